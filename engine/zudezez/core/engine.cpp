@@ -1,0 +1,309 @@
+#include "core/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "core/fourier.h"
+#include "core/messagetrap.h"
+#include "core/observed.h"
+#include "core/report.h"
+#include "platform/rtl/fileutils.h"
+#include "zudezez_api.h"
+
+TZdEngine::TZdEngine() = default;
+TZdEngine::~TZdEngine() = default;
+
+int TZdEngine::Start(int histogramCount, const std::string& inputFile, const std::string& dataName,
+                     const std::string& outputFile, const std::string& baseName) {
+  FStarted = FRunning = false;
+  FProgress = 0;
+  FCycles = 0;
+  FProblem.clear();
+  FOutputFile = outputFile;
+  FBaseName = baseName;
+  FRefinement.reset();
+  FPattern.reset();
+  FModel = std::make_unique<TRietveld>();
+
+  if (inputFile.empty() || !FileExists(inputFile)) return zeInputFile;
+  try {
+    TMessageTrap trap;
+    if (!FModel->ReadInputFile(inputFile)) {
+      FProblem = trap.Messages.empty() ? std::string() : trap.Messages.front();
+      return zeReadInput;
+    }
+  } catch (...) {
+    return zeInputFile;
+  }
+  if (FModel->HistogramCount() < 1) return zeReadInput;
+  if (histogramCount != FModel->HistogramCount()) return zeHistogramRange;
+
+  {
+    std::ofstream out(outputFile, std::ios::trunc);
+    if (outputFile.empty() || !out) return zeOutputFile;
+  }
+
+  FPattern = std::make_unique<TPattern>(*FModel);
+  for (int h = 1; h <= FModel->HistogramCount(); ++h) {
+    THistogramData data;
+    if (int e = LoadHistogramData(*FModel, dataName, h, data); e != zeNone) return e;
+    FPattern->SetData(h, std::move(data));
+  }
+  if (int e = FPattern->Prepare(); e != zeNone) return e;
+  if (FPattern->HasLeBailPhase()) {
+    if (FModel->RecycleLeBail != 0) {
+      if (int e = ReadLeBail(); e != zeNone) return e;
+    } else {
+      FPattern->ExtractLeBail(5);
+    }
+  }
+  if (int e = FPattern->Calculate(); e != zeNone) return e;
+  FPattern->UpdateWeights();
+  FRefinement = std::make_unique<TRefinement>(*FPattern);
+  if (int e = FRefinement->Build(); e != zeNone) return e;
+
+  std::ostringstream listing;
+  WriteListingStart(listing, *FPattern, *FRefinement);
+  AppendListing(listing.str());
+  if (!WriteBonds()) return zeBondFile;
+  FStarted = FRunning = true;
+  return zeNone;
+}
+
+int TZdEngine::Iterate(int histogramCount, int cycle, int& converged) {
+  if (!FStarted || !FRunning) return zeInternal;
+  if (histogramCount != FModel->HistogramCount()) return zeHistogramRange;
+  FProgress = 0;
+  bool done = false;
+  const int error = FRefinement->Cycle(done, [this](double percent) { FProgress = static_cast<float>(percent); });
+  FProgress = 100;
+  FProblem = FRefinement->Problem();
+  if (error != zeNone) {
+    AppendListing("\nCycle " + std::to_string(cycle) + " failed (error " + std::to_string(error) + ")" +
+                  (FProblem.empty() ? std::string() : ": " + FProblem) + "\n");
+    return error;
+  }
+  FCycles = cycle;
+  for (int h = 1; h <= FPattern->HistogramCount(); ++h) {
+    const TAgreement a = FPattern->Agreement(h, FRefinement->VariableCount());
+    if (!std::isfinite(a.Rp) || !std::isfinite(a.Rwp) || !std::isfinite(a.Chi2)) return zeUnstable;
+  }
+  if (done) converged = 1;
+  std::ostringstream listing;
+  WriteListingCycle(listing, *FPattern, *FRefinement, cycle, done);
+  AppendListing(listing.str());
+  return zeNone;
+}
+
+int TZdEngine::Close(bool update) {
+  if (!FStarted) return zeInternal;
+  FRunning = false;
+  std::ostringstream listing;
+  WriteListingEnd(listing, *FPattern, *FRefinement);
+  AppendListing(listing.str());
+  WriteBonds();
+  if (FPattern->HasLeBailPhase()) WriteLeBail();
+  if (update) {
+    try {
+      TMessageTrap trap;
+      if (!FModel->WriteInputFile(FBaseName + ".upd")) return zeOutputFile;
+      // The writer renumbered the codes; the run's variables keep their numbers.
+    } catch (...) {
+      return zeOutputFile;
+    }
+  }
+  return zeNone;
+}
+
+void TZdEngine::AppendListing(const std::string& text) {
+  std::ofstream out(FOutputFile, std::ios::app);
+  out << text;
+}
+
+bool TZdEngine::WriteBonds() {
+  std::ofstream dst(FBaseName + ".dst", std::ios::trunc), ang(FBaseName + ".ang", std::ios::trunc);
+  if (!dst || !ang) return false;
+  WriteDistances(dst, *FPattern, FModel->Rmin, FModel->Rmax);
+  WriteAngles(ang, *FPattern, FModel->Rmin, FModel->Rmax);
+  return true;
+}
+
+// Le Bail intensities: one line per reflection, "histogram phase h k l |F|^2".
+int TZdEngine::ReadLeBail() {
+  std::ifstream in(FBaseName + ".lbl");
+  if (!in) return zeNoLeBailFile;
+  std::string line;
+  int read = 0;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    int h, p;
+    TMiller hkl;
+    double f2;
+    if (!(s >> h >> p >> hkl[0] >> hkl[1] >> hkl[2] >> f2)) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      return zeLeBailFile;
+    }
+    if (h < 1 || h > FPattern->HistogramCount() || p < 1 || p > FModel->PhaseCount() || !(f2 >= 0)) return zeLeBailFile;
+    for (TReflection& r : FPattern->Views(h)[static_cast<std::size_t>(p - 1)].Reflections)
+      if (r.Hkl == hkl) {
+        r.F2 = f2;
+        ++read;
+      }
+  }
+  return read > 0 ? zeNone : zeLeBailFile;
+}
+
+void TZdEngine::WriteLeBail() {
+  std::ofstream out(FBaseName + ".lbl", std::ios::trunc);
+  out.precision(10);
+  for (int h = 1; h <= FPattern->HistogramCount(); ++h)
+    for (const TPhaseView& view : FPattern->Views(h)) {
+      if (FModel->Phase(view.Phase)->CalcMethod == 0) continue;
+      for (const TReflection& r : view.Reflections)
+        out << h << ' ' << view.Phase << ' ' << r.Hkl[0] << ' ' << r.Hkl[1] << ' ' << r.Hkl[2] << ' ' << r.F2 << '\n';
+    }
+}
+
+bool TZdEngine::Info(int h, float& rp, float& rwp, float& chi2, float& rexp, float* rBragg, float* rF, float* fraction) {
+  rp = rwp = chi2 = rexp = 0;
+  if (!FStarted || h < 1 || h > FPattern->HistogramCount()) return false;
+  const TAgreement a = FPattern->Agreement(h, FRefinement->VariableCount());
+  rp = static_cast<float>(a.Rp);
+  rwp = static_cast<float>(a.Rwp);
+  chi2 = static_cast<float>(a.Chi2);
+  rexp = static_cast<float>(a.Rexp);
+  // Per phase: R-Bragg and R-F from the partitioned intensities, and the
+  // weight fraction S Z M V / sum (Hill and Howard), Z M being the cell's mass.
+  double massSum = 0;
+  std::vector<double> mass;
+  for (const TPhaseView& view : FPattern->Views(h)) {
+    const TPhase& phase = *FModel->Phase(view.Phase);
+    double cellMass = 0;
+    for (int a2 = 0; a2 < phase.AtomCount() && a2 < static_cast<int>(view.Scatterers.size()); ++a2) {
+      const int orbit = FPattern->Group(view.Phase).Order() / view.Stabiliser[static_cast<std::size_t>(a2)];
+      cellMass += view.Scatterers[static_cast<std::size_t>(a2)].Mass * phase.Atom(a2 + 1)->N * orbit;
+    }
+    const double m = phase.Scale * cellMass * FPattern->Cell(view.Phase).Volume();
+    mass.push_back(m);
+    massSum += m;
+  }
+  const auto& views = FPattern->Views(h);
+  for (std::size_t i = 0; i < views.size() && i < ZD_INFO_ARRAY; ++i) {
+    const TPhaseView& view = views[i];
+    double bragg = 0, braggDen = 0, rf = 0, rfDen = 0;
+    if (!FPattern->Data(h).Calculation) {
+      const std::vector<double> obs = FPattern->ObservedF2(h, view);
+      for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
+        const TReflection& r = view.Reflections[k];
+        const double x = FPattern->MarkerPosition(h, view, r);
+        const auto& data = FPattern->Data(h);
+        if (!std::isfinite(x) || x < data.X.front() || x > data.X.back()) continue;
+        bragg += r.Multiplicity * std::fabs(obs[k] - r.F2);
+        braggDen += r.Multiplicity * obs[k];
+        rf += r.Multiplicity * std::fabs(std::sqrt(obs[k]) - std::sqrt(r.F2));
+        rfDen += r.Multiplicity * std::sqrt(obs[k]);
+      }
+    }
+    if (rBragg != nullptr) rBragg[i] = braggDen > 0 ? static_cast<float>(100 * bragg / braggDen) : 0.0f;
+    if (rF != nullptr) rF[i] = rfDen > 0 ? static_cast<float>(100 * rf / rfDen) : 0.0f;
+    if (fraction != nullptr) fraction[i] = massSum > 0 ? static_cast<float>(100 * mass[i] / massSum) : 0.0f;
+  }
+  return true;
+}
+
+std::vector<TZdEngine::TMarker> TZdEngine::Markers(int h) const {
+  std::vector<TMarker> list;
+  const THistogramData& data = FPattern->Data(h);
+  if (data.X.empty()) return list;
+  for (const TPhaseView& view : FPattern->Views(h)) {
+    if (view.Phase > 31) continue;
+    for (const TReflection& r : view.Reflections) {
+      const double x = FPattern->MarkerPosition(h, view, r);
+      if (!std::isfinite(x) || x < data.X.front() || x > data.X.back()) continue;
+      bool fits = true;
+      for (int i = 0; i < 3; ++i) fits = fits && r.Hkl[i] >= -128 && r.Hkl[i] <= 127;
+      if (!fits) continue;
+      list.push_back({ZD_MARKER_CODE(view.Phase, r.Hkl[0], r.Hkl[1], r.Hkl[2]), static_cast<float>(x)});
+    }
+  }
+  return list;
+}
+
+bool TZdEngine::PlotInfo(int h, int& points, int& markers, float& start, float& step) const {
+  points = markers = 0;
+  start = 0;
+  step = 0;
+  if (!FStarted || h < 1 || h > FPattern->HistogramCount()) return false;
+  const THistogramData& data = FPattern->Data(h);
+  points = static_cast<int>(data.X.size());
+  markers = static_cast<int>(Markers(h).size());
+  if (points > 0) start = static_cast<float>(data.X.front());
+  if (points > 1) step = static_cast<float>((data.X.back() - data.X.front()) / (points - 1));
+  return true;
+}
+
+bool TZdEngine::Plot(int h, float* x, float* observed, float* calculated, int* codes, float* positions) const {
+  if (!FStarted || h < 1 || h > FPattern->HistogramCount()) return false;
+  const THistogramData& data = FPattern->Data(h);
+  for (std::size_t i = 0; i < data.X.size(); ++i) {
+    if (x != nullptr) x[i] = static_cast<float>(data.X[i]);
+    if (observed != nullptr) observed[i] = static_cast<float>(data.Observed[i]);
+    if (calculated != nullptr) calculated[i] = static_cast<float>(data.Calculated[i]);
+  }
+  const std::vector<TMarker> markers = Markers(h);
+  for (std::size_t i = 0; i < markers.size(); ++i) {
+    if (codes != nullptr) codes[i] = markers[i].Code;
+    if (positions != nullptr) positions[i] = markers[i].Position;
+  }
+  return true;
+}
+
+int TZdEngine::GetParameter(int h, int p, int a, int t, float& value, float& esd) {
+  value = esd = 0;
+  if (!FStarted) return zeInternal;
+  const float* v = ValueAddress(*FModel, h, p, a, t, true);
+  if (v == nullptr) return 1;
+  value = *v;
+  double e = 0;
+  // A phase value read through a sample address has the phase's error.
+  if (!FRefinement->AddressEsd(h, p, a, t, e) && h > 0 && p > 0 && p != ScatterPhase && a == 0)
+    FRefinement->AddressEsd(0, p, 0, t, e);
+  esd = static_cast<float>(e);
+  return 0;
+}
+
+int TZdEngine::GetParameterByNumber(int number, float& value, float& esd) const {
+  value = esd = 0;
+  if (!FStarted) return zeInternal;
+  const TVariable* v = FRefinement->VariableByNumber(number);
+  if (v == nullptr) return 1;
+  value = *v->Members.front().Value;
+  esd = static_cast<float>(v->Esd * std::fabs(v->Members.front().Multiplier));
+  return 0;
+}
+
+int TZdEngine::SetParameter(int h, int p, int a, int t, float value) {
+  if (!FStarted) return zeInternal;
+  if (!std::isfinite(value)) return 1;
+  float* v = ValueAddress(*FModel, h, p, a, t);
+  if (v == nullptr) return 1;
+  *v = value;
+  if (FPattern->Calculate() != zeNone) return 1;
+  return 0;
+}
+
+int TZdEngine::Rdf(float* values, float range, int phase, int kind) const {
+  if (!FStarted) return zeInternal;
+  return ComputeRdf(*FPattern, std::max(1, phase), kind, range, ZD_RDF_POINTS, values);
+}
+
+int TZdEngine::Fourier(int h, int p, int axis, int kind, float& minimum, float& maximum, float* map) {
+  minimum = maximum = 0;
+  if (!FStarted) return zeInternal;
+  std::vector<float> grid;
+  const int status = ComputeMap(*FPattern, h, p, axis, kind, grid, minimum, maximum);
+  if (status == 0 && map != nullptr) std::copy(grid.begin(), grid.end(), map);
+  return status;
+}
