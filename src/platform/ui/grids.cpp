@@ -1319,6 +1319,11 @@ void TCustomGrid::Paint() {
   if (maxY < client.Bottom) canvas->FillRect(place(Rect(0, maxY, std::min(maxX, client.Right), client.Bottom)));
   // Sizing line and move target, drawn over the cells.
   if (FGridState != gsNormal && FGridState != gsSelecting) PaintLineFeedback();
+}
+
+void TCustomGrid::PaintWindow() {
+  TCustomControl::PaintWindow();
+  // The frame comes last, over whatever a descendant's Paint drew.
   if (FBorderStyle == bsSingle) Perform(WM_NCPAINT, 1, 0);
 }
 

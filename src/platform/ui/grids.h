@@ -291,6 +291,7 @@ public:
 
 protected:
   void Paint() override;
+  void PaintWindow() override;
   virtual void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState);
   virtual bool SelectCell(int ACol, int ARow);
   virtual void TopLeftChanged();
@@ -299,7 +300,7 @@ protected:
   void CreateWnd() override;
   void WMGetDlgCode(TMessage& M) override;
   virtual void WMVScroll(TMessage& M);
-  // Draws the frame of BorderStyle; performed at the end of every paint.
+  // Draws the frame of BorderStyle; performed after every paint.
   virtual void WMNCPaint(TMessage& M);
   virtual void WMHScroll(TMessage& M);
   void BoundsChanged(bool sizeChanged) override;
