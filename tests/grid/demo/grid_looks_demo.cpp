@@ -30,8 +30,8 @@ void Fill(TPlusStringGrid* g, const char* caption) {
   err->CellErrLen = 9;
   g->SetCells(2, 1, "0.25");
   g->SetCells(2, 2, "(x, y, z)!");
-  g->SetCells(3, 1, "<CONTROL TYPE=\"BUTTON\" ID=\"b1\" VALUE=\"Refine\" WIDTH=\"80\">");
-  g->SetCells(3, 2, "<CONTROL TYPE=\"BUTTON\" ID=\"b2\" VALUE=\"Fix\" WIDTH=\"80\">");
+  g->SetCells(3, 1, "<CONTROL TYPE=\"BUTTON\" ID=\"b1\" VALUE=\"Refine\" WIDTH=\"80\"> <i>now</i>");
+  g->SetCells(3, 2, "<CONTROL TYPE=\"BUTTON\" ID=\"b2\" VALUE=\"Fix\" WIDTH=\"80\"> <i>later</i>");
   g->SetCells(1, 3, "left aligned");
   g->SetCells(2, 3, "right aligned");
   g->GetCellProperties(2, 3)->SetAlignment(taRightJustify);
