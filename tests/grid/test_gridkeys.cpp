@@ -247,6 +247,30 @@ TEST_F(KeyGrid, ArrowsJumpOverFixedCellsOrStay) {
   EXPECT_EQ(Grid->Col(), 3) << "only fixed cells to the right: the platform does not move either";
   Key(Grid, VK_LEFT);
   EXPECT_EQ(Grid->Col(), 1);
+  // A right-to-left grid runs its columns leftwards, and so do the keys.
+  Grid->SetBiDiMode(bdRightToLeft);
+  Key(Grid, VK_LEFT);
+  EXPECT_EQ(Grid->Col(), 3) << "Left jumps over column 2 towards the higher columns";
+  Key(Grid, VK_RIGHT);
+  EXPECT_EQ(Grid->Col(), 1);
+}
+
+TEST_F(KeyGrid, VerticalKeysOfARowSelectingGridKeepTheColumnsScrolled) {
+  Grid->SetColCount(20);
+  Grid->SetRowCount(40);
+  Option(goRowSelect);
+  Grid->Navigation()->SetKeepHorizScroll(true);
+  Grid->Navigation()->SetHomeEndKey(heFirstLastRow);
+  Grid->SetRow(5);
+  Grid->SetLeftCol(10);
+  ASSERT_EQ(Grid->LeftCol(), 10);
+  for (uint16_t k : {VK_DOWN, VK_NEXT, VK_UP, VK_PRIOR, VK_END, VK_HOME}) {
+    const int row = Grid->Row();
+    Key(Grid, k);
+    EXPECT_NE(Grid->Row(), row) << "key " << k << " moved";
+    EXPECT_EQ(Grid->LeftCol(), 10) << "key " << k;
+    EXPECT_EQ(Grid->UpdateCount(), 0) << "key " << k << " left no redraw lock";
+  }
 }
 
 TEST_F(KeyGrid, DownOnTheLastRowAppendsOneWhenAllowed) {

@@ -1451,6 +1451,8 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
   if (!p) return;
   p->save();
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // Right-to-left reading orders the runs of mixed text from the right.
+  if (S.TextAlign & TA_RTLREADING) p->setLayoutDirection(Qt::RightToLeft);
   if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
     QRectF rr(rect->Left, rect->Top, rect->Width(), rect->Height());
     if (options & ETO_OPAQUE) p->fillRect(rr, QColor(GfxRgb(S.BkColor)));
@@ -1667,7 +1669,7 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
     if (format & DT_VCENTER) top = rect.Top + (rect.Height() - lh) / 2;
     else if (format & DT_BOTTOM) top = rect.Bottom - lh;
   }
-  unsigned savedAlign = SetTextAlign(TA_LEFT | TA_TOP);
+  unsigned savedAlign = SetTextAlign(TA_LEFT | TA_TOP | ((format & DT_RTLREADING) ? TA_RTLREADING : 0u));
   for (size_t k = 0; k < lines.size(); ++k) {
     int w = width(lines[k]);
     int x = rect.Left;
