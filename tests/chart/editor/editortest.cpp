@@ -6,15 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "chart/editor/grafeditreg.h"
-#include "support/gui/guitest.h"
 
 namespace editortest {
-
-void EnsureEditor() {
-  guitest::EnsureGui();
-  RegisterChartEditorUnits();
-}
 
 TLineSeries* AddLine(TChart& Chart, const std::string& Title, std::initializer_list<double> Y) {
   auto* s = new TLineSeries(&Chart);

@@ -9,11 +9,11 @@
 
 #include "chart/core/chart.h"
 #include "chart/series/series.h"
+#include "support/editorhost.h"
 
 namespace editortest {
 
-// The GUI and RegisterChartEditorUnits, once per test program.
-void EnsureEditor();
+using editorhost::EnsureEditor;
 
 // A line series of the chart with the Y values given (X 0, 1, 2 ...).
 TLineSeries* AddLine(TChart& Chart, const std::string& Title, std::initializer_list<double> Y);
