@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "platform/ui/editctrls.h"
 #include "platform/ui/forms.h"
@@ -16,31 +17,12 @@ using namespace guitest;
 
 namespace {
 
-struct KeyGrid : ::testing::Test {
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
+struct KeyGrid : TGridFormTest<> {
   void SetUp() override {
     EnsureGui();
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 500, 300);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 400, 200);
-    Grid->SetColCount(4);
-    Grid->SetRowCount(5);
-    Form->Show();
-    Grid->SetFocus();
-    ProcessEvents();
+    MakeGrid(500, 300, 400, 200, 4, 5);
+    ShowFocused();
   }
-  void TearDown() override {
-    delete Form;
-    ProcessEvents();
-  }
-  void Option(TGridOption o, bool on = true) {
-    TGridOptions v = Grid->Options();
-    Grid->SetOptions(on ? v.Include(o) : v.Exclude(o));
-  }
-  std::pair<int, int> Cell() const { return {Grid->Col(), Grid->Row()}; }
 };
 
 TEST_F(KeyGrid, TabWalksOverReadOnlyCellsAndWrapsToTheFirstNormalCell) {
