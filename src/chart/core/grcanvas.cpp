@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/gfx/pixelstores.h"
 #include "platform/rtl/mathutils.h"
 
 THtmlTextOutProc HtmlSubsetTextOutProc = nullptr;
@@ -653,6 +654,7 @@ TRect TGrafCanvas3D::PrepareDrawing(TCanvas* target, TView3DOptions* options, TC
     }
     UpdateRotationTerms();
   }
+  FPassCoversBuffer = false;
   if (FBufferOn) {
     const int w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
     if (!FBufferBitmap) FBufferBitmap = std::make_unique<TBitmap>();
@@ -670,8 +672,18 @@ TRect TGrafCanvas3D::PrepareDrawing(TCanvas* target, TView3DOptions* options, TC
 
 void TGrafCanvas3D::FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect& rect) {
   if (FBufferOn && FBufferBitmap) {
-    CopyBufferTo(rect.Left, rect.Top, target);
-    FBufferDirty = false;
+    // A pass that painted over all of the buffer hands its picture to a
+    // bitmap of the same size by exchanging the two pixel stores instead of
+    // copying them (a chart drawn into a bitmap again and again). The buffer
+    // then holds the bitmap's old pixels: it is no longer a picture of the
+    // chart, and the next pass paints over all of it again.
+    if (FPassCoversBuffer && target && rect.Left == 0 && rect.Top == 0 && target != FBufferBitmap->Canvas() &&
+        GfxExchangePixels(target, FBufferBitmap->Canvas())) {
+      FBufferDirty = true;
+    } else {
+      CopyBufferTo(rect.Left, rect.Top, target);
+      FBufferDirty = false;
+    }
   }
   AttachCanvas(rebind);
 }
@@ -696,8 +708,11 @@ void TGrafCanvas3D::Pie2D(int x1, int y1, int x2, int y2, int x3, int y3, int x4
 void TGrafCanvas3D::Ellipse(int x1, int y1, int x2, int y2) { FBoundCanvas->Ellipse(x1, y1, x2, y2); }
 
 void TGrafCanvas3D::FillRect(const TRect& rect) {
-  FBoundCanvas->FillRect(
-      {ClampCoord(rect.Left), ClampCoord(rect.Top), ClampCoord(rect.Right), ClampCoord(rect.Bottom)});
+  const TRect r{ClampCoord(rect.Left), ClampCoord(rect.Top), ClampCoord(rect.Right), ClampCoord(rect.Bottom)};
+  // From here on what the buffer held before the pass no longer shows.
+  if (!FPassCoversBuffer && FBufferBitmap && FBufferBitmap->HasCanvas() && FBoundCanvas == FBufferBitmap->Canvas())
+    FPassCoversBuffer = GfxFillCoversAll(FBoundCanvas, r);
+  FBoundCanvas->FillRect(r);
 }
 
 void TGrafCanvas3D::Rectangle(int x0, int y0, int x1, int y1) {

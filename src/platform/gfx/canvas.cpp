@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "platform/gfx/canvas_impl.h"
+#include "platform/gfx/pixelstores.h"
 #include "platform/gfx/qt_private.h"
 #include "platform/rtl/mathutils.h"
 
@@ -451,6 +452,10 @@ public:
     Last = FN - 1;
   }
   long long Steps() const { return FN; }
+  // A horizontal or vertical line: every step moves along the major axis only.
+  bool Straight() const { return FM == 0; }
+  bool XMajor() const { return FXMajor; }
+  int MajorStep() const { return FSa; }
   bool Empty() const { return First > Last; }
   bool Huge() const { return FN > INT_MAX; }
   // Keeps the steps whose pixels lie in [l, r] x [t, b].
@@ -607,6 +612,26 @@ void TCanvasImpl::RasterLine(int x0, int y0, int x1, int y1) {
   const bool opaqueGaps = S.BkMode == OPAQUE;
   const QRgb bc = GfxRgb(S.BkColor);
   TPatternWalk pattern(RP.Pattern, static_cast<int>((phase + line.First) % period));
+  if (copy && whole && line.Straight() && period <= 64 &&
+      std::all_of(RP.Pattern.begin(), RP.Pattern.end(), [](int v) { return v >= 0; })) {
+    // Dotted grid lines: the pattern laid out pixel by pixel once, then the
+    // line walked as a span of the row or column.
+    uint8_t onAt[64];
+    int k = 0;
+    for (size_t run = 0; run < RP.Pattern.size(); ++run)
+      for (int i = 0; i < RP.Pattern[run]; ++i) onAt[k++] = run % 2 == 0;
+    const QRgb on = pc | 0xFF000000u, off = bc | 0xFF000000u;
+    const TPoint p = line.At(line.First);
+    QRgb* px = reinterpret_cast<QRgb*>(bits + p.Y * bpl) + p.X;
+    const qsizetype step = line.XMajor() ? line.MajorStep() : line.MajorStep() * (bpl / 4);
+    int at = static_cast<int>((phase + line.First) % period);
+    for (long long i = line.First; i <= line.Last; ++i, px += step) {
+      if (onAt[at]) *px = on;
+      else if (opaqueGaps) *px = off;
+      if (++at == period) at = 0;
+    }
+    return;
+  }
   if (copy && whole) {
     // Dotted grid lines: the pixels stored straight, no test per pixel.
     const QRgb on = pc | 0xFF000000u, off = bc | 0xFF000000u;
@@ -669,8 +694,12 @@ bool TCanvasImpl::FillSolidRect(int l, int t, int r, int b) {
   const qsizetype bpl = img->bytesPerLine();
   for (int y = y0; y <= y1; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(bits + y * bpl);
+    if (whole) {
+      std::fill(row + x0, row + x1 + 1, v);  // a whole picture's background at memset speed
+      continue;
+    }
     for (int x = x0; x <= x1; ++x)
-      if (whole || clip.Visible(x, y)) row[x] = v;
+      if (clip.Visible(x, y)) row[x] = v;
   }
   return true;
 }
@@ -2197,6 +2226,42 @@ void TCanvasImpl::BlitImage(const QImage& src, const QRect& srcRect, const TRect
 
 bool TCanvas::BitBlt(int x, int y, int width, int height, TCanvas* source, int sx, int sy, uint32_t rop) {
   return StretchBlt(x, y, width, height, source, sx, sy, width, height, rop);
+}
+
+bool GfxExchangePixels(TCanvas* target, TCanvas* source) {
+  if (!target || !source || source == target) return false;
+  auto& I = *target->Impl();
+  auto& J = *source->Impl();
+  if (I.Kind != ckRaster || J.Kind != ckRaster || !I.Bitmap || !J.Bitmap || I.Recorder || J.Recorder) return false;
+  if (!I.XfIdentity || !J.XfIdentity || I.Bitmap->Format != J.Bitmap->Format) return false;
+  QImage& mine = I.Bitmap->Img;
+  QImage& theirs = J.Bitmap->Img;
+  if (mine.isNull() || mine.format() != QImage::Format_RGB32 || theirs.format() != mine.format() ||
+      theirs.size() != mine.size())
+    return false;
+  if (!TPixelClip(I, &mine).Holds(0, 0, mine.width() - 1, mine.height() - 1)) return false;
+  I.Begin();
+  J.Begin();
+  // No painter may stay open on a store that changes hands.
+  I.Bitmap->FlushCanvas();
+  J.Bitmap->FlushCanvas();
+  mine.swap(theirs);
+  I.Bitmap->Packed4Valid = J.Bitmap->Packed4Valid = false;
+  J.End();
+  I.End();
+  return true;
+}
+
+bool GfxFillCoversAll(TCanvas* canvas, const TRect& r) {
+  if (!canvas) return false;
+  auto& I = *canvas->Impl();
+  if (I.Kind != ckRaster || !I.Bitmap || I.Recorder || !I.XfIdentity || I.S.Rop2 != R2_COPYPEN) return false;
+  const QImage& img = I.Bitmap->Img;
+  if (img.isNull() || img.format() != QImage::Format_RGB32) return false;
+  if (r.Left > 0 || r.Top > 0 || r.Right < img.width() || r.Bottom < img.height()) return false;
+  I.RealizeBrush();
+  if (I.RB.Null || !I.RB.Solid) return false;
+  return TPixelClip(I, &img).Holds(0, 0, img.width() - 1, img.height() - 1);
 }
 
 bool TCanvas::StretchBlt(int x, int y, int width, int height, TCanvas* source, int sx, int sy, int sw, int sh,

@@ -3,7 +3,9 @@
 // comparing (look at it before keeping it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "chart/core/golden.h"
 #include "chart/core/testseries.h"
@@ -91,6 +93,45 @@ TEST(ChartGolden, SmallFaultsFailTheComparison) {
     chart.DrawOnCanvas(image.Canvas(), Rect(0, 0, chart.Width(), chart.Height()));
     const int differing = GoldenDifferences(image, "chart_3d_walls_legend.png", kExactly.Channel);
     EXPECT_GT(differing, kExactly.MaxDiffering) << f.What;
+  }
+}
+
+std::vector<TColor> Pixels(TBitmap& b) {
+  std::vector<TColor> v;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) v.push_back(b.Canvas()->Pixels(x, y));
+  return v;
+}
+
+// A picture drawn into a bitmap of the chart's size is handed over by
+// exchanging pixel stores instead of copying the buffer: each drawing must
+// still be the one a copy gives (into 32-bit pixels with alpha, which the
+// exchange refuses), also when the buffer holds a bitmap's old pixels and
+// when the data changed between the drawings; and the buffer no longer
+// counts as a picture of the chart.
+TEST(ChartGolden, PicturesHandedOverAreTheCopiedOnes) {
+  TChart chart(nullptr);
+  BuildChart(chart);
+  const TRect all = Rect(0, 0, chart.Width(), chart.Height());
+  auto copied = [&] {
+    TBitmap b(chart.Width(), chart.Height());
+    b.SetPixelFormat(pf32bit);
+    chart.DrawOnCanvas(b.Canvas(), all);
+    return Pixels(b);
+  };
+  TBitmap a(chart.Width(), chart.Height()), other(chart.Width(), chart.Height());
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<TColor> want = copied();
+    for (TBitmap* target : {&a, &a, &other}) {
+      chart.DrawOnCanvas(target->Canvas(), all);
+      const std::vector<TColor> got = Pixels(*target);
+      EXPECT_EQ(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin(), static_cast<long>(want.size()))
+          << "first differing pixel";
+      EXPECT_FALSE(chart.PanelCanvas()->RepaintFromBuffer());
+    }
+    TChartSeries* observed = chart.SeriesList()->ItemAt(0);
+    observed->YValues()->SetValue(3, observed->YValues()->GetValue(3) * 0.5 + 1);
   }
 }
 
