@@ -625,6 +625,11 @@ void TGrafCanvas3D::FreeBufferBitmap() {
 
 void TGrafCanvas3D::CopyBufferTo(int x, int y, TCanvas* target) {
   if (!FBufferBitmap || !target) return;
+  // A bitmap of the buffer's size shares its pixel store instead of copying
+  // it (a chart drawn into a bitmap again and again); the buffer still reads
+  // as the picture.
+  if (x == 0 && y == 0 && target != FBufferBitmap->Canvas() && GfxHandOverPixels(target, FBufferBitmap->Canvas()))
+    return;
   target->BitBlt(x, y, FBufferBitmap->Width(), FBufferBitmap->Height(), FBufferBitmap->Canvas(), 0, 0, SRCCOPY);
 }
 
@@ -654,7 +659,6 @@ TRect TGrafCanvas3D::PrepareDrawing(TCanvas* target, TView3DOptions* options, TC
     }
     UpdateRotationTerms();
   }
-  FPassCoversBuffer = false;
   if (FBufferOn) {
     const int w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
     if (!FBufferBitmap) FBufferBitmap = std::make_unique<TBitmap>();
@@ -672,18 +676,8 @@ TRect TGrafCanvas3D::PrepareDrawing(TCanvas* target, TView3DOptions* options, TC
 
 void TGrafCanvas3D::FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect& rect) {
   if (FBufferOn && FBufferBitmap) {
-    // A pass that painted over all of the buffer hands its picture to a
-    // bitmap of the same size by exchanging the two pixel stores instead of
-    // copying them (a chart drawn into a bitmap again and again). The buffer
-    // then holds the bitmap's old pixels: it is no longer a picture of the
-    // chart, and the next pass paints over all of it again.
-    if (FPassCoversBuffer && target && rect.Left == 0 && rect.Top == 0 && target != FBufferBitmap->Canvas() &&
-        GfxExchangePixels(target, FBufferBitmap->Canvas())) {
-      FBufferDirty = true;
-    } else {
-      CopyBufferTo(rect.Left, rect.Top, target);
-      FBufferDirty = false;
-    }
+    CopyBufferTo(rect.Left, rect.Top, target);
+    FBufferDirty = false;
   }
   AttachCanvas(rebind);
 }
@@ -708,11 +702,8 @@ void TGrafCanvas3D::Pie2D(int x1, int y1, int x2, int y2, int x3, int y3, int x4
 void TGrafCanvas3D::Ellipse(int x1, int y1, int x2, int y2) { FBoundCanvas->Ellipse(x1, y1, x2, y2); }
 
 void TGrafCanvas3D::FillRect(const TRect& rect) {
-  const TRect r{ClampCoord(rect.Left), ClampCoord(rect.Top), ClampCoord(rect.Right), ClampCoord(rect.Bottom)};
-  // From here on what the buffer held before the pass no longer shows.
-  if (!FPassCoversBuffer && FBufferBitmap && FBufferBitmap->HasCanvas() && FBoundCanvas == FBufferBitmap->Canvas())
-    FPassCoversBuffer = GfxFillCoversAll(FBoundCanvas, r);
-  FBoundCanvas->FillRect(r);
+  FBoundCanvas->FillRect(
+      {ClampCoord(rect.Left), ClampCoord(rect.Top), ClampCoord(rect.Right), ClampCoord(rect.Bottom)});
 }
 
 void TGrafCanvas3D::Rectangle(int x0, int y0, int x1, int y1) {

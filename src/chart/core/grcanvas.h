@@ -451,7 +451,6 @@ private:
   bool FSaved3D = false;
   std::unique_ptr<TBitmap> FBufferBitmap;
   bool FBufferDirty = true;
-  bool FPassCoversBuffer = false;  // this pass filled the whole buffer with one opaque colour
   bool FMonochromeOn = false;
   bool FPerspectiveOn = false;
   bool FTiltOn = false;

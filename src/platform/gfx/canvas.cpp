@@ -15,7 +15,28 @@
 #include "platform/gfx/qt_private.h"
 #include "platform/rtl/mathutils.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// n pixels of one colour from p on. A picture's worth is stored past the
+// caches: the rows are mostly painted over or handed on, not read back.
+void FillPixels(QRgb* p, size_t n, QRgb v) {
+#if defined(__SSE2__)
+  if (n >= 16384) {
+    while (n > 0 && reinterpret_cast<uintptr_t>(p) % 16 != 0) {
+      *p++ = v;
+      --n;
+    }
+    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+    for (; n >= 4; n -= 4, p += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(p), four);
+    _mm_sfence();
+  }
+#endif
+  std::fill(p, p + n, v);
+}
 
 inline uint32_t Rop2(int rop, uint32_t p, uint32_t d) {
   switch (rop) {
@@ -676,8 +697,8 @@ void TCanvasImpl::CosmeticPolyline(const std::vector<TPoint>& logical, bool clos
 // opaque image: the pixels the painter would fill for that rectangle (small
 // boxes such as series pointers are drawn by the thousand). False when the
 // painter must do it.
-bool TCanvasImpl::FillSolidRect(int l, int t, int r, int b) {
-  if (Kind != ckRaster || S.Rop2 != R2_COPYPEN || !XfTranslateOnly) return false;
+bool TCanvasImpl::FillSolidRect(int l, int t, int r, int b, bool anyRop) {
+  if (Kind != ckRaster || (!anyRop && S.Rop2 != R2_COPYPEN) || !XfTranslateOnly) return false;
   RealizeBrush();
   if (RB.Null) return true;
   if (!RB.Solid) return false;
@@ -690,12 +711,18 @@ bool TCanvasImpl::FillSolidRect(int l, int t, int r, int b) {
   if (x0 > x1 || y0 > y1) return true;
   const bool whole = clip.Holds(x0, y0, x1, y1);
   const QRgb v = RB.QtBrush.color().rgb() | 0xFF000000u;
+  if (whole && Bitmap && x0 == 0 && y0 == 0 && x1 == img->width() - 1 && y1 == img->height() - 1)
+    Bitmap->WillCoverAll();
   uchar* bits = img->bits();
   const qsizetype bpl = img->bytesPerLine();
+  if (whole && x0 == 0 && x1 == img->width() - 1 && bpl == qsizetype{4} * img->width()) {
+    FillPixels(reinterpret_cast<QRgb*>(bits + y0 * bpl), static_cast<size_t>(y1 - y0 + 1) * img->width(), v);
+    return true;
+  }
   for (int y = y0; y <= y1; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(bits + y * bpl);
     if (whole) {
-      std::fill(row + x0, row + x1 + 1, v);  // a whole picture's background at memset speed
+      FillPixels(row + x0, static_cast<size_t>(x1 - x0 + 1), v);
       continue;
     }
     for (int x = x0; x <= x1; ++x)
@@ -1312,7 +1339,8 @@ void TCanvas::FillRect(const TRect& r) {
   if (I.Recorder) return I.Record(moFillRect, {r.Left, r.Top, r.Right, r.Bottom});
   I.Begin();
   I.RealizeBrush();
-  if (!I.RB.Null) {
+  // An opaque colour over an opaque picture: the painter's source-over is a copy.
+  if (!I.RB.Null && !I.FillSolidRect(r.Left, r.Top, r.Right, r.Bottom, true)) {
     if (QPainter* p = I.Painter()) {
       p->setCompositionMode(QPainter::CompositionMode_SourceOver);
       QPainterPath path;
@@ -1329,7 +1357,8 @@ void TCanvas::FrameRect(const TRect& r) {
   if (I.Recorder) return I.Record(moFrameRect, {r.Left, r.Top, r.Right, r.Bottom});
   I.Begin();
   I.RealizeBrush();
-  if (!I.RB.Null) {
+  // An opaque colour over an opaque picture: the painter's source-over is a copy.
+  if (!I.RB.Null && !I.FillSolidRect(r.Left, r.Top, r.Right, r.Bottom, true)) {
     if (QPainter* p = I.Painter()) {
       p->setCompositionMode(QPainter::CompositionMode_SourceOver);
       QPainterPath path;
@@ -2228,7 +2257,7 @@ bool TCanvas::BitBlt(int x, int y, int width, int height, TCanvas* source, int s
   return StretchBlt(x, y, width, height, source, sx, sy, width, height, rop);
 }
 
-bool GfxExchangePixels(TCanvas* target, TCanvas* source) {
+bool GfxHandOverPixels(TCanvas* target, TCanvas* source) {
   if (!target || !source || source == target) return false;
   auto& I = *target->Impl();
   auto& J = *source->Impl();
@@ -2241,27 +2270,15 @@ bool GfxExchangePixels(TCanvas* target, TCanvas* source) {
     return false;
   if (!TPixelClip(I, &mine).Holds(0, 0, mine.width() - 1, mine.height() - 1)) return false;
   I.Begin();
-  J.Begin();
-  // No painter may stay open on a store that changes hands.
+  // No painter may stay open on a store that changes hands or is shared
+  // (QImage would copy a store being painted instead of sharing it).
   I.Bitmap->FlushCanvas();
   J.Bitmap->FlushCanvas();
-  mine.swap(theirs);
-  I.Bitmap->Packed4Valid = J.Bitmap->Packed4Valid = false;
-  J.End();
+  J.Bitmap->Spare = std::move(mine);
+  mine = theirs;
+  I.Bitmap->Packed4Valid = false;
   I.End();
   return true;
-}
-
-bool GfxFillCoversAll(TCanvas* canvas, const TRect& r) {
-  if (!canvas) return false;
-  auto& I = *canvas->Impl();
-  if (I.Kind != ckRaster || !I.Bitmap || I.Recorder || !I.XfIdentity || I.S.Rop2 != R2_COPYPEN) return false;
-  const QImage& img = I.Bitmap->Img;
-  if (img.isNull() || img.format() != QImage::Format_RGB32) return false;
-  if (r.Left > 0 || r.Top > 0 || r.Right < img.width() || r.Bottom < img.height()) return false;
-  I.RealizeBrush();
-  if (I.RB.Null || !I.RB.Solid) return false;
-  return TPixelClip(I, &img).Holds(0, 0, img.width() - 1, img.height() - 1);
 }
 
 bool TCanvas::StretchBlt(int x, int y, int width, int height, TCanvas* source, int sx, int sy, int sw, int sh,

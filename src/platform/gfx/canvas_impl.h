@@ -72,6 +72,9 @@ struct TRasterData {
   TCanvas* Canvas = nullptr;       // the bitmap's canvas, when it has one
   std::vector<uint8_t> Packed4;    // pf4bit rows as ScanLine hands them out
   bool Packed4Valid = false;
+  // A store of Img's size and format to paint the next picture in, kept when
+  // Img was handed over to another bitmap and is shared with it.
+  QImage Spare;
 
   static QImage::Format StorageFormat(TPixelFormat f);
   // Before a canvas paints: a format QPainter and the rasteriser can draw on.
@@ -80,6 +83,9 @@ struct TRasterData {
   void EnsureStorage();
   void FlushCanvas();
   void Resize(int w, int h);
+  // Every pixel is about to be painted over: a store shared with another
+  // bitmap is let go (the spare one taken instead) rather than copied.
+  void WillCoverAll();
 };
 
 // One recorded state of a metafile canvas.
@@ -306,7 +312,7 @@ struct TCanvasImpl {
   void WideDot(int x, int y);
   void FillAndStroke(const QPainterPath& fill, const QPainterPath& outline, const std::vector<TPoint>* cosmeticPoly,
                      bool closed);
-  bool FillSolidRect(int l, int t, int r, int b);
+  bool FillSolidRect(int l, int t, int r, int b, bool anyRop = false);  // anyRop: FillRect's fill, never mixed
   bool FrameSolidRect(int l, int t, int r, int b);
   bool SolidBox(int l, int t, int r, int b);
   bool CopyRowsDirectly(const QImage& src, const QRect& srcRect, const TRect& d, uint32_t rop, int constAlpha,

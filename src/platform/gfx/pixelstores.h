@@ -5,12 +5,11 @@
 #include "platform/gfx/graphics.h"
 
 // What target->BitBlt(0, 0, w, h, source, 0, 0, SRCCOPY) of a whole picture
-// gives, without copying: the two bitmaps' pixel stores are exchanged, so
-// source is left holding the target's old pixels. Only for two bitmap
+// gives, without copying: the target shares the source's pixel store, and
+// whichever of the two is drawn into first copies it then (copy on write),
+// so both keep reading as the picture. The source keeps the target's old
+// store as a spare: when its next picture starts by filling all of it, it
+// paints there instead of copying the shared one. Only for two bitmap
 // canvases of one size and pixel format that neither map nor (the target)
 // clip; false, with nothing done, otherwise.
-bool GfxExchangePixels(TCanvas* target, TCanvas* source);
-
-// canvas->FillRect(r) with its current brush would store one opaque colour
-// in every pixel of this bitmap canvas (solid brush, no clip, no mapping).
-bool GfxFillCoversAll(TCanvas* canvas, const TRect& r);
+bool GfxHandOverPixels(TCanvas* target, TCanvas* source);

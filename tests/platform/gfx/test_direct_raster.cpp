@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -185,31 +186,73 @@ TEST(GfxDirectRaster, StraightStyledLinesMatchTheStepByStepWalk) {
       }
 }
 
-// Handing a whole picture over by exchanging pixel stores is BitBlt's copy;
-// anything that would make the copy differ (a clip, a moved origin, another
-// size or pixel format) refuses the exchange.
-TEST(GfxDirectRaster, ExchangedPixelsAreTheCopy) {
-  TBitmap source(60, 40), target(60, 40);
-  std::mt19937 random(3);
-  for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 60; ++x) source.Canvas()->SetPixels(x, y, static_cast<TColor>(random() & 0xFFFFFF));
-  TBitmap copy(60, 40);
-  copy.Canvas()->BitBlt(0, 0, 60, 40, source.Canvas(), 0, 0, SRCCOPY);
-  target.Canvas()->Pixels(1, 1);  // a painter may be open on either side
-  target.Canvas()->Brush()->SetColor(clRed);
-  target.Canvas()->FillRect(Rect(0, 0, 60, 40));
-  int changes = 0;
-  target.Canvas()->OnChange = [&](TObject*) { ++changes; };  // as a BitBlt tells
-  ASSERT_TRUE(GfxExchangePixels(target.Canvas(), source.Canvas()));
-  EXPECT_EQ(Differing(target, copy), 0);
-  EXPECT_EQ(source.Canvas()->Pixels(30, 20), clRed);  // the target's old pixels
-  EXPECT_GE(changes, 1);
-  // Both still draw.
-  source.Canvas()->Pixels(0, 0);
-  target.Canvas()->Brush()->SetColor(clLime);
-  target.Canvas()->FillRect(Rect(0, 0, 1, 1));
-  EXPECT_EQ(target.Canvas()->Pixels(0, 0), clLime);
+void FillRandom(TBitmap& b, unsigned seed) {
+  std::mt19937 random(seed);
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) b.Canvas()->SetPixels(x, y, static_cast<TColor>(random() & 0xFFFFFF));
+}
 
+TBitmap* CopyOf(TBitmap& b) {
+  auto* copy = new TBitmap(b.Width(), b.Height());
+  copy->Canvas()->BitBlt(0, 0, b.Width(), b.Height(), b.Canvas(), 0, 0, SRCCOPY);
+  return copy;
+}
+
+// Handing a whole picture over is BitBlt's copy, and afterwards both sides
+// read as the picture whatever is drawn into either of them: into the
+// target, into the source over all of it (the next picture of a chart's
+// buffer) or over part of it, through rows, and over several hand-overs to
+// bitmaps that keep their pictures. Anything that would make the copy
+// differ (a clip, a moved origin, another size or pixel format) refuses.
+TEST(GfxDirectRaster, HandedOverPixelsAreTheCopyOnBothSides) {
+  const std::vector<std::pair<const char*, std::function<void(TBitmap& source, TBitmap& target)>>> after = {
+      {"target drawn", [](TBitmap&, TBitmap& t) { t.Canvas()->Brush()->SetColor(clLime); t.Canvas()->FillRect(Rect(0, 0, 2, 2)); }},
+      {"target rows written", [](TBitmap&, TBitmap& t) { static_cast<uint32_t*>(static_cast<void*>(t.ScanLine(3)))[4] = 0; }},
+      {"source covered", [](TBitmap& s, TBitmap&) {
+         s.Canvas()->Brush()->SetColor(clBlue);
+         s.Canvas()->FillRect(Rect(0, 0, 60, 40));
+         s.Canvas()->Pen()->SetColor(clYellow);
+         s.Canvas()->MoveTo(0, 0);
+         s.Canvas()->LineTo(59, 39);
+       }},
+      {"source drawn in part", [](TBitmap& s, TBitmap&) { s.Canvas()->Brush()->SetColor(clBlue); s.Canvas()->FillRect(Rect(0, 0, 60, 39)); }},
+      {"source rows written", [](TBitmap& s, TBitmap&) { static_cast<uint32_t*>(static_cast<void*>(s.ScanLine(3)))[4] = 0; }},
+  };
+  for (const auto& [what, change] : after) {
+    SCOPED_TRACE(what);
+    TBitmap source(60, 40), target(60, 40), earlier(60, 40);
+    unsigned seed = 3;
+    FillRandom(source, seed);
+    std::unique_ptr<TBitmap> earlierPicture(CopyOf(source));
+    ASSERT_TRUE(GfxHandOverPixels(earlier.Canvas(), source.Canvas()));
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      // The next picture starts with a fill of all of it, as a chart's does.
+      source.Canvas()->Brush()->SetColor(static_cast<TColor>(0x203040 * (round + 1)));
+      source.Canvas()->FillRect(Rect(0, 0, 60, 40));
+      std::mt19937 random(++seed);
+      for (int i = 0; i < 50; ++i) source.Canvas()->SetPixels(random() % 60, random() % 40, static_cast<TColor>(random() & 0xFFFFFF));
+      std::unique_ptr<TBitmap> picture(CopyOf(source));
+      target.Canvas()->Pixels(1, 1);  // a painter may be open on either side
+      target.Canvas()->Brush()->SetColor(clRed);
+      target.Canvas()->FillRect(Rect(0, 5, 60, 40));
+      int changes = 0;
+      target.Canvas()->OnChange = [&](TObject*) { ++changes; };  // as a BitBlt tells
+      ASSERT_TRUE(GfxHandOverPixels(target.Canvas(), source.Canvas()));
+      target.Canvas()->OnChange = nullptr;
+      EXPECT_GE(changes, 1);
+      EXPECT_EQ(Differing(target, *picture), 0);
+      EXPECT_EQ(Differing(source, *picture), 0);
+      std::unique_ptr<TBitmap> sourceBefore(CopyOf(source)), targetBefore(CopyOf(target));
+      change(source, target);
+      const bool sourceChanged = Differing(source, *sourceBefore) > 0, targetChanged = Differing(target, *targetBefore) > 0;
+      EXPECT_NE(sourceChanged, targetChanged) << "exactly the side drawn into changes";
+      EXPECT_EQ(Differing(earlier, *earlierPicture), 0);
+    }
+  }
+
+  TBitmap source(60, 40), target(60, 40);
+  FillRandom(source, 5);
   TBitmap other(60, 41), wide(60, 40), clipped(60, 40), moved(60, 40);
   wide.SetPixelFormat(pf32bit);
   HRGN r = CreateRectRgn(0, 0, 30, 40);
@@ -218,10 +261,10 @@ TEST(GfxDirectRaster, ExchangedPixelsAreTheCopy) {
   moved.Canvas()->SetWindowOrgEx(1, 0);
   for (TBitmap* refused : {&other, &wide, &clipped, &moved}) {
     const TColor before = refused->Canvas()->Pixels(5, 5);
-    EXPECT_FALSE(GfxExchangePixels(refused->Canvas(), target.Canvas()));
+    EXPECT_FALSE(GfxHandOverPixels(refused->Canvas(), source.Canvas()));
     EXPECT_EQ(refused->Canvas()->Pixels(5, 5), before);
   }
-  EXPECT_FALSE(GfxExchangePixels(target.Canvas(), target.Canvas()));
+  EXPECT_FALSE(GfxHandOverPixels(source.Canvas(), source.Canvas()));
 }
 
 }  // namespace
