@@ -1357,8 +1357,7 @@ void TCanvas::FrameRect(const TRect& r) {
   if (I.Recorder) return I.Record(moFrameRect, {r.Left, r.Top, r.Right, r.Bottom});
   I.Begin();
   I.RealizeBrush();
-  // An opaque colour over an opaque picture: the painter's source-over is a copy.
-  if (!I.RB.Null && !I.FillSolidRect(r.Left, r.Top, r.Right, r.Bottom, true)) {
+  if (!I.RB.Null) {
     if (QPainter* p = I.Painter()) {
       p->setCompositionMode(QPainter::CompositionMode_SourceOver);
       QPainterPath path;

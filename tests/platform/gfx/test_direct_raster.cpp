@@ -114,31 +114,36 @@ int Differing(TBitmap& a, TBitmap& b) {
 
 // Solid fills stored straight into 32-bit pixels are the painter's fills on
 // 24-bit pixels: rectangles inside, across every edge and beyond the bitmap,
-// under a clip and a moved origin.
+// under a clip and a moved origin, whatever the pen's mode (a fill copies its
+// colour); frames between them stay frames.
 TEST(GfxDirectRaster, FilledRectanglesMatchThePainter) {
   const std::vector<TRect> rects = {{0, 0, 120, 90},   {-20, -10, 200, 150}, {5, 7, 6, 8},      {30, 20, 31, 70},
                                     {-5, 40, 10, 60}, {100, -3, 130, 20},   {50, 80, 70, 100}, {200, 10, 220, 30}};
   for (bool clip : {false, true})
-    for (bool moved : {false, true}) {
-      TBitmap direct(120, 90), painted(120, 90);
-      painted.SetPixelFormat(pf24bit);
-      for (TBitmap* b : {&direct, &painted}) {
-        TCanvas* c = b->Canvas();
-        if (moved) c->SetWindowOrgEx(-7, 5);
-        if (clip) {
-          HRGN r = CreateEllipticRgn(10, 5, 110, 85);
-          c->SelectClipRgn(r);
-          DeleteObject(r);
+    for (bool moved : {false, true})
+      for (bool xorPen : {false, true}) {
+        TBitmap direct(120, 90), painted(120, 90);
+        painted.SetPixelFormat(pf24bit);
+        for (TBitmap* b : {&direct, &painted}) {
+          TCanvas* c = b->Canvas();
+          if (moved) c->SetWindowOrgEx(-7, 5);
+          if (clip) {
+            HRGN r = CreateEllipticRgn(10, 5, 110, 85);
+            c->SelectClipRgn(r);
+            DeleteObject(r);
+          }
+          if (xorPen) c->Pen()->SetMode(pmXor);
+          unsigned colour = 0x102030;
+          for (const TRect& r : rects) {
+            c->Brush()->SetColor(static_cast<TColor>(colour));
+            c->FillRect(r);
+            colour = (colour * 2654435761u + 12345u) & 0xFFFFFF;
+            c->Brush()->SetColor(static_cast<TColor>(colour));
+            c->FrameRect(Rect(r.Left + 2, r.Top + 2, r.Right + 3, r.Bottom + 1));
+          }
         }
-        unsigned colour = 0x102030;
-        for (const TRect& r : rects) {
-          c->Brush()->SetColor(static_cast<TColor>(colour));
-          c->FillRect(r);
-          colour = (colour * 2654435761u + 12345u) & 0xFFFFFF;
-        }
+        EXPECT_EQ(Differing(direct, painted), 0) << "clip " << clip << " moved " << moved << " xor pen " << xorPen;
       }
-      EXPECT_EQ(Differing(direct, painted), 0) << "clip " << clip << " moved " << moved;
-    }
 }
 
 // Horizontal and vertical styled lines take a span routine of their own; it
