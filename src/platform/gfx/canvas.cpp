@@ -1508,10 +1508,14 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
   if (!p) return;
   p->save();
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  std::optional<QRect> clipped;  // in device pixels
   if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
     QRectF rr(rect->Left, rect->Top, rect->Width(), rect->Height());
     if (options & ETO_OPAQUE) p->fillRect(rr, QColor(GfxRgb(S.BkColor)));
-    if (options & ETO_CLIPPED) p->setClipRect(rr, Qt::IntersectClip);
+    if (options & ETO_CLIPPED) {
+      p->setClipRect(rr, Qt::IntersectClip);
+      clipped = p->transform().mapRect(rr).toAlignedRect();
+    }
   }
   // Scaled apart in x and y, the text is drawn at the vertical scale in both
   // (widths and offsets along the line go into its own units).
@@ -1540,7 +1544,8 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
     }
   } else if (TTextGlyphs glyphs;
              KeepsGlyphs(p, text) && GfxTextGlyphs(face, text, p->device(), p->layoutDirection(), glyphs)) {
-    for (const QGlyphRun& run : glyphs.Runs) p->drawGlyphRun(QPointF(x0, base - glyphs.Ascent), run);
+    if (k != 1 || esc || !StoreKeptText(p, text, glyphs, QPointF(x0, base), clipped ? &*clipped : nullptr))
+      for (const QGlyphRun& run : glyphs.Runs) p->drawGlyphRun(QPointF(x0, base - glyphs.Ascent), run);
   } else {
     p->drawText(QPointF(x0, base), qs);
   }
@@ -1548,6 +1553,47 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
   PainterStateValid = false;
   ApplyPainterState(p);
   PainterStateValid = true;
+}
+
+namespace {
+bool TextPixelsKept = true;
+}
+
+void GfxKeepTextPixels(bool on) { TextPixelsKept = on; }
+
+// A text over one colour stored from its kept pixels (the painter's state
+// is that of DrawTextRun: moved only; the text's clip rectangle in device
+// pixels). False, with nothing drawn, when that cannot give the painter's
+// pixels: another pixel format, a moved origin off whole pixels, a part
+// clipped away or anything but the one colour under the glyphs.
+bool TCanvasImpl::StoreKeptText(QPainter* p, const std::string& text, const TTextGlyphs& glyphs, QPointF at,
+                                const QRect* clipRect) {
+  if (!TextPixelsKept || !IsRaster() || p->transform().type() > QTransform::TxTranslate) return false;
+  QImage* img = Image();
+  if (!img || img->format() != QImage::Format_RGB32 || p->device() != img) return false;
+  const QPointF origin = p->transform().map(at);
+  if (origin.x() != std::floor(origin.x()) || origin.y() != std::floor(origin.y()) || std::fabs(origin.x()) > 1e6 ||
+      std::fabs(origin.y()) > 1e6)
+    return false;
+  QRect touch;
+  if (!GfxTextTouch(*Face, text, glyphs, *img, p->renderHints(), p->layoutDirection(), touch)) return false;
+  const QRect d = touch.translated(static_cast<int>(origin.x()), static_cast<int>(origin.y()));
+  if (!TPixelClip(*this, img).Holds(d.left(), d.top(), d.right(), d.bottom())) return false;
+  if (clipRect && !clipRect->contains(d)) return false;
+  const QRgb background = img->pixel(d.left(), d.top());
+  const size_t rowBytes = static_cast<size_t>(d.width()) * 4;
+  for (int y = d.top(); y <= d.bottom(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(img->constScanLine(y)) + d.left();
+    if (std::any_of(row, row + d.width(), [background](QRgb v) { return v != background; })) return false;
+  }
+  TTextPixels pixels;
+  if (!GfxTextPixels(*Face, text, glyphs, *img, p->renderHints(), p->layoutDirection(),
+                     p->pen().color().rgb(), background, pixels) ||
+      pixels.Touch != touch)
+    return false;
+  for (int y = 0; y < d.height(); ++y)
+    std::memcpy(img->scanLine(d.top() + y) + static_cast<qsizetype>(d.left()) * 4, pixels.Pixels.constScanLine(y), rowBytes);
+  return true;
 }
 
 bool TCanvasImpl::KeepsGlyphs(const QPainter* p, const std::string& text) const {

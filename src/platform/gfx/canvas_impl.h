@@ -173,6 +173,20 @@ struct TTextGlyphs {
 };
 bool GfxTextGlyphs(const TFontFace& face, const std::string& text, QPaintDevice* device, Qt::LayoutDirection direction,
                    TTextGlyphs& glyphs);
+// A kept text drawn over one colour, as pixels: drawing its glyphs at
+// (x, y - Ascent) of an opaque image whose pixels in Touch + (x, y) all hold
+// Background leaves there the pixels Pixels holds and changes no other one.
+// Made once per face, text, device resolution, hints and colours (the
+// glyphs come from GfxTextGlyphs); false when the text is not kept so.
+struct TTextPixels {
+  QRect Touch;  // relative to the point the text is drawn at
+  QImage Pixels;
+};
+bool GfxTextTouch(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
+                  QPainter::RenderHints hints, Qt::LayoutDirection direction, QRect& touch);
+bool GfxTextPixels(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
+                   QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour, QRgb background,
+                   TTextPixels& pixels);
 
 struct TSavedDC {
   TPen Pen;
@@ -322,6 +336,7 @@ struct TCanvasImpl {
   void DrawTextRun(int x, int y, unsigned options, const TRect* rect, const std::string& text, const int* dx);
   // The text may be drawn from kept glyphs (GfxTextGlyphs) with this painter.
   bool KeepsGlyphs(const QPainter* p, const std::string& text) const;
+  bool StoreKeptText(QPainter* p, const std::string& text, const TTextGlyphs& glyphs, QPointF at, const QRect* clipRect);
 
   // Recording.
   void Record(TMetaOp op, std::vector<int> a, std::vector<TPoint> pts = {}, std::vector<int> counts = {},

@@ -13,3 +13,8 @@
 // canvases of one size and pixel format that neither map nor (the target)
 // clip; false, with nothing done, otherwise.
 bool GfxHandOverPixels(TCanvas* target, TCanvas* source);
+
+// Texts drawn again over one colour are stored from pixels kept from their
+// first such drawing (the painter's very pixels). On unless switched off,
+// to compare with the painter's drawing.
+void GfxKeepTextPixels(bool on);

@@ -273,3 +273,76 @@ TEST(GfxDirectRaster, HandedOverPixelsAreTheCopyOnBothSides) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts drawn again and again (a chart's labels on every paint) are stored
+// from kept pixels where they lie over one colour; the picture must be the
+// painter's, pixel for pixel: the same text at other places, in another
+// colour, over another colour or over a line, in another font, size or
+// style, changed, clipped in part by a rectangle or the clip region, with an
+// opaque background, centred, under a moved origin, and texts too long to
+// be kept.
+TEST(GfxDirectRaster, TextsKeptAsPixelsAreThePaintersPixels) {
+  const std::string longText(300, 'x');
+  const std::vector<std::string> texts = {"1,234.5", "Wg|j", "Zürich ÅÉ", "", " ", "0", longText};
+  const std::vector<std::function<void(TCanvas*)>> settings = {
+      [](TCanvas*) {},
+      [](TCanvas* c) { c->Font()->SetColor(clRed); },
+      [](TCanvas* c) { c->Font()->SetSize(14); },
+      [](TCanvas* c) { c->Font()->SetStyle({fsBold, fsItalic}); },
+      [](TCanvas* c) { c->Font()->SetName("DejaVu Serif"); },
+      [](TCanvas* c) {
+        c->Brush()->SetStyle(bsSolid);
+        c->Brush()->SetColor(clYellow);
+      },
+      [](TCanvas* c) { c->SetTextAlign(TA_CENTER | TA_BASELINE); },
+      [](TCanvas* c) { c->SetWindowOrgEx(-3, 2); },
+      [](TCanvas* c) {
+        HRGN r = CreateRectRgn(0, 0, 150, 300);
+        c->SelectClipRgn(r);
+        DeleteObject(r);
+      },
+  };
+  auto scene = [&](TCanvas* c) {
+    c->Font()->SetName("DejaVu Sans");
+    c->Font()->SetSize(9);
+    c->Brush()->SetStyle(bsClear);
+    c->Pen()->SetColor(clBlue);
+    c->MoveTo(0, 200);
+    c->LineTo(420, 200);  // a line under some of the texts
+    int y = 10;
+    for (const auto& set : settings) {
+      set(c);
+      for (const std::string& text : texts) {
+        // The first drawings go through the painter; the later ones are kept.
+        for (int round = 0; round < 4; ++round) {
+          const int x = 5 + 90 * round + (y % 7);
+          if (round == 3) {
+            const TRect box = Rect(x + 3, y - 2, x + 30, y + 9);  // cuts the text
+            c->TextRect(box, x, y, text);
+          } else {
+            c->TextOut(x, round == 2 ? 195 : y, text);
+          }
+        }
+        y += 21;
+      }
+    }
+    c->Font()->SetColor(clBlack);
+    c->TextOut(300, 100, "1,234.5");
+    c->Font()->SetColor(clGreen);  // the same text in another colour
+    c->TextOut(300, 120, "1,234.5");
+    c->Font()->SetSize(11);  // and in another size
+    c->TextOut(300, 140, "1,234.5");
+  };
+  TBitmap kept(420, 1400), painted(420, 1400);
+  for (bool keep : {true, false}) {
+    GfxKeepTextPixels(keep);
+    TBitmap& b = keep ? kept : painted;
+    scene(b.Canvas());
+  }
+  GfxKeepTextPixels(true);
+  EXPECT_EQ(Differing(kept, painted), 0);
+}
+
+}  // namespace
