@@ -1487,7 +1487,7 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
                               const int* dx) {
   RealizeFont();
   const TFontFace& face = *Face;
-  QString qs = Q(text);
+  const QString qs = dx ? Q(text) : QString();
   int w = 0;
   if (dx) {
     for (qsizetype i = 0; i < qs.size(); ++i) w += dx[i];
@@ -1506,6 +1506,13 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
   }
   QPainter* p = Painter();
   if (!p) return;
+  // A plain text over one colour needs no painter state of its own.
+  if (TTextGlyphs glyphs; !dx && !(rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) && S.BkMode != OPAQUE &&
+                          !Owner->Font()->Orientation() && TextXScale() == 1 && KeepsGlyphs(p, text) &&
+                          GfxTextGlyphs(face, text, p->device(), p->layoutDirection(), glyphs) &&
+                          StoreKeptText(p, text, glyphs, p->transform().map(QPointF(ref.X + x0, ref.Y + base)),
+                                        GfxRgb(S.TextColor), nullptr))
+    return;
   p->save();
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
   std::optional<QRect> clipped;  // in device pixels
@@ -1544,10 +1551,12 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
     }
   } else if (TTextGlyphs glyphs;
              KeepsGlyphs(p, text) && GfxTextGlyphs(face, text, p->device(), p->layoutDirection(), glyphs)) {
-    if (k != 1 || esc || !StoreKeptText(p, text, glyphs, QPointF(x0, base), clipped ? &*clipped : nullptr))
+    if (k != 1 || esc ||
+        !StoreKeptText(p, text, glyphs, p->transform().map(QPointF(x0, base)), p->pen().color().rgb(),
+                       clipped ? &*clipped : nullptr))
       for (const QGlyphRun& run : glyphs.Runs) p->drawGlyphRun(QPointF(x0, base - glyphs.Ascent), run);
   } else {
-    p->drawText(QPointF(x0, base), qs);
+    p->drawText(QPointF(x0, base), Q(text));
   }
   p->restore();
   PainterStateValid = false;
@@ -1561,17 +1570,16 @@ bool TextPixelsKept = true;
 
 void GfxKeepTextPixels(bool on) { TextPixelsKept = on; }
 
-// A text over one colour stored from its kept pixels (the painter's state
-// is that of DrawTextRun: moved only; the text's clip rectangle in device
-// pixels). False, with nothing drawn, when that cannot give the painter's
+// A text over one colour stored from its kept pixels, its glyphs drawn at
+// origin (device pixels) in colour, inside clipRect (device pixels) when
+// given; the painter is moved only. False, with nothing drawn, when that cannot give the painter's
 // pixels: another pixel format, a moved origin off whole pixels, a part
 // clipped away or anything but the one colour under the glyphs.
-bool TCanvasImpl::StoreKeptText(QPainter* p, const std::string& text, const TTextGlyphs& glyphs, QPointF at,
-                                const QRect* clipRect) {
+bool TCanvasImpl::StoreKeptText(QPainter* p, const std::string& text, const TTextGlyphs& glyphs, QPointF origin,
+                                QRgb colour, const QRect* clipRect) {
   if (!TextPixelsKept || !IsRaster() || p->transform().type() > QTransform::TxTranslate) return false;
   QImage* img = Image();
   if (!img || img->format() != QImage::Format_RGB32 || p->device() != img) return false;
-  const QPointF origin = p->transform().map(at);
   if (origin.x() != std::floor(origin.x()) || origin.y() != std::floor(origin.y()) || std::fabs(origin.x()) > 1e6 ||
       std::fabs(origin.y()) > 1e6)
     return false;
@@ -1587,8 +1595,8 @@ bool TCanvasImpl::StoreKeptText(QPainter* p, const std::string& text, const TTex
     if (std::any_of(row, row + d.width(), [background](QRgb v) { return v != background; })) return false;
   }
   TTextPixels pixels;
-  if (!GfxTextPixels(*Face, text, glyphs, *img, p->renderHints(), p->layoutDirection(),
-                     p->pen().color().rgb(), background, pixels) ||
+  if (!GfxTextPixels(*Face, text, glyphs, *img, p->renderHints(), p->layoutDirection(), colour | 0xFF000000u,
+                     background, pixels) ||
       pixels.Touch != touch)
     return false;
   for (int y = 0; y < d.height(); ++y)

@@ -336,7 +336,8 @@ struct TCanvasImpl {
   void DrawTextRun(int x, int y, unsigned options, const TRect* rect, const std::string& text, const int* dx);
   // The text may be drawn from kept glyphs (GfxTextGlyphs) with this painter.
   bool KeepsGlyphs(const QPainter* p, const std::string& text) const;
-  bool StoreKeptText(QPainter* p, const std::string& text, const TTextGlyphs& glyphs, QPointF at, const QRect* clipRect);
+  bool StoreKeptText(QPainter* p, const std::string& text, const TTextGlyphs& glyphs, QPointF origin, QRgb colour,
+                     const QRect* clipRect);
 
   // Recording.
   void Record(TMetaOp op, std::vector<int> a, std::vector<TPoint> pts = {}, std::vector<int> counts = {},
