@@ -381,11 +381,11 @@ void TCustomChartGrid::Paint() {
   TCustomGrid::Paint();
 }
 
-void TCustomChartGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
+void TCustomChartGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState /*AState*/) {
   TCanvas* canvas = Canvas();
   const int h = FGrid3D ? 2 : HeaderRows();
   if (ACol == 0 && ARow >= h) ++FPaintedRows;
-  if (ACol == 0 || ARow == 1 && h == 2) {
+  if (ACol == 0 || (ARow == 1 && h == 2)) {
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(FixedColor());
     canvas->FillRect(ARect);

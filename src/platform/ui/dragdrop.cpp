@@ -24,7 +24,7 @@ constexpr const char* kUris = "text/uri-list";
 // Filters the drag events of one window into its drop target.
 class TDropFilter : public QObject {
 public:
-  TDropFilter(TWinControl* Control, TDropTarget* Target) : FControl(Control), FTarget(Target) {}
+  TDropFilter(TWinControl* Control, TDropTarget* Target) : FTarget(Target), FControl(Control) {}
   bool eventFilter(QObject* watched, QEvent* event) override;
   TDropTarget* FTarget;
 
