@@ -339,6 +339,16 @@ std::string RunFolder() {
   WorkFolderError(cache + "Zelvora/run-99: every run folder is held by a running program", 0);
 }
 
+bool InWorkFolder(const std::string& fileName) {
+  TWorkFolderState& state = WorkState();
+  std::lock_guard<std::mutex> guard(state.Lock);
+  if (state.Path.empty() || state.Owner != ::getpid()) return false;
+  if (fileName.size() <= state.Path.size() || fileName.compare(0, state.Path.size(), state.Path) != 0) return false;
+  // "work/../elsewhere" is not in it.
+  const std::string rest = "/" + fileName.substr(state.Path.size()) + "/";
+  return rest.find("/../") == std::string::npos;
+}
+
 void RemoveWorkFolder() {
   TWorkFolderState& state = WorkState();
   std::lock_guard<std::mutex> guard(state.Lock);
