@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -176,9 +177,17 @@ struct TWorkFolderState {
   bool ExitHookSet = false;
 };
 
+// Set once the state exists; asking whether a file is in the work folder
+// makes no state (a library loaded and unloaded again would leave it behind).
+std::atomic<TWorkFolderState*> gWorkState{nullptr};
+
 TWorkFolderState& WorkState() {
   // Never destroyed: the exit hook may run after static destructors.
-  static TWorkFolderState* state = new TWorkFolderState;
+  static TWorkFolderState* state = [] {
+    auto* made = new TWorkFolderState;
+    gWorkState.store(made);
+    return made;
+  }();
   return *state;
 }
 
@@ -340,7 +349,9 @@ std::string RunFolder() {
 }
 
 bool InWorkFolder(const std::string& fileName) {
-  TWorkFolderState& state = WorkState();
+  TWorkFolderState* made = gWorkState.load();
+  if (made == nullptr) return false;
+  TWorkFolderState& state = *made;
   std::lock_guard<std::mutex> guard(state.Lock);
   if (state.Path.empty() || state.Owner != ::getpid()) return false;
   if (fileName.size() <= state.Path.size() || fileName.compare(0, state.Path.size(), state.Path) != 0) return false;
