@@ -226,14 +226,9 @@ void TFastLineSeries::DrawRunsColumnwise(int First, int Last) {
     // The rest of the column's points, from the pen at py: the last one's
     // row, and the span of py and the rows before the run of repeats of
     // the last row that ends the column (repeats draw nothing).
-    auto rowOf = [&](int q) {
-      int r = 0;
-      if (v) v->ValuesToPixels(ys + q, 1, &r);
-      return r;
-    };
-    const int cur = rowOf(end);
+    const int cur = row(end);
     int t = end;
-    while (t > k && rowOf(t - 1) == cur) --t;
+    while (t > k && row(t - 1) == cur) --t;
     int lo = py, hi = py;
     int spanLo = 0, spanHi = 0;
     if (t > k && v && v->PixelSpanOf(ys + k, t - k, spanLo, spanHi)) {

@@ -528,7 +528,8 @@ public:
   long long First, Last;
 
 private:
-  long long Minor(long long i) const { return FloorDiv(i * FM - FN / 2 + FN - 1, FN); }
+  // No division for a straight line: its minor step is always 0.
+  long long Minor(long long i) const { return FM == 0 ? 0 : FloorDiv(i * FM - FN / 2 + FN - 1, FN); }
   bool FXMajor;
   long long FN, FM, FA0, FB0;
   int FSa, FSb;
@@ -594,7 +595,19 @@ void TCanvasImpl::RasterLine(int x0, int y0, int x1, int y1) {
     const qsizetype bpl = img->bytesPerLine();
     const QRgb v = RP.Color | 0xFF000000u;
     auto put = [&](int x, int y) { reinterpret_cast<QRgb*>(bits + y * bpl)[x] = v; };
-    if (whole) {
+    if (whole && line.Straight()) {
+      // A row or column of pixels (a plot's per-column spans, the axes).
+      const TPoint p = line.At(line.First);
+      QRgb* px = reinterpret_cast<QRgb*>(bits + p.Y * bpl) + p.X;
+      const long long n = line.Last - line.First + 1;
+      if (line.XMajor()) {
+        QRgb* from = line.MajorStep() > 0 ? px : px - (n - 1);
+        std::fill(from, from + n, v);
+      } else {
+        const qsizetype step = line.MajorStep() * (bpl / 4);
+        for (long long i = 0; i < n; ++i, px += step) *px = v;
+      }
+    } else if (whole) {
       line.Walk(put);
     } else {
       line.Walk([&](int x, int y) {
@@ -785,8 +798,16 @@ bool TCanvasImpl::SolidBox(int l, int t, int r, int b) {
     const QRgb fill = RB.QtBrush.color().rgb() | 0xFF000000u;
     const int x0 = std::max(L + 1, clip.Left()), x1 = std::min(R - 1, clip.Right());
     const int y0 = std::max(T + 1, clip.Top()), y1 = std::min(B - 1, clip.Bottom());
-    for (int y = y0; y <= y1; ++y)
+    // A large box (a chart's wall) is mostly inside: its rows as spans.
+    const bool inside = whole || (x0 <= x1 && clip.Holds(x0, y0, x1, y1));
+    for (int y = y0; y <= y1; ++y) {
+      if (inside) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * bpl);
+        std::fill(row + x0, row + x1 + 1, fill);
+        continue;
+      }
       for (int x = x0; x <= x1; ++x) put(x, y, fill);
+    }
   }
   const QRgb pen = RP.Color | 0xFF000000u;
   for (int x = L; x <= R; ++x) {
