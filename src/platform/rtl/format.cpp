@@ -1,6 +1,8 @@
 #include "platform/rtl/format.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -559,7 +561,9 @@ std::string FloatToStr(double value, const TFormatSettings& settings) {
 
 std::string FloatToStr(double value) { return FloatToStr(value, FormatSettings); }
 
-std::string FormatFloat(const std::string& pattern, double value, const TFormatSettings& settings) {
+namespace {
+
+std::string FormatFloatAfresh(const std::string& pattern, double value, const TFormatSettings& settings) {
   if (!std::isfinite(value)) return SpecialValue(value);
   if (pattern.empty()) return FloatToStr(value, settings);
   const std::vector<std::string> sections = SplitSections(pattern);
@@ -577,6 +581,40 @@ std::string FormatFloat(const std::string& pattern, double value, const TFormatS
     return FormatSection(sections[has(2) ? 2 : 0], 0.0, isZero, tooLarge, settings);
   }
   if (chosen == 0 && value < 0) text.insert(0, 1, '-');
+  return text;
+}
+
+// Texts FormatFloat made lately, by pattern, value and the two separators
+// (all a text depends on): a chart writes the same axis labels and legend
+// values on every paint. Few, short, and per thread.
+struct TFormattedFloat {
+  bool Used = false;
+  char Decimal = 0, Thousand = 0;
+  uint64_t Bits = 0;
+  std::string Pattern, Text;
+};
+constexpr size_t kFormattedKept = 64, kFormattedBytes = 48;
+thread_local std::array<TFormattedFloat, kFormattedKept> Formatted;
+
+}  // namespace
+
+std::string FormatFloat(const std::string& pattern, double value, const TFormatSettings& settings) {
+  if (pattern.size() > kFormattedBytes) return FormatFloatAfresh(pattern, value, settings);
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const size_t hash = std::hash<std::string>()(pattern) ^ ((bits ^ (bits >> 29)) * 0x9E3779B97F4A7C15ull >> 7);
+  TFormattedFloat& kept = Formatted[hash % kFormattedKept];
+  if (kept.Used && kept.Bits == bits && kept.Decimal == settings.DecimalSeparator &&
+      kept.Thousand == settings.ThousandSeparator && kept.Pattern == pattern)
+    return kept.Text;
+  std::string text = FormatFloatAfresh(pattern, value, settings);
+  if (text.size() <= kFormattedBytes) {
+    kept.Used = true;
+    kept.Bits = bits;
+    kept.Decimal = settings.DecimalSeparator;
+    kept.Thousand = settings.ThousandSeparator;
+    kept.Pattern = pattern;
+    kept.Text = text;
+  }
   return text;
 }
 
