@@ -1514,6 +1514,7 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
     for (qsizetype i = 0; i < qs.size(); ++i) w += dx[i];
   } else {
     w = TextWidth(text);
+    LastRunWidth = w;
   }
   TPoint ref{x, y};
   if (S.TextAlign & TA_UPDATECP) ref = S.Pos;
@@ -1608,24 +1609,33 @@ bool TCanvasImpl::StoreKeptText(QPainter* p, const std::string& text, const TTex
   if (origin.x() != std::floor(origin.x()) || origin.y() != std::floor(origin.y()) || std::fabs(origin.x()) > 1e6 ||
       std::fabs(origin.y()) > 1e6)
     return false;
-  QRect touch;
-  if (!GfxTextTouch(*Face, text, glyphs, *img, p->renderHints(), p->layoutDirection(), touch)) return false;
-  const QRect d = touch.translated(static_cast<int>(origin.x()), static_cast<int>(origin.y()));
-  if (!TPixelClip(*this, img).Holds(d.left(), d.top(), d.right(), d.bottom())) return false;
-  if (clipRect && !clipRect->contains(d)) return false;
-  const QRgb background = img->pixel(d.left(), d.top());
-  const size_t rowBytes = static_cast<size_t>(d.width()) * 4;
-  for (int y = d.top(); y <= d.bottom(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(img->constScanLine(y)) + d.left();
-    if (std::any_of(row, row + d.width(), [background](QRgb v) { return v != background; })) return false;
-  }
+  // The pixels under the text's touch must be visible and of one colour;
+  // looked at while the cache finds the text's pixels, in one look-up.
+  const int ox = static_cast<int>(origin.x()), oy = static_cast<int>(origin.y());
+  const TPixelClip clip(*this, img);
+  const uchar* from = img->constBits();
+  const qsizetype bpl = img->bytesPerLine();
+  QRect d;
+  auto background = [&](const QRect& touch, QRgb& colourUnder) {
+    d = touch.translated(ox, oy);
+    if (!clip.Holds(d.left(), d.top(), d.right(), d.bottom())) return false;
+    if (clipRect && !clipRect->contains(d)) return false;
+    colourUnder = img->pixel(d.left(), d.top());
+    for (int y = d.top(); y <= d.bottom(); ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(from + y * bpl) + d.left();
+      if (std::any_of(row, row + d.width(), [colourUnder](QRgb v) { return v != colourUnder; })) return false;
+    }
+    return true;
+  };
   TTextPixels pixels;
   if (!GfxTextPixels(*Face, text, glyphs, *img, p->renderHints(), p->layoutDirection(), colour | 0xFF000000u,
                      background, pixels) ||
-      pixels.Touch != touch)
+      pixels.Pixels.size() != d.size())
     return false;
+  uchar* bits = img->bits();
+  const size_t rowBytes = static_cast<size_t>(d.width()) * 4;
   for (int y = 0; y < d.height(); ++y)
-    std::memcpy(img->scanLine(d.top() + y) + static_cast<qsizetype>(d.left()) * 4, pixels.Pixels.constScanLine(y), rowBytes);
+    std::memcpy(bits + (d.top() + y) * bpl + static_cast<qsizetype>(d.left()) * 4, pixels.Pixels.constScanLine(y), rowBytes);
   return true;
 }
 
@@ -1638,6 +1648,7 @@ bool TCanvasImpl::KeepsGlyphs(const QPainter* p, const std::string& text) const 
 
 bool TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, const std::string& text, const int* dx) {
   auto& I = *FImpl;
+  I.LastRunWidth = -1;
   if (I.PathOpen) {
     const int w = I.TextWidth(text);
     const TFontFace& face = *I.Face;
@@ -1664,7 +1675,9 @@ bool TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, cons
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   ExtTextOut(x, y, 0, nullptr, text);
-  if (!(FImpl->S.TextAlign & TA_UPDATECP)) FImpl->S.Pos = {x + TextWidth(text), y};
+  // The width the drawing measured, not looked up again.
+  const int w = FImpl->LastRunWidth;
+  if (!(FImpl->S.TextAlign & TA_UPDATECP)) FImpl->S.Pos = {x + (w >= 0 ? w : TextWidth(text)), y};
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
