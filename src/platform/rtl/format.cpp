@@ -586,14 +586,15 @@ std::string FormatFloatAfresh(const std::string& pattern, double value, const TF
 
 // Texts FormatFloat made lately, by pattern, value and the two separators
 // (all a text depends on): a chart writes the same axis labels and legend
-// values on every paint. Few, short, and per thread.
+// values on every paint, and measures candidate labels before. Short
+// texts only, a few hundred, per thread.
 struct TFormattedFloat {
   bool Used = false;
   char Decimal = 0, Thousand = 0;
   uint64_t Bits = 0;
   std::string Pattern, Text;
 };
-constexpr size_t kFormattedKept = 64, kFormattedBytes = 48;
+constexpr size_t kFormattedKept = 512, kFormattedBytes = 48;
 thread_local std::array<TFormattedFloat, kFormattedKept> Formatted;
 
 }  // namespace
