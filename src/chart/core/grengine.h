@@ -129,6 +129,13 @@ public:
     FTotalAbs = Value;
   }
   double ValueRange();
+  // True when no value is below the one before it (none is NaN): what a
+  // drawing that searches the values for a place may rely on, whatever the
+  // list's Order says after values were stored in place.
+  bool ValuesAscend() {
+    RecalcStats();
+    return FAscending;
+  }
   // Raises EAssertionFailed when the count exceeds the array length.
   int GetCount() const;
   int Count() const { return FCount; }
@@ -181,6 +188,7 @@ private:
   bool FDateTime = false;
   double FMaxValue = 0;
   double FMinValue = 0;
+  bool FAscending = true;
   std::string FName;
   TChartListOrder FOrder = loNone;
   TChartSeries* FOwner;

@@ -434,19 +434,30 @@ bool TChartAxis::PixelSpanOf(const double* Values, int Count, int& Lo, int& Hi) 
   int i = 0;
   bool nan = false;
 #if defined(__SSE2__)
-  if (Count >= 4) {
-    __m128d mn0 = _mm_loadu_pd(Values), mn1 = _mm_loadu_pd(Values + 2), mx0 = mn0, mx1 = mn1;
-    __m128d bad = _mm_or_pd(_mm_cmpunord_pd(mn0, mn0), _mm_cmpunord_pd(mn1, mn1));
-    for (i = 4; i + 4 <= Count; i += 4) {
-      const __m128d a = _mm_loadu_pd(Values + i), b = _mm_loadu_pd(Values + i + 2);
+  if (Count >= 8) {
+    // Four pairs of extremes kept apart, so that the comparisons of one
+    // pass do not wait for each other; a NaN in either of a pair shows in
+    // one unordered comparison of the two.
+    __m128d mn0 = _mm_loadu_pd(Values), mn1 = _mm_loadu_pd(Values + 2), mn2 = _mm_loadu_pd(Values + 4),
+            mn3 = _mm_loadu_pd(Values + 6);
+    __m128d mx0 = mn0, mx1 = mn1, mx2 = mn2, mx3 = mn3;
+    __m128d bad = _mm_or_pd(_mm_cmpunord_pd(mn0, mn1), _mm_cmpunord_pd(mn2, mn3));
+    for (i = 8; i + 8 <= Count; i += 8) {
+      const __m128d a = _mm_loadu_pd(Values + i), b = _mm_loadu_pd(Values + i + 2), c = _mm_loadu_pd(Values + i + 4),
+                    d = _mm_loadu_pd(Values + i + 6);
       mn0 = _mm_min_pd(mn0, a);
       mx0 = _mm_max_pd(mx0, a);
       mn1 = _mm_min_pd(mn1, b);
       mx1 = _mm_max_pd(mx1, b);
-      bad = _mm_or_pd(bad, _mm_or_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(b, b)));
+      mn2 = _mm_min_pd(mn2, c);
+      mx2 = _mm_max_pd(mx2, c);
+      mn3 = _mm_min_pd(mn3, d);
+      mx3 = _mm_max_pd(mx3, d);
+      bad = _mm_or_pd(bad, _mm_or_pd(_mm_cmpunord_pd(a, b), _mm_cmpunord_pd(c, d)));
     }
     nan = _mm_movemask_pd(bad) != 0;
-    const __m128d mn = _mm_min_pd(mn0, mn1), mx = _mm_max_pd(mx0, mx1);
+    const __m128d mn = _mm_min_pd(_mm_min_pd(mn0, mn1), _mm_min_pd(mn2, mn3)),
+                  mx = _mm_max_pd(_mm_max_pd(mx0, mx1), _mm_max_pd(mx2, mx3));
     double m[2], x[2];
     _mm_storeu_pd(m, mn);
     _mm_storeu_pd(x, mx);

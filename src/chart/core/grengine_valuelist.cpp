@@ -123,16 +123,20 @@ void TChartValueList::RecalcStats() {
   if (!FStatsStale) return;
   // In locals: stores to the members could be the values being read.
   double lo = 0, hi = 0;
+  bool ascending = true;
   if (FCount > 0) {
     const double* v = FValues.data();
     lo = hi = v[0];
+    ascending = v[0] == v[0];
     for (int i = 1; i < FCount; ++i) {
+      ascending &= v[i] >= v[i - 1];
       if (!(v[i] >= lo)) lo = v[i];
       else if (v[i] > hi) hi = v[i];
     }
   }
   FMinValue = lo;
   FMaxValue = hi;
+  FAscending = ascending;
   FStatsStale = false;
   FTotalsStale = true;
 }
@@ -217,6 +221,7 @@ void TChartValueList::RotateValues() {
   const double first = FValues[0];
   for (int i = 0; i < FCount - 1; ++i) FValues[i] = FValues[i + 1];
   FValues[FCount - 1] = first;
+  FStatsStale = true;  // the same extremes, another order
 }
 
 void TChartValueList::SetDateTime(bool Value) {

@@ -171,24 +171,35 @@ void TFastLineSeries::DrawRunsColumnwise(int First, int Last) {
   TChartAxis* v = FVertAxisInUse;
   auto column = [&](int k) { return h ? h->ValueToPixelX(xs[k]) : 0; };
   auto row = [&](int k) { return v ? v->ValueToPixelY(ys[k]) : 0; };
-  // With ascending X the columns are monotonic in the index, so the end of a
-  // column's points is found by galloping instead of converting every X.
-  const bool ordered = FXValues->Order() == loAscending;
+  // With ascending X the columns follow the index, so a column's points
+  // end about where the column before foretells (even data puts as many
+  // points in each column, give or take one): the guess is checked by its
+  // neighbour, and mended by galloping and halving where it misses.
+  const bool ordered = FXValues->ValuesAscend();
+  int foretold = 0;
   auto columnEnd = [&](int k, int x) {
     if (!ordered) {
       while (k < Last && column(k + 1) == x) ++k;
       return k;
     }
     int inside = k, outside = Last + 1;
-    for (int step = 1;; step *= 2) {
-      const int probe = k + step;
-      if (probe > Last) break;
+    if (foretold > 1) {
+      const int guess = std::min(k + foretold - 1, Last);
+      if (column(guess) == x) {
+        if (guess == Last || column(guess + 1) != x) return guess;
+        inside = guess + 1;
+      } else {
+        if (column(guess - 1) == x) return guess - 1;
+        outside = guess - 1;
+      }
+    }
+    for (int step = 1; inside + step < outside; step *= 2) {
+      const int probe = inside + step;
       if (column(probe) != x) {
         outside = probe;
         break;
       }
       inside = probe;
-      if (step > (Last - k) / 2) break;
     }
     while (outside - inside > 1) {
       const int mid = inside + (outside - inside) / 2;
@@ -203,6 +214,7 @@ void TFastLineSeries::DrawRunsColumnwise(int First, int Last) {
   while (i <= Last) {
     const int x = column(i);
     const int end = columnEnd(i, x);
+    foretold = end - i + 1;
     int k = i;
     if (x != px) {
       py = row(k++);
@@ -214,14 +226,9 @@ void TFastLineSeries::DrawRunsColumnwise(int First, int Last) {
     // The rest of the column's points, from the pen at py: the last one's
     // row, and the span of py and the rows before the run of repeats of
     // the last row that ends the column (repeats draw nothing).
-    auto rowOf = [&](int q) {
-      int r = 0;
-      if (v) v->ValuesToPixels(ys + q, 1, &r);
-      return r;
-    };
-    const int cur = rowOf(end);
+    const int cur = row(end);
     int t = end;
-    while (t > k && rowOf(t - 1) == cur) --t;
+    while (t > k && row(t - 1) == cur) --t;
     int lo = py, hi = py;
     int spanLo = 0, spanHi = 0;
     if (t > k && v && v->PixelSpanOf(ys + k, t - k, spanLo, spanHi)) {

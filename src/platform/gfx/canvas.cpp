@@ -528,7 +528,8 @@ public:
   long long First, Last;
 
 private:
-  long long Minor(long long i) const { return FloorDiv(i * FM - FN / 2 + FN - 1, FN); }
+  // No division for a straight line: its minor step is always 0.
+  long long Minor(long long i) const { return FM == 0 ? 0 : FloorDiv(i * FM - FN / 2 + FN - 1, FN); }
   bool FXMajor;
   long long FN, FM, FA0, FB0;
   int FSa, FSb;
@@ -594,7 +595,19 @@ void TCanvasImpl::RasterLine(int x0, int y0, int x1, int y1) {
     const qsizetype bpl = img->bytesPerLine();
     const QRgb v = RP.Color | 0xFF000000u;
     auto put = [&](int x, int y) { reinterpret_cast<QRgb*>(bits + y * bpl)[x] = v; };
-    if (whole) {
+    if (whole && line.Straight()) {
+      // A row or column of pixels (a plot's per-column spans, the axes).
+      const TPoint p = line.At(line.First);
+      QRgb* px = reinterpret_cast<QRgb*>(bits + p.Y * bpl) + p.X;
+      const long long n = line.Last - line.First + 1;
+      if (line.XMajor()) {
+        QRgb* from = line.MajorStep() > 0 ? px : px - (n - 1);
+        std::fill(from, from + n, v);
+      } else {
+        const qsizetype step = line.MajorStep() * (bpl / 4);
+        for (long long i = 0; i < n; ++i, px += step) *px = v;
+      }
+    } else if (whole) {
       line.Walk(put);
     } else {
       line.Walk([&](int x, int y) {
@@ -785,8 +798,16 @@ bool TCanvasImpl::SolidBox(int l, int t, int r, int b) {
     const QRgb fill = RB.QtBrush.color().rgb() | 0xFF000000u;
     const int x0 = std::max(L + 1, clip.Left()), x1 = std::min(R - 1, clip.Right());
     const int y0 = std::max(T + 1, clip.Top()), y1 = std::min(B - 1, clip.Bottom());
-    for (int y = y0; y <= y1; ++y)
+    // A large box (a chart's wall) is mostly inside: its rows as spans.
+    const bool inside = whole || (x0 <= x1 && clip.Holds(x0, y0, x1, y1));
+    for (int y = y0; y <= y1; ++y) {
+      if (inside) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * bpl);
+        std::fill(row + x0, row + x1 + 1, fill);
+        continue;
+      }
       for (int x = x0; x <= x1; ++x) put(x, y, fill);
+    }
   }
   const QRgb pen = RP.Color | 0xFF000000u;
   for (int x = L; x <= R; ++x) {
@@ -1493,6 +1514,7 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
     for (qsizetype i = 0; i < qs.size(); ++i) w += dx[i];
   } else {
     w = TextWidth(text);
+    LastRunWidth = w;
   }
   TPoint ref{x, y};
   if (S.TextAlign & TA_UPDATECP) ref = S.Pos;
@@ -1587,24 +1609,33 @@ bool TCanvasImpl::StoreKeptText(QPainter* p, const std::string& text, const TTex
   if (origin.x() != std::floor(origin.x()) || origin.y() != std::floor(origin.y()) || std::fabs(origin.x()) > 1e6 ||
       std::fabs(origin.y()) > 1e6)
     return false;
-  QRect touch;
-  if (!GfxTextTouch(*Face, text, glyphs, *img, p->renderHints(), p->layoutDirection(), touch)) return false;
-  const QRect d = touch.translated(static_cast<int>(origin.x()), static_cast<int>(origin.y()));
-  if (!TPixelClip(*this, img).Holds(d.left(), d.top(), d.right(), d.bottom())) return false;
-  if (clipRect && !clipRect->contains(d)) return false;
-  const QRgb background = img->pixel(d.left(), d.top());
-  const size_t rowBytes = static_cast<size_t>(d.width()) * 4;
-  for (int y = d.top(); y <= d.bottom(); ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(img->constScanLine(y)) + d.left();
-    if (std::any_of(row, row + d.width(), [background](QRgb v) { return v != background; })) return false;
-  }
+  // The pixels under the text's touch must be visible and of one colour;
+  // looked at while the cache finds the text's pixels, in one look-up.
+  const int ox = static_cast<int>(origin.x()), oy = static_cast<int>(origin.y());
+  const TPixelClip clip(*this, img);
+  const uchar* from = img->constBits();
+  const qsizetype bpl = img->bytesPerLine();
+  QRect d;
+  auto background = [&](const QRect& touch, QRgb& colourUnder) {
+    d = touch.translated(ox, oy);
+    if (!clip.Holds(d.left(), d.top(), d.right(), d.bottom())) return false;
+    if (clipRect && !clipRect->contains(d)) return false;
+    colourUnder = img->pixel(d.left(), d.top());
+    for (int y = d.top(); y <= d.bottom(); ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(from + y * bpl) + d.left();
+      if (std::any_of(row, row + d.width(), [colourUnder](QRgb v) { return v != colourUnder; })) return false;
+    }
+    return true;
+  };
   TTextPixels pixels;
   if (!GfxTextPixels(*Face, text, glyphs, *img, p->renderHints(), p->layoutDirection(), colour | 0xFF000000u,
                      background, pixels) ||
-      pixels.Touch != touch)
+      pixels.Pixels.size() != d.size())
     return false;
+  uchar* bits = img->bits();
+  const size_t rowBytes = static_cast<size_t>(d.width()) * 4;
   for (int y = 0; y < d.height(); ++y)
-    std::memcpy(img->scanLine(d.top() + y) + static_cast<qsizetype>(d.left()) * 4, pixels.Pixels.constScanLine(y), rowBytes);
+    std::memcpy(bits + (d.top() + y) * bpl + static_cast<qsizetype>(d.left()) * 4, pixels.Pixels.constScanLine(y), rowBytes);
   return true;
 }
 
@@ -1617,6 +1648,7 @@ bool TCanvasImpl::KeepsGlyphs(const QPainter* p, const std::string& text) const 
 
 bool TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, const std::string& text, const int* dx) {
   auto& I = *FImpl;
+  I.LastRunWidth = -1;
   if (I.PathOpen) {
     const int w = I.TextWidth(text);
     const TFontFace& face = *I.Face;
@@ -1643,7 +1675,9 @@ bool TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, cons
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   ExtTextOut(x, y, 0, nullptr, text);
-  if (!(FImpl->S.TextAlign & TA_UPDATECP)) FImpl->S.Pos = {x + TextWidth(text), y};
+  // The width the drawing measured, not looked up again.
+  const int w = FImpl->LastRunWidth;
+  if (!(FImpl->S.TextAlign & TA_UPDATECP)) FImpl->S.Pos = {x + (w >= 0 ? w : TextWidth(text)), y};
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {

@@ -2,8 +2,6 @@
 // of the drawing layer (Qt types; never included by other subsystems).
 #pragma once
 
-#include <functional>
-
 #include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
@@ -11,6 +9,7 @@
 #include <QRegion>
 #include <QTransform>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -182,11 +181,11 @@ struct TTextPixels {
   QRect Touch;  // relative to the point the text is drawn at
   QImage Pixels;
 };
-bool GfxTextTouch(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
-                  QPainter::RenderHints hints, Qt::LayoutDirection direction, QRect& touch);
+// Background is asked, with Touch, for the one colour under it there (false:
+// not one colour; nothing is then made).
 bool GfxTextPixels(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
-                   QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour, QRgb background,
-                   TTextPixels& pixels);
+                   QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour,
+                   const std::function<bool(const QRect& touch, QRgb& background)>& background, TTextPixels& pixels);
 
 struct TSavedDC {
   TPen Pen;
@@ -279,6 +278,7 @@ struct TCanvasImpl {
     bool operator==(const TFontRequest&) const = default;
   } RealizedRequest;
   int PatternPos = 0;  // position in the cosmetic pen's style
+  int LastRunWidth = -1;  // TextWidth of the text DrawTextRun last drew, -1 when not known
 
   // ---- Helpers ----
   bool IsRaster() const { return Kind == ckRaster; }

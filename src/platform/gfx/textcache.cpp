@@ -136,21 +136,13 @@ public:
     return true;
   }
 
-  bool Touch(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
-             QPainter::RenderHints hints, Qt::LayoutDirection direction, QRect& touch) {
-    std::lock_guard<std::mutex> lock(FLock);
-    TKeptBlock* block = Block(face, text, glyphs, device, hints, direction);
-    if (!block) return false;
-    touch = block->Touch;
-    return true;
-  }
-
   bool Pixels(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
-              QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour, QRgb background,
-              TTextPixels& pixels) {
+              QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour,
+              const std::function<bool(const QRect&, QRgb&)>& backgroundOf, TTextPixels& pixels) {
     std::lock_guard<std::mutex> lock(FLock);
     TKeptBlock* block = Block(face, text, glyphs, device, hints, direction);
-    if (!block) return false;
+    QRgb background = 0;
+    if (!block || !backgroundOf(block->Touch, background)) return false;
     pixels.Touch = block->Touch;
     auto& kept = block->Colours;
     for (auto it = kept.begin(); it != kept.end(); ++it)
@@ -261,13 +253,8 @@ bool GfxTextGlyphs(const TFontFace& face, const std::string& text, QPaintDevice*
   return Cache().Glyphs(face, text, device, direction, glyphs);
 }
 
-bool GfxTextTouch(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
-                  QPainter::RenderHints hints, Qt::LayoutDirection direction, QRect& touch) {
-  return Cache().Touch(face, text, glyphs, device, hints, direction, touch);
-}
-
 bool GfxTextPixels(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
-                   QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour, QRgb background,
-                   TTextPixels& pixels) {
+                   QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour,
+                   const std::function<bool(const QRect& touch, QRgb& background)>& background, TTextPixels& pixels) {
   return Cache().Pixels(face, text, glyphs, device, hints, direction, colour, background, pixels);
 }

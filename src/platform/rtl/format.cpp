@@ -1,6 +1,8 @@
 #include "platform/rtl/format.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -559,7 +561,9 @@ std::string FloatToStr(double value, const TFormatSettings& settings) {
 
 std::string FloatToStr(double value) { return FloatToStr(value, FormatSettings); }
 
-std::string FormatFloat(const std::string& pattern, double value, const TFormatSettings& settings) {
+namespace {
+
+std::string FormatFloatAfresh(const std::string& pattern, double value, const TFormatSettings& settings) {
   if (!std::isfinite(value)) return SpecialValue(value);
   if (pattern.empty()) return FloatToStr(value, settings);
   const std::vector<std::string> sections = SplitSections(pattern);
@@ -577,6 +581,61 @@ std::string FormatFloat(const std::string& pattern, double value, const TFormatS
     return FormatSection(sections[has(2) ? 2 : 0], 0.0, isZero, tooLarge, settings);
   }
   if (chosen == 0 && value < 0) text.insert(0, 1, '-');
+  return text;
+}
+
+// Texts FormatFloat made lately, by pattern, value and the two separators
+// (all a text depends on): a chart writes the same axis labels and legend
+// values on every paint, and measures candidate labels before. Short
+// texts only, two a set (the one used less lately goes), per thread.
+struct TFormattedFloat {
+  bool Used = false;
+  char Decimal = 0, Thousand = 0;
+  uint64_t Bits = 0;
+  std::string Pattern, Text;
+};
+constexpr size_t kFormattedSets = 256, kFormattedBytes = 48;
+struct TFormattedSet {
+  TFormattedFloat Way[2];
+  int Recent = 0;
+};
+thread_local std::array<TFormattedSet, kFormattedSets> Formatted;
+
+// Round numbers differ in their high bits only: all of them are mixed in.
+size_t MixedBits(uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdull;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ull;
+  x ^= x >> 33;
+  return static_cast<size_t>(x);
+}
+
+}  // namespace
+
+std::string FormatFloat(const std::string& pattern, double value, const TFormatSettings& settings) {
+  if (pattern.size() > kFormattedBytes) return FormatFloatAfresh(pattern, value, settings);
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  TFormattedSet& set = Formatted[(MixedBits(bits) ^ std::hash<std::string>()(pattern)) % kFormattedSets];
+  for (int w = 0; w < 2; ++w) {
+    const TFormattedFloat& kept = set.Way[w];
+    if (kept.Used && kept.Bits == bits && kept.Decimal == settings.DecimalSeparator &&
+        kept.Thousand == settings.ThousandSeparator && kept.Pattern == pattern) {
+      set.Recent = w;
+      return kept.Text;
+    }
+  }
+  std::string text = FormatFloatAfresh(pattern, value, settings);
+  if (text.size() <= kFormattedBytes) {
+    set.Recent = 1 - set.Recent;
+    TFormattedFloat& kept = set.Way[set.Recent];
+    kept.Used = true;
+    kept.Bits = bits;
+    kept.Decimal = settings.DecimalSeparator;
+    kept.Thousand = settings.ThousandSeparator;
+    kept.Pattern = pattern;
+    kept.Text = text;
+  }
   return text;
 }
 

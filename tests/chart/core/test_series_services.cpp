@@ -2,6 +2,7 @@
 // linear scale and the legend pointer symbol.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -62,6 +63,41 @@ TEST(SeriesServices, LinearAxisConvertsInLineAsBefore) {
   chart.Pass();
   EXPECT_LT(chart.LeftAxis()->ValueToPixelY(100), chart.LeftAxis()->ValueToPixelY(10));
   EXPECT_EQ(chart.LeftAxis()->ValueToPixelY(-1), chart.LeftAxis()->EndPixel);
+}
+
+// The span of a run's pixels from its extremes: the smallest and largest of
+// the pixels one by one, for every length around the blocks the values are
+// read in and the extremes at every place; nothing (false) when a NaN is
+// anywhere among them.
+TEST(SeriesServices, PixelSpanIsThatOfEveryPixelAndRefusesNaN) {
+  TTestChart chart(nullptr, 400, 250);
+  chart.SetView3D(false);
+  auto* s = new TTestSeries(&chart);
+  s->SetParentChart(&chart);
+  s->AddXYPoint(0, -10);
+  s->AddXYPoint(7, 30);
+  for (bool inverted : {false, true}) {
+    chart.LeftAxis()->SetInverted(inverted);
+    chart.Pass();
+    const TChartAxis* axis = chart.LeftAxis();
+    for (int n = 1; n <= 27; ++n)
+      for (int at = 0; at < n; ++at)
+        for (const bool nan : {false, true}) {
+          // Values near the middle, one extreme (or NaN) at `at` and the other at the mirrored place.
+          std::vector<double> v(static_cast<size_t>(n));
+          for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = 10 + 0.3 * ((i * 7) % 5);
+          v[static_cast<size_t>(n - 1 - at)] = 1e6;
+          v[static_cast<size_t>(at)] = nan ? std::nan("") : -25.5;
+          int lo = 0, hi = 0;
+          const bool found = axis->PixelSpanOf(v.data(), n, lo, hi);
+          ASSERT_EQ(found, !nan) << n << " " << at;
+          if (!found) continue;
+          std::vector<int> pixels(static_cast<size_t>(n));
+          axis->ValuesToPixels(v.data(), n, pixels.data());
+          ASSERT_EQ(lo, *std::min_element(pixels.begin(), pixels.end())) << n << " " << at;
+          ASSERT_EQ(hi, *std::max_element(pixels.begin(), pixels.end())) << n << " " << at;
+        }
+  }
 }
 
 TEST(SeriesServices, LegendPointerIsLimitedToTheSymbolBox) {

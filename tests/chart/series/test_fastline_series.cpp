@@ -152,6 +152,45 @@ TEST(FastLineSeries, PictureEqualsDrawingEverySegment) {
   }, 0));
 }
 
+// Where a column's points end cannot be foretold from the column before:
+// X of uneven density, repeated X, NaN or falling X, an ascending list
+// whose values were changed in place out of order, the axis turned round.
+TEST(FastLineSeries, PictureEqualsDrawingEverySegmentForAnyX) {
+  auto points = [](int n, const std::function<double(int)>& x, const std::function<void(TFastScene&)>& after) {
+    return [=](TFastScene& s) {
+      std::mt19937 random(11);
+      std::uniform_real_distribution<double> noise(-1, 1);
+      for (int i = 0; i < n; ++i) s.series->AddXYPoint(x(i), 50 * std::sin(i * 0.003) + 30 * noise(random));
+      after(s);
+    };
+  };
+  auto none = [](TFastScene&) {};
+  // Blocks of 400 points, dense and sparse in turn: columns of hundreds of
+  // points next to columns of one.
+  auto uneven = [](int i) {
+    const int block = i / 400, at = i % 400;
+    return block / 2 * (400 * 0.002 + 400 * 0.9) + (block % 2 == 0 ? at * 0.002 : 400 * 0.002 + at * 0.9);
+  };
+  ExpectSameAsEverySegment("uneven density", points(20000, uneven, none));
+  ExpectSameAsEverySegment("uneven density, axis turned round",
+                           points(20000, uneven, [](TFastScene& s) { s.chart.BottomAxis()->SetInverted(true); }));
+  ExpectSameAsEverySegment("density growing point by point", points(20000, [](int i) { return 1e-6 * i * i * i; }, none));
+  ExpectSameAsEverySegment("repeated X", points(30000, [](int i) { return static_cast<double>(i / 37); }, none));
+  ExpectSameAsEverySegment("runs of repeated X of every length",
+                           points(30000, [](int i) { return std::floor(std::sqrt(static_cast<double>(i))); }, none));
+  ExpectSameAsEverySegment("NaN among X", points(30000, [](int i) {
+    return i % 1013 == 500 ? std::nan("") : i * 0.01;
+  }, none));
+  ExpectSameAsEverySegment("falling X, no order", [](TFastScene& s) {
+    s.series->XValues()->SetOrder(loNone);
+    for (int i = 0; i < 30000; ++i) s.series->AddXYPoint(300 - i * 0.01, std::sin(i * 0.01) * (i % 5));
+  });
+  ExpectSameAsEverySegment("X changed in place out of order", points(30000, [](int i) { return i * 0.01; }, [](TFastScene& s) {
+    TChartValueList* x = s.series->XValues();
+    for (int i = 700; i < 30000; i += 2311) x->SetValue(i, x->GetValue(i) + (i % 3 == 0 ? 40 : -55));
+  }));
+}
+
 TEST(FastLineSeries, NullPointBreaksTheLineOnlyWithIgnoreNullsOff) {
   for (bool ignore : {true, false}) {
     TFastScene s;

@@ -203,6 +203,49 @@ TBitmap* CopyOf(TBitmap& b) {
   return copy;
 }
 
+// Rows and columns in a plain solid pen, and outlined boxes large and small,
+// written straight into 32-bit pixels: the pixels of the step-by-step walk
+// and of the painter on 24-bit pixels, in all four directions, one pixel
+// long and none, cut by the bitmap's edges, under a clip region (which cuts
+// some spans and holds others whole) and a moved origin.
+TEST(GfxDirectRaster, SolidRowsColumnsAndBoxesMatchTheStepByStepWalk) {
+  const std::vector<std::vector<TPoint>> paths = {
+      {{-13, 10}, {130, 10}, {130, 12}, {-9, 12}},                   // across, both ways, cut at both ends
+      {{20, -17}, {20, 100}, {22, 100}, {22, -5}},                   // down and up, cut at both ends
+      {{3, 3}, {60, 3}, {60, 70}, {4, 70}, {4, 4}, {5, 4}, {5, 5}},  // a round with one-pixel steps
+      {{40, 40}, {41, 40}, {41, 41}, {90, 41}, {90, 40}, {90, 40}, {117, 40}},
+      {{60, 30}, {60, 52}, {61, 50}, {61, 31}, {70, 44}, {70, 44}}};  // columns joined by slanted steps
+  const std::vector<TRect> boxes = {{2, 2, 118, 88}, {-20, -10, 200, 150}, {30, 20, 33, 70}, {5, 7, 7, 9},
+                                    {-5, 40, 10, 60}, {100, -3, 130, 20},   {50, 80, 70, 100}};
+  for (bool clip : {false, true})
+    for (bool moved : {false, true}) {
+      TBitmap direct(120, 90), walked(120, 90);
+      walked.SetPixelFormat(pf24bit);
+      for (TBitmap* b : {&direct, &walked}) {
+        TCanvas* c = b->Canvas();
+        if (moved) c->SetWindowOrgEx(-7, 5);
+        if (clip) {
+          HRGN r = CreateEllipticRgn(10, 5, 110, 85);
+          c->SelectClipRgn(r);
+          DeleteObject(r);
+        }
+        unsigned colour = 0x203040;
+        for (const TRect& r : boxes) {
+          c->Pen()->SetColor(static_cast<TColor>(colour));
+          colour = (colour * 2654435761u + 12345u) & 0xFFFFFF;
+          c->Brush()->SetColor(static_cast<TColor>(colour));
+          c->Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+        }
+        c->Pen()->SetColor(clNavy);
+        for (const std::vector<TPoint>& p : paths) {
+          c->MoveTo(p[0].X, p[0].Y);
+          for (size_t i = 1; i < p.size(); ++i) c->LineTo(p[i].X, p[i].Y);
+        }
+      }
+      EXPECT_EQ(Differing(direct, walked), 0) << "clip " << clip << " moved " << moved;
+    }
+}
+
 // Handing a whole picture over is BitBlt's copy, and afterwards both sides
 // read as the picture whatever is drawn into either of them: into the
 // target, into the source over all of it (the next picture of a chart's

@@ -69,6 +69,27 @@ TEST(GfxText, HorizontalAlignmentAndPenPosition) {
   EXPECT_EQ(s.C->PenPos(), Point(5 + 2 * s.C->TextWidth("MM"), 5));
 }
 
+// Without TA_UPDATECP the pen ends at the text's end whatever the
+// alignment, each time the text is drawn (the second and third time from
+// what was kept) and after texts of other widths and fonts.
+TEST(GfxText, TextOutLeavesThePenAtTheTextsEnd) {
+  TSurface s(300, 60);
+  UseFont(s.C, 12);
+  struct TCase {
+    const char* Text;
+    unsigned Align;
+    int Size;
+  };
+  for (int round = 0; round < 3; ++round)
+    for (const TCase& c : {TCase{"MMMM", TA_LEFT, 12}, TCase{"", TA_LEFT, 12}, TCase{"1,234.5", TA_RIGHT, 12},
+                           TCase{"i", TA_CENTER, 12}, TCase{"MMMM", TA_LEFT, 20}, TCase{"Wj 0.25", TA_CENTER, 9}}) {
+      s.C->Font()->SetSize(c.Size);
+      s.C->SetTextAlign(c.Align | TA_TOP);
+      s.C->TextOut(40, 10, c.Text);
+      EXPECT_EQ(s.C->PenPos(), Point(40 + s.C->TextWidth(c.Text), 10)) << c.Text << " " << c.Size << " round " << round;
+    }
+}
+
 TEST(GfxText, OpaqueBackgroundFillsTheTextCell) {
   TSurface s(200, 60);
   UseFont(s.C, 12);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -278,6 +279,47 @@ TEST_F(FormatTest, FormatFloatUsesTheSeparatorsOfTheSettings) {
   EXPECT_EQ(FormatFloat("0.0E+00", 12345), "1,2E+04");
   FormatSettings.ThousandSeparator = '\0';
   EXPECT_EQ(FormatFloat("#,##0", 1234567), "1234567");
+}
+
+// Texts asked for again, in between others, under other separators, as the
+// other zero or under a pattern one character longer, are what they were
+// the first time: nothing made earlier is handed out for another question.
+TEST_F(FormatTest, FormatFloatAskedAgainGivesTheSameText) {
+  const std::vector<std::string> patterns = {"#,##0.###", "#,##0.##", "0.0E+00", "0.00;(0.00);zero", "",
+                                             "0.000000000000000000000000000000000000000000000000#"};
+  std::vector<double> values;
+  for (int i = -150; i <= 150; ++i) values.push_back(i * 123.4567);
+  values.insert(values.end(), {0.0, -0.0, kInf, kNaN, 1e25});
+  auto all = [&] {
+    std::vector<std::string> texts;
+    for (const TFormatSettings& s : {TFormatSettings(), Comma()})
+      for (const std::string& p : patterns)
+        for (double v : values) texts.push_back(FormatFloat(p, v, s));
+    return texts;
+  };
+  const std::vector<std::string> first = all();
+  EXPECT_EQ(all(), first);
+  EXPECT_EQ(FormatFloat("#,##0.###", 1234.5, Comma()), "1.234,5");
+  EXPECT_EQ(FormatFloat("#,##0.###", 1234.5), "1,234.5");
+  TFormatSettings decimalComma;
+  decimalComma.DecimalSeparator = ',';
+  EXPECT_EQ(FormatFloat("0.00", 1.5, decimalComma), "1,50");
+  EXPECT_EQ(FormatFloat("0.00", 1.5), "1.50");
+  TFormatSettings noThousands;
+  noThousands.ThousandSeparator = '\0';
+  EXPECT_EQ(FormatFloat("#,##0", 1234567.0, noThousands), "1234567");
+  EXPECT_EQ(FormatFloat("#,##0", 1234567.0), "1,234,567");
+  EXPECT_EQ(FormatFloat("#,##0.##", 1234.5678), "1,234.57");
+  EXPECT_EQ(FormatFloat("#,##0.###", 1234.5678), "1,234.568");
+  EXPECT_EQ(FormatFloat("0.0;(0.0);zero", 0.0), "zero");
+  EXPECT_EQ(FormatFloat("0.0;(0.0);zero", -0.0), "zero");
+  // The first round's texts asked for in the reverse order.
+  std::vector<std::string> reversed;
+  for (auto s : {Comma(), TFormatSettings()})
+    for (auto p = patterns.rbegin(); p != patterns.rend(); ++p)
+      for (auto v = values.rbegin(); v != values.rend(); ++v) reversed.push_back(FormatFloat(*p, *v, s));
+  std::reverse(reversed.begin(), reversed.end());
+  EXPECT_EQ(reversed, first);
 }
 
 }  // namespace
