@@ -904,6 +904,7 @@ TCanvasKind TCanvas::Kind() const { return FImpl->Kind; }
 
 int TCanvas::DeviceWidth() const {
   auto& I = *FImpl;
+  if (I.Kind == ckRaster && I.ExtImage && I.ExtImage->isNull() && I.SurfaceSize) return I.SurfaceSize().width();
   if (I.Kind == ckRaster) { QImage* img = I.Image(); return img ? img->width() : 0; }
   if (I.Kind == ckPrinter && I.Device) return I.Device->width();
   if (I.Kind == ckMetafile) return I.RecWidth;
@@ -912,6 +913,7 @@ int TCanvas::DeviceWidth() const {
 
 int TCanvas::DeviceHeight() const {
   auto& I = *FImpl;
+  if (I.Kind == ckRaster && I.ExtImage && I.ExtImage->isNull() && I.SurfaceSize) return I.SurfaceSize().height();
   if (I.Kind == ckRaster) { QImage* img = I.Image(); return img ? img->height() : 0; }
   if (I.Kind == ckPrinter && I.Device) return I.Device->height();
   if (I.Kind == ckMetafile) return I.RecHeight;
@@ -2767,6 +2769,14 @@ void GfxSetSurfaceUseHook(TCanvas* canvas, std::function<void()> hook) {
 }
 
 QImage* GfxCanvasImage(TCanvas* canvas) { return canvas ? canvas->Impl()->Image() : nullptr; }
+
+void GfxSetSurfaceSizeHook(TCanvas* canvas, std::function<QSize()> size) {
+  canvas->Impl()->SurfaceSize = std::move(size);
+}
+
+QImage* GfxBoundImage(TCanvas* canvas) {
+  return canvas && canvas->Impl()->Kind == ckRaster ? canvas->Impl()->ExtImage : nullptr;
+}
 
 void GfxFlushCanvas(TCanvas* canvas) {
   if (canvas) canvas->Impl()->EndPainter();

@@ -212,6 +212,7 @@ struct TCanvasImpl {
   // Called whenever a caller's image (a window's surface) is reached for
   // drawing or reading: the window then shows its surface again.
   std::function<void()> OnSurfaceUse;
+  std::function<QSize()> SurfaceSize;  // the size of a bound image not made yet
 
   // ---- Device state ----
   struct TState {

@@ -32,14 +32,22 @@ void GfxSetBitmapImage(TBitmap* bitmap, const QImage& image);
 
 // A canvas that draws onto an image owned by the caller (the retained
 // surface of a control). The image must outlive the binding; call
-// GfxUnbindCanvas (or bind another image) before resizing or freeing it.
+// GfxUnbindCanvas (or bind another image) before freeing it, and
+// GfxFlushCanvas at least before resizing it.
 void GfxBindCanvasToImage(TCanvas* canvas, QImage* image);
 void GfxUnbindCanvas(TCanvas* canvas);
 // Runs hook each time a canvas bound with GfxBindCanvasToImage reaches its
 // image (to draw on it or read it); empty removes it.
 void GfxSetSurfaceUseHook(TCanvas* canvas, std::function<void()> hook);
+// The size a bound image that is not made yet will take: asked where only
+// the canvas's size matters (its clipping), so that the image is not made
+// for that alone.
+void GfxSetSurfaceSizeHook(TCanvas* canvas, std::function<QSize()> size);
 // The image a raster canvas draws on (nil for other canvases).
 QImage* GfxCanvasImage(TCanvas* canvas);
+// The image bound with GfxBindCanvasToImage (nil when none), without running
+// the use hook.
+QImage* GfxBoundImage(TCanvas* canvas);
 // Ends the canvas's open painter so that the image may be read, copied or
 // painted by other code; the next drawing call reopens it.
 void GfxFlushCanvas(TCanvas* canvas);

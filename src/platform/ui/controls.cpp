@@ -962,8 +962,9 @@ void TWinControlImpl::SurfaceUsed() {
 void TWinControl::PaintNow() {
   if (!CustomPainted() || !FImpl->NeedsPaint || FImpl->Painting) return;
   const TPaintScope scope;
-  FImpl->SizeSurface();
-  if (FImpl->Surface.isNull()) return;
+  // A surface not made yet is made by the first drawing that reaches it.
+  if (!FImpl->Surface.isNull()) FImpl->SizeSurface();
+  if (FImpl->SurfaceSize().isEmpty()) return;
   FImpl->NeedsPaint = false;
   FImpl->Painting = true;
   try {
@@ -1181,7 +1182,8 @@ void TWinControl::WMPaint(TMessage&) {
 }
 
 void TWinControl::PaintWindow() {
-  // A plain window shows its colour (or its parent).
+  // A plain window shows its colour (or its parent), as a surface not made
+  // yet does.
   if (FImpl->Surface.isNull()) return;
   FImpl->FlushSurface();
   FImpl->Surface.fill(FImpl->ShowsParent() ? QColor(Qt::transparent) : GfxToQColor(FColor));
@@ -1274,14 +1276,17 @@ void AskWindowCursor(TWinControl* Control, QWidget* Watched, TPoint ScreenPos) {
 }
 
 void TWinControl::WMEraseBkgnd(TMessage& M) {
-  if (FImpl->ShowsParent() && !FImpl->Surface.isNull()) {
-    FImpl->FlushSurface();
-    FImpl->Surface.fill(Qt::transparent);
+  // A surface not made yet is made holding the background.
+  if (FImpl->ShowsParent()) {
+    if (!FImpl->Surface.isNull()) {
+      FImpl->FlushSurface();
+      FImpl->Surface.fill(Qt::transparent);
+    }
     M.Result = 1;
     return;
   }
   // An opaque control paints every pixel itself.
-  if (!FControlStyle.Contains(csOpaque) && FImpl->Canvas) {
+  if (!FControlStyle.Contains(csOpaque) && FImpl->Canvas && !FImpl->Surface.isNull()) {
     TCanvas* canvas = FImpl->Canvas.get();
     canvas->Brush()->SetColor(FColor);
     canvas->Brush()->SetStyle(bsSolid);
@@ -1423,13 +1428,17 @@ TCustomControl::TCustomControl(TComponent* AOwner) : TWinControl(AOwner) {}
 TCustomControl::~TCustomControl() { Destroying(); }
 
 TCanvas* TCustomControl::Canvas() {
-  FImpl->SizeSurface();
+  if (!FImpl->Surface.isNull()) FImpl->SizeSurface();
   if (!FImpl->Canvas) {
     FImpl->Canvas = std::make_unique<TCanvas>();
     FImpl->Canvas->SetFont(FFont.get());
     FImpl->Canvas->Brush()->SetColor(FColor);
-    if (!FImpl->Surface.isNull()) GfxBindCanvasToImage(FImpl->Canvas.get(), &FImpl->Surface);
-    GfxSetSurfaceUseHook(FImpl->Canvas.get(), [impl = FImpl.get()] { impl->SurfaceUsed(); });
+    GfxBindCanvasToImage(FImpl->Canvas.get(), &FImpl->Surface);
+    GfxSetSurfaceUseHook(FImpl->Canvas.get(), [impl = FImpl.get()] {
+      impl->EnsureSurface();
+      impl->SurfaceUsed();
+    });
+    GfxSetSurfaceSizeHook(FImpl->Canvas.get(), [impl = FImpl.get()] { return impl->SurfaceSize(); });
   }
   // Graphic children may have painters open on the same surface.
   FImpl->FlushChildren();
@@ -1456,22 +1465,26 @@ TGraphicControl::~TGraphicControl() {
 TCanvas* TGraphicControl::Canvas() {
   if (FParent) {
     TWinControlImpl* p = FParent->Impl();
-    p->SizeSurface();
+    // The parent's surface is made by the first drawing that reaches it.
+    if (!p->Surface.isNull()) p->SizeSurface();
     if (p->Canvas) GfxFlushCanvas(p->Canvas.get());
-    if (!p->Surface.isNull()) {
-      if (GfxCanvasImage(FCanvas.get()) != &p->Surface) {
-        GfxBindCanvasToImage(FCanvas.get(), &p->Surface);
-        FCanvas->SetFont(FFont.get());
-        GfxSetSurfaceUseHook(FCanvas.get(), [this] {
-          if (FParent && FParent->Impl()) FParent->Impl()->SurfaceUsed();
-        });
-      }
-      // The control's own origin and clip, renewed on every use.
-      FCanvas->SelectClipRgn(nullptr);
-      const TPoint o = FParent->ChildOrigin();
-      FCanvas->SetViewportOrgEx(o.X + FLeft, o.Y + FTop);
-      FCanvas->IntersectClipRect(0, 0, FWidth, FHeight);
+    if (GfxBoundImage(FCanvas.get()) != &p->Surface) {
+      GfxBindCanvasToImage(FCanvas.get(), &p->Surface);
+      FCanvas->SetFont(FFont.get());
+      GfxSetSurfaceUseHook(FCanvas.get(), [this] {
+        if (!FParent || !FParent->Impl()) return;
+        FParent->Impl()->EnsureSurface();
+        FParent->Impl()->SurfaceUsed();
+      });
+      GfxSetSurfaceSizeHook(FCanvas.get(), [this] {
+        return FParent && FParent->Impl() ? FParent->Impl()->SurfaceSize() : QSize();
+      });
     }
+    // The control's own origin and clip, renewed on every use.
+    FCanvas->SelectClipRgn(nullptr);
+    const TPoint o = FParent->ChildOrigin();
+    FCanvas->SetViewportOrgEx(o.X + FLeft, o.Y + FTop);
+    FCanvas->IntersectClipRect(0, 0, FWidth, FHeight);
   }
   return FCanvas.get();
 }
@@ -1510,16 +1523,29 @@ void TWinControlImpl::UpdateWidget() {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(Widget.data())) area->viewport()->update();
 }
 
-void TWinControlImpl::SizeSurface() {
+QSize TWinControlImpl::SurfaceSize() const {
   // A window paints its frame and margins around the client area itself, in
   // window coordinates: its surface is the whole window, or the window shows
   // pixels nobody painted. A viewport's surface is the client area alone.
-  const int w = std::max(ViewportSurface ? Owner->ClientWidth() : Owner->Width(), 0);
-  const int h = std::max(ViewportSurface ? Owner->ClientHeight() : Owner->Height(), 0);
+  return QSize(std::max(ViewportSurface ? Owner->ClientWidth() : Owner->Width(), 0),
+               std::max(ViewportSurface ? Owner->ClientHeight() : Owner->Height(), 0));
+}
+
+void TWinControlImpl::EnsureSurface() {
+  if (!Surface.isNull()) return;
+  // Made holding what the widget showed without it: no repaint is owed.
+  const bool needsPaint = NeedsPaint;
+  SizeSurface();
+  NeedsPaint = needsPaint;
+}
+
+void TWinControlImpl::SizeSurface() {
+  const QSize size = SurfaceSize();
+  const int w = size.width(), h = size.height();
   if (Surface.width() == w && Surface.height() == h) return;
-  if (Canvas) GfxUnbindCanvas(Canvas.get());
-  for (TControl* c : Owner->FControls)
-    if (c->IsGraphic()) GfxUnbindCanvas(static_cast<TGraphicControl*>(c)->FCanvas.get());
+  // The canvases stay bound to the surface (their images are reached
+  // through it): only their painters end before its pixels move.
+  FlushSurface();
   QImage next;
   if (w > 0 && h > 0) {
     const bool shows = ShowsParent();
@@ -1532,7 +1558,6 @@ void TWinControlImpl::SizeSurface() {
   }
   Surface = next;
   NeedsPaint = true;
-  if (Canvas && !Surface.isNull()) GfxBindCanvasToImage(Canvas.get(), &Surface);
 }
 
 void TWinControlImpl::FlushSurface() {
@@ -1602,7 +1627,7 @@ void TSurfaceWidget::paintEvent(QPaintEvent*) {
   impl->FlushSurface();
   QPainter p(this);
   if (!impl->Surface.isNull()) p.drawImage(0, 0, impl->Surface);
-  else p.fillRect(rect(), GfxToQColor(c->Color()));
+  else if (!impl->ShowsParent()) p.fillRect(rect(), GfxToQColor(c->Color()));
 }
 
 void PlaceChildWidget(TWinControl* child) {

@@ -236,13 +236,18 @@ void TCustomForm::SetText(const std::string& v) {
 }
 
 TCanvas* TCustomForm::Canvas() {
-  FImpl->SizeSurface();
+  // The surface is made by the first drawing that reaches it.
+  if (!FImpl->Surface.isNull()) FImpl->SizeSurface();
   if (!FImpl->Canvas) {
     FImpl->Canvas = std::make_unique<TCanvas>();
     FImpl->Canvas->SetFont(FFont.get());
     FImpl->Canvas->Brush()->SetColor(FColor);
-    if (!FImpl->Surface.isNull()) GfxBindCanvasToImage(FImpl->Canvas.get(), &FImpl->Surface);
-    GfxSetSurfaceUseHook(FImpl->Canvas.get(), [impl = FImpl.get()] { impl->SurfaceUsed(); });
+    GfxBindCanvasToImage(FImpl->Canvas.get(), &FImpl->Surface);
+    GfxSetSurfaceUseHook(FImpl->Canvas.get(), [impl = FImpl.get()] {
+      impl->EnsureSurface();
+      impl->SurfaceUsed();
+    });
+    GfxSetSurfaceSizeHook(FImpl->Canvas.get(), [impl = FImpl.get()] { return impl->SurfaceSize(); });
   }
   return FImpl->Canvas.get();
 }
@@ -251,7 +256,9 @@ void TCustomForm::PaintWindow() {
   TCanvas* canvas = Canvas();
   canvas->Brush()->SetColor(FColor);
   canvas->Brush()->SetStyle(bsSolid);
-  canvas->FillRect(ClientRect());
+  // A surface not made yet is made in the form's colour: a form its
+  // controls cover, with nothing drawn of its own, needs none.
+  if (!FImpl->Surface.isNull() || FImpl->ShowsParent()) canvas->FillRect(ClientRect());
   Paint();
 }
 

@@ -252,6 +252,7 @@ protected:
     impl->FlushSurface();
     QPainter p(viewport());
     if (!impl->Surface.isNull()) p.drawImage(0, 0, impl->Surface);
+    else p.fillRect(viewport()->rect(), GfxToQColor(g->Color()));
   }
   void wheelEvent(QWheelEvent* e) override { e->accept(); }
   void scrollContentsBy(int, int) override {}

@@ -68,6 +68,13 @@ struct TWinControlImpl {
   void SurfaceUsed();
   // Makes the surface as large as the client area (keeping the pixels).
   void SizeSurface();
+  // Makes the surface when something first draws on it or reads it. Until
+  // then the widget shows the control's colour, which is all a paint that
+  // only fills the background would have put there: a window wholly covered
+  // by its children, or one never shown, holds no pixels of its own.
+  void EnsureSurface();
+  // The size the surface takes: the window's, or a viewport's client area.
+  QSize SurfaceSize() const;
   // Ends open painters on the surface (own canvas and graphic children's).
   void FlushSurface();
   void FlushChildren();

@@ -7,6 +7,7 @@
 #include "platform/ui/commondialogs.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/graphicctrls.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/streaming.h"
 #include "support/dialogresponder.h"
@@ -395,4 +396,143 @@ TEST(ApplicationDialogs, InitializeInstallsTheWindowSystemsDialogsWhenNoneWere) 
   TCommonDialogHandler nowCommon = SetCommonDialogHandler(std::move(beforeCommon));
   EXPECT_NE(now.target<TDialogAnswer (*)(const TDialogRequest&)>(), nullptr);
   EXPECT_NE(nowCommon.target<bool (*)(TCommonDialog*)>(), nullptr);
+}
+
+namespace {
+
+bool HoldsSurface(TWinControl* c) { return RetainedSurfaceSize(c).cx > 0; }
+
+// A form's children as a window builds them: a panel with a caption and a
+// bevel, a control painting a square over its colour, one with margins of
+// its own, and a shape drawn on the form's surface.
+struct TSurfaceForm {
+  TForm* Form;
+  TPanel* Panel;
+  TSpot* Spot;
+  TFramed* Framed;
+  TShape* Shape;
+  explicit TSurfaceForm(int left) : Form(new TForm(nullptr)) {
+    Form->SetBounds(left, 0, 300, 200);
+    Form->SetColor(clRed);
+    Panel = new TPanel(Form);
+    Panel->SetParent(Form);
+    Panel->SetCaption("Panel");
+    Panel->SetColor(clYellow);
+    Spot = new TSpot(Form);
+    Spot->SetParent(Form);
+    Framed = new TFramed(Form);
+    Framed->SetParent(Form);
+    Shape = new TShape(Form);
+    Shape->SetParent(Form);
+    Shape->Brush()->SetColor(clGreen);
+  }
+  ~TSurfaceForm() { delete Form; }
+  void Place(int grow) {
+    Panel->SetBounds(10, 10, 60 + grow, 40 + grow);
+    Spot->SetBounds(10, 110, 50 + grow, 30 + grow);
+    Framed->SetBounds(150, 10, 70 + grow, 50 + grow);
+    Shape->SetBounds(150, 120, 40 + grow, 30 + grow);
+  }
+  std::vector<TWinControl*> Windows() const { return {Panel, Spot, Framed}; }
+};
+
+// Pixels in which the two windows show differently (-1 when one shows none).
+int ShownDifferences(TWinControl* a, TWinControl* b) {
+  TBitmap pa, pb;
+  if (!ControlPicture(a, pa) || !ControlPicture(b, pb)) return -1;
+  return PictureDifferences(pa, pb);
+}
+
+}  // namespace
+
+TEST(LazySurfaces, ControlsSizedWhileHiddenHoldNoPixelsAndPaintAsIfShownAtOnce) {
+  // Shown from the start at the final size.
+  TSurfaceForm shown(0);
+  shown.Place(30);
+  shown.Form->Show();
+  ProcessEvents();
+
+  // Built hidden, asked for its canvases (as a chart is while it is made)
+  // and grown step by step before it is shown.
+  TSurfaceForm later(320);
+  for (int grow : {0, 10, 20, 30}) {
+    later.Place(grow);
+    for (TWinControl* w : later.Windows()) static_cast<TCustomControl*>(w)->Canvas();
+    later.Shape->Canvas();
+    for (TWinControl* w : later.Windows()) EXPECT_FALSE(HoldsSurface(w)) << w->ClassName() << " " << grow;
+    EXPECT_FALSE(HoldsSurface(later.Form)) << grow;
+  }
+  later.Form->Show();
+  ProcessEvents();
+
+  const std::vector<TWinControl*> a = shown.Windows(), b = later.Windows();
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(a[i]->ClassName());
+    ASSERT_TRUE(HoldsSurface(b[i]));
+    const TSize size = RetainedSurfaceSize(b[i]);  // made once, at its size
+    EXPECT_EQ(size.cx, b[i]->Width());
+    EXPECT_EQ(size.cy, b[i]->Height());
+    EXPECT_EQ(ShownDifferences(a[i], b[i]), 0);
+  }
+  EXPECT_EQ(ShownDifferences(shown.Form, later.Form), 0);  // the shape and the form's colour around the children
+  EXPECT_EQ(ShownPixel(later.Shape, 20, 15), clGreen);
+}
+
+TEST(LazySurfaces, FormOnlyFilledHoldsNoSurfaceUntilDrawnOn) {
+  struct TCase {
+    const char* Name;
+    bool SeeThroughChild;  // a child that lets the form show through and draws nothing
+  };
+  for (const TCase& c : {TCase{"plain", false}, TCase{"see-through child", true}}) {
+    SCOPED_TRACE(c.Name);
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 200, 150);
+    form->SetColor(clRed);
+    auto* cover = new TPanel(form.get());
+    cover->SetParent(form.get());
+    cover->SetAlign(alBottom);
+    cover->SetHeight(50);
+    cover->SetColor(clYellow);
+    cover->SetBevelOuter(bvNone);
+    class TClear : public TCustomControl {
+    public:
+      using TCustomControl::TCustomControl;
+      void SeeThrough() { FControlStyle.Include(csParentBackground); }
+    };
+    TClear* clear = nullptr;
+    if (c.SeeThroughChild) {
+      clear = new TClear(form.get());
+      clear->SeeThrough();
+      clear->SetParent(form.get());
+      clear->SetBounds(10, 10, 40, 40);
+      clear->SetColor(clBlue);
+    }
+    form->Show();
+    ProcessEvents();
+    // Filling its colour is all the form paints: no pixels of its own.
+    EXPECT_FALSE(HoldsSurface(form.get()));
+    EXPECT_TRUE(UnpaintedPixels(form.get()).empty());
+    EXPECT_EQ(ShownPixel(form.get(), 100, 50), clRed);
+    EXPECT_EQ(ShownPixel(form.get(), 100, 120), clYellow);
+    if (clear) {
+      EXPECT_FALSE(HoldsSurface(clear));
+      EXPECT_EQ(ShownPixel(clear, 20, 20), clRed);  // the form, not the child's colour
+    }
+
+    // Drawing outside a paint makes the surface in the form's colour and
+    // shows what was drawn; a paint of the window system keeps it.
+    TCanvas* canvas = form->Canvas();
+    canvas->Brush()->SetColor(clBlue);
+    canvas->FillRect(Rect(100, 20, 120, 40));
+    EXPECT_TRUE(HoldsSurface(form.get()));
+    ProcessEvents();
+    EXPECT_EQ(DisplayedPixel(form.get(), 110, 30), clBlue);
+    EXPECT_EQ(DisplayedPixel(form.get(), 130, 30), clRed);
+    form->Update();
+    EXPECT_EQ(ShownPixel(form.get(), 110, 30), clBlue);
+    // A repaint asked for paints the form afresh.
+    form->Repaint();
+    EXPECT_EQ(ShownPixel(form.get(), 110, 30), clRed);
+    if (clear) EXPECT_EQ(ShownPixel(clear, 20, 20), clRed);
+  }
 }

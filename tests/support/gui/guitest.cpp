@@ -332,10 +332,27 @@ TColor SurfacePixel(TControl* c, int x, int y) {
   auto* w = static_cast<TWinControl*>(c);
   if (!w) return CLR_INVALID;
   w->PaintNow();
+  // What the window shows, though nothing has drawn on it yet.
+  w->Impl()->EnsureSurface();
   w->Impl()->FlushSurface();
   const QImage& img = w->Impl()->Surface;
   if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return CLR_INVALID;
   return GfxFromQColor(img.pixelColor(x, y));
+}
+
+TSize RetainedSurfaceSize(TWinControl* c) {
+  const QImage& img = c->Impl()->Surface;
+  return img.isNull() ? TSize{0, 0} : TSize{img.width(), img.height()};
+}
+
+int PictureDifferences(TBitmap& a, TBitmap& b) {
+  const QImage x = GfxBitmapImage(&a).convertToFormat(QImage::Format_RGB32);
+  const QImage y = GfxBitmapImage(&b).convertToFormat(QImage::Format_RGB32);
+  if (x.size() != y.size()) return std::max(x.width() * x.height(), y.width() * y.height());
+  int n = 0;
+  for (int row = 0; row < x.height(); ++row)
+    for (int col = 0; col < x.width(); ++col) n += x.pixel(col, row) != y.pixel(col, row);
+  return n;
 }
 
 bool SaveControlPng(TControl* c, const std::string& fileName) {

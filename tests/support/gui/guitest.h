@@ -117,6 +117,12 @@ private:
 // The pixel of a window's retained surface after painting what is pending
 // (RGB, $00BBGGRR); for a control without a window, its parent's.
 TColor SurfacePixel(TControl* c, int x, int y);
+// The size of a window's retained surface: 0 x 0 while it holds none (no
+// drawing has reached it yet).
+TSize RetainedSurfaceSize(TWinControl* c);
+// The number of pixels in which two pictures differ (all of them when their
+// sizes differ).
+int PictureDifferences(TBitmap& a, TBitmap& b);
 // Renders the control (with its children) and writes a PNG; false on failure.
 bool SaveControlPng(TControl* c, const std::string& fileName);
 // The window as it paints itself (a native control's widget included), as a
