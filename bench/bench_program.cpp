@@ -8,16 +8,24 @@
 //   Window/QuickStart     the Quick Start command alone, in this process
 //   Window/StartAndQuit   the main window made, shown and closed (settings
 //                         read and written), in this process
+//   Process/EngineCold    this program run afresh for one engine run (the
+//                         case above, once), less a fresh run that does
+//                         nothing: the engine as the program meets it, its
+//                         library loaded and its memory touched for the
+//                         first time
 // The Process cases report own_ms: the Quick Start's wall time less the
 // start-and-quit's and the engine's, and own_per_engine: that over the
 // engine's time (the goal: at most 2); the same in processor time
-// (own_cpu_ms, own_cpu_per_engine). Window/QuickStart reports the wall-time
+// (own_cpu_ms, own_cpu_per_engine). The same against the engine run afresh:
+// own_cold_ms, own_per_cold_engine. Window/QuickStart reports the wall-time
 // ratio for the command alone.
 // Run from build/bin (the program and the engine are found beside it):
 //   QT_QPA_PLATFORM=offscreen ./bench_program
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -73,6 +81,11 @@ struct TRunFolder {
 // but blind to waits for the disk).
 double gEngineSeconds = 0, gEngineCpu = 0;
 double gStartQuitSeconds = 0, gStartQuitCpu = 0;
+double gColdEngineSeconds = 0;
+
+// Set in the fresh runs of this program that Process/EngineCold makes: "1"
+// runs the engine case once, "0" nothing.
+const char* const kColdRun = "ZELVORA_BENCH_COLD_ENGINE";
 
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -117,28 +130,35 @@ void EngineAlone(benchmark::State& state) {
   state.counters["engine_cpu_ms"] = 1000 * gEngineCpu;
 }
 
-// Runs the program with the arguments in its own settings folder; its wall
-// time (and in *cpu its processor time), or a negative number when it did
-// not end well.
-double RunProgram(const std::vector<std::string>& args, const std::string& configFolder, double* cpu = nullptr) {
+// Runs a program with the arguments and the environment's variables
+// replaced by those given ("NAME=value"); its wall time (and in *cpu its
+// processor time), or a negative number when it did not end well. quiet
+// sends its output nowhere.
+double Spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& vars,
+             double* cpu, bool quiet) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
-    if (entry.rfind("ZELVORA_CONFIG_HOME=", 0) != 0 && entry.rfind("ZELVORA_QUIT_AFTER_START=", 0) != 0)
-      env.push_back(entry);
+    bool replaced = false;
+    for (const std::string& v : vars) replaced |= entry.rfind(v.substr(0, v.find('=') + 1), 0) == 0;
+    if (!replaced) env.push_back(entry);
   }
-  env.push_back("ZELVORA_CONFIG_HOME=" + configFolder);
-  env.push_back("ZELVORA_QUIT_AFTER_START=1");
-  const std::string program = zv_mainplatform::ProgramFolderPath() + "zelvora";
+  env.insert(env.end(), vars.begin(), vars.end());
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet)
+    for (int fd : {1, 2}) posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
   const auto t0 = TClock::now();
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   struct rusage usage {};
   if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
@@ -147,6 +167,42 @@ double RunProgram(const std::vector<std::string>& args, const std::string& confi
     *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
   return wall;
+}
+
+// Runs the program with the arguments in its own settings folder.
+double RunProgram(const std::vector<std::string>& args, const std::string& configFolder, double* cpu = nullptr) {
+  return Spawn(zv_mainplatform::ProgramFolderPath() + "zelvora", args,
+               {"ZELVORA_CONFIG_HOME=" + configFolder, "ZELVORA_QUIT_AFTER_START=1"}, cpu, false);
+}
+
+// The engine in a fresh process: a run of this program for the engine case
+// alone, less one that runs no case. Both pay the same start and end.
+void EngineCold(benchmark::State& state) {
+  const std::string self = "/proc/self/exe";
+  char path[4096];
+  const ssize_t n = ::readlink(self.c_str(), path, sizeof path - 1);
+  if (n <= 0) {
+    state.SkipWithError("this program's file is not known");
+    return;
+  }
+  const std::string program(path, static_cast<size_t>(n));
+  auto run = [&](bool engine) {
+    return Spawn(program, {"--benchmark_filter=" + std::string(engine ? "^Engine/xray-cw" : "^none$")},
+                 {std::string(kColdRun) + "=" + (engine ? "1" : "0")}, nullptr, true);
+  };
+  std::vector<double> with, without;
+  for (auto _ : state) {
+    const double a = run(true), b = run(false);
+    if (a < 0 || b < 0) {
+      state.SkipWithError("a fresh run did not end well");
+      return;
+    }
+    with.push_back(a);
+    without.push_back(b);
+    state.SetIterationTime(std::max(a - b, 0.0));
+  }
+  gColdEngineSeconds = Median(with) - Median(without);
+  state.counters["cold_engine_ms"] = 1000 * gColdEngineSeconds;
 }
 
 void ProcessRun(benchmark::State& state, bool quickStart) {
@@ -181,6 +237,11 @@ void ProcessRun(benchmark::State& state, bool quickStart) {
     const double ownCpu = medianCpu - gStartQuitCpu - gEngineCpu;
     state.counters["own_cpu_ms"] = 1000 * ownCpu;
     state.counters["own_cpu_per_engine"] = ownCpu / gEngineCpu;
+  }
+  if (gColdEngineSeconds > 0 && gStartQuitSeconds > 0) {
+    const double own = median - gStartQuitSeconds - gColdEngineSeconds;
+    state.counters["own_cold_ms"] = 1000 * own;
+    state.counters["own_per_cold_engine"] = own / gColdEngineSeconds;
   }
 }
 
@@ -247,7 +308,17 @@ void Register() {
   // The settings of the in-process cases go to a folder of this run.
   static TTempDir settings;
   ::setenv("ZELVORA_CONFIG_HOME", settings.Path().c_str(), 1);
-  benchmark::RegisterBenchmark("Engine/xray-cw", EngineAlone)->Unit(benchmark::kMillisecond)->Iterations(30);
+  // A fresh run for Process/EngineCold: the engine once, or nothing.
+  const char* cold = std::getenv(kColdRun);
+  const bool coldRun = cold && *cold;
+  benchmark::RegisterBenchmark("Engine/xray-cw", EngineAlone)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(coldRun ? 1 : 30);
+  if (coldRun) return;
+  benchmark::RegisterBenchmark("Process/EngineCold", EngineCold)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(15);
   benchmark::RegisterBenchmark("Process/StartAndQuit", [](benchmark::State& s) { ProcessRun(s, false); })
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()

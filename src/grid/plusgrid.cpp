@@ -24,6 +24,11 @@ const TEnumInfo& FilterCellsInfo() {
   static const TEnumInfo info{"TFilterCells", {"fcVirtual", "fcNormal", "fcStripHTML", "fcCalculated"}, 0};
   return info;
 }
+const TEnumInfo& BiDiModeInfo() {
+  static const TEnumInfo info{
+      "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}, 0};
+  return info;
+}
 const TEnumInfo& GridLookInfo() {
   static const TEnumInfo info{"TGridLook", {"glStandard", "glSoft", "glClassic", "glQRB", "glXP", "glListView"}, 0};
   return info;
@@ -164,6 +169,8 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_BOOL(AutoSize, false)
   ZV_BOOL(SizeWithForm, false)
   ZV_BOOL(EnhRowColMove, true)
+  ZV_ENUM(BorderStyle, BorderStyleEnumInfo, bsNone)
+  ZV_ENUM(BiDiMode, BiDiModeInfo, bdLeftToRight)
   ZV_ENUM(Look, GridLookInfo, glXP)
   ZV_BOOL(Flat, false)
   ZV_OBJ(ProgressAppearance, TGridProgressAppearance)
@@ -203,6 +210,7 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_OBJ(LookupItems, TStringList)
   ZV_BOOL(OemConvert, false)
   ZV_BOOL(ExcelStyleDecimalSeparator, false)
+  ZV_OBJ(CellChecker, TPlusStringGridCheck)
   ZV_OBJ(SizeWhileTyping, TSizeWhileTyping)
   ZV_OBJ(Navigation, TNavigation)
   ZV_OBJ(MouseActions, TMouseActions)
@@ -246,6 +254,7 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_EVENT(OnAutoAdvance, TAutoAdvanceEvent)
   ZV_EVENT(OnGetCellColor, TGridColorEvent)
   ZV_EVENT(OnGetCellPrintColor, TGridColorEvent)
+  ZV_EVENT(OnGetCellPrintBorder, TGridBorderEvent)
   ZV_EVENT(OnGetAlignment, TGridAlignEvent)
   ZV_EVENT(OnGetWordWrap, TWordWrapEvent)
   ZV_EVENT(OnGetCheckTrue, TGetCheckEvent)
@@ -342,6 +351,7 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_EVENT(OnTimeSpinClick, TDateTimeSpinClickEvent)
   ZV_EVENT(OnDateSpinClick, TDateTimeSpinClickEvent)
   ZV_EVENT(OnRichEditSelectionChange, TNotifyEvent)
+  ZV_EVENT(OnDragScroll, TDragScrollEvent)
   ZV_EVENT(OnDateTimeChange, TDateTimeChangeEvent)
   ZV_EVENT(OnFooterPaint, TFooterPaintEvent)
   ZV_EVENT(OnOleDrop, TOleDragDropEvent)
@@ -568,16 +578,26 @@ void TPlusStringGrid::EndUpdate() {
     FRepaintPending = false;
     Invalidate();
   }
+  if (FUpdateCount == 0) PaintFlatBorder();
+}
+
+void TPlusStringGrid::UnlockRedraw() {
+  if (FUpdateCount > 0) --FUpdateCount;
+  if (FUpdateCount > 0) return;
+  FRepaintPending = false;
+  Invalidate();
+  PaintFlatBorder();
 }
 
 void TPlusStringGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   int drh = DefaultRowHeight();
   if (FIntegralHeight && FUpdateCount == 0 && drh > 0) {
     int s = (VisibleColCount() < ColCount() - TCustomGrid::FixedCols()) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
-    const int b = 0;  // the layer's grid draws no border of its own
+    const int b = 0;  // the layer's frame takes no room from the cells
     AHeight = AHeight + b - ((AHeight - s - b) % drh);
   }
   TBaseGrid::SetBounds(ALeft, ATop, AWidth, AHeight);
+  if (Parent() && Parent()->HandleAllocated()) PaintFlatBorder();
 }
 
 void TPlusStringGrid::SizeChanged(int OldColCount, int OldRowCount) {

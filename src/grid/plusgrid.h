@@ -587,7 +587,7 @@ public:
   ZV_GRIDPROP(bool, HintShowCells)
   ZV_GRIDPROP(bool, HintShowLargeText)
   ZV_GRIDPROP(bool, HintShowSizing)
-  ZV_GRIDPROP(TVAlignment, VAlignment)
+  ZV_GRIDPROP_PAINT(TVAlignment, VAlignment)
   ZV_GRIDPROP(char, PasswordChar)
   ZV_GRIDPROP(bool, IncludeFixedCells)
   bool AutoThemeAdapt() const { return FAutoThemeAdapt; }
@@ -803,6 +803,9 @@ public:
   int GetThemeScheme();
   void AdaptToTheme() { ApplyThemeScheme(GetThemeScheme()); }
   void ApplyStyleScheme(int Style);
+  // The thin frame over the window's sunken edge, for the gradient and soft
+  // looks of a framed grid that is not Flat.
+  void PaintFlatBorder();
   // Gradient of fixed cells in the looks that draw one.
   TColor FixedGradientStart() const { return FFixedGradientStart; }
   void SetFixedGradientStart(TColor v) { FFixedGradientStart = v; }
@@ -932,7 +935,8 @@ public:
   void ClearSelection();
   // The redraw lock under its other names.
   void LockRedraw() { BeginUpdate(); }
-  void UnlockRedraw() { EndUpdate(); }
+  // At the last unlock the whole grid is repainted, its flat border too.
+  void UnlockRedraw();
   // The selection is parked off the grid while no row is left to select.
   void HideSelection();
   void RestoreSelection();
@@ -1681,6 +1685,7 @@ protected:
   void WMKillFocus(TMessage& M) override;
   void WMTimer(TMessage& M) override;
   void WMPaint(TMessage& M) override;
+  void WMNCPaint(TMessage& M) override;
   void CMColorChanged(TMessage& M) override;
   void CMEnter(TMessage& M) override;
   void CMExit(TMessage& M) override;
@@ -1824,6 +1829,9 @@ public:
   TCustomCellSizeEvent OnCustomCellSize;
   TGridBorderPropEvent OnGetCellBorderProp;
   TGridBorderEvent OnGetCellBorder;
+  // Asked for each cell of a printout; stored with the form, since the grid
+  // itself does not print.
+  TGridBorderEvent OnGetCellPrintBorder;
   TOfficeHintEvent OnOfficeHint;
   TGridBalloonEvent OnCellBalloon;
   TGridPrintPageEvent OnPrintPage;
@@ -1879,6 +1887,11 @@ protected:
   TCellGraphic* BaseCellGraphic(int ACol, int ARow);
   // Border hook: ACol is a real column.
   virtual void GetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders);
+  virtual void GetCellPrintBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders);
+  // The red zig-zag under characters ErrFrom .. ErrFrom + ErrLen - 1 of a
+  // plain text drawn into R with the DrawText flags Flags.
+  void DrawCellErrorUnderline(TCanvas* ACanvas, const std::string& Text, const TRect& R, unsigned Flags,
+                              int ErrFrom, int ErrLen);
   // The text of a cell in its kind (plain, wide, HTML) inside R.
   virtual void DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealCol, int ARow, TRect R,
                                    TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign, bool AWordWrap,

@@ -161,7 +161,9 @@ void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
   if (FNavigation->SkipFixedCells() && !ctrl && (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN)) {
     const bool horz = Key == VK_LEFT || Key == VK_RIGHT;
-    const int step = (Key == VK_RIGHT || Key == VK_DOWN) ? 1 : -1;
+    int step = (Key == VK_RIGHT || Key == VK_DOWN) ? 1 : -1;
+    // Right-to-left reading exchanges Left and Right.
+    if (horz && UseRightToLeftReading()) step = -step;
     const int lo = horz ? TCustomGrid::FixedCols() : TCustomGrid::FixedRows();
     const int hi = horz ? ColCount() - FFixedRightCols : RowCount() - FFixedFooters;
     auto fixedAt = [&](int i) { return horz ? IsFixedCell(i, Row()) : IsFixedCell(Col(), i); };

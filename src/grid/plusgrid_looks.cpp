@@ -544,3 +544,38 @@ void TPlusStringGrid::DrawSortIndicator(TCanvas* ACanvas, int ACol, int Y, int X
   ACanvas->Font()->Assign(&savedFont);
   ACanvas->SetBkMode(savedBkMode);
 }
+
+// ---------------------------------------------------------------------------
+// The flat window border
+
+void TPlusStringGrid::PaintFlatBorder() {
+  if (FLook != glSoft && FLook != glQRB && FLook != glXP && FLook != glListView) return;
+  if (BorderStyle() != bsSingle || FFlat) return;
+  TCanvas* c = Canvas();
+  TPen saved;
+  saved.Assign(c->Pen());
+  c->Pen()->SetStyle(psSolid);
+  c->Pen()->SetWidth(1);
+  const int w = Width(), h = Height();
+  auto outline = [c](int l, int t, int r, int b) {
+    c->MoveTo(l, t);
+    c->LineTo(r, t);
+    c->LineTo(r, b);
+    c->LineTo(l, b);
+    c->LineTo(l, t);
+  };
+  c->Pen()->SetColor(IsThemed() ? static_cast<TColor>(0xB99D7F) : clGray);
+  outline(1, 1, w - 2, h - 2);
+  // The outer ring takes the colour of what surrounds the grid.
+  if (Parent()) {
+    c->Pen()->SetColor(Parent()->Color());
+    outline(0, 0, w - 1, h - 1);
+  }
+  c->SetPen(&saved);
+}
+
+void TPlusStringGrid::WMNCPaint(TMessage& M) {
+  TBaseGrid::WMNCPaint(M);
+  if (FUpdateCount == 0) PaintFlatBorder();
+  M.Result = 0;
+}

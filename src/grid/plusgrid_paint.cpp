@@ -382,6 +382,10 @@ void TPlusStringGrid::GetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders
   if (OnGetCellBorder) OnGetCellBorder(this, ARow, ACol, APen, Borders);
 }
 
+void TPlusStringGrid::GetCellPrintBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders) {
+  if (OnGetCellPrintBorder) OnGetCellPrintBorder(this, ARow, ACol, APen, Borders);
+}
+
 void TPlusStringGrid::DrawColSizingLine(int X) {
   TCanvas* c = Canvas();
   TPen saved;

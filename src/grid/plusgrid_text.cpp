@@ -97,6 +97,28 @@ std::string TPlusStringGrid::ShownCellText(int ACol, int ARow, TCellTextKind& AK
   return s;
 }
 
+// The zig-zag lies under the first line of the text where DrawText put it:
+// the line's left edge by the alignment, its foot by the vertical alignment.
+void TPlusStringGrid::DrawCellErrorUnderline(TCanvas* ACanvas, const std::string& Text, const TRect& R,
+                                             unsigned Flags, int ErrFrom, int ErrLen) {
+  std::string all = Text;
+  const std::string line = CutFirstLine(all, false);
+  const int tw = ACanvas->TextWidth(line), th = ACanvas->TextHeight("hg");
+  int left = R.Left;
+  if (Flags & DT_RIGHT) left = R.Right - tw;
+  else if (Flags & DT_CENTER) left = R.Left + (R.Width() - tw) / 2;
+  int top = R.Top;
+  if (Flags & DT_SINGLELINE) {
+    if (Flags & DT_VCENTER) top = R.Top + (R.Height() - th) / 2;
+    else if (Flags & DT_BOTTOM) top = R.Bottom - th;
+  }
+  TPen saved;
+  saved.Assign(ACanvas->Pen());
+  // The underline routine counts one pixel of edit-box margin before the text.
+  DrawErrorUnderline(this, ACanvas, line, Rect(left - 1, top, R.Right, R.Bottom), th - 3, ErrFrom, ErrLen);
+  ACanvas->SetPen(&saved);
+}
+
 void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealCol, int ARow, TRect R,
                                           TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign,
                                           bool AWordWrap, TColor ALinkColor) {
@@ -142,6 +164,8 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
       o.BlinkOn = FBlinkOn;
       o.WordWrap = !FEnhTextSize;
       o.URLColor = ALinkColor;
+      // Embedded buttons show pressed while the mouse holds one in this cell.
+      o.Down = FControlButtonDown && FControlCell.X == ARealCol && FControlCell.Y == ARow;
       o.PictureCache = FPictureCache.get();
       o.PictureContainer = PictureContainer();
       const THTMLDrawResult res = DrawHTML(ACanvas, s, r, o);
@@ -205,6 +229,7 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
         f |= DT_WORDBREAK | DT_EDITCONTROL;
       else if (!FMultilinecells)
         f |= DT_SINGLELINE;
+      if (UseRightToLeftReading()) f |= DT_RTLREADING;
       int textWidth = 0;
       if ((sortDrawn || GetCellGraphic(ARealCol, ARow)) && !s.empty()) {
         TRect m = r;
@@ -216,6 +241,11 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
       font->SetStyle(style);
       font->SetColor(color);
       FLastTextHeight = ACanvas->TextHeight("hg");
+      if (TCellGraphic* g = GetCellGraphic(ARealCol, ARow); g && g->CellType == ctEmpty) {
+        int errFrom = 0, errLen = 0;
+        GetCellErrorRange(ARealCol, ARow, errFrom, errLen);
+        if (errFrom > 0) DrawCellErrorUnderline(ACanvas, s, r, f, errFrom, errLen);
+      }
       if (sortDrawn) {
         const int w = std::max(0, std::min(R.Right - R.Left - 16, textWidth));
         int x = R.Left + w + textLeftOffset + 10;

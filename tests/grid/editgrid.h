@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/sound.h"
@@ -16,9 +17,7 @@
 
 namespace {
 
-struct EditGrid : ::testing::Test {
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
+struct EditGrid : TGridFormTest<> {
   TEdit* Other = nullptr;
   std::vector<std::string> Log;
   int Beeps = 0;
@@ -27,25 +26,15 @@ struct EditGrid : ::testing::Test {
   void SetUp() override {
     guitest::EnsureGui();
     PreviousBeep = SetMessageBeepHook([this](unsigned) { ++Beeps; });
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 500, 300);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 400, 200);
-    Grid->SetColCount(5);
-    Grid->SetRowCount(6);
-    TGridOptions o = Grid->Options();
-    Grid->SetOptions(o.Include(goEditing));
+    MakeGrid(500, 300, 400, 200, 5, 6);
+    Option(goEditing);
     Other = new TEdit(Form);
     Other->SetParent(Form);
     Other->SetBounds(0, 220, 100, 24);
-    Form->Show();
-    Grid->SetFocus();
-    guitest::ProcessEvents();
+    ShowFocused();
   }
   void TearDown() override {
-    delete Form;
-    guitest::ProcessEvents();
+    TGridFormTest::TearDown();
     SetMessageBeepHook(PreviousBeep);
   }
   TInplaceEdit* Editor() const { return Grid->InplaceEditor(); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/support/plusutil.h"
 #include "platform/ui/forms.h"
@@ -13,33 +14,16 @@
 
 namespace {
 
-class BackgroundFixture : public ::testing::Test {
+class BackgroundFixture : public TGridFormTest<> {
 protected:
   void SetUp() override {
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 500, 300);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetScrollBars(ssNone);
-    Grid->SetColCount(6);
-    Grid->SetRowCount(5);
-    Grid->SetBounds(0, 0, 400, 200);
-    Grid->SetColor(clWhite);
-    Grid->SetFixedColor(clSilver);
-    Grid->SetLook(glStandard);
+    MakePaintedGrid(6, 5);
     for (int c = 0; c < 6; ++c) Grid->SetColWidths(c, 90);
     // Each pixel of the picture tells where in it it lies.
     Picture.SetSize(8, 6);
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 8; ++x) Picture.Canvas()->SetPixels(x, y, static_cast<TColor>(x * 30 | (y * 40) << 8 | 0x500000));
   }
-  void TearDown() override {
-    delete Form;
-    guitest::ProcessEvents();
-  }
-  void Paint() { Grid->Repaint(); }
-  TColor PixelAt(int x, int y) { return Grid->Canvas()->Pixels(x, y); }
-  static TColor RGB(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
   std::vector<TColor> Region(const TRect& r) {
     std::vector<TColor> v;
     for (int y = r.Top; y < r.Bottom; ++y)
@@ -60,8 +44,6 @@ protected:
     const TRect R = Grid->GetCellRect(c, r);
     return Picture.Canvas()->Pixels((x - R.Left + ox) % 8, (y - R.Top + oy) % 6);
   }
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
   TBitmap Picture;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/support/plusobj.h"
 #include "platform/ui/dragdrop.h"
@@ -16,25 +17,15 @@
 
 namespace {
 
-class DropFixture : public ::testing::Test {
+class DropFixture : public TGridFormTest<> {
 protected:
   void SetUp() override {
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 600, 400);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 560, 300);
-    Grid->SetColCount(5);
-    Grid->SetRowCount(7);
+    MakeGrid(600, 400, 560, 300, 5, 7);
     TGridOptions o = Grid->Options();
     o.Include(goEditing);
     Grid->SetOptions(o);
     for (int r = 1; r < 7; ++r) Grid->SetCells(0, r, "row" + std::to_string(r));
     Grid->OnOleDropped = [this](TObject*, TGridRect R) { Dropped.push_back(R); };
-  }
-  void TearDown() override {
-    delete Form;
-    guitest::ProcessEvents();
   }
   // The middle of a cell.
   TPoint At(int c, int r) {
@@ -51,8 +42,6 @@ protected:
       if (Grid->ArrowWindow(d) && Grid->ArrowWindow(d)->Visible()) return true;
     return false;
   }
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
   std::vector<TGridRect> Dropped;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/support/plusobj.h"
 #include "platform/ui/stdctrls.h"
@@ -13,20 +14,10 @@
 
 namespace {
 
-class FindFixture : public ::testing::Test {
+class FindFixture : public TGridFormTest<> {
 protected:
   void SetUp() override {
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 600, 400);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 560, 300);
-    Grid->SetColCount(4);
-    Grid->SetRowCount(6);
-  }
-  void TearDown() override {
-    delete Form;
-    guitest::ProcessEvents();
+    MakeGrid(600, 400, 560, 300, 4, 6);
   }
   // Shows the footer and types Text into its box.
   void Type(const std::string& Text) {
@@ -40,8 +31,6 @@ protected:
     return v;
   }
   TPoint Current() const { return TPoint{Grid->Col(), Grid->Row()}; }
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
 };
 
 TEST_F(FindFixture, RestingTheMouseOnAFooterButtonShowsItsHint) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "platform/ui/forms.h"
 #include "support/gui/guitest.h"
@@ -13,24 +14,11 @@
 
 namespace {
 
-class FooterFixture : public ::testing::Test {
+class FooterFixture : public TGridFormTest<> {
 protected:
   void SetUp() override {
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 500, 300);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetScrollBars(ssNone);
-    Grid->SetColCount(4);
-    Grid->SetRowCount(5);  // fixed row, three data rows, the footer row
-    Grid->SetBounds(0, 0, 400, 200);
-    Grid->SetColor(clWhite);
-    Grid->SetLook(glStandard);
+    MakePaintedGrid(4, 5, clNone);  // fixed row, three data rows, the footer row
     for (int r = 1; r <= 3; ++r) Grid->SetCells(1, r, std::to_string(r));
-  }
-  void TearDown() override {
-    delete Form;
-    guitest::ProcessEvents();
   }
   void ShowFooter(TFooterStyle style = fsFixedLastRow) {
     Grid->FloatingFooter()->SetFooterStyle(style);
@@ -39,9 +27,6 @@ protected:
   // The footer kind of a column's footer cell, as a test sets it.
   void SetKind(int col, int kind) { Grid->GetCellProperties(col, Grid->RowCount() - 1)->SetFooterCalc(kind); }
   std::string Footer(int col) { return Grid->GetCellText(col, Grid->RowCount() - 1); }
-  static TColor RGB(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
 };
 
 TEST_F(FooterFixture, ShowingMakesTheLastRowTheFooterRow) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/support/gridprogress.h"
 #include "grid/support/plusobj.h"
@@ -28,30 +29,13 @@ public:
   bool Nodes = false;
 };
 
-class GraphicsFixture : public ::testing::Test {
+class GraphicsFixture : public TGridFormTest<TNodeGrid> {
 protected:
   void SetUp() override {
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 500, 300);
-    Grid = new TNodeGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetScrollBars(ssNone);
-    Grid->SetColCount(4);
-    Grid->SetRowCount(6);
-    Grid->SetBounds(0, 0, 400, 200);
-    Grid->SetColor(clWhite);
-    Grid->SetFixedColor(clSilver);
-    Grid->SetLook(glStandard);
+    MakePaintedGrid(4, 6);
     Grid->SetColWidths(1, 100);
     Grid->SetColWidths(2, 100);
   }
-  void TearDown() override {
-    delete Form;
-    guitest::ProcessEvents();
-  }
-  void Paint() { Grid->Repaint(); }
-  static TColor RGB(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
-  TColor PixelAt(int x, int y) { return Grid->Canvas()->Pixels(x, y); }
   std::vector<TColor> Region(TCanvas* c, const TRect& r) {
     std::vector<TColor> v;
     for (int y = r.Top; y < r.Bottom; ++y)
@@ -82,8 +66,6 @@ protected:
         }
     return {lo, hi};
   }
-  TForm* Form = nullptr;
-  TNodeGrid* Grid = nullptr;
 };
 
 // ---------------------------------------------------------------------------

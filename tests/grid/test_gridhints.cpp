@@ -5,25 +5,16 @@
 
 #include <string>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "support/gui/guitest.h"
 
 namespace {
 
-class HintFixture : public ::testing::Test {
+class HintFixture : public TGridFormTest<> {
 protected:
   void SetUp() override {
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 600, 400);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 560, 300);
-    Grid->SetColCount(4);
-    Grid->SetRowCount(6);
-  }
-  void TearDown() override {
-    delete Form;
-    guitest::ProcessEvents();
+    MakeGrid(600, 400, 560, 300, 4, 6);
   }
   // The hint at a point inside the cell; Info.HintPos comes back in client coordinates.
   std::string HintAt(int c, int r, THintInfo& Info) {
@@ -35,8 +26,6 @@ protected:
     Info.HintPos = Grid->ScreenToClient(Info.HintPos);
     return s;
   }
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
 };
 
 TEST_F(HintFixture, CellHintsByTheSettings) {

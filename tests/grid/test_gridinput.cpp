@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/support/plusobj.h"
 #include "platform/ui/forms.h"
@@ -18,35 +19,16 @@ using namespace guitest;
 
 namespace {
 
-struct InputGrid : ::testing::Test {
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
+struct InputGrid : TGridFormTest<> {
   TEdit* Other = nullptr;
   void SetUp() override {
     EnsureGui();
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 600, 400);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 500, 300);
-    Grid->SetColCount(4);
-    Grid->SetRowCount(5);
+    MakeGrid(600, 400, 500, 300, 4, 5);
     Other = new TEdit(Form);
     Other->SetParent(Form);
     Other->SetBounds(0, 320, 100, 24);
-    Form->Show();
-    Grid->SetFocus();
-    ProcessEvents();
+    ShowFocused();
   }
-  void TearDown() override {
-    delete Form;
-    ProcessEvents();
-  }
-  void Option(TGridOption o, bool on = true) {
-    TGridOptions v = Grid->Options();
-    Grid->SetOptions(on ? v.Include(o) : v.Exclude(o));
-  }
-  std::pair<int, int> Cell() const { return {Grid->Col(), Grid->Row()}; }
   // The lowest pixel row of the current cell that shows.
   int CurrentBottom() const { return Grid->CellRect(Grid->Col(), Grid->Row()).Bottom; }
 };

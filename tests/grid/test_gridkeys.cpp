@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "platform/ui/editctrls.h"
 #include "platform/ui/forms.h"
@@ -16,31 +17,12 @@ using namespace guitest;
 
 namespace {
 
-struct KeyGrid : ::testing::Test {
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
+struct KeyGrid : TGridFormTest<> {
   void SetUp() override {
     EnsureGui();
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 500, 300);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 400, 200);
-    Grid->SetColCount(4);
-    Grid->SetRowCount(5);
-    Form->Show();
-    Grid->SetFocus();
-    ProcessEvents();
+    MakeGrid(500, 300, 400, 200, 4, 5);
+    ShowFocused();
   }
-  void TearDown() override {
-    delete Form;
-    ProcessEvents();
-  }
-  void Option(TGridOption o, bool on = true) {
-    TGridOptions v = Grid->Options();
-    Grid->SetOptions(on ? v.Include(o) : v.Exclude(o));
-  }
-  std::pair<int, int> Cell() const { return {Grid->Col(), Grid->Row()}; }
 };
 
 TEST_F(KeyGrid, TabWalksOverReadOnlyCellsAndWrapsToTheFirstNormalCell) {
@@ -247,6 +229,30 @@ TEST_F(KeyGrid, ArrowsJumpOverFixedCellsOrStay) {
   EXPECT_EQ(Grid->Col(), 3) << "only fixed cells to the right: the platform does not move either";
   Key(Grid, VK_LEFT);
   EXPECT_EQ(Grid->Col(), 1);
+  // A right-to-left grid runs its columns leftwards, and so do the keys.
+  Grid->SetBiDiMode(bdRightToLeft);
+  Key(Grid, VK_LEFT);
+  EXPECT_EQ(Grid->Col(), 3) << "Left jumps over column 2 towards the higher columns";
+  Key(Grid, VK_RIGHT);
+  EXPECT_EQ(Grid->Col(), 1);
+}
+
+TEST_F(KeyGrid, VerticalKeysOfARowSelectingGridKeepTheColumnsScrolled) {
+  Grid->SetColCount(20);
+  Grid->SetRowCount(40);
+  Option(goRowSelect);
+  Grid->Navigation()->SetKeepHorizScroll(true);
+  Grid->Navigation()->SetHomeEndKey(heFirstLastRow);
+  Grid->SetRow(5);
+  Grid->SetLeftCol(10);
+  ASSERT_EQ(Grid->LeftCol(), 10);
+  for (uint16_t k : {VK_DOWN, VK_NEXT, VK_UP, VK_PRIOR, VK_END, VK_HOME}) {
+    const int row = Grid->Row();
+    Key(Grid, k);
+    EXPECT_NE(Grid->Row(), row) << "key " << k << " moved";
+    EXPECT_EQ(Grid->LeftCol(), 10) << "key " << k;
+    EXPECT_EQ(Grid->UpdateCount(), 0) << "key " << k << " left no redraw lock";
+  }
 }
 
 TEST_F(KeyGrid, DownOnTheLastRowAppendsOneWhenAllowed) {

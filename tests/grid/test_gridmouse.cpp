@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
 #include "platform/ui/editctrls.h"
@@ -17,29 +18,11 @@ using namespace guitest;
 
 namespace {
 
-struct MouseGrid : ::testing::Test {
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
+struct MouseGrid : TGridFormTest<> {
   void SetUp() override {
     EnsureGui();
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 500, 300);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetBounds(0, 0, 400, 200);
-    Grid->SetColCount(4);
-    Grid->SetRowCount(5);
-    Form->Show();
-    Grid->SetFocus();
-    ProcessEvents();
-  }
-  void TearDown() override {
-    delete Form;
-    ProcessEvents();
-  }
-  void Option(TGridOption o, bool on = true) {
-    TGridOptions v = Grid->Options();
-    Grid->SetOptions(on ? v.Include(o) : v.Exclude(o));
+    MakeGrid(500, 300, 400, 200, 4, 5);
+    ShowFocused();
   }
   TPoint Inside(int c, int r) const {
     const TRect R = Grid->CellRect(c, r);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/support/plusobj.h"
 #include "grid/support/plusutil.h"
@@ -22,33 +23,14 @@
 
 namespace {
 
-class PaintFixture : public ::testing::Test {
+class PaintFixture : public TGridFormTest<> {
 protected:
-  void SetUp() override {
-    Form = new TForm(nullptr);
-    Form->SetBounds(0, 0, 500, 300);
-    Grid = new TPlusStringGrid(Form);
-    Grid->SetParent(Form);
-    Grid->SetScrollBars(ssNone);
-    Grid->SetColCount(4);
-    Grid->SetRowCount(6);
-    Grid->SetBounds(0, 0, 400, 200);
-    Grid->SetColor(clWhite);
-    Grid->SetFixedColor(clSilver);
-    Grid->SetLook(glStandard);
-  }
-  void TearDown() override {
-    delete Form;
-    guitest::ProcessEvents();
-  }
-  void Paint() { Grid->Repaint(); }
+  void SetUp() override { MakePaintedGrid(4, 6); }
   // A pixel inside the cell, clear of its text and of the grid lines.
   TColor CellPixel(int c, int r) {
     const TRect R = Grid->GetCellRect(c, r);
     return Grid->Canvas()->Pixels(R.Right - 6, R.Bottom - 5);
   }
-  TColor PixelAt(int x, int y) { return Grid->Canvas()->Pixels(x, y); }
-  static TColor RGB(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
   // Pixels of a cell's inner area, for comparing what two cells show.
   std::vector<TColor> CellPixels(int c, int r) {
     const TRect R = Grid->GetCellRect(c, r);
@@ -62,8 +44,6 @@ protected:
     for (TColor p : v) n += p == c;
     return n;
   }
-  TForm* Form = nullptr;
-  TPlusStringGrid* Grid = nullptr;
 };
 
 TEST_F(PaintFixture, BandsColourNormalRowsOnlyAndOwnColoursWin) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/gfx/pixelstores.h"
 #include "platform/rtl/mathutils.h"
 
 THtmlTextOutProc HtmlSubsetTextOutProc = nullptr;
@@ -624,6 +625,11 @@ void TGrafCanvas3D::FreeBufferBitmap() {
 
 void TGrafCanvas3D::CopyBufferTo(int x, int y, TCanvas* target) {
   if (!FBufferBitmap || !target) return;
+  // A bitmap of the buffer's size shares its pixel store instead of copying
+  // it (a chart drawn into a bitmap again and again); the buffer still reads
+  // as the picture.
+  if (x == 0 && y == 0 && target != FBufferBitmap->Canvas() && GfxHandOverPixels(target, FBufferBitmap->Canvas()))
+    return;
   target->BitBlt(x, y, FBufferBitmap->Width(), FBufferBitmap->Height(), FBufferBitmap->Canvas(), 0, 0, SRCCOPY);
 }
 

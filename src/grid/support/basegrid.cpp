@@ -474,8 +474,13 @@ TRect TBaseGrid::GetCellRect(int ACol, int ARow) const {
   else x = FixedWidth() + from(FCols, LeftCol(), ACol);
   if (ARow < FixedRows()) y = FRows.Extent(0, ARow, line);
   else y = FixedHeight() + from(FRows, TopRow(), ARow);
-  return Rect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + ColWidths(ACol)),
-              static_cast<int>(y + RowHeights(ARow)));
+  TRect r = Rect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + ColWidths(ACol)),
+                 static_cast<int>(y + RowHeights(ARow)));
+  if (UseRightToLeftAlignment()) {
+    const int cw = ClientWidth();
+    r = Rect(cw - r.Right, r.Top, cw - r.Left, r.Bottom);
+  }
+  return r;
 }
 
 TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
@@ -485,7 +490,8 @@ TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
     const TPoint span = GetCellSpan(ACol, ARow);
     const TRect first = GetCellRect(b.X, b.Y);
     const TRect last = GetCellRect(b.X + span.X, b.Y + span.Y);
-    return Rect(first.Left, first.Top, last.Right, last.Bottom);
+    // Mirrored grids put the base cell at the right of its area.
+    return Rect(std::min(first.Left, last.Left), first.Top, std::max(first.Right, last.Right), last.Bottom);
   }
   if (p && p->Control()) return GetCellRect(ACol, ARow);
   TRect r = CellRect(ACol, ARow);
@@ -617,12 +623,17 @@ void TBaseGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState)
   TRect r = GetMergedCellRect(ACol, ARow);
   // 5. An area whose base scrolled away must not paint over the fixed cells.
   const int fw = FixedWidth(), fh = FixedHeight();
-  const bool clip = (ACol >= FixedCols() && FixedCols() > 0 && r.Left < fw) ||
+  const bool rtl = UseRightToLeftAlignment();
+  const int cw = ClientWidth();
+  const bool underFixedCols = rtl ? r.Right > cw - fw : r.Left < fw;
+  const bool clip = (ACol >= FixedCols() && FixedCols() > 0 && underFixedCols) ||
                     (ARow >= FixedRows() && FixedRows() > 0 && r.Top < fh);
   int saved = 0;
   if (clip) {
     saved = canvas->SaveDC();
-    canvas->IntersectClipRect(FixedCols() > 0 ? fw : 0, FixedRows() > 0 ? fh : 0, Width(), Height());
+    const int fixedCols = FixedCols() > 0 ? fw : 0;
+    canvas->IntersectClipRect(rtl ? 0 : fixedCols, FixedRows() > 0 ? fh : 0, rtl ? cw - fixedCols : Width(),
+                              Height());
   }
   // 6.
   canvas->Pen()->SetWidth(1);

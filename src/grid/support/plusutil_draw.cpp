@@ -1,5 +1,6 @@
 // The cell drawing routines of the grid's utility unit.
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdint>
 
@@ -39,8 +40,16 @@ void DrawErrorUnderline(TWinControl* Owner, TCanvas* Canvas, const std::string& 
   if (!Canvas) return;
   // A single-line edit box puts its first character one pixel in, on its
   // top line; the position of a character is the width of the text before it.
-  const int len = static_cast<int>(Text.size());
-  auto pos = [&](int i) { return TPoint{1 + Canvas->TextWidth(Text.substr(0, static_cast<size_t>(std::clamp(i, 0, len)))), 0}; };
+  // Character positions count characters, not the bytes of their UTF-8.
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < Text.size(); ++i)
+    if ((static_cast<unsigned char>(Text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  const int len = static_cast<int>(starts.size());
+  auto pos = [&](int i) {
+    const int n = std::clamp(i, 0, len);
+    const size_t bytes = n < len ? starts[static_cast<size_t>(n)] : Text.size();
+    return TPoint{1 + Canvas->TextWidth(Text.substr(0, bytes)), 0};
+  };
   TPoint start, end;
   if (First < len) {
     start = pos(First);

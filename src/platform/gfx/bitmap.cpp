@@ -135,6 +135,20 @@ void TRasterData::FlushCanvas() {
   if (Canvas) Canvas->Impl()->EndPainter();
 }
 
+void TRasterData::WillCoverAll() {
+  if (Img.isNull() || Img.isDetached()) return;
+  // Shared: no painter is open on it (a painter's image is never shared).
+  if (!Spare.isNull() && Spare.isDetached() && Spare.size() == Img.size() && Spare.format() == Img.format()) {
+    Img.swap(Spare);
+    Spare = QImage();
+  } else {
+    QImage fresh(Img.size(), Img.format());
+    if (fresh.isNull()) return;  // out of memory: the copy on write decides
+    Img.swap(fresh);
+  }
+  Packed4Valid = false;
+}
+
 void TRasterData::EnsureStorage() {
   QImage::Format want = StorageFormat(Format);
   if (Img.isNull() || Img.format() == want) return;
@@ -151,6 +165,7 @@ void TRasterData::Resize(int w, int h) {
   h = std::max(0, h);
   if (w == Img.width() && h == Img.height()) return;
   FlushCanvas();
+  Spare = QImage();
   if (w == 0 || h == 0) {
     Img = QImage();
     Packed4Valid = false;

@@ -11,10 +11,32 @@
 #include <numbers>
 
 #include "platform/gfx/canvas_impl.h"
+#include "platform/gfx/pixelstores.h"
 #include "platform/gfx/qt_private.h"
 #include "platform/rtl/mathutils.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
+
+// n pixels of one colour from p on. A picture's worth is stored past the
+// caches: the rows are mostly painted over or handed on, not read back.
+void FillPixels(QRgb* p, size_t n, QRgb v) {
+#if defined(__SSE2__)
+  if (n >= 16384) {
+    while (n > 0 && reinterpret_cast<uintptr_t>(p) % 16 != 0) {
+      *p++ = v;
+      --n;
+    }
+    const __m128i four = _mm_set1_epi32(static_cast<int>(v));
+    for (; n >= 4; n -= 4, p += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(p), four);
+    _mm_sfence();
+  }
+#endif
+  std::fill(p, p + n, v);
+}
 
 inline uint32_t Rop2(int rop, uint32_t p, uint32_t d) {
   switch (rop) {
@@ -451,6 +473,10 @@ public:
     Last = FN - 1;
   }
   long long Steps() const { return FN; }
+  // A horizontal or vertical line: every step moves along the major axis only.
+  bool Straight() const { return FM == 0; }
+  bool XMajor() const { return FXMajor; }
+  int MajorStep() const { return FSa; }
   bool Empty() const { return First > Last; }
   bool Huge() const { return FN > INT_MAX; }
   // Keeps the steps whose pixels lie in [l, r] x [t, b].
@@ -607,6 +633,26 @@ void TCanvasImpl::RasterLine(int x0, int y0, int x1, int y1) {
   const bool opaqueGaps = S.BkMode == OPAQUE;
   const QRgb bc = GfxRgb(S.BkColor);
   TPatternWalk pattern(RP.Pattern, static_cast<int>((phase + line.First) % period));
+  if (copy && whole && line.Straight() && period <= 64 &&
+      std::all_of(RP.Pattern.begin(), RP.Pattern.end(), [](int v) { return v >= 0; })) {
+    // Dotted grid lines: the pattern laid out pixel by pixel once, then the
+    // line walked as a span of the row or column.
+    uint8_t onAt[64];
+    int k = 0;
+    for (size_t run = 0; run < RP.Pattern.size(); ++run)
+      for (int i = 0; i < RP.Pattern[run]; ++i) onAt[k++] = run % 2 == 0;
+    const QRgb on = pc | 0xFF000000u, off = bc | 0xFF000000u;
+    const TPoint p = line.At(line.First);
+    QRgb* px = reinterpret_cast<QRgb*>(bits + p.Y * bpl) + p.X;
+    const qsizetype step = line.XMajor() ? line.MajorStep() : line.MajorStep() * (bpl / 4);
+    int at = static_cast<int>((phase + line.First) % period);
+    for (long long i = line.First; i <= line.Last; ++i, px += step) {
+      if (onAt[at]) *px = on;
+      else if (opaqueGaps) *px = off;
+      if (++at == period) at = 0;
+    }
+    return;
+  }
   if (copy && whole) {
     // Dotted grid lines: the pixels stored straight, no test per pixel.
     const QRgb on = pc | 0xFF000000u, off = bc | 0xFF000000u;
@@ -651,8 +697,8 @@ void TCanvasImpl::CosmeticPolyline(const std::vector<TPoint>& logical, bool clos
 // opaque image: the pixels the painter would fill for that rectangle (small
 // boxes such as series pointers are drawn by the thousand). False when the
 // painter must do it.
-bool TCanvasImpl::FillSolidRect(int l, int t, int r, int b) {
-  if (Kind != ckRaster || S.Rop2 != R2_COPYPEN || !XfTranslateOnly) return false;
+bool TCanvasImpl::FillSolidRect(int l, int t, int r, int b, bool anyRop) {
+  if (Kind != ckRaster || (!anyRop && S.Rop2 != R2_COPYPEN) || !XfTranslateOnly) return false;
   RealizeBrush();
   if (RB.Null) return true;
   if (!RB.Solid) return false;
@@ -665,12 +711,22 @@ bool TCanvasImpl::FillSolidRect(int l, int t, int r, int b) {
   if (x0 > x1 || y0 > y1) return true;
   const bool whole = clip.Holds(x0, y0, x1, y1);
   const QRgb v = RB.QtBrush.color().rgb() | 0xFF000000u;
+  if (whole && Bitmap && x0 == 0 && y0 == 0 && x1 == img->width() - 1 && y1 == img->height() - 1)
+    Bitmap->WillCoverAll();
   uchar* bits = img->bits();
   const qsizetype bpl = img->bytesPerLine();
+  if (whole && x0 == 0 && x1 == img->width() - 1 && bpl == qsizetype{4} * img->width()) {
+    FillPixels(reinterpret_cast<QRgb*>(bits + y0 * bpl), static_cast<size_t>(y1 - y0 + 1) * img->width(), v);
+    return true;
+  }
   for (int y = y0; y <= y1; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(bits + y * bpl);
+    if (whole) {
+      FillPixels(row + x0, static_cast<size_t>(x1 - x0 + 1), v);
+      continue;
+    }
     for (int x = x0; x <= x1; ++x)
-      if (whole || clip.Visible(x, y)) row[x] = v;
+      if (clip.Visible(x, y)) row[x] = v;
   }
   return true;
 }
@@ -1283,7 +1339,8 @@ void TCanvas::FillRect(const TRect& r) {
   if (I.Recorder) return I.Record(moFillRect, {r.Left, r.Top, r.Right, r.Bottom});
   I.Begin();
   I.RealizeBrush();
-  if (!I.RB.Null) {
+  // An opaque colour over an opaque picture: the painter's source-over is a copy.
+  if (!I.RB.Null && !I.FillSolidRect(r.Left, r.Top, r.Right, r.Bottom, true)) {
     if (QPainter* p = I.Painter()) {
       p->setCompositionMode(QPainter::CompositionMode_SourceOver);
       QPainterPath path;
@@ -1430,7 +1487,7 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
                               const int* dx) {
   RealizeFont();
   const TFontFace& face = *Face;
-  QString qs = Q(text);
+  const QString qs = dx ? Q(text) : QString();
   int w = 0;
   if (dx) {
     for (qsizetype i = 0; i < qs.size(); ++i) w += dx[i];
@@ -1449,12 +1506,27 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
   }
   QPainter* p = Painter();
   if (!p) return;
+  // A plain text over one colour needs no painter state of its own
+  // (right-to-left reading sets the painter's direction, so it takes the long way).
+  if (TTextGlyphs glyphs; !dx && !(rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) && S.BkMode != OPAQUE &&
+                          !(S.TextAlign & TA_RTLREADING) &&
+                          !Owner->Font()->Orientation() && TextXScale() == 1 && KeepsGlyphs(p, text) &&
+                          GfxTextGlyphs(face, text, p->device(), p->layoutDirection(), glyphs) &&
+                          StoreKeptText(p, text, glyphs, p->transform().map(QPointF(ref.X + x0, ref.Y + base)),
+                                        GfxRgb(S.TextColor), nullptr))
+    return;
   p->save();
   p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  // Right-to-left reading orders the runs of mixed text from the right.
+  if (S.TextAlign & TA_RTLREADING) p->setLayoutDirection(Qt::RightToLeft);
+  std::optional<QRect> clipped;  // in device pixels
   if (rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) {
     QRectF rr(rect->Left, rect->Top, rect->Width(), rect->Height());
     if (options & ETO_OPAQUE) p->fillRect(rr, QColor(GfxRgb(S.BkColor)));
-    if (options & ETO_CLIPPED) p->setClipRect(rr, Qt::IntersectClip);
+    if (options & ETO_CLIPPED) {
+      p->setClipRect(rr, Qt::IntersectClip);
+      clipped = p->transform().mapRect(rr).toAlignedRect();
+    }
   }
   // Scaled apart in x and y, the text is drawn at the vertical scale in both
   // (widths and offsets along the line go into its own units).
@@ -1483,14 +1555,57 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
     }
   } else if (TTextGlyphs glyphs;
              KeepsGlyphs(p, text) && GfxTextGlyphs(face, text, p->device(), p->layoutDirection(), glyphs)) {
-    for (const QGlyphRun& run : glyphs.Runs) p->drawGlyphRun(QPointF(x0, base - glyphs.Ascent), run);
+    if (k != 1 || esc ||
+        !StoreKeptText(p, text, glyphs, p->transform().map(QPointF(x0, base)), p->pen().color().rgb(),
+                       clipped ? &*clipped : nullptr))
+      for (const QGlyphRun& run : glyphs.Runs) p->drawGlyphRun(QPointF(x0, base - glyphs.Ascent), run);
   } else {
-    p->drawText(QPointF(x0, base), qs);
+    p->drawText(QPointF(x0, base), Q(text));
   }
   p->restore();
   PainterStateValid = false;
   ApplyPainterState(p);
   PainterStateValid = true;
+}
+
+namespace {
+bool TextPixelsKept = true;
+}
+
+void GfxKeepTextPixels(bool on) { TextPixelsKept = on; }
+
+// A text over one colour stored from its kept pixels, its glyphs drawn at
+// origin (device pixels) in colour, inside clipRect (device pixels) when
+// given; the painter is moved only. False, with nothing drawn, when that cannot give the painter's
+// pixels: another pixel format, a moved origin off whole pixels, a part
+// clipped away or anything but the one colour under the glyphs.
+bool TCanvasImpl::StoreKeptText(QPainter* p, const std::string& text, const TTextGlyphs& glyphs, QPointF origin,
+                                QRgb colour, const QRect* clipRect) {
+  if (!TextPixelsKept || !IsRaster() || p->transform().type() > QTransform::TxTranslate) return false;
+  QImage* img = Image();
+  if (!img || img->format() != QImage::Format_RGB32 || p->device() != img) return false;
+  if (origin.x() != std::floor(origin.x()) || origin.y() != std::floor(origin.y()) || std::fabs(origin.x()) > 1e6 ||
+      std::fabs(origin.y()) > 1e6)
+    return false;
+  QRect touch;
+  if (!GfxTextTouch(*Face, text, glyphs, *img, p->renderHints(), p->layoutDirection(), touch)) return false;
+  const QRect d = touch.translated(static_cast<int>(origin.x()), static_cast<int>(origin.y()));
+  if (!TPixelClip(*this, img).Holds(d.left(), d.top(), d.right(), d.bottom())) return false;
+  if (clipRect && !clipRect->contains(d)) return false;
+  const QRgb background = img->pixel(d.left(), d.top());
+  const size_t rowBytes = static_cast<size_t>(d.width()) * 4;
+  for (int y = d.top(); y <= d.bottom(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(img->constScanLine(y)) + d.left();
+    if (std::any_of(row, row + d.width(), [background](QRgb v) { return v != background; })) return false;
+  }
+  TTextPixels pixels;
+  if (!GfxTextPixels(*Face, text, glyphs, *img, p->renderHints(), p->layoutDirection(), colour | 0xFF000000u,
+                     background, pixels) ||
+      pixels.Touch != touch)
+    return false;
+  for (int y = 0; y < d.height(); ++y)
+    std::memcpy(img->scanLine(d.top() + y) + static_cast<qsizetype>(d.left()) * 4, pixels.Pixels.constScanLine(y), rowBytes);
+  return true;
 }
 
 bool TCanvasImpl::KeepsGlyphs(const QPainter* p, const std::string& text) const {
@@ -1667,7 +1782,7 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
     if (format & DT_VCENTER) top = rect.Top + (rect.Height() - lh) / 2;
     else if (format & DT_BOTTOM) top = rect.Bottom - lh;
   }
-  unsigned savedAlign = SetTextAlign(TA_LEFT | TA_TOP);
+  unsigned savedAlign = SetTextAlign(TA_LEFT | TA_TOP | ((format & DT_RTLREADING) ? TA_RTLREADING : 0u));
   for (size_t k = 0; k < lines.size(); ++k) {
     int w = width(lines[k]);
     int x = rect.Left;
@@ -2197,6 +2312,30 @@ void TCanvasImpl::BlitImage(const QImage& src, const QRect& srcRect, const TRect
 
 bool TCanvas::BitBlt(int x, int y, int width, int height, TCanvas* source, int sx, int sy, uint32_t rop) {
   return StretchBlt(x, y, width, height, source, sx, sy, width, height, rop);
+}
+
+bool GfxHandOverPixels(TCanvas* target, TCanvas* source) {
+  if (!target || !source || source == target) return false;
+  auto& I = *target->Impl();
+  auto& J = *source->Impl();
+  if (I.Kind != ckRaster || J.Kind != ckRaster || !I.Bitmap || !J.Bitmap || I.Recorder || J.Recorder) return false;
+  if (!I.XfIdentity || !J.XfIdentity || I.Bitmap->Format != J.Bitmap->Format) return false;
+  QImage& mine = I.Bitmap->Img;
+  QImage& theirs = J.Bitmap->Img;
+  if (mine.isNull() || mine.format() != QImage::Format_RGB32 || theirs.format() != mine.format() ||
+      theirs.size() != mine.size())
+    return false;
+  if (!TPixelClip(I, &mine).Holds(0, 0, mine.width() - 1, mine.height() - 1)) return false;
+  I.Begin();
+  // No painter may stay open on a store that changes hands or is shared
+  // (QImage would copy a store being painted instead of sharing it).
+  I.Bitmap->FlushCanvas();
+  J.Bitmap->FlushCanvas();
+  J.Bitmap->Spare = std::move(mine);
+  mine = theirs;
+  I.Bitmap->Packed4Valid = false;
+  I.End();
+  return true;
 }
 
 bool TCanvas::StretchBlt(int x, int y, int width, int height, TCanvas* source, int sx, int sy, int sw, int sh,

@@ -72,6 +72,9 @@ struct TRasterData {
   TCanvas* Canvas = nullptr;       // the bitmap's canvas, when it has one
   std::vector<uint8_t> Packed4;    // pf4bit rows as ScanLine hands them out
   bool Packed4Valid = false;
+  // A store of Img's size and format to paint the next picture in, kept when
+  // Img was handed over to another bitmap and is shared with it.
+  QImage Spare;
 
   static QImage::Format StorageFormat(TPixelFormat f);
   // Before a canvas paints: a format QPainter and the rasteriser can draw on.
@@ -80,6 +83,9 @@ struct TRasterData {
   void EnsureStorage();
   void FlushCanvas();
   void Resize(int w, int h);
+  // Every pixel is about to be painted over: a store shared with another
+  // bitmap is let go (the spare one taken instead) rather than copied.
+  void WillCoverAll();
 };
 
 // One recorded state of a metafile canvas.
@@ -167,6 +173,20 @@ struct TTextGlyphs {
 };
 bool GfxTextGlyphs(const TFontFace& face, const std::string& text, QPaintDevice* device, Qt::LayoutDirection direction,
                    TTextGlyphs& glyphs);
+// A kept text drawn over one colour, as pixels: drawing its glyphs at
+// (x, y - Ascent) of an opaque image whose pixels in Touch + (x, y) all hold
+// Background leaves there the pixels Pixels holds and changes no other one.
+// Made once per face, text, device resolution, hints and colours (the
+// glyphs come from GfxTextGlyphs); false when the text is not kept so.
+struct TTextPixels {
+  QRect Touch;  // relative to the point the text is drawn at
+  QImage Pixels;
+};
+bool GfxTextTouch(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
+                  QPainter::RenderHints hints, Qt::LayoutDirection direction, QRect& touch);
+bool GfxTextPixels(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
+                   QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour, QRgb background,
+                   TTextPixels& pixels);
 
 struct TSavedDC {
   TPen Pen;
@@ -306,7 +326,7 @@ struct TCanvasImpl {
   void WideDot(int x, int y);
   void FillAndStroke(const QPainterPath& fill, const QPainterPath& outline, const std::vector<TPoint>* cosmeticPoly,
                      bool closed);
-  bool FillSolidRect(int l, int t, int r, int b);
+  bool FillSolidRect(int l, int t, int r, int b, bool anyRop = false);  // anyRop: FillRect's fill, never mixed
   bool FrameSolidRect(int l, int t, int r, int b);
   bool SolidBox(int l, int t, int r, int b);
   bool CopyRowsDirectly(const QImage& src, const QRect& srcRect, const TRect& d, uint32_t rop, int constAlpha,
@@ -316,6 +336,8 @@ struct TCanvasImpl {
   void DrawTextRun(int x, int y, unsigned options, const TRect* rect, const std::string& text, const int* dx);
   // The text may be drawn from kept glyphs (GfxTextGlyphs) with this painter.
   bool KeepsGlyphs(const QPainter* p, const std::string& text) const;
+  bool StoreKeptText(QPainter* p, const std::string& text, const TTextGlyphs& glyphs, QPointF origin, QRgb colour,
+                     const QRect* clipRect);
 
   // Recording.
   void Record(TMetaOp op, std::vector<int> a, std::vector<TPoint> pts = {}, std::vector<int> counts = {},

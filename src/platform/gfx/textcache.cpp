@@ -4,7 +4,9 @@
 // count, texts by count and length, the least recently used going first.
 #include <QFontMetrics>
 #include <QPaintDevice>
+#include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <list>
 #include <mutex>
 #include <string_view>
@@ -17,6 +19,9 @@ namespace {
 constexpr std::size_t MaxFaces = 256;
 constexpr std::size_t MaxWidths = 4096;
 constexpr std::size_t MaxLayouts = 2048;
+constexpr std::size_t MaxBlocks = 512;
+constexpr std::size_t MaxBlockColours = 3;
+constexpr int MaxBlockPixels = 64 * 1024;
 
 struct TFontHash {
   std::size_t operator()(const QFont& f) const { return qHash(f); }
@@ -131,7 +136,103 @@ public:
     return true;
   }
 
+  bool Touch(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
+             QPainter::RenderHints hints, Qt::LayoutDirection direction, QRect& touch) {
+    std::lock_guard<std::mutex> lock(FLock);
+    TKeptBlock* block = Block(face, text, glyphs, device, hints, direction);
+    if (!block) return false;
+    touch = block->Touch;
+    return true;
+  }
+
+  bool Pixels(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
+              QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour, QRgb background,
+              TTextPixels& pixels) {
+    std::lock_guard<std::mutex> lock(FLock);
+    TKeptBlock* block = Block(face, text, glyphs, device, hints, direction);
+    if (!block) return false;
+    pixels.Touch = block->Touch;
+    auto& kept = block->Colours;
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+      if (it->Colour == colour && it->Background == background) {
+        pixels.Pixels = it->Pixels;
+        std::rotate(kept.begin(), it, it + 1);
+        return true;
+      }
+    const QImage drawn = Draw(glyphs, device, hints, colour, background, block->Size, block->At);
+    pixels.Pixels = drawn.copy(block->Touch.translated(block->At));
+    if (kept.size() >= MaxBlockColours) kept.pop_back();
+    kept.insert(kept.begin(), {colour, background, pixels.Pixels});
+    return true;
+  }
+
 private:
+  struct TColouredBlock {
+    QRgb Colour, Background;
+    QImage Pixels;
+  };
+  struct TKeptBlock {
+    bool Usable = false;
+    QSize Size;       // of the picture the text is drawn into
+    QPoint At;        // where in it
+    QRect Touch;      // the pixels the glyphs may change, relative to At
+    std::vector<TColouredBlock> Colours;  // most recently used first
+  };
+
+  // The glyphs drawn as the canvas draws them, at `at` of a picture of the
+  // device's format and resolution filled with the background.
+  static QImage Draw(const TTextGlyphs& glyphs, const QImage& device, QPainter::RenderHints hints, QRgb colour,
+                     QRgb background, QSize size, QPoint at) {
+    QImage img(size, device.format());
+    img.setDotsPerMeterX(device.dotsPerMeterX());
+    img.setDotsPerMeterY(device.dotsPerMeterY());
+    img.fill(background);
+    QPainter p(&img);
+    p.setRenderHints(p.renderHints(), false);
+    p.setRenderHints(hints, true);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(QColor(colour));
+    for (const QGlyphRun& run : glyphs.Runs) p.drawGlyphRun(QPointF(at.x(), at.y() - glyphs.Ascent), run);
+    return img;
+  }
+
+  // Where the glyphs may leave ink: where they change a picture in black
+  // over white or white over black, and the glyphs' own bounds, a pixel
+  // more all round. Not kept when that reaches the picture's edge.
+  TKeptBlock* Block(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
+                    QPainter::RenderHints hints, Qt::LayoutDirection direction) {
+    if (text.size() > GfxMaxKeptTextBytes || device.format() != QImage::Format_RGB32) return nullptr;
+    const int key = (device.dotsPerMeterY() * 1024 + static_cast<int>(hints)) * 2 + (direction == Qt::RightToLeft);
+    if (TKeptBlock* kept = FBlocks.Find(face.Id, key, text)) return kept->Usable ? kept : nullptr;
+    TKeptBlock block;
+    QRectF bounds;
+    for (const QGlyphRun& run : glyphs.Runs) bounds |= run.boundingRect();
+    bounds.translate(0, -glyphs.Ascent);
+    const QRect ink = bounds.toAlignedRect();
+    const int margin = 4 + (face.Ascent + face.Descent) / 2;
+    block.At = QPoint(margin - ink.left(), margin - ink.top());
+    block.Size = QSize(ink.width() + 2 * margin, ink.height() + 2 * margin);
+    if (block.Size.width() * block.Size.height() <= 4 * MaxBlockPixels) {
+      QRect touched = ink.translated(block.At);
+      for (const auto& [colour, background] : {std::pair<QRgb, QRgb>{0xFFFFFFFFu, 0xFF000000u}, {0xFF000000u, 0xFFFFFFFFu}}) {
+        const QImage img = Draw(glyphs, device, hints, colour, background, block.Size, block.At);
+        for (int y = 0; y < img.height(); ++y) {
+          const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+          for (int x = 0; x < img.width(); ++x)
+            if (row[x] != background) touched |= QRect(x, y, 1, 1);
+        }
+      }
+      touched.adjust(-1, -1, 1, 1);
+      if (touched.left() > 0 && touched.top() > 0 && touched.right() < block.Size.width() - 1 &&
+          touched.bottom() < block.Size.height() - 1 && touched.width() * touched.height() <= MaxBlockPixels) {
+        block.Touch = touched.translated(-block.At);
+        block.Usable = true;
+      }
+    }
+    TKeptBlock& kept = FBlocks.Add(face.Id, key, text, std::move(block));
+    return kept.Usable ? &kept : nullptr;
+  }
+
   std::mutex FLock;
   uint64_t FLastId = 0;
   std::unordered_map<QFont, std::shared_ptr<const TFontFace>, TFontHash> FFaces;
@@ -141,6 +242,7 @@ private:
     TTextGlyphs Glyphs;
   };
   TTextTable<TKeptGlyphs> FLayouts{MaxLayouts};
+  TTextTable<TKeptBlock> FBlocks{MaxBlocks};
 };
 
 TTextCache& Cache() {
@@ -157,4 +259,15 @@ int GfxTextWidth(const TFontFace& face, const std::string& text) { return Cache(
 bool GfxTextGlyphs(const TFontFace& face, const std::string& text, QPaintDevice* device, Qt::LayoutDirection direction,
                    TTextGlyphs& glyphs) {
   return Cache().Glyphs(face, text, device, direction, glyphs);
+}
+
+bool GfxTextTouch(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
+                  QPainter::RenderHints hints, Qt::LayoutDirection direction, QRect& touch) {
+  return Cache().Touch(face, text, glyphs, device, hints, direction, touch);
+}
+
+bool GfxTextPixels(const TFontFace& face, const std::string& text, const TTextGlyphs& glyphs, const QImage& device,
+                   QPainter::RenderHints hints, Qt::LayoutDirection direction, QRgb colour, QRgb background,
+                   TTextPixels& pixels) {
+  return Cache().Pixels(face, text, glyphs, device, hints, direction, colour, background, pixels);
 }

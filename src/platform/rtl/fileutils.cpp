@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 
 namespace {
@@ -188,6 +189,36 @@ int RemoveStaleTempFiles(const std::string& fileName) {
   return removed;
 }
 
+namespace {
+
+// Whether the file holds exactly these bytes.
+bool SameContent(const std::string& fileName, const void* data, size_t size) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::vector<char> buffer(std::min<size_t>(size, size_t(1) << 16) + 1);
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  bool same = true;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      same = n == 0 && done == size;
+      break;
+    }
+    const size_t got = static_cast<size_t>(n);
+    if (got > size - done || std::memcmp(buffer.data(), p + done, got) != 0) {
+      same = false;
+      break;
+    }
+    done += got;
+  }
+  ::close(fd);
+  return same;
+}
+
+}  // namespace
+
 void WriteFileAtomic(const std::string& fileName, const std::string& data) {
   WriteFileAtomic(fileName, data.data(), data.size());
 }
@@ -215,7 +246,13 @@ void WriteFileAtomic(const std::string& fileName, const void* data, size_t size)
     mode = st.st_mode & 07777;
     existing = true;
   }
-  RemoveStaleTempFiles(target);
+  // The process's own work folder holds scratch files only (a model handed
+  // to the engine), removed when the program ends: they are replaced as
+  // atomically as any file but not flushed to disk, no other process leaves
+  // temporary files there, and one that already holds the data stays as it is.
+  const bool scratch = InWorkFolder(target);
+  if (scratch && existing && static_cast<size_t>(st.st_size) == size && SameContent(target, data, size)) return;
+  if (!scratch) RemoveStaleTempFiles(target);
 
   static std::atomic<unsigned> counter{0};
   const std::string temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
@@ -246,7 +283,7 @@ void WriteFileAtomic(const std::string& fileName, const void* data, size_t size)
     [[maybe_unused]] const int owned = ::fchown(fd, st.st_uid, st.st_gid);
     if (::fchmod(fd, mode) != 0) fail("setting the file mode failed", errno);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
+  if (!scratch && ::fsync(fd) != 0 && errno != EINVAL) fail("flushing to disk failed", errno);
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(temp.c_str());
@@ -257,6 +294,7 @@ void WriteFileAtomic(const std::string& fileName, const void* data, size_t size)
     ::unlink(temp.c_str());
     SaveFailed(fileName, "replacing the file failed", err, InOutErrorCode(err));
   }
+  if (scratch) return;
   // The rename itself reaches the disk with the folder.
   const int dirFd = ::open(ExtractFileDir(target).empty() ? "." : ExtractFileDir(target).c_str(),
                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -31,7 +31,9 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
 // target is refused. On any failure the temporary file is removed, the old
 // file is untouched, and EInOutError says what failed ("Cannot save <name>:
 // writing failed - No space left on device; ..."), with the system's error
-// number in SysError.
+// number in SysError. Files in the process's own work folder (InWorkFolder:
+// scratch that ends with the program) are replaced the same way but not
+// flushed, and left alone when they hold the data already.
 void WriteFileAtomic(const std::string& fileName, const std::string& data);
 void WriteFileAtomic(const std::string& fileName, const void* data, size_t size);
 // Removes the temporary files that saves of fileName by processes no longer

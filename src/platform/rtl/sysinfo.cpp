@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
 #include <mutex>
 #include <sstream>
 #include <vector>
@@ -176,9 +177,17 @@ struct TWorkFolderState {
   bool ExitHookSet = false;
 };
 
+// Set once the state exists; asking whether a file is in the work folder
+// makes no state (a library loaded and unloaded again would leave it behind).
+std::atomic<TWorkFolderState*> gWorkState{nullptr};
+
 TWorkFolderState& WorkState() {
   // Never destroyed: the exit hook may run after static destructors.
-  static TWorkFolderState* state = new TWorkFolderState;
+  static TWorkFolderState* state = [] {
+    auto* made = new TWorkFolderState;
+    gWorkState.store(made);
+    return made;
+  }();
   return *state;
 }
 
@@ -337,6 +346,18 @@ std::string RunFolder() {
     ::close(fd);
   }
   WorkFolderError(cache + "Zelvora/run-99: every run folder is held by a running program", 0);
+}
+
+bool InWorkFolder(const std::string& fileName) {
+  TWorkFolderState* made = gWorkState.load();
+  if (made == nullptr) return false;
+  TWorkFolderState& state = *made;
+  std::lock_guard<std::mutex> guard(state.Lock);
+  if (state.Path.empty() || state.Owner != ::getpid()) return false;
+  if (fileName.size() <= state.Path.size() || fileName.compare(0, state.Path.size(), state.Path) != 0) return false;
+  // "work/../elsewhere" is not in it.
+  const std::string rest = "/" + fileName.substr(state.Path.size()) + "/";
+  return rest.find("/../") == std::string::npos;
 }
 
 void RemoveWorkFolder() {

@@ -62,6 +62,9 @@ std::string TempFolder();
 std::string WorkFolder();
 // Removes the work folder now (it is made again on the next WorkFolder()).
 void RemoveWorkFolder();
+// Whether fileName lies in this process's work folder (false while it has
+// not been made). Nothing there outlives the program.
+bool InWorkFolder(const std::string& fileName);
 // Removes the work folders that programs no longer running left in the
 // per-user base (a crash leaves the user's model there): only folders named
 // as WorkFolder names them, owned by this user, directly in the base, whose

@@ -1561,14 +1561,24 @@ void TWinControlImpl::SyncParentBackground() {
 void TWinControlImpl::PaintOverlay(QWidget* widget) {
   if (widget->width() <= 0 || widget->height() <= 0) return;
   const TPaintScope scope;
-  QImage layer(widget->size(), QImage::Format_ARGB32_Premultiplied);
-  layer.fill(Qt::transparent);
+  // The layer is made when the overlay first draws: most controls draw
+  // none, and a fresh window-sized image on every paint of theirs costs
+  // more than the paint itself.
+  QImage layer;
+  const QSize size = widget->size();
   TCanvas canvas;
   canvas.SetFont(Owner->Font());
   GfxBindCanvasToImage(&canvas, &layer);
+  GfxSetSurfaceUseHook(&canvas, [&layer, size] {
+    if (!layer.isNull()) return;
+    layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+  });
   TWinControl* owner = Owner;
   GuardEvent(owner, [owner, &canvas] { owner->PaintOverlay(&canvas); });
   GfxUnbindCanvas(&canvas);
+  GfxSetSurfaceUseHook(&canvas, {});
+  if (layer.isNull()) return;
   QPainter p(widget);
   p.drawImage(0, 0, layer);
 }

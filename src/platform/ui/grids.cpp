@@ -1,5 +1,7 @@
 #include "platform/ui/grids.h"
 
+#include "platform/gfx/framectl.h"
+
 #include <QAbstractScrollArea>
 #include <QPainter>
 #include <QApplication>
@@ -480,6 +482,27 @@ int TCustomGrid::LastVisibleCol() const {
   return std::max(FTopLeft.X, FTopLeft.X + VisibleColCount() - 1);
 }
 
+void TCustomGrid::SetBiDiMode(TBiDiMode v) {
+  if (v == FBiDiMode) return;
+  FBiDiMode = v;
+  if (EditorShown()) HideEditor();
+  Invalidate();
+}
+
+void TCustomGrid::SetBorderStyle(TBorderStyle v) {
+  if (v != bsSingle) v = bsNone;
+  if (v == FBorderStyle) return;
+  FBorderStyle = v;
+  Invalidate();
+}
+
+void TCustomGrid::WMNCPaint(TMessage& M) {
+  M.Result = 0;
+  if (FBorderStyle != bsSingle) return;
+  TRect r = Rect(0, 0, Width(), Height());
+  DrawEdge(Canvas(), r, EDGE_SUNKEN, BF_RECT);
+}
+
 TRect TCustomGrid::CellRect(int ACol, int ARow) const {
   if (ACol < 0 || ARow < 0 || ACol >= FCols.Count || ARow >= FRows.Count) return TRect{};
   if ((ACol >= FFixedCols && ACol < FTopLeft.X) || (ARow >= FFixedRows && ARow < FTopLeft.Y)) return TRect{};
@@ -493,6 +516,7 @@ TRect TCustomGrid::CellRect(int ACol, int ARow) const {
                  static_cast<int>(y + FRows.Size(ARow)));
   r.Right = std::min(r.Right, client.Right);
   r.Bottom = std::min(r.Bottom, client.Bottom);
+  if (UseRightToLeftAlignment()) r = Rect(client.Right - r.Right, r.Top, client.Right - r.Left, r.Bottom);
   return r;
 }
 
@@ -506,6 +530,7 @@ TGridCoord TCustomGrid::MouseCoord(int X, int Y) const {
   TGridCoord r{-1, -1};
   const TRect client = ClientRect();
   if (X < 0 || Y < 0 || X >= client.Right || Y >= client.Bottom) return r;
+  if (UseRightToLeftAlignment()) X = client.Right - 1 - X;
   auto find = [&](const TGridAxis& axis, int fixed, int first, int fixedExtent, int p) {
     int i = p < fixedExtent ? axis.LineAt(0, p, FGridLineWidth) : axis.LineAt(first, p - fixedExtent, FGridLineWidth);
     if (p < fixedExtent && i >= fixed) i = fixed - 1;
@@ -782,6 +807,7 @@ void TCustomGrid::Dispatch(TMessage& Message) {
     case WM_VSCROLL: WMVScroll(Message); return;
     case WM_HSCROLL: WMHScroll(Message); return;
     case WM_TIMER: WMTimer(Message); return;
+    case WM_NCPAINT: WMNCPaint(Message); return;
     default: TCustomControl::Dispatch(Message);
   }
 }
@@ -812,6 +838,8 @@ void TCustomGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     }
     return;
   }
+  // The mirrored grid moves along the screen: Left to the next column.
+  if (UseRightToLeftAlignment() && (Key == VK_LEFT || Key == VK_RIGHT)) Key = Key == VK_LEFT ? VK_RIGHT : VK_LEFT;
   const bool ctrl = Shift.Contains(ssCtrl);
   const bool rowSel = FOptions.Contains(goRowSelect);
   int c = FCurrent.X, r = FCurrent.Y;
@@ -1241,10 +1269,14 @@ void TCustomGrid::Paint() {
   const std::vector<TLine> cols = lines(FCols, FFixedCols, FTopLeft.X, client.Right);
   const std::vector<TLine> rows = lines(FRows, FFixedRows, FTopLeft.Y, client.Bottom);
   const bool focused = Focused();
+  // Places are worked out left to right and mirrored when drawn.
+  const bool rtl = UseRightToLeftAlignment();
+  auto place = [&](const TRect& p) { return rtl ? Rect(client.Right - p.Right, p.Top, client.Right - p.Left, p.Bottom) : p; };
   int maxX = 0, maxY = 0;
   for (const TLine& row : rows) {
     for (const TLine& col : cols) {
-      const TRect r = Rect(col.Start, row.Start, col.Start + col.Size, row.Start + row.Size);
+      const TRect lr = Rect(col.Start, row.Start, col.Start + col.Size, row.Start + row.Size);
+      const TRect r = place(lr);
       TGridDrawState state;
       const bool fixed = IsFixed(col.Index, row.Index);
       if (fixed) state.Include(gdFixed);
@@ -1273,20 +1305,26 @@ void TCustomGrid::Paint() {
         const bool hline = fixed ? FOptions.Contains(goFixedHorzLine) : FOptions.Contains(goHorzLine);
         canvas->Brush()->SetStyle(bsSolid);
         canvas->Brush()->SetColor(fixed ? clBlack : clSilver);
-        if (vline) canvas->FillRect(Rect(r.Right, r.Top, r.Right + FGridLineWidth, r.Bottom + FGridLineWidth));
-        if (hline) canvas->FillRect(Rect(r.Left, r.Bottom, r.Right + FGridLineWidth, r.Bottom + FGridLineWidth));
+        if (vline) canvas->FillRect(place(Rect(lr.Right, lr.Top, lr.Right + FGridLineWidth, lr.Bottom + FGridLineWidth)));
+        if (hline) canvas->FillRect(place(Rect(lr.Left, lr.Bottom, lr.Right + FGridLineWidth, lr.Bottom + FGridLineWidth)));
       }
-      maxX = std::max(maxX, r.Right + FGridLineWidth);
+      maxX = std::max(maxX, lr.Right + FGridLineWidth);
     }
     maxY = std::max(maxY, row.Start + row.Size + FGridLineWidth);
   }
   // The area past the last column and row.
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(FColor);
-  if (maxX < client.Right) canvas->FillRect(Rect(maxX, 0, client.Right, client.Bottom));
-  if (maxY < client.Bottom) canvas->FillRect(Rect(0, maxY, std::min(maxX, client.Right), client.Bottom));
+  if (maxX < client.Right) canvas->FillRect(place(Rect(maxX, 0, client.Right, client.Bottom)));
+  if (maxY < client.Bottom) canvas->FillRect(place(Rect(0, maxY, std::min(maxX, client.Right), client.Bottom)));
   // Sizing line and move target, drawn over the cells.
   if (FGridState != gsNormal && FGridState != gsSelecting) PaintLineFeedback();
+}
+
+void TCustomGrid::PaintWindow() {
+  TCustomControl::PaintWindow();
+  // The frame comes last, over whatever a descendant's Paint drew.
+  if (FBorderStyle == bsSingle) Perform(WM_NCPAINT, 1, 0);
 }
 
 void TCustomGrid::PaintLineFeedback() {

@@ -102,6 +102,9 @@ using TGridDrawState = TEnumSet<TGridDrawStateItem>;
 enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
+// Reading order and layout of a grid's contents.
+enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+
 struct TGridCoord {
   int X = 0, Y = 0;
   bool operator==(const TGridCoord&) const = default;
@@ -212,6 +215,22 @@ public:
   bool DefaultDrawing() const { return FDefaultDrawing; }
   void SetDefaultDrawing(bool v);
   TGridState GridState() const { return FGridState; }
+  // bdRightToLeft mirrors the cells inside the client area: column 0 at the
+  // right edge and the others following leftwards; CellRect and MouseCoord
+  // give and take the mirrored places, Left and Right move the other way.
+  // The other right-to-left modes change only the reading order, which
+  // descendants give the texts they draw. Dragging line borders with the
+  // mouse is not mirrored.
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode v);
+  bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
+  bool UseRightToLeftReading() const { return FBiDiMode != bdLeftToRight; }
+  // bsSingle: a sunken frame of two pixels along the window's edges, drawn
+  // after the cells (over their outer pixels, since the layer's window has
+  // no non-client area); then WM_NCPAINT is performed so that a descendant
+  // can draw over the frame. bsNone (the layer's default): no frame.
+  TBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TBorderStyle v);
 
   int Col() const { return FCurrent.X; }
   void SetCol(int v);
@@ -272,6 +291,7 @@ public:
 
 protected:
   void Paint() override;
+  void PaintWindow() override;
   virtual void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState);
   virtual bool SelectCell(int ACol, int ARow);
   virtual void TopLeftChanged();
@@ -280,6 +300,8 @@ protected:
   void CreateWnd() override;
   void WMGetDlgCode(TMessage& M) override;
   virtual void WMVScroll(TMessage& M);
+  // Draws the frame of BorderStyle; performed after every paint.
+  virtual void WMNCPaint(TMessage& M);
   virtual void WMHScroll(TMessage& M);
   void BoundsChanged(bool sizeChanged) override;
   void WMChar(TMessage& M) override;
@@ -331,6 +353,8 @@ protected:
   TColor FFixedColor = clBtnFace;
   bool FDefaultDrawing = true;
   TGridState FGridState = gsNormal;
+  TBiDiMode FBiDiMode = bdLeftToRight;
+  TBorderStyle FBorderStyle = bsNone;
   // Bars kept shown while everything fits, whether they scroll, thumb pages.
   bool FVertAlways = false, FHorzAlways = false, FVertEnabled = false, FHorzEnabled = false;
   int FVertPage = 0, FHorzPage = 0;

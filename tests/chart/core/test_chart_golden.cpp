@@ -3,7 +3,9 @@
 // comparing (look at it before keeping it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "chart/core/golden.h"
 #include "chart/core/testseries.h"
@@ -91,6 +93,59 @@ TEST(ChartGolden, SmallFaultsFailTheComparison) {
     chart.DrawOnCanvas(image.Canvas(), Rect(0, 0, chart.Width(), chart.Height()));
     const int differing = GoldenDifferences(image, "chart_3d_walls_legend.png", kExactly.Channel);
     EXPECT_GT(differing, kExactly.MaxDiffering) << f.What;
+  }
+}
+
+std::vector<TColor> Pixels(TBitmap& b) {
+  std::vector<TColor> v;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) v.push_back(b.Canvas()->Pixels(x, y));
+  return v;
+}
+
+// A picture drawn into a bitmap of the chart's size is handed over by
+// sharing the buffer's pixel store instead of copying it: each drawing must
+// still be the one a copy gives (into 32-bit pixels with alpha, which the
+// hand-over refuses), also into a bitmap that holds an earlier picture and
+// when the data changed between the drawings; the bitmaps drawn into keep
+// their pictures, and the buffer still reads as the picture.
+TEST(ChartGolden, PicturesHandedOverAreTheCopiedOnes) {
+  TChart chart(nullptr);
+  BuildChart(chart);
+  const TRect all = Rect(0, 0, chart.Width(), chart.Height());
+  auto copied = [&] {
+    TBitmap b(chart.Width(), chart.Height());
+    b.SetPixelFormat(pf32bit);
+    chart.DrawOnCanvas(b.Canvas(), all);
+    return Pixels(b);
+  };
+  auto same = [](const std::vector<TColor>& got, const std::vector<TColor>& want) {
+    EXPECT_EQ(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin(), static_cast<long>(want.size()))
+        << "first differing pixel";
+  };
+  TBitmap a(chart.Width(), chart.Height()), other(chart.Width(), chart.Height());
+  std::vector<TColor> before;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<TColor> want = copied();
+    if (round > 0) same(Pixels(other), before);  // the buffer painted anew over the store it shared
+    for (TBitmap* target : {&a, &a, &other}) {
+      chart.DrawOnCanvas(target->Canvas(), all);
+      same(Pixels(*target), want);
+      auto* buffered = dynamic_cast<TGrafCanvas3D*>(chart.PanelCanvas());
+      ASSERT_TRUE(buffered && buffered->BufferBitmap());
+      same(Pixels(*buffered->BufferBitmap()), want);
+      TCanvas* bound = buffered->BoundCanvas();
+      TBitmap repainted(chart.Width(), chart.Height());
+      buffered->AttachCanvas(repainted.Canvas());
+      EXPECT_TRUE(buffered->RepaintFromBuffer());
+      buffered->AttachCanvas(bound);
+      same(Pixels(repainted), want);
+    }
+    same(Pixels(a), want);
+    before = want;
+    TChartSeries* observed = chart.SeriesList()->ItemAt(0);
+    observed->YValues()->SetValue(3, observed->YValues()->GetValue(3) * 0.5 + 1);
   }
 }
 

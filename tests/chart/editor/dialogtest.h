@@ -3,33 +3,13 @@
 // "dd/mm/yyyy", "hh:nn:ss"), and controls of a form found by name.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include "chart/editor/editortest.h"
-#include "platform/rtl/formatsettings.h"
-#include "platform/ui/classes.h"
+#include "support/editorhost.h"
 
 namespace dialogtest {
 
-// The control (or component) of that name owned by Owner, as a T.
-template <class T>
-T* Find(TComponent* Owner, const char* Name) {
-  T* c = Owner ? dynamic_cast<T*>(Owner->FindComponent(Name)) : nullptr;
-  EXPECT_NE(c, nullptr) << Name;
-  return c;
-}
+using editorhost::Find;
 
-class EditorDialogTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    editortest::EnsureEditor();
-    FSaved = FormatSettings;
-    FormatSettings = TFormatSettings{};
-  }
-  void TearDown() override { FormatSettings = FSaved; }
-
-private:
-  TFormatSettings FSaved;
-};
+class EditorDialogTest : public editorhost::TEditorTest {};
 
 }  // namespace dialogtest

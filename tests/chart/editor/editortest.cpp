@@ -6,15 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "chart/editor/grafeditreg.h"
-#include "support/gui/guitest.h"
+#include "platform/gfx/printer.h"
 
 namespace editortest {
-
-void EnsureEditor() {
-  guitest::EnsureGui();
-  RegisterChartEditorUnits();
-}
 
 TLineSeries* AddLine(TChart& Chart, const std::string& Title, std::initializer_list<double> Y) {
   auto* s = new TLineSeries(&Chart);
@@ -22,6 +16,20 @@ TLineSeries* AddLine(TChart& Chart, const std::string& Title, std::initializer_l
   s->SetTitle(Title);
   for (double y : Y) s->AddSingleValue(y);
   return s;
+}
+
+TNoPrinter::TNoPrinter() { TPrinter::SetForceNoPrinter(true); }
+TNoPrinter::~TNoPrinter() { TPrinter::SetForceNoPrinter(false); }
+
+std::unique_ptr<TChart> PreviewedChart() {
+  Printer()->SetOrientation(poPortrait);
+  auto chart = std::make_unique<TChart>(nullptr);
+  chart->SetName("Previewed");
+  chart->SetBounds(0, 0, 400, 250);
+  AddLine(*chart, "Line", {1, 4, 2, 5, 3});
+  chart->SetPrintProportional(false);
+  chart->PrintMargins = Rect(10, 20, 30, 15);
+  return chart;
 }
 
 namespace {

@@ -21,25 +21,13 @@ using editortest::AddLine;
 
 namespace {
 
-class AxisPageTest : public dialogtest::EditorDialogTest {
+class AxisPageTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    EditorDialogTest::SetUp();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(20, 20, 640, 320);
-    Chart = new TChart(Host.get());
-    Chart->SetName("Chart1");
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 220, 220);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(220, 0, 410, 260);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
-  }
+  AxisPageTest()
+      : TEditorHostTest({.Form = {20, 20, 640, 320},
+                         .Chart = {0, 0, 220, 220},
+                         .Sheet = {220, 0, 410, 260},
+                         .ChartName = "Chart1"}) {}
   TFormGrafAxis* Open(TChartAxis* Axis) {
     auto* page = new TFormGrafAxis(Host.get(), Axis);
     EmbedFormInSheet(page, Sheet);
@@ -56,9 +44,6 @@ protected:
     pages->SetActivePage(Find<TTabSheet>(Page, Sheet));
     if (pages->OnChange) pages->OnChange(pages);
   }
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
 };
 
 TEST_F(AxisPageTest, FillAxisNamesListsTheFixedAxesThenTheCustomOnes) {

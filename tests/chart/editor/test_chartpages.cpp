@@ -33,25 +33,13 @@ public:
   bool RendersWithoutGdi() override { return true; }
 };
 
-class ChartPagesTest : public dialogtest::EditorDialogTest {
+class ChartPagesTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    EditorDialogTest::SetUp();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(20, 20, 640, 320);
-    Chart = new TChart(Host.get());
-    Chart->SetName("Chart1");
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 220, 220);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(220, 0, 410, 260);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
-  }
+  ChartPagesTest()
+      : TEditorHostTest({.Form = {20, 20, 640, 320},
+                         .Chart = {0, 0, 220, 220},
+                         .Sheet = {220, 0, 410, 260},
+                         .ChartName = "Chart1"}) {}
   template <class T>
   T* Embed(T* Page) {
     EmbedFormInSheet(Page, Sheet);
@@ -61,9 +49,6 @@ protected:
     Pages->SetActivePage(Sheet);
     if (Pages->OnChange) Pages->OnChange(Pages);
   }
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
 };
 
 // ---- 3D -------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,57 +28,18 @@
 #include "chart/series/series.h"
 #include "chart/series/series_bar.h"
 #include "chart/series/series_pie.h"
-#include "dialogtest.h"
 #include "platform/gfx/bitmap.h"
 #include "support/dialogresponder.h"
+#include "support/editorhost.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
-using dialogtest::Find;
+using editorhost::Find;
+using editorhost::TypeAndLeave;
 
 namespace {
 
-class EditorPartsTest : public dialogtest::EditorDialogTest {
-protected:
-  void SetUp() override {
-    EditorDialogTest::SetUp();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(20, 20, 800, 500);
-    Chart = new TChart(Host.get());
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 280, 200);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(300, 0, 480, 320);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
-  }
-  template <class T>
-  T* Add(const char* Name = "S1") {
-    auto* s = new T(Host.get());
-    s->SetName(Name);
-    s->SetParentChart(Chart);
-    return s;
-  }
-  template <class T>
-  T* Open(TObject* Element) {
-    auto* form = new T(Host.get());
-    EmbedEditorForm(form, Sheet, Element);
-    return form;
-  }
-  // Typing into an edit, then leaving it.
-  static void TypeAndLeave(TEdit* Edit, const std::string& Text) {
-    Edit->SetText(Text);
-    if (Edit->OnExit) Edit->OnExit(Edit);
-  }
-
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
-};
+class EditorPartsTest : public editorhost::TEditorHostTest {};
 
 TEST_F(EditorPartsTest, BarStyleSwitchesGradientAndBevelControls) {
   auto* bar = Add<TBarSeries>();
@@ -409,39 +369,7 @@ namespace {
 
 // The element editors as the series page hosts them: the series' editor in
 // "Format", and the tabs it adds beside the page's own.
-class HostedEditorTest : public EditorPartsTest {
-protected:
-  TFormGrafSeries* Page = nullptr;
-  void OpenPage(TChartSeries* Series) {
-    Page = new TFormGrafSeries(Host.get());
-    // The host's series list fills the page's series combo.
-    auto* list = new TChartListBox(Page);
-    list->SetParent(Host.get());
-    list->SetBounds(0, 210, 200, 150);
-    list->OtherItems = Page->CBSeries->Items();
-    Page->SeriesListBox = list;
-    list->SetChart(Chart);
-    EmbedFormInSheet(Page, Sheet);
-    Page->CurrentSeries = Series;
-    Page->SelectCurrentSeries();
-  }
-  std::vector<std::string> Tabs() const {
-    std::vector<std::string> captions;
-    for (int i = 0; i < Page->PageSeries->PageCount(); ++i)
-      if (Page->PageSeries->Pages(i)->TabVisible()) captions.push_back(Page->PageSeries->Pages(i)->Caption());
-    return captions;
-  }
-  template <class T>
-  T* TabForm(const std::string& Caption) const {
-    for (int i = 0; i < Page->PageSeries->PageCount(); ++i) {
-      TTabSheet* tab = Page->PageSeries->Pages(i);
-      if (tab->Caption() != Caption) continue;
-      for (int c = 0; c < tab->ControlCount(); ++c)
-        if (auto* f = dynamic_cast<T*>(tab->Controls(c))) return f;
-    }
-    return nullptr;
-  }
-};
+class HostedEditorTest : public EditorPartsTest {};
 
 TEST_F(HostedEditorTest, EditorsSitInFormatAndAddTheirTabs) {
   struct Case {
@@ -470,7 +398,7 @@ TEST_F(HostedEditorTest, EditorsSitInFormatAndAddTheirTabs) {
     const std::vector<std::string> tabs = Tabs();
     for (const std::string& extra : c.Extra)
       EXPECT_NE(std::find(tabs.begin(), tabs.end(), extra), tabs.end()) << extra;
-    delete Page;
+    ClosePage();
     delete s;
   }
 }
@@ -483,7 +411,7 @@ TEST_F(HostedEditorTest, PointerTabsEditThePartsTheyWereMadeFor) {
   EXPECT_EQ(point->Pointer(), line->Pointer());
   Find<TComboBox>(point, "CBStyle")->UserSelected(psStar);
   EXPECT_EQ(line->Pointer()->Style(), psStar);
-  delete Page;
+  ClosePage();
 
   auto* figure = Add<TPointFigureSeries>("S2");
   OpenPage(figure);

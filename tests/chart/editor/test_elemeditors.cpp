@@ -5,10 +5,8 @@
 // editors reach the element and survive a chart-file round trip.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cctype>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "chart/core/chart.h"
@@ -26,38 +24,22 @@
 #include "chart/series/series.h"
 #include "chart/series/series_bar.h"
 #include "chart/series/series_pie.h"
-#include "dialogtest.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/lists.h"
 #include "platform/ui/pages.h"
 #include "platform/ui/radio.h"
+#include "support/editorhost.h"
 #include "support/gui/guitest.h"
 
-using dialogtest::Find;
+using editorhost::Find;
 
 namespace {
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
-
-class ElementEditorTest : public dialogtest::EditorDialogTest {
+class ElementEditorTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    EditorDialogTest::SetUp();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(20, 20, 800, 500);
-    Chart = NewChart(Host.get());
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(300, 0, 480, 320);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
-  }
+  ElementEditorTest() : TEditorHostTest({.ChartName = "Chart1"}) {}
+  // A chart as the host's, on another form.
   TChart* NewChart(TForm* Owner) {
     auto* chart = new TChart(Owner);
     chart->SetName("Chart1");
@@ -65,21 +47,6 @@ protected:
     chart->SetBounds(0, 0, 280, 200);
     return chart;
   }
-  // The editor form of that name, embedded as the series and tools pages
-  // embed one, with the element in Tag.
-  TCustomForm* Open(const std::string& ClassName, TObject* Element) {
-    TClass cls = GetClass(ClassName);
-    if (!cls) return nullptr;
-    auto* form = dynamic_cast<TCustomForm*>(CreateComponentOfClass(cls, Host.get()));
-    if (!form) return nullptr;
-    form->SetAlign(alClient);
-    EmbedEditorForm(form, Sheet, Element);
-    return form;
-  }
-
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
 };
 
 TEST_F(ElementEditorTest, EveryRegisteredTypeNamesAnEditorThatOpensOnIt) {
@@ -124,7 +91,7 @@ TEST_F(ElementEditorTest, EveryRegisteredTypeNamesAnEditorThatOpensOnIt) {
     TClass cls = GetClass(e.EditorName);
     EXPECT_NE(cls, nullptr);
     if (!cls) continue;
-    EXPECT_EQ(GetClass(Lower(e.EditorName)), cls);
+    EXPECT_EQ(GetClass(LowerCase(e.EditorName)), cls);
     EXPECT_TRUE(cls->InheritsFrom(&TCustomForm::StaticClass()));
     TCustomForm* form = nullptr;
     EXPECT_NO_THROW(form = Open(e.EditorName, e.Object));

@@ -18,25 +18,16 @@ using dialogtest::Find;
 
 namespace {
 
-class FuncEditTest : public dialogtest::EditorDialogTest {
+class FuncEditTest : public editorhost::TEditorHostTest {
 protected:
+  FuncEditTest()
+      : TEditorHostTest({.Form = {30, 30, 480, 400},
+                         .Chart = {0, 0, 200, 150},
+                         .Sheet = {200, 0, 320, 260}}) {}
   void SetUp() override {
-    EditorDialogTest::SetUp();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(30, 30, 480, 400);
-    Chart = new TChart(Host.get());
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 200, 150);
+    TEditorHostTest::SetUp();
     Target = Add("Target", {});
     Other = Add("Other", {1, 2, 3, 4});
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(200, 0, 320, 260);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
   }
   TLineSeries* Add(const std::string& Title, std::initializer_list<double> Y) {
     auto* s = new TLineSeries(Host.get());
@@ -58,11 +49,8 @@ protected:
     ASSERT_GE(i, 0) << Class->Name();
     combo->UserSelected(i);
   }
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
   TLineSeries* Target = nullptr;
   TLineSeries* Other = nullptr;
-  TPanel* Sheet = nullptr;
 };
 
 TEST_F(FuncEditTest, PlainSeriesOpensOnCopyReadyToApply) {

@@ -17,24 +17,10 @@ using dialogtest::Find;
 
 namespace {
 
-class FunctionEditorsTest : public dialogtest::EditorDialogTest {
+class FunctionEditorsTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    EditorDialogTest::SetUp();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(30, 30, 520, 400);
-    Chart = new TChart(Host.get());
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 200, 150);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(200, 0, 320, 300);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
-  }
+  FunctionEditorsTest()
+      : TEditorHostTest({.Form = {30, 30, 520, 400}, .Chart = {0, 0, 200, 150}, .Sheet = {200, 0, 320, 300}}) {}
   TLineSeries* Add(const std::string& Name) {
     auto* s = new TLineSeries(Host.get());
     s->SetName(Name);
@@ -54,9 +40,6 @@ protected:
     return Page->OptionsEditor();
   }
 
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
   TGrafFuncEditor* Page = nullptr;
 };
 

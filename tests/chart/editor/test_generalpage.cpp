@@ -13,32 +13,15 @@ using dialogtest::Find;
 
 namespace {
 
-class GeneralPageTest : public dialogtest::EditorDialogTest {
+class GeneralPageTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    EditorDialogTest::SetUp();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(30, 30, 600, 300);
-    Chart = new TChart(Host.get());
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 200, 200);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(200, 0, 390, 250);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
-  }
+  GeneralPageTest()
+      : TEditorHostTest({.Form = {30, 30, 600, 300}, .Chart = {0, 0, 200, 200}, .Sheet = {200, 0, 390, 250}}) {}
   TFormGrafGeneral* Open() {
     auto* page = new TFormGrafGeneral(Host.get(), Chart);
     EmbedFormInSheet(page, Sheet);
     return page;
   }
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
 };
 
 TEST_F(GeneralPageTest, UntickingAllowDisablesTheOtherZoomControls) {

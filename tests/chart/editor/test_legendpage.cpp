@@ -15,33 +15,18 @@ using dialogtest::Find;
 
 namespace {
 
-class LegendPageTest : public dialogtest::EditorDialogTest {
+class LegendPageTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    EditorDialogTest::SetUp();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(20, 20, 640, 320);
-    Chart = new TChart(Host.get());
-    Chart->SetName("Chart1");
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 220, 220);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(220, 0, 410, 260);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
-  }
+  LegendPageTest()
+      : TEditorHostTest({.Form = {20, 20, 640, 320},
+                         .Chart = {0, 0, 220, 220},
+                         .Sheet = {220, 0, 410, 260},
+                         .ChartName = "Chart1"}) {}
   TFormGrafLegend* Open() {
     TFormGrafLegend* page = TFormGrafLegend::CreateForLegend(Host.get(), Chart->Legend());
     EmbedFormInSheet(page, Sheet);
     return page;
   }
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
 };
 
 TEST_F(LegendPageTest, ShapeAndSymbolEditorsJoinThePage) {

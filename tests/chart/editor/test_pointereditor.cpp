@@ -15,40 +15,22 @@ using dialogtest::Find;
 
 namespace {
 
-class PointerEditorTest : public dialogtest::EditorDialogTest {
+class PointerEditorTest : public editorhost::TEditorHostTest {
 protected:
+  PointerEditorTest()
+      : TEditorHostTest({.Form = {40, 40, 640, 420},
+                         .Chart = {0, 0, 300, 200},
+                         .Sheet = {310, 0, 320, 260},
+                         .View3D = false}) {}
   void SetUp() override {
-    EditorDialogTest::SetUp();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(40, 40, 640, 420);
-    Chart = new TChart(Host.get());
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 300, 200);
-    Chart->SetView3D(false);
-    Line = new TLineSeries(Host.get());
-    Line->SetName("Line1");
-    Line->SetParentChart(Chart);
+    TEditorHostTest::SetUp();
+    Line = Add<TLineSeries>("Line1");
     for (double y : {1.0, 3.0, 2.0}) Line->AddSingleValue(y);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(310, 0, 320, 260);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
   }
   // The editor as the series page embeds a "Pointer" tab.
-  TSeriesPointerEditor* Page(TObject* Element) {
-    auto* form = new TSeriesPointerEditor(Host.get());
-    EmbedEditorForm(form, Sheet, Element);
-    return form;
-  }
+  TSeriesPointerEditor* Page(TObject* Element) { return Open<TSeriesPointerEditor>(Element); }
 
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
   TLineSeries* Line = nullptr;
-  TPanel* Sheet = nullptr;
 };
 
 TEST_F(PointerEditorTest, PageLoadsTheSeriesPointerAndEditsItInPlace) {

@@ -18,24 +18,15 @@
 
 namespace {
 
-struct TNoPrinter {
-  TNoPrinter() { TPrinter::SetForceNoPrinter(true); }
-  ~TNoPrinter() { TPrinter::SetForceNoPrinter(false); }
-};
+using editortest::TNoPrinter;
 
 class PreviewPanel : public ::testing::Test {
 protected:
   void SetUp() override {
     editortest::EnsureEditor();
-    Printer()->SetOrientation(poPortrait);
-    chart = std::make_unique<TChart>(nullptr);
-    chart->SetName("Previewed");
-    chart->SetBounds(0, 0, 400, 250);
+    chart = editortest::PreviewedChart();
     chart->Title()->Text()->Clear();
     chart->Title()->Text()->Add("Preview");
-    editortest::AddLine(*chart, "Line", {1, 4, 2, 5, 3});
-    chart->SetPrintProportional(false);
-    chart->PrintMargins = Rect(10, 20, 30, 15);
     preview = std::make_unique<TGrafPreviewPanel>(nullptr);
     preview->SetPanel(chart.get());
   }

@@ -16,22 +16,13 @@
 
 namespace {
 
-struct TNoPrinter {
-  TNoPrinter() { TPrinter::SetForceNoPrinter(true); }
-  ~TNoPrinter() { TPrinter::SetForceNoPrinter(false); }
-};
+using editortest::TNoPrinter;
 
 class PrintPreview : public ::testing::Test {
 protected:
   void SetUp() override {
     editortest::EnsureEditor();
-    Printer()->SetOrientation(poPortrait);
-    chart = std::make_unique<TChart>(nullptr);
-    chart->SetName("Previewed");
-    chart->SetBounds(0, 0, 400, 250);
-    editortest::AddLine(*chart, "Line", {1, 4, 2, 5, 3});
-    chart->SetPrintProportional(false);
-    chart->PrintMargins = Rect(10, 20, 30, 15);
+    chart = editortest::PreviewedChart();
   }
   void TearDown() override { Printer()->SetOrientation(poPortrait); }
   // The dialog on the chart, shown: the script runs while it is up.

@@ -3,8 +3,6 @@
 // for: hosts create them from the names the series, functions and tools give.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "chart/editor/grafaxisincr.h"
@@ -28,15 +26,11 @@
 #include "chart/editor/grafsymboleditor.h"
 #include "chart/editor/grexport.h"
 #include "dialogtest.h"
+#include "platform/rtl/strutils.h"
 
 namespace {
 
 class RegistrationTest : public dialogtest::EditorDialogTest {};
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
 
 TEST_F(RegistrationTest, EditorClassesAreFoundByNameIgnoringCase) {
   const TClassInfo* classes[] = {
@@ -56,7 +50,7 @@ TEST_F(RegistrationTest, EditorClassesAreFoundByNameIgnoringCase) {
   for (const TClassInfo* c : classes) {
     const std::string name = c->Name();
     EXPECT_EQ(GetClass(name), c) << name;
-    EXPECT_EQ(GetClass(Lower(name)), c) << name;
+    EXPECT_EQ(GetClass(LowerCase(name)), c) << name;
   }
 }
 

@@ -39,25 +39,13 @@ public:
   std::string EditorFormClassName() const override { return ""; }
 };
 
-class SeriesPageTest : public dialogtest::EditorDialogTest {
+class SeriesPageTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    EditorDialogTest::SetUp();
-    RegisterClass(&TTestLineEditorForm::StaticClass());
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(30, 30, 700, 400);
-    Chart = new TChart(Host.get());
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 200, 200);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(220, 0, 420, 300);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
-  }
+  SeriesPageTest()
+      : TEditorHostTest({.Form = {30, 30, 700, 400},
+                         .Chart = {0, 0, 200, 200},
+                         .Sheet = {220, 0, 420, 300}}) {}
+  void RegisterTypes() override { RegisterClass(&TTestLineEditorForm::StaticClass()); }
   template <class T>
   T* Add(const std::string& title, std::initializer_list<double> y) {
     auto* s = new T(Chart);
@@ -81,10 +69,6 @@ protected:
     Page->CurrentSeries = s;
     Page->SelectCurrentSeries();
   }
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
-  TFormGrafSeries* Page = nullptr;
   TChartListBox* List = nullptr;
 };
 

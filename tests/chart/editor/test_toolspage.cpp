@@ -29,25 +29,13 @@ public:
   std::string EditorFormClassName() const override { return "TTESTTOOLEDITORFORM"; }
 };
 
-class ToolsPageTest : public dialogtest::EditorDialogTest {
+class ToolsPageTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    EditorDialogTest::SetUp();
-    RegisterClass(&TTestToolEditorForm::StaticClass());
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(30, 30, 700, 400);
-    Chart = new TChart(Host.get());
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 200, 200);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(220, 0, 420, 300);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    EditorDialogTest::TearDown();
-  }
+  ToolsPageTest()
+      : TEditorHostTest({.Form = {30, 30, 700, 400},
+                         .Chart = {0, 0, 200, 200},
+                         .Sheet = {220, 0, 420, 300}}) {}
+  void RegisterTypes() override { RegisterClass(&TTestToolEditorForm::StaticClass()); }
   template <class T>
   T* AddTool(TComponent* owner) {
     auto* t = new T(owner);
@@ -59,10 +47,7 @@ protected:
     EmbedEditorForm(Page, Sheet, Chart);
     return Page;
   }
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
-  TFormGrafTools* Page = nullptr;
+  TFormGrafTools* Page = nullptr;  // the tools page, not the series page
 };
 
 TEST_F(ToolsPageTest, ListsTheToolsShownInTheEditor) {

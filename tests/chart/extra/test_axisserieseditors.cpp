@@ -5,16 +5,13 @@
 // tool's state allows; every registered tool type opens its editor.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "chart/core/chart.h"
 #include "chart/core/grafeditctrls.h"
 #include "chart/editor/grafedilege.h"
-#include "chart/editor/grafeditreg.h"
 #include "chart/editor/grafpendlg.h"
 #include "chart/editor/graftoolsgallery.h"
 #include "chart/extra/extraregister.h"
@@ -32,46 +29,25 @@
 #include "chart/series/grafsurfacetool.h"
 #include "chart/series/graftools.h"
 #include "chart/series/series.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/graphicctrls.h"
 #include "platform/ui/pages.h"
 #include "platform/ui/radio.h"
 #include "platform/ui/ranges.h"
 #include "platform/ui/richedit.h"
+#include "support/editorhost.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
+using editorhost::Find;
+
 namespace {
 
-template <class T>
-T* Find(TComponent* Owner, const char* Name) {
-  T* c = Owner ? dynamic_cast<T*>(Owner->FindComponent(Name)) : nullptr;
-  EXPECT_NE(c, nullptr) << Name;
-  return c;
-}
-
-std::string Lower(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
-
-class AxisSeriesEditorTest : public ::testing::Test {
+class AxisSeriesEditorTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    guitest::EnsureGui();
-    RegisterChartEditorUnits();
-    RegisterExtraToolTypes();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(20, 20, 900, 520);
-    Chart = new TChart(Host.get());
-    Chart->SetName("Chart1");
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 280, 200);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(300, 0, 560, 360);
-    Host->Show();
-  }
-  void TearDown() override { Host.reset(); }
+  AxisSeriesEditorTest()
+      : TEditorHostTest({.Form = {20, 20, 900, 520}, .Sheet = {300, 0, 560, 360}, .ChartName = "Chart1"}) {}
+  void RegisterTypes() override { RegisterExtraToolTypes(); }
 
   TLineSeries* AddLine(const std::string& Title) {
     auto* s = new TLineSeries(Host.get());
@@ -80,31 +56,6 @@ protected:
     for (int i = 0; i < 5; ++i) s->AddXYPoint(i, i * 2.0);
     return s;
   }
-  TGrafCustomTool* AddTool(TClass Class) {
-    auto* t = dynamic_cast<TGrafCustomTool*>(CreateComponentOfClass(Class, Host.get()));
-    EXPECT_NE(t, nullptr) << Class->Name();
-    if (t) Chart->Tools()->AddTool(t);
-    return t;
-  }
-  template <class T>
-  T* AddTool() {
-    return dynamic_cast<T*>(AddTool(&T::StaticClass()));
-  }
-  // The tool's editor form, as the tools page finds and embeds it.
-  TCustomForm* Open(TGrafCustomTool* Tool) {
-    TClass cls = GetClass(Tool->EditorFormClassName());
-    EXPECT_NE(cls, nullptr) << Tool->EditorFormClassName();
-    if (!cls) return nullptr;
-    auto* form = dynamic_cast<TCustomForm*>(CreateComponentOfClass(cls, Host.get()));
-    if (!form) return nullptr;
-    form->SetAlign(alClient);
-    EmbedEditorForm(form, Sheet, Tool);
-    return form;
-  }
-
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
 };
 
 // One tool, the changes made through its editor, and what they must do.
@@ -665,7 +616,7 @@ TEST_F(AxisSeriesEditorTest, EveryRegisteredToolOpensItsEditor) {
     ASSERT_NE(tool, nullptr);
     const std::string name = tool->EditorFormClassName();
     if (name.empty()) continue;
-    TClass form = GetClass(Lower(name));
+    TClass form = GetClass(LowerCase(name));
     ASSERT_NE(form, nullptr) << name;
     EXPECT_TRUE(form->InheritsFrom(&TCustomForm::StaticClass()));
     TCustomForm* f = nullptr;

@@ -7,15 +7,12 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "chart/core/chart.h"
 #include "chart/editor/grafediseri.h"
 #include "chart/editor/grafedifont.h"
-#include "chart/editor/grafeditreg.h"
-#include "chart/editor/graflisb.h"
 #include "chart/editor/grafpendlg.h"
 #include "chart/editor/grafpoedi.h"
 #include "chart/extra/extraregister.h"
@@ -25,85 +22,24 @@
 #include "chart/extra/grafsmith.h"
 #include "platform/ui/pages.h"
 #include "platform/ui/ranges.h"
+#include "support/editorhost.h"
 #include "support/gui/guitest.h"
+
+using editorhost::Find;
 
 namespace {
 
-template <class T>
-T* Find(TComponent* Owner, const char* Name) {
-  T* c = Owner ? dynamic_cast<T*>(Owner->FindComponent(Name)) : nullptr;
-  EXPECT_NE(c, nullptr) << Name;
-  return c;
-}
-
-class PolarEditorTest : public ::testing::Test {
+class PolarEditorTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    guitest::EnsureGui();
-    RegisterChartEditorUnits();
-    RegisterExtraSeriesTypes();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(20, 20, 800, 500);
-    Chart = new TChart(Host.get());
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 280, 200);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(300, 0, 480, 320);
-    Host->Show();
-  }
-  void TearDown() override { Host.reset(); }
+  void RegisterTypes() override { RegisterExtraSeriesTypes(); }
 
+  // Series named after their place on the chart (S1, S2 ...).
   template <class T>
   T* Add() {
-    auto* s = new T(Host.get());
-    s->SetName("S" + std::to_string(Chart->NumberOfSeries() + 1));
-    s->SetParentChart(Chart);
-    return s;
+    return TEditorHostTest::Add<T>(NextName());
   }
-  TChartSeries* Add(TClass SeriesClass) {
-    auto* s = dynamic_cast<TChartSeries*>(CreateComponentOfClass(SeriesClass, Host.get()));
-    s->SetName("S" + std::to_string(Chart->NumberOfSeries() + 1));
-    s->SetParentChart(Chart);
-    return s;
-  }
-
-  // The series page on the series; its editor form in "Format".
-  TCustomForm* OpenPage(TChartSeries* Series) {
-    delete Page;
-    Page = new TFormGrafSeries(Host.get());
-    auto* list = new TChartListBox(Page);
-    list->SetParent(Host.get());
-    list->SetBounds(0, 210, 200, 150);
-    list->OtherItems = Page->CBSeries->Items();
-    Page->SeriesListBox = list;
-    list->SetChart(Chart);
-    EmbedFormInSheet(Page, Sheet);
-    Page->CurrentSeries = Series;
-    Page->SelectCurrentSeries();
-    return Page->SeriesEditorForm();
-  }
-  std::vector<std::string> Tabs() const {
-    std::vector<std::string> captions;
-    for (int i = 0; i < Page->PageSeries->PageCount(); ++i)
-      if (Page->PageSeries->Pages(i)->TabVisible()) captions.push_back(Page->PageSeries->Pages(i)->Caption());
-    return captions;
-  }
-  template <class T>
-  T* TabForm(const std::string& Caption) const {
-    for (int i = 0; i < Page->PageSeries->PageCount(); ++i) {
-      TTabSheet* tab = Page->PageSeries->Pages(i);
-      if (tab->Caption() != Caption) continue;
-      for (int c = 0; c < tab->ControlCount(); ++c)
-        if (auto* f = dynamic_cast<T*>(tab->Controls(c))) return f;
-    }
-    return nullptr;
-  }
-
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
-  TFormGrafSeries* Page = nullptr;
+  TChartSeries* Add(TClass SeriesClass) { return AddOfClass(SeriesClass, NextName()); }
+  std::string NextName() const { return "S" + std::to_string(Chart->NumberOfSeries() + 1); }
 };
 
 int CountOf(const std::vector<std::string>& Items, const std::string& Item) {
@@ -145,8 +81,7 @@ TEST_F(PolarEditorTest, EachSeriesOpensItsEditorWithItsTabsOnce) {
       ASSERT_NE(point, nullptr);
       EXPECT_EQ(point->Pointer(), dynamic_cast<TCustomPolarSeries*>(s)->Pointer());
     }
-    delete Page;
-    Page = nullptr;
+    ClosePage();
     delete s;
   }
 }
@@ -252,8 +187,7 @@ TEST_F(PolarEditorTest, AngleIncrementIsEditableWhereAnglesAreThePointsOwn) {
     ASSERT_NE(f, nullptr);
     for (const char* name : {"LAngleInc", "SEAngleInc", "UDAngleInc"})
       EXPECT_EQ(Find<TControl>(f, name)->Visible(), c.Shown) << name;
-    delete Page;
-    Page = nullptr;
+    ClosePage();
     delete s;
   }
 }

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,6 @@
 #include "chart/editor/grafedifont.h"
 #include "chart/editor/grafedigrad.h"
 #include "chart/editor/grafediseri.h"
-#include "chart/editor/grafeditreg.h"
-#include "chart/editor/graflisb.h"
 #include "chart/editor/grafpendlg.h"
 #include "chart/editor/grafpieedit.h"
 #include "chart/editor/grafpoedi.h"
@@ -35,22 +32,17 @@
 #include "chart/extra/grafpyramid.h"
 #include "chart/extra/grafshape.h"
 #include "chart/extra/grafvolumepipe.h"
-#include "platform/rtl/formatsettings.h"
 #include "platform/ui/pages.h"
 #include "platform/ui/radio.h"
 #include "platform/ui/ranges.h"
 #include "platform/ui/richedit.h"
 #include "support/dialogresponder.h"
+#include "support/editorhost.h"
 #include "support/gui/guitest.h"
 
-namespace {
+using editorhost::Find;
 
-template <class T>
-T* Find(TComponent* Owner, const char* Name) {
-  T* c = Owner ? dynamic_cast<T*>(Owner->FindComponent(Name)) : nullptr;
-  EXPECT_NE(c, nullptr) << Name;
-  return c;
-}
+namespace {
 
 // What the user does in a box: empties it, then types key by key.
 void Type(TEdit* Edit, const std::string& Text) {
@@ -58,61 +50,19 @@ void Type(TEdit* Edit, const std::string& Text) {
   guitest::TypeText(Edit, Text);
 }
 
-class SeriesEditorTest : public ::testing::Test {
+class SeriesEditorTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    guitest::EnsureGui();
-    RegisterChartEditorUnits();
-    RegisterExtraSeriesTypes();
-    FSaved = FormatSettings;
-    FormatSettings = TFormatSettings{};
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(20, 20, 800, 500);
-    Chart = new TChart(Host.get());
-    Chart->SetName("Chart1");
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 280, 200);
-    Chart->SetView3D(false);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(300, 0, 480, 320);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    FormatSettings = FSaved;
-  }
+  SeriesEditorTest() : TEditorHostTest({.ChartName = "Chart1", .View3D = false}) {}
+  void RegisterTypes() override { RegisterExtraSeriesTypes(); }
 
-  TChartSeries* Add(TClass Class) {
-    auto* s = dynamic_cast<TChartSeries*>(CreateComponentOfClass(Class, Host.get()));
-    EXPECT_NE(s, nullptr) << Class->Name();
-    if (!s) return nullptr;
-    s->SetName("S" + std::to_string(++FCount));
-    s->SetParentChart(Chart);
-    return s;
-  }
+  // Series named S1, S2 ... in the order they are added.
+  TChartSeries* Add(TClass Class) { return AddOfClass(Class, "S" + std::to_string(++FCount)); }
   template <class T>
   T* Add() {
     return static_cast<T*>(Add(&T::StaticClass()));
   }
-  // The series' editor form, as the series page finds and embeds it.
-  TCustomForm* Open(TChartSeries* Series) {
-    TClass cls = GetClass(Series->EditorFormClassName());
-    EXPECT_NE(cls, nullptr) << Series->EditorFormClassName();
-    if (!cls) return nullptr;
-    auto* form = dynamic_cast<TCustomForm*>(CreateComponentOfClass(cls, Host.get()));
-    if (!form) return nullptr;
-    form->SetAlign(alClient);
-    EmbedEditorForm(form, Sheet, Series);
-    return form;
-  }
-
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
 
 private:
-  TFormatSettings FSaved;
   int FCount = 0;
 };
 
@@ -567,28 +517,7 @@ namespace {
 
 // The editors as the series page hosts them: the series' own in "Format",
 // and the tabs they add beside the page's.
-class HostedSeriesEditorTest : public SeriesEditorTest {
-protected:
-  TFormGrafSeries* Page = nullptr;
-  void OpenPage(TChartSeries* Series) {
-    Page = new TFormGrafSeries(Host.get());
-    auto* list = new TChartListBox(Page);
-    list->SetParent(Host.get());
-    list->SetBounds(0, 210, 200, 150);
-    list->OtherItems = Page->CBSeries->Items();
-    Page->SeriesListBox = list;
-    list->SetChart(Chart);
-    EmbedFormInSheet(Page, Sheet);
-    Page->CurrentSeries = Series;
-    Page->SelectCurrentSeries();
-  }
-  std::vector<std::string> Tabs() const {
-    std::vector<std::string> captions;
-    for (int i = 0; i < Page->PageSeries->PageCount(); ++i)
-      if (Page->PageSeries->Pages(i)->TabVisible()) captions.push_back(Page->PageSeries->Pages(i)->Caption());
-    return captions;
-  }
-};
+class HostedSeriesEditorTest : public SeriesEditorTest {};
 
 TEST_F(HostedSeriesEditorTest, EveryEditorSitsInFormatWithItsTabs) {
   struct Case {
@@ -621,7 +550,7 @@ TEST_F(HostedSeriesEditorTest, EveryEditorSitsInFormatWithItsTabs) {
     Page->Hide();
     Page->Show();
     EXPECT_EQ(Tabs(), before);
-    delete Page;
+    ClosePage();
     delete s;
   }
 }
@@ -629,12 +558,7 @@ TEST_F(HostedSeriesEditorTest, EveryEditorSitsInFormatWithItsTabs) {
 TEST_F(HostedSeriesEditorTest, DonutTabEditsTheDonutAsAPie) {
   auto* donut = Add<TDonutSeries>();
   OpenPage(donut);
-  TPieSeriesEditor* pie = nullptr;
-  for (int i = 0; i < Page->PageSeries->PageCount() && !pie; ++i) {
-    TTabSheet* tab = Page->PageSeries->Pages(i);
-    if (tab->Caption() != "Donut") continue;
-    for (int k = 0; k < tab->ControlCount() && !pie; ++k) pie = dynamic_cast<TPieSeriesEditor*>(tab->Controls(k));
-  }
+  auto* pie = TabForm<TPieSeriesEditor>("Donut");
   ASSERT_NE(pie, nullptr);
   Type(Find<TEdit>(pie, "SEExpBig"), "20");
   EXPECT_EQ(donut->ExplodeBiggest(), 20);

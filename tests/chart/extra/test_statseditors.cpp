@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +16,6 @@
 #include "chart/editor/grafbrushdlg.h"
 #include "chart/editor/grafcustomshapeeditor.h"
 #include "chart/editor/grafediseri.h"
-#include "chart/editor/grafeditreg.h"
-#include "chart/editor/graflisb.h"
 #include "chart/editor/grafpendlg.h"
 #include "chart/editor/grafpoedi.h"
 #include "chart/extra/bar3d.h"
@@ -31,78 +28,27 @@
 #include "chart/extra/mypoint.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/bitmap.h"
-#include "platform/rtl/formatsettings.h"
 #include "platform/ui/graphicctrls.h"
 #include "platform/ui/pages.h"
 #include "platform/ui/radio.h"
 #include "platform/ui/ranges.h"
 #include "support/dialogresponder.h"
+#include "support/editorhost.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
+using editorhost::Find;
+using editorhost::TypeAndLeave;
+
 namespace {
 
-template <class T>
-T* Find(TComponent* Owner, const char* Name) {
-  T* c = Owner ? dynamic_cast<T*>(Owner->FindComponent(Name)) : nullptr;
-  EXPECT_NE(c, nullptr) << Name;
-  return c;
-}
-
-class StatsEditorTest : public ::testing::Test {
+class StatsEditorTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    guitest::EnsureGui();
-    RegisterChartEditorUnits();
-    RegisterExtraSeriesTypes();
-    FSaved = FormatSettings;
-    FormatSettings = TFormatSettings{};
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(20, 20, 800, 500);
-    Chart = new TChart(Host.get());
-    Chart->SetName("Chart1");
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 280, 200);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(300, 0, 480, 320);
-    Host->Show();
-  }
-  void TearDown() override {
-    Host.reset();
-    FormatSettings = FSaved;
-  }
+  StatsEditorTest() : TEditorHostTest({.ChartName = "Chart1"}) {}
+  void RegisterTypes() override { RegisterExtraSeriesTypes(); }
 
 public:
-  template <class T>
-  T* Add(const char* Name = "S1") {
-    auto* s = new T(Host.get());
-    s->SetName(Name);
-    s->SetParentChart(Chart);
-    return s;
-  }
-  // The series' editor form, as the series page finds and embeds it.
-  TCustomForm* Open(TChartSeries* Series) {
-    TClass cls = GetClass(Series->EditorFormClassName());
-    EXPECT_NE(cls, nullptr) << Series->EditorFormClassName();
-    if (!cls) return nullptr;
-    auto* form = dynamic_cast<TCustomForm*>(CreateComponentOfClass(cls, Host.get()));
-    if (!form) return nullptr;
-    form->SetAlign(alClient);
-    EmbedEditorForm(form, Sheet, Series);
-    return form;
-  }
-  static void TypeAndLeave(TEdit* Edit, const std::string& Text) {
-    Edit->SetText(Text);
-    if (Edit->OnExit) Edit->OnExit(Edit);
-  }
-
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
-
-private:
-  TFormatSettings FSaved;
+  using TEditorHostTest::Add;
 };
 
 // A pen button's dialog closed with OK after setting the width.
@@ -472,38 +418,7 @@ namespace {
 
 // The editors as the series page hosts them: each series' editor in
 // "Format" and the tabs it adds beside the page's own, made once.
-class HostedStatsEditorTest : public StatsEditorTest {
-protected:
-  TFormGrafSeries* Page = nullptr;
-  void OpenPage(TChartSeries* Series) {
-    Page = new TFormGrafSeries(Host.get());
-    auto* list = new TChartListBox(Page);
-    list->SetParent(Host.get());
-    list->SetBounds(0, 210, 200, 150);
-    list->OtherItems = Page->CBSeries->Items();
-    Page->SeriesListBox = list;
-    list->SetChart(Chart);
-    EmbedFormInSheet(Page, Sheet);
-    Page->CurrentSeries = Series;
-    Page->SelectCurrentSeries();
-  }
-  std::vector<std::string> Tabs() const {
-    std::vector<std::string> captions;
-    for (int i = 0; i < Page->PageSeries->PageCount(); ++i)
-      if (Page->PageSeries->Pages(i)->TabVisible()) captions.push_back(Page->PageSeries->Pages(i)->Caption());
-    return captions;
-  }
-  template <class T>
-  T* TabForm(const std::string& Caption) const {
-    for (int i = 0; i < Page->PageSeries->PageCount(); ++i) {
-      TTabSheet* tab = Page->PageSeries->Pages(i);
-      if (tab->Caption() != Caption) continue;
-      for (int c = 0; c < tab->ControlCount(); ++c)
-        if (auto* f = dynamic_cast<T*>(tab->Controls(c))) return f;
-    }
-    return nullptr;
-  }
-};
+class HostedStatsEditorTest : public StatsEditorTest {};
 
 TEST_F(HostedStatsEditorTest, EachSeriesOpensItsEditorWithItsTabs) {
   struct Case {
@@ -542,7 +457,7 @@ TEST_F(HostedStatsEditorTest, EachSeriesOpensItsEditorWithItsTabs) {
       EXPECT_EQ(std::count(tabs.begin(), tabs.end(), extra), 1) << extra;
     for (const std::string& absent : c.Absent)
       EXPECT_EQ(std::count(tabs.begin(), tabs.end(), absent), 0) << absent;
-    delete Page;
+    ClosePage();
     delete s;
   }
 }
@@ -567,7 +482,7 @@ TEST_F(HostedStatsEditorTest, BoxTabsEditTheirPointersAndTheImageBarTabHasNoBarS
   Find<TComboBox>(TabForm<TSeriesPointerEditor>("ExtrOut"), "CBStyle")->UserSelected(psDiamond);
   EXPECT_EQ(box->ExtrOut()->Style(), psDiamond);
   EXPECT_EQ(box->MildOut()->Style(), psCircle);
-  delete Page;
+  ClosePage();
 
   auto* bars = Add<TImageBarSeries>("S2");
   OpenPage(bars);

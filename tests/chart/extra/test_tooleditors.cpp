@@ -4,16 +4,13 @@
 // reaches the tool.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <functional>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "chart/core/chart.h"
 #include "chart/core/grafeditctrls.h"
-#include "chart/editor/grafeditreg.h"
 #include "chart/editor/grafpendlg.h"
 #include "chart/editor/graftoolsgallery.h"
 #include "chart/extra/extraregister.h"
@@ -33,37 +30,20 @@
 #include "chart/series/graftools.h"
 #include "chart/series/series.h"
 #include "chart/series/series_pie.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/radio.h"
 #include "platform/ui/ranges.h"
+#include "support/editorhost.h"
 #include "support/gui/guitest.h"
+
+using editorhost::Find;
 
 namespace {
 
-template <class T>
-T* Find(TComponent* Owner, const char* Name) {
-  T* c = Owner ? dynamic_cast<T*>(Owner->FindComponent(Name)) : nullptr;
-  EXPECT_NE(c, nullptr) << Name;
-  return c;
-}
-
-class ToolEditorTest : public ::testing::Test {
+class ToolEditorTest : public editorhost::TEditorHostTest {
 protected:
-  void SetUp() override {
-    guitest::EnsureGui();
-    RegisterChartEditorUnits();
-    RegisterExtraToolTypes();
-    Host = std::make_unique<TForm>(nullptr);
-    Host->SetBounds(20, 20, 800, 500);
-    Chart = new TChart(Host.get());
-    Chart->SetName("Chart1");
-    Chart->SetParent(Host.get());
-    Chart->SetBounds(0, 0, 280, 200);
-    Sheet = new TPanel(Host.get());
-    Sheet->SetParent(Host.get());
-    Sheet->SetBounds(300, 0, 480, 320);
-    Host->Show();
-  }
-  void TearDown() override { Host.reset(); }
+  ToolEditorTest() : TEditorHostTest({.ChartName = "Chart1"}) {}
+  void RegisterTypes() override { RegisterExtraToolTypes(); }
 
   template <class T>
   T* AddSeries(const std::string& Title) {
@@ -72,27 +52,6 @@ protected:
     s->SetTitle(Title);
     return s;
   }
-  template <class T>
-  T* AddTool() {
-    auto* t = new T(Host.get());
-    Chart->Tools()->AddTool(t);
-    return t;
-  }
-  // The tool's editor form, as the tools page finds and embeds it.
-  TCustomForm* Open(TGrafCustomTool* Tool) {
-    TClass cls = GetClass(Tool->EditorFormClassName());
-    EXPECT_NE(cls, nullptr) << Tool->EditorFormClassName();
-    if (!cls) return nullptr;
-    auto* form = dynamic_cast<TCustomForm*>(CreateComponentOfClass(cls, Host.get()));
-    if (!form) return nullptr;
-    form->SetAlign(alClient);
-    EmbedEditorForm(form, Sheet, Tool);
-    return form;
-  }
-
-  std::unique_ptr<TForm> Host;
-  TChart* Chart = nullptr;
-  TPanel* Sheet = nullptr;
 };
 
 }  // namespace
@@ -297,9 +256,7 @@ TEST_F(ToolEditorTest, EveryToolIsInTheGalleryUnderItsFamilyAndItsEditorOpens) {
     auto* tool = dynamic_cast<TGrafCustomTool*>(CreateComponentOfClass(r.Class, Host.get()));
     ASSERT_NE(tool, nullptr);
     Chart->Tools()->AddTool(tool);
-    std::string lower = tool->EditorFormClassName();
-    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    EXPECT_NE(GetClass(lower), nullptr);  // found without regard to case
+    EXPECT_NE(GetClass(LowerCase(tool->EditorFormClassName())), nullptr);  // found without regard to case
     TCustomForm* f = Open(tool);
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->Visible());

@@ -437,3 +437,58 @@ TEST(Saving, WorkFoldersOfEndedProgramsGoAtStart) {
   DeleteFile(base + dead + "-fileab");
   DeleteFile(base + dead + "-linkab");
 }
+
+namespace {
+
+ino_t Inode(const std::string& fileName) {
+  struct stat st {};
+  return ::stat(fileName.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+}  // namespace
+
+TEST(Saving, WorkFolderScratchIsReplacedOnlyWhenItsContentChanges) {
+  // The work folder's files end with the program: one that already holds
+  // the data is left alone. A user's file is saved in full every time.
+  const std::string work = WorkFolder();
+  TTempDir user;
+  struct TCase {
+    std::string File;
+    std::string Second;  // written over "first"
+    bool Replaced;       // a new file (a new inode) after the second write
+  } cases[] = {
+      {work + "scratch-same.inp", "first", false},
+      {work + "scratch-changed.inp", "second", true},
+      {work + "scratch-longer.inp", "first and more", true},
+      {work + "scratch-shorter.inp", "firs", true},
+      {work + "scratch-empty.inp", "", true},
+      {user.File("model-same.inp"), "first", true},
+      {user.File("model-changed.inp"), "second", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    WriteFileAtomic(c.File, std::string("first"));
+    const ino_t before = Inode(c.File);
+    ASSERT_NE(before, 0u);
+    WriteFileAtomic(c.File, c.Second);
+    EXPECT_EQ(TTempDir::Read(c.File), c.Second);
+    EXPECT_EQ(Inode(c.File) != before, c.Replaced);
+    EXPECT_TRUE(Leftovers(ExtractFilePath(c.File), ExtractFileName(c.File) + ".tmp").empty());
+    DeleteFile(c.File);
+  }
+}
+
+TEST(Saving, OnlyFilesInsideTheWorkFolderAreScratch) {
+  const std::string work = WorkFolder();
+  const std::string parent = ExtractFilePath(ExcludeTrailingPathDelimiter(work));
+  TTempDir user;
+  EXPECT_TRUE(InWorkFolder(work + "manual.inp"));
+  EXPECT_TRUE(InWorkFolder(work + "sub/tempedit.inp"));
+  EXPECT_FALSE(InWorkFolder(work));  // the folder itself
+  EXPECT_FALSE(InWorkFolder(work + "../model.inp"));
+  EXPECT_FALSE(InWorkFolder(work + "sub/../../model.inp"));
+  EXPECT_FALSE(InWorkFolder(ExcludeTrailingPathDelimiter(work) + "x/model.inp"));  // a sibling named alike
+  EXPECT_FALSE(InWorkFolder(parent + "model.inp"));
+  EXPECT_FALSE(InWorkFolder(user.File("model.inp")));
+  EXPECT_FALSE(InWorkFolder(""));
+}

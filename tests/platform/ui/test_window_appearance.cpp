@@ -35,11 +35,13 @@ class TMarkedButton : public TButton {
 public:
   using TButton::TButton;
   TColor Mark = clLime;
+  bool Draws = true;
   int Overlays = 0;
 
 protected:
   void PaintOverlay(TCanvas* canvas) override {
     ++Overlays;
+    if (!Draws) return;
     canvas->Brush()->SetColor(Mark);
     canvas->Pen()->SetColor(clBlack);
     canvas->Rectangle(Width() - 19, 6, Width() - 6, 19);
@@ -231,6 +233,36 @@ TEST_F(AppearanceFixture, OverlayPaintsOverNativeControlsEachTimeTheyPaint) {
   EXPECT_EQ(ShownPixel(combo, 0, 0), clBlue);
   EXPECT_EQ(ShownPixel(combo, 119, 21), clBlue);
   EXPECT_EQ(ShownPixel(combo, 60, 0), clBlue);
+}
+
+TEST_F(AppearanceFixture, AnOverlayThatDrawsNothingLeavesTheNativeFaceAsItIs) {
+  // Two buttons alike, one with an overlay that draws nothing this time.
+  TButton* buttons[2] = {new TButton(Form), new TMarkedButton(Form)};
+  auto* marked = static_cast<TMarkedButton*>(buttons[1]);
+  marked->Draws = false;
+  for (int i = 0; i < 2; ++i) {
+    buttons[i]->SetParent(Form);
+    buttons[i]->SetBounds(10, 10 + 40 * i, 90, 25);
+    buttons[i]->SetCaption("Colour");
+    buttons[i]->SetTabStop(false);
+  }
+  Form->Show();
+  auto differing = [&] {
+    TBitmap plain, overlaid;
+    EXPECT_TRUE(ControlPicture(buttons[0], plain));
+    EXPECT_TRUE(ControlPicture(buttons[1], overlaid));
+    int n = 0;
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 90; ++x) n += plain.Canvas()->Pixels(x, y) != overlaid.Canvas()->Pixels(x, y);
+    return n;
+  };
+  EXPECT_EQ(differing(), 0);
+  EXPECT_GT(marked->Overlays, 0);
+  // Drawing again: the swatch shows, the rest is still the native face.
+  marked->Draws = true;
+  marked->Repaint();
+  EXPECT_EQ(differing(), 13 * 13);
+  EXPECT_EQ(ShownPixel(marked, 90 - 12, 12), clLime);
 }
 
 TEST_F(AppearanceFixture, ParentBackgroundShowsTheParentWhereTheControlDoesNotPaint) {
