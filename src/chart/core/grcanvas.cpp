@@ -10,7 +10,8 @@
 #include "platform/gfx/pixelstores.h"
 #include "platform/rtl/mathutils.h"
 
-THtmlTextOutProc HtmlSubsetTextOutProc = nullptr;
+// Set by the HTML unit's start-up, which may run before this unit's.
+constinit THtmlTextOutProc HtmlSubsetTextOutProc = nullptr;
 
 namespace {
 
