@@ -81,7 +81,7 @@ TEST(ModelRecords, LimitsDropTheExcess) {
   EXPECT_EQ(ex.Count(), 49);
   EXPECT_EQ(ex.Regions.GetX(0), 0);
 
-  TBackGround bg;
+  zv_model::TBackGround bg;
   for (int i = 0; i < 55; ++i) bg.AddPoint(i, i);
   EXPECT_EQ(bg.PointCount(), 50);
 

@@ -139,7 +139,7 @@ HMODULE LoadLibrary(const std::string& name) {
   }
 
   // A bare name: the program's own folder first.
-  const std::string own = ProgramFolder();
+  const std::string own = zv_sysinfo::ProgramFolder();
   if (IsFile(own + mapped)) return LoadPath(own + mapped);
   const std::string lower = Lower(mapped);
   if (lower != mapped && IsFile(own + lower)) return LoadPath(own + lower);
