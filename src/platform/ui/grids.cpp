@@ -272,7 +272,7 @@ private:
   TFlatScrollBar* FHorz;
 };
 
-TGridScrollArea* AreaOf(TWinControlImpl* impl) {
+TGridScrollArea* GridsAreaOf(TWinControlImpl* impl) {
   return impl ? dynamic_cast<TGridScrollArea*>(impl->Widget.data()) : nullptr;
 }
 
@@ -299,7 +299,7 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomGrid::~TCustomGrid() {
-  if (auto* area = AreaOf(FImpl.get())) area->Detach();
+  if (auto* area = GridsAreaOf(FImpl.get())) area->Detach();
   Destroying();
 }
 
@@ -362,7 +362,7 @@ bool FlatSB_ShowScrollBar(HWND Window, int Bar, bool Show) {
 }
 
 void TCustomGrid::SyncBarsToWidget() {
-  if (auto* area = AreaOf(FImpl.get())) area->SyncAll();
+  if (auto* area = GridsAreaOf(FImpl.get())) area->SyncAll();
 }
 
 TRect TCustomGrid::ClientRect() const {
