@@ -5,9 +5,10 @@ option(ZELVORA_PCH "Precompile the standard, test and Qt headers most units incl
 # templates made once per batch instead of once per unit, which more than
 # halves a build from scratch. Turn it off for quick rebuilds of one file.
 option(ZELVORA_UNITY "Compile each target's units in batches" ON)
+set(ZELVORA_UNITY_BATCH 8 CACHE STRING "Units per batch in a batched build")
 if(ZELVORA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZELVORA_UNITY_BATCH})
 endif()
 
 find_program(ZELVORA_CCACHE ccache)
@@ -23,6 +24,12 @@ if(ZELVORA_CCACHE)
   endif()
   set(CMAKE_C_COMPILER_LAUNCHER ${_zv_launcher})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_zv_launcher})
+endif()
+
+# lld links the large test programs about four times as fast as ld.bfd.
+find_program(ZELVORA_LLD ld.lld)
+if(ZELVORA_LLD)
+  add_link_options(-fuse-ld=lld)
 endif()
 
 add_compile_options(-Wall -Wextra)
@@ -48,12 +55,22 @@ if(ZELVORA_PCH)
   target_precompile_headers(zv_pch_lib PRIVATE ${ZV_PCH_STD})
 endif()
 
+# A test program's own units are optimised less (-O1 compiles them about a
+# quarter faster); the libraries and the program they test keep -O2. The
+# test programs' precompiled header is made with the same level.
+function(zv_test_optimisation target)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
+
 # The test programs' header, made on first use (GoogleTest is found after this file).
 function(zv_pch_test_host)
   if(NOT ZELVORA_PCH OR TARGET zv_pch_test)
     return()
   endif()
   add_executable(zv_pch_test ${PROJECT_SOURCE_DIR}/cmake/pch/host.cpp)
+  zv_test_optimisation(zv_pch_test)
   target_link_libraries(zv_pch_test PRIVATE GTest::gtest GTest::gmock)
   target_compile_definitions(zv_pch_test PRIVATE ZELVORA_TEST_LOCPATH="${ZELVORA_TEST_LOCPATH}")
   target_precompile_headers(zv_pch_test PRIVATE ${ZV_PCH_STD} <gtest/gtest.h> <gmock/gmock.h>)
@@ -101,6 +118,7 @@ function(zv_add_gtest target folder)
   endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
   add_executable(${target} ${_sources})
+  zv_test_optimisation(${target})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(ZELVORA_PCH)
     zv_pch_test_host()
