@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <sys/time.h>
@@ -196,6 +197,18 @@ int main(int argc, char** argv) {
     else file = a;
   }
   gRandom.seed(gSeed);
+  // Settings, data and caches of the run's own: a run closes and moves every
+  // toolbar and would leave the person's own layout so.
+  std::string box;
+  if (std::getenv("ZELVORA_CONFIG_HOME") == nullptr) {
+    char name[] = "/tmp/zv-fuzz-windows-XXXXXX";
+    if (const char* made = ::mkdtemp(name)) {
+      box = made;
+      ::setenv("ZELVORA_CONFIG_HOME", (box + "/config").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (box + "/data").c_str(), 1);
+      ::setenv("XDG_CACHE_HOME", (box + "/cache").c_str(), 1);
+    }
+  }
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(OnDeath);
   else
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) std::signal(sig, OnSignal);
@@ -235,5 +248,9 @@ int main(int argc, char** argv) {
     std::printf("%lld steps in %.0f s, seed %llu, %zu dialogs answered, %s\n", gSteps, took, gSeed, dialogs.Count(),
                 took < gSeconds ? "the program ended itself (its Exit command)" : "no fault");
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
+  if (!box.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(box, ignored);
+  }
   return 0;
 }

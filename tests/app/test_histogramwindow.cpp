@@ -145,7 +145,9 @@ TEST_F(HistogramWindowTest, AConfirmedPageChangeSavesAndNoOrCancelLeaveTheModelA
     ClickTab(1);
     EXPECT_EQ(answers.Last().Text, "Keep Changes?");
     EXPECT_EQ(f.Shown(), c.moves ? 2 : 1) << c.answer;
-    if (!c.saved) EXPECT_EQ(Written(), Before) << c.answer;
+    if (!c.saved) {
+      EXPECT_EQ(Written(), Before) << c.answer;
+    }
   }
   EXPECT_FLOAT_EQ(Model->Histogram(1)->Zero, 0.125f);
   EXPECT_TRUE(Model->IsRefined(1, 0, 0, 1));

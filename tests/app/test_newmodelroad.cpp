@@ -190,7 +190,9 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
   EXPECT_EQ(Refinement->LastError, 0);
   // Ten cycles done, or fewer when the engine found the run converged.
   EXPECT_TRUE(RefineForm->Status() == 3 || RefineForm->Status() == 6) << RefineForm->Status();
-  if (RefineForm->Status() == 3) EXPECT_EQ(RefineForm->LabelCycle->Caption(), "10");
+  if (RefineForm->Status() == 3) {
+    EXPECT_EQ(RefineForm->LabelCycle->Caption(), "10");
+  }
   EXPECT_GE(Refinement->CycleCount(), 2);
   const double rwp = TextToReal(RefineForm->FactorCell(2, 0));
   EXPECT_GT(rwp, 0);

@@ -18,8 +18,6 @@ struct Place {
   int Top, Left, Width, Height;
 };
 
-Place PlaceOf(const TControl& c) { return {c.Top(), c.Left(), c.Width(), c.Height()}; }
-
 void ExpectPlace(const TControl& c, const Place& p) {
   EXPECT_EQ(c.Top(), p.Top);
   EXPECT_EQ(c.Left(), p.Left);

@@ -95,7 +95,7 @@ TEST(WatchWindow, TheGridPaintsAValueInItsColour) {
     const TRect r = form.asGrid->CellRect(1, row);
     int n = 0;
     for (int y = r.Top; y < r.Bottom; ++y)
-      for (int x = r.Left; x < r.Right; ++x) n += guitest::SurfacePixel(form.asGrid, x, y) == ColorToRGB(colour);
+      for (int x = r.Left; x < r.Right; ++x) n += guitest::SurfacePixel(form.asGrid, x, y) == static_cast<TColor>(ColorToRGB(colour));
     return n;
   };
   EXPECT_GT(count(1, clRed), 0);

@@ -431,11 +431,15 @@ TEST(Refinement, ConvergenceWaitsUntilTheSumStopsFalling) {
     while (cycle < s.Cycles && !converged) {
       ASSERT_EQ(engine.Iterate(1, ++cycle, converged), 0) << engine.Problem();
       const TRefinement& r = engine.Refinement();
-      if (cycle == 1) EXPECT_GT(r.SumBefore(), 40 * minimum) << "the start is not poor";
+      if (cycle == 1) {
+        EXPECT_GT(r.SumBefore(), 40 * minimum) << "the start is not poor";
+      }
       if (!converged) continue;
       EXPECT_GE(r.SumAfter(), (1 - 1e-3) * r.SumBefore()) << "cycle " << cycle;
       EXPECT_LE(r.SumAfter(), minimum * 1.01) << "cycle " << cycle;
     }
-    if (s.MustConverge) EXPECT_TRUE(converged);
+    if (s.MustConverge) {
+      EXPECT_TRUE(converged);
+    }
   }
 }

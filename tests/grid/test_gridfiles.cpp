@@ -524,7 +524,9 @@ TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
     }
   }
   chmod(dir.Path().c_str(), 0700);
-  if (getuid() != 0) EXPECT_EQ(TTempDir::Read(old), "old bytes");
+  if (getuid() != 0) {
+    EXPECT_EQ(TTempDir::Read(old), "old bytes");
+  }
   try {
     g->SaveExcelSheet(dir.File("bad.xlsx"), "a/b*", true);
     ADD_FAILURE() << "a sheet name the format refuses";

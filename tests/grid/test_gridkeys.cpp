@@ -309,7 +309,9 @@ TEST(KeyGridSelectAll, CtrlASelectsAllAndTellsTheHook) {
     const TGridRect all{1, 1, 3, 4};
     EXPECT_EQ(g->Selection() == all, c.Selects) << c.RangeSelect << c.RowSelect << c.Disjunct;
     ASSERT_EQ(g->Notified.size(), c.Notifies ? 1u : 0u) << c.RangeSelect << c.RowSelect << c.Disjunct;
-    if (c.Notifies) EXPECT_TRUE(g->Notified[0] == all);
+    if (c.Notifies) {
+      EXPECT_TRUE(g->Notified[0] == all);
+    }
   }
 }
 

@@ -347,7 +347,9 @@ TEST_F(MouseGrid, ADoubleClickOnAHeaderBorderSizesTheColumnToItsContents) {
     const std::vector<std::string> want =
         c.sized >= 0 ? std::vector<std::string>{"end " + std::to_string(c.sized)} : std::vector<std::string>{"dblclick"};
     EXPECT_EQ(log, want) << c.what;
-    if (c.sized >= 0) EXPECT_EQ(Grid->ColWidths(c.sized), 10) << c.what << ": an empty column";
+    if (c.sized >= 0) {
+      EXPECT_EQ(Grid->ColWidths(c.sized), 10) << c.what << ": an empty column";
+    }
     EXPECT_EQ(Grid->Cells(3, 1), "d") << c.what << ": a double click on a border sorts nothing";
   }
   // A refusal sizes nothing.

@@ -126,7 +126,9 @@ TEST(GridRows, CurrentRowAfterRemoval) {
     g->SetRow(c.current);
     g->RemoveRows(c.from, c.count);
     EXPECT_EQ(g->SelectionHidden(), c.hidden) << c.from << "+" << c.count;
-    if (!c.hidden) EXPECT_EQ(g->Row(), c.expectRow) << c.from << "+" << c.count;
+    if (!c.hidden) {
+      EXPECT_EQ(g->Row(), c.expectRow) << c.from << "+" << c.count;
+    }
   }
   // Every row removed: the layer's one row remains, empty.
   auto g = GridrowcolLabelledGrid(5);

@@ -98,7 +98,9 @@ TEST(TWindowEvents, ShowingAFormReachesTheHookThroughTheLayerFilter) {
     F.Show();
     F.SetBounds(30, 10, 200, 100);
     EXPECT_FALSE(gPosChanged.empty());
-    if (!gPosChanged.empty()) EXPECT_EQ(gPosChanged.back(), F.Handle());
+    if (!gPosChanged.empty()) {
+      EXPECT_EQ(gPosChanged.back(), F.Handle());
+    }
     F.Hide();
   }
   UnregisterHookHandler(&U, PosHandler);

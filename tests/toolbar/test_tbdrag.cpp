@@ -56,7 +56,7 @@ struct TDragForm : ::testing::Test {
   struct TStep {
     int X, Y;
     TShiftState Shift;
-    std::function<void()> Then;  // runs inside the drag, after this step
+    std::function<void()> Then = nullptr;  // runs inside the drag, after this step
   };
   void DragByHandle(TTBCustomDockableWindow* W, const std::vector<TStep>& Steps, bool Release = true) {
     guitest::PostMouseButton(W, true, mbLeft, 3, 10);

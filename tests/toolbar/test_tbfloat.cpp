@@ -231,7 +231,9 @@ TEST_F(TFloatForm, FloatingFrameHitRegions) {
   // The fixed frame is a pixel thinner; the client moves with it.
   EXPECT_EQ(A->FloatingParent()->Width(), 56);
   for (const TCase& C : Cases)
-    if (C.Fixed == HTNOWHERE) EXPECT_EQ(F->HitTest(C.P), HTNOWHERE) << C.P.X << "," << C.P.Y;
+    if (C.Fixed == HTNOWHERE) {
+      EXPECT_EQ(F->HitTest(C.P), HTNOWHERE) << C.P.X << "," << C.P.Y;
+    }
   A->SetCloseButton(false);
   EXPECT_EQ(F->HitTest({48, 8}), kTBHitFloatingCaption);
 }

@@ -53,8 +53,9 @@ void TPreviewGradient::DrawChartContents(const TRect& Bounds) { PaintBackground(
 ZV_CLASS_IMPL_NOPROPS(TGradientColorButton, TButtonColor)
 
 void TGradientColorButton::Click() {
-  TColor color = GetLinkedColor();
-  if (!EditColorValue(this, color)) return;
+  TColor edited = GetLinkedColor();
+  if (!EditColorValue(this, edited)) return;
+  const TColor color = edited;
   if (OnSetColor) OnSetColor(color);
   else SetLinkedColor(color);
   Repaint();

@@ -15,11 +15,6 @@ namespace {
 
 int ShapeNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-int Truncated(double v) {
-  if (!(std::fabs(v) < 2147483647.0)) return v > 0 ? 2147483647 : (v < 0 ? -2147483647 : 0);
-  return static_cast<int>(std::trunc(v));
-}
-
 }  // namespace
 
 const TEnumInfo& ChartShapeStyleEnumInfo() {

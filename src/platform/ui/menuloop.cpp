@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ui/forms.h"
 #include "platform/ui/qt_ui.h"
 
 namespace {
@@ -247,7 +248,9 @@ void TNestedEventLoop::Run(TInputFilter Filter) {
       L->FImpl->Filter.LastEvent = nullptr;
     }
   } cleanup{this, holder};
-  while (!FImpl->QuitRequested && !(ShouldQuit && ShouldQuit())) {
+  // A loop waiting for a button to come up must not outlive the program's end
+  // (Terminate wakes the dispatcher for this test).
+  while (!FImpl->QuitRequested && !(ShouldQuit && ShouldQuit()) && !(Application && Application->Terminated())) {
     FImpl->Loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
   }
 }

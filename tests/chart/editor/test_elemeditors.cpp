@@ -113,7 +113,7 @@ struct TRoundTrip {
   std::function<void(TObject* Element)> Check;
   // The element in the chart read back; nil: the series "Edited", else the
   // first tool.
-  std::function<TObject*(TChart* Read)> Back;
+  std::function<TObject*(TChart* Read)> Back = nullptr;
 };
 
 TChartSeries* SeriesNamed(TChart* Chart, const std::string& Name) {

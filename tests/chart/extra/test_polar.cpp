@@ -41,7 +41,9 @@ TEST(PolarGeometry, PointsLieOnTheirAngleAtTheirShareOfTheRadius) {
     const TPoint p = s.series->PolarPosition(probe);
     SCOPED_TRACE(testing::Message() << "log " << c.logarithmic << " inverted " << c.inverted << " r " << c.radius);
     EXPECT_NEAR(Distance(p, centre), c.share * s.series->RadiusX, 1.5);
-    if (c.share > 0) EXPECT_NEAR(ScreenAngle(centre.X, centre.Y, p.X, p.Y), 60, 1);
+    if (c.share > 0) {
+      EXPECT_NEAR(ScreenAngle(centre.X, centre.Y, p.X, p.Y), 60, 1);
+    }
   }
 }
 

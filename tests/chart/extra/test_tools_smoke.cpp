@@ -100,7 +100,9 @@ TEST(ToolsSmoke, EveryToolTypeDrawsOffscreenAndComesBackFromAChartFile) {
     TGrafCustomTool* read = back.Tools()->ToolAt(0);
     EXPECT_EQ(read->ClassType(), c);
     EXPECT_EQ(SeriesName(read), SeriesName(s.tool));
-    if (auto* a = dynamic_cast<TGrafCustomToolAxis*>(read)) EXPECT_EQ(a->Axis(), back.LeftAxis());
+    if (auto* a = dynamic_cast<TGrafCustomToolAxis*>(read)) {
+      EXPECT_EQ(a->Axis(), back.LeftAxis());
+    }
     EXPECT_NO_THROW(back.RenderBitmap(clWhite, Rect(0, 0, 320, 240), pf24bit));
   }
 }

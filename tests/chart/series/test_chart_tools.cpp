@@ -832,8 +832,12 @@ TEST(DataTableTool, InvertedRowsAndEmptyCellsOfMissingOrNullPoints) {
   for (const TCanvasCall& call : t.chart.Rec->CallsOf("TextOut")) {
     if (call.Arg(1) <= line + c) continue;  // the axes' own labels
     texts.insert(call.Text);
-    if (call.Text == "30") EXPECT_EQ(call.Arg(1), line + c + 10);  // the last series first
-    if (call.Text == "10") EXPECT_EQ(call.Arg(1), line + 3 * c + 10);
+    if (call.Text == "30") {
+      EXPECT_EQ(call.Arg(1), line + c + 10);  // the last series first
+    }
+    if (call.Text == "10") {
+      EXPECT_EQ(call.Arg(1), line + 3 * c + 10);
+    }
   }
   EXPECT_FALSE(texts.count("34"));  // a point the series does not have
   EXPECT_FALSE(texts.count("22"));  // a null point
@@ -978,7 +982,9 @@ TEST(ChartToolsStreaming, EveryRegisteredToolComesBackOnItsAxis) {
   for (int i = 0; i < loaded->Tools()->Count(); ++i) {
     TGrafCustomTool* t = loaded->Tools()->ToolAt(i);
     EXPECT_EQ(t->ClassName(), names[static_cast<size_t>(i)]);
-    if (auto* a = dynamic_cast<TGrafCustomToolAxis*>(t)) EXPECT_EQ(a->Axis(), loaded->RightAxis()) << t->ClassName();
+    if (auto* a = dynamic_cast<TGrafCustomToolAxis*>(t)) {
+      EXPECT_EQ(a->Axis(), loaded->RightAxis()) << t->ClassName();
+    }
   }
   auto* lines = FirstToolOfClass<TDrawLineTool>(loaded);
   ASSERT_NE(lines, nullptr);

@@ -246,7 +246,9 @@ TEST(GLCanvas, GradientCornersByDirection) {
     TShimCanvas s;
     s.canvas.GradientFill(Rect(0, 0, 10, 10), clRed, clBlue, c.dir, 50);
     EXPECT_EQ(static_cast<int>(glshim::CallsOf("glVertex3i").size()), c.vertices) << c.dir;
-    if (c.topLeft) EXPECT_EQ(glshim::CallsOf("glColor4fv").at(0), c.topLeft) << c.dir;
+    if (c.topLeft) {
+      EXPECT_EQ(glshim::CallsOf("glColor4fv").at(0), c.topLeft) << c.dir;
+    }
   }
   TShimCanvas s;
   s.canvas.GradientFill(Rect(0, 0, 10, 10), clRed, clBlue, gdFromTopLeft, 50);

@@ -106,7 +106,9 @@ TEST(GLText, ExtrusionCullsWhileDrawingAndShadowDrawsTwice) {
     s.canvas.ApplyFont(&font);
     s.canvas.TextOut(0, 0, "x");
     EXPECT_EQ(glshim::CallsOf("glCallLists").size(), shadowSize ? 2u : 1u);
-    if (shadowSize) EXPECT_TRUE(glshim::Called("glTranslatef(0.06,-0.06,-0.1)"));
+    if (shadowSize) {
+      EXPECT_TRUE(glshim::Called("glTranslatef(0.06,-0.06,-0.1)"));
+    }
   }
 }
 

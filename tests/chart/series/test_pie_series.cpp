@@ -177,7 +177,9 @@ TEST(PieAngles, SlicesShareTheAngleSizeByAbsoluteValue) {
     const auto& arcs = s.pie->SliceArcs();
     ASSERT_EQ(arcs.size(), c.values.size());
     for (size_t i = 0; i < arcs.size(); ++i) EXPECT_NEAR(arcs[i].EndAngle * 180 / M_PI, c.endsDegrees[i], 1e-9) << i;
-    if (c.values[0] == 0) EXPECT_DOUBLE_EQ(arcs[1].EndAngle - arcs[1].StartAngle, 0);
+    if (c.values[0] == 0) {
+      EXPECT_DOUBLE_EQ(arcs[1].EndAngle - arcs[1].StartAngle, 0);
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 // lists, and edits with a character case.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +86,36 @@ TEST(MenuSupport, NestedLoopFiltersInputAndRepostsSetAsideClicks) {
   EXPECT_EQ(log, (std::vector<std::string>{"key", "filtered", "returned", "down"}));
   EXPECT_EQ(edit->Text(), "");  // the key was swallowed
   EXPECT_FALSE(loop.Running());
+}
+
+TEST(MenuSupport, NestedLoopEndsWhenTheProgramEnds) {
+  // A loop waiting for a button to come up (a toolbar drag, a menu) ends with
+  // the program instead of keeping it alive. The program object is a stand-in,
+  // so the test's own one goes on running.
+  TApplication ending(nullptr);
+  TApplication* const saved = Application;
+  Application = &ending;
+  TNestedEventLoop loop;
+  // Only a safety net for a loop that would never end.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool timedOut = false;
+  loop.ShouldQuit = [&] { return timedOut = std::chrono::steady_clock::now() > deadline; };
+  // The loop tests ShouldQuit each time it wakes; keep waking it while it runs.
+  std::function<void()> wake = [&] {
+    if (loop.Running()) QueueCall(wake);
+  };
+  QueueCall([&] { ending.Terminate(); });
+  QueueCall(wake);
+  loop.Run([](const TInputEvent&) -> TInputRoute { return irSwallow; });
+  Application = saved;
+  guitest::ProcessEvents();
+  EXPECT_FALSE(timedOut);
+  EXPECT_FALSE(loop.Running());
+  // A loop started after the end does not wait either.
+  Application = &ending;
+  loop.Run([](const TInputEvent&) -> TInputRoute { return irSwallow; });
+  Application = saved;
+  EXPECT_FALSE(timedOut);
 }
 
 TEST(MenuSupport, PopupControlIsATopLevelWindowFoundUnderItsPoints) {

@@ -159,11 +159,15 @@ TEST_F(AppearanceFixture, ChildrenCountFromTheChildOrigin) {
     EXPECT_EQ(fill->BoundsRect(), Rect(0, 0, client.Width(), client.Height())) << framed;
     EXPECT_EQ(ShownPixel(host, client.Left, client.Top), clYellow) << framed;
     EXPECT_EQ(ShownPixel(host, client.Right - 1, client.Bottom - 1), clYellow) << framed;
-    if (framed) EXPECT_EQ(ShownPixel(host, 0, 0), clBlack);  // the frame stays the host's
+    if (framed) {
+      EXPECT_EQ(ShownPixel(host, 0, 0), clBlack);  // the frame stays the host's
+    }
     EXPECT_EQ(fill->ClientToScreen(Point(0, 0)), host->ClientToScreen(client.TopLeft())) << framed;
     // A point of the host's window finds the child under it.
     EXPECT_EQ(host->ControlAtPos(client.TopLeft(), true, true), fill) << framed;
-    if (framed) EXPECT_EQ(host->ControlAtPos(Point(client.Left - 1, client.Top), true, true), nullptr);
+    if (framed) {
+      EXPECT_EQ(host->ControlAtPos(Point(client.Left - 1, client.Top), true, true), nullptr);
+    }
   }
 }
 

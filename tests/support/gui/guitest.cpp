@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <QWheelEvent>
@@ -26,6 +27,29 @@ namespace guitest {
 namespace {
 
 Qt::MouseButtons Held;
+
+// A press can open a nested loop (a menu, a modal dialog) in which the control
+// is freed; the rest of a sequence then goes nowhere, as the window system's
+// would.
+class TAliveWatch final : public TComponent {
+public:
+  explicit TAliveWatch(TControl* c) : TComponent(nullptr), FWatched(c) {
+    if (c) c->FreeNotification(this);
+  }
+  ~TAliveWatch() override {
+    if (FWatched) FWatched->RemoveFreeNotification(this);
+  }
+  bool Alive() const { return FWatched != nullptr; }
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override {
+    if (Operation == opRemove && AComponent == FWatched) FWatched = nullptr;
+    TComponent::Notification(AComponent, Operation);
+  }
+
+private:
+  TControl* FWatched;
+};
 
 void SendMouse(TControl* c, QEvent::Type type, Qt::MouseButton button, int x, int y, TShiftState shift) {
   QWidget* w = InputTarget(c, x, y);
@@ -79,8 +103,10 @@ void MouseUp(TControl* c, TMouseButton button, int x, int y, TShiftState shift) 
 }
 
 void Click(TControl* c, int x, int y, TMouseButton button) {
+  TAliveWatch alive(c);
   MouseDown(c, button, x, y);
-  MouseUp(c, button, x, y);
+  if (alive.Alive()) MouseUp(c, button, x, y);
+  else Held &= ~Qt::MouseButtons(QtButton(button));
 }
 
 void WindowClick(TControl* c, int x, int y, TMouseButton button) {
@@ -93,7 +119,12 @@ void WindowClick(TControl* c, int x, int y, TMouseButton button) {
   }
   const QPointF global = w->mapToGlobal(p);
   const Qt::MouseButton b = QtButton(button);
+  const QPointer<QWidget> alive(w);
   for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    if (!alive) {
+      Held &= ~Qt::MouseButtons(b);
+      return;
+    }
     if (type == QEvent::MouseButtonPress) Held |= b;
     else Held &= ~Qt::MouseButtons(b);
     QMouseEvent e(type, QPointF(p), global, b, Held, Qt::NoModifier);
@@ -104,17 +135,40 @@ void WindowClick(TControl* c, int x, int y, TMouseButton button) {
   }
 }
 
+struct TKeptWindow::TImpl {
+  QPointer<QWidget> Widget;
+};
+
+TKeptWindow::TKeptWindow(TWinControl* c) : FImpl(std::make_unique<TImpl>()) {
+  c->HandleNeeded();
+  FImpl->Widget = c->Impl()->Widget->window();
+}
+
+TKeptWindow::~TKeptWindow() = default;
+
+bool TKeptWindow::SendDeactivate() {
+  if (!FImpl->Widget) return false;
+  QEvent e(QEvent::WindowDeactivate);
+  QApplication::sendEvent(FImpl->Widget, &e);
+  return true;
+}
+
 void DblClick(TControl* c, int x, int y) {
+  TAliveWatch alive(c);
   MouseDown(c, mbLeft, x, y);
-  MouseUp(c, mbLeft, x, y);
-  SendMouse(c, QEvent::MouseButtonDblClick, Qt::LeftButton, x, y, {});
-  MouseUp(c, mbLeft, x, y);
+  if (alive.Alive()) MouseUp(c, mbLeft, x, y);
+  if (alive.Alive()) SendMouse(c, QEvent::MouseButtonDblClick, Qt::LeftButton, x, y, {});
+  if (alive.Alive()) MouseUp(c, mbLeft, x, y);
+  else Held &= ~Qt::MouseButtons(Qt::LeftButton);
 }
 
 void Drag(TControl* c, int x0, int y0, int x1, int y1, int steps) {
+  TAliveWatch alive(c);
   MouseDown(c, mbLeft, x0, y0);
-  for (int i = 1; i <= steps; ++i) MouseMove(c, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
-  MouseUp(c, mbLeft, x1, y1);
+  for (int i = 1; i <= steps && alive.Alive(); ++i)
+    MouseMove(c, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+  if (alive.Alive()) MouseUp(c, mbLeft, x1, y1);
+  else Held &= ~Qt::MouseButtons(Qt::LeftButton);
 }
 
 void Wheel(TControl* c, int notches, int x, int y, TShiftState shift) {
@@ -151,8 +205,10 @@ void Key(TWinControl* c, uint16_t vk, const std::string& text, TShiftState shift
   QWidget* w = c->Impl()->Focus ? c->Impl()->Focus : c->Impl()->Widget.data();
   if (!w) return;
   const int key = VKToQtKey(vk);
+  const QPointer<QWidget> alive(w);
   QKeyEvent down(QEvent::KeyPress, key, QtModifiers(shift), QString::fromStdString(text));
   QApplication::sendEvent(w, &down);
+  if (!alive) return;
   QKeyEvent up(QEvent::KeyRelease, key, QtModifiers(shift), QString::fromStdString(text));
   QApplication::sendEvent(w, &up);
 }
@@ -167,7 +223,9 @@ void InputMethodCommit(TWinControl* c, const std::string& text) {
 }
 
 void TypeText(TWinControl* c, const std::string& text) {
+  TAliveWatch alive(c);
   for (char ch : text) {
+    if (!alive.Alive()) return;
     uint16_t vk = 0;
     if (ch >= 'a' && ch <= 'z') vk = static_cast<uint16_t>(ch - 'a' + 'A');
     else if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) vk = static_cast<uint16_t>(ch);
