@@ -26,7 +26,7 @@ constexpr int kPoints = 1000000;
 double XAt(int i) { return i * 0.01; }
 double YAt(int i) { return 1000 + 800 * std::sin(i * 0.002) * std::cos(i * 0.0003); }
 
-std::string BenchFile(const char* name) { return WorkFolder() + name; }
+std::string BenchFile(const char* name) { return zv_sysinfo::WorkFolder() + name; }
 
 void ChartSetUp(TChart& chart) {
   RegisterChartEditorUnits();

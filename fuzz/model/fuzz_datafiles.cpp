@@ -62,7 +62,7 @@ void Check(const std::string& text, const char* extension, int kind) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  gWork = WorkFolder() + "datafile";
+  gWork = zv_sysinfo::WorkFolder() + "datafile";
   SetDialogHandler([](const TDialogRequest& r) {
     ++gMessages;
     gSaid += "\n  " + r.Text;

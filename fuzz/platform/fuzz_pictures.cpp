@@ -152,7 +152,7 @@ void CheckMetafile(const std::string& bytes) {
 
 int main(int argc, char** argv) {
   EnsureQtApplication();
-  gWork = WorkFolder() + "picture";
+  gWork = zv_sysinfo::WorkFolder() + "picture";
   std::vector<fuzzdriver::TTarget> targets;
   targets.push_back({"picture", Seeds(), Check,
                      {"BM", std::string("\x89PNG\r\n\x1A\n", 8), "IHDR", "IDAT", "IEND", "PLTE", "tRNS", "GIF89a",

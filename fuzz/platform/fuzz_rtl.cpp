@@ -341,10 +341,10 @@ void RunIni(const std::string& input) {
 
 int main(int argc, char** argv) {
   // Settings go to a private folder, never to the user's.
-  const std::string home = WorkFolder() + "config";
+  const std::string home = zv_sysinfo::WorkFolder() + "config";
   ForceDirectories(home);
   setenv("ZELVORA_CONFIG_HOME", home.c_str(), 1);
-  gIniFile = WorkFolder() + "fuzz.ini";
+  gIniFile = zv_sysinfo::WorkFolder() + "fuzz.ini";
 
   std::vector<fuzzdriver::TTarget> targets;
   targets.push_back({"stringlist",

@@ -71,7 +71,7 @@ std::vector<std::string> gProgramFolder;
 
 void CheckOutside(const char* what) {
   if (!Tree(gBox + "outside").empty()) Fault(std::string(what) + ": a file was written outside the sandbox");
-  if (FindFiles(ProgramFolder(), "*") != gProgramFolder)
+  if (FindFiles(zv_sysinfo::ProgramFolder(), "*") != gProgramFolder)
     Fault(std::string(what) + ": the program's folder changed");
 }
 
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   if (child == 0) ::_exit(0);
   ::waitpid(child, nullptr, 0);
   gEndedPid = static_cast<unsigned>(child);
-  gProgramFolder = FindFiles(ProgramFolder(), "*");
+  gProgramFolder = FindFiles(zv_sysinfo::ProgramFolder(), "*");
   Site();
   const std::string site = gBox + "site/";
   const std::string files = "[files]\ncount=2\n[file1]\nurl=" + site + "a.bin\ntargetdir={APP}\\sub\nlocalversion=" +

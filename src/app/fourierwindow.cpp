@@ -33,7 +33,7 @@ struct TFourierState {
   bool Stop = false;
 };
 
-TFourierState& State() {
+TFourierState& FourierState() {
   static TFourierState state;
   return state;
 }
@@ -42,27 +42,27 @@ const int kLevels[6] = {5, 10, 15, 20, 25, 30};
 const char* const kTypes[6] = {"Fourier obs",   "Fourier calc",   "Fourier diff",
                                "Patterson obs", "Patterson calc", "Patterson diff"};
 
-TFormatSettings PointSettings() {
+TFormatSettings FourierPointSettings() {
   TFormatSettings s = FormatSettings;
   s.DecimalSeparator = '.';
   return s;
 }
 
-TTBItem* NewItem(TComponent* owner, const std::string& caption, TNotifyEvent handler) {
+TTBItem* FourierNewItem(TComponent* owner, const std::string& caption, TNotifyEvent handler) {
   auto* item = new TTBItem(owner);
   item->SetCaption(caption);
   if (handler) item->SetOnClick(std::move(handler));
   return item;
 }
 
-TTBSubmenuItem* Submenu(TComponent* owner, const std::string& caption, std::initializer_list<TTBCustomItem*> items) {
+TTBSubmenuItem* FourierSubmenu(TComponent* owner, const std::string& caption, std::initializer_list<TTBCustomItem*> items) {
   auto* menu = new TTBSubmenuItem(owner);
   menu->SetCaption(caption);
   for (TTBCustomItem* item : items) menu->Add(item);
   return menu;
 }
 
-TComboBox* NewCombo(TComponent* owner, TWinControl* parent, const std::string& caption, int top) {
+TComboBox* FourierNewCombo(TComponent* owner, TWinControl* parent, const std::string& caption, int top) {
   auto* label = new TLabel(owner);
   label->SetParent(parent);
   label->SetText(caption);
@@ -74,7 +74,7 @@ TComboBox* NewCombo(TComponent* owner, TWinControl* parent, const std::string& c
   return combo;
 }
 
-TButton* NewButton(TComponent* owner, TWinControl* parent, const std::string& caption, int top) {
+TButton* FourierNewButton(TComponent* owner, TWinControl* parent, const std::string& caption, int top) {
   auto* b = new TButton(owner);
   b->SetParent(parent);
   b->SetText(caption);
@@ -86,7 +86,7 @@ TButton* NewButton(TComponent* owner, TWinControl* parent, const std::string& ca
 
 std::string SliceLabel(char Axis, int Slice) {
   return std::string(1, Axis) + " = " +
-         FloatToStrF(static_cast<double>(Slice - 1) / FourierGrid, ffFixed, 4, 4, PointSettings());
+         FloatToStrF(static_cast<double>(Slice - 1) / FourierGrid, ffFixed, 4, 4, FourierPointSettings());
 }
 
 void TrimRange(float& Minimum, float& Maximum) {
@@ -97,15 +97,15 @@ void TrimRange(float& Minimum, float& Maximum) {
 std::string FractionalLabel(const std::string& Text) {
   float v = 0;
   if (!TryTextToReal(Text, v)) return Text;
-  return FloatToStrF(static_cast<double>(v) / FourierGrid, ffGeneral, 3, 4, PointSettings());
+  return FloatToStrF(static_cast<double>(v) / FourierGrid, ffGeneral, 3, 4, FourierPointSettings());
 }
 
-const std::vector<float>& TFormPlotFourier::Map() { return State().Map; }
-float TFormPlotFourier::Minimum() { return State().Minimum; }
-float TFormPlotFourier::Maximum() { return State().Maximum; }
-int TFormPlotFourier::Axis() const { return State().Axis; }
-int TFormPlotFourier::Levels() const { return State().Levels; }
-int TFormPlotFourier::Thickness() const { return State().Thickness; }
+const std::vector<float>& TFormPlotFourier::Map() { return FourierState().Map; }
+float TFormPlotFourier::Minimum() { return FourierState().Minimum; }
+float TFormPlotFourier::Maximum() { return FourierState().Maximum; }
+int TFormPlotFourier::Axis() const { return FourierState().Axis; }
+int TFormPlotFourier::Levels() const { return FourierState().Levels; }
+int TFormPlotFourier::Thickness() const { return FourierState().Thickness; }
 
 TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormPlotFourier");
@@ -132,9 +132,9 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   Panel1->SetAlign(alLeft);
   Panel1->SetWidth(148);
   Panel1->SetText("");
-  cbHistogram = NewCombo(this, Panel1, "Histogram:", 4);
-  cbPhase = NewCombo(this, Panel1, "Phase:", 44);
-  cbType = NewCombo(this, Panel1, "Type:", 84);
+  cbHistogram = FourierNewCombo(this, Panel1, "Histogram:", 4);
+  cbPhase = FourierNewCombo(this, Panel1, "Phase:", 44);
+  cbType = FourierNewCombo(this, Panel1, "Type:", 84);
   for (const char* t : kTypes) cbType->Items()->Add(t);
   for (TComboBox* c : {cbHistogram, cbPhase, cbType}) c->OnChange = [this](TObject* s) { EnableCalculate(s); };
 
@@ -175,13 +175,13 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   cbAuto->SetParent(Panel1);
   cbAuto->SetText("Auto");
   cbAuto->SetBounds(8, 224, 80, 20);
-  btPlot = NewButton(this, Panel1, "Replot", 250);
+  btPlot = FourierNewButton(this, Panel1, "Replot", 250);
   btPlot->OnClick = [this](TObject* s) { btPlotClick(s); };
-  btAnimate = NewButton(this, Panel1, "Animate", 280);
+  btAnimate = FourierNewButton(this, Panel1, "Animate", 280);
   btAnimate->OnClick = [this](TObject* s) { btAnimateClick(s); };
-  btStop = NewButton(this, Panel1, "Stop", 280);
+  btStop = FourierNewButton(this, Panel1, "Stop", 280);
   btStop->OnClick = [this](TObject* s) { btStopClick(s); };
-  btCalculate = NewButton(this, Panel1, "Calculate", 320);
+  btCalculate = FourierNewButton(this, Panel1, "Calculate", 320);
   btCalculate->OnClick = [this](TObject* s) { btCalculateClick(s); };
 
   GrafCommander1 = new TGrafCommander(this);
@@ -253,13 +253,13 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
 
   // Creation settings.
   btPlot->SetEnabled(false);
-  State().Axis = 3;
+  FourierState().Axis = 3;
   SetThickness(2);
   SetLevels(15);
   rbZ->SetChecked(true);
   cbType->SetItemIndex(0);
   cbAuto->SetEnabled(false);
-  State().Stop = false;
+  FourierState().Stop = false;
   btAnimate->SetVisible(true);
   btAnimate->SetEnabled(false);
   btStop->SetVisible(false);
@@ -271,60 +271,60 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
 
 TTBSubmenuItem* TFormPlotFourier::BuildMenus() {
   auto sep = [this]() -> TTBCustomItem* { return new TTBSeparatorItem(this); };
-  SaveasBMP1 = NewItem(this, "Save as BMP", [this](TObject*) {
+  SaveasBMP1 = FourierNewItem(this, "Save as BMP", [this](TObject*) {
     SaveChart("bmp", "BitMap Files (*.bmp)|*.bmp", false);
   });
-  SaveasWMF1 = NewItem(this, "Save as WMF", [this](TObject*) {
+  SaveasWMF1 = FourierNewItem(this, "Save as WMF", [this](TObject*) {
     SaveChart("wmf", "Enhanced Metafiles (*.wmf)|*.wmf", true);
   });
-  Print1 = NewItem(this, "&Print", [this](TObject*) { PrintChart(); });
-  PrintPreview1 = NewItem(this, "Print Preview", [this](TObject*) { ChartPreviewer1->ShowEditor(); });
-  Close1 = NewItem(this, "Close", [this](TObject*) { Close(); });
-  CopyasBMP1 = NewItem(this, "Copy as BMP", [this](TObject*) { ChartFourier->CopyBitmapToClipboard(); });
-  CopyasWMF1 = NewItem(this, "Copy as WMF", [this](TObject*) { ChartFourier->CopyMetafileToClipboard(false); });
-  Contour1 = NewItem(this, "Contour", [this](TObject* s) { Contour1Click(s); });
+  Print1 = FourierNewItem(this, "&Print", [this](TObject*) { PrintChart(); });
+  PrintPreview1 = FourierNewItem(this, "Print Preview", [this](TObject*) { ChartPreviewer1->ShowEditor(); });
+  Close1 = FourierNewItem(this, "Close", [this](TObject*) { Close(); });
+  CopyasBMP1 = FourierNewItem(this, "Copy as BMP", [this](TObject*) { ChartFourier->CopyBitmapToClipboard(); });
+  CopyasWMF1 = FourierNewItem(this, "Copy as WMF", [this](TObject*) { ChartFourier->CopyMetafileToClipboard(false); });
+  Contour1 = FourierNewItem(this, "Contour", [this](TObject* s) { Contour1Click(s); });
   Contour1->SetChecked(true);
-  SolidSurface1 = NewItem(this, "Solid Surface", [this](TObject*) { SurfaceModeClick(SolidSurface1); });
-  Wireframe1 = NewItem(this, "Wireframe", [this](TObject*) { SurfaceModeClick(Wireframe1); });
-  DotFrame1 = NewItem(this, "DotFrame", [this](TObject*) { SurfaceModeClick(DotFrame1); });
+  SolidSurface1 = FourierNewItem(this, "Solid Surface", [this](TObject*) { SurfaceModeClick(SolidSurface1); });
+  Wireframe1 = FourierNewItem(this, "Wireframe", [this](TObject*) { SurfaceModeClick(Wireframe1); });
+  DotFrame1 = FourierNewItem(this, "DotFrame", [this](TObject*) { SurfaceModeClick(DotFrame1); });
   for (size_t i = 0; i < LevelItems.size(); ++i) {
     const int n = kLevels[i];
-    LevelItems[i] = NewItem(this, std::to_string(n), [this, n](TObject*) {
+    LevelItems[i] = FourierNewItem(this, std::to_string(n), [this, n](TObject*) {
       SetLevels(n);
       Redraw();
     });
   }
   for (size_t i = 0; i < ThicknessItems.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
-    ThicknessItems[i] = NewItem(this, std::to_string(n), [this, n](TObject*) {
+    ThicknessItems[i] = FourierNewItem(this, std::to_string(n), [this, n](TObject*) {
       SetThickness(n);
       Redraw();
     });
   }
-  GridLines1 = NewItem(this, "Grid Lines", [this](TObject*) {
+  GridLines1 = FourierNewItem(this, "Grid Lines", [this](TObject*) {
     GridLines1->SetChecked(!GridLines1->Checked());
     Redraw();
   });
-  DoubleCell1 = NewItem(this, "Double Cell", [this](TObject*) {
+  DoubleCell1 = FourierNewItem(this, "Double Cell", [this](TObject*) {
     DoubleCell1->SetChecked(!DoubleCell1->Checked());
     Redraw();
   });
-  Edit1 = NewItem(this, "Edit", [this](TObject*) { ChartEditor1->ShowEditor(); });
-  Help1 = NewItem(this, "&Help", {});
+  Edit1 = FourierNewItem(this, "Edit", [this](TObject*) { ChartEditor1->ShowEditor(); });
+  Help1 = FourierNewItem(this, "&Help", {});
   // No help is installed with the program.
   Help1->SetEnabled(false);
 
-  TTBSubmenuItem* levels = Submenu(this, "Number Levels", {});
+  TTBSubmenuItem* levels = FourierSubmenu(this, "Number Levels", {});
   for (TTBItem* i : LevelItems) levels->Add(i);
-  TTBSubmenuItem* thickness = Submenu(this, "Pen Thickness", {});
+  TTBSubmenuItem* thickness = FourierSubmenu(this, "Pen Thickness", {});
   for (TTBItem* i : ThicknessItems) thickness->Add(i);
   TTBSubmenuItem* chart =
-      Submenu(this, "&Chart",
-              {Submenu(this, "Display", {Contour1, SolidSurface1, Wireframe1, DotFrame1}), levels, thickness, sep(),
+      FourierSubmenu(this, "&Chart",
+              {FourierSubmenu(this, "Display", {Contour1, SolidSurface1, Wireframe1, DotFrame1}), levels, thickness, sep(),
                GridLines1, DoubleCell1, sep(), Edit1});
   TBToolbar1->Items()->Add(
-      Submenu(this, "&File", {SaveasBMP1, SaveasWMF1, sep(), Print1, PrintPreview1, sep(), Close1}));
-  TBToolbar1->Items()->Add(Submenu(this, "&Edit", {CopyasBMP1, CopyasWMF1}));
+      FourierSubmenu(this, "&File", {SaveasBMP1, SaveasWMF1, sep(), Print1, PrintPreview1, sep(), Close1}));
+  TBToolbar1->Items()->Add(FourierSubmenu(this, "&Edit", {CopyasBMP1, CopyasWMF1}));
   TBToolbar1->Items()->Add(chart);
   TBToolbar1->Items()->Add(Help1);
   return chart;
@@ -347,7 +347,7 @@ void TFormPlotFourier::FormShow(TObject*) {
 
 void TFormPlotFourier::FormClose(TObject*, TCloseAction&) {
   if (LastActiveControl == ChartFourier) LastActiveControl = nullptr;
-  State().Stop = true;
+  FourierState().Stop = true;
 }
 
 void TFormPlotFourier::FormDeactivate(TObject*) { LastActiveControl = ActiveControl(); }
@@ -355,18 +355,18 @@ void TFormPlotFourier::FormDeactivate(TObject*) { LastActiveControl = ActiveCont
 void TFormPlotFourier::EnableCalculate(TObject*) { btCalculate->SetEnabled(true); }
 
 void TFormPlotFourier::SetAxis(int Axis) {
-  State().Axis = Axis;
+  FourierState().Axis = Axis;
   btCalculate->SetEnabled(true);
 }
 
 void TFormPlotFourier::SetLevels(int Levels) {
-  State().Levels = Levels;
+  FourierState().Levels = Levels;
   for (size_t i = 0; i < LevelItems.size(); ++i) LevelItems[i]->SetChecked(kLevels[i] == Levels);
   Series1->SetNumLevels(Levels);
 }
 
 void TFormPlotFourier::SetThickness(int Thickness) {
-  State().Thickness = Thickness;
+  FourierState().Thickness = Thickness;
   for (size_t i = 0; i < ThicknessItems.size(); ++i) ThicknessItems[i]->SetChecked(static_cast<int>(i) + 1 == Thickness);
 }
 
@@ -394,7 +394,7 @@ void TFormPlotFourier::Redraw() {
 
 void TFormPlotFourier::SetLeftRange() {
   TChartAxis* left = ChartFourier->LeftAxis();
-  const double lo = State().Minimum, hi = State().Maximum;
+  const double lo = FourierState().Minimum, hi = FourierState().Maximum;
   left->SetAutomatic(false);
   // Set in the order that never puts the minimum above the maximum.
   if (lo > left->Maximum()) {
@@ -415,7 +415,7 @@ void TFormPlotFourier::btCalculateClick(TObject*) {
     ShowMessage("Fourier failed");
     return;
   }
-  int32_t histogram = cbHistogram->ItemIndex() + 1, phase = cbPhase->ItemIndex() + 1, axis = State().Axis,
+  int32_t histogram = cbHistogram->ItemIndex() + 1, phase = cbPhase->ItemIndex() + 1, axis = FourierState().Axis,
           kind = cbType->ItemIndex(), busy = Refinement->State() == 1 ? 0 : 1, status = 0;
   float lo = 0, hi = 0;
   std::vector<float> map(FourierValues, 0.0f);
@@ -444,11 +444,11 @@ void TFormPlotFourier::btCalculateClick(TObject*) {
     lo = finiteLo;
     hi = finiteHi;
   }
-  State().Map = std::move(map);
+  FourierState().Map = std::move(map);
   btPlot->SetEnabled(true);
   TrimRange(lo, hi);
-  State().Minimum = lo;
-  State().Maximum = hi;
+  FourierState().Minimum = lo;
+  FourierState().Maximum = hi;
   if (Application) Application->ProcessMessages();
   cbAuto->SetEnabled(true);
   btAnimate->SetEnabled(true);
@@ -462,7 +462,7 @@ void TFormPlotFourier::FillSeries(TCustom3DGridSeries* Series, int Slice) {
   const int n = twice ? 2 * FourierGrid : FourierGrid;
   Series->SetNumXValues(n);
   Series->SetNumZValues(n);
-  const std::vector<float>& map = State().Map;
+  const std::vector<float>& map = FourierState().Map;
   const size_t base = static_cast<size_t>(Slice - 1) * FourierGrid * FourierGrid;
   Series->SuspendUpdates();
   for (int j = 1; j <= FourierGrid; ++j) {
@@ -485,7 +485,7 @@ void TFormPlotFourier::btPlotClick(TObject*) {
   THourGlass hourglass;
   const int s = seSlice->Value();
   TView3DOptions* view = ChartFourier->View3DOptions();
-  const float lo = State().Minimum, hi = State().Maximum;
+  const float lo = FourierState().Minimum, hi = FourierState().Maximum;
   if (Contour1->Checked()) {
     Series1->SetActive(true);
     Series1->RemoveAllPoints();
@@ -496,7 +496,7 @@ void TFormPlotFourier::btPlotClick(TObject*) {
     ChartFourier->BottomAxis()->Grid()->SetVisible(GridLines1->Checked());
     ChartFourier->DepthAxis()->Grid()->SetVisible(GridLines1->Checked());
     Series1->ClearPaletteEntries();
-    const int levels = State().Levels;
+    const int levels = FourierState().Levels;
     for (int i = 1; i <= levels; ++i) {
       const double a = i * std::numbers::pi / 32;
       const int red = static_cast<int>(std::trunc((std::sin(a / Series1->RedFactor()) + 1) * 127));
@@ -505,7 +505,7 @@ void TFormPlotFourier::btPlotClick(TObject*) {
       Series1->AddPaletteEntry(RGB(red, green, blue), lo + i * (hi - lo) / levels);
     }
     Series1->SetNumLevels(levels);
-    Series1->Pen()->SetWidth(State().Thickness);
+    Series1->Pen()->SetWidth(FourierState().Thickness);
     Series1->SetUsePalette(true);
     FillSeries(Series1, s);
   } else {
@@ -533,7 +533,7 @@ void TFormPlotFourier::btPlotClick(TObject*) {
 
 void TFormPlotFourier::seSliceChange(TObject*) {
   static const char kAxes[3] = {'x', 'y', 'z'};
-  lbSlice->SetText(SliceLabel(kAxes[std::clamp(State().Axis, 1, 3) - 1], seSlice->Value()));
+  lbSlice->SetText(SliceLabel(kAxes[std::clamp(FourierState().Axis, 1, 3) - 1], seSlice->Value()));
   if (Application) Application->ProcessMessages();
   if (cbAuto->Enabled() && cbAuto->Checked() && !FAnimating) btPlotClick(this);
 }
@@ -547,22 +547,22 @@ void TFormPlotFourier::btAnimateClick(TObject*) {
   cbAuto->SetChecked(true);
   btAnimate->SetVisible(false);
   btStop->SetVisible(true);
-  State().Stop = false;
+  FourierState().Stop = false;
   while (true) {
     seSlice->SetValue(seSlice->Value() >= FourierGrid ? 1 : seSlice->Value() + 1);
     btPlotClick(this);
     // A modal window's close only sets its modal result: that ends the
     // animation too, or the close would wait for ever.
-    if (State().Stop || BusyEndRequested() || ModalResult() != mrNone) break;
+    if (FourierState().Stop || BusyEndRequested() || ModalResult() != mrNone) break;
   }
-  State().Stop = false;
+  FourierState().Stop = false;
   btStop->SetVisible(false);
   btAnimate->SetVisible(true);
   cbAuto->SetChecked(wasAuto);
   FAnimating = false;
 }
 
-void TFormPlotFourier::btStopClick(TObject*) { State().Stop = true; }
+void TFormPlotFourier::btStopClick(TObject*) { FourierState().Stop = true; }
 
 void TFormPlotFourier::ChartFourierGetAxisLabel(TChartAxis*, TChartSeries*, int, std::string& LabelText) {
   LabelText = FractionalLabel(LabelText);

@@ -23,7 +23,7 @@ TGroupBox* Group(TForm* form, const char* caption, int x, int y, int w, int h) {
   return g;
 }
 
-TLabel* LabelAt(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y, int w) {
+TLabel* GeneralLabelAt(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y, int w) {
   auto* l = new TLabel(owner);
   l->SetParent(parent);
   l->SetCaption(text);
@@ -37,7 +37,7 @@ int FlagOf(const TCheckBox* box) { return box->Checked() ? 1 : 0; }
 }  // namespace
 
 TEdit* TGeneralForm::NumberEdit(TWinControl* parent, const std::string& caption, int x, int y, int labelWidth) {
-  LabelAt(this, parent, caption, x, y, labelWidth);
+  GeneralLabelAt(this, parent, caption, x, y, labelWidth);
   auto* e = new TEdit(this);
   e->SetParent(parent);
   e->SetBounds(x + labelWidth, y, 70, 21);
@@ -57,7 +57,7 @@ TCheckBox* TGeneralForm::Box(TWinControl* parent, const std::string& caption, in
 
 TComboBox* TGeneralForm::Combo(TWinControl* parent, const std::string& caption,
                                std::initializer_list<const char*> items, int x, int y, int width) {
-  if (!caption.empty()) LabelAt(this, parent, caption, x, y, width);
+  if (!caption.empty()) GeneralLabelAt(this, parent, caption, x, y, width);
   auto* c = new TComboBox(this);
   c->SetParent(parent);
   c->SetStyle(csDropDownList);
@@ -75,7 +75,7 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(560);
   SetClientHeight(526);
 
-  LabelAt(this, this, "Title:", 10, 10, 40);
+  GeneralLabelAt(this, this, "Title:", 10, 10, 40);
   TitleEdit = new TEdit(this);
   TitleEdit->SetParent(this);
   TitleEdit->SetBounds(50, 10, 500, 21);
@@ -103,7 +103,7 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
                         10, 66, 250);
 
   TGroupBox* data = Group(this, "Data", 286, 40, 266, 160);
-  LabelAt(this, data, "Number of Cycles:", 10, 20, 120);
+  GeneralLabelAt(this, data, "Number of Cycles:", 10, 20, 120);
   NCyclesSpinEdit = new TSpinEdit(this);
   NCyclesSpinEdit->SetParent(data);
   NCyclesSpinEdit->SetBounds(140, 20, 60, 22);

@@ -1,6 +1,6 @@
-// The string-grid work of the model editor windows, behind plain functions:
-// the string grid and the model both name a class TBackGround, so a window
-// that reads the model reaches its grids only through these.
+// The string-grid work of the model editor windows, behind plain functions,
+// so that a window that reads the model need not read the string grid's
+// headers too.
 #pragma once
 
 #include <functional>

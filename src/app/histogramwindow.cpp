@@ -27,13 +27,13 @@ namespace {
 constexpr int kBackgroundCodes[10] = {bkPolynomial,     bkChebyI,   bkShiftedChebyI,  bkChebyII,     bkShiftedChebyII,
                                       bkAmorphous,      bkDampedAmorphous, bkDataFile, bkUserPoints, bkAutoSmoothed};
 // Histogram kind of (cbType item, cbCalc item).
-constexpr int kKinds[4][2] = {{0, 2}, {1, 3}, {4, 5}, {6, 7}};
+constexpr int kHistogramKinds[4][2] = {{0, 2}, {1, 3}, {4, 5}, {6, 7}};
 
-std::string General(double v, int precision) { return FloatToStrF(v, ffGeneral, precision, 3); }
+std::string HistogramGeneral(double v, int precision) { return FloatToStrF(v, ffGeneral, precision, 3); }
 
 bool IsGridBackground(int code) { return code >= bkDampedAmorphous && code <= bkPolynomial; }
 
-TLabel* NewLabel(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y) {
+TLabel* HistogramNewLabel(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y) {
   auto* l = new TLabel(owner);
   l->SetParent(parent);
   l->SetCaption(text);
@@ -42,7 +42,7 @@ TLabel* NewLabel(TComponent* owner, TWinControl* parent, const std::string& text
   return l;
 }
 
-TEdit* NewEdit(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w = 80) {
+TEdit* HistogramNewEdit(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w = 80) {
   auto* e = new TEdit(owner);
   e->SetName(name);
   e->SetParent(parent);
@@ -50,7 +50,7 @@ TEdit* NewEdit(TComponent* owner, TWinControl* parent, const char* name, int x, 
   return e;
 }
 
-TCheckBox* NewCheck(TComponent* owner, TWinControl* parent, const char* name, int x, int y,
+TCheckBox* HistogramNewCheck(TComponent* owner, TWinControl* parent, const char* name, int x, int y,
                     const std::string& caption = "") {
   auto* c = new TCheckBox(owner);
   c->SetName(name);
@@ -60,7 +60,7 @@ TCheckBox* NewCheck(TComponent* owner, TWinControl* parent, const char* name, in
   return c;
 }
 
-TComboBox* NewCombo(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w,
+TComboBox* HistogramNewCombo(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w,
                     std::initializer_list<const char*> items) {
   auto* c = new TComboBox(owner);
   c->SetName(name);
@@ -71,7 +71,7 @@ TComboBox* NewCombo(TComponent* owner, TWinControl* parent, const char* name, in
   return c;
 }
 
-TButton* NewButton(TComponent* owner, TWinControl* parent, const std::string& caption, int x, int y, int w = 75) {
+TButton* HistogramNewButton(TComponent* owner, TWinControl* parent, const std::string& caption, int x, int y, int w = 75) {
   auto* b = new TButton(owner);
   b->SetParent(parent);
   b->SetCaption(caption);
@@ -107,49 +107,49 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   auto row = [top](int i) { return top + 26 * i; };
 
   // Left column: kind, range, instrument.
-  NewLabel(this, page, "Type:", 8, row(0) + 3);
-  cbType = NewCombo(this, page, "cbType", 90, row(0), 120, {"X-ray CW", "Neutron CW", "Neutron TOF", "Energy Dispersive"});
-  cbCalc = NewCombo(this, page, "cbCalc", 214, row(0), 90, {"Data", "Calculation"});
-  NewLabel(this, page, "Scale:", 8, row(1) + 3);
-  HistogramSCaleEdit = NewEdit(this, page, "HistogramSCaleEdit", 90, row(1));
-  HistogramScaleCheckBox = NewCheck(this, page, "HistogramScaleCheckBox", 174, row(1) + 2);
-  NewLabel(this, page, "Min:", 8, row(2) + 3);
-  ThetaMinEdit = NewEdit(this, page, "ThetaMinEdit", 90, row(2));
-  NewLabel(this, page, "Max:", 8, row(3) + 3);
-  ThetaMaxEdit = NewEdit(this, page, "ThetaMaxEdit", 90, row(3));
-  NewLabel(this, page, "Step:", 8, row(4) + 3);
-  ThetaStepEdit = NewEdit(this, page, "ThetaStepEdit", 90, row(4));
-  LabelWave1 = NewLabel(this, page, "Wavelength 1:", 8, row(5) + 3);
-  Wave1Edit = NewEdit(this, page, "Wave1Edit", 90, row(5));
-  CheckBoxWave1 = NewCheck(this, page, "CheckBoxWave1", 174, row(5) + 2);
-  LabelWave2 = NewLabel(this, page, "Wavelength 2:", 8, row(6) + 3);
-  Wave2Edit = NewEdit(this, page, "Wave2Edit", 90, row(6));
-  CheckBoxWave2 = NewCheck(this, page, "CheckBoxWave2", 174, row(6) + 2);
-  NewLabel(this, page, "Zero:", 8, row(7) + 3);
-  ZeroEdit = NewEdit(this, page, "ZeroEdit", 90, row(7));
-  CheckBoxZero = NewCheck(this, page, "CheckBoxZero", 174, row(7) + 2);
-  LabelRatio = NewLabel(this, page, "Ratio:", 8, row(8) + 3);
-  RatioEdit = NewEdit(this, page, "RatioEdit", 90, row(8));
-  NewLabel(this, page, "Peak Width:", 8, row(9) + 3);
-  BWEdit = NewEdit(this, page, "BWEdit", 90, row(9));
-  NewLabel(this, page, "Weighting:", 8, row(10) + 3);
-  EditWEIDS = NewEdit(this, page, "EditWEIDS", 90, row(10));
-  LabelPol = NewLabel(this, page, "Polarisation:", 8, row(11) + 3);
-  PolEdit = NewEdit(this, page, "PolEdit", 90, row(11));
-  LabelDisplacement = NewLabel(this, page, "Displacement:", 8, row(12) + 3);
-  edSampleDisplacement = NewEdit(this, page, "edSampleDisplacement", 90, row(12));
-  cbSampleDisplacement = NewCheck(this, page, "cbSampleDisplacement", 174, row(12) + 2);
-  CheckBoxIllumination = NewCheck(this, page, "CheckBoxIllumination", 8, row(13) + 2, "Illumination correction");
+  HistogramNewLabel(this, page, "Type:", 8, row(0) + 3);
+  cbType = HistogramNewCombo(this, page, "cbType", 90, row(0), 120, {"X-ray CW", "Neutron CW", "Neutron TOF", "Energy Dispersive"});
+  cbCalc = HistogramNewCombo(this, page, "cbCalc", 214, row(0), 90, {"Data", "Calculation"});
+  HistogramNewLabel(this, page, "Scale:", 8, row(1) + 3);
+  HistogramSCaleEdit = HistogramNewEdit(this, page, "HistogramSCaleEdit", 90, row(1));
+  HistogramScaleCheckBox = HistogramNewCheck(this, page, "HistogramScaleCheckBox", 174, row(1) + 2);
+  HistogramNewLabel(this, page, "Min:", 8, row(2) + 3);
+  ThetaMinEdit = HistogramNewEdit(this, page, "ThetaMinEdit", 90, row(2));
+  HistogramNewLabel(this, page, "Max:", 8, row(3) + 3);
+  ThetaMaxEdit = HistogramNewEdit(this, page, "ThetaMaxEdit", 90, row(3));
+  HistogramNewLabel(this, page, "Step:", 8, row(4) + 3);
+  ThetaStepEdit = HistogramNewEdit(this, page, "ThetaStepEdit", 90, row(4));
+  LabelWave1 = HistogramNewLabel(this, page, "Wavelength 1:", 8, row(5) + 3);
+  Wave1Edit = HistogramNewEdit(this, page, "Wave1Edit", 90, row(5));
+  CheckBoxWave1 = HistogramNewCheck(this, page, "CheckBoxWave1", 174, row(5) + 2);
+  LabelWave2 = HistogramNewLabel(this, page, "Wavelength 2:", 8, row(6) + 3);
+  Wave2Edit = HistogramNewEdit(this, page, "Wave2Edit", 90, row(6));
+  CheckBoxWave2 = HistogramNewCheck(this, page, "CheckBoxWave2", 174, row(6) + 2);
+  HistogramNewLabel(this, page, "Zero:", 8, row(7) + 3);
+  ZeroEdit = HistogramNewEdit(this, page, "ZeroEdit", 90, row(7));
+  CheckBoxZero = HistogramNewCheck(this, page, "CheckBoxZero", 174, row(7) + 2);
+  LabelRatio = HistogramNewLabel(this, page, "Ratio:", 8, row(8) + 3);
+  RatioEdit = HistogramNewEdit(this, page, "RatioEdit", 90, row(8));
+  HistogramNewLabel(this, page, "Peak Width:", 8, row(9) + 3);
+  BWEdit = HistogramNewEdit(this, page, "BWEdit", 90, row(9));
+  HistogramNewLabel(this, page, "Weighting:", 8, row(10) + 3);
+  EditWEIDS = HistogramNewEdit(this, page, "EditWEIDS", 90, row(10));
+  LabelPol = HistogramNewLabel(this, page, "Polarisation:", 8, row(11) + 3);
+  PolEdit = HistogramNewEdit(this, page, "PolEdit", 90, row(11));
+  LabelDisplacement = HistogramNewLabel(this, page, "Displacement:", 8, row(12) + 3);
+  edSampleDisplacement = HistogramNewEdit(this, page, "edSampleDisplacement", 90, row(12));
+  cbSampleDisplacement = HistogramNewCheck(this, page, "cbSampleDisplacement", 174, row(12) + 2);
+  CheckBoxIllumination = HistogramNewCheck(this, page, "CheckBoxIllumination", 8, row(13) + 2, "Illumination correction");
 
   // Right column: background and excluded regions.
-  NewLabel(this, page, "Background:", 316, row(0) + 3);
-  BackgroundComboBox = NewCombo(this, page, "BackgroundComboBox", 390, row(0), 210,
+  HistogramNewLabel(this, page, "Background:", 316, row(0) + 3);
+  BackgroundComboBox = HistogramNewCombo(this, page, "BackgroundComboBox", 390, row(0), 210,
                                 {"Polynomial 5th order", "Cheby I", "Shifted Cheby I", "Cheby II", "Shifted Cheby II",
                                  "Amorphous (Sinc)", "Damped Amorphous (Sinc)", "Data File", "User Input Points",
                                  "Automatic smoothed"});
-  cbBackTerms = NewCombo(this, page, "cbBackTerms", 316, row(1), 90, {"6 terms", "12 terms", "18 terms", "24 terms"});
-  LabelOffset = NewLabel(this, page, "Offset:", 416, row(1) + 3);
-  edOffset = NewEdit(this, page, "edOffset", 460, row(1));
+  cbBackTerms = HistogramNewCombo(this, page, "cbBackTerms", 316, row(1), 90, {"6 terms", "12 terms", "18 terms", "24 terms"});
+  LabelOffset = HistogramNewLabel(this, page, "Offset:", 416, row(1) + 3);
+  edOffset = HistogramNewEdit(this, page, "edOffset", 460, row(1));
   BackGrid = NewEditorGrid(this, page, 3, 7);
   GridControl(BackGrid)->SetBounds(316, row(2), 200, 170);
   SetGridColWidth(BackGrid, 0, 40);
@@ -159,28 +159,28 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   IntBackGrid = NewEditorGrid(this, page, 3, 51);
   GridControl(IntBackGrid)->SetBounds(316, row(2), 212, 170);
   for (auto [c, w] : {std::pair{0, 20}, {1, 85}, {2, 85}}) SetGridColWidth(IntBackGrid, c, w);
-  LabelCycles = NewLabel(this, page, "Number of cycles:", 316, row(2) + 3);
+  LabelCycles = HistogramNewLabel(this, page, "Number of cycles:", 316, row(2) + 3);
   seNCycles = new TSpinEdit(this);
   seNCycles->SetParent(page);
   seNCycles->SetBounds(420, row(2), 60, 21);
   seNCycles->SetMinValue(1);
   seNCycles->SetMaxValue(500);
-  LabelSteps = NewLabel(this, page, "Number of steps:", 316, row(3) + 3);
+  LabelSteps = HistogramNewLabel(this, page, "Number of steps:", 316, row(3) + 3);
   seNStep = new TSpinEdit(this);
   seNStep->SetParent(page);
   seNStep->SetBounds(420, row(3), 60, 21);
   seNStep->SetMinValue(2);
   seNStep->SetMaxValue(500);
-  NewLabel(this, page, "Excluded regions:", 316, row(9) + 3);
+  HistogramNewLabel(this, page, "Excluded regions:", 316, row(9) + 3);
   ExcludedGrid = NewEditorGrid(this, page, 3, 51);
   GridControl(ExcludedGrid)->SetBounds(316, row(10), 212, 110);
   for (auto [c, w] : {std::pair{0, 20}, {1, 85}, {2, 85}}) SetGridColWidth(ExcludedGrid, c, w);
 
-  ButtonOK = NewButton(this, this, "OK", 4, 436);
-  ButtonCancel = NewButton(this, this, "Cancel", 84, 436);
-  ButtonHelp = NewButton(this, this, "Help", 164, 436);
-  ButtonSpec = NewButton(this, this, "Incident Spectrum", 330, 436, 130);
-  ButtonForm = NewButton(this, this, "Form Factors", 466, 436, 110);
+  ButtonOK = HistogramNewButton(this, this, "OK", 4, 436);
+  ButtonCancel = HistogramNewButton(this, this, "Cancel", 84, 436);
+  ButtonHelp = HistogramNewButton(this, this, "Help", 164, 436);
+  ButtonSpec = HistogramNewButton(this, this, "Incident Spectrum", 330, 436, 130);
+  ButtonForm = HistogramNewButton(this, this, "Form Factors", 466, 436, 110);
 
   PopupMenu1 = NewDockPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
   Cut1 = AddPopupItem(PopupMenu1, "Cut", [this](TObject* s) { Cut1Click(s); });
@@ -241,7 +241,7 @@ void THistogramForm::Setcomboboxes(int Kind) {
   const bool data = Kind == 0 || Kind == 1 || Kind == 4 || Kind == 6;
   int type = 0;
   for (int t = 0; t < 4; ++t)
-    if (kKinds[t][0] == Kind || kKinds[t][1] == Kind) type = t;
+    if (kHistogramKinds[t][0] == Kind || kHistogramKinds[t][1] == Kind) type = t;
   cbType->SetItemIndex(type);
   cbCalc->SetItemIndex(data ? 0 : 1);
 }
@@ -249,7 +249,7 @@ void THistogramForm::Setcomboboxes(int Kind) {
 int THistogramForm::Getcomboboxes() const {
   const int type = std::clamp(cbType->ItemIndex(), 0, 3);
   const int calc = std::clamp(cbCalc->ItemIndex(), 0, 1);
-  return kKinds[type][calc];
+  return kHistogramKinds[type][calc];
 }
 
 int THistogramForm::Terms() const { return 6 * std::clamp(cbBackTerms->ItemIndex(), 0, 3) + 6; }
@@ -287,7 +287,7 @@ void THistogramForm::FillBackGrid(THistogram* H, int Code, int n, int Precision)
   const int h = Shown();
   for (int r = 1; r <= n; ++r) {
     const int k = CoefficientOfRow(Code, r, n);
-    SetGridCell(BackGrid, 1, r, General(H->Background.Coefficients[k - 1], Precision));
+    SetGridCell(BackGrid, 1, r, HistogramGeneral(H->Background.Coefficients[k - 1], Precision));
     SetGridCheck(BackGrid, 2, r, Model->IsRefined(h, 0, 0, k + 1));
   }
 }
@@ -352,7 +352,7 @@ void THistogramForm::UpdateHistogram() {
   // 1-3: the background.
   cbBackTerms->SetItemIndex(std::clamp(Model->BackTerms, 0, 3));
   const int n = Terms();
-  edOffset->SetText(General(H->Background.Offset, 7));
+  edOffset->SetText(HistogramGeneral(H->Background.Offset, 7));
   const int code = H->Background.Kind;
   BackgroundComboBox->SetItemIndex(BackgroundItem(code));
   ShowBackgroundControls(code);
@@ -394,12 +394,12 @@ void THistogramForm::UpdateHistogram() {
   ThetaMinEdit->SetText(RealToStrFixed(H->Start, 8, 5));
   ThetaMaxEdit->SetText(RealToStrFixed(H->Stop, 8, 5));
   ThetaStepEdit->SetText(RealToStrFixed(H->Step, 9, 6));
-  Wave1Edit->SetText(General(H->Wavelength1, 7));
-  Wave2Edit->SetText(General(H->Wavelength2, 7));
-  RatioEdit->SetText(General(H->Ratio, 7));
-  ZeroEdit->SetText(General(H->Zero, 7));
-  BWEdit->SetText(General(H->BaseWidth, 3));
-  EditWEIDS->SetText(General(H->Weighting, 3));
+  Wave1Edit->SetText(HistogramGeneral(H->Wavelength1, 7));
+  Wave2Edit->SetText(HistogramGeneral(H->Wavelength2, 7));
+  RatioEdit->SetText(HistogramGeneral(H->Ratio, 7));
+  ZeroEdit->SetText(HistogramGeneral(H->Zero, 7));
+  BWEdit->SetText(HistogramGeneral(H->BaseWidth, 3));
+  EditWEIDS->SetText(HistogramGeneral(H->Weighting, 3));
   CheckBoxWave1->SetChecked(Model->IsRefined(h, 0, 0, 27));
   CheckBoxWave2->SetChecked(Model->IsRefined(h, 0, 0, 28));
   CheckBoxZero->SetChecked(Model->IsRefined(h, 0, 0, 1));
@@ -418,8 +418,8 @@ void THistogramForm::UpdateHistogram() {
                                                       cbSampleDisplacement, CheckBoxIllumination})
     c->SetVisible(xray);
   if (xray) {
-    PolEdit->SetText(General(H->Polarisation, 7));
-    edSampleDisplacement->SetText(General(H->Displacement, 7));
+    PolEdit->SetText(HistogramGeneral(H->Polarisation, 7));
+    edSampleDisplacement->SetText(HistogramGeneral(H->Displacement, 7));
     cbSampleDisplacement->SetChecked(Model->IsRefined(h, 0, 0, 29));
     CheckBoxIllumination->SetChecked(H->Illumination == 1);
   }
@@ -599,7 +599,7 @@ void THistogramForm::cbBackTermsChange(TObject*) {
   if (THistogram* H = Model->Histogram(Shown()))
     for (int r = 1; r <= n; ++r)
       if (TrimText(GridCell(BackGrid, 1, r)).empty())
-        SetGridCell(BackGrid, 1, r, General(H->Background.Coefficients[CoefficientOfRow(code, r, n) - 1], 7));
+        SetGridCell(BackGrid, 1, r, HistogramGeneral(H->Background.Coefficients[CoefficientOfRow(code, r, n) - 1], 7));
 }
 
 void THistogramForm::ButtonOKClick(TObject*) {
@@ -637,14 +637,14 @@ void THistogramForm::ButtonFormClick(TObject*) {
 void THistogramForm::UseInstrumentClick(int i) {
   const TInstrument& p = Instruments[i];
   cbType->SetItemIndex(std::clamp(p.Radiation, 0, 3));
-  ThetaMinEdit->SetText(General(p.Start, 7));
-  ThetaStepEdit->SetText(General(p.Step, 7));
-  ThetaMaxEdit->SetText(General(p.Stop, 7));
-  Wave1Edit->SetText(General(p.Wave1, 7));
-  Wave2Edit->SetText(General(p.Wave2, 7));
-  ZeroEdit->SetText(General(p.Zero, 7));
-  RatioEdit->SetText(General(p.Ratio, 7));
-  PolEdit->SetText(General(p.Pol, 7));
+  ThetaMinEdit->SetText(HistogramGeneral(p.Start, 7));
+  ThetaStepEdit->SetText(HistogramGeneral(p.Step, 7));
+  ThetaMaxEdit->SetText(HistogramGeneral(p.Stop, 7));
+  Wave1Edit->SetText(HistogramGeneral(p.Wave1, 7));
+  Wave2Edit->SetText(HistogramGeneral(p.Wave2, 7));
+  ZeroEdit->SetText(HistogramGeneral(p.Zero, 7));
+  RatioEdit->SetText(HistogramGeneral(p.Ratio, 7));
+  PolEdit->SetText(HistogramGeneral(p.Pol, 7));
 }
 
 void THistogramForm::PopupMenu1Popup(TObject*) { DeleteHistogram1->SetEnabled(Model && Model->HistogramCount() > 1); }
@@ -693,17 +693,17 @@ void THistogramForm::Copy1Click(TObject*) {
 void THistogramForm::Paste1Click(TObject*) {
   const THistogram& c = *FClipboard;
   Setcomboboxes(c.Job);
-  ThetaMinEdit->SetText(General(c.Start, 7));
-  ThetaMaxEdit->SetText(General(c.Stop, 7));
-  Wave1Edit->SetText(General(c.Wavelength1, 7));
-  Wave2Edit->SetText(General(c.Wavelength2, 7));
-  ZeroEdit->SetText(General(c.Zero, 7));
-  RatioEdit->SetText(General(c.Ratio, 7));
-  BWEdit->SetText(General(c.BaseWidth, 7));
-  EditWEIDS->SetText(General(c.Weighting, 7));
-  PolEdit->SetText(General(c.Polarisation, 7));
-  edSampleDisplacement->SetText(General(c.Displacement, 7));
-  edOffset->SetText(General(c.Background.Offset, 7));
+  ThetaMinEdit->SetText(HistogramGeneral(c.Start, 7));
+  ThetaMaxEdit->SetText(HistogramGeneral(c.Stop, 7));
+  Wave1Edit->SetText(HistogramGeneral(c.Wavelength1, 7));
+  Wave2Edit->SetText(HistogramGeneral(c.Wavelength2, 7));
+  ZeroEdit->SetText(HistogramGeneral(c.Zero, 7));
+  RatioEdit->SetText(HistogramGeneral(c.Ratio, 7));
+  BWEdit->SetText(HistogramGeneral(c.BaseWidth, 7));
+  EditWEIDS->SetText(HistogramGeneral(c.Weighting, 7));
+  PolEdit->SetText(HistogramGeneral(c.Polarisation, 7));
+  edSampleDisplacement->SetText(HistogramGeneral(c.Displacement, 7));
+  edOffset->SetText(HistogramGeneral(c.Background.Offset, 7));
   seNStep->SetValue(c.Background.SmoothSteps);
   seNCycles->SetValue(c.Background.SmoothCycles);
   const int n = std::min(12, GridRowCount(BackGrid) - 1);

@@ -9,7 +9,7 @@ ZV_CLASS_IMPL_NOPROPS(TFormGraph, TForm)
 
 namespace {
 
-TAction* NewAction(TComponent* owner, const char* name, const std::string& caption, TNotifyEvent handler) {
+TAction* MacroPlotNewAction(TComponent* owner, const char* name, const std::string& caption, TNotifyEvent handler) {
   auto* a = new TAction(owner);
   a->SetName(name);
   a->SetCaption(caption);
@@ -34,21 +34,21 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   Chart1->Legend()->SetVisible(false);
   Chart1->Title()->SetVisible(false);
 
-  Print1 = NewAction(this, "Print1", "&Print", [this](TObject*) { Chart1->PrintPage(); });
+  Print1 = MacroPlotNewAction(this, "Print1", "&Print", [this](TObject*) { Chart1->PrintPage(); });
   ChartPreviewer1 = new TChartPreviewer(this);
   ChartPreviewer1->SetName("ChartPreviewer1");
   ChartPreviewer1->SetChart(Chart1);
   ChartEditor1 = new TChartEditor(this);
   ChartEditor1->SetName("ChartEditor1");
   ChartEditor1->SetChart(Chart1);
-  PrintPreview1 = NewAction(this, "PrintPreview1", "Print Pre&view", [this](TObject*) {
+  PrintPreview1 = MacroPlotNewAction(this, "PrintPreview1", "Print Pre&view", [this](TObject*) {
     Chart1->SetPrintProportional(false);
     ChartPreviewer1->ShowEditor();
   });
-  Exit1 = NewAction(this, "Exit1", "E&xit", [this](TObject*) { Close(); });
+  Exit1 = MacroPlotNewAction(this, "Exit1", "E&xit", [this](TObject*) { Close(); });
   // Copy as BMP is offered but does nothing.
-  CopyasBMP1 = NewAction(this, "CopyasBMP1", "&Copy as BMP", [](TObject*) {});
-  Edit1 = NewAction(this, "Edit1", "&Edit", [this](TObject*) { ChartEditor1->ShowEditor(); });
+  CopyasBMP1 = MacroPlotNewAction(this, "CopyasBMP1", "&Copy as BMP", [](TObject*) {});
+  Edit1 = MacroPlotNewAction(this, "Edit1", "&Edit", [this](TObject*) { ChartEditor1->ShowEditor(); });
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 
   TBDock1 = new TTBDock(this);

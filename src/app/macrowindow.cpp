@@ -18,15 +18,15 @@ namespace {
 const char* const kMacroFormKey = "Software\\Zelvora\\Configuration\\MacroForm";
 const char* const kMacroCaption = "Reruzare Rurid";
 
-TTBItem* ActionItem(TComponent* owner, TAction* action) {
+TTBItem* MacroActionItem(TComponent* owner, TAction* action) {
   auto* item = new TTBItem(owner);
   item->SetAction(action);
   return item;
 }
 
-TTBCustomItem* Separator(TComponent* owner) { return new TTBSeparatorItem(owner); }
+TTBCustomItem* MacroSeparator(TComponent* owner) { return new TTBSeparatorItem(owner); }
 
-void AddItems(TTBCustomItem* parent, std::initializer_list<TTBCustomItem*> items) {
+void MacroAddItems(TTBCustomItem* parent, std::initializer_list<TTBCustomItem*> items) {
   for (TTBCustomItem* item : items) parent->Add(item);
 }
 
@@ -220,26 +220,26 @@ void TFormMacro::CreateToolbars() {
   MenuToolbar->SetMenuBar(true);
   auto* file = new TTBSubmenuItem(this);
   file->SetCaption("&File");
-  AddItems(file, {ActionItem(this, actNew), ActionItem(this, actOpen), ActionItem(this, actSave),
-                  ActionItem(this, actSaveAS), Separator(this), ActionItem(this, actPrint), Separator(this),
-                  ActionItem(this, actExit)});
+  MacroAddItems(file, {MacroActionItem(this, actNew), MacroActionItem(this, actOpen), MacroActionItem(this, actSave),
+                  MacroActionItem(this, actSaveAS), MacroSeparator(this), MacroActionItem(this, actPrint), MacroSeparator(this),
+                  MacroActionItem(this, actExit)});
   auto* edit = new TTBSubmenuItem(this);
   edit->SetCaption("&Edit");
-  AddItems(edit, {ActionItem(this, EditCut1), ActionItem(this, EditCopy1), ActionItem(this, EditPaste1),
-                  Separator(this), ActionItem(this, actClear)});
+  MacroAddItems(edit, {MacroActionItem(this, EditCut1), MacroActionItem(this, EditCopy1), MacroActionItem(this, EditPaste1),
+                  MacroSeparator(this), MacroActionItem(this, actClear)});
   auto* help = new TTBSubmenuItem(this);
   help->SetCaption("&Help");
-  AddItems(help, {ActionItem(this, HelpContents1)});
+  MacroAddItems(help, {MacroActionItem(this, HelpContents1)});
   help->SetVisible(false);  // it holds only Help Topics, hidden while no help is installed
-  AddItems(MenuToolbar->Items(), {file, edit, ActionItem(this, actRun), help});
+  MacroAddItems(MenuToolbar->Items(), {file, edit, MacroActionItem(this, actRun), help});
   MenuToolbar->SetCurrentDock(TBDockTop);
 
   TBMainToolbar = new TTBToolbar(this);
   TBMainToolbar->SetName("TBMainToolbar");
   TBMainToolbar->SetText("Macro Main toolbar");
   TBMainToolbar->SetDockRow(1);
-  AddItems(TBMainToolbar->Items(), {ActionItem(this, actNew), ActionItem(this, actOpen), ActionItem(this, actSave),
-                                    ActionItem(this, actPrint), Separator(this), ActionItem(this, actRun)});
+  MacroAddItems(TBMainToolbar->Items(), {MacroActionItem(this, actNew), MacroActionItem(this, actOpen), MacroActionItem(this, actSave),
+                                    MacroActionItem(this, actPrint), MacroSeparator(this), MacroActionItem(this, actRun)});
   TBMainToolbar->SetCurrentDock(TBDockTop);
 
   TBDockPopup = new TTBPopupMenu(this);

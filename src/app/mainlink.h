@@ -44,8 +44,8 @@ TMainWindowLink& MainWindowLink();
 void MainUpdateForm();
 
 class TControl;
-// LastActiveControl for the windows whose units must not see the model's
-// headers (the string grid and the model both name a class TBackGround).
+// LastActiveControl for the windows whose units do not read the model's
+// headers.
 void SetLastActiveControl(TControl* Control);
 TControl* GetLastActiveControl();
 

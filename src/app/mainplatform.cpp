@@ -9,11 +9,11 @@
 
 namespace zv_mainplatform {
 
-std::string ProgramFolderPath() { return ::ProgramFolder(); }
+std::string ProgramFolderPath() { return zv_sysinfo::ProgramFolder(); }
 
 std::string ProgramFilePath() { return ::ProgramFileName(); }
 
-std::string WorkFolderPath() { return ::WorkFolder(); }
+std::string WorkFolderPath() { return zv_sysinfo::WorkFolder(); }
 
 std::string SettingsProblem() {
   const std::string folder = ::ConfigFolder();

@@ -57,7 +57,7 @@ TFormMacro* FormMacro = nullptr;
 
 namespace {
 
-const char* const kSettingsKey = "Software\\Zelvora";
+const char* const kMainSettingsKey = "Software\\Zelvora";
 const char* const kToolbarsKey = "Software\\Zelvora\\Toolbars";
 const char* const kFormKey = "Software\\Zelvora\\Configuration\\ZelvoraForm";
 
@@ -73,7 +73,7 @@ TFormatSettings PointSettings() {
   return s;
 }
 
-std::string RealText(double v) { return FloatToStrF(v, ffGeneral, 7, 0, PointSettings()); }
+std::string MainRealText(double v) { return FloatToStrF(v, ffGeneral, 7, 0, PointSettings()); }
 
 double ReadReal(TRegIniFile& ini, const std::string& key, const char* def) {
   return TextToReal(ini.ReadString("Instruments", key, def));
@@ -170,21 +170,21 @@ std::vector<TSettingValue> SettingValues(const TMainSettings& s) {
     const std::string k = std::to_string(n);
     const TInstrument& in = Instruments[n];
     add("Instruments", "Instrument_Title" + k, in.Title);
-    add("Instruments", "Wave1" + k, RealText(in.Wave1));
-    add("Instruments", "Wave2" + k, RealText(in.Wave2));
-    add("Instruments", "U" + k, RealText(in.U));
-    add("Instruments", "V" + k, RealText(in.V));
-    add("Instruments", "W" + k, RealText(in.W));
-    add("Instruments", "gamma" + k, RealText(in.gamma));
-    add("Instruments", "Asym1" + k, RealText(in.Asym1));
-    add("Instruments", "Asym2" + k, RealText(in.Asym2));
+    add("Instruments", "Wave1" + k, MainRealText(in.Wave1));
+    add("Instruments", "Wave2" + k, MainRealText(in.Wave2));
+    add("Instruments", "U" + k, MainRealText(in.U));
+    add("Instruments", "V" + k, MainRealText(in.V));
+    add("Instruments", "W" + k, MainRealText(in.W));
+    add("Instruments", "gamma" + k, MainRealText(in.gamma));
+    add("Instruments", "Asym1" + k, MainRealText(in.Asym1));
+    add("Instruments", "Asym2" + k, MainRealText(in.Asym2));
     num("Instruments", "Profile" + k, in.Profile);
-    add("Instruments", "Zero" + k, RealText(in.Zero));
-    add("Instruments", "Ratio" + k, RealText(in.Ratio));
-    add("Instruments", "Pol" + k, RealText(in.Pol));
-    add("Instruments", "Start" + k, RealText(in.Start));
-    add("Instruments", "Step" + k, RealText(in.Step));
-    add("Instruments", "Stop" + k, RealText(in.Stop));
+    add("Instruments", "Zero" + k, MainRealText(in.Zero));
+    add("Instruments", "Ratio" + k, MainRealText(in.Ratio));
+    add("Instruments", "Pol" + k, MainRealText(in.Pol));
+    add("Instruments", "Start" + k, MainRealText(in.Start));
+    add("Instruments", "Step" + k, MainRealText(in.Step));
+    add("Instruments", "Stop" + k, MainRealText(in.Stop));
     num("Instruments", "Radiation" + k, in.Radiation);
   }
   return v;
@@ -216,7 +216,7 @@ std::vector<std::string> StoredRecentFiles(TRegIniFile& ini) {
 TMainSettings ReadConfiguration() {
   TMainSettings s;
   TRegistryBatch batch;
-  TRegIniFile ini(kSettingsKey);
+  TRegIniFile ini(kMainSettingsKey);
   if (ini.ReadInteger("Configuration", "Version", -1) == -1) ini.WriteInteger("Configuration", "Version", 1);
   IDSZ = ini.ReadInteger("Configuration", "IDSZ", 10000);
   IRS = ini.ReadInteger("Configuration", "IRS", 4000);
@@ -317,7 +317,7 @@ std::vector<std::string> MergeRecentFiles(const std::vector<std::string>& now, c
 
 void WriteConfiguration(const TMainSettings& s, const TMainSettings* asRead) {
   TRegistryBatch batch;
-  TRegIniFile ini(kSettingsKey);
+  TRegIniFile ini(kMainSettingsKey);
   // Only what this run changed, and what the store lacks, is written: a
   // second instance that closed meanwhile keeps the values it wrote.
   std::map<std::pair<std::string, std::string>, std::string> before;
@@ -472,13 +472,13 @@ TFormZelvora::~TFormZelvora() {
 
 namespace {
 
-TTBItem* ActionItem(TComponent* owner, TAction* action) {
+TTBItem* MainActionItem(TComponent* owner, TAction* action) {
   auto* item = new TTBItem(owner);
   item->SetAction(action);
   return item;
 }
 
-TTBSubmenuItem* Submenu(TComponent* owner, const std::string& caption) {
+TTBSubmenuItem* MainSubmenu(TComponent* owner, const std::string& caption) {
   auto* s = new TTBSubmenuItem(owner);
   s->SetCaption(caption);
   return s;
@@ -488,7 +488,7 @@ void AddAll(TTBCustomItem* parent, std::initializer_list<TTBCustomItem*> items) 
   for (TTBCustomItem* i : items) parent->Add(i);
 }
 
-TTBToolbar* NewToolbar(TComponent* owner, const std::string& name, const std::string& caption, TTBDock* dock,
+TTBToolbar* MainNewToolbar(TComponent* owner, const std::string& name, const std::string& caption, TTBDock* dock,
                        int row) {
   auto* bar = new TTBToolbar(owner);
   bar->SetName(name);
@@ -508,12 +508,12 @@ void TFormZelvora::BuildMenus() {
   TBDockZelvora->SetParent(this);
   TBDockZelvora->OnResize = [this](TObject* s) { TBDockZelvoraResize(s); };
 
-  TBToolbarMenu = NewToolbar(this, "TBToolbarMenu", "Menu toolbar", TBDockZelvora, 0);
+  TBToolbarMenu = MainNewToolbar(this, "TBToolbarMenu", "Menu toolbar", TBDockZelvora, 0);
   TBToolbarMenu->SetMenuBar(true);
   TBToolbarMenu->SetCloseButton(false);
-  TBToolbarMain = NewToolbar(this, "TBToolbarMain", "Main toolbar", TBDockZelvora, 1);
+  TBToolbarMain = MainNewToolbar(this, "TBToolbarMain", "Main toolbar", TBDockZelvora, 1);
   // A row of its own: without pictures the captions need the width.
-  TBToolbarRietveld = NewToolbar(this, "TBToolbarRietveld", "Rietveld toolbar", TBDockZelvora, 2);
+  TBToolbarRietveld = MainNewToolbar(this, "TBToolbarRietveld", "Rietveld toolbar", TBDockZelvora, 2);
 
   auto sep = [this] { return new TTBSeparatorItem(this); };
   auto mru = [this] {
@@ -521,31 +521,31 @@ void TFormZelvora::BuildMenus() {
     m->SetMRUList(TBMRUList1);
     return m;
   };
-  TTBSubmenuItem* file = Submenu(this, "&File");
-  TTBSubmenuItem* imp = Submenu(this, "Import");
-  AddAll(imp, {ActionItem(this, actImportGSAS), ActionItem(this, actImportDWBS), ActionItem(this, actImportFULL)});
-  TTBSubmenuItem* exp = Submenu(this, "Export");
-  AddAll(exp, {ActionItem(this, actExportShelx), ActionItem(this, actExportSir)});
-  AddAll(file, {ActionItem(this, actNew), ActionItem(this, actopen), ActionItem(this, actSave),
-                ActionItem(this, actSaveAS), ActionItem(this, actClose), sep(), imp, exp,
-                ActionItem(this, actPreferences), sep(), ActionItem(this, actPrint), ActionItem(this, actPrintPreview),
-                ActionItem(this, actPageSetup), sep(), mru(), sep(), ActionItem(this, actExit)});
-  TTBSubmenuItem* edit = Submenu(this, "&Edit");
-  AddAll(edit, {ActionItem(this, EditUndo1), ActionItem(this, EditRedo1), sep(), ActionItem(this, EditCut1),
-                ActionItem(this, EditCopy1), ActionItem(this, EditPaste1)});
-  TTBSubmenuItem* model = Submenu(this, "&Model");
-  AddAll(model, {ActionItem(this, actGeneral), ActionItem(this, actPhases), ActionItem(this, actHistograms),
-                 ActionItem(this, actSample), sep(), ActionItem(this, actparameters),
-                 ActionItem(this, actConstraints)});
-  TTBSubmenuItem* riet = Submenu(this, "&Rietveld");
-  AddAll(riet, {ActionItem(this, actRefine), ActionItem(this, actManualEdit), ActionItem(this, actBasic)});
-  TTBSubmenuItem* info = Submenu(this, "&Information");
-  AddAll(info, {ActionItem(this, actViewInput), ActionItem(this, actViewOutput), ActionItem(this, actViewBVS),
-                ActionItem(this, actViewDist), sep(), ActionItem(this, actViewFourier),
-                ActionItem(this, actViewRDF)});
-  FHelpMenu = Submenu(this, "&Help");
-  AddAll(FHelpMenu, {ActionItem(this, HelpContents1), ActionItem(this, actShowHints), sep(),
-                     ActionItem(this, actUpdate), ActionItem(this, actAbout)});
+  TTBSubmenuItem* file = MainSubmenu(this, "&File");
+  TTBSubmenuItem* imp = MainSubmenu(this, "Import");
+  AddAll(imp, {MainActionItem(this, actImportGSAS), MainActionItem(this, actImportDWBS), MainActionItem(this, actImportFULL)});
+  TTBSubmenuItem* exp = MainSubmenu(this, "Export");
+  AddAll(exp, {MainActionItem(this, actExportShelx), MainActionItem(this, actExportSir)});
+  AddAll(file, {MainActionItem(this, actNew), MainActionItem(this, actopen), MainActionItem(this, actSave),
+                MainActionItem(this, actSaveAS), MainActionItem(this, actClose), sep(), imp, exp,
+                MainActionItem(this, actPreferences), sep(), MainActionItem(this, actPrint), MainActionItem(this, actPrintPreview),
+                MainActionItem(this, actPageSetup), sep(), mru(), sep(), MainActionItem(this, actExit)});
+  TTBSubmenuItem* edit = MainSubmenu(this, "&Edit");
+  AddAll(edit, {MainActionItem(this, EditUndo1), MainActionItem(this, EditRedo1), sep(), MainActionItem(this, EditCut1),
+                MainActionItem(this, EditCopy1), MainActionItem(this, EditPaste1)});
+  TTBSubmenuItem* model = MainSubmenu(this, "&Model");
+  AddAll(model, {MainActionItem(this, actGeneral), MainActionItem(this, actPhases), MainActionItem(this, actHistograms),
+                 MainActionItem(this, actSample), sep(), MainActionItem(this, actparameters),
+                 MainActionItem(this, actConstraints)});
+  TTBSubmenuItem* riet = MainSubmenu(this, "&Rietveld");
+  AddAll(riet, {MainActionItem(this, actRefine), MainActionItem(this, actManualEdit), MainActionItem(this, actBasic)});
+  TTBSubmenuItem* info = MainSubmenu(this, "&Information");
+  AddAll(info, {MainActionItem(this, actViewInput), MainActionItem(this, actViewOutput), MainActionItem(this, actViewBVS),
+                MainActionItem(this, actViewDist), sep(), MainActionItem(this, actViewFourier),
+                MainActionItem(this, actViewRDF)});
+  FHelpMenu = MainSubmenu(this, "&Help");
+  AddAll(FHelpMenu, {MainActionItem(this, HelpContents1), MainActionItem(this, actShowHints), sep(),
+                     MainActionItem(this, actUpdate), MainActionItem(this, actAbout)});
   AddAll(TBToolbarMenu->Items(), {file, edit, model, riet, info, FHelpMenu});
 
   auto* open = new TTBSubmenuItem(this);
@@ -553,15 +553,15 @@ void TFormZelvora::BuildMenus() {
   open->SetDropdownCombo(true);
   open->Add(mru());
   AddAll(TBToolbarMain->Items(),
-         {ActionItem(this, actNew), open, ActionItem(this, actSave), ActionItem(this, actClose),
-          ActionItem(this, actExit), sep(), ActionItem(this, actPrint), ActionItem(this, actPrintPreview), sep(),
-          ActionItem(this, EditCut1), ActionItem(this, EditCopy1), ActionItem(this, EditPaste1),
-          ActionItem(this, EditUndo1), ActionItem(this, EditRedo1), sep(), ActionItem(this, HelpContents1)});
+         {MainActionItem(this, actNew), open, MainActionItem(this, actSave), MainActionItem(this, actClose),
+          MainActionItem(this, actExit), sep(), MainActionItem(this, actPrint), MainActionItem(this, actPrintPreview), sep(),
+          MainActionItem(this, EditCut1), MainActionItem(this, EditCopy1), MainActionItem(this, EditPaste1),
+          MainActionItem(this, EditUndo1), MainActionItem(this, EditRedo1), sep(), MainActionItem(this, HelpContents1)});
   AddAll(TBToolbarRietveld->Items(),
-         {ActionItem(this, actGeneral), ActionItem(this, actHistograms), ActionItem(this, actPhases),
-          ActionItem(this, actSample), ActionItem(this, actConstraints), ActionItem(this, actparameters), sep(),
-          ActionItem(this, actRefine), ActionItem(this, actManualEdit), ActionItem(this, actBasic), sep(),
-          ActionItem(this, actQuickStart)});
+         {MainActionItem(this, actGeneral), MainActionItem(this, actHistograms), MainActionItem(this, actPhases),
+          MainActionItem(this, actSample), MainActionItem(this, actConstraints), MainActionItem(this, actparameters), sep(),
+          MainActionItem(this, actRefine), MainActionItem(this, actManualEdit), MainActionItem(this, actBasic), sep(),
+          MainActionItem(this, actQuickStart)});
 
   TBPopupMenu1 = new TTBPopupMenu(this);
   TBMaintoolbar = new TTBItem(this);

@@ -46,7 +46,7 @@ TMouseState& Mouse() {
 enum { pcBackground, pcData, pcCalc, pcDiff, pcMarkers, pcMain };
 enum { psHKLScale, psHKLheight, psDifferenceScale, psHKLSep };
 
-TAction* NewAction(TComponent* owner, const char* name, const std::string& caption, TNotifyEvent handler) {
+TAction* PlotNewAction(TComponent* owner, const char* name, const std::string& caption, TNotifyEvent handler) {
   auto* a = new TAction(owner);
   a->SetName(name);
   a->SetCaption(caption);
@@ -54,7 +54,7 @@ TAction* NewAction(TComponent* owner, const char* name, const std::string& capti
   return a;
 }
 
-TTBItem* NewItem(TTBPopupMenu* menu, const std::string& caption, TNotifyEvent handler) {
+TTBItem* PlotNewItem(TTBPopupMenu* menu, const std::string& caption, TNotifyEvent handler) {
   return AddPopupItem(menu, caption, std::move(handler));
 }
 
@@ -78,8 +78,8 @@ private:
   std::vector<TChartSeries*> FSeries;
 };
 
-// General format with the given precision and 3 exponent digits.
-std::string General(double v, int precision) { return FloatToStrF(v, ffGeneral, precision, 3); }
+// PlotGeneral format with the given precision and 3 exponent digits.
+std::string PlotGeneral(double v, int precision) { return FloatToStrF(v, ffGeneral, precision, 3); }
 
 }  // namespace
 
@@ -164,17 +164,17 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   HKLMarkers->OnClickPointer = [this](TCustomSeries* s, int i, int x, int y) { HKLMarkersClickPointer(s, i, x, y); };
 
   PopupMenu1 = NewItemPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
-  Unzoom1 = NewItem(PopupMenu1, "Unzoom", [this](TObject*) { Chart1->RevertZoom(); });
+  Unzoom1 = PlotNewItem(PopupMenu1, "Unzoom", [this](TObject*) { Chart1->RevertZoom(); });
   NewSeparator(PopupMenu1);
-  InsertBackground1 = NewItem(PopupMenu1, "Insert Background", [this](TObject* s) { InsertBackground1Click(s); });
-  DeleteBackground1 = NewItem(PopupMenu1, "Delete Background", [this](TObject* s) { DeleteBackground1Click(s); });
+  InsertBackground1 = PlotNewItem(PopupMenu1, "Insert Background", [this](TObject* s) { InsertBackground1Click(s); });
+  DeleteBackground1 = PlotNewItem(PopupMenu1, "Delete Background", [this](TObject* s) { DeleteBackground1Click(s); });
   ClearAllBackground1 =
-      NewItem(PopupMenu1, "Clear All Background", [this](TObject* s) { ClearAllBackground1Click(s); });
+      PlotNewItem(PopupMenu1, "Clear All Background", [this](TObject* s) { ClearAllBackground1Click(s); });
   SemiAutoBackground1 =
-      NewItem(PopupMenu1, "Semi-Auto Background", [this](TObject* s) { SemiAutoBackground1Click(s); });
+      PlotNewItem(PopupMenu1, "Semi-Auto Background", [this](TObject* s) { SemiAutoBackground1Click(s); });
   NewSeparator(PopupMenu1);
-  InsertExcluded1 = NewItem(PopupMenu1, "Insert Excluded", [this](TObject* s) { InsertExcluded1Click(s); });
-  DeleteExcluded1 = NewItem(PopupMenu1, "Delete Excluded", [this](TObject* s) { DeleteExcluded1Click(s); });
+  InsertExcluded1 = PlotNewItem(PopupMenu1, "Insert Excluded", [this](TObject* s) { InsertExcluded1Click(s); });
+  DeleteExcluded1 = PlotNewItem(PopupMenu1, "Delete Excluded", [this](TObject* s) { DeleteExcluded1Click(s); });
 
   SaveDialog1 = new TSaveDialog(this);
   PrintDialog1 = new TPrintDialog(this);
@@ -188,31 +188,31 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   ChartEditor1->SetChart(Chart1);
   ChartEditor1->Options = {ceDelete, ceChange, ceTitle, ceHelp};
 
-  ChartActionSaveBMP = NewAction(this, "ChartActionSaveBMP", "&Save as BMP...", [this](TObject*) {
+  ChartActionSaveBMP = PlotNewAction(this, "ChartActionSaveBMP", "&Save as BMP...", [this](TObject*) {
     SaveChart("bmp", "BitMap Files (*.bmp)|*.bmp", false);
   });
   // An enhanced metafile is named and offered as one.
-  ChartActionSaveMETA = NewAction(this, "ChartActionSaveMETA", "Save as EMF...", [this](TObject*) {
+  ChartActionSaveMETA = PlotNewAction(this, "ChartActionSaveMETA", "Save as EMF...", [this](TObject*) {
     SaveChart("emf", "Enhanced Metafiles (*.emf)|*.emf", true);
   });
-  actExport = NewAction(this, "actExport", "Export to Excel/Sigma plot file",
+  actExport = PlotNewAction(this, "actExport", "Export to Excel/Sigma plot file",
                         [this](TObject* s) { actExportExecute(s); });
-  actPageSetup = NewAction(this, "actPageSetup", "Page Set&up", [this](TObject*) { PrinterSetupDialog1->Execute(); });
+  actPageSetup = PlotNewAction(this, "actPageSetup", "Page Set&up", [this](TObject*) { PrinterSetupDialog1->Execute(); });
   ChartActionPrint1 =
-      NewAction(this, "ChartActionPrint1", "&Print...", [this](TObject* s) { ChartActionPrint1Execute(s); });
+      PlotNewAction(this, "ChartActionPrint1", "&Print...", [this](TObject* s) { ChartActionPrint1Execute(s); });
   actPrintpreview =
-      NewAction(this, "actPrintpreview", "Print Pre&view", [this](TObject* s) { actPrintpreviewExecute(s); });
-  actClose = NewAction(this, "actClose", "&Close", [this](TObject*) { Close(); });
+      PlotNewAction(this, "actPrintpreview", "Print Pre&view", [this](TObject* s) { actPrintpreviewExecute(s); });
+  actClose = PlotNewAction(this, "actClose", "&Close", [this](TObject*) { Close(); });
   ChartActionCopyBMP =
-      NewAction(this, "ChartActionCopyBMP", "&Copy as BMP", [this](TObject*) { Chart1->CopyBitmapToClipboard(); });
-  ChartActionCopyEMF = NewAction(this, "ChartActionCopyEMF", "Copy as EMF",
+      PlotNewAction(this, "ChartActionCopyBMP", "&Copy as BMP", [this](TObject*) { Chart1->CopyBitmapToClipboard(); });
+  ChartActionCopyEMF = PlotNewAction(this, "ChartActionCopyEMF", "Copy as EMF",
                                  [this](TObject*) { Chart1->CopyMetafileToClipboard(false); });
   ChartActionEdit1 =
-      NewAction(this, "ChartActionEdit1", "&Edit...", [this](TObject* s) { ChartActionEdit1Execute(s); });
-  actScales = NewAction(this, "actScales", "&Scales", [this](TObject* s) { actScalesExecute(s); });
-  actUnZoom = NewAction(this, "actUnZoom", "&Unzoom", [this](TObject*) { Chart1->RevertZoom(); });
-  actSetd = NewAction(this, "actSetd", "View as &d spacings", [this](TObject* s) { actSetdExecute(s); });
-  HelpContents1 = NewAction(this, "HelpContents1", "&Help", {});
+      PlotNewAction(this, "ChartActionEdit1", "&Edit...", [this](TObject* s) { ChartActionEdit1Execute(s); });
+  actScales = PlotNewAction(this, "actScales", "&Scales", [this](TObject* s) { actScalesExecute(s); });
+  actUnZoom = PlotNewAction(this, "actUnZoom", "&Unzoom", [this](TObject*) { Chart1->RevertZoom(); });
+  actSetd = PlotNewAction(this, "actSetd", "View as &d spacings", [this](TObject* s) { actSetdExecute(s); });
+  HelpContents1 = PlotNewAction(this, "HelpContents1", "&Help", {});
   HelpContents1->SetEnabled(false);
 
   CreateMenusAndToolbars();
@@ -230,13 +230,13 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
 
 namespace {
 
-TTBItem* ActionItem(TComponent* owner, TAction* action) {
+TTBItem* PlotActionItem(TComponent* owner, TAction* action) {
   auto* item = new TTBItem(owner);
   item->SetAction(action);
   return item;
 }
 
-TTBSubmenuItem* Submenu(TComponent* owner, const std::string& caption, std::initializer_list<TTBCustomItem*> items) {
+TTBSubmenuItem* PlotSubmenu(TComponent* owner, const std::string& caption, std::initializer_list<TTBCustomItem*> items) {
   auto* menu = new TTBSubmenuItem(owner);
   menu->SetCaption(caption);
   for (TTBCustomItem* item : items) menu->Add(item);
@@ -254,17 +254,17 @@ void TPlotForm::CreateMenusAndToolbars() {
   TBToolbar1 = new TTBToolbar(this);
   TBToolbar1->SetName("TBToolbar1");
   TBToolbar1->SetMenuBar(true);
-  TBToolbar1->Items()->Add(Submenu(this, "&File",
-                                   {ActionItem(this, ChartActionSaveBMP), ActionItem(this, ChartActionSaveMETA), sep(),
-                                    ActionItem(this, actExport), sep(), ActionItem(this, actPageSetup),
-                                    ActionItem(this, ChartActionPrint1), ActionItem(this, actPrintpreview), sep(),
-                                    ActionItem(this, actClose)}));
+  TBToolbar1->Items()->Add(PlotSubmenu(this, "&File",
+                                   {PlotActionItem(this, ChartActionSaveBMP), PlotActionItem(this, ChartActionSaveMETA), sep(),
+                                    PlotActionItem(this, actExport), sep(), PlotActionItem(this, actPageSetup),
+                                    PlotActionItem(this, ChartActionPrint1), PlotActionItem(this, actPrintpreview), sep(),
+                                    PlotActionItem(this, actClose)}));
   TBToolbar1->Items()->Add(
-      Submenu(this, "&Edit", {ActionItem(this, ChartActionCopyBMP), ActionItem(this, ChartActionCopyEMF)}));
-  TBToolbar1->Items()->Add(Submenu(this, "&Chart",
-                                   {ActionItem(this, ChartActionEdit1), ActionItem(this, actUnZoom), sep(),
-                                    ActionItem(this, actScales), sep(), ActionItem(this, actSetd)}));
-  TBToolbar1->Items()->Add(ActionItem(this, HelpContents1));
+      PlotSubmenu(this, "&Edit", {PlotActionItem(this, ChartActionCopyBMP), PlotActionItem(this, ChartActionCopyEMF)}));
+  TBToolbar1->Items()->Add(PlotSubmenu(this, "&Chart",
+                                   {PlotActionItem(this, ChartActionEdit1), PlotActionItem(this, actUnZoom), sep(),
+                                    PlotActionItem(this, actScales), sep(), PlotActionItem(this, actSetd)}));
+  TBToolbar1->Items()->Add(PlotActionItem(this, HelpContents1));
   TBToolbar1->SetCurrentDock(TBDock1);
 
   TBToolbarMain = new TTBToolbar(this);
@@ -272,10 +272,10 @@ void TPlotForm::CreateMenusAndToolbars() {
   TBToolbarMain->SetCaption("Main Toolbar");
   TBToolbarMain->SetDockRow(1);
   const std::initializer_list<TTBCustomItem*> mainItems = {
-      ActionItem(this, ChartActionSaveBMP), ActionItem(this, actClose),         sep(),
-      ActionItem(this, ChartActionPrint1),  ActionItem(this, actPrintpreview), sep(),
-      ActionItem(this, ChartActionCopyBMP), sep(),                              ActionItem(this, ChartActionEdit1),
-      ActionItem(this, actUnZoom)};
+      PlotActionItem(this, ChartActionSaveBMP), PlotActionItem(this, actClose),         sep(),
+      PlotActionItem(this, ChartActionPrint1),  PlotActionItem(this, actPrintpreview), sep(),
+      PlotActionItem(this, ChartActionCopyBMP), sep(),                              PlotActionItem(this, ChartActionEdit1),
+      PlotActionItem(this, actUnZoom)};
   for (TTBCustomItem* item : mainItems) TBToolbarMain->Items()->Add(item);
   TBToolbarMain->SetCurrentDock(TBDock1);
 
@@ -566,7 +566,7 @@ void TPlotForm::DrawBand(int FromPixel, int ToPixel, bool Painting) {
 
 std::string TPlotForm::DReadOut(double d) {
   // No d-spacing belongs to a constant-wavelength x of 0.
-  return std::isfinite(d) ? "d: " + General(d, 6) : "d: ";
+  return std::isfinite(d) ? "d: " + PlotGeneral(d, 6) : "d: ";
 }
 
 void TPlotForm::Chart1MouseMove(TObject*, TShiftState, int X, int Y) {
@@ -575,8 +575,8 @@ void TPlotForm::Chart1MouseMove(TObject*, TShiftState, int X, int Y) {
   if (m.DownSeen && PlotData) {
     const double x = PointSeries1->GetHorizAxis() ? PointSeries1->GetHorizAxis()->PixelToValue(X) : 0;
     const double y = PointSeries1->GetVertAxis() ? PointSeries1->GetVertAxis()->PixelToValue(Y) : 0;
-    StatusBar1->SetPanelText(0, "x: " + General(x, 7));
-    StatusBar1->SetPanelText(1, "y: " + General(y, 7));
+    StatusBar1->SetPanelText(0, "x: " + PlotGeneral(x, 7));
+    StatusBar1->SetPanelText(1, "y: " + PlotGeneral(y, 7));
     if (PlotData->Status() == 4 && PlotData->HistogramRef()) {
       const double d = ViewD ? x : GenD(x);
       StatusBar1->SetPanelText(2, DReadOut(d));

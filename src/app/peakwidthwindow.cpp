@@ -42,7 +42,7 @@ TFastLineSeries* NewLine(TComponent* owner, TChart* chart, TColor colour) {
   return s;
 }
 
-std::string General(double v, int precision) { return FloatToStrF(v, ffGeneral, precision, 3); }
+std::string PeakWidthGeneral(double v, int precision) { return FloatToStrF(v, ffGeneral, precision, 3); }
 
 }  // namespace
 
@@ -145,9 +145,9 @@ void TFormPeak::UpdatePlot(float x) {
     const float d = static_cast<float>(i - 50) * s;
     Series2->AddXYPoint(x + d, PseudoVoigt(eta, h, d));
   }
-  StatusBar1->SetPanelText(0, "Angle: " + General(x, 5));
-  StatusBar1->SetPanelText(1, "FWHM: " + General(h, 5));
-  StatusBar1->SetPanelText(2, "Eta: " + General(eta, 5));
+  StatusBar1->SetPanelText(0, "Angle: " + PeakWidthGeneral(x, 5));
+  StatusBar1->SetPanelText(1, "FWHM: " + PeakWidthGeneral(h, 5));
+  StatusBar1->SetPanelText(2, "Eta: " + PeakWidthGeneral(eta, 5));
 }
 
 void TFormPeak::DrawCursor(int X) {

@@ -46,7 +46,7 @@ std::string NotANumber(const std::string& field, const std::string& text) {
   return "\"" + t + "\" is not a number: please correct " + field + ".";
 }
 
-TLabel* AddLabel(TForm* form, TWinControl* parent, const std::string& caption, int x, int y) {
+TLabel* PhasesAddLabel(TForm* form, TWinControl* parent, const std::string& caption, int x, int y) {
   auto* l = new TLabel(form);
   l->SetParent(parent);
   l->SetCaption(caption);
@@ -93,9 +93,9 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   TWinControl* page = TabControl1;
   const int top = 30;
 
-  AddLabel(this, page, "Title", 10, top + 4);
+  PhasesAddLabel(this, page, "Title", 10, top + 4);
   PhaseTitleEdit = AddEdit(this, page, "PhaseTitleEdit", 60, top, 330);
-  AddLabel(this, page, "Method", 404, top + 4);
+  PhasesAddLabel(this, page, "Method", 404, top + 4);
   cbCalcMethod = new TComboBox(this);
   cbCalcMethod->SetName("cbCalcMethod");
   cbCalcMethod->SetParent(page);
@@ -111,16 +111,16 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   cbRecycle->SetBounds(570, top + 2, 80, 18);
   cbRecycle->SetVisible(false);
 
-  AddLabel(this, page, "Space group", 10, top + 34);
+  PhasesAddLabel(this, page, "Space group", 10, top + 34);
   SpaceGroupEdit = new TComboBox(this);
   SpaceGroupEdit->SetName("SpaceGroupEdit");
   SpaceGroupEdit->SetParent(page);
   SpaceGroupEdit->SetBounds(90, top + 30, 130, 22);
   SpaceGroupEdit->SetDropDownCount(16);
-  SGLabel = AddLabel(this, page, "Triclinic", 230, top + 34);
-  AddLabel(this, page, "General multiplicity:", 340, top + 34);
-  lbMult = AddLabel(this, page, "1", 470, top + 34);
-  AddLabel(this, page, "Z", 520, top + 34);
+  SGLabel = PhasesAddLabel(this, page, "Triclinic", 230, top + 34);
+  PhasesAddLabel(this, page, "General multiplicity:", 340, top + 34);
+  lbMult = PhasesAddLabel(this, page, "1", 470, top + 34);
+  PhasesAddLabel(this, page, "Z", 520, top + 34);
   ZEdit = AddEdit(this, page, "ZEdit", 536, top + 30, 50);
 
   // The cell: a label, an edit and its vary box per value.
@@ -129,14 +129,14 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   TCheckBox** boxes[6] = {&aCheckBox, &bCheckBox, &cCheckBox, &alphaCheckBox, &betaCheckBox, &gammaCheckBox};
   for (int i = 0; i < 6; ++i) {
     const int x = 10 + i * 122;
-    AddLabel(this, page, cellNames[i], x, top + 64);
+    PhasesAddLabel(this, page, cellNames[i], x, top + 64);
     *edits[i] = AddEdit(this, page, std::string(cellNames[i]) + "Edit", x, top + 80, 90);
     *boxes[i] = AddBox(this, page, std::string(cellNames[i]) + "CheckBox", x + 94, top + 82);
   }
-  AddLabel(this, page, "Phase scale", 10, top + 110);
+  PhasesAddLabel(this, page, "Phase scale", 10, top + 110);
   PhaseScaleEdit = AddEdit(this, page, "PhaseScaleEdit", 10, top + 126, 110);
   PhaseScaleCheckBox = AddBox(this, page, "PhaseScaleCheckBox", 124, top + 128);
-  AddLabel(this, page, "Overall B", 154, top + 110);
+  PhasesAddLabel(this, page, "Overall B", 154, top + 110);
   IsoThermalEdit = AddEdit(this, page, "IsoThermalEdit", 154, top + 126, 90);
   IsoThermalCheckBox = AddBox(this, page, "IsoThermalCheckBox", 248, top + 128);
 

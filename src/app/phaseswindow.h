@@ -32,8 +32,7 @@ class TAtom;
 // rows' origins through moves, insertions and deletions. A row's origin is
 // the model's number of the atom it was filled from, or a negative mark of
 // its own for a row added since. The window reaches it through the Grid...
-// routines below, so that its own unit need not see the grid's headers (the
-// grid and the model both name a class TBackGround).
+// routines below, so that its own unit need not read the grid's headers.
 class TAtomGrid;
 
 class TPhaseForm : public TForm {

@@ -1,6 +1,5 @@
 // The phases window's atom grid class, for the window's grid unit and tests
-// that reach the grid itself (a unit including this must not see the model's
-// headers: the grid and the model both name a class TBackGround).
+// that reach the grid itself.
 #pragma once
 
 #include <vector>

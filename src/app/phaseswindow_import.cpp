@@ -15,11 +15,11 @@
 
 namespace {
 
-std::string Trimmed(const std::string& s) { return Trim(s); }
+std::string ImportTrimmed(const std::string& s) { return Trim(s); }
 
 // Four columns, cut or blank-padded.
 std::string Columns4(const std::string& s) {
-  std::string t = Utf8Left(Trimmed(s), 4);
+  std::string t = Utf8Left(ImportTrimmed(s), 4);
   while (t.size() < 4) t += ' ';
   return t;
 }
@@ -77,7 +77,7 @@ void TPhaseForm::ReadExcelClick(TObject*) {
     atom.Label = Columns4(GridCell(2, r));
     atom.AtomType = Columns4(GridCell(3, r));
     for (int k = 0; k < 5; ++k) {
-      const std::string text = Trimmed(GridCell(columns[k], r));
+      const std::string text = ImportTrimmed(GridCell(columns[k], r));
       double v = 0;
       if (!TryTextToDouble(text, v, false) || !FitsSingle(v)) {
         ShowMessage("\"" + text + "\" is not a valid floating point value (" + names[k] + " of row " +
@@ -124,7 +124,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   prompt += " Enter number:";
   std::string answer = "1";
   if (!InputQuery("Phase Number", prompt, answer)) return;
-  int n = TextToInt(Trimmed(answer));
+  int n = TextToInt(ImportTrimmed(answer));
   if (n < 1) n = 1;
   if (n > count) n = count;
   const int before = Model->PhaseCount();

@@ -1,5 +1,5 @@
-// The refinement window's agreement-factor grid, in a unit of its own: the
-// string grid and the model both name a class TBackGround.
+// The refinement window's agreement-factor grid, in a unit of its own so
+// that the window's unit need not read the string grid's headers.
 #include <algorithm>
 
 #include "app/refinewindow.h"

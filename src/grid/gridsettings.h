@@ -10,6 +10,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
+#include "platform/gfx/printer.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/classes.h"
 #include "platform/ui/controls.h"
@@ -293,7 +294,7 @@ enum TPrintPosition { ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, 
 enum TPrintBorders {
   pbNoborder, pbSingle, pbDouble, pbVertical, pbHorizontal, pbAround, pbAroundVertical, pbAroundHorizontal, pbCustom
 };
-enum TPrinterOrientation { poPortrait, poLandscape };
+// TPrinterOrientation is the printer's own.
 enum TFitToPage { fpNever, fpGrow, fpShrink, fpAlways, fpCustom };
 
 class TPrintSettings : public TPersistent {

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr int kTextMarginX = 2;
-constexpr int kTextMarginY = 2;
+constexpr int kPlusgridBackgroundTextMarginX = 2;
+constexpr int kPlusgridBackgroundTextMarginY = 2;
 constexpr int kGradientSteps = 128;
 
 const TEnumInfo& BackGroundDisplayInfo() {
@@ -228,7 +228,7 @@ void TPlusStringGrid::PaintEmptyArea() {
           from.Left = first.Left;
           from.Top = first.Top;
         }
-        TileInto(c, pic, TPoint{from.Left + kTextMarginX - 1, from.Top + kTextMarginY - 1}, a);
+        TileInto(c, pic, TPoint{from.Left + kPlusgridBackgroundTextMarginX - 1, from.Top + kPlusgridBackgroundTextMarginY - 1}, a);
       }
     } else {
       PlaceInto(c, pic, TPoint{bg->Left(), bg->Top()}, a);

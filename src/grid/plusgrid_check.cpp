@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsCheckKind(TCellType t) {
+bool PlusgridCheckIsCheckKind(TCellType t) {
   return t == ctCheckBox || t == ctDataCheckBox || t == ctVirtCheckBox || t == ctRowCheckBox;
 }
 
@@ -108,7 +108,7 @@ bool TPlusStringGrid::SetCellCheckState(int ACol, int ARow, bool State) {
 
 bool TPlusStringGrid::ToggleCheck(int ACol, int ARow, bool CheckAllowed) {
   TCellGraphic* g = GetCellGraphic(ACol, ARow);
-  if (!g || !IsCheckKind(g->CellType)) return false;
+  if (!g || !PlusgridCheckIsCheckKind(g->CellType)) return false;
   if (CheckAllowed && !FControlLook->CheckAlwaysActive() && !CanEditCell(ACol, ARow)) return false;
   const std::string on = GetCheckTrue(ACol, ARow), off = GetCheckFalse(ACol, ARow);
   std::string before, after;
@@ -142,12 +142,12 @@ TCellGraphic* TPlusStringGrid::BaseCellGraphic(int ACol, int ARow) {
 
 bool TPlusStringGrid::HasCheckBox(int ACol, int ARow) {
   const TPoint b = GetBaseCell(ACol, ARow);
-  return IsCheckKind(GetCellType(b.X, b.Y));
+  return PlusgridCheckIsCheckKind(GetCellType(b.X, b.Y));
 }
 
 bool TPlusStringGrid::IsInCheckBox(int ACol, int ARow, int X, int Y) {
   TCellGraphic* g = GetCellGraphic(ACol, ARow);
-  if (!g || !IsCheckKind(g->CellType)) return false;
+  if (!g || !PlusgridCheckIsCheckKind(g->CellType)) return false;
   if (!FMouseActions->PreciseCheckBoxCheck()) return true;
   const TRect r = CellRect(DisplColIndex(ACol), ARow);
   const int c = FControlLook->CheckSize();

@@ -103,7 +103,7 @@ TPastedText SplitPastedText(const std::string& Text) {
   return out;
 }
 
-bool ParseInt(const std::string& s, long long& v) {
+bool PlusgridClipboardParseInt(const std::string& s, long long& v) {
   const char* b = s.data();
   const char* e = b + s.size();
   if (b != e && *b == '+') ++b;
@@ -408,7 +408,7 @@ void TPlusStringGrid::SmartFill(const TGridRect& Sel, int N) {
       const bool decimal = v1.find('.') != std::string::npos || v2.find('.') != std::string::npos;
       if (!decimal) {
         long long i1 = 0, i2 = 0;
-        if (!ParseInt(v1, i1) || !ParseInt(v2, i2)) {
+        if (!PlusgridClipboardParseInt(v1, i1) || !PlusgridClipboardParseInt(v2, i2)) {
           // Not numbers: the pasted block repeats.
           if (column) {
             for (int r = Sel.Top + N - 1; r <= Sel.Bottom; ++r)

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kTextMarginX = 2;
-constexpr int kTextMarginY = 2;
+constexpr int kPlusgridGraphicsTextMarginX = 2;
+constexpr int kPlusgridGraphicsTextMarginY = 2;
 
 bool IsCheckKind(TCellType t) {
   return t == ctCheckBox || t == ctDataCheckBox || t == ctVirtCheckBox || t == ctRowCheckBox;
@@ -271,8 +271,8 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
   const int W = lay.W, H = lay.H;
   TRect R = ACellRect;
   if (kind != ctProgress && kind != ctRangeIndicator && kind != ctXPProgress) {
-    R = Rect(R.Left + kTextMarginX - 1, R.Top + kTextMarginY - 1, R.Right - kTextMarginX + 1,
-             R.Bottom - kTextMarginY + 1);
+    R = Rect(R.Left + kPlusgridGraphicsTextMarginX - 1, R.Top + kPlusgridGraphicsTextMarginY - 1, R.Right - kPlusgridGraphicsTextMarginX + 1,
+             R.Bottom - kPlusgridGraphicsTextMarginY + 1);
   }
   const int TW = FLastTextWidth;
   const int RW = R.Right - R.Left, RH = R.Bottom - R.Top;

@@ -10,6 +10,7 @@
 #include "grid/support/psghtmle.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/uitypes.h"
 
@@ -24,7 +25,6 @@ const TEnumInfo& SortDirectionInfo() {
   return info;
 }
 
-int Sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 int CompareValues(double a, double b) { return a < b ? -1 : a > b ? 1 : 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

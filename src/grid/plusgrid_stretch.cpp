@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kTextMarginX = 2;
-constexpr int kTextMarginY = 2;
+constexpr int kPlusgridStretchTextMarginX = 2;
+constexpr int kPlusgridStretchTextMarginY = 2;
 
 }  // namespace
 
@@ -195,10 +195,10 @@ void TPlusStringGrid::SizeColToContent(int ACol, bool GrowOnly) {
     int w = g.X + GetCellTextSize(realCol, r, false).X;
     if (FControlLook->DropDownAlwaysVisible() && HasComboBox(ACol, r)) w += 16;
     const TCellGraphic* cg = GetCellGraphic(ACol, r);
-    if (cg && cg->CellHAlign == haFull) w = g.X - 2 * line - kTextMarginX - 2;
+    if (cg && cg->CellHAlign == haFull) w = g.X - 2 * line - kPlusgridStretchTextMarginX - 2;
     widest = std::max(widest, w);
   }
-  int width = 2 * line + widest + kTextMarginX + 2;
+  int width = 2 * line + widest + kPlusgridStretchTextMarginX + 2;
   if (GrowOnly && ColWidths(ACol) >= width) return;
   DoUpdateColumnSize2(ACol, width);
   SetColWidths(ACol, LimitValue(width, FMinColWidth, FMaxColWidth));
@@ -223,13 +223,13 @@ void TPlusStringGrid::SizeRowToContent(int ARow, bool GrowOnly) {
       if (cg && (cg->CellType == ctDataCheckBox || cg->CellType == ctVirtCheckBox) && g.Y > 0) t = 0;
       h = t + g.Y;
       if (cg) {
-        if (cg->CellVAlign == vaFull) h = g.Y - 2 * line - kTextMarginY - 2;
+        if (cg->CellVAlign == vaFull) h = g.Y - 2 * line - kPlusgridStretchTextMarginY - 2;
         if (cg->CellType == ctCheckBox || cg->CellType == ctDataCheckBox) h = DefaultRowHeight();
       }
     }
     highest = std::max(highest, h);
   }
-  const int height = 2 * line + highest + kTextMarginY;
+  const int height = 2 * line + highest + kPlusgridStretchTextMarginY;
   if (GrowOnly && RowHeights(ARow) >= height) return;
   SetRowHeights(ARow, LimitValue(height, FMinRowHeight, FMaxRowHeight));
 }

@@ -168,7 +168,7 @@ void TDwbsReader::Run(bool& headerRead) {
   hist.Scale = 1.0f;
   headerRead = true;
 
-  TBackGround& bg = hist.Background;
+  zv_model::TBackGround& bg = hist.Background;
   if (bg.Kind >= 2) {
     const int points = bg.Kind;
     for (int k = 0; k < points; ++k) {

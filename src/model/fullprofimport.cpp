@@ -128,7 +128,7 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   hist.Scale = 1.0f;
   headerRead = true;
 
-  TBackGround& bg = hist.Background;
+  zv_model::TBackGround& bg = hist.Background;
   if (bg.Kind >= 2) {
     const int points = bg.Kind;
     for (int k = 0; k < points; ++k) {

@@ -9,7 +9,9 @@ TPlotData* LoadedData = nullptr;
 TPlotData* RefinePlotData = nullptr;
 int RunMode = 0;
 TLastActiveControlRef LastActiveControl;
-void (*LastActiveControlWatch)(TControl* Old, TControl* New) = nullptr;
+// Installed by the main window's unit at start-up, perhaps before this unit's.
+using TLastActiveControlWatch = void (*)(TControl* Old, TControl* New);
+constinit TLastActiveControlWatch LastActiveControlWatch = nullptr;
 
 TLastActiveControlRef& TLastActiveControlRef::operator=(TControl* Control) {
   if (Control == FControl) return *this;

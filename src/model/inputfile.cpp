@@ -483,7 +483,7 @@ void TInputFileWriter::WriteHistogramSection() {
   }
 
   for (int h = 1; h <= n; ++h) {
-    TBackGround& bg = M.Histogram(h)->Background;
+    zv_model::TBackGround& bg = M.Histogram(h)->Background;
     // A user-points background without points reads back as a polynomial,
     // which needs its coefficient lines.
     const int kind = bg.Kind == bkUserPoints && bg.PointCount() == 0 ? bkPolynomial : bg.Kind;
@@ -879,7 +879,7 @@ void TInputFileReader::Run() {
   M.Histogram(1)->Scale = 1.0f;
 
   for (int h = 1; h <= n; ++h) {
-    TBackGround& bg = M.Histogram(h)->Background;
+    zv_model::TBackGround& bg = M.Histogram(h)->Background;
     if (bg.Kind <= 1) continue;
     const int count = bg.Kind;
     for (int k = 0; k < count; ++k) {
@@ -949,7 +949,7 @@ void TInputFileReader::Run() {
   }
 
   for (int h = 1; h <= n; ++h) {
-    TBackGround& bg = M.Histogram(h)->Background;
+    zv_model::TBackGround& bg = M.Histogram(h)->Background;
     if (bg.Kind > 0) continue;
     if (bg.Kind == bkAutoSmoothed) {
       Next();

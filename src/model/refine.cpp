@@ -262,7 +262,7 @@ void TRefine::UnloadEngine() {
 void TRefine::StartRefinement() {
   LastError = 0;
   FChecked.clear();
-  const std::string folder = WorkFolder();
+  const std::string folder = zv_sysinfo::WorkFolder();
   FCycleCount = 0;
   FConverged = 0;
   if (Model == nullptr) {

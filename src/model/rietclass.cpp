@@ -109,11 +109,11 @@ std::string BackgroundKindName(int kind) {
   }
 }
 
-void TBackGround::AddPoint(float x, float y) {
+void zv_model::TBackGround::AddPoint(float x, float y) {
   if (Points.Count() < MaxBackgroundPoints) Points.Add(x, y);
 }
 
-void TBackGround::SortPoints() {
+void zv_model::TBackGround::SortPoints() {
   if (Points.Count() > 0) Points.SortByX();
 }
 

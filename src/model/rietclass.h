@@ -111,6 +111,9 @@ constexpr int bkPolynomial = 0, bkAmorphous = -1, bkChebyI = -2, bkShiftedChebyI
 // The display name of a background kind; empty for an unknown kind.
 std::string BackgroundKindName(int kind);
 
+// In a namespace of its own: the string grid's published background class
+// has the same name.
+namespace zv_model {
 class TBackGround {
 public:
   // Appends a point while fewer than 50 are held.
@@ -126,6 +129,7 @@ public:
   int SmoothCycles = 30;
   int SmoothSteps = 30;
 };
+}  // namespace zv_model
 
 class TExcluded {
 public:
@@ -200,7 +204,7 @@ public:
   float Polarisation = 0;
   TIncidentSpec IncidentSpectrum;
   TExcluded Excluded;
-  TBackGround Background;
+  zv_model::TBackGround Background;
   TScatterList ScatterFactors;
 };
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool StructurefilesIsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 // The file's text, or false after the message `invalid` + ": " + the reason
 // (nothing at all for an empty name).
@@ -54,18 +54,18 @@ std::vector<std::string> CifTokens(const std::string& line, std::size_t limit) {
   const std::size_t n = line.size();
   std::size_t i = 0;
   while (i < n && tokens.size() < limit) {
-    while (i < n && IsSpace(line[i])) ++i;
+    while (i < n && StructurefilesIsSpace(line[i])) ++i;
     if (i >= n || line[i] == '#') break;
     const char q = line[i];
     if (q == '\'' || q == '"') {
       std::size_t j = i + 1;
-      while (j < n && !(line[j] == q && (j + 1 >= n || IsSpace(line[j + 1])))) ++j;
+      while (j < n && !(line[j] == q && (j + 1 >= n || StructurefilesIsSpace(line[j + 1])))) ++j;
       tokens.push_back(line.substr(i + 1, j - i - 1));
       i = j + 1;
       continue;
     }
     std::size_t j = i;
-    while (j < n && !IsSpace(line[j])) ++j;
+    while (j < n && !StructurefilesIsSpace(line[j])) ++j;
     tokens.push_back(line.substr(i, j - i));
     i = j;
   }
@@ -91,11 +91,11 @@ std::string ItemValue(const std::string& rest) {
   const char q = v[0];
   if (q == '\'' || q == '"') {
     for (std::size_t j = 1; j < v.size(); ++j)
-      if (v[j] == q && (j + 1 >= v.size() || IsSpace(v[j + 1]))) return v.substr(1, j - 1);
+      if (v[j] == q && (j + 1 >= v.size() || StructurefilesIsSpace(v[j + 1]))) return v.substr(1, j - 1);
     return v.substr(1);
   }
   for (std::size_t j = 1; j < v.size(); ++j)
-    if (v[j] == '#' && IsSpace(v[j - 1])) return TrimText(v.substr(0, j));
+    if (v[j] == '#' && StructurefilesIsSpace(v[j - 1])) return TrimText(v.substr(0, j));
   return v;
 }
 
@@ -174,7 +174,7 @@ void TCifReader::Item(const std::string& line) {
   static const char* const cellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
                                           "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
   std::size_t end = 0;
-  while (end < line.size() && !IsSpace(line[end])) ++end;
+  while (end < line.size() && !StructurefilesIsSpace(line[end])) ++end;
   const std::string tag = line.substr(0, end);
   int cell = -1;
   for (int k = 0; k < 6; ++k)
@@ -234,7 +234,7 @@ void TCifReader::Loop() {
     const std::string s = TrimText(L.Line());
     if (s.empty() || s[0] == '#') continue;
     if (s[0] != '_') break;
-    const std::string tag = s.substr(0, std::find_if(s.begin(), s.end(), IsSpace) - s.begin());
+    const std::string tag = s.substr(0, std::find_if(s.begin(), s.end(), StructurefilesIsSpace) - s.begin());
     if (columns < MaxMarked) {
       auto mark = [&](const char* name, int& column) {
         if (tag.rfind(name, 0) == 0) column = columns;

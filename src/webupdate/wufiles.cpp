@@ -254,7 +254,7 @@ bool TextInList(const std::string& name, const std::string& list) {
 }
 
 std::string InstallationPrefix() {
-  std::string folder = ExcludeTrailingPathDelimiter(ProgramFolder());
+  std::string folder = ExcludeTrailingPathDelimiter(zv_sysinfo::ProgramFolder());
   if (ExtractFileName(folder) == "bin") folder = ExcludeTrailingPathDelimiter(ExtractFilePath(folder));
   return folder.empty() ? std::string("/") : folder;
 }
@@ -298,7 +298,7 @@ bool IsSafeTarget(const std::string& target) {
     start = end + 1;
   }
   if (normal.empty()) normal = "/";
-  const std::string roots[] = {GetCurrentDir(), ProgramFolder(), InstallationPrefix(), TempFolder(),
+  const std::string roots[] = {GetCurrentDir(), zv_sysinfo::ProgramFolder(), InstallationPrefix(), TempFolder(),
                                ConfigFolder()};
   for (const std::string& root : roots)
     if (Within(normal, root)) return true;

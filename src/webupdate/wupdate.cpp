@@ -326,7 +326,7 @@ std::string TNetUpdate::ControlFileURL() {
 
 int TNetUpdate::FetchControlFile() {
   std::string local;
-  const std::string folder = UpdateType == fileUpdate || TempDirectory.empty() ? WorkFolder() : TempDirectory;
+  const std::string folder = UpdateType == fileUpdate || TempDirectory.empty() ? zv_sysinfo::WorkFolder() : TempDirectory;
   if (!DownloadToTempFile(ControlFileURL(), local, folder, MaxTextBytes)) {
     ReportStatus(925, "", 2, 0);
     return 4;
@@ -639,7 +639,7 @@ void TNetUpdate::FinishControlFile() {
 
 std::string TNetUpdate::WriteUpdaterProgram() {
   FUpdaterError = 0;
-  const std::string source = ProgramFolder() + "zelvora-upd";
+  const std::string source = zv_sysinfo::ProgramFolder() + "zelvora-upd";
   // A fresh folder of this user's, so no one else can put a program there.
   std::string pattern = TempFolder() + "zelvora-upd-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -673,7 +673,7 @@ void TNetUpdate::StartUpdater() {
   const std::string updater = WriteUpdaterProgram();
   std::string restart = QuoteIfBlank(IncludeTrailingPathDelimiter(folder) + FAppName);
   if (!FAppParams.empty()) restart += " " + QuoteIfBlank(FAppParams);
-  std::vector<std::string> args = {updater.empty() ? ProgramFolder() + "zelvora-upd" : updater,
+  std::vector<std::string> args = {updater.empty() ? zv_sysinfo::ProgramFolder() + "zelvora-upd" : updater,
                                    std::to_string(GetCurrentProcessId()), Logging ? "L" : "X", restart};
   for (const std::string& c : SplitCommandLine(FAppComps)) args.push_back(c);
   std::string shown;

@@ -317,7 +317,7 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
 TStringList* TNetUpdate::DownloadTextLines(const std::string& AURL) {
   std::string local;
   // Into this process's own folder: no other program shares it.
-  if (!DownloadToTempFile(AURL, local, WorkFolder(), MaxTextBytes)) return nullptr;
+  if (!DownloadToTempFile(AURL, local, zv_sysinfo::WorkFolder(), MaxTextBytes)) return nullptr;
   auto* lines = new TStringList();
   try {
     lines->LoadFromFile(LocalPath(local));

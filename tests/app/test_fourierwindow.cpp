@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string Examples() {
+std::string FourierExamples() {
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
   return std::string(source ? source : "../..") + "/examples/";
 }
@@ -59,12 +59,12 @@ protected:
   void RunExample() {
     delete Model;
     Model = new TRietveld();
-    ASSERT_TRUE(Model->ReadInputFile(Examples() + "xray-cw.inp"));
+    ASSERT_TRUE(Model->ReadInputFile(FourierExamples() + "xray-cw.inp"));
     Model->Loaded = true;
     Refinement = new TRefine();
     Refinement->LibraryName = "zudezez.dll";
     Refinement->Model = Model;
-    Refinement->DataFileName = Examples() + "xray-cw.dat";
+    Refinement->DataFileName = FourierExamples() + "xray-cw.dat";
     Refinement->BaseName = Dir.File("run");
     Refinement->Messages = false;
     Refinement->StartRefinement();

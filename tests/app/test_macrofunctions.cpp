@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string WriteInput(const std::string& file, int phases = 1) {
+std::string MacrofunctionsWriteInput(const std::string& file, int phases = 1) {
   TRietveld m;
   m.Title = "Macro model";
   m.NewHistogram();
@@ -137,7 +137,7 @@ TEST(MacroFunctionsTest, RegistrationOrderOfBothWindows) {
 }
 
 TEST_F(MacroLibraryTest, ModelAndEngineFunctionsReturnTheirCodes) {
-  WriteInput(dir.File("run.inp"), 2);
+  MacrofunctionsWriteInput(dir.File("run.inp"), 2);
   fake.Set("chi2", 2.5);
   EXPECT_EQ(Run("WRITE(STARTRIETVELD())\nWRITE(OPENRIETVELD(\"missing\"))\nWRITE(NUMPHASES())"), "499|34|0");
   EXPECT_EQ(Run("WRITE(OPENRIETVELD(\"run\"))\nWRITE(NUMPHASES())\nWRITE(NUMHISTOGRAMS())\nWRITE(NUMATOMS(2))\n"
@@ -165,7 +165,7 @@ TEST_F(MacroLibraryTest, ModelAndEngineFunctionsReturnTheirCodes) {
 }
 
 TEST_F(MacroLibraryTest, UpdateAfterOpeningWithExtensionWritesThatFile) {
-  WriteInput(dir.File("run.inp"));
+  MacrofunctionsWriteInput(dir.File("run.inp"));
   EXPECT_EQ(Run("WRITE(OPENRIETVELD(\"run.inp\"))\nWRITE(STARTRIETVELD())\nWRITE(STEPRIETVELD(1))\n"
                 "WRITE(ENDRIETVELD())\nWRITE(UPDATE())"),
             "0|0|0|0|0");
@@ -173,7 +173,7 @@ TEST_F(MacroLibraryTest, UpdateAfterOpeningWithExtensionWritesThatFile) {
 }
 
 TEST_F(MacroLibraryTest, EngineErrorsComeBackAsCodesAndTexts) {
-  WriteInput(dir.File("run.inp"));
+  MacrofunctionsWriteInput(dir.File("run.inp"));
   fake.Set("startError", 5);
   EXPECT_EQ(Run("WRITE(OPENRIETVELD(\"run\"))\nWRITE(STARTRIETVELD())\nWRITE(GETERROR())\nWRITE(STEPRIETVELD(2))"),
             "0|5|" + EngineErrorText(5) + "|499");
@@ -184,7 +184,7 @@ TEST_F(MacroLibraryTest, EngineErrorsComeBackAsCodesAndTexts) {
 }
 
 TEST_F(MacroLibraryTest, RefineFileRunsTheWholeRefinement) {
-  const std::string input = WriteInput(dir.File("run.inp"));
+  const std::string input = MacrofunctionsWriteInput(dir.File("run.inp"));
   fake.Set("convergeAt", 2);
   EXPECT_EQ(Run("WRITE(REFINEFILE(\"" + input + "\"))"), "0");
   EXPECT_EQ(InputFileName, dir.File("run"));
@@ -262,7 +262,7 @@ TEST_F(MacroLibraryTest, PlotShowsElementsUpToNAndASecondPlotReplacesThem) {
 }
 
 TEST_F(MacroLibraryTest, PlotRietveldShowsTheRunsPattern) {
-  WriteInput(dir.File("run.inp"));
+  MacrofunctionsWriteInput(dir.File("run.inp"));
   EXPECT_EQ(Run("WRITE(PLOTRIETVELD(1))"), "0");  // no run: nothing
   EXPECT_TRUE(plotted.empty());
   EXPECT_EQ(Run("A = OPENRIETVELD(\"run\")\nA = STARTRIETVELD()\nWRITE(PLOTRIETVELD(5))"), "0");
@@ -298,7 +298,7 @@ namespace {
 
 TEST_F(MacroLibraryTest, ParameterValuesInTheModelAndWithoutOne) {
   EXPECT_EQ(Run("WRITE(GETVALUE(1, 0, 0, 14))\nWRITE(SETVALUE(1, 0, 0, 14, 2.5))"), "0|0");
-  WriteInput(dir.File("run.inp"));
+  MacrofunctionsWriteInput(dir.File("run.inp"));
   EXPECT_EQ(Run("A = OPENRIETVELD(\"run\")\nWRITE(SETVALUE(1, 0, 0, 14, 2.5))\nWRITE(GETVALUE(1, 0, 0, 14))"), "0|2.5");
   delete Refinement;
   Refinement = nullptr;

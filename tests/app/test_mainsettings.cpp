@@ -71,7 +71,7 @@ private:
 
 // Every key and value below the root, keys in the store's (sorted) order,
 // values in the order first written.
-void DumpKey(TRegistry& reg, const std::string& path, std::string& out) {
+void MainsettingsDumpKey(TRegistry& reg, const std::string& path, std::string& out) {
   if (!reg.OpenKey("\\" + path, false)) return;
   out += "[" + path + "]\n";
   const std::vector<std::string> values = reg.GetValueNames();
@@ -82,13 +82,13 @@ void DumpKey(TRegistry& reg, const std::string& path, std::string& out) {
       out += v + "=" + reg.ReadString(v) + "\n";
   }
   const std::vector<std::string> keys = reg.GetKeyNames();
-  for (const std::string& k : keys) DumpKey(reg, path + "\\" + k, out);
+  for (const std::string& k : keys) MainsettingsDumpKey(reg, path + "\\" + k, out);
 }
 
-std::string Dump(const std::string& path) {
+std::string MainsettingsDump(const std::string& path) {
   TRegistry reg;
   std::string out;
-  DumpKey(reg, path, out);
+  MainsettingsDumpKey(reg, path, out);
   // The database paths name the user's data folder, which differs per user.
   const std::string data = DefaultDatabaseFolder();
   for (size_t at = out.find(data); at != std::string::npos; at = out.find(data, at))
@@ -143,7 +143,7 @@ TEST_F(MainSettingsTest, FirstStartWithAnEmptyStore) {
   const std::string expected =
       TTempDir::Read(Examples() + "../tests/app/golden/main_settings.txt");
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(Dump("Software\\Zelvora"), expected);
+  EXPECT_EQ(MainsettingsDump("Software\\Zelvora"), expected);
 }
 
 TEST_F(MainSettingsTest, StoredPresetsAreReadAndAPresetOneWithoutTitleIsReplacedWhole) {

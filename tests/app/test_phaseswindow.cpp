@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string Source() {
+std::string PhasesSource() {
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
   return std::string(source ? source : "../..") + "/";
 }
@@ -29,7 +29,7 @@ std::string Source() {
 // The written input file compared with tests/app/golden/<name>;
 // ZELVORA_UPDATE_GOLDEN=1 writes it instead (read it before keeping it).
 void ExpectGoldenText(const std::string& text, const std::string& name) {
-  const std::string file = Source() + "tests/app/golden/" + name;
+  const std::string file = PhasesSource() + "tests/app/golden/" + name;
   if (std::getenv("ZELVORA_UPDATE_GOLDEN")) {
     FILE* f = std::fopen(file.c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -53,7 +53,7 @@ protected:
     ModelChanged = false;
     InputFileName.clear();
     DataFileName.clear();
-    ASSERT_TRUE(Model->ReadInputFile(Source() + "examples/two-phase.inp"));
+    ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
     Before = Written();
     Form = std::make_unique<TPhaseForm>(nullptr);
     Trans = std::make_unique<TFormTrans>(nullptr);
@@ -393,7 +393,7 @@ TEST_F(PhasesWindow, FullOccupancyIsTheSiteOverTheGeneralMultiplicity) {
 TEST_F(PhasesWindow, ReadsAPhaseOfAnotherInputFile) {
   // A file of three phases with their own titles.
   TRietveld three;
-  ASSERT_TRUE(three.ReadInputFile(Source() + "examples/two-phase.inp"));
+  ASSERT_TRUE(three.ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
   three.NewPhase()->Title = "Third";
   const std::string file = Dir.File("three.inp");
   ASSERT_TRUE(three.WriteInputFile(file));

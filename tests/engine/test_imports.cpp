@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr float CuKa1 = 1.54056f;
+constexpr float ImportsCuKa1 = 1.54056f;
 constexpr double OxygenX = 0.3048;
 
 // Rutile, P 42/m n m (M = 16): Ti on 2a, O on 4f.
@@ -47,7 +47,7 @@ const char* const RutileExp =
 
 void AddXrayHistogram(TRietveld& model) {
   THistogram* h = model.NewHistogram();
-  h->Wavelength1 = CuKa1;
+  h->Wavelength1 = ImportsCuKa1;
   h->Wavelength2 = 1.54439f;
 }
 

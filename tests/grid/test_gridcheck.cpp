@@ -20,7 +20,7 @@ struct TRecordingUndo : TPlusGridUndoRedo {
   }
 };
 
-std::unique_ptr<TPlusStringGrid> NewGrid() {
+std::unique_ptr<TPlusStringGrid> GridcheckNewGrid() {
   auto g = std::make_unique<TPlusStringGrid>(nullptr);
   g->SetColCount(4);
   g->SetRowCount(6);
@@ -28,7 +28,7 @@ std::unique_ptr<TPlusStringGrid> NewGrid() {
 }
 
 TEST(GridCheckBoxes, OwnStateAndStateUntouchedWithoutGraphic) {
-  auto g = NewGrid();
+  auto g = GridcheckNewGrid();
   bool state = true;
   EXPECT_FALSE(g->GetCellCheckState(1, 1, state));
   EXPECT_TRUE(state) << "no graphic leaves State alone";
@@ -54,7 +54,7 @@ TEST(GridCheckBoxes, OwnStateAndStateUntouchedWithoutGraphic) {
 }
 
 TEST(GridCheckBoxes, DataCheckBoxesLiveInTheText) {
-  auto g = NewGrid();
+  auto g = GridcheckNewGrid();
   g->AddCellCheckBox(1, 1, false, true);
   EXPECT_TRUE(g->SetCellCheckState(1, 1, true));
   EXPECT_EQ(g->GetCellText(1, 1), "Y");
@@ -79,7 +79,7 @@ TEST(GridCheckBoxes, DataCheckBoxesLiveInTheText) {
 }
 
 TEST(GridCheckBoxes, ToggleAsksTheEditHookAndRecordsTheTexts) {
-  auto g = NewGrid();
+  auto g = GridcheckNewGrid();
   TRecordingUndo undo(nullptr);
   g->SetUndoRedo(&undo);
   g->AddCellCheckBox(1, 1, false, false);
@@ -104,7 +104,7 @@ TEST(GridCheckBoxes, ToggleAsksTheEditHookAndRecordsTheTexts) {
 }
 
 TEST(GridCheckBoxes, RowCheckBoxFollowsTheRowSelection) {
-  auto g = NewGrid();
+  auto g = GridcheckNewGrid();
   EXPECT_EQ(g->GetCellType(0, 2), ctEmpty);
   g->MouseActions()->SetHotmailRowSelect(true);
   g->MouseActions()->SetDisjunctRowSelect(true);
@@ -122,7 +122,7 @@ TEST(GridCheckBoxes, RowCheckBoxFollowsTheRowSelection) {
 }
 
 TEST(GridRadio, CyclesByIndexOrByText) {
-  auto g = NewGrid();
+  auto g = GridcheckNewGrid();
   auto make = [&](int col, int index) {
     TCellGraphic* r = g->CreateCellGraphic(col, 1);
     r->CellType = ctRadio;
@@ -167,7 +167,7 @@ TEST(GridRadio, CyclesByIndexOrByText) {
 }
 
 TEST(GridButtons, RectangleFromOffsetSizeAndFullAlignments) {
-  auto g = NewGrid();
+  auto g = GridcheckNewGrid();
   TCellGraphic* b = g->CreateCellGraphic(2, 2);
   b->CellType = ctButton;
   b->CellIndex = 30 | 12 << 16;
@@ -196,7 +196,7 @@ TEST(GridButtons, RectangleFromOffsetSizeAndFullAlignments) {
 }
 
 TEST(GridCheckBoxes, HitTestPlacesTheSquareByAlignment) {
-  auto g = NewGrid();
+  auto g = GridcheckNewGrid();
   g->AddCellCheckBox(1, 1, false, false);
   const TRect r = g->CellRect(1, 1);
   EXPECT_TRUE(g->IsInCheckBox(1, 1, r.Right - 1, r.Bottom - 1)) << "imprecise: anywhere in the cell";
@@ -218,7 +218,7 @@ TEST(GridCheckBoxes, HitTestPlacesTheSquareByAlignment) {
 }
 
 TEST(GridRotated, OriginByQuadrantAndAlignment) {
-  auto g = NewGrid();
+  auto g = GridcheckNewGrid();
   TRect r = Rect(10, 20, 110, 80);
   g->CalcRotatedTextOrigin(r, 0, "abc", taLeftJustify, vtaTop);
   EXPECT_EQ(r.Left, 12);
@@ -238,7 +238,7 @@ TEST(GridRotated, OriginByQuadrantAndAlignment) {
 }
 
 TEST(GridGraphics, CommentAndErrorRange) {
-  auto g = NewGrid();
+  auto g = GridcheckNewGrid();
   std::string comment = "keep";
   EXPECT_FALSE(g->GetCellComment(1, 1, comment));
   EXPECT_EQ(comment, "keep");

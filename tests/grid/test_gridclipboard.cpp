@@ -14,7 +14,7 @@
 
 namespace {
 
-std::unique_ptr<TPlusStringGrid> NewGrid(int cols = 5, int rows = 6) {
+std::unique_ptr<TPlusStringGrid> GridclipboardNewGrid(int cols = 5, int rows = 6) {
   auto g = std::make_unique<TPlusStringGrid>(nullptr);
   g->SetColCount(cols);
   g->SetRowCount(rows);
@@ -24,7 +24,7 @@ std::unique_ptr<TPlusStringGrid> NewGrid(int cols = 5, int rows = 6) {
   return g;
 }
 
-std::vector<std::string> Column(TPlusStringGrid& g, int c, int from, int to) {
+std::vector<std::string> GridclipboardColumn(TPlusStringGrid& g, int c, int from, int to) {
   std::vector<std::string> v;
   for (int r = from; r <= to; ++r) v.push_back(g.Cells(c, r));
   return v;
@@ -38,7 +38,7 @@ struct THookGrid : TPlusStringGrid {
 };
 
 TEST(GridClipboard, WholeGridAsTabSeparatedLines) {
-  auto g = NewGrid(2, 2);
+  auto g = GridclipboardNewGrid(2, 2);
   g->SetCells(0, 0, "a");
   g->SetCells(1, 0, "b");
   g->SetCells(0, 1, "c");
@@ -54,13 +54,13 @@ TEST(GridClipboard, AnyCellTextSurvivesCopyAndPaste) {
   const std::vector<std::string> texts = {
       "plain", "two\nlines", "crlf\r\nlines", "tab\there", "say \"hi\"", "\"quoted\"", "\"", "", "trailing\n",
       "\tlead", "1,5", "|\\0041", "\xC3\xA9t\xC3\xA9"};
-  auto a = NewGrid(3, static_cast<int>(texts.size()));
+  auto a = GridclipboardNewGrid(3, static_cast<int>(texts.size()));
   for (size_t i = 0; i < texts.size(); ++i) {
     a->SetCells(0, static_cast<int>(i), texts[i]);
     a->SetCells(2, static_cast<int>(i), "end" + std::to_string(i));
   }
   a->CopyGridToClipboard();
-  auto b = NewGrid(3, 2);
+  auto b = GridclipboardNewGrid(3, 2);
   const int n = b->PasteFromClipboardAt(0, 0);
   EXPECT_EQ(n, static_cast<int>(texts.size()) * 3 + 1);
   ASSERT_EQ(b->RowCount(), static_cast<int>(texts.size()));
@@ -85,31 +85,31 @@ TEST(GridClipboard, TextFromOtherPrograms) {
       {"no line end", "only", {"only", "", ""}, {"", "", ""}, 1},
   };
   for (const Case& c : cases) {
-    auto g = NewGrid(4, 4);
+    auto g = GridclipboardNewGrid(4, 4);
     EXPECT_EQ(g->PasteText(1, 1, c.text), c.fields) << c.what;
-    EXPECT_EQ(Column(*g, 1, 1, 3), c.col1) << c.what;
-    EXPECT_EQ(Column(*g, 2, 1, 3), c.col2) << c.what;
+    EXPECT_EQ(GridclipboardColumn(*g, 1, 1, 3), c.col1) << c.what;
+    EXPECT_EQ(GridclipboardColumn(*g, 2, 1, 3), c.col2) << c.what;
   }
 }
 
 TEST(GridClipboard, PasteGrowsRowsAndColumnsOnlyAsNeeded) {
-  auto g = NewGrid(3, 4);  // rows 1..3; row 3 is the last
+  auto g = GridclipboardNewGrid(3, 4);  // rows 1..3; row 3 is the last
   EXPECT_EQ(g->PasteText(1, 3, "a\r\nb\r\nc\r\n"), 4);
   EXPECT_EQ(g->RowCount(), 6);
-  EXPECT_EQ(Column(*g, 1, 3, 5), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(GridclipboardColumn(*g, 1, 3, 5), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(g->ColCount(), 3);
   g->PasteText(2, 1, "p\tq\tr");
   EXPECT_EQ(g->ColCount(), 5);
   EXPECT_EQ(g->Cells(4, 1), "r");
 
   // A floating footer stays the last row.
-  auto f = NewGrid(3, 4);
+  auto f = GridclipboardNewGrid(3, 4);
   f->SetCells(1, 3, "sum");
   f->FloatingFooter()->SetVisible(true);
   f->PasteText(1, 2, "a\r\nb\r\nc\r\n");
-  EXPECT_EQ(Column(*f, 1, 2, 5), (std::vector<std::string>{"a", "b", "c", "sum"}));
+  EXPECT_EQ(GridclipboardColumn(*f, 1, 2, 5), (std::vector<std::string>{"a", "b", "c", "sum"}));
 
-  auto h = NewGrid(3, 4);
+  auto h = GridclipboardNewGrid(3, 4);
   h->Navigation()->SetAllowClipboardRowGrow(false);
   h->Navigation()->SetAllowClipboardColGrow(false);
   EXPECT_EQ(h->PasteText(1, 3, "a\tx\ty\r\nb\r\nc"), 5) << "fields beyond the grid still count";
@@ -120,13 +120,13 @@ TEST(GridClipboard, PasteGrowsRowsAndColumnsOnlyAsNeeded) {
 }
 
 TEST(GridClipboard, PasteNeedsAnEditableGridAndCells) {
-  auto g = NewGrid(4, 4);
+  auto g = GridclipboardNewGrid(4, 4);
   g->SetOptions(TGridOptions{});
   EXPECT_EQ(g->PasteText(1, 1, "a"), 0);
   EXPECT_EQ(g->Cells(1, 1), "");
   EXPECT_EQ(g->PasteText(-1, 1, "a"), 0);
 
-  auto h = NewGrid(4, 4);
+  auto h = GridclipboardNewGrid(4, 4);
   h->GetCellProperties(2, 1)->SetReadOnly(true);
   EXPECT_EQ(h->PasteText(1, 1, "a\tb\tc"), 3);
   EXPECT_EQ(h->Cells(2, 1), "");
@@ -137,7 +137,7 @@ TEST(GridClipboard, PasteNeedsAnEditableGridAndCells) {
 }
 
 TEST(GridClipboard, PastedCellEventsAndCheckBoxes) {
-  auto g = NewGrid(4, 4);
+  auto g = GridclipboardNewGrid(4, 4);
   g->AddCellCheckBox(1, 1, false, false);
   g->AddCellCheckBox(2, 1, true, false);
   std::vector<std::string> narrow;
@@ -178,24 +178,24 @@ TEST(GridClipboard, SmartPasteFillsSeries) {
       {"9223372036854775806\r\n9223372036854775807\r\n", {"9223372036854775806", "9223372036854775807", "", "", ""}},
   };
   for (const Case& c : cases) {
-    auto g = NewGrid(3, 8);
+    auto g = GridclipboardNewGrid(3, 8);
     g->Navigation()->SetAllowSmartClipboard(true);
     g->SetSelection(TGridRect{1, 1, 1, 5});
     Clipboard()->SetAsText(c.clip);
     g->PasteSelectionFromClipboard();
-    EXPECT_EQ(Column(*g, 1, 1, 5), c.column) << c.clip;
+    EXPECT_EQ(GridclipboardColumn(*g, 1, 1, 5), c.column) << c.clip;
     EXPECT_EQ(g->Cells(1, 6), "") << c.clip;
   }
 
-  auto big = NewGrid(3, 8);
+  auto big = GridclipboardNewGrid(3, 8);
   big->Navigation()->SetAllowSmartClipboard(true);
   big->SetSelection(TGridRect{1, 1, 1, 5});
   Clipboard()->SetAsText("1.0e308\r\n1.5e308\r\n");
   big->PasteSelectionFromClipboard();
-  EXPECT_EQ(Column(*big, 1, 3, 5), (std::vector<std::string>{"", "", ""})) << "no infinite values";
+  EXPECT_EQ(GridclipboardColumn(*big, 1, 3, 5), (std::vector<std::string>{"", "", ""})) << "no infinite values";
 
   // Along a row.
-  auto r = NewGrid(6, 3);
+  auto r = GridclipboardNewGrid(6, 3);
   r->Navigation()->SetAllowSmartClipboard(true);
   r->SetSelection(TGridRect{1, 1, 5, 1});
   Clipboard()->SetAsText("2\t4");
@@ -204,27 +204,27 @@ TEST(GridClipboard, SmartPasteFillsSeries) {
             (std::vector<std::string>{"2", "4", "6", "8", "10"}));
 
   // Without the setting only the pasted block lands.
-  auto p = NewGrid(3, 8);
+  auto p = GridclipboardNewGrid(3, 8);
   p->SetSelection(TGridRect{1, 1, 1, 5});
   Clipboard()->SetAsText("1\r\n3\r\n");
   p->PasteSelectionFromClipboard();
-  EXPECT_EQ(Column(*p, 1, 1, 5), (std::vector<std::string>{"1", "3", "", "", ""}));
+  EXPECT_EQ(GridclipboardColumn(*p, 1, 1, 5), (std::vector<std::string>{"1", "3", "", "", ""}));
 }
 
 TEST(GridClipboard, SmartPasteStepsDatesByMonths) {
-  auto g = NewGrid(3, 8);
+  auto g = GridclipboardNewGrid(3, 8);
   g->Navigation()->SetAllowSmartClipboard(true);
   g->SetSelection(TGridRect{1, 1, 1, 4});
   const TDateTime d1 = EncodeDate(2026, 11, 15), d2 = EncodeDate(2026, 12, 15);
   Clipboard()->SetAsText(DateToStr(d1) + "\r\n" + DateToStr(d2) + "\r\n");
   g->PasteSelectionFromClipboard();
-  EXPECT_EQ(Column(*g, 1, 1, 4), (std::vector<std::string>{DateToStr(d1), DateToStr(d2),
+  EXPECT_EQ(GridclipboardColumn(*g, 1, 1, 4), (std::vector<std::string>{DateToStr(d1), DateToStr(d2),
                                                             DateToStr(EncodeDate(2027, 1, 15)),
                                                             DateToStr(EncodeDate(2027, 2, 15))}));
 }
 
 TEST(GridClipboard, CutFreesOnlyTheRecordsOfClearedCells) {
-  auto g = NewGrid(4, 4);
+  auto g = GridclipboardNewGrid(4, 4);
   g->Navigation()->SetAllowFmtClipboard(true);
   for (int c = 1; c <= 2; ++c) {
     g->SetCells(c, 1, "t" + std::to_string(c));
@@ -276,7 +276,7 @@ TEST(GridClipboard, CellStreamPasteTellsItsOrigin) {
 }
 
 TEST(GridClipboard, DamagedStreamOnTheClipboardIsRefused) {
-  auto g = NewGrid(4, 4);
+  auto g = GridclipboardNewGrid(4, 4);
   g->Navigation()->SetAllowFmtClipboard(true);
   g->SetCells(1, 1, "mine");
   Clipboard()->SetAsText("text");
@@ -286,7 +286,7 @@ TEST(GridClipboard, DamagedStreamOnTheClipboardIsRefused) {
 }
 
 TEST(GridClipboard, RichTextAndMarkup) {
-  auto g = NewGrid(4, 4);
+  auto g = GridclipboardNewGrid(4, 4);
   g->SetCells(1, 1, "{\\rtf1 rich\\par text}");
   g->SetCells(2, 1, "<b>bold</b>");
   g->Navigation()->SetAllowRTFClipboard(true);
@@ -305,7 +305,7 @@ TEST(GridClipboard, RichTextAndMarkup) {
 }
 
 TEST(GridClipboard, SelectedCellsAndTextDimensions) {
-  auto g = NewGrid(5, 6);
+  auto g = GridclipboardNewGrid(5, 6);
   g->SetSelection(TGridRect{1, 2, 3, 3});
   EXPECT_TRUE(g->IsSelectedCell(2, 3));
   EXPECT_FALSE(g->IsSelectedCell(2, 4));
@@ -328,7 +328,7 @@ TEST(GridClipboard, SelectedCellsAndTextDimensions) {
 }
 
 TEST(GridClipboard, MergedSelectionCopiesTheWholeArea) {
-  auto g = NewGrid(5, 5);
+  auto g = GridclipboardNewGrid(5, 5);
   g->MergeCells(1, 1, 2, 2);
   g->SetCells(1, 1, "m");
   g->SetCells(3, 3, "z");

@@ -278,7 +278,7 @@ TEST_F(PlainLinkGrid, TheCharacterThatStartsTheEditReachesALinksPlainEditBox) {
 
 const char* const kBoldRtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 plain \\b bold\\b0\\par}";
 
-struct RichGrid : EditGrid {
+struct GrideditlinkRichGrid : EditGrid {
   void SetUp() override {
     EditGrid::SetUp();
     Editors(edRichEdit);
@@ -296,7 +296,7 @@ struct RichGrid : EditGrid {
   }
 };
 
-TEST_F(RichGrid, ABoldCellEditedUnchangedKeepsItsFormatting) {
+TEST_F(GrideditlinkRichGrid, ABoldCellEditedUnchangedKeepsItsFormatting) {
   Key(Grid, VK_F2);
   ProcessEvents();
   TPlusRichEdit* re = Grid->RichEditor();
@@ -315,7 +315,7 @@ TEST_F(RichGrid, ABoldCellEditedUnchangedKeepsItsFormatting) {
   EXPECT_FALSE(StyleOf(stored, "plain").Contains(fsBold));
 }
 
-TEST_F(RichGrid, ResizeRequestsGrowTheRowOnlyWhileTypingIsSized) {
+TEST_F(GrideditlinkRichGrid, ResizeRequestsGrowTheRowOnlyWhileTypingIsSized) {
   std::vector<int> sized;
   Grid->OnEndRowSize = [&](TObject*, int r) { sized.push_back(r); };
   Key(Grid, VK_F2);
@@ -349,7 +349,7 @@ TEST_F(RichGrid, ResizeRequestsGrowTheRowOnlyWhileTypingIsSized) {
   EXPECT_EQ(Grid->RowHeights(1), 65) << "the renderer sizes no row";
 }
 
-TEST_F(RichGrid, TheCharacterThatStartsTheEditArrivesInTheRichEditor) {
+TEST_F(GrideditlinkRichGrid, TheCharacterThatStartsTheEditArrivesInTheRichEditor) {
   Grid->SetCells(1, 1, "");
   TypeText(Grid, "q");
   ProcessEvents();
@@ -359,10 +359,10 @@ TEST_F(RichGrid, TheCharacterThatStartsTheEditArrivesInTheRichEditor) {
   Grid->SetFocus();
   ProcessEvents();
   EXPECT_FALSE(re->Visible()) << "the grid taking the focus ends the edit";
-  EXPECT_EQ(RichGrid::StyleOf(Grid->Cells(1, 1), "q").Contains(fsBold), false);
+  EXPECT_EQ(GrideditlinkRichGrid::StyleOf(Grid->Cells(1, 1), "q").Contains(fsBold), false);
 }
 
-TEST_F(RichGrid, ArrowsLeaveASingleLineEditorAndSelectionChangesAreReported) {
+TEST_F(GrideditlinkRichGrid, ArrowsLeaveASingleLineEditorAndSelectionChangesAreReported) {
   int changes = 0;
   Grid->OnRichEditSelectionChange = [&](TObject* s) {
     EXPECT_EQ(s, Grid);
@@ -380,7 +380,7 @@ TEST_F(RichGrid, ArrowsLeaveASingleLineEditorAndSelectionChangesAreReported) {
   EXPECT_TRUE(StyleOf(Grid->Cells(1, 1), "bold").Contains(fsBold));
 }
 
-TEST_F(RichGrid, RichTextCellsAreDrawnAndMeasuredFromTheirContent) {
+TEST_F(GrideditlinkRichGrid, RichTextCellsAreDrawnAndMeasuredFromTheirContent) {
   Grid->SetColor(clWhite);
   Grid->SetCells(2, 1, "");
   Grid->SetCol(3);

@@ -31,7 +31,7 @@ Rows Cells(TPlusStringGrid& g) {
   return out;
 }
 
-std::unique_ptr<TPlusStringGrid> NewGrid(int cols = 2, int rows = 2) {
+std::unique_ptr<TPlusStringGrid> GridfilesNewGrid(int cols = 2, int rows = 2) {
   auto g = std::make_unique<TPlusStringGrid>(nullptr);
   g->SetColCount(cols);
   g->SetRowCount(rows);
@@ -253,7 +253,7 @@ TEST(GridFilesCSV, AFileThatIsNoneOrTooLargeIsRefusedBeforeItIsRead) {
   ASSERT_EQ(::truncate(big.c_str(), off_t{2} << 30), 0);
   const std::string fifo = dir.File("pipe.csv");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  auto g = NewGrid(2, 2);
+  auto g = GridfilesNewGrid(2, 2);
   g->SetCells(0, 0, "mine");
   const std::pair<std::string, const char*> cases[] = {
       {big, "it holds 2 GB, more than the 128 MB a delimited text file may have."},
@@ -289,7 +289,7 @@ TEST(GridFilesCSV, DelimiterDetection) {
   TTempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto g = NewGrid(1, 1);
+    auto g = GridfilesNewGrid(1, 1);
     g->LoadFromCSV(dir.Write("d.csv", c.Text));
     std::vector<std::string> row;
     for (size_t k = 0; k < c.FirstRow.size(); ++k) row.push_back(g->Cells(static_cast<int>(k), 0));
@@ -300,7 +300,7 @@ TEST(GridFilesCSV, DelimiterDetection) {
 
 TEST(GridFilesCSV, QuotesAndLineBreaks) {
   TTempDir dir;
-  auto g = NewGrid(1, 1);
+  auto g = GridfilesNewGrid(1, 1);
   g->SetFileDelimiter(';');
   g->LoadFromCSV(dir.Write("q.csv",
                            "\"x;y\";\"he said \"\"hi\"\"\";z\r\n"
@@ -308,7 +308,7 @@ TEST(GridFilesCSV, QuotesAndLineBreaks) {
                            "a\x0B" "b;\"open;end\r\n"));
   EXPECT_EQ(Cells(*g), (Rows{{"x;y", "he said \"hi\"", "z"}, {"q", "last", ""}, {"a\r\nb", "", ""}}));
 
-  auto t = NewGrid(1, 1);
+  auto t = GridfilesNewGrid(1, 1);
   t->SetTildeLineBreaks(true);
   t->SetFileDelimiter(',');
   t->LoadFromCSV(dir.Write("t.csv", "a~b,^,c\n"));
@@ -320,12 +320,12 @@ TEST(GridFilesCSV, ManyLinesSizeAndOptions) {
   std::string text;
   for (int i = 0; i < 2500; ++i) text += std::to_string(i) + ",v" + std::to_string(i) + "\n";
   const std::string name = dir.Write("big.csv", text);
-  auto g = NewGrid();
+  auto g = GridfilesNewGrid();
   g->LoadFromCSV(name);
   EXPECT_EQ(g->RowCount(), 2500);
   EXPECT_EQ(g->Cells(1, 2499), "v2499");
 
-  auto f = NewGrid();
+  auto f = GridfilesNewGrid();
   f->SetFixedFooters(1);
   std::vector<int> progress;
   f->OnFileProgress = [&](TObject*, int16_t p) { progress.push_back(p); };
@@ -335,7 +335,7 @@ TEST(GridFilesCSV, ManyLinesSizeAndOptions) {
   EXPECT_EQ(progress.back(), 100);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 
-  auto m = NewGrid(3, 5);
+  auto m = GridfilesNewGrid(3, 5);
   m->SetCells(2, 4, "kept?");
   m->SetFirstLineIsData(false);
   m->LoadFromCSV(name, 3);
@@ -346,14 +346,14 @@ TEST(GridFilesCSV, ManyLinesSizeAndOptions) {
 
 TEST(GridFilesCSV, EncodingsAndRefusals) {
   TTempDir dir;
-  auto g = NewGrid(1, 1);
+  auto g = GridfilesNewGrid(1, 1);
   g->LoadFromCSV(dir.Write("w.csv", "caf\xE9;\x80\n"));
   EXPECT_EQ(g->Cells(0, 0), "caf\xC3\xA9");
   EXPECT_EQ(g->Cells(1, 0), "\xE2\x82\xAC");
   g->LoadFromCSV(dir.Write("u.csv", "\xEF\xBB\xBFna\xC3\xAFve;x\n"));
   EXPECT_EQ(g->Cells(0, 0), "na\xC3\xAFve");
 
-  auto h = NewGrid(2, 2);
+  auto h = GridfilesNewGrid(2, 2);
   h->SetCells(1, 1, "mine");
   const Rows before = Cells(*h);
   try {
@@ -370,7 +370,7 @@ TEST(GridFilesCSV, EncodingsAndRefusals) {
 // The text stream
 
 TEST(GridFilesStream, RoundTripAndMultilineCells) {
-  auto g = NewGrid(3, 3);
+  auto g = GridfilesNewGrid(3, 3);
   g->SetCells(0, 0, "a");
   g->SetCells(2, 1, "two\r\nlines");
   g->SetCells(1, 2, "3,5");
@@ -380,7 +380,7 @@ TEST(GridFilesStream, RoundTripAndMultilineCells) {
   EXPECT_EQ(s.DataString().substr(0, 5), "3,3\r\n");
   EXPECT_NE(s.DataString().find("2,1,two\t\blines\r\n"), std::string::npos);
   for (bool multi : {true, false}) {
-    auto h = NewGrid(1, 1);
+    auto h = GridfilesNewGrid(1, 1);
     h->SetMultilinecells(multi);
     s.SetPosition(0);
     h->LoadCellsFromText(&s);
@@ -392,13 +392,13 @@ TEST(GridFilesStream, RoundTripAndMultilineCells) {
 }
 
 TEST(GridFilesStream, ForeignLinesAndHostileStreams) {
-  auto g = NewGrid(2, 2);
+  auto g = GridfilesNewGrid(2, 2);
   TStringStream s("2,2\r\n0,0,x\r\nnext record\r\n");
   g->LoadCellsFromText(&s);
   EXPECT_EQ(g->Cells(0, 0), "x");
   EXPECT_EQ(s.Position(), 12) << "the stream stops at the foreign line";
 
-  auto h = NewGrid(2, 2);
+  auto h = GridfilesNewGrid(2, 2);
   h->SetCells(1, 1, "mine");
   const Rows before = Cells(*h);
   for (const std::string& bad : {std::string("99999999,99999999\r\n"), std::string("2,2\r\n5,0,far\r\n"),
@@ -416,7 +416,7 @@ TEST(GridFilesStream, ForeignLinesAndHostileStreams) {
 // Column figures
 
 TEST(GridFilesFigures, SumAverageMinMax) {
-  auto g = NewGrid(2, 7);
+  auto g = GridfilesNewGrid(2, 7);
   const std::vector<std::string> v{"head", "4", "", "x", "-2", "10", "1,000"};
   for (int r = 0; r < 7; ++r) g->SetCells(1, r, v[r]);
   EXPECT_DOUBLE_EQ(g->ColumnSum(1, 1, 5), 12);
@@ -428,7 +428,7 @@ TEST(GridFilesFigures, SumAverageMinMax) {
   g->MergeCells(1, 4, 1, 2);
   EXPECT_DOUBLE_EQ(g->ColumnSum(1, 1, 5), 2) << "the covered cell does not count";
 
-  auto h = NewGrid(2, 5);
+  auto h = GridfilesNewGrid(2, 5);
   for (int r = 1; r < 5; ++r) h->SetCells(1, r, std::to_string(r));
   h->HideRow(2);
   EXPECT_DOUBLE_EQ(h->ColumnSum(1, 1, 3), 1 + 3 + 4) << "display rows";
@@ -442,7 +442,7 @@ TEST(GridFilesFigures, SumAverageMinMax) {
 TEST(GridFilesWorkbook, UsedRangeSheetsAndValues) {
   TTempDir dir;
   const std::string book = AtomWorkbook(dir);
-  auto g = NewGrid(5, 5);
+  auto g = GridfilesNewGrid(5, 5);
   g->LoadExcelFile(book);
   EXPECT_EQ(g->ColCount(), 3);
   EXPECT_EQ(g->RowCount(), 4);
@@ -461,7 +461,7 @@ TEST(GridFilesWorkbook, UsedRangeSheetsAndValues) {
 
 TEST(GridFilesWorkbook, SaveAndReload) {
   TTempDir dir;
-  auto g = NewGrid(30, 3);
+  auto g = GridfilesNewGrid(30, 3);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 30; c += 7) g->SetCells(c, r, "r" + std::to_string(r) + "c" + std::to_string(c));
   g->SetCells(29, 2, "end");
@@ -472,7 +472,7 @@ TEST(GridFilesWorkbook, SaveAndReload) {
   EXPECT_EQ(WorkbookColumnName(29), "AD");
   EXPECT_EQ(WorkbookColumnName(51), "AZ");
 
-  auto h = NewGrid();
+  auto h = GridfilesNewGrid();
   h->LoadExcelFile(name);
   EXPECT_EQ(h->ColCount(), 30);
   EXPECT_EQ(h->RowCount(), 3);
@@ -481,7 +481,7 @@ TEST(GridFilesWorkbook, SaveAndReload) {
   EXPECT_EQ(h->Cells(1, 1), "line\nbreak \xC3\xA9 3.5") << "CR removed on save";
 
   // A named sheet goes into the existing workbook beside the first.
-  auto s = NewGrid(1, 1);
+  auto s = GridfilesNewGrid(1, 1);
   s->SetCells(0, 0, "second");
   s->SaveExcelSheet(name, "Extra", false);
   h->LoadExcelSheet(name, "Extra");
@@ -492,7 +492,7 @@ TEST(GridFilesWorkbook, SaveAndReload) {
 
 TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
   TTempDir dir;
-  auto g = NewGrid(2, 2);
+  auto g = GridfilesNewGrid(2, 2);
   g->SetCells(0, 0, "mine");
   const Rows before = Cells(*g);
   auto expectMessage = [&](const std::string& File, const std::string& Message) {
@@ -543,7 +543,7 @@ TEST(GridFilesWorkbook, XlsReads) {
                                {{0, 0, false, 0, 0}, {0, 1, true, 0.25, 0}, {1, 0, false, 0, 1}, {1, 1, true, 3, 0}},
                                2, 2));
   EXPECT_EQ(WorkbookFormatOf(name), wfXls);
-  auto g = NewGrid(5, 5);
+  auto g = GridfilesNewGrid(5, 5);
   g->LoadExcelSheet(name, "Atoms");
   EXPECT_EQ(Cells(*g), (Rows{{"Fe", "0.25"}, {"O", "3"}}));
 
@@ -646,7 +646,7 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
        dir.Write("text.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, longText)),
        "a text cell longer than its record"},
   };
-  auto g = NewGrid(2, 2);
+  auto g = GridfilesNewGrid(2, 2);
   g->SetCells(0, 0, "mine");
   const Rows before = Cells(*g);
   for (const auto& c : cases) {

@@ -12,10 +12,10 @@
 
 namespace {
 
-using Snapshot = std::vector<std::vector<std::string>>;
+using GridgroupSnapshot = std::vector<std::vector<std::string>>;
 
-Snapshot Take(TPlusStringGrid& g) {
-  Snapshot s(g.RowCount());
+GridgroupSnapshot Take(TPlusStringGrid& g) {
+  GridgroupSnapshot s(g.RowCount());
   for (int r = 0; r < g.RowCount(); ++r)
     for (int c = 0; c < g.ColCount(); ++c) s[r].push_back(g.GetCellRaw(c, r));
   return s;
@@ -40,7 +40,7 @@ TEST(GridGroup, GroupAndUnGroupRestoreEveryCell) {
   for (bool summary : {false, true}) {
     SCOPED_TRACE(summary ? "with summary rows" : "without summary rows");
     auto g = Table({"A", "A", "B", "B", "C"});
-    const Snapshot before = Take(*g);
+    const GridgroupSnapshot before = Take(*g);
     g->Grouping()->SetSummary(summary);
     EXPECT_EQ(g->GroupColumn(), -1);
     g->Group(2);
@@ -86,7 +86,7 @@ TEST(GridGroup, StoredTextsComeBackUnderADisplayEvent) {
   g->OnGetDisplText = [](TObject*, int, int, std::string& v) {
     for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   };
-  const Snapshot before = Take(*g);
+  const GridgroupSnapshot before = Take(*g);
   g->Group(2);
   int headers = 0;
   for (int r = 1; r < g->RowCount(); ++r) headers += g->IsNode(r);
@@ -97,7 +97,7 @@ TEST(GridGroup, StoredTextsComeBackUnderADisplayEvent) {
 
 TEST(GridGroup, HeaderTextOnColumnOneAndGroupingOnColumnZero) {
   auto g = Table({"x", "y", "x"}, 1);
-  const Snapshot before = Take(*g);
+  const GridgroupSnapshot before = Take(*g);
   g->Group(1);
   EXPECT_EQ(g->Cells(1, 1), "x") << "the header text ends in column 1";
   EXPECT_EQ(g->GetNodeSpan(1), 3);
@@ -111,7 +111,7 @@ TEST(GridGroup, HeaderTextOnColumnOneAndGroupingOnColumnZero) {
 
   auto z = Table({"p", "p", "q"}, 0);
   z->SetFixedCols(0);
-  const Snapshot zb = Take(*z);
+  const GridgroupSnapshot zb = Take(*z);
   z->Group(0);
   EXPECT_EQ(z->GroupColumn(), 0);
   z->UnGroup();
@@ -120,7 +120,7 @@ TEST(GridGroup, HeaderTextOnColumnOneAndGroupingOnColumnZero) {
 
 TEST(GridGroup, ColoursAndMergedHeaders) {
   auto g = Table({"A", "B"});
-  const Snapshot before = Take(*g);
+  const GridgroupSnapshot before = Take(*g);
   g->Grouping()->SetHeaderColor(clRed);
   g->Grouping()->SetMergeHeader(true);
   g->Group(2);
@@ -151,9 +151,9 @@ TEST(GridGroup, ResettingARowColourKeepsTheRest) {
 
 TEST(GridGroup, SubGroupInsideGroups) {
   auto g = Table({"A", "A", "A", "B"});
-  const Snapshot before = Take(*g);
+  const GridgroupSnapshot before = Take(*g);
   for (int r = 1; r <= 4; ++r) g->SetCells(1, r, std::string(1, "kkmn"[r - 1]));
-  const Snapshot withKeys = Take(*g);
+  const GridgroupSnapshot withKeys = Take(*g);
   g->Group(2);
   g->SubGroup(1);
   std::vector<std::string> subs;
@@ -164,7 +164,7 @@ TEST(GridGroup, SubGroupInsideGroups) {
   g->UnSubGroup(1);
   EXPECT_EQ(g->GetNodeSpan(1), 4);
   g->UnGroup();
-  Snapshot after = Take(*g);
+  GridgroupSnapshot after = Take(*g);
   EXPECT_EQ(after, withKeys);
   (void)before;
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using GridnodesStrings = std::vector<std::string>;
 
 // One fixed row; column 1 holds "r<row>".
 std::unique_ptr<TPlusStringGrid> Labelled(int rows) {
@@ -22,8 +22,8 @@ std::unique_ptr<TPlusStringGrid> Labelled(int rows) {
   return g;
 }
 
-Strings Shown(TPlusStringGrid& g) {
-  Strings v;
+GridnodesStrings Shown(TPlusStringGrid& g) {
+  GridnodesStrings v;
   for (int r = 1; r < g.RowCount(); ++r) v.push_back(g.Cells(1, r));
   return v;
 }
@@ -32,7 +32,7 @@ int Level(TPlusStringGrid& g, int r) {
   return g.HasCellProperties(0, r) ? g.GetCellProperties(0, r)->NodeLevel() : 0;
 }
 
-struct TClickGrid : TPlusStringGrid {
+struct TGridnodesClickGrid : TPlusStringGrid {
   using TPlusStringGrid::TPlusStringGrid;
   using TPlusStringGrid::MouseDown;
 };
@@ -70,15 +70,15 @@ TEST(GridNodes, ContractingANestedBlockAndExpandingItAgain) {
 
   g->ContractNode(3);
   EXPECT_TRUE(g->GetNodeState(3));
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r2", "r3", "r6", "r7", "r8", "r9"}));
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r6", "r7", "r8", "r9"}));
   g->ContractNode(1);
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r7", "r8", "r9"}));
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r7", "r8", "r9"}));
   g->ExpandNode(1);
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}));
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}));
   EXPECT_FALSE(g->GetNodeState(3)) << "the nested node reads expanded";
 
   g->ContractAll();
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r7", "r8", "r9"}));
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r7", "r8", "r9"}));
   g->ExpandAll();
   EXPECT_EQ(g->RowCount(), 10);
   g->RemoveAllNodes();
@@ -92,13 +92,13 @@ TEST(GridNodes, ExpandOneAndSpanZero) {
   g->AddNode(4, 0);  // up to the next node
   g->AddNode(7, 2);
   g->ContractNode(4);
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r2", "r3", "r4", "r7", "r8"}));
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "r7", "r8"}));
   g->ExpandNode(4);
   g->CellNode()->SetExpandOne(true);
   g->ContractNode(1);
   g->ExpandNode(1);
   EXPECT_FALSE(g->GetNodeState(1));
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r2", "r3", "r4", "r7"}))
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "r7"}))
       << "the other expanded nodes were contracted";
 }
 
@@ -117,7 +117,7 @@ TEST(GridNodes, ChildRowsInsideTwoLevels) {
   g->DeleteChildRow(3);
   EXPECT_EQ(g->GetNodeSpan(1), 5);
   EXPECT_EQ(g->GetNodeSpan(2), 3);
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}));
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}));
 }
 
 TEST(GridNodes, RowsOutsideNodesKeepHiddenRowsInPlace) {
@@ -126,11 +126,11 @@ TEST(GridNodes, RowsOutsideNodesKeepHiddenRowsInPlace) {
   g->ContractNode(1);
   g->InsertRowAt(5);
   g->ExpandNode(1);
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r2", "r3", "r4", "", "r5", "r6", "r7"}));
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "", "r5", "r6", "r7"}));
   g->ContractNode(1);
   g->DeleteRowAt(5);
   g->ExpandNode(1);
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
 }
 
 TEST(GridNodes, FilteringAContractedGridKeepsTheRowOrder) {
@@ -144,7 +144,7 @@ TEST(GridNodes, FilteringAContractedGridKeepsTheRowOrder) {
   g->SetFilterActive(true);
   g->SetFilterActive(false);
   g->ExpandNode(2);
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
 }
 
 TEST(GridNodes, AutomaticRowsAndClearingGoThroughTheNodes) {
@@ -159,7 +159,7 @@ TEST(GridNodes, AutomaticRowsAndClearingGoThroughTheNodes) {
   g->AutoDeleteRow(2);
   EXPECT_EQ(g->GetNodeSpan(1), 3);
   g->AutoDeleteRow(5);
-  EXPECT_EQ(Shown(*g), (Strings{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
 
   g->ContractNode(1);
   g->ClearAll();
@@ -169,7 +169,7 @@ TEST(GridNodes, AutomaticRowsAndClearingGoThroughTheNodes) {
 }
 
 TEST(GridNodes, GlyphClickWithEvents) {
-  TClickGrid g(nullptr);
+  TGridnodesClickGrid g(nullptr);
   g.SetBounds(0, 0, 300, 300);
   g.SetColCount(3);
   g.SetRowCount(6);

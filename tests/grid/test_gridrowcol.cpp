@@ -19,7 +19,7 @@ struct TCountedContent : TObject {
 };
 
 // A grid whose column 1 holds "r<row>" in every row.
-std::unique_ptr<TPlusStringGrid> LabelledGrid(int rows, int cols = 4) {
+std::unique_ptr<TPlusStringGrid> GridrowcolLabelledGrid(int rows, int cols = 4) {
   auto g = std::make_unique<TPlusStringGrid>(nullptr);
   g->SetColCount(cols);
   g->SetRowCount(rows);
@@ -27,7 +27,7 @@ std::unique_ptr<TPlusStringGrid> LabelledGrid(int rows, int cols = 4) {
   return g;
 }
 
-std::vector<std::string> Column(TPlusStringGrid& g, int c) {
+std::vector<std::string> GridrowcolColumn(TPlusStringGrid& g, int c) {
   std::vector<std::string> v;
   for (int r = 0; r < g.RowCount(); ++r) v.push_back(g.Cells(c, r));
   return v;
@@ -49,7 +49,7 @@ struct TChangeLog {
 };
 
 TEST(GridRows, InsertMovesTextsRecordsAndHeightsWithTheirRows) {
-  auto g = LabelledGrid(6);
+  auto g = GridrowcolLabelledGrid(6);
   g->GetCellProperties(2, 3)->SetBrushColor(clRed);
   g->SetRowHeights(3, 40);
   TChangeLog log;
@@ -58,7 +58,7 @@ TEST(GridRows, InsertMovesTextsRecordsAndHeightsWithTheirRows) {
   g->InsertRows(2, 2);
 
   EXPECT_EQ(g->RowCount(), 8);
-  EXPECT_EQ(Column(*g, 1), (std::vector<std::string>{"r0", "r1", "", "", "r2", "r3", "r4", "r5"}));
+  EXPECT_EQ(GridrowcolColumn(*g, 1), (std::vector<std::string>{"r0", "r1", "", "", "r2", "r3", "r4", "r5"}));
   EXPECT_EQ(g->GetCellProperties(2, 5)->BrushColor(), clRed);
   EXPECT_EQ(g->GetCellProperties(2, 5)->OwnerRow(), 5);
   EXPECT_EQ(g->RowHeights(5), 40);
@@ -77,7 +77,7 @@ TEST(GridRows, InsertMovesTextsRecordsAndHeightsWithTheirRows) {
 }
 
 TEST(GridRows, RemoveFreesTheRemovedRowsRecordsOnly) {
-  auto g = LabelledGrid(8);
+  auto g = GridrowcolLabelledGrid(8);
   gFreed = 0;
   AddCountedGraphic(*g, 2, 3);
   AddCountedGraphic(*g, 2, 5);
@@ -87,7 +87,7 @@ TEST(GridRows, RemoveFreesTheRemovedRowsRecordsOnly) {
 
   EXPECT_EQ(gFreed, 1);
   EXPECT_EQ(g->RowCount(), 6);
-  EXPECT_EQ(Column(*g, 1), (std::vector<std::string>{"r0", "r1", "r2", "r5", "r6", "r7"}));
+  EXPECT_EQ(GridrowcolColumn(*g, 1), (std::vector<std::string>{"r0", "r1", "r2", "r5", "r6", "r7"}));
   EXPECT_EQ(g->GetCellType(2, 3), ctBitmap) << "row 5's graphic moved up with its row";
   EXPECT_EQ(g->GetCellProperties(3, 4)->FontColor(), clBlue);
   g.reset();
@@ -97,7 +97,7 @@ TEST(GridRows, RemoveFreesTheRemovedRowsRecordsOnly) {
 TEST(GridRows, GrowingAndShrinkingLeaksNothing) {
   gFreed = 0;
   {
-    auto g = LabelledGrid(10);
+    auto g = GridrowcolLabelledGrid(10);
     g->SetRowCount(100);
     for (int r = 0; r < 100; ++r) AddCountedGraphic(*g, 2, r);
     g->RemoveRows(50, 20);
@@ -121,7 +121,7 @@ TEST(GridRows, CurrentRowAfterRemoval) {
       {3, 1, 6, -1, true},  // all normal rows go: the selection is hidden
   };
   for (const Case& c : cases) {
-    auto g = LabelledGrid(8);
+    auto g = GridrowcolLabelledGrid(8);
     g->SetFixedFooters(1);
     g->SetRow(c.current);
     g->RemoveRows(c.from, c.count);
@@ -131,14 +131,14 @@ TEST(GridRows, CurrentRowAfterRemoval) {
     }
   }
   // Every row removed: the layer's one row remains, empty.
-  auto g = LabelledGrid(5);
+  auto g = GridrowcolLabelledGrid(5);
   g->RemoveRows(0, 5);
   EXPECT_EQ(g->RowCount(), 1);
   EXPECT_EQ(g->Cells(1, 0), "");
 }
 
 TEST(GridRows, HiddenRowsKeepTheirPlaceAcrossInsertAndRemove) {
-  auto g = LabelledGrid(8);
+  auto g = GridrowcolLabelledGrid(8);
   g->HideRow(5);  // display rows: r0 r1 r2 r3 r4 r6 r7
   g->RemoveRows(1, 2);
   EXPECT_EQ(static_cast<TGridItem*>(g->HiddenRowList()->Items(0))->Idx(), 3);
@@ -146,11 +146,11 @@ TEST(GridRows, HiddenRowsKeepTheirPlaceAcrossInsertAndRemove) {
   g->SetCells(1, 1, "new");
   EXPECT_EQ(static_cast<TGridItem*>(g->HiddenRowList()->Items(0))->Idx(), 4);
   g->UnHideRowsAll();
-  EXPECT_EQ(Column(*g, 1), (std::vector<std::string>{"r0", "new", "r3", "r4", "r5", "r6", "r7"}));
+  EXPECT_EQ(GridrowcolColumn(*g, 1), (std::vector<std::string>{"r0", "new", "r3", "r4", "r5", "r6", "r7"}));
 }
 
 TEST(GridRows, ModifiedAndDisjunctMarksFollowTheirRows) {
-  auto g = LabelledGrid(8);
+  auto g = GridrowcolLabelledGrid(8);
   g->ShowModified()->SetEnabled(true);
   g->SetRowModified(4, true);
   g->InsertRows(2, 1);
@@ -159,7 +159,7 @@ TEST(GridRows, ModifiedAndDisjunctMarksFollowTheirRows) {
   g->RemoveRows(1, 2);
   EXPECT_TRUE(g->GetRowModified(3));
 
-  auto h = LabelledGrid(8);
+  auto h = GridrowcolLabelledGrid(8);
   h->MouseActions()->SetDisjunctRowSelect(true);
   h->SetRowSelect(2, true);
   h->SetRowSelect(5, true);
@@ -170,38 +170,38 @@ TEST(GridRows, ModifiedAndDisjunctMarksFollowTheirRows) {
   EXPECT_TRUE(h->GetRowSelect(5));
   EXPECT_FALSE(h->GetRowSelect(3));
   h->RemoveSelectedRows();
-  EXPECT_EQ(Column(*h, 1), (std::vector<std::string>{"r0", "r1", "r4", "r7"}));
+  EXPECT_EQ(GridrowcolColumn(*h, 1), (std::vector<std::string>{"r0", "r1", "r4", "r7"}));
 }
 
 TEST(GridRows, RemoveSelectedRowsOfTheSelectionRectangle) {
-  auto g = LabelledGrid(8);
+  auto g = GridrowcolLabelledGrid(8);
   g->SetSelection(TGridRect{1, 2, 2, 4});
   g->RemoveSelectedRows();
-  EXPECT_EQ(Column(*g, 1), (std::vector<std::string>{"r0", "r1", "r5", "r6", "r7"}));
+  EXPECT_EQ(GridrowcolColumn(*g, 1), (std::vector<std::string>{"r0", "r1", "r5", "r6", "r7"}));
 }
 
 TEST(GridRows, RemoveRowsShiftedAndUnreleased) {
-  auto g = LabelledGrid(6);
+  auto g = GridrowcolLabelledGrid(6);
   gFreed = 0;
   AddCountedGraphic(*g, 2, 2);
   g->SetRowHeights(3, 33);
   g->RemoveRowsShifted(2, 1);
   EXPECT_EQ(gFreed, 1);
-  EXPECT_EQ(Column(*g, 1), (std::vector<std::string>{"r0", "r1", "r3", "r4", "r5"}));
+  EXPECT_EQ(GridrowcolColumn(*g, 1), (std::vector<std::string>{"r0", "r1", "r3", "r4", "r5"}));
   EXPECT_EQ(g->RowHeights(2), 33);
 
   // Unreleased: the caller keeps the record; heights stay where they were.
   auto* kept = g->GetCellProperties(3, 1);
   kept->SetBrushColor(clLime);
   g->RemoveRowsUnreleased(1, 1);
-  EXPECT_EQ(Column(*g, 1), (std::vector<std::string>{"r0", "r3", "r4", "r5"}));
+  EXPECT_EQ(GridrowcolColumn(*g, 1), (std::vector<std::string>{"r0", "r3", "r4", "r5"}));
   EXPECT_EQ(g->RowHeights(2), 33);
   EXPECT_FALSE(g->HasCellProperties(3, 1));
   delete kept;
 }
 
 TEST(GridCols, RemoveFreesGraphicsAndInsertAddsShownDefaultColumns) {
-  auto g = LabelledGrid(4, 5);
+  auto g = GridrowcolLabelledGrid(4, 5);
   for (int c = 0; c < 5; ++c) g->SetCells(c, 0, "c" + std::to_string(c));
   g->SetColWidths(3, 99);
   gFreed = 0;
@@ -237,7 +237,7 @@ TEST(GridCols, RemoveFreesGraphicsAndInsertAddsShownDefaultColumns) {
 }
 
 TEST(GridCols, ColumnOrderIsFilledOnlyWhenEmpty) {
-  auto g = LabelledGrid(3, 4);
+  auto g = GridrowcolLabelledGrid(3, 4);
   g->InitColumnOrder();
   ASSERT_EQ(g->ColumnOrder()->Count(), 4);
   EXPECT_EQ(g->ColumnOrder()->GetItem(3), 3);
@@ -249,7 +249,7 @@ TEST(GridCols, ColumnOrderIsFilledOnlyWhenEmpty) {
 }
 
 TEST(GridClear, ClearRectDissolvesMergesAndClearsTexts) {
-  auto g = LabelledGrid(6);
+  auto g = GridrowcolLabelledGrid(6);
   g->MergeCells(1, 1, 2, 2);
   g->SetCells(1, 1, "merged");
   g->GetCellProperties(1, 1)->SetBrushColor(clYellow);
@@ -275,7 +275,7 @@ TEST(GridClear, ClearRectDissolvesMergesAndClearsTexts) {
 }
 
 TEST(GridClear, ClearAllFreesEveryRecord) {
-  auto g = LabelledGrid(5);
+  auto g = GridrowcolLabelledGrid(5);
   gFreed = 0;
   AddCountedGraphic(*g, 0, 0);
   AddCountedGraphic(*g, 3, 4);
@@ -285,7 +285,7 @@ TEST(GridClear, ClearAllFreesEveryRecord) {
 }
 
 TEST(GridRows, AddRowKeepsAFloatingFooterLast) {
-  auto g = LabelledGrid(4);
+  auto g = GridrowcolLabelledGrid(4);
   g->SetCells(1, 3, "total");
   g->FloatingFooter()->SetVisible(true);
   g->AddRow();
@@ -293,7 +293,7 @@ TEST(GridRows, AddRowKeepsAFloatingFooterLast) {
   EXPECT_EQ(g->Cells(1, 4), "total");
   EXPECT_EQ(g->Cells(1, 3), "");
 
-  auto h = LabelledGrid(4);
+  auto h = GridrowcolLabelledGrid(4);
   h->AddRow();
   EXPECT_EQ(h->Cells(1, 3), "r3");
   EXPECT_EQ(h->Cells(1, 4), "");
@@ -303,29 +303,29 @@ TEST(GridRows, AddRowKeepsAFloatingFooterLast) {
 // Event hooks
 
 TEST(GridHooks, AutomaticRowsFireTheirEvents) {
-  auto g = LabelledGrid(3);
+  auto g = GridrowcolLabelledGrid(3);
   std::vector<std::string> events;
   g->OnAutoInsertRow = [&](TObject*, int r) { events.push_back("ins" + std::to_string(r)); };
   g->OnAutoDeleteRow = [&](TObject*, int r) { events.push_back("del" + std::to_string(r)); };
   g->AutoInsertRow(1);
-  EXPECT_EQ(Column(*g, 1), (std::vector<std::string>{"r0", "", "r1", "r2"}));
+  EXPECT_EQ(GridrowcolColumn(*g, 1), (std::vector<std::string>{"r0", "", "r1", "r2"}));
   g->AutoDeleteRow(1);
   g->AutoDeleteRow(1);
-  EXPECT_EQ(Column(*g, 1), (std::vector<std::string>{"r0", "r2"}));
+  EXPECT_EQ(GridrowcolColumn(*g, 1), (std::vector<std::string>{"r0", "r2"}));
   // The only normal row is emptied, not removed, while FixedRowAlways is off.
   g->AutoDeleteRow(1);
   EXPECT_EQ(g->RowCount(), 2);
   EXPECT_EQ(g->Cells(1, 1), "");
   EXPECT_EQ(events, (std::vector<std::string>{"ins1", "del1", "del1", "del1"}));
 
-  auto h = LabelledGrid(2);
+  auto h = GridrowcolLabelledGrid(2);
   h->SetFixedRowAlways(true);
   h->AutoDeleteRow(1);
   EXPECT_EQ(h->RowCount(), 1);
 }
 
 TEST(GridHooks, SavedTextOfCells) {
-  auto g = LabelledGrid(4);
+  auto g = GridrowcolLabelledGrid(4);
   g->AddCellCheckBox(2, 1, true, false);
   g->AddCellCheckBox(2, 2, false, false);
   g->SetCells(3, 1, "<b>bold</b> text");
@@ -351,7 +351,7 @@ TEST(GridHooks, SavedTextOfCells) {
 }
 
 TEST(GridHooks, LoadedTextPassesOnLoadCellAndIsStoredRaw) {
-  auto g = LabelledGrid(4);
+  auto g = GridrowcolLabelledGrid(4);
   int shown = 0;
   g->OnGetDisplText = [&](TObject*, int, int, std::string&) { ++shown; };
   g->OnLoadCell = [](TObject*, int, int, std::string& v) { v += "!"; };
@@ -361,7 +361,7 @@ TEST(GridHooks, LoadedTextPassesOnLoadCellAndIsStoredRaw) {
 }
 
 TEST(GridHooks, BalloonTexts) {
-  auto g = LabelledGrid(4);
+  auto g = GridrowcolLabelledGrid(4);
   std::string title, text;
   int icon = 0;
   struct Case {

@@ -21,7 +21,7 @@ struct TCountedGraphic : TCellGraphic {
   ~TCountedGraphic() override { --gLive; }
 };
 
-std::unique_ptr<TPlusStringGrid> NewGrid(int cols = 5, int rows = 10) {
+std::unique_ptr<TPlusStringGrid> PlusgridNewGrid(int cols = 5, int rows = 10) {
   auto g = std::make_unique<TPlusStringGrid>(nullptr);
   g->SetColCount(cols);
   g->SetRowCount(rows);
@@ -124,7 +124,7 @@ TEST(PlusGridCreation, EventsBindThroughTheirNames) {
 }
 
 TEST(PlusGridCreation, FixedRowsAndColsAlways) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   g->SetFixedRows(0);
   g->SetFixedCols(0);
   EXPECT_EQ(g->FixedRows(), 0);
@@ -157,7 +157,7 @@ TEST(PlusGridCreation, LoadedTakesOverTheFormSettings) {
 }
 
 TEST(PlusGridCreation, FixedColWidthEqualToDefaultLeavesFixedColumns) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   g->SetColWidths(0, 30);
   g->SetFixedColWidth(g->DefaultColWidth());
   EXPECT_EQ(g->ColWidths(0), 30);
@@ -169,7 +169,7 @@ TEST(PlusGridCreation, FixedColWidthEqualToDefaultLeavesFixedColumns) {
 TEST(PlusGridCreation, GrownAndShrunkGridLeaksNoRecord) {
   gLive = 0;
   {
-    auto g = NewGrid(3, 100);
+    auto g = PlusgridNewGrid(3, 100);
     for (int r = 0; r < 100; ++r) g->SetCellGraphic(1, r, new TCountedGraphic);
     g->GetCellProperties(2, 99)->SetBrushColor(clRed);
     EXPECT_EQ(gLive, 100);
@@ -182,13 +182,13 @@ TEST(PlusGridCreation, GrownAndShrunkGridLeaksNoRecord) {
 }
 
 TEST(PlusGridCreation, AssignCopiesFromAnotherGridOnly) {
-  auto a = NewGrid(3, 4);
+  auto a = PlusgridNewGrid(3, 4);
   a->SetCells(1, 1, "x");
   a->GetCellProperties(1, 1)->SetBrushColor(clRed);
   a->MergeCells(1, 2, 2, 2);
   a->Navigation()->SetAdvanceOnEnter(true);
   a->SetActiveCellColor(clYellow);
-  auto b = NewGrid();
+  auto b = PlusgridNewGrid();
   b->Assign(a.get());
   EXPECT_EQ(b->ColCount(), 3);
   EXPECT_EQ(b->RowCount(), 4);
@@ -205,7 +205,7 @@ TEST(PlusGridCreation, AssignCopiesFromAnotherGridOnly) {
 }
 
 TEST(PlusGridCreation, ReferencedComponentsAreForgottenWhenFreed) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   auto* pc = new TPictureContainer(nullptr);
   auto* il = new TImageList(nullptr);
   g->SetPictureContainer(pc);
@@ -309,7 +309,7 @@ TEST(PlusGridSettings, DefaultsOfTheObjects) {
 }
 
 TEST(PlusGridSettings, GridSetterCopiesIntoOwnedObject) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   TNavigation n;
   n.SetAdvanceOnEnter(true);
   TNavigation* owned = g->Navigation();
@@ -344,7 +344,7 @@ TEST(PlusGridSettings, NodeSettersRepaintOnlyOnChange) {
 }
 
 TEST(PlusGridSettings, DisjunctSelectionsExclusiveOnlyInTheDesigner) {
-  auto run = NewGrid();
+  auto run = PlusgridNewGrid();
   run->MouseActions()->SetDisjunctRowSelect(true);
   run->MouseActions()->SetDisjunctColSelect(true);
   EXPECT_TRUE(run->MouseActions()->DisjunctRowSelect());
@@ -452,7 +452,7 @@ TEST(PlusGridSettings, CellGraphicAssignLeavesContent) {
 // Typed access
 
 TEST(PlusGridTyped, GetCellFloatTable) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   struct Case {
     const char* text;
     double value;
@@ -471,7 +471,7 @@ TEST(PlusGridTyped, GetCellFloatTable) {
 }
 
 TEST(PlusGridTyped, GetCellIntTable) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   struct Case {
     const char* text;
     int value;
@@ -489,7 +489,7 @@ TEST(PlusGridTyped, GetCellIntTable) {
 
 TEST(PlusGridTyped, FloatsAndDatesWrittenWithoutTheProcessLocale) {
   TScopedLocale comma;
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   g->SetCellFloat(1, 1, 3.14159);
   EXPECT_EQ(g->Cells(1, 1), "3.14");
   g->SetFloatFormat("%.3f");
@@ -503,14 +503,14 @@ TEST(PlusGridTyped, FloatsAndDatesWrittenWithoutTheProcessLocale) {
 }
 
 TEST(PlusGridTyped, CoveredCellReadsTheBaseCell) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   g->SetCells(1, 1, "2.5");
   g->MergeCells(1, 1, 2, 2);
   EXPECT_DOUBLE_EQ(g->GetCellFloat(2, 2), 2.5);
 }
 
 TEST(PlusGridTyped, WideCellsKeepTheirEncoding) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   const std::u16string w = u"\u00c5ngstr\u00f6m \u03bb";
   g->SetWideCell(1, 1, w);
   EXPECT_TRUE(g->IsWideTextCell(1, 1));
@@ -521,7 +521,7 @@ TEST(PlusGridTyped, WideCellsKeepTheirEncoding) {
 }
 
 TEST(PlusGridTyped, CurrentRowReportsOnce) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   std::vector<std::pair<int, int>> log;
   g->OnRowUpdate = [&](TObject*, int o, int n) { log.emplace_back(o, n); };
   g->SetCurrentRow(3);
@@ -534,7 +534,7 @@ TEST(PlusGridTyped, CurrentRowReportsOnce) {
 }
 
 TEST(PlusGridTyped, RangesCoveredByTransfers) {
-  auto g = NewGrid(6, 8);
+  auto g = PlusgridNewGrid(6, 8);
   g->SetFixedFooters(1);
   g->SetFixedRightCols(1);
   EXPECT_EQ(g->GetFirstCol(), 0);
@@ -553,12 +553,12 @@ TEST(PlusGridTyped, RangesCoveredByTransfers) {
 // Headers, selections, marks, merging, hooks
 
 TEST(PlusGridCells, ColumnHeadersReachRowZeroOnlyWithFixedRows) {
-  auto g = NewGrid(3, 4);
+  auto g = PlusgridNewGrid(3, 4);
   g->ColumnHeaders()->Add("A");
   g->ColumnHeaders()->Add("two\\nlines");
   EXPECT_EQ(g->Cells(0, 0), "A");
   EXPECT_EQ(g->Cells(1, 0), "two\rlines") << "the cell line break";
-  auto h = NewGrid(3, 4);
+  auto h = PlusgridNewGrid(3, 4);
   h->SetFixedRows(0);
   TStringList list;
   list.Add("X");
@@ -571,7 +571,7 @@ TEST(PlusGridCells, ColumnHeadersReachRowZeroOnlyWithFixedRows) {
 }
 
 TEST(PlusGridCells, DisjunctRowSelection) {
-  auto g = NewGrid(3, 6);
+  auto g = PlusgridNewGrid(3, 6);
   g->MouseActions()->SetDisjunctRowSelect(true);
   std::vector<int> selected;
   bool veto = false;
@@ -600,7 +600,7 @@ TEST(PlusGridCells, DisjunctRowSelection) {
 }
 
 TEST(PlusGridCells, RangeSelectionCountsWithoutDisjunct) {
-  auto g = NewGrid(4, 8);
+  auto g = PlusgridNewGrid(4, 8);
   g->SetSelection(TGridRect{1, 2, 2, 5});
   EXPECT_EQ(g->RowSelectCount(), 4);
   EXPECT_TRUE(g->GetRowSelect(3));
@@ -612,7 +612,7 @@ TEST(PlusGridCells, RangeSelectionCountsWithoutDisjunct) {
 }
 
 TEST(PlusGridCells, RowModifiedMarks) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   EXPECT_FALSE(g->GetRowModified(50));
   g->SetRowModified(4, true);
   EXPECT_TRUE(g->GetRowModified(4));
@@ -620,7 +620,7 @@ TEST(PlusGridCells, RowModifiedMarks) {
 }
 
 TEST(PlusGridCells, MergedColumnsMergeRunsOfEqualCells) {
-  auto g = NewGrid(3, 7);
+  auto g = PlusgridNewGrid(3, 7);
   const char* a[] = {"h", "x", "x", "x", "y", "y", "z"};
   const char* b[] = {"h", "1", "1", "2", "3", "3", "3"};
   for (int r = 0; r < 7; ++r) {
@@ -643,7 +643,7 @@ TEST(PlusGridCells, MergedColumnsMergeRunsOfEqualCells) {
 }
 
 TEST(PlusGridCells, SizingEdgesOfFixedCells) {
-  auto g = NewGrid(4, 6);
+  auto g = PlusgridNewGrid(4, 6);
   TGridOptions o = g->Options();
   o.Include(goRowSizing);
   o.Include(goColSizing);
@@ -673,7 +673,7 @@ struct TRecorder : TGridChangeListener {
 };
 
 TEST(PlusGridCells, CellsChangedReachesEventAndListeners) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   TRecorder rec;
   std::vector<TRect> events;
   g->OnCellsChanged = [&](TObject*, TRect R) { events.push_back(R); };
@@ -687,7 +687,7 @@ TEST(PlusGridCells, CellsChangedReachesEventAndListeners) {
 }
 
 TEST(PlusGridCells, EditPermissionAndRowHooks) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   std::vector<std::pair<int, int>> asked;
   g->OnCanEditCell = [&](TObject*, int ARow, int ACol, bool& can) {
     asked.emplace_back(ACol, ARow);
@@ -712,7 +712,7 @@ TEST(PlusGridCells, EditPermissionAndRowHooks) {
 }
 
 TEST(PlusGridCells, CellColourHookOrder) {
-  auto g = NewGrid();
+  auto g = PlusgridNewGrid();
   g->GetCellProperties(1, 1)->SetBrushColor(clRed);
   g->GetCellProperties(1, 1)->SetFontColor(clBlue);
   TBrush brush;

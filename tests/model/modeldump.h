@@ -47,7 +47,7 @@ inline std::string DumpModel(const TRietveld& m) {
       << '\n';
     arr("  Spectrum", h.IncidentSpectrum.Spectrum);
     pairs("  Excluded", h.Excluded.Regions);
-    const TBackGround& bg = h.Background;
+    const zv_model::TBackGround& bg = h.Background;
     o << "  Background Kind=" << bg.Kind << " Offset=" << bg.Offset << " Smooth=" << bg.SmoothCycles << ','
       << bg.SmoothSteps << '\n';
     arr("  Coefficients", bg.Coefficients);

@@ -21,7 +21,7 @@ namespace {
 using Texts = std::vector<std::string>;
 
 // Joins lines with the given line end (each line gets one).
-std::string Lines(const std::vector<std::string>& lines, const std::string& eol = "\n") {
+std::string DatafilesLines(const std::vector<std::string>& lines, const std::string& eol = "\n") {
   std::string s;
   for (const std::string& l : lines) s += l + eol;
   return s;
@@ -146,7 +146,7 @@ TEST_F(DataFiles, DatLayoutsWithEitherLineEnd) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.Layout) + (eol[0] == '\r' ? " CR LF" : " LF"));
       TData d;
-      d.ReadDAT(Write("a.dat", Lines({"10.0 0.02 10.1 Sample A", c.Line}, eol)));
+      d.ReadDAT(Write("a.dat", DatafilesLines({"10.0 0.02 10.1 Sample A", c.Line}, eol)));
       EXPECT_EQ(Dialogs.Texts(), Texts{});
       ASSERT_EQ(d.Status(), 2);
       ASSERT_EQ(d.PointCount(), 6);
@@ -168,7 +168,7 @@ TEST_F(DataFiles, DatReadsTenFieldsPerLine) {
   std::string full, part;
   for (int j = 1; j <= 10; ++j) full += Fmt("%8d", j);
   part = Fmt("%8d%8d", 11, 12);
-  d.ReadDAT(Write("a.dat", Lines({"0.5 0.5 6.0", full, part, "trailing text is not read"})));
+  d.ReadDAT(Write("a.dat", DatafilesLines({"0.5 0.5 6.0", full, part, "trailing text is not read"})));
   ASSERT_EQ(d.PointCount(), 12);
   EXPECT_FLOAT_EQ(d.X()[11], 6.0f);
   EXPECT_FLOAT_EQ(d.Y()[11], 12.0f);
@@ -182,7 +182,7 @@ TEST_F(DataFiles, DatWarnsOnceAboutZeroX) {
   std::vector<std::string> lines{"0.0 0.05 5.0"};  // 101 points from x = 0
   for (int i = 0; i < 11; ++i) lines.push_back(ten);
   TData d;
-  d.ReadDAT(Write("z.dat", Lines(lines)));
+  d.ReadDAT(Write("z.dat", DatafilesLines(lines)));
   EXPECT_EQ(Dialogs.Texts(), Texts{"Opps"});
   EXPECT_EQ(d.PointCount(), 101);
   EXPECT_EQ(d.Status(), 2);
@@ -195,13 +195,13 @@ TEST_F(DataFiles, DatTitleIsUtf8CutAtACharacter) {
   std::string title;
   for (int i = 0; i < 80; ++i) title += e;
   TData d;
-  d.ReadDAT(Write("u.dat", Lines({"10.0 0.02 10.1 " + title, "   100.0   200.0   300.0   400.0   500.0   600.0"})));
+  d.ReadDAT(Write("u.dat", DatafilesLines({"10.0 0.02 10.1 " + title, "   100.0   200.0   300.0   400.0   500.0   600.0"})));
   std::string expected = " ";
   for (int i = 0; i < 65; ++i) expected += e;
   EXPECT_EQ(d.Title(), expected);
 
   // A title in the legacy code page becomes UTF-8.
-  d.ReadDAT(Write("w.dat", Lines({"10.0 0.02 10.1 Caf\xE9 \x80", "   100.0   200.0   300.0   400.0   500.0   600.0"})));
+  d.ReadDAT(Write("w.dat", DatafilesLines({"10.0 0.02 10.1 Caf\xE9 \x80", "   100.0   200.0   300.0   400.0   500.0   600.0"})));
   EXPECT_EQ(d.Title(), " Caf\xC3\xA9 \xE2\x82\xAC");
 }
 
@@ -212,23 +212,23 @@ TEST_F(DataFiles, DatMalformedGivesOneMessageAndAnEmptyRecord) {
     std::string Content;
     const char* Message;
   } cases[] = {
-      {"two header values", Lines({"10.0 0.02", six}), "Cannot determine datafile format."},
+      {"two header values", DatafilesLines({"10.0 0.02", six}), "Cannot determine datafile format."},
       {"empty file", "", "Cannot determine datafile format."},
-      {"zero step", Lines({"10.0 0.0 10.1", six}),
+      {"zero step", DatafilesLines({"10.0 0.0 10.1", six}),
        "Error reading data file at line 1: the step must be greater than 0."},
-      {"negative step", Lines({"10.1 -0.02 10.0", six}),
+      {"negative step", DatafilesLines({"10.1 -0.02 10.0", six}),
        "Error reading data file at line 1: the step must be greater than 0."},
-      {"stop below start", Lines({"10.1 0.02 10.0", six}),
+      {"stop below start", DatafilesLines({"10.1 0.02 10.0", six}),
        "Error reading data file at line 1: the stop value is below the start value."},
-      {"missing lines", Lines({"10.0 0.02 10.5", six + six.substr(0, 32), ""}),
+      {"missing lines", DatafilesLines({"10.0 0.02 10.5", six + six.substr(0, 32), ""}),
        "Error reading data file: the header announces 26 points but the file ends at line 2."},
-      {"absurd count", Lines({"0 1E-30 1E30", six}),
+      {"absurd count", DatafilesLines({"0 1E-30 1E30", six}),
        "Error reading data file: the header announces 1e+60 points but the file ends at line 2."},
-      {"bad number", Lines({"10.0 0.02 10.1", "   100.0   2x0.0   300.0   400.0   500.0   600.0"}),
+      {"bad number", DatafilesLines({"10.0 0.02 10.1", "   100.0   2x0.0   300.0   400.0   500.0   600.0"}),
        "Error reading data file at line 2: \"2x0.0\" is not a number."},
-      {"short line", Lines({"10.0 0.02 10.1", "   100.0   200.0"}),
+      {"short line", DatafilesLines({"10.0 0.02 10.1", "   100.0   200.0"}),
        "Error reading data file at line 2: a value is missing."},
-      {"beyond single range", Lines({"10.0 0.02 10.1", "   100.0  1.0E99   300.0   400.0   500.0   600.0"}),
+      {"beyond single range", DatafilesLines({"10.0 0.02 10.1", "   100.0  1.0E99   300.0   400.0   500.0   600.0"}),
        "Error reading data file at line 2: \"1.0E99\" is out of range."},
   };
   for (const auto& c : cases) {
@@ -263,7 +263,7 @@ TEST_F(DataFiles, GsasStandardLayouts) {
         (k <= 10 ? rec1 : rec2) += f;
       }
       TData d;
-      d.ReadGSAS(Write("a.gsas", Lines({"GSAS title", "BANK 1 12 2 CONST 1000.00 2.00 0 0 STD", rec1, rec2}, eol)));
+      d.ReadGSAS(Write("a.gsas", DatafilesLines({"GSAS title", "BANK 1 12 2 CONST 1000.00 2.00 0 0 STD", rec1, rec2}, eol)));
       EXPECT_EQ(Dialogs.Texts(), Texts{});
       ASSERT_EQ(d.Status(), 2);
       ASSERT_EQ(d.PointCount(), 12);
@@ -292,7 +292,7 @@ TEST_F(DataFiles, GsasEsdReadsTheShortLastRecordOnly) {
     }
   }
   TData d;
-  d.ReadGSAS(Write("e.gs", Lines(lines)));
+  d.ReadGSAS(Write("e.gs", DatafilesLines(lines)));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   ASSERT_EQ(d.PointCount(), 1003);
   ASSERT_EQ(d.Capacity(), 1003);
@@ -307,7 +307,7 @@ TEST_F(DataFiles, GsasAltKeepsTheWrittenX) {
   for (int k = 1; k <= 6; ++k) (k <= 4 ? rec1 : rec2) += Fmt("%8.1f%7.1f%5.2f", 2000.5 + k, 100.0 * k, 0.5 * k);
   TData d;
   // ALT wins over ESD on the same bank line.
-  d.ReadGSAS(Write("t.gs", Lines({"TOF", "BANK 1 6 2 RALF  1000.00 2.00 0 0 ALT ESD", rec1, rec2})));
+  d.ReadGSAS(Write("t.gs", DatafilesLines({"TOF", "BANK 1 6 2 RALF  1000.00 2.00 0 0 ALT ESD", rec1, rec2})));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   ASSERT_EQ(d.PointCount(), 6);
   EXPECT_FLOAT_EQ(d.Start(), 10.0f);
@@ -326,7 +326,7 @@ TEST_F(DataFiles, GsasThatEndsEarlyKeepsWhatItHolds) {
     SCOPED_TRACE(tail[0] ? "trailing empty lines" : "plain end");
     Dialogs.Clear();
     TData d;
-    d.ReadGSAS(Write("s.gs", Lines({"short", "BANK 1 30 3 CONST 1000.00 2.00 0 0 STD", rec, rec}) + tail));
+    d.ReadGSAS(Write("s.gs", DatafilesLines({"short", "BANK 1 30 3 CONST 1000.00 2.00 0 0 STD", rec, rec}) + tail));
     EXPECT_EQ(Dialogs.Texts(), Texts{"The GSAS datafile ends at line 4: only 20 of 30 points were read."});
     ASSERT_EQ(d.Status(), 2);
     ASSERT_EQ(d.PointCount(), 20);
@@ -350,7 +350,7 @@ TEST_F(DataFiles, GsasAnnouncingCountsAtTheTopOfTheIntegerRange) {
     SCOPED_TRACE(c.Bank);
     Dialogs.Clear();
     TData d;
-    d.ReadGSAS(Write("huge.gs", Lines({"huge", c.Bank, c.Record})));
+    d.ReadGSAS(Write("huge.gs", DatafilesLines({"huge", c.Bank, c.Record})));
     EXPECT_EQ(Dialogs.Texts(), Texts{"The GSAS datafile ends at line 3: only " + std::to_string(c.Points) +
                                      " of 2147483647 points were read."});
     ASSERT_EQ(d.Status(), 2);
@@ -366,25 +366,25 @@ TEST_F(DataFiles, GsasMalformedGivesOneMessageAndAnEmptyRecord) {
     std::string Content;
     const char* Message;
   } cases[] = {
-      {"no bank line", Lines({"t", "12 2 CONST", rec}), "Cannot determine GSAS datafile format."},
+      {"no bank line", DatafilesLines({"t", "12 2 CONST", rec}), "Cannot determine GSAS datafile format."},
       {"empty file", "", "Cannot determine GSAS datafile format."},
-      {"bad integer", Lines({"t", "BANK 1 1x 2 CONST 1000.00 2.00", rec}),
+      {"bad integer", DatafilesLines({"t", "BANK 1 1x 2 CONST 1000.00 2.00", rec}),
        "Error reading data file at line 2: \"1x\" is not an integer."},
-      {"missing coefficient", Lines({"t", "BANK 1 10 1 CONST 1000.00", rec}),
+      {"missing coefficient", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00", rec}),
        "Error reading data file at line 2: a value is missing."},
-      {"bad coefficient", Lines({"t", "BANK 1 10 1 CONST 1000.00 2.0x", rec}),
+      {"bad coefficient", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.0x", rec}),
        "Error reading data file at line 2: \"2.0x\" is not a number."},
-      {"no points", Lines({"t", "BANK 1 0 1 CONST 1000.00 2.00", rec}),
+      {"no points", DatafilesLines({"t", "BANK 1 0 1 CONST 1000.00 2.00", rec}),
        "Error reading data file at line 2: the numbers of points and records must be positive."},
-      {"too few records", Lines({"t", "BANK 1 25 2 CONST 1000.00 2.00", rec, rec}),
+      {"too few records", DatafilesLines({"t", "BANK 1 25 2 CONST 1000.00 2.00", rec, rec}),
        "Error reading data file at line 2: the bank line announces 25 points in 2 records."},
-      {"zero step", Lines({"t", "BANK 1 10 1 CONST 1000.00 0.00", rec}),
+      {"zero step", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 0.00", rec}),
        "Error reading data file at line 2: the step must be greater than 0."},
-      {"bad field", Lines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 8) + "   ab.0" + rec.substr(16)}),
+      {"bad field", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 8) + "   ab.0" + rec.substr(16)}),
        "Error reading data file at line 3: \"ab.0\" is not a number."},
-      {"short record", Lines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 40)}),
+      {"short record", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 40)}),
        "Error reading data file at line 3: a value is missing."},
-      {"no records", Lines({"t", "BANK 1 10 1 CONST 1000.00 2.00"}),
+      {"no records", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00"}),
        "The GSAS datafile ends at line 2: only 0 of 10 points were read."},
   };
   for (const auto& c : cases) {
@@ -404,13 +404,13 @@ TEST_F(DataFiles, XyBlankAndCommaSeparated) {
     std::string Content;
     std::vector<float> X, Y;
   } cases[] = {
-      {"blanks", Lines({"xy title", "1.0 5", " 2.0  7.5 extra", "3.0 -1e2"}), {1, 2, 3}, {5, 7.5f, -100}},
-      {"commas", Lines({"xy title", "1.0,5", "2.0, 7.5", "3.0 ,-1e2"}), {1, 2, 3}, {5, 7.5f, -100}},
-      {"tabs", Lines({"xy title", "1.0\t5", "2.0\t\t7.5", " 3.0\t-1e2"}), {1, 2, 3}, {5, 7.5f, -100}},
-      {"CR LF", Lines({"xy title", "1.0 5", "2.0 7.5", "3.0 -1e2"}, "\r\n"), {1, 2, 3}, {5, 7.5f, -100}},
-      {"trailing empty line", Lines({"xy title", "1.0 5", "3.0 6", ""}), {1, 3}, {5, 6}},
-      {"stops at text", Lines({"xy title", "1.0 5", "3.0 6", "end", "4 4"}), {1, 3}, {5, 6}},
-      {"one point", Lines({"xy title", "2.5 9"}), {2.5f}, {9}},
+      {"blanks", DatafilesLines({"xy title", "1.0 5", " 2.0  7.5 extra", "3.0 -1e2"}), {1, 2, 3}, {5, 7.5f, -100}},
+      {"commas", DatafilesLines({"xy title", "1.0,5", "2.0, 7.5", "3.0 ,-1e2"}), {1, 2, 3}, {5, 7.5f, -100}},
+      {"tabs", DatafilesLines({"xy title", "1.0\t5", "2.0\t\t7.5", " 3.0\t-1e2"}), {1, 2, 3}, {5, 7.5f, -100}},
+      {"CR LF", DatafilesLines({"xy title", "1.0 5", "2.0 7.5", "3.0 -1e2"}, "\r\n"), {1, 2, 3}, {5, 7.5f, -100}},
+      {"trailing empty line", DatafilesLines({"xy title", "1.0 5", "3.0 6", ""}), {1, 3}, {5, 6}},
+      {"stops at text", DatafilesLines({"xy title", "1.0 5", "3.0 6", "end", "4 4"}), {1, 3}, {5, 6}},
+      {"one point", DatafilesLines({"xy title", "2.5 9"}), {2.5f}, {9}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -476,8 +476,8 @@ TEST_F(DataFiles, XyMalformed) {
     const char* Message;
   } cases[] = {
       {"title only", "title\n", "The data file holds no data points."},
-      {"column heads", Lines({"title", "2theta counts", "1 2"}), "The data file holds no data points."},
-      {"beyond single range", Lines({"title", "1 2", "2 1e50"}),
+      {"column heads", DatafilesLines({"title", "2theta counts", "1 2"}), "The data file holds no data points."},
+      {"beyond single range", DatafilesLines({"title", "1 2", "2 1e50"}),
        "Error reading data file at line 3: \"1e50\" is out of range."},
   };
   for (const auto& c : cases) {
@@ -489,7 +489,7 @@ TEST_F(DataFiles, XyMalformed) {
   }
 }
 
-// Lines that the quick reading of plain line-feed files must read exactly as the general reading does (the
+// DatafilesLines that the quick reading of plain line-feed files must read exactly as the general reading does (the
 // general one also serves files with CR LF line ends, so each case runs with both).
 TEST_F(DataFiles, XyQuickAndGeneralReadingsAgree) {
   const struct {
@@ -522,7 +522,7 @@ TEST_F(DataFiles, XyQuickAndGeneralReadingsAgree) {
       SCOPED_TRACE(std::string(c.Case) + (eol[0] == '\r' ? " (CR LF)" : " (LF)"));
       Texts lines{"title"};
       lines.insert(lines.end(), c.Data.begin(), c.Data.end());
-      std::string content = Lines(lines, eol);
+      std::string content = DatafilesLines(lines, eol);
       if (std::string(c.Case) == "the last line without a line end") content.resize(content.size() - std::strlen(eol));
       TData d;
       Dialogs.Clear();
@@ -548,7 +548,7 @@ std::string Cpi(const std::string& start, const std::string& stop, const std::st
   std::vector<std::string> lines{"SIETRONICS XRD SCAN", start, stop, step, "Cu", "1.5406", "01-Jan-2000", "300",
                                  "scan", "SCANDATA"};
   for (int i = 1; i <= values; ++i) lines.push_back(std::to_string(100 * i));
-  return Lines(lines);
+  return DatafilesLines(lines);
 }
 
 TEST_F(DataFiles, CpiReadsTheIntensitiesPresent) {
@@ -606,11 +606,11 @@ TEST_F(DataFiles, ByteOrderMarkIsNotPartOfTheFirstLine) {
     const char* Title;
     int Points;
   } cases[] = {
-      {&TData::ReadDAT, "b.dat", Lines({"10.0 0.02 10.1 Sample A", "   100.0   200.0   300.0   400.0   500.0   600.0"}),
+      {&TData::ReadDAT, "b.dat", DatafilesLines({"10.0 0.02 10.1 Sample A", "   100.0   200.0   300.0   400.0   500.0   600.0"}),
        " Sample A", 6},
-      {&TData::ReadGSAS, "b.gs", Lines({"GSAS title", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}),
+      {&TData::ReadGSAS, "b.gs", DatafilesLines({"GSAS title", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}),
        "GSAS title", 2},
-      {&TData::ReadXY, "b.xy", Lines({"xy title", "1 2", "3 4"}), "xy title", 2},
+      {&TData::ReadXY, "b.xy", DatafilesLines({"xy title", "1 2", "3 4"}), "xy title", 2},
       {&TData::ReadCPI, "b.cpi", Cpi("1", "3", "1", 3), "SIETRONICS XRD SCAN", 3},
   };
   for (const auto& c : cases) {
@@ -679,9 +679,9 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
     std::string Content;
     int Points;
   } cases[] = {
-      {4, "a.dat", Lines({"1 1 3", "       1       2       3"}), 3},
-      {7, "a.gs", Lines({"t", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}), 2},
-      {9, "a.xy", Lines({"t", "1 1", "2 2", "3 3", "4 4"}), 4},
+      {4, "a.dat", DatafilesLines({"1 1 3", "       1       2       3"}), 3},
+      {7, "a.gs", DatafilesLines({"t", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}), 2},
+      {9, "a.xy", DatafilesLines({"t", "1 1", "2 2", "3 3", "4 4"}), 4},
       {10, "a.cpi", Cpi("1", "5", "1", 5), 5},
   };
   for (const auto& c : cases) {

@@ -136,7 +136,7 @@ TEST_F(DwbsImport, BackgroundModels) {
   ASSERT_TRUE(Import(Lines(Header("   0   4   0   3   0   0") +
                            std::vector<std::string>{" 10.0000 50.0000", " 20.0000 40.0000", " 30.0000 35.0000",
                                                     "       0", "  0.0000", "    0.00"})));
-  const TBackGround& bg = Model.Histogram(1)->Background;
+  const zv_model::TBackGround& bg = Model.Histogram(1)->Background;
   EXPECT_EQ(bg.Kind, bkUserPoints);
   ASSERT_EQ(bg.PointCount(), 3);
   EXPECT_FLOAT_EQ(bg.Points.GetY(2), 35.0f);

@@ -168,7 +168,7 @@ TEST_F(RefineTest, RunSequenceStartCyclesConvergeFinish) {
 }
 
 TEST_F(RefineTest, WorkFilesLiveInThePrivateWorkFolder) {
-  const std::string folder = WorkFolder();
+  const std::string folder = zv_sysinfo::WorkFolder();
   struct stat st {};
   ASSERT_EQ(::stat(folder.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 077, 0u) << "work folder open to others";
@@ -651,7 +651,7 @@ TEST(EngineErrorText, Texts) {
 class RefineRealEngine : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!std::filesystem::exists(ProgramFolder() + LibraryFileName("zudezez.dll")))
+    if (!std::filesystem::exists(zv_sysinfo::ProgramFolder() + LibraryFileName("zudezez.dll")))
       GTEST_SKIP() << "the engine library is not built";
     const char* source = std::getenv("ZELVORA_SOURCE_DIR");
     ASSERT_NE(source, nullptr);

@@ -81,7 +81,7 @@ TEST(ModelRecords, LimitsDropTheExcess) {
   EXPECT_EQ(ex.Count(), 49);
   EXPECT_EQ(ex.Regions.GetX(0), 0);
 
-  TBackGround bg;
+  zv_model::TBackGround bg;
   for (int i = 0; i < 55; ++i) bg.AddPoint(i, i);
   EXPECT_EQ(bg.PointCount(), 50);
 
@@ -236,7 +236,7 @@ TEST(Parameters, DeleteConstraintLeavesBothMembersRefined) {
   EXPECT_GE(l.IndexOfAddress(1, 0, 0, 2), 0);
 }
 
-TParameter Member(int h, int p, int a, int t, float ratio = 1) {
+TParameter RietclassMember(int h, int p, int a, int t, float ratio = 1) {
   TParameter q(h, p, a, t, 1);
   q.Multiplier = ratio;
   return q;
@@ -244,12 +244,12 @@ TParameter Member(int h, int p, int a, int t, float ratio = 1) {
 
 TEST(Parameters, AddConstraintKeepsTheRatioExactly) {
   TParameterList l;
-  l.AddConstraint(Member(0, 1, 1, 1), Member(0, 1, 2, 1, 12.5f));
+  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 12.5f));
   ASSERT_EQ(l.ConstraintCount(), 1);
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, 12.5f);
   ASSERT_EQ(l.ParameterCount(), 1);  // the first member is refined
   EXPECT_EQ(l.Refined[0]->Atom, 1);
-  l.AddConstraint(Member(0, 1, 2, 1), Member(0, 1, 1, 1));  // same pair: nothing
+  l.AddConstraint(RietclassMember(0, 1, 2, 1), RietclassMember(0, 1, 1, 1));  // same pair: nothing
   EXPECT_EQ(l.ConstraintCount(), 1);
 }
 
@@ -257,7 +257,7 @@ TEST(Parameters, AddConstraintUnrefinesTheNewSecondMember) {
   TParameterList l;
   l.SetRefined(0, 1, 1, 1, true);
   l.SetRefined(0, 1, 2, 1, true);
-  l.AddConstraint(Member(0, 1, 1, 1), Member(0, 1, 2, 1, -1));
+  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, -1));
   EXPECT_EQ(l.ParameterCount(), 1);
   l.Renumber();
   EXPECT_DOUBLE_EQ(l.GetCode(0, 1, 2, 1), -11);
@@ -265,8 +265,8 @@ TEST(Parameters, AddConstraintUnrefinesTheNewSecondMember) {
 
 TEST(Parameters, AddConstraintTurnsAroundWhenOnlyTheSecondIsTiedIn) {
   TParameterList l;
-  l.AddConstraint(Member(0, 1, 1, 1), Member(0, 1, 2, 1, 2));  // a2 = 2 a1
-  l.AddConstraint(Member(0, 1, 3, 1), Member(0, 1, 1, 1, 4));  // a1 = 4 a3, a1 leads already
+  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(0, 1, 3, 1), RietclassMember(0, 1, 1, 1, 4));  // a1 = 4 a3, a1 leads already
   ASSERT_EQ(l.ConstraintCount(), 2);
   EXPECT_TRUE(l.Constraints[1]->First.HasAddress(0, 1, 1, 1));
   EXPECT_TRUE(l.Constraints[1]->Second.HasAddress(0, 1, 3, 1));
@@ -275,8 +275,8 @@ TEST(Parameters, AddConstraintTurnsAroundWhenOnlyTheSecondIsTiedIn) {
 
 TEST(Parameters, AddConstraintChainsToTheLeaderOfASecondMember) {
   TParameterList l;
-  l.AddConstraint(Member(0, 1, 1, 1), Member(0, 1, 2, 1, 2));  // a2 = 2 a1
-  l.AddConstraint(Member(0, 1, 2, 1), Member(0, 1, 3, 1, 3));  // a3 = 3 a2 = 6 a1
+  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(0, 1, 2, 1), RietclassMember(0, 1, 3, 1, 3));  // a3 = 3 a2 = 6 a1
   ASSERT_EQ(l.ConstraintCount(), 2);
   EXPECT_TRUE(l.Constraints[1]->First.HasAddress(0, 1, 1, 1));
   EXPECT_FLOAT_EQ(l.Constraints[1]->Second.Multiplier, 6);
@@ -284,9 +284,9 @@ TEST(Parameters, AddConstraintChainsToTheLeaderOfASecondMember) {
 
 TEST(Parameters, AddConstraintBetweenTwoLeadersMergesTheirGroups) {
   TParameterList l;
-  l.AddConstraint(Member(0, 1, 1, 1), Member(0, 1, 2, 1, 2));  // a2 = 2 a1
-  l.AddConstraint(Member(0, 1, 3, 1), Member(0, 1, 4, 1, 5));  // a4 = 5 a3
-  l.AddConstraint(Member(0, 1, 1, 1), Member(0, 1, 3, 1, 3));  // a3 = 3 a1, so a4 = 15 a1
+  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(0, 1, 3, 1), RietclassMember(0, 1, 4, 1, 5));  // a4 = 5 a3
+  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 3, 1, 3));  // a3 = 3 a1, so a4 = 15 a1
   ASSERT_EQ(l.ConstraintCount(), 3);
   for (const auto& c : l.Constraints) EXPECT_TRUE(c->First.HasAddress(0, 1, 1, 1));
   EXPECT_FLOAT_EQ(l.Constraints[1]->Second.Multiplier, 15);
@@ -306,8 +306,8 @@ TEST(Parameters, RenumberAtomsFollowsMovedAndDeletedAtoms) {
   l.SetRefined(0, 1, 2, 5, true);   // n of atom 2, deleted
   l.SetRefined(0, 2, 2, 1, true);   // another phase
   l.SetRefined(0, 1, 0, 6, true);   // the cell of phase 1
-  l.AddConstraint(Member(0, 1, 2, 2), Member(0, 1, 4, 2, 2));  // y4 = 2 y2, y2 deleted
-  l.AddConstraint(Member(0, 1, 1, 3), Member(0, 1, 3, 3, -1));  // z3 = -z1
+  l.AddConstraint(RietclassMember(0, 1, 2, 2), RietclassMember(0, 1, 4, 2, 2));  // y4 = 2 y2, y2 deleted
+  l.AddConstraint(RietclassMember(0, 1, 1, 3), RietclassMember(0, 1, 3, 3, -1));  // z3 = -z1
   // New order: atom 3, atom 1, atom 4 (atom 2 deleted).
   l.RenumberAtoms(1, {2, 0, 1, 3});
   auto refined = [&](int p, int a, int t) { return l.IndexOfAddress(0, p, a, t) >= 0; };
@@ -337,9 +337,9 @@ TEST(Parameters, AddConstraintOfAParameterWithItselfChangesNothing) {
   // itself must neither unrefine it nor touch the ratios of its dependants.
   TParameterList l;
   l.SetRefined(1, 0, 0, 1, true);
-  l.AddConstraint(Member(0, 1, 1, 1), Member(0, 1, 2, 1, 2));  // a2 = 2 a1
-  l.AddConstraint(Member(1, 0, 0, 1), Member(1, 0, 0, 1, 3));
-  l.AddConstraint(Member(0, 1, 1, 1), Member(0, 1, 1, 1, 3));
+  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(1, 0, 0, 1), RietclassMember(1, 0, 0, 1, 3));
+  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 1, 1, 3));
   ASSERT_EQ(l.ConstraintCount(), 1);
   EXPECT_TRUE(l.Constraints[0]->Second.HasAddress(0, 1, 2, 1));
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, 2);
@@ -386,14 +386,14 @@ TEST(Parameters, Descriptions) {
 // Model root
 
 // A model of nh histograms and np phases with their samples.
-void Build(TRietveld& m, int nh, int np) {
+void RietclassBuild(TRietveld& m, int nh, int np) {
   for (int h = 0; h < nh; ++h) m.NewHistogram();
   for (int p = 0; p < np; ++p) m.NewPhase();
 }
 
 TEST(ModelRoot, NewHistogramAndPhaseMakeEverySample) {
   TRietveld m;
-  Build(m, 3, 1);
+  RietclassBuild(m, 3, 1);
   m.NewPhase();
   EXPECT_EQ(m.Samples.size(), 6u);
   for (int h = 1; h <= 3; ++h) {
@@ -412,13 +412,13 @@ TEST(ModelRoot, NewHistogramAndPhaseMakeEverySample) {
 
 TEST(ModelRoot, DeleteHistogramRenumbersSamplesParametersAndConstraints) {
   TRietveld m;
-  Build(m, 2, 1);
+  RietclassBuild(m, 2, 1);
   m.FindSample(2, 1)->U = 0.5f;
   auto& pl = m.Parameters;
   pl.SetRefined(2, 0, 0, 1, true);
   pl.SetRefined(1, 0, 0, 26, true);
   pl.SetRefined(0, 1, 0, 1, true);
-  pl.AddConstraint(Member(2, 1, 0, 3), Member(2, 1, 0, 4, 2));
+  pl.AddConstraint(RietclassMember(2, 1, 0, 3), RietclassMember(2, 1, 0, 4, 2));
   m.DeleteHistogram(1);
   EXPECT_EQ(m.HistogramCount(), 1);
   ASSERT_EQ(m.Samples.size(), 1u);
@@ -436,7 +436,7 @@ TEST(ModelRoot, DeleteHistogramRenumbersSamplesParametersAndConstraints) {
 
 TEST(ModelRoot, DeletePhaseKeepsScatteringAddresses) {
   TRietveld m;
-  Build(m, 1, 2);
+  RietclassBuild(m, 1, 2);
   m.Histogram(1)->ScatterFactors.AddNew();
   auto& pl = m.Parameters;
   pl.SetRefined(1, ScatterPhase, 1, 1, true);
@@ -453,12 +453,12 @@ TEST(ModelRoot, DeletePhaseKeepsScatteringAddresses) {
 
 TEST(ModelRoot, DeletingRenumbersConstraintMembersButNotScatteringMarkers) {
   TRietveld m;
-  Build(m, 2, 3);
+  RietclassBuild(m, 2, 3);
   for (int h = 1; h <= 2; ++h) m.Histogram(h)->ScatterFactors.AddNew();
   auto& pl = m.Parameters;
-  pl.AddConstraint(Member(0, 3, 1, 1), Member(2, 3, 0, 3, 2));                   // atom x leads sample U
-  pl.AddConstraint(Member(2, ScatterPhase, 1, 1), Member(1, ScatterPhase, 1, 1));  // f' of both histograms
-  pl.AddConstraint(Member(0, 2, 0, 1), Member(0, 1, 0, 1));                      // goes with phase 2
+  pl.AddConstraint(RietclassMember(0, 3, 1, 1), RietclassMember(2, 3, 0, 3, 2));                   // atom x leads sample U
+  pl.AddConstraint(RietclassMember(2, ScatterPhase, 1, 1), RietclassMember(1, ScatterPhase, 1, 1));  // f' of both histograms
+  pl.AddConstraint(RietclassMember(0, 2, 0, 1), RietclassMember(0, 1, 0, 1));                      // goes with phase 2
 
   m.DeletePhase(2);
   ASSERT_EQ(pl.ConstraintCount(), 2);
@@ -483,8 +483,8 @@ TEST(ModelRoot, DeletingRenumbersConstraintMembersButNotScatteringMarkers) {
 TEST(ModelRoot, DeletingOneSideOfAConstraint) {
   // Phase scale leads, histogram zero follows.
   auto make = [](TRietveld& m) {
-    Build(m, 2, 2);
-    m.Parameters.AddConstraint(Member(0, 2, 0, 1), Member(2, 0, 0, 1, 0.5f));
+    RietclassBuild(m, 2, 2);
+    m.Parameters.AddConstraint(RietclassMember(0, 2, 0, 1), RietclassMember(2, 0, 0, 1, 0.5f));
   };
   {
     TRietveld m;
@@ -505,7 +505,7 @@ TEST(ModelRoot, DeletingOneSideOfAConstraint) {
 
 TEST(ModelRoot, ParameterValuesByAddress) {
   TRietveld m;
-  Build(m, 1, 1);
+  RietclassBuild(m, 1, 1);
   m.Phase(1)->Scale = 0.25f;
   m.Phase(1)->AddAtom(TAtom());
   m.Histogram(1)->ScatterFactors.AddNew();
@@ -538,7 +538,7 @@ TEST(ModelRoot, ParameterValuesByAddress) {
 
 TEST(ModelRoot, ResetKeepsSomeControlValues) {
   TRietveld m;
-  Build(m, 1, 1);
+  RietclassBuild(m, 1, 1);
   m.Title = "x";
   m.Strategy = 2;
   m.FourierFile = 5;
@@ -565,14 +565,14 @@ TEST(ModelRoot, ResetKeepsSomeControlValues) {
 
 TEST(ModelRoot, ParameterNamesAreDecorated) {
   TRietveld m;
-  Build(m, 1, 1);
+  RietclassBuild(m, 1, 1);
   TAtom a;
   a.Label = "  O1";
   m.Phase(1)->AddAtom(a);
   m.Histogram(1)->ScatterFactors.AddNew()->Symbol = "FE  ";
   m.Parameters.SetRefined(0, 1, 1, 2, true);
   m.Parameters.SetRefined(1, 99, 1, 1, true);
-  m.Parameters.AddConstraint(Member(1, 0, 0, 1), Member(1, 1, 0, 3));
+  m.Parameters.AddConstraint(RietclassMember(1, 0, 0, 1), RietclassMember(1, 1, 0, 3));
   EXPECT_EQ(m.RefinedParameterName(1), "P  1: y (  O1)");
   EXPECT_EQ(m.RefinedParameterName(2), "H  1: f' :FE  ");
   EXPECT_EQ(m.RefinedParameterName(3), "H  1: Zero");
@@ -598,7 +598,7 @@ namespace {
 
 TEST(Parameters, ResolveCodesNextToExistingConstraints) {
   TParameterList l;
-  l.AddConstraint(Member(0, 1, 1, 1), Member(0, 1, 2, 1, 2));
+  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 2));
   l.AddParameter(1, 0, 0, 1, 21);
   l.AddParameter(1, 0, 0, 2, -21.5);
   l.AddParameter(0, 1, 1, 1, 31);  // already refined as a first member: ignored

@@ -9,9 +9,9 @@
 
 namespace {
 
-class TFakeWindow : public TTBRowLayoutWindow {
+class TDocklayoutFakeWindow : public TTBRowLayoutWindow {
  public:
-  TFakeWindow(std::string N, int Row, int Pos, int Len, int Cross = 20) : Name(std::move(N)), Len(Len), Cross(Cross) {
+  TDocklayoutFakeWindow(std::string N, int Row, int Pos, int Len, int Cross = 20) : Name(std::move(N)), Len(Len), Cross(Cross) {
     DockRow = Row;
     DockPos = Pos;
   }
@@ -43,15 +43,15 @@ class TFakeWindow : public TTBRowLayoutWindow {
 
 struct TFixture {
   TTBRowLayoutDock Dock;
-  std::vector<std::unique_ptr<TFakeWindow>> Owned;
+  std::vector<std::unique_ptr<TDocklayoutFakeWindow>> Owned;
   std::vector<TTBRowLayoutWindow*> List, Visible;
   explicit TFixture(int Width = 200, TTBDockPosition P = dpTop) {
     Dock.Position = P;
     Dock.Align = P == dpTop ? alTop : P == dpBottom ? alBottom : P == dpLeft ? alLeft : alRight;
     Dock.Bounds = IsVerticalDockPosition(P) ? Rect(0, 0, 30, Width) : Rect(0, 0, Width, 30);
   }
-  TFakeWindow* Add(const std::string& N, int Row, int Pos, int Len, int Cross = 20) {
-    Owned.push_back(std::make_unique<TFakeWindow>(N, Row, Pos, Len, Cross));
+  TDocklayoutFakeWindow* Add(const std::string& N, int Row, int Pos, int Len, int Cross = 20) {
+    Owned.push_back(std::make_unique<TDocklayoutFakeWindow>(N, Row, Pos, Len, Cross));
     Owned.back()->Vertical = IsVerticalDockPosition(Dock.Position);
     List.push_back(Owned.back().get());
     Visible.push_back(Owned.back().get());
@@ -186,7 +186,7 @@ TEST(DockRowLayout, DockThicknessAndKeptEdges) {
     F.Dock.FixAlign = C.FixAlign;
     F.Dock.DesignTime = C.Design;
     F.Dock.Bounds = IsVerticalDockPosition(C.Pos) ? Rect(10, 100, 40, 300) : Rect(10, 100, 210, 130);
-    TFakeWindow* W = C.WithWindow ? F.Add("W", 0, 0, 50) : nullptr;
+    TDocklayoutFakeWindow* W = C.WithWindow ? F.Add("W", 0, 0, 50) : nullptr;
     auto R = F.Run();
     EXPECT_EQ(R.NewBounds, C.Expected) << C.Pos << " " << C.Align;
     if (W) {
@@ -213,8 +213,8 @@ TEST(DockRowLayout, TiesKeepDockListOrderAndCommitStoresTheLayout) {
     if (Swap) std::swap(F.List[0], F.List[1]);
     F.Dock.Commit = true;
     F.Run();
-    TFakeWindow* First = Swap ? B : A;
-    TFakeWindow* Second = Swap ? A : B;
+    TDocklayoutFakeWindow* First = Swap ? B : A;
+    TDocklayoutFakeWindow* Second = Swap ? A : B;
     EXPECT_EQ(First->ComputedPos, 10);
     EXPECT_EQ(Second->ComputedPos, 10 + First->Len);
     EXPECT_EQ(Second->DockPos, 10 + First->Len);  // committed
@@ -291,8 +291,8 @@ TEST(DockRowLayout, DraggedWindowPushesSlidesAndIsCrowded) {
 }
 
 TEST(DockRowLayout, WindowsBeingDestroyedLeaveBothLists) {
-  struct TDying : TFakeWindow {
-    using TFakeWindow::TFakeWindow;
+  struct TDying : TDocklayoutFakeWindow {
+    using TDocklayoutFakeWindow::TDocklayoutFakeWindow;
     bool IsBeingDestroyed() const override { return true; }
   };
   TFixture F;

@@ -21,9 +21,9 @@
 
 namespace {
 
-class TBar : public TTBCustomDockableWindow {
+class TTbfloatBar : public TTBCustomDockableWindow {
  public:
-  TBar(TComponent* Owner, int W, int H) : TTBCustomDockableWindow(Owner), Size{W, H} {}
+  TTbfloatBar(TComponent* Owner, int W, int H) : TTBCustomDockableWindow(Owner), Size{W, H} {}
   TPoint Size;
   LRESULT KeyAnswer = 0;
   std::vector<unsigned> Keys;
@@ -49,8 +49,8 @@ struct TFloatForm : ::testing::Test {
     Dock->SetName("TBDock1");
     Dock->SetParent(Form.get());
   }
-  TBar* Bar(const std::string& Name, int Row, TTBDock* Into, int W = 50, int H = 20) {
-    auto* B = new TBar(Form.get(), W, H);
+  TTbfloatBar* Bar(const std::string& Name, int Row, TTBDock* Into, int W = 50, int H = 20) {
+    auto* B = new TTbfloatBar(Form.get(), W, H);
     B->SetName(Name);
     B->DockRow = Row;
     B->DockPos = 0;
@@ -127,7 +127,7 @@ TEST_F(TFloatForm, DoubleClickOnACannotFloatWindowLeavesItDocked) {
 }
 
 TEST_F(TFloatForm, AWindowWithoutFormCannotLeaveItsDock) {
-  TBar Loose(nullptr, 10, 10);
+  TTbfloatBar Loose(nullptr, 10, 10);
   Loose.SetName("Loose");
   try {
     Loose.SetCurrentDock(nullptr);
@@ -386,7 +386,7 @@ TEST_F(TFloatForm, DockRelaysMenuKeysToItsFloatingWindows) {
 TEST(TFloatLayout, SavedLayoutRestoresDockedAndFloatingWindows) {
   guitest::EnsureGui();
   std::map<std::string, std::string> Store;
-  auto MakeForm = [](TBar*& A, TBar*& B, TBar*& C, TTBDock*& Top, TTBDock*& Bottom) {
+  auto MakeForm = [](TTbfloatBar*& A, TTbfloatBar*& B, TTbfloatBar*& C, TTBDock*& Top, TTBDock*& Bottom) {
     auto F = std::make_unique<TForm>(nullptr);
     F->SetBounds(0, 0, 400, 300);
     Top = new TTBDock(F.get());
@@ -398,14 +398,14 @@ TEST(TFloatLayout, SavedLayoutRestoresDockedAndFloatingWindows) {
     Bottom->SetParent(F.get());
     int Row = 0;
     for (auto* W : {&A, &B, &C}) {
-      *W = new TBar(F.get(), 50, 20);
+      *W = new TTbfloatBar(F.get(), 50, 20);
       (*W)->SetName(std::string("TBToolbar") + char('A' + Row));
       (*W)->DockRow = Row++;
       (*W)->SetCurrentDock(Top);
     }
     return F;
   };
-  TBar *A, *B, *C;
+  TTbfloatBar *A, *B, *C;
   TTBDock *Top, *Bottom;
   {
     auto F = MakeForm(A, B, C, Top, Bottom);

@@ -115,7 +115,7 @@ TEST(WebUpdateUpdater, TheProgramWaitsForTheProcessAndLogs) {
     ::_exit(0);
   }
   int error = 0;
-  TProcessHandle upd = CreateProcessArgs({ProgramFolder() + "zelvora-upd", std::to_string(sleeper), "L", "/bin/true",
+  TProcessHandle upd = CreateProcessArgs({zv_sysinfo::ProgramFolder() + "zelvora-upd", std::to_string(sleeper), "L", "/bin/true",
                                           "main.bin_NEW"},
                                          NORMAL_PRIORITY_CLASS, dir.Path(), TStartupInfo{}, error);
   ASSERT_TRUE(upd) << SystemErrorText(error);

@@ -39,7 +39,7 @@ double Chebyshev(int k, double q, bool second) {
 }  // namespace
 
 double BackgroundValue(const THistogram& histogram, const TBackgroundRange& range, double x, double q, int& error) {
-  const TBackGround& bg = histogram.Background;
+  const zv_model::TBackGround& bg = histogram.Background;
   const auto& b = bg.Coefficients;
   const int terms = std::clamp(range.Terms, 1, 24);
   const double width = range.XMax - range.XMin;
@@ -112,7 +112,7 @@ double BackgroundValue(const THistogram& histogram, const TBackgroundRange& rang
 }
 
 double BackgroundDerivative(const THistogram& histogram, const TBackgroundRange& range, double x, double q, int k) {
-  const TBackGround& bg = histogram.Background;
+  const zv_model::TBackGround& bg = histogram.Background;
   const auto& b = bg.Coefficients;
   const int terms = std::clamp(range.Terms, 1, 24);
   if (k < 0 || k >= terms) return 0;
@@ -157,7 +157,7 @@ double BackgroundDerivative(const THistogram& histogram, const TBackgroundRange&
 
 void BackgroundDerivatives(const THistogram& histogram, const TBackgroundRange& range, double x, double q, int count,
                            double* out) {
-  const TBackGround& bg = histogram.Background;
+  const zv_model::TBackGround& bg = histogram.Background;
   const int terms = std::clamp(range.Terms, 1, 24);
   const double width = range.XMax - range.XMin;
   const double unit = width > 0 ? 2.0 * (x - range.XMin) / width - 1.0 : 0.0;

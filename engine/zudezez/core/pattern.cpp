@@ -1233,13 +1233,13 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
 
 // Four doubles at once (the compiler's vector extension; without wide
 // registers it works in pairs).
-using TV4 = double __attribute__((vector_size(32)));
-[[gnu::always_inline]] inline TV4 Load4(const double* p) {
-  TV4 v;
+using TPatternV4 = double __attribute__((vector_size(32)));
+[[gnu::always_inline]] inline TPatternV4 PatternLoad4(const double* p) {
+  TPatternV4 v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-[[gnu::always_inline]] inline void Store4(double* p, TV4 v) { std::memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void Store4(double* p, TPatternV4 v) { std::memcpy(p, &v, sizeof v); }
 
 // sin(b) / b and cos(b) for |b| <= pi / 2 from b^2, by their series (the
 // first term left out is below 2e-17), for doubles and four at once.
@@ -1271,7 +1271,7 @@ template <class T>
 }
 // v where u < 1, 0 beyond the reach.
 [[gnu::always_inline]] inline double Inside(double u, double v) { return u < 1 ? v : 0.0; }
-[[gnu::always_inline]] inline TV4 Inside(TV4 u, TV4 v) { return u < 1.0 ? v : TV4{0, 0, 0, 0}; }
+[[gnu::always_inline]] inline TPatternV4 Inside(TPatternV4 u, TPatternV4 v) { return u < 1.0 ? v : TPatternV4{0, 0, 0, 0}; }
 
 // Beyond exp(-50) of its height a Gaussian sub-peak adds nothing a double
 // can show next to the Lorentzian part of the same profile.
@@ -1363,7 +1363,7 @@ template <bool Partials>
   // exp(-KG eps (2 dd - eps)) by its series. Used only where nothing can
   // leave the double range and the series is exact enough.
   bool walking = false;
-  TV4 G[TShortList::Capacity], R[TShortList::Capacity];
+  TPatternV4 G[TShortList::Capacity], R[TShortList::Capacity];
   double c16 = 1;
   if (ka < kb) {
     ka &= ~std::size_t(3);
@@ -1393,14 +1393,14 @@ template <bool Partials>
   }
   // The Lorentzian and Gaussian sums over the sub-peaks at four points.
   struct TFcjSums {
-    TV4 Q[3] = {};  // the partials along the three directions
+    TPatternV4 Q[3] = {};  // the partials along the three directions
   };
-  auto lorentzian = [&](TV4 d, TV4& l, TV4& li, TV4& ld, TV4& ldz, TFcjSums& fl) __attribute__((always_inline)) {
-    auto add = [&](int j, TV4 dd, TV4 inv) __attribute__((always_inline)) {
-      const TV4 wl = wcl[j] * inv;
+  auto lorentzian = [&](TPatternV4 d, TPatternV4& l, TPatternV4& li, TPatternV4& ld, TPatternV4& ldz, TFcjSums& fl) __attribute__((always_inline)) {
+    auto add = [&](int j, TPatternV4 dd, TPatternV4 inv) __attribute__((always_inline)) {
+      const TPatternV4 wl = wcl[j] * inv;
       l += wl;
       if constexpr (Partials) {
-        const TV4 t = wl * inv, td = t * dd;
+        const TPatternV4 t = wl * inv, td = t * dd;
         li += t;
         ld += td;
         if (howard) ldz += td * z2[j];
@@ -1409,44 +1409,44 @@ template <bool Partials>
       }
     };
     if (combined) {
-      TV4 A[TShortList::Capacity], before[TShortList::Capacity];
-      TV4 product = {1, 1, 1, 1};
+      TPatternV4 A[TShortList::Capacity], before[TShortList::Capacity];
+      TPatternV4 product = {1, 1, 1, 1};
       for (int j = 0; j < subs; ++j) {
-        const TV4 dd = d - off[j];
+        const TPatternV4 dd = d - off[j];
         A[j] = dd * dd + s.H2Q;
         before[j] = product;
         product *= A[j];
       }
-      TV4 after = 1.0 / product;
+      TPatternV4 after = 1.0 / product;
       for (int j = subs - 1; j >= 0; --j) {
-        const TV4 inv = before[j] * after;
+        const TPatternV4 inv = before[j] * after;
         after *= A[j];
         add(j, d - off[j], inv);
       }
     } else {
       for (int j = 0; j < subs; ++j) {
-        const TV4 dd = d - off[j];
+        const TPatternV4 dd = d - off[j];
         add(j, dd, 1.0 / (dd * dd + s.H2Q));
       }
     }
   };
-  auto gaussian = [&](TV4 d, TV4 e, TV4& gs, TV4& gd1, TV4& gd2, TV4& gdz, TFcjSums& fg) __attribute__((always_inline)) {
+  auto gaussian = [&](TPatternV4 d, TPatternV4 e, TPatternV4& gs, TPatternV4& gd1, TPatternV4& gd2, TPatternV4& gdz, TFcjSums& fg) __attribute__((always_inline)) {
     for (int j = 0; j < subs; ++j) {
-      const TV4 dd = d - off[j];
-      TV4 g;
+      const TPatternV4 dd = d - off[j];
+      TPatternV4 g;
       if (walking) {
         g = G[j];
         G[j] *= R[j];
         R[j] *= c16;
-        const TV4 a = s.KG * e * (2.0 * dd - e);
+        const TPatternV4 a = s.KG * e * (2.0 * dd - e);
         g *= 1.0 - a * (1.0 - a * (0.5 - a / 6.0));
       } else {
         for (int q = 0; q < 4; ++q) g[q] = std::exp(-s.KG * dd[q] * dd[q]);
       }
-      const TV4 wg = wcg[j] * g;
+      const TPatternV4 wg = wcg[j] * g;
       gs += wg;
       if constexpr (Partials) {
-        const TV4 gd = wg * dd;
+        const TPatternV4 gd = wg * dd;
         gd1 += gd;
         gd2 += gd * dd;
         if (howard) gdz += gd * z2[j];
@@ -1461,11 +1461,11 @@ template <bool Partials>
   if constexpr (Partials) {
     // One pass: the eight sums of four points stay in registers.
     for (std::size_t k = 0; k < padded; k += 4) {
-      const TV4 d = Load4(delta + k);
-      TV4 l = {}, li = {}, ld = {}, ldz = {}, gs = {}, gd1 = {}, gd2 = {}, gdz = {};
+      const TPatternV4 d = PatternLoad4(delta + k);
+      TPatternV4 l = {}, li = {}, ld = {}, ldz = {}, gs = {}, gd1 = {}, gd2 = {}, gdz = {};
       TFcjSums f;
       lorentzian(d, l, li, ld, ldz, f);
-      if (k >= ka && k < kb) gaussian(d, Load4(eps + k), gs, gd1, gd2, gdz, f);
+      if (k >= ka && k < kb) gaussian(d, PatternLoad4(eps + k), gs, gd1, gd2, gdz, f);
       Store4(p0 + k, eta * l + (1 - eta) * gs);
       Store4(out.Part[1].data() + k, 2.0 * (eta * ld + (1 - eta) * s.KG * gd1));
       Store4(out.Part[2].data() + k, eta * (s.InvH * l - 0.5 * s.H * li) + (1 - eta) * s.InvH * (2.0 * s.KG * gd2 - gs));
@@ -1473,7 +1473,7 @@ template <bool Partials>
       if (fcj) {
         for (int q = 0; q < 3; ++q) Store4(out.Part[4 + q].data() + k, f.Q[q]);
       } else {
-        Store4(out.Part[4].data() + k, howard ? -2.0 * (eta * ldz + (1 - eta) * s.KG * gdz) : TV4{0, 0, 0, 0});
+        Store4(out.Part[4].data() + k, howard ? -2.0 * (eta * ldz + (1 - eta) * s.KG * gdz) : TPatternV4{0, 0, 0, 0});
       }
     }
   } else {
@@ -1482,17 +1482,17 @@ template <bool Partials>
     double* sg = out.SG.data();
     TFcjSums none;
     for (std::size_t k = 0; k < padded; k += 4) {
-      TV4 l = {}, unused = {};
-      lorentzian(Load4(delta + k), l, unused, unused, unused, none);
+      TPatternV4 l = {}, unused = {};
+      lorentzian(PatternLoad4(delta + k), l, unused, unused, unused, none);
       Store4(sl + k, l);
     }
     std::fill(sg, sg + padded, 0.0);
     for (std::size_t k = ka; k < kb; k += 4) {
-      TV4 gs = {}, unused = {};
-      gaussian(Load4(delta + k), Load4(eps + k), gs, unused, unused, unused, none);
+      TPatternV4 gs = {}, unused = {};
+      gaussian(PatternLoad4(delta + k), PatternLoad4(eps + k), gs, unused, unused, unused, none);
       Store4(sg + k, gs);
     }
-    for (std::size_t k = 0; k < padded; k += 4) Store4(p0 + k, eta * Load4(sl + k) + (1 - eta) * Load4(sg + k));
+    for (std::size_t k = 0; k < padded; k += 4) Store4(p0 + k, eta * PatternLoad4(sl + k) + (1 - eta) * PatternLoad4(sg + k));
   }
   // Rietveld's asymmetry factor.
   if (s.Sub == 0 && s.Asymmetry == akRietveld) {
@@ -1544,10 +1544,10 @@ template <bool Partials>
     };
     std::size_t k = from;
     for (; k + 4 <= to; k += 4) {
-      TV4 p0v = Load4(p0 + k), partial[6];
+      TPatternV4 p0v = PatternLoad4(p0 + k), partial[6];
       if constexpr (Partials)
-        for (int q = 0; q < channels; ++q) partial[q] = Load4(out.Part[q + 1].data() + k);
-      apply(Load4(delta + k), p0v, partial);
+        for (int q = 0; q < channels; ++q) partial[q] = PatternLoad4(out.Part[q + 1].data() + k);
+      apply(PatternLoad4(delta + k), p0v, partial);
       Store4(p0 + k, p0v);
       if constexpr (Partials)
         for (int q = 0; q < channels; ++q) Store4(out.Part[q + 1].data() + k, partial[q]);

@@ -6,9 +6,11 @@
 #include "platform/rtl/mathutils.h"
 
 namespace {
-std::unique_ptr<TGrafSeriesTypes> GSeriesTypes;
-std::unique_ptr<TGrafToolTypes> GToolTypes;
-std::unique_ptr<TStringList> GPalettes;
+// Empty from the program's load on, so that a type may be registered from
+// any unit at any time; each is made by its first use.
+constinit std::unique_ptr<TGrafSeriesTypes> GSeriesTypes;
+constinit std::unique_ptr<TGrafToolTypes> GToolTypes;
+constinit std::unique_ptr<TStringList> GPalettes;
 int ChartUnitCount = 0;
 
 const std::vector<std::vector<TColor>>& PaletteTable() {

@@ -8,7 +8,7 @@
 
 namespace {
 
-int RoundInt(double v) {
+int AttrsRoundInt(double v) {
   if (!(v == v)) return 0;
   if (v > 2147483647.0) return 2147483647;
   if (v < -2147483648.0) return -2147483647 - 1;
@@ -223,7 +223,7 @@ void TGrafShadow::DrawRectShadowAtDepth(TCanvas3D* canvas, const TRect& rect, in
       pen->SetStyle(psSolid);
       if (V != 0) {
         pen->SetColor(FColor);
-        const int step = RoundInt((255 - avg) / V);
+        const int step = AttrsRoundInt((255 - avg) / V);
         for (int i = 1; i <= V; ++i) {
           const int x0 = L + H, x1 = R + H + i - V - 1, y = B + i - 1;
           if (mode3D) canvas->HorizontalLine3D(x0, x1, y, z);
@@ -233,7 +233,7 @@ void TGrafShadow::DrawRectShadowAtDepth(TCanvas3D* canvas, const TRect& rect, in
       }
       if (H != 0) {
         pen->SetColor(FColor);
-        const int step = RoundInt((255 - avg) / H);
+        const int step = AttrsRoundInt((255 - avg) / H);
         for (int i = 0; i <= H - 1; ++i) {
           const int x = R + i, y0 = T + V, y1 = B + V - H + i;
           if (mode3D) {
@@ -358,7 +358,7 @@ void TCustomGrafGradient::UseMiddleColor() {
 TColor BalanceCurve(TColor start, TColor end, int i, int n, int balance) {
   const double s = std::pow((i + 1.0) / (n + 1.0), 0.5 + BalanceFactor * balance);
   TColorRef a = ColorToRGB(start), b = ColorToRGB(end);
-  auto mix = [s](int x, int y) { return std::clamp(x + RoundInt((y - x) * s), 0, 255); };
+  auto mix = [s](int x, int y) { return std::clamp(x + AttrsRoundInt((y - x) * s), 0, 255); };
   return static_cast<TColor>(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
                                  mix(GetBValue(a), GetBValue(b))));
 }
@@ -389,14 +389,14 @@ void RadialRings(TCanvas3D* canvas, const TRect& rect, TColor start, TColor end,
       for (int k = n; k >= 0; --k) {
         TColor c;
         if (balance == 50) {
-          auto mix = [k, n0](int x, int y) { return (x + RoundInt((y - x) * static_cast<double>(k) / n0)) & 0xFF; };
+          auto mix = [k, n0](int x, int y) { return (x + AttrsRoundInt((y - x) * static_cast<double>(k) / n0)) & 0xFF; };
           c = static_cast<TColor>(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
                                       mix(GetBValue(a), GetBValue(b))));
         } else {
           c = BalanceCurve(start, end, k, n, balance);
         }
         brush->SetColor(c);
-        canvas->Ellipse(RoundInt(cx - kx * k), RoundInt(cy - ky * k), RoundInt(cx + kx * k), RoundInt(cy + ky * k));
+        canvas->Ellipse(AttrsRoundInt(cx - kx * k), AttrsRoundInt(cy - ky * k), AttrsRoundInt(cx + kx * k), AttrsRoundInt(cy + ky * k));
       }
     }
   } catch (...) {
@@ -660,7 +660,7 @@ void BlendBitmaps(TBitmap* source, TBitmap* destination, int x, int y, int perce
   percent = std::clamp(percent, 0, 100);
   if (CanAlphaBlend) {
     TBlendFunction f;
-    f.SourceConstantAlpha = static_cast<uint8_t>(255 - RoundInt(percent * 2.55));
+    f.SourceConstantAlpha = static_cast<uint8_t>(255 - AttrsRoundInt(percent * 2.55));
     destination->Canvas()->AlphaBlend(x, y, w, h, source->Canvas(), 0, 0, w, h, f);
     return;
   }

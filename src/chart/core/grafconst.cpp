@@ -1,17 +1,20 @@
 #include "chart/core/grafconst.h"
 
-std::string NativeExtension = "grf";
+// Made at compile time, never by a constructor at start-up: the canvas unit's
+// start-up fills the texts from a static object of another unit, which may
+// run first, and a constructor running after it would empty them again.
+constinit std::string NativeExtension = "grf";
 
-#define ZV_GRAF_DEFINE_TEXT(Name, Literal) std::string Name;
+#define ZV_GRAF_DEFINE_TEXT(Name, Literal) constinit std::string Name;
 ZV_GRAF_BASE_TEXTS(ZV_GRAF_DEFINE_TEXT)
 ZV_GRAF_EXTRA_TEXTS(ZV_GRAF_DEFINE_TEXT)
 #undef ZV_GRAF_DEFINE_TEXT
 
-std::string GrafMsgInvalidNativeFile;
-std::string GrafMsgWrongNativeFormat;
-std::string GrafMsgEmptyNativeFile;
-std::string GrafMsgNativeFilter;
-std::string GrafMsgLibraryNotice;
+constinit std::string GrafMsgInvalidNativeFile;
+constinit std::string GrafMsgWrongNativeFormat;
+constinit std::string GrafMsgEmptyNativeFile;
+constinit std::string GrafMsgNativeFilter;
+constinit std::string GrafMsgLibraryNotice;
 
 std::string NativeFilterFragment() { return "(*." + NativeExtension + ")|*." + NativeExtension; }
 

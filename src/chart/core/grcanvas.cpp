@@ -10,11 +10,12 @@
 #include "platform/gfx/pixelstores.h"
 #include "platform/rtl/mathutils.h"
 
-THtmlTextOutProc HtmlSubsetTextOutProc = nullptr;
+// Set by the HTML unit's start-up, which may run before this unit's.
+constinit THtmlTextOutProc HtmlSubsetTextOutProc = nullptr;
 
 namespace {
 
-int RoundInt(double v) {
+int GrcanvasRoundInt(double v) {
   if (!(v == v)) return 0;
   if (v > 2147483647.0) return 2147483647;
   if (v < -2147483648.0) return -2147483647 - 1;
@@ -126,7 +127,7 @@ TPointArray ClipPolygonToLimit(std::span<const TPoint> points) {
   }
   TPointArray result;
   result.reserve(poly.size());
-  for (const TP& p : poly) result.push_back({RoundInt(p.X), RoundInt(p.Y)});
+  for (const TP& p : poly) result.push_back({GrcanvasRoundInt(p.X), GrcanvasRoundInt(p.Y)});
   return result;
 }
 
@@ -142,8 +143,8 @@ void DeviceLine(TCanvas* c, int x0, int y0, int x1, int y1) {
   }
   double ax = x0, ay = y0, bx = x1, by = y1;
   if (ClipSegment(ax, ay, bx, by)) {
-    c->MoveTo(RoundInt(ax), RoundInt(ay));
-    c->LineTo(RoundInt(bx), RoundInt(by));
+    c->MoveTo(GrcanvasRoundInt(ax), GrcanvasRoundInt(ay));
+    c->LineTo(GrcanvasRoundInt(bx), GrcanvasRoundInt(by));
   }
   c->MoveTo(x1, y1);
 }
@@ -315,7 +316,7 @@ void TGrafCanvas::ApplyFont(TGrafFont* font) {
   if (!font) return;
   font->SetPixelsPerInch(FCanvasFont->PixelsPerInch());
   FCanvasFont->Assign(font);
-  if (FFontZoomPercent != 100.0) FCanvasFont->SetSize(RoundInt(FCanvasFont->Size() * FFontZoomPercent * 0.01));
+  if (FFontZoomPercent != 100.0) FCanvasFont->SetSize(GrcanvasRoundInt(FCanvasFont->Size() * FFontZoomPercent * 0.01));
   if (GetMonochrome()) FCanvasFont->SetColor(clBlack);
   if (FBoundCanvas->GetTextCharacterExtra() != font->InterCharSize())
     FBoundCanvas->SetTextCharacterExtra(font->InterCharSize());
@@ -556,11 +557,11 @@ void TCanvas3D::DrawGraphicAtDepth(const TRect& rect, TGraphic* graphic, int z) 
   const int dx = rect.Right - rect.Left, dy = rect.Bottom - rect.Top;
   for (int r = 0; r < h; ++r) {
     const uint8_t* row = bitmap.ScanLine(r);
-    const int y0 = rect.Top + RoundInt(static_cast<double>(r) * dy / h);
-    const int y1 = rect.Top + RoundInt(static_cast<double>(r + 1) * dy / h);
+    const int y0 = rect.Top + GrcanvasRoundInt(static_cast<double>(r) * dy / h);
+    const int y1 = rect.Top + GrcanvasRoundInt(static_cast<double>(r + 1) * dy / h);
     for (int k = 0; k < w; ++k) {
-      const int x0 = rect.Left + RoundInt(static_cast<double>(k) * dx / w);
-      const int x1 = rect.Left + RoundInt(static_cast<double>(k + 1) * dx / w);
+      const int x0 = rect.Left + GrcanvasRoundInt(static_cast<double>(k) * dx / w);
+      const int x1 = rect.Left + GrcanvasRoundInt(static_cast<double>(k + 1) * dx / w);
       const uint8_t* p = row + 3 * k;
       if (keyed && RGB(p[2], p[1], p[0]) == key) continue;
       CanvasBrush()->SetColor(static_cast<TColor>(RGB(p[2], p[1], p[0])));
@@ -752,9 +753,9 @@ void TGrafCanvas3D::StretchDraw(const TRect& rect, TGraphic* graphic) {
 }
 
 void TGrafCanvas3D::Donut(int xc, int yc, int xr, int yr, double startAngle, double endAngle, double percent) {
-  auto outer = [&](double a) { return TPoint{xc + RoundInt(xr * std::cos(a)), yc - RoundInt(yr * std::sin(a))}; };
+  auto outer = [&](double a) { return TPoint{xc + GrcanvasRoundInt(xr * std::cos(a)), yc - GrcanvasRoundInt(yr * std::sin(a))}; };
   const double rxi = xr * percent * 0.01, ryi = yr * percent * 0.01;
-  auto inner = [&](double a) { return TPoint{xc + RoundInt(rxi * std::cos(a)), yc - RoundInt(ryi * std::sin(a))}; };
+  auto inner = [&](double a) { return TPoint{xc + GrcanvasRoundInt(rxi * std::cos(a)), yc - GrcanvasRoundInt(ryi * std::sin(a))}; };
   const TPoint ps = outer(startAngle), pe = outer(endAngle);
   const TPoint qs = inner(startAngle), qe = inner(endAngle);
   TCanvas* c = FBoundCanvas;
@@ -763,7 +764,7 @@ void TGrafCanvas3D::Donut(int xc, int yc, int xr, int yr, double startAngle, dou
   c->ArcTo(xc - xr, yc - yr, xc + xr, yc + yr, ps.X, ps.Y, pe.X, pe.Y);
   c->LineTo(qe.X, qe.Y);
   if (!(qe == qs)) {
-    const int irx = RoundInt(rxi), iry = RoundInt(ryi);
+    const int irx = GrcanvasRoundInt(rxi), iry = GrcanvasRoundInt(ryi);
     c->SetArcDirection(AD_CLOCKWISE);
     c->ArcTo(xc - irx, yc - iry, xc + irx, yc + iry, qe.X, qe.Y, qs.X, qs.Y);
     c->SetArcDirection(AD_COUNTERCLOCKWISE);
@@ -872,11 +873,11 @@ void TGrafCanvas3D::RotateLabel(int x, int y, const std::string& text, double an
   FCanvasBrush->SetStyle(bsClear);
   TFont saved;
   saved.Assign(FCanvasFont);
-  FCanvasFont->SetOrientation(RoundInt(angle * 10));
+  FCanvasFont->SetOrientation(GrcanvasRoundInt(angle * 10));
   FCanvasFont->SetQuality(FontOutputQuality);
   if (FTextFollowsZoom && FZoomScale != 1.0) {
-    const int s = std::max(1, RoundInt(FCanvasFont->Size() * FZoomScale));
-    FCanvasFont->SetHeight(-RoundInt(s * FCanvasFont->PixelsPerInch() / 72.0));
+    const int s = std::max(1, GrcanvasRoundInt(FCanvasFont->Size() * FZoomScale));
+    FCanvasFont->SetHeight(-GrcanvasRoundInt(s * FCanvasFont->PixelsPerInch() / 72.0));
   }
   try {
     TextOut(x, y, text);

@@ -9,7 +9,7 @@
 
 namespace {
 
-int RoundInt(long double v) {
+int Grcanvas3dRoundInt(long double v) {
   if (!(v == v)) return 0;
   if (v > 2147483647.0L) return 2147483647;
   if (v < -2147483648.0L) return -2147483647 - 1;
@@ -49,9 +49,9 @@ void TGrafCanvas3D::UpdateRotationTerms() {
 }
 
 void TGrafCanvas3D::SetupProjection(int depth, const TRect& rect) {
-  FCenterX = (rect.Left + rect.Right) / 2 + RoundInt(FCenterShift.X);
-  FCenterY = (rect.Top + rect.Bottom) / 2 + RoundInt(FCenterShift.Y);
-  FCenterZ = RoundInt(depth * 0.5 + FCenterShift.Z);
+  FCenterX = (rect.Left + rect.Right) / 2 + Grcanvas3dRoundInt(FCenterShift.X);
+  FCenterY = (rect.Top + rect.Bottom) / 2 + Grcanvas3dRoundInt(FCenterShift.Y);
+  FCenterZ = Grcanvas3dRoundInt(depth * 0.5 + FCenterShift.Z);
   FScreenCenterX = FCenterX;
   FScreenCenterY = FCenterY;
   if (FOptions3D) {
@@ -77,8 +77,8 @@ void TGrafCanvas3D::ProjectInPlace(int& x, int& y, int z) {
   if (FOrthogonalPass) {
     const double px = ((x - FCenterX) + z * FObliqueX) * FZoomScale + FScreenCenterX;
     const double py = ((y - FCenterY) - z * FObliqueY) * FZoomScale + FScreenCenterY;
-    x = RoundInt(px);
-    y = RoundInt(py);
+    x = Grcanvas3dRoundInt(px);
+    y = Grcanvas3dRoundInt(py);
     return;
   }
   const long double xp = x - FCenterX, yp = y - FCenterY, zp = z - FCenterZ;
@@ -88,19 +88,19 @@ void TGrafCanvas3D::ProjectInPlace(int& x, int& y, int z) {
   const long double u = xp * FCosR + zp * FSinR;
   const long double v = yp * FCosE - FSinE * t1;
   if (FTiltOn) {
-    x = RoundInt((FCosT * u - FSinT * v) * s + FScreenCenterX);
-    y = RoundInt((FCosT * v + FSinT * u) * s + FScreenCenterY);
+    x = Grcanvas3dRoundInt((FCosT * u - FSinT * v) * s + FScreenCenterX);
+    y = Grcanvas3dRoundInt((FCosT * v + FSinT * u) * s + FScreenCenterY);
   } else {
-    x = RoundInt(u * s + FScreenCenterX);
-    y = RoundInt(v * s + FScreenCenterY);
+    x = Grcanvas3dRoundInt(u * s + FScreenCenterX);
+    y = Grcanvas3dRoundInt(v * s + FScreenCenterY);
   }
 }
 
 void TGrafCanvas3D::ProjectFloatPoint(TPoint& point, int z, double y, double x) {
   if (!FIs3DPass) return;
   if (FOrthogonalPass) {
-    point.X = RoundInt(((x - FCenterX) + z * FObliqueX) * FZoomScale + FScreenCenterX);
-    point.Y = RoundInt(((y - FCenterY) - z * FObliqueY) * FZoomScale + FScreenCenterY);
+    point.X = Grcanvas3dRoundInt(((x - FCenterX) + z * FObliqueX) * FZoomScale + FScreenCenterX);
+    point.Y = Grcanvas3dRoundInt(((y - FCenterY) - z * FObliqueY) * FZoomScale + FScreenCenterY);
     return;
   }
   const long double xp = x - FCenterX, yp = y - FCenterY, zp = z - FCenterZ;
@@ -109,8 +109,8 @@ void TGrafCanvas3D::ProjectFloatPoint(TPoint& point, int z, double y, double x) 
   if (FPerspectiveOn) s = FZoomScale / ((FCosE * t1 + yp * FSinE) * FPerspectiveScale + 1);
   const long double u = xp * FCosR + zp * FSinR;
   const long double v = yp * FCosE - FSinE * t1;
-  point.X = RoundInt((FCosT * u - FSinT * v) * s + FScreenCenterX);
-  point.Y = RoundInt((FCosT * v + FSinT * u) * s + FScreenCenterY);
+  point.X = Grcanvas3dRoundInt((FCosT * u - FSinT * v) * s + FScreenCenterX);
+  point.Y = Grcanvas3dRoundInt((FCosT * v + FSinT * u) * s + FScreenCenterY);
 }
 
 TPoint TGrafCanvas3D::ProjectXYZ(int x, int y, int z) {
@@ -122,8 +122,8 @@ void TGrafCanvas3D::UnprojectPoint(int& x, int& y, int z) {
   if (FZoomScale == 0) return;
   const double k = 1.0 / FZoomScale;
   if (FIs3DPass && FOrthogonalPass) {
-    x = RoundInt(k * (x - FScreenCenterX) - z * FObliqueX) + FCenterX;
-    y = RoundInt(k * (y - FScreenCenterY) + z * FObliqueY) + FCenterY;
+    x = Grcanvas3dRoundInt(k * (x - FScreenCenterX) - z * FObliqueX) + FCenterX;
+    y = Grcanvas3dRoundInt(k * (y - FScreenCenterY) + z * FObliqueY) + FCenterY;
     return;
   }
   if (!FIs3DPass) return;
@@ -135,8 +135,8 @@ void TGrafCanvas3D::UnprojectPoint(int& x, int& y, int z) {
   const long double zp = z - FCenterZ;
   const long double xp = (u - zp * FSinR) / FCosR;
   const long double yp = (v + FSinE * (zp * FCosR - xp * FSinR)) / FCosE;
-  x = RoundInt(xp) + FCenterX;
-  y = RoundInt(yp) + FCenterY;
+  x = Grcanvas3dRoundInt(xp) + FCenterX;
+  y = Grcanvas3dRoundInt(yp) + FCenterY;
 }
 
 void TGrafCanvas3D::DisableRotation() {
@@ -273,7 +273,7 @@ void TGrafCanvas3D::TriangleAtDepth(TPoint p1, TPoint p2, TPoint p3, int z) {
 }
 
 void TGrafCanvas3D::Sphere(int x, int y, int z, double radius) {
-  const int r = RoundInt(radius);
+  const int r = Grcanvas3dRoundInt(radius);
   EllipseWithZ(x - r, y - r, x + r, y + r, z);
 }
 
@@ -284,13 +284,13 @@ void TGrafCanvas3D::TextOut3D(int x, int y, int z, const std::string& text) {
     return;
   }
   const int size = FCanvasFont->Size();
-  const int s = std::max(1, RoundInt(size * FZoomScale));
+  const int s = std::max(1, Grcanvas3dRoundInt(size * FZoomScale));
   if (s == size) {
     TextOut(x, y, text);
     return;
   }
   const int savedHeight = FCanvasFont->Height();
-  FCanvasFont->SetHeight(-RoundInt(s * FCanvasFont->PixelsPerInch() / 72.0));
+  FCanvasFont->SetHeight(-Grcanvas3dRoundInt(s * FCanvasFont->PixelsPerInch() / 72.0));
   try {
     TextOut(x, y, text);
   } catch (...) {
@@ -322,7 +322,7 @@ void TGrafCanvas3D::EllipseWithZ(int x1, int y1, int x2, int y2, int z) {
   for (int i = 1; i < 64; ++i) {
     const double t = i * 2.0 * M_PI / 63.0;
     const double px = cx + rx * std::sin(t), py = cy + ry * std::cos(t);
-    p[i] = {RoundInt(px), RoundInt(py)};
+    p[i] = {Grcanvas3dRoundInt(px), Grcanvas3dRoundInt(py)};
     ProjectFloatPoint(p[i], z, py, px);
   }
   if (FCanvasBrush->Style() != bsClear) {
@@ -420,19 +420,19 @@ void TGrafCanvas3D::ConeRing(bool vertical, int l, int t, int r, int b, int z0, 
   base.assign(n, {});
   if (vertical) {
     const int xr = (r - l) / 2, xc = (r + l) / 2;
-    const int xrTop = RoundInt(xr * percent * 0.01), zrTop = RoundInt(zr * percent * 0.01);
+    const int xrTop = Grcanvas3dRoundInt(xr * percent * 0.01), zrTop = Grcanvas3dRoundInt(zr * percent * 0.01);
     for (int i = 1; i <= n; ++i) {
       const double a = (i - 4) * step;
-      base[i - 1] = ProjectXYZ(xc + RoundInt(std::sin(a) * xr), b, zc - RoundInt(std::cos(a) * zr));
-      top[i - 1] = ProjectXYZ(xc + RoundInt(std::sin(a) * xrTop), t, zc - RoundInt(std::cos(a) * zrTop));
+      base[i - 1] = ProjectXYZ(xc + Grcanvas3dRoundInt(std::sin(a) * xr), b, zc - Grcanvas3dRoundInt(std::cos(a) * zr));
+      top[i - 1] = ProjectXYZ(xc + Grcanvas3dRoundInt(std::sin(a) * xrTop), t, zc - Grcanvas3dRoundInt(std::cos(a) * zrTop));
     }
   } else {
     const int yr = (b - t) / 2, yc = (b + t) / 2;
-    const int yrTop = RoundInt(yr * percent * 0.01), zrTop = RoundInt(zr * percent * 0.01);
+    const int yrTop = Grcanvas3dRoundInt(yr * percent * 0.01), zrTop = Grcanvas3dRoundInt(zr * percent * 0.01);
     for (int i = 1; i <= n; ++i) {
       const double a = (i - 5) * step;
-      base[i - 1] = ProjectXYZ(l, yc + RoundInt(std::sin(a) * yr), zc - RoundInt(std::cos(a) * zr));
-      top[i - 1] = ProjectXYZ(r, yc + RoundInt(std::sin(a) * yrTop), zc - RoundInt(std::cos(a) * zrTop));
+      base[i - 1] = ProjectXYZ(l, yc + Grcanvas3dRoundInt(std::sin(a) * yr), zc - Grcanvas3dRoundInt(std::cos(a) * zr));
+      top[i - 1] = ProjectXYZ(r, yc + Grcanvas3dRoundInt(std::sin(a) * yrTop), zc - Grcanvas3dRoundInt(std::cos(a) * zrTop));
     }
   }
 }
@@ -578,7 +578,7 @@ void TGrafCanvas3D::TruncatedPyramid(const TRect& rect, int z0, int z1, int tx, 
 void TGrafCanvas3D::Pie3D(int xc, int yc, int xr, int yr, int z0, int z1, double startAngle, double endAngle,
                           bool darkSides, bool drawSides, int donutPercent, TCustomGrafGradient* gradient) {
   const double spanDeg = std::fabs(endAngle - startAngle) * 180.0 / M_PI;
-  const int N = std::min(RoundInt(spanDeg / 2), 94);
+  const int N = std::min(Grcanvas3dRoundInt(spanDeg / 2), 94);
   const int P = N + 2;
   const double step = (endAngle - startAngle) / (P - 1);
   auto angle = [&](int k) { return startAngle + (k - 1) * step; };  // k = 1..P
@@ -586,7 +586,7 @@ void TGrafCanvas3D::Pie3D(int xc, int yc, int xr, int yr, int z0, int z1, double
   auto outer = [&](int k, int z) {
     const double a = angle(k);
     const double x = xc + xr * std::cos(a), y = yc - yr * std::sin(a);
-    TPoint p{RoundInt(x), RoundInt(y)};
+    TPoint p{Grcanvas3dRoundInt(x), Grcanvas3dRoundInt(y)};
     ProjectFloatPoint(p, z, y, x);
     return p;
   };
@@ -595,8 +595,8 @@ void TGrafCanvas3D::Pie3D(int xc, int yc, int xr, int yr, int z0, int z1, double
     if (donutPercent <= 0) return ProjectXYZ(xc, yc, z);
     const double a = angle(k);
     const double x = xc + rxi * std::cos(a);
-    const double y = yc - RoundInt(ryi * std::sin(a));
-    TPoint p{RoundInt(x), RoundInt(y)};
+    const double y = yc - Grcanvas3dRoundInt(ryi * std::sin(a));
+    TPoint p{Grcanvas3dRoundInt(x), Grcanvas3dRoundInt(y)};
     ProjectFloatPoint(p, z, y, x);
     return p;
   };
@@ -705,9 +705,9 @@ void TGrafCanvas3D::Arrow(bool filled, TPoint from, TPoint to, int headWidth, in
   auto u = [&](TPoint p) { return p.X * cs - p.Y * sn; };
   auto v = [&](TPoint p) { return p.X * sn + p.Y * cs; };
   auto back = [&](double uu, double vv) {
-    return ProjectXYZ(RoundInt(uu * cs + vv * sn), RoundInt(-uu * sn + vv * cs), z);
+    return ProjectXYZ(Grcanvas3dRoundInt(uu * cs + vv * sn), Grcanvas3dRoundInt(-uu * sn + vv * cs), z);
   };
-  const double l = std::min<double>(RoundInt(d), headHeight);
+  const double l = std::min<double>(Grcanvas3dRoundInt(d), headHeight);
   const double uTo = u(to), vTo = v(to);
   const double u0 = uTo - l;
   const TPoint hl = back(u0, vTo - headWidth / 2.0);

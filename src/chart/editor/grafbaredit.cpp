@@ -9,7 +9,7 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TBarSeriesEditor, TForm)
 
 namespace {
-TUpDown* MakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max,
+TUpDown* BareditMakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max,
                     int Step) {
   auto* ud = Make<TUpDown>(Owner, Parent, Name, Edit->Left() + Edit->Width(), Edit->Top(), 15, Edit->Height());
   ud->SetMin(Min);
@@ -49,19 +49,19 @@ TBarSeriesEditor::TBarSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   BGradient = Make<TButton>(this, TabSheet1, "BGradient", 180, 58, 90, 25, "&Gradient...");
   BTickLines = Make<TButtonPen>(this, TabSheet1, "BTickLines", 8, 90, 90, 25, "&Tick lines...");
   EBevel = Make<TEdit>(this, TabSheet1, "EBevel", 250, 92, 35, 21);
-  UDBevel = MakeUpDown(this, TabSheet1, "UDBevel", EBevel, 0, 100, 1);
+  UDBevel = BareditMakeUpDown(this, TabSheet1, "UDBevel", EBevel, 0, 100, 1);
   UDBevel->SetPosition(1);
   LBevel = MakeLabel(this, TabSheet1, "LBevel", 180, 96, "Be&vel size:", EBevel);
   CBDarkBar = Make<TCheckBox>(this, TabSheet1, "CBDarkBar", 8, 122, 160, 17, "&Dark Bar 3D Sides");
 
   SEBarwidth = Make<TEdit>(this, TabSheet2, "SEBarwidth", 100, 8, 40, 21);
-  UDBarWidth = MakeUpDown(this, TabSheet2, "UDBarWidth", SEBarwidth, 1, 100, 5);
+  UDBarWidth = BareditMakeUpDown(this, TabSheet2, "UDBarWidth", SEBarwidth, 1, 100, 5);
   Label1 = MakeLabel(this, TabSheet2, "Label1", 8, 12, "% Bar &Width:", SEBarwidth);
   SEBarOffset = Make<TEdit>(this, TabSheet2, "SEBarOffset", 100, 36, 40, 21);
-  UDBarOffset = MakeUpDown(this, TabSheet2, "UDBarOffset", SEBarOffset, -100, 100, 5);
+  UDBarOffset = BareditMakeUpDown(this, TabSheet2, "UDBarOffset", SEBarOffset, -100, 100, 5);
   Label2 = MakeLabel(this, TabSheet2, "Label2", 8, 40, "% Bar O&ffset:", SEBarOffset);
   Edit1 = Make<TEdit>(this, TabSheet2, "Edit1", 100, 64, 40, 21);
-  UDDepth = MakeUpDown(this, TabSheet2, "UDDepth", Edit1, 1, 100, 5);
+  UDDepth = BareditMakeUpDown(this, TabSheet2, "UDDepth", Edit1, 1, 100, 5);
   Label3 = MakeLabel(this, TabSheet2, "Label3", 8, 68, "% Bar &Depth:", Edit1);
   CBBarSideMargins = Make<TCheckBox>(this, TabSheet2, "CBBarSideMargins", 170, 10, 140, 17, "Bar S&ide Margins");
   CBMarksAutoPosition = Make<TCheckBox>(this, TabSheet2, "CBMarksAutoPosition", 170, 32, 140, 17, "&Auto Mark Position");

@@ -7,7 +7,7 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TCandleEditor, TForm)
 
 namespace {
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* CandlediMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* t = new TTabSheet(Owner);
   t->SetName(Name);
   t->SetCaption(Caption);
@@ -21,8 +21,8 @@ TCandleEditor::TCandleEditor(TComponent* AOwner) : TForm(AOwner) {
   SetClientHeight(180);
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 0, 0, 330, 180);
   PageControl1->SetAlign(alClient);
-  TabOptions = MakeSheet(this, PageControl1, "TabOptions", "Options");
-  TabColors = MakeSheet(this, PageControl1, "TabColors", "Colors");
+  TabOptions = CandlediMakeSheet(this, PageControl1, "TabOptions", "Options");
+  TabColors = CandlediMakeSheet(this, PageControl1, "TabColors", "Colors");
   RGStyle = Make<TRadioGroup>(this, TabOptions, "RGStyle", 4, 4, 100, 100);
   RGStyle->SetCaption("Style:");
   for (const char* s : {"&Stick", "&Bar", "Ope&n Close", "&Line"}) RGStyle->Items()->Add(s);

@@ -24,7 +24,7 @@ std::string OneLineTitle(TChartSeries* Series) {
   return s;
 }
 
-bool IsGoing(const TComponent* C) { return C->ComponentState().Contains(csDestroying); }
+bool ChartgridIsGoing(const TComponent* C) { return C->ComponentState().Contains(csDestroying); }
 
 int IndexOfExact(const std::vector<double>& Values, double V) {
   for (size_t i = 0; i < Values.size(); ++i)
@@ -70,10 +70,10 @@ void TCustomChartGrid::Loaded() {
 std::vector<TChartSeries*> TCustomChartGrid::ShownSeries() const {
   std::vector<TChartSeries*> out;
   if (FSeries) {
-    if (!IsGoing(FSeries)) out.push_back(FSeries);
+    if (!ChartgridIsGoing(FSeries)) out.push_back(FSeries);
   } else if (FChart) {
     for (TChartSeries* s : *FChart->SeriesList())
-      if (!IsGoing(s) && s != FLeaving) out.push_back(s);
+      if (!ChartgridIsGoing(s) && s != FLeaving) out.push_back(s);
   }
   return out;
 }
@@ -93,7 +93,7 @@ TCustom3DSeries* TCustomChartGrid::Series3D() const {
   if (FSeries) return dynamic_cast<TCustom3DSeries*>(FSeries);
   if (FChart)
     for (TChartSeries* s : *FChart->SeriesList())
-      if (auto* s3 = dynamic_cast<TCustom3DSeries*>(s); s3 && !IsGoing(s3)) return s3;
+      if (auto* s3 = dynamic_cast<TCustom3DSeries*>(s); s3 && !ChartgridIsGoing(s3)) return s3;
   return nullptr;
 }
 
@@ -151,7 +151,7 @@ TChartSeries* TCustomChartGrid::ColumnSeries(int ACol) {
 void TCustomChartGrid::ListenTo(TCustomAxisPanel* Panel) {
   if (Panel == FListened) return;
   if (FListened) {
-    if (!IsGoing(FListened)) {
+    if (!ChartgridIsGoing(FListened)) {
       FListened->RemoveListener(this);
       FListened->RemoveFreeNotification(this);
     }
@@ -171,7 +171,7 @@ void TCustomChartGrid::RecalcAndGoHome() {
 }
 
 void TCustomChartGrid::SetChart(TCustomChart* Value) {
-  if (FChart && FChart != Value && !IsGoing(FChart)) FChart->RemoveFreeNotification(this);
+  if (FChart && FChart != Value && !ChartgridIsGoing(FChart)) FChart->RemoveFreeNotification(this);
   FChart = Value;
   if (FChart) FChart->FreeNotification(this);
   ListenTo(FSeries ? FSeries->ParentChart() : FChart);
@@ -179,12 +179,12 @@ void TCustomChartGrid::SetChart(TCustomChart* Value) {
 }
 
 void TCustomChartGrid::SetSeries(TChartSeries* Value) {
-  if (FSeries && FSeries != Value && !IsGoing(FSeries)) FSeries->RemoveFreeNotification(this);
+  if (FSeries && FSeries != Value && !ChartgridIsGoing(FSeries)) FSeries->RemoveFreeNotification(this);
   FSeries = Value;
   if (FSeries) {
     FSeries->FreeNotification(this);
     if (FChart) {
-      if (!IsGoing(FChart)) FChart->RemoveFreeNotification(this);
+      if (!ChartgridIsGoing(FChart)) FChart->RemoveFreeNotification(this);
       FChart = nullptr;
     }
   }
@@ -239,12 +239,12 @@ void TCustomChartGrid::Notification(TComponent* AComponent, TOperation Operation
   if (AComponent == FListened) FListened = nullptr;
   if (AComponent == FSeries) {
     FSeries = nullptr;
-    if (FListened && !IsGoing(FListened)) ListenTo(FChart);
-    if (!IsGoing(this)) RecalcAndGoHome();
+    if (FListened && !ChartgridIsGoing(FListened)) ListenTo(FChart);
+    if (!ChartgridIsGoing(this)) RecalcAndGoHome();
   }
   if (AComponent == FChart) {
     FChart = nullptr;
-    if (!IsGoing(this)) RecalcAndGoHome();
+    if (!ChartgridIsGoing(this)) RecalcAndGoHome();
   }
 }
 
@@ -635,7 +635,7 @@ void TCustomChartGrid::EditCurrentColor() {
 // ---- Chart events ------------------------------------------------------------------
 
 void TCustomChartGrid::HandlePanelEvent(TGrafEvent* Event) {
-  if (IsGoing(this)) return;
+  if (ChartgridIsGoing(this)) return;
   auto* e = dynamic_cast<TGrafSeriesEvent*>(Event);
   if (!e) return;
   switch (e->Event) {

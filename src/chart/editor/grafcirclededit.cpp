@@ -8,7 +8,7 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TCircledSeriesEditor, TForm)
 
 namespace {
-TUpDown* MakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max,
+TUpDown* CirclededitMakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max,
                     int Step) {
   auto* ud = Make<TUpDown>(Owner, Parent, Name, Edit->Left() + Edit->Width(), Edit->Top(), 15, Edit->Height());
   ud->SetMin(Min);
@@ -26,18 +26,18 @@ TCircledSeriesEditor::TCircledSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   CBCircled = Make<TCheckBox>(this, this, "CBCircled", 8, 8, 100, 17, "&Circled");
   CB3D = Make<TCheckBox>(this, this, "CB3D", 8, 28, 110, 17, "&3 Dimensions");
   Edit1 = Make<TEdit>(this, this, "Edit1", 70, 52, 40, 21);
-  UDRot = MakeUpDown(this, this, "UDRot", Edit1, 0, 360, 5);
+  UDRot = CirclededitMakeUpDown(this, this, "UDRot", Edit1, 0, 360, 5);
   UDRot->SetWrap(true);
   Label1 = MakeLabel(this, this, "Label1", 8, 56, "&Rotation:", Edit1);
   GroupBox2 = Make<TGroupBox>(this, this, "GroupBox2", 140, 4, 170, 80);
   GroupBox2->SetCaption("Radius:");
   Edit2 = Make<TEdit>(this, GroupBox2, "Edit2", 70, 16, 40, 21);
-  UDX = MakeUpDown(this, GroupBox2, "UDX", Edit2, 0, 2000, 5);
+  UDX = CirclededitMakeUpDown(this, GroupBox2, "UDX", Edit2, 0, 2000, 5);
   Label2 = MakeLabel(this, GroupBox2, "Label2", 8, 20, "&Horizontal:", Edit2);
   CBAutoXR = Make<TCheckBox>(this, GroupBox2, "CBAutoXR", 120, 18, 48, 17, "&Auto");
   CBAutoXR->SetChecked(true);
   Edit3 = Make<TEdit>(this, GroupBox2, "Edit3", 70, 44, 40, 21);
-  UDY = MakeUpDown(this, GroupBox2, "UDY", Edit3, 0, 2000, 5);
+  UDY = CirclededitMakeUpDown(this, GroupBox2, "UDY", Edit3, 0, 2000, 5);
   Label3 = MakeLabel(this, GroupBox2, "Label3", 8, 48, "&Vertical:", Edit3);
   CBAutoYR = Make<TCheckBox>(this, GroupBox2, "CBAutoYR", 120, 46, 48, 17, "A&uto");
   CBAutoYR->SetChecked(true);

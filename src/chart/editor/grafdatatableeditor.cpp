@@ -7,14 +7,14 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TDataTableEditor, TForm)
 
 namespace {
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* DatatableeditorMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* t = new TTabSheet(Owner);
   t->SetName(Name);
   t->SetCaption(Caption);
   t->SetPageControl(Pages);
   return t;
 }
-TUpDown* MakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit) {
+TUpDown* DatatableeditorMakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit) {
   auto* ud = Make<TUpDown>(Owner, Parent, Name, Edit->Left() + Edit->Width(), Edit->Top(), 15, Edit->Height());
   ud->SetMin(-1000);
   ud->SetMax(1000);
@@ -30,9 +30,9 @@ TDataTableEditor::TDataTableEditor(TComponent* AOwner) : TForm(AOwner) {
   SetClientHeight(230);
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 0, 0, 330, 230);
   PageControl1->SetAlign(alClient);
-  TabFormat = MakeSheet(this, PageControl1, "TabFormat", "Format");
-  TabLegend = MakeSheet(this, PageControl1, "TabLegend", "Legend");
-  TabText = MakeSheet(this, PageControl1, "TabText", "Text");
+  TabFormat = DatatableeditorMakeSheet(this, PageControl1, "TabFormat", "Format");
+  TabLegend = DatatableeditorMakeSheet(this, PageControl1, "TabLegend", "Legend");
+  TabText = DatatableeditorMakeSheet(this, PageControl1, "TabText", "Text");
   ButtonPen1 = Make<TButtonPen>(this, TabFormat, "ButtonPen1", 8, 8, 90, 25, "&Rows...");
   ButtonPen2 = Make<TButtonPen>(this, TabFormat, "ButtonPen2", 8, 38, 90, 25, "&Columns...");
   CBInverted = Make<TCheckBox>(this, TabFormat, "CBInverted", 8, 70, 90, 17, "&Inverted");
@@ -40,17 +40,17 @@ TDataTableEditor::TDataTableEditor(TComponent* AOwner) : TForm(AOwner) {
   GroupBox1->SetCaption("Position:");
   CBAutoPos = Make<TCheckBox>(this, GroupBox1, "CBAutoPos", 8, 16, 100, 17, "&Automatic");
   Edit1 = Make<TEdit>(this, GroupBox1, "Edit1", 50, 40, 50, 21);
-  UDLeft = MakeUpDown(this, GroupBox1, "UDLeft", Edit1);
+  UDLeft = DatatableeditorMakeUpDown(this, GroupBox1, "UDLeft", Edit1);
   Label1 = MakeLabel(this, GroupBox1, "Label1", 8, 44, "&Left:", Edit1);
   Edit2 = Make<TEdit>(this, GroupBox1, "Edit2", 50, 68, 50, 21);
-  UDTop = MakeUpDown(this, GroupBox1, "UDTop", Edit2);
+  UDTop = DatatableeditorMakeUpDown(this, GroupBox1, "UDTop", Edit2);
   Label2 = MakeLabel(this, GroupBox1, "Label2", 8, 72, "&Top:", Edit2);
 
   PageControl2 = Make<TPageControl>(this, TabLegend, "PageControl2", 0, 0, 320, 200);
   PageControl2->SetAlign(alClient);
-  TabLegendFormat = MakeSheet(this, PageControl2, "TabLegendFormat", "Format");
-  TabSymbol = MakeSheet(this, PageControl2, "TabSymbol", "Symbol");
-  TabLegendText = MakeSheet(this, PageControl2, "TabLegendText", "Text");
+  TabLegendFormat = DatatableeditorMakeSheet(this, PageControl2, "TabLegendFormat", "Format");
+  TabSymbol = DatatableeditorMakeSheet(this, PageControl2, "TabSymbol", "Symbol");
+  TabLegendText = DatatableeditorMakeSheet(this, PageControl2, "TabLegendText", "Text");
   CBLegVisible = Make<TCheckBox>(this, TabLegendFormat, "CBLegVisible", 8, 8, 120, 17, "&Visible");
   CBFontColor = Make<TCheckBox>(this, TabLegendFormat, "CBFontColor", 8, 30, 140, 17, "Font Series &Color");
   CBOtherSide = Make<TCheckBox>(this, TabLegendFormat, "CBOtherSide", 8, 52, 120, 17, "&Other Side");

@@ -13,7 +13,7 @@ using namespace editorbuild;
 
 namespace {
 
-TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
+TEdit* Edi3dMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
                 TUpDown*& UpDown, int Min, int Max, int Increment, int Position) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 40, 21);
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 40, Top, 15, 21);
@@ -56,13 +56,13 @@ TFormGraf3D::TFormGraf3D(TComponent* AOwner, TCustomGrafPanel* Chart) : TForm(AO
 
   CBView3d = Make<TCheckBox>(this, Tab3D, "CBView3d", 6, 6, 110, 17, "&3 Dimensions");
   CBView3d->SetChecked(true);
-  SE3d = MakeSpin(this, Tab3D, "SE3d", "UD3D", 60, 28, UD3D, 1, 100, 5, 15);
+  SE3d = Edi3dMakeSpin(this, Tab3D, "SE3d", "UD3D", 60, 28, UD3D, 1, 100, 5, 15);
   MakeLabel(this, Tab3D, "L3D", 6, 32, "3&D %:", SE3d);
   CBOrthogonal = Make<TCheckBox>(this, Tab3D, "CBOrthogonal", 6, 56, 110, 17, "&Orthogonal");
-  EOrthoAngle = MakeSpin(this, Tab3D, "EOrthoAngle", "UDOrthoAngle", 60, 78, UDOrthoAngle, 0, 180, 5, 45);
+  EOrthoAngle = Edi3dMakeSpin(this, Tab3D, "EOrthoAngle", "UDOrthoAngle", 60, 78, UDOrthoAngle, 0, 180, 5, 45);
   MakeLabel(this, Tab3D, "LOrthoAngle", 6, 82, "&Angle:", EOrthoAngle);
   CBZoomText = Make<TCheckBox>(this, Tab3D, "CBZoomText", 6, 106, 110, 17, "Zoom &Text");
-  ETextSize = MakeSpin(this, Tab3D, "ETextSize", "UDTextSize", 6, 128, UDTextSize, 1, 2000, 5, 100);
+  ETextSize = Edi3dMakeSpin(this, Tab3D, "ETextSize", "UDTextSize", 6, 128, UDTextSize, 1, 2000, 5, 100);
   LTextSize = MakeLabel(this, Tab3D, "LTextSize", 64, 132, "%");
   CBClipPoints = Make<TCheckBox>(this, Tab3D, "CBClipPoints", 6, 158, 110, 17, "&Clip Points");
 

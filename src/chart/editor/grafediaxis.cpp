@@ -24,7 +24,7 @@ const double kE = std::exp(1.0);
 // e with every digit needed to read back as the same double.
 std::string ExactEText() { return FloatToStrF(kE, ffGeneral, 17, 0); }
 
-TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
+TEdit* EdiaxisMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
                 TUpDown*& UpDown, int Min, int Max, int Increment = 1, int Width = 40) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, Width, 21);
   e->SetText("0");
@@ -38,7 +38,7 @@ TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const 
   return e;
 }
 
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* EdiaxisMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* sheet = new TTabSheet(Owner);
   sheet->SetName(Name);
   sheet->SetCaption(Caption);
@@ -146,7 +146,7 @@ TFormGrafAxis::TFormGrafAxis(TComponent* AOwner, TChartAxis* Axis) : TForm(AOwne
   PageAxis->SetHotTrack(true);
 
   // Scales
-  TabScales = MakeSheet(this, PageAxis, "TabScales", "Scales");
+  TabScales = EdiaxisMakeSheet(this, PageAxis, "TabScales", "Scales");
   CBAutomatic = Make<TCheckBox>(this, TabScales, "CBAutomatic", 6, 6, 90, 17, "&Automatic");
   CBVisible = Make<TCheckBox>(this, TabScales, "CBVisible", 6, 26, 90, 17, "&Visible");
   CBInverted = Make<TCheckBox>(this, TabScales, "CBInverted", 6, 46, 90, 17, "&Inverted");
@@ -159,40 +159,40 @@ TFormGrafAxis::TFormGrafAxis(TComponent* AOwner, TChartAxis* Axis) : TForm(AOwne
   LAxisIncre = MakeLabel(this, TabScales, "LAxisIncre", 6, 134, "");
   BIncre = Make<TButton>(this, TabScales, "BIncre", 6, 152, 75, 25, "&Change...");
   PageControl1 = Make<TPageControl>(this, TabScales, "PageControl1", 148, 4, 134, 140);
-  TabSheet1 = MakeSheet(this, PageControl1, "TabSheet1", "Minimum");
-  TabSheet2 = MakeSheet(this, PageControl1, "TabSheet2", "Maximum");
+  TabSheet1 = EdiaxisMakeSheet(this, PageControl1, "TabSheet1", "Minimum");
+  TabSheet2 = EdiaxisMakeSheet(this, PageControl1, "TabSheet2", "Maximum");
   CBAutoMin = Make<TCheckBox>(this, TabSheet1, "CBAutoMin", 6, 6, 60, 17, "Aut&o");
   LAxisMin = MakeLabel(this, TabSheet1, "LAxisMin", 6, 28, "(min)");
   BAxisMin = Make<TButton>(this, TabSheet1, "BAxisMin", 6, 46, 75, 25, "Cha&nge...");
-  EMinOff = MakeSpin(this, TabSheet1, "EMinOff", "UDMinOff", 50, 80, UDMinOff, -10000, 10000);
+  EMinOff = EdiaxisMakeSpin(this, TabSheet1, "EMinOff", "UDMinOff", 50, 80, UDMinOff, -10000, 10000);
   MakeLabel(this, TabSheet1, "LMinOff", 6, 84, "Offset:", EMinOff);
   CBAutoMax = Make<TCheckBox>(this, TabSheet2, "CBAutoMax", 6, 6, 60, 17, "A&uto");
   LAxisMax = MakeLabel(this, TabSheet2, "LAxisMax", 6, 28, "(max)");
   BAxisMax = Make<TButton>(this, TabSheet2, "BAxisMax", 6, 46, 75, 25, "C&hange...");
-  EMaxOff = MakeSpin(this, TabSheet2, "EMaxOff", "UDMaxOff", 50, 80, UDMaxOff, -10000, 10000);
+  EMaxOff = EdiaxisMakeSpin(this, TabSheet2, "EMaxOff", "UDMaxOff", 50, 80, UDMaxOff, -10000, 10000);
   MakeLabel(this, TabSheet2, "LMaxOff", 6, 84, "Offset:", EMaxOff);
 
   // Title
-  TabTitle = MakeSheet(this, PageAxis, "TabTitle", "Title");
+  TabTitle = EdiaxisMakeSheet(this, PageAxis, "TabTitle", "Title");
   PageTitle = Make<TPageControl>(this, TabTitle, "PageTitle", 0, 0, 284, 210);
   PageTitle->SetAlign(alClient);
-  TabTitleStyle = MakeSheet(this, PageTitle, "TabTitleStyle", "Style");
-  TabTitleText = MakeSheet(this, PageTitle, "TabTitleText", "Text");
+  TabTitleStyle = EdiaxisMakeSheet(this, PageTitle, "TabTitleStyle", "Style");
+  TabTitleText = EdiaxisMakeSheet(this, PageTitle, "TabTitleText", "Text");
   ETitle = Make<TEdit>(this, TabTitleStyle, "ETitle", 50, 8, 200, 21);
   MakeLabel(this, TabTitleStyle, "LTitle", 6, 12, "T&itle:", ETitle);
-  SETitleAngle = MakeSpin(this, TabTitleStyle, "SETitleAngle", "UDTitleAngle", 50, 36, UDTitleAngle, 0, 360, 90);
+  SETitleAngle = EdiaxisMakeSpin(this, TabTitleStyle, "SETitleAngle", "UDTitleAngle", 50, 36, UDTitleAngle, 0, 360, 90);
   MakeLabel(this, TabTitleStyle, "LTitleAngle", 6, 40, "&Angle:", SETitleAngle);
-  SETitleSize = MakeSpin(this, TabTitleStyle, "SETitleSize", "UDTitleSize", 50, 64, UDTitleSize, 0, 1000);
+  SETitleSize = EdiaxisMakeSpin(this, TabTitleStyle, "SETitleSize", "UDTitleSize", 50, 64, UDTitleSize, 0, 1000);
   MakeLabel(this, TabTitleStyle, "LTitleSize", 6, 68, "Si&ze:", SETitleSize);
   CBTitleVisible = Make<TCheckBox>(this, TabTitleStyle, "CBTitleVisible", 6, 94, 90, 17, "&Visible");
 
   // Labels
-  TabLabels = MakeSheet(this, PageAxis, "TabLabels", "Labels");
+  TabLabels = EdiaxisMakeSheet(this, PageAxis, "TabLabels", "Labels");
   PageLabels = Make<TPageControl>(this, TabLabels, "PageLabels", 0, 0, 284, 210);
   PageLabels->SetAlign(alClient);
-  TabLabelsStyle = MakeSheet(this, PageLabels, "TabLabelsStyle", "Style");
-  TabLabelsFormat = MakeSheet(this, PageLabels, "TabLabelsFormat", "Format");
-  TabLabelsText = MakeSheet(this, PageLabels, "TabLabelsText", "Text");
+  TabLabelsStyle = EdiaxisMakeSheet(this, PageLabels, "TabLabelsStyle", "Style");
+  TabLabelsFormat = EdiaxisMakeSheet(this, PageLabels, "TabLabelsFormat", "Format");
+  TabLabelsText = EdiaxisMakeSheet(this, PageLabels, "TabLabelsText", "Text");
   CBLabels = Make<TCheckBox>(this, TabLabelsStyle, "CBLabels", 6, 6, 90, 17, "V&isible");
   CBLabelStyle = Make<TComboFlat>(this, TabLabelsStyle, "CBLabelStyle", 50, 28, 80, 21);
   CBLabelStyle->SetStyle(csDropDownList);
@@ -202,12 +202,12 @@ TFormGrafAxis::TFormGrafAxis(TComponent* AOwner, TChartAxis* Axis) : TForm(AOwne
   CBOnAxis = Make<TCheckBox>(this, TabLabelsStyle, "CBOnAxis", 6, 76, 110, 17, "Label On A&xis");
   CBRoundFirst = Make<TCheckBox>(this, TabLabelsStyle, "CBRoundFirst", 6, 96, 110, 17, "Ro&und First");
   CBAlternate = Make<TCheckBox>(this, TabLabelsStyle, "CBAlternate", 6, 116, 110, 17, "&Alternate");
-  SELabelsSize = MakeSpin(this, TabLabelsStyle, "SELabelsSize", "UDLabelsSize", 210, 6, UDLabelsSize, 0, 1000);
+  SELabelsSize = EdiaxisMakeSpin(this, TabLabelsStyle, "SELabelsSize", "UDLabelsSize", 210, 6, UDLabelsSize, 0, 1000);
   MakeLabel(this, TabLabelsStyle, "LLabelsSize", 140, 10, "Si&ze:", SELabelsSize);
   SELabelsAngle =
-      MakeSpin(this, TabLabelsStyle, "SELabelsAngle", "UDLabelsAngle", 210, 32, UDLabelsAngle, 0, 360, 90);
+      EdiaxisMakeSpin(this, TabLabelsStyle, "SELabelsAngle", "UDLabelsAngle", 210, 32, UDLabelsAngle, 0, 360, 90);
   MakeLabel(this, TabLabelsStyle, "LLabelsAngle", 140, 36, "An&gle:", SELabelsAngle);
-  SESepar = MakeSpin(this, TabLabelsStyle, "SESepar", "UDSepar", 210, 58, UDSepar, 0, 100, 10);
+  SESepar = EdiaxisMakeSpin(this, TabLabelsStyle, "SESepar", "UDSepar", 210, 58, UDSepar, 0, 100, 10);
   MakeLabel(this, TabLabelsStyle, "LSepar", 120, 62, "Min. Se&paration %:", SESepar);
   CBLabelAlign = Make<TCheckBox>(this, TabLabelsStyle, "CBLabelAlign", 130, 96, 140, 17, "&Default Alignment");
   CBFormat = Make<TComboFlat>(this, TabLabelsFormat, "CBFormat", 6, 26, 180, 21);
@@ -216,41 +216,41 @@ TFormGrafAxis::TFormGrafAxis(TComponent* AOwner, TChartAxis* Axis) : TForm(AOwne
   CBExpo = Make<TCheckBox>(this, TabLabelsFormat, "CBExpo", 6, 56, 110, 17, "&Exponential");
 
   // Ticks
-  TabTicks = MakeSheet(this, PageAxis, "TabTicks", "Ticks");
+  TabTicks = EdiaxisMakeSheet(this, PageAxis, "TabTicks", "Ticks");
   BAxisPen = Make<TButtonPen>(this, TabTicks, "BAxisPen", 6, 6, 80, 25, "&Axis...");
   BTickPen = Make<TButtonPen>(this, TabTicks, "BTickPen", 6, 36, 80, 25, "T&icks...");
   SEAxisTickLength =
-      MakeSpin(this, TabTicks, "SEAxisTickLength", "UDAxisTickLength", 124, 38, UDAxisTickLength, 0, 1000);
+      EdiaxisMakeSpin(this, TabTicks, "SEAxisTickLength", "UDAxisTickLength", 124, 38, UDAxisTickLength, 0, 1000);
   MakeLabel(this, TabTicks, "LTickLen", 94, 42, "Len:", SEAxisTickLength);
   BTickInner = Make<TButtonPen>(this, TabTicks, "BTickInner", 6, 66, 80, 25, "I&nner...");
   SEInnerTicksLength =
-      MakeSpin(this, TabTicks, "SEInnerTicksLength", "UDInnerTicksLength", 124, 68, UDInnerTicksLength, 0, 1000);
+      EdiaxisMakeSpin(this, TabTicks, "SEInnerTicksLength", "UDInnerTicksLength", 124, 68, UDInnerTicksLength, 0, 1000);
   MakeLabel(this, TabTicks, "LInnerLen", 94, 72, "Len:", SEInnerTicksLength);
   CBTickOnLabels = Make<TCheckBox>(this, TabTicks, "CBTickOnLabels", 6, 98, 140, 17, "At Labels Onl&y");
   BAxisGrid = Make<TButtonPen>(this, TabTicks, "BAxisGrid", 6, 122, 80, 25, "&Grid...");
   CBGridCentered = Make<TCheckBox>(this, TabTicks, "CBGridCentered", 94, 126, 80, 17, "C&entered");
-  Edit2 = MakeSpin(this, TabTicks, "Edit2", "UDGridZ", 200, 124, UDGridZ, 0, 100);
+  Edit2 = EdiaxisMakeSpin(this, TabTicks, "Edit2", "UDGridZ", 200, 124, UDGridZ, 0, 100);
   MakeLabel(this, TabTicks, "LGridZ", 182, 128, "&Z:", Edit2);
 
   // Minor
-  TabMinorTicks = MakeSheet(this, PageAxis, "TabMinorTicks", "Minor");
+  TabMinorTicks = EdiaxisMakeSheet(this, PageAxis, "TabMinorTicks", "Minor");
   BTickMinor = Make<TButtonPen>(this, TabMinorTicks, "BTickMinor", 6, 6, 80, 25, "&Ticks...");
   SEAxisMinorTickLen =
-      MakeSpin(this, TabMinorTicks, "SEAxisMinorTickLen", "UDAxisMinorTickLen", 60, 38, UDAxisMinorTickLen, 0, 1000);
+      EdiaxisMakeSpin(this, TabMinorTicks, "SEAxisMinorTickLen", "UDAxisMinorTickLen", 60, 38, UDAxisMinorTickLen, 0, 1000);
   MakeLabel(this, TabMinorTicks, "LMinorLen", 6, 42, "Length:", SEAxisMinorTickLen);
-  SEMinorCount = MakeSpin(this, TabMinorTicks, "SEMinorCount", "UDMinorCount", 60, 66, UDMinorCount, 0, 1000);
+  SEMinorCount = EdiaxisMakeSpin(this, TabMinorTicks, "SEMinorCount", "UDMinorCount", 60, 66, UDMinorCount, 0, 1000);
   MakeLabel(this, TabMinorTicks, "LMinorCount", 6, 70, "&Count:", SEMinorCount);
   BMinorGrid = Make<TButtonPen>(this, TabMinorTicks, "BMinorGrid", 6, 96, 80, 25, "&Grid...");
 
   // Position
-  TabPositions = MakeSheet(this, PageAxis, "TabPositions", "Position");
-  EPos = MakeSpin(this, TabPositions, "EPos", "UDPos", 80, 6, UDPos, -1000, 1000);
+  TabPositions = EdiaxisMakeSheet(this, PageAxis, "TabPositions", "Position");
+  EPos = EdiaxisMakeSpin(this, TabPositions, "EPos", "UDPos", 80, 6, UDPos, -1000, 1000);
   MakeLabel(this, TabPositions, "LPos", 6, 10, "&Position %:", EPos);
-  EStart = MakeSpin(this, TabPositions, "EStart", "UDStart", 80, 32, UDStart, 0, 100);
+  EStart = EdiaxisMakeSpin(this, TabPositions, "EStart", "UDStart", 80, 32, UDStart, 0, 100);
   MakeLabel(this, TabPositions, "LStart", 6, 36, "St&art %:", EStart);
-  EEnd = MakeSpin(this, TabPositions, "EEnd", "UDEnd", 80, 58, UDEnd, 0, 100);
+  EEnd = EdiaxisMakeSpin(this, TabPositions, "EEnd", "UDEnd", 80, 58, UDEnd, 0, 100);
   MakeLabel(this, TabPositions, "LEnd", 6, 62, "&End %:", EEnd);
-  Edit1 = MakeSpin(this, TabPositions, "Edit1", "UDZ", 80, 84, UDZ, 0, 100);
+  Edit1 = EdiaxisMakeSpin(this, TabPositions, "Edit1", "UDZ", 80, 84, UDZ, 0, 100);
   MakeLabel(this, TabPositions, "LZ", 6, 88, "&Z %:", Edit1);
   CBPosUnits = Make<TComboFlat>(this, TabPositions, "CBPosUnits", 80, 112, 80, 21);
   CBPosUnits->SetStyle(csDropDownList);

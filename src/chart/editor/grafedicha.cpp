@@ -47,7 +47,7 @@ constexpr int BaseHeight = 347;
 // Whether the series keeps a Z value list (the 3D series).
 bool HasZValueList(TChartSeries* Series) { return dynamic_cast<TCustom3DSeries*>(Series) != nullptr; }
 
-TTabSheet* MakeTab(TComponent* Owner, TPageControl* Page, const char* Name, const char* Caption) {
+TTabSheet* EdichaMakeTab(TComponent* Owner, TPageControl* Page, const char* Name, const char* Caption) {
   auto* t = new TTabSheet(Owner);
   t->SetName(Name);
   t->SetCaption(Caption);
@@ -93,25 +93,25 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   MainPage = Make<TPageControl>(this, this, "MainPage", 0, 0, 436, 286);
   MainPage->SetAlign(alClient);
   MainPage->SetHotTrack(true);
-  TabChart = MakeTab(this, MainPage, "TabChart", "Chart");
-  TabSeries = MakeTab(this, MainPage, "TabSeries", "Series");
-  TabData = MakeTab(this, MainPage, "TabData", "Data");
-  TabTools = MakeTab(this, MainPage, "TabTools", "Tools");
-  TabExport = MakeTab(this, MainPage, "TabExport", "Export");
-  TabPrint = MakeTab(this, MainPage, "TabPrint", "Print");
+  TabChart = EdichaMakeTab(this, MainPage, "TabChart", "Chart");
+  TabSeries = EdichaMakeTab(this, MainPage, "TabSeries", "Series");
+  TabData = EdichaMakeTab(this, MainPage, "TabData", "Data");
+  TabTools = EdichaMakeTab(this, MainPage, "TabTools", "Tools");
+  TabExport = EdichaMakeTab(this, MainPage, "TabExport", "Export");
+  TabPrint = EdichaMakeTab(this, MainPage, "TabPrint", "Print");
 
   SubPage = Make<TPageControl>(this, TabChart, "SubPage", 0, 0, 428, 258);
   SubPage->SetAlign(alClient);
   SubPage->SetHotTrack(true);
-  TabSeriesList = MakeTab(this, SubPage, "TabSeriesList", "Series");
-  TabGeneral = MakeTab(this, SubPage, "TabGeneral", "General");
-  TabAxis = MakeTab(this, SubPage, "TabAxis", "Axis");
-  TabTitle = MakeTab(this, SubPage, "TabTitle", "Titles");
-  TabLegend = MakeTab(this, SubPage, "TabLegend", "Legend");
-  TabPanel = MakeTab(this, SubPage, "TabPanel", "Panel");
-  TabPaging = MakeTab(this, SubPage, "TabPaging", "Paging");
-  TabWalls = MakeTab(this, SubPage, "TabWalls", "Walls");
-  Tab3D = MakeTab(this, SubPage, "Tab3D", "3D");
+  TabSeriesList = EdichaMakeTab(this, SubPage, "TabSeriesList", "Series");
+  TabGeneral = EdichaMakeTab(this, SubPage, "TabGeneral", "General");
+  TabAxis = EdichaMakeTab(this, SubPage, "TabAxis", "Axis");
+  TabTitle = EdichaMakeTab(this, SubPage, "TabTitle", "Titles");
+  TabLegend = EdichaMakeTab(this, SubPage, "TabLegend", "Legend");
+  TabPanel = EdichaMakeTab(this, SubPage, "TabPanel", "Panel");
+  TabPaging = EdichaMakeTab(this, SubPage, "TabPaging", "Paging");
+  TabWalls = EdichaMakeTab(this, SubPage, "TabWalls", "Walls");
+  Tab3D = EdichaMakeTab(this, SubPage, "Tab3D", "3D");
 
   // The series list and its buttons.
   PanTop = Make<TPanel>(this, TabSeriesList, "PanTop", 0, 0, 420, 24);

@@ -89,7 +89,7 @@ void TChartPageNavigator::PrintPages() {
 ZV_CLASS_IMPL_NOPROPS(TFormGrafGeneral, TForm)
 
 namespace {
-TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
+TEdit* EdigeneMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
                 TUpDown*& UpDown, int Min, int Max, int Position, int Increment = 1) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 38, 21);
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 38, Top, 15, 21);
@@ -118,11 +118,11 @@ TFormGrafGeneral::TFormGrafGeneral(TComponent* AOwner, TCustomChart* Chart) : TF
 
   CBAllowZoom = Make<TCheckBox>(this, TabZoom, "CBAllowZoom", 8, 8, 80, 17, "&Allow");
   CBAnimatedZoom = Make<TCheckBox>(this, TabZoom, "CBAnimatedZoom", 8, 30, 80, 17, "An&imated");
-  SEAniZoomSteps = MakeSpin(this, TabZoom, "SEAniZoomSteps", "UDAniZoomSteps", 140, 28, UDAniZoomSteps, 0, 100, 8);
+  SEAniZoomSteps = EdigeneMakeSpin(this, TabZoom, "SEAniZoomSteps", "UDAniZoomSteps", 140, 28, UDAniZoomSteps, 0, 100, 8);
   LSteps = MakeLabel(this, TabZoom, "LSteps", 96, 32, "&Steps:", SEAniZoomSteps);
   BZoomPen = Make<TButtonPen>(this, TabZoom, "BZoomPen", 8, 54, 80, 25, "P&en...");
   BZoomColor = Make<TButton>(this, TabZoom, "BZoomColor", 100, 54, 80, 25, "P&attern...");
-  EMinPix = MakeSpin(this, TabZoom, "EMinPix", "UDMinPix", 120, 86, UDMinPix, 0, 100, 16);
+  EMinPix = EdigeneMakeSpin(this, TabZoom, "EMinPix", "UDMinPix", 120, 86, UDMinPix, 0, 100, 16);
   Label1 = MakeLabel(this, TabZoom, "Label1", 8, 90, "&Minimum pixels:", EMinPix);
   CBDir = Make<TComboFlat>(this, TabZoom, "CBDir", 100, 112, 100, 21);
   for (const char* d : {"Horizontal", "Vertical", "Both"}) CBDir->Items()->Add(d);
@@ -139,10 +139,10 @@ TFormGrafGeneral::TFormGrafGeneral(TComponent* AOwner, TCustomChart* Chart) : TF
   Label4 = MakeLabel(this, TabScroll, "Label4", 8, 122, "&Mouse Button:", CBScrollMouse);
 
   GBMargins = Make<TGroupBox>(this, this, "GBMargins", 236, 4, 132, 132, "Margins (%)");
-  SETopMa = MakeSpin(this, GBMargins, "SETopMa", "UDTopMa", 40, 4, UDTopMa, 0, 100, 3, 5);
-  SELeftMa = MakeSpin(this, GBMargins, "SELeftMa", "UDLeftMa", 4, 30, UDLeftMa, 0, 100, 3, 5);
-  SERightMa = MakeSpin(this, GBMargins, "SERightMa", "UDRightMa", 70, 30, UDRightMa, 0, 100, 3, 5);
-  SEBotMa = MakeSpin(this, GBMargins, "SEBotMa", "UDBotMa", 40, 56, UDBotMa, 0, 100, 3, 5);
+  SETopMa = EdigeneMakeSpin(this, GBMargins, "SETopMa", "UDTopMa", 40, 4, UDTopMa, 0, 100, 3, 5);
+  SELeftMa = EdigeneMakeSpin(this, GBMargins, "SELeftMa", "UDLeftMa", 4, 30, UDLeftMa, 0, 100, 3, 5);
+  SERightMa = EdigeneMakeSpin(this, GBMargins, "SERightMa", "UDRightMa", 70, 30, UDRightMa, 0, 100, 3, 5);
+  SEBotMa = EdigeneMakeSpin(this, GBMargins, "SEBotMa", "UDBotMa", 40, 56, UDBotMa, 0, 100, 3, 5);
   CBMarUnits = Make<TComboFlat>(this, GBMargins, "CBMarUnits", 44, 84, 80, 21);
   CBMarUnits->Items()->Add("Percent");
   CBMarUnits->Items()->Add("Pixels");

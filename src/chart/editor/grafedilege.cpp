@@ -10,7 +10,7 @@ using namespace editorbuild;
 
 namespace {
 
-TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
+TEdit* EdilegeMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
                 TUpDown*& UpDown, int Min, int Max, int Increment = 1) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 40, 21);
   e->SetText("0");
@@ -24,7 +24,7 @@ TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const 
   return e;
 }
 
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* EdilegeMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* sheet = new TTabSheet(Owner);
   sheet->SetName(Name);
   sheet->SetCaption(Caption);
@@ -55,10 +55,10 @@ TFormGrafLegend::TFormGrafLegend(TComponent* AOwner) : TForm(AOwner) {
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 0, 0, 392, 228);
   PageControl1->SetAlign(alClient);
   PageControl1->SetHotTrack(true);
-  TabSheet1 = MakeSheet(this, PageControl1, "TabSheet1", "Style");
-  TabSheet3 = MakeSheet(this, PageControl1, "TabSheet3", "Position");
-  TabSymbol = MakeSheet(this, PageControl1, "TabSymbol", "Symbols");
-  TabTitle = MakeSheet(this, PageControl1, "TabTitle", "Title");
+  TabSheet1 = EdilegeMakeSheet(this, PageControl1, "TabSheet1", "Style");
+  TabSheet3 = EdilegeMakeSheet(this, PageControl1, "TabSheet3", "Position");
+  TabSymbol = EdilegeMakeSheet(this, PageControl1, "TabSymbol", "Symbols");
+  TabTitle = EdilegeMakeSheet(this, PageControl1, "TabTitle", "Title");
 
   // Style
   CBShow = Make<TCheckBox>(this, TabSheet1, "CBShow", 6, 6, 90, 17, "&Visible");
@@ -74,7 +74,7 @@ TFormGrafLegend::TFormGrafLegend(TComponent* AOwner) : TForm(AOwner) {
     CBLegStyle->Items()->Add(s);
   MakeLabel(this, TabSheet1, "LLegStyle", 120, 34, "Text St&yle:", CBLegStyle);
   BDivLines = Make<TButtonPen>(this, TabSheet1, "BDivLines", 6, 56, 110, 25, "&Dividing Lines...");
-  EVertSpacing = MakeSpin(this, TabSheet1, "EVertSpacing", "UDVertSpacing", 200, 58, UDVertSpacing, -10, 100);
+  EVertSpacing = EdilegeMakeSpin(this, TabSheet1, "EVertSpacing", "UDVertSpacing", 200, 58, UDVertSpacing, -10, 100);
   MakeLabel(this, TabSheet1, "LVertSpacing", 120, 62, "V&ert. Spacing:", EVertSpacing);
   CBFontColor = Make<TCheckBox>(this, TabSheet1, "CBFontColor", 6, 90, 140, 17, "&Font Series Color");
   CBCheckBoxes = Make<TComboFlat>(this, TabSheet1, "CBCheckBoxes", 6, 112, 130, 21);
@@ -84,17 +84,17 @@ TFormGrafLegend::TFormGrafLegend(TComponent* AOwner) : TForm(AOwner) {
   // Position
   CBResizeChart = Make<TCheckBox>(this, TabSheet3, "CBResizeChart", 6, 6, 110, 17, "Resi&ze Chart");
   CBResizeChart->SetChecked(true);
-  SETopPos = MakeSpin(this, TabSheet3, "SETopPos", "UDTopPos", 110, 28, UDTopPos, -100, 100);
+  SETopPos = EdilegeMakeSpin(this, TabSheet3, "SETopPos", "UDTopPos", 110, 28, UDTopPos, -100, 100);
   MakeLabel(this, TabSheet3, "LTopPos", 6, 32, "&Position Offset %:", SETopPos);
-  SEMargin = MakeSpin(this, TabSheet3, "SEMargin", "UDMargin", 110, 54, UDMargin, -1000, 1000);
+  SEMargin = EdilegeMakeSpin(this, TabSheet3, "SEMargin", "UDMargin", 110, 54, UDMargin, -1000, 1000);
   MakeLabel(this, TabSheet3, "LMargin", 6, 58, "&Margin:", SEMargin);
   RGPosition = Make<TRadioGroup>(this, TabSheet3, "RGPosition", 6, 84, 110, 110, "Position");
   for (const char* s : {"&Left", "&Right", "&Top", "&Bottom"}) RGPosition->Items()->Add(s);
   GBCustom = Make<TGroupBox>(this, TabSheet3, "GBCustom", 180, 6, 190, 110, "");
   CBCustPos = Make<TCheckBox>(this, GBCustom, "CBCustPos", 8, 0, 80, 17, "&Custom:");
-  ECustLeft = MakeSpin(this, GBCustom, "ECustLeft", "UDLeft", 60, 22, UDLeft, -100, 1000, 5);
+  ECustLeft = EdilegeMakeSpin(this, GBCustom, "ECustLeft", "UDLeft", 60, 22, UDLeft, -100, 1000, 5);
   MakeLabel(this, GBCustom, "LCustLeft", 8, 26, "L&eft:", ECustLeft);
-  ECustTop = MakeSpin(this, GBCustom, "ECustTop", "UDTop", 60, 48, UDTop, -100, 1000, 5);
+  ECustTop = EdilegeMakeSpin(this, GBCustom, "ECustTop", "UDTop", 60, 48, UDTop, -100, 1000, 5);
   MakeLabel(this, GBCustom, "LCustTop", 8, 52, "T&op:", ECustTop);
   CBPosPercent = Make<TCheckBox>(this, GBCustom, "CBPosPercent", 8, 76, 80, 17, "Percent");
   for (TControl* c : std::initializer_list<TControl*>{ECustLeft, UDLeft, ECustTop, UDTop}) c->SetEnabled(false);
@@ -102,7 +102,7 @@ TFormGrafLegend::TFormGrafLegend(TComponent* AOwner) : TForm(AOwner) {
   // Title
   PageControl2 = Make<TPageControl>(this, TabTitle, "PageControl2", 0, 0, 384, 200);
   PageControl2->SetAlign(alClient);
-  TabSheet4 = MakeSheet(this, PageControl2, "TabSheet4", "Options");
+  TabSheet4 = EdilegeMakeSheet(this, PageControl2, "TabSheet4", "Options");
   MemoText = Make<TMemo>(this, TabSheet4, "MemoText", 6, 22, 200, 90);
   MakeLabel(this, TabSheet4, "LText", 6, 6, "&Text:", MemoText);
   CBTextAlign = Make<TComboFlat>(this, TabSheet4, "CBTextAlign", 220, 22, 90, 21);

@@ -8,7 +8,7 @@
 using namespace editorbuild;
 
 namespace {
-TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
+TEdit* EdipaneMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
                 TUpDown*& UpDown, int Min, int Max) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 45, 21);
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 45, Top, 15, 21);
@@ -20,7 +20,7 @@ TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const 
   return e;
 }
 
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* EdipaneMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* sheet = new TTabSheet(Owner);
   sheet->SetName(Name);
   sheet->SetCaption(Caption);
@@ -39,10 +39,10 @@ TFormGrafPanel::TFormGrafPanel(TComponent* AOwner, TCustomGrafPanelExtended* Pan
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 0, 0, 360, 230);
   PageControl1->SetAlign(alClient);
   PageControl1->SetHotTrack(true);
-  TabBack = MakeSheet(this, PageControl1, "TabBack", "Background");
-  TabBorders = MakeSheet(this, PageControl1, "TabBorders", "Borders");
-  TabGradient = MakeSheet(this, PageControl1, "TabGradient", "Gradient");
-  TabShadow = MakeSheet(this, PageControl1, "TabShadow", "Shadow");
+  TabBack = EdipaneMakeSheet(this, PageControl1, "TabBack", "Background");
+  TabBorders = EdipaneMakeSheet(this, PageControl1, "TabBorders", "Borders");
+  TabGradient = EdipaneMakeSheet(this, PageControl1, "TabGradient", "Gradient");
+  TabShadow = EdipaneMakeSheet(this, PageControl1, "TabShadow", "Shadow");
 
   BPanelColor = Make<TButtonColor>(this, TabBack, "BPanelColor", 6, 6, 90, 25, "&Color...");
   CBColorDef = Make<TCheckBox>(this, TabBack, "CBColorDef", 104, 10, 80, 17, "&Default");
@@ -52,16 +52,16 @@ TFormGrafPanel::TFormGrafPanel(TComponent* AOwner, TCustomGrafPanelExtended* Pan
   BBrowseImage = Make<TButton>(this, GroupBox1, "BBrowseImage", 124, 18, 80, 25, GrafMsgBrowse);
   CBImageInside = Make<TCheckBox>(this, GroupBox1, "CBImageInside", 124, 50, 80, 17, "I&nside");
   CBTransp = Make<TCheckBox>(this, GroupBox1, "CBTransp", 124, 70, 100, 17, "&Transparent");
-  ELeft = MakeSpin(this, GroupBox1, "ELeft", "UDLeft", 264, 18, UDLeft, 0, 100);
+  ELeft = EdipaneMakeSpin(this, GroupBox1, "ELeft", "UDLeft", 264, 18, UDLeft, 0, 100);
   MakeLabel(this, GroupBox1, "LLeft", 224, 22, "&Left:", ELeft);
-  ETop = MakeSpin(this, GroupBox1, "ETop", "UDTop", 264, 44, UDTop, 0, 100);
+  ETop = EdipaneMakeSpin(this, GroupBox1, "ETop", "UDTop", 264, 44, UDTop, 0, 100);
   MakeLabel(this, GroupBox1, "LTop", 224, 48, "T&op:", ETop);
 
-  SEPanelBor = MakeSpin(this, TabBorders, "SEPanelBor", "UDPanelBor", 100, 6, UDPanelBor, 0, 100);
+  SEPanelBor = EdipaneMakeSpin(this, TabBorders, "SEPanelBor", "UDPanelBor", 100, 6, UDPanelBor, 0, 100);
   MakeLabel(this, TabBorders, "LPanelBor", 6, 10, "&Separation:", SEPanelBor);
-  SEPanelWi = MakeSpin(this, TabBorders, "SEPanelWi", "UDPanelWi", 100, 32, UDPanelWi, 1, 100);
+  SEPanelWi = EdipaneMakeSpin(this, TabBorders, "SEPanelWi", "UDPanelWi", 100, 32, UDPanelWi, 1, 100);
   MakeLabel(this, TabBorders, "LPanelWi", 6, 36, "Widt&h:", SEPanelWi);
-  ERound = MakeSpin(this, TabBorders, "ERound", "UDRound", 100, 58, UDRound, 0, 10000);
+  ERound = EdipaneMakeSpin(this, TabBorders, "ERound", "UDRound", 100, 58, UDRound, 0, 10000);
   MakeLabel(this, TabBorders, "LRound", 6, 62, "&Round border:", ERound);
   CBInner = Make<TComboFlat>(this, TabBorders, "CBInner", 100, 86, 90, 21);
   CBOuter = Make<TComboFlat>(this, TabBorders, "CBOuter", 100, 112, 90, 21);

@@ -15,7 +15,7 @@ using namespace editorbuild;
 
 namespace {
 
-TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
+TEdit* EdiseriMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
                 TUpDown*& UpDown, int Min, int Max, int Position, int Increment = 1) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 38, 21);
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 38, Top, 15, 21);
@@ -35,7 +35,7 @@ TTabSheet* MakeTab(TComponent* Owner, TPageControl* Pages, const char* Name, con
   return t;
 }
 
-bool IsGoing(const TComponent* C) { return C && C->ComponentState().Contains(csDestroying); }
+bool EdiseriIsGoing(const TComponent* C) { return C && C->ComponentState().Contains(csDestroying); }
 
 constexpr int kManual = 0, kRandom = 1, kFunction = 2;
 
@@ -80,7 +80,7 @@ TFormGrafSeries::TFormGrafSeries(TComponent* AOwner) : TForm(AOwner) {
   CBCursor = Make<TComboFlat>(this, GBGeneral, "CBCursor", 70, 38, 110, 21);
   CBCursor->SetSorted(true);
   LCursor = MakeLabel(this, GBGeneral, "LCursor", 8, 42, "&Cursor:", CBCursor);
-  EDepth = MakeSpin(this, GBGeneral, "EDepth", "UDDepth", 70, 64, UDDepth, 0, 1200, 0);
+  EDepth = EdiseriMakeSpin(this, GBGeneral, "EDepth", "UDDepth", 70, 64, UDDepth, 0, 1200, 0);
   LDepth = MakeLabel(this, GBGeneral, "LDepth", 8, 68, "&Depth:", EDepth);
   CBDepth = Make<TCheckBox>(this, GBGeneral, "CBDepth", 130, 66, 50, 17, "Auto");
   GBFormats = Make<TGroupBox>(this, TabGeneral, "GBFormats", 4, 114, 190, 80, "Formats:");
@@ -118,24 +118,24 @@ TFormGrafSeries::TFormGrafSeries(TComponent* AOwner) : TForm(AOwner) {
   for (const char* s : {"Value", "Percent", "Label", "Label and Percent", "Label and Value", "Legend",
                         "Percent Total", "Label and Percent Total", "X value", "X and Y values"})
     RGMarkStyle->Items()->Add(s);
-  EMarksEvery = MakeSpin(this, TabMarksStyle, "EMarksEvery", "UDEvery", 250, 30, UDEvery, 1, 5000, 1);
+  EMarksEvery = EdiseriMakeSpin(this, TabMarksStyle, "EMarksEvery", "UDEvery", 250, 30, UDEvery, 1, 5000, 1);
   MakeLabel(this, TabMarksStyle, "LEvery", 180, 34, "Draw &every:", EMarksEvery);
   CBMarkClip = Make<TCheckBox>(this, TabMarksStyle, "CBMarkClip", 8, 58, 100, 17, "Cl&ipped");
-  SEMarksAngle = MakeSpin(this, TabMarksStyle, "SEMarksAngle", "UDMarksAngle", 250, 56, UDMarksAngle, 0, 360, 0, 5);
+  SEMarksAngle = EdiseriMakeSpin(this, TabMarksStyle, "SEMarksAngle", "UDMarksAngle", 250, 56, UDMarksAngle, 0, 360, 0, 5);
   UDMarksAngle->SetWrap(true);
   MakeLabel(this, TabMarksStyle, "LAngle", 180, 60, "&Angle:", SEMarksAngle);
   CBMultiLine = Make<TCheckBox>(this, TabMarksStyle, "CBMultiLine", 8, 80, 100, 17, "&Multi line");
   BMarkLinCol = Make<TButtonPen>(this, TabArrows, "BMarkLinCol", 8, 8, 80, 25, "&Border...");
   BCalloutPointer = Make<TButton>(this, TabArrows, "BCalloutPointer", 100, 8, 80, 25, "&Pointer...");
   SEArrowLength =
-      MakeSpin(this, TabArrows, "SEArrowLength", "UDArrowsLength", 80, 42, UDArrowsLength, -1000, 1000, 0);
+      EdiseriMakeSpin(this, TabArrows, "SEArrowLength", "UDArrowsLength", 80, 42, UDArrowsLength, -1000, 1000, 0);
   MakeLabel(this, TabArrows, "LLength", 8, 46, "&Length:", SEArrowLength);
-  EArrowDist = MakeSpin(this, TabArrows, "EArrowDist", "UDArrowDist", 80, 68, UDArrowDist, -1000, 1000, 0);
+  EArrowDist = EdiseriMakeSpin(this, TabArrows, "EArrowDist", "UDArrowDist", 80, 68, UDArrowDist, -1000, 1000, 0);
   MakeLabel(this, TabArrows, "LDistance", 8, 72, "&Distance:", EArrowDist);
   CBHead = Make<TComboFlat>(this, TabArrows, "CBHead", 80, 94, 80, 21);
   for (const char* s : {"None", "Line", "Solid"}) CBHead->Items()->Add(s);
   MakeLabel(this, TabArrows, "LHead", 8, 98, "Head:", CBHead);
-  Edit1 = MakeSpin(this, TabArrows, "Edit1", "UDHeadSize", 80, 120, UDHeadSize, -1000, 1000, 0);
+  Edit1 = EdiseriMakeSpin(this, TabArrows, "Edit1", "UDHeadSize", 80, 120, UDHeadSize, -1000, 1000, 0);
   MakeLabel(this, TabArrows, "LHeadSize", 8, 124, "&Size:", Edit1);
 
   // Data source
@@ -244,7 +244,7 @@ void TFormGrafSeries::FormShow(TObject*) {
 
 void TFormGrafSeries::FormDestroy(TObject*) {
   DropSeriesTabs();
-  if (ListenedChart && !IsGoing(ListenedChart)) {
+  if (ListenedChart && !EdiseriIsGoing(ListenedChart)) {
     ListenedChart->RemoveListener(this);
     ListenedChart->RemoveFreeNotification(this);
   }
@@ -341,7 +341,7 @@ void TFormGrafSeries::TakeSeries(std::string Caption) {
   // 1. Listen to the series' chart.
   TCustomAxisPanel* chart = s->ParentChart();
   if (chart != ListenedChart) {
-    if (ListenedChart && !IsGoing(ListenedChart)) {
+    if (ListenedChart && !EdiseriIsGoing(ListenedChart)) {
       ListenedChart->RemoveListener(this);
       ListenedChart->RemoveFreeNotification(this);
     }
@@ -411,7 +411,7 @@ void TFormGrafSeries::DropSeriesTabs() {
     TTabSheet* tab = PageSeries->Pages(i);
     if (IsFixedTab(tab)) continue;
     while (tab->ControlCount() > 0) delete tab->Controls(tab->ControlCount() - 1);
-    if (i != 0 && !IsGoing(PageSeries) && !IsGoing(tab)) delete tab;
+    if (i != 0 && !EdiseriIsGoing(PageSeries) && !EdiseriIsGoing(tab)) delete tab;
   }
   if (SourceEditor && SourceEditor->CloseQuery()) {
     delete SourceEditor;

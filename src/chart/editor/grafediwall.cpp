@@ -6,7 +6,7 @@
 using namespace editorbuild;
 
 namespace {
-TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
+TEdit* EdiwallMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
                 TUpDown*& UpDown) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 40, 21);
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 40, Top, 15, 21);
@@ -28,7 +28,7 @@ TFormGrafWall::TFormGrafWall(TComponent* AOwner, TCustomChartWall* Wall) : TForm
   Panel1->SetAlign(alTop);
   Panel1->SetBevelOuter(bvNone);
   CBView3dWalls = Make<TCheckBox>(this, Panel1, "CBView3dWalls", 6, 6, 110, 17, "&Visible Walls");
-  EAllSize = MakeSpin(this, Panel1, "EAllSize", "UDAllSize", 180, 4, UDAllSize);
+  EAllSize = EdiwallMakeSpin(this, Panel1, "EAllSize", "UDAllSize", 180, 4, UDAllSize);
   MakeLabel(this, Panel1, "LAllSize", 140, 8, "Size:", EAllSize);
   // Its children stand below the row of tabs.
   TabSubWalls = Make<TTabControl>(this, this, "TabSubWalls", 0, 30, 330, 190);
@@ -38,10 +38,10 @@ TFormGrafWall::TFormGrafWall(TComponent* AOwner, TCustomChartWall* Wall) : TForm
   BWallPen = Make<TButtonPen>(this, TabSubWalls, "BWallPen", 8, 88, 90, 25, "B&order...");
   BWallBrush = Make<TButton>(this, TabSubWalls, "BWallBrush", 8, 118, 90, 25, "&Pattern...");
   BGradient = Make<TButtonGradient>(this, TabSubWalls, "BGradient", 8, 148, 90, 25, "&Gradient...");
-  SEWallSize = MakeSpin(this, TabSubWalls, "SEWallSize", "UDWallSize", 190, 36, UDWallSize);
+  SEWallSize = EdiwallMakeSpin(this, TabSubWalls, "SEWallSize", "UDWallSize", 190, 36, UDWallSize);
   MakeLabel(this, TabSubWalls, "LWallSize", 110, 40, "Siz&e:", SEWallSize);
   CBTransp = Make<TCheckBox>(this, TabSubWalls, "CBTransp", 110, 64, 110, 17, "&Transparent");
-  Edit1 = MakeSpin(this, TabSubWalls, "Edit1", "UDTransp", 190, 86, UDTransp);
+  Edit1 = EdiwallMakeSpin(this, TabSubWalls, "Edit1", "UDTransp", 190, 86, UDTransp);
   MakeLabel(this, TabSubWalls, "LTransp", 110, 90, "T&ransparency:", Edit1);
   CBDark3D = Make<TCheckBox>(this, TabSubWalls, "CBDark3D", 110, 116, 110, 17, "&Dark 3D");
   CBAutoHide = Make<TCheckBox>(this, TabSubWalls, "CBAutoHide", 110, 136, 110, 17, "&Auto Hide");

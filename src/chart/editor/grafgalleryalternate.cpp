@@ -12,7 +12,7 @@ using namespace editorbuild;
 namespace {
 const char* const kAllPages = "(all)";
 
-std::string OneLine(std::string s) {
+std::string GalleryalternateOneLine(std::string s) {
   for (char& c : s)
     if (c == '\r' || c == '\n') c = ' ';
   return s;
@@ -102,7 +102,7 @@ void TGrafGalleryForm::FillTypes() {
     if (pageText != kAllPages && (!t->GalleryPage || *t->GalleryPage != pageText)) continue;
     TChartSeries* series = CreateChartSeries(FChart.get(), FChart.get(), t->SeriesClass, nullptr);
     if (!series) continue;
-    series->SetTitle(OneLine(t->Description ? *t->Description : t->SeriesClass->Name()));
+    series->SetTitle(GalleryalternateOneLine(t->Description ? *t->Description : t->SeriesClass->Name()));
     ChartListBox1->Items()->AddObject(series->Title(), series);
   }
   if (ChartListBox1->Count() > 0 && ChartListBox1->ItemIndex() < 0) ChartListBox1->SetItemIndex(0);

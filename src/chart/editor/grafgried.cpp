@@ -12,7 +12,7 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TGrid3DSeriesEditor, TForm)
 
 namespace {
-TUpDown* MakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max) {
+TUpDown* GriedMakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max) {
   auto* ud = Make<TUpDown>(Owner, Parent, Name, Edit->Left() + Edit->Width(), Edit->Top(), 15, Edit->Height());
   ud->SetMin(Min);
   ud->SetMax(Max);
@@ -20,7 +20,7 @@ TUpDown* MakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TE
   return ud;
 }
 
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* GriedMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* t = new TTabSheet(Owner);
   t->SetName(Name);
   t->SetCaption(Caption);
@@ -34,20 +34,20 @@ TGrid3DSeriesEditor::TGrid3DSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   SetClientHeight(184);
   Label1 = MakeLabel(this, this, "Label1", 8, 6, "Grid size:");
   SEXGrid = Make<TEdit>(this, this, "SEXGrid", 30, 24, 45, 21);
-  UDXGrid = MakeUpDown(this, this, "UDXGrid", SEXGrid, 1, 1000);
+  UDXGrid = GriedMakeUpDown(this, this, "UDXGrid", SEXGrid, 1, 1000);
   Label2 = MakeLabel(this, this, "Label2", 8, 28, "&X:", SEXGrid);
   SEZGrid = Make<TEdit>(this, this, "SEZGrid", 30, 50, 45, 21);
-  UDZGrid = MakeUpDown(this, this, "UDZGrid", SEZGrid, 1, 1000);
+  UDZGrid = GriedMakeUpDown(this, this, "UDZGrid", SEZGrid, 1, 1000);
   Label3 = MakeLabel(this, this, "Label3", 8, 54, "&Z:", SEZGrid);
   EDepth = Make<TEdit>(this, this, "EDepth", 50, 80, 35, 21);
-  UDDepth = MakeUpDown(this, this, "UDDepth", EDepth, 1, 100);
+  UDDepth = GriedMakeUpDown(this, this, "UDDepth", EDepth, 1, 100);
   Label4 = MakeLabel(this, this, "Label4", 8, 84, "&Depth:", EDepth);
   CBIrreg = Make<TCheckBox>(this, this, "CBIrreg", 8, 110, 90, 17, "&Irregular");
 
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 110, 2, 252, 178);
-  TabSingle = MakeSheet(this, PageControl1, "TabSingle", "Single");
-  TabRange = MakeSheet(this, PageControl1, "TabRange", "Range");
-  TabPalette = MakeSheet(this, PageControl1, "TabPalette", "Palette");
+  TabSingle = GriedMakeSheet(this, PageControl1, "TabSingle", "Single");
+  TabRange = GriedMakeSheet(this, PageControl1, "TabRange", "Range");
+  TabPalette = GriedMakeSheet(this, PageControl1, "TabPalette", "Palette");
   BColor = Make<TButtonColor>(this, TabSingle, "BColor", 8, 8, 100, 25, "C&olor...");
   BRemove = Make<TButton>(this, TabSingle, "BRemove", 8, 40, 150, 25, "&Remove custom colors");
   BFromColor = Make<TButtonColor>(this, TabRange, "BFromColor", 8, 8, 90, 25, "&Start...");
@@ -57,7 +57,7 @@ TGrid3DSeriesEditor::TGrid3DSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   Button1 = Make<TButton>(this, TabRange, "Button1", 106, 8, 75, 25, "S&wap");
   Button2 = Make<TButton>(this, TabRange, "Button2", 106, 68, 75, 25, "&Gallery...");
   SEPalette = Make<TEdit>(this, TabPalette, "SEPalette", 60, 6, 45, 21);
-  UDPalette = MakeUpDown(this, TabPalette, "UDPalette", SEPalette, 1, 1000);
+  UDPalette = GriedMakeUpDown(this, TabPalette, "UDPalette", SEPalette, 1, 1000);
   Label5 = MakeLabel(this, TabPalette, "Label5", 8, 10, "S&teps:", SEPalette);
   CBPalStyle = Make<TComboFlat>(this, TabPalette, "CBPalStyle", 60, 32, 110, 21);
   CBPalStyle->SetStyle(csDropDownList);
@@ -69,7 +69,7 @@ TGrid3DSeriesEditor::TGrid3DSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   EPaletteStep = Make<TEdit>(this, TabPalette, "EPaletteStep", 60, 106, 70, 21);
   Label8 = MakeLabel(this, TabPalette, "Label8", 8, 110, "&Step:", EPaletteStep);
   Edit1 = Make<TEdit>(this, TabPalette, "Edit1", 180, 6, 40, 21);
-  UDLegendEvery = MakeUpDown(this, TabPalette, "UDLegendEvery", Edit1, 1, 1000);
+  UDLegendEvery = GriedMakeUpDown(this, TabPalette, "UDLegendEvery", Edit1, 1, 1000);
   Label9 = MakeLabel(this, TabPalette, "Label9", 180, -8, "Legend:", Edit1);
 
   Timer1 = new TTimer(this);

@@ -10,7 +10,7 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TMapSeriesEditor, TForm)
 
 namespace {
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* MapserieseditMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* t = new TTabSheet(Owner);
   t->SetName(Name);
   t->SetCaption(Caption);
@@ -25,8 +25,8 @@ TMapSeriesEditor::TMapSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   FTabs = new TEditorTabs(this);
   PageControl2 = Make<TPageControl>(this, this, "PageControl2", 0, 0, 420, 240);
   PageControl2->SetAlign(alClient);
-  TabGlobal = MakeSheet(this, PageControl2, "TabGlobal", "Global");
-  TabShapes = MakeSheet(this, PageControl2, "TabShapes", "Shapes");
+  TabGlobal = MapserieseditMakeSheet(this, PageControl2, "TabGlobal", "Global");
+  TabShapes = MapserieseditMakeSheet(this, PageControl2, "TabShapes", "Shapes");
   BMapBrush = Make<TButton>(this, TabGlobal, "BMapBrush", 8, 8, 90, 25, "B&rush...");
   ButtonPen1 = Make<TButtonPen>(this, TabGlobal, "ButtonPen1", 8, 38, 90, 25, "&Border...");
 
@@ -44,9 +44,9 @@ TMapSeriesEditor::TMapSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
 
   PageControl1 = Make<TPageControl>(this, TabShapes, "PageControl1", 130, 0, 280, 210);
   PageControl1->SetAlign(alClient);
-  TabValues = MakeSheet(this, PageControl1, "TabValues", "Values");
-  TabFormat = MakeSheet(this, PageControl1, "TabFormat", "Format");
-  TabData = MakeSheet(this, PageControl1, "TabData", "Points");
+  TabValues = MapserieseditMakeSheet(this, PageControl1, "TabValues", "Values");
+  TabFormat = MapserieseditMakeSheet(this, PageControl1, "TabFormat", "Format");
+  TabData = MapserieseditMakeSheet(this, PageControl1, "TabData", "Points");
   Label1 = MakeLabel(this, TabValues, "Label1", 8, 8, "Shape Index: ");
   ShapeIndex = MakeLabel(this, TabValues, "ShapeIndex", 90, 8, "");
   EText = Make<TEdit>(this, TabValues, "EText", 50, 30, 150, 21);

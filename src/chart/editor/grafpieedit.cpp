@@ -22,7 +22,7 @@ TUpDown* MakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TE
   return ud;
 }
 
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* PieeditMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* t = new TTabSheet(Owner);
   t->SetName(Name);
   t->SetCaption(Caption);
@@ -37,9 +37,9 @@ TPieSeriesEditor::TPieSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   FTabs = new TEditorTabs(this);
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 0, 0, 340, 190);
   PageControl1->SetAlign(alClient);
-  TabOptions = MakeSheet(this, PageControl1, "TabOptions", "Options");
-  TabGroup = MakeSheet(this, PageControl1, "TabGroup", "Group Slices");
-  TabColors = MakeSheet(this, PageControl1, "TabColors", "Colors");
+  TabOptions = PieeditMakeSheet(this, PageControl1, "TabOptions", "Options");
+  TabGroup = PieeditMakeSheet(this, PageControl1, "TabGroup", "Group Slices");
+  TabColors = PieeditMakeSheet(this, PageControl1, "TabColors", "Colors");
 
   SEExpBig = Make<TEdit>(this, TabOptions, "SEExpBig", 100, 6, 40, 21);
   UDExpBig = MakeUpDown(this, TabOptions, "UDExpBig", SEExpBig, 0, 100, 5);

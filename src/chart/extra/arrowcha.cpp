@@ -10,7 +10,7 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int ArrowchaNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
@@ -92,8 +92,8 @@ int TArrowSeries::IndexAtPoint(int X, int Y) {
 void TArrowSeries::GenerateRandomPoints(int Count, bool) {
   double x0, step, y0, span, firstY;
   PrepareSampleRange(Count, x0, step, y0, span, firstY);
-  const int w = std::max(1, Nearest(Count * step));
-  const int d = std::max(1, Nearest(span));
+  const int w = std::max(1, ArrowchaNearest(Count * step));
+  const int d = std::max(1, ArrowchaNearest(span));
   for (int i = 0; i < Count; ++i) {
     const double sx = x0 + RandomInteger(w), sy = y0 + RandomInteger(d);
     const double ex = sx + RandomInteger(w), ey = sy + RandomInteger(d);

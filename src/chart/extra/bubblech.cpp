@@ -10,7 +10,7 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int BubblechNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
@@ -114,10 +114,10 @@ bool TBubbleSeries::PointerHit(int Index, int PX, int PY, int X, int Y) {
 void TBubbleSeries::GenerateRandomPoints(int Count, bool) {
   double x, step, minY, span, firstY;
   PrepareSampleRange(Count, x, step, minY, span, firstY);
-  const int range = std::max(1, Nearest(span));
+  const int range = std::max(1, BubblechNearest(span));
   for (int i = 0; i < Count; ++i) {
     const double y = RandomInteger(range);
-    const double radius = Nearest(span / (RandomInteger(15) + 10)) + span / 15;
+    const double radius = BubblechNearest(span / (RandomInteger(15) + 10)) + span / 15;
     AddBubblePoint(x, y, radius, "", clDefault);
     x += step;
   }

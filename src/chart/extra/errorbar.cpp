@@ -10,7 +10,7 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int ErrorbarNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 bool Horizontal(TErrorSeriesStyle s) { return s == essLeft || s == essRight || s == essLeftRight; }
 
@@ -173,7 +173,7 @@ void TCustomErrorSeries::PaintLegendSymbol(int Row, const TRect& R) {
 void TCustomErrorSeries::GenerateRandomPoints(int Count, bool) {
   double x, step, minY, span, firstY;
   PrepareSampleRange(Count, x, step, minY, span, firstY);
-  const int range = std::max(1, Nearest(span));
+  const int range = std::max(1, ErrorbarNearest(span));
   for (int i = 0; i < Count; ++i) {
     AddErrorBar(x, RandomInteger(range), span / (RandomInteger(4) + 20), "", clDefault);
     x += step;
@@ -345,7 +345,7 @@ void THighLowSeries::ApplyGalleryStyle(TChartSeries* Series, int Index) {
 void THighLowSeries::GenerateRandomPoints(int Count, bool) {
   double x, step, minY, span, y;
   PrepareSampleRange(Count, x, step, minY, span, y);
-  const int fifth = std::max(1, Nearest(span / 5));
+  const int fifth = std::max(1, ErrorbarNearest(span / 5));
   for (int i = 0; i < Count; ++i) {
     const double high = y + RandomInteger(fifth) - span / 10;
     const double low = high - RandomInteger(fifth);

@@ -13,7 +13,7 @@ ZV_CLASS_IMPL_NOPROPS(TAnnotationToolEdit, TForm)
 
 namespace {
 
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* AnntooleditMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* t = new TTabSheet(Owner);
   t->SetName(Name);
   t->SetCaption(Caption);
@@ -21,7 +21,7 @@ TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, c
   return t;
 }
 
-TUpDown* MakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max) {
+TUpDown* AnntooleditMakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max) {
   auto* ud = Make<TUpDown>(Owner, Parent, Name, Edit->Left() + Edit->Width(), Edit->Top(), 15, Edit->Height());
   ud->SetMin(Min);
   ud->SetMax(Max);
@@ -58,7 +58,7 @@ TAnnotationToolEdit::TAnnotationToolEdit(TComponent* AOwner) : TForm(AOwner) {
   PageControl1->SetAlign(alClient);
   PageControl1->SetHotTrack(true);
 
-  TabOptions = MakeSheet(this, PageControl1, "TabOptions", "Options");
+  TabOptions = AnntooleditMakeSheet(this, PageControl1, "TabOptions", "Options");
   MemoText = Make<TMemo>(this, TabOptions, "MemoText", 8, 24, 240, 81);
   Label1 = MakeLabel(this, TabOptions, "Label1", 8, 6, "&Text:", MemoText);
   CBTextAlign = Make<TComboFlat>(this, TabOptions, "CBTextAlign", 112, 116, 97, 21);
@@ -70,7 +70,7 @@ TAnnotationToolEdit::TAnnotationToolEdit(TComponent* AOwner) : TForm(AOwner) {
   CBCursor->SetSorted(true);
   Label9 = MakeLabel(this, TabOptions, "Label9", 8, 152, "&Cursor:", CBCursor);
 
-  TabPosition = MakeSheet(this, PageControl1, "TabPosition", "Position");
+  TabPosition = AnntooleditMakeSheet(this, PageControl1, "TabPosition", "Position");
   CBPos = Make<TComboFlat>(this, TabPosition, "CBPos", 56, 8, 105, 21);
   CBPos->SetStyle(csDropDownList);
   for (const char* s : {"Left top", "Left bottom", "Right top", "Right bottom"}) CBPos->Items()->Add(s);
@@ -79,13 +79,13 @@ TAnnotationToolEdit::TAnnotationToolEdit(TComponent* AOwner) : TForm(AOwner) {
   ECustLeft = Make<TEdit>(this, TabPosition, "ECustLeft", 56, 64, 41, 21);
   ECustLeft->SetText("0");
   ECustLeft->SetEnabled(false);
-  UDLeft = MakeUpDown(this, TabPosition, "UDLeft", ECustLeft, -100, 1000);
+  UDLeft = AnntooleditMakeUpDown(this, TabPosition, "UDLeft", ECustLeft, -100, 1000);
   UDLeft->SetIncrement(5);
   Label4 = MakeLabel(this, TabPosition, "Label4", 8, 68, "L&eft:", ECustLeft);
   ECustTop = Make<TEdit>(this, TabPosition, "ECustTop", 56, 92, 41, 21);
   ECustTop->SetText("0");
   ECustTop->SetEnabled(false);
-  UDTop = MakeUpDown(this, TabPosition, "UDTop", ECustTop, -100, 1000);
+  UDTop = AnntooleditMakeUpDown(this, TabPosition, "UDTop", ECustTop, -100, 1000);
   UDTop->SetIncrement(5);
   Label5 = MakeLabel(this, TabPosition, "Label5", 8, 96, "T&op:", ECustTop);
   CBUnits = Make<TComboFlat>(this, TabPosition, "CBUnits", 56, 124, 89, 21);
@@ -94,20 +94,20 @@ TAnnotationToolEdit::TAnnotationToolEdit(TComponent* AOwner) : TForm(AOwner) {
   CBUnits->Items()->Add("Pixels");
   Label13 = MakeLabel(this, TabPosition, "Label13", 8, 128, "&Units:", CBUnits);
 
-  TabSize = MakeSheet(this, PageControl1, "TabSize", "Size");
+  TabSize = AnntooleditMakeSheet(this, PageControl1, "TabSize", "Size");
   CBAutoSize = Make<TCheckBox>(this, TabSize, "CBAutoSize", 8, 8, 100, 17, "&Automatic");
   ECustWidth = Make<TEdit>(this, TabSize, "ECustWidth", 64, 36, 41, 21);
   ECustWidth->SetEnabled(false);
-  UDWidth = MakeUpDown(this, TabSize, "UDWidth", ECustWidth, 0, 2000);
+  UDWidth = AnntooleditMakeUpDown(this, TabSize, "UDWidth", ECustWidth, 0, 2000);
   UDWidth->SetThousands(false);
   Label14 = MakeLabel(this, TabSize, "Label14", 8, 40, "&Width:", ECustWidth);
   ECustHeight = Make<TEdit>(this, TabSize, "ECustHeight", 64, 64, 41, 21);
   ECustHeight->SetEnabled(false);
-  UDHeight = MakeUpDown(this, TabSize, "UDHeight", ECustHeight, 0, 2000);
+  UDHeight = AnntooleditMakeUpDown(this, TabSize, "UDHeight", ECustHeight, 0, 2000);
   UDHeight->SetThousands(false);
   Label15 = MakeLabel(this, TabSize, "Label15", 8, 68, "&Height:", ECustHeight);
 
-  TabCallout = MakeSheet(this, PageControl1, "TabCallout", "Callout");
+  TabCallout = AnntooleditMakeSheet(this, PageControl1, "TabCallout", "Callout");
   BCalloutPen = Make<TButtonPen>(this, TabCallout, "BCalloutPen", 8, 8, 89, 25, "&Border...");
   BCalloutPointer = Make<TButton>(this, TabCallout, "BCalloutPointer", 104, 8, 89, 25, "&Pointer...");
   GroupBox1 = Make<TGroupBox>(this, TabCallout, "GroupBox1", 8, 40, 120, 100, "P&osition:");
@@ -118,14 +118,14 @@ TAnnotationToolEdit::TAnnotationToolEdit(TComponent* AOwner) : TForm(AOwner) {
   EZ = Make<TEdit>(this, GroupBox1, "EZ", 32, 70, 73, 21);
   MakeLabel(this, GroupBox1, "LabelZ", 8, 74, "&Z:", EZ);
   EArrowDist = Make<TEdit>(this, TabCallout, "EArrowDist", 216, 44, 41, 21);
-  UDArrowDist = MakeUpDown(this, TabCallout, "UDArrowDist", EArrowDist, -1000, 1000);
+  UDArrowDist = AnntooleditMakeUpDown(this, TabCallout, "UDArrowDist", EArrowDist, -1000, 1000);
   Label10 = MakeLabel(this, TabCallout, "Label10", 140, 48, "&Distance:", EArrowDist);
   CBHead = Make<TComboFlat>(this, TabCallout, "CBHead", 216, 76, 73, 21);
   CBHead->SetStyle(csDropDownList);
   for (const char* s : {"None", "Line", "Solid"}) CBHead->Items()->Add(s);
   Label11 = MakeLabel(this, TabCallout, "Label11", 140, 80, "&Arrow head:", CBHead);
   Edit1 = Make<TEdit>(this, TabCallout, "Edit1", 216, 108, 41, 21);
-  UDHeadSize = MakeUpDown(this, TabCallout, "UDHeadSize", Edit1, -1000, 1000);
+  UDHeadSize = AnntooleditMakeUpDown(this, TabCallout, "UDHeadSize", Edit1, -1000, 1000);
   Label12 = MakeLabel(this, TabCallout, "Label12", 140, 112, "&Size:", Edit1);
 
   MemoText->OnChange = [this](TObject*) {

@@ -11,7 +11,7 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TArrowSeriesEditor, TForm)
 
 namespace {
-TUpDown* MakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max) {
+TUpDown* ArrowediMakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max) {
   auto* ud = Make<TUpDown>(Owner, Parent, Name, Edit->Left() + Edit->Width(), Edit->Top(), 15, Edit->Height());
   ud->SetMin(Min);
   ud->SetMax(Max);
@@ -27,10 +27,10 @@ TArrowSeriesEditor::TArrowSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   BPen = Make<TButtonPen>(this, this, "BPen", 8, 8, 85, 25, "&Border...");
   BBrush = Make<TButton>(this, this, "BBrush", 8, 40, 85, 25, "&Pattern...");
   SEArrowWidth = Make<TEdit>(this, this, "SEArrowWidth", 164, 8, 33, 21);
-  UDArrowWidth = MakeUpDown(this, this, "UDArrowWidth", SEArrowWidth, 1, 100);
+  UDArrowWidth = ArrowediMakeUpDown(this, this, "UDArrowWidth", SEArrowWidth, 1, 100);
   Label1 = MakeLabel(this, this, "Label1", 110, 12, "&Width:", SEArrowWidth);
   SEArrowHeight = Make<TEdit>(this, this, "SEArrowHeight", 164, 36, 33, 21);
-  UDArrowHeight = MakeUpDown(this, this, "UDArrowHeight", SEArrowHeight, 1, 100);
+  UDArrowHeight = ArrowediMakeUpDown(this, this, "UDArrowHeight", SEArrowHeight, 1, 100);
   Label2 = MakeLabel(this, this, "Label2", 110, 40, "&Height:", SEArrowHeight);
   SBPercent = Make<TScrollBar>(this, this, "SBPercent", 164, 68, 90, 17);
   SBPercent->SetParams(50, 0, 100);

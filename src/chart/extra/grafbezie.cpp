@@ -8,7 +8,7 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int BezieNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
@@ -71,7 +71,7 @@ std::vector<TPoint> TBezierSeries::CurveSegment(const std::vector<TPoint>& P, in
       x = a.X * u * u * u + b.X * 3 * t * u * u + c.X * 3 * t * t * u + d.X * t * t * t;
       y = a.Y * u * u * u + b.Y * 3 * t * u * u + c.Y * 3 * t * t * u + d.Y * t * t * t;
     }
-    out.push_back(Point(Nearest(x), Nearest(y)));
+    out.push_back(Point(BezieNearest(x), BezieNearest(y)));
   }
   return out;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int CalendarNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
@@ -212,13 +212,13 @@ void TCalendarSeries::AxisArea(int& HStart, int& HSize, int& VStart, int& VSize)
 int TCalendarSeries::ColumnX(double Column) {
   int hs, hz, vs, vz;
   AxisArea(hs, hz, vs, vz);
-  return Nearest(hz * Column / 7) + hs;
+  return CalendarNearest(hz * Column / 7) + hs;
 }
 
 int TCalendarSeries::RowY(double Row) {
   int hs, hz, vs, vz;
   AxisArea(hs, hz, vs, vz);
-  return Nearest(vz * Row / Rows()) + vs;
+  return CalendarNearest(vz * Row / Rows()) + vs;
 }
 
 int TCalendarSeries::FirstColumnOf(TDateTime Date) const {
@@ -233,7 +233,7 @@ TRect TCalendarSeries::GridRect() {
   int hs, hz, vs, vz;
   AxisArea(hs, hz, vs, vz);
   TRect r = Rect(hs, vs, hs + hz, vs + vz);
-  const int row = Nearest(vz / 8.0);
+  const int row = CalendarNearest(vz / 8.0);
   if (FWeekDays->Visible()) r.Top += row;
   if (FMonths->Visible()) r.Top += row;
   return r;

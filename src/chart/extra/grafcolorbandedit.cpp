@@ -11,7 +11,7 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TColorBandToolEditor, TAxisToolEditor)
 
 namespace {
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* ColorbandeditMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* t = new TTabSheet(Owner);
   t->SetName(Name);
   t->SetCaption(Caption);
@@ -26,7 +26,7 @@ TColorBandToolEditor::TColorBandToolEditor(TComponent* AOwner) : TAxisToolEditor
   SetClientWidth(380);
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 0, 37, 380, 173);
   PageControl1->SetAlign(alClient);
-  TabValues = MakeSheet(this, PageControl1, "TabValues", "Values");
+  TabValues = ColorbandeditMakeSheet(this, PageControl1, "TabValues", "Values");
   EStart = Make<TEdit>(this, TabValues, "EStart", 88, 12, 89, 21);
   Label2 = MakeLabel(this, TabValues, "Label2", 8, 16, "&Start value:", EStart);
   EEnd = Make<TEdit>(this, TabValues, "EEnd", 88, 44, 89, 21);
@@ -35,7 +35,7 @@ TColorBandToolEditor::TColorBandToolEditor(TComponent* AOwner) : TAxisToolEditor
   CBEnd = Make<TCheckBox>(this, TabValues, "CBEnd", 192, 46, 81, 17, "Allow &drag");
   BStart = Make<TButtonPen>(this, TabValues, "BStart", 280, 10, 81, 25, "B&order...");
   BEnd = Make<TButtonPen>(this, TabValues, "BEnd", 280, 42, 81, 25, "Bo&rder...");
-  TabOptions = MakeSheet(this, PageControl1, "TabOptions", "Options");
+  TabOptions = ColorbandeditMakeSheet(this, PageControl1, "TabOptions", "Options");
   BGradient = Make<TButtonGradient>(this, TabOptions, "BGradient", 8, 8, 89, 25, "&Gradient...");
   ButtonColor1 = Make<TButtonColor>(this, TabOptions, "ButtonColor1", 8, 40, 89, 25, "&Color...");
   ETrans = Make<TEdit>(this, TabOptions, "ETrans", 200, 10, 33, 21);

@@ -10,7 +10,7 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TColorLineToolEditor, TAxisToolEditor)
 
 namespace {
-TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
+TTabSheet* ColorlineeditorMakeSheet(TComponent* Owner, TPageControl* Pages, const char* Name, const char* Caption) {
   auto* t = new TTabSheet(Owner);
   t->SetName(Name);
   t->SetCaption(Caption);
@@ -25,14 +25,14 @@ TColorLineToolEditor::TColorLineToolEditor(TComponent* AOwner) : TAxisToolEditor
   SetClientHeight(190);
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 0, 37, 300, 153);
   PageControl1->SetAlign(alClient);
-  TabValue = MakeSheet(this, PageControl1, "TabValue", "Value");
+  TabValue = ColorlineeditorMakeSheet(this, PageControl1, "TabValue", "Value");
   EValue = Make<TEdit>(this, TabValue, "EValue", 64, 12, 105, 21);
   Label2 = MakeLabel(this, TabValue, "Label2", 8, 16, "&Value: ", EValue);
   CBStyle = Make<TComboFlat>(this, TabValue, "CBStyle", 64, 44, 121, 21);
   CBStyle->SetStyle(csDropDownList);
   for (const char* s : {"Custom", "Axis Maximum", "Axis Center", "Axis Minimum"}) CBStyle->Items()->Add(s);
   Label3 = MakeLabel(this, TabValue, "Label3", 8, 48, "&Style:", CBStyle);
-  TabOptions = MakeSheet(this, PageControl1, "TabOptions", "Options");
+  TabOptions = ColorlineeditorMakeSheet(this, PageControl1, "TabOptions", "Options");
   CBAllowDrag = Make<TCheckBox>(this, TabOptions, "CBAllowDrag", 8, 8, 130, 17, "Allow &Drag");
   CBDragRepaint = Make<TCheckBox>(this, TabOptions, "CBDragRepaint", 8, 32, 130, 17, "Drag &Repaint");
   CBNoLimitDrag = Make<TCheckBox>(this, TabOptions, "CBNoLimitDrag", 8, 56, 130, 17, "No &Limit Drag");

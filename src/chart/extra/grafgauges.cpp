@@ -12,9 +12,9 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int GaugesNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-constexpr double kDegree = M_PI / 180.0;
+constexpr double kGaugesDegree = M_PI / 180.0;
 
 // A dial draws at most this many ticks (a tiny increment).
 constexpr int kMaxTicks = 10000;
@@ -143,7 +143,7 @@ double TGaugeSeries::ValueAngle(double Value) const {
 }
 
 TPoint TGaugeSeries::DialPoint(double Angle, double RX, double RY) const {
-  return Point(RingCenterX - Nearest(std::cos(Angle) * RX), RingCenterY - Nearest(std::sin(Angle) * RY));
+  return Point(RingCenterX - GaugesNearest(std::cos(Angle) * RX), RingCenterY - GaugesNearest(std::sin(Angle) * RY));
 }
 
 int TGaugeSeries::MarkerSize(TSeriesPointer* Marker) const {
@@ -154,7 +154,7 @@ int TGaugeSeries::MarkerSize(TSeriesPointer* Marker) const {
 void TGaugeSeries::HandPoints(TPoint& Start, TPoint& Tip) {
   const TPoint centre = Point(RingCenterX, RingCenterY);
   const double a = FMaximum == FMinimum ? 90 : ValueAngle(Value());
-  Tip = DialPoint(a * kDegree, RadiusX, RadiusY);
+  Tip = DialPoint(a * kGaugesDegree, RadiusX, RadiusY);
   const int shorten = MarkerSize(FEndPoint.get()) + FHandDistance;
   if (shorten > 0 && Tip != centre) Tip = PointShortOfEnd(centre, Tip, shorten);
   Start = centre;
@@ -176,8 +176,8 @@ void TGaugeSeries::DrawHand() {
     canvas->LineFromTo(start.X, start.Y, tip.X, tip.Y);
   } else {
     const double t = std::atan2(static_cast<double>(tip.Y - start.Y), static_cast<double>(tip.X - start.X)) + M_PI / 2;
-    const TPoint a = Point(start.X - Nearest(std::cos(t) * 4), start.Y - Nearest(std::sin(t) * 4));
-    const TPoint b = Point(start.X - Nearest(std::cos(t + M_PI) * 4), start.Y - Nearest(std::sin(t + M_PI) * 4));
+    const TPoint a = Point(start.X - GaugesNearest(std::cos(t) * 4), start.Y - GaugesNearest(std::sin(t) * 4));
+    const TPoint b = Point(start.X - GaugesNearest(std::cos(t + M_PI) * 4), start.Y - GaugesNearest(std::sin(t + M_PI) * 4));
     canvas->CanvasBrush()->SetStyle(bsSolid);
     canvas->CanvasBrush()->SetColor(Pen()->Color());
     const TPoint tri[3] = {tip, a, b};
@@ -211,7 +211,7 @@ void TGaugeSeries::DrawTicksAndLabels(double Increment) {
   const bool fullCircle = FTotalAngle >= 360;
   double v = FMinimum;
   for (int n = 0; n < kMaxTicks && (fullCircle ? v < FMaximum : v <= FMaximum); ++n, v += Increment) {
-    const double a = ValueAngle(v) * kDegree;
+    const double a = ValueAngle(v) * kGaugesDegree;
     TPoint p1 = DialPoint(a, RadiusX - len, RadiusY - len);
     if (ticks) {
       const TPoint p2 = DialPoint(a, RadiusX, RadiusY);
@@ -221,12 +221,12 @@ void TGaugeSeries::DrawTicksAndLabels(double Increment) {
     const std::string text = FormatFloat(FValueFormat, v);
     const int w = canvas->TextWidth(text);
     if (!FLabelsInside) p1 = DialPoint(a, RadiusX + h, RadiusY + h);
-    p1.X -= Nearest(w * 0.5);
+    p1.X -= GaugesNearest(w * 0.5);
     if (FLabelsInside) {
-      double deg = std::fmod(a / kDegree, 360.0);
+      double deg = std::fmod(a / kGaugesDegree, 360.0);
       if (deg < 0) deg += 360;
-      p1.X += Nearest(w * 0.5 * std::cos(deg * kDegree));
-      if (deg > 180 && deg < 360) p1.Y += Nearest(h * std::sin(deg * kDegree));
+      p1.X += GaugesNearest(w * 0.5 * std::cos(deg * kGaugesDegree));
+      if (deg > 180 && deg < 360) p1.Y += GaugesNearest(h * std::sin(deg * kGaugesDegree));
     }
     canvas->TextOut(p1.X, p1.Y, text);
   }
@@ -245,7 +245,7 @@ void TGaugeSeries::DrawMinorTicks(double Increment) {
     for (int k = 1; k <= n && drawn < kMaxTicks; ++k, ++drawn) {
       const double m = v + step * k;
       if (m > FMaximum) break;
-      const double a = ValueAngle(m) * kDegree;
+      const double a = ValueAngle(m) * kGaugesDegree;
       const TPoint p1 = DialPoint(a, RadiusX - inner, RadiusY - inner);
       const TPoint p2 = DialPoint(a, RadiusX - FMinorTickDistance, RadiusY - FMinorTickDistance);
       canvas->LineFromTo(p1.X, p1.Y, p2.X, p2.Y);
@@ -272,8 +272,8 @@ void TGaugeSeries::DrawAxisArc() {
   }
   const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2;
   auto direction = [&](double degrees) {
-    const double t = degrees * kDegree;
-    return Point(cx - Nearest(std::cos(t) * 1000), cy - Nearest(std::sin(t) * 1000));
+    const double t = degrees * kGaugesDegree;
+    return Point(cx - GaugesNearest(std::cos(t) * 1000), cy - GaugesNearest(std::sin(t) * 1000));
   };
   const TPoint from = direction(FRotationAngle), to = direction(360 - FTotalAngle + FRotationAngle);
   canvas->CanvasBrush()->SetStyle(bsClear);

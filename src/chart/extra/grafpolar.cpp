@@ -16,7 +16,7 @@ std::string PolarDegreeSymbol = "\xC2\xB0";
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int PolarNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 constexpr double kDegree = M_PI / 180.0;
 
@@ -197,8 +197,8 @@ TPoint TCustomPolarSeries::PolarPosition(int Index) {
     if (l1 == l0) return centre;
     const double lv = std::log(value);
     const double sx = RadiusX / (l1 - l0), sy = RadiusY / (l1 - l0);
-    rx = Nearest(inverted ? sx * (l1 - lv) : sx * (lv - l0));
-    ry = Nearest(inverted ? sy * (l1 - lv) : sy * (lv - l0));
+    rx = PolarNearest(inverted ? sx * (l1 - lv) : sx * (lv - l0));
+    ry = PolarNearest(inverted ? sy * (l1 - lv) : sy * (lv - l0));
   }
   const double a = XValueAt(Index) * kDegree;
   if (!std::isfinite(a)) return centre;
@@ -438,8 +438,8 @@ void TCustomPolarSeries::DrawPolarGrid() {
       auto circle = [&](double value) {
         int w = 0, hh = 0;
         if (hi != lo) {
-          w = Nearest(RadiusX * (value - lo) / (hi - lo));
-          hh = Nearest(RadiusY * (value - lo) / (hi - lo));
+          w = PolarNearest(RadiusX * (value - lo) / (hi - lo));
+          hh = PolarNearest(RadiusY * (value - lo) / (hi - lo));
         }
         canvas->CanvasBrush()->SetStyle(bsClear);
         DrawPolarCircle(w, hh, EndZ);
@@ -526,14 +526,14 @@ void TCustomPolarSeries::DrawAngleLabel(int LabelIndex, double Angle) {
   } else {
     margin = FLabelsMargin;
   }
-  rx += Nearest(rx * margin / 100.0);
-  ry += Nearest(ry * margin / 100.0);
+  rx += PolarNearest(rx * margin / 100.0);
+  ry += PolarNearest(ry * margin / 100.0);
   TPoint p = PointOnCircle(Angle * kDegree, rx, ry);
   double g = Angle + FRotationAngle;
   if (FCircleLabelsRotated) {
     const int s = (g <= 90 || g >= 270) ? -1 : 1;
-    p.X += s * Nearest(std::sin(g * kDegree) * h / 2);
-    p.Y += s * Nearest(std::cos(g * kDegree) * h / 2);
+    p.X += s * PolarNearest(std::sin(g * kDegree) * h / 2);
+    p.Y += s * PolarNearest(std::cos(g * kDegree) * h / 2);
     if (g >= 360) g -= 360;
     double textAngle = g;
     if (g <= 90 || g >= 270) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int PyramidNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
@@ -51,14 +51,14 @@ bool TPyramidSeries::LayerGeometry(int Index, TLayer& Layer) {
   if (total == 0 || !std::isfinite(total) || !FHorizAxisInUse) return false;
   const double value = YValues()->GetValue(Index);
   const int depth = EndZ - StartZ;
-  const int w = Nearest(FHorizAxisInUse->AxisLength * FSizePercent * 0.005);
+  const int w = PyramidNearest(FHorizAxisInUse->AxisLength * FSizePercent * 0.005);
   const int c = HorizPixelOf(LargestX());
   const double b = 100 - below * 100 / total;
-  Layer.BottomHalfWidth = Nearest(w * b * 0.01);
-  Layer.BottomDepthInset = 100 - b > 0 ? Nearest((100 - b) * depth * 0.005) : 0;
+  Layer.BottomHalfWidth = PyramidNearest(w * b * 0.01);
+  Layer.BottomDepthInset = 100 - b > 0 ? PyramidNearest((100 - b) * depth * 0.005) : 0;
   const double t = 100 - (below + value) * 100 / total;
-  Layer.TopHalfWidth = Nearest(w * t * 0.01);
-  Layer.TopHalfDepth = t >= 100 ? 0 : Nearest(t * depth * 0.005);
+  Layer.TopHalfWidth = PyramidNearest(w * t * 0.01);
+  Layer.TopHalfDepth = t >= 100 ? 0 : PyramidNearest(t * depth * 0.005);
   Layer.Rect = Rect(c - Layer.BottomHalfWidth, VertPixelOf(below + value), c + Layer.BottomHalfWidth, VertPixelOf(below));
   return true;
 }

@@ -11,9 +11,9 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int RoseNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-constexpr double kDegree = M_PI / 180.0;
+constexpr double kRoseDegree = M_PI / 180.0;
 
 }  // namespace
 
@@ -69,7 +69,7 @@ std::string TWindRoseSeries::CircleLabelText(int, double Angle) {
                                         "SEE", "SEEE", "E",   "NEEE", "NEE", "NE",   "NNE", "NNNE"};
   const double a = FMirrorLabels ? 360 - Angle : Angle;
   if (!std::isfinite(a)) return "";
-  const int degrees = Nearest(a);
+  const int degrees = RoseNearest(a);
   if (degrees == 360) return names[0];
   if (degrees < 0 || degrees > 360 || degrees % 15 != 0) return "";
   return names[degrees / 15];
@@ -163,7 +163,7 @@ TDateTime TClockSeries::ClockTime() {
 }
 
 TPoint TClockSeries::HandPoint(double Angle, double Factor) const {
-  return PointOnCircle(Angle * kDegree, Factor * RadiusX / 2, Factor * RadiusY / 2);
+  return PointOnCircle(Angle * kRoseDegree, Factor * RadiusX / 2, Factor * RadiusY / 2);
 }
 
 void TClockSeries::BeginDrawValues() {
@@ -218,7 +218,7 @@ std::string TClockSeries::ComposeLegendText(int, TLegendTextStyle) {
 std::string TClockSeries::CircleLabelText(int, double Angle) {
   const double h = (360 - Angle) / 30;
   if (!std::isfinite(h)) return "";
-  int n = Nearest(h);
+  int n = RoseNearest(h);
   if (FStyle == cssRoman) {
     std::vector<std::string>& roman = ClockRomanNumerals();
     if (roman.empty()) roman = {"I", "II", "III", "IV", "V", "VI", "VII", "VIII", "IX", "X", "XI", "XII"};

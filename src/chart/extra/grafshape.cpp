@@ -13,7 +13,7 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int ShapeNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 }  // namespace
 
@@ -290,7 +290,7 @@ void TChartShape::DrawText(bool, const TRect& R) {
   switch (FVertAlign) {
     case vaTop: y = R.Top; break;
     case vaBottom: y = R.Bottom - lines * h; break;
-    default: y = cy - Nearest(lines * h / 2.0); break;
+    default: y = cy - ShapeNearest(lines * h / 2.0); break;
   }
   canvas->SetBackgroundMode(TRANSPARENT);
   canvas->SetTextAlignment(TA_LEFT);
@@ -380,7 +380,7 @@ void TChartShape::GenerateRandomPoints(int, bool) {
   PrepareSampleRange(1, x, step, y, span, first);
   if (step != 0) {
     AddXYPoint(x + step / 8, y / 2);
-    AddXYPoint(x + step - step / 8, y + RandomInteger(std::max(1, Nearest(span))));
+    AddXYPoint(x + step - step / 8, y + RandomInteger(std::max(1, ShapeNearest(span))));
   } else {
     AddXYPoint(0, 0);
     AddXYPoint(100, 100);

@@ -11,7 +11,7 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int SmithNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 const double kReactances[] = {0, 0.1, 0.3, 0.5, 0.8, 1, 1.5, 2, 3, 5, 7, 10};
 const double kResistances[] = {0, 0.2, 0.5, 1, 2, 5, 10};
@@ -122,8 +122,8 @@ void TSmithSeries::DrawResistanceCircle(double Resistance, bool Labels) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const int right = RingCenterX + RadiusX, cy = RingCenterY;
   const double b = 1 / (Resistance + 1);
-  const int w = Nearest(RadiusX * b) * 2;
-  const int h = Nearest(b * RadiusY);
+  const int w = SmithNearest(RadiusX * b) * 2;
+  const int h = SmithNearest(b * RadiusY);
   canvas->EllipseWithZ(right - w, cy - h, right, cy + h, MiddleZ);
   if (Labels && FHorizAxisInUse && FHorizAxisInUse->Visible()) {
     canvas->ApplyFont(RLabelsFont());
@@ -172,8 +172,8 @@ void TSmithSeries::DrawReactanceArc(double Reactance, bool Labels) {
     return;
   }
   const double c = 1 / Reactance;
-  const int h = Nearest(RadiusY * c);
-  const int w = Nearest(c * RadiusX);
+  const int h = SmithNearest(RadiusY * c);
+  const int w = SmithNearest(c * RadiusX);
   const bool flat = !FParentChart->View3D() || FParentChart->View3DOptions()->Orthogonal();
   auto arc = [&](TRect box, TPoint from, TPoint to) {
     if (FParentChart->View3D()) {

@@ -10,6 +10,7 @@
 #include "chart/core/grafutils.h"
 #include "chart/series/grafspline.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -25,22 +26,20 @@ constexpr int kCases[3][3][3] = {{{0, 0, 8}, {0, 2, 5}, {7, 6, 9}},
                                  {{0, 3, 4}, {1, 3, 1}, {4, 3, 0}},
                                  {{9, 6, 7}, {5, 2, 0}, {8, 0, 0}}};
 
-int Sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
 // Changes of the levels made by the series itself must not repaint.
-class TNoRepaint {
+class TContourNoRepaint {
 public:
-  explicit TNoRepaint(TCustomAxisPanel* Chart) : FChart(Chart) {
+  explicit TContourNoRepaint(TCustomAxisPanel* Chart) : FChart(Chart) {
     if (FChart) {
       FOld = FChart->RepaintOnChange;
       FChart->RepaintOnChange = false;
     }
   }
-  ~TNoRepaint() {
+  ~TContourNoRepaint() {
     if (FChart) FChart->RepaintOnChange = FOld;
   }
-  TNoRepaint(const TNoRepaint&) = delete;
-  TNoRepaint& operator=(const TNoRepaint&) = delete;
+  TContourNoRepaint(const TContourNoRepaint&) = delete;
+  TContourNoRepaint& operator=(const TContourNoRepaint&) = delete;
 
 private:
   TCustomAxisPanel* FChart;
@@ -292,7 +291,7 @@ void TContourSeries::CreateAutoLevels() {
   const int n = FNumLevels;
   if (!FAutomaticLevels || n <= 0) return;
   TCreatingLevels creating(FCreatingLevels);
-  TNoRepaint quiet(FParentChart);
+  TContourNoRepaint quiet(FParentChart);
   if (FLevels->Count() != n) FLevels->Clear();
   const bool keep = FLevels->Count() == n;
   const double lo = FYValues->MinValue(), hi = FYValues->MaxValue();

@@ -10,14 +10,14 @@ namespace {
 
 // The source's value list the function reads; nil when the parent names a
 // list the source does not have.
-TChartValueList* ValuesOf(TGrafFunction* F, TChartSeries* S) { return S ? F->SourceValueList(S) : nullptr; }
+TChartValueList* FunciValuesOf(TGrafFunction* F, TChartSeries* S) { return S ? F->SourceValueList(S) : nullptr; }
 
 bool HasPoint(TChartValueList* V, int Index) { return V && Index >= 0 && V->Count() > Index; }
 
 TChartSeries* SourceAt(TCustomSeriesList* Sources, int I) { return Sources->ItemAt(I); }
 
 // The range a ComputeValue call names, clipped to the list: -1 is every point.
-bool RangeOf(TChartValueList* V, int& First, int& Last) {
+bool FunciRangeOf(TChartValueList* V, int& First, int& Last) {
   if (!V) return false;
   if (First == -1) {
     First = 0;
@@ -35,10 +35,10 @@ bool RangeOf(TChartValueList* V, int& First, int& Last) {
 ZV_CLASS_IMPL_NOPROPS(TAddGrafFunction, TGrafFunction)
 
 double TAddGrafFunction::ComputeValue(TChartSeries* Source, int First, int Last) {
-  TChartValueList* v = ValuesOf(this, Source);
+  TChartValueList* v = FunciValuesOf(this, Source);
   if (!v) return 0;
   if (First == -1) return v->Total();
-  if (!RangeOf(v, First, Last)) return 0;
+  if (!FunciRangeOf(v, First, Last)) return 0;
   double sum = 0;
   for (int i = First; i <= Last; ++i) sum += v->GetValue(i);
   return sum;
@@ -47,7 +47,7 @@ double TAddGrafFunction::ComputeValue(TChartSeries* Source, int First, int Last)
 double TAddGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int Index) {
   double sum = 0;
   for (int s = 0; s < Sources->Count(); ++s) {
-    TChartValueList* v = ValuesOf(this, SourceAt(Sources, s));
+    TChartValueList* v = FunciValuesOf(this, SourceAt(Sources, s));
     if (HasPoint(v, Index)) sum += v->GetValue(Index);
   }
   return sum;
@@ -59,7 +59,7 @@ double TManySeriesGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int
   bool started = false;
   double result = 0;
   for (int s = 0; s < Sources->Count(); ++s) {
-    TChartValueList* v = ValuesOf(this, SourceAt(Sources, s));
+    TChartValueList* v = FunciValuesOf(this, SourceAt(Sources, s));
     if (!HasPoint(v, Index)) continue;
     if (!started) {
       result = v->GetValue(Index);
@@ -80,10 +80,10 @@ ZV_CLASS_IMPL_NOPROPS(TDivideGrafFunction, TManySeriesGrafFunction)
 namespace {
 
 double ExtremeOfRange(TGrafFunction* F, TChartSeries* Source, int First, int Last, bool Largest) {
-  TChartValueList* v = ValuesOf(F, Source);
+  TChartValueList* v = FunciValuesOf(F, Source);
   if (!v || v->Count() == 0) return 0;
   if (First == -1) return Largest ? v->MaxValue() : v->MinValue();
-  if (!RangeOf(v, First, Last)) return 0;
+  if (!FunciRangeOf(v, First, Last)) return 0;
   double r = v->GetValue(First);
   for (int i = First + 1; i <= Last; ++i) r = Largest ? std::max(r, v->GetValue(i)) : std::min(r, v->GetValue(i));
   return r;
@@ -94,7 +94,7 @@ double ExtremeOfSources(TGrafFunction* F, TCustomSeriesList* Sources, int Index,
   bool started = false;
   double r = 0;
   for (int s = 0; s < Sources->Count(); ++s) {
-    TChartValueList* v = ValuesOf(F, SourceAt(Sources, s));
+    TChartValueList* v = FunciValuesOf(F, SourceAt(Sources, s));
     if (!HasPoint(v, Index)) continue;
     const double x = v->GetValue(Index);
     if (!started || (Largest ? x > r : x < r)) r = x;
@@ -139,10 +139,10 @@ void TAverageGrafFunction::SetIncludeNulls(bool Value) {
 }
 
 double TAverageGrafFunction::ComputeValue(TChartSeries* Source, int First, int Last) {
-  TChartValueList* v = ValuesOf(this, Source);
+  TChartValueList* v = FunciValuesOf(this, Source);
   if (!v || v->Count() == 0) return 0;
   if (First == -1 && FIncludeNulls) return v->Total() / v->Count();
-  if (!RangeOf(v, First, Last)) return 0;
+  if (!FunciRangeOf(v, First, Last)) return 0;
   double sum = 0;
   int counted = 0;
   for (int i = First; i <= Last; ++i) {
@@ -158,7 +158,7 @@ double TAverageGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int In
   int counted = 0;
   for (int s = 0; s < Sources->Count(); ++s) {
     TChartSeries* src = SourceAt(Sources, s);
-    TChartValueList* v = ValuesOf(this, src);
+    TChartValueList* v = FunciValuesOf(this, src);
     if (!HasPoint(v, Index)) continue;
     if (!FIncludeNulls && src->PointIsNull(Index)) continue;
     sum += v->GetValue(Index);
@@ -293,7 +293,7 @@ double TCumulative::ComputeValue(TChartSeries* Source, int First, int) {
   double previous = 0;
   if (First >= 1 && parent && parent->MainList()->Count() > 0) previous = parent->MainList()->LastValue();
   if (First < 0) return previous;
-  TChartValueList* v = ValuesOf(this, Source);
+  TChartValueList* v = FunciValuesOf(this, Source);
   return HasPoint(v, First) ? v->GetValue(First) + previous : previous;
 }
 
@@ -302,7 +302,7 @@ double TCumulative::ComputeValueMany(TCustomSeriesList* Sources, int Index) {
   double r = 0;
   if (Index > 0 && parent && parent->MainList()->Count() >= Index) r = parent->MainList()->GetValue(Index - 1);
   for (int s = 0; s < Sources->Count(); ++s) {
-    TChartValueList* v = ValuesOf(this, SourceAt(Sources, s));
+    TChartValueList* v = FunciValuesOf(this, SourceAt(Sources, s));
     if (HasPoint(v, Index)) r += v->GetValue(Index);
   }
   return r;
@@ -312,7 +312,7 @@ ZV_CLASS_IMPL_NOPROPS(TCountGrafFunction, TGrafFunction)
 
 double TCountGrafFunction::ComputeValue(TChartSeries* Source, int First, int Last) {
   if (First == -1) {
-    TChartValueList* v = ValuesOf(this, Source);
+    TChartValueList* v = FunciValuesOf(this, Source);
     return v ? v->Count() : 0;
   }
   return Last - First + 1;
@@ -320,7 +320,7 @@ double TCountGrafFunction::ComputeValue(TChartSeries* Source, int First, int Las
 
 double TCountGrafFunction::ComputeValueMany(TCustomSeriesList* Sources, int Index) {
   int n = 0;
-  for (int s = 0; s < Sources->Count(); ++s) n += HasPoint(ValuesOf(this, SourceAt(Sources, s)), Index);
+  for (int s = 0; s < Sources->Count(); ++s) n += HasPoint(FunciValuesOf(this, SourceAt(Sources, s)), Index);
   return n;
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int SeriesPieNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 bool ChartGoingAway(TCustomAxisPanel* Chart) {
   return Chart && Chart->ComponentState().Contains(csDestroying);
@@ -106,7 +106,7 @@ void TCircledSeries::SetRotationAngle(int Value) {
 
 TPoint TCircledSeries::PointOnCircle(double Angle, double XRadius, double YRadius) const {
   const double a = Angle + RotationRadians;
-  return Point(RingCenterX + Nearest(std::cos(a) * XRadius), RingCenterY - Nearest(std::sin(a) * YRadius));
+  return Point(RingCenterX + SeriesPieNearest(std::cos(a) * XRadius), RingCenterY - SeriesPieNearest(std::sin(a) * YRadius));
 }
 
 double TCircledSeries::AngleOfPoint(int X, int Y) const {
@@ -195,13 +195,13 @@ void TCircledSeries::MakeCircular() {
   // Device pixels are square here: a circle is as wide as it is high.
   const double ratio = 1.0;
   ApplyRadii();
-  const int c = Nearest(RadiusY * ratio);
+  const int c = SeriesPieNearest(RadiusY * ratio);
   if (RadiusX > c) {
     const int d = RadiusX - c;
     RingBounds.Left += d;
     RingBounds.Right -= d;
   } else {
-    const int d = RadiusY - Nearest(RadiusX / ratio);
+    const int d = RadiusY - SeriesPieNearest(RadiusX / ratio);
     RingBounds.Top += d;
     RingBounds.Bottom -= d;
   }
@@ -632,8 +632,8 @@ void TPieSeries::BeginDrawValues() {
       if (s->Active() && ClassCompatible(s)) ++k;
     }
     const TRect& r = SavedChartRect;
-    const int columns = std::max(1, Nearest(std::sqrt(n)));
-    const int rows = std::max(1, Nearest(std::sqrt(n) + 0.5));
+    const int columns = std::max(1, SeriesPieNearest(std::sqrt(n)));
+    const int rows = std::max(1, SeriesPieNearest(std::sqrt(n) + 0.5));
     const int rowHeight = (r.Bottom - r.Top) / rows, cellWidth = (r.Right - r.Left) / columns;
     const int col = k % columns, row = k / columns;
     const TRect cell = Bounds(r.Left + col * cellWidth, r.Top + row * rowHeight, cellWidth, rowHeight);
@@ -740,19 +740,19 @@ void TPieSeries::ExplodeOffset(int Index, int& DX, int& DY) {
   double a = FSliceArcs[static_cast<size_t>(Index)].MidAngle;
   if (FParentChart && FParentChart->PanelCanvas()->RendersWithoutGdi()) a += AngleSizeRadians() / 4 + M_PI;
   a += RotationRadians;
-  DX = Nearest(std::cos(a) * RadiusX * e / 100.0);
-  DY = Nearest(std::sin(a) * RadiusY * e / 100.0);
+  DX = SeriesPieNearest(std::cos(a) * RadiusX * e / 100.0);
+  DY = SeriesPieNearest(std::sin(a) * RadiusY * e / 100.0);
 }
 
 void TPieSeries::ExplodedRadii(int Index, int& RX, int& RY) {
   const double f = 1 + FExplodePercents.ItemValue(Index) / 100.0;
-  RX = Nearest(RadiusX * f);
-  RY = Nearest(RadiusY * f);
+  RX = SeriesPieNearest(RadiusX * f);
+  RY = SeriesPieNearest(RadiusY * f);
 }
 
 int TPieSeries::SliceTopDepth(int Index) {
   if (Index >= FRaisePercents.Count()) return EndZ;
-  return StartZ + Nearest(FRaisePercents.ItemValue(Index) * (EndZ - StartZ) * 0.01);
+  return StartZ + SeriesPieNearest(FRaisePercents.ItemValue(Index) * (EndZ - StartZ) * 0.01);
 }
 
 double TPieSeries::SliceDepthDistance(int Index) {

@@ -95,7 +95,7 @@ void FillSolidRect(TCanvas* Canvas, const TRect& R, TColor Color) {
 
 namespace {
 
-int RoundInt(double x) { return static_cast<int>(Round(x)); }
+int GridprogressRoundInt(double x) { return static_cast<int>(Round(x)); }
 
 // Upper half from ColorTo down to Color, lower half from Color down to
 // ColorTo; or one plain colour.
@@ -125,15 +125,15 @@ void DrawStyledProgressBar(TCanvas* Canvas, const TRect& R, int Percent, const T
   if (p > 0) {
     if (S.Stacked) {
       const bool last0 = p < S.Level1Perc;
-      const int w0 = RoundInt((last0 ? p : S.Level1Perc) / 100.0 * X);
+      const int w0 = GridprogressRoundInt((last0 ? p : S.Level1Perc) / 100.0 * X);
       FillPair(Canvas, Rect(L + 1, T + 1, L + 1 + w0, B - 1), S.Level0Color, S.Level0ColorTo, S);
       if (!last0) {
         const bool last1 = p < S.Level2Perc;
-        const int w1 = RoundInt(((last1 ? p : S.Level2Perc) - S.Level1Perc) / 100.0 * X);
+        const int w1 = GridprogressRoundInt(((last1 ? p : S.Level2Perc) - S.Level1Perc) / 100.0 * X);
         const int x1 = L + 1 + w0;
         FillPair(Canvas, Rect(x1, T + 1, x1 + w1, B - 1), S.Level1Color, S.Level1ColorTo, S);
         if (!last1) {
-          const int w2 = p == 100 ? X - w0 - w1 : RoundInt((p - S.Level2Perc) / 100.0 * X);
+          const int w2 = p == 100 ? X - w0 - w1 : GridprogressRoundInt((p - S.Level2Perc) / 100.0 * X);
           const int x2 = x1 + w1;
           FillPair(Canvas, Rect(x2, T + 1, x2 + w2, B - 1), S.Level3Color, S.Level3ColorTo, S);
         }
@@ -145,7 +145,7 @@ void DrawStyledProgressBar(TCanvas* Canvas, const TRect& R, int Percent, const T
       else if (p > 99) { c = S.Level3Color; cTo = S.Level3ColorTo; }
       else { c = S.Level2Color; cTo = S.Level2ColorTo; }
       if (S.CompletionSmooth) {
-        FillPair(Canvas, Rect(L + 1, T + 1, L + 1 + RoundInt(p / 100.0 * X), B - 1), c, cTo, S);
+        FillPair(Canvas, Rect(L + 1, T + 1, L + 1 + GridprogressRoundInt(p / 100.0 * X), B - 1), c, cTo, S);
       } else {
         const int U = p * X / 100;
         if (U < 10) {

@@ -10,7 +10,7 @@ namespace {
 
 const char* const InvalidFormat = "Could not load image. Invalid format";
 
-std::string Upper(const std::string& s) {
+std::string PicturecontainerUpper(const std::string& s) {
   std::string u = s;
   for (char& c : u)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -185,7 +185,7 @@ void THTMLPicture::LoadFromResource(const std::string& Name) {
 }
 
 void THTMLPicture::LoadFromLocation(const std::string& Source) {
-  const std::string u = Upper(Source);
+  const std::string u = PicturecontainerUpper(Source);
   if (u.rfind("RES://", 0) == 0) {
     FID = Source;
     LoadFromResource(Source.substr(6));
@@ -255,9 +255,9 @@ std::string TPictureContainer::Version() const {
 }
 
 THTMLPicture* TPictureContainer::FindByName(const std::string& Name) const {
-  const std::string u = Upper(Name);
+  const std::string u = PicturecontainerUpper(Name);
   for (int i = 0; i < FItems->Count(); ++i)
-    if (Upper(FItems->Items(i)->Name()) == u) return FItems->Items(i)->Picture();
+    if (PicturecontainerUpper(FItems->Items(i)->Name()) == u) return FItems->Items(i)->Picture();
   return nullptr;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Upper(const std::string& s) {
+std::string PsghtmleTextUpper(const std::string& s) {
   std::string u = s;
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return u;
@@ -105,7 +105,7 @@ std::string TagAttribute(const std::string& Tag, const std::string& Name) {
 
 THTMLControlTag ParseControlTag(const std::string& Tag) {
   THTMLControlTag t;
-  t.Type = Upper(TagAttribute(Tag, "TYPE="));
+  t.Type = PsghtmleTextUpper(TagAttribute(Tag, "TYPE="));
   t.Width = TagAttribute(Tag, "WIDTH=");
   t.ID = TagAttribute(Tag, "ID=");
   t.Value = UnescapeControlValue(TagAttribute(Tag, "VALUE="));
@@ -113,7 +113,7 @@ THTMLControlTag ParseControlTag(const std::string& Tag) {
   return t;
 }
 
-bool HasHTMLControl(const std::string& Text) { return Upper(Text).find("<CONTROL") != std::string::npos; }
+bool HasHTMLControl(const std::string& Text) { return PsghtmleTextUpper(Text).find("<CONTROL") != std::string::npos; }
 
 std::string NextHTMLEditControlID(const std::string& Text, const std::string& ID) {
   bool passed = ID.empty();
@@ -220,8 +220,8 @@ std::string HighlightHTMLText(const std::string& Text, const std::string& Search
   std::string plain = StripHTMLTags(Text);
   std::string needle = Search;
   if (!CaseSensitive) {
-    plain = Upper(plain);
-    needle = Upper(needle);
+    plain = PsghtmleTextUpper(plain);
+    needle = PsghtmleTextUpper(needle);
   }
   const int L = static_cast<int>(Search.size());
   size_t from = 0;
@@ -249,7 +249,7 @@ std::string HighlightHTMLText(const std::string& Text, const std::string& Search
 }
 
 std::string RemoveHTMLTagPair(const std::string& Text, const std::string& Tag) {
-  const std::string open = "<" + Upper(Tag) + ">", close = "</" + Upper(Tag) + ">";
+  const std::string open = "<" + PsghtmleTextUpper(Tag) + ">", close = "</" + PsghtmleTextUpper(Tag) + ">";
   std::string out;
   for (size_t i = 0; i < Text.size();) {
     if (StartsNoCase(Text, i, open)) i += open.size();

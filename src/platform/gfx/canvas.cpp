@@ -160,7 +160,7 @@ QPainterPath ArcPath(const QRectF& box, double startDeg, double sweepDeg, TArcKi
   return p;
 }
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+QString CanvasQ(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 }  // namespace
 
@@ -1510,7 +1510,7 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
                               const int* dx) {
   RealizeFont();
   const TFontFace& face = *Face;
-  const QString qs = dx ? Q(text) : QString();
+  const QString qs = dx ? CanvasQ(text) : QString();
   int w = 0;
   if (dx) {
     for (qsizetype i = 0; i < qs.size(); ++i) w += dx[i];
@@ -1584,7 +1584,7 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
                        clipped ? &*clipped : nullptr))
       for (const QGlyphRun& run : glyphs.Runs) p->drawGlyphRun(QPointF(x0, base - glyphs.Ascent), run);
   } else {
-    p->drawText(QPointF(x0, base), Q(text));
+    p->drawText(QPointF(x0, base), CanvasQ(text));
   }
   p->restore();
   PainterStateValid = false;
@@ -1657,14 +1657,14 @@ bool TCanvas::ExtTextOut(int x, int y, unsigned options, const TRect* rect, cons
     unsigned h = I.S.TextAlign & TA_CENTER, v = I.S.TextAlign & TA_BASELINE;
     double x0 = x + (h == TA_CENTER ? -w / 2 : h == TA_RIGHT ? -w : 0);
     double b = y + (v == TA_BASELINE ? 0 : v == TA_BOTTOM ? -face.Descent : face.Ascent);
-    I.Path.addText(QPointF(x0, b), I.QtFont, Q(text));
+    I.Path.addText(QPointF(x0, b), I.QtFont, CanvasQ(text));
     return true;
   }
   if (I.Recorder) {
     std::vector<int> a{x, y, static_cast<int>(options), rect ? 1 : 0};
     if (rect) a.insert(a.end(), {rect->Left, rect->Top, rect->Right, rect->Bottom});
     std::vector<int> adv;
-    if (dx) adv.assign(dx, dx + Q(text).size());
+    if (dx) adv.assign(dx, dx + CanvasQ(text).size());
     I.Record(moText, a, {}, adv, text);
     if (I.S.TextAlign & TA_UPDATECP) I.S.Pos.X += TextExtent(text).cx;
     return true;

@@ -68,7 +68,7 @@ void CheckRecords(const std::string& bytes) {
 class TScratchFolder {
 public:
   TScratchFolder() {
-    std::string pattern = WorkFolder() + "emf-XXXXXX";
+    std::string pattern = zv_sysinfo::WorkFolder() + "emf-XXXXXX";
     if (::mkdtemp(pattern.data())) FPath = pattern + "/";
   }
   ~TScratchFolder() {

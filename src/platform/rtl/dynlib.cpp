@@ -35,7 +35,7 @@ bool EndsWithDll(const std::string& name) {
   return tail == ".dll";
 }
 
-std::string Lower(std::string s) {
+std::string DynlibLower(std::string s) {
   for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   return s;
 }
@@ -132,16 +132,16 @@ HMODULE LoadLibrary(const std::string& name) {
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
       return Fail(ERROR_PATH_NOT_FOUND, folder + ": folder not found");
     const std::string file = mapped.substr(slash + 1);
-    const std::string lower = mapped.substr(0, slash + 1) + Lower(file);
+    const std::string lower = mapped.substr(0, slash + 1) + DynlibLower(file);
     if (IsFile(mapped)) return LoadPath(mapped);
     if (lower != mapped && IsFile(lower)) return LoadPath(lower);
     return Fail(ERROR_DLL_NOT_FOUND, mapped + ": not found");
   }
 
   // A bare name: the program's own folder first.
-  const std::string own = ProgramFolder();
+  const std::string own = zv_sysinfo::ProgramFolder();
   if (IsFile(own + mapped)) return LoadPath(own + mapped);
-  const std::string lower = Lower(mapped);
+  const std::string lower = DynlibLower(mapped);
   if (lower != mapped && IsFile(own + lower)) return LoadPath(own + lower);
 
   // Then the loader's search path.

@@ -26,12 +26,12 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+bool InifilesIsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
 
 std::string TrimBlanks(const std::string& s) {
   size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
+  while (b < e && InifilesIsBlank(s[b])) ++b;
+  while (e > b && InifilesIsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 

@@ -27,18 +27,18 @@ namespace {
 // ---------------------------------------------------------------------------
 // Names and paths
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char RegistryFold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-bool SameName(const std::string& a, const std::string& b) {
+bool RegistrySameName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (Fold(a[i]) != Fold(b[i])) return false;
+    if (RegistryFold(a[i]) != RegistryFold(b[i])) return false;
   return true;
 }
 
 bool LessName(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return Fold(x) < Fold(y); });
+                                      [](char x, char y) { return RegistryFold(x) < RegistryFold(y); });
 }
 
 using TKeyPath = std::vector<std::string>;
@@ -83,7 +83,7 @@ struct TRegNode {
 
   TRegNode* Child(const std::string& name) const {
     for (const auto& k : Keys)
-      if (SameName(k->Name, name)) return k.get();
+      if (RegistrySameName(k->Name, name)) return k.get();
     return nullptr;
   }
   TRegNode* AddChild(const std::string& name) {
@@ -94,7 +94,7 @@ struct TRegNode {
   }
   TRegValue* Value(const std::string& name) {
     for (TRegValue& v : Values)
-      if (SameName(v.Name, name)) return &v;
+      if (RegistrySameName(v.Name, name)) return &v;
     return nullptr;
   }
   std::unique_ptr<TRegNode> Clone() const {
@@ -140,7 +140,7 @@ void Apply(TRegNode* root, const TRegOp& op) {
       if (TRegNode* parent = Find(root, parentPath)) {
         auto& keys = parent->Keys;
         keys.erase(std::remove_if(keys.begin(), keys.end(),
-                                  [&](const std::unique_ptr<TRegNode>& k) { return SameName(k->Name, op.Path.back()); }),
+                                  [&](const std::unique_ptr<TRegNode>& k) { return RegistrySameName(k->Name, op.Path.back()); }),
                    keys.end());
       }
       break;
@@ -159,7 +159,7 @@ void Apply(TRegNode* root, const TRegOp& op) {
       if (TRegNode* node = Find(root, op.Path)) {
         auto& values = node->Values;
         values.erase(std::remove_if(values.begin(), values.end(),
-                                    [&](const TRegValue& v) { return SameName(v.Name, op.Value.Name); }),
+                                    [&](const TRegValue& v) { return RegistrySameName(v.Name, op.Value.Name); }),
                      values.end());
       }
       break;
@@ -199,7 +199,7 @@ std::string Escape(const std::string& s) {
   return out;
 }
 
-int HexDigit(char c) {
+int RegistryHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -215,7 +215,7 @@ bool Unescape(std::string_view s, std::string& out) {
       continue;
     }
     if (i + 2 >= s.size()) return false;
-    const int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
+    const int hi = RegistryHexDigit(s[i + 1]), lo = RegistryHexDigit(s[i + 2]);
     if (hi < 0 || lo < 0) return false;
     out += static_cast<char>(hi * 16 + lo);
     i += 2;
@@ -329,7 +329,7 @@ bool ParseValueLine(std::string_view line, TRegValue& value) {
     if (data.size() % 2 != 0) return false;
     value.Data.clear();
     for (size_t i = 0; i < data.size(); i += 2) {
-      const int hi = HexDigit(data[i]), lo = HexDigit(data[i + 1]);
+      const int hi = RegistryHexDigit(data[i]), lo = RegistryHexDigit(data[i + 1]);
       if (hi < 0 || lo < 0) return false;
       value.Data += static_cast<char>(hi * 16 + lo);
     }
@@ -345,7 +345,7 @@ constexpr size_t kMaxKeyDepth = 512;
 
 std::string Folded(const std::string& name) {
   std::string f = name;
-  for (char& c : f) c = Fold(c);
+  for (char& c : f) c = RegistryFold(c);
   return f;
 }
 
@@ -880,7 +880,7 @@ void TRegistry::RenameValue(const std::string& oldName, const std::string& newNa
   TRegNode* node = Find(store->Root(), path);
   if (!node) return;
   TRegValue* old = node->Value(oldName);
-  if (!old || (node->Value(newName) && !SameName(oldName, newName))) return;
+  if (!old || (node->Value(newName) && !RegistrySameName(oldName, newName))) return;
   TRegValue renamed = *old;
   renamed.Name = newName;
   TRegValue gone;

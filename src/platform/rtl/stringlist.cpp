@@ -18,12 +18,12 @@ int CompareAsciiNoCase(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
 
-int CompareBytes(const std::string& a, const std::string& b) {
+int StringlistCompareBytes(const std::string& a, const std::string& b) {
   int c = a.compare(b);
   return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool StringlistIsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::string QuoteWith(const std::string& s, char quote) {
   std::string r(1, quote);
@@ -257,7 +257,7 @@ std::string TStrings::DelimitedText() const {
     std::string s = Get(i);
     bool quote = false;
     for (char c : s) {
-      if (c == FQuoteChar || c == FDelimiter || c == '\0' || (!FStrictDelimiter && IsBlank(c))) {
+      if (c == FQuoteChar || c == FDelimiter || c == '\0' || (!FStrictDelimiter && StringlistIsBlank(c))) {
         quote = true;
         break;
       }
@@ -272,7 +272,7 @@ void TStrings::SetDelimitedText(const std::string& text) {
   const size_t n = text.size();
   auto skipBlanks = [&](size_t& p) {
     if (!FStrictDelimiter)
-      while (p < n && IsBlank(text[p])) ++p;
+      while (p < n && StringlistIsBlank(text[p])) ++p;
   };
   BeginUpdate();
   try {
@@ -299,7 +299,7 @@ void TStrings::SetDelimitedText(const std::string& text) {
         }
       } else {
         size_t start = p;
-        while (p < n && text[p] != FDelimiter && (FStrictDelimiter || !IsBlank(text[p]))) ++p;
+        while (p < n && text[p] != FDelimiter && (FStrictDelimiter || !StringlistIsBlank(text[p]))) ++p;
         s = text.substr(start, p - start);
       }
       Add(s);
@@ -497,7 +497,7 @@ void TStringList::ExchangeItems(int index1, int index2) {
 }
 
 int TStringList::CompareStrings(const std::string& s1, const std::string& s2) const {
-  return FCaseSensitive ? CompareBytes(s1, s2) : CompareAsciiNoCase(s1, s2);
+  return FCaseSensitive ? StringlistCompareBytes(s1, s2) : CompareAsciiNoCase(s1, s2);
 }
 
 int TStringList::Add(const std::string& s) { return AddObject(s, nullptr); }

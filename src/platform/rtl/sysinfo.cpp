@@ -137,7 +137,7 @@ std::string ProgramFileName() {
   }
 }
 
-std::string ProgramFolder() {
+std::string zv_sysinfo::ProgramFolder() {
   const std::string exe = ProgramFileName();
   const std::string::size_type slash = exe.rfind('/');
   return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
@@ -267,7 +267,7 @@ int RemoveStaleWorkFolders() {
   return RemoveStaleWorkFoldersIn(base);
 }
 
-std::string WorkFolder() {
+std::string zv_sysinfo::WorkFolder() {
   TWorkFolderState& state = WorkState();
   std::lock_guard<std::mutex> guard(state.Lock);
   const pid_t self = ::getpid();

@@ -45,8 +45,12 @@ bool GetVersionEx(TOSVersionInfo& Info);
 std::string ComputerName();
 std::string UserName();
 
-// The folder of the running program, with a trailing '/'.
+// The folder of the running program, with a trailing '/'. This and
+// WorkFolder live in a namespace of their own: the model's program-wide
+// variables of the same names are global.
+namespace zv_sysinfo {
 std::string ProgramFolder();
+}
 // The full name of the running program.
 std::string ProgramFileName();
 // TMPDIR when set, else /tmp; with a trailing '/'.
@@ -59,7 +63,9 @@ std::string TempFolder();
 // user. The work folder is removed with its contents when the program ends
 // normally. Two running programs (also a forked child) never share it.
 // Raises EInOutError when no safe folder can be made.
+namespace zv_sysinfo {
 std::string WorkFolder();
+}
 // Removes the work folder now (it is made again on the next WorkFolder()).
 void RemoveWorkFolder();
 // Whether fileName lies in this process's work folder (false while it has

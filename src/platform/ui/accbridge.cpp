@@ -34,7 +34,7 @@ TWinControl* ControlOf(QObject* O) {
   return C && C->HandleAllocated() && C->Impl()->Widget == W ? C : nullptr;
 }
 
-QWidget* WidgetOf(TWinControl* C) { return C && C->HandleAllocated() ? C->Impl()->Widget.data() : nullptr; }
+QWidget* AccbridgeWidgetOf(TWinControl* C) { return C && C->HandleAllocated() ? C->Impl()->Widget.data() : nullptr; }
 
 std::shared_ptr<TAccessibleObject> ObjectOfWindow(TWinControl* C) {
   for (auto& P : Providers())
@@ -146,7 +146,7 @@ public:
     if (!isValid()) return nullptr;
     const TAccessibleRef R = Obj->Parent();
     // Standing for its own window: the parent is the window's parent.
-    if (R.Window && WidgetOf(R.Window) == Widget.data()) {
+    if (R.Window && AccbridgeWidgetOf(R.Window) == Widget.data()) {
       QWidget* P = Widget->parentWidget();
       return QAccessible::queryAccessibleInterface(P ? static_cast<QObject*>(P) : qApp);
     }
@@ -175,7 +175,7 @@ QWindow* TObjectIface::window() const {
 
 QAccessibleInterface* TObjectIface::Resolve(const TAccessibleRef& R) const {
   if (R.Window) {
-    QWidget* W = WidgetOf(R.Window);
+    QWidget* W = AccbridgeWidgetOf(R.Window);
     return W ? QAccessible::queryAccessibleInterface(W) : nullptr;
   }
   if (!R.Object) return nullptr;
@@ -191,7 +191,7 @@ QAccessibleInterface* Factory(const QString&, QObject* O) {
 }
 
 QAccessibleInterface* IfaceOf(TWinControl* Window, int Child) {
-  QWidget* W = WidgetOf(Window);
+  QWidget* W = AccbridgeWidgetOf(Window);
   if (!W) return nullptr;
   QAccessibleInterface* I = QAccessible::queryAccessibleInterface(W);
   if (I && Child > 0) I = I->child(Child - 1);
@@ -209,7 +209,7 @@ TAccessibleEventHook SetAccessibleEventHook(TAccessibleEventHook Hook) { return 
 
 void NotifyAccessibleEvent(TAccessibleEvent Event, TWinControl* Window, int Child) {
   if (EventHook()) EventHook()(Event, Window, Child);
-  QWidget* W = WidgetOf(Window);
+  QWidget* W = AccbridgeWidgetOf(Window);
   if (!W) return;
   QAccessible::Event T = QAccessible::Focus;
   switch (Event) {

@@ -14,7 +14,7 @@ namespace {
 
 TWinControl* gTarget = nullptr;
 
-TWinControl* ControlOfWidget(QWidget* w) {
+TWinControl* AppkeysControlOfWidget(QWidget* w) {
   for (; w; w = w->parentWidget()) {
     QVariant v = w->property("zvControl");
     if (v.isValid()) {
@@ -111,7 +111,7 @@ public:
     LastType = T;
     LastReceiver = W;
     auto* K = static_cast<QKeyEvent*>(E);
-    TWinControl* Target = ControlOfWidget(W);
+    TWinControl* Target = AppkeysControlOfWidget(W);
     if (T == QEvent::KeyRelease) {
       if (K->key() != Qt::Key_Alt || K->isAutoRepeat() || !std::exchange(AltAlone, false)) return false;
       TMessage M;
@@ -137,7 +137,7 @@ public:
   }
 };
 
-TAppKeyFilter*& Filter() {
+TAppKeyFilter*& AppkeysFilter() {
   static TAppKeyFilter* F = nullptr;
   return F;
 }
@@ -146,17 +146,17 @@ TAppKeyFilter*& Filter() {
 
 uintptr_t AddAppKeyProc(TAppKeyProc Proc) {
   EnsureQtApplication();
-  if (!Filter()) {
-    Filter() = new TAppKeyFilter;
-    qApp->installEventFilter(Filter());
+  if (!AppkeysFilter()) {
+    AppkeysFilter() = new TAppKeyFilter;
+    qApp->installEventFilter(AppkeysFilter());
   }
-  const uintptr_t Id = Filter()->NextId++;
-  Filter()->Procs.emplace_back(Id, std::move(Proc));
+  const uintptr_t Id = AppkeysFilter()->NextId++;
+  AppkeysFilter()->Procs.emplace_back(Id, std::move(Proc));
   return Id;
 }
 
 void RemoveAppKeyProc(uintptr_t Id) {
-  TAppKeyFilter* F = Filter();
+  TAppKeyFilter* F = AppkeysFilter();
   if (!F) return;
   for (auto It = F->Procs.begin(); It != F->Procs.end(); ++It)
     if (It->first == Id) {
@@ -171,10 +171,10 @@ void RemoveAppKeyProc(uintptr_t Id) {
     } else {
       delete F;
     }
-    Filter() = nullptr;
+    AppkeysFilter() = nullptr;
   }
 }
 
-int AppKeyProcCount() { return Filter() ? static_cast<int>(Filter()->Procs.size()) : 0; }
+int AppKeyProcCount() { return AppkeysFilter() ? static_cast<int>(AppkeysFilter()->Procs.size()) : 0; }
 
 TWinControl* AppKeyTarget() { return gTarget; }

@@ -17,7 +17,7 @@ std::string Upper(const std::string& s) {
   return r;
 }
 
-bool SameName(const std::string& a, const std::string& b) {
+bool ClassesSameName(const std::string& a, const std::string& b) {
   return a.size() == b.size() && Upper(a) == Upper(b);
 }
 
@@ -41,7 +41,7 @@ std::string TEnumInfo::NameOf(int64_t value) const {
 
 bool TEnumInfo::ValueOf(const std::string& name, int64_t& value) const {
   for (size_t i = 0; i < Names.size(); ++i)
-    if (SameName(Names[i], name)) {
+    if (ClassesSameName(Names[i], name)) {
       value = MinValue + static_cast<int64_t>(i);
       return true;
     }
@@ -87,7 +87,7 @@ std::vector<const TPropInfo*> TClassInfo::Properties() const {
   for (const auto& p : FProps) {
     bool replaced = false;
     for (auto& r : result)
-      if (SameName(r->Name, p->Name)) {
+      if (ClassesSameName(r->Name, p->Name)) {
         r = p.get();
         replaced = true;
         break;
@@ -524,7 +524,7 @@ void TComponent::SetComponentIndex(int index) {
 TComponent* TComponent::FindComponent(const std::string& AName) const {
   if (AName.empty()) return nullptr;
   for (TComponent* c : FComponents)
-    if (SameName(c->FName, AName)) return c;
+    if (ClassesSameName(c->FName, AName)) return c;
   return nullptr;
 }
 
@@ -566,7 +566,7 @@ void TComponent::Destroying() {
 }
 
 void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurName, const std::string& NewName) {
-  if (!AComponent || NewName.empty() || SameName(CurName, NewName)) return;
+  if (!AComponent || NewName.empty() || ClassesSameName(CurName, NewName)) return;
   TComponent* other = FindComponent(NewName);
   if (other && other != AComponent) throw EComponentError("A component named " + NewName + " already exists");
 }
@@ -849,7 +849,7 @@ struct TClassGroup {
   }
   TClass Find(const std::string& name) const {
     for (auto& [n, c] : Classes)
-      if (SameName(n, name)) return c;
+      if (ClassesSameName(n, name)) return c;
     return nullptr;
   }
 };

@@ -34,7 +34,7 @@
 
 namespace {
 
-TCommonDialogHandler& Handler() {
+TCommonDialogHandler& CommondialogsHandler() {
   static TCommonDialogHandler h;
   return h;
 }
@@ -456,13 +456,13 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
 }  // namespace
 
 TCommonDialogHandler SetCommonDialogHandler(TCommonDialogHandler h) {
-  TCommonDialogHandler old = std::move(Handler());
-  Handler() = std::move(h);
+  TCommonDialogHandler old = std::move(CommondialogsHandler());
+  CommondialogsHandler() = std::move(h);
   return old;
 }
 
 void InstallPlatformDialogs() {
-  if (!Handler()) Handler() = &RunPlatformDialog;
+  if (!CommondialogsHandler()) CommondialogsHandler() = &RunPlatformDialog;
   TDialogHandler previous = SetDialogHandler(&PlatformMessage);
   if (previous) SetDialogHandler(std::move(previous));
 }
@@ -472,8 +472,8 @@ ZV_CLASS_IMPL_NOPROPS(TCommonDialog, TComponent)
 bool TCommonDialog::Execute() {
   if (OnShow) OnShow(this);
   bool result = false;
-  if (Handler()) {
-    result = Handler()(this);
+  if (CommondialogsHandler()) {
+    result = CommondialogsHandler()(this);
   } else {
     std::fprintf(stderr, "[dialog] %s: no dialog handler, cancelled\n", ClassName().c_str());
   }

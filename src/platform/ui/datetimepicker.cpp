@@ -42,7 +42,7 @@ TParts Split(TDateTime v) {
 // Before the origin the time counts forward from the (negative) day.
 TDateTime Compose(TDateTime date, TDateTime time) { return date >= 0 ? date + time : date - time; }
 
-TDateTime Join(const TParts& p) {
+TDateTime DatetimepickerJoin(const TParts& p) {
   return Compose(EncodeDate(p.Year, p.Month, p.Day), EncodeTime(p.Hour, p.Min, p.Sec, p.MSec));
 }
 
@@ -599,7 +599,7 @@ void TDateTimePicker::StepField(int Steps) {
       if (Steps % 2 != 0) p.Hour = (p.Hour + 12) % 24;
       break;
   }
-  UserChange(Join(p), FChecked);
+  UserChange(DatetimepickerJoin(p), FChecked);
 }
 
 void TDateTimePicker::MoveField(int Index) {
@@ -628,7 +628,7 @@ void TDateTimePicker::TypeDigit(int Digit) {
   const bool full = static_cast<int>(typed.size()) >= field->Digits || v * 10 > max;
   // Years are taken once all their digits are there.
   if (field->Kind != fkYear || full) SetField(p, *field, v);
-  UserChange(Join(p), FChecked);
+  UserChange(DatetimepickerJoin(p), FChecked);
   if (full) MoveField(index + 1);
   else FTyped = typed;
 }
@@ -644,7 +644,7 @@ void TDateTimePicker::TypeLetter(char Ch) {
     if (FieldsLocked()) return;
     TParts p = Split(FDateTime);
     p.Hour = p.Hour % 12 + (up == 'P' ? 12 : 0);
-    UserChange(Join(p), FChecked);
+    UserChange(DatetimepickerJoin(p), FChecked);
   } else if (!(up >= 'A' && up <= 'Z')) {
     MoveField(index + 1);  // a separator ends the field
   }
@@ -718,7 +718,7 @@ void TDateTimePicker::TakeDay(int Year, int Month, int Day) {
   p.Year = Year;
   p.Month = Month;
   p.Day = Day;
-  UserChange(Join(p), true);
+  UserChange(DatetimepickerJoin(p), true);
   if (OnCloseUp) OnCloseUp(this);
 }
 

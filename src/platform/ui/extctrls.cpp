@@ -123,14 +123,14 @@ void TPanel::DeclareProperties(TClassInfo& c) {
 }
 
 // ---------------------------------------------------------------------------
-// Timers
+// ExtctrlsTimers
 
 struct TTimerImpl {
   std::unique_ptr<QTimer> Timer;
 };
 
 namespace {
-std::vector<TTimer*>& Timers() {
+std::vector<TTimer*>& ExtctrlsTimers() {
   static std::vector<TTimer*> v;
   return v;
 }
@@ -147,15 +147,15 @@ void TTimer::DeclareProperties(TClassInfo& c) {
 }
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FImpl(std::make_unique<TTimerImpl>()) {
-  Timers().push_back(this);
+  ExtctrlsTimers().push_back(this);
 }
 
 TTimer::~TTimer() {
-  Timers().erase(std::remove(Timers().begin(), Timers().end(), this), Timers().end());
+  ExtctrlsTimers().erase(std::remove(ExtctrlsTimers().begin(), ExtctrlsTimers().end(), this), ExtctrlsTimers().end());
   FImpl->Timer.reset();
 }
 
-const std::vector<TTimer*>& TTimer::AllTimers() { return Timers(); }
+const std::vector<TTimer*>& TTimer::AllTimers() { return ExtctrlsTimers(); }
 
 bool TTimer::Active() const { return FEnabled && FInterval > 0 && static_cast<bool>(FOnTimer); }
 

@@ -36,7 +36,7 @@ TModalFormHandler& ModalHandler() {
 }
 
 // The control a widget belongs to: the nearest one up the widget tree.
-TWinControl* ControlOfWidget(QWidget* w) {
+TWinControl* FormsControlOfWidget(QWidget* w) {
   for (; w; w = w->parentWidget())
     if (const QVariant v = w->property("zvControl"); v.isValid()) return static_cast<TWinControl*>(v.value<void*>());
   return nullptr;
@@ -52,7 +52,7 @@ void SelectNextSibling(TWinControl* Control, bool Forward) {
        w = Forward ? w->nextInFocusChain() : w->previousInFocusChain()) {
     if (w->window() != start->window() || w->focusPolicy() == Qt::NoFocus || !w->isEnabled() || !w->isVisible())
       continue;
-    TWinControl* c = ControlOfWidget(w);
+    TWinControl* c = FormsControlOfWidget(w);
     if (!c || c == Control || c->Parent() != parent || !c->CanFocus()) continue;
     c->SetFocus();
     return;

@@ -273,7 +273,7 @@ private:
   TFlatScrollBar* FHorz;
 };
 
-TGridScrollArea* AreaOf(TWinControlImpl* impl) {
+TGridScrollArea* GridsAreaOf(TWinControlImpl* impl) {
   return impl ? dynamic_cast<TGridScrollArea*>(impl->Widget.data()) : nullptr;
 }
 
@@ -300,7 +300,7 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 TCustomGrid::~TCustomGrid() {
-  if (auto* area = AreaOf(FImpl.get())) area->Detach();
+  if (auto* area = GridsAreaOf(FImpl.get())) area->Detach();
   Destroying();
 }
 
@@ -363,7 +363,7 @@ bool FlatSB_ShowScrollBar(HWND Window, int Bar, bool Show) {
 }
 
 void TCustomGrid::SyncBarsToWidget() {
-  if (auto* area = AreaOf(FImpl.get())) area->SyncAll();
+  if (auto* area = GridsAreaOf(FImpl.get())) area->SyncAll();
 }
 
 TRect TCustomGrid::ClientRect() const {

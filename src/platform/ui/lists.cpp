@@ -8,11 +8,11 @@
 
 namespace {
 
-TViewArea* AreaOf(const TWinControl* c) {
+TViewArea* ListsAreaOf(const TWinControl* c) {
   return c->Impl() ? dynamic_cast<TViewArea*>(c->Impl()->Widget.data()) : nullptr;
 }
 
-int FontHeight(const TFont* font) {
+int ListsFontHeight(const TFont* font) {
   static TBitmap* probe = new TBitmap(1, 1);
   TCanvas* c = probe->Canvas();
   c->SetFont(font);
@@ -170,7 +170,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner)
 }
 
 TCustomListBox::~TCustomListBox() {
-  if (auto* area = AreaOf(this)) area->Detach();
+  if (auto* area = ListsAreaOf(this)) area->Detach();
   Destroying();
 }
 
@@ -197,7 +197,7 @@ TPoint TCustomListBox::ChildOrigin() const {
 }
 
 int TCustomListBox::ItemHeight() const {
-  return FStyle == lbStandard ? FontHeight(FFont.get()) : FItemHeight;
+  return FStyle == lbStandard ? ListsFontHeight(FFont.get()) : FItemHeight;
 }
 
 int TCustomListBox::HeightOf(int Index) const {
@@ -358,7 +358,7 @@ void TCustomListBox::RemeasureItems() {
 void TCustomListBox::SetBorderStyle(TBorderStyle v) {
   if (FBorderStyle == v) return;
   FBorderStyle = v;
-  if (auto* area = AreaOf(this)) area->SetFramed(v != bsNone);
+  if (auto* area = ListsAreaOf(this)) area->SetFramed(v != bsNone);
   ItemsChanged();
 }
 
@@ -383,7 +383,7 @@ void TCustomListBox::ScrollInView(int Index) {
 }
 
 void TCustomListBox::SyncBar() {
-  auto* area = AreaOf(this);
+  auto* area = ListsAreaOf(this);
   if (!area) return;
   const int max = Count() > 0 && ItemTop(Count()) > ClientRect().Height() ? MaxTopIndex() : 0;
   area->SetVertical(max, VisibleCount(), FTopIndex);

@@ -10,7 +10,7 @@
 
 namespace {
 
-QRadioButton* WidgetOf(const TWinControl* c) {
+QRadioButton* RadioWidgetOf(const TWinControl* c) {
   return c->Impl() ? qobject_cast<QRadioButton*>(c->Impl()->Widget.data()) : nullptr;
 }
 
@@ -54,7 +54,7 @@ struct TRadioAccess {
   // unchecked by clicking it), and becomes checked when it was not.
   static void Clicked(TRadioButton* b) {
     if (b->FChecked) {
-      if (auto* w = WidgetOf(b)) {
+      if (auto* w = RadioWidgetOf(b)) {
         const QSignalBlocker block(w);
         w->setChecked(true);
       }
@@ -82,7 +82,7 @@ void TRadioButton::SetChecked(bool v) {
   if (FChecked == v) return;
   FChecked = v;
   FTabStop = v;
-  if (auto* w = WidgetOf(this)) {
+  if (auto* w = RadioWidgetOf(this)) {
     const QSignalBlocker block(w);
     w->setChecked(v);
   }
@@ -94,11 +94,11 @@ void TRadioButton::SetChecked(bool v) {
 
 void TRadioButton::SetAlignment(TAlignment v) {
   FAlignment = v;
-  if (auto* w = WidgetOf(this)) w->setLayoutDirection(v == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
+  if (auto* w = RadioWidgetOf(this)) w->setLayoutDirection(v == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TRadioButton::CMTextChanged(TMessage& M) {
-  if (auto* w = WidgetOf(this)) w->setText(ToQString(FText));
+  if (auto* w = RadioWidgetOf(this)) w->setText(ToQString(FText));
   TWinControl::CMTextChanged(M);
 }
 

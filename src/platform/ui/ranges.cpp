@@ -14,7 +14,7 @@
 
 namespace {
 template <class W>
-W* WidgetOf(const TWinControl* c) {
+W* RangesWidgetOf(const TWinControl* c) {
   return c->Impl() ? qobject_cast<W*>(c->Impl()->Widget.data()) : nullptr;
 }
 
@@ -355,7 +355,7 @@ void TTrackBar::CreateWnd() {
 }
 
 void TTrackBar::SyncWidget() {
-  auto* w = WidgetOf<QSlider>(this);
+  auto* w = RangesWidgetOf<QSlider>(this);
   if (!w) return;
   FSyncing = true;
   const bool vertical = FOrientation == trVertical;
@@ -447,7 +447,7 @@ void TTrackBar::WMLButtonDown(TMessage& M) {
   // A press beside the thumb (anywhere on the bar, not only on its thin
   // channel) moves it a page towards the press, as the window system's bar
   // does; the thumb itself is dragged by the widget.
-  auto* w = dynamic_cast<TSliderWidget*>(WidgetOf<QSlider>(this));
+  auto* w = dynamic_cast<TSliderWidget*>(RangesWidgetOf<QSlider>(this));
   if (w && FEnabled) {
     const QRect handle = w->HandleRect();
     const QPoint p(M.XPos(), M.YPos());
@@ -556,7 +556,7 @@ void TScrollBar::CreateWnd() {
 }
 
 void TScrollBar::SyncWidget() {
-  auto* w = WidgetOf<QScrollBar>(this);
+  auto* w = RangesWidgetOf<QScrollBar>(this);
   if (!w) return;
   FSyncing = true;
   w->setOrientation(FKind == sbVertical ? Qt::Vertical : Qt::Horizontal);

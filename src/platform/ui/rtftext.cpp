@@ -58,7 +58,7 @@ constexpr size_t MaxKeptDepth = 256;
 // Numbers are clipped to this magnitude (enough for every value used).
 constexpr int64_t MaxParam = 1000000000;
 // Sizes kept from \fsN, in half points.
-constexpr int MinHalfPoints = 2, MaxHalfPoints = 3276;
+constexpr int RtftextMinHalfPoints = 2, RtftextMaxHalfPoints = 3276;
 
 class TRTFReader {
 public:
@@ -258,7 +258,7 @@ void TRTFReader::ControlWord(std::string_view word, bool hasParam, int64_t param
   } else if (word == "f" && hasParam) {
     st.Font = value;
   } else if (word == "fs" && hasParam) {
-    if (param > 0) st.Format.HalfPoints = static_cast<int>(std::clamp<int64_t>(param, MinHalfPoints, MaxHalfPoints));
+    if (param > 0) st.Format.HalfPoints = static_cast<int>(std::clamp<int64_t>(param, RtftextMinHalfPoints, RtftextMaxHalfPoints));
   } else if (word == "cf" && hasParam) {
     st.Format.Color = param > 0 && static_cast<size_t>(param) < FColors.size() ? FColors[static_cast<size_t>(param)]
                                                                                : clDefault;
@@ -454,7 +454,7 @@ std::string DocumentToRTF(const TRTFDocument& Doc) {
       body += '{';
       const size_t plain = body.size();
       if (!f.FontName.empty()) body += "\\f" + std::to_string(fontIndex(f.FontName));
-      if (f.HalfPoints > 0) body += "\\fs" + std::to_string(std::clamp(f.HalfPoints, MinHalfPoints, MaxHalfPoints));
+      if (f.HalfPoints > 0) body += "\\fs" + std::to_string(std::clamp(f.HalfPoints, RtftextMinHalfPoints, RtftextMaxHalfPoints));
       if (f.Style.Contains(fsBold)) body += "\\b";
       if (f.Style.Contains(fsItalic)) body += "\\i";
       if (f.Style.Contains(fsUnderline)) body += "\\ul";

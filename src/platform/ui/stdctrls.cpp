@@ -16,7 +16,7 @@
 
 namespace {
 template <class W>
-W* WidgetOf(const TWinControl* c) {
+W* StdctrlsWidgetOf(const TWinControl* c) {
   return c->Impl() ? qobject_cast<W*>(c->Impl()->Widget.data()) : nullptr;
 }
 }  // namespace
@@ -58,13 +58,13 @@ void TButton::Click() {
 
 void TButton::SetDefault(bool v) {
   FDefault = v;
-  if (auto* b = WidgetOf<QPushButton>(this)) b->setDefault(v);
+  if (auto* b = StdctrlsWidgetOf<QPushButton>(this)) b->setDefault(v);
 }
 
 void TButton::WMGetDlgCode(TMessage& M) { M.Result = DLGC_BUTTON | (FDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON); }
 
 void TButton::CMTextChanged(TMessage& M) {
-  if (auto* b = WidgetOf<QPushButton>(this)) b->setText(ToQString(FText));
+  if (auto* b = StdctrlsWidgetOf<QPushButton>(this)) b->setText(ToQString(FText));
   TWinControl::CMTextChanged(M);
 }
 
@@ -108,7 +108,7 @@ void TCheckBox::CreateWnd() {
 void TCheckBox::SetState(TCheckBoxState v) {
   if (v == FState) return;
   FState = v;
-  if (auto* b = WidgetOf<QCheckBox>(this)) {
+  if (auto* b = StdctrlsWidgetOf<QCheckBox>(this)) {
     const QSignalBlocker block(b);
     b->setCheckState(v == cbChecked ? Qt::Checked : v == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
   }
@@ -117,13 +117,13 @@ void TCheckBox::SetState(TCheckBoxState v) {
 
 void TCheckBox::SetAllowGrayed(bool v) {
   FAllowGrayed = v;
-  if (auto* b = WidgetOf<QCheckBox>(this)) b->setTristate(v);
+  if (auto* b = StdctrlsWidgetOf<QCheckBox>(this)) b->setTristate(v);
 }
 
 void TCheckBox::WMGetDlgCode(TMessage& M) { M.Result = DLGC_BUTTON; }
 
 void TCheckBox::CMTextChanged(TMessage& M) {
-  if (auto* b = WidgetOf<QCheckBox>(this)) b->setText(ToQString(FText));
+  if (auto* b = StdctrlsWidgetOf<QCheckBox>(this)) b->setText(ToQString(FText));
   TWinControl::CMTextChanged(M);
 }
 
@@ -166,7 +166,7 @@ struct TEditAccess {
     const std::string t = ApplyCharCase(typed, e->FCharCase);
     if (t != typed) {
       // Typed in the other case: the box shows the converted text.
-      if (auto* w = WidgetOf<QLineEdit>(e)) {
+      if (auto* w = StdctrlsWidgetOf<QLineEdit>(e)) {
         int pos = w->cursorPosition();
         e->FSyncing = true;
         w->setText(ToQString(t));
@@ -202,7 +202,7 @@ void TEdit::SetCharCase(TEditCharCase v) {
 
 void TEdit::SetBorderStyle(TBorderStyle v) {
   FBorderStyle = v;
-  if (auto* w = WidgetOf<QLineEdit>(this)) w->setFrame(v != bsNone);
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setFrame(v != bsNone);
 }
 
 void TEdit::SetText(const std::string& v) {
@@ -210,7 +210,7 @@ void TEdit::SetText(const std::string& v) {
   if (FMaxLength > 0 && static_cast<int>(t.size()) > FMaxLength) t = t.substr(0, static_cast<size_t>(FMaxLength));
   if (t == FText) return;
   FText = t;
-  if (auto* w = WidgetOf<QLineEdit>(this)) {
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) {
     FSyncing = true;
     w->setText(ToQString(t));
     FSyncing = false;
@@ -225,49 +225,49 @@ void TEdit::Change() {
 
 void TEdit::SetMaxLength(int v) {
   FMaxLength = v;
-  if (auto* w = WidgetOf<QLineEdit>(this)) w->setMaxLength(v > 0 ? v : 32767);
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setMaxLength(v > 0 ? v : 32767);
 }
 
 void TEdit::SetReadOnly(bool v) {
   FReadOnly = v;
-  if (auto* w = WidgetOf<QLineEdit>(this)) w->setReadOnly(v);
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setReadOnly(v);
 }
 
 void TEdit::SetPasswordChar(char v) {
   FPasswordChar = v;
-  if (auto* w = WidgetOf<QLineEdit>(this)) w->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal);
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 int TEdit::SelStart() const {
-  if (auto* w = WidgetOf<QLineEdit>(this)) return w->hasSelectedText() ? w->selectionStart() : w->cursorPosition();
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) return w->hasSelectedText() ? w->selectionStart() : w->cursorPosition();
   return FSelStart;
 }
 
 void TEdit::SetSelStart(int v) {
   FSelStart = v;
   FSelLength = 0;
-  if (auto* w = WidgetOf<QLineEdit>(this)) w->setCursorPosition(v);
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setCursorPosition(v);
 }
 
 int TEdit::SelLength() const {
-  if (auto* w = WidgetOf<QLineEdit>(this)) return static_cast<int>(w->selectedText().size());
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) return static_cast<int>(w->selectedText().size());
   return FSelLength;
 }
 
 void TEdit::SetSelLength(int v) {
   FSelLength = v;
-  if (auto* w = WidgetOf<QLineEdit>(this)) w->setSelection(SelStart(), v);
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setSelection(SelStart(), v);
 }
 
 std::string TEdit::SelText() const {
-  if (auto* w = WidgetOf<QLineEdit>(this)) return FromQString(w->selectedText());
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) return FromQString(w->selectedText());
   if (FSelStart >= 0 && FSelStart < static_cast<int>(FText.size())) return FText.substr(FSelStart, FSelLength);
   return "";
 }
 
 void TEdit::SetSelText(const std::string& v) {
   HandleNeeded();
-  if (auto* w = WidgetOf<QLineEdit>(this)) w->insert(ToQString(v));
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->insert(ToQString(v));
 }
 
 void TEdit::WMChar(TMessage& M) {
@@ -289,7 +289,7 @@ void TEdit::WMChar(TMessage& M) {
 void TEdit::SelectAll() {
   FSelStart = 0;
   FSelLength = static_cast<int>(FText.size());
-  if (auto* w = WidgetOf<QLineEdit>(this)) w->selectAll();
+  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->selectAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -501,7 +501,7 @@ void TComboBox::CreateWnd() {
 }
 
 void TComboBox::ItemsChanged() {
-  auto* w = WidgetOf<QComboBox>(this);
+  auto* w = StdctrlsWidgetOf<QComboBox>(this);
   if (!w) return;
   FSyncing = true;
   w->clear();
@@ -515,7 +515,7 @@ void TComboBox::SetItemIndex(int v) {
   if (v < -1 || v >= FItems->Count()) v = -1;
   FItemIndex = v;
   FText = v >= 0 ? FItems->Strings(v) : (IsListStyle() ? std::string() : FText);
-  if (auto* w = WidgetOf<QComboBox>(this)) {
+  if (auto* w = StdctrlsWidgetOf<QComboBox>(this)) {
     FSyncing = true;
     w->setCurrentIndex(v);
     if (w->isEditable()) w->setEditText(ToQString(FText));
@@ -530,7 +530,7 @@ void TComboBox::SetText(const std::string& v) {
   }
   FText = v;
   FItemIndex = FItems->IndexOf(v);
-  if (auto* w = WidgetOf<QComboBox>(this)) {
+  if (auto* w = StdctrlsWidgetOf<QComboBox>(this)) {
     FSyncing = true;
     w->setCurrentIndex(FItemIndex);
     w->setEditText(ToQString(v));
@@ -558,7 +558,7 @@ void TComboBox::SetStyle(TComboBoxStyle v) {
   if (FStyle == v) return;
   FStyle = v;
   ApplyStyle();
-  if (auto* w = WidgetOf<QComboBox>(this)) {
+  if (auto* w = StdctrlsWidgetOf<QComboBox>(this)) {
     FSyncing = true;
     if (w->isEditable()) w->setEditText(ToQString(FText));
     FSyncing = false;
@@ -566,7 +566,7 @@ void TComboBox::SetStyle(TComboBoxStyle v) {
 }
 
 void TComboBox::ApplyStyle() {
-  auto* w = WidgetOf<QComboBox>(this);
+  auto* w = StdctrlsWidgetOf<QComboBox>(this);
   if (!w) return;
   w->setEditable(FStyle == csDropDown || FStyle == csSimple);
   // The style's own delegate is kept aside while the items are owner-drawn
@@ -591,7 +591,7 @@ void TComboBox::ApplyStyle() {
 void TComboBox::SetItemHeight(int v) {
   if (FItemHeight == v) return;
   FItemHeight = v;
-  if (auto* w = WidgetOf<QComboBox>(this); w && IsOwnerDrawn()) w->view()->doItemsLayout();
+  if (auto* w = StdctrlsWidgetOf<QComboBox>(this); w && IsOwnerDrawn()) w->view()->doItemsLayout();
 }
 
 TCanvas* TComboBox::Canvas() {
@@ -601,7 +601,7 @@ TCanvas* TComboBox::Canvas() {
 
 void TComboBox::Invalidate() {
   TWinControl::Invalidate();
-  if (auto* w = WidgetOf<QComboBox>(this); w && w->view()) w->view()->viewport()->update();
+  if (auto* w = StdctrlsWidgetOf<QComboBox>(this); w && w->view()) w->view()->viewport()->update();
 }
 
 void TComboBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
@@ -620,7 +620,7 @@ void TComboBox::MeasureItem(int Index, int& Height) {
 
 void TComboBox::SetDropDownCount(int v) {
   FDropDownCount = v;
-  if (auto* w = WidgetOf<QComboBox>(this)) w->setMaxVisibleItems(v);
+  if (auto* w = StdctrlsWidgetOf<QComboBox>(this)) w->setMaxVisibleItems(v);
 }
 
 void TComboBox::SetSorted(bool v) {
@@ -636,18 +636,18 @@ void TComboBox::SetSorted(bool v) {
 }
 
 void TComboBox::SelectAll() {
-  auto* w = WidgetOf<QComboBox>(this);
+  auto* w = StdctrlsWidgetOf<QComboBox>(this);
   if (w && w->lineEdit()) w->lineEdit()->selectAll();
 }
 
 bool TComboBox::DroppedDown() const {
-  auto* w = WidgetOf<QComboBox>(this);
+  auto* w = StdctrlsWidgetOf<QComboBox>(this);
   return w && w->view() && w->view()->isVisible();
 }
 
 void TComboBox::SetDroppedDown(bool v) {
   HandleNeeded();
-  auto* w = WidgetOf<QComboBox>(this);
+  auto* w = StdctrlsWidgetOf<QComboBox>(this);
   if (!w) return;
   if (v) {
     if (OnDropDown) OnDropDown(this);
@@ -662,7 +662,7 @@ void TComboBox::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CB_SETDROPPEDWIDTH:
       FDroppedWidth = static_cast<int>(M.WParam);
-      if (auto* w = WidgetOf<QComboBox>(this)) w->view()->setMinimumWidth(FDroppedWidth);
+      if (auto* w = StdctrlsWidgetOf<QComboBox>(this)) w->view()->setMinimumWidth(FDroppedWidth);
       M.Result = FDroppedWidth;
       return;
     case CB_GETDROPPEDWIDTH: M.Result = std::max(FDroppedWidth, FWidth); return;

@@ -19,7 +19,7 @@ namespace {
 
 std::atomic<bool> GLayeredAvailable{true};
 
-QWidget* WidgetOf(HWND Window) {
+QWidget* WindowfxWidgetOf(HWND Window) {
   TWinControl* c = FindControl(Window);
   return c ? c->Impl()->Widget.data() : nullptr;
 }
@@ -28,7 +28,7 @@ QWidget* WidgetOf(HWND Window) {
 
 bool SetLayeredWindowAttributes(HWND Window, TColor ColorKey, uint8_t Alpha, unsigned Flags) {
   (void)ColorKey;
-  QWidget* w = WidgetOf(Window);
+  QWidget* w = WindowfxWidgetOf(Window);
   if (!w) return false;
   if (Flags & LWA_ALPHA) w->setWindowOpacity(Alpha / 255.0);
   w->setProperty("zvOpacity", static_cast<int>((Flags & LWA_ALPHA) ? Alpha : 255));
@@ -53,7 +53,7 @@ bool UpdateLayeredWindow(HWND Window, TCanvas* DestDC, const TPoint* Position, c
 }
 
 uint8_t WindowOpacity(HWND Window) {
-  QWidget* w = WidgetOf(Window);
+  QWidget* w = WindowfxWidgetOf(Window);
   if (!w) return 255;
   QVariant v = w->property("zvOpacity");
   return v.isValid() ? static_cast<uint8_t>(v.toInt()) : 255;
@@ -111,7 +111,7 @@ bool TranslucentWindowsWork() {
 }
 
 void SetWindowCoverImage(HWND Window, const TBitmap* Image, TPoint Offset) {
-  QWidget* w = WidgetOf(Window);
+  QWidget* w = WindowfxWidgetOf(Window);
   if (!w) return;
   auto* cover = w->findChild<TCoverWidget*>(QStringLiteral("zvCover"), Qt::FindDirectChildrenOnly);
   if (!Image) {

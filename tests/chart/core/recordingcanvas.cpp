@@ -48,7 +48,7 @@ std::string TCanvasCall::ToString() const {
 }
 
 namespace {
-std::string Hex(TColor c) {
+std::string RecordingcanvasHex(TColor c) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "$%06X", static_cast<unsigned>(c));
   return buf;
@@ -66,9 +66,9 @@ const char* BrushStyleName(TBrushStyle s) {
 }  // namespace
 
 std::string TCanvasCall::StateString() const {
-  return "pen=" + Hex(PenColor) + "," + std::to_string(PenWidth) + "," + PenStyleName(PenStyle) +
-         " brush=" + Hex(BrushColor) + "," + BrushStyleName(BrushStyle) + (BrushPattern ? ",pattern" : "") +
-         " font=" + FontName + "," + std::to_string(FontSize) + "," + Hex(FontColor);
+  return "pen=" + RecordingcanvasHex(PenColor) + "," + std::to_string(PenWidth) + "," + PenStyleName(PenStyle) +
+         " brush=" + RecordingcanvasHex(BrushColor) + "," + BrushStyleName(BrushStyle) + (BrushPattern ? ",pattern" : "") +
+         " font=" + FontName + "," + std::to_string(FontSize) + "," + RecordingcanvasHex(FontColor);
 }
 
 // ---- TRecordingCanvas ----

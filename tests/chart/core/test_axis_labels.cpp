@@ -17,7 +17,7 @@ private:
   int FTextWidth;
 };
 
-void Place(TChartAxis* axis, double lo, double hi, int start, int end) {
+void AxisLabelsPlace(TChartAxis* axis, double lo, double hi, int start, int end) {
   axis->SetRange(lo, hi);
   axis->UpdateMinMax();
   axis->StartPixel = start;
@@ -52,7 +52,7 @@ TEST(AxisLabelSteps, TwentyFivePixelLabelsOnFourHundredPixels) {
   chart.NormalizeChartRect();
   TChartAxis* a = chart.BottomAxis();
   a->SetLabelStyle(talValue);
-  Place(a, 0, 100, 0, 400);
+  AxisLabelsPlace(a, 0, 100, 0, 400);
   EXPECT_DOUBLE_EQ(a->ComputeLabelStep(), 10);
   a->AxisLinePos = 200;
   a->LabelsPos = 205;
@@ -68,7 +68,7 @@ TEST(AxisLabelSteps, TwentyFivePixelLabelsOnFourHundredPixels) {
 TEST(AxisLabelSteps, ValueStepsForCounts) {
   TTestChart chart;
   TChartAxis* a = chart.BottomAxis();
-  Place(a, 0, 100, 0, 400);
+  AxisLabelsPlace(a, 0, 100, 0, 400);
   EXPECT_DOUBLE_EQ(a->LabelStepForCount(15), 10);
   EXPECT_DOUBLE_EQ(a->LabelStepForCount(0), 1e-12);
   a->SetLabelsSeparation(0);  // the first estimate is kept
@@ -85,7 +85,7 @@ TEST(AxisLabelSteps, ValueStepsForCounts) {
 TEST(AxisLabelSteps, ThreeDaysWithRoomForTenLabelsStepByTwelveHours) {
   TTestChart chart;
   TChartAxis* a = chart.BottomAxis();
-  Place(a, 40000, 40003, 0, 400);
+  AxisLabelsPlace(a, 40000, 40003, 0, 400);
   a->IsDateTimeAxis = true;
   EXPECT_NEAR(a->LabelStepForCount(10), 0.5, 1e-12);
   EXPECT_NEAR(a->LabelStepForCount(0), DateTimeStep[dtOneMicroSecond], 1e-18);
@@ -101,12 +101,12 @@ TEST(AxisLabelTexts, LogarithmicLabels) {
   TChartAxis* a = chart.BottomAxis();
   a->SetLabelStyle(talValue);
   a->SetLogarithmic(true);
-  Place(a, 1, 1000, 0, 300);
+  AxisLabelsPlace(a, 1, 1000, 0, 300);
   a->AxisLinePos = 200;
   a->LabelsPos = 205;
   EXPECT_EQ(DrawnTexts(chart, a), (std::vector<std::string>{"1", "10", "100", "1,000"}));
   // Within one decade the labels step by a tenth of the lower power.
-  Place(a, 2, 8, 0, 300);
+  AxisLabelsPlace(a, 2, 8, 0, 300);
   const std::vector<std::string> texts = DrawnTexts(chart, a);
   ASSERT_EQ(texts.size(), 61u);
   EXPECT_EQ(texts.front(), "2");
@@ -121,7 +121,7 @@ TEST(AxisLabelTexts, FirstLabelIsAMultipleOfTheIncrement) {
   TChartAxis* a = chart.BottomAxis();
   a->SetLabelStyle(talValue);
   a->SetIncrement(0.1);
-  Place(a, 0.03, 0.97, 0, 300);
+  AxisLabelsPlace(a, 0.03, 0.97, 0, 300);
   a->AxisLinePos = 200;
   a->LabelsPos = 205;
   std::vector<std::string> texts = DrawnTexts(chart, a);
@@ -139,7 +139,7 @@ TEST(AxisLabelTexts, NextLabelEventSuppliesValuesOrFallsBack) {
   chart.NormalizeChartRect();
   TChartAxis* a = chart.BottomAxis();
   a->SetLabelStyle(talValue);
-  Place(a, 0, 10, 0, 300);
+  AxisLabelsPlace(a, 0, 10, 0, 300);
   a->AxisLinePos = 200;
   a->LabelsPos = 205;
   int calls = 0;
@@ -193,7 +193,7 @@ TEST(AxisLabelTexts, ExponentLabelsRaiseTheExponent) {
   a->SetLabelsExponent(true);
   a->SetAxisValuesFormat("0.0E+00");
   a->SetIncrement(1500);
-  Place(a, 1500, 1500 + 1e-10, 0, 300);
+  AxisLabelsPlace(a, 1500, 1500 + 1e-10, 0, 300);
   a->AxisLinePos = 200;
   a->LabelsPos = 205;
   chart.Rec->StartPass(chart.View3DOptions(), false, chart.ChartArea, 0);
@@ -234,7 +234,7 @@ TEST(AxisLabelTexts, PointLabelsSkipOverlaps) {
   s->AddXYPoint(0.1, 1, "Beta");  // far too close to Alpha
   s->AddXYPoint(5, 1, "Gamma");
   TChartAxis* a = chart.BottomAxis();
-  Place(a, 0, 10, 0, 300);
+  AxisLabelsPlace(a, 0, 10, 0, 300);
   a->AxisLinePos = 200;
   a->LabelsPos = 205;
   EXPECT_EQ(DrawnTexts(chart, a), (std::vector<std::string>{"Alpha", "Gamma"}));
@@ -256,7 +256,7 @@ TEST(AxisDrawing, TicksGridAndMinorTicksIn2D) {
   a->SetLabelStyle(talValue);
   a->SetIncrement(2);
   a->Grid()->SetVisible(true);
-  Place(a, 0, 10, 0, 300);
+  AxisLabelsPlace(a, 0, 10, 0, 300);
   a->AxisLinePos = 200;
   a->LabelsPos = 205;
   DrawnTexts(chart, a);
@@ -292,7 +292,7 @@ TEST(AxisDrawing, TitleKeepsItsFontInsideAFramedLabelFormat) {
   a->Title()->SetCaption("Title");
   a->Title()->Font()->SetSize(14);
   a->LabelsFont()->SetSize(7);
-  Place(a, 0, 10, 0, 300);
+  AxisLabelsPlace(a, 0, 10, 0, 300);
   a->TitlePos = 230;
   a->AxisLinePos = 200;
   a->LabelsPos = 205;
@@ -319,7 +319,7 @@ TEST(AxisDrawing, CustomRangeDrawsOnceAndRestores) {
   chart.NormalizeChartRect();
   TChartAxis* a = chart.LeftAxis();
   a->SetLabelStyle(talValue);
-  Place(a, 0, 10, 0, 200);
+  AxisLabelsPlace(a, 0, 10, 0, 200);
   chart.Rec->StartPass(chart.View3DOptions(), false, chart.ChartArea, 0);
   chart.Rec->Clear();
   a->DrawCustomRange(100, 200, 50, 10, 110, 50, 45, 20, false);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using CanvasStrings = std::vector<std::string>;
 
 // ---- Pens, brushes, fonts ----
 
@@ -367,7 +367,7 @@ TEST(CanvasText, HtmlGoesThroughTheInstalledRenderer) {
   const THtmlTextOutProc saved = HtmlSubsetTextOutProc;
   HtmlSubsetTextOutProc = nullptr;
   canvas.TextOutMaybeHtml(1, 2, true, "<b>x</b>");
-  EXPECT_EQ(canvas.Log(0), (Strings{"TextOut(1,2,\"<b>x</b>\")"}));
+  EXPECT_EQ(canvas.Log(0), (CanvasStrings{"TextOut(1,2,\"<b>x</b>\")"}));
   static std::string seen;
   HtmlSubsetTextOutProc = [](TGrafCanvas*, int, int, const std::string& t) { seen = t; };
   canvas.Clear();
@@ -375,7 +375,7 @@ TEST(CanvasText, HtmlGoesThroughTheInstalledRenderer) {
   EXPECT_EQ(seen, "<b>y</b>");
   EXPECT_TRUE(canvas.Calls.empty());
   canvas.TextOutMaybeHtml(1, 2, false, "<b>z</b>");
-  EXPECT_EQ(canvas.Log(0), (Strings{"TextOut(1,2,\"<b>z</b>\")"}));
+  EXPECT_EQ(canvas.Log(0), (CanvasStrings{"TextOut(1,2,\"<b>z</b>\")"}));
   HtmlSubsetTextOutProc = saved;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-using Strings = std::vector<std::string>;
+using Canvas3dStrings = std::vector<std::string>;
 
 // Default orthogonal view: (x, y, z) -> (x + z, y - z). Chart rectangle
 // (0, 0, 200, 100), depth 40.
@@ -120,12 +120,12 @@ TEST_F(Canvas3DTest, CubeWithClearBrushOrReversedSides) {
 
 TEST_F(Canvas3DTest, ConesAndCylinders) {
   auto polygons = [&] {
-    Strings r;
+    Canvas3dStrings r;
     for (const TCanvasCall& c : Canvas.CallsOf("Polygon")) r.push_back(c.ToString() + " " + c.StateString());
     return r;
   };
   Canvas.Cylinder(true, 10, 10, 50, 60, 0, 20, true);
-  const Strings cylinder = polygons();
+  const Canvas3dStrings cylinder = polygons();
   Canvas.Clear();
   Canvas.Cone(true, 10, 10, 50, 60, 0, 20, true, 100);
   EXPECT_EQ(polygons(), cylinder);  // a cone at 100 % is a cylinder
@@ -174,14 +174,14 @@ TEST_F(Canvas3DTest, Pyramids) {
 
 TEST_F(Canvas3DTest, TruncatedPyramidDrawsItsCapsFirstAndLast) {
   Canvas.TruncatedPyramid(Rect(10, 10, 50, 60), 0, 20, 5, 4);
-  const Strings log = Canvas.Log(0);
+  const Canvas3dStrings log = Canvas.Log(0);
   ASSERT_EQ(log.size(), 1u);
   auto top = Canvas.CallsOf("RectangleY");
   ASSERT_EQ(top.size(), 2u);
   // Bottom below top: the base (y = 60) first, the top (y = 10) last.
   EXPECT_EQ(top[0].ToString(), "RectangleY(10,60,50,0,20)");
   EXPECT_EQ(top[1].ToString(), "RectangleY(25,10,35,6,14)");
-  const Strings nested = Canvas.Log(1);
+  const Canvas3dStrings nested = Canvas.Log(1);
   EXPECT_EQ(nested[1], "RectangleY(10,60,50,0,20)");
   EXPECT_EQ(nested.back(), "RectangleY(25,10,35,6,14)");
   EXPECT_GE(Canvas.Count("PlaneFour3D") + Canvas.Count("DrawStoredQuad", 1), 1);
@@ -258,7 +258,7 @@ TEST_F(Canvas3DTest, Arrows) {
 
   Canvas.Clear();
   Canvas.Arrow(false, {10, 50}, {10, 10}, 10, 8, 0, 50);
-  EXPECT_EQ(Canvas.Log(1), (Strings{"Arrow(0,10,50,10,10,10,8,0,50)", "LineFromTo(10,50,10,10)",
+  EXPECT_EQ(Canvas.Log(1), (Canvas3dStrings{"Arrow(0,10,50,10,10,10,8,0,50)", "LineFromTo(10,50,10,10)",
                                     "LineFromTo(10,10,15,18)", "LineFromTo(10,10,5,18)"}));
   Canvas.Clear();
   Canvas.Arrow(true, {10, 10}, {10, 10}, 10, 8, 0, 50);
@@ -267,11 +267,11 @@ TEST_F(Canvas3DTest, Arrows) {
 
 TEST_F(Canvas3DTest, EllipsesInEachKindOfPass) {
   Canvas.EllipseWithZ(10, 20, 30, 40, 5);
-  EXPECT_EQ(Canvas.Log(1), (Strings{"EllipseWithZ(10,20,30,40,5)", "Ellipse(15,15,35,35)"}));
+  EXPECT_EQ(Canvas.Log(1), (Canvas3dStrings{"EllipseWithZ(10,20,30,40,5)", "Ellipse(15,15,35,35)"}));
 
   Start(false);
   Canvas.EllipseWithZ(10, 20, 30, 40, 5);
-  EXPECT_EQ(Canvas.Log(1), (Strings{"EllipseWithZ(10,20,30,40,5)", "Ellipse(10,20,31,41)"}));
+  EXPECT_EQ(Canvas.Log(1), (Canvas3dStrings{"EllipseWithZ(10,20,30,40,5)", "Ellipse(10,20,31,41)"}));
 
   Options.SetOrthogonal(false);
   Options.SetPerspective(0);
@@ -349,7 +349,7 @@ TEST_F(Canvas3DTest, GraphicsAtDepthBecomeOneQuadAPixel) {
 TEST_F(Canvas3DTest, ClipCube) {
   Start(false);
   Canvas.ClipCube(Rect(10, 10, 50, 40), 0, 20);
-  EXPECT_EQ(Canvas.Log(1), (Strings{"ClipCube(10,10,50,40,0,20)", "ClipToRect(11,11,50,39)"}));
+  EXPECT_EQ(Canvas.Log(1), (Canvas3dStrings{"ClipCube(10,10,50,40,0,20)", "ClipToRect(11,11,50,39)"}));
   Canvas.RemoveClipRegion();
 
   Start(true);

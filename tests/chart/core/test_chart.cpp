@@ -11,7 +11,7 @@
 
 namespace {
 
-TTestSeries* AddSeries(TCustomChart& chart, const std::string& name, int points) {
+TTestSeries* ChartAddSeries(TCustomChart& chart, const std::string& name, int points) {
   auto* s = new TTestSeries(&chart);
   s->SetName(name);
   s->SetParentChart(&chart);
@@ -27,8 +27,8 @@ TEST(AxisPanel, SeriesListEventsAndDetaching) {
     if (auto* se = dynamic_cast<TGrafSeriesEvent*>(e)) events.push_back(se->Event);
   };
   chart.Listeners()->AddListener(&listener);
-  auto* a = AddSeries(chart, "A", 0);
-  auto* b = AddSeries(chart, "B", 0);
+  auto* a = ChartAddSeries(chart, "A", 0);
+  auto* b = ChartAddSeries(chart, "B", 0);
   chart.RegisterSeries(a);  // already listed: ignored
   EXPECT_EQ(chart.NumberOfSeries(), 2);
   a->SetTitle("Alpha");
@@ -57,10 +57,10 @@ TEST(AxisPanel, DestroySeriesOfAClass) {
     using TTestSeries::TTestSeries;
   };
   TTestChart chart;
-  AddSeries(chart, "A", 1);
+  ChartAddSeries(chart, "A", 1);
   auto* other = new TOther(&chart);
   other->SetParentChart(&chart);
-  AddSeries(chart, "C", 1);
+  ChartAddSeries(chart, "C", 1);
   chart.DestroySeriesOfClass(nullptr);
   EXPECT_EQ(chart.NumberOfSeries(), 0);
 }
@@ -69,7 +69,7 @@ TEST(AxisPanel, PagesAreClampedAndShortLastPagesKeepTheirScale) {
   TTestChart chart;
   EXPECT_EQ(chart.Page(), 1);
   EXPECT_EQ(chart.PageCount(), 1);
-  auto* s = AddSeries(chart, "S", 25);
+  auto* s = ChartAddSeries(chart, "S", 25);
   EXPECT_THROW(chart.SetMaxPointsPerPage(-1), ChartException);
   chart.SetMaxPointsPerPage(10);
   EXPECT_EQ(chart.PageCount(), 3);
@@ -98,7 +98,7 @@ TEST(AxisPanel, PagesAreClampedAndShortLastPagesKeepTheirScale) {
 
 TEST(AxisPanel, PageIndexRangeBeyondTheLastPageGivesTheLastPage) {
   TTestChart chart;
-  auto* s = AddSeries(chart, "S", 10);
+  auto* s = ChartAddSeries(chart, "S", 10);
   chart.SetMaxPointsPerPage(3);
   int first, last;
   chart.SetPage(1);
@@ -123,8 +123,8 @@ TEST(AxisPanel, PageIndexRangeBeyondTheLastPageGivesTheLastPage) {
 
 TEST(AxisPanel, ColoursFromThePaletteSkipTakenOnes) {
   TTestChart chart;
-  auto* a = AddSeries(chart, "A", 0);
-  auto* b = AddSeries(chart, "B", 0);
+  auto* a = ChartAddSeries(chart, "A", 0);
+  auto* b = ChartAddSeries(chart, "B", 0);
   EXPECT_EQ(a->SeriesColor(), DefaultPaletteColor(0));
   EXPECT_EQ(b->SeriesColor(), DefaultPaletteColor(1));
   chart.ColorPalette() = {clRed, clGreen};
@@ -154,7 +154,7 @@ TEST(AxisPanel, AxisInUseDefaultsWithoutActiveSeries) {
   TTestChart chart;
   EXPECT_TRUE(chart.AxisInUse(chart.TopAxis(), true));
   EXPECT_FALSE(chart.AxisInUse(chart.TopAxis(), false));
-  AddSeries(chart, "S", 1);
+  ChartAddSeries(chart, "S", 1);
   EXPECT_FALSE(chart.AxisInUse(chart.TopAxis(), true));
   EXPECT_TRUE(chart.AxisInUse(chart.BottomAxis(), false));
 }
@@ -163,7 +163,7 @@ TEST(AxisPanel, PrintsEachPageAndRestoresTheCurrentOne) {
   TTempDir dir;
   TTestChart chart(nullptr, 300, 200, false);
   chart.SetName("PagedChart");
-  AddSeries(chart, "S", 25);
+  ChartAddSeries(chart, "S", 25);
   chart.SetMaxPointsPerPage(10);
   chart.SetPage(2);
   std::vector<int> pages;
@@ -183,7 +183,7 @@ TEST(AxisPanel, PrintsEachPageAndRestoresTheCurrentOne) {
 TEST(Walls, In2DOnlyTheBackWallIsPainted) {
   TTestChart chart;
   chart.SetView3D(false);
-  AddSeries(chart, "S", 3);
+  ChartAddSeries(chart, "S", 3);
   chart.Walls()->Back()->SetTransparent(false);
   chart.Pass();
   const TRect r = chart.ChartArea;
@@ -202,7 +202,7 @@ TEST(Walls, In2DOnlyTheBackWallIsPainted) {
 
 TEST(Walls, In3DWallsArePlanesOrBoxesAndAutoHideSkipsThem) {
   TTestChart chart;
-  AddSeries(chart, "S", 3)->Pointer()->SetDraw3D(false);
+  ChartAddSeries(chart, "S", 3)->Pointer()->SetDraw3D(false);
   chart.Pass();
   EXPECT_EQ(chart.Rec->Count("RectangleY", 0), 1);  // bottom wall plane
   EXPECT_GE(chart.Rec->Count("RectangleZ", 0), 1);  // left wall plane
@@ -227,7 +227,7 @@ TEST(Walls, In3DWallsArePlanesOrBoxesAndAutoHideSkipsThem) {
 
 TEST(Walls, ThreeDOrthogonalViewTakesTheDepthOffTheRectangle) {
   TTestChart chart;
-  AddSeries(chart, "S", 3);
+  ChartAddSeries(chart, "S", 3);
   chart.ChartArea = Rect(10, 10, 410, 210);
   chart.NormalizeChartRect();
   chart.MaxZOrder = 0;
@@ -277,7 +277,7 @@ TEST(Titles, CustomPositionedTitlesLeaveTheRectangleAlone) {
 
 TEST(Titles, TitlesAreClickableParts) {
   TTestChart chart;
-  AddSeries(chart, "S", 3);
+  ChartAddSeries(chart, "S", 3);
   chart.Title()->Text()->Add("Title");
   chart.SubFoot()->Text()->Add("Sub foot");
   chart.Pass();

@@ -7,7 +7,7 @@
 
 namespace {
 
-TTestSeries* AddSeries(TCustomChart& chart, std::vector<std::pair<double, double>> points) {
+TTestSeries* MarksAddSeries(TCustomChart& chart, std::vector<std::pair<double, double>> points) {
   auto* s = new TTestSeries(&chart);
   s->SetName("S");
   s->SetParentChart(&chart);
@@ -53,7 +53,7 @@ TEST(MarkTexts, ByStyle) {
 TEST(Marks, DrawEveryNthVisiblePoint) {
   TTestChart chart;
   chart.SetView3D(false);
-  auto* s = AddSeries(chart, {});
+  auto* s = MarksAddSeries(chart, {});
   for (int i = 0; i < 8; ++i) s->AddXYPoint(i, i);
   s->Marks()->SetVisible(true);
   s->Marks()->SetDrawEvery(3);
@@ -73,7 +73,7 @@ TEST(Marks, DrawEveryNthVisiblePoint) {
 TEST(Marks, CustomPositionsSurvivePointMoves) {
   TTestChart chart;
   chart.SetView3D(false);
-  auto* s = AddSeries(chart, {{0, 0}, {1, 5}, {2, 10}});
+  auto* s = MarksAddSeries(chart, {{0, 0}, {1, 5}, {2, 10}});
   s->Marks()->SetVisible(true);
   chart.Pass();
   TSeriesMarkPosition placed = *s->Marks()->Positions()->PositionAt(1);
@@ -99,7 +99,7 @@ TEST(Marks, CustomPositionsSurvivePointMoves) {
 TEST(Marks, LaterMarksMoveAwayFromOverlaps) {
   TTestChart chart;
   chart.SetView3D(false);
-  auto* s = AddSeries(chart, {});
+  auto* s = MarksAddSeries(chart, {});
   TSeriesMarks* marks = s->Marks();
   marks->Pen()->SetVisible(false);
   marks->SetShadow(nullptr);
@@ -126,7 +126,7 @@ TEST(Marks, LaterMarksMoveAwayFromOverlaps) {
 TEST(Marks, RotatedMarksAreHitInsideTheirRotatedBox) {
   TTestChart chart;
   chart.SetView3D(false);
-  auto* s = AddSeries(chart, {{0, 0}});
+  auto* s = MarksAddSeries(chart, {{0, 0}});
   TSeriesMarkPosition* p = s->Marks()->Positions()->EnsureAt(0);
   p->LeftTop = Point(100, 100);
   p->Width = 60;
@@ -168,7 +168,7 @@ struct TPointerScene {
   TPointerScene() {
     chart = std::make_unique<TTestChart>();
     chart->SetView3D(false);
-    series = AddSeries(*chart, {});
+    series = MarksAddSeries(*chart, {});
     pointer = std::make_unique<TSeriesPointer>(series);
     rec = chart->Rec;
     rec->StartPass(chart->View3DOptions(), false, Rect(0, 0, 400, 250), 0);

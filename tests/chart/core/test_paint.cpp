@@ -6,7 +6,7 @@
 
 namespace {
 
-TTestSeries* AddSeries(TCustomChart& chart, const std::string& name, std::vector<std::pair<double, double>> points) {
+TTestSeries* PaintAddSeries(TCustomChart& chart, const std::string& name, std::vector<std::pair<double, double>> points) {
   auto* s = new TTestSeries(&chart);
   s->SetName(name);
   s->SetParentChart(&chart);
@@ -41,8 +41,8 @@ TEST(PaintCycle, InactiveToolsHearNothing) {
 
 TEST(PaintCycle, DepthSlotsIn2DAnd3D) {
   TTestChart chart;
-  auto* a = AddSeries(chart, "A", {{0, 1}});
-  auto* b = AddSeries(chart, "B", {{0, 2}});
+  auto* a = PaintAddSeries(chart, "A", {{0, 1}});
+  auto* b = PaintAddSeries(chart, "B", {{0, 2}});
   chart.SetView3D(false);
   chart.Pass();
   EXPECT_EQ(a->AutoZOrder, 0);
@@ -87,7 +87,7 @@ TEST(PaintCycle, ThreeDDepthFromThePercent) {
 
 TEST(PaintCycle, DepthPositionsOfASeries) {
   TTestChart chart;
-  auto* s = AddSeries(chart, "S", {});
+  auto* s = PaintAddSeries(chart, "S", {});
   chart.SeriesWidth3D = 10;
   s->AutoZOrder = 2;
   s->PlaceInDepth();
@@ -102,8 +102,8 @@ TEST(PaintCycle, DepthPositionsOfASeries) {
 
 TEST(PaintCycle, SeriesSharingADepthSlotAreInterleavedPointByPoint) {
   TTestChart chart;
-  auto* a = AddSeries(chart, "A", {{0, 1}, {1, 2}, {2, 3}});
-  auto* b = AddSeries(chart, "B", {{0, 4}, {1, 5}, {2, 6}});
+  auto* a = PaintAddSeries(chart, "A", {{0, 1}, {1, 2}, {2, 3}});
+  auto* b = PaintAddSeries(chart, "B", {{0, 4}, {1, 5}, {2, 6}});
   a->SetZOrder(0);
   b->SetZOrder(0);
   for (TTestSeries* s : {a, b}) {
@@ -128,8 +128,8 @@ TEST(PaintCycle, SeriesSharingADepthSlotAreInterleavedPointByPoint) {
 
 TEST(PaintCycle, InvertedDepthAxisReversesTheSeriesOrder) {
   TTestChart chart;
-  AddSeries(chart, "A", {{0, 1}});
-  AddSeries(chart, "B", {{0, 2}});
+  PaintAddSeries(chart, "A", {{0, 1}});
+  PaintAddSeries(chart, "B", {{0, 2}});
   TTestSeries::DrawnLog().clear();
   chart.Pass();
   EXPECT_EQ(TTestSeries::DrawnLog(), (std::vector<std::string>{"A:0", "B:0"}));
@@ -142,7 +142,7 @@ TEST(PaintCycle, InvertedDepthAxisReversesTheSeriesOrder) {
 TEST(PaintCycle, ClippingOfPointsAndMarks) {
   TTestChart chart;
   chart.SetView3D(false);
-  auto* s = AddSeries(chart, "S", {{0, 1}, {1, 2}});
+  auto* s = PaintAddSeries(chart, "S", {{0, 1}, {1, 2}});
   chart.Pass();
   EXPECT_EQ(chart.Rec->Count("ClipCube", 0), 1);
   chart.SetClipPoints(false);
@@ -160,7 +160,7 @@ TEST(PaintCycle, ClippingOfPointsAndMarks) {
 TEST(PaintCycle, NoActiveSeriesStillDrawsWallsAndAxes) {
   TTestChart chart;
   chart.SetView3D(false);
-  auto* s = AddSeries(chart, "S", {{0, 1}});
+  auto* s = PaintAddSeries(chart, "S", {{0, 1}});
   s->SetActive(false);
   chart.Pass();
   EXPECT_TRUE(chart.BottomAxis()->ShownNow);
@@ -171,9 +171,9 @@ TEST(PaintCycle, NoActiveSeriesStillDrawsWallsAndAxes) {
 
 TEST(PaintCycle, AxisLessSeriesHidesTheAxesAndWalls) {
   TTestChart chart;
-  auto* pie = AddSeries(chart, "P", {{0, 1}});
+  auto* pie = PaintAddSeries(chart, "P", {{0, 1}});
   pie->AxisLess = true;
-  AddSeries(chart, "S", {{0, 1}});
+  PaintAddSeries(chart, "S", {{0, 1}});
   chart.Pass();
   EXPECT_FALSE(chart.BottomAxis()->ShownNow);
   EXPECT_FALSE(chart.LeftAxis()->ShownNow);
@@ -199,7 +199,7 @@ TEST(PaintCycle, RotatedViewsPaintEachWallOnceBeforeOrAfterTheSeries) {
     chart.View3DOptions()->SetElevation(340);
     chart.Walls()->Right()->SetVisible(true);
     chart.Walls()->Back()->SetTransparent(false);
-    AddSeries(chart, "S", {{0, 1}, {1, 3}})->Pointer()->SetDraw3D(false);
+    PaintAddSeries(chart, "S", {{0, 1}, {1, 3}})->Pointer()->SetDraw3D(false);
     chart.Pass();
     int left = 0, right = 0;
     for (const TCanvasCall& c : chart.Rec->CallsOf("RectangleZ", 0)) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-uint32_t U32(const std::string& s, size_t at) {
+uint32_t ChartimageU32(const std::string& s, size_t at) {
   uint32_t v = 0;
   if (s.size() >= at + 4) std::memcpy(&v, s.data() + at, 4);
   return v;
@@ -97,7 +97,7 @@ TEST_F(ChartImage, TheSaveDialogWritesTheChosenFormat) {
       ReadChartStreamWithData(&back, s);
       EXPECT_EQ(back.NumberOfSeries(), 1);
     } else {
-      EXPECT_EQ(U32(bytes, 0), c.Magic) << c.Name;
+      EXPECT_EQ(ChartimageU32(bytes, 0), c.Magic) << c.Name;
     }
   }
   // Cancelled: no name, no file.

@@ -27,7 +27,7 @@ protected:
   std::unique_ptr<TChart> chart;
 };
 
-uint32_t U32(const std::string& s, size_t at) {
+uint32_t ExportformatsU32(const std::string& s, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
   return v;
@@ -73,10 +73,10 @@ TEST_F(ExportFormats, TheMetafilesSecondEntryIsTheOldFormat) {
   SavePictureFile(emf.get(), dir.File("chart.emf"));
   const std::string wmf = TTempDir::Read(dir.File("chart.emf"));
   ASSERT_GE(wmf.size(), 4u);
-  EXPECT_EQ(U32(wmf, 0), 0x9AC6CDD7u);
+  EXPECT_EQ(ExportformatsU32(wmf, 0), 0x9AC6CDD7u);
   emf->Options()->CBEnhanced->SetChecked(true);
   SavePictureFile(emf.get(), dir.File("chart2.emf"));
-  EXPECT_EQ(U32(TTempDir::Read(dir.File("chart2.emf")), 0), 1u);  // EMR_HEADER
+  EXPECT_EQ(ExportformatsU32(TTempDir::Read(dir.File("chart2.emf")), 0), 1u);  // EMR_HEADER
 }
 
 TEST_F(ExportFormats, ASizeOfNothingIsThePanelsSizeAndTheColoursAreChosen) {
@@ -85,8 +85,8 @@ TEST_F(ExportFormats, ASizeOfNothingIsThePanelsSizeAndTheColoursAreChosen) {
   TTempDir dir;
   SavePictureFile(&bmp, dir.File("own.bmp"));
   std::string s = TTempDir::Read(dir.File("own.bmp"));
-  EXPECT_EQ(U32(s, 18), 240u);
-  EXPECT_EQ(U32(s, 22), 160u);
+  EXPECT_EQ(ExportformatsU32(s, 18), 240u);
+  EXPECT_EQ(ExportformatsU32(s, 22), 160u);
   EXPECT_EQ(s[28], 24);  // the device's format
 
   struct TCase {
@@ -101,7 +101,7 @@ TEST_F(ExportFormats, ASizeOfNothingIsThePanelsSizeAndTheColoursAreChosen) {
     bmp.Height = 30;
     SavePictureFile(&bmp, dir.File("sized.bmp"));
     s = TTempDir::Read(dir.File("sized.bmp"));
-    EXPECT_EQ(U32(s, 18), 50u);
+    EXPECT_EQ(ExportformatsU32(s, 18), 50u);
     EXPECT_EQ(s[28], c.bits) << c.colors;
   }
 }

@@ -67,44 +67,44 @@ struct TEditCase {
 };
 
 template <class T>
-T* As(TGrafCustomTool* Tool) {
+T* AxisserieseditorsAs(TGrafCustomTool* Tool) {
   auto* t = dynamic_cast<T*>(Tool);
   EXPECT_NE(t, nullptr);
   return t;
 }
 
 void Pick(TCustomForm* F, const char* Combo, int Index) { Find<TComboBox>(F, Combo)->UserSelected(Index); }
-void Type(TCustomForm* F, const char* Edit, const std::string& Text) { Find<TEdit>(F, Edit)->SetText(Text); }
+void AxisserieseditorsType(TCustomForm* F, const char* Edit, const std::string& Text) { Find<TEdit>(F, Edit)->SetText(Text); }
 void Tick(TCustomForm* F, const char* Box, bool On) { Find<TCheckBox>(F, Box)->SetChecked(On); }
 
 const TEditCase kEditCases[] = {
     {"axis scroll: the axis", &TAxisScrollTool::StaticClass(), [](TCustomForm* f, TChart*) { Pick(f, "CBAxis", 3); },
-     [](TGrafCustomTool* t, TChart* c) { EXPECT_EQ(As<TAxisScrollTool>(t)->Axis(), c->BottomAxis()); }},
+     [](TGrafCustomTool* t, TChart* c) { EXPECT_EQ(AxisserieseditorsAs<TAxisScrollTool>(t)->Axis(), c->BottomAxis()); }},
     {"grid band: second band's transparency", &TGridBandTool::StaticClass(),
      [](TCustomForm* f, TChart*) {
        Pick(f, "CBAxis", 1);
        auto* tabs = Find<TTabControl>(f, "TabControl1");
        tabs->SetTabIndex(1);
        tabs->OnChange(tabs);
-       Type(f, "Edit1", "40");
+       AxisserieseditorsType(f, "Edit1", "40");
      },
      [](TGrafCustomTool* t, TChart* c) {
-       auto* g = As<TGridBandTool>(t);
+       auto* g = AxisserieseditorsAs<TGridBandTool>(t);
        EXPECT_EQ(g->Axis(), c->RightAxis());
        EXPECT_EQ(g->Band2()->Transparency(), 40);
        EXPECT_EQ(g->Band1()->Transparency(), 0);
      }},
     {"axis arrow: every box", &TAxisArrowTool::StaticClass(),
      [](TCustomForm* f, TChart*) {
-       Type(f, "ELength", "30");
+       AxisserieseditorsType(f, "ELength", "30");
        Pick(f, "CBPos", 0);
-       Type(f, "Edit1", "25");
+       AxisserieseditorsType(f, "Edit1", "25");
        Tick(f, "CBInv", true);
-       Type(f, "ESize", "70");
-       Type(f, "EWidth", "12");
+       AxisserieseditorsType(f, "ESize", "70");
+       AxisserieseditorsType(f, "EWidth", "12");
      },
      [](TGrafCustomTool* t, TChart*) {
-       auto* a = As<TAxisArrowTool>(t);
+       auto* a = AxisserieseditorsAs<TAxisArrowTool>(t);
        EXPECT_EQ(a->Length(), 30);
        EXPECT_EQ(a->Position(), aaStart);
        EXPECT_EQ(a->ScrollPercent(), 25);
@@ -114,19 +114,19 @@ const TEditCase kEditCases[] = {
      }},
     {"colour band: values, drag, order, cursor", &TColorBandTool::StaticClass(),
      [](TCustomForm* f, TChart*) {
-       Type(f, "EStart", "1.5");
-       Type(f, "EEnd", "4");
-       Type(f, "EEnd", "4x");  // not a number: the value stays
+       AxisserieseditorsType(f, "EStart", "1.5");
+       AxisserieseditorsType(f, "EEnd", "4");
+       AxisserieseditorsType(f, "EEnd", "4x");  // not a number: the value stays
        Tick(f, "CBStart", false);
        Tick(f, "CBEnd", true);
-       Type(f, "ETrans", "30");
+       AxisserieseditorsType(f, "ETrans", "30");
        Tick(f, "CBDrawBehind", false);
        Tick(f, "CBBeforeAxes", true);
        auto* cursor = Find<TComboBox>(f, "CBCursor");
        cursor->UserSelected(cursor->Items()->IndexOf("Cross"));
      },
      [](TGrafCustomTool* t, TChart*) {
-       auto* b = As<TColorBandTool>(t);
+       auto* b = AxisserieseditorsAs<TColorBandTool>(t);
        EXPECT_EQ(b->StartValue(), 1.5);
        EXPECT_EQ(b->EndValue(), 4);
        EXPECT_FALSE(b->ResizeStart());
@@ -138,8 +138,8 @@ const TEditCase kEditCases[] = {
      }},
     {"colour line: value, style and options", &TColorLineTool::StaticClass(),
      [](TCustomForm* f, TChart*) {
-       Type(f, "EValue", "2.5");
-       Type(f, "EValue", "abc");
+       AxisserieseditorsType(f, "EValue", "2.5");
+       AxisserieseditorsType(f, "EValue", "abc");
        Tick(f, "CBAllowDrag", false);
        Tick(f, "CBDragRepaint", true);
        Tick(f, "CBNoLimitDrag", true);
@@ -148,7 +148,7 @@ const TEditCase kEditCases[] = {
        Pick(f, "CBStyle", 3);
      },
      [](TGrafCustomTool* t, TChart*) {
-       auto* l = As<TColorLineTool>(t);
+       auto* l = AxisserieseditorsAs<TColorLineTool>(t);
        EXPECT_EQ(l->Value(), 2.5);
        EXPECT_FALSE(l->AllowDrag());
        EXPECT_TRUE(l->DragRepaint());
@@ -164,10 +164,10 @@ const TEditCase kEditCases[] = {
        Tick(f, "CBSnap", true);
        Tick(f, "CBFollow", true);
        Tick(f, "CBZ", true);
-       Type(f, "EPixels", "9");
+       AxisserieseditorsType(f, "EPixels", "9");
      },
      [](TGrafCustomTool* t, TChart* c) {
-       auto* k = As<TCursorTool>(t);
+       auto* k = AxisserieseditorsAs<TCursorTool>(t);
        EXPECT_EQ(k->Series(), c->SeriesAt(0));
        EXPECT_EQ(k->Style(), cssVertical);
        EXPECT_TRUE(k->Snap());
@@ -177,12 +177,12 @@ const TEditCase kEditCases[] = {
      }},
     {"nearest point: size, style, repaint", &TNearestTool::StaticClass(),
      [](TCustomForm* f, TChart*) {
-       Type(f, "Edit1", "33");
+       AxisserieseditorsType(f, "Edit1", "33");
        Pick(f, "CBStyle", 2);
        Tick(f, "CBFull", false);
      },
      [](TGrafCustomTool* t, TChart*) {
-       auto* n = As<TNearestTool>(t);
+       auto* n = AxisserieseditorsAs<TNearestTool>(t);
        EXPECT_EQ(n->Size(), 33);
        EXPECT_EQ(n->Style(), hsRectangle);
        EXPECT_FALSE(n->FullRepaint());
@@ -193,7 +193,7 @@ const TEditCase kEditCases[] = {
        Find<TRadioGroup>(f, "RGMouseAction")->SetItemIndex(1);
      },
      [](TGrafCustomTool* t, TChart*) {
-       auto* m = As<TMarksTipTool>(t);
+       auto* m = AxisserieseditorsAs<TMarksTipTool>(t);
        EXPECT_EQ(m->Style(), smsXY);
        EXPECT_EQ(m->MouseAction(), mtmClick);
      }},
@@ -203,10 +203,10 @@ const TEditCase kEditCases[] = {
        Tick(f, "CBEnable", false);
        Tick(f, "CBSelect", false);
        Tick(f, "CBSelectNew", false);
-       Type(f, "EPixels", "6");
+       AxisserieseditorsType(f, "EPixels", "6");
      },
      [](TGrafCustomTool* t, TChart*) {
-       auto* d = As<TDrawLineTool>(t);
+       auto* d = AxisserieseditorsAs<TDrawLineTool>(t);
        EXPECT_EQ(d->Button(), mbMiddle);
        EXPECT_FALSE(d->EnableDraw());
        EXPECT_FALSE(d->EnableSelect());
@@ -220,7 +220,7 @@ const TEditCase kEditCases[] = {
        Pick(f, "CBButton", 1);
      },
      [](TGrafCustomTool* t, TChart*) {
-       auto* r = As<TRotateTool>(t);
+       auto* r = AxisserieseditorsAs<TRotateTool>(t);
        EXPECT_TRUE(r->Inverted());
        EXPECT_EQ(r->Style(), rsElevation);
        EXPECT_EQ(r->Button(), mbMiddle);
@@ -230,14 +230,14 @@ const TEditCase kEditCases[] = {
      [](TCustomForm* f, TChart*) {
        Find<TScrollBar>(f, "SBSteps")->SetPosition(50);
        Tick(f, "CBStartMin", false);
-       Type(f, "EStart", "3.5");
-       Type(f, "EStart", "3.5q");
-       Type(f, "Edit1", "4");
+       AxisserieseditorsType(f, "EStart", "3.5");
+       AxisserieseditorsType(f, "EStart", "3.5q");
+       AxisserieseditorsType(f, "Edit1", "4");
        Pick(f, "ComboFlat1", 2);
        EXPECT_EQ(Find<TLabel>(f, "Label3")->Caption(), "50");
      },
      [](TGrafCustomTool* t, TChart*) {
-       auto* a = As<TSeriesAnimationTool>(t);
+       auto* a = AxisserieseditorsAs<TSeriesAnimationTool>(t);
        EXPECT_EQ(a->Steps(), 50);
        EXPECT_FALSE(a->StartAtMin());
        EXPECT_EQ(a->StartValue(), 3.5);
@@ -248,15 +248,15 @@ const TEditCase kEditCases[] = {
      [](TCustomForm* f, TChart*) {
        Find<TMemo>(f, "MemoText")->SetText("first\r\nsecond");
        Pick(f, "CBTextAlign", 1);
-       Type(f, "EX", "40");
-       Type(f, "EY", "7");
-       Type(f, "EX", "4O");  // a letter O: the X position stays
-       Type(f, "EArrowDist", "12");
+       AxisserieseditorsType(f, "EX", "40");
+       AxisserieseditorsType(f, "EY", "7");
+       AxisserieseditorsType(f, "EX", "4O");  // a letter O: the X position stays
+       AxisserieseditorsType(f, "EArrowDist", "12");
        Pick(f, "CBHead", 2);
-       Type(f, "Edit1", "5");
+       AxisserieseditorsType(f, "Edit1", "5");
      },
      [](TGrafCustomTool* t, TChart*) {
-       auto* a = As<TAnnotationTool>(t);
+       auto* a = AxisserieseditorsAs<TAnnotationTool>(t);
        EXPECT_EQ(a->Text(), "first\rsecond");
        EXPECT_EQ(a->TextAlignment(), taCenter);
        EXPECT_EQ(a->Callout()->XPosition(), 40);
@@ -267,9 +267,9 @@ const TEditCase kEditCases[] = {
      }},
     {"page number through the annotation editor", &TPageNumTool::StaticClass(),
      [](TCustomForm* f, TChart*) { Pick(f, "CBPos", 3); },
-     [](TGrafCustomTool* t, TChart*) { EXPECT_EQ(As<TAnnotationTool>(t)->Position(), ppRightBottom); }},
+     [](TGrafCustomTool* t, TChart*) { EXPECT_EQ(AxisserieseditorsAs<TAnnotationTool>(t)->Position(), ppRightBottom); }},
     {"extra legend: the series", &TExtraLegendTool::StaticClass(), [](TCustomForm* f, TChart*) { Pick(f, "CBSeries", 1); },
-     [](TGrafCustomTool* t, TChart* c) { EXPECT_EQ(As<TExtraLegendTool>(t)->Series(), c->SeriesAt(0)); }},
+     [](TGrafCustomTool* t, TChart* c) { EXPECT_EQ(AxisserieseditorsAs<TExtraLegendTool>(t)->Series(), c->SeriesAt(0)); }},
 };
 
 }  // namespace

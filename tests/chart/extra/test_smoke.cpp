@@ -49,8 +49,8 @@ std::vector<TClass> SeriesClasses() {
   return out;
 }
 
-struct TSampleChart {
-  TSampleChart(TClass SeriesClass, bool View3D) : chart(nullptr) {
+struct TSmokeSampleChart {
+  TSmokeSampleChart(TClass SeriesClass, bool View3D) : chart(nullptr) {
     chart.SetName("Chart1");
     chart.SetBounds(0, 0, 320, 240);
     chart.SetView3D(View3D);
@@ -87,7 +87,7 @@ TEST(SeriesSmoke, EveryTypeRendersIn2DAnd3DAndComesBackFromAStoredChart) {
   for (TClass c : classes) {
     SCOPED_TRACE(c->Name());
     for (bool view3D : {false, true}) {
-      TSampleChart s(c, view3D);
+      TSmokeSampleChart s(c, view3D);
       ASSERT_TRUE(s.series);
       ASSERT_GT(s.series->PointCount(), 0);
       std::unique_ptr<TBitmap> shown;

@@ -75,7 +75,7 @@ TChartBrush* BrushThroughDialog(TCustomForm* Form, const char* Button) {
   return seen;
 }
 
-struct TControlCase {
+struct TStatseditorsControlCase {
   const char* Name;
   std::function<TChartSeries*(StatsEditorTest&)> Make;
   std::function<void(TCustomForm*)> Edit;
@@ -87,9 +87,9 @@ T* As(TChartSeries* s) {
   return dynamic_cast<T*>(s);
 }
 
-class StatsEditorCases : public StatsEditorTest, public ::testing::WithParamInterface<TControlCase> {};
+class StatsEditorCases : public StatsEditorTest, public ::testing::WithParamInterface<TStatseditorsControlCase> {};
 
-const TControlCase kControlCases[] = {
+const TStatseditorsControlCase kControlCases[] = {
     // Error and error bar series.
     {"error width", [](StatsEditorTest& t) -> TChartSeries* { return t.Add<TErrorSeries>(); },
      [](TCustomForm* f) { Find<TEdit>(f, "SEBarwidth")->SetText("40"); },
@@ -212,7 +212,7 @@ const TControlCase kControlCases[] = {
 };
 
 TEST_P(StatsEditorCases, ControlReachesTheSeries) {
-  const TControlCase& c = GetParam();
+  const TStatseditorsControlCase& c = GetParam();
   TChartSeries* series = c.Make(*this);
   TCustomForm* form = Open(series);
   ASSERT_NE(form, nullptr);
@@ -222,7 +222,7 @@ TEST_P(StatsEditorCases, ControlReachesTheSeries) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, StatsEditorCases, ::testing::ValuesIn(kControlCases),
-                         [](const ::testing::TestParamInfo<TControlCase>& info) {
+                         [](const ::testing::TestParamInfo<TStatseditorsControlCase>& info) {
                            std::string name = info.param.Name;
                            std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
                            return name;

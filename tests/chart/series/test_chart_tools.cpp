@@ -928,6 +928,19 @@ TEST(ChartToolsGolden, DataTableAndColourBand) {
 
 // ---- Streaming ----------------------------------------------------------------------------------
 
+namespace {
+
+// The chart's first tool of class T. Found by class, not place: tests run
+// before this one may have registered further tool types.
+template <class T>
+T* FirstToolOfClass(TCustomChart* Chart) {
+  for (int i = 0; i < Chart->Tools()->Count(); ++i)
+    if (auto* t = dynamic_cast<T*>(Chart->Tools()->ToolAt(i))) return t;
+  return nullptr;
+}
+
+}  // namespace
+
 TEST(ChartToolsStreaming, EveryRegisteredToolComesBackOnItsAxis) {
   RegisterChartToolClasses();
   RegisterStandardSeriesClasses();
@@ -948,14 +961,14 @@ TEST(ChartToolsStreaming, EveryRegisteredToolComesBackOnItsAxis) {
     if (auto* a = dynamic_cast<TGrafCustomToolAxis*>(tool)) a->SetAxis(chart->RightAxis());
     names.push_back(c->Name());
   }
-  auto* lineTool = dynamic_cast<TDrawLineTool*>(chart->Tools()->ToolAt(3));
+  auto* lineTool = FirstToolOfClass<TDrawLineTool>(chart);
   ASSERT_NE(lineTool, nullptr);
   auto* l = static_cast<TDrawLine*>(lineTool->Lines()->Add());
   l->SetX1(7.5);
-  auto* image = dynamic_cast<TChartImageTool*>(chart->Tools()->ToolAt(8));
+  auto* image = FirstToolOfClass<TChartImageTool>(chart);
   ASSERT_NE(image, nullptr);
   image->Picture()->Bitmap()->SetSize(3, 2);
-  auto* grid = dynamic_cast<TGridBandTool*>(chart->Tools()->ToolAt(12));
+  auto* grid = FirstToolOfClass<TGridBandTool>(chart);
   ASSERT_NE(grid, nullptr);
   grid->Band2()->SetBackColor(clRed);
   grid->Band2()->SetTransparency(30);
@@ -973,13 +986,16 @@ TEST(ChartToolsStreaming, EveryRegisteredToolComesBackOnItsAxis) {
       EXPECT_EQ(a->Axis(), loaded->RightAxis()) << t->ClassName();
     }
   }
-  auto* lines = dynamic_cast<TDrawLineTool*>(loaded->Tools()->ToolAt(3));
+  auto* lines = FirstToolOfClass<TDrawLineTool>(loaded);
+  ASSERT_NE(lines, nullptr);
   ASSERT_EQ(lines->Lines()->Count(), 1);
   EXPECT_EQ(lines->Lines()->GetLine(0)->X1(), 7.5);
-  auto* picture = dynamic_cast<TChartImageTool*>(loaded->Tools()->ToolAt(8))->Picture();
+  ASSERT_NE(FirstToolOfClass<TChartImageTool>(loaded), nullptr);
+  auto* picture = FirstToolOfClass<TChartImageTool>(loaded)->Picture();
   EXPECT_EQ(picture->Width(), 3);
   EXPECT_EQ(picture->Height(), 2);
-  auto* band2 = dynamic_cast<TGridBandTool*>(loaded->Tools()->ToolAt(12))->Band2();
+  ASSERT_NE(FirstToolOfClass<TGridBandTool>(loaded), nullptr);
+  auto* band2 = FirstToolOfClass<TGridBandTool>(loaded)->Band2();
   EXPECT_EQ(band2->BackColor(), clRed);
   EXPECT_EQ(band2->Transparency(), 30);
 }

@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr TColor kLine = clRed;
+constexpr TColor kFastlineSeriesLine = clRed;
 
 struct TFastScene {
   explicit TFastScene(int width = 400, int height = 300) : chart(width, height) {
     series = new TFastLineSeries(&chart);
     series->SetParentChart(&chart);
-    series->SetSeriesColor(kLine);
+    series->SetSeriesColor(kFastlineSeriesLine);
   }
-  std::vector<TCanvasCall> Lines() { return chart.CallsWithPen("LineTo", kLine); }
+  std::vector<TCanvasCall> Lines() { return chart.CallsWithPen("LineTo", kFastlineSeriesLine); }
   TSeriesTestChart chart;
   TFastLineSeries* series;
 };
@@ -68,7 +68,7 @@ void ExpectSameAsEverySegment(const std::string& name, const std::function<void(
   // The flat chart clips its series to the inside of the plot's frame.
   const TRect& area = s.chart.ChartArea;
   ClipCanvasToRect(c, Rect(area.Left + 1, area.Top + 1, area.Right, area.Bottom));
-  c->Pen()->SetColor(kLine);
+  c->Pen()->SetColor(kFastlineSeriesLine);
   c->Pen()->SetWidth(1);
   c->Pen()->SetStyle(psSolid);
   const int first = std::max(0, firstVisible - 1);
@@ -199,7 +199,7 @@ TEST(FastLineSeries, NullPointBreaksTheLineOnlyWithIgnoreNullsOff) {
     s.series->SetIgnoreNulls(ignore);
     s.chart.Pass();
     const auto lines = s.Lines();
-    const auto moves = s.chart.CallsWithPen("MovePenTo", kLine);
+    const auto moves = s.chart.CallsWithPen("MovePenTo", kFastlineSeriesLine);
     if (ignore) {
       EXPECT_EQ(lines.size(), 4u);
     } else {
@@ -220,7 +220,7 @@ TEST(FastLineSeries, ScrolledPassStartsAtThePointBefore) {
     s.chart.BottomAxis()->SetRange(6.5, 15);
     s.chart.Pass();
     ASSERT_EQ(s.series->FirstVisible, 7);
-    const auto moves = s.chart.CallsWithPen("MovePenTo", kLine);
+    const auto moves = s.chart.CallsWithPen("MovePenTo", kFastlineSeriesLine);
     ASSERT_FALSE(moves.empty());
     EXPECT_EQ(CallArgs(moves[0]), (std::vector<int>{s.series->PointXPixel(6), s.series->PointYPixel(6)}));
     EXPECT_EQ(CallArgs(s.Lines().at(0)), (std::vector<int>{s.series->PointXPixel(7), s.series->PointYPixel(7)}));

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Values = std::vector<double>;
+using FinancialValues = std::vector<double>;
 
 struct TBar {
   double date, open, high, low, close;
@@ -39,13 +39,13 @@ struct TFinancialScene {
     result->AttachSource(source);
     result->RefreshFromSource();
   }
-  static Values YsOf(TChartSeries* s) {
-    Values v;
+  static FinancialValues YsOf(TChartSeries* s) {
+    FinancialValues v;
     for (int i = 0; s && i < s->PointCount(); ++i) v.push_back(s->YValueAt(i));
     return v;
   }
-  static Values XsOf(TChartSeries* s) {
-    Values v;
+  static FinancialValues XsOf(TChartSeries* s) {
+    FinancialValues v;
     for (int i = 0; s && i < s->PointCount(); ++i) v.push_back(s->XValueAt(i));
     return v;
   }
@@ -55,14 +55,14 @@ struct TFinancialScene {
 };
 
 // Bars whose open, high, low and close all follow one value.
-std::vector<TBar> Closes(const Values& closes) {
+std::vector<TBar> Closes(const FinancialValues& closes) {
   std::vector<TBar> bars;
   for (size_t i = 0; i < closes.size(); ++i)
     bars.push_back({static_cast<double>(i), closes[i], closes[i], closes[i], closes[i]});
   return bars;
 }
 
-void ExpectValues(const Values& actual, const Values& expected, const std::string& what) {
+void ExpectValues(const FinancialValues& actual, const FinancialValues& expected, const std::string& what) {
   ASSERT_EQ(actual.size(), expected.size()) << what;
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(actual[i], expected[i], 1e-9) << what << " " << i;
 }
@@ -153,7 +153,7 @@ TEST(FinancialFunctions, TableOfSourcesAndResults) {
     const char* name;
     std::function<TGrafFunction*()> make;
     std::vector<TBar> bars;
-    Values expected;
+    FinancialValues expected;
   };
   const TCase cases[] = {
       {"RSI by closes that only rise is 100",
@@ -222,7 +222,7 @@ TEST(FinancialFunctions, TableOfSourcesAndResults) {
          return f;
        },
        Closes({1, 2, 3}), {1 / (2.0 / 3 * 0.015)}},
-      {"CCI over fewer points than the period", [] { return new TCCIFunction; }, Closes(Values(19, 1.0)), {}},
+      {"CCI over fewer points than the period", [] { return new TCCIFunction; }, Closes(FinancialValues(19, 1.0)), {}},
       {"CCI of a constant series", [] {
          auto* f = new TCCIFunction;
          f->SetPeriod(3);
@@ -308,7 +308,7 @@ TEST(FinancialFunctions, CloseLocationWeightedByVolumeUntilTheVolumeGoes) {
 
 TEST(FinancialFunctions, MacdLinesAndOwnedSeries) {
   // A linear source: the MACD settles to a constant and the histogram to 0.
-  Values closes;
+  FinancialValues closes;
   for (int i = 0; i < 200; ++i) closes.push_back(2.0 * i);
   auto* macd = new TMACDFunction;
   TFinancialScene scene(Closes(closes), macd);

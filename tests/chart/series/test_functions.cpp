@@ -12,16 +12,16 @@
 
 namespace {
 
-using Values = std::vector<double>;
+using FunctionsValues = std::vector<double>;
 constexpr double kNull = NAN;  // a null point in a source table
 
 // A chart holding source series and one result series computed by a function.
 struct TFunctionScene {
-  TFunctionScene(TGrafFunction* function, const std::vector<Values>& sources) {
+  TFunctionScene(TGrafFunction* function, const std::vector<FunctionsValues>& sources) {
     chart = std::make_unique<TChart>(nullptr);
     chart->SetBounds(0, 0, 400, 300);
     int n = 0;
-    for (const Values& ys : sources) {
+    for (const FunctionsValues& ys : sources) {
       auto* s = new TLineSeries(chart.get());
       s->SetName("Source" + std::to_string(++n));
       s->SetParentChart(chart.get());
@@ -38,8 +38,8 @@ struct TFunctionScene {
     for (TLineSeries* s : this->sources) result->AttachSource(s);
     result->RefreshFromSource();
   }
-  Values Ys() const {
-    Values v;
+  FunctionsValues Ys() const {
+    FunctionsValues v;
     for (int i = 0; i < result->PointCount(); ++i) v.push_back(result->YValueAt(i));
     return v;
   }
@@ -51,8 +51,8 @@ struct TFunctionScene {
 struct TFunctionCase {
   const char* name;
   std::function<TGrafFunction*()> make;
-  std::vector<Values> sources;
-  Values expected;
+  std::vector<FunctionsValues> sources;
+  FunctionsValues expected;
 };
 
 TGrafFunction* WithPeriod(TGrafFunction* f, double period) {
@@ -113,7 +113,7 @@ TEST(BasicFunctions, AverageWithoutPointsOrWithOnlyNullsIsZero) {
   auto* f = new TAverageGrafFunction;
   f->SetIncludeNulls(false);
   TFunctionScene s(f, {{kNull, kNull}});
-  EXPECT_EQ(s.Ys(), (Values{0, 0}));
+  EXPECT_EQ(s.Ys(), (FunctionsValues{0, 0}));
   TLineSeries empty(nullptr);
   EXPECT_EQ(TAverageGrafFunction().ComputeValue(&empty, -1, -1), 0);
   EXPECT_EQ(TCountGrafFunction().ComputeValue(&empty, -1, -1), 0);
@@ -174,7 +174,7 @@ TEST(Smoothing, CurvePointCounts) {
   // Fewer than 2 points are copied; the curve has n x Factor + 1 points, at most 601.
   const Case cases[] = {{0, 4, 0}, {1, 4, 1}, {2, 4, 9}, {10, 4, 41}, {10, 0, 11}, {200, 4, 601}};
   for (const Case& c : cases) {
-    Values ys;
+    FunctionsValues ys;
     for (int i = 0; i < c.sources; ++i) ys.push_back(std::sin(i * 0.7) * 10);
     auto* f = new TSmoothingFunction;
     f->SetFactor(c.factor);
@@ -189,7 +189,7 @@ TEST(Smoothing, CurvePointCounts) {
 }
 
 TEST(Smoothing, InterpolationPassesThroughEverySourcePoint) {
-  const Values ys = {0, 5, -3, 8, 8, 8, 2, 9, -1, 4};
+  const FunctionsValues ys = {0, 5, -3, 8, 8, 8, 2, 9, -1, 4};
   for (bool interpolate : {true, false}) {
     // Factor 9: 90 fragments, so source point i (at t = i / 9) is curve point 10 i.
     auto* f = new TSmoothingFunction;

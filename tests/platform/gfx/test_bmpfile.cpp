@@ -11,7 +11,7 @@
 
 namespace {
 
-uint32_t U32(const std::string& s, size_t at) {
+uint32_t BmpfileU32(const std::string& s, size_t at) {
   uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(s[at + i]);
   return v;
@@ -48,13 +48,13 @@ TEST(GfxBmpFile, EveryPixelFormatIsWrittenAsItselfAndReadsBack) {
     const size_t stride = ((w * size_t(c.bits) + 31) / 32) * 4;
     const uint32_t offset = 14 + 40 + (c.compression == 3 ? 12 : 0) + 4 * c.tableEntries;
     ASSERT_EQ(s.substr(0, 2), "BM");
-    EXPECT_EQ(U32(s, 2), s.size());
-    EXPECT_EQ(U32(s, 10), offset);
-    EXPECT_EQ(U32(s, 18), uint32_t(w));
-    EXPECT_EQ(U32(s, 22), uint32_t(h));  // positive: rows bottom-up
+    EXPECT_EQ(BmpfileU32(s, 2), s.size());
+    EXPECT_EQ(BmpfileU32(s, 10), offset);
+    EXPECT_EQ(BmpfileU32(s, 18), uint32_t(w));
+    EXPECT_EQ(BmpfileU32(s, 22), uint32_t(h));  // positive: rows bottom-up
     EXPECT_EQ(U16(s, 28), c.bits);
-    EXPECT_EQ(U32(s, 30), c.compression);
-    EXPECT_EQ(U32(s, 34), stride * h);
+    EXPECT_EQ(BmpfileU32(s, 30), c.compression);
+    EXPECT_EQ(BmpfileU32(s, 34), stride * h);
     EXPECT_EQ(s.size(), offset + stride * h);
 
     TStringStream in(s);

@@ -10,7 +10,7 @@ namespace {
 struct TNoPrinterGuard {
   ~TNoPrinterGuard() { TPrinter::SetForceNoPrinter(false); }
 };
-std::string ReadFile(const std::string& name) {
+std::string PrinterReadFile(const std::string& name) {
   std::ifstream f(name, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
@@ -53,7 +53,7 @@ TEST(GfxPrinter, PrintsPagesToAPdfFile) {
   p.EndDoc();
   EXPECT_FALSE(p.Printing());
   EXPECT_THROW(p.EndDoc(), EPrinter);
-  std::string pdf = ReadFile(file);
+  std::string pdf = PrinterReadFile(file);
   ASSERT_GT(pdf.size(), 100u);
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
   size_t pages = 0;

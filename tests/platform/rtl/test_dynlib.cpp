@@ -30,11 +30,11 @@ TEST(DynLib, NameMapping) {
 }
 
 TEST(DynLib, LoadsFromTheProgramFolderAndFindsDecoratedEntries) {
-  ASSERT_TRUE(FileExists(ProgramFolder() + "libzvtestlib.so")) << "built beside the test program";
+  ASSERT_TRUE(FileExists(zv_sysinfo::ProgramFolder() + "libzvtestlib.so")) << "built beside the test program";
   HMODULE h = LoadLibrary("zvtestlib.dll");
   ASSERT_NE(h, nullptr) << LastLoaderMessage();
   EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
-  EXPECT_EQ(GetModuleFileName(h), ProgramFolder() + "libzvtestlib.so");
+  EXPECT_EQ(GetModuleFileName(h), zv_sysinfo::ProgramFolder() + "libzvtestlib.so");
 
   using TAnswer = int (*)(int*);
   auto answer = reinterpret_cast<TAnswer>(GetProcAddress(h, "_answer@4"));
@@ -64,7 +64,7 @@ TEST(DynLib, LoadsFromTheProgramFolderAndFindsDecoratedEntries) {
 }
 
 TEST(DynLib, LoadsByFullPathAndFromTheSystemSearchPath) {
-  HMODULE h = LoadLibrary(ProgramFolder() + "zvtestlib.dll");
+  HMODULE h = LoadLibrary(zv_sysinfo::ProgramFolder() + "zvtestlib.dll");
   ASSERT_NE(h, nullptr) << LastLoaderMessage();
   EXPECT_TRUE(FreeLibrary(h));
   HMODULE libm = LoadLibrary("libm.so.6");

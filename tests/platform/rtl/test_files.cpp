@@ -22,7 +22,7 @@ int ErrorCodeOf(const std::function<void()>& action) {
   return 0;
 }
 
-std::vector<std::string> ReadAll(const std::string& fileName) {
+std::vector<std::string> FilesReadAll(const std::string& fileName) {
   TTextFile f(fileName);
   f.Reset();
   std::vector<std::string> lines;
@@ -39,13 +39,13 @@ TEST(TextFile, LineEndsLfCrLfAndCrReadAlike) {
   for (const char* eol : {"\n", "\r\n", "\r"}) {
     std::string text;
     for (const std::string& line : expected) text += line + eol;
-    EXPECT_EQ(ReadAll(dir.Write("with-end.dat", text)), expected) << "line end " << int(eol[0]);
+    EXPECT_EQ(FilesReadAll(dir.Write("with-end.dat", text)), expected) << "line end " << int(eol[0]);
     // Without a final line end the last line reads the same.
     text.resize(text.size() - std::string(eol).size());
-    EXPECT_EQ(ReadAll(dir.Write("without-end.dat", text)), expected) << "line end " << int(eol[0]);
+    EXPECT_EQ(FilesReadAll(dir.Write("without-end.dat", text)), expected) << "line end " << int(eol[0]);
   }
   // Mixed line ends in one file, and a CR right before the end.
-  EXPECT_EQ(ReadAll(dir.Write("mixed.dat", "a\r\nb\rc\nd\r")), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(FilesReadAll(dir.Write("mixed.dat", "a\r\nb\rc\nd\r")), (std::vector<std::string>{"a", "b", "c", "d"}));
 }
 
 TEST(TextFile, EofAndReadingPastTheEnd) {

@@ -12,8 +12,8 @@
 
 namespace {
 
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kFormatInf = std::numeric_limits<double>::infinity();
+const double kFormatNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Every test here leaves the global settings as it found them.
 class FormatTest : public ::testing::Test {
@@ -59,7 +59,7 @@ TEST_F(FormatTest, FormatWritesEachSpecifier) {
       {"%p", {reinterpret_cast<const void*>(0x1234)}, "0000000000001234"},
       {"no specifiers", {1}, "no specifiers"},
       {"%3d%%", {50}, " 50%"},
-      {"%f|%e|%g|%.1f", {kInf, -kInf, kNaN, kInf}, "INF|-INF|NAN|INF"},
+      {"%f|%e|%g|%.1f", {kFormatInf, -kFormatInf, kFormatNaN, kFormatInf}, "INF|-INF|NAN|INF"},
       {"%d°", {30}, "30°"},
   };
   for (const Case& c : cases) {
@@ -142,9 +142,9 @@ TEST_F(FormatTest, FloatToStrUsesFifteenSignificantDigits) {
       {1234.5, "1234.5"},
       {1.7976931348623157e308, "1.79769313486232E308"},
       {5e-324, "4.94065645841247E-324"},
-      {kInf, "INF"},
-      {-kInf, "-INF"},
-      {kNaN, "NAN"},
+      {kFormatInf, "INF"},
+      {-kFormatInf, "-INF"},
+      {kFormatNaN, "NAN"},
   };
   for (const Case& c : cases) EXPECT_EQ(FloatToStr(c.value), c.expected) << c.expected;
 }
@@ -177,8 +177,8 @@ TEST_F(FormatTest, FloatToStrFFollowsEachFormat) {
       {999.5, ffNumber, 15, 0, "1,000"},
       {123.0, ffNumber, 15, 1, "123.0"},
       {1234.5, ffCurrency, 15, 2, "1,234.50"},
-      {kInf, ffFixed, 15, 2, "INF"},
-      {kNaN, ffExponent, 15, 2, "NAN"},
+      {kFormatInf, ffFixed, 15, 2, "INF"},
+      {kFormatNaN, ffExponent, 15, 2, "NAN"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FloatToStrF(c.value, c.format, c.precision, c.digits), c.expected)
@@ -243,9 +243,9 @@ TEST_F(FormatTest, FormatFloatPatterns) {
       {"abc", 5.0, "abc"},
       {"", 1.5, "1.5"},
       {"0", 1e25, "1E25"},       // too many integer digits
-      {"0.0", kInf, "INF"},
-      {"0.0", -kInf, "-INF"},
-      {"0.0", kNaN, "NAN"},
+      {"0.0", kFormatInf, "INF"},
+      {"0.0", -kFormatInf, "-INF"},
+      {"0.0", kFormatNaN, "NAN"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatFloat(c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
 }

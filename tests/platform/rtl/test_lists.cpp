@@ -8,12 +8,12 @@
 
 namespace {
 
-int gAlive = 0;
+int gListsAlive = 0;
 
-class TCounted : public TObject {
+class TListsCounted : public TObject {
 public:
-  explicit TCounted(int id = 0) : Id(id) { ++gAlive; }
-  ~TCounted() override { --gAlive; }
+  explicit TListsCounted(int id = 0) : Id(id) { ++gListsAlive; }
+  ~TListsCounted() override { --gListsAlive; }
   int Id;
 };
 
@@ -148,40 +148,40 @@ TEST(TList, SortsWithTheComparison) {
 }
 
 TEST(TObjectList, FreesOwnedObjectsOnEveryKindOfRemoval) {
-  gAlive = 0;
+  gListsAlive = 0;
   {
     TObjectList list;
-    auto* kept = new TCounted(1);
-    list.Add(new TCounted(0));
+    auto* kept = new TListsCounted(1);
+    list.Add(new TListsCounted(0));
     list.Add(kept);
-    list.Add(new TCounted(2));
-    list.Add(new TCounted(3));
-    list.Add(new TCounted(4));
-    EXPECT_EQ(gAlive, 5);
+    list.Add(new TListsCounted(2));
+    list.Add(new TListsCounted(3));
+    list.Add(new TListsCounted(4));
+    EXPECT_EQ(gListsAlive, 5);
 
     list.Delete(0);
-    EXPECT_EQ(gAlive, 4);
+    EXPECT_EQ(gListsAlive, 4);
     EXPECT_EQ(list.Remove(list[1]), 1);
-    EXPECT_EQ(gAlive, 3);
-    list.SetItems(1, new TCounted(5));  // frees the replaced one
-    EXPECT_EQ(gAlive, 3);
+    EXPECT_EQ(gListsAlive, 3);
+    list.SetItems(1, new TListsCounted(5));  // frees the replaced one
+    EXPECT_EQ(gListsAlive, 3);
 
     EXPECT_EQ(list.Extract(kept), kept);  // the caller owns it now
-    EXPECT_EQ(gAlive, 3);
+    EXPECT_EQ(gListsAlive, 3);
     delete kept;
-    EXPECT_EQ(gAlive, 2);
+    EXPECT_EQ(gListsAlive, 2);
 
     list.Clear();
-    EXPECT_EQ(gAlive, 0);
-    list.Add(new TCounted(6));
-    list.Add(new TCounted(7));
+    EXPECT_EQ(gListsAlive, 0);
+    list.Add(new TListsCounted(6));
+    list.Add(new TListsCounted(7));
   }
-  EXPECT_EQ(gAlive, 0);  // the destructor frees what is left
+  EXPECT_EQ(gListsAlive, 0);  // the destructor frees what is left
 }
 
 TEST(TObjectList, WithoutOwnershipLeavesObjectsAlone) {
-  gAlive = 0;
-  TCounted a(1), b(2);
+  gListsAlive = 0;
+  TListsCounted a(1), b(2);
   {
     TObjectList list(false);
     EXPECT_FALSE(list.OwnsObjects());
@@ -191,7 +191,7 @@ TEST(TObjectList, WithoutOwnershipLeavesObjectsAlone) {
     list.Clear();
     list.Add(&a);
   }
-  EXPECT_EQ(gAlive, 2);
+  EXPECT_EQ(gListsAlive, 2);
 }
 
 TEST(TObject, ClassNamesAreVirtual) {

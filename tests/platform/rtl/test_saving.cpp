@@ -413,7 +413,7 @@ TEST(Saving, DamagedSettingsFilesAreKeptAsBakBeforeTheFirstWrite) {
 }
 
 TEST(Saving, WorkFoldersOfEndedProgramsGoAtStart) {
-  const std::string work = WorkFolder();
+  const std::string work = zv_sysinfo::WorkFolder();
   const std::string base = ExtractFileDir(ExcludeTrailingPathDelimiter(work)) + "/";
   const std::string dead = std::to_string(EndedProcess());
   TTempDir elsewhere;
@@ -450,7 +450,7 @@ ino_t Inode(const std::string& fileName) {
 TEST(Saving, WorkFolderScratchIsReplacedOnlyWhenItsContentChanges) {
   // The work folder's files end with the program: one that already holds
   // the data is left alone. A user's file is saved in full every time.
-  const std::string work = WorkFolder();
+  const std::string work = zv_sysinfo::WorkFolder();
   TTempDir user;
   struct TCase {
     std::string File;
@@ -479,7 +479,7 @@ TEST(Saving, WorkFolderScratchIsReplacedOnlyWhenItsContentChanges) {
 }
 
 TEST(Saving, OnlyFilesInsideTheWorkFolderAreScratch) {
-  const std::string work = WorkFolder();
+  const std::string work = zv_sysinfo::WorkFolder();
   const std::string parent = ExtractFilePath(ExcludeTrailingPathDelimiter(work));
   TTempDir user;
   EXPECT_TRUE(InWorkFolder(work + "manual.inp"));

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string TempFolder() {
+std::string NewStreamsFolder() {
   const char* tmp = std::getenv("TMPDIR");
   std::string base = (tmp && *tmp) ? tmp : "/tmp";
   std::string pattern = base + "/zv-streams-XXXXXX";
@@ -30,7 +30,7 @@ std::string TempFolder() {
 class AnyStream : public ::testing::TestWithParam<std::string> {
 protected:
   void SetUp() override {
-    Dir = TempFolder();
+    Dir = NewStreamsFolder();
     const std::string kind = GetParam();
     if (kind == "memory")
       Stream = std::make_unique<TMemoryStream>();
@@ -243,7 +243,7 @@ TEST(TStream, ShortStringIsCutAtACharacterBoundary) {
 }
 
 TEST(TFileStream, OpenErrorsNameTheFile) {
-  const std::string dir = TempFolder();
+  const std::string dir = NewStreamsFolder();
   const std::string missing = dir + "/missing.bin";
   try {
     TFileStream f(missing, fmOpenRead | fmShareDenyNone);
@@ -263,7 +263,7 @@ TEST(TFileStream, OpenErrorsNameTheFile) {
 }
 
 TEST(TFileStream, ModesReadWriteAndTruncate) {
-  const std::string dir = TempFolder();
+  const std::string dir = NewStreamsFolder();
   const std::string name = dir + "/f.bin";
   {
     TFileStream f(name, fmCreate | fmShareExclusive);
@@ -289,7 +289,7 @@ TEST(TFileStream, ModesReadWriteAndTruncate) {
 }
 
 TEST(TMemoryStream, FilesAndMemory) {
-  const std::string dir = TempFolder();
+  const std::string dir = NewStreamsFolder();
   TMemoryStream m;
   m.WriteInteger(42);
   m.WriteString("tail");

@@ -32,7 +32,7 @@ TEST(SysInfo, MemoryAndPlatform) {
 }
 
 TEST(SysInfo, Folders) {
-  const std::string program = ProgramFolder();
+  const std::string program = zv_sysinfo::ProgramFolder();
   ASSERT_FALSE(program.empty());
   EXPECT_EQ(program.back(), '/');
   EXPECT_EQ(program + ExtractFileName(ProgramFileName()), ProgramFileName());
@@ -61,10 +61,10 @@ TEST(SysInfo, Folders) {
 }
 
 TEST(SysInfo, WorkFolderIsPrivateAndPerProcess) {
-  const std::string work = WorkFolder();
+  const std::string work = zv_sysinfo::WorkFolder();
   ASSERT_FALSE(work.empty());
   EXPECT_EQ(work.back(), '/');
-  EXPECT_EQ(WorkFolder(), work);  // the same for the whole run
+  EXPECT_EQ(zv_sysinfo::WorkFolder(), work);  // the same for the whole run
   struct stat st;
   ASSERT_EQ(::lstat(work.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -84,7 +84,7 @@ TEST(SysInfo, WorkFolderIsPrivateAndPerProcess) {
     ::close(pipeFds[0]);
     std::string own;
     try {
-      own = WorkFolder();
+      own = zv_sysinfo::WorkFolder();
     } catch (...) {
     }
     if (::write(pipeFds[1], own.data(), own.size()) < 0) _exit(2);
@@ -109,7 +109,7 @@ TEST(SysInfo, WorkFolderIsPrivateAndPerProcess) {
   std::ofstream(work + "scratch.inp") << "x";
   RemoveWorkFolder();
   EXPECT_FALSE(DirectoryExists(work));
-  const std::string again = WorkFolder();
+  const std::string again = zv_sysinfo::WorkFolder();
   EXPECT_TRUE(DirectoryExists(again));
 }
 
@@ -125,12 +125,12 @@ TEST(SysInfo, WorkFolderRefusesAnUnsafeBase) {
   ::unlink(base.c_str());
   ASSERT_EQ(::symlink((scratch + "target").c_str(), base.c_str()), 0);
   ::setenv("TMPDIR", scratch.c_str(), 1);
-  EXPECT_THROW(WorkFolder(), EInOutError);
+  EXPECT_THROW(zv_sysinfo::WorkFolder(), EInOutError);
   ::setenv("TMPDIR", savedTmp.c_str(), 1);
   ::unlink(base.c_str());
   RemoveDir(scratch + "target");
   RemoveDir(scratch);
-  EXPECT_TRUE(DirectoryExists(WorkFolder()));
+  EXPECT_TRUE(DirectoryExists(zv_sysinfo::WorkFolder()));
 }
 
 namespace {

@@ -14,7 +14,7 @@ using namespace guitest;
 
 namespace {
 
-TColor AsRGB(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
+TColor GraphicctrlsAsRGB(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
 
 struct Probe {
   int x, y;
@@ -51,7 +51,7 @@ TEST_F(PaintForm, APaintBoxPaintsThroughOnPaintWithItsFontAndColourReady) {
     c->FillRect(Rect(0, 0, 20, box->Height()));  // only the left half
   };
   box->OnClick = [&](TObject*) { ++clicks; };
-  Expect(box, {{0, 0, AsRGB(clRed)}, {19, 29, AsRGB(clRed)}, {20, 5, clWhite}, {-1, 5, clWhite}},
+  Expect(box, {{0, 0, GraphicctrlsAsRGB(clRed)}, {19, 29, GraphicctrlsAsRGB(clRed)}, {20, 5, clWhite}, {-1, 5, clWhite}},
          "paint box");
   EXPECT_GE(paints, 1);
   Click(box, 5, 5);
@@ -65,7 +65,7 @@ TEST_F(PaintForm, AShapeKeepsItsPenInsideAndCentresTheSquareKinds) {
   shape->Brush()->SetColor(clYellow);
   shape->Pen()->SetColor(clBlue);
   shape->Pen()->SetWidth(3);
-  const TColor yellow = AsRGB(clYellow), blue = AsRGB(clBlue);
+  const TColor yellow = GraphicctrlsAsRGB(clYellow), blue = GraphicctrlsAsRGB(clBlue);
   struct Case {
     TShapeType type;
     std::vector<Probe> probes;
@@ -86,7 +86,7 @@ TEST_F(PaintForm, AShapeKeepsItsPenInsideAndCentresTheSquareKinds) {
   }
   // A change of the brush repaints.
   shape->Brush()->SetColor(clLime);
-  Expect(shape, {{30, 15, AsRGB(clLime)}}, "after the brush changed");
+  Expect(shape, {{30, 15, GraphicctrlsAsRGB(clLime)}}, "after the brush changed");
 }
 
 TEST_F(PaintForm, AnImagePlacesItsPictureByStretchCenterAndProportional) {
@@ -129,7 +129,7 @@ TEST_F(PaintForm, AnImagePlacesItsPictureByStretchCenterAndProportional) {
   image->SetProportional(true);
   image->SetStretch(true);
   EXPECT_EQ(image->DestRect(), Rect(25, 0, 75, 50));
-  const TColor red = AsRGB(clRed);
+  const TColor red = GraphicctrlsAsRGB(clRed);
   Expect(image, {{25, 10, red}, {74, 49, red}, {24, 10, clWhite}, {75, 10, clWhite}}, "stretched square");
 }
 
@@ -144,8 +144,8 @@ TEST_F(PaintForm, AnImagesCanvasDrawsIntoItsBitmapAndShows) {
   EXPECT_EQ(image->Picture()->Height(), 20);
   c->Brush()->SetColor(clNavy);
   c->FillRect(Rect(0, 0, 10, 10));
-  EXPECT_EQ(SurfacePixel(image, 5, 5), AsRGB(clNavy)) << "the drawing shows without a repaint asked for";
-  EXPECT_EQ(image->Picture()->Bitmap()->Canvas()->Pixels(9, 9), AsRGB(clNavy));
+  EXPECT_EQ(SurfacePixel(image, 5, 5), GraphicctrlsAsRGB(clNavy)) << "the drawing shows without a repaint asked for";
+  EXPECT_EQ(image->Picture()->Bitmap()->Canvas()->Pixels(9, 9), GraphicctrlsAsRGB(clNavy));
 
   // AutoSize takes the picture's size; a picture that is no bitmap has no canvas.
   TPngImage png;
@@ -167,7 +167,7 @@ TEST_F(PaintForm, ABevelDrawsItsEdgesInShadowAndHighlight) {
   auto* bevel = new TBevel(&form);
   bevel->SetParent(&form);
   bevel->SetBounds(10, 10, 40, 20);
-  const TColor shadow = AsRGB(clBtnShadow), light = AsRGB(clBtnHighlight);
+  const TColor shadow = GraphicctrlsAsRGB(clBtnShadow), light = GraphicctrlsAsRGB(clBtnHighlight);
   struct Case {
     TBevelShape shape;
     TBevelStyle style;

@@ -28,10 +28,10 @@ void TPictureHolder::DeclareProperties(TClassInfo& c) {
       [](TPictureHolder* h, TPicture* p) { h->Picture->Assign(p); });
 }
 
-struct Registered {
-  Registered() { RegisterClass(&TPictureHolder::StaticClass()); }
+struct PictureStreamingRegistered {
+  PictureStreamingRegistered() { RegisterClass(&TPictureHolder::StaticClass()); }
 };
-const Registered registered;
+const PictureStreamingRegistered pictureStreamingRegistered;
 
 std::string LittleEndian(uint32_t v, int bytes = 4) {
   std::string r;
@@ -51,19 +51,19 @@ std::string Hex(const std::string& bytes) {
   return r;
 }
 
-std::string ToBinary(TComponent* c) {
+std::string PictureStreamingToBinary(TComponent* c) {
   TMemoryStream s;
   WriteComponentToStream(s, c);
   return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
 }
 
-std::string BinaryToText(const std::string& bin) {
+std::string PictureStreamingBinaryToText(const std::string& bin) {
   TStringStream in(bin), out;
   ObjectBinaryToText(in, out);
   return out.DataString();
 }
 
-std::string TextToBinary(const std::string& text) {
+std::string PictureStreamingTextToBinary(const std::string& text) {
   TStringStream in(text), out;
   ObjectTextToBinary(in, out);
   return out.DataString();
@@ -175,10 +175,10 @@ TEST(PictureStreaming, PicturesSurviveBinaryTextBinaryIntoAFreshObject) {
     TPictureHolder holder(nullptr);
     holder.SetName("Holder");
     holder.Picture->SetGraphic(c.graphic.get());
-    const std::string bin = ToBinary(&holder);
-    const std::string text = BinaryToText(bin);
+    const std::string bin = PictureStreamingToBinary(&holder);
+    const std::string text = PictureStreamingBinaryToText(bin);
     EXPECT_NE(text.find("Picture.Data = {"), std::string::npos) << c.what << "\n" << text;
-    const std::string bin2 = TextToBinary(text);
+    const std::string bin2 = PictureStreamingTextToBinary(text);
     EXPECT_EQ(bin2, bin) << c.what;
 
     TStringStream s(bin2);
@@ -190,7 +190,7 @@ TEST(PictureStreaming, PicturesSurviveBinaryTextBinaryIntoAFreshObject) {
     EXPECT_EQ(copy->Picture->Width(), c.graphic->Width()) << c.what;
     EXPECT_EQ(PixelsOf(copy->Picture->Graphic()), PixelsOf(c.graphic.get())) << c.what;
     if (c.sameBytes) {
-      EXPECT_EQ(ToBinary(copy), bin) << c.what;
+      EXPECT_EQ(PictureStreamingToBinary(copy), bin) << c.what;
     }
   }
 }
@@ -222,7 +222,7 @@ TEST(PictureStreaming, DataHoldsTheClassNameThenTheGraphicsOwnBytes) {
     }
     EXPECT_EQ(file.substr(0, c.magic.size()), c.magic) << name;
     // In the component stream: the property name, vaBinary, the count, the data.
-    const std::string stream = ToBinary(&holder);
+    const std::string stream = PictureStreamingToBinary(&holder);
     const std::string head = ShortStr("Picture.Data") + '\x0A' + LittleEndian(static_cast<uint32_t>(data.size()));
     const size_t at = stream.find(head);
     ASSERT_NE(at, std::string::npos) << name;
@@ -348,7 +348,7 @@ TEST(PictureStreaming, TheErrorHookSkipsDamagedPictureData) {
   holder.Picture->SetGraphic(&Pattern());
   const std::string text = "object Holder: TPictureHolder\n  Picture.Data = {" + Hex(ShortStr("TFancyImage") + "xyz") +
                            "}\n  Tag = 7\nend\n";
-  TStringStream bin(TextToBinary(text));
+  TStringStream bin(PictureStreamingTextToBinary(text));
   TReader reader(&bin);
   std::vector<std::string> errors;
   reader.OnError = [&errors](TReader*, const std::string& message, bool& handled) {

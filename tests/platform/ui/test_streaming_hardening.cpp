@@ -91,10 +91,10 @@ void THRoot::DeclareProperties(TClassInfo& c) {
   c.Set<THRoot>("Wide", WideNames(), [](THRoot* o) { return o->Wide; }, [](THRoot* o, uint64_t v) { o->Wide = v; });
 }
 
-struct Registered {
-  Registered() { RegisterClasses({&THRoot::StaticClass(), &THBox::StaticClass(), &THPlain::StaticClass()}); }
+struct StreamingHardeningRegistered {
+  StreamingHardeningRegistered() { RegisterClasses({&THRoot::StaticClass(), &THBox::StaticClass(), &THPlain::StaticClass()}); }
 };
-const Registered registered;
+const StreamingHardeningRegistered streamingHardeningRegistered;
 
 // The largest single allocation made while body runs, where the sanitizer
 // build can tell (its allocator calls hooks); 0 in other builds.
@@ -136,7 +136,7 @@ std::string Child(const std::string& cls, const std::string& name, const std::st
   return Str(cls) + Str(name) + std::string(1, '\0') + children + std::string(1, '\0');
 }
 
-std::string TextToBinary(const std::string& text) {
+std::string StreamingHardeningTextToBinary(const std::string& text) {
   TStringStream in(text), out;
   ObjectTextToBinary(in, out);
   return out.DataString();
@@ -198,14 +198,14 @@ TEST(StreamingHardening, NestingWithoutEndIsRefusedNotAStackOverflow) {
                                  return s;
                                }(),
                                collections};
-  for (const std::string& text : texts) EXPECT_THROW(TextToBinary(text), EParserError);
+  for (const std::string& text : texts) EXPECT_THROW(StreamingHardeningTextToBinary(text), EParserError);
 
   // Nesting just inside the limit still reads.
   std::string nearLimit = "object R1: THRoot\n";
   for (int i = 0; i < 250; ++i) nearLimit += "object B" + std::to_string(i) + ": THBox\n";
   for (int i = 0; i < 251; ++i) nearLimit += "end\n";
   THRoot root(nullptr);
-  ReadInto(root, TextToBinary(nearLimit));
+  ReadInto(root, StreamingHardeningTextToBinary(nearLimit));
   EXPECT_EQ(root.ComponentCount(), 250);
   EXPECT_EQ(static_cast<THBox*>(root.FindComponent("B249"))->Parent(), root.FindComponent("B248"));
 }
@@ -216,12 +216,12 @@ TEST(StreamingHardening, AControlFreedWhileReadLeavesNoEntryBehind) {
       "object R1: THRoot\n  object B1: THBox\n    object C1: THBox\n    end\n"
       "    object C2: TNoSuchClass\n    end\n  end\nend\n";
   THRoot root(nullptr);
-  EXPECT_THROW(ReadInto(root, TextToBinary(text)), EClassNotFound);
+  EXPECT_THROW(ReadInto(root, StreamingHardeningTextToBinary(text)), EClassNotFound);
   EXPECT_EQ(root.ComponentCount(), 0);
   EXPECT_EQ(root.ControlCount(), 0);
   EXPECT_FALSE(root.ComponentState().Contains(csLoading));
   // A new root read from the same stream is freed with what it had read.
-  TStringStream s(TextToBinary(text));
+  TStringStream s(StreamingHardeningTextToBinary(text));
   EXPECT_THROW(ReadComponentFromStream(s, nullptr), EClassNotFound);
 }
 
@@ -232,7 +232,7 @@ TEST(StreamingHardening, AnInheritedChildThatWouldContainItselfIsRefused) {
       "      end\n    end\n  end\nend\n",
   };
   for (const std::string& text : cases) {
-    const std::string bin = TextToBinary(text);
+    const std::string bin = StreamingHardeningTextToBinary(text);
     {
       THRoot root(nullptr);
       EXPECT_THROW(ReadInto(root, bin), EReadError) << text;
@@ -256,14 +256,14 @@ TEST(StreamingHardening, ACollectionStoredTwiceDropsTheReferencesOfItsFirstItems
       "  Items = <\n    item\n      Label = 'second'\n    end>\n"
       "  object P1: THPlain\n  end\nend\n";
   THRoot root(nullptr);
-  ReadInto(root, TextToBinary(text));
+  ReadInto(root, StreamingHardeningTextToBinary(text));
   ASSERT_EQ(root.Items.Count(), 1);
   auto* item = static_cast<THItem*>(root.Items.Items(0));
   EXPECT_EQ(item->Label, "second");
   EXPECT_EQ(item->Ref, nullptr);
   // References read in the last copy still resolve.
   THRoot again(nullptr);
-  ReadInto(again, TextToBinary("object R1: THRoot\n  Items = <\n    item\n      Ref = P1\n    end>\n"
+  ReadInto(again, StreamingHardeningTextToBinary("object R1: THRoot\n  Items = <\n    item\n      Ref = P1\n    end>\n"
                                "  object P1: THPlain\n  end\nend\n"));
   EXPECT_EQ(static_cast<THItem*>(again.Items.Items(0))->Ref, again.FindComponent("P1"));
 }
@@ -310,18 +310,18 @@ TEST(StreamingHardening, HostileNumbersAndCharacterCodesInTheTextFormAreParserEr
   };
   for (const auto& c : bad) {
     try {
-      TextToBinary(std::string("object R1: THRoot\n  Hint = ") + c.value + "\nend\n");
+      StreamingHardeningTextToBinary(std::string("object R1: THRoot\n  Hint = ") + c.value + "\nend\n");
       ADD_FAILURE() << c.value;
     } catch (const EParserError& e) {
       EXPECT_NE(e.Message().find(c.error), std::string::npos) << c.value << ": " << e.Message();
     }
   }
-  EXPECT_THROW(TextToBinary("object R1: THRoot\n  object THBox [99999999999]\n  end\nend\n"), EParserError);
+  EXPECT_THROW(StreamingHardeningTextToBinary("object R1: THRoot\n  object THBox [99999999999]\n  end\nend\n"), EParserError);
   // The limits themselves are values.
   const char* good[] = {"-$7FFFFFFFFFFFFFFF", "$00000000000000001", "#1114111", "#$10FFFF", "#0000065",
                         "3.4E38s", "1E308d", "-1E-4950", "922337203685477.5c"};
   for (const char* v : good)
-    EXPECT_NO_THROW(TextToBinary(std::string("object R1: THRoot\n  Hint = ") + v + "\nend\n")) << v;
+    EXPECT_NO_THROW(StreamingHardeningTextToBinary(std::string("object R1: THRoot\n  Hint = ") + v + "\nend\n")) << v;
 }
 
 TEST(StreamingHardening, ANameThatIsNoNameIsLeftOffWhenErrorsAreHandled) {
@@ -347,7 +347,7 @@ TEST(StreamingHardening, ControlBoundsNearTheIntegerLimitAreClamped) {
       "  object B2: THBox\n    Left = 10\n    Top = 20\n    Width = 30\n    Height = 40\n"
       "    Anchors = [akLeft, akTop, akRight, akBottom]\n  end\nend\n";
   THRoot root(nullptr);
-  ReadInto(root, TextToBinary(text));
+  ReadInto(root, StreamingHardeningTextToBinary(text));
   ASSERT_EQ(root.ControlCount(), 2);
   TControl* huge = root.Controls(0);
   TControl* plain = root.Controls(1);

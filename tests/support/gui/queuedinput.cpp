@@ -13,7 +13,7 @@ namespace guitest {
 
 namespace {
 
-Qt::MouseButtons Held;
+Qt::MouseButtons QueuedinputHeld;
 
 }  // namespace
 
@@ -34,12 +34,12 @@ void PostMouseButton(TControl* c, bool down, TMouseButton button, int x, int y, 
   QWidget* w = InputTarget(c, x, y);
   if (!w) return;
   Qt::MouseButton b = QtButton(button);
-  if (down) Held |= b;
-  else Held &= ~Qt::MouseButtons(b);
+  if (down) QueuedinputHeld |= b;
+  else QueuedinputHeld &= ~Qt::MouseButtons(b);
   QPointF local(x, y);
   QPointF global = w->mapToGlobal(local.toPoint());
   QCoreApplication::postEvent(w, new QMouseEvent(down ? QEvent::MouseButtonPress : QEvent::MouseButtonRelease, local,
-                                                 global, b, Held, QtModifiers(shift)));
+                                                 global, b, QueuedinputHeld, QtModifiers(shift)));
 }
 
 void PostMouseMove(TControl* c, int x, int y, TShiftState shift) {
@@ -47,7 +47,7 @@ void PostMouseMove(TControl* c, int x, int y, TShiftState shift) {
   if (!w) return;
   QPointF local(x, y);
   QPointF global = w->mapToGlobal(local.toPoint());
-  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseMove, local, global, Qt::NoButton, Held, QtModifiers(shift)));
+  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseMove, local, global, Qt::NoButton, QueuedinputHeld, QtModifiers(shift)));
 }
 
 void PostClick(TControl* c, int x, int y, TMouseButton button) {
