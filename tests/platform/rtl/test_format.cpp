@@ -289,7 +289,7 @@ TEST_F(FormatTest, FormatFloatAskedAgainGivesTheSameText) {
                                              "0.000000000000000000000000000000000000000000000000#"};
   std::vector<double> values;
   for (int i = -150; i <= 150; ++i) values.push_back(i * 123.4567);
-  values.insert(values.end(), {0.0, -0.0, kInf, kNaN, 1e25});
+  values.insert(values.end(), {0.0, -0.0, kFormatInf, kFormatNaN, 1e25});
   auto all = [&] {
     std::vector<std::string> texts;
     for (const TFormatSettings& s : {TFormatSettings(), Comma()})
