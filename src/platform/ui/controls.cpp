@@ -898,6 +898,9 @@ void TWinControl::DestroyHandle() {
   FImpl->Handle = 0;
   FImpl->Focus = nullptr;
   FImpl->Widget = nullptr;
+  // A widget that outlives this control (deleted later, below) must not name
+  // it: the window system still sends it activation changes.
+  w->setProperty("zvControl", QVariant());
   // Inside one of the widget's own events Qt still needs it.
   if (FImpl->InEvent > 0) {
     w->hide();

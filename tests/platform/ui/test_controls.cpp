@@ -2,6 +2,7 @@
 // window system's input path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/ui/buttons.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/streaming.h"
+#include "platform/ui/windowevents.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 
@@ -685,3 +687,37 @@ TEST_F(FormFixture, FocusEntersAndLeavesNestedControlsFromTheOutsideIn) {
   EXPECT_TRUE(outer->Focused());
   EXPECT_EQ(log, (std::vector<std::string>{"inner exit", "panel exit"}));
 }
+
+namespace {
+
+// A floating toolbar's window is freed in its own double click; the window
+// system still tells its widget of activation changes before Qt deletes it.
+TEST(WindowEvents, AWindowFreedInItsOwnEventIsNotReportedAgain) {
+  std::vector<HWND> reported;
+  const uintptr_t id = AddWindowEventProc([&](TWindowEventKind, HWND h, WPARAM, LPARAM) { reported.push_back(h); });
+  TForm other(nullptr);
+  other.SetBounds(300, 40, 120, 80);
+  other.Show();
+  auto* doomed = new TForm(nullptr);
+  doomed->SetBounds(40, 40, 120, 80);
+  doomed->Show();
+  guitest::WindowClick(doomed, 5, 5);  // the active window
+  guitest::ProcessEvents();
+  const HWND gone = doomed->Handle();
+  guitest::TKeptWindow kept(doomed);
+  doomed->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+    TForm** slot = &doomed;  // the handler goes with the form
+    delete *slot;
+    *slot = nullptr;
+  };
+  guitest::MouseDown(doomed, mbLeft, 5, 5);
+  ASSERT_EQ(doomed, nullptr);
+  reported.clear();
+  EXPECT_TRUE(kept.SendDeactivate()) << "the widget outlives its event";
+  other.SetFocus();
+  guitest::ProcessEvents();
+  RemoveWindowEventProc(id);
+  EXPECT_EQ(std::count(reported.begin(), reported.end(), gone), 0);
+}
+
+}  // namespace

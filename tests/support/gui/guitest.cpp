@@ -135,6 +135,24 @@ void WindowClick(TControl* c, int x, int y, TMouseButton button) {
   }
 }
 
+struct TKeptWindow::TImpl {
+  QPointer<QWidget> Widget;
+};
+
+TKeptWindow::TKeptWindow(TWinControl* c) : FImpl(std::make_unique<TImpl>()) {
+  c->HandleNeeded();
+  FImpl->Widget = c->Impl()->Widget->window();
+}
+
+TKeptWindow::~TKeptWindow() = default;
+
+bool TKeptWindow::SendDeactivate() {
+  if (!FImpl->Widget) return false;
+  QEvent e(QEvent::WindowDeactivate);
+  QApplication::sendEvent(FImpl->Widget, &e);
+  return true;
+}
+
 void DblClick(TControl* c, int x, int y) {
   TAliveWatch alive(c);
   MouseDown(c, mbLeft, x, y);

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,22 @@ void FireTimers();
 void FireTimer(TTimer* t);
 // Lets queued events and posted messages run.
 void ProcessEvents();
+
+// A control's window widget, kept past the control: a window freed inside one
+// of its own events lives on until the event loop deletes it, and the window
+// system can still send it events meanwhile.
+class TKeptWindow {
+public:
+  explicit TKeptWindow(TWinControl* c);
+  ~TKeptWindow();
+  // Sends the widget, while it still exists, what the window system sends a
+  // window that stops being the active one; false when it is gone.
+  bool SendDeactivate();
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> FImpl;
+};
 
 // Answers modal forms while it lives: each ShowModal runs the next scripted
 // action (which may click buttons of the form) and returns its result; with
