@@ -397,6 +397,9 @@ void TFormMacro::actRunExecute(TObject*) {
 }
 
 TMainScript::TMainScript() : FBasic(std::make_unique<TSBasic>()) {
+  // The limits of the macro window's interpreter: the same script runs in both.
+  FBasic->SetMax_Count(100000);
+  FBasic->SetMax_Dimension(10000);
   FBasic->SetOnPoll([this] { PollWindows(*FBasic); });
 }
 TMainScript::~TMainScript() = default;

@@ -122,6 +122,11 @@ void TFormZelvora::SetUpViews() {
   FHooks.ClearUserMenu = [this] { ClearUserMenu(); };
   FHooks.ExFileNoWait = ExFileNoWait;
   FHooks.ExFileWait = ExFileWait;
+  // Start-up and user-menu scripts ask for files and copy them with the
+  // main window's own dialogs and copier.
+  FHooks.OpenDialog = OpenDialog1;
+  FHooks.SaveDialog = SaveDialog1;
+  FHooks.FileCopy = FileCopy1;
   FHooks.Views = &FViews;
   FHooks.Plot = FPlotTarget.get();
 }

@@ -394,7 +394,7 @@ TEST(MainScriptTest, RunScriptReportsMissingAndBrokenScripts) {
     const char* Source;
     const char* Report;
   } errors[] = {
-      {"INTEGER I\nA = ADDMENU(\"Tools\", \"Loop\", \"y.rib\")\nFOR I = 1 TO 20000\nNEXT I\n",
+      {"INTEGER I\nA = ADDMENU(\"Tools\", \"Loop\", \"y.rib\")\nFOR I = 1 TO 200000\nNEXT I\n",
        "Line:0003.  Too many cycles"},
       {"INTEGER V[2]\nINTEGER K\nK = 5\nV[K] = 1\n", "Range check error"},
   };

@@ -19,6 +19,7 @@
 #include "app/workfolder.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/textfile.h"
 #include "mainwindowtest.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
@@ -752,6 +753,42 @@ TEST_F(MainCommandsTest, TheStartUpScriptRunsOnTheMainWindowsInterpreter) {
   EXPECT_EQ(dialogs.Count(), 2u);
   Close();
   EXPECT_EQ(UserMenuCount, 0);
+}
+
+// Start-up and user-menu scripts have what macro-window scripts have: the
+// file dialogs, the file copier and the larger cycle and array limits.
+TEST_F(MainCommandsTest, MainWindowScriptsHaveTheDialogsTheCopierAndTheLimits) {
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder answers;
+  answers.Do([](TCommonDialog* d) {
+    static_cast<TOpenDialog*>(d)->FileName = "/chosen/in.dat";
+    return true;
+  });
+  answers.Do([](TCommonDialog* d) {
+    static_cast<TOpenDialog*>(d)->FileName = "/chosen/out.dat";
+    return true;
+  });
+  const std::string source = Dir.Write("source.txt", "copied\n");
+  const std::string copy = Dir.File("copy.txt");
+  const std::string log = Dir.File("log.txt");
+  const std::string script = Dir.Write(
+      "start.rib", "INTEGER I\nINTEGER V[5000]\nA = OPENFILE(\"" + log +
+                       "\")\n"
+                       "A = WRITEFILE(OPENDIALOG(\"a\", \"Data|*.dat\"))\n"
+                       "A = WRITEFILE(SAVEDIALOG(\"b\", \"Data|*.dat\"))\n"
+                       "A = COPYFILE(\"" + source + "\", \"" + copy +
+                       "\")\n"
+                       "FOR I = 1 TO 20000\nNEXT I\nV[4999] = 7\nA = WRITEFILE(\"done\")\nA = CLOSEFILE()\n");
+  {
+    TRegIniFile ini("Software\\Zelvora");
+    ini.WriteString("Configuration\\VoraZadar", "StartUpScript", script);
+  }
+  Create();
+  Form->Show();
+  EXPECT_EQ(dialogs.Count(), 0u) << (dialogs.Count() ? dialogs.Last().Text : "");
+  EXPECT_EQ(answers.Count(), 2);
+  EXPECT_EQ(ReadFileText(log), "/chosen/in.dat\n/chosen/out.dat\ndone\n");
+  EXPECT_EQ(ReadFileText(copy), "copied\n");
 }
 
 // With Show Hints ticked, a toolbar button and a control of the refinement
