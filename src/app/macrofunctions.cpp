@@ -36,6 +36,7 @@ struct TMacroState {
   int FileState = 0;
   std::unique_ptr<std::ifstream> In;
   std::string Out;  // lines written, saved at close
+  bool Unsaved = false;  // Out holds lines the file does not have yet
 };
 
 TMacroState& State() {
@@ -121,7 +122,29 @@ void MacroWriteFile(TSBCodeList& l, TSBResultCell& r) {
   }
   s.Out += GetArgString(l, 0);
   s.Out += '\n';
+  s.Unsaved = true;
   SetResultInt(0, r);
+}
+
+// The lines written so far go to the file, whole (the atomic save), before
+// the script hands files to anything else: a program it starts, the copier,
+// a dialog, the engine. Saving after every line would rewrite the file once
+// per line. A failure here is reported by CLOSEFILE, which tries again.
+void SaveWrittenLines() {
+  TMacroState& s = State();
+  if (s.FileState != 3 || !s.Unsaved) return;
+  try {
+    WriteFileText(s.FileName, s.Out);
+    s.Unsaved = false;
+  } catch (const Exception&) {
+  }
+}
+
+bool HandsFilesOn(const std::string& name) {
+  static const char* const names[] = {"OPENDIALOG",    "SAVEDIALOG",   "COPYFILE",      "DELETEFILE", "MOVEFILE",
+                                      "RENAMEFILE",    "FINDFILES",    "REFINEFILE",    "OPENRIETVELD",
+                                      "STARTRIETVELD", "SETDATAFILE",  "EXECUTE",       "EXECUTEWAIT"};
+  return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
 }
 
 void MacroCloseFile(TSBCodeList&, TSBResultCell& r) { SetResultInt(CloseMacroTextFile() ? 0 : 1, r); }
@@ -561,10 +584,12 @@ void RegisterMacroFunctions(TSBasic& basic, TMacroHooks& hooks, TMacroHost host)
     // Scripts reach the program only through these functions: the program's
     // close, asked for while the script ran, ends it at its next call.
     TSBHostProc proc = Handler(e.Name, hooks);
+    const bool handsFilesOn = HandsFilesOn(e.Name);
     basic.AddFunction(
         e.Name,
-        [proc](TSBCodeList& l, TSBResultCell& r) {
+        [proc, handsFilesOn](TSBCodeList& l, TSBResultCell& r) {
           if (BusyEndRequested()) throw EAbort("The macro was stopped: the program is closing.");
+          if (handsFilesOn) SaveWrittenLines();
           proc(l, r);
         },
         e.Result, e.Args);
@@ -593,6 +618,7 @@ bool CloseMacroTextFile() {
   }
   s.In.reset();
   s.Out.clear();
+  s.Unsaved = false;
   s.FileState = 0;
   return ok;
 }
@@ -601,6 +627,7 @@ void ResetMacroState() {
   TMacroState& s = State();
   s.In.reset();
   s.Out.clear();
+  s.Unsaved = false;
   s.FileState = 0;
   s.FileName.clear();
   s.InputName.clear();

@@ -329,6 +329,7 @@ TEST_F(MacroLibraryTest, FileDialogsReturnTheChosenFileOrNothing) {
 
 #include <sys/stat.h>
 
+#include "app/filecopier.h"
 #include "app/launcher.h"
 
 namespace {
@@ -342,6 +343,28 @@ TEST_F(MacroLibraryTest, ExecuteWaitRunsTheProgramToItsEnd) {
   EXPECT_EQ(Run("A = EXECUTEWAIT(\"" + program + "\")\nA = EXECUTEWAIT(3)\nWRITE(1)"), "1");
   EXPECT_EQ(TTempDir::Read(dir.File("job.out")), "done\n");
   EXPECT_EQ(wait.ProcFileName(), program);
+}
+
+// What the script wrote is in the file when it hands the file on, before
+// CLOSEFILE: to a program it waits for and to the copier.
+TEST_F(MacroLibraryTest, LinesWrittenAreInTheFileWhenTheScriptHandsItOn) {
+  const std::string text = dir.File("t.txt"), seen = dir.File("seen.txt"), copy = dir.File("copy.txt");
+  const std::string program = dir.Write("look.sh", "#!/bin/sh\ncat " + text + " > " + seen + "\n");
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+  TExFile wait(nullptr);
+  wait.SetWaitUntilDone(true);
+  hooks.ExFileWait = &wait;
+  TFileCopy copier(nullptr);
+  hooks.FileCopy = &copier;
+  EXPECT_EQ(Run("A = OPENFILE(\"" + text + "\")\nA = WRITEFILE(\"one\")\nA = EXECUTEWAIT(\"" + program +
+                "\")\nA = WRITEFILE(\"two\")\nA = COPYFILE(\"" + text + "\", \"" + copy +
+                "\")\nA = WRITEFILE(\"three\")\nWRITE(1)"),
+            "1");
+  EXPECT_EQ(TTempDir::Read(seen), "one\n");
+  EXPECT_EQ(TTempDir::Read(copy), "one\ntwo\n");
+  EXPECT_EQ(MacroFileState(), 3);
+  EXPECT_TRUE(CloseMacroTextFile());
+  EXPECT_EQ(TTempDir::Read(text), "one\ntwo\nthree\n");
 }
 
 }  // namespace
