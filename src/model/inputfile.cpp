@@ -272,11 +272,7 @@ void TInputFileWriter::BuildCodes() {
     auto f = lastNumber.find({c->First.Histogram, c->First.Phase, c->First.Atom, c->First.ParamType});
     int number = f == lastNumber.end() ? 0 : f->second;
     double r = c->Second.Multiplier;
-    if (std::fabs(r) >= 10) {
-      // A code holds its multiplier in the units digit and below.
-      double reduced = std::fabs(r) - 10 * std::trunc(std::fabs(r) / 10);
-      if (reduced == 0) reduced = 1;
-      reduced = r < 0 ? -reduced : reduced;
+    if (const double reduced = CodeMultiplier(r); reduced != r) {
       FNotices.push_back("The ratio " + ValueText(r) + " of constraint " + std::to_string(n) + " (" +
                          M.ConstraintMemberName(n, 2) + ") cannot be held by a refinement code; it was written as " +
                          ValueText(reduced) + ".");

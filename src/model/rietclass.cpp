@@ -271,8 +271,17 @@ bool TParameter::SameAddress(const TParameter& other) const {
   return HasAddress(other.Histogram, other.Phase, other.Atom, other.ParamType);
 }
 
+double CodeMultiplier(double multiplier) {
+  const double m = std::fabs(multiplier);
+  if (m < 10) return multiplier;
+  double reduced = m - 10 * std::trunc(m / 10);
+  if (reduced == 0) reduced = 1;
+  return multiplier < 0 ? -reduced : reduced;
+}
+
 double MakeCode(int number, double multiplier) {
-  return RealSign(multiplier) * (std::fabs(multiplier) + 10.0 * number);
+  const double m = CodeMultiplier(multiplier);
+  return RealSign(m) * (std::fabs(m) + 10.0 * number);
 }
 
 void TParameterList::Clear() {

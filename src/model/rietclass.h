@@ -347,7 +347,12 @@ private:
   void AppendParameter(int h, int p, int a, int t, double code);
 };
 
-// The code of a refined parameter or constraint member: sign(m) × (|m| + 10 n).
+// The multiplier a code can hold: below 10 in magnitude, so that the tens
+// name the parameter. A larger ratio keeps its units and below (1 for a
+// whole multiple of 10) with its sign; the file writer reports the change.
+double CodeMultiplier(double multiplier);
+// The code of a refined parameter or constraint member:
+// sign(m) × (|m| + 10 n), m reduced by CodeMultiplier.
 double MakeCode(int number, double multiplier);
 
 std::string HistogramParameterName(int type);

@@ -253,6 +253,23 @@ TEST(Parameters, AddConstraintKeepsTheRatioExactly) {
   EXPECT_EQ(l.ConstraintCount(), 1);
 }
 
+// A ratio a code cannot hold still gives a code that names the leader (the
+// error of a constrained value is read through it): the code the file gets.
+TEST(Parameters, GetCodeOfALargeRatioNamesTheLeader) {
+  const struct {
+    float Ratio;
+    double Code;
+  } cases[] = {{9.5f, 19.5}, {12.5f, 12.5}, {-12.5f, -12.5}, {20, 11}, {-30, -11}, {123.25f, 13.25}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Ratio);
+    TParameterList l;
+    l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, c.Ratio));
+    l.Renumber();
+    EXPECT_DOUBLE_EQ(l.GetCode(0, 1, 2, 1), c.Code);
+    EXPECT_EQ(TParameter(0, 1, 2, 1, l.GetCode(0, 1, 2, 1)).Number, 1);
+  }
+}
+
 TEST(Parameters, AddConstraintUnrefinesTheNewSecondMember) {
   TParameterList l;
   l.SetRefined(0, 1, 1, 1, true);
