@@ -411,13 +411,14 @@ public:
   // True when every histogram only calculates (jobs 2, 3, 5, 7).
   bool AllCalculation() const;
 
-  // Replaces the model by the file's contents. Errors inside the file are
-  // reported by message, never raised; a file that cannot be opened raises
-  // EInOutError. Returns Loaded.
+  // Replaces the model by the file's contents. Nothing is raised: a file
+  // that is missing, cannot be read or is damaged is reported by message
+  // and leaves Loaded false. Returns Loaded.
   bool ReadInputFile(const std::string& fileName);
-  // Writes the model. Returns false, after a message, when a value cannot be
-  // written without corrupting the file (nothing is written then); raises
-  // EInOutError when the file cannot be written.
+  // Writes the model through the atomic save. Nothing is raised: a value
+  // that cannot be written without corrupting the file, or a file that
+  // cannot be written, is reported by message and gives false (the file on
+  // disk is then as it was).
   bool WriteInputFile(const std::string& fileName);
   // The input file text WriteInputFile would write, with the same changes to
   // the model (renumbered parameters, sorted points and regions, padded
