@@ -666,6 +666,15 @@ TSample* TRietveld::NewSample(int h, int p) {
   auto s = std::make_unique<TSample>();
   s->Histogram = h;
   s->Phase = p;
+  if (const THistogram* hist = Histogram(h); hist && hist->InstrumentShape) {
+    const THistogram::TInstrumentShape& shape = *hist->InstrumentShape;
+    s->U = shape.U;
+    s->V = shape.V;
+    s->W = shape.W;
+    s->Gam0 = shape.Gam0;
+    s->Asym1 = shape.Asym1;
+    s->Asym2 = shape.Asym2;
+  }
   return AddSample(std::move(s));
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,13 @@ public:
   TExcluded Excluded;
   zv_model::TBackGround Background;
   TScatterList ScatterFactors;
+  // The peak shape of the instrument the histogram was set up with (the
+  // new-input wizard): the samples of a phase added later start from it
+  // rather than from generic values. Not part of the input file.
+  struct TInstrumentShape {
+    float U = 0, V = 0, W = 0, Gam0 = 0, Asym1 = 0, Asym2 = 0;
+  };
+  std::optional<TInstrumentShape> InstrumentShape;
 };
 
 // Values of one (histogram, phase) pair.

@@ -99,6 +99,40 @@ TEST_F(NewInputTest, SetCopiesTheShownChoicesFromTheShownHistogramOn) {
   EXPECT_EQ(Model->Histogram(1)->Profile, 4);
 }
 
+// A phase added after the wizard (New or a CIF in the Phases window) takes
+// the peak shape of each histogram's instrument, as the first phases did.
+TEST_F(NewInputTest, ALaterPhaseTakesEachHistogramsInstrumentShape) {
+  Instruments[3].U = 0.5;
+  Instruments[3].V = -0.25;
+  Instruments[3].W = 0.125;
+  Instruments[3].gamma = 0.75;
+  Instruments[3].Asym1 = 0.0625;
+  Instruments[3].Asym2 = 0.03125;
+  Run([&] {
+    Form->seNumberHistograms->SetValue(2);
+    Form->seHistogramNumber->SetValue(2);
+    Form->cbInstruments->UserSelected(2);
+  });
+  ASSERT_EQ(Model->HistogramCount(), 2);
+  Model->NewPhase();
+  ASSERT_EQ(Model->PhaseCount(), 2);
+  for (int h = 1; h <= 2; ++h) {
+    SCOPED_TRACE(h);
+    const TInstrument& preset = Instruments[h == 1 ? 1 : 3];
+    const TSample* first = Model->FindSample(h, 1);
+    const TSample* added = Model->FindSample(h, 2);
+    ASSERT_TRUE(first && added);
+    const float expected[6] = {float(preset.U),     float(preset.V),     float(preset.W),
+                               float(preset.gamma), float(preset.Asym1), float(preset.Asym2)};
+    const float got[6] = {added->U, added->V, added->W, added->Gam0, added->Asym1, added->Asym2};
+    const float firsts[6] = {first->U, first->V, first->W, first->Gam0, first->Asym1, first->Asym2};
+    for (int k = 0; k < 6; ++k) {
+      EXPECT_FLOAT_EQ(got[k], expected[k]) << "value " << k;
+      EXPECT_FLOAT_EQ(firsts[k], expected[k]) << "value " << k;
+    }
+  }
+}
+
 TEST_F(NewInputTest, KindsFollowTypeAndPresetRadiation) {
   struct TCase {
     int Preset;  // item of the instrument list
