@@ -179,12 +179,26 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
   return true;
 }
 
-void Beep() {
+namespace {
+TBeepHandler& CurrentBeepHandler() {
+  static TBeepHandler handler;
+  return handler;
+}
+}  // namespace
+
+void TerminalBell() {
   if (isatty(STDERR_FILENO)) {
     std::fputc('\a', stderr);
     std::fflush(stderr);
   }
 }
+
+void Beep() {
+  if (CurrentBeepHandler()) CurrentBeepHandler()();
+  else TerminalBell();
+}
+
+TBeepHandler SetBeepHandler(TBeepHandler handler) { return std::exchange(CurrentBeepHandler(), std::move(handler)); }
 
 void TScreenCursor::SetCursor(TCursor cursor) {
   if (cursor == FCursor) return;

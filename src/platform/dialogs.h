@@ -84,7 +84,13 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
 int MessageDlgPos(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext, int x, int y);
 std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& defaultText);
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+// The platform's default beep: the installed handler sounds it (the window
+// layer installs the desktop's); without one, the terminal bell.
 void Beep();
+using TBeepHandler = std::function<void()>;
+TBeepHandler SetBeepHandler(TBeepHandler handler);  // returns the previous one
+// A bell on standard error, when that is a terminal.
+void TerminalBell();
 
 // The screen cursor, in the class library's numbering.
 using TCursor = int;

@@ -12,7 +12,9 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/ui/commondialogs.h"
 #include "platform/ui/queuedcall.h"
+#include "platform/ui/syssettings.h"
 #include "support/dialogresponder.h"
 #include "app/mainlink.h"
 #include "platform/ui/messages.h"
@@ -424,6 +426,27 @@ TEST(MainScriptTest, TheProgramsCloseStopsAnEndlessScript) {
   EXPECT_FALSE(BusyEndRequested());
   EXPECT_EQ(dialogs.Count(), 0u);
   EXPECT_EQ(main.SBasicMacro().MemoryUsed(), 0);
+}
+
+// BEEP sounds the desktop's bell, through the event sounds the toolbars'
+// menus use, once the program has its desktop dialogs.
+TEST(MainScriptTest, BeepSoundsTheDesktopsBell) {
+  guitest::EnsureGui();
+  TTempDir dir;
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder answers;
+  const TBeepHandler oldBeep = SetBeepHandler({});
+  InstallPlatformDialogs();
+  std::vector<std::string> heard;
+  const TSoundHook oldSound = SetSoundHook([&](const std::string& e) { heard.push_back(e); });
+  TMacroHooks hooks;
+  TMainScript main;
+  main.SetUpScript(hooks);
+  main.RunScript(dir.Write("beep.rib", "A = BEEP()\n"));
+  SetSoundHook(oldSound);
+  SetBeepHandler(oldBeep);
+  EXPECT_EQ(dialogs.Count(), 0u);
+  EXPECT_EQ(heard, std::vector<std::string>{"Beep"});
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/qt_ui.h"
+#include "platform/ui/sound.h"
 
 namespace {
 
@@ -463,6 +464,9 @@ TCommonDialogHandler SetCommonDialogHandler(TCommonDialogHandler h) {
 
 void InstallPlatformDialogs() {
   if (!CommondialogsHandler()) CommondialogsHandler() = &RunPlatformDialog;
+  // The program's beeps (the macro BEEP among them) are the desktop's.
+  TBeepHandler previousBeep = SetBeepHandler([] { MessageBeep(MB_OK); });
+  if (previousBeep) SetBeepHandler(std::move(previousBeep));
   TDialogHandler previous = SetDialogHandler(&PlatformMessage);
   if (previous) SetDialogHandler(std::move(previous));
 }

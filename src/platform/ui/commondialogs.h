@@ -36,7 +36,8 @@ protected:
 using TCommonDialogHandler = std::function<bool(TCommonDialog* Dialog)>;
 TCommonDialogHandler SetCommonDialogHandler(TCommonDialogHandler Handler);
 // Installs the window system's dialogs behind the dialog service and the
-// common dialogs, where no handler is installed yet.
+// common dialogs, and the desktop's sound behind Beep, where no handler is
+// installed yet.
 void InstallPlatformDialogs();
 // A file dialog's filter ("Name|*.a;*.b|...") as the window system's dialog
 // is given it: "Name (*.a *.b);;...", the patterns in every name's

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/dialogs.h"
+#include "platform/ui/syssettings.h"
 
 namespace {
 TMessageBeepHook& BeepHook() {
@@ -15,6 +16,7 @@ TMessageBeepHook SetMessageBeepHook(TMessageBeepHook Hook) { return std::exchang
 
 bool MessageBeep(unsigned Type) {
   if (BeepHook()) BeepHook()(Type);
-  else Beep();
+  else if (SystemSoundAssigned("Beep")) PlaySystemSound("Beep");
+  else TerminalBell();
   return true;
 }

@@ -1,4 +1,6 @@
-// The window system's message beep. Tests count beeps through the hook.
+// The window system's message beep: the desktop's "Beep" event sound (see
+// PlaySystemSound), or the terminal bell when its sound theme has none.
+// Tests count beeps through the hook.
 #pragma once
 
 #include <functional>

@@ -73,6 +73,7 @@ void SetTestMonitors(std::vector<TMonitorInfo> monitors) { TestMonitors() = std:
 std::string DesktopSoundName(const std::string& EventName) {
   if (EventName == "MenuPopup") return "menu-popup";
   if (EventName == "MenuCommand") return "menu-click";
+  if (EventName == "Beep") return "bell";
   return "";
 }
 

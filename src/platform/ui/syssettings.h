@@ -43,8 +43,8 @@ std::vector<TMonitorInfo> Monitors();
 // Installs monitors for tests; an empty list returns to the real ones.
 void SetTestMonitors(std::vector<TMonitorInfo> monitors);
 
-// System sounds ("MenuPopup", "MenuCommand") are the desktop's event sounds
-// of the freedesktop sound theme ("menu-popup", "menu-click"), played through
+// System sounds ("MenuPopup", "MenuCommand", "Beep") are the desktop's event
+// sounds of the freedesktop sound theme ("menu-popup", "menu-click", "bell"), played through
 // libcanberra when it is installed; a sound that cannot be played is
 // silence. A hook, when installed, takes every request instead (and every
 // event then counts as having a sound).
