@@ -300,15 +300,13 @@ void THistogramForm::FillPointsGrid(THistogram* H) {
     SetGridCell(IntBackGrid, 1, r, "");
     SetGridCell(IntBackGrid, 2, r, "");
   }
-  // A histogram without points shows the two end points; they reach the
-  // model when the page is saved.
-  TPairList defaults;
-  const TPairList* points = &H->Background.Points;
-  if (points->Count() == 0) {
-    defaults.Add(H->Start, 0);
-    defaults.Add(H->Stop, 0);
-    points = &defaults;
+  // A histogram without points gets the two end points, in the model at once.
+  if (H->Background.PointCount() == 0) {
+    H->Background.AddPoint(H->Start, 0);
+    H->Background.AddPoint(H->Stop, 0);
+    ModelChanged = true;
   }
+  const TPairList* points = &H->Background.Points;
   for (int i = 0; i < points->Count() && i < 50; ++i) {
     SetGridCell(IntBackGrid, 1, i + 1, RealToStrFixed(points->GetX(i), 8, 5));
     SetGridCell(IntBackGrid, 2, i + 1, RealToStrFixed(points->GetY(i), 8, 5));

@@ -630,8 +630,21 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
                              GridCell(2, FDragRow) + " ( " + GridCell(FDragCol, 0) + " ) *   ";
   std::string factor = "1.0";
   if (!InputQuery("Atomic Constraints", prompt, factor)) return;
-  FPending.push_back({RowOrigin(FDragRow), (FDragCol - 2) / 2, RowOrigin(r), (c - 2) / 2,
-                      TextToReal(factor)});
+  const float ratio = TextToReal(factor);
+  const int p = CurrentPhase();
+  const TPhase* phase = Model ? Model->Phase(p) : nullptr;
+  const int a1 = RowOrigin(FDragRow), a2 = RowOrigin(r);
+  auto isAtom = [phase](int a) { return phase && a >= 1 && a <= phase->AtomCount(); };
+  if (isAtom(a1) && isAtom(a2)) {
+    // Between the atoms the rows stand for, into the model at once.
+    TParameter second(0, p, a2, (c - 2) / 2, 1);
+    second.Multiplier = ratio;
+    Model->Parameters.AddConstraint(TParameter(0, p, a1, (FDragCol - 2) / 2, 1), second);
+    ModelChanged = true;
+  } else {
+    // A row not saved yet is no atom so far: its constraint waits for the save.
+    FPending.push_back({a1, (FDragCol - 2) / 2, a2, (c - 2) / 2, ratio});
+  }
   FDirty = true;
 }
 

@@ -34,25 +34,42 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
     return TDbValue();
   };
   const std::vector<TDbValue>& phase = rows.front();
-  FLoading = true;
+  // The chosen phase goes into the model at once: cell, title, space group
+  // and atoms. The old atoms' refinements and constraints go with them.
+  const int p = CurrentPhase();
+  TPhase& target = *Model->Phase(p);
   const char* cellFields[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
-  for (int i = 0; i < 6; ++i) CellEdit(i)->SetText(RealToStrFixed(field(columns, phase, cellFields[i]).AsFloat(), 8, 5));
-  PhaseTitleEdit->SetText(field(columns, phase, "PhaseName").AsString());
-  SpaceGroupEdit->SetText(Utf8Left(field(columns, phase, "SpaceGroup").AsString(), 20));
-  // The page's atoms are replaced by the database's: new atoms when saved.
-  SetGridRowCount(std::max<int>(static_cast<int>(atoms.size()), 1) + 1);
+  float* cell[6] = {&target.A, &target.B, &target.C, &target.Alpha, &target.Beta, &target.Gamma};
+  for (int i = 0; i < 6; ++i) *cell[i] = static_cast<float>(field(columns, phase, cellFields[i]).AsFloat());
+  target.Title = field(columns, phase, "PhaseName").AsString();
+  target.SpaceGroup = Utf8Left(field(columns, phase, "SpaceGroup").AsString(), 20);
+  Model->Parameters.RenumberAtoms(p, std::vector<int>(static_cast<std::size_t>(target.AtomCount()), 0));
+  target.ClearAtoms();
+  const char* values[5] = {"x", "y", "z", "Biso", "Occupation"};
+  for (const std::vector<TDbValue>& record : atoms) {
+    TAtom atom;
+    atom.Label = ToSymbol4(field(atomColumns, record, "AtomName").AsString());
+    atom.AtomType = ToSymbol4(field(atomColumns, record, "AtomType").AsString());
+    for (int t = 1; t <= 5; ++t) *atom.Value(t) = static_cast<float>(field(atomColumns, record, values[t - 1]).AsFloat());
+    for (int t = 6; t <= 11; ++t) *atom.Value(t) = 0;
+    target.AddAtom(atom);
+  }
+  ModelChanged = true;
+  // The page shows it; what else was typed on the page stays there.
+  FLoading = true;
+  for (int i = 0; i < 6; ++i) CellEdit(i)->SetText(RealToStrFixed(*cell[i], 8, 5));
+  PhaseTitleEdit->SetText(target.Title);
+  SpaceGroupEdit->SetText(target.SpaceGroup);
+  SetGridRowCount(std::max(target.AtomCount(), 1) + 1);
   ClearGrid(1);
   SetRowOrigin(1, 0);
-  const char* values[5] = {"x", "y", "z", "Biso", "Occupation"};
-  for (std::size_t k = 0; k < atoms.size(); ++k) {
-    const int r = static_cast<int>(k + 1);
-    ClearGrid(r);
-    SetRowOrigin(r, 0);
-    SetGridCell(2, r, field(atomColumns, atoms[k], "AtomName").AsString());
-    SetGridCell(3, r, field(atomColumns, atoms[k], "AtomType").AsString());
-    for (int t = 1; t <= 5; ++t)
-      SetGridCell(2 + 2 * t, r, RealToStrFixed(field(atomColumns, atoms[k], values[t - 1]).AsFloat(), 7, 5));
-    for (int t = 6; t <= 11; ++t) SetGridCell(2 + 2 * t, r, RealToStrFixed(0, 7, 5));
+  for (int a = 1; a <= target.AtomCount(); ++a) {
+    const TAtom& atom = *target.Atom(a);
+    ClearGrid(a);
+    SetRowOrigin(a, a);
+    SetGridCell(2, a, atom.Label);
+    SetGridCell(3, a, atom.AtomType);
+    for (int t = 1; t <= 11; ++t) SetGridCell(2 + 2 * t, a, RealToStrFixed(*atom.Value(t), 7, 5));
   }
   FLoading = false;
   UpdateMult();

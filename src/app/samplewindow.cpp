@@ -531,11 +531,13 @@ void TFormSample::ComboBoxAbsorptionChange(TObject*) {
 
 void TFormSample::cbBroadeningChange(TObject*) {
   if (FLoading) return;
-  // The chosen model stays in the page until it is saved.
+  // The chosen model goes into the sample at once; the rest of the page
+  // keeps what was typed into it.
   TSample* S = Model->FindSample(ShownHistogram(), ShownPhase());
   if (!S) return;
+  S->BroadeningModel = std::clamp(cbBroadening->ItemIndex(), 0, 4);
   FLoading = true;
-  ShowBroadening(cbBroadening->ItemIndex(), *S);
+  ShowBroadening(S->BroadeningModel, *S);
   FLoading = false;
   DirtySample(this);
 }

@@ -308,6 +308,12 @@ void TFormScatter::ComboBoxSNameChange(TObject*) {
 
 void TFormScatter::RadioButtonClick(int Kind) {
   if (FLoading || FShown == 0 || Kind == FKind) return;
+  // The kind is the entry's at once; the page is rebuilt for it.
+  if (THistogram* h = Histogram())
+    if (TScatterFactor* e = h->ScatterFactors.Entry(FShown)) {
+      e->TableKind = Kind;
+      ModelChanged = true;
+    }
   ShowEntry(FShown, Kind);
   FDirty = true;
 }

@@ -80,20 +80,26 @@ TEST_F(HistogramWindowTest, BackgroundsWithoutCoefficientsSwitchOffTheirRefineme
   }
 }
 
-TEST_F(HistogramWindowTest, UserPointsShowTheEndPointsWhichReachTheModelOnlyBySaving) {
+// Choosing user points for a histogram without points gives it the two end
+// points at once; the background kind and typed points wait for the save.
+TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtOnce) {
   THistogramForm& f = Open("xray-cw.inp");
   THistogram* h = Model->Histogram(1);
+  ModelChanged = false;
   f.BackgroundComboBox->UserSelected(8);
   EXPECT_TRUE(GridControl(f.IntBackGrid)->Visible());
   EXPECT_FALSE(GridControl(f.BackGrid)->Visible());
   EXPECT_EQ(Cell(f.IntBackGrid, 1, 0), "x value");
   EXPECT_EQ(TrimText(Cell(f.IntBackGrid, 1, 1)), "10.00000");
   EXPECT_EQ(TrimText(Cell(f.IntBackGrid, 1, 2)), "90.00000");
-  EXPECT_EQ(h->Background.PointCount(), 0);
+  ASSERT_EQ(h->Background.PointCount(), 2);
+  EXPECT_FLOAT_EQ(h->Background.Points.GetX(0), h->Start);
+  EXPECT_FLOAT_EQ(h->Background.Points.GetX(1), h->Stop);
+  EXPECT_TRUE(ModelChanged);
   EXPECT_EQ(h->Background.Kind, bkPolynomial);
-  // Cancel leaves the model as it was.
+  // Cancel leaves the kind as it was.
   f.ButtonCancelClick(&f);
-  EXPECT_EQ(Written(), Before);
+  EXPECT_EQ(h->Background.Kind, bkPolynomial);
   // Saved, with a third point typed.
   f.Show();
   f.BackgroundComboBox->UserSelected(8);

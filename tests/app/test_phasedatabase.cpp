@@ -131,7 +131,9 @@ TEST_F(PhaseDatabaseTest, TheWindowListsByNameAndShowsTheAtomsOfTheSelectedPhase
   EXPECT_EQ(SelectedDatabasePhase, 0);
 }
 
-TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoThePageUntilSaved) {
+// The chosen phase is the model's at once (cell, title, space group,
+// atoms), the old atoms' refinements going with them; the page shows it.
+TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
   Form->AddtoDatabase1Click(nullptr);
   Form->TabControl1->SetTabIndex(1);
   Form->TabControl1Change(nullptr);
@@ -146,13 +148,18 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoThePageUntilSaved) {
   EXPECT_EQ(Form->GridCell(2, 3), "O1  ");
   EXPECT_EQ(Form->GridCell(12, 3), "0.06250");
   EXPECT_TRUE(Form->Dirty());
-  EXPECT_EQ(Written(), Before) << "only the page holds it";
-  ASSERT_TRUE(Form->SaveChanges());
-  const TPhase* p = Model->Phase(2);
-  EXPECT_EQ(p->Title, "Cubic test phase (perovskite type, a = 3.8)");
-  ASSERT_EQ(p->AtomCount(), 3);
-  EXPECT_FLOAT_EQ(p->Atom(2)->B, 0.4f);
-  EXPECT_FALSE(Model->IsRefined(0, 2, 1, 4)) << "the rock-salt atoms' flags went with them";
+  for (bool saved : {false, true}) {
+    SCOPED_TRACE(saved ? "saved" : "at once");
+    if (saved) ASSERT_TRUE(Form->SaveChanges());
+    const TPhase* p = Model->Phase(2);
+    EXPECT_EQ(p->Title, "Cubic test phase (perovskite type, a = 3.8)");
+    EXPECT_EQ(p->SpaceGroup, "P M -3 M");
+    EXPECT_FLOAT_EQ(p->A, 3.8f);
+    ASSERT_EQ(p->AtomCount(), 3);
+    EXPECT_EQ(p->Atom(3)->Label, "O1  ");
+    EXPECT_FLOAT_EQ(p->Atom(2)->B, 0.4f);
+    EXPECT_FALSE(Model->IsRefined(0, 2, 1, 4)) << "the rock-salt atoms' flags went with them";
+  }
 }
 
 TEST_F(PhaseDatabaseTest, AFileThatCannotBeUsedGivesOneMessageAndChangesNothing) {

@@ -296,8 +296,9 @@ TEST_F(PhasesWindow, LeBailSavesNoAtomRefinementAndNoThermalFactor) {
   EXPECT_FALSE(Form->cbRecycle->Visible());
 }
 
-// A value dropped onto another one asks for the factor; the constraint is
-// made when the page is saved, with the atoms where they are then.
+// A value dropped onto another one asks for the factor; the constraint goes
+// into the model at once, between the atoms the rows stand for, and follows
+// them when rows are moved or deleted before the page is saved.
 TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   TDialogResponder answers;
   Show();
@@ -323,7 +324,13 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   EXPECT_EQ(answers.Last().Caption, "Atomic Constraints");
   EXPECT_EQ(answers.Last().Text, "O1   ( x )  =  Sr1  ( x ) *   ");
   EXPECT_EQ(answers.Last().Default, "1.0");
-  EXPECT_EQ(Written(), Before) << "nothing before saving";
+  {
+    const int k = Model->Parameters.FindConstraintBySecond(0, 1, 3, 1);
+    ASSERT_GE(k, 0) << "made at the drop";
+    EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 1, 1, 1));
+    EXPECT_FLOAT_EQ(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->Second.Multiplier, -1.0f);
+    EXPECT_TRUE(ModelChanged);
+  }
   // Sr1 moves below Ti1 before the page is saved.
   Form->SetGridRow(1);
   Form->Cut1Click(nullptr);
@@ -345,6 +352,7 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   to = centre(4, 2);
   answers.AnswerText("-1.0");
   Form->AtomGridDragDrop(grid, grid, to.X, to.Y);
+  EXPECT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, 1), 0);
   ASSERT_TRUE(Form->SaveChanges());
   const int k = Model->Parameters.FindConstraintBySecond(0, 1, 2, 1);
   ASSERT_GE(k, 0);

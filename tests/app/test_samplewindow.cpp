@@ -81,12 +81,9 @@ TEST_F(SampleWindowTest, AConfirmedEditGivesTheGoldenFileAndCancelOrNoLeaveItAsB
     ChooseProfile(2);
     f.UEdit->SetText("0.0125");
     f.UCheckBox->SetChecked(!f.UCheckBox->Checked());
-    f.cbBroadening->UserSelected(4);  // stays in the page until saved
   };
   for (int answer : {mrCancel, mrNo}) {
     edit();
-    EXPECT_TRUE(f.GroupDislocation->Visible());
-    EXPECT_NE(Model->FindSample(1, 1)->BroadeningModel, bmDislocation);
     TDialogResponder answers;
     answers.Answer(answer);
     f.Close();
@@ -96,6 +93,12 @@ TEST_F(SampleWindowTest, AConfirmedEditGivesTheGoldenFileAndCancelOrNoLeaveItAsB
     f.ShowFor(*Model->Histogram(1));
   }
   edit();
+  // The broadening model is the sample's at once; the typed values wait for OK.
+  f.cbBroadening->UserSelected(4);
+  EXPECT_TRUE(f.GroupDislocation->Visible());
+  EXPECT_EQ(Model->FindSample(1, 1)->BroadeningModel, bmDislocation);
+  EXPECT_EQ(f.UEdit->Text(), "0.0125");
+  EXPECT_TRUE(f.Dirty());
   f.Button1Click(&f);
   EXPECT_FALSE(f.Visible());
   EXPECT_EQ(Model->FindSample(1, 1)->BroadeningModel, bmDislocation);
@@ -154,7 +157,6 @@ TEST_F(SampleWindowTest, FlatPlateShowsPoreAndRoughAndUsePhaseCopiesValuesOnly) 
 TEST_F(SampleWindowTest, AValueThatDoesNotConvertIsRefusedNamingItsField) {
   TFormSample& f = Open("xray-cw.inp");
   f.WEdit->SetText("0.0x2");
-  f.cbBroadening->UserSelected(0);
   TDialogResponder answers;
   f.Button1Click(&f);
   EXPECT_TRUE(f.Visible());

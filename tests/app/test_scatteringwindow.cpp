@@ -99,13 +99,17 @@ TEST_F(ScatterTest, ANeutronHistogramShowsTheScatteringLengthAlone) {
   EXPECT_TRUE(Model->IsRefined(1, ScatterPhase, 1, 1));
 }
 
-TEST_F(ScatterTest, TheInterpolatedChoiceStaysInThePageUntilSavedAndABlankRowEndsTheTable) {
+// The kind is the entry's as soon as it is chosen; the table's rows wait
+// for the save.
+TEST_F(ScatterTest, TheInterpolatedChoiceIsTheEntrysAtOnceAndABlankRowEndsTheTable) {
   TFormScatter& f = Open("xray-cw.inp");
   AddEntries();
   f.UpdateForm(1);
+  ModelChanged = false;
   f.RadioButtonInt->SetChecked(true);
   EXPECT_EQ(f.PageKind(), 1);
-  EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Entry(1)->TableKind, 0);
+  EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Entry(1)->TableKind, 1);
+  EXPECT_TRUE(ModelChanged);
   EXPECT_EQ(GridCell(f.StringGridScatter, 0, 0), "sin(th)/lam");
   EXPECT_TRUE(f.Dirty());
   // Add asks first; No drops the change.
@@ -115,7 +119,8 @@ TEST_F(ScatterTest, TheInterpolatedChoiceStaysInThePageUntilSavedAndABlankRowEnd
     f.ButtonAddClick(&f);
     EXPECT_EQ(answers.Texts().front(), "Keep Changes?");
   }
-  EXPECT_EQ(Written(), Before);
+  EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Entry(1)->TableKind, 1);
+  EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Entry(1)->PointCount(), 0);
   // Saved: rows 1 to 4, the blank row 5 ends the table.
   f.UpdateForm(1);
   f.RadioButtonInt->SetChecked(true);
