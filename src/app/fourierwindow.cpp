@@ -586,7 +586,7 @@ void TFormPlotFourier::SaveChart(const std::string& Ext, const std::string& Filt
 void TFormPlotFourier::PrintChart() {
   if (!PrintDialog1->Execute()) return;
   try {
-    for (int i = 0; i < std::max(1, PrintDialog1->Copies); ++i)
+    for (int i = 0; i < PrintDialog1->Copies; ++i)  // none for 0 copies
       ChartFourier->PrintRectAsDocument(ChartFourier->CalcPrintRect());
   } catch (const Exception& e) {
     ShowMessage(e.Message());

@@ -498,7 +498,8 @@ void TEditForm::actSaveASExecute(TObject*) {
 void TEditForm::actPrintExecute(TObject*) {
   if (!PrintDialog1->Execute()) return;
   try {
-    for (int i = 0; i < std::max(1, PrintDialog1->Copies); ++i) RichEdit1->Print(FFileName);
+    // As many times as asked: none for 0.
+    for (int i = 0; i < PrintDialog1->Copies; ++i) RichEdit1->Print(FFileName);
   } catch (const Exception& e) {
     ShowMessage(e.Message());
     return;

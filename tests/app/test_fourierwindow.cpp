@@ -14,7 +14,9 @@
 #include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/ui/commondialogs.h"
 #include "platform/ui/queuedcall.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -95,6 +97,23 @@ TEST(FourierTexts, SliceLabelsRangeTrimmingAndAxisLabels) {
   const std::pair<const char*, const char*> labels[] = {{"32", "0.5"}, {"64", "1"}, {"8", "0.125"},
                                                         {"100", "1.56"}, {"abc", "abc"}};
   for (const auto& [in, out] : labels) EXPECT_EQ(FractionalLabel(in), out) << in;
+}
+
+TEST_F(EngineWindowTest, PrintPrintsAsManyCopiesAsAskedAndNoneForZero) {
+  OpenFourier();
+  TDialogResponder dialogs;
+  Printer()->SetOutputFileName(Dir.File("map.pdf"));
+  for (int copies : {0, 2}) {
+    guitest::TCommonDialogResponder answers;
+    answers.Do([copies](TCommonDialog* d) {
+      dynamic_cast<TPrintDialog*>(d)->Copies = copies;
+      return true;
+    });
+    Form->Print1->Click();
+    EXPECT_EQ(answers.Count(), 1);
+    EXPECT_EQ(FileExists(Dir.File("map.pdf")), copies > 0) << copies;
+  }
+  Printer()->SetOutputFileName("");
 }
 
 TEST_F(EngineWindowTest, CalculateAsksForTheChosenMapAndDrawsTheTrimmedRange) {

@@ -14,6 +14,8 @@
 #include "model/plotdata.h"
 #include "model/refine.h"
 #include "model/rietclass.h"
+#include "platform/gfx/printer.h"
+#include "platform/ui/commondialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
 #include "support/dialogresponder.h"
@@ -555,6 +557,22 @@ TEST_F(EditFormTest, ClosingDuringTheRunClosesAfterTheCycle) {
   EXPECT_EQ(fake.Get("iterations"), 1);
   EXPECT_FALSE(form->Visible());
   EXPECT_EQ(RunMode, rmIdle);
+}
+
+TEST_F(EditFormTest, PrintPrintsAsManyCopiesAsAskedAndNoneForZero) {
+  form->RichEdit1->SetText("line one\nline two");
+  Printer()->SetOutputFileName(dir.File("text.pdf"));
+  for (int copies : {0, 2}) {
+    guitest::TCommonDialogResponder answers;
+    answers.Do([copies](TCommonDialog* d) {
+      dynamic_cast<TPrintDialog*>(d)->Copies = copies;
+      return true;
+    });
+    form->actPrint->Execute();
+    EXPECT_EQ(answers.Count(), 1);
+    EXPECT_EQ(FileExists(dir.File("text.pdf")), copies > 0) << copies;
+  }
+  Printer()->SetOutputFileName("");
 }
 
 }  // namespace
