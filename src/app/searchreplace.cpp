@@ -150,19 +150,6 @@ void TSearchAndReplace::FindHandler(TObject* Sender) {
   if (OnMoved) OnMoved(this);
 }
 
-// Only a selection that is the search text is replaced: a selection the
-// user made elsewhere is not the dialog's to overwrite.
-bool TSearchAndReplace::SelectionMatches(TFindDialog* dialog) const {
-  if (FMemo->SelLength() <= 0 || dialog->FindText.empty()) return false;
-  std::u16string sel = Utf8ToUtf16(FMemo->SelText());
-  std::u16string what = Utf8ToUtf16(dialog->FindText);
-  if (!dialog->Options.Contains(frMatchCase)) {
-    sel = Lowered(std::move(sel));
-    what = Lowered(std::move(what));
-  }
-  return sel == what;
-}
-
 void TSearchAndReplace::ReplaceHandler(TObject* Sender) {
   auto* dialog = dynamic_cast<TReplaceDialog*>(Sender);
   if (!dialog || !FMemo) return;
@@ -183,7 +170,9 @@ void TSearchAndReplace::ReplaceHandler(TObject* Sender) {
     }
     FMemo->SetSel(0, 0);
   } else {
-    if (SelectionMatches(dialog)) FMemo->SetSelText(dialog->ReplaceText);
+    // The selection is what Replace replaces, the match found last or one
+    // the user made (opening the dialog leaves none).
+    if (FMemo->SelLength() > 0) FMemo->SetSelText(dialog->ReplaceText);
     if (!FindInMemo(FMemo, dialog)) ReportNotFound(dialog->FindText);
   }
   FMemo->ScrollCaret();

@@ -55,7 +55,6 @@ private:
   void OpenDialog(TFindDialog* dialog);
   void FindHandler(TObject* Sender);
   void ReplaceHandler(TObject* Sender);
-  bool SelectionMatches(TFindDialog* dialog) const;
   void ReportNotFound(const std::string& what);
 
   TMemo* FMemo = nullptr;

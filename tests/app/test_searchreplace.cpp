@@ -198,15 +198,18 @@ TEST_F(SearchAndReplaceTest, ReplaceOneReplacesTheMatchThenSelectsTheNext) {
   EXPECT_EQ(dialogs.Last().Text, "\"a\" was not found in text");
 }
 
-TEST_F(SearchAndReplaceTest, ReplaceOneLeavesASelectionThatIsNotTheSearchText) {
+// Replace replaces the selection, whatever it is, then selects the next
+// match after it.
+TEST_F(SearchAndReplaceTest, ReplaceOneReplacesTheSelectionTheUserMade) {
   TReplaceDialog* d = sar->ReplaceDialog();
   d->Options = {frDown};
   d->FindText = "a";
   d->ReplaceText = "Z";
   Show("keep this a", 0, 4);
   d->ReplacePressed(false);
-  EXPECT_EQ(memo->Text(), "keep this a");
-  EXPECT_EQ(memo->SelStart(), 10);
+  EXPECT_EQ(memo->Text(), "Z this a");
+  EXPECT_EQ(memo->SelStart(), 7);
+  EXPECT_EQ(memo->SelLength(), 1);
 }
 
 TEST_F(SearchAndReplaceTest, FreedMemoIsForgotten) {
