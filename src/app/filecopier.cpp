@@ -95,25 +95,34 @@ bool TFileCopy::CopyFile(const std::string& source, const std::string& target) {
           mrYes)
     return false;
 
-  std::string data;
-  double readProgress = 0;
+  // Block by block, each read and each write reported; the target appears
+  // whole or not at all (the atomic save): a failure leaves the old one.
+  struct EReadFailed {};
+  double readProgress = 0, writeProgress = 0;
+  bool atEnd = false;
   char buffer[kBlockSize];
-  for (;;) {
-    in.read(buffer, kBlockSize);
-    const std::streamsize got = in.gcount();
-    if (in.bad()) {
-      Fail("Error reading \r" + source + "\r" + "Copy failed.");
-      return false;
-    }
-    readProgress += step;
-    Progress(readProgress, 0);
-    if (got <= 0) break;
-    data.append(buffer, static_cast<size_t>(got));
-    if (in.eof()) break;
-  }
-  // The target appears whole or not at all: a failed write leaves the old one.
   try {
-    WriteFileAtomic(target, data);
+    WriteFileAtomic(
+        target,
+        [&](std::string& piece) {
+          if (atEnd) return false;
+          in.read(buffer, kBlockSize);
+          const std::streamsize got = in.gcount();
+          if (in.bad()) throw EReadFailed{};
+          readProgress += step;
+          Progress(readProgress, writeProgress);
+          atEnd = got <= 0 || in.eof();
+          if (got <= 0) return false;
+          piece.assign(buffer, static_cast<size_t>(got));
+          return true;
+        },
+        [&](size_t) {
+          writeProgress += step;
+          Progress(readProgress, writeProgress);
+        });
+  } catch (const EReadFailed&) {
+    Fail("Error reading \r" + source + "\r" + "Copy failed.");
+    return false;
   } catch (const EInOutError& e) {
     if (e.ErrorCode == 101)
       Fail("Error writing \r" + target + "\r" + "Copy failed.");

@@ -70,11 +70,12 @@ TEST_F(FileCopyTest, CopiesEmptySmallAndMultiBlockFilesWithTheirProgress) {
     size_t size;
     std::vector<std::pair<int, int>> steps;
   };
-  // 40000 bytes: 100 / (40000 / 16384) = 40.96 % a block; the end-of-file read counts as a block.
+  // 40000 bytes: 100 / (40000 / 16384) = 40.96 % a block, each block's read
+  // and then its write reported as it happens; (100, 100) at the end.
   const Case cases[] = {
       {0, {{100, 0}, {100, 100}}},
-      {100, {{100, 0}, {100, 100}}},
-      {40000, {{41, 0}, {82, 0}, {100, 0}, {100, 100}}},
+      {100, {{100, 0}, {100, 100}, {100, 100}}},
+      {40000, {{41, 0}, {41, 41}, {82, 41}, {82, 82}, {100, 82}, {100, 100}, {100, 100}}},
   };
   for (const Case& c : cases) {
     std::string content(c.size, '\0');

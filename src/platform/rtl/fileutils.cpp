@@ -223,7 +223,12 @@ void WriteFileAtomic(const std::string& fileName, const std::string& data) {
   WriteFileAtomic(fileName, data.data(), data.size());
 }
 
-void WriteFileAtomic(const std::string& fileName, const void* data, size_t size) {
+namespace {
+
+// The atomic save of whole data (Next empty) or of the pieces Next hands out.
+void SaveAtomically(const std::string& fileName, const void* data, size_t size,
+                    const std::function<bool(std::string& piece)>& Next,
+                    const std::function<void(size_t written)>& Written) {
   if (fileName.empty()) throw EInOutError("I/O error 2 (File not found): empty file name", 2);
   std::string target = fileName;
   // Replace the file a symbolic link points to, not the link.
@@ -251,7 +256,8 @@ void WriteFileAtomic(const std::string& fileName, const void* data, size_t size)
   // atomically as any file but not flushed to disk, no other process leaves
   // temporary files there, and one that already holds the data stays as it is.
   const bool scratch = InWorkFolder(target);
-  if (scratch && existing && static_cast<size_t>(st.st_size) == size && SameContent(target, data, size)) return;
+  if (!Next && scratch && existing && static_cast<size_t>(st.st_size) == size && SameContent(target, data, size))
+    return;
   if (!scratch) RemoveStaleTempFiles(target);
 
   static std::atomic<unsigned> counter{0};
@@ -262,21 +268,43 @@ void WriteFileAtomic(const std::string& fileName, const void* data, size_t size)
     SaveFailed(fileName, "cannot create a temporary file in " + ExtractFileDir(target), err,
                err == ENOENT ? 3 : InOutErrorCode(err));
   }
+  bool removed = false;
   auto fail = [&](const char* what, int err) {
     ::close(fd);
     ::unlink(temp.c_str());
+    removed = true;
     SaveFailed(fileName, what, err, 101);
   };
-  const char* p = static_cast<const char*>(data);
-  size_t left = size;
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, std::min<size_t>(left, size_t(1) << 30));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("writing failed", errno);
+  auto writeAll = [&](const char* p, size_t left) {
+    while (left > 0) {
+      const ssize_t n = ::write(fd, p, std::min<size_t>(left, size_t(1) << 30));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail("writing failed", errno);
+      }
+      p += n;
+      left -= static_cast<size_t>(n);
     }
-    p += n;
-    left -= static_cast<size_t>(n);
+  };
+  if (!Next) {
+    writeAll(static_cast<const char*>(data), size);
+  } else {
+    // What the caller raises (a failed read) leaves no temporary file either.
+    try {
+      std::string piece;
+      size_t total = 0;
+      while (Next(piece)) {
+        writeAll(piece.data(), piece.size());
+        total += piece.size();
+        if (Written) Written(total);
+      }
+    } catch (...) {
+      if (!removed) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+      }
+      throw;
+    }
   }
   if (existing) {
     // Keep the owner (when we may) and the mode of the file replaced.
@@ -302,6 +330,17 @@ void WriteFileAtomic(const std::string& fileName, const void* data, size_t size)
     ::fsync(dirFd);
     ::close(dirFd);
   }
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& fileName, const void* data, size_t size) {
+  SaveAtomically(fileName, data, size, {}, {});
+}
+
+void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::string& piece)>& Next,
+                     const std::function<void(size_t written)>& Written) {
+  SaveAtomically(fileName, nullptr, 0, Next, Written);
 }
 
 TFolderLock::TFolderLock(const std::string& fileName) {

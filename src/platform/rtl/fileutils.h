@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ bool CopyFile(const std::string& source, const std::string& target, bool failIfE
 // flushed, and left alone when they hold the data already.
 void WriteFileAtomic(const std::string& fileName, const std::string& data);
 void WriteFileAtomic(const std::string& fileName, const void* data, size_t size);
+// The same save with the data in pieces: Next fills the next piece and
+// returns false when there is none left; Written, after each piece, is told
+// the bytes written so far. Whatever either raises ends the save with the
+// old file untouched and no temporary file left.
+void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::string& piece)>& Next,
+                     const std::function<void(size_t written)>& Written = {});
 // Removes the temporary files that saves of fileName by processes no longer
 // running left behind (a save killed before its rename); the number removed.
 int RemoveStaleTempFiles(const std::string& fileName);
