@@ -1,6 +1,7 @@
 #include "webupdate/wudialogs.h"
 
 #include "platform/ui/forms.h"
+#include "platform/ui/radio.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/ui/textbrowser.h"
@@ -62,20 +63,18 @@ bool ShowLicenceDialog(const std::string& Caption, const std::string& OkText, co
   d.Form->SetName("LicenceForm");
   TButton* ok = d.AddButton(OkText, mrOk, d.Right() - 75);
   const int top = ok->Top();
-  // One of the two, as radio buttons behave; "not accept" is on at first.
-  auto* accept = new TCheckBox(d.Form);
+  // Two radio buttons of one group; "not accept" is on at first.
+  auto* accept = new TRadioButton(d.Form);
   accept->SetName("rbAccept");
   accept->SetParent(d.Form);
   accept->SetCaption(AcceptText);
   accept->SetBounds(10, top, 120, 25);
-  auto* notAccept = new TCheckBox(d.Form);
+  auto* notAccept = new TRadioButton(d.Form);
   notAccept->SetName("rbNotAccept");
   notAccept->SetParent(d.Form);
   notAccept->SetCaption(NotAcceptText);
   notAccept->SetBounds(accept->Width() + 20, top, 140, 25);
   notAccept->SetChecked(true);
-  accept->OnClick = [accept, notAccept](TObject*) { notAccept->SetChecked(!accept->Checked()); };
-  notAccept->OnClick = [accept, notAccept](TObject*) { accept->SetChecked(!notAccept->Checked()); };
   ok->SetTabOrder(0);
   accept->SetTabOrder(1);
   notAccept->SetTabOrder(2);

@@ -7,6 +7,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/registry.h"
+#include "platform/ui/radio.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/stdctrls.h"
 #include "platform/rtl/sysinfo.h"
@@ -417,7 +418,16 @@ TEST_F(WebUpdateRun, WhatsNewAndLicenceDecide) {
     captions.clear();
     forms.Answer(mrOk).Do([&](TCustomForm* f) {
       captions.push_back(f->Caption());
-      if (accept) dynamic_cast<TCheckBox*>(f->FindComponent("rbAccept"))->SetChecked(true);
+      auto* yes = dynamic_cast<TRadioButton*>(f->FindComponent("rbAccept"));
+      auto* no = dynamic_cast<TRadioButton*>(f->FindComponent("rbNotAccept"));
+      EXPECT_TRUE(yes && no) << "the choice is a pair of radio buttons";
+      if (!yes || !no) return static_cast<int>(mrCancel);
+      EXPECT_FALSE(yes->Checked());
+      EXPECT_TRUE(no->Checked());
+      if (accept) {
+        yes->SetChecked(true);
+        EXPECT_FALSE(no->Checked());
+      }
       return static_cast<int>(mrOk);
     });
     nu.RunUpdate();
