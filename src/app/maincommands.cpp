@@ -424,8 +424,6 @@ void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
 
 void TFormZelvora::actExitExecute(TObject*) { Close(); }
 
-void TFormZelvora::actNotYetExecute(TObject*) { ShowMessage("Not available yet."); }
-
 void TFormZelvora::actHistogramsExecute(TObject*) {
   if (HistogramForm) HistogramForm->Show();
 }
@@ -665,7 +663,7 @@ void TFormZelvora::actViewBVSExecute(TObject*) {
 }
 
 void TFormZelvora::actViewDistExecute(TObject*) {
-  ShowEngineFile(ResultViewWindow, "View Distance/Angles", ".ang", "View Distance/Angles: ", "distance and angle file");
+  ShowEngineFile(ResultViewWindow, "View Distance/Angles", ".ang", "View Bonds: ", "distance and angle file");
 }
 
 // ---- The user menu ---------------------------------------------------------

@@ -777,13 +777,13 @@ int RunZelvora(int argc, char** argv) {
   TFormMacro* macro = nullptr;
   Application->CreateForm(macro);
   FormMacro = macro;
-  Application->CreateForm(HistogramForm);
-  Application->CreateForm(FormPeak);
-  Application->CreateForm(PhaseForm);
-  Application->CreateForm(FormTrans);
   Application->CreateForm(GeneralForm);
+  Application->CreateForm(PhaseForm);
+  Application->CreateForm(HistogramForm);
   Application->CreateForm(ConstraintForm);
   Application->CreateForm(FormNewInput);
+  Application->CreateForm(FormPeak);
+  Application->CreateForm(FormTrans);
   Application->CreateForm(FormGraph);
   Application->CreateForm(FormParameters);
   Application->CreateForm(FormRDF);

@@ -208,7 +208,6 @@ public:
   void actViewBVSExecute(TObject* Sender);
   void actViewDistExecute(TObject* Sender);
   void actShowHintsExecute(TObject* Sender);
-  void actNotYetExecute(TObject* Sender);
   // Opens the update window on the stored mirror.
   void actUpdateExecute(TObject* Sender);
   void actPreferencesExecute(TObject* Sender);

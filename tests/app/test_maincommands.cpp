@@ -621,7 +621,7 @@ TEST_F(MainCommandsTest, ThePlotAndTheViewsNameTheModelTheyShow) {
   Form->actViewBVS->Execute();
   EXPECT_EQ(Form->ResultViewWindow->Text(), "View Bonds: " + base + ".dst");
   Form->actViewDist->Execute();
-  EXPECT_EQ(Form->ResultViewWindow->Text(), "View Distance/Angles: " + base + ".ang");
+  EXPECT_EQ(Form->ResultViewWindow->Text(), "View Bonds: " + base + ".ang");
   RefineForm->Close();
 
   // A macro's plot names the file the macro opened.
