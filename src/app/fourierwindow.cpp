@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "app/mainlink.h"
+#include "app/positionsaver.h"
 #include "chart/editor/grafcomma.h"
 #include "chart/editor/grafedit.h"
 #include "chart/series/grafopengl.h"
@@ -335,6 +336,7 @@ TFormPlotFourier::~TFormPlotFourier() {
 }
 
 void TFormPlotFourier::FormShow(TObject*) {
+  PlaceOnFirstShow(this, FPlaced);
   if (!Model) return;
   cbHistogram->Items()->Clear();
   for (int i = 1; i <= Model->HistogramCount(); ++i) cbHistogram->Items()->Add("Histogram " + std::to_string(i));

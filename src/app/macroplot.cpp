@@ -73,6 +73,8 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   submenu("&Edit", {item(CopyasBMP1)});
   submenu("&Chart", {item(Edit1)});
   TBToolbar1->SetCurrentDock(TBDock1);
+  // Laid out for 96 pixels per inch.
+  ScaleToScreen();
 }
 
 void TFormGraph::PlotPoints(const std::vector<double>& X, const std::vector<double>& Y, int N) {

@@ -19,6 +19,7 @@
 #include "chart/editor/grafeditreg.h"
 #include "chart/editor/grafprevi.h"
 #include "chart/core/golden.h"
+#include "chart/core/grafutils.h"
 #include "model/global.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
@@ -104,6 +105,14 @@ protected:
   THistogram Histogram;
   std::unique_ptr<TPlotForm> Form;
 };
+
+// Printing a zoomed plot must not draw points outside the chart onto the
+// paper: a plot window switches the chart library's clipping on for print.
+TEST_F(PlotFormTest, CreatingAPlotWindowLetsChartsClipWhenPrinting) {
+  ClipWhenPrinting = false;
+  TPlotForm another(nullptr);
+  EXPECT_TRUE(ClipWhenPrinting);
+}
 
 TEST_F(PlotFormTest, GenDForConstantWavelengthTimeOfFlightAndEnergyDispersive) {
   const double pi = std::numbers::pi;

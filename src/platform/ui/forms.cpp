@@ -177,6 +177,7 @@ void TCustomForm::CreateWnd() {
   w->setWindowTitle(ToQString(FText));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->resize(std::max(FWidth, 1), std::max(FHeight, 1));
+  w->setMinimumSize(FMinWidth, FMinHeight);
   PlaceWindowFrame(w, FLeft, FTop);
   AttachWidget(this, w);
   ApplyWindowFlags();

@@ -6,7 +6,9 @@
 
 #include <memory>
 
+#include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/qt_ui.h"
 #include "platform/ui/toolwindows.h"
 #include "support/gui/guitest.h"
 
@@ -90,3 +92,35 @@ TEST(FormPlace, APlaceReadBackAndSetAgainIsAFixedPoint) {
 }
 
 }  // namespace
+
+// A least size holds against code and against the window system: the form
+// grows to it, cannot be set smaller, scales with the form, and its window
+// is never made smaller than it. A child control keeps its own least size.
+TEST(FormPlace, ALeastSizeHoldsForFormsAndControls) {
+  EnsureGui();
+  TForm form(nullptr);
+  form.SetBounds(10, 10, 100, 20);
+  form.SetMinWidth(125);
+  form.SetMinHeight(31);
+  EXPECT_EQ(form.Width(), 125);
+  EXPECT_EQ(form.Height(), 31);
+  form.Show();
+  ProcessEvents();
+  form.SetBounds(10, 10, 60, 10);
+  EXPECT_EQ(form.Width(), 125);
+  EXPECT_EQ(form.Height(), 31);
+  const QSize least = form.Impl()->Widget->minimumSize();
+  EXPECT_EQ(least.width(), 125);
+  EXPECT_EQ(least.height(), 31);
+  form.ScaleBy(3, 2);
+  EXPECT_EQ(form.MinWidth(), 188);
+  form.SetBounds(10, 10, 60, 10);
+  EXPECT_EQ(form.Width(), 188);
+
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetMinHeight(150);
+  panel->SetAlign(alTop);
+  panel->SetHeight(40);
+  EXPECT_EQ(panel->Height(), 150);
+}
