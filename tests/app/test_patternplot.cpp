@@ -896,6 +896,28 @@ TEST_F(PlotFormTest, TheSeriesEditorsColourThePlotsSeries) {
   EXPECT_EQ(Form->HKLMarkers->SeriesColor(), clOlive);
 }
 
+// A print that went to a PDF file says where the file is: the preview's
+// Print button as much as the window's own Print.
+TEST_F(PlotFormTest, PrintingToAFileSaysWhereItWent) {
+  RegisterChartEditorUnits();
+  FillEngineData();
+  Form->Plot();
+  Layout();
+  TTempDir dir;
+  TDialogResponder dialogs;
+  const std::string pdf = dir.File("where.pdf");
+  Printer()->SetOutputFileName(pdf);
+  guitest::TModalResponder answer;
+  answer.Do([&](TCustomForm* f) {
+    if (auto* preview = dynamic_cast<TChartPreview*>(f)) preview->BPrint->Click();
+    return mrOk;
+  });
+  Form->actPrintpreview->Execute();
+  Printer()->SetOutputFileName("");
+  EXPECT_TRUE(FileExists(pdf));
+  EXPECT_TRUE(dialogs.Saw(pdf)) << dialogs.Texts().size();
+}
+
 // Print Preview prints, through the preview's Print button, a PDF page that
 // shows the plot: its calculated line and the difference line.
 TEST_F(PlotFormTest, PrintPreviewPrintsThePlotToAPdfPage) {

@@ -540,8 +540,13 @@ void TFormGrafAxis::EditAxisEnd(bool Maximum) {
   if (!CurrentAxis) return;
   auto* chart = dynamic_cast<TCustomChart*>(CurrentAxis->ParentChart());
   std::unique_ptr<TAxisMaxMin> dialog(new TAxisMaxMin(this));
-  dialog->SetCaption((Maximum ? GrafMsgMaximum : GrafMsgMinimum) + " " +
-                     (chart ? chart->AxisDisplayName(CurrentAxis) : CurrentAxis->DisplayName()));
+  const std::string caption = (Maximum ? GrafMsgMaximum : GrafMsgMinimum) + " " +
+                              (chart ? chart->AxisDisplayName(CurrentAxis) : CurrentAxis->DisplayName());
+  dialog->SetCaption(caption);
+  // Wide enough for its caption: the window system cuts a long one (an
+  // axis title such as "2 theta (deg)") short in the middle.
+  const int captionWidth = dialog->Canvas()->TextWidth(caption) * 3 / 2 + 120;
+  if (dialog->ClientWidth() < captionWidth) dialog->SetClientWidth(captionWidth);
   dialog->IsDateTime = CurrentAxis->ShowsDateTime();
   dialog->Value = Maximum ? CurrentAxis->Maximum() : CurrentAxis->Minimum();
   if (dialog->ShowModal() != mrOk) return;
