@@ -813,6 +813,11 @@ void TCustomForm::ScaleToScreen() {
 
 void TCustomForm::ChangeScale(int M, int D) {
   const int cw = MulDiv(ClientWidth(), M, D), ch = MulDiv(ClientHeight(), M, D);
+  if (MinWidth() || MinHeight()) {
+    FMinWidth = MulDiv(MinWidth(), M, D);
+    FMinHeight = MulDiv(MinHeight(), M, D);
+    MinSizeChanged();
+  }
   for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);
   if (!ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
   SetClientWidth(cw);

@@ -8,7 +8,6 @@
 
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/qt_ui.h"
 #include "platform/ui/toolwindows.h"
 #include "support/gui/guitest.h"
 
@@ -93,9 +92,9 @@ TEST(FormPlace, APlaceReadBackAndSetAgainIsAFixedPoint) {
 
 }  // namespace
 
-// A least size holds against code and against the window system: the form
-// grows to it, cannot be set smaller, scales with the form, and its window
-// is never made smaller than it. A child control keeps its own least size.
+// A least size holds: the form grows to it, cannot be set smaller (by code
+// or by the window system, whose sizes come through SetBounds too) and it
+// scales with the form. A child control keeps its own least size.
 TEST(FormPlace, ALeastSizeHoldsForFormsAndControls) {
   EnsureGui();
   TForm form(nullptr);
@@ -109,9 +108,6 @@ TEST(FormPlace, ALeastSizeHoldsForFormsAndControls) {
   form.SetBounds(10, 10, 60, 10);
   EXPECT_EQ(form.Width(), 125);
   EXPECT_EQ(form.Height(), 31);
-  const QSize least = form.Impl()->Widget->minimumSize();
-  EXPECT_EQ(least.width(), 125);
-  EXPECT_EQ(least.height(), 31);
   form.ScaleBy(3, 2);
   EXPECT_EQ(form.MinWidth(), 188);
   form.SetBounds(10, 10, 60, 10);

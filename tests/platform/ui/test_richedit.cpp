@@ -598,12 +598,12 @@ TEST(PasteTest, AMemoRefusesAPastePastItsLimit) {
   TForm form(nullptr);
   auto* memo = new TMemo(&form);
   auto* rich = new TRichEdit(&form);
-  form.Show();
   for (TCustomMemo* m : std::initializer_list<TCustomMemo*>{memo, rich}) {
     m->SetParent(&form);
     m->HandleNeeded();
     m->SetMaxLength(8);
   }
+  form.Show();
   std::vector<int64_t> refused;
   memo->OnPasteRefused = rich->OnPasteRefused = [&](TObject*, int64_t n) { refused.push_back(n); };
   const struct {
