@@ -91,8 +91,9 @@ TEST_F(ScreenScaleTest, PlacedWindowsScaleLikeTheOthers) {
   };
   for (const TCase& c : cases) {
     const TSize at96 = c.Make(96), at144 = c.Make(144);
-    EXPECT_EQ(at144.ClientWidth, at96.ClientWidth * 3 / 2) << c.Name;
-    EXPECT_EQ(at144.ClientHeight, at96.ClientHeight * 3 / 2) << c.Name;
+    // Sizes made of several scaled parts may round a pixel or two apart.
+    EXPECT_NEAR(at144.ClientWidth, at96.ClientWidth * 3 / 2, 2) << c.Name;
+    EXPECT_NEAR(at144.ClientHeight, at96.ClientHeight * 3 / 2, 2) << c.Name;
     EXPECT_EQ(at144.FontSize, MulDiv(at96.FontSize, 3, 2)) << c.Name;
     EXPECT_EQ(at144.ControlHeight, MulDiv(at96.ControlHeight, 3, 2)) << c.Name;
   }

@@ -499,10 +499,12 @@ void TControl::ScaleBy(int M, int D) {
 }
 
 void TControl::ChangeScale(int M, int D) {
+  // The size scaled is the one before the least size grows with it.
+  const TRect was = BoundsRect();
   FMinWidth = MulDiv(FMinWidth, M, D);
   FMinHeight = MulDiv(FMinHeight, M, D);
   if (FMinWidth || FMinHeight) MinSizeChanged();
-  SetBounds(MulDiv(Left(), M, D), MulDiv(Top(), M, D), MulDiv(Width(), M, D), MulDiv(Height(), M, D));
+  SetBounds(MulDiv(was.Left, M, D), MulDiv(was.Top, M, D), MulDiv(was.Width(), M, D), MulDiv(was.Height(), M, D));
   if (!ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
 }
 

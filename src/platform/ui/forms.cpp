@@ -813,6 +813,7 @@ void TCustomForm::ScaleToScreen() {
 
 void TCustomForm::ChangeScale(int M, int D) {
   const int cw = MulDiv(ClientWidth(), M, D), ch = MulDiv(ClientHeight(), M, D);
+  // (Client sizes taken before the least size grows.)
   if (MinWidth() || MinHeight()) {
     FMinWidth = MulDiv(MinWidth(), M, D);
     FMinHeight = MulDiv(MinHeight(), M, D);

@@ -204,20 +204,20 @@ TEST_F(AxisPageTest, RangeEndsThroughTheirDialog) {
 // the value box is the OK button.
 TEST_F(AxisPageTest, TheRangeEndDialogShowsItsWholeCaptionAndTakesReturn) {
   AddLine(*Chart, "Line", {1, 5, 3});
-  Chart->BottomAxis()->Title()->SetCaption("2 theta (deg)");
-  TFormGrafAxis* page = Open(Chart->BottomAxis());
+  Chart->LeftAxis()->Title()->SetCaption("2 theta (deg)");
+  TFormGrafAxis* page = Open(Chart->LeftAxis());
   guitest::TModalResponder modal;
   modal.Do([&](TCustomForm* f) {
     EXPECT_EQ(f->Caption(), "Minimum 2 theta (deg)");
     EXPECT_GE(f->ClientWidth(), f->Canvas()->TextWidth(f->Caption()) + 100);
     auto* value = Find<TEdit>(f, "EMaximum");
     value->SetFocus();
-    value->SetText("1.5");
+    value->SetText("-1.5");
     guitest::Key(value, VK_RETURN, "\r");
     return f->ModalResult();
   });
   Find<TButton>(page, "BAxisMin")->Click();
-  EXPECT_EQ(Chart->BottomAxis()->Minimum(), 1.5);
+  EXPECT_EQ(Chart->LeftAxis()->Minimum(), -1.5);
 }
 
 TEST_F(AxisPageTest, IncrementThroughItsDialog) {
