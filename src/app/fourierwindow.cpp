@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "app/mainlink.h"
+#include "app/positionsaver.h"
 #include "chart/editor/grafcomma.h"
 #include "chart/editor/grafedit.h"
 #include "chart/series/grafopengl.h"
@@ -207,8 +208,18 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
     a->SetVisible(false);
     a->SetAutomatic(false);
   }
+  // Labels keep their size whatever the view's zoom: at the contour's 75 %
+  // they would be a few pixels high.
+  ChartFourier->View3DOptions()->SetZoomText(false);
   ChartFourier->BottomAxis()->SetInverted(true);
   ChartFourier->TopAxis()->SetInverted(true);
+  // The views turn x round: seen from above it runs inverted, left to right
+  // from 0; flat (the commander's 3D button) the same needs it upright.
+  ChartFourier->OnBeforeDrawChart = [this](TObject*) {
+    const bool inverted = ChartFourier->View3D();
+    for (TChartAxis* a : {ChartFourier->BottomAxis(), ChartFourier->TopAxis()})
+      if (a->Inverted() != inverted) a->SetInverted(inverted);
+  };
   ChartFourier->DepthAxis()->SetVisible(true);
   for (TChartAxis* a : {ChartFourier->BottomAxis(), ChartFourier->TopAxis(), static_cast<TChartAxis*>(ChartFourier->DepthAxis())})
     a->SetIncrement(8);
@@ -335,6 +346,7 @@ TFormPlotFourier::~TFormPlotFourier() {
 }
 
 void TFormPlotFourier::FormShow(TObject*) {
+  PlaceOnFirstShow(this, FPlaced);
   if (!Model) return;
   cbHistogram->Items()->Clear();
   for (int i = 1; i <= Model->HistogramCount(); ++i) cbHistogram->Items()->Add("Histogram " + std::to_string(i));
@@ -588,6 +600,7 @@ void TFormPlotFourier::PrintChart() {
   try {
     for (int i = 0; i < PrintDialog1->Copies; ++i)  // none for 0 copies
       ChartFourier->PrintRectAsDocument(ChartFourier->CalcPrintRect());
+    SayWherePrinted();
   } catch (const Exception& e) {
     ShowMessage(e.Message());
   }

@@ -135,4 +135,5 @@ private:
   TTBSubmenuItem* BuildMenus();
 
   bool FAnimating = false;
+  bool FPlaced = false;
 };

@@ -1,5 +1,6 @@
 #include "app/macroplot.h"
 
+#include "app/mainlink.h"
 #include "chart/editor/grafedit.h"
 #include "chart/series/series.h"
 
@@ -34,7 +35,10 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   Chart1->Legend()->SetVisible(false);
   Chart1->Title()->SetVisible(false);
 
-  Print1 = MacroPlotNewAction(this, "Print1", "&Print", [this](TObject*) { Chart1->PrintPage(); });
+  Print1 = MacroPlotNewAction(this, "Print1", "&Print", [this](TObject*) {
+    Chart1->PrintPage();
+    SayWherePrinted();
+  });
   ChartPreviewer1 = new TChartPreviewer(this);
   ChartPreviewer1->SetName("ChartPreviewer1");
   ChartPreviewer1->SetChart(Chart1);
@@ -73,6 +77,8 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   submenu("&Edit", {item(CopyasBMP1)});
   submenu("&Chart", {item(Edit1)});
   TBToolbar1->SetCurrentDock(TBDock1);
+  // Laid out for 96 pixels per inch.
+  ScaleToScreen();
 }
 
 void TFormGraph::PlotPoints(const std::vector<double>& X, const std::vector<double>& Y, int N) {

@@ -17,6 +17,8 @@ namespace {
 
 const char* const kMacroFormKey = "Software\\Zelvora\\Configuration\\MacroForm";
 const char* const kMacroCaption = "Reruzare Rurid";
+// Shown in the status line while a script runs: a long run looks like a hang otherwise.
+const char* const kRunningText = "Running the macro; press Esc to stop it.";
 
 TTBItem* MacroActionItem(TComponent* owner, TAction* action) {
   auto* item = new TTBItem(owner);
@@ -89,6 +91,14 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   MemoSource->SetName("MemoSource");
   MemoSource->SetParent(this);
   MemoSource->SetHeight(150);
+  MemoSource->SetMinWidth(250);
+  MemoSource->SetMinHeight(150);
+  // A paste may make no larger a source than a macro file may be.
+  MemoSource->SetMaxLength(static_cast<int>(MaxMacroFileSize));
+  MemoSource->OnPasteRefused = [](TObject*, int64_t length) {
+    ShowMessage("The text to paste is " + SizeText(static_cast<std::uint64_t>(length)) + ", more than the " +
+                SizeText(MaxMacroFileSize) + " a macro may have; nothing was pasted.");
+  };
   MemoSource->SetAlign(alTop);
   MemoSource->SetScrollBars(ssBoth);
   MemoSource->SetWordWrap(false);
@@ -205,6 +215,8 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   FormPosSaverMacroForm->SetUseRegistry(true);
   FormPosSaverMacroForm->SetRegRootKey(_CURRENT_USER);
   FormPosSaverMacroForm->SetRegKey(kMacroFormKey);
+  // Laid out for 96 pixels per inch.
+  ScaleToScreen();
 }
 
 void TFormMacro::CreateToolbars() {
@@ -273,7 +285,10 @@ TMemo* TFormMacro::ActiveMemo() const {
   return dynamic_cast<TMemo*>(c);
 }
 
-void TFormMacro::ShowPosition() { Panel2->SetText("Line: " + std::to_string(MemoSource->CaretPos().Y + 1)); }
+void TFormMacro::ShowPosition() {
+  if (FBasic->Busy()) return;  // the running notice stays until the run ends
+  Panel2->SetText("Line: " + std::to_string(MemoSource->CaretPos().Y + 1));
+}
 
 bool TFormMacro::SaveSource(const std::string& fileName) {
   try {
@@ -382,10 +397,15 @@ void TFormMacro::actRunExecute(TObject*) {
     TProgramBusy busy;
     try {
       // A library file that cannot be read raises in the compile.
-      if (FBasic->Compile() == 0) FBasic->Run();
+      if (FBasic->Compile() == 0) {
+        Panel2->SetText(kRunningText);
+        Panel2->Repaint();
+        FBasic->Run();
+      }
     } catch (const Exception& e) {
       ReportRaised(*FBasic, e.Message());
     }
+    Panel2->SetText("");
     FlushOutput();
     CloseMacroTextFile();
     FreeRun(*FBasic);

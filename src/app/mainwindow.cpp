@@ -359,6 +359,8 @@ TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   SetBounds(312, 108, 806, 320);
   SetClientWidth(798);
   SetClientHeight(289);
+  SetMinWidth(125);
+  SetMinHeight(31);
   SetKeyPreview(true);
   SetBorderIcons({biSystemMenu, biMinimize, biMaximize, biHelp});
 

@@ -226,6 +226,8 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   FormPosSaver1->SetRegRootKey(_CURRENT_USER);
   FormPosSaver1->SetRegKey("Software\\Zelvora\\Configuration\\PlotForm");
   FormCreate();
+  // Laid out for 96 pixels per inch.
+  ScaleToScreen();
 }
 
 namespace {
@@ -314,6 +316,7 @@ void TPlotForm::FormCreate() {
   for (TTBItem* item : {InsertBackground1, DeleteBackground1, InsertExcluded1, DeleteExcluded1})
     item->SetChecked(false);
   actSetd->SetChecked(ViewD);
+  ClipWhenPrinting = true;
   LastActiveControl = Chart1;
   Chart1->SetZoomAllowed(true);
   Chart1->SetColor(static_cast<TColor>(PlotColours[pcMain]));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/mainlink.h"
 #include "app/peakshapes.h"
 #include "chart/editor/grafedit.h"
 #include "model/global.h"
@@ -189,4 +190,5 @@ void TFormPeak::FormActivate(TObject*) { LastActiveControl = Chart1; }
 void TFormPeak::Print1Click(TObject*) {
   if (!PrintDialog1->Execute()) return;
   for (int i = 0; i < PrintDialog1->Copies; ++i) Chart1->PrintPage();
+  if (PrintDialog1->Copies > 0) SayWherePrinted();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/positionsaver.h"
 #include "grid/plusgrid.h"
 #include "platform/rtl/strutils.h"
 
@@ -80,6 +81,7 @@ TFormPeriodicTable::~TFormPeriodicTable() {
 }
 
 void TFormPeriodicTable::FormShow(TObject*) {
+  PlaceOnFirstShow(this, FPlaced);
   for (int r = 0; r < kRows; ++r)
     for (int c = 0; c < kCols; ++c) pgrid->SetCells(c, r, PeriodicTableSymbol(c, r));
 }

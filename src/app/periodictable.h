@@ -29,6 +29,9 @@ public:
   std::string SelectedElement();
   // Makes the element's cell current; false when the table has no such symbol.
   bool SelectElement(const std::string& Symbol);
+
+private:
+  bool FPlaced = false;
 };
 
 extern TFormPeriodicTable* FormPeriodicTable;

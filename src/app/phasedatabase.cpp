@@ -1,6 +1,7 @@
 #include "app/phasedatabase.h"
 
 #include "app/mainlink.h"
+#include "app/positionsaver.h"
 #include "model/global.h"
 #include "platform/dialogs.h"
 
@@ -76,6 +77,7 @@ TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
   ButtonDelete = AddButton(this, "Delete", 344, 406);
   FindDialog1 = new TFindDialog(this);
   ButtonSearch->OnClick = [this](TObject*) { FindDialog1->Execute(); };
+  OnShow = [this](TObject*) { PlaceOnFirstShow(this, FPlaced); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
   OnClose = [](TObject*, TCloseAction&) { SetLastActiveControl(nullptr); };
   // Laid out for 96 pixels per inch.

@@ -38,4 +38,7 @@ public:
   bool OpenData();
   void ButtonOKClick(TObject* Sender);
   void FormDeactivate(TObject* Sender);
+
+private:
+  bool FPlaced = false;
 };

@@ -258,6 +258,9 @@ void TPhaseForm::RebuildTabs() {
 }
 
 void TPhaseForm::FormShow(TObject*) {
+  const int ppi = Screen ? Screen->PixelsPerInch() : 96;
+  SetMinWidth(static_cast<int>(std::lround(ppi * 565.0 / 96 + 60)));
+  SetMinHeight(static_cast<int>(std::lround(ppi * 2.5 + 60)));
   PlaceOnFirstShow(this, FPlaced);
   FLoading = true;
   SpaceGroupEdit->Items()->Clear();

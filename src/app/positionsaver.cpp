@@ -1,6 +1,8 @@
 #include "app/positionsaver.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "platform/rtl/inifiles.h"
 
@@ -51,30 +53,114 @@ void Set(TControl& c, int i, int v) {
 
 }  // namespace
 
+namespace {
+
+bool Meets(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+bool Within(const TRect& r, const TRect& area) {
+  return r.Left >= area.Left && r.Top >= area.Top && r.Right <= area.Right && r.Bottom <= area.Bottom;
+}
+
+// Frame sizes of a window the window system has not framed yet: those of
+// the opener once it is framed, else a usual title bar and border.
+void FrameSizes(const TCustomForm* opener, int& frameW, int& frameH, int& title) {
+  const TRect by = opener->FrameRect();
+  frameW = by.Width() - opener->Width();
+  frameH = by.Height() - opener->Height();
+  if (frameH <= 0) {
+    frameW = 0;
+    frameH = 0;
+    title = kTitleBarHeight;
+    return;
+  }
+  title = std::max(frameH - frameW / 2, 1);
+}
+
+}  // namespace
+
+bool TitleBarOnScreen(const TRect& frame, int title) {
+  if (!Screen) return true;
+  const TRect area = Screen->WorkAreaRect();
+  // Enough of it to take hold of with the mouse: its whole height and a
+  // good piece of its width.
+  const int grip = std::min(kTitleBarGrip, std::max(frame.Width(), 1));
+  return frame.Top >= area.Top && frame.Top + title <= area.Bottom &&
+         std::min(frame.Right, area.Right) - std::max(frame.Left, area.Left) >= grip;
+}
+
 void PlaceBesideOpener(TCustomForm* form, TCustomForm* opener) {
   // While the window shows itself, the one that opened it is still the active one.
   if (!opener && Screen) opener = Screen->ActiveForm();
-  if (!form || !opener || opener == form || !opener->Visible()) return;
+  if (!form || !opener || opener == form || !opener->Visible() || !Screen) return;
   const TRect area = Screen->WorkAreaRect();
-  // Frames included: the new window's frame, not yet made, is taken to be
-  // like the opener's.
   const TRect by = opener->FrameRect();
-  const int frameW = by.Width() - opener->Width(), frameH = by.Height() - opener->Height();
+  int frameW = 0, frameH = 0, title = kTitleBarHeight;
+  FrameSizes(opener, frameW, frameH, title);
   const int w = form->Width() + frameW, h = form->Height() + frameH, gap = 8;
-  int left, top;
-  if (by.Right + gap + w <= area.Right) {
-    left = by.Right + gap;
-    top = by.Top;
-  } else if (by.Left - gap - w >= area.Left) {
-    left = by.Left - gap - w;
-    top = by.Top;
-  } else {
-    left = by.Left;
-    top = by.Bottom + gap;
+  const int step = std::max(title, kTitleBarHeight);
+
+  // The other windows on the screen: a new one covers none of them when it can.
+  std::vector<TRect> others;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (f && f != form && f != opener && f->Visible() && !f->Parent()) others.push_back(f->FrameRect());
   }
-  left = std::max(area.Left, std::min(left, area.Right - w));
-  top = std::max(area.Top, std::min(top, area.Bottom - h));
-  form->SetBounds(left, top, form->Width(), form->Height());
+  auto covers = [&](const TRect& r) {
+    return std::any_of(others.begin(), others.end(), [&](const TRect& o) { return Meets(r, o); });
+  };
+  auto at = [&](int left, int top) { return Rect(left, top, left + w, top + h); };
+  // Right of the opener, left of it, below it, above it; along the opener's
+  // edge the place may slide to stay on the screen.
+  auto side = [&](int i) {
+    int left = 0, top = 0;
+    switch (i) {
+      case 0: left = by.Right + gap, top = by.Top; break;
+      case 1: left = by.Left - gap - w, top = by.Top; break;
+      case 2: left = by.Left, top = by.Bottom + gap; break;
+      default: left = by.Left, top = by.Top - gap - h; break;
+    }
+    if (i < 2) top = std::max(area.Top, std::min(top, area.Bottom - h));
+    else left = std::max(area.Left, std::min(left, area.Right - w));
+    return at(left, top);
+  };
+
+  TRect place{};
+  bool found = false;
+  // A side where it is whole on the screen and covers no window; failing
+  // that, one where it covers only windows other than the opener, moved a
+  // title bar down and right from each window that is already there, so
+  // that windows opened one after another stay apart.
+  for (int pass = 0; pass < 2 && !found; ++pass)
+    for (int i = 0; i < 4 && !found; ++i) {
+      TRect r = side(i);
+      if (!Within(r, area) || Meets(r, by)) continue;
+      if (pass == 0 && covers(r)) continue;
+      if (pass == 1) {
+        for (size_t tries = 0; tries <= others.size(); ++tries) {
+          const bool taken = std::any_of(others.begin(), others.end(), [&](const TRect& o) {
+            return std::abs(o.Left - r.Left) < step && std::abs(o.Top - r.Top) < step;
+          });
+          const TRect next = at(r.Left + step, r.Top + step);
+          if (!taken || !Within(next, area) || Meets(next, by)) break;
+          r = next;
+        }
+      }
+      place = r;
+      found = true;
+    }
+  if (!found) {
+    // Too large to sit whole beside the opener: below it when its title bar
+    // fits there (the rest may run off the screen), else right of it, else
+    // at the top left of the screen.
+    place = side(2);
+    if (!TitleBarOnScreen(place, title)) {
+      place = at(std::min(by.Right + gap, area.Right - kTitleBarGrip), std::max(area.Top, std::min(by.Top, area.Bottom - h)));
+      if (!TitleBarOnScreen(place, title) || Meets(place, by)) place = at(area.Left, area.Top);
+    }
+  }
+  form->SetBounds(place.Left, place.Top, form->Width(), form->Height());
 }
 
 ZV_CLASS_IMPL(TFormPosSaver, TComponent)
@@ -109,6 +195,9 @@ void TFormPosSaver::SetRegRootKey(TPosSaverHKEY v) {
 
 void TFormPosSaver::FormShow(TObject* Sender) {
   RestorePosition();
+  // A stored place keeps the window only while its title bar can be
+  // reached: a screen that has since become smaller must not hide it.
+  if (FRestored && Form() && !TitleBarOnScreen(Form()->BoundsRect(), kTitleBarHeight)) FRestored = false;
   if (!FShown && !FRestored) PlaceBesideOpener(Form());
   FShown = true;
   FSavedByClose = false;

@@ -14,9 +14,22 @@ enum TPosSaverHKEY {
   _CLASSES_ROOT, _CURRENT_USER, _LOCAL_MACHINE, _USERS, _PERFORMANCE_DATA, _CURRENT_CONFIG, _DYN_DATA
 };
 
+// The title bar of a window not yet framed, and how much of a title bar's
+// width must be on the screen to take hold of it.
+constexpr int kTitleBarHeight = 24;
+constexpr int kTitleBarGrip = 100;
+
 // Puts a window beside the one that opened it (the active window when
-// none is given), inside the screen: right of it, else left, else below.
+// none is given): right of it, else left, below or above, whole on the
+// screen and over no other window where it can; never over the opener
+// while there is any room; a title bar down and right of a window already
+// at that place (windows opened one after another cascade). A window too
+// large for any side goes below the opener with its title bar on the screen.
 void PlaceBesideOpener(TCustomForm* Form, TCustomForm* Opener = nullptr);
+
+// Whether a window at Frame (frame included) has its title bar on the work
+// area: its whole height and at least kTitleBarGrip of its width.
+bool TitleBarOnScreen(const TRect& Frame, int TitleHeight);
 
 // For a window that keeps no place of its own: beside its opener the first
 // time it shows (Placed false; it is set), where the user left it after.

@@ -1,5 +1,6 @@
 #include "app/rdfwindow.h"
 
+#include "app/positionsaver.h"
 #include "chart/editor/grafedit.h"
 #include "model/global.h"
 #include "model/refine.h"
@@ -149,7 +150,10 @@ void TFormRDF::Plot() {
   Chart1->Invalidate();
 }
 
-void TFormRDF::FormShow(TObject*) { Plot(); }
+void TFormRDF::FormShow(TObject*) {
+  PlaceOnFirstShow(this, FPlaced);
+  Plot();
+}
 
 void TFormRDF::FormClose(TObject*, TCloseAction&) {
   if (LastActiveControl == Chart1) LastActiveControl = nullptr;

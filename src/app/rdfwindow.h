@@ -57,6 +57,7 @@ private:
 
   int FPlotKind = 1;
   std::vector<float> FValues;
+  bool FPlaced = false;
 };
 
 extern TFormRDF* FormRDF;

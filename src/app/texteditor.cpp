@@ -199,6 +199,8 @@ TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
   FormPosSaverEditForm->SetUseRegistry(true);
   FormPosSaverEditForm->SetRegRootKey(_CURRENT_USER);
   FormPosSaverEditForm->SetRegKey(kEditFormKey);
+  // Laid out for 96 pixels per inch.
+  ScaleToScreen();
 }
 
 void TEditForm::CreateToolbars() {

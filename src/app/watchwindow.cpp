@@ -7,6 +7,7 @@
 #include "app/mainlink.h"
 #include "grid/plusgrid.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/mathutils.h"
 
 TFormWatch* FormWatch = nullptr;
 
@@ -60,7 +61,7 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   asGrid->SetScrollBars(ssBoth);
   asGrid->SetColCount(5);
   asGrid->SetRowCount(2);
-  asGrid->SetDefaultRowHeight(21);
+  asGrid->SetDefaultRowHeight(MulDiv(21, Screen ? Screen->PixelsPerInch() : 96, 96));
   asGrid->SetFloatFormat("%.2f");
   asGrid->OnGetCellColor = [this](TObject* s, int r, int c, TGridDrawState st, TBrush* b, TFont* f) {
     asGridGetCellColor(s, r, c, st, b, f);
@@ -72,6 +73,8 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   FormPosSaver1->SetUseRegistry(true);
   FormPosSaver1->SetRegRootKey(_CURRENT_USER);
   FormPosSaver1->SetRegKey("Software\\Zelvora\\Configuration\\WatchForm");
+  // Laid out for 96 pixels per inch.
+  ScaleToScreen();
 }
 
 TFormWatch::~TFormWatch() {
@@ -80,11 +83,14 @@ TFormWatch::~TFormWatch() {
 }
 
 void TFormWatch::FormShow(TObject*) {
-  FMaxHeight = asGrid->DefaultRowHeight() * (asGrid->RowCount() + 1) + GroupBox1->Height() + 40;
-  FMinHeight = GroupBox1->Height() + 40;
-  FMinWidth = FMaxWidth = 310;
+  // The sizes are for 96 pixels per inch, like the rest of the window.
+  const int ppi = Screen ? Screen->PixelsPerInch() : 96;
+  auto px = [ppi](int v) { return MulDiv(v, ppi, 96); };
+  FMaxHeight = asGrid->DefaultRowHeight() * (asGrid->RowCount() + 1) + GroupBox1->Height() + px(40);
+  FMinHeight = GroupBox1->Height() + px(40);
+  FMinWidth = FMaxWidth = px(310);
   const int widths[] = {125, 75, 75, 0, 0};
-  for (int c = 0; c < 5; ++c) asGrid->SetColWidths(c, widths[c]);
+  for (int c = 0; c < 5; ++c) asGrid->SetColWidths(c, px(widths[c]));
   asGrid->SetCells(0, 0, "Parameter");
   asGrid->SetCells(1, 0, "Value");
   asGrid->SetCells(2, 0, "Error");

@@ -130,6 +130,23 @@ TEST_F(MacroFormTest, EscStopsARunningMacroAndItsMemoryIsFreed) {
   EXPECT_EQ(Output(), std::vector<std::string>{"1"});
 }
 
+TEST_F(MacroFormTest, TheStatusLineSaysAMacroRunsAndHowToStopIt) {
+  form->Show();
+  form->MemoSource->SetText(kEndlessMacro);
+  form->SBasic1().SetPollInterval(0);
+  std::string during;
+  QueueCall([&] {
+    during = form->Panel2->Text();
+    // A key in the source memo meanwhile does not put the line number back.
+    form->ShowPosition();
+    during += "|" + form->Panel2->Text();
+    form->SBasic1().Stop();
+  });
+  form->actRun->Execute();
+  EXPECT_EQ(during, "Running the macro; press Esc to stop it.|Running the macro; press Esc to stop it.");
+  EXPECT_EQ(form->Panel2->Text(), "");
+}
+
 TEST_F(MacroFormTest, ClosingTheWindowStopsTheRunFirst) {
   form->Show();
   form->MemoSource->SetText(kEndlessMacro);
@@ -336,6 +353,13 @@ TEST_F(MacroFormTest, SplitterBetweenTheMemos) {
   form->Splitter1->MoveBy(40);
   EXPECT_EQ(form->MemoSource->Height(), 190);
   EXPECT_EQ(form->MemoWrite->Top(), form->Splitter1->Top() + form->Splitter1->Height());
+}
+
+TEST_F(MacroFormTest, TheSourceMemoKeepsItsLeastSize) {
+  form->Show();
+  form->Splitter1->MoveBy(-100);
+  EXPECT_EQ(form->MemoSource->Height(), 150);
+  EXPECT_EQ(form->MemoSource->MinWidth(), 250);
 }
 
 TEST_F(MacroFormTest, MenuBarOnTopThenSourceSplitterAndOutput) {

@@ -139,6 +139,13 @@ TEST_F(MainCommandsTest, FilesThatAreNoneOrTooLargeAreRefusedBeforeTheyAreRead) 
   }
 }
 
+TEST_F(MainCommandsTest, TheMainWindowKeepsItsLeastWidth) {
+  Create();
+  Form->SetWidth(40);
+  EXPECT_EQ(Form->Width(), 125);
+  EXPECT_EQ(Form->MinHeight(), 31);
+}
+
 TEST_F(MainCommandsTest, UpdateFormAppliesTheEnabledSetAndTheCaption) {
   Create();
   Form->UpdateForm();

@@ -19,6 +19,7 @@
 #include "chart/editor/grafeditreg.h"
 #include "chart/editor/grafprevi.h"
 #include "chart/core/golden.h"
+#include "chart/core/grafutils.h"
 #include "model/global.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
@@ -104,6 +105,14 @@ protected:
   THistogram Histogram;
   std::unique_ptr<TPlotForm> Form;
 };
+
+// Printing a zoomed plot must not draw points outside the chart onto the
+// paper: a plot window switches the chart library's clipping on for print.
+TEST_F(PlotFormTest, CreatingAPlotWindowLetsChartsClipWhenPrinting) {
+  ClipWhenPrinting = false;
+  TPlotForm another(nullptr);
+  EXPECT_TRUE(ClipWhenPrinting);
+}
 
 TEST_F(PlotFormTest, GenDForConstantWavelengthTimeOfFlightAndEnergyDispersive) {
   const double pi = std::numbers::pi;
@@ -885,6 +894,28 @@ TEST_F(PlotFormTest, TheSeriesEditorsColourThePlotsSeries) {
   EXPECT_EQ(Form->PointSeries1->Pointer()->Pen()->Color(), clDefault);
   EXPECT_EQ(Form->HKLMarkers->Pointer()->Brush()->Color(), clDefault);
   EXPECT_EQ(Form->HKLMarkers->SeriesColor(), clOlive);
+}
+
+// A print that went to a PDF file says where the file is: the preview's
+// Print button as much as the window's own Print.
+TEST_F(PlotFormTest, PrintingToAFileSaysWhereItWent) {
+  RegisterChartEditorUnits();
+  FillEngineData();
+  Form->Plot();
+  Layout();
+  TTempDir dir;
+  TDialogResponder dialogs;
+  const std::string pdf = dir.File("where.pdf");
+  Printer()->SetOutputFileName(pdf);
+  guitest::TModalResponder answer;
+  answer.Do([&](TCustomForm* f) {
+    if (auto* preview = dynamic_cast<TChartPreview*>(f)) preview->BPrint->Click();
+    return mrOk;
+  });
+  Form->actPrintpreview->Execute();
+  Printer()->SetOutputFileName("");
+  EXPECT_TRUE(FileExists(pdf));
+  EXPECT_TRUE(dialogs.Saw(pdf)) << dialogs.Texts().size();
 }
 
 // Print Preview prints, through the preview's Print button, a PDF page that

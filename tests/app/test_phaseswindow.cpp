@@ -117,6 +117,15 @@ TEST_F(PhasesWindow, ShowsThePhaseAndItsAtoms) {
   EXPECT_FALSE(Form->Dirty());
 }
 
+// Shown, the window cannot be made smaller than its title box and grid
+// need: 565/96 inch + 60 wide, 2.5 inch + 60 high.
+TEST_F(PhasesWindow, ShownItKeepsItsLeastSize) {
+  Show();
+  Form->SetBounds(Form->Left(), Form->Top(), 120, 80);
+  EXPECT_EQ(Form->Width(), 625);
+  EXPECT_EQ(Form->Height(), 300);
+}
+
 TEST_F(PhasesWindow, SpaceGroupNumberAndEnterTakesTheTableEntry) {
   Show(1);
   Form->SpaceGroupEdit->SetFocus();

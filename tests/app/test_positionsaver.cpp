@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
@@ -263,6 +265,110 @@ TEST_F(PosSaverTest, AWindowWithoutASavedPlaceFirstShowsBesideItsOpener) {
     guitest::ProcessEvents();
     EXPECT_EQ(form->Left(), area.Left + 10) << c.What;
     EXPECT_EQ(form->Top(), area.Top + 20) << c.What;
+    form->Hide();
+  }
+}
+
+// Windows opened one after another from one opener: none hides another
+// or the opener, all stay on the screen.
+TEST_F(PosSaverTest, WindowsOpenedOneAfterAnotherCascade) {
+  const TRect area = Screen->WorkAreaRect();
+  TForm opener(nullptr);
+  opener.SetBounds(area.Left + 20, area.Top + 20, area.Width() / 2, 120);
+  opener.Show();
+  guitest::ProcessEvents();
+  std::vector<std::unique_ptr<TForm>> shown;
+  for (int i = 0; i < 5; ++i) {
+    auto f = std::make_unique<TForm>(nullptr);
+    f->SetBounds(0, 0, area.Width() / 3, area.Height() / 3);
+    PlaceBesideOpener(f.get(), &opener);
+    f->Show();
+    guitest::ProcessEvents();
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(Overlap(f->BoundsRect(), opener.BoundsRect()));
+    EXPECT_TRUE(Inside(f->BoundsRect(), area));
+    for (const auto& before : shown) {
+      EXPECT_FALSE(before->Left() == f->Left() && before->Top() == f->Top());
+      // Each title bar stays in sight: none starts inside another's title bar.
+      EXPECT_TRUE(std::abs(before->Top() - f->Top()) >= kTitleBarHeight ||
+                  std::abs(before->Left() - f->Left()) >= kTitleBarHeight);
+    }
+    shown.push_back(std::move(f));
+  }
+}
+
+// A window beside its opener leaves the other windows on the screen alone
+// when there is room elsewhere (the watch window and the refinement
+// window's buttons), and one too tall for the room below a wide opener
+// keeps its title bar on the screen without covering the opener.
+TEST_F(PosSaverTest, ANewWindowAvoidsOtherWindowsAndKeepsItsTitleBarInSight) {
+  const TRect area = Screen->WorkAreaRect();
+  TForm opener(nullptr), busy(nullptr);
+  opener.SetBounds(area.Left + 300, area.Top + 10, 300, 100);
+  busy.SetBounds(area.Left + 620, area.Top + 10, 300, 400);
+  opener.Show();
+  busy.Show();
+  guitest::ProcessEvents();
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 250, 200);
+  PlaceBesideOpener(&form, &opener);
+  EXPECT_FALSE(Overlap(form.BoundsRect(), busy.BoundsRect()));
+  EXPECT_FALSE(Overlap(form.BoundsRect(), opener.BoundsRect()));
+  EXPECT_TRUE(Inside(form.BoundsRect(), area));
+  busy.Hide();
+
+  TForm wide(nullptr);
+  wide.SetBounds(area.Left, area.Top, area.Width(), 200);
+  wide.Show();
+  guitest::ProcessEvents();
+  TForm tall(nullptr);
+  tall.SetBounds(0, 0, 400, area.Height() - 100);
+  PlaceBesideOpener(&tall, &wide);
+  EXPECT_FALSE(Overlap(tall.BoundsRect(), wide.BoundsRect()));
+  EXPECT_TRUE(TitleBarOnScreen(tall.BoundsRect(), kTitleBarHeight));
+}
+
+// A stored place whose title bar is off the screen (a smaller screen than
+// when it was stored) gives way to a place beside the opener; one in sight
+// is kept.
+TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWithItsTitleBarInSight) {
+  const TRect area = Screen->WorkAreaRect();
+  TForm opener(nullptr);
+  opener.SetBounds(area.Left + 10, area.Top + 10, 300, 200);
+  opener.Show();
+  guitest::ProcessEvents();
+  const struct {
+    const char* What;
+    Place Stored;
+    bool Kept;
+  } cases[] = {
+      {"in sight", {area.Top + 300, area.Left + 400, 300, 200}, true},
+      {"title bar above the screen", {area.Top - 100, area.Left + 400, 300, 200}, false},
+      {"beyond the right edge", {area.Top + 300, area.Right - 20, 300, 200}, false},
+      {"below the screen", {area.Bottom - 5, area.Left + 400, 300, 200}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(kKey, true));
+      reg.WriteInteger("Top", c.Stored.Top);
+      reg.WriteInteger("Left", c.Stored.Left);
+      reg.WriteInteger("Width", c.Stored.Width);
+      reg.WriteInteger("Height", c.Stored.Height);
+      reg.CloseKey();
+    }
+    auto form = MakeForm("PlotForm", {0, 0, 300, 200});
+    RegistrySaver(*form);
+    form->Show();
+    guitest::ProcessEvents();
+    if (c.Kept) {
+      EXPECT_EQ(form->Left(), c.Stored.Left);
+      EXPECT_EQ(form->Top(), c.Stored.Top);
+    } else {
+      EXPECT_TRUE(TitleBarOnScreen(form->BoundsRect(), kTitleBarHeight));
+      EXPECT_FALSE(Overlap(form->BoundsRect(), opener.BoundsRect()));
+    }
     form->Hide();
   }
 }

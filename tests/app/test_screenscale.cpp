@@ -5,6 +5,11 @@
 #include <memory>
 
 #include "app/generalwindow.h"
+#include "app/macroplot.h"
+#include "app/macrowindow.h"
+#include "app/patternplot.h"
+#include "app/texteditor.h"
+#include "app/watchwindow.h"
 #include "app/xyztransform.h"
 #include "modeleditortest.h"
 #include "platform/rtl/mathutils.h"
@@ -60,6 +65,37 @@ TEST_F(ScreenScaleTest, WindowsScaleByTheScreensPixelsPerInchOver96) {
     EXPECT_EQ(at144.Button.Top, MulDiv(at96.Button.Top, 3, 2)) << c.Name;
     EXPECT_EQ(at144.Button.Width(), MulDiv(at96.Button.Width(), 3, 2)) << c.Name;
     EXPECT_EQ(at144.FontSize, MulDiv(at96.FontSize, 3, 2)) << c.Name;
+  }
+}
+
+// The windows that keep a place of their own and the macro plot grow too:
+// their client area and font, and a control laid out inside where it has
+// a size of its own.
+TEST_F(ScreenScaleTest, PlacedWindowsScaleLikeTheOthers) {
+  struct TSize {
+    int ClientWidth, ClientHeight, FontSize, ControlHeight;
+  };
+  auto sizeOf = [](TForm& f, TControl* c) {
+    return TSize{f.ClientWidth(), f.ClientHeight(), f.Font()->Size(), c ? c->Height() : 0};
+  };
+  struct TCase {
+    const char* Name;
+    std::function<TSize(int ppi)> Make;
+  };
+  const TCase cases[] = {
+      {"watch", [&](int ppi) { SetScreenPixelsPerInch(ppi); TFormWatch f(nullptr); f.Show(); return sizeOf(f, nullptr); }},
+      {"pattern plot", [&](int ppi) { SetScreenPixelsPerInch(ppi); TPlotForm f(nullptr); return sizeOf(f, nullptr); }},
+      {"macro", [&](int ppi) { SetScreenPixelsPerInch(ppi); TFormMacro f(nullptr); return sizeOf(f, f.MemoSource); }},
+      {"text editor", [&](int ppi) { SetScreenPixelsPerInch(ppi); TEditForm f(nullptr); return sizeOf(f, f.StatusBar1); }},
+      {"macro plot", [&](int ppi) { SetScreenPixelsPerInch(ppi); TFormGraph f(nullptr); return sizeOf(f, nullptr); }},
+  };
+  for (const TCase& c : cases) {
+    const TSize at96 = c.Make(96), at144 = c.Make(144);
+    // Sizes made of several scaled parts may round a pixel or two apart.
+    EXPECT_NEAR(at144.ClientWidth, at96.ClientWidth * 3 / 2, 2) << c.Name;
+    EXPECT_NEAR(at144.ClientHeight, at96.ClientHeight * 3 / 2, 2) << c.Name;
+    EXPECT_EQ(at144.FontSize, MulDiv(at96.FontSize, 3, 2)) << c.Name;
+    EXPECT_EQ(at144.ControlHeight, MulDiv(at96.ControlHeight, 3, 2)) << c.Name;
   }
 }
 

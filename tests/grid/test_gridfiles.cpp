@@ -632,6 +632,10 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
        "more than 100,000 cells, the most one load takes"},
       {"5 sheets of one large part", WriteZip(dir, "large.xlsx", manySheets(5, megabyte)),
        "unpacks to more than 8 MB, the most one load takes"},
+      // Refused before any of it is unpacked: the part's damage is never reached.
+      {"2,000 sheets of one large damaged part",
+       WriteZip(dir, "hostile.xlsx", manySheets(2000, megabyte.substr(0, megabyte.size() - 20))),
+       "unpacks to more than 8 MB, the most one load takes"},
       {"rows past the last", WriteZip(dir, "rows.xlsx", manySheets(1, tooManyRows)), "rows beyond row 1,048,576"},
       {"an .xls sheet of every cell", dir.Write("whole.xls", wholeSheet),
        "more than 100,000 cells, the most one load takes"},

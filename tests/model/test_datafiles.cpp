@@ -702,6 +702,17 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
   d.ReadDataFile(Write("m.inp", "1 2\n3 4\n"), 1, 0);
   EXPECT_EQ(d.Status(), 0);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
+
+  // An empty file of any kind says which file it is.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Dialogs.Clear();
+    const std::string empty = Write(std::string("empty-") + c.Name, "");
+    TPlotData e;
+    e.ReadDataFile(empty, 1, c.Kind);
+    EXPECT_EQ(Dialogs.Texts(), Texts{"The data file " + empty + " is empty."});
+    EXPECT_EQ(e.Status(), 0);
+  }
 }
 
 TEST(DataExamples, BundledDataFilesRead) {

@@ -86,6 +86,14 @@ TAxisMaxMin::TAxisMaxMin(TComponent* AOwner) : TForm(AOwner) {
   BitBtn2 = MakeCancelButton(this, this, "BitBtn2", 150, 72);
   SetActiveControl(EMaximum);
   BitBtn1->OnClick = [this](TObject* s) { BitBtn1Click(s); };
+  // Return in a value box is OK, as the default button promises; left to
+  // the window it went to whatever had the focus before the dialog opened.
+  for (TEdit* e : {EMaximum, EMinimum})
+    e->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) {
+      if (Key != VK_RETURN || !Shift.Empty()) return;
+      Key = 0;
+      BitBtn1Click(BitBtn1);
+    };
   OnShow = [this](TObject* s) { FormShow(s); };
   FormCreate(this);
 }
@@ -540,8 +548,13 @@ void TFormGrafAxis::EditAxisEnd(bool Maximum) {
   if (!CurrentAxis) return;
   auto* chart = dynamic_cast<TCustomChart*>(CurrentAxis->ParentChart());
   std::unique_ptr<TAxisMaxMin> dialog(new TAxisMaxMin(this));
-  dialog->SetCaption((Maximum ? GrafMsgMaximum : GrafMsgMinimum) + " " +
-                     (chart ? chart->AxisDisplayName(CurrentAxis) : CurrentAxis->DisplayName()));
+  const std::string caption = (Maximum ? GrafMsgMaximum : GrafMsgMinimum) + " " +
+                              (chart ? chart->AxisDisplayName(CurrentAxis) : CurrentAxis->DisplayName());
+  dialog->SetCaption(caption);
+  // Wide enough for its caption: the window system cuts a long one (an
+  // axis title such as "2 theta (deg)") short in the middle.
+  const int captionWidth = dialog->Canvas()->TextWidth(caption) * 3 / 2 + 120;
+  if (dialog->ClientWidth() < captionWidth) dialog->SetClientWidth(captionWidth);
   dialog->IsDateTime = CurrentAxis->ShowsDateTime();
   dialog->Value = Maximum ? CurrentAxis->Maximum() : CurrentAxis->Minimum();
   if (dialog->ShowModal() != mrOk) return;

@@ -337,10 +337,15 @@ void TChartPreview::BResetClick(TObject*) {
 
 void TChartPreview::BPrintClick(TObject*) {
   THourGlass busy;
-  if (FNavigator && FNavigator->PageCount() > 1)
+  if (FNavigator && FNavigator->PageCount() > 1) {
     FNavigator->PrintPages();
-  else
-    GrafPreviewPanel1->Print();
+    return;
+  }
+  GrafPreviewPanel1->Print();
+  // Printed to a PDF file (no printer, or the file the print dialog named):
+  // the user is told where it is.
+  if (const std::string& file = Printer()->PrintedFile(); !file.empty())
+    ShowMessage("The document was written to " + file + ".");
 }
 
 void RegisterPrintPreviewClasses() { RegisterClasses({&TChartPreview::StaticClass()}); }

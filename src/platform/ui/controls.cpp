@@ -499,7 +499,12 @@ void TControl::ScaleBy(int M, int D) {
 }
 
 void TControl::ChangeScale(int M, int D) {
-  SetBounds(MulDiv(Left(), M, D), MulDiv(Top(), M, D), MulDiv(Width(), M, D), MulDiv(Height(), M, D));
+  // The size scaled is the one before the least size grows with it.
+  const TRect was = BoundsRect();
+  FMinWidth = MulDiv(FMinWidth, M, D);
+  FMinHeight = MulDiv(FMinHeight, M, D);
+  if (FMinWidth || FMinHeight) MinSizeChanged();
+  SetBounds(MulDiv(was.Left, M, D), MulDiv(was.Top, M, D), MulDiv(was.Width(), M, D), MulDiv(was.Height(), M, D));
   if (!ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
 }
 
@@ -519,8 +524,8 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     AWidth = std::min(AWidth, kMaxStreamedBound);
     AHeight = std::min(AHeight, kMaxStreamedBound);
   }
-  AWidth = std::max(AWidth, 0);
-  AHeight = std::max(AHeight, 0);
+  AWidth = std::max(AWidth, FMinWidth);
+  AHeight = std::max(AHeight, FMinHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   const bool sizeChanged = AWidth != FWidth || AHeight != FHeight;
   if (FParent && IsGraphic()) FParent->Invalidate();
@@ -532,6 +537,22 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   BoundsChanged(sizeChanged);
   if (FParent && FAlign != alNone && !FComponentState.Contains(csLoading)) FParent->Realign();
 }
+
+void TControl::SetMinWidth(int v) {
+  v = std::max(v, 0);
+  if (v == FMinWidth) return;
+  FMinWidth = v;
+  MinSizeChanged();
+}
+
+void TControl::SetMinHeight(int v) {
+  v = std::max(v, 0);
+  if (v == FMinHeight) return;
+  FMinHeight = v;
+  MinSizeChanged();
+}
+
+void TControl::MinSizeChanged() { SetBounds(FLeft, FTop, FWidth, FHeight); }
 
 void TControl::BoundsChanged(bool sizeChanged) {
   Invalidate();
@@ -992,6 +1013,11 @@ void TWinControl::Repaint() {
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TWinControl::MinSizeChanged() {
+  if (FImpl->Widget && !FParent) FImpl->Widget->setMinimumSize(FMinWidth, FMinHeight);
+  TControl::MinSizeChanged();
 }
 
 void TWinControl::BoundsChanged(bool sizeChanged) {

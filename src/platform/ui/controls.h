@@ -96,6 +96,12 @@ public:
   void SetAlign(TAlign v);
   TAnchors Anchors() const { return FAnchors; }
   void SetAnchors(TAnchors v);
+  // The smallest size the control takes (0: no limit). A window tells the
+  // window system too, so the user cannot drag it smaller.
+  int MinWidth() const { return FMinWidth; }
+  int MinHeight() const { return FMinHeight; }
+  void SetMinWidth(int v);
+  void SetMinHeight(int v);
 
   // ---- appearance and state
   bool Visible() const { return FVisible; }
@@ -230,6 +236,8 @@ protected:
   // Geometry changed (from code or the window system): moves the window,
   // realigns children, fires Resize when the size changed.
   virtual void BoundsChanged(bool sizeChanged);
+  // The minimum size changed: the control grows to it when smaller.
+  virtual void MinSizeChanged();
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   // Sends the message to the parent's children (CM_PARENTxxxCHANGED).
@@ -244,6 +252,7 @@ protected:
   // Distances kept by the anchors: right and bottom margins at the last
   // anchoring, and the parent's client size then.
   int FAnchorRight = -1, FAnchorBottom = -1;
+  int FMinWidth = 0, FMinHeight = 0;
   TAlign FAlign = alNone;
   TAnchors FAnchors = {akLeft, akTop};
   bool FVisible = true;
@@ -319,6 +328,7 @@ public:
   void Update() override;
   void Repaint() override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  void MinSizeChanged() override;
   bool Showing() const override;
   void SetParent(TWinControl* AParent) override;
   TPoint ClientOrigin() const override;

@@ -3,6 +3,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 
 #include <algorithm>
 #include <vector>
@@ -297,12 +298,17 @@ struct TMemoAccess {
 
 void TCustomMemo::CreateWnd() {
   QAbstractScrollArea* area;
+  std::shared_ptr<bool> guard = Impl()->Alive;
+  auto allow = [this, guard](const QMimeData* m) { return !*guard || AllowPaste(m); };
   if (RichWidget()) {
     auto* r = new TRichTextWidget();
     r->setAcceptRichText(false);
+    r->AllowInsert = allow;
     area = r;
   } else {
-    area = new QPlainTextEdit();
+    auto* p = new TPlainMemoWidget();
+    p->AllowInsert = allow;
+    area = p;
   }
   AttachWidget(this, area);
   // The mouse goes to the viewport, not to the scroll area that has the focus.
@@ -323,6 +329,18 @@ void TCustomMemo::CreateWnd() {
       if (*alive) GuardEvent(this, [this, e] { TMemoAccess::FromWidget(this, e->toPlainText()); });
     });
   });
+}
+
+bool TCustomMemo::AllowPaste(const QMimeData* m) {
+  if (FMaxLength <= 0 || !m || !m->hasText()) return true;
+  const TMemoWidget w(this);
+  if (!w) return true;
+  const QTextCursor c = w.TextCursor();
+  const int64_t kept = w.Document()->characterCount() - 1 - (c.selectionEnd() - c.selectionStart());
+  const int64_t offered = m->text().size();
+  if (kept + offered <= FMaxLength) return true;
+  if (OnPasteRefused) GuardEvent(this, [&] { OnPasteRefused(this, offered); });
+  return false;
 }
 
 void TCustomMemo::SetText(const std::string& v) {

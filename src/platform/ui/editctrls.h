@@ -21,9 +21,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/ui/grids.h"  // TScrollStyle
+
+class QMimeData;
 #include "platform/ui/stdctrls.h"
 
 // Sends the characters the window system would give the widget directly
@@ -114,7 +117,14 @@ public:
   void SelectAll();
   void SetSelText(const std::string& v);
   void InsertChar(uint32_t Code);
+  // The most characters a paste may leave in the memo (0: no limit). A
+  // paste past it inserts nothing and calls OnPasteRefused with the length
+  // of the text offered: a huge clipboard would keep the window busy for
+  // minutes.
+  int MaxLength() const { return FMaxLength; }
+  void SetMaxLength(int v) { FMaxLength = v < 0 ? 0 : v; }
   TNotifyEvent OnChange;
+  std::function<void(TObject* Sender, int64_t Length)> OnPasteRefused;
 
 protected:
   friend struct TMemoAccess;
@@ -134,6 +144,9 @@ private:
   bool FWantReturns = true;
   bool FWantTabs = false;
   bool FSyncing = false;
+  int FMaxLength = 0;
+  // False when a paste of Source would pass MaxLength (then refused).
+  bool AllowPaste(const QMimeData* Source);
 };
 
 // The grid's in-place editor (see grids.h): a borderless mask edit, child of

@@ -177,6 +177,7 @@ void TCustomForm::CreateWnd() {
   w->setWindowTitle(ToQString(FText));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->resize(std::max(FWidth, 1), std::max(FHeight, 1));
+  w->setMinimumSize(FMinWidth, FMinHeight);
   PlaceWindowFrame(w, FLeft, FTop);
   AttachWidget(this, w);
   ApplyWindowFlags();
@@ -812,6 +813,12 @@ void TCustomForm::ScaleToScreen() {
 
 void TCustomForm::ChangeScale(int M, int D) {
   const int cw = MulDiv(ClientWidth(), M, D), ch = MulDiv(ClientHeight(), M, D);
+  // (Client sizes taken before the least size grows.)
+  if (MinWidth() || MinHeight()) {
+    FMinWidth = MulDiv(MinWidth(), M, D);
+    FMinHeight = MulDiv(MinHeight(), M, D);
+    MinSizeChanged();
+  }
   for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);
   if (!ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
   SetClientWidth(cw);

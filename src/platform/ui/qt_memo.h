@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <functional>
 #include <type_traits>
 
 #include "platform/ui/qt_ui.h"
@@ -18,6 +19,26 @@
 class TRichTextWidget : public QTextEdit {
 public:
   void SetViewportMargins(const QMargins& m) { setViewportMargins(m); }
+  std::function<bool(const QMimeData*)> AllowInsert;
+
+protected:
+  void insertFromMimeData(const QMimeData* source) override {
+    if (AllowInsert && !AllowInsert(source)) return;
+    QTextEdit::insertFromMimeData(source);
+  }
+};
+
+// A memo's widget. Every paste (keys, menu, middle button) comes through
+// insertFromMimeData: the control may refuse it there.
+class TPlainMemoWidget : public QPlainTextEdit {
+public:
+  std::function<bool(const QMimeData*)> AllowInsert;
+
+protected:
+  void insertFromMimeData(const QMimeData* source) override {
+    if (AllowInsert && !AllowInsert(source)) return;
+    QPlainTextEdit::insertFromMimeData(source);
+  }
 };
 
 class TMemoWidget {

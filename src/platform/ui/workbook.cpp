@@ -109,6 +109,12 @@ public:
   }
   ~TZipReader() { unzClose(FZip); }
   bool Has(const std::string& Name) { return unzLocateFile(FZip, Name.c_str(), 2) == UNZ_OK; }
+  // What the archive says the part unpacks to (0 for a part it lacks).
+  uint64_t ClaimedSize(const std::string& Name) {
+    unz_file_info64 info{};
+    if (!Has(Name) || unzGetCurrentFileInfo64(FZip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return 0;
+    return info.uncompressed_size;
+  }
   std::string Read(const std::string& Name) {
     if (!Has(Name)) throw EWorkbookError("the part " + Name + " is missing");
     unz_file_info64 info{};
@@ -337,6 +343,16 @@ std::vector<TWorkbookSheet> ReadXlsx(const std::string& FileName) {
       parts.push_back(ResolveTarget(Folder(book), it->second.second));
     }
     CheckXml(x, book);
+  }
+  // Many sheets may name one large part: what they claim together is
+  // weighed before any is unpacked, so such a book is refused at once.
+  uint64_t claimed = 0;
+  std::map<std::string, uint64_t> sizes;
+  for (const std::string& part : parts) {
+    auto [it, added] = sizes.try_emplace(part, 0);
+    if (added) it->second = zip.ClaimedSize(part);
+    claimed += std::min(it->second, budget.BytesLeft() + 1);
+    if (claimed > budget.BytesLeft()) budget.Bytes(claimed);
   }
   for (size_t i = 0; i < sheets.size(); ++i) ReadSheetXml(zip.Read(parts[i]), parts[i], shared, sheets[i], budget);
   return sheets;

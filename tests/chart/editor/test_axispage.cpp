@@ -13,6 +13,7 @@
 #include "dialogtest.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
+#include "platform/ui/messages.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 
@@ -196,6 +197,27 @@ TEST_F(AxisPageTest, RangeEndsThroughTheirDialog) {
   EXPECT_FALSE(Chart->LeftAxis()->Automatic());
   EXPECT_FALSE(Chart->LeftAxis()->AutomaticMaximum());
   EXPECT_FALSE(Find<TCheckBox>(page, "CBAutoMax")->Checked());
+}
+
+// The window system cuts a caption wider than the title bar in the middle
+// ("Minimum... eta (deg)"): the dialog is made wide enough for it. Return in
+// the value box is the OK button.
+TEST_F(AxisPageTest, TheRangeEndDialogShowsItsWholeCaptionAndTakesReturn) {
+  AddLine(*Chart, "Line", {1, 5, 3});
+  Chart->LeftAxis()->Title()->SetCaption("2 theta (deg)");
+  TFormGrafAxis* page = Open(Chart->LeftAxis());
+  guitest::TModalResponder modal;
+  modal.Do([&](TCustomForm* f) {
+    EXPECT_EQ(f->Caption(), "Minimum 2 theta (deg)");
+    EXPECT_GE(f->ClientWidth(), f->Canvas()->TextWidth(f->Caption()) + 100);
+    auto* value = Find<TEdit>(f, "EMaximum");
+    value->SetFocus();
+    value->SetText("-1.5");
+    guitest::Key(value, VK_RETURN, "\r");
+    return f->ModalResult();
+  });
+  Find<TButton>(page, "BAxisMin")->Click();
+  EXPECT_EQ(Chart->LeftAxis()->Minimum(), -1.5);
 }
 
 TEST_F(AxisPageTest, IncrementThroughItsDialog) {

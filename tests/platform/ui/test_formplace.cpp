@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/toolwindows.h"
 #include "support/gui/guitest.h"
@@ -90,3 +91,32 @@ TEST(FormPlace, APlaceReadBackAndSetAgainIsAFixedPoint) {
 }
 
 }  // namespace
+
+// A least size holds: the form grows to it, cannot be set smaller (by code
+// or by the window system, whose sizes come through SetBounds too) and it
+// scales with the form. A child control keeps its own least size.
+TEST(FormPlace, ALeastSizeHoldsForFormsAndControls) {
+  EnsureGui();
+  TForm form(nullptr);
+  form.SetBounds(10, 10, 100, 20);
+  form.SetMinWidth(125);
+  form.SetMinHeight(31);
+  EXPECT_EQ(form.Width(), 125);
+  EXPECT_EQ(form.Height(), 31);
+  form.Show();
+  ProcessEvents();
+  form.SetBounds(10, 10, 60, 10);
+  EXPECT_EQ(form.Width(), 125);
+  EXPECT_EQ(form.Height(), 31);
+  form.ScaleBy(3, 2);
+  EXPECT_EQ(form.MinWidth(), 188);
+  form.SetBounds(10, 10, 60, 10);
+  EXPECT_EQ(form.Width(), 188);
+
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetMinHeight(150);
+  panel->SetAlign(alTop);
+  panel->SetHeight(40);
+  EXPECT_EQ(panel->Height(), 150);
+}

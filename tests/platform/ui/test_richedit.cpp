@@ -591,4 +591,43 @@ TEST(PasteTest, OnlyTextIsPastedWhateverTheClipboardHolds) {
   }
 }
 
+// A memo with a length limit refuses a paste that would pass it, keeps its
+// text and says how long the refused text was; one that fits goes in.
+TEST(PasteTest, AMemoRefusesAPastePastItsLimit) {
+  guitest::EnsureGui();
+  TForm form(nullptr);
+  auto* memo = new TMemo(&form);
+  auto* rich = new TRichEdit(&form);
+  for (TCustomMemo* m : std::initializer_list<TCustomMemo*>{memo, rich}) {
+    m->SetParent(&form);
+    m->HandleNeeded();
+    m->SetMaxLength(8);
+  }
+  form.Show();
+  std::vector<int64_t> refused;
+  memo->OnPasteRefused = rich->OnPasteRefused = [&](TObject*, int64_t n) { refused.push_back(n); };
+  const struct {
+    const char* Case;
+    int SelStart, SelLength;
+    const char* Clip;
+    const char* After;
+  } cases[] = {
+      {"fits", 2, 0, "XYZ", "abXYZcd"},
+      {"one too many", 2, 0, "XYZVW", "abcd"},
+      {"fits in place of the selection", 1, 2, "XYZVW", "aXYZVWd"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Case);
+    for (TCustomMemo* m : std::initializer_list<TCustomMemo*>{memo, rich}) {
+      m->SetText("abcd");
+      m->SetSelStart(c.SelStart);
+      static_cast<TMemo*>(m)->SetSelLength(c.SelLength);
+      Clipboard()->SetAsText(c.Clip);
+      static_cast<TMemo*>(m)->PasteFromClipboard();
+      EXPECT_EQ(m->Text(), c.After);
+    }
+  }
+  EXPECT_EQ(refused, (std::vector<int64_t>{5, 5}));
+}
+
 }  // namespace
