@@ -128,7 +128,11 @@ int TPattern::Prepare() {
       double deviation = 0;
       for (std::size_t i = 0; i < n && step > 0; ++i)
         deviation = std::max(deviation, std::fabs(data.X[i] - (data.X.front() + double(i) * step)));
-      if (step > 0 && deviation <= 1e-3 * step) {
+      // x read in single precision sits off the step by a few of its units
+      // at large x: a fine step must not lose the grid for that.
+      const double rounding = 8 * std::numeric_limits<float>::epsilon() *
+                              std::max(std::fabs(data.X.front()), std::fabs(data.X.back()));
+      if (step > 0 && deviation <= std::max(1e-3 * step, std::min(rounding, 0.1 * step))) {
         data.Step = step;
         data.StepDeviation = deviation;
       }
@@ -1020,6 +1024,14 @@ inline double BaseAt(const TSpread& s, double dd, double gauss, double& ddd, dou
   return eta * l + (1 - eta) * g;
 }
 
+// exp(-a) for |a| <= MaxWalkCorrection by its series to a^6 (the first
+// term left out is below 2e-11 of it).
+constexpr double MaxWalkCorrection = 0.1;
+template <class T>
+[[gnu::always_inline]] inline T ExpSmall(T a) {
+  return 1.0 - a * (1.0 - a * (1.0 / 2) * (1.0 - a * (1.0 / 3) * (1.0 - a * (1.0 / 4) * (1.0 - a * (1.0 / 5) * (1.0 - a * (1.0 / 6))))));
+}
+
 // exp(-KG dd^2) of every sub-peak along a grid of constant step, by
 // g(i + 1) = g(i) r(i), r(i + 1) = r(i) c: two products a point instead of
 // an exponential. Points that sit off the grid by eps (x stored in single
@@ -1038,7 +1050,7 @@ struct TGaussWalk {
       const double d0 = first - o, d1 = last - o;
       const double far = std::max(std::fabs(d0), std::fabs(d1));
       if (s.KG * far * far > 600 || s.KG * (2 * std::fabs(d0) * step + step * step) > 600) return false;
-      if (s.KG * maxEps * (2 * far + maxEps) > 1e-2) return false;
+      if (s.KG * maxEps * (2 * far + maxEps) > MaxWalkCorrection) return false;
       G[j] = std::exp(-s.KG * d0 * d0);
       R[j] = std::exp(-s.KG * (2 * d0 * step + step * step));
     }
@@ -1108,7 +1120,7 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
         gauss[j] = walk.Next(j);
         if (eps != 0) {
           const double a = s.KG * eps * (2 * (delta - (s.Sub > 0 ? s.Off[j] : 0.0)) - eps);
-          gauss[j] *= 1 - a * (1 - a * (0.5 - a / 6));
+          gauss[j] *= ExpSmall(a);
         }
       }
     }
@@ -1141,7 +1153,9 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
       double c = tc, sn = ts;
       if (eps != 0) {
         const double da = z * 2 * Pi * eps / reach;
-        const double cd = 1 - 0.5 * da * da, sd = da * (1 - da * da / 6);
+        // A peak narrower than a few steps turns by more than the series can take.
+        const bool small = std::fabs(da) <= 1e-2;
+        const double cd = small ? 1 - 0.5 * da * da : std::cos(da), sd = small ? da * (1 - da * da / 6) : std::sin(da);
         c = tc * cd - ts * sd;
         sn = ts * cd + tc * sd;
       }
@@ -1370,7 +1384,7 @@ template <bool Partials>
     const double d0 = grid.X0 + double(i0 + ka) * step - s.P;
     const double reach = std::max(std::fabs(d0), std::fabs(delta[kb - 1]) + 4 * step) + spread;
     walking = step > 0 && s.KG * reach * reach <= 600 && s.KG * (8 * reach * step + 16 * step * step) <= 600 &&
-              s.KG * grid.MaxEps * (2 * reach + grid.MaxEps) <= 1e-2;
+              s.KG * grid.MaxEps * (2 * reach + grid.MaxEps) <= MaxWalkCorrection;
     if (walking) {
       const double c1 = std::exp(-2 * s.KG * step * step);  // the ratio of ratios for one step
       c16 = c1 * c1;
@@ -1439,7 +1453,7 @@ template <bool Partials>
         G[j] *= R[j];
         R[j] *= c16;
         const TPatternV4 a = s.KG * e * (2.0 * dd - e);
-        g *= 1.0 - a * (1.0 - a * (0.5 - a / 6.0));
+        g *= ExpSmall(a);
       } else {
         for (int q = 0; q < 4; ++q) g[q] = std::exp(-s.KG * dd[q] * dd[q]);
       }
