@@ -1934,6 +1934,54 @@ int TPattern::CalculateDerivatives(const std::vector<TDerivativeColumn>& columns
   return zeNone;
 }
 
+std::string TPattern::ShapeKey(int h) const {
+  static_assert(std::is_trivially_copyable_v<TSample>);
+  std::string key;
+  auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  THistogram& hist = *FModel.Histogram(h);
+  for (int t = 1; t <= 30; ++t)
+    if (const float* v = hist.Value(t)) add(*v);
+  add(hist.BaseWidth);
+  add(hist.Profile);
+  add(hist.Job);
+  add(hist.HasDisplacement);
+  add(hist.Ratio);
+  add(FModel.AsymLimit);
+  const THistogramData& data = Data(h);
+  add(data.X.size());
+  if (!data.X.empty()) {
+    add(data.X.front());
+    add(data.X.back());
+  }
+  for (const TPhaseView& view : Views(h)) {
+    add(view.Phase);
+    add(view.Reflections.size());
+    if (TPhase* phase = FModel.Phase(view.Phase))
+      for (int t = 1; t <= 11; ++t)
+        if (const float* v = phase->Value(t)) add(*v);
+    if (const TSample* sample = FModel.FindSample(h, view.Phase)) add(*sample);
+  }
+  return key;
+}
+
+bool TPattern::CountedWork(int h, double& work, double& widest) const {
+  const std::size_t k = static_cast<std::size_t>(h - 1);
+  if (k >= FCounted.size() || !FCounted[k].Valid || FCounted[k].Key != ShapeKey(h)) return false;
+  work = FCounted[k].Work;
+  widest = FCounted[k].Widest;
+  return true;
+}
+
+void TPattern::KeepCountedWork(int h, double work, double widest) const {
+  const std::size_t k = static_cast<std::size_t>(h - 1);
+  if (FCounted.size() < FData.size()) FCounted.resize(FData.size());
+  if (k >= FCounted.size()) return;
+  FCounted[k].Key = ShapeKey(h);
+  FCounted[k].Work = work;
+  FCounted[k].Widest = widest;
+  FCounted[k].Valid = true;
+}
+
 int TPattern::Calculate(int h) {
   for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k)
     if (int e = CalculateHistogram(k, nullptr); e != zeNone) return e;
@@ -1954,6 +2002,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   }
   const int columns = plan != nullptr ? plan->Count : 0;
   double* derivatives = plan != nullptr ? data.Derivatives.data() : nullptr;
+  if (static_cast<std::size_t>(k - 1) < FCounted.size()) FCounted[static_cast<std::size_t>(k - 1)].Valid = false;
 
   // Background.
   TBackgroundRange range;
@@ -1996,8 +2045,11 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
     }
   }
 
-  // Peaks.
+  // Peaks. Their work is counted as they are spread, as ProfileWork counts
+  // it, so that the check before the next cycle need not make every peak again.
   const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
+  const double span = data.X.back() - data.X.front();
+  double work = 0, widest = 0;
   TGrid grid;
   grid.X0 = data.X.front();
   grid.Step = data.Step;
@@ -2109,10 +2161,23 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
       bool spreadOk[2] = {false, false};
       std::size_t first[2] = {}, last[2] = {}, ua = n, ub = 0;
       for (int p = 0; p < count; ++p) {
+        if (span > 0) widest = std::max(widest, peaks[p].H / span);
         spreadOk[p] = MakeSpread(peaks[p], fwhms, *context.Sample, spreads[p], viewPlan != nullptr);
-        if (!spreadOk[p]) continue;
-        first[p] = FirstAtOrAbove(x, n, grid, spreads[p].P - spreads[p].Low);
-        last[p] = FirstAbove(x, n, grid, spreads[p].P + spreads[p].High, first[p]);
+        if (!spreadOk[p]) {
+          // Not spread (no intensity), but counted all the same.
+          const TPeakShape shape = PublicPeak(peaks[p], *context.Sample).Shape;
+          const double lo = peaks[p].Position - shape.LowReach(fwhms), hi = peaks[p].Position + shape.HighReach(fwhms);
+          if (!(lo <= hi)) continue;
+          const std::size_t a = FirstAtOrAbove(x, n, grid, lo), b = FirstAbove(x, n, grid, hi, a);
+          work += PeakCost(shape.Kind == TPeakShape::pkTof, shape.Offsets.size()) * double(b - a);
+          continue;
+        }
+        const double lo = spreads[p].P - spreads[p].Low, hi = spreads[p].P + spreads[p].High;
+        first[p] = FirstAtOrAbove(x, n, grid, lo);
+        last[p] = FirstAbove(x, n, grid, hi, first[p]);
+        if (lo <= hi)
+          work += PeakCost(spreads[p].Kind == TPeakShape::pkTof, static_cast<std::size_t>(spreads[p].Sub)) *
+                  double(last[p] - first[p]);
         if (first[p] < last[p]) {
           ua = std::min(ua, first[p]);
           ub = std::max(ub, last[p]);
@@ -2245,6 +2310,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   if (plan != nullptr)
     std::stable_sort(data.Profiles.begin(), data.Profiles.end(),
                      [](const auto& a, const auto& b) { return a.First < b.First; });
+  KeepCountedWork(k, work, widest);
   return zeNone;
 }
 
