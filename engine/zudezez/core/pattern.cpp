@@ -1924,7 +1924,16 @@ int TPattern::CalculateDerivatives(const std::vector<TDerivativeColumn>& columns
   for (int h = 1; h <= HistogramCount(); ++h) {
     THistogramData& data = Data(h);
     data.DerivativeColumns = plan.Count;
-    data.Derivatives.assign(data.X.size() * columns.size(), 0.0);
+    const std::size_t n = data.X.size();
+    if (data.Derivatives.size() != n * columns.size() || data.ClearColumns.size() != columns.size()) {
+      data.Derivatives.assign(n * columns.size(), 0.0);
+    } else {
+      for (std::size_t j = 0; j < columns.size(); ++j)
+        if (!data.ClearColumns[j])
+          std::fill_n(data.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * n), n, 0.0);
+    }
+    data.ClearColumns.assign(columns.size(), 0);
+    for (int j : plan.ProfileColumns) data.ClearColumns[static_cast<std::size_t>(j)] = 1;
     data.ProfileColumns = plan.ProfileColumns;
     data.Profiles.clear();
     data.ProfileValues.clear();

@@ -50,6 +50,10 @@ struct THistogramData {
   // (point i, column j at j x X.size() + i).
   std::vector<double> Derivatives;
   int DerivativeColumns = 0;
+  // Columns of Derivatives that are 0 since the last calculation (those it
+  // kept as reflection profiles, which nothing writes): the next one need
+  // not clear them.
+  std::vector<char> ClearColumns;
   // With reflection profiles asked for, the columns of values that reach the
   // pattern only through |F|^2 (ProfileColumns) are 0 in Derivatives and kept
   // instead as a sum over reflections of the reflection's profile times one
