@@ -424,10 +424,12 @@ BENCHMARK(BM_LabCycle)
 // The plain pattern of the lab model from 1,001 to 100,001 points, each
 // against 6,001 points measured in the same step: "per_point_vs_6001" is
 // the time per point over that at 6,001 points (1 when the time is linear
-// in the points).
+// in the points). Peaks over the usual 7 widths: over 20, the 16 sub-peaks
+// of profile 6 at 100,001 points pass the engine's limit of points under
+// all peaks.
 void BM_LabPatternPoints(benchmark::State& state) {
   const int profile = static_cast<int>(state.range(0)), points = static_cast<int>(state.range(1));
-  TLabFixture f(profile, points), base(profile, 6001);
+  TLabFixture f(profile, points, 7), base(profile, 6001, 7);
   if (!f.Engine || !base.Engine) {
     state.SkipWithError("engine did not start");
     return;
