@@ -1321,14 +1321,9 @@ template <bool Partials>
   const double step = grid.Step;
   double* delta = out.Delta.data();
   double* eps = out.Eps.data();
-  for (std::size_t k = 0; k < m; ++k) {
-    delta[k] = x[i0 + k] - s.P;
-    eps[k] = step > 0 ? x[i0 + k] - (grid.X0 + double(i0 + k) * step) : 0.0;
-  }
-  for (std::size_t k = m; k < padded; ++k) {
-    delta[k] = delta[m - 1];
-    eps[k] = 0;
-  }
+  const double* xs = x + i0;
+  for (std::size_t k = 0; k < m; ++k) delta[k] = xs[k] - s.P;
+  for (std::size_t k = m; k < padded; ++k) delta[k] = delta[m - 1];
   const int subs = s.Sub > 0 ? s.Sub : 1;
   const bool howard = s.Sub > 0 && s.Asymmetry == akHoward;
   const bool fcj = Partials && s.Sub > 0 && s.Asymmetry == akFcj;
@@ -1381,6 +1376,19 @@ template <bool Partials>
   double c16 = 1;
   if (ka < kb) {
     ka &= ~std::size_t(3);
+    // The points' offsets from the grid, needed only under the Gaussian
+    // parts (four at a time there, the grid index counted exactly in doubles).
+    const std::size_t ke = std::min(padded, (kb + 3) & ~std::size_t(3)), kv = std::min(m, ke);
+    if (step > 0) {
+      const double x0 = grid.X0;
+      TPatternV4 at = double(i0 + ka) + TPatternV4{0, 1, 2, 3};
+      std::size_t k = ka;
+      for (; k + 4 <= kv; k += 4, at += 4.0) Store4(eps + k, PatternLoad4(xs + k) - (x0 + at * step));
+      for (; k < kv; ++k) eps[k] = xs[k] - (x0 + double(i0 + k) * step);
+    } else {
+      std::fill(eps + ka, eps + kv, 0.0);
+    }
+    std::fill(eps + kv, eps + ke, 0.0);
     const double d0 = grid.X0 + double(i0 + ka) * step - s.P;
     const double reach = std::max(std::fabs(d0), std::fabs(delta[kb - 1]) + 4 * step) + spread;
     walking = step > 0 && s.KG * reach * reach <= 600 && s.KG * (8 * reach * step + 16 * step * step) <= 600 &&
@@ -1473,11 +1481,15 @@ template <bool Partials>
   const double eta = s.Mix;
   double* p0 = out.Part[0].data();
   if constexpr (Partials) {
-    // One pass: the eight sums of four points stay in registers.
+    // One pass: the eight sums of four points stay in registers. The FCJ
+    // sums are cleared only where they are used (clearing them at every
+    // four points cost a tenth of the pass).
+    TFcjSums f;
     for (std::size_t k = 0; k < padded; k += 4) {
       const TPatternV4 d = PatternLoad4(delta + k);
       TPatternV4 l = {}, li = {}, ld = {}, ldz = {}, gs = {}, gd1 = {}, gd2 = {}, gdz = {};
-      TFcjSums f;
+      if (fcj)
+        for (int q = 0; q < 3; ++q) f.Q[q] = TPatternV4{0, 0, 0, 0};
       lorentzian(d, l, li, ld, ldz, f);
       if (k >= ka && k < kb) gaussian(d, PatternLoad4(eps + k), gs, gd1, gd2, gdz, f);
       Store4(p0 + k, eta * l + (1 - eta) * gs);
