@@ -1691,7 +1691,67 @@ struct TColumnCoef {
   }
   const double *p0 = parts.Part[0].data(), *p1 = parts.Part[1].data(), *p2 = parts.Part[2].data(),
                *p3 = parts.Part[3].data(), *p4 = parts.Part[4].data();
+  // Columns that move the peak the same way in different measure (the
+  // width terms move H and the mixing through the one width) share their
+  // combination of parts: it is summed once, and each such column takes
+  // one product a point instead of one per part.
+  constexpr int MaxShared = 8;
+  thread_local std::vector<double> shared[MaxShared];
+  int directions = 0;
+  bool done[MaxShared * 8] = {};
+  const std::ptrdiff_t several = lists[Channels + 1] - lists[Channels];
+  if (several >= 2 && several <= MaxShared * 8) {
+    for (std::ptrdiff_t a = 0; a < several && directions < MaxShared; ++a) {
+      if (done[a]) continue;
+      const double* ca = lists[Channels][a].C;
+      // The columns along a's direction, and the measure of each.
+      double measure[MaxShared * 8];
+      int members = 0;
+      for (std::ptrdiff_t b = a + 1; b < several; ++b) {
+        if (done[b]) continue;
+        const double* cb = lists[Channels][b].C;
+        double sizeB = 0, dot = 0, norm = 0;
+        for (int q = 0; q < Channels; ++q) {
+          sizeB = std::max(sizeB, std::fabs(cb[q]));
+          dot += ca[q] * cb[q];
+          norm += ca[q] * ca[q];
+        }
+        if (!(norm > 0)) break;
+        const double f = dot / norm;
+        bool same = true;
+        for (int q = 0; q < Channels && same; ++q)
+          same = (ca[q] == 0) == (cb[q] == 0) && std::fabs(cb[q] - f * ca[q]) <= 1e-14 * sizeB;
+        measure[b] = same ? f : 0;
+        if (same) ++members;
+      }
+      if (members == 0) continue;
+      double* v = nullptr;
+      {
+        std::vector<double>& buffer = shared[directions];
+        if (buffer.size() < m) buffer.resize(std::max(m, 2 * buffer.size()));
+        v = buffer.data();
+      }
+      const double c0 = ca[0], c1 = ca[1], c2 = ca[2], c3 = ca[3], c4 = ca[4];
+      for (std::size_t k = 0; k < m; ++k) v[k] = c0 * p0[k] + c1 * p1[k] + c2 * p2[k] + c3 * p3[k] + c4 * p4[k];
+      for (int q = 5; q < Channels; ++q) {
+        const double c = ca[q];
+        if (c == 0) continue;
+        const double* p = parts.Part[q].data();
+        for (std::size_t k = 0; k < m; ++k) v[k] += c * p[k];
+      }
+      done[a] = true;
+      for (std::ptrdiff_t b = a; b < several; ++b) {
+        if (b != a && (done[b] || measure[b] == 0)) continue;
+        done[b] = true;
+        const double f = b == a ? 1.0 : measure[b];
+        double* d = derivatives + static_cast<std::size_t>(lists[Channels][b].Column) * n + i0;
+        for (std::size_t k = 0; k < m; ++k) d[k] += f * v[k];
+      }
+      ++directions;
+    }
+  }
   for (const TColumnCoef* cc = lists[Channels]; cc != lists[Channels + 1]; ++cc) {
+    if (directions > 0 && done[cc - lists[Channels]]) continue;
     double* d = derivatives + static_cast<std::size_t>(cc->Column) * n + i0;
     const double c0 = cc->C[0], c1 = cc->C[1], c2 = cc->C[2], c3 = cc->C[3], c4 = cc->C[4];
     for (std::size_t k = 0; k < m; ++k) d[k] += c0 * p0[k] + c1 * p1[k] + c2 * p2[k] + c3 * p3[k] + c4 * p4[k];
@@ -2059,10 +2119,20 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
         count = std::max(count, m.T - 1);
       }
     // Every term at a point from one run of the recurrence.
-    double basis[24];
-    for (std::size_t i = 0; i < n && !uses.empty(); ++i) {
-      BackgroundDerivatives(hist, range, data.X[i], needsQ ? ScatteringVector(k, data.X[i]) : 0.0, count, basis);
-      for (const TUse& u : uses) derivatives[static_cast<std::size_t>(u.Column) * n + i] += u.Multiplier * basis[u.Term];
+    // Every term at a point from one run of the recurrence, a block of
+    // points at a time, then each column written along its points (one
+    // point across all columns touches as many cache lines as columns).
+    constexpr std::size_t Block = 64;
+    double basis[Block][24];
+    for (std::size_t i0 = 0; i0 < n && !uses.empty(); i0 += Block) {
+      const std::size_t m = std::min(Block, n - i0);
+      for (std::size_t i = 0; i < m; ++i)
+        BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? ScatteringVector(k, data.X[i0 + i]) : 0.0, count,
+                              basis[i]);
+      for (const TUse& u : uses) {
+        double* d = derivatives + static_cast<std::size_t>(u.Column) * n + i0;
+        for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * basis[i][u.Term];
+      }
     }
   }
 
@@ -2084,7 +2154,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   std::vector<double> dF2, dF2ds;
   std::vector<TColumnCoef> coefs;
   std::vector<int> touchedList;
-  TPeakOf<TDualValue> dual[2][MaxBatches];
+  TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
   std::vector<double> dense;
   std::vector<char> touched;
   std::vector<int> kinds;  // per column: the one channel it moves, Channels for several, -1 none
@@ -2168,10 +2238,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
       for (std::size_t b = 0; b < batchCount; ++b) {
         const int slotBase = static_cast<int>(b) * DualSlots;
         const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
-        TPeakOf<TDualValue> out[2];
-        DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, out);
-        dual[0][b] = out[0];
-        dual[1][b] = out[1];
+        DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
       }
       // The structure-factor columns move every peak of the reflection in
       // proportion to its d intensity / d|F|^2: they take the reflection's
@@ -2238,14 +2305,14 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
         for (const TInputUse& u : inputUses) {
           const std::size_t b = static_cast<std::size_t>(u.Slot) / DualSlots, local = static_cast<std::size_t>(u.Slot) % DualSlots;
           if (b >= batchCount) continue;
-          const TPeakOf<TDualValue>& d = dual[p][b];
+          const TPeakOf<TDualValue>& d = dual[b][p];
           accumulate(u.Column, u.Multiplier * d.Intensity.Partial(local), u.Multiplier * d.Position.Partial(local),
                      u.Multiplier * d.H.Partial(local), u.Multiplier * d.Mix.Partial(local),
                      u.Multiplier * d.Asym.Partial(local), u.Multiplier * d.Asym2.Partial(local),
                      u.Multiplier * d.Angle.Partial(local));
         }
         const double dIdF2 =
-            sfMerged ? dual[p][f2Slot / DualSlots].Intensity.Partial(f2Slot % DualSlots) : 0.0;
+            sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
         // Columns that move one channel only, by channel, then the rest with several.
         std::size_t begin[Channels + 2] = {};
         for (int j : touchedList) {
