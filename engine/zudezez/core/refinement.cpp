@@ -185,12 +185,17 @@ using TV4 = double __attribute__((vector_size(32)));
 }
 
 // out[j] = sum_k v[k] cols[j][k] over `count` points, for n columns, four
-// columns at a time (four independent sums keep the adder busy).
+// columns at a time (four independent sums keep the adder busy). A four
+// whose first column is null is 0 there.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void Dots(const double* v, std::size_t count,
                                                           const double* const* cols, std::size_t n, double* out) {
   const std::size_t vec = count & ~std::size_t(3);
   std::size_t j = 0;
   for (; j + 4 <= n; j += 4) {
+    if (cols[j] == nullptr) {
+      std::fill(out + j, out + j + 4, 0.0);
+      continue;
+    }
     const double *c0 = cols[j], *c1 = cols[j + 1], *c2 = cols[j + 2], *c3 = cols[j + 3];
     TV4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
     for (std::size_t i = 0; i < vec; i += 4) {
@@ -574,6 +579,12 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       for (std::size_t i = 0; i < nd; ++i) at[i] = cols[i] + P.First;
       at[nd] = r.data() + P.First;
       for (std::size_t i = nd + 1; i < wide; ++i) at[i] = zero.data();
+      // Fours of point columns that are all 0 under this profile are skipped.
+      for (std::size_t i = 0; i + 4 <= nd; i += 4) {
+        bool meets = false;
+        for (std::size_t l = i; l < i + 4 && !meets; ++l) meets = from[l] < P.First + count && to[l] > P.First;
+        if (!meets) at[i] = nullptr;
+      }
       Dots(wv.data(), count, at.data(), wide, cross.data());
       AddOuter(sd.data(), cp, ns, cross.data(), wide);
       // y: half of its own overlap and the whole of each later one, times
