@@ -1522,7 +1522,25 @@ template <bool Partials>
   }
   // Rietveld's asymmetry factor.
   if (s.Sub == 0 && s.Asymmetry == akRietveld) {
-    for (std::size_t k = 0; k < m; ++k) {
+    // Four points at a time where the factor stays positive throughout.
+    std::size_t k = 0;
+    for (; k + 4 <= m; k += 4) {
+      const TPatternV4 d = PatternLoad4(delta + k);
+      const TPatternV4 zero = {0, 0, 0, 0};
+      const TPatternV4 sign = (d > 0 ? TPatternV4{1, 1, 1, 1} : zero) - (d < 0 ? TPatternV4{1, 1, 1, 1} : zero);
+      const TPatternV4 f = 1.0 - s.R * sign * d * d;
+      if (!(f[0] > 0 && f[1] > 0 && f[2] > 0 && f[3] > 0)) break;
+      const TPatternV4 v = PatternLoad4(p0 + k);
+      if constexpr (Partials) {
+        const TPatternV4 ad = sign * d;  // |d|
+        Store4(out.Part[1].data() + k, PatternLoad4(out.Part[1].data() + k) * f - v * (-2.0 * s.R * ad));
+        Store4(out.Part[2].data() + k, PatternLoad4(out.Part[2].data() + k) * f);
+        Store4(out.Part[3].data() + k, PatternLoad4(out.Part[3].data() + k) * f);
+        Store4(out.Part[4].data() + k, -v * sign * d * d);
+      }
+      Store4(p0 + k, v * f);
+    }
+    for (; k < m; ++k) {
       const double d = delta[k];
       const double sign = d > 0 ? 1.0 : (d < 0 ? -1.0 : 0.0);
       const double f = 1.0 - s.R * sign * d * d;
