@@ -8,7 +8,11 @@
 // variables; argument 6: Finger-Cox-Jephcoat's (profile 6, S/L and H/L) with
 // 40 variables, the displacement, the orientation, the third mixing term and
 // two occupancies added (goal: a cycle within 4 pattern calculations).
+// BM_LabCycle and BM_LabPatternPoints: the same compound from a laboratory
+// instrument, every profile 1-6, and the pattern from 1,001 to 100,001
+// points (see there).
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -245,5 +249,208 @@ void BM_PatternWithDerivatives(benchmark::State& state) {
   state.counters["columns"] = static_cast<double>(columns.size());
 }
 BENCHMARK(BM_PatternWithDerivatives)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
+
+// The same compound as a laboratory instrument sees it (Cu K-alpha 1 and 2,
+// 10-130 degrees, 6,001 points at 0.02 degrees as a typical scan): narrow
+// Voigt-like peaks whose Lorentzian part reaches far, so every peak is
+// spread over 20 widths on either side (or over the usual 7). One model for
+// each profile 1-6, with the parameters that profile reads; the size varies
+// through the step over the same range.
+constexpr double LabStart = 10, LabStop = 130;
+
+void BuildLabModel(TRietveld& model, int profile, int points, int fwhms) {
+  BuildModel(model, profile);
+  THistogram* h = model.Histogram(1);
+  h->Start = static_cast<float>(LabStart);
+  h->Stop = static_cast<float>(LabStop);
+  h->Step = static_cast<float>((LabStop - LabStart) / (points - 1));
+  h->BaseWidth = static_cast<float>(fwhms);
+  TSample* s = model.FindSample(1, 1);
+  s->U = 0.004f;
+  s->V = -0.002f;
+  s->W = 0.003f;
+  s->Gam2 = 0;
+  switch (profile) {
+    case 2:  // Pearson VII exponent: near a Lorentzian
+      s->Gam0 = 1.3f;
+      s->Gam1 = 0.004f;
+      break;
+    case 3:
+    case 5:  // Lorentzian FWHM in degrees
+      s->Gam0 = 0.03f;
+      s->Gam1 = 0.03f;
+      break;
+    default:  // pseudo-Voigt mixing
+      s->Gam0 = 0.5f;
+      s->Gam1 = 0.002f;
+      break;
+  }
+  if (profile <= 3) {
+    s->Asym1 = 0.02f;  // Rietveld's, below the asymmetry limit
+    model.AsymLimit = 40;
+  } else if (profile <= 5) {
+    s->Asym1 = 0.02f;  // Howard's
+  } else {
+    s->Asym1 = 0.02f;  // S/L
+    s->Asym2 = 0.015f; // H/L
+    s->PO = 1;
+    h->HasDisplacement = 0;
+    h->Displacement = 0;
+  }
+}
+
+// A started engine on the lab model's own pattern with noise, a little off.
+struct TLabFixture {
+  std::string Folder;
+  std::unique_ptr<TZdEngine> Engine;
+  TLabFixture(int profile, int points, int fwhms = 20) {
+    static int count = 0;
+    Folder = (std::filesystem::temp_directory_path() /
+              ("zelvora-bench-lab-" + std::to_string(::getpid()) + "-" + std::to_string(++count)))
+                 .string();
+    std::filesystem::create_directories(Folder);
+    TRietveld model;
+    BuildLabModel(model, profile, points, fwhms);
+    Refine(model, 4);  // the same 33 variables for every profile
+    std::vector<double> x, y;
+    CalculatedPattern(model, 1, x, y);
+    WriteDatFile(Folder + "/data.dat", "benchmark", LabStart, (LabStop - LabStart) / (points - 1),
+                 PoissonCounts(y, 1));
+    model.Phase(1)->A += 0.002f;
+    model.Phase(1)->Atom(3)->X += 0.003f;
+    model.Phase(1)->Atom(5)->Z -= 0.002f;
+    {
+      TMessageTrap trap;
+      model.WriteInputFile(Folder + "/lab.inp");
+    }
+    Engine = std::make_unique<TZdEngine>();
+    if (Engine->Start(1, Folder + "/lab.inp", Folder + "/data", Folder + "/lab.out", Folder + "/lab") != 0) {
+      Engine.reset();
+      return;
+    }
+    for (const TVariable& v : Engine->Refinement().Variables())
+      for (const TMember& m : v.Members) Started.emplace_back(m.Value, *m.Value);
+  }
+  // The refined values back where the run started, and their pattern: the
+  // cycles measured are those of a refinement under way, not of one at its
+  // minimum, where no step lowers the sum.
+  void Rewind() {
+    for (const auto& [value, start] : Started) *value = start;
+    Engine->Pattern().Calculate();
+  }
+  std::vector<std::pair<float*, float>> Started;
+  ~TLabFixture() { std::filesystem::remove_all(Folder); }
+};
+
+// This thread's processor time: other builds on the machine do not count.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// One plain pattern calculation (an atom moved, so new structure factors), in seconds.
+double LabPatternSeconds(TZdEngine& engine, int rounds) {
+  TPattern& pattern = engine.Pattern();
+  TAtom& atom = *engine.Model().Phase(1)->Atom(1);
+  std::vector<double> times;
+  for (int i = 0; i < rounds; ++i) {
+    atom.X += (i % 2 == 0 ? 1e-6f : -1e-6f);
+    const double start = ThreadSeconds();
+    pattern.Calculate();
+    times.push_back(ThreadSeconds() - start);
+  }
+  return Median(times);
+}
+
+// A steady cycle of the lab model against the same run's plain pattern
+// calculation, per profile: "patterns_per_cycle" is the measure (goal: at
+// most 3). Each step runs the refinement from its start and times its
+// steady cycles, which take their derivatives from the cycle before. Both are timed in this
+// thread's processor time, so that a loaded machine does not skew them.
+void BM_LabCycle(benchmark::State& state) {
+  const int profile = static_cast<int>(state.range(0)), points = static_cast<int>(state.range(1));
+  const int fwhms = static_cast<int>(state.range(2));
+  TLabFixture f(profile, points, fwhms), plain(profile, points, fwhms);
+  if (!f.Engine || !plain.Engine) {
+    state.SkipWithError("engine did not start");
+    return;
+  }
+  // The pattern with the cycle's derivatives, timed alone on the same engine.
+  std::vector<TDerivativeColumn> columns;
+  for (const TVariable& v : f.Engine->Refinement().Variables()) {
+    TDerivativeColumn& c = columns.emplace_back();
+    for (const TMember& m : v.Members) c.push_back({m.H, m.P, m.A, m.T, m.Multiplier});
+  }
+  int cycle = 0;
+  std::vector<double> cycles, patterns, derivatives;
+  for (auto _ : state) {
+    // The first cycle of a run takes its derivatives from scratch; the rest
+    // are the steady ones.
+    state.PauseTiming();
+    int converged = 0;
+    f.Engine->Iterate(1, ++cycle, converged);
+    state.ResumeTiming();
+    const double start = ThreadSeconds();
+    for (int i = 1; i < RunCycles; ++i) f.Engine->Iterate(1, ++cycle, converged);
+    cycles.push_back((ThreadSeconds() - start) / (RunCycles - 1));
+    state.PauseTiming();
+    patterns.push_back(LabPatternSeconds(*plain.Engine, 21));
+    const double from = ThreadSeconds();
+    f.Engine->Pattern().CalculateDerivatives(columns, true);
+    derivatives.push_back(ThreadSeconds() - from);
+    f.Rewind();
+    state.ResumeTiming();
+  }
+  state.counters["parameters"] = f.Engine->Refinement().VariableCount();
+  state.counters["reflections"] = static_cast<double>(f.Engine->Pattern().Views(1)[0].Reflections.size());
+  if (!cycles.empty()) {
+    state.counters["cycle_ms"] = 1e3 * Median(cycles);
+    state.counters["pattern_ms"] = 1e3 * Median(patterns);
+    state.counters["patterns_per_cycle"] = Median(cycles) / Median(patterns);
+    state.counters["patterns_per_derivatives"] = Median(derivatives) / Median(patterns);
+  }
+}
+BENCHMARK(BM_LabCycle)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6}, {6001}, {20, 7}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
+
+// The plain pattern of the lab model from 1,001 to 100,001 points, each
+// against 6,001 points measured in the same step: "per_point_vs_6001" is
+// the time per point over that at 6,001 points (1 when the time is linear
+// in the points). Peaks over the usual 7 widths: over 20, the 16 sub-peaks
+// of profile 6 at 100,001 points pass the engine's limit of points under
+// all peaks.
+void BM_LabPatternPoints(benchmark::State& state) {
+  const int profile = static_cast<int>(state.range(0)), points = static_cast<int>(state.range(1));
+  TLabFixture f(profile, points, 7), base(profile, 6001, 7);
+  if (!f.Engine || !base.Engine) {
+    state.SkipWithError("engine did not start");
+    return;
+  }
+  std::vector<double> times, baseTimes;
+  for (auto _ : state) {
+    times.push_back(LabPatternSeconds(*f.Engine, 5));
+    state.PauseTiming();
+    baseTimes.push_back(LabPatternSeconds(*base.Engine, 5));
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(f.Engine->Pattern().Data(1).X.size());
+  state.counters["points"] = n;
+  if (!times.empty()) {
+    state.counters["ns_per_point"] = 1e9 * Median(times) / n;
+    state.counters["per_point_vs_6001"] = (Median(times) / n) / (Median(baseTimes) / 6001.0);
+  }
+}
+BENCHMARK(BM_LabPatternPoints)
+    ->ArgsProduct({{5, 6}, {1001, 3001, 6001, 12001, 15001, 30001, 60001, 100001}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -479,6 +480,69 @@ TEST(Limits, AValueThatMakesThePeaksCoverEverythingIsNotTaken) {
   engine.Model().FindSample(1, 1)->U = 1e30f;
   int converged = 0;
   EXPECT_EQ(engine.Iterate(1, 1, converged), zeExcessiveOverlap);
+}
+
+// The peaks' work as the check counts it from scratch: every peak's points,
+// weighted by its cost.
+double WorkOfEveryPeak(const TPattern& pattern, int h, double& widest) {
+  const std::vector<double>& x = pattern.Data(h).X;
+  const double base = pattern.Model().Histogram(h)->BaseWidth, fwhms = base > 0 ? base : 7.0;
+  std::vector<TPeak> peaks;
+  pattern.PeakShapes(h, peaks);
+  double work = 0;
+  widest = 0;
+  for (const TPeak& peak : peaks) {
+    widest = std::max(widest, peak.Shape.H / (x.back() - x.front()));
+    const auto first = std::lower_bound(x.begin(), x.end(), peak.Position - peak.Shape.LowReach(fwhms));
+    const auto last = std::upper_bound(first, x.end(), peak.Position + peak.Shape.HighReach(fwhms));
+    work += PeakCost(peak.Shape.Kind == TPeakShape::pkTof, peak.Shape.Offsets.size()) * double(last - first);
+  }
+  return work;
+}
+
+// A calculation counts its peaks' work for the check before the next
+// cycle: the count must be the check's own, for every profile, with peaks
+// of no intensity too, and a value moved since the calculation must count
+// anew.
+TEST(Limits, TheCalculationCountsThePeaksAsTheCheckDoes) {
+  struct TCase {
+    const char* Example;
+    int Profile;  // 0: the example's own
+  };
+  const TCase cases[] = {{"xray-cw", 1}, {"xray-cw", 2}, {"xray-cw", 3}, {"xray-cw", 4},
+                         {"xray-cw", 5}, {"xray-cw", 6}, {"tof", 0},     {"two-phase", 0}};
+  for (const TCase& c : cases) {
+    const std::string what = std::string(c.Example) + " profile " + std::to_string(c.Profile);
+    TTempDir dir;
+    TZdEngine engine;
+    ASSERT_EQ(engine.Start(1, ExampleFile(std::string(c.Example) + ".inp"), ExampleFile(c.Example), dir.File("w.out"),
+                           dir.File("w")),
+              zeNone)
+        << what << ": " << engine.Problem();
+    TRietveld& model = engine.Model();
+    if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
+    model.AsymLimit = 60;
+    for (int p = 1; p <= model.PhaseCount(); ++p) {
+      model.FindSample(1, p)->Asym1 = 0.04f;
+      model.FindSample(1, p)->Asym2 = 0.02f;
+    }
+    TPattern& pattern = engine.Pattern();
+    // A reflection of no intensity still has its peaks counted.
+    pattern.Views(1)[0].Reflections[1].F2 = 0;
+    ASSERT_EQ(pattern.Calculate(), zeNone) << what;
+    double widest = 0, expectedWidest = 0;
+    double expected = WorkOfEveryPeak(pattern, 1, expectedWidest);
+    ASSERT_GT(expected, 0) << what;
+    EXPECT_EQ(ProfileWork(pattern, &widest), expected) << what;
+    EXPECT_EQ(widest, expectedWidest) << what;
+    // Wider peaks, moved in the model after the calculation.
+    model.FindSample(1, 1)->W *= 4;
+    model.FindSample(1, 1)->U *= 4;
+    const double wider = WorkOfEveryPeak(pattern, 1, expectedWidest);
+    EXPECT_GT(wider, expected) << what;
+    EXPECT_EQ(ProfileWork(pattern, &widest), wider) << what;
+    EXPECT_EQ(widest, expectedWidest) << what;
+  }
 }
 
 // A data file past the point limit is refused before any work on it.

@@ -2,10 +2,12 @@
 // brute-force convolution, and the asymmetry corrections.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/crystal.h"
 #include "core/profile.h"
+#include "enginetest.h"
 
 namespace {
 
@@ -122,4 +124,36 @@ TEST(Profile, AsymmetryKeepsAreaAndLeansToLowAngles) {
   riet.TanTheta = std::tan(7.5 * DegToRad);
   EXPECT_GT(riet.Value(-0.05), PseudoVoigt(0, 0.1, -0.05));
   EXPECT_LT(riet.Value(0.05), PseudoVoigt(0, 0.1, 0.05));
+}
+
+// x read in single precision sits off a fine step by more than a thousandth
+// of it at large angles: the points must still walk as a constant step (point
+// by point costs several times as much), and give the pattern computed point
+// by point.
+TEST(Profile, AFineStepReadInSinglePrecisionKeepsItsGrid) {
+  struct TCase {
+    double Step;
+    std::size_t Points;
+  };
+  const TCase cases[] = {{0.02, 6001}, {0.008, 15001}, {0.0012, 100001}};
+  for (const TCase& c : cases) {
+    TTempDir dir;
+    ASSERT_TRUE(WriteDatFile(dir.File("data.dat"), "flat", 10.0, c.Step, std::vector<double>(c.Points, 100.0)));
+    TRietveld model;
+    ASSERT_TRUE(ReadModel(model, ExampleFile("xray-cw.inp")));
+    TZdEngine engine;
+    ASSERT_EQ(StartEngine(engine, model, dir, dir.File("data")), zeNone) << c.Step << ": " << engine.Problem();
+    TPattern& pattern = engine.Pattern();
+    THistogramData& data = pattern.Data(1);
+    ASSERT_EQ(data.X.size(), c.Points);
+    EXPECT_GT(data.Step, 0) << c.Step;
+    ASSERT_EQ(pattern.Calculate(), zeNone);
+    const std::vector<double> walked = data.Calculated;
+    data.Step = data.StepDeviation = 0;
+    ASSERT_EQ(pattern.Calculate(), zeNone);
+    double worst = 0;
+    for (std::size_t i = 0; i < c.Points; ++i)
+      worst = std::max(worst, std::fabs(walked[i] - data.Calculated[i]) / std::max(1.0, std::fabs(data.Calculated[i])));
+    EXPECT_LT(worst, 1e-10) << c.Step;
+  }
 }

@@ -148,23 +148,27 @@ double ProfileWork(const TPattern& pattern, double* widest, int histogram) {
     if (histogram != 0 && h != histogram) continue;
     const std::vector<double>& x = pattern.Data(h).X;
     if (x.size() < 2) continue;
-    const double span = x.back() - x.front();
-    const THistogram& hist = *pattern.Model().Histogram(h);
-    const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
-    // Every peak counts: the intensities may not be known yet.
-    pattern.PeakShapes(h, peaks);
-    for (const TPeak& peak : peaks) {
-      if (widest != nullptr && span > 0) *widest = std::max(*widest, peak.Shape.H / span);
-      const double lo = peak.Position - peak.Shape.LowReach(fwhms);
-      const double hi = peak.Position + peak.Shape.HighReach(fwhms);
-      if (!(lo <= hi)) continue;
-      const auto first = std::lower_bound(x.begin(), x.end(), lo);
-      const auto last = std::upper_bound(first, x.end(), hi);
-      // Each asymmetry sub-peak costs a point more.
-      const double cost = (peak.Shape.Kind == TPeakShape::pkTof ? TofPointCost : 1.0) *
-                          double(std::max<std::size_t>(1, peak.Shape.Offsets.size()));
-      work += cost * double(last - first);
+    // The last calculation counted them when nothing that shapes the peaks moved since.
+    double counted = 0, broadest = 0;
+    if (!pattern.CountedWork(h, counted, broadest)) {
+      const double span = x.back() - x.front();
+      const THistogram& hist = *pattern.Model().Histogram(h);
+      const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
+      // Every peak counts: the intensities may not be known yet.
+      pattern.PeakShapes(h, peaks);
+      for (const TPeak& peak : peaks) {
+        if (span > 0) broadest = std::max(broadest, peak.Shape.H / span);
+        const double lo = peak.Position - peak.Shape.LowReach(fwhms);
+        const double hi = peak.Position + peak.Shape.HighReach(fwhms);
+        if (!(lo <= hi)) continue;
+        const auto first = std::lower_bound(x.begin(), x.end(), lo);
+        const auto last = std::upper_bound(first, x.end(), hi);
+        counted += PeakCost(peak.Shape.Kind == TPeakShape::pkTof, peak.Shape.Offsets.size()) * double(last - first);
+      }
+      pattern.KeepCountedWork(h, counted, broadest);
     }
+    work += counted;
+    if (widest != nullptr) *widest = std::max(*widest, broadest);
   }
   return work;
 }

@@ -76,3 +76,7 @@ int CheckProfileWork(const TPattern& pattern, std::string& problem, int histogra
 // exponential integrals of 50 to 250 ns against a few ns for a pseudo-Voigt
 // (measured on whole calculations of the examples and of hostile inputs).
 constexpr double TofPointCost = 100;
+// What one point under a peak costs; each asymmetry sub-peak costs a point more.
+inline double PeakCost(bool timeOfFlight, std::size_t subPeaks) {
+  return (timeOfFlight ? TofPointCost : 1.0) * double(subPeaks > 1 ? subPeaks : 1);
+}

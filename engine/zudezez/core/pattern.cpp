@@ -128,7 +128,11 @@ int TPattern::Prepare() {
       double deviation = 0;
       for (std::size_t i = 0; i < n && step > 0; ++i)
         deviation = std::max(deviation, std::fabs(data.X[i] - (data.X.front() + double(i) * step)));
-      if (step > 0 && deviation <= 1e-3 * step) {
+      // x read in single precision sits off the step by a few of its units
+      // at large x: a fine step must not lose the grid for that.
+      const double rounding = 8 * std::numeric_limits<float>::epsilon() *
+                              std::max(std::fabs(data.X.front()), std::fabs(data.X.back()));
+      if (step > 0 && deviation <= std::max(1e-3 * step, std::min(rounding, 0.1 * step))) {
         data.Step = step;
         data.StepDeviation = deviation;
       }
@@ -1020,6 +1024,14 @@ inline double BaseAt(const TSpread& s, double dd, double gauss, double& ddd, dou
   return eta * l + (1 - eta) * g;
 }
 
+// exp(-a) for |a| <= MaxWalkCorrection by its series to a^6 (the first
+// term left out is below 2e-11 of it).
+constexpr double MaxWalkCorrection = 0.1;
+template <class T>
+[[gnu::always_inline]] inline T ExpSmall(T a) {
+  return 1.0 - a * (1.0 - a * (1.0 / 2) * (1.0 - a * (1.0 / 3) * (1.0 - a * (1.0 / 4) * (1.0 - a * (1.0 / 5) * (1.0 - a * (1.0 / 6))))));
+}
+
 // exp(-KG dd^2) of every sub-peak along a grid of constant step, by
 // g(i + 1) = g(i) r(i), r(i + 1) = r(i) c: two products a point instead of
 // an exponential. Points that sit off the grid by eps (x stored in single
@@ -1038,7 +1050,7 @@ struct TGaussWalk {
       const double d0 = first - o, d1 = last - o;
       const double far = std::max(std::fabs(d0), std::fabs(d1));
       if (s.KG * far * far > 600 || s.KG * (2 * std::fabs(d0) * step + step * step) > 600) return false;
-      if (s.KG * maxEps * (2 * far + maxEps) > 1e-2) return false;
+      if (s.KG * maxEps * (2 * far + maxEps) > MaxWalkCorrection) return false;
       G[j] = std::exp(-s.KG * d0 * d0);
       R[j] = std::exp(-s.KG * (2 * d0 * step + step * step));
     }
@@ -1108,7 +1120,7 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
         gauss[j] = walk.Next(j);
         if (eps != 0) {
           const double a = s.KG * eps * (2 * (delta - (s.Sub > 0 ? s.Off[j] : 0.0)) - eps);
-          gauss[j] *= 1 - a * (1 - a * (0.5 - a / 6));
+          gauss[j] *= ExpSmall(a);
         }
       }
     }
@@ -1141,7 +1153,9 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
       double c = tc, sn = ts;
       if (eps != 0) {
         const double da = z * 2 * Pi * eps / reach;
-        const double cd = 1 - 0.5 * da * da, sd = da * (1 - da * da / 6);
+        // A peak narrower than a few steps turns by more than the series can take.
+        const bool small = std::fabs(da) <= 1e-2;
+        const double cd = small ? 1 - 0.5 * da * da : std::cos(da), sd = small ? da * (1 - da * da / 6) : std::sin(da);
         c = tc * cd - ts * sd;
         sn = ts * cd + tc * sd;
       }
@@ -1307,14 +1321,9 @@ template <bool Partials>
   const double step = grid.Step;
   double* delta = out.Delta.data();
   double* eps = out.Eps.data();
-  for (std::size_t k = 0; k < m; ++k) {
-    delta[k] = x[i0 + k] - s.P;
-    eps[k] = step > 0 ? x[i0 + k] - (grid.X0 + double(i0 + k) * step) : 0.0;
-  }
-  for (std::size_t k = m; k < padded; ++k) {
-    delta[k] = delta[m - 1];
-    eps[k] = 0;
-  }
+  const double* xs = x + i0;
+  for (std::size_t k = 0; k < m; ++k) delta[k] = xs[k] - s.P;
+  for (std::size_t k = m; k < padded; ++k) delta[k] = delta[m - 1];
   const int subs = s.Sub > 0 ? s.Sub : 1;
   const bool howard = s.Sub > 0 && s.Asymmetry == akHoward;
   const bool fcj = Partials && s.Sub > 0 && s.Asymmetry == akFcj;
@@ -1367,10 +1376,23 @@ template <bool Partials>
   double c16 = 1;
   if (ka < kb) {
     ka &= ~std::size_t(3);
+    // The points' offsets from the grid, needed only under the Gaussian
+    // parts (four at a time there, the grid index counted exactly in doubles).
+    const std::size_t ke = std::min(padded, (kb + 3) & ~std::size_t(3)), kv = std::min(m, ke);
+    if (step > 0) {
+      const double x0 = grid.X0;
+      TPatternV4 at = double(i0 + ka) + TPatternV4{0, 1, 2, 3};
+      std::size_t k = ka;
+      for (; k + 4 <= kv; k += 4, at += 4.0) Store4(eps + k, PatternLoad4(xs + k) - (x0 + at * step));
+      for (; k < kv; ++k) eps[k] = xs[k] - (x0 + double(i0 + k) * step);
+    } else {
+      std::fill(eps + ka, eps + kv, 0.0);
+    }
+    std::fill(eps + kv, eps + ke, 0.0);
     const double d0 = grid.X0 + double(i0 + ka) * step - s.P;
     const double reach = std::max(std::fabs(d0), std::fabs(delta[kb - 1]) + 4 * step) + spread;
     walking = step > 0 && s.KG * reach * reach <= 600 && s.KG * (8 * reach * step + 16 * step * step) <= 600 &&
-              s.KG * grid.MaxEps * (2 * reach + grid.MaxEps) <= 1e-2;
+              s.KG * grid.MaxEps * (2 * reach + grid.MaxEps) <= MaxWalkCorrection;
     if (walking) {
       const double c1 = std::exp(-2 * s.KG * step * step);  // the ratio of ratios for one step
       c16 = c1 * c1;
@@ -1439,7 +1461,7 @@ template <bool Partials>
         G[j] *= R[j];
         R[j] *= c16;
         const TPatternV4 a = s.KG * e * (2.0 * dd - e);
-        g *= 1.0 - a * (1.0 - a * (0.5 - a / 6.0));
+        g *= ExpSmall(a);
       } else {
         for (int q = 0; q < 4; ++q) g[q] = std::exp(-s.KG * dd[q] * dd[q]);
       }
@@ -1459,11 +1481,15 @@ template <bool Partials>
   const double eta = s.Mix;
   double* p0 = out.Part[0].data();
   if constexpr (Partials) {
-    // One pass: the eight sums of four points stay in registers.
+    // One pass: the eight sums of four points stay in registers. The FCJ
+    // sums are cleared only where they are used (clearing them at every
+    // four points cost a tenth of the pass).
+    TFcjSums f;
     for (std::size_t k = 0; k < padded; k += 4) {
       const TPatternV4 d = PatternLoad4(delta + k);
       TPatternV4 l = {}, li = {}, ld = {}, ldz = {}, gs = {}, gd1 = {}, gd2 = {}, gdz = {};
-      TFcjSums f;
+      if (fcj)
+        for (int q = 0; q < 3; ++q) f.Q[q] = TPatternV4{0, 0, 0, 0};
       lorentzian(d, l, li, ld, ldz, f);
       if (k >= ka && k < kb) gaussian(d, PatternLoad4(eps + k), gs, gd1, gd2, gdz, f);
       Store4(p0 + k, eta * l + (1 - eta) * gs);
@@ -1496,7 +1522,25 @@ template <bool Partials>
   }
   // Rietveld's asymmetry factor.
   if (s.Sub == 0 && s.Asymmetry == akRietveld) {
-    for (std::size_t k = 0; k < m; ++k) {
+    // Four points at a time where the factor stays positive throughout.
+    std::size_t k = 0;
+    for (; k + 4 <= m; k += 4) {
+      const TPatternV4 d = PatternLoad4(delta + k);
+      const TPatternV4 zero = {0, 0, 0, 0};
+      const TPatternV4 sign = (d > 0 ? TPatternV4{1, 1, 1, 1} : zero) - (d < 0 ? TPatternV4{1, 1, 1, 1} : zero);
+      const TPatternV4 f = 1.0 - s.R * sign * d * d;
+      if (!(f[0] > 0 && f[1] > 0 && f[2] > 0 && f[3] > 0)) break;
+      const TPatternV4 v = PatternLoad4(p0 + k);
+      if constexpr (Partials) {
+        const TPatternV4 ad = sign * d;  // |d|
+        Store4(out.Part[1].data() + k, PatternLoad4(out.Part[1].data() + k) * f - v * (-2.0 * s.R * ad));
+        Store4(out.Part[2].data() + k, PatternLoad4(out.Part[2].data() + k) * f);
+        Store4(out.Part[3].data() + k, PatternLoad4(out.Part[3].data() + k) * f);
+        Store4(out.Part[4].data() + k, -v * sign * d * d);
+      }
+      Store4(p0 + k, v * f);
+    }
+    for (; k < m; ++k) {
       const double d = delta[k];
       const double sign = d > 0 ? 1.0 : (d < 0 ? -1.0 : 0.0);
       const double f = 1.0 - s.R * sign * d * d;
@@ -1665,7 +1709,67 @@ struct TColumnCoef {
   }
   const double *p0 = parts.Part[0].data(), *p1 = parts.Part[1].data(), *p2 = parts.Part[2].data(),
                *p3 = parts.Part[3].data(), *p4 = parts.Part[4].data();
+  // Columns that move the peak the same way in different measure (the
+  // width terms move H and the mixing through the one width) share their
+  // combination of parts: it is summed once, and each such column takes
+  // one product a point instead of one per part.
+  constexpr int MaxShared = 8;
+  thread_local std::vector<double> shared[MaxShared];
+  int directions = 0;
+  bool done[MaxShared * 8] = {};
+  const std::ptrdiff_t several = lists[Channels + 1] - lists[Channels];
+  if (several >= 2 && several <= MaxShared * 8) {
+    for (std::ptrdiff_t a = 0; a < several && directions < MaxShared; ++a) {
+      if (done[a]) continue;
+      const double* ca = lists[Channels][a].C;
+      // The columns along a's direction, and the measure of each.
+      double measure[MaxShared * 8];
+      int members = 0;
+      for (std::ptrdiff_t b = a + 1; b < several; ++b) {
+        if (done[b]) continue;
+        const double* cb = lists[Channels][b].C;
+        double sizeB = 0, dot = 0, norm = 0;
+        for (int q = 0; q < Channels; ++q) {
+          sizeB = std::max(sizeB, std::fabs(cb[q]));
+          dot += ca[q] * cb[q];
+          norm += ca[q] * ca[q];
+        }
+        if (!(norm > 0)) break;
+        const double f = dot / norm;
+        bool same = true;
+        for (int q = 0; q < Channels && same; ++q)
+          same = (ca[q] == 0) == (cb[q] == 0) && std::fabs(cb[q] - f * ca[q]) <= 1e-14 * sizeB;
+        measure[b] = same ? f : 0;
+        if (same) ++members;
+      }
+      if (members == 0) continue;
+      double* v = nullptr;
+      {
+        std::vector<double>& buffer = shared[directions];
+        if (buffer.size() < m) buffer.resize(std::max(m, 2 * buffer.size()));
+        v = buffer.data();
+      }
+      const double c0 = ca[0], c1 = ca[1], c2 = ca[2], c3 = ca[3], c4 = ca[4];
+      for (std::size_t k = 0; k < m; ++k) v[k] = c0 * p0[k] + c1 * p1[k] + c2 * p2[k] + c3 * p3[k] + c4 * p4[k];
+      for (int q = 5; q < Channels; ++q) {
+        const double c = ca[q];
+        if (c == 0) continue;
+        const double* p = parts.Part[q].data();
+        for (std::size_t k = 0; k < m; ++k) v[k] += c * p[k];
+      }
+      done[a] = true;
+      for (std::ptrdiff_t b = a; b < several; ++b) {
+        if (b != a && (done[b] || measure[b] == 0)) continue;
+        done[b] = true;
+        const double f = b == a ? 1.0 : measure[b];
+        double* d = derivatives + static_cast<std::size_t>(lists[Channels][b].Column) * n + i0;
+        for (std::size_t k = 0; k < m; ++k) d[k] += f * v[k];
+      }
+      ++directions;
+    }
+  }
   for (const TColumnCoef* cc = lists[Channels]; cc != lists[Channels + 1]; ++cc) {
+    if (directions > 0 && done[cc - lists[Channels]]) continue;
     double* d = derivatives + static_cast<std::size_t>(cc->Column) * n + i0;
     const double c0 = cc->C[0], c1 = cc->C[1], c2 = cc->C[2], c3 = cc->C[3], c4 = cc->C[4];
     for (std::size_t k = 0; k < m; ++k) d[k] += c0 * p0[k] + c1 * p1[k] + c2 * p2[k] + c3 * p3[k] + c4 * p4[k];
@@ -1910,7 +2014,16 @@ int TPattern::CalculateDerivatives(const std::vector<TDerivativeColumn>& columns
   for (int h = 1; h <= HistogramCount(); ++h) {
     THistogramData& data = Data(h);
     data.DerivativeColumns = plan.Count;
-    data.Derivatives.assign(data.X.size() * columns.size(), 0.0);
+    const std::size_t n = data.X.size();
+    if (data.Derivatives.size() != n * columns.size() || data.ClearColumns.size() != columns.size()) {
+      data.Derivatives.assign(n * columns.size(), 0.0);
+    } else {
+      for (std::size_t j = 0; j < columns.size(); ++j)
+        if (!data.ClearColumns[j])
+          std::fill_n(data.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * n), n, 0.0);
+    }
+    data.ClearColumns.assign(columns.size(), 0);
+    for (int j : plan.ProfileColumns) data.ClearColumns[static_cast<std::size_t>(j)] = 1;
     data.ProfileColumns = plan.ProfileColumns;
     data.Profiles.clear();
     data.ProfileValues.clear();
@@ -1918,6 +2031,54 @@ int TPattern::CalculateDerivatives(const std::vector<TDerivativeColumn>& columns
     if (int e = CalculateHistogram(h, &plan); e != zeNone) return e;
   }
   return zeNone;
+}
+
+std::string TPattern::ShapeKey(int h) const {
+  static_assert(std::is_trivially_copyable_v<TSample>);
+  std::string key;
+  auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  THistogram& hist = *FModel.Histogram(h);
+  for (int t = 1; t <= 30; ++t)
+    if (const float* v = hist.Value(t)) add(*v);
+  add(hist.BaseWidth);
+  add(hist.Profile);
+  add(hist.Job);
+  add(hist.HasDisplacement);
+  add(hist.Ratio);
+  add(FModel.AsymLimit);
+  const THistogramData& data = Data(h);
+  add(data.X.size());
+  if (!data.X.empty()) {
+    add(data.X.front());
+    add(data.X.back());
+  }
+  for (const TPhaseView& view : Views(h)) {
+    add(view.Phase);
+    add(view.Reflections.size());
+    if (TPhase* phase = FModel.Phase(view.Phase))
+      for (int t = 1; t <= 11; ++t)
+        if (const float* v = phase->Value(t)) add(*v);
+    if (const TSample* sample = FModel.FindSample(h, view.Phase)) add(*sample);
+  }
+  return key;
+}
+
+bool TPattern::CountedWork(int h, double& work, double& widest) const {
+  const std::size_t k = static_cast<std::size_t>(h - 1);
+  if (k >= FCounted.size() || !FCounted[k].Valid || FCounted[k].Key != ShapeKey(h)) return false;
+  work = FCounted[k].Work;
+  widest = FCounted[k].Widest;
+  return true;
+}
+
+void TPattern::KeepCountedWork(int h, double work, double widest) const {
+  const std::size_t k = static_cast<std::size_t>(h - 1);
+  if (FCounted.size() < FData.size()) FCounted.resize(FData.size());
+  if (k >= FCounted.size()) return;
+  FCounted[k].Key = ShapeKey(h);
+  FCounted[k].Work = work;
+  FCounted[k].Widest = widest;
+  FCounted[k].Valid = true;
 }
 
 int TPattern::Calculate(int h) {
@@ -1940,6 +2101,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   }
   const int columns = plan != nullptr ? plan->Count : 0;
   double* derivatives = plan != nullptr ? data.Derivatives.data() : nullptr;
+  if (static_cast<std::size_t>(k - 1) < FCounted.size()) FCounted[static_cast<std::size_t>(k - 1)].Valid = false;
 
   // Background.
   TBackgroundRange range;
@@ -1975,15 +2137,28 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
         count = std::max(count, m.T - 1);
       }
     // Every term at a point from one run of the recurrence.
-    double basis[24];
-    for (std::size_t i = 0; i < n && !uses.empty(); ++i) {
-      BackgroundDerivatives(hist, range, data.X[i], needsQ ? ScatteringVector(k, data.X[i]) : 0.0, count, basis);
-      for (const TUse& u : uses) derivatives[static_cast<std::size_t>(u.Column) * n + i] += u.Multiplier * basis[u.Term];
+    // Every term at a point from one run of the recurrence, a block of
+    // points at a time, then each column written along its points (one
+    // point across all columns touches as many cache lines as columns).
+    constexpr std::size_t Block = 64;
+    double basis[Block][24];
+    for (std::size_t i0 = 0; i0 < n && !uses.empty(); i0 += Block) {
+      const std::size_t m = std::min(Block, n - i0);
+      for (std::size_t i = 0; i < m; ++i)
+        BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? ScatteringVector(k, data.X[i0 + i]) : 0.0, count,
+                              basis[i]);
+      for (const TUse& u : uses) {
+        double* d = derivatives + static_cast<std::size_t>(u.Column) * n + i0;
+        for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * basis[i][u.Term];
+      }
     }
   }
 
-  // Peaks.
+  // Peaks. Their work is counted as they are spread, as ProfileWork counts
+  // it, so that the check before the next cycle need not make every peak again.
   const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
+  const double span = data.X.back() - data.X.front();
+  double work = 0, widest = 0;
   TGrid grid;
   grid.X0 = data.X.front();
   grid.Step = data.Step;
@@ -1997,7 +2172,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   std::vector<double> dF2, dF2ds;
   std::vector<TColumnCoef> coefs;
   std::vector<int> touchedList;
-  TPeakOf<TDualValue> dual[2][MaxBatches];
+  TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
   std::vector<double> dense;
   std::vector<char> touched;
   std::vector<int> kinds;  // per column: the one channel it moves, Channels for several, -1 none
@@ -2081,10 +2256,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
       for (std::size_t b = 0; b < batchCount; ++b) {
         const int slotBase = static_cast<int>(b) * DualSlots;
         const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
-        TPeakOf<TDualValue> out[2];
-        DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, out);
-        dual[0][b] = out[0];
-        dual[1][b] = out[1];
+        DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
       }
       // The structure-factor columns move every peak of the reflection in
       // proportion to its d intensity / d|F|^2: they take the reflection's
@@ -2095,10 +2267,23 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
       bool spreadOk[2] = {false, false};
       std::size_t first[2] = {}, last[2] = {}, ua = n, ub = 0;
       for (int p = 0; p < count; ++p) {
+        if (span > 0) widest = std::max(widest, peaks[p].H / span);
         spreadOk[p] = MakeSpread(peaks[p], fwhms, *context.Sample, spreads[p], viewPlan != nullptr);
-        if (!spreadOk[p]) continue;
-        first[p] = FirstAtOrAbove(x, n, grid, spreads[p].P - spreads[p].Low);
-        last[p] = FirstAbove(x, n, grid, spreads[p].P + spreads[p].High, first[p]);
+        if (!spreadOk[p]) {
+          // Not spread (no intensity), but counted all the same.
+          const TPeakShape shape = PublicPeak(peaks[p], *context.Sample).Shape;
+          const double lo = peaks[p].Position - shape.LowReach(fwhms), hi = peaks[p].Position + shape.HighReach(fwhms);
+          if (!(lo <= hi)) continue;
+          const std::size_t a = FirstAtOrAbove(x, n, grid, lo), b = FirstAbove(x, n, grid, hi, a);
+          work += PeakCost(shape.Kind == TPeakShape::pkTof, shape.Offsets.size()) * double(b - a);
+          continue;
+        }
+        const double lo = spreads[p].P - spreads[p].Low, hi = spreads[p].P + spreads[p].High;
+        first[p] = FirstAtOrAbove(x, n, grid, lo);
+        last[p] = FirstAbove(x, n, grid, hi, first[p]);
+        if (lo <= hi)
+          work += PeakCost(spreads[p].Kind == TPeakShape::pkTof, static_cast<std::size_t>(spreads[p].Sub)) *
+                  double(last[p] - first[p]);
         if (first[p] < last[p]) {
           ua = std::min(ua, first[p]);
           ub = std::max(ub, last[p]);
@@ -2138,14 +2323,14 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
         for (const TInputUse& u : inputUses) {
           const std::size_t b = static_cast<std::size_t>(u.Slot) / DualSlots, local = static_cast<std::size_t>(u.Slot) % DualSlots;
           if (b >= batchCount) continue;
-          const TPeakOf<TDualValue>& d = dual[p][b];
+          const TPeakOf<TDualValue>& d = dual[b][p];
           accumulate(u.Column, u.Multiplier * d.Intensity.Partial(local), u.Multiplier * d.Position.Partial(local),
                      u.Multiplier * d.H.Partial(local), u.Multiplier * d.Mix.Partial(local),
                      u.Multiplier * d.Asym.Partial(local), u.Multiplier * d.Asym2.Partial(local),
                      u.Multiplier * d.Angle.Partial(local));
         }
         const double dIdF2 =
-            sfMerged ? dual[p][f2Slot / DualSlots].Intensity.Partial(f2Slot % DualSlots) : 0.0;
+            sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
         // Columns that move one channel only, by channel, then the rest with several.
         std::size_t begin[Channels + 2] = {};
         for (int j : touchedList) {
@@ -2231,6 +2416,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   if (plan != nullptr)
     std::stable_sort(data.Profiles.begin(), data.Profiles.end(),
                      [](const auto& a, const auto& b) { return a.First < b.First; });
+  KeepCountedWork(k, work, widest);
   return zeNone;
 }
 

@@ -50,6 +50,10 @@ struct THistogramData {
   // (point i, column j at j x X.size() + i).
   std::vector<double> Derivatives;
   int DerivativeColumns = 0;
+  // Columns of Derivatives that are 0 since the last calculation (those it
+  // kept as reflection profiles, which nothing writes): the next one need
+  // not clear them.
+  std::vector<char> ClearColumns;
   // With reflection profiles asked for, the columns of values that reach the
   // pattern only through |F|^2 (ProfileColumns) are 0 in Derivatives and kept
   // instead as a sum over reflections of the reflection's profile times one
@@ -184,9 +188,24 @@ public:
   // d-spacing seen at x of histogram h (0 when none).
   double SpacingAtX(int h, double x) const;
 
+  // The work of histogram h's peaks (the points under them, weighted as
+  // ProfileWork weighs them) and the largest FWHM over the range, as the
+  // last calculation or count found them; false when a value that shapes
+  // or places the peaks changed since.
+  bool CountedWork(int h, double& work, double& widest) const;
+  void KeepCountedWork(int h, double work, double widest) const;
+
   struct TDerivativePlan;
 
 private:
+  // The values histogram h's peak shapes and positions are made of.
+  std::string ShapeKey(int h) const;
+  struct TCountedWork {
+    std::string Key;
+    double Work = 0, Widest = 0;
+    bool Valid = false;
+  };
+  mutable std::vector<TCountedWork> FCounted;
   std::complex<double> AtomContribution(const TPhaseView& view, int atom, const TMiller& hkl, double stol2,
                                         const TPhase& phase, std::array<std::complex<double>, 10>* sums = nullptr) const;
   int CheckSample(int h, int p) const;

@@ -97,10 +97,14 @@ using TV4 = double __attribute__((vector_size(32)));
 // Adds sum w_i c_j(i) c_k(i) to a[j n + k] for k <= j (and some k above
 // j, which the caller overwrites) and sum w_i r_i c_j(i) to g[j], over
 // the points of n columns c_j, in blocks of points that stay in the cache
-// and three columns against four at a time.
+// and three columns against four at a time. Column j is 0 outside the
+// points lo[j] .. hi[j] - 1: a peak's columns are 0 beyond its reach, so
+// each group of columns is summed only where its rows and its columns
+// meet (in whole fours, so every sum takes its terms as before).
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void AddNormalEquations(const double* const* cols, int n,
                                                                         std::size_t points, const double* w,
-                                                                        const double* r, double* a, double* g) {
+                                                                        const double* r, const std::size_t* lo,
+                                                                        const std::size_t* hi, double* a, double* g) {
   constexpr std::size_t Block = 512;
   const std::size_t un = static_cast<std::size_t>(n);
   // Kept between calls: a fresh block this size comes from the system every cycle.
@@ -130,12 +134,29 @@ using TV4 = double __attribute__((vector_size(32)));
     for (std::size_t j = 0; j < un; j += 3) {
       const double* wr[3];
       for (std::size_t l = 0; l < 3; ++l) wr[l] = j + l < un ? &weighted[(j + l) * Block] : zero.data();
+      std::size_t rowLo = points, rowHi = 0;
+      for (std::size_t l = 0; l < 3 && j + l < un; ++l) {
+        rowLo = std::min(rowLo, lo[j + l]);
+        rowHi = std::max(rowHi, hi[j + l]);
+      }
       for (std::size_t k = 0; k <= j + 2 && k < un; k += 4) {
         const double* c[4];
-        for (std::size_t l = 0; l < 4; ++l) c[l] = k + l < un ? cols[k + l] + start : zero.data();
+        std::size_t from = rowLo, to = rowHi, colLo = points, colHi = 0;
+        for (std::size_t l = 0; l < 4; ++l) {
+          c[l] = k + l < un ? cols[k + l] + start : zero.data();
+          if (k + l < un) {
+            colLo = std::min(colLo, lo[k + l]);
+            colHi = std::max(colHi, hi[k + l]);
+          }
+        }
+        from = std::max(from, colLo);
+        to = std::min(to, colHi);
+        // The fours of this block where rows and columns meet.
+        const std::size_t i0 = from > start ? std::min(vec, (from - start) & ~std::size_t(3)) : 0;
+        const std::size_t i1 = to > start ? std::min(vec, (to - start + 3) & ~std::size_t(3)) : 0;
         TV4 s0[4] = {}, s1[4] = {}, s2[4] = {};
         const double *c0 = c[0], *c1 = c[1], *c2 = c[2], *c3 = c[3], *w0 = wr[0], *w1 = wr[1], *w2 = wr[2];
-        for (std::size_t i = 0; i < vec; i += 4) {
+        for (std::size_t i = i0; i < i1; i += 4) {
           const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
           const TV4 a = Load4(w0 + i), b = Load4(w1 + i), e = Load4(w2 + i);
           s0[0] += a * v0;
@@ -164,12 +185,17 @@ using TV4 = double __attribute__((vector_size(32)));
 }
 
 // out[j] = sum_k v[k] cols[j][k] over `count` points, for n columns, four
-// columns at a time (four independent sums keep the adder busy).
+// columns at a time (four independent sums keep the adder busy). A four
+// whose first column is null is 0 there.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void Dots(const double* v, std::size_t count,
                                                           const double* const* cols, std::size_t n, double* out) {
   const std::size_t vec = count & ~std::size_t(3);
   std::size_t j = 0;
   for (; j + 4 <= n; j += 4) {
+    if (cols[j] == nullptr) {
+      std::fill(out + j, out + j + 4, 0.0);
+      continue;
+    }
     const double *c0 = cols[j], *c1 = cols[j + 1], *c2 = cols[j + 2], *c3 = cols[j + 3];
     TV4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
     for (std::size_t i = 0; i < vec; i += 4) {
@@ -483,7 +509,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   g.assign(n, 0.0);
   std::vector<double> w, r, ad, gd, wv, cross, y, sd, ss, zero;
   std::vector<const double*> cols, at;
-  std::vector<std::size_t> dense;
+  std::vector<std::size_t> dense, from, to;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
     const std::size_t points = std::min(d.X.size(), d.Weight.size());
@@ -502,15 +528,26 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     const std::vector<int>& kept = d.ProfileColumns;
     dense.clear();
     cols.clear();
+    from.clear();
+    to.clear();
     for (std::size_t j = 0; j < n; ++j)
       if (std::find(kept.begin(), kept.end(), static_cast<int>(j)) == kept.end()) {
         dense.push_back(j);
-        cols.push_back(d.Derivatives.data() + j * d.X.size());
+        const double* c = d.Derivatives.data() + j * d.X.size();
+        cols.push_back(c);
+        // Where the column is not 0.
+        std::size_t a = 0, b = points;
+        while (a < b && c[a] == 0) ++a;
+        while (b > a && c[b - 1] == 0) --b;
+        from.push_back(a);
+        to.push_back(b);
       }
     const std::size_t nd = dense.size(), ns = kept.size();
     ad.assign(nd * nd, 0.0);
     gd.assign(nd, 0.0);
-    if (nd > 0) AddNormalEquations(cols.data(), static_cast<int>(nd), points, w.data(), r.data(), ad.data(), gd.data());
+    if (nd > 0)
+      AddNormalEquations(cols.data(), static_cast<int>(nd), points, w.data(), r.data(), from.data(), to.data(),
+                         ad.data(), gd.data());
     for (std::size_t i = 0; i < nd; ++i) {
       g[dense[i]] += gd[i];
       for (std::size_t k = 0; k <= i; ++k) a[dense[i] * n + dense[k]] += ad[i * nd + k];
@@ -542,6 +579,12 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       for (std::size_t i = 0; i < nd; ++i) at[i] = cols[i] + P.First;
       at[nd] = r.data() + P.First;
       for (std::size_t i = nd + 1; i < wide; ++i) at[i] = zero.data();
+      // Fours of point columns that are all 0 under this profile are skipped.
+      for (std::size_t i = 0; i + 4 <= nd; i += 4) {
+        bool meets = false;
+        for (std::size_t l = i; l < i + 4 && !meets; ++l) meets = from[l] < P.First + count && to[l] > P.First;
+        if (!meets) at[i] = nullptr;
+      }
       Dots(wv.data(), count, at.data(), wide, cross.data());
       AddOuter(sd.data(), cp, ns, cross.data(), wide);
       // y: half of its own overlap and the whole of each later one, times

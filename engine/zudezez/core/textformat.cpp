@@ -9,13 +9,16 @@
 
 namespace {
 
-std::string FloatField(long double v, char conversion, const std::string& flags, int width, int precision) {
+// Doubles are written as doubles: the long double conversion goes through
+// the C library's printf and costs several times as much, for the same digits.
+template <class F>
+std::string FloatField(F v, char conversion, const std::string& flags, int width, int precision) {
   const bool upper = std::isupper(static_cast<unsigned char>(conversion)) != 0;
   const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(conversion)));
   const std::chars_format format = kind == 'f'   ? std::chars_format::fixed
                                    : kind == 'e' ? std::chars_format::scientific
                                                  : std::chars_format::general;
-  const long double magnitude = std::fabs(v);
+  const F magnitude = std::fabs(v);
   if (precision < 0) precision = 6;
   char small[128];
   auto res = std::to_chars(small, small + sizeof small, magnitude, format, precision);
@@ -105,8 +108,10 @@ std::string VPrintf(const char* format, std::va_list args) {
     conversionText += conversion;
     switch (conversion) {
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': {
-        const long double v = length == "L" ? va_arg(args, long double) : va_arg(args, double);
-        out += FloatField(v, conversion, flags, width, precision);
+        if (length == "L")
+          out += FloatField(va_arg(args, long double), conversion, flags, width, precision);
+        else
+          out += FloatField(va_arg(args, double), conversion, flags, width, precision);
         break;
       }
       case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
