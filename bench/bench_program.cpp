@@ -8,6 +8,11 @@
 //   Window/QuickStart     the Quick Start command alone, in this process
 //   Window/StartAndQuit   the main window made, shown and closed (settings
 //                         read and written), in this process
+//   Process/StartupMemory the program started with no file and closed, and
+//                         a minimal Qt Widgets program (a main window
+//                         shown, then closed): the median peak resident
+//                         memory of each (program_mb, minimal_mb) and their
+//                         ratio (memory_ratio; the goal: at most 1.5)
 //   Process/EngineCold    this program run afresh for one engine run (the
 //                         case above, once), less a fresh run that does
 //                         nothing: the engine as the program meets it, its
@@ -132,10 +137,10 @@ void EngineAlone(benchmark::State& state) {
 
 // Runs a program with the arguments and the environment's variables
 // replaced by those given ("NAME=value"); its wall time (and in *cpu its
-// processor time), or a negative number when it did not end well. quiet
-// sends its output nowhere.
+// processor time, in *peakKb its peak resident memory), or a negative number
+// when it did not end well. quiet sends its output nowhere.
 double Spawn(const std::string& program, const std::vector<std::string>& args, const std::vector<std::string>& vars,
-             double* cpu, bool quiet) {
+             double* cpu, bool quiet, long* peakKb = nullptr) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -166,13 +171,39 @@ double Spawn(const std::string& program, const std::vector<std::string>& args, c
   if (cpu)
     *cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  if (peakKb) *peakKb = usage.ru_maxrss;
   return wall;
 }
 
 // Runs the program with the arguments in its own settings folder.
-double RunProgram(const std::vector<std::string>& args, const std::string& configFolder, double* cpu = nullptr) {
+double RunProgram(const std::vector<std::string>& args, const std::string& configFolder, double* cpu = nullptr,
+                  long* peakKb = nullptr) {
   return Spawn(zv_mainplatform::ProgramFolderPath() + "zelvora", args,
-               {"ZELVORA_CONFIG_HOME=" + configFolder, "ZELVORA_QUIT_AFTER_START=1"}, cpu, false);
+               {"ZELVORA_CONFIG_HOME=" + configFolder, "ZELVORA_QUIT_AFTER_START=1"}, cpu, false, peakKb);
+}
+
+// Peak memory at start: the program, started with no file and closed,
+// against the minimal Qt Widgets program built beside it, run in turn.
+void StartupMemory(benchmark::State& state) {
+  TRunFolder folder;
+  const std::string config = folder.Dir.Path() + "config";
+  RunProgram({}, config);
+  const std::string minimal = zv_mainplatform::ProgramFolderPath() + "bench_minimal_widgets";
+  std::vector<double> program, baseline;
+  for (auto _ : state) {
+    long a = 0, b = 0;
+    const double t = RunProgram({}, config, nullptr, &a);
+    if (t < 0 || Spawn(minimal, {}, {}, nullptr, true, &b) < 0) {
+      state.SkipWithError("a program did not end well");
+      return;
+    }
+    state.SetIterationTime(t);
+    program.push_back(static_cast<double>(a) / 1024);
+    baseline.push_back(static_cast<double>(b) / 1024);
+  }
+  state.counters["program_mb"] = Median(program);
+  state.counters["minimal_mb"] = Median(baseline);
+  state.counters["memory_ratio"] = Median(program) / Median(baseline);
 }
 
 // The engine in a fresh process: a run of this program for the engine case
@@ -327,6 +358,10 @@ void Register() {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(15);
+  benchmark::RegisterBenchmark("Process/StartupMemory", StartupMemory)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime()
+      ->Iterations(9);
   benchmark::RegisterBenchmark("Window/StartAndQuit", WindowStartAndQuit)->Unit(benchmark::kMillisecond)->Iterations(15);
   benchmark::RegisterBenchmark("Window/QuickStart", WindowQuickStart)->Unit(benchmark::kMillisecond)->Iterations(15);
 }

@@ -1,5 +1,6 @@
 // Repainting long curves: a fast line series of powder-like data (40 sharp
-// peaks on a slow background, 10^5, 10^6 and 10^7 points) and the pattern
+// peaks on a slow background, 10^5, 10^6 and 10^7 points; measured counts
+// with their noise, and the smooth calculated curve) and the pattern
 // plot (100,000 observed points and the calculated and difference curves),
 // each as a whole chart painted into a 1000 x 600 bitmap, and filling the
 // series from arrays. Baselines in the same program on the same data: the
@@ -38,10 +39,14 @@ struct TCurve {
   std::vector<double> X, Y;
 };
 
+// The second argument of the curve benchmarks: measured counts or the
+// smooth curve calculated from the model.
+enum TCurveKind { ckCounts = 0, ckCalculated = 1 };
+
 // A powder pattern: 10 to 130 degrees, a slowly falling background and 40
 // sharp peaks (pseudo-Voigt, FWHM 0.05 to 0.15 degrees, heights up to 20
-// times the background) with counting noise.
-TCurve MakePowder(int n) {
+// times the background), with counting noise unless calculated.
+TCurve MakePowder(int n, TCurveKind kind) {
   TCurve c;
   c.X.resize(static_cast<size_t>(n));
   c.Y.resize(static_cast<size_t>(n));
@@ -66,18 +71,22 @@ TCurve MakePowder(int n) {
     // Counting noise of about sqrt(y), from a sum of uniforms.
     const double noise = (uniform() + uniform() + uniform() - 1.5) * 2;
     c.X[static_cast<size_t>(i)] = x;
-    c.Y[static_cast<size_t>(i)] = y + noise * std::sqrt(y);
+    c.Y[static_cast<size_t>(i)] = kind == ckCalculated ? y : y + noise * std::sqrt(y);
   }
   return c;
 }
 
-// The curves are made once per size: the largest takes seconds.
-const TCurve& Powder(int n) {
-  static std::vector<std::pair<int, std::unique_ptr<TCurve>>> made;
-  for (auto& [size, curve] : made)
-    if (size == n) return *curve;
-  made.emplace_back(n, std::make_unique<TCurve>(MakePowder(n)));
+// The curves are made once per size and kind: the largest take seconds.
+const TCurve& Powder(int n, TCurveKind kind = ckCounts) {
+  static std::vector<std::pair<std::pair<int, TCurveKind>, std::unique_ptr<TCurve>>> made;
+  for (auto& [key, curve] : made)
+    if (key == std::make_pair(n, kind)) return *curve;
+  made.emplace_back(std::make_pair(n, kind), std::make_unique<TCurve>(MakePowder(n, kind)));
   return *made.back().second;
+}
+
+const TCurve& PowderOf(const benchmark::State& state) {
+  return Powder(static_cast<int>(state.range(0)), static_cast<TCurveKind>(state.range(1)));
 }
 
 void Fill(TChartSeries* s, const std::vector<double>& x, const std::vector<double>& y) {
@@ -99,7 +108,7 @@ void RepaintLoop(benchmark::State& state, TChart& chart, int64_t points) {
 
 void BM_FastLineRepaint(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const TCurve& c = Powder(n);
+  const TCurve& c = PowderOf(state);
   TChart chart(nullptr);
   chart.SetBounds(0, 0, kWidth, kHeight);
   chart.SetView3D(false);
@@ -140,7 +149,7 @@ void BM_PatternPlotRepaint(benchmark::State& state) {
 // then one vertical line per column.
 void BM_MinMaxBaseline(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const TCurve& c = Powder(n);
+  const TCurve& c = PowderOf(state);
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   std::vector<int> lo(kWidth), hi(kWidth);
   const auto [yLow, yHigh] = std::minmax_element(c.Y.begin(), c.Y.end());
@@ -229,7 +238,7 @@ void BM_QCustomPlotReplot(benchmark::State& state) {
   EnsureQtApplication();
   const int n = static_cast<int>(state.range(0));
   TQcpPlot q;
-  q.SetData(Powder(n));
+  q.SetData(PowderOf(state));
   q.Plot.rescaleAxes();
   q.Plot.replot();
   for (auto _ : state) {
@@ -256,13 +265,14 @@ void BM_QCustomPlotSetData(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_QCustomPlotReplot)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QCustomPlotReplot)->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QCustomPlotSetData)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 #endif
 
 // Two points: the chart's frame alone (background, axes, labels, grid, copy to the target).
-BENCHMARK(BM_FastLineRepaint)->Arg(2)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MinMaxBaseline)->Arg(100000)->Arg(300000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+// The second argument: 0 measured counts, 1 the calculated (smooth) curve.
+BENCHMARK(BM_FastLineRepaint)->Args({2, ckCounts})->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinMaxBaseline)->Args({300000, ckCounts})->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineFill)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineFillPointByPoint)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 // Observed points as the point series draws them by default (outlined squares

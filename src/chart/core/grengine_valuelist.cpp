@@ -1,6 +1,9 @@
 // Value lists: the growable arrays of one coordinate of a series' points,
 // with ordered insertion and lazily cached statistics.
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdint>
 
 #include "chart/core/grengine.h"
 #include "platform/dialogs.h"
@@ -27,10 +30,54 @@ TChartValueList::TChartValueList(TChartSeries* Owner, const std::string& Name) :
 
 TChartValueList::~TChartValueList() { ClearValues(); }
 
-void TChartValueList::Grow() { FValues.resize(FValues.size() + static_cast<size_t>(std::max(1, ValueListGrowStep))); }
+namespace {
+
+// The array length after a grow: by half, at least the grow step (a caller
+// that set the step to the number of points to come gets exactly that).
+size_t GrownLength(size_t Length) {
+  return Length + std::max(static_cast<size_t>(std::max(1, ValueListGrowStep)), Length / 2);
+}
+
+// A long array is backed by huge pages where the system allows it: filling
+// 10^7 points otherwise faults in 4 KB pages by the tens of thousands.
+void AdviseHugePages(const double* Data, size_t Count) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const uintptr_t begin = reinterpret_cast<uintptr_t>(Data);
+  const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1), last = (begin + Count * sizeof(double)) & ~(kHuge - 1);
+  if (last >= first + 2 * kHuge) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)Data;
+  (void)Count;
+#endif
+}
+
+// Room for Capacity values without changing the length: advised before the
+// copy touches it, the whole old length moved along (a raised count may read
+// past the old count).
+void Reserve(TChartValues& Values, size_t Capacity) {
+  if (Capacity <= Values.capacity()) return;
+  TChartValues bigger;
+  bigger.reserve(Capacity);
+  AdviseHugePages(bigger.data(), Capacity);
+  bigger.assign(Values.begin(), Values.end());
+  Values.swap(bigger);
+}
+
+}  // namespace
+
+void TChartValueList::Grow() {
+  const size_t length = GrownLength(FValues.size());
+  Reserve(FValues, length);
+  FValues.resize(length);
+}
 
 void TChartValueList::ReserveValues(int Extra) {
-  if (Extra > 0) FValues.reserve(static_cast<size_t>(FCount) + static_cast<size_t>(Extra) + std::max(1, ValueListGrowStep));
+  if (Extra <= 0) return;
+  const size_t need = static_cast<size_t>(FCount) + static_cast<size_t>(Extra);
+  size_t length = FValues.size();
+  while (length < need) length = GrownLength(length);
+  Reserve(FValues, length);
 }
 
 int TChartValueList::AddValue(double Value) {
@@ -42,13 +89,10 @@ void TChartValueList::AppendValues(const double* Values, int Count) {
   if (Count <= 0) return;
   const size_t need = static_cast<size_t>(FCount) + static_cast<size_t>(Count);
   size_t capacity = FValues.size();
-  if (need > capacity) {
-    const size_t step = static_cast<size_t>(std::max(1, ValueListGrowStep));
-    capacity += (need - capacity + step - 1) / step * step;
-  }
+  while (capacity < need) capacity = GrownLength(capacity);
   // The values written once: the storage cut to the count, extended by the
   // new values, then padded to the capacity.
-  FValues.reserve(capacity);
+  Reserve(FValues, capacity);
   FValues.resize(static_cast<size_t>(FCount));
   FValues.insert(FValues.end(), Values, Values + Count);
   FValues.resize(capacity);

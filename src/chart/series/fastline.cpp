@@ -228,6 +228,14 @@ void TFastLineSeries::DrawRunsColumnwise(int First, int Last) {
     // the last row that ends the column (repeats draw nothing).
     const int cur = row(end);
     int t = end;
+    // On a smooth curve that run is nearly the whole column: stepped over a
+    // block at a time while the block's extremes map to the last row (the
+    // linear scale keeps the order, so its other values do too).
+    constexpr int kRunBlock = 32;
+    int runLo = 0, runHi = 0;
+    while (t - k >= kRunBlock && v && v->PixelSpanOf(ys + t - kRunBlock, kRunBlock, runLo, runHi) && runLo == cur &&
+           runHi == cur)
+      t -= kRunBlock;
     while (t > k && row(t - 1) == cur) --t;
     int lo = py, hi = py;
     int spanLo = 0, spanHi = 0;

@@ -1,6 +1,7 @@
 #include "platform/rtl/transfer.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,8 +14,76 @@ namespace {
 std::mutex TrustLock;
 std::string TrustedFile;
 
+// libcurl, and the TLS, SSH and directory libraries under it, are loaded at
+// the first transfer: linked in, they were loaded and set up at every start
+// of the program, a sixth of its memory. Without the library every call
+// fails as libcurl fails a call without a handle.
+CURLcode MissingOption(CURL*, CURLoption, ...) { return CURLE_FAILED_INIT; }
+CURLcode MissingInfo(CURL*, CURLINFO, ...) { return CURLE_FAILED_INIT; }
+
+struct TCurlApi {
+  decltype(&::curl_global_init) global_init = [](long) { return CURLE_FAILED_INIT; };
+  decltype(&::curl_easy_init) easy_init = []() -> CURL* { return nullptr; };
+  decltype(&::curl_easy_cleanup) easy_cleanup = [](CURL*) {};
+  decltype(&::curl_easy_setopt) easy_setopt = MissingOption;
+  decltype(&::curl_easy_getinfo) easy_getinfo = MissingInfo;
+  decltype(&::curl_easy_pause) easy_pause = [](CURL*, int) { return CURLE_FAILED_INIT; };
+  decltype(&::curl_easy_strerror) easy_strerror = [](CURLcode) { return "the network library (libcurl) could not be loaded"; };
+  decltype(&::curl_multi_init) multi_init = []() -> CURLM* { return nullptr; };
+  decltype(&::curl_multi_cleanup) multi_cleanup = [](CURLM*) { return CURLM_BAD_HANDLE; };
+  decltype(&::curl_multi_add_handle) multi_add_handle = [](CURLM*, CURL*) { return CURLM_BAD_HANDLE; };
+  decltype(&::curl_multi_remove_handle) multi_remove_handle = [](CURLM*, CURL*) { return CURLM_BAD_HANDLE; };
+  decltype(&::curl_multi_perform) multi_perform = [](CURLM*, int* running) {
+    *running = 0;
+    return CURLM_BAD_HANDLE;
+  };
+  decltype(&::curl_multi_info_read) multi_info_read = [](CURLM*, int* queued) -> CURLMsg* {
+    *queued = 0;
+    return nullptr;
+  };
+  decltype(&::curl_multi_timeout) multi_timeout = [](CURLM*, long* timeout) {
+    *timeout = -1;
+    return CURLM_BAD_HANDLE;
+  };
+  decltype(&::curl_multi_poll) multi_poll = [](CURLM*, curl_waitfd*, unsigned, int, int*) { return CURLM_BAD_HANDLE; };
+  decltype(&::curl_slist_append) slist_append = [](curl_slist*, const char*) -> curl_slist* { return nullptr; };
+  decltype(&::curl_slist_free_all) slist_free_all = [](curl_slist*) {};
+};
+
+template <typename F>
+void Bind(void* library, const char* name, F& f) {
+  if (void* p = ::dlsym(library, name)) f = reinterpret_cast<F>(p);
+}
+
+const TCurlApi& Curl() {
+  static const TCurlApi api = [] {
+    TCurlApi a;
+    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library || !::dlsym(library, "curl_multi_poll")) return a;
+    Bind(library, "curl_global_init", a.global_init);
+    Bind(library, "curl_easy_init", a.easy_init);
+    Bind(library, "curl_easy_cleanup", a.easy_cleanup);
+    Bind(library, "curl_easy_setopt", a.easy_setopt);
+    Bind(library, "curl_easy_getinfo", a.easy_getinfo);
+    Bind(library, "curl_easy_pause", a.easy_pause);
+    Bind(library, "curl_easy_strerror", a.easy_strerror);
+    Bind(library, "curl_multi_init", a.multi_init);
+    Bind(library, "curl_multi_cleanup", a.multi_cleanup);
+    Bind(library, "curl_multi_add_handle", a.multi_add_handle);
+    Bind(library, "curl_multi_remove_handle", a.multi_remove_handle);
+    Bind(library, "curl_multi_perform", a.multi_perform);
+    Bind(library, "curl_multi_info_read", a.multi_info_read);
+    Bind(library, "curl_multi_timeout", a.multi_timeout);
+    Bind(library, "curl_multi_poll", a.multi_poll);
+    Bind(library, "curl_slist_append", a.slist_append);
+    Bind(library, "curl_slist_free_all", a.slist_free_all);
+    return a;
+  }();
+  return api;
+}
+
 void GlobalInit() {
-  static const bool done = (curl_global_init(CURL_GLOBAL_DEFAULT), true);
+  static const bool done = (Curl().global_init(CURL_GLOBAL_DEFAULT), true);
   (void)done;
 }
 
@@ -48,18 +117,18 @@ struct TTransferConnection {
 
   TTransferConnection() {
     GlobalInit();
-    Multi = curl_multi_init();
-    Easy = curl_easy_init();
+    Multi = Curl().multi_init();
+    Easy = Curl().easy_init();
   }
   ~TTransferConnection() {
     Detach();
-    if (Easy) curl_easy_cleanup(Easy);
-    if (Multi) curl_multi_cleanup(Multi);
-    if (HeaderList) curl_slist_free_all(HeaderList);
+    if (Easy) Curl().easy_cleanup(Easy);
+    if (Multi) Curl().multi_cleanup(Multi);
+    if (HeaderList) Curl().slist_free_all(HeaderList);
   }
   size_t Available() const { return Buffer.size() - BufferPos; }
   void Detach() {
-    if (Added) curl_multi_remove_handle(Multi, Easy);
+    if (Added) Curl().multi_remove_handle(Multi, Easy);
     Added = false;
   }
   void Reset() {
@@ -95,7 +164,7 @@ struct TTransferConnection {
     if (line.empty()) {
       // The end of one header block; an interim 1xx block is followed by another.
       long code = 0;
-      curl_easy_getinfo(c->Easy, CURLINFO_RESPONSE_CODE, &code);
+      Curl().easy_getinfo(c->Easy, CURLINFO_RESPONSE_CODE, &code);
       if (code >= 200 || code == 0) c->HeadersDone = true;
     } else if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
                std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]))) {
@@ -107,9 +176,9 @@ struct TTransferConnection {
   // Runs the transfer until something happened (data, headers, the end).
   void Pump(bool wait) {
     int running = 0;
-    curl_multi_perform(Multi, &running);
+    Curl().multi_perform(Multi, &running);
     int queued = 0;
-    while (CURLMsg* m = curl_multi_info_read(Multi, &queued)) {
+    while (CURLMsg* m = Curl().multi_info_read(Multi, &queued)) {
       if (m->msg == CURLMSG_DONE && m->easy_handle == Easy) {
         Done = true;
         Result = m->data.result;
@@ -120,11 +189,11 @@ struct TTransferConnection {
       // states the library has work without saying so (opening an FTP data
       // connection), so a wait without its timer is kept short.
       long timeout = -1;
-      curl_multi_timeout(Multi, &timeout);
+      Curl().multi_timeout(Multi, &timeout);
       if (timeout < 0 || timeout > 10) timeout = 10;
-      if (timeout > 0) curl_multi_poll(Multi, nullptr, 0, static_cast<int>(timeout), nullptr);
-      curl_multi_perform(Multi, &running);
-      while (CURLMsg* m = curl_multi_info_read(Multi, &queued)) {
+      if (timeout > 0) Curl().multi_poll(Multi, nullptr, 0, static_cast<int>(timeout), nullptr);
+      Curl().multi_perform(Multi, &running);
+      while (CURLMsg* m = Curl().multi_info_read(Multi, &queued)) {
         if (m->msg == CURLMSG_DONE && m->easy_handle == Easy) {
           Done = true;
           Result = m->data.result;
@@ -142,8 +211,8 @@ bool TTransfer::OpenUrl(const std::string& url) {
   Close();
   FConnection = std::make_shared<TTransferConnection>();
   CURL* e = FConnection->Easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
   return Start(true);
 }
 
@@ -152,9 +221,9 @@ bool TTransfer::OpenPost(const std::string& url, const std::string& body) {
   FConnection = std::make_shared<TTransferConnection>();
   FConnection->Body = body;
   CURL* e = FConnection->Easy;
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(e, CURLOPT_POSTFIELDS, FConnection->Body.data());
-  curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(FConnection->Body.size()));
+  Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(e, CURLOPT_POSTFIELDS, FConnection->Body.data());
+  Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(FConnection->Body.size()));
   return Start(true);
 }
 
@@ -166,34 +235,34 @@ bool TTransfer::Start(bool httpOptions) {
   FContentLength = -1;
   ErrorText.clear();
   ErrorCode = 0;
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &TTransferConnection::OnWrite);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &c);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &TTransferConnection::OnHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &c);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, c.ErrorBuffer);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024L);
+  Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &TTransferConnection::OnWrite);
+  Curl().easy_setopt(e, CURLOPT_WRITEDATA, &c);
+  Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &TTransferConnection::OnHeader);
+  Curl().easy_setopt(e, CURLOPT_HEADERDATA, &c);
+  Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, c.ErrorBuffer);
+  Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  Curl().easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024L);
   {
     std::lock_guard<std::mutex> lock(TrustLock);
     // The extra file replaces the bundle; the system's folder of
     // authorities stays in use beside it.
-    if (!TrustedFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, TrustedFile.c_str());
+    if (!TrustedFile.empty()) Curl().easy_setopt(e, CURLOPT_CAINFO, TrustedFile.c_str());
   }
   if (httpOptions) {
-    if (!Agent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, Agent.c_str());
-    if (!Proxy.empty()) curl_easy_setopt(e, CURLOPT_PROXY, Proxy.c_str());
-    if (c.HeaderList) curl_slist_free_all(c.HeaderList);
+    if (!Agent.empty()) Curl().easy_setopt(e, CURLOPT_USERAGENT, Agent.c_str());
+    if (!Proxy.empty()) Curl().easy_setopt(e, CURLOPT_PROXY, Proxy.c_str());
+    if (c.HeaderList) Curl().slist_free_all(c.HeaderList);
     c.HeaderList = nullptr;
-    for (const std::string& h : Headers) c.HeaderList = curl_slist_append(c.HeaderList, h.c_str());
-    if (!KeepConnection) c.HeaderList = curl_slist_append(c.HeaderList, "Connection: close");
-    c.HeaderList = curl_slist_append(c.HeaderList, "Cache-Control: no-cache");
-    c.HeaderList = curl_slist_append(c.HeaderList, "Pragma: no-cache");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, c.HeaderList);
+    for (const std::string& h : Headers) c.HeaderList = Curl().slist_append(c.HeaderList, h.c_str());
+    if (!KeepConnection) c.HeaderList = Curl().slist_append(c.HeaderList, "Connection: close");
+    c.HeaderList = Curl().slist_append(c.HeaderList, "Cache-Control: no-cache");
+    c.HeaderList = Curl().slist_append(c.HeaderList, "Pragma: no-cache");
+    Curl().easy_setopt(e, CURLOPT_HTTPHEADER, c.HeaderList);
   }
-  if (curl_multi_add_handle(c.Multi, e) != CURLM_OK) {
+  if (Curl().multi_add_handle(c.Multi, e) != CURLM_OK) {
     ErrorText = "The transfer could not be started";
     ErrorCode = -1;
     return false;
@@ -202,15 +271,15 @@ bool TTransfer::Start(bool httpOptions) {
   while (!c.HeadersDone && !c.Done) c.Pump(true);
   if (c.Done && c.Result != CURLE_OK && c.Available() == 0 && !c.HeadersDone) {
     ErrorCode = static_cast<int>(c.Result);
-    ErrorText = c.ErrorBuffer[0] ? c.ErrorBuffer : curl_easy_strerror(c.Result);
+    ErrorText = c.ErrorBuffer[0] ? c.ErrorBuffer : Curl().easy_strerror(c.Result);
     c.Detach();
     return false;
   }
   long code = 0;
-  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
+  Curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
   FStatus = static_cast<int>(code);
   curl_off_t length = -1;
-  curl_easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  Curl().easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
   FContentLength = length;
   FOpen = true;
   return true;
@@ -222,7 +291,7 @@ int TTransfer::Read(void* buffer, int size) {
   while (c.Available() == 0 && !c.Done) {
     if (c.Paused) {
       c.Paused = false;
-      curl_easy_pause(c.Easy, CURLPAUSE_CONT);
+      Curl().easy_pause(c.Easy, CURLPAUSE_CONT);
     }
     c.Pump(c.Available() == 0);
   }
@@ -230,7 +299,7 @@ int TTransfer::Read(void* buffer, int size) {
   if (n == 0) {
     if (c.Result == CURLE_OK) return 0;
     ErrorCode = static_cast<int>(c.Result);
-    ErrorText = c.ErrorBuffer[0] ? c.ErrorBuffer : curl_easy_strerror(c.Result);
+    ErrorText = c.ErrorBuffer[0] ? c.ErrorBuffer : Curl().easy_strerror(c.Result);
     return -1;
   }
   std::memcpy(buffer, c.Buffer.data() + c.BufferPos, n);
@@ -317,24 +386,24 @@ void TFtpSession::TakeError(const TTransfer& t) {
 namespace {
 
 void SetFtpOptions(CURL* e, const std::string& user, const std::string& password, bool passive) {
-  curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+  Curl().easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
   if (passive) {
-    curl_easy_setopt(e, CURLOPT_FTPPORT, nullptr);
-    curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, 0L);
+    Curl().easy_setopt(e, CURLOPT_FTPPORT, nullptr);
+    Curl().easy_setopt(e, CURLOPT_FTP_USE_EPSV, 0L);
   } else {
-    curl_easy_setopt(e, CURLOPT_FTPPORT, "-");
+    Curl().easy_setopt(e, CURLOPT_FTPPORT, "-");
   }
   if (!user.empty() && !password.empty()) {
-    curl_easy_setopt(e, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(e, CURLOPT_PASSWORD, password.c_str());
+    Curl().easy_setopt(e, CURLOPT_USERNAME, user.c_str());
+    Curl().easy_setopt(e, CURLOPT_PASSWORD, password.c_str());
   } else {
-    curl_easy_setopt(e, CURLOPT_USERNAME, "anonymous");
-    curl_easy_setopt(e, CURLOPT_PASSWORD, "anonymous@");
+    Curl().easy_setopt(e, CURLOPT_USERNAME, "anonymous");
+    Curl().easy_setopt(e, CURLOPT_PASSWORD, "anonymous@");
   }
-  curl_easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L);
-  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
-  curl_easy_setopt(e, CURLOPT_NOBODY, 0L);
-  curl_easy_setopt(e, CURLOPT_DIRLISTONLY, 0L);
+  Curl().easy_setopt(e, CURLOPT_TRANSFERTEXT, 0L);
+  Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+  Curl().easy_setopt(e, CURLOPT_NOBODY, 0L);
+  Curl().easy_setopt(e, CURLOPT_DIRLISTONLY, 0L);
 }
 
 }  // namespace
@@ -349,10 +418,10 @@ bool TFtpSession::Connect() {
   std::string url = "ftp://" + FHost;
   if (FPort > 0) url += ":" + std::to_string(FPort);
   url += "/";
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
   // Log in and nothing else: no folder change, no listing, no transfer.
-  curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-  curl_easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+  Curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
+  Curl().easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
   bool ok = t.Start(false);
   while (ok && !FConnection->Done) FConnection->Pump(true);
   ok = ok && FConnection->Result == CURLE_OK;
@@ -360,7 +429,7 @@ bool TFtpSession::Connect() {
   // Folders are named from the log-in folder on: a path relative to it would
   // make the library go back there before every transfer.
   const char* entry = nullptr;
-  if (ok && curl_easy_getinfo(e, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) FEntryPath = entry;
+  if (ok && Curl().easy_getinfo(e, CURLINFO_FTP_ENTRY_PATH, &entry) == CURLE_OK && entry) FEntryPath = entry;
   FConnection->Detach();
   t.FConnection.reset();
   return ok;
@@ -375,9 +444,9 @@ bool TFtpSession::FindFile(const std::string& name, long long& size) {
   CURL* e = FConnection->Easy;
   SetFtpOptions(e, FUser, FPassword, FPassive);
   const std::string url = UrlOf("");
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
   const std::string request = "LIST " + name;
-  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.c_str());
+  Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.c_str());
   bool found = false;
   if (t.Start(false)) {
     std::string listing;
@@ -398,7 +467,7 @@ bool TFtpSession::FindFile(const std::string& name, long long& size) {
     TakeError(t);
   }
   FConnection->Detach();
-  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+  Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
   t.FConnection.reset();
   return found;
 }
@@ -409,7 +478,7 @@ std::unique_ptr<TTransfer> TFtpSession::OpenFile(const std::string& name) {
   CURL* e = FConnection->Easy;
   SetFtpOptions(e, FUser, FPassword, FPassive);
   const std::string url = UrlOf(name);
-  curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+  Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
   if (!t->Start(false)) {
     TakeError(*t);
     return nullptr;

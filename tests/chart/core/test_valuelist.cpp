@@ -54,6 +54,34 @@ TEST(ValueList, GrowsByTheStepNeverDoubling) {
   ValueListGrowStep = saved;
 }
 
+// A user filling a million points one at a time: the array grows by half
+// its length once past two steps, so it is copied a few dozen times, not a
+// thousand, and is never more than half empty; a reserve ends where the
+// single adds would.
+TEST(ValueList, LongListsGrowByHalfTheirLength) {
+  TTestSeries series;
+  TChartValueList& list = *new TChartValueList(&series, "Z");
+  int grows = 0, capacity = 0;
+  std::vector<int> lengths;
+  for (int i = 0; i < 1000000; ++i) {
+    list.AddValue(i);
+    if (list.Capacity() != capacity) {
+      ++grows;
+      capacity = list.Capacity();
+      lengths.push_back(capacity);
+      ASSERT_LE(capacity, std::max(2000, 3 * list.Count() / 2 + 1)) << i;
+    }
+  }
+  EXPECT_LE(grows, 30);
+  EXPECT_EQ(std::vector<int>(lengths.begin(), lengths.begin() + 4), (std::vector<int>{1000, 2000, 3000, 4500}));
+  EXPECT_EQ(list.Count(), 1000000);
+  EXPECT_EQ(list.GetValue(999999), 999999);
+  TTestSeries reserved;
+  reserved.XValues()->ReserveValues(1000000);
+  for (int i = 0; i < 1000000; ++i) reserved.AddXYPoint(i, 1);
+  EXPECT_EQ(reserved.XValues()->Capacity(), capacity);
+}
+
 // AddArray ends where adding the points one at a time ends: values, order,
 // storage size and the one notice of the change, whether the points extend
 // the lists in bulk or some must be inserted (out of order, after a NaN,

@@ -150,6 +150,23 @@ TEST(FastLineSeries, PictureEqualsDrawingEverySegment) {
     s.chart.BottomAxis()->SetRange(40.5, 41.2);
     s.chart.LeftAxis()->SetRange(500, 2500);
   }, 0));
+  // A calculated pattern: no noise, so a column's points mostly share its
+  // last row, the run ending anywhere in the column; upright, upside down,
+  // and with NaNs inside such runs.
+  auto calculated = [](int n, bool inverted, int nanEvery) {
+    return [=](TFastScene& s) {
+      for (int i = 0; i < n; ++i) {
+        const double x = 10 + 120.0 * i / n;
+        double y = 100 + 60 * std::exp(-(x - 10) / 30);
+        for (double at : {23.1, 40.7, 41.0, 77.5, 101.2}) y += 3000 / (1 + 400 * (x - at) * (x - at));
+        s.series->AddXYPoint(x, nanEvery > 0 && i % nanEvery == nanEvery / 2 ? std::nan("") : y);
+      }
+      s.chart.LeftAxis()->SetInverted(inverted);
+    };
+  };
+  ExpectSameAsEverySegment("calculated pattern", calculated(200000, false, 0));
+  ExpectSameAsEverySegment("calculated pattern, inverted axis", calculated(60000, true, 0));
+  ExpectSameAsEverySegment("calculated pattern with NaNs", calculated(60000, false, 997));
 }
 
 // Where a column's points end cannot be foretold from the column before:
