@@ -904,7 +904,7 @@ public:
   // ---- Marks (3.123) ----
   std::string BuildMarkText(int Index);
   std::string PercentMarkText(int Index, bool WithTotal);
-  void DrawVisibleMarks();
+  virtual void DrawVisibleMarks();
 
   // ---- Sources (3.122) ----
   TComponent* QueryDataSource() const { return FDataSources->Count() > 0 ? FDataSources->Items(0) : nullptr; }
