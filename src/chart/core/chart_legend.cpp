@@ -478,7 +478,7 @@ void TCustomChartLegend::MeasureColumns() {
       for (int col = 0; col < 2; ++col) {
         std::string text = FRowTexts[k][static_cast<size_t>(col)];
         if (col == 0 && FItems->Custom && static_cast<int>(k) < FItems->Count()) text = FItems->ItemAt(static_cast<int>(k))->Text();
-        const int w = TextFormat() == ttfHtml ? HtmlSubsetExtent(canvas, text).cx : canvas->TextWidth(text);
+        const int w = TextFormat() == ttfHtml ? HtmlSubsetExtentLenient(canvas, text).cx : canvas->TextWidth(text);
         ColumnWidths[col] = std::max(ColumnWidths[col], w);
       }
   }

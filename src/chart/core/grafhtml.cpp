@@ -17,6 +17,15 @@ namespace {
 
 const std::string CrLf = "\r\n";
 
+// A colour that cannot be read is black where markup must not raise.
+TColor LenientColor(const std::string& text) {
+  try {
+    return NamedColor(text);
+  } catch (const Exception&) {
+    return clBlack;
+  }
+}
+
 bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 bool EndsWith(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -77,13 +86,15 @@ std::string StyleWords(TFontStyles style) {
 // Layout and drawing of one text. Everything here lives for one call only.
 class THtmlRenderer {
 public:
-  THtmlRenderer(TGrafCanvas* canvas, int x, int y, bool display)
-      : FCanvas(canvas), FX0(x), FX(x), FY(y), FLineHeight(canvas->FontHeight()), FDisplay(display) {}
+  THtmlRenderer(TGrafCanvas* canvas, int x, int y, bool display, bool lenient)
+      : FCanvas(canvas), FX0(x), FX(x), FY(y), FLineHeight(canvas->FontHeight()), FDisplay(display),
+        FLenient(lenient) {}
 
   void Run(std::string text) {
     while (!text.empty()) {
       bool closed = true;
       std::string token = NextToken(text, closed);
+      if (!closed && !FLenient) throw HtmlParserException("Missing > at " + token.substr(1));
       // A "<" that is never closed is no tag, whatever follows it.
       if (closed) HandleToken(std::move(token));
       else OutputRun(std::move(token));
@@ -252,7 +263,8 @@ private:
     ApplyFontTag(tag);
   }
 
-  // Applies "<FONT name=value ...>"; fields and weights it does not know are ignored.
+  // Applies "<FONT name=value ...>"; fields and weights it does not know raise,
+  // or are ignored when lenient.
   void ApplyFontTag(const std::string& tag) {
     if (tag.size() < 7) return;
     TFont* f = Font();
@@ -263,13 +275,12 @@ private:
       } else if (name == "SIZE") {
         int v = 0;
         const std::string& value = field.Value;
-        if (!value.empty() && (value[0] == '+' || value[0] == '-')) {
-          if (TryStrToInt(value.substr(1), v)) f->SetSize(f->Size() + (value[0] == '+' ? v : -v));
-        } else if (TryStrToInt(value, v)) {
-          f->SetSize(v);
-        }
+        const bool relative = !value.empty() && (value[0] == '+' || value[0] == '-');
+        const std::string number = relative ? value.substr(1) : value;
+        if (FLenient ? TryStrToInt(number, v) : (v = StrToInt(number), true))
+          f->SetSize(relative ? f->Size() + (value[0] == '+' ? v : -v) : v);
       } else if (name == "COLOR") {
-        f->SetColor(NamedColor(field.Value));
+        f->SetColor(FLenient ? LenientColor(field.Value) : NamedColor(field.Value));
       } else if (name == "WEIGHT") {
         TFontStyles style;
         bool known = true;
@@ -286,7 +297,10 @@ private:
           else if (w != "NORMAL") known = false;
           start = comma + 1;
         }
+        if (!known && !FLenient) throw Exception("Unknown field in FONT WEIGHT=" + field.Value);
         if (known) f->SetStyle(style);
+      } else if (!FLenient) {
+        throw Exception("Unknown field in FONT: " + field.Name);
       }
     }
   }
@@ -385,6 +399,7 @@ private:
   int FX0, FX, FY;
   int FLineHeight;
   bool FDisplay;
+  bool FLenient;
   bool FCentered = false;
   bool FSavedFont = false;
   bool FPrevSavedFont = false;
@@ -412,13 +427,24 @@ int HexPair(const std::string& s, size_t pos, bool& ok) {
 
 void HtmlSubsetTextOut(TGrafCanvas* canvas, int x, int y, const std::string& text) {
   if (!canvas) return;
-  THtmlRenderer renderer(canvas, x, y, true);
-  renderer.Run(text);
+  THtmlRenderer(canvas, x, y, true, false).Run(text);
 }
 
 TSize HtmlSubsetExtent(TGrafCanvas* canvas, const std::string& text) {
   if (!canvas) return {};
-  THtmlRenderer renderer(canvas, 0, 0, false);
+  THtmlRenderer renderer(canvas, 0, 0, false, false);
+  renderer.Run(text);
+  return renderer.Extent();
+}
+
+void HtmlSubsetTextOutLenient(TGrafCanvas* canvas, int x, int y, const std::string& text) {
+  if (!canvas) return;
+  THtmlRenderer(canvas, x, y, true, true).Run(text);
+}
+
+TSize HtmlSubsetExtentLenient(TGrafCanvas* canvas, const std::string& text) {
+  if (!canvas) return {};
+  THtmlRenderer renderer(canvas, 0, 0, false, true);
   renderer.Run(text);
   return renderer.Extent();
 }
@@ -426,7 +452,8 @@ TSize HtmlSubsetExtent(TGrafCanvas* canvas, const std::string& text) {
 TColor HexColor(const std::string& text) {
   bool ok = true;
   const int r = HexPair(text, 1, ok), g = HexPair(text, 3, ok), b = HexPair(text, 5, ok);
-  return ok ? static_cast<TColor>(RGB(r, g, b)) : clBlack;
+  if (!ok) throw EConvertError("'" + text + "' is not a valid hexadecimal colour");
+  return static_cast<TColor>(RGB(r, g, b));
 }
 
 TColor NamedColor(const std::string& text) {
@@ -438,14 +465,10 @@ TColor NamedColor(const std::string& text) {
   for (const auto& n : named)
     if (t == n.Name) return static_cast<TColor>(RGB(n.R, n.G, n.B));
   if (!t.empty() && t[0] == '#') return HexColor(t);
-  try {
-    return StringToColor(Trim(text));
-  } catch (const Exception&) {
-    return clBlack;
-  }
+  return StringToColor(Trim(text));
 }
 
-void InstallHtmlSubsetText() { HtmlSubsetTextOutProc = &HtmlSubsetTextOut; }
+void InstallHtmlSubsetText() { HtmlSubsetTextOutProc = &HtmlSubsetTextOutLenient; }
 
 namespace {
 const bool HtmlInstalled = (InstallHtmlSubsetText(), true);

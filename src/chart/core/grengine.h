@@ -904,7 +904,7 @@ public:
   // ---- Marks (3.123) ----
   std::string BuildMarkText(int Index);
   std::string PercentMarkText(int Index, bool WithTotal);
-  void DrawVisibleMarks();
+  virtual void DrawVisibleMarks();
 
   // ---- Sources (3.122) ----
   TComponent* QueryDataSource() const { return FDataSources->Count() > 0 ? FDataSources->Items(0) : nullptr; }
@@ -1179,6 +1179,7 @@ public:
 private:
   std::string FName;
   std::unique_ptr<TCustomSeriesList> FSeries;
+  TCustomAxisPanel* FChart = nullptr;
 };
 
 class TSeriesGroups : public TOwnedCollection {
@@ -1759,6 +1760,13 @@ public:
   std::string ClassName() const override { return "TGrafSeriesEvent"; }
   int Event = 0;
   TChartSeries* Series = nullptr;
+};
+
+// A series group is going: whoever holds it lets go.
+class TGrafSeriesGroupRemoved : public TGrafEvent {
+public:
+  std::string ClassName() const override { return "TGrafSeriesGroupRemoved"; }
+  TSeriesGroup* Group = nullptr;
 };
 
 class TChartChangePage : public TGrafEvent {

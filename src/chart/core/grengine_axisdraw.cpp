@@ -1,6 +1,7 @@
 // Drawing one axis: title, labels (values, logarithmic powers, values from an
 // event, series marks or point labels, series titles on a depth axis, custom
 // items), the axis line, ticks, grid and minor marks in 2D and 3D.
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -516,24 +517,32 @@ void TChartAxis::DrawGridLine(int Pos) {
 void TChartAxis::DrawMinorMarks(bool Grid) {
   const int count = FMinorTickCount;
   if (count <= 0 || TickPositions.empty()) return;
-  const double f = 1.0 / (count + 1);
   const int wall = FParentChart->WallThickness(this);
   auto mark = [&](int p) {
     if (!(StartPixel < p && p < EndPixel)) return;
     if (Grid) DrawGridLine(p);
     else DrawTick(p, 1, FMinorTickLength, (FHorizontal && FOtherSide) || RunsAlongDepth ? 0 : wall);
   };
+  // A gap of n pixels holds at most n - 1 distinct marks; a larger stored
+  // count would cost work without drawing anything more.
+  auto marksIn = [count](double gapPixels) {
+    const double room = std::floor(std::abs(gapPixels)) - 1;
+    return room <= 0 ? 0 : static_cast<int>(std::min<double>(count, room));
+  };
   if (!FLogarithmic) {
     if (TickPositions.size() < 2) return;
     const std::vector<int>& t = TickPositions;
     const size_t last = t.size() - 1;
-    const double s = (t[1] - t[0]) * f;
-    for (int j = 1; j <= count; ++j) {
+    const int outer = marksIn(t[1] - t[0]);
+    const double s = (t[1] - t[0]) / (outer + 1.0);
+    for (int j = 1; j <= outer; ++j) {
       mark(t[0] - static_cast<int>(Round(j * s)));
       mark(t[last] + static_cast<int>(Round(j * s)));
     }
-    for (size_t i = 1; i <= last; ++i)
-      for (int j = 1; j <= count; ++j) mark(t[i] - static_cast<int>(Round(j * (t[i] - t[i - 1]) * f)));
+    for (size_t i = 1; i <= last; ++i) {
+      const int n = marksIn(t[i] - t[i - 1]);
+      for (int j = 1; j <= n; ++j) mark(t[i] - static_cast<int>(Round(j * (t[i] - t[i - 1]) / (n + 1.0))));
+    }
     return;
   }
   const double base = FLogarithmicBase;
@@ -542,10 +551,20 @@ void TChartAxis::DrawMinorMarks(bool Grid) {
   values.push_back(lastValue / base);
   for (int p : TickPositions) values.push_back(PixelToValue(p));
   values.push_back(lastValue * base);
+  // Every step of the base spans the same number of pixels on a log scale.
+  const double logRange = std::abs(std::log(WorkMaximum) - std::log(WorkMinimum));
+  const double stepPixels = std::abs(double(EndPixel) - StartPixel) * std::log(base) / logRange;
+  const int n = std::isfinite(stepPixels) ? marksIn(stepPixels) : count;
+  const double f = 1.0 / (n + 1.0);
   std::set<double> seen;
   for (double v : values) {
     if (!seen.insert(v).second) continue;
-    for (int k = 1; k <= count; ++k) {
+    const double step = (v * base - v) * f;
+    if (!(step > 0) || !std::isfinite(step)) continue;
+    // Only the marks that fall inside the axis.
+    const double first = std::max(1.0, std::ceil((WorkMinimum - v) / step));
+    const double stop = std::min(double(n), std::floor((WorkMaximum - v) / step));
+    for (double k = first; k <= stop; ++k) {
       const double m = v + k * (v * base - v) * f;
       if (m > WorkMaximum || m < WorkMinimum) continue;
       mark(ValueToPixel(m));

@@ -44,9 +44,15 @@ void TSeriesGroup::DeclareProperties(TClassInfo& c) {
 TSeriesGroup::TSeriesGroup(TCollection* Collection) : TCollectionItem(Collection) {
   TCustomAxisPanel* chart = Collection ? dynamic_cast<TCustomAxisPanel*>(Collection->GetOwner()) : nullptr;
   FSeries = std::make_unique<TCustomSeriesList>(chart);
+  FChart = chart;
 }
 
-TSeriesGroup::~TSeriesGroup() = default;
+TSeriesGroup::~TSeriesGroup() {
+  if (!FChart || FChart->ComponentState().Contains(csDestroying) || !FChart->Listeners()) return;
+  TGrafSeriesGroupRemoved event;
+  event.Group = this;
+  FChart->NotifyListeners(&event);
+}
 
 void TSeriesGroup::SetSeries(TCustomSeriesList* Value) {
   FSeries->Clear();

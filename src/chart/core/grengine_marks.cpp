@@ -602,7 +602,7 @@ void TChartSeries::DrawVisibleMarks() {
     int w = 0, h = 0;
     const int hw = canvas->TextHeight("W");
     if (item->TextFormat() == ttfHtml) {
-      const TSize size = HtmlSubsetExtent(canvas, text);
+      const TSize size = HtmlSubsetExtentLenient(canvas, text);
       w = size.cx;
       h = size.cy;
     } else {

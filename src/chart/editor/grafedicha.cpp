@@ -700,6 +700,16 @@ void TChartEditForm::PutBackTabs() {
     if (SubPage->Pages(i)->Parent() != SubPage) SubPage->Pages(i)->SetParent(SubPage);
   for (int i = 0; i < MainPage->PageCount(); ++i)
     if (MainPage->Pages(i)->Parent() != MainPage) MainPage->Pages(i)->SetParent(MainPage);
+  // Pieces the tree lent to its host go home too: left parentless, a page
+  // looks unmade and is built again; left in the host, it dies with it while
+  // its page still holds it.
+  for (int i = 1; i < 9; ++i)
+    if (FChartPages[i] && i < SubPage->PageCount() && FChartPages[i]->Parent() != SubPage->Pages(i))
+      FChartPages[i]->SetParent(SubPage->Pages(i));
+  if (auto* axis = dynamic_cast<TFormGrafAxis*>(FChartPages[2]); axis && axis->AxisPages()->Parent() != axis)
+    axis->AxisPages()->SetParent(axis);
+  if (FToolsPage && FToolsPage->PanelToolEditor->Parent() != FToolsPage)
+    FToolsPage->PanelToolEditor->SetParent(FToolsPage);
 }
 
 void TChartEditForm::TreeChange(TObject*, TTreeNode* Node) {
@@ -725,8 +735,6 @@ void TChartEditForm::TreeChange(TObject*, TTreeNode* Node) {
     host(t);
   } else if (TTabSheet* sub = isTab(SubPage)) {
     PutBackTabs();
-    if (sub == TabAxis)
-      if (auto* axis = dynamic_cast<TFormGrafAxis*>(FChartPages[2])) axis->AxisPages()->SetParent(axis);
     SubPage->SetActivePage(sub);
     SubPageChange(this);
     host(sub);

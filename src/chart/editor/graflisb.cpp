@@ -515,6 +515,10 @@ void TChartListBox::HandlePanelEvent(TGrafEvent* Event) {
     Invalidate();
     return;
   }
+  if (auto* gone = dynamic_cast<TGrafSeriesGroupRemoved*>(Event)) {
+    if (gone->Group == FSeriesGroup) SetSeriesGroup(nullptr);
+    return;
+  }
   auto* e = dynamic_cast<TGrafSeriesEvent*>(Event);
   if (!e) return;
   switch (e->Event) {

@@ -1,6 +1,7 @@
 // The Bezier series.
 #include "chart/extra/grafbezie.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "chart/core/chart.h"
@@ -58,7 +59,13 @@ void TBezierSeries::SetSeriesColor(TColor Value) {
 std::vector<TPoint> TBezierSeries::CurveSegment(const std::vector<TPoint>& P, int Kind, int End) const {
   std::vector<TPoint> out;
   if (End >= static_cast<int>(P.size()) || End - (Kind - 1) < 0) return out;
-  const int n = FNumBezierPoints;
+  // Pieces shorter than a pixel draw nothing more: the curve lies within its
+  // control polygon, so that polygon's length bounds the pieces worth drawing.
+  double length = 0;
+  for (int k = End - (Kind - 1); k < End; ++k)
+    length += std::hypot(double(P[k + 1].X) - P[k].X, double(P[k + 1].Y) - P[k].Y);
+  const int n = static_cast<int>(std::min<double>(FNumBezierPoints, std::max(2.0, std::ceil(length))));
+  out.reserve(static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) {
     const double t = static_cast<double>(i) / n, u = 1 - t;
     double x, y;

@@ -293,18 +293,33 @@ TLegendScrollBar::~TLegendScrollBar() {
 
 std::string TLegendScrollBar::ToolTypeName() const { return GrafMsgExLegendScrollbar; }
 
+void TLegendScrollBar::TSizeHook::operator()(TCustomChartLegend* Legend, int& Size) const {
+  if (Bar->FPreviousHook) Bar->FPreviousHook(Legend, Size);
+  TRect r = Bar->FBounds;
+  if (Bar->Active() && Bar->CalcBounds(r)) Size += Bar->Size() + 1;
+}
+
 void TLegendScrollBar::InstallHook(TCustomAxisPanel* Chart) {
   auto* chart = dynamic_cast<TCustomChart*>(Chart);
   if (!chart) return;
-  chart->Legend()->SizeHook = [this](TCustomChartLegend*, int& Size) {
-    TRect r = FBounds;
-    if (Active() && CalcBounds(r)) Size += this->Size() + 1;
-  };
+  FPreviousHook = std::move(chart->Legend()->SizeHook);
+  chart->Legend()->SizeHook = TSizeHook{this};
 }
 
+// Takes this bar out of the chain wherever it sits in it.
 void TLegendScrollBar::RemoveHook(TCustomAxisPanel* Chart) {
   auto* chart = dynamic_cast<TCustomChart*>(Chart);
-  if (chart && chart->Legend()) chart->Legend()->SizeHook = nullptr;
+  if (chart && chart->Legend()) {
+    TLegendSizeHook* link = &chart->Legend()->SizeHook;
+    while (const TSizeHook* hook = link->target<TSizeHook>()) {
+      if (hook->Bar == this) {
+        *link = std::move(FPreviousHook);
+        break;
+      }
+      link = &hook->Bar->FPreviousHook;
+    }
+  }
+  FPreviousHook = nullptr;
   FLegend = nullptr;
 }
 

@@ -130,4 +130,10 @@ private:
   void InstallHook(TCustomAxisPanel* Chart);
   void RemoveHook(TCustomAxisPanel* Chart);
   TCustomChartLegend* FLegend = nullptr;
+  // The legend's size hook is a chain: each bar calls the hook it found.
+  struct TSizeHook {
+    TLegendScrollBar* Bar;
+    void operator()(TCustomChartLegend* Legend, int& Size) const;
+  };
+  TLegendSizeHook FPreviousHook;
 };

@@ -41,12 +41,47 @@ double TPyramidSeries::LargestX() {
 
 bool TPyramidSeries::DrawsAscending() { return !(FVertAxisInUse && FVertAxisInUse->Inverted()); }
 
-bool TPyramidSeries::LayerGeometry(int Index, TLayer& Layer) {
-  double total = 0, below = 0;
-  for (int i = 0; i < PointCount(); ++i) {
-    total += YValues()->GetValue(i);
-    if (i < Index) below += YValues()->GetValue(i);
+void TPyramidSeries::HoldSumsBelow() {
+  const int n = PointCount();
+  FBelow.assign(static_cast<size_t>(n) + 1, 0.0);
+  for (int i = 0; i < n; ++i) FBelow[static_cast<size_t>(i) + 1] = FBelow[static_cast<size_t>(i)] + YValues()->GetValue(i);
+}
+
+double TPyramidSeries::SumBelow(int Index) const {
+  if (FBelow.size() == static_cast<size_t>(PointCount()) + 1 && Index >= 0 && Index <= PointCount())
+    return FBelow[static_cast<size_t>(Index)];
+  double below = 0;
+  for (int i = 0; i < Index && i < PointCount(); ++i) below += YValues()->GetValue(i);
+  return below;
+}
+
+// Every layer and mark needs the sum below it: summing afresh for each made
+// a paint quadratic in the number of points.
+void TPyramidSeries::DrawVisiblePoints() {
+  HoldSumsBelow();
+  try {
+    TChartSeries::DrawVisiblePoints();
+  } catch (...) {
+    FBelow.clear();
+    throw;
   }
+  FBelow.clear();
+}
+
+void TPyramidSeries::DrawVisibleMarks() {
+  HoldSumsBelow();
+  try {
+    TChartSeries::DrawVisibleMarks();
+  } catch (...) {
+    FBelow.clear();
+    throw;
+  }
+  FBelow.clear();
+}
+
+bool TPyramidSeries::LayerGeometry(int Index, TLayer& Layer) {
+  const double total = FBelow.size() == static_cast<size_t>(PointCount()) + 1 ? FBelow.back() : SumBelow(PointCount());
+  const double below = SumBelow(Index);
   // A pyramid of nothing has no layers.
   if (total == 0 || !std::isfinite(total) || !FHorizAxisInUse) return false;
   const double value = YValues()->GetValue(Index);
@@ -76,18 +111,21 @@ void TPyramidSeries::DrawPoint(int Index) {
 }
 
 void TPyramidSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) {
-  double sum = 0;
-  for (int i = 0; i <= Index && i < PointCount(); ++i) sum += YValues()->GetValue(i);
-  Position.LeftTop.Y = VertPixelOf(sum);
+  Position.LeftTop.Y = VertPixelOf(SumBelow(std::min(Index + 1, PointCount())));
   TChartSeries::DrawPointMark(Index, Text, Position);
 }
 
 int TPyramidSeries::IndexAtPoint(int X, int Y) {
   TLayer layer;
+  HoldSumsBelow();
   for (int i = 0; i < PointCount(); ++i) {
     if (PointIsNull(i) || !LayerGeometry(i, layer)) continue;
     const TRect r = NormalizeRect(layer.Rect);
-    if (X >= r.Left && X <= r.Right && Y >= r.Top && Y <= r.Bottom) return i;
+    if (X >= r.Left && X <= r.Right && Y >= r.Top && Y <= r.Bottom) {
+      FBelow.clear();
+      return i;
+    }
   }
+  FBelow.clear();
   return -1;
 }

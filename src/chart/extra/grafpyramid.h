@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "chart/core/grengine.h"
 
@@ -22,6 +23,8 @@ public:
   double SmallestY() override { return 0; }
   int IndexAtPoint(int X, int Y) override;
   bool DrawsAscending() override;
+  void DrawVisiblePoints() override;
+  void DrawVisibleMarks() override;
 
   int SizePercent() const { return FSizePercent; }
   void SetSizePercent(int Value) { ChangeInteger(FSizePercent, Value); }
@@ -39,5 +42,10 @@ public:
   bool LayerGeometry(int Index, TLayer& Layer);
 
 private:
+  // The sum of the values below each layer, held only while a paint draws
+  // the layers or their marks (empty otherwise).
+  std::vector<double> FBelow;
+  void HoldSumsBelow();
+  double SumBelow(int Index) const;
   int FSizePercent = 50;
 };

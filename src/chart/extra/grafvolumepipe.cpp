@@ -66,6 +66,10 @@ int TVolumePipeSeries::SliceBoundary(int Index) {
     total += std::fabs(v);
     if (i <= Index) sum += v;
   }
+  return SliceBoundaryOf(sum, total);
+}
+
+int TVolumePipeSeries::SliceBoundaryOf(double sum, double total) const {
   if (total == 0 || !std::isfinite(total)) return 0;
   const double area = PipeArea * (sum / total * 100) * 0.01;
   const double hl = LeftHeight, w = PipeWidth, d = LeftHeight - RightHeight;
@@ -97,9 +101,13 @@ void TVolumePipeSeries::DrawVisiblePoints() {
   Slices.assign(static_cast<size_t>(PointCount()), {});
   int prevX = Corners[0].X, prevDrop = 0;
   if (PipeWidth != 0) {
+    // One running sum: a boundary each from scratch made the paint quadratic.
+    double total = 0, sum = 0;
+    for (int i = 0; i < PointCount(); ++i) total += std::fabs(YValues()->GetValue(i));
     for (int i = 0; i < PointCount(); ++i) {
+      sum += YValues()->GetValue(i);
       if (PointIsNull(i)) continue;
-      const int boundary = SliceBoundary(i);
+      const int boundary = SliceBoundaryOf(sum, total);
       const int x = Corners[0].X + boundary;
       const int drop = Nearest(static_cast<double>(boundary) / PipeWidth * (Corners[1].Y - Corners[0].Y));
       std::vector<TPoint>& slice = Slices[static_cast<size_t>(i)];

@@ -40,6 +40,8 @@ public:
   // The x offset from the left edge where the area up to the values of
   // points 0..Index reaches their share of the whole.
   int SliceBoundary(int Index);
+  // The same from the sum of those values and the total of absolute values.
+  int SliceBoundaryOf(double Sum, double Total) const;
   // The slice polygons of the last paint, by point (empty for none).
   std::vector<std::vector<TPoint>> Slices;
   // Computes the outline from a rectangle (the chart's, less the marks).

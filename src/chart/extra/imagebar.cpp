@@ -2,6 +2,7 @@
 #include "chart/extra/imagebar.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "chart/core/chart.h"
 #include "chart/core/grafprocs.h"
@@ -69,13 +70,29 @@ void TImageBarSeries::PaintBarShape(int Index, int Top, int Bottom) {
   const int w = graphic->Width(), h = graphic->Height();
   if (w <= 0 || h <= 0) return;
   canvas->ClipToRect(r);
+  // Only the tiles that meet what is visible: a bar far taller than the
+  // window, or a tiny picture, must not cost a draw per unseen tile.
+  TRect seen = r;
+  if (TCanvas* device = canvas->BoundCanvas()) IntersectRect(seen, r, device->ClipRect());
+  else if (!canvas->PassBounds().IsEmpty()) IntersectRect(seen, r, canvas->PassBounds());
   // Rows run from the bar's base: down from the top edge when the bar hangs
   // below its origin, else up from the bottom edge.
   const bool downward = CurrentBarRect.Bottom < CurrentBarRect.Top;
-  const int width = r.Right - r.Left, height = r.Bottom - r.Top;
-  for (int dy = 0; dy < height; dy += h) {
-    const int y = downward ? r.Top + dy : r.Bottom - dy - h;
-    for (int dx = 0; dx < width; dx += w) canvas->DrawGraphic(r.Left + dx, y, graphic);
+  const int64_t width = int64_t(r.Right) - r.Left, height = int64_t(r.Bottom) - r.Top;
+  if (!seen.IsEmpty()) {
+    // Tile k of a row covers [Left + k*w, Left + (k+1)*w).
+    const int64_t col0 = std::max<int64_t>(0, (int64_t(seen.Left) - r.Left) / w);
+    const int64_t col1 = std::min<int64_t>((width + w - 1) / w, (int64_t(seen.Right) - r.Left + w - 1) / w);
+    // Row k covers [Top + k*h, ...) downward, [Bottom - (k+1)*h, Bottom - k*h) upward.
+    const int64_t fromBase0 = downward ? int64_t(seen.Top) - r.Top : int64_t(r.Bottom) - seen.Bottom;
+    const int64_t fromBase1 = downward ? int64_t(seen.Bottom) - r.Top : int64_t(r.Bottom) - seen.Top;
+    const int64_t row0 = std::max<int64_t>(0, fromBase0 / h);
+    const int64_t row1 = std::min<int64_t>((height + h - 1) / h, (fromBase1 + h - 1) / h);
+    for (int64_t k = row0; k < row1; ++k) {
+      const int64_t y = downward ? r.Top + k * h : r.Bottom - (k + 1) * h;
+      for (int64_t c = col0; c < col1; ++c)
+        canvas->DrawGraphic(static_cast<int>(r.Left + c * w), static_cast<int>(y), graphic);
+    }
   }
   canvas->RemoveClipRegion();
 }

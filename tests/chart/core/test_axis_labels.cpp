@@ -1,7 +1,9 @@
 // Axis labels: increments, styles, texts and what the drawn labels say.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <set>
 
 #include "chart/core/testseries.h"
 
@@ -280,6 +282,38 @@ TEST(AxisDrawing, TicksGridAndMinorTicksIn2D) {
   for (const TCanvasCall& c : chart.Rec->CallsOf("LineAtDepth", 0))
     if (c.Arg(1) == 201 && c.Arg(3) == 203) ++minor;
   EXPECT_EQ(minor, 15);
+}
+
+// A stored minor tick count far beyond what the axis can show costs marks in
+// proportion to the axis' pixels, on linear and logarithmic axes alike.
+TEST(AxisDrawing, MinorTicksAreBoundedByThePixelsBetweenTicks) {
+  for (bool logarithmic : {false, true})
+    for (int count : {3, 100000, INT_MAX}) {
+      TTestChart chart;
+      chart.SetView3D(false);
+      chart.ChartArea = Rect(0, 0, 300, 200);
+      chart.NormalizeChartRect();
+      TChartAxis* a = chart.BottomAxis();
+      a->SetLabelStyle(talValue);
+      a->SetLogarithmic(logarithmic);
+      if (!logarithmic) a->SetIncrement(2);
+      a->SetMinorTickCount(count);
+      AxisLabelsPlace(a, logarithmic ? 1 : 0, logarithmic ? 1000 : 10, 0, 300);
+      a->AxisLinePos = 200;
+      a->LabelsPos = 205;
+      DrawnTexts(chart, a);
+      std::set<int> at;
+      int minor = 0;
+      for (const TCanvasCall& c : chart.Rec->CallsOf("LineAtDepth", 0))
+        if (c.Arg(1) == 201 && c.Arg(3) == 203) {
+          ++minor;
+          at.insert(c.Arg(0));
+        }
+      SCOPED_TRACE(::testing::Message() << logarithmic << " " << count);
+      EXPECT_GT(minor, 0);
+      EXPECT_LE(minor, logarithmic ? 600 : 300);
+      if (count > 1000) EXPECT_GT(static_cast<int>(at.size()), logarithmic ? 150 : 280) << "marks fill the axis";
+    }
 }
 
 TEST(AxisDrawing, TitleKeepsItsFontInsideAFramedLabelFormat) {

@@ -21,6 +21,8 @@ protected:
   void Draw(const std::string& text, int x = 10, int y = 20) {
     HtmlSubsetTextOut(&Canvas, x, y, text);
   }
+  // As a chart paint draws its HTML texts.
+  void Paint(const std::string& text, int x = 10, int y = 20) { Canvas.TextOutMaybeHtml(x, y, true, text); }
   int Width(const std::string& text, TFontStyles style = {}, int size = 10) {
     TFontStyles saved = Canvas.CanvasFont()->Style();
     const int savedSize = Canvas.CanvasFont()->Size();
@@ -237,9 +239,9 @@ TEST_F(HtmlText, ExtentHeightIsTheTallestLineNotTheSum) {
   EXPECT_EQ(two.cx, Width("BIGGER TEXT", {}, 12));
 }
 
-// Malformed markup never raises and never reaches the next text.
-TEST_F(HtmlText, MalformedMarkupIsDrawnSafely) {
-  Draw("abc<def");  // an unclosed "<" is text
+// Malformed markup never raises in a paint and never reaches the next text.
+TEST_F(HtmlText, MalformedMarkupIsPaintedSafely) {
+  Paint("abc<def");  // an unclosed "<" is text
   auto runs = Runs();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].Text, "abc");
@@ -247,14 +249,14 @@ TEST_F(HtmlText, MalformedMarkupIsDrawnSafely) {
   EXPECT_EQ(runs[1].Arg(0), 10 + Width("abc"));
 
   SetUp();
-  Draw("abc<");
+  Paint("abc<");
   ASSERT_EQ(Runs().size(), 2u);
   EXPECT_EQ(Runs()[1].Text, "<");
 
   // Whatever follows an unclosed "<", it is text: no font change, no image.
   for (const char* tail : {"<FONT size=20", "<IMG SRC=x.bmp", "</FONT", "<BR"}) {
     SetUp();
-    Draw(std::string("abc") + tail);
+    Paint(std::string("abc") + tail);
     runs = Runs();
     ASSERT_EQ(runs.size(), 2u) << tail;
     EXPECT_EQ(runs[1].Text, tail);
@@ -277,7 +279,7 @@ TEST_F(HtmlText, MalformedMarkupIsDrawnSafely) {
   for (const Case& c : cases) {
     SetUp();
     Canvas.CanvasFont()->SetColor(clGreen);
-    EXPECT_NO_THROW(Draw(c.markup)) << c.markup;
+    EXPECT_NO_THROW(Paint(c.markup)) << c.markup;
     ASSERT_EQ(Runs().size(), 1u) << c.markup;
     EXPECT_EQ(Runs()[0].FontSize, c.size) << c.markup;
     if (std::string(c.markup).find("color") != std::string::npos) {
@@ -289,14 +291,51 @@ TEST_F(HtmlText, MalformedMarkupIsDrawnSafely) {
   // A style tag left open belongs to its own call: "</>" in the next text
   // has nothing to close.
   SetUp();
-  Draw("<B>open");
+  Paint("<B>open");
   Canvas.CanvasFont()->SetStyle({});
   Canvas.Clear();
-  Draw("</>x");
+  Paint("</>x");
   runs = Runs();
   ASSERT_EQ(runs.size(), 2u);
   EXPECT_EQ(runs[0].Text, "</");
   EXPECT_EQ(runs[1].Text, "x");
+}
+
+// Called directly, bad markup raises; what was drawn before it stays.
+TEST_F(HtmlText, MalformedMarkupRaisesOutsideAPaint) {
+  enum Kind { Parser, Convert, General };
+  struct Case { const char* markup; Kind kind; const char* message; int runsBefore; };
+  const Case cases[] = {
+      {"abc<", Parser, "Missing > at ", 1},
+      {"abc<def", Parser, "Missing > at def", 1},
+      {"ab<B>c<FONT size=20", Parser, "Missing > at FONT size=20", 2},
+      {"x<FONT foo=1 size=12>y", General, "Unknown field in FONT: foo", 1},
+      {"<FONT weight=bold, HEAVY>y", General, "Unknown field in FONT WEIGHT=bold, HEAVY", 0},
+      {"<FONT color=#GG0000>y", Convert, nullptr, 0},
+      {"<FONT color=#12>y", Convert, nullptr, 0},
+      {"<FONT color=nonsense>y", Convert, nullptr, 0},
+      {"<FONT size=abc>y", Convert, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    for (bool measure : {false, true}) {
+      SetUp();
+      try {
+        if (measure) HtmlSubsetExtent(&Canvas, c.markup);
+        else Draw(c.markup);
+        ADD_FAILURE() << "no exception";
+      } catch (const HtmlParserException& e) {
+        EXPECT_EQ(c.kind, Parser);
+        EXPECT_STREQ(e.what(), c.message);
+      } catch (const EConvertError&) {
+        EXPECT_EQ(c.kind, Convert);
+      } catch (const Exception& e) {
+        EXPECT_EQ(c.kind, General);
+        EXPECT_STREQ(e.what(), c.message);
+      }
+      EXPECT_EQ(static_cast<int>(Runs().size()), measure ? 0 : c.runsBefore);
+    }
+  }
 }
 
 TEST(HtmlColors, NamedAndHexadecimal) {
@@ -306,11 +345,12 @@ TEST(HtmlColors, NamedAndHexadecimal) {
       {"BLUE", static_cast<TColor>(RGB(0, 0, 255))},    {"yellow", static_cast<TColor>(RGB(255, 255, 0))},
       {"white", static_cast<TColor>(RGB(255, 255, 255))}, {"green", static_cast<TColor>(RGB(0, 128, 0))},
       {"lime", static_cast<TColor>(RGB(0, 255, 0))},    {"#102030", static_cast<TColor>(RGB(0x10, 0x20, 0x30))},
-      {"#abcdef", static_cast<TColor>(RGB(0xAB, 0xCD, 0xEF))}, {"#XYZ", clBlack},
+      {"#abcdef", static_cast<TColor>(RGB(0xAB, 0xCD, 0xEF))},
       {"clSilver", clSilver},                           {"255", static_cast<TColor>(255)},
-      {"", clBlack},
   };
   for (const Case& c : cases) EXPECT_EQ(NamedColor(c.text), c.color) << c.text;
+  for (const char* bad : {"#XYZ", "#12345", "", "nonsense"}) EXPECT_THROW(NamedColor(bad), EConvertError) << bad;
+  EXPECT_THROW(HexColor("#1234G6"), EConvertError);
 }
 
 }  // namespace

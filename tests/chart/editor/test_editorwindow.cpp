@@ -10,6 +10,9 @@
 #include "chart/editor/editchar.h"
 #include "chart/editor/editortest.h"
 #include "chart/editor/grafedit.h"
+#include "chart/editor/grafediaxis.h"
+#include "chart/editor/grafedititl.h"
+#include "chart/series/graftools.h"
 #include "chart/editor/grafchartgrid.h"
 #include "chart/editor/grafediseri.h"
 #include "chart/editor/grafedittools.h"
@@ -562,3 +565,49 @@ TEST_F(EditorWindow, TheWindowInTabMode) {
 }
 
 }  // namespace
+
+// Every node of the tree in turn, some twice, then closing: each page the
+// tree lent to its host goes back where it was made, none is made twice, and
+// closing frees nothing still in use.
+TEST_F(EditorWindow, TreeModeLendsEachPageOnceAndTakesItBackOnClosing) {
+  auto* cursor = new TCursorTool(chart.get());
+  cursor->SetParentChart(chart.get());
+  TChartEditor editor(nullptr);
+  editor.SetChart(chart.get());
+  editor.TreeView = true;
+  int visited = 0;
+  editor.OnShow = [&](TObject* Sender) {
+    auto* f = static_cast<TChartEditForm*>(Sender);
+    f->OnShow = [f, prev = f->OnShow, &visited](TObject* s) {
+      prev(s);
+      auto countOf = [f](TClass c) {
+        int n = 0;
+        for (int i = 0; i < f->ComponentCount(); ++i) n += f->Components(i)->ClassType() == c;
+        return n;
+      };
+      TTreeNodes* items = f->Tree->Items();
+      std::vector<TTreeNode*> nodes;
+      for (int i = 0; i < items->Count(); ++i) nodes.push_back(items->Item(i));
+      for (int round = 0; round < 2; ++round)
+        for (TTreeNode* n : nodes) {
+          n->SetSelected(true);
+          ++visited;
+          SCOPED_TRACE(n->Text());
+          auto* axis = dynamic_cast<TFormGrafAxis*>(f->ChartPage(2));
+          if (axis && n->Text() == "Chart") EXPECT_EQ(axis->AxisPages()->Parent(), axis);
+          EXPECT_LE(countOf(&TFormGrafTitle::StaticClass()), 1);
+          EXPECT_LE(countOf(&TFormGrafAxis::StaticClass()), 1);
+        }
+      ASSERT_NE(f->ChartPage(2), nullptr);
+      ASSERT_NE(f->ChartPage(3), nullptr);
+      // Ends on an axis node, so the axis page sits in the tree's host.
+      for (TTreeNode* n : nodes)
+        if (n->Text() == "Left Axis") n->SetSelected(true);
+      EXPECT_EQ(static_cast<TFormGrafAxis*>(f->ChartPage(2))->AxisPages()->Parent(), f->TreeHost);
+    };
+  };
+  guitest::TModalResponder answer;
+  answer.Answer(mrCancel);
+  editor.ShowEditor();
+  EXPECT_GT(visited, 20);
+}

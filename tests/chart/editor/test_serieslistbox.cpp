@@ -74,6 +74,25 @@ TEST_F(SeriesListBoxTest, ListsTheSeriesAndFollowsTheChart) {
   EXPECT_EQ(List->ItemIndex(), -1);
 }
 
+// A list showing one group lets go of it when the group is removed, and
+// shows the whole chart again.
+TEST_F(SeriesListBoxTest, ARemovedGroupIsLetGo) {
+  AddSeries(3);
+  TSeriesGroup* group = Chart->SeriesList()->AddGroup("Pair");
+  group->Series()->Add(Chart->SeriesAt(0));
+  group->Series()->Add(Chart->SeriesAt(2));
+  TSeriesGroup* other = Chart->SeriesList()->AddGroup("Other");
+  List->SetSeriesGroup(group);
+  ASSERT_EQ(List->Count(), 2);
+  delete other;
+  EXPECT_EQ(List->SeriesGroup(), group) << "another group going changes nothing";
+  delete group;
+  EXPECT_EQ(List->SeriesGroup(), nullptr);
+  EXPECT_EQ(List->Count(), 3);
+  List->RefreshList();
+  EXPECT_EQ(List->Count(), 3);
+}
+
 TEST_F(SeriesListBoxTest, ChecksAndRadioButtonsSwitchSeries) {
   AddSeries(3);
   TCustomChartSeries* changed = nullptr;

@@ -2,6 +2,8 @@
 // point, delta point, with the program's own pictures) and the bar 3D series.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -115,6 +117,37 @@ TEST(ImageBarSeries, TilesRepeatThePictureAcrossAndAlongTheBar) {
   s.chart.Pass();
   EXPECT_EQ(s.chart.Rec->Count("DrawGraphic", 0), 0);
   EXPECT_EQ(s.chart.Rec->Count("StretchDraw", 0), 1);
+}
+
+// A one-pixel picture on bars that run far past the window, up and down:
+// only the tiles that meet the visible part are drawn, each where the full
+// tiling would put it.
+TEST(ImageBarSeries, OnlyTheVisibleTilesAreDrawn) {
+  for (double value : {1000.0, -1000.0}) {
+    TExtraScene<TImageBarSeries> s;
+    TBitmap tile(3, 2);
+    TPicture picture;
+    picture.SetGraphic(&tile);
+    s.series->SetImage(&picture);
+    s.series->SetImageTiled(true);
+    s.series->Pen()->SetVisible(false);
+    s.chart.LeftAxis()->SetRange(-1, 1);
+    s.series->AddSingleValue(value);
+    s.chart.Pass();
+    const TRect bar = s.series->CurrentBarRect;
+    ASSERT_GT(std::abs(bar.Bottom - bar.Top), 50000) << value;
+    const auto tiles = s.chart.Rec->CallsOf("DrawGraphic", 0);
+    const int left = std::min(bar.Left, bar.Right), right = std::max(bar.Left, bar.Right);
+    const int visibleTiles = ((right - left + 2) / 3 + 1) * (300 / 2 + 2);
+    EXPECT_GT(tiles.size(), 0u) << value;
+    EXPECT_LE(static_cast<int>(tiles.size()), visibleTiles) << value;
+    const int base = value > 0 ? std::max(bar.Top, bar.Bottom) : std::min(bar.Top, bar.Bottom);
+    for (const TCanvasCall& c : tiles) {
+      EXPECT_GT(c.Arg(1) + 2, -1) << value;
+      EXPECT_LT(c.Arg(1), 300) << value;
+      EXPECT_EQ(((c.Arg(1) - base) % 2 + 2) % 2, 0) << value << " rows keep the bar's base";
+    }
+  }
 }
 
 TEST(ImageBarSeries, ThePenMovesThePictureIn) {

@@ -247,6 +247,28 @@ TEST(BezierSeries, SegmentsEndOnTheirPointsOfEachStyle) {
   EXPECT_TRUE(b.CurveSegment(p, 3, 4).empty());
 }
 
+// A stored count of a million points a segment draws no more pieces
+// than the curve has pixels, and ends on the same point.
+TEST(BezierSeries, PiecesAreBoundedByTheCurvesLength) {
+  TBezierSeries b(nullptr);
+  b.SetNumBezierPoints(1000000);
+  std::vector<TPoint> p{{0, 0}, {10, 20}, {20, 0}, {30, 30}};
+  for (int kind : {3, 4}) {
+    const auto seg = b.CurveSegment(p, kind, kind - 1);
+    EXPECT_LE(seg.size(), 100u) << kind;
+    EXPECT_GT(seg.size(), 30u) << kind;
+    ASSERT_FALSE(seg.empty());
+    EXPECT_EQ(seg.back(), p[static_cast<size_t>(kind - 1)]) << kind;
+  }
+  TExtraScene<TBezierSeries> s;
+  s.chart.SetView3D(true);
+  s.series->SetNumBezierPoints(1000000);
+  s.series->SetBezierStyle(bsBezier3);
+  for (int i = 0; i < 5; ++i) s.series->AddXYPoint(i, i % 2 ? 10 : 0);
+  s.chart.Pass();
+  EXPECT_LE(s.chart.Rec->Count("LineTo3D", 0), 2 * 2 * (400 + 300));
+}
+
 TEST(BezierSeries, NumBezierPointsBelowTwoIsRefused) {
   TBezierSeries b(nullptr);
   try {

@@ -165,6 +165,31 @@ TEST(LegendScrollBar, ReservesRoomOnlyWhileTheBarIsShown) {
   EXPECT_TRUE(bar->BarBounds().IsEmpty());
 }
 
+// Two bars on one legend each take their room, and either can go first
+// leaving the other's.
+TEST(LegendScrollBar, TwoBarsChainTheirRoomAndLeaveInAnyOrder) {
+  auto width = [](TToolScene& s) {
+    s.chart.Pass();
+    s.chart.Pass();
+    return s.chart.Legend()->ShapeBox.Width();
+  };
+  TToolScene plainScene(5);
+  const int plain = width(plainScene);
+  for (bool firstGoesFirst : {true, false}) {
+    SCOPED_TRACE(firstGoesFirst);
+    TToolScene s(5);
+    auto* a = s.Add<TLegendScrollBar>();
+    auto* b = s.Add<TLegendScrollBar>();
+    a->SetDrawStyle(dsAlways);
+    b->SetDrawStyle(dsAlways);
+    EXPECT_EQ(width(s), plain + 2 * (18 + 1));
+    delete (firstGoesFirst ? a : b);
+    EXPECT_EQ(width(s), plain + 18 + 1);
+    delete (firstGoesFirst ? b : a);
+    EXPECT_EQ(width(s), plain);
+  }
+}
+
 TEST(LegendScrollBar, PagesThroughAPagedChartAndKeepsAMinimumThumb) {
   TToolScene s(45);
   s.chart.SetMaxPointsPerPage(10);
