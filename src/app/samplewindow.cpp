@@ -274,13 +274,19 @@ void TFormSample::ShowFor(const THistogram& First) {
 void TFormSample::DirtySample(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  ModelChanged = true;
+  // An edit with no model behind it changes nothing that could be saved.
+  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void TFormSample::UpdateForm() {
   FLoading = true;
   FDirty = false;
   TabControlSampleHist->Tabs()->Clear();
+  TabControlSamplePhase->Tabs()->Clear();
+  if (!Model) {
+    FLoading = false;
+    return;
+  }
   for (int h = 1; h <= Model->HistogramCount(); ++h) TabControlSampleHist->Tabs()->Add("Histogram" + std::to_string(h));
   TabControlSamplePhase->Tabs()->Clear();
   for (int ph = 1; ph <= Model->PhaseCount(); ++ph) TabControlSamplePhase->Tabs()->Add(Utf8Left(Model->Phase(ph)->Title, 15));
@@ -499,7 +505,7 @@ void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {
   AllowChange = LeavePage(false);
   // A page given up goes back to the shown histogram's profile (and absorption).
   if (AllowChange && wasDirty && !FDirty) {
-    if (THistogram* H = Model->Histogram(ShownHistogram())) {
+    if (THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr) {
       FLoading = true;
       ProfileComboBox->SetItemIndex(std::clamp(H->Profile - 1, 0, 6));
       if (HistogramRow) ComboBoxAbsorption->SetItemIndex(std::clamp(H->AbsorptionModel, 0, 1));
@@ -510,7 +516,7 @@ void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {
 
 void TFormSample::TabChange(bool HistogramRow) {
   if (FLoading) return;
-  if (THistogram* H = Model->Histogram(ShownHistogram())) {
+  if (THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr) {
     FLoading = true;
     ComboBoxAbsorption->SetItemIndex(std::clamp(H->AbsorptionModel, 0, 1));
     if (HistogramRow) ProfileComboBox->SetItemIndex(std::clamp(H->Profile - 1, 0, 6));
@@ -532,7 +538,7 @@ void TFormSample::ComboBoxAbsorptionChange(TObject*) {
 void TFormSample::cbBroadeningChange(TObject*) {
   if (FLoading) return;
   // The chosen model stays in the page until it is saved.
-  TSample* S = Model->FindSample(ShownHistogram(), ShownPhase());
+  TSample* S = Model ? Model->FindSample(ShownHistogram(), ShownPhase()) : nullptr;
   if (!S) return;
   FLoading = true;
   ShowBroadening(cbBroadening->ItemIndex(), *S);
@@ -573,7 +579,7 @@ void TFormSample::UseInstrumentClick(int i) {
 }
 
 void TFormSample::UsePhaseClick(int ph) {
-  if (TSample* S = Model->FindSample(ShownHistogram(), ph)) ShowValues(*S);
+  if (TSample* S = Model ? Model->FindSample(ShownHistogram(), ph) : nullptr) ShowValues(*S);
 }
 
 void TFormSample::Button4Click(TObject*) {
