@@ -627,8 +627,8 @@ void TFormZelvora::FormCreate(TObject*) {
   link.UpdateForm = [this] { UpdateForm(); };
   link.AddRecentFile = [this](const std::string& f) { AddRecentFile(f); };
   link.RecentFiles = [this] { return RecentFiles(); };
-  // The close asked for during a script or a refinement follows its end.
   link.ModelGoing = [this] { ReleaseModelWindows(); };
+  // The close asked for during a script or a refinement follows its end.
   link.BusyEnded = [] {
     QueueCall([] {
       if (FormZelvora) FormZelvora->Close();
