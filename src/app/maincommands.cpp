@@ -232,14 +232,19 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
     case 7:
     case 9:
     case 10: {
-      // Read aside: a file the reader refuses (it said why) leaves the
+      // Read aside first: a file the reader refuses (it said why) leaves the
       // pattern shown before as it was.
-      auto data = std::make_unique<TPlotData>();
-      data->ReadDataFile(fileName, 1, kind);
-      if (data->Status() != 2) break;
-      if (DataPlotWindow) DataPlotWindow->PlotData = nullptr;
-      delete LoadedData;
-      LoadedData = data.release();
+      {
+        TPlotData trial;
+        trial.ReadDataFile(fileName, 1, kind);
+        if (trial.Status() != 2) break;
+      }
+      if (!LoadedData) LoadedData = new TPlotData();
+      {
+        TQuietDialogs quiet;
+        LoadedData->ReadDataFile(fileName, 1, kind);
+      }
+      if (LoadedData->Status() != 2) break;
       DataFileName = fileName;
       if (!DataPlotWindow) DataPlotWindow = new TPlotForm(this);
       DataPlotWindow->SetTag(1);
