@@ -266,7 +266,8 @@ bool LooksBinary(const std::string_view text) {
     if ((c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A) || c == 0x7F)
       ++controls;
   }
-  return controls * 100 > head.size();
+  // A few stray ones are a damaged text (the readers trim them), not binary.
+  return controls >= 16 && controls * 100 > head.size();
 }
 
 std::string ImportCounterText(float counter) {

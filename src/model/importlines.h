@@ -127,9 +127,9 @@ std::string ExportLineText(const std::string& text);
 // the file and the reason, and false is returned.
 bool WriteExportFile(const std::string& fileName, const std::string& text);
 // True when the text holds NUL bytes, which no text file of these formats
-// has, or more than one control character in a hundred bytes of its head (tab, line
-// ends, form feed and the DOS end-of-file mark aside): a picture or an
-// archive given a text file's name.
+// has, or control characters (tab, line ends, form feed and the DOS
+// end-of-file mark aside), 16 or more and over one in a hundred bytes of its
+// head: a picture or an archive given a text file's name.
 bool LooksBinary(const std::string_view text);
 
 // The line-group counter as the messages show it: general notation with up
