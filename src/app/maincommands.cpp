@@ -260,7 +260,7 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
 
 bool TFormZelvora::QuerySaveModel() {
   // With no model there is nothing to save, whatever a window left marked.
-  if (!ModelLoaded()) ModelChanged = false;
+  if (!Model) ModelChanged = false;
   if (!ModelChanged) return true;
   switch (MessageDlg("Save Input File?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
     case mrYes:
