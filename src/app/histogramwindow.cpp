@@ -33,6 +33,10 @@ std::string HistogramGeneral(double v, int precision) { return FloatToStrF(v, ff
 
 bool IsGridBackground(int code) { return code >= bkDampedAmorphous && code <= bkPolynomial; }
 
+// Histogram n of the model, nil when there is no model (it was closed while
+// the window was open) or no such histogram (it was read anew).
+THistogram* ModelHistogram(int n) { return Model ? Model->Histogram(n) : nullptr; }
+
 TLabel* HistogramNewLabel(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y) {
   auto* l = new TLabel(owner);
   l->SetParent(parent);
@@ -257,7 +261,8 @@ int THistogramForm::Terms() const { return 6 * std::clamp(cbBackTerms->ItemIndex
 void THistogramForm::DirtyHistogram(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  ModelChanged = true;
+  // An edit with no model behind it changes nothing that could be saved.
+  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void THistogramForm::LayoutBackGrid(int Code, int n) {
@@ -328,6 +333,10 @@ void THistogramForm::ShowBackgroundControls(int Code) {
 void THistogramForm::UpdateForm() {
   FLoading = true;
   TabControl1->Tabs()->Clear();
+  if (!Model) {
+    FLoading = false;
+    return;
+  }
   for (int i = 1; i <= Model->HistogramCount(); ++i) TabControl1->Tabs()->Add("Histogram" + std::to_string(i));
   if (Model->HistogramCount() > 0) TabControl1->SetTabIndex(0);
   if (THistogram* h = Model->Histogram(1)) Setcomboboxes(h->Job);
@@ -557,7 +566,7 @@ bool THistogramForm::LeavePage(bool AskAlways) {
 void THistogramForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }
 
 void THistogramForm::TabControl1Change(TObject*) {
-  if (THistogram* h = Model->Histogram(Shown())) {
+  if (THistogram* h = ModelHistogram(Shown())) {
     FLoading = true;
     Setcomboboxes(h->Job);
     FLoading = false;
@@ -573,7 +582,7 @@ void THistogramForm::cbTypeChange(TObject*) {
 
 void THistogramForm::BackgroundComboBoxChange(TObject*) {
   if (FLoading) return;
-  THistogram* H = Model->Histogram(Shown());
+  THistogram* H = ModelHistogram(Shown());
   if (!H) return;
   const int code = BackgroundCode(BackgroundComboBox->ItemIndex());
   ShowBackgroundControls(code);
@@ -594,7 +603,7 @@ void THistogramForm::cbBackTermsChange(TObject*) {
   LayoutBackGrid(code, n);
   // Rows that come with more terms show the model's values, not blanks
   // that would not convert.
-  if (THistogram* H = Model->Histogram(Shown()))
+  if (THistogram* H = ModelHistogram(Shown()))
     for (int r = 1; r <= n; ++r)
       if (TrimText(GridCell(BackGrid, 1, r)).empty())
         SetGridCell(BackGrid, 1, r, HistogramGeneral(H->Background.Coefficients[CoefficientOfRow(code, r, n) - 1], 7));
@@ -648,6 +657,7 @@ void THistogramForm::UseInstrumentClick(int i) {
 void THistogramForm::PopupMenu1Popup(TObject*) { DeleteHistogram1->SetEnabled(Model && Model->HistogramCount() > 1); }
 
 void THistogramForm::NewHistogram1Click(TObject*) {
+  if (!Model || !Model->Loaded) return;
   Model->NewHistogram();
   ModelChanged = true;
   TabControl1->Tabs()->Add("Histogram" + std::to_string(Model->HistogramCount()));
@@ -660,7 +670,7 @@ void THistogramForm::DeleteHistogram(int n) {
 }
 
 void THistogramForm::DeleteHistogram1Click(TObject*) {
-  if (Model->HistogramCount() <= 1) return;
+  if (!Model || Model->HistogramCount() <= 1) return;
   DeleteHistogram(Shown());
   FormShow(this);
 }

@@ -251,7 +251,7 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
     ScriptErrorCode = SetResultInt(mcNotLoaded, r);
     return;
   }
-  InputFileName = name;
+  ModelReadFrom(name);
   if (!Refinement) Refinement = new TRefine();
   SetLimits(*Refinement);
   Refinement->BaseName = name;
@@ -282,7 +282,10 @@ void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
   s.DataName.clear();
   std::string file = s.InputName;
   if (ExtractFileExt(file).empty()) file += ".inp";
-  ScriptErrorCode = SetResultInt(ReadModelSafely(file) ? mcOk : mcNotLoaded, r);
+  const bool loaded = ReadModelSafely(file);
+  // The main window names and saves the model that is loaded now.
+  if (loaded) ModelReadFrom(file);
+  ScriptErrorCode = SetResultInt(loaded ? mcOk : mcNotLoaded, r);
 }
 
 void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
@@ -386,6 +389,8 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
       } catch (const Exception&) {
         written = false;
       }
+      // The model is the refined one now, and it lives in the target file.
+      if (written) ModelReadFrom(target);
     }
     if (!written) result = mcRefused;
   }

@@ -197,6 +197,7 @@ void TFormZelvora::ImportModel(const std::string& fileName, bool (*importer)(TRi
     return;
   }
   if (!ok) return;
+  ReleaseModelWindows();
   InputFileName = fileName;
   if (!Model) Model = new TRietveld();
   TQuietDialogs quiet;
@@ -209,6 +210,7 @@ void TFormZelvora::ImportModel(const std::string& fileName, bool (*importer)(TRi
 }
 
 void TFormZelvora::ProcessFile(const std::string& fileName) {
+  if (RefuseOpenWhileBusy()) return;
   // A folder, a pipe or a device given a file's name is named for what it
   // is (a missing file is left to the reader of its kind to report).
   try {
@@ -235,9 +237,18 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
     case 7:
     case 9:
     case 10: {
+      // Read aside first: a file the reader refuses (it said why) leaves the
+      // pattern shown before as it was.
+      {
+        TPlotData trial;
+        trial.ReadDataFile(fileName, 1, kind);
+        if (trial.Status() != 2) break;
+      }
       if (!LoadedData) LoadedData = new TPlotData();
-      LoadedData->ReadDataFile(fileName, 1, kind);
-      // A file the reader refused (it said why) is not plotted.
+      {
+        TQuietDialogs quiet;
+        LoadedData->ReadDataFile(fileName, 1, kind);
+      }
       if (LoadedData->Status() != 2) break;
       DataFileName = fileName;
       if (!DataPlotWindow) DataPlotWindow = new TPlotForm(this);
@@ -253,6 +264,8 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
 }
 
 bool TFormZelvora::QuerySaveModel() {
+  // With no model there is nothing to save, whatever a window left marked.
+  if (!Model) ModelChanged = false;
   if (!ModelChanged) return true;
   switch (MessageDlg("Save Input File?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
     case mrYes:
@@ -265,6 +278,7 @@ bool TFormZelvora::QuerySaveModel() {
 }
 
 bool TFormZelvora::OpenFile() {
+  if (RefuseOpenWhileBusy()) return false;
   if (!QuerySaveModel()) return false;
   if (InputFileName.empty() && DataFileName.empty()) OpenDialog1->InitialDir = StartUpDirectory;
   OpenDialog1->Filter = kOpenFilter;
@@ -357,6 +371,13 @@ void TFormZelvora::actSaveASExecute(TObject*) { SaveAs(); }
 
 void TFormZelvora::actopenExecute(TObject*) { OpenFile(); }
 
+bool TFormZelvora::RefuseOpenWhileBusy() {
+  // A script or a refinement running now holds the model a file would replace.
+  if (!ProgramBusy()) return false;
+  ShowMessage("The model is in use by a running refinement or macro; open a file when that has ended.");
+  return true;
+}
+
 void TFormZelvora::actNewExecute(TObject*) {
   // A script or a refinement running now holds the model the wizard resets.
   if (ProgramBusy()) {
@@ -376,10 +397,12 @@ void TFormZelvora::actCloseExecute(TObject*) {
     return;
   }
   if (!QuerySaveModel()) return;
+  ReleaseModelWindows();
   delete Model;
   Model = nullptr;
   if (Refinement) Refinement->Model = nullptr;
   InputFileName.clear();
+  ModelChanged = false;
   if (DataPlotWindow) DataPlotWindow->Close();
   UpdateForm();
   actClose->SetEnabled(false);
@@ -414,6 +437,7 @@ void TFormZelvora::actExportSirExecute(TObject*) {
 }
 
 void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
+  if (RefuseOpenWhileBusy()) return;
   if (ModelLoaded() && ModelChanged &&
       MessageDlg("Save Current Input File?", mtConfirmation, {mbYes, mbNo}) == mrYes)
     SaveInputFile();

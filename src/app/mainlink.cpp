@@ -33,6 +33,16 @@ void MainUpdateForm() {
   if (MainWindowLink().UpdateForm) MainWindowLink().UpdateForm();
 }
 
+void MainModelGoing() {
+  if (MainWindowLink().ModelGoing) MainWindowLink().ModelGoing();
+}
+
+void ModelReadFrom(const std::string& fileName) {
+  InputFileName = fileName;
+  ModelChanged = false;
+  MainUpdateForm();
+}
+
 namespace {
 // Hears of the last active control's end through the layer's free
 // notification and makes LastActiveControl forget it.

@@ -19,6 +19,9 @@ struct TMainWindowLink {
   // Called when the last busy piece of work ends after the program's close
   // was asked for during it.
   std::function<void()> BusyEnded;
+  // The model is about to be closed or read anew in place: the windows that
+  // show it close, so that none of them works on a model that is gone.
+  std::function<void()> ModelGoing;
 };
 
 // Work that processes messages while it holds the model, the engine binding
@@ -42,6 +45,12 @@ TMainWindowLink& MainWindowLink();
 
 // Calls the main window's UpdateForm when it is linked.
 void MainUpdateForm();
+// Calls the main window's ModelGoing when it is linked.
+void MainModelGoing();
+// A model was read from this file by other than the main window's own
+// commands (a macro, the editor): it becomes the file the program names and
+// saves to, unchanged.
+void ModelReadFrom(const std::string& fileName);
 
 class TControl;
 // LastActiveControl for the windows whose units do not read the model's

@@ -629,6 +629,7 @@ void TFormZelvora::FormCreate(TObject*) {
   link.UpdateForm = [this] { UpdateForm(); };
   link.AddRecentFile = [this](const std::string& f) { AddRecentFile(f); };
   link.RecentFiles = [this] { return RecentFiles(); };
+  link.ModelGoing = [this] { ReleaseModelWindows(); };
   // The close asked for during a script or a refinement follows its end.
   link.BusyEnded = [] {
     QueueCall([] {
@@ -636,6 +637,14 @@ void TFormZelvora::FormCreate(TObject*) {
     });
   };
   SetUpViews();
+}
+
+void TFormZelvora::ReleaseModelWindows() {
+  // Hidden, not closed: a close would save the page into the model that goes.
+  TCustomForm* windows[] = {HistogramForm,  FormSample, PhaseForm, GeneralForm,      ConstraintForm,
+                            FormParameters, FormPeak,   FormRDF,   RefinePlotWindow, FormWatch};
+  for (TCustomForm* w : windows)
+    if (w && w->Visible()) w->Hide();
 }
 
 void TFormZelvora::ProcessPending() {
@@ -756,21 +765,7 @@ void TFormZelvora::actShowHintsExecute(TObject*) {
 
 // ---- The main block --------------------------------------------------------
 
-int RunZelvora(int argc, char** argv) {
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  SetProgramArguments(args);
-  Application->Initialize();
-  if (!zv_mainplatform::Environment("ZELVORA_QUIT_AFTER_START").empty()) {
-    // Unattended: messages go to standard error and no dialog waits for a person.
-    SetDialogHandler({});
-    SetCommonDialogHandler({});
-  }
-  Application->SetTitle("Zelvora");
-  // The chart library's types, editor forms and export formats, in their order.
-  RegisterChartEditorUnits();
-  // The windows, in their start-up order.
-  Application->CreateForm(FormZelvora);
+void CreateStartUpWindows() {
   Application->CreateForm(FormSample);
   Application->CreateForm(RefineForm);
   Application->CreateForm(AboutBox);
@@ -791,6 +786,24 @@ int RunZelvora(int argc, char** argv) {
   Application->CreateForm(FormRDF);
   Application->CreateForm(FormSetScales);
   Application->CreateForm(FormPeriodicTable);
+}
+
+int RunZelvora(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+  SetProgramArguments(args);
+  Application->Initialize();
+  if (!zv_mainplatform::Environment("ZELVORA_QUIT_AFTER_START").empty()) {
+    // Unattended: messages go to standard error and no dialog waits for a person.
+    SetDialogHandler({});
+    SetCommonDialogHandler({});
+  }
+  Application->SetTitle("Zelvora");
+  // The chart library's types, editor forms and export formats, in their order.
+  RegisterChartEditorUnits();
+  // The windows, in their start-up order.
+  Application->CreateForm(FormZelvora);
+  CreateStartUpWindows();
   FormZelvora->LinkMacroWindow();
   Application->Run();
   {

@@ -231,6 +231,10 @@ public:
   // windows.
   void LinkMacroWindow();
 
+  // Before the model is closed or read anew: the windows that show it close
+  // without saving their pages into it.
+  void ReleaseModelWindows();
+
   // The actions UpdateForm switches.
   std::vector<TAction*> SwitchedCommands() const;
 
@@ -257,6 +261,8 @@ private:
                    bool (*exporter)(TRietveld&, const std::string&));
   void ProcessPending();
   void SetUpViews();
+  // True, with a message, while a script or a refinement holds the model.
+  bool RefuseOpenWhileBusy();
 
   bool FFirstActivation = false;
   bool FShown = false;
@@ -278,6 +284,10 @@ extern TFormZelvora* FormZelvora;
 class TFormMacro;
 // The macro window of the start-up list.
 extern TFormMacro* FormMacro;
+
+// The windows of the start-up list after the main window, in their order,
+// owned by the application.
+void CreateStartUpWindows();
 
 // The main block: creates the start-up windows in their order on the
 // application, runs the message loop and returns the exit code.

@@ -230,6 +230,8 @@ void TFormNewInput::Button1Click(TObject*) {
 }
 
 void TFormNewInput::ButtonOKClick(TObject*) {
+  // The model is reset in place: the windows that show it let go first.
+  MainModelGoing();
   if (Model)
     Model->Reset();
   else

@@ -245,7 +245,8 @@ TCheckBox* TPhaseForm::CellBox(int i) const {
 void TPhaseForm::DirtyPhase(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  ModelChanged = true;
+  // An edit with no model behind it changes nothing that could be saved.
+  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void TPhaseForm::RebuildTabs() {

@@ -274,13 +274,19 @@ void TFormSample::ShowFor(const THistogram& First) {
 void TFormSample::DirtySample(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  ModelChanged = true;
+  // An edit with no model behind it changes nothing that could be saved.
+  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void TFormSample::UpdateForm() {
   FLoading = true;
   FDirty = false;
   TabControlSampleHist->Tabs()->Clear();
+  TabControlSamplePhase->Tabs()->Clear();
+  if (!Model) {
+    FLoading = false;
+    return;
+  }
   for (int h = 1; h <= Model->HistogramCount(); ++h) TabControlSampleHist->Tabs()->Add("Histogram" + std::to_string(h));
   TabControlSamplePhase->Tabs()->Clear();
   for (int ph = 1; ph <= Model->PhaseCount(); ++ph) TabControlSamplePhase->Tabs()->Add(Utf8Left(Model->Phase(ph)->Title, 15));
@@ -499,7 +505,7 @@ void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {
   AllowChange = LeavePage(false);
   // A page given up goes back to the shown histogram's profile (and absorption).
   if (AllowChange && wasDirty && !FDirty) {
-    if (THistogram* H = Model->Histogram(ShownHistogram())) {
+    if (THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr) {
       FLoading = true;
       ProfileComboBox->SetItemIndex(std::clamp(H->Profile - 1, 0, 6));
       if (HistogramRow) ComboBoxAbsorption->SetItemIndex(std::clamp(H->AbsorptionModel, 0, 1));
@@ -510,7 +516,7 @@ void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {
 
 void TFormSample::TabChange(bool HistogramRow) {
   if (FLoading) return;
-  if (THistogram* H = Model->Histogram(ShownHistogram())) {
+  if (THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr) {
     FLoading = true;
     ComboBoxAbsorption->SetItemIndex(std::clamp(H->AbsorptionModel, 0, 1));
     if (HistogramRow) ProfileComboBox->SetItemIndex(std::clamp(H->Profile - 1, 0, 6));
@@ -533,7 +539,7 @@ void TFormSample::cbBroadeningChange(TObject*) {
   if (FLoading) return;
   // The chosen model goes into the sample at once; the rest of the page
   // keeps what was typed into it.
-  TSample* S = Model->FindSample(ShownHistogram(), ShownPhase());
+  TSample* S = Model ? Model->FindSample(ShownHistogram(), ShownPhase()) : nullptr;
   if (!S) return;
   S->BroadeningModel = std::clamp(cbBroadening->ItemIndex(), 0, 4);
   FLoading = true;
@@ -575,7 +581,7 @@ void TFormSample::UseInstrumentClick(int i) {
 }
 
 void TFormSample::UsePhaseClick(int ph) {
-  if (TSample* S = Model->FindSample(ShownHistogram(), ph)) ShowValues(*S);
+  if (TSample* S = Model ? Model->FindSample(ShownHistogram(), ph) : nullptr) ShowValues(*S);
 }
 
 void TFormSample::Button4Click(TObject*) {

@@ -64,6 +64,8 @@ bool ReadModelSafely(const std::string& fileName) {
     ShowMessage(e.Message());
     return false;
   }
+  // The model is read anew in place: no window goes on showing the old one.
+  MainModelGoing();
   if (!Model) Model = new TRietveld();
   // The file read cleanly once; its notes are not shown a second time.
   TDialogHandler previous = SetDialogHandler([](const TDialogRequest& r) {
@@ -412,7 +414,7 @@ bool TEditForm::ConfirmOverwrite(const std::string& fileName) {
 
 void TEditForm::ModelTakesSavedFile(const std::string& fileName) {
   if (FMode != emEditInput) return;
-  if (ReadModelSafely(fileName)) InputFileName = fileName;
+  if (ReadModelSafely(fileName)) ModelReadFrom(fileName);
   SetText("Refine: " + fileName);
 }
 
@@ -455,7 +457,7 @@ void TEditForm::actOpenExecute(TObject*) {
     // A file the model cannot read is edited as plain text, so that the
     // model and the input file name stay together.
     if (ReadModelSafely(file)) {
-      InputFileName = file;
+      ModelReadFrom(file);
       DataFileFollowsModel(file, Model->ReadFormat);
       FMode = emEditInput;
       RunMode = rmManualEdit;

@@ -18,6 +18,7 @@
 #endif
 
 #include "model/brkapart.h"
+#include "model/importlines.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
@@ -130,6 +131,7 @@ public:
     } catch (const Exception&) {
       return false;
     }
+    if (LooksBinary(FText)) throw EDataFile(openMessage + " " + fileName + " holds binary data: it is no data file.");
     const char* text = FText.data();
     const std::size_t n = FText.size();
     std::size_t from = FText.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "model/brkapart.h"
@@ -255,7 +256,19 @@ bool LoadImportFile(const std::string& fileName, std::string& text, std::string&
   return true;
 }
 
-bool LooksBinary(const std::string& text) { return text.find('\0') != std::string::npos; }
+bool LooksBinary(const std::string_view text) {
+  if (std::memchr(text.data(), '\0', text.size())) return true;
+  // Binary content shows from the start: the head is enough for a large file.
+  const std::string_view head = text.substr(0, 65536);
+  std::size_t controls = 0;
+  for (const char ch : head) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A) || c == 0x7F)
+      ++controls;
+  }
+  // A few stray ones are a damaged text (the readers trim them), not binary.
+  return controls >= 16 && controls * 100 > head.size();
+}
 
 std::string ImportCounterText(float counter) {
   char buf[64];

@@ -20,6 +20,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -125,8 +126,11 @@ std::string ExportLineText(const std::string& text);
 // Writes an exported file whole; when it cannot be written a message names
 // the file and the reason, and false is returned.
 bool WriteExportFile(const std::string& fileName, const std::string& text);
-// True when the text holds NUL bytes, which no text file of these formats has.
-bool LooksBinary(const std::string& text);
+// True when the text holds NUL bytes, which no text file of these formats
+// has, or control characters (tab, line ends, form feed and the DOS
+// end-of-file mark aside), 16 or more and over one in a hundred bytes of its
+// head: a picture or an archive given a text file's name.
+bool LooksBinary(const std::string_view text);
 
 // The line-group counter as the messages show it: general notation with up
 // to 15 significant digits (2.01 shows as 2.00999999046326).

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "model/brkapart.h"
+#include "model/importlines.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
@@ -1134,6 +1135,12 @@ bool TRietveld::ReadInputFile(const std::string& fileName) {
     text = ReadRegularFile(fileName, MaxInputFileSize, "an input file");
   } catch (const Exception& e) {
     ShowMessage(e.Message());
+    return false;
+  }
+  // A picture or an archive named .inp would otherwise read as a model of
+  // garbled lines.
+  if (LooksBinary(text)) {
+    ShowMessage(fileName + " is not an input file: it holds binary data.");
     return false;
   }
   TInputFileReader reader(*this, text);

@@ -283,6 +283,7 @@ void TRefine::StartRefinement() {
     }
   FState = 5;
   BaseName = baseName;
+  FRunTitle = Model->Title;
 
   // The engine must never start on a stale or half-written input file.
   bool written = false;
@@ -529,7 +530,7 @@ int TRefine::SetParameterValue(int h, int p, int a, int t, float value) {
 void TRefine::GetPlot(TPlotData& plot, int h) {
   plot.SetStatus(4);
   plot.SetHistogram(h);
-  plot.SetTitle(Model != nullptr ? Model->Title : std::string());
+  plot.SetTitle(FRunTitle ? *FRunTitle : Model != nullptr ? Model->Title : std::string());
   if (!FLoaded) {
     plot.SetPointCount(0);
     plot.SetMarkerCount(0);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -118,5 +119,8 @@ private:
   int FState = 0;
   int32_t FConverged = 0;
   bool FLoaded = false;
+  // The title of the model the run started on: the pattern is that model's
+  // even when the model is read anew meanwhile.
+  std::optional<std::string> FRunTitle;
   std::unique_ptr<TEntries> FEntries;
 };

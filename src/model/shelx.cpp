@@ -37,6 +37,10 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
     ShowMessage(error);
     return false;
   }
+  if (LooksBinary(text)) {
+    ShowMessage(ExtractFileName(fileName) + " is not a SHELX file (it holds binary data). The model is unchanged.");
+    return false;
+  }
   std::string title;
   bool hasTitle = false, hasCell = false;
   float cell[6] = {};

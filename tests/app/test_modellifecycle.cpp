@@ -1,0 +1,325 @@
+// The model's lifecycle as the windows see it: a model closed or read anew
+// while windows show it, by the main window's commands or by a macro.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/aboutbox.h"
+#include "app/constraintswindow.h"
+#include "app/macroplot.h"
+#include "app/newinputwizard.h"
+#include "app/periodictable.h"
+#include "app/preferences.h"
+#include "app/scalesdialog.h"
+#include "app/xyztransform.h"
+#include "app/generalwindow.h"
+#include "app/histogramwindow.h"
+#include "app/macrowindow.h"
+#include "app/mainlink.h"
+#include "app/parameterswindow.h"
+#include "app/patternplot.h"
+#include "app/peakwidthwindow.h"
+#include "app/phaseswindow.h"
+#include "app/rdfwindow.h"
+#include "app/refinewindow.h"
+#include "app/samplewindow.h"
+#include "app/texteditor.h"
+#include "app/watchwindow.h"
+#include "mainwindowtest.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/ui/pages.h"
+#include "platform/ui/radio.h"
+#include "platform/ui/spinedit.h"
+#include "platform/ui/stdctrls.h"
+#include "support/dialogresponder.h"
+#include "support/gui/guitest.h"
+#include "support/tempdir.h"
+#include "model/plotdata.h"
+#include "platform/ui/commondialogs.h"
+#include "toolbar/tbitem.h"
+
+using namespace mainwindowtest;
+
+namespace {
+
+class ModelLifecycleTest : public MainWindowTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    for (const char* name : {"xray-cw.inp", "xray-cw.dat", "two-phase.inp", "two-phase.dat", "corundum.inp",
+                             "corundum.dat"})
+      ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false)) << name;
+  }
+  void TearDown() override {
+    if (Started) {
+      if (Form && !Closed) Close();
+      // The start-up windows the program made, freed as the application frees them.
+      Free(FormSample, RefineForm, AboutBox, OptionsDlg, FormWatch, FormMacro, HistogramForm, FormPeak, PhaseForm,
+           FormTrans, GeneralForm, ConstraintForm, FormNewInput, FormGraph, FormParameters, FormRDF, FormSetScales,
+           FormPeriodicTable);
+    }
+    MainWindowTest::TearDown();
+  }
+  // The main window and the windows of the start-up list, as the program
+  // makes them.
+  void Start() {
+    Create();
+    CreateStartUpWindows();
+    Form->LinkMacroWindow();
+    Started = true;
+    // Its first showing sets up the macro interpreter.
+    TDialogResponder quiet;
+    Form->Show();
+  }
+  template <class... T>
+  static void Free(T*&... windows) {
+    ((delete windows, windows = nullptr), ...);
+  }
+
+  // Runs a macro as the main window's user menu runs one.
+  void RunMacro(const std::string& text) { Form->SBasicMacro()->RunScript(Dir.Write("macro.rib", text)); }
+  std::string Base(const std::string& name) const { return Dir.File(name); }
+
+  TTempDir Dir;
+  bool Started = false;
+};
+
+// A tab chosen as a click chooses it: asked, changed, told.
+void SelectTab(TCustomTabControl* tabs, const std::function<void()>& select) {
+  bool allow = true;
+  if (tabs->OnChanging) tabs->OnChanging(tabs, allow);
+  if (!allow) return;
+  select();
+  if (tabs->OnChange) tabs->OnChange(tabs);
+}
+
+// Works every control of a window as a user could: each tab and each item
+// of every box, every tick both ways, every spin button, a number typed in
+// every box, every button, every menu item and action.
+void DriveControls(TCustomForm* form) {
+  std::vector<TComponent*> parts;
+  for (int i = 0; i < form->ComponentCount(); ++i) parts.push_back(form->Components(i));
+  for (TComponent* c : parts) {
+    if (auto* tabs = dynamic_cast<TTabControl*>(c)) {
+      for (int i = 0; i < tabs->Tabs()->Count(); ++i) SelectTab(tabs, [&] { tabs->SetTabIndex(i); });
+    } else if (auto* pages = dynamic_cast<TPageControl*>(c)) {
+      for (int i = 0; i < pages->PageCount(); ++i) SelectTab(pages, [&] { pages->SetActivePageIndex(i); });
+    } else if (auto* combo = dynamic_cast<TComboBox*>(c)) {
+      for (int i = 0; i < combo->Items()->Count(); ++i) combo->UserSelected(i);
+    } else if (auto* group = dynamic_cast<TRadioGroup*>(c)) {
+      for (int i = 0; i < group->Items()->Count(); ++i) group->SetItemIndex(i);
+    } else if (auto* check = dynamic_cast<TCheckBox*>(c)) {
+      check->SetChecked(!check->Checked());
+      check->SetChecked(!check->Checked());
+    } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
+      spin->StepUp();
+      spin->StepDown();
+    } else if (auto* edit = dynamic_cast<TEdit*>(c)) {
+      if (!edit->ReadOnly()) edit->SetText("1");
+    }
+  }
+  for (TComponent* c : parts) {
+    if (auto* button = dynamic_cast<TButton*>(c)) {
+      button->Click();
+    } else if (auto* item = dynamic_cast<TTBCustomItem*>(c)) {
+      item->Click();
+    } else if (auto* action = dynamic_cast<TBasicAction*>(c)) {
+      action->Execute();
+    } else if (auto* popup = dynamic_cast<TPopupMenu*>(c)) {
+      if (popup->OnPopup) popup->OnPopup(popup);
+    }
+  }
+}
+
+// Every window that shows the model, opened as the user opens it, while the
+// model is closed or read anew (with fewer phases) by each way there is:
+// the windows close, and working their controls afterwards touches no model
+// that is gone and marks no model changed that is not there.
+TEST_F(ModelLifecycleTest, WindowsLetGoOfAModelThatIsClosedOrReadAnew) {
+  Start();
+  TDialogResponder dialogs;
+  guitest::TModalResponder modals;
+  guitest::TCommonDialogResponder commonDialogs;
+  const std::string two = Dir.File("two-phase.inp"), one = Dir.File("xray-cw.inp");
+  RunOptions.QSPlot = true;
+  RunOptions.QSWatch = true;
+  TempRefine = true;
+
+  struct TWay {
+    const char* Name;
+    std::function<void()> Do;
+    bool Closes;
+  };
+  const TWay ways[] = {
+      {"File > Close", [&] { Form->actClose->Execute(); }, true},
+      {"File > Open of another model", [&] { Form->ProcessFile(one); }, false},
+      {"the same model read again", [&] { Form->ProcessFile(two); }, false},
+      {"a macro that reads another model",
+       [&] {
+         Form->SBasicMacro()->RunScript(
+             Dir.Write("open.rib", "R = OPENRIETVELD(\"" + one.substr(0, one.size() - 4) + "\")\n"));
+       },
+       false},
+  };
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    Form->ProcessFile(two);
+    ASSERT_TRUE(Model && Model->Loaded);
+    ASSERT_EQ(Model->PhaseCount(), 2);
+    // A refinement shows the plot and the watch window.
+    Form->actQuickStart->Execute();
+    ASSERT_NE(RefinePlotWindow, nullptr);
+    Form->ManualEditWindow->Close();
+    ASSERT_EQ(RunMode, rmIdle);
+    // Back in the main window, which updates its commands as it is activated.
+    Form->UpdateForm();
+    for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample,
+                       Form->actConstraints, Form->actparameters, Form->actViewRDF})
+      a->Execute();
+    FormSample->Button4Click(nullptr);
+    FormWatch->Show();
+    ModelChanged = false;
+    std::vector<TCustomForm*> shown = {HistogramForm,  FormSample, PhaseForm, GeneralForm,      ConstraintForm,
+                                       FormParameters, FormPeak,   FormRDF,   RefinePlotWindow, FormWatch};
+    for (TCustomForm* w : shown) EXPECT_TRUE(w->Visible()) << w->Name();
+
+    way.Do();
+    ASSERT_EQ(Model == nullptr, way.Closes);
+    for (TCustomForm* w : shown) EXPECT_FALSE(w->Visible()) << w->Name();
+    for (TCustomForm* w : shown) DriveControls(w);
+    guitest::ProcessEvents();
+    if (way.Closes) EXPECT_FALSE(ModelChanged) << dialogs.Texts().size();
+    for (TCustomForm* w : shown) w->Hide();
+  }
+}
+
+// A macro that reads another model makes it the one the main window names,
+// saves and asks about: Save no longer writes it over the file the window
+// held before. The macro's plot of a run goes on naming the model the run
+// started on when the model is read anew meanwhile.
+TEST_F(ModelLifecycleTest, TheMainWindowFollowsTheModelAMacroReads) {
+  Start();
+  TDialogResponder dialogs;
+  const std::string xray = Dir.File("xray-cw.inp"), corundum = Dir.File("corundum.inp");
+  const std::string xrayBytes = TTempDir::Read(xray);
+  Form->ProcessFile(xray);
+  ModelChanged = true;
+
+  RunMacro("R = OPENRIETVELD(\"" + Base("corundum") + "\")\n");
+  ASSERT_EQ(Model->Title, "Synthetic corundum-type X-ray model (R -3 c, Cu Ka)");
+  EXPECT_EQ(InputFileName, corundum);
+  EXPECT_EQ(Form->Text(), "Zelvora: " + corundum);
+  EXPECT_FALSE(ModelChanged);
+  Form->actSave->Execute();
+  EXPECT_EQ(TTempDir::Read(xray), xrayBytes);
+
+  // UPDATE writes the refined model to the macro's file, which the main
+  // window then names.
+  RunMacro("R = OPENRIETVELD(\"" + Base("two-phase") + "\")\nR = STARTRIETVELD()\nR = STEPRIETVELD(1)\n"
+           "R = ENDRIETVELD()\nR = UPDATE()\nR = OPENRIETVELD(\"" + Base("xray-cw") + "\")\nR = PLOTRIETVELD(1)\n");
+  EXPECT_EQ(InputFileName, xray);
+  EXPECT_FALSE(ModelChanged);
+  ASSERT_NE(RefinePlotData, nullptr);
+  EXPECT_EQ(RefinePlotData->Title(), "Synthetic two-phase X-ray model with constraints");
+}
+
+// While a refinement or a macro holds the model, no way of opening a file
+// replaces it: the model and the name it is saved under stay.
+TEST_F(ModelLifecycleTest, NoFileIsOpenedWhileTheModelIsInUse) {
+  Start();
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder commonDialogs;
+  const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
+  Form->ProcessFile(xray);
+  Form->AddRecentFile(two);
+  const std::string title = Model->Title;
+  {
+    TProgramBusy running;
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"File > Open", [&] {
+           commonDialogs.Do([&](TCommonDialog*) {
+             Form->OpenDialog1->FileName = two;
+             return true;
+           });
+           Form->actopen->Execute();
+         }},
+        {"a recent file", [&] { Form->TBMRUList1Click(nullptr, two); }},
+        {"a file by its kind", [&] { Form->ProcessFile(two); }},
+    };
+    for (const auto& [name, open] : ways) {
+      SCOPED_TRACE(name);
+      dialogs.Clear();
+      open();
+      EXPECT_EQ(Model->Title, title);
+      EXPECT_EQ(InputFileName, xray);
+      EXPECT_TRUE(dialogs.Saw("in use by a running refinement or macro")) << ::testing::PrintToString(dialogs.Texts());
+    }
+  }
+  Form->ProcessFile(two);
+  EXPECT_EQ(InputFileName, two);
+}
+
+// After File > Close, OK in a Histograms window left open (with an edit)
+// marks nothing changed: the next Open asks no question and opens.
+TEST_F(ModelLifecycleTest, AWindowLeftOpenAfterCloseDoesNotHoldUpTheNextOpen) {
+  Start();
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder commonDialogs;
+  const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
+  Form->ProcessFile(xray);
+  Form->actHistograms->Execute();
+  Form->actClose->Execute();
+  HistogramForm->Show();
+  HistogramForm->ZeroEdit->SetText("0.01");
+  HistogramForm->ButtonOKClick(nullptr);
+  EXPECT_FALSE(ModelChanged);
+
+  // A window's stray mark of a change with no model is no reason to ask.
+  ModelChanged = true;
+  dialogs.Clear();
+  commonDialogs.Do([&](TCommonDialog*) {
+    Form->OpenDialog1->FileName = two;
+    return true;
+  });
+  Form->actopen->Execute();
+  EXPECT_FALSE(dialogs.Saw("Save Input File?"));
+  ASSERT_TRUE(Model && Model->Loaded);
+  EXPECT_EQ(InputFileName, two);
+}
+
+// A picture, an archive or any file with binary content given the name of a
+// file the program opens is refused with a message naming it; the model
+// open before stays, with its name, and so does the pattern shown.
+TEST_F(ModelLifecycleTest, BinaryFilesAreRefusedAndTheOpenModelStays) {
+  Start();
+  TDialogResponder dialogs;
+  const std::string xray = Dir.File("xray-cw.inp");
+  Form->ProcessFile(xray);
+  Form->ProcessFile(Dir.File("xray-cw.dat"));
+  ASSERT_NE(LoadedData, nullptr);
+  const int points = LoadedData->PointCount();
+  const std::string title = Model->Title;
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xffa", 33);
+  // Binary without a NUL byte: control characters throughout.
+  std::string controls;
+  for (int i = 0; i < 64; ++i) controls += std::string("AB\x01\x02\x03\x1b\x7f") + static_cast<char>(0x80 + i);
+  for (const std::string& content : {png, controls}) {
+    for (const char* ext : {".inp", ".pcr", ".dwb", ".exp", ".ins", ".dat", ".xy", ".cpi", ".gs"}) {
+      const std::string file = Dir.Write(std::string("picture") + ext, content);
+      SCOPED_TRACE(file);
+      dialogs.Clear();
+      Form->ProcessFile(file);
+      EXPECT_EQ(Model->Title, title);
+      EXPECT_TRUE(Model->Loaded);
+      EXPECT_EQ(InputFileName, xray);
+      EXPECT_EQ(LoadedData->PointCount(), points);
+      ASSERT_EQ(dialogs.Count(), 1u) << ::testing::PrintToString(dialogs.Texts());
+      EXPECT_NE(dialogs.Last().Text.find(ExtractFileName(file)), std::string::npos) << dialogs.Last().Text;
+      EXPECT_NE(dialogs.Last().Text.find("binary data"), std::string::npos) << dialogs.Last().Text;
+    }
+  }
+}
+
+}  // namespace
