@@ -68,6 +68,7 @@ std::string NetUpdateStatusText(int code) {
       {921, "Found open Internet connection"},
       {922, "Cannot open Internet connection"},
       {923, "Connect to host : %s"},
+      {924, "Update control file is not valid : %s"},
       {925, "Update control file not found"},
       {926, "Update control file found"},
       {927, "Invalid signature in update control file"},
@@ -108,6 +109,17 @@ std::string NetUpdateStatusText(int code) {
 
 namespace {
 
+std::string ReadWholeFile(const std::string& fileName) {
+  std::string data;
+  FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (!f) return data;
+  char block[4096];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.append(block, n);
+  std::fclose(f);
+  return data;
+}
+
 std::string& ProcessLogFileName() {
   static std::string name = "WUPDATE.LOG";
   return name;
@@ -129,6 +141,24 @@ std::string LineBreaks(const std::string& s) {
     }
   }
   return out;
+}
+
+// Text in INI form: no NUL byte, and a section line first (after blank
+// lines and comments).
+bool LooksLikeControlFile(const std::string& fileName) {
+  std::string data = ReadWholeFile(fileName);
+  if (data.find('\0') != std::string::npos) return false;
+  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    const std::string line = Trim(data.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+  }
+  return false;
 }
 
 bool IsWebURL(const std::string& url) {
@@ -327,12 +357,19 @@ std::string TNetUpdate::ControlFileURL() {
 int TNetUpdate::FetchControlFile() {
   std::string local;
   const std::string folder = UpdateType == fileUpdate || TempDirectory.empty() ? zv_sysinfo::WorkFolder() : TempDirectory;
-  if (!DownloadToTempFile(ControlFileURL(), local, folder, MaxTextBytes)) {
+  const std::string url = ControlFileURL();
+  if (!DownloadToTempFile(url, local, folder, MaxTextBytes)) {
     ReportStatus(925, "", 2, 0);
     return 4;
   }
-  ReportStatus(926, "", 3, 0);
   FControlPath = local;
+  // A portal's page or a broken mirror's bytes are no control file: say so
+  // rather than finding nothing in them.
+  if (!LooksLikeControlFile(LocalPath(local))) {
+    ReportStatus(924, url, 2, 0);
+    return 4;
+  }
+  ReportStatus(926, "", 3, 0);
   FControl = std::make_unique<TMemIniFile>(LocalPath(local));
   int result = 0;
   if (SignatureCheck && ReadControl("update", "signature") != Signature) {
@@ -757,6 +794,7 @@ int TNetUpdate::ConnectFtpHost() {
   ReportStatus(923, Host, 3, 0);
   const bool login = !UserID.empty() && !Password.empty();
   FFtp = std::make_unique<TFtpSession>(Host, Port, login ? UserID : "", login ? Password : "", FTPPassive);
+  FFtp->OnWait = [this] { return KeepWaiting(); };
   if (!FFtp->Connect()) {
     ReportInternetError(FFtp->ErrorText, FFtp->ErrorCode ? FFtp->ErrorCode : -1);
     FFtp.reset();

@@ -275,6 +275,9 @@ private:
   bool Acceptable(long long Received, long long Announced, int32_t ByteSum, int32_t Crc,
                   const TFileDescription* Checks) const;
   static bool IsSafeName(const std::string& Name);
+  // Serves the windows while a transfer waits; false when the user cancelled.
+  bool KeepWaiting();
+  bool FWaitCancelled = false;
   static constexpr long long MaxTextBytes = 4 << 20;
   void Unpack(const std::string& Target, const std::string& TargetFolder);
   void LogLine(const std::string& Text);

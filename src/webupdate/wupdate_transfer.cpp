@@ -1,8 +1,13 @@
 // TNetUpdate's transfers: the control file, the listed files and texts over
 // HTTP(S), FTP or from a folder; Basic authorisation; the post of update
 // information; the HTML message.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
@@ -32,20 +37,67 @@ void ServeWindows() {
   last = GetTickCount();
 }
 
-// A file that closes itself; writes go through a large buffer.
-struct TOutFile {
+// A file being received into its folder. It has no name until it is whole
+// (where the file system allows that), so a run that is killed or cut off
+// leaves nothing behind; a link in place of the folder is not followed.
+struct TIncoming {
   FILE* F = nullptr;
-  explicit TOutFile(const std::string& name) {
-    F = std::fopen(name.c_str(), "wb");
-    if (F) std::setvbuf(F, nullptr, _IOFBF, 256 * 1024);
+  std::string Folder;
+  std::string Name;  // empty while the file is nameless
+
+  explicit TIncoming(const std::string& folder) : Folder(folder.empty() ? std::string(".") : folder) {
+    int fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      Name = GetTempFileName(Folder, "WUPD");
+      if (!Name.empty()) fd = ::open(Name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    }
+    if (fd < 0) return;
+    F = ::fdopen(fd, "wb");
+    if (F)
+      std::setvbuf(F, nullptr, _IOFBF, 256 * 1024);
+    else
+      ::close(fd);
   }
-  ~TOutFile() {
-    if (F) std::fclose(F);
-  }
-  bool Close() {
-    if (!F) return false;
-    const bool ok = std::fclose(F) == 0;
+  ~TIncoming() { Discard(); }
+  // Flushes the whole file to disk and gives it a temporary name in its
+  // folder; that name, or empty after a failure (then nothing is left).
+  std::string Keep() {
+    if (!F) return std::string();
+    bool ok = std::fflush(F) == 0 && ::fsync(::fileno(F)) == 0;
+    if (ok && Name.empty()) {
+      const std::string self = "/proc/self/fd/" + std::to_string(::fileno(F));
+      std::random_device random;
+      static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+      ok = false;
+      for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
+        std::string name = IncludeTrailingPathDelimiter(Folder) + "WUPD";
+        for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+        name += ".tmp";
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          Name = name;
+          ok = true;
+        } else if (errno != EEXIST) {
+          break;
+        }
+      }
+    }
+    ok = std::fclose(F) == 0 && ok;
     F = nullptr;
+    if (!ok) {
+      if (!Name.empty()) ::unlink(Name.c_str());
+      return std::string();
+    }
+    std::string kept;
+    kept.swap(Name);
+    return kept;
+  }
+  // Drops the file; false when a named one could not be deleted.
+  bool Discard() {
+    if (F) std::fclose(F);
+    F = nullptr;
+    bool ok = true;
+    if (!Name.empty()) ok = ::unlink(Name.c_str()) == 0 || errno == ENOENT;
+    Name.clear();
     return ok;
   }
 };
@@ -74,6 +126,14 @@ std::string TNetUpdate::AddProxyLogin(const std::string& AURL) const {
   return "http://" + ProxyUserID + ":" + ProxyPassword + "@" + AURL.substr(7);
 }
 
+bool TNetUpdate::KeepWaiting() {
+  ServeWindows();
+  bool cancel = false;
+  if (OnProgressCancel) OnProgressCancel(this, cancel);
+  if (cancel) FWaitCancelled = true;
+  return !cancel;
+}
+
 bool TNetUpdate::IsSafeName(const std::string& Name) {
   return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string::npos &&
          Name.find('\\') == std::string::npos;
@@ -92,9 +152,15 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
     }
     const std::string name = FileNameFromURL(AURL);
     long long size = 0;
+    FWaitCancelled = false;
+    FFtp->OnWait = [this] { return KeepWaiting(); };
     if (FFtp->FindFile(name, size)) Total = size & 0xFFFFFFFFll;
-    std::unique_ptr<TTransfer> t = FFtp->OpenFile(name);
-    if (!t) {
+    std::unique_ptr<TTransfer> t = FWaitCancelled ? nullptr : FFtp->OpenFile(name);
+    if (FWaitCancelled) {
+      t.reset();
+      FCancelled = true;
+      ReportStatus(964, "", 0, 0);
+    } else if (!t) {
       ReportStatus(917, AURL, 2, 1);
       ReportInternetError(FFtp->ErrorText, FFtp->ErrorCode);
     }
@@ -114,7 +180,13 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
     t->KeepConnection = HTTPKeepAliveAuthentication || ExistingConnection;
     if (!UserID.empty() || !Password.empty())
       t->Headers.push_back("Authorization: Basic " + EncodeBase64(UserID + ":" + Password));
+    t->OnWait = [this] { return KeepWaiting(); };
     if (!t->OpenUrl(AURL)) {
+      if (t->Abandoned()) {
+        FCancelled = true;
+        ReportStatus(964, "", 0, 0);
+        return nullptr;
+      }
       ReportStatus(917, AURL, 2, 1);
       ReportInternetError(t->ErrorText, t->ErrorCode);
       return nullptr;
@@ -151,9 +223,7 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   long long total = 0;
   std::unique_ptr<TTransfer> t = OpenRequest(AddProxyLogin(AURL), total);
   if (!t) return std::string();
-  const std::string temp = GetTempFileName(Folder.empty() ? "." : LocalPath(Folder), "WUPD");
-  if (temp.empty()) return std::string();
-  TOutFile out(temp);
+  TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
   TByteSum sum;
   TAdditiveCRC32 crc;
   const bool sums = Checks && Checks->NewCheckSum != -1;
@@ -163,7 +233,15 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   while (!failed && !cancel) {
     ServeWindows();
     const int n = t->Read(block, sizeof block);
-    if (n < 0) failed = true;
+    if (n < 0 && t->Abandoned()) {
+      cancel = true;
+      ReportStatus(964, "", 0, 0);
+      break;
+    }
+    if (n < 0) {
+      failed = true;
+      ReportInternetError(t->ErrorText, t->ErrorCode);
+    }
     if (n <= 0) break;
     if (std::fwrite(block, 1, static_cast<size_t>(n), out.F) != static_cast<size_t>(n)) {
       failed = true;
@@ -181,13 +259,13 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
     CheckCancel(cancel);
   }
   t->Close();
-  if (!out.Close()) failed = true;
   FCancelled = cancel;
   if (cancel || failed || !Acceptable(pos, total, sum.Value(), crc.Value(), Checks)) {
-    if (!DeleteFile(temp)) LogLine("Unable to delete file " + temp);
+    const std::string named = out.Name;
+    if (!out.Discard()) LogLine("Unable to delete file " + named);
     return std::string();
   }
-  return temp;
+  return out.Keep();
 }
 
 void TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFolder) {
@@ -270,12 +348,7 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     return false;
   }
   const std::string folder = ExtractFilePath(target);
-  const std::string temp = GetTempFileName(folder.empty() ? "." : folder, "WUPD");
-  if (temp.empty()) {
-    std::fclose(in);
-    return false;
-  }
-  TOutFile out(temp);
+  TIncoming out(folder.empty() ? "." : folder);
   TByteSum sum;
   TAdditiveCRC32 crc;
   std::vector<char> buffer(16384);
@@ -300,12 +373,13 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     ServeWindows();
   }
   std::fclose(in);
-  if (!out.Close()) failed = true;
   FCancelled = cancel;
   if (cancel || failed || !Acceptable(pos, 0, sum.Value(), crc.Value(), Checks)) {
-    DeleteFile(temp);
+    out.Discard();
     return false;
   }
+  const std::string temp = out.Keep();
+  if (temp.empty()) return false;
   if (!ReplaceFile(temp, target)) {
     LogLine("Unable to rename file " + temp + " to " + Target);
     DeleteFile(temp);

@@ -2,6 +2,12 @@
 // server in the test, HTTPS and FTP from Python servers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 
 #include "platform/rtl/fileutils.h"
@@ -34,6 +40,35 @@ std::string ByteSumText(const std::string& body) {
   s.Add(body.data(), body.size());
   return std::to_string(s.Value());
 }
+
+// Transfer limits for one test; the usual ones come back afterwards.
+struct TLimitsGuard {
+  TTransferLimits Saved = TransferLimits();
+  explicit TLimitsGuard(int stallMs, int maxRedirects = 5) {
+    TTransferLimits l = Saved;
+    l.ConnectMs = 5000;
+    l.StallMs = stallMs;
+    l.MaxRedirects = maxRedirects;
+    SetTransferLimits(l);
+  }
+  ~TLimitsGuard() { SetTransferLimits(Saved); }
+};
+
+// Holds a response in the middle until released (or ten seconds passed).
+struct TGate {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Open = false;
+  void Release() {
+    std::lock_guard<std::mutex> l(Lock);
+    Open = true;
+    Changed.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> l(Lock);
+    Changed.wait_for(l, std::chrono::seconds(10), [this] { return Open; });
+  }
+};
 
 // An update component pointed at a loopback server, with its statuses kept.
 class WebUpdateRun : public ::testing::Test {
@@ -164,18 +199,131 @@ TEST_F(WebUpdateRun, LoginIsAskedOnEach401AndSentAsBasic) {
   EXPECT_TRUE(Saw("Update control file not found", 2, 0));
 }
 
-TEST_F(WebUpdateRun, RedirectionFailsWithItsStatus) {
-  http.Handler = [](const THttpRequest&) {
+TEST_F(WebUpdateRun, RedirectionsAreFollowedAFewTimesAndOnlyToTheWeb) {
+  TLimitsGuard limits(30000, 5);
+  struct Case {
+    const char* What;
+    std::string Location;
+    bool Found;
+    size_t Requests;
+  } cases[] = {
+      {"to the same site", "/real.inf", true, 2},
+      {"to a local file", "file:///etc/hostname", false, 1},
+      {"to another kind of address", "gopher://127.0.0.1/x", false, 1},
+      {"round in a circle", "/update.inf", false, 6},
+  };
+  for (const Case& c : cases) {
+    TLoopbackHttpServer site;
+    site.Handler = [&](const THttpRequest& r) {
+      THttpResponse a;
+      if (r.Path == "/real.inf") {
+        a.Body = "[update]\ndescr=moved\n";
+      } else {
+        a.Status = 302;
+        a.Reason = "Found";
+        a.Headers = {"Location: " + c.Location};
+      }
+      return a;
+    };
+    nu.URL = site.Url("/update.inf");
+    statuses.clear();
+    nu.RunUpdate();
+    EXPECT_EQ(Saw("Update control file found", 3, 0), c.Found) << c.What;
+    EXPECT_EQ(Saw("Update control file not found", 2, 0), !c.Found) << c.What;
+    EXPECT_FALSE(Saw("Http status : 302")) << c.What;
+    EXPECT_EQ(site.Requests().size(), c.Requests) << c.What;
+    if (c.Found) EXPECT_EQ(nu.Description(), "moved");
+  }
+}
+
+TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile) {
+  TSilentServer silent;
+  TGate gate;
+  ForceDirectories(dir.File("t"));
+  const std::string body(100000, 'x');
+  http.Handler = [&](const THttpRequest& r) {
     THttpResponse a;
-    a.Status = 302;
-    a.Reason = "Found";
-    a.Headers = {"Location: http://127.0.0.1:1/elsewhere"};
+    if (r.Path == "/update.inf") {
+      a.Body = ControlFor(http.Url("/data.bin"), dir.Path() + "t", body);
+      return a;
+    }
+    // The first block, then nothing.
+    a.GeneratedLength = static_cast<long long>(body.size());
+    a.Generate = [&](long long offset, char* buffer, size_t size) -> size_t {
+      if (offset > 0) {
+        gate.Wait();
+        return 0;
+      }
+      const size_t n = std::min<size_t>(size, 4096);
+      std::memset(buffer, 'x', n);
+      return n;
+    };
     return a;
   };
+  struct Case {
+    const char* What;
+    std::string Url;
+    int StallMs;
+    bool UserCancels;
+  } cases[] = {
+      {"no answer at all", silent.Url("/update.inf"), 300, false},
+      {"a body that stops", http.Url("/update.inf"), 300, false},
+      {"no answer, cancelled", silent.Url("/update.inf"), 600000, true},
+      {"a body that stops, cancelled", http.Url("/update.inf"), 600000, true},
+  };
+  for (const Case& c : cases) {
+    TLimitsGuard limits(c.StallMs);
+    dir.Write("t/data.bin", "old");
+    nu.URL = c.Url;
+    int asked = 0;
+    nu.OnProgressCancel = [&](TObject*, bool& cancel) {
+      ++asked;
+      // Any file being received has no name in its folder yet.
+      EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
+      if (c.UserCancels && asked > 5) cancel = true;
+    };
+    statuses.clear();
+    nu.RunUpdate();
+    EXPECT_GT(asked, 5) << c.What;
+    if (c.UserCancels) {
+      EXPECT_TRUE(Saw("", 0, 0) && std::count_if(statuses.begin(), statuses.end(), [](const TStatus& s) {
+                    return s.Text.empty();
+                  }) == 2)
+          << c.What;  // the start, and the cancel
+      EXPECT_FALSE(Saw("No answer from 127.0.0.1 for 300 ms")) << c.What;
+    } else {
+      EXPECT_TRUE(Saw("No answer from 127.0.0.1 for 300 ms", 1)) << c.What;
+    }
+    EXPECT_TRUE(Saw("Update control file not found", 2, 0) || Saw("Cannot download update file : " +
+                                                                      http.Url("/data.bin"), 2, 0))
+        << c.What;
+    EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "old") << c.What;
+    EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty()) << c.What;
+    EXPECT_EQ(successes, 0) << c.What;
+  }
+  gate.Release();
+}
+
+TEST_F(WebUpdateRun, AControlFileThatIsNoControlFileSaysSo) {
+  const std::string cases[] = {
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR garbage", 24),
+      "<!DOCTYPE html><html><body>Please log in to use this network</body></html>\n",
+      "update=1\n[update]\n",
+  };
+  for (const std::string& body : cases) {
+    http.Put("/update.inf", body);
+    statuses.clear();
+    nu.RunUpdate();
+    EXPECT_TRUE(Saw("Update control file is not valid : " + nu.URL, 2, 0)) << body;
+    EXPECT_FALSE(Saw("Update control file found")) << body;
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty()) << body;
+  }
+  // Comments and blank lines may come before the first section.
+  http.Put("/update.inf", "\xEF\xBB\xBF; made by hand\n\n[update]\ndescr=fine\n");
+  statuses.clear();
   nu.RunUpdate();
-  EXPECT_TRUE(Saw("Http status : 302", 6, 302));
-  EXPECT_TRUE(Saw("Update control file not found", 2, 0));
-  EXPECT_EQ(http.Requests().size(), 1u);
+  EXPECT_TRUE(Saw("Update control file found", 3, 0));
 }
 
 TEST_F(WebUpdateRun, ABadDownloadLeavesTheTargetAsItWas) {
@@ -340,6 +488,34 @@ TEST_F(WebUpdateRun, TargetsOutsideTheUpdatesFoldersAreNotWritten) {
   }
   EXPECT_FALSE(DirectoryExists(outside));
   EXPECT_FALSE(DirectoryExists(dir.Path() + "../up"));
+}
+
+TEST_F(WebUpdateRun, ALinkToAnotherPlaceIsNotWrittenThrough) {
+  // A folder outside the update's places that this user may write to.
+  std::string outside;
+  for (const char* base : {"/dev/shm", "/var/tmp"}) {
+    const std::string f = std::string(base) + "/zelvora-link-test-" + std::to_string(GetCurrentProcessId());
+    if (!IsSafeTarget(f) && ForceDirectories(f)) {
+      outside = f;
+      break;
+    }
+  }
+  if (outside.empty()) GTEST_SKIP() << "no folder outside the update's places to write to";
+  ASSERT_EQ(::symlink(outside.c_str(), dir.File("link").c_str()), 0);
+  EXPECT_FALSE(IsSafeTarget(dir.File("link")));
+  EXPECT_FALSE(IsSafeTarget(dir.File("link/new/deeper")));
+  for (const std::string& target : {dir.Path() + "link", dir.Path() + "link\\sub"}) {
+    http.Put("/update.inf", ControlFor(http.Url("/data.bin"), target, "through"));
+    http.Put("/data.bin", "through");
+    statuses.clear();
+    nu.RunUpdate();
+    EXPECT_TRUE(Saw("Cannot download update file : " + http.Url("/data.bin"), 2, 0)) << target;
+  }
+  EXPECT_FALSE(FileExists(outside + "/data.bin"));
+  EXPECT_FALSE(DirectoryExists(outside + "/sub"));
+  DeleteFile(outside + "/data.bin");
+  RemoveDir(outside + "/sub");
+  RemoveDir(outside);
 }
 
 TEST_F(WebUpdateRun, DatesAndTheLastURLLiveInTheRegistry) {
