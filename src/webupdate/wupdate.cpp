@@ -88,6 +88,7 @@ std::string NetUpdateStatusText(int code) {
       {942, "Found URL show instruction"},
       {943, "Found file update instruction"},
       {944, "Version check : %s"},
+      {945, "Error applying patch file : %s"},
       {946, "Cannot download update file : %s"},
       {947, "Error decompressing CAB file : %s"},
       {948, "Finished processing update control file"},
@@ -166,8 +167,8 @@ bool IsWebURL(const std::string& url) {
   return u.rfind("http://", 0) == 0 || u.rfind("https://", 0) == 0;
 }
 
-// Dates kept in the registry: "yyyy-mm-dd" and "hh:nn:ss", which read the
-// same in every locale; texts written in the user's own format are still read.
+// Dates kept in the registry are in the user's own form; the "yyyy-mm-dd"
+// and "hh:nn:ss" of earlier versions still read.
 bool ReadStoredDate(const std::string& s, TDateTime& value) {
   int y, m, d;
   char tail;
@@ -329,11 +330,10 @@ TDateTime TNetUpdate::ReadLastUpdateDate() {
 void TNetUpdate::StoreLastUpdateDate(TDateTime Value) {
   if (!HasPlace(*FLastURLEntry) || !FLastURLEntry->Save) return;
   auto reg = OpenPlace(*FLastURLEntry);
-  reg->WriteString(FLastURLEntry->Section, "LastDate", FormatDateTime("yyyy\"-\"mm\"-\"dd", Value));
+  reg->WriteString(FLastURLEntry->Section, "LastDate", DateToStr(Value));
   int h, n, s, ms;
   DecodeTime(Value, h, n, s, ms);
-  if (h != 0 || n != 0 || s != 0)
-    reg->WriteString(FLastURLEntry->Section, "LastTime", FormatDateTime("hh\":\"nn\":\"ss", Value));
+  if (h != 0 || n != 0 || s != 0 || ms != 0) reg->WriteString(FLastURLEntry->Section, "LastTime", TimeToStr(Value));
 }
 
 // ---- The control file -------------------------------------------------------
@@ -640,6 +640,12 @@ void TNetUpdate::DownloadFileList() {
         else if (!KeepIntermediateFiles)
           DeleteFile(LocalPath(cab));
       }
+      const std::string patch = f->TargetDir + name;
+      if (!component && ApplyPatch && !f->LocalVersion.empty() && SameFileExt(ExtractFileExt(name), ".PAT")) {
+        // A patch that did not apply is no success, though nothing is lost.
+        if (!ApplyPatchFile(patch, f->LocalVersion)) FDownloadFailed = true;
+        if (!KeepIntermediateFiles) DeleteFile(LocalPath(patch));
+      }
     } else {
       ReportStatus(946, url, 2, 0);
       FAppUpdate = false;
@@ -718,10 +724,10 @@ void TNetUpdate::StartUpdater() {
   ReportStatus(958, shown, 0, 0);
   int error = FUpdaterError;
   if (updater.empty() || !StartProcess(args, folder, error)) {
-    // The program stays as it is, whole, rather than quitting half updated.
+    // The program ends all the same: the files it holds stay as they were
+    // and the delivered ones wait under their "_new" names.
     if (error == 0) error = ENOENT;
     ReportStatus(950, SystemErrorText(error), 9, error);
-    return;
   }
   if (OnAppDoClose)
     OnAppDoClose(this);

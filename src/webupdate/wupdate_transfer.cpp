@@ -11,11 +11,13 @@
 
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/process.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/tempfiles.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
 #include "webupdate/cabfdi.h"
 #include "webupdate/wubase64.h"
 #include "webupdate/wucrc32.h"
@@ -445,4 +447,79 @@ void TNetUpdate::ShowHTMLMessage(const std::string& AURL) {
     page.append(block, static_cast<size_t>(n));
   }
   ShowHTMLDialog(page);
+}
+
+bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindow, const std::string& Message,
+                            const std::string& Caption, bool Animate, const std::string& Output) {
+  ReportStatus(18, "", 3, 0);
+  FRunError = 0;
+  std::unique_ptr<TForm> window;
+  if (Animate) {
+    window = std::make_unique<TForm>(nullptr);
+    window->SetCaption(Caption);
+    window->SetBorderStyle(bsDialog);
+    window->SetBorderIcons({});
+    window->SetPosition(poScreenCenter);
+    window->SetWidth(300);
+    window->SetHeight(170);
+    auto* text = new TLabel(window.get());
+    text->SetParent(window.get());
+    text->SetCaption(Message);
+    text->SetLeft(10);
+    text->SetTop(10);
+    window->Show();
+    Application->ProcessMessages();
+  }
+  int out = -1;
+  if (!Output.empty()) {
+    out = ::open(LocalPath(Output).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (out < 0) {
+      FRunError = errno;
+      return false;
+    }
+  }
+  TStartupInfo startup;
+  startup.ShowWindow = ShowWindow ? 1 : 0;
+  startup.Output = out;
+  int error = 0;
+  TProcessHandle process = CreateProcessArgs(Args, NORMAL_PRIORITY_CLASS, std::string(), startup, error);
+  if (out >= 0) ::close(out);
+  if (!process) {
+    FRunError = error ? error : ENOENT;
+    return false;
+  }
+  // No time limit, but the windows keep answering while it runs.
+  for (;;) {
+    const DWORD waited = process->WaitFor(50);
+    if (waited != WAIT_TIMEOUT) break;
+    Application->ProcessMessages();
+  }
+  DWORD code = 0;
+  if (!process->GetExitCode(code) || code == STILL_ACTIVE) code = 255;
+  if (code != 0) {
+    FRunError = 8192 + static_cast<int>(code);
+    return false;
+  }
+  return true;
+}
+
+std::string TNetUpdate::PatcherProgram() { return IncludeTrailingPathDelimiter(GetCurrentDir()) + "patcher.exe"; }
+
+bool TNetUpdate::ApplyPatchFile(const std::string& Patch, const std::string& LocalFile) {
+  if (FUtility && ApplyPatch && !FileExists(PatcherProgram())) WritePatcherProgram();
+  bool show = true, animate = false;
+  std::string caption, message;
+  if (FUtility) {
+    show = FUtility->ShowWindow;
+    animate = FUtility->ShowAnimation;
+    caption = FUtility->StatusCaption;
+    message = FUtility->StatusMessage;
+  }
+  std::vector<std::string> args = {PatcherProgram()};
+  if (Logging) args.push_back("-v");
+  args.push_back(LocalPath(Patch));
+  args.push_back(LocalPath(LocalFile));
+  if (RunAndWait(args, show, message, caption, animate, Logging ? LogFileName() : std::string())) return true;
+  ReportStatus(945, Patch, 8, FRunError);
+  return false;
 }

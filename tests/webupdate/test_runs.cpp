@@ -532,36 +532,42 @@ TEST_F(WebUpdateRun, DatesAndTheLastURLLiveInTheRegistry) {
   http.Put("/update.inf", "[update]\ndate=24/12/2025\ntime=18:30\n[action]\nupdateURL=" + http.Url("/next.inf") +
                               "\n" + files);
   http.Put("/data.bin", "dated");
+  // The dates are kept in the user's own form.
+  const TFormatSettings saved = FormatSettings;
+  FormatSettings.ShortDateFormat = "dd.mm.yyyy";
+  FormatSettings.DateSeparator = '.';
+  FormatSettings.LongTimeFormat = "hh:nn:ss";
+  FormatSettings.TimeSeparator = ':';
   nu.RunUpdate();
   EXPECT_TRUE(Saw("Date based update found", 3, 0));
+  EXPECT_TRUE(Saw("New version found : 24.12.2025", 5, 0));
   EXPECT_TRUE(Saw("Found URL redirection instruction", 3, 0));
   EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "dated");
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\Software\\Zelvora\\Update", false));
-  EXPECT_EQ(reg.ReadString("LastDate"), "2025-12-24");
+  EXPECT_EQ(reg.ReadString("LastDate"), "24.12.2025");
   EXPECT_EQ(reg.ReadString("LastTime"), "18:30:00");
   EXPECT_EQ(reg.ReadString("LastURL"), http.Url("/next.inf"));
   reg.CloseKey();
   EXPECT_TRUE(reg.KeyExists("\\LastUpdateDate"));
-  // The stored URL is used from now on; the same date there is not newer,
-  // whatever date format the user has.
-  const TFormatSettings saved = FormatSettings;
-  FormatSettings.ShortDateFormat = "mm/dd/yyyy";
-  FormatSettings.DateSeparator = '.';
+  // The stored URL is used from now on; the same date there is not newer.
   http.Put("/next.inf", "[update]\ndate=24/12/2025\ntime=18:30\n" + files);
   statuses.clear();
   nu.RunUpdate();
   FormatSettings = saved;
   EXPECT_EQ(http.Requests().back().Path, "/next.inf");
   EXPECT_TRUE(Saw("No new version found", 4, 0));
-  // A date written in the user's own form still reads.
-  reg.OpenKey("\\Software\\Zelvora\\Update", false);
-  reg.WriteString("LastDate", "25/12/2025");
-  reg.DeleteValue("LastTime");
-  reg.CloseKey();
-  statuses.clear();
-  nu.RunUpdate();
-  EXPECT_TRUE(Saw("No new version found", 4, 0));
+  // A later date in the user's form, and one kept by an earlier version,
+  // still read.
+  for (const char* stored : {"25/12/2025", "2025-12-25"}) {
+    reg.OpenKey("\\Software\\Zelvora\\Update", false);
+    reg.WriteString("LastDate", stored);
+    reg.DeleteValue("LastTime");
+    reg.CloseKey();
+    statuses.clear();
+    nu.RunUpdate();
+    EXPECT_TRUE(Saw("No new version found", 4, 0)) << stored;
+  }
 }
 
 TEST_F(WebUpdateRun, WhatsNewAndLicenceDecide) {
@@ -659,7 +665,7 @@ TEST_F(WebUpdateRun, CommandsRunOnlyAfterYesAndPagesOnlyFromTheWeb) {
   EXPECT_EQ(opened, std::vector<std::string>{http.Url("/page.html")});
 }
 
-TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsOrTheProgramKeepsRunning) {
+TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
   TRecordingUpdate ru(nullptr);
   ru.UpdateType = httpUpdate;
   ru.UpdateUpdate = wuuSilent;
@@ -680,14 +686,66 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsOrTheProgramKeepsRunning) {
                                                      "other.dll"}));
   EXPECT_TRUE(Saw("Found application component : main.bin_new", 0, 0));
   EXPECT_EQ(closes, 1);
-  // When the updater cannot start, that is reported and nothing closes.
+  // When the updater cannot start, that is reported and the program ends
+  // all the same.
   ru.Fail = true;
   dir.Write("t/data.bin", "stale again");
   statuses.clear();
   ru.RunUpdate();
   EXPECT_TRUE(Saw("Failed to spawn updater process : " + SystemErrorText(2), 9, 2));
-  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(closes, 2);
   EXPECT_FALSE(Application->Terminated());
 }
 
 }  // namespace
+
+TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {
+  wutest::TInFolder in(dir.Path());
+  // The patcher appends the patch to the file it patches; with -v it says so.
+  dir.Write("patcher.exe",
+            "#!/bin/sh\nif [ \"$1\" = -v ]; then shift; echo \"patching $2 with $1\"; fi\n"
+            "[ -f \"$2\" ] || exit 3\ncat \"$1\" >> \"$2\"\n");
+  ::chmod(dir.File("patcher.exe").c_str(), 0755);
+  const std::string saved = nu.LogFileName();
+  nu.SetLogFileName(dir.File("wu.log"));
+  ForceDirectories(dir.File("t"));
+  struct Case {
+    const char* What;
+    bool Apply, Logging, Keep;
+    std::string Local;  // the file the patch is for
+    std::string After;  // its content afterwards
+    bool Success;
+  } cases[] = {
+      {"applied", true, false, false, "t\\data.bin", "old +fix", true},
+      {"applied, logged", true, true, false, "t\\data.bin", "old +fix", true},
+      {"kept after applying", true, false, true, "t\\data.bin", "old +fix", true},
+      {"failing", true, false, false, "t\\missing.bin", "old ", false},
+      {"not asked for", false, false, false, "t\\data.bin", "old ", true},
+  };
+  const std::string patch = dir.Path() + "t\\data.bin.pat";
+  for (const Case& c : cases) {
+    dir.Write("t/data.bin", "old ");
+    DeleteFile(dir.File("wu.log"));
+    http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" +
+                                http.Url("/data.bin.pat") + "\ntargetdir=" + dir.Path() + "t\nlocalversion=" +
+                                dir.Path() + c.Local + "\n");
+    http.Put("/data.bin.pat", "+fix");
+    nu.ApplyPatch = c.Apply;
+    nu.Logging = c.Logging;
+    nu.KeepIntermediateFiles = c.Keep;
+    statuses.clear();
+    const int before = successes;
+    nu.RunUpdate();
+    EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), c.After) << c.What;
+    EXPECT_EQ(Saw("", 3, 0), c.Apply) << c.What;  // the patcher was run
+    EXPECT_EQ(FileExists(dir.File("t/data.bin.pat")), c.Keep || !c.Apply) << c.What;
+    EXPECT_EQ(Saw("Error applying patch file : " + patch, 8, 8192 + 3), !c.Success) << c.What;
+    EXPECT_EQ(successes - before, c.Success ? 1 : 0) << c.What;
+    const std::string log = FileExists(dir.File("wu.log")) ? TTempDir::Read(dir.File("wu.log")) : "";
+    EXPECT_EQ(log.find("patching " + dir.File("t/data.bin") + " with " + dir.File("t/data.bin.pat")) !=
+                  std::string::npos,
+              c.Logging)
+        << c.What << log;
+  }
+  nu.SetLogFileName(saved);
+}
