@@ -410,6 +410,7 @@ void TNetUpdate::SendPostInfo() {
   if (info.Server.empty() || info.Action.empty()) return;
   TTransfer t;
   t.Agent = Agent;
+  t.OnWait = [this] { return KeepWaiting(); };
   t.Headers.push_back("Content-Type: application/x-www-form-urlencoded");
   const std::string url = "http://" + info.Server + ":80" + (info.Action[0] == '/' ? "" : "/") + info.Action;
   if (!t.OpenPost(url, info.Data)) {
@@ -437,6 +438,7 @@ void TNetUpdate::ShowHTMLMessage(const std::string& AURL) {
   TTransfer t;
   t.Agent = Agent;
   t.Proxy = Proxy;
+  t.OnWait = [this] { return KeepWaiting(); };
   if (!t.OpenUrl(AddProxyLogin(AURL)) || t.StatusCode() >= 300) return;
   std::string page;
   char block[4096];
