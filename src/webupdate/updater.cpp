@@ -48,7 +48,7 @@ void TUpdater::Log(const std::string& text) {
   if (!FLogging) return;
   FILE* f = std::fopen("WUPDATE.LOG", "a");
   if (!f) return;
-  const std::string line = FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()) + " : " + text + "\n";
+  const std::string line = FormatDateTime(LogStampFormat, Now()) + " : " + text + "\n";
   std::fwrite(line.data(), 1, line.size(), f);
   std::fclose(f);
 }

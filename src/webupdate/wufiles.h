@@ -47,6 +47,10 @@ TVersionNumber TextToVersion(const std::string& text);
 // "major.minor.release.build", each unsigned.
 std::string VersionToText(const TVersionNumber& version);
 
+// The time stamp of log lines, "dd/mm/yyyy hh:nn:ss" whatever separators
+// the user's date and time settings have.
+constexpr const char* LogStampFormat = "dd\"/\"mm\"/\"yyyy hh\":\"nn\":\"ss";
+
 // Moves a finished temporary file over target in one step (rename), giving
 // it the mode of the file it replaces, or the usual mode of a new file.
 bool ReplaceFile(const std::string& temp, const std::string& target);

@@ -218,7 +218,7 @@ void TNetUpdate::Notification(TComponent* AComponent, TOperation Operation) {
 void TNetUpdate::LogLine(const std::string& Text) {
   FILE* f = std::fopen(LocalPath(ProcessLogFileName()).c_str(), "a");
   if (!f) return;
-  const std::string line = FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()) + " : " + Text + "\n";
+  const std::string line = FormatDateTime(LogStampFormat, Now()) + " : " + Text + "\n";
   std::fwrite(line.data(), 1, line.size(), f);
   std::fclose(f);
 }

@@ -382,7 +382,12 @@ TEST_F(WebUpdateRun, LoggingWritesOneLinePerStatus) {
   nu.SetLogFileName(dir.File("wu.log"));
   nu.Logging = true;
   http.Put("/update.inf", "[update]\nnewsize=5\nlocalversion=" + dir.Write("local.bin", "12345") + "\n");
+  // The stamp keeps its form whatever separators the user has.
+  const TFormatSettings settings = FormatSettings;
+  FormatSettings.DateSeparator = '.';
+  FormatSettings.TimeSeparator = '.';
   nu.RunUpdate();
+  FormatSettings = settings;
   nu.SetLogFileName(saved);
   const std::string log = TTempDir::Read(dir.File("wu.log"));
   std::vector<std::string> lines;
