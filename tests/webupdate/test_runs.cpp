@@ -238,43 +238,43 @@ TEST_F(WebUpdateRun, RedirectionsAreFollowedAFewTimesAndOnlyToTheWeb) {
 
 TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile) {
   TSilentServer silent;
-  TGate gate;
   ForceDirectories(dir.File("t"));
   const std::string body(100000, 'x');
-  http.Handler = [&](const THttpRequest& r) {
-    THttpResponse a;
-    if (r.Path == "/update.inf") {
-      a.Body = ControlFor(http.Url("/data.bin"), dir.Path() + "t", body);
-      return a;
-    }
-    // The first block, then nothing.
-    a.GeneratedLength = static_cast<long long>(body.size());
-    a.Generate = [&](long long offset, char* buffer, size_t size) -> size_t {
-      if (offset > 0) {
-        gate.Wait();
-        return 0;
-      }
-      const size_t n = std::min<size_t>(size, 4096);
-      std::memset(buffer, 'x', n);
-      return n;
-    };
-    return a;
-  };
   struct Case {
     const char* What;
-    std::string Url;
+    bool Silent;  // no answer at all; else a body that stops after its first block
     int StallMs;
     bool UserCancels;
   } cases[] = {
-      {"no answer at all", silent.Url("/update.inf"), 300, false},
-      {"a body that stops", http.Url("/update.inf"), 300, false},
-      {"no answer, cancelled", silent.Url("/update.inf"), 600000, true},
-      {"a body that stops, cancelled", http.Url("/update.inf"), 600000, true},
+      {"no answer at all", true, 300, false},
+      {"a body that stops", false, 300, false},
+      {"no answer, cancelled", true, 600000, true},
+      {"a body that stops, cancelled", false, 600000, true},
   };
   for (const Case& c : cases) {
     TLimitsGuard limits(c.StallMs);
+    TGate gate;
+    TLoopbackHttpServer site;
+    site.Handler = [&](const THttpRequest& r) {
+      THttpResponse a;
+      if (r.Path == "/update.inf") {
+        a.Body = ControlFor(site.Url("/data.bin"), dir.Path() + "t", body);
+        return a;
+      }
+      a.GeneratedLength = static_cast<long long>(body.size());
+      a.Generate = [&](long long offset, char* buffer, size_t size) -> size_t {
+        if (offset > 0) {
+          gate.Wait();
+          return 0;
+        }
+        const size_t n = std::min<size_t>(size, 4096);
+        std::memset(buffer, 'x', n);
+        return n;
+      };
+      return a;
+    };
     dir.Write("t/data.bin", "old");
-    nu.URL = c.Url;
+    nu.URL = c.Silent ? silent.Url("/update.inf") : site.Url("/update.inf");
     int asked = 0;
     nu.OnProgressCancel = [&](TObject*, bool& cancel) {
       ++asked;
@@ -284,25 +284,20 @@ TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile
     };
     statuses.clear();
     nu.RunUpdate();
+    gate.Release();
     EXPECT_GT(asked, 5) << c.What;
-    if (c.UserCancels) {
-      EXPECT_TRUE(Saw("", 0, 0) && std::count_if(statuses.begin(), statuses.end(), [](const TStatus& s) {
-                    return s.Text.empty();
-                  }) == 2)
-          << c.What;  // the start, and the cancel
-      EXPECT_FALSE(Saw("No answer from 127.0.0.1 for 300 ms")) << c.What;
-    } else {
-      EXPECT_TRUE(Saw("No answer from 127.0.0.1 for 300 ms", 1)) << c.What;
-    }
-    EXPECT_TRUE(Saw("Update control file not found", 2, 0) || Saw("Cannot download update file : " +
-                                                                      http.Url("/data.bin"), 2, 0))
-        << c.What;
+    const auto empty = std::count_if(statuses.begin(), statuses.end(), [](const TStatus& s) {
+      return s.Text.empty() && s.Status == 0 && s.Error == 0;
+    });
+    EXPECT_EQ(empty, c.UserCancels ? 2 : 1) << c.What;  // the start, and the cancel
+    EXPECT_EQ(Saw("No answer from 127.0.0.1 for 300 ms", 1), !c.UserCancels) << c.What;
+    EXPECT_EQ(Saw("Update control file not found", 2, 0), c.Silent) << c.What;
+    EXPECT_EQ(Saw("Cannot download update file : " + site.Url("/data.bin"), 2, 0), !c.Silent) << c.What;
     EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "old") << c.What;
     EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
     EXPECT_TRUE(TempFilesIn(dir.Path()).empty()) << c.What;
     EXPECT_EQ(successes, 0) << c.What;
   }
-  gate.Release();
 }
 
 TEST_F(WebUpdateRun, AControlFileThatIsNoControlFileSaysSo) {
