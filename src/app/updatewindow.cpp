@@ -74,6 +74,12 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   NetUpdate1->OnFileProgress = [this](TObject* s, const std::string& name, int pos, int size) {
     NetUpdate1FileProgress(s, name, pos, size);
   };
+  NetUpdate1->OnProgressCancel = [this](TObject*, bool& cancel) {
+    if (StopAsked()) cancel = true;
+  };
+  OnCloseQuery = [this](TObject*, bool&) {
+    if (NetUpdate1->Running()) FStopAsked = true;
+  };
   OnShow = [this](TObject* s) { FormShow(s); };
   FormCreate(this);
 }
@@ -96,10 +102,13 @@ void TFormUpdate::cbSitesChange(TObject*) {
 
 void TFormUpdate::btUpdateClick(TObject*) {
   if (btUpdate->Caption() != "Update") {
+    if (NetUpdate1->Running()) FStopAsked = true;
     Screen->SetCursor(crDefault);
     Close();
     return;
   }
+  FStopAsked = false;
+  FLastError.clear();
   btUpdate->SetCaption("OK");
   UpdateSite = cbSites->ItemIndex();
   Screen->SetCursor(crHourGlass);
@@ -126,9 +135,20 @@ void TFormUpdate::btUpdateClick(TObject*) {
   btUpdate->SetCaption("OK");
 }
 
+bool TFormUpdate::StopAsked() const {
+  return FStopAsked || (FormState().Contains(fsModal) && ModalResult() != mrNone) || Application->Terminated();
+}
+
 void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int) {
   lbUpdateStatus->SetCaption(StatusStr);
-  if (StatusStr == "Update control file not found") lbfiles->SetCaption("No update file available.");
+  // The closing statuses that follow would hide why the run failed.
+  if (StatusCode == 1) {
+    FLastError = StatusStr;
+    lbfiles->SetCaption(StatusStr);
+  }
+  if (StatusStr == "Update control file not found")
+    lbfiles->SetCaption("No update file available." + (FLastError.empty() ? std::string() : " " + FLastError));
+  if (StatusStr.rfind("Update control file is not valid", 0) == 0) lbfiles->SetCaption(StatusStr);
   if (StatusCode == 4) lbfiles->SetCaption("This is the current version of Zelvora.");
 }
 

@@ -2,6 +2,8 @@
 // window points its update component at the mirror and runs the update,
 // showing the status texts and the download's progress. The button's caption
 // is the window's state: "Update" runs, "OK" (after or during a run) closes.
+// Closing the window during a run (OK, the window's close box, the program's
+// end) stops the run's transfer; the window closes once the run returned.
 #pragma once
 
 #include <functional>
@@ -35,4 +37,11 @@ public:
   void btUpdateClick(TObject* Sender);
   void NetUpdate1Status(TObject* Sender, const std::string& StatusStr, int StatusCode, int ErrCode);
   void NetUpdate1FileProgress(TObject* Sender, const std::string& FileName, int Pos, int Size);
+
+private:
+  // The window was asked to close (or the program to end) during a run:
+  // the run's transfers stop.
+  bool StopAsked() const;
+  bool FStopAsked = false;
+  std::string FLastError;  // the run's last connection error
 };

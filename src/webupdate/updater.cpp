@@ -1,5 +1,8 @@
 #include "webupdate/updater.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,6 +36,10 @@ public:
 
 private:
   void ProcessList(const std::string& name, int depth);
+  // Runs the patcher of the current folder on a patch and the file it
+  // patches and waits for it; its output goes to the log when logging.
+  // False (the patch is kept) when it could not run or failed.
+  bool RunPatcher(const std::string& patch, const std::string& patched);
   bool FLogging;
   TUpdaterOptions FOptions;
 };
@@ -41,7 +48,7 @@ void TUpdater::Log(const std::string& text) {
   if (!FLogging) return;
   FILE* f = std::fopen("WUPDATE.LOG", "a");
   if (!f) return;
-  const std::string line = FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()) + " : " + text + "\n";
+  const std::string line = FormatDateTime(LogStampFormat, Now()) + " : " + text + "\n";
   std::fwrite(line.data(), 1, line.size(), f);
   std::fclose(f);
 }
@@ -68,8 +75,15 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
   } else if (ext == ".INF") {
     ProcessList(local, depth);
   } else if (ext == ".PAT") {
-    // There is no patcher program: a patch stays where it is.
-    Log("upd patch not supported " + name);
+    // The file to patch is the patch's name without ".pat" (in the target
+    // folder when there is one).
+    const std::string stem = local.substr(0, local.size() - 4);
+    const std::string patched = target.empty() ? stem : LocalPath(target) + ExtractFileName(stem);
+    if (!IsSafeTarget(patched)) {
+      Log("upd refused target " + patched);
+      return;
+    }
+    if (RunPatcher(local, patched)) DeleteFile(local);
   } else if (ext == ".CAB") {
     Log("upd cab extract " + name + " " + target);
     if (!IsSafeTarget(target)) {
@@ -105,6 +119,29 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
         Log("upd io error " + std::to_string(errno) + " in rename file:" + dest);
     }
   }
+}
+
+bool TUpdater::RunPatcher(const std::string& patch, const std::string& patched) {
+  std::vector<std::string> args = {"./patcher.exe"};
+  if (FLogging) args.push_back("-v");
+  args.push_back(patch);
+  args.push_back(patched);
+  TStartupInfo startup;
+  if (FLogging) startup.Output = ::open("WUPDATE.LOG", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  int error = 0;
+  TProcessHandle p = CreateProcessArgs(args, NORMAL_PRIORITY_CLASS, std::string(), startup, error);
+  if (startup.Output >= 0) ::close(startup.Output);
+  if (!p) {
+    Log("upd io error " + std::to_string(error) + " in execute:patcher.exe");
+    return false;
+  }
+  p->WaitFor(INFINITE);
+  DWORD code = 0;
+  if (!p->GetExitCode(code) || code != 0) {
+    Log("upd io error " + std::to_string(8192 + static_cast<int>(code)) + " in execute:patcher.exe");
+    return false;
+  }
+  return true;
 }
 
 void TUpdater::ProcessList(const std::string& name, int depth) {

@@ -1,6 +1,7 @@
 // The updater: finishes an update after the program has ended. It waits for
 // the program's process, puts delivered files in place ("<name>_new" over
-// "<name>"), works through list files (".inf"), unpacks cabinets and LZ
+// "<name>"), works through list files (".inf"), applies patches (".pat",
+// with the patcher program of the current folder), unpacks cabinets and LZ
 // files, runs delivered ".exe" programs, and starts the program again.
 //
 // Arguments: the process id to wait for, "L" to log (to WUPDATE.LOG in the

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -270,8 +273,29 @@ bool Within(const std::string& path, std::string root) {
 
 }  // namespace
 
+namespace {
+
+// Where an absolute, normalised path leads: its longest existing part with
+// every link followed, and the rest (still to be made) as written.
+std::string RealLocation(const std::string& path) {
+  std::string head = path, tail;
+  for (;;) {
+    char buffer[PATH_MAX];
+    if (::realpath(head.c_str(), buffer)) {
+      const std::string real = buffer;
+      return tail.empty() ? real : (real == "/" ? std::string() : real) + tail;
+    }
+    if (head.empty() || head == "/") return path;
+    const size_t slash = head.find_last_of('/');
+    tail = head.substr(slash) + tail;
+    head = slash == 0 ? std::string("/") : head.substr(0, slash);
+  }
+}
+
+}  // namespace
+
 bool IsSafeTarget(const std::string& target) {
-  const std::string path = LocalPath(target);
+  std::string path = LocalPath(target);
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
@@ -281,7 +305,8 @@ bool IsSafeTarget(const std::string& target) {
   }
   const bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
   if (drive) return false;
-  if (path.empty() || path[0] != '/') return true;
+  // A relative target is in the current folder, unless a link there leads out.
+  if (path.empty() || path[0] != '/') path = GetCurrentDir() + "/" + path;
   // Repeated separators and "." segments do not change where a path leads.
   std::string clean;
   for (size_t i = 0; i < path.size(); ++i) {
@@ -298,10 +323,16 @@ bool IsSafeTarget(const std::string& target) {
     start = end + 1;
   }
   if (normal.empty()) normal = "/";
+  // The folder a link leads to counts, not the name it is reached by.
+  const std::string real = RealLocation(normal);
   const std::string roots[] = {GetCurrentDir(), zv_sysinfo::ProgramFolder(), InstallationPrefix(), TempFolder(),
                                ConfigFolder()};
-  for (const std::string& root : roots)
-    if (Within(normal, root)) return true;
+  for (const std::string& root : roots) {
+    std::string r = root;
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    if (r.empty() || r == "/") continue;
+    if (Within(real, RealLocation(r))) return true;
+  }
   return false;
 }
 

@@ -47,6 +47,10 @@ TVersionNumber TextToVersion(const std::string& text);
 // "major.minor.release.build", each unsigned.
 std::string VersionToText(const TVersionNumber& version);
 
+// The time stamp of log lines, "dd/mm/yyyy hh:nn:ss" whatever separators
+// the user's date and time settings have.
+constexpr const char* LogStampFormat = "dd\"/\"mm\"/\"yyyy hh\":\"nn\":\"ss";
+
 // Moves a finished temporary file over target in one step (rename), giving
 // it the mode of the file it replaces, or the usual mode of a new file.
 bool ReplaceFile(const std::string& temp, const std::string& target);
@@ -58,10 +62,10 @@ bool TextInList(const std::string& name, const std::string& list);
 
 // The text with '\' turned into '/', as the file system takes it.
 std::string LocalPath(const std::string& path);
-// False for a path holding a ".." segment, and for an absolute path (also a
-// drive path "C:...") outside the folders an update may write to: the
-// current folder, the program's folder and installation prefix, the
-// temporary folder and the configuration folder.
+// False for a path holding a ".." segment, for a drive path "C:...", and for
+// a path that leads (through any links) outside the folders an update may
+// write to: the current folder, the program's folder and installation
+// prefix, the temporary folder and the configuration folder.
 bool IsSafeTarget(const std::string& path);
 // The installation prefix: the program's folder, or its parent when that is
 // a "bin" folder; without a trailing '/'.

@@ -68,6 +68,7 @@ std::string NetUpdateStatusText(int code) {
       {921, "Found open Internet connection"},
       {922, "Cannot open Internet connection"},
       {923, "Connect to host : %s"},
+      {924, "Update control file is not valid : %s"},
       {925, "Update control file not found"},
       {926, "Update control file found"},
       {927, "Invalid signature in update control file"},
@@ -87,6 +88,7 @@ std::string NetUpdateStatusText(int code) {
       {942, "Found URL show instruction"},
       {943, "Found file update instruction"},
       {944, "Version check : %s"},
+      {945, "Error applying patch file : %s"},
       {946, "Cannot download update file : %s"},
       {947, "Error decompressing CAB file : %s"},
       {948, "Finished processing update control file"},
@@ -107,6 +109,17 @@ std::string NetUpdateStatusText(int code) {
 }
 
 namespace {
+
+std::string ReadWholeFile(const std::string& fileName) {
+  std::string data;
+  FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (!f) return data;
+  char block[4096];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) data.append(block, n);
+  std::fclose(f);
+  return data;
+}
 
 std::string& ProcessLogFileName() {
   static std::string name = "WUPDATE.LOG";
@@ -131,13 +144,31 @@ std::string LineBreaks(const std::string& s) {
   return out;
 }
 
+// Text in INI form: no NUL byte, and a section line first (after blank
+// lines and comments).
+bool LooksLikeControlFile(const std::string& fileName) {
+  std::string data = ReadWholeFile(fileName);
+  if (data.find('\0') != std::string::npos) return false;
+  if (data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    const std::string line = Trim(data.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+  }
+  return false;
+}
+
 bool IsWebURL(const std::string& url) {
   const std::string u = LowerCase(url);
   return u.rfind("http://", 0) == 0 || u.rfind("https://", 0) == 0;
 }
 
-// Dates kept in the registry: "yyyy-mm-dd" and "hh:nn:ss", which read the
-// same in every locale; texts written in the user's own format are still read.
+// Dates kept in the registry are in the user's own form; the "yyyy-mm-dd"
+// and "hh:nn:ss" of earlier versions still read.
 bool ReadStoredDate(const std::string& s, TDateTime& value) {
   int y, m, d;
   char tail;
@@ -187,7 +218,7 @@ void TNetUpdate::Notification(TComponent* AComponent, TOperation Operation) {
 void TNetUpdate::LogLine(const std::string& Text) {
   FILE* f = std::fopen(LocalPath(ProcessLogFileName()).c_str(), "a");
   if (!f) return;
-  const std::string line = FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()) + " : " + Text + "\n";
+  const std::string line = FormatDateTime(LogStampFormat, Now()) + " : " + Text + "\n";
   std::fwrite(line.data(), 1, line.size(), f);
   std::fclose(f);
 }
@@ -299,11 +330,10 @@ TDateTime TNetUpdate::ReadLastUpdateDate() {
 void TNetUpdate::StoreLastUpdateDate(TDateTime Value) {
   if (!HasPlace(*FLastURLEntry) || !FLastURLEntry->Save) return;
   auto reg = OpenPlace(*FLastURLEntry);
-  reg->WriteString(FLastURLEntry->Section, "LastDate", FormatDateTime("yyyy\"-\"mm\"-\"dd", Value));
+  reg->WriteString(FLastURLEntry->Section, "LastDate", DateToStr(Value));
   int h, n, s, ms;
   DecodeTime(Value, h, n, s, ms);
-  if (h != 0 || n != 0 || s != 0)
-    reg->WriteString(FLastURLEntry->Section, "LastTime", FormatDateTime("hh\":\"nn\":\"ss", Value));
+  if (h != 0 || n != 0 || s != 0 || ms != 0) reg->WriteString(FLastURLEntry->Section, "LastTime", TimeToStr(Value));
 }
 
 // ---- The control file -------------------------------------------------------
@@ -327,12 +357,19 @@ std::string TNetUpdate::ControlFileURL() {
 int TNetUpdate::FetchControlFile() {
   std::string local;
   const std::string folder = UpdateType == fileUpdate || TempDirectory.empty() ? zv_sysinfo::WorkFolder() : TempDirectory;
-  if (!DownloadToTempFile(ControlFileURL(), local, folder, MaxTextBytes)) {
+  const std::string url = ControlFileURL();
+  if (!DownloadToTempFile(url, local, folder, MaxTextBytes)) {
     ReportStatus(925, "", 2, 0);
     return 4;
   }
-  ReportStatus(926, "", 3, 0);
   FControlPath = local;
+  // A portal's page or a broken mirror's bytes are no control file: say so
+  // rather than finding nothing in them.
+  if (!LooksLikeControlFile(LocalPath(local))) {
+    ReportStatus(924, url, 2, 0);
+    return 4;
+  }
+  ReportStatus(926, "", 3, 0);
   FControl = std::make_unique<TMemIniFile>(LocalPath(local));
   int result = 0;
   if (SignatureCheck && ReadControl("update", "signature") != Signature) {
@@ -603,6 +640,12 @@ void TNetUpdate::DownloadFileList() {
         else if (!KeepIntermediateFiles)
           DeleteFile(LocalPath(cab));
       }
+      const std::string patch = f->TargetDir + name;
+      if (!component && ApplyPatch && !f->LocalVersion.empty() && SameFileExt(ExtractFileExt(name), ".PAT")) {
+        // A patch that did not apply is no success, though nothing is lost.
+        if (!ApplyPatchFile(patch, f->LocalVersion)) FDownloadFailed = true;
+        if (!KeepIntermediateFiles) DeleteFile(LocalPath(patch));
+      }
     } else {
       ReportStatus(946, url, 2, 0);
       FAppUpdate = false;
@@ -681,10 +724,10 @@ void TNetUpdate::StartUpdater() {
   ReportStatus(958, shown, 0, 0);
   int error = FUpdaterError;
   if (updater.empty() || !StartProcess(args, folder, error)) {
-    // The program stays as it is, whole, rather than quitting half updated.
+    // The program ends all the same: the files it holds stay as they were
+    // and the delivered ones wait under their "_new" names.
     if (error == 0) error = ENOENT;
     ReportStatus(950, SystemErrorText(error), 9, error);
-    return;
   }
   if (OnAppDoClose)
     OnAppDoClose(this);
@@ -757,6 +800,7 @@ int TNetUpdate::ConnectFtpHost() {
   ReportStatus(923, Host, 3, 0);
   const bool login = !UserID.empty() && !Password.empty();
   FFtp = std::make_unique<TFtpSession>(Host, Port, login ? UserID : "", login ? Password : "", FTPPassive);
+  FFtp->OnWait = [this] { return KeepWaiting(); };
   if (!FFtp->Connect()) {
     ReportInternetError(FFtp->ErrorText, FFtp->ErrorCode ? FFtp->ErrorCode : -1);
     FFtp.reset();

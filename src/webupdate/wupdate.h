@@ -3,8 +3,10 @@
 // from a folder, decides whether there is something newer, shows the
 // messages, what's-new and licence texts the file names, downloads the
 // files it lists that are not current (checked, and unpacked when they are
-// cabinets or LZ files), runs its closing actions and, when the program's own
-// files were replaced, starts the updater program and ends the program.
+// cabinets or LZ files, or applied when they are patches), runs its closing
+// actions and, when the program's own files were replaced, starts the
+// updater program and ends the program (also when the updater did not start:
+// the delivered files then wait under their "_new" names).
 // Every step is a numbered status through OnStatus (and the log file).
 //
 // Run on the window thread: transfers let the windows work between blocks.
@@ -127,7 +129,7 @@ public:
 
   // ---- Settings
   std::string Agent = "TNetUpdate";
-  bool ApplyPatch = false;  // patch files are not supported: never applied
+  bool ApplyPatch = false;  // apply downloaded ".pat" files with the patcher program
   TNetUpdateAuthentication Authenticate = waNever;
   std::string DateFormat = "dd/mm/yyyy";
   char DateSeparator = '/';
@@ -238,6 +240,19 @@ public:
   TStringList* DownloadTextLines(const std::string& AURL);
   void SendPostInfo();
   void ShowHTMLMessage(const std::string& AURL);
+  // Runs a program with its arguments (no shell) and waits for its end,
+  // serving the windows meanwhile; with Animate, a small window shows Caption
+  // and Message. Output (when named) gets the program's output appended.
+  // True when it ended with exit code 0; otherwise LastRunError is 8192 plus
+  // its exit code, or the system's error when it could not be started.
+  bool RunAndWait(const std::vector<std::string>& Args, bool ShowWindow, const std::string& Message,
+                  const std::string& Caption, bool Animate, const std::string& Output = std::string());
+  int LastRunError() const { return FRunError; }
+  // The patcher program: "patcher.exe" in the current folder.
+  static std::string PatcherProgram();
+  // Applies a downloaded patch to the local file with the patcher program;
+  // false (after status 945) when that failed.
+  virtual bool ApplyPatchFile(const std::string& Patch, const std::string& LocalFile);
   void ReportInternetError(const std::string& Text, int Code);
   std::string FileNameFromURL(const std::string& AURL);
   static std::string HostFromURL(const std::string& AURL);
@@ -275,6 +290,9 @@ private:
   bool Acceptable(long long Received, long long Announced, int32_t ByteSum, int32_t Crc,
                   const TFileDescription* Checks) const;
   static bool IsSafeName(const std::string& Name);
+  // Serves the windows while a transfer waits; false when the user cancelled.
+  bool KeepWaiting();
+  bool FWaitCancelled = false;
   static constexpr long long MaxTextBytes = 4 << 20;
   void Unpack(const std::string& Target, const std::string& TargetFolder);
   void LogLine(const std::string& Text);
@@ -306,6 +324,7 @@ private:
   std::string FLocalDateFile;
   bool FDownloadFailed = false;
   int FUpdaterError = 0;
+  int FRunError = 0;
   std::string FAppComps;
   std::string FDescr;
   TDateTime FControlDate = 0;

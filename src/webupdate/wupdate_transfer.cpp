@@ -1,16 +1,23 @@
 // TNetUpdate's transfers: the control file, the listed files and texts over
 // HTTP(S), FTP or from a folder; Basic authorisation; the post of update
 // information; the HTML message.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/process.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/tempfiles.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/stdctrls.h"
 #include "webupdate/cabfdi.h"
 #include "webupdate/wubase64.h"
 #include "webupdate/wucrc32.h"
@@ -32,20 +39,67 @@ void ServeWindows() {
   last = GetTickCount();
 }
 
-// A file that closes itself; writes go through a large buffer.
-struct TOutFile {
+// A file being received into its folder. It has no name until it is whole
+// (where the file system allows that), so a run that is killed or cut off
+// leaves nothing behind; a link in place of the folder is not followed.
+struct TIncoming {
   FILE* F = nullptr;
-  explicit TOutFile(const std::string& name) {
-    F = std::fopen(name.c_str(), "wb");
-    if (F) std::setvbuf(F, nullptr, _IOFBF, 256 * 1024);
+  std::string Folder;
+  std::string Name;  // empty while the file is nameless
+
+  explicit TIncoming(const std::string& folder) : Folder(folder.empty() ? std::string(".") : folder) {
+    int fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      Name = GetTempFileName(Folder, "WUPD");
+      if (!Name.empty()) fd = ::open(Name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    }
+    if (fd < 0) return;
+    F = ::fdopen(fd, "wb");
+    if (F)
+      std::setvbuf(F, nullptr, _IOFBF, 256 * 1024);
+    else
+      ::close(fd);
   }
-  ~TOutFile() {
-    if (F) std::fclose(F);
-  }
-  bool Close() {
-    if (!F) return false;
-    const bool ok = std::fclose(F) == 0;
+  ~TIncoming() { Discard(); }
+  // Flushes the whole file to disk and gives it a temporary name in its
+  // folder; that name, or empty after a failure (then nothing is left).
+  std::string Keep() {
+    if (!F) return std::string();
+    bool ok = std::fflush(F) == 0 && ::fsync(::fileno(F)) == 0;
+    if (ok && Name.empty()) {
+      const std::string self = "/proc/self/fd/" + std::to_string(::fileno(F));
+      std::random_device random;
+      static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+      ok = false;
+      for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
+        std::string name = IncludeTrailingPathDelimiter(Folder) + "WUPD";
+        for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
+        name += ".tmp";
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          Name = name;
+          ok = true;
+        } else if (errno != EEXIST) {
+          break;
+        }
+      }
+    }
+    ok = std::fclose(F) == 0 && ok;
     F = nullptr;
+    if (!ok) {
+      if (!Name.empty()) ::unlink(Name.c_str());
+      return std::string();
+    }
+    std::string kept;
+    kept.swap(Name);
+    return kept;
+  }
+  // Drops the file; false when a named one could not be deleted.
+  bool Discard() {
+    if (F) std::fclose(F);
+    F = nullptr;
+    bool ok = true;
+    if (!Name.empty()) ok = ::unlink(Name.c_str()) == 0 || errno == ENOENT;
+    Name.clear();
     return ok;
   }
 };
@@ -74,6 +128,14 @@ std::string TNetUpdate::AddProxyLogin(const std::string& AURL) const {
   return "http://" + ProxyUserID + ":" + ProxyPassword + "@" + AURL.substr(7);
 }
 
+bool TNetUpdate::KeepWaiting() {
+  ServeWindows();
+  bool cancel = false;
+  if (OnProgressCancel) OnProgressCancel(this, cancel);
+  if (cancel) FWaitCancelled = true;
+  return !cancel;
+}
+
 bool TNetUpdate::IsSafeName(const std::string& Name) {
   return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string::npos &&
          Name.find('\\') == std::string::npos;
@@ -92,9 +154,15 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
     }
     const std::string name = FileNameFromURL(AURL);
     long long size = 0;
+    FWaitCancelled = false;
+    FFtp->OnWait = [this] { return KeepWaiting(); };
     if (FFtp->FindFile(name, size)) Total = size & 0xFFFFFFFFll;
-    std::unique_ptr<TTransfer> t = FFtp->OpenFile(name);
-    if (!t) {
+    std::unique_ptr<TTransfer> t = FWaitCancelled ? nullptr : FFtp->OpenFile(name);
+    if (FWaitCancelled) {
+      t.reset();
+      FCancelled = true;
+      ReportStatus(964, "", 0, 0);
+    } else if (!t) {
       ReportStatus(917, AURL, 2, 1);
       ReportInternetError(FFtp->ErrorText, FFtp->ErrorCode);
     }
@@ -114,7 +182,13 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
     t->KeepConnection = HTTPKeepAliveAuthentication || ExistingConnection;
     if (!UserID.empty() || !Password.empty())
       t->Headers.push_back("Authorization: Basic " + EncodeBase64(UserID + ":" + Password));
+    t->OnWait = [this] { return KeepWaiting(); };
     if (!t->OpenUrl(AURL)) {
+      if (t->Abandoned()) {
+        FCancelled = true;
+        ReportStatus(964, "", 0, 0);
+        return nullptr;
+      }
       ReportStatus(917, AURL, 2, 1);
       ReportInternetError(t->ErrorText, t->ErrorCode);
       return nullptr;
@@ -151,9 +225,7 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   long long total = 0;
   std::unique_ptr<TTransfer> t = OpenRequest(AddProxyLogin(AURL), total);
   if (!t) return std::string();
-  const std::string temp = GetTempFileName(Folder.empty() ? "." : LocalPath(Folder), "WUPD");
-  if (temp.empty()) return std::string();
-  TOutFile out(temp);
+  TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
   TByteSum sum;
   TAdditiveCRC32 crc;
   const bool sums = Checks && Checks->NewCheckSum != -1;
@@ -163,7 +235,15 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   while (!failed && !cancel) {
     ServeWindows();
     const int n = t->Read(block, sizeof block);
-    if (n < 0) failed = true;
+    if (n < 0 && t->Abandoned()) {
+      cancel = true;
+      ReportStatus(964, "", 0, 0);
+      break;
+    }
+    if (n < 0) {
+      failed = true;
+      ReportInternetError(t->ErrorText, t->ErrorCode);
+    }
     if (n <= 0) break;
     if (std::fwrite(block, 1, static_cast<size_t>(n), out.F) != static_cast<size_t>(n)) {
       failed = true;
@@ -181,13 +261,13 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
     CheckCancel(cancel);
   }
   t->Close();
-  if (!out.Close()) failed = true;
   FCancelled = cancel;
   if (cancel || failed || !Acceptable(pos, total, sum.Value(), crc.Value(), Checks)) {
-    if (!DeleteFile(temp)) LogLine("Unable to delete file " + temp);
+    const std::string named = out.Name;
+    if (!out.Discard()) LogLine("Unable to delete file " + named);
     return std::string();
   }
-  return temp;
+  return out.Keep();
 }
 
 void TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFolder) {
@@ -270,12 +350,7 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     return false;
   }
   const std::string folder = ExtractFilePath(target);
-  const std::string temp = GetTempFileName(folder.empty() ? "." : folder, "WUPD");
-  if (temp.empty()) {
-    std::fclose(in);
-    return false;
-  }
-  TOutFile out(temp);
+  TIncoming out(folder.empty() ? "." : folder);
   TByteSum sum;
   TAdditiveCRC32 crc;
   std::vector<char> buffer(16384);
@@ -300,12 +375,13 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     ServeWindows();
   }
   std::fclose(in);
-  if (!out.Close()) failed = true;
   FCancelled = cancel;
   if (cancel || failed || !Acceptable(pos, 0, sum.Value(), crc.Value(), Checks)) {
-    DeleteFile(temp);
+    out.Discard();
     return false;
   }
+  const std::string temp = out.Keep();
+  if (temp.empty()) return false;
   if (!ReplaceFile(temp, target)) {
     LogLine("Unable to rename file " + temp + " to " + Target);
     DeleteFile(temp);
@@ -334,6 +410,7 @@ void TNetUpdate::SendPostInfo() {
   if (info.Server.empty() || info.Action.empty()) return;
   TTransfer t;
   t.Agent = Agent;
+  t.OnWait = [this] { return KeepWaiting(); };
   t.Headers.push_back("Content-Type: application/x-www-form-urlencoded");
   const std::string url = "http://" + info.Server + ":80" + (info.Action[0] == '/' ? "" : "/") + info.Action;
   if (!t.OpenPost(url, info.Data)) {
@@ -361,6 +438,7 @@ void TNetUpdate::ShowHTMLMessage(const std::string& AURL) {
   TTransfer t;
   t.Agent = Agent;
   t.Proxy = Proxy;
+  t.OnWait = [this] { return KeepWaiting(); };
   if (!t.OpenUrl(AddProxyLogin(AURL)) || t.StatusCode() >= 300) return;
   std::string page;
   char block[4096];
@@ -371,4 +449,79 @@ void TNetUpdate::ShowHTMLMessage(const std::string& AURL) {
     page.append(block, static_cast<size_t>(n));
   }
   ShowHTMLDialog(page);
+}
+
+bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindow, const std::string& Message,
+                            const std::string& Caption, bool Animate, const std::string& Output) {
+  ReportStatus(18, "", 3, 0);
+  FRunError = 0;
+  std::unique_ptr<TForm> window;
+  if (Animate) {
+    window = std::make_unique<TForm>(nullptr);
+    window->SetCaption(Caption);
+    window->SetBorderStyle(bsDialog);
+    window->SetBorderIcons({});
+    window->SetPosition(poScreenCenter);
+    window->SetWidth(300);
+    window->SetHeight(170);
+    auto* text = new TLabel(window.get());
+    text->SetParent(window.get());
+    text->SetCaption(Message);
+    text->SetLeft(10);
+    text->SetTop(10);
+    window->Show();
+    Application->ProcessMessages();
+  }
+  int out = -1;
+  if (!Output.empty()) {
+    out = ::open(LocalPath(Output).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (out < 0) {
+      FRunError = errno;
+      return false;
+    }
+  }
+  TStartupInfo startup;
+  startup.ShowWindow = ShowWindow ? 1 : 0;
+  startup.Output = out;
+  int error = 0;
+  TProcessHandle process = CreateProcessArgs(Args, NORMAL_PRIORITY_CLASS, std::string(), startup, error);
+  if (out >= 0) ::close(out);
+  if (!process) {
+    FRunError = error ? error : ENOENT;
+    return false;
+  }
+  // No time limit, but the windows keep answering while it runs.
+  for (;;) {
+    const DWORD waited = process->WaitFor(50);
+    if (waited != WAIT_TIMEOUT) break;
+    Application->ProcessMessages();
+  }
+  DWORD code = 0;
+  if (!process->GetExitCode(code) || code == STILL_ACTIVE) code = 255;
+  if (code != 0) {
+    FRunError = 8192 + static_cast<int>(code);
+    return false;
+  }
+  return true;
+}
+
+std::string TNetUpdate::PatcherProgram() { return IncludeTrailingPathDelimiter(GetCurrentDir()) + "patcher.exe"; }
+
+bool TNetUpdate::ApplyPatchFile(const std::string& Patch, const std::string& LocalFile) {
+  if (FUtility && ApplyPatch && !FileExists(PatcherProgram())) WritePatcherProgram();
+  bool show = true, animate = false;
+  std::string caption, message;
+  if (FUtility) {
+    show = FUtility->ShowWindow;
+    animate = FUtility->ShowAnimation;
+    caption = FUtility->StatusCaption;
+    message = FUtility->StatusMessage;
+  }
+  std::vector<std::string> args = {PatcherProgram()};
+  if (Logging) args.push_back("-v");
+  args.push_back(LocalPath(Patch));
+  args.push_back(LocalPath(LocalFile));
+  if (RunAndWait(args, show, message, caption, animate, Logging ? LogFileName() : std::string())) return true;
+  ReportStatus(945, Patch, 8, FRunError);
+  return false;
 }

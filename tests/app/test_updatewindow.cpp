@@ -6,6 +6,7 @@
 #include "mainwindowtest.h"
 #include "model/global.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/transfer.h"
 #include "platform/ui/queuedcall.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -100,11 +101,11 @@ TEST_F(UpdateWindow, AWebMirrorRunsOverHttpAndASecondClickCloses) {
   EXPECT_NE(result, mrNone);
 }
 
-TEST_F(UpdateWindow, AClickDuringARunClosesTheWindowAfterIt) {
+TEST_F(UpdateWindow, AClickDuringARunStopsItAndClosesTheWindowAfterIt) {
   ForceDirectories(dir.File("target"));
   http.Put("/u/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/u/data.bin") +
                                 "\ntargetdir=" + dir.File("target") + "\n");
-  http.Put("/u/data.bin", std::string(100000, 'd'));
+  http.Put("/u/data.bin", std::string(1000000, 'd'));
   UpdateSite = 1;
   auto form = LoopbackWindow("/u/");
   dialogs.Answer(mrYes);
@@ -124,8 +125,82 @@ TEST_F(UpdateWindow, AClickDuringARunClosesTheWindowAfterIt) {
   });
   form->ShowModal();
   EXPECT_TRUE(clickedDuringRun);
-  EXPECT_EQ(TTempDir::Read(dir.File("target/data.bin")).size(), 100000u);  // the run went to its end
+  // The download stopped and left nothing behind.
+  EXPECT_FALSE(FileExists(dir.File("target/data.bin")));
+  EXPECT_TRUE(FindFiles(dir.File("target"), "WUPD*").empty());
   EXPECT_NE(afterRun, mrNone);
+}
+
+// Short limits for one test; the usual ones come back afterwards.
+struct TLimitsGuard {
+  TTransferLimits Saved = TransferLimits();
+  explicit TLimitsGuard(int stallMs) {
+    TTransferLimits l = Saved;
+    l.StallMs = stallMs;
+    SetTransferLimits(l);
+  }
+  ~TLimitsGuard() { SetTransferLimits(Saved); }
+};
+
+TEST_F(UpdateWindow, ClosingTheWindowStopsARunThatWaitsForADeadMirror) {
+  TLimitsGuard limits(5000);  // long beside the test's steps: only closing ends the wait
+  TSilentServer silent;
+  UpdateSite = 1;
+  struct Case {
+    const char* What;
+    std::function<void(TFormUpdate&)> Close;
+  } cases[] = {
+      {"OK", [](TFormUpdate& f) { f.btUpdate->Click(); }},
+      {"the close box", [](TFormUpdate& f) { f.Perform(WM_CLOSE, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    auto form = std::make_unique<TFormUpdate>(nullptr);
+    form->MirrorHost = [&](int i) { return i == 1 ? silent.Url("") : UpdateMirrorHost(i); };
+    form->MirrorPath = [](int) { return std::string("/u/"); };
+    guitest::TModalResponder modal;
+    int served = 0, result = mrNone;
+    std::string files;
+    modal.Do([&](TCustomForm* f) {
+      const TNetUpdateCancelEvent window = form->NetUpdate1->OnProgressCancel;
+      form->NetUpdate1->OnProgressCancel = [&, window](TObject* s, bool& cancel) {
+        if (++served == 3) QueueCall([&] { c.Close(*form); });
+        window(s, cancel);
+      };
+      form->btUpdate->Click();
+      files = form->lbfiles->Caption();
+      result = f->ModalResult();
+      return result;
+    });
+    form->ShowModal();
+    EXPECT_GE(served, 3) << c.What;
+    EXPECT_EQ(files, "No update file available.") << c.What;
+    EXPECT_NE(result, mrNone) << c.What;
+  }
+}
+
+TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
+  TLimitsGuard limits(300);
+  TSilentServer silent;
+  http.Put("/bad/update.inf", "<html><body>Sign in to this network</body></html>");
+  UpdateSite = 1;
+  struct Case {
+    const char* What;
+    std::string Host;
+    std::string Path;
+    std::string Files;  // the start of the text shown
+  } cases[] = {
+      {"a refused connection", "http://127.0.0.1:1", "/u/", "No update file available. Failed to connect to 127.0.0.1"},
+      {"a dead mirror", silent.Url(""), "/u/", "No update file available. No answer from 127.0.0.1 for 300 ms"},
+      {"a portal's page", http.Url(""), "/bad/",
+       "Update control file is not valid : " + http.Url("/bad/update.inf")},
+  };
+  for (const Case& c : cases) {
+    auto form = std::make_unique<TFormUpdate>(nullptr);
+    form->MirrorHost = [&](int) { return c.Host; };
+    form->MirrorPath = [&](int) { return c.Path; };
+    form->btUpdateClick(form->btUpdate);
+    EXPECT_EQ(form->lbfiles->Caption().substr(0, c.Files.size()), c.Files) << c.What;
+  }
 }
 
 TEST_F(UpdateWindow, StatusTexts) {

@@ -165,6 +165,24 @@ void TLoopbackHttpServer::Answer(int fd) {
   }
 }
 
+TSilentServer::TSilentServer() {
+  FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(FListen, 16);
+  socklen_t len = sizeof a;
+  ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
+  FPort = ntohs(a.sin_port);
+}
+
+TSilentServer::~TSilentServer() { ::close(FListen); }
+
+std::string TSilentServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(FPort) + path;
+}
+
 // ---- Python servers -------------------------------------------------------
 
 bool TPythonServer::Start(const std::string& script, const std::vector<std::string>& args) {

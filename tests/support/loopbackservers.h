@@ -64,6 +64,21 @@ private:
   std::thread FThread;
 };
 
+// A server that takes connections (the system does, from its backlog) and
+// never answers: a dead mirror.
+class TSilentServer {
+public:
+  TSilentServer();
+  ~TSilentServer();
+  TSilentServer(const TSilentServer&) = delete;
+  TSilentServer& operator=(const TSilentServer&) = delete;
+  std::string Url(const std::string& path) const;
+
+private:
+  int FListen = -1;
+  int FPort = 0;
+};
+
 // A Python server run as a child; its first output line is its port.
 class TPythonServer {
 public:

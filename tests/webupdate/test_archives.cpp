@@ -1,5 +1,6 @@
 // Cabinets and LZ files of the web update, and the updater program.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,15 +15,7 @@
 
 namespace {
 
-// Runs the body with the current folder set to dir.
-class TInFolder {
-public:
-  explicit TInFolder(const std::string& dir) : FSaved(GetCurrentDir()) { SetCurrentDir(dir); }
-  ~TInFolder() { SetCurrentDir(FSaved); }
-
-private:
-  std::string FSaved;
-};
+using wutest::TInFolder;
 
 // The id of a process that has ended (and been reaped).
 unsigned EndedProcessId() {
@@ -193,6 +186,36 @@ TEST(WebUpdateUpdater, CabinetsAreExtractedAndDeleted) {
   EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "X", "null", "list.inf"}, {0}), 0);
   EXPECT_EQ(TTempDir::Read(dir.File("dest/one.txt")), "one");
   EXPECT_FALSE(FileExists(dir.File("pack.cab")));
+}
+
+TEST(WebUpdateUpdater, PatchesAreAppliedByThePatcherAndThenDeleted) {
+  TTempDir dir;
+  TInFolder in(dir.Path());
+  dir.Write("patcher.exe",
+            "#!/bin/sh\nif [ \"$1\" = -v ]; then shift; echo \"patching $2 with $1\"; fi\n"
+            "[ -f \"$2\" ] || exit 3\ncat \"$1\" >> \"$2\"\n");
+  ::chmod(dir.File("patcher.exe").c_str(), 0755);
+  dir.Write("main.bin", "main ");
+  dir.Write("main.bin.pat", "+fix");
+  ForceDirectories(dir.File("sub"));
+  dir.Write("sub/lib.so", "lib ");
+  dir.Write("lib.so.PAT", "+libfix");
+  dir.Write("gone.bin.pat", "+never");
+  dir.Write("list.inf", "[FILES]\nCOUNT=1\nFILE1=lib.so.PAT\nTARGET1=sub\\\n");
+  EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "L", "null", "main.bin.pat", "list.inf", "gone.bin.pat"},
+                       {0}),
+            0);
+  EXPECT_EQ(TTempDir::Read(dir.File("main.bin")), "main +fix");
+  EXPECT_EQ(TTempDir::Read(dir.File("sub/lib.so")), "lib +libfix");
+  EXPECT_FALSE(FileExists(dir.File("main.bin.pat")));
+  EXPECT_FALSE(FileExists(dir.File("lib.so.PAT")));
+  // A patch that did not apply stays.
+  EXPECT_TRUE(FileExists(dir.File("gone.bin.pat")));
+  const std::string log = TTempDir::Read(dir.File("WUPDATE.LOG"));
+  EXPECT_NE(log.find("patching main.bin with main.bin.pat\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("patching sub/lib.so with lib.so.PAT\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" : upd io error 8195 in execute:patcher.exe\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("not supported"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 // server in the test, HTTPS and FTP from Python servers.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <regex>
 
 #include "platform/rtl/fileutils.h"
@@ -35,6 +41,35 @@ std::string ByteSumText(const std::string& body) {
   s.Add(body.data(), body.size());
   return std::to_string(s.Value());
 }
+
+// Transfer limits for one test; the usual ones come back afterwards.
+struct TLimitsGuard {
+  TTransferLimits Saved = TransferLimits();
+  explicit TLimitsGuard(int stallMs, int maxRedirects = 5) {
+    TTransferLimits l = Saved;
+    l.ConnectMs = 5000;
+    l.StallMs = stallMs;
+    l.MaxRedirects = maxRedirects;
+    SetTransferLimits(l);
+  }
+  ~TLimitsGuard() { SetTransferLimits(Saved); }
+};
+
+// Holds a response in the middle until released (or ten seconds passed).
+struct TGate {
+  std::mutex Lock;
+  std::condition_variable Changed;
+  bool Open = false;
+  void Release() {
+    std::lock_guard<std::mutex> l(Lock);
+    Open = true;
+    Changed.notify_all();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> l(Lock);
+    Changed.wait_for(l, std::chrono::seconds(10), [this] { return Open; });
+  }
+};
 
 // An update component pointed at a loopback server, with its statuses kept.
 class WebUpdateRun : public ::testing::Test {
@@ -165,18 +200,126 @@ TEST_F(WebUpdateRun, LoginIsAskedOnEach401AndSentAsBasic) {
   EXPECT_TRUE(Saw("Update control file not found", 2, 0));
 }
 
-TEST_F(WebUpdateRun, RedirectionFailsWithItsStatus) {
-  http.Handler = [](const THttpRequest&) {
-    THttpResponse a;
-    a.Status = 302;
-    a.Reason = "Found";
-    a.Headers = {"Location: http://127.0.0.1:1/elsewhere"};
-    return a;
+TEST_F(WebUpdateRun, RedirectionsAreFollowedAFewTimesAndOnlyToTheWeb) {
+  TLimitsGuard limits(30000, 5);
+  struct Case {
+    const char* What;
+    std::string Location;
+    bool Found;
+    size_t Requests;
+  } cases[] = {
+      {"to the same site", "/real.inf", true, 2},
+      {"to a local file", "file:///etc/hostname", false, 1},
+      {"to another kind of address", "gopher://127.0.0.1/x", false, 1},
+      {"round in a circle", "/update.inf", false, 6},
   };
+  for (const Case& c : cases) {
+    TLoopbackHttpServer site;
+    site.Handler = [&](const THttpRequest& r) {
+      THttpResponse a;
+      if (r.Path == "/real.inf") {
+        a.Body = "[update]\ndescr=moved\n";
+      } else {
+        a.Status = 302;
+        a.Reason = "Found";
+        a.Headers = {"Location: " + c.Location};
+      }
+      return a;
+    };
+    nu.URL = site.Url("/update.inf");
+    statuses.clear();
+    nu.RunUpdate();
+    EXPECT_EQ(Saw("Update control file found", 3, 0), c.Found) << c.What;
+    EXPECT_EQ(Saw("Update control file not found", 2, 0), !c.Found) << c.What;
+    EXPECT_FALSE(Saw("Http status : 302")) << c.What;
+    EXPECT_EQ(site.Requests().size(), c.Requests) << c.What;
+    if (c.Found) EXPECT_EQ(nu.Description(), "moved");
+  }
+}
+
+TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile) {
+  TSilentServer silent;
+  ForceDirectories(dir.File("t"));
+  const std::string body(100000, 'x');
+  struct Case {
+    const char* What;
+    bool Silent;  // no answer at all; else a body that stops after its first block
+    int StallMs;
+    bool UserCancels;
+  } cases[] = {
+      {"no answer at all", true, 300, false},
+      {"a body that stops", false, 300, false},
+      {"no answer, cancelled", true, 600000, true},
+      {"a body that stops, cancelled", false, 600000, true},
+  };
+  for (const Case& c : cases) {
+    TLimitsGuard limits(c.StallMs);
+    TGate gate;
+    TLoopbackHttpServer site;
+    site.Handler = [&](const THttpRequest& r) {
+      THttpResponse a;
+      if (r.Path == "/update.inf") {
+        a.Body = ControlFor(site.Url("/data.bin"), dir.Path() + "t", body);
+        return a;
+      }
+      a.GeneratedLength = static_cast<long long>(body.size());
+      a.Generate = [&](long long offset, char* buffer, size_t size) -> size_t {
+        if (offset > 0) {
+          gate.Wait();
+          return 0;
+        }
+        const size_t n = std::min<size_t>(size, 4096);
+        std::memset(buffer, 'x', n);
+        return n;
+      };
+      return a;
+    };
+    dir.Write("t/data.bin", "old");
+    nu.URL = c.Silent ? silent.Url("/update.inf") : site.Url("/update.inf");
+    int asked = 0;
+    nu.OnProgressCancel = [&](TObject*, bool& cancel) {
+      ++asked;
+      // Any file being received has no name in its folder yet.
+      EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
+      if (c.UserCancels && asked > 5) cancel = true;
+    };
+    statuses.clear();
+    nu.RunUpdate();
+    gate.Release();
+    EXPECT_GT(asked, 5) << c.What;
+    const auto empty = std::count_if(statuses.begin(), statuses.end(), [](const TStatus& s) {
+      return s.Text.empty() && s.Status == 0 && s.Error == 0;
+    });
+    EXPECT_EQ(empty, c.UserCancels ? 2 : 1) << c.What;  // the start, and the cancel
+    EXPECT_EQ(Saw("No answer from 127.0.0.1 for 300 ms", 1), !c.UserCancels) << c.What;
+    EXPECT_EQ(Saw("Update control file not found", 2, 0), c.Silent) << c.What;
+    EXPECT_EQ(Saw("Cannot download update file : " + site.Url("/data.bin"), 2, 0), !c.Silent) << c.What;
+    EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "old") << c.What;
+    EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty()) << c.What;
+    EXPECT_EQ(successes, 0) << c.What;
+  }
+}
+
+TEST_F(WebUpdateRun, AControlFileThatIsNoControlFileSaysSo) {
+  const std::string cases[] = {
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR garbage", 24),
+      "<!DOCTYPE html><html><body>Please log in to use this network</body></html>\n",
+      "update=1\n[update]\n",
+  };
+  for (const std::string& body : cases) {
+    http.Put("/update.inf", body);
+    statuses.clear();
+    nu.RunUpdate();
+    EXPECT_TRUE(Saw("Update control file is not valid : " + nu.URL, 2, 0)) << body;
+    EXPECT_FALSE(Saw("Update control file found")) << body;
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty()) << body;
+  }
+  // Comments and blank lines may come before the first section.
+  http.Put("/update.inf", "\xEF\xBB\xBF; made by hand\n\n[update]\ndescr=fine\n");
+  statuses.clear();
   nu.RunUpdate();
-  EXPECT_TRUE(Saw("Http status : 302", 6, 302));
-  EXPECT_TRUE(Saw("Update control file not found", 2, 0));
-  EXPECT_EQ(http.Requests().size(), 1u);
+  EXPECT_TRUE(Saw("Update control file found", 3, 0));
 }
 
 TEST_F(WebUpdateRun, ABadDownloadLeavesTheTargetAsItWas) {
@@ -235,7 +378,12 @@ TEST_F(WebUpdateRun, LoggingWritesOneLinePerStatus) {
   nu.SetLogFileName(dir.File("wu.log"));
   nu.Logging = true;
   http.Put("/update.inf", "[update]\nnewsize=5\nlocalversion=" + dir.Write("local.bin", "12345") + "\n");
+  // The stamp keeps its form whatever separators the user has.
+  const TFormatSettings settings = FormatSettings;
+  FormatSettings.DateSeparator = '.';
+  FormatSettings.TimeSeparator = '.';
   nu.RunUpdate();
+  FormatSettings = settings;
   nu.SetLogFileName(saved);
   const std::string log = TTempDir::Read(dir.File("wu.log"));
   std::vector<std::string> lines;
@@ -343,6 +491,34 @@ TEST_F(WebUpdateRun, TargetsOutsideTheUpdatesFoldersAreNotWritten) {
   EXPECT_FALSE(DirectoryExists(dir.Path() + "../up"));
 }
 
+TEST_F(WebUpdateRun, ALinkToAnotherPlaceIsNotWrittenThrough) {
+  // A folder outside the update's places that this user may write to.
+  std::string outside;
+  for (const char* base : {"/dev/shm", "/var/tmp"}) {
+    const std::string f = std::string(base) + "/zelvora-link-test-" + std::to_string(GetCurrentProcessId());
+    if (!IsSafeTarget(f) && ForceDirectories(f)) {
+      outside = f;
+      break;
+    }
+  }
+  if (outside.empty()) GTEST_SKIP() << "no folder outside the update's places to write to";
+  ASSERT_EQ(::symlink(outside.c_str(), dir.File("link").c_str()), 0);
+  EXPECT_FALSE(IsSafeTarget(dir.File("link")));
+  EXPECT_FALSE(IsSafeTarget(dir.File("link/new/deeper")));
+  for (const std::string& target : {dir.Path() + "link", dir.Path() + "link\\sub"}) {
+    http.Put("/update.inf", ControlFor(http.Url("/data.bin"), target, "through"));
+    http.Put("/data.bin", "through");
+    statuses.clear();
+    nu.RunUpdate();
+    EXPECT_TRUE(Saw("Cannot download update file : " + http.Url("/data.bin"), 2, 0)) << target;
+  }
+  EXPECT_FALSE(FileExists(outside + "/data.bin"));
+  EXPECT_FALSE(DirectoryExists(outside + "/sub"));
+  DeleteFile(outside + "/data.bin");
+  RemoveDir(outside + "/sub");
+  RemoveDir(outside);
+}
+
 TEST_F(WebUpdateRun, DatesAndTheLastURLLiveInTheRegistry) {
   TRegistry clean;
   clean.DeleteKey("\\Software\\Zelvora\\Update");
@@ -357,36 +533,42 @@ TEST_F(WebUpdateRun, DatesAndTheLastURLLiveInTheRegistry) {
   http.Put("/update.inf", "[update]\ndate=24/12/2025\ntime=18:30\n[action]\nupdateURL=" + http.Url("/next.inf") +
                               "\n" + files);
   http.Put("/data.bin", "dated");
+  // The dates are kept in the user's own form.
+  const TFormatSettings saved = FormatSettings;
+  FormatSettings.ShortDateFormat = "dd.mm.yyyy";
+  FormatSettings.DateSeparator = '.';
+  FormatSettings.LongTimeFormat = "hh:nn:ss";
+  FormatSettings.TimeSeparator = ':';
   nu.RunUpdate();
   EXPECT_TRUE(Saw("Date based update found", 3, 0));
+  EXPECT_TRUE(Saw("New version found : 24.12.2025", 5, 0));
   EXPECT_TRUE(Saw("Found URL redirection instruction", 3, 0));
   EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "dated");
   TRegistry reg;
   ASSERT_TRUE(reg.OpenKey("\\Software\\Zelvora\\Update", false));
-  EXPECT_EQ(reg.ReadString("LastDate"), "2025-12-24");
+  EXPECT_EQ(reg.ReadString("LastDate"), "24.12.2025");
   EXPECT_EQ(reg.ReadString("LastTime"), "18:30:00");
   EXPECT_EQ(reg.ReadString("LastURL"), http.Url("/next.inf"));
   reg.CloseKey();
   EXPECT_TRUE(reg.KeyExists("\\LastUpdateDate"));
-  // The stored URL is used from now on; the same date there is not newer,
-  // whatever date format the user has.
-  const TFormatSettings saved = FormatSettings;
-  FormatSettings.ShortDateFormat = "mm/dd/yyyy";
-  FormatSettings.DateSeparator = '.';
+  // The stored URL is used from now on; the same date there is not newer.
   http.Put("/next.inf", "[update]\ndate=24/12/2025\ntime=18:30\n" + files);
   statuses.clear();
   nu.RunUpdate();
   FormatSettings = saved;
   EXPECT_EQ(http.Requests().back().Path, "/next.inf");
   EXPECT_TRUE(Saw("No new version found", 4, 0));
-  // A date written in the user's own form still reads.
-  reg.OpenKey("\\Software\\Zelvora\\Update", false);
-  reg.WriteString("LastDate", "25/12/2025");
-  reg.DeleteValue("LastTime");
-  reg.CloseKey();
-  statuses.clear();
-  nu.RunUpdate();
-  EXPECT_TRUE(Saw("No new version found", 4, 0));
+  // A later date in the user's form, and one kept by an earlier version,
+  // still read.
+  for (const char* stored : {"25/12/2025", "2025-12-25"}) {
+    reg.OpenKey("\\Software\\Zelvora\\Update", false);
+    reg.WriteString("LastDate", stored);
+    reg.DeleteValue("LastTime");
+    reg.CloseKey();
+    statuses.clear();
+    nu.RunUpdate();
+    EXPECT_TRUE(Saw("No new version found", 4, 0)) << stored;
+  }
 }
 
 TEST_F(WebUpdateRun, WhatsNewAndLicenceDecide) {
@@ -493,7 +675,7 @@ TEST_F(WebUpdateRun, CommandsRunOnlyAfterYesAndPagesOnlyFromTheWeb) {
   EXPECT_EQ(opened, std::vector<std::string>{http.Url("/page.html")});
 }
 
-TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsOrTheProgramKeepsRunning) {
+TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
   TRecordingUpdate ru(nullptr);
   ru.UpdateType = httpUpdate;
   ru.UpdateUpdate = wuuSilent;
@@ -514,14 +696,66 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsOrTheProgramKeepsRunning) {
                                                      "other.dll"}));
   EXPECT_TRUE(Saw("Found application component : main.bin_new", 0, 0));
   EXPECT_EQ(closes, 1);
-  // When the updater cannot start, that is reported and nothing closes.
+  // When the updater cannot start, that is reported and the program ends
+  // all the same.
   ru.Fail = true;
   dir.Write("t/data.bin", "stale again");
   statuses.clear();
   ru.RunUpdate();
   EXPECT_TRUE(Saw("Failed to spawn updater process : " + SystemErrorText(2), 9, 2));
-  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(closes, 2);
   EXPECT_FALSE(Application->Terminated());
 }
 
 }  // namespace
+
+TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {
+  wutest::TInFolder in(dir.Path());
+  // The patcher appends the patch to the file it patches; with -v it says so.
+  dir.Write("patcher.exe",
+            "#!/bin/sh\nif [ \"$1\" = -v ]; then shift; echo \"patching $2 with $1\"; fi\n"
+            "[ -f \"$2\" ] || exit 3\ncat \"$1\" >> \"$2\"\n");
+  ::chmod(dir.File("patcher.exe").c_str(), 0755);
+  const std::string saved = nu.LogFileName();
+  nu.SetLogFileName(dir.File("wu.log"));
+  ForceDirectories(dir.File("t"));
+  struct Case {
+    const char* What;
+    bool Apply, Logging, Keep;
+    std::string Local;  // the file the patch is for
+    std::string After;  // its content afterwards
+    bool Success;
+  } cases[] = {
+      {"applied", true, false, false, "t\\data.bin", "old +fix", true},
+      {"applied, logged", true, true, false, "t\\data.bin", "old +fix", true},
+      {"kept after applying", true, false, true, "t\\data.bin", "old +fix", true},
+      {"failing", true, false, false, "t\\missing.bin", "old ", false},
+      {"not asked for", false, false, false, "t\\data.bin", "old ", true},
+  };
+  const std::string patch = dir.Path() + "t\\data.bin.pat";
+  for (const Case& c : cases) {
+    dir.Write("t/data.bin", "old ");
+    DeleteFile(dir.File("wu.log"));
+    http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" +
+                                http.Url("/data.bin.pat") + "\ntargetdir=" + dir.Path() + "t\nlocalversion=" +
+                                dir.Path() + c.Local + "\n");
+    http.Put("/data.bin.pat", "+fix");
+    nu.ApplyPatch = c.Apply;
+    nu.Logging = c.Logging;
+    nu.KeepIntermediateFiles = c.Keep;
+    statuses.clear();
+    const int before = successes;
+    nu.RunUpdate();
+    EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), c.After) << c.What;
+    EXPECT_EQ(Saw("", 3, 0), c.Apply) << c.What;  // the patcher was run
+    EXPECT_EQ(FileExists(dir.File("t/data.bin.pat")), c.Keep || !c.Apply) << c.What;
+    EXPECT_EQ(Saw("Error applying patch file : " + patch, 8, 8192 + 3), !c.Success) << c.What;
+    EXPECT_EQ(successes - before, c.Success ? 1 : 0) << c.What;
+    const std::string log = FileExists(dir.File("wu.log")) ? TTempDir::Read(dir.File("wu.log")) : "";
+    EXPECT_EQ(log.find("patching " + dir.File("t/data.bin") + " with " + dir.File("t/data.bin.pat")) !=
+                  std::string::npos,
+              c.Logging)
+        << c.What << log;
+  }
+  nu.SetLogFileName(saved);
+}

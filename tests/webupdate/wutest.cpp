@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/rtl/fileutils.h"
 #include "support/tempdir.h"
 
 namespace wutest {
@@ -20,6 +21,9 @@ void Put32(std::string& s, size_t at, uint32_t v) {
 }
 
 }  // namespace
+
+TInFolder::TInFolder(const std::string& dir) : FSaved(GetCurrentDir()) { SetCurrentDir(dir); }
+TInFolder::~TInFolder() { SetCurrentDir(FSaved); }
 
 std::string SzddFile(const std::string& data, char missing) {
   std::string out("SZDD\x88\xF0\x27\x33", 8);

@@ -8,6 +8,18 @@
 
 namespace wutest {
 
+// Runs the body with the current folder set to dir.
+class TInFolder {
+public:
+  explicit TInFolder(const std::string& dir);
+  ~TInFolder();
+  TInFolder(const TInFolder&) = delete;
+  TInFolder& operator=(const TInFolder&) = delete;
+
+private:
+  std::string FSaved;
+};
+
 // An SZDD file of data in literal-only blocks; missing is the header's
 // character for the name's last one.
 std::string SzddFile(const std::string& data, char missing);

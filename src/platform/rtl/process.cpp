@@ -136,7 +136,7 @@ TProcessHandle CreateProcess(const std::string& fileName, const std::string& com
 }
 
 TProcessHandle CreateProcessArgs(std::vector<std::string> args, DWORD creationFlags,
-                                 const std::string& currentDirectory, const TStartupInfo& /*startup*/, int& error) {
+                                 const std::string& currentDirectory, const TStartupInfo& startup, int& error) {
   error = 0;
   if (args.empty() || args[0].empty()) {
     error = ENOENT;
@@ -152,6 +152,7 @@ TProcessHandle CreateProcessArgs(std::vector<std::string> args, DWORD creationFl
   const bool newSession = creationFlags & CREATE_NEW_CONSOLE;
   const char* dir = currentDirectory.empty() ? nullptr : currentDirectory.c_str();
   const bool searchPath = fileName.find('/') == std::string::npos;
+  const int output = startup.Output;
 
   // The child reports a failed start through this pipe; it closes on exec.
   int report[2];
@@ -189,6 +190,7 @@ TProcessHandle CreateProcessArgs(std::vector<std::string> args, DWORD creationFl
     // dup2 clears close-on-exec on the copy; the original closes on exec.
     if (input[0] != 0 && ::dup2(input[0], 0) != 0) fail(errno);
     if (input[0] == 0 && ::fcntl(0, F_SETFD, 0) != 0) fail(errno);
+    if (output >= 0 && (::dup2(output, 1) != 1 || ::dup2(output, 2) != 2)) fail(errno);
     // No open file of ours goes to the program, save the report pipe until exec.
     const int keep = report[1];
     if (keep > 3) ::syscall(SYS_close_range, 3u, static_cast<unsigned>(keep - 1), 0u);

@@ -97,6 +97,9 @@ using TProcessHandle = std::shared_ptr<TProcess>;
 // program place its own first window, so the code is recorded, not applied.
 struct TStartupInfo {
   int ShowWindow = 1;
+  // A descriptor the program's standard output and error go to; -1: this
+  // process's own.
+  int Output = -1;
 };
 
 // Starts fileName with the arguments of commandLine (split as above; fileName

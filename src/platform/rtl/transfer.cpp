@@ -5,14 +5,23 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 
 namespace {
 
 std::mutex TrustLock;
 std::string TrustedFile;
+TTransferLimits Limits;
+
+uint64_t NowMs() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
 
 // libcurl, and the TLS, SSH and directory libraries under it, are loaded at
 // the first transfer: linked in, they were loaded and set up at every start
@@ -98,6 +107,27 @@ void AddTrustedCertificates(const std::string& pemFile) {
   TrustedFile = pemFile;
 }
 
+void SetTransferLimits(const TTransferLimits& limits) {
+  std::lock_guard<std::mutex> lock(TrustLock);
+  Limits = limits;
+}
+
+TTransferLimits TransferLimits() {
+  std::lock_guard<std::mutex> lock(TrustLock);
+  return Limits;
+}
+
+std::string TransferHost(const std::string& url) {
+  std::string s = url;
+  const size_t scheme = s.find("://");
+  if (scheme != std::string::npos) s = s.substr(scheme + 3);
+  s = s.substr(0, s.find_first_of("/?#"));
+  const size_t at = s.rfind('@');  // a log-in is never shown
+  if (at != std::string::npos) s = s.substr(at + 1);
+  if (!s.empty() && s[0] == '[') return s.substr(0, s.find(']') + 1);
+  return s.substr(0, s.find(':'));
+}
+
 // A multi handle with one easy handle that is reused, so a server
 // connection (an FTP control connection above all) outlives one transfer.
 struct TTransferConnection {
@@ -114,6 +144,13 @@ struct TTransferConnection {
   CURLcode Result = CURLE_OK;
   char ErrorBuffer[CURL_ERROR_SIZE] = {0};
   std::string LastReply;  // FTP: the server's last reply line
+  std::string Host;       // for messages
+  TTransferWaitHook Hook;
+  int StallMs = 30000;
+  bool Follow = false;        // redirections are followed
+  bool SawLocation = false;   // in the current header block
+  uint64_t LastProgress = 0;
+  bool Abandoned = false;
 
   TTransferConnection() {
     GlobalInit();
@@ -135,9 +172,24 @@ struct TTransferConnection {
     Detach();
     Buffer.clear();
     BufferPos = 0;
-    Paused = HeadersDone = Done = false;
+    Paused = HeadersDone = Done = Abandoned = SawLocation = false;
     Result = CURLE_OK;
     ErrorBuffer[0] = 0;
+    LastProgress = NowMs();
+  }
+  void Fail(CURLcode code, const std::string& text) {
+    Done = true;
+    Result = code;
+    const size_t n = std::min(text.size(), sizeof ErrorBuffer - 1);
+    std::memcpy(ErrorBuffer, text.data(), n);
+    ErrorBuffer[n] = 0;
+    Detach();
+  }
+  // The reason of a failure, with the host named.
+  std::string Reason() const {
+    std::string text = ErrorBuffer[0] ? ErrorBuffer : Curl().easy_strerror(Result);
+    if (!Host.empty() && text.find(Host) == std::string::npos) text = Host + ": " + text;
+    return text;
   }
 
   static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
@@ -153,19 +205,26 @@ struct TTransferConnection {
     }
     c->Buffer.append(data, n);
     c->HeadersDone = true;  // a body byte: the headers are behind
+    c->LastProgress = NowMs();
     return n;
   }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* c = static_cast<TTransferConnection*>(user);
     const size_t n = size * count;
+    c->LastProgress = NowMs();
     std::string line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
     if (line.empty()) {
-      // The end of one header block; an interim 1xx block is followed by another.
+      // The end of one header block; an interim 1xx block is followed by
+      // another, and so is a redirection that is followed.
       long code = 0;
       Curl().easy_getinfo(c->Easy, CURLINFO_RESPONSE_CODE, &code);
-      if (code >= 200 || code == 0) c->HeadersDone = true;
+      const bool redirected = c->Follow && c->SawLocation && code >= 300 && code < 400;
+      if ((code >= 200 || code == 0) && !redirected) c->HeadersDone = true;
+      c->SawLocation = false;
+    } else if (line.size() > 9 && strncasecmp(line.c_str(), "location:", 9) == 0) {
+      c->SawLocation = true;
     } else if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
                std::isdigit(static_cast<unsigned char>(line[1])) && std::isdigit(static_cast<unsigned char>(line[2]))) {
       c->LastReply = line;  // FTP replies come through here as well
@@ -200,6 +259,20 @@ struct TTransferConnection {
         }
       }
     }
+    if (Done || !wait) return;
+    // A paused transfer waits for its reader, not for the server.
+    if (Paused) LastProgress = NowMs();
+    if (StallMs > 0 && NowMs() - LastProgress > static_cast<uint64_t>(StallMs)) {
+      const std::string span =
+          StallMs < 1000 ? std::to_string(StallMs) + " ms" : std::to_string((StallMs + 500) / 1000) + " s";
+      Fail(CURLE_OPERATION_TIMEDOUT,
+           "No answer from " + (Host.empty() ? std::string("the server") : Host) + " for " + span);
+      return;
+    }
+    if (Hook && !Hook()) {
+      Abandoned = true;
+      Fail(CURLE_ABORTED_BY_CALLBACK, "Cancelled");
+    }
   }
 };
 
@@ -210,6 +283,7 @@ TTransfer::~TTransfer() { Close(); }
 bool TTransfer::OpenUrl(const std::string& url) {
   Close();
   FConnection = std::make_shared<TTransferConnection>();
+  FConnection->Host = TransferHost(url);
   CURL* e = FConnection->Easy;
   Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
   Curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -220,6 +294,7 @@ bool TTransfer::OpenPost(const std::string& url, const std::string& body) {
   Close();
   FConnection = std::make_shared<TTransferConnection>();
   FConnection->Body = body;
+  FConnection->Host = TransferHost(url);
   CURL* e = FConnection->Easy;
   Curl().easy_setopt(e, CURLOPT_URL, url.c_str());
   Curl().easy_setopt(e, CURLOPT_POSTFIELDS, FConnection->Body.data());
@@ -231,6 +306,9 @@ bool TTransfer::Start(bool httpOptions) {
   TTransferConnection& c = *FConnection;
   CURL* e = c.Easy;
   c.Reset();
+  const TTransferLimits limits = TransferLimits();
+  c.Hook = OnWait;
+  c.StallMs = limits.StallMs;
   FStatus = 0;
   FContentLength = -1;
   ErrorText.clear();
@@ -241,7 +319,13 @@ bool TTransfer::Start(bool httpOptions) {
   Curl().easy_setopt(e, CURLOPT_HEADERDATA, &c);
   Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, c.ErrorBuffer);
   Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+  Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, limits.ConnectMs)));
+  // Never a local file or another kind of address, not even by a redirection.
+  Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+  Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  c.Follow = httpOptions && limits.MaxRedirects > 0;
+  Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, c.Follow ? 1L : 0L);
+  Curl().easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(std::max(0, limits.MaxRedirects)));
   Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
   Curl().easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024L);
@@ -270,8 +354,7 @@ bool TTransfer::Start(bool httpOptions) {
   c.Added = true;
   while (!c.HeadersDone && !c.Done) c.Pump(true);
   if (c.Done && c.Result != CURLE_OK && c.Available() == 0 && !c.HeadersDone) {
-    ErrorCode = static_cast<int>(c.Result);
-    ErrorText = c.ErrorBuffer[0] ? c.ErrorBuffer : Curl().easy_strerror(c.Result);
+    TakeError();
     c.Detach();
     return false;
   }
@@ -291,6 +374,7 @@ int TTransfer::Read(void* buffer, int size) {
   while (c.Available() == 0 && !c.Done) {
     if (c.Paused) {
       c.Paused = false;
+      c.LastProgress = NowMs();
       Curl().easy_pause(c.Easy, CURLPAUSE_CONT);
     }
     c.Pump(c.Available() == 0);
@@ -298,8 +382,7 @@ int TTransfer::Read(void* buffer, int size) {
   const size_t n = std::min<size_t>(static_cast<size_t>(size), c.Available());
   if (n == 0) {
     if (c.Result == CURLE_OK) return 0;
-    ErrorCode = static_cast<int>(c.Result);
-    ErrorText = c.ErrorBuffer[0] ? c.ErrorBuffer : Curl().easy_strerror(c.Result);
+    TakeError();
     return -1;
   }
   std::memcpy(buffer, c.Buffer.data() + c.BufferPos, n);
@@ -310,6 +393,13 @@ int TTransfer::Read(void* buffer, int size) {
   }
   return static_cast<int>(n);
 }
+
+void TTransfer::TakeError() {
+  ErrorCode = static_cast<int>(FConnection->Result);
+  ErrorText = FConnection->Reason();
+}
+
+bool TTransfer::Abandoned() const { return FConnection && FConnection->Abandoned; }
 
 void TTransfer::Close() {
   if (FConnection) FConnection->Detach();
@@ -331,7 +421,9 @@ TFtpSession::TFtpSession(const std::string& host, int port, const std::string& u
       FUser(user),
       FPassword(password),
       FPort(port),
-      FPassive(passive) {}
+      FPassive(passive) {
+  FConnection->Host = TransferHost(host);
+}
 
 TFtpSession::~TFtpSession() = default;
 
@@ -413,6 +505,7 @@ bool TFtpSession::Connect() {
   ErrorCode = 0;
   TTransfer t;
   t.FConnection = FConnection;
+  t.OnWait = OnWait;
   CURL* e = FConnection->Easy;
   SetFtpOptions(e, FUser, FPassword, FPassive);
   std::string url = "ftp://" + FHost;
@@ -441,6 +534,7 @@ bool TFtpSession::FindFile(const std::string& name, long long& size) {
   size = 0;
   TTransfer t;
   t.FConnection = FConnection;
+  t.OnWait = OnWait;
   CURL* e = FConnection->Easy;
   SetFtpOptions(e, FUser, FPassword, FPassive);
   const std::string url = UrlOf("");
@@ -475,6 +569,7 @@ bool TFtpSession::FindFile(const std::string& name, long long& size) {
 std::unique_ptr<TTransfer> TFtpSession::OpenFile(const std::string& name) {
   auto t = std::make_unique<TTransfer>();
   t->FConnection = FConnection;
+  t->OnWait = OnWait;
   CURL* e = FConnection->Easy;
   SetFtpOptions(e, FUser, FPassword, FPassive);
   const std::string url = UrlOf(name);

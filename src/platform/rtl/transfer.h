@@ -2,10 +2,15 @@
 // the caller block by block so that it can serve its windows in between.
 //
 // HTTP: certificates are verified against the system's authorities (plus any
-// file given to AddTrustedCertificates); redirections are not followed, so a
-// 3xx comes back as the status. Without a proxy name the system's configured
-// access applies (the proxy variables of the environment). No time-outs are
-// set beyond the library's own.
+// file given to AddTrustedCertificates); redirections are followed a few
+// times, to http and https addresses only. Without a proxy name the system's
+// configured access applies (the proxy variables of the environment).
+//
+// Every transfer has a time limit for making its connection and one for
+// silence: a server that accepts and then sends nothing ends the transfer
+// with an error naming the host. While a transfer waits for the network it
+// calls its OnWait at short intervals, so a window can be served and a
+// transfer abandoned.
 //
 // FTP: a TFtpSession keeps one control connection; its folder is changed at
 // most once per folder, files are looked up in the folder's listing and read
@@ -13,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +26,21 @@
 // Adds a PEM file of certificates trusted for HTTPS besides the system's
 // (process-wide, for transfers opened afterwards); an empty name forgets them.
 void AddTrustedCertificates(const std::string& pemFile);
+
+// Limits of transfers opened afterwards (process-wide).
+struct TTransferLimits {
+  int ConnectMs = 20000;  // to make the connection
+  int StallMs = 30000;    // without a byte from the server
+  int MaxRedirects = 5;
+};
+void SetTransferLimits(const TTransferLimits& limits);
+TTransferLimits TransferLimits();
+
+// The host part of a URL, without a log-in and without the port.
+std::string TransferHost(const std::string& url);
+
+// Called while a transfer waits for the network; false abandons it.
+using TTransferWaitHook = std::function<bool()>;
 
 struct TTransferConnection;
 
@@ -36,6 +57,7 @@ public:
   std::string Proxy;                 // empty: the system's configured access
   std::vector<std::string> Headers;  // extra request lines, "Name: value"
   bool KeepConnection = false;       // ask the server to keep the connection
+  TTransferWaitHook OnWait;
 
   // Sends a GET (HTTP, HTTPS) and waits for the response's status line and
   // headers. False when no response came (no connection, a refused
@@ -57,9 +79,12 @@ public:
 
   std::string ErrorText;
   int ErrorCode = 0;
+  // The last failure was OnWait abandoning the transfer.
+  bool Abandoned() const;
 
 private:
   friend class TFtpSession;
+  void TakeError();
   bool Start(bool headersOnly);
   void Pump();
 
@@ -92,6 +117,8 @@ public:
   // server refuses it.
   std::unique_ptr<TTransfer> OpenFile(const std::string& name);
 
+  // Given to every transfer of the session.
+  TTransferWaitHook OnWait;
   std::string ErrorText;
   int ErrorCode = 0;
 
