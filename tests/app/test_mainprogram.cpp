@@ -86,4 +86,32 @@ TEST(Program, AnUnknownFileKindIsReportedAndTheProgramCarriesOn) {
   EXPECT_NE(StoreText(config).find("\"RefineonEntry\""), std::string::npos);
 }
 
+// The listing's cycles: "Cycle n" lines.
+int ListedCycles(const std::string& listing) {
+  int n = 0;
+  for (std::string::size_type at = 0; (at = listing.find("\nCycle ", at)) != std::string::npos; ++at) ++n;
+  return n;
+}
+
+// Unattended, the program closes only after Quick Start's refinement has
+// run to its end, however the window's activations fall: every run lists
+// as many cycles.
+TEST(Program, AnUnattendedQuickStartRunsToItsEndEveryTime) {
+  TTempDir dir;
+  for (const char* name : {"xray-cw.inp", "xray-cw.dat"})
+    ASSERT_TRUE(CopyFile(Examples() + name, dir.File(name), false)) << name;
+  const std::string config = dir.Path() + "config";
+  std::vector<int> cycles;
+  for (int run = 0; run < 50; ++run) {
+    DeleteFile(dir.File("xray-cw.out"));
+    ASSERT_EQ(RunProgram({dir.File("xray-cw.inp")}, {"ZELVORA_CONFIG_HOME=" + config, "QT_QPA_PLATFORM=offscreen",
+                                                      "ZELVORA_QUIT_AFTER_START=1"}),
+              0)
+        << "run " << run;
+    cycles.push_back(ListedCycles(TTempDir::Read(dir.File("xray-cw.out"))));
+  }
+  ASSERT_GT(cycles.front(), 1);
+  for (size_t run = 0; run < cycles.size(); ++run) EXPECT_EQ(cycles[run], cycles.front()) << "run " << run;
+}
+
 }  // namespace
