@@ -1173,4 +1173,25 @@ TEST_F(MainCommandsTest, TheUnattendedCloseWaitsForTheRefinementsEnd) {
   Closed = true;
 }
 
+// Quick Start's update of an imported model writes an input file of its
+// own, never the imported file.
+TEST_F(MainCommandsTest, QuickStartsUpdateOfAnImportedModelLeavesTheImportedFileAlone) {
+  Create();
+  TDialogResponder dialogs;
+  Form->Show();
+  const std::string exp = Dir.File("cubic.exp");
+  ASSERT_TRUE(CopyFile(SourceFolder() + "tests/app/program/cubic.exp", exp, false));
+  ASSERT_TRUE(CopyFile(Dir.File("xray-cw.dat"), Dir.File("cubic.dat"), false));
+  const std::string before = TTempDir::Read(exp);
+  Form->ProcessFile(exp);
+  ASSERT_TRUE(Model && Model->Loaded);
+  RunOptions.QSUpdate = true;
+  Form->actQuickStart->Execute();
+  ASSERT_NE(Form->ManualEditWindow, nullptr);
+  EXPECT_EQ(TTempDir::Read(exp), before);
+  EXPECT_EQ(InputFileName, Dir.File("cubic.inp"));
+  EXPECT_NE(TTempDir::Read(Dir.File("cubic.inp")).find("Cubic test phase"), std::string::npos);
+  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+}
+
 }  // namespace
