@@ -843,6 +843,8 @@ TEST_F(RefineWindowTest, ACycleThatEndsTheRunShowsItsFiguresAndSaysWhy) {
     EXPECT_EQ(Form->Status(), 6);
     EXPECT_EQ(Form->LabelCycle->Caption(), std::to_string(c.ConvergeAt));
     EXPECT_EQ(Form->LabelNote->Caption(), c.Note);
+    // Said in full inside the status box.
+    EXPECT_LE(Form->LabelNote->Left() + Form->LabelNote->Width(), Form->TBToolWindowStatus->ClientWidth());
     for (int h = 1; h <= 2; ++h) {
       EXPECT_EQ(Form->FactorCell(2, h - 1), Format("%8.3f", {20.0 + h}));
       EXPECT_EQ(Form->FactorCell(3, h - 1), Format("%8.3f", {1.5 + c.ConvergeAt}));
