@@ -361,6 +361,8 @@ bool TFormZelvora::SaveAs() {
         const std::string data = DataFileForInput(file, Model->ReadFormat);
         if (!data.empty()) DataFileName = data;
       }
+      TBMRUList1->AddFile(file);
+      if (RefineForm && RefineForm->Visible()) RefineForm->CheckForm();
     }
   }
   UpdateForm();
@@ -386,6 +388,8 @@ void TFormZelvora::actNewExecute(TObject*) {
   }
   if (!FormNewInput || !QuerySaveModel()) return;
   if (FormNewInput->ShowModal() != mrOk) return;
+  // The data file chosen for the model before is not the new model's.
+  DataFileName.clear();
   UpdateForm();
   SaveAs();
 }

@@ -44,6 +44,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/extctrls.h"
 #include "platform/ui/queuedcall.h"
 #include "toolbar/tbdock.h"
 #include "toolbar/tbitem.h"
@@ -630,6 +631,8 @@ void TFormZelvora::FormCreate(TObject*) {
   link.AddRecentFile = [this](const std::string& f) { AddRecentFile(f); };
   link.RecentFiles = [this] { return RecentFiles(); };
   link.ModelGoing = [this] { ReleaseModelWindows(); };
+  // The refinement window's Open drop-down opens as the File menu's list does.
+  link.OpenRecentFile = [this](const std::string& f) { TBMRUList1Click(this, f); };
   // The close asked for during a script or a refinement follows its end.
   link.BusyEnded = [] {
     QueueCall([] {
@@ -676,15 +679,37 @@ void TFormZelvora::FormActivate(TObject*) {
     // Set first: an activation that comes while messages are processed
     // must not start the same work again on top of this one.
     FFirstActivation = true;
+    FFirstWork = true;
     ProcessPending();
     actQuickStart->Execute();
     ProcessPending();
+    FFirstWork = false;
   }
-  // Unattended runs (scripts, tests) end the program once the file is refined.
-  if (!FQuitQueued && !zv_mainplatform::Environment("ZELVORA_QUIT_AFTER_START").empty()) {
+  // Unattended runs (scripts, tests) end the program once the file is
+  // refined: not from an activation during the refinement, whose close would
+  // cut it short.
+  if (!FQuitQueued && !FFirstWork && !zv_mainplatform::Environment("ZELVORA_QUIT_AFTER_START").empty()) {
     FQuitQueued = true;
-    QueueCall([this] { Close(); });
+    QueueCall([this] { QuitWhenIdle(); });
   }
+}
+
+void TFormZelvora::QuitWhenIdle() {
+  if (!FFirstWork && !ProgramBusy()) {
+    Close();
+    return;
+  }
+  // Work that processes messages runs yet: the close would ask it to end.
+  if (!FQuitTimer) {
+    FQuitTimer = new TTimer(this);
+    FQuitTimer->SetInterval(50);
+    FQuitTimer->SetOnTimer([this](TObject*) {
+      if (FFirstWork || ProgramBusy()) return;
+      FQuitTimer->SetEnabled(false);
+      Close();
+    });
+  }
+  FQuitTimer->SetEnabled(true);
 }
 
 void TFormZelvora::FormCloseQuery(TObject*, bool& CanClose) {

@@ -272,6 +272,11 @@ private:
   // settings file once.
   std::unique_ptr<TRegistryBatch> FClosing;
   bool FQuitQueued = false;
+  // The first activation's work (Quick Start of the command-line file) runs.
+  bool FFirstWork = false;
+  TTimer* FQuitTimer = nullptr;
+  // The unattended run's close, once no work runs.
+  void QuitWhenIdle();
   std::unique_ptr<TMainScript> FScript;
   TMacroHooks FHooks;
   TRefineViews FViews;

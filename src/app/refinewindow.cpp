@@ -148,6 +148,7 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   NewLabel(this, TBToolWindowStatus, "Cycle:", 4, 20);
   LabelCycle = NewLabel(this, TBToolWindowStatus, "0", 100, 20);
   LabelCycle->SetHint("Number of current refinement cycle");
+  LabelNote = NewLabel(this, TBToolWindowStatus, "", 118, 20);
   NewLabel(this, TBToolWindowStatus, "Progress:", 4, 36);
   ProgressBar1 = new TProgressBar(this);
   ProgressBar1->SetParent(TBToolWindowStatus);
@@ -171,6 +172,7 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   Timer1->SetEnabled(false);
   Timer1->SetOnTimer([this](TObject* s) { Timer1Timer(s); });
   OpenDialog1 = new TOpenDialog(this);
+  SaveDialog1 = new TSaveDialog(this);
 
   TBPopupMenu1 = NewDockPopupMenu(this, [this](TObject* s) { TBPopupMenu1Popup(s); });
   TBItem1 = AddPopupItem(TBPopupMenu1, "Input box", [this](TObject*) { ToggleToolWindow(TBToolWindowInput); });
@@ -290,7 +292,17 @@ void TRefineForm::UpdateStatus(int State) {
   ProcessMessages();
 }
 
+void TRefineForm::ClearRunStatus() {
+  LabelHist->SetCaption("0");
+  LabelCycle->SetCaption("0");
+  LabelNote->SetCaption("");
+  ClearFactorGrid();
+  FStatusOf.clear();
+}
+
 void TRefineForm::CheckForm() {
+  // Figures of another model's run would pass for this one's.
+  if (FFinished && InputFileName != FStatusOf) ClearRunStatus();
   EditData->SetText(DataFileName);
   EditInput->SetText(InputFileName);
   UpdateStatus(TrimText(EditInput->Text()).empty() ? 4 : 0);
@@ -344,6 +356,8 @@ void TRefineForm::ButtonStartClick(TObject*) {
   const int n = Model->HistogramCount();
   LabelHist->SetCaption(std::to_string(n));
   LabelCycle->SetCaption("0");
+  LabelNote->SetCaption("");
+  FStatusOf = InputFileName;
   ResetFactorGrid(n);
   if (CheckBoxPlot->Checked()) Replot();
   if (StepOnStart && Refinement->State() == 2) ButtonStepClick(this);
@@ -367,10 +381,8 @@ void TRefineForm::ButtonStepClick(TObject*) {
     FFinished = false;
     Timer1->SetEnabled(false);
     FStepped = true;
-    if (Refinement->State() == 4) {
-      UpdateStatus(6);
-      break;
-    }
+    // A converged cycle still has its figures: they are the run's last.
+    const bool converged = Refinement->State() == 4;
     ProgressBar1->SetPosition(100);
     if (Refinement->LastError == 0) {
       const int n = Model->HistogramCount();
@@ -386,6 +398,13 @@ void TRefineForm::ButtonStepClick(TObject*) {
       if (CheckBoxWatch->Checked()) UpdateWatch();
     } else {
       done = true;
+    }
+    if (converged) {
+      // Without a flagged parameter the engine has nothing to refine and
+      // stops at once; that is not a refinement that converged.
+      LabelNote->SetCaption(Model->RefinedCount() == 0 ? "nothing flagged" : "converged");
+      UpdateStatus(6);
+      break;
     }
     if (!done) {
       if (BusyEndRequested()) FRemaining = 0;  // the program closes after the cycle
@@ -432,12 +451,26 @@ void TRefineForm::ButtonFinishClick(TObject*) {
         } catch (const Exception& e) {
           ShowMessage(e.Message());
         }
-        if (read && !InputFileName.empty()) {
-          try {
-            Refinement->Model->WriteInputFile(InputFileName);
-          } catch (const Exception& e) {
-            ShowMessage(e.Message());
+        if (read) {
+          const std::string target = UpdatedModelTarget();
+          bool written = false;
+          if (!target.empty()) {
+            try {
+              written = Refinement->Model->WriteInputFile(target);
+            } catch (const Exception& e) {
+              ShowMessage(e.Message());
+            }
           }
+          if (written && target != InputFileName) {
+            // From now on the model is this input file, not the import.
+            InputFileName = target;
+            FStatusOf = target;
+            EditInput->SetText(target);
+            if (MainWindowLink().AddRecentFile) MainWindowLink().AddRecentFile(target);
+            MainUpdateForm();
+          }
+          // The refined model lives only here until it is saved.
+          if (!written) ModelChanged = true;
         }
         if (RefinePlotData) RefinePlotData->SetHistogramRef(Refinement->Model->Histogram(1));
       }
@@ -450,6 +483,25 @@ void TRefineForm::ButtonFinishClick(TObject*) {
   ProgressBar1->SetPosition(0);
   FFinished = true;
   PaceRepaints(false);
+}
+
+std::string TRefineForm::UpdatedModelTarget() {
+  if (InputFileName.empty()) return std::string();
+  // Another program's file (or a data file) is never replaced by an input file.
+  if (GetFileKind(InputFileName) == 0) return InputFileName;
+  const std::string proposed = ChangeFileExt(InputFileName, ".inp");
+  if (!FileExists(proposed)) return proposed;
+  SaveDialog1->Filter = "Input Files (*.inp)|*.inp";
+  SaveDialog1->DefaultExt = "inp";
+  SaveDialog1->FileName = proposed;
+  if (!SaveDialog1->Execute()) return std::string();
+  std::string file = SaveDialog1->FileName;
+  if (ExtractFileExt(file).empty()) file += ".inp";
+  if (GetFileKind(file) != 0) {
+    ShowMessage("Input files are saved with the extension .inp: " + file + " was not written.");
+    return std::string();
+  }
+  return file;
 }
 
 void TRefineForm::Timer1Timer(TObject*) {

@@ -62,6 +62,9 @@ public:
   TPlusStringGrid* StringGrid1;
   TLabel* LabelHist;
   TLabel* LabelCycle;
+  // Beside the cycle: why the run ended by itself (converged, or nothing
+  // to refine); empty otherwise.
+  TLabel* LabelNote;
   TProgressBar* ProgressBar1;
   TButton* ButtonStart;
   TButton* ButtonStep;
@@ -80,6 +83,8 @@ public:
   TButton* ButtonData;
   TTimer* Timer1;
   TOpenDialog* OpenDialog1;
+  // Asks where the refined model of an imported file goes.
+  TSaveDialog* SaveDialog1;
   TTBPopupMenu* TBPopupMenu1;
   TTBItem* TBItem1;
   TTBItem* TBItem2;
@@ -121,6 +126,12 @@ private:
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void UpdateAutoUpdateBox();
+  // The input file the refined model is written to: InputFileName, or for
+  // an imported model an input file of its own (asked for when the
+  // imported name with .inp is taken); empty when there is none.
+  std::string UpdatedModelTarget();
+  // The status shows nothing of an earlier model's run.
+  void ClearRunStatus();
   void ToggleToolWindow(TTBToolWindow* Window);
   void ProcessMessages();
   // Repaints paced to the display while a run can go on (see refine.cpp).
@@ -132,6 +143,8 @@ private:
   // The grid's own work (refinewindow_grid.cpp).
   void CreateFactorGrid(TWinControl* Parent);
   void ResetFactorGrid(int Histograms);
+  // One empty row, as before any run.
+  void ClearFactorGrid();
   void SetFactorRow(int Histogram, double Rp, double Rwp, double Chi2);
   void SetFactorFirstColumnWidth(int Width);
 
@@ -143,6 +156,8 @@ private:
   bool FCloseAfterCycle = false;
   bool FPacing = false;
   bool FShownBefore = false;
+  // The input file whose run the status shows.
+  std::string FStatusOf;
   TTimer* FReplotTimer = nullptr;
   double FReplotEnd = -1e9;  // when the last replot ended (steady clock, ms)
 };

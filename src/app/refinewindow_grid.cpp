@@ -26,6 +26,11 @@ void TRefineForm::ResetFactorGrid(int Histograms) {
     for (int c = 1; c <= 3; ++c) StringGrid1->SetCells(c, r, "");
 }
 
+void TRefineForm::ClearFactorGrid() {
+  ResetFactorGrid(1);
+  StringGrid1->SetCells(0, 0, "");
+}
+
 void TRefineForm::SetFactorRow(int Histogram, double Rp, double Rwp, double Chi2) {
   if (StringGrid1->RowCount() < Histogram) StringGrid1->SetRowCount(Histogram);
   const int row = Histogram - 1;

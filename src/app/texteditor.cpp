@@ -607,7 +607,26 @@ void TEditForm::actUpdateExecute(TObject*) {
   }
   RichEdit1->SetPlainText(true);
   if (!LoadFile(FUpdateFile)) return;
-  if (!InputFileName.empty() && !SaveText(InputFileName)) return;
+  std::string target = InputFileName;
+  if (!target.empty() && GetFileKind(target) != 0) {
+    // An imported file is never replaced by an input file: the model gets
+    // one of its own, of the imported name when that is free.
+    target = ChangeFileExt(target, ".inp");
+    if (FileExists(target)) {
+      SaveDialog1->Filter = "Input Files (*.inp)|*.inp";
+      SaveDialog1->DefaultExt = "inp";
+      SaveDialog1->FileName = target;
+      if (!SaveDialog1->Execute()) return;
+      target = SaveDialog1->FileName;
+      if (ExtractFileExt(target).empty()) target += ".inp";
+      if (GetFileKind(target) != 0) {
+        ShowMessage("Input files are saved with the extension .inp: " + target + " was not written.");
+        return;
+      }
+    }
+  }
+  if (!target.empty() && !SaveText(target)) return;
+  InputFileName = target;
   FFileName = InputFileName;
   FMode = emEditInput;
   UpdateForm();

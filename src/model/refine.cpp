@@ -269,10 +269,14 @@ void TRefine::StartRefinement() {
     Say("Input not set for refinement.");
     return;
   }
-  const std::string inputFile = folder + "testclass.inp";
+  // The work files carry the model's name, so that the listing of a model
+  // is found under its name.
+  std::string modelName = ExtractFileName(ChangeFileExt(RunInputFile, ""));
+  if (modelName.empty()) modelName = "testclass";
+  const std::string inputFile = folder + modelName + ".inp";
   // The run's own files (the listing above all) outlive the program: they go
   // to the per-user run folder, not the process's work folder.
-  const std::string baseName = BaseName.empty() ? RunFolder() + "testclass" : BaseName;
+  const std::string baseName = BaseName.empty() ? RunFolder() + modelName : BaseName;
   const std::string outputFile = baseName + ".out";
   for (const std::string* name : {&inputFile, &std::as_const(DataFileName), &outputFile, &baseName})
     if (!FitsBuffer(*name)) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 
@@ -13,6 +14,8 @@
 #include "app/samplewindow.h"
 #include "app/texteditor.h"
 #include "app/macrowindow.h"
+#include "app/newinputwizard.h"
+#include "app/popupmenus.h"
 #include "app/refinewindow.h"
 #include "chart/series/series.h"
 #include "model/brkapart.h"
@@ -20,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/textfile.h"
+#include "fakeengine.h"
 #include "mainwindowtest.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
@@ -27,6 +31,7 @@
 #include "platform/ui/queuedcall.h"
 #include "platform/ui/richedit.h"
 #include "toolbar/tbitem.h"
+#include "toolbar/tbpopupmenu.h"
 #include "toolbar/tbtoolbar.h"
 #include "toolbar/tbview.h"
 
@@ -1059,6 +1064,178 @@ TEST_F(MainCommandsTest, HistogramsAndSampleOpenTheirWindows) {
   EXPECT_FALSE(dialogs.Saw("Not available yet."));
   delete HistogramForm;
   delete FormSample;
+}
+
+}  // namespace
+
+namespace {
+
+std::string SourceFolder() {
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  return std::string(source ? source : "../..") + "/";
+}
+
+// The refinement window's Open drop-down opens the file picked from it, as
+// the File menu's list does.
+TEST_F(MainCommandsTest, TheRefinementWindowsRecentDropDownOpensTheFile) {
+  Create();
+  TDialogResponder dialogs;
+  RefineForm = new TRefineForm(nullptr);
+  const std::string other = Dir.File("other.inp");
+  ASSERT_TRUE(CopyFile(Input, other, false));
+  Form->ProcessFile(Input);
+  Form->ProcessFile(other);
+  Form->actRefine->Execute();
+  EXPECT_EQ(RefineForm->EditInput->Text(), other);
+  FirePopupEvent(RefineForm->RecentMenu);
+  ASSERT_EQ(PopupItemCount(RefineForm->RecentMenu), 2);
+  TTBCustomItem* item = RefineForm->RecentMenu->Items()->Items(1);
+  ASSERT_EQ(item->Caption(), Input);
+  item->Click();
+  EXPECT_EQ(InputFileName, Input);
+  EXPECT_EQ(RefineForm->EditInput->Text(), Input);
+  EXPECT_EQ(Form->RecentFiles().front(), Input);
+  EXPECT_EQ(dialogs.Count(), 0u);
+  RefineForm->Close();
+  delete RefineForm;
+  RefineForm = nullptr;
+}
+
+// New and Save As start a model of its own: no data file of the model open
+// before, and the new file tops the recent list.
+TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndTopsTheRecentList) {
+  Create();
+  TDialogResponder dialogs;
+  FormNewInput = new TFormNewInput(nullptr);
+  RefineForm = new TRefineForm(nullptr);
+  AssignDatafile = true;
+  Form->ProcessFile(Input);
+  ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
+  {
+    guitest::TModalResponder modal;
+    modal.Do([](TCustomForm* f) {
+      guitest::Click(static_cast<TFormNewInput*>(f)->ButtonOK, 5, 5);
+      return f->ModalResult();
+    });
+    guitest::TCommonDialogResponder files;
+    files.Do([&](TCommonDialog* d) {
+      dynamic_cast<TSaveDialog*>(d)->FileName = Dir.File("fresh.inp");
+      return true;
+    });
+    Form->actNew->Execute();
+    EXPECT_EQ(files.Count(), 1);
+  }
+  ASSERT_EQ(InputFileName, Dir.File("fresh.inp"));
+  EXPECT_EQ(DataFileName, "");
+  EXPECT_EQ(Form->RecentFiles().front(), Dir.File("fresh.inp"));
+  Form->actRefine->Execute();
+  EXPECT_EQ(RefineForm->EditInput->Text(), Dir.File("fresh.inp"));
+  EXPECT_EQ(RefineForm->EditData->Text(), "");
+  RefineForm->Close();
+  delete RefineForm;
+  RefineForm = nullptr;
+  delete FormNewInput;
+  FormNewInput = nullptr;
+}
+
+// Every kind of imported file, refined through the refinement window to its
+// Finish: the refined model goes to an input file of the imported name, the
+// imported file keeps every byte.
+TEST_F(MainCommandsTest, EveryImportRefinedToItsFinishLeavesTheImportedFileAlone) {
+  Create();
+  TDialogResponder dialogs;
+  apptest::TFakeEngine fake;
+  RefineForm = new TRefineForm(nullptr);
+  TempRefine = true;
+  StepOnStart = false;
+  const std::string fixtures = SourceFolder() + "tests/model/import/";
+  for (const char* name : {"two.exp", "fixed.pcr", "quartz.dwb", "cell.ins"}) {
+    SCOPED_TRACE(name);
+    const std::string file = Dir.File(name);
+    ASSERT_TRUE(CopyFile(fixtures + name, file, false));
+    const std::string before = TTempDir::Read(file);
+    Form->ProcessFile(file);
+    ASSERT_TRUE(Model && Model->Loaded);
+    ASSERT_EQ(InputFileName, file);
+    // The update is asked for as an input file's flag would.
+    Model->ControlFlag5 = 1;
+    if (!Refinement) Refinement = new TRefine();
+    Refinement->LibraryName = fake.Name();
+    Form->actRefine->Execute();
+    RefineForm->ButtonStartClick(nullptr);
+    ASSERT_EQ(Refinement->State(), 2) << (dialogs.Count() ? dialogs.Last().Text : "");
+    RefineForm->SpinEditStep->SetValue(1);
+    RefineForm->ButtonStepClick(nullptr);
+    ASSERT_TRUE(RefineForm->CheckBoxAutoUpdate->Checked());
+    RefineForm->ButtonFinishClick(nullptr);
+    EXPECT_EQ(TTempDir::Read(file), before);
+    const std::string inp = ChangeFileExt(file, ".inp");
+    EXPECT_EQ(InputFileName, inp);
+    EXPECT_EQ(TTempDir::Read(inp), Model->InputFileText());
+    EXPECT_EQ(Form->RecentFiles().front(), inp);
+    // The run's listing carries the model's name.
+    EXPECT_EQ(ExtractFileName(Refinement->BaseName), ExtractFileName(ChangeFileExt(file, "")));
+    RefineForm->Close();
+  }
+  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+  delete RefineForm;
+  RefineForm = nullptr;
+}
+
+// An unattended run closes the program once the command-line file is
+// refined; an activation during the refinement does not cut it short.
+TEST_F(MainCommandsTest, TheUnattendedCloseWaitsForTheRefinementsEnd) {
+  TDialogResponder dialogs;
+  setenv("ZELVORA_QUIT_AFTER_START", "1", 1);
+  SetProgramArguments({Input});
+  Create();
+  int reactivations = 0;
+  int waits = 0;
+  std::function<void()> activateWhileRefining = [&] {
+    if (Form->ManualEditWindow && Refinement && Refinement->CycleCount() >= 1 && Refinement->State() == 3) {
+      ++reactivations;
+      Form->FormActivate(Form.get());
+    } else if (++waits < 100000) {
+      QueueCall(activateWhileRefining);
+    }
+  };
+  QueueCall(activateWhileRefining);
+  Form->Show();
+  unsetenv("ZELVORA_QUIT_AFTER_START");
+  ASSERT_TRUE(Form->FirstActivationDone());
+  EXPECT_EQ(reactivations, 1);
+  ASSERT_NE(Refinement, nullptr);
+  ASSERT_TRUE(Model && Model->Loaded);
+  // Run to its end: all its cycles, or until it converged.
+  EXPECT_TRUE(Refinement->CycleCount() == Model->Cycles || Refinement->Converged() == 1)
+      << Refinement->CycleCount() << " cycles";
+  EXPECT_GT(Refinement->CycleCount(), 1);
+  EXPECT_EQ(Form->ManualEditWindow->Text(), "Refined: " + Input);
+  // Then the program closes.
+  for (int i = 0; i < 200 && Model; ++i) guitest::ProcessEvents();
+  EXPECT_EQ(Model, nullptr);
+  Closed = true;
+}
+
+// Quick Start's update of an imported model writes an input file of its
+// own, never the imported file.
+TEST_F(MainCommandsTest, QuickStartsUpdateOfAnImportedModelLeavesTheImportedFileAlone) {
+  Create();
+  TDialogResponder dialogs;
+  Form->Show();
+  const std::string exp = Dir.File("cubic.exp");
+  ASSERT_TRUE(CopyFile(SourceFolder() + "tests/app/program/cubic.exp", exp, false));
+  ASSERT_TRUE(CopyFile(Dir.File("xray-cw.dat"), Dir.File("cubic.dat"), false));
+  const std::string before = TTempDir::Read(exp);
+  Form->ProcessFile(exp);
+  ASSERT_TRUE(Model && Model->Loaded);
+  RunOptions.QSUpdate = true;
+  Form->actQuickStart->Execute();
+  ASSERT_NE(Form->ManualEditWindow, nullptr);
+  EXPECT_EQ(TTempDir::Read(exp), before);
+  EXPECT_EQ(InputFileName, Dir.File("cubic.inp"));
+  EXPECT_NE(TTempDir::Read(Dir.File("cubic.inp")).find("Cubic test phase"), std::string::npos);
+  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 // settings back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -84,6 +88,89 @@ TEST(Program, AnUnknownFileKindIsReportedAndTheProgramCarriesOn) {
             0);
   // It ran to its close: the settings were written.
   EXPECT_NE(StoreText(config).find("\"RefineonEntry\""), std::string::npos);
+}
+
+// The listing's cycles: "Cycle n" lines.
+int ListedCycles(const std::string& listing) {
+  int n = 0;
+  for (std::string::size_type at = 0; (at = listing.find("\nCycle ", at)) != std::string::npos; ++at) ++n;
+  return n;
+}
+
+// An X server of the test's own on a free display, as the program's run
+// script starts one where there is no display: its activations come as a
+// desktop's do. Ended with the test.
+class TXServer {
+public:
+  TXServer() {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    const std::string fd = std::to_string(fds[1]);
+    std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const bool started = posix_spawnp(&FPid, "Xvfb", &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (!started) {
+      FPid = 0;
+      ::close(fds[0]);
+      return;
+    }
+    // The server writes its display number once it accepts connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (!number.empty()) FDisplay = ":" + number;
+  }
+  ~TXServer() {
+    if (FPid <= 0) return;
+    ::kill(FPid, SIGTERM);
+    int status = 0;
+    ::waitpid(FPid, &status, 0);
+  }
+  TXServer(const TXServer&) = delete;
+  TXServer& operator=(const TXServer&) = delete;
+  // Empty when no server could be started.
+  const std::string& Display() const { return FDisplay; }
+
+private:
+  pid_t FPid = 0;
+  std::string FDisplay;
+};
+
+// Unattended, the program closes only after Quick Start's refinement has
+// run to its end, however the window's activations fall: every run lists
+// as many cycles. On an X server (where a second activation during the
+// refinement is common) when one can be started, else offscreen.
+TEST(Program, AnUnattendedQuickStartRunsToItsEndEveryTime) {
+  TTempDir dir;
+  for (const char* name : {"xray-cw.inp", "xray-cw.dat"})
+    ASSERT_TRUE(CopyFile(Examples() + name, dir.File(name), false)) << name;
+  const std::string config = dir.Path() + "config";
+  TXServer server;
+  std::vector<std::string> env{"ZELVORA_CONFIG_HOME=" + config, "ZELVORA_QUIT_AFTER_START=1"};
+  if (server.Display().empty()) {
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+  } else {
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.push_back("DISPLAY=" + server.Display());
+  }
+  std::vector<int> cycles;
+  for (int run = 0; run < 50; ++run) {
+    DeleteFile(dir.File("xray-cw.out"));
+    ASSERT_EQ(RunProgram({dir.File("xray-cw.inp")}, env), 0) << "run " << run;
+    cycles.push_back(ListedCycles(TTempDir::Read(dir.File("xray-cw.out"))));
+  }
+  ASSERT_GT(cycles.front(), 1);
+  for (size_t run = 0; run < cycles.size(); ++run) EXPECT_EQ(cycles[run], cycles.front()) << "run " << run;
 }
 
 }  // namespace

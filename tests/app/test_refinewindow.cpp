@@ -816,3 +816,143 @@ TEST_F(RefineWindowTest, KeysReachTheWindowFromItsControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run that ends by itself inside a Step shows its last cycle and says
+// why it ended: converged, or (no parameter flagged) only calculated.
+TEST_F(RefineWindowTest, ACycleThatEndsTheRunShowsItsFiguresAndSaysWhy) {
+  struct TCase {
+    const char* What;
+    bool Flagged;
+    int ConvergeAt;
+    const char* Note;
+  };
+  for (const TCase& c : {TCase{"converged in the second of three", true, 2, "converged"},
+                         TCase{"nothing flagged", false, 1, "nothing flagged"}}) {
+    SCOPED_TRACE(c.What);
+    if (!c.Flagged) Model->Parameters.Clear();
+    Fake.Set("convergeAt", c.ConvergeAt);
+    Fake.Set("parValue", 2.5);
+    Form->CheckBoxWatch->SetChecked(true);
+    Form->ButtonStartClick(nullptr);
+    EXPECT_EQ(Form->LabelNote->Caption(), "");
+    Fake.Set("chi2", 1.5 + c.ConvergeAt);
+    Steps(3);
+    Form->ButtonStepClick(nullptr);
+    EXPECT_EQ(Form->Status(), 6);
+    EXPECT_EQ(Form->LabelCycle->Caption(), std::to_string(c.ConvergeAt));
+    EXPECT_EQ(Form->LabelNote->Caption(), c.Note);
+    // Said in full inside the status box.
+    EXPECT_LE(Form->LabelNote->Left() + Form->LabelNote->Width(), Form->TBToolWindowStatus->ClientWidth());
+    for (int h = 1; h <= 2; ++h) {
+      EXPECT_EQ(Form->FactorCell(2, h - 1), Format("%8.3f", {20.0 + h}));
+      EXPECT_EQ(Form->FactorCell(3, h - 1), Format("%8.3f", {1.5 + c.ConvergeAt}));
+    }
+    if (c.Flagged) {
+      ASSERT_NE(FormWatch, nullptr);
+      EXPECT_EQ(FormWatch->CellText(1, 2), "2.5");
+    }
+    Form->ButtonFinishClick(nullptr);
+    Fake.Set("convergeAt", 0);
+    Fake.Set("iterations", 0);
+  }
+}
+
+// Reopened for another model, the window shows nothing of the last one's run.
+TEST_F(RefineWindowTest, ReopenedForAnotherModelTheStatusShowsNoEarlierRun) {
+  Form->ButtonStartClick(nullptr);
+  Steps(2);
+  Form->ButtonStepClick(nullptr);
+  Form->ButtonFinishClick(nullptr);
+  Form->Close();
+  Form->Show();
+  // The same model: its last run's figures stand.
+  EXPECT_EQ(Form->LabelCycle->Caption(), "2");
+  Form->Close();
+  InputFileName = Dir.File("other.inp");
+  Form->Show();
+  EXPECT_EQ(Form->LabelCycle->Caption(), "0");
+  EXPECT_EQ(Form->LabelHist->Caption(), "0");
+  for (int c = 0; c <= 3; ++c) EXPECT_EQ(Form->FactorCell(c, 0), "") << c;
+}
+
+// A model imported from another program's file is refined into an input
+// file of its own: the imported file is never written. Its name with .inp
+// is taken when free; else the user is asked.
+TEST_F(RefineWindowTest, FinishWritesAnImportedModelToAnInputFileNeverToTheImport) {
+  Model->ControlFlag5 = 1;
+  const std::string exp = Dir.Write("phase.exp", "     VERSION  the other program's file\n");
+  auto finish = [&](const std::string& imported) {
+    InputFileName = imported;
+    Form->CheckForm();
+    Form->ButtonStartClick(nullptr);
+    Steps(1);
+    Form->ButtonStepClick(nullptr);
+    ASSERT_TRUE(Form->CheckBoxAutoUpdate->Checked());
+    Form->ButtonFinishClick(nullptr);
+  };
+  std::vector<std::string> recent;
+  MainWindowLink().AddRecentFile = [&](const std::string& f) { recent.push_back(f); };
+
+  {
+    guitest::TCommonDialogResponder files;
+    finish(exp);
+    EXPECT_EQ(files.Count(), 0);
+  }
+  EXPECT_EQ(TTempDir::Read(exp), "     VERSION  the other program's file\n");
+  EXPECT_EQ(InputFileName, Dir.File("phase.inp"));
+  EXPECT_EQ(Form->EditInput->Text(), Dir.File("phase.inp"));
+  EXPECT_EQ(TTempDir::Read(Dir.File("phase.inp")), Model->InputFileText());
+  EXPECT_EQ(recent, std::vector<std::string>{Dir.File("phase.inp")});
+
+  // The .inp name is taken: the user names the file; a name of another
+  // kind is refused and a cancelled dialog writes nothing.
+  struct TCase {
+    const char* What;
+    const char* Answer;  // nullptr cancels
+    const char* Written;
+    bool Refused;
+  };
+  const TCase cases[] = {{"named", "mine", "mine.inp", false},
+                         {"another kind", "mine.pcr", nullptr, true},
+                         {"cancelled", nullptr, nullptr, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteFileAtomic(Dir.File("phase.inp"), "taken\n");
+    Dialogs.Clear();
+    ModelChanged = false;
+    std::string offered;
+    {
+      guitest::TCommonDialogResponder files;
+      files.Do([&](TCommonDialog* d) {
+        auto* save = dynamic_cast<TSaveDialog*>(d);
+        offered = save->FileName;
+        if (!c.Answer) return false;
+        save->FileName = Dir.File(c.Answer);
+        return true;
+      });
+      finish(exp);
+      EXPECT_EQ(files.Count(), 1);
+    }
+    EXPECT_EQ(offered, Dir.File("phase.inp"));
+    EXPECT_EQ(TTempDir::Read(exp), "     VERSION  the other program's file\n");
+    EXPECT_EQ(TTempDir::Read(Dir.File("phase.inp")), "taken\n");
+    EXPECT_FALSE(FileExists(Dir.File("mine.pcr")));
+    if (c.Written) {
+      EXPECT_EQ(InputFileName, Dir.File(c.Written));
+      EXPECT_EQ(TTempDir::Read(Dir.File(c.Written)), Model->InputFileText());
+      EXPECT_FALSE(ModelChanged);
+      DeleteFile(Dir.File(c.Written));
+    } else {
+      // The refined model is kept, and marked as not saved.
+      EXPECT_EQ(InputFileName, exp);
+      EXPECT_TRUE(ModelChanged);
+    }
+    EXPECT_EQ(Dialogs.Count(), c.Refused ? 1u : 0u);
+  }
+  MainWindowLink().AddRecentFile = nullptr;
+  ModelChanged = false;
+}
+
+}  // namespace

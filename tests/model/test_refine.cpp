@@ -198,6 +198,29 @@ TEST_F(RefineTest, WorkFilesLiveInThePrivateWorkFolder) {
   EXPECT_EQ(Fake.Text("base"), dir.File("mine"));
 }
 
+// The run's files carry the name of the model they were started on, so that
+// its listing is found under that name; in the run folder still.
+TEST_F(RefineTest, WorkFilesAreNamedAfterTheModelsFile) {
+  const std::string folder = zv_sysinfo::WorkFolder();
+  const std::string run = RunFolder();
+  struct TCase {
+    const char* RunInputFile;
+    const char* Name;
+  };
+  for (const TCase& c : {TCase{"/data/pbsox.inp", "pbsox"}, TCase{"/data/v1.2/quartz.exp", "quartz"},
+                         TCase{"", "testclass"}}) {
+    SCOPED_TRACE(c.RunInputFile);
+    Refine.BaseName.clear();
+    Refine.RunInputFile = c.RunInputFile;
+    Refine.StartRefinement();
+    ASSERT_EQ(Refine.State(), 2);
+    EXPECT_EQ(Refine.BaseName, run + c.Name);
+    EXPECT_EQ(Fake.Text("input"), folder + c.Name + ".inp");
+    EXPECT_EQ(Fake.Text("output"), run + c.Name + ".out");
+    Refine.QuickClose();
+  }
+}
+
 TEST_F(RefineTest, NamesTooLongForTheBuffersAreRefused) {
   TTempDir dir;
   struct TCase {
