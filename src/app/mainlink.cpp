@@ -33,8 +33,8 @@ void MainUpdateForm() {
   if (MainWindowLink().UpdateForm) MainWindowLink().UpdateForm();
 }
 
-void MainModelGoing() {
-  if (MainWindowLink().ModelGoing) MainWindowLink().ModelGoing();
+void MainModelGoing(bool keepPlots) {
+  if (MainWindowLink().ModelGoing) MainWindowLink().ModelGoing(keepPlots);
 }
 
 void ModelReadFrom(const std::string& fileName) {

@@ -21,7 +21,7 @@ struct TMainWindowLink {
   std::function<void()> BusyEnded;
   // The model is about to be closed or read anew in place: the windows that
   // show it close, so that none of them works on a model that is gone.
-  std::function<void()> ModelGoing;
+  std::function<void(bool keepPlots)> ModelGoing;
 };
 
 // Work that processes messages while it holds the model, the engine binding
@@ -46,7 +46,7 @@ TMainWindowLink& MainWindowLink();
 // Calls the main window's UpdateForm when it is linked.
 void MainUpdateForm();
 // Calls the main window's ModelGoing when it is linked.
-void MainModelGoing();
+void MainModelGoing(bool keepPlots = false);
 // A model was read from this file by other than the main window's own
 // commands (a macro, the editor): it becomes the file the program names and
 // saves to, unchanged.

@@ -630,7 +630,7 @@ void TFormZelvora::FormCreate(TObject*) {
   link.UpdateForm = [this] { UpdateForm(); };
   link.AddRecentFile = [this](const std::string& f) { AddRecentFile(f); };
   link.RecentFiles = [this] { return RecentFiles(); };
-  link.ModelGoing = [this] { ReleaseModelWindows(); };
+  link.ModelGoing = [this](bool keepPlots) { ReleaseModelWindows(keepPlots); };
   // The refinement window's Open drop-down opens as the File menu's list does.
   link.OpenRecentFile = [this](const std::string& f) { TBMRUList1Click(this, f); };
   // The close asked for during a script or a refinement follows its end.
@@ -642,12 +642,14 @@ void TFormZelvora::FormCreate(TObject*) {
   SetUpViews();
 }
 
-void TFormZelvora::ReleaseModelWindows() {
+void TFormZelvora::ReleaseModelWindows(bool keepPlots) {
   // Hidden, not closed: a close would save the page into the model that goes.
+  // The refinement's plot and watch may stay when the refinement window
+  // re-reads its own model: it binds them to the new one itself.
   TCustomForm* windows[] = {HistogramForm,  FormSample, PhaseForm, GeneralForm,      ConstraintForm,
                             FormParameters, FormPeak,   FormRDF,   RefinePlotWindow, FormWatch};
   for (TCustomForm* w : windows)
-    if (w && w->Visible()) w->Hide();
+    if (w && w->Visible() && !(keepPlots && (w == RefinePlotWindow || w == FormWatch))) w->Hide();
 }
 
 void TFormZelvora::ProcessPending() {

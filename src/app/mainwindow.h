@@ -233,7 +233,7 @@ public:
 
   // Before the model is closed or read anew: the windows that show it close
   // without saving their pages into it.
-  void ReleaseModelWindows();
+  void ReleaseModelWindows(bool keepPlots = false);
 
   // The actions UpdateForm switches.
   std::vector<TAction*> SwitchedCommands() const;

@@ -6,6 +6,7 @@
 #include "app/mainlink.h"
 #include "app/popupmenus.h"
 #include "app/positionsaver.h"
+#include "app/texteditor.h"
 #include "app/patternplot.h"
 #include "app/watchwindow.h"
 #include "model/brkapart.h"
@@ -446,6 +447,8 @@ void TRefineForm::ButtonFinishClick(TObject*) {
       const std::string updated = Refinement->BaseName + ".upd";
       if (update && Refinement->Model && Refinement->LastError == 0 && FileExists(updated)) {
         bool read = false;
+        // The model is read anew in place: the editor windows let go of it.
+        MainModelGoing(true);
         try {
           read = Refinement->Model->ReadInputFile(updated);
         } catch (const Exception& e) {
@@ -569,21 +572,28 @@ void TRefineForm::ButtonInputClick(TObject*) {
   OpenDialog1->FileName = InputFileName;
   OpenDialog1->Filter = "Input Files (*.inp)|*.inp";
   if (!OpenDialog1->Execute()) return;
-  if (!Model) Model = new TRietveld();
-  EditInput->SetText(OpenDialog1->FileName);
-  InputFileName = OpenDialog1->FileName;
+  // A script or a refinement running now holds the model the file would replace.
+  if (ProgramBusy()) {
+    ShowMessage("The model is in use by a running refinement or macro; open a file when that has ended.");
+    return;
+  }
+  const std::string file = OpenDialog1->FileName;
+  if (RefinePlotData) RefinePlotData->SetHistogramRef(nullptr);
+  // Read aside first: a file that is refused leaves the open model, and the
+  // name it is saved under, as they were.
   bool read = false;
   try {
-    read = Model->ReadInputFile(InputFileName);
+    read = ReadModelSafely(file);
   } catch (const Exception& e) {
     ShowMessage(e.Message());
   }
   if (read) {
-    DataFileFollowsModel(InputFileName, Model->ReadFormat);
+    ModelReadFrom(file);
+    EditInput->SetText(file);
+    DataFileFollowsModel(file, Model->ReadFormat);
     EditData->SetText(DataFileName);
+    if (MainWindowLink().AddRecentFile) MainWindowLink().AddRecentFile(file);
   }
-  if (Model->Loaded && MainWindowLink().AddRecentFile) MainWindowLink().AddRecentFile(InputFileName);
-  if (RefinePlotData) RefinePlotData->SetHistogramRef(nullptr);
   CheckForm();
 }
 
