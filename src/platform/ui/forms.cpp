@@ -25,6 +25,7 @@
 #include "platform/ui/commondialogs.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/qt_ui.h"
+#include "platform/ui/stdctrls.h"
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -483,6 +484,19 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FActiveControl) FActiveControl = nullptr;
 }
 
+namespace {
+// The form's default (Return) or cancel (Esc) button, at any depth.
+TButton* FindDialogButton(const TWinControl* Parent, bool Default) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    TControl* c = Parent->Controls(i);
+    if (auto* b = dynamic_cast<TButton*>(c); b && (Default ? b->Default() : b->Cancel()) && b->CanFocus()) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && !dynamic_cast<TCustomForm*>(w))
+      if (TButton* b = FindDialogButton(w, Default)) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
 void TCustomForm::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_RELEASE: delete this; return;
@@ -505,6 +519,18 @@ void TCustomForm::Dispatch(TMessage& M) {
         SelectNextSibling(FActiveControl, M.WParam == VK_RIGHT || M.WParam == VK_DOWN);
         M.Result = 1;
         return;
+      }
+      // Return clicks the focused button, else the default one; Esc the
+      // cancel button.
+      if (M.WParam == VK_RETURN || M.WParam == VK_ESCAPE) {
+        const bool ret = M.WParam == VK_RETURN;
+        TButton* target = ret ? dynamic_cast<TButton*>(FActiveControl) : nullptr;
+        if (!target) target = FindDialogButton(this, ret);
+        if (target && target->CanFocus()) {
+          target->Click();
+          M.Result = 1;
+          return;
+        }
       }
       TWinControl::Dispatch(M);
       return;
