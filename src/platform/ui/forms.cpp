@@ -345,6 +345,21 @@ TRect TCustomForm::FrameRect() const {
   const QWidget* w = FImpl ? FImpl->Widget.data() : nullptr;
   if (!w || !w->testAttribute(Qt::WA_WState_Created) || !w->isVisible()) return BoundsRect();
   const QRect f = w->frameGeometry();
+  // Shown but not framed yet (the window manager answers later): the frame
+  // goes where Left and Top put it, as large as the frame round another of
+  // our windows, else a usual title bar and border. Without this a window
+  // placed beside one just shown slides under its title bar and border.
+  if (f == w->geometry() && FBorderStyle != bsNone && !FParent && QGuiApplication::platformName() != "offscreen") {
+    QMargins m(1, 20, 1, 1);
+    for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
+      const QWidget* o = Screen->Forms(i) && Screen->Forms(i)->FImpl ? Screen->Forms(i)->FImpl->Widget.data() : nullptr;
+      if (!o || o == w || !o->isVisible() || o->frameGeometry() == o->geometry()) continue;
+      const QRect of = o->frameGeometry(), og = o->geometry();
+      m = QMargins(og.left() - of.left(), og.top() - of.top(), of.right() - og.right(), of.bottom() - og.bottom());
+      break;
+    }
+    return Rect(FLeft, FTop, FLeft + FWidth + m.left() + m.right(), FTop + FHeight + m.top() + m.bottom());
+  }
   return Rect(f.left(), f.top(), f.left() + f.width(), f.top() + f.height());
 }
 
