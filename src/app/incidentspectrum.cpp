@@ -57,6 +57,7 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
   ButtonCancel = button("Cancel", 380);
   ButtonHelp = button("Help", 460);
   ButtonOK->OnClick = [this](TObject* s) { ButtonOKClick(s); };
+  ButtonOK->SetDefault(true);
   ButtonCancel->SetModalResult(mrCancel);
   ButtonCancel->SetCancel(true);
   OnShow = [this](TObject* s) { FormShow(s); };

@@ -82,3 +82,17 @@ TEST_F(SpectrumTest, OkStoresTheCoefficientsAndRefusesOneThatDoesNotConvert) {
 }
 
 }  // namespace
+
+// Typing a coefficient and pressing Return is OK; Esc is Cancel.
+TEST_F(SpectrumTest, ReturnInACoefficientIsOkAndEscIsCancel) {
+  TFormSpectrum& f = Open();
+  f.Show();
+  f.Edits[2]->SetText("0.5");
+  f.SetActiveControl(f.Edits[2]);
+  guitest::Key(f.Edits[2], VK_RETURN, "\r");
+  EXPECT_EQ(f.ModalResult(), mrOk);
+  EXPECT_FLOAT_EQ(Model->Histogram(1)->IncidentSpectrum.Spectrum[3], 0.5f);
+  f.SetModalResult(mrNone);
+  guitest::Key(f.Edits[2], VK_ESCAPE, "\x1b");
+  EXPECT_EQ(f.ModalResult(), mrCancel);
+}

@@ -259,6 +259,9 @@ void TChartAxis::PlaceLabel(int P, const std::string& Text, TGrafCustomShape* Fo
   canvas->ApplyFont(shape->Font());
   canvas->CanvasBrush()->SetStyle(bsClear);
   if (RunsAlongDepth) {
+    // Whatever filled last (a wall, a legend symbol) may have left the
+    // background opaque: the labels would be boxes of its colour.
+    canvas->SetBackgroundMode(TRANSPARENT);
     canvas->SetTextAlignment(DepthAxisAlignment());
     TView3DOptions* view = FParentChart->View3DOptions();
     if (view->Orthogonal() || view->Rotation() == 360) P += FontHeight() / 2;
@@ -433,6 +436,9 @@ void TChartAxis::PlaceTitle() {
   canvas->ApplyFont(FTitle->Font());
   canvas->CanvasBrush()->SetStyle(bsClear);
   if (RunsAlongDepth) {
+    // Whatever filled last (a wall, a legend symbol) may have left the
+    // background opaque: the labels would be boxes of its colour.
+    canvas->SetBackgroundMode(TRANSPARENT);
     canvas->SetTextAlignment(DepthAxisAlignment());
     canvas->TextOut3D(TitlePos, DepthAxisLinePos(), FParentChart->DepthExtentX / 2, FTitle->Caption());
     canvas->SetTextAlignment(TA_LEFT);

@@ -86,14 +86,6 @@ TAxisMaxMin::TAxisMaxMin(TComponent* AOwner) : TForm(AOwner) {
   BitBtn2 = MakeCancelButton(this, this, "BitBtn2", 150, 72);
   SetActiveControl(EMaximum);
   BitBtn1->OnClick = [this](TObject* s) { BitBtn1Click(s); };
-  // Return in a value box is OK, as the default button promises; left to
-  // the window it went to whatever had the focus before the dialog opened.
-  for (TEdit* e : {EMaximum, EMinimum})
-    e->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) {
-      if (Key != VK_RETURN || !Shift.Empty()) return;
-      Key = 0;
-      BitBtn1Click(BitBtn1);
-    };
   OnShow = [this](TObject* s) { FormShow(s); };
   FormCreate(this);
 }

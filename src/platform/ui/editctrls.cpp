@@ -423,6 +423,10 @@ void TCustomMemo::InsertChar(uint32_t Code) {
 
 void TCustomMemo::Dispatch(TMessage& M) {
   switch (M.Msg) {
+    case CM_WANTSPECIALKEY:
+      // Return breaks the line instead of pressing the dialog's default button.
+      M.Result = M.WParam == VK_RETURN && FWantReturns ? 1 : 0;
+      return;
     case WM_CUT:
     case WM_COPY:
     case WM_PASTE:

@@ -25,6 +25,7 @@
 #include "platform/ui/commondialogs.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/qt_ui.h"
+#include "platform/ui/stdctrls.h"
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);
@@ -344,6 +345,21 @@ TRect TCustomForm::FrameRect() const {
   const QWidget* w = FImpl ? FImpl->Widget.data() : nullptr;
   if (!w || !w->testAttribute(Qt::WA_WState_Created) || !w->isVisible()) return BoundsRect();
   const QRect f = w->frameGeometry();
+  // Shown but not framed yet (the window manager answers later): the frame
+  // goes where Left and Top put it, as large as the frame round another of
+  // our windows, else a usual title bar and border. Without this a window
+  // placed beside one just shown slides under its title bar and border.
+  if (f == w->geometry() && FBorderStyle != bsNone && !FParent && QGuiApplication::platformName() != "offscreen") {
+    QMargins m(1, 20, 1, 1);
+    for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
+      const QWidget* o = Screen->Forms(i) && Screen->Forms(i)->FImpl ? Screen->Forms(i)->FImpl->Widget.data() : nullptr;
+      if (!o || o == w || !o->isVisible() || o->frameGeometry() == o->geometry()) continue;
+      const QRect of = o->frameGeometry(), og = o->geometry();
+      m = QMargins(og.left() - of.left(), og.top() - of.top(), of.right() - og.right(), of.bottom() - og.bottom());
+      break;
+    }
+    return Rect(FLeft, FTop, FLeft + FWidth + m.left() + m.right(), FTop + FHeight + m.top() + m.bottom());
+  }
   return Rect(f.left(), f.top(), f.left() + f.width(), f.top() + f.height());
 }
 
@@ -483,6 +499,19 @@ void TCustomForm::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FActiveControl) FActiveControl = nullptr;
 }
 
+namespace {
+// The form's default (Return) or cancel (Esc) button, at any depth.
+TButton* FindDialogButton(const TWinControl* Parent, bool Default) {
+  for (int i = 0; i < Parent->ControlCount(); ++i) {
+    TControl* c = Parent->Controls(i);
+    if (auto* b = dynamic_cast<TButton*>(c); b && (Default ? b->Default() : b->Cancel()) && b->CanFocus()) return b;
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && !dynamic_cast<TCustomForm*>(w))
+      if (TButton* b = FindDialogButton(w, Default)) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
 void TCustomForm::Dispatch(TMessage& M) {
   switch (M.Msg) {
     case CM_RELEASE: delete this; return;
@@ -505,6 +534,18 @@ void TCustomForm::Dispatch(TMessage& M) {
         SelectNextSibling(FActiveControl, M.WParam == VK_RIGHT || M.WParam == VK_DOWN);
         M.Result = 1;
         return;
+      }
+      // Return clicks the focused button, else the default one; Esc the
+      // cancel button.
+      if (M.WParam == VK_RETURN || M.WParam == VK_ESCAPE) {
+        const bool ret = M.WParam == VK_RETURN;
+        TButton* target = ret ? dynamic_cast<TButton*>(FActiveControl) : nullptr;
+        if (!target) target = FindDialogButton(this, ret);
+        if (target && target->CanFocus()) {
+          target->Click();
+          M.Result = 1;
+          return;
+        }
       }
       TWinControl::Dispatch(M);
       return;

@@ -266,6 +266,21 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
         swallowed = send(m.Msg, vk, keyData);
         if (!*alive) return true;
       }
+      // Return and Esc left over by the control go to the form (its default
+      // and cancel buttons) unless the control or one it sits in takes them
+      // itself (a memo, an editing grid).
+      if (!swallowed && (vk == VK_RETURN || vk == VK_ESCAPE) && shift.Empty() && !passedUp() &&
+          c->Perform(CM_WANTSPECIALKEY, vk, keyData) == 0) {
+        TCustomForm* form = c->GetParentForm();
+        bool wants = false;
+        for (TWinControl* p = c; p && p != form && !wants; p = p->Parent())
+          wants = (p->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS) != 0;
+        if (!*alive) return true;
+        LRESULT handled = 0;
+        if (form && !wants) GuardEvent(form, [&] { handled = form->Perform(CM_DIALOGKEY, vk, keyData); });
+        if (!*alive) return true;
+        if (handled) return true;
+      }
       const std::string text = FromQString(ke->text());
       if (!swallowed && text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
         swallowed = send(WM_CHAR, static_cast<unsigned char>(text[0]), keyData);

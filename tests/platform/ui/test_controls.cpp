@@ -7,6 +7,7 @@
 
 #include "platform/ui/buttons.h"
 #include "platform/ui/combos.h"
+#include "platform/ui/richedit.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menus.h"
@@ -341,6 +342,55 @@ TEST_F(FormFixture, ModalFormReturnsTheResponderAnswerAndButtonsCloseIt) {
   EXPECT_EQ(dialog->ShowModal(), mrCancel);  // nothing scripted
   dialog->Show();
   EXPECT_THROW(dialog->ShowModal(), EInvalidOperation);
+}
+
+// Return in a dialog presses the default button unless the focused control
+// takes it (a memo breaks the line; a focused button is pressed itself);
+// Esc presses the cancel button.
+TEST_F(FormFixture, ReturnAndEscPressTheDialogsDefaultAndCancelButtons) {
+  TModalResponder responder;
+  auto* dialog = new TForm(Form);
+  auto* edit = new TEdit(dialog);
+  edit->SetParent(dialog);
+  auto* panel = new TPanel(dialog);
+  panel->SetParent(dialog);
+  panel->SetBounds(0, 30, 300, 100);
+  auto* memo = new TMemo(panel);
+  memo->SetParent(panel);
+  auto* other = new TButton(dialog);
+  other->SetParent(dialog);
+  other->SetModalResult(mrRetry);
+  auto* ok = new TButton(dialog);
+  ok->SetParent(panel);
+  ok->SetDefault(true);
+  ok->SetModalResult(mrOk);
+  auto* cancel = new TButton(dialog);
+  cancel->SetParent(panel);
+  cancel->SetCancel(true);
+  cancel->SetModalResult(mrIgnore);  // told apart from a dialog closed unanswered
+  struct {
+    TWinControl* Focus;
+    uint16_t Key;
+    const char* Text;
+    int Result;
+  } const cases[] = {
+      {edit, VK_RETURN, "\r", mrOk},
+      {edit, VK_ESCAPE, "\x1b", mrIgnore},
+      {memo, VK_ESCAPE, "\x1b", mrIgnore},
+      {other, VK_RETURN, "\r", mrRetry},
+      {memo, VK_RETURN, "\r", mrCancel},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Focus == edit ? "edit" : c.Focus == memo ? "memo" : "button");
+    memo->SetText("");
+    responder.Do([&](TCustomForm* f) {
+      f->SetActiveControl(c.Focus);
+      Key(c.Focus, c.Key, c.Text);
+      return mrNone;
+    });
+    EXPECT_EQ(dialog->ShowModal(), c.Result);
+    if (c.Focus == memo && c.Key == VK_RETURN) EXPECT_EQ(memo->Text(), "\r\n");
+  }
 }
 
 TEST_F(FormFixture, ExceptionInAClickHandlerIsReportedAndTheProgramGoesOn) {
