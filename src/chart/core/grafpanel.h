@@ -396,7 +396,8 @@ public:
   TBackImage();
   std::string ClassName() const override { return "TBackImage"; }
   // From another TBackImage also the four settings; then the picture.
-  void AssignImage(const TPicture* Source);
+  // Hides the picture's own Assign, which knows only the graphic.
+  void Assign(const TPicture* Source);
 
   // Drawn inside the chart rectangle (by the chart) instead of over the panel.
   bool Inside() const { return FInside; }

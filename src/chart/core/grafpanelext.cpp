@@ -143,7 +143,7 @@ void RegisterBackImageClass() {
 
 TBackImage::TBackImage() { RegisterBackImageClass(); }
 
-void TBackImage::AssignImage(const TPicture* Source) {
+void TBackImage::Assign(const TPicture* Source) {
   if (Source == this) return;
   if (auto* b = dynamic_cast<const TBackImage*>(Source)) {
     FInside = b->FInside;
@@ -151,7 +151,7 @@ void TBackImage::AssignImage(const TPicture* Source) {
     FMode = b->FMode;
     FTop = b->FTop;
   }
-  Assign(Source);
+  TPicture::Assign(Source);
 }
 
 void TBackImage::SettingChanged() {
@@ -249,7 +249,7 @@ void TCustomGrafPanelExtended::SetBackImage(const TPicture* Value) {
     FBackImage.reset();
     Invalidate();
   } else if (Value != FBackImage.get()) {
-    BackImage()->AssignImage(Value);
+    BackImage()->Assign(Value);
   }
 }
 

@@ -812,8 +812,9 @@ void TFormGrafSeries::ShowDataSource() {
     std::unique_ptr<TComponent> probe(CreateComponentOfClass(formClass, nullptr));
     auto* source = dynamic_cast<TGrafSeriesSource*>(probe.get());
     formClass = source ? source->SourceEditorClass() : nullptr;
-    for (TButton* b : {NewDataButton, EditDataButton, DeleteDataButton})
-      if (b->OnClick) b->SetVisible(true);
+    if (source && source->CanCreateSeries())
+      for (TButton* b : {NewDataButton, EditDataButton, DeleteDataButton})
+        if (b->OnClick) b->SetVisible(true);
   }
   if (!formClass) return;
   SourceEditor = dynamic_cast<TCustomForm*>(CreateComponentOfClass(formClass, this));

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "chart/core/grafeditctrls.h"
@@ -115,6 +116,8 @@ TGrafExportFormBase::TGrafExportFormBase(TComponent* AOwner)
   CBSeries = Make<TComboFlat>(this, TabData, "CBSeries", 60, 6, 140, 21);
   CBSeries->SetDropDownWidth(250);
   Label3 = MakeLabel(this, TabData, "Label3", 8, 10, "Se&ries:", CBSeries);
+  TabData->OnResize = [this](TObject* s) { TabDataResize(s); };
+  TabDataResize(TabData);
   RGText = Make<TRadioGroup>(this, TabData, "RGText", 8, 32, 100, 110, "&Format:");
   for (const char* s : {"Text", "XML", "HTML Table", "Excel"}) RGText->Items()->Add(s);
   CBDelim = Make<TComboFlat>(this, TabData, "CBDelim", 180, 36, 80, 21);
@@ -341,16 +344,20 @@ void TGrafExportFormBase::BSaveClick(TObject*) {
 }
 
 void TGrafExportFormBase::BSendClick(TObject*) {
-  // A fresh private folder, so no other user can read or swap the file.
-  std::string pattern = TempFolder() + "zelvora-mail-XXXXXX";
+  // xdg-email returns before the mail program has read the attachment, so
+  // the file stays in the process's private work folder, which goes at exit.
+  std::string pattern = zv_sysinfo::WorkFolder() + "mail-XXXXXX";
   if (!mkdtemp(pattern.data())) throw Exception("Can not find Temp folder");
   const std::string folder = pattern;
   std::string file = folder + "/" + FMailSubject;
+  // Only a mail that was not handed over takes its file away again.
   struct TCleanup {
     std::string& Mailed;
     const std::string& Folder;
     std::string& File;
+    bool Keep = false;
     ~TCleanup() {
+      if (Keep) return;
       DeleteFile(File);
       RemoveDir(Folder);
       Mailed.clear();
@@ -370,8 +377,8 @@ void TGrafExportFormBase::BSendClick(TObject*) {
     SaveData(file);
   }
   FMailedFile = file;
-  // The mail layer returns once the mail program has taken the file.
   MailFile(file, FMailSubject);
+  cleanup.Keep = true;
 }
 
 void TGrafExportFormBase::CBFileSizeClick(TObject*) {
@@ -394,6 +401,12 @@ void TGrafExportFormBase::CBDelimChange(TObject*) {
   const bool custom = CBDelim->ItemIndex() == 4;
   ECustom->SetEnabled(custom);
   if (custom && ECustom->CanFocus()) ECustom->SetFocus();
+}
+
+// Series titles can be long: the combo takes the width of the page, less a
+// 14-pixel margin on the right.
+void TGrafExportFormBase::TabDataResize(TObject*) {
+  CBSeries->SetWidth(std::max(0, TabData->ClientWidth() - CBSeries->Left() - 14));
 }
 
 void TGrafExportFormBase::SaveNativeFile(const std::string& FileName, bool) {

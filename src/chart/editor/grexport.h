@@ -64,7 +64,8 @@ public:
   TGrafExportFormat* SelectedFormat() const;
   // The data filter entry the Save button preselects (1-based).
   int DataFilterIndex() const;
-  // The file a mailed export is written to, while it is being mailed.
+  // The file the last mailed export was written to; it stays in the work
+  // folder until the program ends. Empty when that mail failed.
   const std::string& MailedFileName() const { return FMailedFile; }
 
   void FormShow(TObject* Sender);
@@ -77,6 +78,7 @@ public:
   void CBFileSizeClick(TObject* Sender);
   void RGTextClick(TObject* Sender);
   void CBDelimChange(TObject* Sender);
+  void TabDataResize(TObject* Sender);
 
   // ---- Virtual operations, in slot order ----
   virtual std::unique_ptr<TGrafExportData> CreateDataExporter() { return nullptr; }

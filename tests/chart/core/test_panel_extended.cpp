@@ -36,6 +36,33 @@ TEST(PanelBackImage, CreatedOnlyWhenAskedFor) {
   EXPECT_FALSE(panel.HasBackImage());
 }
 
+// Assigning a back image brings its placement along with the picture; a
+// plain picture brings only the picture.
+TEST(PanelBackImage, AssignCopiesTheSettingsOfABackImage) {
+  TBitmap image(3, 2);
+  TBackImage source;
+  source.SetGraphic(&image);
+  source.SetInside(true);
+  source.SetLeft(5);
+  source.SetTop(7);
+  source.SetMode(pbmCustom);
+  TBackImage target;
+  target.Assign(&source);
+  EXPECT_TRUE(target.Inside());
+  EXPECT_EQ(target.Left(), 5);
+  EXPECT_EQ(target.Top(), 7);
+  EXPECT_EQ(target.Mode(), pbmCustom);
+  EXPECT_EQ(target.Width(), 3);
+
+  TPicture plain;
+  TBitmap other(4, 4);
+  plain.SetGraphic(&other);
+  target.Assign(&plain);
+  EXPECT_EQ(target.Width(), 4);
+  EXPECT_EQ(target.Left(), 5);
+  EXPECT_EQ(target.Mode(), pbmCustom);
+}
+
 TEST(PanelBackImage, SettingsRepaintThePanel) {
   TTestPanel panel;
   panel.BackImage();

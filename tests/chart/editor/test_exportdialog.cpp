@@ -15,6 +15,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/mailto.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/combos.h"
 #include "platform/ui/lists.h"
@@ -154,7 +155,10 @@ TEST_F(ExportDialog, DataSaveTakesOnlyTheFormatFromTheFilter) {
   EXPECT_NE(TTempDir::Read(dir.File("table.htm")).find("<table"), std::string::npos);
 }
 
-TEST_F(ExportDialog, MailedExportLivesInAPrivateFolderUntilTaken) {
+// The mail program may read the attachment after xdg-email has returned, so a
+// handed-over file stays in the private work folder until the program ends;
+// a mail that failed takes its file away at once.
+TEST_F(ExportDialog, MailedExportStaysInTheWorkFolderUntilTheProgramEnds) {
   form->PageControl1->SetActivePage(form->TabData);
   form->RGText->SetItemIndex(2);
   std::string mailed, subject, content;
@@ -173,8 +177,36 @@ TEST_F(ExportDialog, MailedExportLivesInAPrivateFolderUntilTaken) {
   EXPECT_EQ(ExtractFileName(mailed), "GrafChart.htm");
   EXPECT_NE(content.find("<table"), std::string::npos);
   EXPECT_EQ(folderMode, 0700u);
+  EXPECT_TRUE(InWorkFolder(mailed)) << mailed;
+  EXPECT_TRUE(FileExists(mailed));
+  EXPECT_EQ(form->MailedFileName(), mailed);
+  const std::string kept = mailed;
+
+  previous = SetMailHandler([&](const std::string&, const std::string& f) {
+    mailed = f;
+    return 3;
+  });
+  EXPECT_THROW(form->BSend->Click(), Exception);
+  SetMailHandler(previous);
   EXPECT_FALSE(FileExists(mailed));
   EXPECT_FALSE(DirectoryExists(ExtractFileDir(mailed)));
+  EXPECT_EQ(form->MailedFileName(), "");
+
+  EXPECT_TRUE(FileExists(kept));
+  RemoveWorkFolder();  // what the program's end does
+  EXPECT_FALSE(FileExists(kept));
+}
+
+// The series combo follows the data page's width, 14 pixels short of its
+// right edge.
+TEST_F(ExportDialog, SeriesComboFollowsTheDataPageWidth) {
+  form->PageControl1->SetActivePage(form->TabData);
+  for (int width : {362, 600, 250}) {
+    form->PageControl1->SetWidth(width);
+    const int room = form->TabData->ClientWidth();
+    ASSERT_GT(room, 0);
+    EXPECT_EQ(form->CBSeries->Left() + form->CBSeries->Width(), room - 14) << width;
+  }
 }
 
 // The chart freed while the dialog is up is forgotten with its series: no

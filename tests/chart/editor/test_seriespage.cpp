@@ -39,13 +39,35 @@ public:
   std::string EditorFormClassName() const override { return ""; }
 };
 
+// Series sources that do and do not offer the New/Edit/Delete buttons.
+class TButtonSource : public TGrafSeriesSource {
+  ZV_CLASS(TButtonSource)
+public:
+  using TGrafSeriesSource::TGrafSeriesSource;
+  std::string Description() override { return "With buttons"; }
+  bool CanCreateSeries() override { return true; }
+};
+ZV_CLASS_IMPL_NOPROPS(TButtonSource, TGrafSeriesSource)
+
+class TPlainSource : public TGrafSeriesSource {
+  ZV_CLASS(TPlainSource)
+public:
+  using TGrafSeriesSource::TGrafSeriesSource;
+  std::string Description() override { return "Without buttons"; }
+};
+ZV_CLASS_IMPL_NOPROPS(TPlainSource, TGrafSeriesSource)
+
 class SeriesPageTest : public editorhost::TEditorHostTest {
 protected:
   SeriesPageTest()
       : TEditorHostTest({.Form = {30, 30, 700, 400},
                          .Chart = {0, 0, 200, 200},
                          .Sheet = {220, 0, 420, 300}}) {}
-  void RegisterTypes() override { RegisterClass(&TTestLineEditorForm::StaticClass()); }
+  void RegisterTypes() override {
+    RegisterClass(&TTestLineEditorForm::StaticClass());
+    RegisterClass(&TButtonSource::StaticClass());
+    RegisterClass(&TPlainSource::StaticClass());
+  }
   template <class T>
   T* Add(const std::string& title, std::initializer_list<double> y) {
     auto* s = new T(Chart);
@@ -181,6 +203,36 @@ TEST_F(SeriesPageTest, RandomDataTakesTheSampleCount) {
   EXPECT_TRUE(Page->ChartGrid1->Visible());
   EXPECT_EQ(Page->ChartGrid1->Series(), a);
   EXPECT_TRUE(a->ManualData);
+}
+
+// The data buttons show only for a source that offers them, and only those
+// buttons that do something.
+TEST_F(SeriesPageTest, DataButtonsShowOnlyForSourcesOfferingThem) {
+  struct TSources {
+    std::vector<TClass> Saved = SeriesSourceClassList();
+    ~TSources() { SeriesSourceClassList() = Saved; }
+  } restore;
+  SeriesSourceClassList() = {&TButtonSource::StaticClass(), &TPlainSource::StaticClass()};
+  auto* a = Add<TEditedLineSeries>("A", {1});
+  Open();
+  Page->NewDataButton->OnClick = [](TObject*) {};
+  Page->EditDataButton->OnClick = [](TObject*) {};
+  Choose(a);
+  Page->PageSeries->SetActivePage(Page->TabDataSource);
+  Page->PageSeriesChange(Page->PageSeries);
+  const struct {
+    std::string Item;
+    bool Shown;
+  } cases[] = {{"With buttons", true}, {"Without buttons", false}, {"With buttons", true}};
+  for (const auto& c : cases) {
+    const int i = Page->CBDataSourcestyle->Items()->IndexOf(c.Item);
+    ASSERT_GE(i, 3) << c.Item;
+    Page->CBDataSourcestyle->SetItemIndex(i);
+    Page->CBDataSourcestyleChange(Page->CBDataSourcestyle);
+    EXPECT_EQ(Page->NewDataButton->Visible(), c.Shown) << c.Item;
+    EXPECT_EQ(Page->EditDataButton->Visible(), c.Shown) << c.Item;
+    EXPECT_FALSE(Page->DeleteDataButton->Visible()) << c.Item;  // no handler
+  }
 }
 
 TEST_F(SeriesPageTest, EditorFormsAddTabsAndARemovedSeriesEmptiesThem) {
