@@ -162,6 +162,15 @@ TEST_F(ModelLifecycleTest, WindowsLetGoOfAModelThatIsClosedOrReadAnew) {
              Dir.Write("open.rib", "R = OPENRIETVELD(\"" + one.substr(0, one.size() - 4) + "\")\n"));
        },
        false},
+      {"the refinement window's Input button",
+       [&] {
+         commonDialogs.Do([&](TCommonDialog* d) {
+           dynamic_cast<TOpenDialog*>(d)->FileName = one;
+           return true;
+         });
+         RefineForm->ButtonInputClick(nullptr);
+       },
+       false},
   };
   for (const TWay& way : ways) {
     SCOPED_TRACE(way.Name);
@@ -247,6 +256,13 @@ TEST_F(ModelLifecycleTest, NoFileIsOpenedWhileTheModelIsInUse) {
          }},
         {"a recent file", [&] { Form->TBMRUList1Click(nullptr, two); }},
         {"a file by its kind", [&] { Form->ProcessFile(two); }},
+        {"the refinement window's Input button", [&] {
+           commonDialogs.Do([&](TCommonDialog* d) {
+             dynamic_cast<TOpenDialog*>(d)->FileName = two;
+             return true;
+           });
+           RefineForm->ButtonInputClick(nullptr);
+         }},
     };
     for (const auto& [name, open] : ways) {
       SCOPED_TRACE(name);
@@ -320,6 +336,17 @@ TEST_F(ModelLifecycleTest, BinaryFilesAreRefusedAndTheOpenModelStays) {
       EXPECT_NE(dialogs.Last().Text.find("binary data"), std::string::npos) << dialogs.Last().Text;
     }
   }
+  // The refinement window's Input button reads through the same check.
+  guitest::TCommonDialogResponder commonDialogs;
+  commonDialogs.Do([&](TCommonDialog* d) {
+    dynamic_cast<TOpenDialog*>(d)->FileName = Dir.File("picture.inp");
+    return true;
+  });
+  dialogs.Clear();
+  RefineForm->ButtonInputClick(nullptr);
+  EXPECT_EQ(Model->Title, title);
+  EXPECT_EQ(InputFileName, xray);
+  EXPECT_TRUE(dialogs.Saw("binary data")) << ::testing::PrintToString(dialogs.Texts());
 }
 
 }  // namespace
