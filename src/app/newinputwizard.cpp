@@ -264,14 +264,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
     shape.Asym1 = static_cast<float>(preset.Asym1);
     shape.Asym2 = static_cast<float>(preset.Asym2);
     for (int p = 1; p <= phases; ++p) {
-      TSample* s = m.FindSample(i, p);
-      if (!s) continue;
-      s->U = shape.U;
-      s->V = shape.V;
-      s->W = shape.W;
-      s->Gam0 = shape.Gam0;
-      s->Asym1 = shape.Asym1;
-      s->Asym2 = shape.Asym2;
+      if (TSample* s = m.FindSample(i, p)) shape.ApplyTo(*s);
     }
   }
   for (int p = 1; p <= phases; ++p) {

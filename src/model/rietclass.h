@@ -212,6 +212,8 @@ public:
   // rather than from generic values. Not part of the input file.
   struct TInstrumentShape {
     float U = 0, V = 0, W = 0, Gam0 = 0, Asym1 = 0, Asym2 = 0;
+    // Gives a sample of this histogram the instrument's peak shape.
+    void ApplyTo(class TSample& s) const;
   };
   std::optional<TInstrumentShape> InstrumentShape;
 };
