@@ -1175,11 +1175,16 @@ public:
   void SetSeries(TCustomSeriesList* Value);
   TSeriesGroupActive GetActive() const;
   void SetActive(TSeriesGroupActive Value);
+  // The members stream as a list of references to the chart's series.
+  void DefineProperties(TFiler* Filer) override;
 
 private:
+  friend class TSeriesGroups;
   std::string FName;
   std::unique_ptr<TCustomSeriesList> FSeries;
   TCustomAxisPanel* FChart = nullptr;
+  // The member references read from a stream, resolved once the series are there.
+  std::vector<std::string> FStoredSeries;
 };
 
 class TSeriesGroups : public TOwnedCollection {
@@ -1188,6 +1193,14 @@ public:
   explicit TSeriesGroups(TPersistent* Owner);
   int GroupIndexOf(const TChartSeries* Series) const;
   TSeriesGroup* GroupAt(int Index) const { return static_cast<TSeriesGroup*>(Items(Index)); }
+  // Takes the series out of every group.
+  void RemoveSeries(const TChartSeries* Series);
+  // Replaces these groups with groups read from a stream (without owner),
+  // finding their members among the owner chart's series. A reference that
+  // finds no series, or names one twice in a group, goes through the
+  // reader's error hook; unless that handles it, EReadError is raised and
+  // these groups stay as they were.
+  void TakeStored(TSeriesGroups& Stored, TReader& Reader);
 };
 
 // The title with column separators as blanks, or the name, or "Series<n>".
@@ -1917,6 +1930,10 @@ public:
 
   void Assign(TPersistent* Source) override;
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+  // The series groups stream as "SeriesGroups"; their members are found
+  // once the chart's series have been read.
+  void DefineProperties(TFiler* Filer) override;
+  void ReadState(TReader* Reader) override;
 
 protected:
   void CMMouseLeave(TMessage& M) override;
@@ -1951,4 +1968,6 @@ protected:
   std::unique_ptr<TChartTools> FTools;
   std::vector<TColor> FColorPalette;
   bool FClipped = false;
+  // Groups read from a stream, waiting for the series they refer to.
+  std::unique_ptr<TSeriesGroups> FStoredGroups;
 };

@@ -157,6 +157,8 @@ void TCustomAxisPanel::DetachSeriesAt(int Index) {
   AnnounceSeriesEvent(series, seRemove);
   series->SeriesRemoved();
   FSeriesList->Remove(series);
+  // A group holds only series of its own chart.
+  FSeriesList->Groups()->RemoveSeries(series);
   Invalidate();
 }
 
@@ -553,6 +555,33 @@ void TCustomAxisPanel::GetChildren(const TGetChildProc& Proc, TComponent* Root) 
   std::vector<TChartSeries*> items(FSeriesList->begin(), FSeriesList->end());
   for (TChartSeries* s : items)
     if (!s->Internal) Proc(s);
+}
+
+void TCustomAxisPanel::DefineProperties(TFiler* Filer) {
+  TCustomGrafPanelExtended::DefineProperties(Filer);
+  TSeriesGroups* groups = FSeriesList->Groups();
+  Filer->DefineProperty(
+      "SeriesGroups",
+      [this](TReader* r) {
+        if (FStoredGroups) throw EReadError("Series groups stored twice");
+        auto stored = std::make_unique<TSeriesGroups>(nullptr);
+        r->ReadCollection(stored.get());
+        FStoredGroups = std::move(stored);
+      },
+      [groups](TWriter* w) { w->WriteCollection(groups); }, groups->Count() > 0);
+}
+
+void TCustomAxisPanel::ReadState(TReader* Reader) {
+  FStoredGroups.reset();
+  try {
+    TCustomGrafPanelExtended::ReadState(Reader);
+    // The members are among the series just read as children.
+    if (FStoredGroups) FSeriesList->Groups()->TakeStored(*FStoredGroups, *Reader);
+  } catch (...) {
+    FStoredGroups.reset();
+    throw;
+  }
+  FStoredGroups.reset();
 }
 
 void TCustomAxisPanel::CMMouseLeave(TMessage& M) {

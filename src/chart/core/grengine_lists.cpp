@@ -1,8 +1,12 @@
 // Small containers: the chart's series list with its groups, series display
 // names, custom axis labels with their common format, and the grid pen.
+#include <algorithm>
+
 #include "chart/core/grafconst.h"
 #include "chart/core/grengine.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/strutils.h"
+#include "platform/ui/streaming.h"
 
 // ---- The chart's series list -------------------------------------------------------------
 
@@ -54,6 +58,31 @@ TSeriesGroup::~TSeriesGroup() {
   FChart->NotifyListeners(&event);
 }
 
+void TSeriesGroup::DefineProperties(TFiler* Filer) {
+  TCollectionItem::DefineProperties(Filer);
+  // Unnamed series cannot be referred to.
+  const bool named = std::any_of(FSeries->begin(), FSeries->end(), [](TChartSeries* s) { return !s->Name().empty(); });
+  Filer->DefineProperty(
+      "Series",
+      [this](TReader* r) {
+        std::vector<std::string> names;
+        r->ReadListBegin();
+        while (!r->EndOfList()) {
+          if (r->NextValue() != vaIdent) throw EReadError("Invalid property value");
+          names.push_back(r->ReadIdent());
+        }
+        r->ReadListEnd();
+        FStoredSeries = std::move(names);
+      },
+      [this](TWriter* w) {
+        w->WriteListBegin();
+        for (TChartSeries* s : *FSeries)
+          if (!s->Name().empty()) w->WriteIdent(w->ComponentRefName(s));
+        w->WriteListEnd();
+      },
+      named);
+}
+
 void TSeriesGroup::SetSeries(TCustomSeriesList* Value) {
   FSeries->Clear();
   if (Value)
@@ -81,6 +110,64 @@ int TSeriesGroups::GroupIndexOf(const TChartSeries* Series) const {
   for (int i = 0; i < Count(); ++i)
     if (GroupAt(i)->Series()->IndexOf(Series) >= 0) return i;
   return -1;
+}
+
+void TSeriesGroups::RemoveSeries(const TChartSeries* Series) {
+  for (int i = 0; i < Count(); ++i) {
+    TCustomSeriesList* members = GroupAt(i)->Series();
+    for (int k = members->IndexOf(Series); k >= 0; k = members->IndexOf(Series)) members->Delete(k);
+  }
+}
+
+namespace {
+
+// The chart's series a stored reference ("Name" or "Owner.Name") names.
+TChartSeries* FindStoredSeries(const TCustomAxisPanel* Chart, const std::string& Ref) {
+  const size_t dot = Ref.find('.');
+  for (TChartSeries* s : *Chart->SeriesList()) {
+    if (s->Name().empty()) continue;
+    if (dot == std::string::npos) {
+      if (SameText(Ref, s->Name())) return s;
+    } else if (s->Owner() && SameText(Ref.substr(0, dot), s->Owner()->Name()) &&
+               SameText(Ref.substr(dot + 1), s->Name())) {
+      return s;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TSeriesGroups::TakeStored(TSeriesGroups& Stored, TReader& Reader) {
+  auto* chart = dynamic_cast<TCustomAxisPanel*>(GetOwner());
+  // Every reference is settled before anything changes.
+  std::vector<std::vector<TChartSeries*>> members(static_cast<size_t>(Stored.Count()));
+  for (int i = 0; i < Stored.Count(); ++i) {
+    const TSeriesGroup* group = Stored.GroupAt(i);
+    std::vector<TChartSeries*>& found = members[static_cast<size_t>(i)];
+    for (const std::string& ref : group->FStoredSeries) {
+      TChartSeries* s = chart ? FindStoredSeries(chart, ref) : nullptr;
+      std::string problem;
+      if (!s) problem = "Series group '" + group->Name() + "' refers to unknown series '" + ref + "'";
+      else if (std::find(found.begin(), found.end(), s) != found.end())
+        problem = "Series group '" + group->Name() + "' lists series '" + ref + "' twice";
+      if (problem.empty()) found.push_back(s);
+      else if (!Reader.Error(problem)) throw EReadError(problem);
+    }
+  }
+  BeginUpdate();
+  try {
+    Clear();
+    for (int i = 0; i < Stored.Count(); ++i) {
+      auto* group = static_cast<TSeriesGroup*>(Add());
+      group->SetName(Stored.GroupAt(i)->Name());
+      for (TChartSeries* s : members[static_cast<size_t>(i)]) group->Series()->Add(s);
+    }
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
 }
 
 // ---- Names ----------------------------------------------------------------------------------

@@ -119,11 +119,13 @@ public:
   // to store, or empty to leave it out (handlers set in code have no name).
   std::function<std::string(TObject* Instance, const TPropInfo& Prop)> OnGetMethodName;
 
+  // The name a reference to c is stored under ("Name" or "Owner.Name").
+  std::string ComponentRefName(TComponent* c) const;
+
 private:
   void WriteProperty(TObject* Instance, const TPropInfo& Prop);
   void WritePropName(const std::string& Name);
   void WriteObjectProperties(TObject* Instance, const std::string& Prefix);
-  std::string ComponentRefName(TComponent* c) const;
 
   std::string FPropPath;
   int FChildPos = 0;
