@@ -62,8 +62,8 @@ void WriteChartStream(TCustomAxisPanel* Chart, TStream& Stream, bool WithData = 
 // The same into a file (saved atomically); a name without extension gets ".grf".
 void WriteChartFile(TCustomAxisPanel* Chart, const std::string& FileName, bool WithData = true,
                     bool AsText = false);
-// Reads a chart stream into the chart, whose series and tools are freed
-// first. Raises ChartException "Empty *.grf file", "Wrong *.grf file format"
+// Reads a chart stream into the chart, whose series, tools and series groups
+// are freed first. Raises ChartException "Empty *.grf file", "Wrong *.grf file format"
 // or "Invalid Chart in *.grf file", or the component reader's own error. The
 // chart keeps its own name, and repaints automatically again afterwards
 // whatever happened.

@@ -224,6 +224,66 @@ TEST_F(ChartFile, OlderFilesCarryThePointsAfterTheChart) {
   EXPECT_EQ(plain.SeriesAt(1)->PointCount(), 0);
 }
 
+// "Name[Title,Title]" per series group of the chart.
+std::string GroupsOf(const TCustomAxisPanel& c) {
+  std::string out;
+  TSeriesGroups* groups = c.SeriesList()->Groups();
+  for (int i = 0; i < groups->Count(); ++i) {
+    TSeriesGroup* g = groups->GroupAt(i);
+    out += (out.empty() ? "" : " ") + g->Name() + "[";
+    for (int k = 0; k < g->Series()->Count(); ++k) {
+      TChartSeries* s = g->Series()->ItemAt(k);
+      EXPECT_GE(c.SeriesList()->IndexOf(s), 0) << g->Name() << " holds a series of no chart";
+      if (c.SeriesList()->IndexOf(s) >= 0) out += (k ? "," : "") + s->Title();
+    }
+    out += "]";
+  }
+  return out;
+}
+
+TEST_F(ChartFile, SeriesGroupsComeBackAndReplaceTheReadersGroups) {
+  first->SetName("Series1");
+  second->SetName("Series2");
+  chart->SeriesList()->AddGroup("Both")->Series()->Add(second);
+  chart->SeriesList()->Groups()->GroupAt(0)->Series()->Add(first);
+  chart->SeriesList()->AddGroup("One")->Series()->Add(second);
+  const std::string oldFile = "object TChart\n  object Series1: TLineSeries\n    Title = 'Old'\n  end\nend\n";
+  for (bool asText : {false, true}) {
+    SCOPED_TRACE(asText ? "text" : "binary");
+    TChart read(nullptr);
+    TLineSeries* stale = AddLine(read, "Stale", {1});
+    stale->SetName("Stale");
+    read.SeriesList()->AddGroup("Stale")->Series()->Add(stale);
+    ReadInto(read, Written(true, asText));
+    EXPECT_EQ(GroupsOf(read), "Both[Second,First] One[Second]");
+
+    // A file from before groups were stored leaves the reader without any.
+    ReadInto(read, oldFile);
+    ASSERT_EQ(read.NumberOfSeries(), 1);
+    EXPECT_EQ(GroupsOf(read), "");
+  }
+
+  // A group refusing to read is reported to the callback; refused, the
+  // reading stops and no group holds a series the chart no longer has.
+  std::string text = Written(false, true);
+  text.replace(text.find("        Series2)"), 16, "        Series7)");
+  TChart read(nullptr);
+  std::vector<std::string> seen;
+  TStringStream s(text);
+  EXPECT_THROW(ReadChartStream(&read, s, false,
+                               [&](const std::string& m) {
+                                 seen.push_back(m);
+                                 return false;
+                               }),
+               EReadError);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(seen[0].find("Series7"), std::string::npos) << seen[0];
+  GroupsOf(read);
+  // Without a callback the reference is dropped and the rest kept.
+  ReadInto(read, text);
+  EXPECT_EQ(GroupsOf(read), "Both[Second,First] One[]");
+}
+
 TEST_F(ChartFile, OlderChartClassesAndFileNames) {
   std::string text = Written(true, true);
   text.replace(text.find("TChart"), 6, "TChartChart");
