@@ -1,6 +1,8 @@
 // Small containers: the chart's series list with its groups, series display
 // names, custom axis labels with their common format, and the grid pen.
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "chart/core/grafconst.h"
 #include "chart/core/grengine.h"
@@ -121,37 +123,37 @@ void TSeriesGroups::RemoveSeries(const TChartSeries* Series) {
 
 namespace {
 
-// The chart's series a stored reference ("Name" or "Owner.Name") names.
-TChartSeries* FindStoredSeries(const TCustomAxisPanel* Chart, const std::string& Ref) {
-  const size_t dot = Ref.find('.');
+// The chart's series by the references they are stored under ("Name" or
+// "Owner.Name", in capitals); the first series of the list wins a name.
+std::unordered_map<std::string, TChartSeries*> StoredSeriesNames(const TCustomAxisPanel* Chart) {
+  std::unordered_map<std::string, TChartSeries*> names;
+  if (!Chart) return names;
   for (TChartSeries* s : *Chart->SeriesList()) {
     if (s->Name().empty()) continue;
-    if (dot == std::string::npos) {
-      if (SameText(Ref, s->Name())) return s;
-    } else if (s->Owner() && SameText(Ref.substr(0, dot), s->Owner()->Name()) &&
-               SameText(Ref.substr(dot + 1), s->Name())) {
-      return s;
-    }
+    const std::string name = UpperCase(s->Name());
+    names.emplace(name, s);
+    if (s->Owner() && !s->Owner()->Name().empty()) names.emplace(UpperCase(s->Owner()->Name()) + "." + name, s);
   }
-  return nullptr;
+  return names;
 }
 
 }  // namespace
 
 void TSeriesGroups::TakeStored(TSeriesGroups& Stored, TReader& Reader) {
-  auto* chart = dynamic_cast<TCustomAxisPanel*>(GetOwner());
+  const auto names = StoredSeriesNames(dynamic_cast<TCustomAxisPanel*>(GetOwner()));
   // Every reference is settled before anything changes.
   std::vector<std::vector<TChartSeries*>> members(static_cast<size_t>(Stored.Count()));
   for (int i = 0; i < Stored.Count(); ++i) {
     const TSeriesGroup* group = Stored.GroupAt(i);
     std::vector<TChartSeries*>& found = members[static_cast<size_t>(i)];
+    std::unordered_set<TChartSeries*> taken;
     for (const std::string& ref : group->FStoredSeries) {
-      TChartSeries* s = chart ? FindStoredSeries(chart, ref) : nullptr;
+      const auto it = names.find(UpperCase(ref));
       std::string problem;
-      if (!s) problem = "Series group '" + group->Name() + "' refers to unknown series '" + ref + "'";
-      else if (std::find(found.begin(), found.end(), s) != found.end())
+      if (it == names.end()) problem = "Series group '" + group->Name() + "' refers to unknown series '" + ref + "'";
+      else if (!taken.insert(it->second).second)
         problem = "Series group '" + group->Name() + "' lists series '" + ref + "' twice";
-      if (problem.empty()) found.push_back(s);
+      if (problem.empty()) found.push_back(it->second);
       else if (!Reader.Error(problem)) throw EReadError(problem);
     }
   }
