@@ -259,10 +259,7 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
   const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
   std::complex<double> sum = 0;
   const std::vector<TSymOp>& ops = Group(view.Phase).Operations();
-  const std::vector<int>* paired =
-      static_cast<std::size_t>(view.Phase - 1) < FPairedOps.size() && !FPairedOps[static_cast<std::size_t>(view.Phase - 1)].empty()
-          ? &FPairedOps[static_cast<std::size_t>(view.Phase - 1)]
-          : nullptr;
+  const std::vector<int>* paired = PairedOps(view.Phase);
   const std::size_t count = paired != nullptr ? paired->size() : ops.size();
   for (std::size_t o = 0; o < count; ++o) {
     const TSymOp& op = ops[paired != nullptr ? static_cast<std::size_t>((*paired)[o]) : o];
@@ -290,6 +287,73 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
     if (sums != nullptr) {
       for (int i = 0; i < 3; ++i) (*sums)[i] += double(hr[i]) * e;
       for (int q = 0; q < 6; ++q) (*sums)[3 + q] += double(hr[PairI[q]] * hr[PairJ[q]]) * e;
+      (*sums)[9] += e;
+    }
+  }
+  const double b = a.B + phase.IsoThermal;
+  return sum * (a.N * OccupancyFactor(view, atom) * std::exp(-b * stol2));
+}
+
+const std::vector<int>* TPattern::PairedOps(int phase) const {
+  const std::size_t p = static_cast<std::size_t>(phase - 1);
+  return p < FPairedOps.size() && !FPairedOps[p].empty() ? &FPairedOps[p] : nullptr;
+}
+
+void TPattern::UpdateImages(TPhaseView& view) const {
+  static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
+  const std::vector<TSymOp>& ops = Group(view.Phase).Operations();
+  const std::vector<int>* paired = PairedOps(view.Phase);
+  const std::size_t count = paired != nullptr ? paired->size() : ops.size();
+  const std::size_t size = view.Reflections.size() * count * TPhaseView::ImageSize;
+  if (view.ImageCount == count && view.Images.size() == size) return;
+  view.ImageCount = count;
+  view.Images.resize(size);
+  double* out = view.Images.data();
+  for (const TReflection& r : view.Reflections)
+    for (std::size_t o = 0; o < count; ++o, out += TPhaseView::ImageSize) {
+      const TSymOp& op = ops[paired != nullptr ? static_cast<std::size_t>((*paired)[o]) : o];
+      const TMiller hr = op.ApplyToHkl(r.Hkl);
+      for (int i = 0; i < 3; ++i) out[i] = hr[i];
+      for (int q = 0; q < 6; ++q) out[3 + q] = double(hr[PairI[q]] * hr[PairJ[q]]);
+      for (int i = 0; i < 3; ++i) out[9 + i] = r.Hkl[i] * op.T[i];
+    }
+}
+
+// AtomContribution's sum taken from the view's images of reflection k.
+std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
+                                                  const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
+  if (sums != nullptr) sums->fill(0);
+  const TAtom& a = *phase.Atom(atom + 1);
+  const TVec3 x{a.X, a.Y, a.Z};
+  const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
+  const bool paired = PairedOps(view.Phase) != nullptr;
+  std::complex<double> sum = 0;
+  const double* image = view.Images.data() + k * view.ImageCount * TPhaseView::ImageSize;
+  for (std::size_t o = 0; o < view.ImageCount; ++o, image += TPhaseView::ImageSize) {
+    const double* hr = image;
+    const double* hh = image + 3;
+    const double angle = 2 * Pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + image[9] + image[10] + image[11]);
+    double t = 1.0;
+    if (aniso) {
+      const int h0 = static_cast<int>(hr[0]), h1 = static_cast<int>(hr[1]), h2 = static_cast<int>(hr[2]);
+      t = std::exp(-(a.B11 * h0 * h0 + a.B22 * h1 * h1 + a.B33 * h2 * h2 +
+                     2.0 * (a.B12 * h0 * h1 + a.B13 * h0 * h2 + a.B23 * h1 * h2)));
+    }
+    const std::complex<double> e = t * std::complex<double>(std::cos(angle), std::sin(angle));
+    if (paired) {
+      const double re = 2 * e.real(), im = 2 * e.imag();
+      sum += re;
+      if (sums != nullptr) {
+        for (int i = 0; i < 3; ++i) (*sums)[i] += std::complex<double>(0, hr[i] * im);
+        for (int q = 0; q < 6; ++q) (*sums)[3 + q] += hh[q] * re;
+        (*sums)[9] += re;
+      }
+      continue;
+    }
+    sum += e;
+    if (sums != nullptr) {
+      for (int i = 0; i < 3; ++i) (*sums)[i] += hr[i] * e;
+      for (int q = 0; q < 6; ++q) (*sums)[3 + q] += hh[q] * e;
       (*sums)[9] += e;
     }
   }
@@ -331,10 +395,11 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     changed = true;
     list.resize(count);
     if (sums) view.AtomSums[a].resize(count);
+    UpdateImages(view);
     for (std::size_t k = 0; k < count; ++k) {
       const TReflection& r = view.Reflections[k];
-      list[k] = AtomContribution(view, static_cast<int>(a), r.Hkl, 0.25 / (r.D * r.D), phase,
-                                 sums ? &view.AtomSums[a][k] : nullptr);
+      list[k] = AtomContributionOf(view, static_cast<int>(a), k, 0.25 / (r.D * r.D), phase,
+                                   sums ? &view.AtomSums[a][k] : nullptr);
     }
   }
   // Scattering factors: new with the cell or with refined entries.
