@@ -1890,9 +1890,33 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   dF2ds.assign(count, 0.0);
   if (phase.CalcMethod != 0 || atoms == 0 || view.Form.size() != atoms * count) return;
   if (view.AtomSums.size() != atoms) return;
+  // Per atom: its displacement with the phase's, and the first atom that
+  // scatters the same (whose slope it shares); per reflection the weights
+  // and slopes of every atom, each made once.
+  std::vector<double> displacement(atoms), weight(atoms), slopeOf(atoms);
+  std::vector<std::size_t> sameAs(atoms);
+  std::vector<char> weighted(atoms, 0);
+  for (std::size_t a = 0; a < atoms; ++a) {
+    const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
+    displacement[a] = atom.B + phase.IsoThermal;
+    const TScatterer& sa = view.Scatterers[a];
+    sameAs[a] = a;
+    for (std::size_t b = 0; b < a; ++b) {
+      const TScatterer& sb = view.Scatterers[b];
+      if (sb.Neutron == sa.Neutron && sb.Entry == sa.Entry &&
+          (sa.Entry != nullptr || std::equal(sa.Coef, sa.Coef + 9, sb.Coef))) {
+        sameAs[a] = b;
+        break;
+      }
+    }
+  }
+  for (const TSfUse& use : uses)
+    if (use.Kind == sfAtom && static_cast<std::size_t>(use.Atom) < atoms) weighted[static_cast<std::size_t>(use.Atom)] = 1;
   for (std::size_t k = 0; k < count; ++k) {
     const TReflection& r = view.Reflections[k];
     const double stol2 = 0.25 / (r.D * r.D);
+    for (std::size_t a = 0; a < atoms; ++a)
+      if (weighted[a]) weight[a] = pattern.OccupancyFactor(view, static_cast<int>(a)) * std::exp(-displacement[a] * stol2);
     cplx plus = 0, minus = 0;
     for (std::size_t a = 0; a < atoms; ++a) {
       const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
@@ -1908,17 +1932,16 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
           if (a >= atoms) break;
           const TAtom& atom = *phase.Atom(use.Atom + 1);
           const auto& sums = view.AtomSums[a][k];
-          const double weight = pattern.OccupancyFactor(view, use.Atom) * std::exp(-(atom.B + phase.IsoThermal) * stol2);
           cplx dG = 0;
           if (use.Type <= 3)
-            dG = double(atom.N) * weight * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(use.Type - 1)];
+            dG = double(atom.N) * weight[a] * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(use.Type - 1)];
           else if (use.Type == 4)
             dG = -stol2 * view.AtomF[a][k];
           else if (use.Type == 5)
-            dG = weight * sums[9];
+            dG = weight[a] * sums[9];
           else {
             const int q = use.Type - 6;
-            dG = double(atom.N) * weight * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
+            dG = double(atom.N) * weight[a] * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
           }
           const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
           dPlus = cplx(f1, f2) * dG;
@@ -1952,10 +1975,10 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
     if (slope) {
       cplx sPlus = 0, sMinus = 0;
       for (std::size_t a = 0; a < atoms; ++a) {
-        const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
         const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
-        const double f1s = view.Scatterers[a].RealSlope(stol2);
-        const double b = atom.B + phase.IsoThermal;
+        slopeOf[a] = sameAs[a] == a ? view.Scatterers[a].RealSlope(stol2) : slopeOf[sameAs[a]];
+        const double f1s = slopeOf[a];
+        const double b = displacement[a];
         sPlus += (f1s - b * cplx(f1, f2)) * view.AtomF[a][k];
         sMinus += (f1s - b * cplx(f1, -f2)) * view.AtomF[a][k];
       }
