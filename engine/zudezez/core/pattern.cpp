@@ -319,15 +319,19 @@ void TPattern::UpdateImages(TPhaseView& view) const {
     }
 }
 
-// AtomContribution's sum taken from the view's images of reflection k.
+// AtomContribution's sum taken from the view's images of reflection k. The
+// sums with derivatives are kept in locals while the operations are
+// summed: with the operations paired, those along h'_i are imaginary and
+// the rest real, and each is summed as a real.
 std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
                                                   const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
-  if (sums != nullptr) sums->fill(0);
   const TAtom& a = *phase.Atom(atom + 1);
   const TVec3 x{a.X, a.Y, a.Z};
   const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
   const bool paired = PairedOps(view.Phase) != nullptr;
   std::complex<double> sum = 0;
+  std::array<std::complex<double>, 10> local{};
+  double along[3] = {}, products[7] = {};  // paired: the imaginary parts of 0 .. 2, the real parts of 3 .. 9
   const double* image = view.Images.data() + k * view.ImageCount * TPhaseView::ImageSize;
   for (std::size_t o = 0; o < view.ImageCount; ++o, image += TPhaseView::ImageSize) {
     const double* hr = image;
@@ -344,18 +348,25 @@ std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int at
       const double re = 2 * e.real(), im = 2 * e.imag();
       sum += re;
       if (sums != nullptr) {
-        for (int i = 0; i < 3; ++i) (*sums)[i] += std::complex<double>(0, hr[i] * im);
-        for (int q = 0; q < 6; ++q) (*sums)[3 + q] += hh[q] * re;
-        (*sums)[9] += re;
+        for (int i = 0; i < 3; ++i) along[i] += hr[i] * im;
+        for (int q = 0; q < 6; ++q) products[q] += hh[q] * re;
+        products[6] += re;
       }
       continue;
     }
     sum += e;
     if (sums != nullptr) {
-      for (int i = 0; i < 3; ++i) (*sums)[i] += hr[i] * e;
-      for (int q = 0; q < 6; ++q) (*sums)[3 + q] += hh[q] * e;
-      (*sums)[9] += e;
+      for (int i = 0; i < 3; ++i) local[i] += hr[i] * e;
+      for (int q = 0; q < 6; ++q) local[3 + q] += hh[q] * e;
+      local[9] += e;
     }
+  }
+  if (sums != nullptr) {
+    if (paired) {
+      for (int i = 0; i < 3; ++i) local[i] = std::complex<double>(0, along[i]);
+      for (int q = 0; q < 7; ++q) local[3 + q] = products[q];
+    }
+    *sums = local;
   }
   const double b = a.B + phase.IsoThermal;
   return sum * (a.N * OccupancyFactor(view, atom) * std::exp(-b * stol2));
