@@ -421,6 +421,43 @@ BENCHMARK(BM_LabCycle)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);
 
+// The structure factors of a cycle: the lab model's pattern with its
+// derivatives when every atom moved, against the same when none did (the
+// atoms' sums kept). "moved_vs_kept" - 1 is the share of the atoms' sums.
+void BM_LabAtomsMoved(benchmark::State& state) {
+  TLabFixture f(static_cast<int>(state.range(0)), 6001, 20);
+  if (!f.Engine) {
+    state.SkipWithError("engine did not start");
+    return;
+  }
+  std::vector<TDerivativeColumn> columns;
+  for (const TVariable& v : f.Engine->Refinement().Variables()) {
+    TDerivativeColumn& c = columns.emplace_back();
+    for (const TMember& m : v.Members) c.push_back({m.H, m.P, m.A, m.T, m.Multiplier});
+  }
+  TPattern& pattern = f.Engine->Pattern();
+  TPhase& phase = *f.Engine->Model().Phase(1);
+  std::vector<double> moved, kept;
+  int round = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 9; ++i) {
+      const float step = (++round % 2 == 0 ? 1e-6f : -1e-6f);
+      for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(a)->X += step;
+      double start = ThreadSeconds();
+      pattern.CalculateDerivatives(columns, true);
+      moved.push_back(ThreadSeconds() - start);
+      start = ThreadSeconds();
+      pattern.CalculateDerivatives(columns, true);
+      kept.push_back(ThreadSeconds() - start);
+    }
+  }
+  if (!moved.empty()) {
+    state.counters["moved_ms"] = 1e3 * Median(moved);
+    state.counters["moved_vs_kept"] = Median(moved) / Median(kept);
+  }
+}
+BENCHMARK(BM_LabAtomsMoved)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // The plain pattern of the lab model from 1,001 to 100,001 points, each
 // against 6,001 points measured in the same step: "per_point_vs_6001" is
 // the time per point over that at 6,001 points (1 when the time is linear

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <functional>
 #include <string>
 #include <vector>
@@ -238,6 +239,34 @@ TEST(Derivatives, EveryKindForEveryConstantWavelengthProfile) {
         },
         refined);
     ExpectDerivativesAgree(s, refined, c.what);
+  }
+}
+
+// The structure factors kept per reflection (symmetry images summed four
+// at a time) against the sum over the operations made afresh, and the atoms'
+// derivatives, with and without a centre of symmetry (the operations summed
+// in pairs or one by one), anisotropic atom and f'' included.
+TEST(Derivatives, StructureFactorsWithAndWithoutACentre) {
+  const char* groups[] = {"P 21/C", "P 21", "P 1"};
+  const std::vector<TAddress> refined =
+      Join({AtomValues, {{0, 1, 0, 2, "overall B"}, {0, 1, 0, 6, "a"}, {1, ScatterPhase, 2, 1, "f''"}}});
+  for (const char* group : groups) {
+    TSetup s(
+        [&](TRietveld& m) {
+          BuildModel(m, jobXrayData, 4);
+          m.Phase(1)->SpaceGroup = group;
+        },
+        refined);
+    const TPhaseView& view = s.Pattern->Views(1)[0];
+    ASSERT_FALSE(view.Reflections.empty()) << group;
+    double largest = 0, worst = 0;
+    for (const TReflection& r : view.Reflections) {
+      const std::complex<double> direct = s.Pattern->StructureFactor(1, view, r.Hkl);
+      largest = std::max(largest, std::abs(direct));
+      worst = std::max(worst, std::abs(direct - r.F));
+    }
+    EXPECT_LE(worst, 1e-9 * largest) << group << ": largest difference " << worst << " of " << largest;
+    ExpectDerivativesAgree(s, refined, group);
   }
 }
 

@@ -21,6 +21,57 @@ bool IsNeutronCW(const THistogram& h) { return h.Job == jobNeutronData || h.Job 
 
 double Squared(double v) { return v * v; }
 
+// sin(b) / b and cos(b) for |b| <= pi / 2 from b^2, by their series (the
+// first term left out is below 2e-17), for doubles and four at once.
+template <class T>
+[[gnu::always_inline]] inline T SinSeries(T b2) {
+  T r = b2 * (1.0 / 51090942171709440000.0) - 1.0 / 121645100408832000.0;
+  r = r * b2 + 1.0 / 355687428096000.0;
+  r = r * b2 - 1.0 / 1307674368000.0;
+  r = r * b2 + 1.0 / 6227020800.0;
+  r = r * b2 - 1.0 / 39916800.0;
+  r = r * b2 + 1.0 / 362880.0;
+  r = r * b2 - 1.0 / 5040.0;
+  r = r * b2 + 1.0 / 120.0;
+  r = r * b2 - 1.0 / 6.0;
+  return r * b2 + 1.0;
+}
+template <class T>
+[[gnu::always_inline]] inline T CosSeries(T b2) {
+  T r = b2 * (1.0 / 2432902008176640000.0) - 1.0 / 6402373705728000.0;
+  r = r * b2 + 1.0 / 20922789888000.0;
+  r = r * b2 - 1.0 / 87178291200.0;
+  r = r * b2 + 1.0 / 479001600.0;
+  r = r * b2 - 1.0 / 3628800.0;
+  r = r * b2 + 1.0 / 40320.0;
+  r = r * b2 - 1.0 / 720.0;
+  r = r * b2 + 1.0 / 24.0;
+  r = r * b2 - 1.0 / 2.0;
+  return r * b2 + 1.0;
+}
+
+// cos(2 pi u) and sin(2 pi u) for u in turns: the whole turns and a half
+// turn taken off exactly, then the series on |2 pi u| <= pi / 2. Cheaper
+// than the library's call and no less accurate for an angle given in turns.
+inline void CosSinTurns(double u, double& c, double& s) {
+  // Rounded to the nearest whole number by the 1.5 x 2^52 sum, without a call.
+  if (std::fabs(u) < 0x1p51)
+    u -= (u + 0x1.8p52) - 0x1.8p52;
+  else
+    u -= std::nearbyint(u);
+  double sign = 1.0;
+  if (u > 0.25) {
+    u -= 0.5;
+    sign = -1.0;
+  } else if (u < -0.25) {
+    u += 0.5;
+    sign = -1.0;
+  }
+  const double b = 2 * Pi * u, b2 = b * b;
+  c = sign * CosSeries(b2);
+  s = sign * b * SinSeries(b2);
+}
+
 }  // namespace
 
 double PositionOfSpacing(const THistogram& hist, double d, double wavelength) {
@@ -259,10 +310,7 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
   const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
   std::complex<double> sum = 0;
   const std::vector<TSymOp>& ops = Group(view.Phase).Operations();
-  const std::vector<int>* paired =
-      static_cast<std::size_t>(view.Phase - 1) < FPairedOps.size() && !FPairedOps[static_cast<std::size_t>(view.Phase - 1)].empty()
-          ? &FPairedOps[static_cast<std::size_t>(view.Phase - 1)]
-          : nullptr;
+  const std::vector<int>* paired = PairedOps(view.Phase);
   const std::size_t count = paired != nullptr ? paired->size() : ops.size();
   for (std::size_t o = 0; o < count; ++o) {
     const TSymOp& op = ops[paired != nullptr ? static_cast<std::size_t>((*paired)[o]) : o];
@@ -291,6 +339,131 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
       for (int i = 0; i < 3; ++i) (*sums)[i] += double(hr[i]) * e;
       for (int q = 0; q < 6; ++q) (*sums)[3 + q] += double(hr[PairI[q]] * hr[PairJ[q]]) * e;
       (*sums)[9] += e;
+    }
+  }
+  const double b = a.B + phase.IsoThermal;
+  return sum * (a.N * OccupancyFactor(view, atom) * std::exp(-b * stol2));
+}
+
+const std::vector<int>* TPattern::PairedOps(int phase) const {
+  const std::size_t p = static_cast<std::size_t>(phase - 1);
+  return p < FPairedOps.size() && !FPairedOps[p].empty() ? &FPairedOps[p] : nullptr;
+}
+
+void TPattern::UpdateImages(TPhaseView& view) const {
+  static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
+  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
+  const std::vector<TSymOp>& ops = Group(view.Phase).Operations();
+  const std::vector<int>* paired = PairedOps(view.Phase);
+  const std::size_t count = paired != nullptr ? paired->size() : ops.size();
+  const std::size_t fours = (count + Lanes - 1) / Lanes;
+  const std::size_t size = view.Reflections.size() * fours * Lanes * Size;
+  if (view.ImageCount == count && view.Images.size() == size) return;
+  view.ImageCount = count;
+  view.Images.assign(size, 0.0);
+  double* out = view.Images.data();
+  for (const TReflection& r : view.Reflections)
+    for (std::size_t f = 0; f < fours; ++f, out += Lanes * Size)
+      for (std::size_t lane = 0; lane < Lanes && f * Lanes + lane < count; ++lane) {
+        const std::size_t o = f * Lanes + lane;
+        const TSymOp& op = ops[paired != nullptr ? static_cast<std::size_t>((*paired)[o]) : o];
+        const TMiller hr = op.ApplyToHkl(r.Hkl);
+        for (int i = 0; i < 3; ++i) out[i * Lanes + lane] = hr[i];
+        for (int q = 0; q < 6; ++q) out[(3 + q) * Lanes + lane] = double(hr[PairI[q]] * hr[PairJ[q]]);
+        for (int i = 0; i < 3; ++i) out[(9 + i) * Lanes + lane] = r.Hkl[i] * op.T[i];
+        out[12 * Lanes + lane] = 1.0;
+      }
+}
+
+namespace {
+
+using TImageV4 = double __attribute__((vector_size(32)));
+[[gnu::always_inline]] inline TImageV4 ImageLoad4(const double* p) {
+  TImageV4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline double ImageSum4(TImageV4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
+
+}  // namespace
+
+// AtomContribution's sum taken from the view's images of reflection k, four
+// operations at once. The sums with derivatives are kept in locals while
+// the operations are summed: with the operations paired, those along h'_i
+// are imaginary and the rest real, and each is summed as a real.
+std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
+                                                  const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
+  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
+  const TAtom& a = *phase.Atom(atom + 1);
+  const double x0 = a.X, x1 = a.Y, x2 = a.Z;
+  const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
+  const bool paired = PairedOps(view.Phase) != nullptr;
+  const std::size_t fours = (view.ImageCount + Lanes - 1) / Lanes;
+  TImageV4 sumRe = {}, sumIm = {};
+  TImageV4 along[3] = {}, alongRe[3] = {}, prodRe[7] = {}, prodIm[7] = {};
+  const double* image = view.Images.data() + k * fours * Lanes * Size;
+  for (std::size_t f = 0; f < fours; ++f, image += Lanes * Size) {
+    const TImageV4 h0 = ImageLoad4(image), h1 = ImageLoad4(image + Lanes), h2 = ImageLoad4(image + 2 * Lanes);
+    TImageV4 u = h0 * x0 + h1 * x1 + h2 * x2 +
+                 (ImageLoad4(image + 9 * Lanes) + ImageLoad4(image + 10 * Lanes) + ImageLoad4(image + 11 * Lanes));
+    TImageV4 c, s;
+    const bool near = std::fabs(u[0]) < 0x1p51 && std::fabs(u[1]) < 0x1p51 && std::fabs(u[2]) < 0x1p51 &&
+                      std::fabs(u[3]) < 0x1p51;
+    if (near) {
+      // The whole turns off by the 1.5 x 2^52 sum, then a half turn where
+      // more than a quarter is left, so the series sees |2 pi u| <= pi / 2.
+      u -= (u + 0x1.8p52) - 0x1.8p52;
+      const TImageV4 zero = {}, half = zero + 0.5, one = zero + 1.0;
+      const TImageV4 shift = u > 0.25 ? half : (u < -0.25 ? -half : zero);
+      const TImageV4 sign = shift != 0 ? -one : one;
+      u -= shift;
+      const TImageV4 b = (2 * Pi) * u, b2 = b * b;
+      c = sign * CosSeries(b2);
+      s = sign * b * SinSeries(b2);
+    } else {
+      for (std::size_t l = 0; l < Lanes; ++l) CosSinTurns(u[l], c[l], s[l]);
+    }
+    const TImageV4 live = ImageLoad4(image + 12 * Lanes);  // 0 in the lanes that fill the four
+    TImageV4 t = live;
+    if (aniso)
+      for (std::size_t l = 0; l < Lanes; ++l) {
+        if (live[l] == 0) continue;
+        const int i0 = static_cast<int>(h0[l]), i1 = static_cast<int>(h1[l]), i2 = static_cast<int>(h2[l]);
+        t[l] = std::exp(-(a.B11 * i0 * i0 + a.B22 * i1 * i1 + a.B33 * i2 * i2 +
+                          2.0 * (a.B12 * i0 * i1 + a.B13 * i0 * i2 + a.B23 * i1 * i2)));
+      }
+    const TImageV4 re = t * c, im = t * s;
+    const TImageV4 hr[3] = {h0, h1, h2};
+    sumRe += re;
+    sumIm += im;
+    if (sums == nullptr) continue;
+    for (int i = 0; i < 3; ++i) {
+      along[i] += hr[i] * im;
+      alongRe[i] += hr[i] * re;
+    }
+    for (int q = 0; q < 6; ++q) {
+      const TImageV4 hh = ImageLoad4(image + static_cast<std::size_t>(3 + q) * Lanes);
+      prodRe[q] += hh * re;
+      prodIm[q] += hh * im;
+    }
+    prodRe[6] += re;
+    prodIm[6] += im;
+  }
+  std::complex<double> sum;
+  if (paired) {
+    // With the partner (-R, -t): the conjugate term at -h', twice the real part.
+    sum = 2 * ImageSum4(sumRe);
+    if (sums != nullptr) {
+      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * ImageSum4(along[i]));
+      for (int q = 0; q < 7; ++q) (*sums)[static_cast<std::size_t>(3 + q)] = 2 * ImageSum4(prodRe[q]);
+    }
+  } else {
+    sum = std::complex<double>(ImageSum4(sumRe), ImageSum4(sumIm));
+    if (sums != nullptr) {
+      for (int i = 0; i < 3; ++i)
+        (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(ImageSum4(alongRe[i]), ImageSum4(along[i]));
+      for (int q = 0; q < 7; ++q)
+        (*sums)[static_cast<std::size_t>(3 + q)] = std::complex<double>(ImageSum4(prodRe[q]), ImageSum4(prodIm[q]));
     }
   }
   const double b = a.B + phase.IsoThermal;
@@ -331,10 +504,11 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     changed = true;
     list.resize(count);
     if (sums) view.AtomSums[a].resize(count);
+    UpdateImages(view);
     for (std::size_t k = 0; k < count; ++k) {
       const TReflection& r = view.Reflections[k];
-      list[k] = AtomContribution(view, static_cast<int>(a), r.Hkl, 0.25 / (r.D * r.D), phase,
-                                 sums ? &view.AtomSums[a][k] : nullptr);
+      list[k] = AtomContributionOf(view, static_cast<int>(a), k, 0.25 / (r.D * r.D), phase,
+                                   sums ? &view.AtomSums[a][k] : nullptr);
     }
   }
   // Scattering factors: new with the cell or with refined entries.
@@ -1255,34 +1429,6 @@ using TPatternV4 = double __attribute__((vector_size(32)));
 }
 [[gnu::always_inline]] inline void Store4(double* p, TPatternV4 v) { std::memcpy(p, &v, sizeof v); }
 
-// sin(b) / b and cos(b) for |b| <= pi / 2 from b^2, by their series (the
-// first term left out is below 2e-17), for doubles and four at once.
-template <class T>
-[[gnu::always_inline]] inline T SinSeries(T b2) {
-  T r = b2 * (1.0 / 51090942171709440000.0) - 1.0 / 121645100408832000.0;
-  r = r * b2 + 1.0 / 355687428096000.0;
-  r = r * b2 - 1.0 / 1307674368000.0;
-  r = r * b2 + 1.0 / 6227020800.0;
-  r = r * b2 - 1.0 / 39916800.0;
-  r = r * b2 + 1.0 / 362880.0;
-  r = r * b2 - 1.0 / 5040.0;
-  r = r * b2 + 1.0 / 120.0;
-  r = r * b2 - 1.0 / 6.0;
-  return r * b2 + 1.0;
-}
-template <class T>
-[[gnu::always_inline]] inline T CosSeries(T b2) {
-  T r = b2 * (1.0 / 2432902008176640000.0) - 1.0 / 6402373705728000.0;
-  r = r * b2 + 1.0 / 20922789888000.0;
-  r = r * b2 - 1.0 / 87178291200.0;
-  r = r * b2 + 1.0 / 479001600.0;
-  r = r * b2 - 1.0 / 3628800.0;
-  r = r * b2 + 1.0 / 40320.0;
-  r = r * b2 - 1.0 / 720.0;
-  r = r * b2 + 1.0 / 24.0;
-  r = r * b2 - 1.0 / 2.0;
-  return r * b2 + 1.0;
-}
 // v where u < 1, 0 beyond the reach.
 [[gnu::always_inline]] inline double Inside(double u, double v) { return u < 1 ? v : 0.0; }
 [[gnu::always_inline]] inline TPatternV4 Inside(TPatternV4 u, TPatternV4 v) { return u < 1.0 ? v : TPatternV4{0, 0, 0, 0}; }
@@ -1825,9 +1971,33 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   dF2ds.assign(count, 0.0);
   if (phase.CalcMethod != 0 || atoms == 0 || view.Form.size() != atoms * count) return;
   if (view.AtomSums.size() != atoms) return;
+  // Per atom: its displacement with the phase's, and the first atom that
+  // scatters the same (whose slope it shares); per reflection the weights
+  // and slopes of every atom, each made once.
+  std::vector<double> displacement(atoms), weight(atoms), slopeOf(atoms);
+  std::vector<std::size_t> sameAs(atoms);
+  std::vector<char> weighted(atoms, 0);
+  for (std::size_t a = 0; a < atoms; ++a) {
+    const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
+    displacement[a] = atom.B + phase.IsoThermal;
+    const TScatterer& sa = view.Scatterers[a];
+    sameAs[a] = a;
+    for (std::size_t b = 0; b < a; ++b) {
+      const TScatterer& sb = view.Scatterers[b];
+      if (sb.Neutron == sa.Neutron && sb.Entry == sa.Entry &&
+          (sa.Entry != nullptr || std::equal(sa.Coef, sa.Coef + 9, sb.Coef))) {
+        sameAs[a] = b;
+        break;
+      }
+    }
+  }
+  for (const TSfUse& use : uses)
+    if (use.Kind == sfAtom && static_cast<std::size_t>(use.Atom) < atoms) weighted[static_cast<std::size_t>(use.Atom)] = 1;
   for (std::size_t k = 0; k < count; ++k) {
     const TReflection& r = view.Reflections[k];
     const double stol2 = 0.25 / (r.D * r.D);
+    for (std::size_t a = 0; a < atoms; ++a)
+      if (weighted[a]) weight[a] = pattern.OccupancyFactor(view, static_cast<int>(a)) * std::exp(-displacement[a] * stol2);
     cplx plus = 0, minus = 0;
     for (std::size_t a = 0; a < atoms; ++a) {
       const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
@@ -1843,17 +2013,16 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
           if (a >= atoms) break;
           const TAtom& atom = *phase.Atom(use.Atom + 1);
           const auto& sums = view.AtomSums[a][k];
-          const double weight = pattern.OccupancyFactor(view, use.Atom) * std::exp(-(atom.B + phase.IsoThermal) * stol2);
           cplx dG = 0;
           if (use.Type <= 3)
-            dG = double(atom.N) * weight * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(use.Type - 1)];
+            dG = double(atom.N) * weight[a] * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(use.Type - 1)];
           else if (use.Type == 4)
             dG = -stol2 * view.AtomF[a][k];
           else if (use.Type == 5)
-            dG = weight * sums[9];
+            dG = weight[a] * sums[9];
           else {
             const int q = use.Type - 6;
-            dG = double(atom.N) * weight * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
+            dG = double(atom.N) * weight[a] * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
           }
           const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
           dPlus = cplx(f1, f2) * dG;
@@ -1887,10 +2056,10 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
     if (slope) {
       cplx sPlus = 0, sMinus = 0;
       for (std::size_t a = 0; a < atoms; ++a) {
-        const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
         const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
-        const double f1s = view.Scatterers[a].RealSlope(stol2);
-        const double b = atom.B + phase.IsoThermal;
+        slopeOf[a] = sameAs[a] == a ? view.Scatterers[a].RealSlope(stol2) : slopeOf[sameAs[a]];
+        const double f1s = slopeOf[a];
+        const double b = displacement[a];
         sPlus += (f1s - b * cplx(f1, f2)) * view.AtomF[a][k];
         sMinus += (f1s - b * cplx(f1, -f2)) * view.AtomF[a][k];
       }

@@ -111,6 +111,17 @@ struct TPhaseView {
   std::vector<double> Form;
   // Equivalent indices of every reflection (orientation over all of them).
   std::vector<std::vector<TMiller>> Equivalents;
+  // Per reflection and symmetry operation summed (ImageCount of them): the
+  // image h' = h R, its six products h'_i h'_j (11 22 33 12 13 23), the
+  // three terms h_i t_i of h.t and 1 (0 for a lane that fills a four),
+  // ImageSize numbers each. A reflection's operations are kept in fours,
+  // each number of the four side by side (ImageLanes x ImageSize a four), so
+  // the structure factors sum four operations at once. They do not change
+  // while the reflections stay, and the structure factors take them every
+  // time an atom moves.
+  static constexpr std::size_t ImageSize = 13, ImageLanes = 4;
+  std::vector<double> Images;
+  std::size_t ImageCount = 0;
 };
 
 class TPattern {
@@ -208,6 +219,13 @@ private:
   mutable std::vector<TCountedWork> FCounted;
   std::complex<double> AtomContribution(const TPhaseView& view, int atom, const TMiller& hkl, double stol2,
                                         const TPhase& phase, std::array<std::complex<double>, 10>* sums = nullptr) const;
+  // The same for reflection k of the view from its images (view.Images).
+  std::complex<double> AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
+                                          const TPhase& phase, std::array<std::complex<double>, 10>* sums) const;
+  // The symmetry operations AtomContribution sums over (one of each
+  // conjugate pair when they pair up) and whether they pair.
+  const std::vector<int>* PairedOps(int phase) const;
+  void UpdateImages(TPhaseView& view) const;
   int CheckSample(int h, int p) const;
   int CalculateHistogram(int h, const TDerivativePlan* plan);
 
