@@ -1,9 +1,9 @@
 // The program as its main block starts it, with the windows of its start-up
 // list and nothing a test puts in between, driven through its menus and
-// buttons from inside its message loop: open a model, refine it in the
-// refinement window to its Finish, save it, open a recent file from the
-// refinement window's drop-down, import an experiment file and refine it to
-// its Finish; change the type of every
+// buttons from inside its message loop: the start-up windows in their order;
+// open a model, refine it in the refinement window to its Finish, save it,
+// open a recent file from the refinement window's drop-down, import an
+// experiment file and refine it to its Finish; change the type of every
 // series of the refinement's plot in the chart editor and keep refining,
 // zooming and editing the background with the mouse.
 #include <gtest/gtest.h>
@@ -140,6 +140,26 @@ void Drive(const TFiles& f) {
   EXPECT_TRUE(FileExists(ChangeFileExt(f.Exp, ".inp")));
   RefineForm->Close();
   ModelChanged = false;
+}
+
+// The main block creates the main window and then the other start-up windows
+// in their fixed order, all owned by the application; only the main window
+// shows.
+void ExpectStartUpWindows() {
+  const std::vector<std::string> order = {
+      "TFormZelvora", "TFormSample", "TRefineForm", "TAboutBox", "TOptionsDlg", "TFormWatch", "TFormMacro",
+      "TGeneralForm", "TPhaseForm", "THistogramForm", "TConstraintForm", "TFormNewInput", "TFormPeak", "TFormTrans",
+      "TFormGraph", "TFormParameters", "TFormRDF", "TFormSetScales", "TFormPeriodicTable"};
+  std::vector<std::string> created;
+  std::vector<std::string> shown;
+  for (int i = 0; i < Application->ComponentCount(); ++i)
+    if (auto* form = dynamic_cast<TCustomForm*>(Application->Components(i))) {
+      created.push_back(form->ClassName());
+      if (form->Visible()) shown.push_back(form->ClassName());
+    }
+  EXPECT_EQ(created, order);
+  EXPECT_EQ(shown, std::vector<std::string>{"TFormZelvora"});
+  EXPECT_EQ(Application->MainForm(), FormZelvora);
 }
 
 // The gallery page and miniature of a series type the user may pick.
@@ -317,6 +337,7 @@ TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
   bool driven = false;
   QueueCall([&] {
     driven = true;
+    ExpectStartUpWindows();
     Drive(f);
     ChangeThePlotsSeriesTypes(f.Input);
     // The program ends as its user ends it.
