@@ -162,7 +162,8 @@ void ExpectStartUpWindows() {
   EXPECT_EQ(Application->MainForm(), FormZelvora);
 }
 
-// The gallery page and miniature of a series type the user may pick.
+// Picks a series type in the gallery as its user does, page by page; false
+// when the gallery does not offer it for the series being changed.
 bool PickInGallery(TCustomForm* gallery, TClass type) {
   auto* pages = dynamic_cast<TTabControl*>(gallery->FindComponent("TabPages"));
   auto* panel = dynamic_cast<TChartGalleryPanel*>(gallery->FindComponent("ChartGalleryPanel1"));
