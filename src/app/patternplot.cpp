@@ -117,35 +117,7 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   Chart1->SetPrintProportional(false);
   Chart1->PrintMargins = Rect(7, 14, 9, 12);
 
-  PointSeries1 = new TPointSeries(this);
-  PointSeries1->SetTitle("DataPoints");
-  PointSeries1->Pointer()->SetStyle(psCross);
-  PointSeries1->Pointer()->SetHorizSize(2);
-  PointSeries1->Pointer()->SetVertSize(2);
-  PointSeries1->SetShowInLegend(false);
-  BackGroundSeries = new TPointSeries(this);
-  BackGroundSeries->SetTitle("BackgroundPoints");
-  BackGroundSeries->Pointer()->SetStyle(psRectangle);
-  BackGroundSeries->SetActive(false);
-  Series1 = new TFastLineSeries(this);
-  Series1->SetTitle("CalculationLine");
-  Series2 = new TFastLineSeries(this);
-  Series2->SetTitle("DifferenceLine");
-  HKLMarkers = new TPointSeries(this);
-  HKLMarkers->SetTitle("MarkerPoints");
-  HKLMarkers->Pointer()->SetStyle(psCircle);
-  HKLMarkers->Pointer()->SetHorizSize(1);
-  HKLMarkers->Pointer()->SetVertSize(6);
-  HKLMarkers->Pointer()->Pen()->SetVisible(false);
-  HKLMarkers->SetShowInLegend(false);
-  for (TChartSeries* s : std::initializer_list<TChartSeries*>{PointSeries1, BackGroundSeries, Series1, Series2,
-                                                             HKLMarkers})
-  {
-    s->SetParentChart(Chart1);
-    // The window draws through these five: the chart editor may restyle
-    // them but neither delete them nor change their type.
-    s->SetStyle({csfUndeletable, csfFixedType});
-  }
+  for (int role = 0; role < srCount; ++role) RoleSeries(role) = CreateRoleSeries(role);
 
   Chart1->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Chart1MouseMove(s, sh, x, y); };
   Chart1->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
@@ -156,12 +128,7 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   };
   Chart1->OnAfterDraw = [this](TObject* s) { Chart1AfterDraw(s); };
   Chart1->OnBeforeDrawChart = [this](TObject* s) { Chart1BeforeDrawChart(s); };
-  // The band drawn by the mouse is painted over when the data points draw.
-  PointSeries1->AfterDrawValues = [](TObject*) { Mouse().BandFrom = Mouse().BandTo = -1; };
-  BackGroundSeries->OnClick = [this](TChartSeries* s, int i, TMouseButton b, TShiftState sh, int x, int y) {
-    BackGroundSeriesClick(s, i, b, sh, x, y);
-  };
-  HKLMarkers->OnClickPointer = [this](TCustomSeries* s, int i, int x, int y) { HKLMarkersClickPointer(s, i, x, y); };
+  for (int role = 0; role < srCount; ++role) BindSeries(role);
 
   PopupMenu1 = NewItemPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
   Unzoom1 = PlotNewItem(PopupMenu1, "Unzoom", [this](TObject*) { Chart1->RevertZoom(); });
@@ -307,6 +274,115 @@ TPlotForm::~TPlotForm() {
   if (LastActiveControl == Chart1) LastActiveControl = nullptr;
   if (RefinePlotWindow == this) RefinePlotWindow = nullptr;
   if (DataPlotWindow == this) DataPlotWindow = nullptr;
+}
+
+TChartSeries*& TPlotForm::RoleSeries(int Role) {
+  switch (Role) {
+    case srData: return PointSeries1;
+    case srBackground: return BackGroundSeries;
+    case srCalc: return Series1;
+    case srDiff: return Series2;
+    default: return HKLMarkers;
+  }
+}
+
+TChartSeries* TPlotForm::CreateRoleSeries(int Role) {
+  TChartSeries* created = nullptr;
+  switch (Role) {
+    case srData: {
+      auto* s = new TPointSeries(this);
+      s->SetTitle("DataPoints");
+      s->Pointer()->SetStyle(psCross);
+      s->Pointer()->SetHorizSize(2);
+      s->Pointer()->SetVertSize(2);
+      s->SetShowInLegend(false);
+      created = s;
+      break;
+    }
+    case srBackground: {
+      auto* s = new TPointSeries(this);
+      s->SetTitle("BackgroundPoints");
+      s->Pointer()->SetStyle(psRectangle);
+      s->SetActive(false);
+      created = s;
+      break;
+    }
+    case srCalc:
+    case srDiff: {
+      auto* s = new TFastLineSeries(this);
+      s->SetTitle(Role == srCalc ? "CalculationLine" : "DifferenceLine");
+      created = s;
+      break;
+    }
+    default: {
+      auto* s = new TPointSeries(this);
+      s->SetTitle("MarkerPoints");
+      s->Pointer()->SetStyle(psCircle);
+      s->Pointer()->SetHorizSize(1);
+      s->Pointer()->SetVertSize(6);
+      s->Pointer()->Pen()->SetVisible(false);
+      s->SetShowInLegend(false);
+      created = s;
+      break;
+    }
+  }
+  created->SetParentChart(Chart1);
+  return created;
+}
+
+void TPlotForm::BindSeries(int Role) {
+  TChartSeries* s = RoleSeries(Role);
+  // The window draws through its five series: the chart editor may restyle
+  // them or change their type, but not delete them.
+  s->SetStyle({csfUndeletable});
+  switch (Role) {
+    case srData:
+      // The band drawn by the mouse is painted over when the data points draw.
+      s->AfterDrawValues = [](TObject*) { Mouse().BandFrom = Mouse().BandTo = -1; };
+      break;
+    case srBackground:
+      s->OnClick = [this](TChartSeries* c, int i, TMouseButton b, TShiftState sh, int x, int y) {
+        BackGroundSeriesClick(c, i, b, sh, x, y);
+      };
+      break;
+    case srMarkers: {
+      // A marker shows its indices when its symbol is clicked; a type
+      // without symbols shows them for the clicked part of the series.
+      auto* pointers = dynamic_cast<TCustomSeries*>(s);
+      if (pointers)
+        pointers->OnClickPointer = [this](TCustomSeries* c, int i, int x, int y) { HKLMarkersClickPointer(c, i, x, y); };
+      s->OnClick = nullptr;
+      if (!pointers || !pointers->Pointer()->Visible())
+        s->OnClick = [this](TChartSeries*, int i, TMouseButton, TShiftState, int, int) { UpdateHKLMarker(i + 1); };
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// A series the window draws through is going. The chart editor's type change
+// has already put its replacement in its place in the chart: that series
+// takes over. A series freed outright is made again, so the window never
+// draws through a freed one.
+void TPlotForm::Notification(TComponent* AComponent, TOperation Operation) {
+  TForm::Notification(AComponent, Operation);
+  if (Operation != opRemove || !AComponent || ComponentState().Contains(csDestroying) || !Chart1 ||
+      Chart1->ComponentState().Contains(csDestroying))
+    return;
+  for (int role = 0; role < srCount; ++role) {
+    if (RoleSeries(role) != AComponent) continue;
+    TChartSeries* replacement = nullptr;
+    for (int i = 0; i < Chart1->NumberOfSeries() && !replacement; ++i) {
+      TChartSeries* s = Chart1->SeriesAt(i);
+      bool known = s == AComponent;
+      for (int other = 0; other < srCount && !known; ++other) known = RoleSeries(other) == s;
+      if (!known) replacement = s;
+    }
+    RoleSeries(role) = replacement ? replacement : CreateRoleSeries(role);
+    BindSeries(role);
+    return;
+  }
 }
 
 void TPlotForm::FormCreate() {
@@ -801,7 +877,9 @@ namespace {
 // The pointer editor colours a series' points through the pointer's own
 // brush or border; the window keeps one colour per series, so the colour
 // the points show becomes the series colour and the pointer follows it again.
-void TakePointerColour(TPointSeries* Series) {
+void TakePointerColour(TChartSeries* Shown) {
+  auto* Series = dynamic_cast<TCustomSeries*>(Shown);
+  if (!Series) return;
   TSeriesPointer* p = Series->Pointer();
   const TSeriesPointerStyle style = p->Style();
   const bool lines = style == psCross || style == psDiagCross || style == psStar;
@@ -821,7 +899,7 @@ void TakePointerColour(TPointSeries* Series) {
 
 void TPlotForm::ChartActionEdit1Execute(TObject*) {
   ChartEditor1->ShowEditor();
-  for (TPointSeries* s : {BackGroundSeries, PointSeries1, HKLMarkers}) TakePointerColour(s);
+  for (TChartSeries* s : {BackGroundSeries, PointSeries1, HKLMarkers}) TakePointerColour(s);
   // Colours chosen in the editor are kept, and saved at close.
   PlotColours[pcBackground] = static_cast<int>(BackGroundSeries->SeriesColor());
   PlotColours[pcData] = static_cast<int>(PointSeries1->SeriesColor());

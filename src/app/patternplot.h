@@ -56,11 +56,13 @@ public:
 
   // Controls.
   TChart* Chart1;
-  TPointSeries* PointSeries1;
-  TPointSeries* BackGroundSeries;
-  TFastLineSeries* Series1;
-  TFastLineSeries* Series2;
-  TPointSeries* HKLMarkers;
+  // The five series the window draws through. The chart editor may change a
+  // series' type, which replaces the object: these then name the new one.
+  TChartSeries* PointSeries1;
+  TChartSeries* BackGroundSeries;
+  TChartSeries* Series1;
+  TChartSeries* Series2;
+  TChartSeries* HKLMarkers;
   TStatusBar* StatusBar1;
   // The dock with the menu bar, the main toolbar and the histogram toolbar
   // (holding the histogram combo); the dock's menu shows and hides the two toolbars.
@@ -127,8 +129,15 @@ public:
 protected:
   // Opens the pop-up menu at a screen point (tests watch it).
   virtual void ShowPopupMenu(TPoint ScreenPoint);
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
+  enum TSeriesRole { srData, srBackground, srCalc, srDiff, srMarkers, srCount };
+  TChartSeries*& RoleSeries(int Role);
+  // A new series of the role's own kind and look, in the chart.
+  TChartSeries* CreateRoleSeries(int Role);
+  // Wires the window's handlers to the role's series, as far as its type has them.
+  void BindSeries(int Role);
   void FormCreate();
   void CreateMenusAndToolbars();
   void FormActivate(TObject* Sender);

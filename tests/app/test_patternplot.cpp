@@ -434,7 +434,7 @@ TEST_F(PlotFormTest, ReadOutShowsCoordinatesDSpacingAndTheNearestReflection) {
   EXPECT_EQ(Form->StatusBar1->Panel(3).Text, "Phase: 2");
   EXPECT_EQ(Form->StatusBar1->Panel(4).Text, "hkl: 1 1 -1");
   EXPECT_EQ(Form->GetNearestHKL(Form->GenD(15.1)), 1);
-  Form->HKLMarkersClickPointer(Form->HKLMarkers, 2, 0, 0);
+  Form->HKLMarkersClickPointer(dynamic_cast<TCustomSeries*>(Form->HKLMarkers), 2, 0, 0);
   EXPECT_EQ(Form->StatusBar1->Panel(4).Text, "hkl: 2 0 0");
 }
 
@@ -881,18 +881,18 @@ TEST_F(PlotFormTest, TheSeriesEditorsColourThePlotsSeries) {
   Form->ChartActionEdit1->Execute();
   EXPECT_EQ(colours.Count(), 4);
   EXPECT_EQ(modal.Count(), 3);  // the editor, the pen and the brush dialog
-  // The window's own series can be restyled but neither deleted nor retyped.
+  // The window's own series can be restyled and retyped but not deleted.
   EXPECT_FALSE(deletable);
-  EXPECT_FALSE(changeable);
+  EXPECT_TRUE(changeable);
   for (const TCase& c : cases) {
     EXPECT_EQ(PlotColours[c.Slot], static_cast<int>(c.Colour)) << c.Series->Title();
     EXPECT_EQ(c.Series->SeriesColor(), c.Colour) << c.Series->Title();
   }
-  EXPECT_EQ(Form->Series1->LinePen()->Width(), 2);
+  EXPECT_EQ(dynamic_cast<TFastLineSeries*>(Form->Series1)->LinePen()->Width(), 2);
   // The next plot draws the points in their new colours, not the pointer's own.
   Form->Plot();
-  EXPECT_EQ(Form->PointSeries1->Pointer()->Pen()->Color(), clDefault);
-  EXPECT_EQ(Form->HKLMarkers->Pointer()->Brush()->Color(), clDefault);
+  EXPECT_EQ(dynamic_cast<TPointSeries*>(Form->PointSeries1)->Pointer()->Pen()->Color(), clDefault);
+  EXPECT_EQ(dynamic_cast<TPointSeries*>(Form->HKLMarkers)->Pointer()->Brush()->Color(), clDefault);
   EXPECT_EQ(Form->HKLMarkers->SeriesColor(), clOlive);
 }
 
@@ -968,6 +968,112 @@ TEST_F(PlotFormTest, PrintPreviewPrintsThePlotToAPdfPage) {
   EXPECT_GE(ink.Top, h / 20);
   EXPECT_LE(ink.Bottom, h - h / 20);
   EXPECT_GT(ink.Width(), w / 2);  // the plot fills the printed area
+}
+
+}  // namespace
+
+namespace {
+
+// Every type the series gallery offers for one of the plot's series (the
+// ones that take the series' data) may replace it: the window then draws
+// through the new series, whatever its type has or lacks. A window that kept
+// the old series would draw through a freed one.
+TEST_F(PlotFormTest, EachSeriesMayTakeAnyTypeTheGalleryOffersForIt) {
+  RegisterChartEditorUnits();
+  std::vector<TPoint3> points;
+  for (int i = 0; i < 20; ++i) points.push_back({10.0f + i, 100.0f + 10 * i, 95.0f + 10 * i});
+  struct TRole {
+    TChartSeries* TPlotForm::*Series;
+    const char* Title;
+  };
+  const TRole roles[] = {{&TPlotForm::PointSeries1, "DataPoints"},
+                         {&TPlotForm::BackGroundSeries, "BackgroundPoints"},
+                         {&TPlotForm::Series1, "CalculationLine"},
+                         {&TPlotForm::Series2, "DifferenceLine"},
+                         {&TPlotForm::HKLMarkers, "MarkerPoints"}};
+  TGrafSeriesTypes* types = SeriesTypeRegistry();
+  int changed = 0;
+  for (const TRole& role : roles)
+    for (int t = 0; t < types->Count(); ++t) {
+      const TGrafSeriesType* type = types->TypeAt(t);
+      if (type->FunctionClass || type->GallerySeriesCount <= 0 || !type->GalleryPage) continue;
+      Form = std::make_unique<TPlotForm>(nullptr);
+      Form->PlotData = &Data;
+      Form->SetTag(1);
+      Fill(Data, 4, points, {{15, MarkerCode(1, 0, 1, 0, 0)}, {25, MarkerCode(2, 0, 1, 1, -1)}});
+      Data.SetHistogramRef(&Histogram);
+      Histogram.Background.Kind = bkUserPoints;
+      Histogram.Background.ClearPoints();
+      Form->Plot();
+      // Offered as the gallery offers it: a type that takes the series' data.
+      TChart probe(nullptr);
+      std::unique_ptr<TChartSeries> sample(CreateChartSeries(nullptr, &probe, type->SeriesClass, nullptr));
+      const bool offered = sample->AcceptsSeriesAsSource(Form.get()->*role.Series);
+      sample.reset();
+      if (!offered || (Form.get()->*role.Series)->ClassType() == type->SeriesClass) continue;
+      SCOPED_TRACE(std::string(role.Title) + " as " + type->SeriesClass->Name());
+      TChartSeries* old = Form.get()->*role.Series;
+      ChangeSeriesClass(old, type->SeriesClass);
+      ++changed;
+      TChartSeries* now = Form.get()->*role.Series;
+      ASSERT_EQ(now, old);
+      EXPECT_EQ(now->ClassType(), type->SeriesClass);
+      EXPECT_EQ(now->Title(), role.Title);
+      EXPECT_EQ(Form->Chart1->NumberOfSeries(), 5);
+
+      Form->Plot();
+      Layout();
+      EXPECT_EQ(Form->PointSeries1->Count(), 20);
+      EXPECT_EQ(Form->Series1->Count(), 20);
+      // Zoom, background points in and out, a marker's read-out.
+      guitest::MouseDown(Form->Chart1, mbLeft, 100, 60);
+      guitest::MouseMove(Form->Chart1, 250, 160);
+      guitest::MouseUp(Form->Chart1, mbLeft, 250, 160);
+      EXPECT_TRUE(Form->Chart1->ZoomedIn);
+      Layout();
+      Form->actUnZoom->Execute();
+      Layout();
+      Form->PopupMenu1Popup(nullptr);
+      Form->InsertBackground1Click(nullptr);
+      const int x = Form->Chart1->BottomAxis()->ValueToPixel(20);
+      guitest::MouseDown(Form->Chart1, mbLeft, x, 60);
+      guitest::MouseUp(Form->Chart1, mbLeft, x, 60);
+      Form->InsertBackground1Click(nullptr);
+      EXPECT_EQ(Histogram.Background.PointCount(), 1);
+      EXPECT_EQ(Form->BackGroundSeries->Count(), 1);
+      Layout();
+      Form->DeleteBackground1Click(nullptr);
+      Form->BackGroundSeriesClick(Form->BackGroundSeries, 0, mbLeft, {}, 0, 0);
+      // A type without x values (a pie) cannot name the point clicked.
+      if (Form->BackGroundSeries->XValuesMeaningful) EXPECT_EQ(Histogram.Background.PointCount(), 0);
+      Layout();
+      const int marker = Form->Chart1->BottomAxis()->ValueToPixel(24.8);
+      guitest::MouseMove(Form->Chart1, marker, 60);
+      EXPECT_EQ(Form->StatusBar1->Panel(4).Text, "hkl: 1 1 -1");
+      Form->Show();
+      guitest::ProcessEvents();
+      Form->actClose->Execute();
+      EXPECT_FALSE(Form->Visible());
+      Form.reset();
+    }
+  EXPECT_GT(changed, 10);
+
+}
+
+// A series freed outright (not replaced) is made again with its own look,
+// so the window never draws through a freed one.
+TEST_F(PlotFormTest, ASeriesFreedOutrightIsMadeAgain) {
+  FillEngineData();
+  Form->Plot();
+  TChartSeries* markers = Form->HKLMarkers;
+  delete markers;
+  ASSERT_NE(Form->HKLMarkers, markers);
+  EXPECT_EQ(Form->HKLMarkers->ClassType(), &TPointSeries::StaticClass());
+  EXPECT_EQ(Form->HKLMarkers->Title(), "MarkerPoints");
+  EXPECT_EQ(Form->HKLMarkers->ParentChart(), Form->Chart1);
+  Form->Plot();
+  Layout();
+  EXPECT_EQ(Form->HKLMarkers->Count(), 2);
 }
 
 }  // namespace

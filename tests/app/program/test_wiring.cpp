@@ -1,24 +1,35 @@
 // The program as its main block starts it, with the windows of its start-up
 // list and nothing a test puts in between, driven through its menus and
-// buttons from inside its message loop: open a model, refine it in the
-// refinement window to its Finish, save it, open a recent file from the
-// refinement window's drop-down, import an experiment file and refine it to
-// its Finish.
+// buttons from inside its message loop: the start-up windows in their order;
+// open a model, refine it in the refinement window to its Finish, save it,
+// open a recent file from the refinement window's drop-down, import an
+// experiment file and refine it to its Finish; change the type of every
+// series of the refinement's plot in the chart editor and keep refining,
+// zooming and editing the background with the mouse.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "app/mainwindow.h"
+#include "app/patternplot.h"
 #include "app/popupmenus.h"
 #include "app/refinewindow.h"
+#include "chart/editor/grafedicha.h"
+#include "chart/editor/grafgally.h"
+#include "chart/editor/graflisb.h"
 #include "chart/extra/extraregister.h"
+#include "chart/series/series.h"
+#include "chart/series/series_bar.h"
+#include "model/plotdata.h"
 #include "model/global.h"
 #include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/ui/pages.h"
 #include "platform/ui/queuedcall.h"
 #include "platform/ui/spinedit.h"
 #include "support/dialogresponder.h"
@@ -131,6 +142,186 @@ void Drive(const TFiles& f) {
   ModelChanged = false;
 }
 
+// The main block creates the main window and then the other start-up windows
+// in their fixed order, all owned by the application; only the main window
+// shows.
+void ExpectStartUpWindows() {
+  const std::vector<std::string> order = {
+      "TFormZelvora", "TFormSample", "TRefineForm", "TAboutBox", "TOptionsDlg", "TFormWatch", "TFormMacro",
+      "TGeneralForm", "TPhaseForm", "THistogramForm", "TConstraintForm", "TFormNewInput", "TFormPeak", "TFormTrans",
+      "TFormGraph", "TFormParameters", "TFormRDF", "TFormSetScales", "TFormPeriodicTable"};
+  std::vector<std::string> created;
+  std::vector<std::string> shown;
+  for (int i = 0; i < Application->ComponentCount(); ++i)
+    if (auto* form = dynamic_cast<TCustomForm*>(Application->Components(i))) {
+      created.push_back(form->ClassName());
+      if (form->Visible()) shown.push_back(form->ClassName());
+    }
+  EXPECT_EQ(created, order);
+  EXPECT_EQ(shown, std::vector<std::string>{"TFormZelvora"});
+  EXPECT_EQ(Application->MainForm(), FormZelvora);
+}
+
+// Picks a series type in the gallery as its user does, page by page; false
+// when the gallery does not offer it for the series being changed.
+bool PickInGallery(TCustomForm* gallery, TClass type) {
+  auto* pages = dynamic_cast<TTabControl*>(gallery->FindComponent("TabPages"));
+  auto* panel = dynamic_cast<TChartGalleryPanel*>(gallery->FindComponent("ChartGalleryPanel1"));
+  if (!pages || !panel) return false;
+  for (int page = 0; page < pages->Tabs()->Count(); ++page) {
+    pages->SetTabIndex(page);
+    pages->OnChange(pages);
+    for (int i = 0; i < panel->Charts.Count(); ++i) {
+      TGalleryChart* c = panel->ChartAt(i);
+      if (c->NumberOfSeries() == 0 || c->SeriesAt(0)->ClassType() != type || c->SeriesAt(0)->FunctionType()) continue;
+      if (c->Cursor() != crHandPoint) return false;  // offered but not for this series
+      panel->SelectChart(c);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Each of the refinement plot's series gets another type through the chart
+// editor's Change... and the series gallery; the window then draws through
+// the new series: the next cycles replot, the mouse zooms, background points
+// are added and deleted by clicking, a marker click names its reflection,
+// and the window closes and is freed with the program.
+void ChangeThePlotsSeriesTypes(const std::string& input) {
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder files;
+  Pick(files, input);
+  ASSERT_TRUE(ClickMenu({"&File", "&Open"}));
+  ASSERT_TRUE(ClickMenu({"&Rietveld", "&Refine"}));
+  RefineForm->CheckBoxPlot->SetChecked(true);
+  guitest::Click(RefineForm->ButtonStart, 5, 5);
+  ASSERT_NE(Refinement, nullptr);
+  ASSERT_EQ(Refinement->State(), 2) << dialogs.Count() << " " << (dialogs.Count() ? dialogs.Last().Text : "");
+  TPlotForm* plot = RefinePlotWindow;
+  ASSERT_NE(plot, nullptr);
+  ASSERT_TRUE(plot->Visible());
+
+  struct TChange {
+    TChartSeries* TPlotForm::*Role;
+    const char* Title;
+    TClass NewType;
+  };
+  const TChange changes[] = {
+      {&TPlotForm::PointSeries1, "DataPoints", &TLineSeries::StaticClass()},
+      {&TPlotForm::BackGroundSeries, "BackgroundPoints", &TBarSeries::StaticClass()},
+      {&TPlotForm::Series1, "CalculationLine", &TPointSeries::StaticClass()},
+      {&TPlotForm::Series2, "DifferenceLine", &TAreaSeries::StaticClass()},
+      {&TPlotForm::HKLMarkers, "MarkerPoints", &TLineSeries::StaticClass()},
+  };
+  guitest::TModalResponder modal;
+  modal.Do([&](TCustomForm* f) {
+    auto* editor = dynamic_cast<TChartEditForm*>(f);
+    EXPECT_NE(editor, nullptr);
+    if (!editor) return mrCancel;
+    auto change = [&](const TChange& c) {
+      SCOPED_TRACE(c.Title);
+      editor->MainPage->SetActivePage(editor->TabChart);
+      // A click on the series' title in the list selects it alone.
+      TChartListBox* list = editor->LBSeries;
+      const int row = list->Items()->IndexOfObject(plot->*c.Role);
+      ASSERT_GE(row, 0);
+      guitest::Click(list, list->Width() / 2, row * list->ItemHeight() + list->ItemHeight() / 2);
+      ASSERT_EQ(list->SelectedSeries(), plot->*c.Role);
+      ASSERT_EQ(list->SelCount(), 1);
+      EXPECT_TRUE(editor->BChangeTypeSeries->Enabled());
+      EXPECT_FALSE(editor->BDeleteSeries->Enabled());
+      bool picked = false;
+      modal.Do([&](TCustomForm* gallery) {
+        EXPECT_NE(dynamic_cast<TGrafGallery*>(gallery), nullptr);
+        picked = PickInGallery(gallery, c.NewType);
+        return picked ? mrOk : mrCancel;
+      });
+      editor->BChangeTypeSeries->Click();
+      EXPECT_TRUE(picked);
+      // The editor goes on with the new series; the chart repaints.
+      EXPECT_EQ(editor->LBSeries->SelectedSeries(), plot->*c.Role);
+      guitest::ProcessEvents();
+    };
+    for (const TChange& c : changes) change(c);
+    return mrCancel;
+  });
+  plot->ChartActionEdit1->Execute();
+  EXPECT_EQ(modal.Count(), 6);
+  ASSERT_EQ(plot->Chart1->NumberOfSeries(), 5);
+  for (int i = 0; i < 5; ++i) {
+    const TChange& c = changes[i];
+    TChartSeries* s = plot->*c.Role;
+    EXPECT_EQ(s->ClassType(), c.NewType) << c.Title;
+    EXPECT_EQ(s->Title(), c.Title);
+    EXPECT_EQ(plot->Chart1->SeriesAt(i), s) << c.Title;
+  }
+
+  // The next cycles draw into the new series.
+  RefineForm->SpinEditStep->SetValue(2);
+  guitest::Click(RefineForm->ButtonStep, 5, 5);
+  guitest::ProcessEvents();
+  const int points = RefinePlotData->PointCount();
+  ASSERT_GT(points, 0);
+  EXPECT_EQ(plot->PointSeries1->Count(), points);
+  EXPECT_EQ(plot->Series1->Count(), points);
+  EXPECT_EQ(plot->Series2->Count(), points);
+  EXPECT_GT(plot->HKLMarkers->Count(), 0);
+
+  // A zoom by dragging, and back.
+  guitest::MouseDown(plot->Chart1, mbLeft, 100, 60);
+  guitest::MouseMove(plot->Chart1, 250, 160);
+  guitest::MouseUp(plot->Chart1, mbLeft, 250, 160);
+  guitest::ProcessEvents();
+  EXPECT_TRUE(plot->Chart1->ZoomedIn);
+  plot->actUnZoom->Execute();
+  guitest::ProcessEvents();
+
+  // The histogram's background is drawn through the user's points: one is
+  // added by a click and deleted by a click on it.
+  THistogram* histogram = RefinePlotData->HistogramRef();
+  ASSERT_NE(histogram, nullptr);
+  histogram->Background.Kind = bkUserPoints;
+  const int before = histogram->Background.PointCount();
+  FirePopupEvent(plot->PopupMenu1);
+  ASSERT_TRUE(plot->InsertBackground1->Enabled());
+  plot->InsertBackground1->Click();
+  const int x = plot->PointSeries1->PointXPixel(points / 2);
+  guitest::MouseDown(plot->Chart1, mbLeft, x, 80);
+  guitest::MouseUp(plot->Chart1, mbLeft, x, 80);
+  plot->InsertBackground1->Click();
+  ASSERT_EQ(histogram->Background.PointCount(), before + 1);
+  ASSERT_EQ(plot->BackGroundSeries->Count(), before + 1);
+  FirePopupEvent(plot->PopupMenu1);
+  plot->DeleteBackground1->Click();
+  guitest::ProcessEvents();  // the menu has gone and the chart shows the point
+  TChartSeries* background = plot->BackGroundSeries;
+  const int last = background->Count() - 1;
+  const int bx = background->PointXPixel(last), by = background->PointYPixel(last) + 3;  // inside the bar's top
+  guitest::MouseDown(plot->Chart1, mbLeft, bx, by);
+  guitest::MouseUp(plot->Chart1, mbLeft, bx, by);
+  EXPECT_EQ(histogram->Background.PointCount(), before);
+  plot->DeleteBackground1->Click();
+
+  // The markers, now a line, still name the reflection clicked.
+  TChartSeries* markers = plot->HKLMarkers;
+  guitest::ProcessEvents();
+  const int m = markers->Count() / 2;
+  guitest::MouseDown(plot->Chart1, mbLeft, markers->PointXPixel(m), markers->PointYPixel(m));
+  guitest::MouseUp(plot->Chart1, mbLeft, markers->PointXPixel(m), markers->PointYPixel(m));
+  EXPECT_EQ(plot->StatusBar1->Panel(4).Text, "hkl: " + std::to_string(RefinePlotData->MarkerH(m + 1)) + " " +
+                                                 std::to_string(RefinePlotData->MarkerK(m + 1)) + " " +
+                                                 std::to_string(RefinePlotData->MarkerL(m + 1)));
+
+  guitest::Click(RefineForm->ButtonFinish, 5, 5);
+  EXPECT_EQ(Refinement->State(), 1);
+  EXPECT_EQ(plot->PointSeries1->Count(), points);
+  plot->actClose->Execute();
+  EXPECT_FALSE(plot->Visible());
+  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+  RefineForm->Close();
+  ModelChanged = false;
+}
+
 TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
   TTempDir dir;
   TFiles f;
@@ -147,7 +338,9 @@ TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
   bool driven = false;
   QueueCall([&] {
     driven = true;
+    ExpectStartUpWindows();
     Drive(f);
+    ChangeThePlotsSeriesTypes(f.Input);
     // The program ends as its user ends it.
     if (FormZelvora) FormZelvora->Close();
   });
