@@ -82,8 +82,10 @@ endfunction()
 # zv_own_pch(<target> [headers...])
 # A header of the target's own, for targets whose flags differ from the shared
 # one's (Qt's headers in the platform libraries, hidden visibility).
+# A target compiled as one batch reads those headers once anyway: a header
+# of its own would only add the making and loading of it.
 function(zv_own_pch target)
-  if(NOT ZELVORA_PCH)
+  if(NOT ZELVORA_PCH OR (ZELVORA_UNITY AND ZELVORA_UNITY_BATCH EQUAL 0))
     return()
   endif()
   target_precompile_headers(${target} PRIVATE ${ZV_PCH_STD} ${ARGN})
