@@ -2,10 +2,13 @@
 
 option(ZELVORA_PCH "Precompile the standard, test and Qt headers most units include" ON)
 # Batches of units compiled as one: the headers of a folder are read and their
-# templates made once per batch instead of once per unit, which more than
-# halves a build from scratch. Turn it off for quick rebuilds of one file.
+# templates and inline functions made once per batch instead of once per unit,
+# which more than halves a build from scratch. By default a target's units are
+# one batch (0): a chart editor in batches of eight costs nearly twice the
+# compiler time of one batch. Turn batching off, or make batches small, for
+# quick rebuilds of one file.
 option(ZELVORA_UNITY "Compile each target's units in batches" ON)
-set(ZELVORA_UNITY_BATCH 8 CACHE STRING "Units per batch in a batched build")
+set(ZELVORA_UNITY_BATCH 0 CACHE STRING "Units per batch in a batched build (0: a target's units are one batch)")
 if(ZELVORA_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${ZELVORA_UNITY_BATCH})
@@ -79,8 +82,10 @@ endfunction()
 # zv_own_pch(<target> [headers...])
 # A header of the target's own, for targets whose flags differ from the shared
 # one's (Qt's headers in the platform libraries, hidden visibility).
+# A target compiled as one batch reads those headers once anyway: a header
+# of its own would only add the making and loading of it.
 function(zv_own_pch target)
-  if(NOT ZELVORA_PCH)
+  if(NOT ZELVORA_PCH OR (ZELVORA_UNITY AND ZELVORA_UNITY_BATCH EQUAL 0))
     return()
   endif()
   target_precompile_headers(${target} PRIVATE ${ZV_PCH_STD} ${ARGN})

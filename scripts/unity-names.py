@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Finds file-local names that two units of one folder both define.
 
-A batched build compiles up to eight units of a folder as one, so two
+A batched build compiles the units of a folder as one, so two
 file-local helpers of the same name meet there: a clash of equal signatures
 stops the build, but overloads (RoundInt(double) beside RoundInt(long double))
 compile, and a call may then quietly reach the other unit's helper. Which

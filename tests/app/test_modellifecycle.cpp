@@ -66,6 +66,10 @@ protected:
   // makes them.
   void Start() {
     Create();
+    // The main window is the application's main form, as in the program:
+    // otherwise the first start-up window would be, and closing it would end
+    // the application for every test after this one.
+    Application->SetMainForm(Form.get());
     CreateStartUpWindows();
     Form->LinkMacroWindow();
     Started = true;

@@ -28,7 +28,7 @@ std::string PhasesSource() {
 
 // The written input file compared with tests/app/golden/<name>;
 // ZELVORA_UPDATE_GOLDEN=1 writes it instead (read it before keeping it).
-void ExpectGoldenText(const std::string& text, const std::string& name) {
+void ExpectPhasesGoldenText(const std::string& text, const std::string& name) {
   const std::string file = PhasesSource() + "tests/app/golden/" + name;
   if (std::getenv("ZELVORA_UPDATE_GOLDEN")) {
     FILE* f = std::fopen(file.c_str(), "wb");
@@ -191,7 +191,7 @@ TEST_F(PhasesWindow, CubicCellFollowsAAndSavingAddsTheSymmetryConstraints) {
     ASSERT_GE(k, 0) << t;
     EXPECT_TRUE(l.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 2, 0, 6));
   }
-  ExpectGoldenText(Written(), "phases_cubic.inp");
+  ExpectPhasesGoldenText(Written(), "phases_cubic.inp");
   // Saving again adds nothing.
   const int constraints = Model->ConstraintCount();
   Form->Show();
@@ -228,7 +228,7 @@ TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
   EXPECT_TRUE(Model->IsRefined(0, 1, 2, 4)) << "Ti1, now atom 2, refines its B alone";
   EXPECT_TRUE(Model->IsRefined(0, 1, 1, 1));
   for (int t = 1; t <= 11; ++t) EXPECT_FALSE(Model->IsRefined(0, 1, 3, t)) << "no atom 3 any more";
-  ExpectGoldenText(Written(), "phases_move_delete_atoms.inp");
+  ExpectPhasesGoldenText(Written(), "phases_move_delete_atoms.inp");
 }
 
 TEST_F(PhasesWindow, CancelNoAndRefusedValuesLeaveTheFileAsItWas) {

@@ -32,7 +32,7 @@ private:
 };
 ZV_CLASS_IMPL_NOPROPS(TProbe, TComponent)
 
-enum TShape { shCircle, shSquare, shTriangle };
+enum TLikeShape { shCircle, shSquare, shTriangle };
 const TEnumInfo kShapes{"TShape", {"shCircle", "shSquare", "shTriangle"}, 0};
 
 class TWidgetLike : public TComponent {
@@ -40,7 +40,7 @@ class TWidgetLike : public TComponent {
 public:
   explicit TWidgetLike(TComponent* owner) : TComponent(owner) {}
   int Size = 10;
-  TShape Shape = shCircle;
+  TLikeShape Shape = shCircle;
   uint64_t Anchors = 3;
   bool Visible = true;
   double Ratio = 0.5;
@@ -52,7 +52,7 @@ ZV_CLASS_IMPL(TWidgetLike, TComponent)
 void TWidgetLike::DeclareProperties(TClassInfo& c) {
   c.Integer<TWidgetLike>("Size", [](TWidgetLike* o) { return o->Size; }, [](TWidgetLike* o, int v) { o->Size = v; }, 10);
   c.Enum<TWidgetLike>("Shape", kShapes, [](TWidgetLike* o) { return o->Shape; },
-                      [](TWidgetLike* o, TShape v) { o->Shape = v; }, shCircle);
+                      [](TWidgetLike* o, TLikeShape v) { o->Shape = v; }, shCircle);
   c.Set<TWidgetLike>("Anchors", AnchorsEnumInfo(), [](TWidgetLike* o) { return o->Anchors; },
                      [](TWidgetLike* o, uint64_t v) { o->Anchors = v; }, 3);
   c.Boolean<TWidgetLike>("Visible", [](TWidgetLike* o) { return o->Visible; },
