@@ -1,7 +1,7 @@
 // The program: the main window and the windows of the start-up list, then
 // the message loop.
 #include "app/mainwindow.h"
-#include "chart/extra/extraregister.h"
+#include "chart/extra/registration.h"
 
 int main(int argc, char** argv) {
   // The further chart series and tools join the galleries in their units' order.

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "basic/sbasic.h"
-#include "basic/sbhost.h"
+#include "basic/host_interface.h"
+#include "basic/interpreter.h"
 
 namespace {
 

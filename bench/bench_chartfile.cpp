@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "chart/editor/grafeditreg.h"
-#include "chart/editor/grafstore.h"
-#include "chart/series/series.h"
+#include "chart/editor/chart_file.h"
+#include "chart/editor/registration.h"
+#include "chart/series/line_series.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysinfo.h"

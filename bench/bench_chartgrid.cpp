@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "chart/core/chart.h"
-#include "chart/editor/grafchartgrid.h"
-#include "chart/series/series.h"
+#include "chart/editor/chart_grid.h"
+#include "chart/series/line_series.h"
 #include "platform/gfx/qt_private.h"
 
 namespace {

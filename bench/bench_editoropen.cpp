@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "app/patternplot.h"
-#include "chart/editor/editchar.h"
-#include "chart/editor/grafeditreg.h"
+#include "chart/editor/edit_chart.h"
+#include "chart/editor/registration.h"
 #include "model/global.h"
 #include "model/plotdata.h"
 #include "platform/gfx/bitmap.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "chart/core/chart.h"
-#include "chart/extra/graflighting.h"
-#include "chart/series/series.h"
+#include "chart/extra/lighting_tool.h"
+#include "chart/series/line_series.h"
 #include "platform/gfx/bitmap.h"
 
 namespace {

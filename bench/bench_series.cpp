@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "chart/core/chart.h"
+#include "chart/series/line_series.h"
 #include "chart/series/patterndata.h"
-#include "chart/series/series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/qt_private.h"
 

@@ -20,8 +20,8 @@
 #include "support/gui/guitest.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
-#include "webupdate/wufiles.h"
-#include "webupdate/wupdate.h"
+#include "webupdate/local_files.h"
+#include "webupdate/net_update.h"
 
 namespace {
 

@@ -91,13 +91,17 @@ function(zv_own_pch target)
   target_precompile_headers(${target} PRIVATE ${ZV_PCH_STD} ${ARGN})
 endfunction()
 
-# zv_add_library(<target> <folder> [DEPS <targets...>] [PCH <headers...>])
-# A static library of every .cpp in <folder> (not recursive), with src/ on the
-# include path. It reuses the shared precompiled header, or makes its own of
-# the standard headers and the PCH headers.
+# zv_add_library(<target> <folder> [RECURSIVE] [DEPS <targets...>] [PCH <headers...>])
+# A static library of every .cpp in <folder> (with RECURSIVE, of its subfolders
+# too), with src/ on the include path. It reuses the shared precompiled header,
+# or makes its own of the standard headers and the PCH headers.
 function(zv_add_library target folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;PCH" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSIVE" "" "DEPS;PCH" ${ARGN})
+  if(ARG_RECURSIVE)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  else()
+    file(GLOB _sources CONFIGURE_DEPENDS ${folder}/*.cpp)
+  endif()
   add_library(${target} STATIC ${_sources})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   if(ARG_PCH)

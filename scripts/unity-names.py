@@ -7,6 +7,8 @@ stops the build, but overloads (RoundInt(double) beside RoundInt(long double))
 compile, and a call may then quietly reach the other unit's helper. Which
 units share a batch changes as files come and go, so every folder is checked
 whole. Units listed in cmake/unity-solo.txt compile alone and are left out.
+A folder whose library takes its subfolders too (zv_add_library ...
+RECURSIVE) is checked together with them.
 
 Reads the top-level names inside unnamed namespaces and those declared static
 at the top level (functions, variables, types, aliases), as the sources are
@@ -74,14 +76,30 @@ def solo_units():
     return solo, folders
 
 
+def whole_trees():
+    trees = set()
+    for top in FOLDERS:
+        for folder, _, files in os.walk(os.path.join(ROOT, top)):
+            if "CMakeLists.txt" in files:
+                text = open(os.path.join(folder, "CMakeLists.txt"), encoding="utf-8").read()
+                if re.search(r"zv_add_library\([^)]*\bRECURSIVE\b", text):
+                    trees.add(os.path.relpath(folder, ROOT))
+    return trees
+
+
 def main():
     solo, solo_folders = solo_units()
+    trees = whole_trees()
     clashes = 0
     for top in FOLDERS:
         for folder, _, files in os.walk(os.path.join(ROOT, top)):
             rel_folder = os.path.relpath(folder, ROOT)
             if rel_folder in solo_folders or rel_folder + "/" in {f + "/" for f in solo_folders}:
                 continue
+            if any(rel_folder.startswith(t + os.sep) for t in trees):
+                continue
+            if rel_folder in trees:
+                files = [os.path.relpath(os.path.join(d, f), folder) for d, _, fs in os.walk(folder) for f in fs]
             where = {}
             for name in sorted(files):
                 if not name.endswith(".cpp"):

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "app/mainwindow.h"
-#include "chart/extra/extraregister.h"
+#include "chart/extra/registration.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/messages.h"

@@ -22,8 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "basic/sbasic.h"
-#include "basic/sbhost.h"
+#include "basic/host_interface.h"
+#include "basic/interpreter.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "../platform/fuzzdriver.h"
-#include "chart/editor/grafeditreg.h"
-#include "chart/editor/grafstore.h"
-#include "chart/series/graffunci.h"
-#include "chart/series/graftools.h"
-#include "chart/series/series.h"
-#include "chart/series/series_bar.h"
+#include "chart/editor/chart_file.h"
+#include "chart/editor/registration.h"
+#include "chart/series/bar_series.h"
+#include "chart/series/functions.h"
+#include "chart/series/line_series.h"
+#include "chart/series/tools.h"
 #include "platform/rtl/streams.h"
 
 void EnsureQtApplication();  // the drawing layer's Qt start-up

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../platform/fuzzdriver.h"
-#include "chart/series/grafsurfa.h"
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
+#include "chart/series/surface_series.h"
 #include "platform/rtl/streams.h"
 
 void EnsureQtApplication();  // the drawing layer's Qt start-up

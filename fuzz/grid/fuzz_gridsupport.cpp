@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "../platform/fuzzdriver.h"
-#include "grid/support/picturecontainer.h"
-#include "grid/support/psghtmle.h"
-#include "grid/support/widestrings.h"
+#include "grid/support/html_picture.h"
+#include "grid/support/mini_html.h"
+#include "grid/support/wide_strings.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/streaming.h"

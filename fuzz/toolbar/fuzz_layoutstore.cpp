@@ -16,12 +16,12 @@
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/forms.h"
-#include "toolbar/tbcommon.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tblayoutstore.h"
-#include "toolbar/tbtoolbar.h"
-#include "toolbar/tbtoolwindow.h"
+#include "toolbar/common.h"
+#include "toolbar/dock.h"
+#include "toolbar/items.h"
+#include "toolbar/layout_store.h"
+#include "toolbar/tool_window.h"
+#include "toolbar/toolbar.h"
 
 namespace {
 

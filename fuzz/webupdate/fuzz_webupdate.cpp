@@ -27,10 +27,10 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/forms.h"
-#include "webupdate/cabfdi.h"
+#include "webupdate/cabinet_files.h"
+#include "webupdate/local_files.h"
+#include "webupdate/net_update.h"
 #include "webupdate/updater.h"
-#include "webupdate/wufiles.h"
-#include "webupdate/wupdate.h"
 
 namespace fs = std::filesystem;
 using fuzzdriver::ExpectLayerErrors;

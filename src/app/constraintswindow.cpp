@@ -11,8 +11,8 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/radio.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
 
 TConstraintForm* ConstraintForm = nullptr;
 

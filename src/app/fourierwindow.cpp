@@ -5,9 +5,9 @@
 
 #include "app/mainlink.h"
 #include "app/positionsaver.h"
-#include "chart/editor/grafcomma.h"
-#include "chart/editor/grafedit.h"
-#include "chart/series/grafopengl.h"
+#include "chart/editor/commander_bar.h"
+#include "chart/editor/editor_components.h"
+#include "chart/series/opengl_component.h"
 #include "model/brkapart.h"
 #include "model/global.h"
 #include "model/refine.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "chart/core/chart.h"
-#include "chart/series/grafcontour.h"
-#include "chart/series/grafpoin3.h"
-#include "chart/series/grafsurfa.h"
+#include "chart/series/contour_series.h"
+#include "chart/series/point_3d_series.h"
+#include "chart/series/surface_series.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/buttons.h"
 #include "platform/ui/commondialogs.h"
@@ -22,9 +22,9 @@
 #include "platform/ui/spinedit.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/stdctrls.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbtoolbar.h"
+#include "toolbar/dock.h"
+#include "toolbar/items.h"
+#include "toolbar/toolbar.h"
 
 class TGrafOpenGL;
 class TGrafCommander;

@@ -14,8 +14,8 @@
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/format.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
 
 THistogramForm* HistogramForm = nullptr;
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/refineviews.h"
-#include "basic/sbasic.h"
+#include "basic/interpreter.h"
 #include "platform/gfx/graphics.h"
 
 class TExFile;

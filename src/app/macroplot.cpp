@@ -1,8 +1,8 @@
 #include "app/macroplot.h"
 
 #include "app/mainlink.h"
-#include "chart/editor/grafedit.h"
-#include "chart/series/series.h"
+#include "chart/editor/editor_components.h"
+#include "chart/series/line_series.h"
 
 TFormGraph* FormGraph = nullptr;
 

@@ -6,8 +6,8 @@
 #include "chart/core/chart.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/forms.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbtoolbar.h"
+#include "toolbar/dock.h"
+#include "toolbar/toolbar.h"
 
 class TChartEditor;
 class TChartPreviewer;

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "app/mainlink.h"
-#include "basic/sbtypes.h"
+#include "basic/typed_values.h"
 #include "model/datafiles.h"
 #include "model/global.h"
 #include "platform/dialogs.h"

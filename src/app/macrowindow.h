@@ -11,17 +11,17 @@
 #include "app/filecopier.h"
 #include "app/macrofunctions.h"
 #include "app/positionsaver.h"
-#include "basic/sbasic.h"
+#include "basic/interpreter.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/commondialogs.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/splitter.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbpopupmenu.h"
-#include "toolbar/tbtoolbar.h"
+#include "toolbar/dock.h"
+#include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
+#include "toolbar/toolbar.h"
 
 // The lines of a memo as the interpreter's source text.
 class TMemoSource : public TSBTextSource {

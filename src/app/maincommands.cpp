@@ -24,7 +24,7 @@
 #include "app/preferences.h"
 #include "app/rdfwindow.h"
 #include "chart/core/chart.h"
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "model/datafiles.h"
 #include "model/directmethods.h"
 #include "model/dwbsimport.h"
@@ -42,9 +42,9 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/stdctrls.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbmru.h"
-#include "toolbar/tbtoolbar.h"
+#include "toolbar/items.h"
+#include "toolbar/recent_files.h"
+#include "toolbar/toolbar.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "app/scalesdialog.h"
 #include "app/macroplot.h"
 #include "app/watchwindow.h"
-#include "chart/editor/grafeditreg.h"
+#include "chart/editor/registration.h"
 #include "app/histogramwindow.h"
 #include "app/peakwidthwindow.h"
 #include "app/samplewindow.h"
@@ -46,12 +46,12 @@
 #include "platform/rtl/strutils.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/queuedcall.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tblayoutstore.h"
-#include "toolbar/tbmru.h"
-#include "toolbar/tbpopupmenu.h"
-#include "toolbar/tbtoolbar.h"
+#include "toolbar/dock.h"
+#include "toolbar/items.h"
+#include "toolbar/layout_store.h"
+#include "toolbar/recent_files.h"
+#include "toolbar/popup_menu.h"
+#include "toolbar/toolbar.h"
 
 TFormZelvora* FormZelvora = nullptr;
 TFormMacro* FormMacro = nullptr;

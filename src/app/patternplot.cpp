@@ -6,10 +6,10 @@
 
 #include "app/mainlink.h"
 #include "app/popupmenus.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/popup_menu.h"
 #include "app/positionsaver.h"
 #include "app/scalesdialog.h"
-#include "chart/editor/grafedit.h"
+#include "chart/editor/editor_components.h"
 #include "model/global.h"
 #include "model/plotdata.h"
 #include "model/refine.h"

@@ -9,16 +9,16 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/commondialogs.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/statusbar.h"
 #include "platform/ui/stdctrls.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbtoolbar.h"
+#include "toolbar/dock.h"
+#include "toolbar/items.h"
+#include "toolbar/toolbar.h"
 
 class TPlotData;
 class TTBPopupMenu;

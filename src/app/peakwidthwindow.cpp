@@ -5,11 +5,11 @@
 
 #include "app/mainlink.h"
 #include "app/peakshapes.h"
-#include "chart/editor/grafedit.h"
+#include "chart/editor/editor_components.h"
 #include "model/global.h"
 #include "platform/gfx/colors.h"
 #include "platform/rtl/format.h"
-#include "toolbar/tbitem.h"
+#include "toolbar/items.h"
 
 TFormPeak* FormPeak = nullptr;
 

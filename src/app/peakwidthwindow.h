@@ -8,14 +8,14 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/commondialogs.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/splitter.h"
 #include "platform/ui/statusbar.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbtoolbar.h"
+#include "toolbar/dock.h"
+#include "toolbar/toolbar.h"
 
 class TChartEditor;
 

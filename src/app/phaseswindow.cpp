@@ -15,8 +15,8 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
 
 TPhaseForm* PhaseForm = nullptr;
 

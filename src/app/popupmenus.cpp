@@ -1,6 +1,6 @@
 #include "app/popupmenus.h"
 
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/popup_menu.h"
 
 TTBPopupMenu* NewItemPopupMenu(TComponent* Owner, TNotifyEvent OnPopup) {
   auto* menu = new TTBPopupMenu(Owner);

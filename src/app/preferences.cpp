@@ -2,7 +2,7 @@
 
 #include "app/macrowindow.h"
 #include "app/mainwindow.h"
-#include "basic/sbasic.h"
+#include "basic/interpreter.h"
 #include "model/brkapart.h"
 #include "model/global.h"
 #include "platform/dialogs.h"

@@ -1,7 +1,7 @@
 #include "app/rdfwindow.h"
 
 #include "app/positionsaver.h"
-#include "chart/editor/grafedit.h"
+#include "chart/editor/editor_components.h"
 #include "model/global.h"
 #include "model/refine.h"
 #include "model/rietclass.h"

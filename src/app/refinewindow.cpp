@@ -19,9 +19,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tblayoutstore.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/items.h"
+#include "toolbar/layout_store.h"
+#include "toolbar/popup_menu.h"
 
 TRefineForm* RefineForm = nullptr;
 

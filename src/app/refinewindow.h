@@ -18,8 +18,8 @@
 #include "platform/ui/progress.h"
 #include "platform/ui/spinedit.h"
 #include "platform/ui/stdctrls.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbtoolwindow.h"
+#include "toolbar/dock.h"
+#include "toolbar/tool_window.h"
 
 class TTBPopupMenu;
 class TPlusStringGrid;

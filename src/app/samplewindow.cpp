@@ -13,8 +13,8 @@
 #include "model/global.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
 
 TFormSample* FormSample = nullptr;
 

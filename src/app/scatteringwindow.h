@@ -8,7 +8,7 @@
 #pragma once
 
 #include "chart/core/chart.h"
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/radio.h"
 #include "platform/ui/stdctrls.h"

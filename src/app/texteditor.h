@@ -21,10 +21,10 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/richedit.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbpopupmenu.h"
-#include "toolbar/tbtoolbar.h"
+#include "toolbar/dock.h"
+#include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
+#include "toolbar/toolbar.h"
 
 class TEditForm : public TForm {
   ZV_CLASS(TEditForm)

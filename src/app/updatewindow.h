@@ -11,7 +11,7 @@
 
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
-#include "webupdate/wupdate.h"
+#include "webupdate/net_update.h"
 
 class TFormUpdate : public TForm {
   ZV_CLASS(TFormUpdate)

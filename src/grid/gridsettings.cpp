@@ -1,7 +1,7 @@
 #include "grid/gridsettings.h"
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusobj.h"
+#include "grid/support/grid_objects.h"
 #include "platform/ui/uitypes.h"
 
 namespace {

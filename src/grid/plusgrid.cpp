@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "grid/plusgrid_editlink.h"
-#include "grid/support/plusutil.h"
-#include "grid/support/plusxpvs.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/grid_utilities.h"
+#include "grid/support/mini_html.h"
+#include "grid/support/visual_styles.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/forms.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusutil.h"
+#include "grid/support/grid_utilities.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusutil.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/grid_utilities.h"
+#include "grid/support/mini_html.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/clipboard.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusobj.h"
-#include "grid/support/plusutil.h"
+#include "grid/support/grid_objects.h"
+#include "grid/support/grid_utilities.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/rtftext.h"
 

@@ -7,7 +7,7 @@
 #include "grid/plusgrid_editlink.h"
 #include "grid/plusgrid_editor.h"
 #include "grid/plusgrid_wrappers.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "grid/support/basegrid.h"
+#include "grid/support/base_grid.h"
 #include "platform/ui/editctrls.h"
 
 class TPlusStringGrid;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusobj.h"
-#include "grid/support/plusutil.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/grid_objects.h"
+#include "grid/support/grid_utilities.h"
+#include "grid/support/mini_html.h"
 #include "platform/gfx/resources.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/strutils.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "grid/plusgrid.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/mini_html.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/forms.h"
 

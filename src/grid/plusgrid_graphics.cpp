@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusutil.h"
-#include "grid/support/plusxpvs.h"
+#include "grid/support/grid_utilities.h"
+#include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusutil.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/grid_utilities.h"
+#include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
 
 namespace {

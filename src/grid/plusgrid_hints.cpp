@@ -5,8 +5,8 @@
 #include <string>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusutil.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/grid_utilities.h"
+#include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
 #include "platform/ui/forms.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "grid/plusgrid.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
 #include "platform/ui/rtftext.h"
 

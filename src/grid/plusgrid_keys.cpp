@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/mini_html.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusutil.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/grid_utilities.h"
+#include "grid/support/mini_html.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/shell.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusutil.h"
+#include "grid/support/grid_utilities.h"
 #include "platform/gfx/framectl.h"
-#include "grid/support/plusxpvs.h"
+#include "grid/support/visual_styles.h"
 #include "platform/gfx/resources.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "grid/plusgrid.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/mini_html.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menuloop.h"

@@ -7,8 +7,8 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editlink.h"
-#include "grid/support/plusutil.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/grid_utilities.h"
+#include "grid/support/mini_html.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/strutils.h"

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string>
 
-#include "grid/support/asgedit.h"
-#include "grid/support/psgcombo.h"
-#include "grid/support/psgspin.h"
-#include "grid/support/psguni.h"
-#include "grid/support/psgunicombo.h"
+#include "grid/support/button_edit.h"
+#include "grid/support/flat_combo.h"
+#include "grid/support/spin_edit.h"
+#include "grid/support/unicode_combo.h"
+#include "grid/support/unicode_editors.h"
 #include "platform/ui/datetimepicker.h"
 #include "platform/ui/stdctrls.h"
 

@@ -16,8 +16,8 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
-#include "webupdate/cabfdi.h"
-#include "webupdate/wufiles.h"
+#include "webupdate/cabinet_files.h"
+#include "webupdate/local_files.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // exception class.
 #include <gtest/gtest.h>
 
-#include "chart/core/grengine.h"
-#include "grid/support/psguni.h"
+#include "chart/core/engine.h"
+#include "grid/support/unicode_editors.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "app/popupmenus.h"
 #include "modeleditortest.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
 
 using namespace modeleditortest;
 using namespace guitest;

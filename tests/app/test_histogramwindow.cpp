@@ -5,7 +5,7 @@
 #include "app/gridcells.h"
 #include "model/brkapart.h"
 #include "modelpagetest.h"
-#include "toolbar/tbitem.h"
+#include "toolbar/items.h"
 
 namespace {
 

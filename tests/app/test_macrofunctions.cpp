@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/workfolder.h"
-#include "basic/sbhost.h"
+#include "basic/host_interface.h"
 #include "fakeengine.h"
 #include "model/global.h"
 #include "model/plotdata.h"

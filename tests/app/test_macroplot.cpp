@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "app/newinputwizard.h"
 #include "app/popupmenus.h"
 #include "app/refinewindow.h"
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "model/brkapart.h"
 #include "app/workfolder.h"
 #include "platform/dialogs.h"
@@ -30,10 +30,10 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/queuedcall.h"
 #include "platform/ui/richedit.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbpopupmenu.h"
-#include "toolbar/tbtoolbar.h"
-#include "toolbar/tbview.h"
+#include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
+#include "toolbar/toolbar.h"
+#include "toolbar/views.h"
 
 using namespace mainwindowtest;
 

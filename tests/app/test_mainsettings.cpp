@@ -15,7 +15,7 @@
 #include "mainwindowtest.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
-#include "toolbar/tbmru.h"
+#include "toolbar/recent_files.h"
 
 using namespace mainwindowtest;
 

@@ -38,7 +38,7 @@
 #include "support/tempdir.h"
 #include "model/plotdata.h"
 #include "platform/ui/commondialogs.h"
-#include "toolbar/tbitem.h"
+#include "toolbar/items.h"
 
 using namespace mainwindowtest;
 

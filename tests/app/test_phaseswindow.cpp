@@ -17,7 +17,7 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
-#include "toolbar/tbitem.h"
+#include "toolbar/items.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/mainlink.h"
 #include "app/popupmenus.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/popup_menu.h"
 #include "app/patternplot.h"
 #include "app/watchwindow.h"
 #include "model/brkapart.h"

@@ -9,7 +9,7 @@
 #include "app/peakwidthwindow.h"
 #include "model/brkapart.h"
 #include "modelpagetest.h"
-#include "toolbar/tbitem.h"
+#include "toolbar/items.h"
 
 namespace {
 

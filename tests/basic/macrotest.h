@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "basic/sbasic.h"
-#include "basic/sbhost.h"
+#include "basic/host_interface.h"
+#include "basic/interpreter.h"
 
 // The argument as OUT shows it: integers in decimal, reals in the general
 // format, strings as they are, dates in the short date format.

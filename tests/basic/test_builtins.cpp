@@ -2,7 +2,7 @@
 // scripted responder.
 #include <gtest/gtest.h>
 
-#include "basic/sbfuncs.h"
+#include "basic/builtin_functions.h"
 #include "macrotest.h"
 #include "platform/rtl/fileutils.h"
 #include "support/dialogresponder.h"

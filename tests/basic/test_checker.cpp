@@ -2,7 +2,7 @@
 // programs: the code Compile returns and the line it is reported on.
 #include <gtest/gtest.h>
 
-#include "basic/sberrors.h"
+#include "basic/errors.h"
 #include "macrotest.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "basic/sberrors.h"
+#include "basic/errors.h"
 #include "macrotest.h"
 #include "platform/rtl/textfile.h"
 #include "support/tempdir.h"

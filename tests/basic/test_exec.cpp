@@ -1,8 +1,8 @@
 // The executor: the cycle limit, run-time errors and their report, calls.
 #include <gtest/gtest.h>
 
-#include "basic/sberrors.h"
-#include "basic/sbops.h"
+#include "basic/errors.h"
+#include "basic/operations.h"
 #include "macrotest.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <charconv>
 
-#include "basic/sbasic.h"
-#include "basic/sblexer.h"
+#include "basic/interpreter.h"
+#include "basic/lexer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // and the memory budget all values of an interpreter share.
 #include <gtest/gtest.h>
 
-#include "basic/sberrors.h"
+#include "basic/errors.h"
 #include "macrotest.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <charconv>
 
-#include "basic/sberrors.h"
-#include "basic/sblexer.h"
-#include "basic/sbops.h"
+#include "basic/errors.h"
+#include "basic/lexer.h"
+#include "basic/operations.h"
 #include "macrotest.h"
 #include "platform/rtl/datetime.h"
 

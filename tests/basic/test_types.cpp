@@ -2,8 +2,8 @@
 // texts and the data classes with their stream records.
 #include <gtest/gtest.h>
 
-#include "basic/sbasic.h"
-#include "basic/sberrors.h"
+#include "basic/errors.h"
+#include "basic/interpreter.h"
 #include "platform/rtl/datetime.h"
 
 namespace {

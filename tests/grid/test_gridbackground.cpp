@@ -8,7 +8,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
-#include "grid/support/plusutil.h"
+#include "grid/support/grid_utilities.h"
 #include "platform/ui/forms.h"
 #include "support/gui/guitest.h"
 

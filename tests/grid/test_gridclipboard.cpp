@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusutil.h"
+#include "grid/support/grid_utilities.h"
 #include "platform/rtl/codepages.h"
 #include "platform/ui/clipboard.h"
 #include "support/gui/guitest.h"

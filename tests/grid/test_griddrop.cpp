@@ -10,7 +10,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
-#include "grid/support/plusobj.h"
+#include "grid/support/grid_objects.h"
 #include "platform/ui/dragdrop.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

@@ -8,7 +8,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
-#include "grid/support/plusobj.h"
+#include "grid/support/grid_objects.h"
 #include "platform/ui/stdctrls.h"
 #include "support/gui/guitest.h"
 

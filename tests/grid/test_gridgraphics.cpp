@@ -11,8 +11,8 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
-#include "grid/support/gridprogress.h"
-#include "grid/support/plusobj.h"
+#include "grid/support/grid_objects.h"
+#include "grid/support/progress_bar.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/forms.h"

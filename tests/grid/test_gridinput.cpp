@@ -9,7 +9,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
-#include "grid/support/plusobj.h"
+#include "grid/support/grid_objects.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menuloop.h"
 #include "platform/ui/stdctrls.h"

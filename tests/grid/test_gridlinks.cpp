@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/mini_html.h"
 #include "platform/ui/shell.h"
 #include "support/gui/guitest.h"
 

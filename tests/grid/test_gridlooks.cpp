@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusxpvs.h"
-#include "grid/support/psgcheck.h"
+#include "grid/support/cell_checker.h"
+#include "grid/support/visual_styles.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/streaming.h"
 #include "support/gui/guitest.h"

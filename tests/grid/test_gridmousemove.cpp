@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "grid/support/plusobj.h"
+#include "grid/support/grid_objects.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menuloop.h"
 #include "support/gui/guitest.h"

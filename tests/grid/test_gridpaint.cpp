@@ -12,9 +12,9 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
-#include "grid/support/plusobj.h"
-#include "grid/support/plusutil.h"
-#include "grid/support/plusxpvs.h"
+#include "grid/support/grid_objects.h"
+#include "grid/support/grid_utilities.h"
+#include "grid/support/visual_styles.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/forms.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "grid/support/plusutil.h"
+#include "grid/support/grid_utilities.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/forms.h"
 #include "support/gui/guitest.h"

@@ -1,7 +1,7 @@
 #include "support/editorhost.h"
 
-#include "chart/editor/grafeditreg.h"
-#include "chart/editor/graflisb.h"
+#include "chart/editor/pages/series_list_box.h"
+#include "chart/editor/registration.h"
 #include "support/gui/guitest.h"
 
 namespace editorhost {

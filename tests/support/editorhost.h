@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "chart/core/chart.h"
-#include "chart/editor/grafediseri.h"
-#include "chart/editor/grafpendlg.h"
+#include "chart/editor/attribute_editors/pen_dialog.h"
+#include "chart/editor/pages/series_page.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/classes.h"
 #include "platform/ui/extctrls.h"

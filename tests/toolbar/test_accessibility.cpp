@@ -7,9 +7,9 @@
 #include "platform/ui/forms.h"
 #include "platform/ui/shortcuts.h"
 #include "platform/ui/syssettings.h"
-#include "toolbar/tbacc.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbview.h"
+#include "toolbar/accessibility.h"
+#include "toolbar/items.h"
+#include "toolbar/views.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "platform/ui/menuloop.h"
 #include "platform/ui/syssettings.h"
 #include "platform/ui/windowfx.h"
-#include "toolbar/tbanim.h"
-#include "toolbar/tbmenuloop.h"
-#include "toolbar/tbpopup.h"
+#include "toolbar/popup_animation.h"
+#include "toolbar/menu_loop.h"
+#include "toolbar/popup_window.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/streaming.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbtoolbar.h"
+#include "toolbar/dock.h"
+#include "toolbar/toolbar.h"
 
 namespace {
 

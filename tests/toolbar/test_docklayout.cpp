@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "toolbar/tbdocklayout.h"
+#include "toolbar/dock_layout.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "platform/ui/syssettings.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
-#include "toolbar/tbextitems.h"
-#include "toolbar/tbmenuloop.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/edit_item.h"
+#include "toolbar/menu_loop.h"
+#include "toolbar/popup_menu.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/syssettings.h"
-#include "tbgolden.h"
-#include "toolbar/tbpopup.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/popup_menu.h"
+#include "toolbar/popup_window.h"
+#include "toolbar_golden.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/ui/forms.h"
 #include "platform/ui/windowevents.h"
-#include "toolbar/tbhook.h"
+#include "toolbar/window_events.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/syssettings.h"
 #include "support/gui/guitest.h"
-#include "toolbar/tbitem.h"
-#include "toolbar/tbview.h"
+#include "toolbar/items.h"
+#include "toolbar/views.h"
 
 namespace {
 

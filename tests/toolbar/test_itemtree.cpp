@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "toolbar/tbitem.h"
+#include "toolbar/items.h"
 
 namespace {
 

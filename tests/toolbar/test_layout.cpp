@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
-#include "toolbar/tbcommon.h"
-#include "toolbar/tbview.h"
+#include "toolbar/common.h"
+#include "toolbar/views.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
 #include "platform/ui/classes.h"
-#include "toolbar/tblayoutstore.h"
+#include "toolbar/layout_store.h"
 
 namespace {
 

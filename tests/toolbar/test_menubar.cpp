@@ -11,7 +11,7 @@
 #include "platform/ui/syssettings.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
-#include "toolbar/tbmenuloop.h"
+#include "toolbar/menu_loop.h"
 
 namespace {
 

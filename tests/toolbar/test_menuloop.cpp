@@ -12,8 +12,8 @@
 #include "platform/ui/syssettings.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
-#include "toolbar/tbmenuloop.h"
-#include "toolbar/tbpopupmenu.h"
+#include "toolbar/menu_loop.h"
+#include "toolbar/popup_menu.h"
 
 namespace {
 

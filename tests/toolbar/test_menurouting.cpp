@@ -7,7 +7,7 @@
 #include "platform/ui/sound.h"
 #include "platform/ui/syssettings.h"
 #include "support/gui/guitest.h"
-#include "toolbar/tbmenuloop.h"
+#include "toolbar/menu_loop.h"
 
 namespace {
 

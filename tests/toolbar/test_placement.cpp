@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ui/syssettings.h"
-#include "toolbar/tbpopup.h"
+#include "toolbar/popup_window.h"
 
 namespace {
 

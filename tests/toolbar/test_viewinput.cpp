@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/ui/messages.h"
-#include "toolbar/tbview.h"
+#include "toolbar/views.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "platform/rtl/process.h"
 #include "platform/rtl/sysinfo.h"
 #include "support/tempdir.h"
-#include "webupdate/cabfdi.h"
+#include "webupdate/cabinet_files.h"
+#include "webupdate/local_files.h"
 #include "webupdate/updater.h"
-#include "webupdate/wufiles.h"
-#include "wutest.h"
+#include "webupdate_test.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "support/tempdir.h"
-#include "webupdate/wubase64.h"
-#include "webupdate/wucrc32.h"
-#include "webupdate/wufiles.h"
-#include "webupdate/wupdate.h"
-#include "wutest.h"
+#include "webupdate/base64.h"
+#include "webupdate/crc32.h"
+#include "webupdate/local_files.h"
+#include "webupdate/net_update.h"
+#include "webupdate_test.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include "support/gui/guitest.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
-#include "webupdate/wufiles.h"
-#include "webupdate/wulogin.h"
-#include "webupdate/wupdate.h"
-#include "wutest.h"
+#include "webupdate/local_files.h"
+#include "webupdate/login_dialog.h"
+#include "webupdate/net_update.h"
+#include "webupdate_test.h"
 
 namespace {
 

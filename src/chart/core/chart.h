@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/core/grengine.h"
+#include "chart/core/engine.h"
 
 class TCustomChart;
 

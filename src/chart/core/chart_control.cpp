@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "chart/core/chart.h"
-#include "chart/core/grafconst.h"
+#include "chart/core/texts.h"
 #include "platform/ui/streaming.h"
 
 TShiftState PanningKeyShift;

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "chart/core/chart.h"
-#include "chart/core/grafconst.h"
-#include "chart/core/grafhtml.h"
+#include "chart/core/html_text.h"
+#include "chart/core/texts.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/streaming.h"
 

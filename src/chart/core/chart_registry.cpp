@@ -2,7 +2,7 @@
 // (create, clone, change class, draw a symbol anywhere) and the named colour
 // palettes, with the chart unit's start-up.
 #include "chart/core/chart.h"
-#include "chart/core/grafconst.h"
+#include "chart/core/texts.h"
 #include "platform/rtl/mathutils.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/core/grcanvas.h"
+#include "chart/core/canvas.h"
 
 struct TCanvasCall {
   std::string Op;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "chart/core/grafattrs.h"
+#include "chart/core/attributes.h"
 #include "platform/ui/classes.h"
 
 namespace {

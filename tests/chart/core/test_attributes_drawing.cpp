@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "chart/core/grcanvas.h"
+#include "chart/core/canvas.h"
 #include "platform/gfx/metafile.h"
 #include "chart/core/recordingcanvas.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart/core/grcanvas.h"
+#include "chart/core/canvas.h"
 #include "chart/core/recordingcanvas.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "chart/core/grcanvas.h"
+#include "chart/core/canvas.h"
 #include "chart/core/recordingcanvas.h"
 
 namespace {

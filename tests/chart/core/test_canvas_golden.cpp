@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "chart/core/grcanvas.h"
+#include "chart/core/canvas.h"
 #include "chart/core/golden.h"
 #include "platform/gfx/bitmap.h"
 

@@ -1,9 +1,9 @@
 // Editor controls: the colour button and its dialog, the flat combo box.
 #include <gtest/gtest.h>
 
-#include "chart/core/grafeditctrls.h"
-#include "chart/core/grafshapes.h"
+#include "chart/core/editor_controls.h"
 #include "chart/core/recordingcanvas.h"
+#include "chart/core/shapes.h"
 #include "platform/ui/commondialogs.h"
 #include "platform/ui/messages.h"
 

@@ -1,7 +1,7 @@
 // HTML-subset chart text: layout and drawing on the recording canvas.
 #include <gtest/gtest.h>
 
-#include "chart/core/grafhtml.h"
+#include "chart/core/html_text.h"
 #include "chart/core/recordingcanvas.h"
 
 namespace {

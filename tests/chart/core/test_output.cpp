@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "chart/core/grafhtml.h"
-#include "chart/core/grafshapes.h"
-#include "chart/core/grafutils.h"
+#include "chart/core/html_text.h"
+#include "chart/core/shapes.h"
+#include "chart/core/utilities.h"
 #include "chart/core/golden.h"
 #include "chart/core/test_panel_support.h"
 #include "platform/gfx/printer.h"

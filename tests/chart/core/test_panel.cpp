@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "chart/core/grafutils.h"
 #include "chart/core/test_panel_support.h"
+#include "chart/core/utilities.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/messages.h"

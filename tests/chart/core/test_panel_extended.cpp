@@ -1,8 +1,8 @@
 // The extended panel: background, back image, zoom settings and frame.
 #include <gtest/gtest.h>
 
-#include "chart/core/grafutils.h"
 #include "chart/core/test_panel_support.h"
+#include "chart/core/utilities.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/core/grafpanel.h"
+#include "chart/core/panel.h"
 #include "chart/core/recordingcanvas.h"
 
 class TTestPanel : public TCustomGrafPanelExtended {

@@ -2,8 +2,8 @@
 // colour palettes.
 #include <gtest/gtest.h>
 
-#include "chart/core/grafconst.h"
 #include "chart/core/testseries.h"
+#include "chart/core/texts.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Shapes: fill, frame, shadow, bevel, rotation and blending of a box.
 #include <gtest/gtest.h>
 
-#include "chart/core/grafshapes.h"
+#include "chart/core/shapes.h"
 #include "chart/core/test_panel_support.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/streaming.h"

@@ -1,8 +1,8 @@
 // The chart library's texts.
 #include <gtest/gtest.h>
 
-#include "chart/core/grafconst.h"
-#include "chart/core/grafprocs.h"
+#include "chart/core/canvas_routines.h"
+#include "chart/core/texts.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <numeric>
 #include <random>
 
-#include "chart/core/grafutils.h"
+#include "chart/core/utilities.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"

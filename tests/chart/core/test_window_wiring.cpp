@@ -2,7 +2,7 @@
 // their window-system controls, as the window system shows them.
 #include <gtest/gtest.h>
 
-#include "chart/core/grafeditctrls.h"
+#include "chart/core/editor_controls.h"
 #include "support/gui/guitest.h"
 #include "test_panel_support.h"
 

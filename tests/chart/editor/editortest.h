@@ -9,7 +9,7 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "support/editorhost.h"
 
 namespace editortest {

@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "chart/core/grafconst.h"
+#include "chart/core/texts.h"
+#include "chart/editor/about_box.h"
 #include "chart/editor/editortest.h"
-#include "chart/editor/grafabout.h"
 #include "support/gui/guitest.h"
 
 namespace {

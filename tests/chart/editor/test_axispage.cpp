@@ -7,9 +7,9 @@
 #include <cmath>
 #include <memory>
 
-#include "chart/editor/grafaxisincr.h"
-#include "chart/editor/grafediaxis.h"
-#include "chart/editor/grafstore.h"
+#include "chart/editor/attribute_editors/axis_increment_dialog.h"
+#include "chart/editor/chart_file.h"
+#include "chart/editor/pages/axis_page.h"
 #include "dialogtest.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"

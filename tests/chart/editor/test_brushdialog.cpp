@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "chart/editor/grafbrushdlg.h"
+#include "chart/editor/attribute_editors/brush_dialog.h"
 #include "platform/gfx/metafile.h"
 #include "dialogtest.h"
 #include "support/dialogresponder.h"

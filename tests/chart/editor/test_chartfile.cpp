@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "chart/core/grafconst.h"
+#include "chart/core/texts.h"
+#include "chart/editor/chart_file.h"
 #include "chart/editor/editortest.h"
-#include "chart/editor/grafstore.h"
 #include "platform/rtl/streams.h"
 #include "support/tempdir.h"
 

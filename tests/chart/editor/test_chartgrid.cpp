@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "chart/editor/grafchartgrid.h"
-#include "chart/series/grafpoin3.h"
+#include "chart/editor/chart_grid.h"
+#include "chart/series/point_3d_series.h"
 #include "dialogtest.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/editctrls.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
+#include "chart/editor/chart_actions.h"
+#include "chart/editor/chart_file.h"
 #include "chart/editor/editortest.h"
-#include "chart/editor/grafchartactions.h"
-#include "chart/editor/grafeditpro.h"
-#include "chart/editor/grafstore.h"
+#include "chart/editor/export_print/chart_image.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "chart/editor/commander_bar.h"
 #include "chart/editor/editortest.h"
-#include "chart/editor/grafcomma.h"
-#include "chart/series/series_pie.h"
+#include "chart/series/pie_series.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "chart/core/grafeditctrls.h"
+#include "chart/core/editor_controls.h"
 #include "chart/editor/editortest.h"
-#include "chart/editor/grafemfoptions.h"
-#include "chart/editor/grafexport.h"
-#include "chart/editor/grexport.h"
+#include "chart/editor/export_print/metafile_format.h"
+#include "chart/editor/export_print/export_formats.h"
+#include "chart/editor/export_print/export_dialog.h"
 #include "support/gui/guitest.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"

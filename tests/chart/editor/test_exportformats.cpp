@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "chart/core/grafconst.h"
+#include "chart/core/texts.h"
 #include "chart/editor/editortest.h"
-#include "chart/editor/grafbmpoptions.h"
-#include "chart/editor/grafemfoptions.h"
-#include "chart/editor/grafexport.h"
+#include "chart/editor/export_print/bitmap_format.h"
+#include "chart/editor/export_print/export_formats.h"
+#include "chart/editor/export_print/metafile_format.h"
 #include "platform/rtl/mailto.h"
 #include "platform/rtl/stringlist.h"
 #include "support/tempdir.h"

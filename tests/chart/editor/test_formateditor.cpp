@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "chart/editor/grafaxisincr.h"
-#include "chart/editor/grafformatting.h"
-#include "chart/editor/grafselectlist.h"
-#include "chart/editor/grafsourceedit.h"
+#include "chart/editor/attribute_editors/axis_increment_dialog.h"
+#include "chart/editor/attribute_editors/format_editor.h"
+#include "chart/editor/pages/base_source_page.h"
+#include "chart/editor/select_list.h"
 #include "dialogtest.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "chart/editor/graffuncedit.h"
-#include "chart/editor/grafpendlg.h"
+#include "chart/editor/pages/function_source_page.h"
+#include "chart/editor/attribute_editors/pen_dialog.h"
 #include "platform/ui/radio.h"
 #include "platform/ui/ranges.h"
-#include "chart/series/graffunci.h"
-#include "chart/series/grafcandle.h"
+#include "chart/series/functions.h"
+#include "chart/series/financial.h"
 #include "dialogtest.h"
 #include "support/gui/guitest.h"
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "chart/core/grafutils.h"
-#include "chart/editor/grafedigene.h"
+#include "chart/core/utilities.h"
+#include "chart/editor/pages/general_page.h"
 #include "dialogtest.h"
 #include "support/gui/guitest.h"
 

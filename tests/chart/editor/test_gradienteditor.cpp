@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "chart/core/golden.h"
-#include "chart/editor/grafedigrad.h"
+#include "chart/editor/attribute_editors/gradient_editor.h"
 #include "dialogtest.h"
 #include "support/gui/guitest.h"
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "chart/editor/grafedilege.h"
-#include "chart/editor/grafstore.h"
+#include "chart/editor/chart_file.h"
+#include "chart/editor/pages/legend_page.h"
 #include "dialogtest.h"
 #include "platform/rtl/streams.h"
 #include "support/gui/guitest.h"

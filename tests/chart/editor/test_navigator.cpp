@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "chart/editor/grafedigene.h"
+#include "chart/editor/pages/general_page.h"
 #include "dialogtest.h"
 #include "platform/ui/messages.h"
 #include "support/gui/guitest.h"

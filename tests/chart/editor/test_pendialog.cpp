@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "chart/core/grafutils.h"
-#include "chart/editor/grafpendlg.h"
+#include "chart/core/utilities.h"
+#include "chart/editor/attribute_editors/pen_dialog.h"
 #include "dialogtest.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "chart/core/golden.h"
-#include "chart/editor/grafpoedi.h"
-#include "chart/series/series.h"
+#include "chart/editor/series_editors/pointer_editor.h"
+#include "chart/series/line_series.h"
 #include "dialogtest.h"
 #include "support/gui/guitest.h"
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "chart/core/grafutils.h"
+#include "chart/core/utilities.h"
 #include "chart/editor/editortest.h"
-#include "chart/editor/grafedigene.h"
-#include "chart/editor/grafprevi.h"
+#include "chart/editor/export_print/print_preview_dialog.h"
+#include "chart/editor/pages/general_page.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "support/gui/guitest.h"

@@ -7,13 +7,13 @@
 #include <memory>
 #include <set>
 
-#include "chart/core/grafutils.h"
+#include "chart/core/utilities.h"
 #include "chart/editor/editortest.h"
-#include "chart/editor/graflisb.h"
-#include "chart/editor/graftypeicons.h"
-#include "chart/series/series.h"
-#include "chart/series/series_bar.h"
-#include "chart/series/series_pie.h"
+#include "chart/editor/gallery/series_icons.h"
+#include "chart/editor/pages/series_list_box.h"
+#include "chart/series/bar_series.h"
+#include "chart/series/line_series.h"
+#include "chart/series/pie_series.h"
 #include "platform/gfx/colors.h"
 #include "support/gui/guitest.h"
 

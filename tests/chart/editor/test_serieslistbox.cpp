@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "chart/editor/graflisb.h"
-#include "chart/series/series_pie.h"
+#include "chart/editor/pages/series_list_box.h"
+#include "chart/series/pie_series.h"
 #include "dialogtest.h"
 #include "platform/ui/messages.h"
 #include "support/dialogresponder.h"

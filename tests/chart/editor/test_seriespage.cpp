@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "chart/editor/grafediseri.h"
-#include "chart/series/grafpoin3.h"
+#include "chart/editor/pages/series_page.h"
+#include "chart/series/point_3d_series.h"
 #include "dialogtest.h"
 #include "support/gui/guitest.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "chart/core/chart.h"
-#include "chart/editor/grafcustomshapeeditor.h"
-#include "chart/editor/grafsymboleditor.h"
+#include "chart/editor/attribute_editors/legend_symbol_editor.h"
+#include "chart/editor/attribute_editors/shape_editor.h"
 #include "dialogtest.h"
 #include "platform/ui/pages.h"
 #include "support/gui/guitest.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "chart/editor/grafedittools.h"
-#include "chart/editor/grafpendlg.h"
-#include "chart/editor/graftoolsgallery.h"
-#include "chart/series/graftools.h"
+#include "chart/editor/attribute_editors/pen_dialog.h"
+#include "chart/editor/gallery/tools_gallery.h"
+#include "chart/editor/pages/tools_page.h"
+#include "chart/series/tools.h"
 #include "dialogtest.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "chart/extra/grafcalendar.h"
+#include "chart/extra/calendar_series.h"
 #include "extratest.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/buttons.h"

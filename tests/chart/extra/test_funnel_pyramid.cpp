@@ -6,11 +6,11 @@
 #include <numeric>
 #include <vector>
 
-#include "chart/extra/grafbezie.h"
-#include "chart/extra/grafdonut.h"
-#include "chart/extra/graffunnel.h"
-#include "chart/extra/grafpyramid.h"
-#include "chart/extra/grafvolumepipe.h"
+#include "chart/extra/bezier_series.h"
+#include "chart/extra/donut_series.h"
+#include "chart/extra/funnel_series.h"
+#include "chart/extra/pyramid_series.h"
+#include "chart/extra/volume_pipe_series.h"
 #include "extratest.h"
 
 namespace {

@@ -5,9 +5,9 @@
 
 #include "chart/core/chart.h"
 #include "chart/core/golden.h"
-#include "chart/extra/grafcalendar.h"
-#include "chart/extra/grafpolar.h"
-#include "chart/extra/grafsmith.h"
+#include "chart/extra/calendar_series.h"
+#include "chart/extra/polar_series.h"
+#include "chart/extra/smith_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/buttons.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/extra/arrowcha.h"
-#include "chart/extra/bubblech.h"
-#include "chart/extra/ganttch.h"
-#include "chart/extra/grafshape.h"
+#include "chart/extra/arrow_series.h"
+#include "chart/extra/bubble_series.h"
+#include "chart/extra/gantt_series.h"
+#include "chart/extra/shape_series.h"
 #include "extratest.h"
 #include "platform/ui/streaming.h"
 

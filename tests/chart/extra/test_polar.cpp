@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "chart/extra/grafpolar.h"
+#include "chart/extra/polar_series.h"
 #include "extratest.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "chart/core/chart.h"
-#include "chart/core/grafconst.h"
-#include "chart/extra/extraregister.h"
-#include "chart/extra/grafpolar.h"
-#include "chart/extra/grafrose.h"
+#include "chart/core/texts.h"
+#include "chart/extra/polar_series.h"
+#include "chart/extra/registration.h"
+#include "chart/extra/rose_clock_series.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/forms.h"
 #include "support/editorhost.h"

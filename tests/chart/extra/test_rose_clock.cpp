@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/extra/grafrose.h"
+#include "chart/extra/rose_clock_series.h"
 #include "extratest.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/extctrls.h"

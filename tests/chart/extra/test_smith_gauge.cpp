@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "chart/extra/grafgauges.h"
-#include "chart/extra/grafsmith.h"
+#include "chart/extra/gauge_series.h"
+#include "chart/extra/smith_series.h"
 #include "extratest.h"
 #include "platform/ui/forms.h"
 #include "support/gui/guitest.h"

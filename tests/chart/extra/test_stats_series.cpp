@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "chart/extra/errorbar.h"
-#include "chart/extra/grafboxplot.h"
+#include "chart/extra/box_plot_series.h"
+#include "chart/extra/error_bar_series.h"
 #include "extratest.h"
 
 // ---- Box plot ----------------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/series/opengl2.h"
+#include "chart/series/opengl_library.h"
 
 namespace glshim {
 

@@ -3,7 +3,7 @@
 // transparency and the legend symbol.
 #include <gtest/gtest.h>
 
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "seriestest.h"
 
 namespace {

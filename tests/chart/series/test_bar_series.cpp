@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "chart/core/golden.h"
-#include "chart/series/series_bar.h"
+#include "chart/series/bar_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/colors.h"
 #include "platform/rtl/mathutils.h"

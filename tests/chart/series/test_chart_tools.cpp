@@ -8,11 +8,11 @@
 #include <set>
 
 #include "chart/core/golden.h"
-#include "chart/series/grafdatatable.h"
-#include "chart/series/grafpoin3.h"
-#include "chart/series/graftools.h"
-#include "chart/series/series.h"
+#include "chart/series/data_table_tool.h"
+#include "chart/series/line_series.h"
+#include "chart/series/point_3d_series.h"
 #include "chart/series/seriestest.h"
+#include "chart/series/tools.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/forms.h"

@@ -3,7 +3,7 @@
 // grid lines, the hit tests and pictures loaded as grids.
 #include <gtest/gtest.h>
 
-#include "chart/series/grafcolorgrid.h"
+#include "chart/series/color_grid_series.h"
 #include "platform/gfx/bitmap.h"
 #include "seriestest.h"
 

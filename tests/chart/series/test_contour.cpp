@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "chart/series/grafcontour.h"
+#include "chart/series/contour_series.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/streaming.h"
 #include "seriestest.h"

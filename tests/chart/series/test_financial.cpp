@@ -9,8 +9,8 @@
 
 #include "chart/core/chart.h"
 #include "chart/core/golden.h"
-#include "chart/series/grafcandle.h"
-#include "chart/series/grafhisto.h"
+#include "chart/series/financial.h"
+#include "chart/series/histogram_series.h"
 #include "chart/series/seriestest.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/streaming.h"

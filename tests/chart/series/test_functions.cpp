@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "chart/core/chart.h"
-#include "chart/series/graffunci.h"
-#include "chart/series/grafspline.h"
-#include "chart/series/series.h"
+#include "chart/series/functions.h"
+#include "chart/series/line_series.h"
+#include "chart/series/spline.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "platform/rtl/streams.h"
 #include "seriestest.h"
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "chart/series/grafmapseries.h"
+#include "chart/series/map_series.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/streaming.h"
 #include "seriestest.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "chart/series/grafglcanvas.h"
+#include "chart/series/gl_canvas.h"
 #include "glshim.h"
 #include "platform/gfx/bitmap.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "chart/core/chart.h"
-#include "chart/series/grafopengl.h"
+#include "chart/series/opengl_component.h"
 #include "glshim.h"
 #include "platform/gfx/bitmap.h"
 

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "chart/core/chart.h"
-#include "chart/series/grafopengl.h"
-#include "chart/series/grafpoin3.h"
-#include "chart/series/grafsurfa.h"
+#include "chart/series/opengl_component.h"
+#include "chart/series/point_3d_series.h"
+#include "chart/series/surface_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/glcontext.h"
 #include "platform/ui/streaming.h"

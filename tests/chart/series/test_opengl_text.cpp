@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "chart/core/chart.h"
-#include "chart/series/grafglcanvas.h"
-#include "chart/series/grafopengl.h"
+#include "chart/series/gl_canvas.h"
+#include "chart/series/opengl_component.h"
 #include "glshim.h"
 #include "platform/gfx/bitmap.h"
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "chart/core/chart.h"
-#include "chart/series/grafcontour.h"
-#include "chart/series/grafpoin3.h"
-#include "chart/series/grafsurfa.h"
+#include "chart/series/contour_series.h"
+#include "chart/series/point_3d_series.h"
+#include "chart/series/surface_series.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/streaming.h"
 

@@ -5,7 +5,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/core/golden.h"
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "patterndata.h"
 #include "platform/gfx/bitmap.h"
 #include "support/tempdir.h"

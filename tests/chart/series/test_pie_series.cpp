@@ -7,12 +7,12 @@
 #include <cmath>
 #include <vector>
 
+#include "chart/core/canvas_routines.h"
 #include "chart/core/golden.h"
-#include "chart/core/grafconst.h"
-#include "chart/core/grafprocs.h"
-#include "chart/series/series.h"
-#include "chart/series/series_bar.h"
-#include "chart/series/series_pie.h"
+#include "chart/core/texts.h"
+#include "chart/series/bar_series.h"
+#include "chart/series/line_series.h"
+#include "chart/series/pie_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/colors.h"
 #include "platform/rtl/mathutils.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "chart/series/grafpoin3.h"
+#include "chart/series/point_3d_series.h"
 #include "seriestest.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "platform/gfx/bitmap.h"
 #include "seriestest.h"
 

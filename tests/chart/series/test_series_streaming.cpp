@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/core/chart.h"
-#include "chart/series/series.h"
+#include "chart/series/line_series.h"
 #include "platform/ui/streaming.h"
 #include "support/testlocale.h"
 

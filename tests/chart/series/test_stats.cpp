@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "chart/core/chart.h"
-#include "chart/core/grafconst.h"
-#include "chart/series/grafstats.h"
-#include "chart/series/series.h"
+#include "chart/core/texts.h"
+#include "chart/series/line_series.h"
+#include "chart/series/statistical_functions.h"
 
 namespace {
 

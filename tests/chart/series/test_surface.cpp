@@ -2,8 +2,8 @@
 // with which colour, asserted on the recording canvas's log; the hit test.
 #include <gtest/gtest.h>
 
-#include "chart/core/grafutils.h"
-#include "chart/series/grafsurfa.h"
+#include "chart/core/utilities.h"
+#include "chart/series/surface_series.h"
 #include "seriestest.h"
 
 namespace {

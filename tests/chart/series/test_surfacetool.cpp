@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "chart/core/chart.h"
-#include "chart/core/grafeditctrls.h"
-#include "chart/series/grafcontour.h"
-#include "chart/series/grafsurfacetool.h"
+#include "chart/core/editor_controls.h"
+#include "chart/series/contour_series.h"
+#include "chart/series/surface_nearest_tool.h"
 #include "platform/ui/stdctrls.h"
 #include "seriestest.h"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "chart/series/graftrisurface.h"
+#include "chart/series/triangle_surface_series.h"
 #include "seriestest.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // over both ends; tower geometry, origin, drawing order, styles and hits.
 #include <gtest/gtest.h>
 
-#include "chart/core/grafprocs.h"
-#include "chart/series/grafvectortower.h"
+#include "chart/core/canvas_routines.h"
+#include "chart/series/vector_tower_series.h"
 #include "seriestest.h"
 
 namespace {

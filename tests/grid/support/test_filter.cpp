@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "grid/support/plusutil.h"
+#include "grid/support/grid_utilities.h"
 #include "platform/rtl/formatsettings.h"
 
 namespace {

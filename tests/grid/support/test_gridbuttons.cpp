@@ -3,7 +3,7 @@
 // the pop-up button and file pictures.
 #include <gtest/gtest.h>
 
-#include "grid/support/plusobj.h"
+#include "grid/support/grid_objects.h"
 #include "platform/ui/forms.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

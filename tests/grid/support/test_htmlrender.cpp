@@ -3,9 +3,9 @@
 // anchors and embedded controls, and a few drawn pixels.
 #include <gtest/gtest.h>
 
-#include "grid/support/picturecontainer.h"
-#include "grid/support/plusobj.h"
-#include "grid/support/psghtmle.h"
+#include "grid/support/grid_objects.h"
+#include "grid/support/html_picture.h"
+#include "grid/support/mini_html.h"
 #include "platform/ui/imglist.h"
 #include "support/gui/guitest.h"
 

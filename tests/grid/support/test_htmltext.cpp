@@ -2,7 +2,7 @@
 // colours, numbers and the preparation of the text before layout.
 #include <gtest/gtest.h>
 
-#include "grid/support/psghtmle.h"
+#include "grid/support/mini_html.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // location, the picture container and the cache.
 #include <gtest/gtest.h>
 
-#include "grid/support/picturecontainer.h"
+#include "grid/support/html_picture.h"
 #include "platform/gfx/resources.h"
 #include "platform/rtl/streams.h"
 #include "support/gui/guitest.h"

@@ -7,9 +7,9 @@
 
 #include "platform/ui/forms.h"
 #include "platform/ui/syssettings.h"
-#include "toolbar/tbanim.h"
-#include "toolbar/tbdock.h"
-#include "toolbar/tbtoolbar.h"
+#include "toolbar/dock.h"
+#include "toolbar/popup_animation.h"
+#include "toolbar/toolbar.h"
 
 int main(int argc, char** argv) {
   Application->Initialize();

@@ -11,13 +11,13 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "chart/editor/grafchartgrid.h"
-#include "chart/editor/grafediseri.h"
-#include "chart/editor/grafedittools.h"
-#include "chart/editor/grafeditreg.h"
-#include "chart/editor/graflisb.h"
-#include "chart/series/graftools.h"
-#include "chart/series/series.h"
+#include "chart/editor/chart_grid.h"
+#include "chart/editor/pages/series_page.h"
+#include "chart/editor/pages/tools_page.h"
+#include "chart/editor/registration.h"
+#include "chart/editor/pages/series_list_box.h"
+#include "chart/series/tools.h"
+#include "chart/series/line_series.h"
 
 int main(int argc, char** argv) {
   Application->Initialize();

@@ -12,9 +12,9 @@
 #include <QTimer>
 
 #include "chart/core/chart.h"
-#include "chart/editor/grafeditreg.h"
-#include "chart/editor/grafpendlg.h"
-#include "chart/series/series.h"
+#include "chart/editor/attribute_editors/pen_dialog.h"
+#include "chart/editor/registration.h"
+#include "chart/series/line_series.h"
 
 int main(int argc, char** argv) {
   Application->Initialize();

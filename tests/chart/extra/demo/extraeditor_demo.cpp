@@ -13,10 +13,10 @@
 #include <QTimer>
 
 #include "chart/core/chart.h"
-#include "chart/editor/grafedit.h"
-#include "chart/editor/grafeditreg.h"
-#include "chart/extra/extraregister.h"
-#include "chart/series/series.h"
+#include "chart/editor/editor_components.h"
+#include "chart/editor/registration.h"
+#include "chart/extra/registration.h"
+#include "chart/series/line_series.h"
 
 int main(int argc, char** argv) {
   Application->Initialize();

@@ -12,11 +12,11 @@
 #include <QTimer>
 
 #include "chart/core/chart.h"
-#include "chart/editor/grafediseri.h"
-#include "chart/editor/grafeditreg.h"
-#include "chart/editor/graflisb.h"
-#include "chart/editor/grafpendlg.h"
-#include "chart/extra/extraregister.h"
+#include "chart/editor/attribute_editors/pen_dialog.h"
+#include "chart/editor/pages/series_list_box.h"
+#include "chart/editor/pages/series_page.h"
+#include "chart/editor/registration.h"
+#include "chart/extra/registration.h"
 
 int main(int argc, char** argv) {
   Application->Initialize();

@@ -1,0 +1,3 @@
+#include "chart/core/page_number_class.h"
+
+TClass PageNumToolClass = nullptr;

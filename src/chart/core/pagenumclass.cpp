@@ -1,3 +1,0 @@
-#include "chart/core/pagenumclass.h"
-
-TClass PageNumToolClass = nullptr;

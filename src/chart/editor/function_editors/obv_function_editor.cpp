@@ -1,0 +1,47 @@
+#include "chart/editor/function_editors/obv_function_editor.h"
+
+#include "chart/editor/form_builders.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/mathutils.h"
+#include "platform/rtl/strutils.h"
+
+using namespace editorbuild;
+
+ZV_CLASS_IMPL_NOPROPS(TOBVFuncEditor, TBaseFunctionEditor)
+
+TOBVFuncEditor::TOBVFuncEditor(TComponent* AOwner) : TBaseFunctionEditor(AOwner) {
+  // The designed texts are no change of the user's.
+  FLoading = true;
+  CBVolume = Make<TComboFlat>(this, this, "CBVolume", 100, 8, 150, 21);
+  CBVolume->SetStyle(csDropDownList);
+  Label1 = MakeLabel(this, this, "Label1", 8, 12, "&Volume series:", CBVolume);
+  CBVolume->OnChange = [this](TObject* s) { CBVolumeChange(s); };
+  FLoading = false;
+}
+
+void TOBVFuncEditor::LoadFunction() {
+  TBaseFunctionEditor::LoadFunction();
+  TOBVFunction* f = Function();
+  if (!f) return;
+  CBVolume->Items()->Clear();
+  FillSeriesList(CBVolume->Items());
+  CBVolume->Items()->InsertObject(0, "(none)", nullptr);
+  const int own = CBVolume->Items()->IndexOfObject(f->ParentSeries());
+  if (own > 0) CBVolume->Items()->Delete(own);
+  CBVolume->SetItemIndex(f->Volume() ? CBVolume->Items()->IndexOfObject(f->Volume()) : 0);
+
+}
+
+void TOBVFuncEditor::ApplyChanges() {
+  TBaseFunctionEditor::ApplyChanges();
+  TOBVFunction* f = Function();
+  if (!f) return;
+  const int i = CBVolume->ItemIndex();
+  f->SetVolume(i < 0 ? nullptr : dynamic_cast<TChartSeries*>(CBVolume->Items()->Objects(i)));
+}
+
+void TOBVFuncEditor::CBVolumeChange(TObject*) {
+  if (!FLoading) MarkChanged();
+}
+
+void RegisterOBVFuncEditorClasses() { RegisterClasses({&TOBVFuncEditor::StaticClass()}); }
