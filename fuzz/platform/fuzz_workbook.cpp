@@ -296,8 +296,9 @@ void RunZip(const std::string& bytes) {
 
 // The .xls library keeps a few small blocks of some damaged files it gave up
 // on (some hundred bytes in 40,000 inputs); that is its own, not a fault of
-// the readers here.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfreexl.so\n"; }
+// the readers here. This list replaces the drawing layer's, so it names
+// fontconfig's caches as well.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfreexl.so\nleak:libfontconfig.so\n"; }
 
 int main(int argc, char** argv) {
   gFile = "/tmp/fuzz-workbook-" + std::to_string(::getpid());

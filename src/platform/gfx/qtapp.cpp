@@ -70,6 +70,7 @@ QFont GfxMakeQFont(const TFont& font) {
 
 #if defined(__SANITIZE_ADDRESS__)
 // Fontconfig keeps its caches for the life of the process (the one Qt
-// application is never torn down): not leaks of ours.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// application is never torn down): not leaks of ours. Weak, so a program
+// with a list of its own (which must name fontconfig too) takes its own.
+extern "C" [[gnu::weak]] const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
