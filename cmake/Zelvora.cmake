@@ -140,7 +140,13 @@ function(zv_add_gtest target folder)
   add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set(_env "ZELVORA_CONFIG_HOME=${_home}/config;XDG_CACHE_HOME=${_home}/cache;TMPDIR=${_home}/tmp;QT_QPA_PLATFORM=offscreen;ZELVORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};LOCPATH=${ZELVORA_TEST_LOCPATH}")
   if(ZELVORA_ASAN)
-    list(APPEND _env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+    # The leak check of this compiler's sanitizer runtime can crash while it
+    # walks the dynamic thread-local blocks it tracked through __tls_get_addr
+    # (glibc 2.36; whether it does depends on the memory layout). Without that
+    # tracking those blocks are not scanned: a pointer kept only there would
+    # show as a leak, never hide one.
+    list(APPEND _env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+         "ASAN_OPTIONS=intercept_tls_get_addr=0")
   endif()
   set_tests_properties(${target} PROPERTIES ENVIRONMENT "${_env}")
   file(MAKE_DIRECTORY ${_home}/config ${_home}/cache ${_home}/tmp)
