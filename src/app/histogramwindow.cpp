@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "app/gridcells.h"
-#include "app/incidentspectrum.h"
 #include "app/mainlink.h"
 #include "app/pagefields.h"
 #include "app/popupmenus.h"
 #include "app/positionsaver.h"
 #include "app/scatteringwindow.h"
+#include "app/spectrumwindow.h"
 #include "model/brkapart.h"
 #include "model/global.h"
 #include "model/rietclass.h"

@@ -1,4 +1,4 @@
-#include "app/incidentspectrum.h"
+#include "app/spectrumwindow.h"
 
 #include <cmath>
 
