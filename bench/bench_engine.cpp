@@ -112,6 +112,16 @@ void Refine(TRietveld& model, int profile) {
   list.Renumber();
 }
 
+// The derivative columns a cycle asks for: one per refined variable.
+std::vector<TDerivativeColumn> CycleColumns(TZdEngine& engine) {
+  std::vector<TDerivativeColumn> columns;
+  for (const TVariable& v : engine.Refinement().Variables()) {
+    TDerivativeColumn& c = columns.emplace_back();
+    for (const TMember& m : v.Members) c.push_back({m.H, m.P, m.A, m.T, m.Multiplier});
+  }
+  return columns;
+}
+
 // A started engine on the model's own calculated pattern with noise, the
 // cell and two coordinates a little off.
 struct TFixture {
@@ -233,11 +243,7 @@ void BM_PatternWithDerivatives(benchmark::State& state) {
     state.SkipWithError("engine did not start");
     return;
   }
-  std::vector<TDerivativeColumn> columns;
-  for (const TVariable& v : f.Engine->Refinement().Variables()) {
-    TDerivativeColumn& c = columns.emplace_back();
-    for (const TMember& m : v.Members) c.push_back({m.H, m.P, m.A, m.T, m.Multiplier});
-  }
+  const std::vector<TDerivativeColumn> columns = CycleColumns(*f.Engine);
   TPattern& pattern = f.Engine->Pattern();
   TAtom& atom = *f.Engine->Model().Phase(1)->Atom(1);
   int i = 0;
@@ -382,11 +388,7 @@ void BM_LabCycle(benchmark::State& state) {
     return;
   }
   // The pattern with the cycle's derivatives, timed alone on the same engine.
-  std::vector<TDerivativeColumn> columns;
-  for (const TVariable& v : f.Engine->Refinement().Variables()) {
-    TDerivativeColumn& c = columns.emplace_back();
-    for (const TMember& m : v.Members) c.push_back({m.H, m.P, m.A, m.T, m.Multiplier});
-  }
+  const std::vector<TDerivativeColumn> columns = CycleColumns(*f.Engine);
   int cycle = 0;
   std::vector<double> cycles, patterns, derivatives;
   for (auto _ : state) {
@@ -430,11 +432,7 @@ void BM_LabAtomsMoved(benchmark::State& state) {
     state.SkipWithError("engine did not start");
     return;
   }
-  std::vector<TDerivativeColumn> columns;
-  for (const TVariable& v : f.Engine->Refinement().Variables()) {
-    TDerivativeColumn& c = columns.emplace_back();
-    for (const TMember& m : v.Members) c.push_back({m.H, m.P, m.A, m.T, m.Multiplier});
-  }
+  const std::vector<TDerivativeColumn> columns = CycleColumns(*f.Engine);
   TPattern& pattern = f.Engine->Pattern();
   TPhase& phase = *f.Engine->Model().Phase(1);
   std::vector<double> moved, kept;

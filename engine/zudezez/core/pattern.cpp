@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <type_traits>
 
 #include "core/background.h"
 #include "core/dual.h"
 #include "core/limits.h"
+#include "core/vector4.h"
 #include "model/rietclass.h"
 
 namespace {
@@ -375,18 +375,6 @@ void TPattern::UpdateImages(TPhaseView& view) const {
       }
 }
 
-namespace {
-
-using TImageV4 = double __attribute__((vector_size(32)));
-[[gnu::always_inline]] inline TImageV4 ImageLoad4(const double* p) {
-  TImageV4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-[[gnu::always_inline]] inline double ImageSum4(TImageV4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
-
-}  // namespace
-
 // AtomContribution's sum taken from the view's images of reflection k, four
 // operations at once. The sums with derivatives are kept in locals while
 // the operations are summed: with the operations paired, those along h'_i
@@ -399,32 +387,32 @@ std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int at
   const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
   const bool paired = PairedOps(view.Phase) != nullptr;
   const std::size_t fours = (view.ImageCount + Lanes - 1) / Lanes;
-  TImageV4 sumRe = {}, sumIm = {};
-  TImageV4 along[3] = {}, alongRe[3] = {}, prodRe[7] = {}, prodIm[7] = {};
+  TV4 sumRe = {}, sumIm = {};
+  TV4 along[3] = {}, alongRe[3] = {}, prodRe[7] = {}, prodIm[7] = {};
   const double* image = view.Images.data() + k * fours * Lanes * Size;
   for (std::size_t f = 0; f < fours; ++f, image += Lanes * Size) {
-    const TImageV4 h0 = ImageLoad4(image), h1 = ImageLoad4(image + Lanes), h2 = ImageLoad4(image + 2 * Lanes);
-    TImageV4 u = h0 * x0 + h1 * x1 + h2 * x2 +
-                 (ImageLoad4(image + 9 * Lanes) + ImageLoad4(image + 10 * Lanes) + ImageLoad4(image + 11 * Lanes));
-    TImageV4 c, s;
+    const TV4 h0 = Load4(image), h1 = Load4(image + Lanes), h2 = Load4(image + 2 * Lanes);
+    TV4 u = h0 * x0 + h1 * x1 + h2 * x2 +
+            (Load4(image + 9 * Lanes) + Load4(image + 10 * Lanes) + Load4(image + 11 * Lanes));
+    TV4 c, s;
     const bool near = std::fabs(u[0]) < 0x1p51 && std::fabs(u[1]) < 0x1p51 && std::fabs(u[2]) < 0x1p51 &&
                       std::fabs(u[3]) < 0x1p51;
     if (near) {
       // The whole turns off by the 1.5 x 2^52 sum, then a half turn where
       // more than a quarter is left, so the series sees |2 pi u| <= pi / 2.
       u -= (u + 0x1.8p52) - 0x1.8p52;
-      const TImageV4 zero = {}, half = zero + 0.5, one = zero + 1.0;
-      const TImageV4 shift = u > 0.25 ? half : (u < -0.25 ? -half : zero);
-      const TImageV4 sign = shift != 0 ? -one : one;
+      const TV4 zero = {}, half = zero + 0.5, one = zero + 1.0;
+      const TV4 shift = u > 0.25 ? half : (u < -0.25 ? -half : zero);
+      const TV4 sign = shift != 0 ? -one : one;
       u -= shift;
-      const TImageV4 b = (2 * Pi) * u, b2 = b * b;
+      const TV4 b = (2 * Pi) * u, b2 = b * b;
       c = sign * CosSeries(b2);
       s = sign * b * SinSeries(b2);
     } else {
       for (std::size_t l = 0; l < Lanes; ++l) CosSinTurns(u[l], c[l], s[l]);
     }
-    const TImageV4 live = ImageLoad4(image + 12 * Lanes);  // 0 in the lanes that fill the four
-    TImageV4 t = live;
+    const TV4 live = Load4(image + 12 * Lanes);  // 0 in the lanes that fill the four
+    TV4 t = live;
     if (aniso)
       for (std::size_t l = 0; l < Lanes; ++l) {
         if (live[l] == 0) continue;
@@ -432,8 +420,8 @@ std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int at
         t[l] = std::exp(-(a.B11 * i0 * i0 + a.B22 * i1 * i1 + a.B33 * i2 * i2 +
                           2.0 * (a.B12 * i0 * i1 + a.B13 * i0 * i2 + a.B23 * i1 * i2)));
       }
-    const TImageV4 re = t * c, im = t * s;
-    const TImageV4 hr[3] = {h0, h1, h2};
+    const TV4 re = t * c, im = t * s;
+    const TV4 hr[3] = {h0, h1, h2};
     sumRe += re;
     sumIm += im;
     if (sums == nullptr) continue;
@@ -442,7 +430,7 @@ std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int at
       alongRe[i] += hr[i] * re;
     }
     for (int q = 0; q < 6; ++q) {
-      const TImageV4 hh = ImageLoad4(image + static_cast<std::size_t>(3 + q) * Lanes);
+      const TV4 hh = Load4(image + static_cast<std::size_t>(3 + q) * Lanes);
       prodRe[q] += hh * re;
       prodIm[q] += hh * im;
     }
@@ -452,18 +440,18 @@ std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int at
   std::complex<double> sum;
   if (paired) {
     // With the partner (-R, -t): the conjugate term at -h', twice the real part.
-    sum = 2 * ImageSum4(sumRe);
+    sum = 2 * Sum4(sumRe);
     if (sums != nullptr) {
-      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * ImageSum4(along[i]));
-      for (int q = 0; q < 7; ++q) (*sums)[static_cast<std::size_t>(3 + q)] = 2 * ImageSum4(prodRe[q]);
+      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * Sum4(along[i]));
+      for (int q = 0; q < 7; ++q) (*sums)[static_cast<std::size_t>(3 + q)] = 2 * Sum4(prodRe[q]);
     }
   } else {
-    sum = std::complex<double>(ImageSum4(sumRe), ImageSum4(sumIm));
+    sum = std::complex<double>(Sum4(sumRe), Sum4(sumIm));
     if (sums != nullptr) {
       for (int i = 0; i < 3; ++i)
-        (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(ImageSum4(alongRe[i]), ImageSum4(along[i]));
+        (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(Sum4(alongRe[i]), Sum4(along[i]));
       for (int q = 0; q < 7; ++q)
-        (*sums)[static_cast<std::size_t>(3 + q)] = std::complex<double>(ImageSum4(prodRe[q]), ImageSum4(prodIm[q]));
+        (*sums)[static_cast<std::size_t>(3 + q)] = std::complex<double>(Sum4(prodRe[q]), Sum4(prodIm[q]));
     }
   }
   const double b = a.B + phase.IsoThermal;
@@ -1419,19 +1407,9 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
   }
 }
 
-// Four doubles at once (the compiler's vector extension; without wide
-// registers it works in pairs).
-using TPatternV4 = double __attribute__((vector_size(32)));
-[[gnu::always_inline]] inline TPatternV4 PatternLoad4(const double* p) {
-  TPatternV4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-[[gnu::always_inline]] inline void Store4(double* p, TPatternV4 v) { std::memcpy(p, &v, sizeof v); }
-
 // v where u < 1, 0 beyond the reach.
 [[gnu::always_inline]] inline double Inside(double u, double v) { return u < 1 ? v : 0.0; }
-[[gnu::always_inline]] inline TPatternV4 Inside(TPatternV4 u, TPatternV4 v) { return u < 1.0 ? v : TPatternV4{0, 0, 0, 0}; }
+[[gnu::always_inline]] inline TV4 Inside(TV4 u, TV4 v) { return u < 1.0 ? v : TV4{0, 0, 0, 0}; }
 
 // Beyond exp(-50) of its height a Gaussian sub-peak adds nothing a double
 // can show next to the Lorentzian part of the same profile.
@@ -1518,7 +1496,7 @@ template <bool Partials>
   // exp(-KG eps (2 dd - eps)) by its series. Used only where nothing can
   // leave the double range and the series is exact enough.
   bool walking = false;
-  TPatternV4 G[TShortList::Capacity], R[TShortList::Capacity];
+  TV4 G[TShortList::Capacity], R[TShortList::Capacity];
   double c16 = 1;
   if (ka < kb) {
     ka &= ~std::size_t(3);
@@ -1527,9 +1505,9 @@ template <bool Partials>
     const std::size_t ke = std::min(padded, (kb + 3) & ~std::size_t(3)), kv = std::min(m, ke);
     if (step > 0) {
       const double x0 = grid.X0;
-      TPatternV4 at = double(i0 + ka) + TPatternV4{0, 1, 2, 3};
+      TV4 at = double(i0 + ka) + TV4{0, 1, 2, 3};
       std::size_t k = ka;
-      for (; k + 4 <= kv; k += 4, at += 4.0) Store4(eps + k, PatternLoad4(xs + k) - (x0 + at * step));
+      for (; k + 4 <= kv; k += 4, at += 4.0) Store4(eps + k, Load4(xs + k) - (x0 + at * step));
       for (; k < kv; ++k) eps[k] = xs[k] - (x0 + double(i0 + k) * step);
     } else {
       std::fill(eps + ka, eps + kv, 0.0);
@@ -1561,14 +1539,14 @@ template <bool Partials>
   }
   // The Lorentzian and Gaussian sums over the sub-peaks at four points.
   struct TFcjSums {
-    TPatternV4 Q[3] = {};  // the partials along the three directions
+    TV4 Q[3] = {};  // the partials along the three directions
   };
-  auto lorentzian = [&](TPatternV4 d, TPatternV4& l, TPatternV4& li, TPatternV4& ld, TPatternV4& ldz, TFcjSums& fl) __attribute__((always_inline)) {
-    auto add = [&](int j, TPatternV4 dd, TPatternV4 inv) __attribute__((always_inline)) {
-      const TPatternV4 wl = wcl[j] * inv;
+  auto lorentzian = [&](TV4 d, TV4& l, TV4& li, TV4& ld, TV4& ldz, TFcjSums& fl) __attribute__((always_inline)) {
+    auto add = [&](int j, TV4 dd, TV4 inv) __attribute__((always_inline)) {
+      const TV4 wl = wcl[j] * inv;
       l += wl;
       if constexpr (Partials) {
-        const TPatternV4 t = wl * inv, td = t * dd;
+        const TV4 t = wl * inv, td = t * dd;
         li += t;
         ld += td;
         if (howard) ldz += td * z2[j];
@@ -1577,44 +1555,44 @@ template <bool Partials>
       }
     };
     if (combined) {
-      TPatternV4 A[TShortList::Capacity], before[TShortList::Capacity];
-      TPatternV4 product = {1, 1, 1, 1};
+      TV4 A[TShortList::Capacity], before[TShortList::Capacity];
+      TV4 product = {1, 1, 1, 1};
       for (int j = 0; j < subs; ++j) {
-        const TPatternV4 dd = d - off[j];
+        const TV4 dd = d - off[j];
         A[j] = dd * dd + s.H2Q;
         before[j] = product;
         product *= A[j];
       }
-      TPatternV4 after = 1.0 / product;
+      TV4 after = 1.0 / product;
       for (int j = subs - 1; j >= 0; --j) {
-        const TPatternV4 inv = before[j] * after;
+        const TV4 inv = before[j] * after;
         after *= A[j];
         add(j, d - off[j], inv);
       }
     } else {
       for (int j = 0; j < subs; ++j) {
-        const TPatternV4 dd = d - off[j];
+        const TV4 dd = d - off[j];
         add(j, dd, 1.0 / (dd * dd + s.H2Q));
       }
     }
   };
-  auto gaussian = [&](TPatternV4 d, TPatternV4 e, TPatternV4& gs, TPatternV4& gd1, TPatternV4& gd2, TPatternV4& gdz, TFcjSums& fg) __attribute__((always_inline)) {
+  auto gaussian = [&](TV4 d, TV4 e, TV4& gs, TV4& gd1, TV4& gd2, TV4& gdz, TFcjSums& fg) __attribute__((always_inline)) {
     for (int j = 0; j < subs; ++j) {
-      const TPatternV4 dd = d - off[j];
-      TPatternV4 g;
+      const TV4 dd = d - off[j];
+      TV4 g;
       if (walking) {
         g = G[j];
         G[j] *= R[j];
         R[j] *= c16;
-        const TPatternV4 a = s.KG * e * (2.0 * dd - e);
+        const TV4 a = s.KG * e * (2.0 * dd - e);
         g *= ExpSmall(a);
       } else {
         for (int q = 0; q < 4; ++q) g[q] = std::exp(-s.KG * dd[q] * dd[q]);
       }
-      const TPatternV4 wg = wcg[j] * g;
+      const TV4 wg = wcg[j] * g;
       gs += wg;
       if constexpr (Partials) {
-        const TPatternV4 gd = wg * dd;
+        const TV4 gd = wg * dd;
         gd1 += gd;
         gd2 += gd * dd;
         if (howard) gdz += gd * z2[j];
@@ -1632,12 +1610,12 @@ template <bool Partials>
     // four points cost a tenth of the pass).
     TFcjSums f;
     for (std::size_t k = 0; k < padded; k += 4) {
-      const TPatternV4 d = PatternLoad4(delta + k);
-      TPatternV4 l = {}, li = {}, ld = {}, ldz = {}, gs = {}, gd1 = {}, gd2 = {}, gdz = {};
+      const TV4 d = Load4(delta + k);
+      TV4 l = {}, li = {}, ld = {}, ldz = {}, gs = {}, gd1 = {}, gd2 = {}, gdz = {};
       if (fcj)
-        for (int q = 0; q < 3; ++q) f.Q[q] = TPatternV4{0, 0, 0, 0};
+        for (int q = 0; q < 3; ++q) f.Q[q] = TV4{0, 0, 0, 0};
       lorentzian(d, l, li, ld, ldz, f);
-      if (k >= ka && k < kb) gaussian(d, PatternLoad4(eps + k), gs, gd1, gd2, gdz, f);
+      if (k >= ka && k < kb) gaussian(d, Load4(eps + k), gs, gd1, gd2, gdz, f);
       Store4(p0 + k, eta * l + (1 - eta) * gs);
       Store4(out.Part[1].data() + k, 2.0 * (eta * ld + (1 - eta) * s.KG * gd1));
       Store4(out.Part[2].data() + k, eta * (s.InvH * l - 0.5 * s.H * li) + (1 - eta) * s.InvH * (2.0 * s.KG * gd2 - gs));
@@ -1645,7 +1623,7 @@ template <bool Partials>
       if (fcj) {
         for (int q = 0; q < 3; ++q) Store4(out.Part[4 + q].data() + k, f.Q[q]);
       } else {
-        Store4(out.Part[4].data() + k, howard ? -2.0 * (eta * ldz + (1 - eta) * s.KG * gdz) : TPatternV4{0, 0, 0, 0});
+        Store4(out.Part[4].data() + k, howard ? -2.0 * (eta * ldz + (1 - eta) * s.KG * gdz) : TV4{0, 0, 0, 0});
       }
     }
   } else {
@@ -1654,34 +1632,34 @@ template <bool Partials>
     double* sg = out.SG.data();
     TFcjSums none;
     for (std::size_t k = 0; k < padded; k += 4) {
-      TPatternV4 l = {}, unused = {};
-      lorentzian(PatternLoad4(delta + k), l, unused, unused, unused, none);
+      TV4 l = {}, unused = {};
+      lorentzian(Load4(delta + k), l, unused, unused, unused, none);
       Store4(sl + k, l);
     }
     std::fill(sg, sg + padded, 0.0);
     for (std::size_t k = ka; k < kb; k += 4) {
-      TPatternV4 gs = {}, unused = {};
-      gaussian(PatternLoad4(delta + k), PatternLoad4(eps + k), gs, unused, unused, unused, none);
+      TV4 gs = {}, unused = {};
+      gaussian(Load4(delta + k), Load4(eps + k), gs, unused, unused, unused, none);
       Store4(sg + k, gs);
     }
-    for (std::size_t k = 0; k < padded; k += 4) Store4(p0 + k, eta * PatternLoad4(sl + k) + (1 - eta) * PatternLoad4(sg + k));
+    for (std::size_t k = 0; k < padded; k += 4) Store4(p0 + k, eta * Load4(sl + k) + (1 - eta) * Load4(sg + k));
   }
   // Rietveld's asymmetry factor.
   if (s.Sub == 0 && s.Asymmetry == akRietveld) {
     // Four points at a time where the factor stays positive throughout.
     std::size_t k = 0;
     for (; k + 4 <= m; k += 4) {
-      const TPatternV4 d = PatternLoad4(delta + k);
-      const TPatternV4 zero = {0, 0, 0, 0};
-      const TPatternV4 sign = (d > 0 ? TPatternV4{1, 1, 1, 1} : zero) - (d < 0 ? TPatternV4{1, 1, 1, 1} : zero);
-      const TPatternV4 f = 1.0 - s.R * sign * d * d;
+      const TV4 d = Load4(delta + k);
+      const TV4 zero = {0, 0, 0, 0};
+      const TV4 sign = (d > 0 ? TV4{1, 1, 1, 1} : zero) - (d < 0 ? TV4{1, 1, 1, 1} : zero);
+      const TV4 f = 1.0 - s.R * sign * d * d;
       if (!(f[0] > 0 && f[1] > 0 && f[2] > 0 && f[3] > 0)) break;
-      const TPatternV4 v = PatternLoad4(p0 + k);
+      const TV4 v = Load4(p0 + k);
       if constexpr (Partials) {
-        const TPatternV4 ad = sign * d;  // |d|
-        Store4(out.Part[1].data() + k, PatternLoad4(out.Part[1].data() + k) * f - v * (-2.0 * s.R * ad));
-        Store4(out.Part[2].data() + k, PatternLoad4(out.Part[2].data() + k) * f);
-        Store4(out.Part[3].data() + k, PatternLoad4(out.Part[3].data() + k) * f);
+        const TV4 ad = sign * d;  // |d|
+        Store4(out.Part[1].data() + k, Load4(out.Part[1].data() + k) * f - v * (-2.0 * s.R * ad));
+        Store4(out.Part[2].data() + k, Load4(out.Part[2].data() + k) * f);
+        Store4(out.Part[3].data() + k, Load4(out.Part[3].data() + k) * f);
         Store4(out.Part[4].data() + k, -v * sign * d * d);
       }
       Store4(p0 + k, v * f);
@@ -1734,10 +1712,10 @@ template <bool Partials>
     };
     std::size_t k = from;
     for (; k + 4 <= to; k += 4) {
-      TPatternV4 p0v = PatternLoad4(p0 + k), partial[6];
+      TV4 p0v = Load4(p0 + k), partial[6];
       if constexpr (Partials)
-        for (int q = 0; q < channels; ++q) partial[q] = PatternLoad4(out.Part[q + 1].data() + k);
-      apply(PatternLoad4(delta + k), p0v, partial);
+        for (int q = 0; q < channels; ++q) partial[q] = Load4(out.Part[q + 1].data() + k);
+      apply(Load4(delta + k), p0v, partial);
       Store4(p0 + k, p0v);
       if constexpr (Partials)
         for (int q = 0; q < channels; ++q) Store4(out.Part[q + 1].data() + k, partial[q]);

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/pattern.h"
+#include "core/vector4.h"
 #include "model/rietclass.h"
 
 float* ValueAddress(TRietveld& model, int h, int p, int a, int t, bool reading) {
@@ -81,19 +81,6 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   return std::max(1e-4 * std::fabs(v), base);
 }
 
-}  // namespace
-
-namespace {
-
-// Four doubles at once (the compiler's vector extension).
-using TV4 = double __attribute__((vector_size(32)));
-[[gnu::always_inline]] inline TV4 Load4(const double* p) {
-  TV4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-[[gnu::always_inline]] inline double Sum4(TV4 v) { return (v[0] + v[1]) + (v[2] + v[3]); }
-
 // Adds sum w_i c_j(i) c_k(i) to a[j n + k] for k <= j (and some k above
 // j, which the caller overwrites) and sum w_i r_i c_j(i) to g[j], over
 // the points of n columns c_j, in blocks of points that stay in the cache
@@ -119,7 +106,7 @@ using TV4 = double __attribute__((vector_size(32)));
       TV4 sum = {};
       for (std::size_t i = 0; i < vec; i += 4) {
         const TV4 v = Load4(w + start + i) * Load4(c + i);
-        std::memcpy(wc + i, &v, sizeof v);
+        Store4(wc + i, v);
         sum += v * Load4(r + start + i);
       }
       double total = Sum4(sum);
@@ -240,8 +227,7 @@ using TV4 = double __attribute__((vector_size(32)));
     const double x = a[i];
     double* row = m + i * nb;
     for (std::size_t j = 0; j < vec; j += 4) {
-      const TV4 v = Load4(row + j) + x * Load4(b + j);
-      std::memcpy(row + j, &v, sizeof v);
+      Store4(row + j, Load4(row + j) + x * Load4(b + j));
     }
     for (std::size_t j = vec; j < nb; ++j) row[j] += x * b[j];
   }
