@@ -135,6 +135,7 @@ int FcjSubPeaks(const T& sOverL, const T& hOverL, const T& twoTheta, T* offsets,
   using std::fabs;
   using std::max;
   using std::min;
+  using std::sin;
   using std::sqrt;
   constexpr double degToRad = 3.14159265358979323846 / 180.0;
   const T S = fabs(sOverL), Hh = fabs(hOverL);
@@ -151,14 +152,31 @@ int FcjSubPeaks(const T& sOverL, const T& hOverL, const T& twoTheta, T* offsets,
   // Substituting 2phi = 2theta - span u^2 removes the 1/sqrt singularity at 2theta.
   constexpr int nodes = 16;
   static_assert(nodes <= TShortList::Capacity);
+  // Node j sits at phi_j = tt - a (j + 1/2)^2, a = span / nodes^2: each
+  // node's exp(i phi) is the last one's turned by -2a (j + 1), and that turn
+  // is the last turn's by -2a, so two products a node take the place of a
+  // cosine.
+  const T a = span * (1.0 / (nodes * nodes));
+  const T start = tt - 0.25 * a;
+  T er = cos(start), ei = sin(start);
+  const T rr = cos(2.0 * a), ri = -sin(2.0 * a);
+  T tr = rr, ti = ri;
+  const T perC2 = 1.0 / (c * c);
   T total(0.0);
   int count = 0;
   for (int j = 0; j < nodes; ++j) {
     const double u = (j + 0.5) / nodes;
     const T delta = span * u * u;
-    const T phi = tt - delta;
-    const T cp = cos(phi);
-    const T h2 = cp * cp / (c * c) - 1.0;
+    const T cp = er;
+    if (j + 1 < nodes) {
+      const T nr = er * tr - ei * ti;
+      ei = er * ti + ei * tr;
+      er = nr;
+      const T sr = tr * rr - ti * ri;
+      ti = tr * ri + ti * rr;
+      tr = sr;
+    }
+    const T h2 = cp * cp * perC2 - 1.0;
     const T h = h2 > 0 ? sqrt(h2) : T(0.0);
     if (h <= 0 || cp <= 0) continue;
     const T numerator = h > fabs(Hh - S) ? Hh + S - h : 2.0 * min(Hh, S);
