@@ -1060,6 +1060,17 @@ double Digamma(double x) {
   return r + std::log(x) - 0.5 / x - f * (1.0 / 12 - f * (1.0 / 120 - f * (1.0 / 252 - f * (1.0 / 240 - f / 132))));
 }
 
+constexpr int HowardSubPeaks = 5;
+
+// The Finger-Cox-Jephcoat sub-peaks with their derivatives along S/L, H/L
+// and 2theta, everything built into one function, twice (wide registers
+// where the processor has them).
+[[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int FcjDualSubPeaks(double sOverL, double hOverL,
+                                                                                  double twoTheta, TDual<4>* off,
+                                                                                  TDual<4>* w) {
+  return FcjSubPeaks(TDual<4>::Seed(sOverL, 0), TDual<4>::Seed(hOverL, 1), TDual<4>::Seed(twoTheta, 2), off, w);
+}
+
 // With partials, the Finger-Cox-Jephcoat sub-peaks' derivatives too.
 bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSpread& out, bool partials) {
   out.Kind = p.Kind;
@@ -1086,9 +1097,9 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
     return out.Low > 0 || out.High > 0;
   }
   if (p.Asymmetry == akHoward) {
-    out.Sub = 5;
-    for (int j = 0; j < 5; ++j) {
-      const double z = j / 4.0;
+    out.Sub = HowardSubPeaks;
+    for (int j = 0; j < HowardSubPeaks; ++j) {
+      const double z = j / double(HowardSubPeaks - 1);
       out.Z2[j] = z * z;
       out.Off[j] = -p.Asym * z * z;
       out.W[j] = HowardWeight[j];
@@ -1106,7 +1117,7 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
     using TFcjDual = TDual<4>;
     if (partials) {
       TFcjDual off[TShortList::Capacity], w[TShortList::Capacity];
-      out.Sub = FcjSubPeaks(TFcjDual::Seed(s.Asym1, 0), TFcjDual::Seed(s.Asym2, 1), TFcjDual::Seed(p.TwoTheta, 2), off, w);
+      out.Sub = FcjDualSubPeaks(s.Asym1, s.Asym2, p.TwoTheta, off, w);
       for (int j = 0; j < out.Sub; ++j) {
         out.Off[j] = off[j].V;
         out.W[j] = w[j].V;
@@ -1435,7 +1446,10 @@ struct TPeakParts {
 };
 
 // Pseudo-Voigt peaks, the sub-peaks summed over the points four at a time.
-template <bool Partials>
+// Shape: the sub-peaks' kind when the caller knows it (the loops over them
+// then unroll), else any.
+enum TSubPeaks { spAny, spOne, spHoward };
+template <bool Partials, TSubPeaks Shape = spAny>
 [[gnu::always_inline]] inline void PseudoVoigtKernel(const TSpread& s, const double* x, std::size_t i0, std::size_t i1, const TGrid& grid,
                       double fwhms, TPeakParts& out) {
   const std::size_t m = i1 - i0;
@@ -1448,9 +1462,9 @@ template <bool Partials>
   const double* xs = x + i0;
   for (std::size_t k = 0; k < m; ++k) delta[k] = xs[k] - s.P;
   for (std::size_t k = m; k < padded; ++k) delta[k] = delta[m - 1];
-  const int subs = s.Sub > 0 ? s.Sub : 1;
-  const bool howard = s.Sub > 0 && s.Asymmetry == akHoward;
-  const bool fcj = Partials && s.Sub > 0 && s.Asymmetry == akFcj;
+  const int subs = Shape == spOne ? 1 : (Shape == spHoward ? HowardSubPeaks : (s.Sub > 0 ? s.Sub : 1));
+  const bool howard = Shape == spHoward || (Shape == spAny && s.Sub > 0 && s.Asymmetry == akHoward);
+  const bool fcj = Partials && Shape == spAny && s.Sub > 0 && s.Asymmetry == akFcj;
   double off[TShortList::Capacity], wcl[TShortList::Capacity], wcg[TShortList::Capacity], z2[TShortList::Capacity];
   double spread = 0;
   // Finger-Cox-Jephcoat: a sub-peak's value W b(dd) moves along direction q
@@ -1557,6 +1571,7 @@ template <bool Partials>
     if (combined) {
       TV4 A[TShortList::Capacity], before[TShortList::Capacity];
       TV4 product = {1, 1, 1, 1};
+      #pragma GCC unroll 8
       for (int j = 0; j < subs; ++j) {
         const TV4 dd = d - off[j];
         A[j] = dd * dd + s.H2Q;
@@ -1564,12 +1579,14 @@ template <bool Partials>
         product *= A[j];
       }
       TV4 after = 1.0 / product;
+      #pragma GCC unroll 8
       for (int j = subs - 1; j >= 0; --j) {
         const TV4 inv = before[j] * after;
         after *= A[j];
         add(j, d - off[j], inv);
       }
     } else {
+      #pragma GCC unroll 8
       for (int j = 0; j < subs; ++j) {
         const TV4 dd = d - off[j];
         add(j, dd, 1.0 / (dd * dd + s.H2Q));
@@ -1577,6 +1594,7 @@ template <bool Partials>
     }
   };
   auto gaussian = [&](TV4 d, TV4 e, TV4& gs, TV4& gd1, TV4& gd2, TV4& gdz, TFcjSums& fg) __attribute__((always_inline)) {
+    #pragma GCC unroll 8
     for (int j = 0; j < subs; ++j) {
       const TV4 dd = d - off[j];
       TV4 g;
@@ -1742,11 +1760,16 @@ template <bool Partials>
                                                                       TPeakParts& out) {
   PseudoVoigtKernel<false>(s, x, i0, i1, grid, fwhms, out);
 }
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void PseudoVoigtPartials(const TSpread& s, const double* x,
+[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void PseudoVoigtPartials(const TSpread& s, const double* x,
                                                                          std::size_t i0, std::size_t i1,
                                                                          const TGrid& grid, double fwhms,
                                                                          TPeakParts& out) {
-  PseudoVoigtKernel<true>(s, x, i0, i1, grid, fwhms, out);
+  if (s.Sub == 0)
+    PseudoVoigtKernel<true, spOne>(s, x, i0, i1, grid, fwhms, out);
+  else if (s.Sub == HowardSubPeaks && s.Asymmetry == akHoward)
+    PseudoVoigtKernel<true, spHoward>(s, x, i0, i1, grid, fwhms, out);
+  else
+    PseudoVoigtKernel<true>(s, x, i0, i1, grid, fwhms, out);
 }
 
 // Any peak's parts: pseudo-Voigts by the kernel above, the other shapes
