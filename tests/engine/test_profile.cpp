@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/crystal.h"
+#include "core/dual.h"
 #include "core/profile.h"
 #include "enginetest.h"
 
@@ -124,6 +125,66 @@ TEST(Profile, AsymmetryKeepsAreaAndLeansToLowAngles) {
   riet.TanTheta = std::tan(7.5 * DegToRad);
   EXPECT_GT(riet.Value(-0.05), PseudoVoigt(0, 0.1, -0.05));
   EXPECT_LT(riet.Value(0.05), PseudoVoigt(0, 0.1, 0.05));
+}
+
+// The FCJ sub-peaks sit at nodes phi_j = 2theta - span u_j^2 with weights
+// from cos(phi_j): against each node's cosine taken afresh, for doubles and
+// for the derivative type, whose partials follow the values.
+TEST(Profile, FcjSubPeaksSitOnTheirNodes) {
+  // The nodes, each from its own cosine.
+  auto direct = [](double sOverL, double hOverL, double twoTheta, double* offsets, double* weights) {
+    const double S = std::fabs(sOverL), Hh = std::fabs(hOverL);
+    const bool mirrored = twoTheta > 90.0;
+    const double tt = (mirrored ? 180.0 - twoTheta : twoTheta) * DegToRad, c = std::cos(tt);
+    const double minArg = c * std::sqrt((Hh + S) * (Hh + S) + 1.0);
+    const double span = tt - (minArg >= 1.0 ? 0.0 : std::acos(minArg));
+    double total = 0;
+    int count = 0;
+    for (int j = 0; j < 16; ++j) {
+      const double u = (j + 0.5) / 16, delta = span * u * u, cp = std::cos(tt - delta);
+      const double h2 = cp * cp / (c * c) - 1.0, h = h2 > 0 ? std::sqrt(h2) : 0.0;
+      if (h <= 0 || cp <= 0) continue;
+      const double numerator = h > std::fabs(Hh - S) ? Hh + S - h : 2.0 * std::min(Hh, S);
+      if (numerator <= 0) continue;
+      offsets[count] = (mirrored ? delta : -delta) / DegToRad;
+      weights[count] = numerator / (h * cp) * 2.0 * span * u;
+      total += weights[count++];
+    }
+    for (int j = 0; j < count; ++j) weights[j] /= total;
+    return count;
+  };
+  struct TCase {
+    double S, H, TwoTheta;
+  };
+  const TCase cases[] = {{0.02, 0.02, 15}, {0.025, 0.015, 40}, {0.01, 0.03, 8}, {0.05, 0.005, 75}, {0.02, 0.01, 120}, {0.03, 0.03, 165}};
+  for (const TCase& k : cases) {
+    double off[TShortList::Capacity], w[TShortList::Capacity], offWant[TShortList::Capacity], wWant[TShortList::Capacity];
+    const int count = FcjSubPeaks<double>(k.S, k.H, k.TwoTheta, off, w);
+    ASSERT_EQ(count, direct(k.S, k.H, k.TwoTheta, offWant, wWant)) << k.TwoTheta;
+    ASSERT_GT(count, 0) << k.TwoTheta;
+    for (int j = 0; j < count; ++j) {
+      EXPECT_NEAR(off[j], offWant[j], 1e-12 * std::max(1.0, std::fabs(offWant[j]))) << k.TwoTheta << " node " << j;
+      // The weight of a node near 2theta takes cos^2 phi / cos^2 2theta - 1,
+      // which magnifies a cosine's last bit ten-thousandfold.
+      EXPECT_NEAR(w[j], wWant[j], 1e-9) << k.TwoTheta << " node " << j;
+    }
+    // The derivative type: the same values, and partials along 2theta as the
+    // values' central differences.
+    using TD = TDual<4>;
+    TD offD[TShortList::Capacity], wD[TShortList::Capacity];
+    ASSERT_EQ(FcjSubPeaks(TD::Seed(k.S, 0), TD::Seed(k.H, 1), TD::Seed(k.TwoTheta, 2), offD, wD), count);
+    const double step = 1e-3;
+    double offUp[TShortList::Capacity], wUp[TShortList::Capacity], offDown[TShortList::Capacity], wDown[TShortList::Capacity];
+    ASSERT_EQ(direct(k.S, k.H, k.TwoTheta + step, offUp, wUp), count);
+    ASSERT_EQ(direct(k.S, k.H, k.TwoTheta - step, offDown, wDown), count);
+    for (int j = 0; j < count; ++j) {
+      EXPECT_NEAR(offD[j].V, off[j], 1e-13 * std::max(1.0, std::fabs(off[j])));
+      EXPECT_NEAR(wD[j].V, w[j], 1e-12);
+      const double dOff = (offUp[j] - offDown[j]) / (2 * step), dW = (wUp[j] - wDown[j]) / (2 * step);
+      EXPECT_NEAR(offD[j].Partial(2), dOff, 1e-5 * std::max(1.0, std::fabs(dOff))) << k.TwoTheta << " node " << j;
+      EXPECT_NEAR(wD[j].Partial(2), dW, 1e-5 * std::max(1.0, std::fabs(dW))) << k.TwoTheta << " node " << j;
+    }
+  }
 }
 
 // x read in single precision sits off a fine step by more than a thousandth
