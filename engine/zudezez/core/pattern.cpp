@@ -1448,7 +1448,7 @@ struct TPeakParts {
 // Pseudo-Voigt peaks, the sub-peaks summed over the points four at a time.
 // Shape: the sub-peaks' kind when the caller knows it (the loops over them
 // then unroll), else any.
-enum TSubPeaks { spAny, spOne, spHoward };
+enum TSubPeaks { spAny, spOne, spHoward, spFcj };
 template <bool Partials, TSubPeaks Shape = spAny>
 [[gnu::always_inline]] inline void PseudoVoigtKernel(const TSpread& s, const double* x, std::size_t i0, std::size_t i1, const TGrid& grid,
                       double fwhms, TPeakParts& out) {
@@ -1464,7 +1464,7 @@ template <bool Partials, TSubPeaks Shape = spAny>
   for (std::size_t k = m; k < padded; ++k) delta[k] = delta[m - 1];
   const int subs = Shape == spOne ? 1 : (Shape == spHoward ? HowardSubPeaks : (s.Sub > 0 ? s.Sub : 1));
   const bool howard = Shape == spHoward || (Shape == spAny && s.Sub > 0 && s.Asymmetry == akHoward);
-  const bool fcj = Partials && Shape == spAny && s.Sub > 0 && s.Asymmetry == akFcj;
+  const bool fcj = Partials && (Shape == spFcj || (Shape == spAny && s.Sub > 0 && s.Asymmetry == akFcj));
   double off[TShortList::Capacity], wcl[TShortList::Capacity], wcg[TShortList::Capacity], z2[TShortList::Capacity];
   double spread = 0;
   // Finger-Cox-Jephcoat: a sub-peak's value W b(dd) moves along direction q
@@ -1768,6 +1768,8 @@ template <bool Partials, TSubPeaks Shape = spAny>
     PseudoVoigtKernel<true, spOne>(s, x, i0, i1, grid, fwhms, out);
   else if (s.Sub == HowardSubPeaks && s.Asymmetry == akHoward)
     PseudoVoigtKernel<true, spHoward>(s, x, i0, i1, grid, fwhms, out);
+  else if (s.Asymmetry == akFcj)
+    PseudoVoigtKernel<true, spFcj>(s, x, i0, i1, grid, fwhms, out);
   else
     PseudoVoigtKernel<true>(s, x, i0, i1, grid, fwhms, out);
 }
