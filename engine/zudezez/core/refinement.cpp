@@ -219,17 +219,37 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   }
 }
 
-// m[i nb + j] += a[i] b[j] for i < na, j < nb.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddOuter(double* m, const double* a, std::size_t na,
-                                                              const double* b, std::size_t nb) {
-  const std::size_t vec = nb & ~std::size_t(3);
-  for (std::size_t i = 0; i < na; ++i) {
-    const double x = a[i];
-    double* row = m + i * nb;
-    for (std::size_t j = 0; j < vec; j += 4) {
-      Store4(row + j, Load4(row + j) + x * Load4(b + j));
+// out[r nc + c] += rows[r] . cols[c] over `count` values (a multiple of
+// 4), three rows against four columns at a time; zero: `count` zeros to pad
+// the last three and four with.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddProducts(const double* const* rows, std::size_t nr,
+                                                                 const double* const* cols, std::size_t nc,
+                                                                 std::size_t count, const double* zero, double* out) {
+  for (std::size_t r = 0; r < nr; r += 3) {
+    const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero;
+    for (std::size_t c = 0; c < nc; c += 4) {
+      const double *c0 = cols[c], *c1 = c + 1 < nc ? cols[c + 1] : zero, *c2 = c + 2 < nc ? cols[c + 2] : zero,
+                   *c3 = c + 3 < nc ? cols[c + 3] : zero;
+      TV4 s[3][4] = {};
+      for (std::size_t i = 0; i < count; i += 4) {
+        const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
+        const TV4 a = Load4(w0 + i), b = Load4(w1 + i), e = Load4(w2 + i);
+        s[0][0] += a * v0;
+        s[0][1] += a * v1;
+        s[0][2] += a * v2;
+        s[0][3] += a * v3;
+        s[1][0] += b * v0;
+        s[1][1] += b * v1;
+        s[1][2] += b * v2;
+        s[1][3] += b * v3;
+        s[2][0] += e * v0;
+        s[2][1] += e * v1;
+        s[2][2] += e * v2;
+        s[2][3] += e * v3;
+      }
+      for (std::size_t k = 0; k < 3 && r + k < nr; ++k)
+        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] += Sum4(s[k][l]);
     }
-    for (std::size_t j = vec; j < nb; ++j) row[j] += x * b[j];
   }
 }
 
@@ -493,8 +513,8 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
   g.assign(n, 0.0);
-  std::vector<double> w, r, ad, gd, wv, cross, y, sd, ss, zero;
-  std::vector<const double*> cols, at;
+  std::vector<double> w, r, ad, gd, wv, cross, y, sd, ss, ts, zero, coefs, sums, ys, overlaps;
+  std::vector<const double*> cols, at, rows, columns;
   std::vector<std::size_t> dense, from, to;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
@@ -545,21 +565,28 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     // point columns and residuals (nd + 1 a row); ss: profile columns
     // against each other.
     const std::size_t wide = ((nd + 1 + 3) / 4) * 4;  // point columns, residuals and padding
-    sd.assign(ns * wide, 0.0);
-    ss.assign(ns * ns, 0.0);
+    const auto& profiles = d.Profiles;
+    const std::size_t np = profiles.size(), span = (np + 3) & ~std::size_t(3);
+    // By column, a value for each profile (0 for the padding): the
+    // coefficients, the sums against the point columns and residuals, and
+    // y (below). The profile columns' blocks are then matrix products over
+    // the profiles: sd = C^T (sums), ss = C^T Y + Y^T C.
+    coefs.assign(ns * span, 0.0);
+    sums.assign(wide * span, 0.0);
+    ys.assign(ns * span, 0.0);
+    for (std::size_t p = 0; p < np; ++p)
+      for (std::size_t s = 0; s < ns; ++s) coefs[s * span + p] = d.ProfileCoefs[profiles[p].Coefs + s];
     cross.resize(wide);
     y.resize(ns);
-    std::size_t longest = 0;
-    for (const auto& P : d.Profiles) longest = std::max(longest, P.Count);
+    std::size_t longest = span;
+    for (const auto& P : profiles) longest = std::max(longest, P.Count);
     zero.assign(longest, 0.0);
-    at.resize(wide);
-    const auto& profiles = d.Profiles;
-    for (std::size_t p = 0; p < profiles.size(); ++p) {
+    at.resize(std::max(wide, ns));
+    for (std::size_t p = 0; p < np; ++p) {
       const auto& P = profiles[p];
       if (P.First >= points) continue;
       const std::size_t count = std::min(P.Count, points - P.First);
       const double* v = d.ProfileValues.data() + P.Offset;
-      const double* cp = d.ProfileCoefs.data() + P.Coefs;
       wv.resize(count);
       for (std::size_t k = 0; k < count; ++k) wv[k] = w[P.First + k] * v[k];
       for (std::size_t i = 0; i < nd; ++i) at[i] = cols[i] + P.First;
@@ -572,24 +599,36 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
         if (!meets) at[i] = nullptr;
       }
       Dots(wv.data(), count, at.data(), wide, cross.data());
-      AddOuter(sd.data(), cp, ns, cross.data(), wide);
+      for (std::size_t i = 0; i < wide; ++i) sums[i * span + p] = cross[i];
       // y: half of its own overlap and the whole of each later one, times
-      // their coefficients; the block of the profile columns takes c_P y^T + y c_P^T.
-      std::fill(y.begin(), y.end(), 0.0);
-      for (std::size_t q = p; q < profiles.size() && profiles[q].First < P.First + count; ++q) {
+      // their coefficients.
+      overlaps.clear();
+      for (std::size_t q = p; q < np && profiles[q].First < P.First + count; ++q) {
         const auto& Q = profiles[q];
         const std::size_t to = std::min(P.First + count, Q.First + Q.Count);
-        if (to <= Q.First) continue;
         double m = 0;
-        const double* vq = d.ProfileValues.data() + Q.Offset;
-        Dots(wv.data() + (Q.First - P.First), to - Q.First, &vq, 1, &m);
-        if (q == p) m *= 0.5;
-        const double* cq = d.ProfileCoefs.data() + Q.Coefs;
-        for (std::size_t s = 0; s < ns; ++s) y[s] += m * cq[s];
+        if (to > Q.First) {
+          const double* vq = d.ProfileValues.data() + Q.Offset;
+          Dots(wv.data() + (Q.First - P.First), to - Q.First, &vq, 1, &m);
+        }
+        overlaps.push_back(q == p ? 0.5 * m : m);
       }
-      AddOuter(ss.data(), cp, ns, y.data(), ns);
-      AddOuter(ss.data(), y.data(), ns, cp, ns);
+      for (std::size_t s = 0; s < ns; ++s) at[s] = coefs.data() + s * span + p;
+      Dots(overlaps.data(), overlaps.size(), at.data(), ns, y.data());
+      for (std::size_t s = 0; s < ns; ++s) ys[s * span + p] = y[s];
     }
+    sd.assign(ns * wide, 0.0);
+    ss.assign(ns * ns, 0.0);
+    ts.assign(ns * ns, 0.0);
+    rows.resize(ns);
+    columns.resize(std::max(wide, ns));
+    for (std::size_t s = 0; s < ns; ++s) rows[s] = coefs.data() + s * span;
+    for (std::size_t i = 0; i < wide; ++i) columns[i] = sums.data() + i * span;
+    AddProducts(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
+    for (std::size_t s = 0; s < ns; ++s) columns[s] = ys.data() + s * span;
+    AddProducts(rows.data(), ns, columns.data(), ns, span, zero.data(), ts.data());
+    for (std::size_t s = 0; s < ns; ++s)
+      for (std::size_t t = 0; t < ns; ++t) ss[s * ns + t] = ts[s * ns + t] + ts[t * ns + s];
     for (std::size_t s = 0; s < ns; ++s) {
       const std::size_t cs = static_cast<std::size_t>(kept[s]);
       g[cs] += sd[s * wide + nd];
