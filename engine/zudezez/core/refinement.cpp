@@ -219,6 +219,46 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   }
 }
 
+// out[q] = sum of u[k] v_Q[k - First_Q] over the points k that profile Q
+// shares with u, for profiles q = 0 .. nq - 1 starting at `first` or later
+// (u holds the points first .. end - 1). Four sums in flight: the overlaps
+// are short and many, so each one must not wait on its adder.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void OverlapDots(const double* u, std::size_t first,
+                                                                 std::size_t end,
+                                                                 const THistogramData::TReflectionProfile* q,
+                                                                 std::size_t nq, const double* values, double* out) {
+  for (std::size_t j = 0; j < nq; ++j) {
+    const std::size_t to = std::min(end, q[j].First + q[j].Count);
+    if (to <= q[j].First) {
+      out[j] = 0;
+      continue;
+    }
+    const double* a = u + (q[j].First - first);
+    const double* b = values + q[j].Offset;
+    const std::size_t count = to - q[j].First, vec = count & ~std::size_t(3);
+    TV4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    std::size_t i = 0;
+    for (; i + 16 <= vec; i += 16) {
+      s0 += Load4(a + i) * Load4(b + i);
+      s1 += Load4(a + i + 4) * Load4(b + i + 4);
+      s2 += Load4(a + i + 8) * Load4(b + i + 8);
+      s3 += Load4(a + i + 12) * Load4(b + i + 12);
+    }
+    for (; i < vec; i += 4) s0 += Load4(a + i) * Load4(b + i);
+    double t = Sum4((s0 + s1) + (s2 + s3));
+    for (i = vec; i < count; ++i) t += a[i] * b[i];
+    out[j] = t;
+  }
+}
+
+// w[i] v[i] for `count` points.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Weighted(const double* w, const double* v,
+                                                              std::size_t count, double* out) {
+  const std::size_t vec = count & ~std::size_t(3);
+  for (std::size_t i = 0; i < vec; i += 4) Store4(out + i, Load4(w + i) * Load4(v + i));
+  for (std::size_t i = vec; i < count; ++i) out[i] = w[i] * v[i];
+}
+
 // out[r nc + c] += rows[r] . cols[c] over `count` values (a multiple of
 // 4), three rows against four columns at a time; zero: `count` zeros to pad
 // the last three and four with.
@@ -584,11 +624,11 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     at.resize(std::max(wide, ns));
     for (std::size_t p = 0; p < np; ++p) {
       const auto& P = profiles[p];
-      if (P.First >= points) continue;
+      if (P.First >= points || P.Count == 0) continue;
       const std::size_t count = std::min(P.Count, points - P.First);
       const double* v = d.ProfileValues.data() + P.Offset;
       wv.resize(count);
-      for (std::size_t k = 0; k < count; ++k) wv[k] = w[P.First + k] * v[k];
+      Weighted(w.data() + P.First, v, count, wv.data());
       for (std::size_t i = 0; i < nd; ++i) at[i] = cols[i] + P.First;
       at[nd] = r.data() + P.First;
       for (std::size_t i = nd + 1; i < wide; ++i) at[i] = zero.data();
@@ -602,17 +642,12 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       for (std::size_t i = 0; i < wide; ++i) sums[i * span + p] = cross[i];
       // y: half of its own overlap and the whole of each later one, times
       // their coefficients.
-      overlaps.clear();
-      for (std::size_t q = p; q < np && profiles[q].First < P.First + count; ++q) {
-        const auto& Q = profiles[q];
-        const std::size_t to = std::min(P.First + count, Q.First + Q.Count);
-        double m = 0;
-        if (to > Q.First) {
-          const double* vq = d.ProfileValues.data() + Q.Offset;
-          Dots(wv.data() + (Q.First - P.First), to - Q.First, &vq, 1, &m);
-        }
-        overlaps.push_back(q == p ? 0.5 * m : m);
-      }
+      std::size_t last = p;
+      while (last < np && profiles[last].First < P.First + count) ++last;
+      overlaps.resize(last - p);
+      OverlapDots(wv.data(), P.First, P.First + count, profiles.data() + p, last - p, d.ProfileValues.data(),
+                  overlaps.data());
+      overlaps[0] *= 0.5;
       for (std::size_t s = 0; s < ns; ++s) at[s] = coefs.data() + s * span + p;
       Dots(overlaps.data(), overlaps.size(), at.data(), ns, y.data());
       for (std::size_t s = 0; s < ns; ++s) ys[s * span + p] = y[s];
