@@ -172,8 +172,8 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 }
 
 // out[j] = sum_k v[k] cols[j][k] over `count` points, for n columns, four
-// columns at a time (four independent sums keep the adder busy). A four
-// whose first column is null is 0 there.
+// columns at a time (four independent sums keep the adder busy), then two
+// and one. A four whose first column is null is 0 there.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void Dots(const double* v, std::size_t count,
                                                           const double* const* cols, std::size_t n, double* out) {
   const std::size_t vec = count & ~std::size_t(3);
@@ -203,6 +203,31 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
     out[j + 1] = t1;
     out[j + 2] = t2;
     out[j + 3] = t3;
+  }
+  if (j + 2 <= n) {
+    const double *c0 = cols[j], *c1 = cols[j + 1];
+    TV4 s0 = {}, s1 = {}, e0 = {}, e1 = {};
+    std::size_t i = 0;
+    for (; i + 8 <= vec; i += 8) {
+      const TV4 x = Load4(v + i), y = Load4(v + i + 4);
+      s0 += x * Load4(c0 + i);
+      s1 += x * Load4(c1 + i);
+      e0 += y * Load4(c0 + i + 4);
+      e1 += y * Load4(c1 + i + 4);
+    }
+    if (i < vec) {
+      const TV4 x = Load4(v + i);
+      s0 += x * Load4(c0 + i);
+      s1 += x * Load4(c1 + i);
+    }
+    double t0 = Sum4(s0 + e0), t1 = Sum4(s1 + e1);
+    for (i = vec; i < count; ++i) {
+      t0 += v[i] * c0[i];
+      t1 += v[i] * c1[i];
+    }
+    out[j] = t0;
+    out[j + 1] = t1;
+    j += 2;
   }
   for (; j < n; ++j) {
     const double* c = cols[j];
@@ -616,7 +641,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     ys.assign(ns * span, 0.0);
     for (std::size_t p = 0; p < np; ++p)
       for (std::size_t s = 0; s < ns; ++s) coefs[s * span + p] = d.ProfileCoefs[profiles[p].Coefs + s];
-    cross.resize(wide);
+    cross.assign(wide, 0.0);
     y.resize(ns);
     std::size_t longest = span;
     for (const auto& P : profiles) longest = std::max(longest, P.Count);
@@ -638,7 +663,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
         for (std::size_t l = i; l < i + 4 && !meets; ++l) meets = from[l] < P.First + count && to[l] > P.First;
         if (!meets) at[i] = nullptr;
       }
-      Dots(wv.data(), count, at.data(), wide, cross.data());
+      Dots(wv.data(), count, at.data(), nd + 1, cross.data());
       for (std::size_t i = 0; i < wide; ++i) sums[i * span + p] = cross[i];
       // y: half of its own overlap and the whole of each later one, times
       // their coefficients.
