@@ -629,7 +629,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     // v_P^T W v_Q of the profiles that overlap. sd: profile columns against
     // point columns and residuals (nd + 1 a row); ss: profile columns
     // against each other.
-    const std::size_t wide = ((nd + 1 + 3) / 4) * 4;  // point columns, residuals and padding
+    const std::size_t wide = nd + 1;  // point columns and residuals
     const auto& profiles = d.Profiles;
     const std::size_t np = profiles.size(), span = (np + 3) & ~std::size_t(3);
     // By column, a value for each profile (0 for the padding): the
@@ -641,11 +641,9 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     ys.assign(ns * span, 0.0);
     for (std::size_t p = 0; p < np; ++p)
       for (std::size_t s = 0; s < ns; ++s) coefs[s * span + p] = d.ProfileCoefs[profiles[p].Coefs + s];
-    cross.assign(wide, 0.0);
+    cross.resize(wide);
     y.resize(ns);
-    std::size_t longest = span;
-    for (const auto& P : profiles) longest = std::max(longest, P.Count);
-    zero.assign(longest, 0.0);
+    zero.assign(span, 0.0);
     at.resize(std::max(wide, ns));
     for (std::size_t p = 0; p < np; ++p) {
       const auto& P = profiles[p];
@@ -656,14 +654,13 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       Weighted(w.data() + P.First, v, count, wv.data());
       for (std::size_t i = 0; i < nd; ++i) at[i] = cols[i] + P.First;
       at[nd] = r.data() + P.First;
-      for (std::size_t i = nd + 1; i < wide; ++i) at[i] = zero.data();
       // Fours of point columns that are all 0 under this profile are skipped.
       for (std::size_t i = 0; i + 4 <= nd; i += 4) {
         bool meets = false;
         for (std::size_t l = i; l < i + 4 && !meets; ++l) meets = from[l] < P.First + count && to[l] > P.First;
         if (!meets) at[i] = nullptr;
       }
-      Dots(wv.data(), count, at.data(), nd + 1, cross.data());
+      Dots(wv.data(), count, at.data(), wide, cross.data());
       for (std::size_t i = 0; i < wide; ++i) sums[i * span + p] = cross[i];
       // y: half of its own overlap and the whole of each later one, times
       // their coefficients.
