@@ -87,11 +87,12 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // and three columns against four at a time. Column j is 0 outside the
 // points lo[j] .. hi[j] - 1: a peak's columns are 0 beyond its reach, so
 // each group of columns is summed only where its rows and its columns
-// meet (in whole fours, so every sum takes its terms as before).
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddNormalEquations(const double* const* cols, int n,
-                                                                        std::size_t points, const double* w,
-                                                                        const double* r, const std::size_t* lo,
-                                                                        const std::size_t* hi, double* a, double* g) {
+// meet (in whole fours, so every sum takes its terms as before). Also
+// built for processors with 32 vector registers, where the twelve sums and
+// seven loads of a step all stay in registers.
+[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void AddNormalEquations(
+    const double* const* cols, int n, std::size_t points, const double* w, const double* r, const std::size_t* lo,
+    const std::size_t* hi, double* a, double* g) {
   constexpr std::size_t Block = 512;
   const std::size_t un = static_cast<std::size_t>(n);
   // Kept between calls: a fresh block this size comes from the system every cycle.
