@@ -358,17 +358,33 @@ bool SolveSymmetric(std::vector<double> a, std::vector<double>& b, int n) {
   return true;
 }
 
+// A^-1 = L^-T L^-1 from A = L L^T: a third of the work of solving for each
+// column of the identity.
 bool InvertSymmetric(std::vector<double>& a, int n) {
-  std::vector<double> factor = a;
-  if (!Cholesky(factor, n)) return false;
-  std::vector<double> inv(static_cast<std::size_t>(n) * n, 0.0), e(static_cast<std::size_t>(n));
-  for (int c = 0; c < n; ++c) {
-    std::fill(e.begin(), e.end(), 0.0);
-    e[static_cast<std::size_t>(c)] = 1.0;
-    CholeskySolve(factor, e.data(), n);
-    for (int r = 0; r < n; ++r) inv[r * n + c] = e[static_cast<std::size_t>(r)];
+  std::vector<double> m = a;
+  if (!Cholesky(m, n)) return false;
+  // L^-1 over L in the lower triangle, a row at a time: row r needs rows
+  // above it only.
+  const auto un = static_cast<std::size_t>(n);
+  std::vector<double> row(un);
+  for (std::size_t r = 0; r < un; ++r) {
+    const double* l = &m[r * un];
+    const double perDiagonal = 1.0 / l[r];
+    for (std::size_t c = 0; c < r; ++c) {
+      double s = 0;
+      for (std::size_t k = c; k < r; ++k) s += l[k] * m[k * un + c];
+      row[c] = -s * perDiagonal;
+    }
+    std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(r), m.begin() + static_cast<std::ptrdiff_t>(r * un));
+    m[r * un + r] = perDiagonal;
   }
-  a.swap(inv);
+  // (L^-T L^-1)_ij = sum over k >= max(i, j) of L^-1_ki L^-1_kj.
+  for (std::size_t i = 0; i < un; ++i)
+    for (std::size_t j = 0; j <= i; ++j) {
+      double s = 0;
+      for (std::size_t k = i; k < un; ++k) s += m[k * un + i] * m[k * un + j];
+      a[i * un + j] = a[j * un + i] = s;
+    }
   return true;
 }
 
