@@ -376,21 +376,33 @@ void TPattern::UpdateImages(TPhaseView& view) const {
       }
 }
 
-// AtomContribution's sum taken from the view's images of reflection k, four
-// operations at once. The sums with derivatives are kept in locals while
-// the operations are summed: with the operations paired, those along h'_i
-// are imaginary and the rest real, and each is summed as a real.
-std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
-                                                  const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
+namespace {
+
+// One atom's sums over the images of a reflection (see AtomContributionOf).
+struct TImageSums {
+  double Re = 0, Im = 0;
+  double Along[3] = {}, AlongRe[3] = {};  // h'_i x the imaginary and the real part
+  double ProdRe[7] = {}, ProdIm[7] = {};  // h'_i h'_j (the last: 1) x the real and the imaginary part
+};
+
+// The anisotropic factor of an image, made as AtomContribution makes it
+// (outside the wide-register build, whose fused multiply-adds would round
+// its single-precision sum differently).
+[[gnu::noinline]] double AnisotropicFactor(const TAtom& a, int i0, int i1, int i2) {
+  return std::exp(-(a.B11 * i0 * i0 + a.B22 * i1 * i1 + a.B33 * i2 * i2 +
+                    2.0 * (a.B12 * i0 * i1 + a.B13 * i0 * i2 + a.B23 * i1 * i2)));
+}
+
+// The sums four operations at once, kept in registers: with the operations
+// paired only the real sums and those along h'_i (imaginary) are wanted, and
+// the rest is never formed.
+template <bool Paired, bool Sums>
+[[gnu::always_inline]] inline void ImageSumsOf(const double* image, std::size_t fours, const TAtom& a, TImageSums& out) {
   constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
-  const TAtom& a = *phase.Atom(atom + 1);
   const double x0 = a.X, x1 = a.Y, x2 = a.Z;
   const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
-  const bool paired = PairedOps(view.Phase) != nullptr;
-  const std::size_t fours = (view.ImageCount + Lanes - 1) / Lanes;
   TV4 sumRe = {}, sumIm = {};
   TV4 along[3] = {}, alongRe[3] = {}, prodRe[7] = {}, prodIm[7] = {};
-  const double* image = view.Images.data() + k * fours * Lanes * Size;
   for (std::size_t f = 0; f < fours; ++f, image += Lanes * Size) {
     const TV4 h0 = Load4(image), h1 = Load4(image + Lanes), h2 = Load4(image + 2 * Lanes);
     TV4 u = h0 * x0 + h1 * x1 + h2 * x2 +
@@ -417,42 +429,82 @@ std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int at
     if (aniso)
       for (std::size_t l = 0; l < Lanes; ++l) {
         if (live[l] == 0) continue;
-        const int i0 = static_cast<int>(h0[l]), i1 = static_cast<int>(h1[l]), i2 = static_cast<int>(h2[l]);
-        t[l] = std::exp(-(a.B11 * i0 * i0 + a.B22 * i1 * i1 + a.B33 * i2 * i2 +
-                          2.0 * (a.B12 * i0 * i1 + a.B13 * i0 * i2 + a.B23 * i1 * i2)));
+        t[l] = AnisotropicFactor(a, static_cast<int>(h0[l]), static_cast<int>(h1[l]), static_cast<int>(h2[l]));
       }
     const TV4 re = t * c, im = t * s;
     const TV4 hr[3] = {h0, h1, h2};
     sumRe += re;
-    sumIm += im;
-    if (sums == nullptr) continue;
+    if (!Paired) sumIm += im;
+    if (!Sums) continue;
     for (int i = 0; i < 3; ++i) {
       along[i] += hr[i] * im;
-      alongRe[i] += hr[i] * re;
+      if (!Paired) alongRe[i] += hr[i] * re;
     }
     for (int q = 0; q < 6; ++q) {
       const TV4 hh = Load4(image + static_cast<std::size_t>(3 + q) * Lanes);
       prodRe[q] += hh * re;
-      prodIm[q] += hh * im;
+      if (!Paired) prodIm[q] += hh * im;
     }
     prodRe[6] += re;
-    prodIm[6] += im;
+    if (!Paired) prodIm[6] += im;
   }
+  out.Re = Sum4(sumRe);
+  out.Im = Sum4(sumIm);
+  if (!Sums) return;
+  for (int i = 0; i < 3; ++i) {
+    out.Along[i] = Sum4(along[i]);
+    out.AlongRe[i] = Sum4(alongRe[i]);
+  }
+  for (int q = 0; q < 7; ++q) {
+    out.ProdRe[q] = Sum4(prodRe[q]);
+    out.ProdIm[q] = Sum4(prodIm[q]);
+  }
+}
+
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void ImageSums(const double* image, std::size_t fours,
+                                                               const TAtom& a, bool paired, bool sums,
+                                                               TImageSums& out) {
+  if (paired) {
+    if (sums)
+      ImageSumsOf<true, true>(image, fours, a, out);
+    else
+      ImageSumsOf<true, false>(image, fours, a, out);
+  } else {
+    if (sums)
+      ImageSumsOf<false, true>(image, fours, a, out);
+    else
+      ImageSumsOf<false, false>(image, fours, a, out);
+  }
+}
+
+}  // namespace
+
+// AtomContribution's sum taken from the view's images of reflection k, four
+// operations at once. The sums with derivatives are kept in locals while
+// the operations are summed: with the operations paired, those along h'_i
+// are imaginary and the rest real, and each is summed as a real.
+std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
+                                                  const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
+  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
+  const TAtom& a = *phase.Atom(atom + 1);
+  const bool paired = PairedOps(view.Phase) != nullptr;
+  const std::size_t fours = (view.ImageCount + Lanes - 1) / Lanes;
+  TImageSums t;
+  ImageSums(view.Images.data() + k * fours * Lanes * Size, fours, a, paired, sums != nullptr, t);
   std::complex<double> sum;
   if (paired) {
     // With the partner (-R, -t): the conjugate term at -h', twice the real part.
-    sum = 2 * Sum4(sumRe);
+    sum = 2 * t.Re;
     if (sums != nullptr) {
-      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * Sum4(along[i]));
-      for (int q = 0; q < 7; ++q) (*sums)[static_cast<std::size_t>(3 + q)] = 2 * Sum4(prodRe[q]);
+      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * t.Along[i]);
+      for (int q = 0; q < 7; ++q) (*sums)[static_cast<std::size_t>(3 + q)] = 2 * t.ProdRe[q];
     }
   } else {
-    sum = std::complex<double>(Sum4(sumRe), Sum4(sumIm));
+    sum = std::complex<double>(t.Re, t.Im);
     if (sums != nullptr) {
-      for (int i = 0; i < 3; ++i)
-        (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(Sum4(alongRe[i]), Sum4(along[i]));
+      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(t.AlongRe[i], t.Along[i]);
       for (int q = 0; q < 7; ++q)
-        (*sums)[static_cast<std::size_t>(3 + q)] = std::complex<double>(Sum4(prodRe[q]), Sum4(prodIm[q]));
+        (*sums)[static_cast<std::size_t>(3 + q)] = std::complex<double>(t.ProdRe[q], t.ProdIm[q]);
     }
   }
   const double b = a.B + phase.IsoThermal;
