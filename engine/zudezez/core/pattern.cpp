@@ -1942,6 +1942,24 @@ bool Along(const double* a, const double* b, double& f) {
   }
 }
 
+// A peak's values without their derivatives.
+TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d) {
+  TPeakOf<double> p;
+  p.Position = d.Position.V;
+  p.Intensity = d.Intensity.V;
+  p.H = d.H.V;
+  p.Mix = d.Mix.V;
+  p.Asym = d.Asym.V;
+  p.Asym2 = d.Asym2.V;
+  p.Angle = d.Angle.V;
+  p.Kind = d.Kind;
+  p.Asymmetry = d.Asymmetry;
+  p.TwoTheta = d.TwoTheta;
+  p.Alpha = d.Alpha;
+  p.Beta = d.Beta;
+  return p;
+}
+
 // The peaks with their derivatives, everything they call built into one
 // function, twice (wide registers where the processor has them).
 [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks(const TPeakContext& c,
@@ -2447,13 +2465,18 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
       const TReflection& r = view.Reflections[index];
       if (r.D <= 0) continue;
       TPeakOf<double> peaks[2];
-      const int count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+      int count = 0;
       const std::size_t batchCount = viewPlan != nullptr ? std::min<std::size_t>(batches.size(), MaxBatches) : 0;
       for (std::size_t b = 0; b < batchCount; ++b) {
         const int slotBase = static_cast<int>(b) * DualSlots;
         const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
-        DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
+        count = DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
       }
+      // The peaks themselves are the duals' values, made by the same code.
+      if (batchCount > 0)
+        for (int p = 0; p < count; ++p) peaks[p] = ValuesOf(dual[0][p]);
+      else
+        count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
       // The structure-factor columns move every peak of the reflection in
       // proportion to its d intensity / d|F|^2: they take the reflection's
       // profile once, summed over its peaks.
