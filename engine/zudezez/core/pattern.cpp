@@ -436,10 +436,12 @@ template <bool Paired, bool Sums>
     sumRe += re;
     if (!Paired) sumIm += im;
     if (!Sums) continue;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
       along[i] += hr[i] * im;
       if (!Paired) alongRe[i] += hr[i] * re;
     }
+#pragma GCC unroll 6
     for (int q = 0; q < 6; ++q) {
       const TV4 hh = Load4(image + static_cast<std::size_t>(3 + q) * Lanes);
       prodRe[q] += hh * re;
@@ -451,10 +453,12 @@ template <bool Paired, bool Sums>
   out.Re = Sum4(sumRe);
   out.Im = Sum4(sumIm);
   if (!Sums) return;
+#pragma GCC unroll 3
   for (int i = 0; i < 3; ++i) {
     out.Along[i] = Sum4(along[i]);
     out.AlongRe[i] = Sum4(alongRe[i]);
   }
+#pragma GCC unroll 7
   for (int q = 0; q < 7; ++q) {
     out.ProdRe[q] = Sum4(prodRe[q]);
     out.ProdIm[q] = Sum4(prodIm[q]);
