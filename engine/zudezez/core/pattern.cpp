@@ -1,6 +1,7 @@
 #include "core/pattern.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -375,21 +376,33 @@ void TPattern::UpdateImages(TPhaseView& view) const {
       }
 }
 
-// AtomContribution's sum taken from the view's images of reflection k, four
-// operations at once. The sums with derivatives are kept in locals while
-// the operations are summed: with the operations paired, those along h'_i
-// are imaginary and the rest real, and each is summed as a real.
-std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
-                                                  const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
+namespace {
+
+// One atom's sums over the images of a reflection (see AtomContributionOf).
+struct TImageSums {
+  double Re = 0, Im = 0;
+  double Along[3] = {}, AlongRe[3] = {};  // h'_i x the imaginary and the real part
+  double ProdRe[7] = {}, ProdIm[7] = {};  // h'_i h'_j (the last: 1) x the real and the imaginary part
+};
+
+// The anisotropic factor of an image, made as AtomContribution makes it
+// (outside the wide-register build, whose fused multiply-adds would round
+// its single-precision sum differently).
+[[gnu::noinline]] double AnisotropicFactor(const TAtom& a, int i0, int i1, int i2) {
+  return std::exp(-(a.B11 * i0 * i0 + a.B22 * i1 * i1 + a.B33 * i2 * i2 +
+                    2.0 * (a.B12 * i0 * i1 + a.B13 * i0 * i2 + a.B23 * i1 * i2)));
+}
+
+// The sums four operations at once, kept in registers: with the operations
+// paired only the real sums and those along h'_i (imaginary) are wanted, and
+// the rest is never formed.
+template <bool Paired, bool Sums>
+[[gnu::always_inline]] inline void ImageSumsOf(const double* image, std::size_t fours, const TAtom& a, TImageSums& out) {
   constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
-  const TAtom& a = *phase.Atom(atom + 1);
   const double x0 = a.X, x1 = a.Y, x2 = a.Z;
   const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
-  const bool paired = PairedOps(view.Phase) != nullptr;
-  const std::size_t fours = (view.ImageCount + Lanes - 1) / Lanes;
   TV4 sumRe = {}, sumIm = {};
   TV4 along[3] = {}, alongRe[3] = {}, prodRe[7] = {}, prodIm[7] = {};
-  const double* image = view.Images.data() + k * fours * Lanes * Size;
   for (std::size_t f = 0; f < fours; ++f, image += Lanes * Size) {
     const TV4 h0 = Load4(image), h1 = Load4(image + Lanes), h2 = Load4(image + 2 * Lanes);
     TV4 u = h0 * x0 + h1 * x1 + h2 * x2 +
@@ -416,42 +429,86 @@ std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int at
     if (aniso)
       for (std::size_t l = 0; l < Lanes; ++l) {
         if (live[l] == 0) continue;
-        const int i0 = static_cast<int>(h0[l]), i1 = static_cast<int>(h1[l]), i2 = static_cast<int>(h2[l]);
-        t[l] = std::exp(-(a.B11 * i0 * i0 + a.B22 * i1 * i1 + a.B33 * i2 * i2 +
-                          2.0 * (a.B12 * i0 * i1 + a.B13 * i0 * i2 + a.B23 * i1 * i2)));
+        t[l] = AnisotropicFactor(a, static_cast<int>(h0[l]), static_cast<int>(h1[l]), static_cast<int>(h2[l]));
       }
     const TV4 re = t * c, im = t * s;
     const TV4 hr[3] = {h0, h1, h2};
     sumRe += re;
-    sumIm += im;
-    if (sums == nullptr) continue;
+    if (!Paired) sumIm += im;
+    if (!Sums) continue;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
       along[i] += hr[i] * im;
-      alongRe[i] += hr[i] * re;
+      if (!Paired) alongRe[i] += hr[i] * re;
     }
+#pragma GCC unroll 6
     for (int q = 0; q < 6; ++q) {
       const TV4 hh = Load4(image + static_cast<std::size_t>(3 + q) * Lanes);
       prodRe[q] += hh * re;
-      prodIm[q] += hh * im;
+      if (!Paired) prodIm[q] += hh * im;
     }
     prodRe[6] += re;
-    prodIm[6] += im;
+    if (!Paired) prodIm[6] += im;
   }
+  out.Re = Sum4(sumRe);
+  out.Im = Sum4(sumIm);
+  if (!Sums) return;
+#pragma GCC unroll 3
+  for (int i = 0; i < 3; ++i) {
+    out.Along[i] = Sum4(along[i]);
+    out.AlongRe[i] = Sum4(alongRe[i]);
+  }
+#pragma GCC unroll 7
+  for (int q = 0; q < 7; ++q) {
+    out.ProdRe[q] = Sum4(prodRe[q]);
+    out.ProdIm[q] = Sum4(prodIm[q]);
+  }
+}
+
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void ImageSums(const double* image, std::size_t fours,
+                                                               const TAtom& a, bool paired, bool sums,
+                                                               TImageSums& out) {
+  if (paired) {
+    if (sums)
+      ImageSumsOf<true, true>(image, fours, a, out);
+    else
+      ImageSumsOf<true, false>(image, fours, a, out);
+  } else {
+    if (sums)
+      ImageSumsOf<false, true>(image, fours, a, out);
+    else
+      ImageSumsOf<false, false>(image, fours, a, out);
+  }
+}
+
+}  // namespace
+
+// AtomContribution's sum taken from the view's images of reflection k, four
+// operations at once. The sums with derivatives are kept in locals while
+// the operations are summed: with the operations paired, those along h'_i
+// are imaginary and the rest real, and each is summed as a real.
+std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
+                                                  const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
+  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
+  const TAtom& a = *phase.Atom(atom + 1);
+  const bool paired = PairedOps(view.Phase) != nullptr;
+  const std::size_t fours = (view.ImageCount + Lanes - 1) / Lanes;
+  TImageSums t;
+  ImageSums(view.Images.data() + k * fours * Lanes * Size, fours, a, paired, sums != nullptr, t);
   std::complex<double> sum;
   if (paired) {
     // With the partner (-R, -t): the conjugate term at -h', twice the real part.
-    sum = 2 * Sum4(sumRe);
+    sum = 2 * t.Re;
     if (sums != nullptr) {
-      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * Sum4(along[i]));
-      for (int q = 0; q < 7; ++q) (*sums)[static_cast<std::size_t>(3 + q)] = 2 * Sum4(prodRe[q]);
+      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * t.Along[i]);
+      for (int q = 0; q < 7; ++q) (*sums)[static_cast<std::size_t>(3 + q)] = 2 * t.ProdRe[q];
     }
   } else {
-    sum = std::complex<double>(Sum4(sumRe), Sum4(sumIm));
+    sum = std::complex<double>(t.Re, t.Im);
     if (sums != nullptr) {
-      for (int i = 0; i < 3; ++i)
-        (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(Sum4(alongRe[i]), Sum4(along[i]));
+      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(t.AlongRe[i], t.Along[i]);
       for (int q = 0; q < 7; ++q)
-        (*sums)[static_cast<std::size_t>(3 + q)] = std::complex<double>(Sum4(prodRe[q]), Sum4(prodIm[q]));
+        (*sums)[static_cast<std::size_t>(3 + q)] = std::complex<double>(t.ProdRe[q], t.ProdIm[q]);
     }
   }
   const double b = a.B + phase.IsoThermal;
@@ -1832,103 +1889,104 @@ struct TInputUse {
   int Slot = 0;  // in the derivative slots of the view
 };
 
-// The coefficients of one column for one peak: d y / d column =
-// C . (profile, d/dP, d/dH, d/dMix, d/dAsym, d/d(FCJ H/L), d/d(FCJ 2theta))
-// at every point. A column that moves one channel only keeps its
-// coefficient in C[0].
+// A column moves a peak by C . (profile, d/dP, d/dH, d/dMix, d/dAsym,
+// d/d(FCJ H/L), d/d(FCJ 2theta)) at every point.
 constexpr int Channels = 7;
-struct TColumnCoef {
-  int Column = 0;
-  double C[Channels] = {};
+
+// One sum a peak adds to (a derivative column, the pattern, a reflection's
+// summed profile) from the peak's first point on: D[k] += C * source[k].
+struct TTarget {
+  double* D = nullptr;
+  double C = 0;
 };
 
-// Adds one peak's share to the derivative columns (column-major, n points
-// a column): lists[q] .. lists[q + 1] move with part q alone, lists[7] ..
-// lists[8] with several.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddColumns(double* derivatives, std::size_t n, std::size_t i0,
-                                                                std::size_t m, const TColumnCoef* const lists[Channels + 2],
-                                                                const TPeakParts& parts) {
+// Columns that move the peak the same way in different measure (the width
+// terms move H and the mixing through the one width; the cell moves it
+// through the angle): their combination of parts is formed once a point,
+// and each takes it in its own measure.
+struct TDirection {
+  double C[Channels] = {};
+  const TTarget* Begin = nullptr;
+  const TTarget* End = nullptr;
+};
+
+// Whether b is a multiple f of a, to rounding (the two move the same parts).
+bool Along(const double* a, const double* b, double& f) {
+  double sizeB = 0, dot = 0, norm = 0;
+  for (int q = 0; q < Channels; ++q) {
+    sizeB = std::max(sizeB, std::fabs(b[q]));
+    dot += a[q] * b[q];
+    norm += a[q] * a[q];
+  }
+  if (!(norm > 0)) return false;
+  f = dot / norm;
+  for (int q = 0; q < Channels; ++q)
+    if (std::fabs(b[q] - f * a[q]) > 1e-14 * sizeB) return false;
+  return true;
+}
+
+// Adds one peak's share to its targets over its m points: single[q] ..
+// single[q + 1] take part q alone, each direction its combination of parts.
+// Target by target along the points: a pass over the points writing every
+// target at once keeps as many streams open as targets and is slower.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddColumns(std::size_t m, const TPeakParts& parts,
+                                                                const TTarget* const single[Channels + 1],
+                                                                const TDirection* directions, int count) {
   for (int q = 0; q < Channels; ++q) {
     const double* p = parts.Part[q].data();
-    for (const TColumnCoef* cc = lists[q]; cc != lists[q + 1]; ++cc) {
-      double* d = derivatives + static_cast<std::size_t>(cc->Column) * n + i0;
-      const double c = cc->C[0];
+    for (const TTarget* t = single[q]; t != single[q + 1]; ++t) {
+      double* d = t->D;
+      const double c = t->C;
       for (std::size_t k = 0; k < m; ++k) d[k] += c * p[k];
     }
   }
+  if (count == 0) return;
   const double *p0 = parts.Part[0].data(), *p1 = parts.Part[1].data(), *p2 = parts.Part[2].data(),
                *p3 = parts.Part[3].data(), *p4 = parts.Part[4].data();
-  // Columns that move the peak the same way in different measure (the
-  // width terms move H and the mixing through the one width) share their
-  // combination of parts: it is summed once, and each such column takes
-  // one product a point instead of one per part.
-  constexpr int MaxShared = 8;
-  thread_local std::vector<double> shared[MaxShared];
-  int directions = 0;
-  bool done[MaxShared * 8] = {};
-  const std::ptrdiff_t several = lists[Channels + 1] - lists[Channels];
-  if (several >= 2 && several <= MaxShared * 8) {
-    for (std::ptrdiff_t a = 0; a < several && directions < MaxShared; ++a) {
-      if (done[a]) continue;
-      const double* ca = lists[Channels][a].C;
-      // The columns along a's direction, and the measure of each.
-      double measure[MaxShared * 8];
-      int members = 0;
-      for (std::ptrdiff_t b = a + 1; b < several; ++b) {
-        if (done[b]) continue;
-        const double* cb = lists[Channels][b].C;
-        double sizeB = 0, dot = 0, norm = 0;
-        for (int q = 0; q < Channels; ++q) {
-          sizeB = std::max(sizeB, std::fabs(cb[q]));
-          dot += ca[q] * cb[q];
-          norm += ca[q] * ca[q];
-        }
-        if (!(norm > 0)) break;
-        const double f = dot / norm;
-        bool same = true;
-        for (int q = 0; q < Channels && same; ++q)
-          same = (ca[q] == 0) == (cb[q] == 0) && std::fabs(cb[q] - f * ca[q]) <= 1e-14 * sizeB;
-        measure[b] = same ? f : 0;
-        if (same) ++members;
-      }
-      if (members == 0) continue;
-      double* v = nullptr;
-      {
-        std::vector<double>& buffer = shared[directions];
-        if (buffer.size() < m) buffer.resize(std::max(m, 2 * buffer.size()));
-        v = buffer.data();
-      }
-      const double c0 = ca[0], c1 = ca[1], c2 = ca[2], c3 = ca[3], c4 = ca[4];
+  thread_local std::vector<double> buffer;
+  if (buffer.size() < m) buffer.resize(std::max(m, 2 * buffer.size()));
+  for (const TDirection* dir = directions; dir != directions + count; ++dir) {
+    // A direction of one column is summed into it; one of several once into
+    // the buffer, which each then takes in its measure.
+    const bool alone = dir->End - dir->Begin == 1;
+    double* v = alone ? dir->Begin->D : buffer.data();
+    const double* c = dir->C;
+    const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4];
+    if (alone)
+      for (std::size_t k = 0; k < m; ++k) v[k] += c0 * p0[k] + c1 * p1[k] + c2 * p2[k] + c3 * p3[k] + c4 * p4[k];
+    else
       for (std::size_t k = 0; k < m; ++k) v[k] = c0 * p0[k] + c1 * p1[k] + c2 * p2[k] + c3 * p3[k] + c4 * p4[k];
-      for (int q = 5; q < Channels; ++q) {
-        const double c = ca[q];
-        if (c == 0) continue;
-        const double* p = parts.Part[q].data();
-        for (std::size_t k = 0; k < m; ++k) v[k] += c * p[k];
-      }
-      done[a] = true;
-      for (std::ptrdiff_t b = a; b < several; ++b) {
-        if (b != a && (done[b] || measure[b] == 0)) continue;
-        done[b] = true;
-        const double f = b == a ? 1.0 : measure[b];
-        double* d = derivatives + static_cast<std::size_t>(lists[Channels][b].Column) * n + i0;
-        for (std::size_t k = 0; k < m; ++k) d[k] += f * v[k];
-      }
-      ++directions;
-    }
-  }
-  for (const TColumnCoef* cc = lists[Channels]; cc != lists[Channels + 1]; ++cc) {
-    if (directions > 0 && done[cc - lists[Channels]]) continue;
-    double* d = derivatives + static_cast<std::size_t>(cc->Column) * n + i0;
-    const double c0 = cc->C[0], c1 = cc->C[1], c2 = cc->C[2], c3 = cc->C[3], c4 = cc->C[4];
-    for (std::size_t k = 0; k < m; ++k) d[k] += c0 * p0[k] + c1 * p1[k] + c2 * p2[k] + c3 * p3[k] + c4 * p4[k];
     for (int q = 5; q < Channels; ++q) {
-      const double c = cc->C[q];
-      if (c == 0) continue;
+      const double cq = c[q];
+      if (cq == 0) continue;
       const double* p = parts.Part[q].data();
-      for (std::size_t k = 0; k < m; ++k) d[k] += c * p[k];
+      for (std::size_t k = 0; k < m; ++k) v[k] += cq * p[k];
+    }
+    if (alone) continue;
+    for (const TTarget* t = dir->Begin; t != dir->End; ++t) {
+      double* d = t->D;
+      const double f = t->C;
+      for (std::size_t k = 0; k < m; ++k) d[k] += f * v[k];
     }
   }
+}
+
+// A peak's values without their derivatives.
+TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d) {
+  TPeakOf<double> p;
+  p.Position = d.Position.V;
+  p.Intensity = d.Intensity.V;
+  p.H = d.H.V;
+  p.Mix = d.Mix.V;
+  p.Asym = d.Asym.V;
+  p.Asym2 = d.Asym2.V;
+  p.Angle = d.Angle.V;
+  p.Kind = d.Kind;
+  p.Asymmetry = d.Asymmetry;
+  p.TwoTheta = d.TwoTheta;
+  p.Alpha = d.Alpha;
+  p.Beta = d.Beta;
+  return p;
 }
 
 // The peaks with their derivatives, everything they call built into one
@@ -2342,19 +2400,23 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   std::vector<int> slotInput;  // input of each derivative slot (inF2 for |F|^2)
   std::vector<TViewValues<TDualValue>> batches;
   std::vector<double> dF2, dF2ds;
-  std::vector<TColumnCoef> coefs;
-  std::vector<int> touchedList;
+  struct TColumnUses {
+    int Column;
+    std::size_t Begin, End;  // in inputUses
+  };
+  std::vector<TColumnUses> columnUses;  // the view's columns that move its peaks, each with its uses
+  // A peak's targets: the bucket of each (a part 0 .. 6, or Channels + its direction), then in bucket order.
+  struct TEntry {
+    int Bucket;
+    TTarget Target;
+  };
+  std::vector<TEntry> entries;
+  std::vector<TTarget> targets, merged;
+  std::vector<TDirection> directions;
+  std::vector<unsigned> directionMasks;  // the parts each direction moves
+  std::vector<std::size_t> bucketStart;
   TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
-  std::vector<double> dense;
-  std::vector<char> touched;
-  std::vector<int> kinds;  // per column: the one channel it moves, Channels for several, -1 none
   TPeakParts parts, profile;  // one peak; a reflection's summed profile
-  if (plan != nullptr) {
-    dense.assign(static_cast<std::size_t>(columns) * Channels, 0.0);
-    touched.assign(static_cast<std::size_t>(columns), 0);
-    kinds.assign(static_cast<std::size_t>(columns), -1);
-    coefs.assign(static_cast<std::size_t>(columns), TColumnCoef());
-  }
   for (TPhaseView& view : Views(k)) {
     const TPhase& phase = *FModel.Phase(view.Phase);
     if (FModel.IPREF != 0 && view.Equivalents.size() != view.Reflections.size()) {
@@ -2416,6 +2478,15 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
       if (!sfUses.empty()) f2Slot = static_cast<int>(slotInput.size() - 1);
       for (TInputUse& u : inputUses)
         u.Slot = static_cast<int>(std::find(slotInput.begin(), slotInput.end(), u.Input) - slotInput.begin());
+      std::stable_sort(inputUses.begin(), inputUses.end(),
+                       [](const TInputUse& a, const TInputUse& b) { return a.Column < b.Column; });
+      columnUses.clear();
+      for (std::size_t i = 0; i < inputUses.size(); ++i)
+        if (columnUses.empty() || columnUses.back().Column != inputUses[i].Column)
+          columnUses.push_back({inputUses[i].Column, i, i + 1});
+        else
+          columnUses.back().End = i + 1;
+      bucketStart.assign(Channels + columnUses.size() + 1, 0);  // a bucket per part and at most one per column
       StructureFactorDerivatives(*this, phase, view, sfUses, slope, dF2, dF2ds);
     }
 
@@ -2423,13 +2494,18 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
       const TReflection& r = view.Reflections[index];
       if (r.D <= 0) continue;
       TPeakOf<double> peaks[2];
-      const int count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+      int count = 0;
       const std::size_t batchCount = viewPlan != nullptr ? std::min<std::size_t>(batches.size(), MaxBatches) : 0;
       for (std::size_t b = 0; b < batchCount; ++b) {
         const int slotBase = static_cast<int>(b) * DualSlots;
         const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
-        DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
+        count = DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
       }
+      // The peaks themselves are the duals' values, made by the same code.
+      if (batchCount > 0)
+        for (int p = 0; p < count; ++p) peaks[p] = ValuesOf(dual[0][p]);
+      else
+        count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
       // The structure-factor columns move every peak of the reflection in
       // proportion to its d intensity / d|F|^2: they take the reflection's
       // profile once, summed over its peaks.
@@ -2477,78 +2553,75 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
           for (std::size_t i = i0; i < i1; ++i) y[i] += intensity * p0[i - i0];
           continue;
         }
-        // Coefficients of every column this peak moves.
+        // The targets of this peak: the pattern, the reflection's summed
+        // profile, and every column the peak moves, by what it takes.
         const double intensity = spread.I;
-        auto accumulate = [&](int column, double dI, double dP, double dH, double dM, double dA, double dA2,
-                              double dAngle) {
-          double* c = &dense[static_cast<std::size_t>(column) * Channels];
-          c[0] += dI;
-          c[1] += intensity * dP;
-          c[2] += intensity * dH;
-          c[3] += intensity * dM;
-          c[4] += intensity * dA;
-          c[5] += intensity * dA2;
-          c[6] += intensity * dAngle;
-          if (!touched[static_cast<std::size_t>(column)]) touchedList.push_back(column);
-          touched[static_cast<std::size_t>(column)] = 1;
+        entries.clear();
+        directions.clear();
+        directionMasks.clear();
+        std::fill(bucketStart.begin(), bucketStart.end(), 0);  // counted at [bucket + 1]
+        auto add = [&](int bucket, TTarget target) {
+          entries.push_back({bucket, target});
+          ++bucketStart[static_cast<std::size_t>(bucket) + 1];
         };
-        for (const TInputUse& u : inputUses) {
-          const std::size_t b = static_cast<std::size_t>(u.Slot) / DualSlots, local = static_cast<std::size_t>(u.Slot) % DualSlots;
-          if (b >= batchCount) continue;
-          const TPeakOf<TDualValue>& d = dual[b][p];
-          accumulate(u.Column, u.Multiplier * d.Intensity.Partial(local), u.Multiplier * d.Position.Partial(local),
-                     u.Multiplier * d.H.Partial(local), u.Multiplier * d.Mix.Partial(local),
-                     u.Multiplier * d.Asym.Partial(local), u.Multiplier * d.Asym2.Partial(local),
-                     u.Multiplier * d.Angle.Partial(local));
-        }
+        add(0, {y + i0, intensity});
         const double dIdF2 =
             sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
-        // Columns that move one channel only, by channel, then the rest with several.
-        std::size_t begin[Channels + 2] = {};
-        for (int j : touchedList) {
-          const double* c = &dense[static_cast<std::size_t>(j) * Channels];
-          int nonzero = 0, channel = 0;
-          for (int q = 0; q < Channels; ++q)
-            if (c[q] != 0) {
-              ++nonzero;
-              channel = q;
-            }
-          kinds[static_cast<std::size_t>(j)] = nonzero == 0 ? -1 : (nonzero == 1 ? channel : Channels);
-          if (nonzero > 0) ++begin[kinds[static_cast<std::size_t>(j)] + 1];
-        }
-        for (int q = 1; q <= Channels + 1; ++q) begin[q] += begin[q - 1];
-        std::size_t fill[Channels + 1];
-        std::copy(begin, begin + Channels + 1, fill);
-        for (int j : touchedList) {
-          touched[static_cast<std::size_t>(j)] = 0;
-          double* c = &dense[static_cast<std::size_t>(j) * Channels];
-          const int kind = kinds[static_cast<std::size_t>(j)];
-          if (kind >= 0) {
-            TColumnCoef& cc = coefs[fill[kind]++];
-            cc.Column = j;
-            if (kind < Channels) {
-              cc.C[0] = c[kind];
-            } else {
-              for (int q = 0; q < Channels; ++q) cc.C[q] = c[q];
-            }
+        if (merging && dIdF2 != 0) add(0, {profile.Part[0].data() + (i0 - ua), dIdF2});
+        for (const TColumnUses& cu : columnUses) {
+          double c[Channels] = {};
+          for (std::size_t i = cu.Begin; i < cu.End; ++i) {
+            const TInputUse& u = inputUses[i];
+            const std::size_t b = static_cast<std::size_t>(u.Slot) / DualSlots;
+            const int local = u.Slot % DualSlots;
+            if (b >= batchCount) continue;
+            const TPeakOf<TDualValue>& d = dual[b][p];
+            c[0] += u.Multiplier * d.Intensity.Partial(local);
+            c[1] += intensity * (u.Multiplier * d.Position.Partial(local));
+            c[2] += intensity * (u.Multiplier * d.H.Partial(local));
+            c[3] += intensity * (u.Multiplier * d.Mix.Partial(local));
+            c[4] += intensity * (u.Multiplier * d.Asym.Partial(local));
+            c[5] += intensity * (u.Multiplier * d.Asym2.Partial(local));
+            c[6] += intensity * (u.Multiplier * d.Angle.Partial(local));
           }
-          for (int q = 0; q < Channels; ++q) c[q] = 0;
+          unsigned mask = 0;
+          for (int q = 0; q < Channels; ++q) mask |= static_cast<unsigned>(c[q] != 0) << q;
+          if (mask == 0) continue;
+          double* column = derivatives + static_cast<std::size_t>(cu.Column) * n + i0;
+          if ((mask & (mask - 1)) == 0) {
+            const int channel = std::countr_zero(mask);
+            add(channel, {column, c[channel]});
+            continue;
+          }
+          double f = 1;
+          std::size_t j = 0;
+          while (j < directions.size() && !(directionMasks[j] == mask && Along(directions[j].C, c, f))) ++j;
+          if (j == directions.size()) {
+            f = 1;
+            directions.emplace_back();
+            std::copy(c, c + Channels, directions.back().C);
+            directionMasks.push_back(mask);
+          }
+          add(Channels + static_cast<int>(j), {column, f});
         }
-        touchedList.clear();
-        const TColumnCoef* lists[Channels + 2];
-        for (int q = 0; q <= Channels + 1; ++q) lists[q] = coefs.data() + begin[q];
+        // In bucket order: the single parts first, then each direction's columns.
+        const std::size_t buckets = Channels + directions.size();
+        for (std::size_t q = 1; q <= buckets; ++q) bucketStart[q] += bucketStart[q - 1];
+        targets.resize(entries.size());
+        for (const TEntry& e : entries) targets[bucketStart[static_cast<std::size_t>(e.Bucket)]++] = e.Target;
+        // (each start moved on to its bucket's end)
+        const TTarget* single[Channels + 1];
+        single[0] = targets.data();
+        for (int q = 0; q < Channels; ++q) single[q + 1] = targets.data() + bucketStart[static_cast<std::size_t>(q)];
+        for (std::size_t j = 0; j < directions.size(); ++j) {
+          directions[j].Begin = targets.data() + bucketStart[Channels + j - 1];
+          directions[j].End = targets.data() + bucketStart[Channels + j];
+        }
         PeakParts<true>(spread, x, i0, i1, grid, fwhms, parts);
-        const double* p0 = parts.Part[0].data();
-        for (std::size_t i = i0; i < i1; ++i) y[i] += intensity * p0[i - i0];
-        AddColumns(derivatives, n, i0, i1 - i0, lists, parts);
-        if (merging && dIdF2 != 0) {
-          double* sum = profile.Part[0].data() + (i0 - ua);
-          for (std::size_t k = 0; k < i1 - i0; ++k) sum[k] += dIdF2 * p0[k];
-        }
+        AddColumns(i1 - i0, parts, single, directions.data(), static_cast<int>(directions.size()));
       }
       if (merging) {
-        if (coefs.size() < sfUses.size()) coefs.resize(sfUses.size());
-        std::size_t used = 0;
+        merged.clear();
         const std::size_t kept = plan->ProfileColumns.size();
         const std::size_t coefStart = data.ProfileCoefs.size();
         bool any = false;
@@ -2559,7 +2632,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
           const int column = sfUses[u].Column;
           const int place = plan->Profiled[static_cast<std::size_t>(column)];
           if (place < 0) {
-            coefs[used++] = {column, {c}};
+            merged.push_back({derivatives + static_cast<std::size_t>(column) * n + ua, c});
             continue;
           }
           data.ProfileCoefs[coefStart + static_cast<std::size_t>(place)] += c;  // several terms of one column add up
@@ -2577,10 +2650,10 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
         } else {
           data.ProfileCoefs.resize(coefStart);
         }
-        if (used > 0) {
-          const TColumnCoef* lists[Channels + 2] = {coefs.data(), coefs.data() + used};
-          for (int q = 2; q < Channels + 2; ++q) lists[q] = lists[1];
-          AddColumns(derivatives, n, ua, ub - ua, lists, profile);
+        if (!merged.empty()) {
+          const TTarget* single[Channels + 1] = {merged.data()};
+          for (int q = 1; q <= Channels; ++q) single[q] = merged.data() + merged.size();
+          AddColumns(ub - ua, profile, single, nullptr, 0);
         }
       }
     }

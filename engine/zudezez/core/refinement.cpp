@@ -87,11 +87,12 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // and three columns against four at a time. Column j is 0 outside the
 // points lo[j] .. hi[j] - 1: a peak's columns are 0 beyond its reach, so
 // each group of columns is summed only where its rows and its columns
-// meet (in whole fours, so every sum takes its terms as before).
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddNormalEquations(const double* const* cols, int n,
-                                                                        std::size_t points, const double* w,
-                                                                        const double* r, const std::size_t* lo,
-                                                                        const std::size_t* hi, double* a, double* g) {
+// meet (in whole fours, so every sum takes its terms as before). Also
+// built for processors with 32 vector registers, where the twelve sums and
+// seven loads of a step all stay in registers.
+[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void AddNormalEquations(
+    const double* const* cols, int n, std::size_t points, const double* w, const double* r, const std::size_t* lo,
+    const std::size_t* hi, double* a, double* g) {
   constexpr std::size_t Block = 512;
   const std::size_t un = static_cast<std::size_t>(n);
   // Kept between calls: a fresh block this size comes from the system every cycle.
@@ -172,8 +173,8 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 }
 
 // out[j] = sum_k v[k] cols[j][k] over `count` points, for n columns, four
-// columns at a time (four independent sums keep the adder busy). A four
-// whose first column is null is 0 there.
+// columns at a time (four independent sums keep the adder busy), then two
+// and one. A four whose first column is null is 0 there.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void Dots(const double* v, std::size_t count,
                                                           const double* const* cols, std::size_t n, double* out) {
   const std::size_t vec = count & ~std::size_t(3);
@@ -204,6 +205,31 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
     out[j + 2] = t2;
     out[j + 3] = t3;
   }
+  if (j + 2 <= n) {
+    const double *c0 = cols[j], *c1 = cols[j + 1];
+    TV4 s0 = {}, s1 = {}, e0 = {}, e1 = {};
+    std::size_t i = 0;
+    for (; i + 8 <= vec; i += 8) {
+      const TV4 x = Load4(v + i), y = Load4(v + i + 4);
+      s0 += x * Load4(c0 + i);
+      s1 += x * Load4(c1 + i);
+      e0 += y * Load4(c0 + i + 4);
+      e1 += y * Load4(c1 + i + 4);
+    }
+    if (i < vec) {
+      const TV4 x = Load4(v + i);
+      s0 += x * Load4(c0 + i);
+      s1 += x * Load4(c1 + i);
+    }
+    double t0 = Sum4(s0 + e0), t1 = Sum4(s1 + e1);
+    for (i = vec; i < count; ++i) {
+      t0 += v[i] * c0[i];
+      t1 += v[i] * c1[i];
+    }
+    out[j] = t0;
+    out[j + 1] = t1;
+    j += 2;
+  }
   for (; j < n; ++j) {
     const double* c = cols[j];
     TV4 s0 = {}, s1 = {};
@@ -219,17 +245,77 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   }
 }
 
-// m[i nb + j] += a[i] b[j] for i < na, j < nb.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddOuter(double* m, const double* a, std::size_t na,
-                                                              const double* b, std::size_t nb) {
-  const std::size_t vec = nb & ~std::size_t(3);
-  for (std::size_t i = 0; i < na; ++i) {
-    const double x = a[i];
-    double* row = m + i * nb;
-    for (std::size_t j = 0; j < vec; j += 4) {
-      Store4(row + j, Load4(row + j) + x * Load4(b + j));
+// out[q] = sum of u[k] v_Q[k - First_Q] over the points k that profile Q
+// shares with u, for profiles q = 0 .. nq - 1 starting at `first` or later
+// (u holds the points first .. end - 1). Four sums in flight: the overlaps
+// are short and many, so each one must not wait on its adder.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void OverlapDots(const double* u, std::size_t first,
+                                                                 std::size_t end,
+                                                                 const THistogramData::TReflectionProfile* q,
+                                                                 std::size_t nq, const double* values, double* out) {
+  for (std::size_t j = 0; j < nq; ++j) {
+    const std::size_t to = std::min(end, q[j].First + q[j].Count);
+    if (to <= q[j].First) {
+      out[j] = 0;
+      continue;
     }
-    for (std::size_t j = vec; j < nb; ++j) row[j] += x * b[j];
+    const double* a = u + (q[j].First - first);
+    const double* b = values + q[j].Offset;
+    const std::size_t count = to - q[j].First, vec = count & ~std::size_t(3);
+    TV4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    std::size_t i = 0;
+    for (; i + 16 <= vec; i += 16) {
+      s0 += Load4(a + i) * Load4(b + i);
+      s1 += Load4(a + i + 4) * Load4(b + i + 4);
+      s2 += Load4(a + i + 8) * Load4(b + i + 8);
+      s3 += Load4(a + i + 12) * Load4(b + i + 12);
+    }
+    for (; i < vec; i += 4) s0 += Load4(a + i) * Load4(b + i);
+    double t = Sum4((s0 + s1) + (s2 + s3));
+    for (i = vec; i < count; ++i) t += a[i] * b[i];
+    out[j] = t;
+  }
+}
+
+// w[i] v[i] for `count` points.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Weighted(const double* w, const double* v,
+                                                              std::size_t count, double* out) {
+  const std::size_t vec = count & ~std::size_t(3);
+  for (std::size_t i = 0; i < vec; i += 4) Store4(out + i, Load4(w + i) * Load4(v + i));
+  for (std::size_t i = vec; i < count; ++i) out[i] = w[i] * v[i];
+}
+
+// out[r nc + c] += rows[r] . cols[c] over `count` values (a multiple of
+// 4), three rows against four columns at a time; zero: `count` zeros to pad
+// the last three and four with.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddProducts(const double* const* rows, std::size_t nr,
+                                                                 const double* const* cols, std::size_t nc,
+                                                                 std::size_t count, const double* zero, double* out) {
+  for (std::size_t r = 0; r < nr; r += 3) {
+    const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero;
+    for (std::size_t c = 0; c < nc; c += 4) {
+      const double *c0 = cols[c], *c1 = c + 1 < nc ? cols[c + 1] : zero, *c2 = c + 2 < nc ? cols[c + 2] : zero,
+                   *c3 = c + 3 < nc ? cols[c + 3] : zero;
+      TV4 s[3][4] = {};
+      for (std::size_t i = 0; i < count; i += 4) {
+        const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
+        const TV4 a = Load4(w0 + i), b = Load4(w1 + i), e = Load4(w2 + i);
+        s[0][0] += a * v0;
+        s[0][1] += a * v1;
+        s[0][2] += a * v2;
+        s[0][3] += a * v3;
+        s[1][0] += b * v0;
+        s[1][1] += b * v1;
+        s[1][2] += b * v2;
+        s[1][3] += b * v3;
+        s[2][0] += e * v0;
+        s[2][1] += e * v1;
+        s[2][2] += e * v2;
+        s[2][3] += e * v3;
+      }
+      for (std::size_t k = 0; k < 3 && r + k < nr; ++k)
+        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] += Sum4(s[k][l]);
+    }
   }
 }
 
@@ -272,17 +358,33 @@ bool SolveSymmetric(std::vector<double> a, std::vector<double>& b, int n) {
   return true;
 }
 
+// A^-1 = L^-T L^-1 from A = L L^T: a third of the work of solving for each
+// column of the identity.
 bool InvertSymmetric(std::vector<double>& a, int n) {
-  std::vector<double> factor = a;
-  if (!Cholesky(factor, n)) return false;
-  std::vector<double> inv(static_cast<std::size_t>(n) * n, 0.0), e(static_cast<std::size_t>(n));
-  for (int c = 0; c < n; ++c) {
-    std::fill(e.begin(), e.end(), 0.0);
-    e[static_cast<std::size_t>(c)] = 1.0;
-    CholeskySolve(factor, e.data(), n);
-    for (int r = 0; r < n; ++r) inv[r * n + c] = e[static_cast<std::size_t>(r)];
+  std::vector<double> m = a;
+  if (!Cholesky(m, n)) return false;
+  // L^-1 over L in the lower triangle, a row at a time: row r needs rows
+  // above it only.
+  const auto un = static_cast<std::size_t>(n);
+  std::vector<double> row(un);
+  for (std::size_t r = 0; r < un; ++r) {
+    const double* l = &m[r * un];
+    const double perDiagonal = 1.0 / l[r];
+    for (std::size_t c = 0; c < r; ++c) {
+      double s = 0;
+      for (std::size_t k = c; k < r; ++k) s += l[k] * m[k * un + c];
+      row[c] = -s * perDiagonal;
+    }
+    std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(r), m.begin() + static_cast<std::ptrdiff_t>(r * un));
+    m[r * un + r] = perDiagonal;
   }
-  a.swap(inv);
+  // (L^-T L^-1)_ij = sum over k >= max(i, j) of L^-1_ki L^-1_kj.
+  for (std::size_t i = 0; i < un; ++i)
+    for (std::size_t j = 0; j <= i; ++j) {
+      double s = 0;
+      for (std::size_t k = i; k < un; ++k) s += m[k * un + i] * m[k * un + j];
+      a[i * un + j] = a[j * un + i] = s;
+    }
   return true;
 }
 
@@ -493,8 +595,8 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
   g.assign(n, 0.0);
-  std::vector<double> w, r, ad, gd, wv, cross, y, sd, ss, zero;
-  std::vector<const double*> cols, at;
+  std::vector<double> w, r, ad, gd, wv, cross, y, sd, ss, ts, zero, coefs, sums, ys, overlaps;
+  std::vector<const double*> cols, at, rows, columns;
   std::vector<std::size_t> dense, from, to;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
@@ -544,27 +646,31 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     // v_P^T W v_Q of the profiles that overlap. sd: profile columns against
     // point columns and residuals (nd + 1 a row); ss: profile columns
     // against each other.
-    const std::size_t wide = ((nd + 1 + 3) / 4) * 4;  // point columns, residuals and padding
-    sd.assign(ns * wide, 0.0);
-    ss.assign(ns * ns, 0.0);
+    const std::size_t wide = nd + 1;  // point columns and residuals
+    const auto& profiles = d.Profiles;
+    const std::size_t np = profiles.size(), span = (np + 3) & ~std::size_t(3);
+    // By column, a value for each profile (0 for the padding): the
+    // coefficients, the sums against the point columns and residuals, and
+    // y (below). The profile columns' blocks are then matrix products over
+    // the profiles: sd = C^T (sums), ss = C^T Y + Y^T C.
+    coefs.assign(ns * span, 0.0);
+    sums.assign(wide * span, 0.0);
+    ys.assign(ns * span, 0.0);
+    for (std::size_t p = 0; p < np; ++p)
+      for (std::size_t s = 0; s < ns; ++s) coefs[s * span + p] = d.ProfileCoefs[profiles[p].Coefs + s];
     cross.resize(wide);
     y.resize(ns);
-    std::size_t longest = 0;
-    for (const auto& P : d.Profiles) longest = std::max(longest, P.Count);
-    zero.assign(longest, 0.0);
-    at.resize(wide);
-    const auto& profiles = d.Profiles;
-    for (std::size_t p = 0; p < profiles.size(); ++p) {
+    zero.assign(span, 0.0);
+    at.resize(std::max(wide, ns));
+    for (std::size_t p = 0; p < np; ++p) {
       const auto& P = profiles[p];
-      if (P.First >= points) continue;
+      if (P.First >= points || P.Count == 0) continue;
       const std::size_t count = std::min(P.Count, points - P.First);
       const double* v = d.ProfileValues.data() + P.Offset;
-      const double* cp = d.ProfileCoefs.data() + P.Coefs;
       wv.resize(count);
-      for (std::size_t k = 0; k < count; ++k) wv[k] = w[P.First + k] * v[k];
+      Weighted(w.data() + P.First, v, count, wv.data());
       for (std::size_t i = 0; i < nd; ++i) at[i] = cols[i] + P.First;
       at[nd] = r.data() + P.First;
-      for (std::size_t i = nd + 1; i < wide; ++i) at[i] = zero.data();
       // Fours of point columns that are all 0 under this profile are skipped.
       for (std::size_t i = 0; i + 4 <= nd; i += 4) {
         bool meets = false;
@@ -572,24 +678,31 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
         if (!meets) at[i] = nullptr;
       }
       Dots(wv.data(), count, at.data(), wide, cross.data());
-      AddOuter(sd.data(), cp, ns, cross.data(), wide);
+      for (std::size_t i = 0; i < wide; ++i) sums[i * span + p] = cross[i];
       // y: half of its own overlap and the whole of each later one, times
-      // their coefficients; the block of the profile columns takes c_P y^T + y c_P^T.
-      std::fill(y.begin(), y.end(), 0.0);
-      for (std::size_t q = p; q < profiles.size() && profiles[q].First < P.First + count; ++q) {
-        const auto& Q = profiles[q];
-        const std::size_t to = std::min(P.First + count, Q.First + Q.Count);
-        if (to <= Q.First) continue;
-        double m = 0;
-        const double* vq = d.ProfileValues.data() + Q.Offset;
-        Dots(wv.data() + (Q.First - P.First), to - Q.First, &vq, 1, &m);
-        if (q == p) m *= 0.5;
-        const double* cq = d.ProfileCoefs.data() + Q.Coefs;
-        for (std::size_t s = 0; s < ns; ++s) y[s] += m * cq[s];
-      }
-      AddOuter(ss.data(), cp, ns, y.data(), ns);
-      AddOuter(ss.data(), y.data(), ns, cp, ns);
+      // their coefficients.
+      std::size_t last = p;
+      while (last < np && profiles[last].First < P.First + count) ++last;
+      overlaps.resize(last - p);
+      OverlapDots(wv.data(), P.First, P.First + count, profiles.data() + p, last - p, d.ProfileValues.data(),
+                  overlaps.data());
+      overlaps[0] *= 0.5;
+      for (std::size_t s = 0; s < ns; ++s) at[s] = coefs.data() + s * span + p;
+      Dots(overlaps.data(), overlaps.size(), at.data(), ns, y.data());
+      for (std::size_t s = 0; s < ns; ++s) ys[s * span + p] = y[s];
     }
+    sd.assign(ns * wide, 0.0);
+    ss.assign(ns * ns, 0.0);
+    ts.assign(ns * ns, 0.0);
+    rows.resize(ns);
+    columns.resize(std::max(wide, ns));
+    for (std::size_t s = 0; s < ns; ++s) rows[s] = coefs.data() + s * span;
+    for (std::size_t i = 0; i < wide; ++i) columns[i] = sums.data() + i * span;
+    AddProducts(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
+    for (std::size_t s = 0; s < ns; ++s) columns[s] = ys.data() + s * span;
+    AddProducts(rows.data(), ns, columns.data(), ns, span, zero.data(), ts.data());
+    for (std::size_t s = 0; s < ns; ++s)
+      for (std::size_t t = 0; t < ns; ++t) ss[s * ns + t] = ts[s * ns + t] + ts[t * ns + s];
     for (std::size_t s = 0; s < ns; ++s) {
       const std::size_t cs = static_cast<std::size_t>(kept[s]);
       g[cs] += sd[s * wide + nd];
