@@ -8,7 +8,7 @@
 #include "app/popupmenus.h"
 #include "app/positionsaver.h"
 #include "app/scatteringwindow.h"
-#include "app/spectrumwindow.h"
+#include "app/sourcespectrum.h"
 #include "model/brkapart.h"
 #include "model/global.h"
 #include "model/rietclass.h"

@@ -1,4 +1,4 @@
-#include "app/spectrumwindow.h"
+#include "app/sourcespectrum.h"
 
 #include <cmath>
 
