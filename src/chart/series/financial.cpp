@@ -316,22 +316,22 @@ void TCandleSeries::ApplyGalleryStyle(TChartSeries* Series, int Index) {
   auto* c = dynamic_cast<TCandleSeries*>(Series);
   if (!c) return;
   switch (Index) {
-    case 0: c->SetCandleStyle(csCandleBar); break;
-    case 1:
+    case 1: c->SetCandleStyle(csCandleBar); break;
+    case 2:
       c->SetCandleStyle(csCandleBar);
       c->CandlePen()->SetVisible(true);
       c->SetShowOpenTick(false);
       break;
-    case 2:
+    case 3:
       c->SetCandleStyle(csCandleBar);
       c->CandlePen()->SetVisible(true);
       c->SetShowCloseTick(false);
       break;
-    case 3:
+    case 4:
       c->SetCandleStyle(csCandleStick);
       c->CandlePen()->SetVisible(false);
       break;
-    case 4: c->SetCandleStyle(csLine); break;
+    case 5: c->SetCandleStyle(csLine); break;
     default: break;
   }
 }
@@ -465,9 +465,9 @@ void TVolumeSeries::ApplyGalleryStyle(TChartSeries* Series, int Index) {
   auto* v = dynamic_cast<TVolumeSeries*>(Series);
   if (!v) return;
   switch (Index) {
-    case 0: v->Pen()->SetSmallDots(true); break;
-    case 1: v->SetColorEachPoint(true); break;
-    case 2: v->SetUseYOrigin(true); break;
+    case 1: v->Pen()->SetSmallDots(true); break;
+    case 2: v->SetColorEachPoint(true); break;
+    case 3: v->SetUseYOrigin(true); break;
     default: break;
   }
 }

@@ -176,10 +176,10 @@ void THistogramSeries::ApplyGalleryStyle(TChartSeries* Series, int Index) {
   auto* h = dynamic_cast<THistogramSeries*>(Series);
   if (!h) return;
   switch (Index) {
-    case 0: h->Brush()->SetStyle(bsClear); break;
-    case 1: h->Pen()->SetVisible(false); break;
-    case 2: h->LinesPen()->SetVisible(true); break;
-    case 3: h->SetTransparency(30); break;
+    case 1: h->Brush()->SetStyle(bsClear); break;
+    case 2: h->Pen()->SetVisible(false); break;
+    case 3: h->LinesPen()->SetVisible(true); break;
+    case 4: h->SetTransparency(30); break;
     default: break;
   }
 }

@@ -2,6 +2,7 @@
 // candle geometry, the histogram's bars and a reviewed picture of candles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -690,6 +691,77 @@ TEST(OHLCSeries, ValueListsCopyAndDatesCanBeReplaced) {
   candle->RefreshFromSource();
   ASSERT_EQ(candle->PointCount(), 1);
   EXPECT_EQ(candle->XValueAt(0), monday + 9);
+}
+
+// Each sub-style the gallery lists, applied at the position the gallery
+// passes (the base style "Normal" is 0), has the effect its name says.
+TEST(FinancialGallery, SubStylesApplyTheEffectTheyName) {
+  struct TStyleCase {
+    std::function<TChartSeries*(TChart*)> make;
+    std::string style;
+    std::function<bool(TChartSeries*)> applied;
+  };
+  auto candle = [](TChart* c) -> TChartSeries* { return new TCandleSeries(c); };
+  auto volume = [](TChart* c) -> TChartSeries* { return new TVolumeSeries(c); };
+  auto histogram = [](TChart* c) -> TChartSeries* { return new THistogramSeries(c); };
+  auto asCandle = [](TChartSeries* s) { return static_cast<TCandleSeries*>(s); };
+  const std::vector<TStyleCase> cases = {
+      {candle, "Bar",
+       [&](TChartSeries* s) {
+         return asCandle(s)->CandleStyle() == csCandleBar && asCandle(s)->ShowOpenTick() &&
+                asCandle(s)->ShowCloseTick();
+       }},
+      {candle, "No Open",
+       [&](TChartSeries* s) {
+         return asCandle(s)->CandleStyle() == csCandleBar && !asCandle(s)->ShowOpenTick() &&
+                asCandle(s)->ShowCloseTick();
+       }},
+      {candle, "No Close",
+       [&](TChartSeries* s) {
+         return asCandle(s)->CandleStyle() == csCandleBar && asCandle(s)->ShowOpenTick() &&
+                !asCandle(s)->ShowCloseTick();
+       }},
+      {candle, "No Border",
+       [&](TChartSeries* s) {
+         return asCandle(s)->CandleStyle() == csCandleStick && !asCandle(s)->CandlePen()->Visible();
+       }},
+      {candle, "Line", [&](TChartSeries* s) { return asCandle(s)->CandleStyle() == csLine; }},
+      {volume, "Dotted",
+       [](TChartSeries* s) { return s->Pen()->SmallDots() && !s->ColorEachPoint(); }},
+      {volume, "Colors",
+       [](TChartSeries* s) { return s->ColorEachPoint() && !s->Pen()->SmallDots(); }},
+      {volume, "Origin",
+       [](TChartSeries* s) {
+         return static_cast<TVolumeSeries*>(s)->UseYOrigin() && !s->ColorEachPoint();
+       }},
+      {histogram, "Hollow",
+       [](TChartSeries* s) { return s->Brush()->Style() == bsClear && s->Pen()->Visible(); }},
+      {histogram, "No Border",
+       [](TChartSeries* s) { return !s->Pen()->Visible() && s->Brush()->Style() != bsClear; }},
+      {histogram, "Lines",
+       [](TChartSeries* s) { return static_cast<THistogramSeries*>(s)->LinesPen()->Visible() && s->Pen()->Visible(); }},
+      {histogram, "Transparency",
+       [](TChartSeries* s) {
+         return static_cast<THistogramSeries*>(s)->Transparency() == 30 &&
+                !static_cast<THistogramSeries*>(s)->LinesPen()->Visible();
+       }},
+  };
+  for (const TStyleCase& c : cases) {
+    TChart chart(nullptr);
+    TChartSeries* s = c.make(&chart);
+    std::vector<std::string> styles;
+    s->EnumGalleryStyles([&](const std::string& t) { styles.push_back(t); });
+    ASSERT_FALSE(styles.empty());
+    EXPECT_EQ(styles[0], "Normal");
+    const auto at = std::find(styles.begin(), styles.end(), c.style);
+    ASSERT_NE(at, styles.end()) << c.style;
+    s->ApplyGalleryStyle(s, static_cast<int>(at - styles.begin()));
+    EXPECT_TRUE(c.applied(s)) << s->ClassName() << " " << c.style;
+    // "Normal" changes nothing.
+    TChartSeries* plain = c.make(&chart);
+    plain->ApplyGalleryStyle(plain, 0);
+    EXPECT_FALSE(c.applied(plain)) << s->ClassName() << " Normal";
+  }
 }
 
 }  // namespace
