@@ -494,25 +494,9 @@ void TContourSeries::DrawLevelLines() {
   }
 }
 
-int TContourSeries::IndexAtPoint(int X, int Y) {
-  if (LevelAtPoint(X, Y) < 0 || !FParentChart) return -1;
-  TPoint p{X, Y};
-  FParentChart->PanelCanvas()->UnprojectPoint(p.X, p.Y, MiddleZ);
-  TChartAxis* h = GetHorizAxis();
-  TChartAxis* v = LevelAxis();
-  int best = -1;
-  int64_t bestDistance = 0;
-  for (int i = 0; i < PointCount(); ++i) {
-    const int64_t dx = h->ValueToPixelX(FXValues->GetValue(i)) - p.X;
-    const int64_t dy = v->ValueToPixel(FZValues->GetValue(i)) - p.Y;
-    const int64_t d = dx * dx + dy * dy;
-    if (best < 0 || d < bestDistance) {
-      best = i;
-      bestDistance = d;
-    }
-  }
-  return best;
-}
+// A level index, not a point index: the lines of the last paint are what
+// the mouse can touch.
+int TContourSeries::IndexAtPoint(int X, int Y) { return LevelAtPoint(X, Y); }
 
 // ---- Legend, gallery, copying ---------------------------------------------------------------------
 

@@ -104,8 +104,7 @@ public:
   std::string ComposeLegendText(int Index, TLegendTextStyle Style) override;
   double LargestY() override;
   double SmallestY() override;
-  // The grid point nearest to a contour line under the screen point, or -1;
-  // the level under it is LevelAtPoint.
+  // The index of the level with a line under the screen point, or -1.
   int IndexAtPoint(int X, int Y) override;
   int LevelAtPoint(int X, int Y) { return FLevels->LevelAtPoint(X, Y); }
   void GenerateRandomPoints(int Count, bool MainValuesOnly) override;

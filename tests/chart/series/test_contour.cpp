@@ -132,7 +132,7 @@ TEST(Contour, SmoothingDrawsFourPointsPerLinePoint) {
   EXPECT_EQ(calls[0].Points.size(), 21u);
 }
 
-TEST(Contour, LevelAndPointUnderTheMouse) {
+TEST(Contour, LevelUnderTheMouse) {
   TContourScene s(2, 2, Row);
   s.series->Levels()->AddLevel(clRed, 0.5);
   s.series->Levels()->AddLevel(clBlue, 0.75);
@@ -141,9 +141,12 @@ TEST(Contour, LevelAndPointUnderTheMouse) {
   ASSERT_EQ(red.size(), 1u);
   const TPoint on = red[0].Points[1];
   EXPECT_EQ(s.series->LevelAtPoint(on.X, on.Y), 0);
-  const int index = s.series->IndexAtPoint(on.X, on.Y);
-  EXPECT_GE(index, 0);
-  EXPECT_LT(index, s.series->PointCount());
+  // The series' index under the mouse is the level's, in collection order.
+  EXPECT_EQ(s.series->IndexAtPoint(on.X, on.Y), 0);
+  const std::vector<TCanvasCall> blue = s.chart.CallsWithPen("Polyline", clBlue);
+  ASSERT_EQ(blue.size(), 1u);
+  const TPoint onBlue = blue[0].Points[1];
+  EXPECT_EQ(s.series->IndexAtPoint(onBlue.X, onBlue.Y), 1);
   EXPECT_EQ(s.series->LevelAtPoint(on.X, on.Y + 40), -1);
   EXPECT_EQ(s.series->IndexAtPoint(on.X, on.Y + 40), -1);
 }
