@@ -420,24 +420,8 @@ int TCustomTriSurfaceSeries::TriangleAtPoint(int X, int Y) {
   return -1;
 }
 
-int TCustomTriSurfaceSeries::IndexAtPoint(int X, int Y) {
-  const int t = TriangleAtPoint(X, Y);
-  if (t < 1 || t > TriangleCount() || !FParentChart) return -1;
-  TCanvas3D* canvas = FParentChart->PanelCanvas();
-  const TTriangle& tri = FTriangles[static_cast<size_t>(t - 1)];
-  const std::array<TPoint3D, 3> q = TrianglePixels(tri);
-  int best = -1;
-  double bestD = INFINITY;
-  for (size_t k = 0; k < 3; ++k) {
-    const TPoint s = canvas->ProjectPoint3D(q[k]);
-    const double d = std::hypot(double(s.X - X), double(s.Y - Y));
-    if (d < bestD) {
-      bestD = d;
-      best = tri.P[k];
-    }
-  }
-  return best >= 0 && best < PointCount() ? best : -1;
-}
+// A triangle number, not a point index.
+int TCustomTriSurfaceSeries::IndexAtPoint(int X, int Y) { return TriangleAtPoint(X, Y); }
 
 void TCustomTriSurfaceSeries::GenerateRandomPoints(int Count, bool) {
   for (int i = 0, n = std::max(Count, 3); i < n; ++i) {

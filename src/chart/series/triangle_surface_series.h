@@ -33,7 +33,7 @@ public:
   void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) override;
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
   void RemoveAllPoints() override;
-  // The vertex nearest to the point of the triangle under (X, Y), or -1.
+  // The number (from 1) of the triangle under (X, Y), or -1.
   int IndexAtPoint(int X, int Y) override;
   void GenerateRandomPoints(int Count, bool MainValuesOnly) override;
   int DefaultSampleCount() override { return 100; }

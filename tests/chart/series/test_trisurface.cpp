@@ -109,7 +109,7 @@ TEST(TriSurface, PaintLeavesTheSeriesAsItWas) {
   EXPECT_EQ(s.chart.Rec->Count("Polygon", 0), 2);
 }
 
-TEST(TriSurface, LargestZIsDrawnFirstAndHitsAnswerTriangleAndPoint) {
+TEST(TriSurface, LargestZIsDrawnFirstAndHitsAnswerTheTriangle) {
   TTriScene s;
   // Two triangles apart in Z: the second (Z up to 5) lies behind.
   s.series->AddPoint3D(0, 0, 0);
@@ -124,12 +124,17 @@ TEST(TriSurface, LargestZIsDrawnFirstAndHitsAnswerTriangleAndPoint) {
   // The first drawn holds point 3 (Z 5).
   const TPoint p3{s.series->PointXPixel(3), s.series->PointYPixel(3)};
   EXPECT_NE(std::find(polys[0].Points.begin(), polys[0].Points.end(), p3), polys[0].Points.end());
-  // Near point 1's corner: inside one triangle; the point answer is its nearest vertex.
+  // Near point 1's corner: inside one triangle; the series' index under the
+  // mouse is that triangle's number (from 1), not a point index.
   const int px = s.series->PointXPixel(1) - 3, py = s.series->PointYPixel(1) - 3;
   const int tri = s.series->TriangleAtPoint(px, py);
   ASSERT_GE(tri, 1);
   ASSERT_LE(tri, 2);
-  EXPECT_EQ(s.series->IndexAtPoint(px, py), 1);
+  EXPECT_EQ(s.series->IndexAtPoint(px, py), tri);
+  // The other triangle answers its own number.
+  const int qx = s.series->PointXPixel(2) + 3, qy = s.series->PointYPixel(2) + 3;
+  const int other = s.series->IndexAtPoint(qx, qy);
+  EXPECT_EQ(other, s.series->TriangleAtPoint(qx, qy));
   // Outside every triangle.
   EXPECT_EQ(s.series->TriangleAtPoint(s.series->PointXPixel(1) + 50, s.series->PointYPixel(1) + 50), -1);
   EXPECT_EQ(s.series->IndexAtPoint(s.series->PointXPixel(1) + 50, s.series->PointYPixel(1) + 50), -1);
