@@ -114,7 +114,7 @@ void TCustomSeries::SetStacked(TCustomSeriesStack Value) {
   FStacked = Value;
   if (FParentChart) {
     for (TChartSeries* s : *FParentChart->SeriesList())
-      if (auto* c = dynamic_cast<TCustomSeries*>(s); c && c != this && c->ClassType()->InheritsFrom(ClassType()))
+      if (auto* c = dynamic_cast<TCustomSeries*>(s); c && c != this && ClassType()->InheritsFrom(c->ClassType()))
         c->FStacked = Value;
   }
   RequestRedraw();

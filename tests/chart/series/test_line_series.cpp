@@ -203,6 +203,19 @@ TEST(LineSeries, StackedSeriesDrawAtTheSum) {
   EXPECT_DOUBLE_EQ(b->LargestY(), 7);
   EXPECT_DOUBLE_EQ(b->SmallestY(), -5);
 
+  // The family is the setter's class and its ancestors: a horizontal line
+  // series (a descendant) keeps its own stacking, and passes its own on to
+  // the line series.
+  auto* h = new THorizLineSeries(&chart);
+  h->SetParentChart(&chart);
+  a->SetStacked(cssOverlap);
+  EXPECT_EQ(b->Stacked(), cssOverlap);
+  EXPECT_EQ(h->Stacked(), cssNone);
+  h->SetStacked(cssStack);
+  EXPECT_EQ(a->Stacked(), cssStack);
+  EXPECT_EQ(b->Stacked(), cssStack);
+  delete h;
+
   a->SetStacked(cssStack100);
   chart.Pass();
   EXPECT_DOUBLE_EQ(left->Minimum(), 0);
