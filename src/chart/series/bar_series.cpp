@@ -297,7 +297,8 @@ int TCustomBarSeries::BarStartPixel(int Index, int DefaultPixel) {
   const double s = StackedStart(Index, false);
   switch (FMultiBar) {
     case mbStacked100: {
-      // A category adding up to 0 has no height: its bars sit at the value 0.
+      // A category adding up to 0 has no height: its bars lie flat at the
+      // value 0 (not at the panel's edge, outside the plot).
       const double total = StackedStart(Index, true);
       return ValueAxisPixelOf(total == 0 ? 0 : s * 100 / total);
     }
@@ -618,7 +619,7 @@ int TCustomBarSeries::MarksExtent(int Index) {
 
 void TCustomBarSeries::DrawBar(int Index) {
   CurrentBarColor = PointColor(Index);
-  if (CurrentBarColor == clNone || !HasStackTotal(Index)) return;
+  if (CurrentBarColor == clNone) return;
   ComputeBarRect(Index);
   std::unique_ptr<TGrafBlend> blend;
   if (FTransparency > 0) blend = BeginBarBlending();

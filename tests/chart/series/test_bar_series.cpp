@@ -203,7 +203,7 @@ TEST(BarStacking, NegativeValuesStackOnTheNegativesBelow) {
   EXPECT_EQ(blue[0].Bottom, v->ValueToPixel(5));
 }
 
-TEST(BarStacking, AllZeroCategoryUnderStacked100DrawsNoBar) {
+TEST(BarStacking, AllZeroCategoryUnderStacked100LiesFlatAtZero) {
   TBarScene s;
   TBarSeries* a = s.Add({0, 3}, clRed);
   TBarSeries* b = s.Add({0, 1}, clBlue);
@@ -211,13 +211,18 @@ TEST(BarStacking, AllZeroCategoryUnderStacked100DrawsNoBar) {
   s.chart.Pass();
   const TChartAxis* v = s.chart.LeftAxis();
   const auto red = s.Bars(clRed), blue = s.Bars(clBlue);
-  // Only category 1 has bars: 75 % and the 25 % above it.
-  ASSERT_EQ(red.size(), 1u);
-  ASSERT_EQ(blue.size(), 1u);
-  EXPECT_EQ(red[0].Top, v->ValueToPixel(75));
-  EXPECT_EQ(red[0].Bottom, v->ValueToPixel(0));
-  EXPECT_EQ(blue[0].Top, v->ValueToPixel(100));
-  EXPECT_EQ(blue[0].Bottom, v->ValueToPixel(75));
+  // Category 0 totals 0: its bars are flat at the value 0, drawn like any
+  // bar of no height; category 1 has 75 % and the 25 % above it.
+  ASSERT_EQ(red.size(), 2u);
+  ASSERT_EQ(blue.size(), 2u);
+  for (const TRect& flat : {red[0], blue[0]}) {
+    EXPECT_EQ(flat.Top, v->ValueToPixel(0));
+    EXPECT_EQ(flat.Bottom, v->ValueToPixel(0));
+  }
+  EXPECT_EQ(red[1].Top, v->ValueToPixel(75));
+  EXPECT_EQ(red[1].Bottom, v->ValueToPixel(0));
+  EXPECT_EQ(blue[1].Top, v->ValueToPixel(100));
+  EXPECT_EQ(blue[1].Bottom, v->ValueToPixel(75));
   // Where a zero total is asked about, its pixels are those of the value 0.
   EXPECT_EQ(b->PointYPixel(0), v->ValueToPixel(0));
   EXPECT_EQ(b->BarStartPixel(0), v->ValueToPixel(0));
