@@ -738,7 +738,7 @@ void TPieSeries::ExplodeOffset(int Index, int& DX, int& DY) {
   EnsureSliceArcs();
   if (Index >= static_cast<int>(FSliceArcs.size())) return;
   double a = FSliceArcs[static_cast<size_t>(Index)].MidAngle;
-  if (FParentChart && FParentChart->PanelCanvas()->RendersWithoutGdi()) a += AngleSizeRadians() / 4 + M_PI;
+  if (FParentChart && FParentChart->PanelCanvas()->RendersWithoutGdi()) a += FAngleSize * M_PI / 45 + M_PI;
   a += RotationRadians;
   DX = SeriesPieNearest(std::cos(a) * RadiusX * e / 100.0);
   DY = SeriesPieNearest(std::sin(a) * RadiusY * e / 100.0);

@@ -62,11 +62,11 @@ void TVector3DSeries::DrawArrowHead(TChartPen* ArrowPen, TColor PointColor, TPoi
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   canvas->ApplyPenWithColor(ArrowPen, ArrowPen->Color() == clDefault ? PointColor : ArrowPen->Color());
   const double w = FArrowWidth, h = FArrowHeight;
-  canvas->MoveTo3D(P.X + static_cast<int>(std::lround(-w * K - h * S)),
-                   P.Y + static_cast<int>(std::lround(w * S - h * K)), Z);
+  canvas->MoveTo3D(P.X + static_cast<int>(std::nearbyint(-w * K - h * S)),
+                   P.Y + static_cast<int>(std::nearbyint(w * S - h * K)), Z);
   canvas->LineTo3D(P.X, P.Y, Z);
-  canvas->LineTo3D(P.X + static_cast<int>(std::lround(-w * K + h * S)),
-                   P.Y + static_cast<int>(std::lround(w * S + h * K)), Z);
+  canvas->LineTo3D(P.X + static_cast<int>(std::nearbyint(-w * K + h * S)),
+                   P.Y + static_cast<int>(std::nearbyint(w * S + h * K)), Z);
 }
 
 void TVector3DSeries::DrawPoint(int Index) {
