@@ -21,10 +21,11 @@
 
 #include "platform/gfx/glcontext.h"
 
-// A GL call group reported an error; the message names the group.
-class EGLCanvasError : public Exception {
+// A GL call group reported an error; the message names the group. It is
+// the run time's assertion failure, as the other failed internal checks.
+class EGLCanvasError : public EAssertionFailed {
 public:
-  using Exception::Exception;
+  using EAssertionFailed::EAssertionFailed;
 };
 
 // Textures of bitmaps, shared by every GL canvas: at most 20, keyed by the

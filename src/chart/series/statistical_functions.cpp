@@ -54,8 +54,8 @@ void TMovingAverageFunction::SetWeightedIndex(bool Value) {
 }
 
 double TMovingAverageFunction::ComputeValue(TChartSeries* Source, int First, int Last) {
-  // An ordinary error: a check a build could leave out would divide by zero.
-  if (!(Period() > 0)) throw ChartException(GrafMsgPeriodMustBeBiggerThanZero);
+  // Raised in every build: without it the window would divide by zero.
+  if (!(Period() > 0)) throw EAssertionFailed(GrafMsgPeriodMustBeBiggerThanZero);
   TChartValueList* v = ValuesOf(this, Source);
   if (!Range(v, First, Last)) return 0;
   double sum = 0, weights = 0;

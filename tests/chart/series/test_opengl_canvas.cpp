@@ -181,7 +181,9 @@ TEST(GLCanvas, ErrorsCarryTheLabelOfTheFailingGroup) {
     try {
       c.op(s.canvas);
       ADD_FAILURE() << "no error for " << c.label;
-    } catch (const EGLCanvasError& e) {
+    } catch (const EAssertionFailed& e) {
+      // The run time's assertion failure, with the group's label.
+      EXPECT_NE(dynamic_cast<const EGLCanvasError*>(&e), nullptr) << c.label;
       EXPECT_EQ(e.Message(), c.label);
     }
   }

@@ -174,16 +174,16 @@ TEST(StatisticsFunctions, RefusedSettingsRaiseAndKeepTheOldValue) {
   EXPECT_DOUBLE_EQ(average.Weight(), 1);
 }
 
-TEST(StatisticsFunctions, MovingAverageWithoutPeriodRaisesAnOrdinaryError) {
+TEST(StatisticsFunctions, MovingAverageWithoutPeriodRaisesAnAssertionFailure) {
   auto* f = new TMovingAverageFunction;
   TStatsScene scene(f, {1, 2, 3});
   try {
     f->SetPeriod(0);
     ADD_FAILURE() << "no error";
-  } catch (const EAssertionFailed&) {
-    ADD_FAILURE() << "an assertion failure";
-  } catch (const Exception& e) {
+  } catch (const EAssertionFailed& e) {
     EXPECT_EQ(e.Message(), "Period must be bigger than zero.");
+  } catch (const Exception& e) {
+    ADD_FAILURE() << "not an assertion failure: " << e.Message();
   }
   EXPECT_EQ(scene.result->PointCount(), 0);
 }
