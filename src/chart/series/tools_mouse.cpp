@@ -561,10 +561,10 @@ bool TSeriesAnimationTool::AnimateOnce(TRun& Run, bool Forward) {
   const double s = FStartAtMin ? l->MinValue() : FStartValue;
   for (int i = 0; i < n; ++i) l->StoreValue(i, s);
   if (!Redraw(Run)) return false;
-  // With no steps to take, one frame at the real values.
+  // Steps 0: one frame at the real values; below 0 no frame at all.
   const int steps = FSteps <= 0 ? 0 : FSteps;
   const double step = steps > 0 ? 1.0 / steps : 1.0;
-  const int groups = FDrawEvery <= 0 ? 1 : n / FDrawEvery + (n % FDrawEvery != 0 ? 1 : 0);
+  const int groups = FSteps < 0 ? 0 : FDrawEvery <= 0 ? 1 : n / FDrawEvery + (n % FDrawEvery != 0 ? 1 : 0);
   for (int g = 0; g < groups; ++g) {
     const int first = FDrawEvery <= 0 ? 0 : g * FDrawEvery;
     const int last = FDrawEvery <= 0 ? n - 1 : std::min(n - 1, first + FDrawEvery - 1);

@@ -1082,15 +1082,18 @@ TEST(SeriesAnimationTool, FramesGroupsAndStops) {
     EXPECT_EQ(a.Values(), real);
     EXPECT_FALSE(a.tool->IsAnimating());
   }
-  for (int stepsSetting : {0, -5}) {  // no steps: one frame showing the real values
+  // Steps 0: one frame showing the real values; below 0 no frame at all,
+  // and the real values come back.
+  for (int stepsSetting : {0, -5}) {
     TAnimated a;
     a.tool->SetSteps(stepsSetting);
     const auto real = a.Values();
     std::vector<std::vector<double>> frames;
     a.tool->OnStep = [&](TSeriesAnimationTool*, int) { frames.push_back(a.Values()); };
     a.tool->Execute();
-    ASSERT_EQ(frames.size(), 1u) << stepsSetting;
-    EXPECT_EQ(frames[0], real);
+    ASSERT_EQ(frames.size(), stepsSetting == 0 ? 1u : 0u) << stepsSetting;
+    if (!frames.empty()) EXPECT_EQ(frames[0], real);
+    EXPECT_EQ(a.Values(), real);
   }
   {  // stopped from OnStep while looping: real values at once
     TAnimated a;
