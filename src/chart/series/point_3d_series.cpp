@@ -160,7 +160,13 @@ void TPoint3DSeries::ApplyGalleryStyle(TChartSeries* Series, int Index) {
 }
 
 void TPoint3DSeries::GenerateRandomPoints(int Count, bool) {
-  for (int i = 0; i < Count; ++i) AddPoint3D(NextRandom(100), NextRandom(100), NextRandom(100));
+  for (int i = 0; i < Count; ++i) {
+    // X, Y and Z drawn in this order (argument order is not defined).
+    const double x = NextRandom(100);
+    const double y = NextRandom(100);
+    const double z = NextRandom(100);
+    AddPoint3D(x, y, z);
+  }
 }
 
 void TPoint3DSeries::SetupGalleryPreview(bool Enabled) {
@@ -247,8 +253,11 @@ void TBubble3DSeries::GenerateRandomPoints(int Count, bool) {
   const int span = std::max(1, static_cast<int>(std::nearbyint(spanY)));
   double x = minX;
   for (int i = 0; i < Count; ++i) {
+    // Drawn in argument order: Y, Z, then the radius.
+    const double y = NextRandom(span);
+    const double z = NextRandom(200);
     const double radius = std::nearbyint(spanY / (NextRandom(15) + 10)) + spanY / 15;
-    AddBubble(x, NextRandom(span), NextRandom(200), radius, "", clDefault);
+    AddBubble(x, y, z, radius, "", clDefault);
     x += stepX;
   }
 }
