@@ -253,6 +253,14 @@ TEST_F(KeyGrid, VerticalKeysOfARowSelectingGridKeepTheColumnsScrolled) {
     EXPECT_EQ(Grid->LeftCol(), 10) << "key " << k;
     EXPECT_EQ(Grid->UpdateCount(), 0) << "key " << k << " left no redraw lock";
   }
+  // A scroll made while the key is handled is undone too.
+  Grid->SetRow(20);
+  Grid->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { Grid->SetLeftCol(3); };
+  for (uint16_t k : {VK_DOWN, VK_NEXT, VK_UP, VK_PRIOR}) {
+    Key(Grid, k);
+    EXPECT_EQ(Grid->LeftCol(), 10) << "key " << k;
+    EXPECT_EQ(Grid->UpdateCount(), 0) << "key " << k;
+  }
 }
 
 TEST_F(KeyGrid, DownOnTheLastRowAppendsOneWhenAllowed) {
