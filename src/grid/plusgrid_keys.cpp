@@ -214,7 +214,12 @@ void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
 
   // The layer's handling fires OnKeyDown and moves; what follows sees the
   // key as the application's handler left it, so a handler can veto it.
-  TBaseGrid::KeyDown(Key, Shift);
+  try {
+    TBaseGrid::KeyDown(Key, Shift);
+  } catch (...) {
+    if (keepLeft) UnlockRedraw();
+    throw;
+  }
 
   if (keepLeft) {
     SetLeftCol(leftBefore);

@@ -3,6 +3,7 @@
 // refused keys and the incremental goto text with the grid's timer.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,13 @@ TEST_F(KeyGrid, VerticalKeysOfARowSelectingGridKeepTheColumnsScrolled) {
     EXPECT_EQ(Grid->LeftCol(), 10) << "key " << k;
     EXPECT_EQ(Grid->UpdateCount(), 0) << "key " << k;
   }
+  // A handler that raises leaves no lock behind either.
+  Grid->OnKeyDown = [](TObject*, uint16_t&, TShiftState) { throw std::runtime_error("handler"); };
+  try {
+    Key(Grid, VK_DOWN);
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(Grid->UpdateCount(), 0);
 }
 
 TEST_F(KeyGrid, DownOnTheLastRowAppendsOneWhenAllowed) {
