@@ -535,12 +535,16 @@ void TPlusStringGrid::Assign(TPersistent* Source) {
   FAutoNumAlign = s->FAutoNumAlign;
   FAutoSize = s->FAutoSize;
   FMouseActions->Assign(s->FMouseActions.get());
-  FDragScrollOptions->Assign(s->FDragScrollOptions.get());
   FNavigation->Assign(s->FNavigation.get());
+  FGrouping->Assign(s->FGrouping.get());
+  SetSearchFooter(s->FSearchFooter.get());
   FPrintSettings->Assign(s->FPrintSettings.get());
   FFilter->Assign(s->FFilter.get());
   FHTMLSettings->Assign(s->FHTMLSettings.get());
+  FBands->Assign(s->FBands.get());
   FCellNode->Assign(s->FCellNode.get());
+  FSortSettings->Assign(s->FSortSettings.get());
+  FDragScrollOptions->Assign(s->FDragScrollOptions.get());
   FOfficeHint->Assign(s->FOfficeHint.get());
   FProgressAppearance->Assign(s->FProgressAppearance.get());
   SetColCount(s->ColCount());

@@ -130,14 +130,11 @@ void TPlusStringGrid::UpdateOleDropTarget() {
 }
 
 TPlusStringGrid::TDroppedFileKind TPlusStringGrid::DroppedFileKind(const std::string& FileName) {
-  // The extension is what follows the last dot of the name itself.
-  const size_t slash = FileName.find_last_of("/\\");
-  const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return dfNone;
-  const std::string ext = UpperCase(name.substr(dot));
-  if (ext == ".CSV") return dfDelimited;
-  if (ext == ".XLS" || ext == ".XLSX") return dfWorkbook;
+  // The kind marker may stand anywhere in the name (data.csv.bak is
+  // delimited text too); ".XLS" also finds ".xlsx".
+  const std::string name = UpperCase(FileName);
+  if (name.find(".CSV") != std::string::npos) return dfDelimited;
+  if (name.find(".XLS") != std::string::npos) return dfWorkbook;
   return dfNone;
 }
 

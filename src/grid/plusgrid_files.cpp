@@ -1,6 +1,7 @@
 // Delimited text files, spreadsheet workbooks, the grid's line-oriented text
 // stream, and the sum, average, minimum and maximum of a column range.
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -313,7 +314,7 @@ void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
     if (to > from) ReserveRowCells(r, colOffset + static_cast<int>(to - from));
     for (size_t f = from; f < to; ++f) LoadCellText(colOffset + static_cast<int>(f - from), r, std::move(fields[f]));
     if (OnFileProgress) {
-      const int percent = static_cast<int>((i + 1) * 100 / count);
+      const int percent = static_cast<int>(std::lround((i + 1) * 100.0 / count));
       if (percent != lastPercent) {
         lastPercent = percent;
         OnFileProgress(this, static_cast<int16_t>(percent));

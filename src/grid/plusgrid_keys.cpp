@@ -205,9 +205,26 @@ void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     }
   }
 
+  // A vertical move of a row-selecting grid keeps the columns where they
+  // are; the redraw lock hides any scroll the move makes on the way.
+  const bool keepLeft = (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) &&
+                        Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll();
+  const int leftBefore = LeftCol();
+  if (keepLeft) LockRedraw();
+
   // The layer's handling fires OnKeyDown and moves; what follows sees the
   // key as the application's handler left it, so a handler can veto it.
-  TBaseGrid::KeyDown(Key, Shift);
+  try {
+    TBaseGrid::KeyDown(Key, Shift);
+  } catch (...) {
+    if (keepLeft) UnlockRedraw();
+    throw;
+  }
+
+  if (keepLeft) {
+    SetLeftCol(leftBefore);
+    UnlockRedraw();
+  }
 
   if (FNavigation->AllowClipboardShortCuts()) {
     auto clip = [&](const TClipboardEvent& ev, void (TPlusStringGrid::*op)()) {

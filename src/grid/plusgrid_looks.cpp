@@ -267,6 +267,8 @@ void TPlusStringGrid::ApplyThemeScheme(int Scheme) {
       FFixedGradientEnd = clBtnFace;
       FControlLook->SetFixedGradientFrom(clNone);
       FControlLook->SetFixedGradientTo(clNone);
+      FSearchFooter->SetColor(clWhite);
+      FSearchFooter->SetColorTo(0xFFD9B3);
       Invalidate();
       return;
   }
@@ -276,6 +278,8 @@ void TPlusStringGrid::ApplyThemeScheme(int Scheme) {
   FActiveCellColorTo = 0x1595EE;
   FControlLook->SetFixedGradientFrom(start);
   FControlLook->SetFixedGradientTo(end);
+  FSearchFooter->SetColor(start);
+  FSearchFooter->SetColorTo(end);
   Invalidate();
 }
 
@@ -284,18 +288,19 @@ void TPlusStringGrid::ApplyStyleScheme(int Style) {
     TColor from, to, active, activeTo;
     bool lookGradient;
     TColor gridLine, selection;  // clNone: unchanged
+    TColor footer, footerTo;
   };
   static const Scheme schemes[] = {
-      {0xFCE1CB, 0xE0A57D, 0x94E6FB, 0x1595EE, true, clNone, clNone},
-      {0xECE2E1, 0xB39698, 0x94E6FB, 0x1595EE, true, clNone, clNone},
-      {0xCFF0EA, 0x8CC0B1, 0x94E6FB, 0x1595EE, true, clNone, clNone},
-      {clWhite, 0xCCD4D8, 0xD8D5D4, 0xD8D5D4, false, clNone, clNone},
-      {0xFBF9F6, 0xE8DBD2, 0x9DD8F9, 0x5EC1F1, true, 0xE5D7D0, 0x5EC1F1},
-      {0xF7F7F7, 0xDEDEDE, 0x9DD8F9, 0x5EC1F1, true, 0xE5D7D0, 0x5EC1F1},
-      {clBtnFace, clBtnFace, clBtnFace, clBtnFace, false, clNone, clHighlight},
-      {clWhite, clBtnFace, 0x94E6FB, 0x1595EE, false, clNone, clHighlight},
+      {0xFCE1CB, 0xE0A57D, 0x94E6FB, 0x1595EE, true, clNone, clNone, 0xFCE1CB, 0xE0A57D},
+      {0xECE2E1, 0xB39698, 0x94E6FB, 0x1595EE, true, clNone, clNone, 0xECE2E1, 0xB39698},
+      {0xCFF0EA, 0x8CC0B1, 0x94E6FB, 0x1595EE, true, clNone, clNone, 0xCFF0EA, 0x8CC0B1},
+      {clWhite, 0xCCD4D8, 0xD8D5D4, 0xD8D5D4, false, clNone, clNone, clWhite, 0xD8D5D4},
+      {0xFBF9F6, 0xE8DBD2, 0x9DD8F9, 0x5EC1F1, true, 0xE5D7D0, 0x5EC1F1, 0xFFEFE3, 0xFFD2AF},
+      {0xF7F7F7, 0xDEDEDE, 0x9DD8F9, 0x5EC1F1, true, 0xE5D7D0, 0x5EC1F1, 0xF2F1F0, 0xC9C2BD},
+      {clBtnFace, clBtnFace, clBtnFace, clBtnFace, false, clNone, clHighlight, clBtnFace, clBtnFace},
+      {clWhite, clBtnFace, 0x94E6FB, 0x1595EE, false, clNone, clHighlight, 0xEBEEEF, 0x7E9898},
       {},
-      {0xF3F3F1, 0xCAC9C8, 0x99CCFF, 0x699CFF, true, 0xE5D7D0, 0x95C7F5},
+      {0xF3F3F1, 0xCAC9C8, 0x99CCFF, 0x699CFF, true, 0xE5D7D0, 0x95C7F5, 0xEEEEEE, 0xC1C1C1},
   };
   if (Style >= 0 && Style <= 9 && Style != 8) {
     const Scheme& s = schemes[Style];
@@ -307,6 +312,8 @@ void TPlusStringGrid::ApplyStyleScheme(int Style) {
     FControlLook->SetFixedGradientTo(s.lookGradient ? s.to : clNone);
     if (s.gridLine != clNone) SetGridLineColor(s.gridLine);
     if (s.selection != clNone) FSelectionColor = s.selection;
+    FSearchFooter->SetColor(s.footer);
+    FSearchFooter->SetColorTo(s.footerTo);
   }
   Invalidate();
 }

@@ -280,11 +280,15 @@ TPoint TPlusStringGrid::GetCellTextSize(int ACol, int ARow, bool Wrap) {
   const TRect cell = GetMergedCellRect(DisplColIndex(ACol), ARow);
   TPoint size{0, 0};
   if (kind == ckRTF && FRichRenderer) {
-    // The size the rich edit asks for at the cell's width.
+    // The size the rich edit asks for at the cell's width; it wraps as the
+    // grid does, whatever the caller measures plain text with. Toggling the
+    // wrap first makes the control lay the text out anew.
     TPlusRichEdit* re = FRichRenderer;
     LoadRTFEditor(ACol, ARow, re);
     re->SetBounds(0, 0, cell.Right - cell.Left, cell.Bottom - cell.Top);
-    re->SetWordWrap(Wrap);
+    re->SetWordWrap(true);
+    re->SetWordWrap(false);
+    re->SetWordWrap(WordWrap());
     re->RequestSize();
     return TPoint{re->ReqWidth() + 2 * kTextMarginX, re->ReqHeight() + 2 * kTextMarginY};
   }

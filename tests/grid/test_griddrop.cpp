@@ -264,7 +264,7 @@ TEST_F(DropFixture, MovingRowsDownWithinTheGrid) {
   EXPECT_EQ(Column(0), (std::vector<std::string>{"", "row5", "row6", "row3", "row4", "row1", "row2"}));
 }
 
-TEST(GridDrop, FilesAreKnownByTheirExtension) {
+TEST(GridDrop, FilesAreKnownByTheKindInTheirName) {
   struct Case {
     const char* name;
     TPlusStringGrid::TDroppedFileKind kind;
@@ -272,7 +272,8 @@ TEST(GridDrop, FilesAreKnownByTheirExtension) {
   const Case cases[] = {
       {"/tmp/data.csv", TPlusStringGrid::dfDelimited},  {"/tmp/DATA.CSV", TPlusStringGrid::dfDelimited},
       {"/tmp/book.xlsx", TPlusStringGrid::dfWorkbook},  {"/tmp/Book.Xls", TPlusStringGrid::dfWorkbook},
-      {"/tmp/data.csv.bak", TPlusStringGrid::dfNone},   {"/tmp/x.csv/readme", TPlusStringGrid::dfNone},
+      {"/tmp/data.csv.bak", TPlusStringGrid::dfDelimited}, {"/tmp/x.csv/readme", TPlusStringGrid::dfDelimited},
+      {"/tmp/a.xls.csv", TPlusStringGrid::dfDelimited},
       {"/tmp/xls", TPlusStringGrid::dfNone},            {"/tmp/notes.txt", TPlusStringGrid::dfNone},
       {"C:\\data\\v.CsV", TPlusStringGrid::dfDelimited},
   };
@@ -293,10 +294,10 @@ TEST_F(DropFixture, DroppedFilesLoadByKind) {
 
   Grid->OleDropFiles(At(1, 1), {bak});
   EXPECT_EQ(offered, std::vector<std::string>{bak});
-  EXPECT_EQ(Grid->Cells(0, 1), "row1") << "data.csv.bak is no delimited text";
+  EXPECT_EQ(Grid->Cells(1, 1), "y") << "data.csv.bak loads as delimited text";
 
   Grid->OleDropFiles(At(1, 1), {csv});
-  EXPECT_NE(Grid->Cells(0, 1), "row1") << "the .csv file loaded";
+  EXPECT_EQ(Grid->Cells(1, 1), "2") << "the .csv file loaded";
 
   // A workbook written by the grid comes back through a drop.
   TPlusStringGrid source(nullptr);

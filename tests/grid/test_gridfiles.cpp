@@ -334,6 +334,12 @@ TEST(GridFilesCSV, ManyLinesSizeAndOptions) {
   ASSERT_FALSE(progress.empty());
   EXPECT_EQ(progress.back(), 100);
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  // The percentage of lines done, to the nearest whole number.
+  auto three = GridfilesNewGrid();
+  progress.clear();
+  three->OnFileProgress = [&](TObject*, int16_t p) { progress.push_back(p); };
+  three->LoadFromCSV(dir.Write("three.csv", "a\nb\nc\n"));
+  EXPECT_EQ(progress, (std::vector<int>{33, 67, 100}));
 
   auto m = GridfilesNewGrid(3, 5);
   m->SetCells(2, 4, "kept?");

@@ -3,6 +3,7 @@
 // refused keys and the incremental goto text with the grid's timer.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,21 @@ TEST_F(KeyGrid, VerticalKeysOfARowSelectingGridKeepTheColumnsScrolled) {
     EXPECT_EQ(Grid->LeftCol(), 10) << "key " << k;
     EXPECT_EQ(Grid->UpdateCount(), 0) << "key " << k << " left no redraw lock";
   }
+  // A scroll made while the key is handled is undone too.
+  Grid->SetRow(20);
+  Grid->OnKeyDown = [&](TObject*, uint16_t&, TShiftState) { Grid->SetLeftCol(3); };
+  for (uint16_t k : {VK_DOWN, VK_NEXT, VK_UP, VK_PRIOR}) {
+    Key(Grid, k);
+    EXPECT_EQ(Grid->LeftCol(), 10) << "key " << k;
+    EXPECT_EQ(Grid->UpdateCount(), 0) << "key " << k;
+  }
+  // A handler that raises leaves no lock behind either.
+  Grid->OnKeyDown = [](TObject*, uint16_t&, TShiftState) { throw std::runtime_error("handler"); };
+  try {
+    Key(Grid, VK_DOWN);
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(Grid->UpdateCount(), 0);
 }
 
 TEST_F(KeyGrid, DownOnTheLastRowAppendsOneWhenAllowed) {

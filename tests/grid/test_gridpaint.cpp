@@ -373,14 +373,21 @@ TEST_F(PaintFixture, StyleSchemesSetTheirColours) {
   EXPECT_EQ(Grid->GridLineColor(), 0xE5D7D0);
   EXPECT_EQ(Grid->SelectionColor(), 0x5EC1F1);
   EXPECT_EQ(Grid->ControlLook()->FixedGradientFrom(), 0xFBF9F6);
+  EXPECT_EQ(Grid->SearchFooter()->Color(), 0xFFEFE3) << "the search footer follows the style";
+  EXPECT_EQ(Grid->SearchFooter()->ColorTo(), 0xFFD2AF);
   Grid->ApplyStyleScheme(3);
+  EXPECT_EQ(Grid->SearchFooter()->ColorTo(), 0xD8D5D4);
   EXPECT_EQ(Grid->ControlLook()->FixedGradientFrom(), clNone);
   EXPECT_EQ(Grid->SelectionColor(), 0x5EC1F1) << "style 3 keeps the selection colour";
   Grid->ApplyThemeScheme(2);
   EXPECT_EQ(Grid->FixedGradientStart(), 0xCFF0EA);
   EXPECT_EQ(Grid->ActiveCellColor(), 0x94E6FB);
+  EXPECT_EQ(Grid->SearchFooter()->Color(), 0xCFF0EA);
+  EXPECT_EQ(Grid->SearchFooter()->ColorTo(), 0x8CC0B1);
   Grid->ApplyThemeScheme(0);
   EXPECT_EQ(Grid->ActiveCellColorTo(), 0xFFD9B3);
+  EXPECT_EQ(Grid->SearchFooter()->Color(), clWhite);
+  EXPECT_EQ(Grid->SearchFooter()->ColorTo(), 0xFFD9B3);
   EXPECT_EQ(Grid->FixedGradientEnd(), clBtnFace);
 }
 

@@ -188,8 +188,16 @@ TEST(PlusGridCreation, AssignCopiesFromAnotherGridOnly) {
   a->MergeCells(1, 2, 2, 2);
   a->Navigation()->SetAdvanceOnEnter(true);
   a->SetActiveCellColor(clYellow);
+  a->Grouping()->SetMergeHeader(true);
+  a->SearchFooter()->SetShowClose(false);
+  a->Bands()->SetPrimaryColor(clAqua);
+  a->SortSettings()->SetShow(true);
   auto b = PlusgridNewGrid();
   b->Assign(a.get());
+  EXPECT_TRUE(b->Grouping()->MergeHeader());
+  EXPECT_FALSE(b->SearchFooter()->ShowClose());
+  EXPECT_EQ(b->Bands()->PrimaryColor(), clAqua);
+  EXPECT_TRUE(b->SortSettings()->Show());
   EXPECT_EQ(b->ColCount(), 3);
   EXPECT_EQ(b->RowCount(), 4);
   EXPECT_EQ(b->Cells(1, 1), "x");
