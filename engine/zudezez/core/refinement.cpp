@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
+#include "core/cholesky.h"
 #include "core/pattern.h"
 #include "core/vector4.h"
 #include "model/rietclass.h"
@@ -319,72 +322,18 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   }
 }
 
-// A = L L^T in the lower triangle of a; false when A is not positive definite.
-bool Cholesky(std::vector<double>& a, int n) {
-  for (int j = 0; j < n; ++j) {
-    double d = a[j * n + j];
-    for (int k = 0; k < j; ++k) d -= a[j * n + k] * a[j * n + k];
-    if (!(d > 1e-14)) return false;
-    d = std::sqrt(d);
-    a[j * n + j] = d;
-    for (int i = j + 1; i < n; ++i) {
-      double s = a[i * n + j];
-      for (int k = 0; k < j; ++k) s -= a[i * n + k] * a[j * n + k];
-      a[i * n + j] = s / d;
-    }
-  }
-  return true;
-}
-
-// Solves L L^T x = b in place with the factor from Cholesky.
-void CholeskySolve(const std::vector<double>& a, double* b, int n) {
-  for (int i = 0; i < n; ++i) {
-    double s = b[i];
-    for (int k = 0; k < i; ++k) s -= a[i * n + k] * b[k];
-    b[i] = s / a[i * n + i];
-  }
-  for (int i = n - 1; i >= 0; --i) {
-    double s = b[i];
-    for (int k = i + 1; k < n; ++k) s -= a[k * n + i] * b[k];
-    b[i] = s / a[i * n + i];
-  }
-}
-
 }  // namespace
 
 bool SolveSymmetric(std::vector<double> a, std::vector<double>& b, int n) {
-  if (!Cholesky(a, n)) return false;
+  if (!CholeskyFactor(a, n)) return false;
   CholeskySolve(a, b.data(), n);
   return true;
 }
 
-// A^-1 = L^-T L^-1 from A = L L^T: a third of the work of solving for each
-// column of the identity.
 bool InvertSymmetric(std::vector<double>& a, int n) {
-  std::vector<double> m = a;
-  if (!Cholesky(m, n)) return false;
-  // L^-1 over L in the lower triangle, a row at a time: row r needs rows
-  // above it only.
-  const auto un = static_cast<std::size_t>(n);
-  std::vector<double> row(un);
-  for (std::size_t r = 0; r < un; ++r) {
-    const double* l = &m[r * un];
-    const double perDiagonal = 1.0 / l[r];
-    for (std::size_t c = 0; c < r; ++c) {
-      double s = 0;
-      for (std::size_t k = c; k < r; ++k) s += l[k] * m[k * un + c];
-      row[c] = -s * perDiagonal;
-    }
-    std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(r), m.begin() + static_cast<std::ptrdiff_t>(r * un));
-    m[r * un + r] = perDiagonal;
-  }
-  // (L^-T L^-1)_ij = sum over k >= max(i, j) of L^-1_ki L^-1_kj.
-  for (std::size_t i = 0; i < un; ++i)
-    for (std::size_t j = 0; j <= i; ++j) {
-      double s = 0;
-      for (std::size_t k = i; k < un; ++k) s += m[k * un + i] * m[k * un + j];
-      a[i * un + j] = a[j * un + i] = s;
-    }
+  std::vector<double> l = a;
+  if (!CholeskyFactor(l, n)) return false;
+  InverseFromFactor(l, n, a);
   return true;
 }
 
@@ -720,6 +669,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
 int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progress) {
   converged = false;
   FProblem.clear();
+  FTrials = 0;
   const int n = VariableCount();
   if (FPattern.HasLeBailPhase()) FPattern.ExtractLeBail(1);
   if (n == 0) {
@@ -764,22 +714,28 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   for (int i = 0; i < n; ++i) scale[i] = 1.0 / std::sqrt(a[i * n + i]);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) c[i * n + j] *= scale[i] * scale[j];
-  std::vector<double> inverse = c;
-  if (!InvertSymmetric(inverse, n)) {
+  // One factor of the undamped matrix serves the inverse and the undamped solve.
+  std::vector<double> factor = c, inverse;
+  if (!CholeskyFactor(factor, n)) {
     FProblem = "singular normal matrix";
     return zeUnstable;
   }
+  InverseFromFactor(factor, n, inverse);
   FCorrelation.assign(static_cast<std::size_t>(n) * n, 0.0);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j)
       FCorrelation[i * n + j] = inverse[i * n + j] / std::sqrt(inverse[i * n + i] * inverse[j * n + j]);
 
   auto solve = [&](double lambda, std::vector<double>& shifts) {
-    std::vector<double> damped = c;
-    for (int i = 0; i < n; ++i) damped[i * n + i] *= 1.0 + lambda;
     std::vector<double> rhs(n);
     for (int i = 0; i < n; ++i) rhs[i] = g[i] * scale[i];
-    if (!SolveSymmetric(damped, rhs, n)) return false;
+    if (lambda == 0) {
+      CholeskySolve(factor, rhs.data(), n);
+    } else {
+      std::vector<double> damped = c;
+      for (int i = 0; i < n; ++i) damped[i * n + i] *= 1.0 + lambda;
+      if (!SolveSymmetric(std::move(damped), rhs, n)) return false;
+    }
     shifts.resize(n);
     for (int i = 0; i < n; ++i) shifts[i] = rhs[i] * scale[i] * Relaxation(FVariables[i].Group);
     return std::all_of(shifts.begin(), shifts.end(), [](double s) { return std::isfinite(s); });
@@ -807,13 +763,17 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
       }
   };
   std::vector<double> applied;
-  // The first trial, accepted as a rule, takes its derivatives along: the
-  // next cycle starts from them instead of computing the pattern again.
-  // Central differences and Le Bail extraction (which changes intensities
-  // between cycles) rule that out.
+  // The first trial takes its derivatives along when the last cycle's first
+  // trial was accepted: the next cycle starts from them instead of
+  // computing the pattern again. After a rejected first trial the trials are
+  // plain, so a rejection does not cost a derivative pass (the next cycle
+  // takes the derivatives of the accepted trial). Central differences and
+  // Le Bail extraction (which changes intensities between cycles) rule the
+  // hand-over out.
   std::vector<TDerivativeColumn> columns;
-  bool withDerivatives = AnalyticColumns(columns) && !FPattern.HasLeBailPhase();
+  bool withDerivatives = AnalyticColumns(columns) && !FPattern.HasLeBailPhase() && FFirstTrialAccepted;
   bool derived = false;
+  int trials = 0;
   auto trial = [&](std::vector<double> shifts) {
     Restore(saved);
     limit(shifts);
@@ -821,6 +781,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     applied = shifts;
     derived = withDerivatives;
     withDerivatives = false;
+    ++trials;
     if ((derived ? FPattern.CalculateDerivatives(columns, true) : FPattern.Calculate()) != zeNone)
       return std::numeric_limits<double>::infinity();
     const double s = FPattern.WeightedSum();
@@ -841,6 +802,8 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     after = trial(shifts);
     accepted = after <= FSumBefore * (1 + 1e-7) + 1e-300;
   }
+  FFirstTrialAccepted = accepted && trials == 1;
+  FTrials = trials;
   if (progress) progress(95);
 
   const double freedom = double(m) - n;

@@ -86,6 +86,8 @@ public:
   // Weighted sum of squares before and after the last cycle.
   double SumBefore() const { return FSumBefore; }
   double SumAfter() const { return FSumAfter; }
+  // Patterns the last cycle calculated for its trial shifts.
+  int Trials() const { return FTrials; }
   // Name of the parameter that made the last cycle fail, if any.
   const std::string& Problem() const { return FProblem; }
   // Correlation matrix of the last cycle (row-major, VariableCount^2).
@@ -115,6 +117,10 @@ private:
   bool FReady = false;
   std::vector<float> FReadyAt;
   unsigned long FReadyGeneration = 0;
+  // The last cycle's first trial was accepted: this cycle's first trial
+  // takes its derivatives along.
+  bool FFirstTrialAccepted = true;
+  int FTrials = 0;
   std::string FProblem;
   std::vector<double> FCorrelation;
 };
