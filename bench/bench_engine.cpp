@@ -646,7 +646,9 @@ BENCHMARK(BM_CycleVariables)
 // Gaussian and Lorentzian widths, Howard's asymmetry; the engine's profile
 // 5). The file carries no range, data or background values: the histogram
 // is set to 10-160 degrees in steps of 0.025 (6,001 points) with three
-// background terms, and the 33 variables of the lab model are refined.
+// background terms, and the 33 variables of the lab model are refined. The
+// data are made with a preferred orientation that the refined model lacks,
+// so that, as with measured data, the fit ends above the noise.
 const char* const LeadSulphateExperiment =
     "     VERSION  written for the engine benchmark\n"
     "      DESCR   Lead sulphate, Cu K-alpha\n"
@@ -708,7 +710,21 @@ void BM_LeadSulphateCycle(benchmark::State& state) {
   std::filesystem::create_directories(folder);
   bool imported = true;
   auto build = [&](TRietveld& m) { imported = BuildLeadSulphate(m, profile, folder) && imported; };
-  TRunFixture f(build, PerturbLab), plain(build, PerturbLab);
+  // Measured data hold what the model does not: the data here have a
+  // preferred orientation the refinement neither holds nor refines.
+  auto truth = [&](TRietveld& m) {
+    build(m);
+    TSample& s = *m.FindSample(1, 1);
+    s.PO = 1.1f;
+    s.POH = 0;
+    s.POK = 0;
+    s.POL = 1;
+  };
+  auto perturb = [](TRietveld& m) {
+    m.FindSample(1, 1)->PO = 1;
+    PerturbLab(m);
+  };
+  TRunFixture f(truth, perturb), plain(truth, perturb);
   std::filesystem::remove_all(folder);
   if (!imported || !f.Engine || !plain.Engine) {
     state.SkipWithError("the experiment did not import or the engine did not start");
