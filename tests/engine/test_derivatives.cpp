@@ -628,3 +628,33 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
       }
   }
 }
+
+// The standard errors come from the diagonal of the inverse normal matrix
+// and the correlations from the whole inverse, made when first asked for:
+// both must be those of the matrix the cycle started from.
+TEST(Derivatives, StandardErrorsAndCorrelationsAreThoseOfTheInverseNormalMatrix) {
+  const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"}, {0, 1, 0, 1, "scale"}, {0, 1, 0, 6, "a"},
+                                         {0, 1, 1, 1, "Fe x"}, {0, 1, 2, 4, "Mn B"},  {1, 1, 0, 3, "U"},
+                                         {1, 1, 0, 15, "mixing 0"}};
+  TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
+  s.Model.Phase(1)->A += 0.002f;
+  s.Model.Phase(1)->Atom(1)->X += 0.003f;
+  s.Pattern->Calculate();
+  std::vector<double> a, g;
+  ASSERT_EQ(s.Refinement->NormalEquations(a, g), zeNone);
+  const int n = s.Refinement->VariableCount();
+  std::vector<double> inverse = a;
+  ASSERT_TRUE(InvertSymmetric(inverse, n));
+  bool converged = false;
+  ASSERT_EQ(s.Refinement->Cycle(converged), zeNone) << s.Refinement->Problem();
+  const double freedom = double(s.Pattern->ObservationCount()) - n;
+  const std::vector<double>& correlation = s.Refinement->Correlation();
+  ASSERT_EQ(correlation.size(), static_cast<std::size_t>(n * n));
+  for (int i = 0; i < n; ++i) {
+    const double esd = std::sqrt(inverse[i * n + i] * s.Refinement->SumAfter() / freedom);
+    EXPECT_NEAR(s.Refinement->Variables()[i].Esd, esd, 1e-9 * esd) << refined[i].What;
+    for (int j = 0; j < n; ++j)
+      EXPECT_NEAR(correlation[i * n + j], inverse[i * n + j] / std::sqrt(inverse[i * n + i] * inverse[j * n + j]), 1e-9)
+          << refined[i].What << " with " << refined[j].What;
+  }
+}

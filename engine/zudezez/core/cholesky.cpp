@@ -97,14 +97,13 @@ void CholeskySolve(const std::vector<double>& matrix, double* b, int size) {
   }
 }
 
-// T = L^-T row by row (row c of T is column c of L^-1, which L x = e_c
-// gives by forward substitution from x_c on), then (A^-1)_ij = T_i . T_j
-// over k >= max(i, j), rows in memory order, four j against one i.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void InverseFromFactor(const std::vector<double>& matrix, int size,
-                                                                        std::vector<double>& inverse) {
+// T = L^-T row by row: row c of T is column c of L^-1, which L x = e_c
+// gives by forward substitution from x_c on.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void InverseOfFactor(const std::vector<double>& matrix, int size,
+                                                                      std::vector<double>& t) {
   const std::size_t n = static_cast<std::size_t>(size);
   const double* a = matrix.data();
-  std::vector<double> t(n * n, 0.0);
+  t.assign(n * n, 0.0);
   for (std::size_t c = 0; c < n; ++c) {
     double* tc = t.data() + c * n;
     tc[c] = 1.0 / a[c * n + c];
@@ -113,6 +112,13 @@ void CholeskySolve(const std::vector<double>& matrix, double* b, int size) {
       tc[r] = -Dot(l + c, tc + c, r - c) / l[r];
     }
   }
+}
+
+// (A^-1)_ij = T_i . T_j over k >= max(i, j), rows in memory order, four j
+// against one i.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void ProductOfInverseFactor(const std::vector<double>& t, int size,
+                                                                             std::vector<double>& inverse) {
+  const std::size_t n = static_cast<std::size_t>(size);
   inverse.assign(n * n, 0.0);
   double* v = inverse.data();
   for (std::size_t i = 0; i < n; ++i) {
@@ -127,4 +133,16 @@ void CholeskySolve(const std::vector<double>& matrix, double* b, int size) {
     }
     for (; j <= i; ++j) v[i * n + j] = v[j * n + i] = Dot(t.data() + j * n + i, ti + i, n - i);
   }
+}
+
+void DiagonalOfInverse(const std::vector<double>& t, int size, std::vector<double>& diagonal) {
+  const std::size_t n = static_cast<std::size_t>(size);
+  diagonal.resize(n);
+  for (std::size_t i = 0; i < n; ++i) diagonal[i] = Dot(t.data() + i * n + i, t.data() + i * n + i, n - i);
+}
+
+void InverseFromFactor(const std::vector<double>& l, int n, std::vector<double>& inverse) {
+  std::vector<double> t;
+  InverseOfFactor(l, n, t);
+  ProductOfInverseFactor(t, n, inverse);
 }

@@ -12,3 +12,9 @@ bool CholeskyFactor(std::vector<double>& a, int n);
 void CholeskySolve(const std::vector<double>& l, double* b, int n);
 // A^-1 = L^-T L^-1 (whole, row-major n x n) from the factor L of A.
 void InverseFromFactor(const std::vector<double>& l, int n, std::vector<double>& inverse);
+// The two halves of that: T = L^-T (upper triangle, row-major n x n) from
+// L, and A^-1 = T T^T from T.
+void InverseOfFactor(const std::vector<double>& l, int n, std::vector<double>& t);
+void ProductOfInverseFactor(const std::vector<double>& t, int n, std::vector<double>& inverse);
+// The diagonal of A^-1 = T T^T from T: the rows' squares.
+void DiagonalOfInverse(const std::vector<double>& t, int n, std::vector<double>& diagonal);

@@ -715,16 +715,16 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) c[i * n + j] *= scale[i] * scale[j];
   // One factor of the undamped matrix serves the inverse and the undamped solve.
-  std::vector<double> factor = c, inverse;
+  std::vector<double> factor = c, inverse;  // inverse: its diagonal
   if (!CholeskyFactor(factor, n)) {
     FProblem = "singular normal matrix";
     return zeUnstable;
   }
-  InverseFromFactor(factor, n, inverse);
-  FCorrelation.assign(static_cast<std::size_t>(n) * n, 0.0);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      FCorrelation[i * n + j] = inverse[i * n + j] / std::sqrt(inverse[i * n + i] * inverse[j * n + j]);
+  // The standard errors take the inverse's diagonal only; the whole inverse
+  // (the correlations) is made when asked for.
+  InverseOfFactor(factor, n, FInverseFactor);
+  FCorrelation.clear();
+  DiagonalOfInverse(FInverseFactor, n, inverse);
 
   auto solve = [&](double lambda, std::vector<double>& shifts) {
     std::vector<double> rhs(n);
@@ -817,7 +817,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     if (!solve(0, full)) return zeUnstable;
     bool tiny = true;
     for (int i = 0; i < n; ++i) {
-      esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i * n + i]) * FSumBefore / freedom);
+      esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i]) * FSumBefore / freedom);
       tiny = tiny && std::fabs(full[i]) <= std::max(FModel.EPS, 0.01f) * esd[i];
     }
     if (!tiny) {
@@ -844,7 +844,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   if (FModel.Strategy == 2) FLambda = std::max(lambda / 10.0, 1e-6);
   double worst = 0;
   for (int i = 0; i < n; ++i) {
-    esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i * n + i]) * after / freedom);
+    esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i]) * after / freedom);
     if (!std::isfinite(esd[i])) return zeUnstable;
     FVariables[i].Esd = esd[i];
     FVariables[i].LastShift = shifts[i];
@@ -941,6 +941,19 @@ int TRefinement::SolveScales() {
   }
   FPattern.UpdateWeights();
   return zeNone;
+}
+
+const std::vector<double>& TRefinement::Correlation() const {
+  const std::size_t n = FVariables.size();
+  if (FCorrelation.empty() && n > 0 && FInverseFactor.size() == n * n) {
+    std::vector<double> inverse;
+    ProductOfInverseFactor(FInverseFactor, static_cast<int>(n), inverse);
+    FCorrelation.assign(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j)
+        FCorrelation[i * n + j] = inverse[i * n + j] / std::sqrt(inverse[i * n + i] * inverse[j * n + j]);
+  }
+  return FCorrelation;
 }
 
 bool TRefinement::AddressEsd(int h, int p, int a, int t, double& esd) const {

@@ -91,7 +91,7 @@ public:
   // Name of the parameter that made the last cycle fail, if any.
   const std::string& Problem() const { return FProblem; }
   // Correlation matrix of the last cycle (row-major, VariableCount^2).
-  const std::vector<double>& Correlation() const { return FCorrelation; }
+  const std::vector<double>& Correlation() const;
 
 private:
   double Relaxation(int group) const;
@@ -122,7 +122,10 @@ private:
   bool FFirstTrialAccepted = true;
   int FTrials = 0;
   std::string FProblem;
-  std::vector<double> FCorrelation;
+  // L^-T of the last cycle's scaled normal matrix; the correlations are
+  // made from it when first asked for.
+  std::vector<double> FInverseFactor;
+  mutable std::vector<double> FCorrelation;
 };
 
 // Solves the symmetric positive definite system A x = b (row-major n x n)
