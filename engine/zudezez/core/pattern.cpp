@@ -568,11 +568,22 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   }
   if (geometry || scatter || view.Form.size() != atoms * count) {
     view.Form.resize(atoms * count);
-    for (std::size_t a = 0; a < atoms; ++a)
+    for (std::size_t a = 0; a < atoms; ++a) {
+      double* form = view.Form.data() + a * count;
+      // Atoms of one kind share their values: a cell that moves makes them
+      // again for every reflection, each a sum of exponentials.
+      std::size_t same = a;
+      for (std::size_t b = 0; b < a && same == a; ++b)
+        if (ScattersAlike(view.Scatterers[a], view.Scatterers[b])) same = b;
+      if (same != a) {
+        std::copy_n(view.Form.data() + same * count, count, form);
+        continue;
+      }
       for (std::size_t k = 0; k < count; ++k) {
         const double d = view.Reflections[k].D;
-        view.Form[a * count + k] = view.Scatterers[a].Real(0.25 / (d * d));
+        form[k] = view.Scatterers[a].Real(0.25 / (d * d));
       }
+    }
     changed = true;
   }
   if (!changed) return;
