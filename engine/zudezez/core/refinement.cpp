@@ -288,15 +288,26 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   for (std::size_t i = vec; i < count; ++i) out[i] = w[i] * v[i];
 }
 
+// y[i] += m x[i] for `count` values.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddMultiple(double m, const double* x, std::size_t count,
+                                                                 double* y) {
+  const std::size_t vec = count & ~std::size_t(3);
+  const TV4 f = {m, m, m, m};
+  for (std::size_t i = 0; i < vec; i += 4) Store4(y + i, Load4(y + i) + f * Load4(x + i));
+  for (std::size_t i = vec; i < count; ++i) y[i] += m * x[i];
+}
+
 // out[r nc + c] += rows[r] . cols[c] over `count` values (a multiple of
 // 4), three rows against four columns at a time; zero: `count` zeros to pad
-// the last three and four with.
+// the last three and four with. With `lower`, only c <= r is asked for (a
+// symmetric product): the fours of columns past a three of rows are left.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void AddProducts(const double* const* rows, std::size_t nr,
                                                                  const double* const* cols, std::size_t nc,
-                                                                 std::size_t count, const double* zero, double* out) {
+                                                                 std::size_t count, const double* zero, double* out,
+                                                                 bool lower = false) {
   for (std::size_t r = 0; r < nr; r += 3) {
     const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero;
-    for (std::size_t c = 0; c < nc; c += 4) {
+    for (std::size_t c = 0; c < nc && (!lower || c <= r + 2); c += 4) {
       const double *c0 = cols[c], *c1 = c + 1 < nc ? cols[c + 1] : zero, *c2 = c + 2 < nc ? cols[c + 2] : zero,
                    *c3 = c + 3 < nc ? cols[c + 3] : zero;
       TV4 s[3][4] = {};
@@ -544,7 +555,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
   g.assign(n, 0.0);
-  std::vector<double> w, r, ad, gd, wv, cross, y, sd, ss, ts, zero, coefs, sums, ys, overlaps;
+  std::vector<double> w, r, ad, gd, wv, cross, sd, ss, zero, coefs, sums, ys, zs, overlaps;
   std::vector<const double*> cols, at, rows, columns;
   std::vector<std::size_t> dense, from, to;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
@@ -600,15 +611,17 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     const std::size_t np = profiles.size(), span = (np + 3) & ~std::size_t(3);
     // By column, a value for each profile (0 for the padding): the
     // coefficients, the sums against the point columns and residuals, and
-    // y (below). The profile columns' blocks are then matrix products over
-    // the profiles: sd = C^T (sums), ss = C^T Y + Y^T C.
+    // z (below). The profile columns' blocks are then matrix products over
+    // the profiles: sd = C^T (sums), ss = C^T Z, Z = M C with M the
+    // overlaps v_P^T W v_Q of the profiles; ss is symmetric, so only its
+    // lower triangle is made.
     coefs.assign(ns * span, 0.0);
     sums.assign(wide * span, 0.0);
     ys.assign(ns * span, 0.0);
+    zs.assign(np * ns, 0.0);  // Z by profile, while it is summed
     for (std::size_t p = 0; p < np; ++p)
       for (std::size_t s = 0; s < ns; ++s) coefs[s * span + p] = d.ProfileCoefs[profiles[p].Coefs + s];
     cross.resize(wide);
-    y.resize(ns);
     zero.assign(span, 0.0);
     at.resize(std::max(wide, ns));
     for (std::size_t p = 0; p < np; ++p) {
@@ -628,30 +641,32 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       }
       Dots(wv.data(), count, at.data(), wide, cross.data());
       for (std::size_t i = 0; i < wide; ++i) sums[i * span + p] = cross[i];
-      // y: half of its own overlap and the whole of each later one, times
-      // their coefficients.
+      // Its overlaps with itself and the later profiles, each into z of
+      // both profiles of the pair.
       std::size_t last = p;
       while (last < np && profiles[last].First < P.First + count) ++last;
       overlaps.resize(last - p);
       OverlapDots(wv.data(), P.First, P.First + count, profiles.data() + p, last - p, d.ProfileValues.data(),
                   overlaps.data());
-      overlaps[0] *= 0.5;
-      for (std::size_t s = 0; s < ns; ++s) at[s] = coefs.data() + s * span + p;
-      Dots(overlaps.data(), overlaps.size(), at.data(), ns, y.data());
-      for (std::size_t s = 0; s < ns; ++s) ys[s * span + p] = y[s];
+      const double* cp = d.ProfileCoefs.data() + P.Coefs;
+      AddMultiple(overlaps[0], cp, ns, zs.data() + p * ns);
+      for (std::size_t q = p + 1; q < last; ++q) {
+        if (overlaps[q - p] == 0) continue;
+        AddMultiple(overlaps[q - p], d.ProfileCoefs.data() + profiles[q].Coefs, ns, zs.data() + p * ns);
+        AddMultiple(overlaps[q - p], cp, ns, zs.data() + q * ns);
+      }
     }
+    for (std::size_t p = 0; p < np; ++p)
+      for (std::size_t s = 0; s < ns; ++s) ys[s * span + p] = zs[p * ns + s];
     sd.assign(ns * wide, 0.0);
     ss.assign(ns * ns, 0.0);
-    ts.assign(ns * ns, 0.0);
     rows.resize(ns);
     columns.resize(std::max(wide, ns));
     for (std::size_t s = 0; s < ns; ++s) rows[s] = coefs.data() + s * span;
     for (std::size_t i = 0; i < wide; ++i) columns[i] = sums.data() + i * span;
     AddProducts(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
     for (std::size_t s = 0; s < ns; ++s) columns[s] = ys.data() + s * span;
-    AddProducts(rows.data(), ns, columns.data(), ns, span, zero.data(), ts.data());
-    for (std::size_t s = 0; s < ns; ++s)
-      for (std::size_t t = 0; t < ns; ++t) ss[s * ns + t] = ts[s * ns + t] + ts[t * ns + s];
+    AddProducts(rows.data(), ns, columns.data(), ns, span, zero.data(), ss.data(), true);
     for (std::size_t s = 0; s < ns; ++s) {
       const std::size_t cs = static_cast<std::size_t>(kept[s]);
       g[cs] += sd[s * wide + nd];
