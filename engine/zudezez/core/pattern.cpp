@@ -534,7 +534,9 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     view.AtomKey.assign(atoms, {});
     geometry = true;
   }
-  const bool sums = FDerivatives;
+  // A plain calculation that is told its sums will not be needed leaves
+  // them out and marks the atoms it moves.
+  const bool sums = FDerivatives && (FDerivativePass || FKeepAtomSums);
   if (sums && view.AtomSums.size() != atoms) {
     view.AtomSums.assign(atoms, {});
     geometry = true;
@@ -548,7 +550,10 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     view.AtomKey[a] = key;
     changed = true;
     list.resize(count);
-    if (sums) view.AtomSums[a].resize(count);
+    if (sums)
+      view.AtomSums[a].resize(count);
+    else if (a < view.AtomSums.size())
+      view.AtomSums[a].clear();
     UpdateImages(view);
     for (std::size_t k = 0; k < count; ++k) {
       const TReflection& r = view.Reflections[k];
@@ -2330,6 +2335,7 @@ int TPattern::Calculate(int h) {
 
 int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   ++FGeneration;
+  FDerivativePass = plan != nullptr;
   const THistogram& hist = *FModel.Histogram(k);
   THistogramData& data = Data(k);
   const std::size_t n = data.X.size();

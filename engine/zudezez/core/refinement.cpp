@@ -797,6 +797,9 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     derived = withDerivatives;
     withDerivatives = false;
     ++trials;
+    // As many trials as the last cycle rejected are likely rejected again:
+    // their plain patterns leave out the atoms' sums.
+    FPattern.KeepAtomSums(trials > FLastRejected);
     if ((derived ? FPattern.CalculateDerivatives(columns, true) : FPattern.Calculate()) != zeNone)
       return std::numeric_limits<double>::infinity();
     const double s = FPattern.WeightedSum();
@@ -818,6 +821,8 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     accepted = after <= FSumBefore * (1 + 1e-7) + 1e-300;
   }
   FFirstTrialAccepted = accepted && trials == 1;
+  FLastRejected = accepted ? trials - 1 : trials;
+  FPattern.KeepAtomSums(true);
   FTrials = trials;
   if (progress) progress(95);
 

@@ -121,6 +121,7 @@ private:
   // takes its derivatives along.
   bool FFirstTrialAccepted = true;
   int FTrials = 0;
+  int FLastRejected = 0;  // trials the last cycle rejected
   std::string FProblem;
   // L^-T of the last cycle's scaled normal matrix; the correlations are
   // made from it when first asked for.
