@@ -98,13 +98,35 @@ void CholeskySolve(const std::vector<double>& matrix, double* b, int size) {
 }
 
 // T = L^-T row by row: row c of T is column c of L^-1, which L x = e_c
-// gives by forward substitution from x_c on.
+// gives by forward substitution from x_c on. Four rows of T at a time: each
+// of their values waits on the ones before it, so the four sums of one r
+// keep the adder busy while they share the loads of L_r.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void InverseOfFactor(const std::vector<double>& matrix, int size,
                                                                       std::vector<double>& t) {
   const std::size_t n = static_cast<std::size_t>(size);
   const double* a = matrix.data();
   t.assign(n * n, 0.0);
-  for (std::size_t c = 0; c < n; ++c) {
+  std::size_t c0 = 0;
+  for (; c0 + 4 <= n; c0 += 4) {
+    double* tc[4];
+    for (std::size_t q = 0; q < 4; ++q) {
+      tc[q] = t.data() + (c0 + q) * n;
+      tc[q][c0 + q] = 1.0 / a[(c0 + q) * n + c0 + q];
+    }
+    // Inside the four: row q of T starts at c0 + q (0 before it).
+    for (std::size_t r = c0 + 1; r < c0 + 4; ++r) {
+      const double* l = a + r * n;
+      for (std::size_t q = 0; c0 + q < r; ++q) tc[q][r] = -Dot(l + c0, tc[q] + c0, r - c0) / l[r];
+    }
+    for (std::size_t r = c0 + 4; r < n; ++r) {
+      const double* l = a + r * n;
+      double s[4];
+      Dot4(tc[0] + c0, tc[1] + c0, tc[2] + c0, tc[3] + c0, l + c0, r - c0, s);
+      const double per = -1.0 / l[r];
+      for (std::size_t q = 0; q < 4; ++q) tc[q][r] = s[q] * per;
+    }
+  }
+  for (std::size_t c = c0; c < n; ++c) {
     double* tc = t.data() + c * n;
     tc[c] = 1.0 / a[c * n + c];
     for (std::size_t r = c + 1; r < n; ++r) {
