@@ -10,14 +10,23 @@
 // two occupancies added (goal: a cycle within 4 pattern calculations).
 // BM_LabCycle and BM_LabPatternPoints: the same compound from a laboratory
 // instrument, every profile 1-6, and the pattern from 1,001 to 100,001
-// points (see there).
+// points (see there). BM_CycleVariables: the cycle against 10-300 refined
+// variables (75 atoms); BM_LeadSulphateCycle: the compound as an imported
+// experiment file, per profile. Every figure names its clock: _cpu_ is this
+// thread's processor time, _wall_ the steady clock; Google Benchmark's own
+// Time and CPU columns are the process's wall and processor time. Run
+// pinned to one processor, e.g.
+//   taskset -c 5 ./bench_engine --benchmark_filter=BM_CycleVariables
 #include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +36,7 @@
 #include "core/pattern.h"
 #include "core/refinement.h"
 #include "core/synthesis.h"
+#include "model/gsasimport.h"
 #include "model/rietclass.h"
 
 namespace {
@@ -188,8 +198,9 @@ void BM_CalculatedPattern(benchmark::State& state) {
 }
 BENCHMARK(BM_CalculatedPattern)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond);
 
-// The cycle, and the same run's pattern calculation: "patterns_per_cycle"
-// is the goal measure (at most 4). The pattern is timed on an engine of its
+// The cycle, and the same run's pattern calculation (one atom moved, median
+// of 41), both in wall-clock time: "patterns_per_cycle" is the goal measure
+// (at most 4). The pattern is timed on an engine of its
 // own that has never been asked for derivatives, as BM_CalculatedPattern
 // times it: once derivatives are asked for, every calculation also keeps
 // what they need, which makes it slower and the ratio look better than it
@@ -227,8 +238,8 @@ void BM_LeastSquaresCycle(benchmark::State& state) {
   };
   state.counters["parameters"] = f.Engine->Refinement().VariableCount();
   if (!cycles.empty()) {
-    state.counters["cycle_ms"] = 1e3 * median(cycles);
-    state.counters["pattern_ms"] = 1e3 * median(patterns);
+    state.counters["cycle_wall_ms"] = 1e3 * median(cycles);
+    state.counters["pattern_wall_ms"] = 1e3 * median(patterns);
     state.counters["patterns_per_cycle"] = median(cycles) / median(patterns);
   }
 }
@@ -264,6 +275,8 @@ BENCHMARK(BM_PatternWithDerivatives)->Arg(4)->Arg(6)->Unit(benchmark::kMilliseco
 // through the step over the same range.
 constexpr double LabStart = 10, LabStop = 130;
 
+void SetProfileTerms(TRietveld& model, int profile);
+
 void BuildLabModel(TRietveld& model, int profile, int points, int fwhms) {
   BuildModel(model, profile);
   THistogram* h = model.Histogram(1);
@@ -275,6 +288,15 @@ void BuildLabModel(TRietveld& model, int profile, int points, int fwhms) {
   s->U = 0.004f;
   s->V = -0.002f;
   s->W = 0.003f;
+  SetProfileTerms(model, profile);
+}
+
+// The mixing or Lorentzian terms and the asymmetry that profile reads, for
+// a laboratory instrument's narrow peaks.
+void SetProfileTerms(TRietveld& model, int profile) {
+  THistogram* h = model.Histogram(1);
+  h->Profile = profile;
+  TSample* s = model.FindSample(1, 1);
   s->Gam2 = 0;
   switch (profile) {
     case 2:  // Pearson VII exponent: near a Lorentzian
@@ -305,32 +327,31 @@ void BuildLabModel(TRietveld& model, int profile, int points, int fwhms) {
   }
 }
 
-// A started engine on the lab model's own pattern with noise, a little off.
-struct TLabFixture {
+// A started engine on a model's own pattern with noise, a little off: the
+// builder makes the model and chooses what is refined, the perturbation
+// moves it off after its data were made.
+struct TRunFixture {
   std::string Folder;
   std::unique_ptr<TZdEngine> Engine;
-  TLabFixture(int profile, int points, int fwhms = 20) {
+  TRunFixture(const std::function<void(TRietveld&)>& build, const std::function<void(TRietveld&)>& perturb) {
     static int count = 0;
     Folder = (std::filesystem::temp_directory_path() /
-              ("zelvora-bench-lab-" + std::to_string(::getpid()) + "-" + std::to_string(++count)))
+              ("zelvora-bench-run-" + std::to_string(::getpid()) + "-" + std::to_string(++count)))
                  .string();
     std::filesystem::create_directories(Folder);
     TRietveld model;
-    BuildLabModel(model, profile, points, fwhms);
-    Refine(model, 4);  // the same 33 variables for every profile
+    build(model);
     std::vector<double> x, y;
     CalculatedPattern(model, 1, x, y);
-    WriteDatFile(Folder + "/data.dat", "benchmark", LabStart, (LabStop - LabStart) / (points - 1),
-                 PoissonCounts(y, 1));
-    model.Phase(1)->A += 0.002f;
-    model.Phase(1)->Atom(3)->X += 0.003f;
-    model.Phase(1)->Atom(5)->Z -= 0.002f;
+    const THistogram& h = *model.Histogram(1);
+    WriteDatFile(Folder + "/data.dat", "benchmark", h.Start, h.Step, PoissonCounts(y, 1));
+    perturb(model);
     {
       TMessageTrap trap;
-      model.WriteInputFile(Folder + "/lab.inp");
+      model.WriteInputFile(Folder + "/run.inp");
     }
     Engine = std::make_unique<TZdEngine>();
-    if (Engine->Start(1, Folder + "/lab.inp", Folder + "/data", Folder + "/lab.out", Folder + "/lab") != 0) {
+    if (Engine->Start(1, Folder + "/run.inp", Folder + "/data", Folder + "/run.out", Folder + "/run") != 0) {
       Engine.reset();
       return;
     }
@@ -345,7 +366,25 @@ struct TLabFixture {
     Engine->Pattern().Calculate();
   }
   std::vector<std::pair<float*, float>> Started;
-  ~TLabFixture() { std::filesystem::remove_all(Folder); }
+  ~TRunFixture() { std::filesystem::remove_all(Folder); }
+};
+
+// The cell and two coordinates a little off.
+void PerturbLab(TRietveld& model) {
+  model.Phase(1)->A += 0.002f;
+  model.Phase(1)->Atom(3)->X += 0.003f;
+  model.Phase(1)->Atom(5)->Z -= 0.002f;
+}
+
+// The lab model of a profile with the same 33 variables for every profile.
+struct TLabFixture : TRunFixture {
+  TLabFixture(int profile, int points, int fwhms = 20)
+      : TRunFixture(
+            [=](TRietveld& model) {
+              BuildLabModel(model, profile, points, fwhms);
+              Refine(model, 4);
+            },
+            PerturbLab) {}
 };
 
 // This thread's processor time: other builds on the machine do not count.
@@ -374,26 +413,43 @@ double LabPatternSeconds(TZdEngine& engine, int rounds) {
   return Median(times);
 }
 
-// A steady cycle of the lab model against the same run's plain pattern
-// calculation, per profile: "patterns_per_cycle" is the measure (goal: at
-// most 3). Each step runs the refinement from its start and times its
-// steady cycles, which take their derivatives from the cycle before. Both are timed in this
-// thread's processor time, so that a loaded machine does not skew them.
-void BM_LabCycle(benchmark::State& state) {
-  const int profile = static_cast<int>(state.range(0)), points = static_cast<int>(state.range(1));
-  const int fwhms = static_cast<int>(state.range(2));
-  TLabFixture f(profile, points, fwhms), plain(profile, points, fwhms);
-  if (!f.Engine || !plain.Engine) {
-    state.SkipWithError("engine did not start");
-    return;
+// One plain pattern calculation after every atom moved (all structure
+// factors anew), in seconds of this thread's processor time.
+double AllMovedPatternSeconds(TZdEngine& engine, int rounds) {
+  TPattern& pattern = engine.Pattern();
+  TPhase& phase = *engine.Model().Phase(1);
+  std::vector<double> times;
+  for (int i = 0; i < rounds; ++i) {
+    const float step = i % 2 == 0 ? 1e-6f : -1e-6f;
+    for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(a)->X += step;
+    const double start = ThreadSeconds();
+    pattern.Calculate();
+    times.push_back(ThreadSeconds() - start);
   }
-  // The pattern with the cycle's derivatives, timed alone on the same engine.
+  return Median(times);
+}
+
+// Steady cycles of a refinement under way (each step runs the refinement
+// from its start, the first cycle untimed, then RunCycles - 1 cycles that
+// take their derivatives from the cycle before) against plain pattern
+// calculations of the same model on an engine never asked for derivatives,
+// all in this thread's processor time (CPU clock, so a loaded machine does
+// not skew them) and in the same step. The baselines:
+//   pattern_cpu_ms      plain pattern, one atom moved (that atom's
+//                       structure factors anew), median of 21;
+//   pattern_all_cpu_ms  plain pattern, every atom moved (all structure
+//                       factors anew, as a cycle's trial meets them), median of 21.
+// The measures: "patterns_per_cycle" (the goal measure) and
+// "all_moved_per_cycle", the cycle over each baseline; the pattern with the
+// cycle's derivatives timed alone over pattern_cpu_ms, after every atom
+// moved ("patterns_per_derivatives") and with nothing moved since the last
+// calculation, the atoms' sums kept ("patterns_per_derivatives_kept").
+void TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& plain) {
   const std::vector<TDerivativeColumn> columns = CycleColumns(*f.Engine);
-  int cycle = 0;
-  std::vector<double> cycles, patterns, derivatives;
+  TPhase& phase = *f.Engine->Model().Phase(1);
+  int cycle = 0, round = 0;
+  std::vector<double> cycles, patterns, allMoved, derivatives, kept;
   for (auto _ : state) {
-    // The first cycle of a run takes its derivatives from scratch; the rest
-    // are the steady ones.
     state.PauseTiming();
     int converged = 0;
     f.Engine->Iterate(1, ++cycle, converged);
@@ -403,20 +459,45 @@ void BM_LabCycle(benchmark::State& state) {
     cycles.push_back((ThreadSeconds() - start) / (RunCycles - 1));
     state.PauseTiming();
     patterns.push_back(LabPatternSeconds(*plain.Engine, 21));
-    const double from = ThreadSeconds();
-    f.Engine->Pattern().CalculateDerivatives(columns, true);
-    derivatives.push_back(ThreadSeconds() - from);
+    allMoved.push_back(AllMovedPatternSeconds(*plain.Engine, 21));
+    for (int i = 0; i < 3; ++i) {
+      const float step = ++round % 2 == 0 ? 1e-6f : -1e-6f;
+      for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(a)->X += step;
+      double from = ThreadSeconds();
+      f.Engine->Pattern().CalculateDerivatives(columns, true);
+      derivatives.push_back(ThreadSeconds() - from);
+      from = ThreadSeconds();
+      f.Engine->Pattern().CalculateDerivatives(columns, true);
+      kept.push_back(ThreadSeconds() - from);
+    }
     f.Rewind();
     state.ResumeTiming();
   }
   state.counters["parameters"] = f.Engine->Refinement().VariableCount();
   state.counters["reflections"] = static_cast<double>(f.Engine->Pattern().Views(1)[0].Reflections.size());
   if (!cycles.empty()) {
-    state.counters["cycle_ms"] = 1e3 * Median(cycles);
-    state.counters["pattern_ms"] = 1e3 * Median(patterns);
+    state.counters["cycle_cpu_ms"] = 1e3 * Median(cycles);
+    state.counters["pattern_cpu_ms"] = 1e3 * Median(patterns);
+    state.counters["pattern_all_cpu_ms"] = 1e3 * Median(allMoved);
     state.counters["patterns_per_cycle"] = Median(cycles) / Median(patterns);
+    state.counters["all_moved_per_cycle"] = Median(cycles) / Median(allMoved);
     state.counters["patterns_per_derivatives"] = Median(derivatives) / Median(patterns);
+    state.counters["patterns_per_derivatives_kept"] = Median(kept) / Median(patterns);
   }
+}
+
+// A steady cycle of the lab model against the same run's plain pattern
+// calculation, per profile (goal: at most 3 patterns a cycle), the
+// counters as TimeCycles gives them.
+void BM_LabCycle(benchmark::State& state) {
+  const int profile = static_cast<int>(state.range(0)), points = static_cast<int>(state.range(1));
+  const int fwhms = static_cast<int>(state.range(2));
+  TLabFixture f(profile, points, fwhms), plain(profile, points, fwhms);
+  if (!f.Engine || !plain.Engine) {
+    state.SkipWithError("engine did not start");
+    return;
+  }
+  TimeCycles(state, f, plain);
 }
 BENCHMARK(BM_LabCycle)
     ->ArgsProduct({{1, 2, 3, 4, 5, 6}, {6001}, {20, 7}})
@@ -425,7 +506,8 @@ BENCHMARK(BM_LabCycle)
 
 // The structure factors of a cycle: the lab model's pattern with its
 // derivatives when every atom moved, against the same when none did (the
-// atoms' sums kept). "moved_vs_kept" - 1 is the share of the atoms' sums.
+// atoms' sums kept), in this thread's processor time. "moved_vs_kept" - 1
+// is the share of the atoms' sums.
 void BM_LabAtomsMoved(benchmark::State& state) {
   TLabFixture f(static_cast<int>(state.range(0)), 6001, 20);
   if (!f.Engine) {
@@ -450,7 +532,7 @@ void BM_LabAtomsMoved(benchmark::State& state) {
     }
   }
   if (!moved.empty()) {
-    state.counters["moved_ms"] = 1e3 * Median(moved);
+    state.counters["moved_cpu_ms"] = 1e3 * Median(moved);
     state.counters["moved_vs_kept"] = Median(moved) / Median(kept);
   }
 }
@@ -459,7 +541,7 @@ BENCHMARK(BM_LabAtomsMoved)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iter
 // The plain pattern of the lab model from 1,001 to 100,001 points, each
 // against 6,001 points measured in the same step: "per_point_vs_6001" is
 // the time per point over that at 6,001 points (1 when the time is linear
-// in the points). Peaks over the usual 7 widths: over 20, the 16 sub-peaks
+// in the points), both in this thread's processor time, one atom moved. Peaks over the usual 7 widths: over 20, the 16 sub-peaks
 // of profile 6 at 100,001 points pass the engine's limit of points under
 // all peaks.
 void BM_LabPatternPoints(benchmark::State& state) {
@@ -479,7 +561,7 @@ void BM_LabPatternPoints(benchmark::State& state) {
   const double n = static_cast<double>(f.Engine->Pattern().Data(1).X.size());
   state.counters["points"] = n;
   if (!times.empty()) {
-    state.counters["ns_per_point"] = 1e9 * Median(times) / n;
+    state.counters["cpu_ns_per_point"] = 1e9 * Median(times) / n;
     state.counters["per_point_vs_6001"] = (Median(times) / n) / (Median(baseTimes) / 6001.0);
   }
 }
@@ -487,5 +569,169 @@ BENCHMARK(BM_LabPatternPoints)
     ->ArgsProduct({{5, 6}, {1001, 3001, 6001, 12001, 15001, 30001, 60001, 100001}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// ---- The cycle against the number of refined variables ----
+// The lead-sulphate model (P n m a, Cu K-alpha 1 and 2, 10-160 degrees in
+// 6,001 points, 390 reflections at each wavelength) with 70 more atoms on
+// general positions, 75 in all, and the first N of 306 variables refined:
+// scale, the three cell lengths, zero, two background terms, U, V, W, then
+// x, (y,) z and B of atom after atom (no y on the mirror).
+constexpr int ManyAtoms = 75;
+
+void BuildManyAtomModel(TRietveld& model, int variables) {
+  BuildModel(model, 4);
+  TPhase& phase = *model.Phase(1);
+  phase.Scale = 2e-5f;
+  std::uint32_t seed = 20240611;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1u << 24);
+  };
+  const char* const types[6] = {"PB  ", "S   ", "O   ", "O   ", "O   ", "O   "};
+  for (int a = phase.AtomCount() + 1; a <= ManyAtoms; ++a) {
+    TAtom atom;
+    atom.Label = atom.AtomType = types[a % 6];
+    atom.X = static_cast<float>(next());
+    atom.Y = static_cast<float>(0.30 + 0.40 * next());  // off the mirrors at 1/4 and 3/4
+    atom.Z = static_cast<float>(next());
+    atom.B = static_cast<float>(0.5 + next());
+    atom.N = 1;
+    phase.AddAtom(atom);
+  }
+  struct TAddress {
+    int H, P, A, T;
+  };
+  std::vector<TAddress> order = {{0, 1, 0, 1}, {0, 1, 0, 6}, {0, 1, 0, 7}, {0, 1, 0, 8}, {1, 0, 0, 1},
+                                 {1, 0, 0, 2}, {1, 0, 0, 3}, {1, 1, 0, 3}, {1, 1, 0, 4}, {1, 1, 0, 5}};
+  for (int a = 1; a <= ManyAtoms; ++a)
+    for (int t = 1; t <= 4; ++t)
+      if (t != 2 || phase.Atom(a)->Y != 0.25f) order.push_back({0, 1, a, t});
+  TParameterList& list = model.Parameters;
+  for (int i = 0; i < variables && i < static_cast<int>(order.size()); ++i)
+    list.SetRefined(order[i].H, order[i].P, order[i].A, order[i].T, true);
+  list.Renumber();
+}
+
+// The cell, and every atom's x a little off.
+void PerturbManyAtoms(TRietveld& model) {
+  TPhase& phase = *model.Phase(1);
+  phase.A += 0.002f;
+  for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(a)->X += (a % 2 == 0 ? 0.002f : -0.002f);
+}
+
+// The cycle against refined variables 10-300 (goal: at most 10 plain
+// pattern calculations at 300, no step in cost above 100 variables).
+void BM_CycleVariables(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  TRunFixture f([n](TRietveld& m) { BuildManyAtomModel(m, n); }, PerturbManyAtoms),
+      plain([n](TRietveld& m) { BuildManyAtomModel(m, n); }, PerturbManyAtoms);
+  if (!f.Engine || !plain.Engine) {
+    state.SkipWithError("engine did not start");
+    return;
+  }
+  TimeCycles(state, f, plain);
+}
+BENCHMARK(BM_CycleVariables)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(100)
+    ->Arg(200)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4);
+
+// ---- Lead sulphate as an imported experiment ----
+// An experiment file written here for this benchmark: lead sulphate (P n m
+// a), Cu K-alpha 1 and 2, the peak shape of profile type 2 (a Voigt of
+// Gaussian and Lorentzian widths, Howard's asymmetry; the engine's profile
+// 5). The file carries no range, data or background values: the histogram
+// is set to 10-160 degrees in steps of 0.025 (6,001 points) with three
+// background terms, and the 33 variables of the lab model are refined. The
+// data are made with a preferred orientation that the refined model lacks,
+// so that, as with measured data, the fit ends above the noise.
+const char* const LeadSulphateExperiment =
+    "     VERSION  written for the engine benchmark\n"
+    "      DESCR   Lead sulphate, Cu K-alpha\n"
+    " EXPR  NHST     1\n"
+    " EXPR  HTYP1  PXC \n"
+    "CRS1    PNAM  Lead sulphate\n"
+    "CRS1  ABC     8.478000  5.398000  6.958000\n"
+    "CRS1  ANGLES 90.000000 90.000000 90.000000\n"
+    "CRS1  SG SYM  P n m a\n"
+    "CRS1  NATOM     5\n"
+    "CRS1  AT  1A  PB        0.187900  0.250000  0.167000  1.000000PB1        4I\n"
+    "CRS1  AT  1B  0.017700                                                    I\n"
+    "CRS1  AT  2A  S         0.065400  0.250000  0.684500  1.000000S1         4I\n"
+    "CRS1  AT  2B  0.006300                                                    I\n"
+    "CRS1  AT  3A  O         0.908300  0.250000  0.595300  1.000000O1         4I\n"
+    "CRS1  AT  3B  0.024000                                                    I\n"
+    "CRS1  AT  4A  O         0.193500  0.250000  0.543200  1.000000O2         4I\n"
+    "CRS1  AT  4B  0.017700                                                    I\n"
+    "CRS1  AT  5A  O         0.081000  0.027200  0.808600  1.000000O3         8I\n"
+    "CRS1  AT  5B  0.016500                                                    I\n"
+    "HAP1 1SCALE        0.000200\n"
+    "HAP1 1PRCF      2   18       0.010000\n"
+    "HAP1 1PRCF 1     120.000000     -40.000000      25.000000       4.000000\n"
+    "HAP1 1PRCF 2       6.000000       0.000000       1.500000       0.000000\n"
+    "HAP1 1PRCF 3       0.000000       0.000000       0.000000       0.000000\n"
+    "HST  1 ICONS   1.54056   1.54439   0.00000   0.00000   0.50000\n"
+    "HST  1BAKGD     1    6\n";
+
+// The imported experiment on the engine's profile (5 as imported; 4, 6, 1
+// and 3 with their own terms), false when it does not import.
+bool BuildLeadSulphate(TRietveld& model, int profile, const std::string& folder) {
+  const std::string file = folder + "/leadsulphate.exp";
+  {
+    std::ofstream out(file);
+    out << LeadSulphateExperiment;
+  }
+  TMessageTrap trap;
+  if (!ImportGSAS(model, file) || model.HistogramCount() != 1 || model.PhaseCount() != 1) return false;
+  THistogram* h = model.Histogram(1);
+  h->Start = 10;
+  h->Step = 0.025f;
+  h->Stop = 160;
+  h->Background.Coefficients[0] = 120;
+  h->Background.Coefficients[1] = -30;
+  h->Background.Coefficients[2] = 12;
+  if (profile != 5) SetProfileTerms(model, profile);
+  Refine(model, 4);
+  return true;
+}
+
+// The cycle of the imported lead-sulphate refinement per profile (goal: at
+// most 3.5 plain pattern calculations on profiles 5 and 4; 1 and 3 keep
+// their floor). The counters as TimeCycles gives them.
+void BM_LeadSulphateCycle(benchmark::State& state) {
+  const int profile = static_cast<int>(state.range(0));
+  const std::string folder = (std::filesystem::temp_directory_path() /
+                              ("zelvora-bench-exp-" + std::to_string(::getpid()) + "-" + std::to_string(profile)))
+                                 .string();
+  std::filesystem::create_directories(folder);
+  bool imported = true;
+  auto build = [&](TRietveld& m) { imported = BuildLeadSulphate(m, profile, folder) && imported; };
+  // Measured data hold what the model does not: the data here have a
+  // preferred orientation the refinement neither holds nor refines.
+  auto truth = [&](TRietveld& m) {
+    build(m);
+    TSample& s = *m.FindSample(1, 1);
+    s.PO = 1.1f;
+    s.POH = 0;
+    s.POK = 0;
+    s.POL = 1;
+  };
+  auto perturb = [](TRietveld& m) {
+    m.FindSample(1, 1)->PO = 1;
+    PerturbLab(m);
+  };
+  TRunFixture f(truth, perturb), plain(truth, perturb);
+  std::filesystem::remove_all(folder);
+  if (!imported || !f.Engine || !plain.Engine) {
+    state.SkipWithError("the experiment did not import or the engine did not start");
+    return;
+  }
+  TimeCycles(state, f, plain);
+}
+BENCHMARK(BM_LeadSulphateCycle)->Arg(5)->Arg(4)->Arg(6)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace

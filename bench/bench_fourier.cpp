@@ -1,8 +1,15 @@
 // One Fourier slice computed and drawn as contours by the Fourier window
 // against the engine's own map call (_getfour@36) for the same map, both in
-// this run: the stand-in engine's difference map of the example after one
-// cycle. The goal: the window's slice costs at most 2x the engine's call
-// (counter "window_share").
+// this run: the stand-in engine's difference map (kind 2, axis z, the
+// engine's grid) of the example after one cycle, the call made as the
+// window makes it, through the loaded library. All figures are wall-clock
+// time (steady clock, milliseconds a slice): engine_wall_ms the map call,
+// the baseline; window_wall_ms the window's slice after its data changed (the
+// next slice's series filled and its contours drawn into a 600 x 500
+// picture), window_share that over the baseline (the goal: at most 2);
+// window_unchanged_wall_ms the same slice drawn again with nothing changed
+// (a repaint of an uncovered window), window_unchanged_share that over the
+// baseline.
 // Run from build/bin (the engine library is found next to the program):
 //   QT_QPA_PLATFORM=offscreen ./bench_fourier
 #include <benchmark/benchmark.h>
@@ -66,7 +73,7 @@ void FourierSlice(benchmark::State& state) {
   TBitmap image(600, 500);
   form->ChartFourier->SetBounds(0, 0, 600, 500);
   std::vector<float> map(FourierValues);
-  double engine = 0, window = 0;
+  double engine = 0, window = 0, unchanged = 0;
   int slice = 1;
   for (auto _ : state) {
     const auto t0 = TClock::now();
@@ -79,14 +86,19 @@ void FourierSlice(benchmark::State& state) {
     form->btPlotClick(nullptr);
     form->ChartFourier->DrawOnCanvas(image.Canvas(), Rect(0, 0, 600, 500));
     const auto t2 = TClock::now();
+    form->ChartFourier->DrawOnCanvas(image.Canvas(), Rect(0, 0, 600, 500));
+    const auto t3 = TClock::now();
     engine += std::chrono::duration<double>(t1 - t0).count();
     window += std::chrono::duration<double>(t2 - t1).count();
+    unchanged += std::chrono::duration<double>(t3 - t2).count();
     benchmark::DoNotOptimize(map.data());
   }
   const double n = static_cast<double>(state.iterations());
-  state.counters["engine_ms"] = 1000 * engine / n;
-  state.counters["window_ms"] = 1000 * window / n;
+  state.counters["engine_wall_ms"] = 1000 * engine / n;
+  state.counters["window_wall_ms"] = 1000 * window / n;
   state.counters["window_share"] = engine > 0 ? window / engine : 0;
+  state.counters["window_unchanged_wall_ms"] = 1000 * unchanged / n;
+  state.counters["window_unchanged_share"] = engine > 0 ? unchanged / engine : 0;
   form.reset();
   Finish();
 }

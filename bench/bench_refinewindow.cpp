@@ -1,10 +1,18 @@
 // The refinement window's own work in a cycle against the engine's cycle,
 // both measured in the same run: each iteration is one Step of ten cycles
 // (a run as it is watched) with Dynamic Plotting and Watch Values ticked,
-// through the stand-in engine. The counters give the engine's and the
-// window's milliseconds per cycle and the window's share of the engine's
-// time (the goal: at most 0.2). The "step1" runs click Step for every
-// cycle, so each cycle also pays for the click's button changes.
+// through the stand-in engine, called as the program calls it (the binding
+// loaded at run time, one cycle a call). All figures are wall-clock time
+// (steady clock, milliseconds per cycle): engine_wall_ms the engine's
+// cycle, the baseline; window_wall_ms the window's own work in the cycle
+// (its plot and watch list updated with the cycle's new values), and
+// window_share that over the baseline (the goal: at most 0.2). The plot's
+// drawing itself, into an 800 x 600 picture after each step: after the
+// data changed (repaint_changed_wall_ms) and again with nothing changed
+// (repaint_unchanged_wall_ms, the repaint a window meets when uncovered),
+// each also over the baseline (repaint_*_share). The "step1" runs click
+// Step for every cycle, so each cycle also pays for the click's button
+// changes.
 // Run from build/bin (the engine library is found next to the program):
 //   QT_QPA_PLATFORM=offscreen ./bench_refinewindow
 #include <benchmark/benchmark.h>
@@ -22,6 +30,7 @@
 #include "model/plotdata.h"
 #include "model/refine.h"
 #include "model/rietclass.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/fileutils.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -86,8 +95,9 @@ void RefineWindowCycle(benchmark::State& state, const std::string& inputFile, co
   TempRefine = true;
   RunOptions = {};
   RunOptions.RDPlot = RunOptions.RDWatch = true;
-  double engine = 0, total = 0;
-  int cycles = 0;
+  double engine = 0, total = 0, changed = 0, unchanged = 0;
+  int cycles = 0, draws = 0;
+  TBitmap image(800, 600);
   {
     TTimedRefineForm form(nullptr);
     form.Show();
@@ -110,17 +120,33 @@ void RefineWindowCycle(benchmark::State& state, const std::string& inputFile, co
       state.ResumeTiming();
       const auto t0 = TClock::now();
       form.ButtonStepClick(nullptr);
-      total += std::chrono::duration<double>(TClock::now() - t0).count();
+      const auto t1 = TClock::now();
+      total += std::chrono::duration<double>(t1 - t0).count();
       engine += form.EngineSeconds;
       cycles += Refinement->CycleCount() - before;
+      if (RefinePlotWindow) {
+        RefinePlotWindow->Chart1->DrawOnCanvas(image.Canvas(), Rect(0, 0, 800, 600));
+        const auto t2 = TClock::now();
+        RefinePlotWindow->Chart1->DrawOnCanvas(image.Canvas(), Rect(0, 0, 800, 600));
+        changed += std::chrono::duration<double>(t2 - t1).count();
+        unchanged += std::chrono::duration<double>(TClock::now() - t2).count();
+        ++draws;
+      }
     }
     if (RefinePlotWindow) state.counters["points"] = RefinePlotWindow->PointSeries1->Count();
     form.ButtonFinishClick(nullptr);
   }
   if (cycles > 0) {
-    state.counters["engine_ms"] = 1000 * engine / cycles;
-    state.counters["window_ms"] = 1000 * (total - engine) / cycles;
+    state.counters["engine_wall_ms"] = 1000 * engine / cycles;
+    state.counters["window_wall_ms"] = 1000 * (total - engine) / cycles;
     state.counters["window_share"] = engine > 0 ? (total - engine) / engine : 0;
+  }
+  if (draws > 0 && cycles > 0 && engine > 0) {
+    const double cycle = engine / cycles;
+    state.counters["repaint_changed_wall_ms"] = 1000 * changed / draws;
+    state.counters["repaint_unchanged_wall_ms"] = 1000 * unchanged / draws;
+    state.counters["repaint_changed_share"] = changed / draws / cycle;
+    state.counters["repaint_unchanged_share"] = unchanged / draws / cycle;
   }
   delete FormWatch;
   delete RefinePlotData;

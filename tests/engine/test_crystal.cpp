@@ -365,3 +365,47 @@ TEST(Crystal, PeakPositionsForEachRadiation) {
     EXPECT_NEAR(pattern.MarkerPosition(1, view, *r), c.expected, 1e-6 * c.expected) << c.what;
   }
 }
+
+// Atoms of one kind share their form factors, made once a reflection: each
+// atom's must still be its own scatterer's, after the cell moved too, with
+// two atoms of one element, one of another, and one read from the
+// histogram's entry.
+TEST(Crystal, AtomsOfOneKindShareOnlyTheirOwnFormFactors) {
+  TRietveld model;
+  RockSalt(model);
+  TScatterFactor* entry = model.Histogram(1)->ScatterFactors.AddNew();
+  entry->Symbol = "CL";
+  entry->Coefficients = {11.46f, 0.0104f, 7.196f, 1.166f, 6.256f, 18.52f, 1.645f, 47.78f, -9.557f};
+  entry->FPrime = 0.35f;
+  entry->FDoublePrime = 0.7f;
+  TPhase& phase = *model.Phase(1);
+  TAtom na2 = *phase.Atom(1), k;
+  na2.X = na2.Y = na2.Z = 0.25f;
+  k.Label = k.AtomType = "K";
+  k.X = 0.1f;
+  phase.AddAtom(na2);
+  phase.AddAtom(k);
+  TPattern pattern(model);
+  THistogramData data;
+  data.Calculation = true;
+  for (int i = 0; i < 200; ++i) data.X.push_back(20 + 0.5 * i);
+  pattern.SetData(1, std::move(data));
+  ASSERT_EQ(pattern.Prepare(), zeNone);
+  TPhaseView& view = pattern.Views(1)[0];
+  ASSERT_EQ(view.Scatterers.size(), 4u);
+  EXPECT_TRUE(ScattersAlike(view.Scatterers[0], view.Scatterers[2]));   // Na, Na
+  EXPECT_FALSE(ScattersAlike(view.Scatterers[0], view.Scatterers[1]));  // Na, Cl of the entry
+  EXPECT_FALSE(ScattersAlike(view.Scatterers[0], view.Scatterers[3]));  // Na, K
+  EXPECT_EQ(view.Scatterers[1].Entry, entry);
+  for (float a : {5.6402f, 5.65f}) {
+    phase.A = phase.B = phase.C = a;
+    pattern.UpdateStructureFactors(1, view);
+    const std::size_t count = view.Reflections.size();
+    ASSERT_EQ(view.Form.size(), 4 * count);
+    for (std::size_t atom = 0; atom < 4; ++atom)
+      for (std::size_t r = 0; r < count; ++r) {
+        const double d = view.Reflections[r].D;
+        ASSERT_EQ(view.Form[atom * count + r], view.Scatterers[atom].Real(0.25 / (d * d))) << atom << ", " << r;
+      }
+  }
+}

@@ -571,3 +571,90 @@ TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
     EXPECT_LE(worst, 1e-11 * scale) << "profile " << profile;
   }
 }
+
+// A cycle whose first trial is rejected calculates its trials plain and
+// leaves the derivatives to the next cycle: every cycle must still give
+// what cycles that take their derivatives afresh give (a pattern calculated
+// between two cycles spoils any hand-over), with the automatic Marquardt
+// factor and without it, from a start far enough off that first trials are
+// rejected.
+TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
+  const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"}, {1, 0, 0, 2, "background 1"}, {0, 1, 0, 1, "scale"},
+                                         {0, 1, 0, 6, "a"},    {0, 1, 0, 7, "b"},            {0, 1, 1, 1, "Fe x"},
+                                         {0, 1, 2, 3, "Mn z"}, {0, 1, 3, 4, "O B"},          {1, 1, 0, 3, "U"},
+                                         {1, 1, 0, 5, "W"},    {1, 1, 0, 15, "mixing 0"}};
+  for (int strategy : {0, 2}) {
+    SCOPED_TRACE(strategy);
+    std::vector<double> counts;
+    {
+      TSetup truth([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
+      counts = PoissonCounts(truth.Pattern->Data(1).Calculated, 11);
+    }
+    std::vector<std::vector<double>> values[2], esds[2];
+    int rejected = 0;
+    for (int fresh = 0; fresh < 2; ++fresh) {
+      TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
+      s.Model.Strategy = strategy;
+      s.Pattern->Data(1).Observed = counts;
+      s.Model.Phase(1)->A += 0.04f;
+      s.Model.Phase(1)->B -= 0.03f;
+      s.Model.Phase(1)->Atom(1)->X += 0.04f;
+      s.Model.FindSample(1, 1)->U += 0.1f;
+      s.Model.FindSample(1, 1)->Gam0 += 0.3f;
+      s.Model.Histogram(1)->Zero += 0.06f;
+      s.Pattern->Calculate();
+      s.Pattern->UpdateWeights();
+      for (int cycle = 0; cycle < 8; ++cycle) {
+        if (fresh) s.Pattern->Calculate();
+        bool converged = false;
+        ASSERT_EQ(s.Refinement->Cycle(converged), zeNone) << s.Refinement->Problem();
+        if (!fresh && s.Refinement->Trials() > 1 && cycle + 1 < 8) ++rejected;
+        std::vector<double> v, e;
+        for (const TVariable& var : s.Refinement->Variables()) {
+          v.push_back(*var.Members.front().Value);
+          e.push_back(var.Esd);
+        }
+        values[fresh].push_back(v);
+        esds[fresh].push_back(e);
+      }
+    }
+    EXPECT_GT(rejected, 0) << "no cycle rejected its first trial";
+    ASSERT_EQ(values[0].size(), values[1].size());
+    for (std::size_t c = 0; c < values[0].size(); ++c)
+      for (std::size_t j = 0; j < refined.size(); ++j) {
+        EXPECT_NEAR(values[0][c][j], values[1][c][j], 1e-6 * std::fabs(values[1][c][j]) + 1e-9)
+            << "cycle " << c + 1 << ": " << refined[j].What;
+        EXPECT_NEAR(esds[0][c][j], esds[1][c][j], 1e-6 * esds[1][c][j]) << "cycle " << c + 1 << ": " << refined[j].What;
+      }
+  }
+}
+
+// The standard errors come from the diagonal of the inverse normal matrix
+// and the correlations from the whole inverse, made when first asked for:
+// both must be those of the matrix the cycle started from.
+TEST(Derivatives, StandardErrorsAndCorrelationsAreThoseOfTheInverseNormalMatrix) {
+  const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"}, {0, 1, 0, 1, "scale"}, {0, 1, 0, 6, "a"},
+                                         {0, 1, 1, 1, "Fe x"}, {0, 1, 2, 4, "Mn B"},  {1, 1, 0, 3, "U"},
+                                         {1, 1, 0, 15, "mixing 0"}};
+  TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
+  s.Model.Phase(1)->A += 0.002f;
+  s.Model.Phase(1)->Atom(1)->X += 0.003f;
+  s.Pattern->Calculate();
+  std::vector<double> a, g;
+  ASSERT_EQ(s.Refinement->NormalEquations(a, g), zeNone);
+  const int n = s.Refinement->VariableCount();
+  std::vector<double> inverse = a;
+  ASSERT_TRUE(InvertSymmetric(inverse, n));
+  bool converged = false;
+  ASSERT_EQ(s.Refinement->Cycle(converged), zeNone) << s.Refinement->Problem();
+  const double freedom = double(s.Pattern->ObservationCount()) - n;
+  const std::vector<double>& correlation = s.Refinement->Correlation();
+  ASSERT_EQ(correlation.size(), static_cast<std::size_t>(n * n));
+  for (int i = 0; i < n; ++i) {
+    const double esd = std::sqrt(inverse[i * n + i] * s.Refinement->SumAfter() / freedom);
+    EXPECT_NEAR(s.Refinement->Variables()[i].Esd, esd, 1e-9 * esd) << refined[i].What;
+    for (int j = 0; j < n; ++j)
+      EXPECT_NEAR(correlation[i * n + j], inverse[i * n + j] / std::sqrt(inverse[i * n + i] * inverse[j * n + j]), 1e-9)
+          << refined[i].What << " with " << refined[j].What;
+  }
+}

@@ -534,7 +534,9 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     view.AtomKey.assign(atoms, {});
     geometry = true;
   }
-  const bool sums = FDerivatives;
+  // A plain calculation that is told its sums will not be needed leaves
+  // them out and marks the atoms it moves.
+  const bool sums = FDerivatives && (FDerivativePass || FKeepAtomSums);
   if (sums && view.AtomSums.size() != atoms) {
     view.AtomSums.assign(atoms, {});
     geometry = true;
@@ -548,7 +550,10 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     view.AtomKey[a] = key;
     changed = true;
     list.resize(count);
-    if (sums) view.AtomSums[a].resize(count);
+    if (sums)
+      view.AtomSums[a].resize(count);
+    else if (a < view.AtomSums.size())
+      view.AtomSums[a].clear();
     UpdateImages(view);
     for (std::size_t k = 0; k < count; ++k) {
       const TReflection& r = view.Reflections[k];
@@ -568,11 +573,22 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   }
   if (geometry || scatter || view.Form.size() != atoms * count) {
     view.Form.resize(atoms * count);
-    for (std::size_t a = 0; a < atoms; ++a)
+    for (std::size_t a = 0; a < atoms; ++a) {
+      double* form = view.Form.data() + a * count;
+      // Atoms of one kind share their values: a cell that moves makes them
+      // again for every reflection, each a sum of exponentials.
+      std::size_t same = a;
+      for (std::size_t b = 0; b < a && same == a; ++b)
+        if (ScattersAlike(view.Scatterers[a], view.Scatterers[b])) same = b;
+      if (same != a) {
+        std::copy_n(view.Form.data() + same * count, count, form);
+        continue;
+      }
       for (std::size_t k = 0; k < count; ++k) {
         const double d = view.Reflections[k].D;
-        view.Form[a * count + k] = view.Scatterers[a].Real(0.25 / (d * d));
+        form[k] = view.Scatterers[a].Real(0.25 / (d * d));
       }
+    }
     changed = true;
   }
   if (!changed) return;
@@ -2035,12 +2051,16 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   // Per atom: its displacement with the phase's, and the first atom that
   // scatters the same (whose slope it shares); per reflection the weights
   // and slopes of every atom, each made once.
-  std::vector<double> displacement(atoms), weight(atoms), slopeOf(atoms);
+  std::vector<double> displacement(atoms), occupancy(atoms), weight(atoms), slopeOf(atoms);
   std::vector<std::size_t> sameAs(atoms);
   std::vector<char> weighted(atoms, 0);
+  // Per reflection and weighted atom: conj(F+) (f1 + i f2) + conj(F-) (f1 - i f2),
+  // so that a change dG of the atom's sum changes |F+|^2 + |F-|^2 by Re(R dG).
+  std::vector<cplx> along(atoms);
   for (std::size_t a = 0; a < atoms; ++a) {
     const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
     displacement[a] = atom.B + phase.IsoThermal;
+    occupancy[a] = atom.N;
     const TScatterer& sa = view.Scatterers[a];
     sameAs[a] = a;
     for (std::size_t b = 0; b < a; ++b) {
@@ -2065,6 +2085,11 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
       plus += cplx(f1, f2) * view.AtomF[a][k];
       minus += cplx(f1, -f2) * view.AtomF[a][k];
     }
+    for (std::size_t a = 0; a < atoms; ++a)
+      if (weighted[a]) {
+        const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
+        along[a] = std::conj(plus) * cplx(f1, f2) + std::conj(minus) * cplx(f1, -f2);
+      }
     for (std::size_t u = 0; u < uses.size(); ++u) {
       const TSfUse& use = uses[u];
       cplx dPlus = 0, dMinus = 0;
@@ -2072,23 +2097,20 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
         case sfAtom: {
           const std::size_t a = static_cast<std::size_t>(use.Atom);
           if (a >= atoms) break;
-          const TAtom& atom = *phase.Atom(use.Atom + 1);
           const auto& sums = view.AtomSums[a][k];
           cplx dG = 0;
           if (use.Type <= 3)
-            dG = double(atom.N) * weight[a] * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(use.Type - 1)];
+            dG = occupancy[a] * weight[a] * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(use.Type - 1)];
           else if (use.Type == 4)
             dG = -stol2 * view.AtomF[a][k];
           else if (use.Type == 5)
             dG = weight[a] * sums[9];
           else {
             const int q = use.Type - 6;
-            dG = double(atom.N) * weight[a] * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
+            dG = occupancy[a] * weight[a] * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
           }
-          const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
-          dPlus = cplx(f1, f2) * dG;
-          dMinus = cplx(f1, -f2) * dG;
-          break;
+          dF2[k * uses.size() + u] = (along[a] * dG).real();
+          continue;
         }
         case sfIso:
           dPlus = -stol2 * plus;
@@ -2319,6 +2341,7 @@ int TPattern::Calculate(int h) {
 
 int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   ++FGeneration;
+  FDerivativePass = plan != nullptr;
   const THistogram& hist = *FModel.Histogram(k);
   THistogramData& data = Data(k);
   const std::size_t n = data.X.size();

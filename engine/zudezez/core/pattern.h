@@ -156,6 +156,10 @@ public:
   // through |F|^2 (atoms, overall displacement, scattering entries) are
   // kept as reflection profiles (see THistogramData).
   int CalculateDerivatives(const std::vector<TDerivativeColumn>& columns, bool profiles = false);
+  // Whether a plain calculation, once derivatives have been asked for,
+  // keeps the atoms' sums they need (on by default): a trial that is likely
+  // to be rejected need not; the next derivative pass makes what is missing.
+  void KeepAtomSums(bool keep) { FKeepAtomSums = keep; }
   // Counts the calculations of any histogram: a pattern (and its derivatives)
   // is still the one computed when the count has not moved.
   unsigned long Generation() const { return FGeneration; }
@@ -239,6 +243,8 @@ private:
   std::vector<std::vector<int>> FPairedOps;
   unsigned long FGeneration = 0;
   bool FDerivatives = false;  // a refinement asks for derivatives: keep what they need
+  bool FKeepAtomSums = true;
+  bool FDerivativePass = false;  // the calculation under way takes derivatives
 };
 
 // The x of a d-spacing in histogram h's kind (CW 2theta with the first

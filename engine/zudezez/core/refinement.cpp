@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
+#include "core/cholesky.h"
 #include "core/pattern.h"
 #include "core/vector4.h"
 #include "model/rietclass.h"
@@ -285,15 +288,26 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   for (std::size_t i = vec; i < count; ++i) out[i] = w[i] * v[i];
 }
 
+// y[i] += m x[i] for `count` values.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddMultiple(double m, const double* x, std::size_t count,
+                                                                 double* y) {
+  const std::size_t vec = count & ~std::size_t(3);
+  const TV4 f = {m, m, m, m};
+  for (std::size_t i = 0; i < vec; i += 4) Store4(y + i, Load4(y + i) + f * Load4(x + i));
+  for (std::size_t i = vec; i < count; ++i) y[i] += m * x[i];
+}
+
 // out[r nc + c] += rows[r] . cols[c] over `count` values (a multiple of
 // 4), three rows against four columns at a time; zero: `count` zeros to pad
-// the last three and four with.
+// the last three and four with. With `lower`, only c <= r is asked for (a
+// symmetric product): the fours of columns past a three of rows are left.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void AddProducts(const double* const* rows, std::size_t nr,
                                                                  const double* const* cols, std::size_t nc,
-                                                                 std::size_t count, const double* zero, double* out) {
+                                                                 std::size_t count, const double* zero, double* out,
+                                                                 bool lower = false) {
   for (std::size_t r = 0; r < nr; r += 3) {
     const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero;
-    for (std::size_t c = 0; c < nc; c += 4) {
+    for (std::size_t c = 0; c < nc && (!lower || c <= r + 2); c += 4) {
       const double *c0 = cols[c], *c1 = c + 1 < nc ? cols[c + 1] : zero, *c2 = c + 2 < nc ? cols[c + 2] : zero,
                    *c3 = c + 3 < nc ? cols[c + 3] : zero;
       TV4 s[3][4] = {};
@@ -319,72 +333,18 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   }
 }
 
-// A = L L^T in the lower triangle of a; false when A is not positive definite.
-bool Cholesky(std::vector<double>& a, int n) {
-  for (int j = 0; j < n; ++j) {
-    double d = a[j * n + j];
-    for (int k = 0; k < j; ++k) d -= a[j * n + k] * a[j * n + k];
-    if (!(d > 1e-14)) return false;
-    d = std::sqrt(d);
-    a[j * n + j] = d;
-    for (int i = j + 1; i < n; ++i) {
-      double s = a[i * n + j];
-      for (int k = 0; k < j; ++k) s -= a[i * n + k] * a[j * n + k];
-      a[i * n + j] = s / d;
-    }
-  }
-  return true;
-}
-
-// Solves L L^T x = b in place with the factor from Cholesky.
-void CholeskySolve(const std::vector<double>& a, double* b, int n) {
-  for (int i = 0; i < n; ++i) {
-    double s = b[i];
-    for (int k = 0; k < i; ++k) s -= a[i * n + k] * b[k];
-    b[i] = s / a[i * n + i];
-  }
-  for (int i = n - 1; i >= 0; --i) {
-    double s = b[i];
-    for (int k = i + 1; k < n; ++k) s -= a[k * n + i] * b[k];
-    b[i] = s / a[i * n + i];
-  }
-}
-
 }  // namespace
 
 bool SolveSymmetric(std::vector<double> a, std::vector<double>& b, int n) {
-  if (!Cholesky(a, n)) return false;
+  if (!CholeskyFactor(a, n)) return false;
   CholeskySolve(a, b.data(), n);
   return true;
 }
 
-// A^-1 = L^-T L^-1 from A = L L^T: a third of the work of solving for each
-// column of the identity.
 bool InvertSymmetric(std::vector<double>& a, int n) {
-  std::vector<double> m = a;
-  if (!Cholesky(m, n)) return false;
-  // L^-1 over L in the lower triangle, a row at a time: row r needs rows
-  // above it only.
-  const auto un = static_cast<std::size_t>(n);
-  std::vector<double> row(un);
-  for (std::size_t r = 0; r < un; ++r) {
-    const double* l = &m[r * un];
-    const double perDiagonal = 1.0 / l[r];
-    for (std::size_t c = 0; c < r; ++c) {
-      double s = 0;
-      for (std::size_t k = c; k < r; ++k) s += l[k] * m[k * un + c];
-      row[c] = -s * perDiagonal;
-    }
-    std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(r), m.begin() + static_cast<std::ptrdiff_t>(r * un));
-    m[r * un + r] = perDiagonal;
-  }
-  // (L^-T L^-1)_ij = sum over k >= max(i, j) of L^-1_ki L^-1_kj.
-  for (std::size_t i = 0; i < un; ++i)
-    for (std::size_t j = 0; j <= i; ++j) {
-      double s = 0;
-      for (std::size_t k = i; k < un; ++k) s += m[k * un + i] * m[k * un + j];
-      a[i * un + j] = a[j * un + i] = s;
-    }
+  std::vector<double> l = a;
+  if (!CholeskyFactor(l, n)) return false;
+  InverseFromFactor(l, n, a);
   return true;
 }
 
@@ -595,7 +555,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
   g.assign(n, 0.0);
-  std::vector<double> w, r, ad, gd, wv, cross, y, sd, ss, ts, zero, coefs, sums, ys, overlaps;
+  std::vector<double> w, r, ad, gd, wv, cross, sd, ss, zero, coefs, sums, ys, zs, overlaps;
   std::vector<const double*> cols, at, rows, columns;
   std::vector<std::size_t> dense, from, to;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
@@ -651,15 +611,17 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     const std::size_t np = profiles.size(), span = (np + 3) & ~std::size_t(3);
     // By column, a value for each profile (0 for the padding): the
     // coefficients, the sums against the point columns and residuals, and
-    // y (below). The profile columns' blocks are then matrix products over
-    // the profiles: sd = C^T (sums), ss = C^T Y + Y^T C.
+    // z (below). The profile columns' blocks are then matrix products over
+    // the profiles: sd = C^T (sums), ss = C^T Z, Z = M C with M the
+    // overlaps v_P^T W v_Q of the profiles; ss is symmetric, so only its
+    // lower triangle is made.
     coefs.assign(ns * span, 0.0);
     sums.assign(wide * span, 0.0);
     ys.assign(ns * span, 0.0);
+    zs.assign(np * ns, 0.0);  // Z by profile, while it is summed
     for (std::size_t p = 0; p < np; ++p)
       for (std::size_t s = 0; s < ns; ++s) coefs[s * span + p] = d.ProfileCoefs[profiles[p].Coefs + s];
     cross.resize(wide);
-    y.resize(ns);
     zero.assign(span, 0.0);
     at.resize(std::max(wide, ns));
     for (std::size_t p = 0; p < np; ++p) {
@@ -679,30 +641,32 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       }
       Dots(wv.data(), count, at.data(), wide, cross.data());
       for (std::size_t i = 0; i < wide; ++i) sums[i * span + p] = cross[i];
-      // y: half of its own overlap and the whole of each later one, times
-      // their coefficients.
+      // Its overlaps with itself and the later profiles, each into z of
+      // both profiles of the pair.
       std::size_t last = p;
       while (last < np && profiles[last].First < P.First + count) ++last;
       overlaps.resize(last - p);
       OverlapDots(wv.data(), P.First, P.First + count, profiles.data() + p, last - p, d.ProfileValues.data(),
                   overlaps.data());
-      overlaps[0] *= 0.5;
-      for (std::size_t s = 0; s < ns; ++s) at[s] = coefs.data() + s * span + p;
-      Dots(overlaps.data(), overlaps.size(), at.data(), ns, y.data());
-      for (std::size_t s = 0; s < ns; ++s) ys[s * span + p] = y[s];
+      const double* cp = d.ProfileCoefs.data() + P.Coefs;
+      AddMultiple(overlaps[0], cp, ns, zs.data() + p * ns);
+      for (std::size_t q = p + 1; q < last; ++q) {
+        if (overlaps[q - p] == 0) continue;
+        AddMultiple(overlaps[q - p], d.ProfileCoefs.data() + profiles[q].Coefs, ns, zs.data() + p * ns);
+        AddMultiple(overlaps[q - p], cp, ns, zs.data() + q * ns);
+      }
     }
+    for (std::size_t p = 0; p < np; ++p)
+      for (std::size_t s = 0; s < ns; ++s) ys[s * span + p] = zs[p * ns + s];
     sd.assign(ns * wide, 0.0);
     ss.assign(ns * ns, 0.0);
-    ts.assign(ns * ns, 0.0);
     rows.resize(ns);
     columns.resize(std::max(wide, ns));
     for (std::size_t s = 0; s < ns; ++s) rows[s] = coefs.data() + s * span;
     for (std::size_t i = 0; i < wide; ++i) columns[i] = sums.data() + i * span;
     AddProducts(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
     for (std::size_t s = 0; s < ns; ++s) columns[s] = ys.data() + s * span;
-    AddProducts(rows.data(), ns, columns.data(), ns, span, zero.data(), ts.data());
-    for (std::size_t s = 0; s < ns; ++s)
-      for (std::size_t t = 0; t < ns; ++t) ss[s * ns + t] = ts[s * ns + t] + ts[t * ns + s];
+    AddProducts(rows.data(), ns, columns.data(), ns, span, zero.data(), ss.data(), true);
     for (std::size_t s = 0; s < ns; ++s) {
       const std::size_t cs = static_cast<std::size_t>(kept[s]);
       g[cs] += sd[s * wide + nd];
@@ -720,6 +684,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
 int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progress) {
   converged = false;
   FProblem.clear();
+  FTrials = 0;
   const int n = VariableCount();
   if (FPattern.HasLeBailPhase()) FPattern.ExtractLeBail(1);
   if (n == 0) {
@@ -764,22 +729,28 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   for (int i = 0; i < n; ++i) scale[i] = 1.0 / std::sqrt(a[i * n + i]);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) c[i * n + j] *= scale[i] * scale[j];
-  std::vector<double> inverse = c;
-  if (!InvertSymmetric(inverse, n)) {
+  // One factor of the undamped matrix serves the inverse and the undamped solve.
+  std::vector<double> factor = c, inverse;  // inverse: its diagonal
+  if (!CholeskyFactor(factor, n)) {
     FProblem = "singular normal matrix";
     return zeUnstable;
   }
-  FCorrelation.assign(static_cast<std::size_t>(n) * n, 0.0);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j)
-      FCorrelation[i * n + j] = inverse[i * n + j] / std::sqrt(inverse[i * n + i] * inverse[j * n + j]);
+  // The standard errors take the inverse's diagonal only; the whole inverse
+  // (the correlations) is made when asked for.
+  InverseOfFactor(factor, n, FInverseFactor);
+  FCorrelation.clear();
+  DiagonalOfInverse(FInverseFactor, n, inverse);
 
   auto solve = [&](double lambda, std::vector<double>& shifts) {
-    std::vector<double> damped = c;
-    for (int i = 0; i < n; ++i) damped[i * n + i] *= 1.0 + lambda;
     std::vector<double> rhs(n);
     for (int i = 0; i < n; ++i) rhs[i] = g[i] * scale[i];
-    if (!SolveSymmetric(damped, rhs, n)) return false;
+    if (lambda == 0) {
+      CholeskySolve(factor, rhs.data(), n);
+    } else {
+      std::vector<double> damped = c;
+      for (int i = 0; i < n; ++i) damped[i * n + i] *= 1.0 + lambda;
+      if (!SolveSymmetric(std::move(damped), rhs, n)) return false;
+    }
     shifts.resize(n);
     for (int i = 0; i < n; ++i) shifts[i] = rhs[i] * scale[i] * Relaxation(FVariables[i].Group);
     return std::all_of(shifts.begin(), shifts.end(), [](double s) { return std::isfinite(s); });
@@ -807,13 +778,17 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
       }
   };
   std::vector<double> applied;
-  // The first trial, accepted as a rule, takes its derivatives along: the
-  // next cycle starts from them instead of computing the pattern again.
-  // Central differences and Le Bail extraction (which changes intensities
-  // between cycles) rule that out.
+  // The first trial takes its derivatives along when the last cycle's first
+  // trial was accepted: the next cycle starts from them instead of
+  // computing the pattern again. After a rejected first trial the trials are
+  // plain, so a rejection does not cost a derivative pass (the next cycle
+  // takes the derivatives of the accepted trial). Central differences and
+  // Le Bail extraction (which changes intensities between cycles) rule the
+  // hand-over out.
   std::vector<TDerivativeColumn> columns;
-  bool withDerivatives = AnalyticColumns(columns) && !FPattern.HasLeBailPhase();
+  bool withDerivatives = AnalyticColumns(columns) && !FPattern.HasLeBailPhase() && FFirstTrialAccepted;
   bool derived = false;
+  int trials = 0;
   auto trial = [&](std::vector<double> shifts) {
     Restore(saved);
     limit(shifts);
@@ -821,6 +796,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     applied = shifts;
     derived = withDerivatives;
     withDerivatives = false;
+    ++trials;
+    // As many trials as the last cycle rejected are likely rejected again:
+    // their plain patterns leave out the atoms' sums.
+    FPattern.KeepAtomSums(trials > FLastRejected);
     if ((derived ? FPattern.CalculateDerivatives(columns, true) : FPattern.Calculate()) != zeNone)
       return std::numeric_limits<double>::infinity();
     const double s = FPattern.WeightedSum();
@@ -841,6 +820,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     after = trial(shifts);
     accepted = after <= FSumBefore * (1 + 1e-7) + 1e-300;
   }
+  FFirstTrialAccepted = accepted && trials == 1;
+  FLastRejected = accepted ? trials - 1 : trials;
+  FPattern.KeepAtomSums(true);
+  FTrials = trials;
   if (progress) progress(95);
 
   const double freedom = double(m) - n;
@@ -854,7 +837,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     if (!solve(0, full)) return zeUnstable;
     bool tiny = true;
     for (int i = 0; i < n; ++i) {
-      esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i * n + i]) * FSumBefore / freedom);
+      esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i]) * FSumBefore / freedom);
       tiny = tiny && std::fabs(full[i]) <= std::max(FModel.EPS, 0.01f) * esd[i];
     }
     if (!tiny) {
@@ -881,7 +864,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   if (FModel.Strategy == 2) FLambda = std::max(lambda / 10.0, 1e-6);
   double worst = 0;
   for (int i = 0; i < n; ++i) {
-    esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i * n + i]) * after / freedom);
+    esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i]) * after / freedom);
     if (!std::isfinite(esd[i])) return zeUnstable;
     FVariables[i].Esd = esd[i];
     FVariables[i].LastShift = shifts[i];
@@ -978,6 +961,19 @@ int TRefinement::SolveScales() {
   }
   FPattern.UpdateWeights();
   return zeNone;
+}
+
+const std::vector<double>& TRefinement::Correlation() const {
+  const std::size_t n = FVariables.size();
+  if (FCorrelation.empty() && n > 0 && FInverseFactor.size() == n * n) {
+    std::vector<double> inverse;
+    ProductOfInverseFactor(FInverseFactor, static_cast<int>(n), inverse);
+    FCorrelation.assign(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i)
+      for (std::size_t j = 0; j < n; ++j)
+        FCorrelation[i * n + j] = inverse[i * n + j] / std::sqrt(inverse[i * n + i] * inverse[j * n + j]);
+  }
+  return FCorrelation;
 }
 
 bool TRefinement::AddressEsd(int h, int p, int a, int t, double& esd) const {

@@ -86,10 +86,12 @@ public:
   // Weighted sum of squares before and after the last cycle.
   double SumBefore() const { return FSumBefore; }
   double SumAfter() const { return FSumAfter; }
+  // Patterns the last cycle calculated for its trial shifts.
+  int Trials() const { return FTrials; }
   // Name of the parameter that made the last cycle fail, if any.
   const std::string& Problem() const { return FProblem; }
   // Correlation matrix of the last cycle (row-major, VariableCount^2).
-  const std::vector<double>& Correlation() const { return FCorrelation; }
+  const std::vector<double>& Correlation() const;
 
 private:
   double Relaxation(int group) const;
@@ -115,8 +117,16 @@ private:
   bool FReady = false;
   std::vector<float> FReadyAt;
   unsigned long FReadyGeneration = 0;
+  // The last cycle's first trial was accepted: this cycle's first trial
+  // takes its derivatives along.
+  bool FFirstTrialAccepted = true;
+  int FTrials = 0;
+  int FLastRejected = 0;  // trials the last cycle rejected
   std::string FProblem;
-  std::vector<double> FCorrelation;
+  // L^-T of the last cycle's scaled normal matrix; the correlations are
+  // made from it when first asked for.
+  std::vector<double> FInverseFactor;
+  mutable std::vector<double> FCorrelation;
 };
 
 // Solves the symmetric positive definite system A x = b (row-major n x n)

@@ -54,6 +54,13 @@ double TScatterer::Real(double stol2) const {
   return f;
 }
 
+bool ScattersAlike(const TScatterer& a, const TScatterer& b) {
+  if (a.Neutron != b.Neutron || a.Entry != b.Entry) return false;
+  if (a.Entry != nullptr) return true;  // read live from the same entry
+  return std::equal(a.Coef, a.Coef + 9, b.Coef) && a.FPrime == b.FPrime && a.FDoublePrime == b.FDoublePrime &&
+         a.Length == b.Length;
+}
+
 double TScatterer::RealSlope(double stol2) const {
   if (Neutron) return 0.0;
   if (Entry != nullptr) {

@@ -31,6 +31,9 @@ public:
   double Mass = 0;  // atomic mass (u), 0 when unknown
 };
 
+// True when a and b give the same Real and Imaginary at every angle.
+bool ScattersAlike(const TScatterer& a, const TScatterer& b);
+
 // The element part of an atom type: "SR  " -> "Sr", "FE3+" -> "Fe", "O2-" -> "O".
 std::string ElementOfType(const std::string& atomType);
 
