@@ -99,11 +99,14 @@ public:
   const double* end() const { return FData + FSize; }
   double& operator[](size_t Index) { return FData[Index]; }
   const double& operator[](size_t Index) const { return FData[Index]; }
-  // Room for Count entries without changing the length.
-  void Reserve(size_t Count);
-  // Another length: the entries kept keep their values, new ones read zero.
-  void Resize(size_t Length) {
-    Reserve(Length);
+  // Room for Count entries without changing the length. Entries below
+  // Filled are about to be stored by the caller; Growing: room made a step
+  // at a time for an unknown number of values, not for a known one.
+  void Reserve(size_t Count, size_t Filled = 0, bool Growing = false);
+  // Another length: the entries kept keep their values, new ones read zero
+  // (from Filled on).
+  void Resize(size_t Length, size_t Filled = 0, bool Growing = false) {
+    Reserve(Length, Filled, Growing);
     FSize = Length;
   }
   // Entries From..To-1 read zero again.

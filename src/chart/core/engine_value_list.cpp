@@ -41,9 +41,12 @@ size_t GrownLength(size_t Length) {
   return Length + std::max(static_cast<size_t>(std::max(1, ValueListGrowStep)), Length / 2);
 }
 
-// Arrays from this size on get pages of their own; below it the allocator
-// hands back memory already touched, faster to fill again than new pages.
-constexpr size_t kMappedBytes = size_t{4} << 20;
+// Arrays from this size on get pages of their own, and so do arrays grown a
+// step at a time from the smaller size on: the pages then move with their
+// mapping instead of being copied at each step. Below, the allocator hands
+// back memory already touched, faster to fill again than new pages.
+constexpr size_t kMappedBytes = size_t{32} << 20;
+constexpr size_t kGrownMappedBytes = size_t{1} << 20;
 constexpr size_t kPage = 4096;
 
 size_t PageRounded(size_t Bytes) { return (Bytes + kPage - 1) & ~(kPage - 1); }
@@ -68,13 +71,14 @@ double* MapZeroed(size_t Bytes) {
 
 }  // namespace
 
-void TChartValues::Reserve(size_t Count) {
+void TChartValues::Reserve(size_t Count, size_t Filled, bool Growing) {
   if (Count <= FRoom) return;
   const size_t bytes = Count * sizeof(double);
-  if (bytes < kMappedBytes) {
+  if (!FMapped && bytes < (Growing ? kGrownMappedBytes : kMappedBytes)) {
     auto* p = static_cast<double*>(std::realloc(FData, bytes));
     if (!p) throw std::bad_alloc();
-    std::memset(p + FRoom, 0, (Count - FRoom) * sizeof(double));
+    const size_t zeroFrom = std::max(FRoom, std::min(Filled, Count));
+    std::memset(p + zeroFrom, 0, (Count - zeroFrom) * sizeof(double));
     FData = p;
     FRoom = Count;
     return;
@@ -194,7 +198,7 @@ void ContinueStats(const double* v, size_t From, size_t To, TStats& s) {
 
 }  // namespace
 
-void TChartValueList::Grow() { FValues.Resize(GrownLength(FValues.size())); }
+void TChartValueList::Grow() { FValues.Resize(GrownLength(FValues.size()), 0, true); }
 
 void TChartValueList::ReserveValues(int Extra) {
   if (Extra <= 0) return;
@@ -214,7 +218,7 @@ void TChartValueList::AppendValues(const double* Values, int Count) {
   const size_t count = static_cast<size_t>(FCount), need = count + static_cast<size_t>(Count);
   size_t capacity = FValues.size();
   while (capacity < need) capacity = GrownLength(capacity);
-  FValues.Resize(capacity);
+  FValues.Resize(capacity, need);
   std::memcpy(FValues.data() + count, Values, static_cast<size_t>(Count) * sizeof(double));
   // Past the new count the storage reads zero.
   FValues.Zero(need, static_cast<size_t>(FHighCount));
