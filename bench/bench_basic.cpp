@@ -1,8 +1,11 @@
 // Speed of the macro interpreter: a long loop of arithmetic and string work,
-// a recursive function, and the compile of a program of some size. When
+// a recursive function, and the compile of a program of some size. A macro
+// runs as the macro window runs it: compiled, then run, each time. When
 // yabasic is installed, the same loop and the same recursion run in it from
-// here as the yardstick (its times include its start-up, measured on its own
-// as BM_YabasicStartUp); the printed results must agree.
+// here as the yardstick, as its users run a program (yabasic FILE; its
+// times include its start-up, measured on its own as BM_YabasicStartUp);
+// the printed results must agree. Wall time for yabasic (a process of its
+// own), and for ours.
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,9 +89,10 @@ public:
     FBasic.SetMax_Count(2000000);
     Compiled = FBasic.Compile() == 0;
   }
+  // Compiled again and run, as the macro window runs a macro.
   bool Run() {
     Output.clear();
-    return FBasic.Run() == 0;
+    return FBasic.Compile() == 0 && FBasic.Run() == 0;
   }
 
   bool Compiled = false;
@@ -170,14 +174,14 @@ void BM_MillionIterations(benchmark::State& state) {
   RunMacro(state, LoopProgram, LoopYabasic);
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
-BENCHMARK(BM_MillionIterations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MillionIterations)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_YabasicMillionIterations(benchmark::State& state) { RunYabasic(state, LoopYabasic, LoopYabasic); }
 BENCHMARK(BM_YabasicMillionIterations)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // fib(25): 242,785 calls.
 void BM_RecursiveFib25(benchmark::State& state) { RunMacro(state, FibProgram, FibYabasic); }
-BENCHMARK(BM_RecursiveFib25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecursiveFib25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_YabasicRecursiveFib25(benchmark::State& state) { RunYabasic(state, FibYabasic, FibYabasic); }
 BENCHMARK(BM_YabasicRecursiveFib25)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,10 +3,14 @@
 // visible rows only, so the goal is the end within 1.2x of the start (the
 // baseline, BM_PaintStart). The PaintedRows counter shows how many data rows
 // one paint drew. BM_ScrollThrough pages the view down through the series,
-// one repaint a page.
+// one repaint a page. BM_PaintMiddleAfterNewValues repaints the middle after
+// the values of the rows there changed in place (the grid hears of the
+// change and lays itself out again), as when a plot updates its data; the
+// same goal of 1.2x the start.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "chart/core/chart.h"
@@ -62,6 +66,24 @@ void BM_PaintStart(benchmark::State& state) { Paint(state, false, false); }
 void BM_PaintMiddle(benchmark::State& state) { Paint(state, false, true); }
 void BM_PaintEnd(benchmark::State& state) { Paint(state, true, false); }
 
+void BM_PaintMiddleAfterNewValues(benchmark::State& state) {
+  TFixture& f = Fixture();
+  const int first = f.Grid->FixedRows();
+  f.Grid->SetTopRow(first + kPoints / 2);
+  double scale = 1;
+  for (auto _ : state) {
+    scale = -scale;
+    f.Series->SuspendUpdates();
+    const std::span<double> values = f.Series->YValues()->ValuesToStore();
+    for (double& v : values.subspan(kPoints / 2, 1000)) v *= scale;
+    f.Series->ResumeUpdates();
+    f.Grid->Repaint();
+    benchmark::ClobberMemory();
+  }
+  state.counters["TopRow"] = f.Grid->TopRow();
+  state.counters["PaintedRows"] = f.Grid->PaintedDataRows();
+}
+
 void BM_ScrollThrough(benchmark::State& state) {
   TFixture& f = Fixture();
   const int first = f.Grid->FixedRows();
@@ -83,6 +105,7 @@ void BM_ScrollThrough(benchmark::State& state) {
 BENCHMARK(BM_PaintStart);
 BENCHMARK(BM_PaintMiddle);
 BENCHMARK(BM_PaintEnd);
+BENCHMARK(BM_PaintMiddleAfterNewValues);
 BENCHMARK(BM_ScrollThrough);
 
 }  // namespace

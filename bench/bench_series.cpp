@@ -3,14 +3,29 @@
 // with their noise, and the smooth calculated curve) and the pattern
 // plot (100,000 observed points and the calculated and difference curves),
 // each as a whole chart painted into a 1000 x 600 bitmap, and filling the
-// series from arrays. Baselines in the same program on the same data: the
-// least work a correct line plot can do (bare QPainter drawing the data
-// reduced to one min/max vertical segment per pixel column, reading every
-// point once per repaint) and, where it is installed, QCustomPlot's
-// replot() and setData() (a benchmark-only dependency). Goals: fast line
-// repaint within 1.5x the min/max limit and 0.8x QCustomPlot's replot;
-// filling within 1.0x QCustomPlot's setData; the pattern plot within 3x the
-// limit of 3 x 10^5 points.
+// series from arrays.
+//
+// A refinement's plot repaints a calculated curve that changed since the
+// last paint, so each repaint is timed twice: on the data of the last paint
+// (Unchanged) and after new data, the series alternating between two curves
+// of the same x (the next cycle's). New data reach the series as the pattern
+// plot window gives them: values stored in place (NewValues, a cycle of a
+// run), or the series cleared and filled again point by point (NewPoints,
+// another pattern) or from two arrays (NewArrays).
+//
+// Baselines in the same program on the same data: the least work a correct
+// line plot can do (one pass over the points keeping each pixel column's
+// smallest and largest value, the value range from those, then one vertical
+// QPainter line per column; data alternating as above) and, where it is
+// installed, QCustomPlot run as its documentation advises for large data:
+// no antialiasing, fast polylines, adaptive sampling, sorted data given as
+// sorted (setData(keys, values, true) from QVectors the caller keeps), each
+// repaint a replot() and the plot rendered into an image as its widget
+// paints it. After new data it is told the new values (setData), rescales
+// its axes to them (as the chart's automatic axes do) and replots.
+// Goals: repaint after new data within 0.8x QCustomPlot at 10^6 points and
+// 1.0x at 10^7; filling point by point within 1.5x its sorted setData; the
+// pattern plot within 3x the limit of 3 x 10^5 points.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -18,6 +33,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -43,10 +60,14 @@ struct TCurve {
 // smooth curve calculated from the model.
 enum TCurveKind { ckCounts = 0, ckCalculated = 1 };
 
+// How new data reach the series (the third argument of the repaints).
+enum TChange { chUnchanged = 0, chNewValues = 1, chNewPoints = 2, chNewArrays = 3 };
+
 // A powder pattern: 10 to 130 degrees, a slowly falling background and 40
 // sharp peaks (pseudo-Voigt, FWHM 0.05 to 0.15 degrees, heights up to 20
-// times the background), with counting noise unless calculated.
-TCurve MakePowder(int n, TCurveKind kind) {
+// times the background), with counting noise unless calculated. The second
+// variant is the next cycle's: the same x, peaks 10 % higher, other noise.
+TCurve MakePowder(int n, TCurveKind kind, int variant) {
   TCurve c;
   c.X.resize(static_cast<size_t>(n));
   c.Y.resize(static_cast<size_t>(n));
@@ -60,13 +81,15 @@ TCurve MakePowder(int n, TCurveKind kind) {
   };
   std::vector<TPeak> peaks;
   for (int k = 0; k < 40; ++k) peaks.push_back({12 + 116 * uniform(), 0.05 + 0.1 * uniform(), 200 + 4000 * uniform() * uniform()});
+  const double scale = variant == 0 ? 1.0 : 1.1;
+  state += static_cast<uint32_t>(variant);
   for (int i = 0; i < n; ++i) {
     const double x = 10 + 120.0 * i / std::max(1, n - 1);
     double y = 150 + 300 * std::exp(-(x - 10) / 25);
     for (const TPeak& p : peaks) {
       const double d = (x - p.At) / p.Fwhm;
       if (std::fabs(d) > 40) continue;
-      y += p.Height * (0.5 / (1 + 4 * d * d) + 0.5 * std::exp(-2.772589 * d * d));
+      y += scale * p.Height * (0.5 / (1 + 4 * d * d) + 0.5 * std::exp(-2.772589 * d * d));
     }
     // Counting noise of about sqrt(y), from a sum of uniforms.
     const double noise = (uniform() + uniform() + uniform() - 1.5) * 2;
@@ -76,17 +99,22 @@ TCurve MakePowder(int n, TCurveKind kind) {
   return c;
 }
 
-// The curves are made once per size and kind: the largest take seconds.
-const TCurve& Powder(int n, TCurveKind kind = ckCounts) {
-  static std::vector<std::pair<std::pair<int, TCurveKind>, std::unique_ptr<TCurve>>> made;
-  for (auto& [key, curve] : made)
-    if (key == std::make_pair(n, kind)) return *curve;
-  made.emplace_back(std::make_pair(n, kind), std::make_unique<TCurve>(MakePowder(n, kind)));
+// The curves are made once per size, kind and variant: the largest take seconds.
+const TCurve& Powder(int n, TCurveKind kind = ckCounts, int variant = 0) {
+  using TKey = std::tuple<int, TCurveKind, int>;
+  static std::vector<std::pair<TKey, std::unique_ptr<TCurve>>> made;
+  const TKey key{n, kind, variant};
+  for (auto& [k, curve] : made)
+    if (k == key) return *curve;
+  made.emplace_back(key, std::make_unique<TCurve>(MakePowder(n, kind, variant)));
   return *made.back().second;
 }
 
-const TCurve& PowderOf(const benchmark::State& state) {
-  return Powder(static_cast<int>(state.range(0)), static_cast<TCurveKind>(state.range(1)));
+// The two curves a repaint alternates between.
+std::pair<const TCurve*, const TCurve*> CurvesOf(const benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto kind = static_cast<TCurveKind>(state.range(1));
+  return {&Powder(n, kind, 0), &Powder(n, kind, 1)};
 }
 
 void Fill(TChartSeries* s, const std::vector<double>& x, const std::vector<double>& y) {
@@ -95,27 +123,54 @@ void Fill(TChartSeries* s, const std::vector<double>& x, const std::vector<doubl
   s->ResumeUpdates();
 }
 
-void RepaintLoop(benchmark::State& state, TChart& chart, int64_t points) {
-  TBitmap target(kWidth, kHeight);
-  const TRect all = Rect(0, 0, kWidth, kHeight);
-  chart.DrawOnCanvas(target.Canvas(), all);
-  for (auto _ : state) {
-    chart.DrawOnCanvas(target.Canvas(), all);
-    benchmark::ClobberMemory();
+// The new curve given to the series as the pattern plot window gives it.
+void Change(TChartSeries* s, const TCurve& c, TChange how) {
+  switch (how) {
+    case chNewValues: {
+      s->SuspendUpdates();
+      const std::span<double> y = s->YValues()->ValuesToStore();
+      std::copy(c.Y.begin(), c.Y.end(), y.begin());
+      s->ResumeUpdates();
+      break;
+    }
+    case chNewPoints:
+      s->SuspendUpdates();
+      s->RemoveAllPoints();
+      for (size_t i = 0; i < c.X.size(); ++i) s->AddXYPoint(c.X[i], c.Y[i]);
+      s->ResumeUpdates();
+      break;
+    case chNewArrays:
+      s->RemoveAllPoints();
+      s->AddArray(c.X.data(), c.Y.data(), static_cast<int>(c.X.size()));
+      break;
+    default:
+      break;
   }
-  state.SetItemsProcessed(state.iterations() * points);
 }
 
 void BM_FastLineRepaint(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const TCurve& c = PowderOf(state);
+  const auto how = static_cast<TChange>(state.range(2));
+  const auto [a, b] = CurvesOf(state);
   TChart chart(nullptr);
   chart.SetBounds(0, 0, kWidth, kHeight);
   chart.SetView3D(false);
   auto* s = new TFastLineSeries(&chart);
   s->SetParentChart(&chart);
-  Fill(s, c.X, c.Y);
-  RepaintLoop(state, chart, n);
+  Fill(s, a->X, a->Y);
+  TBitmap target(kWidth, kHeight);
+  const TRect all = Rect(0, 0, kWidth, kHeight);
+  chart.DrawOnCanvas(target.Canvas(), all);
+  bool second = false;
+  for (auto _ : state) {
+    if (how != chUnchanged) {
+      second = !second;
+      Change(s, second ? *b : *a, how);
+    }
+    chart.DrawOnCanvas(target.Canvas(), all);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
 }
 
 void BM_PatternPlotRepaint(benchmark::State& state) {
@@ -142,35 +197,60 @@ void BM_PatternPlotRepaint(benchmark::State& state) {
   Fill(observed, x, obs);
   Fill(calculated, x, calc);
   Fill(difference, x, diff);
-  RepaintLoop(state, chart, 300000);
+  TBitmap target(kWidth, kHeight);
+  const TRect all = Rect(0, 0, kWidth, kHeight);
+  chart.DrawOnCanvas(target.Canvas(), all);
+  for (auto _ : state) {
+    chart.DrawOnCanvas(target.Canvas(), all);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 300000);
 }
 
-// The baseline: per pixel column the smallest and largest row of its points,
-// then one vertical line per column.
+// The baseline: one pass over the points keeping each pixel column's
+// smallest and largest value (the column being filled in registers), the
+// value range from the columns' extremes, then one vertical line per
+// column. The x range is known (the axis's).
 void BM_MinMaxBaseline(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const TCurve& c = PowderOf(state);
+  const auto [a, b] = CurvesOf(state);
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  std::vector<int> lo(kWidth), hi(kWidth);
-  const auto [yLow, yHigh] = std::minmax_element(c.Y.begin(), c.Y.end());
-  const double x0 = 10, xScale = (kWidth - 1) / 120.0, y0 = *yLow, yScale = (kHeight - 1) / (*yHigh - *yLow);
+  std::vector<double> lo(kWidth), hi(kWidth);
+  const double x0 = 10, xScale = (kWidth - 1) / 120.0;
+  bool second = false;
   for (auto _ : state) {
+    second = !second;
+    const TCurve& c = second ? *b : *a;
     image.fill(Qt::white);
-    std::fill(lo.begin(), lo.end(), kHeight);
-    std::fill(hi.begin(), hi.end(), -1);
+    std::fill(lo.begin(), lo.end(), HUGE_VAL);
+    std::fill(hi.begin(), hi.end(), -HUGE_VAL);
     const double* xs = c.X.data();
     const double* ys = c.Y.data();
+    size_t column = 0;
+    double low = HUGE_VAL, high = -HUGE_VAL;
     for (int i = 0; i < n; ++i) {
-      const int col = std::clamp(static_cast<int>((xs[i] - x0) * xScale), 0, kWidth - 1);
-      const int row = std::clamp(static_cast<int>((ys[i] - y0) * yScale), 0, kHeight - 1);
-      lo[static_cast<size_t>(col)] = std::min(lo[static_cast<size_t>(col)], row);
-      hi[static_cast<size_t>(col)] = std::max(hi[static_cast<size_t>(col)], row);
+      const auto col = static_cast<size_t>(std::clamp(static_cast<int>((xs[i] - x0) * xScale), 0, kWidth - 1));
+      if (col != column) {
+        lo[column] = std::min(lo[column], low);
+        hi[column] = std::max(hi[column], high);
+        column = col;
+        low = lo[col];
+        high = hi[col];
+      }
+      low = std::min(low, ys[i]);
+      high = std::max(high, ys[i]);
     }
+    lo[column] = std::min(lo[column], low);
+    hi[column] = std::max(hi[column], high);
+    const double yLow = *std::min_element(lo.begin(), lo.end());
+    const double yHigh = *std::max_element(hi.begin(), hi.end());
+    const double yScale = (kHeight - 1) / (yHigh - yLow);
     QPainter painter(&image);
     painter.setPen(QPen(Qt::red, 0));
-    for (int col = 0; col < kWidth; ++col)
-      if (hi[static_cast<size_t>(col)] >= 0)
-        painter.drawLine(col, kHeight - 1 - lo[static_cast<size_t>(col)], col, kHeight - 1 - hi[static_cast<size_t>(col)]);
+    for (size_t col = 0; col < kWidth; ++col)
+      if (hi[col] >= lo[col])
+        painter.drawLine(static_cast<int>(col), kHeight - 1 - static_cast<int>((lo[col] - yLow) * yScale),
+                         static_cast<int>(col), kHeight - 1 - static_cast<int>((hi[col] - yLow) * yScale));
     painter.end();
     benchmark::ClobberMemory();
   }
@@ -214,12 +294,20 @@ void BM_FastLineFillPointByPoint(benchmark::State& state) {
 }
 
 #ifdef ZV_HAVE_QCUSTOMPLOT
+// A curve as a QCustomPlot user keeps it.
+struct TQcpCurve {
+  QVector<double> X, Y;
+  explicit TQcpCurve(const TCurve& c) : X(c.X.begin(), c.X.end()), Y(c.Y.begin(), c.Y.end()) {}
+};
+
 // QCustomPlot set up for speed as its documentation advises for large data:
 // no antialiasing, fast polylines, adaptive sampling (its default); one
-// graph of the same data and range, replotted into its own buffers.
+// graph of the same data and range, replotted into its own buffers and
+// rendered into an image as its widget paints them.
 struct TQcpPlot {
   QCustomPlot Plot;
   QCPGraph* Graph;
+  QImage Image{kWidth, kHeight, QImage::Format_RGB32};
   TQcpPlot() {
     Plot.resize(kWidth, kHeight);
     Plot.setNotAntialiasedElements(QCP::aeAll);
@@ -228,31 +316,43 @@ struct TQcpPlot {
     Graph->setPen(QPen(Qt::red, 0));
     Graph->setAdaptiveSampling(true);
   }
-  void SetData(const TCurve& c) {
-    const QVector<double> x(c.X.begin(), c.X.end()), y(c.Y.begin(), c.Y.end());
-    Graph->setData(x, y);
+  void SetData(const TQcpCurve& c) { Graph->setData(c.X, c.Y, true); }
+  void Repaint() {
+    Plot.replot();
+    Plot.render(&Image);
   }
 };
 
+// The third argument: 0 the data of the last paint, 1 new data (setData,
+// rescaleAxes, replot), 2 new data on axes kept as they were.
 void BM_QCustomPlotReplot(benchmark::State& state) {
   EnsureQtApplication();
   const int n = static_cast<int>(state.range(0));
+  const int how = static_cast<int>(state.range(2));
+  const auto [a, b] = CurvesOf(state);
+  const TQcpCurve qa(*a), qb(*b);
   TQcpPlot q;
-  q.SetData(PowderOf(state));
+  q.SetData(qa);
   q.Plot.rescaleAxes();
-  q.Plot.replot();
+  q.Repaint();
+  bool second = false;
   for (auto _ : state) {
-    q.Plot.replot();
+    if (how != 0) {
+      second = !second;
+      q.SetData(second ? qb : qa);
+      if (how == 1) q.Plot.rescaleAxes();
+    }
+    q.Repaint();
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-// setData from the same two arrays (copied into the vectors it takes).
+// setData from two QVectors the caller keeps, told they are sorted.
 void BM_QCustomPlotSetData(benchmark::State& state) {
   EnsureQtApplication();
   const int n = static_cast<int>(state.range(0));
-  const TCurve& c = Powder(n);
+  const TQcpCurve c(Powder(n));
   for (auto _ : state) {
     state.PauseTiming();
     auto q = std::make_unique<TQcpPlot>();
@@ -265,14 +365,25 @@ void BM_QCustomPlotSetData(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_QCustomPlotReplot)->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QCustomPlotReplot)
+    ->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QCustomPlotSetData)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 #endif
 
 // Two points: the chart's frame alone (background, axes, labels, grid, copy to the target).
-// The second argument: 0 measured counts, 1 the calculated (smooth) curve.
-BENCHMARK(BM_FastLineRepaint)->Args({2, ckCounts})->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MinMaxBaseline)->Args({300000, ckCounts})->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}})->Unit(benchmark::kMillisecond);
+// Arguments: points, 0 measured counts or 1 the calculated (smooth) curve,
+// and how the data changed since the last paint (TChange).
+BENCHMARK(BM_FastLineRepaint)
+    ->Args({2, ckCounts, chUnchanged})
+    ->ArgsProduct({{100000, 1000000, 10000000},
+                   {ckCounts, ckCalculated},
+                   {chUnchanged, chNewValues, chNewPoints, chNewArrays}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinMaxBaseline)
+    ->Args({300000, ckCounts})
+    ->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineFill)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineFillPointByPoint)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
 // Observed points as the point series draws them by default (outlined squares

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <span>
+#include <vector>
 
 #include "app/mainlink.h"
 #include "app/popupmenus.h"
@@ -464,7 +465,9 @@ void TPlotForm::Plot() {
   TBulkAdd bulk{PointSeries1, Series1, Series2, HKLMarkers};
   if (PlotData->Status() == 2) {
     PointSeries1->RemoveAllPoints();
-    for (int i = 0; i < n; ++i) PointSeries1->AddXYPoint(PlotData->X()[i], PlotData->Y()[i], "", clDefault);
+    const std::vector<double> x(PlotData->X().begin(), PlotData->X().begin() + n),
+        y(PlotData->Y().begin(), PlotData->Y().begin() + n);
+    PointSeries1->AddArray(x.data(), y.data(), n);
   }
   if (!EngineStatus()) return;
 
@@ -533,13 +536,18 @@ void TPlotForm::Plot() {
       PointSeries1->RemoveAllPoints();
       Series1->RemoveAllPoints();
       Series2->RemoveAllPoints();
-      for (int i = 0; i < n; ++i) {
-        double x, obs, calc;
-        if (!pointAt(i, x, obs, calc)) throw EOverflow("Plot data out of range.");
-        PointSeries1->AddXYPoint(x, obs, "", clDefault);
-        Series1->AddXYPoint(x, calc, "", clDefault);
-        if (showDifference) Series2->AddXYPoint(x, obs - calc - shift, "", clDefault);
+      // The points up to the first that cannot be placed, added to each
+      // series in one call.
+      std::vector<double> x(static_cast<size_t>(n)), obs(x.size()), calc(x.size()), diff(x.size());
+      int placed = 0;
+      while (placed < n && pointAt(placed, x[placed], obs[placed], calc[placed])) {
+        diff[placed] = obs[placed] - calc[placed] - shift;
+        ++placed;
       }
+      PointSeries1->AddArray(x.data(), obs.data(), placed);
+      Series1->AddArray(x.data(), calc.data(), placed);
+      if (showDifference) Series2->AddArray(x.data(), diff.data(), placed);
+      if (placed < n) throw EOverflow("Plot data out of range.");
     }
     const int markers = std::min({PlotData->MarkerCount(), static_cast<int>(PlotData->MarkerPositions().size()),
                                   static_cast<int>(PlotData->MarkerCodes().size())});

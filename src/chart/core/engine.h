@@ -81,7 +81,45 @@ void RegisterEngineAttributeClasses();
 enum TChartListOrder { loNone, loAscending, loDescending };
 const TEnumInfo& ChartListOrderEnumInfo();
 
-using TChartValues = std::vector<double>;
+// The storage of a value list; its length is the list's capacity, and an
+// entry never stored reads zero. Long arrays have pages mapped for them
+// alone: growing moves the mapping instead of copying the values, and a
+// page is first touched when a value is stored in it.
+class TChartValues {
+public:
+  TChartValues() = default;
+  ~TChartValues() { Free(); }
+  TChartValues(const TChartValues&) = delete;
+  TChartValues& operator=(const TChartValues&) = delete;
+
+  double* data() { return FData; }
+  const double* data() const { return FData; }
+  size_t size() const { return FSize; }
+  const double* begin() const { return FData; }
+  const double* end() const { return FData + FSize; }
+  double& operator[](size_t Index) { return FData[Index]; }
+  const double& operator[](size_t Index) const { return FData[Index]; }
+  // Room for Count entries without changing the length. Entries below
+  // Filled are about to be stored by the caller; Growing: room made a step
+  // at a time for an unknown number of values, not for a known one.
+  void Reserve(size_t Count, size_t Filled = 0, bool Growing = false);
+  // Another length: the entries kept keep their values, new ones read zero
+  // (from Filled on).
+  void Resize(size_t Length, size_t Filled = 0, bool Growing = false) {
+    Reserve(Length, Filled, Growing);
+    FSize = Length;
+  }
+  // Entries From..To-1 read zero again.
+  void Zero(size_t From, size_t To);
+  // Gives the memory back; the length is 0.
+  void Free();
+
+private:
+  double* FData = nullptr;
+  size_t FSize = 0;
+  size_t FRoom = 0;   // entries allocated
+  bool FMapped = false;
+};
 
 class TChartValueList : public TPersistent {
   ZV_CLASS(TChartValueList)
@@ -99,6 +137,22 @@ public:
 
   // Inserts the pending value at its ordered position; returns it.
   int AddTempValue();
+  // Stores Value at the end when that is its ordered place, as AddValue
+  // would; false, with nothing stored, otherwise.
+  bool AppendInOrder(double Value) {
+    const int n = FCount;
+    if (n > 0 && FOrder != loNone &&
+        !(FOrder == loAscending ? Value >= FValues[static_cast<size_t>(n - 1)] : Value <= FValues[static_cast<size_t>(n - 1)]))
+      return false;
+    AppendValue(Value);
+    return true;
+  }
+  // Stores Value at the end whatever the order, as InsertValueAt(Count(), Value) does.
+  void AppendValue(double Value) {
+    if (FCount >= static_cast<int>(FValues.size())) Grow();
+    FValues[static_cast<size_t>(FCount)] = Value;
+    CountAppended();
+  }
   double GetValue(int Index) const { return FValues[static_cast<size_t>(Index)]; }
   double operator[](int Index) const { return GetValue(Index); }
   // Stores, and tells the series' dependents that the point was modified.
@@ -106,12 +160,13 @@ public:
   // Stores without telling anyone (series setters, statistics stale).
   void StoreValue(int Index, double Value) {
     FValues[static_cast<size_t>(Index)] = Value;
-    FStatsStale = true;
+    FStatsCount = -1;
   }
   // The Count() values, to be overwritten in place as StoreValue does (a
-  // plot that changes every value of a long series on each update).
+  // plot that changes every value of a long series on each update), before
+  // anything asks for the statistics.
   std::span<double> ValuesToStore() {
-    FStatsStale = true;
+    FStatsCount = -1;
     return {FValues.data(), static_cast<size_t>(FCount)};
   }
   double FirstValue() const { return FValues[0]; }
@@ -179,8 +234,14 @@ public:
 
 private:
   void Grow();
+  // The count raised by one for a value just stored at its end.
+  void CountAppended() {
+    if (++FCount > FHighCount) FHighCount = FCount;
+  }
   // The extremes, and the sums apart: the axes ask for the extremes of a
   // series on every paint, and the sums take a chain of additions a value.
+  // The extremes go on from where they were while values only came in at
+  // the end, and are made anew after any other change.
   void RecalcStats();
   void RecalcTotals();
   void ReadMultiplier(TReader* Reader);
@@ -197,8 +258,10 @@ private:
   std::string FValueSource;
   bool FDefaultDateTime = false;
   int FCount = 0;
+  // The highest count since the storage was made: entries at and past it read zero.
+  int FHighCount = 0;
   TChartValues FValues;
-  bool FStatsStale = true;   // all the statistics
+  int FStatsCount = -1;      // the leading values the extremes take in; -1 after a change among them
   bool FTotalsStale = true;  // the sums, once the extremes are made again
 };
 

@@ -2,6 +2,7 @@
 // update suspension, the notifications to the chart and to dependent series,
 // copying a series and sample data.
 #include <cmath>
+#include <typeinfo>
 
 #include "chart/core/engine.h"
 #include "chart/core/texts.h"
@@ -116,9 +117,17 @@ int TChartSeries::AddXYPoint(double X, double Y, const std::string& Label, TColo
   FXValues->TempValue = X;
   FYValues->TempValue = Y;
   if (OnBeforeAdd && !OnBeforeAdd(this)) return -1;
-  const int index = FXValues->AddTempValue();
-  for (TChartValueList* l : *FValueLists)
-    if (l != FXValues) l->InsertValueAt(index, l->TempValue);
+  int index;
+  // Most points go to the end of the two lists: stored there directly.
+  if (FValueLists->Count() == 2 && FValueLists->ListAt(0) == FXValues && FValueLists->ListAt(1) == FYValues &&
+      typeid(*FYValues) == typeid(TChartValueList) && FXValues->AppendInOrder(X)) {
+    index = FXValues->Count() - 1;
+    FYValues->AppendValue(Y);
+  } else {
+    index = FXValues->AddTempValue();
+    for (TChartValueList* l : *FValueLists)
+      if (l != FXValues) l->InsertValueAt(index, l->TempValue);
+  }
   if (FColors) {
     FColors->insert(FColors->begin() + std::min<size_t>(static_cast<size_t>(index), FColors->size()), Color);
   } else if (Color != clDefault) {

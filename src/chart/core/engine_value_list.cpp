@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "chart/core/engine.h"
 #include "platform/dialogs.h"
@@ -38,46 +41,171 @@ size_t GrownLength(size_t Length) {
   return Length + std::max(static_cast<size_t>(std::max(1, ValueListGrowStep)), Length / 2);
 }
 
+// Arrays from this size on get pages of their own, and so do arrays grown a
+// step at a time from the smaller size on: the pages then move with their
+// mapping instead of being copied at each step. Below, the allocator hands
+// back memory already touched, faster to fill again than new pages.
+constexpr size_t kMappedBytes = size_t{32} << 20;
+constexpr size_t kGrownMappedBytes = size_t{1} << 20;
+constexpr size_t kPage = 4096;
+
+size_t PageRounded(size_t Bytes) { return (Bytes + kPage - 1) & ~(kPage - 1); }
+
 // A long array is backed by huge pages where the system allows it: filling
-// 10^7 points otherwise faults in 4 KB pages by the tens of thousands.
-void AdviseHugePages(const double* Data, size_t Count) {
+// 10^7 points otherwise faults in 4 KB pages by the tens of thousands. The
+// advice covers the whole mapping, which stays one piece that can move.
+void AdviseHugePages(double* Data, size_t Bytes) {
 #ifdef MADV_HUGEPAGE
-  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(Data);
-  const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1), last = (begin + Count * sizeof(double)) & ~(kHuge - 1);
-  if (last >= first + 2 * kHuge) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  ::madvise(Data, Bytes, MADV_HUGEPAGE);
 #else
   (void)Data;
-  (void)Count;
+  (void)Bytes;
 #endif
 }
 
-// Room for Capacity values without changing the length: advised before the
-// copy touches it, the whole old length moved along (a raised count may read
-// past the old count).
-void Reserve(TChartValues& Values, size_t Capacity) {
-  if (Capacity <= Values.capacity()) return;
-  TChartValues bigger;
-  bigger.reserve(Capacity);
-  AdviseHugePages(bigger.data(), Capacity);
-  bigger.assign(Values.begin(), Values.end());
-  Values.swap(bigger);
+double* MapZeroed(size_t Bytes) {
+  void* p = ::mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return static_cast<double*>(p);
 }
 
 }  // namespace
 
-void TChartValueList::Grow() {
-  const size_t length = GrownLength(FValues.size());
-  Reserve(FValues, length);
-  FValues.resize(length);
+void TChartValues::Reserve(size_t Count, size_t Filled, bool Growing) {
+  if (Count <= FRoom) return;
+  const size_t bytes = Count * sizeof(double);
+  if (!FMapped && bytes < (Growing ? kGrownMappedBytes : kMappedBytes)) {
+    auto* p = static_cast<double*>(std::realloc(FData, bytes));
+    if (!p) throw std::bad_alloc();
+    const size_t zeroFrom = std::max(FRoom, std::min(Filled, Count));
+    std::memset(p + zeroFrom, 0, (Count - zeroFrom) * sizeof(double));
+    FData = p;
+    FRoom = Count;
+    return;
+  }
+  const size_t mapped = PageRounded(bytes);
+  double* p = nullptr;
+#ifdef MREMAP_MAYMOVE
+  if (FMapped) {
+    // The pages move with their mapping; the new ones come zeroed.
+    void* moved = ::mremap(FData, FRoom * sizeof(double), mapped, MREMAP_MAYMOVE);
+    if (moved != MAP_FAILED) p = static_cast<double*>(moved);
+  }
+#endif
+  if (!p) {
+    p = MapZeroed(mapped);
+    if (FData) std::memcpy(p, FData, FSize * sizeof(double));
+    if (FMapped) ::munmap(FData, FRoom * sizeof(double));
+    else std::free(FData);
+  }
+  AdviseHugePages(p, mapped);
+  FData = p;
+  FRoom = mapped / sizeof(double);
+  FMapped = true;
 }
+
+void TChartValues::Zero(size_t From, size_t To) {
+  if (From < To) std::memset(FData + From, 0, (To - From) * sizeof(double));
+}
+
+void TChartValues::Free() {
+  if (FMapped) ::munmap(FData, FRoom * sizeof(double));
+  else std::free(FData);
+  FData = nullptr;
+  FSize = FRoom = 0;
+  FMapped = false;
+}
+
+namespace {
+
+// One step of the statistics over the values in order: the first value at
+// or below every other, the first at or above, and whether none is below
+// the one before it (a NaN is neither, and ends the ascent).
+struct TStats {
+  double Lo = 0, Hi = 0;
+  bool Ascending = true;
+
+  void Start(double v) {
+    Lo = Hi = v;
+    Ascending = v == v;
+  }
+  void Step(double Before, double v) {
+    Ascending &= v >= Before;
+    if (!(v >= Lo)) Lo = v;
+    else if (v > Hi) Hi = v;
+  }
+  void Steps(const double* v, size_t From, size_t To) {
+    for (size_t i = From; i < To; ++i) Step(v[i - 1], v[i]);
+  }
+};
+
+// The first of v[From..To) equal to Value (the sign of a zero extreme is
+// that of its first occurrence).
+double FirstEqual(const double* v, size_t From, size_t To, double Value) {
+  for (size_t i = From; i < To; ++i)
+    if (v[i] == Value) return v[i];
+  return Value;
+}
+
+using TFour = double __attribute__((vector_size(32)));
+using TFourMask = long long __attribute__((vector_size(32)));
+
+// Steps over v[From..To) (From >= 1) four values at a time, when neither
+// the statistics so far nor these values hold a NaN: then each step only
+// lowers the low or raises the high, and the extremes of the whole range
+// say where they end. False, with the statistics untouched, on a NaN.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] bool StepsWithoutNaN(const double* v, size_t From, size_t To,
+                                                                          TStats& s) {
+  if (!(s.Lo <= s.Hi)) return false;
+  TFour lo = {s.Lo, s.Lo, s.Lo, s.Lo}, hi = {s.Hi, s.Hi, s.Hi, s.Hi};
+  TFourMask rising = {-1, -1, -1, -1}, nan = {0, 0, 0, 0};
+  size_t i = From;
+  for (; i + 4 <= To; i += 4) {
+    TFour x, before;
+    std::memcpy(&x, v + i, sizeof x);
+    std::memcpy(&before, v + i - 1, sizeof before);
+    rising &= x >= before;
+    nan |= x != x;
+    lo = x < lo ? x : lo;
+    hi = x > hi ? x : hi;
+  }
+  double low = s.Lo, high = s.Hi;
+  bool ascending = s.Ascending;
+  for (int k = 0; k < 4; ++k) {
+    if (nan[k]) return false;
+    ascending &= rising[k] != 0;
+    low = std::min(low, lo[k]);
+    high = std::max(high, hi[k]);
+  }
+  for (; i < To; ++i) {
+    if (v[i] != v[i]) return false;
+    ascending &= v[i] >= v[i - 1];
+    low = std::min(low, v[i]);
+    high = std::max(high, v[i]);
+  }
+  if (low < s.Lo) s.Lo = low == 0 ? FirstEqual(v, From, To, low) : low;
+  if (high > s.Hi) s.Hi = high == 0 ? FirstEqual(v, From, To, high) : high;
+  s.Ascending = ascending;
+  return true;
+}
+
+// The statistics carried over v[From..To), v[0..From) taken in already.
+void ContinueStats(const double* v, size_t From, size_t To, TStats& s) {
+  if (From >= To) return;
+  if (From == 0) s.Start(v[From++]);
+  if (!StepsWithoutNaN(v, From, To, s)) s.Steps(v, From, To);
+}
+
+}  // namespace
+
+void TChartValueList::Grow() { FValues.Resize(GrownLength(FValues.size()), 0, true); }
 
 void TChartValueList::ReserveValues(int Extra) {
   if (Extra <= 0) return;
   const size_t need = static_cast<size_t>(FCount) + static_cast<size_t>(Extra);
   size_t length = FValues.size();
   while (length < need) length = GrownLength(length);
-  Reserve(FValues, length);
+  FValues.Reserve(length);
 }
 
 int TChartValueList::AddValue(double Value) {
@@ -87,71 +215,83 @@ int TChartValueList::AddValue(double Value) {
 
 void TChartValueList::AppendValues(const double* Values, int Count) {
   if (Count <= 0) return;
-  const size_t need = static_cast<size_t>(FCount) + static_cast<size_t>(Count);
+  const size_t count = static_cast<size_t>(FCount), need = count + static_cast<size_t>(Count);
   size_t capacity = FValues.size();
   while (capacity < need) capacity = GrownLength(capacity);
-  // The values written once: the storage cut to the count, extended by the
-  // new values, then padded to the capacity.
-  Reserve(FValues, capacity);
-  FValues.resize(static_cast<size_t>(FCount));
-  FValues.insert(FValues.end(), Values, Values + Count);
-  FValues.resize(capacity);
-  FCount += Count;
-  FStatsStale = true;
+  FValues.Resize(capacity, need);
+  std::memcpy(FValues.data() + count, Values, static_cast<size_t>(Count) * sizeof(double));
+  // Past the new count the storage reads zero.
+  FValues.Zero(need, static_cast<size_t>(FHighCount));
+  FCount = FHighCount = static_cast<int>(need);
 }
 
 void TChartValueList::ClearValues() {
-  FCount = 0;
-  TChartValues().swap(FValues);
-  FStatsStale = true;
+  FCount = FHighCount = 0;
+  FValues.Free();
+  // The statistics of no values.
+  FMinValue = FMaxValue = FTotal = FTotalAbs = 0;
+  FAscending = true;
+  FStatsCount = 0;
+  FTotalsStale = false;
 }
 
 void TChartValueList::InsertValueAt(int Index, double Value) {
   if (FCount >= static_cast<int>(FValues.size())) Grow();
   double* v = FValues.data();
+  if (Index == FCount) {
+    v[Index] = Value;
+    CountAppended();
+    return;
+  }
   for (int i = FCount; i > Index; --i) v[i] = v[i - 1];
   v[Index] = Value;
-  ++FCount;
-  FStatsStale = true;
+  CountAppended();
+  FStatsCount = -1;
 }
 
 void TChartValueList::DeleteValueAt(int Index) {
   double* v = FValues.data();
   for (int i = Index; i < FCount - 1; ++i) v[i] = v[i + 1];
   --FCount;
-  FStatsStale = true;
+  FStatsCount = -1;
 }
 
 int TChartValueList::AddTempValue() {
   const int n = FCount;
   const double v = TempValue;
-  int pos;
   if (FOrder == loNone || n == 0 || (FOrder == loAscending && v >= FValues[n - 1]) ||
       (FOrder == loDescending && v <= FValues[n - 1])) {
     if (n >= static_cast<int>(FValues.size())) Grow();
-    pos = n;
-    FValues[pos] = v;
-  } else {
-    int a = n - 1;
-    if (FOrder == loAscending) {
-      while (a >= 0 && FValues[a] > v) --a;
-    } else {
-      while (a >= 0 && FValues[a] < v) --a;
-    }
-    pos = a + 1;
-    if (n >= static_cast<int>(FValues.size())) Grow();
-    double* d = FValues.data();
-    for (int i = n; i > pos; --i) d[i] = d[i - 1];
-    d[pos] = v;
+    FValues[n] = v;
+    CountAppended();
+    return n;
   }
-  ++FCount;
-  FStatsStale = true;
+  int a = n - 1;
+  if (FOrder == loAscending) {
+    while (a >= 0 && FValues[a] > v) --a;
+  } else {
+    while (a >= 0 && FValues[a] < v) --a;
+  }
+  const int pos = a + 1;
+  if (pos == n) {
+    // A NaN, or one last: nothing compares above it, so it goes to the end.
+    if (n >= static_cast<int>(FValues.size())) Grow();
+    FValues[n] = v;
+    CountAppended();
+    return n;
+  }
+  if (n >= static_cast<int>(FValues.size())) Grow();
+  double* d = FValues.data();
+  for (int i = n; i > pos; --i) d[i] = d[i - 1];
+  d[pos] = v;
+  CountAppended();
+  FStatsCount = -1;
   return pos;
 }
 
 void TChartValueList::SetValue(int Index, double Value) {
   FValues[static_cast<size_t>(Index)] = Value;
-  FStatsStale = true;
+  FStatsCount = -1;
   if (FOwner) FOwner->NotifyDependentSeries(scModified, Index);
 }
 
@@ -164,24 +304,14 @@ int TChartValueList::IndexOfValueInRange(int First, int Last, double Value) cons
 }
 
 void TChartValueList::RecalcStats() {
-  if (!FStatsStale) return;
-  // In locals: stores to the members could be the values being read.
-  double lo = 0, hi = 0;
-  bool ascending = true;
-  if (FCount > 0) {
-    const double* v = FValues.data();
-    lo = hi = v[0];
-    ascending = v[0] == v[0];
-    for (int i = 1; i < FCount; ++i) {
-      ascending &= v[i] >= v[i - 1];
-      if (!(v[i] >= lo)) lo = v[i];
-      else if (v[i] > hi) hi = v[i];
-    }
-  }
-  FMinValue = lo;
-  FMaxValue = hi;
-  FAscending = ascending;
-  FStatsStale = false;
+  if (FStatsCount == FCount) return;
+  const bool anew = FStatsCount < 0 || FStatsCount > FCount;
+  TStats s = anew ? TStats{} : TStats{FMinValue, FMaxValue, FAscending};
+  ContinueStats(FValues.data(), anew ? 0 : static_cast<size_t>(FStatsCount), static_cast<size_t>(FCount), s);
+  FMinValue = s.Lo;
+  FMaxValue = s.Hi;
+  FAscending = s.Ascending;
+  FStatsCount = FCount;
   FTotalsStale = true;
 }
 
@@ -223,7 +353,8 @@ void TChartValueList::SetCount(int Value) {
     throw EAssertionFailed("ValueList Count (" + std::to_string(Value) + ") greater than array length (" +
                            std::to_string(FValues.size()) + ").");
   FCount = Value;
-  FStatsStale = true;
+  if (FCount > FHighCount) FHighCount = FCount;
+  FStatsCount = -1;
 }
 
 void TChartValueList::DeleteRange(int First, int Number) {
@@ -233,12 +364,12 @@ void TChartValueList::DeleteRange(int First, int Number) {
   double* v = FValues.data();
   for (int i = First + Number; i < FCount; ++i) v[i - Number] = v[i];
   FCount -= Number;
-  FStatsStale = true;
+  FStatsCount = -1;
 }
 
 void TChartValueList::Exchange(int A, int B) {
   std::swap(FValues[static_cast<size_t>(A)], FValues[static_cast<size_t>(B)]);
-  FStatsStale = true;
+  FStatsCount = -1;
   if (FOwner) FOwner->NotifyDependentSeries(scModified, A);
 }
 
@@ -256,7 +387,7 @@ void TChartValueList::SortByOrder() {
 
 void TChartValueList::FillWithIndices() {
   for (int i = 0; i < FCount; ++i) FValues[i] = i;
-  FStatsStale = true;
+  FStatsCount = -1;
   if (FOwner) FOwner->NotifyDependentSeries(scModified, 0);
 }
 
@@ -265,7 +396,7 @@ void TChartValueList::RotateValues() {
   const double first = FValues[0];
   for (int i = 0; i < FCount - 1; ++i) FValues[i] = FValues[i + 1];
   FValues[FCount - 1] = first;
-  FStatsStale = true;  // the same extremes, another order
+  FStatsCount = -1;  // the same extremes, another order
 }
 
 void TChartValueList::SetDateTime(bool Value) {

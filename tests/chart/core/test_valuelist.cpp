@@ -2,7 +2,11 @@
 // the count checks.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <random>
 #include <span>
 
 #include "chart/core/testseries.h"
@@ -181,6 +185,178 @@ TEST(ValueList, ValuesStoredInPlaceRenewExtremesAndSumsAskedInAnyOrder) {
   EXPECT_EQ(list.Total(), -14);
   EXPECT_EQ(list.MinValue(), -20);
   EXPECT_EQ(list.TotalAbs(), 34);
+}
+
+// The statistics of a list as one pass over its values in order makes them:
+// the low taken by a value not at or above it (a NaN included), else the
+// high by a value above it; ascending while no value is below or beside
+// the one before (a NaN ends it).
+struct TFullPass {
+  double Lo = 0, Hi = 0;
+  bool Ascending = true;
+  double Total = 0, TotalAbs = 0;
+};
+
+TFullPass FullPass(const TChartValueList* l) {
+  TFullPass r;
+  const int n = l->Count();
+  if (n == 0) return r;
+  const double* v = l->Values().data();
+  r.Lo = r.Hi = v[0];
+  r.Ascending = v[0] == v[0];
+  r.Total = v[0];
+  r.TotalAbs = std::fabs(v[0]);
+  for (int i = 1; i < n; ++i) {
+    r.Ascending &= v[i] >= v[i - 1];
+    if (!(v[i] >= r.Lo)) r.Lo = v[i];
+    else if (v[i] > r.Hi) r.Hi = v[i];
+    r.Total += v[i];
+    r.TotalAbs += std::fabs(v[i]);
+  }
+  return r;
+}
+
+// Bit for bit: the sign of a zero and a NaN count.
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+void ExpectFullPassStats(TChartValueList* l, const std::string& step) {
+  SCOPED_TRACE(step + ", list " + l->Name());
+  const TFullPass e = FullPass(l);
+  EXPECT_EQ(Bits(l->MinValue()), Bits(e.Lo)) << l->MinValue() << " " << e.Lo;
+  EXPECT_EQ(Bits(l->MaxValue()), Bits(e.Hi)) << l->MaxValue() << " " << e.Hi;
+  EXPECT_EQ(l->ValuesAscend(), e.Ascending);
+  EXPECT_EQ(Bits(l->Total()), Bits(e.Total));
+  EXPECT_EQ(Bits(l->TotalAbs()), Bits(e.TotalAbs));
+}
+
+// The statistics kept as values come in equal a full pass after every kind
+// of change, asked for after each change or only after several, with X
+// sorted or not, NaNs, zeros of both signs, nulls and long lists.
+TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
+  const double nan = std::nan("");
+  using TOp = std::function<void(TTestSeries&)>;
+  auto add = [](std::vector<std::pair<double, double>> points) {
+    return [points](TTestSeries& s) {
+      for (auto [x, y] : points) s.AddXYPoint(x, y);
+    };
+  };
+  auto addArray = [](std::vector<double> x, std::vector<double> y) {
+    return [x, y](TTestSeries& s) { s.AddArray(x.data(), y.data(), static_cast<int>(x.size())); };
+  };
+  // n points rising in x from x0, y a wave with zeros of both signs.
+  auto longArray = [](int n, double x0) {
+    return [n, x0](TTestSeries& s) {
+      std::vector<double> x(static_cast<size_t>(n)), y(x.size());
+      for (int i = 0; i < n; ++i) {
+        x[static_cast<size_t>(i)] = x0 + i;
+        y[static_cast<size_t>(i)] = i % 97 == 5 ? (i % 2 ? -0.0 : 0.0) : std::sin(i * 0.01) * (1 + i % 13);
+      }
+      s.AddArray(x.data(), y.data(), n);
+    };
+  };
+  auto storeY = [](int index, double v) { return [=](TTestSeries& s) { s.YValues()->StoreValue(index, v); }; };
+  auto inPlace = [](double scale) {
+    return [scale](TTestSeries& s) {
+      for (double& v : s.YValues()->ValuesToStore()) v = v * scale - 1;
+    };
+  };
+  const TOp clear = [](TTestSeries& s) { s.RemoveAllPoints(); };
+  const TOp removeFirst = [](TTestSeries& s) { s.RemovePoint(0); };
+  const TOp removeLast = [](TTestSeries& s) { s.RemovePoint(s.PointCount() - 1); };
+  const TOp removeRange = [](TTestSeries& s) { s.RemovePointRange(1, 2); };
+  const TOp nulls = [](TTestSeries& s) {
+    s.AddXYPoint(100, 7, "", clNone);
+    s.AddBlankXY(101, -7);
+  };
+  const TOp shorter = [](TTestSeries& s) { s.YValues()->SetCount(s.YValues()->Count() - 1); s.XValues()->SetCount(s.XValues()->Count() - 1); };
+  struct Case {
+    const char* name;
+    std::vector<TOp> ops;
+  };
+  const std::vector<Case> cases = {
+      {"points in order", {add({{1, 5}, {2, 3}, {3, 9}, {4, 9}, {5, -2}})}},
+      {"points out of order", {add({{3, 1}, {1, 2}, {2, 2}, {5, 0}, {4, -1}})}},
+      {"equal x", {add({{1, 1}, {1, 2}, {1, 0}})}},
+      {"zeros of both signs first", {add({{-0.0, -0.0}, {0.0, 0.0}, {1, -0.0}, {2, 0.0}})}},
+      {"zeros of both signs later", {add({{1, 1}, {2, -0.0}, {3, 0.0}, {4, -1}, {5, 0.0}})}},
+      {"a NaN first", {add({{nan, nan}, {1, 2}, {2, -3}, {3, 4}})}},
+      {"a NaN among", {add({{1, 5}, {2, 6}, {nan, nan}, {3, 1}, {4, 2}, {5, 9}})}},
+      {"a NaN last", {add({{1, 5}, {2, nan}, {nan, 1}}), add({{3, 3}})}},
+      {"arrays", {addArray({1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 1, 8, 2, 7, 3, 6, 4, 5}), addArray({10, 11}, {-1, 20})}},
+      {"arrays with NaNs", {addArray({1, 2, 3, 4, 5, 6}, {1, nan, 3, 4, 5, -6}), addArray({7, nan, 8}, {nan, 2, 3})}},
+      // The zero that comes first is not the one met first four by four.
+      {"an array whose low is a zero of both signs", {addArray({1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 1, 0.0, 2, 5, -0.0, 1, 4, 6})}},
+      {"an array whose high is a zero of both signs",
+       {addArray({1, 2, 3, 4, 5, 6, 7, 8, 9}, {-3, -1, -0.0, -2, -5, 0.0, -1, -4, -6})}},
+      {"an array after a NaN left the low above the high",
+       {add({{1, 1}, {2, 5}, {3, nan}, {4, 10}}), addArray({5, 6, 7, 8, 9}, {8, 6, 6, 6, 6})}},
+      {"an array out of order", {add({{5, 5}}), addArray({6, 7, 1, 8, 9, 10}, {1, 2, 3, 4, 5, 6})}},
+      {"long arrays", {longArray(300000, 0), longArray(5, 300000), add({{400000, 1e9}}), longArray(200000, 400001)}},
+      {"a value changed", {add({{1, 5}, {2, 3}, {3, 9}}), storeY(2, -4), add({{4, 1}})}},
+      {"values stored in place", {longArray(1000, 0), inPlace(-2), add({{2000, 0}}), inPlace(0.5)}},
+      {"points removed", {add({{1, 5}, {2, 3}, {3, 9}, {4, 1}, {5, 0}}), removeFirst, removeLast, removeRange, add({{9, 2}})}},
+      {"cleared and filled again", {add({{1, 5}, {2, -3}}), clear, add({{7, 1}, {8, 2}}), clear, longArray(10, 3)}},
+      {"nulls", {add({{1, 5}}), nulls, add({{102, 1}})}},
+      {"count lowered", {add({{1, 5}, {2, 30}, {3, -9}}), shorter, add({{4, 1}}), addArray({5}, {2})}},
+  };
+  for (const bool sorted : {true, false}) {
+    for (const bool askEachStep : {true, false}) {
+      for (const Case& c : cases) {
+        TTestSeries s;
+        if (!sorted) s.XValues()->SetOrder(loNone);
+        const std::string name = std::string(c.name) + (sorted ? ", sorted" : ", unsorted") +
+                                 (askEachStep ? ", asked each step" : ", asked at the end");
+        if (askEachStep) {
+          s.XValues()->MinValue();
+          s.YValues()->MinValue();
+        }
+        for (size_t k = 0; k < c.ops.size(); ++k) {
+          c.ops[k](s);
+          if (askEachStep || k + 1 == c.ops.size())
+            for (TChartValueList* l : {s.XValues(), s.YValues()})
+              ExpectFullPassStats(l, name + ", step " + std::to_string(k));
+        }
+      }
+    }
+  }
+}
+
+// A list keeps its values through every growth, from a few values to long
+// arrays with pages of their own; past the count the storage reads zero
+// after values were appended, and what a lowered count hid otherwise.
+TEST(ValueList, StorageKeepsValuesAcrossGrowthAndReadsZeroPastTheCount) {
+  TTestSeries series;
+  TChartValueList& list = *new TChartValueList(&series, "Z");
+  std::vector<double> expected;
+  std::mt19937 random(5);
+  for (int round = 0; round < 6; ++round) {
+    const int n = round % 2 ? 150000 : 700;
+    std::vector<double> block(static_cast<size_t>(n));
+    for (double& v : block) v = static_cast<double>(random() % 1000);
+    if (round % 3 == 0) {
+      for (double v : block) list.AddValue(v);
+    } else {
+      list.AppendValues(block.data(), n);
+    }
+    expected.insert(expected.end(), block.begin(), block.end());
+    ASSERT_EQ(ValuesOf(&list), expected) << round;
+    for (int i = list.Count(); i < list.Capacity(); ++i) ASSERT_EQ(list.Values()[static_cast<size_t>(i)], 0) << i;
+  }
+  const int n = list.Count();
+  list.SetCount(n - 3);
+  list.SetCount(n);
+  EXPECT_EQ(ValuesOf(&list), expected);
+  list.SetCount(n - 3);
+  const double one = 1;
+  list.AppendValues(&one, 1);
+  list.SetCount(n);
+  EXPECT_EQ(list.GetValue(n - 3), 1);
+  EXPECT_EQ(list.GetValue(n - 2), 0);
+  EXPECT_EQ(list.GetValue(n - 1), 0);
+  list.ClearValues();
+  EXPECT_EQ(list.Capacity(), 0);
+  list.AddValue(4);
+  EXPECT_EQ(ValuesOf(&list), (std::vector<double>{4}));
 }
 
 TEST(ValueList, DeleteRangeAndItsAssertion) {

@@ -1,0 +1,7 @@
+# The refinement's pattern plot window replotting a pattern after each cycle
+# and after other points, against repainting the pattern it shows.
+if(TARGET zv_app)
+  zv_add_bench(bench_patternplot ${CMAKE_CURRENT_LIST_DIR}/bench_patternplot.cpp
+    DEPS zv_app zv_guitestsupport zv_testsupport)
+  target_include_directories(bench_patternplot PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+endif()
