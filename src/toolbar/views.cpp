@@ -518,6 +518,10 @@ std::string TTBItemViewer::GetHintText() {
   bool plainSubmenu = (Item->ItemStyle() & tbisSubmenu) && !(Item->ItemStyle() & tbisCombo) && CaptionShown();
   if (text.empty() && !Item->EffectiveOptions().Contains(tboNoAutoHint) && !plainSubmenu)
     text = RemoveAmpersands(TrimTrailingColonOrEllipsis(GetCaptionText()));
+  if (auto* a = dynamic_cast<TCustomAction*>(Item->Action()))
+    if (!a->DoHint(text)) text.clear();
+  if (!text.empty() && Application && Application->HintShortCuts() && Item->ShortCut() != 0)
+    text += " (" + ShortCutToText(Item->ShortCut()) + ")";
   return text;
 }
 
