@@ -344,7 +344,36 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
 
 // ---- toolbar
 
+namespace {
+const TEnumInfo& ChevronPriorityEnumInfo() {
+  static const TEnumInfo e{"TTBChevronPriorityForNewItems", {"tbcpHighest", "tbcpLowest"}, 0};
+  return e;
+}
+const TEnumInfo& ShrinkModeEnumInfo() {
+  static const TEnumInfo e{"TTBShrinkMode", {"tbsmNone", "tbsmWrap", "tbsmChevron"}, 0};
+  return e;
+}
+}  // namespace
+
 void TTBCustomToolbar::DeclareProperties(TClassInfo& c) {
+  using T = TTBCustomToolbar;
+  c.String<T>("ChevronHint", &T::ChevronHint, &T::SetChevronHint, std::string(kTBChevronDefaultHint));
+  c.Enum<T>(
+      "ChevronPriorityForNewItems", ChevronPriorityEnumInfo(),
+      [](T* o) { return static_cast<int64_t>(o->ChevronPriorityForNewItems()); },
+      [](T* o, int64_t v) { o->SetChevronPriorityForNewItems(static_cast<TTBChevronPriorityForNewItems>(v)); },
+      tbcpHighest);
+  c.Object<T, TCustomImageList>("Images", &T::Images, &T::SetImages);
+  c.Object<T, TTBCustomItem>("LinkSubitems", &T::LinkSubitems, &T::SetLinkSubitems);
+  c.Set<T>(
+      "Options", TBItemOptionEnumInfo(), [](T* o) { return static_cast<int64_t>(o->Options().Bits()); },
+      [](T* o, int64_t v) { o->SetOptions(TTBItemOptions::FromBits(static_cast<uint64_t>(v))); }, 0);
+  c.Enum<T>(
+      "ShrinkMode", ShrinkModeEnumInfo(), [](T* o) { return static_cast<int64_t>(o->ShrinkMode()); },
+      [](T* o, int64_t v) { o->SetShrinkMode(static_cast<TTBShrinkMode>(v)); }, tbsmChevron);
+  c.Method<T, TShortCutEvent>(
+      "OnShortCut", [](T* o) { return static_cast<bool>(o->OnShortCut); },
+      [](T* o, TShortCutEvent e) { o->OnShortCut = std::move(e); });
   c.Boolean<TTBCustomToolbar>("MenuBar", &TTBCustomToolbar::MenuBar, &TTBCustomToolbar::SetMenuBar, false);
   c.Boolean<TTBCustomToolbar>("ProcessShortCuts", &TTBCustomToolbar::ProcessShortCuts,
                               &TTBCustomToolbar::SetProcessShortCuts, false);

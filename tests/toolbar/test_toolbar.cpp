@@ -15,7 +15,9 @@
 #include "platform/ui/appkeys.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/queuedcall.h"
+#include "platform/ui/imglist.h"
 #include "platform/ui/shortcuts.h"
+#include "platform/ui/streaming.h"
 #include "platform/ui/sound.h"
 #include "platform/ui/syssettings.h"
 #include "platform/ui/editctrls.h"
@@ -925,6 +927,49 @@ TEST_F(TToolbarTest, DraggingPastTheWidestCandidateUnwrapsTheToolbar) {
   EXPECT_EQ(T->FloatingWidth(), 0);
   T->SizingEnded();
   EXPECT_EQ(T->SizeData(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolbarPublished, TheToolbarKeepsItsOwnPropertiesWithTheForm) {
+  RegisterClasses({&TForm::StaticClass(), &TTBToolbar::StaticClass(), &TImageList::StaticClass()});
+  TForm form(nullptr);
+  form.SetName("FormMain");
+  auto* images = new TImageList(&form);
+  images->SetName("ImageList1");
+  auto* tb = new TTBToolbar(&form);
+  tb->SetName("TBToolbarMenu");
+  tb->SetParent(&form);
+  tb->SetImages(images);
+  tb->SetOptions({tboShowHint});
+  tb->SetShrinkMode(tbsmWrap);
+  tb->SetChevronHint("More|Shows the hidden buttons");
+  tb->SetChevronPriorityForNewItems(tbcpLowest);
+  auto* plain = new TTBToolbar(&form);
+  plain->SetName("TBToolbarPlain");
+  plain->SetParent(&form);
+  const std::string text = ComponentToText(&form);
+  auto has = [&](const std::string& s) { return text.find(s) != std::string::npos; };
+  EXPECT_TRUE(has("    Images = ImageList1\n")) << text;
+  EXPECT_TRUE(has("    Options = [tboShowHint]\n")) << text;
+  EXPECT_TRUE(has("    ShrinkMode = tbsmWrap\n")) << text;
+  EXPECT_TRUE(has("    ChevronPriorityForNewItems = tbcpLowest\n")) << text;
+  // Defaults are not written.
+  EXPECT_EQ(text.find("ChevronHint"), text.rfind("ChevronHint")) << text;
+  EXPECT_EQ(text.find("ShrinkMode"), text.rfind("ShrinkMode")) << text;
+
+  TForm copy(nullptr);
+  TextToComponent(text, &copy);
+  auto* tb2 = dynamic_cast<TTBToolbar*>(copy.FindComponent("TBToolbarMenu"));
+  ASSERT_NE(tb2, nullptr);
+  EXPECT_EQ(tb2->Images(), copy.FindComponent("ImageList1"));
+  EXPECT_EQ(tb2->Options(), TTBItemOptions({tboShowHint}));
+  EXPECT_EQ(tb2->ShrinkMode(), tbsmWrap);
+  EXPECT_EQ(tb2->ChevronHint(), "More|Shows the hidden buttons");
+  EXPECT_EQ(tb2->ChevronPriorityForNewItems(), tbcpLowest);
+  for (const char* p : {"LinkSubitems", "OnShortCut"}) EXPECT_NE(TTBToolbar::StaticClass().FindProperty(p), nullptr) << p;
 }
 
 }  // namespace
