@@ -85,8 +85,23 @@ TPoint TTBModalHandler::ViewerPos(TTBView* View, TTBItemViewer* Viewer, TPoint S
 }
 
 void TTBModalHandler::MouseMoved(TWinControl* Under) {
+  TTBView* before = DeepestView();
+  TTBItemViewer* was = before ? before->Selected() : nullptr;
   UpdateAllSelections(FLastPos, true, Under);
-  if (Application) Application->CancelHint();
+  if (!Application) return;
+  // The item under the mouse in the deepest menu shows its hint where the
+  // menu asks for hints or the item does.
+  TTBView* d = DeepestView();
+  TTBItemViewer* s = d ? d->Selected() : nullptr;
+  if (s && d->Window() && ((d->Style() & vsAlwaysShowHints) || s->Item->EffectiveOptions().Contains(tboShowHint)) &&
+      !d->Capture()) {
+    d->Window()->Update();
+    // Another item of the same menu: its hint comes after the pause again.
+    if (s != was) Application->CancelHint();
+    Application->HintMouseMessage(FLastPos);
+  } else {
+    Application->CancelHint();
+  }
 }
 
 void TTBModalHandler::HandleKey(const TInputEvent& E) {

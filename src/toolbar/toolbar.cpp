@@ -618,6 +618,9 @@ void TTBCustomToolbar::Dispatch(TMessage& M) {
       TTBCustomDockableWindow::Dispatch(M);
       if (FView && (FView->State() & vsModal)) FView->CancelMode();
       return;
+    case CM_HINTSHOW:
+      if (FView) FView->HandleHintShowMessage(M);
+      return;
     default:
       TTBCustomDockableWindow::Dispatch(M);
   }
@@ -688,13 +691,14 @@ void TTBCustomToolbar::CancelHover() {
 
 void TTBCustomToolbar::MouseMove(TShiftState Shift, int X, int Y) {
   if (!IsDesigning()) {
+    TTBItemViewer* Before = FView->Selected();
     FView->UpdateSelection(ClientToScreen(TPoint(X, Y)), true, this);
     std::string H;
     if (TTBItemViewer* V = FView->Selected())
       if (!V->Item->EffectiveOptions().Contains(tboLongHintInMenuOnly)) H = V->Item->Hint();
     // On to another button: its hint comes after the pause, as another
     // control's would.
-    if (H != Hint() && Application) Application->CancelHint();
+    if ((H != Hint() || FView->Selected() != Before) && Application) Application->CancelHint();
     SetHint(H);
   }
   TTBCustomDockableWindow::MouseMove(Shift, X, Y);

@@ -7,6 +7,7 @@
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/edges.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/hintwindows.h"
 #include "platform/ui/menuloop.h"
 #include "platform/ui/syssettings.h"
 #include "toolbar/accessibility.h"
@@ -1631,6 +1632,16 @@ bool TTBView::HintAt(TPoint ClientPos, std::string& Hint, TRect& CursorRect) {
   CursorRect = v->BoundsRect;
   Hint = v->GetHintText();
   return true;
+}
+
+void TTBView::HandleHintShowMessage(TMessage& Message) {
+  Message.Result = 0;
+  auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+  if (!info) return;
+  std::string hint;
+  TRect rect = info->CursorRect;
+  if (HintAt(info->CursorPos, hint, rect)) info->CursorRect = rect;
+  info->HintStr = hint;
 }
 
 // ---------------------------------------------------------------------------

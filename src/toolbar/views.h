@@ -231,6 +231,9 @@ public:
   void SetAccelsVisibility(bool Show);
   // The hint of the viewer under the client point: its text and rectangle.
   bool HintAt(TPoint ClientPos, std::string& Hint, TRect& CursorRect);
+  // CM_HINTSHOW of the view's window: the hint and cursor rectangle of the
+  // viewer under the hint's position, an empty hint over no viewer.
+  void HandleHintShowMessage(TMessage& Message);
 
   // Keyboard and mouse while a menu loop runs.
   TTBItemViewer* NextSelectable(TTBItemViewer* From, bool Forward);

@@ -972,4 +972,22 @@ TEST(ToolbarPublished, TheToolbarKeepsItsOwnPropertiesWithTheForm) {
   for (const char* p : {"LinkSubitems", "OnShortCut"}) EXPECT_NE(TTBToolbar::StaticClass().FindProperty(p), nullptr) << p;
 }
 
+TEST_F(TToolbarTest, AButtonsHintIsItsAutomaticHintWithItsShortcut) {
+  TMainWindow W;
+  W.Main->SetShowHint(true);
+  W.Rietveld->SetShowHint(true);
+  auto hintOver = [](TTBToolbar* T, int Index) {
+    const TRect R = T->View()->Viewers(Index)->BoundsRect;
+    const TPoint P = T->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+    Application->ActivateHint(P);
+    return Application->CurrentHintText();
+  };
+  // No Hint of its own: the caption; with a shortcut, the shortcut's text.
+  EXPECT_EQ(hintOver(W.Rietveld, 0), "Refine (F9)");
+  W.Refine->SetHint("Refine the model|Runs the chosen number of cycles");
+  EXPECT_EQ(hintOver(W.Rietveld, 0), "Refine the model (F9)");
+  EXPECT_EQ(hintOver(W.Main, 1), "Print");
+  Application->CancelHint();
+}
+
 }  // namespace
