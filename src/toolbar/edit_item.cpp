@@ -136,6 +136,14 @@ TRect TTBEditItemViewer::GetEditControlRect() {
   return r;
 }
 
+void TTBEditItemViewer::GetCursor(const TPoint& Pt, TCursor& Cursor) {
+  if (!Item->Enabled()) return;
+  TRect r = GetEditControlRect();
+  r = TRect(r.Left - BoundsRect.Left + 2, r.Top - BoundsRect.Top + 2, r.Right - BoundsRect.Left - 2,
+            r.Bottom - BoundsRect.Top - 2);
+  if (r.Contains(Pt)) Cursor = crIBeam;
+}
+
 void TTBEditItemViewer::Paint(TCanvas* Canvas, const TRect& R, bool IsSelected, bool, bool UseDisabledShadow) {
   TRect box = R;
   bool enabled = Item->Enabled();

@@ -102,6 +102,16 @@ void TTBModalHandler::MouseMoved(TWinControl* Under) {
   } else {
     Application->CancelHint();
   }
+  // The item under the mouse in an open menu chooses the menu's cursor (an
+  // edit box its I-beam), else the arrow.
+  if (d && d->IsPopup() && d->Window()) {
+    TCursor cursor = crDefault;
+    if (s) {
+      const TPoint c = d->Window()->ScreenToClient(FLastPos);
+      s->GetCursor(TPoint(c.X - s->BoundsRect.Left, c.Y - s->BoundsRect.Top), cursor);
+    }
+    d->Window()->SetCursor(cursor);
+  }
 }
 
 void TTBModalHandler::HandleKey(const TInputEvent& E) {

@@ -621,6 +621,31 @@ void TTBCustomToolbar::Dispatch(TMessage& M) {
     case CM_HINTSHOW:
       if (FView) FView->HandleHintShowMessage(M);
       return;
+    case CM_SHOWHINTCHANGED:
+      TTBCustomDockableWindow::Dispatch(M);
+      if (FView)
+        FView->SetStyle(ShowHint() ? FView->Style() | vsAlwaysShowHints : FView->Style() & ~vsAlwaysShowHints);
+      return;
+    case WM_SETCURSOR:
+      if (!IsDesigning() && FView && HandleAllocated() && static_cast<HWND>(M.WParam) == Handle() &&
+          LOWORD(M.LParam) == HTCLIENT) {
+        // The item under the cursor may have a cursor of its own (an edit box).
+        TPoint P;
+        GetCursorPos(P);
+        FView->UpdateSelection(P, true, this);
+        if (TTBItemViewer* V = FView->Selected()) {
+          const TPoint C = ScreenToClient(P);
+          TCursor Cursor = crDefault;
+          V->GetCursor(TPoint(C.X - V->BoundsRect.Left, C.Y - V->BoundsRect.Top), Cursor);
+          if (Cursor != crDefault) {
+            ::SetCursor(CursorHandle(Cursor));
+            M.Result = 1;
+            return;
+          }
+        }
+      }
+      TTBCustomDockableWindow::Dispatch(M);
+      return;
     default:
       TTBCustomDockableWindow::Dispatch(M);
   }

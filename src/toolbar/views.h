@@ -52,6 +52,9 @@ public:
   // The value an accessibility client reads (an edit box's text); false when none.
   virtual bool GetAccValue(std::string& Value) { Value.clear(); return false; }
   virtual std::string GetCaptionText() const;
+  // The cursor over a point of the viewer (viewer coordinates); Cursor is
+  // left alone when the viewer has none of its own.
+  virtual void GetCursor(const TPoint& /*Pt*/, TCursor& /*Cursor*/) {}
   virtual bool IsPtInButtonPart(int X, int Y);
   virtual void KeyDown(uint16_t& /*Key*/, TShiftState /*Shift*/) {}
   virtual void Leaving();

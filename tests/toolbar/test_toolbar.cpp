@@ -25,6 +25,7 @@
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/common.h"
+#include "toolbar/edit_item.h"
 #include "toolbar/floating_window.h"
 #include "toolbar/layout_store.h"
 #include "toolbar/window_events.h"
@@ -988,6 +989,34 @@ TEST_F(TToolbarTest, AButtonsHintIsItsAutomaticHintWithItsShortcut) {
   EXPECT_EQ(hintOver(W.Rietveld, 0), "Refine the model (F9)");
   EXPECT_EQ(hintOver(W.Main, 1), "Print");
   Application->CancelHint();
+}
+
+TEST_F(TToolbarTest, AnEditBoxOnAToolbarShowsTheIBeamAndShowHintMakesTheViewShowHints) {
+  TMainWindow W;
+  auto* Edit = new TTBEditItem(W.Form.get());
+  Edit->SetEditWidth(80);
+  W.Main->Items()->Add(Edit);
+  guitest::ProcessEvents();
+  TTBItemViewer* V = W.Main->View()->Find(Edit);
+  ASSERT_NE(V, nullptr);
+  const TRect R = V->BoundsRect;
+  // The window system asks for the cursor where the mouse is.
+  auto moveTo = [&W](int X, int Y) {
+    const TPoint P = W.Main->ClientToScreen(TPoint(X, Y));
+    SetCursorPos(P.X, P.Y);
+    guitest::MouseMove(W.Main, X, Y);
+    return guitest::ShownCursor(W.Main, X, Y);
+  };
+  EXPECT_EQ(moveTo(R.Left + 10, R.Top + R.Height() / 2), crIBeam);
+  const TRect B = W.Main->View()->Viewers(0)->BoundsRect;
+  EXPECT_EQ(moveTo(B.Left + 3, B.Top + 3), crDefault);
+  Edit->SetEnabled(false);
+  EXPECT_EQ(moveTo(R.Left + 10, R.Top + R.Height() / 2), crDefault);
+
+  W.Main->SetShowHint(true);
+  EXPECT_TRUE(W.Main->View()->Style() & vsAlwaysShowHints);
+  W.Main->SetShowHint(false);
+  EXPECT_FALSE(W.Main->View()->Style() & vsAlwaysShowHints);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "grid/support/grid_objects.h"
 #include "platform/ui/forms.h"
-#include "platform/ui/popupmenus.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/streaming.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
