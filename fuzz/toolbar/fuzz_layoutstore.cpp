@@ -170,7 +170,6 @@ std::vector<std::string> Seeds() {
 
 int main(int argc, char** argv) {
   Application->Initialize();
-  TBPositionProblemHook = [](const std::string&) {};  // damage is expected here
   std::vector<fuzzdriver::TTarget> targets;
   targets.push_back({"layout",
                      Seeds(),

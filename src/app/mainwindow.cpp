@@ -598,7 +598,13 @@ void TFormZelvora::FormCreate(TObject*) {
   ScaleToScreen();
   if (!ScatterSymbols) ScatterSymbols = new TStringList();
   FormatSettings.DecimalSeparator = '.';
-  LoadToolbarPositionsFromRegistry(this, HKEY_CURRENT_USER, kToolbarsKey);
+  try {
+    LoadToolbarPositionsFromRegistry(this, HKEY_CURRENT_USER, kToolbarsKey);
+  } catch (const Exception&) {
+    // A store value of the wrong kind ends the restore; the windows keep
+    // their designed places and the error is shown.
+    if (Application) Application->HandleException(this);
+  }
   RunMode = rmIdle;
   Model = new TRietveld();
   Model->Loaded = false;

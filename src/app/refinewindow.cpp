@@ -159,7 +159,13 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   NewLabel(this, TBToolWindowStatus, "Rwp:", 70, 56);
   NewLabel(this, TBToolWindowStatus, "c2:", 110, 56);
   CreateFactorGrid(TBToolWindowStatus);
-  LoadToolbarPositionsFromRegistry(this, HKEY_CURRENT_USER, "Software\\Zelvora\\Toolbars");
+  try {
+    LoadToolbarPositionsFromRegistry(this, HKEY_CURRENT_USER, "Software\\Zelvora\\Toolbars");
+  } catch (const Exception&) {
+    // A store value of the wrong kind ends the restore; the windows keep
+    // their designed places and the error is shown.
+    if (Application) Application->HandleException(this);
+  }
 
   // The plot follows a fast run at the pace of its repaints: fetching and
   // storing every point of the pattern on each cycle would be done mostly

@@ -9,6 +9,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/appkeys.h"
 #include "platform/ui/menuloop.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/streaming.h"
 #include "platform/ui/uitypes.h"
 #include "platform/ui/toolwindows.h"
@@ -55,9 +56,12 @@ void TTBDock::DeclareProperties(TClassInfo& c) {
       .WithStored([](TObject* o) { return !static_cast<D*>(o)->ParentColor(); });
   c.Boolean<D>("FixAlign", &D::FixAlign, &D::SetFixAlign, false);
   c.Boolean<D>("LimitToOneRow", &D::LimitToOneRow, &D::SetLimitToOneRow, false);
+  c.Object<D, TPopupMenu>("PopupMenu", &D::PopupMenu, &D::SetPopupMenu);
   c.Enum<D>("Position", TBDockPositionEnumInfo(), &D::Position, &D::SetPosition, dpTop);
   // The alignment follows Position.
   c.Enum<D>("Align", AlignEnumInfo(), &D::Align, &D::SetAlign, alNone).WithStored([](TObject*) { return false; });
+  c.Method<D, TContextPopupEvent>("OnContextPopup", [](D* o) { return static_cast<bool>(o->OnContextPopup); },
+                                  [](D* o, TContextPopupEvent e) { o->OnContextPopup = std::move(e); });
   c.Method<D, TTBInsertRemoveEvent>("OnInsertRemoveBar", [](D* o) { return static_cast<bool>(o->OnInsertRemoveBar); },
                                     [](D* o, TTBInsertRemoveEvent e) { o->OnInsertRemoveBar = std::move(e); });
   c.Method<D, TTBRequestDockEvent>("OnRequestDock", [](D* o) { return static_cast<bool>(o->OnRequestDock); },
@@ -108,6 +112,9 @@ void TTBCustomDockableWindow::DeclareProperties(TClassInfo& c) {
     c.Method<W, TNotifyEvent>(name, [field](W* o) { return static_cast<bool>(o->*field); },
                               [field](W* o, TNotifyEvent e) { o->*field = std::move(e); });
   };
+  c.Object<W, TPopupMenu>("PopupMenu", &W::PopupMenu, &W::SetPopupMenu);
+  c.Method<W, TContextPopupEvent>("OnContextPopup", [](W* o) { return static_cast<bool>(o->OnContextPopup); },
+                                  [](W* o, TContextPopupEvent e) { o->OnContextPopup = std::move(e); });
   notify("OnClose", &W::OnClose);
   notify("OnDockChanged", &W::OnDockChanged);
   notify("OnMove", &W::OnMove);

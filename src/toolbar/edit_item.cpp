@@ -6,6 +6,7 @@
 #include "platform/ui/edges.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/menuloop.h"
+#include "platform/ui/textcase.h"
 #include "toolbar/common.h"
 #include "toolbar/menu_loop.h"
 
@@ -13,10 +14,18 @@ namespace {
 TTBEditItemViewer* CurrentEdit = nullptr;
 
 std::string ToCase(const std::string& s, TEditCharCase c) {
-  std::string r = s;
-  if (c == ecUpperCase) std::transform(r.begin(), r.end(), r.begin(), [](unsigned char ch) { return std::toupper(ch); });
-  if (c == ecLowerCase) std::transform(r.begin(), r.end(), r.begin(), [](unsigned char ch) { return std::tolower(ch); });
-  return r;
+  if (c == ecUpperCase) return LocaleUpperCase(s);
+  if (c == ecLowerCase) return LocaleLowerCase(s);
+  return s;
+}
+
+// Keys that may be pressed with Alt held without ending an edit: Alt and
+// Shift themselves, key code 25 and the keypad digits (Alt plus keypad
+// character entry).
+bool PassesWithAlt(const TInputEvent& e) {
+  if (e.Key == VK_MENU || e.Key == VK_SHIFT || e.Key == 25) return true;
+  if (e.Key >= VK_NUMPAD0 && e.Key <= VK_NUMPAD0 + 9) return true;
+  return e.Keypad && e.Key >= '0' && e.Key <= '9';
 }
 
 const TEnumInfo& CharCaseInfo() {
@@ -30,6 +39,7 @@ const TEnumInfo& EditOptionInfo() {
 }  // namespace
 
 void TTBEditItem::DeclareProperties(TClassInfo& c) {
+  DeclarePublishedItemProperties<TTBEditItem>(c, false);
   c.Enum<TTBEditItem>(
       "CharCase", CharCaseInfo(), [](TTBEditItem* i) { return static_cast<int64_t>(i->CharCase()); },
       [](TTBEditItem* i, int64_t v) { i->SetCharCase(static_cast<TEditCharCase>(v)); }, ecNormal);
@@ -40,10 +50,12 @@ void TTBEditItem::DeclareProperties(TClassInfo& c) {
   c.Integer<TTBEditItem>("EditWidth", &TTBEditItem::EditWidth, &TTBEditItem::SetEditWidth, 64);
   c.Integer<TTBEditItem>("MaxLength", &TTBEditItem::MaxLength, &TTBEditItem::SetMaxLength, 0);
   c.String<TTBEditItem>("Text", &TTBEditItem::Text, &TTBEditItem::SetText);
-  c.Boolean<TTBEditItem>("Enabled", &TTBEditItem::Enabled, &TTBEditItem::SetEnabled, true);
-  c.Boolean<TTBEditItem>("Visible", &TTBEditItem::Visible, &TTBEditItem::SetVisible, true);
-  c.String<TTBEditItem>("Caption", &TTBEditItem::Caption, &TTBEditItem::SetCaption, std::string());
-  c.String<TTBEditItem>("Hint", &TTBEditItem::Hint, &TTBEditItem::SetHint, std::string());
+  c.Method<TTBEditItem, TTBAcceptTextEvent>(
+      "OnAcceptText", [](TTBEditItem* i) { return static_cast<bool>(i->OnAcceptText); },
+      [](TTBEditItem* i, TTBAcceptTextEvent e) { i->OnAcceptText = std::move(e); });
+  c.Method<TTBEditItem, TTBBeginEditEvent>(
+      "OnBeginEdit", [](TTBEditItem* i) { return static_cast<bool>(i->OnBeginEdit); },
+      [](TTBEditItem* i, TTBBeginEditEvent e) { i->OnBeginEdit = std::move(e); });
 }
 ZV_CLASS_IMPL(TTBEditItem, TTBCustomItem)
 
@@ -122,6 +134,14 @@ TRect TTBEditItemViewer::GetEditControlRect() {
     r.Left += TextWidthOf(b.Canvas(), EditItem()->EditCaption(), true) + 10;
   }
   return r;
+}
+
+void TTBEditItemViewer::GetCursor(const TPoint& Pt, TCursor& Cursor) {
+  if (!Item->Enabled()) return;
+  TRect r = GetEditControlRect();
+  r = TRect(r.Left - BoundsRect.Left + 2, r.Top - BoundsRect.Top + 2, r.Right - BoundsRect.Left - 2,
+            r.Bottom - BoundsRect.Top - 2);
+  if (r.Contains(Pt)) Cursor = crIBeam;
 }
 
 void TTBEditItemViewer::Paint(TCanvas* Canvas, const TRect& R, bool IsSelected, bool, bool UseDisabledShadow) {
@@ -217,6 +237,20 @@ bool TTBEditItemViewer::RunEditControl() {
         V->FEdit = nullptr;
       }
     } restore{this, previous};
+    // Losing the focus ends the edit and the menu loop at once.
+    const auto ownProc = edit->WindowProc;
+    edit->WindowProc = [this, ownProc](TMessage& m) {
+      ownProc(m);
+      if (m.Msg == WM_KILLFOCUS && (FEditStatus & esEditing)) {
+        View->CancelMode();
+        FEditStatus = esClose;
+      }
+    };
+    struct TRestoreProc {
+      TEdit* Edit;
+      std::function<void(TMessage&)> Proc;
+      ~TRestoreProc() { Edit->WindowProc = Proc; }
+    } restoreProc{edit.get(), ownProc};
     EditItem()->DoBeginEdit(this);
     edit->Show();
     if (edit->CanFocus()) edit->SetFocus();
@@ -225,7 +259,8 @@ bool TTBEditItemViewer::RunEditControl() {
     loop.ShouldQuit = [this] {
       return !(FEditStatus & esEditing) || View->ModalEnded() || !Item->Enabled();
     };
-    loop.Run([this, &tabShift](const TInputEvent& e) -> TInputRoute {
+    bool altAlone = false;  // Alt is down and no other key was pressed with it
+    loop.Run([this, &tabShift, &altAlone](const TInputEvent& e) -> TInputRoute {
       if (!(FEditStatus & esEditing)) {
         // The edit has ended: what follows in this pass is for the menu.
         if (TTBModalHandler* h = TTBModalHandler::Active()) return h->HandleInput(e);
@@ -233,6 +268,15 @@ bool TTBEditItemViewer::RunEditControl() {
       }
       switch (e.Kind) {
         case ikKeyDown:
+          if (e.Key == VK_MENU || e.Shift.Contains(ssAlt)) {
+            // A key with Alt is a system key: only a few pass; any other
+            // ends the edit and is then the menu's.
+            altAlone = e.Key == VK_MENU;
+            if (PassesWithAlt(e)) return irPass;
+            FEditStatus = esClose;
+            return irRepostAfter;
+          }
+          altAlone = false;
           if (e.Key == VK_TAB) {
             tabShift = e.Shift;
             FEditStatus = esMoveOn;
@@ -248,12 +292,13 @@ bool TTBEditItemViewer::RunEditControl() {
             FEditStatus = 0;
             return irSwallow;
           }
-          if (e.Key == VK_MENU) {
+          return irPass;
+        case ikKeyUp:
+          if (e.Key == VK_MENU && altAlone) {
+            // Alt pressed and released on its own: the menu's key.
             FEditStatus = esClose;
             return irSwallow;
           }
-          return irPass;
-        case ikKeyUp:
           return irPass;
         case ikMouseDown:
         case ikMouseDblClick:

@@ -64,6 +64,7 @@ public:
     return true;
   }
   std::string GetCaptionText() const override { return EditItem()->EditCaption(); }
+  void GetCursor(const TPoint& Pt, TCursor& Cursor) override;
   void MouseDown(TShiftState Shift, int X, int Y, bool& MouseDownOnMenu) override;
   void MouseUp(int X, int Y, bool MouseWasDownOnMenu) override;
   void Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsSelected, bool IsPushed,

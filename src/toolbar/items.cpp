@@ -51,60 +51,13 @@ const TEnumInfo& TBItemDisplayModeEnumInfo() {
 void TTBCustomItem::DeclareProperties(TClassInfo&) {}
 ZV_CLASS_IMPL(TTBCustomItem, TComponent)
 
-namespace {
-// The properties every concrete item kind publishes.
-template <class T>
-void DeclareItemProperties(TClassInfo& c) {
-  c.template Object<T, TBasicAction>("Action", &T::Action, &T::SetAction);
-  c.template Boolean<T>("AutoCheck", &T::AutoCheck, &T::SetAutoCheck, false)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsAutoCheckStored(); });
-  c.template String<T>("Caption", &T::Caption, &T::SetCaption, std::string())
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsCaptionStored(); });
-  c.template Boolean<T>("Checked", &T::Checked, &T::SetChecked, false)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsCheckedStored(); });
-  c.template Enum<T>(
-      "DisplayMode", TBItemDisplayModeEnumInfo(), [](T* i) { return static_cast<int64_t>(i->DisplayMode()); },
-      [](T* i, int64_t v) { i->SetDisplayMode(static_cast<TTBItemDisplayMode>(v)); }, nbdmDefault);
-  c.template Boolean<T>("Enabled", &T::Enabled, &T::SetEnabled, true)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsEnabledStored(); });
-  c.template Integer<T>("GroupIndex", &T::GroupIndex, &T::SetGroupIndex, 0);
-  c.template Integer<T>("HelpContext", &T::HelpContext, &T::SetHelpContext, 0)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsHelpContextStored(); });
-  c.template String<T>("Hint", &T::Hint, &T::SetHint, std::string())
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsHintStored(); });
-  c.template Integer<T>("ImageIndex", &T::ImageIndex, &T::SetImageIndex, -1)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsImageIndexStored(); });
-  c.template Object<T, TCustomImageList>("Images", &T::Images, &T::SetImages);
-  c.template Boolean<T>("InheritOptions", &T::InheritOptions, &T::SetInheritOptions, true);
-  c.template Set<T>(
-      "MaskOptions", TBItemOptionEnumInfo(), [](T* i) { return static_cast<int64_t>(i->MaskOptions().Bits()); },
-      [](T* i, int64_t v) { i->SetMaskOptions(TTBItemOptions::FromBits(static_cast<uint64_t>(v))); }, 0);
-  c.template Set<T>(
-      "Options", TBItemOptionEnumInfo(), [](T* i) { return static_cast<int64_t>(i->Options().Bits()); },
-      [](T* i, int64_t v) { i->SetOptions(TTBItemOptions::FromBits(static_cast<uint64_t>(v))); }, 0);
-  c.template Boolean<T>("RadioItem", &T::RadioItem, &T::SetRadioItem, false);
-  c.template Integer<T>(
-       "ShortCut", [](T* i) { return static_cast<int64_t>(i->ShortCut()); },
-       [](T* i, int v) { i->SetShortCut(static_cast<TShortCut>(v)); }, 0)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsShortCutStored(); });
-  c.template Boolean<T>("Visible", &T::Visible, &T::SetVisible, true)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsVisibleStored(); });
-  c.template Method<T, TNotifyEvent>(
-       "OnClick", [](T* i) { return static_cast<bool>(i->OnClick()); },
-       [](T* i, TNotifyEvent e) { i->SetOnClick(std::move(e)); })
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsOnClickStored(); });
-  c.template Method<T, TTBSelectEvent>(
-      "OnSelect", [](T* i) { return static_cast<bool>(i->OnSelect); },
-      [](T* i, TTBSelectEvent e) { i->OnSelect = std::move(e); });
-}
-}  // namespace
 
 void TTBRootItem::DeclareProperties(TClassInfo&) {}
 ZV_CLASS_IMPL(TTBRootItem, TTBCustomItem)
-void TTBItem::DeclareProperties(TClassInfo& c) { DeclareItemProperties<TTBItem>(c); }
+void TTBItem::DeclareProperties(TClassInfo& c) { DeclarePublishedItemProperties<TTBItem>(c, true); }
 ZV_CLASS_IMPL(TTBItem, TTBCustomItem)
 void TTBSubmenuItem::DeclareProperties(TClassInfo& c) {
-  DeclareItemProperties<TTBSubmenuItem>(c);
+  DeclarePublishedItemProperties<TTBSubmenuItem>(c, true);
   c.Boolean<TTBSubmenuItem>("DropdownCombo", &TTBSubmenuItem::DropdownCombo, &TTBSubmenuItem::SetDropdownCombo,
                             false);
   c.Object<TTBSubmenuItem, TTBCustomItem>("LinkSubitems", &TTBSubmenuItem::LinkSubitems,

@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/classes.h"
 #include "toolbar/common.h"
-
-std::function<void(const std::string& Problem)> TBPositionProblemHook;
 
 const char* const kTBPositionNoDockName = "Cannot save dockable window's position because DockedTo's Name property not set";
 
@@ -18,13 +15,6 @@ namespace {
 
 const char* const kRev = "Rev";
 constexpr int kRevision = 2000;
-
-void ReportProblem(const std::string& Problem) {
-  if (TBPositionProblemHook)
-    TBPositionProblemHook(Problem);
-  else
-    std::fprintf(stderr, "%s\n", Problem.c_str());
-}
 
 bool SameNameText(const std::string& A, const std::string& B) {
   if (A.size() != B.size()) return false;
@@ -41,14 +31,6 @@ TComponent* FindDockNamed(TComponent* Form, const std::string& Name) {
   return nullptr;
 }
 
-// The values of one section, read whole before any is applied so that a
-// damaged section changes nothing.
-struct TSection {
-  bool Visible = false;
-  std::string DockedTo;
-  int DockRow = 0, DockPos = 0, FloatLeft = 0, FloatTop = 0;
-};
-
 }  // namespace
 
 int TBParseStoredInteger(const std::string& Text, bool Present, int Default) {
@@ -57,8 +39,7 @@ int TBParseStoredInteger(const std::string& Text, bool Present, int Default) {
   const char* B = Text.data();
   const char* E = B + Text.size();
   auto [P, Ec] = std::from_chars(B, E, V);
-  if (Ec != std::errc() || P != E || V > kTBMaxStoredCoordinate || V < -kTBMaxStoredCoordinate)
-    throw EConvertError("'" + Text + "' is not a valid stored number");
+  if (Ec != std::errc() || P != E || V > kTBMaxStoredCoordinate || V < -kTBMaxStoredCoordinate) return Default;
   return static_cast<int>(V);
 }
 
@@ -78,70 +59,50 @@ void LoadDockablePositions(TComponent* Form, const TTBPositionReadIntProc& ReadI
   } EndUpdates{Docks};
 
   const TTBReadPositionData Data{ReadIntProc, ReadStringProc, Store};
-  std::vector<std::string> Damaged;
   for (int I = 0; I < Form->ComponentCount(); ++I) {
     TComponent* C = Form->Components(I);
     auto* W = dynamic_cast<TTBPositionWindow*>(C);
     if (!W || C->Name().empty()) continue;
     const std::string& Sec = C->Name();
-    try {
-      if (ReadIntProc(Sec, kRev, 0, Store) != kRevision) continue;
-      TSection S;
-      S.Visible = ReadIntProc(Sec, "Visible", W->PositionVisible() ? 1 : 0, Store) != 0;
-      S.DockedTo = ReadStringProc(Sec, "DockedTo", "", Store);
-      TComponent* Target = nullptr;
-      const bool ToFloat = S.DockedTo == "+";
-      if (!S.DockedTo.empty()) {
-        // Places far beyond the virtual screen are taken back to within a
-        // screen of it (a window off every monitor is then moved onto one),
-        // so a damaged store can neither lose a window nor make a dock
-        // huge; the next save writes what the window then has.
-        const TRect Screen = VirtualScreenRect();
-        S.DockRow = std::clamp(ReadIntProc(Sec, "DockRow", W->StoredDockRow(), Store), 0, kTBMaxDockRow);
-        S.DockPos = std::clamp(ReadIntProc(Sec, "DockPos", W->StoredDockPos(), Store), -Screen.Width(), Screen.Width());
-        S.FloatLeft =
-            std::clamp(ReadIntProc(Sec, "FloatLeft", 0, Store), Screen.Left - Screen.Width(), Screen.Right);
-        S.FloatTop =
-            std::clamp(ReadIntProc(Sec, "FloatTop", 0, Store), Screen.Top - Screen.Height(), Screen.Bottom);
-        if (!ToFloat) {
-          Target = FindDockNamed(Form, S.DockedTo);
-          if (Target && !dynamic_cast<TTBPositionDock*>(Target)->AllowDrag()) Target = nullptr;
-        }
-      }
-      W->SetPositionVisible(S.Visible);
-      if (!ToFloat && !Target) continue;  // unknown dock: the designed position stays
-
-      W->SetStoredDockRow(S.DockRow);
-      W->SetStoredDockPos(S.DockPos);
-      W->LoadExtraPosition(Data);
-      W->SetFloatingPosition({S.FloatLeft, S.FloatTop});
-      if (Target) {
-        W->DockInto(Target);
-      } else {
-        W->MakeFloating();
-        W->MoveOnScreen(true);
-        if (W->UseLastDock())
-          if (TComponent* Last = FindDockNamed(Form, ReadStringProc(Sec, "LastDock", "", Store)))
-            W->SetLastDockComponent(Last);
-      }
-      W->Arrange();
-      W->ExtraPositionLoaded(Data);
-    } catch (const Exception& E) {
-      // A damaged section leaves this window where it is; the others load.
-      Damaged.push_back(Sec + ": " + E.Message());
+    if (ReadIntProc(Sec, kRev, 0, Store) != kRevision) continue;
+    W->SetPositionVisible(ReadIntProc(Sec, "Visible", W->PositionVisible() ? 1 : 0, Store) != 0);
+    const std::string DockedTo = ReadStringProc(Sec, "DockedTo", "", Store);
+    if (DockedTo.empty()) continue;
+    TComponent* Target = nullptr;
+    if (DockedTo != "+") {
+      Target = FindDockNamed(Form, DockedTo);
+      if (!Target || !dynamic_cast<TTBPositionDock*>(Target)->AllowDrag()) continue;  // the designed place stays
     }
-  }
-  if (!Damaged.empty()) {
-    std::string Text = "Damaged toolbar layout left alone for";
-    for (const auto& D : Damaged) Text += "\n  " + D;
-    ReportProblem(Text);
+    // Places far beyond the virtual screen are taken back to within a screen
+    // of it (a window off every monitor is then moved onto one), so a damaged
+    // store can neither lose a window nor make a dock huge; the next save
+    // writes what the window then has.
+    const TRect Screen = VirtualScreenRect();
+    W->SetStoredDockRow(std::clamp(ReadIntProc(Sec, "DockRow", W->StoredDockRow(), Store), 0, kTBMaxDockRow));
+    W->SetStoredDockPos(
+        std::clamp(ReadIntProc(Sec, "DockPos", W->StoredDockPos(), Store), -Screen.Width(), Screen.Width()));
+    const int FloatLeft =
+        std::clamp(ReadIntProc(Sec, "FloatLeft", 0, Store), Screen.Left - Screen.Width(), Screen.Right);
+    const int FloatTop = std::clamp(ReadIntProc(Sec, "FloatTop", 0, Store), Screen.Top - Screen.Height(), Screen.Bottom);
+    W->LoadExtraPosition(Data);
+    W->SetFloatingPosition({FloatLeft, FloatTop});
+    if (Target) {
+      W->DockInto(Target);
+    } else {
+      W->MakeFloating();
+      W->MoveOnScreen(true);
+      if (W->UseLastDock())
+        if (TComponent* Last = FindDockNamed(Form, ReadStringProc(Sec, "LastDock", "", Store)))
+          W->SetLastDockComponent(Last);
+    }
+    W->Arrange();
+    W->ExtraPositionLoaded(Data);
   }
 }
 
 void SaveDockablePositions(TComponent* Form, const TTBPositionWriteIntProc& WriteIntProc,
                            const TTBPositionWriteStringProc& WriteStringProc, void* Store) {
   const TTBWritePositionData Data{WriteIntProc, WriteStringProc, Store};
-  bool Unnamed = false;
   for (int I = 0; I < Form->ComponentCount(); ++I) {
     TComponent* C = Form->Components(I);
     auto* W = dynamic_cast<TTBPositionWindow*>(C);
@@ -151,11 +112,7 @@ void SaveDockablePositions(TComponent* Form, const TTBPositionWriteIntProc& Writ
       DockedTo = "+";
     } else if (TComponent* Dock = W->CurrentDockComponent()) {
       if (dynamic_cast<TTBPositionDock*>(Dock)->AllowDrag()) {
-        if (Dock->Name().empty()) {
-          // Skipped rather than stopping half way with stale sections.
-          Unnamed = true;
-          continue;
-        }
+        if (Dock->Name().empty()) throw Exception(kTBPositionNoDockName);
         DockedTo = Dock->Name();
       }
     } else {
@@ -173,7 +130,6 @@ void SaveDockablePositions(TComponent* Form, const TTBPositionWriteIntProc& Writ
     WriteIntProc(Sec, "FloatTop", W->FloatingPosition().Y, Store);
     W->SaveExtraPosition(Data);
   }
-  if (Unnamed) ReportProblem(kTBPositionNoDockName);
 }
 
 namespace {

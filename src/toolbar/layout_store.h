@@ -72,18 +72,14 @@ class TTBPositionWindow {
   virtual void ExtraPositionLoaded(const TTBReadPositionData& Data) { (void)Data; }
 };
 
-// Told once per load or save about windows that were left alone; stderr
-// when unset.
-extern std::function<void(const std::string& Problem)> TBPositionProblemHook;
-
 extern const char* const kTBPositionNoDockName;  // "Cannot save dockable window's position because ..."
 
-// Integers in the store larger than this (either sign) count as damage.
+// Integers in the store larger than this (either sign) read as their default.
 constexpr int kTBMaxStoredCoordinate = 1 << 20;
 // Highest dock row a stored layout restores (rows are renumbered in order).
 constexpr int kTBMaxDockRow = 255;
-// Parses a stored integer: missing or empty text gives Default; anything but
-// decimal text within the coordinate range raises EConvertError.
+// Parses a stored integer: missing text, and anything but decimal text within
+// the coordinate range, gives Default.
 int TBParseStoredInteger(const std::string& Text, bool Present, int Default);
 
 void LoadDockablePositions(TComponent* Form, const TTBPositionReadIntProc& ReadIntProc,

@@ -85,8 +85,33 @@ TPoint TTBModalHandler::ViewerPos(TTBView* View, TTBItemViewer* Viewer, TPoint S
 }
 
 void TTBModalHandler::MouseMoved(TWinControl* Under) {
+  TTBView* before = DeepestView();
+  TTBItemViewer* was = before ? before->Selected() : nullptr;
   UpdateAllSelections(FLastPos, true, Under);
-  if (Application) Application->CancelHint();
+  if (!Application) return;
+  // The item under the mouse in the deepest menu shows its hint where the
+  // menu asks for hints or the item does.
+  TTBView* d = DeepestView();
+  TTBItemViewer* s = d ? d->Selected() : nullptr;
+  if (s && d->Window() && ((d->Style() & vsAlwaysShowHints) || s->Item->EffectiveOptions().Contains(tboShowHint)) &&
+      !d->Capture()) {
+    d->Window()->Update();
+    // Another item of the same menu: its hint comes after the pause again.
+    if (s != was) Application->CancelHint();
+    Application->HintMouseMessage(FLastPos);
+  } else {
+    Application->CancelHint();
+  }
+  // The item under the mouse in an open menu chooses the menu's cursor (an
+  // edit box its I-beam), else the arrow.
+  if (d && d->IsPopup() && d->Window()) {
+    TCursor cursor = crDefault;
+    if (s) {
+      const TPoint c = d->Window()->ScreenToClient(FLastPos);
+      s->GetCursor(TPoint(c.X - s->BoundsRect.Left, c.Y - s->BoundsRect.Top), cursor);
+    }
+    d->Window()->SetCursor(cursor);
+  }
 }
 
 void TTBModalHandler::HandleKey(const TInputEvent& E) {

@@ -161,6 +161,10 @@ void TTBPopupClient::WndProc(TMessage& Message) {
     FPopup->View()->HandleTimer(static_cast<unsigned>(Message.WParam));
     return;
   }
+  if (Message.Msg == CM_HINTSHOW) {
+    FPopup->View()->HandleHintShowMessage(Message);
+    return;
+  }
   TCustomControl::WndProc(Message);
 }
 
@@ -180,6 +184,7 @@ TTBPopupWindow::TTBPopupWindow(TComponent* AOwner, TTBView* AParentView, TTBCust
     : TPopupControl(AOwner) {
   SetVisible(false);
   SetBounds(0, 0, 320, 240);
+  SetShowHint(true);
   SetColor(clMenu);
   FClient = new TTBPopupClient(this, this);
   FClient->SetParent(this);

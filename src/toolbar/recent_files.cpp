@@ -64,7 +64,14 @@ void TTBMRUList::DeclareProperties(TClassInfo& c) {
   c.Boolean<TTBMRUList>("HidePathExtension", &TTBMRUList::HidePathExtension, &TTBMRUList::SetHidePathExtension,
                         true);
   c.Integer<TTBMRUList>("MaxItems", &TTBMRUList::MaxItems, &TTBMRUList::SetMaxItems, 4);
+  c.Object<TTBMRUList, TStrings>("Items", [](TTBMRUList* l) { return l->Items(); }, &TTBMRUList::SetItems);
   c.String<TTBMRUList>("Prefix", &TTBMRUList::Prefix, &TTBMRUList::SetPrefix);
+  c.Method<TTBMRUList, TNotifyEvent>(
+      "OnChange", [](TTBMRUList* l) { return static_cast<bool>(l->OnChange); },
+      [](TTBMRUList* l, TNotifyEvent e) { l->OnChange = std::move(e); });
+  c.Method<TTBMRUList, TTBMRUListClickEvent>(
+      "OnClick", [](TTBMRUList* l) { return static_cast<bool>(l->OnClick); },
+      [](TTBMRUList* l, TTBMRUListClickEvent e) { l->OnClick = std::move(e); });
 }
 ZV_CLASS_IMPL(TTBMRUList, TComponent)
 

@@ -48,7 +48,8 @@ public:
   bool HidePathExtension() const { return FHidePathExtension; }
   void SetHidePathExtension(bool v);
   TStrings* Items() { return &FStrings; }
-  void SetItems(const TStrings& v) { FStrings.Assign(v); }
+  // Takes a copy; only the first MaxItems names stay.
+  void SetItems(TStrings* v) { FStrings.Assign(*v); }
   int MaxItems() const { return FMaxItems; }
   // Negative values (from damaged settings) count as 0.
   void SetMaxItems(int v);

@@ -344,7 +344,36 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
 
 // ---- toolbar
 
+namespace {
+const TEnumInfo& ChevronPriorityEnumInfo() {
+  static const TEnumInfo e{"TTBChevronPriorityForNewItems", {"tbcpHighest", "tbcpLowest"}, 0};
+  return e;
+}
+const TEnumInfo& ShrinkModeEnumInfo() {
+  static const TEnumInfo e{"TTBShrinkMode", {"tbsmNone", "tbsmWrap", "tbsmChevron"}, 0};
+  return e;
+}
+}  // namespace
+
 void TTBCustomToolbar::DeclareProperties(TClassInfo& c) {
+  using T = TTBCustomToolbar;
+  c.String<T>("ChevronHint", &T::ChevronHint, &T::SetChevronHint, std::string(kTBChevronDefaultHint));
+  c.Enum<T>(
+      "ChevronPriorityForNewItems", ChevronPriorityEnumInfo(),
+      [](T* o) { return static_cast<int64_t>(o->ChevronPriorityForNewItems()); },
+      [](T* o, int64_t v) { o->SetChevronPriorityForNewItems(static_cast<TTBChevronPriorityForNewItems>(v)); },
+      tbcpHighest);
+  c.Object<T, TCustomImageList>("Images", &T::Images, &T::SetImages);
+  c.Object<T, TTBCustomItem>("LinkSubitems", &T::LinkSubitems, &T::SetLinkSubitems);
+  c.Set<T>(
+      "Options", TBItemOptionEnumInfo(), [](T* o) { return static_cast<int64_t>(o->Options().Bits()); },
+      [](T* o, int64_t v) { o->SetOptions(TTBItemOptions::FromBits(static_cast<uint64_t>(v))); }, 0);
+  c.Enum<T>(
+      "ShrinkMode", ShrinkModeEnumInfo(), [](T* o) { return static_cast<int64_t>(o->ShrinkMode()); },
+      [](T* o, int64_t v) { o->SetShrinkMode(static_cast<TTBShrinkMode>(v)); }, tbsmChevron);
+  c.Method<T, TShortCutEvent>(
+      "OnShortCut", [](T* o) { return static_cast<bool>(o->OnShortCut); },
+      [](T* o, TShortCutEvent e) { o->OnShortCut = std::move(e); });
   c.Boolean<TTBCustomToolbar>("MenuBar", &TTBCustomToolbar::MenuBar, &TTBCustomToolbar::SetMenuBar, false);
   c.Boolean<TTBCustomToolbar>("ProcessShortCuts", &TTBCustomToolbar::ProcessShortCuts,
                               &TTBCustomToolbar::SetProcessShortCuts, false);
@@ -589,6 +618,34 @@ void TTBCustomToolbar::Dispatch(TMessage& M) {
       TTBCustomDockableWindow::Dispatch(M);
       if (FView && (FView->State() & vsModal)) FView->CancelMode();
       return;
+    case CM_HINTSHOW:
+      if (FView) FView->HandleHintShowMessage(M);
+      return;
+    case CM_SHOWHINTCHANGED:
+      TTBCustomDockableWindow::Dispatch(M);
+      if (FView)
+        FView->SetStyle(ShowHint() ? FView->Style() | vsAlwaysShowHints : FView->Style() & ~vsAlwaysShowHints);
+      return;
+    case WM_SETCURSOR:
+      if (!IsDesigning() && FView && HandleAllocated() && static_cast<HWND>(M.WParam) == Handle() &&
+          LOWORD(M.LParam) == HTCLIENT) {
+        // The item under the cursor may have a cursor of its own (an edit box).
+        TPoint P;
+        GetCursorPos(P);
+        FView->UpdateSelection(P, true, this);
+        if (TTBItemViewer* V = FView->Selected()) {
+          const TPoint C = ScreenToClient(P);
+          TCursor Cursor = crDefault;
+          V->GetCursor(TPoint(C.X - V->BoundsRect.Left, C.Y - V->BoundsRect.Top), Cursor);
+          if (Cursor != crDefault) {
+            ::SetCursor(CursorHandle(Cursor));
+            M.Result = 1;
+            return;
+          }
+        }
+      }
+      TTBCustomDockableWindow::Dispatch(M);
+      return;
     default:
       TTBCustomDockableWindow::Dispatch(M);
   }
@@ -659,13 +716,14 @@ void TTBCustomToolbar::CancelHover() {
 
 void TTBCustomToolbar::MouseMove(TShiftState Shift, int X, int Y) {
   if (!IsDesigning()) {
+    TTBItemViewer* Before = FView->Selected();
     FView->UpdateSelection(ClientToScreen(TPoint(X, Y)), true, this);
     std::string H;
     if (TTBItemViewer* V = FView->Selected())
       if (!V->Item->EffectiveOptions().Contains(tboLongHintInMenuOnly)) H = V->Item->Hint();
     // On to another button: its hint comes after the pause, as another
     // control's would.
-    if (H != Hint() && Application) Application->CancelHint();
+    if ((H != Hint() || FView->Selected() != Before) && Application) Application->CancelHint();
     SetHint(H);
   }
   TTBCustomDockableWindow::MouseMove(Shift, X, Y);

@@ -7,6 +7,7 @@
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/edges.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/hintwindows.h"
 #include "platform/ui/menuloop.h"
 #include "platform/ui/syssettings.h"
 #include "toolbar/accessibility.h"
@@ -518,6 +519,10 @@ std::string TTBItemViewer::GetHintText() {
   bool plainSubmenu = (Item->ItemStyle() & tbisSubmenu) && !(Item->ItemStyle() & tbisCombo) && CaptionShown();
   if (text.empty() && !Item->EffectiveOptions().Contains(tboNoAutoHint) && !plainSubmenu)
     text = RemoveAmpersands(TrimTrailingColonOrEllipsis(GetCaptionText()));
+  if (auto* a = dynamic_cast<TCustomAction*>(Item->Action()))
+    if (!a->DoHint(text)) text.clear();
+  if (!text.empty() && Application && Application->HintShortCuts() && Item->ShortCut() != 0)
+    text += " (" + ShortCutToText(Item->ShortCut()) + ")";
   return text;
 }
 
@@ -1627,6 +1632,16 @@ bool TTBView::HintAt(TPoint ClientPos, std::string& Hint, TRect& CursorRect) {
   CursorRect = v->BoundsRect;
   Hint = v->GetHintText();
   return true;
+}
+
+void TTBView::HandleHintShowMessage(TMessage& Message) {
+  Message.Result = 0;
+  auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+  if (!info) return;
+  std::string hint;
+  TRect rect = info->CursorRect;
+  if (HintAt(info->CursorPos, hint, rect)) info->CursorRect = rect;
+  info->HintStr = hint;
 }
 
 // ---------------------------------------------------------------------------

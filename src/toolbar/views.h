@@ -52,6 +52,9 @@ public:
   // The value an accessibility client reads (an edit box's text); false when none.
   virtual bool GetAccValue(std::string& Value) { Value.clear(); return false; }
   virtual std::string GetCaptionText() const;
+  // The cursor over a point of the viewer (viewer coordinates); Cursor is
+  // left alone when the viewer has none of its own.
+  virtual void GetCursor(const TPoint& /*Pt*/, TCursor& /*Cursor*/) {}
   virtual bool IsPtInButtonPart(int X, int Y);
   virtual void KeyDown(uint16_t& /*Key*/, TShiftState /*Shift*/) {}
   virtual void Leaving();
@@ -231,6 +234,9 @@ public:
   void SetAccelsVisibility(bool Show);
   // The hint of the viewer under the client point: its text and rectangle.
   bool HintAt(TPoint ClientPos, std::string& Hint, TRect& CursorRect);
+  // CM_HINTSHOW of the view's window: the hint and cursor rectangle of the
+  // viewer under the hint's position, an empty hint over no viewer.
+  void HandleHintShowMessage(TMessage& Message);
 
   // Keyboard and mouse while a menu loop runs.
   TTBItemViewer* NextSelectable(TTBItemViewer* From, bool Forward);

@@ -23,6 +23,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/textfile.h"
+#include "platform/ui/shortcuts.h"
 #include "fakeengine.h"
 #include "mainwindowtest.h"
 #include "support/dialogresponder.h"
@@ -823,7 +824,10 @@ TEST_F(MainCommandsTest, ToolbarButtonsAndControlsShowTheirHints) {
     TTBCustomItem* item = bar->Items()->Items(i);
     TTBItemViewer* v = bar->View()->Find(item);
     ASSERT_NE(v, nullptr);
-    EXPECT_EQ(hover(bar, v->BoundsRect), item->Hint()) << item->Caption();
+    // A button with a shortcut names it after its hint.
+    ASSERT_NE(item->ShortCut(), 0);
+    EXPECT_EQ(hover(bar, v->BoundsRect), item->Hint() + " (" + ShortCutToText(item->ShortCut()) + ")")
+        << item->Caption();
     EXPECT_FALSE(item->Hint().empty());
   }
   Form->actRefine->Execute();

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
 #include "platform/ui/streaming.h"
 #include "toolbar/dock.h"
 #include "toolbar/toolbar.h"
@@ -310,6 +311,34 @@ TEST(TDockStreaming, AFormWithADockAndTwoToolbarsOneFloatingRoundTrips) {
   EXPECT_EQ(floating2->DockMode(), dmCannotFloatOrChangeDocks);
   EXPECT_FALSE(floating2->ShowCaption());
   EXPECT_TRUE(floating2->SavedAtRunTime());
+}
+
+// The dock and its windows keep their context menus with the form.
+TEST(TDockStreaming, ADockAndAToolbarKeepTheirPopupMenus) {
+  RegisterClasses({&TForm::StaticClass(), &TTBDock::StaticClass(), &TTBToolbar::StaticClass(),
+                   &TPopupMenu::StaticClass()});
+  TForm form(nullptr);
+  form.SetName("MenuForm");
+  auto* menu = new TPopupMenu(&form);
+  menu->SetName("DockMenu");
+  auto* dock = new TTBDock(&form);
+  dock->SetName("TBDockTop");
+  dock->SetParent(&form);
+  dock->SetPopupMenu(menu);
+  auto* bar = new TTBToolbar(&form);
+  bar->SetName("TBToolbarMain");
+  bar->SetPopupMenu(menu);
+  bar->SetCurrentDock(dock);
+  const std::string text = ComponentToText(&form);
+  TForm copy(nullptr);
+  TextToComponent(text, &copy);
+  auto* dock2 = dynamic_cast<TTBDock*>(copy.FindComponent("TBDockTop"));
+  auto* bar2 = dynamic_cast<TTBToolbar*>(copy.FindComponent("TBToolbarMain"));
+  ASSERT_TRUE(dock2 && bar2) << text;
+  EXPECT_EQ(dock2->PopupMenu(), copy.FindComponent("DockMenu")) << text;
+  EXPECT_EQ(bar2->PopupMenu(), copy.FindComponent("DockMenu")) << text;
+  EXPECT_NE(TTBDock::StaticClass().FindProperty("OnContextPopup"), nullptr);
+  EXPECT_NE(TTBToolbar::StaticClass().FindProperty("OnContextPopup"), nullptr);
 }
 
 }  // namespace

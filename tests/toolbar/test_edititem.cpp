@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/forms.h"
 #include "platform/ui/queuedcall.h"
+#include "platform/ui/streaming.h"
 #include "platform/ui/syssettings.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
@@ -124,6 +126,107 @@ TEST_F(TEditItemTest, VerticalToolbarShowsTheItemAsAButton) {
   v.InvalidatePositions();
   v.UpdatePositions();
   EXPECT_NE(dynamic_cast<TTBEditItemViewer*>(v.Viewers(0)), nullptr);
+}
+
+TEST_F(TEditItemTest, KeysThatEndTheEditAndKeysThatDoNot) {
+  struct TCase {
+    const char* What;
+    std::function<void(TEdit*)> Script;
+    std::string Text;  // afterwards
+  };
+  const TCase Cases[] = {
+      {"Alt pressed and released alone closes without accepting",
+       [](TEdit* e) {
+         Type(e, "abc");
+         guitest::PostKeyEvent(e, true, VK_MENU, "", {ssAlt});
+         guitest::PostKeyEvent(e, false, VK_MENU);
+       },
+       "old"},
+      {"a key with Alt closes without accepting",
+       [](TEdit* e) {
+         Type(e, "abc");
+         guitest::PostKeyEvent(e, true, VK_MENU, "", {ssAlt});
+         guitest::PostKeyEvent(e, true, 'F', "", {ssAlt});
+         guitest::PostKeyEvent(e, false, 'F', "", {ssAlt});
+         guitest::PostKeyEvent(e, false, VK_MENU);
+       },
+       "old"},
+      {"Alt with keypad digits goes on editing",
+       [](TEdit* e) {
+         Type(e, "ab");
+         guitest::PostKeyEvent(e, true, VK_MENU, "", {ssAlt});
+         guitest::PostKeyEvent(e, true, VK_SHIFT, "", {ssAlt, ssShift});
+         guitest::PostKeyEvent(e, false, VK_SHIFT, "", {ssAlt});
+         for (uint16_t k : {'6', '5'}) {
+           guitest::PostKeyEvent(e, true, k, "", {ssAlt}, true);
+           guitest::PostKeyEvent(e, false, k, "", {ssAlt}, true);
+         }
+         guitest::PostKeyEvent(e, false, VK_MENU);
+         Type(e, "c");
+         guitest::PostKey(e, VK_RETURN);
+       },
+       "abc"},
+      {"losing the focus closes without accepting",
+       [](TEdit* e) {
+         Type(e, "abc");
+         QueueCall([e] { e->Perform(WM_KILLFOCUS, 0, 0); });
+       },
+       "old"},
+  };
+  for (const TCase& C : Cases) {
+    Edit->SetText("old");
+    Log.clear();
+    TTBCustomItem* chosen = EditWith(C.Script);
+    guitest::ProcessEvents();
+    EXPECT_EQ(chosen, C.Text == "abc" ? Edit : nullptr) << C.What;
+    EXPECT_EQ(Edit->Text(), C.Text) << C.What;
+    EXPECT_EQ(TTBModalHandler::Active(), nullptr) << C.What;
+  }
+}
+
+TEST_F(TEditItemTest, CaseRulesFollowTheLanguageBeyondAToZ) {
+  Edit->SetText("ångström é.inp");
+  Edit->SetCharCase(ecUpperCase);
+  EXPECT_EQ(Edit->Text(), "ÅNGSTRÖM É.INP");
+  Edit->SetCharCase(ecLowerCase);
+  EXPECT_EQ(Edit->Text(), "ångström é.inp");
+  Edit->SetText("ÉTÉ");
+  EXPECT_EQ(Edit->Text(), "été");
+}
+
+TEST_F(TEditItemTest, PublishesTheItemPropertiesAndItsOwn) {
+  const TClassInfo& info = TTBEditItem::StaticClass();
+  for (const char* p : {"Action", "AutoCheck", "Caption", "Checked", "DisplayMode", "Enabled", "GroupIndex",
+                        "HelpContext", "Hint", "ImageIndex", "RadioItem", "ShortCut", "Visible", "OnClick",
+                        "OnSelect", "CharCase", "EditCaption", "EditOptions", "EditWidth", "MaxLength", "Text",
+                        "OnAcceptText", "OnBeginEdit"})
+    EXPECT_NE(info.FindProperty(p), nullptr) << p;
+  for (const char* p : {"Images", "InheritOptions", "MaskOptions", "Options"})
+    EXPECT_EQ(info.FindProperty(p), nullptr) << p;
+
+  RegisterClasses({&TForm::StaticClass(), &TTBEditItem::StaticClass(), &TTBPopupMenu::StaticClass()});
+  TForm form(nullptr);
+  form.SetName("FormEdit");
+  auto* menu = new TTBPopupMenu(&form);
+  menu->SetName("Menu1");
+  auto* e = new TTBEditItem(&form);
+  e->SetName("EditInput");
+  menu->Items()->Add(e);
+  e->SetAutoCheck(true);
+  e->SetDisplayMode(nbdmTextOnlyInMenus);
+  e->SetEditWidth(270);
+  e->SetText("run1.inp");
+  e->SetEditCaption("Input:");
+  const std::string text = ComponentToText(&form);
+  TForm copy(nullptr);
+  TextToComponent(text, &copy);
+  auto* e2 = dynamic_cast<TTBEditItem*>(copy.FindComponent("EditInput"));
+  ASSERT_NE(e2, nullptr) << text;
+  EXPECT_TRUE(e2->AutoCheck());
+  EXPECT_EQ(e2->DisplayMode(), nbdmTextOnlyInMenus);
+  EXPECT_EQ(e2->EditWidth(), 270);
+  EXPECT_EQ(e2->Text(), "run1.inp");
+  EXPECT_EQ(e2->EditCaption(), "Input:");
 }
 
 }  // namespace

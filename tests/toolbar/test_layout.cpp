@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/ui/forms.h"
 #include "toolbar/common.h"
 #include "toolbar/views.h"
 
@@ -312,22 +313,42 @@ TEST_F(TLayout, HintTexts) {
     const char* Hint;
     TTBItemOptions Options;
     const char* Expected;
+    TShortCut ShortCut = 0;
+    bool Veto = false;  // the action's hint handler
   };
+  TAction action(nullptr);
   const TCase cases[] = {
       {"&Open...", "", {}, "Open"},
       {"Name:\tCtrl+N", "", {}, "Name"},
       {"&Save", "Save the model|Writes the input file", {}, "Save the model"},
       {"&Save", "", {tboNoAutoHint}, ""},
+      {"&Refine", "Refine the model", {}, "Refine the model (Ctrl+R)", ShortCut('R', {ssCtrl})},
+      {"&Cut", "", {}, "Cut (Ctrl+X)", ShortCut('X', {ssCtrl})},
+      {"&Quit", "", {tboNoAutoHint}, "", ShortCut('Q', {ssCtrl})},  // no text: no shortcut either
+      {"&Print", "Print the plot", {}, "", 0, true},
   };
   for (const auto& c : cases) {
     auto* i = new TTBItem(nullptr);
+    if (c.Veto) {
+      action.SetHint(c.Hint);
+      action.OnHint = [](std::string& s, bool& show) { show = s.empty(); };
+      i->SetAction(&action);
+    }
     i->SetCaption(c.Caption);
     i->SetHint(c.Hint);
     i->SetOptions(c.Options);
+    i->SetShortCut(c.ShortCut);
     Root->Add(i);
   }
   auto v = Toolbar();
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(v->Viewers(i)->GetHintText(), cases[i].Expected) << cases[i].Caption;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(v->Viewers(i)->GetHintText(), cases[i].Expected) << cases[i].Caption;
+  // Without the application's hint-shortcuts setting the shortcut is left out.
+  Application->SetHintShortCuts(false);
+  EXPECT_EQ(v->Viewers(5)->GetHintText(), "Cut");
+  Application->SetHintShortCuts(true);
+  action.OnHint = [](std::string& s, bool&) { s = "Print the pattern"; };
+  EXPECT_EQ(v->Viewers(7)->GetHintText(), "Print the pattern");
+  Root->Clear();
 }
 
 TEST_F(TLayout, ExecutingGivesPriorityAndEndsTheLoopWithAClick) {

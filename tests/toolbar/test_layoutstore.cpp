@@ -246,52 +246,81 @@ TEST(ToolbarLayoutStore, SectionsThatDoNotApply) {
   }
 }
 
-TEST(ToolbarLayoutStore, DamagedSectionLeavesThatWindowAloneAndReportsOnce) {
-  const char* const Damage[] = {"DockRow=abc", "DockPos=12x", "FloatLeft=99999999999", "Visible=", "DockRow=2147483648",
-                                "FloatTop=-5000000"};
-  for (const char* D : Damage) {
-    std::vector<std::string> Problems;
-    TBPositionProblemHook = [&](const std::string& P) { Problems.push_back(P); };
+TEST(ToolbarLayoutStore, StoredValuesThatAreNotNumbersReadAsTheirDefaults) {
+  struct TCase {
+    const char* Line;
+    bool Visible;
+    int Row, Pos;
+    TPoint FloatPos;
+  };
+  // The window was visible at row 4, position 7, and floated at (0, 0).
+  const TCase Cases[] = {
+      {"DockedTo=TBDockBottom\nVisible=abc", true, 4, 7, {0, 0}},
+      {"DockedTo=TBDockBottom\nVisible=0\nDockRow=abc", false, 4, 7, {0, 0}},
+      {"DockedTo=TBDockBottom\nDockRow=2147483648", true, 4, 7, {0, 0}},
+      {"DockedTo=TBDockBottom\nDockRow=3\nDockPos=12x", true, 3, 7, {0, 0}},
+      {"DockedTo=TBDockBottom\nDockRow=3.0\nDockPos=", true, 4, 7, {0, 0}},
+      // Rows are bounded so that a damaged store cannot make a dock huge.
+      {"DockedTo=TBDockBottom\nDockRow=-3", true, 0, 7, {0, 0}},
+      {"DockedTo=TBDockBottom\nDockRow=100000", true, kTBMaxDockRow, 7, {0, 0}},
+      {"DockedTo=+\nFloatLeft=1e3\nFloatTop=40", true, 4, 7, {0, 40}},
+      {"DockedTo=+\nFloatLeft=99999999999\nFloatTop=0x10", true, 4, 7, {0, 0}},
+  };
+  for (const TCase& C : Cases) {
     TMainForm M;
     M.Main->Dock = M.Top;
     M.Main->Row = 4;
+    M.Main->Pos = 7;
     TMemIniFile Ini("");
-    Ini.SetText(std::string("[TBToolbarMain]\nRev=2000\nVisible=0\nDockedTo=TBDockBottom\n") + D +
+    Ini.SetText(std::string("[TBToolbarMain]\nRev=2000\n") + C.Line +
                 "\n[TBToolbarMenu]\nRev=2000\nVisible=0\nDockedTo=TBDockBottom\nDockRow=1\n");
     LoadFromIni(M.Form.get(), Ini);
-    TBPositionProblemHook = nullptr;
-    const bool EmptyVisible = std::string(D) == "Visible=";  // empty text reads as the default
-    if (!EmptyVisible) {
-      EXPECT_EQ(M.Main->Dock, M.Top) << D;
-      EXPECT_EQ(M.Main->Row, 4) << D;
-      EXPECT_TRUE(M.Main->Vis) << D;
-      ASSERT_EQ(Problems.size(), 1u) << D;
-      EXPECT_NE(Problems[0].find("TBToolbarMain"), std::string::npos);
+    const bool Floats = std::string(C.Line).rfind("DockedTo=+", 0) == 0;
+    EXPECT_EQ(M.Main->Float, Floats) << C.Line;
+    if (!Floats) {
+      EXPECT_EQ(M.Main->Dock, M.Bottom) << C.Line;
     }
-    EXPECT_EQ(M.Menu->Dock, M.Bottom) << D;
-    EXPECT_EQ(M.Menu->Row, 1) << D;
-    EXPECT_FALSE(M.Menu->Vis) << D;
+    EXPECT_EQ(M.Main->Vis, C.Visible) << C.Line;
+    EXPECT_EQ(M.Main->Row, C.Row) << C.Line;
+    EXPECT_EQ(M.Main->Pos, C.Pos) << C.Line;
+    EXPECT_EQ(M.Main->FloatPos, C.FloatPos) << C.Line;
+    EXPECT_EQ(M.Menu->Dock, M.Bottom) << C.Line;
+    EXPECT_EQ(M.Menu->Row, 1) << C.Line;
+    EXPECT_FALSE(M.Menu->Vis) << C.Line;
   }
+  // A revision that is not a number is not 2000: the section is not used.
+  TMainForm M;
+  M.Main->Dock = M.Top;
+  TMemIniFile Ini("");
+  Ini.SetText("[TBToolbarMain]\nRev=2000x\nVisible=0\nDockedTo=TBDockBottom\n");
+  LoadFromIni(M.Form.get(), Ini);
+  EXPECT_EQ(M.Main->Dock, M.Top);
+  EXPECT_TRUE(M.Main->Vis);
 }
 
-TEST(ToolbarLayoutStore, SavingSkipsAWindowInAnUnnamedDock) {
-  std::vector<std::string> Problems;
-  TBPositionProblemHook = [&](const std::string& P) { Problems.push_back(P); };
+TEST(ToolbarLayoutStore, SavingAWindowInAnUnnamedDockRaisesAndStops) {
   TMainForm M;
   auto* Unnamed = new TFakeDock(M.Form.get(), "");
-  M.Main->Dock = Unnamed;
+  M.Main->Dock = M.Top;
   M.Menu->Dock = Unnamed;
   M.Rietveld->Dock = M.Top;
-  M.Status->Dock = new TFakeDock(M.Form.get(), "TBDockLocked", false);  // written with an empty DockedTo
   TMemIniFile Ini("");
-  SaveToIni(M.Form.get(), Ini);
-  TBPositionProblemHook = nullptr;
-  ASSERT_EQ(Problems.size(), 1u);
-  EXPECT_EQ(Problems[0], "Cannot save dockable window's position because DockedTo's Name property not set");
-  EXPECT_FALSE(Ini.SectionExists("TBToolbarMain"));
+  try {
+    SaveToIni(M.Form.get(), Ini);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message(), "Cannot save dockable window's position because DockedTo's Name property not set");
+  }
+  EXPECT_EQ(Ini.ReadString("TBToolbarMain", "DockedTo", "?"), "TBDock1");
   EXPECT_FALSE(Ini.SectionExists("TBToolbarMenu"));
-  EXPECT_EQ(Ini.ReadString("TBToolbarRietveld", "DockedTo", "?"), "TBDock1");
-  EXPECT_EQ(Ini.ReadString("TBToolWindowStatus", "DockedTo", "?"), "");
+  EXPECT_FALSE(Ini.SectionExists("TBToolbarRietveld"));
+
+  // A dock that does not allow dragging needs no name: DockedTo is empty.
+  TMainForm N;
+  N.Main->Dock = new TFakeDock(N.Form.get(), "", false);
+  TMemIniFile Ini2("");
+  SaveToIni(N.Form.get(), Ini2);
+  EXPECT_EQ(Ini2.ReadString("TBToolbarMain", "DockedTo", "?"), "");
 }
 
 TEST(ToolbarLayoutStore, RegistryRoundTripAndAValueOfTheWrongKind) {
@@ -317,25 +346,27 @@ TEST(ToolbarLayoutStore, RegistryRoundTripAndAValueOfTheWrongKind) {
   ASSERT_TRUE(R.OpenKey(Key + "\\TBToolbarMain", false));
   EXPECT_EQ(R.ReadString("DockPos"), "12");  // integers are stored as text
   R.CloseKey();
-  // A number stored as binary data damages the menu's section only.
+  // A number stored as binary data ends the load with the registry's read
+  // error: the windows before it are restored, those after it are not, and
+  // the docks still leave their update mode.
   ASSERT_TRUE(R.OpenKey(Key + "\\TBToolbarMenu", true));
   R.WriteInteger("DockRow", 3);
   R.WriteString("Rev", "2000");
   R.WriteString("DockedTo", "TBDockBottom");
   R.CloseKey();
 
-  std::vector<std::string> Problems;
-  TBPositionProblemHook = [&](const std::string& P) { Problems.push_back(P); };
+  std::vector<std::string> L;
+  gLog = &L;
   TMainForm M;
-  LoadToolbarPositionsFromRegistry(M.Form.get(), HKEY_CURRENT_USER, Key);
-  TBPositionProblemHook = nullptr;
+  EXPECT_THROW(LoadToolbarPositionsFromRegistry(M.Form.get(), HKEY_CURRENT_USER, Key), Exception);
+  gLog = nullptr;
   EXPECT_EQ(M.Main->Dock, M.Bottom);
   EXPECT_EQ(M.Main->Pos, 12);
-  EXPECT_TRUE(M.Rietveld->Float);
-  EXPECT_EQ(M.Rietveld->FloatPos, (TPoint{5, 6}));
-  EXPECT_EQ(M.Rietveld->Last, M.Top);
   EXPECT_EQ(M.Menu->Dock, nullptr);
-  EXPECT_EQ(Problems.size(), 1u);
+  EXPECT_FALSE(M.Rietveld->Float);
+  ASSERT_GE(L.size(), 2u);
+  EXPECT_EQ(L[L.size() - 2], "end TBDockBottom");
+  EXPECT_EQ(L.back(), "end TBDock1");
   TRegistry().DeleteKey(Key);
 }
 

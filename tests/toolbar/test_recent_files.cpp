@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/forms.h"
+#include "platform/ui/streaming.h"
 #include "toolbar/recent_files.h"
 #include "toolbar/views.h"
 
@@ -114,6 +116,47 @@ TEST_F(TMRU, AddFullPathExpandsRelativeNames) {
   List->AddFile("rel.inp");
   ASSERT_EQ(List->Items()->Count(), 1);
   EXPECT_EQ(List->Items()->Get(0).front(), '/');
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TMRUPublished, TheListPublishesItsSevenPropertiesAndKeepsItsNames) {
+  const TClassInfo& info = TTBMRUList::StaticClass();
+  for (const char* p : {"AddFullPath", "HidePathExtension", "Items", "MaxItems", "OnChange", "OnClick", "Prefix"})
+    EXPECT_NE(info.FindProperty(p), nullptr) << p;
+
+  RegisterClasses({&TForm::StaticClass(), &TTBMRUList::StaticClass()});
+  TForm form(nullptr);
+  form.SetName("Form1");
+  auto* list = new TTBMRUList(&form);
+  list->SetName("MRUList1");
+  list->SetAddFullPath(false);
+  list->AddFile("/d/b.inp");
+  list->AddFile("/d/a & b.inp");
+  const std::string text = ComponentToText(&form);
+  EXPECT_NE(text.find("Items.Strings = (\n      '/d/a & b.inp'\n      '/d/b.inp')"), std::string::npos) << text;
+  EXPECT_NE(text.find("Prefix = 'MRU'"), std::string::npos) << text;  // stored even at its default
+  EXPECT_EQ(text.find("MaxItems"), std::string::npos) << text;
+
+  TForm copy(nullptr);
+  TextToComponent(text, &copy);
+  auto* list2 = dynamic_cast<TTBMRUList*>(copy.FindComponent("MRUList1"));
+  ASSERT_NE(list2, nullptr);
+  ASSERT_EQ(list2->Items()->Count(), 2);
+  EXPECT_EQ(list2->Items()->Get(0), "/d/a & b.inp");
+  ASSERT_EQ(list2->Container()->Count(), 2);
+  EXPECT_EQ(list2->Container()->Items(0)->Caption(), "&1 a && b");
+
+  // Assigning Items copies the names: only the first MaxItems stay.
+  TStringList names;
+  for (const char* n : {"/1", "/2", "/3", "/4", "/5", "/6"}) names.Add(n);
+  list->SetItems(&names);
+  ASSERT_EQ(list->Items()->Count(), 4);
+  EXPECT_EQ(list->Items()->Get(0), "/1");
+  EXPECT_EQ(list->Items()->Get(3), "/4");
+  EXPECT_EQ(list->Container()->Count(), 4);
 }
 
 }  // namespace

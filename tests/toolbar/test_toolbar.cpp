@@ -15,7 +15,9 @@
 #include "platform/ui/appkeys.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/queuedcall.h"
+#include "platform/ui/imglist.h"
 #include "platform/ui/shortcuts.h"
+#include "platform/ui/streaming.h"
 #include "platform/ui/sound.h"
 #include "platform/ui/syssettings.h"
 #include "platform/ui/editctrls.h"
@@ -23,6 +25,7 @@
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/common.h"
+#include "toolbar/edit_item.h"
 #include "toolbar/floating_window.h"
 #include "toolbar/layout_store.h"
 #include "toolbar/window_events.h"
@@ -925,6 +928,95 @@ TEST_F(TToolbarTest, DraggingPastTheWidestCandidateUnwrapsTheToolbar) {
   EXPECT_EQ(T->FloatingWidth(), 0);
   T->SizingEnded();
   EXPECT_EQ(T->SizeData(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolbarPublished, TheToolbarKeepsItsOwnPropertiesWithTheForm) {
+  RegisterClasses({&TForm::StaticClass(), &TTBToolbar::StaticClass(), &TImageList::StaticClass()});
+  TForm form(nullptr);
+  form.SetName("FormMain");
+  auto* images = new TImageList(&form);
+  images->SetName("ImageList1");
+  auto* tb = new TTBToolbar(&form);
+  tb->SetName("TBToolbarMenu");
+  tb->SetParent(&form);
+  tb->SetImages(images);
+  tb->SetOptions({tboShowHint});
+  tb->SetShrinkMode(tbsmWrap);
+  tb->SetChevronHint("More|Shows the hidden buttons");
+  tb->SetChevronPriorityForNewItems(tbcpLowest);
+  auto* plain = new TTBToolbar(&form);
+  plain->SetName("TBToolbarPlain");
+  plain->SetParent(&form);
+  const std::string text = ComponentToText(&form);
+  auto has = [&](const std::string& s) { return text.find(s) != std::string::npos; };
+  EXPECT_TRUE(has("    Images = ImageList1\n")) << text;
+  EXPECT_TRUE(has("    Options = [tboShowHint]\n")) << text;
+  EXPECT_TRUE(has("    ShrinkMode = tbsmWrap\n")) << text;
+  EXPECT_TRUE(has("    ChevronPriorityForNewItems = tbcpLowest\n")) << text;
+  // Defaults are not written.
+  EXPECT_EQ(text.find("ChevronHint"), text.rfind("ChevronHint")) << text;
+  EXPECT_EQ(text.find("ShrinkMode"), text.rfind("ShrinkMode")) << text;
+
+  TForm copy(nullptr);
+  TextToComponent(text, &copy);
+  auto* tb2 = dynamic_cast<TTBToolbar*>(copy.FindComponent("TBToolbarMenu"));
+  ASSERT_NE(tb2, nullptr);
+  EXPECT_EQ(tb2->Images(), copy.FindComponent("ImageList1"));
+  EXPECT_EQ(tb2->Options(), TTBItemOptions({tboShowHint}));
+  EXPECT_EQ(tb2->ShrinkMode(), tbsmWrap);
+  EXPECT_EQ(tb2->ChevronHint(), "More|Shows the hidden buttons");
+  EXPECT_EQ(tb2->ChevronPriorityForNewItems(), tbcpLowest);
+  for (const char* p : {"LinkSubitems", "OnShortCut"}) EXPECT_NE(TTBToolbar::StaticClass().FindProperty(p), nullptr) << p;
+}
+
+TEST_F(TToolbarTest, AButtonsHintIsItsAutomaticHintWithItsShortcut) {
+  TMainWindow W;
+  W.Main->SetShowHint(true);
+  W.Rietveld->SetShowHint(true);
+  auto hintOver = [](TTBToolbar* T, int Index) {
+    const TRect R = T->View()->Viewers(Index)->BoundsRect;
+    const TPoint P = T->ClientToScreen(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2));
+    Application->ActivateHint(P);
+    return Application->CurrentHintText();
+  };
+  // No Hint of its own: the caption; with a shortcut, the shortcut's text.
+  EXPECT_EQ(hintOver(W.Rietveld, 0), "Refine (F9)");
+  W.Refine->SetHint("Refine the model|Runs the chosen number of cycles");
+  EXPECT_EQ(hintOver(W.Rietveld, 0), "Refine the model (F9)");
+  EXPECT_EQ(hintOver(W.Main, 1), "Print");
+  Application->CancelHint();
+}
+
+TEST_F(TToolbarTest, AnEditBoxOnAToolbarShowsTheIBeamAndShowHintMakesTheViewShowHints) {
+  TMainWindow W;
+  auto* Edit = new TTBEditItem(W.Form.get());
+  Edit->SetEditWidth(80);
+  W.Main->Items()->Add(Edit);
+  guitest::ProcessEvents();
+  TTBItemViewer* V = W.Main->View()->Find(Edit);
+  ASSERT_NE(V, nullptr);
+  const TRect R = V->BoundsRect;
+  // The window system asks for the cursor where the mouse is.
+  auto moveTo = [&W](int X, int Y) {
+    const TPoint P = W.Main->ClientToScreen(TPoint(X, Y));
+    SetCursorPos(P.X, P.Y);
+    guitest::MouseMove(W.Main, X, Y);
+    return guitest::ShownCursor(W.Main, X, Y);
+  };
+  EXPECT_EQ(moveTo(R.Left + 10, R.Top + R.Height() / 2), crIBeam);
+  const TRect B = W.Main->View()->Viewers(0)->BoundsRect;
+  EXPECT_EQ(moveTo(B.Left + 3, B.Top + 3), crDefault);
+  Edit->SetEnabled(false);
+  EXPECT_EQ(moveTo(R.Left + 10, R.Top + R.Height() / 2), crDefault);
+
+  W.Main->SetShowHint(true);
+  EXPECT_TRUE(W.Main->View()->Style() & vsAlwaysShowHints);
+  W.Main->SetShowHint(false);
+  EXPECT_FALSE(W.Main->View()->Style() & vsAlwaysShowHints);
 }
 
 }  // namespace

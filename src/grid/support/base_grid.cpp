@@ -788,8 +788,7 @@ void TPlusGridUndoRedo::Notification(TComponent* AComponent, TOperation Operatio
 }
 
 void TPlusGridUndoRedo::AddChange(int ACol, int ARow, const std::string& OrigValue, const std::string& Value) {
-  if (FMaxLevel > 0)
-    while (FItems->Count() >= FMaxLevel) FItems->Delete(0);
+  if (FMaxLevel > 0 && FItems->Count() >= FMaxLevel) FItems->Delete(0);
   auto* item = static_cast<TUndoRedoItem*>(FItems->Add());
   item->SetCol(ACol);
   item->SetRow(ARow);

@@ -94,6 +94,10 @@ void TPlusSpeedButton::CMMouseLeave(TMessage& M) {
 ZV_CLASS_IMPL(TPsgEditButton, TWinControl)
 
 void TPsgEditButton::DeclareProperties(TClassInfo& c) {
+  c.Object<TPsgEditButton, TBitmap>(
+      "Glyph", [](TPsgEditButton* o) { return o->Glyph(); }, [](TPsgEditButton* o, TBitmap* v) { o->SetGlyph(v); });
+  c.Object<TPsgEditButton, TWinControl>("FocusControl", &TPsgEditButton::FocusControl,
+                                        &TPsgEditButton::SetFocusControl);
   c.String<TPsgEditButton>("ButtonCaption", &TPsgEditButton::ButtonCaption, &TPsgEditButton::SetButtonCaption);
   c.Integer<TPsgEditButton>("NumGlyphs", &TPsgEditButton::NumGlyphs, &TPsgEditButton::SetNumGlyphs, 1);
   c.Boolean<TPsgEditButton>("Flat", &TPsgEditButton::Flat, &TPsgEditButton::SetFlat, false);
@@ -155,6 +159,8 @@ ZV_CLASS_IMPL(TPsgEditBtn, TCustomEdit)
 void TPsgEditBtn::DeclareProperties(TClassInfo& c) {
   c.Integer<TPsgEditBtn>("ButtonWidth", &TPsgEditBtn::ButtonWidth, &TPsgEditBtn::SetButtonWidth, 0);
   c.Boolean<TPsgEditBtn>("EditorEnabled", &TPsgEditBtn::EditorEnabled, &TPsgEditBtn::SetEditorEnabled, true);
+  c.Object<TPsgEditBtn, TBitmap>(
+      "Glyph", [](TPsgEditBtn* o) { return o->Glyph(); }, [](TPsgEditBtn* o, TBitmap* v) { o->SetGlyph(v); });
   c.String<TPsgEditBtn>("ButtonCaption", &TPsgEditBtn::ButtonCaption, &TPsgEditBtn::SetButtonCaption);
   c.Boolean<TPsgEditBtn>("IsWinXP", &TPsgEditBtn::IsWinXP, &TPsgEditBtn::SetIsWinXP, false);
   c.Boolean<TPsgEditBtn>("RightAlign", &TPsgEditBtn::RightAlign, &TPsgEditBtn::SetRightAlign, false);

@@ -179,6 +179,14 @@ void TPlusGridButton::DeclareProperties(TClassInfo& c) {
   static const TEnumInfo layouts{"TButtonLayout", {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}, 0};
   c.Enum<T>("Layout", layouts, [](T* b) { return static_cast<int64_t>(b->Layout()); },
             [](T* b, int64_t v) { b->SetLayout(static_cast<TButtonLayout>(v)); }, blGlyphLeft);
+  c.Object<T, TBitmap>("Glyph", &T::Glyph, [](T* b, TBitmap* v) { b->SetGlyph(v); });
+  c.Object<T, TBitmap>("GlyphHot", &T::GlyphHot, [](T* b, TBitmap* v) { b->SetGlyphHot(v); });
+  c.Object<T, TBitmap>("GlyphDown", &T::GlyphDown, [](T* b, TBitmap* v) { b->SetGlyphDown(v); });
+  c.Object<T, TBitmap>("GlyphDisabled", &T::GlyphDisabled, [](T* b, TBitmap* v) { b->SetGlyphDisabled(v); });
+  c.Object<T, TPopupMenu>("DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu);
+  c.Method<T, TNotifyEvent>(
+      "OnDropDown", [](T* b) { return static_cast<bool>(b->OnDropDown); },
+      [](T* b, TNotifyEvent e) { b->OnDropDown = std::move(e); });
 }
 
 TPlusGridButton::TPlusGridButton(TComponent* AOwner)

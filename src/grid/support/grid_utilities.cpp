@@ -620,7 +620,7 @@ bool MatchPatternAt(const std::string& pattern, const std::string& value, TMemo&
 
 bool MatchPattern(const std::string& Pattern, const std::string& Value) {
   TMemo memo;
-  // Zero-terminated texts in the original: a NUL ends them.
+  // The matcher works on zero-terminated texts: a NUL ends them.
   return MatchPatternAt(Pattern.substr(0, Pattern.find('\0')), Value.substr(0, Value.find('\0')), memo);
 }
 

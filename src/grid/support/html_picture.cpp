@@ -206,7 +206,36 @@ void THTMLPicture::LoadFromLocation(const std::string& Source) {
 
 ZV_CLASS_IMPL(TPictureItem, TCollectionItem)
 
+namespace {
+// THTMLPicture's published values; its bytes stream as the graphic's "Data".
+void DeclareHTMLPicture(TClassInfo& c) {
+  using P = THTMLPicture;
+  c.Boolean<P>("Stretch", &P::Stretch, &P::SetStretch, false);
+  c.Integer<P>("Frame", &P::Frame, &P::SetFrame, 1);
+  auto event = [&c](const char* name, TNotifyEvent P::*field) {
+    c.Method<P, TNotifyEvent>(name, [field](P* o) { return static_cast<bool>(o->*field); },
+                              [field](P* o, TNotifyEvent e) { o->*field = std::move(e); });
+  };
+  event("OnFrameChange", &P::OnFrameChange);
+  event("OnDownLoadProgress", &P::OnDownLoadProgress);
+  event("OnDownLoadCancel", &P::OnDownLoadCancel);
+  event("OnDownLoadComplete", &P::OnDownLoadComplete);
+  event("OnDownLoadError", &P::OnDownLoadError);
+}
+}  // namespace
+
+const TClassInfo& HTMLPictureClassInfo() {
+  static const TClassInfo& info = []() -> const TClassInfo& {
+    TBitmap graphic;
+    return RegisterForeignClass<THTMLPicture>("THTMLPicture", GetClassInfo(&graphic), &DeclareHTMLPicture);
+  }();
+  return info;
+}
+
 void TPictureItem::DeclareProperties(TClassInfo& c) {
+  HTMLPictureClassInfo();
+  c.Object<TPictureItem, THTMLPicture>("Picture", &TPictureItem::Picture,
+                                       [](TPictureItem* o, THTMLPicture* v) { o->SetPicture(v); });
   c.String<TPictureItem>("Name", &TPictureItem::Name, &TPictureItem::SetName, std::string());
   c.Integer<TPictureItem>("Tag", &TPictureItem::Tag, &TPictureItem::SetTag, 0);
 }

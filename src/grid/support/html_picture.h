@@ -92,6 +92,10 @@ private:
   bool FAsynchronous = true, FBusy = false;
 };
 
+// The published description of THTMLPicture (Stretch, Frame, its events and
+// the bytes as "Data").
+const TClassInfo& HTMLPictureClassInfo();
+
 class TPictureItem : public TCollectionItem {
   ZV_CLASS(TPictureItem)
 public:

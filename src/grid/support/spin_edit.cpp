@@ -117,6 +117,18 @@ void TPsgSpinButton::DeclareProperties(TClassInfo& c) {
                          spVertical);
   c.Integer<TPsgSpinButton>("UpNumGlyphs", &TPsgSpinButton::UpNumGlyphs, &TPsgSpinButton::SetUpNumGlyphs, 1);
   c.Integer<TPsgSpinButton>("DownNumGlyphs", &TPsgSpinButton::DownNumGlyphs, &TPsgSpinButton::SetDownNumGlyphs, 1);
+  using B = TPsgSpinButton;
+  c.Object<B, TBitmap>(
+      "UpGlyph", [](B* o) { return o->UpGlyph(); }, [](B* o, TBitmap* v) { o->SetUpGlyph(v); });
+  c.Object<B, TBitmap>(
+      "DownGlyph", [](B* o) { return o->DownGlyph(); }, [](B* o, TBitmap* v) { o->SetDownGlyph(v); });
+  c.Object<B, TWinControl>("FocusControl", &B::FocusControl, &B::SetFocusControl);
+  c.Method<B, TNotifyEvent>(
+      "OnUpClick", [](B* o) { return static_cast<bool>(o->OnUpClick); },
+      [](B* o, TNotifyEvent e) { o->OnUpClick = std::move(e); });
+  c.Method<B, TNotifyEvent>(
+      "OnDownClick", [](B* o) { return static_cast<bool>(o->OnDownClick); },
+      [](B* o, TNotifyEvent e) { o->OnDownClick = std::move(e); });
 }
 
 TPsgSpinButton::TPsgSpinButton(TComponent* AOwner) : TWinControl(AOwner) {

@@ -96,6 +96,15 @@ public:
   bool Visible() const { return FVisible; }
   void SetVisible(bool v);
 
+  // Lets the action change the hint a client is about to show, or veto it
+  // (CanShow false); true when the hint may show.
+  std::function<void(std::string& HintStr, bool& CanShow)> OnHint;
+  virtual bool DoHint(std::string& HintStr) {
+    bool canShow = true;
+    if (OnHint) OnHint(HintStr, canShow);
+    return canShow;
+  }
+
 private:
   bool FAutoCheck = false;
   std::string FCaption;

@@ -164,6 +164,25 @@ TClassInfo& PictureClassInfo() {
   return info;
 }
 
+// A published graphic (a glyph, a picture of a collection item) streams its
+// bytes as the binary property "Data".
+void DefineGraphic(TObject* instance, TFiler* filer) {
+  auto* graphic = dynamic_cast<TGraphic*>(instance);
+  if (!graphic) return;
+  filer->DefineBinaryProperty(
+      "Data", [graphic](TStream* s) { graphic->ReadData(*s); }, [graphic](TStream* s) { graphic->WriteData(*s); },
+      !graphic->Empty());
+}
+
+TClassInfo& GraphicClassInfo() {
+  static TClassInfo& info = []() -> TClassInfo& {
+    TClassInfo& c = RegisterForeignClass<TGraphic>("TGraphic", nullptr, nullptr);
+    c.DefineProperties = &DefineGraphic;
+    return c;
+  }();
+  return info;
+}
+
 std::map<std::string, std::unique_ptr<TClassInfo>>& ForeignClasses() {
   static const bool standard = (RegisterStandardDescriptions(), PictureClassInfo(), true);
   (void)standard;
@@ -187,6 +206,7 @@ const TClassInfo* GetClassInfo(const TObject* instance) {
   if (const TClassInfo* base = DescribeByBase(instance)) return base;
   // Pictures of classes that describe nothing of their own.
   if (dynamic_cast<const TPicture*>(instance)) return &PictureClassInfo();
+  if (dynamic_cast<const TGraphic*>(instance)) return &GraphicClassInfo();
   return nullptr;
 }
 

@@ -448,7 +448,10 @@ void TControl::CMParentFontChanged(TMessage&) {
 }
 
 void TControl::CMParentShowHintChanged(TMessage&) {
-  if (FParentShowHint && FParent) FShowHint = FParent->ShowHint();
+  if (FParentShowHint && FParent && FShowHint != FParent->ShowHint()) {
+    FShowHint = FParent->ShowHint();
+    Perform(CM_SHOWHINTCHANGED, 0, 0);
+  }
 }
 
 void TControl::CMHitTest(TMessage& M) { M.Result = HTCLIENT; }
@@ -642,13 +645,18 @@ void TControl::SetText(const std::string& v) {
 }
 
 void TControl::SetShowHint(bool v) {
+  const bool changed = v != FShowHint;
   FShowHint = v;
   FParentShowHint = false;
+  if (changed) Perform(CM_SHOWHINTCHANGED, 0, 0);
 }
 
 void TControl::SetParentShowHint(bool v) {
   FParentShowHint = v;
-  if (v && FParent) FShowHint = FParent->ShowHint();
+  if (v && FParent && FShowHint != FParent->ShowHint()) {
+    FShowHint = FParent->ShowHint();
+    Perform(CM_SHOWHINTCHANGED, 0, 0);
+  }
 }
 
 void TControl::SetCursor(TCursor v) {
@@ -790,7 +798,10 @@ void TWinControl::InsertControl(TControl* AControl) {
   AControl->FParent = this;
   if (AControl->FParentColor) AControl->Perform(CM_PARENTCOLORCHANGED, 0, 0);
   if (AControl->FParentFont) AControl->Perform(CM_PARENTFONTCHANGED, 0, 0);
-  if (AControl->FParentShowHint) AControl->FShowHint = FShowHint;
+  if (AControl->FParentShowHint && AControl->FShowHint != FShowHint) {
+    AControl->FShowHint = FShowHint;
+    AControl->Perform(CM_SHOWHINTCHANGED, 0, 0);
+  }
   AControl->UpdateAnchorRules();
   if (!AControl->IsGraphic()) {
     auto* w = static_cast<TWinControl*>(AControl);

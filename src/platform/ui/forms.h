@@ -207,6 +207,9 @@ public:
   void SetHintHidePause(int v) { FHintHidePause = v; }
   TColor HintColor() const { return FHintColor; }
   void SetHintColor(TColor v) { FHintColor = v; }
+  // Whether hints of commands with a shortcut name the shortcut too.
+  bool HintShortCuts() const { return FHintShortCuts; }
+  void SetHintShortCuts(bool v) { FHintShortCuts = v; }
   // Shows the hint of the control under a screen point; CancelHint hides it.
   void ActivateHint(TPoint CursorPos);
   void CancelHint();
@@ -251,6 +254,7 @@ private:
   TPoint FHintMouse{0, 0};
   std::unique_ptr<TTimer> FHintTimer;
   bool FShowHint = true;
+  bool FHintShortCuts = true;
   int FHintPause = 500;
   int FHintHidePause = 2500;
   TColor FHintColor = clInfoBk;

@@ -154,6 +154,7 @@ public:
         ie.Key = QtKeyToVK(k->key());
         ie.Text = FromQString(k->text());
         ie.Shift = QtModifiersToShift(k->modifiers(), Qt::NoButton);
+        ie.Keypad = (k->modifiers() & Qt::KeypadModifier) != 0;
         break;
       }
       case QEvent::MouseButtonPress:

@@ -49,6 +49,7 @@ struct TInputEvent {
   TWinControl* Target = nullptr;  // the window the event is for (nil: none of ours)
   uint16_t Key = 0;               // virtual key
   std::string Text;               // what a key types
+  bool Keypad = false;            // the key is on the numeric keypad
   TShiftState Shift;
   TMouseButton Button = mbLeft;
   TPoint ScreenPos;

@@ -359,6 +359,14 @@ TEST(UndoRedo, KeepsAtMostMaxLevelChangesOldestFirst) {
     EXPECT_EQ(first->OrigValue(), "old" + std::to_string(dropped));
     EXPECT_EQ(first->Value(), "new" + std::to_string(dropped));
   }
+  // Lowering MaxLevel below the count: each change drops only the oldest one.
+  TPlusGridUndoRedo undo(nullptr);
+  for (int i = 0; i < 5; ++i) undo.AddChange(i, 0, "", "v" + std::to_string(i));
+  undo.SetMaxLevel(2);
+  undo.AddChange(5, 0, "", "v5");
+  EXPECT_EQ(undo.Level(), 5);
+  EXPECT_EQ(undo.Items()->Item(0)->Value(), "v1");
+  EXPECT_EQ(undo.Items()->Item(4)->Value(), "v5");
 }
 
 TEST(UndoRedo, LinkedGridAndRecorderForgetEachOtherWhenFreed) {

@@ -11,6 +11,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/popupmenus.h"
+#include "platform/ui/streaming.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;
@@ -193,6 +194,28 @@ TEST_F(EditBtn, SpeedButtonPaintsFlatWithItsStateAndTracksTheMouse) {
   EXPECT_FALSE(b->Hot());
   e->SetIsWinXP(true);
   EXPECT_TRUE(b->IsWinXP());
+}
+
+TEST_F(EditBtn, TheButtonGlyphAndFocusControlArePublishedAndKeptWithTheForm) {
+  EXPECT_NE(TPsgEditButton::StaticClass().FindProperty("FocusControl"), nullptr);
+  EXPECT_NE(TPsgEditButton::StaticClass().FindProperty("Glyph"), nullptr);
+  EXPECT_NE(TPsgEditButton::StaticClass().FindProperty("OnClick"), nullptr);
+  RegisterClasses({&TForm::StaticClass(), &TPsgEditBtn::StaticClass()});
+  auto* e = Make<TPsgEditBtn>();
+  e->SetName("EditBtn1");
+  TBitmap glyph(12, 10);
+  glyph.Canvas()->Brush()->SetColor(clRed);
+  glyph.Canvas()->FillRect(Rect(0, 0, 12, 10));
+  e->SetGlyph(&glyph);
+  Form->SetName("FormGlyph");
+  const std::string text = ComponentToText(Form);
+  TForm copy(nullptr);
+  TextToComponent(text, &copy);
+  auto* e2 = dynamic_cast<TPsgEditBtn*>(copy.FindComponent("EditBtn1"));
+  ASSERT_NE(e2, nullptr) << text;
+  ASSERT_NE(e2->Glyph(), nullptr);
+  EXPECT_EQ(e2->Glyph()->Width(), 12) << text;
+  EXPECT_EQ(e2->Glyph()->Height(), 10);
 }
 
 }  // namespace

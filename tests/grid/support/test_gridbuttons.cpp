@@ -5,6 +5,8 @@
 
 #include "grid/support/grid_objects.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/streaming.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
@@ -189,6 +191,33 @@ TEST_F(Buttons, GlyphShadowAndDisabledGlyph) {
   b->SetGlyphDisabled(&d);
   b->SetGlyph(&g);
   EXPECT_EQ(b->GlyphDisabled()->Width(), 2);
+}
+
+TEST_F(Buttons, GlyphsAndTheDropDownPartAreKeptWithTheForm) {
+  RegisterClasses({&TForm::StaticClass(), &TPlusGridButton::StaticClass(), &TPopupMenu::StaticClass()});
+  Form->SetName("FormButtons");
+  auto* b = Make(10);
+  b->SetName("Button1");
+  TBitmap g(5, 3, pf32bit);
+  g.Canvas()->Brush()->SetColor(clTeal);
+  g.Canvas()->FillRect(Rect(0, 0, 5, 3));
+  b->SetGlyph(&g);
+  b->SetGlyphHot(&g);
+  b->SetDropDownButton(true);
+  auto* menu = new TPopupMenu(Form);
+  menu->SetName("Menu1");
+  b->SetDropDownMenu(menu);
+  const std::string text = ComponentToText(Form);
+  TForm copy(nullptr);
+  TextToComponent(text, &copy);
+  auto* b2 = dynamic_cast<TPlusGridButton*>(copy.FindComponent("Button1"));
+  ASSERT_NE(b2, nullptr) << text;
+  EXPECT_EQ(b2->Glyph()->Width(), 5) << text;
+  EXPECT_EQ(b2->Glyph()->Canvas()->Pixels(4, 2), clTeal);
+  EXPECT_EQ(b2->GlyphHot()->Height(), 3);
+  EXPECT_TRUE(b2->GlyphDown()->Empty());
+  EXPECT_EQ(b2->DropDownMenu(), copy.FindComponent("Menu1"));
+  EXPECT_NE(TPlusGridButton::StaticClass().FindProperty("OnDropDown"), nullptr);
 }
 
 TEST_F(Buttons, ArrowWindowShapes) {

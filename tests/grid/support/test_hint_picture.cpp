@@ -161,6 +161,13 @@ TEST_F(GdiPictures, HintInfoCopiesLines) {
   TPersistent other;
   b.Assign(&other);  // ignored
   EXPECT_EQ(b.Title(), "Title");
+  // Published: the notes and the picture too, and the picture's OnClear.
+  std::vector<std::string> names;
+  for (const TPropInfo* p : TPlusHintInfo::StaticClass().Properties()) names.push_back(p->Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Title", "Notes", "Picture", "ShowHelp"}));
+  const TClassInfo* picture = GetClassInfo(b.Picture());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_NE(picture->FindProperty("OnClear"), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include "grid/support/html_picture.h"
 #include "platform/gfx/resources.h"
 #include "platform/rtl/streams.h"
+#include "platform/ui/forms.h"
+#include "platform/ui/streaming.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
@@ -244,6 +246,38 @@ TEST_F(Pictures, LocationsContainerAndCache) {
   copy.SetItems(box.Items());
   ASSERT_EQ(copy.Items()->Count(), 1);
   EXPECT_FALSE(copy.FindByName("logo")->Empty());
+}
+
+TEST_F(Pictures, AContainersPicturesAreKeptWithTheForm) {
+  const Bytes gif = MakeGIF({{0, 0, 4, 2, 0}, {0, 0, 4, 2, 1}});
+  RegisterClasses({&TForm::StaticClass(), &TPictureContainer::StaticClass()});
+  TForm form(nullptr);
+  form.SetName("FormPictures");
+  auto* box = new TPictureContainer(&form);
+  box->SetName("Pictures1");
+  TPictureItem* item = box->Items()->Add();
+  item->SetName("logo");
+  item->SetTag(7);
+  Load(*item->Picture(), gif);
+  item->Picture()->SetStretch(true);
+  item->Picture()->SetFrame(2);
+  const std::string text = ComponentToText(&form);
+
+  TForm copy(nullptr);
+  TextToComponent(text, &copy);
+  auto* box2 = dynamic_cast<TPictureContainer*>(copy.FindComponent("Pictures1"));
+  ASSERT_NE(box2, nullptr) << text;
+  ASSERT_EQ(box2->Items()->Count(), 1) << text;
+  TPictureItem* item2 = box2->Items()->Items(0);
+  EXPECT_EQ(item2->Name(), "logo");
+  EXPECT_EQ(item2->Tag(), 7);
+  EXPECT_EQ(item2->Picture()->Data(), gif) << text;
+  EXPECT_TRUE(item2->Picture()->Stretch());
+  EXPECT_EQ(item2->Picture()->Frame(), 2);
+  EXPECT_EQ(Pixel(*item2->Picture(), 0, 0), clLime);  // the second frame shows
+  for (const char* p : {"OnFrameChange", "OnDownLoadProgress", "OnDownLoadCancel", "OnDownLoadComplete",
+                        "OnDownLoadError"})
+    EXPECT_NE(HTMLPictureClassInfo().FindProperty(p), nullptr) << p;
 }
 
 }  // namespace

@@ -400,4 +400,10 @@ TEST_F(Spin, StoredEditsComeBackWithTheirValues) {
   EXPECT_EQ(back->TControl::Text(), "28/02/2007");
 }
 
+TEST(SpinButton, PublishesItsGlyphsFocusControlAndClickEvents) {
+  for (const char* p : {"Direction", "UpGlyph", "UpNumGlyphs", "DownGlyph", "DownNumGlyphs", "FocusControl",
+                        "OnUpClick", "OnDownClick"})
+    EXPECT_NE(TPsgSpinButton::StaticClass().FindProperty(p), nullptr) << p;
+}
+
 }  // namespace

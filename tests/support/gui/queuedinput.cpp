@@ -30,6 +30,16 @@ void PostKey(TWinControl* c, uint16_t vk, const std::string& text, TShiftState s
   QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, QtModifiers(shift), QString::fromStdString(text)));
 }
 
+void PostKeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text, TShiftState shift, bool keypad) {
+  c->HandleNeeded();
+  QWidget* w = c->Impl()->Focus ? c->Impl()->Focus : c->Impl()->Widget.data();
+  if (!w) return;
+  Qt::KeyboardModifiers m = QtModifiers(shift);
+  if (keypad) m |= Qt::KeypadModifier;
+  QCoreApplication::postEvent(
+      w, new QKeyEvent(down ? QEvent::KeyPress : QEvent::KeyRelease, VKToQtKey(vk), m, QString::fromStdString(text)));
+}
+
 void PostMouseButton(TControl* c, bool down, TMouseButton button, int x, int y, TShiftState shift) {
   QWidget* w = InputTarget(c, x, y);
   if (!w) return;

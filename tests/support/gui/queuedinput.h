@@ -14,6 +14,10 @@ namespace guitest {
 // A key press and release for the control's window (virtual key; text is
 // what the key types).
 void PostKey(TWinControl* c, uint16_t vk, const std::string& text = "", TShiftState shift = {});
+// Only the press (down) or only the release of a key; keypad marks a key of
+// the numeric keypad.
+void PostKeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text = "", TShiftState shift = {},
+                  bool keypad = false);
 // A mouse press or release (down false) at client coordinates of the control.
 // Shift gives the modifier keys held with it (Ctrl during a drag).
 void PostMouseButton(TControl* c, bool down, TMouseButton button, int x, int y, TShiftState shift = {});
