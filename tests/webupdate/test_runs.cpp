@@ -13,6 +13,9 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/registry.h"
+#include "platform/ui/extctrls.h"
+#include "platform/ui/menuloop.h"
+#include "platform/ui/queuedcall.h"
 #include "platform/ui/radio.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/stdctrls.h"
@@ -297,6 +300,70 @@ TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile
     EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "old") << c.What;
     EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
     EXPECT_TRUE(TempFilesIn(dir.Path()).empty()) << c.What;
+    EXPECT_EQ(successes, 0) << c.What;
+  }
+}
+
+TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns) {
+  ForceDirectories(dir.File("t"));
+  const std::string body = "new";
+  struct Case {
+    const char* What;
+    int IntervalMs;     // of the trickling server; 0: it stalls after its headers
+    bool ControlFile;   // the control file trickles, else the listed file
+    bool NestedLoop;    // a loop of its own runs while the transfer waits
+    std::string Reason;
+  } cases[] = {
+      {"a listed file that trickles", 10, false, false, "127.0.0.1 sends too slowly: "},
+      {"a control file that trickles", 10, true, false, "127.0.0.1 sends too slowly: "},
+      {"a control file that stalls, under a loop", 0, true, true, "No answer from 127.0.0.1 for 200 ms"},
+      {"a listed file that trickles, under a loop", 10, false, true, "127.0.0.1 sends too slowly: "},
+  };
+  for (const Case& c : cases) {
+    TTransferLimits l = TransferLimits();
+    l.StallMs = 200;
+    l.RateWindowMs = 300;
+    l.MinRate = 1000;
+    TTransferLimits saved = TransferLimits();
+    SetTransferLimits(l);
+    TTrickleServer slow(c.IntervalMs);
+    http.Put("/update.inf", ControlFor(slow.Url("/data.bin"), dir.Path() + "t", body));
+    dir.Write("t/data.bin", "old");
+    nu.URL = c.ControlFile ? slow.Url("/update.inf") : http.Url("/update.inf");
+    bool looped = false, closedDuringLoop = false, listed = false;
+    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) { listed = true; };
+    nu.OnProgressCancel = [&](TObject*, bool&) {
+      if (!c.NestedLoop || looped) return;
+      if (!c.ControlFile && !listed) return;  // the slow file is not yet under way
+      looped = true;
+      // As a menu opened meanwhile would: the loop ends when the mirror saw
+      // the transfer give up (or after five seconds).
+      QueueCall([&] {
+        TTimer wake(nullptr);  // the loop looks at ShouldQuit after each event
+        wake.SetInterval(5);
+        wake.SetOnTimer([](TObject*) {});
+        wake.SetEnabled(true);
+        TNestedEventLoop loop;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        loop.ShouldQuit = [&] { return slow.Closed() > 0 || std::chrono::steady_clock::now() > deadline; };
+        loop.Run([](const TInputEvent&) { return irPass; });
+        closedDuringLoop = slow.Closed() > 0;
+      });
+    };
+    statuses.clear();
+    nu.RunUpdate();
+    SetTransferLimits(saved);
+    bool reason = false;
+    for (const TStatus& st : statuses) reason = reason || (st.Status == 1 && st.Text.rfind(c.Reason, 0) == 0);
+    EXPECT_TRUE(reason) << c.What;
+    if (c.ControlFile)
+      EXPECT_TRUE(Saw("Update control file not found", 2, 0)) << c.What;
+    else
+      EXPECT_TRUE(Saw("Cannot download update file : " + slow.Url("/data.bin"), 2, 0)) << c.What;
+    EXPECT_EQ(looped, c.NestedLoop) << c.What;
+    EXPECT_EQ(closedDuringLoop, c.NestedLoop) << c.What;
+    EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "old") << c.What;
+    EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
     EXPECT_EQ(successes, 0) << c.What;
   }
 }
