@@ -326,7 +326,7 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
     l.MinRate = 1000;
     TTransferLimits saved = TransferLimits();
     SetTransferLimits(l);
-    TTrickleServer slow(c.IntervalMs);
+    TTrickleServer slow(c.IntervalMs, 400);  // four seconds at most, should the rate not count
     http.Put("/update.inf", ControlFor(slow.Url("/data.bin"), dir.Path() + "t", body));
     dir.Write("t/data.bin", "old");
     nu.URL = c.ControlFile ? slow.Url("/update.inf") : http.Url("/update.inf");

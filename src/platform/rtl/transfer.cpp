@@ -370,7 +370,8 @@ struct TTransferConnection {
           const TTransferLimits& L = Limits;
           if (L.StallMs > 0 && now - LastProgress > static_cast<uint64_t>(L.StallMs)) {
             failure = "No answer from " + who + " for " + Span(static_cast<uint64_t>(L.StallMs));
-          } else if (L.RateWindowMs > 0 && L.MinRate > 0 && now - WindowStart >= static_cast<uint64_t>(L.RateWindowMs)) {
+          } else if (L.RateWindowMs > 0 && L.MinRate > 0 &&
+                     now - WindowStart >= static_cast<uint64_t>(L.RateWindowMs)) {
             const uint64_t span = now - WindowStart;
             if (WindowBytes * 1000 < static_cast<uint64_t>(L.MinRate) * span)
               failure = who + " sends too slowly: " + std::to_string(WindowBytes) + " bytes in " + Span(span) +

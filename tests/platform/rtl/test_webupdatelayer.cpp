@@ -135,7 +135,7 @@ TEST(TransferLayer, LimitsHoldWhileTheCallersThreadRunsAnotherLoop) {
   };
   for (const Case& c : cases) {
     SetTransferLimits(c.Limits);
-    TTrickleServer server(c.IntervalMs);
+    TTrickleServer server(c.IntervalMs, 400);
     TTransfer t;
     bool closedDuringLoop = false;
     int waits = 0;
@@ -156,7 +156,8 @@ TEST(TransferLayer, LimitsHoldWhileTheCallersThreadRunsAnotherLoop) {
     }
     EXPECT_TRUE(closedDuringLoop) << c.What;
     EXPECT_EQ(n, -1) << c.What;
-    const std::string expected = c.IntervalMs == 0 ? "No answer from 127.0.0.1 for 200 ms" : "127.0.0.1 sends too slowly";
+    const std::string expected =
+        c.IntervalMs == 0 ? "No answer from 127.0.0.1 for 200 ms" : "127.0.0.1 sends too slowly";
     EXPECT_EQ(t.ErrorText.rfind(expected, 0), 0u) << c.What << ": " << t.ErrorText;
   }
 }
