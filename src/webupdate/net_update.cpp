@@ -722,7 +722,8 @@ void TNetUpdate::StartUpdater() {
   if (!FAppParams.empty()) restart += " " + QuoteIfBlank(FAppParams);
   std::vector<std::string> args = {updater.empty() ? zv_sysinfo::ProgramFolder() + "zelvora-upd" : updater,
                                    std::to_string(GetCurrentProcessId()), Logging ? "L" : "X", restart};
-  for (const std::string& c : SplitCommandLine(FAppComps)) args.push_back(c);
+  // The same entries that made the files components.
+  for (const std::string& c : ListEntries(FAppComps)) args.push_back(c);
   std::string shown;
   for (const std::string& a : args) shown += (shown.empty() ? "" : " ") + QuoteIfBlank(a);
   ReportStatus(958, shown, 0, 0);

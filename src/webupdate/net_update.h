@@ -298,7 +298,8 @@ private:
   bool KeepWaiting();
   bool FWaitCancelled = false;
   static constexpr long long MaxTextBytes = 4 << 20;
-  void Unpack(const std::string& Target, const std::string& TargetFolder);
+  // Extracts a cabinet into the folder, or expands an LZ file.
+  void Unpack(const std::string& Target, const std::string& TargetFolder, bool Cabinet);
   void LogLine(const std::string& Text);
   bool AskYes(const std::string& Text);
   std::string ReadControl(const std::string& Section, const std::string& Key, const std::string& Default = "");

@@ -305,9 +305,9 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   return out.Keep();
 }
 
-void TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFolder) {
+void TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFolder, bool Cabinet) {
   const std::string local = LocalPath(Target);
-  if (!SameFileExt(ExtractFileExt(local), ".CAB")) {
+  if (!Cabinet) {
     ExpandLZFile(local);
     return;
   }
@@ -332,8 +332,10 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
     if (!CopySourceFile(AURL, target, Checks)) return false;
     NotifyFileDownloaded(target);
     if (Compressed) {
-      if (UpperCase(target).find(".CAB") != std::string::npos) ReportStatus(965, target, 3, 0);
-      Unpack(target, ExtractFilePath(LocalPath(target)));
+      // A folder's file is a cabinet when its name holds ".CAB" anywhere.
+      const bool cabinet = UpperCase(target).find(".CAB") != std::string::npos;
+      if (cabinet) ReportStatus(965, target, 3, 0);
+      Unpack(target, ExtractFilePath(LocalPath(target)), cabinet);
     }
     return true;
   }
@@ -350,7 +352,7 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
     return false;
   }
   NotifyFileDownloaded(target);
-  if (Compressed) Unpack(target, TargetFolder);
+  if (Compressed) Unpack(target, TargetFolder, SameFileExt(ExtractFileExt(name), ".CAB"));
   return true;
 }
 
@@ -473,13 +475,14 @@ void TNetUpdate::SendPostInfo() {
   t.Headers.push_back("Content-Type: application/x-www-form-urlencoded");
   const std::string url = "http://" + info.Server + ":80" + (info.Action[0] == '/' ? "" : "/") + info.Action;
   if (!t.OpenPost(url, info.Data)) {
-    ReportStatus(951, "", 16, 5);
+    // No server to talk to, or a server that did not take the request.
+    if (t.Connected)
+      ReportStatus(952, "", 17, 5);
+    else
+      ReportStatus(951, "", 16, 5);
     return;
   }
-  if (t.StatusCode() >= 400) {
-    ReportStatus(952, "", 17, 5);
-    return;
-  }
+  // Whatever the status, the reply is the server's answer.
   info.PostResult.clear();
   char block[4096];
   for (;;) {

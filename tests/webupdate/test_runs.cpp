@@ -774,6 +774,101 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
   EXPECT_FALSE(Application->Terminated());
 }
 
+TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
+  TLimitsGuard limits(300);
+  TSilentServer silent;
+  http.Handler = [](const THttpRequest& r) {
+    THttpResponse a;
+    a.Status = r.Body == "user=1&ok=2" ? 200 : 404;
+    a.Reason = a.Status == 200 ? "OK" : "Not Found";
+    a.Body = a.Status == 200 ? "thanks" : "no such form";
+    return a;
+  };
+  // The post goes to port 80 of its server through the system's configured
+  // access: here a proxy on the loopback interface.
+  struct Case {
+    const char* What;
+    std::string Proxy;
+    std::string Data;
+    std::string Reply;
+    int Status;  // 0: none
+  } cases[] = {
+      {"an answer", http.Url(""), "user=1&ok=2", "thanks", 0},
+      {"a form the server does not know", http.Url(""), "x=1", "no such form", 0},
+      {"no server", "http://127.0.0.1:1", "x=1", "", 951},
+      {"a server that never answers", silent.Url(""), "x=1", "", 952},
+  };
+  const char* saved = std::getenv("http_proxy");
+  const std::string savedProxy = saved ? saved : "";
+  for (const Case& c : cases) {
+    ::setenv("http_proxy", c.Proxy.c_str(), 1);
+    ::setenv("no_proxy", "", 1);
+    nu.PostUpdateInfo()->Server = "updates.zelvora.invalid";
+    nu.PostUpdateInfo()->Action = "/register.cgi";
+    nu.PostUpdateInfo()->Data = c.Data;
+    nu.PostUpdateInfo()->PostResult = "before";
+    statuses.clear();
+    const size_t before = http.Requests().size();
+    nu.SendPostInfo();
+    EXPECT_EQ(nu.PostUpdateInfo()->PostResult, c.Status ? "before" : c.Reply) << c.What;
+    EXPECT_EQ(Saw("Cannot connect to server for post", 16, 5), c.Status == 951) << c.What;
+    EXPECT_EQ(Saw("Cannot access resource for post", 17, 5), c.Status == 952) << c.What;
+    if (c.Status == 0) {
+      ASSERT_EQ(http.Requests().size(), before + 1) << c.What;
+      const THttpRequest r = http.Requests().back();
+      EXPECT_EQ(r.Method, "POST") << c.What;
+      EXPECT_EQ(r.Path, "http://updates.zelvora.invalid/register.cgi") << c.What;  // port 80
+      EXPECT_EQ(r.Headers.at("content-type"), "application/x-www-form-urlencoded") << c.What;
+      EXPECT_EQ(r.Body, c.Data) << c.What;
+    }
+  }
+  if (saved)
+    ::setenv("http_proxy", savedProxy.c_str(), 1);
+  else
+    ::unsetenv("http_proxy");
+  ::unsetenv("no_proxy");
+}
+
+TEST_F(WebUpdateRun, ApplicationComponentsAreFoundByTheEntriesFileNames) {
+  TRecordingUpdate ru(nullptr);
+  ru.UpdateType = httpUpdate;
+  ru.UpdateUpdate = wuuSilent;
+  ru.TempDirectory = dir.Path();
+  ru.URL = http.Url("/update.inf");
+  ru.OnStatus = nu.OnStatus;
+  ru.OnAppDoClose = [](TObject*) {};
+  ForceDirectories(dir.File("t"));
+  const std::string app = GetCurrentDir() + "\\";
+  struct Case {
+    const char* File;   // downloaded
+    const char* Comps;  // appcomps
+    std::vector<std::string> Passed;  // to the updater; none: no restart
+  } cases[] = {
+      {"main.bin_new", "{APP}\\main.bin_new", {app + "main.bin_new"}},
+      {"main.bin", "{APP}\\main.bin_new", {app + "main.bin_new"}},
+      {"main.bin_new", "other.dll,main.bin_new", {"other.dll", "main.bin_new"}},
+      {"main.bin_new", "\"{APP}\\my folder\\main.bin_new\" x.dll", {app + "my folder\\main.bin_new", "x.dll"}},
+      {"a.bin", "data.bin", {}},
+  };
+  for (const Case& c : cases) {
+    http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" +
+                                http.Url(std::string("/") + c.File) + "\ntargetdir=" + dir.Path() +
+                                "t\n[application]\nappupdate=1\nappname=prog\nappcomps=" + c.Comps +
+                                "\nsilentrestart=1\n");
+    http.Put(std::string("/") + c.File, "new");
+    ru.Started.clear();
+    statuses.clear();
+    ru.RunUpdate();
+    EXPECT_EQ(Saw(std::string("Found application component : ") + c.File, 0, 0), !c.Passed.empty()) << c.Comps;
+    if (c.Passed.empty()) {
+      EXPECT_TRUE(ru.Started.empty()) << c.Comps;
+      continue;
+    }
+    ASSERT_EQ(ru.Started.size(), 1u) << c.Comps;
+    EXPECT_EQ(std::vector<std::string>(ru.Started[0].begin() + 4, ru.Started[0].end()), c.Passed) << c.Comps;
+  }
+}
+
 }  // namespace
 
 TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {

@@ -463,6 +463,7 @@ bool TTransfer::Start(bool httpOptions) {
   FContentLength = -1;
   ErrorText.clear();
   ErrorCode = 0;
+  Connected = false;
   Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &TTransferConnection::OnWrite);
   Curl().easy_setopt(e, CURLOPT_WRITEDATA, &c);
   Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &TTransferConnection::OnHeader);
@@ -566,6 +567,8 @@ void TTransfer::TakeError() {
   FConnection->Finished();
   ErrorCode = static_cast<int>(FConnection->Result);
   ErrorText = FConnection->Reason();
+  curl_off_t connect = 0;
+  Connected = Curl().easy_getinfo(FConnection->Easy, CURLINFO_CONNECT_TIME_T, &connect) == CURLE_OK && connect > 0;
 }
 
 bool TTransfer::Abandoned() const { return FConnection && FConnection->Abandoned; }

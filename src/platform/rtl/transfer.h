@@ -86,6 +86,9 @@ public:
 
   std::string ErrorText;
   int ErrorCode = 0;
+  // The last failure came after a connection was made (to the server or
+  // its proxy): the request itself failed.
+  bool Connected = false;
   // The last failure was OnWait abandoning the transfer.
   bool Abandoned() const;
 
