@@ -48,6 +48,9 @@ std::string Wrapped(const std::string& text, int width, TFont* font) {
       const std::string joined = line.empty() ? word : line + " " + word;
       if (fits(joined)) {
         line = joined;
+      } else if (!line.empty() && fits(word)) {
+        flush();
+        line = word;
       } else {
         if (!line.empty()) flush();
         // The word alone, a character (not a byte) at a time where it is too wide.
