@@ -232,13 +232,13 @@ void TFormUpdate::NetUpdate1FileProgress(TObject*, const std::string& FileName, 
 }
 
 std::string TFormUpdate::ErrorText() const {
-  std::vector<std::string> lines = FErrors;
-  lines.insert(lines.end(), FReasons.begin(), FReasons.end());
   // A list of many failures stays on the screen: the first ones and a count.
   constexpr size_t Shown = 12;
+  const size_t total = FErrors.size() + FReasons.size();
   std::string text;
-  for (size_t i = 0; i < lines.size() && i < Shown; ++i) text += (i ? "\n" : "") + lines[i];
-  if (lines.size() > Shown) text += "\n(" + std::to_string(lines.size() - Shown) + " more lines)";
+  for (size_t i = 0; i < total && i < Shown; ++i)
+    text += (i ? "\n" : "") + (i < FErrors.size() ? FErrors[i] : FReasons[i - FErrors.size()]);
+  if (total > Shown) text += "\n(" + std::to_string(total - Shown) + " more lines)";
   return text;
 }
 

@@ -255,6 +255,13 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
       a.Body = body;
       return a;
     }
+    if (r.Path == "/many/update.inf") {
+      a.Body = "[update]\nunconditional=1\n[files]\ncount=20\n";
+      for (int n = 1; n <= 20; ++n)
+        a.Body += "[file" + std::to_string(n) + "]\nurl=" + http.Url("/data.bin") + "\ntargetdir=/etc/z" +
+                  std::to_string(n) + "\n";
+      return a;
+    }
     const std::string target = r.Path == "/dotdot/update.inf" ? dir.File("target") + "\\..\\..\\..\\etc"
                                : r.Path == "/absolute/update.inf" ? std::string("/etc/zelvora-update")
                                : r.Path == "/link/update.inf"     ? dir.File("out")
@@ -296,6 +303,16 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
     ExpectWhole(*form, form->lbfiles, c.What);
     EXPECT_FALSE(FileExists(dir.File("target/data.bin"))) << c.What;
   }
+  // Twenty refused files: the first failures, and how many more lines there are.
+  dialogs.Clear();
+  dialogs.Answer(mrYes);
+  auto many = LoopbackWindow("/many/");
+  many->btUpdateClick(many->btUpdate);
+  const std::string shown = many->lbfiles->Caption();
+  EXPECT_EQ(Squeezed(shown).rfind(Squeezed(cannot + "Refused: the target folder /etc/z1\\" + outside + cannot), 0), 0u)
+      << shown;
+  EXPECT_EQ(shown.substr(shown.rfind('\n') + 1), "(28 more lines)");
+  ExpectWhole(*many, many->lbfiles, "twenty refused files");
   EXPECT_FALSE(FileExists("/etc/data.bin"));
   EXPECT_FALSE(FileExists("/usr/share/data.bin"));
 }
