@@ -1,6 +1,9 @@
 #include "app/updatewindow.h"
 
+#include <algorithm>
+
 #include "model/global.h"
+#include "platform/gfx/bitmap.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormUpdate, TForm)
 
@@ -9,6 +12,65 @@ namespace {
 const char* const MirrorLabels[] = {"Zelvora FTP site",        "Crystallography web site (UK)",
                                     "Crystallography FTP site (UK)", "Crystallography mirror (Australia)",
                                     "Crystallography mirror (Canada)", "Not Available"};
+
+// Status codes of failures: no connection, not found or refused, an HTTP
+// status, an unpacking error, no updater, no copy, a wrong signature, no post.
+bool IsError(int StatusCode) {
+  switch (StatusCode) {
+    case 1: case 2: case 6: case 8: case 9: case 10: case 11: case 16: case 17: return true;
+    default: return false;
+  }
+}
+
+// The text in lines no wider than width in font: broken at blanks, and a
+// word wider than a line (a long address) between two characters.
+std::string Wrapped(const std::string& text, int width, TFont* font) {
+  static TBitmap* probe = new TBitmap(1, 1);
+  TCanvas* c = probe->Canvas();
+  c->SetFont(font);
+  auto fits = [&](const std::string& s) { return c->TextWidth(s) <= width; };
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string paragraph = text.substr(start, end - start);
+    std::string line;
+    size_t i = 0;
+    auto flush = [&] {
+      out += line + "\n";
+      line.clear();
+    };
+    while (i < paragraph.size()) {
+      size_t wordEnd = paragraph.find(' ', i);
+      if (wordEnd == std::string::npos) wordEnd = paragraph.size();
+      const std::string word = paragraph.substr(i, wordEnd - i);
+      const std::string joined = line.empty() ? word : line + " " + word;
+      if (fits(joined)) {
+        line = joined;
+      } else if (!line.empty() && fits(word)) {
+        flush();
+        line = word;
+      } else {
+        if (!line.empty()) flush();
+        // The word alone, a character (not a byte) at a time where it is too wide.
+        for (size_t k = 0; k < word.size();) {
+          size_t next = k + 1;
+          while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) ++next;
+          const std::string longer = line + word.substr(k, next - k);
+          if (!line.empty() && !fits(longer)) flush();
+          line += word.substr(k, next - k);
+          k = next;
+        }
+      }
+      i = wordEnd + 1;
+    }
+    flush();
+    start = end + 1;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
 
 TLabel* AddLabel(TFormUpdate* form, const char* name, const std::string& caption, int left, int top) {
   auto* l = new TLabel(form);
@@ -47,6 +109,9 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   Label1 = AddLabel(this, "Label1", "Status:", 16, 40);
   lbUpdateStatus = AddLabel(this, "lbUpdateStatus", "", 60, 40);
   lbfiles = AddLabel(this, "lbfiles", "", 59, 60);
+  // Status texts hold addresses, whose '&' is no accelerator.
+  lbUpdateStatus->SetShowAccelChar(false);
+  lbfiles->SetShowAccelChar(false);
 
   NetUpdate1 = new TNetUpdate(this);
   NetUpdate1->SetName("NetUpdate1");
@@ -88,6 +153,8 @@ void TFormUpdate::FormCreate(TObject*) {
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
   cbSites->SetItemIndex(UpdateSite >= 0 && UpdateSite <= 4 ? UpdateSite : 2);
+  FFilesTop = lbfiles->Top();
+  FBaseHeight = ClientHeight();
 }
 
 void TFormUpdate::FormShow(TObject*) {
@@ -108,11 +175,12 @@ void TFormUpdate::btUpdateClick(TObject*) {
     return;
   }
   FStopAsked = false;
-  FLastError.clear();
+  FErrors.clear();
+  FReasons.clear();
   btUpdate->SetCaption("OK");
   UpdateSite = cbSites->ItemIndex();
   Screen->SetCursor(crHourGlass);
-  lbfiles->SetCaption("");
+  ShowText(lbfiles, "");
   const std::string host = MirrorHost(UpdateSite);
   NetUpdate1->Host = host;
   if (host.compare(0, 3, "ftp") != 0) {
@@ -133,25 +201,52 @@ void TFormUpdate::btUpdateClick(TObject*) {
   NetUpdate1->RunUpdate();
   Screen->SetCursor(crDefault);
   btUpdate->SetCaption("OK");
+  // The closing statuses and later downloads do not hide what failed.
+  const std::string errors = ErrorText();
+  if (!errors.empty()) ShowText(lbfiles, errors);
 }
 
 bool TFormUpdate::StopAsked() const {
   return FStopAsked || (FormState().Contains(fsModal) && ModalResult() != mrNone) || Application->Terminated();
 }
 
-void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int) {
-  lbUpdateStatus->SetCaption(StatusStr);
-  // The closing statuses that follow would hide why the run failed.
-  if (StatusCode == 1) {
-    FLastError = StatusStr;
-    lbfiles->SetCaption(StatusStr);
+void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int ErrCode) {
+  ShowText(lbUpdateStatus, StatusStr);
+  if (IsError(StatusCode)) {
+    // A failure (not found, not downloaded, refused) gathers the reasons
+    // reported before it.
+    if (StatusCode == 2 && ErrCode == 0) {
+      FErrors.push_back(StatusStr == "Update control file not found" ? "No update file available." : StatusStr);
+      FErrors.insert(FErrors.end(), FReasons.begin(), FReasons.end());
+      FReasons.clear();
+    } else {
+      FReasons.push_back(StatusStr);
+    }
+    ShowText(lbfiles, ErrorText());
   }
-  if (StatusStr == "Update control file not found")
-    lbfiles->SetCaption("No update file available." + (FLastError.empty() ? std::string() : " " + FLastError));
-  if (StatusStr.rfind("Update control file is not valid", 0) == 0) lbfiles->SetCaption(StatusStr);
-  if (StatusCode == 4) lbfiles->SetCaption("This is the current version of Zelvora.");
+  if (StatusCode == 4) ShowText(lbfiles, "This is the current version of Zelvora.");
 }
 
 void TFormUpdate::NetUpdate1FileProgress(TObject*, const std::string& FileName, int Pos, int) {
-  lbfiles->SetCaption("Downloading " + FileName + "  Size: " + std::to_string(Pos));
+  ShowText(lbfiles, "Downloading " + FileName + "  Size: " + std::to_string(Pos));
+}
+
+std::string TFormUpdate::ErrorText() const {
+  // A list of many failures stays on the screen: the first ones and a count.
+  constexpr size_t Shown = 12;
+  const size_t total = FErrors.size() + FReasons.size();
+  std::string text;
+  for (size_t i = 0; i < total && i < Shown; ++i)
+    text += (i ? "\n" : "") + (i < FErrors.size() ? FErrors[i] : FReasons[i - FErrors.size()]);
+  if (total > Shown) text += "\n(" + std::to_string(total - Shown) + " more lines)";
+  return text;
+}
+
+void TFormUpdate::ShowText(TLabel* Label, const std::string& Text) {
+  const int width = ClientWidth() - Label1->Left() - Label->Left();
+  Label->SetCaption(Wrapped(Text, width, Label->Font()));
+  if (FBaseHeight == 0) return;  // not laid out yet
+  lbfiles->SetTop(std::max(FFilesTop, lbUpdateStatus->Top() + lbUpdateStatus->Height() + 4));
+  const int needed = lbfiles->Top() + lbfiles->Height() + (FBaseHeight - FFilesTop - 16);
+  if (needed > ClientHeight()) SetClientHeight(needed);
 }

@@ -4,10 +4,12 @@
 // is the window's state: "Update" runs, "OK" (after or during a run) closes.
 // Closing the window during a run (OK, the window's close box, the program's
 // end) stops the run's transfer; the window closes once the run returned.
+// A run that failed or refused something ends with what and why in view.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/forms.h"
 #include "platform/ui/stdctrls.h"
@@ -42,6 +44,14 @@ private:
   // The window was asked to close (or the program to end) during a run:
   // the run's transfers stop.
   bool StopAsked() const;
+  // A text in one of the two status labels, broken into lines that end
+  // inside the window; the window grows to show them all.
+  void ShowText(TLabel* Label, const std::string& Text);
+  // The run's errors, each failure with the reasons reported before it.
+  std::string ErrorText() const;
   bool FStopAsked = false;
-  std::string FLastError;  // the run's last connection error
+  std::vector<std::string> FErrors;   // failures (and their reasons) of the run
+  std::vector<std::string> FReasons;  // reasons not yet followed by a failure
+  int FFilesTop = 0;
+  int FBaseHeight = 0;
 };

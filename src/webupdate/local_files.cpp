@@ -243,15 +243,34 @@ bool ForceFolderPath(const std::string& folder) {
   return ForceDirectories(f);
 }
 
+std::vector<std::string> ListEntries(const std::string& list) {
+  std::vector<std::string> entries;
+  std::string entry;
+  bool quoted = false, any = false;
+  for (const char ch : list) {
+    if (ch == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (!quoted && (ch == ' ' || ch == '\t' || ch == ',' || ch == ';' || ch == '\r' || ch == '\n')) {
+      if (any && !entry.empty()) entries.push_back(entry);
+      entry.clear();
+      any = false;
+    } else {
+      entry += ch;
+      any = true;
+    }
+  }
+  if (any && !entry.empty()) entries.push_back(entry);
+  return entries;
+}
+
 bool TextInList(const std::string& name, const std::string& list) {
   const std::string wanted = UpperCase(name);
   if (wanted.empty()) return false;
-  size_t i = 0;
-  while (i < list.size()) {
-    while (i < list.size() && (list[i] == ' ' || list[i] == '\t')) ++i;
-    const size_t start = i;
-    while (i < list.size() && list[i] != ' ' && list[i] != '\t') ++i;
-    if (i > start && UpperCase(list.substr(start, i - start)) == wanted) return true;
+  for (const std::string& entry : ListEntries(list)) {
+    const size_t slash = entry.find_last_of("/\\");
+    const std::string file = UpperCase(slash == std::string::npos ? entry : entry.substr(slash + 1));
+    if (file == wanted || file == wanted + "_NEW") return true;
   }
   return false;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A version: high = major * 65536 + minor, low = release * 65536 + build.
 // -1 in both words means no version.
@@ -57,7 +58,13 @@ bool ReplaceFile(const std::string& temp, const std::string& target);
 
 // Makes the folder with its missing parents; an empty text counts as done.
 bool ForceFolderPath(const std::string& folder);
-// True when name is one of the blank-separated entries of list, ignoring case.
+// The entries of a component list: separated by blanks, tabs, commas or
+// semicolons; double quotes keep blanks inside one entry.
+std::vector<std::string> ListEntries(const std::string& list);
+// True when an entry of the list names the file: its file name (after the
+// last '/' or '\') is the name, or the name followed by "_new" (the form in
+// which a file in use is delivered), ignoring case. A name is never found
+// inside another one ("a.dll" in "data.dll").
 bool TextInList(const std::string& name, const std::string& list);
 
 // The text with '\' turned into '/', as the file system takes it.

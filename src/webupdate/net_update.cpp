@@ -625,7 +625,11 @@ void TNetUpdate::DownloadFileList() {
     if (OnBeforeFileDownload) OnBeforeFileDownload(this, i + 1, f->Description, url);
     const std::string name = FileNameFromURL(url);
     // A file goes only where an update may write.
-    const bool safe = IsSafeTarget(f->TargetDir) && IsSafeName(name);
+    const bool safeTarget = IsSafeTarget(f->TargetDir);
+    if (!safeTarget)
+      ReportRefusal("Refused: the target folder " + f->TargetDir + " lies outside the folders an update may write to");
+    if (safeTarget && !IsSafeName(name)) ReportRefusal("Refused: " + url + " names no file");
+    const bool safe = safeTarget && IsSafeName(name);
     if (safe && !f->TargetDir.empty() && !DirectoryExists(LocalPath(f->TargetDir))) ForceFolderPath(f->TargetDir);
     if (safe && DownloadFile(url, f->Compressed, f->TargetDir, f)) {
       const bool component = TextInList(name, FAppComps);
@@ -718,7 +722,8 @@ void TNetUpdate::StartUpdater() {
   if (!FAppParams.empty()) restart += " " + QuoteIfBlank(FAppParams);
   std::vector<std::string> args = {updater.empty() ? zv_sysinfo::ProgramFolder() + "zelvora-upd" : updater,
                                    std::to_string(GetCurrentProcessId()), Logging ? "L" : "X", restart};
-  for (const std::string& c : SplitCommandLine(FAppComps)) args.push_back(c);
+  // The same entries that made the files components.
+  for (const std::string& c : ListEntries(FAppComps)) args.push_back(c);
   std::string shown;
   for (const std::string& a : args) shown += (shown.empty() ? "" : " ") + QuoteIfBlank(a);
   ReportStatus(958, shown, 0, 0);

@@ -286,15 +286,20 @@ private:
   // and the size and checksum of a list entry.
   std::string Receive(const std::string& AURL, const std::string& Folder, const std::string& ShownName,
                       const TFileDescription* Checks, long long MaxBytes = 0);
-  // Whether a downloaded file, with its size and sums, may replace the target.
-  bool Acceptable(long long Received, long long Announced, int32_t ByteSum, int32_t Crc,
-                  const TFileDescription* Checks) const;
+  // Why a downloaded file, with its size and sums, may not replace the
+  // target; empty when it may.
+  std::string Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum,
+                        int32_t Crc, const TFileDescription* Checks) const;
+  // Why a file or a text was refused, as an error status (code 1) before the
+  // status that says what failed.
+  void ReportRefusal(const std::string& Text);
   static bool IsSafeName(const std::string& Name);
   // Serves the windows while a transfer waits; false when the user cancelled.
   bool KeepWaiting();
   bool FWaitCancelled = false;
   static constexpr long long MaxTextBytes = 4 << 20;
-  void Unpack(const std::string& Target, const std::string& TargetFolder);
+  // Extracts a cabinet into the folder, or expands an LZ file.
+  void Unpack(const std::string& Target, const std::string& TargetFolder, bool Cabinet);
   void LogLine(const std::string& Text);
   bool AskYes(const std::string& Text);
   std::string ReadControl(const std::string& Section, const std::string& Key, const std::string& Default = "");

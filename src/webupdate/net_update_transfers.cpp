@@ -209,22 +209,47 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
   }
 }
 
-bool TNetUpdate::Acceptable(long long Received, long long Announced, int32_t ByteSum, int32_t Crc,
-                            const TFileDescription* Checks) const {
-  if (Received <= 0) return false;                           // nothing came
-  if (Announced > 0 && Received != Announced) return false;  // cut short
+std::string TNetUpdate::Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum,
+                                  int32_t Crc, const TFileDescription* Checks) const {
+  if (Received <= 0) return "Refused: " + AURL + " is empty";
+  // (A body cut short of its announced length is a failed read already.)
+  if (Announced > 0 && Received != Announced)
+    return "Refused: " + AURL + " has " + std::to_string(Received) + " of its " + std::to_string(Announced) + " bytes";
   if (Checks && !Checks->Compressed) {
-    if (Checks->NewSize > 0 && Received != Checks->NewSize) return false;
-    if (Checks->NewCheckSum != -1 && (UseCRC32 ? Crc : ByteSum) != Checks->NewCheckSum) return false;
+    if (Checks->NewSize > 0 && Received != Checks->NewSize)
+      return "Refused: " + AURL + " has " + std::to_string(Received) + " bytes, the update control file says " +
+             std::to_string(Checks->NewSize);
+    const int32_t sum = UseCRC32 ? Crc : ByteSum;
+    if (Checks->NewCheckSum != -1 && sum != Checks->NewCheckSum)
+      return "Refused: " + AURL + " has the checksum " + std::to_string(sum) + ", the update control file says " +
+             std::to_string(Checks->NewCheckSum);
   }
-  return true;
+  return std::string();
 }
+
+void TNetUpdate::ReportRefusal(const std::string& Text) {
+  if (Logging) LogLine(Text);
+  if (OnStatus) OnStatus(this, Text, 1, 0);
+}
+
+namespace {
+
+std::string TooLarge(const std::string& url, long long maxBytes) {
+  return "Refused: " + url + " is larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+}  // namespace
 
 std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Folder, const std::string& ShownName,
                                 const TFileDescription* Checks, long long MaxBytes) {
   long long total = 0;
   std::unique_ptr<TTransfer> t = OpenRequest(AddProxyLogin(AURL), total);
   if (!t) return std::string();
+  // What cannot be taken whole is not fetched at all.
+  if (MaxBytes > 0 && total > MaxBytes) {
+    ReportRefusal(TooLarge(AURL, MaxBytes));
+    return std::string();
+  }
   TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
   TByteSum sum;
   TAdditiveCRC32 crc;
@@ -256,13 +281,23 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
         sum.Add(block, static_cast<size_t>(n));
     }
     pos += n;
-    if (MaxBytes > 0 && pos > MaxBytes) failed = true;
+    if (MaxBytes > 0 && pos > MaxBytes) {
+      ReportRefusal(TooLarge(AURL, MaxBytes));
+      failed = true;
+    }
     if (OnFileProgress) OnFileProgress(this, ShownName, static_cast<int>(pos), static_cast<int>(total));
     CheckCancel(cancel);
   }
   t->Close();
   FCancelled = cancel;
-  if (cancel || failed || !Acceptable(pos, total, sum.Value(), crc.Value(), Checks)) {
+  if (!cancel && !failed) {
+    const std::string why = Rejection(AURL, pos, total, sum.Value(), crc.Value(), Checks);
+    if (!why.empty()) {
+      ReportRefusal(why);
+      failed = true;
+    }
+  }
+  if (cancel || failed) {
     const std::string named = out.Name;
     if (!out.Discard()) LogLine("Unable to delete file " + named);
     return std::string();
@@ -270,9 +305,9 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   return out.Keep();
 }
 
-void TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFolder) {
+void TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFolder, bool Cabinet) {
   const std::string local = LocalPath(Target);
-  if (!SameFileExt(ExtractFileExt(local), ".CAB")) {
+  if (!Cabinet) {
     ExpandLZFile(local);
     return;
   }
@@ -290,16 +325,24 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
     const std::string folder = LocalPath(TargetFolder);
     const bool namesFile = !folder.empty() && folder.back() != '/' && !DirectoryExists(folder);
     const std::string target = namesFile ? TargetFolder : TargetFolder + name;
-    if (!namesFile && !IsSafeName(name)) return false;
+    if (!namesFile && !IsSafeName(name)) {
+      ReportRefusal("Refused: " + AURL + " names no file");
+      return false;
+    }
     if (!CopySourceFile(AURL, target, Checks)) return false;
     NotifyFileDownloaded(target);
     if (Compressed) {
-      if (UpperCase(target).find(".CAB") != std::string::npos) ReportStatus(965, target, 3, 0);
-      Unpack(target, ExtractFilePath(LocalPath(target)));
+      // A folder's file is a cabinet when its name holds ".CAB" anywhere.
+      const bool cabinet = UpperCase(target).find(".CAB") != std::string::npos;
+      if (cabinet) ReportStatus(965, target, 3, 0);
+      Unpack(target, ExtractFilePath(LocalPath(target)), cabinet);
     }
     return true;
   }
-  if (!IsSafeName(name)) return false;
+  if (!IsSafeName(name)) {
+    ReportRefusal("Refused: " + AURL + " names no file");
+    return false;
+  }
   const std::string temp = Receive(AURL, TargetFolder, TargetFolder + name, Checks);
   if (temp.empty()) return false;
   const std::string target = TargetFolder + name;
@@ -309,7 +352,7 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
     return false;
   }
   NotifyFileDownloaded(target);
-  if (Compressed) Unpack(target, TargetFolder);
+  if (Compressed) Unpack(target, TargetFolder, SameFileExt(ExtractFileExt(name), ".CAB"));
   return true;
 }
 
@@ -318,7 +361,10 @@ bool TNetUpdate::DownloadToTempFile(const std::string& AURL, std::string& LocalN
   ReportStatus(915, AURL, 3, 0);
   if (UpdateType == fileUpdate) {
     const std::string name = FileNameFromURL(AURL);
-    if (!IsSafeName(name)) return false;
+    if (!IsSafeName(name)) {
+      ReportRefusal("Refused: " + AURL + " names no file");
+      return false;
+    }
     const std::string target = IncludeTrailingPathDelimiter(LocalPath(Folder)) + name;
     if (!CopySourceFile(AURL, target, nullptr, MaxBytes)) return false;
     LocalName = target;
@@ -349,6 +395,11 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     ReportStatus(914, Source, 10, 2);
     return false;
   }
+  if (MaxBytes > 0 && size > MaxBytes) {
+    std::fclose(in);
+    ReportRefusal(TooLarge(Source, MaxBytes));
+    return false;
+  }
   const std::string folder = ExtractFilePath(target);
   TIncoming out(folder.empty() ? "." : folder);
   TByteSum sum;
@@ -369,14 +420,24 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     sum.Add(buffer.data(), n);
     if (UseCRC32) crc.Add(buffer.data(), n);
     pos += static_cast<long long>(n);
-    if (MaxBytes > 0 && pos > MaxBytes) failed = true;
+    if (MaxBytes > 0 && pos > MaxBytes) {
+      ReportRefusal(TooLarge(Source, MaxBytes));
+      failed = true;
+    }
     if (OnFileProgress) OnFileProgress(this, Source, static_cast<int>(pos), static_cast<int>(size));
     CheckCancel(cancel);
     ServeWindows();
   }
   std::fclose(in);
   FCancelled = cancel;
-  if (cancel || failed || !Acceptable(pos, 0, sum.Value(), crc.Value(), Checks)) {
+  if (!cancel && !failed) {
+    const std::string why = Rejection(Source, pos, 0, sum.Value(), crc.Value(), Checks);
+    if (!why.empty()) {
+      ReportRefusal(why);
+      failed = true;
+    }
+  }
+  if (cancel || failed) {
     out.Discard();
     return false;
   }
@@ -414,13 +475,14 @@ void TNetUpdate::SendPostInfo() {
   t.Headers.push_back("Content-Type: application/x-www-form-urlencoded");
   const std::string url = "http://" + info.Server + ":80" + (info.Action[0] == '/' ? "" : "/") + info.Action;
   if (!t.OpenPost(url, info.Data)) {
-    ReportStatus(951, "", 16, 5);
+    // No server to talk to, or a server that did not take the request.
+    if (t.Connected)
+      ReportStatus(952, "", 17, 5);
+    else
+      ReportStatus(951, "", 16, 5);
     return;
   }
-  if (t.StatusCode() >= 400) {
-    ReportStatus(952, "", 17, 5);
-    return;
-  }
+  // Whatever the status, the reply is the server's answer.
   info.PostResult.clear();
   char block[4096];
   for (;;) {

@@ -1,19 +1,41 @@
 // The update window: mirrors, the run against a loopback mirror, its status
 // texts and its two states; and the main window's update command.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
 
 #include "app/updatewindow.h"
 #include "mainwindowtest.h"
 #include "model/global.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/transfer.h"
+#include "platform/ui/extctrls.h"
+#include "platform/ui/menuloop.h"
 #include "platform/ui/queuedcall.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
+#include "webupdate/local_files.h"
 
 namespace {
+
+// What a label shows, without the line breaks and blanks of its wrapping.
+std::string Squeezed(const std::string& s) {
+  std::string out;
+  for (char ch : s)
+    if (ch != '\n' && ch != ' ') out += ch;
+  return out;
+}
+
+// Every line of the label ends inside the window, and the window shows all of them.
+void ExpectWhole(TFormUpdate& form, TLabel* label, const char* what) {
+  EXPECT_LE(label->Left() + label->Width(), form.ClientWidth()) << what << ": " << label->Caption();
+  EXPECT_LE(label->Top() + label->Height(), form.ClientHeight()) << what << ": " << label->Caption();
+  EXPECT_GE(label->Top(), form.lbUpdateStatus->Top() + form.lbUpdateStatus->Height()) << what;
+}
 
 class UpdateWindow : public ::testing::Test {
 protected:
@@ -96,7 +118,8 @@ TEST_F(UpdateWindow, AWebMirrorRunsOverHttpAndASecondClickCloses) {
   EXPECT_EQ(requests[0].Path, "/pub/zelvora/update.inf");
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Download update files ?"});
   EXPECT_EQ(TTempDir::Read(dir.File("target/data.bin")), "0123456789");
-  EXPECT_EQ(files, "Downloading " + dir.File("target") + "\\data.bin  Size: 10");
+  EXPECT_EQ(Squeezed(files), Squeezed("Downloading " + dir.File("target") + "\\data.bin  Size: 10"));
+  ExpectWhole(*form, form->lbfiles, "the last download");
   EXPECT_EQ(status, "Closed Internet connection");
   EXPECT_NE(result, mrNone);
 }
@@ -187,19 +210,161 @@ TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
     const char* What;
     std::string Host;
     std::string Path;
-    std::string Files;  // the start of the text shown
+    std::vector<std::string> Lines;  // the first lines shown
   } cases[] = {
-      {"a refused connection", "http://127.0.0.1:1", "/u/", "No update file available. Failed to connect to 127.0.0.1"},
-      {"a dead mirror", silent.Url(""), "/u/", "No update file available. No answer from 127.0.0.1 for 300 ms"},
-      {"a portal's page", http.Url(""), "/bad/",
-       "Update control file is not valid : " + http.Url("/bad/update.inf")},
+      {"a refused connection", "http://127.0.0.1:1", "/u/",
+       {"No update file available.", "File not found : http://127.0.0.1:1/u/update.inf",
+        "Failed to connect to 127.0.0.1"}},
+      {"a dead mirror", silent.Url(""), "/u/",
+       {"No update file available.", "File not found : " + silent.Url("/u/update.inf"),
+        "No answer from 127.0.0.1 for 300 ms"}},
+      {"a portal's page", http.Url(""), "/bad/", {"Update control file is not valid : " + http.Url("/bad/update.inf")}},
   };
   for (const Case& c : cases) {
     auto form = std::make_unique<TFormUpdate>(nullptr);
     form->MirrorHost = [&](int) { return c.Host; };
     form->MirrorPath = [&](int) { return c.Path; };
     form->btUpdateClick(form->btUpdate);
-    EXPECT_EQ(form->lbfiles->Caption().substr(0, c.Files.size()), c.Files) << c.What;
+    std::string expected;
+    for (const std::string& line : c.Lines) expected += line;
+    EXPECT_EQ(Squeezed(form->lbfiles->Caption()).substr(0, Squeezed(expected).size()), Squeezed(expected)) << c.What;
+    EXPECT_EQ(form->lbUpdateStatus->Caption(), "Closed Internet connection") << c.What;
+    ExpectWhole(*form, form->lbfiles, c.What);
+  }
+}
+
+TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
+  ForceDirectories(dir.File("target"));
+  ASSERT_EQ(::symlink("/usr/share", dir.File("out").c_str()), 0);
+  const std::string body = "new contents";
+  TByteSum sum;
+  sum.Add(body.data(), body.size());
+  http.Handler = [&](const THttpRequest& r) {
+    THttpResponse a;
+    if (r.Path == "/huge/update.inf") {
+      // 300 MB announced; nothing beyond the first block is ever sent.
+      a.GeneratedLength = 300ll << 20;
+      a.Generate = [](long long at, char* b, size_t) -> size_t {
+        if (at > 0) return 0;
+        std::memcpy(b, "[update]\n", 9);
+        return 9;
+      };
+      return a;
+    }
+    if (r.Path == "/data.bin") {
+      a.Body = body;
+      return a;
+    }
+    if (r.Path == "/many/update.inf") {
+      a.Body = "[update]\nunconditional=1\n[files]\ncount=20\n";
+      for (int n = 1; n <= 20; ++n)
+        a.Body += "[file" + std::to_string(n) + "]\nurl=" + http.Url("/data.bin") + "\ntargetdir=/etc/z" +
+                  std::to_string(n) + "\n";
+      return a;
+    }
+    const std::string target = r.Path == "/dotdot/update.inf" ? dir.File("target") + "\\..\\..\\..\\etc"
+                               : r.Path == "/absolute/update.inf" ? std::string("/etc/zelvora-update")
+                               : r.Path == "/link/update.inf"     ? dir.File("out")
+                                                                  : dir.File("target");
+    const std::string check = std::to_string(r.Path == "/sum/update.inf" ? sum.Value() + 1 : sum.Value());
+    a.Body = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/data.bin") +
+             "\ntargetdir=" + target + "\nnewchecksum=" + check + "\n";
+    return a;
+  };
+  const std::string cannot = "Cannot download update file : " + http.Url("/data.bin");
+  const std::string outside = " lies outside the folders an update may write to";
+  struct Case {
+    const char* What;
+    std::string Path;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {"a target above the folder", "/dotdot/",
+       {cannot, "Refused: the target folder " + dir.File("target") + "\\..\\..\\..\\etc\\" + outside}},
+      {"an absolute target elsewhere", "/absolute/",
+       {cannot, "Refused: the target folder /etc/zelvora-update\\" + outside}},
+      {"a link leading out", "/link/", {cannot, "Refused: the target folder " + dir.File("out") + "\\" + outside}},
+      {"a wrong checksum", "/sum/",
+       {cannot, "Refused: " + http.Url("/data.bin") + " has the checksum " + std::to_string(sum.Value()) +
+                    ", the update control file says " + std::to_string(sum.Value() + 1)}},
+      {"a 300 MB control file", "/huge/",
+       {"No update file available.", "Refused: " + http.Url("/huge/update.inf") + " is larger than 4194304 bytes"}},
+  };
+  UpdateSite = 1;
+  for (const Case& c : cases) {
+    dialogs.Clear();
+    dialogs.Answer(mrYes);  // "Download update files ?"
+    auto form = LoopbackWindow(c.Path);
+    form->btUpdateClick(form->btUpdate);
+    std::string expected;
+    for (const std::string& line : c.Lines) expected += line + "\n";
+    expected.pop_back();
+    EXPECT_EQ(Squeezed(form->lbfiles->Caption()), Squeezed(expected)) << c.What;
+    EXPECT_EQ(form->lbUpdateStatus->Caption(), "Closed Internet connection") << c.What;
+    ExpectWhole(*form, form->lbfiles, c.What);
+    EXPECT_FALSE(FileExists(dir.File("target/data.bin"))) << c.What;
+  }
+  // Twenty refused files: the first failures, and how many more lines there are.
+  dialogs.Clear();
+  dialogs.Answer(mrYes);
+  auto many = LoopbackWindow("/many/");
+  many->btUpdateClick(many->btUpdate);
+  const std::string shown = many->lbfiles->Caption();
+  EXPECT_EQ(Squeezed(shown).rfind(Squeezed(cannot + "Refused: the target folder /etc/z1\\" + outside + cannot), 0), 0u)
+      << shown;
+  EXPECT_EQ(shown.substr(shown.rfind('\n') + 1), "(28 more lines)");
+  ExpectWhole(*many, many->lbfiles, "twenty refused files");
+  EXPECT_FALSE(FileExists("/etc/data.bin"));
+  EXPECT_FALSE(FileExists("/usr/share/data.bin"));
+}
+
+TEST_F(UpdateWindow, ASlowMirrorEndsWithItsReasonWhateverLoopRunsMeanwhile) {
+  UpdateSite = 1;
+  struct Case {
+    const char* What;
+    int IntervalMs;  // of the mirror: 0 stalls after its headers
+    bool NestedLoop;
+    std::string Reason;
+  } cases[] = {
+      {"a trickle", 10, false, "127.0.0.1 sends too slowly: "},
+      {"a stall under a loop", 0, true, "No answer from 127.0.0.1 for 200 ms"},
+  };
+  for (const Case& c : cases) {
+    TTransferLimits saved = TransferLimits(), l = saved;
+    l.StallMs = 200;
+    l.RateWindowMs = 300;
+    l.MinRate = 1000;
+    SetTransferLimits(l);
+    TTrickleServer mirror(c.IntervalMs, 400);  // four seconds at most, should the rate not count
+    auto form = std::make_unique<TFormUpdate>(nullptr);
+    form->MirrorHost = [&](int) { return mirror.Url(""); };
+    form->MirrorPath = [](int) { return std::string("/u/"); };
+    bool looped = false, closedDuringLoop = false;
+    const TNetUpdateCancelEvent window = form->NetUpdate1->OnProgressCancel;
+    form->NetUpdate1->OnProgressCancel = [&, window](TObject* s, bool& cancel) {
+      window(s, cancel);
+      if (!c.NestedLoop || looped) return;
+      looped = true;
+      // A loop of its own on the window thread, as the main window's menus
+      // run one: it ends once the mirror saw the transfer give up.
+      QueueCall([&] {
+        TTimer wake(nullptr);
+        wake.SetInterval(5);
+        wake.SetOnTimer([](TObject*) {});
+        wake.SetEnabled(true);
+        TNestedEventLoop loop;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        loop.ShouldQuit = [&] { return mirror.Closed() > 0 || std::chrono::steady_clock::now() > deadline; };
+        loop.Run([](const TInputEvent&) { return irPass; });
+        closedDuringLoop = mirror.Closed() > 0;
+      });
+    };
+    form->btUpdateClick(form->btUpdate);
+    SetTransferLimits(saved);
+    const std::string shown = Squeezed(form->lbfiles->Caption());
+    EXPECT_EQ(shown.rfind(Squeezed("No update file available." + c.Reason), 0), 0u)
+        << c.What << ": " << form->lbfiles->Caption();
+    EXPECT_EQ(closedDuringLoop, c.NestedLoop) << c.What;
+    ExpectWhole(*form, form->lbfiles, c.What);
   }
 }
 
@@ -207,7 +372,7 @@ TEST_F(UpdateWindow, StatusTexts) {
   UpdateSite = 1;
   auto form = LoopbackWindow("/missing/");
   form->btUpdateClick(form->btUpdate);
-  EXPECT_EQ(form->lbfiles->Caption(), "No update file available.");
+  EXPECT_EQ(form->lbfiles->Caption(), "No update file available.\nHttp status : 404");
   EXPECT_EQ(form->btUpdate->Caption(), "OK");
   // Nothing newer: the current version.
   http.Put("/same/update.inf", "[update]\nnewsize=3\nlocalversion=" + dir.Write("local.bin", "abc") + "\n");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -181,6 +182,82 @@ TSilentServer::~TSilentServer() { ::close(FListen); }
 
 std::string TSilentServer::Url(const std::string& path) const {
   return "http://127.0.0.1:" + std::to_string(FPort) + path;
+}
+
+// ---- A trickling server ---------------------------------------------------
+
+TTrickleServer::TTrickleServer(int intervalMs, long long announced) : FInterval(intervalMs), FAnnounced(announced) {
+  FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(FListen, 16);
+  socklen_t len = sizeof a;
+  ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
+  FPort = ntohs(a.sin_port);
+  FThread = std::thread([this] { Serve(); });
+}
+
+TTrickleServer::~TTrickleServer() {
+  FStop = true;
+  if (FThread.joinable()) FThread.join();
+  ::close(FListen);
+}
+
+std::string TTrickleServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(FPort) + path;
+}
+
+void TTrickleServer::Serve() {
+  struct TClient {
+    int Fd;
+    std::string Request;
+    bool Answered = false;
+    long long Sent = 0;
+  };
+  std::vector<TClient> clients;
+  auto next = std::chrono::steady_clock::now();
+  while (!FStop) {
+    std::vector<pollfd> fds{{FListen, POLLIN, 0}};
+    for (const TClient& c : clients) fds.push_back({c.Fd, POLLIN, 0});
+    ::poll(fds.data(), fds.size(), 5);
+    if (fds[0].revents & POLLIN) {
+      const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0) clients.push_back({fd, {}});
+    }
+    const bool tick = FInterval > 0 && std::chrono::steady_clock::now() >= next;
+    if (tick) next = std::chrono::steady_clock::now() + std::chrono::milliseconds(FInterval);
+    for (size_t i = 0; i < clients.size();) {
+      TClient& c = clients[i];
+      bool gone = false;
+      if (i + 1 < fds.size() && fds[i + 1].fd == c.Fd && (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        char buffer[4096];
+        const ssize_t n = ::recv(c.Fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n > 0)
+          c.Request.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+          gone = true;
+      }
+      if (!gone && !c.Answered && c.Request.find("\r\n\r\n") != std::string::npos) {
+        const std::string head =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(FAnnounced) + "\r\nConnection: close\r\n\r\n";
+        gone = !SendAll(c.Fd, head.data(), head.size());
+        c.Answered = true;
+      } else if (!gone && c.Answered && tick && c.Sent < FAnnounced) {
+        gone = !SendAll(c.Fd, "x", 1);
+        ++c.Sent;
+      }
+      if (gone) {
+        ::close(c.Fd);
+        ++FClosed;
+        clients.erase(clients.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+  for (const TClient& c : clients) ::close(c.Fd);
 }
 
 // ---- Python servers -------------------------------------------------------

@@ -79,6 +79,30 @@ private:
   int FPort = 0;
 };
 
+// A server that answers every request with headers announcing a long body
+// and then sends that body one byte each IntervalMs (nothing at all with 0):
+// a mirror that trickles, or one that stalls after its headers. It counts
+// the connections its clients closed.
+class TTrickleServer {
+public:
+  explicit TTrickleServer(int intervalMs, long long announced = 1000000);
+  ~TTrickleServer();
+  TTrickleServer(const TTrickleServer&) = delete;
+  TTrickleServer& operator=(const TTrickleServer&) = delete;
+  std::string Url(const std::string& path) const;
+  int Closed() const { return FClosed; }
+
+private:
+  void Serve();
+  int FListen = -1;
+  int FPort = 0;
+  int FInterval;
+  long long FAnnounced;
+  std::atomic<bool> FStop{false};
+  std::atomic<int> FClosed{0};
+  std::thread FThread;
+};
+
 // A Python server run as a child; its first output line is its port.
 class TPythonServer {
 public:

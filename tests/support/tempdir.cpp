@@ -1,5 +1,6 @@
 #include "support/tempdir.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,17 +10,34 @@
 #include <stdexcept>
 #include <vector>
 
-TTempDir::TTempDir() {
+namespace {
+
+// Every folder from the root down to folder lets others pass.
+bool EveryonePasses(const std::string& folder) {
+  std::filesystem::path p = std::filesystem::absolute(folder);
+  for (;;) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return false;
+    if (p == p.root_path() || !p.has_parent_path() || p.parent_path() == p) return true;
+    p = p.parent_path();
+  }
+}
+
+}  // namespace
+
+TTempDir::TTempDir(TReach reach) {
   const char* base = std::getenv("TMPDIR");
   std::string root = base && *base ? base : "/tmp";
   if (root.back() != '/') root += '/';
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
+  if (reach == rEveryone && !EveryonePasses(root)) root = "/tmp/";
   std::string pattern = root + "zvtest-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot create a temporary folder under " + root);
   FPath = std::string(buffer.data()) + '/';
+  if (reach == rEveryone) ::chmod(buffer.data(), 0777);
 }
 
 TTempDir::~TTempDir() {

@@ -6,7 +6,12 @@
 
 class TTempDir {
 public:
-  TTempDir();
+  // Who must reach the folder: the test's own user, or also a child that runs
+  // as another user (DropPrivileges). A folder for everyone is made under
+  // TMPDIR only when every folder above it lets anyone pass (a checkout in
+  // root's home does not), else under /tmp, and anyone may write in it.
+  enum TReach { rOwner, rEveryone };
+  explicit TTempDir(TReach reach = rOwner);
   ~TTempDir();
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;

@@ -90,15 +90,26 @@ TEST(WebUpdateChecks, FileVersionFromTheVersionResource) {
   EXPECT_EQ(GetFileVersion(dir.Write("damaged.exe", damaged)), NoVersion);
 }
 
-TEST(WebUpdateChecks, TextInListComparesWholeEntriesIgnoringCase) {
+TEST(WebUpdateChecks, TextInListComparesTheEntriesFileNamesIgnoringCase) {
   struct Case {
     const char* Name;
     const char* List;
     bool Found;
   } cases[] = {
-      {"main.bin", "data.bin main.bin", true},   {"MAIN.BIN", "data.bin main.bin", true},
-      {"a.exe", "DATA.EXE", false},              {"data", "data.exe", false},
-      {"x.dll", "  x.dll\ty.dll ", true},        {"", "a b", false},
+      {"main.bin", "data.bin main.bin", true},
+      {"MAIN.BIN", "data.bin main.bin", true},
+      {"a.exe", "DATA.EXE", false},
+      {"data", "data.exe", false},
+      {"x.dll", "  x.dll\ty.dll ", true},
+      {"", "a b", false},
+      // Entries with folders, as {APP}\... gives them, and other separators.
+      {"main.exe", "/opt/zelvora\\main.exe_new", true},
+      {"main.exe_new", "\"C:\\Program Files\\Zelvora\\MAIN.EXE_NEW\"", true},
+      {"main.exe", "other.dll,main.exe", true},
+      {"main.exe", "other.dll;main.exe_new", true},
+      {"main.exe", "main.exe.bak other.dll", false},
+      {"main.exe_new", "main.exe", false},
+      {"a.dll", "/opt/data.dll", false},
   };
   for (const Case& c : cases) EXPECT_EQ(TextInList(c.Name, c.List), c.Found) << c.Name << " in " << c.List;
 }

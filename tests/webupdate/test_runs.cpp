@@ -13,6 +13,9 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/registry.h"
+#include "platform/ui/extctrls.h"
+#include "platform/ui/menuloop.h"
+#include "platform/ui/queuedcall.h"
 #include "platform/ui/radio.h"
 #include "platform/ui/richedit.h"
 #include "platform/ui/stdctrls.h"
@@ -297,6 +300,70 @@ TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile
     EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "old") << c.What;
     EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
     EXPECT_TRUE(TempFilesIn(dir.Path()).empty()) << c.What;
+    EXPECT_EQ(successes, 0) << c.What;
+  }
+}
+
+TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns) {
+  ForceDirectories(dir.File("t"));
+  const std::string body = "new";
+  struct Case {
+    const char* What;
+    int IntervalMs;     // of the trickling server; 0: it stalls after its headers
+    bool ControlFile;   // the control file trickles, else the listed file
+    bool NestedLoop;    // a loop of its own runs while the transfer waits
+    std::string Reason;
+  } cases[] = {
+      {"a listed file that trickles", 10, false, false, "127.0.0.1 sends too slowly: "},
+      {"a control file that trickles", 10, true, false, "127.0.0.1 sends too slowly: "},
+      {"a control file that stalls, under a loop", 0, true, true, "No answer from 127.0.0.1 for 200 ms"},
+      {"a listed file that trickles, under a loop", 10, false, true, "127.0.0.1 sends too slowly: "},
+  };
+  for (const Case& c : cases) {
+    TTransferLimits l = TransferLimits();
+    l.StallMs = 200;
+    l.RateWindowMs = 300;
+    l.MinRate = 1000;
+    TTransferLimits saved = TransferLimits();
+    SetTransferLimits(l);
+    TTrickleServer slow(c.IntervalMs, 400);  // four seconds at most, should the rate not count
+    http.Put("/update.inf", ControlFor(slow.Url("/data.bin"), dir.Path() + "t", body));
+    dir.Write("t/data.bin", "old");
+    nu.URL = c.ControlFile ? slow.Url("/update.inf") : http.Url("/update.inf");
+    bool looped = false, closedDuringLoop = false, listed = false;
+    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) { listed = true; };
+    nu.OnProgressCancel = [&](TObject*, bool&) {
+      if (!c.NestedLoop || looped) return;
+      if (!c.ControlFile && !listed) return;  // the slow file is not yet under way
+      looped = true;
+      // As a menu opened meanwhile would: the loop ends when the mirror saw
+      // the transfer give up (or after five seconds).
+      QueueCall([&] {
+        TTimer wake(nullptr);  // the loop looks at ShouldQuit after each event
+        wake.SetInterval(5);
+        wake.SetOnTimer([](TObject*) {});
+        wake.SetEnabled(true);
+        TNestedEventLoop loop;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        loop.ShouldQuit = [&] { return slow.Closed() > 0 || std::chrono::steady_clock::now() > deadline; };
+        loop.Run([](const TInputEvent&) { return irPass; });
+        closedDuringLoop = slow.Closed() > 0;
+      });
+    };
+    statuses.clear();
+    nu.RunUpdate();
+    SetTransferLimits(saved);
+    bool reason = false;
+    for (const TStatus& st : statuses) reason = reason || (st.Status == 1 && st.Text.rfind(c.Reason, 0) == 0);
+    EXPECT_TRUE(reason) << c.What;
+    if (c.ControlFile)
+      EXPECT_TRUE(Saw("Update control file not found", 2, 0)) << c.What;
+    else
+      EXPECT_TRUE(Saw("Cannot download update file : " + slow.Url("/data.bin"), 2, 0)) << c.What;
+    EXPECT_EQ(looped, c.NestedLoop) << c.What;
+    EXPECT_EQ(closedDuringLoop, c.NestedLoop) << c.What;
+    EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "old") << c.What;
+    EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
     EXPECT_EQ(successes, 0) << c.What;
   }
 }
@@ -705,6 +772,101 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
   EXPECT_TRUE(Saw("Failed to spawn updater process : " + SystemErrorText(2), 9, 2));
   EXPECT_EQ(closes, 2);
   EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
+  TLimitsGuard limits(300);
+  TSilentServer silent;
+  http.Handler = [](const THttpRequest& r) {
+    THttpResponse a;
+    a.Status = r.Body == "user=1&ok=2" ? 200 : 404;
+    a.Reason = a.Status == 200 ? "OK" : "Not Found";
+    a.Body = a.Status == 200 ? "thanks" : "no such form";
+    return a;
+  };
+  // The post goes to port 80 of its server through the system's configured
+  // access: here a proxy on the loopback interface.
+  struct Case {
+    const char* What;
+    std::string Proxy;
+    std::string Data;
+    std::string Reply;
+    int Status;  // 0: none
+  } cases[] = {
+      {"an answer", http.Url(""), "user=1&ok=2", "thanks", 0},
+      {"a form the server does not know", http.Url(""), "x=1", "no such form", 0},
+      {"no server", "http://127.0.0.1:1", "x=1", "", 951},
+      {"a server that never answers", silent.Url(""), "x=1", "", 952},
+  };
+  const char* saved = std::getenv("http_proxy");
+  const std::string savedProxy = saved ? saved : "";
+  for (const Case& c : cases) {
+    ::setenv("http_proxy", c.Proxy.c_str(), 1);
+    ::setenv("no_proxy", "", 1);
+    nu.PostUpdateInfo()->Server = "updates.zelvora.invalid";
+    nu.PostUpdateInfo()->Action = "/register.cgi";
+    nu.PostUpdateInfo()->Data = c.Data;
+    nu.PostUpdateInfo()->PostResult = "before";
+    statuses.clear();
+    const size_t before = http.Requests().size();
+    nu.SendPostInfo();
+    EXPECT_EQ(nu.PostUpdateInfo()->PostResult, c.Status ? "before" : c.Reply) << c.What;
+    EXPECT_EQ(Saw("Cannot connect to server for post", 16, 5), c.Status == 951) << c.What;
+    EXPECT_EQ(Saw("Cannot access resource for post", 17, 5), c.Status == 952) << c.What;
+    if (c.Status == 0) {
+      ASSERT_EQ(http.Requests().size(), before + 1) << c.What;
+      const THttpRequest r = http.Requests().back();
+      EXPECT_EQ(r.Method, "POST") << c.What;
+      EXPECT_EQ(r.Path, "http://updates.zelvora.invalid/register.cgi") << c.What;  // port 80
+      EXPECT_EQ(r.Headers.at("content-type"), "application/x-www-form-urlencoded") << c.What;
+      EXPECT_EQ(r.Body, c.Data) << c.What;
+    }
+  }
+  if (saved)
+    ::setenv("http_proxy", savedProxy.c_str(), 1);
+  else
+    ::unsetenv("http_proxy");
+  ::unsetenv("no_proxy");
+}
+
+TEST_F(WebUpdateRun, ApplicationComponentsAreFoundByTheEntriesFileNames) {
+  TRecordingUpdate ru(nullptr);
+  ru.UpdateType = httpUpdate;
+  ru.UpdateUpdate = wuuSilent;
+  ru.TempDirectory = dir.Path();
+  ru.URL = http.Url("/update.inf");
+  ru.OnStatus = nu.OnStatus;
+  ru.OnAppDoClose = [](TObject*) {};
+  ForceDirectories(dir.File("t"));
+  const std::string app = GetCurrentDir() + "\\";
+  struct Case {
+    const char* File;   // downloaded
+    const char* Comps;  // appcomps
+    std::vector<std::string> Passed;  // to the updater; none: no restart
+  } cases[] = {
+      {"main.bin_new", "{APP}\\main.bin_new", {app + "main.bin_new"}},
+      {"main.bin", "{APP}\\main.bin_new", {app + "main.bin_new"}},
+      {"main.bin_new", "other.dll,main.bin_new", {"other.dll", "main.bin_new"}},
+      {"main.bin_new", "\"{APP}\\my folder\\main.bin_new\" x.dll", {app + "my folder\\main.bin_new", "x.dll"}},
+      {"a.bin", "data.bin", {}},
+  };
+  for (const Case& c : cases) {
+    http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" +
+                                http.Url(std::string("/") + c.File) + "\ntargetdir=" + dir.Path() +
+                                "t\n[application]\nappupdate=1\nappname=prog\nappcomps=" + c.Comps +
+                                "\nsilentrestart=1\n");
+    http.Put(std::string("/") + c.File, "new");
+    ru.Started.clear();
+    statuses.clear();
+    ru.RunUpdate();
+    EXPECT_EQ(Saw(std::string("Found application component : ") + c.File, 0, 0), !c.Passed.empty()) << c.Comps;
+    if (c.Passed.empty()) {
+      EXPECT_TRUE(ru.Started.empty()) << c.Comps;
+      continue;
+    }
+    ASSERT_EQ(ru.Started.size(), 1u) << c.Comps;
+    EXPECT_EQ(std::vector<std::string>(ru.Started[0].begin() + 4, ru.Started[0].end()), c.Passed) << c.Comps;
+  }
 }
 
 }  // namespace

@@ -244,6 +244,9 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
     if (S_ISDIR(st.st_mode)) SaveFailed(fileName, "it is a folder", 0, 5);
     if (!S_ISREG(st.st_mode)) SaveFailed(fileName, "it is not a plain file", 0, 5);
     // Renaming would replace a write-protected file; the user protected it.
+    // Root passes every access check, so a file without any write bit is
+    // protected whoever saves.
+    if ((st.st_mode & 0222) == 0) SaveFailed(fileName, "the file is read-only", EACCES, 5);
     if (::access(target.c_str(), W_OK) != 0) {
       const int err = errno;
       SaveFailed(fileName, "the file is read-only", err, 5);

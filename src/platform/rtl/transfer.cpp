@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -130,27 +132,45 @@ std::string TransferHost(const std::string& url) {
 
 // A multi handle with one easy handle that is reused, so a server
 // connection (an FTP control connection above all) outlives one transfer.
+//
+// While a transfer runs, a thread of its own drives the library: it receives
+// into the buffer and holds the transfer's limits, whatever the caller's
+// thread is doing meanwhile (a menu's or a dialog's loop run from OnWait
+// included). The caller's thread touches the library only while no such
+// thread runs, and shares with it only what the lock guards.
 struct TTransferConnection {
   CURLM* Multi = nullptr;
   CURL* Easy = nullptr;
   curl_slist* HeaderList = nullptr;
   std::string Body;  // of a POST; must live while the transfer runs
+  char ErrorBuffer[CURL_ERROR_SIZE] = {0};
+  std::string Host;  // for messages
+  TTransferWaitHook Hook;
+  TTransferLimits Limits;
+  bool Follow = false;       // redirections are followed
+  bool SawLocation = false;  // in the current header block
+  bool Added = false;
+  bool Abandoned = false;
+
+  // Shared with the receiving thread.
+  std::mutex Lock;
+  std::condition_variable Changed;
   std::string Buffer;
   size_t BufferPos = 0;
   bool Paused = false;
+  bool ResumeWanted = false;
+  bool StopWanted = false;
   bool HeadersDone = false;
+  bool Answered = false;  // the status and the length are known
   bool Done = false;
-  bool Added = false;
   CURLcode Result = CURLE_OK;
-  char ErrorBuffer[CURL_ERROR_SIZE] = {0};
   std::string LastReply;  // FTP: the server's last reply line
-  std::string Host;       // for messages
-  TTransferWaitHook Hook;
-  int StallMs = 30000;
-  bool Follow = false;        // redirections are followed
-  bool SawLocation = false;   // in the current header block
+  long Status = 0;
+  curl_off_t Length = -1;
   uint64_t LastProgress = 0;
-  bool Abandoned = false;
+  uint64_t WindowStart = 0;
+  uint64_t WindowBytes = 0;
+  std::thread Worker;
 
   TTransferConnection() {
     GlobalInit();
@@ -163,8 +183,36 @@ struct TTransferConnection {
     if (Multi) Curl().multi_cleanup(Multi);
     if (HeaderList) Curl().slist_free_all(HeaderList);
   }
-  size_t Available() const { return Buffer.size() - BufferPos; }
+  size_t AvailableLocked() const { return Buffer.size() - BufferPos; }
+  size_t Available() {
+    std::lock_guard<std::mutex> l(Lock);
+    return AvailableLocked();
+  }
+  // Ends the receiving thread (it stops at its next turn) and waits for it.
+  void Stop() {
+    if (!Worker.joinable()) return;
+    {
+      std::lock_guard<std::mutex> l(Lock);
+      StopWanted = true;
+    }
+    Worker.join();
+    StopWanted = false;
+  }
+  // The transfer has ended; the library and what it wrote are the caller's again.
+  bool Finished() {
+    {
+      std::lock_guard<std::mutex> l(Lock);
+      if (!Done) return false;
+    }
+    Stop();
+    return true;
+  }
+  bool HeadersSeen() {
+    std::lock_guard<std::mutex> l(Lock);
+    return HeadersDone;
+  }
   void Detach() {
+    Stop();
     if (Added) Curl().multi_remove_handle(Multi, Easy);
     Added = false;
   }
@@ -172,17 +220,25 @@ struct TTransferConnection {
     Detach();
     Buffer.clear();
     BufferPos = 0;
-    Paused = HeadersDone = Done = Abandoned = SawLocation = false;
+    Paused = ResumeWanted = HeadersDone = Answered = Done = Abandoned = SawLocation = false;
     Result = CURLE_OK;
+    Status = 0;
+    Length = -1;
     ErrorBuffer[0] = 0;
-    LastProgress = NowMs();
+    LastProgress = WindowStart = NowMs();
+    WindowBytes = 0;
   }
-  void Fail(CURLcode code, const std::string& text) {
-    Done = true;
+  void SetError(CURLcode code, const std::string& text) {
     Result = code;
     const size_t n = std::min(text.size(), sizeof ErrorBuffer - 1);
     std::memcpy(ErrorBuffer, text.data(), n);
     ErrorBuffer[n] = 0;
+  }
+  // Ends the transfer from the caller's thread.
+  void Fail(CURLcode code, const std::string& text) {
+    Stop();
+    Done = true;
+    SetError(code, text);
     Detach();
   }
   // The reason of a failure, with the host named.
@@ -192,37 +248,52 @@ struct TTransferConnection {
     return text;
   }
 
+  // Bytes from the server (under the lock): the limits see the progress.
+  void Arrived(size_t n) {
+    LastProgress = NowMs();
+    WindowBytes += n;
+  }
+
   static size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto* c = static_cast<TTransferConnection*>(user);
     const size_t n = size * count;
-    if (c->Available() >= MaxBuffered) {
+    std::lock_guard<std::mutex> l(c->Lock);
+    if (c->AvailableLocked() >= MaxBuffered) {
       c->Paused = true;
       return CURL_WRITEFUNC_PAUSE;
     }
-    if (c->BufferPos > 0 && c->BufferPos == c->Buffer.size()) {
-      c->Buffer.clear();
+    // What the reader took goes before the buffer grows.
+    if (c->BufferPos > 0 && (c->BufferPos == c->Buffer.size() || c->BufferPos >= MaxBuffered)) {
+      c->Buffer.erase(0, c->BufferPos);
       c->BufferPos = 0;
     }
     c->Buffer.append(data, n);
     c->HeadersDone = true;  // a body byte: the headers are behind
-    c->LastProgress = NowMs();
+    c->Arrived(n);
+    c->Changed.notify_all();
     return n;
   }
 
   static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     auto* c = static_cast<TTransferConnection*>(user);
     const size_t n = size * count;
-    c->LastProgress = NowMs();
     std::string line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    bool blockEnd = false;
+    long code = 0;
     if (line.empty()) {
       // The end of one header block; an interim 1xx block is followed by
       // another, and so is a redirection that is followed.
-      long code = 0;
       Curl().easy_getinfo(c->Easy, CURLINFO_RESPONSE_CODE, &code);
+      blockEnd = true;
+    }
+    std::lock_guard<std::mutex> l(c->Lock);
+    c->Arrived(n);
+    if (blockEnd) {
       const bool redirected = c->Follow && c->SawLocation && code >= 300 && code < 400;
       if ((code >= 200 || code == 0) && !redirected) c->HeadersDone = true;
       c->SawLocation = false;
+      c->Changed.notify_all();
     } else if (line.size() > 9 && strncasecmp(line.c_str(), "location:", 9) == 0) {
       c->SawLocation = true;
     } else if (line.size() >= 4 && std::isdigit(static_cast<unsigned char>(line[0])) &&
@@ -232,18 +303,96 @@ struct TTransferConnection {
     return n;
   }
 
-  // Runs the transfer until something happened (data, headers, the end).
-  void Pump(bool wait) {
-    int running = 0;
-    Curl().multi_perform(Multi, &running);
-    int queued = 0;
-    while (CURLMsg* m = Curl().multi_info_read(Multi, &queued)) {
-      if (m->msg == CURLMSG_DONE && m->easy_handle == Easy) {
-        Done = true;
-        Result = m->data.result;
+  static std::string Span(uint64_t ms) {
+    return ms < 1000 ? std::to_string(ms) + " ms" : std::to_string((ms + 500) / 1000) + " s";
+  }
+
+  // The receiving thread: runs the library until the transfer ends, fails
+  // by its limits, or the caller stops it.
+  void Receive() {
+    const std::string who = Host.empty() ? std::string("the server") : Host;
+    for (;;) {
+      bool resume = false;
+      {
+        std::lock_guard<std::mutex> l(Lock);
+        if (StopWanted) return;
+        if (ResumeWanted && Paused) {
+          Paused = false;
+          resume = true;
+          LastProgress = WindowStart = NowMs();
+          WindowBytes = 0;
+        }
+        ResumeWanted = false;
       }
-    }
-    if (!Done && wait) {
+      if (resume) Curl().easy_pause(Easy, CURLPAUSE_CONT);
+      int running = 0;
+      Curl().multi_perform(Multi, &running);
+      bool ended = false;
+      CURLcode result = CURLE_OK;
+      int queued = 0;
+      while (CURLMsg* m = Curl().multi_info_read(Multi, &queued)) {
+        if (m->msg == CURLMSG_DONE && m->easy_handle == Easy) {
+          ended = true;
+          result = m->data.result;
+        }
+      }
+      bool answered, headers;
+      {
+        std::lock_guard<std::mutex> l(Lock);
+        answered = Answered;
+        headers = HeadersDone;
+      }
+      long status = 0;
+      curl_off_t length = -1;
+      const bool answer = !answered && (headers || ended);
+      if (answer) {
+        Curl().easy_getinfo(Easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(Easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+      }
+      std::string failure;
+      {
+        std::lock_guard<std::mutex> l(Lock);
+        if (answer) {
+          Status = status;
+          Length = length;
+          Answered = true;
+        }
+        if (ended) {
+          Done = true;
+          Result = result;
+        } else {
+          const uint64_t now = NowMs();
+          if (Paused) {
+            // A paused transfer waits for its reader, not for the server.
+            LastProgress = WindowStart = now;
+            WindowBytes = 0;
+          }
+          const TTransferLimits& L = Limits;
+          if (L.StallMs > 0 && now - LastProgress > static_cast<uint64_t>(L.StallMs)) {
+            failure = "No answer from " + who + " for " + Span(static_cast<uint64_t>(L.StallMs));
+          } else if (L.RateWindowMs > 0 && L.MinRate > 0 &&
+                     now - WindowStart >= static_cast<uint64_t>(L.RateWindowMs)) {
+            const uint64_t span = now - WindowStart;
+            if (WindowBytes * 1000 < static_cast<uint64_t>(L.MinRate) * span)
+              failure = who + " sends too slowly: " + std::to_string(WindowBytes) + " bytes in " + Span(span) +
+                        ", at least " + std::to_string(L.MinRate) + " bytes a second are needed";
+            WindowStart = now;
+            WindowBytes = 0;
+          }
+          if (!failure.empty()) {
+            Done = true;
+            SetError(CURLE_OPERATION_TIMEDOUT, failure);
+          }
+        }
+        if (Done || answer) Changed.notify_all();
+        if (Done && failure.empty()) return;
+      }
+      if (!failure.empty()) {
+        // The connection goes at once: the server learns that it was given up.
+        Curl().multi_remove_handle(Multi, Easy);
+        Added = false;
+        return;
+      }
       // The sockets and the library's own timers are waited for. In some
       // states the library has work without saying so (opening an FTP data
       // connection), so a wait without its timer is kept short.
@@ -251,23 +400,24 @@ struct TTransferConnection {
       Curl().multi_timeout(Multi, &timeout);
       if (timeout < 0 || timeout > 10) timeout = 10;
       if (timeout > 0) Curl().multi_poll(Multi, nullptr, 0, static_cast<int>(timeout), nullptr);
-      Curl().multi_perform(Multi, &running);
-      while (CURLMsg* m = Curl().multi_info_read(Multi, &queued)) {
-        if (m->msg == CURLMSG_DONE && m->easy_handle == Easy) {
-          Done = true;
-          Result = m->data.result;
-        }
-      }
     }
-    if (Done || !wait) return;
-    // A paused transfer waits for its reader, not for the server.
-    if (Paused) LastProgress = NowMs();
-    if (StallMs > 0 && NowMs() - LastProgress > static_cast<uint64_t>(StallMs)) {
-      const std::string span =
-          StallMs < 1000 ? std::to_string(StallMs) + " ms" : std::to_string((StallMs + 500) / 1000) + " s";
-      Fail(CURLE_OPERATION_TIMEDOUT,
-           "No answer from " + (Host.empty() ? std::string("the server") : Host) + " for " + span);
-      return;
+  }
+
+  void StartReceiving() {
+    Worker = std::thread([this] { Receive(); });
+  }
+
+  // The caller's side: waits a little for news from the transfer, then
+  // lets OnWait serve the caller's windows (or abandon the transfer).
+  void Pump() {
+    {
+      std::unique_lock<std::mutex> l(Lock);
+      if (!Done) Changed.wait_for(l, std::chrono::milliseconds(10));
+      if (Done) {
+        l.unlock();
+        Stop();
+        return;
+      }
     }
     if (Hook && !Hook()) {
       Abandoned = true;
@@ -308,11 +458,12 @@ bool TTransfer::Start(bool httpOptions) {
   c.Reset();
   const TTransferLimits limits = TransferLimits();
   c.Hook = OnWait;
-  c.StallMs = limits.StallMs;
+  c.Limits = limits;
   FStatus = 0;
   FContentLength = -1;
   ErrorText.clear();
   ErrorCode = 0;
+  Connected = false;
   Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &TTransferConnection::OnWrite);
   Curl().easy_setopt(e, CURLOPT_WRITEDATA, &c);
   Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &TTransferConnection::OnHeader);
@@ -352,18 +503,27 @@ bool TTransfer::Start(bool httpOptions) {
     return false;
   }
   c.Added = true;
-  while (!c.HeadersDone && !c.Done) c.Pump(true);
-  if (c.Done && c.Result != CURLE_OK && c.Available() == 0 && !c.HeadersDone) {
+  c.StartReceiving();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> l(c.Lock);
+      if (c.Answered || c.Done) break;
+    }
+    c.Pump();
+  }
+  bool failed;
+  {
+    std::lock_guard<std::mutex> l(c.Lock);
+    failed = c.Done && c.Result != CURLE_OK && c.AvailableLocked() == 0 && !c.HeadersDone;
+    FStatus = static_cast<int>(c.Status);
+    FContentLength = c.Length;
+  }
+  if (failed) {
+    c.Finished();
     TakeError();
     c.Detach();
     return false;
   }
-  long code = 0;
-  Curl().easy_getinfo(e, CURLINFO_RESPONSE_CODE, &code);
-  FStatus = static_cast<int>(code);
-  curl_off_t length = -1;
-  Curl().easy_getinfo(e, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  FContentLength = length;
   FOpen = true;
   return true;
 }
@@ -371,32 +531,44 @@ bool TTransfer::Start(bool httpOptions) {
 int TTransfer::Read(void* buffer, int size) {
   if (!FOpen || !FConnection || size <= 0) return 0;
   TTransferConnection& c = *FConnection;
-  while (c.Available() == 0 && !c.Done) {
-    if (c.Paused) {
-      c.Paused = false;
-      c.LastProgress = NowMs();
-      Curl().easy_pause(c.Easy, CURLPAUSE_CONT);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> l(c.Lock);
+      if (c.AvailableLocked() > 0 || c.Done) break;
+      if (c.Paused) c.ResumeWanted = true;
     }
-    c.Pump(c.Available() == 0);
+    c.Pump();
   }
-  const size_t n = std::min<size_t>(static_cast<size_t>(size), c.Available());
+  size_t n;
+  {
+    std::lock_guard<std::mutex> l(c.Lock);
+    n = std::min<size_t>(static_cast<size_t>(size), c.AvailableLocked());
+    if (n > 0) {
+      std::memcpy(buffer, c.Buffer.data() + c.BufferPos, n);
+      c.BufferPos += n;
+      if (c.AvailableLocked() == 0) {
+        c.Buffer.clear();
+        c.BufferPos = 0;
+      }
+      // Room again: the transfer goes on while the reader works.
+      if (c.Paused && c.AvailableLocked() < MaxBuffered / 2) c.ResumeWanted = true;
+    }
+  }
   if (n == 0) {
+    c.Finished();
     if (c.Result == CURLE_OK) return 0;
     TakeError();
     return -1;
-  }
-  std::memcpy(buffer, c.Buffer.data() + c.BufferPos, n);
-  c.BufferPos += n;
-  if (c.Available() == 0) {
-    c.Buffer.clear();
-    c.BufferPos = 0;
   }
   return static_cast<int>(n);
 }
 
 void TTransfer::TakeError() {
+  FConnection->Finished();
   ErrorCode = static_cast<int>(FConnection->Result);
   ErrorText = FConnection->Reason();
+  curl_off_t connect = 0;
+  Connected = Curl().easy_getinfo(FConnection->Easy, CURLINFO_CONNECT_TIME_T, &connect) == CURLE_OK && connect > 0;
 }
 
 bool TTransfer::Abandoned() const { return FConnection && FConnection->Abandoned; }
@@ -409,7 +581,7 @@ void TTransfer::Close() {
 }
 
 void TTransfer::Pump() {
-  if (FConnection) FConnection->Pump(true);
+  if (FConnection) FConnection->Pump();
 }
 
 // ---- FTP -------------------------------------------------------------------
@@ -463,7 +635,8 @@ std::string TFtpSession::UrlOf(const std::string& name) const {
 }
 
 void TFtpSession::TakeError(const TTransfer& t) {
-  const std::string& reply = FConnection->LastReply;
+  FConnection->Finished();
+  const std::string reply = FConnection->LastReply;
   int code = 0;
   if (reply.size() >= 3) code = std::atoi(reply.substr(0, 3).c_str());
   if (code >= 400) {
@@ -516,7 +689,7 @@ bool TFtpSession::Connect() {
   Curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
   Curl().easy_setopt(e, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
   bool ok = t.Start(false);
-  while (ok && !FConnection->Done) FConnection->Pump(true);
+  while (ok && !FConnection->Finished()) FConnection->Pump();
   ok = ok && FConnection->Result == CURLE_OK;
   if (!ok) TakeError(t);
   // Folders are named from the log-in folder on: a path relative to it would
@@ -579,7 +752,7 @@ std::unique_ptr<TTransfer> TFtpSession::OpenFile(const std::string& name) {
     return nullptr;
   }
   // A refusal of the file (550) ends the transfer before any byte.
-  if (FConnection->Done && FConnection->Result != CURLE_OK && FConnection->Available() == 0) {
+  if (FConnection->Finished() && FConnection->Result != CURLE_OK && FConnection->Available() == 0) {
     TakeError(*t);
     FConnection->Detach();
     return nullptr;

@@ -6,11 +6,13 @@
 // times, to http and https addresses only. Without a proxy name the system's
 // configured access applies (the proxy variables of the environment).
 //
-// Every transfer has a time limit for making its connection and one for
-// silence: a server that accepts and then sends nothing ends the transfer
-// with an error naming the host. While a transfer waits for the network it
-// calls its OnWait at short intervals, so a window can be served and a
-// transfer abandoned.
+// Every transfer has a time limit for making its connection, one for
+// silence and a least rate: a server that accepts and then sends nothing, or
+// sends a trickle, ends the transfer with an error naming the host. A thread
+// of the transfer's own receives and holds these limits, so they hold
+// whatever loop the caller's thread runs meanwhile. While a transfer waits
+// for the network it calls its OnWait at short intervals, so a window can be
+// served and a transfer abandoned.
 //
 // FTP: a TFtpSession keeps one control connection; its folder is changed at
 // most once per folder, files are looked up in the folder's listing and read
@@ -31,6 +33,11 @@ void AddTrustedCertificates(const std::string& pemFile);
 struct TTransferLimits {
   int ConnectMs = 20000;  // to make the connection
   int StallMs = 30000;    // without a byte from the server
+  // A server that sends, in any whole window of this length, fewer than
+  // MinRate bytes a second on average is given up: at one byte a second a
+  // file of a megabyte would take eleven days.
+  int RateWindowMs = 60000;
+  int MinRate = 1024;
   int MaxRedirects = 5;
 };
 void SetTransferLimits(const TTransferLimits& limits);
@@ -79,6 +86,9 @@ public:
 
   std::string ErrorText;
   int ErrorCode = 0;
+  // The last failure came after a connection was made (to the server or
+  // its proxy): the request itself failed.
+  bool Connected = false;
   // The last failure was OnWait abandoning the transfer.
   bool Abandoned() const;
 

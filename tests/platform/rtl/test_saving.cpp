@@ -121,33 +121,43 @@ TEST(Saving, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
 }
 
 TEST(Saving, RefusedTargetsKeepTheirContentsAndSayWhy) {
-  TTempDir dir;
-  ::chmod(dir.Path().c_str(), 0777);  // the unprivileged child may make files here
+  TTempDir dir(TTempDir::rEveryone);  // the unprivileged child may make files here
   const std::string locked = dir.Write("locked.ini", "protected\n");
   ::chmod(locked.c_str(), 0444);
+  const std::string ownerOnly = dir.Write("owner.ini", "protected too\n");
+  ::chmod(ownerOnly.c_str(), 0400);
   ForceDirectories(dir.File("folder.ini"));
   struct Case {
     std::string File, Expected;
   } const cases[] = {
       {locked, "the file is read-only"},
+      {ownerOnly, "the file is read-only"},
       {dir.File("folder.ini"), "it is a folder"},
       {dir.File("missing/x.ini"), "cannot create a temporary file in " + dir.File("missing")},
   };
-  for (const Case& c : cases) {
-    const std::string report = RunInChild([&] {
-      if (!DropPrivileges()) return std::string("no privileges dropped");
-      try {
-        WriteFileAtomic(c.File, "new\n");
-      } catch (const EInOutError& e) {
-        return e.Message();
-      }
-      return std::string("written");
-    });
-    EXPECT_NE(report.find("Cannot save " + c.File + ": " + c.Expected), std::string::npos) << report;
-    EXPECT_NE(report.find("the file was not changed"), std::string::npos) << report;
+  // A write-protected file stays so for the test's own user too, root
+  // included, who may write any file.
+  for (const bool drop : {false, true}) {
+    for (const Case& c : cases) {
+      const std::string report = RunInChild([&] {
+        if (drop && !DropPrivileges()) return std::string("no privileges dropped");
+        ::setenv("TMPDIR", dir.Path().c_str(), 1);
+        try {
+          WriteFileAtomic(c.File, "new\n");
+        } catch (const EInOutError& e) {
+          return e.Message();
+        }
+        return std::string("written");
+      });
+      SCOPED_TRACE(drop ? "unprivileged" : "as the test's user");
+      EXPECT_NE(report.find("Cannot save " + c.File + ": " + c.Expected), std::string::npos) << report;
+      EXPECT_NE(report.find("the file was not changed"), std::string::npos) << report;
+    }
   }
   EXPECT_EQ(TTempDir::Read(locked), "protected\n");
+  EXPECT_EQ(TTempDir::Read(ownerOnly), "protected too\n");
   EXPECT_TRUE(Leftovers(dir.Path(), "locked.ini.tmp").empty());
+  EXPECT_TRUE(Leftovers(dir.Path(), "owner.ini.tmp").empty());
 }
 
 TEST(Saving, AKillInTheMiddleOfASaveLeavesOldOrNewWholeAndTheTemporaryFileGoesLater) {
@@ -313,8 +323,7 @@ TEST(Saving, QueuedSettingsReachTheFileWhenThereIsRoomAgain) {
 }
 
 TEST(Saving, SettingsFilesThatCannotBeReadAreNeverReplaced) {
-  TTempDir dir;
-  ::chmod(dir.Path().c_str(), 0777);  // a rename by the child would succeed
+  TTempDir dir(TTempDir::rEveryone);  // a rename by the child would succeed
   const std::string store = dir.Write("HKEY_CURRENT_USER.reg", "; Zelvora settings store, version 1\n[A]\n\"Old\"=int:1\n");
   const std::string ini = dir.Write("options.ini", "[Main]\nOld=1\n");
   // No one but root may read them (the child runs as nobody when we are root).
@@ -323,6 +332,7 @@ TEST(Saving, SettingsFilesThatCannotBeReadAreNeverReplaced) {
   const std::string report = RunInChild([&] {
     if (!DropPrivileges()) return std::string("no privileges dropped");
     ::setenv("ZELVORA_CONFIG_HOME", dir.Path().c_str(), 1);
+    ::setenv("TMPDIR", dir.Path().c_str(), 1);
     testing::internal::CaptureStderr();
     std::string out;
     {

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <set>
 
 #include "platform/rtl/datetime.h"
@@ -65,6 +67,99 @@ TEST(TransferLayer, StatusLengthAndBlocks) {
   TTransfer refused;
   EXPECT_FALSE(refused.OpenUrl("http://127.0.0.1:1/x"));
   EXPECT_FALSE(refused.ErrorText.empty());
+}
+
+// Limits for one test; the usual ones come back afterwards.
+struct TLimitsGuard {
+  TTransferLimits Saved = TransferLimits();
+  explicit TLimitsGuard(const TTransferLimits& limits) { SetTransferLimits(limits); }
+  ~TLimitsGuard() { SetTransferLimits(Saved); }
+};
+
+TEST(TransferLayer, AServerThatTricklesIsGivenUpWithinTheRateWindow) {
+  TTransferLimits limits;
+  limits.StallMs = 5000;  // a byte comes every few ms: only the rate ends it
+  limits.RateWindowMs = 200;
+  limits.MinRate = 1000;
+  TLimitsGuard guard(limits);
+  // 100 bytes a second, and 400 of them: had the rate no limit, all would
+  // arrive after four seconds.
+  TTrickleServer trickle(10, 400);
+  TTransfer t;
+  ASSERT_TRUE(t.OpenUrl(trickle.Url("/file.bin")));
+  EXPECT_EQ(t.ContentLength(), 400);
+  char block[4096];
+  int n, total = 0;
+  while ((n = t.Read(block, sizeof block)) > 0) total += n;
+  EXPECT_EQ(n, -1);
+  EXPECT_LT(total, 400);
+  EXPECT_EQ(t.ErrorText.rfind("127.0.0.1 sends too slowly: ", 0), 0u) << t.ErrorText;
+  EXPECT_NE(t.ErrorText.find(" bytes in 2"), std::string::npos) << t.ErrorText;
+  EXPECT_NE(t.ErrorText.find(", at least 1000 bytes a second are needed"), std::string::npos) << t.ErrorText;
+  // A server that keeps up passes the same limits.
+  TLoopbackHttpServer http;
+  http.Handler = [](const THttpRequest&) {
+    THttpResponse a;
+    a.GeneratedLength = 1 << 20;
+    a.Generate = [](long long, char* b, size_t size) {
+      std::memset(b, 'f', size);
+      return size;
+    };
+    return a;
+  };
+  ASSERT_TRUE(t.OpenUrl(http.Url("/fast")));
+  long long received = 0;
+  while ((n = t.Read(block, sizeof block)) > 0) received += n;
+  EXPECT_EQ(n, 0) << t.ErrorText;
+  EXPECT_EQ(received, 1 << 20);
+}
+
+TEST(TransferLayer, LimitsHoldWhileTheCallersThreadRunsAnotherLoop) {
+  TTransferLimits limits;
+  limits.StallMs = 200;
+  limits.RateWindowMs = 0;
+  TLimitsGuard guard(limits);
+  struct Case {
+    const char* What;
+    int IntervalMs;  // 0: the server stalls after its headers
+    TTransferLimits Limits;
+  } cases[] = {
+      {"a stalled server", 0, limits},
+      {"a trickle", 20, [] {
+         TTransferLimits l;
+         l.StallMs = 5000;
+         l.RateWindowMs = 200;
+         l.MinRate = 1000;
+         return l;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SetTransferLimits(c.Limits);
+    TTrickleServer server(c.IntervalMs, 400);
+    TTransfer t;
+    bool closedDuringLoop = false;
+    int waits = 0;
+    // The first wait runs a loop of its own (as a menu or a dialog would)
+    // that ends only when the server saw the transfer give up, or after five
+    // seconds.
+    t.OnWait = [&] {
+      if (waits++ > 0) return true;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (server.Closed() == 0 && std::chrono::steady_clock::now() < deadline) ::usleep(1000);
+      closedDuringLoop = server.Closed() > 0;
+      return true;
+    };
+    ASSERT_TRUE(t.OpenUrl(server.Url("/file.bin"))) << c.What;
+    char block[4096];
+    int n;
+    while ((n = t.Read(block, sizeof block)) > 0) {
+    }
+    EXPECT_TRUE(closedDuringLoop) << c.What;
+    EXPECT_EQ(n, -1) << c.What;
+    const std::string expected =
+        c.IntervalMs == 0 ? "No answer from 127.0.0.1 for 200 ms" : "127.0.0.1 sends too slowly";
+    EXPECT_EQ(t.ErrorText.rfind(expected, 0), 0u) << c.What << ": " << t.ErrorText;
+  }
 }
 
 TEST(TransferLayer, FtpListingLines) {
