@@ -367,6 +367,7 @@ protected:
   int HookedSize(int Size);
   void BuildRowTexts(int First, int Last);
   void MeasureColumns();
+  void KeepFirstActiveSeries();
 
   TLegendAlignment FAlignment = laRight;
   bool FCheckBoxes = false;
