@@ -393,7 +393,7 @@ void TPlotForm::FormCreate() {
   for (TTBItem* item : {InsertBackground1, DeleteBackground1, InsertExcluded1, DeleteExcluded1})
     item->SetChecked(false);
   actSetd->SetChecked(ViewD);
-  ClipWhenPrinting = true;
+  ClipOnPrinter = true;
   LastActiveControl = Chart1;
   Chart1->SetZoomAllowed(true);
   Chart1->SetColor(static_cast<TColor>(PlotColours[pcMain]));

@@ -109,9 +109,9 @@ protected:
 // Printing a zoomed plot must not draw points outside the chart onto the
 // paper: a plot window switches the chart library's clipping on for print.
 TEST_F(PlotFormTest, CreatingAPlotWindowLetsChartsClipWhenPrinting) {
-  ClipWhenPrinting = false;
+  ClipOnPrinter = false;
   TPlotForm another(nullptr);
-  EXPECT_TRUE(ClipWhenPrinting);
+  EXPECT_TRUE(ClipOnPrinter);
 }
 
 TEST_F(PlotFormTest, GenDForConstantWavelengthTimeOfFlightAndEnergyDispersive) {

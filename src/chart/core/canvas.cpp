@@ -240,6 +240,41 @@ void TGrafCanvas::ResetState() {
   SetTextAlignment(TA_LEFT | TA_TOP);
 }
 
+namespace {
+
+// A one-pixel pen of alternate pixels (no space), or of round dots spaced
+// by SmallSpace.
+TPenHandle CreateDottedGdiPen(TColor color, int smallSpace) {
+  TLogBrush lb{BS_SOLID, static_cast<TColor>(ColorToRGB(color)), 0};
+  if (smallSpace <= 0) return ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, lb);
+  return ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_ROUND, 1, lb, {0u, static_cast<uint32_t>(smallSpace + 1)});
+}
+
+// Small dots and wide pens with end caps need the device's extended pens.
+void SelectExtendedPen(TPen* canvasPen, TChartPen* pen, TColor color, TCanvas* device) {
+  if (pen->SmallDots()) {
+    canvasPen->SetHandle(CreateDottedGdiPen(color, pen->SmallSpace()));
+    canvasPen->SetMode(pen->Mode());
+    return;
+  }
+  canvasPen->Assign(pen);
+  if (pen->Width() < 2) {
+    if (canvasPen->Color() != color) canvasPen->SetColor(color);
+    return;
+  }
+  canvasPen->SetColor(color);
+  static const unsigned styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT,
+                                    PS_NULL,  PS_INSIDEFRAME, PS_SOLID, PS_SOLID};
+  unsigned capJoin = PS_ENDCAP_ROUND | PS_JOIN_ROUND;
+  if (pen->EndStyle() == esSquare) capJoin = PS_ENDCAP_SQUARE | PS_JOIN_BEVEL;
+  else if (pen->EndStyle() == esFlat) capJoin = PS_ENDCAP_FLAT | PS_JOIN_MITER;
+  TLogBrush lb{BS_SOLID, static_cast<TColor>(ColorToRGB(color)), 0};
+  canvasPen->SetHandle(ExtCreatePen(PS_GEOMETRIC | styles[pen->Style()] | capJoin, pen->Width(), lb));
+  device->SetROP2(PenModeToROP2(pen->Mode()));
+}
+
+}  // namespace
+
 void TGrafCanvas::ApplyPenWithColor(TPen* pen, TColor color) {
   if (GetMonochrome()) color = clBlack;
   auto* chartPen = dynamic_cast<TChartPen*>(pen);
@@ -248,30 +283,7 @@ void TGrafCanvas::ApplyPenWithColor(TPen* pen, TColor color) {
     return;
   }
   if (chartPen && UseExtendedPens && !RendersWithoutGdi()) {
-    if (chartPen->SmallDots()) {
-      TLogBrush lb{BS_SOLID, static_cast<TColor>(ColorToRGB(color)), 0};
-      TPenHandle h = chartPen->SmallSpace() <= 0
-                         ? ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, lb)
-                         : ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_ROUND, 1, lb,
-                                        {0u, static_cast<uint32_t>(chartPen->SmallSpace() + 1)});
-      FCanvasPen->SetHandle(h);
-      FCanvasPen->SetMode(chartPen->Mode());
-      return;
-    }
-    FCanvasPen->Assign(chartPen);
-    if (chartPen->Width() < 2) {
-      if (FCanvasPen->Color() != color) FCanvasPen->SetColor(color);
-      return;
-    }
-    FCanvasPen->SetColor(color);
-    static const unsigned styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT,
-                                      PS_NULL,  PS_INSIDEFRAME, PS_SOLID, PS_SOLID};
-    unsigned capJoin = PS_ENDCAP_ROUND | PS_JOIN_ROUND;
-    if (chartPen->EndStyle() == esSquare) capJoin = PS_ENDCAP_SQUARE | PS_JOIN_BEVEL;
-    else if (chartPen->EndStyle() == esFlat) capJoin = PS_ENDCAP_FLAT | PS_JOIN_MITER;
-    TLogBrush lb{BS_SOLID, static_cast<TColor>(ColorToRGB(color)), 0};
-    FCanvasPen->SetHandle(ExtCreatePen(PS_GEOMETRIC | styles[chartPen->Style()] | capJoin, chartPen->Width(), lb));
-    FBoundCanvas->SetROP2(PenModeToROP2(chartPen->Mode()));
+    SelectExtendedPen(FCanvasPen, chartPen, color, FBoundCanvas);
     return;
   }
   FCanvasPen->Assign(pen);
@@ -913,7 +925,7 @@ void TGrafCanvas3D::ClipCube(const TRect& rect, int z0, int z1) {
 
 namespace {
 
-TColor StepColour(TColorRef c0, TColorRef c1, int k, int n, int balance) {
+TColor ColourAt(TColorRef c0, TColorRef c1, int k, int n, int balance) {
   if (balance == 50) {
     auto mix = [k, n](int a, int b) { return a + k * (b - a) / n; };
     return static_cast<TColor>(
@@ -980,7 +992,7 @@ void TGrafCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor en
         for (int k = 0; k < m; ++k) {
           const int from = static_cast<int>(static_cast<int64_t>(a) * k / m);
           const int to = static_cast<int>(static_cast<int64_t>(a) * (k + 1) / m);
-          const TColor colour = StepColour(c0, c1, k, n, balance);
+          const TColor colour = ColourAt(c0, c1, k, n, balance);
           if (vertical) fill(colour, L, B - to, R, B - from);
           else fill(colour, R - to, T, R - from, B);
         }
@@ -990,7 +1002,7 @@ void TGrafCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor en
         const int n = std::max(W / 2 + H / 2, 1);
         int b = 0, cc = 0;
         for (;;) {
-          const TColor colour = StepColour(c0, c1, std::min(b + cc, n), n, balance);
+          const TColor colour = ColourAt(c0, c1, std::min(b + cc, n), n, balance);
           const int rows = H - 2 * b, cols = W - 2 * cc;
           if (rows > 0) {
             fill(colour, L + cc, T + b, L + cc + 1, T + b + rows);
@@ -1020,7 +1032,7 @@ void TGrafCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor en
         int i = 0, j = 0;
         int y = top ? T : B;
         while (j < H || i < W) {
-          const TColor colour = StepColour(c0, c1, std::min(i + j, n), n, balance);
+          const TColor colour = ColourAt(c0, c1, std::min(i + j, n), n, balance);
           if (top) fill(colour, L + i, T, L + i + 1, y);
           else fill(colour, L + i, y, L + i + 1, B);
           if (j < H) {
@@ -1069,7 +1081,7 @@ void TGrafCanvas3D::DiagonalFill(const TRect& rect, TColor c0, TColor c1, bool d
   const int n = std::clamp(N - 1, 1, 255);
   TPoint first{L, down ? T : B}, second = first;
   for (int k = 0; k < N; ++k) {
-    c->Pen()->SetColor(StepColour(ColorToRGB(c0), ColorToRGB(c1), static_cast<int>(static_cast<int64_t>(n) * k / N),
+    c->Pen()->SetColor(ColourAt(ColorToRGB(c0), ColorToRGB(c1), static_cast<int>(static_cast<int64_t>(n) * k / N),
                                   n, balance));
     if (down) {
       if (second.X < R) ++second.X;

@@ -367,6 +367,7 @@ protected:
   int HookedSize(int Size);
   void BuildRowTexts(int First, int Last);
   void MeasureColumns();
+  void KeepFirstActiveSeries();
 
   TLegendAlignment FAlignment = laRight;
   bool FCheckBoxes = false;
@@ -661,8 +662,10 @@ void DrawSeriesSymbolOn(TChartSeries* Series, TCanvas* Canvas, const TRect& R, T
 // outline with it (and a hidden pen means no line).
 void DrawLegendPointer(TSeriesPointer* Pointer, TColor Color, const TRect& R, bool LineVisible);
 
-// The named palettes: 0 "GrafChart" (the default palette) .. 9 "Win. XP".
-TStringList* ColorPalettes();
+// The names of the predefined colour palettes: 0 "GrafChart" (the default
+// palette) .. 9 "Win. XP".
+class TColorPalettes : public TStringList {};
+TColorPalettes* ColorPalettes();
 // The colours of palette 1..9; empty for any other index.
 std::vector<TColor> PaletteColors(int Index);
 void ApplyPaletteByIndex(TCustomAxisPanel* Chart, int Index);

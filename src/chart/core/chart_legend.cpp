@@ -338,7 +338,12 @@ void StoreRepaint(TCustomChartLegend* Legend, T& Field, T Value) {
 }  // namespace
 
 void TCustomChartLegend::SetAlignment(TLegendAlignment Value) { StoreRepaint(this, FAlignment, Value); }
-void TCustomChartLegend::SetCheckBoxes(bool Value) { StoreRepaint(this, FCheckBoxes, Value); }
+void TCustomChartLegend::SetCheckBoxes(bool Value) {
+  if (FCheckBoxes == Value) return;
+  FCheckBoxes = Value;
+  if (FCheckBoxes && FCheckBoxesStyle == cbsRadio) KeepFirstActiveSeries();
+  Repaint();
+}
 void TCustomChartLegend::SetCurrentPage(bool Value) { StoreRepaint(this, FCurrentPage, Value); }
 void TCustomChartLegend::SetFontSeriesColor(bool Value) { StoreRepaint(this, FFontSeriesColor, Value); }
 void TCustomChartLegend::SetHorizMargin(int Value) { StoreRepaint(this, FHorizMargin, Value); }
@@ -367,17 +372,24 @@ void TCustomChartLegend::SetLegendStyle(TLegendStyle Value) {
 void TCustomChartLegend::SetCheckBoxesStyle(TCheckBoxesStyle Value) {
   if (FCheckBoxesStyle == Value) return;
   FCheckBoxesStyle = Value;
-  TCustomChart* chart = Chart();
-  if (Value == cbsRadio && chart) {
-    bool first = true;
-    std::vector<TChartSeries*> items(chart->SeriesList()->begin(), chart->SeriesList()->end());
-    for (TChartSeries* s : items) {
-      if (!s->ShowInLegend() || !s->Active()) continue;
-      if (first) first = false;
-      else s->SetActive(false);
-    }
-  }
+  // Radio buttons allow one active series; without check boxes the style is
+  // only kept for later, and hiding series there would hide what the user
+  // never touched.
+  if (Value == cbsRadio && FCheckBoxes) KeepFirstActiveSeries();
   Repaint();
+}
+
+// Leaves only the first active series shown in legends active.
+void TCustomChartLegend::KeepFirstActiveSeries() {
+  TCustomChart* chart = Chart();
+  if (!chart) return;
+  bool first = true;
+  std::vector<TChartSeries*> items(chart->SeriesList()->begin(), chart->SeriesList()->end());
+  for (TChartSeries* s : items) {
+    if (!s->ShowInLegend() || !s->Active()) continue;
+    if (first) first = false;
+    else s->SetActive(false);
+  }
 }
 
 void TCustomChartLegend::UseSeries(TChartSeries* Value) {

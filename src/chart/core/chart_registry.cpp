@@ -10,7 +10,7 @@ namespace {
 // any unit at any time; each is made by its first use.
 constinit std::unique_ptr<TGrafSeriesTypes> GSeriesTypes;
 constinit std::unique_ptr<TGrafToolTypes> GToolTypes;
-constinit std::unique_ptr<TStringList> GPalettes;
+constinit std::unique_ptr<TColorPalettes> GPalettes;
 int ChartUnitCount = 0;
 
 const std::vector<std::vector<TColor>>& PaletteTable() {
@@ -43,7 +43,7 @@ void ChartUnitStartup() {
   Randomize();
   if (!GSeriesTypes) GSeriesTypes = std::make_unique<TGrafSeriesTypes>();
   if (!GToolTypes) GToolTypes = std::make_unique<TGrafToolTypes>();
-  GPalettes = std::make_unique<TStringList>();
+  GPalettes = std::make_unique<TColorPalettes>();
   for (const char* name :
        {"GrafChart", "Excel", "Victorian", "Pastels", "Solid", "Classic", "Web", "Modern", "Rainbow", "Win. XP"})
     GPalettes->Add(name);
@@ -279,7 +279,7 @@ void DrawSeriesSymbolOn(TChartSeries* Series, TCanvas* Canvas, const TRect& R, T
 
 // ---- Palettes ------------------------------------------------------------------------------------
 
-TStringList* ColorPalettes() {
+TColorPalettes* ColorPalettes() {
   if (!GPalettes) ChartUnitStartup();
   return GPalettes.get();
 }

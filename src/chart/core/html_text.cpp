@@ -93,11 +93,11 @@ public:
   void Run(std::string text) {
     while (!text.empty()) {
       bool closed = true;
-      std::string token = NextToken(text, closed);
+      std::string token = NextHtmlToken(text, closed);
       if (!closed && !FLenient) throw HtmlParserException("Missing > at " + token.substr(1));
       // A "<" that is never closed is no tag, whatever follows it.
       if (closed) HandleToken(std::move(token));
-      else OutputRun(std::move(token));
+      else OutputHtmlRun(std::move(token));
     }
   }
   TSize Extent() const { return {FCx, FCy}; }
@@ -107,7 +107,7 @@ private:
 
   // The next token: a tag up to its ">", or the text up to the next "<". A
   // "<" that is never closed runs to the end and is not closed.
-  static std::string NextToken(std::string& text, bool& closed) {
+  static std::string NextHtmlToken(std::string& text, bool& closed) {
     size_t end;
     closed = true;
     if (text[0] != '<') {
@@ -216,7 +216,7 @@ private:
       FY += FCanvas->FontHeight();
     } else {
       isText = true;
-      OutputRun(token);
+      OutputHtmlRun(token);
     }
     if (!isText) FPrevSavedFont = FSavedFont;
   }
@@ -305,7 +305,7 @@ private:
     }
   }
 
-  void OutputRun(std::string run) {
+  void OutputHtmlRun(std::string run) {
     run = ReplaceAll(run, "&lt;", "<");
     run = ReplaceAll(run, "&gt;", ">");
     run = ReplaceAll(run, "&amp;", "&");

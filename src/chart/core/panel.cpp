@@ -342,7 +342,7 @@ void TCustomGrafPanel::NormalizeChartRect() {
 
 bool TCustomGrafPanel::ClippingAllowed() {
   if (FPanelCanvas->RendersWithoutGdi()) return false;
-  if (IsPrinting) return ClipWhenPrinting;
+  if (IsPrinting) return ClipOnPrinter;
   if (FPanelCanvas->DrawingToMetafile()) return ClipInMetafile;
   return true;
 }

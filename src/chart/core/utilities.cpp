@@ -34,7 +34,7 @@ TColor PanelBevelColors[2] = {clBtnHighlight, clBtnShadow};
 std::string ItemSeparator = ";";
 TDateTime MinimumRoundingDate = 2.0;  // 1900-01-01
 TFormCustomizeHook FormCustomizeHook;
-bool ClipWhenPrinting = true;
+bool ClipOnPrinter = true;
 bool ClipInMetafile = true;
 bool EraseBackgroundSwitch = false;
 bool PrintPanelBackground = false;

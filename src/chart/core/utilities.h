@@ -56,7 +56,7 @@ extern TFormCustomizeHook FormCustomizeHook;
 
 // Panel switches: clip while printing and while drawing a metafile; let the
 // window erase its background; paint panel colour and bevels on paper.
-extern bool ClipWhenPrinting;
+extern bool ClipOnPrinter;
 extern bool ClipInMetafile;
 extern bool EraseBackgroundSwitch;
 extern bool PrintPanelBackground;

@@ -153,6 +153,27 @@ TEST(Legend, CheckBoxesToggleAndRadioButtonsSelectOne) {
   EXPECT_TRUE(c->Active());
 }
 
+// Radio buttons keep one series active, but only while they are shown: a
+// radio style stored with the check boxes off deactivates nothing.
+TEST(Legend, RadioStyleDeactivatesOnlyWhenCheckBoxesAreShown) {
+  const struct {
+    bool CheckBoxesFirst;  // check boxes on before the style is set
+    bool CheckBoxesAfter;  // check boxes on after it
+    bool BActive;
+  } cases[] = {{true, true, false}, {false, false, true}, {false, true, false}, {true, false, false}};
+  for (const auto& c : cases) {
+    TTestChart chart(nullptr, 500, 300);
+    auto* a = AddSeries(chart, "A", 2);
+    auto* b = AddSeries(chart, "B", 2);
+    TCustomChartLegend* legend = chart.Legend();
+    legend->SetCheckBoxes(c.CheckBoxesFirst);
+    legend->SetCheckBoxesStyle(cbsRadio);
+    legend->SetCheckBoxes(c.CheckBoxesAfter);
+    EXPECT_TRUE(a->Active()) << c.CheckBoxesFirst << c.CheckBoxesAfter;
+    EXPECT_EQ(b->Active(), c.BActive) << c.CheckBoxesFirst << c.CheckBoxesAfter;
+  }
+}
+
 TEST(Legend, RowAtPointInBothLayouts) {
   TTestChart chart(nullptr, 500, 300);
   AddSeries(chart, "A", 2);

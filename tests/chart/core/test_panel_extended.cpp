@@ -94,7 +94,7 @@ TEST(PanelBackImage, Modes) {
         "RemoveClipRegion()"}},
       {"at an offset", 20, 10, pbmCustom, [](TTestPanel& p) { p.BackImage()->SetLeft(5); p.BackImage()->SetTop(-3); },
        {"ClipToRect(10,20,110,80)", "EraseBackground(10,20,110,80)", "DrawGraphic(15,17,20,10)", "RemoveClipRegion()"}},
-      {"no clip when clipping is not allowed", 60, 60, pbmTile, [](TTestPanel& p) { p.IsPrinting = true; ClipWhenPrinting = false; },
+      {"no clip when clipping is not allowed", 60, 60, pbmTile, [](TTestPanel& p) { p.IsPrinting = true; ClipOnPrinter = false; },
        {"DrawGraphic(10,20,60,60)", "DrawGraphic(70,20,60,60)"}},
   };
   for (const Case& c : cases) {
@@ -107,7 +107,7 @@ TEST(PanelBackImage, Modes) {
     for (const std::string& s : IntLog(*panel.Rec))
       if (s.rfind("Suspend", 0) != 0 && s.rfind("Resume", 0) != 0) calls.push_back(s);
     EXPECT_EQ(calls, c.calls) << c.name << "\n" << panel.Rec->Dump(0);
-    ClipWhenPrinting = true;
+    ClipOnPrinter = true;
   }
   // An empty image draws nothing and does not loop.
   TTestPanel panel;

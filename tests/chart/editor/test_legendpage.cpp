@@ -7,6 +7,7 @@
 
 #include "chart/editor/chart_file.h"
 #include "chart/editor/pages/legend_page.h"
+#include "chart/series/line_series.h"
 #include "dialogtest.h"
 #include "platform/rtl/streams.h"
 #include "support/gui/guitest.h"
@@ -108,6 +109,28 @@ TEST_F(LegendPageTest, CheckBoxChoices) {
     boxes->UserSelected(c.Item);
     EXPECT_EQ(Chart->Legend()->CheckBoxes(), c.CheckBoxes) << c.Item;
     EXPECT_EQ(Chart->Legend()->CheckBoxesStyle(), c.Style) << c.Item;
+  }
+}
+
+// Switching the check boxes on and off again hides no series; radio buttons
+// leave the first active series on when they are chosen.
+TEST_F(LegendPageTest, CheckBoxesOffKeepsEverySeriesShown) {
+  Chart->SeriesList()->Clear();
+  TChartSeries* series[3];
+  for (auto*& s : series) {
+    s = new TLineSeries(Chart);
+    s->SetParentChart(Chart);
+    s->AddSingleValue(1.0, "", clDefault);
+  }
+  TFormGrafLegend* page = Open();
+  auto* boxes = Find<TComboBox>(page, "CBCheckBoxes");
+  const struct {
+    int Item;
+    bool Active[3];
+  } steps[] = {{1, {true, true, true}}, {0, {true, true, true}}, {2, {true, false, false}}, {0, {true, false, false}}};
+  for (const auto& step : steps) {
+    boxes->UserSelected(step.Item);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(series[i]->Active(), step.Active[i]) << step.Item << " series " << i;
   }
 }
 
