@@ -1,6 +1,7 @@
 #include "app/mainlink.h"
 
 #include "model/global.h"
+#include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
 #include "platform/ui/controls.h"
@@ -41,6 +42,14 @@ void ModelReadFrom(const std::string& fileName) {
   InputFileName = fileName;
   ModelChanged = false;
   MainUpdateForm();
+}
+
+TModelWatch::TModelWatch() : FModel(Model), FSerial(Model ? Model->Serial() : 0) {}
+
+bool TModelWatch::Same() const { return Model == FModel && (!Model || Model->Serial() == FSerial); }
+
+void SayModelWent(const std::string& outcome) {
+  ShowMessage("The model was closed or replaced while the dialog was open: " + outcome + ".");
 }
 
 namespace {

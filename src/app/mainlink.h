@@ -3,6 +3,7 @@
 // created and clears them when it goes. An unset hook does nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +52,25 @@ void MainModelGoing(bool keepPlots = false);
 // commands (a macro, the editor): it becomes the file the program names and
 // saves to, unchanged.
 void ModelReadFrom(const std::string& fileName);
+
+class TRietveld;
+// The model as a command found it before it showed a dialog: work that runs
+// meanwhile (a queued close, a script) may free the model or read another
+// into it, and what the dialog was asked for is then not for the model there
+// is now.
+class TModelWatch {
+public:
+  TModelWatch();
+  // Whether Model is still the model it was: neither freed nor replaced.
+  bool Same() const;
+
+private:
+  TRietveld* FModel;
+  uint64_t FSerial;
+};
+// Tells the user that a command found its model gone after its dialog, and
+// what it therefore left undone ("a.inp was not written").
+void SayModelWent(const std::string& outcome);
 
 class TControl;
 // LastActiveControl for the windows whose units do not read the model's

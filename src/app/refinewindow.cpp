@@ -454,8 +454,12 @@ void TRefineForm::ButtonFinishClick(TObject*) {
         } catch (const Exception& e) {
           ShowMessage(e.Message());
         }
-        if (read) {
-          const std::string target = UpdatedModelTarget();
+        // The name may be asked for: the model it is for must still be there after.
+        const TModelWatch watch;
+        const std::string target = read ? UpdatedModelTarget() : std::string();
+        if (read && !watch.Same()) {
+          SayModelWent("the refined model was not written");
+        } else if (read) {
           bool written = false;
           if (!target.empty()) {
             try {
@@ -475,7 +479,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           // The refined model lives only here until it is saved.
           if (!written) ModelChanged = true;
         }
-        if (RefinePlotData) RefinePlotData->SetHistogramRef(Refinement->Model->Histogram(1));
+        if (RefinePlotData) RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(1) : nullptr);
       }
     }
     UpdateStatus(0);

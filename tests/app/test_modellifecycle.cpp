@@ -30,6 +30,7 @@
 #include "mainwindowtest.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/pages.h"
+#include "platform/ui/queuedcall.h"
 #include "platform/ui/radio.h"
 #include "platform/ui/spinedit.h"
 #include "platform/ui/stdctrls.h"
@@ -38,7 +39,11 @@
 #include "support/tempdir.h"
 #include "model/plotdata.h"
 #include "platform/ui/commondialogs.h"
+#include "support/gui/queuedinput.h"
 #include "toolbar/items.h"
+#include "toolbar/menu_loop.h"
+#include "toolbar/toolbar.h"
+#include "toolbar/views.h"
 
 using namespace mainwindowtest;
 
@@ -351,6 +356,193 @@ TEST_F(ModelLifecycleTest, BinaryFilesAreRefusedAndTheOpenModelStays) {
   EXPECT_EQ(Model->Title, title);
   EXPECT_EQ(InputFileName, xray);
   EXPECT_TRUE(dialogs.Saw("binary data")) << ::testing::PrintToString(dialogs.Texts());
+}
+
+// Keys for the menu a menu key opened, each once the one before was handled,
+// as the keyboard gives them to the deepest open menu; to the window when no
+// menu is open.
+void KeysForOpenMenu(TWinControl* window, std::vector<uint16_t> keys) {
+  if (keys.empty()) return;
+  QueueCall([window, keys] {
+    TWinControl* to = window;
+    if (TTBModalHandler* loop = TTBModalHandler::Active()) {
+      TTBView* v = loop->RootView();
+      while (v->OpenViewerView()) v = v->OpenViewerView();
+      to = v->Window();
+    }
+    guitest::PostKey(to, keys.front());
+    KeysForOpenMenu(window, std::vector<uint16_t>(keys.begin() + 1, keys.end()));
+  });
+}
+
+// The toolbar's button of a command, clicked as the mouse clicks it.
+void ClickToolbarButton(TTBToolbar* bar, TBasicAction* action) {
+  for (int i = 0; i < bar->Items()->Count(); ++i) {
+    TTBCustomItem* item = bar->Items()->Items(i);
+    if (item->Action() != action) continue;
+    TTBItemViewer* v = bar->View()->Find(item);
+    ASSERT_NE(v, nullptr);
+    // Queued: a pressed button runs its own loop until the release.
+    guitest::PostClick(bar, v->BoundsRect.Left + 4, v->BoundsRect.Top + 4);
+    guitest::ProcessEvents();
+    return;
+  }
+  FAIL() << "no button for " << action->Name();
+}
+
+// While a modal window runs over the main window (the file dialog of
+// File > Save As or of an export, the save question, the New wizard), the
+// main window's menu keys, shortcuts and toolbar buttons do nothing: File >
+// Close does not free the model under the dialog, a recent file is not read
+// into it, F10 opens no refinement window. The dialog then does its work on
+// the model it was opened for.
+TEST_F(ModelLifecycleTest, TheMainWindowsKeysAndButtonsDoNothingBehindAModalWindow) {
+  Start();
+  const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
+  Form->AddRecentFile(two);
+  Form->ProcessFile(xray);
+  ASSERT_EQ(Form->RecentFiles(), (std::vector<std::string>{xray, two}));
+  const std::string title = Model->Title;
+
+  int tries = 0;
+  // What a user does to the main window while the modal window is up.
+  auto behind = [&] {
+    if (tries++ > 0) return;  // a question the keys raised would ask again
+    const TModelWatch watch;
+    TForm* main = Form.get();
+    // Alt+F opens the File menu; C is its Close, 2 its second recent file
+    // (Esc ends a menu that took neither).
+    for (char key : {'C', '2'}) {
+      KeysForOpenMenu(main, {static_cast<uint16_t>(key), VK_ESCAPE, VK_ESCAPE});
+      guitest::Key(main, 'F', "", {ssAlt});
+      guitest::ProcessEvents();
+    }
+    ClickToolbarButton(Form->TBToolbarMain, Form->actClose);
+    guitest::Key(main, VK_F10);
+    guitest::ProcessEvents();
+    EXPECT_TRUE(watch.Same());
+    EXPECT_EQ(InputFileName, xray);
+    EXPECT_FALSE(RefineForm->Visible());
+    EXPECT_EQ(RunMode, rmIdle);
+    EXPECT_EQ(TTBModalHandler::Active(), nullptr) << "a menu is open";
+  };
+
+  struct TWay {
+    const char* Name;
+    std::function<void()> Run;
+    const char* Written;  // the file the dialog writes, or none
+  };
+  const TWay ways[] = {
+      {"File > Save As",
+       [&] {
+         guitest::TCommonDialogResponder files;
+         files.Do([&](TCommonDialog* d) {
+           behind();
+           dynamic_cast<TOpenDialog*>(d)->FileName = Dir.File("saved.inp");
+           return true;
+         });
+         Form->actSaveAS->Execute();
+       },
+       "saved.inp"},
+      {"File > Export > Shelx file",
+       [&] {
+         guitest::TCommonDialogResponder files;
+         files.Do([&](TCommonDialog* d) {
+           behind();
+           dynamic_cast<TOpenDialog*>(d)->FileName = Dir.File("exported.ins");
+           return true;
+         });
+         Form->actExportShelx->Execute();
+       },
+       "exported.ins"},
+      {"the question of File > Close",
+       [&] {
+         ModelChanged = true;
+         TDialogResponder question;
+         question.OnRequest = [&](const TDialogRequest&) {
+           behind();
+           return TDialogAnswer{mrCancel, "", true};
+         };
+         Form->actClose->Execute();
+         EXPECT_TRUE(question.Saw("Save Input File?"));
+         ModelChanged = false;
+       },
+       nullptr},
+      {"File > New's wizard",
+       [&] {
+         guitest::TModalResponder modal;
+         modal.Do([&](TCustomForm*) {
+           behind();
+           return mrCancel;
+         });
+         Form->actNew->Execute();
+         EXPECT_EQ(modal.Count(), 1);
+       },
+       nullptr},
+  };
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    tries = 0;
+    TDialogResponder dialogs;
+    Form->ProcessFile(xray);
+    way.Run();
+    EXPECT_EQ(tries, 1);
+    ASSERT_TRUE(Model && Model->Loaded);
+    EXPECT_EQ(Model->Title, title);
+    if (way.Written) EXPECT_NE(TTempDir::Read(Dir.File(way.Written)).find(title), std::string::npos) << way.Written;
+  }
+  // Out of the modal window, the keys work again.
+  guitest::Key(Form.get(), VK_F10);
+  EXPECT_TRUE(RefineForm->Visible());
+  RefineForm->Close();
+}
+
+// A command that shows a dialog checks its model again when the dialog
+// returns: work that ran meanwhile (here run directly, as a queued close or
+// a script would) may have closed it or read another into it. Nothing is
+// written then for a model the dialog was not opened for, and the user is
+// told.
+TEST_F(ModelLifecycleTest, ACommandWhoseModelWentDuringItsDialogWritesNothing) {
+  Start();
+  const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
+  struct TMeanwhile {
+    const char* Name;
+    std::function<void()> Do;
+  };
+  const TMeanwhile meanwhile[] = {
+      {"the model closed", [&] { Form->actClose->Execute(); }},
+      {"another model read", [&] { Form->ProcessFile(two); }},
+  };
+  struct TCommand {
+    const char* Name;
+    TAction* Action;
+    const char* Target;
+  };
+  const TCommand commands[] = {{"File > Save As", Form->actSaveAS, "saved.inp"},
+                               {"File > Export > Shelx file", Form->actExportShelx, "exported.ins"},
+                               {"File > Export > SIRPOW97 file", Form->actExportSir, "exported.exp"}};
+  for (const TMeanwhile& m : meanwhile) {
+    for (const TCommand& c : commands) {
+      SCOPED_TRACE(std::string(m.Name) + " during " + c.Name);
+      Form->ProcessFile(xray);
+      ASSERT_TRUE(Model && Model->Loaded);
+      const std::string target = Dir.File(c.Target);
+      DeleteFile(target);
+      TDialogResponder dialogs;
+      guitest::TCommonDialogResponder files;
+      files.Do([&](TCommonDialog* d) {
+        m.Do();
+        dynamic_cast<TOpenDialog*>(d)->FileName = target;
+        return true;
+      });
+      c.Action->Execute();
+      EXPECT_EQ(files.Count(), 1);
+      EXPECT_FALSE(FileExists(target));
+      EXPECT_TRUE(dialogs.Saw("The model was closed or replaced while the dialog was open: " + target +
+                              " was not written."))
+          << ::testing::PrintToString(dialogs.Texts());
+    }
+  }
 }
 
 }  // namespace
