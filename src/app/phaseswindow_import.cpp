@@ -110,7 +110,7 @@ void TPhaseForm::XYZtransformation1Click(TObject*) {
       SetGridCell(2 + 2 * i, r, RealToStrFixed(Transformation->TransformCoordinate(i, x, y, z), 7, 5));
   }
   UpdateMult();
-  FDirty = true;
+  DirtyPhase(this);
 }
 
 void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {

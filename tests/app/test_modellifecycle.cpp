@@ -15,6 +15,7 @@
 #include "app/scalesdialog.h"
 #include "app/xyztransform.h"
 #include "app/generalwindow.h"
+#include "app/gridcells.h"
 #include "app/histogramwindow.h"
 #include "app/macrowindow.h"
 #include "app/mainlink.h"
@@ -27,6 +28,8 @@
 #include "app/samplewindow.h"
 #include "app/texteditor.h"
 #include "app/watchwindow.h"
+#include "atomgridinput.h"
+#include "grid/plusgrid.h"
 #include "mainwindowtest.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/pages.h"
@@ -542,6 +545,101 @@ TEST_F(ModelLifecycleTest, ACommandWhoseModelWentDuringItsDialogWritesNothing) {
                               " was not written."))
           << ::testing::PrintToString(dialogs.Texts());
     }
+  }
+}
+
+// Every edit a user makes in a model window marks the model changed, so that
+// File > Open, Close and Exit ask "Save Input File?" before the window's
+// edits go with the model: each box, tick, list, spin button and grid cell
+// of the general, phases, histograms and sample windows (the parameters
+// window only shows, and the constraints window stores each change at once),
+// and the atom commands of the phases window's grid.
+TEST_F(ModelLifecycleTest, EveryEditInAModelWindowMarksTheModelChanged) {
+  Start();
+  TDialogResponder dialogs;
+  guitest::TModalResponder modals;
+  Form->ProcessFile(Dir.File("two-phase.inp"));
+  for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  int tried = 0;
+  for (TCustomForm* window : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) {
+    ASSERT_TRUE(window->Visible()) << window->Name();
+    std::vector<TControl*> controls;
+    for (int i = 0; i < window->ComponentCount(); ++i)
+      if (auto* c = dynamic_cast<TControl*>(window->Components(i))) controls.push_back(c);
+    for (TControl* c : controls) {
+      // What a user cannot reach is no edit of theirs.
+      if (!c->Visible() || !c->Enabled() || c->Name() == "AtomGrid") continue;
+      ModelChanged = false;
+      if (auto* edit = dynamic_cast<TEdit*>(c)) {
+        if (edit->ReadOnly()) continue;
+        guitest::TypeText(edit, "1");
+      } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
+        spin->StepUp();
+      } else if (auto* check = dynamic_cast<TCheckBox*>(c)) {
+        guitest::Click(check, 5, 5);
+      } else if (auto* combo = dynamic_cast<TComboBox*>(c)) {
+        if (combo->Items()->Count() < 2) continue;
+        combo->UserSelected(combo->ItemIndex() == 1 ? 0 : 1);
+      } else if (auto* grid = dynamic_cast<TPlusStringGrid*>(c)) {
+        if (!grid->Options().Contains(goEditing)) continue;
+        TypeIntoGridCell(grid, grid->FixedCols(), grid->FixedRows(), "1");
+      } else {
+        continue;
+      }
+      ++tried;
+      EXPECT_TRUE(ModelChanged) << window->Name() << " " << c->ClassName() << " " << c->Name();
+    }
+  }
+  EXPECT_GT(tried, 100);
+
+  // The phases window's atom grid: a value typed into a cell, a vary box,
+  // and the commands of its menu.
+  ModelChanged = false;
+  atomgridinput::TypeIntoCell(PhaseForm, 4, 1, "0.25");
+  EXPECT_TRUE(ModelChanged) << "a typed coordinate";
+  ModelChanged = false;
+  atomgridinput::ClickBox(PhaseForm, 5, 1);
+  EXPECT_TRUE(ModelChanged) << "a vary box";
+  for (const char* command : {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full",
+                              "Set all atoms to full occupancies"}) {
+    TTBCustomItem* item = nullptr;
+    for (int i = 0; i < PhaseForm->PopupMenu1->Items()->Count(); ++i)
+      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == command) item = PhaseForm->PopupMenu1->Items()->Items(i);
+    ASSERT_NE(item, nullptr) << command;
+    ModelChanged = false;
+    item->Click();
+    EXPECT_TRUE(ModelChanged) << command;
+  }
+}
+
+// A title typed in the general window and not yet confirmed is an edit File
+// > Open, Close and Exit ask about; Cancel keeps the model and the title.
+TEST_F(ModelLifecycleTest, OpenCloseAndExitAskAboutATitleTypedInTheGeneralWindow) {
+  Start();
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder files;
+  const std::string xray = Dir.File("xray-cw.inp");
+  Form->ProcessFile(xray);
+  const std::string title = Model->Title;
+  Form->actGeneral->Execute();
+  GeneralForm->TitleEdit->SetText("");
+  ModelChanged = false;
+  guitest::TypeText(GeneralForm->TitleEdit, "PbSO4 at 295 K");
+  const std::pair<const char*, TAction*> commands[] = {
+      {"File > Open", Form->actopen}, {"File > Close", Form->actClose}, {"File > Exit", Form->actExit}};
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    dialogs.Clear();
+    dialogs.Answer(mrCancel);
+    command->Execute();
+    EXPECT_EQ(files.Count(), 0) << "the question comes first";
+    EXPECT_TRUE(dialogs.Saw("Save Input File?")) << ::testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(Model && Model->Loaded);
+    EXPECT_EQ(Model->Title, title);
+    EXPECT_EQ(InputFileName, xray);
+    EXPECT_TRUE(GeneralForm->Visible());
+    EXPECT_EQ(GeneralForm->TitleEdit->Text(), "PbSO4 at 295 K");
+    EXPECT_TRUE(Form->Visible());
   }
 }
 
