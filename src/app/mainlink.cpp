@@ -38,6 +38,12 @@ void MainModelGoing(bool keepPlots) {
   if (MainWindowLink().ModelGoing) MainWindowLink().ModelGoing(keepPlots);
 }
 
+bool MayReplaceModel() {
+  if (!ModelChanged || !Model || !Model->Loaded) return true;
+  if (!DialogsAnswered() || !MainWindowLink().QuerySaveModel) return false;
+  return MainWindowLink().QuerySaveModel();
+}
+
 void ModelReadFrom(const std::string& fileName) {
   InputFileName = fileName;
   ModelChanged = false;

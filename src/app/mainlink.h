@@ -23,6 +23,9 @@ struct TMainWindowLink {
   // The model is about to be closed or read anew in place: the windows that
   // show it close, so that none of them works on a model that is gone.
   std::function<void(bool keepPlots)> ModelGoing;
+  // The question File > Open asks about a changed model ("Save Input
+  // File?"): false when it was cancelled or a Yes did not save.
+  std::function<bool()> QuerySaveModel;
 };
 
 // Work that processes messages while it holds the model, the engine binding
@@ -48,6 +51,12 @@ TMainWindowLink& MainWindowLink();
 void MainUpdateForm();
 // Calls the main window's ModelGoing when it is linked.
 void MainModelGoing(bool keepPlots = false);
+// Before other than the main window's own commands (a macro, the
+// refinement window, the editor) read another model over one with changes
+// nobody saved: the question File > Open asks. True when the model may go.
+// When nobody answers dialogs (an unattended run) the changes are kept and
+// the answer is false; so it is without the main window, which saves.
+bool MayReplaceModel();
 // A model was read from this file by other than the main window's own
 // commands (a macro, the editor): it becomes the file the program names and
 // saves to, unchanged.

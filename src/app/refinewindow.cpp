@@ -581,6 +581,8 @@ void TRefineForm::ButtonInputClick(TObject*) {
     ShowMessage("The model is in use by a running refinement or macro; open a file when that has ended.");
     return;
   }
+  // Changes nobody saved go only after the question File > Open asks.
+  if (!MayReplaceModel()) return;
   const std::string file = OpenDialog1->FileName;
   if (RefinePlotData) RefinePlotData->SetHistogramRef(nullptr);
   // Read aside first: a file that is refused leaves the open model, and the

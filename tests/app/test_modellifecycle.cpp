@@ -228,7 +228,10 @@ TEST_F(ModelLifecycleTest, TheMainWindowFollowsTheModelAMacroReads) {
   Form->ProcessFile(xray);
   ModelChanged = true;
 
+  // The changes are dropped when the user says so.
+  dialogs.Answer(mrNo);
   RunMacro("R = OPENRIETVELD(\"" + Base("corundum") + "\")\n");
+  EXPECT_TRUE(dialogs.Saw("Save Input File?"));
   ASSERT_EQ(Model->Title, "Synthetic corundum-type X-ray model (R -3 c, Cu Ka)");
   EXPECT_EQ(InputFileName, corundum);
   EXPECT_EQ(Form->Text(), "Zelvora: " + corundum);
@@ -641,6 +644,100 @@ TEST_F(ModelLifecycleTest, OpenCloseAndExitAskAboutATitleTypedInTheGeneralWindow
     EXPECT_EQ(GeneralForm->TitleEdit->Text(), "PbSO4 at 295 K");
     EXPECT_TRUE(Form->Visible());
   }
+}
+
+// A model with changes nobody saved is replaced by a macro's OPENRIETVELD or
+// REFINEFILE, the refinement window's Input button or the editor's Open only
+// after the question File > Open asks: Cancel keeps it (a macro is told
+// 499), No drops the changes, Yes saves them first.
+TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
+  Start();
+  guitest::TCommonDialogResponder files;
+  const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
+  const std::string xrayBytes = TTempDir::Read(xray);
+  const std::string edited = "PbSO4 edited in the general window";
+  auto pickTwo = [&] {
+    files.Do([&](TCommonDialog* d) {
+      dynamic_cast<TOpenDialog*>(d)->FileName = two;
+      return true;
+    });
+  };
+  struct TWay {
+    const char* Name;
+    std::function<void()> Replace;
+    bool Macro;
+  };
+  const TWay ways[] = {
+      {"OPENRIETVELD", [&] { RunMacro("R = OPENRIETVELD(\"" + Base("two-phase") + "\")\n"); }, true},
+      {"REFINEFILE", [&] { RunMacro("R = REFINEFILE(\"" + two + "\")\n"); }, true},
+      {"the refinement window's Input button",
+       [&] {
+         pickTwo();
+         RefineForm->ButtonInputClick(nullptr);
+       },
+       false},
+      {"the editor's Open",
+       [&] {
+         Form->actManualEdit->Execute();
+         pickTwo();
+         Form->ManualEditWindow->actOpen->Execute();
+         Form->ManualEditWindow->Close();
+       },
+       false},
+  };
+  for (const TWay& way : ways) {
+    for (const int answer : {mrCancel, mrNo, mrYes}) {
+      SCOPED_TRACE(std::string(way.Name) + (answer == mrCancel ? " Cancel" : answer == mrNo ? " No" : " Yes"));
+      ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", xray, false));
+      TDialogResponder dialogs;
+      Form->ProcessFile(xray);
+      Form->actGeneral->Execute();
+      GeneralForm->TitleEdit->SetText(edited);
+      GeneralForm->Button1Click(nullptr);
+      ASSERT_TRUE(ModelChanged);
+      ScriptErrorCode = 0;
+      dialogs.OnRequest = [&](const TDialogRequest& r) {
+        return TDialogAnswer{r.Text == "Save Input File?" ? answer : r.DefaultResult, "", true};
+      };
+      way.Replace();
+      EXPECT_TRUE(dialogs.Saw("Save Input File?")) << ::testing::PrintToString(dialogs.Texts());
+      if (answer == mrCancel) {
+        EXPECT_EQ(Model->Title, edited);
+        EXPECT_EQ(InputFileName, xray);
+        EXPECT_TRUE(ModelChanged);
+        if (way.Macro) EXPECT_EQ(ScriptErrorCode, 499);
+      } else {
+        // REFINEFILE names the model without its extension.
+        EXPECT_EQ(ChangeFileExt(InputFileName, ""), ChangeFileExt(two, ""));
+        EXPECT_NE(Model->Title, edited);
+        EXPECT_FALSE(ModelChanged);
+      }
+      EXPECT_EQ(TTempDir::Read(xray).find(edited) != std::string::npos, answer == mrYes);
+      if (answer != mrYes) EXPECT_EQ(TTempDir::Read(xray), xrayBytes);
+      ModelChanged = false;
+    }
+  }
+
+  // Nobody to ask (an unattended run: dialogs go to standard error): a
+  // script never drops the changes. The model stays and the script is told.
+  TDialogResponder quiet;
+  ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", xray, false));
+  Form->ProcessFile(xray);
+  Model->Title = edited;
+  ModelChanged = true;
+  const TDialogHandler answered = SetDialogHandler({});
+  for (const char* call : {"OPENRIETVELD(\"", "REFINEFILE(\""}) {
+    SCOPED_TRACE(call);
+    ScriptErrorCode = 0;
+    RunMacro("R = " + std::string(call) + two + "\")\n");
+    EXPECT_EQ(ScriptErrorCode, 499);
+    EXPECT_EQ(Model->Title, edited);
+    EXPECT_EQ(InputFileName, xray);
+    EXPECT_TRUE(ModelChanged);
+  }
+  SetDialogHandler(answered);
+  EXPECT_EQ(TTempDir::Read(xray), xrayBytes);
+  ModelChanged = false;
 }
 
 }  // namespace
