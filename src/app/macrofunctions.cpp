@@ -397,6 +397,8 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
     if (ExtractFileExt(target).empty()) target += ".inp";
     bool written = false;
     if (ReadModelSafely(Refinement->BaseName + ".upd")) {
+      // The refined model is the run's own.
+      Refinement->UpdatedModelRead();
       try {
         written = Model->WriteInputFile(target);
       } catch (const Exception&) {

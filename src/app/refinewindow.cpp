@@ -454,6 +454,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
         } catch (const Exception& e) {
           ShowMessage(e.Message());
         }
+        if (read) Refinement->UpdatedModelRead();
         // The name may be asked for: the model it is for must still be there after.
         const TModelWatch watch;
         const std::string target = read ? UpdatedModelTarget() : std::string();
@@ -469,8 +470,11 @@ void TRefineForm::ButtonFinishClick(TObject*) {
             }
           }
           if (written && target != InputFileName) {
-            // From now on the model is this input file, not the import.
+            // From now on the model is this input file, not the import: the
+            // run's files and its plot are this file's.
             InputFileName = target;
+            Refinement->RunInputFile = target;
+            if (RefinePlotWindow) RefinePlotWindow->SetText(target);
             FStatusOf = target;
             EditInput->SetText(target);
             if (MainWindowLink().AddRecentFile) MainWindowLink().AddRecentFile(target);
@@ -541,8 +545,10 @@ void TRefineForm::UpdateWatch() {
   FormWatch->SetParameterCount(n);
   FormWatch->SetWidth(FormWatch->GridWidth() + 3);
   FormWatch->Show();
-  // Before its first cycle the engine has no values to show (it would say 0).
-  const bool values = Refinement->IsLoaded() && Refinement->CycleCount() > 0;
+  // Before its first cycle the engine has no values to show (it would say 0),
+  // and a run of another model (or of this one before it was read anew) has
+  // values that are not this model's.
+  const bool values = Refinement->IsLoaded() && Refinement->CycleCount() > 0 && Refinement->RunIsOf(&model);
   for (int i = 1; i <= n; ++i) {
     const TParameter& p = *model.Parameters.Refined[static_cast<size_t>(i - 1)];
     if (!values) {

@@ -740,4 +740,115 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
   ModelChanged = false;
 }
 
+// An imported model refined to its Finish is the input file the Finish wrote
+// from then on: the views show the run's listing and result files, the
+// plot's caption names the input file, and nothing is left to save.
+TEST_F(ModelLifecycleTest, AnImportedModelRefinedToItsFinishIsItsInputFile) {
+  Start();
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder files;
+  const std::string exp = Dir.File("cubic.exp"), inp = Dir.File("cubic.inp");
+  ASSERT_TRUE(CopyFile(Examples() + "../tests/app/program/cubic.exp", exp, false));
+  ASSERT_TRUE(CopyFile(Dir.File("xray-cw.dat"), Dir.File("cubic.dat"), false));
+  TempRefine = true;
+  files.Do([&](TCommonDialog* d) {
+    dynamic_cast<TOpenDialog*>(d)->FileName = exp;
+    return true;
+  });
+  Form->actImportGSAS->Execute();
+  ASSERT_TRUE(Model && Model->Loaded);
+  ASSERT_EQ(InputFileName, exp);
+  // The model's windows show it while it is refined.
+  for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample, Form->actConstraints,
+                     Form->actparameters})
+    a->Execute();
+  ASSERT_FALSE(ModelChanged);
+  Form->actRefine->Execute();
+  RefineForm->CheckBoxPlot->SetChecked(true);
+  RefineForm->CheckBoxWatch->SetChecked(true);
+  guitest::Click(RefineForm->ButtonStart, 5, 5);
+  ASSERT_EQ(Refinement->State(), 2) << ::testing::PrintToString(dialogs.Texts());
+  RefineForm->SpinEditStep->SetValue(2);
+  guitest::Click(RefineForm->ButtonStep, 5, 5);
+  ASSERT_TRUE(RefineForm->CheckBoxAutoUpdate->Checked());
+  guitest::Click(RefineForm->ButtonFinish, 5, 5);
+  ASSERT_EQ(InputFileName, inp);
+  EXPECT_FALSE(ModelChanged) << "the Finish wrote the refined model to " << inp;
+  ASSERT_NE(RefinePlotWindow, nullptr);
+  EXPECT_EQ(RefinePlotWindow->Text(), inp);
+
+  const std::string base = Refinement->BaseName;
+  struct TView {
+    TAction* Command;
+    TEditForm** Window;
+    std::string Caption;
+  };
+  const TView views[] = {{Form->actViewOutput, &Form->OutputViewWindow, "View Output: " + base + ".out"},
+                         {Form->actViewBVS, &Form->ResultViewWindow, "View Bonds: " + base + ".dst"},
+                         {Form->actViewDist, &Form->ResultViewWindow, "View Bonds: " + base + ".ang"}};
+  for (const TView& v : views) {
+    SCOPED_TRACE(v.Caption);
+    v.Command->Execute();
+    ASSERT_NE(*v.Window, nullptr);
+    EXPECT_EQ((*v.Window)->Text(), v.Caption);
+    EXPECT_EQ((*v.Window)->RichEdit1->Text().find("There is no"), std::string::npos);
+  }
+  RefineForm->Close();
+  dialogs.Clear();
+  Form->actClose->Execute();
+  EXPECT_FALSE(dialogs.Saw("Save Input File?")) << ::testing::PrintToString(dialogs.Texts());
+  EXPECT_EQ(Model, nullptr);
+}
+
+// The watch window shows the engine's values only for a run of the model it
+// names: after a run of one model another is opened (the first run finished
+// or left open), and its rows show no values until its own first cycle.
+TEST_F(ModelLifecycleTest, TheWatchShowsNoValuesOfAnotherModelsRun) {
+  Start();
+  TDialogResponder dialogs;
+  const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
+  TempRefine = true;
+  auto cells = [] {
+    std::vector<std::string> shown;
+    for (int r = 1; r < FormWatch->RowCount(); ++r)
+      for (int c : {1, 2}) shown.push_back(FormWatch->CellText(c, r));
+    return shown;
+  };
+  auto noValues = [&] {
+    for (const std::string& cell : cells())
+      if (!cell.empty()) return false;
+    return true;
+  };
+  for (const bool finished : {true, false}) {
+    SCOPED_TRACE(finished ? "the first run finished" : "the first run left open");
+    Form->ProcessFile(xray);
+    Form->actRefine->Execute();
+    RefineForm->CheckBoxWatch->SetChecked(false);
+    guitest::Click(RefineForm->ButtonStart, 5, 5);
+    RefineForm->SpinEditStep->SetValue(2);
+    guitest::Click(RefineForm->ButtonStep, 5, 5);
+    RefineForm->CheckBoxWatch->SetChecked(true);
+    ASSERT_TRUE(FormWatch->Visible());
+    EXPECT_FALSE(noValues()) << "the run's own values";
+    if (finished) guitest::Click(RefineForm->ButtonFinish, 5, 5);
+    RefineForm->CheckBoxWatch->SetChecked(false);
+
+    Form->ProcessFile(two);
+    ASSERT_EQ(InputFileName, two);
+    RefineForm->CheckBoxWatch->SetChecked(true);
+    ASSERT_EQ(FormWatch->RowCount(), Model->RefinedCount() + 1);
+    EXPECT_EQ(FormWatch->CellText(0, 1), Model->RefinedParameterName(1));
+    EXPECT_TRUE(noValues()) << ::testing::PrintToString(cells());
+    // Its own run: none before the first cycle, its values after it.
+    guitest::Click(RefineForm->ButtonStart, 5, 5);
+    EXPECT_TRUE(noValues()) << ::testing::PrintToString(cells());
+    RefineForm->SpinEditStep->SetValue(1);
+    guitest::Click(RefineForm->ButtonStep, 5, 5);
+    EXPECT_FALSE(noValues());
+    guitest::Click(RefineForm->ButtonFinish, 5, 5);
+    RefineForm->CheckBoxWatch->SetChecked(false);
+    RefineForm->Close();
+  }
+}
+
 }  // namespace
