@@ -331,9 +331,18 @@ void TRefineForm::FormShow(TObject*) {
   MainUpdateForm();
 }
 
+bool TRefineForm::RefuseDataFile(const std::string& FileName) {
+  if (FileName.empty() || IsDataFile(FileName)) return false;
+  const std::string ext = ExtractFileExt(FileName);
+  ShowMessage(FileName + " is not read as a data file: the refinement reads .dat, .gs, .xy and .cpi files, and " +
+              (ext.empty() ? std::string("this file has no extension") : ext + " is none of them") + ".");
+  return true;
+}
+
 void TRefineForm::ButtonStartClick(TObject*) {
   TProgramBusy busy;
   if (!Refinement || !Model) return;
+  if (RefuseDataFile(DataFileName)) return;
   FStepped = false;
   PaceRepaints(false);
   if (!FFinished) Refinement->QuickClose();
@@ -621,6 +630,9 @@ void TRefineForm::ButtonDataClick(TObject*) {
       "All Data Files (*.dat,*.gs,*.xy,*.cpi)|*.dat;*.gs;*.xy;*.cpi|KORV Data files (*.dat)|*.dat|GSAS Data files "
       "(*.gs)|*.gs|XY Data files (*.xy)|*.xy|CPI Data files (*.cpi)|*.cpi";
   if (!OpenDialog1->Execute()) return;
+  // A file of another kind would be looked for under the model's own data
+  // extension: the user is told why the file picked is not taken.
+  if (RefuseDataFile(TrimText(OpenDialog1->FileName))) return;
   EditData->SetText(OpenDialog1->FileName);
   DataFileName = TrimText(EditData->Text());
   if (Model) {

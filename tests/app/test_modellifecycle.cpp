@@ -851,4 +851,43 @@ TEST_F(ModelLifecycleTest, TheWatchShowsNoValuesOfAnotherModelsRun) {
   }
 }
 
+// A data file of a kind the refinement does not read (a GSAS raw file) is
+// not taken: the message names the file picked and why, and the data file
+// chosen before stays, so the run never looks for a file the user did not
+// name.
+TEST_F(ModelLifecycleTest, ADataFileOfAnotherKindIsRefusedNamingIt) {
+  Start();
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder files;
+  const std::string raw = Dir.Write("PBSO4.CWN", TTempDir::Read(Dir.File("xray-cw.dat")));
+  Form->ProcessFile(Dir.File("xray-cw.inp"));
+  Form->actRefine->Execute();
+  const std::string before = DataFileName;
+  files.Do([&](TCommonDialog* d) {
+    dynamic_cast<TOpenDialog*>(d)->FileName = raw;
+    return true;
+  });
+  guitest::Click(RefineForm->ButtonData, 5, 5);
+  ASSERT_EQ(files.Count(), 1);
+  const std::string said = raw + " is not read as a data file: the refinement reads .dat, .gs, .xy and .cpi files, "
+                           "and .CWN is none of them.";
+  EXPECT_TRUE(dialogs.Saw(said)) << ::testing::PrintToString(dialogs.Texts());
+  EXPECT_EQ(DataFileName, before);
+  EXPECT_NE(RefineForm->EditData->Text(), raw);
+  guitest::Click(RefineForm->ButtonStart, 5, 5);
+  EXPECT_EQ(Refinement->State(), 2) << ::testing::PrintToString(dialogs.Texts());
+
+  // Named some other way before the run: the run does not start on a file
+  // the user did not name.
+  guitest::Click(RefineForm->ButtonFinish, 5, 5);
+  DataFileName = raw;
+  dialogs.Clear();
+  guitest::Click(RefineForm->ButtonStart, 5, 5);
+  EXPECT_NE(Refinement->State(), 2);
+  EXPECT_TRUE(dialogs.Saw(said)) << ::testing::PrintToString(dialogs.Texts());
+  EXPECT_FALSE(dialogs.Saw("Error opening data file")) << ::testing::PrintToString(dialogs.Texts());
+  DataFileName.clear();
+  RefineForm->Close();
+}
+
 }  // namespace
