@@ -79,6 +79,8 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   TitleEdit = new TEdit(this);
   TitleEdit->SetParent(this);
   TitleEdit->SetBounds(50, 10, 500, 21);
+  // A title typed is a change like any other: Open, Close and Exit ask about it.
+  TitleEdit->OnChange = [this](TObject* s) { DirtyGeneral(s); };
 
   TGroupBox* output = Group(this, "Output", 8, 40, 270, 228);
   IOTCheckBox = Box(output, "Obs. && Calc. Intensties", 10, 20, 250);

@@ -17,6 +17,7 @@
 #include "model/plotdata.h"
 #include "model/refine.h"
 #include "model/rietclass.h"
+#include "platform/dialogs.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
@@ -239,11 +240,22 @@ void SetLimits(TRefine& refine) {
   refine.IRS = IRS;
 }
 
+// A model with changes nobody saved goes only after the question File >
+// Open asks; a refusal (or nobody there to ask) keeps it and tells the script.
+bool ScriptMayReplaceModel(const char* function, TSBResultCell& r) {
+  if (MayReplaceModel()) return true;
+  if (!DialogsAnswered())
+    ShowMessage(std::string("The model has changes that were not saved: ") + function + " did not replace it.");
+  ScriptErrorCode = SetResultInt(mcRefused, r);
+  return false;
+}
+
 void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
   if (!IsString(l, 0)) {
     SetResultInt(0, r);
     return;
   }
+  if (!ScriptMayReplaceModel("REFINEFILE", r)) return;
   if (!Model) Model = new TRietveld();
   // Only the file-name part's extension goes.
   const std::string name = WithoutExtension(GetArgString(l, 0));
@@ -276,6 +288,7 @@ void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
     ScriptErrorCode = SetResultInt(mcRefused, r);
     return;
   }
+  if (!ScriptMayReplaceModel("OPENRIETVELD", r)) return;
   if (!Model) Model = new TRietveld();
   TMacroState& s = State();
   s.InputName = GetArgString(l, 0);
@@ -384,6 +397,8 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
     if (ExtractFileExt(target).empty()) target += ".inp";
     bool written = false;
     if (ReadModelSafely(Refinement->BaseName + ".upd")) {
+      // The refined model is the run's own.
+      Refinement->UpdatedModelRead();
       try {
         written = Model->WriteInputFile(target);
       } catch (const Exception&) {

@@ -347,10 +347,13 @@ bool TFormZelvora::SaveAs() {
                           : GetFileKind(InputFileName) == 0 ? InputFileName
                                                             : ChangeFileExt(InputFileName, ".inp");
   bool saved = false;
+  const TModelWatch watch;
   if (SaveDialog1->Execute()) {
     std::string file = SaveDialog1->FileName;
     if (ExtractFileExt(file).empty()) file += ".inp";
-    if (GetFileKind(file) != 0) {
+    if (!watch.Same() || !Model) {
+      SayModelWent(file + " was not written");
+    } else if (GetFileKind(file) != 0) {
       // Another program's file or a data file is never replaced by an input file.
       ShowMessage("Input files are saved with the extension .inp: " + file + " was not written.");
     } else if (WriteModel(file)) {
@@ -422,11 +425,16 @@ void TFormZelvora::ExportModel(const std::string& filter, const std::string& ext
   SaveDialog1->Filter = filter;
   SaveDialog1->DefaultExt = extension;
   SaveDialog1->FileName.clear();
+  const TModelWatch watch;
   if (Model && !InputFileName.empty() && SaveDialog1->Execute()) {
-    try {
-      exporter(*Model, SaveDialog1->FileName);
-    } catch (const Exception& e) {
-      ShowMessage(e.Message());
+    if (!watch.Same() || !Model) {
+      SayModelWent(SaveDialog1->FileName + " was not written");
+    } else {
+      try {
+        exporter(*Model, SaveDialog1->FileName);
+      } catch (const Exception& e) {
+        ShowMessage(e.Message());
+      }
     }
   }
   UpdateForm();

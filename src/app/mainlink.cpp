@@ -1,6 +1,7 @@
 #include "app/mainlink.h"
 
 #include "model/global.h"
+#include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
 #include "platform/ui/controls.h"
@@ -37,10 +38,24 @@ void MainModelGoing(bool keepPlots) {
   if (MainWindowLink().ModelGoing) MainWindowLink().ModelGoing(keepPlots);
 }
 
+bool MayReplaceModel() {
+  if (!ModelChanged || !Model || !Model->Loaded) return true;
+  if (!DialogsAnswered() || !MainWindowLink().QuerySaveModel) return false;
+  return MainWindowLink().QuerySaveModel();
+}
+
 void ModelReadFrom(const std::string& fileName) {
   InputFileName = fileName;
   ModelChanged = false;
   MainUpdateForm();
+}
+
+TModelWatch::TModelWatch() : FModel(Model), FSerial(Model ? Model->Serial() : 0) {}
+
+bool TModelWatch::Same() const { return Model == FModel && (!Model || Model->Serial() == FSerial); }
+
+void SayModelWent(const std::string& outcome) {
+  ShowMessage("The model was closed or replaced while the dialog was open: " + outcome + ".");
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // created and clears them when it goes. An unset hook does nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct TMainWindowLink {
   // The model is about to be closed or read anew in place: the windows that
   // show it close, so that none of them works on a model that is gone.
   std::function<void(bool keepPlots)> ModelGoing;
+  // The question File > Open asks about a changed model ("Save Input
+  // File?"): false when it was cancelled or a Yes did not save.
+  std::function<bool()> QuerySaveModel;
 };
 
 // Work that processes messages while it holds the model, the engine binding
@@ -47,10 +51,35 @@ TMainWindowLink& MainWindowLink();
 void MainUpdateForm();
 // Calls the main window's ModelGoing when it is linked.
 void MainModelGoing(bool keepPlots = false);
+// Before other than the main window's own commands (a macro, the
+// refinement window, the editor) read another model over one with changes
+// nobody saved: the question File > Open asks. True when the model may go.
+// When nobody answers dialogs (an unattended run) the changes are kept and
+// the answer is false; so it is without the main window, which saves.
+bool MayReplaceModel();
 // A model was read from this file by other than the main window's own
 // commands (a macro, the editor): it becomes the file the program names and
 // saves to, unchanged.
 void ModelReadFrom(const std::string& fileName);
+
+class TRietveld;
+// The model as a command found it before it showed a dialog: work that runs
+// meanwhile (a queued close, a script) may free the model or read another
+// into it, and what the dialog was asked for is then not for the model there
+// is now.
+class TModelWatch {
+public:
+  TModelWatch();
+  // Whether Model is still the model it was: neither freed nor replaced.
+  bool Same() const;
+
+private:
+  TRietveld* FModel;
+  uint64_t FSerial;
+};
+// Tells the user that a command found its model gone after its dialog, and
+// what it therefore left undone ("a.inp was not written").
+void SayModelWent(const std::string& outcome);
 
 class TControl;
 // LastActiveControl for the windows whose units do not read the model's

@@ -637,6 +637,7 @@ void TFormZelvora::FormCreate(TObject*) {
   link.AddRecentFile = [this](const std::string& f) { AddRecentFile(f); };
   link.RecentFiles = [this] { return RecentFiles(); };
   link.ModelGoing = [this](bool keepPlots) { ReleaseModelWindows(keepPlots); };
+  link.QuerySaveModel = [this] { return QuerySaveModel(); };
   // The refinement window's Open drop-down opens as the File menu's list does.
   link.OpenRecentFile = [this](const std::string& f) { TBMRUList1Click(this, f); };
   // The close asked for during a script or a refinement follows its end.

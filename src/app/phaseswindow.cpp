@@ -649,7 +649,7 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
     // A row not saved yet is no atom so far: its constraint waits for the save.
     FPending.push_back({a1, (FDragCol - 2) / 2, a2, (c - 2) / 2, ratio});
   }
-  FDirty = true;
+  DirtyPhase(this);
 }
 
 void TPhaseForm::PopupMenu2Popup(TObject*) {
@@ -721,13 +721,13 @@ void TPhaseForm::Paste1Click(TObject*) {
   SetGridCell(2, r, FAtomClipboard->Label);
   SetGridCell(3, r, FAtomClipboard->AtomType);
   for (int t = 1; t <= 11; ++t) SetGridCell(ValueColumn(t), r, RealToStrFixed(*FAtomClipboard->Value(t), 7, 5));
-  FDirty = true;
+  DirtyPhase(this);
 }
 
 void TPhaseForm::AddAtom1Click(TObject*) {
   SetGridRowCount(GridRowCount() + 1);
   ClearGrid(GridRowCount() - 1);
-  FDirty = true;
+  DirtyPhase(this);
 }
 
 void TPhaseForm::DeleteAtom1Click(TObject*) {
@@ -741,7 +741,7 @@ void TPhaseForm::DeleteAtom1Click(TObject*) {
     GridRemoveRow(r);
     for (int i = 1; i < GridRowCount(); ++i) SetGridCell(0, i, std::to_string(i));
   }
-  FDirty = true;
+  DirtyPhase(this);
 }
 
 void TPhaseForm::SetRowOccupancy(int ARow) {
@@ -753,13 +753,13 @@ void TPhaseForm::SetRowOccupancy(int ARow) {
 void TPhaseForm::SetOccupancyClick(TObject*) {
   UpdateMult();
   if (GridRow() >= 1) SetRowOccupancy(GridRow());
-  FDirty = true;
+  DirtyPhase(this);
 }
 
 void TPhaseForm::SetAllOccupanciesClick(TObject*) {
   UpdateMult();
   for (int r = 1; r < GridRowCount(); ++r) SetRowOccupancy(r);
-  FDirty = true;
+  DirtyPhase(this);
 }
 
 void TPhaseForm::PickElementClick(TObject*) {
@@ -774,7 +774,7 @@ void TPhaseForm::PickElementClick(TObject*) {
   const std::string symbol = FormPeriodicTable->SelectedElement();
   if (symbol.empty()) return;
   SetGridCell(3, r, UpperCase(symbol));
-  FDirty = true;
+  DirtyPhase(this);
 }
 
 void TPhaseForm::PrepareImportDialog(const std::string& Filter, const std::string& Ext) {

@@ -1,6 +1,7 @@
 // The phases window's commands on the phase database: a phase picked in the
 // database window is copied into the page, and the page is added to the
 // database as a new phase with its atoms.
+#include "app/mainlink.h"
 #include "app/phasedatabase.h"
 #include "app/phaseswindow.h"
 #include "model/brkapart.h"
@@ -10,8 +11,10 @@
 
 void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   if (!Model || !Model->Phase(CurrentPhase())) return;
+  const TModelWatch watch;
   TPhDataForm form(this);
   if (!form.OpenData() || form.ShowModal() != mrOk) return;
+  if (!watch.Same() || !Model->Phase(CurrentPhase())) return SayModelWent("the phase was not copied");
   const TDbValue number = TDbValue(SelectedDatabasePhase);
   std::vector<std::string> columns, atomColumns;
   std::vector<std::vector<TDbValue>> rows, atoms;

@@ -92,7 +92,11 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
       e = edFloat;
   };
   AtomGrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { AtomGridKeyDown(s, k, sh); };
-  AtomGrid->OnCheckBoxClick = [this](TObject*, int, int, bool) { FDirty = true; };
+  // What changes the atoms is a change of the model like the page's other
+  // edits: Open, Close and Exit ask about it.
+  AtomGrid->OnCheckBoxClick = [this](TObject* s, int, int, bool) { DirtyPhase(s); };
+  AtomGrid->OnCellsChanged = [this](TObject* s, const TRect&) { DirtyPhase(s); };
+  AtomGrid->OnKeyPress = [this](TObject* s, char&) { DirtyPhase(s); };
   AtomGrid->OnClickCell = [this](TObject* s, int, int) { DirtyPhase(s); };
   AtomGrid->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     AtomGridMouseDown(s, b, sh, x, y);

@@ -3,6 +3,7 @@
 // spreadsheets, and the XYZ transformation of the grid's coordinates.
 #include <memory>
 
+#include "app/mainlink.h"
 #include "app/phaseswindow.h"
 #include "app/xyztransform.h"
 #include "model/brkapart.h"
@@ -29,10 +30,12 @@ std::string Columns4(const std::string& s) {
 void TPhaseForm::ReadfromFile1Click(TObject*) {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
   if (!phase) return;
+  const TModelWatch watch;
   OpenDialog1->Filter = "Atom Files (*.*)|*.*";
   OpenDialog1->DefaultExt.clear();
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
+  if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
   if (FDirty && !SaveChanges()) return;
   if (ReadAtomFile(OpenDialog1->FileName, *phase)) ModelChanged = true;
   UpdateForm();
@@ -41,10 +44,12 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
 void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
   if (!phase) return;
+  const TModelWatch watch;
   OpenDialog1->Filter = "Expo xyz Files (*.xyz)|*.xyz";
   OpenDialog1->DefaultExt = "xyz";
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
+  if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
   if (FDirty && !SaveChanges()) return;
   if (ReadExpoXyzFile(OpenDialog1->FileName, *phase)) ModelChanged = true;
   UpdateForm();
@@ -61,10 +66,12 @@ void TPhaseForm::SavetoExcelfile1Click(TObject*) {
 void TPhaseForm::ReadExcelClick(TObject*) {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
   if (!phase) return;
+  const TModelWatch watch;
   OpenDialog1->Filter = "Excel Files (*.xls)|*.xls|All Files (*.*)|*.*";
   OpenDialog1->DefaultExt = "xls";
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
+  if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
   if (FDirty && !SaveChanges()) return;
   LoadGridSheet(OpenDialog1->FileName);
   // Every row is read before any atom is added, so a sheet with a cell that
@@ -103,13 +110,15 @@ void TPhaseForm::XYZtransformation1Click(TObject*) {
       SetGridCell(2 + 2 * i, r, RealToStrFixed(Transformation->TransformCoordinate(i, x, y, z), 7, 5));
   }
   UpdateMult();
-  FDirty = true;
+  DirtyPhase(this);
 }
 
 void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   if (!Model) return;
+  const TModelWatch watch;
   PrepareImportDialog("KORV Input File (*.inp)|*.inp", "inp");
   if (!OpenDialog1->Execute()) return;
+  if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
   auto other = std::make_unique<TRietveld>();
   try {
     other->ReadInputFile(OpenDialog1->FileName);
@@ -124,6 +133,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   prompt += " Enter number:";
   std::string answer = "1";
   if (!InputQuery("Phase Number", prompt, answer)) return;
+  if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
   int n = TextToInt(ImportTrimmed(answer));
   if (n < 1) n = 1;
   if (n > count) n = count;
@@ -136,8 +146,10 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
 
 void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
   if (!Model) return;
+  const TModelWatch watch;
   PrepareImportDialog("CIF File (*.cif)|*.cif", "cif");
   if (!OpenDialog1->Execute()) return;
+  if (!watch.Same()) return SayModelWent("no phase was read from " + OpenDialog1->FileName);
   // Read into a phase of its own first, so a file that cannot be read adds no phase.
   TPhase read;
   if (!ReadCifFile(OpenDialog1->FileName, read)) return;

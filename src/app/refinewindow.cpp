@@ -337,9 +337,18 @@ void TRefineForm::FormShow(TObject*) {
   MainUpdateForm();
 }
 
+bool TRefineForm::RefuseDataFile(const std::string& FileName) {
+  if (FileName.empty() || IsDataFile(FileName)) return false;
+  const std::string ext = ExtractFileExt(FileName);
+  ShowMessage(FileName + " is not read as a data file: the refinement reads .dat, .gs, .xy and .cpi files, and " +
+              (ext.empty() ? std::string("this file has no extension") : ext + " is none of them") + ".");
+  return true;
+}
+
 void TRefineForm::ButtonStartClick(TObject*) {
   TProgramBusy busy;
   if (!Refinement || !Model) return;
+  if (RefuseDataFile(DataFileName)) return;
   FStepped = false;
   PaceRepaints(false);
   if (!FFinished) Refinement->QuickClose();
@@ -460,8 +469,13 @@ void TRefineForm::ButtonFinishClick(TObject*) {
         } catch (const Exception& e) {
           ShowMessage(e.Message());
         }
-        if (read) {
-          const std::string target = UpdatedModelTarget();
+        if (read) Refinement->UpdatedModelRead();
+        // The name may be asked for: the model it is for must still be there after.
+        const TModelWatch watch;
+        const std::string target = read ? UpdatedModelTarget() : std::string();
+        if (read && !watch.Same()) {
+          SayModelWent("the refined model was not written");
+        } else if (read) {
           bool written = false;
           if (!target.empty()) {
             try {
@@ -471,8 +485,11 @@ void TRefineForm::ButtonFinishClick(TObject*) {
             }
           }
           if (written && target != InputFileName) {
-            // From now on the model is this input file, not the import.
+            // From now on the model is this input file, not the import: the
+            // run's files and its plot are this file's.
             InputFileName = target;
+            Refinement->RunInputFile = target;
+            if (RefinePlotWindow) RefinePlotWindow->SetText(target);
             FStatusOf = target;
             EditInput->SetText(target);
             if (MainWindowLink().AddRecentFile) MainWindowLink().AddRecentFile(target);
@@ -481,7 +498,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           // The refined model lives only here until it is saved.
           if (!written) ModelChanged = true;
         }
-        if (RefinePlotData) RefinePlotData->SetHistogramRef(Refinement->Model->Histogram(1));
+        if (RefinePlotData) RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(1) : nullptr);
       }
     }
     UpdateStatus(0);
@@ -543,8 +560,10 @@ void TRefineForm::UpdateWatch() {
   FormWatch->SetParameterCount(n);
   FormWatch->SetWidth(FormWatch->GridWidth() + 3);
   FormWatch->Show();
-  // Before its first cycle the engine has no values to show (it would say 0).
-  const bool values = Refinement->IsLoaded() && Refinement->CycleCount() > 0;
+  // Before its first cycle the engine has no values to show (it would say 0),
+  // and a run of another model (or of this one before it was read anew) has
+  // values that are not this model's.
+  const bool values = Refinement->IsLoaded() && Refinement->CycleCount() > 0 && Refinement->RunIsOf(&model);
   for (int i = 1; i <= n; ++i) {
     const TParameter& p = *model.Parameters.Refined[static_cast<size_t>(i - 1)];
     if (!values) {
@@ -583,6 +602,8 @@ void TRefineForm::ButtonInputClick(TObject*) {
     ShowMessage("The model is in use by a running refinement or macro; open a file when that has ended.");
     return;
   }
+  // Changes nobody saved go only after the question File > Open asks.
+  if (!MayReplaceModel()) return;
   const std::string file = OpenDialog1->FileName;
   if (RefinePlotData) RefinePlotData->SetHistogramRef(nullptr);
   // Read aside first: a file that is refused leaves the open model, and the
@@ -615,6 +636,9 @@ void TRefineForm::ButtonDataClick(TObject*) {
       "All Data Files (*.dat,*.gs,*.xy,*.cpi)|*.dat;*.gs;*.xy;*.cpi|KORV Data files (*.dat)|*.dat|GSAS Data files "
       "(*.gs)|*.gs|XY Data files (*.xy)|*.xy|CPI Data files (*.cpi)|*.cpi";
   if (!OpenDialog1->Execute()) return;
+  // A file of another kind would be looked for under the model's own data
+  // extension: the user is told why the file picked is not taken.
+  if (RefuseDataFile(TrimText(OpenDialog1->FileName))) return;
   EditData->SetText(OpenDialog1->FileName);
   DataFileName = TrimText(EditData->Text());
   if (Model) {

@@ -130,6 +130,9 @@ private:
   // an imported model an input file of its own (asked for when the
   // imported name with .inp is taken); empty when there is none.
   std::string UpdatedModelTarget();
+  // A data file of a kind the refinement does not read (its name would be
+  // taken for another's) is refused with a message naming it and why.
+  bool RefuseDataFile(const std::string& FileName);
   // The status shows nothing of an earlier model's run.
   void ClearRunStatus();
   void ToggleToolWindow(TTBToolWindow* Window);

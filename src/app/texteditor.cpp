@@ -453,6 +453,8 @@ void TEditForm::actOpenExecute(TObject*) {
   const std::string file = OpenDialog1->FileName;
   const int kind = GetFileKind(file);
   if (kind == 0) {
+    // The model's changes nobody saved go only after the question File > Open asks.
+    if (!MayReplaceModel()) return;
     if (!LoadFile(file)) return;
     // A file the model cannot read is edited as plain text, so that the
     // model and the input file name stay together.

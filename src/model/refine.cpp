@@ -288,6 +288,8 @@ void TRefine::StartRefinement() {
   FState = 5;
   BaseName = baseName;
   FRunTitle = Model->Title;
+  FRunModel = Model;
+  FRunSerial = Model->Serial();
 
   // The engine must never start on a stale or half-written input file.
   bool written = false;
@@ -328,6 +330,15 @@ void TRefine::StartRefinement() {
     ShowError(error);
     FState = 1;
   }
+}
+
+bool TRefine::RunIsOf(const TRietveld* model) const {
+  return model && model == FRunModel && model->Serial() == FRunSerial;
+}
+
+void TRefine::UpdatedModelRead() {
+  FRunModel = Model;
+  FRunSerial = Model ? Model->Serial() : 0;
 }
 
 void TRefine::RunCycle() {

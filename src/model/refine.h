@@ -40,6 +40,13 @@ public:
   HMODULE Module() const { return FModule; }
   int State() const { return FState; }
   int CycleCount() const { return FCycleCount; }
+  // Whether the engine's run was started on this model as it stands now,
+  // not on another or on this one before it was read anew: only then are
+  // the engine's values the model's.
+  bool RunIsOf(const TRietveld* model) const;
+  // The run's updated model was read back into its model: the run goes on
+  // being that model's.
+  void UpdatedModelRead();
   int Converged() const { return FConverged; }
 
   void LoadEngine();
@@ -123,5 +130,8 @@ private:
   // The title of the model the run started on: the pattern is that model's
   // even when the model is read anew meanwhile.
   std::optional<std::string> FRunTitle;
+  // The model the run started on and its serial then.
+  const TRietveld* FRunModel = nullptr;
+  uint64_t FRunSerial = 0;
   std::unique_ptr<TEntries> FEntries;
 };

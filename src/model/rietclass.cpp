@@ -597,7 +597,13 @@ std::string ParameterTypeName(int histogram, int phase, int type) {
 // ---------------------------------------------------------------------------
 // Model root
 
+uint64_t TRietveld::NextSerial() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 void TRietveld::Reset() {
+  FSerial = NextSerial();
   Histograms.clear();
   Phases.clear();
   Samples.clear();

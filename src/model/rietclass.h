@@ -465,8 +465,16 @@ public:
   float LineCounter = 0;
   int SkipLines1 = 0, SkipLines2 = 0;
 
+  // A number no other model had, drawn anew whenever the contents are
+  // replaced whole (Reset: a file read, an import, a new model): who holds on
+  // to the model across a dialog or an engine run tells by it that this is
+  // still the model it began with.
+  uint64_t Serial() const { return FSerial; }
+
 private:
   friend class TInputFileReader;
+  static uint64_t NextSerial();
+  uint64_t FSerial = NextSerial();
   // The addressed real, or nullptr. Reading (h, p, 0, t) with a phase type
   // gives the phase's value; writing it gives nullptr.
   float* ValuePtr(int h, int p, int a, int t, bool forWrite) const;

@@ -71,13 +71,35 @@ const char* TypeCaption(TMsgDlgType type) {
   return "";
 }
 
+struct TModalHooks {
+  std::function<void()> Begin, End;
+};
+
+TModalHooks& ModalHooks() {
+  static TModalHooks hooks;
+  return hooks;
+}
+
 TDialogAnswer Ask(const TDialogRequest& request) {
   TDialogHandler handler;
+  TModalHooks hooks;
   {
     std::lock_guard<std::mutex> guard(HandlerLock());
     handler = CurrentHandler();
+    hooks = ModalHooks();
   }
-  if (handler) return handler(request);
+  if (handler) {
+    struct TModalRun {
+      const TModalHooks& Hooks;
+      explicit TModalRun(const TModalHooks& h) : Hooks(h) {
+        if (Hooks.Begin) Hooks.Begin();
+      }
+      ~TModalRun() {
+        if (Hooks.End) Hooks.End();
+      }
+    } run(hooks);
+    return handler(request);
+  }
 
   // No dialogs available: tell standard error and answer the default, never wait.
   std::fprintf(stderr, "[dialog] %s: %s\n", request.Caption.c_str(), request.Text.c_str());
@@ -90,6 +112,16 @@ TDialogAnswer Ask(const TDialogRequest& request) {
 }
 
 }  // namespace
+
+bool DialogsAnswered() {
+  std::lock_guard<std::mutex> guard(HandlerLock());
+  return static_cast<bool>(CurrentHandler());
+}
+
+void SetModalDialogHooks(std::function<void()> Begin, std::function<void()> End) {
+  std::lock_guard<std::mutex> guard(HandlerLock());
+  ModalHooks() = {std::move(Begin), std::move(End)};
+}
 
 TDialogHandler SetDialogHandler(TDialogHandler handler) {
   std::lock_guard<std::mutex> guard(HandlerLock());

@@ -72,6 +72,17 @@ using TDialogHandler = std::function<TDialogAnswer(const TDialogRequest&)>;
 // An empty handler restores the standard-error fallback.
 TDialogHandler SetDialogHandler(TDialogHandler handler);
 
+// Whether a handler answers dialogs (a person through the window layer's
+// dialogs, or a test's responder); without one they go to standard error
+// with their default answers and nobody is asked anything.
+bool DialogsAnswered();
+
+// Every message box, message dialog and input box that a handler answers
+// runs as a modal window: the window layer is told when one begins and ends
+// (so that no other window takes input meanwhile). Begin and End are called
+// on the thread that asks.
+void SetModalDialogHooks(std::function<void()> Begin, std::function<void()> End);
+
 // The program's title (the application sets it with its own): the caption of
 // a message that has none of its own.
 void SetDialogTitle(const std::string& title);

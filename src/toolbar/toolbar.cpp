@@ -7,6 +7,7 @@
 #include "platform/gfx/framectl.h"
 #include "platform/ui/appkeys.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/modality.h"
 #include "platform/ui/sound.h"
 #include "toolbar/common.h"
 #include "toolbar/floating_window.h"
@@ -59,18 +60,9 @@ TCustomForm* ActiveFormWindow() {
   return Screen ? Screen->ActiveForm() : nullptr;
 }
 
-// A form whose window takes input: enabled, and not kept waiting by a modal
-// form shown over it (the window system disables the others while one
-// runs; here the forms stay enabled, so the modal state is asked).
-bool FormWindowEnabled(TCustomForm* Form) {
-  if (!Form->Enabled()) return false;
-  if (Form->FormState().Contains(fsModal) || !Screen) return true;
-  for (int I = 0; I < Screen->FormCount(); ++I) {
-    TCustomForm* F = Screen->Forms(I);
-    if (F != Form && F->Visible() && F->FormState().Contains(fsModal)) return false;
-  }
-  return true;
-}
+// A form whose window takes input: enabled, and not held by a modal window
+// (a form, a dialog or a message box) that runs over it.
+bool FormWindowEnabled(TCustomForm* Form) { return Form->Enabled() && WindowTakesInput(Form); }
 
 bool ProcessFormShortCut(TCustomForm* Form, TMessage& Message) {
   if (!gShortCutToolbars) return false;

@@ -85,8 +85,9 @@ TEST_F(GeneralWindowTest, ChangesMarkOnlyALoadedModel) {
   Form->RminEdit->SetText("1.0");
   EXPECT_FALSE(ModelChanged) << "no model loaded yet";
   Model->Loaded = true;
-  Form->TitleEdit->SetText("Title only");
-  EXPECT_FALSE(ModelChanged) << "the title is not watched";
+  TypeText(Form->TitleEdit, "Title only");
+  EXPECT_TRUE(ModelChanged) << "a typed title is a change like the others";
+  ModelChanged = false;
   Form->cbReadFormat->UserSelected(4);
   EXPECT_TRUE(ModelChanged);
 }

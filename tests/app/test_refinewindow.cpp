@@ -584,11 +584,15 @@ TEST(RefineWindowEndToEnd, StandInEngineLowersRwpAndThePlotHoldsEveryDataPoint) 
 namespace {
 
 TEST_F(RefineWindowTest, DataButtonSetsTheDataFormatByTheFilesKind) {
+  // A file of no data kind is not taken (it is named in a message): the data
+  // file and the format stay.
   struct Case {
     const char* File;
     int Before, After;
-  } cases[] = {{"a.dat", 2, 2}, {"a.dat", 5, 0}, {"a.gs", 0, 3}, {"a.xy", 5, 5},
-               {"a.xy", 1, 4},  {"a.cpi", 0, 6}, {"a.txt", 2, 2}};
+    const char* Taken;
+  } cases[] = {{"a.dat", 2, 2, "a.dat"}, {"a.dat", 5, 0, "a.dat"}, {"a.gs", 0, 3, "a.gs"},
+               {"a.xy", 5, 5, "a.xy"},   {"a.xy", 1, 4, "a.xy"},   {"a.cpi", 0, 6, "a.cpi"},
+               {"a.txt", 2, 2, "a.cpi"}};
   for (const Case& c : cases) {
     Model->ReadFormat = c.Before;
     guitest::TCommonDialogResponder answers;
@@ -598,13 +602,14 @@ TEST_F(RefineWindowTest, DataButtonSetsTheDataFormatByTheFilesKind) {
     });
     Form->ButtonDataClick(nullptr);
     EXPECT_EQ(Model->ReadFormat, c.After) << c.File << " from " << c.Before;
-    EXPECT_EQ(DataFileName, Dir.File(c.File));
+    EXPECT_EQ(DataFileName, Dir.File(c.Taken));
   }
+  EXPECT_TRUE(Dialogs.Saw(Dir.File("a.txt") + " is not read as a data file")) << ::testing::PrintToString(Dialogs.Texts());
   // A cancelled dialog changes nothing.
   guitest::TCommonDialogResponder cancel;
   cancel.Do([](TCommonDialog*) { return false; });
   Form->ButtonDataClick(nullptr);
-  EXPECT_EQ(DataFileName, Dir.File("a.txt"));
+  EXPECT_EQ(DataFileName, Dir.File("a.cpi"));
 }
 
 TEST_F(RefineWindowTest, DataDialogStartsInTheInputFilesFolderWhenOnlyTheDataNameIsEmpty) {

@@ -8,12 +8,18 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/modality.h"
 #include "platform/ui/qt_ui.h"
 
 namespace {
 
 TWinControl* gTarget = nullptr;
 
+// The control of ours a key typed into the widget is for: the nearest one up
+// the widget tree within its window (a pop-up belongs to the window it pops
+// up from). A window of the window system's own (a file dialog, a message
+// box, the find window) has none, even where it names one of ours as its
+// parent: its keys are its own.
 TWinControl* AppkeysControlOfWidget(QWidget* w) {
   for (; w; w = w->parentWidget()) {
     QVariant v = w->property("zvControl");
@@ -21,6 +27,7 @@ TWinControl* AppkeysControlOfWidget(QWidget* w) {
       auto* c = static_cast<TWinControl*>(v.value<void*>());
       if (c && c->HandleAllocated() && c->Impl()->Widget == w) return c;
     }
+    if (w->isWindow() && w->windowType() != Qt::Popup) return nullptr;
   }
   return nullptr;
 }
@@ -112,6 +119,12 @@ public:
     LastReceiver = W;
     auto* K = static_cast<QKeyEvent*>(E);
     TWinControl* Target = AppkeysControlOfWidget(W);
+    // Keys of a window not ours, or of one a modal window holds, are offered
+    // to nobody.
+    if (!Target || !WindowTakesInput(Target)) {
+      AltAlone = false;
+      return false;
+    }
     if (T == QEvent::KeyRelease) {
       if (K->key() != Qt::Key_Alt || K->isAutoRepeat() || !std::exchange(AltAlone, false)) return false;
       TMessage M;

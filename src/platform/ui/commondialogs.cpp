@@ -25,11 +25,13 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/forms.h"
+#include "platform/ui/modality.h"
 #include "platform/ui/qt_ui.h"
 #include "platform/ui/sound.h"
 
@@ -477,6 +479,10 @@ bool TCommonDialog::Execute() {
   if (OnShow) OnShow(this);
   bool result = false;
   if (CommondialogsHandler()) {
+    // The find and replace dialogs stay up beside their window; the others
+    // hold every other window while they run.
+    std::optional<TModalWindowRun> run;
+    if (Kind() != cdFind && Kind() != cdReplace) run.emplace();
     result = CommondialogsHandler()(this);
   } else {
     std::fprintf(stderr, "[dialog] %s: no dialog handler, cancelled\n", ClassName().c_str());

@@ -24,6 +24,7 @@
 
 #include "platform/ui/commondialogs.h"
 #include "platform/ui/extctrls.h"
+#include "platform/ui/modality.h"
 #include "platform/ui/qt_ui.h"
 #include "platform/ui/stdctrls.h"
 
@@ -432,6 +433,8 @@ int TCustomForm::ShowModal() {
     TCustomForm* F;
     ~TModalGuard() { F->FFormState.Exclude(fsModal); }
   } guard{this};
+  // The other windows take no input until the form closes.
+  TModalWindowRun run(this);
   Show();
   if (ModalHandler()) {
     // The handler answers at once; the form closes as if the user chose it.

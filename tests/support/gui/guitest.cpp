@@ -512,6 +512,24 @@ std::string WindowText(const std::string& title, const std::string& label) {
   return edit ? edit->text().toStdString() : std::string();
 }
 
+bool WindowKey(const std::string& title, const std::string& label, uint16_t vk, const std::string& text,
+               TShiftState shift) {
+  auto* l = Named<QLabel>(title, label);
+  QPointer<QWidget> edit = l ? qobject_cast<QLineEdit*>(l->buddy()) : nullptr;
+  if (!edit) return false;
+  // As the window system delivers a key: first offered as a shortcut.
+  const int key = VKToQtKey(vk);
+  QKeyEvent overrideEvent(QEvent::ShortcutOverride, key, QtModifiers(shift), QString::fromStdString(text));
+  QApplication::sendEvent(edit, &overrideEvent);
+  if (!edit) return true;
+  QKeyEvent down(QEvent::KeyPress, key, QtModifiers(shift), QString::fromStdString(text));
+  QApplication::sendEvent(edit, &down);
+  if (!edit) return true;
+  QKeyEvent up(QEvent::KeyRelease, key, QtModifiers(shift), QString::fromStdString(text));
+  QApplication::sendEvent(edit, &up);
+  return true;
+}
+
 bool SetWindowCheck(const std::string& title, const std::string& control, bool checked) {
   auto* b = Named<QAbstractButton>(title, control);
   if (!b || !b->isEnabled()) return false;

@@ -168,6 +168,10 @@ bool WindowShowing(const std::string& title);
 bool SetWindowText(const std::string& title, const std::string& label, const std::string& text);
 // The text of such a text field; empty when not found.
 std::string WindowText(const std::string& title, const std::string& label);
+// A key typed into such a text field, as the window system delivers it
+// (offered as a shortcut first); false when the field is not found.
+bool WindowKey(const std::string& title, const std::string& label, uint16_t vk, const std::string& text = "",
+               TShiftState shift = {});
 bool SetWindowCheck(const std::string& title, const std::string& control, bool checked);
 bool PressWindowButton(const std::string& title, const std::string& button);
 
