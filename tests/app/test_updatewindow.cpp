@@ -239,6 +239,7 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
   const std::string body = "new contents";
   TByteSum sum;
   sum.Add(body.data(), body.size());
+  TEndlessServer endless(64ll << 20);
   http.Handler = [&](const THttpRequest& r) {
     THttpResponse a;
     if (r.Path == "/huge/update.inf") {
@@ -267,7 +268,8 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
                                : r.Path == "/link/update.inf"     ? dir.File("out")
                                                                   : dir.File("target");
     const std::string check = std::to_string(r.Path == "/sum/update.inf" ? sum.Value() + 1 : sum.Value());
-    a.Body = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/data.bin") +
+    const std::string file = r.Path == "/endless/update.inf" ? endless.Url("/data.bin") : http.Url("/data.bin");
+    a.Body = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + file +
              "\ntargetdir=" + target + "\nnewchecksum=" + check + "\n";
     return a;
   };
@@ -288,12 +290,16 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
                     ", the update control file says " + std::to_string(sum.Value() + 1)}},
       {"a 300 MB control file", "/huge/",
        {"No update file available.", "Refused: " + http.Url("/huge/update.inf") + " is larger than 4194304 bytes"}},
+      {"a file without end", "/endless/",
+       {"Cannot download update file : " + endless.Url("/data.bin"),
+        "Refused: " + endless.Url("/data.bin") + " is larger than 1048576 bytes"}},
   };
   UpdateSite = 1;
   for (const Case& c : cases) {
     dialogs.Clear();
     dialogs.Answer(mrYes);  // "Download update files ?"
     auto form = LoopbackWindow(c.Path);
+    form->NetUpdate1->MaxFileBytes = 1 << 20;
     form->btUpdateClick(form->btUpdate);
     std::string expected;
     for (const std::string& line : c.Lines) expected += line + "\n";

@@ -423,6 +423,94 @@ TEST_F(WebUpdateRun, ABadDownloadLeavesTheTargetAsItWas) {
   }
 }
 
+// A listed file may not be longer than the control file says, nor, when it
+// says nothing of the bytes that come, than the component's bound; a mirror
+// that never stops sending is cut, and nothing of it is kept.
+TEST_F(WebUpdateRun, AFileLongerThanItMayBeIsCutAndRefused) {
+  nu.MaxFileBytes = 1 << 20;
+  TTempDir site;
+  const std::string big = site.Write("big.bin", std::string(2 << 20, 'b'));
+  const std::string unpacked(5000, 'u');
+  http.Put("/data.bi_", wutest::SzddFile(unpacked, 'n'));  // longer than what it unpacks to
+  enum TSource { Endless, Announcing, Folder, Compressed };
+  struct Case {
+    const char* What;
+    TSource Source;
+    std::string Keys;  // of the entry, besides its address and folder
+    bool Received;     // bytes of it came before it was refused
+    std::string Reason;  // after "Refused: " and its address; empty: it comes
+  } cases[] = {
+      {"no size, a server without end", Endless, "", true, " is larger than 1048576 bytes"},
+      {"a size, a server without end", Endless, "newsize=5000\n", true,
+       " has more than the 5000 bytes the update control file says"},
+      {"the unpacked file's size, a server without end", Endless, "newsize=5000\ncompressed=1\n", true,
+       " is larger than 1048576 bytes"},
+      {"a size, more announced", Announcing, "newsize=5000\n", false,
+       " announces 314572800 bytes, the update control file says 5000"},
+      {"no size, more announced than the bound", Announcing, "", false, " is larger than 1048576 bytes"},
+      {"no size, a folder's file larger than the bound", Folder, "", false, " is larger than 1048576 bytes"},
+      {"a size, a folder's larger file", Folder, "newsize=5000\n", false,
+       " has 2097152 bytes, the update control file says 5000"},
+      {"the unpacked file's size, a longer packed file", Compressed, "newsize=5000\ncompressed=1\n", true, ""},
+  };
+  ForceDirectories(dir.File("t"));
+  for (const Case& c : cases) {
+    TEndlessServer endless(64ll << 20);
+    TLoopbackHttpServer announcing;
+    announcing.Handler = [](const THttpRequest&) {
+      THttpResponse a;
+      a.GeneratedLength = 300ll << 20;  // only its first block is ever sent
+      a.Generate = [](long long at, char* b, size_t size) -> size_t {
+        if (at > 0) return 0;
+        std::memset(b, 'a', std::min<size_t>(size, 4096));
+        return std::min<size_t>(size, 4096);
+      };
+      return a;
+    };
+    const std::string url = c.Source == Endless      ? endless.Url("/data.bin")
+                            : c.Source == Announcing ? announcing.Url("/data.bin")
+                            : c.Source == Folder     ? big
+                                                     : http.Url("/data.bi_");
+    const std::string control = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + url +
+                                "\ntargetdir=" + dir.Path() + "t\nlocalversion=" + dir.Path() + "t\\data.bin\n" +
+                                c.Keys;
+    nu.UpdateType = c.Source == Folder ? fileUpdate : httpUpdate;
+    if (c.Source == Folder) {
+      nu.URL = site.Write("update.inf", control);
+    } else {
+      http.Put("/update.inf", control);
+      nu.URL = http.Url("/update.inf");
+    }
+    dir.Write("t/data.bin", "old");
+    bool received = false;
+    nu.OnFileProgress = [&](TObject*, const std::string& name, int, int) {
+      received = received || name.find("data.bi") != std::string::npos;
+    };
+    statuses.clear();
+    const int before = successes;
+    nu.RunUpdate();
+    EXPECT_EQ(received, c.Received) << c.What;
+    EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty()) << c.What;
+    if (c.Reason.empty()) {
+      EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), unpacked) << c.What;
+      EXPECT_EQ(successes - before, 1) << c.What;
+      continue;
+    }
+    EXPECT_TRUE(Saw("Refused: " + url + c.Reason, 1, 0)) << c.What;
+    EXPECT_TRUE(Saw("Cannot download update file : " + url, 2, 0)) << c.What;
+    const std::string target = TTempDir::Read(dir.File("t/data.bin"));
+    EXPECT_TRUE(target == "old") << c.What << ": " << target.size() << " bytes";
+    EXPECT_EQ(successes, before) << c.What;
+    if (c.Source == Endless) {
+      // The server saw the transfer give up long before it would have
+      // stopped by itself.
+      EXPECT_TRUE(endless.WaitClosed()) << c.What;
+      EXPECT_LT(endless.Sent(), 64ll << 20) << c.What;
+    }
+  }
+}
+
 TEST_F(WebUpdateRun, ASecondRunDuringATransferIsRefused) {
   http.Put("/update.inf", ControlFor(http.Url("/data.bin"), dir.Path() + "t", "fresh"));
   http.Put("/data.bin", "fresh");
