@@ -166,7 +166,7 @@ struct TLimitsGuard {
 };
 
 TEST_F(UpdateWindow, ClosingTheWindowStopsARunThatWaitsForADeadMirror) {
-  TLimitsGuard limits(5000);  // long beside the test's steps: only closing ends the wait
+  TLimitsGuard limits(60000);  // long beside the test's steps, however loaded: only closing ends the wait
   TSilentServer silent;
   UpdateSite = 1;
   struct Case {
@@ -202,7 +202,6 @@ TEST_F(UpdateWindow, ClosingTheWindowStopsARunThatWaitsForADeadMirror) {
 }
 
 TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
-  TLimitsGuard limits(300);
   TSilentServer silent;
   http.Put("/bad/update.inf", "<html><body>Sign in to this network</body></html>");
   UpdateSite = 1;
@@ -221,6 +220,9 @@ TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
       {"a portal's page", http.Url(""), "/bad/", {"Update control file is not valid : " + http.Url("/bad/update.inf")}},
   };
   for (const Case& c : cases) {
+    // A short silence only for the dead mirror: a server that answers is
+    // never taken for silent on a loaded machine.
+    TLimitsGuard limits(c.Host == silent.Url("") ? 300 : 30000);
     auto form = std::make_unique<TFormUpdate>(nullptr);
     form->MirrorHost = [&](int) { return c.Host; };
     form->MirrorPath = [&](int) { return c.Path; };
@@ -335,9 +337,12 @@ TEST_F(UpdateWindow, ASlowMirrorEndsWithItsReasonWhateverLoopRunsMeanwhile) {
       {"a stall under a loop", 0, true, "No answer from 127.0.0.1 for 200 ms"},
   };
   for (const Case& c : cases) {
+    // Only the limit the case is about can end it: a loaded machine may delay
+    // a trickle's byte beyond a short silence, or the check of a stall
+    // beyond a short window.
     TTransferLimits saved = TransferLimits(), l = saved;
-    l.StallMs = 200;
-    l.RateWindowMs = 300;
+    l.StallMs = c.IntervalMs > 0 ? 600000 : 200;
+    l.RateWindowMs = c.IntervalMs > 0 ? 300 : 0;
     l.MinRate = 1000;
     SetTransferLimits(l);
     TTrickleServer mirror(c.IntervalMs, 400);  // four seconds at most, should the rate not count

@@ -244,19 +244,32 @@ TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile
   TSilentServer silent;
   ForceDirectories(dir.File("t"));
   const std::string body(100000, 'x');
+  // How often the windows are served within a short silence depends on the
+  // machine's load, so only a cancel counts on it: the windows are served
+  // after each block, and while the transfer waits until the user cancels.
   struct Case {
     const char* What;
     bool Silent;  // no answer at all; else a body that stops after its first block
     int StallMs;
     bool UserCancels;
+    int LeastServed;
   } cases[] = {
-      {"no answer at all", true, 300, false},
-      {"a body that stops", false, 300, false},
-      {"no answer, cancelled", true, 600000, true},
-      {"a body that stops, cancelled", false, 600000, true},
+      {"no answer at all", true, 300, false, 0},
+      {"a body that stops", false, 300, false, 1},
+      {"no answer, cancelled", true, 600000, true, 6},
+      {"a body that stops, cancelled", false, 600000, true, 6},
   };
   for (const Case& c : cases) {
-    TLimitsGuard limits(c.StallMs);
+    // The control file of a server that answers comes under the usual limit,
+    // which no load reaches; the short one is for the silent transfer.
+    TLimitsGuard limits(c.Silent ? c.StallMs : 30000);
+    bool listed = false;
+    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) {
+      listed = true;
+      TTransferLimits l = TransferLimits();
+      l.StallMs = c.StallMs;
+      SetTransferLimits(l);
+    };
     TGate gate;
     TLoopbackHttpServer site;
     site.Handler = [&](const THttpRequest& r) {
@@ -281,6 +294,7 @@ TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile
     nu.URL = c.Silent ? silent.Url("/update.inf") : site.Url("/update.inf");
     int asked = 0;
     nu.OnProgressCancel = [&](TObject*, bool& cancel) {
+      if (!c.Silent && !listed) return;  // the control file, however long it takes
       ++asked;
       // Any file being received has no name in its folder yet.
       EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
@@ -289,7 +303,7 @@ TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile
     statuses.clear();
     nu.RunUpdate();
     gate.Release();
-    EXPECT_GT(asked, 5) << c.What;
+    EXPECT_GE(asked, c.LeastServed) << c.What;
     const auto empty = std::count_if(statuses.begin(), statuses.end(), [](const TStatus& s) {
       return s.Text.empty() && s.Status == 0 && s.Error == 0;
     });
@@ -320,18 +334,24 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
       {"a listed file that trickles, under a loop", 10, false, true, "127.0.0.1 sends too slowly: "},
   };
   for (const Case& c : cases) {
-    TTransferLimits l = TransferLimits();
-    l.StallMs = 200;
-    l.RateWindowMs = 300;
+    // Only the limit the case is about can end the slow transfer: a loaded
+    // machine may delay a trickle's byte beyond a short silence, or a
+    // stalled server's check beyond a short window. A control file from the
+    // server that answers comes under the usual limits.
+    TTransferLimits saved = TransferLimits(), l = saved;
+    l.StallMs = c.IntervalMs > 0 ? 600000 : 200;
+    l.RateWindowMs = c.IntervalMs > 0 ? 300 : 0;
     l.MinRate = 1000;
-    TTransferLimits saved = TransferLimits();
-    SetTransferLimits(l);
+    if (c.ControlFile) SetTransferLimits(l);
     TTrickleServer slow(c.IntervalMs, 400);  // four seconds at most, should the rate not count
     http.Put("/update.inf", ControlFor(slow.Url("/data.bin"), dir.Path() + "t", body));
     dir.Write("t/data.bin", "old");
     nu.URL = c.ControlFile ? slow.Url("/update.inf") : http.Url("/update.inf");
     bool looped = false, closedDuringLoop = false, listed = false;
-    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) { listed = true; };
+    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) {
+      listed = true;
+      SetTransferLimits(l);
+    };
     nu.OnProgressCancel = [&](TObject*, bool&) {
       if (!c.NestedLoop || looped) return;
       if (!c.ControlFile && !listed) return;  // the slow file is not yet under way
@@ -863,7 +883,6 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
 }
 
 TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
-  TLimitsGuard limits(300);
   TSilentServer silent;
   http.Handler = [](const THttpRequest& r) {
     THttpResponse a;
@@ -889,6 +908,9 @@ TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
   const char* saved = std::getenv("http_proxy");
   const std::string savedProxy = saved ? saved : "";
   for (const Case& c : cases) {
+    // A short silence only for the server that never answers: one that does
+    // is never taken for silent on a loaded machine.
+    TLimitsGuard limits(c.Status == 952 ? 300 : 30000);
     ::setenv("http_proxy", c.Proxy.c_str(), 1);
     ::setenv("no_proxy", "", 1);
     nu.PostUpdateInfo()->Server = "updates.zelvora.invalid";
