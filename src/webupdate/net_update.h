@@ -160,6 +160,11 @@ public:
   std::string UserID;
   bool UseCRC32 = false;
   TNetUpdateVersionCheck VersionCheck = vcUpdateOnly;
+  // The most bytes of a file whose size the control file does not give (or
+  // gives of the unpacked file) and of any file fetched without a bound of
+  // its own: no mirror can fill the disk, and no file of the program comes
+  // near it.
+  long long MaxFileBytes = 1ll << 30;
 
   // The one log file of the process; setting it on any instance sets it for all.
   std::string LogFileName() const;
@@ -229,9 +234,11 @@ public:
   virtual bool StartProcess(const std::vector<std::string>& Args, const std::string& Folder, int& Error);
 
   // ---- Transfers
+  // A file longer than MaxBytes (MaxFileBytes when 0) fails; a listed file
+  // (Checks) that is not compressed may not be longer than its size in the
+  // control file, when that gives one, instead.
   bool DownloadFile(const std::string& AURL, bool Compressed, const std::string& TargetFolder,
                     const TFileDescription* Checks = nullptr);
-  // MaxBytes above 0: a longer file fails (texts and control files are read whole).
   bool DownloadToTempFile(const std::string& AURL, std::string& LocalName, const std::string& Folder,
                           long long MaxBytes = 0);
   bool CopySourceFile(const std::string& Source, const std::string& Target, const TFileDescription* Checks = nullptr,
@@ -283,7 +290,8 @@ private:
   std::unique_ptr<TTransfer> OpenRequest(const std::string& AURL, long long& Total);
   // Receives a network file into a new temporary file in folder; its name,
   // empty after a failure (then deleted). Checks: the announced length,
-  // and the size and checksum of a list entry.
+  // and the size and checksum of a list entry; bytes beyond the announced
+  // length or the bound end it.
   std::string Receive(const std::string& AURL, const std::string& Folder, const std::string& ShownName,
                       const TFileDescription* Checks, long long MaxBytes = 0);
   // Why a downloaded file, with its size and sums, may not replace the

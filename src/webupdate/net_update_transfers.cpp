@@ -238,6 +238,26 @@ std::string TooLarge(const std::string& url, long long maxBytes) {
   return "Refused: " + url + " is larger than " + std::to_string(maxBytes) + " bytes";
 }
 
+// The size the control file gives of the bytes that come; 0 when it gives
+// none, or gives the size of the unpacked file.
+long long ExpectedSize(const TFileDescription* checks) {
+  return checks && !checks->Compressed && checks->NewSize > 0 ? checks->NewSize : 0;
+}
+
+// Why a file of which bytes have come may not go on; empty when it may.
+// announced: the length its source gave (0: none); expected: as above;
+// limit: the bound of a file of no expected size.
+std::string Overrun(const std::string& url, long long bytes, long long announced, long long expected,
+                    long long limit) {
+  if (announced > 0 && bytes > announced)
+    return "Refused: " + url + " sends more than the " + std::to_string(announced) + " bytes it announced";
+  if (expected > 0 && bytes > expected)
+    return "Refused: " + url + " has more than the " + std::to_string(expected) +
+           " bytes the update control file says";
+  if (expected <= 0 && limit > 0 && bytes > limit) return TooLarge(url, limit);
+  return std::string();
+}
+
 }  // namespace
 
 std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Folder, const std::string& ShownName,
@@ -245,9 +265,16 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   long long total = 0;
   std::unique_ptr<TTransfer> t = OpenRequest(AddProxyLogin(AURL), total);
   if (!t) return std::string();
+  const long long expected = ExpectedSize(Checks);
+  const long long limit = MaxBytes > 0 ? MaxBytes : MaxFileBytes;
   // What cannot be taken whole is not fetched at all.
-  if (MaxBytes > 0 && total > MaxBytes) {
-    ReportRefusal(TooLarge(AURL, MaxBytes));
+  if (expected > 0 && total > expected) {
+    ReportRefusal("Refused: " + AURL + " announces " + std::to_string(total) +
+                  " bytes, the update control file says " + std::to_string(expected));
+    return std::string();
+  }
+  if (expected <= 0 && total > limit) {
+    ReportRefusal(TooLarge(AURL, limit));
     return std::string();
   }
   TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
@@ -281,9 +308,12 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
         sum.Add(block, static_cast<size_t>(n));
     }
     pos += n;
-    if (MaxBytes > 0 && pos > MaxBytes) {
-      ReportRefusal(TooLarge(AURL, MaxBytes));
+    // A source that never ends is cut, not written until the disk is full.
+    const std::string overrun = Overrun(AURL, pos, total, expected, limit);
+    if (!overrun.empty()) {
+      ReportRefusal(overrun);
       failed = true;
+      break;
     }
     if (OnFileProgress) OnFileProgress(this, ShownName, static_cast<int>(pos), static_cast<int>(total));
     CheckCancel(cancel);
@@ -395,9 +425,17 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     ReportStatus(914, Source, 10, 2);
     return false;
   }
-  if (MaxBytes > 0 && size > MaxBytes) {
+  const long long expected = ExpectedSize(Checks);
+  const long long limit = MaxBytes > 0 ? MaxBytes : MaxFileBytes;
+  std::string refusal;
+  if (expected > 0 && size > expected)
+    refusal = "Refused: " + Source + " has " + std::to_string(size) + " bytes, the update control file says " +
+              std::to_string(expected);
+  else if (expected <= 0 && size > limit)
+    refusal = TooLarge(Source, limit);
+  if (!refusal.empty()) {
     std::fclose(in);
-    ReportRefusal(TooLarge(Source, MaxBytes));
+    ReportRefusal(refusal);
     return false;
   }
   const std::string folder = ExtractFilePath(target);
@@ -420,9 +458,12 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     sum.Add(buffer.data(), n);
     if (UseCRC32) crc.Add(buffer.data(), n);
     pos += static_cast<long long>(n);
-    if (MaxBytes > 0 && pos > MaxBytes) {
-      ReportRefusal(TooLarge(Source, MaxBytes));
+    // A source that grows while it is copied.
+    const std::string overrun = Overrun(Source, pos, 0, expected, limit);
+    if (!overrun.empty()) {
+      ReportRefusal(overrun);
       failed = true;
+      break;
     }
     if (OnFileProgress) OnFileProgress(this, Source, static_cast<int>(pos), static_cast<int>(size));
     CheckCancel(cancel);

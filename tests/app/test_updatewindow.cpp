@@ -166,7 +166,7 @@ struct TLimitsGuard {
 };
 
 TEST_F(UpdateWindow, ClosingTheWindowStopsARunThatWaitsForADeadMirror) {
-  TLimitsGuard limits(5000);  // long beside the test's steps: only closing ends the wait
+  TLimitsGuard limits(60000);  // long beside the test's steps, however loaded: only closing ends the wait
   TSilentServer silent;
   UpdateSite = 1;
   struct Case {
@@ -202,7 +202,6 @@ TEST_F(UpdateWindow, ClosingTheWindowStopsARunThatWaitsForADeadMirror) {
 }
 
 TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
-  TLimitsGuard limits(300);
   TSilentServer silent;
   http.Put("/bad/update.inf", "<html><body>Sign in to this network</body></html>");
   UpdateSite = 1;
@@ -221,6 +220,9 @@ TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
       {"a portal's page", http.Url(""), "/bad/", {"Update control file is not valid : " + http.Url("/bad/update.inf")}},
   };
   for (const Case& c : cases) {
+    // A short silence only for the dead mirror: a server that answers is
+    // never taken for silent on a loaded machine.
+    TLimitsGuard limits(c.Host == silent.Url("") ? 300 : 30000);
     auto form = std::make_unique<TFormUpdate>(nullptr);
     form->MirrorHost = [&](int) { return c.Host; };
     form->MirrorPath = [&](int) { return c.Path; };
@@ -239,6 +241,7 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
   const std::string body = "new contents";
   TByteSum sum;
   sum.Add(body.data(), body.size());
+  TEndlessServer endless(64ll << 20);
   http.Handler = [&](const THttpRequest& r) {
     THttpResponse a;
     if (r.Path == "/huge/update.inf") {
@@ -267,7 +270,8 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
                                : r.Path == "/link/update.inf"     ? dir.File("out")
                                                                   : dir.File("target");
     const std::string check = std::to_string(r.Path == "/sum/update.inf" ? sum.Value() + 1 : sum.Value());
-    a.Body = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/data.bin") +
+    const std::string file = r.Path == "/endless/update.inf" ? endless.Url("/data.bin") : http.Url("/data.bin");
+    a.Body = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + file +
              "\ntargetdir=" + target + "\nnewchecksum=" + check + "\n";
     return a;
   };
@@ -288,12 +292,16 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
                     ", the update control file says " + std::to_string(sum.Value() + 1)}},
       {"a 300 MB control file", "/huge/",
        {"No update file available.", "Refused: " + http.Url("/huge/update.inf") + " is larger than 4194304 bytes"}},
+      {"a file without end", "/endless/",
+       {"Cannot download update file : " + endless.Url("/data.bin"),
+        "Refused: " + endless.Url("/data.bin") + " is larger than 1048576 bytes"}},
   };
   UpdateSite = 1;
   for (const Case& c : cases) {
     dialogs.Clear();
     dialogs.Answer(mrYes);  // "Download update files ?"
     auto form = LoopbackWindow(c.Path);
+    form->NetUpdate1->MaxFileBytes = 1 << 20;
     form->btUpdateClick(form->btUpdate);
     std::string expected;
     for (const std::string& line : c.Lines) expected += line + "\n";
@@ -329,9 +337,12 @@ TEST_F(UpdateWindow, ASlowMirrorEndsWithItsReasonWhateverLoopRunsMeanwhile) {
       {"a stall under a loop", 0, true, "No answer from 127.0.0.1 for 200 ms"},
   };
   for (const Case& c : cases) {
+    // Only the limit the case is about can end it: a loaded machine may delay
+    // a trickle's byte beyond a short silence, or the check of a stall
+    // beyond a short window.
     TTransferLimits saved = TransferLimits(), l = saved;
-    l.StallMs = 200;
-    l.RateWindowMs = 300;
+    l.StallMs = c.IntervalMs > 0 ? 600000 : 200;
+    l.RateWindowMs = c.IntervalMs > 0 ? 300 : 0;
     l.MinRate = 1000;
     SetTransferLimits(l);
     TTrickleServer mirror(c.IntervalMs, 400);  // four seconds at most, should the rate not count

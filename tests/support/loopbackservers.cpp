@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -258,6 +259,82 @@ void TTrickleServer::Serve() {
     }
   }
   for (const TClient& c : clients) ::close(c.Fd);
+}
+
+// ---- An endless server -----------------------------------------------------
+
+TEndlessServer::TEndlessServer(long long most) : FMost(most) {
+  FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(FListen, 16);
+  socklen_t len = sizeof a;
+  ::getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
+  FPort = ntohs(a.sin_port);
+  FThread = std::thread([this] { Serve(); });
+}
+
+TEndlessServer::~TEndlessServer() {
+  FStop = true;
+  if (FThread.joinable()) FThread.join();
+  ::close(FListen);
+}
+
+std::string TEndlessServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(FPort) + path;
+}
+
+bool TEndlessServer::WaitClosed() {
+  std::unique_lock<std::mutex> l(FLock);
+  return FChanged.wait_for(l, std::chrono::seconds(10), [this] { return FClosed > 0; });
+}
+
+void TEndlessServer::Serve() {
+  std::vector<char> block(64 * 1024, 'e');
+  while (!FStop) {
+    pollfd p{FListen, POLLIN, 0};
+    if (::poll(&p, 1, 20) <= 0) continue;
+    const int fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    std::string request;
+    char buffer[4096];
+    bool gone = false;
+    while (!FStop && request.find("\r\n\r\n") == std::string::npos) {
+      pollfd r{fd, POLLIN, 0};
+      if (::poll(&r, 1, 20) <= 0) continue;
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) {
+        gone = true;
+        break;
+      }
+      request.append(buffer, static_cast<size_t>(n));
+    }
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+    gone = gone || !SendAll(fd, head.data(), head.size());
+    // Sends while the client takes it; waits a little at a time, so that the
+    // server can be stopped.
+    while (!gone && !FStop && FSent < FMost) {
+      pollfd w{fd, POLLOUT, 0};
+      if (::poll(&w, 1, 20) <= 0) continue;
+      if (w.revents & (POLLERR | POLLHUP)) {
+        gone = true;
+        break;
+      }
+      const ssize_t n = ::send(fd, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0)
+        FSent += n;
+      else if (n < 0 && errno != EAGAIN && errno != EINTR)
+        gone = true;
+    }
+    ::close(fd);
+    if (gone) {
+      std::lock_guard<std::mutex> l(FLock);
+      ++FClosed;
+      FChanged.notify_all();
+    }
+  }
 }
 
 // ---- Python servers -------------------------------------------------------

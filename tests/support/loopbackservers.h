@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -100,6 +101,35 @@ private:
   long long FAnnounced;
   std::atomic<bool> FStop{false};
   std::atomic<int> FClosed{0};
+  std::thread FThread;
+};
+
+// A server that answers every request with headers that give no length and
+// then a body without end, as fast as its client takes it, until the client
+// closes the connection: a broken or hostile mirror. So that a test that
+// fails cannot fill the disk, it stops by itself after most bytes.
+class TEndlessServer {
+public:
+  explicit TEndlessServer(long long most = 256ll << 20);
+  ~TEndlessServer();
+  TEndlessServer(const TEndlessServer&) = delete;
+  TEndlessServer& operator=(const TEndlessServer&) = delete;
+  std::string Url(const std::string& path) const;
+  // Waits until a client closed a connection (or ten seconds passed); false
+  // when none did.
+  bool WaitClosed();
+  long long Sent() const { return FSent; }
+
+private:
+  void Serve();
+  int FListen = -1;
+  int FPort = 0;
+  long long FMost;
+  std::atomic<bool> FStop{false};
+  std::atomic<long long> FSent{0};
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  int FClosed = 0;
   std::thread FThread;
 };
 

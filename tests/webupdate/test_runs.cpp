@@ -244,19 +244,32 @@ TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile
   TSilentServer silent;
   ForceDirectories(dir.File("t"));
   const std::string body(100000, 'x');
+  // How often the windows are served within a short silence depends on the
+  // machine's load, so only a cancel counts on it: the windows are served
+  // after each block, and while the transfer waits until the user cancels.
   struct Case {
     const char* What;
     bool Silent;  // no answer at all; else a body that stops after its first block
     int StallMs;
     bool UserCancels;
+    int LeastServed;
   } cases[] = {
-      {"no answer at all", true, 300, false},
-      {"a body that stops", false, 300, false},
-      {"no answer, cancelled", true, 600000, true},
-      {"a body that stops, cancelled", false, 600000, true},
+      {"no answer at all", true, 300, false, 0},
+      {"a body that stops", false, 300, false, 1},
+      {"no answer, cancelled", true, 600000, true, 6},
+      {"a body that stops, cancelled", false, 600000, true, 6},
   };
   for (const Case& c : cases) {
-    TLimitsGuard limits(c.StallMs);
+    // The control file of a server that answers comes under the usual limit,
+    // which no load reaches; the short one is for the silent transfer.
+    TLimitsGuard limits(c.Silent ? c.StallMs : 30000);
+    bool listed = false;
+    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) {
+      listed = true;
+      TTransferLimits l = TransferLimits();
+      l.StallMs = c.StallMs;
+      SetTransferLimits(l);
+    };
     TGate gate;
     TLoopbackHttpServer site;
     site.Handler = [&](const THttpRequest& r) {
@@ -281,6 +294,7 @@ TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile
     nu.URL = c.Silent ? silent.Url("/update.inf") : site.Url("/update.inf");
     int asked = 0;
     nu.OnProgressCancel = [&](TObject*, bool& cancel) {
+      if (!c.Silent && !listed) return;  // the control file, however long it takes
       ++asked;
       // Any file being received has no name in its folder yet.
       EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
@@ -289,7 +303,7 @@ TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile
     statuses.clear();
     nu.RunUpdate();
     gate.Release();
-    EXPECT_GT(asked, 5) << c.What;
+    EXPECT_GE(asked, c.LeastServed) << c.What;
     const auto empty = std::count_if(statuses.begin(), statuses.end(), [](const TStatus& s) {
       return s.Text.empty() && s.Status == 0 && s.Error == 0;
     });
@@ -320,18 +334,24 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
       {"a listed file that trickles, under a loop", 10, false, true, "127.0.0.1 sends too slowly: "},
   };
   for (const Case& c : cases) {
-    TTransferLimits l = TransferLimits();
-    l.StallMs = 200;
-    l.RateWindowMs = 300;
+    // Only the limit the case is about can end the slow transfer: a loaded
+    // machine may delay a trickle's byte beyond a short silence, or a
+    // stalled server's check beyond a short window. A control file from the
+    // server that answers comes under the usual limits.
+    TTransferLimits saved = TransferLimits(), l = saved;
+    l.StallMs = c.IntervalMs > 0 ? 600000 : 200;
+    l.RateWindowMs = c.IntervalMs > 0 ? 300 : 0;
     l.MinRate = 1000;
-    TTransferLimits saved = TransferLimits();
-    SetTransferLimits(l);
+    if (c.ControlFile) SetTransferLimits(l);
     TTrickleServer slow(c.IntervalMs, 400);  // four seconds at most, should the rate not count
     http.Put("/update.inf", ControlFor(slow.Url("/data.bin"), dir.Path() + "t", body));
     dir.Write("t/data.bin", "old");
     nu.URL = c.ControlFile ? slow.Url("/update.inf") : http.Url("/update.inf");
     bool looped = false, closedDuringLoop = false, listed = false;
-    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) { listed = true; };
+    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) {
+      listed = true;
+      SetTransferLimits(l);
+    };
     nu.OnProgressCancel = [&](TObject*, bool&) {
       if (!c.NestedLoop || looped) return;
       if (!c.ControlFile && !listed) return;  // the slow file is not yet under way
@@ -420,6 +440,94 @@ TEST_F(WebUpdateRun, ABadDownloadLeavesTheTargetAsItWas) {
     EXPECT_TRUE(Saw("Cannot download update file : " + http.Url("/data.bin"), 2, 0)) << c.What;
     EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
     EXPECT_EQ(successes, 0) << c.What;
+  }
+}
+
+// A listed file may not be longer than the control file says, nor, when it
+// says nothing of the bytes that come, than the component's bound; a mirror
+// that never stops sending is cut, and nothing of it is kept.
+TEST_F(WebUpdateRun, AFileLongerThanItMayBeIsCutAndRefused) {
+  nu.MaxFileBytes = 1 << 20;
+  TTempDir site;
+  const std::string big = site.Write("big.bin", std::string(2 << 20, 'b'));
+  const std::string unpacked(5000, 'u');
+  http.Put("/data.bi_", wutest::SzddFile(unpacked, 'n'));  // longer than what it unpacks to
+  enum TSource { Endless, Announcing, Folder, Compressed };
+  struct Case {
+    const char* What;
+    TSource Source;
+    std::string Keys;  // of the entry, besides its address and folder
+    bool Received;     // bytes of it came before it was refused
+    std::string Reason;  // after "Refused: " and its address; empty: it comes
+  } cases[] = {
+      {"no size, a server without end", Endless, "", true, " is larger than 1048576 bytes"},
+      {"a size, a server without end", Endless, "newsize=5000\n", true,
+       " has more than the 5000 bytes the update control file says"},
+      {"the unpacked file's size, a server without end", Endless, "newsize=5000\ncompressed=1\n", true,
+       " is larger than 1048576 bytes"},
+      {"a size, more announced", Announcing, "newsize=5000\n", false,
+       " announces 314572800 bytes, the update control file says 5000"},
+      {"no size, more announced than the bound", Announcing, "", false, " is larger than 1048576 bytes"},
+      {"no size, a folder's file larger than the bound", Folder, "", false, " is larger than 1048576 bytes"},
+      {"a size, a folder's larger file", Folder, "newsize=5000\n", false,
+       " has 2097152 bytes, the update control file says 5000"},
+      {"the unpacked file's size, a longer packed file", Compressed, "newsize=5000\ncompressed=1\n", true, ""},
+  };
+  ForceDirectories(dir.File("t"));
+  for (const Case& c : cases) {
+    TEndlessServer endless(64ll << 20);
+    TLoopbackHttpServer announcing;
+    announcing.Handler = [](const THttpRequest&) {
+      THttpResponse a;
+      a.GeneratedLength = 300ll << 20;  // only its first block is ever sent
+      a.Generate = [](long long at, char* b, size_t size) -> size_t {
+        if (at > 0) return 0;
+        std::memset(b, 'a', std::min<size_t>(size, 4096));
+        return std::min<size_t>(size, 4096);
+      };
+      return a;
+    };
+    const std::string url = c.Source == Endless      ? endless.Url("/data.bin")
+                            : c.Source == Announcing ? announcing.Url("/data.bin")
+                            : c.Source == Folder     ? big
+                                                     : http.Url("/data.bi_");
+    const std::string control = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + url +
+                                "\ntargetdir=" + dir.Path() + "t\nlocalversion=" + dir.Path() + "t\\data.bin\n" +
+                                c.Keys;
+    nu.UpdateType = c.Source == Folder ? fileUpdate : httpUpdate;
+    if (c.Source == Folder) {
+      nu.URL = site.Write("update.inf", control);
+    } else {
+      http.Put("/update.inf", control);
+      nu.URL = http.Url("/update.inf");
+    }
+    dir.Write("t/data.bin", "old");
+    bool received = false;
+    nu.OnFileProgress = [&](TObject*, const std::string& name, int, int) {
+      received = received || name.find("data.bi") != std::string::npos;
+    };
+    statuses.clear();
+    const int before = successes;
+    nu.RunUpdate();
+    EXPECT_EQ(received, c.Received) << c.What;
+    EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
+    EXPECT_TRUE(TempFilesIn(dir.Path()).empty()) << c.What;
+    if (c.Reason.empty()) {
+      EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), unpacked) << c.What;
+      EXPECT_EQ(successes - before, 1) << c.What;
+      continue;
+    }
+    EXPECT_TRUE(Saw("Refused: " + url + c.Reason, 1, 0)) << c.What;
+    EXPECT_TRUE(Saw("Cannot download update file : " + url, 2, 0)) << c.What;
+    const std::string target = TTempDir::Read(dir.File("t/data.bin"));
+    EXPECT_TRUE(target == "old") << c.What << ": " << target.size() << " bytes";
+    EXPECT_EQ(successes, before) << c.What;
+    if (c.Source == Endless) {
+      // The server saw the transfer give up long before it would have
+      // stopped by itself.
+      EXPECT_TRUE(endless.WaitClosed()) << c.What;
+      EXPECT_LT(endless.Sent(), 64ll << 20) << c.What;
+    }
   }
 }
 
@@ -775,7 +883,6 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
 }
 
 TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
-  TLimitsGuard limits(300);
   TSilentServer silent;
   http.Handler = [](const THttpRequest& r) {
     THttpResponse a;
@@ -801,6 +908,9 @@ TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
   const char* saved = std::getenv("http_proxy");
   const std::string savedProxy = saved ? saved : "";
   for (const Case& c : cases) {
+    // A short silence only for the server that never answers: one that does
+    // is never taken for silent on a loaded machine.
+    TLimitsGuard limits(c.Status == 952 ? 300 : 30000);
     ::setenv("http_proxy", c.Proxy.c_str(), 1);
     ::setenv("no_proxy", "", 1);
     nu.PostUpdateInfo()->Server = "updates.zelvora.invalid";

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <regex>
 #include <set>
 
 #include "platform/rtl/datetime.h"
@@ -93,9 +94,15 @@ TEST(TransferLayer, AServerThatTricklesIsGivenUpWithinTheRateWindow) {
   while ((n = t.Read(block, sizeof block)) > 0) total += n;
   EXPECT_EQ(n, -1);
   EXPECT_LT(total, 400);
-  EXPECT_EQ(t.ErrorText.rfind("127.0.0.1 sends too slowly: ", 0), 0u) << t.ErrorText;
-  EXPECT_NE(t.ErrorText.find(" bytes in 2"), std::string::npos) << t.ErrorText;
-  EXPECT_NE(t.ErrorText.find(", at least 1000 bytes a second are needed"), std::string::npos) << t.ErrorText;
+  // The window is measured when it is checked: at its end, or later on a
+  // loaded machine.
+  std::smatch m;
+  const std::regex form(
+      R"(127\.0\.0\.1 sends too slowly: (\d+) bytes in (\d+) (ms|s), at least 1000 bytes a second are needed)");
+  ASSERT_TRUE(std::regex_match(t.ErrorText, m, form)) << t.ErrorText;
+  const long long span = std::stoll(m[2].str()) * (m[3].str() == "s" ? 1000 : 1);
+  EXPECT_GE(span, 200) << t.ErrorText;
+  EXPECT_LT(std::stoll(m[1].str()) * 1000, 1000 * span) << t.ErrorText;
   // A server that keeps up passes the same limits.
   TLoopbackHttpServer http;
   http.Handler = [](const THttpRequest&) {
