@@ -830,7 +830,7 @@ void TData::ReadCPI(const std::string& fileName) {
     FTitle = TitleText(lines.Line(1));
     FStart = start;
     FStep = step;
-    FStop = read < count ? FX[static_cast<std::size_t>(read - 1)] : stop;
+    FStop = stop;
     FPointCount = read;
     FStatus = 2;
   } catch (const EDataFile& e) {

@@ -561,11 +561,13 @@ TEST_F(DataFiles, CpiReadsTheIntensitiesPresent) {
   EXPECT_FLOAT_EQ(d.Y()[5], 600.0f);
   EXPECT_FLOAT_EQ(d.Stop(), 10.1f);
 
-  // Fewer intensity lines than the header announces: the ones present.
+  // Fewer intensity lines than the header announces: the ones present; the
+  // header's stop stays.
   d.ReadCPI(Write("b.cpi", Cpi("10.00", "10.10", "0.02", 4)));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   ASSERT_EQ(d.PointCount(), 4);
-  EXPECT_FLOAT_EQ(d.Stop(), 10.06f);
+  EXPECT_FLOAT_EQ(d.X()[3], 10.06f);
+  EXPECT_FLOAT_EQ(d.Stop(), 10.1f);
 }
 
 TEST_F(DataFiles, CpiMalformed) {
