@@ -76,8 +76,11 @@ TFormatSettings PointSettings() {
 
 std::string MainRealText(double v) { return FloatToStrF(v, ffGeneral, 7, 0, PointSettings()); }
 
+// A damaged setting must not stop the program from starting: it reads as 0.
 double ReadReal(TRegIniFile& ini, const std::string& key, const char* def) {
-  return TextToReal(ini.ReadString("Instruments", key, def));
+  float value = 0;
+  TryTextToReal(ini.ReadString("Instruments", key, def), value);
+  return value;
 }
 
 struct TColourKey {

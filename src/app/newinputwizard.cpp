@@ -256,15 +256,15 @@ void TFormNewInput::ButtonOKClick(TObject*) {
     h.Start = static_cast<float>(preset.Start);
     h.Stop = static_cast<float>(preset.Stop);
     h.Step = static_cast<float>(preset.Step);
-    THistogram::TInstrumentShape& shape = h.InstrumentShape.emplace();
-    shape.U = static_cast<float>(preset.U);
-    shape.V = static_cast<float>(preset.V);
-    shape.W = static_cast<float>(preset.W);
-    shape.Gam0 = static_cast<float>(preset.gamma);
-    shape.Asym1 = static_cast<float>(preset.Asym1);
-    shape.Asym2 = static_cast<float>(preset.Asym2);
     for (int p = 1; p <= phases; ++p) {
-      if (TSample* s = m.FindSample(i, p)) shape.ApplyTo(*s);
+      TSample* s = m.FindSample(i, p);
+      if (!s) continue;
+      s->U = static_cast<float>(preset.U);
+      s->V = static_cast<float>(preset.V);
+      s->W = static_cast<float>(preset.W);
+      s->Gam0 = static_cast<float>(preset.gamma);
+      s->Asym1 = static_cast<float>(preset.Asym1);
+      s->Asym2 = static_cast<float>(preset.Asym2);
     }
   }
   for (int p = 1; p <= phases; ++p) {

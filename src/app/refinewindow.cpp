@@ -19,6 +19,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/sysinfo.h"
 #include "toolbar/items.h"
 #include "toolbar/layout_store.h"
 #include "toolbar/popup_menu.h"
@@ -353,19 +354,19 @@ void TRefineForm::ButtonStartClick(TObject*) {
   PaceRepaints(false);
   if (!FFinished) Refinement->QuickClose();
   Refinement->Model = Model;
-  // No data file chosen: the model's own, beside its input file, as Quick
-  // Start and the macros take it (never a stray "temp.dat").
+  // No data file chosen: "temp.dat". The engine looks for it in the
+  // program's private work folder, never in whatever folder the program
+  // runs in, where a stranger's file of that name could be.
   if (DataFileName.empty()) {
-    DataFileName = DataFileForInput(InputFileName, Model->ReadFormat);
+    DataFileName = "temp.dat";
     EditData->SetText(DataFileName);
   }
-  Refinement->DataFileName = WithoutExtension(DataFileName.empty() ? InputFileName : DataFileName);
+  Refinement->DataFileName =
+      DataFileName == "temp.dat" ? zv_sysinfo::WorkFolder() + "temp" : WithoutExtension(DataFileName);
   Refinement->BaseName = TempRefine ? std::string() : WithoutExtension(InputFileName);
   UpdateStatus(4);
   Refinement->RunInputFile = InputFileName;
-  Refinement->DataFileAdvice = "Pick the data file with the \"...\" button.";
   Refinement->StartRefinement();
-  Refinement->DataFileAdvice.clear();
   FFinished = false;
   UpdateStatus(Refinement->State() == 2 ? 1 : 0);
   if (Refinement->LastError == reUnstable) return;

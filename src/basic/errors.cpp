@@ -29,8 +29,6 @@ std::string ErrorText(int code, const std::string& name) {
     text = "Invalid pointer";
   else if (code == 310)
     text = "Too many cycles";
-  else if (code == sbeZeroStep)
-    text = "FOR loop with a step of 0";
   else if (code == sbeRecursionDepth)
     text = "Recursion too deep";
   else if (code == sbeStopped)

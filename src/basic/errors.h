@@ -28,7 +28,6 @@ constexpr int sbeInvalidParameter = 302;   // a built-in given a value it cannot
 constexpr int sbeInvalidPointer = 306;
 constexpr int sbeIndexRange = 307;
 constexpr int sbeTooManyCycles = 310;
-constexpr int sbeZeroStep = 311;           // a FOR loop whose step is 0
 constexpr int sbeRecursionDepth = 312;     // user FUNCTION calls nested beyond the limits
 constexpr int sbeStopped = 313;            // the run was stopped from outside (Esc, the window's close)
 constexpr int sbeOutOfMemory = 314;        // the run's values passed the memory budget

@@ -461,10 +461,7 @@ private:
         const TSBVar* step = c.Dest.Target;
         if (!v || !limit || !step) return sbeInvalidPointer;
         const int32_t x = v->GetInt(0), lim = limit->GetInt(0), s = step->GetInt(0);
-        if (s >= 0 ? x > lim : x < lim)
-          jump(c.Op.Value);
-        else if (s == 0)
-          return sbeZeroStep;  // the loop could never end
+        if (s >= 0 ? x > lim : x < lim) jump(c.Op.Value);
         return 0;
       }
       case skNext: {

@@ -165,7 +165,7 @@ int TSBasic::Compile() {
     const int line = i - library;
     FTranslator->LineNo = i;
     std::string text = CutText(TrimText(lines[i]));
-    text = TrimText(CutComment(text));
+    text = CutComment(text);
     if (CutLabel(*FTranslator->Current, text)) {
       error = TSBErrorRecord{sbeInvalidSymbol, line, 0, std::string()};
       break;

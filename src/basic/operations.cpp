@@ -208,12 +208,19 @@ int ExecCompare(const TSBTypeList& types, TSBCode& code) {
       default: return 0;
     }
   };
+  // AND is the product and OR the sum of the operands; where that would tell
+  // the opposite of the operands' truth (-1 OR 1, a product that wraps to 0,
+  // reals that round otherwise than their product) it is that truth, 1 or 0.
+  auto logic = [op](int32_t value, bool x, bool y) -> int32_t {
+    const bool truth = op == opAnd ? x && y : x || y;
+    return (value != 0) == truth ? value : truth;
+  };
   if (IsIntegerLike(a.TypeCode) && IsIntegerLike(b.TypeCode)) {
     const int32_t x = IntAt(a.TypeCode, pa), y = IntAt(b.TypeCode, pb);
     if (op == opAnd)
-      r = x != 0 && y != 0;
+      r = logic(WrapMul(x, y), x != 0, y != 0);
     else if (op == opOr)
-      r = x != 0 || y != 0;
+      r = logic(WrapAdd(x, y), x != 0, y != 0);
     else
       r = compare(x, y);
   } else if (a.TypeCode == tcString || b.TypeCode == tcString) {
@@ -228,9 +235,9 @@ int ExecCompare(const TSBTypeList& types, TSBCode& code) {
     const double x = DoubleAt(a.TypeCode, pa), y = DoubleAt(b.TypeCode, pb);
     // A real is true when it rounds to a non-zero integer, as IF tests it.
     if (op == opAnd)
-      r = NearestInt(x) != 0 && NearestInt(y) != 0;
+      r = logic(NearestInt(x * y), NearestInt(x) != 0, NearestInt(y) != 0);
     else if (op == opOr)
-      r = NearestInt(x) != 0 || NearestInt(y) != 0;
+      r = logic(NearestInt(x + y), NearestInt(x) != 0, NearestInt(y) != 0);
     else
       r = compare(x, y);
   }

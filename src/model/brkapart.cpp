@@ -209,8 +209,11 @@ bool TryTextToReal(const std::string& text, float& value) {
 
 float TextToReal(const std::string& text) {
   float value = 0;
-  TryTextToReal(text, value);
-  return value;
+  if (TryTextToReal(text, value)) return value;
+  // A number is a number, however large: storing it as a single overflows.
+  double d = 0;
+  if (TryTextToDouble(text, d, true) || std::isinf(d)) return SingleOf(d);
+  return 0;
 }
 
 // True when the formatted number has no non-zero digit (before any exponent).

@@ -76,8 +76,8 @@ bool TryViewToDouble(std::string_view text, double& value, bool acceptComma = tr
 
 // ColumnsToInt over the whole text; empty gives 0.
 int TextToInt(const std::string& text);
-// ColumnsToReal over the whole text as a single; empty, malformed text and a
-// value beyond single range give 0.
+// ColumnsToReal over the whole text as a single; empty and malformed text give
+// 0. A number beyond single range raises EOverflow, as storing it would.
 float TextToReal(const std::string& text);
 // The same conversion reporting its outcome: false (value 0) for empty,
 // malformed or out-of-single-range text.

@@ -18,9 +18,9 @@ struct TClassRow {
   std::string_view Symbols;
 };
 
-// The six cubic groups 215-220 carry their inversion bar, so that the
-// space-group library recognises them; it still reads the old spelling
-// without the bar that older model files carry.
+// The six cubic groups 215-220 are spelt without their inversion bar
+// ("P 4 3 M"), as the model files carry them; the space-group library reads
+// them as the barred groups.
 constexpr TClassRow ClassRows[] = {
     {ccTriclinic, "P 1,P -1"},
     {ccMonoclinic, "P 2,P 21,C 2,P M,P C,C M,C C,P 2/M,P 21/M,C 2/M,P 2/C,P 21/C,C 2/C"},
@@ -46,7 +46,7 @@ constexpr TClassRow ClassRows[] = {
      "P 63/M M C"},
     {ccCubic,
      "P 2 3,F 2 3,I 2 3,P 21 3,I 21 3,P M 3,P N 3,F M 3,F D 3,I M 3,P A 3,I A 3,P 4 3 2,P 42 3 2,F 4 3 2,"
-     "F 41 3 2,I 4 3 2,P 43 3 2,P 41 3 2,I 41 3 2,P -4 3 M,F -4 3 M,I -4 3 M,P -4 3 N,F -4 3 C,I -4 3 D,"
+     "F 41 3 2,I 4 3 2,P 43 3 2,P 41 3 2,I 41 3 2,P 4 3 M,F 4 3 M,I 4 3 M,P 4 3 N,F 4 3 C,I 4 3 D,"
      "P M 3 M,P N 3 N,P M 3 N,P N 3 M,F M 3 M,F M 3 C,F D 3 M,F D 3 C,I M 3 M,I A 3 D"},
 };
 

@@ -453,15 +453,6 @@ std::string CountText(double count) {
 void TData::ReadDataFile(const std::string& fileName, int histogram, int kind) {
   FHistogram = histogram;
   if (!FileExists(fileName)) return;
-  // An empty file names itself: "cannot determine the format" alone leaves
-  // the user guessing which file was meant.
-  struct stat st {};
-  const bool known = kind == 4 || kind == 7 || kind == 9 || kind == 10;
-  if (known && stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
-    Empty();
-    ShowMessage("The data file " + fileName + " is empty.");
-    return;
-  }
   switch (kind) {
     case 4:
       ReadDAT(fileName);
@@ -830,7 +821,7 @@ void TData::ReadCPI(const std::string& fileName) {
     FTitle = TitleText(lines.Line(1));
     FStart = start;
     FStep = step;
-    FStop = read < count ? FX[static_cast<std::size_t>(read - 1)] : stop;
+    FStop = stop;
     FPointCount = read;
     FStatus = 2;
   } catch (const EDataFile& e) {

@@ -487,8 +487,21 @@ void TInputFileWriter::WriteHistogramSection() {
     if (kind > 0) continue;
     FContext = "histogram " + std::to_string(h) + " background";
     if (bg.Kind == bkAutoSmoothed) {
-      V(bg.SmoothSteps, 12, 12, "SmoothSteps");
-      V(bg.SmoothCycles, 12, 12, "SmoothCycles");
+      // Twelve decimals run past the 12 columns, yet columns 1-12 and 13-24
+      // still read the two counts; shorter texts only where they would not.
+      std::string line;
+      for (int v : {bg.SmoothSteps, bg.SmoothCycles}) {
+        std::string s = FormatReal(v, 12);
+        if (s.size() < 12) s.insert(0, 12 - s.size(), ' ');
+        line += s;
+      }
+      const auto readsAs = [&](int first, int v) { return std::nearbyint(ColumnsToReal(line, first, 12)) == v; };
+      if (readsAs(1, bg.SmoothSteps) && readsAs(13, bg.SmoothCycles)) {
+        FOut += line;
+      } else {
+        V(bg.SmoothSteps, 12, 12, "SmoothSteps");
+        V(bg.SmoothCycles, 12, 12, "SmoothCycles");
+      }
       EndLine();
       continue;
     }

@@ -1,7 +1,6 @@
 #include "model/refine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -120,24 +119,6 @@ std::string LoadFailureText(unsigned code) {
     case 1157: return "DLL Error - DLL not found";
     default: return "";
   }
-}
-
-// The data file the engine looks for under a data name (a path with or
-// without extension): the name itself when it is a file or has an
-// extension, else the name with the data format's extension, which the
-// engine takes in either case.
-std::string DataFileLookedFor(const std::string& dataName, int format) {
-  if (FileExists(dataName) || !ExtractFileExt(dataName).empty()) return dataName;
-  std::string ext = ".dat";
-  if (format == 3)
-    ext = ".gs";
-  else if (format == 4 || format == 5)
-    ext = ".xy";
-  else if (format == 6)
-    ext = ".cpi";
-  std::string upper = ext;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return FileExists(dataName + upper) ? dataName + upper : dataName + ext;
 }
 
 // Free memory below this many MiB draws a warning before loading.
@@ -269,14 +250,10 @@ void TRefine::StartRefinement() {
     Say("Input not set for refinement.");
     return;
   }
-  // The work files carry the model's name, so that the listing of a model
-  // is found under its name.
-  std::string modelName = ExtractFileName(ChangeFileExt(RunInputFile, ""));
-  if (modelName.empty()) modelName = "testclass";
-  const std::string inputFile = folder + modelName + ".inp";
+  const std::string inputFile = folder + "testclass.inp";
   // The run's own files (the listing above all) outlive the program: they go
   // to the per-user run folder, not the process's work folder.
-  const std::string baseName = BaseName.empty() ? RunFolder() + modelName : BaseName;
+  const std::string baseName = BaseName.empty() ? RunFolder() + "testclass" : BaseName;
   const std::string outputFile = baseName + ".out";
   for (const std::string* name : {&inputFile, &std::as_const(DataFileName), &outputFile, &baseName})
     if (!FitsBuffer(*name)) {
@@ -408,14 +385,7 @@ void TRefine::QuickClose() {
 }
 
 void TRefine::ShowError(int code) {
-  if (code == 6 && Model != nullptr) {
-    // Which file was looked for is what the user needs to put it right.
-    std::string text = ShownErrorText(code) + " " + DataFileLookedFor(DataFileName, Model->ReadFormat) + ".";
-    if (!DataFileAdvice.empty()) text += " " + DataFileAdvice;
-    Say(text);
-  } else if (code != 0) {
-    Say(ShownErrorText(code));
-  }
+  if (code != 0) Say(ShownErrorText(code));
   LastError = code;
   if (code != 0 && FLoaded) {
     const bool saved = Messages;
@@ -515,7 +485,7 @@ float TRefine::GetParameterValue(int h, int p, int a, int t) {
   int32_t ah = h, ap = p, aa = a, at = t, status = 1;
   float value = 0, esd = 0;
   FEntries->GetPar(&ah, &ap, &aa, &at, &value, &esd, &status);
-  return status == 0 ? value : 0;
+  return value;
 }
 
 float TRefine::GetParameterError(int h, int p, int a, int t) {

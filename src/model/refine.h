@@ -67,9 +67,11 @@ public:
   // start or the last cycle read, while the engine has changed nothing since;
   // else from one engine call.
   void GetAgreement(int h, float& rp, float& rwp, float& chi2);
-  // Value and standard error of the parameter at the address; 0 when not
-  // loaded or when the engine reports a status other than 0.
+  // The value the engine gives for the address, whatever its status; 0 when
+  // not loaded.
   float GetParameterValue(int h, int p, int a, int t);
+  // The standard error; 0 when not loaded or when the engine reports a
+  // status other than 0.
   float GetParameterError(int h, int p, int a, int t);
   // The engine's status; reNotLoaded when it cannot be asked.
   int SetParameterValue(int h, int p, int a, int t, float value);
@@ -83,12 +85,8 @@ public:
 
   TRietveld* Model = nullptr;   // set by the caller, not owned
   std::string DataFileName;
-  // Said after the data file's name when the engine cannot open it (the
-  // window that starts the run tells where another one is chosen).
-  std::string DataFileAdvice;
-  // Work file names without extension; when empty at the first start, the
-  // per-user run folder (which outlives the program) and the name of
-  // RunInputFile ("testclass" when there is none).
+  // Work file names without extension; when empty at the first start,
+  // "testclass" in the per-user run folder (which outlives the program).
   std::string BaseName;
   // The model file the run was started on, which the run's files (BaseName
   // and an extension) belong to; set by whoever starts the run.

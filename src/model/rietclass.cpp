@@ -672,17 +672,7 @@ TSample* TRietveld::NewSample(int h, int p) {
   auto s = std::make_unique<TSample>();
   s->Histogram = h;
   s->Phase = p;
-  if (const THistogram* hist = Histogram(h); hist && hist->InstrumentShape) hist->InstrumentShape->ApplyTo(*s);
   return AddSample(std::move(s));
-}
-
-void THistogram::TInstrumentShape::ApplyTo(TSample& s) const {
-  s.U = U;
-  s.V = V;
-  s.W = W;
-  s.Gam0 = Gam0;
-  s.Asym1 = Asym1;
-  s.Asym2 = Asym2;
 }
 
 void TRietveld::DeleteSample(int h, int p) {

@@ -207,15 +207,6 @@ public:
   TExcluded Excluded;
   zv_model::TBackGround Background;
   TScatterList ScatterFactors;
-  // The peak shape of the instrument the histogram was set up with (the
-  // new-input wizard): the samples of a phase added later start from it
-  // rather than from generic values. Not part of the input file.
-  struct TInstrumentShape {
-    float U = 0, V = 0, W = 0, Gam0 = 0, Asym1 = 0, Asym2 = 0;
-    // Gives a sample of this histogram the instrument's peak shape.
-    void ApplyTo(class TSample& s) const;
-  };
-  std::optional<TInstrumentShape> InstrumentShape;
 };
 
 // Values of one (histogram, phase) pair.

@@ -22,6 +22,7 @@
 #include "app/workfolder.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 #include "platform/ui/shortcuts.h"
 #include "fakeengine.h"
@@ -535,11 +536,13 @@ TEST_F(MainCommandsTest, FileOpenThenTheRefinementWindowRefinesWithTheStandInEng
   RefineForm = nullptr;
 }
 
-// The first Start of an example opened as a new user opens it: its own data
-// file is found beside it. A data file opened before, for another model, is
-// not taken; a missing one is named in the message with where to pick one.
+// With the data file assigned to the model, the first Start of an example
+// runs on its own data file beside it; a data file opened before, for another
+// model, is not taken. Without one the start takes "temp.dat", which is not
+// there, and says so.
 TEST_F(MainCommandsTest, TheRefinementWindowStartsOnTheModelsOwnDataFile) {
   Create();
+  AssignDatafile = true;
   TDialogResponder dialogs;
   RefineForm = new TRefineForm(nullptr);
   ASSERT_TRUE(CopyFile(Examples() + "tof.gs", Dir.File("tof.gs"), false));
@@ -565,15 +568,12 @@ TEST_F(MainCommandsTest, TheRefinementWindowStartsOnTheModelsOwnDataFile) {
     RefineForm->Close();
   }
 
-  // Without its data file the start fails with one message that names the
-  // file looked for and the button that picks another.
   ASSERT_TRUE(DeleteFile(data));
   Form->ProcessFile(Input);
   Form->actRefine->Execute();
   RefineForm->ButtonStartClick(nullptr);
-  ASSERT_EQ(dialogs.Count(), 1u);
-  EXPECT_NE(dialogs.Last().Text.find(data), std::string::npos) << dialogs.Last().Text;
-  EXPECT_NE(dialogs.Last().Text.find("\"...\""), std::string::npos) << dialogs.Last().Text;
+  EXPECT_EQ(DataFileName, "temp.dat");
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Error opening data file"});
   EXPECT_EQ(RefineForm->Status(), 0);
   RefineForm->Close();
   delete RefineForm;
@@ -596,6 +596,7 @@ TEST_F(MainCommandsTest, ThePlotAndTheViewsNameTheModelTheyShow) {
   RunOptions.QSPlot = true;
   RunOptions.RDPlot = true;
   TempRefine = true;
+  AssignDatafile = true;  // the refinement window runs on the model's own data
 
   Form->ProcessFile(two);
   Form->actQuickStart->Execute();
@@ -657,6 +658,7 @@ TEST_F(MainCommandsTest, TheRefinementWindowsListingOutlivesTheProgram) {
   TDialogResponder dialogs;
   RefineForm = new TRefineForm(nullptr);
   TempRefine = true;
+  AssignDatafile = true;
   Form->ProcessFile(Input);
   Form->actRefine->Execute();
   RefineForm->ButtonStartClick(nullptr);
@@ -1177,8 +1179,8 @@ TEST_F(MainCommandsTest, EveryImportRefinedToItsFinishLeavesTheImportedFileAlone
     EXPECT_EQ(InputFileName, inp);
     EXPECT_EQ(TTempDir::Read(inp), Model->InputFileText());
     EXPECT_EQ(Form->RecentFiles().front(), inp);
-    // The run's listing carries the model's name.
-    EXPECT_EQ(ExtractFileName(Refinement->BaseName), ExtractFileName(ChangeFileExt(file, "")));
+    // With TempRefine the run's files are the run folder's "testclass".
+    EXPECT_EQ(Refinement->BaseName, RunFolder() + "testclass");
     RefineForm->Close();
   }
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;

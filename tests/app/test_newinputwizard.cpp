@@ -99,9 +99,10 @@ TEST_F(NewInputTest, SetCopiesTheShownChoicesFromTheShownHistogramOn) {
   EXPECT_EQ(Model->Histogram(1)->Profile, 4);
 }
 
-// A phase added after the wizard (New or a CIF in the Phases window) takes
-// the peak shape of each histogram's instrument, as the first phases did.
-TEST_F(NewInputTest, ALaterPhaseTakesEachHistogramsInstrumentShape) {
+// The wizard's phases take the peak shape of each histogram's instrument; a
+// phase added afterwards (New or a CIF in the Phases window) starts from the
+// values of a new sample.
+TEST_F(NewInputTest, OnlyTheWizardsPhasesTakeTheInstrumentShape) {
   Instruments[3].U = 0.5;
   Instruments[3].V = -0.25;
   Instruments[3].W = 0.125;
@@ -124,10 +125,12 @@ TEST_F(NewInputTest, ALaterPhaseTakesEachHistogramsInstrumentShape) {
     ASSERT_TRUE(first && added);
     const float expected[6] = {float(preset.U),     float(preset.V),     float(preset.W),
                                float(preset.gamma), float(preset.Asym1), float(preset.Asym2)};
+    const TSample fresh;
+    const float defaults[6] = {fresh.U, fresh.V, fresh.W, fresh.Gam0, fresh.Asym1, fresh.Asym2};
     const float got[6] = {added->U, added->V, added->W, added->Gam0, added->Asym1, added->Asym2};
     const float firsts[6] = {first->U, first->V, first->W, first->Gam0, first->Asym1, first->Asym2};
     for (int k = 0; k < 6; ++k) {
-      EXPECT_FLOAT_EQ(got[k], expected[k]) << "value " << k;
+      EXPECT_FLOAT_EQ(got[k], defaults[k]) << "value " << k;
       EXPECT_FLOAT_EQ(firsts[k], expected[k]) << "value " << k;
     }
   }

@@ -21,6 +21,7 @@
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/rtl/registry.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -161,11 +162,12 @@ TEST_F(RefineWindowTest, StartPassesTheWorkNamesAndFillsOneRowPerHistogram) {
   EXPECT_EQ(Refinement->State(), 2);
   EXPECT_EQ(Form->Status(), 1);
   ExpectButtons(*Form, {true, true, true, false, false}, "started");
-  // Without a data file of its own beside the input the model's data name is
-  // the input's (never a stray "temp"); the engine gets the names without
-  // extension, and a folder with a dot keeps its name.
-  EXPECT_EQ(DataFileName, "");
-  EXPECT_EQ(Fake.Text("data"), Dir.File("data.v2/run"));
+  // Without a data file the data name is "temp.dat", which the engine looks
+  // for in the work folder; the names go without extension, and a folder with
+  // a dot keeps its name.
+  EXPECT_EQ(DataFileName, "temp.dat");
+  EXPECT_EQ(Form->EditData->Text(), "temp.dat");
+  EXPECT_EQ(Fake.Text("data"), zv_sysinfo::WorkFolder() + "temp");
   EXPECT_EQ(Fake.Text("base"), Dir.File("data.v2/run"));
   EXPECT_EQ(Form->LabelHist->Caption(), "2");
   EXPECT_EQ(Form->LabelCycle->Caption(), "0");

@@ -61,6 +61,11 @@ TEST(Component, ContinuedStatementReportsItsLastLine) {
   TMacro m;
   EXPECT_EQ(m.Compile("X = 1\nY = 1 + _\n 2 * _\n * 3"), 37);
   EXPECT_EQ(m.Basic.Checker().ErrorLine, 3);
+  // Only a "_" that ends the line continues it: before a comment it is a name,
+  // and the next line stands alone.
+  EXPECT_EQ(m.Compile("X = 1 + _ // more below\n 2\nOUT(X)"), 141);
+  EXPECT_EQ(m.Basic.Checker().ErrorLine, 1);
+  EXPECT_EQ(m.Run("X = 1 + _\n 2 // the sum\nOUT(X)"), "3");
 }
 
 TEST(Component, CommentsOnlyGiveTheEndEntryAlone) {

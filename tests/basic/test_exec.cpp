@@ -65,11 +65,12 @@ TEST(Executor, IndexOutsideTheArray) {
   EXPECT_EQ(m.Run("INTEGER A[3]\nA[2] = 4\nOUT(A[2])"), "4");
 }
 
-TEST(Executor, ZeroStepEndsWithAnError) {
+// A step of 0 never ends the loop: its test passes the cycle limit.
+TEST(Executor, ZeroStepRunsIntoTheCycleLimit) {
   TMacro m;
-  EXPECT_EQ(m.Run("INTEGER I\nFOR I = 1 TO 5 STEP 0\nNEXT I"), "run 311");
-  EXPECT_NE(m.Message().find("FOR loop with a step of 0"), std::string::npos) << m.Message();
-  EXPECT_EQ(m.Run("INTEGER I\nFOR I = 1 TO 5 STEP 0.4\nNEXT I"), "run 311");
+  EXPECT_EQ(m.Run("INTEGER I\nFOR I = 1 TO 5 STEP 0\nNEXT I"), "run 310");
+  EXPECT_NE(m.Message().find("Too many cycles"), std::string::npos) << m.Message();
+  EXPECT_EQ(m.Run("INTEGER I\nFOR I = 1 TO 5 STEP 0.4\nNEXT I"), "run 310");
   // A loop that is never entered does not care about its step.
   EXPECT_EQ(m.Run("INTEGER I\nFOR I = 5 TO 1 STEP 0\nNEXT I\nOUT(I)"), "5");
 }

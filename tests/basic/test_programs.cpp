@@ -108,8 +108,11 @@ const TProgramCase ProgramCases[] = {
     {"EqualsInConditionAssigns", "INTEGER X\nX = 5\nIF X = 0 THEN\nOUT(\"true\")\nELSE\nOUT(\"false\")\nEND IF\nOUT(X)",
      "false|0"},
     {"OperatorPriority", "OUT(2 + 3 * 4)\nOUT(20 - 5 - 3)\nOUT((2 + 3) * 4)\nOUT(-2 * 3)", "14|12|20|-6"},
-    {"LogicalAndOr", "OUT(-1 OR 1)\nOUT(65536 AND 65536)\nOUT(2 AND 0)\nOUT(1 OR 1)\nOUT(NOT 0)\nOUT(NOT NOT 3)",
-     "1|1|0|1|1|1"},
+    // AND multiplies and OR adds, but never to the opposite of the operands' truth.
+    {"LogicalAndOr",
+     "OUT(-1 OR 1)\nOUT(65536 AND 65536)\nOUT(2 AND 0)\nOUT(1 OR 1)\nOUT(NOT 0)\nOUT(NOT NOT 3)\nOUT(5 AND 3)\n"
+     "OUT(0.4 AND 1.0)\nOUT(0.4 AND 10.0)\nOUT(1.5 OR 1.0)\nOUT(0.6 OR 0 - 0.6)\nOUT(0 OR 0)",
+     "1|1|0|2|1|1|15|0|0|2|1|0"},
     {"IntegerLiteralExact", "INTEGER I\nI = 16777217\nOUT(I)\nOUT(2147483647)", "16777217|2147483647"},
     {"IntegerDivision", "OUT(7 / 2)\nOUT(-7 / 2)\nOUT(7 / 0)\nOUT(7.0 / 2)", "3|-3|0|3.5"},
     {"StringCompare", "OUT(\"abc\" < \"abd\")\nOUT(\"B\" < \"a\")\nOUT(\"abc\" == \"ABC\")", "1|1|0"},

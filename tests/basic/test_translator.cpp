@@ -328,7 +328,10 @@ TEST(Operations, ComparisonAndLogic) {
   EXPECT_EQ(cmp(opAnd, o.Text("a"), o.Text("b")), 0);
   for (int op = opLess; op <= opOr; ++op) EXPECT_EQ(cmp(op, o.Text("1"), o.Var(btInteger, 1)), 0) << op;
   EXPECT_EQ(cmp(opAnd, o.Var(btInteger, 2), o.Var(btInteger, 0)), 0);
-  EXPECT_EQ(cmp(opOr, o.Var(btInteger, 1), o.Var(btInteger, 1)), 1);
+  // AND multiplies, OR adds, but never to the opposite of the operands' truth.
+  EXPECT_EQ(cmp(opOr, o.Var(btInteger, 1), o.Var(btInteger, 1)), 2);
+  EXPECT_EQ(cmp(opAnd, o.Var(btInteger, 5), o.Var(btInteger, 3)), 15);
+  EXPECT_EQ(cmp(opAnd, o.Date(EncodeDate(2024, 1, 1)), o.Var(btInteger, 0)), 0);
   EXPECT_EQ(cmp(opOr, o.Var(btInteger, -1), o.Var(btInteger, 1)), 1);
   EXPECT_EQ(cmp(opAnd, o.Var(btInteger, 65536), o.Var(btInteger, 65536)), 1);
   EXPECT_EQ(cmp(opAnd, o.Var(btDouble, 0.4), o.Var(btDouble, 1.0)), 0);

@@ -103,16 +103,23 @@ TEST(NumberHelpers, TryConversionsTellNumbersFromText) {
   EXPECT_FALSE(TryTextToDouble("1e999", d));
 }
 
-TEST(NumberHelpers, TextToRealNeverRaisesOnSingleOverflow) {
-  struct Case { const char* text; bool ok; float expected; } cases[] = {
-      {"", false, 0},      {"x", false, 0},          {"1e39", false, 0}, {"-1e39", false, 0},
-      {"1e400", false, 0}, {"3.0e38", true, 3.0e38f}, {"2,5", true, 2.5f}, {" -4 ", true, -4},
+// Malformed text reads as 0; a number beyond single range overflows when it
+// is stored, as every single does. TryTextToReal reports both as failures.
+TEST(NumberHelpers, TextToRealRaisesOnlyOnSingleOverflow) {
+  struct Case { const char* text; bool ok; float expected; bool overflows; } cases[] = {
+      {"", false, 0, false},      {"x", false, 0, false},           {"1e39", false, 0, true},
+      {"-1e39", false, 0, true},  {"1e400", false, 0, true},        {"3.0e38", true, 3.0e38f, false},
+      {"2,5", true, 2.5f, false}, {" -4 ", true, -4, false},        {"1e-60", true, 0, false},
+      {"1e39x", false, 0, false},
   };
   for (const auto& c : cases) {
     float v = 99;
     EXPECT_EQ(TryTextToReal(c.text, v), c.ok) << c.text;
     EXPECT_EQ(v, c.expected) << c.text;
-    EXPECT_NO_THROW(EXPECT_EQ(TextToReal(c.text), c.expected)) << c.text;
+    if (c.overflows)
+      EXPECT_THROW(TextToReal(c.text), EOverflow) << c.text;
+    else
+      EXPECT_NO_THROW(EXPECT_EQ(TextToReal(c.text), c.expected)) << c.text;
   }
 }
 

@@ -17,8 +17,9 @@ TEST(SpaceGroupTable, RecordsAndClasses) {
   EXPECT_EQ(SpaceGroupRecord(14).CrystalClass, ccMonoclinic);
   EXPECT_EQ(SpaceGroupRecord(146).Symbol, "R 3");
   EXPECT_EQ(SpaceGroupRecord(146).CrystalClass, ccTrigonalHex);
-  EXPECT_EQ(SpaceGroupRecord(215).Symbol, "P -4 3 M");
-  EXPECT_EQ(SpaceGroupRecord(220).Symbol, "I -4 3 D");
+  // The six groups 215-220 without their inversion bar.
+  const char* const unbarred[] = {"P 4 3 M", "F 4 3 M", "I 4 3 M", "P 4 3 N", "F 4 3 C", "I 4 3 D"};
+  for (int n = 215; n <= 220; ++n) EXPECT_EQ(SpaceGroupRecord(n).Symbol, unbarred[n - 215]);
   EXPECT_EQ(SpaceGroupRecord(225).Symbol, "F M 3 M");
   EXPECT_EQ(SpaceGroupRecord(225).CrystalClass, ccCubic);
   EXPECT_EQ(SpaceGroupRecord(230).Symbol, "I A 3 D");
@@ -83,7 +84,7 @@ TEST(SpaceGroupLibrary, SymbolsOutsideTheTable) {
       {"  p 21/c ", ccMonoclinic, 2, 4},  // upper-cased and trimmed
       {"P 1 1 21/B", ccMonoclinic, 3, 4},  // unique axis c
       {"P 21/B 1 1", ccMonoclinic, 1, 4},  // unique axis a
-      {"P 4 3 M", ccCubic, 0, 24},         // the old spelling of P -4 3 M
+      {"P 4 3 M", ccCubic, 0, 24},         // the table's spelling of P -4 3 M
       {"F 4 3 M", ccCubic, 0, 96},
       {"I 4 3 D", ccCubic, 0, 48},
       {"R 3 :R", ccTrigonalRh, 0, 3},      // rhombohedral axes when asked for
@@ -140,16 +141,16 @@ TEST(SpaceGroupLibrary, EntryCodesAndField) {
     EXPECT_EQ(result[SG_SYMMETRY_CODE], c.Code) << c.Field;
     EXPECT_EQ(result[SG_GROUP_NUMBER], c.Number) << c.Field;
   }
-  // Every table symbol, and the old spelling of 215-220, names its own group.
+  // Every table symbol, and the barred spelling of 215-220, names its own group.
   for (int n = 1; n <= SpaceGroupCount; ++n) {
     int32_t error;
     EXPECT_EQ(ask(SpaceGroupRecord(n).Symbol, error)[SG_GROUP_NUMBER], n) << SpaceGroupRecord(n).Symbol;
     EXPECT_EQ(error, 0) << SpaceGroupRecord(n).Symbol;
   }
-  const char* const unbarred[] = {"P 4 3 M", "F 4 3 M", "I 4 3 M", "P 4 3 N", "F 4 3 C", "I 4 3 D"};
+  const char* const barred[] = {"P -4 3 M", "F -4 3 M", "I -4 3 M", "P -4 3 N", "F -4 3 C", "I -4 3 D"};
   for (int n = 215; n <= 220; ++n) {
     int32_t error;
-    EXPECT_EQ(ask(unbarred[n - 215], error)[SG_GROUP_NUMBER], n) << unbarred[n - 215];
+    EXPECT_EQ(ask(barred[n - 215], error)[SG_GROUP_NUMBER], n) << barred[n - 215];
   }
   int32_t error;
   auto result = ask("NOT A GROUP", error);

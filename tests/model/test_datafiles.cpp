@@ -561,11 +561,13 @@ TEST_F(DataFiles, CpiReadsTheIntensitiesPresent) {
   EXPECT_FLOAT_EQ(d.Y()[5], 600.0f);
   EXPECT_FLOAT_EQ(d.Stop(), 10.1f);
 
-  // Fewer intensity lines than the header announces: the ones present.
+  // Fewer intensity lines than the header announces: the ones present; the
+  // header's stop stays.
   d.ReadCPI(Write("b.cpi", Cpi("10.00", "10.10", "0.02", 4)));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   ASSERT_EQ(d.PointCount(), 4);
-  EXPECT_FLOAT_EQ(d.Stop(), 10.06f);
+  EXPECT_FLOAT_EQ(d.X()[3], 10.06f);
+  EXPECT_FLOAT_EQ(d.Stop(), 10.1f);
 }
 
 TEST_F(DataFiles, CpiMalformed) {
@@ -703,14 +705,18 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
   EXPECT_EQ(d.Status(), 0);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 
-  // An empty file of any kind says which file it is.
-  for (const auto& c : cases) {
+  // An empty file gets its reader's message and reads nothing.
+  const char* const emptyMessages[] = {"Cannot determine datafile format.", "Cannot determine GSAS datafile format.",
+                                       "The data file holds no data points.",
+                                       "Error reading data file at line 2: a value is missing."};
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const auto& c = cases[k];
     SCOPED_TRACE(c.Name);
     Dialogs.Clear();
     const std::string empty = Write(std::string("empty-") + c.Name, "");
     TPlotData e;
     e.ReadDataFile(empty, 1, c.Kind);
-    EXPECT_EQ(Dialogs.Texts(), Texts{"The data file " + empty + " is empty."});
+    EXPECT_EQ(Dialogs.Texts(), Texts{emptyMessages[k]});
     EXPECT_EQ(e.Status(), 0);
   }
 }

@@ -464,6 +464,33 @@ TEST(InputFile, SixHistogramsGiveTwoZeroLines) {
   for (int h = 1; h <= 6; ++h) EXPECT_FLOAT_EQ(back.Histogram(h)->Zero, 0.125f * h);
 }
 
+
+// The smoothed background's two counts are written with twelve decimals each,
+// past their 12 columns; the columns read still give both counts.
+TEST(InputFile, SmoothedBackgroundCountsKeepTwelveDecimals) {
+  struct Case { int steps, cycles; const char* line; } cases[] = {
+      {30, 30, "30.00000000000030.000000000000"},
+      {25, 140, "25.000000000000140.000000000000"},
+      {5, 7, "5.0000000000007.000000000000"},
+      {1000, 2, "1000.0000000000002.000000000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    TRietveld m;
+    Build(m, 1, 1);
+    m.Histogram(1)->Background.Kind = bkAutoSmoothed;
+    m.Histogram(1)->Background.SmoothSteps = c.steps;
+    m.Histogram(1)->Background.SmoothCycles = c.cycles;
+    const auto lines = Lines(m.InputFileText());
+    const int refined = FindLine(lines, "       0", 5);
+    ASSERT_GT(refined, 0);
+    EXPECT_EQ(lines[static_cast<std::size_t>(refined + 2)], c.line);
+    TRietveld back;
+    ASSERT_TRUE(ReadText(back, Join(lines)));
+    EXPECT_EQ(back.Histogram(1)->Background.SmoothSteps, c.steps);
+    EXPECT_EQ(back.Histogram(1)->Background.SmoothCycles, c.cycles);
+  }
+}
 TEST(InputFile, LeBailPhaseIsWrittenWithoutAtoms) {
   TRietveld m;
   Build(m, 1, 1);

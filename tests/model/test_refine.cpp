@@ -198,16 +198,16 @@ TEST_F(RefineTest, WorkFilesLiveInThePrivateWorkFolder) {
   EXPECT_EQ(Fake.Text("base"), dir.File("mine"));
 }
 
-// The run's files carry the name of the model they were started on, so that
-// its listing is found under that name; in the run folder still.
-TEST_F(RefineTest, WorkFilesAreNamedAfterTheModelsFile) {
+// Whatever model file the run was started on, the work input is the work
+// folder's testclass.inp and the run's files are the run folder's testclass.
+TEST_F(RefineTest, WorkFilesKeepTheirOneNameWhateverTheModelsFile) {
   const std::string folder = zv_sysinfo::WorkFolder();
   const std::string run = RunFolder();
   struct TCase {
     const char* RunInputFile;
     const char* Name;
   };
-  for (const TCase& c : {TCase{"/data/pbsox.inp", "pbsox"}, TCase{"/data/v1.2/quartz.exp", "quartz"},
+  for (const TCase& c : {TCase{"/data/pbsox.inp", "testclass"}, TCase{"/data/v1.2/quartz.exp", "testclass"},
                          TCase{"", "testclass"}}) {
     SCOPED_TRACE(c.RunInputFile);
     Refine.BaseName.clear();
@@ -535,7 +535,8 @@ TEST_F(RefineTest, ParameterValuesAndErrors) {
   EXPECT_FLOAT_EQ(Refine.GetParameterValue(0, 1, 1, 1), 1.25f);
   EXPECT_EQ(Fake.Get("parAddress"), 10101);
   Fake.Set("parStatus", 2);
-  EXPECT_EQ(Refine.GetParameterValue(0, 1, 1, 1), 0);  // status not 0
+  // The value is the engine's whatever its status; the error only with status 0.
+  EXPECT_FLOAT_EQ(Refine.GetParameterValue(0, 1, 1, 1), 1.25f);
   EXPECT_EQ(Refine.GetParameterError(0, 1, 0, 6), 0);
   Fake.Set("parStatus", 0);
 
@@ -782,8 +783,7 @@ TEST_F(RefineRealEngine, StartErrors) {
   };
   const TCase cases[] = {
       {"missing data file", [](TRietveld&, TRefine& r, const TTempDir& d) { r.DataFileName = d.File("none.dat"); },
-       // The message names the file that was looked for.
-       6, "Error opening data file " + Dir.File("none.dat") + "."},
+       6, "Error opening data file"},
       {"unknown space group", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->SpaceGroup = "Q 9"; },
        51, "Error in space group"},
       {"unknown scattering type", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->AtomType = "QQ  "; },

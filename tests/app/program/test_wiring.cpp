@@ -96,13 +96,17 @@ void Drive(const TFiles& f) {
   ASSERT_NE(FormZelvora, nullptr);
   ASSERT_NE(RefineForm, nullptr);
 
-  // File > Open, Rietveld > Refine, Start, Step, Finish, File > Save.
+  // File > Open, Rietveld > Refine, the data file picked, Start, Step,
+  // Finish, File > Save.
   Pick(files, f.Input);
   ASSERT_TRUE(ClickMenu({"&File", "&Open"}));
   ASSERT_EQ(InputFileName, f.Input);
   ASSERT_TRUE(ClickMenu({"&Rietveld", "&Refine"}));
   ASSERT_TRUE(RefineForm->Visible());
   EXPECT_EQ(RefineForm->EditInput->Text(), f.Input);
+  Pick(files, f.Data);
+  guitest::Click(RefineForm->ButtonData, 5, 5);
+  ASSERT_EQ(DataFileName, f.Data);
   StartStepFinish();
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
   Model->Title = "Saved from the menu";
@@ -193,6 +197,8 @@ void ChangeThePlotsSeriesTypes(const std::string& input) {
   Pick(files, input);
   ASSERT_TRUE(ClickMenu({"&File", "&Open"}));
   ASSERT_TRUE(ClickMenu({"&Rietveld", "&Refine"}));
+  Pick(files, ChangeFileExt(input, ".dat"));
+  guitest::Click(RefineForm->ButtonData, 5, 5);
   RefineForm->CheckBoxPlot->SetChecked(true);
   guitest::Click(RefineForm->ButtonStart, 5, 5);
   ASSERT_NE(Refinement, nullptr);
