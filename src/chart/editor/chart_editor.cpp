@@ -339,12 +339,13 @@ void TChartEditForm::ApplyHelpSettings() {
   } else {
     FHelpFile.clear();
   }
-  // No help button for help that is not there.
-  ButtonHelp->SetVisible(EditorOptions.Contains(ceHelp) && !FHelpFile.empty());
+  ButtonHelp->SetVisible(EditorOptions.Contains(ceHelp));
 }
 
 void TChartEditForm::ButtonHelpClick(TObject*) {
-  if (!FHelpFile.empty()) ShowHelpContext(726, false);
+  // The program's windows answer alike when no help file is installed.
+  if (FHelpFile.empty()) ShowMessage("No help is installed for the chart editor.");
+  else ShowHelpContext(726, false);
 }
 
 // ---- Showing -----------------------------------------------------------------------------

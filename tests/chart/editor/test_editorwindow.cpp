@@ -22,6 +22,7 @@
 #include "chart/editor/export_print/export_dialog.h"
 #include "platform/rtl/registry.h"
 #include "platform/ui/forms.h"
+#include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
@@ -196,7 +197,7 @@ TEST_F(EditorWindow, TheGeneralPageIsMadeOnItsFirstShowing) {
       cetGeneral);
 }
 
-TEST_F(EditorWindow, HelpOnlyWithTheOptionAndInstalledHelp) {
+TEST_F(EditorWindow, HelpButtonWithTheOption) {
   TTempDir dir;
   {
     TRegistry reg;
@@ -225,20 +226,33 @@ TEST_F(EditorWindow, HelpOnlyWithTheOptionAndInstalledHelp) {
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     if (reg.OpenKey("SOFTWARE\\Microsoft\\Windows\\Help", false)) reg.DeleteValue("GrafUser7.hlp");
   }
-  // No help installed: no button even with the option.
+  // No help installed: the button stays and says so, as the program's
+  // windows do; no help icon.
   editor.Options = DefaultEditorOptions;
-  bool shown = true;
-  editor.OnShow = [&](TObject* f) { shown = static_cast<TChartEditForm*>(f)->ButtonHelp->Visible(); };
+  bool shown = false, icon = true;
+  TDialogResponder messages;
+  editor.OnShow = [&](TObject* f) {
+    auto* form = static_cast<TChartEditForm*>(f);
+    shown = form->ButtonHelp->Visible();
+    icon = form->BorderIcons().Contains(biHelp);
+    form->ButtonHelp->Click();
+  };
   guitest::TModalResponder answer;
   answer.Answer(mrCancel);
   editor.ShowEditor();
-  EXPECT_FALSE(shown);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(icon);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"No help is installed for the chart editor."});
 }
 
 TEST_F(EditorWindow, TheEditorComponentFollowsItsChartAndSeries) {
   TChart other(nullptr);
   TLineSeries* elsewhere = editortest::AddLine(other, "Elsewhere", {1});
   TChartEditor editor(nullptr);
+  editor.SetSeries(elsewhere);  // without a chart, none is brought
+  EXPECT_EQ(editor.Chart(), nullptr);
+  EXPECT_EQ(editor.Series(), elsewhere);
+  editor.SetSeries(nullptr);
   editor.SetChart(chart.get());
   editor.SetSeries(elsewhere);  // a series of another chart brings its chart
   EXPECT_EQ(editor.Chart(), &other);
