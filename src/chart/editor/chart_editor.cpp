@@ -957,6 +957,9 @@ void TChartEditForm::GroupsClickCheck(TObject*) {
   if (i < GroupOffset()) {
     const bool on = Groups->Checked(0);
     for (int k = 0; k < FChart->NumberOfSeries(); ++k) FChart->SeriesAt(k)->SetActive(on);
+    // The groups' marks follow their series.
+    FillGroups();
+    return;
   } else if (auto* g = dynamic_cast<TSeriesGroup*>(Groups->Items()->Objects(i))) {
     const TCheckBoxState st = Groups->State(i);
     if (st == cbChecked) g->SetActive(gaYes);

@@ -245,6 +245,94 @@ TEST_F(EditorWindow, HelpButtonWithTheOption) {
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"No help is installed for the chart editor."});
 }
 
+// The series groups: "(all)" and one three-state mark per group, each
+// following the series; groups added, renamed and deleted through the
+// buttons' questions.
+TEST_F(EditorWindow, SeriesGroupsFollowTheirSeries) {
+  TLineSeries* third = editortest::AddLine(*chart, "Third", {2, 2, 2});
+  TChartSeries* first = chart->SeriesAt(0);
+  TChartSeries* second = chart->SeriesAt(1);
+  TSeriesGroup* pair = chart->SeriesList()->AddGroup("Pair");
+  pair->Series()->Add(first);
+  pair->Series()->Add(second);
+  TSeriesGroup* single = chart->SeriesList()->AddGroup("Single");
+  single->Series()->Add(third);
+  TChartEditor editor(nullptr);
+  editor.SetChart(chart.get());
+  editor.Options = DefaultEditorOptions + TChartEditorOptions{ceGroups};
+  TDialogResponder answers;
+  guitest::TModalResponder answer;
+  answer.Do([&](TCustomForm* Form) {
+    auto* f = static_cast<TChartEditForm*>(Form);
+    TCheckListBox* groups = f->Groups;
+    EXPECT_TRUE(f->PanelGroups->Visible());
+    if (groups->Items()->Count() != 3) {
+      ADD_FAILURE() << groups->Items()->Count() << " group items";
+      return mrCancel;
+    }
+    EXPECT_EQ(groups->Items()->Strings(0), "(all)");
+    auto marks = [&] {
+      std::vector<TCheckBoxState> m;
+      for (int i = 0; i < groups->Items()->Count(); ++i) m.push_back(groups->State(i));
+      return m;
+    };
+    auto toggle = [&](int Item, TCheckBoxState State) {
+      groups->SetItemIndex(Item);
+      groups->SetState(Item, State);
+      f->GroupsClickCheck(groups);
+    };
+    const struct {
+      int Item;
+      TCheckBoxState State;
+      bool Active[3];
+      std::vector<TCheckBoxState> Marks;
+    } steps[] = {
+        {0, cbUnchecked, {false, false, false}, {cbUnchecked, cbUnchecked, cbUnchecked}},
+        {1, cbChecked, {true, true, false}, {cbUnchecked, cbChecked, cbUnchecked}},
+        {0, cbChecked, {true, true, true}, {cbChecked, cbChecked, cbChecked}},
+        {2, cbUnchecked, {true, true, false}, {cbUnchecked, cbChecked, cbUnchecked}},
+    };
+    for (const auto& step : steps) {
+      toggle(step.Item, step.State);
+      const TChartSeries* series[] = {first, second, third};
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(series[k]->Active(), step.Active[k]) << step.Item << " series " << k;
+      EXPECT_EQ(marks(), step.Marks) << step.Item;
+    }
+    // One series of a group off: the group's mark is grayed.
+    second->SetActive(false);
+    f->LBSeriesChangeActive(f->LBSeries, second);
+    EXPECT_EQ(groups->State(1), cbGrayed);
+
+    answers.AnswerText("Others");
+    f->BAddGroup->Click();
+    if (groups->Items()->Count() != 4) {
+      ADD_FAILURE() << groups->Items()->Count() << " group items after adding";
+      return mrCancel;
+    }
+    EXPECT_EQ(groups->ItemIndex(), 3);
+    EXPECT_EQ(groups->Items()->Strings(3), "Others");
+    EXPECT_TRUE(f->BDeleteGroup->Enabled());
+    EXPECT_TRUE(f->BRenameGroup->Enabled());
+    answers.AnswerText("Rest");
+    f->BRenameGroup->Click();
+    EXPECT_EQ(groups->Items()->Strings(3), "Rest");
+    answers.Answer(mrNo);
+    f->BDeleteGroup->Click();
+    EXPECT_EQ(groups->Items()->Count(), 4);
+    answers.Answer(mrYes);
+    f->BDeleteGroup->Click();
+    EXPECT_EQ(groups->Items()->Count(), 3);
+    EXPECT_EQ(chart->SeriesList()->Groups()->Count(), 2);
+    EXPECT_TRUE(answers.Saw("Delete Rest ?"));
+    groups->SetItemIndex(0);
+    f->GroupsClick(groups);
+    EXPECT_FALSE(f->BDeleteGroup->Enabled());
+    return mrCancel;
+  });
+  editor.ShowEditor();
+  EXPECT_EQ(answer.Count(), 1);
+}
+
 TEST_F(EditorWindow, TheEditorComponentFollowsItsChartAndSeries) {
   TChart other(nullptr);
   TLineSeries* elsewhere = editortest::AddLine(other, "Elsewhere", {1});
