@@ -114,7 +114,6 @@ void TChartPreviewer::ShowEditor() {
     }
   } freed{this, chart};
   PreviewForm = new TChartPreview(nullptr);
-  PreviewForm->PageNavigatorClass = GetClass("TChartPageNavigator");
   if (!FTitle.empty()) PreviewForm->SetCaption(FTitle);
   TGrafPreviewPanel* panel = PreviewForm->GrafPreviewPanel1;
   panel->SetPanel(chart);

@@ -376,7 +376,7 @@ TEST_F(EditorWindow, TheEditorComponentClosesTheWindowAndRestoresRepainting) {
   EXPECT_TRUE(chart->MouseCancelled);  // the opening click goes no further
 }
 
-TEST_F(EditorWindow, ThePreviewerSwitchesProportionalPrintingOffOnlyWithoutTheOption) {
+TEST_F(EditorWindow, ThePreviewerSwitchesProportionalPrintingOffOnlyWithoutTheOptionAndHasNoNavigator) {
   TChartPreviewer previewer(nullptr);
   previewer.SetChart(chart.get());
   chart->SetPrintProportional(true);
@@ -384,9 +384,17 @@ TEST_F(EditorWindow, ThePreviewerSwitchesProportionalPrintingOffOnlyWithoutTheOp
   previewer.OnShow = [&](TObject* f) {
     allowMove = static_cast<TChartPreview*>(f)->GrafPreviewPanel1->AllowMove();
   };
+  // Unlike the general page's preview entry, the previewer gives no page navigator.
+  bool navigator = true;
   guitest::TModalResponder answer;
-  answer.Answer(mrOk).Answer(mrOk);
+  answer
+      .Do([&](TCustomForm* f) {
+        navigator = static_cast<TChartPreview*>(f)->PageNavigator() != nullptr;
+        return mrOk;
+      })
+      .Answer(mrOk);
   previewer.ShowEditor();
+  EXPECT_FALSE(navigator);
   EXPECT_TRUE(chart->PrintProportional());
   EXPECT_TRUE(allowMove);
   EXPECT_EQ(previewer.PreviewForm, nullptr);
