@@ -339,12 +339,13 @@ void TChartEditForm::ApplyHelpSettings() {
   } else {
     FHelpFile.clear();
   }
-  // No help button for help that is not there.
-  ButtonHelp->SetVisible(EditorOptions.Contains(ceHelp) && !FHelpFile.empty());
+  ButtonHelp->SetVisible(EditorOptions.Contains(ceHelp));
 }
 
 void TChartEditForm::ButtonHelpClick(TObject*) {
-  if (!FHelpFile.empty()) ShowHelpContext(726, false);
+  // The program's windows answer alike when no help file is installed.
+  if (FHelpFile.empty()) ShowMessage("No help is installed for the chart editor.");
+  else ShowHelpContext(726, false);
 }
 
 // ---- Showing -----------------------------------------------------------------------------
@@ -956,6 +957,9 @@ void TChartEditForm::GroupsClickCheck(TObject*) {
   if (i < GroupOffset()) {
     const bool on = Groups->Checked(0);
     for (int k = 0; k < FChart->NumberOfSeries(); ++k) FChart->SeriesAt(k)->SetActive(on);
+    // The groups' marks follow their series.
+    FillGroups();
+    return;
   } else if (auto* g = dynamic_cast<TSeriesGroup*>(Groups->Items()->Objects(i))) {
     const TCheckBoxState st = Groups->State(i);
     if (st == cbChecked) g->SetActive(gaYes);

@@ -713,10 +713,9 @@ void TCustomChartGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         Key = 0;
         return;
       case VK_DELETE:
+        // Opens the editor on the cell's text; the key itself clears nothing.
         if (!EditorMode()) SetEditorMode(true);
-        if (EditorShown()) InplaceEditor()->SetSelText("");
-        Key = 0;
-        return;
+        break;
       default: break;
     }
   }

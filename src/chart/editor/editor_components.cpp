@@ -44,8 +44,10 @@ void TChartEditor::SetSeries(TChartSeries* Value) {
   FSeries = Value;
   if (!FSeries) return;
   FSeries->FreeNotification(this);
+  // Only a chart already set follows the series; a component without one
+  // stays without.
   auto* parent = dynamic_cast<TCustomChart*>(FSeries->ParentChart());
-  if (FChart != parent) AssignChart(parent);
+  if (FChart && FChart != parent) AssignChart(parent);
 }
 
 void TChartEditor::Notification(TComponent* AComponent, TOperation Operation) {
@@ -112,7 +114,6 @@ void TChartPreviewer::ShowEditor() {
     }
   } freed{this, chart};
   PreviewForm = new TChartPreview(nullptr);
-  PreviewForm->PageNavigatorClass = GetClass("TChartPageNavigator");
   if (!FTitle.empty()) PreviewForm->SetCaption(FTitle);
   TGrafPreviewPanel* panel = PreviewForm->GrafPreviewPanel1;
   panel->SetPanel(chart);

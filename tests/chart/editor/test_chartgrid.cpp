@@ -179,6 +179,23 @@ TEST_F(ChartGridTest, EscRestoresTheOldValueAndLeavesANewRowNull) {
   EXPECT_EQ(Grid->Row(), 2 + 1);
 }
 
+// Delete opens the cell's editor on its value and takes nothing away: the
+// point keeps its value when the editor is left untouched.
+TEST_F(ChartGridTest, DeleteOpensTheEditorWithoutClearingTheCell) {
+  auto* a = AddLine(*Chart, "A", {1, 2, 3});
+  Grid->SetSeries(a);
+  Grid->SetFocus();
+  Grid->SetCol(2);
+  Grid->SetRow(2 + 1);
+  guitest::Key(Grid, VK_DELETE);
+  EXPECT_TRUE(Grid->EditorMode());
+  ASSERT_TRUE(Grid->EditorShown());
+  EXPECT_EQ(Grid->InplaceEditor()->Text(), "2");
+  guitest::Key(Grid->InplaceEditor(), VK_RETURN, "\r");
+  EXPECT_DOUBLE_EQ(a->YValues()->GetValue(1), 2);
+  EXPECT_FALSE(a->PointIsNull(1));
+}
+
 TEST_F(ChartGridTest, ATextThatIsNoNumberIsRefusedWithAMessage) {
   auto* a = AddLine(*Chart, "A", {1, 2, 3});
   Grid->SetSeries(a);

@@ -123,4 +123,23 @@ TEST_F(ChartImage, AnActionWithAChartActsOnlyOnIt) {
   EXPECT_EQ(copy.Chart(), nullptr);
 }
 
+TEST_F(ChartImage, TheFourActionsNameThemselves) {
+  TChartActionEdit edit(nullptr);
+  TChartActionCopy copy(nullptr);
+  TChartActionPrint print(nullptr);
+  TChartActionSave save(nullptr);
+  const struct {
+    TChartAction* Action;
+    const char* Caption;
+    const char* Hint;
+  } cases[] = {{&edit, "&Edit...", "Edit Chart"},
+               {&copy, "&Copy", "Copy to Clipboard"},
+               {&print, "&Print...", "Print preview Chart"},
+               {&save, "&Save...", "Save Chart"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.Action->Caption(), c.Caption);
+    EXPECT_EQ(c.Action->Hint(), c.Hint);
+  }
+}
+
 }  // namespace

@@ -256,9 +256,17 @@ TEST_F(ChartPagesTest, TitlesPageEditsTheChosenTitle) {
 
 TEST_F(ChartPagesTest, TitlePositionIsTypedOnlyWhenCustom) {
   Chart->Title()->Text()->Add("Pattern");
+  Chart->Title()->SetCustomPosition(true);
+  Chart->Title()->SetLeft(42);
+  Chart->Title()->SetTop(7);
+  Chart->Title()->SetCustomPosition(false);
   TFormGrafTitle* page = Embed(new TFormGrafTitle(Host.get(), Chart->Title(), Chart));
   auto* left = Find<TEdit>(page, "ECustLeft");
   EXPECT_FALSE(left->Enabled());
+  // The disabled edges still show where the title stands.
+  EXPECT_EQ(left->Text(), std::to_string(Chart->Title()->Left()));
+  EXPECT_EQ(Find<TEdit>(page, "ECustTop")->Text(), std::to_string(Chart->Title()->Top()));
+  EXPECT_NE(left->Text(), "0");
   EXPECT_FALSE(Find<TControl>(page, "UDTop")->Enabled());
   left->SetText("35");
   EXPECT_FALSE(Chart->Title()->CustomPosition());

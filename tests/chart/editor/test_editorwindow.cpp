@@ -22,6 +22,7 @@
 #include "chart/editor/export_print/export_dialog.h"
 #include "platform/rtl/registry.h"
 #include "platform/ui/forms.h"
+#include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
@@ -196,7 +197,7 @@ TEST_F(EditorWindow, TheGeneralPageIsMadeOnItsFirstShowing) {
       cetGeneral);
 }
 
-TEST_F(EditorWindow, HelpOnlyWithTheOptionAndInstalledHelp) {
+TEST_F(EditorWindow, HelpButtonWithTheOption) {
   TTempDir dir;
   {
     TRegistry reg;
@@ -225,20 +226,121 @@ TEST_F(EditorWindow, HelpOnlyWithTheOptionAndInstalledHelp) {
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
     if (reg.OpenKey("SOFTWARE\\Microsoft\\Windows\\Help", false)) reg.DeleteValue("GrafUser7.hlp");
   }
-  // No help installed: no button even with the option.
+  // No help installed: the button stays and says so, as the program's
+  // windows do; no help icon.
   editor.Options = DefaultEditorOptions;
-  bool shown = true;
-  editor.OnShow = [&](TObject* f) { shown = static_cast<TChartEditForm*>(f)->ButtonHelp->Visible(); };
+  bool shown = false, icon = true;
+  TDialogResponder messages;
+  editor.OnShow = [&](TObject* f) {
+    auto* form = static_cast<TChartEditForm*>(f);
+    shown = form->ButtonHelp->Visible();
+    icon = form->BorderIcons().Contains(biHelp);
+    form->ButtonHelp->Click();
+  };
   guitest::TModalResponder answer;
   answer.Answer(mrCancel);
   editor.ShowEditor();
-  EXPECT_FALSE(shown);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(icon);
+  EXPECT_EQ(messages.Texts(), std::vector<std::string>{"No help is installed for the chart editor."});
+}
+
+// The series groups: "(all)" and one three-state mark per group, each
+// following the series; groups added, renamed and deleted through the
+// buttons' questions.
+TEST_F(EditorWindow, SeriesGroupsFollowTheirSeries) {
+  TLineSeries* third = editortest::AddLine(*chart, "Third", {2, 2, 2});
+  TChartSeries* first = chart->SeriesAt(0);
+  TChartSeries* second = chart->SeriesAt(1);
+  TSeriesGroup* pair = chart->SeriesList()->AddGroup("Pair");
+  pair->Series()->Add(first);
+  pair->Series()->Add(second);
+  TSeriesGroup* single = chart->SeriesList()->AddGroup("Single");
+  single->Series()->Add(third);
+  TChartEditor editor(nullptr);
+  editor.SetChart(chart.get());
+  editor.Options = DefaultEditorOptions + TChartEditorOptions{ceGroups};
+  TDialogResponder answers;
+  guitest::TModalResponder answer;
+  answer.Do([&](TCustomForm* Form) {
+    auto* f = static_cast<TChartEditForm*>(Form);
+    TCheckListBox* groups = f->Groups;
+    EXPECT_TRUE(f->PanelGroups->Visible());
+    if (groups->Items()->Count() != 3) {
+      ADD_FAILURE() << groups->Items()->Count() << " group items";
+      return mrCancel;
+    }
+    EXPECT_EQ(groups->Items()->Strings(0), "(all)");
+    auto marks = [&] {
+      std::vector<TCheckBoxState> m;
+      for (int i = 0; i < groups->Items()->Count(); ++i) m.push_back(groups->State(i));
+      return m;
+    };
+    auto toggle = [&](int Item, TCheckBoxState State) {
+      groups->SetItemIndex(Item);
+      groups->SetState(Item, State);
+      f->GroupsClickCheck(groups);
+    };
+    const struct {
+      int Item;
+      TCheckBoxState State;
+      bool Active[3];
+      std::vector<TCheckBoxState> Marks;
+    } steps[] = {
+        {0, cbUnchecked, {false, false, false}, {cbUnchecked, cbUnchecked, cbUnchecked}},
+        {1, cbChecked, {true, true, false}, {cbUnchecked, cbChecked, cbUnchecked}},
+        {0, cbChecked, {true, true, true}, {cbChecked, cbChecked, cbChecked}},
+        {2, cbUnchecked, {true, true, false}, {cbUnchecked, cbChecked, cbUnchecked}},
+    };
+    for (const auto& step : steps) {
+      toggle(step.Item, step.State);
+      const TChartSeries* series[] = {first, second, third};
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(series[k]->Active(), step.Active[k]) << step.Item << " series " << k;
+      EXPECT_EQ(marks(), step.Marks) << step.Item;
+    }
+    // One series of a group off: the group's mark is grayed.
+    second->SetActive(false);
+    f->LBSeriesChangeActive(f->LBSeries, second);
+    EXPECT_EQ(groups->State(1), cbGrayed);
+
+    answers.AnswerText("Others");
+    f->BAddGroup->Click();
+    if (groups->Items()->Count() != 4) {
+      ADD_FAILURE() << groups->Items()->Count() << " group items after adding";
+      return mrCancel;
+    }
+    EXPECT_EQ(groups->ItemIndex(), 3);
+    EXPECT_EQ(groups->Items()->Strings(3), "Others");
+    EXPECT_TRUE(f->BDeleteGroup->Enabled());
+    EXPECT_TRUE(f->BRenameGroup->Enabled());
+    answers.AnswerText("Rest");
+    f->BRenameGroup->Click();
+    EXPECT_EQ(groups->Items()->Strings(3), "Rest");
+    answers.Answer(mrNo);
+    f->BDeleteGroup->Click();
+    EXPECT_EQ(groups->Items()->Count(), 4);
+    answers.Answer(mrYes);
+    f->BDeleteGroup->Click();
+    EXPECT_EQ(groups->Items()->Count(), 3);
+    EXPECT_EQ(chart->SeriesList()->Groups()->Count(), 2);
+    EXPECT_TRUE(answers.Saw("Delete Rest ?"));
+    groups->SetItemIndex(0);
+    f->GroupsClick(groups);
+    EXPECT_FALSE(f->BDeleteGroup->Enabled());
+    return mrCancel;
+  });
+  editor.ShowEditor();
+  EXPECT_EQ(answer.Count(), 1);
 }
 
 TEST_F(EditorWindow, TheEditorComponentFollowsItsChartAndSeries) {
   TChart other(nullptr);
   TLineSeries* elsewhere = editortest::AddLine(other, "Elsewhere", {1});
   TChartEditor editor(nullptr);
+  editor.SetSeries(elsewhere);  // without a chart, none is brought
+  EXPECT_EQ(editor.Chart(), nullptr);
+  EXPECT_EQ(editor.Series(), elsewhere);
+  editor.SetSeries(nullptr);
   editor.SetChart(chart.get());
   editor.SetSeries(elsewhere);  // a series of another chart brings its chart
   EXPECT_EQ(editor.Chart(), &other);
@@ -274,7 +376,7 @@ TEST_F(EditorWindow, TheEditorComponentClosesTheWindowAndRestoresRepainting) {
   EXPECT_TRUE(chart->MouseCancelled);  // the opening click goes no further
 }
 
-TEST_F(EditorWindow, ThePreviewerSwitchesProportionalPrintingOffOnlyWithoutTheOption) {
+TEST_F(EditorWindow, ThePreviewerSwitchesProportionalPrintingOffOnlyWithoutTheOptionAndHasNoNavigator) {
   TChartPreviewer previewer(nullptr);
   previewer.SetChart(chart.get());
   chart->SetPrintProportional(true);
@@ -282,9 +384,17 @@ TEST_F(EditorWindow, ThePreviewerSwitchesProportionalPrintingOffOnlyWithoutTheOp
   previewer.OnShow = [&](TObject* f) {
     allowMove = static_cast<TChartPreview*>(f)->GrafPreviewPanel1->AllowMove();
   };
+  // Unlike the general page's preview entry, the previewer gives no page navigator.
+  bool navigator = true;
   guitest::TModalResponder answer;
-  answer.Answer(mrOk).Answer(mrOk);
+  answer
+      .Do([&](TCustomForm* f) {
+        navigator = static_cast<TChartPreview*>(f)->PageNavigator() != nullptr;
+        return mrOk;
+      })
+      .Answer(mrOk);
   previewer.ShowEditor();
+  EXPECT_FALSE(navigator);
   EXPECT_TRUE(chart->PrintProportional());
   EXPECT_TRUE(allowMove);
   EXPECT_EQ(previewer.PreviewForm, nullptr);

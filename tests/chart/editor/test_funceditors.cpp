@@ -77,6 +77,30 @@ TEST_F(FunctionEditorsTest, CompressionOpensOnItsPeriodAndAChoiceOfPeriodClearsI
   EXPECT_EQ(f->Period(), 0);
 }
 
+// A date or time compression opened and applied unchanged stays what it
+// was: no number of points comes in to override its period.
+TEST_F(FunctionEditorsTest, CompressionByDateOrTimeSurvivesApplying) {
+  const struct {
+    TCompressionPeriod Compress;
+    const char* Radio;
+  } cases[] = {{ocMonth, "RadioDate"}, {ocWeek, "RadioDate"}, {ocMinute, "RadioTime"}};
+  for (const auto& c : cases) {
+    TLineSeries* target = Add("Target" + std::to_string(static_cast<int>(c.Compress)));
+    auto* f = dynamic_cast<TCompressFunction*>(CreateSeriesFunction(target, &TCompressFunction::StaticClass()));
+    target->AssignFunction(f);
+    f->SetCompress(c.Compress);
+    f->SetPeriod(0);
+    TForm* options = Options(target, &TCompressFunction::StaticClass());
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(Find<TRadioButton>(options, c.Radio)->Checked()) << c.Radio;
+    EXPECT_EQ(Find<TUpDown>(options, "UpDown1")->Position(), 0) << c.Compress;
+    bool canClose = false;
+    options->OnCloseQuery(options, canClose);
+    EXPECT_EQ(f->Compress(), c.Compress);
+    EXPECT_EQ(f->Period(), 0) << c.Compress;
+  }
+}
+
 TEST_F(FunctionEditorsTest, NewCustomFunctionWithTheDefaultsGivesAHundredPointsFromZero) {
   TLineSeries* target = Add("Target");
   TForm* options = Options(target, &TCustomGrafFunction::StaticClass());

@@ -19,7 +19,14 @@ namespace {
 class TTestToolEditorForm : public TForm {
   ZV_CLASS(TTestToolEditorForm)
 public:
-  explicit TTestToolEditorForm(TComponent* AOwner) : TForm(AOwner) {}
+  explicit TTestToolEditorForm(TComponent* AOwner) : TForm(AOwner) {
+    ++Made;
+    OnCloseQuery = [](TObject*, bool& CanClose) { CanClose = !Refuse; };
+  }
+  // Every editor of this class refuses to close while it is set.
+  static inline bool Refuse = false;
+  // Counted, since a new editor may take the freed one's address.
+  static inline int Made = 0;
 };
 ZV_CLASS_IMPL_NOPROPS(TTestToolEditorForm, TForm)
 
@@ -88,6 +95,32 @@ TEST_F(ToolsPageTest, ListsTheToolsShownInTheEditor) {
   EXPECT_EQ(note->ComponentIndex(), cursorIndex);
   EXPECT_EQ(cursor->ComponentIndex(), noteIndex);
   EXPECT_FALSE(Page->BMoveUp->Enabled());
+}
+
+// An editor that refuses to close stays, with its tool current, whichever
+// tool is clicked, its own included.
+TEST_F(ToolsPageTest, AnEditorThatWillNotCloseKeepsItsTool) {
+  auto* first = AddTool<TEditedAnnotation>(Host.get());
+  auto* second = AddTool<TEditedAnnotation>(Host.get());
+  TFormGrafTools* page = Open();
+  TListBox* list = page->LBTools;
+  ASSERT_EQ(list->Items()->Count(), 2);
+  ASSERT_NE(page->ToolEditor(), nullptr);
+  EXPECT_EQ(page->ToolEditor()->Tag(), reinterpret_cast<intptr_t>(first));
+  const int made = TTestToolEditorForm::Made;
+  TTestToolEditorForm::Refuse = true;
+  for (int click : {0, 1}) {
+    list->SetItemIndex(click);
+    page->LBToolsClick(list);
+    EXPECT_EQ(TTestToolEditorForm::Made, made) << click;
+    EXPECT_EQ(list->ItemIndex(), 0) << click;
+  }
+  TTestToolEditorForm::Refuse = false;
+  list->SetItemIndex(1);
+  page->LBToolsClick(list);
+  EXPECT_EQ(TTestToolEditorForm::Made, made + 1);
+  ASSERT_NE(page->ToolEditor(), nullptr);
+  EXPECT_EQ(page->ToolEditor()->Tag(), reinterpret_cast<intptr_t>(second));
 }
 
 TEST_F(ToolsPageTest, DeletingTheFirstOfThreeLeavesTheLastCurrent) {

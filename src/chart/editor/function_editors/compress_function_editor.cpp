@@ -48,7 +48,12 @@ void TCompressFuncEditor::LoadFunction() {
   if (Round(f->Period()) != 0) {
     UpDown1->SetPosition(static_cast<int>(Round(f->Period())));
     RadioPoints->SetChecked(true);
-  } else if (f->Compress() > ocYear) {
+    return;
+  }
+  // A number of points would override the period when applied: a date or
+  // time period shows none, as choosing one does.
+  UpDown1->SetPosition(0);
+  if (f->Compress() > ocYear) {
     CBTimePeriod->SetItemIndex(f->Compress() - 6);
     RadioTime->SetChecked(true);
   } else {

@@ -112,6 +112,12 @@ void TFormGrafTitle::FillTitle() {
   CBVisible->SetChecked(t->Visible());
   CBAdjust->SetChecked(t->AdjustFrame());
   CBCustPos->SetChecked(t->CustomPosition());
+  // The edges show where the title stands even while they cannot be edited.
+  const bool was = Filling;
+  Filling = true;
+  UDLeft->SetPosition(t->Left());
+  UDTop->SetPosition(t->Top());
+  Filling = was;
   EnableCustomPosition();
   FillingText = true;
   std::string text;

@@ -128,8 +128,9 @@ void TFormGrafTools::EnableMoveButtons() {
 void TFormGrafTools::LBToolsClick(TObject*) {
   TGrafCustomTool* tool = CurrentTool();
   if (!tool) return;
-  // An editor with changes it will not drop keeps its tool current.
-  if (FToolEditor && FToolEditor->Tag() != reinterpret_cast<intptr_t>(tool) && !FToolEditor->CloseQuery()) {
+  // An editor that will not close (an animation running) keeps its tool
+  // current, also when its own tool is clicked again.
+  if (FToolEditor && !FToolEditor->CloseQuery()) {
     const int back = LBTools->Items()->IndexOfObject(reinterpret_cast<TObject*>(FToolEditor->Tag()));
     if (back >= 0) LBTools->SetItemIndex(back);
     return;
