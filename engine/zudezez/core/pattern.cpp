@@ -1,0 +1,725 @@
+#include "core/pattern.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "core/background.h"
+#include "core/derivatives.h"
+#include "core/limits.h"
+#include "core/peakkernels.h"
+#include "core/peaks.h"
+#include "core/workload.h"
+#include "model/rietclass.h"
+
+namespace {
+
+double Squared(double v) { return v * v; }
+
+}  // namespace
+
+double PositionOfSpacing(const THistogram& hist, double d, double wavelength) {
+  using namespace zv_pattern;
+  if (d <= 0) return std::numeric_limits<double>::quiet_NaN();
+  if (IsTof(hist)) return hist.Wavelength1 * d + hist.Wavelength2 * d * d;
+  if (IsEnergy(hist)) {
+    const double s = std::sin(0.5 * hist.Wavelength1 * DegToRad);
+    return s > 0 ? HcOverTwo / (d * s) : std::numeric_limits<double>::quiet_NaN();
+  }
+  const double s = wavelength / (2.0 * d);
+  if (s >= 1.0 || s <= 0) return std::numeric_limits<double>::quiet_NaN();
+  return 2.0 * std::asin(s) / DegToRad;
+}
+
+double IncidentSpectrum(const THistogram& hist, double t) {
+  const auto& s = hist.IncidentSpectrum.Spectrum;
+  double a[9];
+  bool any = false;
+  for (int k = 0; k < 9; ++k) {
+    a[k] = s[static_cast<std::size_t>(k + 1)];
+    any = any || a[k] != 0;
+  }
+  if (!any) return 1.0;
+  if (t <= 0) return 0.0;
+  const double l = t * 0.001;
+  const double l2 = l * l;
+  const double y = a[0] + a[1] * std::exp(-a[2] / l2) / (l2 * l2 * l) + a[3] * std::exp(-a[4] * l2) +
+                   a[5] * std::exp(-a[6] * l2 * l) + a[7] * std::exp(-a[8] * l2 * l2);
+  return std::isfinite(y) && y > 0 ? y : 0.0;
+}
+
+TPattern::TPattern(TRietveld& model) : FModel(model) {
+  FData.resize(static_cast<std::size_t>(model.HistogramCount()));
+  FViews.resize(FData.size());
+}
+
+TPattern::~TPattern() = default;
+
+TCell TPattern::Cell(int phase) const {
+  const TPhase* p = FModel.Phase(phase);
+  if (p == nullptr) return TCell();
+  return TCell(p->A, p->B, p->C, p->Alpha, p->Beta, p->Gamma);
+}
+
+void TPattern::SetData(int h, THistogramData data) { FData[static_cast<std::size_t>(h - 1)] = std::move(data); }
+
+int TPattern::CheckSample(int h, int p) const {
+  const TSample* s = FModel.FindSample(h, p);
+  if (s == nullptr) return zeReadInput;
+  if (s->PO != 1.0f) {
+    if (s->PO <= 0) return zePreferredOrientation;
+    if (s->POH == 0 && s->POK == 0 && s->POL == 0) return zePreferredOrientation;
+  }
+  const THistogram* hist = FModel.Histogram(h);
+  if (hist->Profile == 6 && (s->Asym1 < 0 || s->Asym2 < 0)) return zeAsymmetry;
+  return zeNone;
+}
+
+int TPattern::Prepare() {
+  using namespace zv_pattern;
+  FGroups.assign(static_cast<std::size_t>(FModel.PhaseCount()), TSpaceGroup());
+  FPairedOps.assign(FGroups.size(), {});
+  for (int p = 1; p <= FModel.PhaseCount(); ++p) {
+    const TCell cell = Cell(p);
+    if (!cell.IsValid() || !FGroups[static_cast<std::size_t>(p - 1)].Assign(FModel.Phase(p)->SpaceGroup, cell))
+      return zeSpaceGroup;
+    const std::vector<TSymOp>& ops = Group(p).Operations();
+    std::vector<int> partner(ops.size(), -1);
+    for (std::size_t i = 0; i < ops.size(); ++i)
+      for (std::size_t j = 0; j < ops.size() && partner[i] < 0; ++j) {
+        bool opposite = true;
+        for (int a = 0; a < 3 && opposite; ++a) {
+          for (int b = 0; b < 3; ++b) opposite = opposite && ops[i].R[a][b] == -ops[j].R[a][b];
+          const double t = ops[i].T[a] + ops[j].T[a];
+          opposite = opposite && std::fabs(t - std::round(t)) < 1e-9;
+        }
+        if (opposite) partner[i] = static_cast<int>(j);
+      }
+    std::vector<int>& paired = FPairedOps[static_cast<std::size_t>(p - 1)];
+    std::vector<char> taken(ops.size(), 0);
+    for (std::size_t i = 0; i < ops.size() && partner[i] >= 0; ++i) {
+      if (taken[i]) continue;
+      paired.push_back(static_cast<int>(i));
+      taken[i] = taken[static_cast<std::size_t>(partner[i])] = 1;
+    }
+    if (std::find(partner.begin(), partner.end(), -1) != partner.end() || 2 * paired.size() != ops.size()) paired.clear();
+  }
+  std::size_t reflectionTotal = 0;
+  for (int h = 1; h <= HistogramCount(); ++h) {
+    const THistogram& hist = *FModel.Histogram(h);
+    THistogramData& data = Data(h);
+    if (hist.Job < 0 || hist.Job > 7) return zeJobType;
+    if (hist.Profile < 1 || hist.Profile > 7 || (hist.Profile == 7) != IsTof(hist)) return zeJobType;
+    if (data.X.size() < 2) return zePeakWidth;
+    if (IsTof(hist) && hist.Wavelength1 <= 0) return zeJobType;
+    if (CheckBackgroundPoints(hist) != beNone) return zeInterpolatedBackground;
+
+    // Points in the refined range and outside every excluded region.
+    const std::size_t n = data.X.size();
+    data.Used.assign(n, 1);
+    // A constant step (up to single-precision rounding) lets the peaks walk the points.
+    data.Step = 0;
+    data.StepDeviation = 0;
+    if (n > 2) {
+      const double step = (data.X.back() - data.X.front()) / double(n - 1);
+      double deviation = 0;
+      for (std::size_t i = 0; i < n && step > 0; ++i)
+        deviation = std::max(deviation, std::fabs(data.X[i] - (data.X.front() + double(i) * step)));
+      // x read in single precision sits off the step by a few of its units
+      // at large x: a fine step must not lose the grid for that.
+      const double rounding = 8 * std::numeric_limits<float>::epsilon() *
+                              std::max(std::fabs(data.X.front()), std::fabs(data.X.back()));
+      if (step > 0 && deviation <= std::max(1e-3 * step, std::min(rounding, 0.1 * step))) {
+        data.Step = step;
+        data.StepDeviation = deviation;
+      }
+    }
+    const double lo = std::min(hist.Start, hist.Stop), hi = std::max(hist.Start, hist.Stop);
+    const bool ranged = hi > lo;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double x = data.X[i];
+      bool used = !data.Calculation && (!ranged || (x >= lo - 1e-6 && x <= hi + 1e-6));
+      for (const TPair& r : hist.Excluded.Regions.Items)
+        if (x >= std::min(r.X, r.Y) && x <= std::max(r.X, r.Y)) used = false;
+      data.Used[i] = used;
+    }
+    if (data.Observed.size() != n) data.Observed.assign(n, 0.0);
+    if (data.Third.size() != n) data.Third.assign(n, 1.0);
+    data.Calculated.assign(n, 0.0);
+    data.Background.assign(n, 0.0);
+    if (hist.Background.Kind == bkAutoSmoothed) {
+      data.TabulatedBackground = data.Calculation ? std::vector<double>(n, 0.0)
+                                                  : SmoothedBackground(data.Observed, hist.Background.SmoothCycles,
+                                                                       hist.Background.SmoothSteps);
+    }
+    if (hist.Background.Kind == bkDataFile && data.TabulatedBackground.size() != n) return zeNoBackgroundFile;
+
+    // The d-spacings the x range can show, with a margin for peak tails.
+    double xMin = *std::min_element(data.X.begin(), data.X.end());
+    double xMax = *std::max_element(data.X.begin(), data.X.end());
+    double dMin = 0, dMax = 0;
+    if (IsTof(hist)) {
+      dMin = SpacingAtX(h, xMin * 0.95);
+      dMax = SpacingAtX(h, xMax * 1.05);
+    } else if (IsEnergy(hist)) {
+      dMin = SpacingAtX(h, xMax * 1.05);
+      dMax = SpacingAtX(h, std::max(xMin * 0.95, 1e-3));
+    } else {
+      const double lMin = std::min(hist.Wavelength1, hist.Ratio > 0 && hist.Wavelength2 > 0 ? hist.Wavelength2 : hist.Wavelength1);
+      const double lMax = std::max(hist.Wavelength1, hist.Ratio > 0 && hist.Wavelength2 > 0 ? hist.Wavelength2 : hist.Wavelength1);
+      if (lMin <= 0) return zeJobType;
+      const double t1 = std::clamp(xMin - hist.Zero - 5.0, 0.5, 179.5), t2 = std::clamp(xMax - hist.Zero + 5.0, 0.5, 179.5);
+      dMin = lMin / (2.0 * std::sin(0.5 * t2 * DegToRad));
+      dMax = lMax / (2.0 * std::sin(0.5 * t1 * DegToRad));
+    }
+    if (!(dMin > 0) || !(dMax > dMin)) return zePeakWidth;
+    dMax = std::min(dMax, 200.0);
+
+    auto& views = Views(h);
+    views.clear();
+    for (int p = 1; p <= FModel.PhaseCount(); ++p) {
+      if (int e = CheckSample(h, p); e != zeNone) return e;
+      const TPhase& phase = *FModel.Phase(p);
+      TPhaseView view;
+      view.Phase = p;
+      if (!GenerateReflections(Cell(p), Group(p), dMin, dMax, view.Reflections)) return zeTooManyReflections;
+      reflectionTotal += view.Reflections.size();
+      if (reflectionTotal > MaxReflectionsTotal) return zeTooManyReflections;
+      if (phase.CalcMethod == 0) {
+        for (int a = 1; a <= phase.AtomCount(); ++a) {
+          const TAtom& atom = *phase.Atom(a);
+          TScatterer sc;
+          if (!ResolveScatterer(atom.AtomType, hist, sc)) return zeScatterNotFound;
+          view.Scatterers.push_back(sc);
+        }
+      } else {
+        for (TReflection& r : view.Reflections) r.F2 = 1.0;
+      }
+      views.push_back(std::move(view));
+    }
+  }
+  if (reflectionTotal == 0) return zeNoReflections;
+  return zeNone;
+}
+
+double TPattern::Spacing(int phase, const TReflection& r) const {
+  return Cell(phase).DSpacing(r.Hkl);
+}
+
+double TPattern::SpacingAtX(int h, double x) const {
+  using namespace zv_pattern;
+  const THistogram& hist = *FModel.Histogram(h);
+  if (IsTof(hist)) {
+    const double a = hist.Wavelength2, b = hist.Wavelength1, c = hist.Zero - x;
+    if (std::fabs(a) < 1e-12) return b != 0 ? -c / b : 0;
+    const double disc = b * b - 4 * a * c;
+    if (disc < 0) return 0;
+    return (-b + std::sqrt(disc)) / (2 * a);
+  }
+  if (IsEnergy(hist)) {
+    const double s = std::sin(0.5 * hist.Wavelength1 * DegToRad);
+    const double e = x - hist.Zero;
+    return s > 0 && e > 0 ? HcOverTwo / (e * s) : 0;
+  }
+  const double s = std::sin(0.5 * (x - hist.Zero) * DegToRad);
+  return s > 0 ? hist.Wavelength1 / (2 * s) : 0;
+}
+
+double TPattern::ScatteringVector(int h, double x) const {
+  const double d = SpacingAtX(h, x);
+  return d > 0 ? 2 * Pi / d : 0;
+}
+
+int TPattern::Calculate(int h) {
+  for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k)
+    if (int e = CalculateHistogram(k, nullptr); e != zeNone) return e;
+  return zeNone;
+}
+
+int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
+  using namespace zv_pattern;
+  ++FGeneration;
+  FDerivativePass = plan != nullptr;
+  const THistogram& hist = *FModel.Histogram(k);
+  THistogramData& data = Data(k);
+  const std::size_t n = data.X.size();
+  if (n == 0) return zeNone;
+  // Every time-of-flight shape value is varied by steps inside a cycle, and
+  // a step of a small alpha or beta stretches every peak over the pattern.
+  if (IsTof(hist)) {
+    std::string problem;
+    if (int e = CheckProfileWork(*this, problem, k); e != zeNone) return e;
+  }
+  const int columns = plan != nullptr ? plan->Count : 0;
+  double* derivatives = plan != nullptr ? data.Derivatives.data() : nullptr;
+  if (static_cast<std::size_t>(k - 1) < FCounted.size()) FCounted[static_cast<std::size_t>(k - 1)].Valid = false;
+
+  // Background.
+  TBackgroundRange range;
+  range.XMin = std::min(hist.Start, hist.Stop);
+  range.XMax = std::max(hist.Start, hist.Stop);
+  if (!(range.XMax > range.XMin)) {
+    range.XMin = data.X.front();
+    range.XMax = data.X.back();
+  }
+  range.Terms = 6 * (FModel.BackTerms + 1);
+  const bool tabulated = hist.Background.Kind == bkDataFile || hist.Background.Kind == bkAutoSmoothed;
+  const bool needsQ = hist.Background.Kind == bkAmorphous || hist.Background.Kind == bkDampedAmorphous;
+  int error = beNone;
+  for (std::size_t i = 0; i < n; ++i) {
+    double b = tabulated ? data.TabulatedBackground[i] : 0.0;
+    if (!tabulated) b = BackgroundValue(hist, range, data.X[i], needsQ ? ScatteringVector(k, data.X[i]) : 0.0, error);
+    data.Background[i] = b;
+  }
+  if (error == beAmorphousZero) return zeAmorphousBackground;
+  if (error == beInterpolation) return zeInterpolatedBackground;
+  std::copy(data.Background.begin(), data.Background.end(), data.Calculated.begin());
+  if (plan != nullptr && !tabulated) {
+    struct TUse {
+      int Column, Term;
+      double Multiplier;
+    };
+    std::vector<TUse> uses;
+    int count = 0;
+    for (int j = 0; j < columns; ++j)
+      for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
+        if (m.H != k || m.P != 0 || m.A != 0 || m.T < 2 || m.T > 25) continue;
+        uses.push_back({j, m.T - 2, m.Multiplier});
+        count = std::max(count, m.T - 1);
+      }
+    // Every term at a point from one run of the recurrence.
+    // Every term at a point from one run of the recurrence, a block of
+    // points at a time, then each column written along its points (one
+    // point across all columns touches as many cache lines as columns).
+    constexpr std::size_t Block = 64;
+    double basis[Block][24];
+    for (std::size_t i0 = 0; i0 < n && !uses.empty(); i0 += Block) {
+      const std::size_t m = std::min(Block, n - i0);
+      for (std::size_t i = 0; i < m; ++i)
+        BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? ScatteringVector(k, data.X[i0 + i]) : 0.0, count,
+                              basis[i]);
+      for (const TUse& u : uses) {
+        double* d = derivatives + static_cast<std::size_t>(u.Column) * n + i0;
+        for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * basis[i][u.Term];
+      }
+    }
+  }
+
+  // Peaks. Their work is counted as they are spread, as ProfileWork counts
+  // it, so that the check before the next cycle need not make every peak again.
+  const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
+  const double span = data.X.back() - data.X.front();
+  double work = 0, widest = 0;
+  TGrid grid;
+  grid.X0 = data.X.front();
+  grid.Step = data.Step;
+  grid.MaxEps = data.StepDeviation;
+  const double* x = data.X.data();
+  double* y = data.Calculated.data();
+  std::vector<TInputUse> inputUses;
+  std::vector<TSfUse> sfUses;
+  std::vector<int> slotInput;  // input of each derivative slot (inF2 for |F|^2)
+  std::vector<TViewValues<TDualValue>> batches;
+  std::vector<double> dF2, dF2ds;
+  struct TColumnUses {
+    int Column;
+    std::size_t Begin, End;  // in inputUses
+  };
+  std::vector<TColumnUses> columnUses;  // the view's columns that move its peaks, each with its uses
+  // A peak's targets: the bucket of each (a part 0 .. 6, or Channels + its direction), then in bucket order.
+  struct TEntry {
+    int Bucket;
+    TTarget Target;
+  };
+  std::vector<TEntry> entries;
+  std::vector<TTarget> targets, merged;
+  std::vector<TDirection> directions;
+  std::vector<unsigned> directionMasks;  // the parts each direction moves
+  std::vector<std::size_t> bucketStart;
+  TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
+  TPeakParts parts, profile;  // one peak; a reflection's summed profile
+  for (TPhaseView& view : Views(k)) {
+    const TPhase& phase = *FModel.Phase(view.Phase);
+    if (FModel.IPREF != 0 && view.Equivalents.size() != view.Reflections.size()) {
+      view.Equivalents.clear();
+      for (const TReflection& r : view.Reflections) view.Equivalents.push_back(Group(view.Phase).EquivalentIndices(r.Hkl));
+    }
+    UpdateStructureFactors(k, view);
+    TPeakContext context;
+    TViewValues<double> values;
+    if (!ViewContext(FModel, k, view, context, values)) continue;
+    context.Group = &Group(view.Phase);
+
+    bool slope = false;
+    const TDerivativePlan* viewPlan = plan;
+    if (viewPlan != nullptr) {
+      // What the columns change in this view's peaks.
+      inputUses.clear();
+      sfUses.clear();
+      slotInput.clear();
+      for (int j = 0; j < columns; ++j)
+        for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
+          if (m.P == ScatterPhase) {
+            if (m.H != k || (m.A != 1 && m.A != 2)) continue;
+            const TScatterFactor* e = hist.ScatterFactors.Entry(m.T);
+            if (e != nullptr) sfUses.push_back({m.A == 1 ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
+            continue;
+          }
+          if (m.H == 0 && m.P == view.Phase && m.A > 0) {
+            if (m.A <= phase.AtomCount() && m.T >= 1 && m.T <= 11) sfUses.push_back({sfAtom, m.A - 1, m.T, nullptr, j, m.Multiplier});
+            continue;
+          }
+          if (m.H == 0 && m.P == view.Phase && m.A == 0 && m.T == 2) {
+            sfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
+            continue;
+          }
+          if ((m.H != 0 && m.H != k) || (m.P != 0 && m.P != view.Phase)) continue;
+          const int input = PeakInputOf(m.H, m.P, m.A, m.T);
+          if (input == inNone) continue;
+          inputUses.push_back({input, j, m.Multiplier, 0});
+          if (std::find(slotInput.begin(), slotInput.end(), input) == slotInput.end()) slotInput.push_back(input);
+          slope = slope || (input >= inA && input <= inGamma);
+        }
+      if (!sfUses.empty()) slotInput.push_back(inF2);
+      if (slotInput.empty()) viewPlan = nullptr;  // nothing of this view moves: its peaks as they are
+    }
+    int f2Slot = -1;
+    if (viewPlan != nullptr) {
+      const std::size_t batchCount = (slotInput.size() + DualSlots - 1) / DualSlots;
+      batches.assign(batchCount, TViewValues<TDualValue>());
+      for (std::size_t b = 0; b < batchCount; ++b) {
+        for (int i = 0; i < inCount; ++i) {
+          int slot = -1;
+          for (std::size_t s = b * DualSlots; s < std::min(slotInput.size(), (b + 1) * DualSlots); ++s)
+            if (slotInput[s] == i) slot = static_cast<int>(s - b * DualSlots);
+          batches[b].In[static_cast<std::size_t>(i)] = TDualValue::Seed(values.In[static_cast<std::size_t>(i)], slot);
+        }
+        SetCell(batches[b]);
+      }
+      if (!sfUses.empty()) f2Slot = static_cast<int>(slotInput.size() - 1);
+      for (TInputUse& u : inputUses)
+        u.Slot = static_cast<int>(std::find(slotInput.begin(), slotInput.end(), u.Input) - slotInput.begin());
+      std::stable_sort(inputUses.begin(), inputUses.end(),
+                       [](const TInputUse& a, const TInputUse& b) { return a.Column < b.Column; });
+      columnUses.clear();
+      for (std::size_t i = 0; i < inputUses.size(); ++i)
+        if (columnUses.empty() || columnUses.back().Column != inputUses[i].Column)
+          columnUses.push_back({inputUses[i].Column, i, i + 1});
+        else
+          columnUses.back().End = i + 1;
+      bucketStart.assign(Channels + columnUses.size() + 1, 0);  // a bucket per part and at most one per column
+      StructureFactorDerivatives(*this, phase, view, sfUses, slope, dF2, dF2ds);
+    }
+
+    for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
+      const TReflection& r = view.Reflections[index];
+      if (r.D <= 0) continue;
+      TPeakOf<double> peaks[2];
+      int count = 0;
+      const std::size_t batchCount = viewPlan != nullptr ? std::min<std::size_t>(batches.size(), MaxBatches) : 0;
+      for (std::size_t b = 0; b < batchCount; ++b) {
+        const int slotBase = static_cast<int>(b) * DualSlots;
+        const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
+        count = DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
+      }
+      // The peaks themselves are the duals' values, made by the same code.
+      if (batchCount > 0)
+        for (int p = 0; p < count; ++p) peaks[p] = ValuesOf(dual[0][p]);
+      else
+        count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+      // The structure-factor columns move every peak of the reflection in
+      // proportion to its d intensity / d|F|^2: they take the reflection's
+      // profile once, summed over its peaks.
+      const bool sfMerged = viewPlan != nullptr && f2Slot >= 0 && static_cast<std::size_t>(f2Slot / DualSlots) < batchCount &&
+                            !sfUses.empty();
+      TSpread spreads[2];
+      bool spreadOk[2] = {false, false};
+      std::size_t first[2] = {}, last[2] = {}, ua = n, ub = 0;
+      for (int p = 0; p < count; ++p) {
+        if (span > 0) widest = std::max(widest, peaks[p].H / span);
+        spreadOk[p] = MakeSpread(peaks[p], fwhms, *context.Sample, spreads[p], viewPlan != nullptr);
+        if (!spreadOk[p]) {
+          // Not spread (no intensity), but counted all the same.
+          const TPeakShape shape = PublicPeak(peaks[p], *context.Sample).Shape;
+          const double lo = peaks[p].Position - shape.LowReach(fwhms), hi = peaks[p].Position + shape.HighReach(fwhms);
+          if (!(lo <= hi)) continue;
+          const std::size_t a = FirstAtOrAbove(x, n, grid, lo), b = FirstAbove(x, n, grid, hi, a);
+          work += PeakCost(shape.Kind == TPeakShape::pkTof, shape.Offsets.size()) * double(b - a);
+          continue;
+        }
+        const double lo = spreads[p].P - spreads[p].Low, hi = spreads[p].P + spreads[p].High;
+        first[p] = FirstAtOrAbove(x, n, grid, lo);
+        last[p] = FirstAbove(x, n, grid, hi, first[p]);
+        if (lo <= hi)
+          work += PeakCost(spreads[p].Kind == TPeakShape::pkTof, static_cast<std::size_t>(spreads[p].Sub)) *
+                  double(last[p] - first[p]);
+        if (first[p] < last[p]) {
+          ua = std::min(ua, first[p]);
+          ub = std::max(ub, last[p]);
+        }
+      }
+      const bool merging = sfMerged && ua < ub;
+      if (merging) {
+        profile.Size(ub - ua, false);
+        std::fill(profile.Part[0].begin(), profile.Part[0].begin() + static_cast<std::ptrdiff_t>(ub - ua), 0.0);
+      }
+      for (int p = 0; p < count; ++p) {
+        if (!spreadOk[p]) continue;
+        const TSpread& spread = spreads[p];
+        const std::size_t i0 = first[p], i1 = last[p];
+        if (viewPlan == nullptr) {
+          PeakParts<false>(spread, x, i0, i1, grid, fwhms, parts);
+          const double intensity = spread.I;
+          const double* p0 = parts.Part[0].data();
+          for (std::size_t i = i0; i < i1; ++i) y[i] += intensity * p0[i - i0];
+          continue;
+        }
+        // The targets of this peak: the pattern, the reflection's summed
+        // profile, and every column the peak moves, by what it takes.
+        const double intensity = spread.I;
+        entries.clear();
+        directions.clear();
+        directionMasks.clear();
+        std::fill(bucketStart.begin(), bucketStart.end(), 0);  // counted at [bucket + 1]
+        auto add = [&](int bucket, TTarget target) {
+          entries.push_back({bucket, target});
+          ++bucketStart[static_cast<std::size_t>(bucket) + 1];
+        };
+        add(0, {y + i0, intensity});
+        const double dIdF2 =
+            sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
+        if (merging && dIdF2 != 0) add(0, {profile.Part[0].data() + (i0 - ua), dIdF2});
+        for (const TColumnUses& cu : columnUses) {
+          double c[Channels] = {};
+          for (std::size_t i = cu.Begin; i < cu.End; ++i) {
+            const TInputUse& u = inputUses[i];
+            const std::size_t b = static_cast<std::size_t>(u.Slot) / DualSlots;
+            const int local = u.Slot % DualSlots;
+            if (b >= batchCount) continue;
+            const TPeakOf<TDualValue>& d = dual[b][p];
+            c[0] += u.Multiplier * d.Intensity.Partial(local);
+            c[1] += intensity * (u.Multiplier * d.Position.Partial(local));
+            c[2] += intensity * (u.Multiplier * d.H.Partial(local));
+            c[3] += intensity * (u.Multiplier * d.Mix.Partial(local));
+            c[4] += intensity * (u.Multiplier * d.Asym.Partial(local));
+            c[5] += intensity * (u.Multiplier * d.Asym2.Partial(local));
+            c[6] += intensity * (u.Multiplier * d.Angle.Partial(local));
+          }
+          unsigned mask = 0;
+          for (int q = 0; q < Channels; ++q) mask |= static_cast<unsigned>(c[q] != 0) << q;
+          if (mask == 0) continue;
+          double* column = derivatives + static_cast<std::size_t>(cu.Column) * n + i0;
+          if ((mask & (mask - 1)) == 0) {
+            const int channel = std::countr_zero(mask);
+            add(channel, {column, c[channel]});
+            continue;
+          }
+          double f = 1;
+          std::size_t j = 0;
+          while (j < directions.size() && !(directionMasks[j] == mask && Along(directions[j].C, c, f))) ++j;
+          if (j == directions.size()) {
+            f = 1;
+            directions.emplace_back();
+            std::copy(c, c + Channels, directions.back().C);
+            directionMasks.push_back(mask);
+          }
+          add(Channels + static_cast<int>(j), {column, f});
+        }
+        // In bucket order: the single parts first, then each direction's columns.
+        const std::size_t buckets = Channels + directions.size();
+        for (std::size_t q = 1; q <= buckets; ++q) bucketStart[q] += bucketStart[q - 1];
+        targets.resize(entries.size());
+        for (const TEntry& e : entries) targets[bucketStart[static_cast<std::size_t>(e.Bucket)]++] = e.Target;
+        // (each start moved on to its bucket's end)
+        const TTarget* single[Channels + 1];
+        single[0] = targets.data();
+        for (int q = 0; q < Channels; ++q) single[q + 1] = targets.data() + bucketStart[static_cast<std::size_t>(q)];
+        for (std::size_t j = 0; j < directions.size(); ++j) {
+          directions[j].Begin = targets.data() + bucketStart[Channels + j - 1];
+          directions[j].End = targets.data() + bucketStart[Channels + j];
+        }
+        PeakParts<true>(spread, x, i0, i1, grid, fwhms, parts);
+        AddColumns(i1 - i0, parts, single, directions.data(), static_cast<int>(directions.size()));
+      }
+      if (merging) {
+        merged.clear();
+        const std::size_t kept = plan->ProfileColumns.size();
+        const std::size_t coefStart = data.ProfileCoefs.size();
+        bool any = false;
+        if (kept > 0) data.ProfileCoefs.resize(coefStart + kept, 0.0);
+        for (std::size_t u = 0; u < sfUses.size(); ++u) {
+          const double c = sfUses[u].Multiplier * dF2[index * sfUses.size() + u];
+          if (c == 0) continue;
+          const int column = sfUses[u].Column;
+          const int place = plan->Profiled[static_cast<std::size_t>(column)];
+          if (place < 0) {
+            merged.push_back({derivatives + static_cast<std::size_t>(column) * n + ua, c});
+            continue;
+          }
+          data.ProfileCoefs[coefStart + static_cast<std::size_t>(place)] += c;  // several terms of one column add up
+          any = true;
+        }
+        if (any) {
+          THistogramData::TReflectionProfile reflection;
+          reflection.First = ua;
+          reflection.Count = ub - ua;
+          reflection.Offset = data.ProfileValues.size();
+          reflection.Coefs = coefStart;
+          data.ProfileValues.insert(data.ProfileValues.end(), profile.Part[0].begin(),
+                                    profile.Part[0].begin() + static_cast<std::ptrdiff_t>(ub - ua));
+          data.Profiles.push_back(reflection);
+        } else {
+          data.ProfileCoefs.resize(coefStart);
+        }
+        if (!merged.empty()) {
+          const TTarget* single[Channels + 1] = {merged.data()};
+          for (int q = 1; q <= Channels; ++q) single[q] = merged.data() + merged.size();
+          AddColumns(ub - ua, profile, single, nullptr, 0);
+        }
+      }
+    }
+  }
+  if (plan != nullptr)
+    std::stable_sort(data.Profiles.begin(), data.Profiles.end(),
+                     [](const auto& a, const auto& b) { return a.First < b.First; });
+  KeepCountedWork(k, work, widest);
+  return zeNone;
+}
+
+void TPattern::UpdateWeights(int h) {
+  for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k) {
+    THistogramData& data = Data(k);
+    const std::size_t n = data.X.size();
+    data.Weight.assign(n, 0.0);
+    if (data.Calculation) continue;
+    const bool haveCalc = data.Calculated.size() == n;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!data.Used[i]) continue;
+      const double expected = haveCalc && data.Calculated[i] > 0 ? data.Calculated[i] : data.Observed[i];
+      const double third = data.Third[i];
+      switch (data.Mode) {
+        case wmCounts: data.Weight[i] = 1.0 / std::max(expected, 1.0); break;
+        case wmCounters: data.Weight[i] = (third > 0 ? third : 1.0) / std::max(expected, 1.0); break;
+        case wmSigma: data.Weight[i] = third > 0 ? 1.0 / (third * third) : 0.0; break;
+        case wmWeight: data.Weight[i] = std::max(third, 0.0); break;
+      }
+    }
+  }
+}
+
+double TPattern::WeightedSum(int h) const {
+  double sum = 0;
+  for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k) {
+    const THistogramData& data = Data(k);
+    const double scale = FModel.Histogram(k)->Weighting > 0 ? FModel.Histogram(k)->Weighting : 1.0;
+    for (std::size_t i = 0; i < data.X.size() && i < data.Weight.size(); ++i) {
+      if (!data.Used[i] || data.Weight[i] <= 0) continue;
+      sum += scale * data.Weight[i] * Squared(data.Observed[i] - data.Calculated[i]);
+    }
+  }
+  return sum;
+}
+
+int TPattern::ObservationCount() const {
+  int count = 0;
+  for (int k = 1; k <= HistogramCount(); ++k) {
+    const THistogramData& data = Data(k);
+    for (std::size_t i = 0; i < data.X.size() && i < data.Weight.size(); ++i)
+      if (data.Used[i] && data.Weight[i] > 0) ++count;
+  }
+  return count;
+}
+
+TAgreement TPattern::Agreement(int h, int refinedCount) const {
+  TAgreement a;
+  const THistogramData& data = Data(h);
+  double absDiff = 0, absObs = 0, wDiff = 0, wObs = 0;
+  for (std::size_t i = 0; i < data.X.size() && i < data.Weight.size(); ++i) {
+    if (!data.Used[i] || data.Weight[i] <= 0) continue;
+    const double diff = data.Observed[i] - data.Calculated[i];
+    absDiff += std::fabs(diff);
+    absObs += std::fabs(data.Observed[i]);
+    wDiff += data.Weight[i] * diff * diff;
+    wObs += data.Weight[i] * data.Observed[i] * data.Observed[i];
+    ++a.Points;
+  }
+  if (a.Points == 0) return a;
+  const double freedom = std::max(1, a.Points - refinedCount);
+  a.Rp = absObs > 0 ? 100.0 * absDiff / absObs : 0;
+  a.Rwp = wObs > 0 ? 100.0 * std::sqrt(wDiff / wObs) : 0;
+  a.Rexp = wObs > 0 ? 100.0 * std::sqrt(freedom / wObs) : 0;
+  a.Chi2 = wDiff / freedom;
+  return a;
+}
+
+std::vector<double> TPattern::ObservedF2(int h, const TPhaseView& view) const {
+  const THistogram& hist = *FModel.Histogram(h);
+  const THistogramData& data = Data(h);
+  const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
+  std::vector<double> result(view.Reflections.size(), 0.0);
+  for (std::size_t k = 0; k < view.Reflections.size(); ++k) {
+    const TReflection& r = view.Reflections[k];
+    double share = 0, total = 0;
+    for (const TPeak& peak : Peaks(h, view, r)) {
+      if (!(peak.Intensity > 0)) continue;
+      const double lo = peak.Position - peak.Shape.LowReach(fwhms);
+      const double hi = peak.Position + peak.Shape.HighReach(fwhms);
+      auto first = std::lower_bound(data.X.begin(), data.X.end(), lo);
+      for (auto it = first; it != data.X.end() && *it <= hi; ++it) {
+        const std::size_t i = static_cast<std::size_t>(it - data.X.begin());
+        if (data.Calculation || !data.Used[i]) continue;
+        const double c = peak.Intensity * peak.Shape.Windowed(*it - peak.Position, fwhms);
+        const double net = data.Calculated[i] - data.Background[i];
+        if (c <= 0 || net <= 1e-12 * c) continue;
+        share += c * (data.Observed[i] - data.Background[i]) / net;
+        total += c;
+      }
+    }
+    result[k] = total > 0 ? std::max(0.0, r.F2 * share / total) : r.F2;
+  }
+  return result;
+}
+
+bool TPattern::HasLeBailPhase() const {
+  for (int p = 1; p <= FModel.PhaseCount(); ++p)
+    if (FModel.Phase(p)->CalcMethod != 0) return true;
+  return false;
+}
+
+void TPattern::ExtractLeBail(int iterations) {
+  for (int it = 0; it < iterations; ++it) {
+    Calculate();
+    for (int h = 1; h <= HistogramCount(); ++h) {
+      if (Data(h).Calculation) continue;
+      for (TPhaseView& view : Views(h)) {
+        if (FModel.Phase(view.Phase)->CalcMethod == 0) continue;
+        const std::vector<double> f2 = ObservedF2(h, view);
+        for (std::size_t k = 0; k < f2.size(); ++k) view.Reflections[k].F2 = std::max(f2[k], 1e-12);
+      }
+    }
+  }
+  Calculate();
+}
+
+double TPattern::MarkerPosition(int h, const TPhaseView& view, const TReflection& r) const {
+  const std::vector<TPeak> peaks = Peaks(h, view, r);
+  return peaks.empty() ? std::numeric_limits<double>::quiet_NaN() : peaks.front().Position;
+}
+
+bool InMeasuredRange(const TPattern& pattern, int h, double x) {
+  const THistogramData& data = pattern.Data(h);
+  if (!std::isfinite(x) || data.X.empty()) return false;
+  double lo = data.X.front(), hi = data.X.back();
+  if (!data.Calculation) {
+    const auto first = std::find(data.Used.begin(), data.Used.end(), char(1));
+    if (first == data.Used.end()) return false;
+    const auto last = std::find(data.Used.rbegin(), data.Used.rend(), char(1));
+    lo = data.X[static_cast<std::size_t>(first - data.Used.begin())];
+    hi = data.X[data.Used.size() - 1 - static_cast<std::size_t>(last - data.Used.rbegin())];
+  }
+  if (x < std::min(lo, hi) || x > std::max(lo, hi)) return false;
+  for (const TPair& r : pattern.Model().Histogram(h)->Excluded.Regions.Items)
+    if (x >= std::min(r.X, r.Y) && x <= std::max(r.X, r.Y)) return false;
+  return true;
+}
