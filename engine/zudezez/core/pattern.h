@@ -216,9 +216,6 @@ private:
   mutable std::vector<TCountedWork> FCounted;
   std::complex<double> AtomContribution(const TPhaseView& view, int atom, const TMiller& hkl, double stol2,
                                         const TPhase& phase, std::array<std::complex<double>, 10>* sums = nullptr) const;
-  // The same for reflection k of the view from its images (view.Images).
-  std::complex<double> AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
-                                          const TPhase& phase, std::array<std::complex<double>, 10>* sums) const;
   // The symmetry operations AtomContribution sums over (one of each
   // conjugate pair when they pair up) and whether they pair.
   const std::vector<int>* PairedOps(int phase) const;

@@ -1,6 +1,7 @@
 #include "core/pattern.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/derivatives.h"
@@ -123,13 +124,6 @@ inline void CosSinTurns(double u, double& c, double& s) {
   s = sign * b * SinSeries(b2);
 }
 
-// One atom's sums over the images of a reflection (see AtomContributionOf).
-struct TImageSums {
-  double Re = 0, Im = 0;
-  double Along[3] = {}, AlongRe[3] = {};  // h'_i x the imaginary and the real part
-  double ProdRe[7] = {}, ProdIm[7] = {};  // h'_i h'_j (the last: 1) x the real and the imaginary part
-};
-
 // The anisotropic factor of an image, made as AtomContribution makes it
 // (outside the wide-register build, whose fused multiply-adds would round
 // its single-precision sum differently).
@@ -138,91 +132,186 @@ struct TImageSums {
                     2.0 * (a.B12 * i0 * i1 + a.B13 * i0 * i2 + a.B23 * i1 * i2)));
 }
 
-// The sums four operations at once, kept in registers: with the operations
-// paired only the real sums and those along h'_i (imaginary) are wanted, and
-// the rest is never formed.
-template <bool Paired, bool Sums>
-[[gnu::always_inline]] inline void ImageSumsOf(const double* image, std::size_t fours, const TAtom& a, TImageSums& out) {
+// Up to four atoms whose contributions are made together, an atom a lane
+// (the lanes past Count repeat the last atom), and where their results go.
+struct TAtomGroup {
+  std::size_t Count = 0;
+  double X[3][4] = {};  // a lane's x, y and z (no four-wide values: this crosses into the wide-register build)
+  const TAtom* Atom[4] = {};
+  bool Aniso[4] = {}, AnyAniso = false;
+  double Weight[4] = {};  // N x the occupancy factor
+  double B[4] = {};       // the atom's B plus the phase's overall one
+  std::complex<double>* F[4] = {};
+  std::array<std::complex<double>, 10>* Sums[4] = {};
+};
+
+// exp(x) of four values at once, |x| <= 700: x = n ln 2 + r, |r| <= ln 2 / 2,
+// and exp(r) by its series to r^13 (the first term left out is below 1e-17
+// of it), within an ulp or two of the library's exp.
+constexpr double MaxExp4 = 700;
+[[gnu::always_inline]] inline TV4 Exp4(TV4 x) {
+  using TI4 = long long __attribute__((vector_size(32)));
+  constexpr double Ln2Hi = 0x1.62e42fefa3800p-1, Ln2Lo = 0x1.ef35793c7673p-45;  // Ln2Hi: n Ln2Hi exact
+  const TV4 shifted = x * 0x1.71547652b82fep0 + 0x1.8p52;  // n in the low bits
+  const TV4 n = shifted - 0x1.8p52;
+  const TV4 r = (x - n * Ln2Hi) - n * Ln2Lo;
+  TV4 e = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
+  e = e * r + 1.0 / 39916800.0;
+  e = e * r + 1.0 / 3628800.0;
+  e = e * r + 1.0 / 362880.0;
+  e = e * r + 1.0 / 40320.0;
+  e = e * r + 1.0 / 5040.0;
+  e = e * r + 1.0 / 720.0;
+  e = e * r + 1.0 / 120.0;
+  e = e * r + 1.0 / 24.0;
+  e = e * r + 1.0 / 6.0;
+  e = e * r + 0.5;
+  e = e * r + 1.0;
+  e = e * r + 1.0;
+  // 2^n made in the exponent's bits.
+  const TI4 bits = ((std::bit_cast<TI4>(shifted) - std::bit_cast<TI4>(TV4{} + 0x1.8p52)) + 1023) << 52;
+  return e * std::bit_cast<TV4>(bits);
+}
+
+// The cosines and sines of the images' angles of a block of reflections,
+// an atom a lane. The angles are made first and then turned into cosines
+// and sines in a loop of their own: the terms do not depend on each other,
+// so the processor works on several at once. With the operations paired and
+// no sums the sines are not wanted.
+template <bool Sines>
+[[gnu::always_inline]] inline void ImageTurns(const double* image, std::size_t stride, std::size_t reflections,
+                                              std::size_t ops, const TAtomGroup& g, double* c, double* s) {
   constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
-  const double x0 = a.X, x1 = a.Y, x2 = a.Z;
-  const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
-  TV4 sumRe = {}, sumIm = {};
-  TV4 along[3] = {}, alongRe[3] = {}, prodRe[7] = {}, prodIm[7] = {};
-  for (std::size_t f = 0; f < fours; ++f, image += Lanes * Size) {
-    const TV4 h0 = Load4(image), h1 = Load4(image + Lanes), h2 = Load4(image + 2 * Lanes);
-    TV4 u = h0 * x0 + h1 * x1 + h2 * x2 +
-            (Load4(image + 9 * Lanes) + Load4(image + 10 * Lanes) + Load4(image + 11 * Lanes));
-    TV4 c, s;
-    const bool near = std::fabs(u[0]) < 0x1p51 && std::fabs(u[1]) < 0x1p51 && std::fabs(u[2]) < 0x1p51 &&
-                      std::fabs(u[3]) < 0x1p51;
-    if (near) {
-      // The whole turns off by the 1.5 x 2^52 sum, then a half turn where
-      // more than a quarter is left, so the series sees |2 pi u| <= pi / 2.
-      u -= (u + 0x1.8p52) - 0x1.8p52;
-      const TV4 zero = {}, half = zero + 0.5, one = zero + 1.0;
-      const TV4 shift = u > 0.25 ? half : (u < -0.25 ? -half : zero);
-      const TV4 sign = shift != 0 ? -one : one;
-      u -= shift;
-      const TV4 b = (2 * Pi) * u, b2 = b * b;
-      c = sign * CosSeries(b2);
-      s = sign * b * SinSeries(b2);
-    } else {
-      for (std::size_t l = 0; l < Lanes; ++l) CosSinTurns(u[l], c[l], s[l]);
+  const TV4 x0 = Load4(g.X[0]), x1 = Load4(g.X[1]), x2 = Load4(g.X[2]);
+  std::size_t e = 0;
+  bool near = true;
+  for (std::size_t k = 0; k < reflections; ++k, image += stride)
+    for (std::size_t o = 0; o < ops; ++o, ++e) {
+      const double* p = image + (o / Lanes) * Lanes * Size + o % Lanes;
+      const TV4 u = p[0] * x0 + p[Lanes] * x1 + p[2 * Lanes] * x2 +
+                    ((p[9 * Lanes] + p[10 * Lanes]) + p[11 * Lanes]);
+      near = near && std::fabs(u[0]) < 0x1p51 && std::fabs(u[1]) < 0x1p51 && std::fabs(u[2]) < 0x1p51 &&
+             std::fabs(u[3]) < 0x1p51;
+      Store4(c + e * Lanes, u);
     }
-    const TV4 live = Load4(image + 12 * Lanes);  // 0 in the lanes that fill the four
-    TV4 t = live;
-    if (aniso)
-      for (std::size_t l = 0; l < Lanes; ++l) {
-        if (live[l] == 0) continue;
-        t[l] = AnisotropicFactor(a, static_cast<int>(h0[l]), static_cast<int>(h1[l]), static_cast<int>(h2[l]));
-      }
-    const TV4 re = t * c, im = t * s;
-    const TV4 hr[3] = {h0, h1, h2};
-    sumRe += re;
-    if (!Paired) sumIm += im;
-    if (!Sums) continue;
-#pragma GCC unroll 3
-    for (int i = 0; i < 3; ++i) {
-      along[i] += hr[i] * im;
-      if (!Paired) alongRe[i] += hr[i] * re;
-    }
-#pragma GCC unroll 6
-    for (int q = 0; q < 6; ++q) {
-      const TV4 hh = Load4(image + static_cast<std::size_t>(3 + q) * Lanes);
-      prodRe[q] += hh * re;
-      if (!Paired) prodIm[q] += hh * im;
-    }
-    prodRe[6] += re;
-    if (!Paired) prodIm[6] += im;
+  if (!near) {
+    for (std::size_t i = 0; i < e * Lanes; ++i) CosSinTurns(c[i], c[i], s[i]);
+    return;
   }
-  out.Re = Sum4(sumRe);
-  out.Im = Sum4(sumIm);
-  if (!Sums) return;
-#pragma GCC unroll 3
-  for (int i = 0; i < 3; ++i) {
-    out.Along[i] = Sum4(along[i]);
-    out.AlongRe[i] = Sum4(alongRe[i]);
-  }
-#pragma GCC unroll 7
-  for (int q = 0; q < 7; ++q) {
-    out.ProdRe[q] = Sum4(prodRe[q]);
-    out.ProdIm[q] = Sum4(prodIm[q]);
+  for (std::size_t i = 0; i < e * Lanes; i += Lanes) {
+    // The whole turns off by the 1.5 x 2^52 sum, then a half turn where
+    // more than a quarter is left, so the series sees |2 pi u| <= pi / 2.
+    TV4 u = Load4(c + i);
+    u -= (u + 0x1.8p52) - 0x1.8p52;
+    const TV4 zero = {}, half = zero + 0.5, one = zero + 1.0;
+    const TV4 shift = u > 0.25 ? half : (u < -0.25 ? -half : zero);
+    const TV4 sign = shift != 0 ? -one : one;
+    u -= shift;
+    const TV4 b = (2 * Pi) * u, b2 = b * b;
+    Store4(c + i, sign * CosSeries(b2));
+    if (Sines) Store4(s + i, sign * b * SinSeries(b2));
   }
 }
 
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void ImageSums(const double* image, std::size_t fours,
-                                                               const TAtom& a, bool paired, bool sums,
-                                                               TImageSums& out) {
+// The group's contributions to every reflection of the view, and with Sums
+// their sums for derivatives (AtomContribution's terms, without the weight):
+// per reflection the sums over its images, with the operations paired only
+// the real sums and those along h'_i (imaginary). c and s hold four values
+// for each of at least 64 and the view's ImageCount images.
+template <bool Paired, bool Sums>
+[[gnu::always_inline]] inline void GroupContributionsOf(const TPhaseView& view, const TAtomGroup& g, double* c,
+                                                        double* s) {
+  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
+  const std::size_t ops = view.ImageCount, stride = (ops + Lanes - 1) / Lanes * Lanes * Size;
+  const std::size_t count = view.Reflections.size(), block = std::max<std::size_t>(1, 64 / std::max<std::size_t>(ops, 1));
+  TV4 b;
+  for (std::size_t l = 0; l < Lanes; ++l) b[l] = g.B[l];
+  for (std::size_t k0 = 0; k0 < count; k0 += block) {
+    const std::size_t k1 = std::min(count, k0 + block);
+    const double* first = view.Images.data() + k0 * stride;
+    ImageTurns<Sums || !Paired>(first, stride, k1 - k0, ops, g, c, s);
+    std::size_t e = 0;
+    for (std::size_t k = k0; k < k1; ++k) {
+      const double* image = first + (k - k0) * stride;
+      TV4 sumRe = {}, sumIm = {};
+      TV4 along[3] = {}, alongRe[3] = {}, prodRe[6] = {}, prodIm[6] = {};
+      for (std::size_t o = 0; o < ops; ++o, ++e) {
+        const double* p = image + (o / Lanes) * Lanes * Size + o % Lanes;
+        TV4 re = Load4(c + e * Lanes), im = Sums || !Paired ? Load4(s + e * Lanes) : TV4{};
+        if (g.AnyAniso) {
+          TV4 t = {1, 1, 1, 1};
+          for (std::size_t l = 0; l < Lanes; ++l)
+            if (g.Aniso[l])
+              t[l] = AnisotropicFactor(*g.Atom[l], static_cast<int>(p[0]), static_cast<int>(p[Lanes]),
+                                       static_cast<int>(p[2 * Lanes]));
+          re = t * re;
+          if (Sums || !Paired) im = t * im;
+        }
+        sumRe += re;
+        if (!Paired) sumIm += im;
+        if (!Sums) continue;
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i) {
+          along[i] += p[static_cast<std::size_t>(i) * Lanes] * im;
+          if (!Paired) alongRe[i] += p[static_cast<std::size_t>(i) * Lanes] * re;
+        }
+#pragma GCC unroll 6
+        for (int q = 0; q < 6; ++q) {
+          const double hh = p[static_cast<std::size_t>(3 + q) * Lanes];
+          prodRe[q] += hh * re;
+          if (!Paired) prodIm[q] += hh * im;
+        }
+      }
+      const double stol2 = 0.25 / (view.Reflections[k].D * view.Reflections[k].D);
+      // Each lane's weight its own, whatever the other lanes hold: only a
+      // lane out of the fast exponential's range takes the library's.
+      const TV4 x = -b * stol2;
+      TV4 weight = Exp4(x < -MaxExp4 ? -MaxExp4 : (x > MaxExp4 ? MaxExp4 : x));
+      for (std::size_t l = 0; l < Lanes; ++l)
+        if (!(std::fabs(x[l]) <= MaxExp4)) weight[l] = std::exp(x[l]);
+      for (std::size_t l = 0; l < g.Count; ++l) {
+        std::complex<double> sum;
+        if (Paired) {
+          // With the partner (-R, -t): the conjugate term at -h', twice the real part.
+          sum = 2 * sumRe[l];
+          if (Sums) {
+            auto& sums = g.Sums[l][k];
+            for (int i = 0; i < 3; ++i) sums[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * along[i][l]);
+            for (int q = 0; q < 6; ++q) sums[static_cast<std::size_t>(3 + q)] = 2 * prodRe[q][l];
+            sums[9] = sum;
+          }
+        } else {
+          sum = std::complex<double>(sumRe[l], sumIm[l]);
+          if (Sums) {
+            auto& sums = g.Sums[l][k];
+            for (int i = 0; i < 3; ++i)
+              sums[static_cast<std::size_t>(i)] = std::complex<double>(alongRe[i][l], along[i][l]);
+            for (int q = 0; q < 6; ++q)
+              sums[static_cast<std::size_t>(3 + q)] = std::complex<double>(prodRe[q][l], prodIm[q][l]);
+            sums[9] = sum;
+          }
+        }
+        g.F[l][k] = sum * (g.Weight[l] * weight[l]);
+      }
+    }
+  }
+}
+
+// Built twice, for the wide registers (and fused multiply-adds) where the
+// processor has them; the two agree to rounding.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void GroupContributions(const TPhaseView& view, bool paired,
+                                                                        bool sums, const TAtomGroup& g, double* c,
+                                                                        double* s) {
   if (paired) {
     if (sums)
-      ImageSumsOf<true, true>(image, fours, a, out);
+      GroupContributionsOf<true, true>(view, g, c, s);
     else
-      ImageSumsOf<true, false>(image, fours, a, out);
+      GroupContributionsOf<true, false>(view, g, c, s);
   } else {
     if (sums)
-      ImageSumsOf<false, true>(image, fours, a, out);
+      GroupContributionsOf<false, true>(view, g, c, s);
     else
-      ImageSumsOf<false, false>(image, fours, a, out);
+      GroupContributionsOf<false, false>(view, g, c, s);
   }
 }
 
@@ -230,40 +319,8 @@ template <bool Paired, bool Sums>
 
 }  // namespace zv_pattern
 
-// AtomContribution's sum taken from the view's images of reflection k, four
-// operations at once. The sums with derivatives are kept in locals while
-// the operations are summed: with the operations paired, those along h'_i
-// are imaginary and the rest real, and each is summed as a real.
-std::complex<double> TPattern::AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
-                                                  const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
-  using namespace zv_pattern;
-  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
-  const TAtom& a = *phase.Atom(atom + 1);
-  const bool paired = PairedOps(view.Phase) != nullptr;
-  const std::size_t fours = (view.ImageCount + Lanes - 1) / Lanes;
-  TImageSums t;
-  ImageSums(view.Images.data() + k * fours * Lanes * Size, fours, a, paired, sums != nullptr, t);
-  std::complex<double> sum;
-  if (paired) {
-    // With the partner (-R, -t): the conjugate term at -h', twice the real part.
-    sum = 2 * t.Re;
-    if (sums != nullptr) {
-      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * t.Along[i]);
-      for (int q = 0; q < 7; ++q) (*sums)[static_cast<std::size_t>(3 + q)] = 2 * t.ProdRe[q];
-    }
-  } else {
-    sum = std::complex<double>(t.Re, t.Im);
-    if (sums != nullptr) {
-      for (int i = 0; i < 3; ++i) (*sums)[static_cast<std::size_t>(i)] = std::complex<double>(t.AlongRe[i], t.Along[i]);
-      for (int q = 0; q < 7; ++q)
-        (*sums)[static_cast<std::size_t>(3 + q)] = std::complex<double>(t.ProdRe[q], t.ProdIm[q]);
-    }
-  }
-  const double b = a.B + phase.IsoThermal;
-  return sum * (a.N * OccupancyFactor(view, atom) * std::exp(-b * stol2));
-}
-
 void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, TPhaseView& view) {
+  using namespace zv_pattern;
   const TPhase& phase = *FModel.Phase(view.Phase);
   const std::size_t atoms = phase.CalcMethod == 0 ? static_cast<std::size_t>(phase.AtomCount()) : 0;
   const std::size_t count = view.Reflections.size();
@@ -290,6 +347,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     geometry = true;
   }
   bool changed = geometry;
+  std::vector<std::size_t> moved;
   for (std::size_t a = 0; a < atoms; ++a) {
     const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
     std::array<float, 11> key{atom.X, atom.Y, atom.Z, atom.B, atom.N, atom.B11, atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
@@ -302,12 +360,30 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
       view.AtomSums[a].resize(count);
     else if (a < view.AtomSums.size())
       view.AtomSums[a].clear();
-    UpdateImages(view);
-    for (std::size_t k = 0; k < count; ++k) {
-      const TReflection& r = view.Reflections[k];
-      list[k] = AtomContributionOf(view, static_cast<int>(a), k, 0.25 / (r.D * r.D), phase,
-                                   sums ? &view.AtomSums[a][k] : nullptr);
+    moved.push_back(a);
+  }
+  // The atoms that moved, four at a time.
+  if (!moved.empty()) UpdateImages(view);
+  const bool paired = PairedOps(view.Phase) != nullptr;
+  std::vector<double> turns(moved.empty() ? 0 : 8 * std::max<std::size_t>(64, view.ImageCount));
+  for (std::size_t first = 0; first < moved.size(); first += 4) {
+    TAtomGroup g;
+    g.Count = std::min<std::size_t>(4, moved.size() - first);
+    for (std::size_t l = 0; l < 4; ++l) {
+      const std::size_t a = moved[first + std::min(l, g.Count - 1)];
+      const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
+      g.X[0][l] = atom.X;
+      g.X[1][l] = atom.Y;
+      g.X[2][l] = atom.Z;
+      g.Atom[l] = &atom;
+      g.Aniso[l] = atom.B11 != 0 || atom.B22 != 0 || atom.B33 != 0 || atom.B12 != 0 || atom.B13 != 0 || atom.B23 != 0;
+      g.AnyAniso = g.AnyAniso || g.Aniso[l];
+      g.Weight[l] = atom.N * OccupancyFactor(view, static_cast<int>(a));
+      g.B[l] = atom.B + phase.IsoThermal;
+      g.F[l] = view.AtomF[a].data();
+      g.Sums[l] = sums ? view.AtomSums[a].data() : nullptr;
     }
+    GroupContributions(view, paired, sums, g, turns.data(), turns.data() + turns.size() / 2);
   }
   // Scattering factors: new with the cell or with refined entries.
   bool scatter = view.ScatterKey.size() != 2 * atoms;
@@ -341,17 +417,22 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   }
   if (!changed) return;
   // F(h) = sum (f + i f'') G and the Friedel mate's |F(-h)| = |sum (f - i f'') G|;
-  // the powder intensity takes their mean.
+  // the powder intensity takes their mean. Summed atom by atom along the
+  // reflections, each atom's values in a row.
+  std::vector<std::complex<double>> plus(count), minus(count);
+  for (std::size_t a = 0; a < atoms; ++a) {
+    const double* form = view.Form.data() + a * count;
+    const double f2 = view.Scatterers[a].Imaginary();
+    const std::complex<double>* g = view.AtomF[a].data();
+    for (std::size_t k = 0; k < count; ++k) {
+      plus[k] += std::complex<double>(form[k], f2) * g[k];
+      minus[k] += std::complex<double>(form[k], -f2) * g[k];
+    }
+  }
   for (std::size_t k = 0; k < count; ++k) {
     TReflection& r = view.Reflections[k];
-    std::complex<double> plus = 0, minus = 0;
-    for (std::size_t a = 0; a < atoms; ++a) {
-      const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
-      plus += std::complex<double>(f1, f2) * view.AtomF[a][k];
-      minus += std::complex<double>(f1, -f2) * view.AtomF[a][k];
-    }
-    r.F = plus;
-    r.F2 = 0.5 * (std::norm(plus) + std::norm(minus));
+    r.F = plus[k];
+    r.F2 = 0.5 * (std::norm(plus[k]) + std::norm(minus[k]));
   }
 }
 
