@@ -476,14 +476,10 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   if (phase.CalcMethod != 0 || atoms == 0 || view.Form.size() != atoms * count) return;
   if (view.AtomSums.size() != atoms) return;
   // Per atom: its displacement with the phase's, and the first atom that
-  // scatters the same (whose slope it shares); per reflection the weights
-  // and slopes of every atom, each made once.
-  std::vector<double> displacement(atoms), occupancy(atoms), weight(atoms), slopeOf(atoms);
+  // scatters the same (whose slope it shares); per reflection the slopes of
+  // every atom, each made once.
+  std::vector<double> displacement(atoms), occupancy(atoms), slopeOf(atoms);
   std::vector<std::size_t> sameAs(atoms);
-  std::vector<char> weighted(atoms, 0);
-  // Per reflection and weighted atom: conj(F+) (f1 + i f2) + conj(F-) (f1 - i f2),
-  // so that a change dG of the atom's sum changes |F+|^2 + |F-|^2 by Re(R dG).
-  std::vector<cplx> along(atoms);
   for (std::size_t a = 0; a < atoms; ++a) {
     const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
     displacement[a] = atom.B + phase.IsoThermal;
@@ -499,46 +495,64 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
       }
     }
   }
-  for (const TSfUse& use : uses)
-    if (use.Kind == sfAtom && static_cast<std::size_t>(use.Atom) < atoms) weighted[static_cast<std::size_t>(use.Atom)] = 1;
+  // F+ and F- of every reflection first; then the atoms' columns atom by
+  // atom along the reflections, so each atom's sums are read in a row (a
+  // reflection at a time across the atoms misses the cache at every atom).
+  std::vector<cplx> plusOf(count), minusOf(count);
   for (std::size_t k = 0; k < count; ++k) {
-    const TReflection& r = view.Reflections[k];
-    const double stol2 = 0.25 / (r.D * r.D);
-    for (std::size_t a = 0; a < atoms; ++a)
-      if (weighted[a]) weight[a] = pattern.OccupancyFactor(view, static_cast<int>(a)) * std::exp(-displacement[a] * stol2);
     cplx plus = 0, minus = 0;
     for (std::size_t a = 0; a < atoms; ++a) {
       const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
       plus += cplx(f1, f2) * view.AtomF[a][k];
       minus += cplx(f1, -f2) * view.AtomF[a][k];
     }
-    for (std::size_t a = 0; a < atoms; ++a)
-      if (weighted[a]) {
-        const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
-        along[a] = std::conj(plus) * cplx(f1, f2) + std::conj(minus) * cplx(f1, -f2);
+    plusOf[k] = plus;
+    minusOf[k] = minus;
+  }
+  std::vector<std::vector<std::size_t>> usesOf(atoms);
+  for (std::size_t u = 0; u < uses.size(); ++u)
+    if (uses[u].Kind == sfAtom && static_cast<std::size_t>(uses[u].Atom) < atoms)
+      usesOf[static_cast<std::size_t>(uses[u].Atom)].push_back(u);
+  for (std::size_t a = 0; a < atoms; ++a) {
+    if (usesOf[a].empty()) continue;
+    const double f2 = view.Scatterers[a].Imaginary();
+    for (std::size_t k = 0; k < count; ++k) {
+      const TReflection& r = view.Reflections[k];
+      const double stol2 = 0.25 / (r.D * r.D);
+      const double weight = pattern.OccupancyFactor(view, static_cast<int>(a)) * std::exp(-displacement[a] * stol2);
+      const double f1 = view.Form[a * count + k];
+      // conj(F+) (f1 + i f2) + conj(F-) (f1 - i f2): a change dG of the
+      // atom's sum changes |F+|^2 + |F-|^2 by Re(along dG).
+      const cplx along = std::conj(plusOf[k]) * cplx(f1, f2) + std::conj(minusOf[k]) * cplx(f1, -f2);
+      const auto& sums = view.AtomSums[a][k];
+      for (const std::size_t u : usesOf[a]) {
+        const int type = uses[u].Type;
+        cplx dG = 0;
+        if (type <= 3)
+          dG = occupancy[a] * weight * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(type - 1)];
+        else if (type == 4)
+          dG = -stol2 * view.AtomF[a][k];
+        else if (type == 5)
+          dG = weight * sums[9];
+        else {
+          const int q = type - 6;
+          dG = occupancy[a] * weight * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
+        }
+        dF2[k * uses.size() + u] = (along * dG).real();
       }
+    }
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const TReflection& r = view.Reflections[k];
+    const double stol2 = 0.25 / (r.D * r.D);
+    const cplx plus = plusOf[k], minus = minusOf[k];
     for (std::size_t u = 0; u < uses.size(); ++u) {
       const TSfUse& use = uses[u];
       cplx dPlus = 0, dMinus = 0;
       switch (use.Kind) {
-        case sfAtom: {
-          const std::size_t a = static_cast<std::size_t>(use.Atom);
-          if (a >= atoms) break;
-          const auto& sums = view.AtomSums[a][k];
-          cplx dG = 0;
-          if (use.Type <= 3)
-            dG = occupancy[a] * weight[a] * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(use.Type - 1)];
-          else if (use.Type == 4)
-            dG = -stol2 * view.AtomF[a][k];
-          else if (use.Type == 5)
-            dG = weight[a] * sums[9];
-          else {
-            const int q = use.Type - 6;
-            dG = occupancy[a] * weight[a] * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
-          }
-          dF2[k * uses.size() + u] = (along[a] * dG).real();
-          continue;
-        }
+        case sfAtom:
+          if (static_cast<std::size_t>(use.Atom) < atoms) continue;  // made above
+          break;
         case sfIso:
           dPlus = -stol2 * plus;
           dMinus = -stol2 * minus;
