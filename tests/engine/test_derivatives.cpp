@@ -270,6 +270,79 @@ TEST(Derivatives, StructureFactorsWithAndWithoutACentre) {
   }
 }
 
+// The atoms' structure factors are made four atoms at a time: an atom's
+// contribution and its sums for derivatives must not depend on which atoms
+// share its four, whether it moved alone or with all of them, with and
+// without a centre of symmetry, anisotropic atoms among isotropic ones. Seven
+// atoms (a four and a three); the last one also far outside the cell and with
+// a B so large that its weight leaves the fast exponential's range at high
+// angles (a short wavelength).
+TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
+  struct TExtra {
+    const char* Type;
+    float X, Y, Z, B, B11;
+  };
+  const TExtra extra[4] = {{"O   ", 0.41f, 0.93f, 0.27f, 0.9f, 0.0f},
+                           {"FE  ", 0.66f, 0.35f, 0.52f, 0.6f, 0.006f},
+                           {"O   ", 0.08f, 0.47f, 0.88f, 1.3f, 0.0f},
+                           {"MN  ", 25.19f, -7.72f, 3.46f, 999.0f, 0.0f}};
+  const std::vector<TAddress> refined = {{0, 1, 1, 1, "Fe x"}, {0, 1, 5, 3, "Fe z"},  {0, 1, 7, 2, "Mn y"},
+                                         {0, 1, 5, 6, "B11"},  {0, 1, 6, 5, "O N"},   {0, 1, 3, 4, "O B"}};
+  auto build = [&](TRietveld& m, const char* group) {
+    BuildModel(m, jobXrayData, 4);
+    m.Histogram(1)->Wavelength1 = 0.7f;
+    m.Histogram(1)->Wavelength2 = 0.702f;
+    m.Phase(1)->SpaceGroup = group;
+    for (const TExtra& e : extra) {
+      TAtom a;
+      a.Label = a.AtomType = e.Type;
+      a.X = e.X;
+      a.Y = e.Y;
+      a.Z = e.Z;
+      a.B = e.B;
+      a.N = 1;
+      a.B11 = a.B22 = a.B33 = e.B11;
+      m.Phase(1)->AddAtom(a);
+    }
+  };
+  for (const char* group : {"P 21/C", "P 21"}) {
+    for (const bool derivatives : {false, true}) {
+      const std::string what = std::string(group) + (derivatives ? ", with derivatives" : ", plain");
+      TSetup moved([&](TRietveld& m) { build(m, group); }, refined);
+      std::vector<TDerivativeColumn> columns;
+      for (const TAddress& a : refined) columns.push_back({{a.H, a.P, a.A, a.T, 1.0}});
+      auto calculate = [&](TSetup& s) {
+        ASSERT_EQ(derivatives ? s.Pattern->CalculateDerivatives(columns, true) : s.Pattern->Calculate(), zeNone);
+      };
+      calculate(moved);
+      // One atom of each four moves; the others keep what they had.
+      for (int a : {2, 6}) moved.Model.Phase(1)->Atom(a)->X += 0.01f;
+      calculate(moved);
+      TSetup fresh(
+          [&](TRietveld& m) {
+            build(m, group);
+            for (int a : {2, 6}) m.Phase(1)->Atom(a)->X += 0.01f;
+          },
+          refined);
+      calculate(fresh);
+      const TPhaseView& one = moved.Pattern->Views(1)[0];
+      const TPhaseView& all = fresh.Pattern->Views(1)[0];
+      ASSERT_EQ(one.AtomF.size(), 7u) << what;
+      for (std::size_t a = 0; a < one.AtomF.size(); ++a) {
+        EXPECT_EQ(one.AtomF[a], all.AtomF[a]) << what << ", atom " << a + 1;
+        if (derivatives) EXPECT_EQ(one.AtomSums[a], all.AtomSums[a]) << what << ", atom " << a + 1;
+      }
+      double largest = 0, worst = 0;
+      for (const TReflection& r : one.Reflections) {
+        const std::complex<double> direct = moved.Pattern->StructureFactor(1, one, r.Hkl);
+        largest = std::max(largest, std::abs(direct));
+        worst = std::max(worst, std::abs(direct - r.F));
+      }
+      EXPECT_LE(worst, 1e-9 * largest) << what << ": largest difference " << worst << " of " << largest;
+    }
+  }
+}
+
 // Neutrons, a flat plate with surface roughness, Chebyshev and amorphous
 // backgrounds, dislocation broadening and energy-dispersive data.
 TEST(Derivatives, OtherInstrumentsAndBackgrounds) {

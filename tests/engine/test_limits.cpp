@@ -13,6 +13,7 @@
 #include "core/fourier.h"
 #include "core/limits.h"
 #include "core/report.h"
+#include "core/workload.h"
 #include "enginetest.h"
 #include "platform/rtl/fileutils.h"
 #include "zudezez_api.h"

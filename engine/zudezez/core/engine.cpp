@@ -13,6 +13,7 @@
 #include "core/messagetrap.h"
 #include "core/observed.h"
 #include "core/report.h"
+#include "core/workload.h"
 #include "platform/rtl/fileutils.h"
 #include "zudezez_api.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/crystal.h"
-#include "core/pattern.h"
+#include "core/errors.h"
 #include "model/rietclass.h"
 #include "platform/rtl/format.h"
 
@@ -119,71 +119,6 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
           return zeValueRange;
         }
     }
-  }
-  return zeNone;
-}
-
-int CheckStructureWork(const TPattern& pattern, std::string& problem) {
-  const TRietveld& model = pattern.Model();
-  double work = 0;
-  for (int h = 1; h <= pattern.HistogramCount(); ++h)
-    for (const TPhaseView& view : pattern.Views(h)) {
-      const TPhase& phase = *model.Phase(view.Phase);
-      if (phase.CalcMethod != 0) continue;
-      // Every atom counts with the whole group: the structure factor sums over all operations.
-      work += double(view.Reflections.size()) * phase.AtomCount() * pattern.Group(view.Phase).Order();
-    }
-  if (work > MaxStructureWork) {
-    problem = "Reflections times atoms in the cell: " + LimitText(work) + ", more than " + LimitText(MaxStructureWork);
-    return zeTooManyReflections;
-  }
-  return zeNone;
-}
-
-double ProfileWork(const TPattern& pattern, double* widest, int histogram) {
-  double work = 0;
-  std::vector<TPeak> peaks;
-  if (widest != nullptr) *widest = 0;
-  for (int h = 1; h <= pattern.HistogramCount(); ++h) {
-    if (histogram != 0 && h != histogram) continue;
-    const std::vector<double>& x = pattern.Data(h).X;
-    if (x.size() < 2) continue;
-    // The last calculation counted them when nothing that shapes the peaks moved since.
-    double counted = 0, broadest = 0;
-    if (!pattern.CountedWork(h, counted, broadest)) {
-      const double span = x.back() - x.front();
-      const THistogram& hist = *pattern.Model().Histogram(h);
-      const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
-      // Every peak counts: the intensities may not be known yet.
-      pattern.PeakShapes(h, peaks);
-      for (const TPeak& peak : peaks) {
-        if (span > 0) broadest = std::max(broadest, peak.Shape.H / span);
-        const double lo = peak.Position - peak.Shape.LowReach(fwhms);
-        const double hi = peak.Position + peak.Shape.HighReach(fwhms);
-        if (!(lo <= hi)) continue;
-        const auto first = std::lower_bound(x.begin(), x.end(), lo);
-        const auto last = std::upper_bound(first, x.end(), hi);
-        counted += PeakCost(peak.Shape.Kind == TPeakShape::pkTof, peak.Shape.Offsets.size()) * double(last - first);
-      }
-      pattern.KeepCountedWork(h, counted, broadest);
-    }
-    work += counted;
-    if (widest != nullptr) *widest = std::max(*widest, broadest);
-  }
-  return work;
-}
-
-int CheckProfileWork(const TPattern& pattern, std::string& problem, int histogram) {
-  double widest = 0;
-  const double work = ProfileWork(pattern, &widest, histogram);
-  // A peak wider than the whole pattern fits nothing, and every point pays for it.
-  if (!(widest <= 1)) {
-    problem = "A peak is wider than the whole range of its histogram";
-    return zeExcessiveOverlap;
-  }
-  if (work > MaxProfileWork) {
-    problem = "The peaks cover " + LimitText(work) + " points together, more than " + LimitText(MaxProfileWork);
-    return zeExcessiveOverlap;
   }
   return zeNone;
 }

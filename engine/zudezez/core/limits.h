@@ -8,9 +8,8 @@
 #include <string>
 
 class TRietveld;
-class TPattern;
 
-// Error numbers of the limits (the others are in pattern.h); the binding has a text for each.
+// Error numbers of the limits (the others are in errors.h); the binding has a text for each.
 constexpr int zeCloseFiles = 5, zeExcessiveOverlap = 46, zeTooManyReflections = 47, zeTooManyPoints = 48, zeCellRange = 49,
               zeValueRange = 56;
 
@@ -63,15 +62,6 @@ double RequestedPoints(double start, double step, double stop);
 // 0 when the range and step give none or more than MaxPointsPerHistogram.
 std::size_t CalculationPoints(double start, double step, double stop);
 
-// After the reflections are generated: reflections times atoms in the cell.
-int CheckStructureWork(const TPattern& pattern, std::string& problem);
-// Before a calculation with the current values: the points under all peaks,
-// weighted by their cost (absurd widths make every peak cover every point),
-// and the largest FWHM as a fraction of its histogram's range. A peak wider
-// than the whole range is refused as well.
-// `histogram` 0 counts all histograms, otherwise that one only.
-double ProfileWork(const TPattern& pattern, double* widest = nullptr, int histogram = 0);
-int CheckProfileWork(const TPattern& pattern, std::string& problem, int histogram = 0);
 // A time-of-flight point costs about this many of the others: two complex
 // exponential integrals of 50 to 250 ns against a few ns for a pseudo-Voigt
 // (measured on whole calculations of the examples and of hostile inputs).

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/crystal.h"
+#include "core/errors.h"
 #include "core/profile.h"
 #include "core/scattering.h"
 
@@ -17,14 +18,6 @@ class TRietveld;
 class THistogram;
 class TPhase;
 class TSample;
-
-// Engine error numbers (the binding turns them into texts).
-constexpr int zeNone = 0, zeInputFile = 1, zeOutputFile = 2, zeBondFile = 4, zeDataFile = 6, zeHistogramRange = 10,
-              zeDataLines = 21, zeDataFirstLine = 22, zeNoBackgroundFile = 24, zeReadInput = 34, zeJobType = 45,
-              zeScatterNotFound = 50, zeSpaceGroup = 51, zeNoReflections = 52, zePreferredOrientation = 53,
-              zeAsymmetry = 54, zeAmorphousBackground = 60, zeInterpolatedBackground = 61, zeNoLeBailFile = 70,
-              zeLeBailFile = 71, zePeakWidth = 80, zeTooManyParameters = 44, zeMemory = 100, zeInternal = 900,
-              zeUnstable = 200;
 
 // How the observed points are weighted.
 enum TWeightMode {
@@ -223,9 +216,6 @@ private:
   mutable std::vector<TCountedWork> FCounted;
   std::complex<double> AtomContribution(const TPhaseView& view, int atom, const TMiller& hkl, double stol2,
                                         const TPhase& phase, std::array<std::complex<double>, 10>* sums = nullptr) const;
-  // The same for reflection k of the view from its images (view.Images).
-  std::complex<double> AtomContributionOf(const TPhaseView& view, int atom, std::size_t k, double stol2,
-                                          const TPhase& phase, std::array<std::complex<double>, 10>* sums) const;
   // The symmetry operations AtomContribution sums over (one of each
   // conjugate pair when they pair up) and whether they pair.
   const std::vector<int>* PairedOps(int phase) const;

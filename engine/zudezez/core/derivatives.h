@@ -1,0 +1,75 @@
+// The derivative pass: what the derivative columns move in a view's peaks
+// and structure factors, and how a peak's partials reach the columns.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/pattern.h"
+#include "core/peakkernels.h"
+
+namespace zv_pattern {
+
+// How a structure-factor value enters |F|^2.
+enum TSfKind { sfAtom, sfIso, sfFPrime, sfFDoublePrime };
+struct TSfUse {
+  int Kind = sfAtom;
+  int Atom = 0;  // 0-based
+  int Type = 0;  // atom value 1 .. 11
+  const TScatterFactor* Entry = nullptr;
+  int Column = 0;
+  double Multiplier = 1;
+};
+
+struct TInputUse {
+  int Input = 0;
+  int Column = 0;
+  double Multiplier = 1;
+  int Slot = 0;  // in the derivative slots of the view
+};
+
+// A column moves a peak by C . (profile, d/dP, d/dH, d/dMix, d/dAsym,
+// d/d(FCJ H/L), d/d(FCJ 2theta)) at every point.
+constexpr int Channels = 7;
+
+// One sum a peak adds to (a derivative column, the pattern, a reflection's
+// summed profile) from the peak's first point on: D[k] += C * source[k].
+struct TTarget {
+  double* D = nullptr;
+  double C = 0;
+};
+
+// Columns that move the peak the same way in different measure (the width
+// terms move H and the mixing through the one width; the cell moves it
+// through the angle): their combination of parts is formed once a point,
+// and each takes it in its own measure.
+struct TDirection {
+  double C[Channels] = {};
+  const TTarget* Begin = nullptr;
+  const TTarget* End = nullptr;
+};
+
+// Whether b is a multiple f of a, to rounding (the two move the same parts).
+bool Along(const double* a, const double* b, double& f);
+
+// Adds one peak's share to its targets over its m points: single[q] ..
+// single[q + 1] take part q alone, each direction its combination of parts.
+// Target by target along the points: a pass over the points writing every
+// target at once keeps as many streams open as targets and is slower.
+void AddColumns(std::size_t m, const TPeakParts& parts, const TTarget* const single[Channels + 1],
+                const TDirection* directions, int count);
+
+// d|F|^2 of every reflection of the view for each use (reflection-major),
+// and, with slope, d|F|^2 / d(sin(theta)/lambda)^2 at the current values.
+void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, const TPhaseView& view,
+                                const std::vector<TSfUse>& uses, bool slope, std::vector<double>& dF2,
+                                std::vector<double>& dF2ds);
+
+}  // namespace zv_pattern
+
+struct TPattern::TDerivativePlan {
+  const std::vector<TDerivativeColumn>* Columns = nullptr;
+  int Count = 0;
+  std::vector<int> Profiled;  // per column: its place among the profile columns, -1 for none
+  std::vector<int> ProfileColumns;
+};

@@ -1,0 +1,555 @@
+#include "core/peaks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <vector>
+
+#include "model/rietclass.h"
+
+namespace zv_pattern {
+
+bool IsTof(const THistogram& h) { return h.Job == jobTOFData || h.Job == jobTOFCalc; }
+bool IsEnergy(const THistogram& h) { return h.Job == jobEDData || h.Job == jobEDCalc; }
+bool IsNeutronCW(const THistogram& h) { return h.Job == jobNeutronData || h.Job == jobNeutronCalc; }
+
+// The input of a refinement address, inNone when the address changes no
+// peak directly (atoms, background, unused values).
+int PeakInputOf(int h, int p, int a, int t) {
+  if (h > 0 && p == 0 && a == 0) {
+    switch (t) {
+      case 1: return inZero;
+      case 26: return inHistScale;
+      case 27: return inLambda1;
+      case 28: return inLambda2;
+      case 29: return inDisplacement;
+      case 30: return inAbsorption;
+      default: return inNone;
+    }
+  }
+  if (h == 0 && p > 0 && a == 0) {
+    if (t == 1) return inPhaseScale;
+    if (t >= 6 && t <= 11) return inA + (t - 6);
+    return inNone;
+  }
+  if (h > 0 && p > 0 && p != ScatterPhase && a == 0) {
+    switch (t) {
+      case 3: return inU;
+      case 4: return inV;
+      case 5: return inW;
+      case 12: return inPO;
+      case 14: return inAsym1;
+      case 15: return inGam0;
+      case 16: return inGam1;
+      case 17: return inGam2;
+      case 18: return inExtinction;
+      case 19: return inUaniso;
+      case 20: return inAsym2;
+      case 25: return inPore;
+      case 26: return inRough;
+      case 28: case 29: case 30: case 31: case 32: case 33: return inGausDis1 + (t - 28);
+      default: return inNone;
+    }
+  }
+  return inNone;
+}
+
+namespace {
+
+template <class T>
+T Seeded(double v, int slot) {
+  if constexpr (std::is_same_v<T, double>)
+    return v;
+  else
+    return T::Seed(v, slot);
+}
+
+template <class T>
+bool Moving(const T& x) {
+  if constexpr (std::is_same_v<T, double>) {
+    (void)x;
+    return false;
+  } else {
+    return x.Moving();
+  }
+}
+
+template <class T>
+T QuadraticOf(const TMatOf<T>& g, const TVec3& u, const TVec3& v) {
+  T s(0.0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (u[i] * v[j] != 0) s += g[i][j] * (u[i] * v[j]);
+  return s;
+}
+
+template <class T>
+T ReciprocalCosineOf(const TMatOf<T>& g, const TVec3& h1, const TVec3& h2) {
+  using std::sqrt;
+  const T n1 = QuadraticOf(g, h1, h1), n2 = QuadraticOf(g, h2, h2);
+  if (n1 <= 0 || n2 <= 0) return T(1.0);
+  const T c = QuadraticOf(g, h1, h2) / sqrt(n1 * n2);
+  return c < -1.0 ? T(-1.0) : (c > 1.0 ? T(1.0) : c);
+}
+
+}  // namespace
+
+template <class T>
+void SetCell(TViewValues<T>& v) {
+  using std::cos;
+  using std::sqrt;
+  const T a = v.In[inA], b = v.In[inB], c = v.In[inC];
+  const T ca = cos(v.In[inAlpha] * DegToRad), cb = cos(v.In[inBeta] * DegToRad), cg = cos(v.In[inGamma] * DegToRad);
+  const TMatOf<T> m = {{{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
+  const T det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+  v.Valid = det > 0 && std::isfinite(ValueOf(det));
+  if (!v.Valid) return;
+  v.Recip[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
+  v.Recip[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
+  v.Recip[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
+  v.Recip[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
+  v.Recip[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
+  v.Recip[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
+  v.Recip[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
+  v.Recip[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
+  v.Recip[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
+  v.Volume = sqrt(det);
+}
+
+// The pattern's derivative pass seeds its own.
+template void SetCell<TDualValue>(TViewValues<TDualValue>& v);
+
+namespace {
+
+double InputValue(const THistogram& hist, const TPhase& phase, const TSample& s, int i) {
+  switch (i) {
+    case inZero: return hist.Zero;
+    case inDisplacement: return hist.Displacement;
+    case inHistScale: return hist.Scale;
+    case inLambda1: return hist.Wavelength1;
+    case inLambda2: return hist.Wavelength2;
+    case inAbsorption: return hist.Absorption;
+    case inPhaseScale: return phase.Scale;
+    case inA: return phase.A;
+    case inB: return phase.B;
+    case inC: return phase.C;
+    case inAlpha: return phase.Alpha;
+    case inBeta: return phase.Beta;
+    case inGamma: return phase.Gamma;
+    case inU: return s.U;
+    case inV: return s.V;
+    case inW: return s.W;
+    case inGam0: return s.Gam0;
+    case inGam1: return s.Gam1;
+    case inGam2: return s.Gam2;
+    case inUaniso: return s.Uaniso;
+    case inAsym1: return s.Asym1;
+    case inAsym2: return s.Asym2;
+    case inPO: return s.PO;
+    case inExtinction: return s.Extinction;
+    case inPore: return s.Pore;
+    case inRough: return s.Rough;
+    case inGausDis1: return s.GausDis[0];
+    case inLorDis1: return s.LorDis[0];
+    case inGausDis2: return s.GausDis[1];
+    case inLorDis2: return s.LorDis[1];
+    case inGausDis3: return s.GausDis[2];
+    case inLorDis3: return s.LorDis[2];
+    default: return 0;
+  }
+}
+
+template <class T>
+T MarchDollaseOf(const T& r, const T& cosAlpha) {
+  using std::pow;
+  const T c2 = cosAlpha * cosAlpha;
+  return pow(r * r * c2 + (1.0 - c2) / r, -1.5);
+}
+
+template <class T>
+T SabineExtinctionOf(const T& x, const T& sinTheta) {
+  using std::sqrt;
+  if (x <= 0) return T(1.0);
+  const T bragg = 1.0 / sqrt(1.0 + x);
+  T laue;
+  if (x < 1.0)
+    laue = 1.0 - x / 2.0 + x * x / 4.0 - 5.0 * x * x * x / 48.0 + 7.0 * x * x * x * x / 192.0;
+  else
+    laue = sqrt(2.0 / (Pi * x)) * (1.0 - 1.0 / (8.0 * x) - 3.0 / (128.0 * x * x) - 15.0 / (1024.0 * x * x * x));
+  const T s2 = sinTheta * sinTheta;
+  return laue * (1.0 - s2) + bragg * s2;
+}
+
+template <class T>
+T SoftPositiveOf(const T& v, const T& eps) {
+  using std::exp;
+  if (v > ValueOf(eps)) return v;
+  const T e = (v - eps) / eps;
+  return eps * (e < -700.0 ? exp(T(-700.0)) : exp(e));
+}
+
+template <class T>
+void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& hv, const T& t, T& g2, T& lorentz) {
+  const auto& in = v.In;
+  const TSample& s = *c.Sample;
+  if (c.Tof) {
+    g2 = in[inU] + in[inV] * t * t + in[inW] * t * t * t * t;
+    lorentz = in[inGam0] + in[inGam1] * t + in[inGam2] * t * t;
+  } else if (c.Energy) {
+    g2 = in[inU] * t * t + in[inV] * t + in[inW];
+    lorentz = in[inGam0] + in[inGam1] * t + in[inGam2] * t * t;
+  } else {
+    g2 = in[inU] * t * t + in[inV] * t + in[inW];
+    lorentz = LorentzianTermOf(c.Profile, in[inGam0], in[inGam1], in[inGam2], t);
+  }
+  if (s.BroadeningModel == bmNone) return;
+  // Width that depends on the direction of the reflection.
+  const bool lorentzWidth = c.Profile == 3 || c.Profile == 5 || c.Profile == 7;
+  auto addLorentzian = [&](const T& w) {
+    if (lorentzWidth)
+      lorentz += w;
+    else
+      g2 += w * w;
+  };
+  switch (s.BroadeningModel) {
+    case bmCos2Phi:
+    case bmTensor: {
+      const T cs = ReciprocalCosineOf(v.Recip, hv, {s.UH, s.UK, s.UL});
+      g2 += in[inUaniso] * cs * cs * t * t;
+      break;
+    }
+    case bmDeltaA: {
+      if (ValueOf(in[inUaniso]) == 0 && !Moving(in[inUaniso])) break;  // adds nothing
+      const T cs = ReciprocalCosineOf(v.Recip, hv, {s.UH, s.UK, s.UL});
+      addLorentzian(in[inUaniso] * cs * cs * t);
+      break;
+    }
+    case bmDislocation: {
+      for (int row = 0; row < std::min(3, s.DislocationCount); ++row) {
+        T sum(0.0);
+        int count = 0;
+        for (const auto* triple : {&s.DislocationHKL1[row], &s.DislocationHKL2[row], &s.DislocationHKL3[row]}) {
+          if ((*triple)[0] == 0 && (*triple)[1] == 0 && (*triple)[2] == 0) continue;
+          const T cs = ReciprocalCosineOf(v.Recip, hv, {double((*triple)[0]), double((*triple)[1]), double((*triple)[2])});
+          sum += cs * cs;
+          ++count;
+        }
+        if (count == 0) continue;
+        const T contrast = sum / double(count);
+        g2 += in[inGausDis1 + 2 * row] * contrast * t * t;
+        addLorentzian(in[inLorDis1 + 2 * row] * contrast * t);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+template <class T>
+T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index,
+                    const T& f2, const T& twoThetaOrD, const T& wavelength) {
+  using std::cos;
+  using std::exp;
+  using std::sin;
+  using std::sqrt;
+  const THistogram& hist = *c.Hist;
+  const TSample& s = *c.Sample;
+  const auto& in = v.In;
+  T factor = in[inHistScale] * in[inPhaseScale] * double(r.Multiplicity) * f2;
+
+  // Preferred orientation (March-Dollase), over the equivalents when asked.
+  // At a ratio of 1 the factor is 1; it is still followed when refined.
+  if ((in[inPO] != 1.0 || Moving(in[inPO])) && in[inPO] > 0) {
+    const TVec3 axis{s.POH, s.POK, s.POL};
+    if (c.AllEquivalents) {
+      std::vector<TMiller> own;
+      if (index >= c.View->Equivalents.size()) own = c.Group->EquivalentIndices(r.Hkl);
+      const std::vector<TMiller>& eq = index < c.View->Equivalents.size() ? c.View->Equivalents[index] : own;
+      T sum(0.0);
+      for (const TMiller& m : eq) sum += MarchDollaseOf(in[inPO], ReciprocalCosineOf(v.Recip, ToVec(m), axis));
+      factor *= sum / double(eq.size());
+    } else {
+      factor *= MarchDollaseOf(in[inPO], ReciprocalCosineOf(v.Recip, ToVec(r.Hkl), axis));
+    }
+  }
+
+  if (c.Tof) {
+    const T& d = twoThetaOrD;
+    return factor * d * d * d * d * IncidentSpectrum(hist, PositionOfSpacing(hist, ValueOf(d), 0) + hist.Zero);
+  }
+  if (c.Energy) {
+    const T& d = twoThetaOrD;
+    return factor * d * d;
+  }
+
+  const T theta = 0.5 * twoThetaOrD * DegToRad;
+  const T sinT = sin(theta), cosT = cos(theta);
+  const T cos2T = cos(2.0 * theta);
+  T lp = 1.0 / (sinT * sinT * cosT);
+  if (!c.NeutronCW) lp *= 1.0 + hist.Polarisation * cos2T * cos2T;  // Polarisation: cos^2 2theta of the monochromator
+  factor *= lp;
+
+  if (hist.AbsorptionModel == 0) {
+    // Cylinder of mu R = Absorption (Rouse, Cooper, York and Chakera's approximation).
+    const T& mr = in[inAbsorption];
+    if (mr != 0 || Moving(mr)) {
+      const T s2 = sinT * sinT;
+      factor *= exp(-(1.7133 - 0.0368 * s2) * mr + (0.0927 + 0.375 * s2) * mr * mr);
+    }
+  } else {
+    // Flat plate: Suortti's surface roughness, 1 at 90 degrees.
+    if (in[inPore] != 0 || Moving(in[inPore]))
+      factor *= 1.0 - in[inPore] * exp(-in[inRough]) + in[inPore] * exp(-in[inRough] / sinT);
+  }
+  if (hist.Illumination != 0 && hist.IsXrayCW()) factor *= sinT;  // automatic divergence slit
+  if (in[inExtinction] != 0) {
+    // Sabine's x = E (lambda |F| / V)^2, with the extinction value E in square Angstrom.
+    const T x = in[inExtinction] * wavelength * wavelength * f2 / (v.Volume * v.Volume);
+    factor *= SabineExtinctionOf(x, sinT);
+  }
+  return factor;
+}
+
+template <class T>
+void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& position, TPeakOf<T>& peak) {
+  using std::clamp;
+  using std::fabs;
+  using std::max;
+  using std::sqrt;
+  // Widths that the terms make zero or negative are kept small but
+  // positive by a smooth continuation, so a refinement that overshoots
+  // still sees which way to go back.
+  const T floor = max(T(1e-5 * fabs(position)), 1e-6);
+  const T g = sqrt(SoftPositiveOf(g2, floor * floor));
+  if (c.Profile == 3 || c.Profile == 5 || c.Profile == 7) {
+    const T l = lorentz > 0 || g > 0 ? SoftPositiveOf(lorentz, 1e-3 * max(g, floor)) : T(0.0);
+    peak.H = max(TchWidthOf(g, l), floor);
+    peak.Mix = clamp(TchMixingOf(l / peak.H), 0.0, 1.0);
+  } else if (c.Profile == 2) {
+    peak.Kind = TPeakShape::pkPearson;
+    peak.H = max(g, floor);
+    peak.Mix = clamp(lorentz, 0.6, 1000.0);
+  } else {
+    // The mixing value is used as it stands (no clipping to 0 .. 1), so
+    // the pattern stays a smooth function of it during refinement.
+    peak.H = max(g, floor);
+    peak.Mix = lorentz;
+  }
+}
+
+}  // namespace
+
+// The peaks of reflection `index` of the view: one per wavelength. dF2ds is
+// d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into
+// the structure factor; f2Slot seeds |F|^2 itself. Returns the number of peaks.
+template <class T>
+int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index, double dF2ds,
+            int f2Slot, TPeakOf<T> out[2]) {
+  using std::asin;
+  using std::cos;
+  using std::sin;
+  using std::sqrt;
+  using std::tan;
+  if (!v.Valid) return 0;
+  const THistogram& hist = *c.Hist;
+  const TSample& s = *c.Sample;
+  const auto& in = v.In;
+  const TVec3 hv = ToVec(r.Hkl);
+  const T q = QuadraticOf(v.Recip, hv, hv);
+  if (!(q > 0)) return 0;
+  const T d = 1.0 / sqrt(q);
+  T f2 = Seeded<T>(r.F2, f2Slot);
+  if (dF2ds != 0) f2 += dF2ds * 0.25 * (q - ValueOf(q));
+
+  if (c.Tof) {
+    TPeakOf<T>& peak = out[0];
+    peak = TPeakOf<T>();
+    peak.Position = in[inZero] + in[inLambda1] * d + in[inLambda2] * d * d;
+    T g2, lorentz;
+    WidthTermsOf(c, v, hv, d, g2, lorentz);
+    ShapeOf(c, g2, lorentz, peak.Position, peak);
+    peak.Kind = TPeakShape::pkTof;
+    const double dv = ValueOf(d);
+    peak.Alpha = s.TOFAlpha1 + s.TOFAlpha2 / dv;
+    peak.Beta = s.TOFBeta1 + s.TOFBeta2 / (dv * dv * dv * dv);
+    if (c.Intensities) peak.Intensity = IntensityFactorOf(c, v, r, index, f2, d, T(0.0));
+    return 1;
+  }
+  if (c.Energy) {
+    const T sn = sin(0.5 * in[inLambda1] * DegToRad);
+    if (!(sn > 0)) return 0;
+    const T e = HcOverTwo / (d * sn);
+    if (!std::isfinite(ValueOf(e))) return 0;
+    TPeakOf<T>& peak = out[0];
+    peak = TPeakOf<T>();
+    peak.Position = e + in[inZero];
+    T g2, lorentz;
+    WidthTermsOf(c, v, hv, e, g2, lorentz);
+    ShapeOf(c, g2, lorentz, peak.Position, peak);
+    if (c.Intensities) peak.Intensity = IntensityFactorOf(c, v, r, index, f2, d, T(0.0));
+    return 1;
+  }
+
+  // Constant wavelength: one peak per wavelength.
+  int count = 0;
+  for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
+    const T& lambda = w == 0 ? in[inLambda1] : in[inLambda2];
+    const T sn = lambda / (2.0 * d);
+    if (sn >= 1.0 || sn <= 0) continue;
+    const T theta = asin(sn);
+    const T twoTheta = 2.0 * theta / DegToRad;
+    TPeakOf<T>& peak = out[count];
+    peak = TPeakOf<T>();
+    peak.TwoTheta = ValueOf(twoTheta);
+    peak.Position = twoTheta + in[inZero];
+    if (hist.HasDisplacement != 0) peak.Position += in[inDisplacement] * cos(theta);
+    const T t = tan(theta);
+    T g2, lorentz;
+    WidthTermsOf(c, v, hv, t, g2, lorentz);
+    ShapeOf(c, g2, lorentz, peak.Position, peak);
+    const T& p = in[inAsym1];
+    if (c.Profile <= 3) {
+      // Rietveld's 1 - P s delta^2 / tan(theta): Asym = P / tan(theta).
+      if (peak.TwoTheta < c.AsymLimit) {
+        peak.Asymmetry = akRietveld;
+        peak.Asym = p / t;
+      }
+    } else if (c.Profile <= 5) {
+      // Howard's sub-peaks at -S z^2, S = P / tan(2theta).
+      const T t2 = tan(twoTheta * DegToRad);
+      if ((p != 0 || Moving(p)) && std::isfinite(ValueOf(t2)) && std::fabs(ValueOf(t2)) >= 1e-6) {
+        peak.Asymmetry = akHoward;
+        peak.Asym = p / t2;
+      }
+    } else if (c.Profile == 6) {
+      peak.Asymmetry = akFcj;
+      peak.Asym = p;
+      peak.Asym2 = in[inAsym2];
+      peak.Angle = twoTheta;
+    }
+    if (c.Intensities)
+      peak.Intensity = (w == 0 ? 1.0 : double(hist.Ratio)) * IntensityFactorOf(c, v, r, index, f2, twoTheta, lambda);
+    ++count;
+  }
+  return count;
+}
+
+template int PeaksOf<double>(const TPeakContext& c, const TViewValues<double>& v, const TReflection& r,
+                             std::size_t index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
+
+// A peak's values without their derivatives.
+TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d) {
+  TPeakOf<double> p;
+  p.Position = d.Position.V;
+  p.Intensity = d.Intensity.V;
+  p.H = d.H.V;
+  p.Mix = d.Mix.V;
+  p.Asym = d.Asym.V;
+  p.Asym2 = d.Asym2.V;
+  p.Angle = d.Angle.V;
+  p.Kind = d.Kind;
+  p.Asymmetry = d.Asymmetry;
+  p.TwoTheta = d.TwoTheta;
+  p.Alpha = d.Alpha;
+  p.Beta = d.Beta;
+  return p;
+}
+
+// The peaks with their derivatives, everything they call built into one
+// function, twice (wide registers where the processor has them).
+[[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks(const TPeakContext& c,
+                                                                             const TViewValues<TDualValue>& v,
+                                                                             const TReflection& r, std::size_t index,
+                                                                             double dF2ds, int f2Slot,
+                                                                             TPeakOf<TDualValue> out[2]) {
+  return PeaksOf(c, v, r, index, dF2ds, f2Slot, out);
+}
+
+bool ViewContext(const TRietveld& model, int h, const TPhaseView& view, TPeakContext& c, TViewValues<double>& v) {
+  const THistogram* hist = model.Histogram(h);
+  const TSample* s = model.FindSample(h, view.Phase);
+  const TPhase* phase = model.Phase(view.Phase);
+  if (hist == nullptr || s == nullptr || phase == nullptr) return false;
+  c.Hist = hist;
+  c.Sample = s;
+  c.View = &view;
+  c.Profile = hist->Profile;
+  c.Tof = IsTof(*hist);
+  c.Energy = IsEnergy(*hist);
+  c.NeutronCW = IsNeutronCW(*hist);
+  c.Second = hist->Ratio > 0 && hist->Wavelength2 > 0;
+  c.AllEquivalents = model.IPREF != 0;
+  c.AsymLimit = model.AsymLimit;
+  for (int i = 0; i < inCount; ++i) v.In[static_cast<std::size_t>(i)] = InputValue(*hist, *phase, *s, i);
+  SetCell(v);
+  return true;
+}
+
+// A peak as the rest of the program sees it.
+TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s) {
+  TPeak peak;
+  peak.Position = q.Position;
+  peak.Intensity = q.Intensity;
+  TPeakShape& shape = peak.Shape;
+  shape.Kind = q.Kind;
+  shape.H = q.H;
+  if (q.Kind == TPeakShape::pkPearson)
+    shape.M = q.Mix;
+  else
+    shape.Eta = q.Mix;
+  shape.Alpha = q.Alpha;
+  shape.Beta = q.Beta;
+  if (q.Asymmetry == akRietveld) {
+    shape.RietAsym = q.Asym;
+    shape.TanTheta = 1;
+  } else if (q.Asymmetry == akHoward) {
+    HowardAsymmetry(shape, s.Asym1, q.TwoTheta);
+  } else if (q.Asymmetry == akFcj) {
+    FcjAsymmetry(shape, s.Asym1, s.Asym2, q.TwoTheta);
+  }
+  return peak;
+}
+
+}  // namespace zv_pattern
+
+std::vector<TPeak> TPattern::Peaks(int h, const TPhaseView& view, const TReflection& r) const {
+  using namespace zv_pattern;
+  std::vector<TPeak> list;
+  list.reserve(2);
+  TPeakContext context;
+  TViewValues<double> values;
+  if (r.D <= 0 || !ViewContext(FModel, h, view, context, values)) return list;
+  context.Group = &Group(view.Phase);
+  const std::size_t index =
+      &r >= view.Reflections.data() && &r < view.Reflections.data() + view.Reflections.size()
+          ? static_cast<std::size_t>(&r - view.Reflections.data())
+          : view.Reflections.size();
+  TPeakOf<double> peaks[2];
+  const int count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+  for (int p = 0; p < count; ++p) list.push_back(PublicPeak(peaks[p], *context.Sample));
+  return list;
+}
+
+void TPattern::PeakShapes(int h, std::vector<TPeak>& peaks) const {
+  using namespace zv_pattern;
+  peaks.clear();
+  std::size_t reflections = 0;
+  for (const TPhaseView& view : Views(h)) reflections += view.Reflections.size();
+  peaks.reserve(2 * reflections);  // at most one peak a wavelength
+  for (const TPhaseView& view : Views(h)) {
+    TPeakContext context;
+    TViewValues<double> values;
+    if (!ViewContext(FModel, h, view, context, values)) continue;
+    context.Group = &Group(view.Phase);
+    context.Intensities = false;
+    for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
+      const TReflection& r = view.Reflections[index];
+      if (r.D <= 0) continue;
+      TPeakOf<double> list[2];
+      const int count = PeaksOf(context, values, r, index, 0.0, -1, list);
+      for (int p = 0; p < count; ++p) peaks.push_back(PublicPeak(list[p], *context.Sample));
+    }
+  }
+}

@@ -1,0 +1,100 @@
+// The peaks of a reflection from the model values: one template gives them
+// from the values (T = double) and, with T = TDualValue, their exact
+// derivatives with respect to those values.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "core/dual.h"
+#include "core/pattern.h"
+
+// The pieces of the pattern's calculation its files share.
+namespace zv_pattern {
+
+constexpr double HcOverTwo = 6.1992099;  // hc / 2 in keV Angstrom
+
+bool IsTof(const THistogram& h);
+bool IsEnergy(const THistogram& h);
+bool IsNeutronCW(const THistogram& h);
+
+// Model values a peak depends on (besides |F|^2).
+enum TPeakInput {
+  inZero, inDisplacement, inHistScale, inLambda1, inLambda2, inAbsorption, inPhaseScale,
+  inA, inB, inC, inAlpha, inBeta, inGamma,
+  inU, inV, inW, inGam0, inGam1, inGam2, inUaniso, inAsym1, inAsym2, inPO, inExtinction, inPore, inRough,
+  inGausDis1, inLorDis1, inGausDis2, inLorDis2, inGausDis3, inLorDis3,
+  inCount,
+  inF2 = inCount,  // the reflection's |F|^2, a pseudo-input of the derivatives
+  inNone = -1
+};
+
+// The input of a refinement address, inNone when the address changes no
+// peak directly (atoms, background, unused values).
+int PeakInputOf(int h, int p, int a, int t);
+
+template <class T>
+using TMatOf = std::array<std::array<T, 3>, 3>;
+
+// The model values one view's peaks use, with the cell's reciprocal metric.
+template <class T>
+struct TViewValues {
+  std::array<T, inCount> In{};
+  TMatOf<T> Recip{};
+  T Volume{};
+  bool Valid = false;
+};
+
+// The reciprocal metric and the volume from the cell values of v.In.
+template <class T>
+void SetCell(TViewValues<T>& v);
+
+// Fixed facts of one view in one histogram.
+struct TPeakContext {
+  const THistogram* Hist = nullptr;
+  const TSample* Sample = nullptr;
+  const TPhaseView* View = nullptr;
+  const TSpaceGroup* Group = nullptr;
+  int Profile = 0;
+  bool Tof = false, Energy = false, NeutronCW = false, Second = false, AllEquivalents = false;
+  bool Intensities = true;  // false: the places and shapes of the peaks only
+  double AsymLimit = 0;
+};
+
+// One peak: the differentiable values, and the fixed facts of its shape.
+enum TAsymmetryKind { akNone, akRietveld, akHoward, akFcj };
+template <class T>
+struct TPeakOf {
+  T Position{}, Intensity{}, H{}, Mix{}, Asym{};  // Mix: eta or the Pearson exponent; Asym: see TSpread
+  // Finger-Cox-Jephcoat: Asym is S/L, Asym2 H/L and Angle the 2theta its sub-peaks follow.
+  T Asym2{}, Angle{};
+  TPeakShape::TKind Kind = TPeakShape::pkPseudoVoigt;
+  int Asymmetry = akNone;
+  double TwoTheta = 0;  // without zero shift, for the FCJ shape
+  double Alpha = 0, Beta = 0;  // time of flight
+};
+
+// The peaks of reflection `index` of the view: one per wavelength. dF2ds is
+// d|F|^2 / d(sin(theta)/lambda)^2, which carries the cell's derivatives into
+// the structure factor; f2Slot seeds |F|^2 itself. Returns the number of peaks.
+template <class T>
+int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index, double dF2ds,
+            int f2Slot, TPeakOf<T> out[2]);
+
+// The values a derivative pass varies, DualSlots to a batch of duals.
+constexpr int DualSlots = 16;
+constexpr std::size_t MaxBatches = (inCount + 1 + DualSlots - 1) / DualSlots;
+using TDualValue = TDual<DualSlots>;
+
+// A peak's values without their derivatives.
+TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d);
+// The peaks with their derivatives.
+int DualPeaks(const TPeakContext& c, const TViewValues<TDualValue>& v, const TReflection& r, std::size_t index,
+              double dF2ds, int f2Slot, TPeakOf<TDualValue> out[2]);
+// The fixed facts and the values of the view's peaks in histogram h; false when
+// the model lacks the histogram, the sample or the phase.
+bool ViewContext(const TRietveld& model, int h, const TPhaseView& view, TPeakContext& c, TViewValues<double>& v);
+// A peak as the rest of the program sees it.
+TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s);
+
+}  // namespace zv_pattern

@@ -1,0 +1,595 @@
+#include "core/pattern.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "core/derivatives.h"
+#include "core/series.h"
+#include "core/vector4.h"
+#include "model/rietclass.h"
+
+double TPattern::OccupancyFactor(const TPhaseView& /*view*/, int /*atom*/) const {
+  // N x M atoms sit in the cell: the sum over all M operations is weighted
+  // by N alone (see AtomContribution).
+  return 1.0;
+}
+
+// The geometric part of one atom's contribution to F(hkl), without its
+// scattering factor: N x exp(-B s^2) x the sum over every operation of the
+// group (centring included) of exp(2 pi i h.x'), with B the atom's B plus the
+// phase's overall value.
+// Occupancy convention: N is the site fraction times m / M (m the site's
+// multiplicity, M the group's general multiplicity), so N x M atoms sit in
+// the cell and the sum is never divided by the order of the site's
+// stabiliser. A fully occupied general position has N = 1; a full 4-fold
+// site of P n m a (M = 8) has N = 0.5.
+std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom, const TMiller& hkl, double stol2,
+                                                const TPhase& phase, std::array<std::complex<double>, 10>* sums) const {
+  static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
+  if (sums != nullptr) sums->fill(0);
+  const TAtom& a = *phase.Atom(atom + 1);
+  const TVec3 x{a.X, a.Y, a.Z};
+  const bool aniso = a.B11 != 0 || a.B22 != 0 || a.B33 != 0 || a.B12 != 0 || a.B13 != 0 || a.B23 != 0;
+  std::complex<double> sum = 0;
+  const std::vector<TSymOp>& ops = Group(view.Phase).Operations();
+  const std::vector<int>* paired = PairedOps(view.Phase);
+  const std::size_t count = paired != nullptr ? paired->size() : ops.size();
+  for (std::size_t o = 0; o < count; ++o) {
+    const TSymOp& op = ops[paired != nullptr ? static_cast<std::size_t>((*paired)[o]) : o];
+    const TMiller hr = op.ApplyToHkl(hkl);
+    const double angle = 2 * Pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + hkl[0] * op.T[0] + hkl[1] * op.T[1] + hkl[2] * op.T[2]);
+    double t = 1.0;
+    if (aniso) {
+      // Anisotropic factor exp(-(b11 h^2 + b22 k^2 + b33 l^2 + 2 b12 hk + 2 b13 hl + 2 b23 kl)) of the image.
+      t = std::exp(-(a.B11 * hr[0] * hr[0] + a.B22 * hr[1] * hr[1] + a.B33 * hr[2] * hr[2] +
+                     2.0 * (a.B12 * hr[0] * hr[1] + a.B13 * hr[0] * hr[2] + a.B23 * hr[1] * hr[2])));
+    }
+    const std::complex<double> e = t * std::complex<double>(std::cos(angle), std::sin(angle));
+    if (paired != nullptr) {
+      // With the partner (-R, -t): the conjugate term at -h'.
+      const double re = 2 * e.real(), im = 2 * e.imag();
+      sum += re;
+      if (sums != nullptr) {
+        for (int i = 0; i < 3; ++i) (*sums)[i] += std::complex<double>(0, double(hr[i]) * im);
+        for (int q = 0; q < 6; ++q) (*sums)[3 + q] += double(hr[PairI[q]] * hr[PairJ[q]]) * re;
+        (*sums)[9] += re;
+      }
+      continue;
+    }
+    sum += e;
+    if (sums != nullptr) {
+      for (int i = 0; i < 3; ++i) (*sums)[i] += double(hr[i]) * e;
+      for (int q = 0; q < 6; ++q) (*sums)[3 + q] += double(hr[PairI[q]] * hr[PairJ[q]]) * e;
+      (*sums)[9] += e;
+    }
+  }
+  const double b = a.B + phase.IsoThermal;
+  return sum * (a.N * OccupancyFactor(view, atom) * std::exp(-b * stol2));
+}
+
+const std::vector<int>* TPattern::PairedOps(int phase) const {
+  const std::size_t p = static_cast<std::size_t>(phase - 1);
+  return p < FPairedOps.size() && !FPairedOps[p].empty() ? &FPairedOps[p] : nullptr;
+}
+
+void TPattern::UpdateImages(TPhaseView& view) const {
+  static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
+  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
+  const std::vector<TSymOp>& ops = Group(view.Phase).Operations();
+  const std::vector<int>* paired = PairedOps(view.Phase);
+  const std::size_t count = paired != nullptr ? paired->size() : ops.size();
+  const std::size_t fours = (count + Lanes - 1) / Lanes;
+  const std::size_t size = view.Reflections.size() * fours * Lanes * Size;
+  if (view.ImageCount == count && view.Images.size() == size) return;
+  view.ImageCount = count;
+  view.Images.assign(size, 0.0);
+  double* out = view.Images.data();
+  for (const TReflection& r : view.Reflections)
+    for (std::size_t f = 0; f < fours; ++f, out += Lanes * Size)
+      for (std::size_t lane = 0; lane < Lanes && f * Lanes + lane < count; ++lane) {
+        const std::size_t o = f * Lanes + lane;
+        const TSymOp& op = ops[paired != nullptr ? static_cast<std::size_t>((*paired)[o]) : o];
+        const TMiller hr = op.ApplyToHkl(r.Hkl);
+        for (int i = 0; i < 3; ++i) out[i * Lanes + lane] = hr[i];
+        for (int q = 0; q < 6; ++q) out[(3 + q) * Lanes + lane] = double(hr[PairI[q]] * hr[PairJ[q]]);
+        for (int i = 0; i < 3; ++i) out[(9 + i) * Lanes + lane] = r.Hkl[i] * op.T[i];
+        out[12 * Lanes + lane] = 1.0;
+      }
+}
+
+namespace zv_pattern {
+
+namespace {
+
+// cos(2 pi u) and sin(2 pi u) for u in turns: the whole turns and a half
+// turn taken off exactly, then the series on |2 pi u| <= pi / 2. Cheaper
+// than the library's call and no less accurate for an angle given in turns.
+inline void CosSinTurns(double u, double& c, double& s) {
+  // Rounded to the nearest whole number by the 1.5 x 2^52 sum, without a call.
+  if (std::fabs(u) < 0x1p51)
+    u -= (u + 0x1.8p52) - 0x1.8p52;
+  else
+    u -= std::nearbyint(u);
+  double sign = 1.0;
+  if (u > 0.25) {
+    u -= 0.5;
+    sign = -1.0;
+  } else if (u < -0.25) {
+    u += 0.5;
+    sign = -1.0;
+  }
+  const double b = 2 * Pi * u, b2 = b * b;
+  c = sign * CosSeries(b2);
+  s = sign * b * SinSeries(b2);
+}
+
+// The anisotropic factor of an image, made as AtomContribution makes it
+// (outside the wide-register build, whose fused multiply-adds would round
+// its single-precision sum differently).
+[[gnu::noinline]] double AnisotropicFactor(const TAtom& a, int i0, int i1, int i2) {
+  return std::exp(-(a.B11 * i0 * i0 + a.B22 * i1 * i1 + a.B33 * i2 * i2 +
+                    2.0 * (a.B12 * i0 * i1 + a.B13 * i0 * i2 + a.B23 * i1 * i2)));
+}
+
+// Up to four atoms whose contributions are made together, an atom a lane
+// (the lanes past Count repeat the last atom), and where their results go.
+struct TAtomGroup {
+  std::size_t Count = 0;
+  double X[3][4] = {};  // a lane's x, y and z (no four-wide values: this crosses into the wide-register build)
+  const TAtom* Atom[4] = {};
+  bool Aniso[4] = {}, AnyAniso = false;
+  double Weight[4] = {};  // N x the occupancy factor
+  double B[4] = {};       // the atom's B plus the phase's overall one
+  std::complex<double>* F[4] = {};
+  std::array<std::complex<double>, 10>* Sums[4] = {};
+};
+
+// exp(x) of four values at once, |x| <= 700: x = n ln 2 + r, |r| <= ln 2 / 2,
+// and exp(r) by its series to r^13 (the first term left out is below 1e-17
+// of it), within an ulp or two of the library's exp.
+constexpr double MaxExp4 = 700;
+[[gnu::always_inline]] inline TV4 Exp4(TV4 x) {
+  using TI4 = long long __attribute__((vector_size(32)));
+  constexpr double Ln2Hi = 0x1.62e42fefa3800p-1, Ln2Lo = 0x1.ef35793c7673p-45;  // Ln2Hi: n Ln2Hi exact
+  const TV4 shifted = x * 0x1.71547652b82fep0 + 0x1.8p52;  // n in the low bits
+  const TV4 n = shifted - 0x1.8p52;
+  const TV4 r = (x - n * Ln2Hi) - n * Ln2Lo;
+  TV4 e = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
+  e = e * r + 1.0 / 39916800.0;
+  e = e * r + 1.0 / 3628800.0;
+  e = e * r + 1.0 / 362880.0;
+  e = e * r + 1.0 / 40320.0;
+  e = e * r + 1.0 / 5040.0;
+  e = e * r + 1.0 / 720.0;
+  e = e * r + 1.0 / 120.0;
+  e = e * r + 1.0 / 24.0;
+  e = e * r + 1.0 / 6.0;
+  e = e * r + 0.5;
+  e = e * r + 1.0;
+  e = e * r + 1.0;
+  // 2^n made in the exponent's bits.
+  const TI4 bits = ((std::bit_cast<TI4>(shifted) - std::bit_cast<TI4>(TV4{} + 0x1.8p52)) + 1023) << 52;
+  return e * std::bit_cast<TV4>(bits);
+}
+
+// The cosines and sines of the images' angles of a block of reflections,
+// an atom a lane. The angles are made first and then turned into cosines
+// and sines in a loop of their own: the terms do not depend on each other,
+// so the processor works on several at once. With the operations paired and
+// no sums the sines are not wanted.
+template <bool Sines>
+[[gnu::always_inline]] inline void ImageTurns(const double* image, std::size_t stride, std::size_t reflections,
+                                              std::size_t ops, const TAtomGroup& g, double* c, double* s) {
+  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
+  const TV4 x0 = Load4(g.X[0]), x1 = Load4(g.X[1]), x2 = Load4(g.X[2]);
+  std::size_t e = 0;
+  bool near = true;
+  for (std::size_t k = 0; k < reflections; ++k, image += stride)
+    for (std::size_t o = 0; o < ops; ++o, ++e) {
+      const double* p = image + (o / Lanes) * Lanes * Size + o % Lanes;
+      const TV4 u = p[0] * x0 + p[Lanes] * x1 + p[2 * Lanes] * x2 +
+                    ((p[9 * Lanes] + p[10 * Lanes]) + p[11 * Lanes]);
+      near = near && std::fabs(u[0]) < 0x1p51 && std::fabs(u[1]) < 0x1p51 && std::fabs(u[2]) < 0x1p51 &&
+             std::fabs(u[3]) < 0x1p51;
+      Store4(c + e * Lanes, u);
+    }
+  if (!near) {
+    for (std::size_t i = 0; i < e * Lanes; ++i) CosSinTurns(c[i], c[i], s[i]);
+    return;
+  }
+  for (std::size_t i = 0; i < e * Lanes; i += Lanes) {
+    // The whole turns off by the 1.5 x 2^52 sum, then a half turn where
+    // more than a quarter is left, so the series sees |2 pi u| <= pi / 2.
+    TV4 u = Load4(c + i);
+    u -= (u + 0x1.8p52) - 0x1.8p52;
+    const TV4 zero = {}, half = zero + 0.5, one = zero + 1.0;
+    const TV4 shift = u > 0.25 ? half : (u < -0.25 ? -half : zero);
+    const TV4 sign = shift != 0 ? -one : one;
+    u -= shift;
+    const TV4 b = (2 * Pi) * u, b2 = b * b;
+    Store4(c + i, sign * CosSeries(b2));
+    if (Sines) Store4(s + i, sign * b * SinSeries(b2));
+  }
+}
+
+// The group's contributions to every reflection of the view, and with Sums
+// their sums for derivatives (AtomContribution's terms, without the weight):
+// per reflection the sums over its images, with the operations paired only
+// the real sums and those along h'_i (imaginary). c and s hold four values
+// for each of at least 64 and the view's ImageCount images.
+template <bool Paired, bool Sums>
+[[gnu::always_inline]] inline void GroupContributionsOf(const TPhaseView& view, const TAtomGroup& g, double* c,
+                                                        double* s) {
+  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
+  const std::size_t ops = view.ImageCount, stride = (ops + Lanes - 1) / Lanes * Lanes * Size;
+  const std::size_t count = view.Reflections.size(), block = std::max<std::size_t>(1, 64 / std::max<std::size_t>(ops, 1));
+  TV4 b;
+  for (std::size_t l = 0; l < Lanes; ++l) b[l] = g.B[l];
+  for (std::size_t k0 = 0; k0 < count; k0 += block) {
+    const std::size_t k1 = std::min(count, k0 + block);
+    const double* first = view.Images.data() + k0 * stride;
+    ImageTurns<Sums || !Paired>(first, stride, k1 - k0, ops, g, c, s);
+    std::size_t e = 0;
+    for (std::size_t k = k0; k < k1; ++k) {
+      const double* image = first + (k - k0) * stride;
+      TV4 sumRe = {}, sumIm = {};
+      TV4 along[3] = {}, alongRe[3] = {}, prodRe[6] = {}, prodIm[6] = {};
+      for (std::size_t o = 0; o < ops; ++o, ++e) {
+        const double* p = image + (o / Lanes) * Lanes * Size + o % Lanes;
+        TV4 re = Load4(c + e * Lanes), im = Sums || !Paired ? Load4(s + e * Lanes) : TV4{};
+        if (g.AnyAniso) {
+          TV4 t = {1, 1, 1, 1};
+          for (std::size_t l = 0; l < Lanes; ++l)
+            if (g.Aniso[l])
+              t[l] = AnisotropicFactor(*g.Atom[l], static_cast<int>(p[0]), static_cast<int>(p[Lanes]),
+                                       static_cast<int>(p[2 * Lanes]));
+          re = t * re;
+          if (Sums || !Paired) im = t * im;
+        }
+        sumRe += re;
+        if (!Paired) sumIm += im;
+        if (!Sums) continue;
+#pragma GCC unroll 3
+        for (int i = 0; i < 3; ++i) {
+          along[i] += p[static_cast<std::size_t>(i) * Lanes] * im;
+          if (!Paired) alongRe[i] += p[static_cast<std::size_t>(i) * Lanes] * re;
+        }
+#pragma GCC unroll 6
+        for (int q = 0; q < 6; ++q) {
+          const double hh = p[static_cast<std::size_t>(3 + q) * Lanes];
+          prodRe[q] += hh * re;
+          if (!Paired) prodIm[q] += hh * im;
+        }
+      }
+      const double stol2 = 0.25 / (view.Reflections[k].D * view.Reflections[k].D);
+      // Each lane's weight its own, whatever the other lanes hold: only a
+      // lane out of the fast exponential's range takes the library's.
+      const TV4 x = -b * stol2;
+      TV4 weight = Exp4(x < -MaxExp4 ? -MaxExp4 : (x > MaxExp4 ? MaxExp4 : x));
+      for (std::size_t l = 0; l < Lanes; ++l)
+        if (!(std::fabs(x[l]) <= MaxExp4)) weight[l] = std::exp(x[l]);
+      for (std::size_t l = 0; l < g.Count; ++l) {
+        std::complex<double> sum;
+        if (Paired) {
+          // With the partner (-R, -t): the conjugate term at -h', twice the real part.
+          sum = 2 * sumRe[l];
+          if (Sums) {
+            auto& sums = g.Sums[l][k];
+            for (int i = 0; i < 3; ++i) sums[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * along[i][l]);
+            for (int q = 0; q < 6; ++q) sums[static_cast<std::size_t>(3 + q)] = 2 * prodRe[q][l];
+            sums[9] = sum;
+          }
+        } else {
+          sum = std::complex<double>(sumRe[l], sumIm[l]);
+          if (Sums) {
+            auto& sums = g.Sums[l][k];
+            for (int i = 0; i < 3; ++i)
+              sums[static_cast<std::size_t>(i)] = std::complex<double>(alongRe[i][l], along[i][l]);
+            for (int q = 0; q < 6; ++q)
+              sums[static_cast<std::size_t>(3 + q)] = std::complex<double>(prodRe[q][l], prodIm[q][l]);
+            sums[9] = sum;
+          }
+        }
+        g.F[l][k] = sum * (g.Weight[l] * weight[l]);
+      }
+    }
+  }
+}
+
+// Built twice, for the wide registers (and fused multiply-adds) where the
+// processor has them; the two agree to rounding.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void GroupContributions(const TPhaseView& view, bool paired,
+                                                                        bool sums, const TAtomGroup& g, double* c,
+                                                                        double* s) {
+  if (paired) {
+    if (sums)
+      GroupContributionsOf<true, true>(view, g, c, s);
+    else
+      GroupContributionsOf<true, false>(view, g, c, s);
+  } else {
+    if (sums)
+      GroupContributionsOf<false, true>(view, g, c, s);
+    else
+      GroupContributionsOf<false, false>(view, g, c, s);
+  }
+}
+
+}  // namespace
+
+}  // namespace zv_pattern
+
+void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, TPhaseView& view) {
+  using namespace zv_pattern;
+  const TPhase& phase = *FModel.Phase(view.Phase);
+  const std::size_t atoms = phase.CalcMethod == 0 ? static_cast<std::size_t>(phase.AtomCount()) : 0;
+  const std::size_t count = view.Reflections.size();
+  // The cell and the overall displacement change every atom's contribution.
+  const double shared[8] = {phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma, phase.IsoThermal,
+                            double(phase.AtomCount())};
+  bool geometry = view.SharedKey.size() != 8 || !std::equal(shared, shared + 8, view.SharedKey.begin());
+  if (geometry) {
+    view.SharedKey.assign(shared, shared + 8);
+    const TCell cell = Cell(view.Phase);
+    for (TReflection& r : view.Reflections) r.D = cell.DSpacing(r.Hkl);
+  }
+  if (phase.CalcMethod != 0) return;
+  if (view.AtomF.size() != atoms) {
+    view.AtomF.assign(atoms, {});
+    view.AtomKey.assign(atoms, {});
+    geometry = true;
+  }
+  // A plain calculation that is told its sums will not be needed leaves
+  // them out and marks the atoms it moves.
+  const bool sums = FDerivatives && (FDerivativePass || FKeepAtomSums);
+  if (sums && view.AtomSums.size() != atoms) {
+    view.AtomSums.assign(atoms, {});
+    geometry = true;
+  }
+  bool changed = geometry;
+  std::vector<std::size_t> moved;
+  for (std::size_t a = 0; a < atoms; ++a) {
+    const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
+    std::array<float, 11> key{atom.X, atom.Y, atom.Z, atom.B, atom.N, atom.B11, atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
+    auto& list = view.AtomF[a];
+    if (!geometry && list.size() == count && key == view.AtomKey[a] && (!sums || view.AtomSums[a].size() == count)) continue;
+    view.AtomKey[a] = key;
+    changed = true;
+    list.resize(count);
+    if (sums)
+      view.AtomSums[a].resize(count);
+    else if (a < view.AtomSums.size())
+      view.AtomSums[a].clear();
+    moved.push_back(a);
+  }
+  // The atoms that moved, four at a time.
+  if (!moved.empty()) UpdateImages(view);
+  const bool paired = PairedOps(view.Phase) != nullptr;
+  std::vector<double> turns(moved.empty() ? 0 : 8 * std::max<std::size_t>(64, view.ImageCount));
+  for (std::size_t first = 0; first < moved.size(); first += 4) {
+    TAtomGroup g;
+    g.Count = std::min<std::size_t>(4, moved.size() - first);
+    for (std::size_t l = 0; l < 4; ++l) {
+      const std::size_t a = moved[first + std::min(l, g.Count - 1)];
+      const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
+      g.X[0][l] = atom.X;
+      g.X[1][l] = atom.Y;
+      g.X[2][l] = atom.Z;
+      g.Atom[l] = &atom;
+      g.Aniso[l] = atom.B11 != 0 || atom.B22 != 0 || atom.B33 != 0 || atom.B12 != 0 || atom.B13 != 0 || atom.B23 != 0;
+      g.AnyAniso = g.AnyAniso || g.Aniso[l];
+      g.Weight[l] = atom.N * OccupancyFactor(view, static_cast<int>(a));
+      g.B[l] = atom.B + phase.IsoThermal;
+      g.F[l] = view.AtomF[a].data();
+      g.Sums[l] = sums ? view.AtomSums[a].data() : nullptr;
+    }
+    GroupContributions(view, paired, sums, g, turns.data(), turns.data() + turns.size() / 2);
+  }
+  // Scattering factors: new with the cell or with refined entries.
+  bool scatter = view.ScatterKey.size() != 2 * atoms;
+  view.ScatterKey.resize(2 * atoms);
+  for (std::size_t a = 0; a < atoms; ++a) {
+    const TScatterFactor* e = view.Scatterers[a].Entry;
+    const double fp = e != nullptr ? e->FPrime : 0.0, fpp = e != nullptr ? e->FDoublePrime : 0.0;
+    scatter = scatter || view.ScatterKey[2 * a] != fp || view.ScatterKey[2 * a + 1] != fpp;
+    view.ScatterKey[2 * a] = fp;
+    view.ScatterKey[2 * a + 1] = fpp;
+  }
+  if (geometry || scatter || view.Form.size() != atoms * count) {
+    view.Form.resize(atoms * count);
+    for (std::size_t a = 0; a < atoms; ++a) {
+      double* form = view.Form.data() + a * count;
+      // Atoms of one kind share their values: a cell that moves makes them
+      // again for every reflection, each a sum of exponentials.
+      std::size_t same = a;
+      for (std::size_t b = 0; b < a && same == a; ++b)
+        if (ScattersAlike(view.Scatterers[a], view.Scatterers[b])) same = b;
+      if (same != a) {
+        std::copy_n(view.Form.data() + same * count, count, form);
+        continue;
+      }
+      for (std::size_t k = 0; k < count; ++k) {
+        const double d = view.Reflections[k].D;
+        form[k] = view.Scatterers[a].Real(0.25 / (d * d));
+      }
+    }
+    changed = true;
+  }
+  if (!changed) return;
+  // F(h) = sum (f + i f'') G and the Friedel mate's |F(-h)| = |sum (f - i f'') G|;
+  // the powder intensity takes their mean. Summed atom by atom along the
+  // reflections, each atom's values in a row.
+  std::vector<std::complex<double>> plus(count), minus(count);
+  for (std::size_t a = 0; a < atoms; ++a) {
+    const double* form = view.Form.data() + a * count;
+    const double f2 = view.Scatterers[a].Imaginary();
+    const std::complex<double>* g = view.AtomF[a].data();
+    for (std::size_t k = 0; k < count; ++k) {
+      plus[k] += std::complex<double>(form[k], f2) * g[k];
+      minus[k] += std::complex<double>(form[k], -f2) * g[k];
+    }
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    TReflection& r = view.Reflections[k];
+    r.F = plus[k];
+    r.F2 = 0.5 * (std::norm(plus[k]) + std::norm(minus[k]));
+  }
+}
+
+std::complex<double> TPattern::StructureFactor(int h, const TPhaseView& view, const TMiller& hkl) const {
+  (void)h;
+  const TPhase& phase = *FModel.Phase(view.Phase);
+  const TCell cell = Cell(view.Phase);
+  const double q = cell.InverseDSquared(hkl);
+  const double stol2 = 0.25 * q;
+  std::complex<double> f = 0;
+  for (int a = 0; a < phase.AtomCount() && a < static_cast<int>(view.Scatterers.size()); ++a) {
+    const TScatterer& sc = view.Scatterers[static_cast<std::size_t>(a)];
+    f += std::complex<double>(sc.Real(stol2), sc.Imaginary()) * AtomContribution(view, a, hkl, stol2, phase);
+  }
+  return f;
+}
+
+double TPattern::ForwardScattering(int h, const TPhaseView& view) const {
+  (void)h;
+  const TPhase& phase = *FModel.Phase(view.Phase);
+  double sum = 0;
+  for (int a = 0; a < phase.AtomCount() && a < static_cast<int>(view.Scatterers.size()); ++a) {
+    const TAtom& atom = *phase.Atom(a + 1);
+    sum += view.Scatterers[static_cast<std::size_t>(a)].Forward() * atom.N * Group(view.Phase).Order();
+  }
+  return sum;
+}
+
+namespace zv_pattern {
+
+// d|F|^2 of every reflection of the view for each use (reflection-major),
+// and, with slope, d|F|^2 / d(sin(theta)/lambda)^2 at the current values.
+void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, const TPhaseView& view,
+                                const std::vector<TSfUse>& uses, bool slope, std::vector<double>& dF2,
+                                std::vector<double>& dF2ds) {
+  using cplx = std::complex<double>;
+  const std::size_t count = view.Reflections.size();
+  const std::size_t atoms = view.AtomF.size();
+  dF2.assign(count * uses.size(), 0.0);
+  dF2ds.assign(count, 0.0);
+  if (phase.CalcMethod != 0 || atoms == 0 || view.Form.size() != atoms * count) return;
+  if (view.AtomSums.size() != atoms) return;
+  // Per atom: its displacement with the phase's, and the first atom that
+  // scatters the same (whose slope it shares); per reflection the slopes of
+  // every atom, each made once.
+  std::vector<double> displacement(atoms), occupancy(atoms), slopeOf(atoms);
+  std::vector<std::size_t> sameAs(atoms);
+  for (std::size_t a = 0; a < atoms; ++a) {
+    const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
+    displacement[a] = atom.B + phase.IsoThermal;
+    occupancy[a] = atom.N;
+    const TScatterer& sa = view.Scatterers[a];
+    sameAs[a] = a;
+    for (std::size_t b = 0; b < a; ++b) {
+      const TScatterer& sb = view.Scatterers[b];
+      if (sb.Neutron == sa.Neutron && sb.Entry == sa.Entry &&
+          (sa.Entry != nullptr || std::equal(sa.Coef, sa.Coef + 9, sb.Coef))) {
+        sameAs[a] = b;
+        break;
+      }
+    }
+  }
+  // F+ and F- of every reflection first; then the atoms' columns atom by
+  // atom along the reflections, so each atom's sums are read in a row (a
+  // reflection at a time across the atoms misses the cache at every atom).
+  std::vector<cplx> plusOf(count), minusOf(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    cplx plus = 0, minus = 0;
+    for (std::size_t a = 0; a < atoms; ++a) {
+      const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
+      plus += cplx(f1, f2) * view.AtomF[a][k];
+      minus += cplx(f1, -f2) * view.AtomF[a][k];
+    }
+    plusOf[k] = plus;
+    minusOf[k] = minus;
+  }
+  std::vector<std::vector<std::size_t>> usesOf(atoms);
+  for (std::size_t u = 0; u < uses.size(); ++u)
+    if (uses[u].Kind == sfAtom && static_cast<std::size_t>(uses[u].Atom) < atoms)
+      usesOf[static_cast<std::size_t>(uses[u].Atom)].push_back(u);
+  for (std::size_t a = 0; a < atoms; ++a) {
+    if (usesOf[a].empty()) continue;
+    const double f2 = view.Scatterers[a].Imaginary();
+    for (std::size_t k = 0; k < count; ++k) {
+      const TReflection& r = view.Reflections[k];
+      const double stol2 = 0.25 / (r.D * r.D);
+      const double weight = pattern.OccupancyFactor(view, static_cast<int>(a)) * std::exp(-displacement[a] * stol2);
+      const double f1 = view.Form[a * count + k];
+      // conj(F+) (f1 + i f2) + conj(F-) (f1 - i f2): a change dG of the
+      // atom's sum changes |F+|^2 + |F-|^2 by Re(along dG).
+      const cplx along = std::conj(plusOf[k]) * cplx(f1, f2) + std::conj(minusOf[k]) * cplx(f1, -f2);
+      const auto& sums = view.AtomSums[a][k];
+      for (const std::size_t u : usesOf[a]) {
+        const int type = uses[u].Type;
+        cplx dG = 0;
+        if (type <= 3)
+          dG = occupancy[a] * weight * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(type - 1)];
+        else if (type == 4)
+          dG = -stol2 * view.AtomF[a][k];
+        else if (type == 5)
+          dG = weight * sums[9];
+        else {
+          const int q = type - 6;
+          dG = occupancy[a] * weight * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
+        }
+        dF2[k * uses.size() + u] = (along * dG).real();
+      }
+    }
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    const TReflection& r = view.Reflections[k];
+    const double stol2 = 0.25 / (r.D * r.D);
+    const cplx plus = plusOf[k], minus = minusOf[k];
+    for (std::size_t u = 0; u < uses.size(); ++u) {
+      const TSfUse& use = uses[u];
+      cplx dPlus = 0, dMinus = 0;
+      switch (use.Kind) {
+        case sfAtom:
+          if (static_cast<std::size_t>(use.Atom) < atoms) continue;  // made above
+          break;
+        case sfIso:
+          dPlus = -stol2 * plus;
+          dMinus = -stol2 * minus;
+          break;
+        case sfFPrime:
+        case sfFDoublePrime: {
+          cplx sum = 0;
+          bool neutron = false;
+          for (std::size_t a = 0; a < atoms; ++a)
+            if (view.Scatterers[a].Entry == use.Entry) {
+              sum += view.AtomF[a][k];
+              neutron = view.Scatterers[a].Neutron;
+            }
+          if (use.Kind == sfFPrime) {
+            dPlus = dMinus = sum;
+          } else if (!neutron) {
+            dPlus = cplx(0, 1) * sum;
+            dMinus = cplx(0, -1) * sum;
+          }
+          break;
+        }
+      }
+      dF2[k * uses.size() + u] = (std::conj(plus) * dPlus).real() + (std::conj(minus) * dMinus).real();
+    }
+    if (slope) {
+      cplx sPlus = 0, sMinus = 0;
+      for (std::size_t a = 0; a < atoms; ++a) {
+        const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
+        slopeOf[a] = sameAs[a] == a ? view.Scatterers[a].RealSlope(stol2) : slopeOf[sameAs[a]];
+        const double f1s = slopeOf[a];
+        const double b = displacement[a];
+        sPlus += (f1s - b * cplx(f1, f2)) * view.AtomF[a][k];
+        sMinus += (f1s - b * cplx(f1, -f2)) * view.AtomF[a][k];
+      }
+      dF2ds[k] = (std::conj(plus) * sPlus).real() + (std::conj(minus) * sMinus).real();
+    }
+  }
+}
+
+}  // namespace zv_pattern
