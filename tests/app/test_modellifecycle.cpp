@@ -764,6 +764,13 @@ TEST_F(ModelLifecycleTest, AnImportedModelRefinedToItsFinishIsItsInputFile) {
     a->Execute();
   ASSERT_FALSE(ModelChanged);
   Form->actRefine->Execute();
+  // An import names no data file: the user picks it.
+  files.Do([&](TCommonDialog* d) {
+    dynamic_cast<TOpenDialog*>(d)->FileName = Dir.File("cubic.dat");
+    return true;
+  });
+  guitest::Click(RefineForm->ButtonData, 5, 5);
+  ASSERT_EQ(DataFileName, Dir.File("cubic.dat"));
   RefineForm->CheckBoxPlot->SetChecked(true);
   RefineForm->CheckBoxWatch->SetChecked(true);
   guitest::Click(RefineForm->ButtonStart, 5, 5);
@@ -808,6 +815,11 @@ TEST_F(ModelLifecycleTest, TheWatchShowsNoValuesOfAnotherModelsRun) {
   TDialogResponder dialogs;
   const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
   TempRefine = true;
+  // Each model's data file lies beside it and is taken with it.
+  AssignDatafile = true;
+  struct TRestore {
+    ~TRestore() { AssignDatafile = false; }
+  } restore;
   auto cells = [] {
     std::vector<std::string> shown;
     for (int r = 1; r < FormWatch->RowCount(); ++r)
@@ -860,7 +872,12 @@ TEST_F(ModelLifecycleTest, ADataFileOfAnotherKindIsRefusedNamingIt) {
   TDialogResponder dialogs;
   guitest::TCommonDialogResponder files;
   const std::string raw = Dir.Write("PBSO4.CWN", TTempDir::Read(Dir.File("xray-cw.dat")));
+  AssignDatafile = true;  // the data file beside the model is taken with it
+  struct TRestore {
+    ~TRestore() { AssignDatafile = false; }
+  } restore;
   Form->ProcessFile(Dir.File("xray-cw.inp"));
+  ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
   Form->actRefine->Execute();
   const std::string before = DataFileName;
   files.Do([&](TCommonDialog* d) {
