@@ -45,7 +45,7 @@ std::string KeyName(uint16_t key) {
   }
 }
 
-bool SameText(const std::string& a, const std::string& b) {
+bool SameKeyName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
@@ -88,7 +88,7 @@ TShortCut TextToShortCut(const std::string& Text) {
     bool found = false;
     for (auto [word, bit] : {std::pair<const char*, TShortCut>{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}}) {
       size_t n = std::char_traits<char>::length(word);
-      if (rest.size() > n && SameText(rest.substr(0, n), word)) {
+      if (rest.size() > n && SameKeyName(rest.substr(0, n), word)) {
         mods |= bit;
         rest.erase(0, n);
         found = true;
@@ -99,7 +99,7 @@ TShortCut TextToShortCut(const std::string& Text) {
   if (rest.empty()) return 0;
   for (unsigned key = 1; key < 256; ++key) {
     std::string name = KeyName(static_cast<uint16_t>(key));
-    if (!name.empty() && SameText(name, rest)) return static_cast<TShortCut>(key | mods);
+    if (!name.empty() && SameKeyName(name, rest)) return static_cast<TShortCut>(key | mods);
   }
   return 0;
 }
