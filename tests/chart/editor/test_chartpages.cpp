@@ -347,6 +347,12 @@ TEST_F(ChartPagesTest, PanelBackImageControlsFollowThePicture) {
   browse->Click();
   EXPECT_FALSE(Chart->BackImageAssigned());
   EXPECT_EQ(browse->Caption(), "B&rowse...");
+  // The position edits follow the style alone, with or without a picture.
+  Chart->SetBackImageMode(pbmCustom);
+  TFormGrafPanel* again = Embed(new TFormGrafPanel(Host.get(), Chart));
+  EXPECT_FALSE(Find<TControl>(again, "RGBitmap")->Enabled());
+  EXPECT_TRUE(Find<TControl>(again, "ELeft")->Enabled());
+  EXPECT_TRUE(Find<TControl>(again, "UDTop")->Enabled());
 }
 
 // Every page is registered by name and paints each of its tabs.

@@ -136,7 +136,7 @@ void TFormGrafPanel::EnableImageControls() {
     CBTransp->SetChecked(picture && EditedChart->BackImage()->Graphic()->Transparent());
     FLoading = was;
   }
-  EnableEditControls(picture && EditedChart->BackImageMode() == pbmCustom, {ELeft, ETop, UDLeft, UDTop});
+  EnableEditControls(EditedChart->BackImageMode() == pbmCustom, {ELeft, ETop, UDLeft, UDTop});
 }
 
 void TFormGrafPanel::RefreshColorDefault() {
