@@ -18,6 +18,7 @@ ZV_CLASS_IMPL(TBubbleSeries, TPointSeries)
 
 void TBubbleSeries::DeclareProperties(TClassInfo& c) {
   using S = TBubbleSeries;
+  c.Boolean<S>("ColorEachPoint", &S::ColorEachPoint, &S::SetColorEachPoint, true);
   c.Object<S, TChartValueList>("RadiusValues", &S::RadiusValues, &S::SetRadiusValues);
   c.Boolean<S>("Squared", &S::Squared, &S::SetSquared, true);
 }

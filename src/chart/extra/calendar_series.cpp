@@ -83,6 +83,7 @@ void TCalendarSeries::DeclareProperties(TClassInfo& c) {
   c.Boolean<S>("NextButtonVisible", &S::NextButtonVisible, &S::SetNextButtonVisible, true);
   c.Object<S, TChartPen>("Pen", &S::Pen, [](S* s, TChartPen* p) { s->SetPen(p); });
   c.Boolean<S>("PreviousButtonVisible", &S::PreviousButtonVisible, &S::SetPreviousButtonVisible, true);
+  c.Boolean<S>("ShowInLegend", &S::ShowInLegend, &S::SetShowInLegend, false);
   c.Object<S, TCalendarCell>("Sunday", &S::Sunday, &S::SetSunday);
   c.Object<S, TCalendarCell>("Today", &S::Today, &S::SetToday);
   c.Object<S, TCalendarCell>("Trailing", &S::Trailing, &S::SetTrailing);

@@ -31,6 +31,7 @@ ZV_CLASS_IMPL(TGaugeSeries, TCircledSeries)
 void TGaugeSeries::DeclareProperties(TClassInfo& c) {
   using S = TGaugeSeries;
   c.Object<S, TSeriesPointer>("Center", &S::Center, &S::SetCenter);
+  c.Boolean<S>("Circled", &S::Circled, &S::SetCircled, true);
   c.Object<S, TGrafGradient>("CircleGradient", &S::CircleGradient, &S::SetCircleGradient);
   c.Object<S, TSeriesPointer>("EndPoint", &S::EndPoint, &S::SetEndPoint);
   c.Boolean<S>("FullRepaint", &S::FullRepaint, &S::SetFullRepaint, false);
@@ -42,6 +43,7 @@ void TGaugeSeries::DeclareProperties(TClassInfo& c) {
   c.Integer<S>("MinorTickDistance", &S::MinorTickDistance, &S::SetMinorTickDistance, 0);
   c.Object<S, TChartPen>("Pen", &S::Pen, [](S* s, TChartPen* p) { s->SetPen(p); });
   c.Integer<S>("RotationAngle", &S::RotationAngle, &S::SetRotationAngle, 135);
+  c.Boolean<S>("ShowInLegend", &S::ShowInLegend, &S::SetShowInLegend, false);
   c.Float<S>("TotalAngle", ftDouble, &S::TotalAngle, &S::SetTotalAngle, 90.0L);
   c.Float<S>("Value", ftDouble, &S::Value, &S::SetValue, 0.0L);
   c.Method<S, TNotifyEvent>("OnChange", [](S* s) { return s->OnChange; },

@@ -1,19 +1,25 @@
 // Stored charts of the further series: their own settings come back, and a
 // stored series that claims more points or a larger picture than its stream
-// holds is refused with EReadError, the series keeping what it had.
+// holds is refused with EReadError, the series keeping what it had; settings
+// a type starts with come back when turned the other way.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "chart/core/chart.h"
 #include "chart/extra/box_plot_series.h"
+#include "chart/extra/bubble_series.h"
+#include "chart/extra/calendar_series.h"
 #include "chart/extra/gantt_series.h"
 #include "chart/extra/gauge_series.h"
 #include "chart/extra/image_bar_series.h"
 #include "chart/extra/polar_series.h"
+#include "chart/extra/pyramid_series.h"
 #include "chart/extra/registration.h"
 #include "chart/extra/rose_clock_series.h"
 #include "chart/extra/shape_series.h"
+#include "chart/extra/volume_pipe_series.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/streaming.h"
 #include "support/testlocale.h"
@@ -137,4 +143,72 @@ TEST(ExtraStoring, ClaimsBeyondTheStreamAreRefused) {
   damaged.SetPosition(0);
   TChart back(nullptr);
   EXPECT_THROW(ReadComponentFromStream(damaged, &back), EReadError);
+}
+
+
+// Settings that a type switches on (or off) in its constructor are declared
+// with that value as their default, so the opposite value is stored and
+// comes back.
+TEST(ExtraStoring, ConstructorDefaultsTurnedOffComeBack) {
+  RegisterClasses({&TChart::StaticClass()});
+  RegisterExtraSeriesTypes();
+  struct Case {
+    const char* Type;
+    const char* Property;
+    std::function<TChartSeries*(TComponent*)> Make;
+    std::function<void(TChartSeries*)> Flip;
+    std::function<bool(TChartSeries*)> Flipped;
+  };
+  auto series = [](auto* s) { return static_cast<TChartSeries*>(s); };
+  const Case cases[] = {
+      {"TWindRoseSeries", "CircleLabels", [&](TComponent* o) { return series(new TWindRoseSeries(o)); },
+       [](TChartSeries* s) { static_cast<TWindRoseSeries*>(s)->SetCircleLabels(false); },
+       [](TChartSeries* s) { return !static_cast<TWindRoseSeries*>(s)->CircleLabels(); }},
+      {"TClockSeries", "CircleLabels", [&](TComponent* o) { return series(new TClockSeries(o)); },
+       [](TChartSeries* s) { static_cast<TClockSeries*>(s)->SetCircleLabels(false); },
+       [](TChartSeries* s) { return !static_cast<TClockSeries*>(s)->CircleLabels(); }},
+      {"TClockSeries", "Circled", [&](TComponent* o) { return series(new TClockSeries(o)); },
+       [](TChartSeries* s) { static_cast<TClockSeries*>(s)->SetCircled(false); },
+       [](TChartSeries* s) { return !static_cast<TClockSeries*>(s)->Circled(); }},
+      {"TGaugeSeries", "Circled", [&](TComponent* o) { return series(new TGaugeSeries(o)); },
+       [](TChartSeries* s) { static_cast<TGaugeSeries*>(s)->SetCircled(false); },
+       [](TChartSeries* s) { return !static_cast<TGaugeSeries*>(s)->Circled(); }},
+      {"TGaugeSeries", "ShowInLegend", [&](TComponent* o) { return series(new TGaugeSeries(o)); },
+       [](TChartSeries* s) { s->SetShowInLegend(true); }, [](TChartSeries* s) { return s->ShowInLegend(); }},
+      {"TCalendarSeries", "ShowInLegend", [&](TComponent* o) { return series(new TCalendarSeries(o)); },
+       [](TChartSeries* s) { s->SetShowInLegend(true); }, [](TChartSeries* s) { return s->ShowInLegend(); }},
+      {"TBubbleSeries", "ColorEachPoint", [&](TComponent* o) { return series(new TBubbleSeries(o)); },
+       [](TChartSeries* s) { s->SetColorEachPoint(false); }, [](TChartSeries* s) { return !s->ColorEachPoint(); }},
+      {"TGanttSeries", "ColorEachPoint", [&](TComponent* o) { return series(new TGanttSeries(o)); },
+       [](TChartSeries* s) { s->SetColorEachPoint(false); }, [](TChartSeries* s) { return !s->ColorEachPoint(); }},
+      {"TPyramidSeries", "ColorEachPoint", [&](TComponent* o) { return series(new TPyramidSeries(o)); },
+       [](TChartSeries* s) { s->SetColorEachPoint(false); }, [](TChartSeries* s) { return !s->ColorEachPoint(); }},
+      {"TVolumePipeSeries", "ColorEachPoint", [&](TComponent* o) { return series(new TVolumePipeSeries(o)); },
+       [](TChartSeries* s) { s->SetColorEachPoint(false); }, [](TChartSeries* s) { return !s->ColorEachPoint(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Type) + "." + c.Property);
+    TChart chart(nullptr);
+    chart.SetName("Chart1");
+    TChartSeries* s = c.Make(&chart);
+    s->SetName("Series1");
+    s->SetParentChart(&chart);
+    ASSERT_FALSE(c.Flipped(s));
+    EXPECT_EQ(ComponentToText(&chart).find(std::string(c.Property) + " ="), std::string::npos)
+        << "the constructor's value is the default and is not written";
+    c.Flip(s);
+    const std::string text = ComponentToText(&chart);
+    TChart back(nullptr);
+    TextToComponent(text, &back);
+    ASSERT_EQ(back.NumberOfSeries(), 1) << text;
+    EXPECT_TRUE(c.Flipped(back.SeriesAt(0))) << text;
+  }
+  // A clock is in the legend from the start; its declared default is off, so
+  // that is written out.
+  TChart chart(nullptr);
+  chart.SetName("Chart1");
+  auto* clock = new TClockSeries(&chart);
+  clock->SetName("Clock1");
+  clock->SetParentChart(&chart);
+  EXPECT_NE(ComponentToText(&chart).find("ShowInLegend = True"), std::string::npos);
 }
