@@ -745,7 +745,7 @@ TEST(PageNumTool, AFreshToolShowsPageAndCountOfAPagedChart) {
   EXPECT_TRUE(shown);
 }
 
-TEST(PageNumTool, OnlyTwoNumbersAndPercentSignsAreSubstituted) {
+TEST(PageNumTool, TheFormatTakesPageAndCountAndBadFormatsStayText) {
   struct Row {
     const char* Format;
     const char* Shown;
@@ -757,6 +757,14 @@ TEST(PageNumTool, OnlyTwoNumbersAndPercentSignsAreSubstituted) {
       {"%s %n %x %d/%d %d", "%s %n %x 3/7 %d"},  // a chart file's stray specifiers stay text
       {"%", "%"},
       {"50%", "50%"},
+      // The platform's format specifiers: width, precision, argument index.
+      {"Page %2d of %.3d", "Page  3 of 007"},
+      {"%1:d/%0:d", "7/3"},
+      {"%-3d|", "3  |"},
+      // A third number has no argument: the first two are put in by hand.
+      {"%d of %d (%d)", "3 of 7 (%d)"},
+      // A width that would make a caption of a megabyte is left as text.
+      {"%999999d", "%999999d"},
   };
   for (const Row& r : rows) EXPECT_EQ(FormatPageNumber(r.Format, 3, 7), r.Shown) << r.Format;
 }
