@@ -294,7 +294,7 @@ void TChartShape::DrawText(bool, const TRect& R) {
   }
   canvas->SetBackgroundMode(TRANSPARENT);
   canvas->SetTextAlignment(TA_LEFT);
-  const int penWidth = Pen()->Visible() ? Pen()->Width() : 0;
+  const int penWidth = Pen()->Width();
   for (int i = 0; i < lines; ++i) {
     const std::string line = FText->Get(i);
     const int w = canvas->TextWidth(line);
