@@ -450,6 +450,36 @@ TEST(ExtraLegendTool, ListsTheValuesOfItsSeriesOnlyWithASeriesAndWhileVisible) {
   EXPECT_EQ(legend->Series(), s.series);  // hidden, it still follows the series
 }
 
+TEST(ExtraLegendTool, TheCustomPositionItStartsWithIsNotStoredAndItsOppositeComesBack) {
+  RegisterClasses({&TChart::StaticClass()});
+  RegisterExtraToolTypes();
+  RegisterStandardSeries();
+  auto text = [](TChart& chart) {
+    TMemoryStream m;
+    WriteChartStream(&chart, m, true, true);
+    return std::string(reinterpret_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+  };
+  TChart chart(nullptr);
+  chart.SetName("Chart1");
+  auto* tool = new TExtraLegendTool(&chart);
+  tool->SetName("ChartTool1");
+  chart.Tools()->AddTool(tool);
+  ASSERT_TRUE(tool->Legend()->CustomPosition());
+  EXPECT_EQ(text(chart).find("CustomPosition"), std::string::npos);
+  tool->Legend()->SetCustomPosition(false);
+  const std::string stored = text(chart);
+  EXPECT_NE(stored.find("CustomPosition"), std::string::npos);
+  TChart back(nullptr);
+  TMemoryStream m;
+  m.WriteBuffer(stored.data(), static_cast<int64_t>(stored.size()));
+  m.SetPosition(0);
+  ReadChartStream(&back, m);
+  ASSERT_EQ(back.Tools()->Count(), 1);
+  auto* read = dynamic_cast<TExtraLegendTool*>(back.Tools()->ToolAt(0));
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->Legend()->CustomPosition());
+}
+
 // ---- Series band -----------------------------------------------------------------------------------
 
 TEST(SeriesBandTool, FillsOnePolygonOfBothVisibleRangesOncePerPaintBehindTheSeries) {
