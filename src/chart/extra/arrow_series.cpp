@@ -33,6 +33,7 @@ TArrowSeries::TArrowSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   CalcVisibleRange = false;
   FPointer->SetInflateMargins(false);
   FMarks->Pen()->SetVisible(false);
+  FMarks->Pen()->VisibleDefault = false;
   FMarks->SetTransparent(true);
 }
 

@@ -29,6 +29,7 @@ TBubbleSeries::TBubbleSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FPointer->SetStyle(psCircle);
   FPointer->SizeAdjustable = false;
   FMarks->Pen()->SetVisible(false);
+  FMarks->Pen()->VisibleDefault = false;
   FMarks->SetTransparent(true);
   FColorEachPoint = true;
 }

@@ -21,6 +21,7 @@ TSeriesBandTool::TSeriesBandTool(TComponent* AOwner) : TGrafCustomToolSeries(AOw
   FGradient = std::make_unique<TGrafGradient>([this](TObject* Sender) { PartChanged(Sender); });
   Brush()->SetColor(clWhite);
   Pen()->SetVisible(false);
+  Pen()->VisibleDefault = false;
 }
 
 TSeriesBandTool::~TSeriesBandTool() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chart/core/chart.h"
+#include "chart/extra/arrow_series.h"
 #include "chart/extra/box_plot_series.h"
 #include "chart/extra/bubble_series.h"
 #include "chart/extra/calendar_series.h"
@@ -18,6 +19,7 @@
 #include "chart/extra/pyramid_series.h"
 #include "chart/extra/registration.h"
 #include "chart/extra/rose_clock_series.h"
+#include "chart/extra/series_band_tool.h"
 #include "chart/extra/shape_series.h"
 #include "chart/extra/volume_pipe_series.h"
 #include "platform/rtl/streams.h"
@@ -211,4 +213,85 @@ TEST(ExtraStoring, ConstructorDefaultsTurnedOffComeBack) {
   clock->SetName("Clock1");
   clock->SetParentChart(&chart);
   EXPECT_NE(ComponentToText(&chart).find("ShowInLegend = True"), std::string::npos);
+}
+
+// Parts that a type changes in its constructor (transparent or coloured
+// calendar cells, cells without shadow, hidden frame and border pens) count
+// that look as their default: it is not written, and a part set back to the
+// library's usual look is written and comes back.
+TEST(ExtraStoring, PartsChangedByTheConstructorComeBackWhenSetBack) {
+  RegisterClasses({&TChart::StaticClass()});
+  RegisterExtraSeriesTypes();
+  RegisterExtraToolTypes();
+  struct Case {
+    const char* Name;
+    const char* Written;  // what a fresh chart does not write
+    std::function<void(TChart&)> Build;
+    std::function<void(TChart&)> SetBack;
+    std::function<bool(TChart&)> CameBack;
+  };
+  auto calendar = [](TChart& c) { return dynamic_cast<TCalendarSeries*>(c.SeriesAt(0)); };
+  auto addCalendar = [](TChart& c) {
+    auto* s = new TCalendarSeries(&c);
+    s->SetName("Calendar1");
+    s->SetParentChart(&c);
+  };
+  const Case cases[] = {
+      {"day cells transparent", "Days.Transparent", addCalendar,
+       [&](TChart& c) { calendar(c)->Days()->SetTransparent(false); },
+       [&](TChart& c) { return !calendar(c)->Days()->Transparent(); }},
+      {"trailing cells transparent", "Trailing.Transparent", addCalendar,
+       [&](TChart& c) { calendar(c)->Trailing()->SetTransparent(false); },
+       [&](TChart& c) { return !calendar(c)->Trailing()->Transparent(); }},
+      {"Sunday cells red", "Sunday.Color", addCalendar, [&](TChart& c) { calendar(c)->Sunday()->SetColor(clWhite); },
+       [&](TChart& c) { return calendar(c)->Sunday()->Color() == clWhite; }},
+      {"today's cell blue", "Today.Color", addCalendar, [&](TChart& c) { calendar(c)->Today()->SetColor(clWhite); },
+       [&](TChart& c) { return calendar(c)->Today()->Color() == clWhite; }},
+      {"Sunday cells without shadow", "Sunday.Shadow.HorizSize", addCalendar,
+       [&](TChart& c) { calendar(c)->Sunday()->Shadow()->SetUniformSize(3); },
+       [&](TChart& c) { return calendar(c)->Sunday()->Shadow()->HorizSize() == 3; }},
+      {"weekday header without border", "WeekDays.Pen.Visible", addCalendar,
+       [&](TChart& c) { calendar(c)->WeekDays()->Pen()->SetVisible(true); },
+       [&](TChart& c) { return calendar(c)->WeekDays()->Pen()->Visible(); }},
+      {"arrow marks without frame", "Marks.Frame.Visible",
+       [](TChart& c) {
+         auto* s = new TArrowSeries(&c);
+         s->SetName("Arrow1");
+         s->SetParentChart(&c);
+       },
+       [](TChart& c) { c.SeriesAt(0)->Marks()->Pen()->SetVisible(true); },
+       [](TChart& c) { return c.SeriesAt(0)->Marks()->Pen()->Visible(); }},
+      {"bubble marks without frame", "Marks.Frame.Visible",
+       [](TChart& c) {
+         auto* s = new TBubbleSeries(&c);
+         s->SetName("Bubble1");
+         s->SetParentChart(&c);
+       },
+       [](TChart& c) { c.SeriesAt(0)->Marks()->Pen()->SetVisible(true); },
+       [](TChart& c) { return c.SeriesAt(0)->Marks()->Pen()->Visible(); }},
+      {"series band without border", "Pen.Visible",
+       [](TChart& c) {
+         auto* t = new TSeriesBandTool(&c);
+         t->SetName("ChartTool1");
+         c.Tools()->AddTool(t);
+       },
+       [](TChart& c) { static_cast<TSeriesBandTool*>(c.Tools()->ToolAt(0))->Pen()->SetVisible(true); },
+       [](TChart& c) {
+         auto* t = c.Tools()->Count() == 1 ? dynamic_cast<TSeriesBandTool*>(c.Tools()->ToolAt(0)) : nullptr;
+         return t && t->Pen()->Visible();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TChart chart(nullptr);
+    chart.SetName("Chart1");
+    c.Build(chart);
+    EXPECT_EQ(ComponentToText(&chart).find(c.Written), std::string::npos);
+    c.SetBack(chart);
+    const std::string text = ComponentToText(&chart);
+    EXPECT_NE(text.find(c.Written), std::string::npos);
+    TChart back(nullptr);
+    TextToComponent(text, &back);
+    EXPECT_TRUE(c.CameBack(back)) << text;
+  }
 }
