@@ -53,6 +53,9 @@ public:
   // Per-instance defaults the streaming compares with.
   TPenEndStyle EndStyleDefault = esRound;
   bool VisibleDefault = true;
+  TColor ColorDefault = clBlack;
+  TPenStyle StyleDefault = psSolid;
+  int WidthDefault = 1;
 
 private:
   TPenEndStyle FEndStyle = esRound;
@@ -103,6 +106,10 @@ public:
   bool HasImage() const { return FImage != nullptr; }
   // Nil frees the picture; anything else is copied into it. Both notify.
   void SetImage(const TPicture* value);
+
+  // Per-instance defaults the streaming compares with.
+  TColor ColorDefault = clDefault;
+  TBrushStyle StyleDefault = bsSolid;
 
 private:
   std::unique_ptr<TPicture> FImage;

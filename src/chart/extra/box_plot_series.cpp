@@ -40,12 +40,14 @@ TCustomBoxSeries::TCustomBoxSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FMildOut->SetStyle(psCircle);
   FMedianPen = NewPen();
   FMedianPen->SetStyle(psDot);
+  FMedianPen->StyleDefault = psDot;
   FWhiskerPen = NewPen();
   FPointer->SetDraw3D(false);
   FPointer->Pen()->SetWidth(1);
   FPointer->StoreHorizSize(15);
   FPointer->StoreVertSize(15);
   FPointer->Brush()->SetColor(clWhite);
+  FPointer->Brush()->ColorDefault = clWhite;
   FMarks->SetVisible(false);
   FMarks->Callout()->SetLength(0);
   XValues()->SetName("");

@@ -54,6 +54,7 @@ TGaugeSeries::TGaugeSeries(TComponent* AOwner) : TCircledSeries(AOwner) {
   FCenter = std::make_unique<TSeriesPointer>(this);
   FCenter->Brush()->SetStyle(bsSolid);
   FCenter->Brush()->SetColor(clBlack);
+  FCenter->Brush()->ColorDefault = clBlack;
   FCenter->SetStyle(psCircle);
   FCenter->StoreHorizSize(8);
   FCenter->StoreVertSize(8);
@@ -61,6 +62,7 @@ TGaugeSeries::TGaugeSeries(TComponent* AOwner) : TCircledSeries(AOwner) {
   FEndPoint = std::make_unique<TSeriesPointer>(this);
   FEndPoint->Brush()->SetStyle(bsSolid);
   FEndPoint->Brush()->SetColor(clWhite);
+  FEndPoint->Brush()->ColorDefault = clWhite;
   FEndPoint->SetStyle(psCircle);
   FEndPoint->StoreHorizSize(3);
   FEndPoint->StoreVertSize(3);

@@ -16,6 +16,7 @@ void TMyPointSeries::DeclareProperties(TClassInfo& c) {
 TMyPointSeries::TMyPointSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FLinesPen = NewPen();
   FLinesPen->SetColor(clRed);
+  FLinesPen->ColorDefault = clRed;
   FPointer->SetDraw3D(false);
   FPointer->SetStyle(psDiamond);
 }

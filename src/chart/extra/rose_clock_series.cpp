@@ -107,6 +107,7 @@ TClockSeries::TClockSeries(TComponent* AOwner) : TCustom2DPolarSeries(AOwner) {
   FPointer->SetVisible(false);
   FPointer->VisibleDefault = false;
   Brush()->SetStyle(bsSolid);
+  Brush()->StyleDefault = bsSolid;
   FCircleLabels = true;
   SetRotationAngle(90);
   FCircled = true;

@@ -65,6 +65,7 @@ TChartShape::TChartShape(TComponent* AOwner) : TChartSeries(AOwner) {
   FText->OnChange = repaint;
   CalcVisibleRange = false;
   Brush()->SetColor(clWhite);
+  Brush()->ColorDefault = clWhite;
   SetSeriesColor(Brush()->Color());
   TChartSeries::AddXYPoint(0, 0, "", clDefault);
   TChartSeries::AddXYPoint(100, 100, "", clDefault);

@@ -12,9 +12,13 @@
 #include "chart/extra/box_plot_series.h"
 #include "chart/extra/bubble_series.h"
 #include "chart/extra/calendar_series.h"
+#include "chart/extra/error_bar_series.h"
 #include "chart/extra/gantt_series.h"
 #include "chart/extra/gauge_series.h"
 #include "chart/extra/image_bar_series.h"
+#include "chart/extra/legend_scroll_bar_tool.h"
+#include "chart/extra/line_point_series.h"
+#include "chart/extra/pie_tool.h"
 #include "chart/extra/polar_series.h"
 #include "chart/extra/pyramid_series.h"
 #include "chart/extra/registration.h"
@@ -39,6 +43,33 @@ void Load(TChartSeries& Series, const std::string& Bytes) {
   m.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
   m.SetPosition(0);
   Series.LoadPointData(&m);
+}
+
+// A part a type starts in its own look: a fresh chart does not write it; set
+// to the library's usual look it is written and comes back.
+struct SetBackCase {
+  const char* Name;
+  const char* Written;  // what a fresh chart does not write
+  std::function<void(TChart&)> Build;
+  std::function<void(TChart&)> SetBack;
+  std::function<bool(TChart&)> CameBack;
+};
+
+template <size_t N>
+void ExpectSetBackComesBack(const SetBackCase (&Cases)[N]) {
+  for (const SetBackCase& c : Cases) {
+    SCOPED_TRACE(c.Name);
+    TChart chart(nullptr);
+    chart.SetName("Chart1");
+    c.Build(chart);
+    EXPECT_EQ(ComponentToText(&chart).find(c.Written), std::string::npos) << ComponentToText(&chart);
+    c.SetBack(chart);
+    const std::string text = ComponentToText(&chart);
+    EXPECT_NE(text.find(c.Written), std::string::npos) << text;
+    TChart back(nullptr);
+    TextToComponent(text, &back);
+    EXPECT_TRUE(c.CameBack(back)) << text;
+  }
 }
 
 }  // namespace
@@ -223,20 +254,13 @@ TEST(ExtraStoring, PartsChangedByTheConstructorComeBackWhenSetBack) {
   RegisterClasses({&TChart::StaticClass()});
   RegisterExtraSeriesTypes();
   RegisterExtraToolTypes();
-  struct Case {
-    const char* Name;
-    const char* Written;  // what a fresh chart does not write
-    std::function<void(TChart&)> Build;
-    std::function<void(TChart&)> SetBack;
-    std::function<bool(TChart&)> CameBack;
-  };
   auto calendar = [](TChart& c) { return dynamic_cast<TCalendarSeries*>(c.SeriesAt(0)); };
   auto addCalendar = [](TChart& c) {
     auto* s = new TCalendarSeries(&c);
     s->SetName("Calendar1");
     s->SetParentChart(&c);
   };
-  const Case cases[] = {
+  const SetBackCase cases[] = {
       {"day cells transparent", "Days.Transparent", addCalendar,
        [&](TChart& c) { calendar(c)->Days()->SetTransparent(false); },
        [&](TChart& c) { return !calendar(c)->Days()->Transparent(); }},
@@ -281,17 +305,95 @@ TEST(ExtraStoring, PartsChangedByTheConstructorComeBackWhenSetBack) {
          return t && t->Pen()->Visible();
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TChart chart(nullptr);
-    chart.SetName("Chart1");
-    c.Build(chart);
-    EXPECT_EQ(ComponentToText(&chart).find(c.Written), std::string::npos);
-    c.SetBack(chart);
-    const std::string text = ComponentToText(&chart);
-    EXPECT_NE(text.find(c.Written), std::string::npos);
-    TChart back(nullptr);
-    TextToComponent(text, &back);
-    EXPECT_TRUE(c.CameBack(back)) << text;
-  }
+  ExpectSetBackComesBack(cases);
+}
+
+// Pens and brushes that a type starts in another colour, style or width
+// (clear fills, lines in the point colours, a dotted median, a wide focus
+// pen) are not written for a fresh chart, and the library's usual look,
+// once chosen, is written and comes back.
+TEST(ExtraStoring, PensAndBrushesStartedOtherwiseComeBackWhenSetToTheUsualLook) {
+  RegisterClasses({&TChart::StaticClass()});
+  RegisterExtraSeriesTypes();
+  RegisterExtraToolTypes();
+  auto series = [](auto make) {
+    return [make](TChart& c) {
+      TChartSeries* s = make(&c);
+      s->SetName("Series1");
+      s->SetParentChart(&c);
+    };
+  };
+  auto tool = [](auto make) {
+    return [make](TChart& c) {
+      TGrafCustomTool* t = make(&c);
+      t->SetName("ChartTool1");
+      c.Tools()->AddTool(t);
+    };
+  };
+  auto toolOf = [](TChart& c) { return c.Tools()->Count() == 1 ? c.Tools()->ToolAt(0) : nullptr; };
+  auto polar = series([](TComponent* o) -> TChartSeries* { return new TPolarSeries(o); });
+  auto highLow = series([](TComponent* o) -> TChartSeries* { return new THighLowSeries(o); });
+  auto box = series([](TComponent* o) -> TChartSeries* { return new TBoxSeries(o); });
+  auto gauge = series([](TComponent* o) -> TChartSeries* { return new TGaugeSeries(o); });
+  auto hl = [](TChart& c) { return dynamic_cast<THighLowSeries*>(c.SeriesAt(0)); };
+  auto bx = [](TChart& c) { return dynamic_cast<TBoxSeries*>(c.SeriesAt(0)); };
+  auto scrollBar = tool([](TComponent* o) -> TGrafCustomTool* { return new TLegendScrollBar(o); });
+  auto bar = [&](TChart& c) { return dynamic_cast<TLegendScrollBar*>(toolOf(c)); };
+  const SetBackCase cases[] = {
+      {"polar filled", " Brush.Style =", polar, [](TChart& c) { c.SeriesAt(0)->Brush()->SetStyle(bsSolid); },
+       [](TChart& c) { return c.SeriesAt(0)->Brush()->Style() == bsSolid; }},
+      {"polar lines in a colour of their own", " Pen.Color =", polar,
+       [](TChart& c) { c.SeriesAt(0)->Pen()->SetColor(clBlack); },
+       [](TChart& c) { return c.SeriesAt(0)->Pen()->Color() == clBlack; }},
+      {"clock not filled", " Brush.Style =", series([](TComponent* o) -> TChartSeries* { return new TClockSeries(o); }),
+       [](TChart& c) { c.SeriesAt(0)->Brush()->SetStyle(bsClear); },
+       [](TChart& c) { return c.SeriesAt(0)->Brush()->Style() == bsClear; }},
+      {"high-low high band filled", " HighBrush.Style =", highLow,
+       [&](TChart& c) { hl(c)->HighBrush()->SetStyle(bsSolid); },
+       [&](TChart& c) { return hl(c) && hl(c)->HighBrush()->Style() == bsSolid; }},
+      {"high-low low band filled", " LowBrush.Style =", highLow,
+       [&](TChart& c) { hl(c)->LowBrush()->SetStyle(bsSolid); },
+       [&](TChart& c) { return hl(c) && hl(c)->LowBrush()->Style() == bsSolid; }},
+      {"high-low lines in a colour of their own", " Pen.Color =", highLow,
+       [&](TChart& c) { hl(c)->Pen()->SetColor(clBlack); },
+       [&](TChart& c) { return hl(c) && hl(c)->Pen()->Color() == clBlack; }},
+      {"box median solid", " MedianPen.Style =", box, [&](TChart& c) { bx(c)->MedianPen()->SetStyle(psSolid); },
+       [&](TChart& c) { return bx(c) && bx(c)->MedianPen()->Style() == psSolid; }},
+      {"box in the series colour", " Pointer.Brush.Color =", box,
+       [&](TChart& c) { bx(c)->Pointer()->Brush()->SetColor(clDefault); },
+       [&](TChart& c) { return bx(c) && bx(c)->Pointer()->Brush()->Color() == clDefault; }},
+      {"gauge centre in the default colour", " Center.Brush.Color =", gauge,
+       [](TChart& c) { static_cast<TGaugeSeries*>(c.SeriesAt(0))->Center()->Brush()->SetColor(clDefault); },
+       [](TChart& c) {
+         auto* g = dynamic_cast<TGaugeSeries*>(c.SeriesAt(0));
+         return g && g->Center()->Brush()->Color() == clDefault;
+       }},
+      {"line-point drop lines black", " LinesPen.Color =",
+       series([](TComponent* o) -> TChartSeries* { return new TMyPointSeries(o); }),
+       [](TChart& c) { static_cast<TMyPointSeries*>(c.SeriesAt(0))->LinesPen()->SetColor(clBlack); },
+       [](TChart& c) {
+         auto* s = dynamic_cast<TMyPointSeries*>(c.SeriesAt(0));
+         return s && s->LinesPen()->Color() == clBlack;
+       }},
+      {"pie tool focus pen one pixel", " Pen.Width =",
+       tool([](TComponent* o) -> TGrafCustomTool* { return new TPieTool(o); }),
+       [&](TChart& c) { static_cast<TPieTool*>(toolOf(c))->Pen()->SetWidth(1); },
+       [&](TChart& c) {
+         auto* t = dynamic_cast<TPieTool*>(toolOf(c));
+         return t && t->Pen()->Width() == 1;
+       }},
+      {"scroll bar thumb white", " ThumbBrush.Color =", scrollBar,
+       [&](TChart& c) { bar(c)->ThumbBrush()->SetColor(clWhite); },
+       [&](TChart& c) { return bar(c) && bar(c)->ThumbBrush()->Color() == clWhite; }},
+      {"scroll bar outline black", " Pen.Color =", scrollBar, [&](TChart& c) { bar(c)->Pen()->SetColor(clBlack); },
+       [&](TChart& c) { return bar(c) && bar(c)->Pen()->Color() == clBlack; }},
+      {"series band in the default colour", " Brush.Color =",
+       tool([](TComponent* o) -> TGrafCustomTool* { return new TSeriesBandTool(o); }),
+       [&](TChart& c) { static_cast<TSeriesBandTool*>(toolOf(c))->Brush()->SetColor(clDefault); },
+       [&](TChart& c) {
+         auto* t = dynamic_cast<TSeriesBandTool*>(toolOf(c));
+         return t && t->Brush()->Color() == clDefault;
+       }},
+  };
+  ExpectSetBackComesBack(cases);
 }
