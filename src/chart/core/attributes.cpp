@@ -712,13 +712,21 @@ void TGrafGradient::DeclareProperties(TClassInfo& c) {
                         &TGrafGradient::SetDirection, gdTopBottom);
   c.Integer<TGrafGradient>("EndColor", &TGrafGradient::EndColor, &TGrafGradient::SetEndColor, clYellow)
       .WithIdents(&ColorIdents());
-  c.Integer<TGrafGradient>("MidColor", &TGrafGradient::MidColor, &TGrafGradient::SetMidColor, clNone)
-      .WithIdents(&ColorIdents());
+  c.Integer<TGrafGradient>("MidColor", &TGrafGradient::MidColor, &TGrafGradient::SetMidColor)
+      .WithIdents(&ColorIdents())
+      .WithStored([](TObject* o) {
+        auto* g = static_cast<TGrafGradient*>(o);
+        return g->MidColor() != g->MidColorDefault;
+      });
   c.Integer<TGrafGradient>("RadialX", &TGrafGradient::RadialX, &TGrafGradient::SetRadialX, 0);
   c.Integer<TGrafGradient>("RadialY", &TGrafGradient::RadialY, &TGrafGradient::SetRadialY, 0);
   c.Integer<TGrafGradient>("StartColor", &TGrafGradient::StartColor, &TGrafGradient::SetStartColor, clWhite)
       .WithIdents(&ColorIdents());
-  c.Boolean<TGrafGradient>("Visible", &TGrafGradient::Visible, &TGrafGradient::SetVisible, false);
+  c.Boolean<TGrafGradient>("Visible", &TGrafGradient::Visible, &TGrafGradient::SetVisible, std::nullopt)
+      .WithStored([](TObject* o) {
+        auto* g = static_cast<TGrafGradient*>(o);
+        return g->Visible() != g->VisibleDefault;
+      });
 }
 
 ZV_CLASS_IMPL(TGrafFontGradient, TGrafGradient)

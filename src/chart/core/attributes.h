@@ -223,6 +223,10 @@ class TGrafGradient : public TCustomGrafGradient {
   ZV_CLASS(TGrafGradient)
 public:
   explicit TGrafGradient(TNotifyEvent onChange = {}) : TCustomGrafGradient(std::move(onChange)) {}
+  // What counts as the default when stored; owners that start the gradient
+  // shown or with a middle colour set them.
+  bool VisibleDefault = false;
+  TColor MidColorDefault = clNone;
   // Projects the four chart points at depth z, then DrawInQuad.
   void DrawInQuad3D(TCanvas3D* canvas, const std::array<TPoint, 4>& points, int z);
 };

@@ -32,6 +32,7 @@ TArrowSeries::TArrowSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   XValues()->SetDefaultDateTime(true);
   CalcVisibleRange = false;
   FPointer->SetInflateMargins(false);
+  FPointer->InflateMarginsDefault = false;
   FMarks->Pen()->SetVisible(false);
   FMarks->Pen()->VisibleDefault = false;
   FMarks->SetTransparent(true);

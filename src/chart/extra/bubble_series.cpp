@@ -26,7 +26,9 @@ void TBubbleSeries::DeclareProperties(TClassInfo& c) {
 TBubbleSeries::TBubbleSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FRadiusValues = new TChartValueList(this, GrafMsgRadius);
   FPointer->SetInflateMargins(false);
+  FPointer->InflateMarginsDefault = false;
   FPointer->SetStyle(psCircle);
+  FPointer->StyleDefault = psCircle;
   FPointer->SizeAdjustable = false;
   FMarks->Pen()->SetVisible(false);
   FMarks->Pen()->VisibleDefault = false;

@@ -108,14 +108,17 @@ TCalendarSeries::TCalendarSeries(TComponent* AOwner) : TChartSeries(AOwner) {
   FSunday = std::make_unique<TCalendarCell>(this);
   FSunday->StartColored(clRed);
   FSunday->Font()->SetColor(clWhite);
+  FSunday->Font()->DefaultColor = clWhite;
   FSunday->StartWithoutShadow();
   FToday = std::make_unique<TCalendarCell>(this);
   FToday->StartColored(clBlue);
   FToday->Font()->SetColor(clWhite);
+  FToday->Font()->DefaultColor = clWhite;
   FToday->StartWithoutShadow();
   FTrailing = std::make_unique<TCalendarCell>(this);
   FTrailing->StartTransparent();
   FTrailing->Font()->SetColor(RGB(128, 128, 128));
+  FTrailing->Font()->DefaultColor = FTrailing->Font()->Color();
   FWeekDays = std::make_unique<TCalendarCellUpper>(this);
   FWeekDays->Pen()->SetVisible(false);
   FWeekDays->Pen()->VisibleDefault = false;

@@ -18,7 +18,9 @@ TMyPointSeries::TMyPointSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FLinesPen->SetColor(clRed);
   FLinesPen->ColorDefault = clRed;
   FPointer->SetDraw3D(false);
+  FPointer->Draw3DDefault = false;
   FPointer->SetStyle(psDiamond);
+  FPointer->StyleDefault = psDiamond;
 }
 
 void TMyPointSeries::Assign(TPersistent* Source) {

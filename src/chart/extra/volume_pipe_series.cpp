@@ -33,7 +33,9 @@ TVolumePipeSeries::TVolumePipeSeries(TComponent* AOwner) : TChartSeries(AOwner) 
   auto repaint = [this](TObject*) { RequestRedraw(); };
   FGradient = std::make_unique<TGrafGradient>(repaint);
   FGradient->SetVisible(true);
+  FGradient->VisibleDefault = true;
   FGradient->SetMidColor(clWhite);
+  FGradient->MidColorDefault = clWhite;
   FLinesPen = NewPen();
   FColorEachPoint = true;
   CalcVisibleRange = false;

@@ -274,6 +274,12 @@ TEST(ExtraStoring, PartsChangedByTheConstructorComeBackWhenSetBack) {
       {"Sunday cells without shadow", "Sunday.Shadow.HorizSize", addCalendar,
        [&](TChart& c) { calendar(c)->Sunday()->Shadow()->SetUniformSize(3); },
        [&](TChart& c) { return calendar(c)->Sunday()->Shadow()->HorizSize() == 3; }},
+      {"Sunday numbers white", " Sunday.Font.Color =", addCalendar,
+       [&](TChart& c) { calendar(c)->Sunday()->Font()->SetColor(clBlack); },
+       [&](TChart& c) { return calendar(c)->Sunday()->Font()->Color() == clBlack; }},
+      {"trailing numbers grey", " Trailing.Font.Color =", addCalendar,
+       [&](TChart& c) { calendar(c)->Trailing()->Font()->SetColor(clBlack); },
+       [&](TChart& c) { return calendar(c)->Trailing()->Font()->Color() == clBlack; }},
       {"weekday header without border", "WeekDays.Pen.Visible", addCalendar,
        [&](TChart& c) { calendar(c)->WeekDays()->Pen()->SetVisible(true); },
        [&](TChart& c) { return calendar(c)->WeekDays()->Pen()->Visible(); }},
@@ -308,11 +314,11 @@ TEST(ExtraStoring, PartsChangedByTheConstructorComeBackWhenSetBack) {
   ExpectSetBackComesBack(cases);
 }
 
-// Pens and brushes that a type starts in another colour, style or width
+// Pens, brushes, pointers and gradients that a type starts in another look
 // (clear fills, lines in the point colours, a dotted median, a wide focus
-// pen) are not written for a fresh chart, and the library's usual look,
-// once chosen, is written and comes back.
-TEST(ExtraStoring, PensAndBrushesStartedOtherwiseComeBackWhenSetToTheUsualLook) {
+// pen, flat or round symbols, a shown gradient) are not written for a fresh
+// chart, and the library's usual look, once chosen, is written and comes back.
+TEST(ExtraStoring, PensBrushesPointersAndGradientsStartedOtherwiseComeBackWhenSetToTheUsualLook) {
   RegisterClasses({&TChart::StaticClass()});
   RegisterExtraSeriesTypes();
   RegisterExtraToolTypes();
@@ -337,6 +343,8 @@ TEST(ExtraStoring, PensAndBrushesStartedOtherwiseComeBackWhenSetToTheUsualLook) 
   auto gauge = series([](TComponent* o) -> TChartSeries* { return new TGaugeSeries(o); });
   auto hl = [](TChart& c) { return dynamic_cast<THighLowSeries*>(c.SeriesAt(0)); };
   auto bx = [](TChart& c) { return dynamic_cast<TBoxSeries*>(c.SeriesAt(0)); };
+  auto pipe = series([](TComponent* o) -> TChartSeries* { return new TVolumePipeSeries(o); });
+  auto vp = [](TChart& c) { return dynamic_cast<TVolumePipeSeries*>(c.SeriesAt(0)); };
   auto scrollBar = tool([](TComponent* o) -> TGrafCustomTool* { return new TLegendScrollBar(o); });
   auto bar = [&](TChart& c) { return dynamic_cast<TLegendScrollBar*>(toolOf(c)); };
   const SetBackCase cases[] = {
@@ -387,6 +395,36 @@ TEST(ExtraStoring, PensAndBrushesStartedOtherwiseComeBackWhenSetToTheUsualLook) 
        [&](TChart& c) { return bar(c) && bar(c)->ThumbBrush()->Color() == clWhite; }},
       {"scroll bar outline black", " Pen.Color =", scrollBar, [&](TChart& c) { bar(c)->Pen()->SetColor(clBlack); },
        [&](TChart& c) { return bar(c) && bar(c)->Pen()->Color() == clBlack; }},
+      {"box outliers as rectangles", " ExtrOut.Style =", box, [&](TChart& c) { bx(c)->ExtrOut()->SetStyle(psRectangle); },
+       [&](TChart& c) { return bx(c) && bx(c)->ExtrOut()->Style() == psRectangle; }},
+      {"box drawn in 3D", " Pointer.Draw3D =", box, [&](TChart& c) { bx(c)->Pointer()->SetDraw3D(true); },
+       [&](TChart& c) { return bx(c) && bx(c)->Pointer()->Draw3D(); }},
+      {"box of the usual pointer width", " Pointer.HorizSize =", box,
+       [&](TChart& c) { bx(c)->Pointer()->SetHorizSize(4); },
+       [&](TChart& c) { return bx(c) && bx(c)->Pointer()->HorizSize() == 4; }},
+      {"bubbles widening the margins", " Pointer.InflateMargins =",
+       series([](TComponent* o) -> TChartSeries* { return new TBubbleSeries(o); }),
+       [](TChart& c) { static_cast<TBubbleSeries*>(c.SeriesAt(0))->Pointer()->SetInflateMargins(true); },
+       [](TChart& c) { return c.NumberOfSeries() == 1 && static_cast<TBubbleSeries*>(c.SeriesAt(0))->Pointer()->InflateMargins(); }},
+      {"line-point rectangles", " Pointer.Style =",
+       series([](TComponent* o) -> TChartSeries* { return new TMyPointSeries(o); }),
+       [](TChart& c) { static_cast<TMyPointSeries*>(c.SeriesAt(0))->Pointer()->SetStyle(psRectangle); },
+       [](TChart& c) {
+         auto* s = dynamic_cast<TMyPointSeries*>(c.SeriesAt(0));
+         return s && s->Pointer()->Style() == psRectangle;
+       }},
+      {"gauge centre without gradient", " Center.Gradient.Visible =", gauge,
+       [](TChart& c) { static_cast<TGaugeSeries*>(c.SeriesAt(0))->Center()->Gradient()->SetVisible(false); },
+       [](TChart& c) {
+         auto* g = dynamic_cast<TGaugeSeries*>(c.SeriesAt(0));
+         return g && !g->Center()->Gradient()->Visible();
+       }},
+      {"volume pipe without gradient", " Gradient.Visible =", pipe,
+       [&](TChart& c) { vp(c)->Gradient()->SetVisible(false); },
+       [&](TChart& c) { return vp(c) && !vp(c)->Gradient()->Visible(); }},
+      {"volume pipe gradient of two colours", " Gradient.MidColor =", pipe,
+       [&](TChart& c) { vp(c)->Gradient()->SetMidColor(clNone); },
+       [&](TChart& c) { return vp(c) && vp(c)->Gradient()->MidColor() == clNone; }},
       {"series band in the default colour", " Brush.Color =",
        tool([](TComponent* o) -> TGrafCustomTool* { return new TSeriesBandTool(o); }),
        [&](TChart& c) { static_cast<TSeriesBandTool*>(toolOf(c))->Brush()->SetColor(clDefault); },
