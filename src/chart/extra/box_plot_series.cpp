@@ -54,6 +54,7 @@ TCustomBoxSeries::TCustomBoxSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FPointer->Brush()->ColorDefault = clWhite;
   FMarks->SetVisible(false);
   FMarks->Callout()->SetLength(0);
+  FMarks->Callout()->LengthDefault = 0;
   XValues()->SetName("");
   YValues()->SetName("Samples");
   CalcVisibleRange = false;

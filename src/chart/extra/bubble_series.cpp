@@ -33,6 +33,7 @@ TBubbleSeries::TBubbleSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FMarks->Pen()->SetVisible(false);
   FMarks->Pen()->VisibleDefault = false;
   FMarks->SetTransparent(true);
+  FMarks->SetTransparentByDefault(true);
   FColorEachPoint = true;
 }
 

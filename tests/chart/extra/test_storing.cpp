@@ -291,6 +291,22 @@ TEST(ExtraStoring, PartsChangedByTheConstructorComeBackWhenSetBack) {
        },
        [](TChart& c) { c.SeriesAt(0)->Marks()->Pen()->SetVisible(true); },
        [](TChart& c) { return c.SeriesAt(0)->Marks()->Pen()->Visible(); }},
+      {"arrow marks transparent", " Marks.Transparent =",
+       [](TChart& c) {
+         auto* s = new TArrowSeries(&c);
+         s->SetName("Arrow1");
+         s->SetParentChart(&c);
+       },
+       [](TChart& c) { c.SeriesAt(0)->Marks()->SetTransparent(false); },
+       [](TChart& c) { return !c.SeriesAt(0)->Marks()->Transparent(); }},
+      {"box marks without callout", " Marks.Callout.Length =",
+       [](TChart& c) {
+         auto* s = new TBoxSeries(&c);
+         s->SetName("Box1");
+         s->SetParentChart(&c);
+       },
+       [](TChart& c) { c.SeriesAt(0)->Marks()->Callout()->SetLength(8); },
+       [](TChart& c) { return c.SeriesAt(0)->Marks()->Callout()->Length() == 8; }},
       {"bubble marks without frame", "Marks.Frame.Visible",
        [](TChart& c) {
          auto* s = new TBubbleSeries(&c);
