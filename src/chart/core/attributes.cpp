@@ -712,13 +712,21 @@ void TGrafGradient::DeclareProperties(TClassInfo& c) {
                         &TGrafGradient::SetDirection, gdTopBottom);
   c.Integer<TGrafGradient>("EndColor", &TGrafGradient::EndColor, &TGrafGradient::SetEndColor, clYellow)
       .WithIdents(&ColorIdents());
-  c.Integer<TGrafGradient>("MidColor", &TGrafGradient::MidColor, &TGrafGradient::SetMidColor, clNone)
-      .WithIdents(&ColorIdents());
+  c.Integer<TGrafGradient>("MidColor", &TGrafGradient::MidColor, &TGrafGradient::SetMidColor)
+      .WithIdents(&ColorIdents())
+      .WithStored([](TObject* o) {
+        auto* g = static_cast<TGrafGradient*>(o);
+        return g->MidColor() != g->MidColorDefault;
+      });
   c.Integer<TGrafGradient>("RadialX", &TGrafGradient::RadialX, &TGrafGradient::SetRadialX, 0);
   c.Integer<TGrafGradient>("RadialY", &TGrafGradient::RadialY, &TGrafGradient::SetRadialY, 0);
   c.Integer<TGrafGradient>("StartColor", &TGrafGradient::StartColor, &TGrafGradient::SetStartColor, clWhite)
       .WithIdents(&ColorIdents());
-  c.Boolean<TGrafGradient>("Visible", &TGrafGradient::Visible, &TGrafGradient::SetVisible, false);
+  c.Boolean<TGrafGradient>("Visible", &TGrafGradient::Visible, &TGrafGradient::SetVisible, std::nullopt)
+      .WithStored([](TObject* o) {
+        auto* g = static_cast<TGrafGradient*>(o);
+        return g->Visible() != g->VisibleDefault;
+      });
 }
 
 ZV_CLASS_IMPL(TGrafFontGradient, TGrafGradient)
@@ -731,6 +739,23 @@ namespace {
 TClass BaseInfo(const TObject& sample) { return GetClassInfo(&sample); }
 
 void DeclareChartPen(TClassInfo& c) {
+  // Owners that start a pen in another colour, style or width say so, and
+  // the pen is stored against that.
+  c.Integer<TChartPen>("Color", &TChartPen::Color, &TChartPen::SetColor)
+      .WithIdents(&ColorIdents())
+      .WithStored([](TObject* o) {
+        auto* p = static_cast<TChartPen*>(o);
+        return p->Color() != p->ColorDefault;
+      });
+  c.Enum<TChartPen>("Style", PenStyleEnumInfo(), &TChartPen::Style, &TChartPen::SetStyle)
+      .WithStored([](TObject* o) {
+        auto* p = static_cast<TChartPen*>(o);
+        return p->Style() != p->StyleDefault;
+      });
+  c.Integer<TChartPen>("Width", &TChartPen::Width, &TChartPen::SetWidth).WithStored([](TObject* o) {
+    auto* p = static_cast<TChartPen*>(o);
+    return p->Width() != p->WidthDefault;
+  });
   c.Enum<TChartPen>("EndStyle", PenEndStyleEnumInfo(), &TChartPen::EndStyle, &TChartPen::SetEndStyle)
       .WithStored([](TObject* o) {
         auto* p = static_cast<TChartPen*>(o);
@@ -761,7 +786,17 @@ void DeclareWhitePen(TClassInfo& c) {
 }
 
 void DeclareChartBrush(TClassInfo& c) {
-  c.Integer<TChartBrush>("Color", &TChartBrush::Color, &TChartBrush::SetColor, clDefault).WithIdents(&ColorIdents());
+  c.Integer<TChartBrush>("Color", &TChartBrush::Color, &TChartBrush::SetColor)
+      .WithIdents(&ColorIdents())
+      .WithStored([](TObject* o) {
+        auto* b = static_cast<TChartBrush*>(o);
+        return b->Color() != b->ColorDefault;
+      });
+  c.Enum<TChartBrush>("Style", BrushStyleEnumInfo(), &TChartBrush::Style, &TChartBrush::SetStyle)
+      .WithStored([](TObject* o) {
+        auto* b = static_cast<TChartBrush*>(o);
+        return b->Style() != b->StyleDefault;
+      });
   c.Object<TChartBrush, TPicture>("Image", &TChartBrush::Image, &TChartBrush::SetImage).WithStored([](TObject* o) {
     return static_cast<TChartBrush*>(o)->HasImage();
   });

@@ -53,6 +53,9 @@ public:
   // Per-instance defaults the streaming compares with.
   TPenEndStyle EndStyleDefault = esRound;
   bool VisibleDefault = true;
+  TColor ColorDefault = clBlack;
+  TPenStyle StyleDefault = psSolid;
+  int WidthDefault = 1;
 
 private:
   TPenEndStyle FEndStyle = esRound;
@@ -103,6 +106,10 @@ public:
   bool HasImage() const { return FImage != nullptr; }
   // Nil frees the picture; anything else is copied into it. Both notify.
   void SetImage(const TPicture* value);
+
+  // Per-instance defaults the streaming compares with.
+  TColor ColorDefault = clDefault;
+  TBrushStyle StyleDefault = bsSolid;
 
 private:
   std::unique_ptr<TPicture> FImage;
@@ -216,6 +223,10 @@ class TGrafGradient : public TCustomGrafGradient {
   ZV_CLASS(TGrafGradient)
 public:
   explicit TGrafGradient(TNotifyEvent onChange = {}) : TCustomGrafGradient(std::move(onChange)) {}
+  // What counts as the default when stored; owners that start the gradient
+  // shown or with a middle colour set them.
+  bool VisibleDefault = false;
+  TColor MidColorDefault = clNone;
   // Projects the four chart points at depth z, then DrawInQuad.
   void DrawInQuad3D(TCanvas3D* canvas, const std::array<TPoint, 4>& points, int z);
 };

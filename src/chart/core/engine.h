@@ -626,8 +626,14 @@ public:
   void Assign(TPersistent* Source) override;
 
   bool SizeAdjustable = true;
-  // What counts as the default of Visible when the pointer is stored.
+  // What counts as the default of these when the pointer is stored; series
+  // that start their pointer otherwise set them.
   bool VisibleDefault = true;
+  bool Draw3DDefault = true;
+  bool InflateMarginsDefault = true;
+  TSeriesPointerStyle StyleDefault = psRectangle;
+  int HorizSizeDefault = 4;
+  int VertSizeDefault = 4;
   bool Dark3D() const { return FDark3D; }
   void SetDark3D(bool Value);
   bool Draw3D() const { return FDraw3D; }

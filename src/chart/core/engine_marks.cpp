@@ -218,7 +218,10 @@ void TSeriesMarks::DeclareProperties(TClassInfo& c) {
   c.Object<M, TSeriesMarksSymbol>("Symbol", &M::Symbol, &M::SetSymbol)
       .WithStored([](TObject* o) { return static_cast<M*>(o)->HasSymbol(); });
   c.Integer<M>("Transparency", &M::Transparency, &M::SetTransparency, 0);
-  c.Boolean<M>("Transparent", &M::Transparent, &M::SetTransparent, false);
+  c.Boolean<M>("Transparent", &M::Transparent, &M::SetTransparent, std::nullopt).WithStored([](TObject* o) {
+    auto* m = static_cast<M*>(o);
+    return m->Transparent() != m->TransparentByDefault();
+  });
   c.Boolean<M>("Visible", &M::Visible, &M::SetVisible, false);
 }
 

@@ -13,14 +13,29 @@ void TSeriesPointer::DeclareProperties(TClassInfo& c) {
   using P = TSeriesPointer;
   c.Object<P, TChartBrush>("Brush", &P::Brush, &P::SetBrush);
   c.Boolean<P>("Dark3D", &P::Dark3D, &P::SetDark3D, true);
-  c.Boolean<P>("Draw3D", &P::Draw3D, &P::SetDraw3D, true);
+  c.Boolean<P>("Draw3D", &P::Draw3D, &P::SetDraw3D, std::nullopt).WithStored([](TObject* o) {
+    auto* p = static_cast<P*>(o);
+    return p->Draw3D() != p->Draw3DDefault;
+  });
   c.Object<P, TGrafGradient>("Gradient", &P::Gradient, [](P* p, TGrafGradient* g) { p->SetGradient(g); });
-  c.Integer<P>("HorizSize", &P::HorizSize, &P::SetHorizSize, 4);
-  c.Boolean<P>("InflateMargins", &P::InflateMargins, &P::SetInflateMargins, true);
+  c.Integer<P>("HorizSize", &P::HorizSize, &P::SetHorizSize).WithStored([](TObject* o) {
+    auto* p = static_cast<P*>(o);
+    return p->HorizSize() != p->HorizSizeDefault;
+  });
+  c.Boolean<P>("InflateMargins", &P::InflateMargins, &P::SetInflateMargins, std::nullopt).WithStored([](TObject* o) {
+    auto* p = static_cast<P*>(o);
+    return p->InflateMargins() != p->InflateMarginsDefault;
+  });
   c.Object<P, TChartPen>("Pen", &P::Pen, &P::SetPen);
-  c.Enum<P>("Style", SeriesPointerStyleEnumInfo(), &P::Style, &P::SetStyle, psRectangle);
+  c.Enum<P>("Style", SeriesPointerStyleEnumInfo(), &P::Style, &P::SetStyle).WithStored([](TObject* o) {
+    auto* p = static_cast<P*>(o);
+    return p->Style() != p->StyleDefault;
+  });
   c.Integer<P>("Transparency", &P::Transparency, &P::SetTransparency, 0);
-  c.Integer<P>("VertSize", &P::VertSize, &P::SetVertSize, 4);
+  c.Integer<P>("VertSize", &P::VertSize, &P::SetVertSize).WithStored([](TObject* o) {
+    auto* p = static_cast<P*>(o);
+    return p->VertSize() != p->VertSizeDefault;
+  });
   // Series that hide their pointer at first keep a visible one.
   c.Boolean<P>("Visible", &P::Visible, &P::SetVisible, std::nullopt).WithStored([](TObject* o) {
     auto* p = static_cast<P*>(o);

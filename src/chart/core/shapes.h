@@ -113,10 +113,13 @@ public:
   // turned about its centre.
   static std::array<TPoint, 4> RotatedCorners(const TRect& R, int Angle);
 
+  // Owners that start the shape transparent say so, so that it is stored
+  // against that.
+  void SetTransparentByDefault(bool Value) { FTransparentByDefault = Value; }
+
 protected:
   // The gradient class of the shape.
   virtual std::unique_ptr<TGrafGradient> CreateGradient();
-  void SetTransparentByDefault(bool Value) { FTransparentByDefault = Value; }
 
 private:
   void DrawShapeOutline(TCanvas3D* Canvas, const TRect& R, int Angle, int Z);

@@ -32,8 +32,11 @@ TArrowSeries::TArrowSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   XValues()->SetDefaultDateTime(true);
   CalcVisibleRange = false;
   FPointer->SetInflateMargins(false);
+  FPointer->InflateMarginsDefault = false;
   FMarks->Pen()->SetVisible(false);
+  FMarks->Pen()->VisibleDefault = false;
   FMarks->SetTransparent(true);
+  FMarks->SetTransparentByDefault(true);
 }
 
 int TArrowSeries::AddArrowPoint(double X0, double Y0, double X1, double Y1, const std::string& Label, TColor Color) {

@@ -36,18 +36,25 @@ void TCustomBoxSeries::DeclareProperties(TClassInfo& c) {
 TCustomBoxSeries::TCustomBoxSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FExtrOut = std::make_unique<TSeriesPointer>(this);
   FExtrOut->SetStyle(psStar);
+  FExtrOut->StyleDefault = psStar;
   FMildOut = std::make_unique<TSeriesPointer>(this);
   FMildOut->SetStyle(psCircle);
+  FMildOut->StyleDefault = psCircle;
   FMedianPen = NewPen();
   FMedianPen->SetStyle(psDot);
+  FMedianPen->StyleDefault = psDot;
   FWhiskerPen = NewPen();
   FPointer->SetDraw3D(false);
+  FPointer->Draw3DDefault = false;
   FPointer->Pen()->SetWidth(1);
   FPointer->StoreHorizSize(15);
   FPointer->StoreVertSize(15);
+  FPointer->HorizSizeDefault = FPointer->VertSizeDefault = 15;
   FPointer->Brush()->SetColor(clWhite);
+  FPointer->Brush()->ColorDefault = clWhite;
   FMarks->SetVisible(false);
   FMarks->Callout()->SetLength(0);
+  FMarks->Callout()->LengthDefault = 0;
   XValues()->SetName("");
   YValues()->SetName("Samples");
   CalcVisibleRange = false;

@@ -18,6 +18,7 @@ ZV_CLASS_IMPL(TBubbleSeries, TPointSeries)
 
 void TBubbleSeries::DeclareProperties(TClassInfo& c) {
   using S = TBubbleSeries;
+  c.Boolean<S>("ColorEachPoint", &S::ColorEachPoint, &S::SetColorEachPoint, true);
   c.Object<S, TChartValueList>("RadiusValues", &S::RadiusValues, &S::SetRadiusValues);
   c.Boolean<S>("Squared", &S::Squared, &S::SetSquared, true);
 }
@@ -25,10 +26,14 @@ void TBubbleSeries::DeclareProperties(TClassInfo& c) {
 TBubbleSeries::TBubbleSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FRadiusValues = new TChartValueList(this, GrafMsgRadius);
   FPointer->SetInflateMargins(false);
+  FPointer->InflateMarginsDefault = false;
   FPointer->SetStyle(psCircle);
+  FPointer->StyleDefault = psCircle;
   FPointer->SizeAdjustable = false;
   FMarks->Pen()->SetVisible(false);
+  FMarks->Pen()->VisibleDefault = false;
   FMarks->SetTransparent(true);
+  FMarks->SetTransparentByDefault(true);
   FColorEachPoint = true;
 }
 

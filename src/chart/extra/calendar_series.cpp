@@ -26,6 +26,10 @@ ZV_CLASS_IMPL(TCalendarCell, TGrafShape)
 void TCalendarCell::DeclareProperties(TClassInfo& c) {
   using S = TCalendarCell;
   c.Object<S, TChartBrush>("Brush", &S::Brush, &S::SetBrush);
+  c.Integer<S>("Color", &S::Color, &S::SetColor).WithIdents(&ColorIdents()).WithStored([](TObject* o) {
+    auto* s = static_cast<S*>(o);
+    return s->Color() != s->ColorDefault;
+  });
   c.Object<S, TChartPen>("Pen", &S::Pen, &S::SetPen);
   c.Integer<S>("Transparency", &S::Transparency, &S::SetTransparency, 0);
   c.Boolean<S>("Visible", &S::Visible, &S::SetVisible, true);
@@ -83,6 +87,7 @@ void TCalendarSeries::DeclareProperties(TClassInfo& c) {
   c.Boolean<S>("NextButtonVisible", &S::NextButtonVisible, &S::SetNextButtonVisible, true);
   c.Object<S, TChartPen>("Pen", &S::Pen, [](S* s, TChartPen* p) { s->SetPen(p); });
   c.Boolean<S>("PreviousButtonVisible", &S::PreviousButtonVisible, &S::SetPreviousButtonVisible, true);
+  c.Boolean<S>("ShowInLegend", &S::ShowInLegend, &S::SetShowInLegend, false);
   c.Object<S, TCalendarCell>("Sunday", &S::Sunday, &S::SetSunday);
   c.Object<S, TCalendarCell>("Today", &S::Today, &S::SetToday);
   c.Object<S, TCalendarCell>("Trailing", &S::Trailing, &S::SetTrailing);
@@ -95,24 +100,28 @@ TCalendarSeries::TCalendarSeries(TComponent* AOwner) : TChartSeries(AOwner) {
   FDate = ::Date();
   FirstDayOfWeek = LocaleFirstDayOfWeek();
   FDays = std::make_unique<TCalendarCell>(this);
-  FDays->SetTransparent(true);
+  FDays->StartTransparent();
   FMonths = std::make_unique<TCalendarCellUpper>(this);
-  FMonths->SetTransparent(true);
+  FMonths->StartTransparent();
   FMonths->FormatDefault = "mmmm, yyyy";
   FMonths->SetFormat("mmmm, yyyy");
   FSunday = std::make_unique<TCalendarCell>(this);
-  FSunday->SetColor(clRed);
+  FSunday->StartColored(clRed);
   FSunday->Font()->SetColor(clWhite);
-  FSunday->Shadow()->SetUniformSize(0);
+  FSunday->Font()->DefaultColor = clWhite;
+  FSunday->StartWithoutShadow();
   FToday = std::make_unique<TCalendarCell>(this);
-  FToday->SetColor(clBlue);
+  FToday->StartColored(clBlue);
   FToday->Font()->SetColor(clWhite);
-  FToday->Shadow()->SetUniformSize(0);
+  FToday->Font()->DefaultColor = clWhite;
+  FToday->StartWithoutShadow();
   FTrailing = std::make_unique<TCalendarCell>(this);
-  FTrailing->SetTransparent(true);
+  FTrailing->StartTransparent();
   FTrailing->Font()->SetColor(RGB(128, 128, 128));
+  FTrailing->Font()->DefaultColor = FTrailing->Font()->Color();
   FWeekDays = std::make_unique<TCalendarCellUpper>(this);
   FWeekDays->Pen()->SetVisible(false);
+  FWeekDays->Pen()->VisibleDefault = false;
   FWeekDays->FormatDefault = "ddd";
   FWeekDays->SetFormat("ddd");
   FShowInLegend = false;

@@ -19,6 +19,21 @@ class TCalendarCell : public TGrafShape {
 public:
   explicit TCalendarCell(TCalendarSeries* Series = nullptr);
   TCalendarSeries* Series() const { return FSeries; }
+  // The look a kind of cell starts with counts as its default: a chart file
+  // stores only what differs from it.
+  void StartTransparent() {
+    SetTransparentByDefault(true);
+    SetTransparent(true);
+  }
+  void StartColored(TColor Value) {
+    ColorDefault = Value;
+    SetColor(Value);
+  }
+  void StartWithoutShadow() {
+    Shadow()->SizeDefault = 0;
+    Shadow()->SetUniformSize(0);
+  }
+  TColor ColorDefault = clWhite;
 
 private:
   TCalendarSeries* FSeries;

@@ -226,8 +226,11 @@ THighLowSeries::THighLowSeries(TComponent* AOwner) : TChartSeries(AOwner) {
   FLowPen = NewPen();
   FLowBrush = std::make_unique<TChartBrush>([this](TObject*) { RequestRedraw(); });
   Brush()->SetStyle(bsClear);
+  Brush()->StyleDefault = bsClear;
   FLowBrush->SetStyle(bsClear);
+  FLowBrush->StyleDefault = bsClear;
   Pen()->SetColor(clDefault);
+  Pen()->ColorDefault = clDefault;
   CalcVisibleRange = false;
 }
 

@@ -21,6 +21,8 @@ std::string TExtraLegendTool::ToolTypeName() const { return GrafMsgExExtraLegend
 TChartLegend* TExtraLegendTool::Legend() {
   if (!FLegend) {
     FLegend = std::make_unique<TChartLegend>(dynamic_cast<TCustomChart*>(FParentChart));
+    // Placed by hand from the start: only a legend placed automatically is stored so.
+    FLegend->DefaultCustom = true;
     FLegend->SetCustomPosition(true);
     FLegend->SetLegendStyle(lsValues);
     BindLegend();

@@ -12,6 +12,7 @@ ZV_CLASS_IMPL(TGanttSeries, TPointSeries)
 
 void TGanttSeries::DeclareProperties(TClassInfo& c) {
   using S = TGanttSeries;
+  c.Boolean<S>("ColorEachPoint", &S::ColorEachPoint, &S::SetColorEachPoint, true);
   c.Object<S, TChartPen>("ConnectingPen", &S::ConnectingPen, &S::SetConnectingPen);
   c.Object<S, TChartValueList>("EndValues", &S::EndValues, &S::SetEndValues);
   c.Object<S, TChartValueList>("NextTask", &S::NextTask, &S::SetNextTask);

@@ -31,6 +31,7 @@ ZV_CLASS_IMPL(TGaugeSeries, TCircledSeries)
 void TGaugeSeries::DeclareProperties(TClassInfo& c) {
   using S = TGaugeSeries;
   c.Object<S, TSeriesPointer>("Center", &S::Center, &S::SetCenter);
+  c.Boolean<S>("Circled", &S::Circled, &S::SetCircled, true);
   c.Object<S, TGrafGradient>("CircleGradient", &S::CircleGradient, &S::SetCircleGradient);
   c.Object<S, TSeriesPointer>("EndPoint", &S::EndPoint, &S::SetEndPoint);
   c.Boolean<S>("FullRepaint", &S::FullRepaint, &S::SetFullRepaint, false);
@@ -42,6 +43,7 @@ void TGaugeSeries::DeclareProperties(TClassInfo& c) {
   c.Integer<S>("MinorTickDistance", &S::MinorTickDistance, &S::SetMinorTickDistance, 0);
   c.Object<S, TChartPen>("Pen", &S::Pen, [](S* s, TChartPen* p) { s->SetPen(p); });
   c.Integer<S>("RotationAngle", &S::RotationAngle, &S::SetRotationAngle, 135);
+  c.Boolean<S>("ShowInLegend", &S::ShowInLegend, &S::SetShowInLegend, false);
   c.Float<S>("TotalAngle", ftDouble, &S::TotalAngle, &S::SetTotalAngle, 90.0L);
   c.Float<S>("Value", ftDouble, &S::Value, &S::SetValue, 0.0L);
   c.Method<S, TNotifyEvent>("OnChange", [](S* s) { return s->OnChange; },
@@ -52,16 +54,23 @@ TGaugeSeries::TGaugeSeries(TComponent* AOwner) : TCircledSeries(AOwner) {
   FCenter = std::make_unique<TSeriesPointer>(this);
   FCenter->Brush()->SetStyle(bsSolid);
   FCenter->Brush()->SetColor(clBlack);
+  FCenter->Brush()->ColorDefault = clBlack;
   FCenter->SetStyle(psCircle);
+  FCenter->StyleDefault = psCircle;
   FCenter->StoreHorizSize(8);
   FCenter->StoreVertSize(8);
+  FCenter->HorizSizeDefault = FCenter->VertSizeDefault = 8;
   FCenter->Gradient()->SetVisible(true);
+  FCenter->Gradient()->VisibleDefault = true;
   FEndPoint = std::make_unique<TSeriesPointer>(this);
   FEndPoint->Brush()->SetStyle(bsSolid);
   FEndPoint->Brush()->SetColor(clWhite);
+  FEndPoint->Brush()->ColorDefault = clWhite;
   FEndPoint->SetStyle(psCircle);
+  FEndPoint->StyleDefault = psCircle;
   FEndPoint->StoreHorizSize(3);
   FEndPoint->StoreVertSize(3);
+  FEndPoint->HorizSizeDefault = FEndPoint->VertSizeDefault = 3;
   FEndPoint->SetVisible(false);
   FEndPoint->VisibleDefault = false;
   FCircled = true;

@@ -44,9 +44,12 @@ TGrafScrollBar::TGrafScrollBar(TComponent* AOwner) : TGrafCustomTool(AOwner) {
   FArrowBrush = std::make_unique<TChartBrush>(change);
   FThumbBrush = std::make_unique<TChartBrush>(change);
   FThumbBrush->SetColor(clSilver);
+  FThumbBrush->ColorDefault = clSilver;
   FGradient = std::make_unique<TGrafGradient>(change);
   Brush()->SetColor(clWhite);
+  Brush()->ColorDefault = clWhite;
   Pen()->SetColor(clWindowFrame);
+  Pen()->ColorDefault = clWindowFrame;
 }
 
 TGrafScrollBar::~TGrafScrollBar() {

@@ -16,8 +16,11 @@ void TMyPointSeries::DeclareProperties(TClassInfo& c) {
 TMyPointSeries::TMyPointSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FLinesPen = NewPen();
   FLinesPen->SetColor(clRed);
+  FLinesPen->ColorDefault = clRed;
   FPointer->SetDraw3D(false);
+  FPointer->Draw3DDefault = false;
   FPointer->SetStyle(psDiamond);
+  FPointer->StyleDefault = psDiamond;
 }
 
 void TMyPointSeries::Assign(TPersistent* Source) {

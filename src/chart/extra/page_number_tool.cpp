@@ -1,8 +1,13 @@
 #include "chart/extra/page_number_tool.h"
 
 #include "chart/core/texts.h"
+#include "platform/rtl/format.h"
 
-std::string FormatPageNumber(const std::string& Format, int Page, int Count) {
+namespace {
+
+// Stands in when the platform's Format refuses the text: the first two "%d"
+// become the numbers, "%%" a single "%", anything else stays as it is.
+std::string SubstitutePageNumbers(const std::string& Format, int Page, int Count) {
   std::string out;
   out.reserve(Format.size() + 8);
   int used = 0;
@@ -24,6 +29,21 @@ std::string FormatPageNumber(const std::string& Format, int Page, int Count) {
     out += Format[i];
   }
   return out;
+}
+
+// A caption longer than this is a stray width in a stored format, not a page number.
+constexpr size_t kLongestCaption = 4096;
+
+}  // namespace
+
+std::string FormatPageNumber(const std::string& Format, int Page, int Count) {
+  try {
+    std::string text = ::Format(Format, {Page, Count});
+    if (text.size() <= kLongestCaption) return text;
+  } catch (const EConvertError&) {
+    // A format the platform refuses is shown with its numbers put in by hand.
+  }
+  return SubstitutePageNumbers(Format, Page, Count);
 }
 
 ZV_CLASS_IMPL(TPageNumTool, TAnnotationTool)

@@ -19,7 +19,8 @@ public:
   void SetFormat(const std::string& Value) { SetText(Value); }
 };
 
-// The first two "%d" of Format become Page and Count and "%%" a single "%";
-// everything else (a "%s" or "%n" read from a chart file included) stays
-// text as it stands.
+// Format with Page and Count as its two integer arguments ("%d", "%2d",
+// "%1:d" ...). A format the platform's Format refuses (a "%s" or "%n" read
+// from a chart file, a third "%d") keeps its text: only the first two "%d"
+// become the numbers and "%%" a single "%".
 std::string FormatPageNumber(const std::string& Format, int Page, int Count);

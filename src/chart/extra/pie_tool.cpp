@@ -22,6 +22,7 @@ void TPieTool::DeclareProperties(TClassInfo& c) {
 
 TPieTool::TPieTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {
   Pen()->SetWidth(4);
+  Pen()->WidthDefault = 4;
   Pen()->SetStyle(psSolid);
 }
 

@@ -78,7 +78,9 @@ TCustomPolarSeries::TCustomPolarSeries(TComponent* AOwner) : TCircledSeries(AOwn
   YValues()->SetName(GrafMsgRadius);
   // Lines follow the point colours until a colour of their own is chosen.
   Pen()->SetColor(clDefault);
+  Pen()->ColorDefault = clDefault;
   Brush()->SetStyle(bsClear);
+  Brush()->StyleDefault = bsClear;
 }
 
 TCustomPolarSeries::~TCustomPolarSeries() {

@@ -16,6 +16,7 @@ ZV_CLASS_IMPL(TPyramidSeries, TChartSeries)
 
 void TPyramidSeries::DeclareProperties(TClassInfo& c) {
   using S = TPyramidSeries;
+  c.Boolean<S>("ColorEachPoint", &S::ColorEachPoint, &S::SetColorEachPoint, true);
   c.Object<S, TChartBrush>("Brush", &S::Brush, &S::SetBrush);
   c.Object<S, TChartPen>("Pen", &S::Pen, [](S* s, TChartPen* p) { s->SetPen(p); });
   c.Integer<S>("SizePercent", &S::SizePercent, &S::SetSizePercent, 50);

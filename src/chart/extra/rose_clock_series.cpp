@@ -53,6 +53,8 @@ void TWindRoseSeries::DeclareProperties(TClassInfo& c) {
   using S = TWindRoseSeries;
   c.Float<S>("AngleIncrement", ftDouble, &S::AngleIncrement, &S::SetAngleIncrement, 0.0L);
   c.Object<S, TChartValueList>("AngleValues", &S::AngleValues, &S::SetAngleValues);
+  // Labels are on from construction, so a rose without them must be stored.
+  c.Boolean<S>("CircleLabels", &S::CircleLabels, &S::SetCircleLabels, true);
   c.Boolean<S>("CircleLabelsInside", &S::CircleLabelsInside, &S::SetCircleLabelsInside, false);
   c.Boolean<S>("MirrorLabels", &S::MirrorLabels, &S::SetMirrorLabels, false);
   c.Integer<S>("RotationAngle", &S::RotationAngle, &S::SetRotationAngle, 90);
@@ -87,11 +89,15 @@ ZV_CLASS_IMPL(TClockSeries, TCustom2DPolarSeries)
 
 void TClockSeries::DeclareProperties(TClassInfo& c) {
   using S = TClockSeries;
+  c.Boolean<S>("Circled", &S::Circled, &S::SetCircled, true);
+  c.Boolean<S>("CircleLabels", &S::CircleLabels, &S::SetCircleLabels, true);
   c.Boolean<S>("CircleLabelsInside", &S::CircleLabelsInside, &S::SetCircleLabelsInside, false);
   c.Object<S, TChartPen>("PenHours", &S::PenHours, &S::SetPenHours);
   c.Object<S, TChartPen>("PenMinutes", &S::PenMinutes, &S::SetPenMinutes);
   c.Object<S, TChartPen>("PenSeconds", &S::PenSeconds, &S::SetPenSeconds);
   c.Integer<S>("RotationAngle", &S::RotationAngle, &S::SetRotationAngle, 90);
+  // Declared off while the clock starts in the legend: it is always written.
+  c.Boolean<S>("ShowInLegend", &S::ShowInLegend, &S::SetShowInLegend, false);
   c.Enum<S>("Style", ClockSeriesStyleEnumInfo(), &S::Style, &S::SetStyle, cssRoman);
   c.Method<S, TClockSeriesGetTimeEvent>("OnGetTime", [](S* s) { return s->OnGetTime; },
                                         [](S* s, const TClockSeriesGetTimeEvent& e) { s->OnGetTime = e; });
@@ -101,6 +107,7 @@ TClockSeries::TClockSeries(TComponent* AOwner) : TCustom2DPolarSeries(AOwner) {
   FPointer->SetVisible(false);
   FPointer->VisibleDefault = false;
   Brush()->SetStyle(bsSolid);
+  Brush()->StyleDefault = bsSolid;
   FCircleLabels = true;
   SetRotationAngle(90);
   FCircled = true;

@@ -20,7 +20,9 @@ void TSeriesBandTool::DeclareProperties(TClassInfo& c) {
 TSeriesBandTool::TSeriesBandTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {
   FGradient = std::make_unique<TGrafGradient>([this](TObject* Sender) { PartChanged(Sender); });
   Brush()->SetColor(clWhite);
+  Brush()->ColorDefault = clWhite;
   Pen()->SetVisible(false);
+  Pen()->VisibleDefault = false;
 }
 
 TSeriesBandTool::~TSeriesBandTool() {

@@ -65,6 +65,7 @@ TChartShape::TChartShape(TComponent* AOwner) : TChartSeries(AOwner) {
   FText->OnChange = repaint;
   CalcVisibleRange = false;
   Brush()->SetColor(clWhite);
+  Brush()->ColorDefault = clWhite;
   SetSeriesColor(Brush()->Color());
   TChartSeries::AddXYPoint(0, 0, "", clDefault);
   TChartSeries::AddXYPoint(100, 100, "", clDefault);
@@ -294,7 +295,7 @@ void TChartShape::DrawText(bool, const TRect& R) {
   }
   canvas->SetBackgroundMode(TRANSPARENT);
   canvas->SetTextAlignment(TA_LEFT);
-  const int penWidth = Pen()->Visible() ? Pen()->Width() : 0;
+  const int penWidth = Pen()->Width();
   for (int i = 0; i < lines; ++i) {
     const std::string line = FText->Get(i);
     const int w = canvas->TextWidth(line);

@@ -21,6 +21,7 @@ ZV_CLASS_IMPL(TVolumePipeSeries, TChartSeries)
 
 void TVolumePipeSeries::DeclareProperties(TClassInfo& c) {
   using S = TVolumePipeSeries;
+  c.Boolean<S>("ColorEachPoint", &S::ColorEachPoint, &S::SetColorEachPoint, true);
   c.Object<S, TChartBrush>("Brush", &S::Brush, &S::SetBrush);
   c.Integer<S>("ConePercent", &S::ConePercent, &S::SetConePercent, 30);
   c.Object<S, TGrafGradient>("Gradient", &S::Gradient, &S::SetGradient);
@@ -32,7 +33,9 @@ TVolumePipeSeries::TVolumePipeSeries(TComponent* AOwner) : TChartSeries(AOwner) 
   auto repaint = [this](TObject*) { RequestRedraw(); };
   FGradient = std::make_unique<TGrafGradient>(repaint);
   FGradient->SetVisible(true);
+  FGradient->VisibleDefault = true;
   FGradient->SetMidColor(clWhite);
+  FGradient->MidColorDefault = clWhite;
   FLinesPen = NewPen();
   FColorEachPoint = true;
   CalcVisibleRange = false;

@@ -3,6 +3,8 @@
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/form_builders.h"
 #include "chart/extra/volume_pipe_series.h"
+#include "platform/dialogs.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 
 using namespace editorbuild;
@@ -34,6 +36,14 @@ TVolumePipeSeriesEditor::TVolumePipeSeriesEditor(TComponent* AOwner) : TForm(AOw
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
   CheckBox1->OnClick = [this](TObject* s) { CheckBox1Click(s); };
   Edit2->OnChange = [this](TObject* s) { Edit2Change(s); };
+  // Half-typed texts are kept quiet; one that is still no number when the
+  // box is left is reported.
+  Edit2->OnExit = [this](TObject*) {
+    const std::string text = Edit2->Text();
+    int value;
+    if (Pipe && !Trim(text).empty() && !TryStrToInt(Trim(text), value))
+      ShowMessage(Format("'%s' is not a valid integer value", {text}));
+  };
   CheckGradient->OnClick = [this](TObject* s) { CheckGradientClick(s); };
   CBDirection->OnChange = [this](TObject* s) { CBDirectionChange(s); };
   OnShow = [this](TObject* s) { FormShow(s); };

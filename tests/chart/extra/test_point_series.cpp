@@ -257,6 +257,40 @@ TEST(ChartShape, TextInTheBrushColourSwitchesToBlackOrWhite) {
   }
 }
 
+TEST(ChartShape, TextSitsInsideThePenWidthWhetherThePenShowsOrNot) {
+  struct Case {
+    TAlignment align;
+    int penWidth;
+    bool penVisible;
+    int left;  // of the text, -1: right-justified (the right edge is checked)
+  };
+  const Case cases[] = {{taLeftJustify, 3, true, 100 + 3 + 4}, {taLeftJustify, 3, false, 100 + 3 + 4},
+                        {taLeftJustify, 1, true, 100 + 1 + 4}, {taRightJustify, 3, true, -1},
+                        {taRightJustify, 3, false, -1}};
+  for (const Case& c : cases) {
+    TExtraScene<TChartShape> s;
+    s.series->SetXYStyle(xysPixels);
+    s.series->SetX0(100);
+    s.series->SetY0(60);
+    s.series->SetX1(200);
+    s.series->SetY1(120);
+    s.series->SetStyle(chasRectangle);
+    s.series->SetAlignment(c.align);
+    s.series->Pen()->SetWidth(c.penWidth);
+    s.series->Pen()->SetVisible(c.penVisible);
+    s.series->Text()->Add("abc");
+    s.chart.Pass();
+    std::vector<TCanvasCall> texts;
+    for (const TCanvasCall& t : s.chart.Rec->CallsOf("TextOut", 0))
+      if (t.Text == "abc") texts.push_back(t);
+    ASSERT_EQ(texts.size(), 1u) << c.penWidth << c.penVisible;
+    s.chart.Rec->ApplyFont(s.series->Font());
+    const int width = s.chart.Rec->TextWidth("abc");
+    if (c.left >= 0) EXPECT_EQ(texts[0].Arg(0), c.left) << c.penWidth << c.penVisible;
+    else EXPECT_EQ(texts[0].Arg(0) + width, 200 - c.penWidth - 4) << c.penWidth << c.penVisible;
+  }
+}
+
 TEST(ChartShape, HitTestsFollowTheStyle) {
   TExtraScene<TChartShape> s;
   s.series->SetXYStyle(xysPixels);

@@ -488,6 +488,16 @@ TEST_F(SeriesEditorTest, ConePercentKeepsItsValueWhileTheTextIsNoNumber) {
   // The up-down steps by 5.
   Find<TUpDown>(f, "UpDown1")->Press(btNext);
   EXPECT_EQ(pipe->ConePercent(), 5);
+  // A text that is still no number when the box is left is reported, and
+  // the cone keeps its value; an empty box is not an error.
+  editorhost::TypeAndLeave(edit, "3x");
+  EXPECT_EQ(pipe->ConePercent(), 5);
+  EXPECT_EQ(dialogs.Count(), 1u);
+  EXPECT_TRUE(dialogs.Saw("'3x' is not a valid integer value"));
+  editorhost::TypeAndLeave(edit, "");
+  editorhost::TypeAndLeave(edit, "45");
+  EXPECT_EQ(pipe->ConePercent(), 45);
+  EXPECT_EQ(dialogs.Count(), 1u);
 }
 
 TEST_F(SeriesEditorTest, PipeBrushBackClear) {

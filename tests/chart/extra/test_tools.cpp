@@ -450,6 +450,36 @@ TEST(ExtraLegendTool, ListsTheValuesOfItsSeriesOnlyWithASeriesAndWhileVisible) {
   EXPECT_EQ(legend->Series(), s.series);  // hidden, it still follows the series
 }
 
+TEST(ExtraLegendTool, TheCustomPositionItStartsWithIsNotStoredAndItsOppositeComesBack) {
+  RegisterClasses({&TChart::StaticClass()});
+  RegisterExtraToolTypes();
+  RegisterStandardSeries();
+  auto text = [](TChart& chart) {
+    TMemoryStream m;
+    WriteChartStream(&chart, m, true, true);
+    return std::string(reinterpret_cast<const char*>(m.Memory()), static_cast<size_t>(m.Size()));
+  };
+  TChart chart(nullptr);
+  chart.SetName("Chart1");
+  auto* tool = new TExtraLegendTool(&chart);
+  tool->SetName("ChartTool1");
+  chart.Tools()->AddTool(tool);
+  ASSERT_TRUE(tool->Legend()->CustomPosition());
+  EXPECT_EQ(text(chart).find("CustomPosition"), std::string::npos);
+  tool->Legend()->SetCustomPosition(false);
+  const std::string stored = text(chart);
+  EXPECT_NE(stored.find("CustomPosition"), std::string::npos);
+  TChart back(nullptr);
+  TMemoryStream m;
+  m.WriteBuffer(stored.data(), static_cast<int64_t>(stored.size()));
+  m.SetPosition(0);
+  ReadChartStream(&back, m);
+  ASSERT_EQ(back.Tools()->Count(), 1);
+  auto* read = dynamic_cast<TExtraLegendTool*>(back.Tools()->ToolAt(0));
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->Legend()->CustomPosition());
+}
+
 // ---- Series band -----------------------------------------------------------------------------------
 
 TEST(SeriesBandTool, FillsOnePolygonOfBothVisibleRangesOncePerPaintBehindTheSeries) {
@@ -745,7 +775,7 @@ TEST(PageNumTool, AFreshToolShowsPageAndCountOfAPagedChart) {
   EXPECT_TRUE(shown);
 }
 
-TEST(PageNumTool, OnlyTwoNumbersAndPercentSignsAreSubstituted) {
+TEST(PageNumTool, TheFormatTakesPageAndCountAndBadFormatsStayText) {
   struct Row {
     const char* Format;
     const char* Shown;
@@ -757,6 +787,14 @@ TEST(PageNumTool, OnlyTwoNumbersAndPercentSignsAreSubstituted) {
       {"%s %n %x %d/%d %d", "%s %n %x 3/7 %d"},  // a chart file's stray specifiers stay text
       {"%", "%"},
       {"50%", "50%"},
+      // The platform's format specifiers: width, precision, argument index.
+      {"Page %2d of %.3d", "Page  3 of 007"},
+      {"%1:d/%0:d", "7/3"},
+      {"%-3d|", "3  |"},
+      // A third number has no argument: the first two are put in by hand.
+      {"%d of %d (%d)", "3 of 7 (%d)"},
+      // A width that would make a caption of a megabyte is left as text.
+      {"%999999d", "%999999d"},
   };
   for (const Row& r : rows) EXPECT_EQ(FormatPageNumber(r.Format, 3, 7), r.Shown) << r.Format;
 }
