@@ -476,9 +476,8 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   if (phase.CalcMethod != 0 || atoms == 0 || view.Form.size() != atoms * count) return;
   if (view.AtomSums.size() != atoms) return;
   // Per atom: its displacement with the phase's, and the first atom that
-  // scatters the same (whose slope it shares); per reflection the slopes of
-  // every atom, each made once.
-  std::vector<double> displacement(atoms), occupancy(atoms), slopeOf(atoms);
+  // scatters the same (whose slopes it shares, made once).
+  std::vector<double> displacement(atoms), occupancy(atoms), slopeOf(slope ? atoms * count : 0);
   std::vector<std::size_t> sameAs(atoms);
   for (std::size_t a = 0; a < atoms; ++a) {
     const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
@@ -499,15 +498,14 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   // atom along the reflections, so each atom's sums are read in a row (a
   // reflection at a time across the atoms misses the cache at every atom).
   std::vector<cplx> plusOf(count), minusOf(count);
-  for (std::size_t k = 0; k < count; ++k) {
-    cplx plus = 0, minus = 0;
-    for (std::size_t a = 0; a < atoms; ++a) {
-      const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
-      plus += cplx(f1, f2) * view.AtomF[a][k];
-      minus += cplx(f1, -f2) * view.AtomF[a][k];
+  for (std::size_t a = 0; a < atoms; ++a) {
+    const double* form = view.Form.data() + a * count;
+    const double f2 = view.Scatterers[a].Imaginary();
+    const cplx* g = view.AtomF[a].data();
+    for (std::size_t k = 0; k < count; ++k) {
+      plusOf[k] += cplx(form[k], f2) * g[k];
+      minusOf[k] += cplx(form[k], -f2) * g[k];
     }
-    plusOf[k] = plus;
-    minusOf[k] = minus;
   }
   std::vector<std::vector<std::size_t>> usesOf(atoms);
   for (std::size_t u = 0; u < uses.size(); ++u)
@@ -577,19 +575,29 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
       }
       dF2[k * uses.size() + u] = (std::conj(plus) * dPlus).real() + (std::conj(minus) * dMinus).real();
     }
-    if (slope) {
-      cplx sPlus = 0, sMinus = 0;
-      for (std::size_t a = 0; a < atoms; ++a) {
-        const double f1 = view.Form[a * count + k], f2 = view.Scatterers[a].Imaginary();
-        slopeOf[a] = sameAs[a] == a ? view.Scatterers[a].RealSlope(stol2) : slopeOf[sameAs[a]];
-        const double f1s = slopeOf[a];
-        const double b = displacement[a];
-        sPlus += (f1s - b * cplx(f1, f2)) * view.AtomF[a][k];
-        sMinus += (f1s - b * cplx(f1, -f2)) * view.AtomF[a][k];
+  }
+  if (!slope) return;
+  // d|F|^2 / d(s^2), atom by atom along the reflections as well; atoms that
+  // scatter alike share their slopes.
+  std::vector<cplx> sPlusOf(count), sMinusOf(count);
+  for (std::size_t a = 0; a < atoms; ++a) {
+    double* slopes = slopeOf.data() + sameAs[a] * count;
+    if (sameAs[a] == a)
+      for (std::size_t k = 0; k < count; ++k) {
+        const TReflection& r = view.Reflections[k];
+        slopes[k] = view.Scatterers[a].RealSlope(0.25 / (r.D * r.D));
       }
-      dF2ds[k] = (std::conj(plus) * sPlus).real() + (std::conj(minus) * sMinus).real();
+    const double* form = view.Form.data() + a * count;
+    const double f2 = view.Scatterers[a].Imaginary();
+    const double b = displacement[a];
+    const cplx* g = view.AtomF[a].data();
+    for (std::size_t k = 0; k < count; ++k) {
+      sPlusOf[k] += (slopes[k] - b * cplx(form[k], f2)) * g[k];
+      sMinusOf[k] += (slopes[k] - b * cplx(form[k], -f2)) * g[k];
     }
   }
+  for (std::size_t k = 0; k < count; ++k)
+    dF2ds[k] = (std::conj(plusOf[k]) * sPlusOf[k]).real() + (std::conj(minusOf[k]) * sMinusOf[k]).real();
 }
 
 }  // namespace zv_pattern
