@@ -49,6 +49,8 @@ TTBToolWindow* ToolWindow(TRefineForm* form, TTBDock* dock, const char* name, co
   w->SetCaption(caption);
   w->SetClientAreaSize(width, height);
   w->SetResizable(resizable);
+  // Hidden only from the dock's menu, which also brings each one back.
+  w->SetCloseButton(false);
   w->SetDockRow(row);
   w->SetCurrentDock(dock);
   return w;
@@ -560,10 +562,9 @@ void TRefineForm::UpdateWatch() {
   FormWatch->SetParameterCount(n);
   FormWatch->SetWidth(FormWatch->GridWidth() + 3);
   FormWatch->Show();
-  // Before its first cycle the engine has no values to show (it would say 0),
-  // and a run of another model (or of this one before it was read anew) has
+  // A run of another model (or of this one before it was read anew) has
   // values that are not this model's.
-  const bool values = Refinement->IsLoaded() && Refinement->CycleCount() > 0 && Refinement->RunIsOf(&model);
+  const bool values = Refinement->IsLoaded() && Refinement->RunIsOf(&model);
   for (int i = 1; i <= n; ++i) {
     const TParameter& p = *model.Parameters.Refined[static_cast<size_t>(i - 1)];
     if (!values) {
