@@ -495,8 +495,10 @@ TEST_F(RefineWindowTest, TheWatchAndPlotWindowsOpenBesideTheWindow) {
   Form->Show();
   Form->ButtonStartClick(nullptr);
   Form->CheckBoxPlot->SetChecked(true);
-  Form->Show();
-  Form->CheckBoxWatch->SetChecked(true);
+  // The plot window, shown last, is the active one: the watch still goes
+  // beside the refinement window.
+  guitest::Click(Form->CheckBoxWatch, 5, 5);
+  ASSERT_TRUE(Form->CheckBoxWatch->Checked());
   ASSERT_NE(RefinePlotWindow, nullptr);
   ASSERT_NE(FormWatch, nullptr);
   const TRect refine = Form->BoundsRect();
