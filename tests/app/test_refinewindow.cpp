@@ -509,6 +509,25 @@ TEST_F(RefineWindowTest, TheWatchAndPlotWindowsOpenBesideTheWindow) {
   }
 }
 
+// The manual refine fills the watch through this window while it is
+// hidden: the watch then goes beside the window that is active.
+TEST_F(RefineWindowTest, AWatchFilledWhileTheWindowIsHiddenGoesBesideTheActiveWindow) {
+  TRegistry reg;
+  reg.DeleteKey("\\Software\\Zelvora\\Configuration\\WatchForm");
+  reg.CloseKey();
+  delete FormWatch;
+  Form->ButtonStartClick(nullptr);
+  Form->Hide();
+  TForm editor(nullptr);
+  editor.SetBounds(0, 0, 300, 200);
+  editor.Show();
+  guitest::ProcessEvents();
+  Form->UpdateWatch();
+  ASSERT_NE(FormWatch, nullptr);
+  const TRect r = FormWatch->BoundsRect(), e = editor.BoundsRect();
+  EXPECT_FALSE(r.Left < e.Right && e.Left < r.Right && r.Top < e.Bottom && e.Top < r.Bottom);
+}
+
 TEST_F(RefineWindowTest, ToolWindowsToggleFromTheDockMenu) {
   Form->TBPopupMenu1Popup(nullptr);
   EXPECT_TRUE(Form->TBItem2->Checked());
