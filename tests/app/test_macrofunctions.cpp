@@ -174,6 +174,10 @@ TEST_F(MacroLibraryTest, UpdateAfterOpeningWithExtensionAddsAnotherOne) {
             "0|0|0|0|0");
   EXPECT_TRUE(FileExists(dir.File("run.inp.inp")));
   EXPECT_EQ(TTempDir::Read(dir.File("run.inp")), before);
+  // No name from OPENRIETVELD: no file named ".inp" is made.
+  ResetMacroState();
+  EXPECT_EQ(Run("WRITE(UPDATE())"), "499");
+  EXPECT_FALSE(FileExists(dir.File(".inp")));
 }
 
 TEST_F(MacroLibraryTest, EngineErrorsComeBackAsCodesAndTexts) {
