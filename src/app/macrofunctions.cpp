@@ -393,10 +393,13 @@ void MacroGetFit(TSBCodeList& l, TSBResultCell& r) {
 void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
   int result = mcOk;
   if (Model && Refinement && (Refinement->State() == 1 || Refinement->State() == 4)) {
-    std::string target = State().InputName;
-    if (ExtractFileExt(target).empty()) target += ".inp";
+    // The name as OPENRIETVELD got it, with ".inp" added (run.inp gives
+    // run.inp.inp, and the file opened stays as it was).
+    const std::string name = State().InputName;
+    const std::string target = name + ".inp";
     bool written = false;
-    if (ReadModelSafely(Refinement->BaseName + ".upd")) {
+    // Without a name from OPENRIETVELD there is no file to write.
+    if (!name.empty() && ReadModelSafely(Refinement->BaseName + ".upd")) {
       // The refined model is the run's own.
       Refinement->UpdatedModelRead();
       try {

@@ -364,7 +364,6 @@ bool TFormZelvora::SaveAs() {
         const std::string data = DataFileForInput(file, Model->ReadFormat);
         if (!data.empty()) DataFileName = data;
       }
-      TBMRUList1->AddFile(file);
       if (RefineForm && RefineForm->Visible()) RefineForm->CheckForm();
     }
   }

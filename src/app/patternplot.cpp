@@ -180,8 +180,8 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   actScales = PlotNewAction(this, "actScales", "&Scales", [this](TObject* s) { actScalesExecute(s); });
   actUnZoom = PlotNewAction(this, "actUnZoom", "&Unzoom", [this](TObject*) { Chart1->RevertZoom(); });
   actSetd = PlotNewAction(this, "actSetd", "View as &d spacings", [this](TObject* s) { actSetdExecute(s); });
-  HelpContents1 = PlotNewAction(this, "HelpContents1", "&Help", {});
-  HelpContents1->SetEnabled(false);
+  HelpContents1 = PlotNewAction(this, "HelpContents1", "&Help",
+                                [](TObject*) { ShowMessage("No help is installed for the Plot window."); });
 
   CreateMenusAndToolbars();
 

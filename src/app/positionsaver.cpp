@@ -198,13 +198,17 @@ void TFormPosSaver::FormShow(TObject* Sender) {
   // A stored place keeps the window only while its title bar can be
   // reached: a screen that has since become smaller must not hide it.
   if (FRestored && Form() && !TitleBarOnScreen(Form()->BoundsRect(), kTitleBarHeight)) FRestored = false;
-  if (!FShown && !FRestored) PlaceBesideOpener(Form());
+  const bool place = !FShown && !FRestored;
   FShown = true;
   FSavedByClose = false;
   try {
     if (FOldShow) FOldShow(Sender);
   } catch (...) {
   }
+  // After the window's own show handler, which may size it (the watch list
+  // takes its fixed width there): placed at its first size it would reach
+  // over its opener.
+  if (place) PlaceBesideOpener(Form(), FOpener);
 }
 
 void TFormPosSaver::FormHide(TObject* Sender) {

@@ -59,6 +59,10 @@ public:
   void RestorePosition();
   void SavePosition();
 
+  // The window a first showing goes beside (the active one when none): set
+  // around a Show by a window that shows this one while another is active.
+  void SetOpener(TCustomForm* Opener) { FOpener = Opener; }
+
   // The INI file and section used in INI mode (the defaults filled in).
   std::string EffectiveIniName() const;
   std::string EffectiveIniSection() const;
@@ -78,6 +82,7 @@ private:
   TNotifyEvent FOldShow;
   TNotifyEvent FOldHide;
   TCloseEvent FOldClose;
+  TCustomForm* FOpener = nullptr;
   bool FRestored = false;  // the last RestorePosition found a stored place
   bool FShown = false;
   bool FSavedByClose = false;  // the close saved; the hide that follows need not

@@ -50,6 +50,8 @@ TTBToolWindow* ToolWindow(TRefineForm* form, TTBDock* dock, const char* name, co
   w->SetCaption(caption);
   w->SetClientAreaSize(width, height);
   w->SetResizable(resizable);
+  // Hidden only from the dock's menu, which also brings each one back.
+  w->SetCloseButton(false);
   w->SetDockRow(row);
   w->SetCurrentDock(dock);
   return w;
@@ -550,7 +552,9 @@ void TRefineForm::Replot() {
   // The caption names the model shown, whichever window plotted before.
   RefinePlotWindow->SetText(Refinement->RunInputFile.empty() ? std::string("Plot") : Refinement->RunInputFile);
   RefinePlotWindow->Plot();
+  RefinePlotWindow->FormPosSaver1->SetOpener(Visible() ? this : nullptr);
   RefinePlotWindow->Show();
+  RefinePlotWindow->FormPosSaver1->SetOpener(nullptr);
 }
 
 void TRefineForm::UpdateWatch() {
@@ -560,11 +564,14 @@ void TRefineForm::UpdateWatch() {
   const int n = model.RefinedCount();
   FormWatch->SetParameterCount(n);
   FormWatch->SetWidth(FormWatch->GridWidth() + 3);
+  // Beside this window, whichever window a cycle's replot made active (the
+  // manual refine fills the watch through here with this window hidden).
+  FormWatch->FormPosSaver1->SetOpener(Visible() ? this : nullptr);
   FormWatch->Show();
-  // Before its first cycle the engine has no values to show (it would say 0),
-  // and a run of another model (or of this one before it was read anew) has
+  FormWatch->FormPosSaver1->SetOpener(nullptr);
+  // A run of another model (or of this one before it was read anew) has
   // values that are not this model's.
-  const bool values = Refinement->IsLoaded() && Refinement->CycleCount() > 0 && Refinement->RunIsOf(&model);
+  const bool values = Refinement->IsLoaded() && Refinement->RunIsOf(&model);
   for (int i = 1; i <= n; ++i) {
     const TParameter& p = *model.Parameters.Refined[static_cast<size_t>(i - 1)];
     if (!values) {

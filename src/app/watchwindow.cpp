@@ -15,7 +15,7 @@ ZV_CLASS_IMPL_NOPROPS(TFormWatch, TForm)
 
 namespace {
 
-TLabel* KeyLabel(TFormWatch* form, TPanel* box, int row, const char* text, TColor colour) {
+TLabel* KeyLabel(TFormWatch* form, TGroupBox* box, int row, const char* text, TColor colour) {
   auto* label = new TLabel(form);
   label->SetParent(box);
   label->SetCaption(text);
@@ -37,16 +37,12 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(261);
   SetClientHeight(415);
 
-  GroupBox1 = new TPanel(this);
+  GroupBox1 = new TGroupBox(this);
   GroupBox1->SetName("GroupBox1");
-  GroupBox1->SetCaption("");
+  GroupBox1->SetCaption("Code");
   GroupBox1->SetAlign(alBottom);
   GroupBox1->SetHeight(76);
   GroupBox1->SetParent(this);
-  auto* code = new TLabel(this);
-  code->SetParent(GroupBox1);
-  code->SetCaption("Code");
-  code->SetBounds(4, 2, 40, 14);
   LabelStable = KeyLabel(this, GroupBox1, 0, "Stable parameter", clBlack);
   LabelErrorLarger = KeyLabel(this, GroupBox1, 1, "Error is larger than parameter value", clBlue);
   LabelShiftLarger = KeyLabel(this, GroupBox1, 2, "Shift in parameter was larger than the error", clRed);
@@ -63,6 +59,7 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   asGrid->SetRowCount(2);
   asGrid->SetDefaultRowHeight(MulDiv(21, Screen ? Screen->PixelsPerInch() : 96, 96));
   asGrid->SetFloatFormat("%.2f");
+  asGrid->ColumnSize()->SetStretch(true);
   asGrid->OnGetCellColor = [this](TObject* s, int r, int c, TGridDrawState st, TBrush* b, TFont* f) {
     asGridGetCellColor(s, r, c, st, b, f);
   };

@@ -9,6 +9,7 @@
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/grids.h"
+#include "platform/ui/radio.h"
 #include "platform/ui/stdctrls.h"
 
 class TFormPosSaver;
@@ -45,7 +46,7 @@ public:
   int MaximumHeight() const { return FMaxHeight; }
 
   TPlusStringGrid* asGrid;
-  TPanel* GroupBox1;
+  TGroupBox* GroupBox1;
   TLabel* LabelStable;
   TLabel* LabelErrorLarger;
   TLabel* LabelShiftLarger;

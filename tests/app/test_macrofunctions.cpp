@@ -156,7 +156,7 @@ TEST_F(MacroLibraryTest, ModelAndEngineFunctionsReturnTheirCodes) {
   EXPECT_TRUE(FileExists(dir.File("saved.inp")));
   EXPECT_EQ(Run("WRITE(ENDRIETVELD())\nWRITE(GETERROR())"), "0|No error.");
   EXPECT_EQ(fake.Get("lastUpdate"), 1);
-  // UPDATE writes the macro input name with ".inp" added only when it has no extension.
+  // UPDATE writes the macro input name with ".inp" added.
   dir.Write("run.inp", "");
   EXPECT_EQ(Run("WRITE(UPDATE())"), "0");
   EXPECT_GT(TTempDir::Read(dir.File("run.inp")).size(), 100u);
@@ -164,12 +164,20 @@ TEST_F(MacroLibraryTest, ModelAndEngineFunctionsReturnTheirCodes) {
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Input file File does not exist"});
 }
 
-TEST_F(MacroLibraryTest, UpdateAfterOpeningWithExtensionWritesThatFile) {
+// The name is taken as OPENRIETVELD got it: opened as run.inp, the model
+// is updated into run.inp.inp and run.inp stays as it was.
+TEST_F(MacroLibraryTest, UpdateAfterOpeningWithExtensionAddsAnotherOne) {
   MacrofunctionsWriteInput(dir.File("run.inp"));
+  const std::string before = TTempDir::Read(dir.File("run.inp"));
   EXPECT_EQ(Run("WRITE(OPENRIETVELD(\"run.inp\"))\nWRITE(STARTRIETVELD())\nWRITE(STEPRIETVELD(1))\n"
                 "WRITE(ENDRIETVELD())\nWRITE(UPDATE())"),
             "0|0|0|0|0");
-  EXPECT_FALSE(FileExists(dir.File("run.inp.inp")));
+  EXPECT_TRUE(FileExists(dir.File("run.inp.inp")));
+  EXPECT_EQ(TTempDir::Read(dir.File("run.inp")), before);
+  // No name from OPENRIETVELD: no file named ".inp" is made.
+  ResetMacroState();
+  EXPECT_EQ(Run("WRITE(UPDATE())"), "499");
+  EXPECT_FALSE(FileExists(dir.File(".inp")));
 }
 
 TEST_F(MacroLibraryTest, EngineErrorsComeBackAsCodesAndTexts) {

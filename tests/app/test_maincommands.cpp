@@ -1108,8 +1108,8 @@ TEST_F(MainCommandsTest, TheRefinementWindowsRecentDropDownOpensTheFile) {
 }
 
 // New and Save As start a model of its own: no data file of the model open
-// before, and the new file tops the recent list.
-TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndTopsTheRecentList) {
+// before. Saving does not touch the recent list (opening does).
+TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndLeavesTheRecentList) {
   Create();
   TDialogResponder dialogs;
   FormNewInput = new TFormNewInput(nullptr);
@@ -1117,6 +1117,7 @@ TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndTopsTheRecent
   AssignDatafile = true;
   Form->ProcessFile(Input);
   ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
+  const std::vector<std::string> recent = Form->RecentFiles();
   {
     guitest::TModalResponder modal;
     modal.Do([](TCustomForm* f) {
@@ -1133,7 +1134,7 @@ TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndTopsTheRecent
   }
   ASSERT_EQ(InputFileName, Dir.File("fresh.inp"));
   EXPECT_EQ(DataFileName, "");
-  EXPECT_EQ(Form->RecentFiles().front(), Dir.File("fresh.inp"));
+  EXPECT_EQ(Form->RecentFiles(), recent);
   Form->actRefine->Execute();
   EXPECT_EQ(RefineForm->EditInput->Text(), Dir.File("fresh.inp"));
   EXPECT_EQ(RefineForm->EditData->Text(), "");

@@ -569,6 +569,13 @@ TEST_F(PlotFormTest, MenusAndToolbarsCarryTheCommands) {
   ViewD = false;
   // The combo sits on the histogram toolbar.
   EXPECT_EQ(Form->ComboBoxHist->Parent(), Form->TBToolbarHist);
+  // Help says what the other windows' Help buttons say.
+  {
+    TDialogResponder dialogs;
+    ASSERT_TRUE(Form->HelpContents1->Enabled());
+    Form->HelpContents1->Execute();
+    EXPECT_TRUE(dialogs.Saw("No help is installed for the Plot window."));
+  }
 
   // The dock's menu ticks and toggles the two toolbars.
   FirePopupEvent(Form->TBPopupMenuDock);

@@ -269,6 +269,26 @@ TEST_F(PosSaverTest, AWindowWithoutASavedPlaceFirstShowsBesideItsOpener) {
   }
 }
 
+// A window that takes its size in its own show handler (the watch list
+// does) is placed at that size: put left of its opener at its first size,
+// it would grow over it.
+TEST_F(PosSaverTest, AWindowSizedByItsOwnShowHandlerIsPlacedAtThatSize) {
+  const TRect area = Screen->WorkAreaRect();
+  TForm opener(nullptr);
+  opener.SetBounds(area.Right - 400, area.Top + 40, 400, 200);
+  opener.Show();
+  guitest::ProcessEvents();
+  auto form = MakeForm("PlotForm", {area.Top, area.Left, 200, 150});
+  form->OnShow = [&](TObject*) { form->SetWidth(320); };
+  RegistrySaver(*form);
+  form->Show();
+  guitest::ProcessEvents();
+  EXPECT_EQ(form->Width(), 320);
+  EXPECT_FALSE(Overlap(form->BoundsRect(), opener.BoundsRect()));
+  EXPECT_TRUE(Inside(form->BoundsRect(), area));
+  form->Hide();
+}
+
 // Windows opened one after another from one opener: none hides another
 // or the opener, all stay on the screen.
 TEST_F(PosSaverTest, WindowsOpenedOneAfterAnotherCascade) {

@@ -460,12 +460,12 @@ TEST_F(RefineWindowTest, WatchedValuesFollowEachCycle) {
   Form->ButtonStartClick(nullptr);
   Form->CheckBoxWatch->SetChecked(true);
   ASSERT_NE(FormWatch, nullptr);
-  // Before the first cycle the engine has no values: the parameters are
-  // listed without any, not with zeros.
+  // Ticked after Start, before any cycle: the engine's starting values.
   ASSERT_EQ(FormWatch->RowCount(), 3);
   for (int row = 1; row <= 2; ++row) {
     EXPECT_EQ(FormWatch->CellText(0, row), Model->RefinedParameterName(row));
-    for (int col : {1, 2, 4}) EXPECT_EQ(FormWatch->CellText(col, row), "") << col << ", " << row;
+    EXPECT_EQ(FormWatch->CellText(1, row), "1.25") << row;
+    EXPECT_EQ(FormWatch->CellText(4, row), "") << row;
   }
   Fake.Set("parValue", 2.5);
   Fake.Set("parEsd", 0.125);
@@ -478,8 +478,8 @@ TEST_F(RefineWindowTest, WatchedValuesFollowEachCycle) {
   EXPECT_EQ(FormWatch->CellText(1, 2), "2.5");
   EXPECT_EQ(FormWatch->CellText(2, 2),
             TFormWatch::ValueText(Refinement->GetParameterError(p.Histogram, p.Phase, p.Atom, p.ParamType)));
-  // Before the cycle the column held no value.
-  EXPECT_EQ(FormWatch->CellText(4, 2), "");
+  // The value before the cycle.
+  EXPECT_EQ(FormWatch->CellText(4, 2), "1.25");
   Steps(1);
   Form->ButtonStepClick(nullptr);
   EXPECT_EQ(FormWatch->CellText(4, 2), "2.5");
@@ -497,8 +497,10 @@ TEST_F(RefineWindowTest, TheWatchAndPlotWindowsOpenBesideTheWindow) {
   Form->Show();
   Form->ButtonStartClick(nullptr);
   Form->CheckBoxPlot->SetChecked(true);
-  Form->Show();
-  Form->CheckBoxWatch->SetChecked(true);
+  // The plot window, shown last, is the active one: the watch still goes
+  // beside the refinement window.
+  guitest::Click(Form->CheckBoxWatch, 5, 5);
+  ASSERT_TRUE(Form->CheckBoxWatch->Checked());
   ASSERT_NE(RefinePlotWindow, nullptr);
   ASSERT_NE(FormWatch, nullptr);
   const TRect refine = Form->BoundsRect();
@@ -507,6 +509,25 @@ TEST_F(RefineWindowTest, TheWatchAndPlotWindowsOpenBesideTheWindow) {
     EXPECT_FALSE(r.Left < refine.Right && refine.Left < r.Right && r.Top < refine.Bottom && refine.Top < r.Bottom)
         << w->Text();
   }
+}
+
+// The manual refine fills the watch through this window while it is
+// hidden: the watch then goes beside the window that is active.
+TEST_F(RefineWindowTest, AWatchFilledWhileTheWindowIsHiddenGoesBesideTheActiveWindow) {
+  TRegistry reg;
+  reg.DeleteKey("\\Software\\Zelvora\\Configuration\\WatchForm");
+  reg.CloseKey();
+  delete FormWatch;
+  Form->ButtonStartClick(nullptr);
+  Form->Hide();
+  TForm editor(nullptr);
+  editor.SetBounds(0, 0, 300, 200);
+  editor.Show();
+  guitest::ProcessEvents();
+  Form->UpdateWatch();
+  ASSERT_NE(FormWatch, nullptr);
+  const TRect r = FormWatch->BoundsRect(), e = editor.BoundsRect();
+  EXPECT_FALSE(r.Left < e.Right && e.Left < r.Right && r.Top < e.Bottom && e.Top < r.Bottom);
 }
 
 TEST_F(RefineWindowTest, ToolWindowsToggleFromTheDockMenu) {
@@ -727,6 +748,13 @@ TEST_F(RefineWindowTest, ToolWindowsSitInTheirRowsAndTheirLayoutIsKept) {
   EXPECT_EQ(Form->TBToolWindowRefineControl->DockRow, 2);
   EXPECT_EQ(Form->TBToolWindowStatus->DockRow, 2);
   EXPECT_FALSE(Form->TBToolWindowStatus->Resizable());
+  EXPECT_FALSE(Form->TBToolWindowRefineControl->Resizable());
+  // None has a close box: the dock's menu hides and shows them.
+  for (TTBToolWindow* w : {Form->TBToolWindowInput, Form->TBToolWindowData, Form->TBToolWindowRefineControl,
+                           Form->TBToolWindowStatus}) {
+    EXPECT_FALSE(w->CloseButton()) << w->Name();
+    EXPECT_FALSE(w->CloseButtonWhenDocked()) << w->Name();
+  }
   EXPECT_EQ(Form->ButtonStart->Parent(), Form->TBToolWindowRefineControl);
   // A hidden tool window stays hidden in the next window made.
   Form->TBItem2->Click();

@@ -55,8 +55,15 @@ TEST(WatchWindow, ShowingSetsHeadersColumnsAndKeepsTheHeightInsideItsLimits) {
   EXPECT_EQ(form.asGrid->Cells(0, 0), "Parameter");
   EXPECT_EQ(form.asGrid->Cells(1, 0), "Value");
   EXPECT_EQ(form.asGrid->Cells(2, 0), "Error");
-  const int widths[] = {125, 75, 75, 0, 0};
-  for (int c = 0; c < 5; ++c) EXPECT_EQ(form.asGrid->ColWidths(c), widths[c]);
+  const int widths[] = {125, 75, 75, 0};
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(form.asGrid->ColWidths(c), widths[c]);
+  // The last column takes what the grid has left.
+  EXPECT_GT(form.asGrid->ColWidths(4), 0);
+  EXPECT_EQ(form.asGrid->ColWidths(4), form.asGrid->ClientWidth() - 275 - 1);
+  // The colour key is a group box titled "Code" below the grid.
+  EXPECT_EQ(form.GroupBox1->ClassName(), "TGroupBox");
+  EXPECT_EQ(form.GroupBox1->Caption(), "Code");
+  EXPECT_EQ(form.GroupBox1->Align(), alBottom);
   const int key = form.GroupBox1->Height();
   EXPECT_EQ(form.MaximumHeight(), 21 * 42 + key + 40);
   EXPECT_EQ(form.MinimumHeight(), key + 40);
