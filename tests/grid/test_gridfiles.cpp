@@ -556,8 +556,8 @@ TEST(GridFilesWorkbook, XlsReads) {
 }
 
 // A workbook load has one budget of cells and unpacked bytes for the whole
-// book, counts rows only up to the format's last, and hands the library that
-// reads .xls only a file whose records it has checked.
+// book, counts rows only up to the format's last, and refuses an .xls whose
+// records do not hold together.
 TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
   TTempDir dir;
   const std::string sheetRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
@@ -607,15 +607,13 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
   ASSERT_NE(sst, std::string::npos);
   longRecord[sst + 2] = '\xFF';
   longRecord[sst + 3] = '\xFF';
-  // The library that reads .xls frees a sheet's cell table at a second
-  // DIMENSIONS record before its EOF and then uses it: a damaged record (this
-  // one, 12 bytes, was found by the mutation driver) or the chart substream
-  // embedded after a sheet's cells, which holds a DIMENSIONS record of its own.
+  // A second DIMENSIONS record of the sheet's own is damage (this one, 12
+  // bytes, was found by the mutation driver); that of a chart embedded after
+  // the sheet's cells, inside the chart's own BOF and EOF, is not.
   std::string secondDimension;
   Record(secondDimension, 0x0200, std::string("\x02\0\0\0\x0F\0\x03\0\0\x50\x62\x31", 12));
   // A text cell that claims 65,283 two-byte characters in a record of 12
-  // bytes: the library copied them from past its record buffer (also found
-  // by the mutation driver).
+  // bytes (also found by the mutation driver).
   std::string longText;
   Record(longText, 0x0204, std::string("\x02\0\0\0\x0F\0\x03\xFF\xFF\xFF\xFF\xFF", 12));
   std::string chart;
@@ -643,9 +641,6 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
       {"an .xls sheet with a second DIMENSIONS record",
        dir.Write("twodim.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, secondDimension)),
        "sheet 1 has two DIMENSIONS records"},
-      {"an .xls sheet with an embedded chart",
-       dir.Write("chart.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, chart)),
-       "sheet 1 holds an embedded chart"},
       {"an .xls text cell longer than its record",
        dir.Write("text.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, longText)),
        "a text cell longer than its record"},
@@ -666,6 +661,9 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
   // Five sheets of that part are within the budget.
   g->LoadExcelFile(WriteZip(dir, "five.xlsx", manySheets(5, tenThousand)));
   EXPECT_EQ(g->RowCount(), 1000);
+  // The sheet with an embedded chart loads without the chart's records.
+  g->LoadExcelFile(dir.Write("chart.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, chart)));
+  EXPECT_EQ(Cells(*g), (Rows{{"Fe"}}));
 }
 
 }  // namespace
