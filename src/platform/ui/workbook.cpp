@@ -952,6 +952,15 @@ private:
     if (FIconv == kNoIconv) return Cp1252ToUtf8(bytes);
     iconv(FIconv, nullptr, nullptr, nullptr, nullptr);
     std::string out;
+    // Code pages with combining marks (1255, 1258) hold a character back
+    // until the next one or the end: it is given out here, not dropped.
+    auto flush = [&] {
+      char buf[64];
+      char* to = buf;
+      size_t room = sizeof buf;
+      iconv(FIconv, nullptr, nullptr, &to, &room);
+      out.append(buf, static_cast<size_t>(to - buf));
+    };
     char* in = const_cast<char*>(bytes.data());
     size_t left = bytes.size();
     while (left > 0) {
@@ -962,12 +971,13 @@ private:
       out.append(buf, static_cast<size_t>(to - buf));
       if (done == static_cast<size_t>(-1) && (errno != E2BIG || to == buf)) {
         // A byte the code page does not map, or a character cut short.
+        flush();
         out += "\xEF\xBF\xBD";
         ++in;
         --left;
-        iconv(FIconv, nullptr, nullptr, nullptr, nullptr);
       }
     }
+    flush();
     return out;
   }
 

@@ -216,33 +216,46 @@ TEST(XlsWorkbook, SeveralSheetsInWorkbookOrderWithoutChartsTheirCellsInTheirUsed
 // the stream is named "Book"; the stream of a large book lies in the
 // regular sectors, that of a small one in the mini stream.
 TEST(XlsWorkbook, Biff5TextsInTheirCodePageAndStreamsOfEitherSize) {
-  std::string cp;
-  XlsPut16(cp, 1251);
-  std::string globals = XlsRecord(0x0042, cp);
-  for (int i = 0; i < 16; ++i) globals += XlsRecord(0x00E0, std::string(16, '\0'));
-  std::string label = XlsCellHead(0, 0);
-  XlsPut16(label, 4);
-  label += "\xD4\xE5\xF0\xF0";  // "Ферр"
-  std::string dim;
-  XlsPut16(dim, 0);
-  XlsPut16(dim, 2);
-  XlsPut16(dim, 0);
-  XlsPut16(dim, 1);
-  XlsPut16(dim, 0);
-  std::string text;
-  XlsPut16(text, 2);
-  text += "\xFF\x98";  // "я", then a byte Windows-1251 leaves unmapped
-  const std::string records = XlsRecord(0x0200, dim) + XlsRecord(0x0204, label) +
-                              XlsFormula(1, 0, XlsSpecialResult(0)) + XlsRecord(0x0207, text);
+  // The label's last character and the one before an unmapped byte are
+  // where a code page with combining marks holds a character back.
+  const struct {
+    unsigned CodePage;
+    std::string Sheet, Label, Text;               // the bytes stored
+    std::string SheetUtf8, LabelUtf8, TextUtf8;   // the text read
+  } cases[] = {
+      {1251, "\xCB\xE8\xF1\xF2", "\xD4\xE5\xF0\xF0", "\xFF\x98", "\u041B\u0438\u0441\u0442",
+       "\u0424\u0435\u0440\u0440", "\u044F\uFFFD"},
+      {1258, "B\xE0i", "Vi\xEAt", "a\x81", "B\u00E0i", "Vi\u00EAt", "a\uFFFD"},
+  };
   TTempDir dir;
-  for (size_t padding : {size_t{0}, size_t{5000}}) {
-    SCOPED_TRACE(padding);
-    std::string stream = XlsStream(globals, {{"\xCB\xE8\xF1\xF2", records}}, false);
-    stream += std::string(padding, '\0');
-    const auto book = XlsRead(dir, XlsCompoundFile(stream, "Book"));
-    ASSERT_EQ(book.size(), 1u);
-    EXPECT_EQ(book[0].Name, "\u041B\u0438\u0441\u0442");
-    EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{0, 0, "\u0424\u0435\u0440\u0440"}, {1, 0, "\u044F\uFFFD"}}));
+  for (const auto& c : cases) {
+    std::string cp;
+    XlsPut16(cp, c.CodePage);
+    std::string globals = XlsRecord(0x0042, cp);
+    for (int i = 0; i < 16; ++i) globals += XlsRecord(0x00E0, std::string(16, '\0'));
+    std::string label = XlsCellHead(0, 0);
+    XlsPut16(label, static_cast<unsigned>(c.Label.size()));
+    label += c.Label;
+    std::string dim;
+    XlsPut16(dim, 0);
+    XlsPut16(dim, 2);
+    XlsPut16(dim, 0);
+    XlsPut16(dim, 1);
+    XlsPut16(dim, 0);
+    std::string text;
+    XlsPut16(text, static_cast<unsigned>(c.Text.size()));
+    text += c.Text;
+    const std::string records = XlsRecord(0x0200, dim) + XlsRecord(0x0204, label) +
+                                XlsFormula(1, 0, XlsSpecialResult(0)) + XlsRecord(0x0207, text);
+    for (size_t padding : {size_t{0}, size_t{5000}}) {
+      SCOPED_TRACE(std::to_string(c.CodePage) + ", padding " + std::to_string(padding));
+      std::string stream = XlsStream(globals, {{c.Sheet, records}}, false);
+      stream += std::string(padding, '\0');
+      const auto book = XlsRead(dir, XlsCompoundFile(stream, "Book"));
+      ASSERT_EQ(book.size(), 1u);
+      EXPECT_EQ(book[0].Name, c.SheetUtf8);
+      EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{0, 0, c.LabelUtf8}, {1, 0, c.TextUtf8}}));
+    }
   }
 }
 
