@@ -414,8 +414,11 @@ public:
       std::string name;
       for (size_t i = 0; i + 2 <= std::min<size_t>(nameBytes, 64); i += 2)
         if (const uint16_t c = U16(dir, at + i); c) name += c < 128 ? static_cast<char>(c) : '?';
+      // Files of 512-byte sectors hold sizes under 2 GB; some writers leave
+      // the size's high half undefined there, so it is not read.
+      const uint64_t high = shift == 9 ? 0 : U32(dir, at + 124);
       FEntries.push_back({name, static_cast<unsigned char>(dir[at + 66]), U32(dir, at + 116),
-                          U32(dir, at + 120) | (static_cast<uint64_t>(U32(dir, at + 124)) << 32)});
+                          U32(dir, at + 120) | (high << 32)});
     }
     if (FEntries.empty() || FEntries[0].Type != 5) Damaged("directory");
   }

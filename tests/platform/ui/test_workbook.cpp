@@ -19,6 +19,12 @@ std::vector<TWorkbookSheet> XlsRead(const TTempDir& Dir, const std::string& File
   return ReadWorkbook(Dir.Write("book.xls", File));
 }
 
+uint32_t XlsU32(const std::string& B, size_t At) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<unsigned char>(B[At + i])) << (8 * i);
+  return v;
+}
+
 using XlsCells = std::vector<std::tuple<int, int, std::string>>;
 XlsCells XlsCellsOf(const TWorkbookSheet& S) {
   XlsCells out;
@@ -251,10 +257,18 @@ TEST(XlsWorkbook, Biff5TextsInTheirCodePageAndStreamsOfEitherSize) {
       SCOPED_TRACE(std::to_string(c.CodePage) + ", padding " + std::to_string(padding));
       std::string stream = XlsStream(globals, {{c.Sheet, records}}, false);
       stream += std::string(padding, '\0');
-      const auto book = XlsRead(dir, XlsCompoundFile(stream, "Book"));
-      ASSERT_EQ(book.size(), 1u);
-      EXPECT_EQ(book[0].Name, c.SheetUtf8);
-      EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{0, 0, c.LabelUtf8}, {1, 0, c.TextUtf8}}));
+      const std::string file = XlsCompoundFile(stream, "Book");
+      // The high half of the sizes, undefined in files of 512-byte sectors
+      // from some writers: that of the root entry and that of the stream.
+      const size_t directory = (static_cast<size_t>(XlsU32(file, 0x30)) + 1) * 512;
+      std::string undefinedHigh = file;
+      for (size_t entry : {size_t{0}, size_t{1}}) undefinedHigh.replace(directory + 128 * entry + 124, 4, "\xEF\xBE\xAD\xDE");
+      for (const std::string& f : {file, undefinedHigh}) {
+        const auto book = XlsRead(dir, f);
+        ASSERT_EQ(book.size(), 1u);
+        EXPECT_EQ(book[0].Name, c.SheetUtf8);
+        EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{0, 0, c.LabelUtf8}, {1, 0, c.TextUtf8}}));
+      }
     }
   }
 }
