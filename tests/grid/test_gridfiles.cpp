@@ -19,6 +19,7 @@
 #include "platform/ui/workbook.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/xlsbook.h"
 
 namespace {
 
@@ -191,57 +192,7 @@ std::string XlsWorkbook(const std::string& SheetName, const std::vector<std::str
   }
   sheet += Tail;
   Record(sheet, 0x000A, "");
-  std::string stream = globals + sheet;
-  const uint32_t streamSize = static_cast<uint32_t>(std::max<size_t>(stream.size(), 4096));
-  stream.resize((streamSize + 511) / 512 * 512, '\0');
-  const uint32_t sectors = static_cast<uint32_t>(stream.size() / 512);
-
-  std::string header;
-  header += std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-  header += std::string(16, '\0');
-  Put16(header, 0x003E);
-  Put16(header, 0x0003);
-  Put16(header, 0xFFFE);
-  Put16(header, 9);
-  Put16(header, 6);
-  header += std::string(6, '\0');
-  Put32(header, 0);           // directory sectors (version 3)
-  Put32(header, 1);           // FAT sectors
-  Put32(header, 1);           // first directory sector
-  Put32(header, 0);
-  Put32(header, 0x1000);      // mini stream cut-off
-  Put32(header, 0xFFFFFFFE);  // no mini FAT
-  Put32(header, 0);
-  Put32(header, 0xFFFFFFFE);  // no DIFAT sectors
-  Put32(header, 0);
-  Put32(header, 0);  // the FAT is sector 0
-  while (header.size() < 512) Put32(header, 0xFFFFFFFF);
-
-  std::string fat;
-  Put32(fat, 0xFFFFFFFD);
-  Put32(fat, 0xFFFFFFFE);
-  for (uint32_t i = 0; i < sectors; ++i) Put32(fat, i + 1 < sectors ? 3 + i : 0xFFFFFFFE);
-  while (fat.size() < 512) Put32(fat, 0xFFFFFFFF);
-
-  auto entry = [](const std::string& Name, int Type, uint32_t Child, uint32_t Start, uint32_t Size) {
-    std::string e;
-    for (char c : Name) Put16(e, static_cast<unsigned char>(c));
-    e.resize(64, '\0');
-    Put16(e, Name.empty() ? 0 : static_cast<unsigned>((Name.size() + 1) * 2));
-    e += static_cast<char>(Type);
-    e += static_cast<char>(1);
-    Put32(e, 0xFFFFFFFF);
-    Put32(e, 0xFFFFFFFF);
-    Put32(e, Child);
-    e += std::string(16 + 4 + 16, '\0');
-    Put32(e, Start);
-    Put32(e, Size);
-    Put32(e, 0);
-    return e;
-  };
-  std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, 2, streamSize) +
-                    entry("", 0, 0xFFFFFFFF, 0, 0) + entry("", 0, 0xFFFFFFFF, 0, 0);
-  return header + fat + dir + stream;
+  return XlsCompoundFile(globals + sheet);
 }
 
 // ---------------------------------------------------------------------------
