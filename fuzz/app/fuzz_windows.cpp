@@ -186,6 +186,10 @@ void Step() {
 
 }  // namespace
 
+// UndefinedBehaviorSanitizer calls this before each report and then exits
+// without the death callback, so the step is said here.
+extern "C" __attribute__((weak)) void __ubsan_on_report() { OnDeath(); }
+
 int main(int argc, char** argv) {
   bool list = false;
   std::string file;

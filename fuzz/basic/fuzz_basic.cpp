@@ -266,6 +266,10 @@ void RunOne(const std::string& input) {
 
 }  // namespace
 
+// UndefinedBehaviorSanitizer calls this before each report and then exits
+// without the death callback, so the input is written here.
+extern "C" __attribute__((weak)) void __ubsan_on_report() { OnDeath(); }
+
 int main(int argc, char** argv) {
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(OnDeath);
   std::signal(SIGALRM, OnAlarm);

@@ -2,8 +2,10 @@
 // that a run stays fast and a budget that does not hold shows at once).
 //
 // Targets:
-//   xls     ReadWorkbook of damaged compound-file / BIFF8 bytes (a book built
-//           here by the two layouts, cells of each kind)
+//   xls     ReadWorkbook of damaged compound-file / BIFF bytes (books built
+//           here by the two layouts: cells of each kind, shared strings run
+//           on in CONTINUE records, formulas' texts, dates, an embedded chart
+//           and a chart sheet, a BIFF5 book, a stream in the mini stream)
 //   xlsx    ReadWorkbook of a zip whose parts are mutated: the input is the
 //           parts' text ("\n@@" name "\n" before each), zipped here stored
 //           and with true checksums, so that the damage reaches the XML
@@ -21,6 +23,7 @@
 
 #include "fuzzdriver.h"
 #include "platform/ui/workbook.h"
+#include "support/xlsbook.h"
 
 namespace {
 
@@ -67,14 +70,16 @@ void Record(std::string& s, unsigned type, const std::string& body) {
   Put16(s, static_cast<unsigned>(body.size()));
   s += body;
 }
-std::string Bof(unsigned kind) {
+std::string Bof(unsigned kind, unsigned version = 0x0600) {
   std::string b;
-  Put16(b, 0x0600);
+  Put16(b, version);
   Put16(b, kind);
   Put16(b, 0x0DBB);
   Put16(b, 0x07CC);
-  Put32(b, 0);
-  Put32(b, 0x06);
+  if (version == 0x0600) {
+    Put32(b, 0);
+    Put32(b, 0x06);
+  }
   return b;
 }
 std::string CellHead(unsigned row, unsigned col) {
@@ -153,53 +158,66 @@ std::string Xls(int sheets, int rows, int cols) {
     Record(sheet, 0x000A, "");
     stream += sheet;
   }
-  const uint32_t streamSize = static_cast<uint32_t>(std::max<size_t>(stream.size(), 4096));
-  stream.resize((streamSize + 511) / 512 * 512, '\0');
-  const uint32_t sectors = static_cast<uint32_t>(stream.size() / 512);
+  // Zeros after the records make a stream of regular sectors.
+  stream.resize(std::max<size_t>(stream.size(), 4096), '\0');
+  return XlsCompoundFile(stream);
+}
 
-  std::string header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-  header += std::string(16, '\0');
-  Put16(header, 0x003E);
-  Put16(header, 0x0003);
-  Put16(header, 0xFFFE);
-  Put16(header, 9);
-  Put16(header, 6);
-  header += std::string(6, '\0');
-  Put32(header, 0);           // directory sectors (version 3)
-  Put32(header, 1);           // FAT sectors
-  Put32(header, 1);           // first directory sector
-  Put32(header, 0);
-  Put32(header, 0x1000);      // mini stream cut-off
-  Put32(header, 0xFFFFFFFE);  // no mini FAT
-  Put32(header, 0);
-  Put32(header, 0xFFFFFFFE);  // no DIFAT sectors
-  Put32(header, 0);
-  Put32(header, 0);  // the FAT is sector 0
-  while (header.size() < 512) Put32(header, 0xFFFFFFFF);
-  std::string fat;
-  Put32(fat, 0xFFFFFFFD);
-  Put32(fat, 0xFFFFFFFE);
-  for (uint32_t i = 0; i < sectors; ++i) Put32(fat, i + 1 < sectors ? 3 + i : 0xFFFFFFFE);
-  while (fat.size() < 512) Put32(fat, 0xFFFFFFFF);
-  auto entry = [](const std::string& name, int type, uint32_t child, uint32_t start, uint32_t size) {
-    std::string e;
-    for (char c : name) Put16(e, static_cast<unsigned char>(c));
-    e.resize(64, '\0');
-    Put16(e, name.empty() ? 0 : static_cast<unsigned>((name.size() + 1) * 2));
-    e += static_cast<char>(type);
-    e += static_cast<char>(1);
-    Put32(e, 0xFFFFFFFF);
-    Put32(e, 0xFFFFFFFF);
-    Put32(e, child);
-    e += std::string(16 + 4 + 16, '\0');
-    Put32(e, start);
-    Put32(e, size);
-    Put32(e, 0);
-    return e;
-  };
-  const std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, 2, streamSize) +
-                          entry("", 0, 0xFFFFFFFF, 0, 0) + entry("", 0, 0xFFFFFFFF, 0, 0);
-  return header + fat + dir + stream;
+// A book of the further records read: number formats and dates, shared
+// strings that run on into a CONTINUE record, RK numbers in one record, a
+// formula's text, an embedded chart and a chart sheet; small enough that its
+// stream lies in the mini stream.
+std::string RichXls() {
+  std::string sst;
+  Put32(sst, 3);
+  Put32(sst, 3);
+  sst += XlsText(u"Fe");
+  Put16(sst, 6);  // three characters here, three two-byte ones in the CONTINUE record
+  sst += std::string("\x08\x01\x00O2-", 6);
+  std::string more("\x01\x31\x04\x32\x04\x33\x04", 7);
+  Put32(more, 0x00010000);  // the formatting run
+  more += XlsText(u"\u03A9");
+  const std::string globals = XlsGlobals({14, 22, 164}, XlsFormat(164, "[$-409]h:mm AM/PM;@")) +
+                              XlsRecord(0x00FC, sst) + XlsRecord(0x003C, more);
+  std::string mulRk;
+  Put16(mulRk, 3);
+  Put16(mulRk, 0);
+  // 1.5, the date 45000 and the time 0.5 / 100.
+  for (auto [xf, rk] : {std::pair{15u, 0x3FF80000u}, {16u, (45000u << 2) | 2u}, {18u, 0x3FE00001u}}) {
+    Put16(mulRk, xf);
+    Put32(mulRk, rk);
+  }
+  Put16(mulRk, 2);
+  const std::string chart = XlsBof(0x0020) + XlsDimensions(1, 1) + XlsNumber(0, 0, 1) + XlsEof();
+  const std::string cells = XlsDimensions(6, 3) + XlsNumber(0, 0, 45000.5, 17) + XlsLabelSst(1, 0, 1) +
+                            XlsLabelSst(1, 1, 2) + XlsRecord(0x00BD, mulRk) +
+                            XlsFormula(4, 0, XlsSpecialResult(0)) + XlsRecord(0x0207, XlsText(u"ab")) +
+                            XlsFormula(4, 1, XlsDouble(0.25), 18) + XlsFormula(4, 2, XlsSpecialResult(1, 1)) + chart +
+                            XlsRecord(0x0205, XlsCellHead(5, 0) + std::string("\x01\x00", 2));
+  return XlsCompoundFile(XlsStream(globals, {{"Rich", cells}, {"Chart1", "", 2}, {"Second", XlsLabelSst(0, 0, 0)}},
+                                   true, {1, 2, 0}));
+}
+
+// A BIFF5 book: texts in its code page, the stream named "Book".
+std::string Biff5Xls() {
+  std::string cp;
+  Put16(cp, 1251);
+  std::string globals = XlsRecord(0x0042, cp);
+  for (int i = 0; i < 16; ++i) globals += XlsRecord(0x00E0, std::string(16, '\0'));
+  std::string dim;
+  for (unsigned v : {0u, 2u, 0u, 2u, 0u}) Put16(dim, v);
+  std::string label = XlsCellHead(0, 0);
+  Put16(label, 4);
+  label += "\xD4\xE5\xF0\xF0";
+  std::string text;
+  Put16(text, 2);
+  text += "\xFF\x98";
+  return XlsCompoundFile(XlsStream(globals,
+                                   {{"\xCB\xE8\xF1\xF2", XlsRecord(0x0200, dim) + XlsRecord(0x0204, label) +
+                                                            XlsNumber(0, 1, 2.5) + XlsFormula(1, 0, XlsSpecialResult(0)) +
+                                                            XlsRecord(0x0207, text)}},
+                                   false),
+                         "Book");
 }
 
 void RunXls(const std::string& bytes) {
@@ -294,23 +312,33 @@ void RunZip(const std::string& bytes) {
 
 }  // namespace
 
-// The .xls library keeps a few small blocks of some damaged files it gave up
-// on (some hundred bytes in 40,000 inputs); that is its own, not a fault of
-// the readers here. This list replaces the drawing layer's, so it names
-// fontconfig's caches as well.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfreexl.so\nleak:libfontconfig.so\n"; }
+// This list replaces the drawing layer's, so it names fontconfig's caches.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 int main(int argc, char** argv) {
   gFile = "/tmp/fuzz-workbook-" + std::to_string(::getpid());
   SetWorkbookBudget(kCells, kBytes);
   std::vector<fuzzdriver::TTarget> targets;
+  // The further seeds must read whole, or mutations would not reach past where they stop.
+  for (const auto& [seed, cells] : {std::pair{RichXls(), size_t{11}}, {Biff5Xls(), size_t{3}}}) {
+    WriteFile(gFile + ".xls", seed);
+    size_t read = 0;
+    try {
+      for (const TWorkbookSheet& s : ReadWorkbook(gFile + ".xls")) read += s.Cells.size();
+    } catch (const Exception& e) {
+      fuzzdriver::Fault("a seed is refused: " + e.Message());
+    }
+    if (read != cells) fuzzdriver::Fault("a seed reads " + std::to_string(read) + " cells");
+  }
   targets.push_back({"xls",
-                     {Xls(1, 3, 2), Xls(3, 3, 2), Xls(2, 65536, 256)},
+                     {Xls(1, 3, 2), Xls(3, 3, 2), Xls(2, 65536, 256), RichXls(), Biff5Xls()},
                      RunXls,
                      {std::string("\xFF\xFF\xFF\xFF", 4), std::string("\xFE\xFF\xFF\xFF", 4),
                       std::string("\x09\x08\x10\x00", 4), std::string("\x00\x02\x0E\x00", 4),
                       std::string("\xFD\x00\x0A\x00", 4), std::string("\x3C\x00", 2), std::string("\xBD\x00", 2),
-                      std::string("\xFC\x00", 2), std::string("\x0A\x00\x00\x00", 4)}});
+                      std::string("\xFC\x00", 2), std::string("\x0A\x00\x00\x00", 4), std::string("\x06\x00", 2),
+                      std::string("\x07\x02", 2), std::string("\x1E\x04", 2), std::string("\xE0\x00", 2),
+                      std::string("\x09\x08\x08\x00\x00\x05", 6), std::string("\xFF\xFF", 2)}});
   const auto parts = XlsxParts();
   std::vector<std::pair<std::string, std::string>> one(parts.begin(), parts.begin() + 3);
   one[1].second = parts[1].second.substr(0, parts[1].second.find("<sheet name=\"Other\""));

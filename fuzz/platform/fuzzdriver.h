@@ -270,3 +270,7 @@ inline int Main(int argc, char** argv, const std::string& program, std::vector<T
 }
 
 }  // namespace fuzzdriver
+
+// UndefinedBehaviorSanitizer calls this before each report and then exits
+// without the death callback, so the input is written here.
+extern "C" __attribute__((weak)) void __ubsan_on_report() { fuzzdriver::detail::Dump("crash"); }

@@ -19,6 +19,7 @@
 #include "platform/ui/workbook.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/xlsbook.h"
 
 namespace {
 
@@ -191,57 +192,7 @@ std::string XlsWorkbook(const std::string& SheetName, const std::vector<std::str
   }
   sheet += Tail;
   Record(sheet, 0x000A, "");
-  std::string stream = globals + sheet;
-  const uint32_t streamSize = static_cast<uint32_t>(std::max<size_t>(stream.size(), 4096));
-  stream.resize((streamSize + 511) / 512 * 512, '\0');
-  const uint32_t sectors = static_cast<uint32_t>(stream.size() / 512);
-
-  std::string header;
-  header += std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-  header += std::string(16, '\0');
-  Put16(header, 0x003E);
-  Put16(header, 0x0003);
-  Put16(header, 0xFFFE);
-  Put16(header, 9);
-  Put16(header, 6);
-  header += std::string(6, '\0');
-  Put32(header, 0);           // directory sectors (version 3)
-  Put32(header, 1);           // FAT sectors
-  Put32(header, 1);           // first directory sector
-  Put32(header, 0);
-  Put32(header, 0x1000);      // mini stream cut-off
-  Put32(header, 0xFFFFFFFE);  // no mini FAT
-  Put32(header, 0);
-  Put32(header, 0xFFFFFFFE);  // no DIFAT sectors
-  Put32(header, 0);
-  Put32(header, 0);  // the FAT is sector 0
-  while (header.size() < 512) Put32(header, 0xFFFFFFFF);
-
-  std::string fat;
-  Put32(fat, 0xFFFFFFFD);
-  Put32(fat, 0xFFFFFFFE);
-  for (uint32_t i = 0; i < sectors; ++i) Put32(fat, i + 1 < sectors ? 3 + i : 0xFFFFFFFE);
-  while (fat.size() < 512) Put32(fat, 0xFFFFFFFF);
-
-  auto entry = [](const std::string& Name, int Type, uint32_t Child, uint32_t Start, uint32_t Size) {
-    std::string e;
-    for (char c : Name) Put16(e, static_cast<unsigned char>(c));
-    e.resize(64, '\0');
-    Put16(e, Name.empty() ? 0 : static_cast<unsigned>((Name.size() + 1) * 2));
-    e += static_cast<char>(Type);
-    e += static_cast<char>(1);
-    Put32(e, 0xFFFFFFFF);
-    Put32(e, 0xFFFFFFFF);
-    Put32(e, Child);
-    e += std::string(16 + 4 + 16, '\0');
-    Put32(e, Start);
-    Put32(e, Size);
-    Put32(e, 0);
-    return e;
-  };
-  std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) + entry("Workbook", 2, 0xFFFFFFFF, 2, streamSize) +
-                    entry("", 0, 0xFFFFFFFF, 0, 0) + entry("", 0, 0xFFFFFFFF, 0, 0);
-  return header + fat + dir + stream;
+  return XlsCompoundFile(globals + sheet);
 }
 
 // ---------------------------------------------------------------------------
@@ -562,8 +513,8 @@ TEST(GridFilesWorkbook, XlsReads) {
 }
 
 // A workbook load has one budget of cells and unpacked bytes for the whole
-// book, counts rows only up to the format's last, and hands the library that
-// reads .xls only a file whose records it has checked.
+// book, counts rows only up to the format's last, and refuses an .xls whose
+// records do not hold together.
 TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
   TTempDir dir;
   const std::string sheetRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet";
@@ -613,15 +564,13 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
   ASSERT_NE(sst, std::string::npos);
   longRecord[sst + 2] = '\xFF';
   longRecord[sst + 3] = '\xFF';
-  // The library that reads .xls frees a sheet's cell table at a second
-  // DIMENSIONS record before its EOF and then uses it: a damaged record (this
-  // one, 12 bytes, was found by the mutation driver) or the chart substream
-  // embedded after a sheet's cells, which holds a DIMENSIONS record of its own.
+  // A second DIMENSIONS record of the sheet's own is damage (this one, 12
+  // bytes, was found by the mutation driver); that of a chart embedded after
+  // the sheet's cells, inside the chart's own BOF and EOF, is not.
   std::string secondDimension;
   Record(secondDimension, 0x0200, std::string("\x02\0\0\0\x0F\0\x03\0\0\x50\x62\x31", 12));
   // A text cell that claims 65,283 two-byte characters in a record of 12
-  // bytes: the library copied them from past its record buffer (also found
-  // by the mutation driver).
+  // bytes (also found by the mutation driver).
   std::string longText;
   Record(longText, 0x0204, std::string("\x02\0\0\0\x0F\0\x03\xFF\xFF\xFF\xFF\xFF", 12));
   std::string chart;
@@ -649,9 +598,6 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
       {"an .xls sheet with a second DIMENSIONS record",
        dir.Write("twodim.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, secondDimension)),
        "sheet 1 has two DIMENSIONS records"},
-      {"an .xls sheet with an embedded chart",
-       dir.Write("chart.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, chart)),
-       "sheet 1 holds an embedded chart"},
       {"an .xls text cell longer than its record",
        dir.Write("text.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, longText)),
        "a text cell longer than its record"},
@@ -672,6 +618,9 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
   // Five sheets of that part are within the budget.
   g->LoadExcelFile(WriteZip(dir, "five.xlsx", manySheets(5, tenThousand)));
   EXPECT_EQ(g->RowCount(), 1000);
+  // The sheet with an embedded chart loads without the chart's records.
+  g->LoadExcelFile(dir.Write("chart.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, chart)));
+  EXPECT_EQ(Cells(*g), (Rows{{"Fe"}}));
 }
 
 }  // namespace

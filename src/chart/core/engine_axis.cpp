@@ -15,8 +15,9 @@
 
 namespace {
 
-// Rounds to the nearest integer, halves to even (the rounding mode in force).
-inline int RoundPixel(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Rounds to the nearest integer, halves to even (the rounding mode in force),
+// within the pixel limit: a stored position far out stays a pixel.
+inline int RoundPixel(double v) { return ClampAxisPixel(v); }
 
 TCustomAxisPanel* ChartOf(TCollection* Collection) {
   return Collection ? dynamic_cast<TCustomAxisPanel*>(Collection->GetOwner()) : nullptr;

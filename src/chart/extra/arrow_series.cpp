@@ -10,7 +10,7 @@
 
 namespace {
 
-int ArrowchaNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int ArrowchaNearest(double v) { return ClampAxisPixel(v); }
 
 }  // namespace
 

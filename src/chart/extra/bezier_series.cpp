@@ -9,7 +9,7 @@
 
 namespace {
 
-int BezieNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int BezieNearest(double v) { return ClampAxisPixel(v); }
 
 }  // namespace
 

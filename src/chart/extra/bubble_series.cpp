@@ -10,7 +10,7 @@
 
 namespace {
 
-int BubblechNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int BubblechNearest(double v) { return ClampAxisPixel(v); }
 
 }  // namespace
 

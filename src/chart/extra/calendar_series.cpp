@@ -14,7 +14,7 @@
 
 namespace {
 
-int CalendarNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int CalendarNearest(double v) { return ClampAxisPixel(v); }
 
 }  // namespace
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-int ErrorbarNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int ErrorbarNearest(double v) { return ClampAxisPixel(v); }
 
 bool Horizontal(TErrorSeriesStyle s) { return s == essLeft || s == essRight || s == essLeftRight; }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-int GaugesNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int GaugesNearest(double v) { return ClampAxisPixel(v); }
 
 constexpr double kGaugesDegree = M_PI / 180.0;
 

@@ -16,7 +16,7 @@ std::string PolarDegreeSymbol = "\xC2\xB0";
 
 namespace {
 
-int PolarNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int PolarNearest(double v) { return ClampAxisPixel(v); }
 
 constexpr double kDegree = M_PI / 180.0;
 

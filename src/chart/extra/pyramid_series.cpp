@@ -8,7 +8,7 @@
 
 namespace {
 
-int PyramidNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int PyramidNearest(double v) { return ClampAxisPixel(v); }
 
 }  // namespace
 

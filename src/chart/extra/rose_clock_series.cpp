@@ -11,7 +11,7 @@
 
 namespace {
 
-int RoseNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int RoseNearest(double v) { return ClampAxisPixel(v); }
 
 constexpr double kRoseDegree = M_PI / 180.0;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-int ShapeNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int ShapeNearest(double v) { return ClampAxisPixel(v); }
 
 }  // namespace
 

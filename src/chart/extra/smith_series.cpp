@@ -11,7 +11,7 @@
 
 namespace {
 
-int SmithNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int SmithNearest(double v) { return ClampAxisPixel(v); }
 
 const double kReactances[] = {0, 0.1, 0.3, 0.5, 0.8, 1, 1.5, 2, 3, 5, 7, 10};
 const double kResistances[] = {0, 0.2, 0.5, 1, 2, 5, 10};

@@ -29,7 +29,7 @@ const TEnumInfo& BarStyleEnumInfo() {
 namespace {
 
 // To the nearest integer, halves to the even one.
-int Nearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+int Nearest(double v) { return ClampAxisPixel(v); }
 
 bool IsBoxStyle(TBarStyle s) { return s == bsRectangle || s == bsRectGradient || s == bsBevel; }
 

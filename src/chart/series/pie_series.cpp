@@ -13,7 +13,9 @@
 
 namespace {
 
-int SeriesPieNearest(double v) { return static_cast<int>(std::nearbyint(v)); }
+// Within the pixel limit: a stored value far out (or infinite) lands at the
+// limit, so that sums with the centre stay in range.
+int SeriesPieNearest(double v) { return ClampAxisPixel(v); }
 
 bool ChartGoingAway(TCustomAxisPanel* Chart) {
   return Chart && Chart->ComponentState().Contains(csDestroying);
@@ -105,6 +107,11 @@ void TCircledSeries::SetRotationAngle(int Value) {
 }
 
 TPoint TCircledSeries::PointOnCircle(double Angle, double XRadius, double YRadius) const {
+  // A radius past the pixel limit (a value far out) is limited before it is
+  // turned, so that the point keeps its angle.
+  const double limit = AxisPixelLimit;
+  XRadius = std::clamp(XRadius, -limit, limit);
+  YRadius = std::clamp(YRadius, -limit, limit);
   const double a = Angle + RotationRadians;
   return Point(RingCenterX + SeriesPieNearest(std::cos(a) * XRadius), RingCenterY - SeriesPieNearest(std::sin(a) * YRadius));
 }

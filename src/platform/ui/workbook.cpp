@@ -1,6 +1,6 @@
 #include "platform/ui/workbook.h"
 
-#include <freexl.h>
+#include <iconv.h>
 #include <minizip/unzip.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,15 +10,21 @@
 #include <QString>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numeric>
 
+#include "platform/rtl/codepages.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/textfile.h"
 
@@ -360,11 +366,11 @@ std::vector<TWorkbookSheet> ReadXlsx(const std::string& FileName) {
 
 // ---- .xls
 //
-// The library that reads .xls trusts what it finds: a damaged record can make
-// it read past its own buffers, and a small file can claim sheets of 16
-// million cells each. So the file is walked first, by the documented layouts
-// of the compound file and of BIFF, and handed over only when every sector
-// chain, every record length and the cells the sheets claim are sound.
+// Read here by the documented layouts of the compound file and of BIFF (5
+// and 8). Every count, length and offset a record holds is checked against
+// the bytes that are there before anything is read by it, and what a small
+// file may claim (sheets of millions of cells, many sheets, many strings)
+// goes to the book's budget.
 
 uint16_t U16(const std::string& B, size_t At) {
   return static_cast<uint16_t>(static_cast<unsigned char>(B[At]) | static_cast<unsigned char>(B[At + 1]) << 8);
@@ -403,11 +409,16 @@ public:
     const std::string dir = Chain(FFat, U32(B, 0x30), SIZE_MAX, FSector, false);
     for (size_t at = 0; at + 128 <= dir.size(); at += 128) {
       const uint16_t nameBytes = U16(dir, at + 64);
+      // A name of at most 31 characters and its terminating zero.
+      if (nameBytes > 64 && dir[at + 66] != 0) Damaged("directory");
       std::string name;
       for (size_t i = 0; i + 2 <= std::min<size_t>(nameBytes, 64); i += 2)
         if (const uint16_t c = U16(dir, at + i); c) name += c < 128 ? static_cast<char>(c) : '?';
+      // Files of 512-byte sectors hold sizes under 2 GB; some writers leave
+      // the size's high half undefined there, so it is not read.
+      const uint64_t high = shift == 9 ? 0 : U32(dir, at + 124);
       FEntries.push_back({name, static_cast<unsigned char>(dir[at + 66]), U32(dir, at + 116),
-                          U32(dir, at + 120) | (static_cast<uint64_t>(U32(dir, at + 124)) << 32)});
+                          U32(dir, at + 120) | (high << 32)});
     }
     if (FEntries.empty() || FEntries[0].Type != 5) Damaged("directory");
   }
@@ -472,89 +483,521 @@ private:
 // Longest data of one BIFF record (BIFF8; earlier versions allow less).
 constexpr uint16_t kMaxBiffRecord = 8224;
 
-// Every record of the workbook stream whole and no longer than BIFF allows;
-// the cells the sheets' dimensions claim go to the budget.
-//
-// The library reads a sheet from its BOF record up to the first EOF record,
-// and a second DIMENSIONS record within that span makes it free its cell
-// table and use it again. Such a span comes from a damaged file, a sheet
-// whose EOF is missing, or an embedded chart (whose own substream holds a
-// DIMENSIONS record) after the sheet's cells; each is refused here.
-void CheckBiff(const std::string& W, TBookBudget& Budget) {
-  if (W.size() < 4) Damaged("empty workbook stream");
-  std::vector<uint32_t> sheets;
-  bool biff8 = false;
-  for (size_t at = 0; at + 4 <= W.size();) {
-    const uint16_t type = U16(W, at), length = U16(W, at + 2);
-    if (length > kMaxBiffRecord) Damaged("a record longer than BIFF allows");
-    if (at + 4 + length > W.size()) Damaged("a record cut short");
-    const size_t data = at + 4;
-    if (type == 0x0809 && length >= 2 && at == 0) biff8 = U16(W, data) == 0x0600;
-    if (type == 0x0085 && length >= 4) sheets.push_back(U32(W, data));
-    if (type == 0x0204) {
-      // A text cell (LABEL): the library copies the characters its count
-      // claims, from wherever the record ends.
-      const size_t head = biff8 ? 9 : 8;
-      if (length < head) Damaged("a text cell cut short");
-      const size_t width = biff8 && (static_cast<unsigned char>(W[data + 8]) & 0x01) ? 2 : 1;
-      if (head + U16(W, data + 6) * width > length) Damaged("a text cell longer than its record");
+enum : uint16_t {
+  rtFormula = 0x0006, rtEof = 0x000A, rtDateMode = 0x0022, rtFilePass = 0x002F, rtContinue = 0x003C,
+  rtCodePage = 0x0042, rtBoundSheet = 0x0085, rtMulRk = 0x00BD, rtRString = 0x00D6, rtXf = 0x00E0,
+  rtSst = 0x00FC, rtLabelSst = 0x00FD, rtDimensions = 0x0200, rtNumber = 0x0203, rtLabel = 0x0204,
+  rtBoolErr = 0x0205, rtString = 0x0207, rtArray = 0x0221, rtTable = 0x0236, rtRk = 0x027E, rtFormat = 0x041E,
+  rtSharedFormula = 0x04BC, rtBof = 0x0809
+};
+
+struct TRecord {
+  uint16_t Type = 0, Length = 0;
+  size_t Data = 0;  // where its data starts in the stream
+  size_t End() const { return Data + Length; }
+};
+
+// The workbook stream as records. Every record is checked once to be whole
+// and no longer than BIFF allows, so whatever is read from a record's start
+// stays inside the stream.
+class TBiffStream {
+public:
+  explicit TBiffStream(const std::string& Bytes) : W(Bytes) {
+    if (W.size() < 4) Damaged("empty workbook stream");
+    size_t at = 0;
+    for (; at + 4 <= W.size(); at += 4 + U16(W, at + 2)) {
+      if (U16(W, at + 2) > kMaxBiffRecord) Damaged("a record longer than BIFF allows");
+      if (at + 4 + U16(W, at + 2) > W.size()) Damaged("a record cut short");
     }
-    if (type == 0x0200) {
-      uint64_t rows = 0, cols = 0;
-      if (biff8 && length >= 14) {
-        rows = U32(W, data + 4) > U32(W, data) ? U32(W, data + 4) - U32(W, data) : 0;
-        cols = U16(W, data + 10) > U16(W, data + 8) ? U16(W, data + 10) - U16(W, data + 8) : 0;
-      } else if (!biff8 && length >= 10) {
-        rows = U16(W, data + 2) > U16(W, data) ? U16(W, data + 2) - U16(W, data) : 0;
-        cols = U16(W, data + 6) > U16(W, data + 4) ? U16(W, data + 6) - U16(W, data + 4) : 0;
+    FEnd = at;
+  }
+  // The record that starts at Pos, a record's start; false past the last.
+  bool At(size_t Pos, TRecord& R) const {
+    if (Pos + 4 > FEnd) return false;
+    R = {U16(W, Pos), U16(W, Pos + 2), Pos + 4};
+    return true;
+  }
+
+  const std::string& W;
+
+private:
+  size_t FEnd = 0;
+};
+
+// The data of a record and of the CONTINUE records after it, read as one:
+// the shared strings and long texts run on in CONTINUE records.
+class TContinued {
+public:
+  TContinued(const TBiffStream& Stream, const TRecord& First) : S(Stream), R(First), Pos(First.Data) {}
+  // No byte left here, nor in a CONTINUE record after.
+  bool AtEnd() {
+    while (Pos == R.End() && Next()) {
+    }
+    return Pos == R.End();
+  }
+  uint32_t Int(int Bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < Bytes; ++i) {
+      if (AtEnd()) Damaged("a string cut short");
+      v |= static_cast<uint32_t>(static_cast<unsigned char>(S.W[Pos++])) << (8 * i);
+    }
+    return v;
+  }
+  void Skip(uint64_t N) {
+    while (N > 0) {
+      if (AtEnd()) Damaged("a string cut short");
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(N, R.End() - Pos));
+      Pos += n;
+      N -= n;
+    }
+  }
+  // Characters of one or two bytes as Wide says. Where they run on into a
+  // CONTINUE record, it starts with a flags byte that says so anew.
+  void Chars(size_t Count, bool Wide, std::u16string& Out) {
+    while (Count > 0) {
+      if (Pos == R.End()) {
+        if (!Next()) Damaged("a string cut short");
+        if (Pos < R.End()) Wide = static_cast<unsigned char>(S.W[Pos++]) & 0x01;
+        continue;
       }
-      Budget.Cells(rows * cols);
+      const size_t width = Wide ? 2 : 1;
+      const size_t n = std::min(Count, (R.End() - Pos) / width);
+      if (n == 0) Damaged("a character split between records");
+      for (size_t i = 0; i < n; ++i, Pos += width)
+        Out += static_cast<char16_t>(Wide ? U16(S.W, Pos) : static_cast<unsigned char>(S.W[Pos]));
+      Count -= n;
     }
-    at = data + length;
   }
-  // Each sheet's span, from its BOF to the next EOF. A sheet starts at a
-  // record of this walk, so the library sees the same records from there.
-  struct TStart {
-    uint32_t At;
-    size_t Sheet;
-    uint64_t Dimensions = 0, Charts = 0;  // counts when the span starts
-  };
-  std::vector<TStart> starts;
-  for (size_t k = 0; k < sheets.size(); ++k) starts.push_back({sheets[k], k + 1});
-  std::sort(starts.begin(), starts.end(), [](const TStart& A, const TStart& B) { return A.At < B.At; });
-  size_t next = 0, open = 0;
-  uint64_t dimensions = 0, charts = 0;
-  auto close = [&] {
-    for (; open < next; ++open) {
-      const TStart& s = starts[open];
-      if (dimensions - s.Dimensions < 2) continue;
-      if (charts > s.Charts)
-        throw EWorkbookError("sheet " + std::to_string(s.Sheet) +
-                             " holds an embedded chart, which cannot be read from an .xls file (saved as .xlsx "
-                             "the workbook can be read)");
-      Damaged("sheet " + std::to_string(s.Sheet) + " has two DIMENSIONS records");
-    }
-  };
-  for (size_t at = 0; at + 4 <= W.size() && (next < starts.size() || open < next); at += 4 + U16(W, at + 2)) {
-    const uint16_t type = U16(W, at);
-    if (next < starts.size() && starts[next].At < at) Damaged("a sheet that is not where the workbook says");
-    bool sheetStart = false;
-    for (; next < starts.size() && starts[next].At == at; ++next) {
-      if (type != 0x0809) Damaged("a sheet that is not where the workbook says");
-      starts[next].Dimensions = dimensions;
-      starts[next].Charts = charts;
-      sheetStart = true;
-    }
-    if (type == 0x0809 && !sheetStart && U16(W, at + 2) >= 4 && U16(W, at + 6) == 0x0020) ++charts;
-    if (type == 0x0200) ++dimensions;
-    if (type == 0x000A) close();
+
+private:
+  bool Next() {
+    TRecord next;
+    if (!S.At(R.End(), next) || next.Type != rtContinue) return false;
+    R = next;
+    Pos = R.Data;
+    return true;
   }
-  if (next < starts.size()) Damaged("a sheet that is not where the workbook says");
-  close();
+
+  const TBiffStream& S;
+  TRecord R;
+  size_t Pos;
+};
+
+enum TNumberKind : unsigned char { nkNumber, nkDate, nkTime, nkDateTime };
+
+// What a number format shows: its first section (that of positive numbers)
+// is looked at, leaving out quoted text, escaped characters and colours.
+TNumberKind KindOfFormat(const std::string& F) {
+  bool date = false, time = false, month = false, elapsed = false;
+  auto at = [&](size_t i, const char* Word) {
+    for (size_t k = 0; Word[k]; ++k)
+      if (i + k >= F.size() || std::tolower(static_cast<unsigned char>(F[i + k])) != Word[k]) return false;
+    return true;
+  };
+  for (size_t i = 0; i < F.size(); ++i) {
+    const char c = F[i];
+    if (c == ';') break;
+    if (c == '"') {
+      i = F.find('"', i + 1);
+      if (i == std::string::npos) break;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      ++i;
+    } else if (c == '[') {
+      // [h], [mm], [ss]: elapsed time; anything else a colour, a condition or a locale.
+      const size_t end = F.find(']', i + 1);
+      if (end == std::string::npos) break;
+      const std::string inside = F.substr(i + 1, end - i - 1);
+      if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string::npos) elapsed = true;
+      i = end;
+    } else if (at(i, "am/pm")) {
+      time = true;
+      i += 4;
+    } else if (at(i, "a/p")) {
+      time = true;
+      i += 2;
+    } else {
+      switch (std::tolower(static_cast<unsigned char>(c))) {
+        case 'y':
+        case 'd': date = true; break;
+        case 'h':
+        case 's': time = true; break;
+        case 'm': month = true; break;  // minutes next to hours or seconds
+        default: break;
+      }
+    }
+  }
+  // Elapsed time may pass a day: its value stays a number.
+  if (elapsed) return nkNumber;
+  if (month && !time) date = true;
+  return date && time ? nkDateTime : date ? nkDate : time ? nkTime : nkNumber;
 }
+
+// The formats every workbook has without a FORMAT record.
+TNumberKind KindOfBuiltinFormat(uint16_t Index) {
+  if (Index >= 14 && Index <= 17) return nkDate;
+  if ((Index >= 18 && Index <= 21) || (Index >= 45 && Index <= 47)) return nkTime;
+  return Index == 22 ? nkDateTime : nkNumber;
+}
+
+// A serial date as "YYYY-MM-DD", "HH:MM:SS" or both; a number outside the
+// years 1900 (or 1904) to 9999 stays a number.
+std::string DateText(double V, TNumberKind Kind, bool Date1904) {
+  constexpr double kLast = 2958466;  // 10000-01-01 in the 1900 system
+  if (!(V >= 0 && V < (Date1904 ? kLast - 1462 : kLast))) return NumberText(V);
+  const long long seconds = std::llround(V * 86400);
+  const long long days = seconds / 86400, second = seconds % 86400;
+  char buf[48];
+  std::string text;
+  if (Kind != nkTime) {
+    int y = 1900;
+    unsigned m = 2, d = 29;  // the day the 1900 system counts that never was
+    if (Date1904 || days != 60) {
+      // Days since 1899-12-30; the 1900 system counts from 1899-12-31 up to
+      // that day, the 1904 system from 1904-01-01.
+      const long long serial = Date1904 ? days + 1462 : days < 60 ? days + 1 : days;
+      const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{serial - 25569}}};
+      y = static_cast<int>(ymd.year());
+      m = static_cast<unsigned>(ymd.month());
+      d = static_cast<unsigned>(ymd.day());
+    }
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", y, m, d);
+    text = buf;
+  }
+  if (Kind != nkDate) {
+    std::snprintf(buf, sizeof buf, "%s%02lld:%02lld:%02lld", text.empty() ? "" : " ", second / 3600, second / 60 % 60,
+                  second % 60);
+    text += buf;
+  }
+  return text;
+}
+
+double DoubleAt(const std::string& W, size_t At) {
+  const uint64_t bits = U32(W, At) | static_cast<uint64_t>(U32(W, At + 4)) << 32;
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// A number packed into 30 bits: an integer or the high bits of a double,
+// either possibly to be divided by 100.
+double RkValue(uint32_t Rk) {
+  double v;
+  if (Rk & 0x02) {
+    v = static_cast<double>(static_cast<int32_t>(Rk) >> 2);
+  } else {
+    const uint64_t bits = static_cast<uint64_t>(Rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&v, &bits, sizeof v);
+  }
+  return Rk & 0x01 ? v / 100 : v;
+}
+
+// The cells of a workbook stream in BIFF8 (Excel 97 and later) or BIFF5
+// (Excel 5 and 95): numbers, texts, shared strings, booleans, the values
+// formulas stored, dates by their cells' formats.
+class TXlsReader {
+public:
+  TXlsReader(const std::string& Stream, TBookBudget& Budget) : S(Stream), FBudget(Budget) {}
+  ~TXlsReader() {
+    if (FIconv != kNoIconv) iconv_close(FIconv);
+  }
+  TXlsReader(const TXlsReader&) = delete;
+  TXlsReader& operator=(const TXlsReader&) = delete;
+
+  std::vector<TWorkbookSheet> Read() {
+    std::vector<TSheetEntry> entries;
+    size_t at = ReadGlobals(entries);
+    std::vector<TWorkbookSheet> sheets(entries.size());
+    // In the order they lie in the stream, each read once: a sheet must
+    // start at a record after the one before it ends.
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t A, size_t B) { return entries[A].Pos < entries[B].Pos; });
+    for (size_t k : order) {
+      TRecord r;
+      while (at < entries[k].Pos && S.At(at, r)) at = r.End();
+      if (at != entries[k].Pos) Damaged("a sheet that is not where the workbook says");
+      sheets[k].Name = std::move(entries[k].Name);
+      at = ReadSheet(at, entries[k].Number, sheets[k]);
+    }
+    return sheets;
+  }
+
+private:
+  struct TSheetEntry {
+    size_t Pos, Number;
+    std::string Name;
+  };
+  static inline const iconv_t kNoIconv = reinterpret_cast<iconv_t>(-1);
+
+  // The workbook's own records, up to their EOF; returns where they end.
+  size_t ReadGlobals(std::vector<TSheetEntry>& Sheets) {
+    TRecord r;
+    if (!S.At(0, r) || r.Type != rtBof || r.Length < 4) Damaged("no BOF record at its start");
+    const uint16_t version = U16(S.W, r.Data);
+    if (version != 0x0600 && version != 0x0500)
+      throw EWorkbookError("it is an .xls of a BIFF version not read here (only Excel 5 to 2003 workbooks are)");
+    FBiff8 = version == 0x0600;
+    bool sst = false;
+    for (size_t at = r.End(), number = 0;; at = r.End()) {
+      if (!S.At(at, r)) Damaged("no EOF record after the workbook's own records");
+      switch (r.Type) {
+        case rtEof: return r.End();
+        case rtFilePass: throw EWorkbookError("it is encrypted (protected by a password)");
+        case rtCodePage:
+          if (r.Length >= 2) FCodePage = U16(S.W, r.Data);
+          break;
+        case rtDateMode:
+          if (r.Length >= 2) FDate1904 = U16(S.W, r.Data) == 1;
+          break;
+        case rtXf:
+          // A cell names its format by a 16-bit index.
+          if (r.Length >= 4 && FXfFormats.size() <= 0xFFFF) FXfFormats.push_back(U16(S.W, r.Data + 2));
+          break;
+        case rtFormat: ReadFormat(r); break;
+        case rtSst:
+          if (FBiff8 && !sst) ReadSst(r);
+          sst = true;
+          break;
+        case rtBoundSheet: ReadBoundSheet(r, ++number, Sheets); break;
+        default: break;
+      }
+    }
+  }
+
+  void ReadFormat(const TRecord& R) {
+    std::string text;
+    if (FBiff8) {
+      if (R.Length < 5) Damaged("a number format cut short");
+      text = Text16(R, R.Data + 5, U16(S.W, R.Data + 2), S.W[R.Data + 4] & 0x01, "a number format");
+    } else {
+      if (R.Length < 3) Damaged("a number format cut short");
+      text = Text8(R, R.Data + 3, static_cast<unsigned char>(S.W[R.Data + 2]), "a number format");
+    }
+    FFormats[U16(S.W, R.Data)] = KindOfFormat(text);
+  }
+
+  void ReadSst(const TRecord& R) {
+    TContinued c(S, R);
+    c.Int(4);
+    const uint32_t unique = c.Int(4);
+    std::u16string chars;
+    for (uint32_t i = 0; i < unique && !c.AtEnd(); ++i) {
+      const uint16_t count = static_cast<uint16_t>(c.Int(2));
+      const uint32_t flags = c.Int(1);
+      const uint32_t runs = flags & 0x08 ? c.Int(2) : 0;
+      const uint32_t extra = flags & 0x04 ? c.Int(4) : 0;
+      chars.clear();
+      c.Chars(count, flags & 0x01, chars);
+      c.Skip(uint64_t{4} * runs + extra);  // formatting runs, phonetic text
+      std::string text = Utf16ToUtf8(chars);
+      FBudget.Bytes(sizeof(std::string) + text.size());
+      FSst.push_back(std::move(text));
+    }
+  }
+
+  void ReadBoundSheet(const TRecord& R, size_t Number, std::vector<TSheetEntry>& Sheets) {
+    if (R.Length < (FBiff8 ? 8 : 7)) Damaged("a sheet record cut short");
+    const size_t count = static_cast<unsigned char>(S.W[R.Data + 6]);
+    std::string name = FBiff8 ? Text16(R, R.Data + 8, count, S.W[R.Data + 7] & 0x01, "a sheet name")
+                              : Text8(R, R.Data + 7, count, "a sheet name");
+    // Chart sheets, macro sheets and modules hold no cells read here.
+    if (S.W[R.Data + 5] != 0) return;
+    FBudget.Bytes(sizeof(TWorkbookSheet) + name.size());
+    Sheets.push_back({U32(S.W, R.Data), Number, std::move(name)});
+  }
+
+  // The sheet whose BOF record is at Pos, up to its EOF (the records of an
+  // embedded chart's own BOF to EOF left out); returns where it ends.
+  size_t ReadSheet(size_t Pos, size_t Number, TWorkbookSheet& Sheet) {
+    TRecord r;
+    if (!S.At(Pos, r) || r.Type != rtBof) Damaged("a sheet that is not where the workbook says");
+    const std::string which = "sheet " + std::to_string(Number);
+    const std::string& W = S.W;
+    uint64_t claimed = 0, cells = 0;
+    bool dimensions = false, pending = false;
+    unsigned pendingRow = 0, pendingCol = 0;
+    auto add = [&](unsigned Row, unsigned Col, std::string Text) {
+      if (Col >= static_cast<unsigned>(kMaxCols)) Damaged(which + " has a cell beyond the last column");
+      // The cells the sheet claims were counted at its DIMENSIONS record.
+      if (++cells > claimed) FBudget.Cells(1);
+      if (Text.empty()) return;
+      FBudget.Bytes(Text.size());
+      Include(Sheet, static_cast<int>(Row), static_cast<int>(Col));
+      Sheet.Cells.push_back({static_cast<int>(Row), static_cast<int>(Col), std::move(Text)});
+    };
+    auto fixed = [&](size_t Length) {
+      if (r.Length < Length) Damaged(which + " has a cell record cut short");
+    };
+    for (size_t at = Pos, depth = 0;; at = r.End()) {
+      if (!S.At(at, r)) Damaged(which + " has no EOF record");
+      if (r.Type == rtBof) {
+        ++depth;
+        continue;
+      }
+      if (r.Type == rtEof && --depth == 0) return r.End();
+      if (depth != 1) continue;
+      const size_t d = r.Data;
+      // A formula's text result follows it in a STRING record, perhaps after
+      // the formula's shared part.
+      if (r.Type != rtString && r.Type != rtSharedFormula && r.Type != rtArray && r.Type != rtTable) pending = false;
+      switch (r.Type) {
+        case rtDimensions: {
+          if (dimensions) Damaged(which + " has two DIMENSIONS records");
+          dimensions = true;
+          uint64_t rows = 0, cols = 0;
+          if (FBiff8 && r.Length >= 14) {
+            rows = U32(W, d + 4) > U32(W, d) ? U32(W, d + 4) - U32(W, d) : 0;
+            cols = U16(W, d + 10) > U16(W, d + 8) ? U16(W, d + 10) - U16(W, d + 8) : 0;
+          } else if (!FBiff8 && r.Length >= 10) {
+            rows = U16(W, d + 2) > U16(W, d) ? U16(W, d + 2) - U16(W, d) : 0;
+            cols = U16(W, d + 6) > U16(W, d + 4) ? U16(W, d + 6) - U16(W, d + 4) : 0;
+          }
+          FBudget.Cells(rows * cols);
+          claimed = rows * cols;
+          break;
+        }
+        case rtNumber:
+          fixed(14);
+          add(U16(W, d), U16(W, d + 2), NumberCell(DoubleAt(W, d + 6), U16(W, d + 4)));
+          break;
+        case rtRk:
+          fixed(10);
+          add(U16(W, d), U16(W, d + 2), NumberCell(RkValue(U32(W, d + 6)), U16(W, d + 4)));
+          break;
+        case rtMulRk: {
+          if (r.Length < 12 || (r.Length - 6) % 6 != 0) Damaged(which + " has a cell record of the wrong length");
+          const unsigned row = U16(W, d), first = U16(W, d + 2);
+          for (size_t k = 0; k < (r.Length - 6u) / 6; ++k)
+            add(row, first + static_cast<unsigned>(k), NumberCell(RkValue(U32(W, d + 6 + 6 * k)), U16(W, d + 4 + 6 * k)));
+          break;
+        }
+        case rtLabelSst: {
+          fixed(10);
+          const uint32_t index = U32(W, d + 6);
+          if (index >= FSst.size()) Damaged(which + " refers to a shared string that does not exist");
+          add(U16(W, d), U16(W, d + 2), FSst[index]);
+          break;
+        }
+        case rtLabel:
+        case rtRString:
+          if (r.Length < (FBiff8 ? 9 : 8)) Damaged("a text cell cut short");
+          add(U16(W, d), U16(W, d + 2),
+              FBiff8 ? Text16(r, d + 9, U16(W, d + 6), W[d + 8] & 0x01, "a text cell")
+                     : Text8(r, d + 8, U16(W, d + 6), "a text cell"));
+          break;
+        case rtBoolErr:
+          fixed(8);
+          // An error value is left out.
+          if (W[d + 7] == 0) add(U16(W, d), U16(W, d + 2), W[d + 6] ? "TRUE" : "FALSE");
+          break;
+        case rtFormula:
+          fixed(20);
+          if (U16(W, d + 12) != 0xFFFF) {
+            add(U16(W, d), U16(W, d + 2), NumberCell(DoubleAt(W, d + 6), U16(W, d + 4)));
+          } else if (W[d + 6] == 0) {  // text, in the STRING record that follows
+            pending = true;
+            pendingRow = U16(W, d);
+            pendingCol = U16(W, d + 2);
+          } else if (W[d + 6] == 1) {
+            add(U16(W, d), U16(W, d + 2), W[d + 8] ? "TRUE" : "FALSE");
+          }
+          break;
+        case rtString:
+          if (!pending) break;
+          pending = false;
+          if (FBiff8) {
+            TContinued c(S, r);
+            const size_t count = c.Int(2);
+            const bool wide = c.Int(1) & 0x01;
+            std::u16string chars;
+            c.Chars(count, wide, chars);
+            add(pendingRow, pendingCol, Utf16ToUtf8(chars));
+          } else {
+            if (r.Length < 2) Damaged("a text cell cut short");
+            add(pendingRow, pendingCol, Text8(r, d + 2, U16(W, d), "a text cell"));
+          }
+          break;
+        default: break;
+      }
+    }
+  }
+
+  std::string NumberCell(double V, uint16_t Xf) const {
+    TNumberKind kind = nkNumber;
+    if (Xf < FXfFormats.size()) {
+      const uint16_t format = FXfFormats[Xf];
+      const auto own = FFormats.find(format);
+      kind = own != FFormats.end() ? own->second : KindOfBuiltinFormat(format);
+    }
+    return kind == nkNumber ? NumberText(V) : DateText(V, kind, FDate1904);
+  }
+
+  // BIFF8 characters inside one record: one byte each (the high byte 0) or two.
+  std::string Text16(const TRecord& R, size_t At, size_t Count, bool Wide, const char* What) const {
+    const size_t width = Wide ? 2 : 1;
+    if (At + Count * width > R.End()) Damaged(std::string(What) + " longer than its record");
+    std::u16string chars;
+    for (size_t i = 0; i < Count; ++i)
+      chars += static_cast<char16_t>(Wide ? U16(S.W, At + 2 * i) : static_cast<unsigned char>(S.W[At + i]));
+    return Utf16ToUtf8(chars);
+  }
+
+  // BIFF5 text: bytes in the workbook's code page.
+  std::string Text8(const TRecord& R, size_t At, size_t Count, const char* What) {
+    if (At + Count > R.End()) Damaged(std::string(What) + " longer than its record");
+    const std::string bytes = S.W.substr(At, Count);
+    if (FCodePage == 1252 || FCodePage == 367 || FCodePage == 1200 || FCodePage == 32769) return Cp1252ToUtf8(bytes);
+    if (!FIconvOpened) {
+      FIconvOpened = true;
+      const std::string name = FCodePage == 10000 || FCodePage == 32768 ? "MACINTOSH" : "CP" + std::to_string(FCodePage);
+      FIconv = iconv_open("UTF-8", name.c_str());
+    }
+    if (FIconv == kNoIconv) return Cp1252ToUtf8(bytes);
+    iconv(FIconv, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    // Code pages with combining marks (1255, 1258) hold a character back
+    // until the next one or the end: it is given out here, not dropped.
+    auto flush = [&] {
+      char buf[64];
+      char* to = buf;
+      size_t room = sizeof buf;
+      iconv(FIconv, nullptr, nullptr, &to, &room);
+      out.append(buf, static_cast<size_t>(to - buf));
+    };
+    char* in = const_cast<char*>(bytes.data());
+    size_t left = bytes.size();
+    while (left > 0) {
+      char buf[256];
+      char* to = buf;
+      size_t room = sizeof buf;
+      const size_t done = iconv(FIconv, &in, &left, &to, &room);
+      out.append(buf, static_cast<size_t>(to - buf));
+      if (done == static_cast<size_t>(-1) && (errno != E2BIG || to == buf)) {
+        // A byte the code page does not map, or a character cut short.
+        flush();
+        out += "\xEF\xBF\xBD";
+        ++in;
+        --left;
+      }
+    }
+    flush();
+    return out;
+  }
+
+  TBiffStream S;
+  TBookBudget& FBudget;
+  bool FBiff8 = true, FDate1904 = false, FIconvOpened = false;
+  uint16_t FCodePage = 1252;
+  iconv_t FIconv = kNoIconv;
+  std::vector<std::string> FSst;
+  std::vector<uint16_t> FXfFormats;           // the format of each cell format, by index
+  std::map<uint16_t, TNumberKind> FFormats;  // the number formats the workbook defines
+
+};
 
 std::vector<TWorkbookSheet> ReadXls(const std::string& FileName) {
   TBookBudget budget;
+  std::string stream;
   {
     std::string bytes;
     try {
@@ -563,55 +1006,10 @@ std::vector<TWorkbookSheet> ReadXls(const std::string& FileName) {
       throw EWorkbookError(e.Message());
     }
     TCompoundFile file(bytes);
-    std::string stream = file.Stream("Workbook");
+    stream = file.Stream("Workbook");
     if (stream.empty()) stream = file.Stream("Book");
-    CheckBiff(stream, budget);
   }
-  const void* h = nullptr;
-  if (freexl_open(FileName.c_str(), &h) != FREEXL_OK) {
-    if (h) freexl_close(h);
-    throw EWorkbookError("the workbook is damaged");
-  }
-  std::unique_ptr<const void, int (*)(const void*)> guard(h, freexl_close);
-  unsigned int count = 0;
-  if (freexl_get_info(h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-    throw EWorkbookError("the workbook is damaged");
-  std::vector<TWorkbookSheet> sheets;
-  for (unsigned int i = 0; i < count && i < 65535; ++i) {
-    TWorkbookSheet s;
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(h, static_cast<unsigned short>(i), &name) == FREEXL_OK && name) s.Name = name;
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_select_active_worksheet(h, static_cast<unsigned short>(i)) != FREEXL_OK ||
-        freexl_worksheet_dimensions(h, &rows, &cols) != FREEXL_OK)
-      throw EWorkbookError("the sheet " + s.Name + " is damaged");
-    rows = std::min<unsigned int>(rows, kMaxRows);
-    for (unsigned int r = 0; r < rows; ++r)
-      for (unsigned short c = 0; c < cols && c < kMaxCols; ++c) {
-        FreeXL_CellValue v{};
-        if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) continue;
-        std::string text;
-        switch (v.type) {
-          case FREEXL_CELL_INT: text = std::to_string(v.value.int_value); break;
-          case FREEXL_CELL_DOUBLE: text = NumberText(v.value.double_value); break;
-          case FREEXL_CELL_TEXT:
-          case FREEXL_CELL_SST_TEXT:
-          case FREEXL_CELL_DATE:
-          case FREEXL_CELL_DATETIME:
-          case FREEXL_CELL_TIME:
-            if (v.value.text_value) text = v.value.text_value;
-            break;
-          default: break;
-        }
-        if (text.empty()) continue;
-        budget.Bytes(text.size());
-        Include(s, static_cast<int>(r), c);
-        s.Cells.push_back({static_cast<int>(r), c, text});
-      }
-    sheets.push_back(std::move(s));
-  }
-  return sheets;
+  return TXlsReader(stream, budget).Read();
 }
 
 }  // namespace

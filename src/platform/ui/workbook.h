@@ -1,7 +1,9 @@
 // Spreadsheet workbooks read and written directly: .xls (BIFF) and .xlsx
 // (Office Open XML) are read, .xlsx is written. Cell values come as text:
 // numbers in their shortest form with ".", booleans as TRUE / FALSE, formula
-// cells by their stored value; error cells are left out.
+// cells by their stored value; error cells are left out. The numbers of an
+// .xls whose cells have a date or time format come as "YYYY-MM-DD",
+// "HH:MM:SS" or both.
 #pragma once
 
 #include <cstdint>
@@ -29,8 +31,9 @@ struct TWorkbookSheet {
 enum TWorkbookFormat { wfNone, wfXls, wfXlsx };
 
 // What one workbook load may take for the whole book: the cells looked at
-// (the cells of an .xlsx, the used ranges of an .xls) and the bytes unpacked
-// from the file with the text of the cells kept. Past either the load is
+// (the cells of an .xlsx; the used ranges the sheets of an .xls claim, or
+// their cells when more) and the bytes unpacked from the file with the text
+// of the cells, shared strings and sheets kept. Past either the load is
 // refused, naming the limit.
 constexpr uint64_t MaxWorkbookCells = 4194304;
 constexpr uint64_t MaxWorkbookBytes = uint64_t{256} << 20;
@@ -42,8 +45,9 @@ void SetWorkbookBudget(uint64_t Cells, uint64_t Bytes);
 TWorkbookFormat WorkbookFormatOfBytes(const std::string& FirstBytes);
 // wfNone also for a file that cannot be opened.
 TWorkbookFormat WorkbookFormatOf(const std::string& FileName);
-// Every sheet in workbook order. EWorkbookError for a file in no format read
-// here or a damaged one.
+// Every worksheet in workbook order (an .xls's chart sheets, macro sheets and
+// modules hold no cells and are left out). EWorkbookError for a file in no
+// format read here or a damaged one.
 std::vector<TWorkbookSheet> ReadWorkbook(const std::string& FileName);
 // Writes the sheets as .xlsx content to exactly FileName through the atomic
 // save, each cell as a text cell; EWorkbookError when anything fails (the

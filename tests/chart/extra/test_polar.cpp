@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "chart/extra/polar_series.h"
+#include "chart/extra/rose_clock_series.h"
 #include "extratest.h"
 
 namespace {
@@ -240,4 +241,29 @@ TEST(PolarGrid, RadiusRangesNearTheSmallestNumbersStillDraw) {
   s.series->AddXYPoint(90, 1.8383e-307);
   s.chart.Pass();
   EXPECT_GT(s.chart.Rec->Count("EllipseWithZ", 0), 0);
+}
+
+// A stored value far past any pixel (here on an axis of 0 to 100) lies at the
+// pixel limit on its own angle: the position is limited where the value
+// becomes a pixel, not wrapped round the int range to the other side. An
+// infinite value in a wind rose, as a damaged stored chart had, draws too.
+TEST(PolarGeometry, ValuesPastAnyPixelLieAtTheLimitOnTheirAngle) {
+  for (double angle : {30.0, 90.0, 180.0, 300.0}) {
+    TExtraScene<TPolarSeries> s;
+    s.series->AddXYPoint(45, 50);
+    const int far = s.series->AddXYPoint(angle, 1e300);
+    s.chart.LeftAxis()->SetRange(0, 100);
+    s.chart.Pass();
+    const TPoint centre = Point(s.series->RingCenterX, s.series->RingCenterY);
+    const TPoint p = s.series->PolarPosition(far);
+    SCOPED_TRACE(angle);
+    EXPECT_NEAR(ScreenAngle(centre.X, centre.Y, p.X, p.Y), angle, 1);
+    EXPECT_NEAR(Distance(p, centre), AxisPixelLimit, 2);
+  }
+  TExtraScene<TWindRoseSeries> rose;
+  for (double angle : {60.0, 120.0, 180.0}) rose.series->AddXYPoint(angle, angle);
+  rose.series->AddXYPoint(240, HUGE_VAL);
+  rose.chart.Pass();
+  const TPoint centre = Point(rose.series->RingCenterX, rose.series->RingCenterY);
+  for (int k = 0; k < 4; ++k) EXPECT_LE(Distance(rose.series->PolarPosition(k), centre), 2.0 * AxisPixelLimit) << k;
 }
