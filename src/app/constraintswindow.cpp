@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/helpnotice.h"
 #include "app/popupmenus.h"
 #include "app/positionsaver.h"
 #include "model/brkapart.h"
@@ -374,7 +375,7 @@ void TConstraintForm::ButtonOKClick(TObject*) {
 
 void TConstraintForm::ButtonCancelClick(TObject*) { Close(); }
 
-void TConstraintForm::ButtonHelpClick(TObject*) { ShowMessage("No help is installed for the Constraints window."); }
+void TConstraintForm::ButtonHelpClick(TObject*) { ShowNoHelp(this); }
 
 void TConstraintForm::FormClose(TObject*, TCloseAction& Action) {
   LastActiveControl = nullptr;

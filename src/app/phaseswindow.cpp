@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "app/helpnotice.h"
 #include "app/mainlink.h"
 #include "app/popupmenus.h"
 #include "app/periodictable.h"
@@ -603,9 +604,7 @@ void TPhaseForm::ButtonCancelClick(TObject*) {
   Hide();
 }
 
-void TPhaseForm::ButtonHelpClick(TObject*) {
-  // The help topic "Refinement"; there is no help viewer.
-}
+void TPhaseForm::ButtonHelpClick(TObject*) { ShowNoHelp(this); }
 
 void TPhaseForm::AtomGridKeyDown(TObject*, uint16_t&, TShiftState) { FDirty = true; }
 
