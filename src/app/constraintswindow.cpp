@@ -134,8 +134,10 @@ TConstraintForm::~TConstraintForm() {
 
 void TConstraintForm::FormShow(TObject*) {
   PlaceOnFirstShow(this, FPlaced);
-  // The lists and both columns keep their width; the height may grow.
-  if (Height() < 400) SetHeight(400);
+  // The lists and both columns keep their width; the window is never made
+  // lower than 400.
+  SetMinWidth(Width());
+  SetMinHeight(400);
   UpdateForm();
 }
 
