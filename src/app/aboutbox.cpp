@@ -115,7 +115,7 @@ void TAboutBox::DrawIcon() {
 void TAboutBox::FormShow(TObject*) {
   Label5->SetText(std::to_string(GlobalMemoryStatus().MemoryLoad) + "%");
   TOSVersionInfo os;
-  // A query that fails says nothing about the system: it is not taken for
-  // the oldest Windows.
-  Label4->SetText(GetVersionEx(os) ? SystemName(os.PlatformId) : SystemName(VER_PLATFORM_POSIX));
+  // A query that fails leaves the record at zeros: platform id 0.
+  if (!VersionQuery(os)) os = TOSVersionInfo{};
+  Label4->SetText(SystemName(os.PlatformId));
 }
