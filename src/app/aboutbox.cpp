@@ -100,8 +100,8 @@ TAboutBox::~TAboutBox() {
 void TAboutBox::DrawIcon() {
   // The program's mark: a diffraction pattern of three peaks.
   TBitmap* bitmap = ProgramIcon->Picture()->Bitmap();
-  bitmap->SetWidth(32);
-  bitmap->SetHeight(32);
+  // Both sides at once: a width set while the height is still 0 is not kept.
+  bitmap->SetSize(32, 32);
   TCanvas* c = bitmap->Canvas();
   c->Brush()->SetColor(clWhite);
   c->FillRect(Rect(0, 0, 32, 32));

@@ -206,6 +206,19 @@ TEST(AboutBox, ShowsVersionSystemAndMemoryLoad) {
   EXPECT_LE(percent, 100);
 }
 
+// The program's mark is drawn where the icon stands: its white ground
+// and the navy pattern, not the panel's silver.
+TEST(AboutBox, ShowsTheProgramIcon) {
+  guitest::EnsureGui();
+  auto box = std::make_unique<TAboutBox>(nullptr);
+  box->Show();
+  EXPECT_EQ(guitest::SurfacePixel(box->ProgramIcon, 2, 2), clWhite);
+  bool navy = false;
+  for (int y = 0; y < 48 && !navy; ++y)
+    for (int x = 0; x < 48 && !navy; ++x) navy = guitest::SurfacePixel(box->ProgramIcon, x, y) == clNavy;
+  EXPECT_TRUE(navy);
+}
+
 TEST(AboutBox, NamesTheSystemByThePlatformIdOfTheQuery) {
   guitest::EnsureGui();
   auto box = std::make_unique<TAboutBox>(nullptr);
