@@ -100,8 +100,8 @@ TAboutBox::~TAboutBox() {
 void TAboutBox::DrawIcon() {
   // The program's mark: a diffraction pattern of three peaks.
   TBitmap* bitmap = ProgramIcon->Picture()->Bitmap();
-  bitmap->SetWidth(32);
-  bitmap->SetHeight(32);
+  // Both sides at once: a width set while the height is still 0 is not kept.
+  bitmap->SetSize(32, 32);
   TCanvas* c = bitmap->Canvas();
   c->Brush()->SetColor(clWhite);
   c->FillRect(Rect(0, 0, 32, 32));
@@ -115,7 +115,7 @@ void TAboutBox::DrawIcon() {
 void TAboutBox::FormShow(TObject*) {
   Label5->SetText(std::to_string(GlobalMemoryStatus().MemoryLoad) + "%");
   TOSVersionInfo os;
-  // A query that fails says nothing about the system: it is not taken for
-  // the oldest Windows.
-  Label4->SetText(GetVersionEx(os) ? SystemName(os.PlatformId) : SystemName(VER_PLATFORM_POSIX));
+  // A query that fails leaves the record at zeros: platform id 0.
+  if (!VersionQuery(os)) os = TOSVersionInfo{};
+  Label4->SetText(SystemName(os.PlatformId));
 }

@@ -3,9 +3,11 @@
 // address.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/linklabel.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/ui/extctrls.h"
 #include "platform/ui/forms.h"
 #include "platform/ui/graphicctrls.h"
@@ -39,6 +41,8 @@ public:
   TLinkLabel* LinkLabel2;
   TMemo* Memo1;
   TButton* OKButton;
+  // The operating-system version query the box asks when it shows.
+  std::function<bool(TOSVersionInfo&)> VersionQuery = GetVersionEx;
 
 private:
   TLabel* NewLabel(const std::string& caption, int left, int top);

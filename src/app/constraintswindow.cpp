@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/helpnotice.h"
 #include "app/popupmenus.h"
 #include "app/positionsaver.h"
 #include "model/brkapart.h"
@@ -133,8 +134,10 @@ TConstraintForm::~TConstraintForm() {
 
 void TConstraintForm::FormShow(TObject*) {
   PlaceOnFirstShow(this, FPlaced);
-  // The lists and both columns keep their width; the height may grow.
-  if (Height() < 400) SetHeight(400);
+  // The lists and both columns keep their width; the window is never made
+  // lower than 400.
+  SetMinWidth(Width());
+  SetMinHeight(400);
   UpdateForm();
 }
 
@@ -374,7 +377,7 @@ void TConstraintForm::ButtonOKClick(TObject*) {
 
 void TConstraintForm::ButtonCancelClick(TObject*) { Close(); }
 
-void TConstraintForm::ButtonHelpClick(TObject*) { ShowMessage("No help is installed for the Constraints window."); }
+void TConstraintForm::ButtonHelpClick(TObject*) { ShowNoHelp(this); }
 
 void TConstraintForm::FormClose(TObject*, TCloseAction& Action) {
   LastActiveControl = nullptr;

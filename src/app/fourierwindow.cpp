@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/helpnotice.h"
 #include "app/mainlink.h"
 #include "app/positionsaver.h"
 #include "chart/editor/commander_bar.h"
@@ -17,6 +18,8 @@
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/shortcuts.h"
 #include "zudezez_api.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormPlotFourier, TForm)
@@ -321,9 +324,8 @@ TTBSubmenuItem* TFormPlotFourier::BuildMenus() {
     Redraw();
   });
   Edit1 = FourierNewItem(this, "Edit", [this](TObject*) { ChartEditor1->ShowEditor(); });
-  Help1 = FourierNewItem(this, "&Help", {});
-  // No help is installed with the program.
-  Help1->SetEnabled(false);
+  Help1 = FourierNewItem(this, "&Help", [this](TObject*) { ShowNoHelp(this); });
+  Help1->SetShortCut(ShortCut(VK_F1, {}));
 
   TTBSubmenuItem* levels = FourierSubmenu(this, "Number Levels", {});
   for (TTBItem* i : LevelItems) levels->Add(i);

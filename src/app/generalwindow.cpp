@@ -3,6 +3,7 @@
 #include <map>
 
 #include "app/editorfields.h"
+#include "app/helpnotice.h"
 #include "app/positionsaver.h"
 #include "model/brkapart.h"
 #include "model/global.h"
@@ -264,7 +265,7 @@ void TGeneralForm::Button1Click(TObject*) {
 
 void TGeneralForm::Button2Click(TObject*) { Close(); }
 
-void TGeneralForm::Button3Click(TObject*) { ShowMessage("No help is installed for the General window."); }
+void TGeneralForm::Button3Click(TObject*) { ShowNoHelp(this); }
 
 void TGeneralForm::FormClose(TObject*, TCloseAction& Action) {
   LastActiveControl = nullptr;

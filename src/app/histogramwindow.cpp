@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/gridcells.h"
+#include "app/helpnotice.h"
 #include "app/mainlink.h"
 #include "app/pagefields.h"
 #include "app/popupmenus.h"
@@ -225,7 +226,7 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   TabControl1->OnChange = [this](TObject* s) { TabControl1Change(s); };
   ButtonOK->OnClick = [this](TObject* s) { ButtonOKClick(s); };
   ButtonCancel->OnClick = [this](TObject* s) { ButtonCancelClick(s); };
-  ButtonHelp->OnClick = [](TObject*) {};
+  ButtonHelp->OnClick = [this](TObject*) { ShowNoHelp(this); };
   ButtonSpec->OnClick = [this](TObject* s) { ButtonSpecClick(s); };
   ButtonForm->OnClick = [this](TObject* s) { ButtonFormClick(s); };
   OnShow = [this](TObject* s) { FormShow(s); };

@@ -1,7 +1,6 @@
 // The periodic table: an element picker laid out as the table of the
 // elements on a string grid (periods 1 to 7, the lanthanides and actinides
-// in the two rows below). The phases window opens it to pick the
-// scattering type of an atom.
+// in the two rows below). No command of the program shows it.
 #pragma once
 
 #include <string>

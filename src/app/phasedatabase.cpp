@@ -1,5 +1,6 @@
 #include "app/phasedatabase.h"
 
+#include "app/helpnotice.h"
 #include "app/mainlink.h"
 #include "app/positionsaver.h"
 #include "model/global.h"
@@ -74,6 +75,7 @@ TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
   ButtonCancel->SetModalResult(mrCancel);
   ButtonCancel->SetCancel(true);
   ButtonHelp = AddButton(this, "Help", 260, 406);
+  ButtonHelp->OnClick = [this](TObject*) { ShowNoHelp(this); };
   ButtonDelete = AddButton(this, "Delete", 344, 406);
   FindDialog1 = new TFindDialog(this);
   ButtonSearch->OnClick = [this](TObject*) { FindDialog1->Execute(); };

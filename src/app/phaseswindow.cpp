@@ -1,12 +1,11 @@
 #include "app/phaseswindow.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
+#include "app/helpnotice.h"
 #include "app/mainlink.h"
 #include "app/popupmenus.h"
-#include "app/periodictable.h"
 #include "app/positionsaver.h"
 #include "model/brkapart.h"
 #include "model/crystal.h"
@@ -207,7 +206,6 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   AddPopupItem(PopupMenu1, "Delete Atom", [this](TObject* s) { DeleteAtom1Click(s); });
   AddPopupItem(PopupMenu1, "Set atom occupancy to full", [this](TObject* s) { SetOccupancyClick(s); });
   AddPopupItem(PopupMenu1, "Set all atoms to full occupancies", [this](TObject* s) { SetAllOccupanciesClick(s); });
-  AddPopupItem(PopupMenu1, "Pick type from periodic table", [this](TObject* s) { PickElementClick(s); });
   AddPopupSeparator(PopupMenu1);
   AddPopupItem(PopupMenu1, "Read atoms from text file", [this](TObject* s) { ReadfromFile1Click(s); });
   AddPopupItem(PopupMenu1, "Read EXPO xyz file", [this](TObject* s) { ReadEXPOxyzfile1Click(s); });
@@ -603,9 +601,7 @@ void TPhaseForm::ButtonCancelClick(TObject*) {
   Hide();
 }
 
-void TPhaseForm::ButtonHelpClick(TObject*) {
-  // The help topic "Refinement"; there is no help viewer.
-}
+void TPhaseForm::ButtonHelpClick(TObject*) { ShowNoHelp(this); }
 
 void TPhaseForm::AtomGridKeyDown(TObject*, uint16_t&, TShiftState) { FDirty = true; }
 
@@ -759,21 +755,6 @@ void TPhaseForm::SetOccupancyClick(TObject*) {
 void TPhaseForm::SetAllOccupanciesClick(TObject*) {
   UpdateMult();
   for (int r = 1; r < GridRowCount(); ++r) SetRowOccupancy(r);
-  DirtyPhase(this);
-}
-
-void TPhaseForm::PickElementClick(TObject*) {
-  const int r = GridRow();
-  if (!FormPeriodicTable || r < 1 || !GridEnabled()) return;
-  // The type's element: its leading letters ("FE3+" is iron).
-  std::string type = Trimmed(GridCell(3, r));
-  std::size_t n = 0;
-  while (n < type.size() && n < 2 && std::isalpha(static_cast<unsigned char>(type[n]))) ++n;
-  FormPeriodicTable->SelectElement(type.substr(0, n));
-  if (FormPeriodicTable->ShowModal() != mrOk) return;
-  const std::string symbol = FormPeriodicTable->SelectedElement();
-  if (symbol.empty()) return;
-  SetGridCell(3, r, UpperCase(symbol));
   DirtyPhase(this);
 }
 

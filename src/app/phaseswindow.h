@@ -132,7 +132,6 @@ public:
   void SetOccupancyClick(TObject* Sender);
   void SetAllOccupanciesClick(TObject* Sender);
   // The periodic table, opened on the current row's type; Ok puts the element picked there.
-  void PickElementClick(TObject* Sender);
   // phaseswindow_import.cpp
   void ReadfromInputfile1Click(TObject* Sender);
   void ReadPhasefromCIFFile1Click(TObject* Sender);

@@ -1,5 +1,6 @@
 #include "app/preferences.h"
 
+#include "app/helpnotice.h"
 #include "app/macrowindow.h"
 #include "app/mainwindow.h"
 #include "basic/interpreter.h"
@@ -116,6 +117,7 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
     if (!FormState().Contains(fsModal)) Close();
   };
   HelpBtn = NewButton(Panel1, "&Help", 340, 8);
+  HelpBtn->OnClick = [this](TObject*) { ShowNoHelp(this); };
 
   PageControl1 = new TPageControl(this);
   PageControl1->SetParent(this);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/gridcells.h"
+#include "app/helpnotice.h"
 #include "app/pagefields.h"
 #include "app/peakshapes.h"
 #include "app/peakwidthwindow.h"
@@ -240,7 +241,7 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   TabControlSamplePhase->OnChange = [this](TObject*) { TabChange(false); };
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
   Button2->OnClick = [this](TObject*) { Close(); };
-  Button3->OnClick = [](TObject*) {};
+  Button3->OnClick = [this](TObject*) { ShowNoHelp(this); };
   Button4->OnClick = [this](TObject* s) { Button4Click(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
   OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/gridcells.h"
+#include "app/helpnotice.h"
 #include "app/pagefields.h"
 #include "model/brkapart.h"
 #include "model/global.h"
@@ -125,6 +126,7 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   ButtonCancel->SetModalResult(mrCancel);
   ButtonCancel->SetCancel(true);
   ButtonOK->OnClick = [this](TObject* s) { ButtonOKClick(s); };
+  ButtonHelp->OnClick = [this](TObject*) { ShowNoHelp(this); };
   ButtonAdd->OnClick = [this](TObject* s) { ButtonAddClick(s); };
   ButtonDelete->OnClick = [this](TObject* s) { ButtonDeleteClick(s); };
   ComboBoxSName->OnChange = [this](TObject* s) { ComboBoxSNameChange(s); };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/helpnotice.h"
 #include "app/pagefields.h"
 #include "model/brkapart.h"
 #include "model/global.h"
@@ -57,6 +58,7 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
   ButtonCancel = button("Cancel", 380);
   ButtonHelp = button("Help", 460);
   ButtonOK->OnClick = [this](TObject* s) { ButtonOKClick(s); };
+  ButtonHelp->OnClick = [this](TObject*) { ShowNoHelp(this); };
   ButtonOK->SetDefault(true);
   ButtonCancel->SetModalResult(mrCancel);
   ButtonCancel->SetCancel(true);

@@ -54,6 +54,15 @@ protected:
   std::unique_ptr<TConstraintForm> Form;
 };
 
+// Shown, the window keeps its width and at least 400 of height.
+TEST_F(ConstraintsWindowTest, ShownItKeepsItsLeastSize) {
+  Open();
+  const int width = Form->Width();
+  Form->SetBounds(Form->Left(), Form->Top(), 200, 120);
+  EXPECT_EQ(Form->Width(), width);
+  EXPECT_EQ(Form->Height(), 400);
+}
+
 TEST_F(ConstraintsWindowTest, ThreeItemsDroppedAfterOneFirstMemberMakeThreeConstraints) {
   Load("xray-cw.inp");
   const std::string before = Written();

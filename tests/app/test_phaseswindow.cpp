@@ -4,8 +4,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "app/periodictable.h"
 #include "app/xyztransform.h"
 #include "chart/core/golden.h"
 #include "model/brkapart.h"
@@ -531,26 +532,27 @@ TEST_F(PhasesWindow, XyzTransformationChangesOnlyTheGrid) {
   EXPECT_EQ(Written(), Before);
 }
 
-TEST_F(PhasesWindow, ThePeriodicTablePicksTheAtomType) {
-  TFormPeriodicTable table(nullptr);
-  FormPeriodicTable = &table;
-  guitest::TModalResponder modal;
+// The atom grid's menu holds its commands and no others (the periodic table
+// is not reached from it).
+TEST_F(PhasesWindow, TheAtomGridMenuHoldsItsCommandsInOrder) {
   Show();
-  modal.Do([](TCustomForm* f) {
-    auto* t = static_cast<TFormPeriodicTable*>(f);
-    EXPECT_EQ(t->CellText(0, 0), "H");
-    EXPECT_EQ(t->CellText(17, 0), "He");
-    EXPECT_EQ(t->CellText(12, 1), "B");
-    EXPECT_EQ(t->CellText(17, 1), "Ne");
-    EXPECT_TRUE(t->SelectElement("Fe"));
-    return mrOk;
-  });
-  Form->SetGridRow(2);
-  Form->PickElementClick(nullptr);
-  EXPECT_EQ(Form->GridCell(3, 2), "FE");
-  ASSERT_TRUE(Form->SaveChanges());
-  EXPECT_EQ(Model->Phase(1)->Atom(2)->AtomType, "FE  ");
-  FormPeriodicTable = nullptr;
+  std::vector<std::string> captions;
+  TTBCustomItem* items = Form->PopupMenu1->Items();
+  for (int i = 0; i < items->Count(); ++i)
+    if (!items->Items(i)->Caption().empty()) captions.push_back(items->Items(i)->Caption());
+  const std::vector<std::string> expected = {"Cut",
+                                             "Copy",
+                                             "Paste",
+                                             "Add Atom",
+                                             "Delete Atom",
+                                             "Set atom occupancy to full",
+                                             "Set all atoms to full occupancies",
+                                             "Read atoms from text file",
+                                             "Read EXPO xyz file",
+                                             "Read from Excel file",
+                                             "Save to Excel file",
+                                             "XYZ transformation"};
+  EXPECT_EQ(captions, expected);
 }
 
 TEST_F(PhasesWindow, MatchesTheReviewedPicture) {

@@ -204,8 +204,43 @@ TEST(AboutBox, ShowsVersionSystemAndMemoryLoad) {
   const int percent = std::stoi(load);
   EXPECT_GE(percent, 0);
   EXPECT_LE(percent, 100);
-  EXPECT_EQ(SystemName(2), "Windows NT");  // the platform ids of the query
-  EXPECT_EQ(SystemName(0), "Windows 3.1");
+}
+
+// The program's mark is drawn where the icon stands: its white ground
+// and the navy pattern, not the panel's silver.
+TEST(AboutBox, ShowsTheProgramIcon) {
+  guitest::EnsureGui();
+  auto box = std::make_unique<TAboutBox>(nullptr);
+  box->Show();
+  EXPECT_EQ(guitest::SurfacePixel(box->ProgramIcon, 2, 2), clWhite);
+  bool navy = false;
+  for (int y = 0; y < 48 && !navy; ++y)
+    for (int x = 0; x < 48 && !navy; ++x) navy = guitest::SurfacePixel(box->ProgramIcon, x, y) == clNavy;
+  EXPECT_TRUE(navy);
+}
+
+TEST(AboutBox, NamesTheSystemByThePlatformIdOfTheQuery) {
+  guitest::EnsureGui();
+  auto box = std::make_unique<TAboutBox>(nullptr);
+  struct Case {
+    bool Answers;
+    unsigned PlatformId;
+    const char* Shown;
+  };
+  // A failed query counts as platform id 0, whatever it left in the record.
+  const Case cases[] = {{true, 0, "Windows 3.1"},           {true, 1, "Windows 95/98"},
+                        {true, 2, "Windows NT"},            {true, VER_PLATFORM_POSIX, "Unknown system"},
+                        {false, 2, "Windows 3.1"},          {false, VER_PLATFORM_POSIX, "Windows 3.1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    box->VersionQuery = [c](TOSVersionInfo& os) {
+      os.PlatformId = c.PlatformId;
+      return c.Answers;
+    };
+    box->Show();
+    EXPECT_EQ(box->Label4->Text(), c.Shown);
+    box->Hide();
+  }
 }
 
 TEST(LinkLabel, OpensOnlyWebAndMailTargetsAfterTheWarning) {

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "app/aboutbox.h"
 #include "app/mainwindow.h"
 #include "app/patternplot.h"
 #include "app/popupmenus.h"
+#include "app/preferences.h"
 #include "app/refinewindow.h"
 #include "chart/editor/chart_editor.h"
 #include "chart/editor/gallery/series_gallery.h"
@@ -164,6 +166,25 @@ void ExpectStartUpWindows() {
   EXPECT_EQ(created, order);
   EXPECT_EQ(shown, std::vector<std::string>{"TFormZelvora"});
   EXPECT_EQ(Application->MainForm(), FormZelvora);
+}
+
+// Preferences and About are answered before the user goes on: each runs
+// modally from its menu command.
+void ExpectPreferencesAndAboutModal() {
+  auto expectModal = [](std::initializer_list<const char*> path, TCustomForm* dialog) {
+    guitest::TModalResponder modal;
+    TCustomForm* shown = nullptr;
+    modal.Do([&shown](TCustomForm* f) {
+      shown = f;
+      return static_cast<int>(mrCancel);
+    });
+    ASSERT_TRUE(ClickMenu(path));
+    EXPECT_EQ(modal.Count(), 1);
+    EXPECT_EQ(shown, dialog);
+    EXPECT_FALSE(dialog->Visible());
+  };
+  expectModal({"&File", "P&references"}, OptionsDlg);
+  expectModal({"&Help", "&About"}, AboutBox);
 }
 
 // Picks a series type in the gallery as its user does, page by page; false
@@ -345,6 +366,7 @@ TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
   QueueCall([&] {
     driven = true;
     ExpectStartUpWindows();
+    ExpectPreferencesAndAboutModal();
     Drive(f);
     ChangeThePlotsSeriesTypes(f.Input);
     // The program ends as its user ends it.

@@ -1,0 +1,79 @@
+// Every Help button of the model editors, their dialogs and the preferences:
+// no help file is installed, and each window says so in the same words.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/constraintswindow.h"
+#include "app/fourierwindow.h"
+#include "app/generalwindow.h"
+#include "app/histogramwindow.h"
+#include "app/phasedatabase.h"
+#include "app/phaseswindow.h"
+#include "app/preferences.h"
+#include "app/samplewindow.h"
+#include "app/scatteringwindow.h"
+#include "app/sourcespectrum.h"
+#include "support/dialogresponder.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/shortcuts.h"
+#include "support/gui/guitest.h"
+
+namespace {
+
+struct HelpCase {
+  const char* Window;
+  std::function<std::unique_ptr<TForm>(TButton*&)> Make;
+};
+
+template <class F, class B>
+std::function<std::unique_ptr<TForm>(TButton*&)> Maker(B F::*button) {
+  return [button](TButton*& help) {
+    auto form = std::make_unique<F>(nullptr);
+    help = form.get()->*button;
+    return std::unique_ptr<TForm>(std::move(form));
+  };
+}
+
+TEST(HelpButtons, EachSaysNoHelpIsInstalledInTheSameWords) {
+  guitest::EnsureGui();
+  const HelpCase cases[] = {
+      {"Phases", Maker(&TPhaseForm::ButtonHelp)},
+      {"Histograms", Maker(&THistogramForm::ButtonHelp)},
+      {"Sample", Maker(&TFormSample::Button3)},
+      {"General", Maker(&TGeneralForm::Button3)},
+      {"Constraints", Maker(&TConstraintForm::ButtonHelp)},
+      {"Incident Spectrum", Maker(&TFormSpectrum::ButtonHelp)},
+      {"Scattering Factors", Maker(&TFormScatter::ButtonHelp)},
+      {"Phase Database", Maker(&TPhDataForm::ButtonHelp)},
+      {"Preferences", Maker(&TOptionsDlg::HelpBtn)},
+  };
+  for (const HelpCase& c : cases) {
+    SCOPED_TRACE(c.Window);
+    TButton* help = nullptr;
+    std::unique_ptr<TForm> form = c.Make(help);
+    ASSERT_NE(help, nullptr);
+    form->Show();
+    TDialogResponder dialogs;
+    guitest::Click(help, 5, 5);
+    ASSERT_EQ(dialogs.Count(), 1u);
+    EXPECT_EQ(dialogs.Last().Text, std::string("No help is installed for the ") + c.Window + " window.");
+    form->Hide();
+  }
+}
+
+// The Fourier map window's Help command (menu and F1) answers the same way.
+TEST(HelpButtons, TheFourierWindowsHelpCommandSaysSoToo) {
+  guitest::EnsureGui();
+  TFormPlotFourier form(nullptr);
+  EXPECT_TRUE(form.Help1->Enabled());
+  EXPECT_EQ(form.Help1->ShortCut(), ShortCut(VK_F1, {}));
+  TDialogResponder dialogs;
+  form.Help1->Click();
+  ASSERT_EQ(dialogs.Count(), 1u);
+  EXPECT_EQ(dialogs.Last().Text, "No help is installed for the Fourier window.");
+}
+
+}  // namespace
