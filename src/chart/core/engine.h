@@ -155,16 +155,17 @@ public:
     CountAppended();
   }
   // Whether AppendInOrder would store Value without growing the storage.
-  bool FitsAtEnd(double Value) const {
+  // These three are the per-point path of a fill: kept inline in the loop.
+  [[gnu::always_inline]] bool FitsAtEnd(double Value) const {
     const int n = FCount;
     if (n >= static_cast<int>(FValues.size())) return false;
     if (n == 0 || FOrder == loNone) return true;
     const double last = FValues[static_cast<size_t>(n - 1)];
     return FOrder == loAscending ? Value >= last : Value <= last;
   }
-  bool HasRoomAtEnd() const { return FCount < static_cast<int>(FValues.size()); }
+  [[gnu::always_inline]] bool HasRoomAtEnd() const { return FCount < static_cast<int>(FValues.size()); }
   // AppendValue where the room is known to be there.
-  void StoreAtEnd(double Value) {
+  [[gnu::always_inline]] void StoreAtEnd(double Value) {
     FValues[static_cast<size_t>(FCount)] = Value;
     CountAppended();
   }
@@ -250,7 +251,7 @@ public:
 private:
   void Grow();
   // The count raised by one for a value just stored at its end.
-  void CountAppended() {
+  [[gnu::always_inline]] void CountAppended() {
     if (++FCount > FHighCount) FHighCount = FCount;
   }
   // The extremes, and the sums apart: the axes ask for the extremes of a
