@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "chart/core/attributes.h"
@@ -153,6 +154,21 @@ public:
     FValues[static_cast<size_t>(FCount)] = Value;
     CountAppended();
   }
+  // Whether AppendInOrder would store Value without growing the storage.
+  // These three are the per-point path of a fill: kept inline in the loop.
+  [[gnu::always_inline]] bool FitsAtEnd(double Value) const {
+    const int n = FCount;
+    if (n >= static_cast<int>(FValues.size())) return false;
+    if (n == 0 || FOrder == loNone) return true;
+    const double last = FValues[static_cast<size_t>(n - 1)];
+    return FOrder == loAscending ? Value >= last : Value <= last;
+  }
+  [[gnu::always_inline]] bool HasRoomAtEnd() const { return FCount < static_cast<int>(FValues.size()); }
+  // AppendValue where the room is known to be there.
+  [[gnu::always_inline]] void StoreAtEnd(double Value) {
+    FValues[static_cast<size_t>(FCount)] = Value;
+    CountAppended();
+  }
   double GetValue(int Index) const { return FValues[static_cast<size_t>(Index)]; }
   double operator[](int Index) const { return GetValue(Index); }
   // Stores, and tells the series' dependents that the point was modified.
@@ -235,7 +251,7 @@ public:
 private:
   void Grow();
   // The count raised by one for a value just stored at its end.
-  void CountAppended() {
+  [[gnu::always_inline]] void CountAppended() {
     if (++FCount > FHighCount) FHighCount = FCount;
   }
   // The extremes, and the sums apart: the axes ask for the extremes of a
@@ -433,6 +449,7 @@ public:
   std::string ClassName() const override { return "TLabelsList"; }
 
   int Count() const { return static_cast<int>(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
   // Empty beyond the list or for an empty entry.
   std::string LabelAt(int Index) const;
   // Pads the list for a text; repaints the series.
@@ -839,6 +856,10 @@ protected:
   std::vector<TChartSeries*> FItems;
 };
 
+// The label of a point added without one: a default argument that builds
+// no string at each call.
+inline const std::string NoPointLabel;
+
 class TChartSeries : public TCustomChartSeries {
   ZV_CLASS(TChartSeries)
 public:
@@ -872,10 +893,13 @@ public:
   virtual void SetSeriesColor(TColor Value);
   virtual void ApplyGalleryStyle(TChartSeries*, int) {}
   virtual TChartValueList* ValuesForAxis(TChartAxis* Axis);
-  virtual int AddSingleValue(double Value, const std::string& Label = "", TColor Color = clDefault);
+  virtual int AddSingleValue(double Value, const std::string& Label = NoPointLabel, TColor Color = clDefault);
   virtual int AddBlankValue(const std::string& Label = "");
   virtual int AddBlankXY(double X, double Y, const std::string& Label = "");
-  virtual int AddXYPoint(double X, double Y, const std::string& Label = "", TColor Color = clDefault);
+  // Adds every point that AddXYPoint does not store itself. A type that
+  // overrides it keeps a further value list, since a plain X/Y series has
+  // its in-order points stored without this call.
+  virtual int InsertXYPoint(double X, double Y, const std::string& Label, TColor Color);
   // Adds Count points as AddXYPoint does (no labels, default colour) with
   // updates suspended, and tells once that the data changed. Points that
   // extend the lists at their end (the usual case: X in the lists' order)
@@ -927,6 +951,29 @@ public:
   void Loaded() override;
 
   // ---- Points ----
+  // The one insertion path: X at its ordered place, Y and the pending value
+  // of every further list at the same index, colour and label, then the
+  // notification unless updates are suspended. A point with nothing but
+  // its values that goes after the last point of a plain X/Y series (the
+  // usual fill, in order) is stored here at the cost of two array stores.
+  // (The type check compares addresses: no string compare per point, and
+  // a type_info met twice only sends the point the general way.)
+  int AddXYPoint(double X, double Y, const std::string& Label = NoPointLabel, TColor Color = clDefault) {
+    TChartValueList* const xs = FXValues;
+    TChartValueList* const ys = FYValues;
+    xs->TempValue = X;
+    ys->TempValue = Y;
+    const int n = xs->Count();
+    if (Color == clDefault && Label.empty() && ManualData && !FColors && !OnBeforeAdd && FLabels->Empty() &&
+        FValueLists->Count() == 2 && FValueLists->ListAt(0) == xs && FValueLists->ListAt(1) == ys &&
+        ys->Count() == n && xs->FitsAtEnd(X) && ys->HasRoomAtEnd() && &typeid(*ys) == &typeid(TChartValueList)) {
+      xs->StoreAtEnd(X);
+      ys->StoreAtEnd(Y);
+      if (FUpdateCount == 0) PointAdded(this, n);
+      return n;
+    }
+    return InsertXYPoint(X, Y, Label, Color);
+  }
   int PointCount() const { return FXValues->Count(); }
   int Count() const { return PointCount(); }
   void SetXValueAt(int Index, double Value);

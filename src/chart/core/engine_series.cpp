@@ -113,7 +113,7 @@ TChartSeries::~TChartSeries() {
 
 // ---- Adding points ------------------------------------------------------------------
 
-int TChartSeries::AddXYPoint(double X, double Y, const std::string& Label, TColor Color) {
+int TChartSeries::InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) {
   FXValues->TempValue = X;
   FYValues->TempValue = Y;
   if (OnBeforeAdd && !OnBeforeAdd(this)) return -1;
@@ -177,7 +177,7 @@ void TChartSeries::AddArray(const double* X, const double* Y, int Count) {
       done = end;
     }
   }
-  for (int i = done; i < Count; ++i) AddXYPoint(X[i], Y[i], "", clDefault);
+  for (int i = done; i < Count; ++i) AddXYPoint(X[i], Y[i]);
 }
 
 int TChartSeries::AddSingleValue(double Value, const std::string& Label, TColor Color) {

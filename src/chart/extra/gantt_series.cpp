@@ -43,10 +43,10 @@ int TGanttSeries::AddGanttTask(double Start, double End, double Row, const std::
   return AddXYPoint(Start, Row, Label, Color);
 }
 
-int TGanttSeries::AddXYPoint(double X, double Y, const std::string& Label, TColor Color) {
+int TGanttSeries::InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) {
   // A new task has no follower; a stored one read back keeps its own.
   if (!ComponentState().Contains(csLoading)) FNextTask->TempValue = -1;
-  return TPointSeries::AddXYPoint(X, Y, Label, Color);
+  return TPointSeries::InsertXYPoint(X, Y, Label, Color);
 }
 
 double TGanttSeries::LargestX() {

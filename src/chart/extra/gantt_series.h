@@ -16,7 +16,7 @@ public:
   std::string EditorFormClassName() const override { return "TGanttSeriesEditor"; }
   void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) override;
   void DrawPoint(int Index) override;
-  int AddXYPoint(double X, double Y, const std::string& Label = "", TColor Color = clDefault) override;
+  int InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) override;
   double LargestX() override;
   bool PointerHit(int Index, int PX, int PY, int X, int Y) override;
   void GenerateRandomPoints(int Count, bool MainValuesOnly) override;

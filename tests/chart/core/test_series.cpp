@@ -2,6 +2,10 @@
 // deletion, update suspension, dependents, copying and sample data.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include "chart/core/test_panel_support.h"
 #include "chart/core/testseries.h"
 #include "platform/ui/streaming.h"
@@ -26,6 +30,90 @@ TEST(SeriesPoints, AddKeepsXOrderAndReturnsTheIndex) {
   EXPECT_EQ(s.AddXYPoint(9, 3), 2);
   EXPECT_EQ(XsOf(s), (std::vector<double>{2, 5, 9}));
   EXPECT_EQ(YsOf(s), (std::vector<double>{2, 1, 3}));
+}
+
+// What a caller can see of a series after a run of adds: every result,
+// the pending values after each add, the points, labels, colours, the
+// OnAfterAdd calls and the lists' capacity and extremes.
+// Values as bit patterns, so that NaNs compare too.
+std::vector<uint64_t> BitsOf(const std::vector<double>& Values) {
+  std::vector<uint64_t> bits(Values.size());
+  std::memcpy(bits.data(), Values.data(), Values.size() * sizeof(double));
+  return bits;
+}
+
+struct TAddRecord {
+  std::vector<int> Results, AfterAdds;
+  std::vector<uint64_t> Pending, Xs, Ys, Extremes;
+  std::vector<std::string> Labels;
+  std::vector<TColor> Colours;
+  std::vector<int> Capacities;
+  bool HasColours = false, Manual = false;
+  bool operator==(const TAddRecord&) const = default;
+};
+
+struct TAdd {
+  double X, Y;
+  std::string Label;
+  TColor Color = clDefault;
+};
+
+TAddRecord RecordAdds(TChartListOrder Order, bool Suspended, const std::vector<TAdd>& Adds, bool General) {
+  TTestSeries s;
+  s.XValues()->SetOrder(Order);
+  TAddRecord r;
+  s.OnAfterAdd = [&r](TChartSeries*, int Index) { r.AfterAdds.push_back(Index); };
+  // An OnBeforeAdd that lets every point in sends each one the general way.
+  if (General) s.OnBeforeAdd = [](TChartSeries*) { return true; };
+  if (Suspended) s.SuspendUpdates();
+  for (const TAdd& a : Adds) {
+    r.Results.push_back(s.AddXYPoint(a.X, a.Y, a.Label, a.Color));
+    const std::vector<uint64_t> pending = BitsOf({s.XValues()->TempValue, s.YValues()->TempValue});
+    r.Pending.insert(r.Pending.end(), pending.begin(), pending.end());
+  }
+  if (Suspended) s.ResumeUpdates();
+  r.Xs = BitsOf(XsOf(s));
+  r.Ys = BitsOf(YsOf(s));
+  for (int i = 0; i < s.Labels()->Count(); ++i) r.Labels.push_back(s.PointLabel(i));
+  r.HasColours = s.HasColorList();
+  for (int i = 0; i < s.PointCount() && r.HasColours; ++i) r.Colours.push_back(s.RawPointColor(i));
+  r.Capacities = {s.XValues()->Capacity(), s.YValues()->Capacity()};
+  r.Extremes = BitsOf({s.XValues()->MinValue(), s.XValues()->MaxValue(), s.YValues()->MinValue(), s.YValues()->MaxValue()});
+  r.Manual = s.ManualData;
+  return r;
+}
+
+// Points that go after the last one are stored without the general path;
+// nothing of that may show.
+TEST(SeriesPoints, PointsStoredAtTheEndAgreeWithTheGeneralPath) {
+  const double nan = std::nan("");
+  std::vector<TAdd> many;
+  for (int i = 0; i < 2500; ++i) many.push_back({i * 0.5, std::sin(i * 0.1), i == 1700 ? "peak" : ""});
+  struct TCase {
+    const char* Name;
+    TChartListOrder Order;
+    std::vector<TAdd> Adds;
+  };
+  const std::vector<TCase> cases = {
+      {"in order, equal x", loAscending, {{1, 1}, {2, 2}, {2, 3}, {5, 4}}},
+      {"one before the last", loAscending, {{1, 1}, {4, 2}, {3, 3}, {6, 4}}},
+      {"NaN x among them", loAscending, {{1, 1}, {nan, 2}, {3, 3}, {0, 4}}},
+      {"unordered x", loNone, {{5, 1}, {2, 2}, {9, 3}, {nan, 4}, {1, 5}}},
+      {"descending x", loDescending, {{9, 1}, {5, 2}, {7, 3}, {1, 4}}},
+      {"a label, then none", loAscending, {{1, 1}, {2, 2, "two"}, {3, 3}}},
+      {"colours, then none", loAscending, {{1, 1}, {2, 2, "", clRed}, {3, 3}, {4, 4, "", clNone}, {5, 5}}},
+      {"past the first growth", loAscending, many},
+  };
+  for (const TCase& c : cases)
+    for (bool suspended : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (suspended ? ", suspended" : ""));
+      const TAddRecord direct = RecordAdds(c.Order, suspended, c.Adds, false);
+      const TAddRecord general = RecordAdds(c.Order, suspended, c.Adds, true);
+      EXPECT_EQ(direct.Results, general.Results);
+      EXPECT_EQ(direct.AfterAdds, general.AfterAdds);
+      EXPECT_TRUE(direct == general);
+      EXPECT_EQ(direct.AfterAdds.size(), suspended ? 0u : c.Adds.size());
+    }
 }
 
 TEST(SeriesPoints, SingleValuesTakeTheCountAsTheOtherCoordinate) {
