@@ -280,6 +280,46 @@ TEST_F(PlotFormTest, TheComboListsTheModelsHistogramsAndNoDifferenceIsDrawnBefor
   EXPECT_EQ(Form->ComboBoxHist->ItemIndex(), 1);
 }
 
+// After a cycle the difference line is drawn for data histograms only: a
+// calculation has no observed pattern to subtract from.
+TEST_F(PlotFormTest, AfterACycleOnlyDataHistogramsGetADifferenceLine) {
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  const std::string examples = std::string(source ? source : "../..") + "/examples/";
+  TTempDir dir;
+  auto model = std::make_unique<TRietveld>();
+  ASSERT_TRUE(model->ReadInputFile(examples + "xray-cw.inp"));
+  model->Loaded = true;
+  auto refinement = std::make_unique<TRefine>();
+  refinement->LibraryName = "zudezez.dll";
+  refinement->Model = model.get();
+  refinement->DataFileName = examples + "xray-cw.dat";
+  refinement->BaseName = dir.File("run");
+  refinement->Messages = false;
+  Model = model.get();
+  Refinement = refinement.get();
+  refinement->StartRefinement();
+  ASSERT_EQ(refinement->State(), 2);
+  refinement->RunCycle();
+  ASSERT_GE(refinement->CycleCount(), 1);
+  refinement->GetPlot(Data, 1);
+  THistogram* histogram = model->Histogram(1);
+  Data.SetHistogramRef(histogram);
+  const int dataJob = histogram->Job;
+  const struct {
+    int Job;
+    bool Difference;
+  } cases[] = {{dataJob, true}, {jobXrayCalc, false}, {jobNeutronCalc, false}, {jobTOFCalc, false},
+               {jobEDCalc, false}, {jobTOFData, true}, {jobEDData, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Job);
+    histogram->Job = c.Job;
+    Form->Plot();
+    ASSERT_GT(Form->PointSeries1->Count(), 0);
+    EXPECT_EQ(Form->Series2->Count(), c.Difference ? Form->PointSeries1->Count() : 0);
+  }
+  histogram->Job = dataJob;
+}
+
 TEST_F(PlotFormTest, ConstantWavelengthXOfZeroStopsTheDSpacingPlotAndLeavesTheReadOutEmpty) {
   Fill(Data, 4, {{0, 100, 90}, {20, 180, 185}}, {});
   Data.SetHistogramRef(&Histogram);
