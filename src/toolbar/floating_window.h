@@ -4,6 +4,8 @@
 // whether a floating window shows and whether its caption looks active.
 #pragma once
 
+#include <memory>
+
 #include "platform/ui/forms.h"
 #include "toolbar/dock.h"
 #include "toolbar/window_events.h"
@@ -61,6 +63,9 @@ private:
   TCustomForm* FParentForm = nullptr;
   bool FShouldShow = false;
   TPoint FLastPos{0, 0};
+  // Cleared when the window goes: a button tracked in a loop of its own
+  // outlives a window that docking frees meanwhile.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // What decides whether a dockable window should show now.

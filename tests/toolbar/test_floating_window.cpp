@@ -168,6 +168,30 @@ TEST_F(TFloatForm, DockedFrameHandleAndCloseButtonRegions) {
   EXPECT_EQ(A->NCHitTest({1, 5}), kTBHitDragArea);
 }
 
+// Docked (a double click on the window) while its floating close button is
+// held: the floating window is freed inside the button's loop, and the
+// release afterwards closes nothing and touches nothing freed.
+TEST_F(TFloatForm, DockingWhileTheFloatingCloseButtonIsHeldClosesNothing) {
+  auto* A = Bar("A", 0, Dock);
+  Form->Show();
+  A->MakeFloating(true);
+  TTBFloatingWindowParent* FP = A->FloatingParent();
+  ASSERT_NE(FP, nullptr);
+  FP->Show();
+  int Closed = 0;
+  A->OnClose = [&](TObject*) { ++Closed; };
+  const TRect B = FP->CloseButtonRect(false);
+  const int X = (B.Left + B.Right) / 2, Y = (B.Top + B.Bottom) / 2;
+  ASSERT_EQ(FP->HitTest({X, Y}), kTBHitCloseButton);
+  guitest::PostMouseButton(FP, true, mbLeft, X, Y);
+  guitest::PostInSequence({[A] { A->ToggleDocked(); }, [this] { guitest::MouseUp(Form.get(), mbLeft, 5, 5); }});
+  guitest::ProcessEvents();
+  EXPECT_FALSE(A->Floating());
+  EXPECT_EQ(A->FloatingParent(), nullptr);
+  EXPECT_EQ(Closed, 0);
+  EXPECT_TRUE(A->Visible());
+}
+
 TEST_F(TFloatForm, DockedCloseButtonClosesOnlyOnAReleaseInside) {
   auto* A = Bar("A", 0, Dock);
   A->SetCloseButtonWhenDocked(true);
