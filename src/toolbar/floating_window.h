@@ -4,7 +4,7 @@
 // whether a floating window shows and whether its caption looks active.
 #pragma once
 
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "toolbar/dock.h"
 #include "toolbar/window_events.h"
 
