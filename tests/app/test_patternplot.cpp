@@ -22,6 +22,7 @@
 #include "chart/core/utilities.h"
 #include "model/global.h"
 #include "model/plotdata.h"
+#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/metafile.h"
@@ -85,6 +86,8 @@ protected:
     Form.reset();
     LastActiveControl = nullptr;
     ViewD = false;
+    Refinement = nullptr;
+    Model = nullptr;
   }
 
   // Three points rising by 80 (so the marker step is 20) and two markers of
@@ -242,6 +245,79 @@ TEST_F(PlotFormTest, DataFileShowsOnlyItsPointsAndHidesTheHistogramToolbar) {
   for (TTBItem* item : {Form->InsertBackground1, Form->DeleteBackground1, Form->ClearAllBackground1,
                         Form->InsertExcluded1, Form->DeleteExcluded1})
     EXPECT_FALSE(item->Enabled()) << item->Caption();
+}
+
+// Before the first cycle the engine has no calculated pattern to subtract.
+TEST_F(PlotFormTest, TheComboListsTheModelsHistogramsAndNoDifferenceIsDrawnBeforeTheFirstCycle) {
+  auto model = std::make_unique<TRietveld>();
+  model->NewHistogram();
+  model->NewHistogram();
+  auto refinement = std::make_unique<TRefine>();
+  Model = model.get();
+  Refinement = refinement.get();
+  FillEngineData();
+  Data.SetHistogram(2);
+  Form->SetTag(2);
+  Form->Plot();
+  TStrings* items = Form->ComboBoxHist->Items();
+  ASSERT_EQ(items->Count(), 2);
+  EXPECT_EQ(items->Get(0), "Histogram 1");
+  EXPECT_EQ(items->Get(1), "Histogram 2");
+  EXPECT_EQ(Form->ComboBoxHist->ItemIndex(), 1);
+  EXPECT_EQ(Form->PointSeries1->Count(), 3);
+  EXPECT_EQ(Form->Series1->Count(), 3);
+  EXPECT_EQ(Form->Series2->Count(), 0);
+
+  // A choice with no engine to plot it changes nothing; moving the toolbar
+  // to another place shows the plotted histogram's item again.
+  Form->ComboBoxHist->SetItemIndex(0);
+  Form->ComboBoxHistChange(Form->ComboBoxHist);
+  EXPECT_EQ(Form->Tag(), 2);
+  Form->TBToolbarHist->MakeFloating(true);
+  EXPECT_EQ(Form->ComboBoxHist->ItemIndex(), 1);
+  Form->ComboBoxHist->SetItemIndex(0);
+  Form->TBToolbarHist->SetCurrentDock(Form->TBDock1);
+  EXPECT_EQ(Form->ComboBoxHist->ItemIndex(), 1);
+}
+
+// After a cycle the difference line is drawn for data histograms only: a
+// calculation has no observed pattern to subtract from.
+TEST_F(PlotFormTest, AfterACycleOnlyDataHistogramsGetADifferenceLine) {
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  const std::string examples = std::string(source ? source : "../..") + "/examples/";
+  TTempDir dir;
+  auto model = std::make_unique<TRietveld>();
+  ASSERT_TRUE(model->ReadInputFile(examples + "xray-cw.inp"));
+  model->Loaded = true;
+  auto refinement = std::make_unique<TRefine>();
+  refinement->LibraryName = "zudezez.dll";
+  refinement->Model = model.get();
+  refinement->DataFileName = examples + "xray-cw.dat";
+  refinement->BaseName = dir.File("run");
+  refinement->Messages = false;
+  Model = model.get();
+  Refinement = refinement.get();
+  refinement->StartRefinement();
+  ASSERT_EQ(refinement->State(), 2);
+  refinement->RunCycle();
+  ASSERT_GE(refinement->CycleCount(), 1);
+  refinement->GetPlot(Data, 1);
+  THistogram* histogram = model->Histogram(1);
+  Data.SetHistogramRef(histogram);
+  const int dataJob = histogram->Job;
+  const struct {
+    int Job;
+    bool Difference;
+  } cases[] = {{dataJob, true}, {jobXrayCalc, false}, {jobNeutronCalc, false}, {jobTOFCalc, false},
+               {jobEDCalc, false}, {jobTOFData, true}, {jobEDData, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Job);
+    histogram->Job = c.Job;
+    Form->Plot();
+    ASSERT_GT(Form->PointSeries1->Count(), 0);
+    EXPECT_EQ(Form->Series2->Count(), c.Difference ? Form->PointSeries1->Count() : 0);
+  }
+  histogram->Job = dataJob;
 }
 
 TEST_F(PlotFormTest, ConstantWavelengthXOfZeroStopsTheDSpacingPlotAndLeavesTheReadOutEmpty) {

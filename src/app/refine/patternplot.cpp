@@ -259,6 +259,7 @@ void TPlotForm::CreateMenusAndToolbars() {
   ComboBoxHist->SetParent(TBToolbarHist);
   ComboBoxHist->OnChange = [this](TObject* s) { ComboBoxHistChange(s); };
   TBToolbarHist->SetCurrentDock(TBDock1);
+  TBToolbarHist->OnDockChanged = [this](TObject* s) { TBToolbarHistDockChanged(s); };
 
   TBPopupMenuDock = NewDockPopupMenu(this, [this](TObject*) {
     MainToolbar1->SetChecked(TBToolbarMain->Visible());
@@ -824,6 +825,10 @@ void TPlotForm::ComboBoxHistChange(TObject*) {
   Plot();
   Chart1->RevertZoom();
 }
+
+// The combo shows the histogram the window plots, not a choice that found
+// nothing to plot.
+void TPlotForm::TBToolbarHistDockChanged(TObject*) { ComboBoxHist->SetItemIndex(static_cast<int>(Tag()) - 1); }
 
 void TPlotForm::SaveChart(const std::string& Ext, const std::string& Filter, bool Metafile) {
   SaveDialog1->DefaultExt = Ext;

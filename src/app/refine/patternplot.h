@@ -113,6 +113,7 @@ public:
   void Chart1BeforeDrawChart(TObject* Sender);
   void PopupMenu1Popup(TObject* Sender);
   void ComboBoxHistChange(TObject* Sender);
+  void TBToolbarHistDockChanged(TObject* Sender);
   void BackGroundSeriesClick(TChartSeries* Sender, int ValueIndex, TMouseButton Button, TShiftState Shift, int X,
                              int Y);
   void HKLMarkersClickPointer(TCustomSeries* Sender, int ValueIndex, int X, int Y);
