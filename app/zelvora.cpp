@@ -1,6 +1,6 @@
 // The program: the main window and the windows of the start-up list, then
 // the message loop.
-#include "app/mainwindow.h"
+#include "app/main/mainwindow.h"
 #include "chart/extra/registration.h"
 
 int main(int argc, char** argv) {

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/patternplot.h"
+#include "app/refine/patternplot.h"
 #include "chart/editor/edit_chart.h"
 #include "chart/editor/registration.h"
 #include "model/global.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/fourierwindow.h"
+#include "app/analysis/fourierwindow.h"
 #include "model/global.h"
 #include "model/refine.h"
 #include "model/rietclass.h"

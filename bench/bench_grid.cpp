@@ -19,7 +19,7 @@
 
 #include "grid/plusgrid.h"
 #include "platform/gfx/qt_private.h"
-#include "platform/ui/grids.h"
+#include "platform/ui/lists/grids.h"
 
 namespace {
 

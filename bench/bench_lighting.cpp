@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "chart/core/chart.h"
-#include "chart/extra/lighting_tool.h"
+#include "chart/extra/tools/lighting_tool.h"
 #include "chart/series/line_series.h"
 #include "platform/gfx/bitmap.h"
 

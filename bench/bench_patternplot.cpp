@@ -12,7 +12,7 @@
 #include <cmath>
 #include <memory>
 
-#include "app/patternplot.h"
+#include "app/refine/patternplot.h"
 #include "model/global.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"

@@ -41,10 +41,10 @@
 #include <string>
 #include <vector>
 
-#include "app/mainplatform.h"
-#include "app/mainwindow.h"
-#include "app/texteditor.h"
-#include "app/workfolder.h"
+#include "app/main/mainplatform.h"
+#include "app/main/mainwindow.h"
+#include "app/text/texteditor.h"
+#include "app/main/workfolder.h"
 #include "model/global.h"
 #include "model/refine.h"
 #include "model/rietclass.h"

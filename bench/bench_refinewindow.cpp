@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "app/refinewindow.h"
-#include "app/patternplot.h"
-#include "app/watchwindow.h"
+#include "app/refine/refinewindow.h"
+#include "app/refine/patternplot.h"
+#include "app/refine/watchwindow.h"
 #include "core/synthesis.h"
 #include "model/global.h"
 #include "model/plotdata.h"

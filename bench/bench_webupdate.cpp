@@ -16,7 +16,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/sysinfo.h"
-#include "platform/ui/queuedcall.h"
+#include "platform/ui/application/queuedcall.h"
 #include "support/gui/guitest.h"
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"

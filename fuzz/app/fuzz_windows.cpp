@@ -27,12 +27,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/mainwindow.h"
+#include "app/main/mainwindow.h"
 #include "chart/extra/registration.h"
-#include "platform/ui/actions.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/popupmenus.h"
+#include "platform/ui/menus/actions.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/messages.h"
+#include "platform/ui/menus/popupmenus.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

@@ -15,7 +15,7 @@
 #include "grid/plusgrid.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/rtftext.h"
+#include "platform/ui/controls/rtftext.h"
 
 void EnsureQtApplication();  // the drawing layer's Qt start-up
 

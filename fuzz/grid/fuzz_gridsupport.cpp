@@ -21,7 +21,7 @@
 #include "grid/support/wide_strings.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 void EnsureQtApplication();  // the drawing layer's Qt start-up
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "fuzzdriver.h"
-#include "platform/ui/workbook.h"
+#include "platform/ui/exchange/workbook.h"
 #include "support/xlsbook.h"
 
 namespace {

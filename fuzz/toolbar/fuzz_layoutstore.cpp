@@ -15,7 +15,7 @@
 #include "fuzzdriver.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "toolbar/common.h"
 #include "toolbar/dock.h"
 #include "toolbar/items.h"

@@ -26,7 +26,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "webupdate/cabinet_files.h"
 #include "webupdate/local_files.h"
 #include "webupdate/net_update.h"

@@ -2,7 +2,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/support/grid_objects.h"
-#include "platform/ui/uitypes.h"
+#include "platform/ui/controls/uitypes.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/classes.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/application/classes.h"
+#include "platform/ui/controls/controls.h"
 
 class TPlusStringGrid;
 class TIntList;

@@ -10,9 +10,9 @@
 #include "grid/support/visual_styles.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/uitypes.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/messages.h"
+#include "platform/ui/controls/uitypes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "grid/plusgrid.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 namespace {
 

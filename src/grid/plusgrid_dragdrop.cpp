@@ -10,7 +10,7 @@
 #include "grid/support/grid_objects.h"
 #include "grid/support/grid_utilities.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/rtftext.h"
+#include "platform/ui/controls/rtftext.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 namespace {
 

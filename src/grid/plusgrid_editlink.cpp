@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "grid/plusgrid.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 namespace {
 

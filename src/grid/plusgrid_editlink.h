@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/classes.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/richedit.h"
+#include "platform/ui/application/classes.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/richedit.h"
 
 class TPlusStringGrid;
 class TForm;

@@ -5,9 +5,9 @@
 #include "grid/plusgrid.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/sound.h"
+#include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/sound.h"
 
 ZV_CLASS_IMPL_NOPROPS(TPlusInplaceEdit, TInplaceEdit)
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "grid/support/base_grid.h"
-#include "platform/ui/editctrls.h"
+#include "platform/ui/controls/editctrls.h"
 
 class TPlusStringGrid;
 

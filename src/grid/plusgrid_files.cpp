@@ -12,7 +12,7 @@
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/textfile.h"
-#include "platform/ui/workbook.h"
+#include "platform/ui/exchange/workbook.h"
 
 namespace {
 

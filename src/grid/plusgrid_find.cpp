@@ -11,7 +11,7 @@
 #include "platform/gfx/resources.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 
 namespace {
 

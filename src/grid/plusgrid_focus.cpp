@@ -4,7 +4,7 @@
 #include "grid/plusgrid_editlink.h"
 #include "grid/plusgrid_editor.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/menuloop.h"
+#include "platform/ui/menus/menuloop.h"
 
 void TPlusStringGrid::WMSetFocus(TMessage& M) {
   // The focus coming back from a pop-up edit that closed: the edit is over

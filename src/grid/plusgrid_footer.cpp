@@ -7,7 +7,7 @@
 #include "grid/plusgrid.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 namespace {
 

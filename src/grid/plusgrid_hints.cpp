@@ -8,7 +8,7 @@
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "grid/plusgrid.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
-#include "platform/ui/rtftext.h"
+#include "platform/ui/controls/rtftext.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/shell.h"
+#include "platform/ui/application/shell.h"
 
 namespace {
 

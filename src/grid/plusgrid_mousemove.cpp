@@ -8,8 +8,8 @@
 #include "grid/plusgrid.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/menuloop.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/menus/menuloop.h"
 
 namespace {
 

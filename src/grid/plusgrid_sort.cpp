@@ -12,7 +12,7 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/uitypes.h"
+#include "platform/ui/controls/uitypes.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "grid/plusgrid.h"
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/exchange/clipboard.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Validation of edited values and the grid's answer to every move of the
 // current cell.
 #include "grid/plusgrid.h"
-#include "platform/ui/editctrls.h"
+#include "platform/ui/controls/editctrls.h"
 
 namespace {
 

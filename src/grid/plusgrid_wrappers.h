@@ -15,8 +15,8 @@
 #include "grid/support/spin_edit.h"
 #include "grid/support/unicode_combo.h"
 #include "grid/support/unicode_editors.h"
-#include "platform/ui/datetimepicker.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/datetimepicker.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TPlusStringGrid;
 class TCanvas;

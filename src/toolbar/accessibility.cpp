@@ -1,8 +1,8 @@
 #include "toolbar/accessibility.h"
 
-#include "platform/ui/accbridge.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/queuedcall.h"
+#include "platform/ui/application/accbridge.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/queuedcall.h"
 #include "toolbar/common.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_window.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/application/syssettings.h"
 
 std::string RemoveAmpersands(const std::string& S) {
   std::string r;

@@ -26,12 +26,12 @@ char LowerCaseChar(char C);
 int TextWidthOf(TCanvas* Canvas, const std::string& S, bool RemovePrefix);
 int TextHeightOf(TCanvas* Canvas);
 
-// Desktop settings (fixed defaults on Linux, see platform/ui/syssettings.h).
+// Desktop settings (fixed defaults on Linux, see platform/ui/application/syssettings.h).
 int MenuShowDelay();  // never negative
 bool FlatMenusOn();
 bool KeyboardCuesOn();
 // SystemSoundAssigned and PlaySystemSound ("MenuPopup", "MenuCommand") are
-// the layer's (platform/ui/syssettings.h).
+// the layer's (platform/ui/application/syssettings.h).
 
 // The monitor nearest to the rectangle or point (its work area or its whole
 // area); with one monitor that monitor.

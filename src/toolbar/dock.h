@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/application/forms.h"
 #include "toolbar/dock_layout.h"
 #include "toolbar/layout_store.h"
 

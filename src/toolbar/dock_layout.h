@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/geometry.h"
-#include "platform/ui/uitypes.h"
+#include "platform/ui/controls/uitypes.h"
 
 enum TTBDockPosition { dpTop, dpBottom, dpLeft, dpRight };
 enum TTBShrinkMode { tbsmNone, tbsmWrap, tbsmChevron };

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "toolbar/views.h"
 
 class TTBEditItemViewer;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "toolbar/dock.h"
 #include "toolbar/window_events.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/queuedcall.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/queuedcall.h"
+#include "platform/ui/application/syssettings.h"
 #include "toolbar/common.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/ui/actions.h"
-#include "platform/ui/classes.h"
-#include "platform/ui/imglist.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/shortcuts.h"
+#include "platform/ui/menus/actions.h"
+#include "platform/ui/application/classes.h"
+#include "platform/ui/controls/imglist.h"
+#include "platform/ui/application/messages.h"
+#include "platform/ui/menus/shortcuts.h"
 
 class TTBCustomItem;
 class TTBItemViewer;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 #include "toolbar/common.h"
 
 const char* const kTBPositionNoDockName = "Cannot save dockable window's position because DockedTo's Name property not set";

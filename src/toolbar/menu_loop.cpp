@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/sound.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/sound.h"
 #include "toolbar/accessibility.h"
 #include "toolbar/popup_animation.h"
 

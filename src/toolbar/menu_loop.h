@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "platform/ui/extctrls.h"
-#include "platform/ui/menuloop.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/menus/menuloop.h"
 #include "toolbar/popup_window.h"
 #include "toolbar/views.h"
 

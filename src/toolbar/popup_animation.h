@@ -10,7 +10,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/geometry.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/application/messages.h"
 
 // Slide directions.
 using TTBPopupAnimDirection = uint8_t;

@@ -2,7 +2,7 @@
 // shown in the library's own popup windows and menu loop.
 #pragma once
 
-#include "platform/ui/menus.h"
+#include "platform/ui/menus/menus.h"
 #include "toolbar/items.h"
 
 class TTBPopupMenu : public TPopupMenu, public ITBItemContainer {

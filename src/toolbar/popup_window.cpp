@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/edges.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/controls/edges.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/syssettings.h"
 #include "toolbar/common.h"
 
 void DestroyPopupWindow(TTBPopupWindow* W) { delete W; }

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "platform/ui/menuloop.h"
+#include "platform/ui/menus/menuloop.h"
 #include "toolbar/popup_animation.h"
 #include "toolbar/views.h"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/taborder.h"
+#include "platform/ui/application/taborder.h"
 #include "toolbar/dock.h"
 #include "toolbar/items.h"
 #include "toolbar/views.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/gfx/graphics.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/controls/controls.h"
 #include "toolbar/items.h"
 
 class TTBView;

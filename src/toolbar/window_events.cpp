@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/windowevents.h"
+#include "platform/ui/application/windowevents.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/ui/classes.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/application/classes.h"
+#include "platform/ui/application/messages.h"
 
 enum THookCode { hcActivate, hcActivateApp, hcWindowPosChanged, hcDestroyWindow, hcGetMessage };
 using THookCodes = TEnumSet<THookCode>;

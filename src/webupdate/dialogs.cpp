@@ -1,10 +1,10 @@
 #include "webupdate/dialogs.h"
 
-#include "platform/ui/forms.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/richedit.h"
-#include "platform/ui/stdctrls.h"
-#include "platform/ui/textbrowser.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/richedit.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/controls/textbrowser.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TLoginForm : public TForm {
   ZV_CLASS(TLoginForm)

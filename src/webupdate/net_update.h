@@ -22,7 +22,7 @@
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 #include "webupdate/local_files.h"
 
 class TMemIniFile;

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/phaseswindow.h"
-#include "app/phaseswindow_grid.h"
+#include "app/editors/phaseswindow.h"
+#include "app/editors/phaseswindow_grid.h"
 #include "grid/plusgrid_wrappers.h"
 #include "support/gui/guitest.h"
 

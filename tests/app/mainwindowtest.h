@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/mainwindow.h"
-#include "app/patternplot.h"
+#include "app/main/mainwindow.h"
+#include "app/refine/patternplot.h"
 #include "model/global.h"
 #include "model/plotdata.h"
 #include "model/refine.h"

@@ -3,11 +3,11 @@
 // refinement set (written as the golden input file) and Cancel leaving it,
 // Delete Constraint keeping the removed members refined, and a ratio that is
 // no number refused.
-#include "app/constraintswindow.h"
+#include "app/editors/constraintswindow.h"
 
 #include <memory>
 
-#include "app/popupmenus.h"
+#include "app/components/popupmenus.h"
 #include "modeleditortest.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"

@@ -1,4 +1,4 @@
-#include "app/filecopier.h"
+#include "app/components/filecopier.h"
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/rtl/fileutils.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/sound.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/sound.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

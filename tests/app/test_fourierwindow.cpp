@@ -1,7 +1,7 @@
 // The Fourier map and radial distribution windows, against the binding's
 // fake engine (exact maps and curves) and the stand-in engine (a real model).
-#include "app/fourierwindow.h"
-#include "app/rdfwindow.h"
+#include "app/analysis/fourierwindow.h"
+#include "app/analysis/rdfwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,8 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
-#include "platform/ui/commondialogs.h"
-#include "platform/ui/queuedcall.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/application/queuedcall.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

@@ -2,7 +2,7 @@
 // the same edit cancelled leaving the file as it was, the boxes and lists
 // shown from the model, change marking, and numbers that do not convert
 // refused with their field named and nothing stored.
-#include "app/generalwindow.h"
+#include "app/editors/generalwindow.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "app/histogramwindow.h"
+#include "app/editors/histogramwindow.h"
 
 #include <gtest/gtest.h>
 
-#include "app/gridcells.h"
+#include "app/editors/gridcells.h"
 #include "model/brkapart.h"
 #include "modelpagetest.h"
 #include "toolbar/items.h"

@@ -1,4 +1,4 @@
-#include "app/launcher.h"
+#include "app/components/launcher.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/rtl/strutils.h"
-#include "platform/ui/threads.h"
+#include "platform/ui/application/threads.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

@@ -1,11 +1,11 @@
-#include "app/macrofunctions.h"
+#include "app/text/macrofunctions.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "app/workfolder.h"
+#include "app/main/workfolder.h"
 #include "basic/host_interface.h"
 #include "fakeengine.h"
 #include "model/global.h"
@@ -337,8 +337,8 @@ TEST_F(MacroLibraryTest, FileDialogsReturnTheChosenFileOrNothing) {
 
 #include <sys/stat.h>
 
-#include "app/filecopier.h"
-#include "app/launcher.h"
+#include "app/components/filecopier.h"
+#include "app/components/launcher.h"
 
 namespace {
 

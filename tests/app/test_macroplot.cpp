@@ -1,4 +1,4 @@
-#include "app/macroplot.h"
+#include "app/text/macroplot.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/macrowindow.h"
+#include "app/text/macrowindow.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,12 +12,12 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/fileutils.h"
-#include "platform/ui/commondialogs.h"
-#include "platform/ui/queuedcall.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/application/queuedcall.h"
+#include "platform/ui/application/syssettings.h"
 #include "support/dialogresponder.h"
-#include "app/mainlink.h"
-#include "platform/ui/messages.h"
+#include "app/main/mainlink.h"
+#include "platform/ui/application/messages.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"

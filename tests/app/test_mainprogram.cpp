@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/mainplatform.h"
+#include "app/main/mainplatform.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
 #include "support/tempdir.h"

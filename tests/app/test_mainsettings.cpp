@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-#include "app/mainplatform.h"
+#include "app/main/mainplatform.h"
 #include "platform/rtl/fileutils.h"
 #include "mainwindowtest.h"
 #include "support/dialogresponder.h"

@@ -1,7 +1,7 @@
 // The parameters window: the filters list exactly the parameters of the
 // chosen phase, histogram and group, with value, refinement tick and the
 // histogram's colour, and the window writes nothing into the model.
-#include "app/parameterswindow.h"
+#include "app/editors/parameterswindow.h"
 
 #include <memory>
 #include <set>

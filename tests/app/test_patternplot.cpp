@@ -1,4 +1,4 @@
-#include "app/patternplot.h"
+#include "app/refine/patternplot.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <numbers>
 #include <vector>
 
-#include "app/popupmenus.h"
-#include "app/scalesdialog.h"
+#include "app/components/popupmenus.h"
+#include "app/refine/scalesdialog.h"
 #include "chart/editor/chart_editor.h"
 #include "chart/editor/pages/series_page.h"
 #include "chart/editor/pages/series_list_box.h"
@@ -27,7 +27,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/metafile.h"
 #include "platform/gfx/printer.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "support/dialogresponder.h"

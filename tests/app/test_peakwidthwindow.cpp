@@ -1,11 +1,11 @@
-#include "app/peakwidthwindow.h"
+#include "app/editors/peakwidthwindow.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/peakshapes.h"
-#include "app/samplewindow.h"
+#include "app/editors/peakshapes.h"
+#include "app/editors/samplewindow.h"
 #include "chart/core/golden.h"
 #include "modelpagetest.h"
 #include "platform/gfx/bitmap.h"

@@ -1,6 +1,6 @@
 // The periodic table window: every element once, where the table of the
 // elements has it, and picking an element by its symbol.
-#include "app/periodictable.h"
+#include "app/editors/periodictable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "app/phasedatabase.h"
+#include "app/editors/phasedatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
-#include "app/phaseswindow.h"
+#include "app/editors/phaseswindow.h"
 #include "model/crystal.h"
 #include "model/global.h"
 #include "model/rietclass.h"

@@ -1,4 +1,4 @@
-#include "app/phaseswindow.h"
+#include "app/editors/phaseswindow.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/xyztransform.h"
+#include "app/editors/xyztransform.h"
 #include "chart/core/golden.h"
 #include "model/brkapart.h"
 #include "model/crystal.h"

@@ -1,4 +1,4 @@
-#include "app/positionsaver.h"
+#include "app/components/positionsaver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The preferences dialog, the about box and the link label.
-#include "app/aboutbox.h"
-#include "app/linklabel.h"
-#include "app/preferences.h"
+#include "app/main/aboutbox.h"
+#include "app/components/linklabel.h"
+#include "app/main/preferences.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "mainwindowtest.h"
 #include "platform/rtl/casterror.h"
 #include "platform/rtl/fileutils.h"
-#include "platform/ui/shell.h"
+#include "platform/ui/application/shell.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "app/macrowindow.h"
-#include "app/refinewindow.h"
-#include "app/texteditor.h"
+#include "app/text/macrowindow.h"
+#include "app/refine/refinewindow.h"
+#include "app/text/texteditor.h"
 #include "mainwindowtest.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/fileutils.h"

@@ -1,4 +1,4 @@
-#include "app/refinewindow.h"
+#include "app/refine/refinewindow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/mainlink.h"
-#include "app/popupmenus.h"
+#include "app/main/mainlink.h"
+#include "app/components/popupmenus.h"
 #include "toolbar/popup_menu.h"
-#include "app/patternplot.h"
-#include "app/watchwindow.h"
+#include "app/refine/patternplot.h"
+#include "app/refine/watchwindow.h"
 #include "model/brkapart.h"
 #include "model/global.h"
 #include "model/plotdata.h"

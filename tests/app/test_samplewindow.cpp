@@ -1,12 +1,12 @@
-#include "app/samplewindow.h"
+#include "app/editors/samplewindow.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "app/gridcells.h"
-#include "app/peakshapes.h"
-#include "app/peakwidthwindow.h"
+#include "app/editors/gridcells.h"
+#include "app/editors/peakshapes.h"
+#include "app/editors/peakwidthwindow.h"
 #include "model/brkapart.h"
 #include "modelpagetest.h"
 #include "toolbar/items.h"

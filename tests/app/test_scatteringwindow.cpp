@@ -1,8 +1,8 @@
-#include "app/scatteringwindow.h"
+#include "app/editors/scatteringwindow.h"
 
 #include <gtest/gtest.h>
 
-#include "app/gridcells.h"
+#include "app/editors/gridcells.h"
 #include "modelpagetest.h"
 
 namespace {

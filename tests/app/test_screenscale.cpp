@@ -4,16 +4,16 @@
 #include <functional>
 #include <memory>
 
-#include "app/generalwindow.h"
-#include "app/macroplot.h"
-#include "app/macrowindow.h"
-#include "app/patternplot.h"
-#include "app/texteditor.h"
-#include "app/watchwindow.h"
-#include "app/xyztransform.h"
+#include "app/editors/generalwindow.h"
+#include "app/text/macroplot.h"
+#include "app/text/macrowindow.h"
+#include "app/refine/patternplot.h"
+#include "app/text/texteditor.h"
+#include "app/refine/watchwindow.h"
+#include "app/editors/xyztransform.h"
 #include "modeleditortest.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 using namespace modeleditortest;
 

@@ -1,11 +1,11 @@
-#include "app/searchreplace.h"
+#include "app/text/searchreplace.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/rtl/codepages.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

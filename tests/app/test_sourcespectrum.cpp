@@ -1,4 +1,4 @@
-#include "app/sourcespectrum.h"
+#include "app/editors/sourcespectrum.h"
 
 #include <gtest/gtest.h>
 

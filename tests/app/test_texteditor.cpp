@@ -1,4 +1,4 @@
-#include "app/texteditor.h"
+#include "app/text/texteditor.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "app/workfolder.h"
+#include "app/main/workfolder.h"
 #include "fakeengine.h"
 #include "model/global.h"
 #include "model/plotdata.h"
 #include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/gfx/printer.h"
-#include "platform/ui/commondialogs.h"
+#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
 #include "support/dialogresponder.h"

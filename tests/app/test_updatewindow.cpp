@@ -6,14 +6,14 @@
 #include <chrono>
 #include <cstring>
 
-#include "app/updatewindow.h"
+#include "app/main/updatewindow.h"
 #include "mainwindowtest.h"
 #include "model/global.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/transfer.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/menuloop.h"
-#include "platform/ui/queuedcall.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/menus/menuloop.h"
+#include "platform/ui/application/queuedcall.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/loopbackservers.h"

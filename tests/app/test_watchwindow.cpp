@@ -1,4 +1,4 @@
-#include "app/watchwindow.h"
+#include "app/refine/watchwindow.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/sound.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/sound.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 
 namespace {

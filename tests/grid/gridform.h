@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "grid/plusgrid.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 
 template <class TGrid = TPlusStringGrid>

@@ -9,7 +9,7 @@
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/support/grid_utilities.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "grid/plusgrid.h"
 #include "grid/support/grid_utilities.h"
 #include "platform/rtl/codepages.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

@@ -11,7 +11,7 @@
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/support/grid_objects.h"
-#include "platform/ui/dragdrop.h"
+#include "platform/ui/exchange/dragdrop.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

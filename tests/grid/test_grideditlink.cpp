@@ -11,10 +11,10 @@
 #include "grid/editgrid.h"
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editlink.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/richedit.h"
-#include "platform/ui/editctrls.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/richedit.h"
+#include "platform/ui/controls/editctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -16,7 +16,7 @@
 #include "grid/plusgrid.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/workbook.h"
+#include "platform/ui/exchange/workbook.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 #include "support/xlsbook.h"

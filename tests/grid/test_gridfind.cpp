@@ -9,7 +9,7 @@
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/support/grid_objects.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 
 namespace {

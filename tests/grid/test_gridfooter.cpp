@@ -8,7 +8,7 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 #include "support/testlocale.h"
 

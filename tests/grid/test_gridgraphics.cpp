@@ -15,8 +15,8 @@
 #include "grid/support/progress_bar.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/imglist.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/imglist.h"
 #include "support/gui/guitest.h"
 
 namespace {

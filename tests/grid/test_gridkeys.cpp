@@ -9,9 +9,9 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
-#include "platform/ui/editctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/menuloop.h"
+#include "platform/ui/controls/editctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

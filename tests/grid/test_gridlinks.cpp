@@ -9,7 +9,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/support/mini_html.h"
-#include "platform/ui/shell.h"
+#include "platform/ui/application/shell.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "platform/ui/lists.h"
+#include "platform/ui/lists/lists.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

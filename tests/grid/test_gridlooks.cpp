@@ -11,8 +11,8 @@
 #include "grid/plusgrid.h"
 #include "grid/support/cell_checker.h"
 #include "grid/support/visual_styles.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 
 namespace {

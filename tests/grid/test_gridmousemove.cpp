@@ -8,8 +8,8 @@
 
 #include "grid/plusgrid.h"
 #include "grid/support/grid_objects.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/menuloop.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 #include "support/testlocale.h"
 

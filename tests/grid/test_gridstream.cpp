@@ -9,7 +9,7 @@
 #include "grid/plusgrid.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -9,7 +9,7 @@
 
 #include "grid/support/grid_utilities.h"
 #include "platform/rtl/formatsettings.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 #include "support/testlocale.h"
 

@@ -16,11 +16,11 @@
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/pages/series_page.h"
 #include "platform/rtl/formatsettings.h"
-#include "platform/ui/classes.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/classes.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/stdctrls.h"
 
 namespace editorhost {
 

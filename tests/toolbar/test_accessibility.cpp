@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/shortcuts.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/menus/shortcuts.h"
+#include "platform/ui/application/syssettings.h"
 #include "toolbar/accessibility.h"
 #include "toolbar/items.h"
 #include "toolbar/views.h"

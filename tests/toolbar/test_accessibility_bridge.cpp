@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/accbridge.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/queuedcall.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/application/accbridge.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/queuedcall.h"
+#include "platform/ui/application/syssettings.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/accessibility.h"

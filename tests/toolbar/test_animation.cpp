@@ -6,9 +6,9 @@
 
 #include "support/gui/guitest.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/menuloop.h"
-#include "platform/ui/syssettings.h"
-#include "platform/ui/windowfx.h"
+#include "platform/ui/menus/menuloop.h"
+#include "platform/ui/application/syssettings.h"
+#include "platform/ui/application/windowfx.h"
 #include "toolbar/popup_animation.h"
 #include "toolbar/menu_loop.h"
 #include "toolbar/popup_window.h"

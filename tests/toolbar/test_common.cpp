@@ -1,9 +1,9 @@
 // Shared services: caption texts, accelerators, settings and monitors.
 #include <gtest/gtest.h>
 
-#include "platform/ui/messages.h"
-#include "platform/ui/shortcuts.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/application/messages.h"
+#include "platform/ui/menus/shortcuts.h"
+#include "platform/ui/application/syssettings.h"
 #include "toolbar/common.h"
 
 #include <cstdlib>

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/menus/menus.h"
+#include "platform/ui/exchange/streaming.h"
 #include "toolbar/dock.h"
 #include "toolbar/toolbar.h"
 

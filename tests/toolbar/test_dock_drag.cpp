@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "support/gui/guitest.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/queuedcall.h"
-#include "platform/ui/toolwindows.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/queuedcall.h"
+#include "platform/ui/application/toolwindows.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/dock.h"
 #include "toolbar/floating_window.h"

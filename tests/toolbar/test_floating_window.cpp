@@ -9,9 +9,9 @@
 
 #include "support/gui/guitest.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/ui/appkeys.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/toolwindows.h"
+#include "platform/ui/application/appkeys.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/toolwindows.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/dock.h"
 #include "toolbar/floating_window.h"

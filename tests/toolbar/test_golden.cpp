@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/application/syssettings.h"
 #include "toolbar/popup_menu.h"
 #include "toolbar/popup_window.h"
 #include "toolbar_golden.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/windowevents.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/windowevents.h"
 #include "toolbar/window_events.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/messages.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/application/messages.h"
+#include "platform/ui/application/syssettings.h"
 #include "support/gui/guitest.h"
 #include "toolbar/items.h"
 #include "toolbar/views.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "toolbar/common.h"
 #include "toolbar/views.h"
 

@@ -9,7 +9,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 #include "toolbar/layout_store.h"
 
 namespace {

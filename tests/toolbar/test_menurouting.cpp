@@ -3,9 +3,9 @@
 
 #include <memory>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/sound.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/sound.h"
+#include "platform/ui/application/syssettings.h"
 #include "support/gui/guitest.h"
 #include "toolbar/menu_loop.h"
 

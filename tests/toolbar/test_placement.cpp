@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/syssettings.h"
+#include "platform/ui/application/syssettings.h"
 #include "toolbar/popup_window.h"
 
 namespace {

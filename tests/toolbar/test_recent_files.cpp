@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
 #include "toolbar/recent_files.h"
 #include "toolbar/views.h"
 

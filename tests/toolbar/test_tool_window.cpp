@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/rtl/inifiles.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 #include "toolbar/floating_window.h"
 #include "toolbar/tool_window.h"

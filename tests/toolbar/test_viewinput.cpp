@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/messages.h"
+#include "platform/ui/application/messages.h"
 #include "toolbar/views.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "chart/core/canvas.h"
-#include "platform/ui/uitypes.h"
+#include "platform/ui/controls/uitypes.h"
 
 namespace {
 

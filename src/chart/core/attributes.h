@@ -13,7 +13,7 @@
 #include "chart/core/canvas_routines.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 class TGrafCanvas;
 class TCanvas3D;

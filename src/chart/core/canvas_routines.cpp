@@ -10,7 +10,7 @@
 #include "chart/core/texts.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/controls/controls.h"
 
 int CylinderSideCount = CylinderSides;
 TFontQuality FontOutputQuality = fqAntialiased;

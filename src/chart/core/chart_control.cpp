@@ -6,7 +6,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/core/texts.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 TShiftState PanningKeyShift;
 bool WheelScrollsAxes = true;

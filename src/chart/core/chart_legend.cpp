@@ -8,7 +8,7 @@
 #include "chart/core/html_text.h"
 #include "chart/core/texts.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 const TEnumInfo& LegendAlignmentEnumInfo() {
   static const TEnumInfo info{"TLegendAlignment", {"laLeft", "laRight", "laTop", "laBottom"}, 0};

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "chart/core/chart.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 // ---- Walls -----------------------------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 #include "chart/core/editor_controls.h"
 
 #include "chart/core/canvas.h"
-#include "platform/ui/commondialogs.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/application/messages.h"
 
 std::unique_ptr<TStringList> CustomColorList;
 

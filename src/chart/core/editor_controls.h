@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/classes.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/classes.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TGrafCanvas3D;
 class TControl;

@@ -2,7 +2,7 @@
 #include "chart/core/engine.h"
 
 #include "chart/core/canvas_routines.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 int ValueListGrowStep = 1000;
 int AxisPixelLimit = 67108863;

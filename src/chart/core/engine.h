@@ -23,7 +23,7 @@
 #include "chart/core/shapes.h"
 #include "chart/core/utilities.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 class TChartSeries;
 class TCustomAxisPanel;

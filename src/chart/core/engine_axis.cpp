@@ -11,7 +11,7 @@
 #include "chart/core/texts.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "chart/core/texts.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 ZV_CLASS_IMPL(TCustomAxisPanel, TCustomGrafPanelExtended)
 

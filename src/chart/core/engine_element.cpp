@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "chart/core/engine.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 ZV_CLASS_IMPL(TCustomChartElement, TComponent)
 

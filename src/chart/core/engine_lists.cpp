@@ -8,7 +8,7 @@
 #include "chart/core/texts.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 // ---- The chart's series list -------------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include "chart/core/texts.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 std::vector<std::string> SplitLines(const std::string& text) {

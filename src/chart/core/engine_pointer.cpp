@@ -5,7 +5,7 @@
 
 #include "chart/core/engine.h"
 #include "chart/core/texts.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 ZV_CLASS_IMPL(TSeriesPointer, TGrafCustomShapeBrushPen)
 

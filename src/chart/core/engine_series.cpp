@@ -9,7 +9,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 ZV_CLASS_IMPL(TChartSeries, TCustomChartSeries)
 

@@ -10,7 +10,7 @@
 #include "chart/core/texts.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 // ---- The data-source list -------------------------------------------------------------
 

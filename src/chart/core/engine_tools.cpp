@@ -1,7 +1,7 @@
 // The chart's axes list, its custom-axes collection, its tools list and the
 // three tool bases.
 #include "chart/core/engine.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 // ---- Axes --------------------------------------------------------------------------------------
 

@@ -10,7 +10,7 @@
 
 #include "chart/core/engine.h"
 #include "platform/dialogs.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 ZV_CLASS_IMPL(TChartValueList, TPersistent)
 

@@ -3,6 +3,6 @@
 // page-number box only then.
 #pragma once
 
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 extern TClass PageNumToolClass;

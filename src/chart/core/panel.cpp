@@ -5,8 +5,8 @@
 
 #include "chart/core/html_text.h"
 #include "chart/core/utilities.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/messages.h"
+#include "platform/ui/exchange/streaming.h"
 
 const TEnumInfo& GrafUnitsEnumInfo() {
   static const TEnumInfo info{"TGrafUnits", {"muPercent", "muPixels"}, 0};

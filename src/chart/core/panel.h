@@ -20,7 +20,7 @@
 #include "chart/core/view_3d.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/metafile.h"
-#include "platform/ui/extctrls.h"
+#include "platform/ui/controls/extctrls.h"
 
 class TCustomGrafPanel;
 class TStream;

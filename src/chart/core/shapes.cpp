@@ -5,7 +5,7 @@
 
 #include "chart/core/utilities.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 const TEnumInfo& ChartObjectShapeStyleEnumInfo() {
   static const TEnumInfo info{"TChartObjectShapeStyle", {"fosRectangle", "fosRoundRectangle"}, 0};

@@ -9,7 +9,7 @@
 
 #include "chart/core/attributes.h"
 #include "chart/core/panel.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 enum TChartObjectShapeStyle { fosRectangle, fosRoundRectangle };
 enum TTextFormat { ttfNormal, ttfHtml };

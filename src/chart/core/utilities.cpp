@@ -9,9 +9,9 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/classes.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/classes.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/application/forms.h"
 
 namespace {
 constexpr double OneSecond = 1.0 / 86400.0;

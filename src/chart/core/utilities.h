@@ -13,7 +13,7 @@
 #include "platform/gfx/colors.h"
 #include "platform/gfx/geometry.h"
 #include "platform/rtl/datetime.h"
-#include "platform/ui/uitypes.h"
+#include "platform/ui/controls/uitypes.h"
 
 class TBitmap;
 class TCanvas;

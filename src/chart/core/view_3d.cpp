@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/controls/controls.h"
 
 TView3DOptions::TView3DOptions(TControl* parent) : FParent(parent) {}
 

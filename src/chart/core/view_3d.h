@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 class TControl;
 

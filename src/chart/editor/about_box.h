@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/graphicctrls.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/graphicctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TGrafAboutForm : public TForm {
   ZV_CLASS(TGrafAboutForm)

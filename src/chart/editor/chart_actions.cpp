@@ -3,7 +3,7 @@
 #include "chart/editor/edit_chart.h"
 #include "chart/editor/export_print/chart_image.h"
 #include "chart/editor/pages/general_page.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 ZV_CLASS_IMPL_NOPROPS(TCustomChartAction, TCustomAction)
 ZV_CLASS_IMPL_NOPROPS(TChartAction, TCustomChartAction)

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "chart/core/chart.h"
-#include "platform/ui/actions.h"
+#include "platform/ui/menus/actions.h"
 
 class TCustomChartAction : public TCustomAction {
   ZV_CLASS(TCustomChartAction)

@@ -28,8 +28,8 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/application/syssettings.h"
 
 using namespace editorbuild;
 

@@ -9,16 +9,16 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/lists.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/lists/lists.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/splitter.h"
-#include "platform/ui/stdctrls.h"
-#include "platform/ui/treeview.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/splitter.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/treeview.h"
 
 class TChartListBox;
 class TChartGrid;

@@ -20,7 +20,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/core/panel.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 // Chart classes that older files name; they add nothing to TChart.
 class TChartChart : public TChart {

@@ -10,9 +10,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/editctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/controls/editctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/messages.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/editor/navigator.h"
-#include "platform/ui/grids.h"
+#include "platform/ui/lists/grids.h"
 
 enum TChartGridShow { cgsAuto, cgsNo, cgsYes };
 

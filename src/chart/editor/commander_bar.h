@@ -10,9 +10,9 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/graphicctrls.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/graphicctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TChartEditor;
 class TChartPreviewer;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/stdctrls.h"
 
 namespace editorbuild {
 

@@ -4,8 +4,8 @@
 
 #include "chart/core/utilities.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/messages.h"
 
 const std::array<const char*, GrafNavButtonCount>& DefaultNavigatorHints() {
   static const std::array<const char*, GrafNavButtonCount> hints{"First", "Prior", "Next", "Last", "Insert",

@@ -11,8 +11,8 @@
 
 #include "chart/core/panel.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/extctrls.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/extctrls.h"
 
 enum TGrafNavigateBtn { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel };
 constexpr int GrafNavButtonCount = 9;

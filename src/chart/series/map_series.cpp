@@ -8,7 +8,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 // ============================================================================
 // TPolygonSeries

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/uitypes.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/uitypes.h"
 
 namespace {
 

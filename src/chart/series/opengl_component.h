@@ -11,7 +11,7 @@
 
 #include "chart/core/panel.h"
 #include "chart/series/gl_canvas.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 class TGrafOpenGL;
 

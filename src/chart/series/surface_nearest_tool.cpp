@@ -4,7 +4,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/editor_controls.h"
 #include "chart/core/texts.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 
 ZV_CLASS_IMPL(TSurfaceNearestTool, TGrafCustomToolSeries)
 

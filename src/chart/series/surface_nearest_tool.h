@@ -3,7 +3,7 @@
 #pragma once
 
 #include "chart/series/surface_series.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 class TButtonColor;
 class TCheckBox;

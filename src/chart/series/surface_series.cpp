@@ -8,7 +8,7 @@
 #include "chart/core/texts.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 const TEnumInfo& GrafPaletteStyleEnumInfo() {
   static const TEnumInfo info{

@@ -6,7 +6,7 @@
 
 #include "chart/core/texts.h"
 #include "chart/series/data_table_tool.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 // ---- Shared --------------------------------------------------------------------------------------
 

@@ -5,8 +5,8 @@
 
 #include "chart/core/texts.h"
 #include "chart/series/tools.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
 
 // ============================================================================
 // Drag marks

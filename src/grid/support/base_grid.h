@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/grids.h"
+#include "platform/ui/lists/grids.h"
 
 class TBaseGrid;
 class TPlusGridUndoRedo;

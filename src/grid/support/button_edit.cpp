@@ -5,7 +5,7 @@
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/framectl.h"
-#include "platform/ui/popupmenus.h"
+#include "platform/ui/menus/popupmenus.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/editctrls.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/editctrls.h"
 
 // A speed button painted flat, classic or with the visual style.
 class TPlusSpeedButton : public TSpeedButton {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 class TPlusStringGridCheck : public TComponent {
   ZV_CLASS(TPlusStringGridCheck)

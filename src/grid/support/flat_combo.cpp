@@ -2,7 +2,7 @@
 
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 ZV_CLASS_IMPL_NOPROPS(TASGCustomCombo, TCustomComboBox)
 

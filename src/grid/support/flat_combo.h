@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/ui/combos.h"
+#include "platform/ui/controls/combos.h"
 
 class TASGCustomCombo : public TCustomComboBox {
   ZV_CLASS(TASGCustomCombo)

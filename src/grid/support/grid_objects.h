@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/controls/controls.h"
 
 using TIntListChangeEvent = std::function<void(TObject* Sender, int ACol, int ARow)>;
 
@@ -76,9 +76,9 @@ private:
 // ---- Grid buttons and small grid objects
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/menus.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/menus/menus.h"
 
 class TCustomImageList;
 

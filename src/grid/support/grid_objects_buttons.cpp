@@ -6,7 +6,7 @@
 #include "grid/support/mini_html.h"
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
-#include "platform/ui/imglist.h"
+#include "platform/ui/controls/imglist.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/textcase.h"
+#include "platform/ui/controls/textcase.h"
 
 namespace {
 

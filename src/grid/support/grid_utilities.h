@@ -12,7 +12,7 @@
 
 #include "platform/gfx/colors.h"
 #include "platform/rtl/datetime.h"
-#include "platform/ui/grids.h"
+#include "platform/ui/lists/grids.h"
 
 // ---- Cell text kinds and wide text
 

@@ -11,7 +11,7 @@
 #include "platform/gfx/resources.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/windowfx.h"
+#include "platform/ui/application/windowfx.h"
 
 namespace {
 

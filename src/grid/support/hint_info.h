@@ -6,7 +6,7 @@
 
 #include "grid/support/hint_picture.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 class TPlusHintInfo : public TPersistent {
   ZV_CLASS(TPlusHintInfo)

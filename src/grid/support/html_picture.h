@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 class THTMLPicture : public TGraphic {
 public:

@@ -10,8 +10,8 @@
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/imglist.h"
-#include "platform/ui/windowfx.h"
+#include "platform/ui/controls/imglist.h"
+#include "platform/ui/application/windowfx.h"
 
 namespace {
 

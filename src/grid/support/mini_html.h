@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/gfx/graphics.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/application/messages.h"
 
 class TCustomImageList;
 class THTMLPictureCache;

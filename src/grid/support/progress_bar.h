@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/gfx/graphics.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 // The settings one bar is drawn with (filled by the grid from its
 // ProgressAppearance for each bar).

@@ -9,7 +9,7 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/sound.h"
+#include "platform/ui/application/sound.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/datetime.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/editctrls.h"
-#include "platform/ui/extctrls.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/editctrls.h"
+#include "platform/ui/controls/extctrls.h"
 
 enum TPsgSpinType { sptNormal, sptFloat, sptDate, sptTime };
 enum TSpinDirection { spVertical, spHorizontal };

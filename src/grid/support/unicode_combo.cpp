@@ -3,7 +3,7 @@
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
 #include "platform/rtl/codepages.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 // ---------------------------------------------------------------------------
 // The wide items

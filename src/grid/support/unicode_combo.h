@@ -8,7 +8,7 @@
 
 #include "grid/support/unicode_editors.h"
 #include "grid/support/wide_strings.h"
-#include "platform/ui/combos.h"
+#include "platform/ui/controls/combos.h"
 
 class TCustomUNIComboBox : public TCustomComboBox {
   ZV_CLASS(TCustomUNIComboBox)

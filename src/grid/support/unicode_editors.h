@@ -11,7 +11,7 @@
 
 #include "grid/support/button_edit.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/ui/editctrls.h"
+#include "platform/ui/controls/editctrls.h"
 
 // The control's text as a wide string.
 std::u16string GetWideText(const TControl* Control);

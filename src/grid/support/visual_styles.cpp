@@ -1,7 +1,7 @@
 #include "grid/support/visual_styles.h"
 
 #include "platform/rtl/dynlib.h"
-#include "platform/ui/themes.h"
+#include "platform/ui/application/themes.h"
 
 TOpenThemeData OpenThemeData = nullptr;
 TCloseThemeData CloseThemeData = nullptr;

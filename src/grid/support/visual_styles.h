@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/gfx/graphics.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/application/messages.h"
 
 using HTHEME = void*;
 

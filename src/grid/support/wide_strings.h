@@ -13,7 +13,7 @@
 #include <string>
 
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 class TWideStrings;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/db/dataset.h"
-#include "platform/ui/grids.h"
+#include "platform/ui/lists/grids.h"
 
 struct TDBGridColumn {
   std::string FieldName;

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "chart/core/attributes.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "chart/core/testseries.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/testlocale.h"
 
 namespace {

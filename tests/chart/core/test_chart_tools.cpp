@@ -3,7 +3,7 @@
 
 #include "chart/core/testseries.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

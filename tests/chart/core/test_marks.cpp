@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/core/testseries.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

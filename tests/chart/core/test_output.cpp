@@ -14,7 +14,7 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include "chart/core/test_panel_support.h"
 #include "chart/core/utilities.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/messages.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "chart/core/testseries.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

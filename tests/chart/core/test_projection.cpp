@@ -5,7 +5,7 @@
 
 #include "chart/core/canvas.h"
 #include "chart/core/recordingcanvas.h"
-#include "platform/ui/controls.h"
+#include "platform/ui/controls/controls.h"
 
 namespace {
 

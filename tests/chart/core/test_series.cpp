@@ -8,7 +8,7 @@
 
 #include "chart/core/test_panel_support.h"
 #include "chart/core/testseries.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "chart/core/testseries.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "chart/core/shapes.h"
 #include "chart/core/test_panel_support.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "chart/core/testseries.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/dialogresponder.h"
 
 namespace {

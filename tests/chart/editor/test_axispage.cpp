@@ -13,7 +13,7 @@
 #include "dialogtest.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/application/messages.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

@@ -8,9 +8,9 @@
 #include "chart/editor/chart_grid.h"
 #include "chart/series/point_3d_series.h"
 #include "dialogtest.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/editctrls.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/controls/editctrls.h"
+#include "platform/ui/application/messages.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

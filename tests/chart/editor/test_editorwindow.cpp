@@ -21,7 +21,7 @@
 #include "chart/editor/chart_file.h"
 #include "chart/editor/export_print/export_dialog.h"
 #include "platform/rtl/registry.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

@@ -26,9 +26,9 @@
 #include "chart/series/pie_series.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/radio.h"
+#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/radio.h"
 #include "support/editorhost.h"
 #include "support/gui/guitest.h"
 

@@ -6,8 +6,8 @@
 
 #include "chart/editor/pages/function_source_page.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/ranges.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/ranges.h"
 #include "chart/series/functions.h"
 #include "chart/series/financial.h"
 #include "dialogtest.h"

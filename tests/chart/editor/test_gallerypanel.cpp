@@ -15,7 +15,7 @@
 #include "chart/series/surface_series.h"
 #include "dialogtest.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/application/messages.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "chart/editor/pages/general_page.h"
 #include "dialogtest.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/application/messages.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "chart/editor/pages/series_list_box.h"
 #include "chart/series/pie_series.h"
 #include "dialogtest.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/application/messages.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

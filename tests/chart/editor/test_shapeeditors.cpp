@@ -8,7 +8,7 @@
 #include "chart/editor/attribute_editors/legend_symbol_editor.h"
 #include "chart/editor/attribute_editors/shape_editor.h"
 #include "dialogtest.h"
-#include "platform/ui/pages.h"
+#include "platform/ui/controls/pages.h"
 #include "support/gui/guitest.h"
 
 using dialogtest::Find;

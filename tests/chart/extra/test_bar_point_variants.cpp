@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "chart/extra/bar_3d_series.h"
-#include "chart/extra/image_bar_series.h"
-#include "chart/extra/image_point_series.h"
-#include "chart/extra/line_point_series.h"
+#include "chart/extra/series/bar_3d_series.h"
+#include "chart/extra/series/image_bar_series.h"
+#include "chart/extra/series/image_point_series.h"
+#include "chart/extra/series/line_point_series.h"
 #include "extratest.h"
 #include "platform/gfx/resources.h"
 

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "chart/extra/calendar_series.h"
+#include "chart/extra/series/calendar_series.h"
 #include "extratest.h"
 #include "platform/rtl/formatsettings.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/popupmenus.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/menus/popupmenus.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <numeric>
 #include <vector>
 
-#include "chart/extra/bezier_series.h"
-#include "chart/extra/donut_series.h"
-#include "chart/extra/funnel_series.h"
-#include "chart/extra/pyramid_series.h"
-#include "chart/extra/volume_pipe_series.h"
+#include "chart/extra/series/bezier_series.h"
+#include "chart/extra/series/donut_series.h"
+#include "chart/extra/series/funnel_series.h"
+#include "chart/extra/series/pyramid_series.h"
+#include "chart/extra/series/volume_pipe_series.h"
 #include "extratest.h"
 
 namespace {

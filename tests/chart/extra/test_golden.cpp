@@ -5,11 +5,11 @@
 
 #include "chart/core/chart.h"
 #include "chart/core/golden.h"
-#include "chart/extra/calendar_series.h"
-#include "chart/extra/polar_series.h"
-#include "chart/extra/smith_series.h"
+#include "chart/extra/series/calendar_series.h"
+#include "chart/extra/series/polar_series.h"
+#include "chart/extra/series/smith_series.h"
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/buttons.h"
+#include "platform/ui/controls/buttons.h"
 
 #include <memory>
 

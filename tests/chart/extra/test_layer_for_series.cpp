@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "chart/core/chart.h"
-#include "chart/extra/polar_series.h"
+#include "chart/extra/series/polar_series.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/colors.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "chart/extra/arrow_series.h"
-#include "chart/extra/bubble_series.h"
-#include "chart/extra/gantt_series.h"
-#include "chart/extra/shape_series.h"
+#include "chart/extra/series/arrow_series.h"
+#include "chart/extra/series/bubble_series.h"
+#include "chart/extra/series/gantt_series.h"
+#include "chart/extra/series/shape_series.h"
 #include "extratest.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 // ---- Bubble ------------------------------------------------------------------------------------
 

@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "chart/extra/polar_series.h"
-#include "chart/extra/rose_clock_series.h"
+#include "chart/extra/series/polar_series.h"
+#include "chart/extra/series/rose_clock_series.h"
 #include "extratest.h"
 
 namespace {

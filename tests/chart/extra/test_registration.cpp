@@ -9,11 +9,11 @@
 
 #include "chart/core/chart.h"
 #include "chart/core/texts.h"
-#include "chart/extra/polar_series.h"
+#include "chart/extra/series/polar_series.h"
 #include "chart/extra/registration.h"
-#include "chart/extra/rose_clock_series.h"
+#include "chart/extra/series/rose_clock_series.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/editorhost.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "chart/extra/rose_clock_series.h"
+#include "chart/extra/series/rose_clock_series.h"
 #include "extratest.h"
 #include "platform/rtl/datetime.h"
-#include "platform/ui/extctrls.h"
+#include "platform/ui/controls/extctrls.h"
 
 TEST(WindRose, CompassLabelsEveryFifteenDegreesMirroredOnRequest) {
   struct Case {

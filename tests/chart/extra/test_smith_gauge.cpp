@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "chart/extra/gauge_series.h"
-#include "chart/extra/smith_series.h"
+#include "chart/extra/series/gauge_series.h"
+#include "chart/extra/series/smith_series.h"
 #include "extratest.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 
 using guitest::ProcessEvents;

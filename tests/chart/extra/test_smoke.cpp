@@ -21,7 +21,7 @@
 #include "chart/series/triangle_surface_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "chart/extra/box_plot_series.h"
-#include "chart/extra/error_bar_series.h"
+#include "chart/extra/series/box_plot_series.h"
+#include "chart/extra/series/error_bar_series.h"
 #include "extratest.h"
 
 // ---- Box plot ----------------------------------------------------------------------------------

@@ -15,8 +15,8 @@
 #include "chart/series/tools.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -7,7 +7,7 @@
 
 #include "chart/series/contour_series.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 #include "seriestest.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "chart/series/histogram_series.h"
 #include "chart/series/seriestest.h"
 #include "platform/rtl/datetime.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/testlocale.h"
 
 namespace {

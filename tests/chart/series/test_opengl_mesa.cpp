@@ -12,7 +12,7 @@
 #include "chart/series/surface_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/glcontext.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "chart/series/point_3d_series.h"
 #include "chart/series/surface_series.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

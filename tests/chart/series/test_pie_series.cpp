@@ -16,7 +16,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/colors.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 #include "seriestest.h"
 #include "support/testlocale.h"
 

@@ -5,7 +5,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/series/line_series.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/testlocale.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "chart/core/editor_controls.h"
 #include "chart/series/contour_series.h"
 #include "chart/series/surface_nearest_tool.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "seriestest.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "grid/plusgrid.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "grid/support/grid_utilities.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

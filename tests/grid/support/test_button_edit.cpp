@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/colors.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/popupmenus.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/menus/popupmenus.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

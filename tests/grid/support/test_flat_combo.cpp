@@ -7,8 +7,8 @@
 
 #include "grid/support/cell_checker.h"
 #include "platform/gfx/colors.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -12,8 +12,8 @@
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/framectl.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/windowfx.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/windowfx.h"
 
 namespace {
 

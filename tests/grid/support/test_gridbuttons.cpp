@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "grid/support/grid_objects.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/menus/menus.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

@@ -6,7 +6,7 @@
 #include "grid/support/grid_objects.h"
 #include "grid/support/html_picture.h"
 #include "grid/support/mini_html.h"
-#include "platform/ui/imglist.h"
+#include "platform/ui/controls/imglist.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "grid/support/html_picture.h"
 #include "platform/gfx/resources.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/rtl/formatsettings.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/sound.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/sound.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

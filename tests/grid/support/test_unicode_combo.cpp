@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/colors.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

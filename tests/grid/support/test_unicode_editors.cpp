@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

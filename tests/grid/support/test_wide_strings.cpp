@@ -13,7 +13,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Components, collections, published properties and the class registry.
 #include <gtest/gtest.h>
 
-#include "platform/ui/classes.h"
-#include "platform/ui/uitypes.h"
+#include "platform/ui/application/classes.h"
+#include "platform/ui/controls/uitypes.h"
 #include "support/testlocale.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/treeview.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/lists/treeview.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

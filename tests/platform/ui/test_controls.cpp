@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "platform/ui/buttons.h"
-#include "platform/ui/combos.h"
-#include "platform/ui/richedit.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/menus.h"
-#include "platform/ui/stdctrls.h"
-#include "platform/ui/streaming.h"
-#include "platform/ui/windowevents.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/combos.h"
+#include "platform/ui/controls/richedit.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/menus/menus.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/exchange/streaming.h"
+#include "platform/ui/application/windowevents.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

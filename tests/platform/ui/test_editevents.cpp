@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

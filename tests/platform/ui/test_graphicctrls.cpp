@@ -6,8 +6,8 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/graphicctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/graphicctrls.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -6,10 +6,10 @@
 #include <set>
 #include <utility>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/editctrls.h"
-#include "platform/ui/grids.h"
-#include "platform/ui/menuloop.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/editctrls.h"
+#include "platform/ui/lists/grids.h"
+#include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

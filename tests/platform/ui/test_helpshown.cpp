@@ -1,8 +1,8 @@
 // Help offered only while a help viewer is installed.
 #include <gtest/gtest.h>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/syssettings.h"
 #include "support/gui/guitest.h"
 
 TEST(HelpShown, TheHelpIconWaitsForAHelpViewer) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/lists.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/lists/lists.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

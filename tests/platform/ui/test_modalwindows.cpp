@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/dialogs.h"
-#include "platform/ui/appkeys.h"
-#include "platform/ui/commondialogs.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/modality.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/appkeys.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/modality.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

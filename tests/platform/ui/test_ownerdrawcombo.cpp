@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -10,7 +10,7 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/metafile.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/picturebytes.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -1,4 +1,4 @@
-#include "platform/ui/richedit.h"
+#include "platform/ui/controls/richedit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/clipboard.h"
-#include "platform/ui/editctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/messages.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/controls/editctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/messages.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/rtftext.h"
+#include "platform/ui/controls/rtftext.h"
 
 namespace {
 

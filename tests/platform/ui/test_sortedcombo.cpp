@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "platform/ui/cursors.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/cursors.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 
 TEST(SortedCombo, AddedStringsKeepTheirObjects) {

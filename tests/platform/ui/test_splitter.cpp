@@ -1,9 +1,9 @@
-#include "platform/ui/splitter.h"
+#include "platform/ui/controls/splitter.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/progress.h"
-#include "platform/ui/spinedit.h"
-#include "platform/ui/statusbar.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/progress.h"
+#include "platform/ui/controls/spinedit.h"
+#include "platform/ui/controls/statusbar.h"
 #include "support/gui/guitest.h"
 
 namespace {

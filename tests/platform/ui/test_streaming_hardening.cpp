@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

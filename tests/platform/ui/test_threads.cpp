@@ -1,11 +1,11 @@
-#include "platform/ui/threads.h"
+#include "platform/ui/application/threads.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 
 namespace {

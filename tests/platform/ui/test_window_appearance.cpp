@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/colors.h"
-#include "platform/ui/commondialogs.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/graphicctrls.h"
-#include "platform/ui/stdctrls.h"
-#include "platform/ui/streaming.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/graphicctrls.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/ui/workbook.h"
+#include "platform/ui/exchange/workbook.h"
 #include "support/tempdir.h"
 #include "support/xlsbook.h"
 

@@ -19,7 +19,7 @@
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
-#include "platform/ui/qt_ui.h"
+#include "platform/ui/qt/qt_ui.h"
 #include "qtinput.h"
 
 namespace guitest {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/commondialogs.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/dragdrop.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/exchange/dragdrop.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
 
 namespace guitest {
 

@@ -6,8 +6,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
-#include "platform/ui/controls.h"
-#include "platform/ui/qt_ui.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/qt/qt_ui.h"
 
 namespace guitest {
 

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 
 
-#include "platform/ui/qt_ui.h"
-#include "platform/ui/queuedcall.h"
+#include "platform/ui/qt/qt_ui.h"
+#include "platform/ui/application/queuedcall.h"
 #include "qtinput.h"
 
 namespace guitest {

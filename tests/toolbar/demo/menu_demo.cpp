@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "platform/ui/forms.h"
-#include "platform/ui/syssettings.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/syssettings.h"
 #include "toolbar/dock.h"
 #include "toolbar/popup_animation.h"
 #include "toolbar/toolbar.h"

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "chart/core/editor_controls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TAxisIncrement : public TForm {
   ZV_CLASS(TAxisIncrement)

@@ -6,7 +6,7 @@
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/form_builders.h"
 #include "platform/gfx/resources.h"
-#include "platform/ui/commondialogs.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 using namespace editorbuild;
 

@@ -6,7 +6,7 @@
 #include "chart/core/attributes.h"
 #include "chart/editor/attribute_editors/gradient_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "platform/ui/graphicctrls.h"
+#include "platform/ui/controls/graphicctrls.h"
 
 class TGrafFontEditor : public TForm {
   ZV_CLASS(TGrafFontEditor)

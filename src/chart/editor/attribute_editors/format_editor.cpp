@@ -6,7 +6,7 @@
 #include "chart/core/utilities.h"
 #include "chart/editor/form_builders.h"
 #include "platform/rtl/formatsettings.h"
-#include "platform/ui/extctrls.h"
+#include "platform/ui/controls/extctrls.h"
 
 using namespace editorbuild;
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "chart/core/editor_controls.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/ranges.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TFormatEditor : public TForm {
   ZV_CLASS(TFormatEditor)

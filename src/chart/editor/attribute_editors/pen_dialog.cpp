@@ -8,8 +8,8 @@
 #include "chart/core/utilities.h"
 #include "chart/editor/form_builders.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/cursors.h"
-#include "platform/ui/lists.h"
+#include "platform/ui/application/cursors.h"
+#include "platform/ui/lists/lists.h"
 
 using namespace editorbuild;
 

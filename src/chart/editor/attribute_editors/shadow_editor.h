@@ -4,9 +4,9 @@
 
 #include "chart/core/attributes.h"
 #include "chart/core/editor_controls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/ranges.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TGrafShadowEditor : public TForm {
   ZV_CLASS(TGrafShadowEditor)

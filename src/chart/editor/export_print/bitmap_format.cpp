@@ -1,7 +1,7 @@
 #include "chart/editor/export_print/bitmap_format.h"
 
 #include "chart/core/texts.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/exchange/clipboard.h"
 
 ZV_CLASS_IMPL_NOPROPS(TBMPOptions, TForm)
 ZV_CLASS_IMPL_NOPROPS(TBMPExportFormat, TGrafExportFormat)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "chart/editor/export_print/export_formats.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TBMPOptions : public TForm {
   ZV_CLASS(TBMPOptions)

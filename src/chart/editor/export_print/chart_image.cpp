@@ -3,7 +3,7 @@
 #include "chart/editor/chart_file.h"
 #include "chart/editor/export_print/export_formats.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/commondialogs.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 // ---- TChartImage ------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 // ---- TGrafExportFormat ---------------------------------------------------------------------
 

@@ -13,9 +13,9 @@
 
 #include "chart/core/panel.h"
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/classes.h"
-#include "platform/ui/commondialogs.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/classes.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/application/forms.h"
 
 class TStrings;
 

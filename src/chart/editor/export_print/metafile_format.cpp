@@ -1,7 +1,7 @@
 #include "chart/editor/export_print/metafile_format.h"
 
 #include "chart/core/texts.h"
-#include "platform/ui/clipboard.h"
+#include "platform/ui/exchange/clipboard.h"
 
 ZV_CLASS_IMPL_NOPROPS(TEMFOptions, TForm)
 ZV_CLASS_IMPL_NOPROPS(TEMFExportFormat, TGrafExportFormat)

@@ -3,7 +3,7 @@
 
 #include "chart/editor/export_print/export_formats.h"
 #include "platform/gfx/metafile.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TEMFOptions : public TForm {
   ZV_CLASS(TEMFOptions)

@@ -7,12 +7,12 @@
 #include "chart/core/editor_controls.h"
 #include "chart/editor/export_print/print_preview_panel.h"
 #include "chart/editor/navigator.h"
-#include "platform/ui/commondialogs.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/ranges.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TChartPreview : public TForm {
   ZV_CLASS(TChartPreview)

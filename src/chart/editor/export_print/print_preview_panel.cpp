@@ -7,7 +7,7 @@
 #include "chart/core/utilities.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 TPreviewChartPen::TPreviewChartPen(TNotifyEvent onChange) : TChartPen(std::move(onChange)) {
   SetStyle(psDot);

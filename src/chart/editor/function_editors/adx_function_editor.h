@@ -3,8 +3,8 @@
 
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/series/financial.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/ranges.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/ranges.h"
 
 class TADXFuncEditor : public TForm {
   ZV_CLASS(TADXFuncEditor)

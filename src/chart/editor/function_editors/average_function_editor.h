@@ -3,8 +3,8 @@
 
 #include "chart/editor/function_editors/period_function_editor.h"
 #include "chart/series/functions.h"
-#include "platform/ui/ranges.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TAverageFuncEditor : public TGrafFunctionEditor {
   ZV_CLASS(TAverageFuncEditor)

@@ -5,7 +5,7 @@
 
 #include "chart/core/engine.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/forms.h"
+#include "platform/ui/application/forms.h"
 
 class TGrafFuncEditor;
 

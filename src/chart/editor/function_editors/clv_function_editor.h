@@ -3,8 +3,8 @@
 
 #include "chart/editor/function_editors/base_function_editor.h"
 #include "chart/series/financial.h"
-#include "platform/ui/ranges.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "chart/core/editor_controls.h"
 
 class TCLVFuncEditor : public TBaseFunctionEditor {

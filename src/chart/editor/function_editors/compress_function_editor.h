@@ -5,8 +5,8 @@
 #include "chart/core/editor_controls.h"
 #include "chart/editor/function_editors/base_function_editor.h"
 #include "chart/series/financial.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/ranges.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/ranges.h"
 
 class TCompressFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TCompressFuncEditor)

@@ -2,8 +2,8 @@
 // their step and their number.
 #pragma once
 
-#include "platform/ui/forms.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "chart/series/functions.h"
 
 class TCustomFunctionEditor : public TForm {

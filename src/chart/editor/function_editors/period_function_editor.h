@@ -5,7 +5,7 @@
 
 #include "chart/core/editor_controls.h"
 #include "chart/editor/function_editors/base_function_editor.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TGrafFunctionEditor : public TBaseFunctionEditor {
   ZV_CLASS(TGrafFunctionEditor)

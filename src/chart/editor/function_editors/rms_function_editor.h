@@ -3,8 +3,8 @@
 
 #include "chart/editor/function_editors/period_function_editor.h"
 #include "chart/series/statistical_functions.h"
-#include "platform/ui/ranges.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TRMSFuncEditor : public TGrafFunctionEditor {
   ZV_CLASS(TRMSFuncEditor)

@@ -8,11 +8,11 @@
 #include "chart/core/chart.h"
 #include "chart/editor/gallery/gallery_panel.h"
 #include "chart/core/editor_controls.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/stdctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/splitter.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/splitter.h"
 
 class TGrafGalleryForm : public TForm {
   ZV_CLASS(TGrafGalleryForm)

@@ -11,7 +11,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/core/panel.h"
-#include "platform/ui/popupform.h"
+#include "platform/ui/application/popupform.h"
 
 class TChartGalleryPanel;
 

@@ -10,10 +10,10 @@
 #include "chart/core/chart.h"
 #include "chart/editor/gallery/gallery_panel.h"
 #include "chart/core/editor_controls.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/stdctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/pages.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/pages.h"
 
 // The series list box's ways into the galleries, set when the gallery unit
 // is registered and cleared when it is unregistered.

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 // The icon's size, the height of a series list row.
 constexpr int SeriesIconSize = 24;

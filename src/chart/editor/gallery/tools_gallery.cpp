@@ -4,7 +4,7 @@
 
 #include "chart/core/utilities.h"
 #include "chart/editor/form_builders.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 using namespace editorbuild;
 

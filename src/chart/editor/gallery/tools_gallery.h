@@ -4,10 +4,10 @@
 #pragma once
 
 #include "chart/core/chart.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/stdctrls.h"
 
 // One tool item: highlight or list colour, the tool class's bitmap at
 // (Left + 2, Top + 1) and its type name at (Left + 22, Top + 2).

@@ -11,9 +11,9 @@
 #include "chart/core/engine.h"
 #include "chart/editor/attribute_editors/font_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/pages.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/pages.h"
 
 // "Left Axis", "Right Axis", "Top Axis", "Bottom Axis", with DepthAxes also
 // "Depth Right" and "Depth Top", then "Custom 0", "Custom 1" ... for every

@@ -7,7 +7,7 @@
 #include "chart/editor/function_editors/base_function_editor.h"
 #include "chart/editor/pages/base_source_page.h"
 #include "chart/editor/select_list.h"
-#include "platform/ui/pages.h"
+#include "platform/ui/controls/pages.h"
 
 class TGrafFuncEditor : public TBaseSourceEditor, public IPanelEventListener {
   ZV_CLASS(TGrafFuncEditor)

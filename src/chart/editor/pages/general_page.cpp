@@ -4,7 +4,7 @@
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/export_print/print_preview_dialog.h"
 #include "chart/editor/form_builders.h"
-#include "platform/ui/commondialogs.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 #include <memory>
 

@@ -5,8 +5,8 @@
 #include "chart/core/chart.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/navigator.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/radio.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/radio.h"
 
 // Pages a chart: first, previous, next and last page; prints page ranges.
 class TChartPageNavigator : public TCustomGrafNavigator {

@@ -7,9 +7,9 @@
 #include "chart/editor/attribute_editors/legend_symbol_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/attribute_editors/shape_editor.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/richedit.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/richedit.h"
 
 class TFormGrafLegend : public TForm {
   ZV_CLASS(TFormGrafLegend)

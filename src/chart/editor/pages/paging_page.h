@@ -5,8 +5,8 @@
 
 #include "chart/core/chart.h"
 #include "chart/editor/pages/general_page.h"
-#include "platform/ui/ranges.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TFormGrafPage : public TForm {
   ZV_CLASS(TFormGrafPage)

@@ -6,9 +6,9 @@
 #include "chart/editor/attribute_editors/gradient_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/attribute_editors/shadow_editor.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/ranges.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/ranges.h"
 
 class TFormGrafPanel : public TForm {
   ZV_CLASS(TFormGrafPanel)

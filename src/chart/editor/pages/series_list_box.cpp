@@ -8,8 +8,8 @@
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/gallery/series_gallery.h"
 #include "platform/dialogs.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/messages.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/messages.h"
 
 namespace {
 bool IsGoing(const TComponent* C) { return C->ComponentState().Contains(csDestroying); }

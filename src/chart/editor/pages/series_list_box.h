@@ -10,8 +10,8 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TChartListBox;
 

@@ -9,7 +9,7 @@
 #include "chart/editor/form_builders.h"
 #include "chart/editor/pages/function_source_page.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 using namespace editorbuild;
 

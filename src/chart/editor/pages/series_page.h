@@ -13,11 +13,11 @@
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/chart_grid.h"
 #include "chart/editor/pages/series_list_box.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/graphicctrls.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/ranges.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/controls/graphicctrls.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/ranges.h"
 
 class TFormGrafShape;
 

@@ -5,9 +5,9 @@
 
 #include "chart/core/chart.h"
 #include "chart/editor/attribute_editors/shape_editor.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/ranges.h"
-#include "platform/ui/richedit.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/richedit.h"
 
 class TFormGrafTitle : public TForm {
   ZV_CLASS(TFormGrafTitle)

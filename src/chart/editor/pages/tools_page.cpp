@@ -8,7 +8,7 @@
 #include "chart/editor/form_builders.h"
 #include "chart/editor/gallery/tools_gallery.h"
 #include "chart/editor/pages/series_page.h"
-#include "platform/ui/classes.h"
+#include "platform/ui/application/classes.h"
 
 using namespace editorbuild;
 

@@ -7,12 +7,12 @@
 #include <functional>
 
 #include "chart/core/chart.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/splitter.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/splitter.h"
+#include "platform/ui/controls/stdctrls.h"
 
 using TToolNotifyEvent = std::function<void(TGrafCustomTool* Tool)>;
 

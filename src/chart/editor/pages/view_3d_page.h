@@ -5,9 +5,9 @@
 
 #include "chart/core/chart.h"
 #include "chart/editor/gallery/gallery_panel.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/ranges.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TFormGraf3D : public TForm {
   ZV_CLASS(TFormGraf3D)

@@ -5,9 +5,9 @@
 #include "chart/core/chart.h"
 #include "chart/editor/attribute_editors/gradient_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/ranges.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/ranges.h"
 
 class TFormGrafWall : public TForm {
   ZV_CLASS(TFormGrafWall)

@@ -6,7 +6,7 @@
 #include "chart/editor/series_editors/bar_stack_editor.h"
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/bar_series.h"
-#include "platform/ui/pages.h"
+#include "platform/ui/controls/pages.h"
 
 class TBarSeriesEditor : public TForm {
   ZV_CLASS(TBarSeriesEditor)

@@ -6,8 +6,8 @@
 #include "chart/editor/attribute_editors/gradient_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/series/financial.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/radio.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/radio.h"
 
 class TCandleEditor : public TForm {
   ZV_CLASS(TCandleEditor)

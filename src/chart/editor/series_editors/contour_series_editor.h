@@ -5,7 +5,7 @@
 
 #include "chart/editor/series_editors/grid_3d_series_editor.h"
 #include "chart/series/contour_series.h"
-#include "platform/ui/graphicctrls.h"
+#include "platform/ui/controls/graphicctrls.h"
 
 class TContourSeriesEditor : public TForm {
   ZV_CLASS(TContourSeriesEditor)

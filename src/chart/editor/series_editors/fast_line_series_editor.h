@@ -4,7 +4,7 @@
 
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/series/line_series.h"
-#include "platform/ui/radio.h"
+#include "platform/ui/controls/radio.h"
 
 class TFastLineSeriesEditor : public TPenDialog {
   ZV_CLASS(TFastLineSeriesEditor)

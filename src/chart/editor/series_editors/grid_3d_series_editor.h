@@ -7,7 +7,7 @@
 #include "chart/editor/attribute_editors/gradient_editor.h"
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/surface_series.h"
-#include "platform/ui/pages.h"
+#include "platform/ui/controls/pages.h"
 
 class TGrid3DSeriesEditor : public TForm, public IPanelEventListener {
   ZV_CLASS(TGrid3DSeriesEditor)

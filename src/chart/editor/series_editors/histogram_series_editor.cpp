@@ -2,7 +2,7 @@
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/form_builders.h"
-#include "platform/ui/radio.h"
+#include "platform/ui/controls/radio.h"
 
 using namespace editorbuild;
 

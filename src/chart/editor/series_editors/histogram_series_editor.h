@@ -4,8 +4,8 @@
 
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/histogram_series.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/ranges.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/ranges.h"
 
 class THistogramSeriesEditor : public TForm {
   ZV_CLASS(THistogramSeriesEditor)

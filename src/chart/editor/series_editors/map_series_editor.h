@@ -9,8 +9,8 @@
 #include "chart/editor/pages/series_list_box.h"
 #include "chart/editor/series_editors/grid_3d_series_editor.h"
 #include "chart/series/map_series.h"
-#include "platform/ui/buttons.h"
-#include "platform/ui/pages.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/pages.h"
 
 class TMapSeriesEditor : public TForm {
   ZV_CLASS(TMapSeriesEditor)

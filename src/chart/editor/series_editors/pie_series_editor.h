@@ -8,7 +8,7 @@
 #include "chart/editor/series_editors/circled_series_editor.h"
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/pie_series.h"
-#include "platform/ui/pages.h"
+#include "platform/ui/controls/pages.h"
 
 class TPieSeriesEditor : public TForm {
   ZV_CLASS(TPieSeriesEditor)

@@ -14,11 +14,11 @@
 #include "chart/core/editor_controls.h"
 #include "chart/core/engine.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/ranges.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TSeriesPointerEditor : public TForm {
   ZV_CLASS(TSeriesPointerEditor)

@@ -6,7 +6,7 @@
 #include "chart/editor/attribute_editors/legend_symbol_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/series/data_table_tool.h"
-#include "platform/ui/pages.h"
+#include "platform/ui/controls/pages.h"
 
 class TDataTableEditor : public TForm {
   ZV_CLASS(TDataTableEditor)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "chart/editor/tool_editors/series_tool_editor.h"
-#include "platform/ui/radio.h"
+#include "platform/ui/controls/radio.h"
 
 class TDragPointToolEdit : public TSeriesToolEditor {
   ZV_CLASS(TDragPointToolEdit)

@@ -5,8 +5,8 @@
 
 #include "chart/core/editor_controls.h"
 #include "chart/core/engine.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/stdctrls.h"
 
 class TSeriesToolEditor : public TForm {
   ZV_CLASS(TSeriesToolEditor)

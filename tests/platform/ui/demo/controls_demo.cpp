@@ -9,13 +9,13 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/lists.h"
-#include "platform/ui/pages.h"
-#include "platform/ui/radio.h"
-#include "platform/ui/stdctrls.h"
-#include "platform/ui/treeview.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/radio.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/treeview.h"
 
 int main() {
   Application->Initialize();

@@ -8,10 +8,10 @@
 #include <QPixmap>
 #include <QScreen>
 
-#include "platform/ui/buttons.h"
-#include "platform/ui/extctrls.h"
-#include "platform/ui/forms.h"
-#include "platform/ui/stdctrls.h"
+#include "platform/ui/controls/buttons.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/stdctrls.h"
 
 namespace {
 

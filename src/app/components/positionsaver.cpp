@@ -1,0 +1,315 @@
+#include "app/components/positionsaver.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/rtl/inifiles.h"
+
+namespace {
+
+const TEnumInfo& PosSaverHKEYInfo() {
+  static const TEnumInfo info{"TPosSaverHKEY",
+                              {"_CLASSES_ROOT", "_CURRENT_USER", "_LOCAL_MACHINE", "_USERS", "_PERFORMANCE_DATA",
+                               "_CURRENT_CONFIG", "_DYN_DATA"},
+                              0};
+  return info;
+}
+
+// The predefined handles, in the order of TPosSaverHKEY.
+constexpr HKEY kRootHandles[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,   HKEY_LOCAL_MACHINE, HKEY_USERS,
+                                 0x80000004u,       HKEY_CURRENT_CONFIG, 0x80000006u};
+
+const char* const kValueNames[] = {"Top", "Left", "Width", "Height"};
+
+int Get(const TControl& c, int i) {
+  switch (i) {
+    case 0: return c.Top();
+    case 1: return c.Left();
+    case 2: return c.Width();
+    default: return c.Height();
+  }
+}
+
+void Set(TControl& c, int i, int v) {
+  // A stored place far off the screen, or a size beyond it, is taken back to
+  // the screen: a damaged store must not make a window of absurd size.
+  if (Screen) {
+    const int w = Screen->Width(), h = Screen->Height();
+    switch (i) {
+      case 0: v = std::clamp(v, -h, 2 * h); break;
+      case 1: v = std::clamp(v, -w, 2 * w); break;
+      case 2: v = std::clamp(v, 0, w); break;
+      default: v = std::clamp(v, 0, h); break;
+    }
+  }
+  switch (i) {
+    case 0: c.SetTop(v); break;
+    case 1: c.SetLeft(v); break;
+    case 2: c.SetWidth(v); break;
+    default: c.SetHeight(v); break;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool Meets(const TRect& a, const TRect& b) {
+  return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+}
+
+bool Within(const TRect& r, const TRect& area) {
+  return r.Left >= area.Left && r.Top >= area.Top && r.Right <= area.Right && r.Bottom <= area.Bottom;
+}
+
+// Frame sizes of a window the window system has not framed yet: those of
+// the opener once it is framed, else a usual title bar and border.
+void FrameSizes(const TCustomForm* opener, int& frameW, int& frameH, int& title) {
+  const TRect by = opener->FrameRect();
+  frameW = by.Width() - opener->Width();
+  frameH = by.Height() - opener->Height();
+  if (frameH <= 0) {
+    frameW = 0;
+    frameH = 0;
+    title = kTitleBarHeight;
+    return;
+  }
+  title = std::max(frameH - frameW / 2, 1);
+}
+
+}  // namespace
+
+bool TitleBarOnScreen(const TRect& frame, int title) {
+  if (!Screen) return true;
+  const TRect area = Screen->WorkAreaRect();
+  // Enough of it to take hold of with the mouse: its whole height and a
+  // good piece of its width.
+  const int grip = std::min(kTitleBarGrip, std::max(frame.Width(), 1));
+  return frame.Top >= area.Top && frame.Top + title <= area.Bottom &&
+         std::min(frame.Right, area.Right) - std::max(frame.Left, area.Left) >= grip;
+}
+
+void PlaceBesideOpener(TCustomForm* form, TCustomForm* opener) {
+  // While the window shows itself, the one that opened it is still the active one.
+  if (!opener && Screen) opener = Screen->ActiveForm();
+  if (!form || !opener || opener == form || !opener->Visible() || !Screen) return;
+  const TRect area = Screen->WorkAreaRect();
+  const TRect by = opener->FrameRect();
+  int frameW = 0, frameH = 0, title = kTitleBarHeight;
+  FrameSizes(opener, frameW, frameH, title);
+  const int w = form->Width() + frameW, h = form->Height() + frameH, gap = 8;
+  const int step = std::max(title, kTitleBarHeight);
+
+  // The other windows on the screen: a new one covers none of them when it can.
+  std::vector<TRect> others;
+  for (int i = 0; i < Screen->FormCount(); ++i) {
+    TCustomForm* f = Screen->Forms(i);
+    if (f && f != form && f != opener && f->Visible() && !f->Parent()) others.push_back(f->FrameRect());
+  }
+  auto covers = [&](const TRect& r) {
+    return std::any_of(others.begin(), others.end(), [&](const TRect& o) { return Meets(r, o); });
+  };
+  auto at = [&](int left, int top) { return Rect(left, top, left + w, top + h); };
+  // Right of the opener, left of it, below it, above it; along the opener's
+  // edge the place may slide to stay on the screen.
+  auto side = [&](int i) {
+    int left = 0, top = 0;
+    switch (i) {
+      case 0: left = by.Right + gap, top = by.Top; break;
+      case 1: left = by.Left - gap - w, top = by.Top; break;
+      case 2: left = by.Left, top = by.Bottom + gap; break;
+      default: left = by.Left, top = by.Top - gap - h; break;
+    }
+    if (i < 2) top = std::max(area.Top, std::min(top, area.Bottom - h));
+    else left = std::max(area.Left, std::min(left, area.Right - w));
+    return at(left, top);
+  };
+
+  TRect place{};
+  bool found = false;
+  // A side where it is whole on the screen and covers no window; failing
+  // that, one where it covers only windows other than the opener, moved a
+  // title bar down and right from each window that is already there, so
+  // that windows opened one after another stay apart.
+  for (int pass = 0; pass < 2 && !found; ++pass)
+    for (int i = 0; i < 4 && !found; ++i) {
+      TRect r = side(i);
+      if (!Within(r, area) || Meets(r, by)) continue;
+      if (pass == 0 && covers(r)) continue;
+      if (pass == 1) {
+        for (size_t tries = 0; tries <= others.size(); ++tries) {
+          const bool taken = std::any_of(others.begin(), others.end(), [&](const TRect& o) {
+            return std::abs(o.Left - r.Left) < step && std::abs(o.Top - r.Top) < step;
+          });
+          const TRect next = at(r.Left + step, r.Top + step);
+          if (!taken || !Within(next, area) || Meets(next, by)) break;
+          r = next;
+        }
+      }
+      place = r;
+      found = true;
+    }
+  if (!found) {
+    // Too large to sit whole beside the opener: below it when its title bar
+    // fits there (the rest may run off the screen), else right of it, else
+    // at the top left of the screen.
+    place = side(2);
+    if (!TitleBarOnScreen(place, title)) {
+      place = at(std::min(by.Right + gap, area.Right - kTitleBarGrip), std::max(area.Top, std::min(by.Top, area.Bottom - h)));
+      if (!TitleBarOnScreen(place, title) || Meets(place, by)) place = at(area.Left, area.Top);
+    }
+  }
+  form->SetBounds(place.Left, place.Top, form->Width(), form->Height());
+}
+
+ZV_CLASS_IMPL(TFormPosSaver, TComponent)
+
+void TFormPosSaver::DeclareProperties(TClassInfo& c) {
+  c.Boolean<TFormPosSaver>("UseRegistry", &TFormPosSaver::UseRegistry, &TFormPosSaver::SetUseRegistry, false);
+  c.String<TFormPosSaver>("RegKey", &TFormPosSaver::RegKey, &TFormPosSaver::SetRegKey, std::string());
+  c.Enum<TFormPosSaver>("RegRootKey", PosSaverHKEYInfo(), &TFormPosSaver::RegRootKey, &TFormPosSaver::SetRegRootKey,
+                        _CLASSES_ROOT);
+  c.String<TFormPosSaver>("IniName", &TFormPosSaver::IniName, &TFormPosSaver::SetIniName, std::string());
+  c.String<TFormPosSaver>("IniSection", &TFormPosSaver::IniSection, &TFormPosSaver::SetIniSection, std::string());
+}
+
+TFormPosSaver::TFormPosSaver(TComponent* AOwner) : TComponent(AOwner) {
+  TCustomForm* form = Form();
+  if (form && !ComponentState().Contains(csDesigning)) {
+    FOldShow = form->OnShow;
+    FOldHide = form->OnHide;
+    FOldClose = form->OnClose;
+    form->OnShow = [this](TObject* Sender) { FormShow(Sender); };
+    form->OnHide = [this](TObject* Sender) { FormHide(Sender); };
+    form->OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+  }
+}
+
+TCustomForm* TFormPosSaver::Form() const { return dynamic_cast<TCustomForm*>(Owner()); }
+
+void TFormPosSaver::SetRegRootKey(TPosSaverHKEY v) {
+  FRegRootKey = v;
+  FRootKey = kRootHandles[v];
+}
+
+void TFormPosSaver::FormShow(TObject* Sender) {
+  RestorePosition();
+  // A stored place keeps the window only while its title bar can be
+  // reached: a screen that has since become smaller must not hide it.
+  if (FRestored && Form() && !TitleBarOnScreen(Form()->BoundsRect(), kTitleBarHeight)) FRestored = false;
+  const bool place = !FShown && !FRestored;
+  FShown = true;
+  FSavedByClose = false;
+  try {
+    if (FOldShow) FOldShow(Sender);
+  } catch (...) {
+  }
+  // After the window's own show handler, which may size it (the watch list
+  // takes its fixed width there): placed at its first size it would reach
+  // over its opener.
+  if (place) PlaceBesideOpener(Form(), FOpener);
+}
+
+void TFormPosSaver::FormHide(TObject* Sender) {
+  // A window that is hidden and never closed (a tool window) keeps its place too.
+  if (!FSavedByClose) {
+    try {
+      SavePosition();
+    } catch (const Exception& e) {
+      if (Application) Application->ShowException(e);
+    }
+  }
+  FSavedByClose = false;
+  try {
+    if (FOldHide) FOldHide(Sender);
+  } catch (...) {
+  }
+}
+
+
+void TFormPosSaver::FormClose(TObject* Sender, TCloseAction& Action) {
+  // An INI file that cannot be written is reported, but neither keeps the
+  // window's own close handler from running nor the window from closing.
+  FSavedByClose = true;
+  try {
+    SavePosition();
+  } catch (const Exception& e) {
+    if (Application) Application->ShowException(e);
+  }
+  try {
+    if (FOldClose) FOldClose(Sender, Action);
+  } catch (...) {
+  }
+}
+
+std::string TFormPosSaver::EffectiveIniName() const {
+  if (!FIniName.empty()) return FIniName;
+  // The program's name up to its first dot; a dot in a folder name does not count.
+  std::string exe = Application ? Application->ExeName() : std::string();
+  const size_t slash = exe.find_last_of('/');
+  const size_t dot = exe.find('.', slash == std::string::npos ? 0 : slash + 1);
+  if (dot != std::string::npos) exe.erase(dot);
+  return exe + ".ini";
+}
+
+std::string TFormPosSaver::EffectiveIniSection() const {
+  if (!FIniSection.empty()) return FIniSection;
+  TCustomForm* form = Form();
+  return form ? form->Name() : std::string();
+}
+
+void TFormPosSaver::RestorePosition() {
+  FRestored = false;
+  TCustomForm* form = Form();
+  if (!form) return;
+  if (FUseRegistry) {
+    TRegistry reg;
+    reg.SetRootKey(FRootKey);
+    if (reg.OpenKey(FRegKey, false)) {
+      for (int i = 0; i < 4; ++i) {
+        try {
+          Set(*form, i, reg.ReadInteger(kValueNames[i]));
+          FRestored = true;
+        } catch (const ERegistryException&) {
+        }
+      }
+      reg.CloseKey();
+    }
+    return;
+  }
+  TIniFile ini(EffectiveIniName());
+  const std::string section = EffectiveIniSection();
+  TStringList names;
+  ini.ReadSection(section, names);
+  if (names.Count() > 0) {
+    FRestored = true;
+    for (int i = 0; i < 4; ++i) Set(*form, i, ini.ReadInteger(section, kValueNames[i], Get(*form, i)));
+    try {
+      if (form->Position() == poScreenCenter) form->SetPosition(poDesigned);
+    } catch (...) {
+    }
+  }
+}
+
+void TFormPosSaver::SavePosition() {
+  TCustomForm* form = Form();
+  if (!form) return;
+  if (FUseRegistry) {
+    TRegistry reg;
+    reg.SetRootKey(FRootKey);
+    if (reg.OpenKey(FRegKey, true)) {
+      for (int i = 0; i < 4; ++i) {
+        try {
+          reg.WriteInteger(kValueNames[i], Get(*form, i));
+        } catch (const ERegistryException&) {
+        }
+      }
+      reg.CloseKey();
+    }
+    return;
+  }
+  TIniFile ini(EffectiveIniName());
+  const std::string section = EffectiveIniSection();
+  for (int i = 0; i < 4; ++i) ini.WriteInteger(section, kValueNames[i], Get(*form, i));
+}

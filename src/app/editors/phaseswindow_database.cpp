@@ -1,0 +1,122 @@
+// The phases window's commands on the phase database: a phase picked in the
+// database window is copied into the page, and the page is added to the
+// database as a new phase with its atoms.
+#include "app/main/mainlink.h"
+#include "app/editors/phasedatabase.h"
+#include "app/editors/phaseswindow.h"
+#include "model/brkapart.h"
+#include "model/global.h"
+#include "platform/dialogs.h"
+#include "platform/rtl/strutils.h"
+
+void TPhaseForm::SelectfromDatabase1Click(TObject*) {
+  if (!Model || !Model->Phase(CurrentPhase())) return;
+  const TModelWatch watch;
+  TPhDataForm form(this);
+  if (!form.OpenData() || form.ShowModal() != mrOk) return;
+  if (!watch.Same() || !Model->Phase(CurrentPhase())) return SayModelWent("the phase was not copied");
+  const TDbValue number = TDbValue(SelectedDatabasePhase);
+  std::vector<std::string> columns, atomColumns;
+  std::vector<std::vector<TDbValue>> rows, atoms;
+  try {
+    {
+      TDatabase db(PhaseDatabase, false);
+      db.Select("Select * from phases where phasenumber = :phasenumber", {{"PhaseNumber", number}}, columns, rows);
+    }
+    TDatabase db(AtomDatabase, false);
+    db.Select("Select * from atoms where phasenumber = :phasenumber", {{"PhaseNumber", number}}, atomColumns, atoms);
+  } catch (const EDatabaseError& e) {
+    ShowMessage(e.Message());
+    return;
+  }
+  // An empty table gives no phase: the page stays as it was.
+  if (rows.empty()) return;
+  auto field = [](const std::vector<std::string>& names, const std::vector<TDbValue>& row, const std::string& name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (SameText(names[i], name)) return row[i];
+    return TDbValue();
+  };
+  const std::vector<TDbValue>& phase = rows.front();
+  // The chosen phase goes into the model at once: cell, title, space group
+  // and atoms. The old atoms' refinements and constraints go with them.
+  const int p = CurrentPhase();
+  TPhase& target = *Model->Phase(p);
+  const char* cellFields[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  float* cell[6] = {&target.A, &target.B, &target.C, &target.Alpha, &target.Beta, &target.Gamma};
+  for (int i = 0; i < 6; ++i) *cell[i] = static_cast<float>(field(columns, phase, cellFields[i]).AsFloat());
+  target.Title = field(columns, phase, "PhaseName").AsString();
+  target.SpaceGroup = Utf8Left(field(columns, phase, "SpaceGroup").AsString(), 20);
+  Model->Parameters.RenumberAtoms(p, std::vector<int>(static_cast<std::size_t>(target.AtomCount()), 0));
+  target.ClearAtoms();
+  const char* values[5] = {"x", "y", "z", "Biso", "Occupation"};
+  for (const std::vector<TDbValue>& record : atoms) {
+    TAtom atom;
+    atom.Label = ToSymbol4(field(atomColumns, record, "AtomName").AsString());
+    atom.AtomType = ToSymbol4(field(atomColumns, record, "AtomType").AsString());
+    for (int t = 1; t <= 5; ++t) *atom.Value(t) = static_cast<float>(field(atomColumns, record, values[t - 1]).AsFloat());
+    for (int t = 6; t <= 11; ++t) *atom.Value(t) = 0;
+    target.AddAtom(atom);
+  }
+  ModelChanged = true;
+  // The page shows it; what else was typed on the page stays there.
+  FLoading = true;
+  for (int i = 0; i < 6; ++i) CellEdit(i)->SetText(RealToStrFixed(*cell[i], 8, 5));
+  PhaseTitleEdit->SetText(target.Title);
+  SpaceGroupEdit->SetText(target.SpaceGroup);
+  SetGridRowCount(std::max(target.AtomCount(), 1) + 1);
+  ClearGrid(1);
+  SetRowOrigin(1, 0);
+  for (int a = 1; a <= target.AtomCount(); ++a) {
+    const TAtom& atom = *target.Atom(a);
+    ClearGrid(a);
+    SetRowOrigin(a, a);
+    SetGridCell(2, a, atom.Label);
+    SetGridCell(3, a, atom.AtomType);
+    for (int t = 1; t <= 11; ++t) SetGridCell(2 + 2 * t, a, RealToStrFixed(*atom.Value(t), 7, 5));
+  }
+  FLoading = false;
+  UpdateMult();
+  UpdateSpaceGroup();
+  DirtyPhase(this);
+}
+
+void TPhaseForm::AddtoDatabase1Click(TObject*) {
+  try {
+    TDatabase db(PhaseDatabase, true);
+    EnsurePhaseTable(db, true);
+    // Both files in one transaction, so a failure never leaves half a phase.
+    const bool oneFile = PhaseDatabase == AtomDatabase;
+    const std::string atoms = oneFile ? "main" : "atomsdb";
+    if (!oneFile) db.Attach(AtomDatabase, atoms, true);
+    EnsurePhaseTable(db, false, atoms);
+    db.StartTransaction();
+    std::vector<std::string> c;
+    std::vector<std::vector<TDbValue>> r;
+    db.Select("select coalesce(max(PhaseNumber), 0) + 1 from phases", {}, c, r);
+    const TDbValue number = r.front().front();
+    std::map<std::string, TDbValue> p{{"n", number}, {"name", PhaseTitleEdit->Text()}, {"sg", SpaceGroupEdit->Text()}};
+    const char* cell[6] = {"a", "b", "c", "al", "be", "ga"};
+    for (int i = 0; i < 6; ++i) p[cell[i]] = ColumnsToReal(CellEdit(i)->Text(), 1, 10);
+    db.Execute("insert into phases (PhaseNumber, PhaseName, SpaceGroup, A, B, C, Alpha, Beta, Gamma) "
+               "values (:n, :name, :sg, :a, :b, :c, :al, :be, :ga)",
+               p);
+    for (int row = 1; row < GridRowCount(); ++row) {
+      bool empty = Trim(GridCell(2, row)).empty() && Trim(GridCell(3, row)).empty();
+      for (int t = 1; t <= 5 && empty; ++t) empty = Trim(GridCell(2 + 2 * t, row)).empty();
+      if (empty) continue;
+      std::map<std::string, TDbValue> a{{"n", number}, {"name", GridCell(2, row)}, {"type", GridCell(3, row)}};
+      const char* names[5] = {"x", "y", "z", "b", "o"};
+      for (int t = 1; t <= 5; ++t) {
+        double v = 0;
+        a[names[t - 1]] = TryTextToDouble(Trim(GridCell(2 + 2 * t, row)), v) && FitsSingle(v) ? TDbValue(v) : TDbValue();
+      }
+      db.Execute("insert into " + atoms +
+                     ".atoms (PhaseNumber, AtomName, AtomType, x, y, z, Biso, Occupation) "
+                     "values (:n, :name, :type, :x, :y, :z, :b, :o)",
+                 a);
+    }
+    db.Commit();
+  } catch (const EDatabaseError& e) {
+    ShowMessage(e.Message());
+  }
+}

@@ -1,8 +1,0 @@
-#include "app/helpnotice.h"
-
-#include "platform/dialogs.h"
-#include "platform/ui/controls.h"
-
-void ShowNoHelp(const TControl* Window) {
-  ShowMessage("No help is installed for the " + Window->Caption() + " window.");
-}

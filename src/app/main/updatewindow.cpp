@@ -1,0 +1,252 @@
+#include "app/main/updatewindow.h"
+
+#include <algorithm>
+
+#include "model/global.h"
+#include "platform/gfx/bitmap.h"
+
+ZV_CLASS_IMPL_NOPROPS(TFormUpdate, TForm)
+
+namespace {
+
+const char* const MirrorLabels[] = {"Zelvora FTP site",        "Crystallography web site (UK)",
+                                    "Crystallography FTP site (UK)", "Crystallography mirror (Australia)",
+                                    "Crystallography mirror (Canada)", "Not Available"};
+
+// Status codes of failures: no connection, not found or refused, an HTTP
+// status, an unpacking error, no updater, no copy, a wrong signature, no post.
+bool IsError(int StatusCode) {
+  switch (StatusCode) {
+    case 1: case 2: case 6: case 8: case 9: case 10: case 11: case 16: case 17: return true;
+    default: return false;
+  }
+}
+
+// The text in lines no wider than width in font: broken at blanks, and a
+// word wider than a line (a long address) between two characters.
+std::string Wrapped(const std::string& text, int width, TFont* font) {
+  static TBitmap* probe = new TBitmap(1, 1);
+  TCanvas* c = probe->Canvas();
+  c->SetFont(font);
+  auto fits = [&](const std::string& s) { return c->TextWidth(s) <= width; };
+  std::string out;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string paragraph = text.substr(start, end - start);
+    std::string line;
+    size_t i = 0;
+    auto flush = [&] {
+      out += line + "\n";
+      line.clear();
+    };
+    while (i < paragraph.size()) {
+      size_t wordEnd = paragraph.find(' ', i);
+      if (wordEnd == std::string::npos) wordEnd = paragraph.size();
+      const std::string word = paragraph.substr(i, wordEnd - i);
+      const std::string joined = line.empty() ? word : line + " " + word;
+      if (fits(joined)) {
+        line = joined;
+      } else if (!line.empty() && fits(word)) {
+        flush();
+        line = word;
+      } else {
+        if (!line.empty()) flush();
+        // The word alone, a character (not a byte) at a time where it is too wide.
+        for (size_t k = 0; k < word.size();) {
+          size_t next = k + 1;
+          while (next < word.size() && (static_cast<unsigned char>(word[next]) & 0xC0) == 0x80) ++next;
+          const std::string longer = line + word.substr(k, next - k);
+          if (!line.empty() && !fits(longer)) flush();
+          line += word.substr(k, next - k);
+          k = next;
+        }
+      }
+      i = wordEnd + 1;
+    }
+    flush();
+    start = end + 1;
+  }
+  if (!out.empty()) out.pop_back();
+  return out;
+}
+
+TLabel* AddLabel(TFormUpdate* form, const char* name, const std::string& caption, int left, int top) {
+  auto* l = new TLabel(form);
+  l->SetName(name);
+  l->SetParent(form);
+  l->SetCaption(caption);
+  l->SetLeft(left);
+  l->SetTop(top);
+  return l;
+}
+
+}  // namespace
+
+TFormUpdate::TFormUpdate(TComponent* AOwner)
+    : TForm(AOwner), MirrorHost(UpdateMirrorHost), MirrorPath(UpdateMirrorPath) {
+  SetName("FormUpdate");
+  SetCaption("Zelvora Update");
+  SetBorderStyle(bsDialog);
+  SetPosition(poScreenCenter);
+  SetClientWidth(414);
+  SetClientHeight(88);
+  Label2 = AddLabel(this, "Label2", "Site:", 16, 12);
+  cbSites = new TComboBox(this);
+  cbSites->SetName("cbSites");
+  cbSites->SetParent(this);
+  cbSites->SetStyle(csDropDownList);
+  cbSites->SetBounds(60, 8, 213, 21);
+  for (const char* label : MirrorLabels) cbSites->Items()->Add(label);
+  cbSites->OnChange = [this](TObject* s) { cbSitesChange(s); };
+  btUpdate = new TButton(this);
+  btUpdate->SetName("btUpdate");
+  btUpdate->SetParent(this);
+  btUpdate->SetCaption("Update");
+  btUpdate->SetBounds(292, 8, 75, 25);
+  btUpdate->OnClick = [this](TObject* s) { btUpdateClick(s); };
+  Label1 = AddLabel(this, "Label1", "Status:", 16, 40);
+  lbUpdateStatus = AddLabel(this, "lbUpdateStatus", "", 60, 40);
+  lbfiles = AddLabel(this, "lbfiles", "", 59, 60);
+  // Status texts hold addresses, whose '&' is no accelerator.
+  lbUpdateStatus->SetShowAccelChar(false);
+  lbfiles->SetShowAccelChar(false);
+
+  NetUpdate1 = new TNetUpdate(this);
+  NetUpdate1->SetName("NetUpdate1");
+  NetUpdate1->Agent = "TNetUpdate";
+  NetUpdate1->FTPPassive = true;
+  NetUpdate1->SetLogFileName("WUPDATE.LOG");
+  NetUpdate1->LastURLEntry()->Save = true;
+  NetUpdate1->LastURLEntry()->Key = "LastUpdateDate";
+  NetUpdate1->LastURLEntry()->Section = "\\Software\\Zelvora\\Update";
+  NetUpdate1->LastURLEntry()->RegRoot = lurLOCALUSER;
+  NetUpdate1->Port = 0;
+  NetUpdate1->Signature = "NetUpdate";
+  // The control file is a scratch file of this process: it goes to the
+  // process's own folder (an empty name), not to whatever folder the program
+  // runs in.
+  NetUpdate1->TempDirectory.clear();
+  NetUpdate1->UpdateType = ftpUpdate;
+  NetUpdate1->UpdateConnect = wucConnectPrompt;
+  NetUpdate1->UpdateUpdate = wuuPromptOnce;
+  NetUpdate1->VersionCheck = vcUpdateOnly;
+  NetUpdate1->Authenticate = waNever;
+  NetUpdate1->OnStatus = [this](TObject* s, const std::string& text, int status, int error) {
+    NetUpdate1Status(s, text, status, error);
+  };
+  NetUpdate1->OnFileProgress = [this](TObject* s, const std::string& name, int pos, int size) {
+    NetUpdate1FileProgress(s, name, pos, size);
+  };
+  NetUpdate1->OnProgressCancel = [this](TObject*, bool& cancel) {
+    if (StopAsked()) cancel = true;
+  };
+  OnCloseQuery = [this](TObject*, bool&) {
+    if (NetUpdate1->Running()) FStopAsked = true;
+  };
+  OnShow = [this](TObject* s) { FormShow(s); };
+  FormCreate(this);
+}
+
+void TFormUpdate::FormCreate(TObject*) {
+  // Laid out for 96 pixels per inch.
+  ScaleToScreen();
+  cbSites->SetItemIndex(UpdateSite >= 0 && UpdateSite <= 4 ? UpdateSite : 2);
+  FFilesTop = lbfiles->Top();
+  FBaseHeight = ClientHeight();
+}
+
+void TFormUpdate::FormShow(TObject*) {
+  btUpdate->SetCaption("Update");
+  cbSites->SetItemIndex(UpdateSite);
+}
+
+void TFormUpdate::cbSitesChange(TObject*) {
+  btUpdate->SetCaption("Update");
+  UpdateSite = cbSites->ItemIndex();
+}
+
+void TFormUpdate::btUpdateClick(TObject*) {
+  if (btUpdate->Caption() != "Update") {
+    if (NetUpdate1->Running()) FStopAsked = true;
+    Screen->SetCursor(crDefault);
+    Close();
+    return;
+  }
+  FStopAsked = false;
+  FErrors.clear();
+  FReasons.clear();
+  btUpdate->SetCaption("OK");
+  UpdateSite = cbSites->ItemIndex();
+  Screen->SetCursor(crHourGlass);
+  ShowText(lbfiles, "");
+  const std::string host = MirrorHost(UpdateSite);
+  NetUpdate1->Host = host;
+  if (host.compare(0, 3, "ftp") != 0) {
+    NetUpdate1->UpdateType = httpUpdate;
+    NetUpdate1->FTPPassive = false;
+    NetUpdate1->URL = host + MirrorPath(UpdateSite) + "update.inf";
+  } else {
+    NetUpdate1->UpdateType = ftpUpdate;
+    NetUpdate1->FTPPassive = true;
+    NetUpdate1->Host = host;
+    NetUpdate1->URL = "update.inf";
+    NetUpdate1->FTPDirectory = MirrorPath(UpdateSite);
+    NetUpdate1->Proxy.clear();
+    NetUpdate1->Port = 0;
+  }
+  NetUpdate1->UserID.clear();
+  NetUpdate1->Password.clear();
+  NetUpdate1->RunUpdate();
+  Screen->SetCursor(crDefault);
+  btUpdate->SetCaption("OK");
+  // The closing statuses and later downloads do not hide what failed.
+  const std::string errors = ErrorText();
+  if (!errors.empty()) ShowText(lbfiles, errors);
+}
+
+bool TFormUpdate::StopAsked() const {
+  return FStopAsked || (FormState().Contains(fsModal) && ModalResult() != mrNone) || Application->Terminated();
+}
+
+void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int ErrCode) {
+  ShowText(lbUpdateStatus, StatusStr);
+  if (IsError(StatusCode)) {
+    // A failure (not found, not downloaded, refused) gathers the reasons
+    // reported before it.
+    if (StatusCode == 2 && ErrCode == 0) {
+      FErrors.push_back(StatusStr == "Update control file not found" ? "No update file available." : StatusStr);
+      FErrors.insert(FErrors.end(), FReasons.begin(), FReasons.end());
+      FReasons.clear();
+    } else {
+      FReasons.push_back(StatusStr);
+    }
+    ShowText(lbfiles, ErrorText());
+  }
+  if (StatusCode == 4) ShowText(lbfiles, "This is the current version of Zelvora.");
+}
+
+void TFormUpdate::NetUpdate1FileProgress(TObject*, const std::string& FileName, int Pos, int) {
+  ShowText(lbfiles, "Downloading " + FileName + "  Size: " + std::to_string(Pos));
+}
+
+std::string TFormUpdate::ErrorText() const {
+  // A list of many failures stays on the screen: the first ones and a count.
+  constexpr size_t Shown = 12;
+  const size_t total = FErrors.size() + FReasons.size();
+  std::string text;
+  for (size_t i = 0; i < total && i < Shown; ++i)
+    text += (i ? "\n" : "") + (i < FErrors.size() ? FErrors[i] : FReasons[i - FErrors.size()]);
+  if (total > Shown) text += "\n(" + std::to_string(total - Shown) + " more lines)";
+  return text;
+}
+
+void TFormUpdate::ShowText(TLabel* Label, const std::string& Text) {
+  const int width = ClientWidth() - Label1->Left() - Label->Left();
+  Label->SetCaption(Wrapped(Text, width, Label->Font()));
+  if (FBaseHeight == 0) return;  // not laid out yet
+  lbfiles->SetTop(std::max(FFilesTop, lbUpdateStatus->Top() + lbUpdateStatus->Height() + 4));
+  const int needed = lbfiles->Top() + lbfiles->Height() + (FBaseHeight - FFilesTop - 16);
+  if (needed > ClientHeight()) SetClientHeight(needed);
+}

@@ -1,0 +1,57 @@
+// The update window: the user picks an update mirror and presses Update; the
+// window points its update component at the mirror and runs the update,
+// showing the status texts and the download's progress. The button's caption
+// is the window's state: "Update" runs, "OK" (after or during a run) closes.
+// Closing the window during a run (OK, the window's close box, the program's
+// end) stops the run's transfer; the window closes once the run returned.
+// A run that failed or refused something ends with what and why in view.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "webupdate/net_update.h"
+
+class TFormUpdate : public TForm {
+  ZV_CLASS(TFormUpdate)
+public:
+  explicit TFormUpdate(TComponent* AOwner);
+
+  TLabel* Label2;
+  TComboBox* cbSites;
+  TButton* btUpdate;
+  TLabel* Label1;
+  TLabel* lbUpdateStatus;
+  TLabel* lbfiles;
+  TNetUpdate* NetUpdate1;
+
+  // The mirror table (host and folder of an index); the program's own by
+  // default.
+  std::function<std::string(int)> MirrorHost;
+  std::function<std::string(int)> MirrorPath;
+
+  void FormCreate(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void cbSitesChange(TObject* Sender);
+  void btUpdateClick(TObject* Sender);
+  void NetUpdate1Status(TObject* Sender, const std::string& StatusStr, int StatusCode, int ErrCode);
+  void NetUpdate1FileProgress(TObject* Sender, const std::string& FileName, int Pos, int Size);
+
+private:
+  // The window was asked to close (or the program to end) during a run:
+  // the run's transfers stop.
+  bool StopAsked() const;
+  // A text in one of the two status labels, broken into lines that end
+  // inside the window; the window grows to show them all.
+  void ShowText(TLabel* Label, const std::string& Text);
+  // The run's errors, each failure with the reasons reported before it.
+  std::string ErrorText() const;
+  bool FStopAsked = false;
+  std::vector<std::string> FErrors;   // failures (and their reasons) of the run
+  std::vector<std::string> FReasons;  // reasons not yet followed by a failure
+  int FFilesTop = 0;
+  int FBaseHeight = 0;
+};

@@ -1,0 +1,31 @@
+// The lighting tool's editor: light point, style, factor and mouse following.
+#pragma once
+
+#include "chart/core/editor_controls.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/ranges.h"
+#include "platform/ui/controls/stdctrls.h"
+
+class TLightTool;
+
+class TLightToolEditor : public TForm {
+  ZV_CLASS(TLightToolEditor)
+public:
+  explicit TLightToolEditor(TComponent* AOwner);
+  TLightTool* Tool() const { return FTool; }
+
+  TLabel* Label1;
+  TTrackBar* TBLeft;
+  TLabel* Label2;
+  TTrackBar* TBTop;
+  TLabel* Label3;
+  TComboFlat* CBStyle;
+  TLabel* Label4;
+  TTrackBar* TBFactor;
+  TCheckBox* CheckBox2;
+
+private:
+  void FormShow();
+  TLightTool* FTool = nullptr;
+  bool FLoading = true;
+};
