@@ -511,6 +511,7 @@ TTBCustomDockableWindow::TTBCustomDockableWindow(TComponent* AOwner) : TCustomCo
 }
 
 TTBCustomDockableWindow::~TTBCustomDockableWindow() {
+  *FAlive = false;
   Destroying();
   UnregisterHookHandler(this, DockableHookHandler);
   if (FCurrentDock) FCurrentDock->ChangeDockList(false, this);
@@ -1162,12 +1163,14 @@ void TTBCustomDockableWindow::TrackDockedCloseButton() {
   TRect B = DockedCloseButtonRect(IsVerticalDockPosition(FCurrentDock->Position()));
   const TPoint O = ClientToScreen({0, 0});
   OffsetRect(B, O.X, O.Y);
-  const bool Clicked = TrackNCButton(B, [this](bool Pressed) {
-    if (Pressed == FClosePressed) return;
+  const std::shared_ptr<bool> Alive = FAlive;
+  const bool Clicked = TrackNCButton(B, [this, Alive](bool Pressed) {
+    if (!*Alive || Pressed == FClosePressed) return;
     FClosePressed = Pressed;
     Invalidate();
   });
-  if (Clicked) Close();
+  // Freed while the button was held: the release closes nothing.
+  if (Clicked && *Alive) Close();
 }
 
 void TTBCustomDockableWindow::WMLButtonDown(TMessage& M) {
@@ -1188,8 +1191,9 @@ void TTBCustomDockableWindow::WMLButtonDown(TMessage& M) {
     if (!OverChild && CanDrag()) {
       if (MouseCapture()) SetMouseCapture(false);
       const TRect C = ClientRect();
+      const std::shared_ptr<bool> Alive = FAlive;
       BeginMoving(P.X - C.Left, P.Y - C.Top);
-      MouseUp(mbLeft, {}, -1, -1);
+      if (*Alive) MouseUp(mbLeft, {}, -1, -1);
     }
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/controls/controls.h"
@@ -397,6 +398,9 @@ private:
   TPoint FPressScreenPos{0, 0};  // where the press that starts a sizing loop was
   TPoint FFloatingPosition{0, 0};
   TTBFloatingWindowParent* FFloatParent = nullptr;
+  // Cleared when the window goes: its button, drag and size loops run
+  // message loops of their own, in which a timer or command may free it.
+  std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 // Tracks a press on a button of a frame until the left button is released:

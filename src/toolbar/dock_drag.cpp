@@ -94,7 +94,10 @@ struct TTBDragLoop {
   TRubberBand Band;
   int BandThickness = 1;
 
-  explicit TTBDragLoop(TTBCustomDockableWindow* AW) : W(AW) {}
+  // False once W is freed inside the loop (a timer or command may free it).
+  std::shared_ptr<bool> Alive;
+
+  explicit TTBDragLoop(TTBCustomDockableWindow* AW) : W(AW), Alive(AW->FAlive) {}
 
   TRect OuterRect() const {
     if (W->FFloating && W->FFloatParent) return W->FFloatParent->BoundsRect();
@@ -198,6 +201,11 @@ struct TTBDragLoop {
     Loop.Run([&](const TInputEvent& E) {
       // Events already queued when the drag ended are not the drag's.
       if (Ended) return irPass;
+      if (!*Alive) {
+        Ended = true;
+        Loop.Quit();
+        return irSwallow;
+      }
       switch (E.Kind) {
         case ikKeyDown:
         case ikKeyUp:
@@ -342,6 +350,10 @@ struct TTBDragLoop {
 
   void Finish() {
     Band.Hide();
+    if (!*Alive) {
+      ScreenCursor().SetCursor(StartCursorShape);
+      return;
+    }
     W->FSmoothDragging = false;
     if (Accepted && !DragRect.IsEmpty() && !Smooth) Apply();
     if (W->FUseLastDock && W->FDocked) W->SetLastDock(W->FCurrentDock);
@@ -376,7 +388,9 @@ struct TTBSizeLoop {
   int MinW = 0, MinH = 0, MaxW = 0, MaxH = 0;
   TRubberBand Band;
 
-  TTBSizeLoop(TTBCustomDockableWindow* AW, int AEdge) : W(AW), Edge(AEdge) {}
+  std::shared_ptr<bool> Alive;  // as in the drag loop
+
+  TTBSizeLoop(TTBCustomDockableWindow* AW, int AEdge) : W(AW), Edge(AEdge), Alive(AW->FAlive) {}
 
   bool Horizontal() const { return Edge != 2 && Edge != 5; }
   bool LeftMoves() const { return Edge == 0 || Edge == 3 || Edge == 6; }
@@ -390,6 +404,7 @@ struct TTBSizeLoop {
       TTBSizeLoop* L;
       ~TEnd() {
         L->Band.Hide();
+        if (!*L->Alive) return;
         if (L->Accepted && !L->Smooth) L->ApplySize();
         L->W->SizingEnded();
       }
@@ -408,6 +423,11 @@ struct TTBSizeLoop {
     bool Ended = false;
     Loop.Run([&](const TInputEvent& E) {
       if (Ended) return irPass;
+      if (!*Alive) {
+        Ended = true;
+        Loop.Quit();
+        return irSwallow;
+      }
       switch (E.Kind) {
         case ikKeyDown:
           if (E.Key == VK_ESCAPE) {

@@ -192,6 +192,55 @@ TEST_F(TFloatForm, DockingWhileTheFloatingCloseButtonIsHeldClosesNothing) {
   EXPECT_TRUE(A->Visible());
 }
 
+// Each button, drag and size loop of a dockable window runs a message loop
+// of its own; a timer or command there may free the window. The loop then
+// ends at the next input, and neither the loop nor the press that started it
+// touches the freed window (or its freed floating window).
+TEST_F(TFloatForm, WindowFreedInsideItsOwnLoopIsLeftAlone) {
+  struct TCase {
+    const char* Name;
+    bool Floating;
+    TPoint Press;  // on the docked window, or on its floating window
+    int Hit;
+  };
+  const TCase Cases[] = {
+      {"docked close button", false, {5, 5}, kTBHitCloseButton},
+      {"docked drag handle", false, {3, 10}, kTBHitDragArea},
+      {"floating close button", true, {50, 8}, kTBHitCloseButton},
+      {"floating caption drag", true, {10, 8}, kTBHitFloatingCaption},
+      {"floating right edge", true, {56, 22}, HTRIGHT},
+      {"floating bottom edge", true, {30, 42}, HTBOTTOM},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto* A = Bar("A", 0, Dock);
+    Form->Show();
+    TWinControl* Target = A;
+    if (C.Floating) {
+      A->MakeFloating(true);
+      ASSERT_NE(A->FloatingParent(), nullptr);
+      A->FloatingParent()->Show();
+      Target = A->FloatingParent();
+    } else if (C.Hit == kTBHitCloseButton) {
+      A->SetCloseButtonWhenDocked(true);
+    }
+    ASSERT_EQ(C.Floating ? A->FloatingParent()->HitTest(C.Press) : A->NCHitTest(C.Press), C.Hit);
+    int Closed = 0;
+    A->OnClose = [&](TObject*) { ++Closed; };
+    const TPoint On = Target->ClientToScreen(C.Press);
+    const TPoint Away = Form->ScreenToClient({On.X + 30, On.Y + 40});
+    guitest::PostMouseButton(Target, true, mbLeft, C.Press.X, C.Press.Y);
+    guitest::PostInSequence({[this, Away] { guitest::MouseMove(Form.get(), Away.X, Away.Y); },
+                             [A] { delete A; },
+                             [this, Away] { guitest::MouseMove(Form.get(), Away.X + 5, Away.Y + 5); },
+                             [this, Away] { guitest::MouseUp(Form.get(), mbLeft, Away.X + 5, Away.Y + 5); }});
+    guitest::ProcessEvents();
+    EXPECT_EQ(Closed, 0);
+    EXPECT_TRUE(Dock->VisibleList().empty());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+  }
+}
+
 TEST_F(TFloatForm, DockedCloseButtonClosesOnlyOnAReleaseInside) {
   auto* A = Bar("A", 0, Dock);
   A->SetCloseButtonWhenDocked(true);
