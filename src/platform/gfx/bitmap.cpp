@@ -163,14 +163,20 @@ void TRasterData::EnsureStorage() {
 void TRasterData::Resize(int w, int h) {
   w = std::max(0, w);
   h = std::max(0, h);
-  if (w == Img.width() && h == Img.height()) return;
-  FlushCanvas();
-  Spare = QImage();
   if (w == 0 || h == 0) {
+    EmptyW = w;
+    EmptyH = h;
+    if (Img.isNull()) return;
+    FlushCanvas();
+    Spare = QImage();
     Img = QImage();
     Packed4Valid = false;
     return;
   }
+  EmptyW = EmptyH = 0;
+  if (w == Img.width() && h == Img.height()) return;
+  FlushCanvas();
+  Spare = QImage();
   QImage n(w, h, QImage::Format_RGB32);
   n.fill(0xFFFFFFFFu);
   if (Format == pf32bit) {
@@ -234,8 +240,8 @@ TRasterGraphic::TRasterGraphic() : FData(std::make_unique<TRasterData>()) {}
 TRasterGraphic::~TRasterGraphic() = default;
 
 bool TRasterGraphic::Empty() const { return FData->Img.isNull() || FData->Img.width() == 0 || FData->Img.height() == 0; }
-int TRasterGraphic::Width() const { return FData->Img.width(); }
-int TRasterGraphic::Height() const { return FData->Img.height(); }
+int TRasterGraphic::Width() const { return FData->Img.isNull() ? FData->EmptyW : FData->Img.width(); }
+int TRasterGraphic::Height() const { return FData->Img.isNull() ? FData->EmptyH : FData->Img.height(); }
 void TRasterGraphic::SetWidth(int value) { SetSize(value, Height()); }
 void TRasterGraphic::SetHeight(int value) { SetSize(Width(), value); }
 void TRasterGraphic::SetSize(int width, int height) {
@@ -274,6 +280,7 @@ void TRasterGraphic::Assign(const TGraphic* source) {
   if (!source) {
     FData->FlushCanvas();
     FData->Img = QImage();
+    FData->EmptyW = FData->EmptyH = 0;
     Changed();
     return;
   }
@@ -281,6 +288,8 @@ void TRasterGraphic::Assign(const TGraphic* source) {
     FData->FlushCanvas();
     r->FData->FlushCanvas();
     FData->Img = r->FData->Img.copy();
+    FData->EmptyW = r->FData->EmptyW;
+    FData->EmptyH = r->FData->EmptyH;
     FData->Format = r->FData->Format;
     FData->Packed4Valid = false;
     FTransparentColor = r->FTransparentColor;
@@ -535,7 +544,7 @@ int TBitmap::BytesPerScanLine() const {
 }
 
 uint8_t* TBitmap::ScanLine(int y) {
-  if (y < 0 || y >= Height()) throw EInvalidGraphicOperation("Scan line index out of range");
+  if (y < 0 || y >= Height() || Empty()) throw EInvalidGraphicOperation("Scan line index out of range");
   FData->FlushCanvas();
   FData->EnsureStorage();
   if (FData->Format != pf4bit) return FData->Img.scanLine(y);
@@ -573,6 +582,7 @@ void TBitmap::SetMonochrome(bool value) {
 void TBitmap::FreeImage() {
   FData->FlushCanvas();
   FData->Img = QImage();
+  FData->EmptyW = FData->EmptyH = 0;
   FData->Packed4Valid = false;
   Changed();
 }

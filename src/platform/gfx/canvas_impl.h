@@ -74,6 +74,9 @@ struct TRasterData {
   // A store of Img's size and format to paint the next picture in, kept when
   // Img was handed over to another bitmap and is shared with it.
   QImage Spare;
+  // The size asked of a picture with no pixels yet (a width while the height
+  // is still 0, or the reverse): the pixels come when both are above 0.
+  int EmptyW = 0, EmptyH = 0;
 
   static QImage::Format StorageFormat(TPixelFormat f);
   // Before a canvas paints: a format QPainter and the rasteriser can draw on.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <vector>
 
 #include "gfx_test_util.h"
 #include "platform/gfx/metafile.h"
@@ -18,6 +19,49 @@ TEST(GfxBitmap, NewPixelsAreWhiteAndResizeKeepsWhatFits) {
   EXPECT_THROW(b.ScanLine(1), EInvalidGraphicOperation);
   b.SetSize(0, 5);
   EXPECT_TRUE(b.Empty());
+}
+
+// Width and height are set one at a time: a side set while the other is
+// still 0 is kept, and the pixels come when both are above 0.
+TEST(GfxBitmap, EachSideIsKeptUntilBothMakeThePicture) {
+  struct TStep {
+    char Side;  // 'W' or 'H'
+    int Value;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<TStep> Steps;
+    int W, H;
+  };
+  const TCase Cases[] = {
+      {"width first", {{'W', 12}, {'H', 7}}, 12, 7},
+      {"height first", {{'H', 7}, {'W', 12}}, 12, 7},
+      {"width changed while empty", {{'W', 3}, {'W', 12}, {'H', 7}}, 12, 7},
+      {"a side back to 0 keeps the other", {{'W', 12}, {'H', 7}, {'H', 0}, {'H', 5}}, 12, 5},
+      {"only a width", {{'W', 12}}, 12, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TBitmap b;
+    for (const TStep& S : C.Steps) (S.Side == 'W' ? b.SetWidth(S.Value) : b.SetHeight(S.Value));
+    EXPECT_EQ(b.Width(), C.W);
+    EXPECT_EQ(b.Height(), C.H);
+    EXPECT_EQ(b.Empty(), C.W == 0 || C.H == 0);
+    if (b.Empty()) {
+      EXPECT_THROW(b.ScanLine(0), EInvalidGraphicOperation);
+      continue;
+    }
+    b.Canvas()->SetPixels(C.W - 1, C.H - 1, clRed);
+    EXPECT_EQ(At(b, C.W - 1, C.H - 1), clRed);
+    EXPECT_EQ(At(b, 0, 0), clWhite);
+  }
+  // A copy of a picture with only a width keeps it.
+  TBitmap half, copy;
+  half.SetWidth(9);
+  copy.Assign(&half);
+  copy.SetHeight(4);
+  EXPECT_EQ(copy.Width(), 9);
+  EXPECT_FALSE(copy.Empty());
 }
 
 TEST(GfxBitmap, ScanLinesUseTheDeviceLayoutOfEachFormat) {
