@@ -10,6 +10,7 @@
 #include "platform/ui/controls/graphicctrls.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/streaming.h"
+#include "platform/ui/application/syssettings.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 
@@ -292,6 +293,74 @@ TEST_F(AppearanceFixture, ParentBackgroundShowsTheParentWhereTheControlDoesNotPa
   Form->SetColor(clGreen);
   Form->Repaint();
   EXPECT_EQ(ShownPixel(see, 50, 40), clGreen);
+}
+
+// The window's frame follows the border style and icons: the caption shows
+// only the buttons asked for (none without the system menu, no minimise or
+// maximise on a dialog or tool window), and only the sizeable styles let the
+// user drag the size. The program still sizes any of them.
+TEST(WindowFrame, BorderStyleAndIconsChooseTheButtonsAndTheSizing) {
+  guitest::EnsureGui();
+  const THelpHook saved = SetHelpHook([](int, bool) {});
+  const TBorderIcons All{biSystemMenu, biMinimize, biMaximize, biHelp};
+  struct TCase {
+    TFormBorderStyle Style;
+    TBorderIcons Icons;
+    const char* Buttons;  // m(inimise) M(aximise) c(lose) h(elp)
+    bool Sizeable;
+  };
+  const TCase Cases[] = {
+      {bsSizeable, {biSystemMenu, biMinimize, biMaximize}, "mMc", true},
+      {bsSizeable, {biSystemMenu, biMinimize}, "mc", true},
+      {bsSizeable, {biSystemMenu, biHelp}, "ch", true},
+      {bsSizeable, All, "mMc", true},
+      {bsSizeable, {biMinimize, biMaximize}, "", true},
+      {bsSingle, {biSystemMenu, biMinimize, biMaximize}, "mMc", false},
+      {bsDialog, {biSystemMenu, biMinimize, biMaximize}, "c", false},
+      {bsDialog, All, "ch", false},
+      {bsDialog, {}, "", false},
+      {bsToolWindow, All, "c", false},
+      {bsSizeToolWin, All, "c", true},
+      {bsNone, All, "", false},
+  };
+  auto Buttons = [](const guitest::TWindowFrameAsk& a) {
+    return std::string(a.Minimize ? "m" : "") + (a.Maximize ? "M" : "") + (a.Close ? "c" : "") + (a.Help ? "h" : "");
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(::testing::Message() << "style " << C.Style << ", icons " << C.Icons.Bits());
+    TForm form(nullptr);
+    form.SetBounds(10, 10, 240, 160);
+    form.SetBorderStyle(C.Style);
+    form.SetBorderIcons(C.Icons);
+    form.Show();
+    guitest::TWindowFrameAsk a = guitest::WindowFrameAsk(&form);
+    if (C.Style != bsNone) {
+      EXPECT_EQ(Buttons(a), C.Buttons);
+    }
+    EXPECT_EQ(a.MaxSize.cx == 0, C.Sizeable);
+    // The program sizes it all the same; a fixed window keeps the new size.
+    form.SetBounds(10, 10, 300, 200);
+    EXPECT_EQ(WindowClientRect(&form).Width(), 300);
+    EXPECT_EQ(WindowClientRect(&form).Height(), 200);
+    a = guitest::WindowFrameAsk(&form);
+    if (!C.Sizeable) {
+      EXPECT_EQ(a.MinSize, (TSize{300, 200}));
+      EXPECT_EQ(a.MaxSize, (TSize{300, 200}));
+    }
+  }
+  // A sizeable window keeps its smallest size and has no largest one, also
+  // after being a dialog for a while.
+  TForm form(nullptr);
+  form.SetMinWidth(120);
+  form.SetMinHeight(90);
+  form.Show();
+  EXPECT_EQ(guitest::WindowFrameAsk(&form).MinSize, (TSize{120, 90}));
+  form.SetBorderStyle(bsDialog);
+  EXPECT_NE(guitest::WindowFrameAsk(&form).MaxSize.cx, 0);
+  form.SetBorderStyle(bsSizeable);
+  EXPECT_EQ(guitest::WindowFrameAsk(&form).MinSize, (TSize{120, 90}));
+  EXPECT_EQ(guitest::WindowFrameAsk(&form).MaxSize, (TSize{0, 0}));
+  SetHelpHook(saved);
 }
 
 TEST(PanelPublication, OnlyTPanelPublishesThePanelProperties) {

@@ -456,6 +456,21 @@ TRect WindowFrameRect(TWinControl* c) {
   return Rect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
 }
 
+TWindowFrameAsk WindowFrameAsk(TWinControl* c) {
+  c->HandleNeeded();
+  const QWidget* w = c->Impl()->Widget;
+  const Qt::WindowFlags f = w->windowFlags();
+  TWindowFrameAsk a;
+  a.Minimize = f.testFlag(Qt::WindowMinimizeButtonHint);
+  a.Maximize = f.testFlag(Qt::WindowMaximizeButtonHint);
+  a.Close = f.testFlag(Qt::WindowCloseButtonHint);
+  a.Help = f.testFlag(Qt::WindowContextHelpButtonHint);
+  a.MinSize = {w->minimumWidth(), w->minimumHeight()};
+  const bool unlimited = w->maximumWidth() >= QWIDGETSIZE_MAX && w->maximumHeight() >= QWIDGETSIZE_MAX;
+  a.MaxSize = unlimited ? TSize{0, 0} : TSize{w->maximumWidth(), w->maximumHeight()};
+  return a;
+}
+
 TRect WindowClientRect(TWinControl* c) {
   c->HandleNeeded();
   const QRect r = c->Impl()->Widget->geometry();

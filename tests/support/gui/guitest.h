@@ -154,6 +154,13 @@ bool WindowShape(TWinControl* c, TRegion& shape);
 // frame (the window manager's decoration included) and the client area.
 TRect WindowFrameRect(TWinControl* c);
 TRect WindowClientRect(TWinControl* c);
+// What the window system is asked to give a top-level window: the caption's
+// buttons and the sizes the user may drag it between (0 for no largest).
+struct TWindowFrameAsk {
+  bool Minimize = false, Maximize = false, Close = false, Help = false;
+  TSize MinSize{}, MaxSize{};
+};
+TWindowFrameAsk WindowFrameAsk(TWinControl* c);
 // Makes the native window of a control's window now, as asking for its
 // window-system id does.
 void MakeNativeWindow(TWinControl* c);

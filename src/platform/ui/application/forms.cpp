@@ -189,17 +189,72 @@ void TCustomForm::ApplyWindowFlags() {
   QWidget* w = FImpl->Widget;
   if (!w || FParent) return;  // an embedded form is a child window
   const bool visible = w->isVisible();
+  TBorderIcons icons = ShownBorderIcons();
   Qt::WindowFlags f = Qt::Window;
   switch (FBorderStyle) {
     case bsNone: f |= Qt::FramelessWindowHint; break;
-    case bsDialog: f = Qt::Dialog; break;
+    case bsDialog:
+      f = Qt::Dialog;
+      icons.Exclude(biMinimize);
+      icons.Exclude(biMaximize);
+      break;
     case bsToolWindow:
-    case bsSizeToolWin: f = Qt::Tool; break;
+    case bsSizeToolWin:
+      f = Qt::Tool;
+      icons.Exclude(biMinimize);
+      icons.Exclude(biMaximize);
+      icons.Exclude(biHelp);
+      break;
     default: break;
   }
+  if (FBorderStyle != bsNone) {
+    // Only the buttons asked for; without the system menu there are none.
+    f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (icons.Contains(biSystemMenu)) {
+      f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+      if (icons.Contains(biMinimize)) f |= Qt::WindowMinimizeButtonHint;
+      if (icons.Contains(biMaximize)) f |= Qt::WindowMaximizeButtonHint;
+      // The help button shares the place of the other two.
+      if (icons.Contains(biHelp) && !icons.Contains(biMinimize) && !icons.Contains(biMaximize))
+        f |= Qt::WindowContextHelpButtonHint;
+    }
+  }
   if (FFormStyle == fsStayOnTop) f |= Qt::WindowStaysOnTopHint;
-  w->setWindowFlags(f);
-  if (visible) w->show();
+  if (w->windowFlags() != f) w->setWindowFlags(f);
+  ApplySizeLimits();
+  if (visible && !w->isVisible()) w->show();
+}
+
+bool TCustomForm::SizeFixed() const { return FBorderStyle != bsSizeable && FBorderStyle != bsSizeToolWin; }
+
+void TCustomForm::ApplySizeLimits() {
+  QWidget* w = FImpl->Widget;
+  if (!w || FParent) return;
+  if (SizeFixed()) {
+    const QSize size(std::max(FWidth, 1), std::max(FHeight, 1));
+    w->setMinimumSize(size);
+    w->setMaximumSize(size);
+  } else {
+    w->setMinimumSize(FMinWidth, FMinHeight);
+    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
+void TCustomForm::BoundsChanged(bool sizeChanged) {
+  // The fixed size moves first, or the window could not take the new one.
+  if (sizeChanged && SizeFixed()) ApplySizeLimits();
+  TWinControl::BoundsChanged(sizeChanged);
+}
+
+void TCustomForm::MinSizeChanged() {
+  TWinControl::MinSizeChanged();
+  ApplySizeLimits();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons v) {
+  if (FBorderIcons == v) return;
+  FBorderIcons = v;
+  ApplyWindowFlags();
 }
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle v) {
@@ -226,6 +281,12 @@ void TCustomForm::SetWindowState(TWindowState v) {
 
 void TCustomForm::SetParent(TWinControl* AParent) {
   const bool wasEmbedded = FParent != nullptr;
+  if (AParent && !wasEmbedded && FImpl->Widget) {
+    // Embedded, it takes the size its parent gives it: a fixed window's
+    // limits go before it is placed.
+    FImpl->Widget->setMinimumSize(FMinWidth, FMinHeight);
+    FImpl->Widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
   TWinControl::SetParent(AParent);
   if (wasEmbedded && !FParent && FImpl->Widget) {
     FImpl->Widget->hide();

@@ -62,7 +62,7 @@ public:
   TFormBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TFormBorderStyle v);
   TBorderIcons BorderIcons() const { return FBorderIcons; }
-  void SetBorderIcons(TBorderIcons v) { FBorderIcons = v; }
+  void SetBorderIcons(TBorderIcons v);
   // The icons the caption shows: the help icon only while help is
   // installed (HelpInstalled).
   TBorderIcons ShownBorderIcons() const;
@@ -129,7 +129,13 @@ protected:
   void CMVisibleChanged(TMessage& M) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Resize() override;
+  void BoundsChanged(bool sizeChanged) override;
+  void MinSizeChanged() override;
   void ApplyWindowFlags();
+  // A window of a fixed border keeps the size the program gives it; the
+  // user cannot drag it to another.
+  bool SizeFixed() const;
+  void ApplySizeLimits();
 
   TFormState FFormState;
   int FModalResult = mrNone;
