@@ -348,8 +348,11 @@ void TPlusStringGrid::LoadExcelSheet(const std::string& FileName, const std::str
   }
   const TWorkbookSheet* sheet = nullptr;
   if (SheetName.empty()) {
-    if (!sheets.empty()) sheet = &sheets.front();
-    else throw EPlusGridError("Cannot read workbook " + FileName + ": it holds no sheet");
+    if (sheets.empty()) throw EPlusGridError("Cannot read workbook " + FileName + ": it holds no sheet");
+    // The sheet the book opens on; the first when that is no worksheet.
+    sheet = &sheets.front();
+    for (const TWorkbookSheet& s : sheets)
+      if (s.Active) sheet = &s;
   } else {
     for (const TWorkbookSheet& s : sheets)
       if (s.Name == SheetName) sheet = &s;

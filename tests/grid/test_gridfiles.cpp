@@ -416,6 +416,75 @@ TEST(GridFilesWorkbook, UsedRangeSheetsAndValues) {
   EXPECT_EQ(Cells(*g), (Rows{{"7"}}));
 }
 
+// Without a sheet name the sheet the workbook opens on (its selected tab)
+// is loaded; the first worksheet when that tab is no worksheet or none is
+// named.
+TEST(GridFilesWorkbook, WithoutASheetNameTheBooksActiveSheetLoads) {
+  TTempDir dir;
+  const std::vector<TXlsSheetSpec> sheets = {
+      {"One", XlsNumber(0, 0, 1)}, {"Chart1", "", 2}, {"Three", XlsNumber(0, 0, 3)}, {"Four", XlsNumber(0, 0, 4)}};
+  auto xls = [&](const std::string& Name, const std::string& Window, bool Biff8 = true) {
+    return dir.Write(Name, XlsCompoundFile(XlsStream(XlsGlobals({}, Window), sheets, Biff8), Biff8 ? "Workbook" : "Book"));
+  };
+  // Sheets "One" .. "Three" holding 1 .. 3 in A1, the views given.
+  auto xlsx = [&](const std::string& Name, const std::string& Views) {
+    std::string book =
+        "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + Views + "<sheets>";
+    std::string rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    std::vector<std::pair<std::string, std::string>> parts = {{"_rels/.rels", kRels}};
+    for (int k = 1; k <= 3; ++k) {
+      const std::string n = std::to_string(k);
+      book += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
+      rels += "<Relationship Id=\"rId" + n + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "relationships/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+      parts.push_back({"xl/worksheets/sheet" + n + ".xml",
+                       "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
+                       "2006/main\"><sheetData><row r=\"1\"><c r=\"A1\"><v>" + n + "</v></c></row></sheetData>"
+                       "</worksheet>"});
+    }
+    parts.push_back({"xl/workbook.xml", book + "</sheets></workbook>"});
+    parts.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
+    return WriteZip(dir, Name, parts);
+  };
+  struct TCase {
+    const char* Name;
+    std::string File;
+    const char* A1;
+  };
+  const TCase Cases[] = {
+      {".xls, third tab", xls("third.xls", XlsWindow1(2)), "3"},
+      {".xls, last tab", xls("last.xls", XlsWindow1(3)), "4"},
+      {".xls of Excel 5, third tab", xls("biff5.xls", XlsWindow1(2), false), "3"},
+      {".xls, first tab", xls("first.xls", XlsWindow1(0)), "1"},
+      {".xls, the chart sheet's tab", xls("chart.xls", XlsWindow1(1)), "1"},
+      {".xls, a tab past the sheets", xls("past.xls", XlsWindow1(9)), "1"},
+      {".xls, no window", xls("nowindow.xls", ""), "1"},
+      {".xls, the first window counts", xls("twowindows.xls", XlsWindow1(3) + XlsWindow1(0)), "4"},
+      {".xlsx, second tab", xlsx("second.xlsx", "<bookViews><workbookView activeTab=\"1\"/></bookViews>"), "2"},
+      {".xlsx, first view counts",
+       xlsx("views.xlsx", "<bookViews><workbookView activeTab=\"2\"/><workbookView activeTab=\"1\"/></bookViews>"),
+       "3"},
+      {".xlsx, view without a tab", xlsx("notab.xlsx", "<bookViews><workbookView/></bookViews>"), "1"},
+      {".xlsx, a tab past the sheets", xlsx("pastx.xlsx", "<bookViews><workbookView activeTab=\"3\"/></bookViews>"),
+       "1"},
+      {".xlsx, a tab that is no number", xlsx("bad.xlsx", "<bookViews><workbookView activeTab=\"-1\"/></bookViews>"),
+       "1"},
+      {".xlsx, no views", xlsx("noviews.xlsx", ""), "1"},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto g = GridfilesNewGrid(3, 3);
+    g->LoadExcelFile(C.File);
+    EXPECT_EQ(Cells(*g), (Rows{{C.A1}}));
+  }
+  // A name still picks its sheet.
+  auto g = GridfilesNewGrid();
+  g->LoadExcelSheet(xls("named.xls", XlsWindow1(3)), "One");
+  EXPECT_EQ(Cells(*g), (Rows{{"1"}}));
+}
+
 TEST(GridFilesWorkbook, SaveAndReload) {
   TTempDir dir;
   auto g = GridfilesNewGrid(30, 3);

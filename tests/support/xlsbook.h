@@ -113,6 +113,15 @@ inline std::string XlsDimensions(uint32_t Rows, unsigned Cols) {
   return XlsRecord(0x0200, b);
 }
 
+// The book's window: its place and size, flags, then the selected tab (by
+// the order of the sheet records, chart sheets counted), the first tab shown,
+// the tabs selected and the tab bar's share.
+inline std::string XlsWindow1(unsigned ActiveTab) {
+  std::string b;
+  for (unsigned v : {0x0168u, 0x001Eu, 0x3A98u, 0x2328u, 0x0038u, ActiveTab, 0u, 1u, 0x0258u}) XlsPut16(b, v);
+  return XlsRecord(0x003D, b);
+}
+
 struct TXlsSheetSpec {
   std::string Name;       // as its bytes in BIFF5
   std::string Records;    // between its BOF and EOF

@@ -332,12 +332,24 @@ std::vector<TWorkbookSheet> ReadXlsx(const std::string& FileName) {
 
   std::vector<TWorkbookSheet> sheets;
   std::vector<std::string> parts;
+  long long activeTab = -1;
   {
     const std::string data = zip.Read(book);
     QXmlStreamReader x(QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size())));
     while (!x.atEnd()) {
       x.readNext();
-      if (!x.isStartElement() || x.name() != QLatin1String("sheet")) continue;
+      if (!x.isStartElement()) continue;
+      if (x.name() == QLatin1String("workbookView")) {
+        // The first view is the one the book opens in; no activeTab: the first sheet.
+        if (activeTab < 0) {
+          bool ok = false;
+          const auto text = x.attributes().value(QLatin1String("activeTab"));
+          const long long tab = text.isEmpty() ? 0 : text.toLongLong(&ok);
+          activeTab = text.isEmpty() || (ok && tab >= 0) ? tab : 0;
+        }
+        continue;
+      }
+      if (x.name() != QLatin1String("sheet")) continue;
       const std::string id = x.attributes().value(QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
                                                   QLatin1String("id")).toString().toStdString();
       std::string rid = id.empty() ? Attr(x, "r:id") : id;
@@ -361,6 +373,7 @@ std::vector<TWorkbookSheet> ReadXlsx(const std::string& FileName) {
     if (claimed > budget.BytesLeft()) budget.Bytes(claimed);
   }
   for (size_t i = 0; i < sheets.size(); ++i) ReadSheetXml(zip.Read(parts[i]), parts[i], shared, sheets[i], budget);
+  if (activeTab >= 0 && static_cast<unsigned long long>(activeTab) < sheets.size()) sheets[activeTab].Active = true;
   return sheets;
 }
 
@@ -484,7 +497,7 @@ private:
 constexpr uint16_t kMaxBiffRecord = 8224;
 
 enum : uint16_t {
-  rtFormula = 0x0006, rtEof = 0x000A, rtDateMode = 0x0022, rtFilePass = 0x002F, rtContinue = 0x003C,
+  rtFormula = 0x0006, rtEof = 0x000A, rtDateMode = 0x0022, rtFilePass = 0x002F, rtContinue = 0x003C, rtWindow1 = 0x003D,
   rtCodePage = 0x0042, rtBoundSheet = 0x0085, rtMulRk = 0x00BD, rtRString = 0x00D6, rtXf = 0x00E0,
   rtSst = 0x00FC, rtLabelSst = 0x00FD, rtDimensions = 0x0200, rtNumber = 0x0203, rtLabel = 0x0204,
   rtBoolErr = 0x0205, rtString = 0x0207, rtArray = 0x0221, rtTable = 0x0236, rtRk = 0x027E, rtFormat = 0x041E,
@@ -717,6 +730,7 @@ public:
       while (at < entries[k].Pos && S.At(at, r)) at = r.End();
       if (at != entries[k].Pos) Damaged("a sheet that is not where the workbook says");
       sheets[k].Name = std::move(entries[k].Name);
+      sheets[k].Active = entries[k].Number == FActiveTab + 1;
       at = ReadSheet(at, entries[k].Number, sheets[k]);
     }
     return sheets;
@@ -737,7 +751,7 @@ private:
     if (version != 0x0600 && version != 0x0500)
       throw EWorkbookError("it is an .xls of a BIFF version not read here (only Excel 5 to 2003 workbooks are)");
     FBiff8 = version == 0x0600;
-    bool sst = false;
+    bool sst = false, window = false;
     for (size_t at = r.End(), number = 0;; at = r.End()) {
       if (!S.At(at, r)) Damaged("no EOF record after the workbook's own records");
       switch (r.Type) {
@@ -759,6 +773,11 @@ private:
           sst = true;
           break;
         case rtBoundSheet: ReadBoundSheet(r, ++number, Sheets); break;
+        case rtWindow1:
+          // The first window's selected tab, counting every sheet record.
+          if (!window && r.Length >= 12) FActiveTab = U16(S.W, r.Data + 10);
+          window = true;
+          break;
         default: break;
       }
     }
@@ -988,6 +1007,7 @@ private:
   TBookBudget& FBudget;
   bool FBiff8 = true, FDate1904 = false, FIconvOpened = false;
   uint16_t FCodePage = 1252;
+  size_t FActiveTab = 0;
   iconv_t FIconv = kNoIconv;
   std::vector<std::string> FSst;
   std::vector<uint16_t> FXfFormats;           // the format of each cell format, by index

@@ -25,6 +25,9 @@ struct TWorkbookSheet {
   // The used range, 0-based and inclusive; LastRow < FirstRow when empty.
   int FirstRow = 0, FirstCol = 0, LastRow = -1, LastCol = -1;
   std::vector<TWorkbookCell> Cells;  // the non-empty cells
+  // The sheet the workbook opens on (its selected tab); at most one of a
+  // book read has it, none when the file names no readable one.
+  bool Active = false;
   bool Empty() const { return LastRow < FirstRow || LastCol < FirstCol; }
 };
 
