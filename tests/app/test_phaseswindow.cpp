@@ -532,6 +532,40 @@ TEST_F(PhasesWindow, XyzTransformationChangesOnlyTheGrid) {
   EXPECT_EQ(Written(), Before);
 }
 
+// A number beyond single range in the transformation: typing passes over
+// it (the determinant stays that of the last readable matrix, nothing is
+// reported), and OK reports it and keeps the dialog open, so the atoms are
+// not moved by the old matrix and the transformation keeps its values.
+TEST_F(PhasesWindow, XyzTransformationWithANumberBeyondRangeTransformsNothing) {
+  guitest::TModalResponder modal;
+  TDialogResponder answers;
+  Show();
+  Form->SetGridCell(4, 3, "0.25");
+  int modalAfterOk = -1;
+  modal.Do([&](TCustomForm* f) {
+    auto* t = static_cast<TFormTrans*>(f);
+    t->edyy->SetText("2");
+    guitest::Key(t->edyy, VK_END);
+    EXPECT_EQ(t->lbdeter->Caption(), "2");
+    t->edzt->SetText("1e39");
+    t->edxx->SetText("3");
+    guitest::Key(t->edxx, VK_END);
+    EXPECT_EQ(answers.Count(), 0u) << "typing reports nothing";
+    EXPECT_EQ(t->lbdeter->Caption(), "2");
+    guitest::Click(t->btOK, 5, 5);
+    modalAfterOk = f->ModalResult();
+    return mrCancel;
+  });
+  Form->XYZtransformation1Click(nullptr);
+  EXPECT_EQ(modalAfterOk, mrNone) << "the dialog stays open";
+  EXPECT_EQ(answers.Count(), 1u);
+  EXPECT_TRUE(answers.Saw("Floating point overflow"));
+  EXPECT_EQ(Form->GridCell(4, 3), "0.25") << "not transformed";
+  EXPECT_EQ(Transformation->Value(1, 1), 1);
+  EXPECT_EQ(Transformation->Value(2, 2), 1);
+  EXPECT_EQ(Transformation->Value(3, 4), 0);
+}
+
 // The atom grid's menu holds its commands and no others (the periodic table
 // is not reached from it).
 TEST_F(PhasesWindow, TheAtomGridMenuHoldsItsCommandsInOrder) {

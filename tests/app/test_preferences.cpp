@@ -138,6 +138,57 @@ TEST_F(PreferencesTest, AnEditedPresetIsTheOneInMemoryForTheWizard) {
   });
 }
 
+// A number beyond single range in any field of the preset: OK reports it,
+// keeps the dialog open and changes nothing (not the preset's other fields,
+// not the other settings); switching to another preset reports it too and
+// keeps the preset and its number shown, so no later store puts these texts
+// into another preset.
+TEST_F(PreferencesTest, AFieldBeyondRangeStoresNothingOfThePreset) {
+  struct TCase {
+    TEdit* TOptionsDlg::*Field;
+    const char* Text;
+  };
+  const TCase Cases[] = {
+      {&TOptionsDlg::edWave1, "1e39"},  {&TOptionsDlg::edWave2, "-1e39"}, {&TOptionsDlg::edRatio, "1e300"},
+      {&TOptionsDlg::edPol, "4e38"},    {&TOptionsDlg::edZero, "1e39"},   {&TOptionsDlg::edU, "1e39"},
+      {&TOptionsDlg::edV, "1e39"},      {&TOptionsDlg::edW, "1e39"},      {&TOptionsDlg::edGamma, "1e39"},
+      {&TOptionsDlg::edASym1, "1e39"},  {&TOptionsDlg::edASym2, "1e39"},  {&TOptionsDlg::edStart, "1e39"},
+      {&TOptionsDlg::edStep, "1e39"},   {&TOptionsDlg::edStop, "-3,5e38"},
+  };
+  auto fields = [](const TInstrument& in) {
+    return std::vector<double>{in.Wave1, in.Wave2, in.Ratio, in.Pol,   in.Zero, in.U,    in.V,
+                               in.W,     in.gamma, in.Asym1, in.Asym2, in.Start, in.Step, in.Stop};
+  };
+  const TInstrument before = Instruments[1];
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    TDialogResponder answers;
+    int modalAfterOk = -1;
+    Run([&](TCustomForm* f) {
+      Dialog->edTitle->SetText("changed");
+      for (TEdit* e : {Dialog->edWave1, Dialog->edStop, Dialog->edASym2}) e->SetText("2.5");
+      (Dialog.get()->*C.Field)->SetText(C.Text);
+      Dialog->Editatom->SetText("/other/atoms.db");
+      guitest::Click(Dialog->OKBtn, 5, 5);
+      modalAfterOk = f->ModalResult();
+      // Another preset cannot be chosen either while this one holds the text.
+      guitest::Key(Dialog->seInstrumentNumber, VK_UP);
+      EXPECT_EQ(Dialog->seInstrumentNumber->Value(), 1);
+      EXPECT_EQ(Dialog->InstrumentShown(), 1);
+      EXPECT_EQ(Dialog->edTitle->Text(), "changed");
+      return mrCancel;
+    });
+    EXPECT_EQ(modalAfterOk, mrNone) << "the dialog stays open";
+    EXPECT_EQ(answers.Count(), 2u);
+    EXPECT_TRUE(answers.Saw("Floating point overflow"));
+    EXPECT_EQ(Instruments[1].Title, before.Title);
+    EXPECT_EQ(fields(Instruments[1]), fields(before));
+    EXPECT_EQ(fields(Instruments[2]), fields(TInstrument{}));
+    EXPECT_EQ(AtomDatabase, "/data/atoms.db");
+    EXPECT_EQ(Dump(), "");
+  }
+}
+
 TEST_F(PreferencesTest, SwitchingMacroEntriesOffersToSaveAnEdit) {
   const std::string startup = Dir.Write("start.rib", "WRITE(1)\n");
   StartUpScript = startup;

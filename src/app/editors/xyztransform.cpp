@@ -93,17 +93,34 @@ void TFormTrans::ShowDeterminant() {
 }
 
 void TFormTrans::SetValues() {
-  if (!FWork) FWork = std::make_unique<TTransformation>();
+  // All twelve texts are read first: a number beyond range raises and
+  // leaves the working matrix as it was.
+  auto work = std::make_unique<TTransformation>();
+  if (FWork) work->Assign(*FWork);
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 4; ++c) FWork->Value(r + 1, c + 1) = TextToReal(FEdits[r][c]->Text());
+    for (int c = 0; c < 4; ++c) work->Value(r + 1, c + 1) = TextToReal(FEdits[r][c]->Text());
+  FWork = std::move(work);
 }
 
 void TFormTrans::EditKeyUp(TObject*, uint16_t&, TShiftState) {
-  SetValues();
+  // A text still being typed may be out of range for a moment: the key is
+  // passed over, and OK reports it.
+  try {
+    SetValues();
+  } catch (const EOverflow&) {
+    return;
+  }
   ShowDeterminant();
 }
 
 void TFormTrans::btOKClick(TObject*) {
-  SetValues();
+  // A text that cannot be read keeps the dialog open: its OK must not
+  // answer the caller, which would apply the old transformation.
+  try {
+    SetValues();
+  } catch (...) {
+    SetModalResult(mrNone);
+    throw;
+  }
   if (Transformation) Transformation->Assign(*FWork);
 }

@@ -324,7 +324,9 @@ void TOptionsDlg::DisplayInstrument(int n) {
 
 void TOptionsDlg::StoreInstrument(int n) {
   if (n < 1 || n > InstrumentCount) return;
-  TInstrument& in = Instruments[n];
+  // Every text is read before the preset changes: a number beyond range
+  // raises and leaves the preset as it was.
+  TInstrument in = Instruments[n];
   in.Title = edTitle->Text();
   const std::pair<TEdit*, double*> values[] = {{edWave1, &in.Wave1}, {edWave2, &in.Wave2}, {edRatio, &in.Ratio},
                                                {edPol, &in.Pol},     {edZero, &in.Zero},   {edU, &in.U},
@@ -335,12 +337,22 @@ void TOptionsDlg::StoreInstrument(int n) {
   for (const auto& [edit, value] : values) *value = TextToReal(edit->Text());
   in.Radiation = cbRadiation->ItemIndex();
   in.Profile = cbProfile->ItemIndex();
+  Instruments[n] = std::move(in);
 }
 
 void TOptionsDlg::seInstrumentNumberChange(TObject*) {
   // Nothing is shown before the first showing.
-  if (FInstrument == 0) return;
-  StoreInstrument(FInstrument);
+  if (FInstrument == 0 || FInstrumentBack) return;
+  try {
+    StoreInstrument(FInstrument);
+  } catch (...) {
+    // The preset stays shown with its own number, so that a later store
+    // does not put its texts into another preset.
+    FInstrumentBack = true;
+    seInstrumentNumber->SetValue(FInstrument);
+    FInstrumentBack = false;
+    throw;
+  }
   FInstrument = seInstrumentNumber->Value();
   DisplayInstrument(FInstrument);
 }
@@ -478,6 +490,14 @@ void TOptionsDlg::Button2Click(TObject*) {
 }
 
 void TOptionsDlg::OKBtnClick(TObject*) {
+  // The preset's texts first: one that cannot be stored keeps the dialog
+  // open and changes nothing.
+  try {
+    StoreInstrument(seInstrumentNumber->Value());
+  } catch (...) {
+    SetModalResult(mrNone);
+    throw;
+  }
   AtomDatabase = Editatom->Text();
   IDSZ = SpinEditIDSZ->Value();
   IRS = SpinEditIRS->Value();
@@ -503,7 +523,6 @@ void TOptionsDlg::OKBtnClick(TObject*) {
     StartUpScript = FMacroNames[0];
     LibraryScript = edMacroFile->Text();
   }
-  StoreInstrument(seInstrumentNumber->Value());
   FInstrument = seInstrumentNumber->Value();
 
   try {

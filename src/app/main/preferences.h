@@ -148,6 +148,7 @@ private:
   int FMacro = 0;
   std::array<std::string, 2> FMacroNames;
   bool FSwitching = false;
+  bool FInstrumentBack = false;  // the number goes back after a preset that could not be stored
   std::unique_ptr<TPanelMessages> FTestMessages;
   std::unique_ptr<TSBasic> FOwnBasic;
 };
