@@ -344,6 +344,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   const bool sums = FDerivatives && (FDerivativePass || FKeepAtomSums);
   if (sums && view.AtomSums.size() != atoms) {
     view.AtomSums.assign(atoms, {});
+    view.AtomSumsStale.assign(atoms, 0);
     geometry = true;
   }
   bool changed = geometry;
@@ -352,14 +353,18 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
     std::array<float, 11> key{atom.X, atom.Y, atom.Z, atom.B, atom.N, atom.B11, atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
     auto& list = view.AtomF[a];
-    if (!geometry && list.size() == count && key == view.AtomKey[a] && (!sums || view.AtomSums[a].size() == count)) continue;
+    if (!geometry && list.size() == count && key == view.AtomKey[a] &&
+        (!sums || (view.AtomSums[a].size() == count && !view.AtomSumsStale[a])))
+      continue;
     view.AtomKey[a] = key;
     changed = true;
     list.resize(count);
-    if (sums)
+    if (sums) {
       view.AtomSums[a].resize(count);
-    else if (a < view.AtomSums.size())
-      view.AtomSums[a].clear();
+      view.AtomSumsStale[a] = 0;
+    } else if (a < view.AtomSums.size()) {
+      view.AtomSumsStale[a] = 1;
+    }
     moved.push_back(a);
   }
   // The atoms that moved, four at a time.
