@@ -276,7 +276,9 @@ TEST(Derivatives, StructureFactorsWithAndWithoutACentre) {
 // without a centre of symmetry, anisotropic atoms among isotropic ones. Seven
 // atoms (a four and a three); the last one also far outside the cell and with
 // a B so large that its weight leaves the fast exponential's range at high
-// angles (a short wavelength).
+// angles (a short wavelength). The derivatives also after a plain
+// calculation at the moved values that left the sums out: they must not
+// take the sums of before the move.
 TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
   struct TExtra {
     const char* Type;
@@ -306,8 +308,10 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
     }
   };
   for (const char* group : {"P 21/C", "P 21"}) {
-    for (const bool derivatives : {false, true}) {
-      const std::string what = std::string(group) + (derivatives ? ", with derivatives" : ", plain");
+    for (const int mode : {0, 1, 2}) {
+      const bool derivatives = mode > 0;
+      const std::string what =
+          std::string(group) + (mode == 0 ? ", plain" : mode == 1 ? ", with derivatives" : ", after a plain one");
       TSetup moved([&](TRietveld& m) { build(m, group); }, refined);
       std::vector<TDerivativeColumn> columns;
       for (const TAddress& a : refined) columns.push_back({{a.H, a.P, a.A, a.T, 1.0}});
@@ -317,6 +321,11 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
       calculate(moved);
       // One atom of each four moves; the others keep what they had.
       for (int a : {2, 6}) moved.Model.Phase(1)->Atom(a)->X += 0.01f;
+      if (mode == 2) {
+        moved.Pattern->KeepAtomSums(false);
+        ASSERT_EQ(moved.Pattern->Calculate(), zeNone);
+        moved.Pattern->KeepAtomSums(true);
+      }
       calculate(moved);
       TSetup fresh(
           [&](TRietveld& m) {
