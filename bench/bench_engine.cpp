@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cholesky.h"
 #include "core/engine.h"
 #include "core/messagetrap.h"
 #include "core/pattern.h"
@@ -733,5 +735,50 @@ void BM_LeadSulphateCycle(benchmark::State& state) {
   TimeCycles(state, f, plain);
 }
 BENCHMARK(BM_LeadSulphateCycle)->Arg(5)->Arg(4)->Arg(6)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// ---- The dense algebra of a cycle ----
+// The factor of an n x n normal matrix (unit diagonal, as the cycle scales
+// it), and T = L^-T from it, in this thread's processor time (median of 5
+// a step): the cycle factors the undamped matrix once and again for every
+// damped trial.
+void BM_CholeskyFactor(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::size_t un = static_cast<std::size_t>(n);
+  std::uint32_t seed = 20240611;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return double(seed >> 8) / double(1u << 24) - 0.5;
+  };
+  std::vector<double> b(un * un), a(un * un);
+  for (double& v : b) v = next();
+  for (std::size_t i = 0; i < un; ++i)
+    for (std::size_t j = 0; j <= i; ++j) {
+      double s = i == j ? double(n) : 0.0;
+      for (std::size_t k = 0; k < un; ++k) s += b[i * un + k] * b[j * un + k];
+      a[i * un + j] = a[j * un + i] = s;
+    }
+  std::vector<double> diagonal(un);
+  for (std::size_t i = 0; i < un; ++i) diagonal[i] = a[i * un + i];
+  for (std::size_t i = 0; i < un; ++i)
+    for (std::size_t j = 0; j < un; ++j) a[i * un + j] /= std::sqrt(diagonal[i] * diagonal[j]);
+  std::vector<double> factors, inverses, l, t;
+  for (auto _ : state) {
+    for (int r = 0; r < 5; ++r) {
+      l = a;
+      double from = ThreadSeconds();
+      if (!CholeskyFactor(l, n)) state.SkipWithError("not positive definite");
+      factors.push_back(ThreadSeconds() - from);
+      from = ThreadSeconds();
+      InverseOfFactor(l, n, t);
+      inverses.push_back(ThreadSeconds() - from);
+      benchmark::DoNotOptimize(t.data());
+    }
+  }
+  if (!factors.empty()) {
+    state.counters["factor_cpu_ms"] = 1e3 * Median(factors);
+    state.counters["inverse_factor_cpu_ms"] = 1e3 * Median(inverses);
+  }
+}
+BENCHMARK(BM_CholeskyFactor)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -276,7 +276,9 @@ TEST(Derivatives, StructureFactorsWithAndWithoutACentre) {
 // without a centre of symmetry, anisotropic atoms among isotropic ones. Seven
 // atoms (a four and a three); the last one also far outside the cell and with
 // a B so large that its weight leaves the fast exponential's range at high
-// angles (a short wavelength).
+// angles (a short wavelength). The derivatives also after a plain
+// calculation at the moved values that left the sums out: they must not
+// take the sums of before the move.
 TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
   struct TExtra {
     const char* Type;
@@ -306,8 +308,10 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
     }
   };
   for (const char* group : {"P 21/C", "P 21"}) {
-    for (const bool derivatives : {false, true}) {
-      const std::string what = std::string(group) + (derivatives ? ", with derivatives" : ", plain");
+    for (const int mode : {0, 1, 2}) {
+      const bool derivatives = mode > 0;
+      const std::string what =
+          std::string(group) + (mode == 0 ? ", plain" : mode == 1 ? ", with derivatives" : ", after a plain one");
       TSetup moved([&](TRietveld& m) { build(m, group); }, refined);
       std::vector<TDerivativeColumn> columns;
       for (const TAddress& a : refined) columns.push_back({{a.H, a.P, a.A, a.T, 1.0}});
@@ -317,6 +321,11 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
       calculate(moved);
       // One atom of each four moves; the others keep what they had.
       for (int a : {2, 6}) moved.Model.Phase(1)->Atom(a)->X += 0.01f;
+      if (mode == 2) {
+        moved.Pattern->KeepAtomSums(false);
+        ASSERT_EQ(moved.Pattern->Calculate(), zeNone);
+        moved.Pattern->KeepAtomSums(true);
+      }
       calculate(moved);
       TSetup fresh(
           [&](TRietveld& m) {
@@ -645,43 +654,93 @@ TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
   }
 }
 
-// A cycle whose first trial is rejected calculates its trials plain and
-// leaves the derivatives to the next cycle: every cycle must still give
-// what cycles that take their derivatives afresh give (a pattern calculated
-// between two cycles spoils any hand-over), with the automatic Marquardt
-// factor and without it, from a start far enough off that first trials are
-// rejected.
+// A cycle takes the derivatives of one trial along (the one the last cycles
+// accepted) and calculates the others plain; when that trial is not the
+// accepted one, the next cycle makes the derivatives itself. Every cycle
+// must still give what cycles that take their derivatives afresh give (a
+// pattern calculated between two cycles spoils any hand-over): the small
+// model from a start far enough off that first trials are rejected, with
+// the automatic Marquardt factor and without it, and fifteen atoms on a
+// short range, whose cycles keep rejecting one or two trials, so that the
+// derivatives come from a later trial (and now and then from none).
 TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
-  const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"}, {1, 0, 0, 2, "background 1"}, {0, 1, 0, 1, "scale"},
-                                         {0, 1, 0, 6, "a"},    {0, 1, 0, 7, "b"},            {0, 1, 1, 1, "Fe x"},
-                                         {0, 1, 2, 3, "Mn z"}, {0, 1, 3, 4, "O B"},          {1, 1, 0, 3, "U"},
-                                         {1, 1, 0, 5, "W"},    {1, 1, 0, 15, "mixing 0"}};
-  for (int strategy : {0, 2}) {
-    SCOPED_TRACE(strategy);
+  const std::vector<TAddress> small = {{1, 0, 0, 1, "zero"}, {1, 0, 0, 2, "background 1"}, {0, 1, 0, 1, "scale"},
+                                       {0, 1, 0, 6, "a"},    {0, 1, 0, 7, "b"},            {0, 1, 1, 1, "Fe x"},
+                                       {0, 1, 2, 3, "Mn z"}, {0, 1, 3, 4, "O B"},          {1, 1, 0, 3, "U"},
+                                       {1, 1, 0, 5, "W"},    {1, 1, 0, 15, "mixing 0"}};
+  auto buildSmall = [](TRietveld& m) { BuildModel(m, jobXrayData, 4); };
+  auto perturbSmall = [](TRietveld& m) {
+    m.Phase(1)->A += 0.04f;
+    m.Phase(1)->B -= 0.03f;
+    m.Phase(1)->Atom(1)->X += 0.04f;
+    m.FindSample(1, 1)->U += 0.1f;
+    m.FindSample(1, 1)->Gam0 += 0.3f;
+    m.Histogram(1)->Zero += 0.06f;
+  };
+  constexpr int ManyAtoms = 15;
+  auto buildMany = [](TRietveld& m) {
+    BuildModel(m, jobXrayData, 4);
+    m.Histogram(1)->Stop = 60;
+    std::uint32_t seed = 7;
+    auto next = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return float(seed >> 8) / float(1u << 24);
+    };
+    for (int i = m.Phase(1)->AtomCount(); i < ManyAtoms; ++i) {
+      TAtom a;
+      a.Label = a.AtomType = i % 2 ? "O   " : "FE  ";
+      a.X = next();
+      a.Y = next();
+      a.Z = next();
+      a.B = 0.5f + next();
+      a.N = 1;
+      m.Phase(1)->AddAtom(a);
+    }
+  };
+  std::vector<TAddress> many = {{0, 1, 0, 1, "scale"}, {0, 1, 0, 6, "a"}, {1, 1, 0, 3, "U"}};
+  for (int a = 1; a <= ManyAtoms; ++a)
+    for (int t = 1; t <= 4; ++t) many.push_back({0, 1, a, t, t == 1 ? "x" : t == 2 ? "y" : t == 3 ? "z" : "B"});
+  auto perturbMany = [](TRietveld& m) {
+    for (int a = 1; a <= ManyAtoms; ++a) m.Phase(1)->Atom(a)->X += a % 2 ? 0.01f : -0.01f;
+  };
+  const struct {
+    const char* What;
+    std::function<void(TRietveld&)> Build, Perturb;
+    const std::vector<TAddress>& Refined;
+    int Strategy, Cycles;
+    bool LaterTrials;  // some hand-over comes from a trial past the first
+  } cases[] = {{"small, strategy 0", buildSmall, perturbSmall, small, 0, 8, false},
+               {"small, strategy 2", buildSmall, perturbSmall, small, 2, 8, false},
+               {"fifteen atoms, strategy 0", buildMany, perturbMany, many, 0, 12, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
     std::vector<double> counts;
     {
-      TSetup truth([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
+      TSetup truth(c.Build, c.Refined);
       counts = PoissonCounts(truth.Pattern->Data(1).Calculated, 11);
     }
     std::vector<std::vector<double>> values[2], esds[2];
-    int rejected = 0;
+    int rejected = 0, laterHandOvers = 0;
     for (int fresh = 0; fresh < 2; ++fresh) {
-      TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
-      s.Model.Strategy = strategy;
+      TSetup s(c.Build, c.Refined);
+      s.Model.Strategy = c.Strategy;
       s.Pattern->Data(1).Observed = counts;
-      s.Model.Phase(1)->A += 0.04f;
-      s.Model.Phase(1)->B -= 0.03f;
-      s.Model.Phase(1)->Atom(1)->X += 0.04f;
-      s.Model.FindSample(1, 1)->U += 0.1f;
-      s.Model.FindSample(1, 1)->Gam0 += 0.3f;
-      s.Model.Histogram(1)->Zero += 0.06f;
+      c.Perturb(s.Model);
       s.Pattern->Calculate();
       s.Pattern->UpdateWeights();
-      for (int cycle = 0; cycle < 8; ++cycle) {
+      int lastTrials = 0;
+      for (int cycle = 0; cycle < c.Cycles; ++cycle) {
         if (fresh) s.Pattern->Calculate();
         bool converged = false;
+        const unsigned long before = s.Pattern->Generation();
         ASSERT_EQ(s.Refinement->Cycle(converged), zeNone) << s.Refinement->Problem();
-        if (!fresh && s.Refinement->Trials() > 1 && cycle + 1 < 8) ++rejected;
+        const int trials = s.Refinement->Trials();
+        if (!fresh && trials > 1 && cycle + 1 < c.Cycles) ++rejected;
+        // No calculation beyond the trials: the derivatives came from the
+        // last cycle's accepted trial, here one past the first.
+        if (!fresh && lastTrials > 1 && s.Pattern->Generation() - before == static_cast<unsigned long>(trials))
+          ++laterHandOvers;
+        lastTrials = trials;
         std::vector<double> v, e;
         for (const TVariable& var : s.Refinement->Variables()) {
           v.push_back(*var.Members.front().Value);
@@ -692,12 +751,13 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
       }
     }
     EXPECT_GT(rejected, 0) << "no cycle rejected its first trial";
+    if (c.LaterTrials) EXPECT_GT(laterHandOvers, 0) << "no cycle took the derivatives of a later trial";
     ASSERT_EQ(values[0].size(), values[1].size());
-    for (std::size_t c = 0; c < values[0].size(); ++c)
-      for (std::size_t j = 0; j < refined.size(); ++j) {
-        EXPECT_NEAR(values[0][c][j], values[1][c][j], 1e-6 * std::fabs(values[1][c][j]) + 1e-9)
-            << "cycle " << c + 1 << ": " << refined[j].What;
-        EXPECT_NEAR(esds[0][c][j], esds[1][c][j], 1e-6 * esds[1][c][j]) << "cycle " << c + 1 << ": " << refined[j].What;
+    for (std::size_t k = 0; k < values[0].size(); ++k)
+      for (std::size_t j = 0; j < c.Refined.size(); ++j) {
+        EXPECT_NEAR(values[0][k][j], values[1][k][j], 1e-6 * std::fabs(values[1][k][j]) + 1e-9)
+            << "cycle " << k + 1 << ": " << c.Refined[j].What << " " << j;
+        EXPECT_NEAR(esds[0][k][j], esds[1][k][j], 1e-6 * esds[1][k][j]) << "cycle " << k + 1 << ": " << c.Refined[j].What << " " << j;
       }
   }
 }
@@ -731,3 +791,4 @@ TEST(Derivatives, StandardErrorsAndCorrelationsAreThoseOfTheInverseNormalMatrix)
           << refined[i].What << " with " << refined[j].What;
   }
 }
+

@@ -49,37 +49,85 @@ namespace {
   }
 }
 
+// The eight sums x_l . y and x_l . z over n terms: each load of x_l serves
+// two sums.
+[[gnu::always_inline]] inline void Dot4x2(const double* x0, const double* x1, const double* x2, const double* x3,
+                                          const double* y, const double* z, std::size_t n, double s[4],
+                                          double t[4]) {
+  TV4 s0 = {}, s1 = {}, s2 = {}, s3 = {}, t0 = {}, t1 = {}, t2 = {}, t3 = {};
+  std::size_t k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const TV4 v = Load4(y + k), w = Load4(z + k);
+    const TV4 a0 = Load4(x0 + k), a1 = Load4(x1 + k), a2 = Load4(x2 + k), a3 = Load4(x3 + k);
+    s0 += a0 * v;
+    t0 += a0 * w;
+    s1 += a1 * v;
+    t1 += a1 * w;
+    s2 += a2 * v;
+    t2 += a2 * w;
+    s3 += a3 * v;
+    t3 += a3 * w;
+  }
+  s[0] = Sum4(s0);
+  s[1] = Sum4(s1);
+  s[2] = Sum4(s2);
+  s[3] = Sum4(s3);
+  t[0] = Sum4(t0);
+  t[1] = Sum4(t1);
+  t[2] = Sum4(t2);
+  t[3] = Sum4(t3);
+  const double* x[4] = {x0, x1, x2, x3};
+  for (; k < n; ++k)
+    for (std::size_t q = 0; q < 4; ++q) {
+      s[q] += x[q][k] * y[k];
+      t[q] += x[q][k] * z[k];
+    }
+}
+
 }  // namespace
 
-// Column by column: L_ij = (A_ij - L_i[0, j) . L_j[0, j)) / L_jj, both rows
-// in memory order, four rows i against row j at a time.
+// Two columns at a time: L_ij = (A_ij - L_i[0, j) . L_j[0, j)) / L_jj, both
+// rows in memory order, four rows i against rows j and j + 1, so each load
+// of row i serves both; column j + 1 then takes its term k = j on its own.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] bool CholeskyFactor(std::vector<double>& matrix, int size) {
   const std::size_t n = static_cast<std::size_t>(size);
   double* a = matrix.data();
-  for (std::size_t j = 0; j < n; ++j) {
+  std::size_t j = 0;
+  for (; j + 2 <= n; j += 2) {
     double* lj = a + j * n;
+    double* lk = lj + n;  // row j + 1
     double d = lj[j] - Dot(lj, lj, j);
     if (!(d > 1e-14)) return false;
     d = std::sqrt(d);
     lj[j] = d;
     const double per = 1.0 / d;
-    std::size_t i = j + 1;
+    lk[j] = (lk[j] - Dot(lk, lj, j)) * per;
+    double e = lk[j + 1] - Dot(lk, lk, j + 1);
+    if (!(e > 1e-14)) return false;
+    e = std::sqrt(e);
+    lk[j + 1] = e;
+    const double perNext = 1.0 / e, below = lk[j];
+    std::size_t i = j + 2;
     for (; i + 4 <= n; i += 4) {
-      double* r0 = a + i * n;
-      double* r1 = r0 + n;
-      double* r2 = r1 + n;
-      double* r3 = r2 + n;
-      double s[4];
-      Dot4(r0, r1, r2, r3, lj, j, s);
-      r0[j] = (r0[j] - s[0]) * per;
-      r1[j] = (r1[j] - s[1]) * per;
-      r2[j] = (r2[j] - s[2]) * per;
-      r3[j] = (r3[j] - s[3]) * per;
+      double* r[4] = {a + i * n, a + (i + 1) * n, a + (i + 2) * n, a + (i + 3) * n};
+      double s[4], t[4];
+      Dot4x2(r[0], r[1], r[2], r[3], lj, lk, j, s, t);
+      for (std::size_t q = 0; q < 4; ++q) {
+        r[q][j] = (r[q][j] - s[q]) * per;
+        r[q][j + 1] = (r[q][j + 1] - t[q] - r[q][j] * below) * perNext;
+      }
     }
     for (; i < n; ++i) {
       double* r = a + i * n;
       r[j] = (r[j] - Dot(r, lj, j)) * per;
+      r[j + 1] = (r[j + 1] - Dot(r, lk, j) - r[j] * below) * perNext;
     }
+  }
+  if (j < n) {  // the last column of an odd size: its diagonal alone
+    double* lj = a + j * n;
+    const double d = lj[j] - Dot(lj, lj, j);
+    if (!(d > 1e-14)) return false;
+    lj[j] = std::sqrt(d);
   }
   return true;
 }
@@ -118,7 +166,21 @@ void CholeskySolve(const std::vector<double>& matrix, double* b, int size) {
       const double* l = a + r * n;
       for (std::size_t q = 0; c0 + q < r; ++q) tc[q][r] = -Dot(l + c0, tc[q] + c0, r - c0) / l[r];
     }
-    for (std::size_t r = c0 + 4; r < n; ++r) {
+    // Two rows of L at a time, each load of T serving both; row r + 1
+    // then takes its term at r on its own.
+    std::size_t r = c0 + 4;
+    for (; r + 2 <= n; r += 2) {
+      const double* l = a + r * n;
+      const double* m = l + n;
+      double s[4], u[4];
+      Dot4x2(tc[0] + c0, tc[1] + c0, tc[2] + c0, tc[3] + c0, l + c0, m + c0, r - c0, s, u);
+      const double per = -1.0 / l[r], perNext = -1.0 / m[r + 1];
+      for (std::size_t q = 0; q < 4; ++q) {
+        tc[q][r] = s[q] * per;
+        tc[q][r + 1] = (u[q] + m[r] * tc[q][r]) * perNext;
+      }
+    }
+    for (; r < n; ++r) {
       const double* l = a + r * n;
       double s[4];
       Dot4(tc[0] + c0, tc[1] + c0, tc[2] + c0, tc[3] + c0, l + c0, r - c0, s);

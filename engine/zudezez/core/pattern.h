@@ -98,6 +98,9 @@ struct TPhaseView {
   // without its weight, times h'_1 .. h'_3, times h'_i h'_j (11 22 33 12 13
   // 23), and alone.
   std::vector<std::vector<std::array<std::complex<double>, 10>>> AtomSums;
+  // Per atom: its sums were left out when it last moved (kept in place, so
+  // that making them again does not clear them first).
+  std::vector<char> AtomSumsStale;
   std::vector<double> SharedKey, ScatterKey;
   // Real part of every atom's scattering factor at every reflection
   // (atom-major), kept while the cell and the scattering entries stay.

@@ -778,15 +778,17 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
       }
   };
   std::vector<double> applied;
-  // The first trial takes its derivatives along when the last cycle's first
-  // trial was accepted: the next cycle starts from them instead of
-  // computing the pattern again. After a rejected first trial the trials are
-  // plain, so a rejection does not cost a derivative pass (the next cycle
-  // takes the derivatives of the accepted trial). Central differences and
-  // Le Bail extraction (which changes intensities between cycles) rule the
-  // hand-over out.
+  // One trial takes its derivatives along, so that the next cycle starts
+  // from them instead of computing the pattern again: the one the last cycle
+  // accepted, or the one after it where the cycle before accepted that one
+  // (the count of rejections goes down by one now and then and back up; a
+  // derived trial that is rejected costs a derivative pass, while one that
+  // is never reached costs nothing). The other trials are plain. Central
+  // differences and Le Bail extraction (which changes intensities between
+  // cycles) rule the hand-over out.
   std::vector<TDerivativeColumn> columns;
-  bool withDerivatives = AnalyticColumns(columns) && !FPattern.HasLeBailPhase() && FFirstTrialAccepted;
+  const bool canDerive = AnalyticColumns(columns) && !FPattern.HasLeBailPhase();
+  const int derivedTrial = FAcceptedTrials[0] == FAcceptedTrials[1] + 1 ? FAcceptedTrials[0] : FAcceptedTrials[1];
   bool derived = false;
   int trials = 0;
   auto trial = [&](std::vector<double> shifts) {
@@ -794,9 +796,8 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     limit(shifts);
     Shift(shifts);
     applied = shifts;
-    derived = withDerivatives;
-    withDerivatives = false;
     ++trials;
+    derived = canDerive && trials == derivedTrial;
     // As many trials as the last cycle rejected are likely rejected again:
     // their plain patterns leave out the atoms' sums.
     FPattern.KeepAtomSums(trials > FLastRejected);
@@ -820,7 +821,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     after = trial(shifts);
     accepted = after <= FSumBefore * (1 + 1e-7) + 1e-300;
   }
-  FFirstTrialAccepted = accepted && trials == 1;
+  if (accepted) {
+    FAcceptedTrials[0] = FAcceptedTrials[1];
+    FAcceptedTrials[1] = trials;
+  }
   FLastRejected = accepted ? trials - 1 : trials;
   FPattern.KeepAtomSums(true);
   FTrials = trials;

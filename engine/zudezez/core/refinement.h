@@ -5,6 +5,7 @@
 // inverse normal matrix and the termination criterion.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -117,9 +118,9 @@ private:
   bool FReady = false;
   std::vector<float> FReadyAt;
   unsigned long FReadyGeneration = 0;
-  // The last cycle's first trial was accepted: this cycle's first trial
-  // takes its derivatives along.
-  bool FFirstTrialAccepted = true;
+  // The trial each of the last two cycles accepted (1 the first), the
+  // older first: they choose the trial that takes its derivatives along.
+  std::array<int, 2> FAcceptedTrials = {1, 1};
   int FTrials = 0;
   int FLastRejected = 0;  // trials the last cycle rejected
   std::string FProblem;

@@ -182,19 +182,22 @@ template <bool Sines>
 [[gnu::always_inline]] inline void ImageTurns(const double* image, std::size_t stride, std::size_t reflections,
                                               std::size_t ops, const TAtomGroup& g, double* c, double* s) {
   constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
-  const TV4 x0 = Load4(g.X[0]), x1 = Load4(g.X[1]), x2 = Load4(g.X[2]);
+  using TI4 = long long __attribute__((vector_size(32)));
+  const TV4 x0 = Load4(g.X[0]), x1 = Load4(g.X[1]), x2 = Load4(g.X[2]), limit = TV4{} + 0x1p51;
+  const TI4 magnitude = TI4{} + 0x7fffffffffffffffLL;
   std::size_t e = 0;
-  bool near = true;
+  // Lanes whose |u| is not below 2^51 (or not a number), gathered without a
+  // branch: the check is as costly as the angle itself when taken lane by lane.
+  TI4 far = {};
   for (std::size_t k = 0; k < reflections; ++k, image += stride)
     for (std::size_t o = 0; o < ops; ++o, ++e) {
       const double* p = image + (o / Lanes) * Lanes * Size + o % Lanes;
       const TV4 u = p[0] * x0 + p[Lanes] * x1 + p[2 * Lanes] * x2 +
                     ((p[9 * Lanes] + p[10 * Lanes]) + p[11 * Lanes]);
-      near = near && std::fabs(u[0]) < 0x1p51 && std::fabs(u[1]) < 0x1p51 && std::fabs(u[2]) < 0x1p51 &&
-             std::fabs(u[3]) < 0x1p51;
+      far |= ~(std::bit_cast<TV4>(std::bit_cast<TI4>(u) & magnitude) < limit);
       Store4(c + e * Lanes, u);
     }
-  if (!near) {
+  if ((far[0] | far[1] | far[2] | far[3]) != 0) {
     for (std::size_t i = 0; i < e * Lanes; ++i) CosSinTurns(c[i], c[i], s[i]);
     return;
   }
@@ -267,8 +270,10 @@ template <bool Paired, bool Sums>
       // lane out of the fast exponential's range takes the library's.
       const TV4 x = -b * stol2;
       TV4 weight = Exp4(x < -MaxExp4 ? -MaxExp4 : (x > MaxExp4 ? MaxExp4 : x));
-      for (std::size_t l = 0; l < Lanes; ++l)
-        if (!(std::fabs(x[l]) <= MaxExp4)) weight[l] = std::exp(x[l]);
+      const auto inside = x >= -MaxExp4 && x <= MaxExp4;
+      if (!(inside[0] && inside[1] && inside[2] && inside[3]))
+        for (std::size_t l = 0; l < Lanes; ++l)
+          if (!(std::fabs(x[l]) <= MaxExp4)) weight[l] = std::exp(x[l]);
       for (std::size_t l = 0; l < g.Count; ++l) {
         std::complex<double> sum;
         if (Paired) {
@@ -344,6 +349,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   const bool sums = FDerivatives && (FDerivativePass || FKeepAtomSums);
   if (sums && view.AtomSums.size() != atoms) {
     view.AtomSums.assign(atoms, {});
+    view.AtomSumsStale.assign(atoms, 0);
     geometry = true;
   }
   bool changed = geometry;
@@ -352,14 +358,18 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
     std::array<float, 11> key{atom.X, atom.Y, atom.Z, atom.B, atom.N, atom.B11, atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
     auto& list = view.AtomF[a];
-    if (!geometry && list.size() == count && key == view.AtomKey[a] && (!sums || view.AtomSums[a].size() == count)) continue;
+    if (!geometry && list.size() == count && key == view.AtomKey[a] &&
+        (!sums || (view.AtomSums[a].size() == count && !view.AtomSumsStale[a])))
+      continue;
     view.AtomKey[a] = key;
     changed = true;
     list.resize(count);
-    if (sums)
+    if (sums) {
       view.AtomSums[a].resize(count);
-    else if (a < view.AtomSums.size())
-      view.AtomSums[a].clear();
+      view.AtomSumsStale[a] = 0;
+    } else if (a < view.AtomSums.size()) {
+      view.AtomSumsStale[a] = 1;
+    }
     moved.push_back(a);
   }
   // The atoms that moved, four at a time.
