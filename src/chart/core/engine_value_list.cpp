@@ -149,8 +149,10 @@ void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
   const size_t bytes = Count * sizeof(double);
   TSpare spare;
   if (bytes >= kSpareFromBytes && Spares().Take(Count, spare)) {
-    std::memcpy(spare.Data, FData, Keep * sizeof(double));
-    if (FData) Release(FData, FRoom, FMapped);
+    if (FData) {
+      std::memcpy(spare.Data, FData, Keep * sizeof(double));
+      Release(FData, FRoom, FMapped);
+    }
     FData = spare.Data;
     FRoom = FZeroFrom = spare.Room;
     FMapped = spare.Mapped;
