@@ -121,7 +121,7 @@ private:
   double* FData = nullptr;
   size_t FSize = 0;
   size_t FRoom = 0;      // entries allocated
-  size_t FZeroFrom = 0;  // entries from here to FRoom are zero (fresh pages)
+  size_t FZeroFrom = 0;  // entries from here on read zero until stored (fresh pages)
   bool FMapped = false;
 };
 
