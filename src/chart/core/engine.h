@@ -9,6 +9,7 @@
 // panel and the paint cycle: everything of that circle is declared here.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <memory>
@@ -82,10 +83,12 @@ void RegisterEngineAttributeClasses();
 enum TChartListOrder { loNone, loAscending, loDescending };
 const TEnumInfo& ChartListOrderEnumInfo();
 
-// The storage of a value list; its length is the list's capacity, and an
-// entry never stored reads zero. Long arrays have pages mapped for them
-// alone: growing moves the mapping instead of copying the values, and a
-// page is first touched when a value is stored in it.
+// The storage of a value list; its length is the list's capacity. What an
+// entry holds that the list never stored nor zeroed is undefined (the list
+// zeroes such entries before it shows them). Long arrays have pages mapped
+// for them alone: growing moves the mapping instead of copying the values.
+// Freed long arrays are kept a while for the next array to grow into, so a
+// refill neither copies at each step nor faults in fresh pages.
 class TChartValues {
 public:
   TChartValues() = default;
@@ -100,25 +103,25 @@ public:
   const double* end() const { return FData + FSize; }
   double& operator[](size_t Index) { return FData[Index]; }
   const double& operator[](size_t Index) const { return FData[Index]; }
-  // Room for Count entries without changing the length. Entries below
-  // Filled are about to be stored by the caller; Growing: room made a step
-  // at a time for an unknown number of values, not for a known one.
-  void Reserve(size_t Count, size_t Filled = 0, bool Growing = false);
-  // Another length: the entries kept keep their values, new ones read zero
-  // (from Filled on).
-  void Resize(size_t Length, size_t Filled = 0, bool Growing = false) {
-    Reserve(Length, Filled, Growing);
+  // Room for Count entries without changing the length, keeping the values
+  // of the first Keep entries. Growing: room made a step at a time for an
+  // unknown number of values, not for a known one.
+  void Reserve(size_t Count, size_t Keep, bool Growing = false);
+  // Another length, keeping the first Keep entries.
+  void Resize(size_t Length, size_t Keep, bool Growing = false) {
+    Reserve(Length, Keep, Growing);
     FSize = Length;
   }
-  // Entries From..To-1 read zero again.
-  void Zero(size_t From, size_t To);
+  // Entries From..To-1, none of them stored yet, read zero.
+  void Zero(size_t From, size_t To) const;
   // Gives the memory back; the length is 0.
   void Free();
 
 private:
   double* FData = nullptr;
   size_t FSize = 0;
-  size_t FRoom = 0;   // entries allocated
+  size_t FRoom = 0;      // entries allocated
+  size_t FZeroFrom = 0;  // entries from here on read zero until stored (fresh pages)
   bool FMapped = false;
 };
 
@@ -245,15 +248,26 @@ public:
 
   // The pending value of the next ordered add or point add.
   double TempValue = 0;
-  // The storage; its length is the capacity.
-  const TChartValues& Values() const { return FValues; }
+  // The storage; its length is the capacity, and an entry never stored
+  // reads zero.
+  const TChartValues& Values() const {
+    const size_t high = HighWater();
+    if (high < FValues.size()) {
+      FValues.Zero(high, FValues.size());
+      FHighCount = static_cast<int>(FValues.size());
+    }
+    return FValues;
+  }
 
 private:
   void Grow();
   // The count raised by one for a value just stored at its end.
-  [[gnu::always_inline]] void CountAppended() {
-    if (++FCount > FHighCount) FHighCount = FCount;
-  }
+  [[gnu::always_inline]] void CountAppended() { ++FCount; }
+  // The entries below it were stored or zeroed, the others not: what the
+  // storage keeps when it grows, and where zeroes start when a count rises.
+  size_t HighWater() const { return static_cast<size_t>(std::max(FHighCount, FCount)); }
+  // Before the count falls: the entries above it keep their values.
+  void KeepHighWater() { FHighCount = std::max(FHighCount, FCount); }
   // The extremes, and the sums apart: the axes ask for the extremes of a
   // series on every paint, and the sums take a chain of additions a value.
   // The extremes go on from where they were while values only came in at
@@ -274,8 +288,9 @@ private:
   std::string FValueSource;
   bool FDefaultDateTime = false;
   int FCount = 0;
-  // The highest count since the storage was made: entries at and past it read zero.
-  int FHighCount = 0;
+  // With the count, the high-water mark of the storage (HighWater): kept
+  // apart so that appending a value stores one count only.
+  mutable int FHighCount = 0;
   TChartValues FValues;
   int FStatsCount = -1;      // the leading values the extremes take in; -1 after a change among them
   bool FTotalsStale = true;  // the sums, once the extremes are made again

@@ -2,10 +2,12 @@
 // with ordered insertion and lazily cached statistics.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "chart/core/engine.h"
@@ -69,18 +71,98 @@ double* MapZeroed(size_t Bytes) {
   return static_cast<double*>(p);
 }
 
+void Release(double* Data, size_t Room, bool Mapped) {
+  if (Mapped) ::munmap(Data, Room * sizeof(double));
+  else std::free(Data);
+}
+
+// Long arrays freed lately, for the next arrays that grow past
+// kSpareFromBytes: a series cleared and filled again (or made anew) then
+// reuses memory already touched instead of copying its values at each
+// growth step into fresh pages. A few arrays only, of a bounded size, as
+// the allocator itself keeps freed memory up to a bound.
+constexpr size_t kSpareFromBytes = size_t{128} << 10;
+constexpr size_t kSpareMaxBytes = size_t{32} << 20;
+constexpr size_t kSpareTotalBytes = size_t{64} << 20;
+constexpr int kSpareBlocks = 8;
+
+struct TSpare {
+  double* Data;
+  size_t Room;
+  bool Mapped;
+};
+
+struct TSpares {
+  std::mutex Lock;
+  TSpare Items[kSpareBlocks];  // oldest first
+  int Count = 0;
+  size_t Bytes = 0;
+
+  // The smallest kept array with room for Count entries.
+  bool Take(size_t Count, TSpare& Found) {
+    std::lock_guard<std::mutex> hold(Lock);
+    int best = -1;
+    for (int i = 0; i < this->Count; ++i)
+      if (Items[i].Room >= Count && (best < 0 || Items[i].Room < Items[best].Room)) best = i;
+    if (best < 0) return false;
+    Found = Items[best];
+    Bytes -= Found.Room * sizeof(double);
+    std::copy(Items + best + 1, Items + this->Count, Items + best);
+    --this->Count;
+    return true;
+  }
+  // Keeps the array, giving back the oldest ones beyond the bounds.
+  void Keep(const TSpare& Spare) {
+    const size_t bytes = Spare.Room * sizeof(double);
+    if (bytes < kSpareFromBytes || bytes > kSpareMaxBytes) {
+      Release(Spare.Data, Spare.Room, Spare.Mapped);
+      return;
+    }
+    TSpare drop[kSpareBlocks];
+    int dropped = 0;
+    {
+      std::lock_guard<std::mutex> hold(Lock);
+      while (Count > 0 && (Count == kSpareBlocks || Bytes + bytes > kSpareTotalBytes)) {
+        drop[dropped++] = Items[0];
+        Bytes -= Items[0].Room * sizeof(double);
+        std::copy(Items + 1, Items + Count, Items);
+        --Count;
+      }
+      Items[Count++] = Spare;
+      Bytes += bytes;
+    }
+    for (int i = 0; i < dropped; ++i) Release(drop[i].Data, drop[i].Room, drop[i].Mapped);
+  }
+};
+
+// Never destroyed: lists freed during the program's end still find it.
+TSpares& Spares() {
+  static TSpares* spares = new TSpares;
+  return *spares;
+}
+
 }  // namespace
 
-void TChartValues::Reserve(size_t Count, size_t Filled, bool Growing) {
+void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
   if (Count <= FRoom) return;
+  Keep = std::min(Keep, FRoom);
   const size_t bytes = Count * sizeof(double);
+  TSpare spare;
+  if (bytes >= kSpareFromBytes && Spares().Take(Count, spare)) {
+    if (FData) {
+      std::memcpy(spare.Data, FData, Keep * sizeof(double));
+      Release(FData, FRoom, FMapped);
+    }
+    FData = spare.Data;
+    FRoom = FZeroFrom = spare.Room;
+    FMapped = spare.Mapped;
+    return;
+  }
   if (!FMapped && bytes < (Growing ? kGrownMappedBytes : kMappedBytes)) {
     auto* p = static_cast<double*>(std::realloc(FData, bytes));
     if (!p) throw std::bad_alloc();
-    const size_t zeroFrom = std::max(FRoom, std::min(Filled, Count));
-    std::memset(p + zeroFrom, 0, (Count - zeroFrom) * sizeof(double));
     FData = p;
-    FRoom = Count;
+    FRoom = FZeroFrom = Count;
     return;
   }
   const size_t mapped = PageRounded(bytes);
@@ -94,9 +176,11 @@ void TChartValues::Reserve(size_t Count, size_t Filled, bool Growing) {
 #endif
   if (!p) {
     p = MapZeroed(mapped);
-    if (FData) std::memcpy(p, FData, FSize * sizeof(double));
-    if (FMapped) ::munmap(FData, FRoom * sizeof(double));
-    else std::free(FData);
+    if (FData) {
+      std::memcpy(p, FData, Keep * sizeof(double));
+      Release(FData, FRoom, FMapped);
+    }
+    FZeroFrom = Keep;
   }
   AdviseHugePages(p, mapped);
   FData = p;
@@ -104,15 +188,15 @@ void TChartValues::Reserve(size_t Count, size_t Filled, bool Growing) {
   FMapped = true;
 }
 
-void TChartValues::Zero(size_t From, size_t To) {
+void TChartValues::Zero(size_t From, size_t To) const {
+  To = std::min(To, FZeroFrom);
   if (From < To) std::memset(FData + From, 0, (To - From) * sizeof(double));
 }
 
 void TChartValues::Free() {
-  if (FMapped) ::munmap(FData, FRoom * sizeof(double));
-  else std::free(FData);
+  if (FData) Spares().Keep({FData, FRoom, FMapped});
   FData = nullptr;
-  FSize = FRoom = 0;
+  FSize = FRoom = FZeroFrom = 0;
   FMapped = false;
 }
 
@@ -198,14 +282,14 @@ void ContinueStats(const double* v, size_t From, size_t To, TStats& s) {
 
 }  // namespace
 
-void TChartValueList::Grow() { FValues.Resize(GrownLength(FValues.size()), 0, true); }
+void TChartValueList::Grow() { FValues.Resize(GrownLength(FValues.size()), HighWater(), true); }
 
 void TChartValueList::ReserveValues(int Extra) {
   if (Extra <= 0) return;
   const size_t need = static_cast<size_t>(FCount) + static_cast<size_t>(Extra);
   size_t length = FValues.size();
   while (length < need) length = GrownLength(length);
-  FValues.Reserve(length);
+  FValues.Reserve(length, HighWater());
 }
 
 int TChartValueList::AddValue(double Value) {
@@ -218,10 +302,9 @@ void TChartValueList::AppendValues(const double* Values, int Count) {
   const size_t count = static_cast<size_t>(FCount), need = count + static_cast<size_t>(Count);
   size_t capacity = FValues.size();
   while (capacity < need) capacity = GrownLength(capacity);
-  FValues.Resize(capacity, need);
+  FValues.Resize(capacity, count);
   std::memcpy(FValues.data() + count, Values, static_cast<size_t>(Count) * sizeof(double));
-  // Past the new count the storage reads zero.
-  FValues.Zero(need, static_cast<size_t>(FHighCount));
+  // Past the new count the storage reads zero (made so when shown).
   FCount = FHighCount = static_cast<int>(need);
 }
 
@@ -250,6 +333,7 @@ void TChartValueList::InsertValueAt(int Index, double Value) {
 }
 
 void TChartValueList::DeleteValueAt(int Index) {
+  KeepHighWater();
   double* v = FValues.data();
   for (int i = Index; i < FCount - 1; ++i) v[i] = v[i + 1];
   --FCount;
@@ -352,8 +436,10 @@ void TChartValueList::SetCount(int Value) {
   if (Value > static_cast<int>(FValues.size()))
     throw EAssertionFailed("ValueList Count (" + std::to_string(Value) + ") greater than array length (" +
                            std::to_string(FValues.size()) + ").");
+  const size_t high = HighWater();
+  if (static_cast<size_t>(Value) > high) FValues.Zero(high, static_cast<size_t>(Value));
+  FHighCount = std::max(static_cast<int>(high), Value);
   FCount = Value;
-  if (FCount > FHighCount) FHighCount = FCount;
   FStatsCount = -1;
 }
 
@@ -361,6 +447,7 @@ void TChartValueList::DeleteRange(int First, int Number) {
   if (First < 0 || First + Number - 1 >= FCount)
     throw EAssertionFailed("Quantity of data to delete must be less than Count.");
   if (Number <= 0) return;
+  KeepHighWater();
   double* v = FValues.data();
   for (int i = First + Number; i < FCount; ++i) v[i - Number] = v[i];
   FCount -= Number;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <span>
 
@@ -357,6 +358,63 @@ TEST(ValueList, StorageKeepsValuesAcrossGrowthAndReadsZeroPastTheCount) {
   EXPECT_EQ(list.Capacity(), 0);
   list.AddValue(4);
   EXPECT_EQ(ValuesOf(&list), (std::vector<double>{4}));
+}
+
+// Long arrays freed by one list are grown into by the next, which finds
+// there the values of the first: none of them may show past the count, when
+// a raised count exposes entries or when the whole storage is read.
+TEST(ValueList, MemoryFreedByOneListShowsNoOldValuesInTheNext) {
+  enum TFree { frClear, frDestroy };
+  enum TFill { fiPointByPoint, fiArray, fiReserved, fiArrayAfterLoweredCount };
+  enum TLook { loRaisedCount, loWholeStorage };
+  struct Case {
+    TFree free;
+    TFill fill;
+  };
+  const Case cases[] = {
+      {frClear, fiPointByPoint}, {frDestroy, fiPointByPoint}, {frClear, fiArray},
+      {frDestroy, fiReserved},   {frClear, fiArrayAfterLoweredCount},
+  };
+  const int kOld = 300000, kNew = 40000;
+  const std::vector<double> old(kOld, 7.5), fresh(kNew, 2);
+  for (const Case& c : cases) {
+    for (const TLook look : {loRaisedCount, loWholeStorage}) {
+      const std::string name = "case " + std::to_string(&c - cases) + (look == loRaisedCount ? ", raised count" : ", whole storage");
+      auto first = std::make_unique<TTestSeries>();
+      TTestSeries second;
+      first->AddArray(old.data(), old.data(), kOld);
+      if (c.free == frClear) first->RemoveAllPoints();
+      else first.reset();
+      TChartValueList* list = second.YValues();
+      int stored = kNew;
+      switch (c.fill) {
+        case fiPointByPoint:
+          for (int i = 0; i < kNew; ++i) second.AddXYPoint(i, 2);
+          break;
+        case fiArray:
+          second.AddArray(fresh.data(), fresh.data(), kNew);
+          break;
+        case fiReserved:
+          list->ReserveValues(kOld);
+          for (int i = 0; i < kNew; ++i) list->AddValue(2);
+          break;
+        case fiArrayAfterLoweredCount:
+          for (int i = 0; i < kNew; ++i) list->AddValue(2);
+          list->SetCount(10);
+          list->AppendValues(fresh.data(), 5);
+          stored = 15;
+          break;
+      }
+      if (look == loRaisedCount) {
+        list->SetCount(list->Capacity());
+        for (int i = stored; i < list->Count(); ++i) ASSERT_EQ(list->GetValue(i), 0) << name << ", entry " << i;
+      } else {
+        for (int i = stored; i < list->Capacity(); ++i)
+          ASSERT_EQ(list->Values()[static_cast<size_t>(i)], 0) << name << ", entry " << i;
+      }
+      for (int i = 0; i < stored; ++i) ASSERT_EQ(list->GetValue(i), 2) << name << ", entry " << i;
+    }
+  }
 }
 
 TEST(ValueList, DeleteRangeAndItsAssertion) {
