@@ -222,6 +222,9 @@ public:
   // Appends Count values at the end regardless of the order, growing the
   // storage in steps of ValueListGrowStep as single adds do.
   void AppendValues(const double* Values, int Count);
+  // Appends the leading run of Values that AddTempValue would put at the
+  // end one by one (up to the first out of the list's order); returns its length.
+  int AppendRunInOrder(const double* Values, int Count);
   void Exchange(int A, int B);
   int CompareValues(int A, int B) const;
   void SortByOrder();
@@ -261,6 +264,8 @@ public:
 
 private:
   void Grow();
+  // AppendValues, or AppendRunInOrder with InOrder; returns how many were stored.
+  size_t CopyToEnd(const double* Values, size_t Count, bool InOrder);
   // The count raised by one for a value just stored at its end.
   [[gnu::always_inline]] void CountAppended() { ++FCount; }
   // The entries below it were stored or zeroed, the others not: what the

@@ -154,24 +154,8 @@ void TChartSeries::AddArray(const double* X, const double* Y, int Count) {
   int done = 0;
   const bool plain = !OnBeforeAdd && FValueLists->Count() == 2 && !FColors && FLabels->Count() == 0;
   if (plain) {
-    const TChartListOrder order = FXValues->Order();
-    int end = 0;
-    if (order == loNone) {
-      end = Count;
-    } else {
-      double last = FXValues->Count() > 0 ? FXValues->LastValue() : 0.0;
-      bool first = FXValues->Count() == 0;
-      while (end < Count) {
-        const double v = X[end];
-        if (!first && (order == loAscending ? last > v : last < v)) break;
-        // A NaN goes to the end but leaves the comparison with the last value.
-        last = v;
-        first = false;
-        ++end;
-      }
-    }
+    const int end = FXValues->AppendRunInOrder(X, Count);
     if (end > 0) {
-      FXValues->AppendValues(X, end);
       FYValues->AppendValues(Y, end);
       if (FDataSources->Count() == 0 && !FFunction) ManualData = true;
       done = end;

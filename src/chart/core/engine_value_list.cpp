@@ -2,6 +2,10 @@
 // with ordered insertion and lazily cached statistics.
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -280,16 +284,63 @@ void ContinueStats(const double* v, size_t From, size_t To, TStats& s) {
   if (!StepsWithoutNaN(v, From, To, s)) s.Steps(v, From, To);
 }
 
+// The length of the leading run of Values[0..Count) with no value below
+// (Ascending) or above the one before it; a NaN compares with neither, so
+// it neither ends the run nor stops the value after it.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] size_t InOrderRun(const double* Values, size_t Count,
+                                                                       bool Ascending) {
+  size_t i = 1;
+  for (; i + 4 <= Count; i += 4) {
+    TFour x, before;
+    std::memcpy(&x, Values + i, sizeof x);
+    std::memcpy(&before, Values + i - 1, sizeof before);
+    const TFourMask back = Ascending ? before > x : before < x;
+    if ((back[0] | back[1] | back[2] | back[3]) != 0) break;
+  }
+  for (; i < Count; ++i)
+    if (Ascending ? Values[i - 1] > Values[i] : Values[i - 1] < Values[i]) return i;
+  return Count;
+}
+
+// Arrays from this size on are copied past the cache: their pages would
+// only push out what the paint needs, and a store that bypasses the cache
+// need not read the line first.
+constexpr size_t kStreamedBytes = size_t{4} << 20;
+
+void StreamCopy(double* Dst, const double* Src, size_t Count) {
+#if defined(__SSE2__)
+  size_t i = 0;
+  if ((reinterpret_cast<uintptr_t>(Dst) & 15) != 0 && Count > 0) {
+    Dst[0] = Src[0];
+    i = 1;
+  }
+  for (; i + 2 <= Count; i += 2) _mm_stream_pd(Dst + i, _mm_loadu_pd(Src + i));
+  for (; i < Count; ++i) Dst[i] = Src[i];
+#else
+  std::memcpy(Dst, Src, Count * sizeof(double));
+#endif
+}
+
+// Streamed stores are seen by later loads and stores only after this.
+void StreamFence() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+// The array length the grow steps reach from Length to hold Need values.
+size_t CapacityFor(size_t Length, size_t Need) {
+  while (Length < Need) Length = GrownLength(Length);
+  return Length;
+}
+
 }  // namespace
 
 void TChartValueList::Grow() { FValues.Resize(GrownLength(FValues.size()), HighWater(), true); }
 
 void TChartValueList::ReserveValues(int Extra) {
   if (Extra <= 0) return;
-  const size_t need = static_cast<size_t>(FCount) + static_cast<size_t>(Extra);
-  size_t length = FValues.size();
-  while (length < need) length = GrownLength(length);
-  FValues.Reserve(length, HighWater());
+  FValues.Reserve(CapacityFor(FValues.size(), static_cast<size_t>(FCount) + static_cast<size_t>(Extra)), HighWater());
 }
 
 int TChartValueList::AddValue(double Value) {
@@ -298,14 +349,66 @@ int TChartValueList::AddValue(double Value) {
 }
 
 void TChartValueList::AppendValues(const double* Values, int Count) {
-  if (Count <= 0) return;
-  const size_t count = static_cast<size_t>(FCount), need = count + static_cast<size_t>(Count);
-  size_t capacity = FValues.size();
-  while (capacity < need) capacity = GrownLength(capacity);
+  if (Count > 0) CopyToEnd(Values, static_cast<size_t>(Count), false);
+}
+
+int TChartValueList::AppendRunInOrder(const double* Values, int Count) {
+  if (Count <= 0) return 0;
+  if (FOrder != loNone && FCount > 0) {
+    const double last = LastValue();
+    if (FOrder == loAscending ? last > Values[0] : last < Values[0]) return 0;
+  }
+  return static_cast<int>(CopyToEnd(Values, static_cast<size_t>(Count), FOrder != loNone));
+}
+
+size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrder) {
+  const size_t count = static_cast<size_t>(FCount), need = count + Count, before = FValues.size();
+  const size_t capacity = CapacityFor(before, need);
+  // Room for all of them, which is what a run in order nearly always is.
   FValues.Resize(capacity, count);
-  std::memcpy(FValues.data() + count, Values, static_cast<size_t>(Count) * sizeof(double));
+  double* v = FValues.data();
+  // Each block is checked, taken into current statistics and copied while
+  // it is in the cache: a long array is read from memory once.
+  const bool stats = FStatsCount == FCount;
+  TStats s{FMinValue, FMaxValue, FAscending};
+  const bool ascending = FOrder == loAscending;
+  const bool stream = Count * sizeof(double) >= kStreamedBytes;
+  constexpr size_t kBlock = 2048;
+  size_t done = 0;
+  while (done < Count) {
+    const size_t m = std::min(kBlock, Count - done);
+    size_t run = m;
+    if (InOrder) run = done == 0 ? InOrderRun(Values, m, ascending) : InOrderRun(Values + done - 1, m + 1, ascending) - 1;
+    if (stats && run > 0) {
+      // From the source, each value after the one stored before it.
+      if (done > 0) {
+        ContinueStats(Values + done - 1, 1, run + 1, s);
+      } else if (count == 0) {
+        ContinueStats(Values, 0, run, s);
+      } else {
+        s.Step(v[count - 1], Values[0]);
+        ContinueStats(Values, 1, run, s);
+      }
+    }
+    if (stream) StreamCopy(v + count + done, Values + done, run);
+    else std::memcpy(v + count + done, Values + done, run * sizeof(double));
+    done += run;
+    if (run < m) break;
+  }
+  if (stream) StreamFence();
+  const size_t filled = count + done;
+  // The run ended early: the length is what appending the run alone gives.
+  if (done < Count) FValues.Resize(CapacityFor(before, filled), filled);
   // Past the new count the storage reads zero (made so when shown).
-  FCount = FHighCount = static_cast<int>(need);
+  FCount = FHighCount = static_cast<int>(filled);
+  if (stats) {
+    FMinValue = s.Lo;
+    FMaxValue = s.Hi;
+    FAscending = s.Ascending;
+    FStatsCount = FCount;
+    FTotalsStale = true;
+  }
+  return done;
 }
 
 void TChartValueList::ClearValues() {

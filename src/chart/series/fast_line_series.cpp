@@ -230,12 +230,23 @@ void TFastLineSeries::DrawRunsColumnwise(int First, int Last) {
     int t = end;
     // On a smooth curve that run is nearly the whole column: stepped over a
     // block at a time while the block's extremes map to the last row (the
-    // linear scale keeps the order, so its other values do too).
+    // linear scale keeps the order, so its other values do too), the block
+    // doubling while it does and then halving down to the run's start, so
+    // that a column of thousands takes a few calls, not one per block.
     constexpr int kRunBlock = 32;
     int runLo = 0, runHi = 0;
-    while (t - k >= kRunBlock && v && v->PixelSpanOf(ys + t - kRunBlock, kRunBlock, runLo, runHi) && runLo == cur &&
-           runHi == cur)
-      t -= kRunBlock;
+    auto allLast = [&](int n) {
+      return t - k >= n && v && v->PixelSpanOf(ys + t - n, n, runLo, runHi) && runLo == cur && runHi == cur;
+    };
+    int block = kRunBlock;
+    while (allLast(block)) {
+      t -= block;
+      block *= 2;
+    }
+    while (block > kRunBlock) {
+      block /= 2;
+      if (allLast(block)) t -= block;
+    }
     while (t > k && row(t - 1) == cur) --t;
     int lo = py, hi = py;
     int spanLo = 0, spanHi = 0;

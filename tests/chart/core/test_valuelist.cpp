@@ -322,6 +322,93 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
   }
 }
 
+// Long arrays are checked, copied and taken into the statistics a block at
+// a time, the longest past the cache: the result must be what adding the
+// points one by one gives (values, where the array stops, storage size,
+// zeros past the count) and the statistics a full pass, whether or not they
+// were current before, wherever the first point out of order or a NaN falls
+// against the blocks and the four-wide steps.
+TEST(ValueList, LongArraysAddedInBlocksMatchPointByPoint) {
+  const double nan = std::nan("");
+  constexpr int kNone = -1;
+  // x rising by Step after Before points, equal to the one before it here
+  // and there, the value at Back (if any) half a step behind the one before
+  // it; y a wave with zeros of both signs; NaNs in both at the given places.
+  struct Case {
+    const char* name;
+    TChartListOrder order;
+    int before, n, back;
+    double step;
+    std::vector<int> nans;
+  };
+  const Case cases[] = {
+      {"in order, long enough to bypass the cache, after an odd count", loAscending, 3, 600000, kNone, 1, {2047, 2048}},
+      {"in order, bypassing the cache, out of order near the end", loAscending, 0, 600000, 599990, 1, {}},
+      {"out of order among the first four", loAscending, 0, 5000, 2, 1, {}},
+      {"out of order at a block's last value", loAscending, 0, 5000, 2047, 1, {}},
+      {"out of order at a block's first value", loAscending, 0, 5000, 2048, 1, {2046}},
+      {"out of order after the first block, after points", loAscending, 2, 5000, 2050, 1, {}},
+      {"the run alone needs less storage", loAscending, 0, 3000, 1500, 1, {}},
+      {"the run alone needs the same storage", loAscending, 0, 3000, 2500, 1, {}},
+      {"descending, NaNs, out of order late", loDescending, 1, 9000, 8191, -1, {0, 4095, 4096}},
+      {"unordered, starting below the points before", loNone, 1, 9000, kNone, 1, {}},
+  };
+  for (const Case& c : cases) {
+    for (const bool statsBefore : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (statsBefore ? ", statistics current" : ", statistics stale"));
+      std::vector<double> x(static_cast<size_t>(c.n)), y(x.size());
+      for (int i = 0; i < c.n; ++i) {
+        x[static_cast<size_t>(i)] = c.step * (i + c.before);
+        y[static_cast<size_t>(i)] = i % 1001 == 7 ? (i % 2 ? -0.0 : 0.0) : std::cos(i * 0.003) * (i % 17);
+      }
+      // Equal neighbours keep the order.
+      for (int i = 11; i < c.n; i += 3001) x[static_cast<size_t>(i)] = x[static_cast<size_t>(i - 1)];
+      if (c.back != kNone) x[static_cast<size_t>(c.back)] -= 1.5 * c.step;
+      for (const int i : c.nans) x[static_cast<size_t>(i)] = y[static_cast<size_t>(i)] = nan;
+      TTestSeries bulk, single;
+      // Refilled, as a plot is: the memory of the points removed comes back
+      // with their values in it, which must not show past the new count.
+      std::vector<double> ordered(x.size());
+      for (int i = 0; i < c.n; ++i) ordered[static_cast<size_t>(i)] = c.step * (i + c.before);
+      bulk.AddArray(ordered.data(), ordered.data(), c.n);
+      bulk.RemoveAllPoints();
+      for (TTestSeries* s : {&bulk, &single}) {
+        s->XValues()->SetOrder(c.order);
+        for (int i = 0; i < c.before; ++i) s->AddXYPoint(c.order == loNone ? 1e6 + i : c.step * i, -i);
+        if (statsBefore) {
+          s->XValues()->MinValue();
+          s->YValues()->MinValue();
+        }
+      }
+      bulk.AddArray(x.data(), y.data(), c.n);
+      single.SuspendUpdates();
+      for (int i = 0; i < c.n; ++i) single.AddXYPoint(x[static_cast<size_t>(i)], y[static_cast<size_t>(i)]);
+      single.ResumeUpdates();
+      ASSERT_EQ(bulk.PointCount(), single.PointCount());
+      for (int k = 0; k < 2; ++k) {
+        TChartValueList* a = bulk.ValuesList()->ListAt(k);
+        TChartValueList* b = single.ValuesList()->ListAt(k);
+        ASSERT_EQ(a->Capacity(), b->Capacity()) << a->Name();
+        for (int i = 0; i < a->Capacity(); ++i)
+          ASSERT_EQ(Bits(a->Values()[static_cast<size_t>(i)]), Bits(b->Values()[static_cast<size_t>(i)]))
+              << a->Name() << " " << i;
+        ExpectFullPassStats(a, "added as an array");
+      }
+      // The run alone, as the list appends it: past it the storage reads zero.
+      TTestSeries run;
+      run.AddArray(ordered.data(), ordered.data(), c.n);
+      run.RemoveAllPoints();
+      run.XValues()->SetOrder(c.order);
+      for (int i = 0; i < c.before; ++i) run.XValues()->AddValue(c.order == loNone ? 1e6 + i : c.step * i);
+      const int stored = run.XValues()->AppendRunInOrder(x.data(), c.n);
+      EXPECT_EQ(stored, c.back == kNone || c.order == loNone ? c.n : c.back);
+      EXPECT_EQ(run.XValues()->Count(), c.before + stored);
+      for (int i = run.XValues()->Count(); i < run.XValues()->Capacity(); ++i)
+        ASSERT_EQ(Bits(run.XValues()->Values()[static_cast<size_t>(i)]), 0u) << i;
+    }
+  }
+}
+
 // A list keeps its values through every growth, from a few values to long
 // arrays with pages of their own; past the count the storage reads zero
 // after values were appended, and what a lowered count hid otherwise.
