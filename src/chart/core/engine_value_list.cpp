@@ -102,12 +102,15 @@ struct TSpares {
   int Count = 0;
   size_t Bytes = 0;
 
-  // The smallest kept array with room for Count entries.
+  // The smallest kept array with room for Count entries, and not so much
+  // more that a short list would sit on a long one's memory.
   bool Take(size_t Count, TSpare& Found) {
     std::lock_guard<std::mutex> hold(Lock);
     int best = -1;
     for (int i = 0; i < this->Count; ++i)
-      if (Items[i].Room >= Count && (best < 0 || Items[i].Room < Items[best].Room)) best = i;
+      if (Items[i].Room >= Count && Items[i].Room / 8 <= Count &&
+          (best < 0 || Items[i].Room < Items[best].Room))
+        best = i;
     if (best < 0) return false;
     Found = Items[best];
     Bytes -= Found.Room * sizeof(double);
