@@ -91,7 +91,7 @@ const TEnumInfo& ChartListOrderEnumInfo();
 // refill neither copies at each step nor faults in fresh pages.
 class TChartValues {
 public:
-  TChartValues() = default;
+  TChartValues();
   ~TChartValues() { Free(); }
   TChartValues(const TChartValues&) = delete;
   TChartValues& operator=(const TChartValues&) = delete;
@@ -120,7 +120,8 @@ public:
 private:
   double* FData = nullptr;
   size_t FSize = 0;
-  size_t FRoom = 0;      // entries allocated
+  size_t FRoom = 0;      // entries allocated from FData on
+  size_t FShift;         // entries between the block's start and FData
   size_t FZeroFrom = 0;  // entries from here on read zero until stored (fresh pages)
   bool FMapped = false;
 };

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -150,25 +151,40 @@ TSpares& Spares() {
 
 }  // namespace
 
+namespace {
+
+// Each array starts a different stretch past its block's start, so that the
+// lists of one series, filled side by side, do not meet at the same place of
+// their pages: a load from one would then wait on the store to the other.
+size_t NextShift() {
+  static std::atomic<unsigned> next{0};
+  return (next.fetch_add(1, std::memory_order_relaxed) % 8) * 40;
+}
+
+}  // namespace
+
+TChartValues::TChartValues() : FShift(NextShift()) {}
+
 void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
   if (Count <= FRoom) return;
   Keep = std::min(Keep, FRoom);
-  const size_t bytes = Count * sizeof(double);
+  const size_t bytes = (Count + FShift) * sizeof(double);
+  double* const base = FData ? FData - FShift : nullptr;
   TSpare spare;
-  if (bytes >= kSpareFromBytes && Spares().Take(Count, spare)) {
+  if (bytes >= kSpareFromBytes && Spares().Take(Count + FShift, spare)) {
     if (FData) {
-      std::memcpy(spare.Data, FData, Keep * sizeof(double));
-      Release(FData, FRoom, FMapped);
+      std::memcpy(spare.Data + FShift, FData, Keep * sizeof(double));
+      Release(base, FRoom + FShift, FMapped);
     }
-    FData = spare.Data;
-    FRoom = FZeroFrom = spare.Room;
+    FData = spare.Data + FShift;
+    FRoom = FZeroFrom = spare.Room - FShift;
     FMapped = spare.Mapped;
     return;
   }
   if (!FMapped && bytes < (Growing ? kGrownMappedBytes : kMappedBytes)) {
-    auto* p = static_cast<double*>(std::realloc(FData, bytes));
+    auto* p = static_cast<double*>(std::realloc(base, bytes));
     if (!p) throw std::bad_alloc();
-    FData = p;
+    FData = p + FShift;
     FRoom = FZeroFrom = Count;
     return;
   }
@@ -177,21 +193,21 @@ void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
 #ifdef MREMAP_MAYMOVE
   if (FMapped) {
     // The pages move with their mapping; the new ones come zeroed.
-    void* moved = ::mremap(FData, FRoom * sizeof(double), mapped, MREMAP_MAYMOVE);
+    void* moved = ::mremap(base, (FRoom + FShift) * sizeof(double), mapped, MREMAP_MAYMOVE);
     if (moved != MAP_FAILED) p = static_cast<double*>(moved);
   }
 #endif
   if (!p) {
     p = MapZeroed(mapped);
     if (FData) {
-      std::memcpy(p, FData, Keep * sizeof(double));
-      Release(FData, FRoom, FMapped);
+      std::memcpy(p + FShift, FData, Keep * sizeof(double));
+      Release(base, FRoom + FShift, FMapped);
     }
     FZeroFrom = Keep;
   }
   AdviseHugePages(p, mapped);
-  FData = p;
-  FRoom = mapped / sizeof(double);
+  FData = p + FShift;
+  FRoom = mapped / sizeof(double) - FShift;
   FMapped = true;
 }
 
@@ -201,7 +217,7 @@ void TChartValues::Zero(size_t From, size_t To) const {
 }
 
 void TChartValues::Free() {
-  if (FData) Spares().Keep({FData, FRoom, FMapped});
+  if (FData) Spares().Keep({FData - FShift, FRoom + FShift, FMapped});
   FData = nullptr;
   FSize = FRoom = FZeroFrom = 0;
   FMapped = false;
