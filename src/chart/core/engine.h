@@ -149,14 +149,15 @@ public:
     if (n > 0 && FOrder != loNone &&
         !(FOrder == loAscending ? Value >= FValues[static_cast<size_t>(n - 1)] : Value <= FValues[static_cast<size_t>(n - 1)]))
       return false;
-    AppendValue(Value);
+    if (FCount >= static_cast<int>(FValues.size())) Grow();
+    StoreAtEnd(Value);
     return true;
   }
   // Stores Value at the end whatever the order, as InsertValueAt(Count(), Value) does.
   void AppendValue(double Value) {
     if (FCount >= static_cast<int>(FValues.size())) Grow();
-    FValues[static_cast<size_t>(FCount)] = Value;
-    CountAppended();
+    StoreAtEnd(Value);
+    FTailOrder = loNone;
   }
   // Whether AppendInOrder would store Value without growing the storage.
   // These three are the per-point path of a fill: kept inline in the loop.
@@ -241,7 +242,11 @@ public:
   void SetName(const std::string& Value) { FName = Value; }
   TChartListOrder Order() const { return FOrder; }
   // Stores without sorting (the series sorts with SortByOrder when it must).
-  void SetOrder(TChartListOrder Value) { FOrder = Value; }
+  void SetOrder(TChartListOrder Value) {
+    // No values past the statistics are in any order.
+    if (Value != FOrder) FTailOrder = FStatsCount == FCount ? Value : loNone;
+    FOrder = Value;
+  }
   const std::string& ValueSource() const { return FValueSource; }
   void SetValueSource(const std::string& Value);
   TChartSeries* Owner() const { return FOwner; }
@@ -299,6 +304,10 @@ private:
   mutable int FHighCount = 0;
   TChartValues FValues;
   int FStatsCount = -1;      // the leading values the extremes take in; -1 after a change among them
+  // The values after those were each stored at the end in this order to the
+  // one before (none a NaN but perhaps the first value of all): the extremes
+  // then follow from the last value alone. loNone: not known.
+  TChartListOrder FTailOrder = loNone;
   bool FTotalsStale = true;  // the sums, once the extremes are made again
 };
 

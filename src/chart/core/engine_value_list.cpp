@@ -426,6 +426,10 @@ size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrd
     FAscending = s.Ascending;
     FStatsCount = FCount;
     FTotalsStale = true;
+    FTailOrder = FOrder;
+  } else {
+    // A run in order may hold NaNs, and plain appends keep no order.
+    FTailOrder = loNone;
   }
   return done;
 }
@@ -438,6 +442,7 @@ void TChartValueList::ClearValues() {
   FAscending = true;
   FStatsCount = 0;
   FTotalsStale = false;
+  FTailOrder = FOrder;
 }
 
 void TChartValueList::InsertValueAt(int Index, double Value) {
@@ -446,6 +451,7 @@ void TChartValueList::InsertValueAt(int Index, double Value) {
   if (Index == FCount) {
     v[Index] = Value;
     CountAppended();
+    FTailOrder = loNone;
     return;
   }
   for (int i = FCount; i > Index; --i) v[i] = v[i - 1];
@@ -484,6 +490,7 @@ int TChartValueList::AddTempValue() {
     if (n >= static_cast<int>(FValues.size())) Grow();
     FValues[n] = v;
     CountAppended();
+    FTailOrder = loNone;
     return n;
   }
   if (n >= static_cast<int>(FValues.size())) Grow();
@@ -513,12 +520,32 @@ void TChartValueList::RecalcStats() {
   if (FStatsCount == FCount) return;
   const bool anew = FStatsCount < 0 || FStatsCount > FCount;
   TStats s = anew ? TStats{} : TStats{FMinValue, FMaxValue, FAscending};
-  ContinueStats(FValues.data(), anew ? 0 : static_cast<size_t>(FStatsCount), static_cast<size_t>(FCount), s);
+  const double* v = FValues.data();
+  size_t from = anew ? 0 : static_cast<size_t>(FStatsCount);
+  const size_t count = static_cast<size_t>(FCount);
+  // Values appended in the list's order (an X filled point by point) need
+  // no pass: the ones so far bound the first of them, and the last one is
+  // the new extreme on its side.
+  if (!anew && FOrder != loNone && FTailOrder == FOrder) {
+    if (from == 0) s.Start(v[from++]);
+    const double before = v[from - 1], last = v[count - 1];
+    if (s.Lo <= before && before <= s.Hi) {
+      if (FOrder == loAscending) {
+        if (last > s.Hi) s.Hi = last == 0 ? FirstEqual(v, from, count, last) : last;
+      } else {
+        if (last < s.Lo) s.Lo = last == 0 ? FirstEqual(v, from, count, last) : last;
+        s.Ascending &= last >= before;
+      }
+      from = count;
+    }
+  }
+  ContinueStats(v, from, count, s);
   FMinValue = s.Lo;
   FMaxValue = s.Hi;
   FAscending = s.Ascending;
   FStatsCount = FCount;
   FTotalsStale = true;
+  FTailOrder = FOrder;
 }
 
 void TChartValueList::RecalcTotals() {
@@ -621,7 +648,7 @@ void TChartValueList::SetValueSource(const std::string& Value) {
 
 void TChartValueList::Assign(TPersistent* Source) {
   if (auto* other = dynamic_cast<TChartValueList*>(Source)) {
-    FOrder = other->FOrder;
+    SetOrder(other->FOrder);
     FDateTime = other->FDateTime;
     FValueSource = other->FValueSource;
   }

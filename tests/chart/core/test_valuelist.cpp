@@ -232,7 +232,8 @@ void ExpectFullPassStats(TChartValueList* l, const std::string& step) {
 
 // The statistics kept as values come in equal a full pass after every kind
 // of change, asked for after each change or only after several, with X
-// sorted or not, NaNs, zeros of both signs, nulls and long lists.
+// rising, falling or unsorted, NaNs, zeros of both signs, nulls, values appended
+// past the order check and long lists.
 TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
   const double nan = std::nan("");
   using TOp = std::function<void(TTestSeries&)>;
@@ -270,6 +271,44 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
     s.AddBlankXY(101, -7);
   };
   const TOp shorter = [](TTestSeries& s) { s.YValues()->SetCount(s.YValues()->Count() - 1); s.XValues()->SetCount(s.XValues()->Count() - 1); };
+  // Points stored at the end of both lists past the order check.
+  auto appended = [](std::vector<std::pair<double, double>> points) {
+    return [points](TTestSeries& s) {
+      for (auto [x, y] : points) {
+        s.XValues()->AppendValue(x);
+        s.YValues()->AppendValue(y);
+      }
+    };
+  };
+  auto insertedLast = [](double x, double y) {
+    return [=](TTestSeries& s) {
+      s.XValues()->InsertValueAt(s.XValues()->Count(), x);
+      s.YValues()->InsertValueAt(s.YValues()->Count(), y);
+    };
+  };
+  auto order = [](TChartListOrder o) { return [o](TTestSeries& s) { s.XValues()->SetOrder(o); }; };
+  // The order dropped and taken up again between two askings, set or
+  // assigned from another list.
+  auto unorderedBetween = [](bool assigned) {
+    return [assigned](TTestSeries& s) {
+      auto setOrder = [&](TChartListOrder o) {
+        if (!assigned) return s.XValues()->SetOrder(o);
+        TChartValueList other(nullptr, "Other");
+        other.SetOrder(o);
+        s.XValues()->Assign(&other);
+      };
+      const TChartListOrder o = s.XValues()->Order();
+      setOrder(loNone);
+      s.AddXYPoint(-50, 3);
+      s.AddXYPoint(0, 4);
+      setOrder(o);
+    };
+  };
+  const TOp plainArrays = [](TTestSeries& s) {
+    const double x[] = {50, -50, 60}, y[] = {1, 2, 3};
+    s.XValues()->AppendValues(x, 3);
+    s.YValues()->AppendValues(y, 3);
+  };
   struct Case {
     const char* name;
     std::vector<TOp> ops;
@@ -299,13 +338,31 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
       {"cleared and filled again", {add({{1, 5}, {2, -3}}), clear, add({{7, 1}, {8, 2}}), clear, longArray(10, 3)}},
       {"nulls", {add({{1, 5}}), nulls, add({{102, 1}})}},
       {"count lowered", {add({{1, 5}, {2, 30}, {3, -9}}), shorter, add({{4, 1}}), addArray({5}, {2})}},
+      {"points falling", {add({{5, 1}, {4, 2}, {4, 3}, {1, 0}}), add({{1, 4}, {-3, 5}})}},
+      {"points falling from one", {add({{5, 1}}), add({{4, 2}, {1, 3}})}},
+      {"order dropped between askings", {add({{1, 1}, {2, 2}}), unorderedBetween(false), add({{9, 5}})}},
+      {"order assigned between askings", {add({{1, 1}, {2, 2}}), unorderedBetween(true), add({{9, 5}})}},
+      // The high (low) is the zero met first, not the last point.
+      {"rising to zeros of both signs", {add({{-2, 1}, {-1, 2}}), add({{-0.0, 3}, {0.0, 4}, {0.0, 5}})}},
+      {"falling to zeros of both signs", {add({{2, 1}, {1, 2}}), add({{0.0, 3}, {-0.0, 4}, {-0.0, 5}})}},
+      {"appended whatever the order", {add({{1, 1}, {2, 2}}), appended({{-7, 3}, {9, 4}}), add({{10, 5}, {11, 6}})}},
+      {"a NaN appended", {add({{1, 1}, {2, 2}}), appended({{nan, 3}}), add({{4, 4}})}},
+      {"inserted last", {add({{1, 1}, {2, 2}}), insertedLast(-9, 3), add({{3, 3}}), insertedLast(nan, 1), add({{5, 5}})}},
+      {"appended as an array", {add({{1, 1}, {2, 2}}), plainArrays, add({{70, 5}, {80, 6}})}},
+      {"order changed between points",
+       {add({{1, 1}, {2, 2}}), order(loNone), add({{-5, 3}, {0, 4}}), order(loAscending), add({{7, 5}, {8, 6}}),
+        order(loDescending), add({{8, 7}, {3, 8}}), order(loAscending), add({{9, 9}})}},
   };
-  for (const bool sorted : {true, false}) {
+  for (const TChartListOrder xOrder : {loAscending, loNone, loDescending}) {
     for (const bool askEachStep : {true, false}) {
       for (const Case& c : cases) {
+        // Rising arrays of that length go into a falling list one point at a
+        // time, each at the front.
+        if (xOrder == loDescending && std::string(c.name) == "long arrays") continue;
         TTestSeries s;
-        if (!sorted) s.XValues()->SetOrder(loNone);
-        const std::string name = std::string(c.name) + (sorted ? ", sorted" : ", unsorted") +
+        s.XValues()->SetOrder(xOrder);
+        const std::string name = std::string(c.name) +
+                                 (xOrder == loAscending ? ", rising" : xOrder == loNone ? ", unsorted" : ", falling") +
                                  (askEachStep ? ", asked each step" : ", asked at the end");
         if (askEachStep) {
           s.XValues()->MinValue();
