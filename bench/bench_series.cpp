@@ -22,7 +22,9 @@
 // sorted (setData(keys, values, true) from QVectors the caller keeps), each
 // repaint a replot() and the plot rendered into an image as its widget
 // paints it. After new data it is told the new values (setData), rescales
-// its axes to them (as the chart's automatic axes do) and replots.
+// its axes to them (as the chart's automatic axes do) and replots; or, set
+// against the chart with its axes kept (not automatic), replots on its
+// axes as they were.
 // Goals: repaint after new data within 0.8x QCustomPlot at 10^6 points and
 // 1.0x at 10^7; filling point by point within 1.5x its sorted setData; the
 // pattern plot within 3x the limit of 3 x 10^5 points.
@@ -148,6 +150,21 @@ void Change(TChartSeries* s, const TCurve& c, TChange how) {
   }
 }
 
+// The axes set to the range of both curves and no longer automatic, as a
+// plot the user zoomed keeps them.
+void KeepAxes(TChart& chart, const TCurve& a, const TCurve& b) {
+  auto keep = [](TChartAxis* axis, const std::vector<double>& u, const std::vector<double>& v) {
+    const auto [ulo, uhi] = std::minmax_element(u.begin(), u.end());
+    const auto [vlo, vhi] = std::minmax_element(v.begin(), v.end());
+    axis->SetAutomatic(false);
+    axis->SetMaximum(std::max(*uhi, *vhi));
+    axis->SetMinimum(std::min(*ulo, *vlo));
+  };
+  keep(chart.BottomAxis(), a.X, b.X);
+  keep(chart.LeftAxis(), a.Y, b.Y);
+}
+
+// A fourth argument of 1: on kept axes.
 void BM_FastLineRepaint(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const auto how = static_cast<TChange>(state.range(2));
@@ -158,6 +175,7 @@ void BM_FastLineRepaint(benchmark::State& state) {
   auto* s = new TFastLineSeries(&chart);
   s->SetParentChart(&chart);
   Fill(s, a->X, a->Y);
+  if (state.range(3) != 0) KeepAxes(chart, *a, *b);
   TBitmap target(kWidth, kHeight);
   const TRect all = Rect(0, 0, kWidth, kHeight);
   chart.DrawOnCanvas(target.Canvas(), all);
@@ -375,10 +393,11 @@ BENCHMARK(BM_QCustomPlotSetData)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit
 // Arguments: points, 0 measured counts or 1 the calculated (smooth) curve,
 // and how the data changed since the last paint (TChange).
 BENCHMARK(BM_FastLineRepaint)
-    ->Args({2, ckCounts, chUnchanged})
+    ->Args({2, ckCounts, chUnchanged, 0})
     ->ArgsProduct({{100000, 1000000, 10000000},
                    {ckCounts, ckCalculated},
-                   {chUnchanged, chNewValues, chNewPoints, chNewArrays}})
+                   {chUnchanged, chNewValues, chNewPoints, chNewArrays},
+                   {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinMaxBaseline)
     ->Args({300000, ckCounts})
