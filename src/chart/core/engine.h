@@ -150,13 +150,15 @@ public:
         !(FOrder == loAscending ? Value >= FValues[static_cast<size_t>(n - 1)] : Value <= FValues[static_cast<size_t>(n - 1)]))
       return false;
     if (FCount >= static_cast<int>(FValues.size())) Grow();
-    StoreAtEnd(Value);
+    FValues[static_cast<size_t>(FCount)] = Value;
+    CountAppended();
     return true;
   }
   // Stores Value at the end whatever the order, as InsertValueAt(Count(), Value) does.
   void AppendValue(double Value) {
     if (FCount >= static_cast<int>(FValues.size())) Grow();
-    StoreAtEnd(Value);
+    FValues[static_cast<size_t>(FCount)] = Value;
+    CountAppended();
     FTailOrder = loNone;
   }
   // Whether AppendInOrder would store Value without growing the storage.
