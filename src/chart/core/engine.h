@@ -162,9 +162,11 @@ public:
   // These three are the per-point path of a fill: kept inline in the loop.
   [[gnu::always_inline]] bool FitsAtEnd(double Value) const {
     const int n = FCount;
+    // Read here whatever the order, so that the store after it reads it no more.
+    const double* const values = FValues.data();
     if (n >= static_cast<int>(FValues.size())) return false;
     if (n == 0 || FOrder == loNone) return true;
-    const double last = FValues[static_cast<size_t>(n - 1)];
+    const double last = values[static_cast<size_t>(n - 1)];
     return FOrder == loAscending ? Value >= last : Value <= last;
   }
   [[gnu::always_inline]] bool HasRoomAtEnd() const { return FCount < static_cast<int>(FValues.size()); }
@@ -988,7 +990,7 @@ public:
   // notification unless updates are suspended. A point with nothing but
   // its values that goes after the last point of a plain X/Y series (the
   // usual fill, in order) is stored here at the cost of two array stores.
-  // The series' own state is read here from one flag (FPlainPoints): a
+  // The series' own state is read here from one byte (FPointState): a
   // fill is bound by the loads it makes per point.
   int AddXYPoint(double X, double Y, const std::string& Label = NoPointLabel, TColor Color = clDefault) {
     TChartValueList* const xs = FXValues;
@@ -996,9 +998,9 @@ public:
     xs->TempValue = X;
     ys->TempValue = Y;
     const int n = xs->Count();
-    if (Color == clDefault && (&Label == &NoPointLabel || Label.empty()) && FPlainPoints && ManualData &&
+    if (Color == clDefault && (&Label == &NoPointLabel || Label.empty()) && (FPointState & psPlain) && ManualData &&
         !OnBeforeAdd && ys->Count() == n && xs->FitsAtEnd(X) && ys->HasRoomAtEnd()) {
-      const bool notify = FUpdateCount == 0;
+      const bool notify = !(FPointState & psSuspended);
       xs->StorePairAtEnd(n, X, ys, Y);
       if (notify) PointAdded(this, n);
       return n;
@@ -1189,12 +1191,14 @@ protected:
   TChartValueList* FOtherList = nullptr;
   bool FVertical = true;
   bool FDestroyingSeries = false;
-  // The lists are X and Y alone, Y a plain list, and there are neither own
-  // colours nor labels: what AddXYPoint takes its short way on. Set by the
-  // general way (InsertXYPoint); cleared by whatever adds a list, a colour
-  // list or a label, so it may be false while all holds, never the reverse.
-  bool FPlainPoints = false;
-  void PointsNotPlain() { FPlainPoints = false; }
+  // What AddXYPoint's short way needs to know of the series, in one byte.
+  // psPlain: the lists are X and Y alone, Y a plain list, and there are
+  // neither own colours nor labels. Set by the general way (InsertXYPoint);
+  // cleared by whatever adds a list, a colour list or a label, so it may be
+  // off while all that holds, never the reverse. psSuspended: FUpdateCount > 0.
+  enum : unsigned char { psPlain = 1, psSuspended = 2 };
+  unsigned char FPointState = 0;
+  void PointsNotPlain() { FPointState &= static_cast<unsigned char>(~psPlain); }
   bool PointsArePlain() const;
 
   friend class TDataSourcesList;

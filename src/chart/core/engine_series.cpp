@@ -138,7 +138,8 @@ int TChartSeries::InsertXYPoint(double X, double Y, const std::string& Label, TC
   if (!Label.empty() || FLabels->Count() > 0) FLabels->InsertTextAt(index, Label);
   // Points entered by code (not from sources or a function) are the series' own.
   if (FDataSources->Count() == 0 && !FFunction) ManualData = true;
-  FPlainPoints = PointsArePlain();
+  if (PointsArePlain()) FPointState |= psPlain;
+  else PointsNotPlain();
   if (FUpdateCount == 0) PointAdded(this, index);
   return index;
 }
@@ -372,11 +373,17 @@ void TChartSeries::SetHorizontalOrientation() { SetMainAndOther(FXValues, FYValu
 
 // ---- Update suspension ----------------------------------------------------------------------
 
-void TChartSeries::SuspendUpdates() { ++FUpdateCount; }
+void TChartSeries::SuspendUpdates() {
+  ++FUpdateCount;
+  FPointState |= psSuspended;
+}
 
 void TChartSeries::ResumeUpdates() {
   if (FUpdateCount == 0) return;
-  if (--FUpdateCount == 0) NotifyDataChanged();
+  if (--FUpdateCount == 0) {
+    FPointState &= static_cast<unsigned char>(~psSuspended);
+    NotifyDataChanged();
+  }
 }
 
 void TChartSeries::NotifyDataChanged() {

@@ -2,6 +2,7 @@
 // deletion, update suspension, dependents, copying and sample data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -187,6 +188,43 @@ TEST(SeriesPoints, PlainPointsAfterALabelColourOrListAgreeWithTheGeneralPath) {
     // Each change leaves something the later points must keep in step.
     EXPECT_TRUE(!direct.Labels.empty() || !direct.Colours.empty() || !direct.Zs.empty());
   }
+}
+
+// Suspensions nest: a point added at the end is announced only when none
+// is left, however the suspends and resumes came (more resumes than
+// suspends included), on the short way and the general one alike.
+TEST(SeriesPoints, PointsAreAnnouncedOnlyWithNoSuspensionLeft) {
+  struct TCase {
+    const char* Steps;  // S suspend, R resume, A add a point after the last
+    std::vector<int> Announced;
+  };
+  const std::vector<TCase> cases = {
+      {"AA", {1, 2}},
+      {"ASA", {1}},
+      {"ASAR", {1}},
+      {"ASARA", {1, 3}},
+      {"ASSARAR", {1}},
+      {"ASSARARA", {1, 4}},
+      {"ARRA", {1, 2}},
+      {"ARSA", {1}},
+      {"ASRSARA", {1, 3}},
+  };
+  for (const TCase& c : cases)
+    for (bool general : {false, true}) {
+      SCOPED_TRACE(std::string(c.Steps) + (general ? ", general" : ""));
+      TTestSeries s;
+      if (general) s.OnBeforeAdd = [](TChartSeries*) { return true; };
+      s.AddXYPoint(0, 0);
+      std::vector<int> announced;
+      s.OnAfterAdd = [&](TChartSeries*, int Index) { announced.push_back(Index); };
+      for (const char* step = c.Steps; *step; ++step) switch (*step) {
+          case 'S': s.SuspendUpdates(); break;
+          case 'R': s.ResumeUpdates(); break;
+          default: s.AddXYPoint(s.PointCount(), 1); break;
+        }
+      EXPECT_EQ(announced, c.Announced);
+      EXPECT_EQ(s.PointCount(), 1 + static_cast<int>(std::count(c.Steps, c.Steps + std::strlen(c.Steps), 'A')));
+    }
 }
 
 TEST(SeriesPoints, SingleValuesTakeTheCountAsTheOtherCoordinate) {
