@@ -165,16 +165,26 @@ public:
   // These three are the per-point path of a fill: kept inline in the loop.
   [[gnu::always_inline]] bool FitsAtEnd(double Value) const {
     const int n = FCount;
+    // Read here whatever the order, so that the store after it reads it no more.
+    const double* const values = FValues.data();
     if (n >= static_cast<int>(FValues.size())) return false;
     if (n == 0 || FOrder == loNone) return true;
-    const double last = FValues[static_cast<size_t>(n - 1)];
+    const double last = values[static_cast<size_t>(n - 1)];
     return FOrder == loAscending ? Value >= last : Value <= last;
   }
   [[gnu::always_inline]] bool HasRoomAtEnd() const { return FCount < static_cast<int>(FValues.size()); }
-  // AppendValue where the room is known to be there.
-  [[gnu::always_inline]] void StoreAtEnd(double Value) {
-    FValues[static_cast<size_t>(FCount)] = Value;
-    CountAppended();
+  // Appends Value here and OtherValue to Other, both lists holding Count
+  // values with room for one more. Both lists are read before either is
+  // written: a store to this list's count would make the other's be read
+  // again, behind the stores just made, and each point of a fill would wait
+  // on the last point's stores twice over.
+  [[gnu::always_inline]] void StorePairAtEnd(int Count, double Value, TChartValueList* Other, double OtherValue) {
+    double* const mine = FValues.data();
+    double* const other = Other->FValues.data();
+    mine[Count] = Value;
+    other[Count] = OtherValue;
+    FCount = Count + 1;
+    Other->FCount = Count + 1;
   }
   double GetValue(int Index) const { return FValues[static_cast<size_t>(Index)]; }
   double operator[](int Index) const { return GetValue(Index); }
@@ -495,6 +505,9 @@ public:
   void DeleteRange(int Index, int Number);
 
 private:
+  // Entries may have come in: the series' points are no longer plain.
+  void Grown();
+
   TChartSeries* FSeries;
   std::vector<std::string> FItems;
 };
@@ -988,20 +1001,19 @@ public:
   // notification unless updates are suspended. A point with nothing but
   // its values that goes after the last point of a plain X/Y series (the
   // usual fill, in order) is stored here at the cost of two array stores.
-  // (The type check compares addresses: no string compare per point, and
-  // a type_info met twice only sends the point the general way.)
+  // The series' own state is read here from one byte (FPointState): a
+  // fill is bound by the loads it makes per point.
   int AddXYPoint(double X, double Y, const std::string& Label = NoPointLabel, TColor Color = clDefault) {
     TChartValueList* const xs = FXValues;
     TChartValueList* const ys = FYValues;
     xs->TempValue = X;
     ys->TempValue = Y;
     const int n = xs->Count();
-    if (Color == clDefault && Label.empty() && ManualData && !FColors && !OnBeforeAdd && FLabels->Empty() &&
-        FValueLists->Count() == 2 && FValueLists->ListAt(0) == xs && FValueLists->ListAt(1) == ys &&
-        ys->Count() == n && xs->FitsAtEnd(X) && ys->HasRoomAtEnd() && &typeid(*ys) == &typeid(TChartValueList)) {
-      xs->StoreAtEnd(X);
-      ys->StoreAtEnd(Y);
-      if (FUpdateCount == 0) PointAdded(this, n);
+    if (Color == clDefault && (&Label == &NoPointLabel || Label.empty()) && (FPointState & psPlain) && ManualData &&
+        !OnBeforeAdd && ys->Count() == n && xs->FitsAtEnd(X) && ys->HasRoomAtEnd()) {
+      const bool notify = !(FPointState & psSuspended);
+      xs->StorePairAtEnd(n, X, ys, Y);
+      if (notify) PointAdded(this, n);
       return n;
     }
     return InsertXYPoint(X, Y, Label, Color);
@@ -1190,9 +1202,20 @@ protected:
   TChartValueList* FOtherList = nullptr;
   bool FVertical = true;
   bool FDestroyingSeries = false;
+  // What AddXYPoint's short way needs to know of the series, in one byte.
+  // psPlain: the lists are X and Y alone, Y a plain list, and there are
+  // neither own colours nor labels. Set by the general way (InsertXYPoint);
+  // cleared by whatever adds a list, a colour list or a label, so it may be
+  // off while all that holds, never the reverse. psSuspended: FUpdateCount > 0.
+  enum : unsigned char { psPlain = 1, psSuspended = 2 };
+  unsigned char FPointState = 0;
+  void PointsNotPlain() { FPointState &= static_cast<unsigned char>(~psPlain); }
+  bool PointsArePlain() const;
 
   friend class TDataSourcesList;
   friend class TGrafFunction;
+  friend class TLabelsList;
+  friend class TChartValueList;
 };
 
 // Content tests of the point stream and the data exporters.

@@ -138,8 +138,15 @@ int TChartSeries::InsertXYPoint(double X, double Y, const std::string& Label, TC
   if (!Label.empty() || FLabels->Count() > 0) FLabels->InsertTextAt(index, Label);
   // Points entered by code (not from sources or a function) are the series' own.
   if (FDataSources->Count() == 0 && !FFunction) ManualData = true;
+  if (PointsArePlain()) FPointState |= psPlain;
+  else PointsNotPlain();
   if (FUpdateCount == 0) PointAdded(this, index);
   return index;
+}
+
+bool TChartSeries::PointsArePlain() const {
+  return FValueLists->Count() == 2 && FValueLists->ListAt(0) == FXValues && FValueLists->ListAt(1) == FYValues &&
+         typeid(*FYValues) == typeid(TChartValueList) && !FColors && FLabels->Empty();
 }
 
 void TChartSeries::AddArray(const double* X, const double* Y, int Count) {
@@ -192,6 +199,7 @@ void TChartSeries::AddCopiedPoint(TChartSeries* Source, int Index) {
     if (!FColors) {
       // Created for the points before this one.
       FColors = std::make_unique<std::vector<TColor>>(static_cast<size_t>(PointCount() - 1), clDefault);
+      PointsNotPlain();
     }
     FColors->insert(FColors->begin() + std::min<size_t>(static_cast<size_t>(index), FColors->size()),
                     (*Source->FColors)[static_cast<size_t>(Index)]);
@@ -323,6 +331,7 @@ TColor TChartSeries::PointColor(int Index) {
 
 void TChartSeries::CreateColorList() {
   FColors = std::make_unique<std::vector<TColor>>(static_cast<size_t>(PointCount()), clDefault);
+  PointsNotPlain();
 }
 
 void TChartSeries::SetPointColor(int Index, TColor Value) {
@@ -364,11 +373,17 @@ void TChartSeries::SetHorizontalOrientation() { SetMainAndOther(FXValues, FYValu
 
 // ---- Update suspension ----------------------------------------------------------------------
 
-void TChartSeries::SuspendUpdates() { ++FUpdateCount; }
+void TChartSeries::SuspendUpdates() {
+  ++FUpdateCount;
+  FPointState |= psSuspended;
+}
 
 void TChartSeries::ResumeUpdates() {
   if (FUpdateCount == 0) return;
-  if (--FUpdateCount == 0) NotifyDataChanged();
+  if (--FUpdateCount == 0) {
+    FPointState &= static_cast<unsigned char>(~psSuspended);
+    NotifyDataChanged();
+  }
 }
 
 void TChartSeries::NotifyDataChanged() {
@@ -460,8 +475,12 @@ void TChartSeries::Assign(TPersistent* Source) {
   ManualData = source->ManualData;
   if (source->FDataSources->Count() == 0 || source->ManualData) {
     if (source->ManualData || !source->ComponentState().Contains(csDesigning)) {
-      if (source->FColors) FColors = std::make_unique<std::vector<TColor>>(*source->FColors);
-      else FColors.reset();
+      if (source->FColors) {
+        FColors = std::make_unique<std::vector<TColor>>(*source->FColors);
+        PointsNotPlain();
+      } else {
+        FColors.reset();
+      }
       FLabels->Assign(*source->FLabels);
       CopyValuesFrom(source);
     }
@@ -681,6 +700,7 @@ void TLabelsList::SetLabelAt(int Index, const std::string& Text) {
   if (!Text.empty()) {
     if (Index >= Count()) FItems.resize(static_cast<size_t>(Index) + 1);
     FItems[static_cast<size_t>(Index)] = Text;
+    Grown();
   } else if (Index < Count()) {
     FItems[static_cast<size_t>(Index)].clear();
   }
@@ -691,6 +711,7 @@ void TLabelsList::InsertTextAt(int Index, const std::string& Text) {
   if (Text.empty() && FItems.empty()) return;
   if (Index > Count()) FItems.resize(static_cast<size_t>(Index));
   FItems.insert(FItems.begin() + Index, Text);
+  Grown();
 }
 
 void TLabelsList::RemoveTextAt(int Index) {
@@ -700,12 +721,18 @@ void TLabelsList::RemoveTextAt(int Index) {
 void TLabelsList::Assign(const TLabelsList& Other) {
   Clear();
   for (int i = 0; i < Other.Count(); ++i) FItems.push_back(Other.FItems[static_cast<size_t>(i)]);
+  if (!FItems.empty()) Grown();
 }
 
 void TLabelsList::Exchange(int A, int B) {
   const int n = std::max(A, B);
   if (n >= Count()) FItems.resize(static_cast<size_t>(n) + 1);
   std::swap(FItems[static_cast<size_t>(A)], FItems[static_cast<size_t>(B)]);
+  Grown();
+}
+
+void TLabelsList::Grown() {
+  if (FSeries) FSeries->PointsNotPlain();
 }
 
 void TLabelsList::DeleteRange(int Index, int Number) {

@@ -34,7 +34,10 @@ void TChartValueList::DeclareProperties(TClassInfo& c) {
 }
 
 TChartValueList::TChartValueList(TChartSeries* Owner, const std::string& Name) : FName(Name), FOwner(Owner) {
-  if (FOwner) FOwner->ValuesList()->Add(this);
+  if (FOwner) {
+    FOwner->ValuesList()->Add(this);
+    FOwner->PointsNotPlain();
+  }
   ClearValues();
 }
 

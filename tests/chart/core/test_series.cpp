@@ -2,9 +2,11 @@
 // deletion, update suspension, dependents, copying and sample data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 
 #include "chart/core/test_panel_support.h"
 #include "chart/core/testseries.h"
@@ -113,6 +115,115 @@ TEST(SeriesPoints, PointsStoredAtTheEndAgreeWithTheGeneralPath) {
       EXPECT_EQ(direct.AfterAdds, general.AfterAdds);
       EXPECT_TRUE(direct == general);
       EXPECT_EQ(direct.AfterAdds.size(), suspended ? 0u : c.Adds.size());
+    }
+}
+
+// A series that took plain points at the end, then got a label, an own
+// colour or a further list by any route: the next plain points must still
+// keep those in step, exactly as the general path does.
+TEST(SeriesPoints, PlainPointsAfterALabelColourOrListAgreeWithTheGeneralPath) {
+  struct TCase {
+    const char* Name;
+    std::function<void(TTestSeries&)> Change;
+  };
+  const std::vector<TCase> cases = {
+      {"label set on a point", [](TTestSeries& s) { s.SetPointLabel(1, "one"); }},
+      {"label set past the points", [](TTestSeries& s) { s.SetPointLabel(7, "far"); }},
+      {"label inserted in the list", [](TTestSeries& s) { s.Labels()->InsertTextAt(0, "first"); }},
+      {"labels exchanged past their end", [](TTestSeries& s) { s.Labels()->Exchange(0, 2); }},
+      {"labels assigned", [](TTestSeries& s) {
+         TTestSeries other;
+         other.AddXYPoint(0, 0, "zero");
+         s.Labels()->Assign(*other.Labels());
+       }},
+      {"colour list made", [](TTestSeries& s) { s.CreateColorList(); }},
+      {"own colour set", [](TTestSeries& s) { s.SetPointColor(0, clRed); }},
+      {"point copied with its colour", [](TTestSeries& s) {
+         TTestSeries other;
+         other.AddXYPoint(2.5, 9, "", clBlue);
+         s.AddCopiedPoint(&other, 0);
+       }},
+      {"series assigned with colours", [](TTestSeries& s) {
+         TTestSeries other;
+         other.AddXYPoint(0, 1, "", clBlue);
+         other.AddXYPoint(1, 2);
+         other.AddXYPoint(2, 3);
+         s.Assign(&other);
+       }},
+      {"further value list", [](TTestSeries& s) {
+         auto* z = new TChartValueList(&s, "Z");
+         for (int i = 0; i < s.PointCount(); ++i) z->AppendValue(-1);
+         z->TempValue = 42;
+       }},
+  };
+  struct TSeen {
+    std::vector<double> Xs, Ys, Zs;
+    std::vector<std::string> Labels;
+    std::vector<TColor> Colours;
+    bool operator==(const TSeen&) const = default;
+  };
+  const auto run = [](const TCase& c, bool general) {
+    TTestSeries s;
+    if (general) s.OnBeforeAdd = [](TChartSeries*) { return true; };
+    for (int i = 0; i < 3; ++i) s.AddXYPoint(i, 10 + i);
+    c.Change(s);
+    for (int i = 3; i < 6; ++i) s.AddXYPoint(i, 10 + i);
+    TSeen seen{XsOf(s), YsOf(s), {}, {}, {}};
+    if (s.ValuesList()->Count() > 2)
+      for (int i = 0; i < s.ValuesList()->ListAt(2)->Count(); ++i)
+        seen.Zs.push_back(s.ValuesList()->ListAt(2)->GetValue(i));
+    for (int i = 0; i < s.Labels()->Count(); ++i) seen.Labels.push_back(s.PointLabel(i));
+    for (int i = 0; i < s.PointCount() && s.HasColorList(); ++i) seen.Colours.push_back(s.RawPointColor(i));
+    return seen;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TSeen direct = run(c, false);
+    const TSeen general = run(c, true);
+    EXPECT_EQ(direct.Xs, general.Xs);
+    EXPECT_EQ(direct.Labels, general.Labels);
+    EXPECT_EQ(direct.Colours, general.Colours);
+    EXPECT_EQ(direct.Zs, general.Zs);
+    EXPECT_TRUE(direct == general);
+    // Each change leaves something the later points must keep in step.
+    EXPECT_TRUE(!direct.Labels.empty() || !direct.Colours.empty() || !direct.Zs.empty());
+  }
+}
+
+// Suspensions nest: a point added at the end is announced only when none
+// is left, however the suspends and resumes came (more resumes than
+// suspends included), on the short way and the general one alike.
+TEST(SeriesPoints, PointsAreAnnouncedOnlyWithNoSuspensionLeft) {
+  struct TCase {
+    const char* Steps;  // S suspend, R resume, A add a point after the last
+    std::vector<int> Announced;
+  };
+  const std::vector<TCase> cases = {
+      {"AA", {1, 2}},
+      {"ASA", {1}},
+      {"ASAR", {1}},
+      {"ASARA", {1, 3}},
+      {"ASSARAR", {1}},
+      {"ASSARARA", {1, 4}},
+      {"ARRA", {1, 2}},
+      {"ARSA", {1}},
+      {"ASRSARA", {1, 3}},
+  };
+  for (const TCase& c : cases)
+    for (bool general : {false, true}) {
+      SCOPED_TRACE(std::string(c.Steps) + (general ? ", general" : ""));
+      TTestSeries s;
+      if (general) s.OnBeforeAdd = [](TChartSeries*) { return true; };
+      s.AddXYPoint(0, 0);
+      std::vector<int> announced;
+      s.OnAfterAdd = [&](TChartSeries*, int Index) { announced.push_back(Index); };
+      for (const char* step = c.Steps; *step; ++step) switch (*step) {
+          case 'S': s.SuspendUpdates(); break;
+          case 'R': s.ResumeUpdates(); break;
+          default: s.AddXYPoint(s.PointCount(), 1); break;
+        }
+      EXPECT_EQ(announced, c.Announced);
+      EXPECT_EQ(s.PointCount(), 1 + static_cast<int>(std::count(c.Steps, c.Steps + std::strlen(c.Steps), 'A')));
     }
 }
 
