@@ -567,6 +567,37 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
                                                  {1, ScatterPhase, 1, 1, "f'"}, {1, ScatterPhase, 2, 1, "f''"}}});
     TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
     expectSame(*s.Refinement, *s.Pattern, "small model");
+    // Broad peaks, the range starting and ending inside a reflection's
+    // profile: profiles cut by the ends, and each meeting several before
+    // and after it.
+    std::vector<double> rows;
+    ASSERT_EQ(s.Refinement->Derivatives(rows), zeNone);
+    const THistogramData& d = s.Pattern->Data(1);
+    ASSERT_GE(d.Profiles.size(), 4u);
+    const auto& second = d.Profiles[1];
+    const auto& beforeLast = d.Profiles[d.Profiles.size() - 2];
+    const float start = static_cast<float>(d.X[second.First + second.Count / 2]);
+    const float stop = static_cast<float>(d.X[beforeLast.First + beforeLast.Count / 2]);
+    TSetup cut(
+        [&](TRietveld& m) {
+          BuildModel(m, jobXrayData, 4);
+          m.Histogram(1)->Start = start;
+          m.Histogram(1)->Stop = stop;
+          m.FindSample(1, 1)->U = 0.4f;
+        },
+        refined);
+    expectSame(*cut.Refinement, *cut.Pattern, "broad peaks cut by the range's ends");
+    const THistogramData& c = cut.Pattern->Data(1);
+    std::size_t most = 0;
+    for (std::size_t p = 0; p < c.Profiles.size(); ++p) {
+      std::size_t earlier = 0;
+      for (std::size_t q = 0; q < p; ++q) earlier += c.Profiles[q].First + c.Profiles[q].Count > c.Profiles[p].First;
+      most = std::max(most, earlier);
+    }
+    EXPECT_GE(most, 3u) << "no profile meets several earlier ones";
+    ASSERT_FALSE(c.Profiles.empty());
+    EXPECT_EQ(c.Profiles.front().First, 0u);
+    EXPECT_EQ(c.Profiles.back().First + c.Profiles.back().Count, c.X.size());
   }
   {
     TTempDir dir;

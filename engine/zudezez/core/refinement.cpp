@@ -288,13 +288,39 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   for (std::size_t i = vec; i < count; ++i) out[i] = w[i] * v[i];
 }
 
-// y[i] += m x[i] for `count` values.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddMultiple(double m, const double* x, std::size_t count,
-                                                                 double* y) {
-  const std::size_t vec = count & ~std::size_t(3);
-  const TV4 f = {m, m, m, m};
-  for (std::size_t i = 0; i < vec; i += 4) Store4(y + i, Load4(y + i) + f * Load4(x + i));
-  for (std::size_t i = vec; i < count; ++i) y[i] += m * x[i];
+// out[i] = sum over t of m[t] x[t][i], the terms in the order given, for
+// `count` values: sixteen sums stay in registers while the terms stream by,
+// where adding one multiple at a time to out loads and stores it once a term.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void SumOfMultiples(const double* m, const double* const* x,
+                                                                    std::size_t terms, std::size_t count,
+                                                                    double* out) {
+  const std::size_t wide = count & ~std::size_t(15), vec = count & ~std::size_t(3);
+  std::size_t i = 0;
+  for (; i < wide; i += 16) {
+    TV4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    for (std::size_t t = 0; t < terms; ++t) {
+      const TV4 f = TV4{} + m[t];
+      const double* v = x[t] + i;
+      a0 += f * Load4(v);
+      a1 += f * Load4(v + 4);
+      a2 += f * Load4(v + 8);
+      a3 += f * Load4(v + 12);
+    }
+    Store4(out + i, a0);
+    Store4(out + i + 4, a1);
+    Store4(out + i + 8, a2);
+    Store4(out + i + 12, a3);
+  }
+  for (; i < vec; i += 4) {
+    TV4 a = {};
+    for (std::size_t t = 0; t < terms; ++t) a += (TV4{} + m[t]) * Load4(x[t] + i);
+    Store4(out + i, a);
+  }
+  for (; i < count; ++i) {
+    double a = 0;
+    for (std::size_t t = 0; t < terms; ++t) a += m[t] * x[t][i];
+    out[i] = a;
+  }
 }
 
 // out[r nc + c] += rows[r] . cols[c] over `count` values (a multiple of
@@ -555,9 +581,9 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
   g.assign(n, 0.0);
-  std::vector<double> w, r, ad, gd, wv, cross, sd, ss, zero, coefs, sums, ys, zs, overlaps;
-  std::vector<const double*> cols, at, rows, columns;
-  std::vector<std::size_t> dense, from, to;
+  std::vector<double> w, r, ad, gd, wv, cross, sd, ss, zero, coefs, sums, ys, zs, band, factors;
+  std::vector<const double*> cols, at, rows, columns, terms;
+  std::vector<std::size_t> dense, from, to, bandStart, bandCount;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
     const std::size_t points = std::min(d.X.size(), d.Weight.size());
@@ -615,12 +641,22 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     // the profiles: sd = C^T (sums), ss = C^T Z, Z = M C with M the
     // overlaps v_P^T W v_Q of the profiles; ss is symmetric, so only its
     // lower triangle is made.
-    coefs.assign(ns * span, 0.0);
+    // Every value below np is written; only the padding is cleared.
+    coefs.resize(ns * span);
     sums.assign(wide * span, 0.0);
-    ys.assign(ns * span, 0.0);
-    zs.assign(np * ns, 0.0);  // Z by profile, while it is summed
+    ys.resize(ns * span);
+    zs.resize(np * ns);  // Z by profile, while it is summed
+    for (std::size_t s = 0; s < ns; ++s) {
+      std::fill(coefs.begin() + static_cast<std::ptrdiff_t>(s * span + np),
+                coefs.begin() + static_cast<std::ptrdiff_t>((s + 1) * span), 0.0);
+      std::fill(ys.begin() + static_cast<std::ptrdiff_t>(s * span + np),
+                ys.begin() + static_cast<std::ptrdiff_t>((s + 1) * span), 0.0);
+    }
     for (std::size_t p = 0; p < np; ++p)
       for (std::size_t s = 0; s < ns; ++s) coefs[s * span + p] = d.ProfileCoefs[profiles[p].Coefs + s];
+    band.clear();
+    bandStart.assign(np, 0);
+    bandCount.assign(np, 0);
     cross.resize(wide);
     zero.assign(span, 0.0);
     at.resize(std::max(wide, ns));
@@ -641,20 +677,34 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       }
       Dots(wv.data(), count, at.data(), wide, cross.data());
       for (std::size_t i = 0; i < wide; ++i) sums[i * span + p] = cross[i];
-      // Its overlaps with itself and the later profiles, each into z of
-      // both profiles of the pair.
+      // Its overlaps with itself and the later profiles (M by profile, a band).
       std::size_t last = p;
       while (last < np && profiles[last].First < P.First + count) ++last;
-      overlaps.resize(last - p);
+      bandStart[p] = band.size();
+      bandCount[p] = last - p;
+      band.resize(band.size() + (last - p));
       OverlapDots(wv.data(), P.First, P.First + count, profiles.data() + p, last - p, d.ProfileValues.data(),
-                  overlaps.data());
-      const double* cp = d.ProfileCoefs.data() + P.Coefs;
-      AddMultiple(overlaps[0], cp, ns, zs.data() + p * ns);
-      for (std::size_t q = p + 1; q < last; ++q) {
-        if (overlaps[q - p] == 0) continue;
-        AddMultiple(overlaps[q - p], d.ProfileCoefs.data() + profiles[q].Coefs, ns, zs.data() + p * ns);
-        AddMultiple(overlaps[q - p], cp, ns, zs.data() + q * ns);
-      }
+                  band.data() + bandStart[p]);
+    }
+    // Z = M C, a row of profile p summed over the profiles q it meets in
+    // ascending q, each pair's overlap made once (from the earlier one).
+    // Pairs that do not meet are left out; a profile's overlap with itself
+    // is taken even when 0.
+    for (std::size_t p = 0, low = 0; p < np; ++p) {
+      factors.clear();
+      terms.clear();
+      while (low < p && low + bandCount[low] <= p) ++low;
+      for (std::size_t q = low; q < p; ++q)
+        if (q + bandCount[q] > p && band[bandStart[q] + (p - q)] != 0) {
+          factors.push_back(band[bandStart[q] + (p - q)]);
+          terms.push_back(d.ProfileCoefs.data() + profiles[q].Coefs);
+        }
+      for (std::size_t q = p; q < p + bandCount[p]; ++q)
+        if (q == p || band[bandStart[p] + (q - p)] != 0) {
+          factors.push_back(band[bandStart[p] + (q - p)]);
+          terms.push_back(d.ProfileCoefs.data() + profiles[q].Coefs);
+        }
+      SumOfMultiples(factors.data(), terms.data(), terms.size(), ns, zs.data() + p * ns);
     }
     for (std::size_t p = 0; p < np; ++p)
       for (std::size_t s = 0; s < ns; ++s) ys[s * span + p] = zs[p * ns + s];
