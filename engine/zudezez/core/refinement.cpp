@@ -775,8 +775,9 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     }
 
   // Scale to unit diagonal, so the damping and the pivot test do not depend on units.
-  std::vector<double> scale(n), c(a);
+  std::vector<double> scale(n);
   for (int i = 0; i < n; ++i) scale[i] = 1.0 / std::sqrt(a[i * n + i]);
+  std::vector<double> c = std::move(a);  // scaled in place: A is not needed again
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) c[i * n + j] *= scale[i] * scale[j];
   // One factor of the undamped matrix serves the inverse and the undamped solve.
