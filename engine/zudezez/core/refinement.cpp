@@ -288,6 +288,31 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   for (std::size_t i = vec; i < count; ++i) out[i] = w[i] * v[i];
 }
 
+// out[c * stride + r] = rows[r][c] for nr rows of nc values: four rows by
+// four values at a time, turned in registers, so the stores go four in a
+// row instead of one a line.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Transpose(const double* const* rows, std::size_t nr,
+                                                               std::size_t nc, double* out, std::size_t stride) {
+  std::size_t r = 0;
+  for (; r + 4 <= nr; r += 4) {
+    const double *r0 = rows[r], *r1 = rows[r + 1], *r2 = rows[r + 2], *r3 = rows[r + 3];
+    std::size_t c = 0;
+    for (; c + 4 <= nc; c += 4) {
+      const TV4 a = Load4(r0 + c), b = Load4(r1 + c), e = Load4(r2 + c), f = Load4(r3 + c);
+      const TV4 ab0 = __builtin_shufflevector(a, b, 0, 4, 2, 6), ab1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+      const TV4 ef0 = __builtin_shufflevector(e, f, 0, 4, 2, 6), ef1 = __builtin_shufflevector(e, f, 1, 5, 3, 7);
+      Store4(out + c * stride + r, __builtin_shufflevector(ab0, ef0, 0, 1, 4, 5));
+      Store4(out + (c + 1) * stride + r, __builtin_shufflevector(ab1, ef1, 0, 1, 4, 5));
+      Store4(out + (c + 2) * stride + r, __builtin_shufflevector(ab0, ef0, 2, 3, 6, 7));
+      Store4(out + (c + 3) * stride + r, __builtin_shufflevector(ab1, ef1, 2, 3, 6, 7));
+    }
+    for (; c < nc; ++c)
+      for (std::size_t q = 0; q < 4; ++q) out[c * stride + r + q] = rows[r + q][c];
+  }
+  for (; r < nr; ++r)
+    for (std::size_t c = 0; c < nc; ++c) out[c * stride + r] = rows[r][c];
+}
+
 // out[i] = sum over t of m[t] x[t][i], the terms in the order given, for
 // `count` values: sixteen sums stay in registers while the terms stream by,
 // where adding one multiple at a time to out loads and stores it once a term.
@@ -581,7 +606,10 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
   g.assign(n, 0.0);
-  std::vector<double> w, r, ad, gd, wv, cross, sd, ss, zero, coefs, sums, ys, zs, band, factors;
+  std::vector<double> w, r, ad, gd, wv, cross, sd, ss, zero, sums, band, factors;
+  // Kept between calls: a fresh block this size comes from the system and
+  // is cleared every cycle, while every value below is written before use.
+  thread_local std::vector<double> coefs, ys, zs;
   std::vector<const double*> cols, at, rows, columns, terms;
   std::vector<std::size_t> dense, from, to, bandStart, bandCount;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
@@ -652,8 +680,9 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       std::fill(ys.begin() + static_cast<std::ptrdiff_t>(s * span + np),
                 ys.begin() + static_cast<std::ptrdiff_t>((s + 1) * span), 0.0);
     }
-    for (std::size_t p = 0; p < np; ++p)
-      for (std::size_t s = 0; s < ns; ++s) coefs[s * span + p] = d.ProfileCoefs[profiles[p].Coefs + s];
+    terms.resize(np);
+    for (std::size_t p = 0; p < np; ++p) terms[p] = d.ProfileCoefs.data() + profiles[p].Coefs;
+    Transpose(terms.data(), np, ns, coefs.data(), span);
     band.clear();
     bandStart.assign(np, 0);
     bandCount.assign(np, 0);
@@ -706,8 +735,9 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
         }
       SumOfMultiples(factors.data(), terms.data(), terms.size(), ns, zs.data() + p * ns);
     }
-    for (std::size_t p = 0; p < np; ++p)
-      for (std::size_t s = 0; s < ns; ++s) ys[s * span + p] = zs[p * ns + s];
+    terms.resize(np);
+    for (std::size_t p = 0; p < np; ++p) terms[p] = zs.data() + p * ns;
+    Transpose(terms.data(), np, ns, ys.data(), span);
     sd.assign(ns * wide, 0.0);
     ss.assign(ns * ns, 0.0);
     rows.resize(ns);
@@ -717,13 +747,22 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     AddProducts(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
     for (std::size_t s = 0; s < ns; ++s) columns[s] = ys.data() + s * span;
     AddProducts(rows.data(), ns, columns.data(), ns, span, zero.data(), ss.data(), true);
+    // The profile columns come in ascending order (else each pair is placed
+    // on its own).
+    const bool ascending = std::is_sorted(kept.begin(), kept.end());
     for (std::size_t s = 0; s < ns; ++s) {
       const std::size_t cs = static_cast<std::size_t>(kept[s]);
       g[cs] += sd[s * wide + nd];
       for (std::size_t i = 0; i < nd; ++i) a[std::max(cs, dense[i]) * n + std::min(cs, dense[i])] += sd[s * wide + i];
+      const double* st = ss.data() + s * ns;
+      if (ascending) {
+        double* row = a.data() + cs * n;
+        for (std::size_t t = 0; t <= s; ++t) row[kept[t]] += st[t];
+        continue;
+      }
       for (std::size_t t = 0; t <= s; ++t) {
         const std::size_t ct = static_cast<std::size_t>(kept[t]);
-        a[std::max(cs, ct) * n + std::min(cs, ct)] += ss[s * ns + t];
+        a[std::max(cs, ct) * n + std::min(cs, ct)] += st[t];
       }
     }
   }
