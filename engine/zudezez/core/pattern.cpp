@@ -345,6 +345,13 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
       view.Equivalents.clear();
       for (const TReflection& r : view.Reflections) view.Equivalents.push_back(Group(view.Phase).EquivalentIndices(r.Hkl));
     }
+    if (plan != nullptr) {
+      // The products h'_i h'_j in the atoms' sums, only for anisotropic displacements.
+      view.SumProducts = false;
+      for (const TDerivativeColumn& column : *plan->Columns)
+        for (const TDerivativeTerm& m : column)
+          if (m.H == 0 && m.P == view.Phase && m.A > 0 && m.T >= 6 && m.T <= 11) view.SumProducts = true;
+    }
     UpdateStructureFactors(k, view);
     TPeakContext context;
     TViewValues<double> values;

@@ -221,7 +221,7 @@ template <bool Sines>
 // per reflection the sums over its images, with the operations paired only
 // the real sums and those along h'_i (imaginary). c and s hold four values
 // for each of at least 64 and the view's ImageCount images.
-template <bool Paired, bool Sums>
+template <bool Paired, bool Sums, bool Products>
 [[gnu::always_inline]] inline void GroupContributionsOf(const TPhaseView& view, const TAtomGroup& g, double* c,
                                                         double* s) {
   constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
@@ -258,6 +258,7 @@ template <bool Paired, bool Sums>
           along[i] += p[static_cast<std::size_t>(i) * Lanes] * im;
           if (!Paired) alongRe[i] += p[static_cast<std::size_t>(i) * Lanes] * re;
         }
+        if (!Products) continue;
 #pragma GCC unroll 6
         for (int q = 0; q < 6; ++q) {
           const double hh = p[static_cast<std::size_t>(3 + q) * Lanes];
@@ -282,7 +283,8 @@ template <bool Paired, bool Sums>
           if (Sums) {
             auto& sums = g.Sums[l][k];
             for (int i = 0; i < 3; ++i) sums[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * along[i][l]);
-            for (int q = 0; q < 6; ++q) sums[static_cast<std::size_t>(3 + q)] = 2 * prodRe[q][l];
+            if (Products)
+              for (int q = 0; q < 6; ++q) sums[static_cast<std::size_t>(3 + q)] = 2 * prodRe[q][l];
             sums[9] = sum;
           }
         } else {
@@ -291,8 +293,9 @@ template <bool Paired, bool Sums>
             auto& sums = g.Sums[l][k];
             for (int i = 0; i < 3; ++i)
               sums[static_cast<std::size_t>(i)] = std::complex<double>(alongRe[i][l], along[i][l]);
-            for (int q = 0; q < 6; ++q)
-              sums[static_cast<std::size_t>(3 + q)] = std::complex<double>(prodRe[q][l], prodIm[q][l]);
+            if (Products)
+              for (int q = 0; q < 6; ++q)
+                sums[static_cast<std::size_t>(3 + q)] = std::complex<double>(prodRe[q][l], prodIm[q][l]);
             sums[9] = sum;
           }
         }
@@ -305,18 +308,22 @@ template <bool Paired, bool Sums>
 // Built twice, for the wide registers (and fused multiply-adds) where the
 // processor has them; the two agree to rounding.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void GroupContributions(const TPhaseView& view, bool paired,
-                                                                        bool sums, const TAtomGroup& g, double* c,
-                                                                        double* s) {
+                                                                        bool sums, bool products,
+                                                                        const TAtomGroup& g, double* c, double* s) {
   if (paired) {
-    if (sums)
-      GroupContributionsOf<true, true>(view, g, c, s);
+    if (!sums)
+      GroupContributionsOf<true, false, false>(view, g, c, s);
+    else if (products)
+      GroupContributionsOf<true, true, true>(view, g, c, s);
     else
-      GroupContributionsOf<true, false>(view, g, c, s);
+      GroupContributionsOf<true, true, false>(view, g, c, s);
   } else {
-    if (sums)
-      GroupContributionsOf<false, true>(view, g, c, s);
+    if (!sums)
+      GroupContributionsOf<false, false, false>(view, g, c, s);
+    else if (products)
+      GroupContributionsOf<false, true, true>(view, g, c, s);
     else
-      GroupContributionsOf<false, false>(view, g, c, s);
+      GroupContributionsOf<false, true, false>(view, g, c, s);
   }
 }
 
@@ -354,19 +361,23 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   }
   bool changed = geometry;
   std::vector<std::size_t> moved;
+  // Sums made without the products serve only while none are asked for.
+  const bool products = view.SumProducts;
+  const char made = products ? 0 : 2;
   for (std::size_t a = 0; a < atoms; ++a) {
     const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
     std::array<float, 11> key{atom.X, atom.Y, atom.Z, atom.B, atom.N, atom.B11, atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
     auto& list = view.AtomF[a];
     if (!geometry && list.size() == count && key == view.AtomKey[a] &&
-        (!sums || (view.AtomSums[a].size() == count && !view.AtomSumsStale[a])))
+        (!sums || (view.AtomSums[a].size() == count &&
+                   (view.AtomSumsStale[a] == 0 || (view.AtomSumsStale[a] == 2 && !products)))))
       continue;
     view.AtomKey[a] = key;
     changed = true;
     list.resize(count);
     if (sums) {
       view.AtomSums[a].resize(count);
-      view.AtomSumsStale[a] = 0;
+      view.AtomSumsStale[a] = made;
     } else if (a < view.AtomSums.size()) {
       view.AtomSumsStale[a] = 1;
     }
@@ -393,7 +404,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
       g.F[l] = view.AtomF[a].data();
       g.Sums[l] = sums ? view.AtomSums[a].data() : nullptr;
     }
-    GroupContributions(view, paired, sums, g, turns.data(), turns.data() + turns.size() / 2);
+    GroupContributions(view, paired, sums, products, g, turns.data(), turns.data() + turns.size() / 2);
   }
   // Scattering factors: new with the cell or with refined entries.
   bool scatter = view.ScatterKey.size() != 2 * atoms;
