@@ -518,14 +518,18 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   // F+ and F- of every reflection first; then the atoms' columns atom by
   // atom along the reflections, so each atom's sums are read in a row (a
   // reflection at a time across the atoms misses the cache at every atom).
+  // The complex products here are written out as the library makes them,
+  // ac - bd and ad + bc, without its check for a product that is not a
+  // number (every value is finite here), which cost as much as the products.
   std::vector<cplx> plusOf(count), minusOf(count);
   for (std::size_t a = 0; a < atoms; ++a) {
     const double* form = view.Form.data() + a * count;
-    const double f2 = view.Scatterers[a].Imaginary();
+    const double f2 = view.Scatterers[a].Imaginary(), minusF2 = -f2;
     const cplx* g = view.AtomF[a].data();
     for (std::size_t k = 0; k < count; ++k) {
-      plusOf[k] += cplx(form[k], f2) * g[k];
-      minusOf[k] += cplx(form[k], -f2) * g[k];
+      const double f1 = form[k], gr = g[k].real(), gi = g[k].imag();
+      plusOf[k] += cplx(f1 * gr - f2 * gi, f1 * gi + f2 * gr);
+      minusOf[k] += cplx(f1 * gr - minusF2 * gi, f1 * gi + minusF2 * gr);
     }
   }
   std::vector<std::vector<std::size_t>> usesOf(atoms);
@@ -534,30 +538,44 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
       usesOf[static_cast<std::size_t>(uses[u].Atom)].push_back(u);
   for (std::size_t a = 0; a < atoms; ++a) {
     if (usesOf[a].empty()) continue;
-    const double f2 = view.Scatterers[a].Imaginary();
+    const double f2 = view.Scatterers[a].Imaginary(), minusF2 = -f2;
+    const double occupancyFactor = pattern.OccupancyFactor(view, static_cast<int>(a));
+    const double* form = view.Form.data() + a * count;
+    const auto* atomSums = view.AtomSums[a].data();
+    const cplx* atomF = view.AtomF[a].data();
     for (std::size_t k = 0; k < count; ++k) {
       const TReflection& r = view.Reflections[k];
       const double stol2 = 0.25 / (r.D * r.D);
-      const double weight = pattern.OccupancyFactor(view, static_cast<int>(a)) * std::exp(-displacement[a] * stol2);
-      const double f1 = view.Form[a * count + k];
+      const double weight = occupancyFactor * std::exp(-displacement[a] * stol2);
+      const double f1 = form[k];
       // conj(F+) (f1 + i f2) + conj(F-) (f1 - i f2): a change dG of the
       // atom's sum changes |F+|^2 + |F-|^2 by Re(along dG).
-      const cplx along = std::conj(plusOf[k]) * cplx(f1, f2) + std::conj(minusOf[k]) * cplx(f1, -f2);
-      const auto& sums = view.AtomSums[a][k];
+      const double pr = plusOf[k].real(), pi = -plusOf[k].imag(), mr = minusOf[k].real(), mi = -minusOf[k].imag();
+      const double alongRe = (pr * f1 - pi * f2) + (mr * f1 - mi * minusF2);
+      const double alongIm = (pr * f2 + pi * f1) + (mr * minusF2 + mi * f1);
+      const auto& sums = atomSums[k];
       for (const std::size_t u : usesOf[a]) {
         const int type = uses[u].Type;
-        cplx dG = 0;
-        if (type <= 3)
-          dG = occupancy[a] * weight * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(type - 1)];
-        else if (type == 4)
-          dG = -stol2 * view.AtomF[a][k];
-        else if (type == 5)
-          dG = weight * sums[9];
-        else {
+        double re = 0, im = 0;  // dG
+        if (type <= 3) {
+          // (occupancy weight) i 2 pi times the sum along h'
+          const double ow = occupancy[a] * weight, zero = 0.0 * ow, turn = (2 * Pi) * ow;
+          const cplx& sum = sums[static_cast<std::size_t>(type - 1)];
+          re = zero * sum.real() - turn * sum.imag();
+          im = zero * sum.imag() + turn * sum.real();
+        } else if (type == 4) {
+          re = atomF[k].real() * -stol2;
+          im = atomF[k].imag() * -stol2;
+        } else if (type == 5) {
+          re = sums[9].real() * weight;
+          im = sums[9].imag() * weight;
+        } else {
           const int q = type - 6;
-          dG = occupancy[a] * weight * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
+          const double factor = occupancy[a] * weight * (q < 3 ? -1.0 : -2.0);
+          re = sums[static_cast<std::size_t>(3 + q)].real() * factor;
+          im = sums[static_cast<std::size_t>(3 + q)].imag() * factor;
         }
-        dF2[k * uses.size() + u] = (along * dG).real();
+        dF2[k * uses.size() + u] = alongRe * re - alongIm * im;
       }
     }
   }
