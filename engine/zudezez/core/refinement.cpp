@@ -348,11 +348,12 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   }
 }
 
-// out[r nc + c] += rows[r] . cols[c] over `count` values (a multiple of
+// out[r nc + c] = rows[r] . cols[c] over `count` values (a multiple of
 // 4), three rows against four columns at a time; zero: `count` zeros to pad
 // the last three and four with. With `lower`, only c <= r is asked for (a
-// symmetric product): the fours of columns past a three of rows are left.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddProducts(const double* const* rows, std::size_t nr,
+// symmetric product): the fours of columns past a three of rows are left
+// as they were.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Products(const double* const* rows, std::size_t nr,
                                                                  const double* const* cols, std::size_t nc,
                                                                  std::size_t count, const double* zero, double* out,
                                                                  bool lower = false) {
@@ -379,7 +380,7 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
         s[2][3] += e * v3;
       }
       for (std::size_t k = 0; k < 3 && r + k < nr; ++k)
-        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] += Sum4(s[k][l]);
+        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(s[k][l]);
     }
   }
 }
@@ -606,10 +607,10 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
   g.assign(n, 0.0);
-  std::vector<double> w, r, ad, gd, wv, cross, sd, ss, zero, sums, band, factors;
+  std::vector<double> w, r, ad, gd, wv, cross, sd, zero, sums, band, factors;
   // Kept between calls: a fresh block this size comes from the system and
   // is cleared every cycle, while every value below is written before use.
-  thread_local std::vector<double> coefs, ys, zs;
+  thread_local std::vector<double> coefs, ys, zs, ss;
   std::vector<const double*> cols, at, rows, columns, terms;
   std::vector<std::size_t> dense, from, to, bandStart, bandCount;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
@@ -738,15 +739,15 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     terms.resize(np);
     for (std::size_t p = 0; p < np; ++p) terms[p] = zs.data() + p * ns;
     Transpose(terms.data(), np, ns, ys.data(), span);
-    sd.assign(ns * wide, 0.0);
-    ss.assign(ns * ns, 0.0);
+    sd.resize(ns * wide);
+    ss.resize(ns * ns);  // only its lower triangle is made and read
     rows.resize(ns);
     columns.resize(std::max(wide, ns));
     for (std::size_t s = 0; s < ns; ++s) rows[s] = coefs.data() + s * span;
     for (std::size_t i = 0; i < wide; ++i) columns[i] = sums.data() + i * span;
-    AddProducts(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
+    Products(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
     for (std::size_t s = 0; s < ns; ++s) columns[s] = ys.data() + s * span;
-    AddProducts(rows.data(), ns, columns.data(), ns, span, zero.data(), ss.data(), true);
+    Products(rows.data(), ns, columns.data(), ns, span, zero.data(), ss.data(), true);
     // The profile columns come in ascending order (else each pair is placed
     // on its own).
     const bool ascending = std::is_sorted(kept.begin(), kept.end());
