@@ -821,7 +821,14 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) c[i * n + j] *= scale[i] * scale[j];
   // One factor of the undamped matrix serves the inverse and the undamped solve.
-  std::vector<double> factor = c, inverse;  // inverse: its diagonal
+  // The factors read and write only the lower triangle: only it is copied.
+  auto lowerOf = [n, &c](std::vector<double>& out) {
+    out.resize(c.size());
+    for (int i = 0; i < n; ++i)
+      std::copy_n(c.begin() + std::ptrdiff_t(i) * n, i + 1, out.begin() + std::ptrdiff_t(i) * n);
+  };
+  std::vector<double> factor, damped, inverse;  // inverse: its diagonal
+  lowerOf(factor);
   if (!CholeskyFactor(factor, n)) {
     FProblem = "singular normal matrix";
     return zeUnstable;
@@ -838,9 +845,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     if (lambda == 0) {
       CholeskySolve(factor, rhs.data(), n);
     } else {
-      std::vector<double> damped = c;
+      lowerOf(damped);
       for (int i = 0; i < n; ++i) damped[i * n + i] *= 1.0 + lambda;
-      if (!SolveSymmetric(std::move(damped), rhs, n)) return false;
+      if (!CholeskyFactor(damped, n)) return false;
+      CholeskySolve(damped, rhs.data(), n);
     }
     shifts.resize(n);
     for (int i = 0; i < n; ++i) shifts[i] = rhs[i] * scale[i] * Relaxation(FVariables[i].Group);
