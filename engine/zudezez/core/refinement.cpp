@@ -600,6 +600,9 @@ int TRefinement::Derivatives(std::vector<double>& rows) {
 int TRefinement::NormalEquations(std::vector<double>& a, std::vector<double>& g) {
   if (int e = FillDerivatives({}); e != zeNone) return e;
   NormalEquationsOfPattern(a, g);
+  const std::size_t n = FVariables.size();
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < i; ++j) a[j * n + i] = a[i * n + j];
   return zeNone;
 }
 
@@ -767,8 +770,6 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       }
     }
   }
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < i; ++j) a[j * n + i] = a[i * n + j];
 }
 
 int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progress) {
@@ -805,8 +806,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   if (int e = FillDerivatives(progress); e != zeNone) return e;
   const std::vector<float> saved = Save();
 
-  // Normal equations A d = g.
-  std::vector<double> a, g;
+  // Normal equations A d = g. A and the factors' matrices are kept between
+  // cycles: fresh ones this size come from the system, cleared, every cycle.
+  std::vector<double>& a = FNormal;
+  std::vector<double> g;
   NormalEquationsOfPattern(a, g);
   for (int i = 0; i < n; ++i)
     if (!(a[i * n + i] > 0) || !std::isfinite(a[i * n + i])) {
@@ -817,9 +820,11 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   // Scale to unit diagonal, so the damping and the pivot test do not depend on units.
   std::vector<double> scale(n);
   for (int i = 0; i < n; ++i) scale[i] = 1.0 / std::sqrt(a[i * n + i]);
-  std::vector<double> c = std::move(a);  // scaled in place: A is not needed again
+  // Scaled in place (A is not needed again), and only its lower triangle:
+  // the factors below read nothing else.
+  std::vector<double>& c = a;
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) c[i * n + j] *= scale[i] * scale[j];
+    for (int j = 0; j <= i; ++j) c[i * n + j] *= scale[i] * scale[j];
   // One factor of the undamped matrix serves the inverse and the undamped solve.
   // The factors read and write only the lower triangle: only it is copied.
   auto lowerOf = [n, &c](std::vector<double>& out) {
@@ -827,7 +832,9 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     for (int i = 0; i < n; ++i)
       std::copy_n(c.begin() + std::ptrdiff_t(i) * n, i + 1, out.begin() + std::ptrdiff_t(i) * n);
   };
-  std::vector<double> factor, damped, inverse;  // inverse: its diagonal
+  std::vector<double>& factor = FFactor;
+  std::vector<double>& damped = FDamped;
+  std::vector<double> inverse;  // its diagonal
   lowerOf(factor);
   if (!CholeskyFactor(factor, n)) {
     FProblem = "singular normal matrix";
