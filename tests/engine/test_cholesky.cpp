@@ -63,6 +63,15 @@ TEST(Cholesky, SolvesAndInversesOfEverySize) {
     ASSERT_TRUE(CholeskyFactor(full, n));
     for (std::size_t i = 0; i < un; ++i)
       for (std::size_t j = 0; j <= i; ++j) EXPECT_EQ(factor[i * un + j], full[i * un + j]);
+
+    // L^-T into a T kept from another matrix of the size, as a cycle keeps
+    // it: the same as into a fresh one.
+    std::vector<double> other = PositiveDefinite(n, 99u + static_cast<std::uint32_t>(n)), kept, fresh;
+    ASSERT_TRUE(CholeskyFactor(other, n));
+    InverseOfFactor(other, n, kept);
+    InverseOfFactor(full, n, kept);
+    InverseOfFactor(full, n, fresh);
+    EXPECT_EQ(kept, fresh);
   }
 }
 

@@ -520,6 +520,44 @@ TEST(Derivatives, CycleMatchesTheNumericalCycle) {
   }
 }
 
+// The atoms' sums leave out the products h'_i h'_j unless an anisotropic
+// displacement is refined. A later pass that refines one must make them,
+// whether the atoms kept their sums from a pass without them or from a plain
+// calculation after a move, and give what a fresh pattern gives.
+TEST(Derivatives, SumsWithoutProductsAreMadeAgainWhenAColumnAsksForThem) {
+  const std::vector<TAddress> refined = {{0, 1, 1, 1, "Fe x"}, {0, 1, 1, 6, "Fe B11"}, {0, 1, 1, 9, "Fe B12"}};
+  const std::vector<TDerivativeColumn> positions = {{{0, 1, 1, 1, 1.0}}, {{0, 1, 2, 3, 1.0}}};
+  std::vector<TDerivativeColumn> anisotropic;
+  for (const TAddress& a : refined) anisotropic.push_back({{a.H, a.P, a.A, a.T, 1.0}});
+  for (const char* group : {"P 21/C", "P 21"})
+    for (const bool moved : {false, true}) {
+      const std::string what = std::string(group) + (moved ? ", a plain calculation after a move between" : "");
+      auto build = [&](TRietveld& m) {
+        BuildModel(m, jobXrayData, 4);
+        m.Phase(1)->SpaceGroup = group;
+        if (moved) m.Phase(1)->Atom(1)->X += 0.01f;
+      };
+      TSetup s(
+          [&](TRietveld& m) {
+            BuildModel(m, jobXrayData, 4);
+            m.Phase(1)->SpaceGroup = group;
+          },
+          refined);
+      ASSERT_EQ(s.Pattern->CalculateDerivatives(positions, false), zeNone) << what;
+      EXPECT_FALSE(s.Pattern->Views(1)[0].SumProducts) << what;
+      if (moved) {
+        s.Model.Phase(1)->Atom(1)->X += 0.01f;
+        s.Pattern->KeepAtomSums(true);
+        ASSERT_EQ(s.Pattern->Calculate(), zeNone) << what;
+      }
+      ASSERT_EQ(s.Pattern->CalculateDerivatives(anisotropic, false), zeNone) << what;
+      TSetup fresh(build, refined);
+      ASSERT_EQ(fresh.Pattern->CalculateDerivatives(anisotropic, false), zeNone) << what;
+      EXPECT_TRUE(s.Pattern->Views(1)[0].AtomSums == fresh.Pattern->Views(1)[0].AtomSums) << what;
+      EXPECT_TRUE(s.Pattern->Data(1).Derivatives == fresh.Pattern->Data(1).Derivatives) << what;
+    }
+}
+
 // A cycle's normal equations hold the columns of the values that enter
 // through |F|^2 as reflection profiles: they must be J^T W J and J^T W r of
 // the whole derivative rows. The small model has atoms, the overall B, f'
@@ -567,6 +605,37 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
                                                  {1, ScatterPhase, 1, 1, "f'"}, {1, ScatterPhase, 2, 1, "f''"}}});
     TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
     expectSame(*s.Refinement, *s.Pattern, "small model");
+    // Broad peaks, the range starting and ending inside a reflection's
+    // profile: profiles cut by the ends, and each meeting several before
+    // and after it.
+    std::vector<double> rows;
+    ASSERT_EQ(s.Refinement->Derivatives(rows), zeNone);
+    const THistogramData& d = s.Pattern->Data(1);
+    ASSERT_GE(d.Profiles.size(), 4u);
+    const auto& second = d.Profiles[1];
+    const auto& beforeLast = d.Profiles[d.Profiles.size() - 2];
+    const float start = static_cast<float>(d.X[second.First + second.Count / 2]);
+    const float stop = static_cast<float>(d.X[beforeLast.First + beforeLast.Count / 2]);
+    TSetup cut(
+        [&](TRietveld& m) {
+          BuildModel(m, jobXrayData, 4);
+          m.Histogram(1)->Start = start;
+          m.Histogram(1)->Stop = stop;
+          m.FindSample(1, 1)->U = 0.4f;
+        },
+        refined);
+    expectSame(*cut.Refinement, *cut.Pattern, "broad peaks cut by the range's ends");
+    const THistogramData& c = cut.Pattern->Data(1);
+    std::size_t most = 0;
+    for (std::size_t p = 0; p < c.Profiles.size(); ++p) {
+      std::size_t earlier = 0;
+      for (std::size_t q = 0; q < p; ++q) earlier += c.Profiles[q].First + c.Profiles[q].Count > c.Profiles[p].First;
+      most = std::max(most, earlier);
+    }
+    EXPECT_GE(most, 3u) << "no profile meets several earlier ones";
+    ASSERT_FALSE(c.Profiles.empty());
+    EXPECT_EQ(c.Profiles.front().First, 0u);
+    EXPECT_EQ(c.Profiles.back().First + c.Profiles.back().Count, c.X.size());
   }
   {
     TTempDir dir;

@@ -153,7 +153,9 @@ void CholeskySolve(const std::vector<double>& matrix, double* b, int size) {
                                                                       std::vector<double>& t) {
   const std::size_t n = static_cast<std::size_t>(size);
   const double* a = matrix.data();
-  t.assign(n * n, 0.0);
+  // Every value from the diagonal on is written and those before it stay 0,
+  // so a T of this size kept from the last cycle is not cleared again.
+  if (t.size() != n * n) t.assign(n * n, 0.0);
   std::size_t c0 = 0;
   for (; c0 + 4 <= n; c0 += 4) {
     double* tc[4];

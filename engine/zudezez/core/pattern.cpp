@@ -319,6 +319,8 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   double* y = data.Calculated.data();
   std::vector<TInputUse> inputUses;
   std::vector<TSfUse> sfUses;
+  std::vector<int> usePlaces;  // per use: its column's place among the profile columns, or -1
+  std::vector<double> useMultipliers;
   std::vector<int> slotInput;  // input of each derivative slot (inF2 for |F|^2)
   std::vector<TViewValues<TDualValue>> batches;
   std::vector<double> dF2, dF2ds;
@@ -344,6 +346,13 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
     if (FModel.IPREF != 0 && view.Equivalents.size() != view.Reflections.size()) {
       view.Equivalents.clear();
       for (const TReflection& r : view.Reflections) view.Equivalents.push_back(Group(view.Phase).EquivalentIndices(r.Hkl));
+    }
+    if (plan != nullptr) {
+      // The products h'_i h'_j in the atoms' sums, only for anisotropic displacements.
+      view.SumProducts = false;
+      for (const TDerivativeColumn& column : *plan->Columns)
+        for (const TDerivativeTerm& m : column)
+          if (m.H == 0 && m.P == view.Phase && m.A > 0 && m.T >= 6 && m.T <= 11) view.SumProducts = true;
     }
     UpdateStructureFactors(k, view);
     TPeakContext context;
@@ -410,6 +419,12 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
           columnUses.back().End = i + 1;
       bucketStart.assign(Channels + columnUses.size() + 1, 0);  // a bucket per part and at most one per column
       StructureFactorDerivatives(*this, phase, view, sfUses, slope, dF2, dF2ds);
+      usePlaces.clear();
+      useMultipliers.clear();
+      for (const TSfUse& use : sfUses) {
+        usePlaces.push_back(plan->Profiled[static_cast<std::size_t>(use.Column)]);
+        useMultipliers.push_back(use.Multiplier);
+      }
     }
 
     for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
@@ -548,16 +563,17 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
         const std::size_t coefStart = data.ProfileCoefs.size();
         bool any = false;
         if (kept > 0) data.ProfileCoefs.resize(coefStart + kept, 0.0);
+        double* coefs = data.ProfileCoefs.data() + coefStart;
+        const double* d = dF2.data() + index * sfUses.size();
         for (std::size_t u = 0; u < sfUses.size(); ++u) {
-          const double c = sfUses[u].Multiplier * dF2[index * sfUses.size() + u];
+          const double c = useMultipliers[u] * d[u];
           if (c == 0) continue;
-          const int column = sfUses[u].Column;
-          const int place = plan->Profiled[static_cast<std::size_t>(column)];
+          const int place = usePlaces[u];
           if (place < 0) {
-            merged.push_back({derivatives + static_cast<std::size_t>(column) * n + ua, c});
+            merged.push_back({derivatives + static_cast<std::size_t>(sfUses[u].Column) * n + ua, c});
             continue;
           }
-          data.ProfileCoefs[coefStart + static_cast<std::size_t>(place)] += c;  // several terms of one column add up
+          coefs[place] += c;  // several terms of one column add up
           any = true;
         }
         if (any) {

@@ -99,8 +99,13 @@ struct TPhaseView {
   // 23), and alone.
   std::vector<std::vector<std::array<std::complex<double>, 10>>> AtomSums;
   // Per atom: its sums were left out when it last moved (kept in place, so
-  // that making them again does not clear them first).
+  // that making them again does not clear them first), or made without the
+  // products h'_i h'_j.
   std::vector<char> AtomSumsStale;
+  // Whether the sums take the products: only columns of anisotropic
+  // displacements read them. Set by each derivative pass for the plain
+  // calculations after it.
+  bool SumProducts = true;
   std::vector<double> SharedKey, ScatterKey;
   // Real part of every atom's scattering factor at every reflection
   // (atom-major), kept while the cell and the scattering entries stay.

@@ -288,20 +288,72 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   for (std::size_t i = vec; i < count; ++i) out[i] = w[i] * v[i];
 }
 
-// y[i] += m x[i] for `count` values.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddMultiple(double m, const double* x, std::size_t count,
-                                                                 double* y) {
-  const std::size_t vec = count & ~std::size_t(3);
-  const TV4 f = {m, m, m, m};
-  for (std::size_t i = 0; i < vec; i += 4) Store4(y + i, Load4(y + i) + f * Load4(x + i));
-  for (std::size_t i = vec; i < count; ++i) y[i] += m * x[i];
+// out[c * stride + r] = rows[r][c] for nr rows of nc values: four rows by
+// four values at a time, turned in registers, so the stores go four in a
+// row instead of one a line.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Transpose(const double* const* rows, std::size_t nr,
+                                                               std::size_t nc, double* out, std::size_t stride) {
+  std::size_t r = 0;
+  for (; r + 4 <= nr; r += 4) {
+    const double *r0 = rows[r], *r1 = rows[r + 1], *r2 = rows[r + 2], *r3 = rows[r + 3];
+    std::size_t c = 0;
+    for (; c + 4 <= nc; c += 4) {
+      const TV4 a = Load4(r0 + c), b = Load4(r1 + c), e = Load4(r2 + c), f = Load4(r3 + c);
+      const TV4 ab0 = __builtin_shufflevector(a, b, 0, 4, 2, 6), ab1 = __builtin_shufflevector(a, b, 1, 5, 3, 7);
+      const TV4 ef0 = __builtin_shufflevector(e, f, 0, 4, 2, 6), ef1 = __builtin_shufflevector(e, f, 1, 5, 3, 7);
+      Store4(out + c * stride + r, __builtin_shufflevector(ab0, ef0, 0, 1, 4, 5));
+      Store4(out + (c + 1) * stride + r, __builtin_shufflevector(ab1, ef1, 0, 1, 4, 5));
+      Store4(out + (c + 2) * stride + r, __builtin_shufflevector(ab0, ef0, 2, 3, 6, 7));
+      Store4(out + (c + 3) * stride + r, __builtin_shufflevector(ab1, ef1, 2, 3, 6, 7));
+    }
+    for (; c < nc; ++c)
+      for (std::size_t q = 0; q < 4; ++q) out[c * stride + r + q] = rows[r + q][c];
+  }
+  for (; r < nr; ++r)
+    for (std::size_t c = 0; c < nc; ++c) out[c * stride + r] = rows[r][c];
 }
 
-// out[r nc + c] += rows[r] . cols[c] over `count` values (a multiple of
+// out[i] = sum over t of m[t] x[t][i], the terms in the order given, for
+// `count` values: sixteen sums stay in registers while the terms stream by,
+// where adding one multiple at a time to out loads and stores it once a term.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void SumOfMultiples(const double* m, const double* const* x,
+                                                                    std::size_t terms, std::size_t count,
+                                                                    double* out) {
+  const std::size_t wide = count & ~std::size_t(15), vec = count & ~std::size_t(3);
+  std::size_t i = 0;
+  for (; i < wide; i += 16) {
+    TV4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
+    for (std::size_t t = 0; t < terms; ++t) {
+      const TV4 f = TV4{} + m[t];
+      const double* v = x[t] + i;
+      a0 += f * Load4(v);
+      a1 += f * Load4(v + 4);
+      a2 += f * Load4(v + 8);
+      a3 += f * Load4(v + 12);
+    }
+    Store4(out + i, a0);
+    Store4(out + i + 4, a1);
+    Store4(out + i + 8, a2);
+    Store4(out + i + 12, a3);
+  }
+  for (; i < vec; i += 4) {
+    TV4 a = {};
+    for (std::size_t t = 0; t < terms; ++t) a += (TV4{} + m[t]) * Load4(x[t] + i);
+    Store4(out + i, a);
+  }
+  for (; i < count; ++i) {
+    double a = 0;
+    for (std::size_t t = 0; t < terms; ++t) a += m[t] * x[t][i];
+    out[i] = a;
+  }
+}
+
+// out[r nc + c] = rows[r] . cols[c] over `count` values (a multiple of
 // 4), three rows against four columns at a time; zero: `count` zeros to pad
 // the last three and four with. With `lower`, only c <= r is asked for (a
-// symmetric product): the fours of columns past a three of rows are left.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddProducts(const double* const* rows, std::size_t nr,
+// symmetric product): the fours of columns past a three of rows are left
+// as they were.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Products(const double* const* rows, std::size_t nr,
                                                                  const double* const* cols, std::size_t nc,
                                                                  std::size_t count, const double* zero, double* out,
                                                                  bool lower = false) {
@@ -328,7 +380,7 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
         s[2][3] += e * v3;
       }
       for (std::size_t k = 0; k < 3 && r + k < nr; ++k)
-        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] += Sum4(s[k][l]);
+        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(s[k][l]);
     }
   }
 }
@@ -548,6 +600,9 @@ int TRefinement::Derivatives(std::vector<double>& rows) {
 int TRefinement::NormalEquations(std::vector<double>& a, std::vector<double>& g) {
   if (int e = FillDerivatives({}); e != zeNone) return e;
   NormalEquationsOfPattern(a, g);
+  const std::size_t n = FVariables.size();
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < i; ++j) a[j * n + i] = a[i * n + j];
   return zeNone;
 }
 
@@ -555,9 +610,12 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
   g.assign(n, 0.0);
-  std::vector<double> w, r, ad, gd, wv, cross, sd, ss, zero, coefs, sums, ys, zs, overlaps;
-  std::vector<const double*> cols, at, rows, columns;
-  std::vector<std::size_t> dense, from, to;
+  std::vector<double> w, r, ad, gd, wv, cross, sd, zero, sums, band, factors;
+  // Kept between calls: a fresh block this size comes from the system and
+  // is cleared every cycle, while every value below is written before use.
+  thread_local std::vector<double> coefs, ys, zs, ss;
+  std::vector<const double*> cols, at, rows, columns, terms;
+  std::vector<std::size_t> dense, from, to, bandStart, bandCount;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
     const std::size_t points = std::min(d.X.size(), d.Weight.size());
@@ -615,12 +673,23 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     // the profiles: sd = C^T (sums), ss = C^T Z, Z = M C with M the
     // overlaps v_P^T W v_Q of the profiles; ss is symmetric, so only its
     // lower triangle is made.
-    coefs.assign(ns * span, 0.0);
+    // Every value below np is written; only the padding is cleared.
+    coefs.resize(ns * span);
     sums.assign(wide * span, 0.0);
-    ys.assign(ns * span, 0.0);
-    zs.assign(np * ns, 0.0);  // Z by profile, while it is summed
-    for (std::size_t p = 0; p < np; ++p)
-      for (std::size_t s = 0; s < ns; ++s) coefs[s * span + p] = d.ProfileCoefs[profiles[p].Coefs + s];
+    ys.resize(ns * span);
+    zs.resize(np * ns);  // Z by profile, while it is summed
+    for (std::size_t s = 0; s < ns; ++s) {
+      std::fill(coefs.begin() + static_cast<std::ptrdiff_t>(s * span + np),
+                coefs.begin() + static_cast<std::ptrdiff_t>((s + 1) * span), 0.0);
+      std::fill(ys.begin() + static_cast<std::ptrdiff_t>(s * span + np),
+                ys.begin() + static_cast<std::ptrdiff_t>((s + 1) * span), 0.0);
+    }
+    terms.resize(np);
+    for (std::size_t p = 0; p < np; ++p) terms[p] = d.ProfileCoefs.data() + profiles[p].Coefs;
+    Transpose(terms.data(), np, ns, coefs.data(), span);
+    band.clear();
+    bandStart.assign(np, 0);
+    bandCount.assign(np, 0);
     cross.resize(wide);
     zero.assign(span, 0.0);
     at.resize(std::max(wide, ns));
@@ -641,44 +710,66 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       }
       Dots(wv.data(), count, at.data(), wide, cross.data());
       for (std::size_t i = 0; i < wide; ++i) sums[i * span + p] = cross[i];
-      // Its overlaps with itself and the later profiles, each into z of
-      // both profiles of the pair.
+      // Its overlaps with itself and the later profiles (M by profile, a band).
       std::size_t last = p;
       while (last < np && profiles[last].First < P.First + count) ++last;
-      overlaps.resize(last - p);
+      bandStart[p] = band.size();
+      bandCount[p] = last - p;
+      band.resize(band.size() + (last - p));
       OverlapDots(wv.data(), P.First, P.First + count, profiles.data() + p, last - p, d.ProfileValues.data(),
-                  overlaps.data());
-      const double* cp = d.ProfileCoefs.data() + P.Coefs;
-      AddMultiple(overlaps[0], cp, ns, zs.data() + p * ns);
-      for (std::size_t q = p + 1; q < last; ++q) {
-        if (overlaps[q - p] == 0) continue;
-        AddMultiple(overlaps[q - p], d.ProfileCoefs.data() + profiles[q].Coefs, ns, zs.data() + p * ns);
-        AddMultiple(overlaps[q - p], cp, ns, zs.data() + q * ns);
-      }
+                  band.data() + bandStart[p]);
     }
-    for (std::size_t p = 0; p < np; ++p)
-      for (std::size_t s = 0; s < ns; ++s) ys[s * span + p] = zs[p * ns + s];
-    sd.assign(ns * wide, 0.0);
-    ss.assign(ns * ns, 0.0);
+    // Z = M C, a row of profile p summed over the profiles q it meets in
+    // ascending q, each pair's overlap made once (from the earlier one).
+    // Pairs that do not meet are left out; a profile's overlap with itself
+    // is taken even when 0.
+    for (std::size_t p = 0, low = 0; p < np; ++p) {
+      factors.clear();
+      terms.clear();
+      while (low < p && low + bandCount[low] <= p) ++low;
+      for (std::size_t q = low; q < p; ++q)
+        if (q + bandCount[q] > p && band[bandStart[q] + (p - q)] != 0) {
+          factors.push_back(band[bandStart[q] + (p - q)]);
+          terms.push_back(d.ProfileCoefs.data() + profiles[q].Coefs);
+        }
+      for (std::size_t q = p; q < p + bandCount[p]; ++q)
+        if (q == p || band[bandStart[p] + (q - p)] != 0) {
+          factors.push_back(band[bandStart[p] + (q - p)]);
+          terms.push_back(d.ProfileCoefs.data() + profiles[q].Coefs);
+        }
+      SumOfMultiples(factors.data(), terms.data(), terms.size(), ns, zs.data() + p * ns);
+    }
+    terms.resize(np);
+    for (std::size_t p = 0; p < np; ++p) terms[p] = zs.data() + p * ns;
+    Transpose(terms.data(), np, ns, ys.data(), span);
+    sd.resize(ns * wide);
+    ss.resize(ns * ns);  // only its lower triangle is made and read
     rows.resize(ns);
     columns.resize(std::max(wide, ns));
     for (std::size_t s = 0; s < ns; ++s) rows[s] = coefs.data() + s * span;
     for (std::size_t i = 0; i < wide; ++i) columns[i] = sums.data() + i * span;
-    AddProducts(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
+    Products(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
     for (std::size_t s = 0; s < ns; ++s) columns[s] = ys.data() + s * span;
-    AddProducts(rows.data(), ns, columns.data(), ns, span, zero.data(), ss.data(), true);
+    Products(rows.data(), ns, columns.data(), ns, span, zero.data(), ss.data(), true);
+    // The profile columns come in ascending order (else each pair is placed
+    // on its own).
+    const bool ascending = std::is_sorted(kept.begin(), kept.end());
     for (std::size_t s = 0; s < ns; ++s) {
       const std::size_t cs = static_cast<std::size_t>(kept[s]);
       g[cs] += sd[s * wide + nd];
       for (std::size_t i = 0; i < nd; ++i) a[std::max(cs, dense[i]) * n + std::min(cs, dense[i])] += sd[s * wide + i];
+      const double* st = ss.data() + s * ns;
+      if (ascending) {
+        double* row = a.data() + cs * n;
+        for (std::size_t t = 0; t <= s; ++t) row[kept[t]] += st[t];
+        continue;
+      }
       for (std::size_t t = 0; t <= s; ++t) {
         const std::size_t ct = static_cast<std::size_t>(kept[t]);
-        a[std::max(cs, ct) * n + std::min(cs, ct)] += ss[s * ns + t];
+        a[std::max(cs, ct) * n + std::min(cs, ct)] += st[t];
       }
     }
   }
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = 0; j < i; ++j) a[j * n + i] = a[i * n + j];
 }
 
 int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progress) {
@@ -715,8 +806,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   if (int e = FillDerivatives(progress); e != zeNone) return e;
   const std::vector<float> saved = Save();
 
-  // Normal equations A d = g.
-  std::vector<double> a, g;
+  // Normal equations A d = g. A and the factors' matrices are kept between
+  // cycles: fresh ones this size come from the system, cleared, every cycle.
+  std::vector<double>& a = FNormal;
+  std::vector<double> g;
   NormalEquationsOfPattern(a, g);
   for (int i = 0; i < n; ++i)
     if (!(a[i * n + i] > 0) || !std::isfinite(a[i * n + i])) {
@@ -725,12 +818,24 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     }
 
   // Scale to unit diagonal, so the damping and the pivot test do not depend on units.
-  std::vector<double> scale(n), c(a);
+  std::vector<double> scale(n);
   for (int i = 0; i < n; ++i) scale[i] = 1.0 / std::sqrt(a[i * n + i]);
+  // Scaled in place (A is not needed again), and only its lower triangle:
+  // the factors below read nothing else.
+  std::vector<double>& c = a;
   for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) c[i * n + j] *= scale[i] * scale[j];
+    for (int j = 0; j <= i; ++j) c[i * n + j] *= scale[i] * scale[j];
   // One factor of the undamped matrix serves the inverse and the undamped solve.
-  std::vector<double> factor = c, inverse;  // inverse: its diagonal
+  // The factors read and write only the lower triangle: only it is copied.
+  auto lowerOf = [n, &c](std::vector<double>& out) {
+    out.resize(c.size());
+    for (int i = 0; i < n; ++i)
+      std::copy_n(c.begin() + std::ptrdiff_t(i) * n, i + 1, out.begin() + std::ptrdiff_t(i) * n);
+  };
+  std::vector<double>& factor = FFactor;
+  std::vector<double>& damped = FDamped;
+  std::vector<double> inverse;  // its diagonal
+  lowerOf(factor);
   if (!CholeskyFactor(factor, n)) {
     FProblem = "singular normal matrix";
     return zeUnstable;
@@ -747,9 +852,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     if (lambda == 0) {
       CholeskySolve(factor, rhs.data(), n);
     } else {
-      std::vector<double> damped = c;
+      lowerOf(damped);
       for (int i = 0; i < n; ++i) damped[i * n + i] *= 1.0 + lambda;
-      if (!SolveSymmetric(std::move(damped), rhs, n)) return false;
+      if (!CholeskyFactor(damped, n)) return false;
+      CholeskySolve(damped, rhs.data(), n);
     }
     shifts.resize(n);
     for (int i = 0; i < n; ++i) shifts[i] = rhs[i] * scale[i] * Relaxation(FVariables[i].Group);

@@ -99,7 +99,8 @@ private:
   // Fills the pattern's derivative matrices (some columns as reflection
   // profiles, see THistogramData); returns an engine error number.
   int FillDerivatives(const std::function<void(double)>& progress);
-  // The normal equations of the pattern's derivatives as they stand.
+  // The normal equations of the pattern's derivatives as they stand, A's
+  // lower triangle only (a cycle reads no more).
   void NormalEquationsOfPattern(std::vector<double>& a, std::vector<double>& g) const;
   // The closed-form columns; false when some variable needs central differences.
   bool AnalyticColumns(std::vector<TDerivativeColumn>& columns) const;
@@ -128,6 +129,9 @@ private:
   // made from it when first asked for.
   std::vector<double> FInverseFactor;
   mutable std::vector<double> FCorrelation;
+  // A cycle's normal matrix and the factors of its undamped and damped
+  // forms, kept from cycle to cycle.
+  std::vector<double> FNormal, FFactor, FDamped;
 };
 
 // Solves the symmetric positive definite system A x = b (row-major n x n)

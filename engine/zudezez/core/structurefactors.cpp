@@ -221,7 +221,7 @@ template <bool Sines>
 // per reflection the sums over its images, with the operations paired only
 // the real sums and those along h'_i (imaginary). c and s hold four values
 // for each of at least 64 and the view's ImageCount images.
-template <bool Paired, bool Sums>
+template <bool Paired, bool Sums, bool Products>
 [[gnu::always_inline]] inline void GroupContributionsOf(const TPhaseView& view, const TAtomGroup& g, double* c,
                                                         double* s) {
   constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
@@ -258,6 +258,7 @@ template <bool Paired, bool Sums>
           along[i] += p[static_cast<std::size_t>(i) * Lanes] * im;
           if (!Paired) alongRe[i] += p[static_cast<std::size_t>(i) * Lanes] * re;
         }
+        if (!Products) continue;
 #pragma GCC unroll 6
         for (int q = 0; q < 6; ++q) {
           const double hh = p[static_cast<std::size_t>(3 + q) * Lanes];
@@ -282,7 +283,8 @@ template <bool Paired, bool Sums>
           if (Sums) {
             auto& sums = g.Sums[l][k];
             for (int i = 0; i < 3; ++i) sums[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * along[i][l]);
-            for (int q = 0; q < 6; ++q) sums[static_cast<std::size_t>(3 + q)] = 2 * prodRe[q][l];
+            if (Products)
+              for (int q = 0; q < 6; ++q) sums[static_cast<std::size_t>(3 + q)] = 2 * prodRe[q][l];
             sums[9] = sum;
           }
         } else {
@@ -291,8 +293,9 @@ template <bool Paired, bool Sums>
             auto& sums = g.Sums[l][k];
             for (int i = 0; i < 3; ++i)
               sums[static_cast<std::size_t>(i)] = std::complex<double>(alongRe[i][l], along[i][l]);
-            for (int q = 0; q < 6; ++q)
-              sums[static_cast<std::size_t>(3 + q)] = std::complex<double>(prodRe[q][l], prodIm[q][l]);
+            if (Products)
+              for (int q = 0; q < 6; ++q)
+                sums[static_cast<std::size_t>(3 + q)] = std::complex<double>(prodRe[q][l], prodIm[q][l]);
             sums[9] = sum;
           }
         }
@@ -305,18 +308,22 @@ template <bool Paired, bool Sums>
 // Built twice, for the wide registers (and fused multiply-adds) where the
 // processor has them; the two agree to rounding.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void GroupContributions(const TPhaseView& view, bool paired,
-                                                                        bool sums, const TAtomGroup& g, double* c,
-                                                                        double* s) {
+                                                                        bool sums, bool products,
+                                                                        const TAtomGroup& g, double* c, double* s) {
   if (paired) {
-    if (sums)
-      GroupContributionsOf<true, true>(view, g, c, s);
+    if (!sums)
+      GroupContributionsOf<true, false, false>(view, g, c, s);
+    else if (products)
+      GroupContributionsOf<true, true, true>(view, g, c, s);
     else
-      GroupContributionsOf<true, false>(view, g, c, s);
+      GroupContributionsOf<true, true, false>(view, g, c, s);
   } else {
-    if (sums)
-      GroupContributionsOf<false, true>(view, g, c, s);
+    if (!sums)
+      GroupContributionsOf<false, false, false>(view, g, c, s);
+    else if (products)
+      GroupContributionsOf<false, true, true>(view, g, c, s);
     else
-      GroupContributionsOf<false, false>(view, g, c, s);
+      GroupContributionsOf<false, true, false>(view, g, c, s);
   }
 }
 
@@ -354,19 +361,23 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   }
   bool changed = geometry;
   std::vector<std::size_t> moved;
+  // Sums made without the products serve only while none are asked for.
+  const bool products = view.SumProducts;
+  const char made = products ? 0 : 2;
   for (std::size_t a = 0; a < atoms; ++a) {
     const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
     std::array<float, 11> key{atom.X, atom.Y, atom.Z, atom.B, atom.N, atom.B11, atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
     auto& list = view.AtomF[a];
     if (!geometry && list.size() == count && key == view.AtomKey[a] &&
-        (!sums || (view.AtomSums[a].size() == count && !view.AtomSumsStale[a])))
+        (!sums || (view.AtomSums[a].size() == count &&
+                   (view.AtomSumsStale[a] == 0 || (view.AtomSumsStale[a] == 2 && !products)))))
       continue;
     view.AtomKey[a] = key;
     changed = true;
     list.resize(count);
     if (sums) {
       view.AtomSums[a].resize(count);
-      view.AtomSumsStale[a] = 0;
+      view.AtomSumsStale[a] = made;
     } else if (a < view.AtomSums.size()) {
       view.AtomSumsStale[a] = 1;
     }
@@ -393,7 +404,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
       g.F[l] = view.AtomF[a].data();
       g.Sums[l] = sums ? view.AtomSums[a].data() : nullptr;
     }
-    GroupContributions(view, paired, sums, g, turns.data(), turns.data() + turns.size() / 2);
+    GroupContributions(view, paired, sums, products, g, turns.data(), turns.data() + turns.size() / 2);
   }
   // Scattering factors: new with the cell or with refined entries.
   bool scatter = view.ScatterKey.size() != 2 * atoms;
@@ -507,14 +518,18 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   // F+ and F- of every reflection first; then the atoms' columns atom by
   // atom along the reflections, so each atom's sums are read in a row (a
   // reflection at a time across the atoms misses the cache at every atom).
+  // The complex products here are written out as the library makes them,
+  // ac - bd and ad + bc, without its check for a product that is not a
+  // number (every value is finite here), which cost as much as the products.
   std::vector<cplx> plusOf(count), minusOf(count);
   for (std::size_t a = 0; a < atoms; ++a) {
     const double* form = view.Form.data() + a * count;
-    const double f2 = view.Scatterers[a].Imaginary();
+    const double f2 = view.Scatterers[a].Imaginary(), minusF2 = -f2;
     const cplx* g = view.AtomF[a].data();
     for (std::size_t k = 0; k < count; ++k) {
-      plusOf[k] += cplx(form[k], f2) * g[k];
-      minusOf[k] += cplx(form[k], -f2) * g[k];
+      const double f1 = form[k], gr = g[k].real(), gi = g[k].imag();
+      plusOf[k] += cplx(f1 * gr - f2 * gi, f1 * gi + f2 * gr);
+      minusOf[k] += cplx(f1 * gr - minusF2 * gi, f1 * gi + minusF2 * gr);
     }
   }
   std::vector<std::vector<std::size_t>> usesOf(atoms);
@@ -523,30 +538,44 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
       usesOf[static_cast<std::size_t>(uses[u].Atom)].push_back(u);
   for (std::size_t a = 0; a < atoms; ++a) {
     if (usesOf[a].empty()) continue;
-    const double f2 = view.Scatterers[a].Imaginary();
+    const double f2 = view.Scatterers[a].Imaginary(), minusF2 = -f2;
+    const double occupancyFactor = pattern.OccupancyFactor(view, static_cast<int>(a));
+    const double* form = view.Form.data() + a * count;
+    const auto* atomSums = view.AtomSums[a].data();
+    const cplx* atomF = view.AtomF[a].data();
     for (std::size_t k = 0; k < count; ++k) {
       const TReflection& r = view.Reflections[k];
       const double stol2 = 0.25 / (r.D * r.D);
-      const double weight = pattern.OccupancyFactor(view, static_cast<int>(a)) * std::exp(-displacement[a] * stol2);
-      const double f1 = view.Form[a * count + k];
+      const double weight = occupancyFactor * std::exp(-displacement[a] * stol2);
+      const double f1 = form[k];
       // conj(F+) (f1 + i f2) + conj(F-) (f1 - i f2): a change dG of the
       // atom's sum changes |F+|^2 + |F-|^2 by Re(along dG).
-      const cplx along = std::conj(plusOf[k]) * cplx(f1, f2) + std::conj(minusOf[k]) * cplx(f1, -f2);
-      const auto& sums = view.AtomSums[a][k];
+      const double pr = plusOf[k].real(), pi = -plusOf[k].imag(), mr = minusOf[k].real(), mi = -minusOf[k].imag();
+      const double alongRe = (pr * f1 - pi * f2) + (mr * f1 - mi * minusF2);
+      const double alongIm = (pr * f2 + pi * f1) + (mr * minusF2 + mi * f1);
+      const auto& sums = atomSums[k];
       for (const std::size_t u : usesOf[a]) {
         const int type = uses[u].Type;
-        cplx dG = 0;
-        if (type <= 3)
-          dG = occupancy[a] * weight * cplx(0, 2 * Pi) * sums[static_cast<std::size_t>(type - 1)];
-        else if (type == 4)
-          dG = -stol2 * view.AtomF[a][k];
-        else if (type == 5)
-          dG = weight * sums[9];
-        else {
+        double re = 0, im = 0;  // dG
+        if (type <= 3) {
+          // (occupancy weight) i 2 pi times the sum along h'
+          const double ow = occupancy[a] * weight, zero = 0.0 * ow, turn = (2 * Pi) * ow;
+          const cplx& sum = sums[static_cast<std::size_t>(type - 1)];
+          re = zero * sum.real() - turn * sum.imag();
+          im = zero * sum.imag() + turn * sum.real();
+        } else if (type == 4) {
+          re = atomF[k].real() * -stol2;
+          im = atomF[k].imag() * -stol2;
+        } else if (type == 5) {
+          re = sums[9].real() * weight;
+          im = sums[9].imag() * weight;
+        } else {
           const int q = type - 6;
-          dG = occupancy[a] * weight * (q < 3 ? -1.0 : -2.0) * sums[static_cast<std::size_t>(3 + q)];
+          const double factor = occupancy[a] * weight * (q < 3 ? -1.0 : -2.0);
+          re = sums[static_cast<std::size_t>(3 + q)].real() * factor;
+          im = sums[static_cast<std::size_t>(3 + q)].imag() * factor;
         }
-        dF2[k * uses.size() + u] = (along * dG).real();
+        dF2[k * uses.size() + u] = alongRe * re - alongIm * im;
       }
     }
   }
