@@ -341,11 +341,11 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
     for (std::size_t t = 0; t < terms; ++t) a += (TV4{} + m[t]) * Load4(x[t] + i);
     Store4(out + i, a);
   }
-  for (; i < count; ++i) {
-    double a = 0;
-    for (std::size_t t = 0; t < terms; ++t) a += m[t] * x[t][i];
-    out[i] = a;
-  }
+  // The last values term by term, each added as out[i] += m x[i] is (a sum
+  // over the terms of one value is made another way by the compiler).
+  for (std::size_t j = i; j < count; ++j) out[j] = 0;
+  for (std::size_t t = 0; t < terms; ++t)
+    for (std::size_t j = i; j < count; ++j) out[j] += m[t] * x[t][j];
 }
 
 // out[r nc + c] = rows[r] . cols[c] over `count` values (a multiple of
