@@ -296,6 +296,8 @@ private:
   // The extremes go on from where they were while values only came in at
   // the end, and are made anew after any other change.
   void RecalcStats();
+  // The extremes of all Count() values, the sums to be made again.
+  void KeepStats(double Lo, double Hi, bool Ascending);
   void RecalcTotals();
   void ReadMultiplier(TReader* Reader);
 

@@ -424,12 +424,7 @@ size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrd
   // Past the new count the storage reads zero (made so when shown).
   FCount = FHighCount = static_cast<int>(filled);
   if (stats) {
-    FMinValue = s.Lo;
-    FMaxValue = s.Hi;
-    FAscending = s.Ascending;
-    FStatsCount = FCount;
-    FTotalsStale = true;
-    FTailOrder = FOrder;
+    KeepStats(s.Lo, s.Hi, s.Ascending);
   } else {
     // A run in order may hold NaNs, and plain appends keep no order.
     FTailOrder = loNone;
@@ -543,9 +538,13 @@ void TChartValueList::RecalcStats() {
     }
   }
   ContinueStats(v, from, count, s);
-  FMinValue = s.Lo;
-  FMaxValue = s.Hi;
-  FAscending = s.Ascending;
+  KeepStats(s.Lo, s.Hi, s.Ascending);
+}
+
+void TChartValueList::KeepStats(double Lo, double Hi, bool Ascending) {
+  FMinValue = Lo;
+  FMaxValue = Hi;
+  FAscending = Ascending;
   FStatsCount = FCount;
   FTotalsStale = true;
   FTailOrder = FOrder;
