@@ -143,6 +143,7 @@ struct TAtomGroup {
   double B[4] = {};       // the atom's B plus the phase's overall one
   std::complex<double>* F[4] = {};
   std::array<std::complex<double>, 10>* Sums[4] = {};
+  double* Weights[4] = {};  // with the sums: each reflection's displacement weight
 };
 
 // exp(x) of four values at once, |x| <= 700: x = n ln 2 + r, |r| <= ln 2 / 2,
@@ -229,9 +230,24 @@ template <bool Paired, bool Sums, bool Products>
   const std::size_t count = view.Reflections.size(), block = std::max<std::size_t>(1, 64 / std::max<std::size_t>(ops, 1));
   TV4 b;
   for (std::size_t l = 0; l < Lanes; ++l) b[l] = g.B[l];
+  TV4 weights[64];
   for (std::size_t k0 = 0; k0 < count; k0 += block) {
     const std::size_t k1 = std::min(count, k0 + block);
     const double* first = view.Images.data() + k0 * stride;
+    // The block's weights first, in a loop of their own: each exponential is
+    // a long chain, and side by side the processor works on several at once.
+    for (std::size_t k = k0; k < k1; ++k) {
+      const double stol2 = 0.25 / (view.Reflections[k].D * view.Reflections[k].D);
+      // Each lane's weight its own, whatever the other lanes hold: only a
+      // lane out of the fast exponential's range takes the library's.
+      const TV4 x = -b * stol2;
+      TV4 weight = Exp4(x < -MaxExp4 ? -MaxExp4 : (x > MaxExp4 ? MaxExp4 : x));
+      const auto inside = x >= -MaxExp4 && x <= MaxExp4;
+      if (!(inside[0] && inside[1] && inside[2] && inside[3]))
+        for (std::size_t l = 0; l < Lanes; ++l)
+          if (!(std::fabs(x[l]) <= MaxExp4)) weight[l] = std::exp(x[l]);
+      weights[k - k0] = weight;
+    }
     ImageTurns<Sums || !Paired>(first, stride, k1 - k0, ops, g, c, s);
     std::size_t e = 0;
     for (std::size_t k = k0; k < k1; ++k) {
@@ -266,15 +282,7 @@ template <bool Paired, bool Sums, bool Products>
           if (!Paired) prodIm[q] += hh * im;
         }
       }
-      const double stol2 = 0.25 / (view.Reflections[k].D * view.Reflections[k].D);
-      // Each lane's weight its own, whatever the other lanes hold: only a
-      // lane out of the fast exponential's range takes the library's.
-      const TV4 x = -b * stol2;
-      TV4 weight = Exp4(x < -MaxExp4 ? -MaxExp4 : (x > MaxExp4 ? MaxExp4 : x));
-      const auto inside = x >= -MaxExp4 && x <= MaxExp4;
-      if (!(inside[0] && inside[1] && inside[2] && inside[3]))
-        for (std::size_t l = 0; l < Lanes; ++l)
-          if (!(std::fabs(x[l]) <= MaxExp4)) weight[l] = std::exp(x[l]);
+      const TV4 weight = weights[k - k0];
       for (std::size_t l = 0; l < g.Count; ++l) {
         std::complex<double> sum;
         if (Paired) {
@@ -286,6 +294,7 @@ template <bool Paired, bool Sums, bool Products>
             if (Products)
               for (int q = 0; q < 6; ++q) sums[static_cast<std::size_t>(3 + q)] = 2 * prodRe[q][l];
             sums[9] = sum;
+            g.Weights[l][k] = weight[l];
           }
         } else {
           sum = std::complex<double>(sumRe[l], sumIm[l]);
@@ -297,6 +306,7 @@ template <bool Paired, bool Sums, bool Products>
               for (int q = 0; q < 6; ++q)
                 sums[static_cast<std::size_t>(3 + q)] = std::complex<double>(prodRe[q][l], prodIm[q][l]);
             sums[9] = sum;
+            g.Weights[l][k] = weight[l];
           }
         }
         g.F[l][k] = sum * (g.Weight[l] * weight[l]);
@@ -356,6 +366,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   const bool sums = FDerivatives && (FDerivativePass || FKeepAtomSums);
   if (sums && view.AtomSums.size() != atoms) {
     view.AtomSums.assign(atoms, {});
+    view.AtomWeights.assign(atoms, {});
     view.AtomSumsStale.assign(atoms, 0);
     geometry = true;
   }
@@ -377,6 +388,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     list.resize(count);
     if (sums) {
       view.AtomSums[a].resize(count);
+      view.AtomWeights[a].resize(count);
       view.AtomSumsStale[a] = made;
     } else if (a < view.AtomSums.size()) {
       view.AtomSumsStale[a] = 1;
@@ -403,6 +415,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
       g.B[l] = atom.B + phase.IsoThermal;
       g.F[l] = view.AtomF[a].data();
       g.Sums[l] = sums ? view.AtomSums[a].data() : nullptr;
+      g.Weights[l] = sums ? view.AtomWeights[a].data() : nullptr;
     }
     GroupContributions(view, paired, sums, products, g, turns.data(), turns.data() + turns.size() / 2);
   }
@@ -492,10 +505,14 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   using cplx = std::complex<double>;
   const std::size_t count = view.Reflections.size();
   const std::size_t atoms = view.AtomF.size();
-  dF2.assign(count * uses.size(), 0.0);
   dF2ds.assign(count, 0.0);
-  if (phase.CalcMethod != 0 || atoms == 0 || view.Form.size() != atoms * count) return;
-  if (view.AtomSums.size() != atoms) return;
+  if (phase.CalcMethod != 0 || atoms == 0 || view.Form.size() != atoms * count || view.AtomSums.size() != atoms ||
+      view.AtomWeights.size() != atoms) {
+    dF2.assign(count * uses.size(), 0.0);
+    return;
+  }
+  // Every entry is written below, each use's at every reflection.
+  dF2.resize(count * uses.size());
   // Per atom: its displacement with the phase's, and the first atom that
   // scatters the same (whose slopes it shares, made once).
   std::vector<double> displacement(atoms), occupancy(atoms), slopeOf(slope ? atoms * count : 0);
@@ -543,10 +560,12 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
     const double* form = view.Form.data() + a * count;
     const auto* atomSums = view.AtomSums[a].data();
     const cplx* atomF = view.AtomF[a].data();
+    // The weight that made the atom's F: its derivatives are those of F as made.
+    const double* weights = view.AtomWeights[a].data();
     for (std::size_t k = 0; k < count; ++k) {
       const TReflection& r = view.Reflections[k];
       const double stol2 = 0.25 / (r.D * r.D);
-      const double weight = occupancyFactor * std::exp(-displacement[a] * stol2);
+      const double weight = occupancyFactor * weights[k];
       const double f1 = form[k];
       // conj(F+) (f1 + i f2) + conj(F-) (f1 - i f2): a change dG of the
       // atom's sum changes |F+|^2 + |F-|^2 by Re(along dG).
