@@ -511,7 +511,7 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
     dF2.assign(count * uses.size(), 0.0);
     return;
   }
-  // Every entry is written below, each use's at every reflection.
+  // Every entry is written below, use by use along the reflections.
   dF2.resize(count * uses.size());
   // Per atom: its displacement with the phase's, and the first atom that
   // scatters the same (whose slopes it shares, made once).
@@ -573,6 +573,13 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
       const double alongRe = (pr * f1 - pi * f2) + (mr * f1 - mi * minusF2);
       const double alongIm = (pr * f2 + pi * f1) + (mr * minusF2 + mi * f1);
       const auto& sums = atomSums[k];
+      // The sums of the reflections ahead: a long table, read once, that
+      // the processor's own prefetch does not keep up with.
+      if (k + 6 < count) {
+        const char* ahead = reinterpret_cast<const char*>(atomSums + k + 6);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 63);
+      }
       for (const std::size_t u : usesOf[a]) {
         const int type = uses[u].Type;
         double re = 0, im = 0;  // dG
@@ -594,21 +601,20 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
           re = sums[static_cast<std::size_t>(3 + q)].real() * factor;
           im = sums[static_cast<std::size_t>(3 + q)].imag() * factor;
         }
-        dF2[k * uses.size() + u] = alongRe * re - alongIm * im;
+        dF2[u * count + k] = alongRe * re - alongIm * im;
       }
     }
   }
-  for (std::size_t k = 0; k < count; ++k) {
-    const TReflection& r = view.Reflections[k];
-    const double stol2 = 0.25 / (r.D * r.D);
-    const cplx plus = plusOf[k], minus = minusOf[k];
-    for (std::size_t u = 0; u < uses.size(); ++u) {
-      const TSfUse& use = uses[u];
+  for (std::size_t u = 0; u < uses.size(); ++u) {
+    const TSfUse& use = uses[u];
+    if (use.Kind == sfAtom && static_cast<std::size_t>(use.Atom) < atoms) continue;  // made above
+    for (std::size_t k = 0; k < count; ++k) {
+      const TReflection& r = view.Reflections[k];
+      const double stol2 = 0.25 / (r.D * r.D);
+      const cplx plus = plusOf[k], minus = minusOf[k];
       cplx dPlus = 0, dMinus = 0;
       switch (use.Kind) {
-        case sfAtom:
-          if (static_cast<std::size_t>(use.Atom) < atoms) continue;  // made above
-          break;
+        case sfAtom: break;
         case sfIso:
           dPlus = -stol2 * plus;
           dMinus = -stol2 * minus;
@@ -631,7 +637,7 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
           break;
         }
       }
-      dF2[k * uses.size() + u] = (std::conj(plus) * dPlus).real() + (std::conj(minus) * dMinus).real();
+      dF2[u * count + k] = (std::conj(plus) * dPlus).real() + (std::conj(minus) * dMinus).real();
     }
   }
   if (!slope) return;
@@ -649,9 +655,13 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
     const double f2 = view.Scatterers[a].Imaginary();
     const double b = displacement[a];
     const cplx* g = view.AtomF[a].data();
+    const double minusF2 = -f2;
     for (std::size_t k = 0; k < count; ++k) {
-      sPlusOf[k] += (slopes[k] - b * cplx(form[k], f2)) * g[k];
-      sMinusOf[k] += (slopes[k] - b * cplx(form[k], -f2)) * g[k];
+      // (slope - b (f1 +- i f2)) g, the complex products written out as above.
+      const double gr = g[k].real(), gi = g[k].imag();
+      const double tr = slopes[k] - form[k] * b, plusI = -(f2 * b), minusI = -(minusF2 * b);
+      sPlusOf[k] += cplx(tr * gr - plusI * gi, tr * gi + plusI * gr);
+      sMinusOf[k] += cplx(tr * gr - minusI * gi, tr * gi + minusI * gr);
     }
   }
   for (std::size_t k = 0; k < count; ++k)
