@@ -202,15 +202,37 @@ template <bool Sines>
     for (std::size_t i = 0; i < e * Lanes; ++i) CosSinTurns(c[i], c[i], s[i]);
     return;
   }
-  for (std::size_t i = 0; i < e * Lanes; i += Lanes) {
-    // The whole turns off by the 1.5 x 2^52 sum, then a half turn where
-    // more than a quarter is left, so the series sees |2 pi u| <= pi / 2.
-    TV4 u = Load4(c + i);
+  // The whole turns off by the 1.5 x 2^52 sum, then a half turn where more
+  // than a quarter is left, so the series sees |2 pi u| <= pi / 2.
+  const auto reduce = [](TV4& u, TV4& sign) {
     u -= (u + 0x1.8p52) - 0x1.8p52;
     const TV4 zero = {}, half = zero + 0.5, one = zero + 1.0;
     const TV4 shift = u > 0.25 ? half : (u < -0.25 ? -half : zero);
-    const TV4 sign = shift != 0 ? -one : one;
+    sign = shift != 0 ? -one : one;
     u -= shift;
+  };
+  // Two at a time, their series step by step side by side: each is a long
+  // chain, and two of them keep the processor's units busy where one waits.
+  std::size_t i = 0;
+  for (; i + 2 * Lanes <= e * Lanes; i += 2 * Lanes) {
+    TV4 u0 = Load4(c + i), u1 = Load4(c + i + Lanes), sign0, sign1;
+    reduce(u0, sign0);
+    reduce(u1, sign1);
+    const TV4 b0 = (2 * Pi) * u0, b1 = (2 * Pi) * u1, b20 = b0 * b0, b21 = b1 * b1;
+    TV4 c0, c1;
+    CosSeries2(b20, b21, c0, c1);
+    Store4(c + i, sign0 * c0);
+    Store4(c + i + Lanes, sign1 * c1);
+    if (Sines) {
+      TV4 s0, s1;
+      SinSeries2(b20, b21, s0, s1);
+      Store4(s + i, sign0 * b0 * s0);
+      Store4(s + i + Lanes, sign1 * b1 * s1);
+    }
+  }
+  for (; i < e * Lanes; i += Lanes) {
+    TV4 u = Load4(c + i), sign;
+    reduce(u, sign);
     const TV4 b = (2 * Pi) * u, b2 = b * b;
     Store4(c + i, sign * CosSeries(b2));
     if (Sines) Store4(s + i, sign * b * SinSeries(b2));
