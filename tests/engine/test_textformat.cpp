@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/textformat.h"
@@ -18,6 +19,46 @@ TEST(TextFormat, FloatsAsTheCLocaleWritesThem) {
   ASSERT_TRUE(comma.Active());
   for (const char* f : formats)
     for (double v : values) EXPECT_EQ(Printf(f, v), testlocale::CFormat(f, v)) << f << " of " << v;
+}
+
+// Integers and strings are written here rather than by the C library: each
+// flag, width and precision must still give its bytes.
+TEST(TextFormat, IntegersAndStringsAsTheCLibraryWritesThem) {
+  const char* intFormats[] = {"%d", "%3d", "%-5d|", "%05d", "%+d", "% d", "%+ d", "%.3d", "%8.3d", "%-8.3d|",
+                              "%08.3d", "%.0d", "%3.0d|", "%+.0d", "%i", "%-+06d|", "%u", "%6u", "%-06u|", "%+u"};
+  const int ints[] = {0, 7, -7, 42, -123456, 2147483647, -2147483647 - 1};
+  TScopedLocale comma;
+  ASSERT_TRUE(comma.Active());
+  for (const char* f : intFormats)
+    for (int v : ints) EXPECT_EQ(Printf(f, v), testlocale::CFormat(f, v)) << f << " of " << v;
+  const char* longFormats[] = {"%ld", "%-12ld|", "%+lld", "%020lld", "%lu", "%.12llu", "%zu", "%9zu|"};
+  const long long longs[] = {0, -1, 9000000000LL, -9000000000LL, std::numeric_limits<long long>::min(),
+                             std::numeric_limits<long long>::max()};
+  for (const char* f : longFormats)
+    for (long long v : longs) {
+      // Each length modifier reads its own type.
+      std::string mine, c;
+      if (std::strstr(f, "ll")) {
+        mine = Printf(f, v);
+        c = testlocale::CFormat(f, v);
+      } else if (std::strchr(f, 'z')) {
+        mine = Printf(f, static_cast<std::size_t>(v));
+        c = testlocale::CFormat(f, static_cast<std::size_t>(v));
+      } else {
+        mine = Printf(f, static_cast<long>(v));
+        c = testlocale::CFormat(f, static_cast<long>(v));
+      }
+      EXPECT_EQ(mine, c) << f << " of " << v;
+    }
+  const char* stringFormats[] = {"%s", "%-38s|", "%10s|", "%.2s|", "%-6.3s|", "%4.0s|", "%.10s|", "%1s|"};
+  const char* strings[] = {"", "a", "abc", "x of atom O12 phase 1 with a long name past the width"};
+  for (const char* f : stringFormats)
+    for (const char* v : strings) EXPECT_EQ(Printf(f, v), testlocale::CFormat(f, v)) << f << " of " << v;
+  // The listing's line, appended to what is there.
+  std::string line = "> ";
+  AppendPrintf(line, "  %3d %-38s %14.6g %14.6g %12.6g %8.3f\n", 12, "z of O3", 0.123456789, -1.5e-5, 3.4e-4, -0.25);
+  EXPECT_EQ(line, "> " + testlocale::CFormat("  %3d %-38s %14.6g %14.6g %12.6g %8.3f\n", 12, "z of O3", 0.123456789,
+                                              -1.5e-5, 3.4e-4, -0.25));
 }
 
 TEST(TextFormat, OtherConversionsWidthsAndStars) {

@@ -59,7 +59,8 @@ bool Along(const double* a, const double* b, double& f);
 void AddColumns(std::size_t m, const TPeakParts& parts, const TTarget* const single[Channels + 1],
                 const TDirection* directions, int count);
 
-// d|F|^2 of every reflection of the view for each use (reflection-major),
+// d|F|^2 of every reflection of the view for each use (use-major: a use's
+// values for the reflections in a row),
 // and, with slope, d|F|^2 / d(sin(theta)/lambda)^2 at the current values.
 void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, const TPhaseView& view,
                                 const std::vector<TSfUse>& uses, bool slope, std::vector<double>& dF2,

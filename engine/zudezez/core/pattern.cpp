@@ -323,7 +323,10 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   std::vector<double> useMultipliers;
   std::vector<int> slotInput;  // input of each derivative slot (inF2 for |F|^2)
   std::vector<TViewValues<TDualValue>> batches;
-  std::vector<double> dF2, dF2ds;
+  std::vector<double> dF2ds;
+  // Kept between passes: every entry is written each pass, and a fresh
+  // table this size comes from the system and is cleared every time.
+  thread_local std::vector<double> dF2;
   struct TColumnUses {
     int Column;
     std::size_t Begin, End;  // in inputUses
@@ -564,9 +567,10 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
         bool any = false;
         if (kept > 0) data.ProfileCoefs.resize(coefStart + kept, 0.0);
         double* coefs = data.ProfileCoefs.data() + coefStart;
-        const double* d = dF2.data() + index * sfUses.size();
+        const double* d = dF2.data() + index;
+        const std::size_t reflections = view.Reflections.size();
         for (std::size_t u = 0; u < sfUses.size(); ++u) {
-          const double c = useMultipliers[u] * d[u];
+          const double c = useMultipliers[u] * d[u * reflections];
           if (c == 0) continue;
           const int place = usePlaces[u];
           if (place < 0) {

@@ -98,6 +98,9 @@ struct TPhaseView {
   // without its weight, times h'_1 .. h'_3, times h'_i h'_j (11 22 33 12 13
   // 23), and alone.
   std::vector<std::vector<std::array<std::complex<double>, 10>>> AtomSums;
+  // Made with the sums: per atom and reflection the displacement's weight
+  // that AtomF was made with, so that its derivatives take the same one.
+  std::vector<std::vector<double>> AtomWeights;
   // Per atom: its sums were left out when it last moved (kept in place, so
   // that making them again does not clear them first), or made without the
   // products h'_i h'_j.

@@ -178,21 +178,25 @@ void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefine
 
 void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefinement& refinement, int cycle,
                        bool converged) {
-  out << Printf("\nCycle %d\n", cycle);
+  // One string for the whole cycle: a line a refined parameter, hundreds of them.
+  std::string text;
+  text.reserve(256 + 128 * static_cast<std::size_t>(pattern.HistogramCount()) + 100 * refinement.Variables().size());
+  AppendPrintf(text, "\nCycle %d\n", cycle);
   for (int h = 1; h <= pattern.HistogramCount(); ++h) {
     const TAgreement a = pattern.Agreement(h, refinement.VariableCount());
-    out << Printf("  histogram %d: Rp %8.3f  Rwp %8.3f  Rexp %8.3f  chi2 %10.4f  (%d points)\n", h, a.Rp, a.Rwp,
-                  a.Rexp, a.Chi2, a.Points);
+    AppendPrintf(text, "  histogram %d: Rp %8.3f  Rwp %8.3f  Rexp %8.3f  chi2 %10.4f  (%d points)\n", h, a.Rp, a.Rwp,
+                 a.Rexp, a.Chi2, a.Points);
   }
-  out << Printf("  weighted sum of squares %.6g -> %.6g\n", refinement.SumBefore(), refinement.SumAfter());
-  out << "  parameter                                     value          shift          esd   shift/esd\n";
+  AppendPrintf(text, "  weighted sum of squares %.6g -> %.6g\n", refinement.SumBefore(), refinement.SumAfter());
+  text += "  parameter                                     value          shift          esd   shift/esd\n";
   for (const TVariable& v : refinement.Variables()) {
     const double value = v.Members.front().Value != nullptr ? *v.Members.front().Value : 0.0;
     const double ratio = v.Esd > 0 ? v.LastShift / v.Esd : 0.0;
-    out << Printf("  %3d %-38s %14.6g %14.6g %12.6g %8.3f\n", v.Number, v.Name.c_str(), value, v.LastShift, v.Esd,
-                  ratio);
+    AppendPrintf(text, "  %3d %-38s %14.6g %14.6g %12.6g %8.3f\n", v.Number, v.Name.c_str(), value, v.LastShift, v.Esd,
+                 ratio);
   }
-  if (converged) out << "  Converged.\n";
+  if (converged) text += "  Converged.\n";
+  out << text;
   out.flush();
 }
 

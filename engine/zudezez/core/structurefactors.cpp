@@ -143,6 +143,7 @@ struct TAtomGroup {
   double B[4] = {};       // the atom's B plus the phase's overall one
   std::complex<double>* F[4] = {};
   std::array<std::complex<double>, 10>* Sums[4] = {};
+  double* Weights[4] = {};  // with the sums: each reflection's displacement weight
 };
 
 // exp(x) of four values at once, |x| <= 700: x = n ln 2 + r, |r| <= ln 2 / 2,
@@ -201,15 +202,37 @@ template <bool Sines>
     for (std::size_t i = 0; i < e * Lanes; ++i) CosSinTurns(c[i], c[i], s[i]);
     return;
   }
-  for (std::size_t i = 0; i < e * Lanes; i += Lanes) {
-    // The whole turns off by the 1.5 x 2^52 sum, then a half turn where
-    // more than a quarter is left, so the series sees |2 pi u| <= pi / 2.
-    TV4 u = Load4(c + i);
+  // The whole turns off by the 1.5 x 2^52 sum, then a half turn where more
+  // than a quarter is left, so the series sees |2 pi u| <= pi / 2.
+  const auto reduce = [](TV4& u, TV4& sign) {
     u -= (u + 0x1.8p52) - 0x1.8p52;
     const TV4 zero = {}, half = zero + 0.5, one = zero + 1.0;
     const TV4 shift = u > 0.25 ? half : (u < -0.25 ? -half : zero);
-    const TV4 sign = shift != 0 ? -one : one;
+    sign = shift != 0 ? -one : one;
     u -= shift;
+  };
+  // Two at a time, their series step by step side by side: each is a long
+  // chain, and two of them keep the processor's units busy where one waits.
+  std::size_t i = 0;
+  for (; i + 2 * Lanes <= e * Lanes; i += 2 * Lanes) {
+    TV4 u0 = Load4(c + i), u1 = Load4(c + i + Lanes), sign0, sign1;
+    reduce(u0, sign0);
+    reduce(u1, sign1);
+    const TV4 b0 = (2 * Pi) * u0, b1 = (2 * Pi) * u1, b20 = b0 * b0, b21 = b1 * b1;
+    TV4 c0, c1;
+    CosSeries2(b20, b21, c0, c1);
+    Store4(c + i, sign0 * c0);
+    Store4(c + i + Lanes, sign1 * c1);
+    if (Sines) {
+      TV4 s0, s1;
+      SinSeries2(b20, b21, s0, s1);
+      Store4(s + i, sign0 * b0 * s0);
+      Store4(s + i + Lanes, sign1 * b1 * s1);
+    }
+  }
+  for (; i < e * Lanes; i += Lanes) {
+    TV4 u = Load4(c + i), sign;
+    reduce(u, sign);
     const TV4 b = (2 * Pi) * u, b2 = b * b;
     Store4(c + i, sign * CosSeries(b2));
     if (Sines) Store4(s + i, sign * b * SinSeries(b2));
@@ -229,9 +252,24 @@ template <bool Paired, bool Sums, bool Products>
   const std::size_t count = view.Reflections.size(), block = std::max<std::size_t>(1, 64 / std::max<std::size_t>(ops, 1));
   TV4 b;
   for (std::size_t l = 0; l < Lanes; ++l) b[l] = g.B[l];
+  TV4 weights[64];
   for (std::size_t k0 = 0; k0 < count; k0 += block) {
     const std::size_t k1 = std::min(count, k0 + block);
     const double* first = view.Images.data() + k0 * stride;
+    // The block's weights first, in a loop of their own: each exponential is
+    // a long chain, and side by side the processor works on several at once.
+    for (std::size_t k = k0; k < k1; ++k) {
+      const double stol2 = 0.25 / (view.Reflections[k].D * view.Reflections[k].D);
+      // Each lane's weight its own, whatever the other lanes hold: only a
+      // lane out of the fast exponential's range takes the library's.
+      const TV4 x = -b * stol2;
+      TV4 weight = Exp4(x < -MaxExp4 ? -MaxExp4 : (x > MaxExp4 ? MaxExp4 : x));
+      const auto inside = x >= -MaxExp4 && x <= MaxExp4;
+      if (!(inside[0] && inside[1] && inside[2] && inside[3]))
+        for (std::size_t l = 0; l < Lanes; ++l)
+          if (!(std::fabs(x[l]) <= MaxExp4)) weight[l] = std::exp(x[l]);
+      weights[k - k0] = weight;
+    }
     ImageTurns<Sums || !Paired>(first, stride, k1 - k0, ops, g, c, s);
     std::size_t e = 0;
     for (std::size_t k = k0; k < k1; ++k) {
@@ -266,15 +304,7 @@ template <bool Paired, bool Sums, bool Products>
           if (!Paired) prodIm[q] += hh * im;
         }
       }
-      const double stol2 = 0.25 / (view.Reflections[k].D * view.Reflections[k].D);
-      // Each lane's weight its own, whatever the other lanes hold: only a
-      // lane out of the fast exponential's range takes the library's.
-      const TV4 x = -b * stol2;
-      TV4 weight = Exp4(x < -MaxExp4 ? -MaxExp4 : (x > MaxExp4 ? MaxExp4 : x));
-      const auto inside = x >= -MaxExp4 && x <= MaxExp4;
-      if (!(inside[0] && inside[1] && inside[2] && inside[3]))
-        for (std::size_t l = 0; l < Lanes; ++l)
-          if (!(std::fabs(x[l]) <= MaxExp4)) weight[l] = std::exp(x[l]);
+      const TV4 weight = weights[k - k0];
       for (std::size_t l = 0; l < g.Count; ++l) {
         std::complex<double> sum;
         if (Paired) {
@@ -286,6 +316,7 @@ template <bool Paired, bool Sums, bool Products>
             if (Products)
               for (int q = 0; q < 6; ++q) sums[static_cast<std::size_t>(3 + q)] = 2 * prodRe[q][l];
             sums[9] = sum;
+            g.Weights[l][k] = weight[l];
           }
         } else {
           sum = std::complex<double>(sumRe[l], sumIm[l]);
@@ -297,6 +328,7 @@ template <bool Paired, bool Sums, bool Products>
               for (int q = 0; q < 6; ++q)
                 sums[static_cast<std::size_t>(3 + q)] = std::complex<double>(prodRe[q][l], prodIm[q][l]);
             sums[9] = sum;
+            g.Weights[l][k] = weight[l];
           }
         }
         g.F[l][k] = sum * (g.Weight[l] * weight[l]);
@@ -356,6 +388,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   const bool sums = FDerivatives && (FDerivativePass || FKeepAtomSums);
   if (sums && view.AtomSums.size() != atoms) {
     view.AtomSums.assign(atoms, {});
+    view.AtomWeights.assign(atoms, {});
     view.AtomSumsStale.assign(atoms, 0);
     geometry = true;
   }
@@ -377,6 +410,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
     list.resize(count);
     if (sums) {
       view.AtomSums[a].resize(count);
+      view.AtomWeights[a].resize(count);
       view.AtomSumsStale[a] = made;
     } else if (a < view.AtomSums.size()) {
       view.AtomSumsStale[a] = 1;
@@ -403,6 +437,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
       g.B[l] = atom.B + phase.IsoThermal;
       g.F[l] = view.AtomF[a].data();
       g.Sums[l] = sums ? view.AtomSums[a].data() : nullptr;
+      g.Weights[l] = sums ? view.AtomWeights[a].data() : nullptr;
     }
     GroupContributions(view, paired, sums, products, g, turns.data(), turns.data() + turns.size() / 2);
   }
@@ -492,10 +527,14 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   using cplx = std::complex<double>;
   const std::size_t count = view.Reflections.size();
   const std::size_t atoms = view.AtomF.size();
-  dF2.assign(count * uses.size(), 0.0);
   dF2ds.assign(count, 0.0);
-  if (phase.CalcMethod != 0 || atoms == 0 || view.Form.size() != atoms * count) return;
-  if (view.AtomSums.size() != atoms) return;
+  if (phase.CalcMethod != 0 || atoms == 0 || view.Form.size() != atoms * count || view.AtomSums.size() != atoms ||
+      view.AtomWeights.size() != atoms) {
+    dF2.assign(count * uses.size(), 0.0);
+    return;
+  }
+  // Every entry is written below, use by use along the reflections.
+  dF2.resize(count * uses.size());
   // Per atom: its displacement with the phase's, and the first atom that
   // scatters the same (whose slopes it shares, made once).
   std::vector<double> displacement(atoms), occupancy(atoms), slopeOf(slope ? atoms * count : 0);
@@ -543,10 +582,12 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
     const double* form = view.Form.data() + a * count;
     const auto* atomSums = view.AtomSums[a].data();
     const cplx* atomF = view.AtomF[a].data();
+    // The weight that made the atom's F: its derivatives are those of F as made.
+    const double* weights = view.AtomWeights[a].data();
     for (std::size_t k = 0; k < count; ++k) {
       const TReflection& r = view.Reflections[k];
       const double stol2 = 0.25 / (r.D * r.D);
-      const double weight = occupancyFactor * std::exp(-displacement[a] * stol2);
+      const double weight = occupancyFactor * weights[k];
       const double f1 = form[k];
       // conj(F+) (f1 + i f2) + conj(F-) (f1 - i f2): a change dG of the
       // atom's sum changes |F+|^2 + |F-|^2 by Re(along dG).
@@ -554,6 +595,13 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
       const double alongRe = (pr * f1 - pi * f2) + (mr * f1 - mi * minusF2);
       const double alongIm = (pr * f2 + pi * f1) + (mr * minusF2 + mi * f1);
       const auto& sums = atomSums[k];
+      // The sums of the reflections ahead: a long table, read once, that
+      // the processor's own prefetch does not keep up with.
+      if (k + 6 < count) {
+        const char* ahead = reinterpret_cast<const char*>(atomSums + k + 6);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 63);
+      }
       for (const std::size_t u : usesOf[a]) {
         const int type = uses[u].Type;
         double re = 0, im = 0;  // dG
@@ -575,21 +623,20 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
           re = sums[static_cast<std::size_t>(3 + q)].real() * factor;
           im = sums[static_cast<std::size_t>(3 + q)].imag() * factor;
         }
-        dF2[k * uses.size() + u] = alongRe * re - alongIm * im;
+        dF2[u * count + k] = alongRe * re - alongIm * im;
       }
     }
   }
-  for (std::size_t k = 0; k < count; ++k) {
-    const TReflection& r = view.Reflections[k];
-    const double stol2 = 0.25 / (r.D * r.D);
-    const cplx plus = plusOf[k], minus = minusOf[k];
-    for (std::size_t u = 0; u < uses.size(); ++u) {
-      const TSfUse& use = uses[u];
+  for (std::size_t u = 0; u < uses.size(); ++u) {
+    const TSfUse& use = uses[u];
+    if (use.Kind == sfAtom && static_cast<std::size_t>(use.Atom) < atoms) continue;  // made above
+    for (std::size_t k = 0; k < count; ++k) {
+      const TReflection& r = view.Reflections[k];
+      const double stol2 = 0.25 / (r.D * r.D);
+      const cplx plus = plusOf[k], minus = minusOf[k];
       cplx dPlus = 0, dMinus = 0;
       switch (use.Kind) {
-        case sfAtom:
-          if (static_cast<std::size_t>(use.Atom) < atoms) continue;  // made above
-          break;
+        case sfAtom: break;
         case sfIso:
           dPlus = -stol2 * plus;
           dMinus = -stol2 * minus;
@@ -612,7 +659,7 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
           break;
         }
       }
-      dF2[k * uses.size() + u] = (std::conj(plus) * dPlus).real() + (std::conj(minus) * dMinus).real();
+      dF2[u * count + k] = (std::conj(plus) * dPlus).real() + (std::conj(minus) * dMinus).real();
     }
   }
   if (!slope) return;
@@ -630,9 +677,13 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
     const double f2 = view.Scatterers[a].Imaginary();
     const double b = displacement[a];
     const cplx* g = view.AtomF[a].data();
+    const double minusF2 = -f2;
     for (std::size_t k = 0; k < count; ++k) {
-      sPlusOf[k] += (slopes[k] - b * cplx(form[k], f2)) * g[k];
-      sMinusOf[k] += (slopes[k] - b * cplx(form[k], -f2)) * g[k];
+      // (slope - b (f1 +- i f2)) g, the complex products written out as above.
+      const double gr = g[k].real(), gi = g[k].imag();
+      const double tr = slopes[k] - form[k] * b, plusI = -(f2 * b), minusI = -(minusF2 * b);
+      sPlusOf[k] += cplx(tr * gr - plusI * gi, tr * gi + plusI * gr);
+      sMinusOf[k] += cplx(tr * gr - minusI * gi, tr * gi + minusI * gr);
     }
   }
   for (std::size_t k = 0; k < count; ++k)

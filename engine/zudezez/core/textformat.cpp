@@ -1,21 +1,29 @@
 #include "core/textformat.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace {
+
+// The flags, width and precision of one conversion.
+struct TSpec {
+  bool Left = false, Plus = false, Space = false, Zero = false, Sharp = false;
+  int Width = -1, Precision = -1;
+};
 
 // Doubles are written as doubles: the long double conversion goes through
 // the C library's printf and costs several times as much, for the same digits.
 // Appended to out in place: a listing writes hundreds of fields a cycle.
 template <class F>
-void AppendFloat(std::string& out, F v, char conversion, const std::string& flags, int width, int precision) {
-  const bool upper = std::isupper(static_cast<unsigned char>(conversion)) != 0;
-  const char kind = static_cast<char>(std::tolower(static_cast<unsigned char>(conversion)));
+void AppendFloat(std::string& out, F v, char conversion, const TSpec& spec) {
+  const bool upper = conversion >= 'A' && conversion <= 'Z';
+  const char kind = upper ? static_cast<char>(conversion - 'A' + 'a') : conversion;
+  const int width = spec.Width;
+  int precision = spec.Precision;
   const std::chars_format format = kind == 'f'   ? std::chars_format::fixed
                                    : kind == 'e' ? std::chars_format::scientific
                                                  : std::chars_format::general;
@@ -36,11 +44,12 @@ void AppendFloat(std::string& out, F v, char conversion, const std::string& flag
     end = res.ec == std::errc() ? res.ptr : begin;
   }
   if (upper)
-    for (char* c = begin; c != end; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    for (char* c = begin; c != end; ++c)
+      if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
   const char* sign = "";
   if (std::signbit(v)) sign = "-";
-  else if (flags.find('+') != std::string::npos) sign = "+";
-  else if (flags.find(' ') != std::string::npos) sign = " ";
+  else if (spec.Plus) sign = "+";
+  else if (spec.Space) sign = " ";
   const std::size_t digits = static_cast<std::size_t>(end - begin), length = std::strlen(sign) + digits;
   if (width < 0 || length >= static_cast<std::size_t>(width)) {
     out += sign;
@@ -48,11 +57,11 @@ void AppendFloat(std::string& out, F v, char conversion, const std::string& flag
     return;
   }
   const std::size_t fill = static_cast<std::size_t>(width) - length;
-  if (flags.find('-') != std::string::npos) {
+  if (spec.Left) {
     out += sign;
     out.append(begin, digits);
     out.append(fill, ' ');
-  } else if (flags.find('0') != std::string::npos && std::isfinite(v)) {
+  } else if (spec.Zero && std::isfinite(v)) {
     out += sign;
     out.append(fill, '0');
     out.append(begin, digits);
@@ -86,15 +95,59 @@ void AppendNumber(std::string& out, int value) {
   out.append(digits, res.ptr);
 }
 
+// An integer as printf writes it with flags among "-+ 0", a width and a
+// precision, without the C library's cost of parsing the conversion again.
+void AppendInteger(std::string& out, unsigned long long magnitude, bool negative, bool isSigned, const TSpec& spec) {
+  const bool left = spec.Left;
+  const int width = spec.Width, precision = spec.Precision;
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* begin = end;
+  if (magnitude != 0 || precision != 0) {
+    const auto res = std::to_chars(digits, end, magnitude);
+    begin = end - (res.ptr - digits);
+    std::memmove(begin, digits, static_cast<std::size_t>(res.ptr - digits));
+  }
+  const std::size_t count = static_cast<std::size_t>(end - begin);
+  const std::size_t leading = precision > 0 && static_cast<std::size_t>(precision) > count
+                                  ? static_cast<std::size_t>(precision) - count
+                                  : 0;
+  const char sign = negative ? '-' : !isSigned ? '\0' : spec.Plus ? '+' : spec.Space ? ' ' : '\0';
+  const std::size_t length = (sign ? 1 : 0) + leading + count;
+  const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
+  // A precision turns the 0 flag off, as in printf.
+  const bool zeros = spec.Zero && !left && precision < 0;
+  if (!left && !zeros) out.append(fill, ' ');
+  if (sign) out += sign;
+  if (zeros) out.append(fill, '0');
+  out.append(leading, '0');
+  out.append(begin, count);
+  if (left) out.append(fill, ' ');
+}
+
+// A string as printf writes it: at most precision characters, padded to width.
+void AppendText(std::string& out, const char* text, const TSpec& spec) {
+  const bool left = spec.Left;
+  const int width = spec.Width, precision = spec.Precision;
+  if (text == nullptr) text = precision < 0 || precision >= 6 ? "(null)" : "";
+  const std::size_t count = precision >= 0 ? strnlen(text, static_cast<std::size_t>(precision)) : std::strlen(text);
+  const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > count ? static_cast<std::size_t>(width) - count : 0;
+  if (!left) out.append(fill, ' ');
+  out.append(text, count);
+  if (left) out.append(fill, ' ');
+}
+
+bool IsLengthModifier(char c) { return c == 'h' || c == 'l' || c == 'L' || c == 'j' || c == 'z' || c == 't'; }
+
 }  // namespace
 
-std::string VPrintf(const char* format, std::va_list args) {
-  std::string out, flags, length, conversionText;
+void VAppendPrintf(std::string& out, const char* format, std::va_list args) {
+  std::string conversionText;
   const char* p = format;
   while (*p) {
     if (*p != '%') {
-      const char* next = std::strchr(p, '%');
-      if (next == nullptr) next = p + std::strlen(p);
+      const char* next = p;
+      while (*next && *next != '%') ++next;
       out.append(p, next);
       p = next;
       continue;
@@ -105,59 +158,101 @@ std::string VPrintf(const char* format, std::va_list args) {
       ++p;
       continue;
     }
-    flags.clear();
-    while (*p && std::strchr("-+ #0", *p)) flags += *p++;
-    int width = -1;
-    if (*p == '*') {
-      width = va_arg(args, int);
-      if (width < 0) {
-        flags += '-';
-        width = -width;
+    TSpec spec;
+    for (bool flag = true; flag; ) {
+      switch (*p) {
+        case '-': spec.Left = true; break;
+        case '+': spec.Plus = true; break;
+        case ' ': spec.Space = true; break;
+        case '0': spec.Zero = true; break;
+        case '#': spec.Sharp = true; break;
+        default: flag = false; continue;
       }
       ++p;
-    } else if (std::isdigit(static_cast<unsigned char>(*p))) {
-      width = 0;
-      while (std::isdigit(static_cast<unsigned char>(*p))) width = width * 10 + (*p++ - '0');
     }
-    int precision = -1;
+    if (*p == '*') {
+      spec.Width = va_arg(args, int);
+      if (spec.Width < 0) {
+        spec.Left = true;
+        spec.Width = -spec.Width;
+      }
+      ++p;
+    } else if (*p >= '0' && *p <= '9') {
+      spec.Width = 0;
+      while (*p >= '0' && *p <= '9') spec.Width = spec.Width * 10 + (*p++ - '0');
+    }
     if (*p == '.') {
       ++p;
-      precision = 0;
+      spec.Precision = 0;
       if (*p == '*') {
-        precision = va_arg(args, int);
+        spec.Precision = va_arg(args, int);
         ++p;
       } else {
-        while (std::isdigit(static_cast<unsigned char>(*p))) precision = precision * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') spec.Precision = spec.Precision * 10 + (*p++ - '0');
       }
     }
-    length.clear();
-    while (*p && std::strchr("hlLjzt", *p)) length += *p++;
+    char length[4] = {};
+    for (int n = 0; IsLengthModifier(*p); ++p)
+      if (n < 3) length[n++] = *p;
+    const std::string_view size(length);
     const char conversion = *p;
     if (!conversion) break;
     ++p;
-    conversionText.assign(1, '%');
-    conversionText += flags;
-    if (width >= 0) AppendNumber(conversionText, width);
-    if (precision >= 0) {
-      conversionText += '.';
-      AppendNumber(conversionText, precision);
-    }
-    conversionText += length;
-    conversionText += conversion;
     switch (conversion) {
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': {
-        if (length == "L")
-          AppendFloat(out, va_arg(args, long double), conversion, flags, width, precision);
+        if (size == "L")
+          AppendFloat(out, va_arg(args, long double), conversion, spec);
         else
-          AppendFloat(out, va_arg(args, double), conversion, flags, width, precision);
-        break;
+          AppendFloat(out, va_arg(args, double), conversion, spec);
+        continue;
       }
+      case 'd': case 'i':
+        if (!spec.Sharp && (size.empty() || size == "l" || size == "ll")) {
+          const long long v = size.empty() ? va_arg(args, int) : size == "l" ? va_arg(args, long) : va_arg(args, long long);
+          const unsigned long long magnitude = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+          AppendInteger(out, magnitude, v < 0, true, spec);
+          continue;
+        }
+        break;
+      case 'u':
+        if (!spec.Sharp && (size.empty() || size == "l" || size == "ll" || size == "z")) {
+          const unsigned long long v = size.empty() ? va_arg(args, unsigned)
+                                       : size == "l" ? va_arg(args, unsigned long)
+                                       : size == "ll" ? va_arg(args, unsigned long long)
+                                                      : va_arg(args, std::size_t);
+          AppendInteger(out, v, false, false, spec);
+          continue;
+        }
+        break;
+      case 's':
+        if (size.empty() && !spec.Zero && !spec.Sharp) {
+          AppendText(out, va_arg(args, const char*), spec);
+          continue;
+        }
+        break;
+      default: break;
+    }
+    // Everything else as the C library writes it (none of it follows the locale).
+    conversionText.assign(1, '%');
+    if (spec.Left) conversionText += '-';
+    if (spec.Plus) conversionText += '+';
+    if (spec.Space) conversionText += ' ';
+    if (spec.Zero) conversionText += '0';
+    if (spec.Sharp) conversionText += '#';
+    if (spec.Width >= 0) AppendNumber(conversionText, spec.Width);
+    if (spec.Precision >= 0) {
+      conversionText += '.';
+      AppendNumber(conversionText, spec.Precision);
+    }
+    conversionText += size;
+    conversionText += conversion;
+    switch (conversion) {
       case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
-        if (length == "ll") AppendSingle(out, conversionText, va_arg(args, long long));
-        else if (length == "l") AppendSingle(out, conversionText, va_arg(args, long));
-        else if (length == "z") AppendSingle(out, conversionText, va_arg(args, std::size_t));
-        else if (length == "j") AppendSingle(out, conversionText, va_arg(args, std::intmax_t));
-        else if (length == "t") AppendSingle(out, conversionText, va_arg(args, std::ptrdiff_t));
+        if (size == "ll") AppendSingle(out, conversionText, va_arg(args, long long));
+        else if (size == "l") AppendSingle(out, conversionText, va_arg(args, long));
+        else if (size == "z") AppendSingle(out, conversionText, va_arg(args, std::size_t));
+        else if (size == "j") AppendSingle(out, conversionText, va_arg(args, std::intmax_t));
+        else if (size == "t") AppendSingle(out, conversionText, va_arg(args, std::ptrdiff_t));
         else AppendSingle(out, conversionText, va_arg(args, int));
         break;
       case 'c': AppendSingle(out, conversionText, va_arg(args, int)); break;
@@ -166,6 +261,18 @@ std::string VPrintf(const char* format, std::va_list args) {
       default: out += conversionText; break;  // not a conversion this writes: kept as text
     }
   }
+}
+
+void AppendPrintf(std::string& out, const char* format, ...) {
+  std::va_list args;
+  va_start(args, format);
+  VAppendPrintf(out, format, args);
+  va_end(args);
+}
+
+std::string VPrintf(const char* format, std::va_list args) {
+  std::string out;
+  VAppendPrintf(out, format, args);
   return out;
 }
 
