@@ -114,6 +114,8 @@ public:
   }
   // Entries From..To-1, none of them stored yet, read zero.
   void Zero(size_t From, size_t To) const;
+  // Entries below Upto may hold values: Zero clears them too.
+  void Stored(size_t Upto);
   // Gives the memory back; the length is 0.
   void Free();
 

@@ -214,6 +214,8 @@ void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
   FMapped = true;
 }
 
+void TChartValues::Stored(size_t Upto) { FZeroFrom = std::max(FZeroFrom, std::min(Upto, FRoom)); }
+
 void TChartValues::Zero(size_t From, size_t To) const {
   To = std::min(To, FZeroFrom);
   if (From < To) std::memset(FData + From, 0, (To - From) * sizeof(double));
@@ -421,7 +423,9 @@ size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrd
   const size_t filled = count + done;
   // The run ended early: the length is what appending the run alone gives.
   if (done < Count) FValues.Resize(CapacityFor(before, filled), filled);
-  // Past the new count the storage reads zero (made so when shown).
+  // Past the new count the storage reads zero (made so when shown): the
+  // entries stored before up to the old mark are to be zeroed then too.
+  FValues.Stored(HighWater());
   FCount = FHighCount = static_cast<int>(filled);
   if (stats) {
     KeepStats(s.Lo, s.Hi, s.Ascending);

@@ -504,6 +504,26 @@ TEST(ValueList, StorageKeepsValuesAcrossGrowthAndReadsZeroPastTheCount) {
   EXPECT_EQ(ValuesOf(&list), (std::vector<double>{4}));
 }
 
+// Values stored above a lowered count, then covered by an append, are not
+// shown again when the count rises: whatever memory holds the list, kept
+// from another list or mapped for it alone (the largest are never kept).
+TEST(ValueList, ValuesAboveALoweredCountReadZeroWhenItRisesAgain) {
+  for (const int n : {700, 150000, 5000000}) {
+    TTestSeries series;
+    TChartValueList& list = *series.YValues();
+    const std::vector<double> values(static_cast<size_t>(n), 9);
+    list.AppendValues(values.data(), n);
+    list.SetCount(n - 3);
+    const double one = 1;
+    list.AppendValues(&one, 1);
+    list.SetCount(n);
+    EXPECT_EQ(list.GetValue(n - 4), 9) << n;
+    EXPECT_EQ(list.GetValue(n - 3), 1) << n;
+    EXPECT_EQ(list.GetValue(n - 2), 0) << n;
+    EXPECT_EQ(list.GetValue(n - 1), 0) << n;
+  }
+}
+
 // Long arrays freed by one list are grown into by the next, which finds
 // there the values of the first: none of them may show past the count, when
 // a raised count exposes entries or when the whole storage is read.
