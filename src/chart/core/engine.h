@@ -99,6 +99,8 @@ public:
   double* data() { return FData; }
   const double* data() const { return FData; }
   size_t size() const { return FSize; }
+  // The entries allocated from data() on: the length or more.
+  size_t room() const { return FRoom; }
   const double* begin() const { return FData; }
   const double* end() const { return FData + FSize; }
   double& operator[](size_t Index) { return FData[Index]; }
