@@ -99,6 +99,8 @@ public:
   double* data() { return FData; }
   const double* data() const { return FData; }
   size_t size() const { return FSize; }
+  // The entries allocated from data() on: the length or more.
+  size_t room() const { return FRoom; }
   const double* begin() const { return FData; }
   const double* end() const { return FData + FSize; }
   double& operator[](size_t Index) { return FData[Index]; }
@@ -114,6 +116,8 @@ public:
   }
   // Entries From..To-1, none of them stored yet, read zero.
   void Zero(size_t From, size_t To) const;
+  // Entries below Upto may hold values: Zero clears them too.
+  void Stored(size_t Upto);
   // Gives the memory back; the length is 0.
   void Free();
 

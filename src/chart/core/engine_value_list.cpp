@@ -89,10 +89,19 @@ void Release(double* Data, size_t Room, bool Mapped) {
 // reuses memory already touched instead of copying its values at each
 // growth step into fresh pages. A few arrays only, of a bounded size, as
 // the allocator itself keeps freed memory up to a bound.
-constexpr size_t kSpareFromBytes = size_t{128} << 10;
+// The lower size is well below the allocator's: an array left behind when
+// a list moves on to a kept one is kept in turn, for the next fill's early
+// steps. Freed to the allocator instead, it would be given back to the
+// system with the rest of the heap's top, and each fill would fault its
+// pages in again.
+constexpr size_t kSpareFromBytes = size_t{32} << 10;
 constexpr size_t kSpareMaxBytes = size_t{32} << 20;
 constexpr size_t kSpareTotalBytes = size_t{64} << 20;
-constexpr int kSpareBlocks = 8;
+// A filled series leaves two arrays a list (the one it grew through and
+// its last); a chart holds a few such series.
+constexpr int kSpareBlocks = 16;
+// A list takes a kept array at most this many times the room it asked for.
+constexpr size_t kSpareMostPerNeed = 8;
 
 struct TSpare {
   double* Data;
@@ -106,20 +115,20 @@ struct TSpares {
   int Count = 0;
   size_t Bytes = 0;
 
-  // The smallest kept array with room for Count entries, and not so much
-  // more that a short list would sit on a long one's memory.
-  bool Take(size_t Count, TSpare& Found) {
+  // The smallest kept array with room for Need entries, and not so much
+  // more than the Asked ones that a short list would sit on a long one's memory.
+  bool Take(size_t Need, size_t Asked, TSpare& Found) {
     std::lock_guard<std::mutex> hold(Lock);
     int best = -1;
-    for (int i = 0; i < this->Count; ++i)
-      if (Items[i].Room >= Count && Items[i].Room / 8 <= Count &&
+    for (int i = 0; i < Count; ++i)
+      if (Items[i].Room >= Need && Items[i].Room / kSpareMostPerNeed <= Asked &&
           (best < 0 || Items[i].Room < Items[best].Room))
         best = i;
     if (best < 0) return false;
     Found = Items[best];
     Bytes -= Found.Room * sizeof(double);
-    std::copy(Items + best + 1, Items + this->Count, Items + best);
-    --this->Count;
+    std::copy(Items + best + 1, Items + Count, Items + best);
+    --Count;
     return true;
   }
   // Keeps the array, giving back the oldest ones beyond the bounds.
@@ -174,10 +183,10 @@ void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
   const size_t bytes = (Count + FShift) * sizeof(double);
   double* const base = FData ? FData - FShift : nullptr;
   TSpare spare;
-  if (bytes >= kSpareFromBytes && Spares().Take(Count + FShift, spare)) {
+  if (bytes >= kSpareFromBytes && Spares().Take(Count + FShift, Count, spare)) {
     if (FData) {
       std::memcpy(spare.Data + FShift, FData, Keep * sizeof(double));
-      Release(base, FRoom + FShift, FMapped);
+      Spares().Keep({base, FRoom + FShift, FMapped});
     }
     FData = spare.Data + FShift;
     FRoom = FZeroFrom = spare.Room - FShift;
@@ -213,6 +222,8 @@ void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
   FRoom = mapped / sizeof(double) - FShift;
   FMapped = true;
 }
+
+void TChartValues::Stored(size_t Upto) { FZeroFrom = std::max(FZeroFrom, std::min(Upto, FRoom)); }
 
 void TChartValues::Zero(size_t From, size_t To) const {
   To = std::min(To, FZeroFrom);
@@ -421,7 +432,9 @@ size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrd
   const size_t filled = count + done;
   // The run ended early: the length is what appending the run alone gives.
   if (done < Count) FValues.Resize(CapacityFor(before, filled), filled);
-  // Past the new count the storage reads zero (made so when shown).
+  // Past the new count the storage reads zero (made so when shown): the
+  // entries stored before up to the old mark are to be zeroed then too.
+  FValues.Stored(HighWater());
   FCount = FHighCount = static_cast<int>(filled);
   if (stats) {
     KeepStats(s.Lo, s.Hi, s.Ascending);

@@ -1,10 +1,14 @@
 // Value lists: ordered insertion, growth, statistics, deletion, sorting and
 // the count checks.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -504,6 +508,26 @@ TEST(ValueList, StorageKeepsValuesAcrossGrowthAndReadsZeroPastTheCount) {
   EXPECT_EQ(ValuesOf(&list), (std::vector<double>{4}));
 }
 
+// Values stored above a lowered count, then covered by an append, are not
+// shown again when the count rises: whatever memory holds the list, kept
+// from another list or mapped for it alone (the largest are never kept).
+TEST(ValueList, ValuesAboveALoweredCountReadZeroWhenItRisesAgain) {
+  for (const int n : {700, 150000, 5000000}) {
+    TTestSeries series;
+    TChartValueList& list = *series.YValues();
+    const std::vector<double> values(static_cast<size_t>(n), 9);
+    list.AppendValues(values.data(), n);
+    list.SetCount(n - 3);
+    const double one = 1;
+    list.AppendValues(&one, 1);
+    list.SetCount(n);
+    EXPECT_EQ(list.GetValue(n - 4), 9) << n;
+    EXPECT_EQ(list.GetValue(n - 3), 1) << n;
+    EXPECT_EQ(list.GetValue(n - 2), 0) << n;
+    EXPECT_EQ(list.GetValue(n - 1), 0) << n;
+  }
+}
+
 // Long arrays freed by one list are grown into by the next, which finds
 // there the values of the first: none of them may show past the count, when
 // a raised count exposes entries or when the whole storage is read.
@@ -558,6 +582,97 @@ TEST(ValueList, MemoryFreedByOneListShowsNoOldValuesInTheNext) {
       }
       for (int i = 0; i < stored; ++i) ASSERT_EQ(list->GetValue(i), 2) << name << ", entry " << i;
     }
+  }
+}
+
+// Minor page faults taken by this thread so far.
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_minflt;
+}
+
+// The page faults of the fourth fill of kPoints points point by point into
+// a series cleared (or made anew) after each fill.
+long FaultsOfARefill(bool NewSeries) {
+  const int kPoints = 100000;
+  auto series = std::make_unique<TTestSeries>();
+  long faults = 0;
+  for (int fill = 0; fill < 4; ++fill) {
+    if (NewSeries) series = std::make_unique<TTestSeries>();
+    else series->RemoveAllPoints();
+    const long before = PageFaults();
+    series->SuspendUpdates();
+    for (int i = 0; i < kPoints; ++i) series->AddXYPoint(i, 1.0 + (i % 7));
+    series->ResumeUpdates();
+    faults = PageFaults() - before;
+    if (series->Count() != kPoints || series->YValues()->GetValue(kPoints - 1) != 1.0 + ((kPoints - 1) % 7)) return -1;
+  }
+  return faults;
+}
+
+// Exits 0 when neither refill took more than a few fresh pages.
+[[noreturn]] void ExitWithRefillFaults() {
+  const long cleared = FaultsOfARefill(false);
+  const long renewed = FaultsOfARefill(true);
+  std::fprintf(stderr, "page faults of a refill: cleared %ld, new series %ld\n", cleared, renewed);
+  const bool fine = cleared >= 0 && cleared <= 4 && renewed >= 0 && renewed <= 4;
+  std::exit(fine ? 0 : 1);
+}
+
+// A long series filled point by point, cleared and filled again, as a plot
+// shows each new cycle: the refill grows into memory the last fill touched,
+// early steps included, and takes no fresh pages (before, each refill
+// faulted in the early arrays anew, some 60 pages at 10^5 points). Run in a
+// process of its own: the allocator gives memory back to the system as a
+// program starts, and the tests before this one may have changed that.
+TEST(ValueList, RefillAfterClearTakesNoFreshPages) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the checked allocator hands out fresh memory by design";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ExitWithRefillFaults(), testing::ExitedWithCode(0), "");
+#endif
+}
+
+// A kept array goes to a list that will use a fair part of it: a short list
+// made after a long one was freed does not sit on the long one's memory,
+// however it grows. (That long lists do get kept arrays shows in the page
+// faults of a refill.)
+TEST(ValueList, KeptArraysGoOnlyToListsOfAFairLength) {
+  enum TGrow { grPointByPoint, grReserved, grAppended };
+  struct Case {
+    TGrow grow;
+    int count;
+  };
+  // Counts the growth steps reach exactly, so that each list asks for as
+  // much room as it holds values.
+  const Case cases[] = {{grPointByPoint, 4500},  {grReserved, 4500},  {grAppended, 4500},
+                        {grPointByPoint, 22780}, {grReserved, 22780}, {grAppended, 22780},
+                        {grPointByPoint, 259476}, {grReserved, 172984}};
+  const int kLong = 300000;
+  const std::vector<double> values(kLong, 3);
+  for (const Case& c : cases) {
+    const std::string name = "case " + std::to_string(&c - cases);
+    {
+      TTestSeries first;
+      first.AddArray(values.data(), values.data(), kLong);
+    }
+    TTestSeries second;
+    TChartValueList* list = second.YValues();
+    switch (c.grow) {
+      case grPointByPoint:
+        for (int i = 0; i < c.count; ++i) second.AddXYPoint(i, 3);
+        break;
+      case grReserved:
+        list->ReserveValues(c.count);
+        break;
+      case grAppended:
+        list->AppendValues(values.data(), c.count);
+        break;
+    }
+    const TChartValues& storage = list->Values();
+    EXPECT_LT(storage.room(), 8 * (static_cast<size_t>(c.count) + 1)) << name;
   }
 }
 
