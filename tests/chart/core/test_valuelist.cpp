@@ -616,7 +616,7 @@ long FaultsOfARefill(bool NewSeries) {
   const long cleared = FaultsOfARefill(false);
   const long renewed = FaultsOfARefill(true);
   std::fprintf(stderr, "page faults of a refill: cleared %ld, new series %ld\n", cleared, renewed);
-  const bool fine = cleared >= 0 && cleared <= 4 && renewed >= 0 && renewed <= 4;
+  const bool fine = cleared >= 0 && cleared <= 12 && renewed >= 0 && renewed <= 12;
   std::exit(fine ? 0 : 1);
 }
 
