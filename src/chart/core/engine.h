@@ -273,6 +273,10 @@ public:
 
   // The pending value of the next ordered add or point add.
   double TempValue = 0;
+  // The Count() values, for a reader that goes no further: the storage past
+  // them is left as it is (after a refill into a longer kept array, making
+  // it read zero would clear megabytes on every paint).
+  std::span<const double> CountedValues() const { return {FValues.data(), static_cast<size_t>(FCount)}; }
   // The storage; its length is the capacity, and an entry never stored
   // reads zero.
   const TChartValues& Values() const {

@@ -28,7 +28,7 @@ void TChartSeries::FindVisibleRange() {
     low = axis->PixelToValue(axis->Inverted() ? r.Top : r.Bottom);
     high = axis->PixelToValue(axis->Inverted() ? r.Bottom : r.Top);
   }
-  const double* v = other->Values().data();
+  const double* v = other->CountedValues().data();
   const bool ascending = other->Order() == loAscending;
   // In a descending list the scan looks for the same bounds from the other end.
   auto reaches = [&](double value, double bound) { return ascending ? value >= bound : value <= bound; };

@@ -165,8 +165,8 @@ void TFastLineSeries::DrawVisiblePoints() {
 // from y(k-1) toward yk: one vertical line covers the same.
 void TFastLineSeries::DrawRunsColumnwise(int First, int Last) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
-  const double* xs = FXValues->Values().data();
-  const double* ys = FYValues->Values().data();
+  const double* xs = FXValues->CountedValues().data();
+  const double* ys = FYValues->CountedValues().data();
   TChartAxis* h = FHorizAxisInUse;
   TChartAxis* v = FVertAxisInUse;
   auto column = [&](int k) { return h ? h->ValueToPixelX(xs[k]) : 0; };

@@ -293,8 +293,8 @@ bool TCustomSeries::DrawPointersOnly() {
   FPointer->SetupCanvas(canvas, color);
   if (canvas->CanvasBrush()->Style() != bsSolid && canvas->CanvasBrush()->Style() != bsClear) return false;
 
-  const double* xs = FXValues->Values().data();
-  const double* ys = FYValues->Values().data();
+  const double* xs = FXValues->CountedValues().data();
+  const double* ys = FYValues->CountedValues().data();
   const bool ascending = DrawsAscending();
   const int n = LastVisible - FirstVisible + 1;
   // The axes map the visible run in one pass each (as ValueToPixel would).
