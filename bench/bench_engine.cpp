@@ -445,11 +445,13 @@ double AllMovedPatternSeconds(TZdEngine& engine, int rounds) {
 // "all_moved_per_cycle", the cycle over each baseline; the pattern with the
 // cycle's derivatives timed alone over pattern_cpu_ms, after every atom
 // moved ("patterns_per_derivatives") and with nothing moved since the last
-// calculation, the atoms' sums kept ("patterns_per_derivatives_kept").
+// calculation, the atoms' sums kept ("patterns_per_derivatives_kept"); and
+// the trial shifts a timed cycle made ("trials_per_cycle").
 void TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& plain) {
   const std::vector<TDerivativeColumn> columns = CycleColumns(*f.Engine);
   TPhase& phase = *f.Engine->Model().Phase(1);
   int cycle = 0, round = 0;
+  long trials = 0;
   std::vector<double> cycles, patterns, allMoved, derivatives, kept;
   for (auto _ : state) {
     state.PauseTiming();
@@ -457,7 +459,10 @@ void TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& plain) {
     f.Engine->Iterate(1, ++cycle, converged);
     state.ResumeTiming();
     const double start = ThreadSeconds();
-    for (int i = 1; i < RunCycles; ++i) f.Engine->Iterate(1, ++cycle, converged);
+    for (int i = 1; i < RunCycles; ++i) {
+      f.Engine->Iterate(1, ++cycle, converged);
+      trials += f.Engine->Refinement().Trials();
+    }
     cycles.push_back((ThreadSeconds() - start) / (RunCycles - 1));
     state.PauseTiming();
     patterns.push_back(LabPatternSeconds(*plain.Engine, 21));
@@ -485,6 +490,9 @@ void TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& plain) {
     state.counters["all_moved_per_cycle"] = Median(cycles) / Median(allMoved);
     state.counters["patterns_per_derivatives"] = Median(derivatives) / Median(patterns);
     state.counters["patterns_per_derivatives_kept"] = Median(kept) / Median(patterns);
+    // Trial shifts a timed cycle made (each a pattern, the one with
+    // derivatives among them): the refinement's own path, not the code's speed.
+    state.counters["trials_per_cycle"] = double(trials) / double(cycles.size() * (RunCycles - 1));
   }
 }
 
