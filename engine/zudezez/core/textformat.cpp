@@ -10,7 +10,7 @@
 namespace {
 
 // The flags, width and precision of one conversion.
-struct TSpec {
+struct TField {
   bool Left = false, Plus = false, Space = false, Zero = false, Sharp = false;
   int Width = -1, Precision = -1;
 };
@@ -19,11 +19,11 @@ struct TSpec {
 // the C library's printf and costs several times as much, for the same digits.
 // Appended to out in place: a listing writes hundreds of fields a cycle.
 template <class F>
-void AppendFloat(std::string& out, F v, char conversion, const TSpec& spec) {
+void AppendFloat(std::string& out, F v, char conversion, const TField& field) {
   const bool upper = conversion >= 'A' && conversion <= 'Z';
   const char kind = upper ? static_cast<char>(conversion - 'A' + 'a') : conversion;
-  const int width = spec.Width;
-  int precision = spec.Precision;
+  const int width = field.Width;
+  int precision = field.Precision;
   const std::chars_format format = kind == 'f'   ? std::chars_format::fixed
                                    : kind == 'e' ? std::chars_format::scientific
                                                  : std::chars_format::general;
@@ -48,8 +48,8 @@ void AppendFloat(std::string& out, F v, char conversion, const TSpec& spec) {
       if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
   const char* sign = "";
   if (std::signbit(v)) sign = "-";
-  else if (spec.Plus) sign = "+";
-  else if (spec.Space) sign = " ";
+  else if (field.Plus) sign = "+";
+  else if (field.Space) sign = " ";
   const std::size_t digits = static_cast<std::size_t>(end - begin), length = std::strlen(sign) + digits;
   if (width < 0 || length >= static_cast<std::size_t>(width)) {
     out += sign;
@@ -57,11 +57,11 @@ void AppendFloat(std::string& out, F v, char conversion, const TSpec& spec) {
     return;
   }
   const std::size_t fill = static_cast<std::size_t>(width) - length;
-  if (spec.Left) {
+  if (field.Left) {
     out += sign;
     out.append(begin, digits);
     out.append(fill, ' ');
-  } else if (spec.Zero && std::isfinite(v)) {
+  } else if (field.Zero && std::isfinite(v)) {
     out += sign;
     out.append(fill, '0');
     out.append(begin, digits);
@@ -97,9 +97,9 @@ void AppendNumber(std::string& out, int value) {
 
 // An integer as printf writes it with flags among "-+ 0", a width and a
 // precision, without the C library's cost of parsing the conversion again.
-void AppendInteger(std::string& out, unsigned long long magnitude, bool negative, bool isSigned, const TSpec& spec) {
-  const bool left = spec.Left;
-  const int width = spec.Width, precision = spec.Precision;
+void AppendInteger(std::string& out, unsigned long long magnitude, bool negative, bool isSigned, const TField& field) {
+  const bool left = field.Left;
+  const int width = field.Width, precision = field.Precision;
   char digits[24];
   char* const end = digits + sizeof digits;
   char* begin = end;
@@ -112,11 +112,11 @@ void AppendInteger(std::string& out, unsigned long long magnitude, bool negative
   const std::size_t leading = precision > 0 && static_cast<std::size_t>(precision) > count
                                   ? static_cast<std::size_t>(precision) - count
                                   : 0;
-  const char sign = negative ? '-' : !isSigned ? '\0' : spec.Plus ? '+' : spec.Space ? ' ' : '\0';
+  const char sign = negative ? '-' : !isSigned ? '\0' : field.Plus ? '+' : field.Space ? ' ' : '\0';
   const std::size_t length = (sign ? 1 : 0) + leading + count;
   const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
   // A precision turns the 0 flag off, as in printf.
-  const bool zeros = spec.Zero && !left && precision < 0;
+  const bool zeros = field.Zero && !left && precision < 0;
   if (!left && !zeros) out.append(fill, ' ');
   if (sign) out += sign;
   if (zeros) out.append(fill, '0');
@@ -126,9 +126,9 @@ void AppendInteger(std::string& out, unsigned long long magnitude, bool negative
 }
 
 // A string as printf writes it: at most precision characters, padded to width.
-void AppendText(std::string& out, const char* text, const TSpec& spec) {
-  const bool left = spec.Left;
-  const int width = spec.Width, precision = spec.Precision;
+void AppendText(std::string& out, const char* text, const TField& field) {
+  const bool left = field.Left;
+  const int width = field.Width, precision = field.Precision;
   if (text == nullptr) text = precision < 0 || precision >= 6 ? "(null)" : "";
   const std::size_t count = precision >= 0 ? strnlen(text, static_cast<std::size_t>(precision)) : std::strlen(text);
   const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > count ? static_cast<std::size_t>(width) - count : 0;
@@ -158,37 +158,37 @@ void VAppendPrintf(std::string& out, const char* format, std::va_list args) {
       ++p;
       continue;
     }
-    TSpec spec;
+    TField field;
     for (bool flag = true; flag; ) {
       switch (*p) {
-        case '-': spec.Left = true; break;
-        case '+': spec.Plus = true; break;
-        case ' ': spec.Space = true; break;
-        case '0': spec.Zero = true; break;
-        case '#': spec.Sharp = true; break;
+        case '-': field.Left = true; break;
+        case '+': field.Plus = true; break;
+        case ' ': field.Space = true; break;
+        case '0': field.Zero = true; break;
+        case '#': field.Sharp = true; break;
         default: flag = false; continue;
       }
       ++p;
     }
     if (*p == '*') {
-      spec.Width = va_arg(args, int);
-      if (spec.Width < 0) {
-        spec.Left = true;
-        spec.Width = -spec.Width;
+      field.Width = va_arg(args, int);
+      if (field.Width < 0) {
+        field.Left = true;
+        field.Width = -field.Width;
       }
       ++p;
     } else if (*p >= '0' && *p <= '9') {
-      spec.Width = 0;
-      while (*p >= '0' && *p <= '9') spec.Width = spec.Width * 10 + (*p++ - '0');
+      field.Width = 0;
+      while (*p >= '0' && *p <= '9') field.Width = field.Width * 10 + (*p++ - '0');
     }
     if (*p == '.') {
       ++p;
-      spec.Precision = 0;
+      field.Precision = 0;
       if (*p == '*') {
-        spec.Precision = va_arg(args, int);
+        field.Precision = va_arg(args, int);
         ++p;
       } else {
-        while (*p >= '0' && *p <= '9') spec.Precision = spec.Precision * 10 + (*p++ - '0');
+        while (*p >= '0' && *p <= '9') field.Precision = field.Precision * 10 + (*p++ - '0');
       }
     }
     char length[4] = {};
@@ -201,32 +201,32 @@ void VAppendPrintf(std::string& out, const char* format, std::va_list args) {
     switch (conversion) {
       case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': {
         if (size == "L")
-          AppendFloat(out, va_arg(args, long double), conversion, spec);
+          AppendFloat(out, va_arg(args, long double), conversion, field);
         else
-          AppendFloat(out, va_arg(args, double), conversion, spec);
+          AppendFloat(out, va_arg(args, double), conversion, field);
         continue;
       }
       case 'd': case 'i':
-        if (!spec.Sharp && (size.empty() || size == "l" || size == "ll")) {
+        if (!field.Sharp && (size.empty() || size == "l" || size == "ll")) {
           const long long v = size.empty() ? va_arg(args, int) : size == "l" ? va_arg(args, long) : va_arg(args, long long);
           const unsigned long long magnitude = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-          AppendInteger(out, magnitude, v < 0, true, spec);
+          AppendInteger(out, magnitude, v < 0, true, field);
           continue;
         }
         break;
       case 'u':
-        if (!spec.Sharp && (size.empty() || size == "l" || size == "ll" || size == "z")) {
+        if (!field.Sharp && (size.empty() || size == "l" || size == "ll" || size == "z")) {
           const unsigned long long v = size.empty() ? va_arg(args, unsigned)
                                        : size == "l" ? va_arg(args, unsigned long)
                                        : size == "ll" ? va_arg(args, unsigned long long)
                                                       : va_arg(args, std::size_t);
-          AppendInteger(out, v, false, false, spec);
+          AppendInteger(out, v, false, false, field);
           continue;
         }
         break;
       case 's':
-        if (size.empty() && !spec.Zero && !spec.Sharp) {
-          AppendText(out, va_arg(args, const char*), spec);
+        if (size.empty() && !field.Zero && !field.Sharp) {
+          AppendText(out, va_arg(args, const char*), field);
           continue;
         }
         break;
@@ -234,15 +234,15 @@ void VAppendPrintf(std::string& out, const char* format, std::va_list args) {
     }
     // Everything else as the C library writes it (none of it follows the locale).
     conversionText.assign(1, '%');
-    if (spec.Left) conversionText += '-';
-    if (spec.Plus) conversionText += '+';
-    if (spec.Space) conversionText += ' ';
-    if (spec.Zero) conversionText += '0';
-    if (spec.Sharp) conversionText += '#';
-    if (spec.Width >= 0) AppendNumber(conversionText, spec.Width);
-    if (spec.Precision >= 0) {
+    if (field.Left) conversionText += '-';
+    if (field.Plus) conversionText += '+';
+    if (field.Space) conversionText += ' ';
+    if (field.Zero) conversionText += '0';
+    if (field.Sharp) conversionText += '#';
+    if (field.Width >= 0) AppendNumber(conversionText, field.Width);
+    if (field.Precision >= 0) {
       conversionText += '.';
-      AppendNumber(conversionText, spec.Precision);
+      AppendNumber(conversionText, field.Precision);
     }
     conversionText += size;
     conversionText += conversion;
