@@ -443,3 +443,131 @@ TEST(Refinement, ConvergenceWaitsUntilTheSumStopsFalling) {
     }
   }
 }
+
+// A calculation given a limit stops only once the weighted sum is sure to be
+// above it, never when the whole sum is at or below it. Where it stops it
+// leaves work undone, yet keeps the count of the peaks' work, and the next
+// whole calculation, with or without derivatives, is that of a pattern that
+// never stopped.
+TEST(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
+  auto neutronToo = [](TRietveld& model) {
+    THistogram* n = model.NewHistogram();
+    n->Job = jobNeutronData;
+    n->Profile = 1;
+    n->Wavelength1 = n->Wavelength2 = 1.594f;
+    n->Start = 20;
+    n->Step = 0.05f;
+    n->Stop = 150;
+    n->Scale = 40;
+    n->Background.Coefficients[0] = 200;
+    TSample* s = model.FindSample(2, 1);
+    s->U = 0.2f;
+    s->V = -0.2f;
+    s->W = 0.1f;
+    s->Gam0 = 0.2f;
+    model.Parameters.SetRefined(2, 0, 0, 26, true);
+  };
+  const struct {
+    const char* What;
+    const char* Data;  // the example
+    bool Neutron;      // a second histogram
+  } cases[] = {{"one phase", "xray-cw", false},
+               {"two phases", "two-phase", false},
+               {"time of flight", "tof", false},
+               {"two histograms", "corundum", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir;
+    // The example's own data; the second histogram's made from the model.
+    std::string data = ExampleFile(c.Data);
+    if (c.Neutron) {
+      TRietveld truth;
+      ASSERT_TRUE(ReadModel(truth, ExampleFile(c.Data + std::string(".inp"))));
+      neutronToo(truth);
+      data = WriteSyntheticData(truth, dir, 23);
+      std::vector<double> x, y;
+      ASSERT_EQ(CalculatedPattern(truth, 2, x, y), zeNone);
+      ASSERT_TRUE(WriteDatFile(data + "_2.dat", "neutron", 20, 0.05, PoissonCounts(y, 24)));
+    }
+    TRietveld start;
+    ASSERT_TRUE(ReadModel(start, ExampleFile(c.Data + std::string(".inp"))));
+    if (c.Neutron) neutronToo(start);
+    Nudge(start, {{1, 0, 0, 1, start.Histogram(1)->IsTimeOfFlight() ? 0.5 : 0.01}, {0, 1, 0, 1, 0.05 * start.Phase(1)->Scale}});
+    TZdEngine engine;
+    ASSERT_EQ(StartEngine(engine, start, dir, data), 0) << engine.Problem();
+    TPattern& pattern = engine.Pattern();
+    const int histograms = pattern.HistogramCount();
+    ASSERT_EQ(histograms, c.Neutron ? 2 : 1);
+    std::vector<TDerivativeColumn> columns;
+    for (const TVariable& v : engine.Refinement().Variables()) {
+      TDerivativeColumn& column = columns.emplace_back();
+      for (const TMember& m : v.Members)
+        if (pattern.HasAnalyticDerivative(m.H, m.P, m.A, m.T)) column.push_back({m.H, m.P, m.A, m.T, m.Multiplier});
+    }
+
+    // The whole calculations, plain and with derivatives.
+    struct TWhole {
+      std::vector<double> Calculated, Derivatives, ProfileValues;
+      double Work = 0, Widest = 0;
+    };
+    auto snapshot = [&pattern, histograms] {
+      std::vector<TWhole> whole(static_cast<std::size_t>(histograms));
+      for (int h = 1; h <= histograms; ++h) {
+        const THistogramData& d = pattern.Data(h);
+        TWhole& w = whole[static_cast<std::size_t>(h - 1)];
+        w.Calculated = d.Calculated;
+        w.Derivatives = d.Derivatives;
+        w.ProfileValues = d.ProfileValues;
+        EXPECT_TRUE(pattern.CountedWork(h, w.Work, w.Widest)) << "histogram " << h;
+      }
+      return whole;
+    };
+    ASSERT_EQ(pattern.Calculate(), zeNone);
+    const double sum = pattern.WeightedSum();
+    ASSERT_GT(sum, 0);
+    const std::vector<TWhole> plain = snapshot();
+    // (its points may differ from the plain ones in the last bits)
+    ASSERT_EQ(pattern.CalculateDerivatives(columns, true), zeNone);
+    const double derivedSum = pattern.WeightedSum();
+    const std::vector<TWhole> derived = snapshot();
+
+    for (const bool withDerivatives : {false, true})
+      for (const double part : {0.0, 0.25, 1 - 1e-5, 1.0, 4.0}) {
+        SCOPED_TRACE(std::string(withDerivatives ? "with derivatives, " : "plain, ") + "limit " + std::to_string(part) +
+                     " of the sum");
+        const double whole = withDerivatives ? derivedSum : sum;
+        bool over = false;
+        ASSERT_EQ(withDerivatives ? pattern.CalculateDerivativesWithin(columns, true, part * whole, over)
+                                  : pattern.CalculateWithin(part * whole, over),
+                  zeNone);
+        EXPECT_EQ(over, part < 1);
+        const std::vector<TWhole>& made = withDerivatives ? derived : plain;
+        bool undone = false;
+        for (int h = 1; h <= histograms; ++h) {
+          const TWhole& w = made[static_cast<std::size_t>(h - 1)];
+          undone = undone || pattern.Data(h).Calculated != w.Calculated;
+          double work = 0, widest = 0;
+          EXPECT_TRUE(pattern.CountedWork(h, work, widest)) << "histogram " << h;
+          EXPECT_EQ(work, w.Work) << "histogram " << h;
+        }
+        if (part == 0) {
+          EXPECT_TRUE(undone) << "a limit of 0 did not stop the calculation early";
+        }
+        if (!over) {
+          EXPECT_FALSE(undone);
+        }
+
+        ASSERT_EQ(withDerivatives ? pattern.CalculateDerivatives(columns, true) : pattern.Calculate(), zeNone);
+        EXPECT_EQ(pattern.WeightedSum(), whole);
+        for (int h = 1; h <= histograms; ++h) {
+          SCOPED_TRACE("histogram " + std::to_string(h));
+          const THistogramData& d = pattern.Data(h);
+          const TWhole& w = made[static_cast<std::size_t>(h - 1)];
+          EXPECT_EQ(d.Calculated, w.Calculated);
+          if (!withDerivatives) continue;
+          EXPECT_EQ(d.Derivatives, w.Derivatives);
+          EXPECT_EQ(d.ProfileValues, w.ProfileValues);
+        }
+      }
+  }
+}

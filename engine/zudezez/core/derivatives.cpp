@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/rietclass.h"
 
@@ -108,6 +109,16 @@ bool TPattern::HasAnalyticDerivative(int h, int p, int a, int t) const {
 }
 
 int TPattern::CalculateDerivatives(const std::vector<TDerivativeColumn>& columns, bool profiles) {
+  bool over = false;
+  return CalculateDerivativesWithin(columns, profiles, std::numeric_limits<double>::infinity(), over);
+}
+
+int TPattern::CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& columns, bool profiles, double limit,
+                                         bool& over) {
+  over = false;
+  TSumBound bound;
+  bound.Limit = limit;
+  TSumBound* bounded = std::isinf(limit) ? nullptr : &bound;
   FDerivatives = true;
   TDerivativePlan plan;
   plan.Columns = &columns;
@@ -138,7 +149,11 @@ int TPattern::CalculateDerivatives(const std::vector<TDerivativeColumn>& columns
     data.Profiles.clear();
     data.ProfileValues.clear();
     data.ProfileCoefs.clear();
-    if (int e = CalculateHistogram(h, &plan); e != zeNone) return e;
+    if (int e = CalculateHistogram(h, &plan, bounded); e != zeNone) return e;
+    if (bound.Over) {
+      over = true;
+      return zeNone;
+    }
   }
   return zeNone;
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/background.h"
 #include "core/derivatives.h"
@@ -237,7 +238,42 @@ int TPattern::Calculate(int h) {
   return zeNone;
 }
 
-int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
+namespace {
+
+// A calculation given a limit stops once its sum is above limit x this: the
+// parts, added in another order, may round above the whole by up to
+// (points x 2^-52) of it.
+constexpr double SumMargin = 1 + 1e-6;
+
+// Adds the weighted squared residuals of points [from, to) to sum.
+double AddResiduals(const THistogramData& data, double scale, std::size_t from, std::size_t to, double sum) {
+  to = std::min({to, data.X.size(), data.Weight.size()});
+  for (std::size_t i = from; i < to; ++i) {
+    if (!data.Used[i] || data.Weight[i] <= 0) continue;
+    sum += scale * data.Weight[i] * Squared(data.Observed[i] - data.Calculated[i]);
+  }
+  return sum;
+}
+
+double HistogramWeighting(const THistogram& hist) { return hist.Weighting > 0 ? hist.Weighting : 1.0; }
+
+}  // namespace
+
+int TPattern::CalculateWithin(double limit, bool& over) {
+  TSumBound bound;
+  bound.Limit = limit;
+  over = false;
+  for (int k = 1; k <= HistogramCount(); ++k) {
+    if (int e = CalculateHistogram(k, nullptr, std::isinf(limit) ? nullptr : &bound); e != zeNone) return e;
+    if (bound.Over) {
+      over = true;
+      return zeNone;
+    }
+  }
+  return zeNone;
+}
+
+int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* bound) {
   using namespace zv_pattern;
   ++FGeneration;
   FDerivativePass = plan != nullptr;
@@ -253,7 +289,13 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   }
   const int columns = plan != nullptr ? plan->Count : 0;
   double* derivatives = plan != nullptr ? data.Derivatives.data() : nullptr;
-  if (static_cast<std::size_t>(k - 1) < FCounted.size()) FCounted[static_cast<std::size_t>(k - 1)].Valid = false;
+  // A stopped calculation leaves the count of the last whole one: it is
+  // keyed by the peaks' shapes, so it still holds when they did not move.
+  std::optional<TCountedWork> countedBefore;
+  if (static_cast<std::size_t>(k - 1) < FCounted.size()) {
+    if (bound != nullptr) countedBefore = FCounted[static_cast<std::size_t>(k - 1)];
+    FCounted[static_cast<std::size_t>(k - 1)].Valid = false;
+  }
 
   // Background.
   TBackgroundRange range;
@@ -344,6 +386,8 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
   std::vector<std::size_t> bucketStart;
   TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
   TPeakParts parts, profile;  // one peak; a reflection's summed profile
+  // Points [0, summedFirst) and [summedEnd, n) are in bound->Sum.
+  std::size_t summedFirst = 0, summedEnd = n;
   for (TPhaseView& view : Views(k)) {
     const TPhase& phase = *FModel.Phase(view.Phase);
     if (FModel.IPREF != 0 && view.Equivalents.size() != view.Reflections.size()) {
@@ -430,7 +474,53 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
       }
     }
 
+    // Once the last view's peaks are being spread, the points outside every
+    // peak still to come are final: their part of the weighted sum is known,
+    // and the sum only grows. Taken in another order than WeightedSum's, a
+    // part may round above the whole, by far less than the margin; so a sum
+    // only just above the limit goes whole.
+    const bool bounded = bound != nullptr && &view == &Views(k).back();
+    if (bounded) {
+      // Per reflection, the first and the end of the points its peaks and
+      // the later ones reach (a point wider each way: the peaks spread
+      // with derivatives come from their own code, and a last bit of
+      // difference must not make a point final).
+      const std::size_t count = view.Reflections.size();
+      FReachFirst.assign(count + 1, n);
+      FReachEnd.assign(count + 1, 0);
+      TSpread spread;
+      for (std::size_t index = count; index-- > 0;) {
+        const TReflection& r = view.Reflections[index];
+        std::size_t first = FReachFirst[index + 1], end = FReachEnd[index + 1];
+        TPeakOf<double> peaks[2];
+        const int peakCount = r.D > 0 ? PeaksOf(context, values, r, index, 0.0, -1, peaks) : 0;
+        for (int p = 0; p < peakCount; ++p) {
+          if (!MakeSpread(peaks[p], fwhms, *context.Sample, spread, false)) continue;
+          const std::size_t a = FirstAtOrAbove(x, n, grid, spread.P - spread.Low);
+          first = std::min(first, std::max<std::size_t>(a, 1) - 1);
+          end = std::max(end, std::min(FirstAbove(x, n, grid, spread.P + spread.High, a) + 1, n));
+        }
+        FReachFirst[index] = first;
+        FReachEnd[index] = end;
+      }
+    }
+    const double scale = HistogramWeighting(hist);
     for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
+      if (bounded) {
+        const std::size_t below = std::min(FReachFirst[index], summedEnd);
+        bound->Sum = AddResiduals(data, scale, summedFirst, below, bound->Sum);
+        summedFirst = std::max(summedFirst, below);
+        const std::size_t above = std::max(FReachEnd[index], summedFirst);
+        if (above < summedEnd) {
+          bound->Sum = AddResiduals(data, scale, above, summedEnd, bound->Sum);
+          summedEnd = above;
+        }
+        if (bound->Sum > bound->Limit * SumMargin) {
+          bound->Over = true;
+          if (countedBefore) FCounted[static_cast<std::size_t>(k - 1)] = *countedBefore;
+          return zeNone;
+        }
+      }
       const TReflection& r = view.Reflections[index];
       if (r.D <= 0) continue;
       TPeakOf<double> peaks[2];
@@ -604,6 +694,10 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan) {
     std::stable_sort(data.Profiles.begin(), data.Profiles.end(),
                      [](const auto& a, const auto& b) { return a.First < b.First; });
   KeepCountedWork(k, work, widest);
+  if (bound != nullptr) {
+    bound->Sum = AddResiduals(data, HistogramWeighting(hist), summedFirst, summedEnd, bound->Sum);
+    bound->Over = bound->Sum > bound->Limit * SumMargin;
+  }
   return zeNone;
 }
 
@@ -630,14 +724,8 @@ void TPattern::UpdateWeights(int h) {
 
 double TPattern::WeightedSum(int h) const {
   double sum = 0;
-  for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k) {
-    const THistogramData& data = Data(k);
-    const double scale = FModel.Histogram(k)->Weighting > 0 ? FModel.Histogram(k)->Weighting : 1.0;
-    for (std::size_t i = 0; i < data.X.size() && i < data.Weight.size(); ++i) {
-      if (!data.Used[i] || data.Weight[i] <= 0) continue;
-      sum += scale * data.Weight[i] * Squared(data.Observed[i] - data.Calculated[i]);
-    }
-  }
+  for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k)
+    sum = AddResiduals(Data(k), HistogramWeighting(*FModel.Histogram(k)), 0, Data(k).X.size(), sum);
   return sum;
 }
 

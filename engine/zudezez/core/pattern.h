@@ -150,6 +150,11 @@ public:
 
   // Recalculates histogram h (all when h is 0). Returns an engine error number.
   int Calculate(int h = 0);
+  // Calculate for every histogram, stopped as soon as the weighted sum is
+  // sure to be above `limit` (`over` set): a trial the refinement will
+  // reject need not be finished. A stopped calculation leaves the points
+  // part-made until the next one.
+  int CalculateWithin(double limit, bool& over);
   // True when the derivative of the pattern with respect to the value at the
   // refinement address is calculated in closed form.
   bool HasAnalyticDerivative(int h, int p, int a, int t) const;
@@ -160,6 +165,9 @@ public:
   // through |F|^2 (atoms, overall displacement, scattering entries) are
   // kept as reflection profiles (see THistogramData).
   int CalculateDerivatives(const std::vector<TDerivativeColumn>& columns, bool profiles = false);
+  // CalculateDerivatives, stopped as CalculateWithin stops; the derivatives
+  // of a stopped calculation are part-made too.
+  int CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& columns, bool profiles, double limit, bool& over);
   // Whether a plain calculation, once derivatives have been asked for,
   // keeps the atoms' sums they need (on by default): a trial that is likely
   // to be rejected need not; the next derivative pass makes what is missing.
@@ -232,7 +240,12 @@ private:
   const std::vector<int>* PairedOps(int phase) const;
   void UpdateImages(TPhaseView& view) const;
   int CheckSample(int h, int p) const;
-  int CalculateHistogram(int h, const TDerivativePlan* plan);
+  // The weighted sum in the making, for CalculateWithin.
+  struct TSumBound {
+    double Limit = 0, Sum = 0;
+    bool Over = false;
+  };
+  int CalculateHistogram(int h, const TDerivativePlan* plan, TSumBound* bound = nullptr);
 
   TRietveld& FModel;
   std::vector<THistogramData> FData;
@@ -246,6 +259,9 @@ private:
   bool FDerivatives = false;  // a refinement asks for derivatives: keep what they need
   bool FKeepAtomSums = true;
   bool FDerivativePass = false;  // the calculation under way takes derivatives
+  // A calculation given a limit: per reflection, the first and the end of
+  // the points it and the later ones reach.
+  std::vector<std::size_t> FReachFirst, FReachEnd;
 };
 
 // The x of a d-spacing in histogram h's kind (CW 2theta with the first

@@ -892,6 +892,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   // is never reached costs nothing). The other trials are plain. Central
   // differences and Le Bail extraction (which changes intensities between
   // cycles) rule the hand-over out.
+  const double acceptable = FSumBefore * (1 + 1e-7) + 1e-300;
   std::vector<TDerivativeColumn> columns;
   const bool canDerive = AnalyticColumns(columns) && !FPattern.HasLeBailPhase();
   const int derivedTrial = FAcceptedTrials[0] == FAcceptedTrials[1] + 1 ? FAcceptedTrials[0] : FAcceptedTrials[1];
@@ -907,7 +908,13 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     // As many trials as the last cycle rejected are likely rejected again:
     // their plain patterns leave out the atoms' sums.
     FPattern.KeepAtomSums(trials > FLastRejected);
-    if ((derived ? FPattern.CalculateDerivatives(columns, true) : FPattern.Calculate()) != zeNone)
+    // A trial likely to be rejected stops as soon as its sum is sure to be
+    // (finding where it may stop costs a little: the others go whole).
+    const double limit = trials > FLastRejected ? std::numeric_limits<double>::infinity() : acceptable;
+    bool over = false;
+    if ((derived ? FPattern.CalculateDerivativesWithin(columns, true, limit, over)
+                 : FPattern.CalculateWithin(limit, over)) != zeNone ||
+        over)
       return std::numeric_limits<double>::infinity();
     const double s = FPattern.WeightedSum();
     return std::isfinite(s) ? s : std::numeric_limits<double>::infinity();
@@ -925,7 +932,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     if (attempt > 0) lambda = std::max(lambda * 10.0, 1e-3);
     if (!solve(lambda, shifts)) continue;
     after = trial(shifts);
-    accepted = after <= FSumBefore * (1 + 1e-7) + 1e-300;
+    accepted = after <= acceptable;
   }
   if (accepted) {
     FAcceptedTrials[0] = FAcceptedTrials[1];
