@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <locale>
 #include <sstream>
 
 #include "core/fourier.h"
@@ -359,6 +360,78 @@ TEST(Limits, BondListingLinesAndTrialsAtAndPastTheirLimits) {
 }
 
 // Values set after the start (setpar) never reach an int unchecked.
+// The distance listing holds every neighbour a search over all translations
+// finds, in cells whose axes are far from square, and only those.
+TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
+  TRun run;
+  TZdEngine engine;
+  ASSERT_EQ(run.Start(engine, TTempDir::Read(ExampleFile("xray-cw.inp"))), zeNone);
+  TPhase& phase = *engine.Model().Phase(1);
+  const struct {
+    const char* What;
+    float A, B, C, Alpha, Beta, Gamma;
+  } cells[] = {{"cubic", 3.8f, 3.8f, 3.8f, 90, 90, 90},
+               {"oblique", 3.1f, 4.7f, 5.9f, 62, 118, 75},
+               {"flat", 2.9f, 3.3f, 11.5f, 35, 40, 38},
+               {"needle", 2.2f, 9.5f, 2.6f, 100, 120, 95}};
+  constexpr double RMax = 6;
+  for (const auto& c : cells) {
+    SCOPED_TRACE(c.What);
+    phase.A = c.A;
+    phase.B = c.B;
+    phase.C = c.C;
+    phase.Alpha = c.Alpha;
+    phase.Beta = c.Beta;
+    phase.Gamma = c.Gamma;
+    phase.Atom(1)->X = 0.13f;
+    phase.Atom(2)->Y = 0.71f;
+    phase.Atom(3)->Z = 0.94f;
+    std::ostringstream out;
+    ASSERT_EQ(WriteDistances(out, engine.Pattern(), 0, RMax), "");
+    // The listed distances of each atom, in order.
+    std::vector<std::vector<double>> listed;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("Phase", 0) == 0) continue;
+      if (line.rfind("    ", 0) != 0) {
+        listed.emplace_back();
+        continue;
+      }
+      ASSERT_FALSE(listed.empty());
+      std::istringstream field(line.substr(line.size() - 9));
+      field.imbue(std::locale::classic());  // the listing's point, whatever the locale
+      double r = 0;
+      ASSERT_TRUE(field >> r) << line;
+      listed.back().push_back(r);
+    }
+    ASSERT_EQ(listed.size(), static_cast<std::size_t>(phase.AtomCount()));
+    // Every image of every atom under translations far past any reach.
+    const TCell cell = engine.Pattern().Cell(1);
+    const TSpaceGroup& group = engine.Pattern().Group(1);
+    std::size_t total = 0;
+    for (int a = 1; a <= phase.AtomCount(); ++a) {
+      const TAtom& centre = *phase.Atom(a);
+      std::vector<double> expected;
+      for (int b = 1; b <= phase.AtomCount(); ++b) {
+        const TAtom& other = *phase.Atom(b);
+        for (const TVec3& y : group.Orbit({other.X, other.Y, other.Z}))
+          for (int i = -12; i <= 12; ++i)
+            for (int j = -12; j <= 12; ++j)
+              for (int k = -12; k <= 12; ++k) {
+                const double r = cell.Length({y[0] + i - centre.X, y[1] + j - centre.Y, y[2] + k - centre.Z});
+                if (r >= 1e-4 && r <= RMax) expected.push_back(r);
+              }
+      }
+      std::sort(expected.begin(), expected.end());
+      const std::vector<double>& got = listed[static_cast<std::size_t>(a - 1)];
+      ASSERT_EQ(got.size(), expected.size()) << "atom " << a;
+      for (std::size_t n = 0; n < got.size(); ++n) EXPECT_NEAR(got[n], expected[n], 6e-5) << "atom " << a << ", neighbour " << n;
+      total += got.size();
+    }
+    EXPECT_GT(total, 30u);
+  }
+}
+
 TEST(Limits, RadialDistributionAndMapsStayBounded) {
   TRun run;
   TZdEngine engine;

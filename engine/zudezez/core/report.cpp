@@ -83,6 +83,10 @@ public:
       }
       FSpan[i] = static_cast<int>(span);
       box *= 2 * span + 1;
+      // A vector's fractional coordinate i is at most |a*_i| times its
+      // length: a translation that puts it further out is not in reach
+      // (the margin leaves the last word to the length itself).
+      FReach[i] = FRMax * std::sqrt(rec[i][i]) * (1 + 1e-9) + 1e-12;
     }
     FBox = box;
     FUsable = true;
@@ -106,10 +110,16 @@ public:
     for (int b = 1; b <= FPhase.AtomCount(); ++b) {
       const std::string label = Trim(FPhase.Atom(b)->Label);
       for (const TVec3& y : FOrbits[static_cast<std::size_t>(b - 1)])
-        for (int i = -FSpan[0]; i <= FSpan[0]; ++i)
-          for (int j = -FSpan[1]; j <= FSpan[1]; ++j)
+        for (int i = -FSpan[0]; i <= FSpan[0]; ++i) {
+          const double di = y[0] + i - x0[0];
+          if (std::fabs(di) > FReach[0]) continue;
+          for (int j = -FSpan[1]; j <= FSpan[1]; ++j) {
+            const double dj = y[1] + j - x0[1];
+            if (std::fabs(dj) > FReach[1]) continue;
             for (int k = -FSpan[2]; k <= FSpan[2]; ++k) {
-              const TVec3 d{y[0] + i - x0[0], y[1] + j - x0[1], y[2] + k - x0[2]};
+              const double dk = y[2] + k - x0[2];
+              if (std::fabs(dk) > FReach[2]) continue;
+              const TVec3 d{di, dj, dk};
               const double r = FCell.Length(d);
               if (r < 1e-4 || r < FRMin || r > FRMax) continue;
               if (list.size() >= MaxListedDistances) {  // no file would list more of them
@@ -119,6 +129,8 @@ public:
               }
               list.push_back({label, FCell.Cartesian(d), r});
             }
+          }
+        }
     }
     std::sort(list.begin(), list.end(), [](const TNeighbour& l, const TNeighbour& r) { return l.Distance < r.Distance; });
     return true;
@@ -131,6 +143,7 @@ private:
   TBondBudget& FBudget;
   double FRMin, FRMax = 3.0;
   int FSpan[3] = {0, 0, 0};
+  double FReach[3] = {0, 0, 0};  // the furthest a fractional coordinate may be from the centre's
   double FBox = 0, FSites = 0;
   bool FUsable = false;
   std::vector<std::vector<TVec3>> FOrbits;
