@@ -44,6 +44,28 @@ void ExpectRecovered(TZdEngine& engine, TRietveld& truth) {
     }
 }
 
+// A second histogram of corundum's phase, seen by neutrons (a run takes its
+// data from "<data name>_2.dat"), its scale and background refined.
+void AddNeutronHistogram(TRietveld& model) {
+  THistogram* n = model.NewHistogram();
+  n->Job = jobNeutronData;
+  n->Profile = 1;
+  n->Wavelength1 = n->Wavelength2 = 1.594f;
+  n->Start = 20;
+  n->Step = 0.05f;
+  n->Stop = 150;
+  n->Scale = 40;
+  n->Background.Coefficients[0] = 200;
+  TSample* s = model.FindSample(2, 1);
+  s->U = 0.2f;
+  s->V = -0.2f;
+  s->W = 0.1f;
+  s->Gam0 = 0.2f;
+  s->Asym1 = 0;
+  model.Parameters.SetRefined(2, 0, 0, 26, true);  // its scale
+  model.Parameters.SetRefined(2, 0, 0, 2, true);   // and background
+}
+
 void ExpectChiSquaredNearOne(TZdEngine& engine) {
   for (int h = 1; h <= engine.Pattern().HistogramCount(); ++h) {
     const TAgreement a = engine.Pattern().Agreement(h, engine.Refinement().VariableCount());
@@ -260,27 +282,10 @@ TEST(Refinement, CalculationOnlyHistogramHasNoObservations) {
 }
 
 TEST(Refinement, XrayAndNeutronHistogramsTogether) {
-  // Corundum seen by the example's X-ray histogram and by a second, neutron
-  // histogram whose data file is "<data name>_2.dat".
+  // Corundum seen by the example's X-ray histogram and by a neutron one.
   auto prepare = [](TRietveld& model) {
     ASSERT_TRUE(ReadModel(model, ExampleFile("corundum.inp")));
-    THistogram* n = model.NewHistogram();
-    n->Job = jobNeutronData;
-    n->Profile = 1;
-    n->Wavelength1 = n->Wavelength2 = 1.594f;
-    n->Start = 20;
-    n->Step = 0.05f;
-    n->Stop = 150;
-    n->Scale = 40;
-    n->Background.Coefficients[0] = 200;
-    TSample* s = model.FindSample(2, 1);
-    s->U = 0.2f;
-    s->V = -0.2f;
-    s->W = 0.1f;
-    s->Gam0 = 0.2f;
-    s->Asym1 = 0;
-    model.Parameters.SetRefined(2, 0, 0, 26, true);  // its scale
-    model.Parameters.SetRefined(2, 0, 0, 2, true);   // and background
+    AddNeutronHistogram(model);
   };
   TTempDir dir;
   TRietveld truth;
@@ -450,23 +455,6 @@ TEST(Refinement, ConvergenceWaitsUntilTheSumStopsFalling) {
 // whole calculation, with or without derivatives, is that of a pattern that
 // never stopped.
 TEST(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
-  auto neutronToo = [](TRietveld& model) {
-    THistogram* n = model.NewHistogram();
-    n->Job = jobNeutronData;
-    n->Profile = 1;
-    n->Wavelength1 = n->Wavelength2 = 1.594f;
-    n->Start = 20;
-    n->Step = 0.05f;
-    n->Stop = 150;
-    n->Scale = 40;
-    n->Background.Coefficients[0] = 200;
-    TSample* s = model.FindSample(2, 1);
-    s->U = 0.2f;
-    s->V = -0.2f;
-    s->W = 0.1f;
-    s->Gam0 = 0.2f;
-    model.Parameters.SetRefined(2, 0, 0, 26, true);
-  };
   const struct {
     const char* What;
     const char* Data;  // the example
@@ -483,7 +471,7 @@ TEST(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
     if (c.Neutron) {
       TRietveld truth;
       ASSERT_TRUE(ReadModel(truth, ExampleFile(c.Data + std::string(".inp"))));
-      neutronToo(truth);
+      AddNeutronHistogram(truth);
       data = WriteSyntheticData(truth, dir, 23);
       std::vector<double> x, y;
       ASSERT_EQ(CalculatedPattern(truth, 2, x, y), zeNone);
@@ -491,7 +479,7 @@ TEST(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
     }
     TRietveld start;
     ASSERT_TRUE(ReadModel(start, ExampleFile(c.Data + std::string(".inp"))));
-    if (c.Neutron) neutronToo(start);
+    if (c.Neutron) AddNeutronHistogram(start);
     Nudge(start, {{1, 0, 0, 1, start.Histogram(1)->IsTimeOfFlight() ? 0.5 : 0.01}, {0, 1, 0, 1, 0.05 * start.Phase(1)->Scale}});
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, start, dir, data), 0) << engine.Problem();
