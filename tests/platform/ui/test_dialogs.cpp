@@ -175,7 +175,8 @@ TEST(CommonDialogs, PlatformFindAndReplaceWindowsStayUpAndPressTheButtons) {
 }
 
 // Without a printer the print dialog names a file: the print goes to the
-// file it shows, and the dialog offers that file again next time.
+// file it shows (a later print without the dialog beside it), and the dialog
+// offers that file again next time.
 TEST(CommonDialogs, PlatformPrintDialogSendsThePrintToTheFileItNames) {
   EnsureGui();
   TTempDir dir;
@@ -196,6 +197,13 @@ TEST(CommonDialogs, PlatformPrintDialogSendsThePrintToTheFileItNames) {
   Printer()->Canvas()->TextOut(10, 10, "x");
   Printer()->EndDoc();
   EXPECT_TRUE(FileExists(file));
+  // Named for that print: a print without the dialog goes beside it.
+  const std::string first = TTempDir::Read(file);
+  Printer()->BeginDoc();
+  Printer()->Canvas()->TextOut(10, 10, "y");
+  Printer()->EndDoc();
+  EXPECT_EQ(Printer()->PrintedFile(), dir.File("chosen (2).pdf"));
+  EXPECT_EQ(TTempDir::Read(file), first);
 
   QueueCall([&] {
     offered = WindowText("Print", "Output file:");

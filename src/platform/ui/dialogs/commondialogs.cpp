@@ -318,7 +318,11 @@ bool RunPlatformDialog(TCommonDialog* d) {
       // a printer (then no file), with the orientation chosen there.
       auto takeOutput = [&] {
         const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-        ours->SetOutputFileName(toFile ? FromQString(printer.outputFileName()) : std::string());
+        // The dialog itself asks before a file it names is replaced.
+        if (toFile)
+          ours->ChooseOutputFile(FromQString(printer.outputFileName()));
+        else
+          ours->SetOutputFileName(std::string());
         const std::vector<std::string> names = ours->Printers();
         for (size_t i = 0; i < names.size(); ++i)
           if (!toFile && names[i] == FromQString(printer.printerName())) ours->SetPrinterIndex(static_cast<int>(i));
