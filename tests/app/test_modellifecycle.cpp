@@ -1053,4 +1053,81 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
   }
 }
 
+// Values typed into the model windows and not confirmed with their OK (an
+// atom's x in the phases grid, a histogram's zero, the sample's U, the
+// general window's title) are what the user sees: File > Close, Open and
+// Save let each window with a question of its own ask its "Keep Changes?"
+// first, and Yes there and to "Save Input File?" writes them all. Cancel at
+// a window's question stops the command, with the model, the file and the
+// typed values as they were; so for File > Exit (whose Yes ends the program:
+// the program's own test answers it).
+TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
+  Start();
+  guitest::TCommonDialogResponder files;
+  const std::string xray = Dir.File("xray-cw.inp"), original = TTempDir::Read(xray);
+  auto retype = [](TEdit* edit, const std::string& text) {
+    edit->SetText("");
+    guitest::TypeText(edit, text);
+  };
+  const std::pair<const char*, TAction* TFormZelvora::*> commands[] = {{"File > Close", &TFormZelvora::actClose},
+                                                                      {"File > Open", &TFormZelvora::actopen},
+                                                                      {"File > Save", &TFormZelvora::actSave},
+                                                                      {"File > Exit", &TFormZelvora::actExit}};
+  for (const auto& [name, action] : commands)
+    for (const int answer : {mrCancel, mrYes}) {
+      if (answer == mrYes && action == &TFormZelvora::actExit) continue;
+      SCOPED_TRACE(std::string(name) + (answer == mrYes ? " Yes" : " Cancel"));
+      ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", xray, false));
+      Form->ProcessFile(xray);
+      ModelChanged = false;
+      Form->actGeneral->Execute();
+      retype(GeneralForm->TitleEdit, "Typed, not confirmed");
+      Form->actPhases->Execute();
+      atomgridinput::TypeIntoCell(PhaseForm, 4, 1, "0.123");
+      Form->actHistograms->Execute();
+      retype(HistogramForm->ZeroEdit, "0.05");
+      Form->actSample->Execute();
+      retype(FormSample->UEdit, "0.7");
+      ASSERT_TRUE(ModelChanged);
+      const float x = Model->Phase(1)->Atom(1)->X;
+
+      TDialogResponder dialogs;
+      dialogs.OnRequest = [answer = answer](const TDialogRequest& r) {
+        const bool question = r.Text == "Keep Changes?" || r.Text == "Save Input File?";
+        return TDialogAnswer{question ? answer : r.DefaultResult, "", true};
+      };
+      files.Do([](TCommonDialog*) { return false; });  // Open picks no other file
+      (Form.get()->*action)->Execute();
+
+      const std::vector<std::string> asked = dialogs.Texts();
+      if (answer == mrCancel) {
+        EXPECT_EQ(asked, std::vector<std::string>{"Keep Changes?"});
+        EXPECT_EQ(TTempDir::Read(xray), original);
+        ASSERT_TRUE(Model && Model->Loaded);
+        EXPECT_EQ(InputFileName, xray);
+        EXPECT_FLOAT_EQ(Model->Phase(1)->Atom(1)->X, x);
+        EXPECT_TRUE(ModelChanged);
+        for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample})
+          EXPECT_TRUE(w->Visible()) << w->Name();
+        EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed, not confirmed");
+        EXPECT_EQ(PhaseForm->GridCell(4, 1), "0.123");
+        EXPECT_EQ(HistogramForm->ZeroEdit->Text(), "0.05");
+        EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
+      } else {
+        std::vector<std::string> expected(3, "Keep Changes?");
+        if (action != &TFormZelvora::actSave) expected.push_back("Save Input File?");
+        EXPECT_EQ(asked, expected);
+        TRietveld saved;
+        ASSERT_TRUE(saved.ReadInputFile(xray));
+        EXPECT_EQ(saved.Title, "Typed, not confirmed");
+        EXPECT_NEAR(saved.Phase(1)->Atom(1)->X, 0.123, 1e-5);
+        EXPECT_NEAR(saved.Histogram(1)->Zero, 0.05, 1e-5);
+        EXPECT_NEAR(saved.FindSample(1, 1)->U, 0.7, 1e-5);
+        EXPECT_FALSE(ModelChanged);
+      }
+      for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) w->Hide();
+      ModelChanged = false;
+    }
+}
+
 }  // namespace
