@@ -269,7 +269,10 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
 bool TFormZelvora::SettleModelWindows() {
   if (!Model) return true;
   auto settle = [](TCustomForm* window, bool dirty, const std::function<bool()>& save) {
-    return !window || !window->Visible() || !dirty || SettleUnconfirmedPage(save);
+    if (!window || !window->Visible() || !dirty) return true;
+    // The window the question is about is the one in front.
+    window->BringToFront();
+    return SettleUnconfirmedPage(save);
   };
   return settle(PhaseForm, PhaseForm && PhaseForm->Dirty(), [] { return PhaseForm->SaveChanges(); }) &&
          settle(HistogramForm, HistogramForm && HistogramForm->Dirty(), [] { return HistogramForm->SaveHistogram(); }) &&
