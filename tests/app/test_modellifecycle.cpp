@@ -1130,4 +1130,44 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
     }
 }
 
+// A save refused for a value a window shows (a relaxation factor of the
+// general window that is no number) is no save: File > Close, Open and the
+// recent-file list keep the model, its changes and the file after Yes.
+TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
+  Start();
+  guitest::TCommonDialogResponder files;
+  const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
+  const std::string original = TTempDir::Read(xray);
+  Form->ProcessFile(two);
+  Form->ProcessFile(xray);
+  Form->actGeneral->Execute();
+  GeneralForm->Rel1Edit->SetText("");
+  guitest::TypeText(GeneralForm->Rel1Edit, "0.9x");
+  ASSERT_TRUE(ModelChanged);
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"File > Close", [&] { Form->actClose->Execute(); }},
+      {"File > Open", [&] { Form->actopen->Execute(); }},
+      {"the recent-file list", [&] { Form->TBMRUList1Click(nullptr, two); }}};
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    TDialogResponder dialogs;
+    dialogs.Answer(mrYes);
+    files.Do([&](TCommonDialog* d) {
+      dynamic_cast<TOpenDialog*>(d)->FileName = two;
+      return true;
+    });
+    command();
+    ASSERT_EQ(dialogs.Count(), 2u) << ::testing::PrintToString(dialogs.Texts());
+    EXPECT_NE(dialogs.Last().Text.find("0.9x"), std::string::npos) << dialogs.Last().Text;
+    EXPECT_EQ(files.Count(), 0) << "nothing else is opened";
+    ASSERT_TRUE(Model && Model->Loaded);
+    EXPECT_EQ(InputFileName, xray);
+    EXPECT_TRUE(ModelChanged);
+    EXPECT_EQ(TTempDir::Read(xray), original);
+    EXPECT_TRUE(GeneralForm->Visible());
+  }
+  GeneralForm->Hide();
+  ModelChanged = false;
+}
+
 }  // namespace

@@ -477,8 +477,11 @@ void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
   if (RefuseOpenWhileBusy()) return;
   if (!SettleModelWindows()) return;
   if (ModelLoaded() && ModelChanged &&
-      MessageDlg("Save Current Input File?", mtConfirmation, {mbYes, mbNo}) == mrYes)
+      MessageDlg("Save Current Input File?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
     SaveInputFile();
+    // A save that did not happen (it said why) keeps the model.
+    if (ModelChanged) return;
+  }
   ProcessFile(fileName);
   if (RefineForm && RefineForm->Visible()) RefineForm->CheckForm();
   if (InputFileName == fileName && ModelLoaded()) ModelChanged = false;
