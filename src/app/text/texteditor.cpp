@@ -515,6 +515,11 @@ void TEditForm::actPrintExecute(TObject*) {
 
 void TEditForm::actReloadExecute(TObject*) {
   if (Trim(FFileName).empty()) return;
+  // The text read again replaces the edits: the save question Open and the
+  // close ask comes first.
+  bool canContinue = true;
+  SaveOpenFiles(canContinue);
+  if (!canContinue) return;
   LoadFile(FFileName);
 }
 
