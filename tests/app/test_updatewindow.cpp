@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -124,21 +125,35 @@ TEST_F(UpdateWindow, AWebMirrorRunsOverHttpAndASecondClickCloses) {
   EXPECT_NE(result, mrNone);
 }
 
-TEST_F(UpdateWindow, AClickDuringARunStopsItAndClosesTheWindowAfterIt) {
+// OK during a run only asks the window to close: the download goes on to its end, the run finishes, and the
+// window closes once the run has returned.
+TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
   ForceDirectories(dir.File("target"));
   http.Put("/u/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/u/data.bin") +
                                 "\ntargetdir=" + dir.File("target") + "\n");
-  http.Put("/u/data.bin", std::string(1000000, 'd'));
+  const std::string body(1000000, 'd');
+  http.Put("/u/data.bin", body);
   UpdateSite = 1;
   auto form = LoopbackWindow("/u/");
   dialogs.Answer(mrYes);
   guitest::TModalResponder modal;
-  bool clickedDuringRun = false;
-  int afterRun = -1;
+  bool clicked = false, modalAfterClick = false;
+  int lastPos = 0, afterRun = -1;
+  std::vector<std::string> statuses;
   modal.Do([&](TCustomForm* f) {
-    form->NetUpdate1->OnFileProgress = [&](TObject*, const std::string&, int, int) {
-      if (clickedDuringRun) return;
-      clickedDuringRun = true;
+    const TNetUpdateStatusEvent window = form->NetUpdate1->OnStatus;
+    form->NetUpdate1->OnStatus = [&, window](TObject* s, const std::string& text, int status, int error) {
+      statuses.push_back(text);
+      window(s, text, status, error);
+    };
+    form->NetUpdate1->OnFileProgress = [&](TObject*, const std::string&, int pos, int) {
+      lastPos = pos;
+      if (clicked) {
+        // Asked to close, the window stays until the run returns.
+        modalAfterClick = f->FormState().Contains(fsModal) && f->Visible();
+        return;
+      }
+      clicked = true;
       // The window is served between blocks: a click arrives now.
       QueueCall([&] { form->btUpdate->Click(); });
     };
@@ -147,11 +162,18 @@ TEST_F(UpdateWindow, AClickDuringARunStopsItAndClosesTheWindowAfterIt) {
     return afterRun;
   });
   form->ShowModal();
-  EXPECT_TRUE(clickedDuringRun);
-  // The download stopped and left nothing behind.
-  EXPECT_FALSE(FileExists(dir.File("target/data.bin")));
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(modalAfterClick);
+  EXPECT_EQ(lastPos, static_cast<int>(body.size()));
+  EXPECT_EQ(TTempDir::Read(dir.File("target/data.bin")), body);
   EXPECT_TRUE(FindFiles(dir.File("target"), "WUPD*").empty());
+  // The run went through to its own end, nothing cancelled.
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), "Closed Internet connection");
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Finished processing update control file"), statuses.end());
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), std::string()), 1);  // the start's only: no cancel
   EXPECT_NE(afterRun, mrNone);
+  EXPECT_FALSE(form->Visible());
 }
 
 // Short limits for one test; the usual ones come back afterwards.
@@ -173,7 +195,6 @@ TEST_F(UpdateWindow, ClosingTheWindowStopsARunThatWaitsForADeadMirror) {
     const char* What;
     std::function<void(TFormUpdate&)> Close;
   } cases[] = {
-      {"OK", [](TFormUpdate& f) { f.btUpdate->Click(); }},
       {"the close box", [](TFormUpdate& f) { f.Perform(WM_CLOSE, 0, 0); }},
   };
   for (const Case& c : cases) {

@@ -142,9 +142,6 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   NetUpdate1->OnProgressCancel = [this](TObject*, bool& cancel) {
     if (StopAsked()) cancel = true;
   };
-  OnCloseQuery = [this](TObject*, bool&) {
-    if (NetUpdate1->Running()) FStopAsked = true;
-  };
   OnShow = [this](TObject* s) { FormShow(s); };
   FormCreate(this);
 }
@@ -169,7 +166,8 @@ void TFormUpdate::cbSitesChange(TObject*) {
 
 void TFormUpdate::btUpdateClick(TObject*) {
   if (btUpdate->Caption() != "Update") {
-    if (NetUpdate1->Running()) FStopAsked = true;
+    // During a run this only asks the window to close: the update goes on to
+    // its end, and the window closes once the run has returned.
     Screen->SetCursor(crDefault);
     Close();
     return;
@@ -206,9 +204,14 @@ void TFormUpdate::btUpdateClick(TObject*) {
   if (!errors.empty()) ShowText(lbfiles, errors);
 }
 
-bool TFormUpdate::StopAsked() const {
-  return FStopAsked || (FormState().Contains(fsModal) && ModalResult() != mrNone) || Application->Terminated();
+void TFormUpdate::WndProc(TMessage& Message) {
+  // The close box during a run stops its transfers: a dead mirror would
+  // otherwise hold the window until the transfer gives up by itself.
+  if (Message.Msg == WM_CLOSE && NetUpdate1->Running()) FStopAsked = true;
+  TForm::WndProc(Message);
 }
+
+bool TFormUpdate::StopAsked() const { return FStopAsked || Application->Terminated(); }
 
 void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int ErrCode) {
   ShowText(lbUpdateStatus, StatusStr);
