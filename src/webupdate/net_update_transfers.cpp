@@ -163,8 +163,9 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
       FCancelled = true;
       ReportStatus(964, "", 0, 0);
     } else if (!t) {
-      ReportStatus(917, AURL, 2, 1);
+      // Why first: the failure's status closes its reasons.
       ReportInternetError(FFtp->ErrorText, FFtp->ErrorCode);
+      ReportStatus(917, AURL, 2, 1);
     }
     return t;
   }
@@ -189,8 +190,8 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
         ReportStatus(964, "", 0, 0);
         return nullptr;
       }
-      ReportStatus(917, AURL, 2, 1);
       ReportInternetError(t->ErrorText, t->ErrorCode);
+      ReportStatus(917, AURL, 2, 1);
       return nullptr;
     }
     const int status = t->StatusCode();

@@ -230,14 +230,14 @@ TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
     const char* What;
     std::string Host;
     std::string Path;
-    std::vector<std::string> Lines;  // the first lines shown
+    std::vector<std::string> Lines;  // shown in this order, the first at the start (the reason's start only)
   } cases[] = {
       {"a refused connection", "http://127.0.0.1:1", "/u/",
-       {"No update file available.", "File not found : http://127.0.0.1:1/u/update.inf",
-        "Failed to connect to 127.0.0.1"}},
+       {"No update file available.", "Failed to connect to 127.0.0.1",
+        "File not found : http://127.0.0.1:1/u/update.inf"}},
       {"a dead mirror", silent.Url(""), "/u/",
-       {"No update file available.", "File not found : " + silent.Url("/u/update.inf"),
-        "No answer from 127.0.0.1 for 300 ms"}},
+       {"No update file available.", "No answer from 127.0.0.1 for 300 ms",
+        "File not found : " + silent.Url("/u/update.inf")}},
       {"a portal's page", http.Url(""), "/bad/", {"Update control file is not valid : " + http.Url("/bad/update.inf")}},
   };
   for (const Case& c : cases) {
@@ -248,9 +248,14 @@ TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
     form->MirrorHost = [&](int) { return c.Host; };
     form->MirrorPath = [&](int) { return c.Path; };
     form->btUpdateClick(form->btUpdate);
-    std::string expected;
-    for (const std::string& line : c.Lines) expected += line;
-    EXPECT_EQ(Squeezed(form->lbfiles->Caption()).substr(0, Squeezed(expected).size()), Squeezed(expected)) << c.What;
+    const std::string shown = Squeezed(form->lbfiles->Caption());
+    size_t at = 0;
+    for (const std::string& line : c.Lines) {
+      const size_t found = shown.find(Squeezed(line), at);
+      EXPECT_EQ(found, at == 0 ? 0 : found) << c.What << ": " << line << " in " << shown;
+      ASSERT_NE(found, std::string::npos) << c.What << ": " << line << " in " << shown;
+      at = found + Squeezed(line).size();
+    }
     EXPECT_EQ(form->lbUpdateStatus->Caption(), "Closed Internet connection") << c.What;
     ExpectWhole(*form, form->lbfiles, c.What);
   }

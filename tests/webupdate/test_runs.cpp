@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <regex>
 
@@ -237,6 +239,46 @@ TEST_F(WebUpdateRun, RedirectionsAreFollowedAFewTimesAndOnlyToTheWeb) {
     EXPECT_FALSE(Saw("Http status : 302")) << c.What;
     EXPECT_EQ(site.Requests().size(), c.Requests) << c.What;
     if (c.Found) EXPECT_EQ(nu.Description(), "moved");
+  }
+}
+
+// A request that fails says why before "File not found": the failure's status closes its reasons.
+TEST_F(WebUpdateRun, AFailedRequestSaysWhyBeforeItSaysNotFound) {
+  TSilentServer silent;
+  struct Case {
+    const char* What;
+    std::vector<std::string> Headers;  // of a 302 answer; none: the silent server
+    std::string Reason;                // the start of the reason
+  } cases[] = {
+      {"a silent server", {}, "No answer from 127.0.0.1 for 300 ms"},
+      {"a redirect loop", {"Location: /update.inf"}, "Maximum (5) redirects followed"},
+      {"a redirect to a local file", {"Location: file:///etc/hostname"}, "Protocol \"file\" not supported"},
+      {"a bad Content-Length", {"Content-Length: -5"}, "Invalid Content-Length"},
+  };
+  for (const Case& c : cases) {
+    TLimitsGuard limits(c.Headers.empty() ? 300 : 30000, 5);
+    TLoopbackHttpServer site;
+    site.Handler = [&](const THttpRequest&) {
+      THttpResponse a;
+      if (!c.Headers.empty() && c.Headers.front().rfind("Location", 0) == 0) {
+        a.Status = 302;
+        a.Reason = "Found";
+      }
+      a.Headers = c.Headers;
+      return a;
+    };
+    nu.URL = c.Headers.empty() ? silent.Url("/update.inf") : site.Url("/update.inf");
+    statuses.clear();
+    nu.RunUpdate();
+    const auto at = [&](const std::function<bool(const TStatus&)>& is) {
+      return std::find_if(statuses.begin(), statuses.end(), is) - statuses.begin();
+    };
+    const auto reason = at([&](const TStatus& st) { return st.Status == 1 && st.Text.find(c.Reason) != std::string::npos; });
+    const auto notFound = at([&](const TStatus& st) { return st.Text == "File not found : " + nu.URL; });
+    const auto failed = at([&](const TStatus& st) { return st.Text == "Update control file not found"; });
+    ASSERT_LT(failed, static_cast<long>(statuses.size())) << c.What;
+    EXPECT_LT(reason, notFound) << c.What;
+    EXPECT_LT(notFound, failed) << c.What;
   }
 }
 
