@@ -46,6 +46,7 @@ struct TIncoming {
   FILE* F = nullptr;
   std::string Folder;
   std::string Name;  // empty while the file is nameless
+  int Error = 0;     // why it could not be made
 
   explicit TIncoming(const std::string& folder) : Folder(folder.empty() ? std::string(".") : folder) {
     int fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -53,12 +54,17 @@ struct TIncoming {
       Name = GetTempFileName(Folder, "WUPD");
       if (!Name.empty()) fd = ::open(Name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     }
-    if (fd < 0) return;
+    if (fd < 0) {
+      Error = errno ? errno : EIO;
+      return;
+    }
     F = ::fdopen(fd, "wb");
-    if (F)
+    if (F) {
       std::setvbuf(F, nullptr, _IOFBF, 256 * 1024);
-    else
+    } else {
+      Error = errno;
       ::close(fd);
+    }
   }
   ~TIncoming() { Discard(); }
   // Flushes the whole file to disk and gives it a temporary name in its
@@ -279,6 +285,10 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
     return std::string();
   }
   TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
+  if (!out.F)
+    ReportRefusal("Cannot make a temporary file in " +
+                  (out.Folder == "." ? std::string("the current folder") : out.Folder) + ": " +
+                  SystemErrorText(out.Error));
   TByteSum sum;
   TAdditiveCRC32 crc;
   const bool sums = Checks && Checks->NewCheckSum != -1;

@@ -89,6 +89,79 @@ TEST_F(UpdateWindow, CreationLimitsTheMirrorShowingDoesNot) {
   EXPECT_EQ(three.btUpdate->Caption(), "Update");
 }
 
+// Every setting of the window's update component that the window gives, with what it must be.
+TEST_F(UpdateWindow, TheUpdateComponentIsSetAsTheWindowNeedsIt) {
+  TFormUpdate form(nullptr);
+  const TNetUpdate& u = *form.NetUpdate1;
+  auto yes = [](bool b) { return std::string(b ? "True" : "False"); };
+  const struct {
+    const char* Setting;
+    std::string Value, Expected;
+  } cases[] = {
+      {"Agent", u.Agent, "TNetUpdate"},
+      {"ApplyPatch", yes(u.ApplyPatch), "False"},
+      {"DateFormat", u.DateFormat, "dd/mm/yyyy"},
+      {"DateSeparator", std::string(1, u.DateSeparator), "/"},
+      {"ExtractCAB", yes(u.ExtractCAB), "False"},
+      {"ExistingConnection", yes(u.ExistingConnection), "False"},
+      {"FTPPassive", yes(u.FTPPassive), "True"},
+      {"HTTPKeepAliveAuthentication", yes(u.HTTPKeepAliveAuthentication), "False"},
+      {"KeepIntermediateFiles", yes(u.KeepIntermediateFiles), "False"},
+      {"Logging", yes(u.Logging), "False"},
+      {"LogFileName", u.LogFileName(), "WUPDATE.LOG"},
+      {"LastURLEntry.Save", yes(u.LastURLEntry()->Save), "True"},
+      {"LastURLEntry.Key", u.LastURLEntry()->Key, "LastUpdateDate"},
+      {"LastURLEntry.Section", u.LastURLEntry()->Section, "\\Software\\Zelvora\\Update"},
+      {"LastURLEntry.RegRoot", yes(u.LastURLEntry()->RegRoot == lurLOCALUSER), "True"},
+      {"Port", std::to_string(u.Port), "0"},
+      {"PostUpdateInfo.Enabled", yes(u.PostUpdateInfo()->Enabled), "False"},
+      {"Signature", u.Signature, "NetUpdate"},
+      {"SignatureCheck", yes(u.SignatureCheck), "False"},
+      {"TempDirectory", u.TempDirectory, "."},
+      {"TimeFormat", u.TimeFormat, "hh:nn"},
+      {"TimeSeparator", std::string(1, u.TimeSeparator), ":"},
+      {"UpdateType", std::to_string(u.UpdateType), std::to_string(ftpUpdate)},
+      {"UpdateConnect", std::to_string(u.UpdateConnect), std::to_string(wucConnectPrompt)},
+      {"UpdateUpdate", std::to_string(u.UpdateUpdate), std::to_string(wuuPromptOnce)},
+      {"UseCRC32", yes(u.UseCRC32), "False"},
+      {"VersionCheck", std::to_string(u.VersionCheck), std::to_string(vcUpdateOnly)},
+      {"Authenticate", std::to_string(u.Authenticate), std::to_string(waNever)},
+      {"OnStatus", yes(static_cast<bool>(u.OnStatus)), "True"},
+      {"OnFileProgress", yes(static_cast<bool>(u.OnFileProgress)), "True"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.Value, c.Expected) << c.Setting;
+}
+
+// The control file of a web mirror is received in the folder the program runs in, and goes with the run; a
+// folder it cannot be written to is named with the reason, before the control file is given up.
+TEST_F(UpdateWindow, TheControlFileIsReceivedInTheCurrentFolder) {
+  http.Put("/u/update.inf", "[update]\ndescr=nothing to fetch\n");
+  UpdateSite = 1;
+  const std::string here = GetCurrentDir();
+  ForceDirectories(dir.File("work"));
+  ASSERT_TRUE(SetCurrentDir(dir.File("work")));
+  auto form = LoopbackWindow("/u/");
+  std::vector<std::string> whileRead;
+  const TNetUpdateStatusEvent window = form->NetUpdate1->OnStatus;
+  form->NetUpdate1->OnStatus = [&](TObject* s, const std::string& text, int status, int error) {
+    if (text == "Update control file found") whileRead = FindFiles(dir.File("work"), "WUPD*");
+    window(s, text, status, error);
+  };
+  form->btUpdateClick(form->btUpdate);
+  EXPECT_EQ(whileRead.size(), 1u);
+  EXPECT_TRUE(FindFiles(dir.File("work"), "WUPD*").empty());
+  EXPECT_TRUE(FindFiles(dir.Path(), "WUPD*").empty());
+  // A current folder that is gone: why, then what failed.
+  ForceDirectories(dir.File("gone"));
+  ASSERT_TRUE(SetCurrentDir(dir.File("gone")));
+  RemoveDir(dir.File("gone"));
+  auto again = LoopbackWindow("/u/");
+  again->btUpdateClick(again->btUpdate);
+  SetCurrentDir(here);
+  const std::string expected = Squeezed("No update file available.\nCannot make a temporary file in the current folder: ");
+  EXPECT_EQ(Squeezed(again->lbfiles->Caption()).substr(0, expected.size()), expected);
+}
+
 TEST_F(UpdateWindow, AWebMirrorRunsOverHttpAndASecondClickCloses) {
   ForceDirectories(dir.File("target"));
   http.Put("/pub/zelvora/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" +

@@ -124,10 +124,7 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   NetUpdate1->LastURLEntry()->RegRoot = lurLOCALUSER;
   NetUpdate1->Port = 0;
   NetUpdate1->Signature = "NetUpdate";
-  // The control file is a scratch file of this process: it goes to the
-  // process's own folder (an empty name), not to whatever folder the program
-  // runs in.
-  NetUpdate1->TempDirectory.clear();
+  NetUpdate1->TempDirectory = ".";
   NetUpdate1->UpdateType = ftpUpdate;
   NetUpdate1->UpdateConnect = wucConnectPrompt;
   NetUpdate1->UpdateUpdate = wuuPromptOnce;
