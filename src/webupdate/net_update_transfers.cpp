@@ -2,6 +2,7 @@
 // HTTP(S), FTP or from a folder; Basic authorisation; the post of update
 // information; the HTML message.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -218,7 +219,6 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
 
 std::string TNetUpdate::Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum,
                                   int32_t Crc, const TFileDescription* Checks) const {
-  if (Received <= 0) return "Refused: " + AURL + " is empty";
   // (A body cut short of its announced length is a failed read already.)
   if (Announced > 0 && Received != Announced)
     return "Refused: " + AURL + " has " + std::to_string(Received) + " of its " + std::to_string(Announced) + " bytes";
@@ -332,7 +332,9 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   t->Close();
   FCancelled = cancel;
   if (!cancel && !failed) {
-    const std::string why = Rejection(AURL, pos, total, sum.Value(), crc.Value(), Checks);
+    // No byte at all is a broken transfer, not an empty file to put in place.
+    const std::string why = pos <= 0 ? "Refused: " + AURL + " is empty"
+                                     : Rejection(AURL, pos, total, sum.Value(), crc.Value(), Checks);
     if (!why.empty()) {
       ReportRefusal(why);
       failed = true;
@@ -420,7 +422,7 @@ bool TNetUpdate::DownloadToTempFile(const std::string& AURL, std::string& LocalN
 bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Target, const TFileDescription* Checks,
                                 long long MaxBytes) {
   const std::string source = LocalPath(Source), target = LocalPath(Target);
-  if (Source == Target || ExpandFileName(source) == ExpandFileName(target)) {
+  if (Source == Target) {
     ReportStatus(912, Source, 10, 3);
     return false;
   }
@@ -429,13 +431,13 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     ReportStatus(913, Source, 2, 1);
     return false;
   }
-  const long long size = FileSize(source);
-  // An empty source is no update: it would only blank the target.
-  if (size <= 0) {
+  struct stat st;
+  if (::fstat(::fileno(in), &st) != 0) {
     std::fclose(in);
     ReportStatus(914, Source, 10, 2);
     return false;
   }
+  const long long size = static_cast<long long>(st.st_size);
   const long long expected = ExpectedSize(Checks);
   const long long limit = MaxBytes > 0 ? MaxBytes : MaxFileBytes;
   std::string refusal;

@@ -688,11 +688,17 @@ TEST_F(WebUpdateRun, AFolderSourceCopiesAndChecks) {
   nu.URL = site.File("update.inf");
   nu.RunUpdate();
   EXPECT_EQ(TTempDir::Read(dir.File("t/a.bin")), "copied");
-  EXPECT_EQ(TTempDir::Read(dir.File("t/empty.bin")), "kept");
-  EXPECT_TRUE(Saw("Zero length source file : " + site.File("empty.bin"), 10, 2));
-  // A copy onto itself is refused.
+  // An empty file of the folder is a file like any other: its size is known, so it is copied.
+  EXPECT_TRUE(FileExists(dir.File("t/empty.bin")));
+  EXPECT_EQ(TTempDir::Read(dir.File("t/empty.bin")), "");
+  EXPECT_FALSE(Saw("Zero length source file : " + site.File("empty.bin")));
+  EXPECT_FALSE(Saw("Cannot download update file : " + site.File("empty.bin")));
+  EXPECT_EQ(successes, 1);
+  // A copy onto the same name is refused; under another spelling it copies the file onto itself, unharmed.
   EXPECT_FALSE(nu.CopySourceFile(site.File("a.bin"), site.File("a.bin")));
   EXPECT_TRUE(Saw("Equal source and target files : " + site.File("a.bin"), 10, 3));
+  EXPECT_TRUE(nu.CopySourceFile(site.File("a.bin"), site.Path() + "./a.bin"));
+  EXPECT_EQ(TTempDir::Read(site.File("a.bin")), "copied");
 }
 
 TEST_F(WebUpdateRun, TargetsOutsideTheUpdatesFoldersAreNotWritten) {
