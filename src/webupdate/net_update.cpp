@@ -261,7 +261,7 @@ std::string TNetUpdate::PrefixFolder(const std::string& Name) {
   if (Name == "APP")
     folder = GetCurrentDir();
   else if (Name == "TMP")
-    folder = TempFolder();
+    folder = UserTempFolder();
   else if (Name == "PF")
     folder = InstallationPrefix();
   else

@@ -190,7 +190,7 @@ std::string WithSlash(std::string folder) {
 std::string ExpandUpdaterTarget(const std::string& target) {
   return ExpandPrefixes(target, [](const std::string& name) -> std::string {
     if (name == "APP") return WithSlash(GetCurrentDir());
-    if (name == "TMP") return WithSlash(TempFolder());
+    if (name == "TMP") return UserTempFolder();
     if (name == "PF") return WithSlash(InstallationPrefix());
     return std::string();
   });

@@ -178,7 +178,7 @@ TEST(WebUpdateUpdater, ListFiles) {
 
 TEST(WebUpdateUpdater, TargetFolderNames) {
   EXPECT_EQ(ExpandUpdaterTarget("{APP}sub\\"), GetCurrentDir() + "/sub\\");
-  EXPECT_EQ(ExpandUpdaterTarget("{TMP}"), TempFolder());
+  EXPECT_EQ(ExpandUpdaterTarget("{TMP}"), UserTempFolder());
   EXPECT_EQ(ExpandUpdaterTarget("{WIN}x"), "{WIN}x");
   EXPECT_EQ(ExpandUpdaterTarget("plain"), "plain");
 }
