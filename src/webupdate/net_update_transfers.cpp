@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -239,6 +240,15 @@ void TNetUpdate::ReportRefusal(const std::string& Text) {
   if (OnStatus) OnStatus(this, Text, 1, 0);
 }
 
+void TNetUpdate::ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown) {
+  const uint64_t now = GetTickCount();
+  if (now - LastShown < static_cast<uint64_t>(std::max(ProgressStatusMs, 0))) return;
+  LastShown = now;
+  const std::string text = TransferProgressText(Received, Total, now - Started);
+  if (Logging) LogLine(text);
+  if (OnStatus) OnStatus(this, text, 3, 0);
+}
+
 namespace {
 
 std::string TooLarge(const std::string& url, long long maxBytes) {
@@ -294,6 +304,8 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   const bool sums = Checks && Checks->NewCheckSum != -1;
   long long pos = 0;
   bool cancel = false, failed = !out.F;
+  const uint64_t started = GetTickCount();
+  uint64_t shown = started;
   char block[4096];
   while (!failed && !cancel) {
     ServeWindows();
@@ -327,6 +339,7 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
       break;
     }
     if (OnFileProgress) OnFileProgress(this, ShownName, static_cast<int>(pos), static_cast<int>(total));
+    ReportProgress(pos, total, started, shown);
     CheckCancel(cancel);
   }
   t->Close();
@@ -458,6 +471,8 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
   std::vector<char> buffer(16384);
   long long pos = 0;
   bool cancel = false, failed = !out.F;
+  const uint64_t started = GetTickCount();
+  uint64_t shown = started;
   while (!failed && !cancel) {
     const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
     if (n == 0) {
@@ -479,6 +494,7 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
       break;
     }
     if (OnFileProgress) OnFileProgress(this, Source, static_cast<int>(pos), static_cast<int>(size));
+    ReportProgress(pos, size, started, shown);
     CheckCancel(cancel);
     ServeWindows();
   }

@@ -215,6 +215,27 @@ TEST(WebUpdateChecks, OnlyTheUsersOwnTemporaryFolderIsAPlaceOfTheUpdate) {
   }
 }
 
+TEST(WebUpdateChecks, ProgressTexts) {
+  const struct {
+    long long Received, Total;
+    uint64_t ElapsedMs;
+    const char* Text;
+  } cases[] = {
+      {0, 0, 0, "Received 0 bytes"},
+      {100, 1000, 0, "Received 100 of 1000 bytes"},
+      {5000, 0, 1000, "Received 5000 bytes, 5000 bytes a second"},
+      {1000, 1000, 500, "Received 1000 of 1000 bytes, 2000 bytes a second"},
+      {150000, 300000, 1000, "Received 150000 of 300000 bytes, 150000 bytes a second, about 1 second to go"},
+      {1000, 120000, 1000, "Received 1000 of 120000 bytes, 1000 bytes a second, about 119 seconds to go"},
+      {1000, 121000, 1000, "Received 1000 of 121000 bytes, 1000 bytes a second, about 2 minutes to go"},
+      {2048, 10000000, 1000, "Received 2048 of 10000000 bytes, 2048 bytes a second, about 81 minutes to go"},
+      {2048, 100000000, 1000, "Received 2048 of 100000000 bytes, 2048 bytes a second, about 14 hours to go"},
+      // A mirror just above the least rate with a gigabyte to send.
+      {4096, 1000000000, 2000, "Received 4096 of 1000000000 bytes, 2048 bytes a second, about 6 days to go"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TransferProgressText(c.Received, c.Total, c.ElapsedMs), c.Text) << c.Text;
+}
+
 TEST(WebUpdateChecks, Base64OfLogins) {
   struct Case {
     const char* Text;

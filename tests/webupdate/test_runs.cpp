@@ -89,6 +89,8 @@ protected:
       statuses.push_back({s, status, error});
     };
     nu.OnSuccess = [this](TObject*) { ++successes; };
+    // No progress statuses among the statuses the tests expect, however slow the machine.
+    nu.ProgressStatusMs = 24 * 3600 * 1000;
   }
   bool Saw(const std::string& text, int status = -1, int error = -1) const {
     for (const TStatus& s : statuses)
@@ -570,6 +572,80 @@ TEST_F(WebUpdateRun, AFileLongerThanItMayBeIsCutAndRefused) {
       EXPECT_TRUE(endless.WaitClosed()) << c.What;
       EXPECT_LT(endless.Sent(), 64ll << 20) << c.What;
     }
+  }
+}
+
+// A file the control file gives no size for is bounded well below what a slow mirror could keep sending for
+// days: one that announces a gigabyte is refused before a byte of it comes.
+TEST_F(WebUpdateRun, AFileOfNoSizeIsBoundedByDefault) {
+  EXPECT_EQ(nu.MaxFileBytes, 256ll << 20);
+  TLoopbackHttpServer mirror;
+  mirror.Handler = [](const THttpRequest&) {
+    THttpResponse a;
+    a.GeneratedLength = 1000000000;  // only its first block is ever sent
+    a.Generate = [](long long at, char* b, size_t size) -> size_t {
+      if (at > 0) return 0;
+      std::memset(b, 'a', std::min<size_t>(size, 2048));
+      return std::min<size_t>(size, 2048);
+    };
+    return a;
+  };
+  http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + mirror.Url("/data.bin") +
+                              "\ntargetdir=" + dir.Path() + "t\n");
+  ForceDirectories(dir.File("t"));
+  bool received = false;
+  nu.OnFileProgress = [&](TObject*, const std::string& name, int, int) {
+    received = received || name.find("data.bin") != std::string::npos;
+  };
+  nu.RunUpdate();
+  EXPECT_FALSE(received);
+  EXPECT_TRUE(Saw("Refused: " + mirror.Url("/data.bin") + " is larger than 268435456 bytes", 1, 0));
+  EXPECT_TRUE(Saw("Cannot download update file : " + mirror.Url("/data.bin"), 2, 0));
+  EXPECT_FALSE(FileExists(dir.File("t/data.bin")));
+}
+
+// A transfer shows how far it is as it goes: a status after the blocks (here after each one), with the
+// total when the source gives it, so that a slow one says how long it will take.
+TEST_F(WebUpdateRun, ATransferShowsItsProgressAsItGoes) {
+  const std::string body(20000, 'p');
+  TTempDir site;
+  site.Write("data.bin", body);
+  struct Case {
+    const char* What;
+    bool Folder;
+    std::vector<long long> Received;  // the positions reported, in order
+  } cases[] = {
+      {"over the web", false, {4096, 8192, 12288, 16384, 20000}},
+      {"from a folder", true, {16384, 20000}},
+  };
+  ForceDirectories(dir.File("t"));
+  for (const Case& c : cases) {
+    const std::string url = c.Folder ? site.File("data.bin") : http.Url("/data.bin");
+    const std::string control = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + url +
+                                "\ntargetdir=" + dir.Path() + "t\n";
+    nu.UpdateType = c.Folder ? fileUpdate : httpUpdate;
+    if (c.Folder) {
+      nu.URL = site.Write("update.inf", control);
+    } else {
+      http.Put("/update.inf", control);
+      http.Put("/data.bin", body);
+      nu.URL = http.Url("/update.inf");
+    }
+    nu.ProgressStatusMs = 0;
+    bool listed = false;
+    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) { listed = true; };
+    std::vector<long long> shown;
+    nu.OnStatus = [&](TObject*, const std::string& s, int status, int error) {
+      const std::string tail = " of 20000 bytes";
+      if (listed && s.rfind("Received ", 0) == 0 && s.find(tail) != std::string::npos) {
+        EXPECT_EQ(status, 3) << c.What;
+        EXPECT_EQ(error, 0) << c.What;
+        shown.push_back(std::stoll(s.substr(9, s.find(tail) - 9)));
+      }
+    };
+    nu.RunUpdate();
+    EXPECT_EQ(shown, c.Received) << c.What;
+    EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), body) << c.What;
   }
 }
 
