@@ -124,10 +124,7 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   NetUpdate1->LastURLEntry()->RegRoot = lurLOCALUSER;
   NetUpdate1->Port = 0;
   NetUpdate1->Signature = "NetUpdate";
-  // The control file is a scratch file of this process: it goes to the
-  // process's own folder (an empty name), not to whatever folder the program
-  // runs in.
-  NetUpdate1->TempDirectory.clear();
+  NetUpdate1->TempDirectory = ".";
   NetUpdate1->UpdateType = ftpUpdate;
   NetUpdate1->UpdateConnect = wucConnectPrompt;
   NetUpdate1->UpdateUpdate = wuuPromptOnce;
@@ -141,9 +138,6 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   };
   NetUpdate1->OnProgressCancel = [this](TObject*, bool& cancel) {
     if (StopAsked()) cancel = true;
-  };
-  OnCloseQuery = [this](TObject*, bool&) {
-    if (NetUpdate1->Running()) FStopAsked = true;
   };
   OnShow = [this](TObject* s) { FormShow(s); };
   FormCreate(this);
@@ -169,7 +163,8 @@ void TFormUpdate::cbSitesChange(TObject*) {
 
 void TFormUpdate::btUpdateClick(TObject*) {
   if (btUpdate->Caption() != "Update") {
-    if (NetUpdate1->Running()) FStopAsked = true;
+    // During a run this only asks the window to close: the update goes on to
+    // its end, and the window closes once the run has returned.
     Screen->SetCursor(crDefault);
     Close();
     return;
@@ -206,9 +201,14 @@ void TFormUpdate::btUpdateClick(TObject*) {
   if (!errors.empty()) ShowText(lbfiles, errors);
 }
 
-bool TFormUpdate::StopAsked() const {
-  return FStopAsked || (FormState().Contains(fsModal) && ModalResult() != mrNone) || Application->Terminated();
+void TFormUpdate::WndProc(TMessage& Message) {
+  // The close box during a run stops its transfers: a dead mirror would
+  // otherwise hold the window until the transfer gives up by itself.
+  if (Message.Msg == WM_CLOSE && NetUpdate1->Running()) FStopAsked = true;
+  TForm::WndProc(Message);
 }
+
+bool TFormUpdate::StopAsked() const { return FStopAsked || Application->Terminated(); }
 
 void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int ErrCode) {
   ShowText(lbUpdateStatus, StatusStr);
