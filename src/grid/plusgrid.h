@@ -542,7 +542,8 @@ public:
   ZV_GRIDPROP(bool, IntegralHeight)
   ZV_GRIDPROP(bool, SizeWithForm)
   ZV_GRIDPROP(bool, EnhRowColMove)
-  ZV_GRIDPROP(TGridLook, Look)
+  TGridLook Look() const { return FLook; }
+  void SetLook(TGridLook v);
   ZV_GRIDPROP_PAINT(TColor, SelectionColor)
   ZV_GRIDPROP_PAINT(TColor, SelectionColorTo)
   ZV_GRIDPROP_PAINT(TColor, SelectionTextColor)
