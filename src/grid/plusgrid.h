@@ -299,6 +299,8 @@ protected:
 private:
   // The footer area: the client area cut to the width of the grid's content.
   TRect FooterArea(int& ContentWidth) const;
+  // The rest of the panel, beside the footer area.
+  TRect BesideFooterArea(const TRect& Area) const;
   TPlusStringGrid* FGrid;
   int FHintColumn = -1;
 };
