@@ -301,7 +301,7 @@ class TPrintSettings : public TPersistent {
   ZV_CLASS(TPrintSettings)
 public:
   explicit TPrintSettings(TPlusStringGrid* AGrid = nullptr);
-  // Copies every setting; another class of source raises EConvertError.
+  // Copies every setting; another class of source raises EInvalidCast.
   void Assign(TPersistent* Source) override;
   ZV_SETTING(int, FooterSize)
   ZV_SETTING(int, HeaderSize)

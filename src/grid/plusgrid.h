@@ -299,6 +299,8 @@ protected:
 private:
   // The footer area: the client area cut to the width of the grid's content.
   TRect FooterArea(int& ContentWidth) const;
+  // The rest of the panel, beside the footer area.
+  TRect BesideFooterArea(const TRect& Area) const;
   TPlusStringGrid* FGrid;
   int FHintColumn = -1;
 };
@@ -542,7 +544,8 @@ public:
   ZV_GRIDPROP(bool, IntegralHeight)
   ZV_GRIDPROP(bool, SizeWithForm)
   ZV_GRIDPROP(bool, EnhRowColMove)
-  ZV_GRIDPROP(TGridLook, Look)
+  TGridLook Look() const { return FLook; }
+  void SetLook(TGridLook v);
   ZV_GRIDPROP_PAINT(TColor, SelectionColor)
   ZV_GRIDPROP_PAINT(TColor, SelectionColorTo)
   ZV_GRIDPROP_PAINT(TColor, SelectionTextColor)

@@ -173,6 +173,33 @@ TEST_F(EditGrid, FocusMovingToAnotherControlValidatesAndReportsOnce) {
   EXPECT_FALSE(Grid->EditorShowing());
 }
 
+// With SizeWhileTyping the default editor's column widens to the text as it
+// is typed, and its row grows to the wrapped text (reported by
+// OnEndRowSize); without it the cell keeps its size.
+TEST_F(EditGrid, SizeWhileTypingFollowsTheTextInTheDefaultEditor) {
+  struct Case {
+    bool Width, Height;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::to_string(c.Width) + std::to_string(c.Height));
+    Grid->SetColWidths(1, 40);
+    Grid->SetRowHeights(1, Grid->DefaultRowHeight());
+    Grid->SetCells(1, 1, "");
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Grid->SizeWhileTyping()->SetWidth(c.Width);
+    Grid->SizeWhileTyping()->SetHeight(c.Height);
+    Grid->SetWordWrap(true);
+    int rowSizes = 0;
+    Grid->OnEndRowSize = [&](TObject*, int r) { rowSizes += r == 1; };
+    TypeInEditor("a longer text than the column");
+    EXPECT_EQ(Grid->ColWidths(1) > 40, c.Width);
+    EXPECT_EQ(Grid->RowHeights(1) > Grid->DefaultRowHeight(), c.Height);
+    EXPECT_EQ(rowSizes > 0, c.Height);
+    Grid->EndCellEdit();
+  }
+}
+
 // Characters typed into the default editor, per editor type.
 struct TFilterCase {
   TEditorType Type;

@@ -179,6 +179,26 @@ TEST_F(FooterFixture, PanelPaintsTheTotalsRowUnderItsColumns) {
   EXPECT_EQ(p->ColumnsTo(0, true), 0);
 }
 
+// In a right-to-left grid the footer stands under the columns at the right;
+// the grid's colour fills the panel left of them, in every footer style.
+TEST_F(FooterFixture, RightToLeftFooterStandsUnderTheColumns) {
+  Grid->SetBiDiMode(bdRightToLeft);
+  for (TFooterStyle style : {fsFixedLastRow, fsColumnPreview, fsCustomPreview}) {
+    SCOPED_TRACE(style);
+    ShowFooter(style);
+    Grid->FloatingFooter()->SetColor(clAqua);
+    TFooterPanel* p = Grid->FooterPanel();
+    p->Repaint();
+    TCanvas* c = p->Canvas();
+    const int h = p->ClientHeight(), w = p->ClientWidth();
+    const TRect col3 = Grid->GetCellRect(3, 0);
+    ASSERT_GT(col3.Left, 4) << "the columns leave room at the left";
+    EXPECT_EQ(c->Pixels(2, h - 3), RGB(clWhite)) << "beyond the columns: the grid's colour";
+    EXPECT_EQ(c->Pixels(col3.Left + 3, h - 3), RGB(clAqua)) << "under the last column";
+    EXPECT_EQ(c->Pixels(w - 4, h - 3), RGB(clAqua)) << "under the fixed column at the right";
+  }
+}
+
 TEST_F(FooterFixture, HintFollowsTheColumnUnderTheMouse) {
   ShowFooter();
   TFooterPanel* p = Grid->FooterPanel();

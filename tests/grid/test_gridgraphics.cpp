@@ -257,11 +257,25 @@ TEST_F(GraphicsFixture, StyledProgressShowsItsShareOfTheRangeAndNeverRaises) {
   const auto drawn = Region(Grid->Canvas(), bar);
   TFont font;
   font.Assign(Grid->Font());
-  const auto quarter = Reference(bar.Width(), bar.Height(), RGB(clWhite), [&](TCanvas* c) {
-    DrawStyledProgressBar(c, Rect(0, 0, bar.Width(), bar.Height()), 25,
-                          Grid->ProgressAppearance()->Settings(c->Font(), Grid->Color()));
-  });
-  EXPECT_EQ(drawn, quarter) << "50 of 0..200 is 25 percent";
+  auto percentBar = [&](int percent) {
+    return Reference(bar.Width(), bar.Height(), RGB(clWhite), [&](TCanvas* c) {
+      DrawStyledProgressBar(c, Rect(0, 0, bar.Width(), bar.Height()), percent,
+                            Grid->ProgressAppearance()->Settings(c->Font(), Grid->Color()));
+    });
+  };
+  EXPECT_EQ(drawn, percentBar(25)) << "50 of 0..200 is 25 percent";
+  // The share to the nearest percent, halves to the even one.
+  ASSERT_NE(percentBar(12), percentBar(13));
+  const struct {
+    const char* Text;
+    int Percent;
+  } shares[] = {{"25", 12}, {"75", 38}, {"1", 0}, {"101", 50}};
+  for (const auto& share : shares) {
+    Grid->SetCellText(2, 2, share.Text);
+    Paint();
+    EXPECT_EQ(Region(Grid->Canvas(), bar), percentBar(share.Percent)) << share.Text << " of 0..200";
+  }
+  Grid->SetCellText(2, 2, "50");
 
   // Text that is no number draws as 0; a zero range draws nothing.
   Grid->SetCellText(2, 2, "abc");

@@ -166,6 +166,37 @@ TEST_F(PaintFixture, BordersFromTheHookUseTheirOwnPens) {
   EXPECT_EQ(CountOf(CellPixels(3, 2), RGB(clRed)), 0) << "other cells have no border";
 }
 
+// Grouping draws a line under its header rows (the nodes) and over its
+// summary rows, in every column but the first, in its own colour and width.
+TEST_F(PaintFixture, GroupingLinesUnderHeadersAndOverSummaries) {
+  Grid->AddNode(2, 2);
+  Grid->SetSummaryRow(4);
+  TGrouping* grouping = Grid->Grouping();
+  grouping->SetHeaderLineColor(clRed);
+  grouping->SetSummaryLineColor(clBlue);
+  struct Case {
+    bool Underline, SummaryLine;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(std::to_string(c.Underline) + std::to_string(c.SummaryLine));
+    grouping->SetHeaderUnderline(c.Underline);
+    grouping->SetSummaryLine(c.SummaryLine);
+    Paint();
+    auto edge = [&](int col, int row, bool bottom) {
+      const TRect R = Grid->GetCellRect(col, row);
+      std::vector<TColor> v;
+      const int midX = (R.Left + R.Right) / 2;
+      for (int y = bottom ? R.Bottom - 3 : R.Top - 2; y <= (bottom ? R.Bottom : R.Top + 2); ++y)
+        v.push_back(PixelAt(midX, y));
+      return v;
+    };
+    EXPECT_EQ(CountOf(edge(2, 2, true), RGB(clRed)) > 0, c.Underline) << "header row, column 2";
+    EXPECT_EQ(CountOf(edge(0, 2, true), RGB(clRed)), 0) << "not in column 0";
+    EXPECT_EQ(CountOf(edge(2, 4, false), RGB(clBlue)) > 0, c.SummaryLine) << "summary row, column 2";
+    EXPECT_EQ(CountOf(edge(2, 3, true), RGB(clRed)), 0) << "an ordinary row";
+  }
+}
+
 TEST_F(PaintFixture, SizingLinesVanishWhenDrawnTwice) {
   Paint();
   const std::vector<TColor> before = CellPixels(2, 2);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/support/grid_utilities.h"
+#include "platform/rtl/casterror.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
@@ -291,8 +292,11 @@ TEST(PlusGridSettings, PrintSettingsAssignCopiesContentsAndRefusesOthers) {
   EXPECT_EQ(b.Font()->Name(), "Courier");
   EXPECT_NE(b.Font(), a.Font());
   EXPECT_EQ(b.PageNumSep(), "-");
+  // Another class of source is the class library's invalid typecast and
+  // changes nothing.
   TNavigation n;
-  EXPECT_THROW(b.Assign(&n), EConvertError);
+  EXPECT_THROW(b.Assign(&n), EInvalidCast);
+  EXPECT_EQ(b.PageNumSep(), "-");
 }
 
 TEST(PlusGridSettings, DefaultsOfTheObjects) {
@@ -337,6 +341,24 @@ struct TRepaintCounter : TPlusStringGrid {
   int Repaints = 0;
   void Repaint() override { ++Repaints; }
 };
+
+// Every look is painted at once: the grid repaints when it is set.
+TEST(PlusGridSettings, SettingTheLookRepaints) {
+  struct TInvalidateCounter : TPlusStringGrid {
+    using TPlusStringGrid::TPlusStringGrid;
+    int Invalidates = 0;
+    void Invalidate() override {
+      ++Invalidates;
+      TPlusStringGrid::Invalidate();
+    }
+  } g(nullptr);
+  for (TGridLook look : {glStandard, glSoft, glClassic, glQRB, glXP, glListView}) {
+    const int before = g.Invalidates;
+    g.SetLook(look);
+    EXPECT_EQ(g.Look(), look);
+    EXPECT_GT(g.Invalidates, before) << look;
+  }
+}
 
 TEST(PlusGridSettings, NodeSettersRepaintOnlyOnChange) {
   TRepaintCounter g(nullptr);
