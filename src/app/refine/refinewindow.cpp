@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "app/main/mainlink.h"
 #include "app/components/popupmenus.h"
@@ -390,13 +391,26 @@ void TRefineForm::ButtonStepClick(TObject*) {
   FRemaining = TextToInt(SpinEditStep->Text());
   if (FRemaining <= 0) return;
   PaceRepaints(true);
+  // A close asked for while the steps run (messages are processed between
+  // and inside them) waits for their end: the window would otherwise close
+  // the run under the loop, which would go on stepping it.
+  struct TStepping {
+    bool& Flag;
+    explicit TStepping(bool& f) : Flag(f) { Flag = true; }
+    ~TStepping() { Flag = false; }
+  };
+  std::optional<TStepping> stepping(std::in_place, FStepping);
   bool done = false;
   while (!done) {
     Timer1->SetEnabled(true);
     UpdateStatus(2);
-    FInCycle = true;
+    if (FCloseAfterCycle) {
+      // Asked before this cycle began: it does not run.
+      Timer1->SetEnabled(false);
+      UpdateStatus(FStepped ? 3 : 1);
+      break;
+    }
     RunEngineCycle();
-    FInCycle = false;
     FFinished = false;
     Timer1->SetEnabled(false);
     FStepped = true;
@@ -413,8 +427,9 @@ void TRefineForm::ButtonStepClick(TObject*) {
         ProcessMessages();
       }
       LabelCycle->SetCaption(std::to_string(Refinement->CycleCount()));
-      if (CheckBoxPlot->Checked()) ReplotCycle();
-      if (CheckBoxWatch->Checked()) UpdateWatch();
+      // A window about to close shows no plot or watch it would leave behind.
+      if (CheckBoxPlot->Checked() && !FCloseAfterCycle) ReplotCycle();
+      if (CheckBoxWatch->Checked() && !FCloseAfterCycle) UpdateWatch();
     } else {
       done = true;
     }
@@ -439,6 +454,7 @@ void TRefineForm::ButtonStepClick(TObject*) {
     ReplotHeld();
     PaceRepaints(false);
   }
+  stepping.reset();
   if (FCloseAfterCycle) {
     FCloseAfterCycle = false;
     Close();
@@ -709,9 +725,9 @@ void TRefineForm::FormDeactivate(TObject*) {
 }
 
 void TRefineForm::FormCloseQuery(TObject*, bool& CanClose) {
-  // The binding must not be closed under the running cycle: the steps end
-  // with it and the window closes then.
-  if (FInCycle) {
+  // The binding must not be closed under running steps: they end after the
+  // cycle that runs, as with Stop, and the window closes then.
+  if (FStepping) {
     FRemaining = 0;
     FCloseAfterCycle = true;
     CanClose = false;

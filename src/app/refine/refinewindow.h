@@ -155,7 +155,8 @@ private:
   int FRemaining = 0;
   bool FStepped = false;
   bool FFinished = true;
-  bool FInCycle = false;
+  // A Step's loop runs (messages are processed inside it).
+  bool FStepping = false;
   bool FCloseAfterCycle = false;
   bool FPacing = false;
   bool FShownBefore = false;
