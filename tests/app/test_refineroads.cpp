@@ -25,12 +25,14 @@
 #include "app/refine/watchwindow.h"
 #include "app/text/macroplot.h"
 #include "app/text/macrowindow.h"
+#include "fakeengine.h"
 #include "mainwindowtest.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/queuedcall.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "toolbar/recent_files.h"
 
 using namespace mainwindowtest;
 
@@ -114,6 +116,132 @@ TEST_F(RefineRoadsTest, ClosingTheWindowDuringAStepEndsTheRunAsStopDoesAndTakesT
   EXPECT_EQ(Refinement->CycleCount(), 2);
   EXPECT_EQ(Dialogs.Count(), 0u) << Dialogs.Last().Text;
   RefineForm->Close();
+}
+
+// Every command that replaces the model, while the window shows a run of
+// the model before that is still open: the run ends, the boxes name the new
+// model's files, and nothing of the old run shows.
+TEST_F(RefineRoadsTest, EveryCommandThatReplacesTheModelResetsTheWindow) {
+  apptest::TFakeEngine fake;
+  AssignDatafile = true;
+  Refinement = new TRefine();
+  Refinement->LibraryName = fake.Name();
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  const std::string imports = std::string(source ? source : "../..") + "/tests/model/import/";
+  for (const char* name : {"fixed.pcr", "two.exp", "quartz.dwb"})
+    ASSERT_TRUE(CopyFile(imports + name, Dir.File(name), false)) << name;
+  guitest::TCommonDialogResponder files;
+  auto chosen = [&](TAction* command) {
+    return [&files, command](const std::string& file) {
+      files.Do([file](TCommonDialog* d) {
+        dynamic_cast<TOpenDialog*>(d)->FileName = file;
+        return true;
+      });
+      command->Execute();
+    };
+  };
+  struct TRoad {
+    const char* Name;
+    const char* File;
+    std::function<void(const std::string&)> Go;
+  };
+  const TRoad roads[] = {
+      {"File > Open of another input file", "two-phase.inp", chosen(Form->actopen)},
+      {"File > Open of the same file", "xray-cw.inp", chosen(Form->actopen)},
+      {"File > Open of a Fullprof file", "fixed.pcr", chosen(Form->actopen)},
+      {"File > Import > Fullprof", "fixed.pcr", chosen(Form->actImportFULL)},
+      {"File > Import > GSAS", "two.exp", chosen(Form->actImportGSAS)},
+      {"File > Import > DWBS", "quartz.dwb", chosen(Form->actImportDWBS)},
+      {"the recent-file list", "two-phase.inp", [&](const std::string& f) { Form->TBMRUList1Click(Form.get(), f); }},
+      {"a macro", "two-phase.inp",
+       [&](const std::string& f) {
+         Form->SBasicMacro()->RunScript(Dir.Write("open.rib", "R = OPENRIETVELD(\"" + f + "\")\n"));
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Form->ProcessFile(Dir.File("xray-cw.inp"));
+    ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
+    Form->actRefine->Execute();
+    RefineForm->ButtonStartClick(nullptr);
+    RefineForm->SpinEditStep->SetValue(2);
+    RefineForm->ButtonStepClick(nullptr);
+    ASSERT_EQ(RefineForm->LabelCycle->Caption(), "2");
+    ASSERT_NE(RefineForm->FactorCell(1, 0), "");
+    ASSERT_EQ(RefineForm->ProgressBar1->Position(), 100);
+    const double quickCloses = fake.Get("quickcloses");
+
+    road.Go(Dir.File(road.File));
+    ASSERT_EQ(InputFileName, Dir.File(road.File));
+    EXPECT_EQ(RefineForm->EditInput->Text(), InputFileName);
+    EXPECT_EQ(RefineForm->EditData->Text(), DataFileName);
+    EXPECT_EQ(RefineForm->LabelCycle->Caption(), "0");
+    EXPECT_EQ(RefineForm->LabelHist->Caption(), "0");
+    for (int c = 0; c <= 3; ++c) EXPECT_EQ(RefineForm->FactorCell(c, 0), "") << c;
+    EXPECT_EQ(RefineForm->ProgressBar1->Position(), 0);
+    // The run of the model that went is closed: only a new Start goes on.
+    EXPECT_EQ(fake.Get("quickcloses"), quickCloses + 1);
+    EXPECT_TRUE(RefineForm->Finished());
+    EXPECT_EQ(RefineForm->Status(), 0);
+    EXPECT_TRUE(RefineForm->ButtonStart->Enabled());
+    EXPECT_FALSE(RefineForm->ButtonStep->Enabled());
+    EXPECT_FALSE(RefineForm->ButtonFinish->Enabled());
+  }
+  EXPECT_EQ(Dialogs.Count(), 0u) << Dialogs.Last().Text;
+  RefineForm->Close();
+}
+
+// File > New and File > Close with the window closed after a run: shown
+// again, it names the new model's files (or none) and shows no run.
+TEST_F(RefineRoadsTest, ANewOrClosedModelShowsNoEarlierRunWhenTheWindowShowsAgain) {
+  apptest::TFakeEngine fake;
+  AssignDatafile = true;
+  Refinement = new TRefine();
+  Refinement->LibraryName = fake.Name();
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Go;
+    std::string Input;
+  };
+  const TRoad roads[] = {
+      {"File > New",
+       [&] {
+         guitest::TModalResponder modal;
+         modal.Do([](TCustomForm* f) {
+           guitest::Click(static_cast<TFormNewInput*>(f)->ButtonOK, 5, 5);
+           return f->ModalResult();
+         });
+         guitest::TCommonDialogResponder files;
+         files.Do([&](TCommonDialog* d) {
+           dynamic_cast<TSaveDialog*>(d)->FileName = Dir.File("xray-cw.inp");
+           return true;
+         });
+         Form->actNew->Execute();
+       },
+       Dir.File("xray-cw.inp")},
+      {"File > Close", [&] { Form->actClose->Execute(); }, ""},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Form->ProcessFile(Dir.File("xray-cw.inp"));
+    Form->actRefine->Execute();
+    RefineForm->ButtonStartClick(nullptr);
+    RefineForm->SpinEditStep->SetValue(2);
+    RefineForm->ButtonStepClick(nullptr);
+    RefineForm->ButtonFinishClick(nullptr);
+    ASSERT_EQ(RefineForm->LabelCycle->Caption(), "2");
+    RefineForm->Close();
+    road.Go();
+    ASSERT_EQ(InputFileName, road.Input);
+    Form->actRefine->Execute();
+    EXPECT_EQ(RefineForm->EditInput->Text(), road.Input);
+    EXPECT_EQ(RefineForm->EditData->Text(), DataFileName);
+    EXPECT_EQ(RefineForm->LabelCycle->Caption(), "0");
+    EXPECT_EQ(RefineForm->FactorCell(1, 0), "");
+    EXPECT_EQ(RefineForm->Status(), road.Input.empty() ? 4 : 0);
+    RefineForm->Close();
+  }
+  EXPECT_EQ(Dialogs.Count(), 0u) << Dialogs.Last().Text;
 }
 
 }  // namespace

@@ -280,6 +280,11 @@ void TRefineForm::UpdateAutoUpdateBox() {
 //   5   | disabled  |  off  | off  |  off   | Step
 //   6   | enabled   |  on   | off  |  on    | Step    converged or stopped
 void TRefineForm::UpdateStatus(int State) {
+  SetButtons(State);
+  ProcessMessages();
+}
+
+void TRefineForm::SetButtons(int State) {
   struct Row {
     int Boxes;  // 1 enabled, 0 disabled, -1 unchanged
     bool Start, Step, Finish, Stop;
@@ -300,7 +305,6 @@ void TRefineForm::UpdateStatus(int State) {
   ButtonStep->SetVisible(!r.Stop);
   ButtonStop->SetVisible(r.Stop);
   UpdateAutoUpdateBox();
-  ProcessMessages();
 }
 
 void TRefineForm::ClearRunStatus() {
@@ -309,6 +313,26 @@ void TRefineForm::ClearRunStatus() {
   LabelNote->SetCaption("");
   ClearFactorGrid();
   FStatusOf.clear();
+}
+
+void TRefineForm::ModelGoing() {
+  // A run still open is of the model that goes: it ends, and nothing of it
+  // stays shown. (Messages are not processed here: the model is in flux.)
+  if (!FFinished && Refinement) Refinement->QuickClose();
+  FFinished = true;
+  FStepped = false;
+  FRemaining = 0;
+  PaceRepaints(false);
+  ProgressBar1->SetPosition(0);
+  ClearRunStatus();
+  SetButtons(TrimText(InputFileName).empty() ? 4 : 0);
+}
+
+void TRefineForm::ShowModelFiles() {
+  if (EditInput->Text() != InputFileName) EditInput->SetText(InputFileName);
+  if (EditData->Text() != DataFileName) EditData->SetText(DataFileName);
+  // With no run open, Start follows whether there is an input file.
+  if (FStatus == 0 || FStatus == 4) SetButtons(TrimText(InputFileName).empty() ? 4 : 0);
 }
 
 void TRefineForm::CheckForm() {
@@ -404,10 +428,11 @@ void TRefineForm::ButtonStepClick(TObject*) {
   while (!done) {
     Timer1->SetEnabled(true);
     UpdateStatus(2);
-    if (FCloseAfterCycle) {
-      // Asked before this cycle began: it does not run.
+    if (FCloseAfterCycle || FFinished) {
+      // A close asked for, or the run closed with its model, before this
+      // cycle began: it does not run.
       Timer1->SetEnabled(false);
-      UpdateStatus(FStepped ? 3 : 1);
+      if (!FFinished) UpdateStatus(FStepped ? 3 : 1);
       break;
     }
     RunEngineCycle();
