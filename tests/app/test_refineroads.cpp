@@ -28,7 +28,9 @@
 #include "fakeengine.h"
 #include "mainwindowtest.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/ui/application/messages.h"
 #include "platform/ui/application/queuedcall.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
@@ -242,6 +244,39 @@ TEST_F(RefineRoadsTest, ANewOrClosedModelShowsNoEarlierRunWhenTheWindowShowsAgai
     RefineForm->Close();
   }
   EXPECT_EQ(Dialogs.Count(), 0u) << Dialogs.Last().Text;
+}
+
+// The data box shows the file the run reads: typing or pasting into it
+// changes nothing, and Start reads the file chosen with "...".
+TEST_F(RefineRoadsTest, TheDataBoxTakesNoTypingAndStartReadsTheChosenFile) {
+  apptest::TFakeEngine fake;
+  Refinement = new TRefine();
+  Refinement->LibraryName = fake.Name();
+  Form->ProcessFile(Dir.File("xray-cw.inp"));
+  Form->actRefine->Execute();
+  {
+    guitest::TCommonDialogResponder files;
+    files.Do([&](TCommonDialog* d) {
+      dynamic_cast<TOpenDialog*>(d)->FileName = Dir.File("xray-cw.dat");
+      return true;
+    });
+    guitest::Click(RefineForm->ButtonData, 5, 5);
+  }
+  ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
+  RefineForm->EditData->SetFocus();
+  guitest::Key(RefineForm->EditData, VK_END);
+  guitest::Key(RefineForm->EditData, VK_BACK);
+  guitest::TypeText(RefineForm->EditData, "notes.txt");
+  Clipboard()->SetAsText(Dir.File("two-phase.dat"));
+  LastActiveControl = RefineForm->EditData;
+  Form->EditPaste1->Execute();
+  EXPECT_EQ(RefineForm->EditData->Text(), Dir.File("xray-cw.dat"));
+  guitest::Click(RefineForm->ButtonStart, 5, 5);
+  ASSERT_EQ(Refinement->State(), 2) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+  EXPECT_EQ(fake.Text("data"), Dir.File("xray-cw"));
+  EXPECT_EQ(RefineForm->EditData->Text(), DataFileName);
+  LastActiveControl = nullptr;
+  RefineForm->Close();
 }
 
 }  // namespace

@@ -122,6 +122,9 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   EditData = new TEdit(this);
   EditData->SetParent(TBToolWindowData);
   EditData->SetBounds(44, 3, 240, 21);
+  // It shows the data file the run will read, which is chosen with "..."
+  // (or comes with the model): a name typed here would be taken by nothing.
+  EditData->SetReadOnly(true);
   ButtonData = NewButton(this, TBToolWindowData, "...", "", 288, 2, 30);
 
   TBToolWindowRefineControl = ToolWindow(this, TBDockRefine, "TBToolWindowRefineControl", "Refinement Control", 134,
