@@ -573,7 +573,8 @@ TEST_F(MainCommandsTest, TheRefinementWindowStartsOnTheModelsOwnDataFile) {
   Form->actRefine->Execute();
   RefineForm->ButtonStartClick(nullptr);
   EXPECT_EQ(DataFileName, "temp.dat");
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Error opening data file"});
+  ASSERT_EQ(dialogs.Count(), 1u);
+  EXPECT_EQ(dialogs.Last().Text.rfind("Error opening data file: ", 0), 0u) << dialogs.Last().Text;
   EXPECT_EQ(RefineForm->Status(), 0);
   RefineForm->Close();
   delete RefineForm;

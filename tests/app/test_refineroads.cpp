@@ -28,6 +28,7 @@
 #include "fakeengine.h"
 #include "mainwindowtest.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/exchange/clipboard.h"
@@ -276,6 +277,42 @@ TEST_F(RefineRoadsTest, TheDataBoxTakesNoTypingAndStartReadsTheChosenFile) {
   EXPECT_EQ(fake.Text("data"), Dir.File("xray-cw"));
   EXPECT_EQ(RefineForm->EditData->Text(), DataFileName);
   LastActiveControl = nullptr;
+  RefineForm->Close();
+}
+
+// A Start whose data file cannot be opened: the message names the file the
+// run looked for and why, and how a data file is chosen.
+TEST_F(RefineRoadsTest, ADataFileTheRunCannotOpenIsNamedWithHowToChooseOne) {
+  const std::string preference =
+      ", or tick \"Automatically assign datafile name\" in File > Preferences to take the data file beside the "
+      "model, of the model's name.";
+  struct TCase {
+    const char* What;
+    bool Assign;
+    std::string Shown;
+  };
+  const TCase cases[] = {
+      {"none chosen", false,
+       "Error opening data file: " + zv_sysinfo::WorkFolder() +
+           "temp.dat does not exist. No data file was chosen for this model: choose one with the \"...\" button "
+           "beside Data" + preference},
+      {"the one beside the model gone", true,
+       "Error opening data file: " + Dir.File("xray-cw.dat") +
+           " does not exist. Choose the data file with the \"...\" button beside Data."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    AssignDatafile = c.Assign;
+    Form->ProcessFile(Dir.File("xray-cw.inp"));
+    ASSERT_TRUE(RenameFile(Dir.File("xray-cw.dat"), Dir.File("aside.dat")));
+    Form->actRefine->Execute();
+    Dialogs.Clear();
+    RefineForm->ButtonStartClick(nullptr);
+    EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{c.Shown});
+    EXPECT_EQ(Refinement->State(), 1);
+    EXPECT_EQ(RefineForm->Status(), 0);
+    ASSERT_TRUE(RenameFile(Dir.File("aside.dat"), Dir.File("xray-cw.dat")));
+  }
   RefineForm->Close();
 }
 

@@ -387,6 +387,7 @@ void TRefineForm::ButtonStartClick(TObject*) {
   // No data file chosen: "temp.dat". The engine looks for it in the
   // program's private work folder, never in whatever folder the program
   // runs in, where a stranger's file of that name could be.
+  const bool noneChosen = DataFileName.empty() || DataFileName == "temp.dat";
   if (DataFileName.empty()) {
     DataFileName = "temp.dat";
     EditData->SetText(DataFileName);
@@ -396,7 +397,16 @@ void TRefineForm::ButtonStartClick(TObject*) {
   Refinement->BaseName = TempRefine ? std::string() : WithoutExtension(InputFileName);
   UpdateStatus(4);
   Refinement->RunInputFile = InputFileName;
+  // How the data file is chosen, said when the run cannot open it.
+  const std::string tail = AssignDatafile ? std::string(".")
+                                          : ", or tick \"Automatically assign datafile name\" in File > Preferences "
+                                            "to take the data file beside the model, of the model's name.";
+  Refinement->DataFileAdvice = (noneChosen ? "No data file was chosen for this model: choose one with the \"...\" "
+                                             "button beside Data"
+                                           : "Choose the data file with the \"...\" button beside Data") +
+                               tail;
   Refinement->StartRefinement();
+  Refinement->DataFileAdvice.clear();
   FFinished = false;
   UpdateStatus(Refinement->State() == 2 ? 1 : 0);
   if (Refinement->LastError == reUnstable) return;
