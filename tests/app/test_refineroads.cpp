@@ -26,8 +26,12 @@
 #include "app/text/macroplot.h"
 #include "app/text/macrowindow.h"
 #include "fakeengine.h"
+#include "grid/plusgrid.h"
+#include "platform/gfx/bitmap.h"
 #include "mainwindowtest.h"
+#include "model/brkapart.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/application/queuedcall.h"
@@ -313,6 +317,59 @@ TEST_F(RefineRoadsTest, ADataFileTheRunCannotOpenIsNamedWithHowToChooseOne) {
     EXPECT_EQ(RefineForm->Status(), 0);
     ASSERT_TRUE(RenameFile(Dir.File("aside.dat"), Dir.File("xray-cw.dat")));
   }
+  RefineForm->Close();
+}
+
+// A new Start is a run at its beginning: cycle 0 and no progress, whatever
+// the run before showed.
+TEST_F(RefineRoadsTest, ANewStartShowsCycleZeroAndNoProgress) {
+  apptest::TFakeEngine fake;
+  Refinement = new TRefine();
+  Refinement->LibraryName = fake.Name();
+  AssignDatafile = true;
+  Form->ProcessFile(Dir.File("xray-cw.inp"));
+  Form->actRefine->Execute();
+  RefineForm->ButtonStartClick(nullptr);
+  RefineForm->SpinEditStep->SetValue(2);
+  RefineForm->ButtonStepClick(nullptr);
+  ASSERT_EQ(RefineForm->ProgressBar1->Position(), 100);
+  RefineForm->ButtonStartClick(nullptr);
+  EXPECT_EQ(RefineForm->LabelCycle->Caption(), "0");
+  EXPECT_EQ(RefineForm->ProgressBar1->Position(), 0);
+  RefineForm->Close();
+}
+
+// Agreement factors of a poor start have many digits: each shows whole in
+// its column (fewer decimals where three do not fit), the usual ones with
+// three decimals.
+TEST_F(RefineRoadsTest, LargeAgreementFactorsShowWholeInTheirColumns) {
+  apptest::TFakeEngine fake;
+  Refinement = new TRefine();
+  Refinement->LibraryName = fake.Name();
+  AssignDatafile = true;
+  const double values[] = {12.5, 68171.234, 123456.75};
+  fake.Set("rp", values[0]);
+  fake.Set("rwp", values[1]);
+  fake.Set("chi2", values[2]);
+  Form->ProcessFile(Dir.File("xray-cw.inp"));
+  Form->actRefine->Execute();
+  RefineForm->ButtonStartClick(nullptr);
+  RefineForm->SpinEditStep->SetValue(1);
+  RefineForm->ButtonStepClick(nullptr);
+  TPlusStringGrid* grid = RefineForm->StringGrid1;
+  TBitmap probe(1, 1);
+  probe.Canvas()->SetFont(grid->Font());
+  EXPECT_EQ(RefineForm->FactorCell(1, 0), "  12.500");
+  for (int c = 1; c <= 3; ++c) {
+    const std::string text = RefineForm->FactorCell(c, 0);
+    SCOPED_TRACE(text);
+    EXPECT_LE(probe.Canvas()->TextWidth(text) + 2 * grid->CellTextOffset().X, grid->ColWidths(c));
+    EXPECT_NEAR(TextToReal(TrimText(text)), values[c - 1], 0.5);
+  }
+  // The columns stay inside the grid.
+  int right = 0;
+  for (int c = 0; c <= 3; ++c) right += grid->ColWidths(c) + grid->GridLineWidth();
+  EXPECT_LE(right, grid->ClientWidth());
   RefineForm->Close();
 }
 

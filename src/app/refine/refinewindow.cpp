@@ -162,9 +162,9 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   ProgressBar1->SetParent(TBToolWindowStatus);
   ProgressBar1->SetBounds(60, 38, 130, 14);
   ProgressBar1->SetHint("Progress of current refinement");
-  NewLabel(this, TBToolWindowStatus, "Rp:", 30, 56);
-  NewLabel(this, TBToolWindowStatus, "Rwp:", 70, 56);
-  NewLabel(this, TBToolWindowStatus, "c2:", 110, 56);
+  FFactorLabels[0] = NewLabel(this, TBToolWindowStatus, "Rp:", 30, 56);
+  FFactorLabels[1] = NewLabel(this, TBToolWindowStatus, "Rwp:", 70, 56);
+  FFactorLabels[2] = NewLabel(this, TBToolWindowStatus, "c2:", 110, 56);
   CreateFactorGrid(TBToolWindowStatus);
   try {
     LoadToolbarPositionsFromRegistry(this, HKEY_CURRENT_USER, "Software\\Zelvora\\Toolbars");
@@ -381,6 +381,8 @@ void TRefineForm::ButtonStartClick(TObject*) {
   if (!Refinement || !Model) return;
   if (RefuseDataFile(DataFileName)) return;
   FStepped = false;
+  // A new run has made no progress yet.
+  ProgressBar1->SetPosition(0);
   PaceRepaints(false);
   if (!FFinished) Refinement->QuickClose();
   Refinement->Model = Model;

@@ -159,6 +159,12 @@ private:
   void ClearFactorGrid();
   void SetFactorRow(int Histogram, double Rp, double Rwp, double Chi2);
   void SetFactorFirstColumnWidth(int Width);
+  // The factor columns fill the grid; their labels stand over them.
+  void LayOutFactorColumns();
+  // A factor's text in its column.
+  std::string FactorText(int ACol, double Value);
+  // The labels "Rp:", "Rwp:" and "c2:".
+  TLabel* FFactorLabels[3] = {};
 
   int FStatus = -1;
   int FRemaining = 0;
