@@ -373,4 +373,35 @@ TEST_F(RefineRoadsTest, LargeAgreementFactorsShowWholeInTheirColumns) {
   RefineForm->Close();
 }
 
+// A watch window last shown for a model with one refined parameter (and
+// its short height kept) opens for one with thirteen showing every row.
+TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
+  apptest::TFakeEngine fake;
+  Refinement = new TRefine();
+  Refinement->LibraryName = fake.Name();
+  AssignDatafile = true;
+  RunOptions.RDWatch = true;
+  auto watch = [&](bool oneParameter) {
+    Form->ProcessFile(Dir.File("xray-cw.inp"));
+    if (oneParameter) {
+      Model->Parameters.Clear();
+      Model->Parameters.AddParameter(1, 0, 0, 14, 11);
+    }
+    Form->actRefine->Execute();
+    RefineForm->ButtonStartClick(nullptr);
+    RefineForm->SpinEditStep->SetValue(1);
+    RefineForm->ButtonStepClick(nullptr);
+    ASSERT_NE(FormWatch, nullptr);
+    ASSERT_TRUE(FormWatch->Visible());
+  };
+  watch(true);
+  ASSERT_EQ(FormWatch->RowCount(), 2);
+  RefineForm->Close();
+  watch(false);
+  ASSERT_EQ(FormWatch->RowCount(), 14);
+  EXPECT_GE(FormWatch->asGrid->FixedRows() + FormWatch->asGrid->VisibleRowCount(), 14);
+  EXPECT_LE(FormWatch->Height(), FormWatch->MaximumHeight());
+  RefineForm->Close();
+}
+
 }  // namespace
