@@ -25,6 +25,7 @@
 #include "app/refine/watchwindow.h"
 #include "app/text/macroplot.h"
 #include "app/text/macrowindow.h"
+#include "app/text/texteditor.h"
 #include "fakeengine.h"
 #include "grid/plusgrid.h"
 #include "platform/gfx/bitmap.h"
@@ -402,6 +403,19 @@ TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
   EXPECT_GE(FormWatch->asGrid->FixedRows() + FormWatch->asGrid->VisibleRowCount(), 14);
   EXPECT_LE(FormWatch->Height(), FormWatch->MaximumHeight());
   RefineForm->Close();
+}
+
+// Quick Start of a model whose data file is gone: the editor's run fails,
+// and its caption says the input is to be refined, not that it was.
+TEST_F(RefineRoadsTest, AFailedManualRefineIsNotCaptionedRefined) {
+  Form->ProcessFile(Dir.File("xray-cw.inp"));
+  ASSERT_TRUE(DeleteFile(Dir.File("xray-cw.dat")));
+  Form->actQuickStart->Execute();
+  ASSERT_NE(Form->ManualEditWindow, nullptr);
+  EXPECT_TRUE(Dialogs.Saw("Error opening data file")) << ::testing::PrintToString(Dialogs.Texts());
+  EXPECT_EQ(Form->ManualEditWindow->Text(), "Refine: " + Dir.File("xray-cw.inp"));
+  EXPECT_FALSE(Form->ManualEditWindow->actUpdate->Enabled());
+  Form->ManualEditWindow->Close();
 }
 
 }  // namespace
