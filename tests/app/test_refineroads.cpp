@@ -6,30 +6,13 @@
 #include <functional>
 #include <string>
 
-#include "app/editors/constraintswindow.h"
-#include "app/editors/generalwindow.h"
-#include "app/editors/histogramwindow.h"
-#include "app/editors/newinputwizard.h"
-#include "app/editors/parameterswindow.h"
-#include "app/editors/peakwidthwindow.h"
-#include "app/editors/periodictable.h"
-#include "app/editors/phaseswindow.h"
-#include "app/editors/samplewindow.h"
-#include "app/editors/xyztransform.h"
-#include "app/analysis/rdfwindow.h"
-#include "app/main/aboutbox.h"
-#include "app/main/preferences.h"
 #include "app/refine/patternplot.h"
-#include "app/refine/refinewindow.h"
-#include "app/refine/scalesdialog.h"
-#include "app/refine/watchwindow.h"
-#include "app/text/macroplot.h"
-#include "app/text/macrowindow.h"
 #include "app/text/texteditor.h"
 #include "fakeengine.h"
 #include "grid/plusgrid.h"
 #include "platform/gfx/bitmap.h"
 #include "mainwindowtest.h"
+#include "programtest.h"
 #include "model/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
@@ -57,7 +40,7 @@ void WhenThen(std::function<bool()> condition, std::function<void()> action, int
   });
 }
 
-class RefineRoadsTest : public MainWindowTest {
+class RefineRoadsTest : public StartedProgramTest {
 protected:
   void SetUp() override {
     MainWindowTest::SetUp();
@@ -67,26 +50,18 @@ protected:
     StepOnStart = false;
     Start();
   }
-  void TearDown() override {
-    if (Form && !Closed) Close();
-    Free(FormSample, RefineForm, AboutBox, OptionsDlg, FormWatch, FormMacro, HistogramForm, FormPeak, PhaseForm,
-         FormTrans, GeneralForm, ConstraintForm, FormNewInput, FormGraph, FormParameters, FormRDF, FormSetScales,
-         FormPeriodicTable);
-    MainWindowTest::TearDown();
+  // The runs go to the purpose-built engine.
+  void UseFakeEngine(const apptest::TFakeEngine& fake) {
+    Refinement = new TRefine();
+    Refinement->LibraryName = fake.Name();
   }
-  // The main window and the windows of the start-up list, as the program
-  // makes them.
-  void Start() {
-    Create();
-    Application->SetMainForm(Form.get());
-    CreateStartUpWindows();
-    Form->LinkMacroWindow();
-    TDialogResponder quiet;
-    Form->Show();
-  }
-  template <class... T>
-  static void Free(T*&... windows) {
-    ((delete windows, windows = nullptr), ...);
+  // The file opened, the refinement window shown, started and stepped.
+  void StartAndStep(const std::string& input, int steps) {
+    Form->ProcessFile(input);
+    Form->actRefine->Execute();
+    RefineForm->ButtonStartClick(nullptr);
+    RefineForm->SpinEditStep->SetValue(steps);
+    RefineForm->ButtonStepClick(nullptr);
   }
 
   TTempDir Dir;
@@ -132,8 +107,7 @@ TEST_F(RefineRoadsTest, ClosingTheWindowDuringAStepEndsTheRunAsStopDoesAndTakesT
 TEST_F(RefineRoadsTest, EveryCommandThatReplacesTheModelResetsTheWindow) {
   apptest::TFakeEngine fake;
   AssignDatafile = true;
-  Refinement = new TRefine();
-  Refinement->LibraryName = fake.Name();
+  UseFakeEngine(fake);
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
   const std::string imports = std::string(source ? source : "../..") + "/tests/model/import/";
   for (const char* name : {"fixed.pcr", "two.exp", "quartz.dwb"})
@@ -168,12 +142,8 @@ TEST_F(RefineRoadsTest, EveryCommandThatReplacesTheModelResetsTheWindow) {
   };
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
-    Form->ProcessFile(Dir.File("xray-cw.inp"));
+    StartAndStep(Dir.File("xray-cw.inp"), 2);
     ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
-    Form->actRefine->Execute();
-    RefineForm->ButtonStartClick(nullptr);
-    RefineForm->SpinEditStep->SetValue(2);
-    RefineForm->ButtonStepClick(nullptr);
     ASSERT_EQ(RefineForm->LabelCycle->Caption(), "2");
     ASSERT_NE(RefineForm->FactorCell(1, 0), "");
     ASSERT_EQ(RefineForm->ProgressBar1->Position(), 100);
@@ -204,38 +174,19 @@ TEST_F(RefineRoadsTest, EveryCommandThatReplacesTheModelResetsTheWindow) {
 TEST_F(RefineRoadsTest, ANewOrClosedModelShowsNoEarlierRunWhenTheWindowShowsAgain) {
   apptest::TFakeEngine fake;
   AssignDatafile = true;
-  Refinement = new TRefine();
-  Refinement->LibraryName = fake.Name();
+  UseFakeEngine(fake);
   struct TRoad {
     const char* Name;
     std::function<void()> Go;
     std::string Input;
   };
   const TRoad roads[] = {
-      {"File > New",
-       [&] {
-         guitest::TModalResponder modal;
-         modal.Do([](TCustomForm* f) {
-           guitest::Click(static_cast<TFormNewInput*>(f)->ButtonOK, 5, 5);
-           return f->ModalResult();
-         });
-         guitest::TCommonDialogResponder files;
-         files.Do([&](TCommonDialog* d) {
-           dynamic_cast<TSaveDialog*>(d)->FileName = Dir.File("xray-cw.inp");
-           return true;
-         });
-         Form->actNew->Execute();
-       },
-       Dir.File("xray-cw.inp")},
+      {"File > New", [&] { NewModelSavedAs(*Form, Dir.File("xray-cw.inp")); }, Dir.File("xray-cw.inp")},
       {"File > Close", [&] { Form->actClose->Execute(); }, ""},
   };
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
-    Form->ProcessFile(Dir.File("xray-cw.inp"));
-    Form->actRefine->Execute();
-    RefineForm->ButtonStartClick(nullptr);
-    RefineForm->SpinEditStep->SetValue(2);
-    RefineForm->ButtonStepClick(nullptr);
+    StartAndStep(Dir.File("xray-cw.inp"), 2);
     RefineForm->ButtonFinishClick(nullptr);
     ASSERT_EQ(RefineForm->LabelCycle->Caption(), "2");
     RefineForm->Close();
@@ -256,8 +207,7 @@ TEST_F(RefineRoadsTest, ANewOrClosedModelShowsNoEarlierRunWhenTheWindowShowsAgai
 // changes nothing, and Start reads the file chosen with "...".
 TEST_F(RefineRoadsTest, TheDataBoxTakesNoTypingAndStartReadsTheChosenFile) {
   apptest::TFakeEngine fake;
-  Refinement = new TRefine();
-  Refinement->LibraryName = fake.Name();
+  UseFakeEngine(fake);
   Form->ProcessFile(Dir.File("xray-cw.inp"));
   Form->actRefine->Execute();
   {
@@ -325,14 +275,9 @@ TEST_F(RefineRoadsTest, ADataFileTheRunCannotOpenIsNamedWithHowToChooseOne) {
 // the run before showed.
 TEST_F(RefineRoadsTest, ANewStartShowsCycleZeroAndNoProgress) {
   apptest::TFakeEngine fake;
-  Refinement = new TRefine();
-  Refinement->LibraryName = fake.Name();
+  UseFakeEngine(fake);
   AssignDatafile = true;
-  Form->ProcessFile(Dir.File("xray-cw.inp"));
-  Form->actRefine->Execute();
-  RefineForm->ButtonStartClick(nullptr);
-  RefineForm->SpinEditStep->SetValue(2);
-  RefineForm->ButtonStepClick(nullptr);
+  StartAndStep(Dir.File("xray-cw.inp"), 2);
   ASSERT_EQ(RefineForm->ProgressBar1->Position(), 100);
   RefineForm->ButtonStartClick(nullptr);
   EXPECT_EQ(RefineForm->LabelCycle->Caption(), "0");
@@ -345,18 +290,13 @@ TEST_F(RefineRoadsTest, ANewStartShowsCycleZeroAndNoProgress) {
 // three decimals.
 TEST_F(RefineRoadsTest, LargeAgreementFactorsShowWholeInTheirColumns) {
   apptest::TFakeEngine fake;
-  Refinement = new TRefine();
-  Refinement->LibraryName = fake.Name();
+  UseFakeEngine(fake);
   AssignDatafile = true;
   const double values[] = {12.5, 68171.234, 123456.75};
   fake.Set("rp", values[0]);
   fake.Set("rwp", values[1]);
   fake.Set("chi2", values[2]);
-  Form->ProcessFile(Dir.File("xray-cw.inp"));
-  Form->actRefine->Execute();
-  RefineForm->ButtonStartClick(nullptr);
-  RefineForm->SpinEditStep->SetValue(1);
-  RefineForm->ButtonStepClick(nullptr);
+  StartAndStep(Dir.File("xray-cw.inp"), 1);
   TPlusStringGrid* grid = RefineForm->StringGrid1;
   TBitmap probe(1, 1);
   probe.Canvas()->SetFont(grid->Font());
@@ -378,8 +318,7 @@ TEST_F(RefineRoadsTest, LargeAgreementFactorsShowWholeInTheirColumns) {
 // its short height kept) opens for one with thirteen showing every row.
 TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
   apptest::TFakeEngine fake;
-  Refinement = new TRefine();
-  Refinement->LibraryName = fake.Name();
+  UseFakeEngine(fake);
   AssignDatafile = true;
   RunOptions.RDWatch = true;
   auto watch = [&](bool oneParameter) {
