@@ -19,6 +19,7 @@
 
 #include "model/brkapart.h"
 #include "model/importlines.h"
+#include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
@@ -53,6 +54,32 @@ bool FileReadable(const std::string& fileName) {
   if (fd < 0) return false;
   ::close(fd);
   return true;
+}
+
+std::vector<std::string> DataFileNames(const TRietveld& model, const std::string& dataName, int h) {
+  std::vector<std::string> names;
+  if (dataName.empty()) return names;
+  if (h == 1 && IsDataFile(dataName)) names.push_back(dataName);
+  int observed = 0;
+  for (int i = 1; i <= model.HistogramCount(); ++i) observed += model.Histogram(i)->IsCalculation() ? 0 : 1;
+  const std::string base = observed > 1 && h > 1 ? dataName + "_" + std::to_string(h) : dataName;
+  std::vector<std::string> extensions;
+  switch (model.ReadFormat) {
+    case 3: extensions = {".gs", ".gsas"}; break;
+    case 4:
+    case 5: extensions = {".xy"}; break;
+    case 6: extensions = {".cpi"}; break;
+    default: extensions = {".dat"}; break;
+  }
+  for (const std::string& ext : extensions)
+    for (const std::string& e : {ext, UpperCase(ext)}) names.push_back(base + e);
+  return names;
+}
+
+std::string FindDataFile(const TRietveld& model, const std::string& dataName, int h) {
+  for (const std::string& name : DataFileNames(model, dataName, h))
+    if (FileExists(name)) return name;
+  return std::string();
 }
 
 bool ByteToBool(uint8_t b) { return b != 0; }
