@@ -194,6 +194,12 @@ TEST_F(StructureFiles, CifItems) {
       {"_chemical_formula_structural\n;\n Fe2 O3\n;\n_cell_length_a .\n", "P 1", "Fe2 O3", 3.8f},
       {"_cell_length_a 6.1\r\n_symmetry_space_group_name_H-M 'A VERY LONG SYMBOL OF 31 CHARS'\r\n",
        "A VERY LONG SYMBOL O", "Before", 6.1f},
+      // The title as written, trimmed, without enclosing single quotes only.
+      {"_chemical_formula_structural   Si O2  \n", "P 1", "Si O2", 3.8f},
+      {"_chemical_formula_structural 'Si O2'\n", "P 1", "Si O2", 3.8f},
+      {"_chemical_formula_structural \"Si O2\"\n", "P 1", "\"Si O2\"", 3.8f},
+      {"_chemical_formula_structural 'Si O2' # from a database\n", "P 1", "'Si O2' # from a database", 3.8f},
+      {"_chemical_formula_structural\n  'Al2 O3'\n", "P 1", "Al2 O3", 3.8f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
