@@ -8,6 +8,7 @@
 #include "chart/core/canvas_routines.h"
 #include "platform/gfx/colors.h"
 #include "platform/gfx/glcontext.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -35,8 +36,6 @@ constexpr GLenum GL_AUTO_NORMAL = 0x0D80, GL_NORMALIZE = 0x0BA1, GL_DEPTH_TEST =
                  GL_FILL = 0x1B02, GL_CCW = 0x0901;
 constexpr GLenum GLU_SMOOTH = 100000, GLU_FLAT = 100001, GLU_LINE = 100011, GLU_FILL = 100012,
                  GLU_OUTSIDE = 100020, GLU_INSIDE = 100021;
-
-int GlcanvasRoundI(double v) { return static_cast<int>(std::lround(v)); }
 
 using TV3 = std::array<double, 3>;
 
@@ -203,6 +202,11 @@ void TGLCanvas::SetMaterial() {
   if (!CheckGLError()) Fail("Material " + std::to_string(LastError));
 }
 
+int TGLCanvas::Nearest(double v) {
+  if (!(v == v)) return 0;
+  return static_cast<int>(Round(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
+
 double TGLCanvas::PerspectiveFactor() const {
   if (FIs3D && FOptions3D && !FOptions3D->Orthogonal()) return std::max(6, FOptions3D->Perspective()) * 0.01;
   return 1.0;
@@ -230,7 +234,7 @@ void TGLCanvas::InitProjection() {
   Check("Projection");
   GL.glLoadIdentity();
   Check("ProjectionInit");
-  const double D = GlcanvasRoundI((FDepth + 1) * 400.0);
+  const double D = Nearest((FDepth + 1) * 400.0);
   double f = 100.0 / ZoomFactor();
   const double w = FWidth, h = std::max(1, FHeight);
   if (FIs3D && FOptions3D && !FOptions3D->Orthogonal()) {
@@ -326,10 +330,10 @@ void TGLCanvas::FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect& rec
 }
 
 TPoint TGLCanvas::ProjectToWindow(double x, double y, double z) {
-  if (!GL.gluProject) return {GlcanvasRoundI(x), GlcanvasRoundI(y)};
+  if (!GL.gluProject) return {Nearest(x), Nearest(y)};
   double wx = 0, wy = 0, wz = 0;
   GL.gluProject(x, -y, -z, FModelView.data(), FProjection.data(), FViewport.data(), &wx, &wy, &wz);
-  return {GlcanvasRoundI(wx), FHeight - GlcanvasRoundI(wy)};
+  return {Nearest(wx), FHeight - Nearest(wy)};
 }
 
 void TGLCanvas::UnprojectPoint(int& x, int& y, int z) {
@@ -342,8 +346,8 @@ void TGLCanvas::UnprojectPoint(int& x, int& y, int z) {
     return;
   const double dz = b[2] - a[2];
   const double t = std::abs(dz) < 1e-12 ? 0 : (-z - a[2]) / dz;
-  x = GlcanvasRoundI(a[0] + t * (b[0] - a[0]));
-  y = GlcanvasRoundI(-(a[1] + t * (b[1] - a[1])));
+  x = Nearest(a[0] + t * (b[0] - a[0]));
+  y = Nearest(-(a[1] + t * (b[1] - a[1])));
 }
 
 // ---- Colours, pens, textures ----
@@ -682,14 +686,14 @@ void TGLCanvas::Pie2D(int x1, int y1, int x2, int y2, int x3, int y3, int x4, in
   double start = 0, end = 0;
   PieAnglesFromRadials(x1, y1, x2, y2, x3, y3, x4, y4, start, end);
   if (end <= start) end += 360;  // equal radials: the whole ellipse, as on the raster canvas
-  const int cx = GlcanvasRoundI((x1 + x2) * 0.5), cy = GlcanvasRoundI((y1 + y2) * 0.5);
+  const int cx = Nearest((x1 + x2) * 0.5), cy = Nearest((y1 + y2) * 0.5);
   const double rx = cx - x1, ry = cy - y1;
   // The elliptic sector in the box, as the raster canvas draws it.
   std::vector<TPoint> p;
   p.push_back({cx, cy});
   for (int i = 0; i < 63; ++i) {
     const double a = (start + (end - start) * i / 62.0) * M_PI / 180;
-    p.push_back({GlcanvasRoundI(cx + std::cos(a) * rx), GlcanvasRoundI(cy - std::sin(a) * ry)});
+    p.push_back({Nearest(cx + std::cos(a) * rx), Nearest(cy - std::sin(a) * ry)});
   }
   Polygon(p);
   Check("Pie");
@@ -756,7 +760,7 @@ void TGLCanvas::SetLight(GLenum light, const std::array<float, 4>& color, double
 
 void TGLCanvas::SetShininess(double value) {
   if (!FLive) return;
-  GL.glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, GlcanvasRoundI(value * 128));
+  GL.glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, Nearest(value * 128));
   Check("Shininess");
 }
 

@@ -204,6 +204,8 @@ public:
   static bool TextureRepeat;
 
 private:
+  // The nearest integer, halves to the even one, kept within int (NaN: 0).
+  static int Nearest(double v);
   TBitmap* BrushBitmap() const;
   bool PenVisible() const;
   bool BrushVisible() const;

@@ -11,8 +11,6 @@ constexpr GLenum GL_LINES = 1, GL_LINE_LOOP = 2, GL_LINE_STRIP = 3, GL_TRIANGLE_
                  GL_POINT = 0x1B00, GL_LINE = 0x1B01, GL_FILL = 0x1B02;
 constexpr GLenum GLU_LINE = 100011, GLU_FILL = 100012, GLU_OUTSIDE = 100020, GLU_INSIDE = 100021;
 
-int Glcanvas3dRoundI(double v) { return static_cast<int>(std::lround(v)); }
-
 }  // namespace
 
 void TGLCanvas::MoveTo3D(int x, int y, int z) {
@@ -219,7 +217,7 @@ void TGLCanvas::DrawConeOrCylinder(bool vertical, int left, int top, int right, 
     GL.glRotatef(flipped ? 90.f : 270.f, 0, 1, 0);
     length = right - left;
   }
-  const int tip = conePercent == 100 ? radius : Glcanvas3dRoundI(conePercent * 0.01 * radius);
+  const int tip = conePercent == 100 ? radius : Nearest(conePercent * 0.01 * radius);
   const int slices = std::max(3, std::min(CylinderSideCount, 6 * radius));
   GLUquadric* q = Quadric();
   if (BrushVisible()) {
@@ -382,7 +380,7 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
 
 void TGLCanvas::Donut(int xCenter, int yCenter, int xRadius, int yRadius, double startAngle, double endAngle,
                       double donutPercent) {
-  Pie3D(xCenter, yCenter, xRadius, yRadius, 0, 0, startAngle, endAngle, true, true, Glcanvas3dRoundI(donutPercent), nullptr);
+  Pie3D(xCenter, yCenter, xRadius, yRadius, 0, 0, startAngle, endAngle, true, true, Nearest(donutPercent), nullptr);
   if (FLive) Check("Donut");
 }
 
@@ -565,11 +563,11 @@ void TGLCanvas::Arrow(bool filled, TPoint from, TPoint to, int headWidth, int he
     Check("Arrow");
     return;
   }
-  const double head = std::min<double>(Glcanvas3dRoundI(length), headHeight);
+  const double head = std::min<double>(Nearest(length), headHeight);
   const double s = dy / length, c = dx / length;
   auto u = [&](TPoint p) { return p.X * c - p.Y * s; };
   const double v = to.X * s + to.Y * c;
-  auto back = [&](double uu, double vv) { return TPoint{Glcanvas3dRoundI(uu * c + vv * s), Glcanvas3dRoundI(-uu * s + vv * c)}; };
+  auto back = [&](double uu, double vv) { return TPoint{Nearest(uu * c + vv * s), Nearest(-uu * s + vv * c)}; };
   const TPoint first = back(u(to) - head, v - headWidth / 2.0), second = back(u(to) - head, v + headWidth / 2.0);
   if (filled) {
     const double w = headWidth * percent * 0.005;

@@ -8,10 +8,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <ostream>
+#include <tuple>
+#include <vector>
 
 #include "chart/series/gl_canvas.h"
 #include "glshim.h"
 #include "platform/gfx/bitmap.h"
+
+// Points in failure messages as (x, y).
+inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << ", " << p.Y << ")"; }
 
 namespace {
 
@@ -297,7 +304,8 @@ TEST(GLCanvas, LightsAmbientAndShininess) {
   EXPECT_TRUE(glshim::Called("glLightfv(16384,4611,-100,100,100,1)"));  // position
   EXPECT_TRUE(glshim::Called("glLightfv(16384,4612,0,0,1,0)"));         // default direction
   EXPECT_TRUE(glshim::Called("glLightf(16384,4614,30)"));
-  for (auto [value, exponent] : {std::pair{0.5, 64}, {1.0, 128}, {0.0, 0}}) {
+  // 64.5 and 65.5 lie half way: the even exponent is taken.
+  for (auto [value, exponent] : {std::pair{0.5, 64}, {1.0, 128}, {0.0, 0}, {64.5 / 128, 64}, {65.5 / 128, 66}}) {
     glshim::Log.clear();
     s.canvas.SetShininess(value);
     EXPECT_EQ(glshim::CallsOf("glMateriali").at(0), "glMateriali(1032,5633," + std::to_string(exponent) + ")");
@@ -419,7 +427,10 @@ TEST(GLSolids, QuadricSlicesAndEndDisks) {
   const Case cases[] = {{2, 100, "gluCylinder(p,1,1,40,6,6)", 2},
                         {40, 100, "gluCylinder(p,20,20,40,16,6)", 2},
                         {40, 0, "gluCylinder(p,0,20,40,16,6)", 0},
-                        {40, 50, "gluCylinder(p,10,20,40,16,6)", 0}};
+                        {40, 50, "gluCylinder(p,10,20,40,16,6)", 0},
+                        // Tip radii 2.5 and 3.5 go to the even neighbour.
+                        {10, 50, "gluCylinder(p,2,5,40,16,6)", 0},
+                        {14, 50, "gluCylinder(p,4,7,40,16,6)", 0}};
   for (const Case& c : cases) {
     TShimCanvas s;
     s.canvas.CanvasPen()->SetStyle(psClear);
@@ -504,6 +515,97 @@ TEST(GLCanvas, PieSectorSpansItsRadials) {
     if (c.sweep == 360) EXPECT_NEAR(sweep, 0, 1.5);
     else EXPECT_NEAR(sweep, c.sweep, 1.5) << c.start.X << "," << c.start.Y;
     EXPECT_NEAR(std::hypot(x1, y1), 50, 1);
+  }
+}
+
+// The chart point (x, y) of a logged vertex: GL (x, -y), read with a point
+// whatever the locale.
+TPoint ChartPointOf(const std::string& call) {
+  double x = 0, y = 0;
+  const char* p = call.c_str() + call.find('(') + 1;
+  const char* end = call.c_str() + call.size();
+  p = std::from_chars(p, end, x).ptr + 1;
+  std::from_chars(p, end, y);
+  return {static_cast<int>(x), static_cast<int>(-y)};
+}
+
+// The vertices of the first primitive begun with the mode.
+std::vector<TPoint> FirstPrimitive(int mode) {
+  std::vector<TPoint> r;
+  const std::string begin = "glBegin(" + std::to_string(mode) + ")";
+  auto it = std::find(glshim::Log.begin(), glshim::Log.end(), begin);
+  for (++it; it < glshim::Log.end() && *it != "glEnd()"; ++it)
+    if (it->rfind("glVertex", 0) == 0) r.push_back(ChartPointOf(*it));
+  return r;
+}
+
+std::vector<TPoint> AllVertices() {
+  std::vector<TPoint> r;
+  for (const std::string& call : glshim::CallsOf("glVertex")) r.push_back(ChartPointOf(call));
+  return r;
+}
+
+TEST(GLCanvas, PixelsFromRealsTakeHalvesToTheEvenNeighbour) {
+  struct Case {
+    const char* what;
+    std::function<TPoint(TGLCanvas&)> draw;
+    TPoint expected;
+  };
+  const Case cases[] = {
+      {"pie centre of the box 0..101 x 0..103 (50.5, 51.5)",
+       [](TGLCanvas& c) {
+         c.CanvasPen()->SetStyle(psClear);
+         c.Pie2D(0, 0, 101, 103, 101, 51, 50, 0);
+         return AllVertices().at(0);
+       },
+       {50, 52}},
+      // The hole percent is rounded, then the inner rim of radius 200 cut at it.
+      {"donut hole 50.5%",
+       [](TGLCanvas& c) {
+         c.Donut(0, 0, 200, 200, 0, M_PI / 2, 50.5);
+         return FirstPrimitive(2).back();  // the line loop ends on the inner rim's start
+       },
+       {100, 0}},
+      {"donut hole 49.5%",
+       [](TGLCanvas& c) {
+         c.Donut(0, 0, 200, 200, 0, M_PI / 2, 49.5);
+         return FirstPrimitive(2).back();
+       },
+       {100, 0}},
+  };
+  for (const Case& c : cases) {
+    TShimCanvas s;
+    EXPECT_EQ(c.draw(s.canvas), c.expected) << c.what;
+  }
+  // Without the GL libraries a point is only rounded.
+  UnloadOpenGLLibraries();
+  TGLCanvas bare;
+  for (auto [x, y, expected] : {std::tuple{2.5, 3.5, TPoint{2, 4}}, {-2.5, -3.5, TPoint{-2, -4}}, {0.5, 1.5, TPoint{0, 2}}})
+    EXPECT_EQ(bare.ProjectToWindow(x, y, 0), expected) << x << "," << y;
+}
+
+TEST(GLSolids, ArrowCornersTakeHalvesToTheEvenNeighbour) {
+  struct Case {
+    bool filled;
+    TPoint from, to;
+    int headWidth;
+    std::vector<TPoint> vertices;
+  };
+  // Head height 20 on arrows 100 long; half a head width of 2.5 (or a half
+  // shaft of 2.5) puts the corners half way between two rows or columns.
+  const Case cases[] = {
+      // Lines: shaft, to the second corner, to the first corner.
+      {false, {0, 10}, {100, 10}, 5, {{0, 10}, {100, 10}, {100, 10}, {80, 12}, {100, 10}, {80, 8}}},
+      {false, {0, 11}, {100, 11}, 5, {{0, 11}, {100, 11}, {100, 11}, {80, 14}, {100, 11}, {80, 8}}},
+      {false, {10, 100}, {10, 0}, 5, {{10, 100}, {10, 0}, {10, 0}, {12, 20}, {10, 0}, {8, 20}}},
+      // Filled, percent 50: shaft corners at 10 +- 2.5, then the head.
+      {true, {0, 10}, {100, 10}, 10, {{0, 12}, {0, 8}, {80, 8}, {80, 12}, {80, 5}, {100, 10}, {80, 15}}},
+  };
+  for (const Case& c : cases) {
+    TShimCanvas s;
+    if (c.filled) s.canvas.CanvasPen()->SetStyle(psClear);
+    s.canvas.Arrow(c.filled, c.from, c.to, c.headWidth, 20, 0, 50);
+    EXPECT_EQ(AllVertices(), c.vertices) << c.filled << " " << c.from.X << "," << c.from.Y;
   }
 }
 

@@ -118,6 +118,42 @@ TEST(GLMesa, UnprojectPointInvertsTheProjection) {
   }
 }
 
+// A flat 512 x 256 pass at zoom 100 maps chart to window pixels at twice
+// the scale about the centre (256, 128), in exact binary fractions: chart
+// x 256.25 lands on window x 256.5, window x 257 comes from chart x 256.5.
+TEST(GLMesa, ProjectionsRoundHalvesToTheEvenPixel) {
+  SetOpenGLLibraryNames("", "");
+  TBitmap target(512, 256);
+  TView3DOptions options{nullptr};
+  TGLCanvas canvas;
+  canvas.PrepareDrawing(target.Canvas(), &options, clWhite, false, Rect(0, 0, 512, 256));
+  ASSERT_TRUE(canvas.HasContext()) << LastGLContextError();
+  canvas.SetupProjection(0, Rect(0, 0, 512, 256));
+  struct Case {
+    double x, y;
+    TPoint window;
+  };
+  // Window rows count from the bottom in GL: chart y 127.75 is GL row 128.5.
+  const Case projected[] = {{256.25, 127.75, {256, 128}}, {256.75, 128.25, {258, 128}}, {255.75, 127.25, {256, 126}}};
+  for (const Case& c : projected) {
+    const TPoint w = canvas.ProjectToWindow(c.x, c.y, 0);
+    EXPECT_EQ(w.X, c.window.X) << c.x << "," << c.y;
+    EXPECT_EQ(w.Y, c.window.Y) << c.x << "," << c.y;
+  }
+  struct Back {
+    int x, y;
+    TPoint chart;
+  };
+  const Back unprojected[] = {{257, 129, {256, 128}}, {259, 127, {258, 128}}, {253, 131, {254, 130}}};
+  for (const Back& b : unprojected) {
+    int x = b.x, y = b.y;
+    canvas.UnprojectPoint(x, y, 0);
+    EXPECT_EQ(x, b.chart.X) << b.x << "," << b.y;
+    EXPECT_EQ(y, b.chart.Y) << b.x << "," << b.y;
+  }
+  canvas.FinishDrawing(nullptr, target.Canvas(), Rect(0, 0, 512, 256));
+}
+
 TEST(GLMesa, SwitchingOffReinstallsTheRasterCanvas) {
   TGLScene s;
   ASSERT_NE(dynamic_cast<TGLCanvas*>(s.chart.PanelCanvas()), nullptr);
