@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chart/core/chart.h"
@@ -242,11 +243,16 @@ TEST_F(SeriesEditorTest, ControlsChangeTheirProperties) {
 
 TEST_F(SeriesEditorTest, ShowingLoadsTheValuesAndStoresNothing) {
   auto* funnel = Add<TFunnelSeries>();
-  funnel->SetDifferenceLimit(30.4);
-  TCustomForm* f = Open(funnel);
-  EXPECT_EQ(Find<TUpDown>(f, "DifLimit")->Position(), 30);
-  EXPECT_EQ(funnel->DifferenceLimit(), 30.4);  // shown rounded, kept exact
-  delete f;
+  TCustomForm* f = nullptr;
+  // Shown rounded (a half to the even neighbour), kept exact; a limit far
+  // beyond the up-down's 1..50 shows as its end.
+  for (auto [limit, shown] : {std::pair{30.4, 30}, {12.5, 12}, {13.5, 14}, {1e12, 50}}) {
+    funnel->SetDifferenceLimit(limit);
+    f = Open(funnel);
+    EXPECT_EQ(Find<TUpDown>(f, "DifLimit")->Position(), shown) << limit;
+    EXPECT_EQ(funnel->DifferenceLimit(), limit);
+    delete f;
+  }
   funnel->SetDifferenceLimit(75);  // beyond the up-down's range
   f = Open(funnel);
   EXPECT_EQ(funnel->DifferenceLimit(), 75);

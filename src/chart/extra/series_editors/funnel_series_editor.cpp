@@ -1,10 +1,11 @@
 #include "chart/extra/series_editors/funnel_series_editor.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/form_builders.h"
 #include "chart/extra/series/funnel_series.h"
+#include "platform/rtl/mathutils.h"
 
 using namespace editorbuild;
 
@@ -44,8 +45,12 @@ void TFunnelSeriesEditor::FormShow(TObject*) {
   AboveColor->LinkProperty(Funnel, "AboveColor");
   WithinColor->LinkProperty(Funnel, "WithinColor");
   BelowColor->LinkProperty(Funnel, "BelowColor");
-  // Showing a fractional limit rounded must not store the rounded value.
-  DifLimit->SetPosition(static_cast<int>(std::lround(Funnel->DifferenceLimit())));
+  // Showing a fractional limit rounded must not store the rounded value. The
+  // up-down holds only its own range: a limit outside it (or not a number)
+  // is brought in before rounding, which could not take it.
+  const double limit = Funnel->DifferenceLimit();
+  const double shown = limit == limit ? std::clamp<double>(limit, DifLimit->Min(), DifLimit->Max()) : DifLimit->Min();
+  DifLimit->SetPosition(static_cast<int>(Round(shown)));
   FLoading = false;
 }
 
