@@ -783,7 +783,8 @@ private:
   struct TRun;
   bool AnimateOnce(TRun& Run, bool Forward);
   bool Redraw(TRun& Run);
-  void RestoreValues(TRun& Run);
+  // The real values back; with Show the chart is drawn with them at once.
+  void RestoreValues(TRun& Run, bool Show = true);
 
   int FDrawEvery = 0;
   TSeriesAnimationLoop FLoop = salNo;

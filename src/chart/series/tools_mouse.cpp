@@ -520,7 +520,7 @@ TSeriesAnimationTool::TSeriesAnimationTool(TComponent* AOwner)
 TSeriesAnimationTool::~TSeriesAnimationTool() {
   // Freed by a handler during a run: the series gets its values and updates back.
   if (FRun && FSeries) {
-    RestoreValues(*FRun);
+    RestoreValues(*FRun, false);
     FSeries->ResumeUpdates();
   }
   *FAlive = false;
@@ -546,12 +546,14 @@ bool TSeriesAnimationTool::Redraw(TRun& Run) {
   return Run.Series->MainList()->Count() == static_cast<int>(Run.Original.size());
 }
 
-void TSeriesAnimationTool::RestoreValues(TRun& Run) {
+void TSeriesAnimationTool::RestoreValues(TRun& Run, bool Show) {
   if (Run.Gone() || FSeries != Run.Series) return;
   TChartValueList* l = Run.Series->MainList();
   if (l->Count() != static_cast<int>(Run.Original.size())) return;
   for (int i = 0; i < l->Count(); ++i) l->StoreValue(i, Run.Original[static_cast<size_t>(i)]);
-  if (TCustomAxisPanel* chart = Run.Series->ParentChart()) chart->Invalidate();
+  // The real values show before a looping run starts its next pass.
+  if (Show) Redraw(Run);
+  else if (TCustomAxisPanel* chart = Run.Series->ParentChart()) chart->Invalidate();
 }
 
 // Returns false when the run must end (stopped, or the series changed under it).
@@ -603,7 +605,7 @@ void TSeriesAnimationTool::Execute() {
     FRun = nullptr;
     FStopped = true;
     if (FSeries == series) {
-      RestoreValues(run);
+      RestoreValues(run, false);
       series->ResumeUpdates();
     }
   };

@@ -1107,6 +1107,28 @@ TEST(SeriesAnimationTool, FramesGroupsAndStops) {
   }
 }
 
+TEST(SeriesAnimationTool, ALoopShowsTheRealValuesBetweenPasses) {
+  TAnimated a;
+  a.tool->SetLoop(salCircular);
+  a.tool->SetSteps(4);
+  const auto real = a.Values();
+  std::vector<std::vector<double>> shown;
+  TSeriesAnimationTool::ProcessMessagesHook = [&] { shown.push_back(a.Values()); };
+  int passes = 0;
+  a.tool->OnStep = [&](TSeriesAnimationTool* s, int f) {
+    if (f == 0 && ++passes == 3) s->StopAnimation();
+  };
+  a.tool->Execute();
+  // Pass 1 forward (s, then 5 frames up to the real values), the real values,
+  // pass 2 backward (s, then 5 frames down to 0), the real values, pass 3.
+  ASSERT_GE(shown.size(), 14u);
+  const std::vector<double> zeros(real.size(), 0.0);
+  EXPECT_EQ(shown[6], real) << "after the forward pass";
+  EXPECT_EQ(shown[12], zeros) << "the backward pass ends at 0";
+  EXPECT_EQ(shown[13], real) << "after the backward pass";
+  EXPECT_EQ(a.Values(), real);
+}
+
 TEST(SeriesAnimationTool, EndsCleanlyWhenPointsChangeOrTheToolGoes) {
   {
     TAnimated a;
