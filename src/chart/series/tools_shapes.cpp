@@ -93,6 +93,7 @@ void TAnnotationTool::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("Width", &T::Width, &T::SetWidth).WithStored([](TObject* o) {
     return !static_cast<T*>(o)->AutoSize();
   });
+  PublishToolEvent(c, "OnClick", &T::OnClick);
 }
 
 TAnnotationTool::TAnnotationTool(TComponent* AOwner) : TGrafCustomTool(AOwner) {
@@ -255,7 +256,15 @@ void TAnnotationTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftStat
 
 // ---- Rectangle ----------------------------------------------------------------------------------
 
-ZV_CLASS_IMPL_NOPROPS(TRectangleTool, TAnnotationTool)
+ZV_CLASS_IMPL(TRectangleTool, TAnnotationTool)
+
+void TRectangleTool::DeclareProperties(TClassInfo& c) {
+  using T = TRectangleTool;
+  PublishToolEvent(c, "OnDragged", &T::OnDragged);
+  PublishToolEvent(c, "OnDragging", &T::OnDragging);
+  PublishToolEvent(c, "OnResized", &T::OnResized);
+  PublishToolEvent(c, "OnResizing", &T::OnResizing);
+}
 
 TRectangleTool::TRectangleTool(TComponent* AOwner) : TAnnotationTool(AOwner) {
   FAutoSize = false;

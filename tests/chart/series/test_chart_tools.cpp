@@ -4,6 +4,8 @@
 // streaming of every tool, and the animation and clip tools' guards.
 #include <gtest/gtest.h>
 
+#include <any>
+
 #include <cmath>
 #include <set>
 
@@ -84,6 +86,42 @@ TEST(ChartToolsFrame, EveryToolClassIsRegisteredWithItsNames) {
   }
   RegisterChartToolClasses();  // a second start-up adds nothing
   EXPECT_EQ(ToolTypeRegistry()->IndexOf(&TDataTableTool::StaticClass()), previous);
+}
+
+TEST(ChartToolsFrame, ToolsPublishTheirEvents) {
+  struct Row {
+    TClass Class;
+    std::vector<const char*> Events;
+  };
+  const Row rows[] = {
+      {&TNearestTool::StaticClass(), {"OnChange"}},
+      {&TMarksTipTool::StaticClass(), {"OnCancelHint", "OnGetText"}},
+      {&TColorLineTool::StaticClass(), {"OnBeginDragLine", "OnDragLine", "OnEndDragLine"}},
+      {&TColorBandTool::StaticClass(), {"OnClick"}},
+      {&TAnnotationTool::StaticClass(), {"OnClick"}},
+      {&TRectangleTool::StaticClass(), {"OnClick", "OnDragged", "OnDragging", "OnResized", "OnResizing"}},
+      {&TDrawLineTool::StaticClass(), {"OnDraggedLine", "OnDragLine", "OnNewLine", "OnSelect", "OnSelecting"}},
+      {&TDragPointTool::StaticClass(), {"OnDragPoint"}},
+      {&TAxisArrowTool::StaticClass(), {"OnClick"}},
+      {&TRotateTool::StaticClass(), {"OnRotate"}},
+      {&TSeriesAnimationTool::StaticClass(), {"OnStep"}},
+  };
+  for (const Row& r : rows)
+    for (const char* e : r.Events) {
+      const TPropInfo* p = r.Class->FindProperty(e);
+      ASSERT_NE(p, nullptr) << r.Class->Name() << "." << e;
+      EXPECT_EQ(p->Kind, tkMethod) << r.Class->Name() << "." << e;
+    }
+  // Set through the published property, the handler is the tool's.
+  TNearestTool tool;
+  int changes = 0;
+  {
+    const TPropInfo* p = TNearestTool::StaticClass().FindProperty("OnChange");
+    p->SetMethod(&tool, std::any(TNotifyEvent([&](TObject*) { ++changes; })));
+  }
+  ASSERT_TRUE(static_cast<bool>(tool.OnChange));
+  tool.OnChange(&tool);
+  EXPECT_EQ(changes, 1);
 }
 
 TEST(ChartToolsFrame, InactiveToolsGetNothingAndTheFirstConsumerStopsAPress) {
