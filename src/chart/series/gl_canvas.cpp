@@ -409,7 +409,7 @@ GLuint TGLCanvas::BitmapTexture(TBitmap* bitmap) {
   gTextures.push_back(std::move(e));
   TTextureEntry& entry = gTextures.back();
   GL.glBindTexture(GL_TEXTURE_2D, entry.Name);
-  Check("BindTexture");
+  Check("BinTexture");
   GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, TextureRepeat ? GL_REPEAT : GL_CLAMP);
   Check("TexParam1");
   GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, TextureRepeat ? GL_REPEAT : GL_CLAMP);
@@ -625,9 +625,7 @@ void TGLCanvas::GradientFill(const TRect& r, TColor startColor, TColor endColor,
     const int z = -GradientDepth();
     const TPoint p[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
     for (int i = 0; i < 4; ++i) {
-      std::array<float, 4> c = *corners[i];
-      c[3] = Alpha;
-      GL.glColor4fv(c.data());
+      GL.glColor4fv(corners[i]->data());
       GL.glVertex3i(p[i].X, -p[i].Y, z);
     }
   }

@@ -173,6 +173,12 @@ TEST(GLCanvas, ErrorsCarryTheLabelOfTheFailingGroup) {
        },
        "Cube"},
       {"glEnd", 1280, [](TGLCanvas& c) { c.LineTo(5, 5); }, "LineTo"},
+      {"glBindTexture", 1282,
+       [](TGLCanvas& c) {
+         TBitmap b(16, 16);
+         c.BitmapTexture(&b);
+       },
+       "BinTexture"},
   };
   for (const Case& c : cases) {
     TShimCanvas s;
@@ -255,6 +261,11 @@ TEST(GLCanvas, GradientCornersByDirection) {
   TShimCanvas s;
   s.canvas.GradientFill(Rect(0, 0, 10, 10), clRed, clBlue, gdFromTopLeft, 50);
   EXPECT_EQ(glshim::CallsOf("glColor4fv").at(1), "glColor4fv(0.5,0,0.5,1)");  // the mid colour
+  // The corners are opaque also while the canvas blends.
+  glshim::Log.clear();
+  s.canvas.Alpha = 0.5f;
+  s.canvas.GradientFill(Rect(0, 0, 10, 10), clRed, clBlue, gdTopBottom, 50);
+  for (const std::string& c : glshim::CallsOf("glColor4fv")) EXPECT_EQ(c.substr(c.size() - 3), ",1)") << c;
 }
 
 TEST(GLCanvas, TexturesPerBitmapOnACopyAndClearedWithTheirNames) {
