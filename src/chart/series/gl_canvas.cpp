@@ -8,6 +8,7 @@
 #include "chart/core/canvas_routines.h"
 #include "platform/gfx/colors.h"
 #include "platform/gfx/glcontext.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ constexpr GLenum GL_AUTO_NORMAL = 0x0D80, GL_NORMALIZE = 0x0BA1, GL_DEPTH_TEST =
 constexpr GLenum GLU_SMOOTH = 100000, GLU_FLAT = 100001, GLU_LINE = 100011, GLU_FILL = 100012,
                  GLU_OUTSIDE = 100020, GLU_INSIDE = 100021;
 
-int GlcanvasRoundI(double v) { return static_cast<int>(std::lround(v)); }
+// Halves to even, as every rounding of the chart library.
+int GlcanvasRoundI(double v) { return static_cast<int>(Round(v)); }
 
 using TV3 = std::array<double, 3>;
 

@@ -430,7 +430,8 @@ TEST(GLSolids, QuadricSlicesAndEndDisks) {
   const Case cases[] = {{2, 100, "gluCylinder(p,1,1,40,6,6)", 2},
                         {40, 100, "gluCylinder(p,20,20,40,16,6)", 2},
                         {40, 0, "gluCylinder(p,0,20,40,16,6)", 0},
-                        {40, 50, "gluCylinder(p,10,20,40,16,6)", 0}};
+                        {40, 50, "gluCylinder(p,10,20,40,16,6)", 0},
+                        {10, 50, "gluCylinder(p,2,5,40,16,6)", 0}};  // a tip of 2.5 rounds to even
   for (const Case& c : cases) {
     TShimCanvas s;
     s.canvas.CanvasPen()->SetStyle(psClear);
