@@ -93,6 +93,9 @@ void TAnnotationTool::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("Width", &T::Width, &T::SetWidth).WithStored([](TObject* o) {
     return !static_cast<T*>(o)->AutoSize();
   });
+  // The shape stores its own Left and Top.
+  c.Integer<T>("Left", &T::Left, &T::SetLeft).WithStored([](TObject*) { return false; });
+  c.Integer<T>("Top", &T::Top, &T::SetTop).WithStored([](TObject*) { return false; });
   PublishToolEvent(c, "OnClick", &T::OnClick);
 }
 

@@ -112,6 +112,13 @@ TEST(ChartToolsFrame, ToolsPublishTheirEvents) {
       ASSERT_NE(p, nullptr) << r.Class->Name() << "." << e;
       EXPECT_EQ(p->Kind, tkMethod) << r.Class->Name() << "." << e;
     }
+  // The annotation's Left and Top are published but left to its shape to store.
+  for (const char* name : {"Left", "Top"}) {
+    const TPropInfo* p = TAnnotationTool::StaticClass().FindProperty(name);
+    ASSERT_NE(p, nullptr) << name;
+    TAnnotationTool annotation;
+    EXPECT_FALSE(p->IsStored(&annotation)) << name;
+  }
   // Set through the published property, the handler is the tool's.
   TNearestTool tool;
   int changes = 0;
