@@ -102,7 +102,8 @@ void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
       return;
     }
   }
-  if (Key == VK_RETURN && !IsCellEditable(rc, Row()) && !HasCellControl(rc, Row())) {
+  // Also over a check box or button: Enter presses nothing there.
+  if (Key == VK_RETURN && !IsCellEditable(rc, Row())) {
     RefuseKey(Key, Shift);
     return;
   }

@@ -22,6 +22,7 @@
 #include "platform/ui/menus/menus.h"
 #include "platform/ui/qt/qt_ui.h"
 #include "platform/ui/application/taborder.h"
+#include "platform/ui/application/windowevents.h"
 
 // ---------------------------------------------------------------------------
 // Handles, capture, posted messages
@@ -78,8 +79,10 @@ void DeliverPostedMessages() {
   while (!q.empty()) {
     TPosted p = q.front();
     q.pop_front();
-    if (TWinControl* c = FindControl(p.Handle)) {
-      GuardEvent(c, [&] { c->Perform(p.Msg.Msg, p.Msg.WParam, p.Msg.LParam); });
+    TMsg m{p.Handle, p.Msg.Msg, p.Msg.WParam, p.Msg.LParam};
+    ReportQueuedMessage(m);
+    if (TWinControl* c = FindControl(m.Hwnd)) {
+      GuardEvent(c, [&] { c->Perform(m.Message, m.WParam, m.LParam); });
     }
   }
 }
@@ -916,6 +919,7 @@ void TWinControl::CreateWnd() {
 
 void TWinControl::DestroyHandle() {
   if (!FImpl || !FImpl->Widget) return;
+  ReportWindowDestroying(FImpl->Handle);
   for (TControl* c : FControls)
     if (!c->IsGraphic()) static_cast<TWinControl*>(c)->DestroyHandle();
   if (FImpl->Canvas) GfxUnbindCanvas(FImpl->Canvas.get());
