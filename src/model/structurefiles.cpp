@@ -219,7 +219,7 @@ void TCifReader::Item(const std::string& line) {
   } else if (tag == "_chemical_formula_structural") {
     Title = TrimText(value);
   } else {
-    std::string sg = Utf8Left(UpperCase(TrimText(value)), 20);
+    std::string sg = Utf8Left(TrimText(value), 20);
     (tag == "_symmetry_space_group_name_H-M" ? SpaceGroupOld : SpaceGroupNew) = sg;
   }
 }
