@@ -104,6 +104,40 @@ bool TDBGrid::PostEdits() {
   return true;
 }
 
+bool TDBGrid::DeleteRecord() {
+  if (!FQuery || !FQuery->Active()) return false;
+  const int r = Row() - 1;
+  if (r < 0 || r >= FQuery->RecordCount()) return false;
+  if (ConfirmDelete && MessageDlg("Delete record?", mtConfirmation, {mbOK, mbCancel}) != mrOk) return false;
+  // What was typed into the record goes with it.
+  FPending = false;
+  try {
+    FFilling = true;
+    FQuery->SetRecNo(r);
+    FFilling = false;
+    if (OnDeleteRecord)
+      OnDeleteRecord(FQuery);
+    else
+      FQuery->Delete();
+  } catch (const EDatabaseError& e) {
+    FFilling = false;
+    ShowMessage(e.Message());
+    Refresh();
+    return false;
+  }
+  Refresh();
+  return true;
+}
+
+void TDBGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
+  if (Key == VK_DELETE && Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt)) {
+    Key = 0;
+    DeleteRecord();
+    return;
+  }
+  TStringGrid::KeyDown(Key, Shift);
+}
+
 bool TDBGrid::SelectCell(int ACol, int ARow) {
   if (!TStringGrid::SelectCell(ACol, ARow)) return false;
   if (FFilling || !FQuery || !FQuery->Active()) return true;

@@ -4,9 +4,11 @@
 // makes that record current, and text typed into a cell is stored into the
 // record and posted to the file when another row is chosen or PostEdits is
 // called. A value a field cannot take (text in a number field) is refused
-// with a message naming the field.
+// with a message naming the field. Ctrl+Delete deletes the current record,
+// after "Delete record?" when the grid confirms deletes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,16 @@ public:
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   // Whether text typed into the empty last row makes a new record.
   bool AllowAppend = true;
+  // Whether a delete asks first.
+  bool ConfirmDelete = false;
+  // Deletes the current record (Ctrl+Delete); false when none was deleted.
+  bool DeleteRecord();
+  // Deletes the query's current record in place of the query's own delete.
+  std::function<void(TQuery*)> OnDeleteRecord;
 
 protected:
   bool SelectCell(int ACol, int ARow) override;
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
 
 private:
   void DataChanged(TQuery* Query);
