@@ -1595,7 +1595,7 @@ void TTBView::DrawItem(TTBItemViewer* Viewer, TCanvas* Canvas, bool) {
   c->Brush()->SetColor(back);
   c->FillRect(TRect(0, 0, b.Width(), b.Height()));
   if (isSelected && !toolbarStyle) {
-    c->Brush()->SetColor(clHighlight);
+    c->Brush()->SetColor(FlatMenusOn() ? clMenuHighlight : clHighlight);
   } else {
     c->Brush()->SetStyle(bsClear);
   }
