@@ -12,6 +12,7 @@
 #include "platform/ui/application/syssettings.h"
 #include "toolbar/accessibility.h"
 #include "toolbar/common.h"
+#include "toolbar/menu_loop.h"
 
 void DestroyPopupWindow(TTBPopupWindow* W);
 
@@ -965,6 +966,7 @@ TTBItemViewer* TTBView::ViewerFromPoint(TPoint P) {
 void TTBView::CancelCapture() {
   if (!FCapture) return;
   FCapture = false;
+  if (TTBModalHandler* loop = TTBModalHandler::Active()) loop->ForgetMousePosition();
   if (FSelected) FSelected->LosingCapture();
 }
 
