@@ -361,20 +361,17 @@ TTBCustomItem* TTBCustomItem::RunPopup(bool SelectFirstItem, bool TrackRightButt
     TTBView* view = window->View();
     view->SetState(view->State() | vsIgnoreFirstMouseUp);
     handler.PopupWindow = window;
-    NotifyMenuEvent(view, true);
     try {
       handler.Loop(view, false, false, false, TrackRightButton);
       done = view->DoneActionData();
     } catch (...) {
       handler.PopupWindow = nullptr;
       view->SetState(view->State() & ~vsModal);
-      NotifyMenuEvent(view, false);
       delete window;
       throw;
     }
     handler.PopupWindow = nullptr;
     view->SetState(view->State() & ~vsModal);
-    NotifyMenuEvent(view, false);
     delete window;
   }
   return ExecuteDoneAction(done, ReturnClickedItemOnly);

@@ -660,6 +660,8 @@ TTBView::~TTBView() {
   }
   FPriorityList.reset();
   FreeViewers();
+  // The focus goes back to the menu this one came from.
+  if (FParentView) NotifyFocusEvent(FParentView);
 }
 
 TTBItemViewer* TTBView::Viewers(int Index) const {
