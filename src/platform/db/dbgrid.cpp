@@ -111,6 +111,7 @@ bool TDBGrid::DeleteRecord() {
   if (ConfirmDelete && MessageDlg("Delete record?", mtConfirmation, {mbOK, mbCancel}) != mrOk) return false;
   // What was typed into the record goes with it.
   FPending = false;
+  HideEditor();
   try {
     FFilling = true;
     FQuery->SetRecNo(r);
@@ -129,8 +130,32 @@ bool TDBGrid::DeleteRecord() {
   return true;
 }
 
+namespace {
+
+bool IsRecordDeleteKey(uint16_t Key, TShiftState Shift) {
+  return Key == VK_DELETE && Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt);
+}
+
+class TDBGridInplaceEdit : public TInplaceEdit {
+public:
+  using TInplaceEdit::TInplaceEdit;
+
+protected:
+  void KeyDown(uint16_t& Key, TShiftState Shift) override {
+    if (IsRecordDeleteKey(Key, Shift)) {
+      SendToParent(Key, Shift);
+      return;
+    }
+    TInplaceEdit::KeyDown(Key, Shift);
+  }
+};
+
+}  // namespace
+
+TInplaceEdit* TDBGrid::CreateEditor() { return new TDBGridInplaceEdit(this); }
+
 void TDBGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
-  if (Key == VK_DELETE && Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt)) {
+  if (IsRecordDeleteKey(Key, Shift)) {
     Key = 0;
     DeleteRecord();
     return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/dataset.h"
+#include "platform/ui/controls/editctrls.h"
 #include "platform/ui/lists/grids.h"
 
 struct TDBGridColumn {
@@ -50,6 +51,9 @@ public:
 protected:
   bool SelectCell(int ACol, int ARow) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // The cell editor hands Ctrl+Delete to the grid: it deletes the record
+  // there too, not a word of the text.
+  TInplaceEdit* CreateEditor() override;
 
 private:
   void DataChanged(TQuery* Query);

@@ -173,10 +173,12 @@ TEST(DataGrid, CtrlDeleteDeletesTheCurrentRecordAskingWhenItConfirms) {
     const char* What;
     bool Confirm;
     int Answer;  // 0: not asked
+    bool Editing;  // pressed in the cell's editor
     std::vector<std::string> Left;
-  } cases[] = {{"without asking", false, 0, {"Aluminium", "Iron"}},
-               {"asked and confirmed", true, mrOk, {"Aluminium", "Iron"}},
-               {"asked and cancelled", true, mrCancel, {"Aluminium", "Copper", "Iron"}}};
+  } cases[] = {{"without asking", false, 0, false, {"Aluminium", "Iron"}},
+               {"asked and confirmed", true, mrOk, false, {"Aluminium", "Iron"}},
+               {"asked and cancelled", true, mrCancel, false, {"Aluminium", "Copper", "Iron"}},
+               {"in the cell's editor", true, mrOk, true, {"Aluminium", "Iron"}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     TTempDir dir;
@@ -192,7 +194,14 @@ TEST(DataGrid, CtrlDeleteDeletesTheCurrentRecordAskingWhenItConfirms) {
     grid.SetRow(2);
     TDialogResponder answers;
     if (c.Answer) answers.Answer(c.Answer);
-    guitest::Key(&grid, VK_DELETE, "", {ssCtrl});
+    if (c.Editing) {
+      grid.SetOptions({goEditing});
+      grid.ShowEditor();
+      ASSERT_NE(grid.InplaceEditor(), nullptr);
+      guitest::Key(grid.InplaceEditor(), VK_DELETE, "", {ssCtrl});
+    } else {
+      guitest::Key(&grid, VK_DELETE, "", {ssCtrl});
+    }
     EXPECT_EQ(answers.Texts(), c.Answer ? std::vector<std::string>{"Delete record?"} : std::vector<std::string>{});
     std::vector<std::string> names;
     for (int r = 1; r < grid.RowCount(); ++r) names.push_back(grid.Cells(0, r));
