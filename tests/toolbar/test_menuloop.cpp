@@ -266,6 +266,22 @@ TEST_F(TMenuLoopOnForm, TheFirstRightReleaseOutsideKeepsAMenuOpenAPressOutsideCl
   EXPECT_EQ(Menu->TrackPopup(50, 50, false), nullptr);
 }
 
+// Another window becoming active closes the menus without choosing: the
+// Enter that follows chooses nothing.
+TEST_F(TMenuLoopOnForm, AnotherWindowBecomingActiveClosesTheMenus) {
+  Add("First");
+  TForm other(nullptr);
+  other.SetBounds(300, 300, 100, 80);
+  WhenOpen([&](TWinControl* w) {
+    guitest::PostKey(w, VK_DOWN);
+    QueueCall([&] { other.Show(); });
+    guitest::PostKey(w, VK_RETURN);
+  });
+  EXPECT_EQ(Menu->TrackPopup(50, 50, false), nullptr);
+  guitest::ProcessEvents();
+  EXPECT_TRUE(Log.empty());
+}
+
 TEST_F(TMenuLoopOnForm, KeysTypedDuringTheLoopAreNotDeliveredAfterwards) {
   Add("First");
   WhenOpen([this](TWinControl* w) {

@@ -509,7 +509,8 @@ void TControl::ChangeScale(int M, int D) {
   const TRect was = BoundsRect();
   FMinWidth = MulDiv(FMinWidth, M, D);
   FMinHeight = MulDiv(FMinHeight, M, D);
-  if (FMinWidth || FMinHeight) MinSizeChanged();
+  FMaxWidth = MulDiv(FMaxWidth, M, D);
+  if (FMinWidth || FMinHeight || FMaxWidth) MinSizeChanged();
   SetBounds(MulDiv(was.Left, M, D), MulDiv(was.Top, M, D), MulDiv(was.Width(), M, D), MulDiv(was.Height(), M, D));
   if (!ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
 }
@@ -530,6 +531,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     AWidth = std::min(AWidth, kMaxStreamedBound);
     AHeight = std::min(AHeight, kMaxStreamedBound);
   }
+  if (FMaxWidth > 0) AWidth = std::min(AWidth, FMaxWidth);
   AWidth = std::max(AWidth, FMinWidth);
   AHeight = std::max(AHeight, FMinHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
@@ -555,6 +557,13 @@ void TControl::SetMinHeight(int v) {
   v = std::max(v, 0);
   if (v == FMinHeight) return;
   FMinHeight = v;
+  MinSizeChanged();
+}
+
+void TControl::SetMaxWidth(int v) {
+  v = std::max(v, 0);
+  if (v == FMaxWidth) return;
+  FMaxWidth = v;
   MinSizeChanged();
 }
 
@@ -1031,7 +1040,10 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TWinControl::MinSizeChanged() {
-  if (FImpl->Widget && !FParent) FImpl->Widget->setMinimumSize(FMinWidth, FMinHeight);
+  if (FImpl->Widget && !FParent) {
+    FImpl->Widget->setMinimumSize(FMinWidth, FMinHeight);
+    FImpl->Widget->setMaximumWidth(FMaxWidth > 0 ? std::max(FMaxWidth, FMinWidth) : QWIDGETSIZE_MAX);
+  }
   TControl::MinSizeChanged();
 }
 
