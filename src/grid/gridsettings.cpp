@@ -477,7 +477,7 @@ void TShowModified::SetEnabled(bool v) {
 
 void TShowModified::SetColor(TColor v) {
   FColor = v;
-  if (FGrid) FGrid->Invalidate();
+  if (OnChange) OnChange(this);
 }
 
 void TShowModified::Assign(TPersistent* Source) {
