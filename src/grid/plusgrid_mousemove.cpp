@@ -21,6 +21,34 @@ constexpr int kPanDeadZone = 5;
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Properties whose look shows while the mouse moves
+
+void TPlusStringGrid::SetLook(TGridLook v) {
+  if (v == FLook) return;
+  FLook = v;
+  Invalidate();
+  if (!IsLoading() && FFooterPanel) FFooterPanel->Invalidate();
+}
+
+void TPlusStringGrid::SetURLColor(TColor v) {
+  if (v == FURLColor) return;
+  FURLColor = v;
+  if (FURLShow) Invalidate();
+}
+
+void TPlusStringGrid::SetURLFull(bool v) {
+  if (v == FURLFull) return;
+  FURLFull = v;
+  if (FURLShow) Invalidate();
+}
+
+void TPlusStringGrid::SetIntegralHeight(bool v) {
+  FIntegralHeight = v;
+  // The current bounds again, now cut (or no longer cut) to whole rows.
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+// ---------------------------------------------------------------------------
 // Mouse movement
 
 void TPlusStringGrid::BeginLineDragSelect(int ACol, int ARow) {

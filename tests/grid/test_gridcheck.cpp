@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "gridform.h"
+#include "grid/gridform.h"
 #include "platform/rtl/stringlist.h"
 #include "support/gui/guitest.h"
 
