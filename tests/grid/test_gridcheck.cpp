@@ -180,6 +180,17 @@ TEST(GridButtons, RectangleFromOffsetSizeAndFullAlignments) {
   EXPECT_EQ(r.Top, cell.Top + 3);
   EXPECT_EQ(r.Right, cell.Left + 35);
   EXPECT_EQ(r.Bottom, cell.Top + 15);
+  // The offset is taken to the nearest integer, a half to the even one.
+  const struct {
+    double value;
+    int x;
+  } halves[] = {{2.5 + 3 * 65536, 2}, {3.5 + 3 * 65536, 4}, {2.4 + 3 * 65536, 2}};
+  for (const auto& h : halves) {
+    b->CellValue = h.value;
+    g->GetButtonRect(2, 2, r);
+    EXPECT_EQ(r.Left - cell.Left, h.x) << h.value;
+    EXPECT_EQ(r.Top - cell.Top, 3) << h.value;
+  }
   b->CellHAlign = haFull;
   b->CellVAlign = vaFull;
   g->GetButtonRect(2, 2, r);
