@@ -424,6 +424,7 @@ TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
   FRowHeaders->OnChange = [this](TObject*) { WriteRowHeaders(); };
   FMergedColumns->OnChange = [this](TObject*, int, int) { MergeColumns(); };
   FProgressAppearance->OnChange = [this](TObject*) { Invalidate(); };
+  FShowModified->OnChange = [this](TObject*) { ModifiedChanged(); };
 
   TCustomGrid::SetScrollBars(ssBoth);
   SetRowCount(10);

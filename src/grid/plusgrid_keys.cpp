@@ -43,6 +43,7 @@ void TPlusStringGrid::ClickCellControl(int ACol, int ARow, bool Toggle) {
   if (Toggle && HasCheckBox(b.X, b.Y)) {
     if (!allowed(FControlLook->CheckAlwaysActive())) return;
     if (ToggleCheck(b.X, b.Y, false)) {
+      if (FShowModified->Enabled()) SetRowModified(b.Y, true);
       bool state = false;
       GetCellCheckState(b.X, b.Y, state);
       if (OnCheckBoxClick) OnCheckBoxClick(this, b.X, b.Y, state);
