@@ -478,7 +478,7 @@ void TShowModified::SetEnabled(bool v) {
 
 void TShowModified::SetColor(TColor v) {
   FColor = v;
-  if (FGrid) FGrid->Invalidate();
+  if (OnChange) OnChange(this);
 }
 
 void TShowModified::Assign(TPersistent* Source) {

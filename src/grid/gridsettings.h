@@ -407,7 +407,9 @@ class TShowModified : public TPersistent {
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool v);
   TColor Color() const { return FColor; }
+  // Stores the colour and fires OnChange (the grid repaints its marks).
   void SetColor(TColor v);
+  TNotifyEvent OnChange;
 
  private:
   TPlusStringGrid* FGrid;

@@ -541,7 +541,8 @@ public:
   }
   ZV_GRIDPROP(bool, FixedAsButtons)
   ZV_GRIDPROP(bool, Multilinecells)
-  ZV_GRIDPROP(bool, IntegralHeight)
+  bool IntegralHeight() const { return FIntegralHeight; }
+  void SetIntegralHeight(bool v);
   ZV_GRIDPROP(bool, SizeWithForm)
   ZV_GRIDPROP(bool, EnhRowColMove)
   TGridLook Look() const { return FLook; }
@@ -564,9 +565,11 @@ public:
   ZV_GRIDPROP(bool, EnableHTML)
   ZV_GRIDPROP(bool, EnableBlink)
   ZV_GRIDPROP(bool, HTMLHint)
-  ZV_GRIDPROP(TColor, URLColor)
-  ZV_GRIDPROP(bool, URLShow)
-  ZV_GRIDPROP(bool, URLFull)
+  TColor URLColor() const { return FURLColor; }
+  void SetURLColor(TColor v);
+  ZV_GRIDPROP_PAINT(bool, URLShow)
+  bool URLFull() const { return FURLFull; }
+  void SetURLFull(bool v);
   ZV_GRIDPROP(bool, URLEdit)
   ZV_GRIDPROP(bool, AnchorHint)
   ZV_GRIDPROP(TEditorType, DefaultEditor)

@@ -502,7 +502,11 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
                            R.Right - FControlLook->ProgressMarginX() - 1,
                            R.Bottom - FControlLook->ProgressMarginY() - 1);
       const int percent = static_cast<int>(Round(cellInt() * 100.0 / range));
-      DrawStyledProgressBar(ACanvas, b, percent, FProgressAppearance->Settings(ACanvas->Font(), Color()));
+      // The percentage is written in the grid's font, not the cell's; the
+      // grid's own font keeps its colour.
+      TFont textFont;
+      textFont.Assign(Font());
+      DrawStyledProgressBar(ACanvas, b, percent, FProgressAppearance->Settings(&textFont, Color()));
       break;
     }
     default:

@@ -230,7 +230,7 @@ void TCifReader::Item(const std::string& line) {
     const bool quoted = written.size() >= 2 && written.front() == '\'' && written.back() == '\'';
     Title = quoted ? written.substr(1, written.size() - 2) : written;
   } else {
-    std::string sg = Utf8Left(UpperCase(TrimText(value)), 20);
+    std::string sg = Utf8Left(TrimText(value), 20);
     (tag == "_symmetry_space_group_name_H-M" ? SpaceGroupOld : SpaceGroupNew) = sg;
   }
 }

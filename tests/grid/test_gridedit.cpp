@@ -411,4 +411,32 @@ TEST_F(EditGrid, TheGridTimerFlipsTheBlinkPhaseOnlyWhenBlinking) {
   EXPECT_GE(Grid->TimerTicks(), 2);
 }
 
+TEST_F(EditGrid, AnEditedTextEndingInALineFeedMeasuresItsEmptyLastLine) {
+  // Measured with wrapping: the line the editor's caret sits on counts
+  // while the cell is being edited; otherwise a final break adds no line.
+  Grid->SetColWidths(1, 120);
+  Grid->SetCells(1, 1, "ab");
+  Grid->SetCells(2, 1, "ab\r\n");
+  Grid->SetCells(1, 2, "ab\r\n");
+  const int one = Grid->GetCellTextSize(1, 1, true).Y;
+  struct Case {
+    int col, row;
+    bool edited;
+    int lines;
+  };
+  const Case cases[] = {{2, 1, false, 1}, {2, 1, true, 2}, {1, 2, false, 1}, {1, 1, true, 1}};
+  const int lineHeight = Grid->Canvas()->TextHeight("gh");
+  for (const Case& c : cases) {
+    if (Grid->EditorShown()) Key(Editor(), VK_ESCAPE);
+    Grid->SetCol(c.col);
+    Grid->SetRow(c.row);
+    if (c.edited) {
+      Key(Grid, VK_F2);
+      ASSERT_TRUE(Grid->EditorShown());
+    }
+    EXPECT_EQ(Grid->GetCellTextSize(c.col, c.row, true).Y, one + (c.lines - 1) * lineHeight)
+        << c.col << "," << c.row << (c.edited ? " edited" : "");
+  }
+}
+
 }  // namespace

@@ -199,6 +199,29 @@ TEST_F(FooterFixture, RightToLeftFooterStandsUnderTheColumns) {
   }
 }
 
+TEST_F(FooterFixture, ThePanelPaintsAgainWhenTheCountsChange) {
+  ShowFooter();
+  TFooterPanel* p = Grid->FooterPanel();
+  const TRect col1 = Grid->GetCellRect(1, 0);
+  auto inkInColumn1 = [&] {
+    p->Update();  // paints only what was asked to be painted again
+    bool ink = false;
+    for (int x = col1.Left; x < col1.Right - 1; ++x)
+      for (int y = 2; y < p->ClientHeight() - 1; ++y) ink |= p->Canvas()->Pixels(x, y) == RGB(clBlack);
+    return ink;
+  };
+  p->Repaint();
+  ASSERT_FALSE(inkInColumn1()) << "the last row is empty";
+  Grid->SetRowCount(4);  // the row holding 3 is the last one now
+  EXPECT_TRUE(inkInColumn1());
+  Grid->SetCells(1, 3, "");
+  p->Repaint();
+  Grid->SetCells(2, 3, "5");
+  Grid->SetColCount(3);
+  Grid->SetColCount(4);
+  EXPECT_FALSE(inkInColumn1());
+}
+
 TEST_F(FooterFixture, HintFollowsTheColumnUnderTheMouse) {
   ShowFooter();
   TFooterPanel* p = Grid->FooterPanel();

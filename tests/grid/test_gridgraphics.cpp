@@ -250,6 +250,14 @@ TEST_F(GraphicsFixture, StyledProgressShowsItsShareOfTheRangeAndNeverRaises) {
   g->CellErrFrom = 0;
   g->CellErrLen = 200;
   Grid->SetCellText(2, 2, "50");
+  // The cell's own font leaves the percentage alone: it is written in the grid's.
+  Grid->OnGetCellColor = [](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont* AFont) {
+    if (ACol == 2 && ARow == 2) {
+      AFont->SetSize(16);
+      AFont->SetStyle({fsBold});
+      AFont->SetColor(clRed);
+    }
+  };
   Paint();
   const TRect cell = Grid->GetMergedCellRect(2, 2);
   const int mx = Grid->ControlLook()->ProgressMarginX(), my = Grid->ControlLook()->ProgressMarginY();

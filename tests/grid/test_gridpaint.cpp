@@ -223,6 +223,52 @@ TEST_F(PaintFixture, ModifiedRowsShowAStrip) {
   EXPECT_NE(PixelAt(R.Right - 3, Grid->GetCellRect(0, 2).Top + 5), RGB(clLime));
 }
 
+// What the window shows after a setter, without anything else painting.
+std::vector<TColor> ShownCell(TPlusStringGrid* g, int c, int r) {
+  const TRect R = g->GetCellRect(c, r);
+  std::vector<TColor> v;
+  for (int y = R.Top + 1; y < R.Bottom - 1; ++y)
+    for (int x = R.Left + 1; x < R.Right - 1; ++x) v.push_back(guitest::SurfacePixel(g, x, y));
+  return v;
+}
+
+TEST_F(PaintFixture, LookLinkAndModifiedColourSettersShowAtOnce) {
+  // Away from the current cell, which shows in the selection's colours.
+  Grid->SetCells(2, 2, "http://www.example.org");
+  Grid->ShowModified()->SetEnabled(true);
+  Grid->SetRowModified(2, true);
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    int col, row;
+  };
+  // In this order: the link colour shows only once links are shown.
+  const Case cases[] = {
+      {"Look", [&] { Grid->SetLook(glXP); }, 1, 0},
+      {"URLShow", [&] { Grid->SetURLShow(true); }, 2, 2},
+      {"URLColor", [&] { Grid->SetURLColor(clRed); }, 2, 2},
+      {"ShowModified.Color", [&] { Grid->ShowModified()->SetColor(clLime); }, 0, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::vector<TColor> before = ShownCell(Grid, k.col, k.row);
+    k.set();
+    const std::vector<TColor> now = ShownCell(Grid, k.col, k.row);
+    EXPECT_NE(now, before) << "the change shows";
+    Paint();
+    EXPECT_EQ(now, ShownCell(Grid, k.col, k.row)) << "as a full paint draws it";
+  }
+}
+
+TEST_F(PaintFixture, IntegralHeightCutsTheCurrentBoundsToWholeRows) {
+  Grid->SetScrollBars(ssNone);
+  Grid->SetBounds(0, 0, 400, 200);
+  const int drh = Grid->DefaultRowHeight();
+  ASSERT_NE(200 % drh, 0);
+  Grid->SetIntegralHeight(true);
+  EXPECT_EQ(Grid->Height(), 200 - 200 % drh);
+}
+
 // ---- cell text
 
 TEST_F(PaintFixture, FloatFormatEventReformatsNumbersOnly) {

@@ -373,6 +373,19 @@ TEST(PlusGridSettings, NodeSettersRepaintOnlyOnChange) {
   EXPECT_EQ(g.Repaints, 3);
 }
 
+TEST(PlusGridSettings, ModifiedColourTellsItsOwner) {
+  TShowModified alone;
+  int told = 0;
+  alone.OnChange = [&](TObject* who) {
+    EXPECT_EQ(who, &alone);
+    ++told;
+  };
+  alone.SetColor(clLime);
+  alone.SetEnabled(true);
+  EXPECT_EQ(told, 1) << "only the colour is told";
+  EXPECT_EQ(alone.Color(), clLime);
+}
+
 TEST(PlusGridSettings, DisjunctSelectionsExclusiveOnlyInTheDesigner) {
   auto run = PlusgridNewGrid();
   run->MouseActions()->SetDisjunctRowSelect(true);

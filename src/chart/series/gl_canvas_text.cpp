@@ -5,7 +5,6 @@
 #include "chart/core/attributes.h"
 #include "chart/series/gl_canvas.h"
 #include "platform/gfx/glyphoutline.h"
-#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -13,8 +12,6 @@ constexpr GLenum GL_LINE_LOOP = 2, GL_QUAD_STRIP = 8, GL_COMPILE = 0x1300, GL_CU
                  GL_UNSIGNED_BYTE = 0x1401;
 constexpr GLenum GLU_TESS_BEGIN = 100100, GLU_TESS_VERTEX = 100101, GLU_TESS_END = 100102,
                  GLU_TESS_COMBINE = 100105;
-
-int RoundI(double v) { return static_cast<int>(Round(v)); }
 
 // Vertices made by the tessellator where contours cross; live for one glyph.
 std::deque<std::array<double, 3>>* gCombined = nullptr;
@@ -184,8 +181,8 @@ void TGLCanvas::TextOut3D(int x, int y, int z, const std::string& text) {
   const int length = static_cast<int>(bytes.size());
   unsigned align = FTextAlign;
   if (align >= 8) align -= 8;
-  else y += RoundI(0.7 * extent.cy);
-  if (align == 6) x -= RoundI(0.55 * extent.cx);
+  else y += Nearest(0.7 * extent.cy);
+  if (align == 6) x -= Nearest(0.55 * extent.cx);
   else if (align == 2) x -= extent.cx + length / 2;
   if (FontExtrusion > 0) GL.glEnable(GL_CULL_FACE);
   const double size = FCanvasFont ? FCanvasFont->Size() : 8;
