@@ -646,6 +646,10 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
     }
   }
   const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
+  // A release on a fixed cell clicks once more, unless it ends sizing a column.
+  if (OnClick && c >= 0 && r >= 0 && (r < fixedRows || c < fixedCols) &&
+      !(r < fixedRows && Options().Contains(goColSizing) && Cursor() == crHSplit))
+    OnClick(this);
   // A press on the selection that did not become a drag selects.
   if (FOleDragPending) {
     FOleDragPending = false;

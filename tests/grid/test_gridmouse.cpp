@@ -718,4 +718,38 @@ TEST_F(MouseGrid, BordersThatAPressWouldSizeShowTheSplitCursors) {
   }
 }
 
+// OnClick comes with every release; a press on a check box or on a header
+// adds one of its own, but a header border being sized does not.
+TEST_F(MouseGrid, OnClickFiresOnceARelease_TwiceForCheckBoxesAndHeaders) {
+  Option(goColSizing);
+  Option(goEditing);
+  Grid->AddCellCheckBox(2, 2, false, false);
+  int n = 0;
+  Grid->OnClick = [&](TObject*) { ++n; };
+  const int border = Grid->CellRect(1, 0).Right;
+  struct Case {
+    const char* what;
+    TPoint press, release;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"a normal cell", Inside(3, 3), Inside(3, 3), 1},
+      {"a check box", Inside(2, 2), Inside(2, 2), 2},
+      {"a column header", Inside(2, 0), Inside(2, 0), 2},
+      {"a row header", Inside(0, 3), Inside(0, 3), 2},
+      {"a header border sized", {border, 5}, {border + 30, 5}, 1},
+      {"beyond the cells", {Grid->ClientWidth() - 3, Grid->ClientHeight() - 3},
+       {Grid->ClientWidth() - 3, Grid->ClientHeight() - 3}, 1},
+  };
+  for (const Case& c : cases) {
+    n = 0;
+    MouseMove(Grid, c.press.X, c.press.Y);
+    MouseDown(Grid, mbLeft, c.press.X, c.press.Y);
+    if (c.release.X != c.press.X) MouseMove(Grid, c.release.X, c.release.Y, {ssLeft});
+    MouseUp(Grid, mbLeft, c.release.X, c.release.Y);
+    EXPECT_EQ(n, c.clicks) << c.what;
+  }
+  EXPECT_EQ(Grid->ColWidths(1), 94) << "the border was sized";
+}
+
 }  // namespace
