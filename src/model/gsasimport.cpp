@@ -183,7 +183,7 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
     if (ph.AtomCount() == 0) continue;
     const int general = GeneralMultiplicity(ph.SpaceGroup);
     if (general <= 0) {
-      unknown += (unknown.empty() ? "" : ", ") + std::to_string(p) + " (\"" + ph.SpaceGroup + "\")";
+      unknown += (unknown.empty() ? "" : ", ") + std::to_string(p) + " (\"" + TrimRight(ph.SpaceGroup) + "\")";
       continue;
     }
     for (auto& atom : ph.Atoms) atom->N = static_cast<float>(double(atom->N) / general);
@@ -244,7 +244,7 @@ void TGsasReader::Run() {
   L.TrackCounter(&M.LineCounter);
   while (L.TryNext()) {
     const std::string& s = L.Line();
-    if (Begins(s, "      DESCR ")) M.Title = TrimRight(L.Text(15, 66));  // without the record's padding
+    if (Begins(s, "      DESCR ")) M.Title = L.Text(15, 66);
     if (Begins(s, " EXPR  HTYP")) {
       for (int i = 1; i <= 9 && i <= M.HistogramCount(); ++i) {
         THistogram& hist = *M.Histogram(i);
@@ -288,7 +288,7 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
   const std::string& s = L.Line();
   if (name == "ABC   " || name == "ANGLES" || name == "SG SYM" || name == "NATOM ")
     Met(FPhaseRecords[static_cast<std::size_t>(p - 1)], name);
-  if (name == "  PNAM") ph.Title = TrimRight(L.Text(15, 66));
+  if (name == "  PNAM") ph.Title = L.Text(15, 66);
   if (name == "ABC   ") {
     ph.A = L.Real(13, 10);
     ph.B = L.Real(23, 10);
@@ -299,7 +299,7 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
     ph.Beta = L.Real(23, 10);
     ph.Gamma = L.Real(33, 10);
   }
-  if (name == "SG SYM") ph.SpaceGroup = TrimRight(UpperCase(L.Text(15, 20)));
+  if (name == "SG SYM") ph.SpaceGroup = UpperCase(L.Text(15, 20));
   if (name == "NATOM ") FAtomCounts[static_cast<std::size_t>(p - 1)] = std::max(0, L.Int(13, 5));
   if (name == "SPAXIS") {
     const int uh = AxisIndex(13), uk = AxisIndex(18), ul = AxisIndex(23);

@@ -185,9 +185,11 @@ void TCifReader::Item(const std::string& line) {
                       tag == "_space_group_name_H-M_alt" || tag == "_chemical_formula_structural";
   if (!wanted) return;
 
-  std::string value;
+  // `written` is the value's text as it stands in the file, trimmed.
+  std::string value, written;
   const std::string rest = line.substr(end);
   if (!TrimText(rest).empty()) {
+    written = TrimText(rest);
     value = ItemValue(rest);
   } else {
     // The value may stand on the next line, or be a text field.
@@ -195,7 +197,7 @@ void TCifReader::Item(const std::string& line) {
       if (!NextLine()) return;
       const std::string& raw = L.Line();
       if (!raw.empty() && raw[0] == ';') {
-        value = SkipTextField();
+        value = written = SkipTextField();
         break;
       }
       const std::string s = TrimText(raw);
@@ -204,6 +206,7 @@ void TCifReader::Item(const std::string& line) {
         FPutBack = true;  // the item has no value
         return;
       }
+      written = s;
       value = ItemValue(s);
       break;
     }
@@ -222,9 +225,12 @@ void TCifReader::Item(const std::string& line) {
     double z = 0;
     if (TryTextToDouble(number, z, false) && z == std::trunc(z) && std::fabs(z) <= 1e6) Z = static_cast<int>(z);
   } else if (tag == "_chemical_formula_structural") {
-    Title = TrimText(value);
+    // The title is the text as written, without the single quotes that
+    // enclose it; anything else (double quotes, a comment) is part of it.
+    const bool quoted = written.size() >= 2 && written.front() == '\'' && written.back() == '\'';
+    Title = quoted ? written.substr(1, written.size() - 2) : written;
   } else {
-    std::string sg = Utf8Left(UpperCase(TrimText(value)), 20);
+    std::string sg = Utf8Left(TrimText(value), 20);
     (tag == "_symmetry_space_group_name_H-M" ? SpaceGroupOld : SpaceGroupNew) = sg;
   }
 }

@@ -29,6 +29,7 @@
 #include "platform/ui/menus/shortcuts.h"
 #include "fakeengine.h"
 #include "mainwindowtest.h"
+#include "programtest.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
 #include "platform/ui/exchange/clipboard.h"
@@ -575,7 +576,8 @@ TEST_F(MainCommandsTest, TheRefinementWindowStartsOnTheModelsOwnDataFile) {
   Form->actRefine->Execute();
   RefineForm->ButtonStartClick(nullptr);
   EXPECT_EQ(DataFileName, "temp.dat");
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Error opening data file"});
+  ASSERT_EQ(dialogs.Count(), 1u);
+  EXPECT_EQ(dialogs.Last().Text.rfind("Error opening data file: ", 0), 0u) << dialogs.Last().Text;
   EXPECT_EQ(RefineForm->Status(), 0);
   RefineForm->Close();
   delete RefineForm;
@@ -1158,20 +1160,7 @@ TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndLeavesTheRece
   Form->ProcessFile(Input);
   ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
   const std::vector<std::string> recent = Form->RecentFiles();
-  {
-    guitest::TModalResponder modal;
-    modal.Do([](TCustomForm* f) {
-      guitest::Click(static_cast<TFormNewInput*>(f)->ButtonOK, 5, 5);
-      return f->ModalResult();
-    });
-    guitest::TCommonDialogResponder files;
-    files.Do([&](TCommonDialog* d) {
-      dynamic_cast<TSaveDialog*>(d)->FileName = Dir.File("fresh.inp");
-      return true;
-    });
-    Form->actNew->Execute();
-    EXPECT_EQ(files.Count(), 1);
-  }
+  EXPECT_EQ(NewModelSavedAs(*Form, Dir.File("fresh.inp")), 1);
   ASSERT_EQ(InputFileName, Dir.File("fresh.inp"));
   EXPECT_EQ(DataFileName, "");
   EXPECT_EQ(Form->RecentFiles(), recent);

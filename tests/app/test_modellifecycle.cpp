@@ -33,6 +33,7 @@
 #include "atomgridinput.h"
 #include "grid/plusgrid.h"
 #include "mainwindowtest.h"
+#include "programtest.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/application/queuedcall.h"
@@ -56,7 +57,7 @@ using namespace mainwindowtest;
 
 namespace {
 
-class ModelLifecycleTest : public MainWindowTest {
+class ModelLifecycleTest : public StartedProgramTest {
 protected:
   void SetUp() override {
     MainWindowTest::SetUp();
@@ -64,42 +65,12 @@ protected:
                              "corundum.dat"})
       ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false)) << name;
   }
-  void TearDown() override {
-    if (Started) {
-      if (Form && !Closed) Close();
-      // The start-up windows the program made, freed as the application frees them.
-      Free(FormSample, RefineForm, AboutBox, OptionsDlg, FormWatch, FormMacro, HistogramForm, FormPeak, PhaseForm,
-           FormTrans, GeneralForm, ConstraintForm, FormNewInput, FormGraph, FormParameters, FormRDF, FormSetScales,
-           FormPeriodicTable);
-    }
-    MainWindowTest::TearDown();
-  }
-  // The main window and the windows of the start-up list, as the program
-  // makes them.
-  void Start() {
-    Create();
-    // The main window is the application's main form, as in the program:
-    // otherwise the first start-up window would be, and closing it would end
-    // the application for every test after this one.
-    Application->SetMainForm(Form.get());
-    CreateStartUpWindows();
-    Form->LinkMacroWindow();
-    Started = true;
-    // Its first showing sets up the macro interpreter.
-    TDialogResponder quiet;
-    Form->Show();
-  }
-  template <class... T>
-  static void Free(T*&... windows) {
-    ((delete windows, windows = nullptr), ...);
-  }
 
   // Runs a macro as the main window's user menu runs one.
   void RunMacro(const std::string& text) { Form->SBasicMacro()->RunScript(Dir.Write("macro.rib", text)); }
   std::string Base(const std::string& name) const { return Dir.File(name); }
 
   TTempDir Dir;
-  bool Started = false;
 };
 
 // A tab chosen as a click chooses it: asked, changed, told.

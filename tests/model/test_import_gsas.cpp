@@ -27,6 +27,8 @@ protected:
 // A record: the 12-character key and the values after it.
 std::string Rec(const std::string& key, const std::string& values = "") { return key + values; }
 
+std::string Padded(const std::string& text, std::size_t width) { return text + std::string(width - text.size(), ' '); }
+
 // Values in fields of the given width, four decimals.
 std::string F(std::initializer_list<double> values, int width = 10) {
   std::string s;
@@ -73,7 +75,8 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   ASSERT_TRUE(ImportGSAS(Model, FixturePath("two.exp")));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   EXPECT_TRUE(Model.Loaded);
-  EXPECT_EQ(Model.Title, "Two histograms, two phases");
+  // The fixture's records are 80 columns wide: the texts keep their blanks.
+  EXPECT_EQ(Model.Title, Padded("Two histograms, two phases", 66));
   EXPECT_EQ(Model.PrintU, 1);
   ASSERT_EQ(Model.HistogramCount(), 2);
   ASSERT_EQ(Model.PhaseCount(), 2);
@@ -105,8 +108,8 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_EQ(tof.Background.Kind, bkAmorphous);
 
   const TPhase& si = *Model.Phase(1);
-  EXPECT_EQ(si.Title, "Silicon standard");
-  EXPECT_EQ(si.SpaceGroup, "F D 3 M");
+  EXPECT_EQ(si.Title, Padded("Silicon standard", 66));
+  EXPECT_EQ(si.SpaceGroup, Padded("F D 3 M", 20));
   EXPECT_FLOAT_EQ(si.A, 5.431f);
   EXPECT_FLOAT_EQ(si.Scale, 1.5f);  // the last SCALE record of the phase, 0.75, times HSCALE 2
   ASSERT_EQ(si.AtomCount(), 1);
@@ -117,7 +120,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_NEAR(si.Atom(1)->B, 0.78957f, 1e-6);
 
   const TPhase& rutile = *Model.Phase(2);
-  EXPECT_EQ(rutile.SpaceGroup, "P 42/M N M");
+  EXPECT_EQ(rutile.SpaceGroup, Padded("P 42/M N M", 20));
   ASSERT_EQ(rutile.AtomCount(), 2);
   EXPECT_FLOAT_EQ(rutile.Atom(1)->B, 0.6f);  // anisotropic atom keeps the default B
   EXPECT_NEAR(rutile.Atom(1)->B33, 0.02 * 78.957, 1e-6);
@@ -153,6 +156,30 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
     EXPECT_NEAR(*back.FindSample(1, 1)->Value(t), *Model.FindSample(1, 1)->Value(t), 5e-6) << t;
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   ExpectInputFileRoundTrip(back, Dir);
+}
+
+// The title, phase name and space group are the record's columns as they
+// stand: an 80-column record keeps its blanks, a longer one is cut.
+TEST_F(GsasImport, TitleNameAndSpaceGroupAreTheirColumns) {
+  const std::string tail = std::string(40, 'x');  // beyond column 80
+  const struct {
+    std::string Values;  // from column 13
+    std::string Title, PhaseName, SpaceGroup;
+  } cases[] = {
+      {"  Lead sulphate" + std::string(53, ' '), "Lead sulphate" + std::string(53, ' '),
+       "Lead sulphate" + std::string(53, ' '), "LEAD SULPHATE       "},
+      {"   p 21/c", " p 21/c", " p 21/c", " P 21/C"},
+      {"  " + std::string(66, 'a') + tail, std::string(66, 'a'), std::string(66, 'a'), std::string(20, 'A')},
+      {"  ", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Values);
+    ASSERT_TRUE(Import(Lines({Rec("      DESCR ", c.Values), Rec("CRS1    PNAM", c.Values),
+                              Rec("CRS1  SG SYM", c.Values)})));
+    EXPECT_EQ(Model.Title, c.Title);
+    EXPECT_EQ(Model.Phase(1)->Title, c.PhaseName);
+    EXPECT_EQ(Model.Phase(1)->SpaceGroup, c.SpaceGroup);
+  }
 }
 
 TEST_F(GsasImport, CountsOfHistogramsAndPhases) {

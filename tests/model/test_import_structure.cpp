@@ -162,7 +162,7 @@ TEST_F(StructureFiles, CifFixture) {
   ASSERT_TRUE(ReadCifFile(FixturePath("structure.cif"), Phase));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   EXPECT_EQ(Phase.Title, "Ti O2");
-  EXPECT_EQ(Phase.SpaceGroup, "P 42/M N M");  // the current tag, without its double quotes
+  EXPECT_EQ(Phase.SpaceGroup, "P 42/m n m");  // the current tag, without its double quotes
   EXPECT_FLOAT_EQ(Phase.A, 4.5937f);          // without the uncertainty
   EXPECT_FLOAT_EQ(Phase.C, 2.9587f);
   EXPECT_FLOAT_EQ(Phase.Beta, 90.0f);
@@ -186,14 +186,21 @@ TEST_F(StructureFiles, CifItems) {
     float A;
   } cases[] = {
       {"_symmetry_space_group_name_H-M 'P 21/c'\n_space_group_name_H-M_alt 'P 1'\n_cell_length_a 5.4310(3)\n",
-       "P 21/C", "Before", 5.431f},
-      {"_space_group_name_H-M_alt \"P n m a\"\n_cell_length_a 7\n", "P N M A", "Before", 7},
+       "P 21/c", "Before", 5.431f},
+      {"_space_group_name_H-M_alt \"P n m a\"\n_cell_length_a 7\n", "P n m a", "Before", 7},
       {"_symmetry_space_group_name_H-M  P 21 21 21  # a comment\n_cell_length_a ?\n", "P 21 21 21", "Before",
        3.8f},
-      {"_symmetry_space_group_name_H-M\n'I 41/a m d'\n_cell_length_a\n  3.0\n", "I 41/A M D", "Before", 3.0f},
+      {"_symmetry_space_group_name_H-M\n'I 41/a m d'\n_cell_length_a\n  3.0\n", "I 41/a m d", "Before", 3.0f},
       {"_chemical_formula_structural\n;\n Fe2 O3\n;\n_cell_length_a .\n", "P 1", "Fe2 O3", 3.8f},
-      {"_cell_length_a 6.1\r\n_symmetry_space_group_name_H-M 'A VERY LONG SYMBOL OF 31 CHARS'\r\n",
-       "A VERY LONG SYMBOL O", "Before", 6.1f},
+      {"_cell_length_a 6.1\r\n_symmetry_space_group_name_H-M 'A very long symbol of 31 chars'\r\n",
+       "A very long symbol o", "Before", 6.1f},
+      {"_symmetry_space_group_name_H-M   \t 'P 63/m m c'  \n", "P 63/m m c", "Before", 3.8f},
+      // The title as written, trimmed, without enclosing single quotes only.
+      {"_chemical_formula_structural   Si O2  \n", "P 1", "Si O2", 3.8f},
+      {"_chemical_formula_structural 'Si O2'\n", "P 1", "Si O2", 3.8f},
+      {"_chemical_formula_structural \"Si O2\"\n", "P 1", "\"Si O2\"", 3.8f},
+      {"_chemical_formula_structural 'Si O2' # from a database\n", "P 1", "'Si O2' # from a database", 3.8f},
+      {"_chemical_formula_structural\n  'Al2 O3'\n", "P 1", "Al2 O3", 3.8f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);

@@ -185,6 +185,8 @@ void TFormZelvora::UpdateForm() {
   const std::set<std::string> on =
       EnabledMainCommands(ModelLoaded(), RunMode, Refinement ? Refinement->State() : -1);
   for (TAction* a : SwitchedCommands()) a->SetEnabled(on.count(a->Name()) > 0);
+  // Whatever command ran, the refinement window names the files a run uses.
+  if (RefineForm) RefineForm->ShowModelFiles();
 }
 
 // ---- Files -----------------------------------------------------------------

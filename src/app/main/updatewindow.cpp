@@ -7,11 +7,14 @@
 
 ZV_CLASS_IMPL_NOPROPS(TFormUpdate, TForm)
 
-namespace {
+const std::vector<std::string>& UpdateMirrorLabels() {
+  static const std::vector<std::string> labels = {
+      "Zelvora FTP site",          "Crystallography web site (UK)",   "Crystallography FTP site (UK)",
+      "Crystallography mirror (Australia)", "Crystallography mirror (Canada)", "Not Available"};
+  return labels;
+}
 
-const char* const MirrorLabels[] = {"Zelvora FTP site",        "Crystallography web site (UK)",
-                                    "Crystallography FTP site (UK)", "Crystallography mirror (Australia)",
-                                    "Crystallography mirror (Canada)", "Not Available"};
+namespace {
 
 // Status codes of failures: no connection, not found or refused, an HTTP
 // status, an unpacking error, no updater, no copy, a wrong signature, no post.
@@ -98,7 +101,7 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   cbSites->SetParent(this);
   cbSites->SetStyle(csDropDownList);
   cbSites->SetBounds(60, 8, 213, 21);
-  for (const char* label : MirrorLabels) cbSites->Items()->Add(label);
+  for (const std::string& label : UpdateMirrorLabels()) cbSites->Items()->Add(label);
   cbSites->OnChange = [this](TObject* s) { cbSitesChange(s); };
   btUpdate = new TButton(this);
   btUpdate->SetName("btUpdate");

@@ -16,6 +16,10 @@
 #include "platform/ui/controls/stdctrls.h"
 #include "webupdate/net_update.h"
 
+// The labels of the update mirrors by index, "Not Available" last; the
+// preferences dialog lists the same.
+const std::vector<std::string>& UpdateMirrorLabels();
+
 class TFormUpdate : public TForm {
   ZV_CLASS(TFormUpdate)
 public:

@@ -592,7 +592,9 @@ void TEditForm::actRefineExecute(TObject*) {
       if (Refinement->LastError == 0) FUpdateFile = Refinement->BaseName + ".upd";
     }
   }
-  FMode = emRefined;
+  // Only a run that ended with an updated model is "Refined"; after a failed
+  // one the editor is again the input to refine.
+  FMode = FUpdateFile.empty() ? emEditInput : emRefined;
   UpdateForm();
   if (FCloseAfterRun) {
     FCloseAfterRun = false;

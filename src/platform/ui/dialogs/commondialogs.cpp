@@ -442,6 +442,14 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
     for (auto& [b, text] : names)
       if (r.Buttons.Contains(b)) add(text, results[b], QMessageBox::AcceptRole);
     if (buttons.empty()) add("OK", mrOk, QMessageBox::AcceptRole);
+    // Escape and the title bar's close box answer Cancel, else No, else OK;
+    // a box with none of them stays until a button is pressed.
+    for (int answer : {mrCancel, mrNo, mrOk}) {
+      const auto it = std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b.second == answer; });
+      if (it == buttons.end()) continue;
+      box.setEscapeButton(it->first);
+      break;
+    }
     box.setIcon(r.DlgType == mtError ? QMessageBox::Critical
                 : r.DlgType == mtWarning ? QMessageBox::Warning
                 : r.DlgType == mtConfirmation ? QMessageBox::Question
