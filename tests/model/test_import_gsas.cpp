@@ -174,8 +174,8 @@ TEST_F(GsasImport, TitleNameAndSpaceGroupAreTheirColumns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Values);
-    ASSERT_TRUE(Import(Lines({Rec("      DESCR ", c.Values), Rec("CRS1    PNAM", c.Values),
-                              Rec("CRS1  SG SYM", c.Values)})));
+    ASSERT_TRUE(Import(WithNeededRecords({Rec("      DESCR ", c.Values), Rec("CRS1    PNAM", c.Values),
+                                          Rec("CRS1  SG SYM", c.Values)})));
     EXPECT_EQ(Model.Title, c.Title);
     EXPECT_EQ(Model.Phase(1)->Title, c.PhaseName);
     EXPECT_EQ(Model.Phase(1)->SpaceGroup, c.SpaceGroup);

@@ -338,7 +338,7 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
   TPhase read;
   ASSERT_TRUE(ReadCifFile(Write("whole.cif", whole), read));
   ASSERT_EQ(read.AtomCount(), 2);
-  EXPECT_EQ(read.SpaceGroup, "F M -3 M");
+  EXPECT_EQ(read.SpaceGroup, "F m -3 m");
   EXPECT_FLOAT_EQ(read.Atom(2)->X, 0.25f);
   // Every place of a cut: refused with the phase as it was, or read as the
   // whole file is; fewer atoms only at the end of the first atom's row.
