@@ -1141,6 +1141,9 @@ public:
   // ---- mouse movement, wheel, zoom and panning (plusgrid_mousemove.cpp)
   // What the pointer offers where it is.
   enum TPointerMode { pmNone = 0, pmColSelect = 1, pmRowSelect = 2, pmAllSelect = 3, pmSelectionResize = 5 };
+  // The cursors of the pointer modes: row select, column select, and select
+  // all or selection resize.
+  static constexpr TCursor kRowSelectCursor = 8010, kColSelectCursor = 8011, kSelectAllCursor = 8012;
   TPointerMode PointerMode() const { return FPointerMode; }
   // Starts selecting whole rows (columns) from ARow (ACol) as the mouse
   // moves; -1 ends it. Called by the button press on a header cell.
@@ -1186,8 +1189,10 @@ public:
   void PanStep(TPoint M);
   void MouseMove(TShiftState Shift, int X, int Y) override;
   // The user's cursor: hovering changes the shown cursor and goes back to this one.
+  // A cursor set from outside the grid also ends the pointer mode.
   void SetCursor(TCursor v) {
     FSavedCursor = v;
+    FPointerMode = pmNone;
     TControl::SetCursor(v);
   }
 

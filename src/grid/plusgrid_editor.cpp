@@ -7,6 +7,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/queuedcall.h"
 #include "platform/ui/application/sound.h"
 
 ZV_CLASS_IMPL_NOPROPS(TPlusInplaceEdit, TInplaceEdit)
@@ -450,14 +451,22 @@ void TPlusInplaceEdit::WMKillFocus(TMessage& M) {
 // ---------------------------------------------------------------------------
 // TGridTransEdit
 
-ZV_CLASS_IMPL_NOPROPS(TGridTransEdit, TCustomEdit)
+ZV_CLASS_IMPL(TGridTransEdit, TCustomEdit)
+
+void TGridTransEdit::DeclareProperties(TClassInfo& c) {
+  c.Integer<TGridTransEdit>("Col", &TGridTransEdit::Col, &TGridTransEdit::SetCol, NoDefault);
+  c.Integer<TGridTransEdit>("Row", &TGridTransEdit::Row, &TGridTransEdit::SetRow, NoDefault);
+}
 
 TGridTransEdit::TGridTransEdit(TComponent* AOwner)
-    : TCustomEdit(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+    : TCustomEdit(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)),
+      FAlive(std::make_shared<TGridTransEdit*>(this)) {
   SetBorderStyle(bsNone);
   SetVisible(false);
   if (FGrid) SetParent(FGrid);
 }
+
+TGridTransEdit::~TGridTransEdit() { *FAlive = nullptr; }
 
 bool TGridTransEdit::FinishEdit() {
   if (!FGrid) {
@@ -469,6 +478,13 @@ bool TGridTransEdit::FinishEdit() {
   if (FGrid->OnCellValidate) FGrid->OnCellValidate(FGrid, FCol, FRow, value, valid);
   if (!valid) {
     FGrid->MoveCurrentCell(std::max(FCol, FGrid->FixedCols()), std::max(FRow, FGrid->FixedRows()));
+    // The edit stays open on its cell and keeps the focus: a focus on its
+    // way elsewhere is taken back once it has arrived.
+    std::shared_ptr<TGridTransEdit*> alive = FAlive;
+    QueueCall([alive] {
+      TGridTransEdit* e = *alive;
+      if (e && e->Visible() && e->CanFocus() && !e->Focused()) e->SetFocus();
+    });
     return false;
   }
   if (FGrid->OnEditingDone) FGrid->OnEditingDone(FGrid);

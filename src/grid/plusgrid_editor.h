@@ -6,6 +6,7 @@
 // end of the edit when it loses the focus.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "grid/support/base_grid.h"
@@ -72,6 +73,7 @@ class TGridTransEdit : public TCustomEdit {
 public:
   // AOwner is the grid; the editor becomes its child.
   explicit TGridTransEdit(TComponent* AOwner);
+  ~TGridTransEdit() override;
   int Col() const { return FCol; }
   void SetCol(int v) { FCol = v; }
   int Row() const { return FRow; }
@@ -87,4 +89,6 @@ protected:
 private:
   TPlusStringGrid* FGrid;
   int FCol = -1, FRow = -1;
+  // Names the editor while it lives, for the focus taken back later.
+  std::shared_ptr<TGridTransEdit*> FAlive;
 };

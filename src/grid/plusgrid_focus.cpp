@@ -1,5 +1,7 @@
 // Focus, the grid's own timer and the messages that keep the editors in
 // line with the focus.
+#include <algorithm>
+
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editlink.h"
 #include "grid/plusgrid_editor.h"
@@ -19,8 +21,11 @@ void TPlusStringGrid::WMSetFocus(TMessage& M) {
   if (HasCheckBox(rc, Row())) return;
   if (FRichEditor && FRichEditor->Visible()) EndCellEdit();
   auto* editor = InplaceEditor();
-  const bool inView = Col() >= LeftCol() && Col() < LeftCol() + VisibleColCount() && Row() >= TopRow() &&
-                      Row() < TopRow() + VisibleRowCount();
+  // The visible scrolling area. A grid left with only the fixed row that
+  // FixedRowAlways keeps has no fixed rows for the platform and its top row
+  // at 0, yet that row is no place for an editor.
+  const bool inView = Col() >= std::max(LeftCol(), FixedCols()) && Col() < LeftCol() + VisibleColCount() &&
+                      Row() >= std::max(TopRow(), FixedRows()) && Row() < TopRow() + VisibleRowCount();
   if (editor) {
     TWinControl* from = FindControl(static_cast<HWND>(M.WParam));
     if (from != editor && GridState() != gsRowMoving && GridState() != gsColMoving && FNavigation->AlwaysEdit() &&

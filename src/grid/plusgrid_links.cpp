@@ -31,7 +31,9 @@ void ControlEditorKey(TWinControl* Editor, char& Key) {
   const TPoint cell = g->ControlCell();
   const std::string id = g->ControlID();
   g->EndCellControlEdit();
-  if (tab) {
+  if (tab && g->Navigation()->AdvanceAuto()) {
+    g->AdvanceFromCell(g->Col(), g->Row(), true, false, true, false, true);
+  } else if (tab) {
     g->ShowNextCellControlEditor(cell.X, cell.Y, id);
   } else if (g->CanFocus()) {
     g->SetFocus();

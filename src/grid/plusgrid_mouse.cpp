@@ -608,25 +608,20 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
     const bool fixedButton = FFixedButtonDown;
     FPressedButton = {-1, -1};
     FFixedButtonDown = false;
-    // The button always comes up; it clicks only when released on itself.
-    TRect br;
-    if (fixedButton) {
-      br = GetMergedCellRect(p.X, p.Y);
-      Invalidate();
-    } else {
-      SetButtonDown(p.X, p.Y, false);
-      GetButtonRect(p.X, p.Y, br);
-    }
-    const TPoint b = c >= 0 && r >= 0 ? GetBaseCell(c, r) : TPoint{-1, -1};
-    if (b.X == p.X && b.Y == p.Y && Inside(br, X, Y)) {
-      const int rc = RealColIndex(p.X);
+    // The button always comes up, also when the click is refused or the
+    // release lies outside every cell (nothing would raise it later). A
+    // release over any cell clicks, as the release cell's can-edit hook allows.
+    if (fixedButton) Invalidate();
+    else SetButtonDown(p.X, p.Y, false);
+    if (c >= 0 && r >= 0) {
+      const int rc = RealColIndex(c);
       bool can = Options().Contains(goEditing) || FEditingRestored;
       if (!FControlLook->NoDisabledButtonLook()) {
-        if (HasCellProperties(rc, p.Y) && GetCellProperties(rc, p.Y)->ReadOnly()) can = false;
-        else if (OnCanEditCell) OnCanEditCell(this, p.Y, rc, can);
+        if (HasCellProperties(rc, r) && GetCellProperties(rc, r)->ReadOnly()) can = false;
+        else if (OnCanEditCell) OnCanEditCell(this, r, rc, can);
       }
       if (can || FControlLook->NoDisabledButtonLook())
-        if (OnButtonClick) OnButtonClick(this, rc, p.Y);
+        if (OnButtonClick) OnButtonClick(this, RealColIndex(p.X), p.Y);
     }
     if (FEditingRestored && !Options().Contains(goEditing)) {
       FEditingRestored = false;
@@ -651,6 +646,10 @@ void TPlusStringGrid::CellMouseUp(TMouseButton Button, TShiftState Shift, int X,
     }
   }
   const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
+  // A release on a fixed cell clicks once more, unless it ends sizing a column.
+  if (OnClick && c >= 0 && r >= 0 && (r < fixedRows || c < fixedCols) &&
+      !(r < fixedRows && Options().Contains(goColSizing) && Cursor() == crHSplit))
+    OnClick(this);
   // A press on the selection that did not become a drag selects.
   if (FOleDragPending) {
     FOleDragPending = false;

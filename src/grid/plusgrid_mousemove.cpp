@@ -7,6 +7,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/support/mini_html.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/menus/menuloop.h"
@@ -17,6 +18,42 @@ namespace {
 constexpr int kSizingReach = 3;
 // The dead zone around the panning origin.
 constexpr int kPanDeadZone = 5;
+
+// A 16 x 16 cursor: the shape in black with a one-pixel white rim, the rest
+// clear.
+template <class TShape>
+void RegisterGridCursor(int Index, TShape Black, int HotX, int HotY) {
+  if (!Screen || Screen->HasCursor(Index)) return;
+  TBitmap image(16, 16);
+  TCanvas* c = image.Canvas();
+  const TColor clear = clFuchsia;
+  c->Brush()->SetColor(clear);
+  c->FillRect(Rect(0, 0, 16, 16));
+  auto black = [&](int x, int y) { return x >= 0 && y >= 0 && x < 16 && y < 16 && Black(x, y); };
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      if (black(x, y)) c->SetPixels(x, y, clBlack);
+      else if (black(x - 1, y) || black(x + 1, y) || black(x, y - 1) || black(x, y + 1)) c->SetPixels(x, y, clWhite);
+    }
+  image.SetTransparentColor(clear);
+  image.SetTransparent(true);
+  Screen->SetCursors(Index, &image, HotX, HotY);
+}
+
+// Arrows into the rows and the columns a press selects, a thin cross for
+// the whole grid and the selection resizer.
+void RegisterGridCursors() {
+  auto rightArrow = [](int x, int y) {
+    if (x >= 2 && x <= 9 && (y == 7 || y == 8)) return true;
+    return x >= 9 && x <= 13 && y >= 7 - (13 - x) && y <= 8 + (13 - x);
+  };
+  RegisterGridCursor(TPlusStringGrid::kRowSelectCursor, rightArrow, 13, 7);
+  RegisterGridCursor(TPlusStringGrid::kColSelectCursor, [&](int x, int y) { return rightArrow(y, x); }, 7, 13);
+  auto cross = [](int x, int y) {
+    return ((x == 7 || x == 8) && y >= 2 && y <= 13) || ((y == 7 || y == 8) && x >= 2 && x <= 13);
+  };
+  RegisterGridCursor(TPlusStringGrid::kSelectAllCursor, cross, 7, 7);
+}
 
 }  // namespace
 
@@ -243,15 +280,27 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
       FPointerMode = pmRowSelect;
   }
 
-  // Hovering over links.
+  // Over the headers the pointer shows what a press would select; only the
+  // split cursors of fixed lines go over it.
   bool cursorSet = false;
-  if (onCell && FURLShow && IsURL(GetCellText(RealColIndex(col), row))) {
+  if (FPointerMode != pmNone && GridState() != gsRowSizing && GridState() != gsColSizing) {
+    RegisterGridCursors();
+    TControl::SetCursor(FPointerMode == pmColSelect   ? kColSelectCursor
+                        : FPointerMode == pmRowSelect ? kRowSelectCursor
+                                                      : kSelectAllCursor);
+    cursorSet = true;
+    if (FFixedColSizeOffer || (FFixedSizing && FFixedSizingCols)) TControl::SetCursor(crHSplit);
+    if (FFixedRowSizeOffer || (FFixedSizing && !FFixedSizingCols)) TControl::SetCursor(crVSplit);
+  }
+
+  // Hovering over links.
+  if (!cursorSet && onCell && FURLShow && IsURL(GetCellText(RealColIndex(col), row))) {
     TControl::SetCursor(crHandPoint);
     cursorSet = true;
   }
   const std::string anchor = onCell ? MouseAnchorAt(col, row, X, Y) : std::string();
   if (!anchor.empty()) {
-    TControl::SetCursor(crHandPoint);
+    if (!cursorSet) TControl::SetCursor(crHandPoint);
     cursorSet = true;
     if (anchor != FLastAnchor) {
       FLastAnchor = anchor;

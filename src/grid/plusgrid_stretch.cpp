@@ -86,7 +86,8 @@ void TPlusStringGrid::BoundsChanged(bool sizeChanged) {
   UpdateProportionalHorzBar();
   UpdateProportionalVertBar();
   const int client = ClientWidth();
-  if (FLastClientWidth > 0 && FColumnSize->SynchWithGrid() && client != FLastClientWidth) {
+  // Every resize ends an edit; the columns follow the client width.
+  if (FLastClientWidth > 0 && FColumnSize->SynchWithGrid()) {
     EndCellEdit();
     const double ratio = static_cast<double>(client) / FLastClientWidth;
     for (int c = 0; c < ColCount(); ++c) SetColWidths(c, static_cast<int>(Round(ColWidths(c) * ratio)));
@@ -231,7 +232,17 @@ void TPlusStringGrid::SizeRowToContent(int ARow, bool GrowOnly) {
   }
   const int height = 2 * line + highest + kPlusgridStretchTextMarginY;
   if (GrowOnly && RowHeights(ARow) >= height) return;
+  const bool allShown = VisibleRowCount() == RowCount();
   SetRowHeights(ARow, LimitValue(height, FMinRowHeight, FMaxRowHeight));
+  // An edit that grows its row out of a view that showed every row is
+  // opened again where its cell now lies, the caret after its text.
+  if (allShown && FEditorShowing && FSizeWhileTyping->Height() && VisibleRowCount() != RowCount()) {
+    ReopenEditor();
+    if (TInplaceEdit* e = InplaceEditor()) {
+      e->SetSelStart(static_cast<int>(e->Text().size()));
+      e->SetSelLength(0);
+    }
+  }
 }
 
 void TPlusStringGrid::SetRowHeightByLines(int ARow, int Lines, int Extra) {

@@ -383,6 +383,28 @@ TEST_F(EditGrid, WithAlwaysEditTheFocusComingBackReopensTheEditor) {
   EXPECT_EQ(Editor()->Text(), "x");
 }
 
+TEST_F(EditGrid, FocusComingBackToACheckBoxOpensNothingAndAGridOfFixedCellsShowsNoSelection) {
+  Grid->Navigation()->SetAlwaysEdit(true);
+  TypeInEditor("x");
+  Key(Editor(), VK_RETURN, "\r");
+  Grid->AddCellCheckBox(Grid->Col(), Grid->Row(), false, false);
+  Other->SetFocus();
+  ProcessEvents();
+  Grid->SetFocus();
+  ProcessEvents();
+  EXPECT_FALSE(Grid->EditorShown()) << "a check box cell";
+  EXPECT_FALSE(Grid->SelectionHidden());
+
+  Other->SetFocus();
+  ProcessEvents();
+  Grid->SetFixedRowAlways(true);
+  Grid->SetRowCount(1);
+  Grid->SetFocus();
+  ProcessEvents();
+  EXPECT_TRUE(Grid->SelectionHidden()) << "only the fixed row is left, no editor on it";
+  EXPECT_FALSE(Grid->EditorShown());
+}
+
 TEST_F(EditGrid, WithHoveringTheCurrentCellFollowsTheRestingMouse) {
   Grid->SetHovering(true);
   const TRect r = Grid->CellRect(3, 4);

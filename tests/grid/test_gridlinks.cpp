@@ -205,6 +205,33 @@ TEST_F(LinkFixture, EditControlsEditInPlaceAndTabWalksOn) {
   EXPECT_EQ(ControlValue(1, 1, "e2"), "secret");
 }
 
+// Tab after the last editable control of a cell: back to the grid, or on to
+// the next cell with AdvanceAuto.
+TEST_F(LinkFixture, TabAfterTheLastControlReturnsToTheGridOrAdvances) {
+  Form->Show();
+  TGridOptions o = Grid->Options();
+  Grid->SetOptions(o.Include(goEditing));
+  Grid->SetCells(1, 1, "<CONTROL TYPE=\"EDIT\" ID=\"e\" VALUE=\"v\" WIDTH=\"50\"> <I>x</I>");
+  const struct {
+    bool advanceAuto;
+    int col;
+  } cases[] = {{false, 1}, {true, 2}};
+  for (const auto& c : cases) {
+    Grid->Navigation()->SetAdvanceAuto(c.advanceAuto);
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    ASSERT_TRUE(ClickText(1, 1)) << c.advanceAuto;
+    ASSERT_TRUE(Grid->ControlEditOpen()) << c.advanceAuto;
+    char tab = '\t';
+    Grid->ControlEdit()->KeyPress(tab);
+    EXPECT_EQ(tab, 0);
+    EXPECT_FALSE(Grid->ControlEditOpen()) << c.advanceAuto;
+    EXPECT_FALSE(Grid->ControlEdit()->Visible()) << c.advanceAuto;
+    EXPECT_EQ(Grid->Col(), c.col) << c.advanceAuto;
+    EXPECT_EQ(Grid->Row(), 1) << c.advanceAuto;
+  }
+}
+
 TEST_F(LinkFixture, ComboControlTakesItsListFromTheApplication) {
   Grid->SetCells(1, 1, "<CONTROL TYPE=\"COMBO\" ID=\"k\" VALUE=\"Zr\" WIDTH=\"80\"> <I>x</I>");
   Grid->OnControlComboList = [](TObject*, int, int, const std::string&, const std::string&, const std::string&,

@@ -67,7 +67,9 @@ TEST_F(MouseGrid, AClickOnACheckBoxTogglesItAndReportsTheState) {
   EXPECT_FALSE(state) << "a grid that does not edit leaves it";
 }
 
-TEST_F(MouseGrid, AButtonClicksOnlyWhenReleasedOnItselfAndAlwaysComesUp) {
+// The press arms the button; a release over any cell clicks it when the
+// release cell's can-edit hook allows, and the button always comes up.
+TEST_F(MouseGrid, AButtonClicksWhenReleasedOverACellThatAllowsItAndAlwaysComesUp) {
   Option(goEditing);
   AddButton(2, 3);
   int clicks = 0;
@@ -76,22 +78,40 @@ TEST_F(MouseGrid, AButtonClicksOnlyWhenReleasedOnItselfAndAlwaysComesUp) {
     EXPECT_EQ(r, 3);
     ++clicks;
   };
+  std::vector<std::string> asked;
+  Grid->OnCanEditCell = [&](TObject*, int r, int c, bool& can) {
+    asked.push_back(std::to_string(c) + "," + std::to_string(r));
+    if (c == 3) can = false;
+  };
+  const struct {
+    const char* where;
+    TPoint at;
+    int clicks;
+    const char* asked;
+  } cases[] = {
+      {"on itself", Inside(2, 3), 1, "2,3"},
+      {"on another cell", Inside(1, 1), 1, "1,1"},
+      {"on a cell whose hook refuses", Inside(3, 1), 0, "3,1"},
+      {"outside every cell", TPoint{-50, -50}, 0, ""},
+  };
   const TPoint p = Inside(2, 3);
-  MouseDown(Grid, mbLeft, p.X, p.Y);
-  EXPECT_TRUE(Grid->GetCellGraphic(2, 3)->CellBoolean) << "drawn pressed";
-  EXPECT_EQ(GetCaptureControl(), Grid);
-  const TPoint away = Inside(1, 1);
-  MouseUp(Grid, mbLeft, away.X, away.Y);
+  for (const auto& c : cases) {
+    clicks = 0;
+    asked.clear();
+    MouseDown(Grid, mbLeft, p.X, p.Y);
+    ASSERT_TRUE(Grid->GetCellGraphic(2, 3)->CellBoolean) << c.where << ": drawn pressed";
+    EXPECT_EQ(GetCaptureControl(), Grid) << c.where;
+    MouseUp(Grid, mbLeft, c.at.X, c.at.Y);
+    EXPECT_EQ(clicks, c.clicks) << c.where;
+    EXPECT_EQ(asked.empty() ? std::string() : asked.back(), c.asked) << c.where;
+    EXPECT_FALSE(Grid->GetCellGraphic(2, 3)->CellBoolean) << c.where << ": drawn up again";
+    EXPECT_EQ(GetCaptureControl(), nullptr) << c.where;
+    EXPECT_TRUE(Grid->Options().Contains(goEditing)) << c.where << ": editing is back after the release";
+  }
+  // A release without a press clicks nothing.
+  clicks = 0;
+  MouseUp(Grid, mbLeft, p.X, p.Y);
   EXPECT_EQ(clicks, 0);
-  EXPECT_FALSE(Grid->GetCellGraphic(2, 3)->CellBoolean) << "drawn up again";
-  EXPECT_EQ(GetCaptureControl(), nullptr);
-  MouseUp(Grid, mbLeft, -50, -50);
-  EXPECT_EQ(clicks, 0);
-
-  Click(Grid, p.X, p.Y);
-  EXPECT_EQ(clicks, 1);
-  EXPECT_TRUE(Grid->Options().Contains(goEditing)) << "editing is back after the click";
-  EXPECT_EQ(GetCaptureControl(), nullptr);
 }
 
 TEST_F(MouseGrid, AButtonReleasedOutsideEveryCellComesUpWithoutAClick) {
@@ -125,21 +145,30 @@ TEST_F(MouseGrid, AButtonReleasedOutsideEveryCellComesUpWithoutAClick) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(MouseGrid, AFixedCellAsButtonIsPressedAndClicksWhenReleasedOnItself) {
+TEST_F(MouseGrid, AFixedCellAsButtonIsPressedAndClicksWhenReleasedOverACell) {
   Option(goEditing);
   Grid->SetFixedAsButtons(true);
   std::vector<std::string> clicks;
   Grid->OnButtonClick = [&](TObject*, int c, int r) { clicks.push_back(std::to_string(c) + "," + std::to_string(r)); };
   const TPoint h = Inside(0, 2);
-  MouseDown(Grid, mbLeft, h.X, h.Y);
-  EXPECT_TRUE(Grid->FixedButtonDown());
-  const TPoint away = Inside(2, 3);
-  MouseUp(Grid, mbLeft, away.X, away.Y);
-  EXPECT_FALSE(Grid->FixedButtonDown()) << "up again";
-  EXPECT_TRUE(clicks.empty());
-  Click(Grid, h.X, h.Y);
-  EXPECT_EQ(clicks, (std::vector<std::string>{"0,2"}));
-  EXPECT_EQ(GetCaptureControl(), nullptr);
+  const struct {
+    const char* where;
+    TPoint at;
+    std::vector<std::string> clicks;
+  } cases[] = {
+      {"on itself", h, {"0,2"}},
+      {"on another cell", Inside(2, 3), {"0,2"}},
+      {"outside every cell", TPoint{-30, -30}, {}},
+  };
+  for (const auto& c : cases) {
+    clicks.clear();
+    MouseDown(Grid, mbLeft, h.X, h.Y);
+    EXPECT_TRUE(Grid->FixedButtonDown()) << c.where;
+    MouseUp(Grid, mbLeft, c.at.X, c.at.Y);
+    EXPECT_FALSE(Grid->FixedButtonDown()) << c.where << ": up again";
+    EXPECT_EQ(clicks, c.clicks) << c.where;
+    EXPECT_EQ(GetCaptureControl(), nullptr) << c.where;
+  }
 }
 
 TEST_F(MouseGrid, EveryLeftReleaseFreesTheMouse) {
@@ -232,6 +261,34 @@ TEST_F(MouseGrid, TheFixedCellEditorOpensWhenTheCanEditHookAllowsIt) {
   Grid->OnCanEditCell = [](TObject*, int, int, bool& can) { can = false; };
   Grid->ShowFixedCellEditor(2, 0);
   EXPECT_FALSE(e->Visible()) << "a handler that refuses keeps it closed";
+  EXPECT_NE(TGridTransEdit::StaticClass().FindProperty("Col"), nullptr);
+  EXPECT_NE(TGridTransEdit::StaticClass().FindProperty("Row"), nullptr);
+}
+
+TEST_F(MouseGrid, AFixedCellEditRefusedByValidationStaysOpenWithTheFocus) {
+  Grid->SetCells(2, 0, "Head");
+  bool accept = false;
+  std::vector<std::string> validated;
+  Grid->OnCellValidate = [&](TObject*, int c, int r, std::string& v, bool& valid) {
+    validated.push_back(std::to_string(c) + "," + std::to_string(r) + "=" + v);
+    valid = accept;
+  };
+  Grid->ShowFixedCellEditor(2, 0);
+  TGridTransEdit* e = Grid->FixedCellEditor();
+  ASSERT_TRUE(e && e->Visible());
+  ASSERT_TRUE(e->Focused());
+  e->SetText("bad");
+  Grid->SetFocus();  // leaving the edit validates it
+  ProcessEvents();
+  EXPECT_EQ(validated, (std::vector<std::string>{"2,0=bad"}));
+  EXPECT_TRUE(e->Visible());
+  EXPECT_TRUE(e->Focused()) << "the refused edit keeps the focus";
+  EXPECT_EQ(Grid->Cells(2, 0), "Head");
+  accept = true;
+  Grid->SetFocus();
+  ProcessEvents();
+  EXPECT_FALSE(e->Visible());
+  EXPECT_EQ(Grid->Cells(2, 0), "bad");
 }
 
 TEST_F(MouseGrid, AClickOnAnotherCellValidatesTheOpenEditOnce) {
@@ -659,6 +716,40 @@ TEST_F(MouseGrid, BordersThatAPressWouldSizeShowTheSplitCursors) {
     MouseMove(Grid, c.x, c.y);
     EXPECT_EQ(Grid->Cursor(), c.cursor) << c.x << ", " << c.y;
   }
+}
+
+// OnClick comes with every release; a press on a check box or on a header
+// adds one of its own, but a header border being sized does not.
+TEST_F(MouseGrid, OnClickFiresOnceARelease_TwiceForCheckBoxesAndHeaders) {
+  Option(goColSizing);
+  Option(goEditing);
+  Grid->AddCellCheckBox(2, 2, false, false);
+  int n = 0;
+  Grid->OnClick = [&](TObject*) { ++n; };
+  const int border = Grid->CellRect(1, 0).Right;
+  struct Case {
+    const char* what;
+    TPoint press, release;
+    int clicks;
+  };
+  const Case cases[] = {
+      {"a normal cell", Inside(3, 3), Inside(3, 3), 1},
+      {"a check box", Inside(2, 2), Inside(2, 2), 2},
+      {"a column header", Inside(2, 0), Inside(2, 0), 2},
+      {"a row header", Inside(0, 3), Inside(0, 3), 2},
+      {"a header border sized", {border, 5}, {border + 30, 5}, 1},
+      {"beyond the cells", {Grid->ClientWidth() - 3, Grid->ClientHeight() - 3},
+       {Grid->ClientWidth() - 3, Grid->ClientHeight() - 3}, 1},
+  };
+  for (const Case& c : cases) {
+    n = 0;
+    MouseMove(Grid, c.press.X, c.press.Y);
+    MouseDown(Grid, mbLeft, c.press.X, c.press.Y);
+    if (c.release.X != c.press.X) MouseMove(Grid, c.release.X, c.release.Y, {ssLeft});
+    MouseUp(Grid, mbLeft, c.release.X, c.release.Y);
+    EXPECT_EQ(n, c.clicks) << c.what;
+  }
+  EXPECT_EQ(Grid->ColWidths(1), 94) << "the border was sized";
 }
 
 }  // namespace

@@ -278,6 +278,55 @@ TEST_F(GridMouseMove, DraggingDownTheRowHeadersSelectsWholeRows) {
   EXPECT_EQ(Grid->PointerMode(), TPlusStringGrid::pmNone);
 }
 
+TEST_F(GridMouseMove, ThePointerShowsWhatAPressWouldSelect) {
+  Grid->MouseActions()->SetRowSelect(true);
+  Grid->MouseActions()->SetColSelect(true);
+  Grid->MouseActions()->SetAllSelect(true);
+  Grid->SetSelectionRectangle(true);
+  Grid->SetSelectionResizer(true);
+  Grid->SetSelection(TGridRect{2, 2, 2, 2});
+  const TRect handle = Grid->CellRect(2, 2);
+  const int headerBottom = Grid->RowHeights(0) + Grid->GridLineWidth();
+  const struct {
+    const char* where;
+    TPoint at;
+    bool sizeFixedRow;
+    TCursor cursor;
+  } cases[] = {
+      {"row header", In(0, 5), false, TPlusStringGrid::kRowSelectCursor},
+      {"column header", In(3, 0), false, TPlusStringGrid::kColSelectCursor},
+      {"corner", In(0, 0), false, TPlusStringGrid::kSelectAllCursor},
+      {"selection handle", TPoint{handle.Right - 2, handle.Bottom - 2}, false, TPlusStringGrid::kSelectAllCursor},
+      {"normal cell", In(3, 5), false, crDefault},
+      // A fixed row's border that a press would size shows its split cursor
+      // over the column header's own.
+      {"fixed row border", TPoint{In(3, 0).X, headerBottom - 1}, true, crVSplit},
+  };
+  for (const auto& c : cases) {
+    Grid->MouseActions()->SetSizeFixedRow(c.sizeFixedRow);
+    guitest::MouseMove(Grid, c.at.X, c.at.Y);
+    EXPECT_EQ(Grid->Cursor(), c.cursor) << c.where;
+  }
+
+  // A cursor set by the application ends the column-select mode at once:
+  // the press that follows selects no column.
+  Grid->MouseActions()->SetSizeFixedRow(false);
+  const TGridRect column{3, 1, 3, 29};
+  for (const bool setCursor : {false, true}) {
+    Grid->SetSelection(TGridRect{2, 2, 2, 2});
+    guitest::MouseMove(Grid, In(3, 0).X, In(3, 0).Y);
+    ASSERT_EQ(Grid->PointerMode(), TPlusStringGrid::pmColSelect);
+    if (setCursor) {
+      Grid->SetCursor(crCross);
+      EXPECT_EQ(Grid->PointerMode(), TPlusStringGrid::pmNone);
+      EXPECT_EQ(Grid->Cursor(), crCross);
+    }
+    guitest::MouseDown(Grid, mbLeft, In(3, 0).X, In(3, 0).Y);
+    guitest::MouseUp(Grid, mbLeft, In(3, 0).X, In(3, 0).Y);
+    EXPECT_EQ(Grid->Selection() == column, !setCursor) << "cursor set " << setCursor;
+  }
+}
+
 TEST_F(GridMouseMove, TheSelectionsCornerIsItsResizeHandle) {
   Grid->SetSelection(TGridRect{1, 2, 2, 4});
   const TRect r = Grid->CellRect(2, 4);

@@ -141,6 +141,62 @@ TEST_F(GridStretch, SynchWithGridScalesEveryColumnWithTheClient) {
   EXPECT_EQ(Widths(), (std::vector<int>{75, 112, 75})) << "112.5 rounds to even";
 }
 
+TEST_F(GridStretch, SynchWithGridEndsTheEditAtEveryResize) {
+  Columns(3, 50);
+  Form->Show();
+  Grid->ColumnSize()->SetSynchWithGrid(true);
+  TGridOptions o = Grid->Options();
+  Grid->SetOptions(o.Include(goEditing));
+  const struct {
+    const char* resize;
+    int width, height;
+    std::vector<int> widths;
+  } cases[] = {
+      {"wider", 450, 200, {75, 75, 75}},
+      {"taller only", 450, 260, {75, 75, 75}},
+  };
+  for (const auto& c : cases) {
+    Grid->SetFocus();
+    Grid->ShowEditor();
+    ASSERT_TRUE(Grid->EditorShown()) << c.resize;
+    Grid->SetBounds(0, 0, c.width, c.height);
+    EXPECT_FALSE(Grid->EditorShown()) << c.resize;
+    EXPECT_EQ(Widths(), c.widths) << c.resize;
+  }
+}
+
+// Sizing the edited row so that rows drop out of a view that showed them
+// all opens the edit again, the caret after its text, with SizeWhileTyping.Height.
+TEST_F(GridStretch, AnEditWhoseRowGrowsOutOfTheViewOpensAgainAtItsEnd) {
+  Form->Show();
+  Grid->SetFixedRows(0);
+  Grid->SetFixedCols(0);
+  Columns(2, 100);
+  Grid->SetRowCount(3);
+  TGridOptions o = Grid->Options();
+  Grid->SetOptions(o.Include(goEditing));
+  Grid->SetCells(0, 0, "abc");
+  for (const bool sizeWhileTyping : {false, true}) {
+    Grid->SizeWhileTyping()->SetHeight(sizeWhileTyping);
+    Grid->SetRowHeightLimits(0, 0);
+    for (int r = 0; r < 3; ++r) Grid->SetRowHeights(r, 24);
+    ASSERT_EQ(Grid->VisibleRowCount(), Grid->RowCount());
+    Grid->SetCol(0);
+    Grid->SetRow(0);
+    Grid->SetFocus();
+    Grid->ShowEditor();
+    ASSERT_TRUE(Grid->EditorShown());
+    Grid->InplaceEditor()->SetSelStart(0);
+    Grid->InplaceEditor()->SetSelLength(0);
+    Grid->SetRowHeightLimits(190, 0);  // the sized row fills the view
+    Grid->AutoSizeRow(0);
+    ASSERT_NE(Grid->VisibleRowCount(), Grid->RowCount());
+    EXPECT_TRUE(Grid->EditorShown()) << sizeWhileTyping;
+    EXPECT_EQ(Grid->InplaceEditor()->SelStart(), sizeWhileTyping ? 3 : 0) << sizeWhileTyping;
+    Grid->HideEditor();
+  }
+}
+
 TEST_F(GridStretch, EmptyColumnAutoSizesToItsMarginsAndGridLines) {
   Columns(4, 64);
   Grid->AutoSizeCol(2);

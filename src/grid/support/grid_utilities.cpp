@@ -496,8 +496,11 @@ size_t SkipBlanks(const std::string& p, size_t i) {
 
 // Sign of value - operand: as numbers, else as dates, else as text by code.
 int CompareOperand(const std::string& value, const std::string& operand) {
+  // The normalised texts have "." as the decimal point whatever the locale's.
+  TFormatSettings point = FormatSettings;
+  point.DecimalSeparator = '.';
   double a = 0, b = 0;
-  if (TryStrToFloat(NormalizeNumberText(value), a) && TryStrToFloat(NormalizeNumberText(operand), b))
+  if (TryStrToFloat(NormalizeNumberText(value), a, point) && TryStrToFloat(NormalizeNumberText(operand), b, point))
     return a < b ? -1 : a > b ? 1 : 0;
   TDateTime da = 0, db = 0;
   if (ParseLocaleDate(operand, db) && ParseLocaleDate(value, da)) return da < db ? -1 : da > db ? 1 : 0;

@@ -114,10 +114,19 @@ void DrawProgressBar(TCanvas* Canvas, const TRect& R, TColor DoneColor, TColor D
   Canvas->Pen()->SetColor(DoneColor);
   Canvas->Font()->SetColor(DoneFontColor);
   const int v = RoundInt(Value);
-  std::string text = FormatText.empty() ? std::to_string(v) + "%" : Format(FormatText, {v});
-  // Percent of the range, limited to 0..100; an empty range shows nothing done.
+  std::string text;
   int percent = 0;
-  if (Max != Min) percent = RoundInt(static_cast<double>(v - Min) * 100.0 / (Max - Min));
+  if (FormatText.empty()) {
+    // The value is the percentage, as its text says; kept within the range.
+    text = std::to_string(v) + "%";
+    percent = std::max(std::min(v, Max), Min);
+  } else {
+    // A formatted value shows its share of the range; an empty range shows
+    // nothing done.
+    text = Format(FormatText, {v});
+    if (Max != Min) percent = RoundInt(static_cast<double>(v - Min) * 100.0 / (Max - Min));
+  }
+  // The done part never reaches beyond the bar.
   percent = std::clamp(percent, 0, 100);
   const TRect bar = Rect(R.Left + HMargin, R.Top + VMargin, R.Right - HMargin, R.Bottom - VMargin);
   const int width = bar.Right - bar.Left, height = bar.Bottom - bar.Top;

@@ -102,12 +102,14 @@ void THTMLPicture::Reset() {
 
 void THTMLPicture::Assign(const TGraphic* source) {
   auto* s = dynamic_cast<const THTMLPicture*>(source);
-  if (source && !s) return;
   Reset();
-  if (!s) {
+  if (!source) {
     FData.clear();
     return;
   }
+  // Another kind of graphic is not taken over: the picture shows nothing,
+  // its own bytes stay.
+  if (!s) return;
   FData = s->FData;
   if (FData.empty()) return;
   FEmpty = false;

@@ -27,7 +27,7 @@ public:
   void SetHeight(int) override {}
 
   // Resets the picture (empty, frame 1) and copies another THTMLPicture's
-  // bytes; nil clears; other sources are ignored.
+  // bytes; nil clears them; another kind of graphic leaves them, empty.
   void Assign(const TGraphic* source) override;
   // The stream's bytes become the data and are decoded. Bytes that do not
   // decode raise Exception "Could not load image. Invalid format" and leave

@@ -75,6 +75,27 @@ TEST_F(Filter, ConditionsAgainstValues) {
         << "'" << c.condition << "' against '" << c.value << "'";
 }
 
+// With the comma as decimal and the point as thousands separator numbers
+// still compare as numbers ("10,5" is more than 5, not less by its "1").
+TEST_F(Filter, NumbersWithADecimalComma) {
+  FormatSettings.ThousandSeparator = '.';
+  FormatSettings.DecimalSeparator = ',';
+  struct {
+    const char* condition;
+    const char* value;
+    bool match;
+  } cases[] = {
+      {">5", "10,5", true},
+      {"<5", "10,5", false},
+      {">=2,5&<=2,75", "2,6", true},
+      {">1.000", "999,5", false},
+      {">1.000", "1.000,25", true},
+      {"<=0,5", "0,5", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(MatchCondition(c.condition, c.value, true), c.match) << "'" << c.condition << "' against '" << c.value << "'";
+}
+
 TEST_F(Filter, ManyStarsFinishOnALongValue) {
   // Without remembering suffixes this pattern takes exponential time.
   const std::string value(300, 'a');

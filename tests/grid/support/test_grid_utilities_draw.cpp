@@ -233,28 +233,40 @@ TEST(CellDrawing, ProgressBarDoneAndRestParts) {
   EXPECT_EQ(s(26, 3), clYellow);
   EXPECT_EQ(s(97, 17), clYellow);
   EXPECT_EQ(s(1, 1), clBlack);  // border grown by one
+  // The bar runs from x 2 to 98 (96 wide); done is the first x of the rest
+  // colour, 98 when all is done.
   struct {
+    const char* format;
     double value;
     int min, max;
-    TColor at3, at96;
+    int done;
   } cases[] = {
-      {0, 0, 100, clYellow, clYellow},   // nothing done
-      {100, 0, 100, clBlue, clBlue},     // all done
-      {150, 0, 100, clBlue, clBlue},     // limited to 100
-      {-5, 0, 100, clYellow, clYellow},  // limited to 0
-      {7, 7, 7, clYellow, clYellow},     // empty range: nothing done
-      {60, 50, 70, clBlue, clYellow},    // half of 50..70
+      {"", 0, 0, 100, 2},     // nothing done
+      {"", 100, 0, 100, 98},  // all done
+      {"", 150, 0, 100, 98},  // limited to the maximum
+      {"", -5, 0, 100, 2},    // limited to the minimum
+      // Without a format the value is the percentage its text shows, kept
+      // within the range and within the bar.
+      {"", 60, 50, 70, 60},   // 60 %
+      {"", 30, 50, 70, 50},   // raised to the minimum, 50 %
+      {"", 80, 50, 70, 69},   // lowered to the maximum, 70 %
+      {"", 7, 7, 7, 9},       // an empty range keeps the value: 7 %
+      {"", 150, 0, 200, 98},  // never beyond the bar
+      // With a format the value shows its share of the range.
+      {"%d", 60, 50, 70, 50},  // half of 50..70
+      {"%d", 70, 50, 70, 98},  // all of it
+      {"%d", 7, 7, 7, 2},      // an empty range: nothing done
   };
   for (const auto& c : cases) {
     TSurface t;
-    DrawProgressBar(t.C, Rect(0, 0, 100, 20), clBlue, clWhite, clYellow, clBlack, clNone, c.min == 50 ? "%d" : "",
-                    c.value, c.min, c.max, 2, 2, false);
-    EXPECT_EQ(t(3, 3), c.at3) << c.value;
-    EXPECT_EQ(t(96, 3), c.at96) << c.value;
-    if (c.min == 50) {
-      EXPECT_EQ(t(49, 3), clBlue);
-      EXPECT_EQ(t(51, 3), clYellow);
-    }
+    DrawProgressBar(t.C, Rect(0, 0, 100, 20), clBlue, clWhite, clYellow, clBlack, clNone, c.format, c.value, c.min,
+                    c.max, 2, 2, false);
+    // The bar's last row, below the text.
+    const std::string what = std::string(c.format) + " " + std::to_string(c.value) + " of " +
+                             std::to_string(c.min) + ".." + std::to_string(c.max);
+    if (c.done > 2) EXPECT_EQ(t(c.done - 1, 17), clBlue) << what;
+    if (c.done < 98) EXPECT_EQ(t(c.done, 17), clYellow) << what;
+    EXPECT_EQ(t(2, 17), c.done > 2 ? clBlue : clYellow) << what;
   }
 }
 

@@ -206,6 +206,38 @@ TEST_F(Pictures, StreamsAssignAndDraw) {
   EXPECT_EQ(target.Canvas()->Pixels(9, 9), clLime);
 }
 
+// Assign starts from an empty picture at frame 1 whatever it is given.
+TEST_F(Pictures, AssignResetsThePictureFirst) {
+  const Bytes three = MakeGIF({{0, 0, 4, 2, 0}, {0, 0, 4, 2, 1}, {0, 0, 4, 2, 2}});
+  THTMLPicture other;
+  Load(other, MakeGIF({{0, 0, 4, 2, 1}}));
+  TBitmap bitmap(5, 5);
+  const struct {
+    const char* source;
+    const TGraphic* graphic;
+    bool empty;
+    size_t bytes;
+  } cases[] = {
+      {"another HTML picture", &other, false, other.Data().size()},
+      {"nil", nullptr, true, 0},
+      {"a bitmap", &bitmap, true, three.size()},  // its own bytes stay, shown as nothing
+  };
+  for (const auto& c : cases) {
+    THTMLPicture p;
+    Load(p, three);
+    p.SetFrame(2);
+    p.Assign(c.graphic);
+    EXPECT_EQ(p.Empty(), c.empty) << c.source;
+    EXPECT_EQ(p.Data().size(), c.bytes) << c.source;
+    EXPECT_EQ(p.Frame(), 1) << c.source;
+    TBitmap target(10, 10);
+    target.Canvas()->Brush()->SetColor(clWhite);
+    target.Canvas()->FillRect(Rect(0, 0, 10, 10));
+    p.Draw(target.Canvas(), Rect(0, 0, 10, 10));
+    EXPECT_EQ(target.Canvas()->Pixels(0, 0), c.empty ? clWhite : clLime) << c.source;
+  }
+}
+
 TEST_F(Pictures, LocationsContainerAndCache) {
   const Bytes gif = MakeGIF({{0, 0, 4, 2, 0}});
   RegisterResourceData("SMILE", gif);
