@@ -403,6 +403,8 @@ void TChartImageTool::DeclareProperties(TClassInfo& c) {
 
 TChartImageTool::TChartImageTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {
   FPicture = std::make_unique<TPicture>();
+  // A picture loaded or drawn on in place shows at once.
+  FPicture->OnChange = [this](TObject* Sender) { PartChanged(Sender); };
 }
 
 TChartImageTool::~TChartImageTool() = default;

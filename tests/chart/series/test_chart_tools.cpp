@@ -699,6 +699,20 @@ TEST(ChartImageTool, ThePictureCoversTheSeriesRangeOnly) {
   EXPECT_EQ(draws[0].Arg(1), t.chart.LeftAxis()->ValueToPixel(60));
 }
 
+TEST(ChartImageTool, APictureChangedInPlaceRepaints) {
+  TToolChart t;
+  auto* image = t.Add<TChartImageTool>();
+  t.chart.Pass();
+  t.chart.Rec->Clear();
+  TBitmap bitmap(4, 4);
+  image->Picture()->SetGraphic(&bitmap);
+  EXPECT_EQ(t.chart.Rec->Count("MarkDirty"), 1);
+  t.chart.Pass();
+  t.chart.Rec->Clear();
+  image->Picture()->Bitmap()->SetSize(8, 8);
+  EXPECT_GE(t.chart.Rec->Count("MarkDirty"), 1);
+}
+
 // ---- Figures on the retained surface -------------------------------------------------------------
 
 struct TShownChart {
