@@ -309,6 +309,7 @@ TRotateTool::TRotateTool(TComponent* AOwner) : TGrafCustomTool(AOwner) {
   Pen()->VisibleDefault = false;
   Pen()->SetMode(pmXor);
   Pen()->SetColor(clWhite);
+  Pen()->ColorDefault = clWhite;
 }
 
 std::string TRotateTool::ToolTypeName() const { return GrafMsgExRotateTool; }

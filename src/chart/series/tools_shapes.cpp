@@ -32,10 +32,13 @@ void TAnnotationCallout::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("XPosition", &T::XPosition, &T::SetXPosition, 0);
   c.Integer<T>("YPosition", &T::YPosition, &T::SetYPosition, 0);
   c.Integer<T>("ZPosition", &T::ZPosition, &T::SetZPosition, 0);
+  c.Boolean<T>("Visible", &T::Visible, &T::SetVisible, false);
 }
 
 TAnnotationCallout::TAnnotationCallout(TChartSeries* Series) : TCallout(Series) {
+  // Hidden at first: a shown callout or arrow is what gets written.
   Arrow()->SetVisible(false);
+  Arrow()->VisibleDefault = false;
   SetVisible(false);
 }
 

@@ -7,6 +7,7 @@
 #include <any>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "chart/core/golden.h"
@@ -1088,6 +1089,69 @@ TEST(ChartToolsStreaming, AnAxisIdNamingNoAxisIsRefused) {
     ADD_FAILURE() << "no error";
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.Message()).find("AxisID 99"), std::string::npos) << e.Message();
+  }
+}
+
+// Tools whose pens, brushes and callouts start away from the plain defaults
+// store them against their own start: put back to the plain default, a
+// setting is written and comes back as it was set.
+TEST(ChartToolsStreaming, SettingsBackAtThePlainDefaultComeBack) {
+  RegisterChartToolClasses();
+  struct TCase {
+    const char* Name;
+    std::function<TGrafCustomTool*(TComponent*)> Make;
+    std::function<bool(TGrafCustomTool*)> Kept;
+  };
+  const TCase cases[] = {
+      {"nearest point marker solid and black, filled",
+       [](TComponent* o) -> TGrafCustomTool* {
+         auto* t = new TNearestTool(o);
+         t->Pen()->SetStyle(psSolid);
+         t->Pen()->SetColor(clBlack);
+         t->Brush()->SetStyle(bsSolid);
+         return t;
+       },
+       [](TGrafCustomTool* t) {
+         auto* n = static_cast<TNearestTool*>(t);
+         return n->Pen()->Style() == psSolid && n->Pen()->Color() == clBlack && n->Brush()->Style() == bsSolid;
+       }},
+      {"rotation box in black",
+       [](TComponent* o) -> TGrafCustomTool* {
+         auto* t = new TRotateTool(o);
+         t->Pen()->SetColor(clBlack);
+         return t;
+       },
+       [](TGrafCustomTool* t) { return static_cast<TRotateTool*>(t)->Pen()->Color() == clBlack; }},
+      {"annotation callout and its arrow shown",
+       [](TComponent* o) -> TGrafCustomTool* {
+         auto* t = new TAnnotationTool(o);
+         t->Callout()->SetVisible(true);
+         t->Callout()->Arrow()->SetVisible(true);
+         return t;
+       },
+       [](TGrafCustomTool* t) {
+         auto* a = static_cast<TAnnotationTool*>(t);
+         return a->Callout()->Visible() && a->Callout()->Arrow()->Visible();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TComponent form(nullptr);
+    auto* chart = new TChart(&form);
+    chart->SetName("Chart1");
+    TGrafCustomTool* tool = c.Make(&form);
+    tool->SetName("Tool1");
+    chart->Tools()->AddTool(tool);
+    ASSERT_TRUE(c.Kept(tool));
+    TMemoryStream m;
+    WriteComponentToStream(m, chart);
+    m.SetPosition(0);
+    TComponent other(nullptr);
+    auto* loaded = new TChart(&other);
+    ReadComponentFromStream(m, loaded);
+    ASSERT_EQ(loaded->Tools()->Count(), 1);
+    EXPECT_EQ(loaded->Tools()->ToolAt(0)->ClassName(), tool->ClassName());
+    EXPECT_TRUE(c.Kept(loaded->Tools()->ToolAt(0)));
   }
 }
 
