@@ -1,6 +1,7 @@
 // A stored chart keeps its line, point, area and fast line series: their
 // own settings and their points (in the "Data" stream), whatever the
-// desktop's locale.
+// desktop's locale; 3D series keep the settings they start away from the
+// plain defaults.
 #include <gtest/gtest.h>
 
 #include <functional>
