@@ -1155,6 +1155,67 @@ TEST(ChartToolsStreaming, SettingsBackAtThePlainDefaultComeBack) {
   }
 }
 
+// The box of an annotation or rectangle tool keeps its looks with the chart:
+// colours, font, frame, fill, shadow, style and transparency.
+TEST(ChartToolsStreaming, AnAnnotationsBoxComesBackAsItWasSet) {
+  RegisterChartToolClasses();
+  TComponent form(nullptr);
+  auto* chart = new TChart(&form);
+  chart->SetName("Chart1");
+  auto* note = new TAnnotationTool(&form);
+  note->SetName("Note1");
+  chart->Tools()->AddTool(note);
+  TGrafShapePosition* box = note->Shape();
+  box->SetColor(clYellow);
+  box->SetBevel(bvRaised);
+  box->SetBevelWidth(4);
+  box->Font()->SetColor(clRed);
+  box->Pen()->SetColor(clBlue);
+  box->Brush()->SetStyle(bsCross);
+  box->Shadow()->SetUniformSize(6);
+  box->SetShapeStyle(fosRoundRectangle);
+  box->SetTransparency(30);
+  box->SetTransparent(true);
+  box->Gradient()->SetVisible(true);
+  box->Gradient()->SetStartColor(clLime);
+  auto* rect = new TRectangleTool(&form);
+  rect->SetName("Rect1");
+  chart->Tools()->AddTool(rect);
+  // Back at the plain defaults where the rectangle starts elsewhere.
+  rect->Shape()->SetTransparency(0);
+  rect->Shape()->Shadow()->SetUniformSize(3);
+  rect->Shape()->SetVisible(false);
+  TMemoryStream m;
+  WriteComponentToStream(m, chart);
+  m.SetPosition(0);
+  TComponent other(nullptr);
+  auto* loaded = new TChart(&other);
+  ReadComponentFromStream(m, loaded);
+  ASSERT_EQ(loaded->Tools()->Count(), 2);
+  auto* n = dynamic_cast<TAnnotationTool*>(loaded->Tools()->ToolAt(0));
+  auto* r = dynamic_cast<TRectangleTool*>(loaded->Tools()->ToolAt(1));
+  ASSERT_NE(n, nullptr);
+  ASSERT_NE(r, nullptr);
+  TGrafShapePosition* b = n->Shape();
+  EXPECT_EQ(b->Color(), clYellow);
+  EXPECT_EQ(b->Bevel(), bvRaised);
+  EXPECT_EQ(b->BevelWidth(), 4);
+  EXPECT_EQ(b->Font()->Color(), clRed);
+  EXPECT_EQ(b->Pen()->Color(), clBlue);
+  EXPECT_EQ(b->Brush()->Style(), bsCross);
+  EXPECT_EQ(b->Shadow()->HorizSize(), 6);
+  EXPECT_EQ(b->ShapeStyle(), fosRoundRectangle);
+  EXPECT_EQ(b->Transparency(), 30);
+  EXPECT_TRUE(b->Transparent());
+  ASSERT_TRUE(b->HasGradient());
+  EXPECT_TRUE(b->Gradient()->Visible());
+  EXPECT_EQ(b->Gradient()->StartColor(), clLime);
+  EXPECT_EQ(r->Shape()->Transparency(), 0);
+  EXPECT_EQ(r->Shape()->Shadow()->HorizSize(), 3);
+  EXPECT_FALSE(r->Shape()->Visible());
+  EXPECT_EQ(r->Shape()->BoundsWidth(), 50);
+}
+
 // ---- Clip and animation guards --------------------------------------------------------------------
 
 TEST(ClipSeriesTool, ChainsTheSeriesOwnHandlersAndGivesThemBack) {
