@@ -184,8 +184,14 @@ TPoint TTBToolbarView::ContentOrigin() { return FToolbar->ClientRect().TopLeft()
 void TTBToolbarView::SizeWindow(int AWidth, int AHeight) {
   const TPoint OldBase = FToolbar->FBaseSize;
   FToolbar->FBaseSize = FBaseSize;
-  if (!FToolbar->Docked()) return;
-  if (OldBase != FBaseSize || TPoint(AWidth, AHeight) != FToolbar->PresentClientSize()) FToolbar->Arrange();
+  if (FToolbar->Docked()) {
+    if (OldBase != FBaseSize || TPoint(AWidth, AHeight) != FToolbar->PresentClientSize()) FToolbar->Arrange();
+    return;
+  }
+  // Floating, or on a form and sizing itself: the window takes what its
+  // items need now (an item added, hidden or renamed).
+  if (FToolbar->CanAutoSize() && TPoint(AWidth, AHeight) != FToolbar->PresentClientSize())
+    FToolbar->ApplySize(TPoint(AWidth, AHeight));
 }
 
 void TTBToolbarView::DoUpdatePositions(TPoint& ASize) {

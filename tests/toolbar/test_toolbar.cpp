@@ -589,6 +589,34 @@ TEST_F(TToolbarTest, AToolbarOnAFormFitsItsItemsIntoItsWidthUnlessItSizesItself)
   }
 }
 
+// A toolbar that sizes itself takes the size its items need whenever they
+// change, floating as well as placed on a form.
+TEST_F(TToolbarTest, AToolbarThatSizesItselfFollowsItsItems) {
+  for (const bool floating : {true, false}) {
+    SCOPED_TRACE(floating ? "floating" : "on the form");
+    TMainWindow w;
+    TTBToolbar* t = w.Main;
+    if (floating) {
+      t->MakeFloating(true);
+      ASSERT_TRUE(t->Floating());
+    } else {
+      t->SetParent(w.Form.get());
+      ASSERT_FALSE(t->Docked());
+    }
+    const int width = t->Width();
+    TTBItem* added = w.NewItem(w.Form.get(), "Another button");
+    t->Items()->Add(added);
+    EXPECT_GT(t->Width(), width);
+    if (floating) {
+      TPoint tl, br;
+      t->FloatingNCOffsets(tl, br);
+      EXPECT_EQ(t->FloatingParent()->Width(), t->Width() + tl.X + br.X);
+    }
+    added->SetVisible(false);
+    EXPECT_EQ(t->Width(), width);
+  }
+}
+
 TEST_F(TToolbarTest, ItemsPlacedBeforeDockingMoveIntoTheClientArea) {
   // As the plot window builds its toolbars: items and a control first, the
   // dock last. The frame and drag handle must not end up over them.

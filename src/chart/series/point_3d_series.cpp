@@ -199,8 +199,10 @@ TBubble3DSeries::TBubble3DSeries(TComponent* AOwner) : TPoint3DSeries(AOwner) {
   FRadiusValues = new TChartValueList(this, "Radius");
   FPointer->SizeEditable = false;
   FPointer->SetStyle(psCircle);
+  FPointer->StyleDefault = psCircle;
   FColorEachPoint = true;
   Pen()->SetVisible(false);
+  Pen()->VisibleDefault = false;
 }
 
 int TBubble3DSeries::AddBubble(double X, double Y, double Z, double Radius, const std::string& Label, TColor Color) {

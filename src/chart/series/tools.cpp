@@ -292,9 +292,14 @@ void TNearestTool::DeclareProperties(TClassInfo& c) {
 
 TNearestTool::TNearestTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {
   FLinePen = NewPen();
+  // Stored against these, so a marker set back to a solid black pen or a
+  // filled brush keeps it through a save.
   Brush()->SetStyle(bsClear);
+  Brush()->StyleDefault = bsClear;
   Pen()->SetStyle(psDot);
+  Pen()->StyleDefault = psDot;
   Pen()->SetColor(clWhite);
+  Pen()->ColorDefault = clWhite;
 }
 
 std::string TNearestTool::ToolTypeName() const { return GrafMsgExNearestPoint; }

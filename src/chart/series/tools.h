@@ -351,6 +351,8 @@ class TGrafShapePosition : public TGrafCustomShapePosition {
   ZV_CLASS(TGrafShapePosition)
 public:
   explicit TGrafShapePosition(TCustomGrafPanel* Panel = nullptr) : TGrafCustomShapePosition(Panel) {}
+  // Stored against this (a rectangle tool's box starts see-through).
+  TGrafTransparency TransparencyDefault = 0;
 };
 
 class TAnnotationCallout : public TCallout {

@@ -309,6 +309,7 @@ TRotateTool::TRotateTool(TComponent* AOwner) : TGrafCustomTool(AOwner) {
   Pen()->VisibleDefault = false;
   Pen()->SetMode(pmXor);
   Pen()->SetColor(clWhite);
+  Pen()->ColorDefault = clWhite;
 }
 
 std::string TRotateTool::ToolTypeName() const { return GrafMsgExRotateTool; }
@@ -403,6 +404,8 @@ void TChartImageTool::DeclareProperties(TClassInfo& c) {
 
 TChartImageTool::TChartImageTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {
   FPicture = std::make_unique<TPicture>();
+  // A picture loaded or drawn on in place shows at once.
+  FPicture->OnChange = [this](TObject* Sender) { PartChanged(Sender); };
 }
 
 TChartImageTool::~TChartImageTool() = default;

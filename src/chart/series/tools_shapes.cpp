@@ -14,7 +14,26 @@ ZV_CLASS_IMPL(TGrafShapePosition, TGrafCustomShapePosition)
 
 void TGrafShapePosition::DeclareProperties(TClassInfo& c) {
   using T = TGrafShapePosition;
+  c.Enum<T>("Bevel", BevelCutEnumInfo(), &T::Bevel, &T::SetBevel, bvNone);
+  c.Integer<T>("BevelWidth", &T::BevelWidth, &T::SetBevelWidth, 2);
+  c.Object<T, TChartBrush>("Brush", &T::Brush, &T::SetBrush);
+  c.Integer<T>("Color", &T::Color, &T::SetColor, clWhite).WithIdents(&ColorIdents());
   c.Boolean<T>("CustomPosition", &T::CustomPosition, &T::SetCustomPosition, false);
+  c.Object<T, TGrafFont>("Font", &T::Font, &T::SetFont);
+  c.Object<T, TChartPen>("Frame", &T::Pen, &T::SetPen);
+  c.Object<T, TGrafGradient>("Gradient", &T::Gradient, [](T* t, TGrafGradient* g) { t->SetGradient(g); })
+      .WithStored([](TObject* o) { return static_cast<T*>(o)->HasGradient(); });
+  c.Object<T, TGrafShadow>("Shadow", &T::Shadow, &T::SetShadow);
+  c.Enum<T>("ShapeStyle", ChartObjectShapeStyleEnumInfo(), &T::ShapeStyle, &T::SetShapeStyle, fosRectangle);
+  c.Integer<T>("Transparency", &T::Transparency, &T::SetTransparency).WithStored([](TObject* o) {
+    auto* t = static_cast<T*>(o);
+    return t->Transparency() != t->TransparencyDefault;
+  });
+  c.Boolean<T>("Transparent", &T::Transparent, &T::SetTransparent, std::nullopt).WithStored([](TObject* o) {
+    auto* t = static_cast<T*>(o);
+    return t->Transparent() != t->TransparentByDefault();
+  });
+  c.Boolean<T>("Visible", &T::Visible, &T::SetVisible, true);
   c.Integer<T>("Left", &T::Left, &T::SetLeft).WithStored([](TObject* o) {
     return static_cast<T*>(o)->CustomPosition();
   });
@@ -32,10 +51,13 @@ void TAnnotationCallout::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("XPosition", &T::XPosition, &T::SetXPosition, 0);
   c.Integer<T>("YPosition", &T::YPosition, &T::SetYPosition, 0);
   c.Integer<T>("ZPosition", &T::ZPosition, &T::SetZPosition, 0);
+  c.Boolean<T>("Visible", &T::Visible, &T::SetVisible, false);
 }
 
 TAnnotationCallout::TAnnotationCallout(TChartSeries* Series) : TCallout(Series) {
+  // Hidden at first: a shown callout or arrow is what gets written.
   Arrow()->SetVisible(false);
+  Arrow()->VisibleDefault = false;
   SetVisible(false);
 }
 
@@ -272,8 +294,12 @@ void TRectangleTool::DeclareProperties(TClassInfo& c) {
 TRectangleTool::TRectangleTool(TComponent* AOwner) : TAnnotationTool(AOwner) {
   FAutoSize = false;
   FShape->SetCustomPosition(true);
-  if (FShape->Shadow()) FShape->Shadow()->SetUniformSize(0);
+  if (FShape->Shadow()) {
+    FShape->Shadow()->SetUniformSize(0);
+    FShape->Shadow()->SizeDefault = 0;
+  }
   FShape->SetTransparency(75);
+  FShape->TransparencyDefault = 75;
   FShape->ShapeBox = {10, 10, 10 + 50 - 1, 10 + 50 - 1};
   FPositionUnits = muPixels;
   FCursor = crHandPoint;

@@ -246,6 +246,7 @@ void TCustomTriSurfaceSeries::DeclareProperties(TClassInfo& c) {
 TCustomTriSurfaceSeries::TCustomTriSurfaceSeries(TComponent* AOwner) : TCustom3DPaletteSeries(AOwner) {
   FBorder = std::make_unique<TChartHiddenPen>([this](TObject*) { RequestRedraw(); });
   FBorder->SetColor(static_cast<TColor>(0xFFFFFF));
+  FBorder->ColorDefault = static_cast<TColor>(0xFFFFFF);
 }
 
 TCustomTriSurfaceSeries::~TCustomTriSurfaceSeries() {

@@ -35,8 +35,10 @@ TVector3DSeries::TVector3DSeries(TComponent* AOwner) : TCustom3DPaletteSeries(AO
   auto repaint = [this](TObject*) { RequestRedraw(); };
   FStartArrow = std::make_unique<TChartHiddenPen>(repaint);
   FStartArrow->SetColor(clDefault);
+  FStartArrow->ColorDefault = clDefault;
   FEndArrow = std::make_unique<TChartPen>(repaint);
   FEndArrow->SetColor(clDefault);
+  FEndArrow->ColorDefault = clDefault;
 }
 
 TVector3DSeries::~TVector3DSeries() {

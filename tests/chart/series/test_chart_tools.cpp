@@ -7,6 +7,7 @@
 #include <any>
 
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "chart/core/golden.h"
@@ -699,6 +700,20 @@ TEST(ChartImageTool, ThePictureCoversTheSeriesRangeOnly) {
   EXPECT_EQ(draws[0].Arg(1), t.chart.LeftAxis()->ValueToPixel(60));
 }
 
+TEST(ChartImageTool, APictureChangedInPlaceRepaints) {
+  TToolChart t;
+  auto* image = t.Add<TChartImageTool>();
+  t.chart.Pass();
+  t.chart.Rec->Clear();
+  TBitmap bitmap(4, 4);
+  image->Picture()->SetGraphic(&bitmap);
+  EXPECT_EQ(t.chart.Rec->Count("MarkDirty"), 1);
+  t.chart.Pass();
+  t.chart.Rec->Clear();
+  image->Picture()->Bitmap()->SetSize(8, 8);
+  EXPECT_GE(t.chart.Rec->Count("MarkDirty"), 1);
+}
+
 // ---- Figures on the retained surface -------------------------------------------------------------
 
 struct TShownChart {
@@ -1075,6 +1090,130 @@ TEST(ChartToolsStreaming, AnAxisIdNamingNoAxisIsRefused) {
   } catch (const Exception& e) {
     EXPECT_NE(std::string(e.Message()).find("AxisID 99"), std::string::npos) << e.Message();
   }
+}
+
+// Tools whose pens, brushes and callouts start away from the plain defaults
+// store them against their own start: put back to the plain default, a
+// setting is written and comes back as it was set.
+TEST(ChartToolsStreaming, SettingsBackAtThePlainDefaultComeBack) {
+  RegisterChartToolClasses();
+  struct TCase {
+    const char* Name;
+    std::function<TGrafCustomTool*(TComponent*)> Make;
+    std::function<bool(TGrafCustomTool*)> Kept;
+  };
+  const TCase cases[] = {
+      {"nearest point marker solid and black, filled",
+       [](TComponent* o) -> TGrafCustomTool* {
+         auto* t = new TNearestTool(o);
+         t->Pen()->SetStyle(psSolid);
+         t->Pen()->SetColor(clBlack);
+         t->Brush()->SetStyle(bsSolid);
+         return t;
+       },
+       [](TGrafCustomTool* t) {
+         auto* n = static_cast<TNearestTool*>(t);
+         return n->Pen()->Style() == psSolid && n->Pen()->Color() == clBlack && n->Brush()->Style() == bsSolid;
+       }},
+      {"rotation box in black",
+       [](TComponent* o) -> TGrafCustomTool* {
+         auto* t = new TRotateTool(o);
+         t->Pen()->SetColor(clBlack);
+         return t;
+       },
+       [](TGrafCustomTool* t) { return static_cast<TRotateTool*>(t)->Pen()->Color() == clBlack; }},
+      {"annotation callout and its arrow shown",
+       [](TComponent* o) -> TGrafCustomTool* {
+         auto* t = new TAnnotationTool(o);
+         t->Callout()->SetVisible(true);
+         t->Callout()->Arrow()->SetVisible(true);
+         return t;
+       },
+       [](TGrafCustomTool* t) {
+         auto* a = static_cast<TAnnotationTool*>(t);
+         return a->Callout()->Visible() && a->Callout()->Arrow()->Visible();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TComponent form(nullptr);
+    auto* chart = new TChart(&form);
+    chart->SetName("Chart1");
+    TGrafCustomTool* tool = c.Make(&form);
+    tool->SetName("Tool1");
+    chart->Tools()->AddTool(tool);
+    ASSERT_TRUE(c.Kept(tool));
+    TMemoryStream m;
+    WriteComponentToStream(m, chart);
+    m.SetPosition(0);
+    TComponent other(nullptr);
+    auto* loaded = new TChart(&other);
+    ReadComponentFromStream(m, loaded);
+    ASSERT_EQ(loaded->Tools()->Count(), 1);
+    EXPECT_EQ(loaded->Tools()->ToolAt(0)->ClassName(), tool->ClassName());
+    EXPECT_TRUE(c.Kept(loaded->Tools()->ToolAt(0)));
+  }
+}
+
+// The box of an annotation or rectangle tool keeps its looks with the chart:
+// colours, font, frame, fill, shadow, style and transparency.
+TEST(ChartToolsStreaming, AnAnnotationsBoxComesBackAsItWasSet) {
+  RegisterChartToolClasses();
+  TComponent form(nullptr);
+  auto* chart = new TChart(&form);
+  chart->SetName("Chart1");
+  auto* note = new TAnnotationTool(&form);
+  note->SetName("Note1");
+  chart->Tools()->AddTool(note);
+  TGrafShapePosition* box = note->Shape();
+  box->SetColor(clYellow);
+  box->SetBevel(bvRaised);
+  box->SetBevelWidth(4);
+  box->Font()->SetColor(clRed);
+  box->Pen()->SetColor(clBlue);
+  box->Brush()->SetStyle(bsCross);
+  box->Shadow()->SetUniformSize(6);
+  box->SetShapeStyle(fosRoundRectangle);
+  box->SetTransparency(30);
+  box->SetTransparent(true);
+  box->Gradient()->SetVisible(true);
+  box->Gradient()->SetStartColor(clLime);
+  auto* rect = new TRectangleTool(&form);
+  rect->SetName("Rect1");
+  chart->Tools()->AddTool(rect);
+  // Back at the plain defaults where the rectangle starts elsewhere.
+  rect->Shape()->SetTransparency(0);
+  rect->Shape()->Shadow()->SetUniformSize(3);
+  rect->Shape()->SetVisible(false);
+  TMemoryStream m;
+  WriteComponentToStream(m, chart);
+  m.SetPosition(0);
+  TComponent other(nullptr);
+  auto* loaded = new TChart(&other);
+  ReadComponentFromStream(m, loaded);
+  ASSERT_EQ(loaded->Tools()->Count(), 2);
+  auto* n = dynamic_cast<TAnnotationTool*>(loaded->Tools()->ToolAt(0));
+  auto* r = dynamic_cast<TRectangleTool*>(loaded->Tools()->ToolAt(1));
+  ASSERT_NE(n, nullptr);
+  ASSERT_NE(r, nullptr);
+  TGrafShapePosition* b = n->Shape();
+  EXPECT_EQ(b->Color(), clYellow);
+  EXPECT_EQ(b->Bevel(), bvRaised);
+  EXPECT_EQ(b->BevelWidth(), 4);
+  EXPECT_EQ(b->Font()->Color(), clRed);
+  EXPECT_EQ(b->Pen()->Color(), clBlue);
+  EXPECT_EQ(b->Brush()->Style(), bsCross);
+  EXPECT_EQ(b->Shadow()->HorizSize(), 6);
+  EXPECT_EQ(b->ShapeStyle(), fosRoundRectangle);
+  EXPECT_EQ(b->Transparency(), 30);
+  EXPECT_TRUE(b->Transparent());
+  ASSERT_TRUE(b->HasGradient());
+  EXPECT_TRUE(b->Gradient()->Visible());
+  EXPECT_EQ(b->Gradient()->StartColor(), clLime);
+  EXPECT_EQ(r->Shape()->Transparency(), 0);
+  EXPECT_EQ(r->Shape()->Shadow()->HorizSize(), 3);
+  EXPECT_FALSE(r->Shape()->Visible());
+  EXPECT_EQ(r->Shape()->BoundsWidth(), 50);
 }
 
 // ---- Clip and animation guards --------------------------------------------------------------------

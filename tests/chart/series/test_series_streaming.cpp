@@ -1,10 +1,16 @@
 // A stored chart keeps its line, point, area and fast line series: their
 // own settings and their points (in the "Data" stream), whatever the
-// desktop's locale.
+// desktop's locale; 3D series keep the settings they start away from the
+// plain defaults.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "chart/core/chart.h"
 #include "chart/series/line_series.h"
+#include "chart/series/point_3d_series.h"
+#include "chart/series/triangle_surface_series.h"
+#include "chart/series/vector_tower_series.h"
 #include "platform/ui/exchange/streaming.h"
 #include "support/testlocale.h"
 
@@ -76,6 +82,68 @@ TEST(SeriesStreaming, SettingsAndPointsComeBack) {
     ASSERT_EQ(s->PointCount(), 2) << s->ClassName();
     EXPECT_DOUBLE_EQ(s->XValues()->GetValue(1), 1.5);
     EXPECT_DOUBLE_EQ(s->YValues()->GetValue(1), -2.75);
+  }
+}
+
+// Series whose pens and pointers start away from the plain defaults store
+// them against their own start: a setting put back to the plain default is
+// written and comes back as it was set.
+struct TStartDefaultCase {
+  const char* Name;
+  std::function<TChartSeries*(TChart&)> Make;   // the series with the plain default set
+  std::function<bool(TChartSeries*)> Kept;      // the setting after a load
+};
+
+TEST(SeriesStreaming, SettingsBackAtThePlainDefaultComeBack) {
+  RegisterClasses({&TChart::StaticClass()});
+  RegisterGridSeriesTypes();
+  RegisterTriSurfaceSeriesTypes();
+  RegisterPoint3DSeriesTypes();
+  const TStartDefaultCase cases[] = {
+      {"vector arrows in black",
+       [](TChart& c) -> TChartSeries* {
+         auto* s = new TVector3DSeries(&c);
+         s->StartArrow()->SetColor(clBlack);
+         s->EndArrow()->SetColor(clBlack);
+         return s;
+       },
+       [](TChartSeries* s) {
+         auto* v = static_cast<TVector3DSeries*>(s);
+         return v->StartArrow()->Color() == clBlack && v->EndArrow()->Color() == clBlack;
+       }},
+      {"triangle surface border in black",
+       [](TChart& c) -> TChartSeries* {
+         auto* s = new TTriSurfaceSeries(&c);
+         s->Border()->SetColor(clBlack);
+         return s;
+       },
+       [](TChartSeries* s) { return static_cast<TTriSurfaceSeries*>(s)->Border()->Color() == clBlack; }},
+      {"bubbles with square pointers and a line",
+       [](TChart& c) -> TChartSeries* {
+         auto* s = new TBubble3DSeries(&c);
+         s->Pointer()->SetStyle(psRectangle);
+         s->LinePen()->SetVisible(true);
+         return s;
+       },
+       [](TChartSeries* s) {
+         auto* b = static_cast<TBubble3DSeries*>(s);
+         return b->Pointer()->Style() == psRectangle && b->LinePen()->Visible();
+       }},
+  };
+  for (const TStartDefaultCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    TChart chart(nullptr);
+    chart.SetName("Chart1");
+    TChartSeries* s = t.Make(chart);
+    s->SetName("Series1");
+    s->SetParentChart(&chart);
+    ASSERT_TRUE(t.Kept(s));
+    const std::string text = ComponentToText(&chart);
+    TChart loaded(nullptr);
+    TextToComponent(text, &loaded);
+    ASSERT_EQ(loaded.NumberOfSeries(), 1) << text;
+    EXPECT_EQ(loaded.SeriesAt(0)->ClassName(), s->ClassName());
+    EXPECT_TRUE(t.Kept(loaded.SeriesAt(0))) << text;
   }
 }
 
