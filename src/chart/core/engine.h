@@ -127,7 +127,9 @@ private:
   size_t FRoom = 0;      // entries allocated from FData on
   size_t FShift;         // entries between the block's start and FData
   size_t FZeroFrom = 0;  // entries from here on read zero until stored (fresh pages)
-  bool FMapped = false;
+  // Mapped blocks: the address space held from the block's start, in bytes,
+  // which the room grows into where it is (0: the allocator's block).
+  size_t FReserved = 0;
 };
 
 class TChartValueList : public TPersistent {

@@ -51,36 +51,52 @@ size_t GrownLength(size_t Length) {
   return Length + std::max(static_cast<size_t>(std::max(1, ValueListGrowStep)), Length / 2);
 }
 
-// Arrays from this size on get pages of their own, and so do arrays grown a
-// step at a time from the smaller size on: the pages then move with their
-// mapping instead of being copied at each step. Below, the allocator hands
+// Arrays from this size on get address space of their own, and so do arrays
+// grown a step at a time from the smaller size on. Below, the allocator hands
 // back memory already touched, faster to fill again than new pages.
 constexpr size_t kMappedBytes = size_t{32} << 20;
 constexpr size_t kGrownMappedBytes = size_t{1} << 20;
-constexpr size_t kPage = 4096;
 
-size_t PageRounded(size_t Bytes) { return (Bytes + kPage - 1) & ~(kPage - 1); }
+// Such an array holds far more address space than it uses and grows into it
+// where it is: a growth copies and moves nothing, and each page is first
+// touched where a value is written. (Pages moved to another address by the
+// system can cost as much as fresh ones when next read, on some machines
+// twenty times a plain read.) Address space alone costs no memory: its
+// pages are made usable as the array grows into them.
+constexpr size_t kReservedBytes = size_t{1} << 30;
+constexpr size_t kReservedPerUsed = 4;
+// The room is made usable in huge-page steps from a huge-page boundary, so
+// that a long array is backed by huge pages where the system allows it:
+// filling 10^7 points otherwise faults in 4 KB pages by the tens of thousands.
+constexpr size_t kHugePage = size_t{2} << 20;
 
-// A long array is backed by huge pages where the system allows it: filling
-// 10^7 points otherwise faults in 4 KB pages by the tens of thousands. The
-// advice covers the whole mapping, which stays one piece that can move.
-void AdviseHugePages(double* Data, size_t Bytes) {
+size_t HugeRounded(size_t Bytes) { return (Bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+// Bytes of address space from a huge-page boundary on, none of it usable
+// yet; nullptr when the system gives none.
+double* ReserveSpace(size_t Bytes) {
+  const size_t asked = Bytes + kHugePage;
+  void* p = ::mmap(nullptr, asked, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  if (aligned > start) ::munmap(p, aligned - start);
+  if (start + asked > aligned + Bytes) ::munmap(reinterpret_cast<void*>(aligned + Bytes), start + asked - aligned - Bytes);
+  auto* block = reinterpret_cast<double*>(aligned);
 #ifdef MADV_HUGEPAGE
-  ::madvise(Data, Bytes, MADV_HUGEPAGE);
-#else
-  (void)Data;
-  (void)Bytes;
+  ::madvise(block, Bytes, MADV_HUGEPAGE);
 #endif
+  return block;
 }
 
-double* MapZeroed(size_t Bytes) {
-  void* p = ::mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  return static_cast<double*>(p);
+// The reserved bytes of Block from From to To made usable.
+void MakeUsable(double* Block, size_t From, size_t To) {
+  if (To > From && ::mprotect(reinterpret_cast<char*>(Block) + From, To - From, PROT_READ | PROT_WRITE) != 0)
+    throw std::bad_alloc();
 }
 
-void Release(double* Data, size_t Room, bool Mapped) {
-  if (Mapped) ::munmap(Data, Room * sizeof(double));
+void Release(double* Data, size_t Reserved) {
+  if (Reserved) ::munmap(Data, Reserved);
   else std::free(Data);
 }
 
@@ -106,7 +122,7 @@ constexpr size_t kSpareMostPerNeed = 8;
 struct TSpare {
   double* Data;
   size_t Room;
-  bool Mapped;
+  size_t Reserved;
 };
 
 struct TSpares {
@@ -135,7 +151,7 @@ struct TSpares {
   void Keep(const TSpare& Spare) {
     const size_t bytes = Spare.Room * sizeof(double);
     if (bytes < kSpareFromBytes || bytes > kSpareMaxBytes) {
-      Release(Spare.Data, Spare.Room, Spare.Mapped);
+      Release(Spare.Data, Spare.Reserved);
       return;
     }
     TSpare drop[kSpareBlocks];
@@ -151,7 +167,7 @@ struct TSpares {
       Items[Count++] = Spare;
       Bytes += bytes;
     }
-    for (int i = 0; i < dropped; ++i) Release(drop[i].Data, drop[i].Room, drop[i].Mapped);
+    for (int i = 0; i < dropped; ++i) Release(drop[i].Data, drop[i].Reserved);
   }
 };
 
@@ -186,41 +202,47 @@ void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
   if (bytes >= kSpareFromBytes && Spares().Take(Count + FShift, Count, spare)) {
     if (FData) {
       std::memcpy(spare.Data + FShift, FData, Keep * sizeof(double));
-      Spares().Keep({base, FRoom + FShift, FMapped});
+      Spares().Keep({base, FRoom + FShift, FReserved});
     }
     FData = spare.Data + FShift;
     FRoom = FZeroFrom = spare.Room - FShift;
-    FMapped = spare.Mapped;
+    FReserved = spare.Reserved;
     return;
   }
-  if (!FMapped && bytes < (Growing ? kGrownMappedBytes : kMappedBytes)) {
+  if (FReserved >= bytes) {
+    // Grown where it is: the pages past the room were never usable, so
+    // they come zeroed.
+    const size_t usable = std::min(HugeRounded(bytes), FReserved);
+    MakeUsable(base, (FRoom + FShift) * sizeof(double), usable);
+    FRoom = usable / sizeof(double) - FShift;
+    return;
+  }
+  if (!FReserved && bytes < (Growing ? kGrownMappedBytes : kMappedBytes)) {
     auto* p = static_cast<double*>(std::realloc(base, bytes));
     if (!p) throw std::bad_alloc();
     FData = p + FShift;
     FRoom = FZeroFrom = Count;
     return;
   }
-  const size_t mapped = PageRounded(bytes);
-  double* p = nullptr;
-#ifdef MREMAP_MAYMOVE
-  if (FMapped) {
-    // The pages move with their mapping; the new ones come zeroed.
-    void* moved = ::mremap(base, (FRoom + FShift) * sizeof(double), mapped, MREMAP_MAYMOVE);
-    if (moved != MAP_FAILED) p = static_cast<double*>(moved);
+  const size_t usable = HugeRounded(bytes);
+  size_t reserved = std::max(kReservedBytes, usable * kReservedPerUsed);
+  double* p = ReserveSpace(reserved);
+  if (!p) p = ReserveSpace(reserved = usable);
+  if (!p) throw std::bad_alloc();
+  try {
+    MakeUsable(p, 0, usable);
+  } catch (...) {
+    Release(p, reserved);
+    throw;
   }
-#endif
-  if (!p) {
-    p = MapZeroed(mapped);
-    if (FData) {
-      std::memcpy(p + FShift, FData, Keep * sizeof(double));
-      Release(base, FRoom + FShift, FMapped);
-    }
-    FZeroFrom = Keep;
+  if (FData) {
+    std::memcpy(p + FShift, FData, Keep * sizeof(double));
+    Release(base, FReserved);
   }
-  AdviseHugePages(p, mapped);
   FData = p + FShift;
-  FRoom = mapped / sizeof(double) - FShift;
-  FMapped = true;
+  FRoom = usable / sizeof(double) - FShift;
+  FZeroFrom = Keep;
+  FReserved = reserved;
 }
 
 void TChartValues::Stored(size_t Upto) { FZeroFrom = std::max(FZeroFrom, std::min(Upto, FRoom)); }
@@ -231,10 +253,9 @@ void TChartValues::Zero(size_t From, size_t To) const {
 }
 
 void TChartValues::Free() {
-  if (FData) Spares().Keep({FData - FShift, FRoom + FShift, FMapped});
+  if (FData) Spares().Keep({FData - FShift, FRoom + FShift, FReserved});
   FData = nullptr;
-  FSize = FRoom = FZeroFrom = 0;
-  FMapped = false;
+  FSize = FRoom = FZeroFrom = FReserved = 0;
 }
 
 namespace {

@@ -528,6 +528,43 @@ TEST(ValueList, ValuesAboveALoweredCountReadZeroWhenItRisesAgain) {
   }
 }
 
+// A long list grows where it is: at each growth step past the size of any
+// kept array its values are neither copied nor moved elsewhere by the
+// system (on some machines the first read of a moved page costs as much as
+// a fresh one, and the paint after a fill read every page of it that way),
+// whether it was filled point by point or made for a known count by an array.
+TEST(ValueList, LongListsGrowWhereTheyAre) {
+  const int kStart = 4500000, kEnd = 7000000;  // 36 and 56 MB a list
+  std::vector<double> values(kStart);
+  for (int i = 0; i < kStart; ++i) values[static_cast<size_t>(i)] = i;
+  for (const bool array : {false, true}) {
+    SCOPED_TRACE(array ? "made by an array" : "point by point");
+    TTestSeries series;
+    series.SuspendUpdates();
+    if (array) series.AddArray(values.data(), values.data(), kStart);
+    else
+      for (int i = 0; i < kStart; ++i) series.AddXYPoint(i, i);
+    const double* x = series.XValues()->Values().data();
+    const double* y = series.YValues()->Values().data();
+    int grown = 0;
+    for (int i = kStart, capacity = series.XValues()->Capacity(); i < kEnd; ++i) {
+      series.AddXYPoint(i, i);
+      if (series.XValues()->Capacity() != capacity) {
+        ++grown;
+        capacity = series.XValues()->Capacity();
+        ASSERT_EQ(series.XValues()->Values().data(), x) << "at " << i;
+        ASSERT_EQ(series.YValues()->Values().data(), y) << "at " << i;
+      }
+    }
+    series.ResumeUpdates();
+    EXPECT_GE(grown, 1);
+    for (int i = 0; i < kEnd; ++i) {
+      ASSERT_EQ(x[i], i) << i;
+      ASSERT_EQ(y[i], i) << i;
+    }
+  }
+}
+
 // Long arrays freed by one list are grown into by the next, which finds
 // there the values of the first: none of them may show past the count, when
 // a raised count exposes entries or when the whole storage is read.
