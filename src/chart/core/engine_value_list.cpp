@@ -102,17 +102,18 @@ void Release(double* Data, size_t Reserved) {
 
 // Long arrays freed lately, for the next arrays that grow past
 // kSpareFromBytes: a series cleared and filled again (or made anew) then
-// reuses memory already touched instead of copying its values at each
-// growth step into fresh pages. A few arrays only, of a bounded size, as
-// the allocator itself keeps freed memory up to a bound.
+// reuses memory already touched instead of fresh pages, which on some
+// machines cost more than the fill itself. A few arrays only, of a bounded
+// size, as the allocator itself keeps freed memory up to a bound: enough
+// for the arrays of a series of 10^7 points.
 // The lower size is well below the allocator's: an array left behind when
 // a list moves on to a kept one is kept in turn, for the next fill's early
 // steps. Freed to the allocator instead, it would be given back to the
 // system with the rest of the heap's top, and each fill would fault its
 // pages in again.
 constexpr size_t kSpareFromBytes = size_t{32} << 10;
-constexpr size_t kSpareMaxBytes = size_t{32} << 20;
-constexpr size_t kSpareTotalBytes = size_t{64} << 20;
+constexpr size_t kSpareMaxBytes = size_t{128} << 20;
+constexpr size_t kSpareTotalBytes = size_t{256} << 20;
 // A filled series leaves two arrays a list (the one it grew through and
 // its last); a chart holds a few such series.
 constexpr int kSpareBlocks = 16;
@@ -177,16 +178,14 @@ TSpares& Spares() {
   return *spares;
 }
 
-}  // namespace
-
-namespace {
-
 // Each array starts a different stretch past its block's start, so that the
 // lists of one series, filled side by side, do not meet at the same place of
 // their pages: a load from one would then wait on the store to the other.
+constexpr size_t kShiftStep = 40, kShifts = 8, kMostShift = kShiftStep * (kShifts - 1);
+
 size_t NextShift() {
   static std::atomic<unsigned> next{0};
-  return (next.fetch_add(1, std::memory_order_relaxed) % 8) * 40;
+  return (next.fetch_add(1, std::memory_order_relaxed) % kShifts) * kShiftStep;
 }
 
 }  // namespace
@@ -218,12 +217,17 @@ void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
     return;
   }
   if (!FReserved && bytes < (Growing ? kGrownMappedBytes : kMappedBytes)) {
-    auto* p = static_cast<double*>(std::realloc(base, bytes));
+    // A block long enough to be kept has room for a list of any shift: the
+    // lists of the next series made start elsewhere in theirs.
+    const size_t entries = bytes >= kSpareFromBytes ? Count + kMostShift : Count + FShift;
+    auto* p = static_cast<double*>(std::realloc(base, entries * sizeof(double)));
     if (!p) throw std::bad_alloc();
     FData = p + FShift;
-    FRoom = FZeroFrom = Count;
+    FRoom = FZeroFrom = entries - FShift;
     return;
   }
+  // Address space of its own, well beyond the room (for the room alone
+  // where the system gives no more), the values copied over once.
   const size_t usable = HugeRounded(bytes);
   size_t reserved = std::max(kReservedBytes, usable * kReservedPerUsed);
   double* p = ReserveSpace(reserved);
