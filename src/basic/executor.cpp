@@ -11,7 +11,9 @@
 // A user FUNCTION call does not recurse on the machine stack: the run keeps an
 // explicit stack of call frames (TSBRunFrames), so that the depth of a
 // recursion is bounded by MaxCallDepth and MaxSavedBytes rather than by the
-// machine stack. A frame is kept for reuse when its call returns.
+// machine stack. A frame is kept for reuse when its call returns. The number
+// of calls a run makes is not bounded: a long recursion that fits the depth
+// and the memory runs to its end, or until the host asks it to stop.
 
 namespace {
 
@@ -256,7 +258,6 @@ public:
   TRunner(TSBCodeList& list, TSBRunFrames& frames)
       : FFrames(frames),
         FList(&list),
-        FCallLimit(static_cast<int64_t>(std::max(list.MaxCount, 0)) * MaxCallsPerCount),
         FControl(list.RunControl),
         FLastPoll(std::chrono::steady_clock::now()) {}
 
@@ -329,10 +330,6 @@ private:
 
   TSBRunFrames& FFrames;
   TSBCodeList* FList;  // the list running now
-  // Every call counts its own entries, so the calls of a run are bounded on
-  // their own: a recursion that branches would otherwise never end.
-  int64_t FCalls = 0;
-  int64_t FCallLimit;
   TSBRunControl* FControl;
   int FCountdown = kPollSteps;
   std::chrono::steady_clock::time_point FLastPoll;
@@ -347,7 +344,6 @@ private:
     TSBCodeList* callee = fn.CodeList.get();
     if (!callee || callee->Variables.empty()) return sbeInvalidPointer;
     if (FFrames.Depth >= MaxCallDepth) return sbeRecursionDepth;
-    if (++FCalls > FCallLimit) return sbeTooManyCycles;
     if (static_cast<std::size_t>(FFrames.Depth) == FFrames.Frames.size())
       FFrames.Frames.push_back(std::make_unique<TCallFrame>());
     TCallFrame& frame = *FFrames.Frames[static_cast<std::size_t>(FFrames.Depth)];

@@ -2,6 +2,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/support/grid_objects.h"
+#include "platform/rtl/casterror.h"
 #include "platform/ui/controls/uitypes.h"
 
 namespace {
@@ -385,7 +386,7 @@ TPrintSettings::TPrintSettings(TPlusStringGrid* AGrid)
 
 void TPrintSettings::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<TPrintSettings*>(Source);
-  if (!s) AssignError(Source);
+  if (!s) throw EInvalidCast("Invalid class typecast");
   if (s == this) return;
   ZV_COPY(FooterSize) ZV_COPY(HeaderSize) ZV_COPY(Time) ZV_COPY(Date) ZV_COPY(PageNr) ZV_COPY(Title)
   ZV_COPY(DateFormat) ZV_COPY(TitleText) ZV_COPY(Borders) ZV_COPY(BorderStyle) ZV_COPY(Centered)
@@ -477,7 +478,7 @@ void TShowModified::SetEnabled(bool v) {
 
 void TShowModified::SetColor(TColor v) {
   FColor = v;
-  if (FGrid) FGrid->Invalidate();
+  if (OnChange) OnChange(this);
 }
 
 void TShowModified::Assign(TPersistent* Source) {

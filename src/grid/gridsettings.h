@@ -301,7 +301,7 @@ class TPrintSettings : public TPersistent {
   ZV_CLASS(TPrintSettings)
 public:
   explicit TPrintSettings(TPlusStringGrid* AGrid = nullptr);
-  // Copies every setting; another class of source raises EConvertError.
+  // Copies every setting; another class of source raises EInvalidCast.
   void Assign(TPersistent* Source) override;
   ZV_SETTING(int, FooterSize)
   ZV_SETTING(int, HeaderSize)
@@ -407,7 +407,9 @@ class TShowModified : public TPersistent {
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool v);
   TColor Color() const { return FColor; }
+  // Stores the colour and fires OnChange (the grid repaints its marks).
   void SetColor(TColor v);
+  TNotifyEvent OnChange;
 
  private:
   TPlusStringGrid* FGrid;

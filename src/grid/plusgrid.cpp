@@ -424,6 +424,7 @@ TPlusStringGrid::TPlusStringGrid(TComponent* AOwner)
   FRowHeaders->OnChange = [this](TObject*) { WriteRowHeaders(); };
   FMergedColumns->OnChange = [this](TObject*, int, int) { MergeColumns(); };
   FProgressAppearance->OnChange = [this](TObject*) { Invalidate(); };
+  FShowModified->OnChange = [this](TObject*) { ModifiedChanged(); };
 
   TCustomGrid::SetScrollBars(ssBoth);
   SetRowCount(10);
@@ -620,15 +621,23 @@ void TPlusStringGrid::SetColCount(int v) {
   TCustomGrid::SetColCount(v);
   if (FFixedColAlways && FAlwaysFixedCols < ColCount()) TCustomGrid::SetFixedCols(FAlwaysFixedCols);
   FMaxColCountSet = std::max(FMaxColCountSet, ColCount());
+  // The footer panel shows the columns: it paints them anew.
+  if (FFooterPanel) FFooterPanel->Invalidate();
   if (FIntegralHeight) SetBounds(Left(), Top(), Width(), Height());
 }
 
 void TPlusStringGrid::SetRowCount(int v) {
+  // With only the fixed row left the selection was parked; rows coming back
+  // get it back (or the first normal cell when it no longer fits).
+  const bool onlyFixed = FFixedRowAlways && RowCount() == FixedRows();
   TCustomGrid::SetRowCount(v);
   if (FFixedRowAlways && FAlwaysFixedRows < RowCount()) TCustomGrid::SetFixedRows(FAlwaysFixedRows);
+  if (onlyFixed && RowCount() > TCustomGrid::FixedRows()) RestoreSelection();
   FMaxRowCountSet = std::max(FMaxRowCountSet, RowCount());
   SetDisplRowCount(RowCount());
   if (static_cast<int>(FRowModified.size()) > RowCount()) FRowModified.resize(RowCount());
+  // The footer panel shows the last row, which may be another one now.
+  if (FFooterPanel) FFooterPanel->Invalidate();
 }
 
 int TPlusStringGrid::FixedRows() const {

@@ -299,6 +299,8 @@ protected:
 private:
   // The footer area: the client area cut to the width of the grid's content.
   TRect FooterArea(int& ContentWidth) const;
+  // The rest of the panel, beside the footer area.
+  TRect BesideFooterArea(const TRect& Area) const;
   TPlusStringGrid* FGrid;
   int FHintColumn = -1;
 };
@@ -539,10 +541,12 @@ public:
   }
   ZV_GRIDPROP(bool, FixedAsButtons)
   ZV_GRIDPROP(bool, Multilinecells)
-  ZV_GRIDPROP(bool, IntegralHeight)
+  bool IntegralHeight() const { return FIntegralHeight; }
+  void SetIntegralHeight(bool v);
   ZV_GRIDPROP(bool, SizeWithForm)
   ZV_GRIDPROP(bool, EnhRowColMove)
-  ZV_GRIDPROP(TGridLook, Look)
+  TGridLook Look() const { return FLook; }
+  void SetLook(TGridLook v);
   ZV_GRIDPROP_PAINT(TColor, SelectionColor)
   ZV_GRIDPROP_PAINT(TColor, SelectionColorTo)
   ZV_GRIDPROP_PAINT(TColor, SelectionTextColor)
@@ -561,9 +565,11 @@ public:
   ZV_GRIDPROP(bool, EnableHTML)
   ZV_GRIDPROP(bool, EnableBlink)
   ZV_GRIDPROP(bool, HTMLHint)
-  ZV_GRIDPROP(TColor, URLColor)
-  ZV_GRIDPROP(bool, URLShow)
-  ZV_GRIDPROP(bool, URLFull)
+  TColor URLColor() const { return FURLColor; }
+  void SetURLColor(TColor v);
+  ZV_GRIDPROP_PAINT(bool, URLShow)
+  bool URLFull() const { return FURLFull; }
+  void SetURLFull(bool v);
   ZV_GRIDPROP(bool, URLEdit)
   ZV_GRIDPROP(bool, AnchorHint)
   ZV_GRIDPROP(TEditorType, DefaultEditor)

@@ -208,8 +208,9 @@ void TPlusStringGrid::PaintEmptyArea() {
   if (bottom < client.Bottom && (lastRow < TCustomGrid::FixedRows() || lastRow >= TopRow()))
     areas.push_back(Rect(client.Left, std::max(bottom, client.Top), client.Right, client.Bottom));
   if (areas.empty()) return;
-  // The floating footer covers the grid's bottom.
+  // The search footer (32 pixels) and the floating footer cover the grid's bottom.
   TRect painted = client;
+  if (FSearchFooter->Visible()) painted.Bottom -= 32;
   if (FFloatingFooter->Visible()) painted.Bottom -= FFloatingFooter->FooterHeight();
   for (TRect a : areas) {
     a.Bottom = std::min(a.Bottom, painted.Bottom);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "grid/plusgrid.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ void TPlusStringGrid::GetButtonRect(int ACol, int ARow, TRect& R) {
   TCellGraphic* g = GetCellGraphic(RealColIndex(ACol), ARow);
   if (!g) return;
   const TRect cell = CellRect(ACol, ARow);
-  const long v = std::lround(g->CellValue);
+  const int64_t v = Round(g->CellValue);
   R.Left = cell.Left + static_cast<int>(v & 0xFFFF);
   R.Top = cell.Top + static_cast<int>(v >> 16);
   R.Right = R.Left + (g->CellIndex & 0xFFFF);
@@ -270,7 +271,7 @@ void TPlusStringGrid::CalcRotatedTextOrigin(TRect& R, int Angle, const std::stri
   R = Rect(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2);
   const int W = R.Right - R.Left, H = R.Bottom - R.Top;
   const double a = Angle * M_PI / 180.0;
-  auto nn = [](double v) { return std::abs(static_cast<int>(std::lround(v))); };
+  auto nn = [](double v) { return std::abs(static_cast<int>(Round(v))); };
   const int P = nn(std::cos(a) * cx), Q = nn(std::sin(a) * cy), Rr = nn(std::sin(a) * cx), S = nn(std::cos(a) * cy);
   const int quadrant = Angle <= 90 ? 1 : Angle <= 180 ? 2 : Angle <= 270 ? 3 : 4;
   int left = R.Left, top = R.Top;

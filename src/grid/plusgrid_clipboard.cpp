@@ -15,22 +15,33 @@
 
 namespace {
 
-// A field that holds a separator or a quote goes in quotes, inner quotes
-// doubled, so that pasting it back gives the same text.
-std::string QuoteField(const std::string& Text) {
-  if (Text.find_first_of("\t\r\n\"") == std::string::npos) return Text;
-  std::string out = "\"";
-  for (char c : Text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
+// A cell text with line breaks goes out as one field: its CRs dropped, in
+// double quotes, as spreadsheets write a cell of several lines.
+std::string CopiedField(std::string Text) {
+  if (Text.find('\r') == std::string::npos) return Text;
+  Text.erase(std::remove(Text.begin(), Text.end(), '\r'), Text.end());
+  return "\"" + Text + "\"";
 }
 
-// Lines of fields. A field starting with a quote runs to the closing quote
-// ("" standing for one quote) when a separator or the end follows it;
-// otherwise it is read as it stands. Outside quotes CR LF, CR and LF end a
-// line. A text ending in a line break has a last line of one empty field.
+// A field holding a line feed is a cell of several lines: a leading quote
+// goes, and a closing one when it is the first quote left and ends the
+// field; line breaks that came as VT become CR LF.
+std::string PastedField(std::string Field) {
+  if (Field.find('\n') == std::string::npos) return Field;
+  if (!Field.empty() && Field.front() == '"') Field.erase(0, 1);
+  const size_t q = Field.find('"');
+  if (q != std::string::npos && q + 1 == Field.size()) Field.pop_back();
+  std::string out;
+  for (char c : Field) out += c == '\v' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
+
+// Lines of TAB-separated fields. A line ends at CR (an LF right after it
+// belongs to the break); an LF alone stays in its field. A text without any
+// CR comes from a program that ends its lines with LF: there an LF ends the
+// line too, except inside a field that starts with a quote, up to the quote
+// that ends it (followed by TAB, LF or the end). A text ending in a line
+// break has a last line of one empty field.
 struct TPastedText {
   std::vector<std::vector<std::string>> Lines;
   bool EndsWithBreak = false;
@@ -39,48 +50,21 @@ struct TPastedText {
 TPastedText SplitPastedText(const std::string& Text) {
   TPastedText out;
   if (Text.empty()) return out;
+  const bool lfLines = Text.find('\r') == std::string::npos;
+  const char lineEnd = lfLines ? '\n' : '\r';
   std::vector<std::string> line;
   const size_t n = Text.size();
   size_t i = 0;
   for (;;) {
-    std::string field;
-    bool done = false;
-    if (i < n && Text[i] == '"') {
-      std::string value;
-      size_t j = i + 1;
-      bool closed = false;
-      while (j < n) {
-        if (Text[j] == '"') {
-          if (j + 1 < n && Text[j + 1] == '"') {
-            value += '"';
-            j += 2;
-            continue;
-          }
-          closed = true;
-          ++j;
-          break;
-        }
-        value += Text[j++];
-      }
-      if (closed && (j == n || Text[j] == '\t' || Text[j] == '\r' || Text[j] == '\n')) {
-        // Line breaks inside a field from other programs may come as VT.
-        if (value.find('\n') != std::string::npos) {
-          std::string v;
-          for (char c : value) v += c == '\v' ? std::string("\r\n") : std::string(1, c);
-          value = v;
-        }
-        field = value;
-        i = j;
-        done = true;
-      }
+    size_t j = i;
+    if (lfLines && i < n && Text[i] == '"') {
+      size_t q = i + 1;
+      while (q < n && !(Text[q] == '"' && (q + 1 == n || Text[q + 1] == '\t' || Text[q + 1] == '\n'))) ++q;
+      if (q < n) j = q + 1;
     }
-    if (!done) {
-      size_t j = i;
-      while (j < n && Text[j] != '\t' && Text[j] != '\r' && Text[j] != '\n') ++j;
-      field = Text.substr(i, j - i);
-      i = j;
-    }
-    line.push_back(field);
+    while (j < n && Text[j] != '\t' && Text[j] != lineEnd) ++j;
+    line.push_back(PastedField(Text.substr(i, j - i)));
+    i = j;
     if (i >= n) {
       out.Lines.push_back(std::move(line));
       break;
@@ -195,12 +179,13 @@ void TPlusStringGrid::CopyRangeToClipboard(const TGridRect& Rect, bool SelectedO
     bool first = true;
     for (int c = R.Left; c <= R.Right; ++c) {
       if (SelectedOnly && disCol && !colSelected(c)) continue;
-      std::string s = SaveCellText(c, r);
-      if (!FNavigation->CopyHTMLTagsToClipboard() && s.find("</") != std::string::npos) s = HTMLToPlainText(s);
-      else if (s.find("{\\") != std::string::npos) s = RTFToPlainText(s);
+      const std::string saved = SaveCellText(c, r);
+      std::string s = CopiedField(saved);
+      if (!FNavigation->CopyHTMLTagsToClipboard() && saved.find("</") != std::string::npos) s = HTMLToPlainText(saved);
+      else if (saved.find("{\\") != std::string::npos) s = RTFToPlainText(saved);
       if (!first) text += '\t';
       first = false;
-      text += QuoteField(s);
+      text += s;
     }
     if (R.Bottom > R.Top) text += "\r\n";
   }

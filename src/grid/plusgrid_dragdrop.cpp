@@ -159,6 +159,7 @@ bool TPlusStringGrid::OleDragOver(TPoint P, int Formats) {
   MouseToCell(P.X, P.Y, c, r);
   bool allow = c >= 0 && r >= 0;
   const bool column = (Formats & kFmtColumn) != 0;
+  const bool text = !column && (Formats & (kFmtText | kFmtRich)) != 0;
   const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
   if (!column && allow) {
     if (r == TopRow() + VisibleRowCount() && TopRow() < MaxTopRow()) SetTopRow(TopRow() + 1);
@@ -174,11 +175,16 @@ bool TPlusStringGrid::OleDragOver(TPoint P, int Formats) {
     }
   }
   if (allow && column && (r >= fixedRows || c < fixedCols)) allow = false;
-  if (allow && !column && r < fixedRows && !(RowCount() == 1 && FFixedRowAlways)) allow = false;
+  if (allow && text && r < fixedRows && !(RowCount() == 1 && FFixedRowAlways)) allow = false;
   if (OnOleDragOver) OnOleDragOver(this, r, c, allow);
   if (!allow) {
     HideDropArrows();
     return false;
+  }
+  // A file lands on the grid as a whole: no arrow marks a place for it.
+  if (!column && !text) {
+    HideDropArrows();
+    return true;
   }
   int ar = r, ac = c;
   if (!column) {
@@ -338,7 +344,9 @@ std::string TPlusStringGrid::GetSelectionAsText() {
       if (c > s.Left) out += '\t';
       out += t;
     }
-    if (rows[i] != s.Bottom && i + 1 < rows.size()) out += "\r\n";
+    // A line break between rows, also after a marked row that is the
+    // selection's bottom one while further marked rows follow.
+    if (i + 1 < rows.size()) out += "\r\n";
   }
   return out;
 }

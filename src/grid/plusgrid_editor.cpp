@@ -290,6 +290,12 @@ void TPlusInplaceEdit::KeyUp(uint16_t& Key, TShiftState Shift) {
   }
   TInplaceEdit::KeyUp(Key, Shift);
   Complete();
+  // The cell follows each key, so the column and row can follow the cell.
+  if (g->SizeWhileTyping()->Width()) g->SizeColToContent(g->Col(), true);
+  if (g->SizeWhileTyping()->Height() && g->WordWrap()) {
+    g->SizeRowToContent(g->Row(), false);
+    if (g->OnEndRowSize) g->OnEndRowSize(g, g->Row());
+  }
 }
 
 void TPlusInplaceEdit::Complete() {

@@ -394,11 +394,13 @@ void TPlusStringGrid::SaveExcelSheet(const std::string& FileName, const std::str
     }
   std::vector<TWorkbookSheet> sheets;
   if (!SheetName.empty() && FileExists(FileName)) {
-    // The other sheets of a workbook we can read stay.
+    // The book's other sheets stay. One that cannot be read is left as it
+    // is: a book of the new sheet alone would lose them.
     try {
       sheets = ReadWorkbook(FileName);
-    } catch (const EWorkbookError&) {
-      sheets.clear();
+    } catch (const EWorkbookError& e) {
+      throw EPlusGridError("Cannot save sheet " + SheetName + " into " + FileName + ": " + e.what() +
+                           "; the file was not changed");
     }
   }
   auto it = std::find_if(sheets.begin(), sheets.end(), [&](const TWorkbookSheet& s) { return s.Name == SheetName; });

@@ -224,8 +224,16 @@ TRect TFooterPanel::FooterArea(int& ContentWidth) const {
   for (int c = std::max(g->LeftCol(), g->TCustomGrid::FixedCols()); c < g->ColCount(); ++c)
     ContentWidth += g->ColWidths(c) + g->GridLineWidth();
   TRect r = ClientRect();
-  r.Right = std::min(r.Right, r.Left + ContentWidth);
+  // Under the columns: from the left, or from the right in a right-to-left grid.
+  if (g->UseRightToLeftAlignment()) r.Left = std::max(r.Left, r.Right - ContentWidth);
+  else r.Right = std::min(r.Right, r.Left + ContentWidth);
   return r;
+}
+
+TRect TFooterPanel::BesideFooterArea(const TRect& Area) const {
+  const TRect client = ClientRect();
+  if (FGrid->UseRightToLeftAlignment()) return Rect(client.Left, client.Top, Area.Left, client.Bottom);
+  return Rect(Area.Right, client.Top, client.Right, client.Bottom);
 }
 
 void TFooterPanel::Paint() {
@@ -254,7 +262,7 @@ int TFooterPanel::PaintLastRowFooter() {
   const TRect client = ClientRect();
   c->Brush()->SetStyle(bsSolid);
   c->Brush()->SetColor(g->Color());
-  c->FillRect(Rect(area.Right, client.Top, client.Right, client.Bottom));
+  c->FillRect(BesideFooterArea(area));
   c->Brush()->SetColor(g->FloatingFooter()->Color());
   c->FillRect(area);
   if (g->RowCount() < 1) return area.Right;
@@ -290,8 +298,13 @@ int TFooterPanel::PaintLastRowFooter() {
     if (g->IsCoveredCell(col, footer) && !g->IsBaseCell(col, footer)) continue;
     const TRect cr = g->GetCellRect(col, 0);
     TRect r = Rect(cr.Left, client.Top, cr.Right - 1, client.Bottom);
-    if (g->IsBaseCell(col, footer)) r.Right = cr.Left + g->GetMergedCellRect(col, footer).Width() - 1;
-    e = r.Right;
+    if (g->IsBaseCell(col, footer)) {
+      const TRect m = g->GetMergedCellRect(col, footer);
+      r.Left = m.Left;
+      r.Right = m.Right - 1;
+    }
+    // Counted from the left as in a left-to-right grid.
+    e = g->UseRightToLeftAlignment() ? client.Right - r.Left : r.Right;
     const TRect mr = MirrorRect(false, r);
     const int real = g->RealColIndex(col);
     if (col < fixedCols) {
@@ -341,7 +354,7 @@ int TFooterPanel::PaintColumnPreview() {
   const TRect area = FooterArea(contentWidth);
   const TRect client = ClientRect();
   c->Brush()->SetColor(g->Color());
-  c->FillRect(Rect(area.Right, client.Top, client.Right, client.Bottom));
+  c->FillRect(BesideFooterArea(area));
   PreviewFrame(c, area, g->FloatingFooter()->Color());
   // Black text for the duration, without a repaint of the grid.
   const TColor savedText = g->SelectionTextColor();
@@ -357,7 +370,7 @@ int TFooterPanel::PaintColumnPreview() {
     g->DrawCellText(c, g->FloatingFooter()->Column(), g->Row(), area, TGridDrawState{});
   }
   setText(savedText);
-  return client.Right;
+  return g->UseRightToLeftAlignment() ? area.Left : client.Right;
 }
 
 int TFooterPanel::PaintCustomPreview() {
@@ -367,7 +380,7 @@ int TFooterPanel::PaintCustomPreview() {
   const TRect area = FooterArea(contentWidth);
   const TRect client = ClientRect();
   c->Brush()->SetColor(g->Color());
-  c->FillRect(Rect(area.Right, client.Top, client.Right, client.Bottom));
+  c->FillRect(BesideFooterArea(area));
   PreviewFrame(c, area, g->FloatingFooter()->Color());
   c->Font()->Assign(g->Font());
   c->Brush()->SetStyle(bsClear);
@@ -387,7 +400,7 @@ int TFooterPanel::PaintCustomPreview() {
     DrawHTML(c, ExpandTemplate(tmpl), r, opt);
   }
   c->Brush()->SetStyle(bsSolid);
-  return client.Right;
+  return g->UseRightToLeftAlignment() ? area.Left : client.Right;
 }
 
 std::string TFooterPanel::ExpandTemplate(const std::string& Template) {

@@ -10,6 +10,7 @@
 #include "grid/support/grid_utilities.h"
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -453,7 +454,7 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
         DrawThemeBackground(theme, ACanvas, 1, 0, &b, nullptr);
         b = Rect(b.Left + 2, b.Top + 2, b.Right - 2, b.Bottom - 2);
         TRect chunk = b;
-        chunk.Right = b.Left + static_cast<int>(std::lround(value * (b.Right - b.Left) / 100.0));
+        chunk.Right = b.Left + static_cast<int>(Round(std::clamp(value * (b.Right - b.Left) / 100.0, -1e9, 1e9)));
         DrawThemeBackground(theme, ACanvas, 3, 1, &chunk, nullptr);
         CloseThemeData(theme);
       } else {
@@ -500,8 +501,12 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
       const TRect b = Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
                            R.Right - FControlLook->ProgressMarginX() - 1,
                            R.Bottom - FControlLook->ProgressMarginY() - 1);
-      const int percent = static_cast<int>(std::lround(cellInt() * 100.0 / range));
-      DrawStyledProgressBar(ACanvas, b, percent, FProgressAppearance->Settings(ACanvas->Font(), Color()));
+      const int percent = static_cast<int>(Round(cellInt() * 100.0 / range));
+      // The percentage is written in the grid's font, not the cell's; the
+      // grid's own font keeps its colour.
+      TFont textFont;
+      textFont.Assign(Font());
+      DrawStyledProgressBar(ACanvas, b, percent, FProgressAppearance->Settings(&textFont, Color()));
       break;
     }
     default:

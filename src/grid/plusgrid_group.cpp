@@ -197,8 +197,9 @@ void TPlusStringGrid::Group(int ACol) {
     for (int c = FixedRows(); c <= last(); ++c) {
       const bool header = g->MergeHeader() && IsNode(c);
       const bool summary = g->MergeSummary() && IsSummary(c);
-      if ((!header && !summary) || ColCount() < 3) continue;
-      MergeCells(1, c, ColCount() - 1, 1);
+      if (!header && !summary) continue;
+      // A single column left has nothing to merge, but takes the colours.
+      if (ColCount() > 2) MergeCells(1, c, ColCount() - 1, 1);
       TColor brush = header ? g->HeaderColor() : g->SummaryColor();
       TColor to = header ? g->HeaderColorTo() : g->SummaryColorTo();
       TColor font = header ? g->HeaderTextColor() : g->SummaryTextColor();

@@ -6,6 +6,7 @@
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "platform/rtl/codepages.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ void TPlusStringGrid::HideRows(int FromRow, int ToRow) {
   }
   EndUpdate();
   Invalidate();
+  RepositionCellControls();
 }
 
 void TPlusStringGrid::HideRowList(const std::vector<int>& Rows) {
@@ -208,6 +210,7 @@ void TPlusStringGrid::HideRowList(const std::vector<int>& Rows) {
   SetDisplRowCount(RowCount());
   EndUpdate();
   Invalidate();
+  RepositionCellControls();
 }
 
 void TPlusStringGrid::UnHideRowsAll() {
@@ -231,6 +234,7 @@ void TPlusStringGrid::UnHideRowsAll() {
   FHiddenRows->Clear();
   EndUpdate();
   Invalidate();
+  RepositionCellControls();
 }
 
 void TPlusStringGrid::UnHideRows(int FromRow, int ToRow) {
@@ -260,6 +264,7 @@ void TPlusStringGrid::UnHideRows(int FromRow, int ToRow) {
   }
   EndUpdate();
   Invalidate();
+  RepositionCellControls();
 }
 
 // ---------------------------------------------------------------------------
@@ -313,10 +318,10 @@ void TPlusStringGrid::ApplyFilter() {
     if (!MatchFilter(r)) failing.push_back(r);
     ++tested;
     if (OnFilterProgress && total > 0)
-      OnFilterProgress(this, static_cast<int16_t>(std::lround(tested * 100.0 / total)));
+      OnFilterProgress(this, static_cast<int16_t>(Round(tested * 100.0 / total)));
   }
   if (OnFilterProgress && total > 0)
-    OnFilterProgress(this, static_cast<int16_t>(std::lround(tested * 100.0 / total)));
+    OnFilterProgress(this, static_cast<int16_t>(Round(tested * 100.0 / total)));
   HideRowList(failing);
 }
 

@@ -43,6 +43,7 @@ void TPlusStringGrid::ClickCellControl(int ACol, int ARow, bool Toggle) {
   if (Toggle && HasCheckBox(b.X, b.Y)) {
     if (!allowed(FControlLook->CheckAlwaysActive())) return;
     if (ToggleCheck(b.X, b.Y, false)) {
+      if (FShowModified->Enabled()) SetRowModified(b.Y, true);
       bool state = false;
       GetCellCheckState(b.X, b.Y, state);
       if (OnCheckBoxClick) OnCheckBoxClick(this, b.X, b.Y, state);
@@ -102,7 +103,8 @@ void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
       return;
     }
   }
-  if (Key == VK_RETURN && !IsCellEditable(rc, Row()) && !HasCellControl(rc, Row())) {
+  // Also over a check box or button: Enter presses nothing there.
+  if (Key == VK_RETURN && !IsCellEditable(rc, Row())) {
     RefuseKey(Key, Shift);
     return;
   }

@@ -21,6 +21,34 @@ constexpr int kPanDeadZone = 5;
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Properties whose look shows while the mouse moves
+
+void TPlusStringGrid::SetLook(TGridLook v) {
+  if (v == FLook) return;
+  FLook = v;
+  Invalidate();
+  if (!IsLoading() && FFooterPanel) FFooterPanel->Invalidate();
+}
+
+void TPlusStringGrid::SetURLColor(TColor v) {
+  if (v == FURLColor) return;
+  FURLColor = v;
+  if (FURLShow) Invalidate();
+}
+
+void TPlusStringGrid::SetURLFull(bool v) {
+  if (v == FURLFull) return;
+  FURLFull = v;
+  if (FURLShow) Invalidate();
+}
+
+void TPlusStringGrid::SetIntegralHeight(bool v) {
+  FIntegralHeight = v;
+  // The current bounds again, now cut (or no longer cut) to whole rows.
+  SetBounds(Left(), Top(), Width(), Height());
+}
+
+// ---------------------------------------------------------------------------
 // Mouse movement
 
 void TPlusStringGrid::BeginLineDragSelect(int ACol, int ARow) {
@@ -232,13 +260,22 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
     FLastAnchor.clear();
     if (OnAnchorExit) OnAnchorExit(this, row, col, std::string());
   }
-  // Borders that a press would size show the split cursors.
+  // Borders that a press would size show the split cursors; the
+  // application may refuse sizing the line, and then none shows.
+  auto sizable = [this](bool Cols, int P) {
+    const int line = SizingLineAt(Cols, P);
+    if (line < 0) return false;
+    bool allow = true;
+    if (Cols && OnColumnSize) OnColumnSize(this, line, allow);
+    if (!Cols && OnRowSize) OnRowSize(this, line, allow);
+    return allow;
+  };
   const bool colBorder = GridState() == gsColSizing || FFixedColSizeOffer ||
                          (GridState() == gsNormal && onCell && row < FixedRows() &&
-                          Options().Contains(goColSizing) && SizingLineAt(true, X) >= 0);
+                          Options().Contains(goColSizing) && sizable(true, X));
   const bool rowBorder = GridState() == gsRowSizing || FFixedRowSizeOffer ||
                          (GridState() == gsNormal && onCell && col < FixedCols() &&
-                          Options().Contains(goRowSizing) && SizingLineAt(false, Y) >= 0);
+                          Options().Contains(goRowSizing) && sizable(false, Y));
   if (!cursorSet && !Designing() && rowBorder) {
     TControl::SetCursor(crVSplit);
     cursorSet = true;

@@ -76,6 +76,9 @@ int TPlusStringGrid::GetTreeLineKind(int ARow) {
 bool TPlusStringGrid::IsOnNodeButton(int ARow, int X) {
   const int L = GetNodeLevel(ARow), N = FCellNode->NodeIndent();
   if (L < 0) return false;
+  // Right to left the layer puts column 0 at the right edge but draws the
+  // glyph inside the cell as ever: measured from the cell's left edge.
+  if (UseRightToLeftAlignment()) X -= CellRect(0, ARow).Left;
   return (L - 1) * N < X && X < L * N;
 }
 

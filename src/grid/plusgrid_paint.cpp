@@ -379,6 +379,18 @@ void TPlusStringGrid::DrawCellBorders(TCanvas* ACanvas, int ACol, int ARow, TRec
 }
 
 void TPlusStringGrid::GetCellBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders) {
+  // Grouping's lines under header rows and over summary rows, in every
+  // column but the first (the nodes'); the event may still change them.
+  const TGrouping* g = FGrouping.get();
+  if (ACol != 0 && g->HeaderUnderline() && IsNode(ARow)) {
+    Borders = TCellBorders{cbBottom};
+    APen->SetColor(g->HeaderLineColor());
+    APen->SetWidth(g->HeaderLineWidth());
+  } else if (ACol != 0 && g->SummaryLine() && IsSummary(ARow)) {
+    Borders = TCellBorders{cbTop};
+    APen->SetColor(g->SummaryLineColor());
+    APen->SetWidth(g->SummaryLineWidth());
+  }
   if (OnGetCellBorder) OnGetCellBorder(this, ARow, ACol, APen, Borders);
 }
 

@@ -36,10 +36,13 @@ bool TextToFloat(const std::string& Text, double& Value) {
   while (e > b && Text[e - 1] == ' ') --e;
   size_t start = b;
   if (start < e && Text[start] == '+') ++start;
+  // Only digits make a number: no spelled-out infinity or not-a-number.
+  const size_t lead = start < e && Text[start] == '-' ? start + 1 : start;
+  const bool numeric = lead < e && (IsDigit(Text[lead]) || Text[lead] == '.');
   const char* first = Text.data() + start;
   const char* last = Text.data() + e;
   auto [ptr, ec] = std::from_chars(first, last, Value);
-  if (ec == std::errc() && ptr == last && start < e) return true;
+  if (numeric && ec == std::errc() && ptr == last) return true;
   Value = 0;
   for (size_t i = b; i < e && IsDigit(Text[i]); ++i) Value = Value * 10 + (Text[i] - '0');
   return false;
@@ -482,21 +485,29 @@ void TPlusStringGrid::SortFrame(int Kind) {
   FSortTrackedRow = oldCurrent;
   if (moveRow) SetRow(oldRows);
 
+  // The scratch rows go before the current row is reported; column 0 comes
+  // back and the lock drops after it, also when a handler raised.
+  bool rowsBack = false;
+  auto restoreRows = [&, this] {
+    if (rowsBack) return;
+    rowsBack = true;
+    for (int r = oldRows; r < oldRows + 3 && r < RowCount(); ++r)
+      for (int c = 0; c < ColCount(); ++c) {
+        SetCellObject(c, r, nullptr);
+        SetCellRaw(c, r, "");
+      }
+    TCustomGrid::SetRowCount(oldRows);
+    SetDisplRowCount(oldDispl);
+    FSortPivotRow = -1;
+    if (moveRow) {
+      if (FSortTrackedRow >= 0 && FSortTrackedRow < oldRows) SetRow(FSortTrackedRow);
+      FLastReportedRow = -1;
+    } else if (Row() != oldCurrent && oldCurrent < oldRows) {
+      SetRow(oldCurrent);
+    }
+  };
   TSortScope scope{this, [&, this] {
-                     for (int r = oldRows; r < oldRows + 3 && r < RowCount(); ++r)
-                       for (int c = 0; c < ColCount(); ++c) {
-                         SetCellObject(c, r, nullptr);
-                         SetCellRaw(c, r, "");
-                       }
-                     TCustomGrid::SetRowCount(oldRows);
-                     SetDisplRowCount(oldDispl);
-                     FSortPivotRow = -1;
-                     if (moveRow) {
-                       if (FSortTrackedRow >= 0 && FSortTrackedRow < oldRows) SetRow(FSortTrackedRow);
-                       FLastReportedRow = -1;
-                     } else if (Row() != oldCurrent && oldCurrent < oldRows) {
-                       SetRow(oldCurrent);
-                     }
+                     restoreRows();
                      if (keepCol0)
                        for (int r = 0; r < oldRows; ++r) {
                          SetCellRaw(0, r, col0[r].first);
@@ -528,6 +539,7 @@ void TPlusStringGrid::SortFrame(int Kind) {
       }
       break;
   }
+  restoreRows();
   if (Kind == skColumn && !moveRow && OnRowUpdate) OnRowUpdate(this, oldCurrent, FSortTrackedRow);
 }
 

@@ -316,7 +316,19 @@ TPoint TPlusStringGrid::GetCellTextSize(int ACol, int ARow, bool Wrap) {
     TRect r = Rect(cell.Left + kTextMarginX + 2, cell.Top + kTextMarginY + 2, cell.Right - kTextMarginX - 2,
                    cell.Bottom - kTextMarginY - 2);
     const int left = r.Left;
-    const int h = c->DrawText(s, r, DT_CALCRECT | DT_EDITCONTROL | DT_NOPREFIX | DT_WORDBREAK);
+    // A final line break adds no line, except while the cell is edited: then
+    // the caret's empty last line counts ("w" stands in for it). The layer's
+    // DrawText counts a final empty line itself, so it is cut off otherwise.
+    std::string t = s;
+    if (!t.empty() && t.back() == '\n') {
+      if (FEditorShowing && ARow == Row() && ACol == RealColIndex(Col())) {
+        t += 'w';
+      } else {
+        t.pop_back();
+        if (!t.empty() && t.back() == '\r') t.pop_back();
+      }
+    }
+    const int h = c->DrawText(t, r, DT_CALCRECT | DT_EDITCONTROL | DT_NOPREFIX | DT_WORDBREAK);
     size = TPoint{r.Right + 2 * kTextMarginX - left, h + 2 * kTextMarginY};
   } else {
     std::string rest = s;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "spacegroup_api.h"
+#include "model/brkapart.h"
 #include "model/global.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
@@ -108,9 +109,9 @@ struct TSpaceGroupAnswer {
 // Asks the library about the symbol at a position.
 TSpaceGroupAnswer AskLibrary(const std::string& symbol, float x, float y, float z) {
   TSpaceGroupAnswer answer;
-  std::string text = UpperCase(Trim(symbol));
-  // A longer symbol cut to the field could name another group: refused.
-  if (text.size() > SG_SYMBOL_FIELD) return answer;
+  // Cut to the field as the engine input file cuts it, so that the library
+  // judges the group the engine will refine.
+  const std::string text = Utf8Left(UpperCase(Trim(symbol)), SG_SYMBOL_FIELD);
   TSgSpaceGp entry = SpaceGroupEntry();
   if (entry == nullptr) return answer;
   char field[SG_SYMBOL_FIELD];

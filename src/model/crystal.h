@@ -35,8 +35,8 @@ struct TSpaceGroupInfo {
 };
 
 // What the space-group library says about a symbol (any case, surrounding
-// blanks ignored). A symbol it rejects, or one longer than its 20-character
-// field, gives class 8 and axis code 0.
+// blanks ignored, cut to the library's 20-character field as the engine input
+// file cuts it). A symbol it rejects gives class 8 and axis code 0.
 TSpaceGroupInfo SpaceGroupInfo(const std::string& symbol);
 // Multiplicity of the general position; 0 on error.
 int GeneralMultiplicity(const std::string& symbol);

@@ -19,6 +19,7 @@
 
 #include "model/brkapart.h"
 #include "model/importlines.h"
+#include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
@@ -53,6 +54,32 @@ bool FileReadable(const std::string& fileName) {
   if (fd < 0) return false;
   ::close(fd);
   return true;
+}
+
+std::vector<std::string> DataFileNames(const TRietveld& model, const std::string& dataName, int h) {
+  std::vector<std::string> names;
+  if (dataName.empty()) return names;
+  if (h == 1 && IsDataFile(dataName)) names.push_back(dataName);
+  int observed = 0;
+  for (int i = 1; i <= model.HistogramCount(); ++i) observed += model.Histogram(i)->IsCalculation() ? 0 : 1;
+  const std::string base = observed > 1 && h > 1 ? dataName + "_" + std::to_string(h) : dataName;
+  std::vector<std::string> extensions;
+  switch (model.ReadFormat) {
+    case 3: extensions = {".gs", ".gsas"}; break;
+    case 4:
+    case 5: extensions = {".xy"}; break;
+    case 6: extensions = {".cpi"}; break;
+    default: extensions = {".dat"}; break;
+  }
+  for (const std::string& ext : extensions)
+    for (const std::string& e : {ext, UpperCase(ext)}) names.push_back(base + e);
+  return names;
+}
+
+std::string FindDataFile(const TRietveld& model, const std::string& dataName, int h) {
+  for (const std::string& name : DataFileNames(model, dataName, h))
+    if (FileExists(name)) return name;
+  return std::string();
 }
 
 bool ByteToBool(uint8_t b) { return b != 0; }
@@ -259,10 +286,12 @@ std::string TitleText(const std::string& s) {
 
 enum class TNumber { Ok, NotNumber, OutOfRange };
 
-// A single-precision value of a whole (trimmed) text.
-TNumber TryNumber(std::string_view text, bool acceptComma, float& value) {
+// A single-precision value of a whole (trimmed) text. The point is the
+// program's decimal separator whatever the desktop's locale: "1,5" is no
+// number in a data file.
+TNumber TryNumber(std::string_view text, float& value) {
   double d = 0;
-  bool ok = TryViewToDouble(text, d, acceptComma);
+  bool ok = TryViewToDouble(text, d, false);
   if (!ok) return std::isinf(d) ? TNumber::OutOfRange : TNumber::NotNumber;
   if (!FitsSingle(d)) return TNumber::OutOfRange;
   value = static_cast<float>(d);
@@ -270,11 +299,11 @@ TNumber TryNumber(std::string_view text, bool acceptComma, float& value) {
 }
 
 // The value of a text that must be a number, or the message that it is not.
-float Number(std::string_view text, bool acceptComma, int line) {
+float Number(std::string_view text, int line) {
   std::string_view s = TrimView(text);
   if (s.empty()) throw EDataFile(AtLine(line) + "a value is missing.");
   float value = 0;
-  switch (TryNumber(s, acceptComma, value)) {
+  switch (TryNumber(s, value)) {
     case TNumber::Ok:
       return value;
     case TNumber::OutOfRange:
@@ -291,9 +320,9 @@ std::string_view Columns(std::string_view line, int first, int width) {
   return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(width));
 }
 
-// A value from fixed columns; "." or "," is the decimal point.
+// A value from fixed columns.
 float Field(std::string_view line, int first, int width, int lineNo) {
-  return Number(Columns(line, first, width), true, lineNo);
+  return Number(Columns(line, first, width), lineNo);
 }
 
 // Field n (1-based) of a line split as TBrkApart splits it at each of the
@@ -334,7 +363,7 @@ public:
     return value;
   }
 
-  float Real() { return Number(Token(), false, FLineNo); }
+  float Real() { return Number(Token(), FLineNo); }
 
 private:
   std::string_view Token() {
@@ -473,7 +502,7 @@ void TData::ReadDataFile(const std::string& fileName, int histogram, int kind) {
 
 bool TData::ParseHeaderLine(const std::string& line, float& start, float& step, float& stop, std::string& title) {
   title.clear();
-  auto value = [](const std::string& text, float& v) { return TryNumber(text, true, v) == TNumber::Ok; };
+  auto value = [](const std::string& text, float& v) { return TryNumber(text, v) == TNumber::Ok; };
 
   // Free format: three values, each of the first two ended by a blank, then
   // an optional title that keeps its leading blank.
@@ -720,8 +749,8 @@ void TData::ReadXY(const std::string& fileName) {
           fx.empty() ? fx : line.substr(static_cast<std::size_t>(fx.data() + fx.size() - line.data()));
       const std::string_view fy = SplitField(rest, 1, separators);
       float x = 0, y = 0;
-      TNumber rx = TryNumber(fx, false, x);
-      TNumber ry = TryNumber(fy, false, y);
+      TNumber rx = TryNumber(fx, x);
+      TNumber ry = TryNumber(fy, y);
       if (rx == TNumber::OutOfRange || ry == TNumber::OutOfRange)
         throw EDataFile(AtLine(i) + "\"" + std::string(TrimView(rx == TNumber::OutOfRange ? fx : fy)) +
                         "\" is out of range.");
@@ -789,7 +818,7 @@ void TData::ReadCPI(const std::string& fileName) {
     if (!lines.Load(fileName, "Error opening CPI data file.")) throw EDataFile("Error opening CPI data file.");
 
     auto headerValue = [&](int lineNo) {
-      return Number(SplitField(lines.View(lineNo), 1, TSeparators::Blank), false, lineNo);
+      return Number(SplitField(lines.View(lineNo), 1, TSeparators::Blank), lineNo);
     };
     float start = headerValue(2);
     float stop = headerValue(3);
@@ -809,7 +838,7 @@ void TData::ReadCPI(const std::string& fileName) {
       int lineNo = firstData + i - 1;
       const std::string_view field = SplitField(lines.View(lineNo), 1, TSeparators::Blank);
       float y = 0;
-      TNumber r = TryNumber(field, false, y);
+      TNumber r = TryNumber(field, y);
       if (r == TNumber::OutOfRange) throw EDataFile(AtLine(lineNo) + "\"" + std::string(field) + "\" is out of range.");
       if (r != TNumber::Ok) break;
       std::size_t e = static_cast<std::size_t>(read++);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/plotdata.h"
 
@@ -22,6 +23,17 @@ int GetFileKind(const std::string& fileName);
 bool IsDataFile(const std::string& fileName);
 // The name is non-empty and names a file that can be opened for reading.
 bool FileReadable(const std::string& fileName);
+
+class TRietveld;
+// The names a refinement run given this data name (a path with or without
+// extension) looks for as the data file of histogram h, in order: the name
+// itself for histogram 1 when it is a data file, then the name with each
+// extension of the model's data format (.dat, .gs or .gsas, .xy, .cpi), in
+// lower then upper case; histogram h > 1 of several measured ones has "_"
+// and its number added to the name. None for an empty data name.
+std::vector<std::string> DataFileNames(const TRietveld& model, const std::string& dataName, int h);
+// The first of those names that is a file; empty when none is.
+std::string FindDataFile(const TRietveld& model, const std::string& dataName, int h);
 bool ByteToBool(uint8_t b);
 // The 4-character atom symbol form (see ToSymbol4): trimmed, cut or padded
 // to 4 columns, upper case.

@@ -76,7 +76,10 @@ bool CountRecords(const std::string& text, TGsasCounts& counts, std::string& rea
 class TGsasReader {
 public:
   TGsasReader(TRietveld& model, const std::string& text, const TGsasCounts& counts)
-      : M(model), L(text), FCounts(counts) {}
+      : M(model), L(text), FCounts(counts) {
+    // GSAS writes every record 80 characters wide.
+    L.RequireWholeRecords();
+  }
   void Build();
   void Run();
   // After the records: occupancies in the model's convention (N = fraction x
@@ -84,8 +87,11 @@ public:
   // folded into the phase scales. Appends what the user must hear to
   // `messages`.
   void Finish(std::vector<std::string>& messages);
-  // Phases whose atom count (NATOM) exceeds the atoms the file held.
-  std::string MissingAtoms() const;
+  // What the model needs that the file does not hold (it ended early): per
+  // phase its cell, space group and the atoms it counts, per histogram its
+  // instrument constants, scale and the background points and excluded
+  // regions it counts. Empty when the file holds them all.
+  std::string Missing() const;
   // The line of the first record that named an undeclared phase or a
   // histogram without samples (0 when none did).
   int FirstIgnored = 0;
@@ -112,7 +118,7 @@ private:
   }
   void CrsRecord(int p, const std::string& name);
   void HapRecord(int p, int h, const std::string& name);
-  void HstRecord(THistogram& hist, const std::string& name);
+  void HstRecord(int h, const std::string& name);
 
   TRietveld& M;
   TImportLines L;
@@ -121,6 +127,11 @@ private:
   TAtom* FLastAtom = nullptr;
   // Per phase (index p - 1): the atoms the NATOM record announces (-1 none).
   std::vector<int> FAtomCounts;
+  // The records a phase, or a histogram, cannot do without, by name, as met.
+  std::vector<std::vector<std::string>> FPhaseRecords, FHistogramRecords;
+  // Per histogram: the fixed background points and excluded regions its
+  // NFXB and NEXC records count (-1 none), and those read.
+  std::vector<int> FPointCounts, FPointsRead, FRegionCounts, FRegionsRead;
   // The profile type of each (phase, histogram) pair, from its PRCF record.
   std::map<std::pair<int, int>, int> FProfileTypes;
 };
@@ -140,7 +151,29 @@ void TGsasReader::Build() {
     M.AddPhase(std::make_unique<TPhase>());
   }
   FAtomCounts.assign(static_cast<std::size_t>(FCounts.Phases), -1);
+  FPhaseRecords.assign(static_cast<std::size_t>(FCounts.Phases), {});
+  FHistogramRecords.assign(static_cast<std::size_t>(FCounts.Histograms), {});
+  for (auto* v : {&FPointCounts, &FRegionCounts}) v->assign(static_cast<std::size_t>(FCounts.Histograms), -1);
+  for (auto* v : {&FPointsRead, &FRegionsRead}) v->assign(static_cast<std::size_t>(FCounts.Histograms), 0);
 }
+
+namespace {
+void Met(std::vector<std::string>& records, const std::string& name) {
+  const std::string n = TrimText(name);
+  if (std::find(records.begin(), records.end(), n) == records.end()) records.push_back(n);
+}
+
+// "A, B or C": the needed records not met.
+std::string Absent(const std::vector<std::string>& met, std::initializer_list<const char*> needed) {
+  std::vector<std::string> absent;
+  for (const char* n : needed)
+    if (std::find(met.begin(), met.end(), n) == met.end()) absent.push_back(n);
+  std::string text;
+  for (std::size_t i = 0; i < absent.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == absent.size() ? " or " : ", ") + absent[i];
+  return text;
+}
+}  // namespace
 
 void TGsasReader::Finish(std::vector<std::string>& messages) {
   // The file gives fraction x multiplicity; the model holds fraction x m / M.
@@ -150,7 +183,7 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
     if (ph.AtomCount() == 0) continue;
     const int general = GeneralMultiplicity(ph.SpaceGroup);
     if (general <= 0) {
-      unknown += (unknown.empty() ? "" : ", ") + std::to_string(p) + " (\"" + ph.SpaceGroup + "\")";
+      unknown += (unknown.empty() ? "" : ", ") + std::to_string(p) + " (\"" + TrimRight(ph.SpaceGroup) + "\")";
       continue;
     }
     for (auto& atom : ph.Atoms) atom->N = static_cast<float>(double(atom->N) / general);
@@ -180,15 +213,30 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
   }
 }
 
-std::string TGsasReader::MissingAtoms() const {
-  std::string text;
-  for (int p = 1; p <= M.PhaseCount(); ++p) {
-    const int expected = FAtomCounts[static_cast<std::size_t>(p - 1)];
-    const int read = M.Phase(p)->AtomCount();
+std::string TGsasReader::Missing() const {
+  std::vector<std::string> parts;
+  auto count = [&](const std::string& who, int expected, int read, const char* what, const char* record) {
     if (expected > read)
-      text += (text.empty() ? "" : "; ") + std::string("phase ") + std::to_string(p) + " counts " +
-              std::to_string(expected) + " atoms, the file holds " + std::to_string(read);
+      parts.push_back(who + " counts " + std::to_string(expected) + " " + what + " (" + record + "), the file holds " +
+                      std::to_string(read));
+  };
+  for (int p = 1; p <= M.PhaseCount(); ++p) {
+    const std::size_t i = static_cast<std::size_t>(p - 1);
+    const std::string who = "phase " + std::to_string(p);
+    const std::string absent = Absent(FPhaseRecords[i], {"ABC", "ANGLES", "SG SYM", "NATOM"});
+    if (!absent.empty()) parts.push_back(who + " has no " + absent + " record");
+    count(who, FAtomCounts[i], M.Phase(p)->AtomCount(), "atoms", "NATOM");
   }
+  for (int h = 1; h <= M.HistogramCount(); ++h) {
+    const std::size_t i = static_cast<std::size_t>(h - 1);
+    const std::string who = "histogram " + std::to_string(h);
+    const std::string absent = Absent(FHistogramRecords[i], {"ICONS", "HSCALE"});
+    if (!absent.empty()) parts.push_back(who + " has no " + absent + " record");
+    count(who, FPointCounts[i], FPointsRead[i], "fixed background points", "NFXB");
+    count(who, FRegionCounts[i], FRegionsRead[i], "excluded regions", "NEXC");
+  }
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
   return text;
 }
 
@@ -196,7 +244,7 @@ void TGsasReader::Run() {
   L.TrackCounter(&M.LineCounter);
   while (L.TryNext()) {
     const std::string& s = L.Line();
-    if (Begins(s, "      DESCR ")) M.Title = TrimRight(L.Text(15, 66));  // without the record's padding
+    if (Begins(s, "      DESCR ")) M.Title = L.Text(15, 66);
     if (Begins(s, " EXPR  HTYP")) {
       for (int i = 1; i <= 9 && i <= M.HistogramCount(); ++i) {
         THistogram& hist = *M.Histogram(i);
@@ -227,7 +275,7 @@ void TGsasReader::Run() {
     }
     if (Begins(s, "HST")) {
       const int h = ColumnsToInt(s, 4, 3);
-      if (h >= 1 && h <= M.HistogramCount()) HstRecord(*M.Histogram(h), name);
+      if (h >= 1 && h <= M.HistogramCount()) HstRecord(h, name);
     }
   }
   // A count of fixed background points is the model's user-points background.
@@ -238,7 +286,9 @@ void TGsasReader::Run() {
 void TGsasReader::CrsRecord(int p, const std::string& name) {
   TPhase& ph = *M.Phase(p);
   const std::string& s = L.Line();
-  if (name == "  PNAM") ph.Title = TrimRight(L.Text(15, 66));
+  if (name == "ABC   " || name == "ANGLES" || name == "SG SYM" || name == "NATOM ")
+    Met(FPhaseRecords[static_cast<std::size_t>(p - 1)], name);
+  if (name == "  PNAM") ph.Title = L.Text(15, 66);
   if (name == "ABC   ") {
     ph.A = L.Real(13, 10);
     ph.B = L.Real(23, 10);
@@ -249,7 +299,7 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
     ph.Beta = L.Real(23, 10);
     ph.Gamma = L.Real(33, 10);
   }
-  if (name == "SG SYM") ph.SpaceGroup = TrimRight(UpperCase(L.Text(15, 20)));
+  if (name == "SG SYM") ph.SpaceGroup = UpperCase(L.Text(15, 20));
   if (name == "NATOM ") FAtomCounts[static_cast<std::size_t>(p - 1)] = std::max(0, L.Int(13, 5));
   if (name == "SPAXIS") {
     const int uh = AxisIndex(13), uk = AxisIndex(18), ul = AxisIndex(23);
@@ -347,7 +397,13 @@ void TGsasReader::HapRecord(int p, int h, const std::string& name) {
   }
 }
 
-void TGsasReader::HstRecord(THistogram& hist, const std::string& name) {
+void TGsasReader::HstRecord(int h, const std::string& name) {
+  THistogram& hist = *M.Histogram(h);
+  const std::size_t i = static_cast<std::size_t>(h - 1);
+  if (name == " ICONS" || name == "HSCALE") Met(FHistogramRecords[i], name);
+  if (name == " NEXC ") FRegionCounts[i] = std::max(0, L.Int(13, 5));
+  if (name.compare(0, 3, "EXC") == 0) ++FRegionsRead[i];
+  if (name.compare(0, 3, "FXB") == 0) ++FPointsRead[i];
   if (name == " ICONS") {
     hist.Zero = L.Real(33, 10);
     if (!hist.IsTimeOfFlight()) hist.Zero /= 100;
@@ -363,6 +419,7 @@ void TGsasReader::HstRecord(THistogram& hist, const std::string& name) {
     if (n < 0)
       throw EConvertError("line " + std::to_string(L.LineNumber()) + ": a negative number of background points");
     hist.Background.Kind = n;
+    FPointCounts[i] = n;
   }
   if (name.compare(0, 3, "FXB") == 0) hist.Background.AddPoint(L.Real(13, 10), L.Real(23, 10));
   if (name == "HSCALE") hist.Scale = L.Real(13, 15);
@@ -403,8 +460,9 @@ bool ImportGSAS(TRietveld& model, const std::string& fileName) {
   std::string reason;
   if (!CountRecords(text, counts, reason)) return refuse(reason);
 
-  // A record that cannot be read ends the import before the model is
-  // touched: the file is read into a scratch model first.
+  // A record that cannot be read, or a file that ends before the records
+  // the model needs, ends the import before the model is touched: the file
+  // is read into a scratch model first.
   {
     TRietveld scratch;
     TGsasReader trial(scratch, text, counts);
@@ -415,18 +473,19 @@ bool ImportGSAS(TRietveld& model, const std::string& fileName) {
       ShowMessage(ImportErrorMessage(e, scratch.LineCounter) + ". The model is unchanged.");
       return false;
     }
+    const std::string missing = trial.Missing();
+    if (!missing.empty()) {
+      ShowMessage("Error reading Inputfile at line " + ImportCounterText(scratch.LineCounter) +
+                  ": the file ends before the records the model needs (" + missing + "). The model is unchanged.");
+      return false;
+    }
   }
   TGsasReader reader(model, text, counts);
   reader.Build();
   reader.Run();
   std::vector<std::string> messages;
   reader.Finish(messages);
-  const std::string missing = reader.MissingAtoms();
-  if (missing.empty())
-    model.Loaded = true;
-  else
-    messages.insert(messages.begin(), "Error reading Inputfile at line " + ImportCounterText(model.LineCounter) +
-                                          ": the file ends before all atoms were read (" + missing + ").");
+  model.Loaded = true;
   for (const std::string& m : messages) ShowMessage(m);
   if (reader.FirstIgnored != 0)
     ShowMessage("Records of " + ExtractFileName(fileName) +

@@ -160,6 +160,8 @@ std::string TImportLines::Columns(int first, int width) const {
   if (FUnterminated && static_cast<int>(FLine.size()) >= first &&
       static_cast<int>(FLine.size()) < first + width - 1 && !TrimText(s).empty())
     throw EInOutError(ColumnsWhere(FLineNumber, first, width) + ": the file ends inside this field", 100);
+  if (FUnterminated && FWholeRecords && static_cast<int>(FLine.size()) < first + width - 1)
+    throw EInOutError(ColumnsWhere(FLineNumber, first, width) + ": the file ends before the end of this field", 100);
   return s;
 }
 
@@ -171,7 +173,11 @@ float TImportLines::Real(int first, int width) const {
   return ImportReal(Columns(first, width), ColumnsWhere(FLineNumber, first, width));
 }
 
-std::string TImportLines::Text(int first, int width) const { return CopyColumns(FLine, first, width); }
+std::string TImportLines::Text(int first, int width) const {
+  if (FUnterminated && FWholeRecords && static_cast<int>(FLine.size()) < first + width - 1)
+    throw EInOutError(ColumnsWhere(FLineNumber, first, width) + ": the file ends before the end of this field", 100);
+  return CopyColumns(FLine, first, width);
+}
 
 // ---------------------------------------------------------------------------
 

@@ -43,6 +43,9 @@ public:
   // The next line; at the end raises EInOutError ("the file ends after line n").
   const std::string& Next();
   const std::string& Line() const { return FLine; }
+  // The line last read is the file's last and has no line end: the file may
+  // have been cut inside it.
+  bool Unterminated() const { return FUnterminated; }
   // Number of the line last read (0 before the first), or of the line the
   // next read would take after the end was met.
   int LineNumber() const { return FLineNumber; }
@@ -64,6 +67,10 @@ public:
 
   // When set, every read stores the number of the line being read here.
   void TrackCounter(float* counter) { FCounter = counter; }
+  // For records written to their full width: an unterminated last line that
+  // stops before the end of a column range read from it (numbers or text) is
+  // a cut file (EInOutError), even where the range is still blank.
+  void RequireWholeRecords() { FWholeRecords = true; }
 
 private:
   void SetLineNumber(int n) {
@@ -86,6 +93,7 @@ private:
   // The line last read is the last of the file and has no line end: the file
   // may have been cut inside it.
   bool FUnterminated = false;
+  bool FWholeRecords = false;
   float* FCounter = nullptr;
 };
 

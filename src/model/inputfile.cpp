@@ -226,8 +226,9 @@ void TInputFileWriter::Prepare() {
   for (int h = 1; h <= M.HistogramCount(); ++h) {
     THistogram& hist = *M.Histogram(h);
     FContext = "histogram " + std::to_string(h);
-    if (hist.Background.Kind < bkAutoSmoothed || hist.Background.Kind > bkUserPoints)
-      Unwritable(std::to_string(hist.Background.Kind), "the background model");
+    // A field above 2 reads back as a count of point lines; kinds of 0 and
+    // below all take coefficient lines, known to the windows or not.
+    if (hist.Background.Kind > bkUserPoints) Unwritable(std::to_string(hist.Background.Kind), "the background model");
     if (hist.Background.Kind == bkUserPoints) hist.Background.SortPoints();
     hist.Excluded.Regions.SortByX();
     for (auto& e : hist.ScatterFactors.Items) {
@@ -792,8 +793,9 @@ void TInputFileReader::Run() {
 
   Counter(2.0);
   Next();
+  // A count below one makes no histograms; the cycles line then fails to find
+  // histogram 1.
   const int n = I(1, 3) + 1;
-  if (n < 1) throw EInOutError("Invalid histogram count", 106);
   int phaseCount = 0;
   long long scatterEntries = 0;
   std::vector<int> declaredExcluded;
@@ -867,6 +869,7 @@ void TInputFileReader::Run() {
   M.Rel3 = R(17, 4);
   M.Rel4 = R(21, 4);
   {
+    if (M.HistogramCount() == 0) throw EListError("List index out of bounds (0)");
     THistogram& h1 = *M.Histogram(1);
     const int w = M.Sync == 0 ? 8 : 12;
     h1.Start = R(25, w);
@@ -994,8 +997,8 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
   for (int h = 1; h <= n; ++h) {
     Next();
     if (h == 1) {
+      // A negative count reads no atom lines, as 0 does, but is no Le Bail phase.
       atomCount = I(1, 4);
-      if (atomCount < 0) throw EInOutError("Invalid atom count", 106);
       ph->CalcMethod = atomCount == 0 ? 1 : 0;
       ph->Z = I(7, 4);
       if (ph->Z == 0) ph->Z = 1;

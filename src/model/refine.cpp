@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zudezez_api.h"
+#include "model/datafiles.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
@@ -384,8 +385,31 @@ void TRefine::QuickClose() {
   FState = 1;
 }
 
+std::string TRefine::DataFileErrorText() const {
+  std::string why;
+  for (int h = 1; Model && h <= Model->HistogramCount() && why.empty(); ++h) {
+    if (Model->Histogram(h)->IsCalculation() || !FindDataFile(*Model, DataFileName, h).empty()) continue;
+    const std::vector<std::string> names = DataFileNames(*Model, DataFileName, h);
+    if (names.empty()) {
+      why = "no data file was named for the run";
+      continue;
+    }
+    // The name as the user would write it; its other spellings were looked for too.
+    const std::string& name = names[0];
+    why = name + (DirectoryExists(name) ? " is a folder" : " does not exist");
+    if (Model->HistogramCount() > 1) why += " (the data of histogram " + std::to_string(h) + ")";
+  }
+  std::string text = ShownErrorText(6);
+  if (!why.empty()) text += ": " + why + ".";
+  if (!DataFileAdvice.empty()) text += " " + DataFileAdvice;
+  return text;
+}
+
 void TRefine::ShowError(int code) {
-  if (code != 0) Say(ShownErrorText(code));
+  if (code == 6)
+    Say(DataFileErrorText());
+  else if (code != 0)
+    Say(ShownErrorText(code));
   LastError = code;
   if (code != 0 && FLoaded) {
     const bool saved = Messages;

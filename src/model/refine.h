@@ -85,6 +85,10 @@ public:
 
   TRietveld* Model = nullptr;   // set by the caller, not owned
   std::string DataFileName;
+  // What the user can do about a data file the run cannot open: said after
+  // that error, which names the file (the window that starts the run sets
+  // it for its own start).
+  std::string DataFileAdvice;
   // Work file names without extension; when empty at the first start,
   // "testclass" in the per-user run folder (which outlives the program).
   std::string BaseName;
@@ -112,6 +116,9 @@ private:
   int CheckResults();
   void Info(int h, float& rp, float& rwp, float& chi2);
   void Say(const std::string& text) const;
+  // The text of error 6: the data file the run looked for, why it is none,
+  // and DataFileAdvice.
+  std::string DataFileErrorText() const;
 
   struct TAgreement {
     float Rp, Rwp, Chi2;

@@ -119,6 +119,8 @@ public:
   std::optional<int> Z;
   std::optional<std::string> SpaceGroupOld, SpaceGroupNew, Title;
   std::vector<TAtom> Atoms;
+  // The line of the first atom-site loop (0: none).
+  int AtomLoopLine = 0;
 
 private:
   // The next line (a line put back first); false at the end.
@@ -183,9 +185,11 @@ void TCifReader::Item(const std::string& line) {
                       tag == "_space_group_name_H-M_alt" || tag == "_chemical_formula_structural";
   if (!wanted) return;
 
-  std::string value;
+  // `written` is the value's text as it stands in the file, trimmed.
+  std::string value, written;
   const std::string rest = line.substr(end);
   if (!TrimText(rest).empty()) {
+    written = TrimText(rest);
     value = ItemValue(rest);
   } else {
     // The value may stand on the next line, or be a text field.
@@ -193,7 +197,7 @@ void TCifReader::Item(const std::string& line) {
       if (!NextLine()) return;
       const std::string& raw = L.Line();
       if (!raw.empty() && raw[0] == ';') {
-        value = SkipTextField();
+        value = written = SkipTextField();
         break;
       }
       const std::string s = TrimText(raw);
@@ -202,10 +206,14 @@ void TCifReader::Item(const std::string& line) {
         FPutBack = true;  // the item has no value
         return;
       }
+      written = s;
       value = ItemValue(s);
       break;
     }
   }
+  // A value that ends the file without a line end may have lost its end.
+  if (L.Unterminated())
+    throw EInOutError(Where() + ": the file ends inside " + tag + " (no line end after it)", 100);
   if (Unknown(value)) return;
   const std::string where = Where() + ", " + tag;
   const std::string number = TrimText(value).substr(0, TrimText(value).find_first_of(" \t"));
@@ -217,9 +225,12 @@ void TCifReader::Item(const std::string& line) {
     double z = 0;
     if (TryTextToDouble(number, z, false) && z == std::trunc(z) && std::fabs(z) <= 1e6) Z = static_cast<int>(z);
   } else if (tag == "_chemical_formula_structural") {
-    Title = TrimText(value);
+    // The title is the text as written, without the single quotes that
+    // enclose it; anything else (double quotes, a comment) is part of it.
+    const bool quoted = written.size() >= 2 && written.front() == '\'' && written.back() == '\'';
+    Title = quoted ? written.substr(1, written.size() - 2) : written;
   } else {
-    std::string sg = Utf8Left(UpperCase(TrimText(value)), 20);
+    std::string sg = Utf8Left(TrimText(value), 20);
     (tag == "_symmetry_space_group_name_H-M" ? SpaceGroupOld : SpaceGroupNew) = sg;
   }
 }
@@ -229,8 +240,12 @@ void TCifReader::Loop() {
   int label = -1, type = -1, x = -1, y = -1, z = -1, occupancy = -1;
   int columns = 0;
   const int loopLine = L.LineNumber();
+  bool ended = false;  // the end of the file ends the reading
   for (;;) {
-    if (!NextLine()) return;  // the end of the file ends the reading
+    if (!NextLine()) {
+      ended = true;
+      break;
+    }
     const std::string s = TrimText(L.Line());
     if (s.empty() || s[0] == '#') continue;
     if (s[0] != '_') break;
@@ -250,11 +265,15 @@ void TCifReader::Loop() {
   }
   auto inFirstThree = [](int c) { return c >= 0 && c < 3; };
   if (!(inFirstThree(label) || inFirstThree(type) || inFirstThree(x) || inFirstThree(y) || inFirstThree(z))) {
-    FPutBack = true;  // not an atom loop: its rows are ordinary lines
+    FPutBack = !ended;  // not an atom loop: its rows are ordinary lines
     return;
   }
+  if ((x < 0 || y < 0 || z < 0) && ended)
+    throw EInOutError("the file ends inside the header of the atom-site loop of line " + std::to_string(loopLine), 100);
   if (x < 0 || y < 0 || z < 0)
     throw EConvertError("the atom-site loop of line " + std::to_string(loopLine) + " has no fractional coordinates");
+  if (AtomLoopLine == 0) AtomLoopLine = loopLine;
+  if (ended) return;
   const int needed = std::max({label, type, x, y, z, occupancy}) + 1;
 
   // The current line is the first row.
@@ -268,6 +287,10 @@ void TCifReader::Loop() {
       FPutBack = true;
       return;
     }
+    // A row that ends the file without a line end may have lost the end of
+    // its last value.
+    if (L.Unterminated())
+      throw EInOutError(Where() + ": the file ends inside this row of the atom-site loop (no line end after it)", 100);
     const std::vector<std::string> row = CifTokens(s, static_cast<std::size_t>(needed));
     if (static_cast<int>(row.size()) < needed)
       throw EInOutError(Where() + " holds " + std::to_string(row.size()) + " values where the atom-site loop needs " +
@@ -343,6 +366,23 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
                    std::any_of(std::begin(cif.Cell), std::end(cif.Cell), [](const auto& v) { return v.has_value(); });
   if (!any) {
     ShowMessage(std::string(invalid) + ": " + fileName + " holds no cell, space group or atom sites.");
+    return false;
+  }
+  // A phase needs its atoms: a file without them (most often one cut short)
+  // is refused, naming what it lacks.
+  if (cif.Atoms.empty()) {
+    static const char* const cellTags[6] = {"_cell_length_a",    "_cell_length_b",   "_cell_length_c",
+                                            "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+    std::vector<std::string> lacks;
+    for (int k = 0; k < 6; ++k)
+      if (!cif.Cell[k]) lacks.push_back(cellTags[k]);
+    if (!spaceGroup) lacks.push_back("a space group");
+    lacks.push_back(cif.AtomLoopLine ? "rows in the atom-site loop of line " + std::to_string(cif.AtomLoopLine)
+                                     : "an atom-site loop");
+    std::string list;
+    for (std::size_t i = 0; i < lacks.size(); ++i)
+      list += (i == 0 ? "" : i + 1 == lacks.size() ? " and " : ", ") + lacks[i];
+    ShowMessage(std::string(invalid) + ": " + fileName + " holds no atom sites; it ends without " + list + ".");
     return false;
   }
   if (cif.Title) phase.Title = *cif.Title;

@@ -590,8 +590,14 @@ void InitAccessibility() {
 }
 
 void NotifyFocusEvent(TTBView* View) {
-  if (!View->Window() || !View->Selected()) return;
-  if (const int Child = AccessibleIndex(View, View->Selected())) NotifyAccessibleEvent(aeFocus, View->Window(), Child);
+  // Only inside a running menu loop that has not ended, for a window on screen.
+  TTBView* Root = View->GetRootView();
+  if (!(View->State() & vsModal) || !(Root->State() & vsModal) || Root->DoneActionData().DoneAction != tbdaNone) return;
+  if (!View->Window() || !View->Window()->Showing()) return;
+  const int Child = View->Selected() ? AccessibleIndex(View, View->Selected()) : 0;
+  // Without a selection the focus is where the menu came from.
+  if (Child == 0 && View->ParentView()) return NotifyFocusEvent(View->ParentView());
+  NotifyAccessibleEvent(aeFocus, View->Window(), Child);
 }
 
 void NotifyMenuEvent(TTBView* View, bool Start) {

@@ -1301,8 +1301,15 @@ void TTBCustomDockableWindow::Notification(TComponent* AComponent, TOperation Op
     FDocked = false;
     ChildOriginChanged();
   }
-  if (FFloatParent && AComponent == FFloatParent->ParentForm() && Parent() != FFloatParent) {
-    delete FFloatParent;
-    FFloatParent = nullptr;
+  // The host form goes while the floating window hangs on it.
+  if (FFloatParent && AComponent == FFloatParent->ParentForm()) {
+    if (Parent() != FFloatParent) {
+      delete FFloatParent;
+      FFloatParent = nullptr;
+    } else if (FFloatingMode == fmOnTopOfParentForm) {
+      SetParent(nullptr);
+    } else {
+      FFloatParent->SetParentForm(nullptr);
+    }
   }
 }

@@ -387,6 +387,8 @@ struct TTBSizeLoop {
   bool Accepted = false, Smooth = true;
   int MinW = 0, MinH = 0, MaxW = 0, MaxH = 0;
   TRubberBand Band;
+  // The screen the cursor is kept on; empty when it may go anywhere.
+  TRect Clip{};
 
   std::shared_ptr<bool> Alive;  // as in the drag loop
 
@@ -416,6 +418,9 @@ struct TTBSizeLoop {
     MinH += DY;
     if (MaxW > 0) MaxW += DX;
     if (MaxH > 0) MaxH += DY;
+    // One screen: the cursor stays on it, so an edge cannot be dragged
+    // off where the window could not be reached again.
+    if (W->ClipCursorWhileSizing && !SeveralMonitorsInUse()) Clip = VirtualScreenRect();
     Start = Cur = FP->BoundsRect();
     if (!Smooth) Band.Show(Cur, W->FloatingBorderSize().X);
     StartPos = LastPos = W->FPressScreenPos;
@@ -459,6 +464,10 @@ struct TTBSizeLoop {
   }
 
   void Step(TPoint P) {
+    if (!Clip.IsEmpty()) {
+      P.X = std::clamp(P.X, Clip.Left, Clip.Right - 1);
+      P.Y = std::clamp(P.Y, Clip.Top, Clip.Bottom - 1);
+    }
     if (P == LastPos) return;
     LastPos = P;
     TRect R = Start;

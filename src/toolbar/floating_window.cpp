@@ -65,13 +65,16 @@ void DockableHookHandler(THookCode Code, HWND Wnd, WPARAM, LPARAM) {
         if (Host && Host->HandleAllocated() && Host->Handle() == Wnd) W->UpdateVisibility();
       }
       break;
-    case hcDestroyWindow:
+    case hcDestroyWindow: {
+      // The host may be half gone already: it is compared, never asked.
+      TWinControl* Gone = FindControl(Wnd);
       for (auto* W : List) {
         if (!StillFloating(W) || !W->FloatingParent()) continue;
         TCustomForm* Host = W->FloatingParent()->ParentForm();
-        if (Host && Host->HandleAllocated() && Host->Handle() == Wnd) MakeFloatingToolWindow(W->FloatingParent(), nullptr);
+        if (Gone && Host && static_cast<TWinControl*>(Host) == Gone) MakeFloatingToolWindow(W->FloatingParent(), nullptr);
       }
       break;
+    }
     default:
       break;
   }

@@ -720,9 +720,12 @@ TTBCustomItem* ExecuteDoneAction(const TTBDoneActionData& Data, bool ReturnClick
     case tbdaOpenSystemMenu:
       SendMessage(Data.Wnd, WM_SYSCOMMAND, 0xF100 /* SC_KEYMENU */, static_cast<LPARAM>(Data.Key));
       return nullptr;
-    case tbdaHelpContext:
-      ShowHelpContext(Data.ContextID, false);
+    case tbdaHelpContext: {
+      // A form that shows the help icon in its caption asks for popup help.
+      TCustomForm* Active = Screen ? Screen->ActiveForm() : nullptr;
+      ShowHelpContext(Data.ContextID, Active && Active->ShownBorderIcons().Contains(biHelp));
       return nullptr;
+    }
     default:
       return nullptr;
   }

@@ -4,6 +4,7 @@
 
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/sound.h"
+#include "platform/ui/application/windowevents.h"
 #include "toolbar/accessibility.h"
 #include "toolbar/popup_animation.h"
 
@@ -28,7 +29,8 @@ void TTBModalHandler::AnimationPass() {
 TTBModalHandler::~TTBModalHandler() = default;
 
 bool TTBModalHandler::Finished() const {
-  return FLeave || !FRootView || FRootView->DoneActionData().DoneAction != tbdaNone;
+  return FLeave || !FRootView || FRootView->DoneActionData().DoneAction != tbdaNone ||
+         (FWatchActive && Screen && Screen->ActiveForm() != FActiveAtStart);
 }
 
 TTBView* TTBModalHandler::DeepestView() {
@@ -160,8 +162,24 @@ void TTBModalHandler::UpdateStatusHint() {
   if (Application->Hint() != hint) Application->SetHint(hint);
 }
 
+bool TTBModalHandler::AnyCapture() {
+  for (TTBView* v = FRootView; v; v = v->OpenViewerView())
+    if (v->Capture()) return true;
+  return false;
+}
+
 TInputRoute TTBModalHandler::HandleInput(const TInputEvent& E) {
+  const bool captured = FRootView && AnyCapture();
   TInputRoute r = Route(E);
+  if (captured && !Finished() && !AnyCapture()) FLastPosValid = false;
+  // A capture that ended while handling a mouse event: the selection follows
+  // the mouse where it is now, not where it was pressed.
+  const bool mouse = E.Kind == ikMouseDown || E.Kind == ikMouseDblClick || E.Kind == ikMouseUp || E.Kind == ikMouseMove;
+  if (mouse && !FLastPosValid && !Finished() && r == irSwallow) {
+    FLastPos = E.ScreenPos;
+    FLastPosValid = true;
+    MouseMoved(E.Target);
+  }
   if (!Finished()) UpdateStatusHint();
   return r;
 }
@@ -304,6 +322,21 @@ void TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool Exec
     RootView->ExecuteSelected(!NoGivePriority);
     if (Finished()) return;
   }
+  // Another window made active, or another application: the menus close
+  // without choosing anything.
+  FActiveAtStart = Screen ? Screen->ActiveForm() : nullptr;
+  FWatchActive = true;
+  const uintptr_t watch = AddWindowEventProc([this](TWindowEventKind Kind, HWND, WPARAM Active, LPARAM) {
+    if (Kind == wekActivateApp && Active == 0) FLeave = true;
+  });
+  struct TUnwatch {
+    TTBModalHandler* H;
+    uintptr_t Id;
+    ~TUnwatch() {
+      RemoveWindowEventProc(Id);
+      H->FWatchActive = false;
+    }
+  } unwatch{this, watch};
   TNestedEventLoop loop;
   loop.ShouldQuit = [this] {
     AnimationPass();
@@ -328,20 +361,17 @@ TTBCustomItem* TTBCustomItem::RunPopup(bool SelectFirstItem, bool TrackRightButt
     TTBView* view = window->View();
     view->SetState(view->State() | vsIgnoreFirstMouseUp);
     handler.PopupWindow = window;
-    NotifyMenuEvent(view, true);
     try {
       handler.Loop(view, false, false, false, TrackRightButton);
       done = view->DoneActionData();
     } catch (...) {
       handler.PopupWindow = nullptr;
       view->SetState(view->State() & ~vsModal);
-      NotifyMenuEvent(view, false);
       delete window;
       throw;
     }
     handler.PopupWindow = nullptr;
     view->SetState(view->State() & ~vsModal);
-    NotifyMenuEvent(view, false);
     delete window;
   }
   return ExecuteDoneAction(done, ReturnClickedItemOnly);

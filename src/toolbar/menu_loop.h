@@ -11,6 +11,8 @@
 #include "toolbar/popup_window.h"
 #include "toolbar/views.h"
 
+class TCustomForm;
+
 class TTBModalHandler {
 public:
   explicit TTBModalHandler(TWinControl* AWindow);
@@ -38,6 +40,9 @@ public:
   TTBView* RootView() const { return FRootView; }
   // The innermost running loop, nil when none runs.
   static TTBModalHandler* Active();
+  // Forgets the mouse position last seen, so that the loop looks at the
+  // mouse again (a view's capture ended).
+  void ForgetMousePosition() { FLastPosValid = false; }
 
 private:
   TInputRoute Route(const TInputEvent& E);
@@ -45,6 +50,8 @@ private:
   // deepest menu that has a selection (a status bar shows it).
   void UpdateStatusHint();
   TTBView* DeepestView();
+  // Whether a view of the chain holds the mouse (a toolbar button is down).
+  bool AnyCapture();
   void UpdateAllSelections(TPoint P, bool AllowNewSelection, TWinControl* Under);
   bool GetTarget(TTBView*& View, TTBItemViewer*& Viewer);
   TPoint ViewerPos(TTBView* View, TTBItemViewer* Viewer, TPoint Screen);
@@ -59,6 +66,9 @@ private:
   TPoint FLastPos;
   bool FLastPosValid = false;
   bool FLeftDown = false, FRightDown = false;
+  // The window active when the loop began (watched while the loop runs).
+  TCustomForm* FActiveAtStart = nullptr;
+  bool FWatchActive = false;
   TTBModalHandler* FPrevious = nullptr;
   std::unique_ptr<TTimer> FAnimationTimer;
 };

@@ -2,6 +2,8 @@
 
 void TTBPopupMenu::DeclareProperties(TClassInfo& c) {
   c.Object<TTBPopupMenu, TCustomImageList>("Images", &TTBPopupMenu::Images, &TTBPopupMenu::SetImages);
+  // Read-only: the items are stored as the menu's children.
+  c.Object<TTBPopupMenu, TTBRootItem>("Items", &TTBPopupMenu::Items, nullptr);
   c.Object<TTBPopupMenu, TTBCustomItem>("LinkSubitems", &TTBPopupMenu::LinkSubitems, &TTBPopupMenu::SetLinkSubitems);
   c.Set<TTBPopupMenu>(
       "Options", TBItemOptionEnumInfo(), [](TTBPopupMenu* m) { return static_cast<int64_t>(m->Options().Bits()); },
@@ -9,12 +11,23 @@ void TTBPopupMenu::DeclareProperties(TClassInfo& c) {
 }
 ZV_CLASS_IMPL(TTBPopupMenu, TPopupMenu)
 
-TTBPopupMenu::TTBPopupMenu(TComponent* AOwner) : TPopupMenu(AOwner), FItem(new TTBRootItem(this)) {
+TClass TTBPopupMenu::GetRootItemClass() { return &TTBRootItem::StaticClass(); }
+
+TTBPopupMenu::TTBPopupMenu(TComponent* AOwner) : TTBPopupMenu(AOwner, GetRootItemClass()) {}
+
+TTBPopupMenu::TTBPopupMenu(TComponent* AOwner, TClass RootItemClass) : TPopupMenu(AOwner), FItem(nullptr) {
+  TComponent* Made = CreateComponentOfClass(RootItemClass, this);
+  FItem = dynamic_cast<TTBRootItem*>(Made);
+  if (!FItem) {
+    delete Made;
+    throw EInvalidOperation("The root item class " + RootItemClass->Name() + " is no root item class");
+  }
   FItem->SetParentComponentDirect(this);
-  // Opening the menu clicks its root item: the menu's OnPopup fires then.
-  FItem->SetOnClick([this](TObject* Sender) {
-    if (OnPopup) OnPopup(Sender == FItem ? static_cast<TObject*>(this) : Sender);
-  });
+  FItem->SetOnClick([this](TObject* Sender) { RootItemClick(Sender); });
+}
+
+void TTBPopupMenu::RootItemClick(TObject* Sender) {
+  if (OnPopup) OnPopup(Sender == FItem ? static_cast<TObject*>(this) : Sender);
 }
 
 TTBPopupMenu::~TTBPopupMenu() {

@@ -10,6 +10,9 @@ class TTBPopupMenu : public TPopupMenu, public ITBItemContainer {
 public:
   explicit TTBPopupMenu(TComponent* AOwner);
   ~TTBPopupMenu() override;
+  // The class the root item is made from. A descendant with a root item of
+  // its own passes its class to the protected constructor.
+  static TClass GetRootItemClass();
 
   TTBRootItem* Items() const { return FItem; }
   TTBCustomItem* GetItems() override { return FItem; }
@@ -28,6 +31,12 @@ public:
 
   void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
   void SetChildOrder(TComponent* Child, int Order) override;
+
+protected:
+  TTBPopupMenu(TComponent* AOwner, TClass RootItemClass);
+  // Opening the menu clicks its root item: the menu's OnPopup fires then,
+  // with the menu as sender.
+  void RootItemClick(TObject* Sender);
 
 private:
   TTBRootItem* FItem;

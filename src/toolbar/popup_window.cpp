@@ -6,6 +6,7 @@
 #include "platform/ui/controls/edges.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/syssettings.h"
+#include "toolbar/accessibility.h"
 #include "toolbar/common.h"
 
 void DestroyPopupWindow(TTBPopupWindow* W) { delete W; }
@@ -204,6 +205,7 @@ TTBPopupWindow::TTBPopupWindow(TComponent* AOwner, TTBView* AParentView, TTBCust
 
 TTBPopupWindow::~TTBPopupWindow() {
   FView->CloseChildPopups();
+  if (FShownOnce) NotifyMenuEvent(FView, false);
   if (HandleAllocated()) EndMenuAnimationFor(Handle());
   FView->StopAllTimers();
   delete FView;
@@ -388,6 +390,9 @@ TTBPopupWindow* TTBCustomItem::CreatePopup(TTBView* ParentView, TTBItemViewer* P
     } else {
       window->ShowPopup();
     }
+    window->FShownOnce = true;
+    NotifyMenuEvent(view, true);
+    if (view->Selected()) NotifyFocusEvent(view);
   } catch (...) {
     if (ParentView && ParentView->OpenViewerWindow() == window) ParentView->SetOpenViewer(nullptr, nullptr, nullptr);
     delete window;

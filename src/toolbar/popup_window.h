@@ -99,6 +99,9 @@ protected:
 
 private:
   bool FFramePainted = false, FClientPainted = false;
+  // Shown by CreatePopup: its end is told to the accessibility service.
+  bool FShownOnce = false;
+  friend class TTBCustomItem;
   TTBPopupAnimDirection FAnimationDirection = 0;
   TTBPopupClient* FClient;
   TTBPopupView* FView;

@@ -905,10 +905,11 @@ void TTBCustomToolbar::UpdateViewLayoutSettings() {
     FView->SetWrapOffset(CalcWrapOffset(CurrentDock()));
     return;
   }
-  // Placed on a form: a toolbar anchored on both sides keeps its width.
+  // Placed on a form: a toolbar that does not size itself, or is anchored on
+  // both sides, keeps its width and fits its items into it.
   FView->SetChevronOffset(0);
   FView->SetWrapOffset(0);
-  if (Anchors().Contains(akLeft) && Anchors().Contains(akRight)) {
+  if (!AutoResize() || (Anchors().Contains(akLeft) && Anchors().Contains(akRight))) {
     if (FShrinkMode == tbsmChevron) FView->SetChevronOffset(Width());
     if (FShrinkMode == tbsmWrap) FView->SetWrapOffset(Width());
   }

@@ -12,6 +12,7 @@
 #include "platform/ui/application/syssettings.h"
 #include "toolbar/accessibility.h"
 #include "toolbar/common.h"
+#include "toolbar/menu_loop.h"
 
 void DestroyPopupWindow(TTBPopupWindow* W);
 
@@ -659,6 +660,8 @@ TTBView::~TTBView() {
   }
   FPriorityList.reset();
   FreeViewers();
+  // The focus goes back to the menu this one came from.
+  if (FParentView) NotifyFocusEvent(FParentView);
 }
 
 TTBItemViewer* TTBView::Viewers(int Index) const {
@@ -965,6 +968,7 @@ TTBItemViewer* TTBView::ViewerFromPoint(TPoint P) {
 void TTBView::CancelCapture() {
   if (!FCapture) return;
   FCapture = false;
+  if (TTBModalHandler* loop = TTBModalHandler::Active()) loop->ForgetMousePosition();
   if (FSelected) FSelected->LosingCapture();
 }
 
@@ -1595,7 +1599,7 @@ void TTBView::DrawItem(TTBItemViewer* Viewer, TCanvas* Canvas, bool) {
   c->Brush()->SetColor(back);
   c->FillRect(TRect(0, 0, b.Width(), b.Height()));
   if (isSelected && !toolbarStyle) {
-    c->Brush()->SetColor(clHighlight);
+    c->Brush()->SetColor(FlatMenusOn() ? clMenuHighlight : clHighlight);
   } else {
     c->Brush()->SetStyle(bsClear);
   }

@@ -31,25 +31,33 @@ thread_local std::unique_ptr<std::vector<THookProcData*>> tHandlers;
 
 constexpr WPARAM kWmActivate = 0x0006, kWmActivateApp = 0x001C, kWmWindowPosChanged = 0x0047;
 
+// One watch per hook type, each passing on only the events of its type.
 void ForwardWindowEvent(TWindowEventKind Kind, HWND Wnd, WPARAM WParam, LPARAM LParam) {
   switch (Kind) {
     case wekActivate: CallWndProcHook(kWmActivate, Wnd, WParam, LParam); break;
     case wekActivateApp: CallWndProcHook(kWmActivateApp, Wnd, WParam, LParam); break;
     case wekWindowPosChanged: CallWndProcHook(kWmWindowPosChanged, Wnd, WParam, LParam); break;
+    default: break;
   }
 }
 
-// Only activation and position changes are reported by the layer; the
-// other two hook types are kept as counted registrations without a watch.
-uintptr_t DefaultInstall(int HookType) {
-  if (HookType == 0) return AddWindowEventProc(ForwardWindowEvent);
-  static uintptr_t NextDummy = 1;
-  return (uintptr_t(1) << 48) + NextDummy++;
+void ForwardDestroyWindow(TWindowEventKind Kind, HWND Wnd, WPARAM, LPARAM) {
+  if (Kind == wekDestroyWindow) CBTDestroyWindowHook(Wnd);
 }
 
-void DefaultRemove(int HookType, uintptr_t Handle) {
-  if (HookType == 0) RemoveWindowEventProc(Handle);
+void ForwardGetMessage(TWindowEventKind Kind, HWND, WPARAM WParam, LPARAM LParam) {
+  if (Kind == wekGetMessage) GetMessageHook(WParam, LParam);
 }
+
+uintptr_t DefaultInstall(int HookType) {
+  switch (HookType) {
+    case 0: return AddWindowEventProc(ForwardWindowEvent);
+    case 1: return AddWindowEventProc(ForwardDestroyWindow);
+    default: return AddWindowEventProc(ForwardGetMessage);
+  }
+}
+
+void DefaultRemove(int, uintptr_t Handle) { RemoveWindowEventProc(Handle); }
 
 THookInstaller gInstaller{DefaultInstall, DefaultRemove};
 

@@ -344,7 +344,8 @@ bool IsSafeTarget(const std::string& target) {
   if (normal.empty()) normal = "/";
   // The folder a link leads to counts, not the name it is reached by.
   const std::string real = RealLocation(normal);
-  const std::string roots[] = {GetCurrentDir(), zv_sysinfo::ProgramFolder(), InstallationPrefix(), TempFolder(),
+  // Of the temporary folders only the user's own: not the whole of a shared /tmp.
+  const std::string roots[] = {GetCurrentDir(), zv_sysinfo::ProgramFolder(), InstallationPrefix(), UserTempFolder(),
                                ConfigFolder()};
   for (const std::string& root : roots) {
     std::string r = root;

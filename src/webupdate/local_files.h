@@ -72,7 +72,8 @@ std::string LocalPath(const std::string& path);
 // False for a path holding a ".." segment, for a drive path "C:...", and for
 // a path that leads (through any links) outside the folders an update may
 // write to: the current folder, the program's folder and installation
-// prefix, the temporary folder and the configuration folder.
+// prefix, the user's own temporary folder (UserTempFolder) and the
+// configuration folder.
 bool IsSafeTarget(const std::string& path);
 // The installation prefix: the program's folder, or its parent when that is
 // a "bin" folder; without a trailing '/'.

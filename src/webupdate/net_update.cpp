@@ -110,6 +110,35 @@ std::string NetUpdateStatusText(int code) {
 
 namespace {
 
+// "about 6 days", to the nearest whole unit.
+std::string AboutSpan(long long seconds) {
+  static const struct {
+    long long Seconds, Below;  // of one unit; the unit is used below this many seconds
+    const char* Name;
+  } units[] = {{1, 120, "second"}, {60, 120 * 60, "minute"}, {3600, 48 * 3600, "hour"}, {86400, -1, "day"}};
+  for (const auto& u : units) {
+    if (u.Below >= 0 && seconds >= u.Below) continue;
+    const long long n = std::max(1ll, (seconds + u.Seconds / 2) / u.Seconds);
+    return "about " + std::to_string(n) + " " + u.Name + (n == 1 ? "" : "s");
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs) {
+  std::string text = "Received " + std::to_string(Received);
+  if (Total > 0) text += " of " + std::to_string(Total);
+  text += " bytes";
+  if (ElapsedMs == 0 || Received <= 0) return text;
+  const long long rate = static_cast<long long>(static_cast<double>(Received) * 1000.0 / static_cast<double>(ElapsedMs));
+  text += ", " + std::to_string(rate) + " bytes a second";
+  if (Total > Received && rate > 0) text += ", " + AboutSpan((Total - Received + rate - 1) / rate) + " to go";
+  return text;
+}
+
+namespace {
+
 std::string ReadWholeFile(const std::string& fileName) {
   std::string data;
   FILE* f = std::fopen(fileName.c_str(), "rb");
@@ -261,7 +290,7 @@ std::string TNetUpdate::PrefixFolder(const std::string& Name) {
   if (Name == "APP")
     folder = GetCurrentDir();
   else if (Name == "TMP")
-    folder = TempFolder();
+    folder = UserTempFolder();
   else if (Name == "PF")
     folder = InstallationPrefix();
   else

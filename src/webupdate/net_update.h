@@ -46,6 +46,12 @@ enum TLastURLReg { lurLOCALUSER, lurLOCALMACHINE };
 // The status texts, by number (empty for a number without one).
 std::string NetUpdateStatusText(int code);
 
+// How far a transfer is: "Received <received> of <total> bytes" (without
+// "of ..." when the total is not known), the average rate since its start
+// ("<n> bytes a second") once time has passed, and the time the rest takes
+// at that rate ("about <n> <seconds|minutes|hours|days> to go").
+std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs);
+
 // Where the last control-file URL and the last update date are kept.
 class TLastURLEntry : public TPersistent {
   ZV_CLASS(TLastURLEntry)
@@ -164,7 +170,10 @@ public:
   // gives of the unpacked file) and of any file fetched without a bound of
   // its own: no mirror can fill the disk, and no file of the program comes
   // near it.
-  long long MaxFileBytes = 1ll << 30;
+  long long MaxFileBytes = 256ll << 20;
+  // A transfer's progress (TransferProgressText) is a status at most this
+  // often, so a slow one shows how long it will take.
+  int ProgressStatusMs = 1000;
 
   // The one log file of the process; setting it on any instance sets it for all.
   std::string LogFileName() const;
@@ -301,6 +310,9 @@ private:
   // Why a file or a text was refused, as an error status (code 1) before the
   // status that says what failed.
   void ReportRefusal(const std::string& Text);
+  // The progress of a transfer that started at Started (GetTickCount), as a
+  // status (code 3) when ProgressStatusMs has passed since LastShown.
+  void ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown);
   static bool IsSafeName(const std::string& Name);
   // Serves the windows while a transfer waits; false when the user cancelled.
   bool KeepWaiting();

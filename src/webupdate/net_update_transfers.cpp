@@ -2,8 +2,10 @@
 // HTTP(S), FTP or from a folder; Basic authorisation; the post of update
 // information; the HTML message.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +48,7 @@ struct TIncoming {
   FILE* F = nullptr;
   std::string Folder;
   std::string Name;  // empty while the file is nameless
+  int Error = 0;     // why it could not be made
 
   explicit TIncoming(const std::string& folder) : Folder(folder.empty() ? std::string(".") : folder) {
     int fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -53,12 +56,17 @@ struct TIncoming {
       Name = GetTempFileName(Folder, "WUPD");
       if (!Name.empty()) fd = ::open(Name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
     }
-    if (fd < 0) return;
+    if (fd < 0) {
+      Error = errno ? errno : EIO;
+      return;
+    }
     F = ::fdopen(fd, "wb");
-    if (F)
+    if (F) {
       std::setvbuf(F, nullptr, _IOFBF, 256 * 1024);
-    else
+    } else {
+      Error = errno;
       ::close(fd);
+    }
   }
   ~TIncoming() { Discard(); }
   // Flushes the whole file to disk and gives it a temporary name in its
@@ -163,8 +171,9 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
       FCancelled = true;
       ReportStatus(964, "", 0, 0);
     } else if (!t) {
-      ReportStatus(917, AURL, 2, 1);
+      // Why first: the failure's status closes its reasons.
       ReportInternetError(FFtp->ErrorText, FFtp->ErrorCode);
+      ReportStatus(917, AURL, 2, 1);
     }
     return t;
   }
@@ -189,8 +198,8 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
         ReportStatus(964, "", 0, 0);
         return nullptr;
       }
-      ReportStatus(917, AURL, 2, 1);
       ReportInternetError(t->ErrorText, t->ErrorCode);
+      ReportStatus(917, AURL, 2, 1);
       return nullptr;
     }
     const int status = t->StatusCode();
@@ -211,7 +220,6 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
 
 std::string TNetUpdate::Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum,
                                   int32_t Crc, const TFileDescription* Checks) const {
-  if (Received <= 0) return "Refused: " + AURL + " is empty";
   // (A body cut short of its announced length is a failed read already.)
   if (Announced > 0 && Received != Announced)
     return "Refused: " + AURL + " has " + std::to_string(Received) + " of its " + std::to_string(Announced) + " bytes";
@@ -230,6 +238,15 @@ std::string TNetUpdate::Rejection(const std::string& AURL, long long Received, l
 void TNetUpdate::ReportRefusal(const std::string& Text) {
   if (Logging) LogLine(Text);
   if (OnStatus) OnStatus(this, Text, 1, 0);
+}
+
+void TNetUpdate::ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown) {
+  const uint64_t now = GetTickCount();
+  if (now - LastShown < static_cast<uint64_t>(std::max(ProgressStatusMs, 0))) return;
+  LastShown = now;
+  const std::string text = TransferProgressText(Received, Total, now - Started);
+  if (Logging) LogLine(text);
+  if (OnStatus) OnStatus(this, text, 3, 0);
 }
 
 namespace {
@@ -278,11 +295,17 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
     return std::string();
   }
   TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
+  if (!out.F)
+    ReportRefusal("Cannot make a temporary file in " +
+                  (out.Folder == "." ? std::string("the current folder") : out.Folder) + ": " +
+                  SystemErrorText(out.Error));
   TByteSum sum;
   TAdditiveCRC32 crc;
   const bool sums = Checks && Checks->NewCheckSum != -1;
   long long pos = 0;
   bool cancel = false, failed = !out.F;
+  const uint64_t started = GetTickCount();
+  uint64_t shown = started;
   char block[4096];
   while (!failed && !cancel) {
     ServeWindows();
@@ -316,12 +339,15 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
       break;
     }
     if (OnFileProgress) OnFileProgress(this, ShownName, static_cast<int>(pos), static_cast<int>(total));
+    ReportProgress(pos, total, started, shown);
     CheckCancel(cancel);
   }
   t->Close();
   FCancelled = cancel;
   if (!cancel && !failed) {
-    const std::string why = Rejection(AURL, pos, total, sum.Value(), crc.Value(), Checks);
+    // No byte at all is a broken transfer, not an empty file to put in place.
+    const std::string why = pos <= 0 ? "Refused: " + AURL + " is empty"
+                                     : Rejection(AURL, pos, total, sum.Value(), crc.Value(), Checks);
     if (!why.empty()) {
       ReportRefusal(why);
       failed = true;
@@ -409,7 +435,7 @@ bool TNetUpdate::DownloadToTempFile(const std::string& AURL, std::string& LocalN
 bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Target, const TFileDescription* Checks,
                                 long long MaxBytes) {
   const std::string source = LocalPath(Source), target = LocalPath(Target);
-  if (Source == Target || ExpandFileName(source) == ExpandFileName(target)) {
+  if (Source == Target) {
     ReportStatus(912, Source, 10, 3);
     return false;
   }
@@ -418,13 +444,13 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     ReportStatus(913, Source, 2, 1);
     return false;
   }
-  const long long size = FileSize(source);
-  // An empty source is no update: it would only blank the target.
-  if (size <= 0) {
+  struct stat st;
+  if (::fstat(::fileno(in), &st) != 0) {
     std::fclose(in);
     ReportStatus(914, Source, 10, 2);
     return false;
   }
+  const long long size = static_cast<long long>(st.st_size);
   const long long expected = ExpectedSize(Checks);
   const long long limit = MaxBytes > 0 ? MaxBytes : MaxFileBytes;
   std::string refusal;
@@ -445,6 +471,8 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
   std::vector<char> buffer(16384);
   long long pos = 0;
   bool cancel = false, failed = !out.F;
+  const uint64_t started = GetTickCount();
+  uint64_t shown = started;
   while (!failed && !cancel) {
     const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
     if (n == 0) {
@@ -466,6 +494,7 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
       break;
     }
     if (OnFileProgress) OnFileProgress(this, Source, static_cast<int>(pos), static_cast<int>(size));
+    ReportProgress(pos, size, started, shown);
     CheckCancel(cancel);
     ServeWindows();
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -38,7 +39,7 @@ private:
   void ProcessList(const std::string& name, int depth);
   // Runs the patcher of the current folder on a patch and the file it
   // patches and waits for it; its output goes to the log when logging.
-  // False (the patch is kept) when it could not run or failed.
+  // False (logged) when it could not run or failed.
   bool RunPatcher(const std::string& patch, const std::string& patched);
   bool FLogging;
   TUpdaterOptions FOptions;
@@ -83,7 +84,8 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
       Log("upd refused target " + patched);
       return;
     }
-    if (RunPatcher(local, patched)) DeleteFile(local);
+    RunPatcher(local, patched);
+    DeleteFile(local);
   } else if (ext == ".CAB") {
     Log("upd cab extract " + name + " " + target);
     if (!IsSafeTarget(target)) {
@@ -165,16 +167,17 @@ void TUpdater::ProcessList(const std::string& name, int depth) {
   }
 }
 
-bool ToPid(const std::string& s, unsigned& pid) {
-  if (s.empty() || s.size() > 10) return false;
-  unsigned long long v = 0;
-  for (char ch : s) {
-    if (ch < '0' || ch > '9') return false;
-    v = v * 10 + static_cast<unsigned>(ch - '0');
+// A 32-bit integer in decimal, with an optional sign.
+bool ToInteger(const std::string& s, long long& value) {
+  size_t i = s.empty() || (s[0] != '+' && s[0] != '-') ? 0 : 1;
+  if (i == s.size() || s.size() - i > 10) return false;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
   }
-  if (v == 0 || v > 0x7FFFFFFFull) return false;
-  pid = static_cast<unsigned>(v);
-  return true;
+  value = s[0] == '-' ? -v : v;
+  return value >= INT32_MIN && value <= INT32_MAX;
 }
 
 std::string WithSlash(std::string folder) {
@@ -187,16 +190,17 @@ std::string WithSlash(std::string folder) {
 std::string ExpandUpdaterTarget(const std::string& target) {
   return ExpandPrefixes(target, [](const std::string& name) -> std::string {
     if (name == "APP") return WithSlash(GetCurrentDir());
-    if (name == "TMP") return WithSlash(TempFolder());
+    if (name == "TMP") return UserTempFolder();
     if (name == "PF") return WithSlash(InstallationPrefix());
     return std::string();
   });
 }
 
 int RunUpdater(const std::vector<std::string>& args, const TUpdaterOptions& options) {
-  unsigned pid = 0;
-  if (args.empty() || !ToPid(args[0], pid)) return 1;
-  WaitForProcessEnd(pid, INFINITE);
+  long long pid = 0;
+  if (args.empty() || !ToInteger(args[0], pid)) return 1;
+  // No process has a number of 0 or below: there is nothing to wait for.
+  if (pid > 0) WaitForProcessEnd(static_cast<unsigned>(pid), INFINITE);
   TUpdater updater(args.size() > 1 && args[1] == "L", options);
   updater.Settle();
   for (size_t i = 3; i < args.size(); ++i) updater.Process(args[i], std::string(), 0);

@@ -19,10 +19,10 @@ struct TUpdaterOptions {
 };
 
 // Runs the updater on its arguments (without the program's own name).
-// 1 when the first argument is not a process id (nothing is done), else 0.
+// 1 when the first argument is not an integer (nothing is done), else 0.
 int RunUpdater(const std::vector<std::string>& args, const TUpdaterOptions& options = {});
 
 // A list file's target with its folder names replaced: {APP} the current
-// folder, {TMP} the temporary folder, {PF} the installation prefix, each with
-// a trailing '/'; other names keep their braces.
+// folder, {TMP} the user's own temporary folder (UserTempFolder), {PF} the
+// installation prefix, each with a trailing '/'; other names keep their braces.
 std::string ExpandUpdaterTarget(const std::string& target);

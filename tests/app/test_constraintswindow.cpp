@@ -5,6 +5,7 @@
 // no number refused.
 #include "app/editors/constraintswindow.h"
 
+#include <functional>
 #include <memory>
 
 #include "app/components/popupmenus.h"
@@ -54,13 +55,44 @@ protected:
   std::unique_ptr<TConstraintForm> Form;
 };
 
-// Shown, the window keeps its width and at least 400 of height.
-TEST_F(ConstraintsWindowTest, ShownItKeepsItsLeastSize) {
-  Open();
-  const int width = Form->Width();
-  Form->SetBounds(Form->Left(), Form->Top(), 200, 120);
-  EXPECT_EQ(Form->Width(), width);
-  EXPECT_EQ(Form->Height(), 400);
+// Shown, the window keeps one width, PixelsPerInch x 395/96 + 60 rounded
+// half to even, and at least 400 of height; every control fits inside it.
+TEST_F(ConstraintsWindowTest, ShownItKeepsItsWidthAndAtLeast400OfHeight) {
+  const struct {
+    int PixelsPerInch, Width;
+  } cases[] = {{96, 455}, {120, 554}, {144, 652}, {192, 850}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.PixelsPerInch);
+    SetScreenPixelsPerInch(c.PixelsPerInch);
+    Open();
+    EXPECT_EQ(Form->Width(), c.Width);
+    for (int asked : {200, c.Width + 300}) {
+      Form->SetBounds(Form->Left(), Form->Top(), asked, 120);
+      EXPECT_EQ(Form->Width(), c.Width);
+      EXPECT_EQ(Form->Height(), 400);
+    }
+    Form->SetBounds(Form->Left(), Form->Top(), c.Width, 700);
+    EXPECT_EQ(Form->Height(), 700);
+    // Nothing sticks out of its parent, at the least height or taller.
+    for (int height : {400, 700}) {
+      Form->SetBounds(Form->Left(), Form->Top(), c.Width, height);
+      std::vector<TControl*> controls;
+      std::function<void(TWinControl*)> collect = [&](TWinControl* w) {
+        for (int i = 0; i < w->ControlCount(); ++i) {
+          controls.push_back(w->Controls(i));
+          if (auto* inner = dynamic_cast<TWinControl*>(w->Controls(i))) collect(inner);
+        }
+      };
+      collect(Form.get());
+      for (TControl* control : controls) {
+        const TRect r = control->BoundsRect(), parent = control->Parent()->ClientRect();
+        EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= parent.Right && r.Bottom <= parent.Bottom)
+            << control->ClassName() << " \"" << control->Caption() << "\" at height " << height;
+      }
+    }
+    Form.reset();
+  }
+  SetScreenPixelsPerInch(0);
 }
 
 TEST_F(ConstraintsWindowTest, ThreeItemsDroppedAfterOneFirstMemberMakeThreeConstraints) {

@@ -179,6 +179,29 @@ TEST_F(EngineWindowTest, CalculateAsksForTheChosenMapAndDrawsTheTrimmedRange) {
   EXPECT_EQ(ticked, 1);
 }
 
+// The x axes, bottom and top, run inverted in every view of the map: seen
+// from above, as a surface and flat.
+TEST_F(EngineWindowTest, TheXAxesRunInvertedInEveryView) {
+  apptest::TFakeEngine fake;
+  Load(fake.Name());
+  const struct {
+    const char* What;
+    bool Surface, Flat;
+  } cases[] = {{"contour", false, false}, {"surface", true, false}, {"flat", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    OpenFourier();
+    Form->btCalculate->Click();
+    if (c.Surface) Form->SolidSurface1->Click();
+    if (c.Flat) Form->ChartFourier->SetView3D(false);
+    TBitmap image(420, 380);
+    Form->ChartFourier->DrawOnCanvas(image.Canvas(), Rect(0, 0, 420, 380));
+    EXPECT_TRUE(Form->ChartFourier->BottomAxis()->Inverted());
+    EXPECT_TRUE(Form->ChartFourier->TopAxis()->Inverted());
+    Form.reset();
+  }
+}
+
 TEST_F(EngineWindowTest, DisplayModesKeepOneOn) {
   apptest::TFakeEngine fake;
   Load(fake.Name());

@@ -236,6 +236,36 @@ TEST_F(MacroFormTest, SaveQuestionOnClose) {
   }
 }
 
+// The desktop's question box: the window's close box asks, and Escape or
+// the question's own close box answer Cancel: the window and the edits stay.
+TEST_F(MacroFormTest, EscapeOrTheCloseBoxOfTheSaveQuestionKeepsTheWindow) {
+  const TDialogHandler saved = SetDialogHandler(nullptr);
+  InstallPlatformDialogs();
+  form->Show();
+  form->MemoSource->SetText("WRITE(3)");
+  form->MemoSource->SetModified(true);
+  for (const bool byKey : {true, false}) {
+    SCOPED_TRACE(byKey ? "Escape" : "close box");
+    bool asked = false;
+    QueueCall([&] {
+      asked = guitest::WindowShowing("Confirm");
+      if (byKey)
+        guitest::WindowKey("Confirm", "", VK_ESCAPE);
+      else
+        guitest::CloseWindowFromTitleBar("Confirm");
+      // Answered otherwise, the question would hold the test: No ends it.
+      guitest::PressWindowButton("Confirm", "No");
+    });
+    guitest::CloseFromTitleBar(form);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_TRUE(form->MemoSource->Modified());
+    EXPECT_EQ(form->MemoSource->Text(), "WRITE(3)");
+  }
+  SetDialogHandler(saved);
+  form->MemoSource->SetModified(false);
+}
+
 TEST_F(MacroFormTest, NewAndClear) {
   form->MemoSource->SetText("A = 1");
   form->MemoWrite->SetText("out");

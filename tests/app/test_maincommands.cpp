@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/editors/histogramwindow.h"
 #include "app/editors/samplewindow.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/menus/shortcuts.h"
 #include "fakeengine.h"
 #include "mainwindowtest.h"
+#include "programtest.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
 #include "platform/ui/exchange/clipboard.h"
@@ -573,7 +576,8 @@ TEST_F(MainCommandsTest, TheRefinementWindowStartsOnTheModelsOwnDataFile) {
   Form->actRefine->Execute();
   RefineForm->ButtonStartClick(nullptr);
   EXPECT_EQ(DataFileName, "temp.dat");
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Error opening data file"});
+  ASSERT_EQ(dialogs.Count(), 1u);
+  EXPECT_EQ(dialogs.Last().Text.rfind("Error opening data file: ", 0), 0u) << dialogs.Last().Text;
   EXPECT_EQ(RefineForm->Status(), 0);
   RefineForm->Close();
   delete RefineForm;
@@ -695,6 +699,44 @@ TEST_F(MainCommandsTest, ARecentFileAsksToSaveWithYesAndNoOnly) {
   EXPECT_EQ(InputFileName, other);
   EXPECT_EQ(Form->RecentFiles().front(), other);
   EXPECT_FALSE(ModelChanged);
+}
+
+// Manual Edit's Reload reads the file again over the text only after the
+// question the editor's Open and its close ask about edits ("Save the
+// file?"): Cancel keeps the edits, No lets them go, Yes saves them (where the
+// save dialog says) and the text read again is the one saved.
+TEST_F(MainCommandsTest, ReloadAsksBeforeItReadsTheFileOverTheEditorsEdits) {
+  Create();
+  guitest::TCommonDialogResponder files;
+  const std::string kept = Dir.File("kept.inp"), typed = "typed, not saved ";
+  for (const int answer : {mrCancel, mrNo, mrYes}) {
+    SCOPED_TRACE(answer);
+    Form->ProcessFile(Input);
+    Form->actManualEdit->Execute();
+    TEditForm* editor = Form->ManualEditWindow;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->actReload->Enabled());
+    const std::string file = editor->FileName();
+    ASSERT_FALSE(file.empty());
+    editor->RichEdit1->SetFocus();
+    guitest::TypeText(editor->RichEdit1, typed);
+    ASSERT_TRUE(editor->RichEdit1->Modified());
+    TDialogResponder dialogs;
+    dialogs.Answer(answer);
+    files.Do([&](TCommonDialog* d) {
+      dynamic_cast<TSaveDialog*>(d)->FileName = kept;
+      return true;
+    });
+    editor->actReload->Execute();
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Save the file?"});
+    const std::string text = editor->RichEdit1->Text();
+    EXPECT_EQ(text.find(typed) != std::string::npos, answer != mrNo) << text.substr(0, 80);
+    EXPECT_EQ(editor->RichEdit1->Modified(), answer == mrCancel);
+    if (answer == mrYes) EXPECT_NE(TTempDir::Read(kept).find(typed), std::string::npos);
+    EXPECT_EQ(TTempDir::Read(file).find(typed), std::string::npos);
+    editor->RichEdit1->SetModified(false);
+    editor->Close();
+  }
 }
 
 TEST_F(MainCommandsTest, TheCommandLineFileOpensAtFirstShowingAndIsRefinedAtFirstActivation) {
@@ -1118,20 +1160,7 @@ TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndLeavesTheRece
   Form->ProcessFile(Input);
   ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
   const std::vector<std::string> recent = Form->RecentFiles();
-  {
-    guitest::TModalResponder modal;
-    modal.Do([](TCustomForm* f) {
-      guitest::Click(static_cast<TFormNewInput*>(f)->ButtonOK, 5, 5);
-      return f->ModalResult();
-    });
-    guitest::TCommonDialogResponder files;
-    files.Do([&](TCommonDialog* d) {
-      dynamic_cast<TSaveDialog*>(d)->FileName = Dir.File("fresh.inp");
-      return true;
-    });
-    Form->actNew->Execute();
-    EXPECT_EQ(files.Count(), 1);
-  }
+  EXPECT_EQ(NewModelSavedAs(*Form, Dir.File("fresh.inp")), 1);
   ASSERT_EQ(InputFileName, Dir.File("fresh.inp"));
   EXPECT_EQ(DataFileName, "");
   EXPECT_EQ(Form->RecentFiles(), recent);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/main/aboutbox.h"
@@ -28,9 +29,11 @@
 #include "app/editors/samplewindow.h"
 #include "app/text/texteditor.h"
 #include "app/refine/watchwindow.h"
+#include "app/components/popupmenus.h"
 #include "atomgridinput.h"
 #include "grid/plusgrid.h"
 #include "mainwindowtest.h"
+#include "programtest.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/application/queuedcall.h"
@@ -40,11 +43,13 @@
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
+#include "support/xlsbook.h"
 #include "model/plotdata.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/items.h"
 #include "toolbar/menu_loop.h"
+#include "toolbar/popup_menu.h"
 #include "toolbar/toolbar.h"
 #include "toolbar/views.h"
 
@@ -52,7 +57,7 @@ using namespace mainwindowtest;
 
 namespace {
 
-class ModelLifecycleTest : public MainWindowTest {
+class ModelLifecycleTest : public StartedProgramTest {
 protected:
   void SetUp() override {
     MainWindowTest::SetUp();
@@ -60,42 +65,12 @@ protected:
                              "corundum.dat"})
       ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false)) << name;
   }
-  void TearDown() override {
-    if (Started) {
-      if (Form && !Closed) Close();
-      // The start-up windows the program made, freed as the application frees them.
-      Free(FormSample, RefineForm, AboutBox, OptionsDlg, FormWatch, FormMacro, HistogramForm, FormPeak, PhaseForm,
-           FormTrans, GeneralForm, ConstraintForm, FormNewInput, FormGraph, FormParameters, FormRDF, FormSetScales,
-           FormPeriodicTable);
-    }
-    MainWindowTest::TearDown();
-  }
-  // The main window and the windows of the start-up list, as the program
-  // makes them.
-  void Start() {
-    Create();
-    // The main window is the application's main form, as in the program:
-    // otherwise the first start-up window would be, and closing it would end
-    // the application for every test after this one.
-    Application->SetMainForm(Form.get());
-    CreateStartUpWindows();
-    Form->LinkMacroWindow();
-    Started = true;
-    // Its first showing sets up the macro interpreter.
-    TDialogResponder quiet;
-    Form->Show();
-  }
-  template <class... T>
-  static void Free(T*&... windows) {
-    ((delete windows, windows = nullptr), ...);
-  }
 
   // Runs a macro as the main window's user menu runs one.
   void RunMacro(const std::string& text) { Form->SBasicMacro()->RunScript(Dir.Write("macro.rib", text)); }
   std::string Base(const std::string& name) const { return Dir.File(name); }
 
   TTempDir Dir;
-  bool Started = false;
 };
 
 // A tab chosen as a click chooses it: asked, changed, told.
@@ -905,6 +880,265 @@ TEST_F(ModelLifecycleTest, ADataFileOfAnotherKindIsRefusedNamingIt) {
   EXPECT_FALSE(dialogs.Saw("Error opening data file")) << ::testing::PrintToString(dialogs.Texts());
   DataFileName.clear();
   RefineForm->Close();
+}
+
+// A sheet as another spreadsheet program writes it to an .xls: Excel 97's
+// BIFF8 (texts in the book's shared strings) or Excel 5's BIFF5 (texts in
+// their cells, code page 1252). An empty cell is not written.
+using TXlsCell = std::variant<std::monostate, std::string, double>;
+using TXlsRows = std::vector<std::vector<TXlsCell>>;
+
+std::string XlsBookOf(const TXlsRows& rows, bool Biff8) {
+  std::vector<std::u16string> strings;
+  std::string cells;
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t c = 0; c < rows[r].size(); ++c) {
+      const unsigned row = static_cast<unsigned>(r), col = static_cast<unsigned>(c);
+      if (const double* v = std::get_if<double>(&rows[r][c])) {
+        cells += XlsNumber(row, col, *v);
+      } else if (const std::string* t = std::get_if<std::string>(&rows[r][c])) {
+        if (Biff8) {
+          cells += XlsLabelSst(row, col, static_cast<uint32_t>(strings.size()));
+          strings.emplace_back(t->begin(), t->end());
+        } else {
+          std::string label = XlsCellHead(row, col);
+          XlsPut16(label, static_cast<unsigned>(t->size()));
+          cells += XlsRecord(0x0204, label + *t);
+        }
+      }
+    }
+  std::string globals;
+  if (Biff8) {
+    globals = XlsGlobals({}, XlsSst(strings));
+  } else {
+    std::string cp;
+    XlsPut16(cp, 1252);
+    globals = XlsRecord(0x0042, cp);
+    for (int i = 0; i < 16; ++i) globals += XlsRecord(0x00E0, std::string(16, '\0'));
+  }
+  return XlsCompoundFile(XlsStream(globals, {{"Sheet1", cells}}, Biff8), Biff8 ? "Workbook" : "Book");
+}
+
+TTBCustomItem* PopupItem(TTBPopupMenu* menu, const std::string& caption) {
+  FirePopupEvent(menu);
+  for (int i = 0; i < menu->Items()->Count(); ++i)
+    if (menu->Items()->Items(i)->Caption() == caption) return menu->Items()->Items(i);
+  ADD_FAILURE() << "no menu item " << caption;
+  return nullptr;
+}
+
+// Phases (F6), the tab menu's New, then the atom grid's Read from Excel
+// file: a workbook of another spreadsheet program in the grid's own layout
+// (Excel 97 or Excel 5) adds its atoms to the new phase under the grid's own
+// 26 columns; a sheet laid out otherwise (label, element, x, y, z,
+// occupancy, Uiso) is refused naming the columns the read takes, and that
+// and a damaged workbook leave the window and the model as they were.
+// The window opens again afterwards, showing the phase.
+TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
+  Start();
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder files;
+  const TXlsRows gridLayout = {
+      {"#", "Mult", "Name", "Type", "x", {}, "y", {}, "z", {}, "B", {}, "n"},
+      {1.0, 4.0, "Pb1", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5},
+      {2.0, 4.0, "S1", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
+  const TXlsRows ownLayout = {{"label", "element", "x", "y", "z", "occupancy", "Uiso"},
+                              {"Pb1", "Pb", 0.1876, 0.25, 0.1671, 1.0, 0.018}};
+  const std::string columns =
+      "The sheet is read in the atom grid's layout: a header row, then one atom a row in the columns #, Mult, Name, "
+      "Type, x, -, y, -, z, -, B, -, n (Name, Type, x, y, z, B and n are taken from the 3rd, 4th, 5th, 7th, 9th, "
+      "11th and 13th columns).";
+  struct TCase {
+    const char* Name;
+    std::string File;
+    bool Read;
+    std::string Says;
+  };
+  const TCase cases[] = {
+      {"Excel 97, the grid's layout", Dir.Write("atoms97.xls", XlsBookOf(gridLayout, true)), true, ""},
+      {"Excel 5, the grid's layout", Dir.Write("atoms5.xls", XlsBookOf(gridLayout, false)), true, ""},
+      {"a layout of its own", Dir.Write("own.xls", XlsBookOf(ownLayout, true)), false,
+       "\"\" is not a valid floating point value (z of row 1); no atoms were read.\n" + columns},
+      {"a workbook cut short", Dir.Write("cut.xls", XlsBookOf(gridLayout, true).substr(0, 700)), false,
+       "Cannot read workbook " + Dir.File("cut.xls")},
+  };
+  const char* const headers[26] = {"#", "Mult", "Name", "Type", "x", "", "y", "", "z", "", "B", "", "n",
+                                   "", "B11", "", "B22", "", "B33", "", "B12", "", "B13", "", "B23", ""};
+  auto page = [] {
+    std::vector<std::string> cells;
+    for (int r = 0; r < PhaseForm->GridRowCount(); ++r)
+      for (int c = 0; c < 26; ++c) cells.push_back(PhaseForm->GridCell(c, r));
+    return cells;
+  };
+  auto written = [&] {
+    EXPECT_TRUE(Model->WriteInputFile(Dir.File("now.inp")));
+    return TTempDir::Read(Dir.File("now.inp"));
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Form->ProcessFile(Dir.File("xray-cw.inp"));
+    Form->actPhases->Execute();
+    ASSERT_TRUE(PhaseForm->Visible());
+    PopupItem(PhaseForm->PopupMenu2, "New")->Click();
+    const int phase = Model->PhaseCount();
+    ASSERT_EQ(PhaseForm->CurrentPhase(), phase);
+    const std::vector<std::string> before = page();
+    const std::string model = written();
+    dialogs.Clear();
+    files.Do([&](TCommonDialog* d) {
+      dynamic_cast<TOpenDialog*>(d)->FileName = c.File;
+      return true;
+    });
+    ASSERT_NO_THROW(PopupItem(PhaseForm->PopupMenu1, "Read from Excel file")->Click());
+    for (int col = 0; col < 26; ++col) ASSERT_EQ(PhaseForm->GridCell(col, 0), headers[col]) << col;
+    if (c.Read) {
+      EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
+      const TPhase* p = Model->Phase(phase);
+      ASSERT_EQ(p->AtomCount(), 2);
+      EXPECT_EQ(p->Atom(1)->Label, "Pb1 ");
+      EXPECT_EQ(p->Atom(1)->AtomType, "Pb  ");
+      EXPECT_FLOAT_EQ(p->Atom(2)->Z, 0.6845f);
+      EXPECT_FLOAT_EQ(p->Atom(2)->B, 0.72f);
+      EXPECT_FLOAT_EQ(p->Atom(2)->N, 0.5f);
+      ASSERT_EQ(PhaseForm->GridRowCount(), 3);
+      EXPECT_EQ(PhaseForm->GridCell(2, 2), "S1  ");
+      EXPECT_EQ(PhaseForm->GridCell(8, 2), "0.68450");
+      EXPECT_EQ(PhaseForm->GridCell(24, 2), "0.00000");
+    } else {
+      ASSERT_EQ(dialogs.Count(), 1u) << ::testing::PrintToString(dialogs.Texts());
+      EXPECT_NE(dialogs.Last().Text.find(c.Says), std::string::npos) << dialogs.Last().Text;
+      EXPECT_EQ(page(), before);
+      EXPECT_EQ(written(), model);
+      EXPECT_FALSE(PhaseForm->Dirty());
+    }
+    // Closed and opened again, the window shows the phase as the model has it.
+    PhaseForm->ButtonCancel->Click();
+    dialogs.Clear();
+    Form->actPhases->Execute();
+    EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(PhaseForm->CurrentPhase(), phase);
+    EXPECT_EQ(PhaseForm->GridRowCount(), c.Read ? 3 : 2);
+    for (int col = 0; col < 26; ++col) EXPECT_EQ(PhaseForm->GridCell(col, 0), headers[col]) << col;
+    PhaseForm->ButtonCancel->Click();
+    ModelChanged = false;
+  }
+}
+
+// Values typed into the model windows and not confirmed with their OK (an
+// atom's x in the phases grid, a histogram's zero, the sample's U, the
+// general window's title) are what the user sees: File > Close, Open and
+// Save let each window with a question of its own ask its "Keep Changes?"
+// first, and Yes there and to "Save Input File?" writes them all. Cancel at
+// a window's question stops the command, with the model, the file and the
+// typed values as they were; so for File > Exit (whose Yes ends the program:
+// the program's own test answers it).
+TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
+  Start();
+  guitest::TCommonDialogResponder files;
+  const std::string xray = Dir.File("xray-cw.inp"), original = TTempDir::Read(xray);
+  auto retype = [](TEdit* edit, const std::string& text) {
+    edit->SetText("");
+    guitest::TypeText(edit, text);
+  };
+  const std::pair<const char*, TAction* TFormZelvora::*> commands[] = {{"File > Close", &TFormZelvora::actClose},
+                                                                      {"File > Open", &TFormZelvora::actopen},
+                                                                      {"File > Save", &TFormZelvora::actSave},
+                                                                      {"File > Exit", &TFormZelvora::actExit}};
+  for (const auto& [name, action] : commands)
+    for (const int answer : {mrCancel, mrYes}) {
+      if (answer == mrYes && action == &TFormZelvora::actExit) continue;
+      SCOPED_TRACE(std::string(name) + (answer == mrYes ? " Yes" : " Cancel"));
+      ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", xray, false));
+      Form->ProcessFile(xray);
+      ModelChanged = false;
+      Form->actGeneral->Execute();
+      retype(GeneralForm->TitleEdit, "Typed, not confirmed");
+      Form->actPhases->Execute();
+      atomgridinput::TypeIntoCell(PhaseForm, 4, 1, "0.123");
+      Form->actHistograms->Execute();
+      retype(HistogramForm->ZeroEdit, "0.05");
+      Form->actSample->Execute();
+      retype(FormSample->UEdit, "0.7");
+      ASSERT_TRUE(ModelChanged);
+      const float x = Model->Phase(1)->Atom(1)->X;
+
+      TDialogResponder dialogs;
+      dialogs.OnRequest = [answer = answer](const TDialogRequest& r) {
+        const bool question = r.Text == "Keep Changes?" || r.Text == "Save Input File?";
+        return TDialogAnswer{question ? answer : r.DefaultResult, "", true};
+      };
+      files.Do([](TCommonDialog*) { return false; });  // Open picks no other file
+      (Form.get()->*action)->Execute();
+
+      const std::vector<std::string> asked = dialogs.Texts();
+      if (answer == mrCancel) {
+        EXPECT_EQ(asked, std::vector<std::string>{"Keep Changes?"});
+        EXPECT_EQ(TTempDir::Read(xray), original);
+        ASSERT_TRUE(Model && Model->Loaded);
+        EXPECT_EQ(InputFileName, xray);
+        EXPECT_FLOAT_EQ(Model->Phase(1)->Atom(1)->X, x);
+        EXPECT_TRUE(ModelChanged);
+        for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample})
+          EXPECT_TRUE(w->Visible()) << w->Name();
+        EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed, not confirmed");
+        EXPECT_EQ(PhaseForm->GridCell(4, 1), "0.123");
+        EXPECT_EQ(HistogramForm->ZeroEdit->Text(), "0.05");
+        EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
+      } else {
+        std::vector<std::string> expected(3, "Keep Changes?");
+        if (action != &TFormZelvora::actSave) expected.push_back("Save Input File?");
+        EXPECT_EQ(asked, expected);
+        TRietveld saved;
+        ASSERT_TRUE(saved.ReadInputFile(xray));
+        EXPECT_EQ(saved.Title, "Typed, not confirmed");
+        EXPECT_NEAR(saved.Phase(1)->Atom(1)->X, 0.123, 1e-5);
+        EXPECT_NEAR(saved.Histogram(1)->Zero, 0.05, 1e-5);
+        EXPECT_NEAR(saved.FindSample(1, 1)->U, 0.7, 1e-5);
+        EXPECT_FALSE(ModelChanged);
+      }
+      for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) w->Hide();
+      ModelChanged = false;
+    }
+}
+
+// A save refused for a value a window shows (a relaxation factor of the
+// general window that is no number) is no save: File > Close, Open and the
+// recent-file list keep the model, its changes and the file after Yes.
+TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
+  Start();
+  guitest::TCommonDialogResponder files;
+  const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
+  const std::string original = TTempDir::Read(xray);
+  Form->ProcessFile(two);
+  Form->ProcessFile(xray);
+  Form->actGeneral->Execute();
+  GeneralForm->Rel1Edit->SetText("");
+  guitest::TypeText(GeneralForm->Rel1Edit, "0.9x");
+  ASSERT_TRUE(ModelChanged);
+  const std::pair<const char*, std::function<void()>> commands[] = {
+      {"File > Close", [&] { Form->actClose->Execute(); }},
+      {"File > Open", [&] { Form->actopen->Execute(); }},
+      {"the recent-file list", [&] { Form->TBMRUList1Click(nullptr, two); }}};
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    TDialogResponder dialogs;
+    dialogs.Answer(mrYes);
+    files.Do([&](TCommonDialog* d) {
+      dynamic_cast<TOpenDialog*>(d)->FileName = two;
+      return true;
+    });
+    command();
+    ASSERT_EQ(dialogs.Count(), 2u) << ::testing::PrintToString(dialogs.Texts());
+    EXPECT_NE(dialogs.Last().Text.find("0.9x"), std::string::npos) << dialogs.Last().Text;
+    EXPECT_EQ(files.Count(), 0) << "nothing else is opened";
+    ASSERT_TRUE(Model && Model->Loaded);
+    EXPECT_EQ(InputFileName, xray);
+    EXPECT_TRUE(ModelChanged);
+    EXPECT_EQ(TTempDir::Read(xray), original);
+    EXPECT_TRUE(GeneralForm->Visible());
+  }
+  GeneralForm->Hide();
+  ModelChanged = false;
 }
 
 }  // namespace

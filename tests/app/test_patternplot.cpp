@@ -31,6 +31,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "support/dialogresponder.h"
+#include "support/homefolder.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"
@@ -711,6 +712,39 @@ TEST_F(PlotFormTest, PrintPrintsAsManyCopiesAsAskedAndNoneForZero) {
   ASSERT_EQ(dialogs.Count(), 1u);
   EXPECT_NE(dialogs.Last().Text.find(dir.File("plot.pdf")), std::string::npos) << dialogs.Last().Text;
   Printer()->SetOutputFileName("");
+}
+
+// Printed with no file named (no printer), each print goes to a free name
+// in the documents folder and says which: a second print of the plot does
+// not replace the first, nor a file the user had there.
+TEST_F(PlotFormTest, PrintsToPdfNeverReplaceAnEarlierFile) {
+  FillEngineData();
+  Form->Plot();
+  Layout();
+  TTempDir dir;
+  THomeHere home(dir.Path());
+  const std::string docs = dir.File("Documents/");
+  ForceDirectories(docs);
+  Printer()->SetOutputFileName("");
+  if (!Printer()->PrintsToPdf()) GTEST_SKIP() << "a printer is installed";
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder answers;
+  const auto onePrint = [](TCommonDialog* d) {
+    dynamic_cast<TPrintDialog*>(d)->Copies = 1;
+    return true;
+  };
+  answers.Do(onePrint).Do(onePrint);
+  Form->ChartActionPrint1->Execute();
+  ASSERT_EQ(FindFiles(docs, "*.pdf").size(), 1u);
+  const std::string first = docs + FindFiles(docs, "*.pdf")[0];
+  const std::string firstBytes = TTempDir::Read(first);
+  ASSERT_EQ(firstBytes.substr(0, 5), "%PDF-");
+  Form->ChartActionPrint1->Execute();
+  const std::vector<std::string> printed = FindFiles(docs, "*.pdf");
+  ASSERT_EQ(printed.size(), 2u);
+  EXPECT_EQ(TTempDir::Read(first), firstBytes);
+  ASSERT_EQ(dialogs.Count(), 2u);
+  for (const std::string& name : printed) EXPECT_TRUE(dialogs.Saw(docs + name)) << name;
 }
 
 // The box around the pixels of one colour in a picture: left, top, right,

@@ -9,7 +9,9 @@
 #include "model/crystal.h"
 #include "model/global.h"
 #include "model/rietclass.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/ui/application/messages.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
@@ -162,6 +164,82 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
   }
 }
 
+// Browsing makes nothing: a missing file or table is reported once, the
+// window does not show and no file appears.
+TEST_F(PhaseDatabaseTest, MissingFilesAndTablesAreReported) {
+  const std::string empty = Dir.File("data/empty.db");
+  { TDatabase made(empty, true); }
+  Form->AddtoDatabase1Click(nullptr);
+  const std::string goodPhases = PhaseDatabase, goodAtoms = AtomDatabase;
+  const struct {
+    const char* What;
+    std::string Phases, Atoms, Message;
+  } cases[] = {
+      {"no phase file", Dir.File("none/phases.db"), goodAtoms,
+       "The database file " + Dir.File("none/phases.db") + " does not exist."},
+      {"no atom file", goodPhases, Dir.File("none/atoms.db"),
+       "The database file " + Dir.File("none/atoms.db") + " does not exist."},
+      {"no phase table", empty, goodAtoms, "The database file " + empty + " holds no table phases."},
+      {"no atom table", goodPhases, empty, "The database file " + empty + " holds no table atoms."},
+  };
+  guitest::TModalResponder modal;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    PhaseDatabase = c.Phases;
+    AtomDatabase = c.Atoms;
+    TDialogResponder answers;
+    ChooseInWindow(modal, "Cubic test phase (perovskite type, a = 3.8)");
+    Form->SelectfromDatabase1Click(nullptr);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{c.Message});
+    EXPECT_FALSE(Form->Dirty());
+  }
+  EXPECT_EQ(modal.Count(), 0) << "the window never showed";
+  EXPECT_FALSE(DirectoryExists(Dir.File("none")));
+  TDatabase check(empty, false);
+  EXPECT_FALSE(check.TableExists("phases"));
+  EXPECT_FALSE(check.TableExists("atoms"));
+  EXPECT_EQ(Written(), Before);
+}
+
+// Ctrl+Delete on a phase asks first; OK deletes the phase with its atoms,
+// Cancel nothing. An atom is deleted as the key is pressed.
+TEST_F(PhaseDatabaseTest, DeletingAPhaseAsksAndTakesItsAtoms) {
+  Form->AddtoDatabase1Click(nullptr);  // 1: three atoms
+  Form->PhaseTitleEdit->SetText("Another phase");
+  Form->AddtoDatabase1Click(nullptr);  // 2: three atoms, listed first
+  const struct {
+    const char* What;
+    int Answer;
+    int Phases, Atoms, AtomsOf2;
+  } cases[] = {{"cancelled", mrCancel, 2, 6, 3}, {"confirmed", mrOk, 1, 3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TPhDataForm form(nullptr);
+    ASSERT_TRUE(form.OpenData());
+    ASSERT_EQ(form.DBGrid1->Cells(0, 1), "Another phase");
+    TDialogResponder answers;
+    answers.Answer(c.Answer);
+    guitest::Key(form.DBGrid1, VK_DELETE, "", {ssCtrl});
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Delete record?"});
+    EXPECT_EQ(Rows(PhaseDatabase, "select * from phases").size(), static_cast<std::size_t>(c.Phases));
+    EXPECT_EQ(Rows(AtomDatabase, "select * from atoms").size(), static_cast<std::size_t>(c.Atoms));
+    EXPECT_EQ(Rows(AtomDatabase, "select * from atoms where PhaseNumber = 2").size(),
+              static_cast<std::size_t>(c.AtomsOf2));
+    EXPECT_EQ(form.Query1.RecordCount(), c.Phases);
+    EXPECT_EQ(form.DBGrid2->RowCount(), 4) << "the atoms of the phase now selected";
+  }
+  // The phase added next takes number 2 and holds its own atoms only.
+  Form->AddtoDatabase1Click(nullptr);
+  EXPECT_EQ(Rows(AtomDatabase, "select * from atoms where PhaseNumber = 2").size(), 3u);
+  TPhDataForm form(nullptr);
+  ASSERT_TRUE(form.OpenData());
+  TDialogResponder answers;
+  guitest::Key(form.DBGrid2, VK_DELETE, "", {ssCtrl});
+  EXPECT_EQ(answers.Count(), 0u);
+  EXPECT_EQ(Rows(AtomDatabase, "select * from atoms").size(), 5u);
+  EXPECT_EQ(form.DBGrid2->RowCount(), 3);
+}
+
 TEST_F(PhaseDatabaseTest, AFileThatCannotBeUsedGivesOneMessageAndChangesNothing) {
   Form->AddtoDatabase1Click(nullptr);
   const std::string goodPhases = PhaseDatabase, goodAtoms = AtomDatabase;
@@ -176,7 +254,7 @@ TEST_F(PhaseDatabaseTest, AFileThatCannotBeUsedGivesOneMessageAndChangesNothing)
       {"phases damaged", damaged, goodAtoms, false, "is damaged or is not a database"},
       {"atoms damaged", goodPhases, damaged, false, "is damaged or is not a database"},
       {"phases locked", goodPhases, goodAtoms, true, "is locked by another program"},
-      {"no folder for the file", blocked + "/phases.db", goodAtoms, false, "cannot be opened"},
+      {"no folder for the file", blocked + "/phases.db", goodAtoms, false, "/file/phases.db "},
   };
   guitest::TModalResponder modal;
   for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include "app/main/aboutbox.h"
 #include "app/components/linklabel.h"
 #include "app/main/preferences.h"
+#include "app/main/updatewindow.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,22 @@ protected:
 };
 
 }  // namespace
+
+// The mirror list is the update window's, label for label, and a mirror
+// chosen shows its host and folder.
+TEST_F(PreferencesTest, TheMirrorsAreTheUpdateWindowsLabelForLabel) {
+  TFormUpdate update(nullptr);
+  TComboBox* mine = Dialog->cbUpdateSite;
+  ASSERT_EQ(mine->Items()->Count(), update.cbSites->Items()->Count());
+  EXPECT_EQ(mine->Items()->Strings(mine->Items()->Count() - 1), "Not Available");
+  for (int i = 0; i < mine->Items()->Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(mine->Items()->Strings(i), update.cbSites->Items()->Strings(i));
+    mine->UserSelected(i);
+    EXPECT_EQ(Dialog->edFTPSite->Text(), UpdateMirrorHost(i));
+    EXPECT_EQ(Dialog->edFTPDir->Text(), UpdateMirrorPath(i));
+  }
+}
 
 TEST_F(PreferencesTest, OkWritesItsKeysInOrder) {
   Run([this](TCustomForm*) {

@@ -62,6 +62,33 @@ TEST_F(ScatterTest, AnEmptyListShowsNothingAndAddMakesAFourCharacterUpperCaseNam
   EXPECT_EQ(h.ScatterFactors.Count(), 1);
 }
 
+// Without entries the grid is cut to its one row, whether the histogram had
+// none or the last one was just deleted.
+TEST_F(ScatterTest, WithoutEntriesTheGridIsOneRow) {
+  const struct {
+    const char* What;
+    int Entries;  // made before showing, then all deleted
+  } cases[] = {{"none at all", 0}, {"the calculated one deleted", 1}, {"both deleted", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TFormScatter& f = Open("xray-cw.inp");
+    if (c.Entries > 0) {
+      AddEntries();
+      if (c.Entries == 1) Model->Histogram(1)->ScatterFactors.Delete(2);
+      f.UpdateForm(1);
+      ASSERT_GT(GridRowCount(f.StringGridScatter), 1);
+    }
+    TDialogResponder answers;
+    for (int i = 0; i < c.Entries; ++i) {
+      answers.Answer(mrYes);
+      f.ButtonDeleteClick(&f);
+    }
+    EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Count(), 0);
+    EXPECT_EQ(f.ComboBoxSName->Items()->Count(), 0);
+    EXPECT_EQ(GridRowCount(f.StringGridScatter), 1);
+  }
+}
+
 TEST_F(ScatterTest, CalculatedEntryShowsItsCoefficientsAndPlotsTheFormFactor) {
   TFormScatter& f = Open("xray-cw.inp");
   AddEntries();

@@ -458,7 +458,9 @@ TEST_F(EditFormTest, EngineErrorEndsTheRunWithoutUpdate) {
   EXPECT_EQ(fake.Get("iterations"), 2);
   EXPECT_EQ(fake.Get("lastUpdate"), 0);
   EXPECT_EQ(plots.size(), 1u);
-  EXPECT_EQ(form->Mode(), TEditForm::emRefined);
+  // Nothing refined to take over: the editor is the input to refine again.
+  EXPECT_EQ(form->Mode(), TEditForm::emEditInput);
+  EXPECT_FALSE(form->actUpdate->Enabled());
 }
 
 TEST_F(EditFormTest, FailedStartRunsNoCycle) {
@@ -467,7 +469,7 @@ TEST_F(EditFormTest, FailedStartRunsNoCycle) {
   form->actRefine->Execute();
   EXPECT_EQ(fake.Get("starts"), 1);
   EXPECT_EQ(fake.Get("iterations"), 0);
-  EXPECT_EQ(form->Mode(), TEditForm::emRefined);
+  EXPECT_EQ(form->Mode(), TEditForm::emEditInput);
 }
 
 TEST_F(EditFormTest, BrokenManualInputLeavesModelAndEditor) {
@@ -512,8 +514,10 @@ TEST_F(EditFormTest, UpdateAfterARunWithoutUpdatedFileLeavesTheInput) {
   form->actPlot->Execute();
   onCycle = [this] { fake.Set("iterationError", 5); };
   form->actRefine->Execute();
-  ASSERT_EQ(form->Mode(), TEditForm::emRefined);
-  form->actUpdate->Execute();
+  // Update is off after the failed run; asked for all the same, it takes nothing.
+  ASSERT_EQ(form->Mode(), TEditForm::emEditInput);
+  EXPECT_FALSE(form->actUpdate->Enabled());
+  form->actUpdateExecute(nullptr);
   EXPECT_EQ(TTempDir::Read(input), before);
   EXPECT_EQ(dialogs.Last().Text, "No updated input file from the last refinement.");
 }
@@ -525,7 +529,8 @@ TEST_F(EditFormTest, ARunEndedMeanwhileStepsNoFurther) {
   form->actRefine->Execute();
   EXPECT_EQ(fake.Get("iterations"), 1);
   EXPECT_EQ(fake.Get("closes"), 1);
-  EXPECT_EQ(form->Mode(), TEditForm::emRefined);
+  // Closed without an updated model: there is nothing refined to take over.
+  EXPECT_EQ(form->Mode(), TEditForm::emEditInput);
 }
 
 TEST_F(EditFormTest, PlaceIsKeptAndClosingEndsManualEdit) {

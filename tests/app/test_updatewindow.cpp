@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -88,6 +89,79 @@ TEST_F(UpdateWindow, CreationLimitsTheMirrorShowingDoesNot) {
   EXPECT_EQ(three.btUpdate->Caption(), "Update");
 }
 
+// Every setting of the window's update component that the window gives, with what it must be.
+TEST_F(UpdateWindow, TheUpdateComponentIsSetAsTheWindowNeedsIt) {
+  TFormUpdate form(nullptr);
+  const TNetUpdate& u = *form.NetUpdate1;
+  auto yes = [](bool b) { return std::string(b ? "True" : "False"); };
+  const struct {
+    const char* Setting;
+    std::string Value, Expected;
+  } cases[] = {
+      {"Agent", u.Agent, "TNetUpdate"},
+      {"ApplyPatch", yes(u.ApplyPatch), "False"},
+      {"DateFormat", u.DateFormat, "dd/mm/yyyy"},
+      {"DateSeparator", std::string(1, u.DateSeparator), "/"},
+      {"ExtractCAB", yes(u.ExtractCAB), "False"},
+      {"ExistingConnection", yes(u.ExistingConnection), "False"},
+      {"FTPPassive", yes(u.FTPPassive), "True"},
+      {"HTTPKeepAliveAuthentication", yes(u.HTTPKeepAliveAuthentication), "False"},
+      {"KeepIntermediateFiles", yes(u.KeepIntermediateFiles), "False"},
+      {"Logging", yes(u.Logging), "False"},
+      {"LogFileName", u.LogFileName(), "WUPDATE.LOG"},
+      {"LastURLEntry.Save", yes(u.LastURLEntry()->Save), "True"},
+      {"LastURLEntry.Key", u.LastURLEntry()->Key, "LastUpdateDate"},
+      {"LastURLEntry.Section", u.LastURLEntry()->Section, "\\Software\\Zelvora\\Update"},
+      {"LastURLEntry.RegRoot", yes(u.LastURLEntry()->RegRoot == lurLOCALUSER), "True"},
+      {"Port", std::to_string(u.Port), "0"},
+      {"PostUpdateInfo.Enabled", yes(u.PostUpdateInfo()->Enabled), "False"},
+      {"Signature", u.Signature, "NetUpdate"},
+      {"SignatureCheck", yes(u.SignatureCheck), "False"},
+      {"TempDirectory", u.TempDirectory, "."},
+      {"TimeFormat", u.TimeFormat, "hh:nn"},
+      {"TimeSeparator", std::string(1, u.TimeSeparator), ":"},
+      {"UpdateType", std::to_string(u.UpdateType), std::to_string(ftpUpdate)},
+      {"UpdateConnect", std::to_string(u.UpdateConnect), std::to_string(wucConnectPrompt)},
+      {"UpdateUpdate", std::to_string(u.UpdateUpdate), std::to_string(wuuPromptOnce)},
+      {"UseCRC32", yes(u.UseCRC32), "False"},
+      {"VersionCheck", std::to_string(u.VersionCheck), std::to_string(vcUpdateOnly)},
+      {"Authenticate", std::to_string(u.Authenticate), std::to_string(waNever)},
+      {"OnStatus", yes(static_cast<bool>(u.OnStatus)), "True"},
+      {"OnFileProgress", yes(static_cast<bool>(u.OnFileProgress)), "True"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.Value, c.Expected) << c.Setting;
+}
+
+// The control file of a web mirror is received in the folder the program runs in, and goes with the run; a
+// folder it cannot be written to is named with the reason, before the control file is given up.
+TEST_F(UpdateWindow, TheControlFileIsReceivedInTheCurrentFolder) {
+  http.Put("/u/update.inf", "[update]\ndescr=nothing to fetch\n");
+  UpdateSite = 1;
+  const std::string here = GetCurrentDir();
+  ForceDirectories(dir.File("work"));
+  ASSERT_TRUE(SetCurrentDir(dir.File("work")));
+  auto form = LoopbackWindow("/u/");
+  std::vector<std::string> whileRead;
+  const TNetUpdateStatusEvent window = form->NetUpdate1->OnStatus;
+  form->NetUpdate1->OnStatus = [&](TObject* s, const std::string& text, int status, int error) {
+    if (text == "Update control file found") whileRead = FindFiles(dir.File("work"), "WUPD*");
+    window(s, text, status, error);
+  };
+  form->btUpdateClick(form->btUpdate);
+  EXPECT_EQ(whileRead.size(), 1u);
+  EXPECT_TRUE(FindFiles(dir.File("work"), "WUPD*").empty());
+  EXPECT_TRUE(FindFiles(dir.Path(), "WUPD*").empty());
+  // A current folder that is gone: why, then what failed.
+  ForceDirectories(dir.File("gone"));
+  ASSERT_TRUE(SetCurrentDir(dir.File("gone")));
+  RemoveDir(dir.File("gone"));
+  auto again = LoopbackWindow("/u/");
+  again->btUpdateClick(again->btUpdate);
+  SetCurrentDir(here);
+  const std::string expected = Squeezed("No update file available.\nCannot make a temporary file in the current folder: ");
+  EXPECT_EQ(Squeezed(again->lbfiles->Caption()).substr(0, expected.size()), expected);
+}
+
 TEST_F(UpdateWindow, AWebMirrorRunsOverHttpAndASecondClickCloses) {
   ForceDirectories(dir.File("target"));
   http.Put("/pub/zelvora/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" +
@@ -124,21 +198,35 @@ TEST_F(UpdateWindow, AWebMirrorRunsOverHttpAndASecondClickCloses) {
   EXPECT_NE(result, mrNone);
 }
 
-TEST_F(UpdateWindow, AClickDuringARunStopsItAndClosesTheWindowAfterIt) {
+// OK during a run only asks the window to close: the download goes on to its end, the run finishes, and the
+// window closes once the run has returned.
+TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
   ForceDirectories(dir.File("target"));
   http.Put("/u/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/u/data.bin") +
                                 "\ntargetdir=" + dir.File("target") + "\n");
-  http.Put("/u/data.bin", std::string(1000000, 'd'));
+  const std::string body(1000000, 'd');
+  http.Put("/u/data.bin", body);
   UpdateSite = 1;
   auto form = LoopbackWindow("/u/");
   dialogs.Answer(mrYes);
   guitest::TModalResponder modal;
-  bool clickedDuringRun = false;
-  int afterRun = -1;
+  bool clicked = false, modalAfterClick = false;
+  int lastPos = 0, afterRun = -1;
+  std::vector<std::string> statuses;
   modal.Do([&](TCustomForm* f) {
-    form->NetUpdate1->OnFileProgress = [&](TObject*, const std::string&, int, int) {
-      if (clickedDuringRun) return;
-      clickedDuringRun = true;
+    const TNetUpdateStatusEvent window = form->NetUpdate1->OnStatus;
+    form->NetUpdate1->OnStatus = [&, window](TObject* s, const std::string& text, int status, int error) {
+      statuses.push_back(text);
+      window(s, text, status, error);
+    };
+    form->NetUpdate1->OnFileProgress = [&](TObject*, const std::string&, int pos, int) {
+      lastPos = pos;
+      if (clicked) {
+        // Asked to close, the window stays until the run returns.
+        modalAfterClick = f->FormState().Contains(fsModal) && f->Visible();
+        return;
+      }
+      clicked = true;
       // The window is served between blocks: a click arrives now.
       QueueCall([&] { form->btUpdate->Click(); });
     };
@@ -147,11 +235,18 @@ TEST_F(UpdateWindow, AClickDuringARunStopsItAndClosesTheWindowAfterIt) {
     return afterRun;
   });
   form->ShowModal();
-  EXPECT_TRUE(clickedDuringRun);
-  // The download stopped and left nothing behind.
-  EXPECT_FALSE(FileExists(dir.File("target/data.bin")));
+  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(modalAfterClick);
+  EXPECT_EQ(lastPos, static_cast<int>(body.size()));
+  EXPECT_EQ(TTempDir::Read(dir.File("target/data.bin")), body);
   EXPECT_TRUE(FindFiles(dir.File("target"), "WUPD*").empty());
+  // The run went through to its own end, nothing cancelled.
+  ASSERT_FALSE(statuses.empty());
+  EXPECT_EQ(statuses.back(), "Closed Internet connection");
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Finished processing update control file"), statuses.end());
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), std::string()), 1);  // the start's only: no cancel
   EXPECT_NE(afterRun, mrNone);
+  EXPECT_FALSE(form->Visible());
 }
 
 // Short limits for one test; the usual ones come back afterwards.
@@ -173,7 +268,6 @@ TEST_F(UpdateWindow, ClosingTheWindowStopsARunThatWaitsForADeadMirror) {
     const char* What;
     std::function<void(TFormUpdate&)> Close;
   } cases[] = {
-      {"OK", [](TFormUpdate& f) { f.btUpdate->Click(); }},
       {"the close box", [](TFormUpdate& f) { f.Perform(WM_CLOSE, 0, 0); }},
   };
   for (const Case& c : cases) {
@@ -209,14 +303,14 @@ TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
     const char* What;
     std::string Host;
     std::string Path;
-    std::vector<std::string> Lines;  // the first lines shown
+    std::vector<std::string> Lines;  // shown in this order, the first at the start (the reason's start only)
   } cases[] = {
       {"a refused connection", "http://127.0.0.1:1", "/u/",
-       {"No update file available.", "File not found : http://127.0.0.1:1/u/update.inf",
-        "Failed to connect to 127.0.0.1"}},
+       {"No update file available.", "Failed to connect to 127.0.0.1",
+        "File not found : http://127.0.0.1:1/u/update.inf"}},
       {"a dead mirror", silent.Url(""), "/u/",
-       {"No update file available.", "File not found : " + silent.Url("/u/update.inf"),
-        "No answer from 127.0.0.1 for 300 ms"}},
+       {"No update file available.", "No answer from 127.0.0.1 for 300 ms",
+        "File not found : " + silent.Url("/u/update.inf")}},
       {"a portal's page", http.Url(""), "/bad/", {"Update control file is not valid : " + http.Url("/bad/update.inf")}},
   };
   for (const Case& c : cases) {
@@ -227,9 +321,14 @@ TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
     form->MirrorHost = [&](int) { return c.Host; };
     form->MirrorPath = [&](int) { return c.Path; };
     form->btUpdateClick(form->btUpdate);
-    std::string expected;
-    for (const std::string& line : c.Lines) expected += line;
-    EXPECT_EQ(Squeezed(form->lbfiles->Caption()).substr(0, Squeezed(expected).size()), Squeezed(expected)) << c.What;
+    const std::string shown = Squeezed(form->lbfiles->Caption());
+    size_t at = 0;
+    for (const std::string& line : c.Lines) {
+      const size_t found = shown.find(Squeezed(line), at);
+      EXPECT_EQ(found, at == 0 ? 0 : found) << c.What << ": " << line << " in " << shown;
+      ASSERT_NE(found, std::string::npos) << c.What << ": " << line << " in " << shown;
+      at = found + Squeezed(line).size();
+    }
     EXPECT_EQ(form->lbUpdateStatus->Caption(), "Closed Internet connection") << c.What;
     ExpectWhole(*form, form->lbfiles, c.What);
   }

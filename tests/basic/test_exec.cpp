@@ -87,21 +87,18 @@ TEST(Executor, InvalidDatesEndTheRunWithAnError) {
 }
 
 // Each run of a FUNCTION counts its entries from 0, so the cycle limit bounds what one call does, not the
-// whole recursion: FIB(20) (21,891 calls) runs under the default limit, and a recursion 5,000 deep runs
-// to its result. Recursion beyond the depth limit ends with its own error instead of exhausting the machine.
+// whole recursion: FIB(20) (21,891 calls) runs under the default limit, FIB(28) (1,028,457 calls) too, with
+// no bound on the calls of a run, and a recursion 5,000 deep runs to its result. Recursion beyond the depth
+// limit ends with its own error instead of exhausting the machine; a long run ends by the host's stop.
 TEST(Executor, EachCallCountsItsOwnEntries) {
   TMacro m;
-  EXPECT_EQ(m.Run("FUNCTION FIB(N AS INTEGER) AS INTEGER\n IF N < 2 THEN\n  FIB = N\n ELSE\n"
-                  "  FIB = FIB(N - 1) + FIB(N - 2)\n END IF\nEND FUNCTION\nOUT(FIB(20))"),
-            "6765");
+  const std::string fib = "FUNCTION FIB(N AS INTEGER) AS INTEGER\n IF N < 2 THEN\n  FIB = N\n ELSE\n"
+                          "  FIB = FIB(N - 1) + FIB(N - 2)\n END IF\nEND FUNCTION\n";
+  EXPECT_EQ(m.Run(fib + "OUT(FIB(20))"), "6765");
+  EXPECT_EQ(m.Run(fib + "OUT(FIB(28))"), "317811");
   EXPECT_EQ(m.Run("FUNCTION D(N AS INTEGER) AS INTEGER\n IF N > 0 THEN\n  D = D(N - 1) + 1\n END IF\nEND FUNCTION\n"
                   "OUT(D(5000))"),
             "5000");
-  // The calls of one run are bounded by 100 times the cycle limit: a recursion that branches 2^40 times ends
-  // with "Too many cycles" after a million calls.
-  EXPECT_EQ(m.Run("FUNCTION T(N AS INTEGER) AS INTEGER\n IF N < 40 THEN\n  T = T(N + 1) + T(N + 1)\n END IF\n"
-                  "END FUNCTION\nT(0)"),
-            "run 310");
   // Arguments read from the list entered again: the second argument is the first parameter, bound before it.
   EXPECT_EQ(m.Run("FUNCTION P(A AS INTEGER, B AS INTEGER) AS INTEGER\n IF A > 0 THEN\n  P = P(B - 1, A)\n ELSE\n"
                   "  P = B\n END IF\nEND FUNCTION\nOUT(P(3, 5))"),

@@ -24,11 +24,23 @@ const char* const kEndless =
     "NEXT J\n"
     "OUT(\"done\")";
 
+// A recursion that branches 2^40 times within the depth limit: no counter, no
+// depth and no memory bound ends it; only a stop does.
+const char* const kBranching =
+    "FUNCTION T(N AS INTEGER) AS INTEGER\n"
+    " IF N < 40 THEN\n"
+    "  T = T(N + 1) + T(N + 1)\n"
+    " END IF\n"
+    "END FUNCTION\n"
+    "T(0)\n"
+    "OUT(\"done\")";
+
 TEST(RunControl, AStopEndsAnEndlessRunBeforeItsNextEntry) {
   struct {
     const char* Name;
     bool FromHostFunction;
-  } cases[] = {{"poll", false}, {"host function", true}};
+    const char* Program;
+  } cases[] = {{"poll", false, kEndless}, {"poll in a recursion", false, kBranching}, {"host function", true, ""}};
   for (const auto& c : cases) {
     TMacro m;
     m.Basic.SetMax_Count(100000);
@@ -39,7 +51,7 @@ TEST(RunControl, AStopEndsAnEndlessRunBeforeItsNextEntry) {
     });
     m.Basic.AddFunction(
         "HALT", [&](TSBCodeList&, TSBResultCell&) { m.Basic.Stop(); }, '1', 0);
-    const std::string program = c.FromHostFunction ? std::string("INTEGER I\nI = 1\nHALT()\nOUT(I)\nOUT(2)") : kEndless;
+    const std::string program = c.FromHostFunction ? std::string("INTEGER I\nI = 1\nHALT()\nOUT(I)\nOUT(2)") : c.Program;
     EXPECT_EQ(m.Run(program), "run " + std::to_string(sbeStopped)) << c.Name;
     EXPECT_NE(m.Message().find("Stopped"), std::string::npos) << m.Message();
     if (c.FromHostFunction) {
@@ -49,6 +61,7 @@ TEST(RunControl, AStopEndsAnEndlessRunBeforeItsNextEntry) {
     } else {
       EXPECT_EQ(polls, 3);
     }
+    EXPECT_EQ(m.Basic.Code().RunDepth, 0) << c.Name;  // no call is left running
     // The next run starts afresh.
     EXPECT_EQ(m.Run("OUT(1)"), "1") << c.Name;
   }

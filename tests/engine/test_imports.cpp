@@ -43,7 +43,8 @@ const char* const RutileExp =
     "CRS1  NATOM     2\n"
     "CRS1  AT  1A  TI        0.000000  0.000000  0.000000  1.000000TI1        2I\n"
     "CRS1  AT  2A  O         0.304800  0.304800  0.000000  1.000000O1         4I\n"
-    "HST  1 ICONS   1.54056   1.54439   0.00000   0.00000   0.50000\n";
+    "HST  1 ICONS   1.54056   1.54439   0.00000   0.00000   0.50000\n"
+    "HST  1HSCALE       1.000000\n";
 
 void AddXrayHistogram(TRietveld& model) {
   THistogram* h = model.NewHistogram();

@@ -282,6 +282,31 @@ TEST(Limits, HostileInputFilesEndInTheirErrorNumbers) {
   }
 }
 
+// A start that fails writes no listing: an earlier run's stays as it was, and none is made where there was none.
+TEST(Limits, AStartThatFailsLeavesTheListingAsItWas) {
+  struct TCase {
+    const char* What;
+    std::vector<std::pair<std::string, std::string>> Edits;
+    bool DataMissing;
+    int Code;
+  };
+  const TCase cases[] = {
+      {"no data file", {}, true, zeDataFile},
+      {"380 Angstrom cubic cell", {{CubicCell, "380.0000380.0000380.0000 90.0000 90.0000 90.0000"}}, false,
+       zeTooManyReflections},
+  };
+  for (const TCase& c : cases)
+    for (const bool earlier : {false, true}) {
+      TRun run;
+      if (c.DataMissing) run.Data = run.Dir.File("missing");
+      if (earlier) run.Dir.Write("w.out", "the earlier run's listing");
+      TZdEngine engine;
+      EXPECT_EQ(run.Start(engine, Spoiled("xray-cw.inp", c.Edits)), c.Code) << c.What;
+      EXPECT_EQ(FileExists(run.Dir.File("w.out")), earlier) << c.What;
+      if (earlier) EXPECT_EQ(TTempDir::Read(run.Dir.File("w.out")), "the earlier run's listing") << c.What;
+    }
+}
+
 // Rmax of the control line sets how far the bond search reaches: a huge one
 // is cut to the limit and said so in the files and the listing.
 TEST(Limits, BondListingsAreBoundedAndSaySo) {

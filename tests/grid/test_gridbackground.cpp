@@ -124,4 +124,29 @@ TEST_F(BackgroundFixture, GradientAcrossTheGridAndOffWithoutItsEndColour) {
     }()) << x;
 }
 
+TEST_F(BackgroundFixture, TheEmptyAreasGradientLeavesOutTheFootersAtTheBottom) {
+  Grid->BackGround()->SetDisplay(bdGradientVert);
+  Grid->BackGround()->SetColor(clRed);
+  Grid->BackGround()->SetColorTo(clBlue);
+  struct Case {
+    bool search, floating;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{true, true}, Case{false, true}}) {
+    Grid->SearchFooter()->SetVisible(c.search);
+    Grid->FloatingFooter()->SetFooterStyle(fsColumnPreview);
+    Grid->FloatingFooter()->SetVisible(c.floating);
+    Paint();
+    TRect painted = Grid->ClientRect();
+    if (c.search) painted.Bottom -= 32;
+    if (c.floating) painted.Bottom -= Grid->FloatingFooter()->FooterHeight();
+    TBitmap full;
+    full.SetSize(400, 200);
+    FillGradientRect(full.Canvas(), clRed, clBlue, false, painted, 128);
+    const int y = Grid->GetCellRect(0, 4).Bottom + 6;
+    ASSERT_LT(y, painted.Bottom);
+    for (int x : {5, 390})
+      EXPECT_EQ(PixelAt(x, y), full.Canvas()->Pixels(x, y)) << c.search << c.floating << " x " << x;
+  }
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "grid/gridform.h"
 #include "platform/rtl/stringlist.h"
 #include "support/gui/guitest.h"
 
@@ -179,6 +180,17 @@ TEST(GridButtons, RectangleFromOffsetSizeAndFullAlignments) {
   EXPECT_EQ(r.Top, cell.Top + 3);
   EXPECT_EQ(r.Right, cell.Left + 35);
   EXPECT_EQ(r.Bottom, cell.Top + 15);
+  // The offset is taken to the nearest integer, a half to the even one.
+  const struct {
+    double value;
+    int x;
+  } halves[] = {{2.5 + 3 * 65536, 2}, {3.5 + 3 * 65536, 4}, {2.4 + 3 * 65536, 2}};
+  for (const auto& h : halves) {
+    b->CellValue = h.value;
+    g->GetButtonRect(2, 2, r);
+    EXPECT_EQ(r.Left - cell.Left, h.x) << h.value;
+    EXPECT_EQ(r.Top - cell.Top, 3) << h.value;
+  }
   b->CellHAlign = haFull;
   b->CellVAlign = vaFull;
   g->GetButtonRect(2, 2, r);
@@ -256,6 +268,41 @@ TEST(GridGraphics, CommentAndErrorRange) {
   g->GetCellErrorRange(2, 2, from, len);
   EXPECT_EQ(from, 0);
   EXPECT_EQ(len, 0);
+}
+
+// The user's toggles mark the row when modified rows are shown: the Space
+// key on the current cell and a click on the box alike.
+class CheckToggleInput : public TGridFormTest<> {};
+
+TEST_F(CheckToggleInput, ToggledByKeyOrMouseTheRowIsMarkedModified) {
+  struct Case {
+    const char* how;
+    bool key;
+  };
+  for (const Case k : {Case{"Space", true}, Case{"click", false}}) {
+    SCOPED_TRACE(k.how);
+    MakeGrid(400, 300, 300, 200, 4, 5);
+    Option(goEditing);
+    Grid->ShowModified()->SetEnabled(true);
+    Grid->AddCellCheckBox(1, 2, false, false);
+    ShowFocused();
+    if (k.key) {
+      Grid->SetCol(1);
+      Grid->SetRow(2);
+      guitest::Key(Grid, VK_SPACE, " ");
+    } else {
+      const TRect r = Grid->CellRect(1, 2);
+      guitest::Click(Grid, r.Left + 4, r.Top + 4);
+    }
+    bool state = false;
+    ASSERT_TRUE(Grid->GetCellCheckState(1, 2, state));
+    EXPECT_TRUE(state) << "toggled";
+    EXPECT_TRUE(Grid->GetRowModified(2));
+    EXPECT_FALSE(Grid->GetRowModified(1));
+    delete Form;
+    Form = nullptr;
+    guitest::ProcessEvents();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // filled into a selection.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -50,24 +51,47 @@ TEST(GridClipboard, WholeGridAsTabSeparatedLines) {
   EXPECT_EQ(Clipboard()->AsText(), "a\tb") << "one row has no line end";
 }
 
-TEST(GridClipboard, AnyCellTextSurvivesCopyAndPaste) {
-  const std::vector<std::string> texts = {
-      "plain", "two\nlines", "crlf\r\nlines", "tab\there", "say \"hi\"", "\"quoted\"", "\"", "", "trailing\n",
-      "\tlead", "1,5", "|\\0041", "\xC3\xA9t\xC3\xA9"};
-  auto a = GridclipboardNewGrid(3, static_cast<int>(texts.size()));
-  for (size_t i = 0; i < texts.size(); ++i) {
-    a->SetCells(0, static_cast<int>(i), texts[i]);
-    a->SetCells(2, static_cast<int>(i), "end" + std::to_string(i));
+TEST(GridClipboard, CellTextsThroughCopyAndPaste) {
+  // What each cell text gives back after copying the grid and pasting it,
+  // with the next two cells of its row: a cell of several lines goes out
+  // in quotes without its CRs and comes back with LF line breaks; a TAB
+  // in a cell separates fields like any other.
+  struct Case {
+    std::string text;
+    std::vector<std::string> row;
+  };
+  const Case cases[] = {
+      {"plain", {"plain", "", "end", ""}},
+      {"two\nlines", {"two\nlines", "", "end", ""}},
+      {"crlf\r\nlines", {"crlf\nlines", "", "end", ""}},
+      {"trailing\n", {"trailing\n", "", "end", ""}},
+      {"say \"hi\"", {"say \"hi\"", "", "end", ""}},
+      {"\"quoted\"", {"\"quoted\"", "", "end", ""}},
+      {"\"", {"\"", "", "end", ""}},
+      {"", {"", "", "end", ""}},
+      {"1,5", {"1,5", "", "end", ""}},
+      {"|\\0041", {"|\\0041", "", "end", ""}},
+      {"\xC3\xA9t\xC3\xA9", {"\xC3\xA9t\xC3\xA9", "", "end", ""}},
+      {"tab\there", {"tab", "here", "", "end"}},
+      {"\tlead", {"", "lead", "", "end"}},
+  };
+  const int rows = static_cast<int>(std::size(cases));
+  auto a = GridclipboardNewGrid(3, rows);
+  int fields = 1;  // the empty one after the last line break
+  for (int i = 0; i < rows; ++i) {
+    a->SetCells(0, i, cases[i].text);
+    a->SetCells(2, i, "end");
+    fields += cases[i].row.back().empty() ? 3 : 4;
   }
   a->CopyGridToClipboard();
+  const std::string start = "plain\t\tend\r\ntwo\nlines\t\tend\r\n\"crlf\nlines\"\t\tend\r\n";
+  EXPECT_EQ(Clipboard()->AsText().substr(0, start.size()), start);
   auto b = GridclipboardNewGrid(3, 2);
-  const int n = b->PasteFromClipboardAt(0, 0);
-  EXPECT_EQ(n, static_cast<int>(texts.size()) * 3 + 1);
-  ASSERT_EQ(b->RowCount(), static_cast<int>(texts.size()));
-  for (size_t i = 0; i < texts.size(); ++i) {
-    EXPECT_EQ(b->Cells(0, static_cast<int>(i)), texts[i]) << i;
-    EXPECT_EQ(b->Cells(2, static_cast<int>(i)), "end" + std::to_string(i));
-  }
+  EXPECT_EQ(b->PasteFromClipboardAt(0, 0), fields);
+  ASSERT_EQ(b->RowCount(), rows);
+  ASSERT_EQ(b->ColCount(), 4);
+  for (int i = 0; i < rows; ++i)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(b->Cells(c, i), cases[i].row[static_cast<size_t>(c)]) << i << "," << c;
 }
 
 TEST(GridClipboard, TextFromOtherPrograms) {
@@ -78,11 +102,18 @@ TEST(GridClipboard, TextFromOtherPrograms) {
     int fields;
   };
   const Case cases[] = {
-      {"lines ended by LF", "x\ty\nz\tw\n", {"x", "z", ""}, {"y", "w", ""}, 5},
-      {"quoted line break with VT", "\"one\ntwo\vthree\"\tb", {"one\ntwo\r\nthree", "", ""}, {"b", "", ""}, 2},
+      {"lines ended by CR LF", "x\ty\r\nz\tw\r\n", {"x", "z", ""}, {"y", "w", ""}, 5},
+      {"lines ended by CR alone", "x\ty\rz\tw", {"x", "z", ""}, {"y", "w", ""}, 4},
+      {"an LF inside a line stays in its field", "x\ny\tz\r\nw", {"x\ny", "w", ""}, {"z", "", ""}, 3},
+      {"quoted line break with VT", "\"one\ntwo\vthree\"\tb\r\n", {"one\ntwo\r\nthree", "", ""}, {"b", "", ""}, 3},
+      {"only the first quote left may close", "\"a\"b\nc\"\tx\r\n", {"a\"b\nc\"", "", ""}, {"x", "", ""}, 3},
+      {"doubled quotes stay doubled", "\"say \"\"hi\"\"\n\"\tx\r\n", {"say \"\"hi\"\"\n\"", "", ""}, {"x", "", ""}, 3},
+      {"quotes without a line feed stay", "\"q\"\t5\" disk\r\n", {"\"q\"", "", ""}, {"5\" disk", "", ""}, 3},
       {"unbalanced quote is text", "\"open\tb", {"\"open", "", ""}, {"b", "", ""}, 2},
-      {"quote inside a field", "5\" disk\tb", {"5\" disk", "", ""}, {"b", "", ""}, 2},
       {"no line end", "only", {"only", "", ""}, {"", "", ""}, 1},
+      // Programs that end their lines with LF alone.
+      {"lines ended by LF", "x\ty\nz\tw\n", {"x", "z", ""}, {"y", "w", ""}, 5},
+      {"LF lines with a quoted cell of two lines", "\"a\nb\"\ty\nz\n", {"a\nb", "z", ""}, {"y", "", ""}, 4},
   };
   for (const Case& c : cases) {
     auto g = GridclipboardNewGrid(4, 4);
@@ -291,7 +322,7 @@ TEST(GridClipboard, RichTextAndMarkup) {
   g->SetCells(2, 1, "<b>bold</b>");
   g->Navigation()->SetAllowRTFClipboard(true);
   g->CopyRangeToClipboard(TGridRect{1, 1, 2, 1}, false);
-  EXPECT_EQ(Clipboard()->AsText(), "\"rich\r\ntext\"\t<b>bold</b>");
+  EXPECT_EQ(Clipboard()->AsText(), "rich\r\ntext\t<b>bold</b>") << "a rich text goes out as its plain text";
   const std::vector<uint8_t> rtf = Clipboard()->GetBuffer(RegisterClipboardFormat("Rich Text Format"));
   EXPECT_EQ(std::string(rtf.begin(), rtf.end()), "{\\rtf1 rich\\par text}");
   g->Navigation()->SetCopyHTMLTagsToClipboard(false);

@@ -127,22 +127,26 @@ TEST_F(DropFixture, RowSelectDropsStartAtTheFirstColumn) {
 }
 
 TEST_F(DropFixture, DragOverAllowsByFormatAndPlace) {
+  // Formats: 1 text, 2 files, 4 a grid column. A dropped file loads the
+  // whole grid wherever it lands, so no arrow points at a row for it.
   struct Case {
     const char* what;
     int col, row, formats;
-    bool allowed;
+    bool allowed, arrows;
   };
   const Case cases[] = {
-      {"text on a normal cell", 2, 2, 1, true},
-      {"text on the header", 2, 0, 1, false},
-      {"file on a normal cell", 1, 3, 2, true},
-      {"column on the header", 2, 0, 4, true},
-      {"column on a normal row", 2, 2, 4, false},
-      {"column on a fixed column", 0, 0, 4, false},
+      {"text on a normal cell", 2, 2, 1, true, true},
+      {"text on the header", 2, 0, 1, false, false},
+      {"file on a normal cell", 1, 3, 2, true, false},
+      {"file on the header", 2, 0, 2, true, false},
+      {"text and file on the header", 2, 0, 3, false, false},
+      {"column on the header", 2, 0, 4, true, true},
+      {"column on a normal row", 2, 2, 4, false, false},
+      {"column on a fixed column", 0, 0, 4, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Grid->OleDragOver(At(c.col, c.row), c.formats), c.allowed) << c.what;
-    EXPECT_EQ(AnyArrowShows(), c.allowed) << c.what << ": arrows follow the answer";
+    EXPECT_EQ(AnyArrowShows(), c.arrows) << c.what;
   }
   int asked = 0;
   Grid->OnOleDragOver = [&](TObject*, int ARow, int ACol, bool& Allow) {
@@ -208,6 +212,11 @@ TEST_F(DropFixture, SelectionAsText) {
   Grid->SetRowSelect(3, true);
   Grid->SetCells(1, 1, "x");
   EXPECT_EQ(Grid->GetSelectionAsText(), "x\t\r\nrich\td") << "the marked rows, in the selection's columns";
+
+  // A marked row below the selection's bottom row is a line of its own.
+  Grid->SetRowSelect(5, true);
+  Grid->SetCells(1, 5, "z");
+  EXPECT_EQ(Grid->GetSelectionAsText(), "x\t\r\nrich\td\r\nz\t");
 }
 
 TEST_F(DropFixture, FinishedMoveClearsOrRemovesTheSource) {

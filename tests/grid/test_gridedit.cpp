@@ -173,6 +173,33 @@ TEST_F(EditGrid, FocusMovingToAnotherControlValidatesAndReportsOnce) {
   EXPECT_FALSE(Grid->EditorShowing());
 }
 
+// With SizeWhileTyping the default editor's column widens to the text as it
+// is typed, and its row grows to the wrapped text (reported by
+// OnEndRowSize); without it the cell keeps its size.
+TEST_F(EditGrid, SizeWhileTypingFollowsTheTextInTheDefaultEditor) {
+  struct Case {
+    bool Width, Height;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(std::to_string(c.Width) + std::to_string(c.Height));
+    Grid->SetColWidths(1, 40);
+    Grid->SetRowHeights(1, Grid->DefaultRowHeight());
+    Grid->SetCells(1, 1, "");
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Grid->SizeWhileTyping()->SetWidth(c.Width);
+    Grid->SizeWhileTyping()->SetHeight(c.Height);
+    Grid->SetWordWrap(true);
+    int rowSizes = 0;
+    Grid->OnEndRowSize = [&](TObject*, int r) { rowSizes += r == 1; };
+    TypeInEditor("a longer text than the column");
+    EXPECT_EQ(Grid->ColWidths(1) > 40, c.Width);
+    EXPECT_EQ(Grid->RowHeights(1) > Grid->DefaultRowHeight(), c.Height);
+    EXPECT_EQ(rowSizes > 0, c.Height);
+    Grid->EndCellEdit();
+  }
+}
+
 // Characters typed into the default editor, per editor type.
 struct TFilterCase {
   TEditorType Type;
@@ -382,6 +409,34 @@ TEST_F(EditGrid, TheGridTimerFlipsTheBlinkPhaseOnlyWhenBlinking) {
   FireWindowTimers();
   EXPECT_NE(Grid->BlinkPhase(), phase);
   EXPECT_GE(Grid->TimerTicks(), 2);
+}
+
+TEST_F(EditGrid, AnEditedTextEndingInALineFeedMeasuresItsEmptyLastLine) {
+  // Measured with wrapping: the line the editor's caret sits on counts
+  // while the cell is being edited; otherwise a final break adds no line.
+  Grid->SetColWidths(1, 120);
+  Grid->SetCells(1, 1, "ab");
+  Grid->SetCells(2, 1, "ab\r\n");
+  Grid->SetCells(1, 2, "ab\r\n");
+  const int one = Grid->GetCellTextSize(1, 1, true).Y;
+  struct Case {
+    int col, row;
+    bool edited;
+    int lines;
+  };
+  const Case cases[] = {{2, 1, false, 1}, {2, 1, true, 2}, {1, 2, false, 1}, {1, 1, true, 1}};
+  const int lineHeight = Grid->Canvas()->TextHeight("gh");
+  for (const Case& c : cases) {
+    if (Grid->EditorShown()) Key(Editor(), VK_ESCAPE);
+    Grid->SetCol(c.col);
+    Grid->SetRow(c.row);
+    if (c.edited) {
+      Key(Grid, VK_F2);
+      ASSERT_TRUE(Grid->EditorShown());
+    }
+    EXPECT_EQ(Grid->GetCellTextSize(c.col, c.row, true).Y, one + (c.lines - 1) * lineHeight)
+        << c.col << "," << c.row << (c.edited ? " edited" : "");
+  }
 }
 
 }  // namespace

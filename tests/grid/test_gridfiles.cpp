@@ -544,15 +544,13 @@ TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
     SCOPED_TRACE(target);
     try {
       g->SaveExcelFile(target, true);
-      if (getuid() != 0) ADD_FAILURE();
+      ADD_FAILURE();  // root too: a folder without write bits is protected
     } catch (const EPlusGridError& e) {
       EXPECT_EQ(std::string(e.what()), "Cannot save file " + target);
     }
   }
   chmod(dir.Path().c_str(), 0700);
-  if (getuid() != 0) {
-    EXPECT_EQ(TTempDir::Read(old), "old bytes");
-  }
+  EXPECT_EQ(TTempDir::Read(old), "old bytes");
   try {
     g->SaveExcelSheet(dir.File("bad.xlsx"), "a/b*", true);
     ADD_FAILURE() << "a sheet name the format refuses";
@@ -560,6 +558,48 @@ TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
     EXPECT_EQ(std::string(e.what()), "Cannot save file " + dir.File("bad.xlsx"));
   }
   EXPECT_FALSE(FileExists(dir.File("bad.xlsx")));
+}
+
+// A sheet saved by name into a book keeps the book's other sheets; a book
+// that cannot be read (encrypted, past what one load takes, damaged, or no
+// workbook at all) is left byte for byte as it was, and the save fails with
+// the reason instead of writing a book of the new sheet alone.
+TEST(GridFilesWorkbook, ASheetIsNeverSavedOverABookThatCannotBeRead) {
+  TTempDir dir;
+  auto g = GridfilesNewGrid(1, 1);
+  g->SetCells(0, 0, "new");
+  const std::string sheet = XlsDimensions(1, 1) + XlsNumber(0, 0, 1);
+  const std::string encrypted =
+      XlsCompoundFile(XlsStream(XlsGlobals() + XlsRecord(0x002F, std::string(54, '\x01')), {{"Kept", sheet}}));
+  const std::string big = XlsCompoundFile(XlsStream(XlsGlobals(), {{"Kept", XlsDimensions(1000, 20) + sheet}}));
+  const std::string damaged = XlsCompoundFile(XlsStream(XlsGlobals(), {{"Kept", sheet}})).substr(0, 1100);
+  const struct {
+    const char* Name;
+    std::string Bytes, Reason;
+  } cases[] = {
+      {"encrypted.xls", encrypted, "it is encrypted (protected by a password)"},
+      {"big.xls", big, "it holds more than 10,000 cells, the most one load takes"},
+      {"damaged.xls", damaged, "the workbook is damaged"},
+      {"notes.txt", "a text file, not a book\n", "the file is no workbook"},
+  };
+  SetWorkbookBudget(10000, 0);
+  struct TRestore {
+    ~TRestore() { SetWorkbookBudget(0, 0); }
+  } restore;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string file = dir.Write(c.Name, c.Bytes);
+    try {
+      g->SaveExcelSheet(file, "Atoms", false);
+      ADD_FAILURE() << "saved";
+    } catch (const EPlusGridError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("Cannot save sheet Atoms into " + file + ": " + c.Reason, 0), 0u) << message;
+      EXPECT_NE(message.find("the file was not changed"), std::string::npos) << message;
+    }
+    EXPECT_EQ(TTempDir::Read(file), c.Bytes);
+  }
+  EXPECT_EQ(FindFiles(dir.Path(), "*.tmp*"), std::vector<std::string>{});
 }
 
 TEST(GridFilesWorkbook, XlsReads) {

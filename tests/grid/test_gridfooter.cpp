@@ -179,6 +179,49 @@ TEST_F(FooterFixture, PanelPaintsTheTotalsRowUnderItsColumns) {
   EXPECT_EQ(p->ColumnsTo(0, true), 0);
 }
 
+// In a right-to-left grid the footer stands under the columns at the right;
+// the grid's colour fills the panel left of them, in every footer style.
+TEST_F(FooterFixture, RightToLeftFooterStandsUnderTheColumns) {
+  Grid->SetBiDiMode(bdRightToLeft);
+  for (TFooterStyle style : {fsFixedLastRow, fsColumnPreview, fsCustomPreview}) {
+    SCOPED_TRACE(style);
+    ShowFooter(style);
+    Grid->FloatingFooter()->SetColor(clAqua);
+    TFooterPanel* p = Grid->FooterPanel();
+    p->Repaint();
+    TCanvas* c = p->Canvas();
+    const int h = p->ClientHeight(), w = p->ClientWidth();
+    const TRect col3 = Grid->GetCellRect(3, 0);
+    ASSERT_GT(col3.Left, 4) << "the columns leave room at the left";
+    EXPECT_EQ(c->Pixels(2, h - 3), RGB(clWhite)) << "beyond the columns: the grid's colour";
+    EXPECT_EQ(c->Pixels(col3.Left + 3, h - 3), RGB(clAqua)) << "under the last column";
+    EXPECT_EQ(c->Pixels(w - 4, h - 3), RGB(clAqua)) << "under the fixed column at the right";
+  }
+}
+
+TEST_F(FooterFixture, ThePanelPaintsAgainWhenTheCountsChange) {
+  ShowFooter();
+  TFooterPanel* p = Grid->FooterPanel();
+  const TRect col1 = Grid->GetCellRect(1, 0);
+  auto inkInColumn1 = [&] {
+    p->Update();  // paints only what was asked to be painted again
+    bool ink = false;
+    for (int x = col1.Left; x < col1.Right - 1; ++x)
+      for (int y = 2; y < p->ClientHeight() - 1; ++y) ink |= p->Canvas()->Pixels(x, y) == RGB(clBlack);
+    return ink;
+  };
+  p->Repaint();
+  ASSERT_FALSE(inkInColumn1()) << "the last row is empty";
+  Grid->SetRowCount(4);  // the row holding 3 is the last one now
+  EXPECT_TRUE(inkInColumn1());
+  Grid->SetCells(1, 3, "");
+  p->Repaint();
+  Grid->SetCells(2, 3, "5");
+  Grid->SetColCount(3);
+  Grid->SetColCount(4);
+  EXPECT_FALSE(inkInColumn1());
+}
+
 TEST_F(FooterFixture, HintFollowsTheColumnUnderTheMouse) {
   ShowFooter();
   TFooterPanel* p = Grid->FooterPanel();

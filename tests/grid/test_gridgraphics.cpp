@@ -250,6 +250,14 @@ TEST_F(GraphicsFixture, StyledProgressShowsItsShareOfTheRangeAndNeverRaises) {
   g->CellErrFrom = 0;
   g->CellErrLen = 200;
   Grid->SetCellText(2, 2, "50");
+  // The cell's own font leaves the percentage alone: it is written in the grid's.
+  Grid->OnGetCellColor = [](TObject*, int ARow, int ACol, TGridDrawState, TBrush*, TFont* AFont) {
+    if (ACol == 2 && ARow == 2) {
+      AFont->SetSize(16);
+      AFont->SetStyle({fsBold});
+      AFont->SetColor(clRed);
+    }
+  };
   Paint();
   const TRect cell = Grid->GetMergedCellRect(2, 2);
   const int mx = Grid->ControlLook()->ProgressMarginX(), my = Grid->ControlLook()->ProgressMarginY();
@@ -257,11 +265,25 @@ TEST_F(GraphicsFixture, StyledProgressShowsItsShareOfTheRangeAndNeverRaises) {
   const auto drawn = Region(Grid->Canvas(), bar);
   TFont font;
   font.Assign(Grid->Font());
-  const auto quarter = Reference(bar.Width(), bar.Height(), RGB(clWhite), [&](TCanvas* c) {
-    DrawStyledProgressBar(c, Rect(0, 0, bar.Width(), bar.Height()), 25,
-                          Grid->ProgressAppearance()->Settings(c->Font(), Grid->Color()));
-  });
-  EXPECT_EQ(drawn, quarter) << "50 of 0..200 is 25 percent";
+  auto percentBar = [&](int percent) {
+    return Reference(bar.Width(), bar.Height(), RGB(clWhite), [&](TCanvas* c) {
+      DrawStyledProgressBar(c, Rect(0, 0, bar.Width(), bar.Height()), percent,
+                            Grid->ProgressAppearance()->Settings(c->Font(), Grid->Color()));
+    });
+  };
+  EXPECT_EQ(drawn, percentBar(25)) << "50 of 0..200 is 25 percent";
+  // The share to the nearest percent, halves to the even one.
+  ASSERT_NE(percentBar(12), percentBar(13));
+  const struct {
+    const char* Text;
+    int Percent;
+  } shares[] = {{"25", 12}, {"75", 38}, {"1", 0}, {"101", 50}};
+  for (const auto& share : shares) {
+    Grid->SetCellText(2, 2, share.Text);
+    Paint();
+    EXPECT_EQ(Region(Grid->Canvas(), bar), percentBar(share.Percent)) << share.Text << " of 0..200";
+  }
+  Grid->SetCellText(2, 2, "50");
 
   // Text that is no number draws as 0; a zero range draws nothing.
   Grid->SetCellText(2, 2, "abc");

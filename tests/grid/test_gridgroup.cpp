@@ -136,6 +136,43 @@ TEST(GridGroup, ColoursAndMergedHeaders) {
   EXPECT_EQ(h->GetCellColor(2, 2), clNone);
 }
 
+// With one column left beside the fixed one there is nothing to merge, but
+// the merged look still colours the header and summary cells.
+TEST(GridGroup, MergedColoursWithASingleColumnLeft) {
+  auto g = std::make_unique<TPlusStringGrid>(nullptr);
+  g->SetColCount(3);
+  g->SetRowCount(4);
+  const char* values[] = {"A", "A", "B"};
+  for (int r = 1; r < 4; ++r) {
+    g->SetCells(1, r, "d" + std::to_string(r));
+    g->SetCells(2, r, values[r - 1]);
+  }
+  TGrouping* s = g->Grouping();
+  s->SetSummary(true);
+  s->SetMergeHeader(true);
+  s->SetMergeSummary(true);
+  s->SetHeaderColor(clRed);
+  s->SetHeaderTextColor(clYellow);
+  s->SetSummaryColor(clBlue);
+  g->Group(2);
+  ASSERT_EQ(g->ColCount(), 2);
+  // Rows: header A, d1, d2, summary, header B, d3, summary.
+  struct Row {
+    int row;
+    TColor brush, font;
+  };
+  const Row rows[] = {{1, clRed, clYellow}, {2, clNone, clNone}, {4, clBlue, clNone}, {5, clRed, clYellow},
+                      {7, clBlue, clNone}};
+  for (const Row& k : rows) {
+    SCOPED_TRACE(k.row);
+    EXPECT_EQ(g->GetCellColor(1, k.row), k.brush);
+    const bool yellow = g->HasCellProperties(1, k.row) && g->GetCellProperties(1, k.row)->FontColor() == clYellow;
+    EXPECT_EQ(yellow, k.font == clYellow);
+  }
+  EXPECT_EQ(g->Cells(1, 1), "A");
+  EXPECT_EQ(g->Cells(1, 5), "B");
+}
+
 TEST(GridGroup, ResettingARowColourKeepsTheRest) {
   auto g = Table({"A"});
   g->AddCellCheckBox(1, 1, true, false);

@@ -10,6 +10,7 @@
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "platform/ui/controls/editctrls.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
@@ -150,6 +151,42 @@ TEST_F(KeyGrid, EnterAndSpaceClickAButtonCell) {
   Key(Grid, VK_SPACE, " ");
   EXPECT_EQ(clicks, 2);
   EXPECT_FALSE(Grid->EditorShown());
+}
+
+TEST_F(KeyGrid, EnterOnACellThatCannotBeEditedIsRefusedEvenOverAControl) {
+  // The form's default button shows whether the grid let Enter go by.
+  auto* ok = new TButton(Form);
+  ok->SetParent(Form);
+  ok->SetBounds(420, 10, 60, 24);
+  ok->SetDefault(true);
+  int defaults = 0;
+  ok->OnClick = [&](TObject*) { ++defaults; };
+  struct Case {
+    const char* what;
+    TCellType type;
+    bool readOnly;
+  };
+  const Case cases[] = {{"button cell", ctButton, true},
+                        {"check box", ctCheckBox, true},
+                        {"plain cell", ctEmpty, true}};
+  Option(goEditing);
+  for (const Case& c : cases) {
+    Grid->RemoveCellGraphic(1, 1);
+    if (c.type != ctEmpty) Grid->CreateCellGraphic(1, 1)->CellType = c.type;
+    Grid->GetCellProperties(1, 1)->SetReadOnly(c.readOnly);
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Grid->SetFocus();
+    int keys = 0, clicks = 0;
+    Grid->OnKeyDown = [&](TObject*, uint16_t& k, TShiftState) { keys += k == VK_RETURN; };
+    Grid->OnButtonClick = [&](TObject*, int, int) { ++clicks; };
+    defaults = 0;
+    Key(Grid, VK_RETURN, "\r");
+    EXPECT_EQ(keys, 1) << c.what;
+    EXPECT_EQ(clicks, 0) << c.what;
+    EXPECT_EQ(defaults, 0) << c.what << ": the grid keeps the refused Enter";
+    EXPECT_EQ(Cell(), std::make_pair(1, 1)) << c.what;
+  }
 }
 
 TEST_F(KeyGrid, TypingWithRangeSelectAndEditStartsAnEditWithoutGoEditing) {

@@ -168,6 +168,38 @@ TEST_F(GridMouseMove, FixedColumnBorderOfferedWithinTwoPixels) {
   EXPECT_FALSE(Grid->FixedRowSizingOffered());
 }
 
+// The split cursor promises what a press does: a line the application
+// refuses to size shows none.
+TEST_F(GridMouseMove, RefusedBordersShowNoSplitCursor) {
+  TGridOptions o = Grid->Options();
+  Grid->SetOptions(o.Include(goColSizing).Include(goRowSizing));
+  const TRect c1 = Grid->CellRect(1, 0), r2 = Grid->CellRect(0, 2);
+  struct Case {
+    const char* what;
+    bool cols, allow;
+    TCursor shown;
+  } cases[] = {
+      {"column allowed", true, true, crHSplit},
+      {"column refused", true, false, crDefault},
+      {"row allowed", false, true, crVSplit},
+      {"row refused", false, false, crDefault},
+  };
+  for (const Case& k : cases) {
+    std::vector<int> asked;
+    auto ask = [&](TObject*, int Index, bool& Allow) {
+      asked.push_back(Index);
+      Allow = k.allow;
+    };
+    Grid->OnColumnSize = k.cols ? TColumnSizeEvent(ask) : nullptr;
+    Grid->OnRowSize = k.cols ? nullptr : TRowSizeEvent(ask);
+    guitest::MouseMove(Grid, 200, 200);
+    if (k.cols) guitest::MouseMove(Grid, c1.Right - 1, c1.Top + 5);
+    else guitest::MouseMove(Grid, r2.Left + 5, r2.Bottom - 1);
+    EXPECT_EQ(Grid->Cursor(), k.shown) << k.what;
+    EXPECT_EQ(asked, std::vector<int>{k.cols ? 1 : 2}) << k.what;
+  }
+}
+
 TEST_F(GridMouseMove, SizingAFixedColumnDrawsItsGuideLineAndSetsTheWidth) {
   Grid->MouseActions()->SetSizeFixedCol(true);
   const int border = Grid->ColWidths(0) + Grid->GridLineWidth();

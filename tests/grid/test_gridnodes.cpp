@@ -196,4 +196,25 @@ TEST(GridNodes, GlyphClickWithEvents) {
   EXPECT_EQ(log, (std::vector<std::string>{"before 1,1", "before 1,1", "contract 1", "expand 1"}));
 }
 
+// The glyph is where the cell draws it: from column 0's left edge, which
+// right to left stands at the grid's right side.
+TEST(GridNodes, GlyphClickInBothDirections) {
+  for (TBiDiMode mode : {bdLeftToRight, bdRightToLeft}) {
+    SCOPED_TRACE(mode == bdRightToLeft ? "right to left" : "left to right");
+    TGridnodesClickGrid g(nullptr);
+    g.SetBounds(0, 0, 300, 300);
+    g.SetColCount(3);
+    g.SetRowCount(6);
+    g.SetBiDiMode(mode);
+    g.AddNode(1, 3);
+    const TRect cell = g.CellRect(0, 1);
+    const int n = g.CellNode()->NodeIndent();
+    EXPECT_TRUE(g.IsOnNodeButton(1, cell.Left + n / 2));
+    EXPECT_FALSE(g.IsOnNodeButton(1, cell.Left + n + 2));
+    g.MouseDown(mbLeft, TShiftState{ssLeft}, cell.Left + n / 2, cell.Top + 3);
+    EXPECT_TRUE(g.GetNodeState(1)) << "contracted by the click";
+    EXPECT_EQ(g.RowCount(), 4);
+  }
+}
+
 }  // namespace

@@ -166,6 +166,37 @@ TEST_F(PaintFixture, BordersFromTheHookUseTheirOwnPens) {
   EXPECT_EQ(CountOf(CellPixels(3, 2), RGB(clRed)), 0) << "other cells have no border";
 }
 
+// Grouping draws a line under its header rows (the nodes) and over its
+// summary rows, in every column but the first, in its own colour and width.
+TEST_F(PaintFixture, GroupingLinesUnderHeadersAndOverSummaries) {
+  Grid->AddNode(2, 2);
+  Grid->SetSummaryRow(4);
+  TGrouping* grouping = Grid->Grouping();
+  grouping->SetHeaderLineColor(clRed);
+  grouping->SetSummaryLineColor(clBlue);
+  struct Case {
+    bool Underline, SummaryLine;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(std::to_string(c.Underline) + std::to_string(c.SummaryLine));
+    grouping->SetHeaderUnderline(c.Underline);
+    grouping->SetSummaryLine(c.SummaryLine);
+    Paint();
+    auto edge = [&](int col, int row, bool bottom) {
+      const TRect R = Grid->GetCellRect(col, row);
+      std::vector<TColor> v;
+      const int midX = (R.Left + R.Right) / 2;
+      for (int y = bottom ? R.Bottom - 3 : R.Top - 2; y <= (bottom ? R.Bottom : R.Top + 2); ++y)
+        v.push_back(PixelAt(midX, y));
+      return v;
+    };
+    EXPECT_EQ(CountOf(edge(2, 2, true), RGB(clRed)) > 0, c.Underline) << "header row, column 2";
+    EXPECT_EQ(CountOf(edge(0, 2, true), RGB(clRed)), 0) << "not in column 0";
+    EXPECT_EQ(CountOf(edge(2, 4, false), RGB(clBlue)) > 0, c.SummaryLine) << "summary row, column 2";
+    EXPECT_EQ(CountOf(edge(2, 3, true), RGB(clRed)), 0) << "an ordinary row";
+  }
+}
+
 TEST_F(PaintFixture, SizingLinesVanishWhenDrawnTwice) {
   Paint();
   const std::vector<TColor> before = CellPixels(2, 2);
@@ -190,6 +221,52 @@ TEST_F(PaintFixture, ModifiedRowsShowAStrip) {
   const TRect R = Grid->GetCellRect(0, 3);
   EXPECT_EQ(PixelAt(R.Right - 3, R.Top + 5), RGB(clLime));
   EXPECT_NE(PixelAt(R.Right - 3, Grid->GetCellRect(0, 2).Top + 5), RGB(clLime));
+}
+
+// What the window shows after a setter, without anything else painting.
+std::vector<TColor> ShownCell(TPlusStringGrid* g, int c, int r) {
+  const TRect R = g->GetCellRect(c, r);
+  std::vector<TColor> v;
+  for (int y = R.Top + 1; y < R.Bottom - 1; ++y)
+    for (int x = R.Left + 1; x < R.Right - 1; ++x) v.push_back(guitest::SurfacePixel(g, x, y));
+  return v;
+}
+
+TEST_F(PaintFixture, LookLinkAndModifiedColourSettersShowAtOnce) {
+  // Away from the current cell, which shows in the selection's colours.
+  Grid->SetCells(2, 2, "http://www.example.org");
+  Grid->ShowModified()->SetEnabled(true);
+  Grid->SetRowModified(2, true);
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    int col, row;
+  };
+  // In this order: the link colour shows only once links are shown.
+  const Case cases[] = {
+      {"Look", [&] { Grid->SetLook(glXP); }, 1, 0},
+      {"URLShow", [&] { Grid->SetURLShow(true); }, 2, 2},
+      {"URLColor", [&] { Grid->SetURLColor(clRed); }, 2, 2},
+      {"ShowModified.Color", [&] { Grid->ShowModified()->SetColor(clLime); }, 0, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::vector<TColor> before = ShownCell(Grid, k.col, k.row);
+    k.set();
+    const std::vector<TColor> now = ShownCell(Grid, k.col, k.row);
+    EXPECT_NE(now, before) << "the change shows";
+    Paint();
+    EXPECT_EQ(now, ShownCell(Grid, k.col, k.row)) << "as a full paint draws it";
+  }
+}
+
+TEST_F(PaintFixture, IntegralHeightCutsTheCurrentBoundsToWholeRows) {
+  Grid->SetScrollBars(ssNone);
+  Grid->SetBounds(0, 0, 400, 200);
+  const int drh = Grid->DefaultRowHeight();
+  ASSERT_NE(200 % drh, 0);
+  Grid->SetIntegralHeight(true);
+  EXPECT_EQ(Grid->Height(), 200 - 200 % drh);
 }
 
 // ---- cell text

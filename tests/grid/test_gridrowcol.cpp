@@ -137,6 +137,31 @@ TEST(GridRows, CurrentRowAfterRemoval) {
   EXPECT_EQ(g->Cells(1, 0), "");
 }
 
+TEST(GridRows, RowsComingBackAfterOnlyTheFixedRowWasLeftGetTheParkedSelection) {
+  struct Case {
+    int col, row;      // selected when the normal rows went
+    int newRows;       // RowCount set then
+    int expectCol, expectRow;
+  };
+  const Case cases[] = {
+      {2, 2, 5, 2, 2},  // fits: it comes back
+      {2, 4, 3, 1, 1},  // row 4 is gone: the first normal cell
+  };
+  for (const Case& c : cases) {
+    auto g = GridrowcolLabelledGrid(6);
+    g->SetFixedRowAlways(true);
+    g->SetCol(c.col);
+    g->SetRow(c.row);
+    g->HideSelection();   // parked, as when only fixed cells are left to select
+    g->SetRowCount(1);    // only the fixed row is left
+    ASSERT_EQ(g->FixedRows(), 1);
+    g->SetRowCount(c.newRows);
+    EXPECT_FALSE(g->SelectionHidden()) << c.row;
+    EXPECT_EQ(g->FixedRows(), 1);
+    EXPECT_EQ(std::make_pair(g->Col(), g->Row()), std::make_pair(c.expectCol, c.expectRow)) << c.row;
+  }
+}
+
 TEST(GridRows, HiddenRowsKeepTheirPlaceAcrossInsertAndRemove) {
   auto g = GridrowcolLabelledGrid(8);
   g->HideRow(5);  // display rows: r0 r1 r2 r3 r4 r6 r7

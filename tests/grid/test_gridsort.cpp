@@ -64,6 +64,9 @@ TEST(GridSort, StylesOrderTheColumn) {
       {"alphanumeric both numbers", true, ssAlphaNumeric, {"10", "9"}, {"9", "10"}},
       {"alphanumeric mixed", true, ssAlphaNumeric, {"9", "10a"}, {"10a", "9"}},
       {"times", true, ssAutomatic, {"12:30", "9:15", "10:00"}, {"9:15", "10:00", "12:30"}},
+      // Words are no numbers, however a number reader might spell them.
+      {"words count as 0", true, ssNumeric, {"3", "nan", "1", "inf", "-infinity", "2"},
+       {"nan", "inf", "-infinity", "1", "2", "3"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -259,6 +262,23 @@ TEST(GridSort, CheckBoxesAndRowUpdate) {
   EXPECT_EQ(oldRow, 1);
   EXPECT_EQ(newRow, 2) << "the current row's data moved to row 2";
   EXPECT_EQ(g->Row(), 1);
+}
+
+// The current row's report comes when the grid is itself again: no scratch
+// rows below, the rows in their new order.
+TEST(GridSort, RowUpdateSeesTheSortedGridOnly) {
+  auto g = GridWith({"c", "a", "b"});
+  g->SetRow(1);
+  int rows = -1;
+  std::string current;
+  g->OnRowUpdate = [&](TObject*, int, int n) {
+    rows = g->RowCount();
+    current = g->Cells(1, n);
+  };
+  g->QSort();
+  EXPECT_EQ(rows, 4);
+  EXPECT_EQ(current, "c") << "the current row's data, where it went";
+  EXPECT_EQ(Col(*g, 1), (Strings{"a", "b", "c"}));
 }
 
 TEST(GridSort, SortRowSetting) {

@@ -1,10 +1,13 @@
 // Hidden rows, the display and real index mappings, and the row filter.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "grid/plusgrid.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "support/gui/guitest.h"
 
 namespace {
@@ -105,6 +108,43 @@ TEST(PlusGridHidden, FloatOfAHiddenRowIsRead) {
   EXPECT_DOUBLE_EQ(g->GetCellFloatAll(2, 3), 4.5);
 }
 
+// A control placed in a cell is placed again whenever rows hide or show: a
+// cell gone from the grid takes its control out of view, and back.
+TEST(PlusGridHidden, CellControlsArePlacedAgainWhenRowsHideAndShow) {
+  guitest::EnsureGui();
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(0, 0, 420, 320);
+  auto* g = new TPlusStringGrid(form.get());
+  g->SetParent(form.get());
+  g->SetBounds(0, 0, 400, 300);
+  g->SetColCount(3);
+  g->SetRowCount(8);
+  form->Show();
+  auto* panel = new TPanel(form.get());
+  panel->SetParent(g);
+  g->ControlList()->Add(1, 7, panel);
+  g->RepositionCellControls();
+  ASSERT_TRUE(panel->Visible());
+  struct Case {
+    const char* What;
+    std::function<void()> Do;
+    bool Shown;
+  };
+  const Case cases[] = {
+      {"hide 2..4", [&] { g->HideRows(2, 4); }, false},
+      {"show all", [&] { g->UnHideRowsAll(); }, true},
+      {"hide a list", [&] { g->HideRowList({2, 3}); }, false},
+      {"show all again", [&] { g->UnHideRowsAll(); }, true},
+      {"hide 2", [&] { g->HideRows(2, 2); }, false},
+      {"show 2", [&] { g->UnHideRows(2, 2); }, true},
+  };
+  for (const Case& c : cases) {
+    c.Do();
+    EXPECT_EQ(panel->Visible(), c.Shown) << c.What;
+    if (c.Shown) EXPECT_EQ(panel->BoundsRect(), g->CellRect(1, 7)) << c.What;
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Filter
 
@@ -201,6 +241,18 @@ TEST(PlusGridFilter, FilterOffRestoresRowsHiddenBefore) {
   g->SetFilterActive(false);
   EXPECT_EQ(Column(*g, 1), (std::vector<std::string>{"name", "alpha", "beta", "gamma", "N/A", "delta"}));
   EXPECT_EQ(g->FixedRows(), 1);
+}
+
+// The progress is the share of rows tested, to the nearest percent with
+// halves to even (12.5 gives 12, 37.5 gives 38).
+TEST(PlusGridFilter, ProgressRoundsHalvesToEven) {
+  auto g = LabelledGrid(9);
+  g->SetFixedRows(1);
+  AddCondition(*g, 1, "r*");
+  std::vector<int> progress;
+  g->OnFilterProgress = [&](TObject*, int16_t p) { progress.push_back(p); };
+  g->SetFilterActive(true);
+  EXPECT_EQ(progress, (std::vector<int>{12, 25, 38, 50, 62, 75, 88, 100, 100}));
 }
 
 TEST(PlusGridFilter, DataChoosesTheTextTested) {

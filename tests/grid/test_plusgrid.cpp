@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/support/grid_utilities.h"
+#include "platform/rtl/casterror.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
@@ -291,8 +292,11 @@ TEST(PlusGridSettings, PrintSettingsAssignCopiesContentsAndRefusesOthers) {
   EXPECT_EQ(b.Font()->Name(), "Courier");
   EXPECT_NE(b.Font(), a.Font());
   EXPECT_EQ(b.PageNumSep(), "-");
+  // Another class of source is the class library's invalid typecast and
+  // changes nothing.
   TNavigation n;
-  EXPECT_THROW(b.Assign(&n), EConvertError);
+  EXPECT_THROW(b.Assign(&n), EInvalidCast);
+  EXPECT_EQ(b.PageNumSep(), "-");
 }
 
 TEST(PlusGridSettings, DefaultsOfTheObjects) {
@@ -338,6 +342,24 @@ struct TRepaintCounter : TPlusStringGrid {
   void Repaint() override { ++Repaints; }
 };
 
+// Every look is painted at once: the grid repaints when it is set.
+TEST(PlusGridSettings, SettingTheLookRepaints) {
+  struct TInvalidateCounter : TPlusStringGrid {
+    using TPlusStringGrid::TPlusStringGrid;
+    int Invalidates = 0;
+    void Invalidate() override {
+      ++Invalidates;
+      TPlusStringGrid::Invalidate();
+    }
+  } g(nullptr);
+  for (TGridLook look : {glStandard, glSoft, glClassic, glQRB, glXP, glListView}) {
+    const int before = g.Invalidates;
+    g.SetLook(look);
+    EXPECT_EQ(g.Look(), look);
+    EXPECT_GT(g.Invalidates, before) << look;
+  }
+}
+
 TEST(PlusGridSettings, NodeSettersRepaintOnlyOnChange) {
   TRepaintCounter g(nullptr);
   g.CellNode()->SetTreeColor(clGray);
@@ -349,6 +371,19 @@ TEST(PlusGridSettings, NodeSettersRepaintOnlyOnChange) {
   EXPECT_EQ(g.Repaints, 3);
   g.CellNode()->SetColor(clBlue);  // stored only
   EXPECT_EQ(g.Repaints, 3);
+}
+
+TEST(PlusGridSettings, ModifiedColourTellsItsOwner) {
+  TShowModified alone;
+  int told = 0;
+  alone.OnChange = [&](TObject* who) {
+    EXPECT_EQ(who, &alone);
+    ++told;
+  };
+  alone.SetColor(clLime);
+  alone.SetEnabled(true);
+  EXPECT_EQ(told, 1) << "only the colour is told";
+  EXPECT_EQ(alone.Color(), clLime);
 }
 
 TEST(PlusGridSettings, DisjunctSelectionsExclusiveOnlyInTheDesigner) {

@@ -93,7 +93,11 @@ TEST(SpaceGroupLibrary, SymbolsOutsideTheTable) {
       {"XYZ", ccUnknown, 0, 0},
       {"", ccUnknown, 0, 0},
       {"225", ccUnknown, 0, 0},            // numbers are not symbols
-      {"P 21/C               X", ccUnknown, 0, 0},  // longer than the 20-character field
+      // Longer than the 20-character field: cut to it, as the input file
+      // hands it to the engine.
+      {"P 21/C               X", ccMonoclinic, 2, 4},
+      {"  f m 3 m                 junk", ccCubic, 0, 192},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", ccUnknown, 0, 0},
   };
   for (const TCase& c : cases) {
     TSpaceGroupInfo info = SpaceGroupInfo(c.Symbol);

@@ -105,7 +105,10 @@ TEST(DataHeader, FreeFormatThenFixedColumns) {
       {"10.0 0.02 10.1 Sample A", true, 10.0f, 0.02f, 10.1f, " Sample A"},
       {"  10.0   0.02   10.1  ", true, 10.0f, 0.02f, 10.1f, ""},
       {"10.0 0.02 10.1", true, 10.0f, 0.02f, 10.1f, ""},
-      {"1,5 0,01 2,5 comma", true, 1.5f, 0.01f, 2.5f, " comma"},
+      // The decimal separator is the point: a comma makes no number, in
+      // free format or in the columns, and nothing is stored.
+      {"1,5 0,01 2,5 comma", false, -1, -1, -1, ""},
+      {"   1,500   0,010   2,500", false, -1, -1, -1, ""},
       // The title touches the stop value: free format fails, the columns are read.
       {"   10.00    0.02   10.10Title", false, 10.0f, 0.02f, 10.1f, "Title"},
   };
@@ -140,7 +143,6 @@ TEST_F(DataFiles, DatLayoutsWithEitherLineEnd) {
       {"1: blank digit", " 1 100.0 2 200.0 3 300.0 4 400.0 5 500.0 6 600.0", {1, 2, 3, 4, 5, 6}},
       {"1: digit digit", "12 100.012 200.0 3 300.0 4 400.0 5 500.0 6 600.0", {12, 12, 3, 4, 5, 6}},
       {"2: digit blank", "1  100.02  200.03  300.04  400.05  500.06  600.0", {1, 2, 3, 4, 5, 6}},
-      {"3: decimal commas", "   100,0   200,0   300,0   400,0   500,0   600,0", {1, 1, 1, 1, 1, 1}},
   };
   for (const char* eol : {"\n", "\r\n"}) {
     for (const auto& c : cases) {
@@ -230,6 +232,9 @@ TEST_F(DataFiles, DatMalformedGivesOneMessageAndAnEmptyRecord) {
        "Error reading data file at line 2: a value is missing."},
       {"beyond single range", DatafilesLines({"10.0 0.02 10.1", "   100.0  1.0E99   300.0   400.0   500.0   600.0"}),
        "Error reading data file at line 2: \"1.0E99\" is out of range."},
+      {"decimal comma in the header", DatafilesLines({"10,0 0,02 10,1", six}), "Cannot determine datafile format."},
+      {"decimal comma in a value", DatafilesLines({"10.0 0.02 10.1", "   100.0   200,5   300.0   400.0   500.0   600.0"}),
+       "Error reading data file at line 2: \"200,5\" is not a number."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -384,6 +389,8 @@ TEST_F(DataFiles, GsasMalformedGivesOneMessageAndAnEmptyRecord) {
        "Error reading data file at line 3: \"ab.0\" is not a number."},
       {"short record", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 40)}),
        "Error reading data file at line 3: a value is missing."},
+      {"decimal comma", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 8) + "    2,5" + rec.substr(16)}),
+       "Error reading data file at line 3: \"2,5\" is not a number."},
       {"no records", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00"}),
        "The GSAS datafile ends at line 2: only 0 of 10 points were read."},
   };

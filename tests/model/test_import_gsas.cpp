@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "model/gsasimport.h"
@@ -25,6 +27,8 @@ protected:
 // A record: the 12-character key and the values after it.
 std::string Rec(const std::string& key, const std::string& values = "") { return key + values; }
 
+std::string Padded(const std::string& text, std::size_t width) { return text + std::string(width - text.size(), ' '); }
+
 // Values in fields of the given width, four decimals.
 std::string F(std::initializer_list<double> values, int width = 10) {
   std::string s;
@@ -32,11 +36,47 @@ std::string F(std::initializer_list<double> values, int width = 10) {
   return s;
 }
 
+// The records, followed by those the model needs that they lack (a cell, a
+// space group and the atom count of each phase they count, the instrument
+// constants and scale of each histogram), of values the tests do not look at.
+std::string WithNeededRecords(const std::vector<std::string>& records) {
+  int phases = 1, histograms = 1, highestHap = 0;
+  for (const std::string& r : records) {
+    if (r.rfind("CRS", 0) == 0 && r.size() > 3 && r[3] >= '1' && r[3] <= '9') phases = std::max(phases, r[3] - '0');
+    if (r.rfind("HAP", 0) == 0 && r.size() >= 6) highestHap = std::max(highestHap, std::atoi(r.substr(4, 2).c_str()));
+    if (r.rfind(" EXPR  NHST ", 0) == 0) histograms = std::max(1, std::atoi(r.substr(12).c_str()));
+  }
+  if (highestHap != 0) histograms = highestHap;
+  std::vector<std::string> all = records;
+  auto has = [&](const std::string& key) {
+    return std::any_of(records.begin(), records.end(), [&](const std::string& r) { return r.rfind(key, 0) == 0; });
+  };
+  for (int p = 1; p <= phases; ++p) {
+    const std::string crs = "CRS" + std::to_string(p) + "  ";
+    if (!has(crs + "ABC   ")) all.push_back(Rec(crs + "ABC   ", F({3.8, 3.8, 3.8})));
+    if (!has(crs + "ANGLES")) all.push_back(Rec(crs + "ANGLES", F({90, 90, 90})));
+    if (!has(crs + "SG SYM")) all.push_back(Rec(crs + "SG SYM", "  P 1"));
+    if (!has(crs + "NATOM ")) {
+      const auto atoms = std::count_if(records.begin(), records.end(), [&](const std::string& r) {
+        return r.rfind(crs + "AT", 0) == 0 && r.size() >= 12 && r[11] == 'A';
+      });
+      all.push_back(Rec(crs + "NATOM ", testlocale::CFormat("%5d", static_cast<int>(atoms))));
+    }
+  }
+  for (int h = 1; h <= histograms; ++h) {
+    const std::string hst = testlocale::CFormat("HST%3d", h);
+    if (!has(hst + " ICONS")) all.push_back(Rec(hst + " ICONS", F({1.5406, 0, 0, 0, 0})));
+    if (!has(hst + "HSCALE")) all.push_back(Rec(hst + "HSCALE", F({1}, 15)));
+  }
+  return Lines(all);
+}
+
 TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   ASSERT_TRUE(ImportGSAS(Model, FixturePath("two.exp")));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   EXPECT_TRUE(Model.Loaded);
-  EXPECT_EQ(Model.Title, "Two histograms, two phases");
+  // The fixture's records are 80 columns wide: the texts keep their blanks.
+  EXPECT_EQ(Model.Title, Padded("Two histograms, two phases", 66));
   EXPECT_EQ(Model.PrintU, 1);
   ASSERT_EQ(Model.HistogramCount(), 2);
   ASSERT_EQ(Model.PhaseCount(), 2);
@@ -68,8 +108,8 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_EQ(tof.Background.Kind, bkAmorphous);
 
   const TPhase& si = *Model.Phase(1);
-  EXPECT_EQ(si.Title, "Silicon standard");
-  EXPECT_EQ(si.SpaceGroup, "F D 3 M");
+  EXPECT_EQ(si.Title, Padded("Silicon standard", 66));
+  EXPECT_EQ(si.SpaceGroup, Padded("F D 3 M", 20));
   EXPECT_FLOAT_EQ(si.A, 5.431f);
   EXPECT_FLOAT_EQ(si.Scale, 1.5f);  // the last SCALE record of the phase, 0.75, times HSCALE 2
   ASSERT_EQ(si.AtomCount(), 1);
@@ -80,7 +120,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_NEAR(si.Atom(1)->B, 0.78957f, 1e-6);
 
   const TPhase& rutile = *Model.Phase(2);
-  EXPECT_EQ(rutile.SpaceGroup, "P 42/M N M");
+  EXPECT_EQ(rutile.SpaceGroup, Padded("P 42/M N M", 20));
   ASSERT_EQ(rutile.AtomCount(), 2);
   EXPECT_FLOAT_EQ(rutile.Atom(1)->B, 0.6f);  // anisotropic atom keeps the default B
   EXPECT_NEAR(rutile.Atom(1)->B33, 0.02 * 78.957, 1e-6);
@@ -118,15 +158,39 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   ExpectInputFileRoundTrip(back, Dir);
 }
 
+// The title, phase name and space group are the record's columns as they
+// stand: an 80-column record keeps its blanks, a longer one is cut.
+TEST_F(GsasImport, TitleNameAndSpaceGroupAreTheirColumns) {
+  const std::string tail = std::string(40, 'x');  // beyond column 80
+  const struct {
+    std::string Values;  // from column 13
+    std::string Title, PhaseName, SpaceGroup;
+  } cases[] = {
+      {"  Lead sulphate" + std::string(53, ' '), "Lead sulphate" + std::string(53, ' '),
+       "Lead sulphate" + std::string(53, ' '), "LEAD SULPHATE       "},
+      {"   p 21/c", " p 21/c", " p 21/c", " P 21/C"},
+      {"  " + std::string(66, 'a') + tail, std::string(66, 'a'), std::string(66, 'a'), std::string(20, 'A')},
+      {"  ", "", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Values);
+    ASSERT_TRUE(Import(Lines({Rec("      DESCR ", c.Values), Rec("CRS1    PNAM", c.Values),
+                              Rec("CRS1  SG SYM", c.Values)})));
+    EXPECT_EQ(Model.Title, c.Title);
+    EXPECT_EQ(Model.Phase(1)->Title, c.PhaseName);
+    EXPECT_EQ(Model.Phase(1)->SpaceGroup, c.SpaceGroup);
+  }
+}
+
 TEST_F(GsasImport, CountsOfHistogramsAndPhases) {
-  // The highest HAP histogram wins over NHST; a file without CRS records still
-  // has one phase.
-  ASSERT_TRUE(Import(Lines({Rec(" EXPR  NHST ", "    2"), Rec("HAP1 1SCALE ", F({0.5}, 15))})));
+  // The highest HAP histogram wins over NHST; a file whose records name no
+  // phase still has one.
+  ASSERT_TRUE(Import(WithNeededRecords({Rec(" EXPR  NHST ", "    2"), Rec("HAP1 1SCALE ", F({0.5}, 15))})));
   EXPECT_EQ(Model.HistogramCount(), 1);
   EXPECT_EQ(Model.PhaseCount(), 1);
   EXPECT_EQ(Model.Samples.size(), 1u);
 
-  ASSERT_TRUE(Import(Lines({Rec(" EXPR  NHST ", "    3"), Rec("CRS3  ABC   ", F({1, 2, 3}))})));
+  ASSERT_TRUE(Import(WithNeededRecords({Rec(" EXPR  NHST ", "    3"), Rec("CRS3  ABC   ", F({1, 2, 3}))})));
   EXPECT_EQ(Model.HistogramCount(), 3);
   EXPECT_EQ(Model.PhaseCount(), 3);
   EXPECT_EQ(Model.Samples.size(), 9u);
@@ -135,7 +199,7 @@ TEST_F(GsasImport, CountsOfHistogramsAndPhases) {
 }
 
 TEST_F(GsasImport, RecordRules) {
-  ASSERT_TRUE(Import(Lines({
+  ASSERT_TRUE(Import(WithNeededRecords({
       Rec(" EXPR  NHST ", "    2"),
       Rec(" EXPR  HTYP1", "  PXC  PNT"),
       Rec("CRS1  SG SYM", "  P 21/c"),
@@ -173,7 +237,7 @@ TEST_F(GsasImport, RecordRules) {
 }
 
 TEST_F(GsasImport, UndeclaredPhasesAndHistogramsAreReportedOnce) {
-  ASSERT_TRUE(Import(Lines({
+  ASSERT_TRUE(Import(WithNeededRecords({
       Rec(" EXPR  NHST ", "    1"),
       Rec("CRS1  ABC   ", F({4, 4, 4})),
       Rec("HAP3 1SCALE ", F({0.5}, 15)),  // phase 3 is not counted
@@ -224,15 +288,19 @@ TEST_F(GsasImport, FilesThatAreNoExperimentFileAreRefused) {
 // A record that cannot be read ends the import and leaves the model as it was,
 // not half replaced by the records before it.
 TEST_F(GsasImport, BadValuesAndCutRecordsEndTheRead) {
-  const std::string head = Lines({Rec(" EXPR  NHST ", "    1"), Rec("CRS1  ABC   ", F({4, 4, 4}))});
+  const std::string head =
+      Lines({Rec(" EXPR  NHST ", "    1"), Rec("CRS1  ABC   ", F({4, 4, 4})), Rec("CRS1  SG SYM", "  P 1"),
+             Rec("CRS1  NATOM ", "    0"), Rec("HST  1 ICONS", F({1.5406, 0, 0, 0, 0})), Rec("HST  1HSCALE", F({1}, 15))});
   const struct {
     std::string Last;
     std::string Message;
   } cases[] = {
-      {Rec("CRS1  ANGLES", F({90, 90}) + " ninety!!!"), "Error reading a numeric value at line 3"},
-      {Rec("CRS1  ANGLES", F({90}) + "     1e+40"), "Error reading a numeric value at line 3"},
-      // The file ends inside the third angle: no line end after it.
-      {Rec("CRS1  ANGLES", F({90, 90}) + "  90.0"), "Error reading Inputfile at line 3"},
+      {Rec("CRS1  ANGLES", F({90, 90}) + " ninety!!!"), "Error reading a numeric value at line 7"},
+      {Rec("CRS1  ANGLES", F({90}) + "     1e+40"), "Error reading a numeric value at line 7"},
+      // The file ends inside the third angle, or before it: no line end after it.
+      {Rec("CRS1  ANGLES", F({90, 90}) + "  90.0"), "Error reading Inputfile at line 7"},
+      {Rec("CRS1  ANGLES", F({90, 90})), "Error reading Inputfile at line 7"},
+      {Rec("CRS1  ANGLES", F({90, 90}) + "   "), "Error reading Inputfile at line 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Last);
@@ -266,8 +334,8 @@ TEST_F(GsasImport, SpaxisIndicesWrittenAsReals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Columns);
     Dialogs.Clear();
-    ASSERT_TRUE(Import(Lines({Rec(" EXPR  NHST ", "    2"), Rec("CRS1  SPAXIS", c.Columns),
-                              Rec("CRS1  ABC   ", F({4, 5, 6}))})));
+    ASSERT_TRUE(Import(WithNeededRecords({Rec(" EXPR  NHST ", "    2"), Rec("CRS1  SPAXIS", c.Columns),
+                                          Rec("CRS1  ABC   ", F({4, 5, 6}))})));
     EXPECT_EQ(Dialogs.Texts(), Texts{});
     for (int h = 1; h <= 2; ++h) {
       const TSample& s = *Model.FindSample(h, 1);
@@ -281,7 +349,7 @@ TEST_F(GsasImport, SpaxisIndicesWrittenAsReals) {
 // not know keeps fraction x multiplicity and says so, once. A histogram-1
 // scale that cannot be folded is reported, not dropped.
 TEST_F(GsasImport, UnknownGroupAndUnfoldableScaleAreReported) {
-  ASSERT_TRUE(Import(Lines({
+  ASSERT_TRUE(Import(WithNeededRecords({
       Rec(" EXPR  NHST ", "    1"),
       Rec("CRS1  SG SYM", "  Q 99 z"),
       Rec("CRS1  AT  1A", "  O         0.100000  0.200000  0.300000  0.500000O1         2"),
@@ -298,21 +366,126 @@ TEST_F(GsasImport, UnknownGroupAndUnfoldableScaleAreReported) {
 
   // A fold whose product would leave the single range is not made either.
   Dialogs.Clear();
-  ASSERT_TRUE(Import(Lines({Rec("HAP1 1SCALE ", "          1e+30"), Rec("HST  1HSCALE", "          1e+30")})));
+  ASSERT_TRUE(
+      Import(WithNeededRecords({Rec("HAP1 1SCALE ", "          1e+30"), Rec("HST  1HSCALE", "          1e+30")})));
   EXPECT_EQ(Dialogs.Count(), 1u);
   EXPECT_FLOAT_EQ(Model.Histogram(1)->Scale, 1e30f);
   EXPECT_FLOAT_EQ(Model.Phase(1)->Scale, 1e30f);
 }
 
-// A file that ends before all the atoms its NATOM records count is reported
-// and not taken as loaded; what was read stays.
-TEST_F(GsasImport, FileEndingBeforeAllAtomsIsReported) {
-  ASSERT_FALSE(ImportGSAS(Model, FixturePath("cut.exp")));
-  EXPECT_FALSE(Model.Loaded);
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Error reading Inputfile at line 7: the file ends before all atoms were read "
-                                   "(phase 1 counts 3 atoms, the file holds 2)."});
-  ASSERT_EQ(Model.Phase(1)->AtomCount(), 2);
-  EXPECT_FLOAT_EQ(Model.Phase(1)->Atom(1)->N, 4.0f / 8);  // Pb on 4c of P n m a
+// An experiment file as GSAS writes it: records of 80 characters in the
+// order of their keys, so a file cut anywhere loses the histogram's records
+// last.
+std::string AnglesiteExp() {
+  const std::vector<std::string> records = {
+      Rec("      DESCR ", "  Anglesite, one X-ray histogram"),
+      Rec("     VERSION", "  written by hand for the cut-file tests"),
+      Rec(" EXPR  HTYP1", "  PXC"),
+      Rec(" EXPR  NHST ", "    1"),
+      Rec("CRS1    PNAM", "  Anglesite"),
+      Rec("CRS1  ABC   ", F({8.482, 5.398, 6.959})),
+      Rec("CRS1  ANGLES", F({90, 90, 90})),
+      Rec("CRS1  AT  1A", "  PB        0.187900  0.250000  0.167000  1.000000PB1        4I"),
+      Rec("CRS1  AT  1B", F({0.015}) + std::string(52, ' ') + "I"),
+      Rec("CRS1  AT  2A", "  S         0.063300  0.250000  0.684200  1.000000S1         4I"),
+      Rec("CRS1  AT  2B", F({0.008}) + std::string(52, ' ') + "I"),
+      Rec("CRS1  AT  3A", "  O         0.908000  0.250000  0.596000  1.000000O1         4I"),
+      Rec("CRS1  AT  3B", F({0.012}) + std::string(52, ' ') + "I"),
+      Rec("CRS1  NATOM ", "    3"),
+      Rec("CRS1  SG SYM", "  P n m a"),
+      Rec("HAP1 1PRCF  ", "    2   18       0.010000"),
+      Rec("HAP1 1PRCF 1", F({2.5, -1.25, 0.75, 0}, 15)),
+      Rec("HAP1 1SCALE ", F({0.0015}, 15)),
+      Rec("HST  1 ICONS", F({1.5406, 1.5444, -1.5, 0, 0.5})),
+      Rec("HST  1 NEXC ", "    1"),
+      Rec("HST  1 NFXB ", "    2"),
+      Rec("HST  1BAKGD ", "    1    6"),
+      Rec("HST  1EXC  1", F({0, 10})),
+      Rec("HST  1FXB  1", F({10, 120.5})),
+      Rec("HST  1FXB  2", F({90, 60.125})),
+      Rec("HST  1HSCALE", F({2}, 15)),
+      Rec("HST  1IRAD  ", "    0"),
+  };
+  std::string text;
+  for (const std::string& r : records) text += r + std::string(80 - std::min<size_t>(80, r.size()), ' ') + "\n";
+  return text;
+}
+
+// A file cut short is refused, naming what it lacks, and leaves the model as
+// it was; it is never read as a model with less in it. Whatever the place of
+// the cut: before the last record the model needs (the histogram's scale)
+// the file is refused, after it the model is that of the whole file.
+TEST_F(GsasImport, AFileCutAnywhereIsRefusedUntilItHoldsWhatTheModelNeeds) {
+  const std::string whole = AnglesiteExp();
+  ASSERT_TRUE(Import(whole));
+  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  ASSERT_EQ(Model.Phase(1)->AtomCount(), 3);
+  ASSERT_EQ(Model.Histogram(1)->Background.PointCount(), 2);
+  const std::string wholeModel = DumpModel(Model);
+
+  auto at = [&](const std::string& key) { return whole.find("\n" + key) + 1; };
+  const std::string needs = "Error reading Inputfile at line ";
+  const struct {
+    const char* Where;
+    std::string Text;
+    std::string Message;
+  } cases[] = {
+      {"at 203 bytes, inside the third record", whole.substr(0, 203),
+       needs + "3: the file ends before the records the model needs (phase 1 has no ABC, ANGLES, SG SYM or NATOM "
+               "record; histogram 1 has no ICONS or HSCALE record). The model is unchanged."},
+      {"before the second atom", whole.substr(0, at("CRS1  AT  2A")),
+       needs + "9: the file ends before the records the model needs (phase 1 has no SG SYM or NATOM record; "
+               "histogram 1 has no ICONS or HSCALE record). The model is unchanged."},
+      {"inside the second atom's y", whole.substr(0, at("CRS1  AT  2A") + 40), needs + "10. The model is unchanged."},
+      {"before the space group", whole.substr(0, at("CRS1  SG SYM")),
+       needs + "14: the file ends before the records the model needs (phase 1 has no SG SYM record; histogram 1 "
+               "has no ICONS or HSCALE record). The model is unchanged."},
+      {"inside the space group", whole.substr(0, at("CRS1  SG SYM") + 17), needs + "15. The model is unchanged."},
+      {"between two background points", whole.substr(0, at("HST  1FXB  2")),
+       needs + "24: the file ends before the records the model needs (histogram 1 has no HSCALE record; histogram 1 "
+               "counts 2 fixed background points (NFXB), the file holds 1). The model is unchanged."},
+      {"inside the scale", whole.substr(0, at("HST  1HSCALE") + 25), needs + "26. The model is unchanged."},
+      {"after the scale's label", whole.substr(0, at("HST  1HSCALE") + 12), needs + "26. The model is unchanged."},
+      {"a file with the second atom cut out", whole.substr(0, at("CRS1  AT  2A")) + whole.substr(at("CRS1  AT  3A")),
+       needs + "25: the file ends before the records the model needs (phase 1 counts 3 atoms (NATOM), the file "
+               "holds 2). The model is unchanged."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Where);
+    FillSomething(Model);
+    const std::string before = DumpModel(Model);
+    Dialogs.Clear();
+    EXPECT_FALSE(Import(c.Text));
+    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(DumpModel(Model), before);
+    EXPECT_FALSE(Model.Loaded);
+  }
+  // The file of the other tests, cut after its second atom.
+  FillSomething(Model);
+  Dialogs.Clear();
+  EXPECT_FALSE(ImportGSAS(Model, FixturePath("cut.exp")));
+  EXPECT_EQ(Dialogs.Texts(), Texts{needs + "7: the file ends before the records the model needs (phase 1 has no "
+                                           "ANGLES record; phase 1 counts 3 atoms (NATOM), the file holds 2; "
+                                           "histogram 1 has no ICONS or HSCALE record). The model is unchanged."});
+  EXPECT_EQ(Model.Title, "Kept");
+
+  // Every place of a cut.
+  const size_t needed = at("HST  1HSCALE") + 27;  // the scale's columns 13-27 whole
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    FillSomething(Model);
+    const std::string before = DumpModel(Model);
+    Dialogs.Clear();
+    const bool read = Import(whole.substr(0, cut));
+    ASSERT_EQ(read, cut >= needed) << "cut at " << cut << ": " << (Dialogs.Count() ? Dialogs.Last().Text : "");
+    if (read) {
+      EXPECT_EQ(DumpModel(Model), wholeModel) << "cut at " << cut;
+      EXPECT_EQ(Dialogs.Texts(), Texts{}) << "cut at " << cut;
+    } else {
+      ASSERT_EQ(Dialogs.Count(), 1u) << "cut at " << cut;
+      EXPECT_NE(Dialogs.Last().Text.find("The model is unchanged."), std::string::npos) << Dialogs.Last().Text;
+      EXPECT_EQ(DumpModel(Model), before) << "cut at " << cut;
+    }
+  }
 }
 
 }  // namespace

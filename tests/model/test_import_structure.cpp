@@ -162,7 +162,7 @@ TEST_F(StructureFiles, CifFixture) {
   ASSERT_TRUE(ReadCifFile(FixturePath("structure.cif"), Phase));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   EXPECT_EQ(Phase.Title, "Ti O2");
-  EXPECT_EQ(Phase.SpaceGroup, "P 42/M N M");  // the current tag, without its double quotes
+  EXPECT_EQ(Phase.SpaceGroup, "P 42/m n m");  // the current tag, without its double quotes
   EXPECT_FLOAT_EQ(Phase.A, 4.5937f);          // without the uncertainty
   EXPECT_FLOAT_EQ(Phase.C, 2.9587f);
   EXPECT_FLOAT_EQ(Phase.Beta, 90.0f);
@@ -174,6 +174,10 @@ TEST_F(StructureFiles, CifFixture) {
             "'O1  ' 'O   ' 0.304800 0.304800 0.000000\n");
 }
 
+// The atom a phase read from a CIF needs at least.
+const std::string kOneAtom =
+    "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nO1 0 0 0\n";
+
 TEST_F(StructureFiles, CifItems) {
   const struct {
     std::string Text;
@@ -182,20 +186,27 @@ TEST_F(StructureFiles, CifItems) {
     float A;
   } cases[] = {
       {"_symmetry_space_group_name_H-M 'P 21/c'\n_space_group_name_H-M_alt 'P 1'\n_cell_length_a 5.4310(3)\n",
-       "P 21/C", "Before", 5.431f},
-      {"_space_group_name_H-M_alt \"P n m a\"\n_cell_length_a 7\n", "P N M A", "Before", 7},
+       "P 21/c", "Before", 5.431f},
+      {"_space_group_name_H-M_alt \"P n m a\"\n_cell_length_a 7\n", "P n m a", "Before", 7},
       {"_symmetry_space_group_name_H-M  P 21 21 21  # a comment\n_cell_length_a ?\n", "P 21 21 21", "Before",
        3.8f},
-      {"_symmetry_space_group_name_H-M\n'I 41/a m d'\n_cell_length_a\n  3.0\n", "I 41/A M D", "Before", 3.0f},
+      {"_symmetry_space_group_name_H-M\n'I 41/a m d'\n_cell_length_a\n  3.0\n", "I 41/a m d", "Before", 3.0f},
       {"_chemical_formula_structural\n;\n Fe2 O3\n;\n_cell_length_a .\n", "P 1", "Fe2 O3", 3.8f},
-      {"_cell_length_a 6.1\r\n_symmetry_space_group_name_H-M 'A VERY LONG SYMBOL OF 31 CHARS'\r\n",
-       "A VERY LONG SYMBOL O", "Before", 6.1f},
+      {"_cell_length_a 6.1\r\n_symmetry_space_group_name_H-M 'A very long symbol of 31 chars'\r\n",
+       "A very long symbol o", "Before", 6.1f},
+      {"_symmetry_space_group_name_H-M   \t 'P 63/m m c'  \n", "P 63/m m c", "Before", 3.8f},
+      // The title as written, trimmed, without enclosing single quotes only.
+      {"_chemical_formula_structural   Si O2  \n", "P 1", "Si O2", 3.8f},
+      {"_chemical_formula_structural 'Si O2'\n", "P 1", "Si O2", 3.8f},
+      {"_chemical_formula_structural \"Si O2\"\n", "P 1", "\"Si O2\"", 3.8f},
+      {"_chemical_formula_structural 'Si O2' # from a database\n", "P 1", "'Si O2' # from a database", 3.8f},
+      {"_chemical_formula_structural\n  'Al2 O3'\n", "P 1", "Al2 O3", 3.8f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
     TPhase fresh;
     fresh.Title = "Before";
-    ASSERT_TRUE(ReadCifFile(Write("i.cif", "data_x\n" + c.Text), fresh));
+    ASSERT_TRUE(ReadCifFile(Write("i.cif", "data_x\n" + c.Text + kOneAtom), fresh));
     EXPECT_EQ(fresh.SpaceGroup, c.SpaceGroup);
     EXPECT_EQ(fresh.Title, c.Title);
     EXPECT_FLOAT_EQ(fresh.A, c.A);
@@ -215,7 +226,7 @@ TEST_F(StructureFiles, CifFormulaUnitsAsReals) {
     TPhase fresh;
     fresh.Z = 3;
     ASSERT_TRUE(ReadCifFile(Write("z.cif", std::string("data_z\n_cell_formula_units_Z ") + c.Value +
-                                               "\n_cell_length_a 4.75\n"),
+                                               "\n_cell_length_a 4.75\n" + kOneAtom),
                             fresh));
     EXPECT_EQ(fresh.Z, c.Z);
     EXPECT_FLOAT_EQ(fresh.A, 4.75f);
@@ -247,6 +258,112 @@ TEST_F(StructureFiles, CifAtomLoops) {
             "'CL 1' 'CL  ' 0.500000 0.500000 0.500000\n"
             "'K1  ' '    ' 0.000000 0.000000 0.000000\n");
   EXPECT_FLOAT_EQ(Phase.A, 5.64f);
+}
+
+// A CIF as databases write it.
+const char* const kFluorite =
+    "data_CaF2\n"
+    "_chemical_formula_structural 'Ca F2'\n"
+    "_cell_length_a 5.4631(2)\n"
+    "_cell_length_b 5.4631(2)\n"
+    "_cell_length_c 5.4631(2)\n"
+    "_cell_angle_alpha 90\n"
+    "_cell_angle_beta 90\n"
+    "_cell_angle_gamma 90\n"
+    "_cell_formula_units_Z 4\n"
+    "_symmetry_space_group_name_H-M 'F m -3 m'\n"
+    "loop_\n"
+    "_symmetry_equiv_pos_as_xyz\n"
+    "'x, y, z'\n"
+    "'-x, -y, z'\n"
+    "'-x, y, -z'\n"
+    "'x, -y, -z'\n"
+    "loop_\n"
+    "_atom_site_label\n"
+    "_atom_site_type_symbol\n"
+    "_atom_site_fract_x\n"
+    "_atom_site_fract_y\n"
+    "_atom_site_fract_z\n"
+    "_atom_site_occupancy\n"
+    "Ca1 Ca 0 0 0 1\n"
+    "F1 F 0.25 0.25 0.25 1\n"
+    "loop_\n"
+    "_atom_site_aniso_label\n"
+    "_atom_site_aniso_U_11\n"
+    "Ca1 0.0101\n"
+    "F1 0.0152\n"
+    "#END\n";
+
+// A CIF cut short is refused, naming what it lacks, and leaves the phase as
+// it was; read whole it gives the phase its cell, space group and atoms. A
+// cut exactly at the end of an atom row cannot be told from a file that ends
+// there: the rows before it are read, and nothing else differs.
+TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
+  const std::string whole = kFluorite;
+  const std::string name = Dir.File("cut.cif");
+  auto at = [&](const std::string& line) { return whole.find("\n" + line) + 1; };
+  const std::string none = "Invalid CIF file: " + name + " holds no atom sites; it ends without ";
+  const struct {
+    const char* Where;
+    size_t Cut;
+    std::string Message;
+  } cases[] = {
+      {"at its start", 0, "Invalid CIF file: " + name + " holds no cell, space group or atom sites."},
+      {"after the cell's second length", at("_cell_length_c"),
+       none + "_cell_length_c, _cell_angle_alpha, _cell_angle_beta, _cell_angle_gamma, a space group and an "
+              "atom-site loop."},
+      {"inside the cell's second length", at("_cell_length_b") + 18,
+       "Invalid CIF file: line 4: the file ends inside _cell_length_b (no line end after it)."},
+      {"inside the space group", at("_symmetry_space_group") + 36,
+       "Invalid CIF file: line 10: the file ends inside _symmetry_space_group_name_H-M (no line end after it)."},
+      {"after the space group", at("loop_"), none + "an atom-site loop."},
+      {"inside the symmetry operations", at("'-x, y, -z'") + 5, none + "an atom-site loop."},
+      {"inside the atom-site loop's header", at("_atom_site_fract_y") + 10,
+       "Invalid CIF file: the file ends inside the header of the atom-site loop of line 17."},
+      {"after the atom-site loop's header", at("Ca1 Ca"), none + "rows in the atom-site loop of line 17."},
+      {"inside the first atom's z", at("Ca1 Ca") + 11,
+       "Invalid CIF file: line 24: the file ends inside this row of the atom-site loop (no line end after it)."},
+      {"inside the last atom's occupancy", at("F1 F") + 21,
+       "Invalid CIF file: line 25: the file ends inside this row of the atom-site loop (no line end after it)."},
+  };
+  const std::string before = PhaseText();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Where);
+    Dialogs.Clear();
+    EXPECT_FALSE(ReadCifFile(Write("cut.cif", whole.substr(0, c.Cut)), Phase));
+    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(PhaseText(), before);
+  }
+
+  TPhase read;
+  ASSERT_TRUE(ReadCifFile(Write("whole.cif", whole), read));
+  ASSERT_EQ(read.AtomCount(), 2);
+  EXPECT_EQ(read.SpaceGroup, "F M -3 M");
+  EXPECT_FLOAT_EQ(read.Atom(2)->X, 0.25f);
+  // Every place of a cut: refused with the phase as it was, or read as the
+  // whole file is; fewer atoms only at the end of the first atom's row.
+  const size_t firstRowEnd = at("F1 F");
+  for (size_t cut = 0; cut < whole.size(); ++cut) {
+    TPhase phase;
+    phase.Title = "Before";
+    Dialogs.Clear();
+    const std::string text = whole.substr(0, cut);
+    if (!ReadCifFile(Write("cut.cif", text), phase)) {
+      EXPECT_EQ(Dialogs.Count(), 1u) << "cut at " << cut;
+      EXPECT_EQ(phase.Title, "Before") << "cut at " << cut;
+      EXPECT_EQ(phase.AtomCount(), 0) << "cut at " << cut;
+      continue;
+    }
+    EXPECT_EQ(Dialogs.Texts(), Texts{}) << "cut at " << cut;
+    EXPECT_EQ(phase.Title, read.Title) << "cut at " << cut;
+    EXPECT_EQ(phase.SpaceGroup, read.SpaceGroup) << "cut at " << cut;
+    for (int k = 6; k <= 11; ++k) EXPECT_FLOAT_EQ(*phase.Value(k), *read.Value(k)) << "cut at " << cut;
+    EXPECT_EQ(phase.Z, read.Z) << "cut at " << cut;
+    ASSERT_EQ(phase.AtomCount(), cut == firstRowEnd ? 1 : 2) << "cut at " << cut;
+    for (int a = 1; a <= phase.AtomCount(); ++a)
+      for (float TAtom::*v : {&TAtom::X, &TAtom::Y, &TAtom::Z, &TAtom::N})
+        EXPECT_EQ(phase.Atom(a)->*v, read.Atom(a)->*v) << "cut at " << cut << ", atom " << a;
+  }
 }
 
 TEST_F(StructureFiles, BadCifFilesLeaveThePhase) {

@@ -388,6 +388,33 @@ TEST(InputFile, UserBackgroundWithTooFewPoints) {
   }
 }
 
+TEST(InputFile, BackgroundKindsOfZeroAndBelowKeepTheirCoefficients) {
+  // Kinds the windows do not name (a newer engine's, an import's) are kept as read.
+  for (int kind : {bkPolynomial, bkChebyII, bkAutoSmoothed, -8, -42, -999}) {
+    TDialogResponder dialogs;
+    TRietveld m;
+    Build(m, 1, 1);
+    zv_model::TBackGround& bg = m.Histogram(1)->Background;
+    bg.Kind = kind;
+    bg.Coefficients[1] = 12.5f;
+    bg.SmoothSteps = 17;
+    m.Parameters.SetRefined(1, 0, 0, 3, true);
+    m.Histogram(1)->Zero = 0.25f;
+    TTempDir dir;
+    ASSERT_TRUE(m.WriteInputFile(dir.File("model.inp"))) << kind << ": " << (dialogs.Count() ? dialogs.Texts()[0] : "");
+    TRietveld back;
+    ASSERT_TRUE(back.ReadInputFile(dir.File("model.inp"))) << kind;
+    EXPECT_EQ(back.Histogram(1)->Background.Kind, kind);
+    if (kind == bkAutoSmoothed) {
+      EXPECT_EQ(back.Histogram(1)->Background.SmoothSteps, 17);
+    } else {
+      EXPECT_FLOAT_EQ(back.Histogram(1)->Background.Coefficients[1], 12.5f) << kind;
+      EXPECT_TRUE(back.IsRefined(1, 0, 0, 3)) << kind;
+    }
+    EXPECT_FLOAT_EQ(back.Histogram(1)->Zero, 0.25f) << kind;
+  }
+}
+
 TEST(InputFile, ControlFlag5ReadsAsOne) {
   TRietveld m;
   Build(m, 1, 1);
@@ -513,6 +540,28 @@ TEST(InputFile, LeBailPhaseIsWrittenWithoutAtoms) {
   EXPECT_EQ(back.Phase(1)->AtomCount(), 0);
 }
 
+TEST(InputFile, NegativeAtomCountReadsNoAtomsAndIsNoLeBailPhase) {
+  TRietveld m;
+  Build(m, 1, 2);
+  m.Parameters.SetRefined(0, 1, 0, 1, true);
+  m.Parameters.SetRefined(0, 2, 0, 6, true);
+  m.Phase(2)->A = 4.25f;
+  auto lines = Lines(m.InputFileText());
+  const int sample = FindLine(lines, "A new phase") + 1;
+  ASSERT_EQ(lines[static_cast<std::size_t>(sample)].substr(0, 4), "   0");
+  lines[static_cast<std::size_t>(sample)].replace(0, 4, "  -1");
+  TDialogResponder dialogs;
+  TRietveld back;
+  ASSERT_TRUE(ReadText(back, Join(lines))) << (dialogs.Count() ? dialogs.Texts()[0] : "");
+  EXPECT_EQ(back.Phase(1)->AtomCount(), 0);
+  EXPECT_EQ(back.Phase(1)->CalcMethod, 0);
+  // The lines after it are read in step.
+  EXPECT_TRUE(back.IsRefined(0, 1, 0, 1));
+  EXPECT_TRUE(back.IsRefined(0, 2, 0, 6));
+  EXPECT_FLOAT_EQ(back.Phase(2)->A, 4.25f);
+  EXPECT_EQ(dialogs.Count(), 0u);
+}
+
 TEST(InputFile, PhaseWithZeroZReadsAsOne) {
   TRietveld m;
   Build(m, 1, 1);
@@ -623,6 +672,12 @@ TEST(InputFileErrors, MessagesNameTheLineGroup) {
        "Error reading Inputfile at line 2", 0},
       {"scattering-table entries of a later histogram", [](auto& l) { l[2].replace(20, 4, "9999"); },
        "Error reading Inputfile at line 2.00999999046326", 1},
+      // No histogram line is taken; the control and cycles lines are read from the next lines, and the
+      // cycles line finds no histogram 1.
+      {"histogram count below one", [](auto& l) { l[1].replace(0, 3, " -1"); },
+       "An unindentified error in reading line 5", 0},
+      {"histogram count far below one", [](auto& l) { l[1].replace(0, 3, "-99"); },
+       "An unindentified error in reading line 5", 0},
   };
   for (const auto& c : cases) {
     auto lines = good;
@@ -763,6 +818,8 @@ TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
        },
        "of DislocationCount"},
       {"background kind", [](TRietveld& m) { m.Histogram(1)->Background.Kind = 3; }, "of the background model"},
+      {"background kind too wide", [](TRietveld& m) { m.Histogram(1)->Background.Kind = -1000; },
+       "The value -1000 of the background model (histogram 1) does not fit its column"},
       {"coefficient 3",
        [](TRietveld& m) {
          TScatterFactor* e = m.Histogram(1)->ScatterFactors.AddNew();

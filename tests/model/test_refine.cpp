@@ -16,6 +16,7 @@
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/dynlib.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
@@ -320,6 +321,62 @@ TEST_F(RefineTest, EngineErrorsAreShownAndAbandonTheRun) {
     EXPECT_EQ(fake.Get("quickcloses"), c.Code == 901 ? 0 : 1);
     EXPECT_EQ(fake.Get("closemems"), 1);
   }
+}
+
+// A data file the run cannot open is named, with why, and the advice of the
+// window that started the run follows.
+TEST_F(RefineTest, ADataFileThatCannotBeOpenedIsNamedWithWhy) {
+  TTempDir dir;
+  const std::string run = dir.File("run");
+  ForceDirectories(dir.File("folder.dat"));
+  struct TCase {
+    const char* What;
+    std::function<void(TRietveld&, TRefine&)> Set;
+    std::string Shown;
+  };
+  const TCase cases[] = {
+      {"missing", [&](TRietveld&, TRefine& r) { r.DataFileName = run; },
+       "Error opening data file: " + run + ".dat does not exist."},
+      {"missing, GSAS format",
+       [&](TRietveld& m, TRefine& r) {
+         m.ReadFormat = 3;
+         r.DataFileName = run;
+       },
+       "Error opening data file: " + run + ".gs does not exist."},
+      {"a folder", [&](TRietveld&, TRefine& r) { r.DataFileName = dir.File("folder"); },
+       "Error opening data file: " + dir.File("folder.dat") + " is a folder."},
+      {"the second histogram's",
+       [&](TRietveld& m, TRefine& r) {
+         m.NewHistogram();
+         dir.Write("run.dat", "10 0.1 11\n1 2 3\n");
+         r.DataFileName = run;
+       },
+       "Error opening data file: " + run + "_2.dat does not exist (the data of histogram 2)."},
+      {"no name", [&](TRietveld&, TRefine& r) { r.DataFileName.clear(); },
+       "Error opening data file: no data file was named for the run."},
+      {"with advice",
+       [&](TRietveld&, TRefine& r) {
+         r.DataFileName = dir.File("other");
+         r.DataFileAdvice = "Choose one with \"...\".";
+       },
+       "Error opening data file: " + dir.File("other") + ".dat does not exist. Choose one with \"...\"."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TFakeEngine fake("engine");
+    fake.Set("startError", 6);
+    std::unique_ptr<TRietveld> model = SmallModel();
+    TRefine refine;
+    refine.Model = model.get();
+    refine.LibraryName = fake.Name();
+    c.Set(*model, refine);
+    Dialogs.Clear();
+    refine.StartRefinement();
+    EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{c.Shown});
+    EXPECT_EQ(refine.LastError, 6);
+  }
+  // The macros' text of the error stays the short one.
+  EXPECT_EQ(EngineErrorText(6), "Error opening data file");
 }
 
 TEST_F(RefineTest, NonFiniteResultsAreReportedAsUnstable) {
@@ -783,7 +840,7 @@ TEST_F(RefineRealEngine, StartErrors) {
   };
   const TCase cases[] = {
       {"missing data file", [](TRietveld&, TRefine& r, const TTempDir& d) { r.DataFileName = d.File("none.dat"); },
-       6, "Error opening data file"},
+       6, "Error opening data file: " + Dir.File("none.dat") + " does not exist."},
       {"unknown space group", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->SpaceGroup = "Q 9"; },
        51, "Error in space group"},
       {"unknown scattering type", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->AtomType = "QQ  "; },

@@ -253,8 +253,11 @@ inline std::string XlsGlobals(const std::vector<unsigned>& Formats = {}, const s
   }
   return g;
 }
-inline std::string XlsFormat(unsigned Index, const std::string& Code) {
+// A FORMAT record: its index, then the code as a text of BIFF8 or, in BIFF5,
+// a one-byte count and the bytes.
+inline std::string XlsFormat(unsigned Index, const std::string& Code, bool Biff8 = true) {
   std::string b;
   XlsPut16(b, Index);
+  if (!Biff8) return XlsRecord(0x041E, b + static_cast<char>(Code.size()) + Code);
   return XlsRecord(0x041E, b + XlsText(std::u16string(Code.begin(), Code.end())));
 }

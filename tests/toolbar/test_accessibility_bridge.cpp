@@ -252,6 +252,26 @@ TEST_F(TAccForm, MenuLoopsTellStartFocusAndEnd) {
   EXPECT_EQ(Events, (std::vector<std::string>{"menu start bar 0", "focus bar 1", "menu end bar 0"}));
 }
 
+// A submenu tells its start, the focus in it, its end and the focus back on
+// the menu bar.
+TEST_F(TAccForm, SubmenusTellTheirStartFocusAndEnd) {
+  std::vector<std::string> Events;
+  TAccessibleEventHook Old = SetAccessibleEventHook([&](TAccessibleEvent E, TWinControl* W, int Child) {
+    const char* Names[] = {"focus", "menu start", "menu end", "popup start", "popup end"};
+    Events.push_back(std::string(Names[E]) + (W == Menu ? " bar " : " other ") + std::to_string(Child));
+  });
+  QueueCall([&] {
+    guitest::PostKey(Menu, VK_DOWN);
+    guitest::PostKey(Menu, VK_ESCAPE);
+    guitest::PostKey(Menu, VK_ESCAPE);
+  });
+  Menu->OpenByKeyboard(0, false);  // Alt alone
+  guitest::ProcessEvents();
+  SetAccessibleEventHook(Old);
+  EXPECT_EQ(Events, (std::vector<std::string>{"menu start bar 0", "focus bar 1", "popup start other 0", "focus other 1",
+                                              "popup end other 0", "focus bar 1", "menu end bar 0"}));
+}
+
 TEST_F(TAccForm, ADefaultActionRunsAfterTheCallReturns) {
   // The service's action on a toolbar button: nothing happens during the
   // call; the click follows from the event loop.

@@ -10,6 +10,7 @@
 #include "support/gui/guitest.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
+#include "platform/ui/application/syssettings.h"
 #include "platform/ui/application/toolwindows.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/dock.h"
@@ -342,6 +343,30 @@ TEST_F(TSizeForm, EdgesSizeWithinTheLimits) {
   S->MaxClient = 200;
   SizeBy(F->Width() - 2, 30, {{300, 0}});
   EXPECT_EQ(S->Width(), 200);
+}
+
+TEST_F(TSizeForm, AToolWindowKeepsTheCursorOnASingleScreenWhileSizing) {
+  struct Case {
+    bool Clip;
+    int Monitors;
+    bool Confined;
+  };
+  const Case Cases[] = {{true, 1, true}, {false, 1, false}, {true, 2, false}};
+  for (const Case& C : Cases) {
+    std::vector<TMonitorInfo> M{{TRect(0, 0, 640, 480), TRect(0, 0, 640, 450), true}};
+    if (C.Monitors == 2) M.push_back({TRect(640, 0, 1280, 480), TRect(640, 0, 1280, 480), false});
+    SetTestMonitors(M);
+    Float();
+    S->ClipCursorWhileSizing = C.Clip;
+    const int GrabX = F->Width() - 2;
+    const int PressX = F->ClientToScreen({GrabX, 30}).X;
+    SizeBy(GrabX, 30, {{1000, 0}});
+    // The right edge follows the cursor, which stops at the screen's last column.
+    const int Expected = C.Confined ? 100 + (639 - PressX) : 1100;
+    EXPECT_EQ(S->Width(), Expected) << C.Clip << " " << C.Monitors;
+    delete S;
+  }
+  SetTestMonitors({});
 }
 
 TEST_F(TSizeForm, TheWindowsOwnRuleSnapsTheSize) {

@@ -311,6 +311,39 @@ TEST_F(TFloatForm, FloatingFrameHitRegions) {
   EXPECT_EQ(F->HitTest({48, 8}), kTBHitFloatingCaption);
 }
 
+TEST(TFloatingHost, FreeingTheHostFormWhileFloatingFollowsTheFloatingMode) {
+  guitest::EnsureGui();
+  struct Case {
+    TTBFloatingMode Mode;
+    bool StaysFloating;
+  };
+  for (const Case C : {Case{fmOnTopOfParentForm, false}, Case{fmOnTopOfAllForms, true}}) {
+    auto Form = std::make_unique<TForm>(nullptr);
+    Form->SetBounds(0, 0, 400, 300);
+    auto* Dock = new TTBDock(Form.get());
+    Dock->SetParent(Form.get());
+    // Not owned by the form: it outlives it.
+    TTbfloatBar Bar(nullptr, 50, 20);
+    Bar.SetName("Loose");
+    Bar.SetFloatingMode(C.Mode);
+    Bar.SetCurrentDock(Dock);
+    Bar.MakeFloating(true);
+    ASSERT_TRUE(Bar.Floating());
+    Form.reset();
+    if (C.StaysFloating) {
+      EXPECT_TRUE(Bar.Floating());
+      ASSERT_NE(Bar.FloatingParent(), nullptr);
+      EXPECT_EQ(Bar.FloatingParent()->ParentForm(), nullptr) << "the floating window forgets its host";
+      EXPECT_EQ(FloatingWindows().size(), 1u);
+    } else {
+      EXPECT_EQ(Bar.Parent(), nullptr) << "the window loses its parent with its host";
+      EXPECT_FALSE(Bar.Floating());
+      EXPECT_EQ(Bar.FloatingParent(), nullptr);
+      EXPECT_TRUE(FloatingWindows().empty());
+    }
+  }
+}
+
 TEST(TFloatingRules, WhenAFloatingWindowShows) {
   using S = TTBVisibilityState;
   auto With = [](auto Change) {

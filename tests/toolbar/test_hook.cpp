@@ -1,11 +1,14 @@
 // Shared, counted window-event hooks of the GUI thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/windowevents.h"
+#include "platform/ui/controls/controls.h"
+#include "support/gui/guitest.h"
 #include "toolbar/window_events.h"
 
 namespace {
@@ -105,6 +108,82 @@ TEST(TWindowEvents, ShowingAFormReachesTheHookThroughTheLayerFilter) {
   }
   UnregisterHookHandler(&U, PosHandler);
   EXPECT_EQ(WindowEventProcCount(), Before);
+  EXPECT_FALSE(HookRegistryExists());
+}
+
+// A window that notes the messages of the program's own range it gets.
+class TNotingControl : public TWinControl {
+public:
+  using TWinControl::TWinControl;
+  std::vector<unsigned> Got;
+  void WndProc(TMessage& M) override {
+    if (M.Msg >= WM_USER && M.Msg < WM_USER + 0x100) Got.push_back(M.Msg);
+    TWinControl::WndProc(M);
+  }
+};
+
+// A form whose window can be destroyed without freeing the form.
+class TRecreatedForm : public TForm {
+public:
+  using TForm::TForm;
+  using TWinControl::DestroyHandle;
+};
+
+std::vector<HWND> gDestroyed;
+std::vector<unsigned> gTaken;
+HWND gRedirectTo = 0;
+void QueueHandler(THookCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam) {
+  if (Code == hcDestroyWindow) gDestroyed.push_back(Wnd);
+  if (Code != hcGetMessage) return;
+  EXPECT_EQ(Wnd, 0u);
+  EXPECT_EQ(WParam, PM_REMOVE);
+  auto* M = reinterpret_cast<TMsg*>(LParam);
+  gTaken.push_back(M->Message);
+  if (M->Message == WM_USER + 2) M->Hwnd = gRedirectTo;
+}
+
+TEST(TWindowEvents, DestroyAndGetMessageHooksSeeTheLayersWindowsAndQueue) {
+  guitest::EnsureGui();
+  gDestroyed.clear();
+  gTaken.clear();
+  TObject U;
+  RegisterHookHandler(&U, QueueHandler, {hcDestroyWindow, hcGetMessage});
+  EXPECT_NE(InstalledHook(1), 0u);
+  EXPECT_NE(InstalledHook(2), 0u);
+  {
+    TRecreatedForm F(nullptr);
+    F.SetBounds(10, 10, 200, 100);
+    auto* Child = new TNotingControl(&F);
+    Child->SetParent(&F);
+    F.Show();
+    const HWND FormWnd = F.Handle(), ChildWnd = Child->Handle();
+    gRedirectTo = ChildWnd;
+    struct Case {
+      unsigned Msg;
+      std::vector<unsigned> ChildGets;
+    };
+    // Posted to the form: the hook sees each; the one it redirects reaches the child.
+    for (const Case& C : {Case{WM_USER + 1, {}}, Case{WM_USER + 2, {WM_USER + 2}}}) {
+      Child->Got.clear();
+      gTaken.clear();
+      PostMessage(FormWnd, C.Msg, 7, 9);
+      guitest::ProcessEvents();
+      EXPECT_EQ(gTaken, std::vector<unsigned>{C.Msg});
+      EXPECT_EQ(Child->Got, C.ChildGets) << C.Msg;
+    }
+    // Keys typed come out of the queue as well.
+    gTaken.clear();
+    Child->SetFocus();
+    guitest::Key(Child, 'A', "a");
+    EXPECT_NE(std::find(gTaken.begin(), gTaken.end(), unsigned(WM_KEYDOWN)), gTaken.end());
+    EXPECT_NE(std::find(gTaken.begin(), gTaken.end(), unsigned(WM_CHAR)), gTaken.end());
+    gDestroyed.clear();
+    F.Hide();
+    F.DestroyHandle();
+    // The window first, then its children.
+    EXPECT_EQ(gDestroyed, (std::vector<HWND>{FormWnd, ChildWnd}));
+  }
+  UnregisterHookHandler(&U, QueueHandler);
   EXPECT_FALSE(HookRegistryExists());
 }
 

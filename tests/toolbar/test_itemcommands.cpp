@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/application/forms.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/application/syssettings.h"
 #include "support/gui/guitest.h"
@@ -223,6 +224,33 @@ TEST_F(TCommands, DoneActionClickPlaysTheCommandSoundAndPostsTheClick) {
   d.DoneAction = tbdaCancel;
   EXPECT_EQ(ExecuteDoneAction(d, false), nullptr);
   SetSoundHook(old);
+}
+
+TEST_F(TCommands, DoneHelpAsksForPopupHelpWhenTheActiveFormShowsTheHelpIcon) {
+  struct Case {
+    bool FormShown;
+    bool HelpIcon;
+    bool Popup;
+  };
+  const Case Cases[] = {{false, false, false}, {true, false, false}, {true, true, true}};
+  std::vector<std::pair<int, bool>> Asked;
+  THelpHook Old = SetHelpHook([&](int Ctx, bool Popup) { Asked.emplace_back(Ctx, Popup); });
+  for (const Case& C : Cases) {
+    Asked.clear();
+    TForm Form(nullptr);
+    TBorderIcons Icons = Form.BorderIcons();
+    if (C.HelpIcon) Icons.Include(biHelp);
+    Form.SetBorderIcons(Icons);
+    if (C.FormShown) Form.Show();
+    ASSERT_EQ(Screen->ActiveForm(), C.FormShown ? &Form : nullptr);
+    TTBDoneActionData D;
+    D.DoneAction = tbdaHelpContext;
+    D.ContextID = 31;
+    EXPECT_EQ(ExecuteDoneAction(D, false), nullptr);
+    EXPECT_EQ(Asked, (std::vector<std::pair<int, bool>>{{31, C.Popup}})) << C.FormShown << C.HelpIcon;
+    Form.Hide();
+  }
+  SetHelpHook(Old);
 }
 
 }  // namespace

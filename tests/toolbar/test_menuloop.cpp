@@ -10,6 +10,7 @@
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/menu_loop.h"
@@ -47,6 +48,54 @@ struct TMenuLoop : ::testing::Test {
     for (uint16_t k : keys) guitest::PostKey(w, k);
   }
 };
+
+// A popup menu whose root item is of a class of its own.
+class TCountingRootItem : public TTBRootItem {
+  ZV_CLASS(TCountingRootItem)
+public:
+  using TTBRootItem::TTBRootItem;
+};
+ZV_CLASS_IMPL_NOPROPS(TCountingRootItem, TTBRootItem)
+
+class TOwnRootMenu : public TTBPopupMenu {
+public:
+  explicit TOwnRootMenu(TComponent* AOwner) : TTBPopupMenu(AOwner, &TCountingRootItem::StaticClass()) {}
+};
+
+TEST(TBPopupMenu, ItemsArePublishedReadOnlyAndStoredAsTheMenusChildren) {
+  RegisterClasses({&TForm::StaticClass(), &TTBPopupMenu::StaticClass(), &TTBItem::StaticClass()});
+  const TPropInfo* Items = TTBPopupMenu::StaticClass().FindProperty("Items");
+  ASSERT_NE(Items, nullptr);
+  EXPECT_EQ(Items->Kind, tkClass);
+  EXPECT_FALSE(Items->SetObj) << "the root item cannot be replaced";
+  EXPECT_EQ(TTBPopupMenu::GetRootItemClass(), &TTBRootItem::StaticClass());
+
+  TForm Form(nullptr);
+  Form.SetName("FormMain");
+  auto* Menu = new TTBPopupMenu(&Form);
+  Menu->SetName("PopupToolbars");
+  EXPECT_EQ(Menu->Items()->ClassType(), &TTBRootItem::StaticClass());
+  EXPECT_EQ(GetObjectProp(Menu, "Items"), Menu->Items());
+  for (const char* Name : {"ItemMain", "ItemRefine"}) {
+    auto* I = new TTBItem(&Form);
+    I->SetName(Name);
+    I->SetCaption(Name);
+    Menu->Items()->Add(I);
+  }
+  const std::string Text = ComponentToText(&Form);
+  EXPECT_EQ(Text.find("Items"), std::string::npos) << Text;
+  EXPECT_NE(Text.find("object ItemRefine: TTBItem"), std::string::npos) << Text;
+
+  TForm Copy(nullptr);
+  TextToComponent(Text, &Copy);
+  auto* Read = dynamic_cast<TTBPopupMenu*>(Copy.FindComponent("PopupToolbars"));
+  ASSERT_NE(Read, nullptr);
+  ASSERT_EQ(Read->Items()->Count(), 2);
+  EXPECT_EQ(Read->Items()->Items(1)->Caption(), "ItemRefine");
+
+  TOwnRootMenu Own(nullptr);
+  EXPECT_EQ(Own.Items()->ClassType(), &TCountingRootItem::StaticClass());
+}
 
 TEST_F(TMenuLoop, DownDownEnterChoosesTheSecondItemAndClicksItAfterwards) {
   Add("First");
@@ -215,6 +264,22 @@ TEST_F(TMenuLoopOnForm, TheFirstRightReleaseOutsideKeepsAMenuOpenAPressOutsideCl
     });
   });
   EXPECT_EQ(Menu->TrackPopup(50, 50, false), nullptr);
+}
+
+// Another window becoming active closes the menus without choosing: the
+// Enter that follows chooses nothing.
+TEST_F(TMenuLoopOnForm, AnotherWindowBecomingActiveClosesTheMenus) {
+  Add("First");
+  TForm other(nullptr);
+  other.SetBounds(300, 300, 100, 80);
+  WhenOpen([&](TWinControl* w) {
+    guitest::PostKey(w, VK_DOWN);
+    QueueCall([&] { other.Show(); });
+    guitest::PostKey(w, VK_RETURN);
+  });
+  EXPECT_EQ(Menu->TrackPopup(50, 50, false), nullptr);
+  guitest::ProcessEvents();
+  EXPECT_TRUE(Log.empty());
 }
 
 TEST_F(TMenuLoopOnForm, KeysTypedDuringTheLoopAreNotDeliveredAfterwards) {

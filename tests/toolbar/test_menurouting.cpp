@@ -83,6 +83,32 @@ TEST_F(TRouting, MovingSelectsAndAReleaseOnAnItemChoosesIt) {
   EXPECT_EQ(Popup->View()->DoneActionData().ClickItem, Root->Items(1));
 }
 
+// A toolbar-style item pressed and released over another one is not
+// chosen; with the button up, the selection follows the mouse at once.
+TEST_F(TRouting, AfterAReleaseOffThePressedItemTheSelectionFollowsTheMouse) {
+  Popup.reset();
+  for (int i = 0; i < 2; ++i) Root->Items(i)->SetOptions(TTBItemOptions{tboToolbarStyle});
+  Popup.reset(Root->CreatePopup(nullptr, nullptr, false, false, false, TPoint(20, 20), 0));
+  Handler.Begin(Popup->View(), false);
+  TTBView* v = Popup->View();
+  const struct {
+    TInputKind Kind;
+    int At;        // the item under the mouse
+    int Selected;  // afterwards
+    bool Capture;
+  } steps[] = {{ikMouseMove, 0, 0, false}, {ikMouseDown, 0, 0, true}, {ikMouseMove, 1, 0, true},
+               {ikMouseUp, 1, 1, false}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(std::to_string(s.Kind) + " over " + std::to_string(s.At));
+    EXPECT_EQ(Handler.HandleInput(Mouse(s.Kind, mbLeft, Popup->Client(), CentreOf(s.At))), irSwallow);
+    EXPECT_EQ(v->Selected(), v->Viewers(s.Selected));
+    EXPECT_EQ(v->Capture(), s.Capture);
+    EXPECT_FALSE(Handler.Finished());
+  }
+  EXPECT_TRUE(v->MouseOverSelected());
+  EXPECT_EQ(v->DoneActionData().DoneAction, tbdaNone);
+}
+
 TEST_F(TRouting, KeysHeldWithAButtonDownDoNothingButF1) {
   Root->Items(0)->SetHelpContext(12);
   TPoint p = CentreOf(0);

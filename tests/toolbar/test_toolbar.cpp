@@ -553,6 +553,42 @@ TEST_F(TToolbarTest, ControlsDroppedOnAToolbarGetControlItems) {
   EXPECT_EQ(W.Main->Items()->Count(), Before);
 }
 
+// A toolbar placed straight on a form fits its items into its own width
+// (wrapping or behind the chevron) when it does not size itself or is
+// anchored on both sides; sizing itself it has no limit.
+TEST_F(TToolbarTest, AToolbarOnAFormFitsItsItemsIntoItsWidthUnlessItSizesItself) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 200);
+  const struct {
+    TTBShrinkMode Mode;
+    bool AutoResize;
+    TAnchors Anchors;
+    int Chevron, Wrap;
+  } cases[] = {{tbsmChevron, true, {akLeft, akTop}, 0, 0},
+               {tbsmChevron, false, {akLeft, akTop}, 120, 0},
+               {tbsmWrap, false, {akLeft, akTop}, 0, 120},
+               {tbsmWrap, true, {akLeft, akTop, akRight}, 0, 120},
+               {tbsmNone, false, {akLeft, akTop}, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Mode) + " " + std::to_string(c.AutoResize));
+    auto* t = new TTBToolbar(&form);
+    t->SetShrinkMode(c.Mode);
+    t->SetAutoResize(c.AutoResize);
+    t->SetAnchors(c.Anchors);
+    t->SetParent(&form);
+    t->SetBounds(8, 8, 120, 26);
+    for (const char* caption : {"One", "Two", "Three", "Four", "Five", "Six"}) {
+      auto* i = new TTBItem(&form);
+      i->SetCaption(caption);
+      t->Items()->Add(i);
+    }
+    t->Arrange();
+    EXPECT_EQ(t->View()->ChevronOffset(), c.Chevron);
+    EXPECT_EQ(t->View()->WrapOffset(), c.Wrap);
+    delete t;
+  }
+}
+
 TEST_F(TToolbarTest, ItemsPlacedBeforeDockingMoveIntoTheClientArea) {
   // As the plot window builds its toolbars: items and a control first, the
   // dock last. The frame and drag handle must not end up over them.

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/gfx/bitmap.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/application/syssettings.h"
 #include "toolbar/views.h"
 
 namespace {
@@ -24,6 +26,50 @@ struct TViewInput : ::testing::Test {
     return v;
   }
 };
+
+namespace {
+
+// A viewer that notes the brush it is given to paint with.
+struct TBrushNotingViewer : TTBItemViewer {
+  using TTBItemViewer::TTBItemViewer;
+  void Paint(TCanvas* Canvas, const TRect& R, bool IsSelected, bool IsPushed, bool Shadow) override {
+    Brush = Canvas->Brush()->Style() == bsClear ? clNone : Canvas->Brush()->Color();
+    TTBItemViewer::Paint(Canvas, R, IsSelected, IsPushed, Shadow);
+  }
+  TColor Brush = clDefault;
+};
+
+struct TBrushNotingItem : TTBItem {
+  using TTBItem::TTBItem;
+  TTBItemViewer* NewViewer(TTBView* AView, int AGroupLevel) override {
+    return new TBrushNotingViewer(AView, this, AGroupLevel);
+  }
+};
+
+}  // namespace
+
+// A selected menu item is filled with the menu highlight colour when menus
+// are flat, else with the highlight colour; an unselected one not at all.
+TEST_F(TViewInput, ASelectedMenuItemIsFilledWithTheMenuHighlightWhenMenusAreFlat) {
+  auto* item = new TBrushNotingItem(nullptr);
+  item->SetCaption("Open");
+  Root->Add(item);
+  const struct {
+    bool Flat, Selected;
+    TColor Brush;
+  } cases[] = {{false, true, clHighlight}, {true, true, clMenuHighlight}, {true, false, clNone}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Flat) + std::to_string(c.Selected));
+    SystemSettings().FlatMenus = c.Flat;
+    auto v = Popup();
+    auto* viewer = static_cast<TBrushNotingViewer*>(v->Viewers(0));
+    v->SetSelected(c.Selected ? viewer : nullptr);
+    TBitmap canvas(200, 50);
+    v->DrawItem(viewer, canvas.Canvas(), false);
+    EXPECT_EQ(viewer->Brush, c.Brush);
+  }
+  ResetSystemSettings();
+}
 
 TEST_F(TViewInput, AcceleratorsUniqueSharedAndFirstLetters) {
   Add("&Open");

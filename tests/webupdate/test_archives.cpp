@@ -122,15 +122,23 @@ TEST(WebUpdateUpdater, TheProgramWaitsForTheProcessAndLogs) {
   EXPECT_NE(TTempDir::Read(dir.File("WUPDATE.LOG")).find(" : upd restart /bin/true\n"), std::string::npos);
 }
 
-TEST(WebUpdateUpdater, AFirstArgumentThatIsNoNumberTouchesNothing) {
-  TTempDir dir;
-  TInFolder in(dir.Path());
-  dir.Write("main.bin", "old");
-  dir.Write("main.bin_new", "new");
-  for (const char* first : {"abc", "", "12x", "-5", "99999999999"}) {
-    EXPECT_EQ(RunUpdater({first, "L", "null", "main.bin_new"}, {0}), 1) << first;
-    EXPECT_EQ(TTempDir::Read(dir.File("main.bin")), "old") << first;
-    EXPECT_FALSE(FileExists(dir.File("WUPDATE.LOG")));
+// Any 32-bit integer is a process id to wait for; one of 0 or below names no process, so there is nothing to
+// wait for and the files are processed at once. Anything else ends the updater at once, touching no file.
+TEST(WebUpdateUpdater, AFirstArgumentThatIsNoIntegerTouchesNothing) {
+  const std::string ended = std::to_string(EndedProcessId());
+  const struct {
+    std::string First;
+    bool Integer;
+  } cases[] = {{"abc", false}, {"", false},   {"12x", false},        {"99999999999", false}, {"-", false},
+               {"0", true},    {"-5", true}, {"+" + ended, true}, {"-2147483648", true},  {"2147483648", false}};
+  for (const auto& c : cases) {
+    TTempDir dir;
+    TInFolder in(dir.Path());
+    dir.Write("main.bin", "old");
+    dir.Write("main.bin_new", "new");
+    EXPECT_EQ(RunUpdater({c.First, "L", "null", "main.bin_new"}, {0}), c.Integer ? 0 : 1) << c.First;
+    EXPECT_EQ(TTempDir::Read(dir.File("main.bin")), c.Integer ? "new" : "old") << c.First;
+    if (!c.Integer) EXPECT_FALSE(FileExists(dir.File("WUPDATE.LOG"))) << c.First;
   }
 }
 
@@ -170,7 +178,7 @@ TEST(WebUpdateUpdater, ListFiles) {
 
 TEST(WebUpdateUpdater, TargetFolderNames) {
   EXPECT_EQ(ExpandUpdaterTarget("{APP}sub\\"), GetCurrentDir() + "/sub\\");
-  EXPECT_EQ(ExpandUpdaterTarget("{TMP}"), TempFolder());
+  EXPECT_EQ(ExpandUpdaterTarget("{TMP}"), UserTempFolder());
   EXPECT_EQ(ExpandUpdaterTarget("{WIN}x"), "{WIN}x");
   EXPECT_EQ(ExpandUpdaterTarget("plain"), "plain");
 }
@@ -209,8 +217,8 @@ TEST(WebUpdateUpdater, PatchesAreAppliedByThePatcherAndThenDeleted) {
   EXPECT_EQ(TTempDir::Read(dir.File("sub/lib.so")), "lib +libfix");
   EXPECT_FALSE(FileExists(dir.File("main.bin.pat")));
   EXPECT_FALSE(FileExists(dir.File("lib.so.PAT")));
-  // A patch that did not apply stays.
-  EXPECT_TRUE(FileExists(dir.File("gone.bin.pat")));
+  // A patch goes after the patcher's run, also when it did not apply.
+  EXPECT_FALSE(FileExists(dir.File("gone.bin.pat")));
   const std::string log = TTempDir::Read(dir.File("WUPDATE.LOG"));
   EXPECT_NE(log.find("patching main.bin with main.bin.pat\n"), std::string::npos) << log;
   EXPECT_NE(log.find("patching sub/lib.so with lib.so.PAT\n"), std::string::npos) << log;

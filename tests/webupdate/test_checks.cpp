@@ -1,5 +1,10 @@
 // File checks, version texts, prefixes and names of the web update.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
@@ -8,6 +13,7 @@
 #include "webupdate/crc32.h"
 #include "webupdate/local_files.h"
 #include "webupdate/net_update.h"
+#include "webupdate/updater.h"
 #include "webupdate_test.h"
 
 namespace {
@@ -120,7 +126,7 @@ TEST(WebUpdateChecks, PrefixesExpandOnceAfterTheInsertedText) {
   EXPECT_EQ(nu.ConvertPrefix("{app}\\sub"), GetCurrentDir() + "\\sub");
   EXPECT_EQ(nu.ConvertPrefix("{XYZ}\\sub"), "{XYZ}\\sub");
   EXPECT_EQ(nu.ConvertPrefix("{WIN}"), "{WIN}");
-  EXPECT_EQ(nu.ConvertPrefix("{TMP}x"), ExcludeTrailingPathDelimiter(TempFolder()) + "x");
+  EXPECT_EQ(nu.ConvertPrefix("{TMP}x"), ExcludeTrailingPathDelimiter(UserTempFolder()) + "x");
   // A folder that holds "{APP}" itself is not expanded again.
   struct TLoopy : TNetUpdate {
     using TNetUpdate::TNetUpdate;
@@ -138,7 +144,7 @@ TEST(WebUpdateChecks, TargetsOutsideTheUpdatesFoldersAreRefused) {
       {"sub\\dir\\", true},
       {"plain.txt", true},
       {GetCurrentDir() + "\\sub", true},
-      {TempFolder() + "x/y", true},
+      {UserTempFolder() + "x/y", true},
       {"..\\up", false},
       {"sub/../../up", false},
       {"sub\\..", false},
@@ -146,9 +152,88 @@ TEST(WebUpdateChecks, TargetsOutsideTheUpdatesFoldersAreRefused) {
       {"\\etc\\cron.d\\", false},
       {"C:\\Windows\\", false},
       {"//etc", false},
-      {TempFolder() + "../escape", false},
+      {UserTempFolder() + "../escape", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeTarget(c.Path), c.Safe) << c.Path;
+}
+
+// Sets an environment variable (unsets it for nullptr) for one scope.
+class TEnvGuard {
+public:
+  TEnvGuard(const char* name, const char* value) : FName(name) {
+    const char* old = std::getenv(name);
+    FHad = old != nullptr;
+    if (FHad) FOld = old;
+    if (value)
+      ::setenv(name, value, 1);
+    else
+      ::unsetenv(name);
+  }
+  ~TEnvGuard() {
+    if (FHad)
+      ::setenv(FName.c_str(), FOld.c_str(), 1);
+    else
+      ::unsetenv(FName.c_str());
+  }
+
+private:
+  std::string FName, FOld;
+  bool FHad = false;
+};
+
+// Of the temporary folders an update may write only to the user's own: TMPDIR when it is the user's alone,
+// else a private folder of the user's, never the whole of a folder that others write to (/tmp).
+TEST(WebUpdateChecks, OnlyTheUsersOwnTemporaryFolderIsAPlaceOfTheUpdate) {
+  // A folder everyone may write to, as /tmp is, outside every other place of the update.
+  std::unique_ptr<TTempDir> sharedDir;
+  {
+    TEnvGuard inTmp("TMPDIR", "/tmp");
+    sharedDir = std::make_unique<TTempDir>(TTempDir::rEveryone);
+  }
+  const TTempDir& shared = *sharedDir;
+  TTempDir own;
+  const std::string uid = std::to_string(::getuid());
+  struct Case {
+    const char* What;
+    const char* TmpDir;  // nullptr: unset
+    std::string Own;     // the user's own temporary folder then
+    std::string Outside; // a folder of the shared temporary folder
+  } cases[] = {
+      {"TMPDIR unset", nullptr, "/tmp/zelvora-" + uid + "/", "/tmp/zvtest-other/x"},
+      {"TMPDIR shared", shared.Path().c_str(), shared.Path() + "zelvora-" + uid + "/", shared.Path() + "other/x"},
+      {"TMPDIR the user's", own.Path().c_str(), own.Path(), "/tmp/zvtest-other/x"},
+  };
+  TEnvGuard runtime("XDG_RUNTIME_DIR", nullptr);
+  for (const Case& c : cases) {
+    TEnvGuard tmp("TMPDIR", c.TmpDir);
+    EXPECT_EQ(UserTempFolder(), c.Own) << c.What;
+    EXPECT_TRUE(DirectoryExists(c.Own)) << c.What;
+    EXPECT_TRUE(IsSafeTarget(c.Own + "sub/file")) << c.What;
+    EXPECT_FALSE(IsSafeTarget(c.Outside)) << c.What;
+    EXPECT_EQ(TNetUpdate(nullptr).ConvertPrefix("{TMP}\\sub"), ExcludeTrailingPathDelimiter(c.Own) + "\\sub") << c.What;
+    EXPECT_EQ(ExpandUpdaterTarget("{TMP}"), c.Own) << c.What;
+  }
+}
+
+TEST(WebUpdateChecks, ProgressTexts) {
+  const struct {
+    long long Received, Total;
+    uint64_t ElapsedMs;
+    const char* Text;
+  } cases[] = {
+      {0, 0, 0, "Received 0 bytes"},
+      {100, 1000, 0, "Received 100 of 1000 bytes"},
+      {5000, 0, 1000, "Received 5000 bytes, 5000 bytes a second"},
+      {1000, 1000, 500, "Received 1000 of 1000 bytes, 2000 bytes a second"},
+      {150000, 300000, 1000, "Received 150000 of 300000 bytes, 150000 bytes a second, about 1 second to go"},
+      {1000, 120000, 1000, "Received 1000 of 120000 bytes, 1000 bytes a second, about 119 seconds to go"},
+      {1000, 121000, 1000, "Received 1000 of 121000 bytes, 1000 bytes a second, about 2 minutes to go"},
+      {2048, 10000000, 1000, "Received 2048 of 10000000 bytes, 2048 bytes a second, about 81 minutes to go"},
+      {2048, 100000000, 1000, "Received 2048 of 100000000 bytes, 2048 bytes a second, about 14 hours to go"},
+      // A mirror just above the least rate with a gigabyte to send.
+      {4096, 1000000000, 2000, "Received 4096 of 1000000000 bytes, 2048 bytes a second, about 6 days to go"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TransferProgressText(c.Received, c.Total, c.ElapsedMs), c.Text) << c.Text;
 }
 
 TEST(WebUpdateChecks, Base64OfLogins) {

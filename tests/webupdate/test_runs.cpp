@@ -4,9 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <regex>
 
@@ -87,6 +89,8 @@ protected:
       statuses.push_back({s, status, error});
     };
     nu.OnSuccess = [this](TObject*) { ++successes; };
+    // No progress statuses among the statuses the tests expect, however slow the machine.
+    nu.ProgressStatusMs = 24 * 3600 * 1000;
   }
   bool Saw(const std::string& text, int status = -1, int error = -1) const {
     for (const TStatus& s : statuses)
@@ -237,6 +241,46 @@ TEST_F(WebUpdateRun, RedirectionsAreFollowedAFewTimesAndOnlyToTheWeb) {
     EXPECT_FALSE(Saw("Http status : 302")) << c.What;
     EXPECT_EQ(site.Requests().size(), c.Requests) << c.What;
     if (c.Found) EXPECT_EQ(nu.Description(), "moved");
+  }
+}
+
+// A request that fails says why before "File not found": the failure's status closes its reasons.
+TEST_F(WebUpdateRun, AFailedRequestSaysWhyBeforeItSaysNotFound) {
+  TSilentServer silent;
+  struct Case {
+    const char* What;
+    std::vector<std::string> Headers;  // of a 302 answer; none: the silent server
+    std::string Reason;                // the start of the reason
+  } cases[] = {
+      {"a silent server", {}, "No answer from 127.0.0.1 for 300 ms"},
+      {"a redirect loop", {"Location: /update.inf"}, "Maximum (5) redirects followed"},
+      {"a redirect to a local file", {"Location: file:///etc/hostname"}, "Protocol \"file\" not supported"},
+      {"a bad Content-Length", {"Content-Length: -5"}, "Invalid Content-Length"},
+  };
+  for (const Case& c : cases) {
+    TLimitsGuard limits(c.Headers.empty() ? 300 : 30000, 5);
+    TLoopbackHttpServer site;
+    site.Handler = [&](const THttpRequest&) {
+      THttpResponse a;
+      if (!c.Headers.empty() && c.Headers.front().rfind("Location", 0) == 0) {
+        a.Status = 302;
+        a.Reason = "Found";
+      }
+      a.Headers = c.Headers;
+      return a;
+    };
+    nu.URL = c.Headers.empty() ? silent.Url("/update.inf") : site.Url("/update.inf");
+    statuses.clear();
+    nu.RunUpdate();
+    const auto at = [&](const std::function<bool(const TStatus&)>& is) {
+      return std::find_if(statuses.begin(), statuses.end(), is) - statuses.begin();
+    };
+    const auto reason = at([&](const TStatus& st) { return st.Status == 1 && st.Text.find(c.Reason) != std::string::npos; });
+    const auto notFound = at([&](const TStatus& st) { return st.Text == "File not found : " + nu.URL; });
+    const auto failed = at([&](const TStatus& st) { return st.Text == "Update control file not found"; });
+    ASSERT_LT(failed, static_cast<long>(statuses.size())) << c.What;
+    EXPECT_LT(reason, notFound) << c.What;
+    EXPECT_LT(notFound, failed) << c.What;
   }
 }
 
@@ -531,6 +575,80 @@ TEST_F(WebUpdateRun, AFileLongerThanItMayBeIsCutAndRefused) {
   }
 }
 
+// A file the control file gives no size for is bounded well below what a slow mirror could keep sending for
+// days: one that announces a gigabyte is refused before a byte of it comes.
+TEST_F(WebUpdateRun, AFileOfNoSizeIsBoundedByDefault) {
+  EXPECT_EQ(nu.MaxFileBytes, 256ll << 20);
+  TLoopbackHttpServer mirror;
+  mirror.Handler = [](const THttpRequest&) {
+    THttpResponse a;
+    a.GeneratedLength = 1000000000;  // only its first block is ever sent
+    a.Generate = [](long long at, char* b, size_t size) -> size_t {
+      if (at > 0) return 0;
+      std::memset(b, 'a', std::min<size_t>(size, 2048));
+      return std::min<size_t>(size, 2048);
+    };
+    return a;
+  };
+  http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + mirror.Url("/data.bin") +
+                              "\ntargetdir=" + dir.Path() + "t\n");
+  ForceDirectories(dir.File("t"));
+  bool received = false;
+  nu.OnFileProgress = [&](TObject*, const std::string& name, int, int) {
+    received = received || name.find("data.bin") != std::string::npos;
+  };
+  nu.RunUpdate();
+  EXPECT_FALSE(received);
+  EXPECT_TRUE(Saw("Refused: " + mirror.Url("/data.bin") + " is larger than 268435456 bytes", 1, 0));
+  EXPECT_TRUE(Saw("Cannot download update file : " + mirror.Url("/data.bin"), 2, 0));
+  EXPECT_FALSE(FileExists(dir.File("t/data.bin")));
+}
+
+// A transfer shows how far it is as it goes: a status after the blocks (here after each one), with the
+// total when the source gives it, so that a slow one says how long it will take.
+TEST_F(WebUpdateRun, ATransferShowsItsProgressAsItGoes) {
+  const std::string body(20000, 'p');
+  TTempDir site;
+  site.Write("data.bin", body);
+  struct Case {
+    const char* What;
+    bool Folder;
+    std::vector<long long> Received;  // the positions reported, in order
+  } cases[] = {
+      {"over the web", false, {4096, 8192, 12288, 16384, 20000}},
+      {"from a folder", true, {16384, 20000}},
+  };
+  ForceDirectories(dir.File("t"));
+  for (const Case& c : cases) {
+    const std::string url = c.Folder ? site.File("data.bin") : http.Url("/data.bin");
+    const std::string control = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + url +
+                                "\ntargetdir=" + dir.Path() + "t\n";
+    nu.UpdateType = c.Folder ? fileUpdate : httpUpdate;
+    if (c.Folder) {
+      nu.URL = site.Write("update.inf", control);
+    } else {
+      http.Put("/update.inf", control);
+      http.Put("/data.bin", body);
+      nu.URL = http.Url("/update.inf");
+    }
+    nu.ProgressStatusMs = 0;
+    bool listed = false;
+    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) { listed = true; };
+    std::vector<long long> shown;
+    nu.OnStatus = [&](TObject*, const std::string& s, int status, int error) {
+      const std::string tail = " of 20000 bytes";
+      if (listed && s.rfind("Received ", 0) == 0 && s.find(tail) != std::string::npos) {
+        EXPECT_EQ(status, 3) << c.What;
+        EXPECT_EQ(error, 0) << c.What;
+        shown.push_back(std::stoll(s.substr(9, s.find(tail) - 9)));
+      }
+    };
+    nu.RunUpdate();
+    EXPECT_EQ(shown, c.Received) << c.What;
+    EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), body) << c.What;
+  }
+}
+
 TEST_F(WebUpdateRun, ASecondRunDuringATransferIsRefused) {
   http.Put("/update.inf", ControlFor(http.Url("/data.bin"), dir.Path() + "t", "fresh"));
   http.Put("/data.bin", "fresh");
@@ -646,11 +764,17 @@ TEST_F(WebUpdateRun, AFolderSourceCopiesAndChecks) {
   nu.URL = site.File("update.inf");
   nu.RunUpdate();
   EXPECT_EQ(TTempDir::Read(dir.File("t/a.bin")), "copied");
-  EXPECT_EQ(TTempDir::Read(dir.File("t/empty.bin")), "kept");
-  EXPECT_TRUE(Saw("Zero length source file : " + site.File("empty.bin"), 10, 2));
-  // A copy onto itself is refused.
+  // An empty file of the folder is a file like any other: its size is known, so it is copied.
+  EXPECT_TRUE(FileExists(dir.File("t/empty.bin")));
+  EXPECT_EQ(TTempDir::Read(dir.File("t/empty.bin")), "");
+  EXPECT_FALSE(Saw("Zero length source file : " + site.File("empty.bin")));
+  EXPECT_FALSE(Saw("Cannot download update file : " + site.File("empty.bin")));
+  EXPECT_EQ(successes, 1);
+  // A copy onto the same name is refused; under another spelling it copies the file onto itself, unharmed.
   EXPECT_FALSE(nu.CopySourceFile(site.File("a.bin"), site.File("a.bin")));
   EXPECT_TRUE(Saw("Equal source and target files : " + site.File("a.bin"), 10, 3));
+  EXPECT_TRUE(nu.CopySourceFile(site.File("a.bin"), site.Path() + "./a.bin"));
+  EXPECT_EQ(TTempDir::Read(site.File("a.bin")), "copied");
 }
 
 TEST_F(WebUpdateRun, TargetsOutsideTheUpdatesFoldersAreNotWritten) {

@@ -48,8 +48,7 @@ int TZdEngine::Start(int histogramCount, const std::string& inputFile, const std
   // Limits first: nothing is allocated or searched for an input that asks too much.
   if (int e = CheckModelLimits(*FModel, FProblem); e != zeNone) return e;
 
-  // A new run replaces the listing; it grows by appending from here on.
-  if (outputFile.empty() || !SaveFile(outputFile, std::string())) return zeOutputFile;
+  if (outputFile.empty()) return zeOutputFile;
 
   FPattern = std::make_unique<TPattern>(*FModel);
   std::size_t points = 0;
@@ -77,9 +76,11 @@ int TZdEngine::Start(int histogramCount, const std::string& inputFile, const std
   if (int e = FRefinement->Build(); e != zeNone) return e;
   if (int e = FRefinement->SolveScales(); e != zeNone) return e;
 
+  // A run that starts replaces the listing, which grows by appending from
+  // here on; one that could not start leaves the last run's as it was.
   std::ostringstream listing;
   WriteListingStart(listing, *FPattern, *FRefinement);
-  if (!AppendListing(listing.str())) return zeOutputFile;
+  if (!SaveFile(outputFile, listing.str())) return zeOutputFile;
   if (!WriteBonds()) return zeBondFile;
   FStarted = FRunning = true;
   return zeNone;

@@ -21,21 +21,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::vector<std::string> Extensions(int readFormat) {
-  switch (readFormat) {
-    case 3: return {".gs", ".gsas"};
-    case 4:
-    case 5: return {".xy"};
-    case 6: return {".cpi"};
-    default: return {".dat"};
-  }
-}
-
 // The first two columns of a text file of numbers, lines that do not start
 // with two numbers skipped.
 bool ReadPairs(const std::string& fileName, std::vector<double>& xs, std::vector<double>& ys) {
@@ -94,18 +79,6 @@ bool GsasHasErrors(const std::string& fileName) {
 }
 
 }  // namespace
-
-std::string FindDataFile(const TRietveld& model, const std::string& dataName, int h) {
-  if (dataName.empty()) return {};
-  const int observed = static_cast<int>(std::count_if(model.Histograms.begin(), model.Histograms.end(),
-                                                      [](const auto& hist) { return !hist->IsCalculation(); }));
-  const std::string base = observed > 1 && h > 1 ? dataName + "_" + std::to_string(h) : dataName;
-  if (h == 1 && FileExists(dataName) && IsDataFile(dataName)) return dataName;
-  for (const std::string& ext : Extensions(model.ReadFormat))
-    for (const std::string& e : {Lower(ext), Upper(ext)})
-      if (FileExists(base + e)) return base + e;
-  return {};
-}
 
 int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h, THistogramData& data) {
   const THistogram& hist = *model.Histogram(h);

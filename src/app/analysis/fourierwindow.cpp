@@ -216,13 +216,6 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   ChartFourier->View3DOptions()->SetZoomText(false);
   ChartFourier->BottomAxis()->SetInverted(true);
   ChartFourier->TopAxis()->SetInverted(true);
-  // The views turn x round: seen from above it runs inverted, left to right
-  // from 0; flat (the commander's 3D button) the same needs it upright.
-  ChartFourier->OnBeforeDrawChart = [this](TObject*) {
-    const bool inverted = ChartFourier->View3D();
-    for (TChartAxis* a : {ChartFourier->BottomAxis(), ChartFourier->TopAxis()})
-      if (a->Inverted() != inverted) a->SetInverted(inverted);
-  };
   ChartFourier->DepthAxis()->SetVisible(true);
   for (TChartAxis* a : {ChartFourier->BottomAxis(), ChartFourier->TopAxis(), static_cast<TChartAxis*>(ChartFourier->DepthAxis())})
     a->SetIncrement(8);

@@ -10,6 +10,7 @@
 #include "model/global.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/radio.h"
 #include "toolbar/items.h"
@@ -24,12 +25,14 @@ namespace {
 constexpr int kParameterWidth = 160;
 constexpr int kRatioWidth = 40;
 
-TLabel* LabelAt(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y) {
+TLabel* LabelAt(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y,
+               TAnchors anchors = {akLeft, akTop}) {
   auto* l = new TLabel(owner);
   l->SetParent(parent);
   l->SetCaption(text);
   l->SetLeft(x);
   l->SetTop(y);
+  l->SetAnchors(anchors);
   return l;
 }
 
@@ -49,6 +52,8 @@ TStringGrid* NewGrid(TComponent* owner, TWinControl* parent, int cols, int x, in
   g->SetFixedCols(0);
   g->SetRowCount(1);
   g->SetDefaultRowHeight(18);
+  // The window keeps its width: the columns grow downwards only.
+  g->SetAnchors({akLeft, akTop, akBottom});
   return g;
 }
 
@@ -63,45 +68,51 @@ std::string RatioText(float r) {
   return RealToStrFixed(r, 1, 6);
 }
 
+// The width the window keeps on a screen of the given pixels per inch.
+int ConstraintFormWidth(int PixelsPerInch) { return static_cast<int>(Round(PixelsPerInch * 395.0 / 96 + 60)); }
+
 }  // namespace
 
 TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("ConstraintForm");
   SetCaption("Constraints");
-  SetClientWidth(560);
+  // As wide as the width limits of a 96 pixels-per-inch screen.
+  SetClientWidth(455);
   SetClientHeight(430);
 
+  // The three lists side by side above the two columns.
   auto* group = new TGroupBox(this);
   group->SetParent(this);
   group->SetCaption("Linear Constraints");
-  group->SetBounds(6, 4, 548, 380);
+  group->SetBounds(6, 4, 443, 380);
+  group->SetAnchors({akLeft, akTop, akRight, akBottom});
   LabelAt(this, group, "Global:", 10, 18);
-  ListBoxGlobal = NewList(this, group, 10, 34, 150, 80);
-  LabelAt(this, group, "Phase:", 10, 118);
-  ListBoxPhase = NewList(this, group, 10, 134, 150, 110);
-  LabelAt(this, group, "Sample:", 10, 248);
-  ListBoxSample = NewList(this, group, 10, 264, 150, 80);
-  StringGrid1 = NewGrid(this, group, 1, 166, 34, kParameterWidth + 6, 310);
-  StringGrid2 = NewGrid(this, group, 2, 336, 34, kParameterWidth + kRatioWidth + 7, 310);
+  ListBoxGlobal = NewList(this, group, 10, 34, 136, 100);
+  LabelAt(this, group, "Phase:", 152, 18);
+  ListBoxPhase = NewList(this, group, 152, 34, 136, 100);
+  LabelAt(this, group, "Sample:", 294, 18);
+  ListBoxSample = NewList(this, group, 294, 34, 139, 100);
+  // Room beside the columns for a vertical scroll bar.
+  StringGrid1 = NewGrid(this, group, 1, 10, 142, kParameterWidth + 24, 202);
+  StringGrid2 = NewGrid(this, group, 2, 200, 142, kParameterWidth + kRatioWidth + 33, 202);
   StringGrid2->SetOptions(StringGrid2->Options().Include(goEditing));
-  LabelAt(this, group, "Total Number of Variables:", 10, 352);
-  Labelvar = LabelAt(this, group, "0", 170, 352);
-  LabelAt(this, group, "Total number of constraints:", 336, 352);
-  Labelcon = LabelAt(this, group, "0", 506, 352);
+  LabelAt(this, group, "Total Number of Variables:", 10, 352, {akLeft, akBottom});
+  Labelvar = LabelAt(this, group, "0", 170, 352, {akLeft, akBottom});
+  LabelAt(this, group, "Total number of constraints:", 230, 352, {akLeft, akBottom});
+  Labelcon = LabelAt(this, group, "0", 395, 352, {akLeft, akBottom});
 
-  ButtonOK = new TButton(this);
-  ButtonOK->SetParent(this);
-  ButtonOK->SetCaption("OK");
-  ButtonOK->SetBounds(303, 396, 75, 25);
-  ButtonCancel = new TButton(this);
-  ButtonCancel->SetParent(this);
-  ButtonCancel->SetCaption("Cancel");
+  auto button = [this](const char* caption, int x) {
+    auto* b = new TButton(this);
+    b->SetParent(this);
+    b->SetCaption(caption);
+    b->SetBounds(x, 396, 75, 25);
+    b->SetAnchors({akLeft, akBottom});
+    return b;
+  };
+  ButtonOK = button("OK", 204);
+  ButtonCancel = button("Cancel", 289);
   ButtonCancel->SetCancel(true);
-  ButtonCancel->SetBounds(388, 396, 75, 25);
-  ButtonHelp = new TButton(this);
-  ButtonHelp->SetParent(this);
-  ButtonHelp->SetCaption("Help");
-  ButtonHelp->SetBounds(473, 396, 75, 25);
+  ButtonHelp = button("Help", 374);
 
   PopupMenu1 = NewItemPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
   PopupMenu1->SetAutoPopup(true);
@@ -134,9 +145,10 @@ TConstraintForm::~TConstraintForm() {
 
 void TConstraintForm::FormShow(TObject*) {
   PlaceOnFirstShow(this, FPlaced);
-  // The lists and both columns keep their width; the window is never made
-  // lower than 400.
-  SetMinWidth(Width());
+  // A fixed width; the window may grow downwards from 400.
+  const int width = ConstraintFormWidth(Screen ? Screen->PixelsPerInch() : 96);
+  SetMinWidth(width);
+  SetMaxWidth(width);
   SetMinHeight(400);
   UpdateForm();
 }

@@ -202,6 +202,7 @@ void TGeneralForm::UpdateForm() {
   cbStrategy->SetItemIndex(m.Strategy);
   edMarquardt->SetText(RealToStrFixed(m.Marquardt, 6, 5));
   FLoading = false;
+  FEdited = false;
 }
 
 void TGeneralForm::FormShow(TObject*) {
@@ -210,14 +211,19 @@ void TGeneralForm::FormShow(TObject*) {
 }
 
 void TGeneralForm::DirtyGeneral(TObject*) {
-  if (!FLoading && Model && Model->Loaded) ModelChanged = true;
+  if (FLoading || !Model || !Model->Loaded) return;
+  ModelChanged = true;
+  FEdited = true;
 }
 
 void TGeneralForm::Button1Click(TObject*) {
-  if (!Model) {
-    Close();
-    return;
-  }
+  if (Model && !StoreChanges()) return;
+  Close();
+}
+
+bool TGeneralForm::TakeEdits() { return !Visible() || !FEdited || !Model || StoreChanges(); }
+
+bool TGeneralForm::StoreChanges() {
   // Every number is read before anything is stored, so a refused one
   // leaves the whole model as it was.
   TFieldReader read;
@@ -226,7 +232,7 @@ void TGeneralForm::Button1Click(TObject*) {
   const float rel1 = columns(Rel1Edit), rel2 = columns(Rel2Edit), rel3 = columns(Rel3Edit), rel4 = columns(Rel4Edit);
   const float asym = columns(AsymLimitEdit), f2 = columns(FFLimitEdit), eps = columns(EPSEdit);
   const float rmin = real(RminEdit), rmax = real(RmaxEdit), marquardt = real(edMarquardt);
-  if (!read.Report()) return;
+  if (!read.Report()) return false;
 
   TRietveld& m = *Model;
   m.Title = TitleEdit->Text();
@@ -260,7 +266,8 @@ void TGeneralForm::Button1Click(TObject*) {
   if (cbPlotFile->ItemIndex() >= 0) m.PlotFile = cbPlotFile->ItemIndex();
   const int fourier = cbFourierfile->ItemIndex();
   m.FourierFile = fourier < 0 || fourier > 6 ? 0 : fourier;
-  Close();
+  FEdited = false;
+  return true;
 }
 
 void TGeneralForm::Button2Click(TObject*) { Close(); }

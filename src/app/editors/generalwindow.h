@@ -29,6 +29,10 @@ public:
   void Button3Click(TObject* Sender);
   // Marks the loaded model changed (not while the controls are filled).
   void DirtyGeneral(TObject* Sender);
+  // Before the model is written while the window shows edits not yet
+  // confirmed: they are stored as OK stores them, and the window stays.
+  // False when a number is refused (with its message; nothing is stored).
+  bool TakeEdits();
 
   TEdit* TitleEdit;
   TCheckBox* IOTCheckBox;
@@ -73,6 +77,8 @@ private:
   TComboBox* Combo(TWinControl* parent, const std::string& caption, std::initializer_list<const char*> items, int x,
                    int y, int width);
   bool FLoading = false;
+  bool FEdited = false;  // since the controls were filled or stored
+  bool StoreChanges();
   // The caption of each number's edit, for the message that refuses it.
   std::map<TEdit*, std::string> FFieldNames;
 };

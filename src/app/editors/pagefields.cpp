@@ -40,6 +40,14 @@ bool TPageFields::Check() const {
   return false;
 }
 
+bool SettleUnconfirmedPage(const std::function<bool()>& Save) {
+  switch (MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
+    case mrYes: return Save();
+    case mrNo: return true;
+    default: return false;
+  }
+}
+
 void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl) {
   auto* edit = dynamic_cast<TEdit*>(Active);
   if (!edit || !Ctrl) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TPageFields {
@@ -21,6 +22,12 @@ public:
 private:
   std::string FFailedField, FFailedText;
 };
+
+// A page with edits not yet confirmed, before a command of the main window
+// closes, replaces or saves the model: "Keep Changes?" as the window's close
+// asks it. Yes saves the page (false when it refuses a value), No leaves the
+// page as it is, Cancel stops the command (false).
+bool SettleUnconfirmedPage(const std::function<bool()>& Save);
 
 class TWinControl;
 // Ctrl+C, Ctrl+V and Ctrl+X on the active control when it is a plain edit box.

@@ -21,15 +21,6 @@ void EnsurePhaseTable(TDatabase& Db, bool Phases, const std::string& Schema) {
                "Biso real, Occupation real)");
 }
 
-void EnsurePhaseDatabase() {
-  {
-    TDatabase phases(PhaseDatabase, true);
-    EnsurePhaseTable(phases, true);
-  }
-  TDatabase atoms(AtomDatabase, true);
-  EnsurePhaseTable(atoms, false);
-}
-
 namespace {
 
 TButton* AddButton(TForm* form, const char* caption, int x, int y) {
@@ -53,6 +44,8 @@ TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
   DBGrid1->SetParent(this);
   DBGrid1->SetBounds(8, 8, 624, 190);
   DBGrid1->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing, goDrawFocusSelected});
+  DBGrid1->ConfirmDelete = true;
+  DBGrid1->OnDeleteRecord = [this](TQuery* q) { DeletePhase(q); };
   DBGrid1->Columns() = {{"PhaseName", "PhaseName", 100, "", false},  {"SpaceGroup", "SpaceGroup", 80, "", false},
                         {"A", "a", 64, "##0.#####", true},          {"B", "b", 64, "##0.#####", true},
                         {"C", "c", 64, "##0.#####", true},          {"Alpha", "\u03b1", 56, "###.####", true},
@@ -95,7 +88,6 @@ TPhDataForm::~TPhDataForm() {
 
 bool TPhDataForm::OpenData() {
   try {
-    EnsurePhaseDatabase();
     Query1.SetDatabaseFile(PhaseDatabase);
     Query1.SetSQL("select * from phases order by PhaseName");
     Query2.SetDatabaseFile(AtomDatabase);
@@ -111,6 +103,26 @@ bool TPhDataForm::OpenData() {
   DBGrid1->SetDataSource(&Query1);
   DBGrid2->SetDataSource(&Query2);
   return true;
+}
+
+void TPhDataForm::DeletePhase(TQuery* Master) {
+  const TDbValue number = Master->FieldByName("PhaseNumber");
+  // A record without a number has no atoms to go with it.
+  if (number.IsNull()) return Master->Delete();
+  {
+    TDatabase db(PhaseDatabase, false);
+    const bool oneFile = PhaseDatabase == AtomDatabase;
+    const std::string atoms = oneFile ? "main" : "atomsdb";
+    if (!oneFile) db.Attach(AtomDatabase, atoms, false);
+    db.StartTransaction();
+    db.Execute("delete from phases where PhaseNumber = :n", {{"n", number}});
+    // Left behind, the atoms would join the next phase given this number.
+    if (db.TableExists("atoms", atoms)) db.Execute("delete from " + atoms + ".atoms where PhaseNumber = :n", {{"n", number}});
+    db.Commit();
+  }
+  const int keep = Master->RecNo();
+  Master->Open();
+  Master->SetRecNo(keep);
 }
 
 void TPhDataForm::ButtonOKClick(TObject*) {

@@ -1,7 +1,9 @@
 // The phase database: two SQLite files (PhaseDatabase holding the table
-// phases, AtomDatabase the table atoms), made with empty tables on first
-// use. The window lists the phases by name with the atoms of the one
-// selected, both editable, and gives the chosen phase's number.
+// phases, AtomDatabase the table atoms), made with empty tables when a phase
+// is first added. The window lists the phases by name with the atoms of the
+// one selected, both editable, and gives the chosen phase's number; a file or
+// table that is missing is reported, never made by browsing. A phase deleted
+// in the window (Ctrl+Delete, confirmed) takes its atoms with it.
 #pragma once
 
 #include <memory>
@@ -15,7 +17,6 @@
 // Opens (making when missing) a database file and makes the table it holds
 // when it has none: phases or atoms. Raises EDatabaseError.
 void EnsurePhaseTable(TDatabase& Db, bool Phases, const std::string& Schema = "main");
-void EnsurePhaseDatabase();
 
 class TPhDataForm : public TForm {
   ZV_CLASS(TPhDataForm)
@@ -34,8 +35,11 @@ public:
   TButton* ButtonDelete;
   TFindDialog* FindDialog1;
 
-  // Opens the two queries; false, after one message, when the files cannot be read.
+  // Opens the two queries; false, after one message, when the files or
+  // their tables cannot be read.
   bool OpenData();
+  // Deletes the master's current phase and its atoms in one transaction.
+  void DeletePhase(TQuery* Master);
   void ButtonOKClick(TObject* Sender);
   void FormDeactivate(TObject* Sender);
 

@@ -146,4 +146,14 @@ void TPhaseForm::SetGridPopup(TPopupMenu* Menu) { AtomGrid->SetPopupMenu(Menu); 
 void TPhaseForm::BeginGridDrag() { AtomGrid->BeginDrag(false); }
 void TPhaseForm::CopyGridToClipboard() { AtomGrid->CopyGridToClipboard(); }
 void TPhaseForm::SaveGridSheet(const std::string& FileName) { AtomGrid->SaveExcelFile(FileName, true); }
-void TPhaseForm::LoadGridSheet(const std::string& FileName) { AtomGrid->LoadExcelFile(FileName); }
+
+void TPhaseForm::ReadGridSheet(const std::string& FileName,
+                               const std::function<void(int Rows, const TSheetCell& Cell)>& Read) {
+  // A grid of its own: whatever the sheet holds, the atom grid keeps its
+  // columns, header and rows.
+  TPlusStringGrid sheet(nullptr);
+  sheet.LoadExcelFile(FileName);
+  Read(sheet.RowCount(), [&sheet](int ACol, int ARow) {
+    return ACol < sheet.ColCount() && ARow < sheet.RowCount() ? sheet.Cells(ACol, ARow) : std::string();
+  });
+}

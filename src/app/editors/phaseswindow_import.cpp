@@ -2,6 +2,8 @@
 // take them out: another input file, CIF, atom text and EXPO xyz files,
 // spreadsheets, and the XYZ transformation of the grid's coordinates.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/main/mainlink.h"
 #include "app/editors/phaseswindow.h"
@@ -72,32 +74,46 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   OpenDialog1->FileName.clear();
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
-  if (FDirty && !SaveChanges()) return;
-  LoadGridSheet(OpenDialog1->FileName);
-  // Every row is read before any atom is added, so a sheet with a cell that
-  // is not a number adds nothing.
+  // The whole sheet is read, aside, before anything is changed: a sheet with
+  // a cell that is not a number adds nothing, and leaves the page as it was.
   std::vector<TAtom> atoms;
-  const int columns[5] = {4, 6, 8, 10, 12};
-  const char* names[5] = {"x", "y", "z", "B", "n"};
-  for (int r = 1; r < GridRowCount(); ++r) {
-    TAtom atom;
-    atom.Label = Columns4(GridCell(2, r));
-    atom.AtomType = Columns4(GridCell(3, r));
-    for (int k = 0; k < 5; ++k) {
-      const std::string text = ImportTrimmed(GridCell(columns[k], r));
-      double v = 0;
-      if (!TryTextToDouble(text, v, false) || !FitsSingle(v)) {
-        ShowMessage("\"" + text + "\" is not a valid floating point value (" + names[k] + " of row " +
-                    std::to_string(r) + "); no atoms were read.");
-        UpdateForm();
-        return;
+  std::string refused;
+  try {
+    ReadGridSheet(OpenDialog1->FileName, [&](int Rows, const TSheetCell& Cell) {
+      const int columns[5] = {4, 6, 8, 10, 12};
+      const char* names[5] = {"x", "y", "z", "B", "n"};
+      for (int r = 1; r < Rows && refused.empty(); ++r) {
+        TAtom atom;
+        atom.Label = Columns4(Cell(2, r));
+        atom.AtomType = Columns4(Cell(3, r));
+        for (int k = 0; k < 5 && refused.empty(); ++k) {
+          const std::string text = ImportTrimmed(Cell(columns[k], r));
+          double v = 0;
+          if (!TryTextToDouble(text, v, false) || !FitsSingle(v))
+            refused = "\"" + text + "\" is not a valid floating point value (" + names[k] + " of row " +
+                      std::to_string(r) + "); no atoms were read.";
+          else
+            *atom.Value(k + 1) = static_cast<float>(v);
+        }
+        if (refused.empty()) atoms.push_back(atom);
       }
-      *atom.Value(k + 1) = static_cast<float>(v);
-    }
-    atoms.push_back(atom);
+    });
+  } catch (const Exception& e) {
+    ShowMessage(e.Message());
+    return;
   }
+  if (!refused.empty()) {
+    ShowMessage(refused +
+                "\nThe sheet is read in the atom grid's layout: a header row, then one atom a row in the columns "
+                "#, Mult, Name, Type, x, -, y, -, z, -, B, -, n (Name, Type, x, y, z, B and n are taken from the "
+                "3rd, 4th, 5th, 7th, 9th, 11th and 13th columns).");
+    return;
+  }
+  if (atoms.empty()) return;
+  // The page's own edits go into the model before the atoms are added to it.
+  if (FDirty && !SaveChanges()) return;
   for (const TAtom& a : atoms) phase->AddAtom(a);
-  if (!atoms.empty()) ModelChanged = true;
+  ModelChanged = true;
   UpdateForm();
 }
 

@@ -171,7 +171,7 @@ void TFormScatter::ShowEntry(int n, int Kind) {
   Series1->RemoveAllPoints();
   TScatterFactor* e = h->ScatterFactors.Entry(n);
   if (!e) {
-    SetGridRowCount(StringGridScatter, 2);
+    SetGridRowCount(StringGridScatter, 1);
     FLoading = false;
     return;
   }

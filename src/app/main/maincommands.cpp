@@ -2,6 +2,7 @@
 // import and export, the engine's drivers and the views of its files, the
 // clipboard and print commands on the last active control, the user menu.
 #include <charconv>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -15,7 +16,9 @@
 #include "app/main/updatewindow.h"
 #include "app/refine/patternplot.h"
 #include "app/text/macroplot.h"
+#include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
+#include "app/editors/pagefields.h"
 #include "app/editors/samplewindow.h"
 #include "app/editors/phaseswindow.h"
 #include "app/main/workfolder.h"
@@ -182,6 +185,8 @@ void TFormZelvora::UpdateForm() {
   const std::set<std::string> on =
       EnabledMainCommands(ModelLoaded(), RunMode, Refinement ? Refinement->State() : -1);
   for (TAction* a : SwitchedCommands()) a->SetEnabled(on.count(a->Name()) > 0);
+  // Whatever command ran, the refinement window names the files a run uses.
+  if (RefineForm) RefineForm->ShowModelFiles();
 }
 
 // ---- Files -----------------------------------------------------------------
@@ -263,9 +268,24 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   UpdateForm();
 }
 
+bool TFormZelvora::SettleModelWindows() {
+  if (!Model) return true;
+  auto settle = [](TCustomForm* window, bool dirty, const std::function<bool()>& save) {
+    if (!window || !window->Visible() || !dirty) return true;
+    // The window the question is about is the one in front.
+    window->BringToFront();
+    return SettleUnconfirmedPage(save);
+  };
+  return settle(PhaseForm, PhaseForm && PhaseForm->Dirty(), [] { return PhaseForm->SaveChanges(); }) &&
+         settle(HistogramForm, HistogramForm && HistogramForm->Dirty(), [] { return HistogramForm->SaveHistogram(); }) &&
+         settle(FormSample, FormSample && FormSample->Dirty(), [] { return FormSample->SaveSample(); });
+}
+
 bool TFormZelvora::QuerySaveModel() {
   // With no model there is nothing to save, whatever a window left marked.
   if (!Model) ModelChanged = false;
+  // What a window keeps is then in the model the question is about.
+  if (!SettleModelWindows()) return false;
   if (!ModelChanged) return true;
   switch (MessageDlg("Save Input File?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
     case mrYes:
@@ -325,9 +345,7 @@ bool TFormZelvora::WriteModel(const std::string& fileName) {
   }
 }
 
-void TFormZelvora::SaveInputFile() { actSaveExecute(this); }
-
-void TFormZelvora::actSaveExecute(TObject*) {
+void TFormZelvora::SaveInputFile() {
   if (!Model) return;
   // An imported file is never overwritten with an input file of another
   // format: Save then asks for a name.
@@ -335,8 +353,16 @@ void TFormZelvora::actSaveExecute(TObject*) {
     SaveAs();
     return;
   }
+  if (!TakeGeneralWindow()) return;
   if (WriteModel(InputFileName)) ModelChanged = false;
 }
+
+void TFormZelvora::actSaveExecute(TObject*) {
+  // The file holds what the model windows show.
+  if (SettleModelWindows()) SaveInputFile();
+}
+
+bool TFormZelvora::TakeGeneralWindow() { return !GeneralForm || GeneralForm->TakeEdits(); }
 
 bool TFormZelvora::SaveAs() {
   if (!Model) return false;
@@ -356,7 +382,7 @@ bool TFormZelvora::SaveAs() {
     } else if (GetFileKind(file) != 0) {
       // Another program's file or a data file is never replaced by an input file.
       ShowMessage("Input files are saved with the extension .inp: " + file + " was not written.");
-    } else if (WriteModel(file)) {
+    } else if (TakeGeneralWindow() && WriteModel(file)) {
       saved = true;
       InputFileName = file;
       ModelChanged = false;
@@ -371,7 +397,9 @@ bool TFormZelvora::SaveAs() {
   return saved;
 }
 
-void TFormZelvora::actSaveASExecute(TObject*) { SaveAs(); }
+void TFormZelvora::actSaveASExecute(TObject*) {
+  if (SettleModelWindows()) SaveAs();
+}
 
 void TFormZelvora::actopenExecute(TObject*) { OpenFile(); }
 
@@ -449,9 +477,13 @@ void TFormZelvora::actExportSirExecute(TObject*) {
 
 void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
   if (RefuseOpenWhileBusy()) return;
+  if (!SettleModelWindows()) return;
   if (ModelLoaded() && ModelChanged &&
-      MessageDlg("Save Current Input File?", mtConfirmation, {mbYes, mbNo}) == mrYes)
+      MessageDlg("Save Current Input File?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
     SaveInputFile();
+    // A save that did not happen (it said why) keeps the model.
+    if (ModelChanged) return;
+  }
   ProcessFile(fileName);
   if (RefineForm && RefineForm->Visible()) RefineForm->CheckForm();
   if (InputFileName == fileName && ModelLoaded()) ModelChanged = false;

@@ -39,8 +39,9 @@ void MainModelGoing(bool keepPlots) {
 }
 
 bool MayReplaceModel() {
-  if (!ModelChanged || !Model || !Model->Loaded) return true;
-  if (!DialogsAnswered() || !MainWindowLink().QuerySaveModel) return false;
+  if (!Model || !Model->Loaded) return true;
+  if (!DialogsAnswered() || !MainWindowLink().QuerySaveModel) return !ModelChanged;
+  // Asked also of an unchanged model: a window may hold edits not yet in it.
   return MainWindowLink().QuerySaveModel();
 }
 

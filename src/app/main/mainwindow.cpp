@@ -660,6 +660,8 @@ void TFormZelvora::ReleaseModelWindows(bool keepPlots) {
                             FormParameters, FormPeak,   FormRDF,   RefinePlotWindow, FormWatch};
   for (TCustomForm* w : windows)
     if (w && w->Visible() && !(keepPlots && (w == RefinePlotWindow || w == FormWatch))) w->Hide();
+  // Nor does the refinement window go on with a run of it, or show one.
+  if (!keepPlots && RefineForm) RefineForm->ModelGoing();
 }
 
 void TFormZelvora::ProcessPending() {

@@ -94,8 +94,18 @@ public:
   // Save, and ModelChanged cleared when the file was written.
   void SaveInputFile();
   // The "Save Input File?" question for a changed model: false when the
-  // user cancelled or a Yes did not save.
+  // user cancelled or a Yes did not save. The open model windows settle
+  // their edits first.
   bool QuerySaveModel();
+  // Before a command closes, replaces or saves the model: each open model
+  // window holding edits not yet confirmed asks its "Keep Changes?" (Yes
+  // takes them into the model, No leaves them in the window); false when
+  // one was cancelled or refused a value, and the command then stops.
+  bool SettleModelWindows();
+  // Before the model is written: what the open general window shows and
+  // its OK has not stored yet goes into the model (that window has no
+  // question of its own); false when it refused a number.
+  bool TakeGeneralWindow();
 
   // The user menu that the macro functions ADDMENU and CLEARMENU build.
   void AddUserMenu(const std::string& menu, const std::string& item, const std::string& script);

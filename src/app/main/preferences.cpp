@@ -3,6 +3,7 @@
 #include "app/components/helpnotice.h"
 #include "app/text/macrowindow.h"
 #include "app/main/mainwindow.h"
+#include "app/main/updatewindow.h"
 #include "basic/interpreter.h"
 #include "model/brkapart.h"
 #include "model/global.h"
@@ -32,10 +33,6 @@ std::string RealText(double v) {
 }
 
 }  // namespace
-
-std::array<std::string, 6> UpdateSiteLabels() {
-  return {"Main site", "Mirror 1", "Mirror 2", "Mirror 3", "Mirror 4", "Not Available"};
-}
 
 TTabSheet* TOptionsDlg::NewPage(const std::string& caption) {
   auto* page = new TTabSheet(this);
@@ -244,7 +241,7 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   cbUpdateSite->SetParent(TabInternet);
   cbUpdateSite->SetStyle(csDropDownList);
   cbUpdateSite->SetBounds(88, 8, 200, 22);
-  for (const std::string& label : UpdateSiteLabels()) cbUpdateSite->Items()->Add(label);
+  for (const std::string& label : UpdateMirrorLabels()) cbUpdateSite->Items()->Add(label);
   cbUpdateSite->OnChange = [this](TObject* s) { cbUpdateSiteChange(s); };
   edFTPSite = NewEdit(TabInternet, "Site:", 8, 40, 300);
   edFTPDir = NewEdit(TabInternet, "Directory:", 8, 68, 300);

@@ -23,9 +23,6 @@
 class TSBasic;
 class TPanelMessages;
 
-// The labels of the update mirrors, "Not Available" last.
-std::array<std::string, 6> UpdateSiteLabels();
-
 class TOptionsDlg : public TForm {
   ZV_CLASS(TOptionsDlg)
 public:

@@ -7,11 +7,14 @@
 
 ZV_CLASS_IMPL_NOPROPS(TFormUpdate, TForm)
 
-namespace {
+const std::vector<std::string>& UpdateMirrorLabels() {
+  static const std::vector<std::string> labels = {
+      "Zelvora FTP site",          "Crystallography web site (UK)",   "Crystallography FTP site (UK)",
+      "Crystallography mirror (Australia)", "Crystallography mirror (Canada)", "Not Available"};
+  return labels;
+}
 
-const char* const MirrorLabels[] = {"Zelvora FTP site",        "Crystallography web site (UK)",
-                                    "Crystallography FTP site (UK)", "Crystallography mirror (Australia)",
-                                    "Crystallography mirror (Canada)", "Not Available"};
+namespace {
 
 // Status codes of failures: no connection, not found or refused, an HTTP
 // status, an unpacking error, no updater, no copy, a wrong signature, no post.
@@ -98,7 +101,7 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   cbSites->SetParent(this);
   cbSites->SetStyle(csDropDownList);
   cbSites->SetBounds(60, 8, 213, 21);
-  for (const char* label : MirrorLabels) cbSites->Items()->Add(label);
+  for (const std::string& label : UpdateMirrorLabels()) cbSites->Items()->Add(label);
   cbSites->OnChange = [this](TObject* s) { cbSitesChange(s); };
   btUpdate = new TButton(this);
   btUpdate->SetName("btUpdate");
@@ -124,10 +127,7 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   NetUpdate1->LastURLEntry()->RegRoot = lurLOCALUSER;
   NetUpdate1->Port = 0;
   NetUpdate1->Signature = "NetUpdate";
-  // The control file is a scratch file of this process: it goes to the
-  // process's own folder (an empty name), not to whatever folder the program
-  // runs in.
-  NetUpdate1->TempDirectory.clear();
+  NetUpdate1->TempDirectory = ".";
   NetUpdate1->UpdateType = ftpUpdate;
   NetUpdate1->UpdateConnect = wucConnectPrompt;
   NetUpdate1->UpdateUpdate = wuuPromptOnce;
@@ -141,9 +141,6 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   };
   NetUpdate1->OnProgressCancel = [this](TObject*, bool& cancel) {
     if (StopAsked()) cancel = true;
-  };
-  OnCloseQuery = [this](TObject*, bool&) {
-    if (NetUpdate1->Running()) FStopAsked = true;
   };
   OnShow = [this](TObject* s) { FormShow(s); };
   FormCreate(this);
@@ -169,7 +166,8 @@ void TFormUpdate::cbSitesChange(TObject*) {
 
 void TFormUpdate::btUpdateClick(TObject*) {
   if (btUpdate->Caption() != "Update") {
-    if (NetUpdate1->Running()) FStopAsked = true;
+    // During a run this only asks the window to close: the update goes on to
+    // its end, and the window closes once the run has returned.
     Screen->SetCursor(crDefault);
     Close();
     return;
@@ -206,9 +204,14 @@ void TFormUpdate::btUpdateClick(TObject*) {
   if (!errors.empty()) ShowText(lbfiles, errors);
 }
 
-bool TFormUpdate::StopAsked() const {
-  return FStopAsked || (FormState().Contains(fsModal) && ModalResult() != mrNone) || Application->Terminated();
+void TFormUpdate::WndProc(TMessage& Message) {
+  // The close box during a run stops its transfers: a dead mirror would
+  // otherwise hold the window until the transfer gives up by itself.
+  if (Message.Msg == WM_CLOSE && NetUpdate1->Running()) FStopAsked = true;
+  TForm::WndProc(Message);
 }
+
+bool TFormUpdate::StopAsked() const { return FStopAsked || Application->Terminated(); }
 
 void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int ErrCode) {
   ShowText(lbUpdateStatus, StatusStr);

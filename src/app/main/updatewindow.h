@@ -2,8 +2,9 @@
 // window points its update component at the mirror and runs the update,
 // showing the status texts and the download's progress. The button's caption
 // is the window's state: "Update" runs, "OK" (after or during a run) closes.
-// Closing the window during a run (OK, the window's close box, the program's
-// end) stops the run's transfer; the window closes once the run returned.
+// OK during a run asks the window to close: the update goes on to its end and
+// the window closes once the run has returned. The window's close box and the
+// program's end during a run stop its transfer instead.
 // A run that failed or refused something ends with what and why in view.
 #pragma once
 
@@ -14,6 +15,10 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "webupdate/net_update.h"
+
+// The labels of the update mirrors by index, "Not Available" last; the
+// preferences dialog lists the same.
+const std::vector<std::string>& UpdateMirrorLabels();
 
 class TFormUpdate : public TForm {
   ZV_CLASS(TFormUpdate)
@@ -40,9 +45,12 @@ public:
   void NetUpdate1Status(TObject* Sender, const std::string& StatusStr, int StatusCode, int ErrCode);
   void NetUpdate1FileProgress(TObject* Sender, const std::string& FileName, int Pos, int Size);
 
+protected:
+  void WndProc(TMessage& Message) override;
+
 private:
-  // The window was asked to close (or the program to end) during a run:
-  // the run's transfers stop.
+  // The window's close box was used (or the program asked to end) during a
+  // run: the run's transfers stop.
   bool StopAsked() const;
   // A text in one of the two status labels, broken into lines that end
   // inside the window; the window grows to show them all.

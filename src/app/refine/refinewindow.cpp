@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "app/main/mainlink.h"
 #include "app/components/popupmenus.h"
@@ -121,6 +122,9 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   EditData = new TEdit(this);
   EditData->SetParent(TBToolWindowData);
   EditData->SetBounds(44, 3, 240, 21);
+  // It shows the data file the run will read, which is chosen with "..."
+  // (or comes with the model): a name typed here would be taken by nothing.
+  EditData->SetReadOnly(true);
   ButtonData = NewButton(this, TBToolWindowData, "...", "", 288, 2, 30);
 
   TBToolWindowRefineControl = ToolWindow(this, TBDockRefine, "TBToolWindowRefineControl", "Refinement Control", 134,
@@ -158,9 +162,9 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   ProgressBar1->SetParent(TBToolWindowStatus);
   ProgressBar1->SetBounds(60, 38, 130, 14);
   ProgressBar1->SetHint("Progress of current refinement");
-  NewLabel(this, TBToolWindowStatus, "Rp:", 30, 56);
-  NewLabel(this, TBToolWindowStatus, "Rwp:", 70, 56);
-  NewLabel(this, TBToolWindowStatus, "c2:", 110, 56);
+  FFactorLabels[0] = NewLabel(this, TBToolWindowStatus, "Rp:", 30, 56);
+  FFactorLabels[1] = NewLabel(this, TBToolWindowStatus, "Rwp:", 70, 56);
+  FFactorLabels[2] = NewLabel(this, TBToolWindowStatus, "c2:", 110, 56);
   CreateFactorGrid(TBToolWindowStatus);
   try {
     LoadToolbarPositionsFromRegistry(this, HKEY_CURRENT_USER, "Software\\Zelvora\\Toolbars");
@@ -279,6 +283,11 @@ void TRefineForm::UpdateAutoUpdateBox() {
 //   5   | disabled  |  off  | off  |  off   | Step
 //   6   | enabled   |  on   | off  |  on    | Step    converged or stopped
 void TRefineForm::UpdateStatus(int State) {
+  SetButtons(State);
+  ProcessMessages();
+}
+
+void TRefineForm::SetButtons(int State) {
   struct Row {
     int Boxes;  // 1 enabled, 0 disabled, -1 unchanged
     bool Start, Step, Finish, Stop;
@@ -299,7 +308,6 @@ void TRefineForm::UpdateStatus(int State) {
   ButtonStep->SetVisible(!r.Stop);
   ButtonStop->SetVisible(r.Stop);
   UpdateAutoUpdateBox();
-  ProcessMessages();
 }
 
 void TRefineForm::ClearRunStatus() {
@@ -308,6 +316,26 @@ void TRefineForm::ClearRunStatus() {
   LabelNote->SetCaption("");
   ClearFactorGrid();
   FStatusOf.clear();
+}
+
+void TRefineForm::ModelGoing() {
+  // A run still open is of the model that goes: it ends, and nothing of it
+  // stays shown. (Messages are not processed here: the model is in flux.)
+  if (!FFinished && Refinement) Refinement->QuickClose();
+  FFinished = true;
+  FStepped = false;
+  FRemaining = 0;
+  PaceRepaints(false);
+  ProgressBar1->SetPosition(0);
+  ClearRunStatus();
+  SetButtons(TrimText(InputFileName).empty() ? 4 : 0);
+}
+
+void TRefineForm::ShowModelFiles() {
+  if (EditInput->Text() != InputFileName) EditInput->SetText(InputFileName);
+  if (EditData->Text() != DataFileName) EditData->SetText(DataFileName);
+  // With no run open, Start follows whether there is an input file.
+  if (FStatus == 0 || FStatus == 4) SetButtons(TrimText(InputFileName).empty() ? 4 : 0);
 }
 
 void TRefineForm::CheckForm() {
@@ -353,12 +381,15 @@ void TRefineForm::ButtonStartClick(TObject*) {
   if (!Refinement || !Model) return;
   if (RefuseDataFile(DataFileName)) return;
   FStepped = false;
+  // A new run has made no progress yet.
+  ProgressBar1->SetPosition(0);
   PaceRepaints(false);
   if (!FFinished) Refinement->QuickClose();
   Refinement->Model = Model;
   // No data file chosen: "temp.dat". The engine looks for it in the
   // program's private work folder, never in whatever folder the program
   // runs in, where a stranger's file of that name could be.
+  const bool noneChosen = DataFileName.empty() || DataFileName == "temp.dat";
   if (DataFileName.empty()) {
     DataFileName = "temp.dat";
     EditData->SetText(DataFileName);
@@ -368,7 +399,16 @@ void TRefineForm::ButtonStartClick(TObject*) {
   Refinement->BaseName = TempRefine ? std::string() : WithoutExtension(InputFileName);
   UpdateStatus(4);
   Refinement->RunInputFile = InputFileName;
+  // How the data file is chosen, said when the run cannot open it.
+  const std::string tail = AssignDatafile ? std::string(".")
+                                          : ", or tick \"Automatically assign datafile name\" in File > Preferences "
+                                            "to take the data file beside the model, of the model's name.";
+  Refinement->DataFileAdvice = (noneChosen ? "No data file was chosen for this model: choose one with the \"...\" "
+                                             "button beside Data"
+                                           : "Choose the data file with the \"...\" button beside Data") +
+                               tail;
   Refinement->StartRefinement();
+  Refinement->DataFileAdvice.clear();
   FFinished = false;
   UpdateStatus(Refinement->State() == 2 ? 1 : 0);
   if (Refinement->LastError == reUnstable) return;
@@ -390,13 +430,27 @@ void TRefineForm::ButtonStepClick(TObject*) {
   FRemaining = TextToInt(SpinEditStep->Text());
   if (FRemaining <= 0) return;
   PaceRepaints(true);
+  // A close asked for while the steps run (messages are processed between
+  // and inside them) waits for their end: the window would otherwise close
+  // the run under the loop, which would go on stepping it.
+  struct TStepping {
+    bool& Flag;
+    explicit TStepping(bool& f) : Flag(f) { Flag = true; }
+    ~TStepping() { Flag = false; }
+  };
+  std::optional<TStepping> stepping(std::in_place, FStepping);
   bool done = false;
   while (!done) {
     Timer1->SetEnabled(true);
     UpdateStatus(2);
-    FInCycle = true;
+    if (FCloseAfterCycle || FFinished) {
+      // A close asked for, or the run closed with its model, before this
+      // cycle began: it does not run.
+      Timer1->SetEnabled(false);
+      if (!FFinished) UpdateStatus(FStepped ? 3 : 1);
+      break;
+    }
     RunEngineCycle();
-    FInCycle = false;
     FFinished = false;
     Timer1->SetEnabled(false);
     FStepped = true;
@@ -413,8 +467,9 @@ void TRefineForm::ButtonStepClick(TObject*) {
         ProcessMessages();
       }
       LabelCycle->SetCaption(std::to_string(Refinement->CycleCount()));
-      if (CheckBoxPlot->Checked()) ReplotCycle();
-      if (CheckBoxWatch->Checked()) UpdateWatch();
+      // A window about to close shows no plot or watch it would leave behind.
+      if (CheckBoxPlot->Checked() && !FCloseAfterCycle) ReplotCycle();
+      if (CheckBoxWatch->Checked() && !FCloseAfterCycle) UpdateWatch();
     } else {
       done = true;
     }
@@ -439,6 +494,7 @@ void TRefineForm::ButtonStepClick(TObject*) {
     ReplotHeld();
     PaceRepaints(false);
   }
+  stepping.reset();
   if (FCloseAfterCycle) {
     FCloseAfterCycle = false;
     Close();
@@ -709,9 +765,9 @@ void TRefineForm::FormDeactivate(TObject*) {
 }
 
 void TRefineForm::FormCloseQuery(TObject*, bool& CanClose) {
-  // The binding must not be closed under the running cycle: the steps end
-  // with it and the window closes then.
-  if (FInCycle) {
+  // The binding must not be closed under running steps: they end after the
+  // cycle that runs, as with Stop, and the window closes then.
+  if (FStepping) {
     FRemaining = 0;
     FCloseAfterCycle = true;
     CanClose = false;

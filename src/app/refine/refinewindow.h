@@ -34,8 +34,15 @@ public:
   // Copies DataFileName and InputFileName into the boxes; state 4 without
   // an input file, else 0; then the main window's UpdateForm.
   void CheckForm();
-  // Button states 0 to 6 (see the table in refine.cpp).
+  // Button states 0 to 6 (see the table in refine.cpp), then pending
+  // messages are processed.
   void UpdateStatus(int State);
+  // The model is about to be replaced or closed by any command: a run still
+  // open ends, and the status shows no run.
+  void ModelGoing();
+  // The boxes name the program's input and data files (the main window
+  // calls this whenever it updates its commands).
+  void ShowModelFiles();
   // Refreshes the refinement plot window from the engine.
   void Replot();
   // Refreshes the watch window from the engine.
@@ -126,6 +133,8 @@ private:
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void UpdateAutoUpdateBox();
+  // The buttons and boxes of a state, without processing messages.
+  void SetButtons(int State);
   // The input file the refined model is written to: InputFileName, or for
   // an imported model an input file of its own (asked for when the
   // imported name with .inp is taken); empty when there is none.
@@ -150,12 +159,19 @@ private:
   void ClearFactorGrid();
   void SetFactorRow(int Histogram, double Rp, double Rwp, double Chi2);
   void SetFactorFirstColumnWidth(int Width);
+  // The factor columns fill the grid; their labels stand over them.
+  void LayOutFactorColumns();
+  // A factor's text in its column.
+  std::string FactorText(int ACol, double Value);
+  // The labels "Rp:", "Rwp:" and "c2:".
+  TLabel* FFactorLabels[3] = {};
 
   int FStatus = -1;
   int FRemaining = 0;
   bool FStepped = false;
   bool FFinished = true;
-  bool FInCycle = false;
+  // A Step's loop runs (messages are processed inside it).
+  bool FStepping = false;
   bool FCloseAfterCycle = false;
   bool FPacing = false;
   bool FShownBefore = false;

@@ -72,6 +72,7 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   FormPosSaver1->SetRegKey("Software\\Zelvora\\Configuration\\WatchForm");
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
+  FDesignedHeight = Height();
 }
 
 TFormWatch::~TFormWatch() {
@@ -83,8 +84,7 @@ void TFormWatch::FormShow(TObject*) {
   // The sizes are for 96 pixels per inch, like the rest of the window.
   const int ppi = Screen ? Screen->PixelsPerInch() : 96;
   auto px = [ppi](int v) { return MulDiv(v, ppi, 96); };
-  FMaxHeight = asGrid->DefaultRowHeight() * (asGrid->RowCount() + 1) + GroupBox1->Height() + px(40);
-  FMinHeight = GroupBox1->Height() + px(40);
+  SetHeightLimits();
   FMinWidth = FMaxWidth = px(310);
   const int widths[] = {125, 75, 75, 0, 0};
   for (int c = 0; c < 5; ++c) asGrid->SetColWidths(c, px(widths[c]));
@@ -92,6 +92,21 @@ void TFormWatch::FormShow(TObject*) {
   asGrid->SetCells(1, 0, "Value");
   asGrid->SetCells(2, 0, "Error");
   Resize();
+  ShowEveryRow();
+}
+
+void TFormWatch::SetHeightLimits() {
+  const int ppi = Screen ? Screen->PixelsPerInch() : 96;
+  FMaxHeight = asGrid->DefaultRowHeight() * (asGrid->RowCount() + 1) + GroupBox1->Height() + MulDiv(40, ppi, 96);
+  FMinHeight = GroupBox1->Height() + MulDiv(40, ppi, 96);
+}
+
+void TFormWatch::ShowEveryRow() {
+  // A height kept from a shorter list (one refined parameter) would show a
+  // longer one two rows at a time: the window grows to show every row, as
+  // far as its designed height.
+  const int want = std::min(FMaxHeight, FDesignedHeight);
+  if (Height() < want) SetBounds(Left(), Top(), Width(), want);
 }
 
 void TFormWatch::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -114,7 +129,15 @@ void TFormWatch::Resize() {
 
 std::string TFormWatch::ValueText(double v) { return FloatToStrF(v, ffGeneral, 5, 3); }
 
-void TFormWatch::SetParameterCount(int n) { asGrid->SetRowCount(n + 1); }
+void TFormWatch::SetParameterCount(int n) {
+  const int before = asGrid->RowCount();
+  asGrid->SetRowCount(n + 1);
+  // Shown, the window follows the list's length at once.
+  if (FMaxHeight <= 0 || n + 1 == before) return;
+  SetHeightLimits();
+  Resize();
+  if (n + 1 > before) ShowEveryRow();
+}
 
 void TFormWatch::SetParameterRow(int i, const std::string& Description, double Value, double Error) {
   asGrid->SetCells(0, i, Description);

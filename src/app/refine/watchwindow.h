@@ -64,6 +64,11 @@ protected:
 private:
   void FormDeactivate(TObject* Sender);
   double CellNumber(int ACol, int ARow);
+  // The height limits for the rows the list has now.
+  void SetHeightLimits();
+  // Tall enough for every row, within the limits and the designed height.
+  void ShowEveryRow();
+  int FDesignedHeight = 0;
   int FMinHeight = 0;
   int FMaxHeight = 0;
   int FMinWidth = 0;

@@ -515,6 +515,11 @@ void TEditForm::actPrintExecute(TObject*) {
 
 void TEditForm::actReloadExecute(TObject*) {
   if (Trim(FFileName).empty()) return;
+  // The text read again replaces the edits: the save question Open and the
+  // close ask comes first.
+  bool canContinue = true;
+  SaveOpenFiles(canContinue);
+  if (!canContinue) return;
   LoadFile(FFileName);
 }
 
@@ -587,7 +592,9 @@ void TEditForm::actRefineExecute(TObject*) {
       if (Refinement->LastError == 0) FUpdateFile = Refinement->BaseName + ".upd";
     }
   }
-  FMode = emRefined;
+  // Only a run that ended with an updated model is "Refined"; after a failed
+  // one the editor is again the input to refine.
+  FMode = FUpdateFile.empty() ? emEditInput : emRefined;
   UpdateForm();
   if (FCloseAfterRun) {
     FCloseAfterRun = false;

@@ -140,8 +140,8 @@ void TComboFlat::SetDropDownWidth(int Value) {
 void TComboFlat::PaintFlatFrame(TCanvas* Target) {
   if (!Target || FInside || Focused()) return;
   // Flat look: the border in the face colour, a window-coloured arrow button
-  // with a single line on its left.
-  constexpr int CaptionButtonWidth = 18;
+  // as wide as a caption button, with a single line on its left.
+  const int CaptionButtonWidth = GetSystemMetrics(SM_CXSIZE);
   TRect r = ClientRect();
   Target->Pen()->SetStyle(psSolid);
   Target->Pen()->SetWidth(1);

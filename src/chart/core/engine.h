@@ -713,7 +713,7 @@ public:
   ~TSeriesPointer() override;
   void Assign(TPersistent* Source) override;
 
-  bool SizeAdjustable = true;
+  bool SizeEditable = true;
   // What counts as the default of these when the pointer is stored; series
   // that start their pointer otherwise set them.
   bool VisibleDefault = true;

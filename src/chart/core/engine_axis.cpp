@@ -317,7 +317,7 @@ void TChartAxis::SetZPosition(double Value) {
   else FZPosition = v;
 }
 
-void TChartAxis::SetLabelsAngle(int Value) { StoreAndRepaint(FParentChart, FLabelsAngle, ((Value % 360) + 360) % 360); }
+void TChartAxis::SetLabelsAngle(int Value) { StoreAndRepaint(FParentChart, FLabelsAngle, Value % 360); }
 
 void TChartAxis::SetMaximumOffset(int Value) { StoreAndRepaint(FParentChart, FMaximumOffset, Value); }
 void TChartAxis::SetMinimumOffset(int Value) { StoreAndRepaint(FParentChart, FMinimumOffset, Value); }

@@ -79,38 +79,18 @@ int TChartAxis::LabelExtent(double Value) {
 }
 
 double TChartAxis::ComputeLabelStep() {
-  TCanvas3D* canvas = Canvas();
-  if (canvas) canvas->ApplyFont(LabelsFont());
-  double length = AxisLength;
-  // A depth axis runs across the screen at whatever angle the view turns it
-  // to; each label's box takes its room along that direction on the screen.
-  bool projected = false;
-  double dx = 0, dy = 0;
-  if (RunsAlongDepth && canvas && FParentChart && FParentChart->View3D()) {
-    const TPoint a = canvas->ProjectXYZ(LabelsPos, DepthAxisLinePos(), StartPixel);
-    const TPoint b = canvas->ProjectXYZ(LabelsPos, DepthAxisLinePos(), EndPixel);
-    dx = std::fabs(static_cast<double>(b.X - a.X));
-    dy = std::fabs(static_cast<double>(b.Y - a.Y));
-    length = std::hypot(dx, dy);
-    projected = length > 0;
-  }
-  auto labelExtent = [&](double v) {
-    if (!projected) return LabelExtent(v);
-    int lines = 0;
-    const int w = FParentChart->WidestLineWidth(FormatLabelValue(v), lines);
-    return static_cast<int>(std::ceil((dx * w + dy * FontHeight() * lines) / length));
-  };
-  int s = std::max(labelExtent(WorkMinimum), labelExtent(WorkMaximum));
+  if (TCanvas3D* canvas = Canvas()) canvas->ApplyFont(LabelsFont());
+  int s = std::max(LabelExtent(WorkMinimum), LabelExtent(WorkMaximum));
   if (FIncrement == 0) {
-    s = std::max(s, labelExtent((WorkMinimum + WorkMaximum) * 0.5));
+    s = std::max(s, LabelExtent((WorkMinimum + WorkMaximum) * 0.5));
   } else {
-    s = std::max(s, labelExtent(WorkMinimum + FIncrement));
-    s = std::max(s, labelExtent(WorkMaximum - FIncrement));
+    s = std::max(s, LabelExtent(WorkMinimum + FIncrement));
+    s = std::max(s, LabelExtent(WorkMaximum - FIncrement));
   }
   int n = 1;
   if (s > 0) {
     const int gap = FLabelsSeparation > 0 ? static_cast<int>(Round(FLabelsSeparation * 0.01 * s)) : 0;
-    n = static_cast<int>(Round(length / (s + gap)));
+    n = static_cast<int>(Round(static_cast<double>(AxisLength) / (s + gap)));
   }
   double step = LabelStepForCount(n);
   if (FLabelsAlternate) step = FLogarithmic ? step / FLogarithmicBase : step * 0.5;

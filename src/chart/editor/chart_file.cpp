@@ -183,7 +183,6 @@ void ReadChartStream(TCustomAxisPanel* Chart, TStream& Stream, bool ReadTrailing
     if (!StoresWholeChart(*source)) throw ChartException(GrafMsgInvalidNativeFile);
     while (Chart->NumberOfSeries() > 0) delete Chart->SeriesAt(Chart->NumberOfSeries() - 1);
     Chart->Tools()->Clear();
-    Chart->SeriesList()->Groups()->Clear();
 
     const std::string ownName = Chart->Name();
     {

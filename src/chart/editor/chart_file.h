@@ -62,11 +62,11 @@ void WriteChartStream(TCustomAxisPanel* Chart, TStream& Stream, bool WithData = 
 // The same into a file (saved atomically); a name without extension gets ".grf".
 void WriteChartFile(TCustomAxisPanel* Chart, const std::string& FileName, bool WithData = true,
                     bool AsText = false);
-// Reads a chart stream into the chart, whose series, tools and series groups
-// are freed first. Raises ChartException "Empty *.grf file", "Wrong *.grf file format"
-// or "Invalid Chart in *.grf file", or the component reader's own error. The
-// chart keeps its own name, and repaints automatically again afterwards
-// whatever happened.
+// Reads a chart stream into the chart, whose series and tools are freed
+// first; its series groups are replaced by those the file stores. Raises
+// ChartException "Empty *.grf file", "Wrong *.grf file format" or "Invalid
+// Chart in *.grf file", or the component reader's own error. The chart keeps
+// its own name, and repaints automatically again afterwards whatever happened.
 void ReadChartStream(TCustomAxisPanel* Chart, TStream& Stream, bool ReadTrailingData = false,
                      TChartReadErrorProc OnError = {});
 void ReadChartStreamWithData(TCustomAxisPanel* Chart, TStream& Stream);

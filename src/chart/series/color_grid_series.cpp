@@ -67,6 +67,22 @@ TRect TColorGridSeries::ValueRectPixels(double X0, double X1, double Z0, double 
   return TRect(h->ValueToPixel(X0), v->ValueToPixel(Z0), h->ValueToPixel(X1), v->ValueToPixel(Z1));
 }
 
+// Whole cells out to the data's edge: where the view is zoomed into the grid
+// the frame and the grid lines run on past the plot's edge, under its clip,
+// rather than drawing a border along it. A regular grid's run on to its last
+// column and row.
+TRect TColorGridSeries::FramePixels() {
+  auto span = [this](TChartAxis* axis, double smallest, double largest, double& low, double& high) {
+    const double a = axis->PixelToValue(axis->StartPixel), b = axis->PixelToValue(axis->EndPixel);
+    low = std::max(smallest, LowEdge(std::floor(std::min(a, b)) - 1));
+    high = FIrregularGrid ? std::min(largest, HighEdge(std::floor(std::max(a, b)) + 1)) : largest;
+  };
+  double x0, x1, z0, z1;
+  span(GetHorizAxis(), SmallestX(), LargestX(), x0, x1);
+  span(GetVertAxis(), SmallestZ(), LargestZ(), z0, z1);
+  return ValueRectPixels(x0, x1, z0, z1);
+}
+
 namespace {
 // The device copies a bitmap without its alpha; cells of alpha 0 are keyed
 // out instead, by a colour no opaque pixel has (a grid holds fewer cells
@@ -229,7 +245,7 @@ void TColorGridSeries::DrawVisiblePoints() {
   if (!VisibleExtent(x0, x1, z0, z1)) return;
   if (FIrregularGrid) DrawIrregularGrid();
   else DrawRegularGrid(x0, x1, z0, z1);
-  const TRect R = NormalizeRect(ValueRectPixels(x0, x1, z0, z1));
+  const TRect R = NormalizeRect(FramePixels());
   if (Pen()->Visible()) DrawGridLines(R);
   if (FFrame->Visible()) {
     TCanvas3D* canvas = FParentChart->PanelCanvas();

@@ -59,6 +59,8 @@ protected:
   // Value extents of the visible cells: false when nothing is visible.
   bool VisibleExtent(double& X0, double& X1, double& Z0, double& Z1);
   TRect ValueRectPixels(double X0, double X1, double Z0, double Z1);
+  // Pixels of what the grid lines and the frame span (not normalised).
+  TRect FramePixels();
   void DrawRegularGrid(double X0, double X1, double Z0, double Z1);
   void DrawIrregularGrid();
   void DrawGridLines(const TRect& R);

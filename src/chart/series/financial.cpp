@@ -878,6 +878,9 @@ TMACDFunction::TMACDFunction(TComponent* AOwner) : TGrafMovingFunction(AOwner) {
   StorePeriod(26);
   auto* signal = new TFastLineSeries(nullptr);
   signal->SetSeriesColor(TColor(32768));
+  auto* average = new TExpMovAveFunction(nullptr);
+  average->SetPeriod(9);
+  signal->SetFunctionType(average);
   auto* histogram = new TVolumeSeries(nullptr);
   histogram->SetSeriesColor(clRed);
   histogram->SetUseYOrigin(true);
@@ -894,10 +897,20 @@ void TMACDFunction::SetPeriod2(double Value) {
   Recompute();
 }
 
+TGrafFunction* TMACDFunction::SignalAverage() const {
+  return SignalLine() ? SignalLine()->FunctionType() : nullptr;
+}
+
+int TMACDFunction::Period3() const {
+  TGrafFunction* average = SignalAverage();
+  return average ? static_cast<int>(Round(average->Period())) : 0;
+}
+
 void TMACDFunction::SetPeriod3(int Value) {
-  if (Value < 0) throw ChartException(GrafMsgExPeriodMustBe0);
-  if (FPeriod3 == Value) return;
-  FPeriod3 = Value;
+  TGrafFunction* average = SignalAverage();
+  if (!average || average->Period() == Value) return;
+  average->SetPeriod(Value);
+  // The histogram is the MACD less the signal: it follows the new signal.
   Recompute();
 }
 
@@ -930,24 +943,24 @@ void TMACDFunction::ComputeFrom(TChartSeries* Source) {
     for (int i = 0; i < n && i < static_cast<int>(fast.size()) && i < static_cast<int>(slow.size()); ++i)
       parent->AddXYPoint(Source->OtherList()->GetValue(i), fast[i] - slow[i], "", clDefault);
   }
-  if (parent->SeriesColor() == clWhite) parent->SetSeriesColor(clBlue);
-  // The signal line: the exponential average of the MACD line.
   TChartSeries* signal = SignalLine();
-  std::vector<double> macd(parent->PointCount());
-  for (int i = 0; i < parent->PointCount(); ++i) macd[i] = parent->YValueAt(i);
-  const std::vector<double> smooth = ExpMovingAverage(macd, FPeriod3);
+  if (signal) PlaceBesideParent(parent, signal);
+  if (parent->SeriesColor() == clWhite) parent->SetSeriesColor(clBlue);
+  // The signal line averages the MACD line: its source, set afresh, makes it
+  // recompute from the points just made.
   if (signal) {
-    PlaceBesideParent(parent, signal);
-    signal->RemoveAllPoints();
-    for (size_t i = 0; i < smooth.size(); ++i) signal->AddXYPoint(parent->XValueAt(static_cast<int>(i)), smooth[i]);
+    signal->SetDataSource(nullptr);
+    signal->SetDataSource(parent);
+    if (!signal->ParentChart()) signal->CopyValuesFrom(parent);  // no chart to refresh it
   }
   TVolumeSeries* histogram = Histogram();
   if (histogram && histogram->Active()) {
     PlaceBesideParent(parent, histogram);
     histogram->SuspendUpdates();
     histogram->RemoveAllPoints();
-    for (size_t i = 0; i < smooth.size(); ++i)
-      histogram->AddXYPoint(parent->XValueAt(static_cast<int>(i)), macd[i] - smooth[i]);
+    const int count = signal ? std::min(signal->PointCount(), parent->PointCount()) : 0;
+    for (int i = 0; i < count; ++i)
+      histogram->AddXYPoint(signal->XValueAt(i), parent->YValueAt(i) - signal->YValueAt(i));
     histogram->ResumeUpdates();
   }
 }

@@ -284,7 +284,8 @@ public:
   void SeriesCleared() override;
   double Period2() const { return FPeriod2; }
   void SetPeriod2(double Value);
-  int Period3() const { return FPeriod3; }
+  // The signal line's own average period.
+  int Period3() const;
   void SetPeriod3(int Value);
   TChartSeries* SignalLine() const { return FSignal->Series(); }
   TVolumeSeries* Histogram() const { return dynamic_cast<TVolumeSeries*>(FHistogram->Series()); }
@@ -296,8 +297,9 @@ public:
   void SetHistogramPen(TChartPen* Value);
 
 private:
+  TGrafFunction* SignalAverage() const;
+
   double FPeriod2 = 12;
-  int FPeriod3 = 9;
   std::unique_ptr<THiddenSeriesLink> FSignal;
   std::unique_ptr<THiddenSeriesLink> FHistogram;
 };

@@ -8,6 +8,7 @@
 #include "chart/core/canvas_routines.h"
 #include "platform/gfx/colors.h"
 #include "platform/gfx/glcontext.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -36,7 +37,8 @@ constexpr GLenum GL_AUTO_NORMAL = 0x0D80, GL_NORMALIZE = 0x0BA1, GL_DEPTH_TEST =
 constexpr GLenum GLU_SMOOTH = 100000, GLU_FLAT = 100001, GLU_LINE = 100011, GLU_FILL = 100012,
                  GLU_OUTSIDE = 100020, GLU_INSIDE = 100021;
 
-int GlcanvasRoundI(double v) { return static_cast<int>(std::lround(v)); }
+// Halves to even, as every rounding of the chart library.
+int GlcanvasRoundI(double v) { return static_cast<int>(Round(v)); }
 
 using TV3 = std::array<double, 3>;
 
@@ -409,7 +411,7 @@ GLuint TGLCanvas::BitmapTexture(TBitmap* bitmap) {
   gTextures.push_back(std::move(e));
   TTextureEntry& entry = gTextures.back();
   GL.glBindTexture(GL_TEXTURE_2D, entry.Name);
-  Check("BindTexture");
+  Check("BinTexture");
   GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, TextureRepeat ? GL_REPEAT : GL_CLAMP);
   Check("TexParam1");
   GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, TextureRepeat ? GL_REPEAT : GL_CLAMP);
@@ -625,9 +627,7 @@ void TGLCanvas::GradientFill(const TRect& r, TColor startColor, TColor endColor,
     const int z = -GradientDepth();
     const TPoint p[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
     for (int i = 0; i < 4; ++i) {
-      std::array<float, 4> c = *corners[i];
-      c[3] = Alpha;
-      GL.glColor4fv(c.data());
+      GL.glColor4fv(corners[i]->data());
       GL.glVertex3i(p[i].X, -p[i].Y, z);
     }
   }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "chart/series/gl_canvas.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ constexpr GLenum GL_LINES = 1, GL_LINE_LOOP = 2, GL_LINE_STRIP = 3, GL_TRIANGLE_
                  GL_POINT = 0x1B00, GL_LINE = 0x1B01, GL_FILL = 0x1B02;
 constexpr GLenum GLU_LINE = 100011, GLU_FILL = 100012, GLU_OUTSIDE = 100020, GLU_INSIDE = 100021;
 
-int Glcanvas3dRoundI(double v) { return static_cast<int>(std::lround(v)); }
+// Halves to even, as every rounding of the chart library.
+int Glcanvas3dRoundI(double v) { return static_cast<int>(Round(v)); }
 
 }  // namespace
 

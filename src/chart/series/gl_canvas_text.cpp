@@ -5,6 +5,7 @@
 #include "chart/core/attributes.h"
 #include "chart/series/gl_canvas.h"
 #include "platform/gfx/glyphoutline.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr GLenum GL_LINE_LOOP = 2, GL_QUAD_STRIP = 8, GL_COMPILE = 0x1300, GL_CU
 constexpr GLenum GLU_TESS_BEGIN = 100100, GLU_TESS_VERTEX = 100101, GLU_TESS_END = 100102,
                  GLU_TESS_COMBINE = 100105;
 
-int RoundI(double v) { return static_cast<int>(std::lround(v)); }
+int RoundI(double v) { return static_cast<int>(Round(v)); }
 
 // Vertices made by the tessellator where contours cross; live for one glyph.
 std::deque<std::array<double, 3>>* gCombined = nullptr;

@@ -149,6 +149,13 @@ void TGrafOpenGL::DeclareProperties(TClassInfo& c) {
   c.Object<G, TGLLightSource>("Light2", &G::Light2, &G::SetLight2);
   c.Boolean<G>("ShadeQuality", &G::ShadeQuality, &G::SetShadeQuality, true);
   c.Float<G>("Shininess", ftDouble, &G::Shininess, &G::SetShininess, 0.0L);
+  // After Active: a description read switches the panel once, when it is named.
+  c.Object<G, TCustomGrafPanel>("GrafPanel", &G::GrafPanel, &G::SetGrafPanel);
+  c.Method<G, TNotifyEvent>(
+      "OnInit", [](G* g) { return static_cast<bool>(g->OnInit); }, [](G* g, TNotifyEvent e) { g->OnInit = std::move(e); });
+  c.Method<G, TNotifyEvent>(
+      "OnRepaint", [](G* g) { return static_cast<bool>(g->OnRepaint); },
+      [](G* g, TNotifyEvent e) { g->OnRepaint = std::move(e); });
 }
 
 TGrafOpenGL::TGrafOpenGL(TComponent* AOwner)

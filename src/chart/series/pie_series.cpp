@@ -266,7 +266,7 @@ void TCircledSeries::SetParentChart(TCustomAxisPanel* Value) {
   }
   if (FParentChart) SwitchChart3D(true);
   TChartSeries::SetParentChart(Value);
-  if (FParentChart && FActive) SwitchChart3D(false);
+  if (FParentChart) SwitchChart3D(false);
 }
 
 void TCircledSeries::SetActive(bool Value) {

@@ -287,6 +287,7 @@ void TNearestTool::DeclareProperties(TClassInfo& c) {
   c.Object<T, TChartPen>("Pen", &T::Pen, &T::SetPen);
   c.Integer<T>("Size", &T::Size, &T::SetSize, 20);
   c.Enum<T>("Style", NearestToolStyleEnumInfo(), &T::Style, &T::SetStyle, hsCircle);
+  PublishToolEvent(c, "OnChange", &T::OnChange);
 }
 
 TNearestTool::TNearestTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {
@@ -408,6 +409,8 @@ void TMarksTipTool::DeclareProperties(TClassInfo& c) {
   c.Enum<T>("MouseAction", MarkToolMouseActionEnumInfo(), &T::MouseAction, &T::SetMouseAction, mtmMove);
   c.Integer<T>("MouseDelay", &T::MouseDelay, &T::SetMouseDelay, 500);
   c.Enum<T>("Style", SeriesMarksStyleEnumInfo(), &T::Style, &T::SetStyle, smsLabel);
+  PublishToolEvent(c, "OnCancelHint", &T::OnCancelHint);
+  PublishToolEvent(c, "OnGetText", &T::OnGetText);
 }
 
 TMarksTipTool::TMarksTipTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {}

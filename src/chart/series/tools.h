@@ -22,6 +22,13 @@
 void RegisterChartToolClasses();
 void UnregisterChartToolClasses();
 
+// Publishes a tool's event (an event field of the tool class).
+template <class T, class Ev>
+void PublishToolEvent(TClassInfo& c, const std::string& Name, Ev T::*Field) {
+  c.Method<T, Ev>(
+      Name, [Field](T* o) { return static_cast<bool>(o->*Field); }, [Field](T* o, Ev e) { o->*Field = std::move(e); });
+}
+
 // First and last visible index of a series; false when it has no points.
 bool SeriesVisibleRange(TChartSeries* Series, int& First, int& Last);
 
@@ -783,7 +790,8 @@ private:
   struct TRun;
   bool AnimateOnce(TRun& Run, bool Forward);
   bool Redraw(TRun& Run);
-  void RestoreValues(TRun& Run);
+  // The real values back; with Show the chart is drawn with them at once.
+  void RestoreValues(TRun& Run, bool Show = true);
 
   int FDrawEvery = 0;
   TSeriesAnimationLoop FLoop = salNo;

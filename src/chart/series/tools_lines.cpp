@@ -28,6 +28,9 @@ void TColorLineTool::DeclareProperties(TClassInfo& c) {
   c.Float<T>("Value", ftDouble, &T::Value, &T::SetValue).WithDefault(NoDefault).Stored = [](TObject*) {
     return true;
   };
+  PublishToolEvent(c, "OnBeginDragLine", &T::OnBeginDragLine);
+  PublishToolEvent(c, "OnDragLine", &T::OnDragLine);
+  PublishToolEvent(c, "OnEndDragLine", &T::OnEndDragLine);
 }
 
 TColorLineTool::TColorLineTool(TComponent* AOwner) : TGrafCustomToolAxis(AOwner) {}
@@ -212,6 +215,7 @@ void TColorBandTool::DeclareProperties(TClassInfo& c) {
   c.Object<T, TChartPen>("StartLinePen", &T::StartLinePen, &T::SetStartLinePen);
   c.Float<T>("StartValue", ftDouble, &T::StartValue, &T::SetStartValue, 0.0L);
   c.Integer<T>("Transparency", &T::Transparency, &T::SetTransparency, 0);
+  PublishToolEvent(c, "OnClick", &T::OnClick);
 }
 
 TColorBandTool::TColorBandTool(TComponent* AOwner) : TGrafCustomToolAxis(AOwner) {
@@ -625,6 +629,11 @@ void TDrawLineTool::DeclareProperties(TClassInfo& c) {
   c.Object<T, TDrawLines>("Lines", &T::Lines, &T::SetLines);
   c.Object<T, TChartPen>("Pen", &T::Pen, &T::SetPen);
   c.Boolean<T>("SelectNewLines", &T::SelectNewLines, &T::SetSelectNewLines, true);
+  PublishToolEvent(c, "OnDraggedLine", &T::OnDraggedLine);
+  PublishToolEvent(c, "OnDragLine", &T::OnDragLine);
+  PublishToolEvent(c, "OnNewLine", &T::OnNewLine);
+  PublishToolEvent(c, "OnSelect", &T::OnSelect);
+  PublishToolEvent(c, "OnSelecting", &T::OnSelecting);
 }
 
 TDrawLineTool::TDrawLineTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {

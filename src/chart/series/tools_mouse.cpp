@@ -80,6 +80,7 @@ ZV_CLASS_IMPL(TDragPointTool, TGrafCustomToolSeries)
 void TDragPointTool::DeclareProperties(TClassInfo& c) {
   using T = TDragPointTool;
   c.Enum<T>("DragStyle", DragPointStyleEnumInfo(), &T::DragStyle, &T::SetDragStyle, dsBoth);
+  PublishToolEvent(c, "OnDragPoint", &T::OnDragPoint);
 }
 
 TDragPointTool::TDragPointTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {}
@@ -120,6 +121,7 @@ void TAxisArrowTool::DeclareProperties(TClassInfo& c) {
   c.Boolean<T>("ScrollInverted", &T::ScrollInverted, &T::SetScrollInverted, false);
   c.Integer<T>("ScrollPercent", &T::ScrollPercent, &T::SetScrollPercent, 10);
   c.Integer<T>("SizePercent", &T::SizePercent, &T::SetSizePercent, 50);
+  PublishToolEvent(c, "OnClick", &T::OnClick);
 }
 
 TAxisArrowTool::TAxisArrowTool(TComponent* AOwner) : TGrafCustomToolAxis(AOwner) {}
@@ -299,6 +301,7 @@ void TRotateTool::DeclareProperties(TClassInfo& c) {
   c.Boolean<T>("Inverted", &T::Inverted, &T::SetInverted, false);
   c.Object<T, TChartPen>("Pen", &T::Pen, &T::SetPen);
   c.Enum<T>("Style", RotateToolStylesEnumInfo(), &T::Style, &T::SetStyle, rsAll);
+  PublishToolEvent(c, "OnRotate", &T::OnRotate);
 }
 
 TRotateTool::TRotateTool(TComponent* AOwner) : TGrafCustomTool(AOwner) {
@@ -512,6 +515,7 @@ void TSeriesAnimationTool::DeclareProperties(TClassInfo& c) {
   c.Boolean<T>("StartAtMin", &T::StartAtMin, &T::SetStartAtMin, true);
   c.Float<T>("StartValue", ftDouble, &T::StartValue, &T::SetStartValue, 0.0L);
   c.Integer<T>("Steps", &T::Steps, &T::SetSteps, 100);
+  PublishToolEvent(c, "OnStep", &T::OnStep);
 }
 
 TSeriesAnimationTool::TSeriesAnimationTool(TComponent* AOwner)
@@ -520,7 +524,7 @@ TSeriesAnimationTool::TSeriesAnimationTool(TComponent* AOwner)
 TSeriesAnimationTool::~TSeriesAnimationTool() {
   // Freed by a handler during a run: the series gets its values and updates back.
   if (FRun && FSeries) {
-    RestoreValues(*FRun);
+    RestoreValues(*FRun, false);
     FSeries->ResumeUpdates();
   }
   *FAlive = false;
@@ -546,12 +550,14 @@ bool TSeriesAnimationTool::Redraw(TRun& Run) {
   return Run.Series->MainList()->Count() == static_cast<int>(Run.Original.size());
 }
 
-void TSeriesAnimationTool::RestoreValues(TRun& Run) {
+void TSeriesAnimationTool::RestoreValues(TRun& Run, bool Show) {
   if (Run.Gone() || FSeries != Run.Series) return;
   TChartValueList* l = Run.Series->MainList();
   if (l->Count() != static_cast<int>(Run.Original.size())) return;
   for (int i = 0; i < l->Count(); ++i) l->StoreValue(i, Run.Original[static_cast<size_t>(i)]);
-  if (TCustomAxisPanel* chart = Run.Series->ParentChart()) chart->Invalidate();
+  // The real values show before a looping run starts its next pass.
+  if (Show) Redraw(Run);
+  else if (TCustomAxisPanel* chart = Run.Series->ParentChart()) chart->Invalidate();
 }
 
 // Returns false when the run must end (stopped, or the series changed under it).
@@ -603,7 +609,7 @@ void TSeriesAnimationTool::Execute() {
     FRun = nullptr;
     FStopped = true;
     if (FSeries == series) {
-      RestoreValues(run);
+      RestoreValues(run, false);
       series->ResumeUpdates();
     }
   };

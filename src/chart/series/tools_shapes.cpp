@@ -93,6 +93,10 @@ void TAnnotationTool::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("Width", &T::Width, &T::SetWidth).WithStored([](TObject* o) {
     return !static_cast<T*>(o)->AutoSize();
   });
+  // The shape stores its own Left and Top.
+  c.Integer<T>("Left", &T::Left, &T::SetLeft).WithStored([](TObject*) { return false; });
+  c.Integer<T>("Top", &T::Top, &T::SetTop).WithStored([](TObject*) { return false; });
+  PublishToolEvent(c, "OnClick", &T::OnClick);
 }
 
 TAnnotationTool::TAnnotationTool(TComponent* AOwner) : TGrafCustomTool(AOwner) {
@@ -255,7 +259,15 @@ void TAnnotationTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftStat
 
 // ---- Rectangle ----------------------------------------------------------------------------------
 
-ZV_CLASS_IMPL_NOPROPS(TRectangleTool, TAnnotationTool)
+ZV_CLASS_IMPL(TRectangleTool, TAnnotationTool)
+
+void TRectangleTool::DeclareProperties(TClassInfo& c) {
+  using T = TRectangleTool;
+  PublishToolEvent(c, "OnDragged", &T::OnDragged);
+  PublishToolEvent(c, "OnDragging", &T::OnDragging);
+  PublishToolEvent(c, "OnResized", &T::OnResized);
+  PublishToolEvent(c, "OnResizing", &T::OnResizing);
+}
 
 TRectangleTool::TRectangleTool(TComponent* AOwner) : TAnnotationTool(AOwner) {
   FAutoSize = false;

@@ -97,9 +97,12 @@ struct TMesh {
       if (!HasDirected(t1, u, v) || !HasDirected(t2, v, u)) continue;
       const int c = Third(t1, u, v), d = Third(t2, u, v);
       if (c < 0 || d < 0 || !ShouldFlip(c, d, u, v)) continue;
+      // The older triangle becomes (c, u, d), the newer (v, c, d): for the
+      // triangle a new point made on hull edge u-v that is (c, a, P) and
+      // (b, c, P); each takes its colour from its first corner.
       Edges.erase(it);
-      Tris[static_cast<size_t>(t1)] = {u, d, c};
-      Tris[static_cast<size_t>(t2)] = {d, v, c};
+      Tris[static_cast<size_t>(t1)] = {c, u, d};
+      Tris[static_cast<size_t>(t2)] = {v, c, d};
       Relink(u, d, t2, t1);
       Relink(v, c, t1, t2);
       Edges[Key(c, d)] = {t1, t2};
@@ -143,15 +146,21 @@ TPlaneTriangulation TriangulatePlane(const std::vector<double>& X, const std::ve
   if (pts.size() < 3) return result;
 
   TMesh mesh{X, Z, {}, {}};
-  // Closest pair: sweep along X (pts is sorted by X), ties to the earlier pair.
+  // Closest pair: sweep along X (pts is sorted by X). Of equally close
+  // pairs the first in numbering order wins, as a search over i < j in that
+  // order finds it: on a regular lattice that decides where the mesh starts.
   int p1 = -1, p2 = -1;
   double best = INFINITY;
+  auto earlierPair = [&](int a, int b) {
+    const std::pair<int, int> x = std::minmax(rank[a], rank[b]), y = std::minmax(rank[p1], rank[p2]);
+    return x < y;
+  };
   for (size_t i = 0; i < pts.size(); ++i)
     for (size_t j = i + 1; j < pts.size(); ++j) {
       const double dx = X[pts[j]] - X[pts[i]];
       if (dx * dx > best) break;
       const double d = mesh.Dist2(pts[i], pts[j]);
-      if (d < best) {
+      if (d < best || (d == best && earlierPair(pts[i], pts[j]))) {
         best = d;
         p1 = pts[i];
         p2 = pts[j];

@@ -78,6 +78,7 @@ private:
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/extctrls.h"
+#include "platform/ui/menus/actions.h"
 #include "platform/ui/menus/menus.h"
 
 class TCustomImageList;
@@ -157,6 +158,32 @@ private:
 
 enum TPlusGridButtonStyle { tasButton, tasCheck };
 
+class TPlusGridButton;
+
+// A button's link with its action: the caption, enabled state, hint and
+// visibility follow the action while they agree with it, as for any
+// control; the action's Checked drives Down in a group that allows all up,
+// and its group index the button's.
+class TPlusGridButtonActionLink : public TActionLink {
+public:
+  explicit TPlusGridButtonActionLink(TPlusGridButton* AClient);
+  bool IsCaptionLinked() const override;
+  bool IsCheckedLinked() const override;
+  bool IsEnabledLinked() const override;
+  bool IsHintLinked() const override;
+  bool IsVisibleLinked() const override;
+  virtual bool IsGroupIndexLinked() const;
+  void SetCaption(const std::string& v) override;
+  void SetChecked(bool v) override;
+  void SetEnabled(bool v) override;
+  void SetGroupIndex(int v) override;
+  void SetHint(const std::string& v) override;
+  void SetVisible(bool v) override;
+
+private:
+  TPlusGridButton* FButton;
+};
+
 // A speed button with per-state colours and gradients, glyphs per state, a
 // drop-down part and colour sets that follow the colour scheme.
 class TPlusGridButton : public TGraphicControl {
@@ -223,7 +250,10 @@ public:
   // Takes the colour set of the current colour scheme (1 to 4).
   void ApplyColorSet(int Set);
   static int ColorSetForScheme(const std::string& SchemeName);
+  // OnClick when it is the button's own, else the action's execute.
   void Click() override;
+  TBasicAction* Action() const { return FActionLink ? FActionLink->Action() : nullptr; }
+  void SetAction(TBasicAction* Value);
 
   TNotifyEvent OnDropDown;
 
@@ -243,7 +273,13 @@ protected:
   void CMSysColorChange(TMessage& M) override;
   void WndProc(TMessage& M) override;
 
+  // Takes the action's caption, enabled state, hint, visibility, group
+  // index and checked state; with CheckDefaults only where the button still
+  // holds its default.
+  virtual void ActionChange(TObject* Sender, bool CheckDefaults);
+
 private:
+  friend class TPlusGridButtonActionLink;
   void ButtonPressed(int Group, TPlusGridButton* Sender);
   void MakeGlyphShadow();
   void MakeDisabledGlyph();
@@ -261,6 +297,7 @@ private:
   bool FDown = false, FAllowAllUp = false;
   int FGroupIndex = 0;
   TPopupMenu* FDropDownMenu = nullptr;
+  std::unique_ptr<TPlusGridButtonActionLink> FActionLink;
   std::unique_ptr<TBitmap> FGlyph, FGlyphHot, FGlyphDown, FGlyphDisabled, FGlyphShadow;
   TButtonState FState = bsUp;
   bool FHot = false, FMouseInControl = false, FPressed = false;

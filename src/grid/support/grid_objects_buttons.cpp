@@ -184,6 +184,7 @@ void TPlusGridButton::DeclareProperties(TClassInfo& c) {
   c.Object<T, TBitmap>("GlyphDown", &T::GlyphDown, [](T* b, TBitmap* v) { b->SetGlyphDown(v); });
   c.Object<T, TBitmap>("GlyphDisabled", &T::GlyphDisabled, [](T* b, TBitmap* v) { b->SetGlyphDisabled(v); });
   c.Object<T, TPopupMenu>("DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu);
+  c.Object<T, TBasicAction>("Action", &T::Action, &T::SetAction);
   c.Method<T, TNotifyEvent>(
       "OnDropDown", [](T* b) { return static_cast<bool>(b->OnDropDown); },
       [](T* b, TNotifyEvent e) { b->OnDropDown = std::move(e); });
@@ -201,7 +202,82 @@ TPlusGridButton::TPlusGridButton(TComponent* AOwner)
   FHeight = 23;
 }
 
-TPlusGridButton::~TPlusGridButton() { Destroying(); }
+TPlusGridButton::~TPlusGridButton() {
+  Destroying();
+  FActionLink.reset();
+}
+
+// ---- the action link
+
+TPlusGridButtonActionLink::TPlusGridButtonActionLink(TPlusGridButton* AClient)
+    : TActionLink(AClient), FButton(AClient) {}
+
+bool TPlusGridButtonActionLink::IsCaptionLinked() const {
+  return TActionLink::IsCaptionLinked() && FButton->Caption() == CustomAction()->Caption();
+}
+bool TPlusGridButtonActionLink::IsCheckedLinked() const {
+  return TActionLink::IsCheckedLinked() && FButton->GroupIndex() != 0 && FButton->AllowAllUp() &&
+         FButton->Down() == CustomAction()->Checked();
+}
+bool TPlusGridButtonActionLink::IsEnabledLinked() const {
+  return TActionLink::IsEnabledLinked() && FButton->Enabled() == CustomAction()->Enabled();
+}
+bool TPlusGridButtonActionLink::IsHintLinked() const {
+  return TActionLink::IsHintLinked() && FButton->Hint() == CustomAction()->Hint();
+}
+bool TPlusGridButtonActionLink::IsVisibleLinked() const {
+  return TActionLink::IsVisibleLinked() && FButton->Visible() == CustomAction()->Visible();
+}
+bool TPlusGridButtonActionLink::IsGroupIndexLinked() const {
+  return CustomAction() && FButton->GroupIndex() == CustomAction()->GroupIndex();
+}
+
+// The action holds the new value already: a property was linked when the
+// button agreed with the old one.
+void TPlusGridButtonActionLink::SetCaption(const std::string& v) {
+  if (TActionLink::IsCaptionLinked() && FButton->Caption() != v) FButton->SetCaption(v);
+}
+void TPlusGridButtonActionLink::SetChecked(bool v) {
+  if (TActionLink::IsCheckedLinked() && FButton->GroupIndex() != 0 && FButton->AllowAllUp() && FButton->Down() != v)
+    FButton->SetDown(v);
+}
+void TPlusGridButtonActionLink::SetEnabled(bool v) {
+  if (TActionLink::IsEnabledLinked()) FButton->SetEnabled(v);
+}
+void TPlusGridButtonActionLink::SetGroupIndex(int v) {
+  if (CustomAction() && FButton->GroupIndex() != v) FButton->SetGroupIndex(v);
+}
+void TPlusGridButtonActionLink::SetHint(const std::string& v) {
+  if (TActionLink::IsHintLinked()) FButton->SetHint(v);
+}
+void TPlusGridButtonActionLink::SetVisible(bool v) {
+  if (TActionLink::IsVisibleLinked()) FButton->SetVisible(v);
+}
+
+void TPlusGridButton::SetAction(TBasicAction* Value) {
+  if (!Value) {
+    FActionLink.reset();
+    return;
+  }
+  if (!FActionLink) FActionLink = std::make_unique<TPlusGridButtonActionLink>(this);
+  FActionLink->SetAction(Value);
+  FActionLink->OnChange = [this](TObject* Sender) {
+    if (FActionLink && Sender == FActionLink->Action()) ActionChange(Sender, false);
+  };
+  ActionChange(Value, ComponentState().Contains(csLoading));
+}
+
+void TPlusGridButton::ActionChange(TObject* Sender, bool CheckDefaults) {
+  auto* a = dynamic_cast<TCustomAction*>(Sender);
+  if (!a) return;
+  if (!CheckDefaults || Caption().empty()) SetCaption(a->Caption());
+  if (!CheckDefaults || Enabled()) SetEnabled(a->Enabled());
+  if (!CheckDefaults || Hint().empty()) SetHint(a->Hint());
+  if (!CheckDefaults || Visible()) SetVisible(a->Visible());
+  // The group first: outside a group a plain button cannot be down.
+  if (!CheckDefaults || FGroupIndex == 0) SetGroupIndex(a->GroupIndex());
+  if (!CheckDefaults || !FDown) SetDown(a->Checked());
+}
 
 void TPlusGridButton::SetShaded(bool v) {
   FShaded = v;
@@ -291,6 +367,7 @@ void TPlusGridButton::ButtonPressed(int Group, TPlusGridButton* Sender) {
   if (Sender->FDown && FDown) {
     FDown = false;
     FState = bsUp;
+    if (auto* a = FActionLink ? FActionLink->CustomAction() : nullptr) a->SetChecked(false);
     Invalidate();
   }
   FAllowAllUp = Sender->FAllowAllUp;
@@ -593,7 +670,15 @@ void TPlusGridButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int
   FHot = FFlat && IsMouseInside();
 }
 
-void TPlusGridButton::Click() { TGraphicControl::Click(); }
+void TPlusGridButton::Click() {
+  // The action's handler is not copied into OnClick: an OnClick set on the
+  // button is the button's own and runs instead of the action.
+  if (!OnClick && FActionLink && FActionLink->Action() && !ComponentState().Contains(csDesigning)) {
+    FActionLink->Execute(this);
+    return;
+  }
+  TGraphicControl::Click();
+}
 
 void TPlusGridButton::WMLButtonDblClk(TMessage& M) {
   // A double click counts only on a button that is down.

@@ -147,7 +147,7 @@ void DrawStyledProgressBar(TCanvas* Canvas, const TRect& R, int Percent, const T
       if (S.CompletionSmooth) {
         FillPair(Canvas, Rect(L + 1, T + 1, L + 1 + GridprogressRoundInt(p / 100.0 * X), B - 1), c, cTo, S);
       } else {
-        const int U = p * X / 100;
+        const int U = GridprogressRoundInt(p * X / 100.0);
         if (U < 10) {
           if (U > 1) FillPair(Canvas, Rect(L + 2, T + 2, L + U + 1, B - 2), c, cTo, S);
         } else {

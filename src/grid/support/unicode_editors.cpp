@@ -1,6 +1,8 @@
 #include "grid/support/unicode_editors.h"
 
 #include "platform/rtl/codepages.h"
+#include "platform/ui/controls/uitypes.h"
+#include "platform/ui/menus/menus.h"
 
 std::u16string GetWideText(const TControl* Control) { return Utf8ToUtf16(Control->Text()); }
 
@@ -32,6 +34,30 @@ bool IsTextMessage(unsigned Msg) { return Msg == WM_SETTEXT || Msg == WM_GETTEXT
 
 bool IsIntResourceName(uintptr_t Value) { return Value < 65536; }
 
+namespace {
+
+// Text as the wide text, for the form resources.
+template <class T>
+void PublishWideText(TClassInfo& c) {
+  c.String<T>(
+      "Text", [](T* o) { return Utf16ToUtf8(GetWideText(o)); },
+      [](T* o, const std::string& v) { SetWideText(o, Utf8ToUtf16(v)); });
+}
+
+// What the edits publish of the platform's control beyond what every control
+// publishes here.
+template <class T>
+void PublishEditProperties(TClassInfo& c) {
+  static const TEnumInfo dragModes{"TDragMode", {"dmManual", "dmAutomatic"}, 0};
+  c.Enum<T>("BorderStyle", BorderStyleEnumInfo(), &T::BorderStyle, &T::SetBorderStyle, bsSingle);
+  c.Enum<T>(
+      "DragMode", dragModes, [](T* o) { return static_cast<int64_t>(o->DragMode()); },
+      [](T* o, int64_t v) { o->SetDragMode(static_cast<TDragMode>(v)); }, dmManual);
+  c.Object<T, TPopupMenu>("PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------
 
 ZV_CLASS_IMPL(TCustomUNIEdit, TCustomEdit)
@@ -40,9 +66,20 @@ void TCustomUNIEdit::DeclareProperties(TClassInfo&) {}
 
 TCustomUNIEdit::TCustomUNIEdit(TComponent* AOwner) : TCustomEdit(AOwner) { Font()->SetCharset(255); }
 
-ZV_CLASS_IMPL_NOPROPS(TPsgUniEdit, TCustomUNIEdit)
+ZV_CLASS_IMPL(TPsgUniEdit, TCustomUNIEdit)
 
-ZV_CLASS_IMPL_NOPROPS(TPsgUniEditBtn, TPsgEditBtn)
+void TPsgUniEdit::DeclareProperties(TClassInfo& c) {
+  static const TEnumInfo charCases{"TEditCharCase", {"ecNormal", "ecUpperCase", "ecLowerCase"}, 0};
+  PublishWideText<TPsgUniEdit>(c);
+  PublishEditProperties<TPsgUniEdit>(c);
+  c.Enum<TPsgUniEdit>(
+      "CharCase", charCases, [](TPsgUniEdit* o) { return static_cast<int64_t>(o->CharCase()); },
+      [](TPsgUniEdit* o, int64_t v) { o->SetCharCase(static_cast<TEditCharCase>(v)); }, ecNormal);
+}
+
+ZV_CLASS_IMPL(TPsgUniEditBtn, TPsgEditBtn)
+
+void TPsgUniEditBtn::DeclareProperties(TClassInfo& c) { PublishWideText<TPsgUniEditBtn>(c); }
 
 TPsgUniEditBtn::TPsgUniEditBtn(TComponent* AOwner) : TPsgEditBtn(AOwner) {
   Font()->SetCharset(255);
@@ -69,6 +106,12 @@ void TPsgUniCustomMemo::WMGetDlgCode(TMessage& M) {
   else M.Result &= ~DLGC_WANTALLKEYS;
 }
 
-ZV_CLASS_IMPL_NOPROPS(TPsgUniMemo, TPsgUniCustomMemo)
+ZV_CLASS_IMPL(TPsgUniMemo, TPsgUniCustomMemo)
+
+void TPsgUniMemo::DeclareProperties(TClassInfo& c) {
+  PublishWideText<TPsgUniMemo>(c);
+  PublishEditProperties<TPsgUniMemo>(c);
+  c.Integer<TPsgUniMemo>("MaxLength", &TPsgUniMemo::MaxLength, &TPsgUniMemo::SetMaxLength, 0);
+}
 
 TPsgUniMemo::TPsgUniMemo(TComponent* AOwner) : TPsgUniCustomMemo(AOwner) { SetBounds(0, 0, 200, 100); }

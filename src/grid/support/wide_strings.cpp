@@ -26,7 +26,18 @@ void TAnsiStringsForWideStrings::Clear() { FWideStrings->Clear(); }
 // ---------------------------------------------------------------------------
 // TWideStrings
 
-ZV_CLASS_IMPL_NOPROPS(TWideStrings, TPersistent)
+ZV_CLASS_IMPL(TWideStrings, TPersistent)
+
+void TWideStrings::DeclareProperties(TClassInfo& c) {
+  // The list stores itself as "WideStrings"; the 8-bit view holds the same
+  // strings and is not stored a second time.
+  c.Object<TWideStrings, TStrings>(
+       "AnsiStrings", [](TWideStrings* o) { return o->AnsiStrings(); },
+       [](TWideStrings* o, TStrings* v) {
+         if (v) o->SetAnsiStrings(*v);
+       })
+      .WithStored([](TObject*) { return false; });
+}
 
 namespace {
 // Runs f between BeginUpdate and EndUpdate, also when f raises.

@@ -260,6 +260,8 @@ void TQuery::Open() {
     sql.insert(at, " rowid as zv_rowid,");
   }
   TDatabase db(FFile, false);
+  if (CanModify() && !db.TableExists(FTable))
+    throw EDatabaseError("The database file " + FFile + " holds no table " + FTable + ".");
   std::vector<std::string> columns;
   std::vector<std::vector<TDbValue>> rows;
   db.Select(sql, BoundParams(), columns, rows);

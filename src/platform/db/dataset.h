@@ -10,8 +10,8 @@
 // the master's current row whenever that row changes.
 //
 // Every failure (a file that is missing, locked by another program, damaged
-// or not a database; a statement the file's tables cannot answer) raises
-// EDatabaseError with one clear message naming the file.
+// or not a database; a table it does not hold; a statement the file's tables
+// cannot answer) raises EDatabaseError with one clear message naming the file.
 #pragma once
 
 #include <functional>

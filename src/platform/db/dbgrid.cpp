@@ -104,6 +104,65 @@ bool TDBGrid::PostEdits() {
   return true;
 }
 
+bool TDBGrid::DeleteRecord() {
+  if (!FQuery || !FQuery->Active()) return false;
+  const int r = Row() - 1;
+  if (r < 0 || r >= FQuery->RecordCount()) return false;
+  if (ConfirmDelete && MessageDlg("Delete record?", mtConfirmation, {mbOK, mbCancel}) != mrOk) return false;
+  // What was typed into the record goes with it.
+  FPending = false;
+  HideEditor();
+  try {
+    FFilling = true;
+    FQuery->SetRecNo(r);
+    FFilling = false;
+    if (OnDeleteRecord)
+      OnDeleteRecord(FQuery);
+    else
+      FQuery->Delete();
+  } catch (const EDatabaseError& e) {
+    FFilling = false;
+    ShowMessage(e.Message());
+    Refresh();
+    return false;
+  }
+  Refresh();
+  return true;
+}
+
+namespace {
+
+bool IsRecordDeleteKey(uint16_t Key, TShiftState Shift) {
+  return Key == VK_DELETE && Shift.Contains(ssCtrl) && !Shift.Contains(ssShift) && !Shift.Contains(ssAlt);
+}
+
+class TDBGridInplaceEdit : public TInplaceEdit {
+public:
+  using TInplaceEdit::TInplaceEdit;
+
+protected:
+  void KeyDown(uint16_t& Key, TShiftState Shift) override {
+    if (IsRecordDeleteKey(Key, Shift)) {
+      SendToParent(Key, Shift);
+      return;
+    }
+    TInplaceEdit::KeyDown(Key, Shift);
+  }
+};
+
+}  // namespace
+
+TInplaceEdit* TDBGrid::CreateEditor() { return new TDBGridInplaceEdit(this); }
+
+void TDBGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
+  if (IsRecordDeleteKey(Key, Shift)) {
+    Key = 0;
+    DeleteRecord();
+    return;
+  }
+  TStringGrid::KeyDown(Key, Shift);
+}
+
 bool TDBGrid::SelectCell(int ACol, int ARow) {
   if (!TStringGrid::SelectCell(ACol, ARow)) return false;
   if (FFilling || !FQuery || !FQuery->Active()) return true;

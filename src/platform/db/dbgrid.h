@@ -4,13 +4,16 @@
 // makes that record current, and text typed into a cell is stored into the
 // record and posted to the file when another row is chosen or PostEdits is
 // called. A value a field cannot take (text in a number field) is refused
-// with a message naming the field.
+// with a message naming the field. Ctrl+Delete deletes the current record,
+// after "Delete record?" when the grid confirms deletes.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/db/dataset.h"
+#include "platform/ui/controls/editctrls.h"
 #include "platform/ui/lists/grids.h"
 
 struct TDBGridColumn {
@@ -38,9 +41,19 @@ public:
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   // Whether text typed into the empty last row makes a new record.
   bool AllowAppend = true;
+  // Whether a delete asks first.
+  bool ConfirmDelete = false;
+  // Deletes the current record (Ctrl+Delete); false when none was deleted.
+  bool DeleteRecord();
+  // Deletes the query's current record in place of the query's own delete.
+  std::function<void(TQuery*)> OnDeleteRecord;
 
 protected:
   bool SelectCell(int ACol, int ARow) override;
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  // The cell editor hands Ctrl+Delete to the grid: it deletes the record
+  // there too, not a word of the text.
+  TInplaceEdit* CreateEditor() override;
 
 private:
   void DataChanged(TQuery* Query);

@@ -1,4 +1,5 @@
 // The printer on Qt's print support; a PDF file when there is no printer.
+#include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
@@ -11,6 +12,7 @@
 #include "platform/gfx/canvas_impl.h"
 #include "platform/gfx/printer.h"
 #include "platform/gfx/qt_private.h"
+#include "platform/rtl/fileutils.h"
 
 namespace {
 bool GForceNoPrinter = false;
@@ -24,6 +26,11 @@ struct TPrinterImpl {
   int Copies = 1;
   std::string Title;
   std::string OutputFileName;
+  // How the output file was named: by the program (it is replaced, every
+  // document), or by the user for one print (replaced by the next document
+  // only; later ones go to a free name beside it).
+  bool ReplaceAlways = true, ReplaceOnce = false;
+  QBuffer PdfBytes;
   bool Printing = false;
   bool Aborted = false;
   int PageNumber = 0;
@@ -103,7 +110,28 @@ void TPrinter::SetCopies(int value) { FImpl->Copies = std::max(1, value); }
 const std::string& TPrinter::Title() const { return FImpl->Title; }
 void TPrinter::SetTitle(const std::string& value) { FImpl->Title = value; }
 const std::string& TPrinter::OutputFileName() const { return FImpl->OutputFileName; }
-void TPrinter::SetOutputFileName(const std::string& value) { FImpl->OutputFileName = value; }
+void TPrinter::SetOutputFileName(const std::string& value) {
+  FImpl->OutputFileName = value;
+  FImpl->ReplaceAlways = true;
+  FImpl->ReplaceOnce = false;
+}
+void TPrinter::ChooseOutputFile(const std::string& value) {
+  FImpl->OutputFileName = value;
+  FImpl->ReplaceAlways = false;
+  FImpl->ReplaceOnce = true;
+}
+
+namespace {
+// The name itself when no such file is there, else "<name> (2).pdf", "(3)", ...
+std::string FreeFileName(const std::string& name) {
+  if (!FileExists(name) && !DirectoryExists(name)) return name;
+  const std::string ext = ExtractFileExt(name), stem = name.substr(0, name.size() - ext.size());
+  for (int n = 2;; ++n) {
+    const std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
+    if (!FileExists(candidate) && !DirectoryExists(candidate)) return candidate;
+  }
+}
+}  // namespace
 
 namespace {
 QPageLayout PdfLayout(TPrinterOrientation o) {
@@ -152,6 +180,9 @@ void TPrinter::BeginDoc() {
   QPaintDevice* dev = nullptr;
   int dpi = kPdfDpi;
   if (PrintsToPdf()) {
+    // A print never replaces an earlier file unasked: only the file the
+    // program named, or the one the user named for this print, is replaced;
+    // else the document goes to a free name, which PrintedFile tells.
     std::string file = I.OutputFileName;
     if (file.empty()) {
       QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -160,10 +191,18 @@ void TPrinter::BeginDoc() {
       std::string name = I.Title.empty() ? "Zelvora" : I.Title;
       for (char& c : name)
         if (c == '/' || c == '\\' || c == ':') c = '_';
-      file = (dir + "/").toStdString() + name + ".pdf";
+      file = FreeFileName((dir + "/").toStdString() + name + ".pdf");
+    } else if (!I.ReplaceAlways && !I.ReplaceOnce) {
+      file = FreeFileName(file);
     }
+    I.ReplaceOnce = false;
     I.PdfFile = file;
-    I.Pdf = std::make_unique<QPdfWriter>(QString::fromStdString(file));
+    // Written whole through the atomic save at EndDoc: an aborted print
+    // leaves the file as it was.
+    I.PdfBytes.close();
+    I.PdfBytes.setData(QByteArray());
+    I.PdfBytes.open(QIODevice::WriteOnly);
+    I.Pdf = std::make_unique<QPdfWriter>(&I.PdfBytes);
     I.Pdf->setResolution(kPdfDpi);
     I.Pdf->setPageLayout(PdfLayout(I.Orientation));
     I.Pdf->setTitle(QString::fromStdString(I.Title));
@@ -206,10 +245,21 @@ void TPrinter::EndDoc() {
   GfxUnbind(FCanvas.get());
   I.Painter->end();
   I.Painter.reset();
-  if (I.Pdf) I.PrintedFile = I.PdfFile;
+  const bool pdf = I.Pdf != nullptr;
   I.Pdf.reset();
   I.Qp.reset();
   I.Printing = false;
+  if (pdf) {
+    I.PdfBytes.close();
+    const QByteArray bytes = I.PdfBytes.data();
+    I.PdfBytes.setData(QByteArray());
+    try {
+      WriteFileAtomic(I.PdfFile, bytes.constData(), static_cast<size_t>(bytes.size()));
+    } catch (const Exception& e) {
+      throw EPrinter(e.Message());
+    }
+    I.PrintedFile = I.PdfFile;
+  }
 }
 
 const std::string& TPrinter::PrintedFile() const { return FImpl->PrintedFile; }
@@ -221,10 +271,10 @@ void TPrinter::Abort() {
   if (I.Qp) I.Qp->abort();
   if (I.Painter->isActive()) I.Painter->end();
   I.Painter.reset();
-  bool pdf = I.Pdf != nullptr;
   I.Pdf.reset();
   I.Qp.reset();
-  if (pdf) std::remove(I.PdfFile.c_str());
+  I.PdfBytes.close();
+  I.PdfBytes.setData(QByteArray());
   I.Printing = false;
   I.Aborted = true;
 }

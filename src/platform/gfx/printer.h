@@ -1,9 +1,9 @@
 // The printer: printer list and selection, page size in pixels, resolution,
 // orientation, a canvas per document page, and document control.
 // With no printer installed the printer prints to a PDF file (OutputFileName,
-// by default "<Title>.pdf" in the user's documents folder); tests can set an
-// output file, or force the "no printer" state, in which every operation
-// that needs a printer raises EPrinter.
+// by default "<Title>.pdf" in the user's documents folder, or a free name
+// beside it); tests can set an output file, or force the "no printer" state,
+// in which every operation that needs a printer raises EPrinter.
 #pragma once
 
 #include <memory>
@@ -40,10 +40,15 @@ public:
   void SetCopies(int value);
   const std::string& Title() const;
   void SetTitle(const std::string& value);
-  // The file printed to instead of a printer (empty: the printer itself,
-  // or the default PDF file when there is no printer).
+  // The file printed to instead of a printer (empty: the printer itself, or,
+  // when there is none, "<Title>.pdf" in the user's documents folder or a
+  // free name beside it: a print never replaces an earlier file unasked).
+  // A name the program sets is replaced by every document; a name the user
+  // chose (in the print dialog, agreeing to replace the file) by the next
+  // document only, later ones going to a free name beside it.
   const std::string& OutputFileName() const;
   void SetOutputFileName(const std::string& value);
+  void ChooseOutputFile(const std::string& value);
 
   // Printable page size in printer pixels, and the printer's resolution.
   int PageWidth() const;

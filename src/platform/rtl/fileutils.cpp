@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -225,17 +226,50 @@ void WriteFileAtomic(const std::string& fileName, const std::string& data) {
 
 namespace {
 
+std::string UserName(uid_t uid) {
+  const std::string id = "uid " + std::to_string(uid);
+  if (const passwd* pw = ::getpwuid(uid); pw && pw->pw_name) return std::string(pw->pw_name) + " (" + id + ")";
+  return id;
+}
+
+// The file a save replaces: the name itself or, through symbolic links, the
+// file they lead to. A link is followed only where the kernel's protected-links
+// rule would follow it: in a sticky folder anyone may write to (/tmp), only a
+// link of the folder's owner or of the user saving, never one another user
+// planted there to make the save replace a file of their choosing.
+std::string SaveTarget(const std::string& fileName) {
+  std::string target = fileName;
+  for (int links = 0;; ++links) {
+    struct stat lst;
+    if (::lstat(target.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return target;
+    if (links >= 40) SaveFailed(fileName, "it leads through too many symbolic links", ELOOP, 5);
+    const std::string folder = ExtractFileDir(target);
+    struct stat fst;
+    if (::stat(folder.empty() ? "." : folder.c_str(), &fst) == 0 && (fst.st_mode & S_ISVTX) != 0 &&
+        (fst.st_mode & S_IWOTH) != 0 && lst.st_uid != fst.st_uid && lst.st_uid != ::geteuid())
+      SaveFailed(fileName,
+                 (links == 0 ? std::string("it is") : target + " is") + " a symbolic link that " +
+                     UserName(lst.st_uid) + " put in the shared folder " + (folder.empty() ? "." : folder) +
+                     "; such a link is not followed",
+                 0, 5);
+    std::string to(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
+    if (n < 0 || static_cast<size_t>(n) >= to.size()) {
+      const int err = n < 0 ? errno : ENAMETOOLONG;
+      SaveFailed(fileName, "its symbolic link cannot be read", err, 5);
+    }
+    to.resize(static_cast<size_t>(n));
+    target = !to.empty() && to[0] == '/' ? to : ExtractFilePath(target) + to;
+  }
+}
+
 // The atomic save of whole data (Next empty) or of the pieces Next hands out.
 void SaveAtomically(const std::string& fileName, const void* data, size_t size,
                     const std::function<bool(std::string& piece)>& Next,
                     const std::function<void(size_t written)>& Written) {
   if (fileName.empty()) throw EInOutError("I/O error 2 (File not found): empty file name", 2);
-  std::string target = fileName;
   // Replace the file a symbolic link points to, not the link.
-  char resolved[PATH_MAX];
-  struct stat lst;
-  if (::lstat(fileName.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && ::realpath(fileName.c_str(), resolved))
-    target = resolved;
+  const std::string target = SaveTarget(fileName);
 
   mode_t mode = 0666;
   bool existing = false;
@@ -253,6 +287,14 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
     }
     mode = st.st_mode & 07777;
     existing = true;
+  }
+  // A folder without any write bit is protected as such a file is: root,
+  // who passes every access check, is refused too.
+  {
+    const std::string folder = ExtractFileDir(target);
+    struct stat fst;
+    if (::stat(folder.empty() ? "." : folder.c_str(), &fst) == 0 && S_ISDIR(fst.st_mode) && (fst.st_mode & 0222) == 0)
+      SaveFailed(fileName, "the folder " + (folder.empty() ? std::string(".") : folder) + " is read-only", EACCES, 5);
   }
   // The process's own work folder holds scratch files only (a model handed
   // to the engine), removed when the program ends: they are replaced as

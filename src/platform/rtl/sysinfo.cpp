@@ -259,6 +259,23 @@ int RemoveStaleWorkFoldersIn(const std::string& base) {
 
 }  // namespace
 
+std::string UserTempFolder() {
+  // TMPDIR names the user's own folder unless others may write there too.
+  if (!Env("TMPDIR").empty()) {
+    const std::string tmp = TempFolder();
+    struct stat st;
+    if (::stat(tmp.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 022) == 0)
+      return tmp;
+  }
+  try {
+    const std::string base = WorkBase();
+    EnsurePrivateBase(base);
+    return WithSlash(base);
+  } catch (const EInOutError&) {
+    return std::string();
+  }
+}
+
 int RemoveStaleWorkFolders() {
   const std::string base = WorkBase();
   struct stat st;

@@ -55,6 +55,11 @@ std::string ProgramFolder();
 std::string ProgramFileName();
 // TMPDIR when set, else /tmp; with a trailing '/'.
 std::string TempFolder();
+// The temporary folder that is this user's alone, with a trailing '/':
+// TMPDIR when it is set to a folder of the user's that no one else may write
+// to, else the per-user base folder of WorkFolder (made 0700 when missing).
+// Empty when no such folder can be had.
+std::string UserTempFolder();
 // This process's private work folder (mode 0700), with a trailing '/'.
 // Created on first use as a unique subfolder of a per-user base folder:
 // TempFolder()/zelvora-<uid> when TMPDIR is set, else

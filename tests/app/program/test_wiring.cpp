@@ -20,6 +20,7 @@
 #include "app/components/popupmenus.h"
 #include "app/main/preferences.h"
 #include "app/refine/refinewindow.h"
+#include "app/editors/samplewindow.h"
 #include "chart/editor/chart_editor.h"
 #include "chart/editor/gallery/series_gallery.h"
 #include "chart/editor/pages/series_list_box.h"
@@ -349,6 +350,24 @@ void ChangeThePlotsSeriesTypes(const std::string& input) {
   ModelChanged = false;
 }
 
+// The program ends as its user ends it, with a value typed into the sample
+// window and not confirmed: File > Exit lets the window ask its "Keep
+// Changes?" before "Save Input File?", and Yes to both saves the value.
+void ExitSavesTheValueTypedIntoTheSampleWindow(const std::string& input) {
+  TDialogResponder dialogs;
+  guitest::TCommonDialogResponder files;
+  Pick(files, input);
+  ASSERT_TRUE(ClickMenu({"&File", "&Open"}));
+  ASSERT_TRUE(ClickMenu({"&Model", "&Sample"}));
+  ASSERT_TRUE(FormSample->Visible());
+  FormSample->UEdit->SetText("");
+  guitest::TypeText(FormSample->UEdit, "0.7");
+  dialogs.Answer(mrYes).Answer(mrYes);
+  ASSERT_TRUE(ClickMenu({"&File", "E&xit"}));
+  EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{"Keep Changes?", "Save Input File?"}));
+  EXPECT_FALSE(FormZelvora && FormZelvora->Visible());
+}
+
 TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
   TTempDir dir;
   TFiles f;
@@ -369,8 +388,13 @@ TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
     ExpectPreferencesAndAboutModal();
     Drive(f);
     ChangeThePlotsSeriesTypes(f.Input);
-    // The program ends as its user ends it.
-    if (FormZelvora) FormZelvora->Close();
+    ExitSavesTheValueTypedIntoTheSampleWindow(f.Input);
+    // Whatever failed above, the program ends.
+    if (FormZelvora && FormZelvora->Visible()) {
+      if (FormSample) FormSample->Hide();
+      ModelChanged = false;
+      FormZelvora->Close();
+    }
   });
   // As the program's main block does it.
   RegisterExtraSeriesTypes();
@@ -381,6 +405,10 @@ TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
   UnregisterExtraToolTypes();
   UnregisterExtraSeriesTypes();
   EXPECT_TRUE(driven);
+  TRietveld saved;
+  ASSERT_TRUE(saved.ReadInputFile(f.Input));
+  ASSERT_NE(saved.FindSample(1, 1), nullptr);
+  EXPECT_NEAR(saved.FindSample(1, 1)->U, 0.7, 1e-5);
 }
 
 }  // namespace

@@ -133,6 +133,17 @@ TEST(AxisScale, SettersStoreOrRaiseWithoutChanging) {
   EXPECT_EQ(a->Title()->Angle(), 270);
 }
 
+// The angle is kept as given modulo 360, its sign included.
+TEST(AxisScale, LabelsAngleIsStoredModulo360) {
+  TTestChart chart;
+  TChartAxis* a = chart.LeftAxis();
+  const std::pair<int, int> cases[] = {{450, 90}, {360, 0}, {-90, -90}, {-450, -90}, {-360, 0}, {359, 359}};
+  for (auto [given, stored] : cases) {
+    a->SetLabelsAngle(given);
+    EXPECT_EQ(a->LabelsAngle(), stored) << given;
+  }
+}
+
 TEST(AxisScale, AutomaticFlagsFollowEachOther) {
   TTestChart chart;
   TChartAxis* a = chart.LeftAxis();

@@ -367,55 +367,49 @@ TEST(AxisDrawing, CustomRangeDrawsOnceAndRestores) {
   EXPECT_FALSE(a->Automatic());
 }
 
-// A depth axis that the view turns across the screen (a map seen from
-// above) keeps its labels their width apart, as the other axes do: at a
-// narrow width it labels fewer steps, with room every increment.
-TEST(AxisDrawing, DepthLabelsTurnedAcrossTheScreenDoNotOverlap) {
+// A depth axis counts its labels by their height, one "W" high a line,
+// along its own length, however the view turns it on the screen: the same
+// labels seen from the side or from above.
+TEST(AxisDrawing, DepthLabelStepCountsLabelHeightsWhateverTheView) {
   struct TCase {
-    int Width;
-    size_t Labels;  // 0: fewer than every increment
-  } cases[] = {{420, 0}, {1600, 9}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Width);
-    TTestChart chart(nullptr, c.Width, 380);
-    chart.SetView3D(true);
-    chart.SetChart3DPercent(100);
-    TView3DOptions* view = chart.View3DOptions();
-    view->SetOrthogonal(false);
-    view->SetPerspective(0);
-    view->SetRotation(270);
-    view->SetElevation(270);
-    view->SetZoomText(false);
-    auto* s = new TTestSeries(&chart);
-    s->SetParentChart(&chart);
-    s->AddXYPoint(0, 0);
-    s->AddXYPoint(1, 1);
-    TChartAxis* depth = chart.DepthAxis();
-    depth->SetVisible(true);
-    depth->SetLabelStyle(talValue);
-    depth->SetAutomatic(false);
-    depth->SetRange(0, 1);
-    depth->SetIncrement(0.125);
-    chart.Pass();
-    chart.Rec->Clear();
-    depth->DrawAxis(false);
-    struct TLabel {
-      int X, Width;
-      std::string Text;
-    };
-    std::vector<TLabel> labels;
-    for (const TCanvasCall& call : chart.Rec->CallsOf("TextOut3D", 0)) {
-      const TPoint p = chart.Rec->ProjectXYZ(static_cast<int>(call.Args[0]), static_cast<int>(call.Args[1]),
-                                             static_cast<int>(call.Args[2]));
-      labels.push_back({p.X, chart.Rec->TextWidth(call.Text), call.Text});
+    const char* View;
+    int Rotation, Elevation;
+  } cases[] = {{"from the side", 345, 345}, {"from above", 270, 270}};
+  // The depth is 71 and 285 pixels long; labels 12 high with a 1-pixel gap
+  // give room for 5 and 22, hence steps of 1/6 and 1/23 made nice.
+  const std::pair<int, double> widths[] = {{420, 0.2}, {1600, 0.05}};
+  for (auto [width, step] : widths) {
+    std::vector<std::string> first;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.View) + " " + std::to_string(width));
+      TTestChart chart(nullptr, width, 380);
+      chart.SetView3D(true);
+      chart.SetChart3DPercent(100);
+      TView3DOptions* view = chart.View3DOptions();
+      view->SetOrthogonal(false);
+      view->SetPerspective(0);
+      view->SetRotation(c.Rotation);
+      view->SetElevation(c.Elevation);
+      view->SetZoomText(false);
+      auto* s = new TTestSeries(&chart);
+      s->SetParentChart(&chart);
+      s->AddXYPoint(0, 0);
+      s->AddXYPoint(1, 1);
+      TChartAxis* depth = chart.DepthAxis();
+      depth->SetVisible(true);
+      depth->SetLabelStyle(talValue);
+      depth->SetAutomatic(false);
+      depth->SetRange(0, 1);
+      chart.Pass();
+      EXPECT_EQ(chart.Rec->TextHeight("W"), 12);
+      EXPECT_DOUBLE_EQ(depth->ComputeLabelStep(), step);
+      chart.Rec->Clear();
+      depth->DrawAxis(false);
+      std::vector<std::string> texts;
+      for (const TCanvasCall& call : chart.Rec->CallsOf("TextOut3D", 0)) texts.push_back(call.Text);
+      if (first.empty()) first = texts;
+      else EXPECT_EQ(texts, first);
     }
-    ASSERT_GE(labels.size(), 2u);
-    if (c.Labels) EXPECT_EQ(labels.size(), c.Labels);
-    else EXPECT_LT(labels.size(), 9u);
-    std::sort(labels.begin(), labels.end(), [](const TLabel& a, const TLabel& b) { return a.X < b.X; });
-    for (size_t i = 1; i < labels.size(); ++i)
-      EXPECT_GE(labels[i].X - labels[i - 1].X, std::max(labels[i].Width, labels[i - 1].Width))
-          << labels[i - 1].Text << " and " << labels[i].Text;
   }
 }
 

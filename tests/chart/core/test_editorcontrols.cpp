@@ -152,3 +152,31 @@ TEST(FlatCombo, DefaultsDropDownWidthAndMouseState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flat frame's arrow button: a window-coloured outline as wide as a
+// caption button, from one pixel inside the inner frame, with the line at
+// two pixels from the right.
+TEST(FlatCombo, ArrowButtonIsACaptionButtonWide) {
+  TComboFlat combo(nullptr);
+  combo.SetWidth(140);
+  const int w = combo.Width(), h = combo.Height();
+  TBitmap face(w, h);
+  face.Canvas()->Brush()->SetColor(clBlack);
+  face.Canvas()->FillRect(Rect(0, 0, w, h));
+  combo.PaintFlatFrame(face.Canvas());
+  auto at = [&](int x, int y) { return static_cast<TColor>(ColorToRGB(face.Canvas()->Pixels(x, y))); };
+  const TColor window = static_cast<TColor>(ColorToRGB(clWindow));
+  const int left = (w - 1) - GetSystemMetrics(SM_CXSIZE) - 2, y = h / 2;
+  struct Case {
+    int X;
+    TColor Color;
+  };
+  const Case cases[] = {{left - 1, clBlack}, {left, window}, {left + 1, clBlack}, {w - 4, clBlack}, {w - 3, window}};
+  for (const Case& c : cases) EXPECT_EQ(at(c.X, y), c.Color) << "x " << c.X;
+  EXPECT_EQ(at(left + 5, 2), window);  // the top of the button
+  EXPECT_EQ(at(left + 5, 1), static_cast<TColor>(ColorToRGB(clBtnFace)));  // the inner frame
+}
+
+}  // namespace

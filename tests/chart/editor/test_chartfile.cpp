@@ -257,10 +257,11 @@ TEST_F(ChartFile, SeriesGroupsComeBackAndReplaceTheReadersGroups) {
     ReadInto(read, Written(true, asText));
     EXPECT_EQ(GroupsOf(read), "Both[Second,First] One[Second]");
 
-    // A file from before groups were stored leaves the reader without any.
+    // A file from before groups were stored leaves the reader's groups,
+    // emptied of the series that went.
     ReadInto(read, oldFile);
     ASSERT_EQ(read.NumberOfSeries(), 1);
-    EXPECT_EQ(GroupsOf(read), "");
+    EXPECT_EQ(GroupsOf(read), "Both[] One[]");
   }
 
   // A group refusing to read is reported to the callback; refused, the

@@ -189,14 +189,55 @@ TEST_F(EditorPartsTest, ContourLevelControlsFollowTheLevels) {
   EXPECT_TRUE(Find<TControl>(form, "SENum")->Enabled());
 }
 
+// A level's value is read strictly at every change of its box: a text that
+// is no number raises the conversion error (the application shows it) and
+// leaves the level as it was.
+TEST_F(EditorPartsTest, ContourLevelValueIsReadStrictly) {
+  auto* contour = Add<TContourSeries>();
+  contour->SetAutomaticLevels(false);
+  contour->Levels()->AddLevel(clRed, 6);
+  auto* form = Open<TContourSeriesEditor>(contour);
+  auto* value = Find<TEdit>(form, "EValue");
+  struct Case {
+    const char* Text;
+    bool Raises;
+    double Level;
+  };
+  const Case cases[] = {{"-", true, 6}, {"", true, 6}, {"1.2.3", true, 6}, {"-2.5", false, -2.5}, {"1e3", false, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Text);
+    if (c.Raises) EXPECT_THROW(value->SetText(c.Text), EConvertError);
+    else EXPECT_NO_THROW(value->SetText(c.Text));
+    EXPECT_EQ(contour->Levels()->GetLevel(0)->UpToValue(), c.Level);
+  }
+  // Typed, the error reaches the user as a message; the level stays.
+  TDialogResponder dialogs;
+  value->SetFocus();
+  guitest::TypeText(value, "x");
+  EXPECT_EQ(dialogs.Count(), 1u);
+  EXPECT_EQ(contour->Levels()->GetLevel(0)->UpToValue(), 1000);
+}
+
+// Opening the editor shows the series' levels as they are: automatic levels
+// not yet made by a paint are not made by the editor either.
+TEST_F(EditorPartsTest, ContourEditorMakesNoLevelsOfItsOwn) {
+  auto* contour = Add<TContourSeries>();
+  ASSERT_TRUE(contour->AutomaticLevels());
+  contour->Levels()->Clear();
+  auto* form = Open<TContourSeriesEditor>(contour);
+  EXPECT_EQ(contour->Levels()->Count(), 0);
+  for (const char* name : {"EValue", "ELevel", "SHColor", "cbDefaultPen"})
+    EXPECT_FALSE(Find<TControl>(form, name)->Enabled()) << name;
+  // Asking for another number of levels makes them.
+  Find<TEdit>(form, "SENum")->SetText("4");
+  EXPECT_EQ(contour->Levels()->Count(), 4);
+  EXPECT_TRUE(Find<TControl>(form, "EValue")->Enabled());
+}
+
 TEST_F(EditorPartsTest, TypedNumbersChangeNothingUntilTheyReadAndAreReportedOnceWhenLeft) {
   auto* pie = Add<TPieSeries>();
   pie->OtherSlice()->SetValue(4);
   auto* pieForm = Open<TPieSeriesEditor>(pie);
-  auto* contour = Add<TContourSeries>("S2");
-  contour->SetAutomaticLevels(false);
-  contour->Levels()->AddLevel(clRed, 6);
-  auto* contourForm = Open<TContourSeriesEditor>(contour);
 
   struct Case {
     const char* Name;
@@ -208,8 +249,6 @@ TEST_F(EditorPartsTest, TypedNumbersChangeNothingUntilTheyReadAndAreReportedOnce
   Find<TComboBox>(pieForm, "CBOther")->UserSelected(poBelowValue);
   const Case cases[] = {
       {"pie other slice", Find<TEdit>(pieForm, "EOtherValue"), [&] { return pie->OtherSlice()->Value(); }, 4, false},
-      {"contour level", Find<TEdit>(contourForm, "EValue"),
-       [&] { return contour->Levels()->GetLevel(0)->UpToValue(); }, 6, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -99,8 +99,13 @@ TEST_F(ExportDialog, MetafileWithoutEnhancedSavesTheOldFormat) {
 TEST_F(ExportDialog, SizeAndAspectRatio) {
   form->UDWidth->SetPosition(120);
   EXPECT_EQ(form->UDHeight->Position(), 80);
-  form->UDHeight->SetPosition(100);
-  EXPECT_EQ(form->UDWidth->Position(), 150);
+  // The other side at the panel's ratio 3:2, to the nearest integer with
+  // halves to the even one.
+  const std::pair<int, int> heights[] = {{100, 150}, {103, 154}, {105, 158}, {3, 4}};
+  for (auto [height, width] : heights) {
+    form->UDHeight->SetPosition(height);
+    EXPECT_EQ(form->UDWidth->Position(), width) << height;
+  }
 
   // 0 by 0 is the panel's own size; the file's extension picks the format.
   form->CBAspect->SetChecked(false);

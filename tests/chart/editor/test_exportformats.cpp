@@ -108,6 +108,10 @@ TEST_F(ExportFormats, ASizeOfNothingIsThePanelsSizeAndTheColoursAreChosen) {
 
 TEST_F(ExportFormats, TheBitmapOptions) {
   TBMPOptions options(nullptr);
+  // The colour depth is chosen in a flat combo box.
+  TComponent* colors = options.FindComponent("CBColors");
+  ASSERT_NE(colors, nullptr);
+  EXPECT_EQ(colors->ClassName(), "TComboFlat");
   EXPECT_EQ(options.CBColors->Items()->Count(), 8);
   EXPECT_EQ(options.CBColors->Text(), "Default");
   options.CBColors->SetItemIndex(4);

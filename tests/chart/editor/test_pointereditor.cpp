@@ -95,7 +95,7 @@ TEST_F(PointerEditorTest, ThreeDBoxesFollowTheChartAndTheStyle) {
 
 TEST_F(PointerEditorTest, PointerTagHidesColourEachAndFixedSizesHideTheSizeControls) {
   TSeriesPointer pointer(nullptr);
-  pointer.SizeAdjustable = false;
+  pointer.SizeEditable = false;
   TSeriesPointerEditor* page = Page(&pointer);
   EXPECT_EQ(page->Pointer(), &pointer);
   EXPECT_FALSE(Find<TControl>(page, "CBColorEach")->Visible());

@@ -247,18 +247,26 @@ TEST(BezierSeries, SegmentsEndOnTheirPointsOfEachStyle) {
   EXPECT_TRUE(b.CurveSegment(p, 3, 4).empty());
 }
 
-// A stored count of a million points a segment draws no more pieces
-// than the curve has pixels, and ends on the same point.
-TEST(BezierSeries, PiecesAreBoundedByTheCurvesLength) {
-  TBezierSeries b(nullptr);
-  b.SetNumBezierPoints(1000000);
-  std::vector<TPoint> p{{0, 0}, {10, 20}, {20, 0}, {30, 30}};
-  for (int kind : {3, 4}) {
-    const auto seg = b.CurveSegment(p, kind, kind - 1);
-    EXPECT_LE(seg.size(), 100u) << kind;
-    EXPECT_GT(seg.size(), 30u) << kind;
+// Every segment, however short on the screen, is drawn in NumBezierPoints
+// straight pieces; a stored count beyond a screen's worth (4096) draws that
+// many, and each segment still ends on its point.
+TEST(BezierSeries, PiecesFollowNumBezierPointsUpToAScreensWorth) {
+  const std::vector<TPoint> shortCurve{{0, 0}, {2, 3}, {4, 0}, {5, 2}};
+  const std::vector<TPoint> longCurve{{0, 0}, {10, 200}, {200, 0}, {300, 300}};
+  struct Case {
+    int count, kind;
+    const std::vector<TPoint>* points;
+    size_t pieces;
+  };
+  const Case cases[] = {{32, 3, &shortCurve, 32},  {32, 4, &shortCurve, 32},     {2, 3, &shortCurve, 2},
+                        {100, 4, &shortCurve, 100}, {4096, 4, &longCurve, 4096}, {1000000, 3, &longCurve, 4096}};
+  for (const Case& c : cases) {
+    TBezierSeries b(nullptr);
+    b.SetNumBezierPoints(c.count);
+    const auto seg = b.CurveSegment(*c.points, c.kind, c.kind - 1);
+    EXPECT_EQ(seg.size(), c.pieces) << c.count << " kind " << c.kind;
     ASSERT_FALSE(seg.empty());
-    EXPECT_EQ(seg.back(), p[static_cast<size_t>(kind - 1)]) << kind;
+    EXPECT_EQ(seg.back(), (*c.points)[static_cast<size_t>(c.kind - 1)]);
   }
   TExtraScene<TBezierSeries> s;
   s.chart.SetView3D(true);
@@ -266,7 +274,7 @@ TEST(BezierSeries, PiecesAreBoundedByTheCurvesLength) {
   s.series->SetBezierStyle(bsBezier3);
   for (int i = 0; i < 5; ++i) s.series->AddXYPoint(i, i % 2 ? 10 : 0);
   s.chart.Pass();
-  EXPECT_LE(s.chart.Rec->Count("LineTo3D", 0), 2 * 2 * (400 + 300));
+  EXPECT_EQ(s.chart.Rec->Count("LineTo3D", 0), 2 * 4096);
 }
 
 TEST(BezierSeries, NumBezierPointsBelowTwoIsRefused) {

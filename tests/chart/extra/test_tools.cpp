@@ -518,6 +518,43 @@ TEST(SeriesBandTool, FillsOnePolygonOfBothVisibleRangesOncePerPaintBehindTheSeri
   EXPECT_EQ(fills, 1u);
 }
 
+// A visible gradient fills the band only where the chart may clip (not on a
+// printer or in a metafile whose clipping is switched off); otherwise the
+// brush does, as it does with the gradient hidden.
+TEST(SeriesBandTool, TheGradientFillsOnlyWhereTheChartMayClip) {
+  const struct {
+    const char* What;
+    bool Gradient, Printing, ClipOnPrinting;
+    size_t BrushFills;
+  } cases[] = {{"gradient on screen", true, false, true, 0},
+               {"gradient printed with clipping", true, true, true, 0},
+               {"gradient printed without clipping", true, true, false, 1},
+               {"brush on screen", false, false, true, 1}};
+  const bool savedClip = ClipOnPrinter;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TToolScene s(5, false);
+    auto* upper = new TLineSeries(&s.chart);
+    upper->SetParentChart(&s.chart);
+    for (int i = 0; i < 5; ++i) upper->AddXYPoint(i, 20 + i);
+    auto* band = s.Add<TSeriesBandTool>();
+    band->Brush()->SetColor(clYellow);
+    band->Gradient()->SetVisible(c.Gradient);
+    band->SetSeries(s.series);
+    band->SetSeries2(upper);
+    ClipOnPrinter = c.ClipOnPrinting;
+    s.chart.IsPrinting = c.Printing;
+    s.chart.Pass();
+    s.chart.IsPrinting = false;
+    ClipOnPrinter = savedClip;
+    ASSERT_EQ(band->Polygon().size(), 10u);
+    size_t fills = 0;
+    for (const TCanvasCall& call : s.chart.Rec->CallsOf("Polygon", 0))
+      fills += call.BrushColor == clYellow && call.BrushStyle == bsSolid;
+    EXPECT_EQ(fills, c.BrushFills);
+  }
+}
+
 TEST(SeriesBandTool, TakesOverTheSeriesDrawEventsAndEmptiesThemWhenLettingGo) {
   TToolScene s(5, false);
   int own = 0;

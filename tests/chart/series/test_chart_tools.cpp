@@ -4,6 +4,8 @@
 // streaming of every tool, and the animation and clip tools' guards.
 #include <gtest/gtest.h>
 
+#include <any>
+
 #include <cmath>
 #include <set>
 
@@ -84,6 +86,49 @@ TEST(ChartToolsFrame, EveryToolClassIsRegisteredWithItsNames) {
   }
   RegisterChartToolClasses();  // a second start-up adds nothing
   EXPECT_EQ(ToolTypeRegistry()->IndexOf(&TDataTableTool::StaticClass()), previous);
+}
+
+TEST(ChartToolsFrame, ToolsPublishTheirEvents) {
+  struct Row {
+    TClass Class;
+    std::vector<const char*> Events;
+  };
+  const Row rows[] = {
+      {&TNearestTool::StaticClass(), {"OnChange"}},
+      {&TMarksTipTool::StaticClass(), {"OnCancelHint", "OnGetText"}},
+      {&TColorLineTool::StaticClass(), {"OnBeginDragLine", "OnDragLine", "OnEndDragLine"}},
+      {&TColorBandTool::StaticClass(), {"OnClick"}},
+      {&TAnnotationTool::StaticClass(), {"OnClick"}},
+      {&TRectangleTool::StaticClass(), {"OnClick", "OnDragged", "OnDragging", "OnResized", "OnResizing"}},
+      {&TDrawLineTool::StaticClass(), {"OnDraggedLine", "OnDragLine", "OnNewLine", "OnSelect", "OnSelecting"}},
+      {&TDragPointTool::StaticClass(), {"OnDragPoint"}},
+      {&TAxisArrowTool::StaticClass(), {"OnClick"}},
+      {&TRotateTool::StaticClass(), {"OnRotate"}},
+      {&TSeriesAnimationTool::StaticClass(), {"OnStep"}},
+  };
+  for (const Row& r : rows)
+    for (const char* e : r.Events) {
+      const TPropInfo* p = r.Class->FindProperty(e);
+      ASSERT_NE(p, nullptr) << r.Class->Name() << "." << e;
+      EXPECT_EQ(p->Kind, tkMethod) << r.Class->Name() << "." << e;
+    }
+  // The annotation's Left and Top are published but left to its shape to store.
+  for (const char* name : {"Left", "Top"}) {
+    const TPropInfo* p = TAnnotationTool::StaticClass().FindProperty(name);
+    ASSERT_NE(p, nullptr) << name;
+    TAnnotationTool annotation;
+    EXPECT_FALSE(p->IsStored(&annotation)) << name;
+  }
+  // Set through the published property, the handler is the tool's.
+  TNearestTool tool;
+  int changes = 0;
+  {
+    const TPropInfo* p = TNearestTool::StaticClass().FindProperty("OnChange");
+    p->SetMethod(&tool, std::any(TNotifyEvent([&](TObject*) { ++changes; })));
+  }
+  ASSERT_TRUE(static_cast<bool>(tool.OnChange));
+  tool.OnChange(&tool);
+  EXPECT_EQ(changes, 1);
 }
 
 TEST(ChartToolsFrame, InactiveToolsGetNothingAndTheFirstConsumerStopsAPress) {
@@ -1105,6 +1150,28 @@ TEST(SeriesAnimationTool, FramesGroupsAndStops) {
     a.tool->Execute();
     EXPECT_EQ(a.Values(), real);
   }
+}
+
+TEST(SeriesAnimationTool, ALoopShowsTheRealValuesBetweenPasses) {
+  TAnimated a;
+  a.tool->SetLoop(salCircular);
+  a.tool->SetSteps(4);
+  const auto real = a.Values();
+  std::vector<std::vector<double>> shown;
+  TSeriesAnimationTool::ProcessMessagesHook = [&] { shown.push_back(a.Values()); };
+  int passes = 0;
+  a.tool->OnStep = [&](TSeriesAnimationTool* s, int f) {
+    if (f == 0 && ++passes == 3) s->StopAnimation();
+  };
+  a.tool->Execute();
+  // Pass 1 forward (s, then 5 frames up to the real values), the real values,
+  // pass 2 backward (s, then 5 frames down to 0), the real values, pass 3.
+  ASSERT_GE(shown.size(), 14u);
+  const std::vector<double> zeros(real.size(), 0.0);
+  EXPECT_EQ(shown[6], real) << "after the forward pass";
+  EXPECT_EQ(shown[12], zeros) << "the backward pass ends at 0";
+  EXPECT_EQ(shown[13], real) << "after the backward pass";
+  EXPECT_EQ(a.Values(), real);
 }
 
 TEST(SeriesAnimationTool, EndsCleanlyWhenPointsChangeOrTheToolGoes) {

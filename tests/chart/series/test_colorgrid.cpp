@@ -173,6 +173,61 @@ TEST(ColorGrid, GridLinesEverySecondRowAndFrame) {
   EXPECT_EQ(s.chart.CallsWithPen("RectangleWithZ", clFuchsia).size(), 1u);
 }
 
+// Zoomed into the grid, the frame and the grid lines run on past the plot's
+// edge (a whole cell before the first visible one, and a regular grid's on
+// to its last column and row) instead of drawing a border along it; where
+// the data's edge is in view they end there.
+TEST(ColorGrid, ZoomedFrameAndGridLinesEndAtTheDataNotThePlot) {
+  struct Case {
+    const char* Name;
+    bool Zoomed, Irregular, Centred;
+    double Low, High;  // the frame's extent in X and in Z
+  };
+  const Case cases[] = {
+      {"whole grid", false, false, false, 1, 11},
+      {"zoomed", true, false, false, 4, 11},
+      {"zoomed, centred", true, false, true, 3.5, 10.5},
+      {"zoomed, irregular", true, true, false, 4, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGridScene s;
+    s.series->SetIrregularGrid(c.Irregular);
+    s.series->SetCenteredPoints(c.Centred);
+    s.series->Pen()->SetVisible(true);
+    s.series->Pen()->SetColor(clGreen);
+    s.series->Frame()->SetVisible(true);
+    s.series->Frame()->SetColor(clFuchsia);
+    s.Fill(10, 10, [](int, int) { return clRed; });
+    TChartAxis* h = s.series->GetHorizAxis();
+    TChartAxis* v = s.series->GetVertAxis();
+    if (c.Zoomed) {
+      h->SetRange(5.5, 7.5);
+      v->SetRange(5.5, 7.5);
+    }
+    s.chart.Pass();
+    const std::vector<TCanvasCall> frames = s.chart.CallsWithPen("RectangleWithZ", clFuchsia);
+    ASSERT_EQ(frames.size(), 1u);
+    const std::vector<int> frame = CallArgs(frames[0]);
+    EXPECT_EQ(frame[0], h->ValueToPixel(c.Low));
+    EXPECT_EQ(frame[2], h->ValueToPixel(c.High));
+    EXPECT_EQ(frame[1], v->ValueToPixel(c.High));
+    EXPECT_EQ(frame[3], v->ValueToPixel(c.Low));
+    if (c.Zoomed) {
+      EXPECT_LT(frame[0], h->StartPixel);
+      EXPECT_GT(frame[2], h->EndPixel);
+      EXPECT_LT(frame[1], v->StartPixel);
+      EXPECT_GT(frame[3], v->EndPixel);
+    }
+    const std::vector<TCanvasCall> lines = s.chart.CallsWithPen("HorizontalLine", clGreen);
+    ASSERT_FALSE(lines.empty());
+    for (const TCanvasCall& line : lines) {
+      EXPECT_EQ(line.Arg(0), frame[0]);
+      EXPECT_EQ(line.Arg(1), frame[2]);
+    }
+  }
+}
+
 TEST(ColorGrid, LoadBitmapGivesOnePointPerPixel) {
   TGridScene s;
   TPicture picture;

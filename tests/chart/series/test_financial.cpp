@@ -325,6 +325,36 @@ TEST(FinancialFunctions, MacdLinesAndOwnedSeries) {
   scene.chart.reset();
 }
 
+// The signal line is a series of its own fed by the MACD line through an
+// exponential average of Period3; a new Period3 moves the signal and, with
+// it, the histogram.
+TEST(FinancialFunctions, MacdSignalLineAveragesTheMacdLine) {
+  FinancialValues closes;
+  for (int i = 0; i < 60; ++i) closes.push_back(10 + 5 * std::sin(i * 0.3) + 0.2 * i);
+  auto* macd = new TMACDFunction;
+  TFinancialScene scene(Closes(closes), macd);
+  TChartSeries* signal = macd->SignalLine();
+  EXPECT_EQ(signal->DataSource(), scene.result);
+  ASSERT_NE(dynamic_cast<TExpMovAveFunction*>(signal->FunctionType()), nullptr);
+  for (int period : {9, 5, 1}) {
+    SCOPED_TRACE(period);
+    macd->SetPeriod3(period);
+    EXPECT_EQ(macd->Period3(), period);
+    EXPECT_EQ(signal->FunctionType()->Period(), period);
+    const FinancialValues line = TFinancialScene::YsOf(scene.result);
+    ASSERT_EQ(line.size(), closes.size());
+    const FinancialValues expected = ExpMovingAverage(line, period);
+    ExpectValues(TFinancialScene::YsOf(signal), expected, "signal");
+    FinancialValues difference;
+    for (size_t i = 0; i < line.size(); ++i) difference.push_back(line[i] - expected[i]);
+    ExpectValues(TFinancialScene::YsOf(macd->Histogram()), difference, "histogram");
+  }
+  // A point of the MACD line changed by hand reaches the signal line at once
+  // (an average of period 1 is the line itself).
+  scene.result->YValues()->SetValue(59, 100);
+  EXPECT_DOUBLE_EQ(signal->YValueAt(59), 100);
+}
+
 TEST(FinancialFunctions, OnBalanceVolumeStopsAtTheShorterSeries) {
   auto* obv = new TOBVFunction;
   TFinancialScene scene({{0, 1, 2, 0, 2}, {1, 2, 3, 0, 1}, {2, 1, 3, 0, 3}, {3, 1, 3, 0, 3}}, obv);

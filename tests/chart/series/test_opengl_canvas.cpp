@@ -173,6 +173,12 @@ TEST(GLCanvas, ErrorsCarryTheLabelOfTheFailingGroup) {
        },
        "Cube"},
       {"glEnd", 1280, [](TGLCanvas& c) { c.LineTo(5, 5); }, "LineTo"},
+      {"glBindTexture", 1282,
+       [](TGLCanvas& c) {
+         TBitmap b(16, 16);
+         c.BitmapTexture(&b);
+       },
+       "BinTexture"},
   };
   for (const Case& c : cases) {
     TShimCanvas s;
@@ -255,6 +261,11 @@ TEST(GLCanvas, GradientCornersByDirection) {
   TShimCanvas s;
   s.canvas.GradientFill(Rect(0, 0, 10, 10), clRed, clBlue, gdFromTopLeft, 50);
   EXPECT_EQ(glshim::CallsOf("glColor4fv").at(1), "glColor4fv(0.5,0,0.5,1)");  // the mid colour
+  // The corners are opaque also while the canvas blends.
+  glshim::Log.clear();
+  s.canvas.Alpha = 0.5f;
+  s.canvas.GradientFill(Rect(0, 0, 10, 10), clRed, clBlue, gdTopBottom, 50);
+  for (const std::string& c : glshim::CallsOf("glColor4fv")) EXPECT_EQ(c.substr(c.size() - 3), ",1)") << c;
 }
 
 TEST(GLCanvas, TexturesPerBitmapOnACopyAndClearedWithTheirNames) {
@@ -419,7 +430,8 @@ TEST(GLSolids, QuadricSlicesAndEndDisks) {
   const Case cases[] = {{2, 100, "gluCylinder(p,1,1,40,6,6)", 2},
                         {40, 100, "gluCylinder(p,20,20,40,16,6)", 2},
                         {40, 0, "gluCylinder(p,0,20,40,16,6)", 0},
-                        {40, 50, "gluCylinder(p,10,20,40,16,6)", 0}};
+                        {40, 50, "gluCylinder(p,10,20,40,16,6)", 0},
+                        {10, 50, "gluCylinder(p,2,5,40,16,6)", 0}};  // a tip of 2.5 rounds to even
   for (const Case& c : cases) {
     TShimCanvas s;
     s.canvas.CanvasPen()->SetStyle(psClear);

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "chart/core/chart.h"
 #include "chart/series/opengl_component.h"
 #include "glshim.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/ui/exchange/streaming.h"
+#include "platform/ui/application/forms.h"
 
 namespace {
 
@@ -53,6 +57,47 @@ TEST(GLComponent, ActiveWithoutPanelWaitsThenInstallsWithItsSettings) {
   s.gl.reset();
   EXPECT_EQ(s.chart.GLComponent, nullptr);
   EXPECT_NE(dynamic_cast<TGrafCanvas3D*>(s.chart.PanelCanvas()), nullptr);
+}
+
+TEST(GLComponent, AWindowDescriptionNamesThePanelAfterActive) {
+  RegisterClasses({&TForm::StaticClass(), &TChart::StaticClass(), &TGrafOpenGL::StaticClass()});
+  glshim::Install();
+  const char* names[] = {"Active", "AmbientLight", "Antialias", "DrawStyle", "FontExtrusion", "FontOutlines",
+                         "Light", "Light1", "Light2", "ShadeQuality", "Shininess", "GrafPanel", "OnInit",
+                         "OnRepaint"};
+  const auto props = TGrafOpenGL::StaticClass().Properties();
+  std::vector<std::string> published;
+  for (const TPropInfo* p : props) published.push_back(p->Name);
+  size_t at = 0;
+  for (const char* n : names) {
+    const auto it = std::find(published.begin(), published.end(), n);
+    ASSERT_NE(it, published.end()) << n;
+    EXPECT_GE(static_cast<size_t>(it - published.begin()), at) << n << " in declaration order";
+    at = static_cast<size_t>(it - published.begin());
+  }
+  TForm form(nullptr);
+  form.SetName("FormFourier");
+  auto* chart = new TChart(&form);
+  chart->SetName("ChartMap");
+  chart->SetParent(&form);
+  auto* gl = new TGrafOpenGL(&form);
+  gl->SetName("GLMap");
+  gl->SetGrafPanel(chart);
+  gl->SetActive(true);
+  const std::string text = ComponentToText(&form);
+  EXPECT_NE(text.find("GrafPanel = ChartMap"), std::string::npos) << text;
+
+  TForm copy(nullptr);
+  TextToComponent(text, &copy);
+  auto* chart2 = dynamic_cast<TChart*>(copy.FindComponent("ChartMap"));
+  auto* gl2 = dynamic_cast<TGrafOpenGL*>(copy.FindComponent("GLMap"));
+  ASSERT_NE(chart2, nullptr);
+  ASSERT_NE(gl2, nullptr);
+  EXPECT_EQ(gl2->GrafPanel(), chart2);
+  EXPECT_EQ(chart2->GLComponent, gl2);
+  EXPECT_TRUE(gl2->Active());
+  EXPECT_NE(gl2->Canvas(), nullptr) << "the OpenGL canvas is installed";
+  UnloadOpenGLLibraries();
 }
 
 TEST(GLComponent, LightsAreSetUpAtEveryModelView) {

@@ -35,16 +35,17 @@ std::string Translate(int x, int y, int z) {
 
 TEST(GLText, AlignmentMovesTheAnchor) {
   TTextCanvas s;
-  const std::string text = "Hello";
+  // "iixxx" is 30 by 15 pixels: 0.55 x 30 and 0.7 x 15 lie half way, and go
+  // to the even neighbour (16 and 10, not 17 and 11).
+  const std::string text = "iixxx";
   const TSize e = s.target.Canvas()->TextExtent(text);
+  ASSERT_EQ(e.cx, 30);
+  ASSERT_EQ(e.cy, 15);
   struct Case {
     unsigned align;
     int dx, dy;
   };
-  const Case cases[] = {{0, 0, static_cast<int>(std::lround(0.7 * e.cy))},
-                        {6, -static_cast<int>(std::lround(0.55 * e.cx)), static_cast<int>(std::lround(0.7 * e.cy))},
-                        {2 + 8, -(e.cx + 5 / 2), 0},
-                        {8, 0, 0}};
+  const Case cases[] = {{0, 0, 10}, {6, -16, 10}, {2 + 8, -(30 + 5 / 2), 0}, {8, 0, 0}, {6 + 8, -16, 0}};
   for (const Case& c : cases) {
     s.canvas.SetTextAlignment(c.align);
     glshim::Log.clear();

@@ -104,6 +104,30 @@ TEST(CircledSeries, RemovingThePieGivesTheChartItsViewBack) {
   delete pie;
 }
 
+// Attached, a pie takes the chart's view over whether it is active or not;
+// deactivated it gives the view back, activated it takes it again.
+TEST(CircledSeries, AttachedPieTakesTheViewActiveOrNot) {
+  for (bool active : {true, false}) {
+    SCOPED_TRACE(active ? "active" : "inactive");
+    TSeriesTestChart chart;
+    chart.View3DOptions()->SetOrthogonal(true);
+    chart.View3DOptions()->SetElevation(345);
+    auto* pie = new TPieSeries(&chart);
+    pie->SetActive(active);
+    pie->SetParentChart(&chart);
+    EXPECT_FALSE(chart.View3DOptions()->Orthogonal());
+    EXPECT_EQ(chart.View3DOptions()->Elevation(), 315);
+    EXPECT_EQ(chart.View3DOptions()->Rotation(), 360);
+    pie->SetActive(false);
+    EXPECT_TRUE(chart.View3DOptions()->Orthogonal());
+    EXPECT_EQ(chart.View3DOptions()->Elevation(), 345);
+    pie->SetActive(true);
+    EXPECT_EQ(chart.View3DOptions()->Elevation(), 315);
+    delete pie;
+    EXPECT_EQ(chart.View3DOptions()->Elevation(), 345);
+  }
+}
+
 // ---- Grouping and angles -----------------------------------------------------------------
 
 TEST(PieGrouping, SmallSlicesBecomeOneOtherSlice) {

@@ -3,6 +3,7 @@
 // triangle and point hit tests, the cache and the large-input limit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 
@@ -35,6 +36,46 @@ TEST(TriangulatePlane, CountsOfSmallCases) {
     EXPECT_EQ(t.Triangles.size(), c.triangles) << c.name;
     EXPECT_EQ(t.Hull.size(), c.hull) << c.name;
     for (const auto& q : t.Triangles) EXPECT_GT(Orient(c.x, c.z, q[0], q[1], q[2]), 0) << c.name;
+  }
+}
+
+// Equally close pairs: the mesh starts from the first of them in point
+// numbering (the series' points 1, 2, ... with point 0 last), which decides
+// the diagonal and the corner each triangle takes its colour from.
+TEST(TriangulatePlane, EquallyClosePairsStartFromTheFirstInNumbering) {
+  struct Case {
+    const char* name;
+    std::vector<double> x, z;
+    std::vector<std::array<int, 3>> triangles;
+  };
+  const Case cases[] = {
+      // Series points 0 (0,0), 1 (1,0), 2 (1,1), 3 (0,1): the pair 1-2 starts.
+      {"unit square", {0, 1, 1, 0}, {0, 0, 1, 1}, {{1, 2, 3}, {1, 3, 0}}},
+      {"square listed the other way round", {0, 0, 1, 1}, {0, 1, 1, 0}, {{2, 1, 3}, {3, 1, 0}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<int> numbering = {1, 2, 3, 0};
+    const TPlaneTriangulation t = TriangulatePlane(c.x, c.z, true, numbering);
+    EXPECT_EQ(t.Triangles, c.triangles) << c.name;
+  }
+}
+
+// A new point whose triangle is exchanged with its neighbour across the
+// hull edge (a, b) (third corner c): the two become (c, a, P) and (b, c, P),
+// the neighbour keeping its number. Without the later exchange passes.
+TEST(TriangulatePlane, AnExchangeWithTheNewPointsNeighbourKeepsTheCornerOrder) {
+  struct Case {
+    std::vector<double> x, z;
+    std::vector<std::array<int, 3>> triangles;
+  };
+  const Case cases[] = {
+      {{7, 18, 17, 4}, {11, 19, 15, 20}, {{2, 1, 3}, {0, 2, 3}}},
+      {{16, 12, 18, 11}, {17, 18, 13, 18}, {{1, 3, 2}, {0, 1, 2}}},
+      {{2, 13, 4, 0}, {9, 13, 13, 3}, {{0, 3, 1}, {2, 0, 1}}},
+  };
+  for (const Case& c : cases) {
+    const TPlaneTriangulation t = TriangulatePlane(c.x, c.z, false, {1, 2, 3, 0});
+    EXPECT_EQ(t.Triangles, c.triangles) << c.x[0];
   }
 }
 

@@ -412,6 +412,19 @@ TEST(StyledProgressBar, BlocksGeometry) {
   TSurface one;
   DrawStyledProgressBar(one.C, Rect(0, 0, 102, 20), 1, st);
   EXPECT_TRUE(one.Runs(10, clLime).empty());
+  // X = 99: U is Percent x X / 100 to the nearest integer, not cut.
+  using Runs = std::vector<std::pair<int, int>>;
+  struct {
+    int percent;
+    Runs runs;
+  } odd[] = {{10, {{2, 9}}},                                  // U 9.9 -> 10: one block, no rest
+             {30, {{2, 9}, {11, 18}, {20, 27}, {29, 31}}},    // U 29.7 -> 30: a rest of 3
+             {20, {{2, 9}, {11, 18}}}};                       // U 19.8 -> 20: a rest of 2 is left out
+  for (const auto& c : odd) {
+    TSurface b;
+    DrawStyledProgressBar(b.C, Rect(0, 0, 101, 20), c.percent, st);
+    EXPECT_EQ(b.Runs(10, clLime), c.runs) << c.percent;
+  }
 }
 
 TEST(StyledProgressBar, StackedSegments) {

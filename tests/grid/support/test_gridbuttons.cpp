@@ -3,8 +3,11 @@
 // the pop-up button and file pictures.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "grid/support/grid_objects.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/menus/actions.h"
 #include "platform/ui/menus/menus.h"
 #include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
@@ -76,6 +79,72 @@ TEST_F(Buttons, GroupPressReleasesTheOther) {
   auto* plain = Make(160);
   plain->SetDown(true);
   EXPECT_FALSE(plain->Down());
+}
+
+TEST_F(Buttons, AButtonFollowsItsActionAndClicksRunIt) {
+  auto* find = new TAction(Form);
+  find->SetCaption("Find");
+  find->SetHint("Find next");
+  find->SetGroupIndex(3);
+  find->SetChecked(true);
+  int executed = 0;
+  find->SetOnExecute([&](TObject*) { ++executed; });
+  auto* a = Make(10);
+  auto* b = Make(60);
+  b->SetGroupIndex(3);
+  b->SetAllowAllUp(true);
+  Form->Show();
+
+  // Linking takes the action's caption, hint, group and checked state.
+  a->SetAction(find);
+  EXPECT_EQ(a->Action(), find);
+  EXPECT_EQ(a->Caption(), "Find");
+  EXPECT_EQ(a->Hint(), "Find next");
+  EXPECT_EQ(a->GroupIndex(), 3);
+  EXPECT_TRUE(a->Down());
+  a->SetAllowAllUp(true);  // so that Checked can also let it up
+
+  // The action's later changes reach the button.
+  struct Change {
+    const char* what;
+    std::function<void()> act;
+    std::function<bool()> holds;
+  };
+  const Change changes[] = {
+      {"caption", [&] { find->SetCaption("Search"); }, [&] { return a->Caption() == "Search"; }},
+      {"disabled", [&] { find->SetEnabled(false); }, [&] { return !a->Enabled(); }},
+      {"enabled", [&] { find->SetEnabled(true); }, [&] { return a->Enabled(); }},
+      {"unchecked", [&] { find->SetChecked(false); }, [&] { return !a->Down(); }},
+      {"checked", [&] { find->SetChecked(true); }, [&] { return a->Down(); }},
+      {"group", [&] { find->SetGroupIndex(4); }, [&] { return a->GroupIndex() == 4; }},
+  };
+  for (const Change& c : changes) {
+    c.act();
+    EXPECT_TRUE(c.holds()) << c.what;
+  }
+
+  // Without an OnClick of its own a click runs the action; with one, only that.
+  Click(a, 5, 5);
+  EXPECT_EQ(executed, 1);
+  int own = 0;
+  a->OnClick = [&](TObject*) { ++own; };
+  Click(a, 5, 5);
+  EXPECT_EQ(executed, 1);
+  EXPECT_EQ(own, 1);
+
+  // A button of the group pressed down releases the linked one and unchecks its action.
+  a->OnClick = nullptr;
+  find->SetGroupIndex(3);
+  find->SetChecked(true);
+  ASSERT_TRUE(a->Down());
+  b->SetDown(true);
+  EXPECT_FALSE(a->Down());
+  EXPECT_FALSE(find->Checked());
+
+  // A freed action leaves the button alone.
+  delete find;
+  EXPECT_EQ(a->Action(), nullptr);
+  Click(a, 5, 5);
 }
 
 TEST_F(Buttons, DropDownPartFiresOnDropDownNotOnClick) {

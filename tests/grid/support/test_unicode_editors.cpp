@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
+#include "platform/ui/menus/menus.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;
@@ -152,6 +156,56 @@ TEST_F(UniEdits, MemoTakesReturnsAndTabsOnlyWhenAskedTo) {
   m->SetWordWrap(true);
   m->SetScrollBars(ssBoth);
   EXPECT_EQ(m->Text(), u"x\r\ny");
+}
+
+TEST_F(UniEdits, WhatTheEditsPublishGoesWithTheForm) {
+  struct Case {
+    TClass Class;
+    std::vector<const char*> Published;
+  };
+  const Case cases[] = {
+      {&TPsgUniEdit::StaticClass(),
+       {"Text", "AutoSelect", "BorderStyle", "CharCase", "DragMode", "MaxLength", "PasswordChar", "PopupMenu",
+        "ReadOnly", "OnChange", "OnKeyPress"}},
+      {&TPsgUniEditBtn::StaticClass(), {"Text", "ButtonWidth", "EditorEnabled", "RightAlign"}},
+      {&TPsgUniMemo::StaticClass(),
+       {"Text", "Align", "BorderStyle", "DragMode", "MaxLength", "PopupMenu", "ReadOnly", "ScrollBars", "WordWrap"}},
+  };
+  for (const Case& c : cases)
+    for (const char* name : c.Published) EXPECT_NE(c.Class->FindProperty(name), nullptr) << c.Class->Name() << "." << name;
+
+  RegisterClasses({&TForm::StaticClass(), &TPsgUniEdit::StaticClass(), &TPsgUniMemo::StaticClass(),
+                   &TPopupMenu::StaticClass()});
+  Form->SetName("FormAtoms");
+  auto* menu = new TPopupMenu(Form);
+  menu->SetName("PopupCells");
+  auto* e = Make<TPsgUniEdit>();
+  e->SetName("EditLabel");
+  e->SetText(kChinese);
+  e->SetCharCase(ecUpperCase);
+  e->SetBorderStyle(bsNone);
+  e->SetDragMode(dmAutomatic);
+  e->SetPopupMenu(menu);
+  auto* m = Make<TPsgUniMemo>(80);
+  m->SetName("MemoNote");
+  m->SetText(u"\x0395\x03BB\r\n\x4E2D");
+  m->SetMaxLength(40);
+  const std::string text = ComponentToText(Form);
+  EXPECT_EQ(text.find("AutoSize"), std::string::npos) << text;
+
+  TForm copy(nullptr);
+  TextToComponent(text, &copy);
+  auto* e2 = dynamic_cast<TPsgUniEdit*>(copy.FindComponent("EditLabel"));
+  auto* m2 = dynamic_cast<TPsgUniMemo*>(copy.FindComponent("MemoNote"));
+  ASSERT_NE(e2, nullptr);
+  ASSERT_NE(m2, nullptr);
+  EXPECT_EQ(e2->Text(), kChinese);
+  EXPECT_EQ(e2->CharCase(), ecUpperCase);
+  EXPECT_EQ(e2->BorderStyle(), bsNone);
+  EXPECT_EQ(e2->DragMode(), dmAutomatic);
+  EXPECT_EQ(e2->PopupMenu(), copy.FindComponent("PopupCells"));
+  EXPECT_EQ(m2->Text(), u"\x0395\x03BB\r\n\x4E2D");
+  EXPECT_EQ(m2->MaxLength(), 40);
 }
 
 }  // namespace

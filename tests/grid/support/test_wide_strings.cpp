@@ -129,6 +129,13 @@ TEST(WideStrings, EightBitListsCarryObjectsExceptThroughTheView) {
   EXPECT_EQ(viewed.Objects(0), nullptr);
   EXPECT_EQ(viewed.AnsiStrings()->Strings(0), "caf\xC3\xA9");
   EXPECT_EQ(viewed.AnsiStrings()->Count(), 2);
+  // The view is published: assigning through the property is the same.
+  TTestWideList published;
+  ASSERT_TRUE(IsPublishedProp(&published, "AnsiStrings"));
+  EXPECT_EQ(GetObjectProp(&published, "AnsiStrings"), published.AnsiStrings());
+  SetObjectProp(&published, "AnsiStrings", &ansi);
+  EXPECT_EQ(published.Lines(), (Lines{u"caf\x00E9", u"x"}));
+  EXPECT_EQ(published.Objects(0), nullptr);
 
   TStringList back;
   back.Add("gone");
@@ -191,6 +198,7 @@ TEST(WideStrings, StoredFormRoundTripsAndACutStreamChangesNothing) {
   WriteComponentToStream(stream, &source);
   const std::string text = ComponentToText(&source);
   EXPECT_NE(text.find("Items.WideStrings"), std::string::npos) << text;
+  EXPECT_EQ(text.find("AnsiStrings"), std::string::npos) << "the strings are stored once: " << text;
 
   TWideHolder target(nullptr);
   target.Items()->Add(u"kept");

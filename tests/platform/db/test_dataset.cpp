@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/dbgrid.h"
+#include "platform/ui/application/messages.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
@@ -88,6 +89,8 @@ TEST(DataLayer, AFileThatIsMissingLockedOrDamagedGivesOneClearError) {
   const std::string good = MakeFile(dir);
   const std::string damaged = dir.Write("damaged.db", std::string("SQLite format 3") + std::string(2000, '\x7f'));
   const std::string text = dir.Write("text.db", "PhaseNumber;PhaseName\n1;Iron\n");
+  const std::string bare = dir.File("bare.db");
+  { TDatabase made(bare, true); }
   TDatabase holder(good, false);
   holder.Execute("begin exclusive");
   struct Case {
@@ -95,6 +98,7 @@ TEST(DataLayer, AFileThatIsMissingLockedOrDamagedGivesOneClearError) {
     const char* Fragment;
   } cases[] = {
       {dir.File("none.db"), "does not exist"},
+      {bare, "holds no table phases"},
       {good, "is locked by another program"},
       {damaged, "is damaged or is not a database"},
       {text, "is damaged or is not a database"},
@@ -160,6 +164,55 @@ TEST(DataGrid, ShowsTheQueryAndPostsWhatIsTyped) {
   EXPECT_TRUE(answers.Saw("\"4.0x\" is not a number for a."));
   EXPECT_EQ(grid.Cells(1, 1), "4.05");
   grid.SetDataSource(nullptr);
+}
+
+// Ctrl+Delete deletes the current record; a grid that confirms asks first.
+TEST(DataGrid, CtrlDeleteDeletesTheCurrentRecordAskingWhenItConfirms) {
+  guitest::EnsureGui();
+  const struct {
+    const char* What;
+    bool Confirm;
+    int Answer;  // 0: not asked
+    bool Editing;  // pressed in the cell's editor
+    std::vector<std::string> Left;
+  } cases[] = {{"without asking", false, 0, false, {"Aluminium", "Iron"}},
+               {"asked and confirmed", true, mrOk, false, {"Aluminium", "Iron"}},
+               {"asked and cancelled", true, mrCancel, false, {"Aluminium", "Copper", "Iron"}},
+               {"in the cell's editor", true, mrOk, true, {"Aluminium", "Iron"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir;
+    const std::string f = MakeFile(dir);
+    TQuery q;
+    q.SetDatabaseFile(f);
+    q.SetSQL("select * from phases order by PhaseName");
+    q.Open();
+    TDBGrid grid(nullptr);
+    grid.Columns() = {{"PhaseName", "Name", 90, "", false}};
+    grid.ConfirmDelete = c.Confirm;
+    grid.SetDataSource(&q);
+    grid.SetRow(2);
+    TDialogResponder answers;
+    if (c.Answer) answers.Answer(c.Answer);
+    if (c.Editing) {
+      grid.SetOptions({goEditing});
+      grid.ShowEditor();
+      ASSERT_NE(grid.InplaceEditor(), nullptr);
+      guitest::Key(grid.InplaceEditor(), VK_DELETE, "", {ssCtrl});
+    } else {
+      guitest::Key(&grid, VK_DELETE, "", {ssCtrl});
+    }
+    EXPECT_EQ(answers.Texts(), c.Answer ? std::vector<std::string>{"Delete record?"} : std::vector<std::string>{});
+    std::vector<std::string> names;
+    for (int r = 1; r < grid.RowCount(); ++r) names.push_back(grid.Cells(0, r));
+    EXPECT_EQ(names, c.Left);
+    TQuery check;
+    check.SetDatabaseFile(f);
+    check.SetSQL("select * from phases");
+    check.Open();
+    EXPECT_EQ(check.RecordCount(), static_cast<int>(c.Left.size()));
+    grid.SetDataSource(nullptr);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The printer: the forced "no printer" state and printing to a PDF file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "gfx_test_util.h"
 #include "platform/gfx/printer.h"
+#include "platform/rtl/fileutils.h"
+#include "support/homefolder.h"
+#include "support/tempdir.h"
 
 namespace {
 struct TNoPrinterGuard {
@@ -72,4 +76,63 @@ TEST(GfxPrinter, AbortDropsTheDocument) {
   EXPECT_TRUE(p.Aborted());
   EXPECT_FALSE(p.Printing());
   EXPECT_FALSE(std::ifstream(file).good());
+}
+
+namespace {
+// One page with a text on it; the file it went to.
+std::string PrintOnePage(TPrinter& P, const std::string& Text) {
+  P.BeginDoc();
+  P.Canvas()->TextOut(100, 100, Text);
+  P.EndDoc();
+  return P.PrintedFile();
+}
+}  // namespace
+
+// Without a printer a print goes to a PDF file and never replaces an earlier
+// one unasked: without a name, "<Title>.pdf" in the documents folder or the
+// first free "<Title> (n).pdf"; a file the user chose for a print is replaced
+// by that print only, the next going beside it; a file the program names is
+// its own to replace. An aborted print leaves every file as it was.
+TEST(GfxPrinter, APrintNeverReplacesAnEarlierFileUnasked) {
+  TTempDir dir;
+  THomeHere home(dir.Path());
+  const std::string docs = dir.File("Documents/");
+  ForceDirectories(docs);
+  const std::string mine = dir.Write("Documents/Chart1.pdf", "the user's own file");
+  TPrinter p;
+  ASSERT_TRUE(p.PrintsToPdf() || !p.OutputFileName().empty()) << "a printer is installed";
+  p.SetTitle("Chart1");
+  // The plot and then another window of the same chart name.
+  EXPECT_EQ(PrintOnePage(p, "plot"), docs + "Chart1 (2).pdf");
+  const std::string plot = TTempDir::Read(docs + "Chart1 (2).pdf");
+  EXPECT_EQ(plot.substr(0, 5), "%PDF-");
+  EXPECT_EQ(PrintOnePage(p, "rdf"), docs + "Chart1 (3).pdf");
+  EXPECT_EQ(TTempDir::Read(docs + "Chart1 (2).pdf"), plot);
+  EXPECT_EQ(TTempDir::Read(mine), "the user's own file");
+
+  // Chosen in the print dialog, which asked before naming an existing file.
+  const std::string chosen = dir.Write("chosen.pdf", "old");
+  p.ChooseOutputFile(chosen);
+  EXPECT_EQ(PrintOnePage(p, "first"), chosen);
+  const std::string first = TTempDir::Read(chosen);
+  EXPECT_EQ(first.substr(0, 5), "%PDF-");
+  EXPECT_EQ(PrintOnePage(p, "second, not asked"), dir.File("chosen (2).pdf"));
+  EXPECT_EQ(TTempDir::Read(chosen), first);
+  EXPECT_EQ(p.OutputFileName(), chosen);  // offered again by the next dialog
+
+  // Named by the program: its own file, replaced by each document.
+  const std::string named = dir.File("named.pdf");
+  p.SetOutputFileName(named);
+  EXPECT_EQ(PrintOnePage(p, "one"), named);
+  EXPECT_EQ(PrintOnePage(p, "two"), named);
+  EXPECT_FALSE(FileExists(dir.File("named (2).pdf")));
+
+  // An aborted print: the chosen file keeps what it had, nothing else is made.
+  p.ChooseOutputFile(chosen);
+  p.BeginDoc();
+  p.Canvas()->TextOut(100, 100, "dropped");
+  p.Abort();
+  EXPECT_EQ(TTempDir::Read(chosen), first);
+  EXPECT_EQ(FindFiles(dir.Path(), "*.pdf"), (std::vector<std::string>{"chosen (2).pdf", "chosen.pdf", "named.pdf"}));
+  EXPECT_EQ(FindFiles(docs, "*"), (std::vector<std::string>{"Chart1 (2).pdf", "Chart1 (3).pdf", "Chart1.pdf"}));
 }

@@ -127,6 +127,16 @@ TEST(Saving, RefusedTargetsKeepTheirContentsAndSayWhy) {
   const std::string ownerOnly = dir.Write("owner.ini", "protected too\n");
   ::chmod(ownerOnly.c_str(), 0400);
   ForceDirectories(dir.File("folder.ini"));
+  // A folder without write bits, a new file and an old one in it.
+  const std::string lockedFolder = dir.File("locked");
+  ForceDirectories(lockedFolder);
+  const std::string inLockedFolder = dir.Write("locked/old.ini", "kept\n");
+  ::chmod(inLockedFolder.c_str(), 0666);  // only its folder protects it
+  ::chmod(lockedFolder.c_str(), 0555);
+  struct TUnlock {
+    std::string Folder;
+    ~TUnlock() { ::chmod(Folder.c_str(), 0755); }
+  } unlock{lockedFolder};
   struct Case {
     std::string File, Expected;
   } const cases[] = {
@@ -134,6 +144,8 @@ TEST(Saving, RefusedTargetsKeepTheirContentsAndSayWhy) {
       {ownerOnly, "the file is read-only"},
       {dir.File("folder.ini"), "it is a folder"},
       {dir.File("missing/x.ini"), "cannot create a temporary file in " + dir.File("missing")},
+      {dir.File("locked/new.ini"), "the folder " + lockedFolder + " is read-only"},
+      {inLockedFolder, "the folder " + lockedFolder + " is read-only"},
   };
   // A write-protected file stays so for the test's own user too, root
   // included, who may write any file.
@@ -156,8 +168,75 @@ TEST(Saving, RefusedTargetsKeepTheirContentsAndSayWhy) {
   }
   EXPECT_EQ(TTempDir::Read(locked), "protected\n");
   EXPECT_EQ(TTempDir::Read(ownerOnly), "protected too\n");
+  EXPECT_EQ(TTempDir::Read(inLockedFolder), "kept\n");
+  EXPECT_EQ(FindFiles(lockedFolder, "*"), std::vector<std::string>{"old.ini"});
   EXPECT_TRUE(Leftovers(dir.Path(), "locked.ini.tmp").empty());
   EXPECT_TRUE(Leftovers(dir.Path(), "owner.ini.tmp").empty());
+}
+
+// A save through a symbolic link replaces the file the link leads to, where
+// the kernel's protected-links rule would follow the link: in a sticky
+// folder anyone may write to (as /tmp), only a link of the folder's owner or
+// of the user saving. Another user's link there is refused, and neither the
+// file it leads to nor the link changes.
+struct TLinkCase {
+  const char* What;
+  mode_t FolderMode;
+  bool OtherOwnsFolder, OtherOwnsLink;  // "other": nobody (65534), made so by root
+  bool Followed;
+};
+
+void SaveThroughLinks(const std::vector<TLinkCase>& Cases) {
+  const uid_t nobody = 65534;
+  for (const TLinkCase& c : Cases) {
+    SCOPED_TRACE(c.What);
+    TTempDir dir;
+    const std::string target = dir.Write("model.inp", "precious\n");
+    const std::string shared = dir.File("shared");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), c.FolderMode), 0);
+    if (c.OtherOwnsFolder) ASSERT_EQ(::chown(shared.c_str(), nobody, nobody), 0);
+    // Relative, as a link to a neighbour folder is often made.
+    const std::string link = shared + "/model.inp";
+    ASSERT_EQ(::symlink("../model.inp", link.c_str()), 0);
+    if (c.OtherOwnsLink) ASSERT_EQ(::lchown(link.c_str(), nobody, nobody), 0);
+    std::string report = "written";
+    try {
+      WriteFileAtomic(link, "new\n");
+    } catch (const EInOutError& e) {
+      report = e.Message();
+    }
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Leftovers(dir.Path(), "model.inp.tmp"), std::vector<std::string>{});
+    if (c.Followed) {
+      EXPECT_EQ(report, "written");
+      EXPECT_EQ(TTempDir::Read(target), "new\n");
+    } else {
+      EXPECT_EQ(report, "Cannot save " + link + ": it is a symbolic link that nobody (uid 65534) put in the shared "
+                        "folder " + shared + "; such a link is not followed; the file was not changed.");
+      EXPECT_EQ(TTempDir::Read(target), "precious\n");
+    }
+  }
+}
+
+TEST(Saving, LinksOfTheSavingUserAreFollowedInAnyFolder) {
+  SaveThroughLinks({
+      {"in a sticky folder anyone may write to", 01777, false, false, true},
+      {"in a folder anyone may write to", 0777, false, false, true},
+      {"in a private folder", 0700, false, false, true},
+  });
+}
+
+TEST(Saving, ALinkAnotherUserPutInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link or folder of another user can only be made by root (lchown)";
+  SaveThroughLinks({
+      {"another user's link in a sticky folder anyone may write to", 01777, false, true, false},
+      {"the link of the folder's owner", 01777, true, true, true},
+      {"another user's link in a folder without the sticky bit", 0777, false, true, true},
+      {"another user's link in a sticky folder only its owner may write to", 01755, false, true, true},
+  });
 }
 
 TEST(Saving, AKillInTheMiddleOfASaveLeavesOldOrNewWholeAndTheTemporaryFileGoesLater) {

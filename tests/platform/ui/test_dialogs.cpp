@@ -1,6 +1,7 @@
 // Common dialogs, the clipboard and the shell opener, all answered by tests.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -175,7 +176,8 @@ TEST(CommonDialogs, PlatformFindAndReplaceWindowsStayUpAndPressTheButtons) {
 }
 
 // Without a printer the print dialog names a file: the print goes to the
-// file it shows, and the dialog offers that file again next time.
+// file it shows (a later print without the dialog beside it), and the dialog
+// offers that file again next time.
 TEST(CommonDialogs, PlatformPrintDialogSendsThePrintToTheFileItNames) {
   EnsureGui();
   TTempDir dir;
@@ -196,6 +198,13 @@ TEST(CommonDialogs, PlatformPrintDialogSendsThePrintToTheFileItNames) {
   Printer()->Canvas()->TextOut(10, 10, "x");
   Printer()->EndDoc();
   EXPECT_TRUE(FileExists(file));
+  // Named for that print: a print without the dialog goes beside it.
+  const std::string first = TTempDir::Read(file);
+  Printer()->BeginDoc();
+  Printer()->Canvas()->TextOut(10, 10, "y");
+  Printer()->EndDoc();
+  EXPECT_EQ(Printer()->PrintedFile(), dir.File("chosen (2).pdf"));
+  EXPECT_EQ(TTempDir::Read(file), first);
 
   QueueCall([&] {
     offered = WindowText("Print", "Output file:");
@@ -300,6 +309,52 @@ TEST(Dialogs, AMessageIsCaptionedWithTheProgramsTitle) {
   SetDialogHandler(previous);
   Application->SetTitle(saved);
   EXPECT_EQ(captions, (std::vector<std::string>{"Zelvora", "Zelvora", "Zelvora", "Confirm"}));
+}
+
+// The window system's question boxes: Escape and the title bar's close box
+// answer Cancel where there is one, No where there is none, OK for a lone
+// OK; a box with none of these stays up until one of its buttons is pressed.
+TEST(Dialogs, EscapeAndTheCloseBoxAnswerCancelElseNoElseOk) {
+  EnsureGui();
+  TDialogHandler saved = SetDialogHandler(nullptr);
+  InstallPlatformDialogs();
+  struct TCase {
+    const char* What;
+    std::function<int()> Ask;
+    int Answer;
+  };
+  const TCase cases[] = {
+      {"Yes/No/Cancel", [] { return MessageDlg("Save Input File?", mtConfirmation, {mbYes, mbNo, mbCancel}); },
+       mrCancel},
+      {"Yes/No", [] { return MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo}); }, mrNo},
+      {"OK/Cancel", [] { return MessageDlg("Go on?", mtConfirmation, {mbOK, mbCancel}); }, mrCancel},
+      {"OK", [] { return MessageDlg("Done.", mtConfirmation, {mbOK}); }, mrOk},
+      {"box Yes/No/Cancel", [] { return MessageBox("Save?", "Confirm", MB_YESNOCANCEL); }, IDCANCEL},
+      {"box Yes/No", [] { return MessageBox("Save?", "Confirm", MB_YESNO); }, IDNO},
+  };
+  for (const TCase& c : cases)
+    for (const bool byKey : {true, false}) {
+      SCOPED_TRACE(std::string(c.What) + (byKey ? ", Escape" : ", close box"));
+      bool done = false;
+      QueueCall([&] {
+        done = byKey ? WindowKey("Confirm", "", VK_ESCAPE) : CloseWindowFromTitleBar("Confirm");
+        // A box that stayed up would hold the test: its first button ends it.
+        if (WindowShowing("Confirm")) PressWindowButton("Confirm", "Yes") || PressWindowButton("Confirm", "OK");
+      });
+      EXPECT_EQ(c.Ask(), c.Answer);
+      EXPECT_TRUE(done);
+    }
+  // No Cancel, No or OK: Escape leaves the question standing.
+  bool stayed = false;
+  QueueCall([&] {
+    WindowKey("Confirm", "", VK_ESCAPE);
+    CloseWindowFromTitleBar("Confirm");
+    stayed = WindowShowing("Confirm");
+    PressWindowButton("Confirm", "Retry");
+  });
+  EXPECT_EQ(MessageDlg("Try again?", mtConfirmation, {mbAbort, mbRetry, mbIgnore}), mrRetry);
+  EXPECT_TRUE(stayed);
+  SetDialogHandler(saved);
 }
 
 TEST(Clipboard, TextBitmapAndPrivateFormats) {

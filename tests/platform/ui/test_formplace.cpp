@@ -95,6 +95,36 @@ TEST(FormPlace, APlaceReadBackAndSetAgainIsAFixedPoint) {
 // A least size holds: the form grows to it, cannot be set smaller (by code
 // or by the window system, whose sizes come through SetBounds too) and it
 // scales with the form. A child control keeps its own least size.
+// A largest width holds the same way, and the window system is told; a
+// least width above it wins. Equal limits fix the width.
+TEST(FormPlace, ALargestWidthHolds) {
+  EnsureGui();
+  TForm form(nullptr);
+  form.SetBounds(10, 10, 500, 300);
+  form.SetMaxWidth(455);
+  EXPECT_EQ(form.Width(), 455);
+  form.Show();
+  ProcessEvents();
+  const struct {
+    int Asked, Min, Width, WindowMax;
+  } cases[] = {{600, 0, 455, 455}, {200, 0, 200, 455}, {600, 455, 455, 455}, {200, 455, 455, 455}, {600, 500, 500, 500}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Asked) + " with least width " + std::to_string(c.Min));
+    form.SetMinWidth(c.Min);
+    form.SetBounds(10, 10, c.Asked, 300);
+    EXPECT_EQ(form.Width(), c.Width);
+    EXPECT_EQ(WindowFrameAsk(&form).MaxSize.cx, c.WindowMax);
+    EXPECT_EQ(WindowClientRect(&form).Width(), c.Width);
+  }
+  form.SetMinWidth(0);
+  form.ScaleBy(3, 2);
+  EXPECT_EQ(form.MaxWidth(), 683);
+  form.SetMaxWidth(0);
+  form.SetBounds(10, 10, 900, 300);
+  EXPECT_EQ(form.Width(), 900);
+  EXPECT_EQ(WindowFrameAsk(&form).MaxSize, (TSize{0, 0}));
+}
+
 TEST(FormPlace, ALeastSizeHoldsForFormsAndControls) {
   EnsureGui();
   TForm form(nullptr);

@@ -154,6 +154,47 @@ TEST(XlsWorkbook, NumbersWithADateOrTimeFormatReadAsDatesAndTimes) {
             (XlsCells{{0, 0, "1904-01-01"}, {1, 0, "2023-03-15 06:00:00"}, {2, 0, "1904-01-02"}}));
 }
 
+// A number in elapsed time ([h]:mm:ss, [mm]:ss, [ss]) may pass a day: it
+// stays the number, whether the book names the format by its built-in index
+// alone or spells it out in a FORMAT record (as some writers do for the
+// built-in ones too). A time keeps the decimals of the seconds its format
+// shows, rounded there.
+TEST(XlsWorkbook, ElapsedTimesStayNumbersAndTimesKeepTheSecondsTheirFormatShows) {
+  struct TCase {
+    unsigned Index;
+    const char* Code;  // nullptr: the built-in format by its index alone
+    double Value;
+    const char* Text;
+  } cases[] = {
+      {46, nullptr, 1.5, "1.5"},
+      {46, "[HH]:MM:SS", 1.5, "1.5"},
+      {46, nullptr, 45000.25, "45000.25"},
+      {164, "[h]:mm:ss", 45000.25, "45000.25"},
+      {165, "[mm]:ss", 0.75, "0.75"},
+      {166, "[ss].00", 2, "2"},
+      {47, nullptr, 65.3 / 86400, "00:01:05.3"},
+      {47, "MM:SS.0", 65.26 / 86400, "00:01:05.3"},
+      {47, nullptr, 59.96 / 86400, "00:01:00.0"},
+      {45, nullptr, 65.3 / 86400, "00:01:05"},
+      {167, "hh:mm:ss.000", 3661.257 / 86400, "01:01:01.257"},
+      {168, "h:mm:ss.0000", 3661.2574 / 86400, "01:01:01.257"},  // milliseconds at most
+      {169, "yyyy-mm-dd hh:mm:ss.00", 45000 + 86399.996 / 86400, "2023-03-16 00:00:00.00"},
+      {170, "ss.0\\s", 0.26 / 86400, "00:00:00.3"},  // the s after the backslash is text
+  };
+  // Each book holds one case: a FORMAT record redefines its index for the whole book.
+  TTempDir dir;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Index) + " " + (c.Code ? c.Code : "(built in)"));
+    for (const bool biff8 : {true, false}) {
+      const std::string globals = XlsGlobals({c.Index}, c.Code ? XlsFormat(c.Index, c.Code, biff8) : "");
+      const auto book = XlsRead(dir, XlsCompoundFile(XlsStream(globals, {{"Times", XlsNumber(0, 0, c.Value, 16)}}, biff8),
+                                                     biff8 ? "Workbook" : "Book"));
+      ASSERT_EQ(book.size(), 1u);
+      EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{0, 0, c.Text}})) << (biff8 ? "BIFF8" : "BIFF5");
+    }
+  }
+}
+
 // Long shared-string tables go on in CONTINUE records: characters that run
 // on start with a flags byte of their own (here from one-byte to two-byte
 // characters), formatting runs and phonetic text run on without one.
@@ -270,6 +311,51 @@ TEST(XlsWorkbook, Biff5TextsInTheirCodePageAndStreamsOfEitherSize) {
         EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{0, 0, c.LabelUtf8}, {1, 0, c.TextUtf8}}));
       }
     }
+  }
+}
+
+// Excel 5 and 95 records hold at most 2,080 bytes: a longer text of a
+// LABEL or of a formula's STRING goes on in CONTINUE records, which hold
+// its bytes as they stand (no flags byte as in BIFF8), in the code page.
+TEST(XlsWorkbook, Biff5TextsLongerThanARecordGoOnInContinueRecords) {
+  constexpr size_t kMost = 2080;
+  std::string cp;
+  XlsPut16(cp, 1251);
+  std::string globals = XlsRecord(0x0042, cp);
+  for (int i = 0; i < 16; ++i) globals += XlsRecord(0x00E0, std::string(16, '\0'));
+  // A record of the head and as many bytes as fit, then CONTINUE records.
+  auto split = [&](unsigned Type, const std::string& Head, const std::string& Bytes) {
+    std::string head = Head;
+    XlsPut16(head, static_cast<unsigned>(Bytes.size()));
+    const size_t first = std::min(Bytes.size(), kMost - head.size());
+    std::string out = XlsRecord(Type, head + Bytes.substr(0, first));
+    for (size_t at = first; at < Bytes.size(); at += kMost) out += XlsRecord(0x003C, Bytes.substr(at, kMost));
+    return out;
+  };
+  // 5,000 bytes of Latin and Cyrillic letters: the first byte of each
+  // CONTINUE record is one of them.
+  std::string label, labelUtf8;
+  for (size_t i = 0; i < 5000; ++i) {
+    const bool cyrillic = i % 3 == 2;
+    label += cyrillic ? '\xC6' : static_cast<char>('a' + i % 3);
+    labelUtf8 += cyrillic ? "\u0416" : std::string(1, static_cast<char>('a' + i % 3));
+  }
+  const std::string formulaText(3000, 'Z');
+  const std::string records = split(0x0204, XlsCellHead(0, 0), label) + XlsFormula(1, 0, XlsSpecialResult(0)) +
+                              split(0x0207, "", formulaText) + split(0x0204, XlsCellHead(2, 0), "short");
+  TTempDir dir;
+  const auto book = XlsRead(dir, XlsCompoundFile(XlsStream(globals, {{"Long", records}}, false), "Book"));
+  ASSERT_EQ(book.size(), 1u);
+  EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{0, 0, labelUtf8}, {1, 0, formulaText}, {2, 0, "short"}}));
+
+  // A text whose CONTINUE record is missing is cut short: refused with the reason.
+  const std::string cut = split(0x0204, XlsCellHead(0, 0), label);
+  const std::string withoutRest = cut.substr(0, 4 + kMost);
+  try {
+    XlsRead(dir, XlsCompoundFile(XlsStream(globals, {{"Long", withoutRest}}, false), "Book"));
+    ADD_FAILURE() << "read";
+  } catch (const EWorkbookError& e) {
+    EXPECT_NE(std::string(e.what()).find("a string cut short"), std::string::npos) << e.what();
   }
 }
 

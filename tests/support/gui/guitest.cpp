@@ -482,6 +482,13 @@ void MakeNativeWindow(TWinControl* c) {
   c->Impl()->Widget->winId();
 }
 
+void CloseFromTitleBar(TWinControl* c) {
+  c->HandleNeeded();
+  QWidget* w = c->Impl()->Widget;
+  w->winId();
+  w->windowHandle()->close();
+}
+
 void MoveWindowClient(TWinControl* c, int x, int y) {
   c->HandleNeeded();
   QWidget* w = c->Impl()->Widget;
@@ -529,8 +536,13 @@ std::string WindowText(const std::string& title, const std::string& label) {
 
 bool WindowKey(const std::string& title, const std::string& label, uint16_t vk, const std::string& text,
                TShiftState shift) {
-  auto* l = Named<QLabel>(title, label);
-  QPointer<QWidget> edit = l ? qobject_cast<QLineEdit*>(l->buddy()) : nullptr;
+  QPointer<QWidget> edit;
+  if (label.empty()) {
+    if (QWidget* w = ShownWindow(title)) edit = w->focusWidget() ? w->focusWidget() : w;
+  } else {
+    auto* l = Named<QLabel>(title, label);
+    edit = l ? qobject_cast<QLineEdit*>(l->buddy()) : nullptr;
+  }
   if (!edit) return false;
   // As the window system delivers a key: first offered as a shortcut.
   const int key = VKToQtKey(vk);
@@ -542,6 +554,15 @@ bool WindowKey(const std::string& title, const std::string& label, uint16_t vk, 
   if (!edit) return true;
   QKeyEvent up(QEvent::KeyRelease, key, QtModifiers(shift), QString::fromStdString(text));
   QApplication::sendEvent(edit, &up);
+  return true;
+}
+
+bool CloseWindowFromTitleBar(const std::string& title) {
+  QWidget* w = ShownWindow(title);
+  if (!w || !w->windowHandle()) return false;
+  // What the window manager's close request becomes: a spontaneous close
+  // event through the window system.
+  w->windowHandle()->close();
   return true;
 }
 

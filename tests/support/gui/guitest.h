@@ -166,6 +166,9 @@ TWindowFrameAsk WindowFrameAsk(TWinControl* c);
 void MakeNativeWindow(TWinControl* c);
 // The window system moves a top-level window's client area (a user's drag).
 void MoveWindowClient(TWinControl* c, int x, int y);
+// The window system's close request for a top-level window, as the title
+// bar's close box makes it.
+void CloseFromTitleBar(TWinControl* c);
 
 // Windows of the window system's own (the find and replace dialogs), found
 // by their title among the visible top-level windows. A control is named by
@@ -176,9 +179,13 @@ bool SetWindowText(const std::string& title, const std::string& label, const std
 // The text of such a text field; empty when not found.
 std::string WindowText(const std::string& title, const std::string& label);
 // A key typed into such a text field, as the window system delivers it
-// (offered as a shortcut first); false when the field is not found.
+// (offered as a shortcut first); false when the field is not found. An
+// empty label types it into whatever has the focus in the window.
 bool WindowKey(const std::string& title, const std::string& label, uint16_t vk, const std::string& text = "",
                TShiftState shift = {});
+// The window system's close request, as the title bar's close box makes it,
+// for such a window; false when none shows.
+bool CloseWindowFromTitleBar(const std::string& title);
 bool SetWindowCheck(const std::string& title, const std::string& control, bool checked);
 bool PressWindowButton(const std::string& title, const std::string& button);
 

@@ -16,7 +16,7 @@ TBMPOptions::TBMPOptions(TComponent* AOwner) : TForm(AOwner) {
   Label1->SetParent(this);
   Label1->SetCaption("&Colors:");
   Label1->SetBounds(8, 12, 40, 13);
-  CBColors = new TComboBox(this);
+  CBColors = new TComboFlat(this);
   CBColors->SetName("CBColors");
   CBColors->SetParent(this);
   CBColors->SetStyle(csDropDownList);

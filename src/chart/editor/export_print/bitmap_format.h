@@ -1,6 +1,7 @@
 // The bitmap picture format and its options (colour depth, monochrome).
 #pragma once
 
+#include "chart/core/editor_controls.h"
 #include "chart/editor/export_print/export_formats.h"
 #include "platform/ui/controls/stdctrls.h"
 
@@ -11,7 +12,7 @@ public:
 
   TLabel* Label1;
   // "Default" (the device's format), then 1, 4, 8, 15, 16, 24 and 32 bits.
-  TComboBox* CBColors;
+  TComboFlat* CBColors;
   TCheckBox* CBMono;
 
   void FormShow(TObject* Sender);

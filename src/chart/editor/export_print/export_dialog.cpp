@@ -13,6 +13,7 @@
 #include "chart/editor/chart_file.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/exchange/streaming.h"
 #include "platform/rtl/format.h"
@@ -256,9 +257,9 @@ void TGrafExportFormBase::EWidthChange(TObject* Sender) {
   if (!FormShowing(this) || FUpdating || !CBAspect->Checked() || FRatio == 0) return;
   FUpdating = true;
   if (Sender == EWidth)
-    UDHeight->SetPosition(static_cast<int>(std::lround(UDWidth->Position() / FRatio)));
+    UDHeight->SetPosition(static_cast<int>(Round(UDWidth->Position() / FRatio)));
   else
-    UDWidth->SetPosition(static_cast<int>(std::lround(UDHeight->Position() * FRatio)));
+    UDWidth->SetPosition(static_cast<int>(Round(UDHeight->Position() * FRatio)));
   FUpdating = false;
 }
 

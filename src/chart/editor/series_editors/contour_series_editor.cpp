@@ -4,6 +4,7 @@
 #include "chart/editor/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/rtl/strutils.h"
 
 using namespace editorbuild;
 
@@ -59,7 +60,6 @@ TContourSeriesEditor::TContourSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
     SHColorMouseUp(s, b, sh, x, y);
   };
   EValue->OnChange = [this](TObject* s) { EValueChange(s); };
-  EValue->OnExit = [this](TObject* s) { EValueExit(s); };
   bLevelPen->OnClick = [this](TObject* s) { bLevelPenClick(s); };
   cbDefaultPen->OnClick = [this](TObject* s) { cbDefaultPenClick(s); };
   CBSmooth->OnClick = [this](TObject* s) { CBSmoothClick(s); };
@@ -101,8 +101,6 @@ void TContourSeriesEditor::FormShow(TObject*) {
   SEYPos->SetEnabled(!Series->YPositionLevel());
   UDYPos->SetPosition(static_cast<int>(Round(Series->YPosition())));
   CBAutoLevels->SetChecked(Series->AutomaticLevels());
-  // Automatic levels are made when the series is drawn; the editor shows them before.
-  if (Series->AutomaticLevels() && Series->Levels()->Count() != Series->NumLevels()) Series->CreateAutoLevels();
   UDNum->SetPosition(Series->NumLevels());
   UDLevel->SetMax(std::max(0, Series->NumLevels() - 1));
   CBSmooth->SetChecked(Series->Smoothing()->Active());
@@ -202,15 +200,9 @@ void TContourSeriesEditor::EValueChange(TObject*) {
   if (FLoading || !EValue->Enabled()) return;
   TContourLevel* level = CurrentLevel();
   if (!level) return;
-  // A half-typed number keeps the level; leaving the box reports it.
-  double value;
-  if (!ReadTypedNumber(EValue->Text(), value)) return;
-  level->SetUpToValue(value);
+  // A text that is no number raises before the level changes.
+  level->SetUpToValue(StrToFloat(EValue->Text()));
   ShowAutomatic();
-}
-
-void TContourSeriesEditor::EValueExit(TObject*) {
-  if (CurrentLevel()) ReportUnreadableNumber(EValue, false);
 }
 
 void TContourSeriesEditor::bLevelPenClick(TObject*) {

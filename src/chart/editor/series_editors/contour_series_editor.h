@@ -28,7 +28,6 @@ protected:
   virtual void ELevelChange(TObject* Sender);
   virtual void SHColorMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void EValueChange(TObject* Sender);
-  virtual void EValueExit(TObject* Sender);
   virtual void bLevelPenClick(TObject* Sender);
   virtual void cbDefaultPenClick(TObject* Sender);
   virtual void CBSmoothClick(TObject* Sender);

@@ -136,7 +136,7 @@ void TSeriesPointerEditor::FormShow(TObject*) {
   CBPoDark->SetChecked(FPointer->Dark3D());
   ApplyDefaultColorRule();
   BPoinPenCol->LinkPen(FPointer->Pen());
-  if (!FPointer->SizeAdjustable) HideSizeControls();
+  if (!FPointer->SizeEditable) HideSizeControls();
   FLoading = false;
 }
 
@@ -291,7 +291,7 @@ bool RunPointerEditor(TComponent* Owner, TSeriesPointer* Pointer) {
   TSeriesPointer backup(nullptr);
   if (Pointer) {
     backup.Assign(Pointer);
-    backup.SizeAdjustable = Pointer->SizeAdjustable;
+    backup.SizeEditable = Pointer->SizeEditable;
   }
   if (form->ShowModal() != mrOk && Pointer) Pointer->Assign(&backup);
   return true;

@@ -11,6 +11,8 @@ namespace {
 
 int BezieNearest(double v) { return ClampAxisPixel(v); }
 
+constexpr int kMaxBezierPieces = 4096;
+
 }  // namespace
 
 const TEnumInfo& BezierStyleEnumInfo() {
@@ -59,12 +61,8 @@ void TBezierSeries::SetSeriesColor(TColor Value) {
 std::vector<TPoint> TBezierSeries::CurveSegment(const std::vector<TPoint>& P, int Kind, int End) const {
   std::vector<TPoint> out;
   if (End >= static_cast<int>(P.size()) || End - (Kind - 1) < 0) return out;
-  // Pieces shorter than a pixel draw nothing more: the curve lies within its
-  // control polygon, so that polygon's length bounds the pieces worth drawing.
-  double length = 0;
-  for (int k = End - (Kind - 1); k < End; ++k)
-    length += std::hypot(double(P[k + 1].X) - P[k].X, double(P[k + 1].Y) - P[k].Y);
-  const int n = static_cast<int>(std::min<double>(FNumBezierPoints, std::max(2.0, std::ceil(length))));
+  // A stored count beyond any screen's worth of pieces draws that many only.
+  const int n = std::min(FNumBezierPoints, kMaxBezierPieces);
   out.reserve(static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) {
     const double t = static_cast<double>(i) / n, u = 1 - t;

@@ -119,7 +119,8 @@ void TSeriesBandTool::DrawBand() {
     const TPoint a = canvas->ProjectXYZ(r.Left, r.Top, z), b = canvas->ProjectXYZ(r.Right, r.Bottom, z);
     blend = canvas->BeginBlending(Rect(a.X, a.Y, b.X, b.Y), FTransparency);
   }
-  if (FGradient->Visible()) {
+  // A gradient needs the polygon as a clip; without clipping the brush fills it.
+  if (FGradient->Visible() && FParentChart->ClippingAllowed()) {
     FGradient->DrawInPolygon(canvas, FPolygon, is3D, z);
     canvas->CanvasBrush()->SetStyle(bsClear);
   } else {

@@ -236,7 +236,7 @@ void TCustomForm::ApplySizeLimits() {
     w->setMaximumSize(size);
   } else {
     w->setMinimumSize(FMinWidth, FMinHeight);
-    w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->setMaximumSize(FMaxWidth > 0 ? std::max(FMaxWidth, FMinWidth) : QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   }
 }
 
@@ -919,9 +919,10 @@ void TCustomForm::ScaleToScreen() {
 void TCustomForm::ChangeScale(int M, int D) {
   const int cw = MulDiv(ClientWidth(), M, D), ch = MulDiv(ClientHeight(), M, D);
   // (Client sizes taken before the least size grows.)
-  if (MinWidth() || MinHeight()) {
+  if (MinWidth() || MinHeight() || MaxWidth()) {
     FMinWidth = MulDiv(MinWidth(), M, D);
     FMinHeight = MulDiv(MinHeight(), M, D);
+    FMaxWidth = MulDiv(MaxWidth(), M, D);
     MinSizeChanged();
   }
   for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);

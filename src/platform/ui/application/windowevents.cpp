@@ -25,11 +25,11 @@ public:
   std::map<uintptr_t, TWindowEventProc> Procs;
   uintptr_t NextId = 1;
 
-  void Report(TWindowEventKind Kind, HWND Window, WPARAM WParam) {
+  void Report(TWindowEventKind Kind, HWND Window, WPARAM WParam, LPARAM LParam = 0) {
     // A procedure may remove itself or others while it runs.
     std::map<uintptr_t, TWindowEventProc> Copy = Procs;
     for (auto& [id, proc] : Copy)
-      if (Procs.count(id)) proc(Kind, Window, WParam, 0);
+      if (Procs.count(id)) proc(Kind, Window, WParam, LParam);
   }
 
   bool eventFilter(QObject* obj, QEvent* e) override {
@@ -93,3 +93,11 @@ void RemoveWindowEventProc(uintptr_t Id) {
 }
 
 int WindowEventProcCount() { return Filter() ? static_cast<int>(Filter()->Procs.size()) : 0; }
+
+void ReportWindowDestroying(HWND Window) {
+  if (TWindowEventFilter* f = Filter(); f && Window != 0) f->Report(wekDestroyWindow, Window, 0);
+}
+
+void ReportQueuedMessage(TMsg& Msg) {
+  if (TWindowEventFilter* f = Filter()) f->Report(wekGetMessage, 0, PM_REMOVE, reinterpret_cast<LPARAM>(&Msg));
+}

@@ -1,7 +1,8 @@
-// Events of the application's own top-level windows, reported by one
-// application-wide event filter shared by every registered procedure:
-// activation changes, the application becoming active or inactive, and
-// moves, resizes, shows, hides and window-state changes (minimising).
+// Events of the application's own windows, reported by one application-wide
+// event filter shared by every registered procedure: activation changes, the
+// application becoming active or inactive, moves, resizes, shows, hides and
+// window-state changes (minimising) of top-level windows; any window about
+// to be destroyed; and each message taken from the queue before it goes out.
 #pragma once
 
 #include <cstdint>
@@ -9,10 +10,24 @@
 
 #include "platform/ui/application/messages.h"
 
-enum TWindowEventKind { wekActivate, wekActivateApp, wekWindowPosChanged };
+enum TWindowEventKind { wekActivate, wekActivateApp, wekWindowPosChanged, wekDestroyWindow, wekGetMessage };
+
+// A message as the queue hands it out.
+struct TMsg {
+  HWND Hwnd = 0;
+  unsigned Message = 0;
+  WPARAM WParam = 0;
+  LPARAM LParam = 0;
+};
+constexpr WPARAM PM_NOREMOVE = 0, PM_REMOVE = 1;
 
 // Activate: WParam 1 when the window became active, 0 when it lost that.
 // ActivateApp: Window 0, WParam 1 when the application became active.
+// DestroyWindow: the window (a child window too) whose handle goes now.
+// GetMessage: Window 0, WParam PM_REMOVE, LParam the address of the TMsg
+// about to be dispatched (a posted message, or input of the window system
+// as a key, character or mouse message); a procedure may change it, the
+// target window included.
 using TWindowEventProc = std::function<void(TWindowEventKind Kind, HWND Window, WPARAM WParam, LPARAM LParam)>;
 
 // The filter is installed with the first procedure and removed with the
@@ -20,3 +35,8 @@ using TWindowEventProc = std::function<void(TWindowEventKind Kind, HWND Window, 
 uintptr_t AddWindowEventProc(TWindowEventProc Proc);
 void RemoveWindowEventProc(uintptr_t Id);
 int WindowEventProcCount();
+
+// Told by the layer: a window is about to lose its handle; a message is
+// taken from the queue (Msg may come back changed).
+void ReportWindowDestroying(HWND Window);
+void ReportQueuedMessage(TMsg& Msg);

@@ -22,6 +22,7 @@
 #include "platform/ui/menus/menus.h"
 #include "platform/ui/qt/qt_ui.h"
 #include "platform/ui/application/taborder.h"
+#include "platform/ui/application/windowevents.h"
 
 // ---------------------------------------------------------------------------
 // Handles, capture, posted messages
@@ -78,8 +79,10 @@ void DeliverPostedMessages() {
   while (!q.empty()) {
     TPosted p = q.front();
     q.pop_front();
-    if (TWinControl* c = FindControl(p.Handle)) {
-      GuardEvent(c, [&] { c->Perform(p.Msg.Msg, p.Msg.WParam, p.Msg.LParam); });
+    TMsg m{p.Handle, p.Msg.Msg, p.Msg.WParam, p.Msg.LParam};
+    ReportQueuedMessage(m);
+    if (TWinControl* c = FindControl(m.Hwnd)) {
+      GuardEvent(c, [&] { c->Perform(m.Message, m.WParam, m.LParam); });
     }
   }
 }
@@ -506,7 +509,8 @@ void TControl::ChangeScale(int M, int D) {
   const TRect was = BoundsRect();
   FMinWidth = MulDiv(FMinWidth, M, D);
   FMinHeight = MulDiv(FMinHeight, M, D);
-  if (FMinWidth || FMinHeight) MinSizeChanged();
+  FMaxWidth = MulDiv(FMaxWidth, M, D);
+  if (FMinWidth || FMinHeight || FMaxWidth) MinSizeChanged();
   SetBounds(MulDiv(was.Left, M, D), MulDiv(was.Top, M, D), MulDiv(was.Width(), M, D), MulDiv(was.Height(), M, D));
   if (!ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
 }
@@ -527,6 +531,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     AWidth = std::min(AWidth, kMaxStreamedBound);
     AHeight = std::min(AHeight, kMaxStreamedBound);
   }
+  if (FMaxWidth > 0) AWidth = std::min(AWidth, FMaxWidth);
   AWidth = std::max(AWidth, FMinWidth);
   AHeight = std::max(AHeight, FMinHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
@@ -552,6 +557,13 @@ void TControl::SetMinHeight(int v) {
   v = std::max(v, 0);
   if (v == FMinHeight) return;
   FMinHeight = v;
+  MinSizeChanged();
+}
+
+void TControl::SetMaxWidth(int v) {
+  v = std::max(v, 0);
+  if (v == FMaxWidth) return;
+  FMaxWidth = v;
   MinSizeChanged();
 }
 
@@ -916,6 +928,7 @@ void TWinControl::CreateWnd() {
 
 void TWinControl::DestroyHandle() {
   if (!FImpl || !FImpl->Widget) return;
+  ReportWindowDestroying(FImpl->Handle);
   for (TControl* c : FControls)
     if (!c->IsGraphic()) static_cast<TWinControl*>(c)->DestroyHandle();
   if (FImpl->Canvas) GfxUnbindCanvas(FImpl->Canvas.get());
@@ -1027,7 +1040,10 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TWinControl::MinSizeChanged() {
-  if (FImpl->Widget && !FParent) FImpl->Widget->setMinimumSize(FMinWidth, FMinHeight);
+  if (FImpl->Widget && !FParent) {
+    FImpl->Widget->setMinimumSize(FMinWidth, FMinHeight);
+    FImpl->Widget->setMaximumWidth(FMaxWidth > 0 ? std::max(FMaxWidth, FMinWidth) : QWIDGETSIZE_MAX);
+  }
   TControl::MinSizeChanged();
 }
 

@@ -102,6 +102,10 @@ public:
   int MinHeight() const { return FMinHeight; }
   void SetMinWidth(int v);
   void SetMinHeight(int v);
+  // The largest width the control takes (0: no limit); the least width wins
+  // over it. A window tells the window system too.
+  int MaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(int v);
 
   // ---- appearance and state
   bool Visible() const { return FVisible; }
@@ -236,7 +240,7 @@ protected:
   // Geometry changed (from code or the window system): moves the window,
   // realigns children, fires Resize when the size changed.
   virtual void BoundsChanged(bool sizeChanged);
-  // The minimum size changed: the control grows to it when smaller.
+  // A size limit changed: the control grows or shrinks into the limits.
   virtual void MinSizeChanged();
   void Loaded() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -253,6 +257,7 @@ protected:
   // anchoring, and the parent's client size then.
   int FAnchorRight = -1, FAnchorBottom = -1;
   int FMinWidth = 0, FMinHeight = 0;
+  int FMaxWidth = 0;
   TAlign FAlign = alNone;
   TAnchors FAnchors = {akLeft, akTop};
   bool FVisible = true;

@@ -318,7 +318,11 @@ bool RunPlatformDialog(TCommonDialog* d) {
       // a printer (then no file), with the orientation chosen there.
       auto takeOutput = [&] {
         const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
-        ours->SetOutputFileName(toFile ? FromQString(printer.outputFileName()) : std::string());
+        // The dialog itself asks before a file it names is replaced.
+        if (toFile)
+          ours->ChooseOutputFile(FromQString(printer.outputFileName()));
+        else
+          ours->SetOutputFileName(std::string());
         const std::vector<std::string> names = ours->Printers();
         for (size_t i = 0; i < names.size(); ++i)
           if (!toFile && names[i] == FromQString(printer.printerName())) ours->SetPrinterIndex(static_cast<int>(i));
@@ -438,6 +442,14 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
     for (auto& [b, text] : names)
       if (r.Buttons.Contains(b)) add(text, results[b], QMessageBox::AcceptRole);
     if (buttons.empty()) add("OK", mrOk, QMessageBox::AcceptRole);
+    // Escape and the title bar's close box answer Cancel, else No, else OK;
+    // a box with none of them stays until a button is pressed.
+    for (int answer : {mrCancel, mrNo, mrOk}) {
+      const auto it = std::find_if(buttons.begin(), buttons.end(), [&](const auto& b) { return b.second == answer; });
+      if (it == buttons.end()) continue;
+      box.setEscapeButton(it->first);
+      break;
+    }
     box.setIcon(r.DlgType == mtError ? QMessageBox::Critical
                 : r.DlgType == mtWarning ? QMessageBox::Warning
                 : r.DlgType == mtConfirmation ? QMessageBox::Question

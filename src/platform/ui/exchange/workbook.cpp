@@ -582,6 +582,21 @@ public:
     }
   }
 
+  // Bytes as they stand (BIFF5 text): a CONTINUE record holds more of them
+  // with no flags byte.
+  void Bytes(size_t Count, std::string& Out) {
+    while (Count > 0) {
+      if (Pos == R.End()) {
+        if (!Next()) Damaged("a string cut short");
+        continue;
+      }
+      const size_t n = std::min(Count, R.End() - Pos);
+      Out.append(S.W, Pos, n);
+      Pos += n;
+      Count -= n;
+    }
+  }
+
 private:
   bool Next() {
     TRecord next;
@@ -598,10 +613,21 @@ private:
 
 enum TNumberKind : unsigned char { nkNumber, nkDate, nkTime, nkDateTime };
 
+// What a number format shows: a number, a date, a time or both, and the
+// decimals of the seconds ("ss.00").
+struct TNumberFormat {
+  TNumberKind Kind = nkNumber;
+  int SecondDecimals = 0;
+};
+
+// Seconds shown to at most milliseconds, as spreadsheets do.
+constexpr int kMaxSecondDecimals = 3;
+
 // What a number format shows: its first section (that of positive numbers)
 // is looked at, leaving out quoted text, escaped characters and colours.
-TNumberKind KindOfFormat(const std::string& F) {
+TNumberFormat KindOfFormat(const std::string& F) {
   bool date = false, time = false, month = false, elapsed = false;
+  int decimals = 0;
   auto at = [&](size_t i, const char* Word) {
     for (size_t k = 0; Word[k]; ++k)
       if (i + k >= F.size() || std::tolower(static_cast<unsigned char>(F[i + k])) != Word[k]) return false;
@@ -632,33 +658,54 @@ TNumberKind KindOfFormat(const std::string& F) {
       switch (std::tolower(static_cast<unsigned char>(c))) {
         case 'y':
         case 'd': date = true; break;
-        case 'h':
-        case 's': time = true; break;
+        case 'h': time = true; break;
+        case 's': {
+          time = true;
+          // Seconds followed by ".0", ".00", ...: their fraction is shown.
+          size_t k = i;
+          while (k + 1 < F.size() && std::tolower(static_cast<unsigned char>(F[k + 1])) == 's') ++k;
+          if (k + 1 < F.size() && F[k + 1] == '.') {
+            size_t zeros = 0;
+            while (k + 2 + zeros < F.size() && F[k + 2 + zeros] == '0') ++zeros;
+            decimals = std::max(decimals, static_cast<int>(std::min<size_t>(zeros, kMaxSecondDecimals)));
+            k += 1 + zeros;
+          }
+          i = k;
+          break;
+        }
         case 'm': month = true; break;  // minutes next to hours or seconds
         default: break;
       }
     }
   }
   // Elapsed time may pass a day: its value stays a number.
-  if (elapsed) return nkNumber;
+  if (elapsed) return {};
   if (month && !time) date = true;
-  return date && time ? nkDateTime : date ? nkDate : time ? nkTime : nkNumber;
+  return {date && time ? nkDateTime : date ? nkDate : time ? nkTime : nkNumber, decimals};
 }
 
-// The formats every workbook has without a FORMAT record.
-TNumberKind KindOfBuiltinFormat(uint16_t Index) {
-  if (Index >= 14 && Index <= 17) return nkDate;
-  if ((Index >= 18 && Index <= 21) || (Index >= 45 && Index <= 47)) return nkTime;
-  return Index == 22 ? nkDateTime : nkNumber;
+// The formats every workbook has without a FORMAT record: 14-17 dates,
+// 18-21 and 45 "mm:ss" times, 22 a date and time, 46 "[h]:mm:ss" elapsed
+// hours (a number), 47 "mm:ss.0" a time in tenths of seconds.
+TNumberFormat KindOfBuiltinFormat(uint16_t Index) {
+  if (Index >= 14 && Index <= 17) return {nkDate};
+  if ((Index >= 18 && Index <= 21) || Index == 45) return {nkTime};
+  if (Index == 47) return {nkTime, 1};
+  return {Index == 22 ? nkDateTime : nkNumber};
 }
 
-// A serial date as "YYYY-MM-DD", "HH:MM:SS" or both; a number outside the
-// years 1900 (or 1904) to 9999 stays a number.
-std::string DateText(double V, TNumberKind Kind, bool Date1904) {
+// A serial date as "YYYY-MM-DD", "HH:MM:SS" (with the decimals of the
+// seconds the format shows) or both; a number outside the years 1900 (or
+// 1904) to 9999 stays a number.
+std::string DateText(double V, TNumberFormat Format, bool Date1904) {
   constexpr double kLast = 2958466;  // 10000-01-01 in the 1900 system
   if (!(V >= 0 && V < (Date1904 ? kLast - 1462 : kLast))) return NumberText(V);
-  const long long seconds = std::llround(V * 86400);
-  const long long days = seconds / 86400, second = seconds % 86400;
+  const TNumberKind Kind = Format.Kind;
+  // Rounded to what the format shows: whole seconds or their decimals.
+  long long unit = 1;
+  for (int k = 0; k < Format.SecondDecimals; ++k) unit *= 10;
+  const long long ticks = std::llround(V * 86400 * static_cast<double>(unit));
+  const long long days = ticks / (86400 * unit), second = ticks / unit % 86400, fraction = ticks % unit;
   char buf[48];
   std::string text;
   if (Kind != nkTime) {
@@ -680,6 +727,10 @@ std::string DateText(double V, TNumberKind Kind, bool Date1904) {
     std::snprintf(buf, sizeof buf, "%s%02lld:%02lld:%02lld", text.empty() ? "" : " ", second / 3600, second / 60 % 60,
                   second % 60);
     text += buf;
+    if (Format.SecondDecimals > 0) {
+      std::snprintf(buf, sizeof buf, ".%0*lld", Format.SecondDecimals, fraction);
+      text += buf;
+    }
   }
   return text;
 }
@@ -901,8 +952,7 @@ private:
         case rtRString:
           if (r.Length < (FBiff8 ? 9 : 8)) Damaged("a text cell cut short");
           add(U16(W, d), U16(W, d + 2),
-              FBiff8 ? Text16(r, d + 9, U16(W, d + 6), W[d + 8] & 0x01, "a text cell")
-                     : Text8(r, d + 8, U16(W, d + 6), "a text cell"));
+              FBiff8 ? Text16(r, d + 9, U16(W, d + 6), W[d + 8] & 0x01, "a text cell") : ContinuedText8(r, 6));
           break;
         case rtBoolErr:
           fixed(8);
@@ -933,7 +983,7 @@ private:
             add(pendingRow, pendingCol, Utf16ToUtf8(chars));
           } else {
             if (r.Length < 2) Damaged("a text cell cut short");
-            add(pendingRow, pendingCol, Text8(r, d + 2, U16(W, d), "a text cell"));
+            add(pendingRow, pendingCol, ContinuedText8(r, 0));
           }
           break;
         default: break;
@@ -942,13 +992,13 @@ private:
   }
 
   std::string NumberCell(double V, uint16_t Xf) const {
-    TNumberKind kind = nkNumber;
+    TNumberFormat kind;
     if (Xf < FXfFormats.size()) {
       const uint16_t format = FXfFormats[Xf];
       const auto own = FFormats.find(format);
       kind = own != FFormats.end() ? own->second : KindOfBuiltinFormat(format);
     }
-    return kind == nkNumber ? NumberText(V) : DateText(V, kind, FDate1904);
+    return kind.Kind == nkNumber ? NumberText(V) : DateText(V, kind, FDate1904);
   }
 
   // BIFF8 characters inside one record: one byte each (the high byte 0) or two.
@@ -964,7 +1014,21 @@ private:
   // BIFF5 text: bytes in the workbook's code page.
   std::string Text8(const TRecord& R, size_t At, size_t Count, const char* What) {
     if (At + Count > R.End()) Damaged(std::string(What) + " longer than its record");
-    const std::string bytes = S.W.substr(At, Count);
+    return Decode8(S.W.substr(At, Count));
+  }
+
+  // The BIFF5 text of a cell, its 16-bit count Skip bytes into the record: a
+  // text longer than one record goes on in CONTINUE records.
+  std::string ContinuedText8(const TRecord& R, size_t Skip) {
+    TContinued c(S, R);
+    c.Skip(Skip);
+    const size_t count = c.Int(2);
+    std::string bytes;
+    c.Bytes(count, bytes);
+    return Decode8(bytes);
+  }
+
+  std::string Decode8(const std::string& bytes) {
     if (FCodePage == 1252 || FCodePage == 367 || FCodePage == 1200 || FCodePage == 32769) return Cp1252ToUtf8(bytes);
     if (!FIconvOpened) {
       FIconvOpened = true;
@@ -1011,7 +1075,7 @@ private:
   iconv_t FIconv = kNoIconv;
   std::vector<std::string> FSst;
   std::vector<uint16_t> FXfFormats;           // the format of each cell format, by index
-  std::map<uint16_t, TNumberKind> FFormats;  // the number formats the workbook defines
+  std::map<uint16_t, TNumberFormat> FFormats;  // the number formats the workbook defines
 
 };
 

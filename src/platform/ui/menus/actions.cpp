@@ -147,6 +147,13 @@ void TCustomAction::SetEnabled(bool v) {
   Change();
 }
 
+void TCustomAction::SetGroupIndex(int v) {
+  if (v == FGroupIndex) return;
+  FGroupIndex = v;
+  ForLinks(FClients, [&](TActionLink* l) { l->SetGroupIndex(v); });
+  Change();
+}
+
 void TCustomAction::SetHelpContext(int v) {
   if (v == FHelpContext) return;
   FHelpContext = v;

@@ -84,7 +84,7 @@ public:
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool v);
   int GroupIndex() const { return FGroupIndex; }
-  void SetGroupIndex(int v) { FGroupIndex = v; }
+  void SetGroupIndex(int v);
   int HelpContext() const { return FHelpContext; }
   void SetHelpContext(int v);
   const std::string& Hint() const { return FHint; }
@@ -146,6 +146,7 @@ public:
   virtual void SetCaption(const std::string&) {}
   virtual void SetChecked(bool) {}
   virtual void SetEnabled(bool) {}
+  virtual void SetGroupIndex(int) {}
   virtual void SetHelpContext(int) {}
   virtual void SetHint(const std::string&) {}
   virtual void SetImageIndex(int) {}

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/windowevents.h"
 #include "platform/ui/qt/qt_ui.h"
 
 std::string FromQString(const QString& s) { return s.toStdString(); }
@@ -139,6 +140,16 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
     impl->DefaultCalled = outer;
     return consumed;
   };
+  // Input as it leaves the queue: whoever watches the queue sees it first
+  // and may change it, or send it to another window.
+  auto sendQueued = [&](unsigned msg, WPARAM w, LPARAM l) -> bool {
+    TMsg m{impl->Handle, msg, w, l};
+    ReportQueuedMessage(m);
+    if (!*alive) return true;
+    if (m.Hwnd == impl->Handle) return send(m.Message, m.WParam, m.LParam);
+    if (TWinControl* to = FindControl(m.Hwnd)) GuardEvent(to, [&] { to->Perform(m.Message, m.WParam, m.LParam); });
+    return true;
+  };
   // Bounds the window system gave the window: the control takes them without
   // placing the window back there, which would repeat a place the window
   // system has since been asked to change (and on X move the window again).
@@ -190,7 +201,7 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
       if (dbl && !c->ControlStyle().Contains(csDoubleClicks))
         msg = msg == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : msg == WM_RBUTTONDBLCLK ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
       if (down || dbl) Application->HintInputMessage();
-      const bool consumed = send(msg, keys, MAKELPARAM(p.x(), p.y()));
+      const bool consumed = sendQueued(msg, keys, MAKELPARAM(p.x(), p.y()));
       return own || consumed;
     }
     case QEvent::MouseMove: {
@@ -201,7 +212,8 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
         AskWindowCursor(c, static_cast<QWidget*>(watched), Point(g.x(), g.y()));
         if (!*alive) return true;
       }
-      const bool consumed = send(WM_MOUSEMOVE, MouseKeys(me->modifiers(), me->buttons()), MAKELPARAM(p.x(), p.y()));
+      const bool consumed =
+          sendQueued(WM_MOUSEMOVE, MouseKeys(me->modifiers(), me->buttons()), MAKELPARAM(p.x(), p.y()));
       // After the control's own handling, which may have ended its hint.
       if (*alive && me->buttons() == Qt::NoButton) {
         const QPoint g = me->globalPosition().toPoint();
@@ -214,7 +226,7 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
       const int delta = we->angleDelta().y();
       if (delta == 0) return false;
       const QPoint g = we->globalPosition().toPoint();
-      return send(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeys(we->modifiers(), we->buttons())), delta),
+      return sendQueued(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeys(we->modifiers(), we->buttons())), delta),
                   MAKELPARAM(g.x(), g.y()));
     }
     case QEvent::Enter:
@@ -263,7 +275,7 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
         TMessage m;
         m.Msg = (ke->modifiers() & Qt::AltModifier) ? WM_SYSKEYDOWN : WM_KEYDOWN;
         impl->DefaultCalled = false;
-        swallowed = send(m.Msg, vk, keyData);
+        swallowed = sendQueued(m.Msg, vk, keyData);
         if (!*alive) return true;
       }
       // Return and Esc left over by the control go to the form (its default
@@ -283,7 +295,7 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
       }
       const std::string text = FromQString(ke->text());
       if (!swallowed && text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x80) {
-        swallowed = send(WM_CHAR, static_cast<unsigned char>(text[0]), keyData);
+        swallowed = sendQueued(WM_CHAR, static_cast<unsigned char>(text[0]), keyData);
         if (!*alive) return true;
       }
       if (!swallowed && vk == VK_TAB) {
@@ -303,7 +315,7 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
       const uint16_t vk = QtKeyToVK(ke->key());
       if (vk == 0) return false;
       const TShiftState shift = QtModifiersToShift(ke->modifiers(), Qt::NoButton);
-      const bool consumed = send(WM_KEYUP, vk, static_cast<LPARAM>((static_cast<uint64_t>(shift.Bits()) << 32) | 1));
+      const bool consumed = sendQueued(WM_KEYUP, vk, static_cast<LPARAM>((static_cast<uint64_t>(shift.Bits()) << 32) | 1));
       return own || consumed;
     }
     // As on the platform: WM_KILLFOCUS names the window that gets the focus

@@ -1,0 +1,85 @@
+// The program's windows under test as the main block makes them: the main
+// window and every window of the start-up list, freed afterwards as the
+// application frees them; and File > New driven as a user drives it.
+#pragma once
+
+#include <string>
+
+#include "app/analysis/rdfwindow.h"
+#include "app/editors/constraintswindow.h"
+#include "app/editors/generalwindow.h"
+#include "app/editors/histogramwindow.h"
+#include "app/editors/newinputwizard.h"
+#include "app/editors/parameterswindow.h"
+#include "app/editors/peakwidthwindow.h"
+#include "app/editors/periodictable.h"
+#include "app/editors/phaseswindow.h"
+#include "app/editors/samplewindow.h"
+#include "app/editors/xyztransform.h"
+#include "app/main/aboutbox.h"
+#include "app/main/preferences.h"
+#include "app/refine/refinewindow.h"
+#include "app/refine/scalesdialog.h"
+#include "app/refine/watchwindow.h"
+#include "app/text/macroplot.h"
+#include "app/text/macrowindow.h"
+#include "mainwindowtest.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "support/dialogresponder.h"
+#include "support/gui/guitest.h"
+
+namespace mainwindowtest {
+
+class StartedProgramTest : public MainWindowTest {
+protected:
+  void TearDown() override {
+    if (Started) {
+      if (Form && !Closed) Close();
+      // The start-up windows the program made, freed as the application frees them.
+      Free(FormSample, RefineForm, AboutBox, OptionsDlg, FormWatch, FormMacro, HistogramForm, FormPeak, PhaseForm,
+           FormTrans, GeneralForm, ConstraintForm, FormNewInput, FormGraph, FormParameters, FormRDF, FormSetScales,
+           FormPeriodicTable);
+    }
+    MainWindowTest::TearDown();
+  }
+  // The main window and the windows of the start-up list, as the program
+  // makes them.
+  void Start() {
+    Create();
+    // The main window is the application's main form, as in the program:
+    // otherwise the first start-up window would be, and closing it would end
+    // the application for every test after this one.
+    Application->SetMainForm(Form.get());
+    CreateStartUpWindows();
+    Form->LinkMacroWindow();
+    Started = true;
+    // Its first showing sets up the macro interpreter.
+    TDialogResponder quiet;
+    Form->Show();
+  }
+  template <class... T>
+  static void Free(T*&... windows) {
+    ((delete windows, windows = nullptr), ...);
+  }
+
+  bool Started = false;
+};
+
+// File > New: the wizard's OK, then Save As names the file. The number of
+// save dialogs shown.
+inline int NewModelSavedAs(TFormZelvora& form, const std::string& file) {
+  guitest::TModalResponder modal;
+  modal.Do([](TCustomForm* f) {
+    guitest::Click(static_cast<TFormNewInput*>(f)->ButtonOK, 5, 5);
+    return f->ModalResult();
+  });
+  guitest::TCommonDialogResponder files;
+  files.Do([&](TCommonDialog* d) {
+    dynamic_cast<TSaveDialog*>(d)->FileName = file;
+    return true;
+  });
+  form.actNew->Execute();
+  return files.Count();
+}
+
+}  // namespace mainwindowtest
