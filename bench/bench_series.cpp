@@ -30,11 +30,13 @@
 // 1.0x at 10^7; filling point by point within 1.5x its sorted setData; the
 // pattern plot within 3x the limit of 3 x 10^5 points.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <tuple>
@@ -282,11 +284,26 @@ void BM_MinMaxBaseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The process's resident memory in MB.
+double ResidentMB() {
+  long size = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 // Filling a fast line series from two arrays of n points: AddArray, and one
 // point at a time between SuspendUpdates and ResumeUpdates. A second
 // argument of 0: a new series each round (the last one deleted untimed);
 // 1: the series of the last round, its points removed first (timed, as
-// QCustomPlot's setData clears its graph).
+// QCustomPlot's setData clears its graph). With the series of the last
+// round, the counters give the memory its points take (data_MB) and how
+// much the process's resident memory grew from before the first run's
+// first fill (resident_MB). Run alone in a process, their difference is
+// what the lists hold beyond their points in memory (address space costs
+// none until written).
 template <typename TFillWith>
 void FillRounds(benchmark::State& state, TFillWith fill) {
   const int n = static_cast<int>(state.range(0));
@@ -299,6 +316,11 @@ void FillRounds(benchmark::State& state, TFillWith fill) {
     s->SetParentChart(&chart);
     return s;
   };
+  // The first run of the benchmark for this count: later ones find the
+  // memory of the last run's series already resident.
+  static std::vector<std::pair<int, double>> firstResident;
+  auto known = std::find_if(firstResident.begin(), firstResident.end(), [n](const auto& r) { return r.first == n; });
+  const double before = known != firstResident.end() ? known->second : firstResident.emplace_back(n, ResidentMB()).second;
   TFastLineSeries* s = kept ? made() : nullptr;
   if (kept) fill(s, c);
   for (auto _ : state) {
@@ -312,7 +334,11 @@ void FillRounds(benchmark::State& state, TFillWith fill) {
       state.ResumeTiming();
     }
   }
-  if (kept) delete s;
+  if (kept) {
+    state.counters["data_MB"] = 2e-6 * sizeof(double) * n;
+    state.counters["resident_MB"] = ResidentMB() - before;
+    delete s;
+  }
   state.SetItemsProcessed(state.iterations() * n);
 }
 
@@ -322,6 +348,14 @@ void BM_FastLineFill(benchmark::State& state) {
 
 void BM_FastLineFillPointByPoint(benchmark::State& state) {
   FillRounds(state, [](TChartSeries* s, const TCurve& c) { Fill(s, c.X, c.Y); });
+}
+
+// As the program's windows fill: the grow step set to the count first.
+void BM_FastLineFillPointByPointCounted(benchmark::State& state) {
+  FillRounds(state, [](TChartSeries* s, const TCurve& c) {
+    const TValueListGrowStepFor step(static_cast<long long>(c.X.size()));
+    Fill(s, c.X, c.Y);
+  });
 }
 
 #ifdef ZV_HAVE_QCUSTOMPLOT
@@ -416,6 +450,9 @@ BENCHMARK(BM_MinMaxBaseline)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineFill)->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineFillPointByPoint)->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastLineFillPointByPointCounted)
+    ->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 // Observed points as the point series draws them by default (outlined squares
 // of half size 4, psRectangle) and as small crosses (psCross).
 BENCHMARK(BM_PatternPlotRepaint)->Arg(psCross)->Arg(psRectangle)->Unit(benchmark::kMillisecond);
