@@ -11,7 +11,8 @@
 // of the same x (the next cycle's). New data reach the series as the pattern
 // plot window gives them: values stored in place (NewValues, a cycle of a
 // run), or the series cleared and filled again point by point (NewPoints,
-// another pattern) or from two arrays (NewArrays).
+// another pattern; NewPointsCounted with the grow step set to the count, as
+// the program's windows fill) or from two arrays (NewArrays).
 //
 // Baselines in the same program on the same data: the least work a correct
 // line plot can do (one pass over the points keeping each pixel column's
@@ -29,11 +30,13 @@
 // 1.0x at 10^7; filling point by point within 1.5x its sorted setData; the
 // pattern plot within 3x the limit of 3 x 10^5 points.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <tuple>
@@ -63,7 +66,7 @@ struct TCurve {
 enum TCurveKind { ckCounts = 0, ckCalculated = 1 };
 
 // How new data reach the series (the third argument of the repaints).
-enum TChange { chUnchanged = 0, chNewValues = 1, chNewPoints = 2, chNewArrays = 3 };
+enum TChange { chUnchanged = 0, chNewValues = 1, chNewPoints = 2, chNewArrays = 3, chNewPointsCounted = 4 };
 
 // A powder pattern: 10 to 130 degrees, a slowly falling background and 40
 // sharp peaks (pseudo-Voigt, FWHM 0.05 to 0.15 degrees, heights up to 20
@@ -136,11 +139,17 @@ void Change(TChartSeries* s, const TCurve& c, TChange how) {
       break;
     }
     case chNewPoints:
+    case chNewPointsCounted: {
+      // The program's own windows set the grow step to the count they know.
+      const int step = ValueListGrowStep;
+      if (how == chNewPointsCounted) ValueListGrowStep = static_cast<int>(c.X.size());
       s->SuspendUpdates();
       s->RemoveAllPoints();
       for (size_t i = 0; i < c.X.size(); ++i) s->AddXYPoint(c.X[i], c.Y[i]);
       s->ResumeUpdates();
+      ValueListGrowStep = step;
       break;
+    }
     case chNewArrays:
       s->RemoveAllPoints();
       s->AddArray(c.X.data(), c.Y.data(), static_cast<int>(c.X.size()));
@@ -275,40 +284,78 @@ void BM_MinMaxBaseline(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+// The process's resident memory in MB.
+double ResidentMB() {
+  long size = 0, resident = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
 // Filling a fast line series from two arrays of n points: AddArray, and one
-// point at a time between SuspendUpdates and ResumeUpdates.
-void BM_FastLineFill(benchmark::State& state) {
+// point at a time between SuspendUpdates and ResumeUpdates. A second
+// argument of 0: a new series each round (the last one deleted untimed);
+// 1: the series of the last round, its points removed first (timed, as
+// QCustomPlot's setData clears its graph). With the series of the last
+// round, the counters give the memory its points take (data_MB) and how
+// much the process's resident memory grew from before the first run's
+// first fill (resident_MB). Run alone in a process, their difference is
+// what the lists hold beyond their points in memory (address space costs
+// none until written).
+template <typename TFillWith>
+void FillRounds(benchmark::State& state, TFillWith fill) {
   const int n = static_cast<int>(state.range(0));
+  const bool kept = state.range(1) != 0;
   const TCurve& c = Powder(n);
   TChart chart(nullptr);
   chart.SetBounds(0, 0, kWidth, kHeight);
-  for (auto _ : state) {
+  auto made = [&chart] {
     auto* s = new TFastLineSeries(&chart);
     s->SetParentChart(&chart);
-    s->AddArray(c.X.data(), c.Y.data(), n);
+    return s;
+  };
+  // The first run of the benchmark for this count: later ones find the
+  // memory of the last run's series already resident.
+  static std::vector<std::pair<int, double>> firstResident;
+  auto known = std::find_if(firstResident.begin(), firstResident.end(), [n](const auto& r) { return r.first == n; });
+  const double before = known != firstResident.end() ? known->second : firstResident.emplace_back(n, ResidentMB()).second;
+  TFastLineSeries* s = kept ? made() : nullptr;
+  if (kept) fill(s, c);
+  for (auto _ : state) {
+    if (kept) s->RemoveAllPoints();
+    else s = made();
+    fill(s, c);
     benchmark::DoNotOptimize(s->PointCount());
-    state.PauseTiming();
+    if (!kept) {
+      state.PauseTiming();
+      delete s;
+      state.ResumeTiming();
+    }
+  }
+  if (kept) {
+    state.counters["data_MB"] = 2e-6 * sizeof(double) * n;
+    state.counters["resident_MB"] = ResidentMB() - before;
     delete s;
-    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
 
+void BM_FastLineFill(benchmark::State& state) {
+  FillRounds(state, [](TChartSeries* s, const TCurve& c) { s->AddArray(c.X.data(), c.Y.data(), static_cast<int>(c.X.size())); });
+}
+
 void BM_FastLineFillPointByPoint(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const TCurve& c = Powder(n);
-  TChart chart(nullptr);
-  chart.SetBounds(0, 0, kWidth, kHeight);
-  for (auto _ : state) {
-    auto* s = new TFastLineSeries(&chart);
-    s->SetParentChart(&chart);
+  FillRounds(state, [](TChartSeries* s, const TCurve& c) { Fill(s, c.X, c.Y); });
+}
+
+// As the program's windows fill: the grow step set to the count first.
+void BM_FastLineFillPointByPointCounted(benchmark::State& state) {
+  FillRounds(state, [](TChartSeries* s, const TCurve& c) {
+    const TValueListGrowStepFor step(static_cast<long long>(c.X.size()));
     Fill(s, c.X, c.Y);
-    benchmark::DoNotOptimize(s->PointCount());
-    state.PauseTiming();
-    delete s;
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  });
 }
 
 #ifdef ZV_HAVE_QCUSTOMPLOT
@@ -366,20 +413,18 @@ void BM_QCustomPlotReplot(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * n);
 }
 
-// setData from two QVectors the caller keeps, told they are sorted.
+// setData from two QVectors the caller keeps, told they are sorted, into
+// the graph of the previous round (which holds that round's data), as a
+// plot shows each new cycle.
 void BM_QCustomPlotSetData(benchmark::State& state) {
   EnsureQtApplication();
   const int n = static_cast<int>(state.range(0));
   const TQcpCurve c(Powder(n));
+  TQcpPlot q;
+  q.SetData(c);
   for (auto _ : state) {
-    state.PauseTiming();
-    auto q = std::make_unique<TQcpPlot>();
-    state.ResumeTiming();
-    q->SetData(c);
-    benchmark::DoNotOptimize(q->Graph->dataCount());
-    state.PauseTiming();
-    q.reset();
-    state.ResumeTiming();
+    q.SetData(c);
+    benchmark::DoNotOptimize(q.Graph->dataCount());
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
@@ -396,15 +441,18 @@ BENCHMARK(BM_FastLineRepaint)
     ->Args({2, ckCounts, chUnchanged, 0})
     ->ArgsProduct({{100000, 1000000, 10000000},
                    {ckCounts, ckCalculated},
-                   {chUnchanged, chNewValues, chNewPoints, chNewArrays},
+                   {chUnchanged, chNewValues, chNewPoints, chNewArrays, chNewPointsCounted},
                    {0, 1}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinMaxBaseline)
     ->Args({300000, ckCounts})
     ->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastLineFill)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastLineFillPointByPoint)->Arg(100000)->Arg(1000000)->Arg(10000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastLineFill)->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastLineFillPointByPoint)->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastLineFillPointByPointCounted)
+    ->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 // Observed points as the point series draws them by default (outlined squares
 // of half size 4, psRectangle) and as small crosses (psCross).
 BENCHMARK(BM_PatternPlotRepaint)->Arg(psCross)->Arg(psRectangle)->Unit(benchmark::kMillisecond);

@@ -37,6 +37,26 @@ TEST(MacroPlot, PlotsElementsUpToNAndASecondPlotReplacesThemInBlue) {
   EXPECT_EQ(series->Count(), 0);
 }
 
+// A long PLOT fills its series with the grow step set to the number of
+// points it draws, which is back to what it was afterwards: the series holds
+// as many entries as points, not half again as many.
+TEST(MacroPlot, ALongPlotTakesTheRoomOfItsPoints) {
+  struct Case {
+    int elements, n, points;
+  };
+  const Case cases[] = {{2500, 9999, 2500}, {5000, 2199, 2200}};
+  TFormGraph form(nullptr);
+  const int step = ValueListGrowStep;
+  for (const Case& c : cases) {
+    form.PlotPoints(Range(c.elements, 1), Range(c.elements, 2), c.n);
+    TChartSeries* series = form.Chart1->SeriesAt(0);
+    ASSERT_EQ(series->Count(), c.points) << c.n;
+    EXPECT_EQ(series->XValues()->Capacity(), c.points) << c.n;
+    EXPECT_EQ(series->YValues()->GetValue(c.points - 1), 2.0 * (c.points - 1)) << c.n;
+    EXPECT_EQ(ValueListGrowStep, step) << c.n;
+  }
+}
+
 TEST(MacroPlot, AfterClosingThePlotGoesRedIntoTheFirstSeriesAndLeavesAnEmptySeries) {
   TFormGraph form(nullptr);
   form.PlotPoints(Range(5, 1), Range(5, 1), 4);

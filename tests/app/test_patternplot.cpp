@@ -172,6 +172,29 @@ TEST_F(PlotFormTest, EnginePatternPlacesMarkersAndShiftsTheDifferenceDown) {
   EXPECT_DOUBLE_EQ(Form->HKLMarkers->YValues()->GetValue(1), -20.0 * 200 / 800);
 }
 
+// The points and the markers of a long pattern go in with the grow step set
+// to their number, which is back to what it was afterwards: each series
+// holds as many entries as it shows, not up to half again as many.
+TEST_F(PlotFormTest, ALongPatternsSeriesTakeTheRoomOfTheirPoints) {
+  const int kPoints = 4600, kReflections = 2500;
+  std::vector<TPoint3> points;
+  for (int i = 0; i < kPoints; ++i) points.push_back({10 + 0.01f * i, 100.0f + i % 7, 95.0f + i % 5});
+  std::vector<TMarker> markers;
+  for (int i = 0; i < kReflections; ++i) markers.push_back({10 + 40.0f * i / kReflections, MarkerCode(1 + i % 2, 0, 1, 0, 0)});
+  Fill(Data, 4, points, markers);
+  Data.SetHistogramRef(&Histogram);
+  const int step = ValueListGrowStep;
+  Form->Plot();
+  for (TChartSeries* s : {Form->PointSeries1, Form->Series1, Form->Series2}) {
+    ASSERT_EQ(s->Count(), kPoints) << s->Title();
+    EXPECT_EQ(s->XValues()->Capacity(), kPoints) << s->Title();
+    EXPECT_EQ(s->YValues()->Capacity(), kPoints) << s->Title();
+  }
+  ASSERT_EQ(Form->HKLMarkers->Count(), kReflections);
+  EXPECT_EQ(Form->HKLMarkers->XValues()->Capacity(), kReflections);
+  EXPECT_EQ(ValueListGrowStep, step);
+}
+
 TEST_F(PlotFormTest, ReplotOfTheNextCycleShowsItsValues) {
   FillEngineData();
   Form->Plot();

@@ -145,6 +145,7 @@ void TFormRDF::Plot() {
   }
   // Element i of the curve belongs to R = 0.01 i.
   Series1->SuspendUpdates();
+  const TValueListGrowStepFor growStep(kShownValues);
   for (int i = 0; i < kShownValues; ++i) Series1->AddXYPoint(0.01 * i, FValues[static_cast<size_t>(i)], "", clRed);
   Series1->ResumeUpdates();
   Chart1->Invalidate();

@@ -142,6 +142,7 @@ void TFormPeak::UpdatePlot(float x) {
     eta = h != 0 ? TCHMixing(l / h) : 0.0f;
   }
   const float s = Series1->Count() > 0 ? 0.1f * static_cast<float>(Series1->YValues()->MaxValue()) : 0.0f;
+  const TValueListGrowStepFor growStep(100);
   for (int i = 1; i <= 100; ++i) {
     const float d = static_cast<float>(i - 50) * s;
     Series2->AddXYPoint(x + d, PseudoVoigt(eta, h, d));

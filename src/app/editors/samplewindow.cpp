@@ -595,6 +595,7 @@ void TFormSample::Button4Click(TObject*) {
   const float g0 = TextToReal(L1Edit->Text()), g1 = TextToReal(L2Edit->Text()), g2 = TextToReal(L3Edit->Text());
   const float step = (H->Stop - H->Start) / 100;
   const int profile = ProfileComboBox->ItemIndex() + 1;
+  const TValueListGrowStepFor growStep(101);
   for (int i = 1; i <= 101; ++i) {
     const float x = H->Start + static_cast<float>(i - 1) * step;
     float t = 0;

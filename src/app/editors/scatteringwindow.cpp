@@ -236,11 +236,13 @@ void TFormScatter::PlotSCatter(int n) {
   if (FKind == 1) {
     Chart1->SetEnabled(IsXray());
     if (!IsXray()) return;
+    const TValueListGrowStepFor growStep(e->PointCount());
     for (int i = 0; i < e->PointCount(); ++i) Series1->AddXYPoint(e->Table.GetX(i), e->Table.GetY(i));
     return;
   }
   const double lambda = h->Wavelength1;
   const auto& a = e->Coefficients;
+  const TValueListGrowStepFor growStep(91);
   for (int i = 0; i <= 90; ++i) {
     const double s = std::sin(i * M_PI / 180) / lambda;
     const double s2 = s * s;

@@ -88,6 +88,7 @@ void TFormSpectrum::PlotSpectrum() {
   if (!h) return;
   std::array<double, 9> a{};
   for (int i = 0; i < 9; ++i) a[i] = TextToReal(Edits[i]->Text());
+  const TValueListGrowStepFor growStep(100);
   for (int i = 1; i <= 100; ++i) {
     const double t = h->Start + i * (static_cast<double>(h->Stop) - h->Start) / 100;
     const double y = SpectrumValue(a, t);

@@ -464,6 +464,8 @@ void TPlotForm::Plot() {
 
   const int n = std::min(PlotData->PointCount(), static_cast<int>(PlotData->X().size()));
   TBulkAdd bulk{PointSeries1, Series1, Series2, HKLMarkers};
+  // Each series that is filled anew takes the points in one growth step.
+  const TValueListGrowStepFor growStep(n);
   if (PlotData->Status() == 2) {
     PointSeries1->RemoveAllPoints();
     const std::vector<double> x(PlotData->X().begin(), PlotData->X().begin() + n),
@@ -552,6 +554,7 @@ void TPlotForm::Plot() {
     }
     const int markers = std::min({PlotData->MarkerCount(), static_cast<int>(PlotData->MarkerPositions().size()),
                                   static_cast<int>(PlotData->MarkerCodes().size())});
+    const TValueListGrowStepFor markerStep(markers);
     for (int i = 0; i < markers; ++i) {
       const double p = PlotData->MarkerPositions()[i];
       if (!(xMin <= p && p <= xMax)) continue;
@@ -575,6 +578,7 @@ void TPlotForm::PlotBackGround() {
     BackGroundSeries->RemoveAllPoints();
     if (h->Background.Kind == bkUserPoints) {
       const TColor colour = static_cast<TColor>(PlotColours[pcBackground]);
+      const TValueListGrowStepFor pointStep(h->Background.PointCount());
       for (int i = 0; i < h->Background.PointCount(); ++i)
         BackGroundSeries->AddXYPoint(h->Background.Points.GetX(i), h->Background.Points.GetY(i), "", colour);
       BackGroundSeries->SetActive(true);

@@ -1,5 +1,7 @@
 #include "app/text/macroplot.h"
 
+#include <algorithm>
+
 #include "app/main/mainlink.h"
 #include "chart/editor/editor_components.h"
 #include "chart/series/line_series.h"
@@ -92,8 +94,9 @@ void TFormGraph::PlotPoints(const std::vector<double>& X, const std::vector<doub
   Show();
   TChartSeries* first = Chart1->SeriesAt(static_cast<int>(Tag()) - 1);
   first->RemoveAllPoints();
-  for (size_t i = 0; i < X.size() && i < Y.size() && static_cast<long long>(i) <= N; ++i)
-    first->AddXYPoint(X[i], Y[i], "", colour);
+  const long long count = std::min({static_cast<long long>(X.size()), static_cast<long long>(Y.size()), N + 1LL});
+  const TValueListGrowStepFor growStep(count);
+  for (long long i = 0; i < count; ++i) first->AddXYPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)], "", colour);
 }
 
 void TFormGraph::FormClose(TObject*, TCloseAction& Action) {

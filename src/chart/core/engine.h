@@ -51,6 +51,20 @@ constexpr char LegendColumnSeparator = '\x06';
 // Growth of a value list's array when it is full (never doubling). A caller
 // about to add many points may set it and restore it afterwards.
 extern int ValueListGrowStep;
+// ValueListGrowStep set to the number of points a caller is about to add
+// (at least 1), and restored when the guard goes, exception or not.
+class TValueListGrowStepFor {
+public:
+  explicit TValueListGrowStepFor(long long Points) : FSaved(ValueListGrowStep) {
+    ValueListGrowStep = static_cast<int>(std::clamp<long long>(Points, 1, 0x7fffffff));
+  }
+  ~TValueListGrowStepFor() { ValueListGrowStep = FSaved; }
+  TValueListGrowStepFor(const TValueListGrowStepFor&) = delete;
+  TValueListGrowStepFor& operator=(const TValueListGrowStepFor&) = delete;
+
+private:
+  int FSaved;
+};
 // The largest pixel coordinate the linear value-to-pixel conversions return.
 extern int AxisPixelLimit;
 // A real pixel position limited to +-AxisPixelLimit and rounded half to
@@ -127,7 +141,9 @@ private:
   size_t FRoom = 0;      // entries allocated from FData on
   size_t FShift;         // entries between the block's start and FData
   size_t FZeroFrom = 0;  // entries from here on read zero until stored (fresh pages)
-  bool FMapped = false;
+  // Mapped blocks: the address space held from the block's start, in bytes,
+  // which the room grows into where it is (0: the allocator's block).
+  size_t FReserved = 0;
 };
 
 class TChartValueList : public TPersistent {

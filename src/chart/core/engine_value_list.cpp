@@ -51,52 +51,69 @@ size_t GrownLength(size_t Length) {
   return Length + std::max(static_cast<size_t>(std::max(1, ValueListGrowStep)), Length / 2);
 }
 
-// Arrays from this size on get pages of their own, and so do arrays grown a
-// step at a time from the smaller size on: the pages then move with their
-// mapping instead of being copied at each step. Below, the allocator hands
+// Arrays from this size on get address space of their own, and so do arrays
+// grown a step at a time from the smaller size on. Below, the allocator hands
 // back memory already touched, faster to fill again than new pages.
 constexpr size_t kMappedBytes = size_t{32} << 20;
 constexpr size_t kGrownMappedBytes = size_t{1} << 20;
-constexpr size_t kPage = 4096;
 
-size_t PageRounded(size_t Bytes) { return (Bytes + kPage - 1) & ~(kPage - 1); }
+// Such an array holds far more address space than it uses and grows into it
+// where it is: a growth copies and moves nothing, and each page is first
+// touched where a value is written. (Pages moved to another address by the
+// system can cost as much as fresh ones when next read, on some machines
+// twenty times a plain read.) Address space alone costs no memory: its
+// pages are made usable as the array grows into them.
+constexpr size_t kReservedBytes = size_t{1} << 30;
+constexpr size_t kReservedPerUsed = 4;
+// The room is made usable in huge-page steps from a huge-page boundary, so
+// that a long array is backed by huge pages where the system allows it:
+// filling 10^7 points otherwise faults in 4 KB pages by the tens of thousands.
+constexpr size_t kHugePage = size_t{2} << 20;
 
-// A long array is backed by huge pages where the system allows it: filling
-// 10^7 points otherwise faults in 4 KB pages by the tens of thousands. The
-// advice covers the whole mapping, which stays one piece that can move.
-void AdviseHugePages(double* Data, size_t Bytes) {
+size_t HugeRounded(size_t Bytes) { return (Bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
+// Bytes of address space from a huge-page boundary on, none of it usable
+// yet; nullptr when the system gives none.
+double* ReserveSpace(size_t Bytes) {
+  const size_t asked = Bytes + kHugePage;
+  void* p = ::mmap(nullptr, asked, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<uintptr_t>(p);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
+  if (aligned > start) ::munmap(p, aligned - start);
+  if (start + asked > aligned + Bytes) ::munmap(reinterpret_cast<void*>(aligned + Bytes), start + asked - aligned - Bytes);
+  auto* block = reinterpret_cast<double*>(aligned);
 #ifdef MADV_HUGEPAGE
-  ::madvise(Data, Bytes, MADV_HUGEPAGE);
-#else
-  (void)Data;
-  (void)Bytes;
+  ::madvise(block, Bytes, MADV_HUGEPAGE);
 #endif
+  return block;
 }
 
-double* MapZeroed(size_t Bytes) {
-  void* p = ::mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-  return static_cast<double*>(p);
+// The reserved bytes of Block from From to To made usable.
+void MakeUsable(double* Block, size_t From, size_t To) {
+  if (To > From && ::mprotect(reinterpret_cast<char*>(Block) + From, To - From, PROT_READ | PROT_WRITE) != 0)
+    throw std::bad_alloc();
 }
 
-void Release(double* Data, size_t Room, bool Mapped) {
-  if (Mapped) ::munmap(Data, Room * sizeof(double));
+void Release(double* Data, size_t Reserved) {
+  if (Reserved) ::munmap(Data, Reserved);
   else std::free(Data);
 }
 
 // Long arrays freed lately, for the next arrays that grow past
 // kSpareFromBytes: a series cleared and filled again (or made anew) then
-// reuses memory already touched instead of copying its values at each
-// growth step into fresh pages. A few arrays only, of a bounded size, as
-// the allocator itself keeps freed memory up to a bound.
+// reuses memory already touched instead of fresh pages, which on some
+// machines cost more than the fill itself. A few arrays only, of a bounded
+// size, as the allocator itself keeps freed memory up to a bound: enough
+// for the arrays of a series of 10^7 points.
 // The lower size is well below the allocator's: an array left behind when
 // a list moves on to a kept one is kept in turn, for the next fill's early
 // steps. Freed to the allocator instead, it would be given back to the
 // system with the rest of the heap's top, and each fill would fault its
 // pages in again.
 constexpr size_t kSpareFromBytes = size_t{32} << 10;
-constexpr size_t kSpareMaxBytes = size_t{32} << 20;
-constexpr size_t kSpareTotalBytes = size_t{64} << 20;
+constexpr size_t kSpareMaxBytes = size_t{128} << 20;
+constexpr size_t kSpareTotalBytes = size_t{256} << 20;
 // A filled series leaves two arrays a list (the one it grew through and
 // its last); a chart holds a few such series.
 constexpr int kSpareBlocks = 16;
@@ -106,7 +123,7 @@ constexpr size_t kSpareMostPerNeed = 8;
 struct TSpare {
   double* Data;
   size_t Room;
-  bool Mapped;
+  size_t Reserved;
 };
 
 struct TSpares {
@@ -135,7 +152,7 @@ struct TSpares {
   void Keep(const TSpare& Spare) {
     const size_t bytes = Spare.Room * sizeof(double);
     if (bytes < kSpareFromBytes || bytes > kSpareMaxBytes) {
-      Release(Spare.Data, Spare.Room, Spare.Mapped);
+      Release(Spare.Data, Spare.Reserved);
       return;
     }
     TSpare drop[kSpareBlocks];
@@ -151,7 +168,7 @@ struct TSpares {
       Items[Count++] = Spare;
       Bytes += bytes;
     }
-    for (int i = 0; i < dropped; ++i) Release(drop[i].Data, drop[i].Room, drop[i].Mapped);
+    for (int i = 0; i < dropped; ++i) Release(drop[i].Data, drop[i].Reserved);
   }
 };
 
@@ -161,16 +178,14 @@ TSpares& Spares() {
   return *spares;
 }
 
-}  // namespace
-
-namespace {
-
 // Each array starts a different stretch past its block's start, so that the
 // lists of one series, filled side by side, do not meet at the same place of
 // their pages: a load from one would then wait on the store to the other.
+constexpr size_t kShiftStep = 40, kShifts = 8, kMostShift = kShiftStep * (kShifts - 1);
+
 size_t NextShift() {
   static std::atomic<unsigned> next{0};
-  return (next.fetch_add(1, std::memory_order_relaxed) % 8) * 40;
+  return (next.fetch_add(1, std::memory_order_relaxed) % kShifts) * kShiftStep;
 }
 
 }  // namespace
@@ -186,41 +201,52 @@ void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
   if (bytes >= kSpareFromBytes && Spares().Take(Count + FShift, Count, spare)) {
     if (FData) {
       std::memcpy(spare.Data + FShift, FData, Keep * sizeof(double));
-      Spares().Keep({base, FRoom + FShift, FMapped});
+      Spares().Keep({base, FRoom + FShift, FReserved});
     }
     FData = spare.Data + FShift;
     FRoom = FZeroFrom = spare.Room - FShift;
-    FMapped = spare.Mapped;
+    FReserved = spare.Reserved;
     return;
   }
-  if (!FMapped && bytes < (Growing ? kGrownMappedBytes : kMappedBytes)) {
-    auto* p = static_cast<double*>(std::realloc(base, bytes));
+  if (FReserved >= bytes) {
+    // Grown where it is: the pages past the room were never usable, so
+    // they come zeroed.
+    const size_t usable = std::min(HugeRounded(bytes), FReserved);
+    MakeUsable(base, (FRoom + FShift) * sizeof(double), usable);
+    FRoom = usable / sizeof(double) - FShift;
+    return;
+  }
+  if (!FReserved && bytes < (Growing ? kGrownMappedBytes : kMappedBytes)) {
+    // A block long enough to be kept has room for a list of any shift: the
+    // lists of the next series made start elsewhere in theirs.
+    const size_t entries = bytes >= kSpareFromBytes ? Count + kMostShift : Count + FShift;
+    auto* p = static_cast<double*>(std::realloc(base, entries * sizeof(double)));
     if (!p) throw std::bad_alloc();
     FData = p + FShift;
-    FRoom = FZeroFrom = Count;
+    FRoom = FZeroFrom = entries - FShift;
     return;
   }
-  const size_t mapped = PageRounded(bytes);
-  double* p = nullptr;
-#ifdef MREMAP_MAYMOVE
-  if (FMapped) {
-    // The pages move with their mapping; the new ones come zeroed.
-    void* moved = ::mremap(base, (FRoom + FShift) * sizeof(double), mapped, MREMAP_MAYMOVE);
-    if (moved != MAP_FAILED) p = static_cast<double*>(moved);
+  // Address space of its own, well beyond the room (for the room alone
+  // where the system gives no more), the values copied over once.
+  const size_t usable = HugeRounded(bytes);
+  size_t reserved = std::max(kReservedBytes, usable * kReservedPerUsed);
+  double* p = ReserveSpace(reserved);
+  if (!p) p = ReserveSpace(reserved = usable);
+  if (!p) throw std::bad_alloc();
+  try {
+    MakeUsable(p, 0, usable);
+  } catch (...) {
+    Release(p, reserved);
+    throw;
   }
-#endif
-  if (!p) {
-    p = MapZeroed(mapped);
-    if (FData) {
-      std::memcpy(p + FShift, FData, Keep * sizeof(double));
-      Release(base, FRoom + FShift, FMapped);
-    }
-    FZeroFrom = Keep;
+  if (FData) {
+    std::memcpy(p + FShift, FData, Keep * sizeof(double));
+    Release(base, FReserved);
   }
-  AdviseHugePages(p, mapped);
   FData = p + FShift;
-  FRoom = mapped / sizeof(double) - FShift;
-  FMapped = true;
+  FRoom = usable / sizeof(double) - FShift;
+  FZeroFrom = Keep;
+  FReserved = reserved;
 }
 
 void TChartValues::Stored(size_t Upto) { FZeroFrom = std::max(FZeroFrom, std::min(Upto, FRoom)); }
@@ -231,10 +257,9 @@ void TChartValues::Zero(size_t From, size_t To) const {
 }
 
 void TChartValues::Free() {
-  if (FData) Spares().Keep({FData - FShift, FRoom + FShift, FMapped});
+  if (FData) Spares().Keep({FData - FShift, FRoom + FShift, FReserved});
   FData = nullptr;
-  FSize = FRoom = FZeroFrom = 0;
-  FMapped = false;
+  FSize = FRoom = FZeroFrom = FReserved = 0;
 }
 
 namespace {

@@ -563,9 +563,8 @@ void TCustom3DGridSeries::CreateGridValues(int NX, int NZ) {
   if (!CanCreateValues()) return;
   FNumXValues = NX;
   FNumZValues = NZ;
-  const int oldStep = ValueListGrowStep;
-  ValueListGrowStep = std::max(1, static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(NX) * NZ, 1, MaxGridCells)));
-  try {
+  {
+    const TValueListGrowStepFor step(std::min<int64_t>(static_cast<int64_t>(NX) * NZ, MaxGridCells));
     RemoveAllPoints();
     SuspendUpdates();
     try {
@@ -576,11 +575,7 @@ void TCustom3DGridSeries::CreateGridValues(int NX, int NZ) {
       throw;
     }
     ResumeUpdates();
-  } catch (...) {
-    ValueListGrowStep = oldStep;
-    throw;
   }
-  ValueListGrowStep = oldStep;
   BuildPalette(0);
 }
 

@@ -510,7 +510,7 @@ TEST(ValueList, StorageKeepsValuesAcrossGrowthAndReadsZeroPastTheCount) {
 
 // Values stored above a lowered count, then covered by an append, are not
 // shown again when the count rises: whatever memory holds the list, kept
-// from another list or mapped for it alone (the largest are never kept).
+// from another list or mapped for it alone.
 TEST(ValueList, ValuesAboveALoweredCountReadZeroWhenItRisesAgain) {
   for (const int n : {700, 150000, 5000000}) {
     TTestSeries series;
@@ -526,6 +526,48 @@ TEST(ValueList, ValuesAboveALoweredCountReadZeroWhenItRisesAgain) {
     EXPECT_EQ(list.GetValue(n - 2), 0) << n;
     EXPECT_EQ(list.GetValue(n - 1), 0) << n;
   }
+}
+
+// Exits 0 when two long lists, one filled point by point and one made by an
+// array and then grown, kept their values where they were at every growth
+// step after the first past the arrays the allocator hands out.
+[[noreturn]] void ExitWhenLongListsGrowWhereTheyAre() {
+  const int kStart = 200000, kEnd = 2000000;
+  std::vector<double> values(kStart);
+  for (int i = 0; i < kStart; ++i) values[static_cast<size_t>(i)] = i;
+  TTestSeries single, bulk;
+  for (int i = 0; i < kStart; ++i) single.AddXYPoint(i, i);
+  bulk.AddArray(values.data(), values.data(), kStart);
+  bool fine = true;
+  for (TTestSeries* s : {&single, &bulk}) {
+    const double* x = nullptr;
+    const double* y = nullptr;
+    int grown = 0;
+    for (int i = kStart, capacity = s->XValues()->Capacity(); i < kEnd; ++i) {
+      s->AddXYPoint(i, i);
+      if (s->XValues()->Capacity() == capacity) continue;
+      capacity = s->XValues()->Capacity();
+      if (++grown > 1 && (s->XValues()->Values().data() != x || s->YValues()->Values().data() != y)) {
+        std::fprintf(stderr, "%s moved at %d\n", s == &single ? "point by point" : "array", i);
+        fine = false;
+      }
+      x = s->XValues()->Values().data();
+      y = s->YValues()->Values().data();
+    }
+    fine &= grown >= 3;
+    for (int i = 0; i < kEnd; ++i) fine &= x[i] == i && y[i] == i;
+  }
+  std::exit(fine ? 0 : 1);
+}
+
+// A long list grows where it is: a growth step neither copies its values nor
+// has the system move their pages (on some machines the first read of a
+// moved page costs as much as a fresh one, and the paint after a fill read
+// every page of it that way). Run in a process of its own: kept arrays from
+// the tests before would rightly let a list move to one of them.
+TEST(ValueList, LongListsGrowWhereTheyAre) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ExitWhenLongListsGrowWhereTheyAre(), testing::ExitedWithCode(0), "");
 }
 
 // Long arrays freed by one list are grown into by the next, which finds
@@ -594,8 +636,7 @@ long PageFaults() {
 
 // The page faults of the fourth fill of kPoints points point by point into
 // a series cleared (or made anew) after each fill.
-long FaultsOfARefill(bool NewSeries) {
-  const int kPoints = 100000;
+long FaultsOfARefill(int kPoints, bool NewSeries) {
   auto series = std::make_unique<TTestSeries>();
   long faults = 0;
   for (int fill = 0; fill < 4; ++fill) {
@@ -611,19 +652,23 @@ long FaultsOfARefill(bool NewSeries) {
   return faults;
 }
 
-// Exits 0 when neither refill took more than a few fresh pages.
+// Exits 0 when no refill took more than a few fresh pages.
 [[noreturn]] void ExitWithRefillFaults() {
-  const long cleared = FaultsOfARefill(false);
-  const long renewed = FaultsOfARefill(true);
-  std::fprintf(stderr, "page faults of a refill: cleared %ld, new series %ld\n", cleared, renewed);
-  const bool fine = cleared >= 0 && cleared <= 12 && renewed >= 0 && renewed <= 12;
+  bool fine = true;
+  for (const int points : {100000, 5000000}) {
+    const long cleared = FaultsOfARefill(points, false);
+    const long renewed = FaultsOfARefill(points, true);
+    std::fprintf(stderr, "page faults of a refill of %d points: cleared %ld, new series %ld\n", points, cleared, renewed);
+    fine &= cleared >= 0 && cleared <= 12 && renewed >= 0 && renewed <= 12;
+  }
   std::exit(fine ? 0 : 1);
 }
 
 // A long series filled point by point, cleared and filled again, as a plot
 // shows each new cycle: the refill grows into memory the last fill touched,
 // early steps included, and takes no fresh pages (before, each refill
-// faulted in the early arrays anew, some 60 pages at 10^5 points). Run in a
+// faulted in the early arrays anew, some 60 pages at 10^5 points, and all
+// of them at 5 x 10^6, whose arrays were too long to be kept). Run in a
 // process of its own: the allocator gives memory back to the system as a
 // program starts, and the tests before this one may have changed that.
 TEST(ValueList, RefillAfterClearTakesNoFreshPages) {
