@@ -551,17 +551,8 @@ bool THistogramForm::SaveHistogram() {
 }
 
 bool THistogramForm::LeavePage(bool AskAlways) {
-  if (!FDirty) return true;
-  if (!AskAlways && AcceptChanges) return SaveHistogram();
-  switch (MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
-    case mrYes:
-      return SaveHistogram();
-    case mrNo:
-      FDirty = false;
-      return true;
-    default:
-      return false;
-  }
+  return LeaveEditedPage(
+      FDirty, AskAlways || !AcceptChanges, [this] { return SaveHistogram(); }, [this] { FDirty = false; });
 }
 
 void THistogramForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }

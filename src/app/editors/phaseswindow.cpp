@@ -7,6 +7,7 @@
 #include "app/main/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
+#include "app/editors/pagefields.h"
 #include "model/brkapart.h"
 #include "model/crystal.h"
 #include "model/global.h"
@@ -559,16 +560,10 @@ bool TPhaseForm::SaveChanges() {
 }
 
 bool TPhaseForm::LeavePage(bool AlwaysAsk) {
-  if (!FDirty) return true;
-  int answer = IDYES;
-  if (AlwaysAsk || !AcceptChanges) answer = MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel});
-  if (answer == mrYes || answer == IDYES) return SaveChanges();
-  if (answer == mrNo || answer == IDNO) {
+  return LeaveEditedPage(FDirty, AlwaysAsk || !AcceptChanges, [this] { return SaveChanges(); }, [this] {
     FDirty = false;
     FPending.clear();
-    return true;
-  }
-  return false;
+  });
 }
 
 void TPhaseForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }

@@ -487,17 +487,8 @@ bool TFormSample::SaveSample() {
 }
 
 bool TFormSample::LeavePage(bool AskAlways) {
-  if (!FDirty) return true;
-  if (!AskAlways && AcceptChanges) return SaveSample();
-  switch (MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
-    case mrYes:
-      return SaveSample();
-    case mrNo:
-      FDirty = false;
-      return true;
-    default:
-      return false;
-  }
+  return LeaveEditedPage(
+      FDirty, AskAlways || !AcceptChanges, [this] { return SaveSample(); }, [this] { FDirty = false; });
 }
 
 void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {
