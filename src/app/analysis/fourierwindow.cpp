@@ -98,6 +98,10 @@ int TFormPlotFourier::Axis() const { return FourierState().Axis; }
 int TFormPlotFourier::Levels() const { return FourierState().Levels; }
 int TFormPlotFourier::Thickness() const { return FourierState().Thickness; }
 
+// Builds the Fourier window: a menu bar (BuildMenus), a panel of the map's
+// choices (histogram, phase, type, axis and slice) and its commands, the
+// chart commander, the chart with its contour, surface and point series,
+// and a status bar of x, y and z.
 TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormPlotFourier");
   SetText("Fourier");

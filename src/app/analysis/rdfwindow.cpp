@@ -21,6 +21,8 @@ constexpr int kShownValues = 1000;
 
 }  // namespace
 
+// Builds the radial distribution window: a menu bar (File, Edit, Plot), a
+// phase toolbar, and the chart of the curve chosen under Plot.
 TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.0f) {
   SetName("FormRDF");
   SetText("Plot RDF");

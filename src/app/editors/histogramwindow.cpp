@@ -94,6 +94,9 @@ int THistogramForm::BackgroundItem(int Code) {
   return 0;
 }
 
+// Builds the histograms window: the tab row of histograms; on the left the
+// kind, range and instrument, on the right the background and the excluded
+// regions; the buttons, and the pop-up menu of instrument presets.
 THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(std::make_unique<THistogram>()) {
   SetName("HistogramForm");
   SetCaption("Histograms");

@@ -40,6 +40,9 @@ std::string PeakWidthGeneral(double v, int precision) { return FloatToStrF(v, ff
 
 }  // namespace
 
+// Builds the peak-width window: a menu bar (File, Edit), the chart of FWHM
+// and eta against angle or TOF beside the chart of one peak's shape, and a
+// status bar of angle, FWHM and eta.
 TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormPeak");
   SetCaption("Full Width Half Maximum");

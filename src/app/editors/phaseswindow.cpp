@@ -77,6 +77,10 @@ TCheckBox* AddBox(TForm* form, TWinControl* parent, const std::string& name, int
 // ---------------------------------------------------------------------------
 // The window
 
+// Builds the phases window: the tab row of phases, the phase's calculation
+// method, space group and cell with their vary boxes, the atom grid, the
+// buttons, the file dialogs of the imports, and the menus of the tab row
+// and the grid.
 TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::make_unique<TAtom>()) {
   SetName("PhaseForm");
   SetCaption("Phases");

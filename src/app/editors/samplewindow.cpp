@@ -72,6 +72,10 @@ std::string Hkl(float v) { return RealToStrFixed(v, 4, 1); }
 
 }  // namespace
 
+// Builds the sample window: a tab row of histograms above a tab row of
+// phases, the instrumental peak shape (profile, three columns of terms,
+// asymmetry and TOF terms), the sample terms of the shown pair, the buttons,
+// and the pop-up menu that copies an instrument preset or another phase.
 TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormSample");
   SetCaption("Sample");

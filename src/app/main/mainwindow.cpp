@@ -356,6 +356,9 @@ TAction* TFormZelvora::MakeAction(const std::string& name, const std::string& ca
   return a;
 }
 
+// Builds the main window: the actions of every command, the recent-files
+// list, the launchers and file copier, the file and print dialogs, the menu
+// bar and toolbars (BuildMenus), and the saver of its place.
 TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormZelvora");
   SetText("Zelvora");

@@ -79,6 +79,9 @@ std::string PlotGeneral(double v, int precision) { return FloatToStrF(v, ffGener
 
 bool TPlotForm::ExcludedPending() { return Mouse().ExcludedPending; }
 
+// Builds the pattern plot window: the chart of observed, calculated and
+// difference curves with reflection markers, its status bar, pop-up menu,
+// actions, menu bar and toolbars (CreateMenusAndToolbars), and the dialogs.
 TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Plot");
   // Its controls and toolbar buttons show their hints while the program shows hints.

@@ -9,6 +9,8 @@ TFormGraph* FormGraph = nullptr;
 
 ZV_CLASS_IMPL_NOPROPS(TFormGraph, TForm)
 
+// Builds the plot window of the macro language: one chart under a menu bar
+// (File, Edit, Chart) with its previewer and editor.
 TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Plot");
   // Its controls and toolbar buttons show their hints while the program shows hints.

@@ -54,6 +54,9 @@ TAction* TFormMacro::MakeAction(const std::string& caption, const std::string& h
   return a;
 }
 
+// Builds the macro window: the source memo above the output memo with a
+// splitter between, the toolbars (CreateToolbars), and the file and print
+// dialogs.
 TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_unique<TSBasic>()) {
   SetBounds(0, 0, 605, 409);
   SetPosition(poDefaultPosOnly);

@@ -74,6 +74,9 @@ TAction* TEditForm::MakeAction(const std::string& caption, const std::string& hi
   return a;
 }
 
+// Builds the text editor: the rich edit in a fixed-pitch font, the status
+// panels (line, column, status), the file, font and print dialogs, search
+// and replace, and the toolbars (CreateToolbars).
 TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
   SetBounds(0, 0, 559, 453);
   SetPosition(poDefaultPosOnly);
