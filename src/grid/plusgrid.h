@@ -1958,6 +1958,8 @@ private:
   // ---- sorting state (plusgrid_sort.cpp)
   void QuickSortRows(int ACol, int From, int To);
   void QuickSortRowsIndexed(int From, int To);
+  template <class TCompare>
+  void QuickSortRowRange(int From, int To, const TCompare& Compare, bool KeepEqual);
   void CopySortPivot(int From);
   void SortFrame(int Kind);
   TSortStyle ColumnSortStyle(int ACol, int ARow1, const std::string& S1, const std::string& S2,

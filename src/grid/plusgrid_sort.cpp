@@ -404,8 +404,10 @@ void TPlusStringGrid::CopySortPivot(int From) {
   }
 }
 
-void TPlusStringGrid::QuickSortRows(int ACol, int From, int To) {
-  const int dir = FSortSettings->Direction() == sdAscending ? 1 : -1;
+// Rows From..To in the order of Compare (1 when the first row goes after the
+// second). KeepEqual leaves two equal rows that meet where they are.
+template <class TCompare>
+void TPlusStringGrid::QuickSortRowRange(int From, int To, const TCompare& Compare, bool KeepEqual) {
   // The smaller part recursively, the larger in the loop: the stack stays
   // logarithmic whatever the data.
   while (From < To) {
@@ -413,46 +415,31 @@ void TPlusStringGrid::QuickSortRows(int ACol, int From, int To) {
     const int p = FSortPivotRow;
     int i = From, j = To;
     do {
-      while (CompareRows(ACol, p, i) == dir && i < To) ++i;
-      while (CompareRows(ACol, j, p) == dir && j > From) --j;
+      while (Compare(p, i) == 1 && i < To) ++i;
+      while (Compare(j, p) == 1 && j > From) --j;
       if (i <= j) {
-        if (i != j && CompareRows(ACol, i, j) != 0) SwapSortRows(i, j);
+        if (i != j && !(KeepEqual && Compare(i, j) == 0)) SwapSortRows(i, j);
         ++i;
         --j;
       }
     } while (i <= j);
     if (j - From < To - i) {
-      if (From < j) QuickSortRows(ACol, From, j);
+      if (From < j) QuickSortRowRange(From, j, Compare, KeepEqual);
       From = i;
     } else {
-      if (i < To) QuickSortRows(ACol, i, To);
+      if (i < To) QuickSortRowRange(i, To, Compare, KeepEqual);
       To = j;
     }
   }
 }
 
+void TPlusStringGrid::QuickSortRows(int ACol, int From, int To) {
+  const int dir = FSortSettings->Direction() == sdAscending ? 1 : -1;
+  QuickSortRowRange(From, To, [&](int a, int b) { return dir * CompareRows(ACol, a, b); }, true);
+}
+
 void TPlusStringGrid::QuickSortRowsIndexed(int From, int To) {
-  while (From < To) {
-    CopySortPivot((From + To) / 2);
-    const int p = FSortPivotRow;
-    int i = From, j = To;
-    do {
-      while (CompareRowsIndexed(0, p, i) == 1 && i < To) ++i;
-      while (CompareRowsIndexed(0, j, p) == 1 && j > From) --j;
-      if (i <= j) {
-        if (i != j) SwapSortRows(i, j);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (j - From < To - i) {
-      if (From < j) QuickSortRowsIndexed(From, j);
-      From = i;
-    } else {
-      if (i < To) QuickSortRowsIndexed(i, To);
-      To = j;
-    }
-  }
+  QuickSortRowRange(From, To, [&](int a, int b) { return CompareRowsIndexed(0, a, b); }, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -745,80 +745,56 @@ void TGridUnitEditBtn::CMExit(TMessage& M) {
 }
 
 // ---------------------------------------------------------------------------
-// TGridUniEdit
+// TGridWideEdit, TGridUniEdit, TGridUniEditBtn
+
+template <class TBase, bool WriteFirst>
+TGridWideEdit<TBase, WriteFirst>::TGridWideEdit(TComponent* AOwner)
+    : TBase(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
+
+template <class TBase, bool WriteFirst>
+void TGridWideEdit<TBase, WriteFirst>::WMGetDlgCode(TMessage& M) {
+  TBase::WMGetDlgCode(M);
+  WantKeys(FGrid, M);
+}
+
+template <class TBase, bool WriteFirst>
+void TGridWideEdit<TBase, WriteFirst>::WMChar(TMessage& M) {
+  if (!DropTabAndEnter(M)) TBase::WMChar(M);
+}
+
+template <class TBase, bool WriteFirst>
+void TGridWideEdit<TBase, WriteFirst>::WMSetFocus(TMessage& M) {
+  TBase::WMSetFocus(M);
+  CaretToEndUnlessSelectAll(FGrid, this);
+}
+
+template <class TBase, bool WriteFirst>
+void TGridWideEdit<TBase, WriteFirst>::KeyPress(char& Key) {
+  if (Key == '\r') return;
+  TBase::KeyPress(Key);
+}
+
+template <class TBase, bool WriteFirst>
+void TGridWideEdit<TBase, WriteFirst>::KeyDown(uint16_t& Key, TShiftState Shift) {
+  if (!LeaveWideEditor(FGrid, this, Key, Shift, WriteFirst)) TBase::KeyDown(Key, Shift);
+}
+
+template <class TBase, bool WriteFirst>
+void TGridWideEdit<TBase, WriteFirst>::CMExit(TMessage& M) {
+  ExitWideEditor(FGrid, this->Text());
+  TBase::CMExit(M);
+}
+
+template class TGridWideEdit<TCustomUNIEdit, false>;
+template class TGridWideEdit<TPsgUniEditBtn, true>;
 
 ZV_CLASS_IMPL_NOPROPS(TGridUniEdit, TCustomUNIEdit)
 
-TGridUniEdit::TGridUniEdit(TComponent* AOwner)
-    : TCustomUNIEdit(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
-  SetBorderStyle(bsNone);
-}
-
-void TGridUniEdit::WMGetDlgCode(TMessage& M) {
-  TCustomUNIEdit::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
-}
-
-void TGridUniEdit::WMChar(TMessage& M) {
-  if (!DropTabAndEnter(M)) TCustomUNIEdit::WMChar(M);
-}
-
-void TGridUniEdit::WMSetFocus(TMessage& M) {
-  TCustomUNIEdit::WMSetFocus(M);
-  CaretToEndUnlessSelectAll(FGrid, this);
-}
-
-void TGridUniEdit::KeyPress(char& Key) {
-  if (Key == '\r') return;
-  TCustomUNIEdit::KeyPress(Key);
-}
-
-void TGridUniEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
-  if (!LeaveWideEditor(FGrid, this, Key, Shift, false)) TCustomUNIEdit::KeyDown(Key, Shift);
-}
-
-void TGridUniEdit::CMExit(TMessage& M) {
-  ExitWideEditor(FGrid, Text());
-  TCustomUNIEdit::CMExit(M);
-}
-
-// ---------------------------------------------------------------------------
-// TGridUniEditBtn
+TGridUniEdit::TGridUniEdit(TComponent* AOwner) : TGridWideEdit(AOwner) { SetBorderStyle(bsNone); }
 
 ZV_CLASS_IMPL_NOPROPS(TGridUniEditBtn, TPsgUniEditBtn)
 
-TGridUniEditBtn::TGridUniEditBtn(TComponent* AOwner)
-    : TPsgUniEditBtn(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
-  SetButtonCaption("...");
-}
-
-void TGridUniEditBtn::WMGetDlgCode(TMessage& M) {
-  TPsgUniEditBtn::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
-}
-
-void TGridUniEditBtn::WMChar(TMessage& M) {
-  if (!DropTabAndEnter(M)) TPsgUniEditBtn::WMChar(M);
-}
-
-void TGridUniEditBtn::WMSetFocus(TMessage& M) {
-  TPsgUniEditBtn::WMSetFocus(M);
-  CaretToEndUnlessSelectAll(FGrid, this);
-}
-
-void TGridUniEditBtn::KeyPress(char& Key) {
-  if (Key == '\r') return;
-  TPsgUniEditBtn::KeyPress(Key);
-}
-
-void TGridUniEditBtn::KeyDown(uint16_t& Key, TShiftState Shift) {
-  if (!LeaveWideEditor(FGrid, this, Key, Shift, true)) TPsgUniEditBtn::KeyDown(Key, Shift);
-}
-
-void TGridUniEditBtn::CMExit(TMessage& M) {
-  ExitWideEditor(FGrid, Text());
-  TPsgUniEditBtn::CMExit(M);
-}
+TGridUniEditBtn::TGridUniEditBtn(TComponent* AOwner) : TGridWideEdit(AOwner) { SetButtonCaption("..."); }
 
 // ---------------------------------------------------------------------------
 // TGridUniMemo

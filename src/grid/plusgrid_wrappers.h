@@ -146,11 +146,15 @@ private:
   TPlusStringGrid* FGrid;
 };
 
-// The Unicode edit of edUniEdit cells.
-class TGridUniEdit : public TCustomUNIEdit {
-  ZV_CLASS(TGridUniEdit)
+// What the one-line Unicode editors share, over the edit TBase they wrap:
+// Tab and Enter type nothing, the caret goes to the end on entry unless the
+// grid selects all, the leave keys leave the cell, and the text is kept for
+// validation on exit. WriteFirst puts the text into the cell before it is
+// validated on a leave key. Made for the two editors below only.
+template <class TBase, bool WriteFirst>
+class TGridWideEdit : public TBase {
 public:
-  explicit TGridUniEdit(TComponent* AOwner);
+  explicit TGridWideEdit(TComponent* AOwner);
   TPlusStringGrid* Grid() const { return FGrid; }
   void DetachGrid() { FGrid = nullptr; }
 
@@ -166,24 +170,18 @@ private:
   TPlusStringGrid* FGrid;
 };
 
+// The Unicode edit of edUniEdit cells.
+class TGridUniEdit : public TGridWideEdit<TCustomUNIEdit, false> {
+  ZV_CLASS(TGridUniEdit)
+public:
+  explicit TGridUniEdit(TComponent* AOwner);
+};
+
 // The Unicode edit with a button of edUniEditBtn cells.
-class TGridUniEditBtn : public TPsgUniEditBtn {
+class TGridUniEditBtn : public TGridWideEdit<TPsgUniEditBtn, true> {
   ZV_CLASS(TGridUniEditBtn)
 public:
   explicit TGridUniEditBtn(TComponent* AOwner);
-  TPlusStringGrid* Grid() const { return FGrid; }
-  void DetachGrid() { FGrid = nullptr; }
-
-protected:
-  void WMGetDlgCode(TMessage& M) override;
-  void WMChar(TMessage& M) override;
-  void WMSetFocus(TMessage& M) override;
-  void CMExit(TMessage& M) override;
-  void KeyDown(uint16_t& Key, TShiftState Shift) override;
-  void KeyPress(char& Key) override;
-
-private:
-  TPlusStringGrid* FGrid;
 };
 
 // The Unicode memo of edUniMemo cells: Enter and the arrows stay in it.

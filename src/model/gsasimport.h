@@ -20,9 +20,11 @@
 //     of a histogram without samples, are ignored and reported once;
 //   - a value that is not a number ("Error reading a numeric value at line n")
 //     or a file cut inside a value ("Error reading Inputfile at line n") ends
-//     the read; the model keeps what was read, with Loaded false.
-//   - a file that ends before all the atoms a phase's NATOM record counts is
-//     reported; the model keeps what was read, with Loaded false.
+//     the read; the file is read into a scratch model first, so the model is
+//     unchanged (Loaded false);
+//   - a file that ends before the records the model needs (a phase's cell,
+//     space group, or all the atoms its NATOM record counts) is refused
+//     likewise, naming what is missing; the model is unchanged.
 // Conversions: N := fraction x multiplicity / M (M the general multiplicity
 // of the phase's space group; a group the library does not know keeps
 // fraction x multiplicity and is reported); constant-wavelength GU, GV, GW

@@ -1101,11 +1101,18 @@ TFont* TTBView::GetFont() {
 // ---------------------------------------------------------------------------
 // Layout
 
-namespace {
-struct TWork {
+struct TTBView::TWork {
   TRect Bounds;
   bool Show = false, OffEdge = false, LineSep = false, Clipped = false, SameWidth = false;
 };
+
+namespace {
+
+template <class TWorkSlot>
+int SlotLength(const TWorkSlot& w, bool vertical) {
+  return vertical ? w.Bounds.Height() : w.Bounds.Width();
+}
+
 }  // namespace
 
 TPoint TTBView::UpdatePositions() {
@@ -1123,28 +1130,19 @@ void TTBView::DoUpdatePositions(TPoint& ASize) {
   if (changed && FWindow && FWindow->HandleAllocated()) FWindow->Invalidate();
 }
 
-bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrientation, int& ALineCount,
-                                 TPoint& TotalSize, TPoint& BaseSize, int AChevronSize, int AChevronOffset,
-                                 int AWrapOffset) {
-  struct TRestore {
-    TTBView* V;
-    TTBViewOrientation O;
-    ~TRestore() { V->FOrientation = O; }
-  } restore{this, FOrientation};
-  FOrientation = AOrientation;
-  const bool vertical = AOrientation == tbvoVertical;
-  const int n = ViewerCount();
-  std::vector<TWork> w(n);
-  TTBCustomItem* chevronItem = QueryChevronItem();
-  auto isChevron = [&](int i) { return chevronItem && FViewers[i]->Item == chevronItem; };
-  auto isSep = [&](int i) { return IsSeparator(FViewers[i]); };
+bool TTBView::IsChevronViewer(int I, const TTBCustomItem* ChevronItem) const {
+  return ChevronItem && FViewers[I]->Item == ChevronItem;
+}
 
-  // 1. Visibility.
+// Which viewers show: visible items and controls, no separator first or
+// after another; in a chevron's popup, only what its toolbar could not show.
+void TTBView::MarkShownViewers(TWorks& w, const TTBCustomItem* chevronItem) {
+  const int n = static_cast<int>(w.size());
   bool prevSep = true;
   for (int i = 0; i < n; ++i) {
     TTBItemViewer* v = FViewers[i];
     TTBCustomItem* item = v->Item;
-    if (isChevron(i)) continue;
+    if (IsChevronViewer(i, chevronItem)) continue;
     auto* ci = dynamic_cast<TTBControlItem*>(item);
     if (FChevronParentView) {
       if (ci) continue;
@@ -1165,28 +1163,32 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
     if ((item->ItemStyle() & tbisEmbeddedGroup) && !FCustomizing) continue;
     if (!item->Visible()) continue;
     w[i].Show = true;
-    if (isSep(i)) {
+    if (IsSeparator(v)) {
       if (prevSep) w[i].Show = false;
       prevSep = true;
     } else {
       prevSep = false;
     }
   }
-  auto hideTrailingSeparators = [&] {
-    for (int i = n - 1; i >= 0; --i) {
-      if (!w[i].Show || isChevron(i)) continue;
-      if (!isSep(i)) break;
-      w[i].Show = false;
-    }
-  };
-  hideTrailingSeparators();
+  HideTrailingSeparators(w, chevronItem);
+}
 
-  // 2. Measuring.
+void TTBView::HideTrailingSeparators(TWorks& w, const TTBCustomItem* chevronItem) const {
+  for (int i = static_cast<int>(w.size()) - 1; i >= 0; --i) {
+    if (!w[i].Show || IsChevronViewer(i, chevronItem)) continue;
+    if (!IsSeparator(FViewers[i])) break;
+    w[i].Show = false;
+  }
+}
+
+// The size of every shown viewer in the view's font (a default item's in
+// bold); the widest of those that share one width.
+int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
   TBitmap measure(1, 1);
   TCanvas* canvas = measure.Canvas();
   canvas->Font()->Assign(GetFont());
   int sameWidth = 0;
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < static_cast<int>(w.size()); ++i) {
     if (!w[i].Show) continue;
     TTBItemViewer* v = FViewers[i];
     int cw = 0, ch = 0;
@@ -1217,6 +1219,156 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
     }
     w[i].Bounds = TRect(0, 0, cw, ch);
   }
+  return sameWidth;
+}
+
+// Hides viewers from the end (or by the priority list) until the rest fit in
+// Available, keeping at least one; true when an item (not a control) went
+// behind the chevron.
+bool TTBView::HideBehindChevron(TWorks& w, const TTBCustomItem* chevronItem, int available, int remaining,
+                                bool vertical) {
+  const int n = static_cast<int>(w.size());
+  auto isChevron = [&](int i) { return IsChevronViewer(i, chevronItem); };
+  auto isSep = [&](int i) { return IsSeparator(FViewers[i]); };
+  auto shownNonSeps = [&] {
+    int c = 0;
+    for (int i = 0; i < n; ++i)
+      if (w[i].Show && !isSep(i) && !isChevron(i)) ++c;
+    return c;
+  };
+  bool hasItems = false;
+  while (available < remaining) {
+    if (shownNonSeps() < 2) break;
+    int last = -1;
+    for (int i = n - 1; i >= 0; --i)
+      if (w[i].Show && !isChevron(i)) {
+        last = i;
+        break;
+      }
+    if (last >= 0 && isSep(last)) {
+      w[last].Show = false;
+      remaining -= SlotLength(w[last], vertical);
+    } else {
+      int victim = -1;
+      if (FPriorityList) {
+        for (auto it = FPriorityList->rbegin(); it != FPriorityList->rend(); ++it) {
+          int i = IndexOf(*it);
+          if (i >= 0 && w[i].Show && !isSep(i) && !isChevron(i)) {
+            victim = i;
+            break;
+          }
+        }
+      } else {
+        for (int i = n - 1; i >= 0; --i)
+          if (w[i].Show && !isSep(i) && !isChevron(i)) {
+            victim = i;
+            break;
+          }
+      }
+      if (victim < 0) break;
+      w[victim].Show = false;
+      w[victim].OffEdge = true;
+      remaining -= SlotLength(w[victim], vertical);
+      if (!dynamic_cast<TTBControlItem*>(FViewers[victim]->Item)) hasItems = true;
+    }
+    bool prev = true;
+    for (int i = 0; i < n; ++i) {
+      if (!w[i].Show || isChevron(i)) continue;
+      if (isSep(i)) {
+        if (prev) {
+          w[i].Show = false;
+          remaining -= SlotLength(w[i], vertical);
+        }
+        prev = true;
+      } else {
+        prev = false;
+      }
+    }
+  }
+  HideTrailingSeparators(w, chevronItem);
+  return hasItems;
+}
+
+// A popup taller than its limit shows a window of its items, scrolled by
+// FScrollOffset, with arrows where more lies beyond.
+void TTBView::ScrollPopupViewers(TWorks& w, TPoint& TotalSize) {
+  FShowUpArrow = FShowDownArrow = false;
+  if (!(FMaxHeight > 0 && FMaxHeight < TotalSize.Y)) {
+    FScrollOffset = 0;
+    return;
+  }
+  int limit = TotalSize.Y - FMaxHeight;
+  FScrollOffset = std::clamp(FScrollOffset, 0, limit);
+  FShowUpArrow = FScrollOffset > 0;
+  FShowDownArrow = FScrollOffset < limit;
+  int top = FShowUpArrow ? kScrollArrowZone : 0;
+  int bottom = FMaxHeight - (FShowDownArrow ? kScrollArrowZone : 0);
+  for (int i = 0; i < static_cast<int>(w.size()); ++i) {
+    TRect& b = w[i].Bounds;
+    if (b.Width() == 0 && b.Height() == 0) continue;
+    b.Top -= FScrollOffset;
+    b.Bottom -= FScrollOffset;
+    if (w[i].Show && (b.Top < top || b.Bottom > bottom)) {
+      w[i].Show = false;
+      w[i].Clipped = true;
+    }
+  }
+  TotalSize.Y = FMaxHeight;
+}
+
+// Controls go to their slots; those hidden off the edge or scrolled away go
+// beyond the window's client area.
+void TTBView::MoveItemControls(const TWorks& w) {
+  for (int i = 0; i < static_cast<int>(w.size()); ++i) {
+    auto* ci = dynamic_cast<TTBControlItem*>(FViewers[i]->Item);
+    if (!ci || !ci->Control()) continue;
+    TControl* c = ci->Control();
+    if (w[i].Show) {
+      if (c->BoundsRect() != w[i].Bounds) c->SetBoundsRect(w[i].Bounds);
+    } else if ((w[i].OffEdge || w[i].Clipped) && FWindow) {
+      c->SetBounds(FWindow->ClientWidth(), FWindow->ClientHeight(), c->Width(), c->Height());
+    }
+  }
+}
+
+// The viewers take their slots; true when any moved, showed or hid.
+bool TTBView::CommitViewers(const TWorks& w) {
+  bool changed = false;
+  for (int i = 0; i < static_cast<int>(w.size()); ++i) {
+    TTBItemViewer* v = FViewers[i];
+    bool ls = (v->State & tbisLineSep) != 0;
+    if (v->BoundsRect != w[i].Bounds || v->Show != w[i].Show || ls != w[i].LineSep) changed = true;
+    v->BoundsRect = w[i].Bounds;
+    v->Show = w[i].Show;
+    v->OffEdge = w[i].OffEdge;
+    v->Clipped = w[i].Clipped;
+    if (w[i].LineSep) v->State |= tbisLineSep;
+    else v->State &= ~tbisLineSep;
+  }
+  return changed;
+}
+
+bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrientation, int& ALineCount,
+                                 TPoint& TotalSize, TPoint& BaseSize, int AChevronSize, int AChevronOffset,
+                                 int AWrapOffset) {
+  struct TRestore {
+    TTBView* V;
+    TTBViewOrientation O;
+    ~TRestore() { V->FOrientation = O; }
+  } restore{this, FOrientation};
+  FOrientation = AOrientation;
+  const bool vertical = AOrientation == tbvoVertical;
+  const int n = ViewerCount();
+  std::vector<TWork> w(n);
+  TTBCustomItem* chevronItem = QueryChevronItem();
+  auto isChevron = [&](int i) { return IsChevronViewer(i, chevronItem); };
+  auto isSep = [&](int i) { return IsSeparator(FViewers[i]); };
+
+  // 1. Visibility.
+  MarkShownViewers(w, chevronItem);
+
+  // 2. Measuring.
+  const int sameWidth = MeasureViewers(w, CanMoveControls);
 
   // 3. Base size.
   auto length = [&](int i) { return vertical ? w[i].Bounds.Height() : w[i].Bounds.Width(); };
@@ -1236,62 +1388,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   if (chevronItem && AChevronOffset > 0 && AChevronOffset < mainSum) {
     chevronRan = true;
     available = AChevronOffset - AChevronSize;
-    int remaining = mainSum;
-    auto shownNonSeps = [&] {
-      int c = 0;
-      for (int i = 0; i < n; ++i)
-        if (w[i].Show && !isSep(i) && !isChevron(i)) ++c;
-      return c;
-    };
-    while (available < remaining) {
-      if (shownNonSeps() < 2) break;
-      int last = -1;
-      for (int i = n - 1; i >= 0; --i)
-        if (w[i].Show && !isChevron(i)) {
-          last = i;
-          break;
-        }
-      if (last >= 0 && isSep(last)) {
-        w[last].Show = false;
-        remaining -= length(last);
-      } else {
-        int victim = -1;
-        if (FPriorityList) {
-          for (auto it = FPriorityList->rbegin(); it != FPriorityList->rend(); ++it) {
-            int i = IndexOf(*it);
-            if (i >= 0 && w[i].Show && !isSep(i) && !isChevron(i)) {
-              victim = i;
-              break;
-            }
-          }
-        } else {
-          for (int i = n - 1; i >= 0; --i)
-            if (w[i].Show && !isSep(i) && !isChevron(i)) {
-              victim = i;
-              break;
-            }
-        }
-        if (victim < 0) break;
-        w[victim].Show = false;
-        w[victim].OffEdge = true;
-        remaining -= length(victim);
-        if (!dynamic_cast<TTBControlItem*>(FViewers[victim]->Item)) chevronHasItems = true;
-      }
-      bool prev = true;
-      for (int i = 0; i < n; ++i) {
-        if (!w[i].Show || isChevron(i)) continue;
-        if (isSep(i)) {
-          if (prev) {
-            w[i].Show = false;
-            remaining -= length(i);
-          }
-          prev = true;
-        } else {
-          prev = false;
-        }
-      }
-    }
-    hideTrailingSeparators();
+    chevronHasItems = HideBehindChevron(w, chevronItem, available, mainSum, vertical);
   }
 
   // 5. Cross size.
@@ -1467,28 +1564,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
       }
 
   // 9. Popup scrolling.
-  FShowUpArrow = FShowDownArrow = false;
-  if (FMaxHeight > 0 && FMaxHeight < TotalSize.Y) {
-    int limit = TotalSize.Y - FMaxHeight;
-    FScrollOffset = std::clamp(FScrollOffset, 0, limit);
-    FShowUpArrow = FScrollOffset > 0;
-    FShowDownArrow = FScrollOffset < limit;
-    int top = FShowUpArrow ? kScrollArrowZone : 0;
-    int bottom = FMaxHeight - (FShowDownArrow ? kScrollArrowZone : 0);
-    for (int i = 0; i < n; ++i) {
-      TRect& b = w[i].Bounds;
-      if (b.Width() == 0 && b.Height() == 0) continue;
-      b.Top -= FScrollOffset;
-      b.Bottom -= FScrollOffset;
-      if (w[i].Show && (b.Top < top || b.Bottom > bottom)) {
-        w[i].Show = false;
-        w[i].Clipped = true;
-      }
-    }
-    TotalSize.Y = FMaxHeight;
-  } else {
-    FScrollOffset = 0;
-  }
+  ScrollPopupViewers(w, TotalSize);
 
   const TPoint origin = CanMoveControls ? ContentOrigin() : TPoint{0, 0};
   if (CanMoveControls) FLaidOutOrigin = origin;
@@ -1496,18 +1572,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
     for (int i = 0; i < n; ++i) OffsetRect(w[i].Bounds, origin.X, origin.Y);
 
   // 10. Controls.
-  if (CanMoveControls) {
-    for (int i = 0; i < n; ++i) {
-      auto* ci = dynamic_cast<TTBControlItem*>(FViewers[i]->Item);
-      if (!ci || !ci->Control()) continue;
-      TControl* c = ci->Control();
-      if (w[i].Show) {
-        if (c->BoundsRect() != w[i].Bounds) c->SetBoundsRect(w[i].Bounds);
-      } else if ((w[i].OffEdge || w[i].Clipped) && FWindow) {
-        c->SetBounds(FWindow->ClientWidth(), FWindow->ClientHeight(), c->Width(), c->Height());
-      }
-    }
-  }
+  if (CanMoveControls) MoveItemControls(w);
 
   // 11. Line separators across a toolbar.
   if (FIsToolbar)
@@ -1530,20 +1595,7 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
   }
 
   // 13. Commit.
-  bool changed = false;
-  if (CanMoveControls) {
-    for (int i = 0; i < n; ++i) {
-      TTBItemViewer* v = FViewers[i];
-      bool ls = (v->State & tbisLineSep) != 0;
-      if (v->BoundsRect != w[i].Bounds || v->Show != w[i].Show || ls != w[i].LineSep) changed = true;
-      v->BoundsRect = w[i].Bounds;
-      v->Show = w[i].Show;
-      v->OffEdge = w[i].OffEdge;
-      v->Clipped = w[i].Clipped;
-      if (w[i].LineSep) v->State |= tbisLineSep;
-      else v->State &= ~tbisLineSep;
-    }
-  }
+  const bool changed = CanMoveControls && CommitViewers(w);
 
   // 14. Never empty.
   if (BaseSize.X == 0 || BaseSize.Y == 0) {

@@ -278,6 +278,18 @@ protected:
   TPoint FBaseSize;
 
 private:
+  // The steps of CalculatePositions, over one slot per viewer.
+  struct TWork;
+  using TWorks = std::vector<TWork>;
+  bool IsChevronViewer(int I, const TTBCustomItem* ChevronItem) const;
+  void MarkShownViewers(TWorks& W, const TTBCustomItem* ChevronItem);
+  void HideTrailingSeparators(TWorks& W, const TTBCustomItem* ChevronItem) const;
+  int MeasureViewers(TWorks& W, bool CanMoveControls);
+  bool HideBehindChevron(TWorks& W, const TTBCustomItem* ChevronItem, int Available, int Remaining, bool Vertical);
+  void ScrollPopupViewers(TWorks& W, TPoint& TotalSize);
+  void MoveItemControls(const TWorks& W);
+  bool CommitViewers(const TWorks& W);
+
   std::vector<TTBItemViewer*> FViewers;
   std::unique_ptr<std::vector<TTBItemViewer*>> FPriorityList;
   uint32_t FActiveTimers = 0;

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "chart/core/golden.h"
-#include "fakeengine.h"
+#include "support/fakeengine.h"
 #include "model/global.h"
 #include "model/refine.h"
 #include "model/rietclass.h"
@@ -117,7 +117,7 @@ TEST_F(EngineWindowTest, PrintPrintsAsManyCopiesAsAskedAndNoneForZero) {
 }
 
 TEST_F(EngineWindowTest, CalculateAsksForTheChosenMapAndDrawsTheTrimmedRange) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   Load(fake.Name());
   OpenFourier();
   ASSERT_EQ(Form->cbHistogram->Items()->Count(), 2);
@@ -182,7 +182,7 @@ TEST_F(EngineWindowTest, CalculateAsksForTheChosenMapAndDrawsTheTrimmedRange) {
 // The x axes, bottom and top, run inverted in every view of the map: seen
 // from above, as a surface and flat.
 TEST_F(EngineWindowTest, TheXAxesRunInvertedInEveryView) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   Load(fake.Name());
   const struct {
     const char* What;
@@ -203,7 +203,7 @@ TEST_F(EngineWindowTest, TheXAxesRunInvertedInEveryView) {
 }
 
 TEST_F(EngineWindowTest, DisplayModesKeepOneOn) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   Load(fake.Name());
   OpenFourier();
   Form->btCalculate->Click();
@@ -229,7 +229,7 @@ TEST_F(EngineWindowTest, DisplayModesKeepOneOn) {
 // A refused map or one without a finite value keeps the map drawn before;
 // a single bad value is left out.
 TEST_F(EngineWindowTest, RefusedAndNonFiniteMapsKeepThePreviousMap) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   Load(fake.Name());
   OpenFourier();
   Form->btCalculate->Click();
@@ -281,7 +281,7 @@ TEST_F(EngineWindowTest, WithoutTheMapEntryOrTheEngineNothingIsAsked) {
 }
 
 TEST_F(EngineWindowTest, SaveAsWmfWritesAWindowsMetafile) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   Load(fake.Name());
   OpenFourier();
   Form->btCalculate->Click();
@@ -300,7 +300,7 @@ TEST_F(EngineWindowTest, SaveAsWmfWritesAWindowsMetafile) {
 }
 
 TEST_F(EngineWindowTest, ContourOfTheFakeMapMatchesTheReviewedPicture) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   Load(fake.Name());
   OpenFourier();
   Form->LevelItems[1]->Click();
@@ -353,7 +353,7 @@ TEST_F(EngineWindowTest, DifferenceMapOfTheExampleDrawsAndItsAnimationEndsWhenTh
 // ---- Radial distribution ---------------------------------------------------
 
 TEST_F(EngineWindowTest, RdfAsksForTheChosenPhaseAndPlotsAThousandPoints) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   Load(fake.Name());
   Rdf = std::make_unique<TFormRDF>(nullptr);
   EXPECT_TRUE(Rdf->PlotItems[0]->Checked());

@@ -7,7 +7,7 @@
 
 #include "app/main/workfolder.h"
 #include "basic/host_interface.h"
-#include "fakeengine.h"
+#include "support/fakeengine.h"
 #include "model/global.h"
 #include "model/plotdata.h"
 #include "model/refine.h"
@@ -98,7 +98,7 @@ protected:
   TTempDir dir;
   std::string savedDir;
   TDialogResponder dialogs;
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   TSBasic basic;
   TSBStringsSource source;
   TSBMessageText panel;

@@ -27,7 +27,7 @@
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 #include "platform/ui/menus/shortcuts.h"
-#include "fakeengine.h"
+#include "support/fakeengine.h"
 #include "mainwindowtest.h"
 #include "programtest.h"
 #include "support/dialogresponder.h"
@@ -1180,7 +1180,7 @@ TEST_F(MainCommandsTest, ANewModelSavedAsTakesNoDataFileOfTheOldAndLeavesTheRece
 TEST_F(MainCommandsTest, EveryImportRefinedToItsFinishLeavesTheImportedFileAlone) {
   Create();
   TDialogResponder dialogs;
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   RefineForm = new TRefineForm(nullptr);
   TempRefine = true;
   StepOnStart = false;

@@ -8,7 +8,7 @@
 
 #include "app/refine/patternplot.h"
 #include "app/text/texteditor.h"
-#include "fakeengine.h"
+#include "support/fakeengine.h"
 #include "grid/plusgrid.h"
 #include "platform/gfx/bitmap.h"
 #include "mainwindowtest.h"
@@ -51,7 +51,7 @@ protected:
     Start();
   }
   // The runs go to the purpose-built engine.
-  void UseFakeEngine(const apptest::TFakeEngine& fake) {
+  void UseFakeEngine(const TFakeEngine& fake) {
     Refinement = new TRefine();
     Refinement->LibraryName = fake.Name();
   }
@@ -105,7 +105,7 @@ TEST_F(RefineRoadsTest, ClosingTheWindowDuringAStepEndsTheRunAsStopDoesAndTakesT
 // the model before that is still open: the run ends, the boxes name the new
 // model's files, and nothing of the old run shows.
 TEST_F(RefineRoadsTest, EveryCommandThatReplacesTheModelResetsTheWindow) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   AssignDatafile = true;
   UseFakeEngine(fake);
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
@@ -172,7 +172,7 @@ TEST_F(RefineRoadsTest, EveryCommandThatReplacesTheModelResetsTheWindow) {
 // File > New and File > Close with the window closed after a run: shown
 // again, it names the new model's files (or none) and shows no run.
 TEST_F(RefineRoadsTest, ANewOrClosedModelShowsNoEarlierRunWhenTheWindowShowsAgain) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   AssignDatafile = true;
   UseFakeEngine(fake);
   struct TRoad {
@@ -206,7 +206,7 @@ TEST_F(RefineRoadsTest, ANewOrClosedModelShowsNoEarlierRunWhenTheWindowShowsAgai
 // The data box shows the file the run reads: typing or pasting into it
 // changes nothing, and Start reads the file chosen with "...".
 TEST_F(RefineRoadsTest, TheDataBoxTakesNoTypingAndStartReadsTheChosenFile) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   UseFakeEngine(fake);
   Form->ProcessFile(Dir.File("xray-cw.inp"));
   Form->actRefine->Execute();
@@ -274,7 +274,7 @@ TEST_F(RefineRoadsTest, ADataFileTheRunCannotOpenIsNamedWithHowToChooseOne) {
 // A new Start is a run at its beginning: cycle 0 and no progress, whatever
 // the run before showed.
 TEST_F(RefineRoadsTest, ANewStartShowsCycleZeroAndNoProgress) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   UseFakeEngine(fake);
   AssignDatafile = true;
   StartAndStep(Dir.File("xray-cw.inp"), 2);
@@ -289,7 +289,7 @@ TEST_F(RefineRoadsTest, ANewStartShowsCycleZeroAndNoProgress) {
 // its column (fewer decimals where three do not fit), the usual ones with
 // three decimals.
 TEST_F(RefineRoadsTest, LargeAgreementFactorsShowWholeInTheirColumns) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   UseFakeEngine(fake);
   AssignDatafile = true;
   const double values[] = {12.5, 68171.234, 123456.75};
@@ -317,7 +317,7 @@ TEST_F(RefineRoadsTest, LargeAgreementFactorsShowWholeInTheirColumns) {
 // A watch window last shown for a model with one refined parameter (and
 // its short height kept) opens for one with thirteen showing every row.
 TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   UseFakeEngine(fake);
   AssignDatafile = true;
   RunOptions.RDWatch = true;

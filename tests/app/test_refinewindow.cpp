@@ -24,40 +24,12 @@
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/registry.h"
 #include "support/dialogresponder.h"
+#include "support/fakeengine.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"
 
 namespace {
-
-// The binding's test engine, kept mapped so that its settings survive the
-// binding's reloading.
-class TFakeEngine {
-public:
-  TFakeEngine() {
-    FHandle = LoadLibrary(Name);
-    if (!FHandle) throw std::runtime_error(std::string("cannot load ") + Name);
-    FSet = reinterpret_cast<void (*)(const char*, double)>(GetProcAddress(FHandle, "fake_set"));
-    FGet = reinterpret_cast<double (*)(const char*)>(GetProcAddress(FHandle, "fake_get"));
-    FText = reinterpret_cast<void (*)(const char*, char*, int)>(GetProcAddress(FHandle, "fake_text"));
-    reinterpret_cast<void (*)()>(GetProcAddress(FHandle, "fake_reset"))();
-  }
-  ~TFakeEngine() { FreeLibrary(FHandle); }
-  void Set(const char* key, double value) { FSet(key, value); }
-  double Get(const char* key) { return FGet(key); }
-  std::string Text(const char* key) {
-    std::vector<char> buffer(1024);
-    FText(key, buffer.data(), static_cast<int>(buffer.size()));
-    return buffer.data();
-  }
-  static constexpr const char* Name = "zvfake_engine.dll";
-
-private:
-  HMODULE FHandle = nullptr;
-  void (*FSet)(const char*, double) = nullptr;
-  double (*FGet)(const char*) = nullptr;
-  void (*FText)(const char*, char*, int) = nullptr;
-};
 
 // A window whose engine cycle can be watched and interrupted.
 class TTestRefineForm : public TRefineForm {
@@ -90,7 +62,7 @@ protected:
     FillModel(*Model);
     Model->Loaded = true;
     Refinement = new TRefine();
-    Refinement->LibraryName = TFakeEngine::Name;
+    Refinement->LibraryName = Fake.Name();
     InputFileName = Dir.File("run.inp");
     DataFileName.clear();
     TempRefine = true;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/main/workfolder.h"
-#include "fakeengine.h"
+#include "support/fakeengine.h"
 #include "model/global.h"
 #include "model/plotdata.h"
 #include "model/refine.h"
@@ -81,7 +81,7 @@ protected:
   TTempDir dir;
   std::string savedDir;
   TDialogResponder dialogs;
-  apptest::TFakeEngine fake;
+  TFakeEngine fake;
   TEditForm* form = nullptr;
   int plotTag = 0;
   std::vector<int> plots;

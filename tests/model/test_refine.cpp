@@ -19,42 +19,10 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "support/dialogresponder.h"
+#include "support/fakeengine.h"
 #include "support/tempdir.h"
 
 namespace {
-
-// A purpose-built engine library, kept mapped by the test so that its
-// settings and records survive the binding's unloading and reloading.
-class TFakeEngine {
-public:
-  explicit TFakeEngine(const std::string& variant) : FName("zvfake_" + variant + ".dll") {
-    FHandle = LoadLibrary(FName);
-    if (FHandle == nullptr) throw std::runtime_error("cannot load " + FName + ": " + LastLoaderMessage());
-    FSet = reinterpret_cast<void (*)(const char*, double)>(GetProcAddress(FHandle, "fake_set"));
-    FGet = reinterpret_cast<double (*)(const char*)>(GetProcAddress(FHandle, "fake_get"));
-    FText = reinterpret_cast<void (*)(const char*, char*, int)>(GetProcAddress(FHandle, "fake_text"));
-    reinterpret_cast<void (*)()>(GetProcAddress(FHandle, "fake_reset"))();
-  }
-  ~TFakeEngine() { FreeLibrary(FHandle); }
-  TFakeEngine(const TFakeEngine&) = delete;
-  TFakeEngine& operator=(const TFakeEngine&) = delete;
-
-  const std::string& Name() const { return FName; }
-  void Set(const char* key, double value) { FSet(key, value); }
-  double Get(const char* key) { return FGet(key); }
-  std::string Text(const char* key) {
-    std::vector<char> buffer(1024);
-    FText(key, buffer.data(), static_cast<int>(buffer.size()));
-    return buffer.data();
-  }
-
-private:
-  std::string FName;
-  HMODULE FHandle = nullptr;
-  void (*FSet)(const char*, double) = nullptr;
-  double (*FGet)(const char*) = nullptr;
-  void (*FText)(const char*, char*, int) = nullptr;
-};
 
 std::string AllTexts(const TDialogResponder& dialogs) {
   std::string all;

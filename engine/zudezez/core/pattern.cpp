@@ -257,7 +257,95 @@ double AddResiduals(const THistogramData& data, double scale, std::size_t from, 
 
 double HistogramWeighting(const THistogram& hist) { return hist.Weighting > 0 ? hist.Weighting : 1.0; }
 
+// Per reflection of the view, the first and the end of the points its peaks
+// and the later ones reach (a point wider each way: the peaks spread with
+// derivatives come from their own code, and a last bit of difference must
+// not make a point final).
+void ReflectionReach(const TPhaseView& view, const zv_pattern::TPeakContext& context,
+                     const zv_pattern::TViewValues<double>& values, double fwhms, const zv_pattern::TGrid& grid,
+                     const double* x, std::size_t n, std::vector<std::size_t>& reachFirst,
+                     std::vector<std::size_t>& reachEnd) {
+  using namespace zv_pattern;
+  const std::size_t count = view.Reflections.size();
+  reachFirst.assign(count + 1, n);
+  reachEnd.assign(count + 1, 0);
+  TSpread spread;
+  for (std::size_t index = count; index-- > 0;) {
+    const TReflection& r = view.Reflections[index];
+    std::size_t first = reachFirst[index + 1], end = reachEnd[index + 1];
+    TPeakOf<double> peaks[2];
+    const int peakCount = r.D > 0 ? PeaksOf(context, values, r, index, 0.0, -1, peaks) : 0;
+    for (int p = 0; p < peakCount; ++p) {
+      if (!MakeSpread(peaks[p], fwhms, *context.Sample, spread, false)) continue;
+      const std::size_t a = FirstAtOrAbove(x, n, grid, spread.P - spread.Low);
+      first = std::min(first, std::max<std::size_t>(a, 1) - 1);
+      end = std::max(end, std::min(FirstAbove(x, n, grid, spread.P + spread.High, a) + 1, n));
+    }
+    reachFirst[index] = first;
+    reachEnd[index] = end;
+  }
+}
+
 }  // namespace
+
+// The background of histogram k into Background and, as the start of the
+// pattern, Calculated; with a plan, its terms' derivatives added to the
+// columns that refine them.
+int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
+  using namespace zv_pattern;
+  const THistogram& hist = *FModel.Histogram(k);
+  THistogramData& data = Data(k);
+  const std::size_t n = data.X.size();
+  TBackgroundRange range;
+  range.XMin = std::min(hist.Start, hist.Stop);
+  range.XMax = std::max(hist.Start, hist.Stop);
+  if (!(range.XMax > range.XMin)) {
+    range.XMin = data.X.front();
+    range.XMax = data.X.back();
+  }
+  range.Terms = 6 * (FModel.BackTerms + 1);
+  const bool tabulated = hist.Background.Kind == bkDataFile || hist.Background.Kind == bkAutoSmoothed;
+  const bool needsQ = hist.Background.Kind == bkAmorphous || hist.Background.Kind == bkDampedAmorphous;
+  int error = beNone;
+  for (std::size_t i = 0; i < n; ++i) {
+    double b = tabulated ? data.TabulatedBackground[i] : 0.0;
+    if (!tabulated) b = BackgroundValue(hist, range, data.X[i], needsQ ? ScatteringVector(k, data.X[i]) : 0.0, error);
+    data.Background[i] = b;
+  }
+  if (error == beAmorphousZero) return zeAmorphousBackground;
+  if (error == beInterpolation) return zeInterpolatedBackground;
+  std::copy(data.Background.begin(), data.Background.end(), data.Calculated.begin());
+  if (plan == nullptr || tabulated) return zeNone;
+  struct TUse {
+    int Column, Term;
+    double Multiplier;
+  };
+  std::vector<TUse> uses;
+  int count = 0;
+  for (int j = 0; j < plan->Count; ++j)
+    for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
+      if (m.H != k || m.P != 0 || m.A != 0 || m.T < 2 || m.T > 25) continue;
+      uses.push_back({j, m.T - 2, m.Multiplier});
+      count = std::max(count, m.T - 1);
+    }
+  // Every term at a point from one run of the recurrence, a block of
+  // points at a time, then each column written along its points (one
+  // point across all columns touches as many cache lines as columns).
+  constexpr std::size_t Block = 64;
+  double basis[Block][24];
+  double* derivatives = data.Derivatives.data();
+  for (std::size_t i0 = 0; i0 < n && !uses.empty(); i0 += Block) {
+    const std::size_t m = std::min(Block, n - i0);
+    for (std::size_t i = 0; i < m; ++i)
+      BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? ScatteringVector(k, data.X[i0 + i]) : 0.0, count,
+                            basis[i]);
+    for (const TUse& u : uses) {
+      double* d = derivatives + static_cast<std::size_t>(u.Column) * n + i0;
+      for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * basis[i][u.Term];
+    }
+  }
+  return zeNone;
+}
 
 int TPattern::CalculateWithin(double limit, bool& over) {
   TSumBound bound;
@@ -297,56 +385,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
     FCounted[static_cast<std::size_t>(k - 1)].Valid = false;
   }
 
-  // Background.
-  TBackgroundRange range;
-  range.XMin = std::min(hist.Start, hist.Stop);
-  range.XMax = std::max(hist.Start, hist.Stop);
-  if (!(range.XMax > range.XMin)) {
-    range.XMin = data.X.front();
-    range.XMax = data.X.back();
-  }
-  range.Terms = 6 * (FModel.BackTerms + 1);
-  const bool tabulated = hist.Background.Kind == bkDataFile || hist.Background.Kind == bkAutoSmoothed;
-  const bool needsQ = hist.Background.Kind == bkAmorphous || hist.Background.Kind == bkDampedAmorphous;
-  int error = beNone;
-  for (std::size_t i = 0; i < n; ++i) {
-    double b = tabulated ? data.TabulatedBackground[i] : 0.0;
-    if (!tabulated) b = BackgroundValue(hist, range, data.X[i], needsQ ? ScatteringVector(k, data.X[i]) : 0.0, error);
-    data.Background[i] = b;
-  }
-  if (error == beAmorphousZero) return zeAmorphousBackground;
-  if (error == beInterpolation) return zeInterpolatedBackground;
-  std::copy(data.Background.begin(), data.Background.end(), data.Calculated.begin());
-  if (plan != nullptr && !tabulated) {
-    struct TUse {
-      int Column, Term;
-      double Multiplier;
-    };
-    std::vector<TUse> uses;
-    int count = 0;
-    for (int j = 0; j < columns; ++j)
-      for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
-        if (m.H != k || m.P != 0 || m.A != 0 || m.T < 2 || m.T > 25) continue;
-        uses.push_back({j, m.T - 2, m.Multiplier});
-        count = std::max(count, m.T - 1);
-      }
-    // Every term at a point from one run of the recurrence.
-    // Every term at a point from one run of the recurrence, a block of
-    // points at a time, then each column written along its points (one
-    // point across all columns touches as many cache lines as columns).
-    constexpr std::size_t Block = 64;
-    double basis[Block][24];
-    for (std::size_t i0 = 0; i0 < n && !uses.empty(); i0 += Block) {
-      const std::size_t m = std::min(Block, n - i0);
-      for (std::size_t i = 0; i < m; ++i)
-        BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? ScatteringVector(k, data.X[i0 + i]) : 0.0, count,
-                              basis[i]);
-      for (const TUse& u : uses) {
-        double* d = derivatives + static_cast<std::size_t>(u.Column) * n + i0;
-        for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * basis[i][u.Term];
-      }
-    }
-  }
+  if (int e = CalculateBackground(k, plan); e != zeNone) return e;
 
   // Peaks. Their work is counted as they are spread, as ProfileWork counts
   // it, so that the check before the next cycle need not make every peak again.
@@ -480,30 +519,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
     // part may round above the whole, by far less than the margin; so a sum
     // only just above the limit goes whole.
     const bool bounded = bound != nullptr && &view == &Views(k).back();
-    if (bounded) {
-      // Per reflection, the first and the end of the points its peaks and
-      // the later ones reach (a point wider each way: the peaks spread
-      // with derivatives come from their own code, and a last bit of
-      // difference must not make a point final).
-      const std::size_t count = view.Reflections.size();
-      FReachFirst.assign(count + 1, n);
-      FReachEnd.assign(count + 1, 0);
-      TSpread spread;
-      for (std::size_t index = count; index-- > 0;) {
-        const TReflection& r = view.Reflections[index];
-        std::size_t first = FReachFirst[index + 1], end = FReachEnd[index + 1];
-        TPeakOf<double> peaks[2];
-        const int peakCount = r.D > 0 ? PeaksOf(context, values, r, index, 0.0, -1, peaks) : 0;
-        for (int p = 0; p < peakCount; ++p) {
-          if (!MakeSpread(peaks[p], fwhms, *context.Sample, spread, false)) continue;
-          const std::size_t a = FirstAtOrAbove(x, n, grid, spread.P - spread.Low);
-          first = std::min(first, std::max<std::size_t>(a, 1) - 1);
-          end = std::max(end, std::min(FirstAbove(x, n, grid, spread.P + spread.High, a) + 1, n));
-        }
-        FReachFirst[index] = first;
-        FReachEnd[index] = end;
-      }
-    }
+    if (bounded) ReflectionReach(view, context, values, fwhms, grid, x, n, FReachFirst, FReachEnd);
     const double scale = HistogramWeighting(hist);
     for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
       if (bounded) {

@@ -246,6 +246,7 @@ private:
     bool Over = false;
   };
   int CalculateHistogram(int h, const TDerivativePlan* plan, TSumBound* bound = nullptr);
+  int CalculateBackground(int h, const TDerivativePlan* plan);
 
   TRietveld& FModel;
   std::vector<THistogramData> FData;

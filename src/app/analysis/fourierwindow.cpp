@@ -5,6 +5,7 @@
 
 #include "app/components/helpnotice.h"
 #include "app/main/mainlink.h"
+#include "app/components/menubuilder.h"
 #include "app/components/positionsaver.h"
 #include "chart/editor/commander_bar.h"
 #include "chart/editor/editor_components.h"
@@ -52,20 +53,6 @@ TFormatSettings FourierPointSettings() {
   return s;
 }
 
-TTBItem* FourierNewItem(TComponent* owner, const std::string& caption, TNotifyEvent handler) {
-  auto* item = new TTBItem(owner);
-  item->SetCaption(caption);
-  if (handler) item->SetOnClick(std::move(handler));
-  return item;
-}
-
-TTBSubmenuItem* FourierSubmenu(TComponent* owner, const std::string& caption, std::initializer_list<TTBCustomItem*> items) {
-  auto* menu = new TTBSubmenuItem(owner);
-  menu->SetCaption(caption);
-  for (TTBCustomItem* item : items) menu->Add(item);
-  return menu;
-}
-
 TComboBox* FourierNewCombo(TComponent* owner, TWinControl* parent, const std::string& caption, int top) {
   auto* label = new TLabel(owner);
   label->SetParent(parent);
@@ -111,6 +98,10 @@ int TFormPlotFourier::Axis() const { return FourierState().Axis; }
 int TFormPlotFourier::Levels() const { return FourierState().Levels; }
 int TFormPlotFourier::Thickness() const { return FourierState().Thickness; }
 
+// Builds the Fourier window: a menu bar (BuildMenus), a panel of the map's
+// choices (histogram, phase, type, axis and slice) and its commands, the
+// chart commander, the chart with its contour, surface and point series,
+// and a status bar of x, y and z.
 TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormPlotFourier");
   SetText("Fourier");
@@ -277,60 +268,56 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
 }
 
 TTBSubmenuItem* TFormPlotFourier::BuildMenus() {
-  auto sep = [this]() -> TTBCustomItem* { return new TTBSeparatorItem(this); };
-  SaveasBMP1 = FourierNewItem(this, "Save as BMP", [this](TObject*) {
-    SaveChart("bmp", "BitMap Files (*.bmp)|*.bmp", false);
-  });
-  SaveasWMF1 = FourierNewItem(this, "Save as WMF", [this](TObject*) {
-    SaveChart("wmf", "Enhanced Metafiles (*.wmf)|*.wmf", true);
-  });
-  Print1 = FourierNewItem(this, "&Print", [this](TObject*) { PrintChart(); });
-  PrintPreview1 = FourierNewItem(this, "Print Preview", [this](TObject*) { ChartPreviewer1->ShowEditor(); });
-  Close1 = FourierNewItem(this, "Close", [this](TObject*) { Close(); });
-  CopyasBMP1 = FourierNewItem(this, "Copy as BMP", [this](TObject*) { ChartFourier->CopyBitmapToClipboard(); });
-  CopyasWMF1 = FourierNewItem(this, "Copy as WMF", [this](TObject*) { ChartFourier->CopyMetafileToClipboard(false); });
-  Contour1 = FourierNewItem(this, "Contour", [this](TObject* s) { Contour1Click(s); });
+  const TMenuBuilder menus(this);
+  SaveasBMP1 = menus.Item("Save as BMP", [this](TObject*) { SaveChart("bmp", "BitMap Files (*.bmp)|*.bmp", false); });
+  SaveasWMF1 =
+      menus.Item("Save as WMF", [this](TObject*) { SaveChart("wmf", "Enhanced Metafiles (*.wmf)|*.wmf", true); });
+  Print1 = menus.Item("&Print", [this](TObject*) { PrintChart(); });
+  PrintPreview1 = menus.Item("Print Preview", [this](TObject*) { ChartPreviewer1->ShowEditor(); });
+  Close1 = menus.Item("Close", [this](TObject*) { Close(); });
+  CopyasBMP1 = menus.Item("Copy as BMP", [this](TObject*) { ChartFourier->CopyBitmapToClipboard(); });
+  CopyasWMF1 = menus.Item("Copy as WMF", [this](TObject*) { ChartFourier->CopyMetafileToClipboard(false); });
+  Contour1 = menus.Item("Contour", [this](TObject* s) { Contour1Click(s); });
   Contour1->SetChecked(true);
-  SolidSurface1 = FourierNewItem(this, "Solid Surface", [this](TObject*) { SurfaceModeClick(SolidSurface1); });
-  Wireframe1 = FourierNewItem(this, "Wireframe", [this](TObject*) { SurfaceModeClick(Wireframe1); });
-  DotFrame1 = FourierNewItem(this, "DotFrame", [this](TObject*) { SurfaceModeClick(DotFrame1); });
+  SolidSurface1 = menus.Item("Solid Surface", [this](TObject*) { SurfaceModeClick(SolidSurface1); });
+  Wireframe1 = menus.Item("Wireframe", [this](TObject*) { SurfaceModeClick(Wireframe1); });
+  DotFrame1 = menus.Item("DotFrame", [this](TObject*) { SurfaceModeClick(DotFrame1); });
   for (size_t i = 0; i < LevelItems.size(); ++i) {
     const int n = kLevels[i];
-    LevelItems[i] = FourierNewItem(this, std::to_string(n), [this, n](TObject*) {
+    LevelItems[i] = menus.Item(std::to_string(n), [this, n](TObject*) {
       SetLevels(n);
       Redraw();
     });
   }
   for (size_t i = 0; i < ThicknessItems.size(); ++i) {
     const int n = static_cast<int>(i) + 1;
-    ThicknessItems[i] = FourierNewItem(this, std::to_string(n), [this, n](TObject*) {
+    ThicknessItems[i] = menus.Item(std::to_string(n), [this, n](TObject*) {
       SetThickness(n);
       Redraw();
     });
   }
-  GridLines1 = FourierNewItem(this, "Grid Lines", [this](TObject*) {
+  GridLines1 = menus.Item("Grid Lines", [this](TObject*) {
     GridLines1->SetChecked(!GridLines1->Checked());
     Redraw();
   });
-  DoubleCell1 = FourierNewItem(this, "Double Cell", [this](TObject*) {
+  DoubleCell1 = menus.Item("Double Cell", [this](TObject*) {
     DoubleCell1->SetChecked(!DoubleCell1->Checked());
     Redraw();
   });
-  Edit1 = FourierNewItem(this, "Edit", [this](TObject*) { ChartEditor1->ShowEditor(); });
-  Help1 = FourierNewItem(this, "&Help", [this](TObject*) { ShowNoHelp(this); });
+  Edit1 = menus.Item("Edit", [this](TObject*) { ChartEditor1->ShowEditor(); });
+  Help1 = menus.Item("&Help", [this](TObject*) { ShowNoHelp(this); });
   Help1->SetShortCut(ShortCut(VK_F1, {}));
 
-  TTBSubmenuItem* levels = FourierSubmenu(this, "Number Levels", {});
+  TTBSubmenuItem* levels = menus.Submenu("Number Levels");
   for (TTBItem* i : LevelItems) levels->Add(i);
-  TTBSubmenuItem* thickness = FourierSubmenu(this, "Pen Thickness", {});
+  TTBSubmenuItem* thickness = menus.Submenu("Pen Thickness");
   for (TTBItem* i : ThicknessItems) thickness->Add(i);
   TTBSubmenuItem* chart =
-      FourierSubmenu(this, "&Chart",
-              {FourierSubmenu(this, "Display", {Contour1, SolidSurface1, Wireframe1, DotFrame1}), levels, thickness, sep(),
-               GridLines1, DoubleCell1, sep(), Edit1});
-  TBToolbar1->Items()->Add(
-      FourierSubmenu(this, "&File", {SaveasBMP1, SaveasWMF1, sep(), Print1, PrintPreview1, sep(), Close1}));
-  TBToolbar1->Items()->Add(FourierSubmenu(this, "&Edit", {CopyasBMP1, CopyasWMF1}));
+      menus.Submenu("&Chart", {menus.Submenu("Display", {Contour1, SolidSurface1, Wireframe1, DotFrame1}), levels,
+                               thickness, menus.Separator(), GridLines1, DoubleCell1, menus.Separator(), Edit1});
+  TBToolbar1->Items()->Add(menus.Submenu(
+      "&File", {SaveasBMP1, SaveasWMF1, menus.Separator(), Print1, PrintPreview1, menus.Separator(), Close1}));
+  TBToolbar1->Items()->Add(menus.Submenu("&Edit", {CopyasBMP1, CopyasWMF1}));
   TBToolbar1->Items()->Add(chart);
   TBToolbar1->Items()->Add(Help1);
   return chart;

@@ -1,5 +1,6 @@
 #include "app/analysis/rdfwindow.h"
 
+#include "app/components/menubuilder.h"
 #include "app/components/positionsaver.h"
 #include "chart/editor/editor_components.h"
 #include "model/global.h"
@@ -18,22 +19,10 @@ const char* const kKinds[5] = {"PDF(R)", "G(R)", "D(R)", "T(R)", "N(R)"};
 constexpr int kCurveValues = 5000;
 constexpr int kShownValues = 1000;
 
-TTBItem* NewItem(TComponent* owner, const std::string& caption, TNotifyEvent handler) {
-  auto* item = new TTBItem(owner);
-  item->SetCaption(caption);
-  if (handler) item->SetOnClick(std::move(handler));
-  return item;
-}
-
-TTBSubmenuItem* Submenu(TComponent* owner, const std::string& caption, std::initializer_list<TTBCustomItem*> items) {
-  auto* menu = new TTBSubmenuItem(owner);
-  menu->SetCaption(caption);
-  for (TTBCustomItem* item : items) menu->Add(item);
-  return menu;
-}
-
 }  // namespace
 
+// Builds the radial distribution window: a menu bar (File, Edit, Plot), a
+// phase toolbar, and the chart of the curve chosen under Plot.
 TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.0f) {
   SetName("FormRDF");
   SetText("Plot RDF");
@@ -61,30 +50,30 @@ TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.
   Series1->Pointer()->SetVisible(false);
   Series1->SetParentChart(Chart1);
 
-  auto sep = [this]() -> TTBCustomItem* { return new TTBSeparatorItem(this); };
+  const TMenuBuilder menus(this);
   ChartPreviewer1 = new TChartPreviewer(this);
   ChartPreviewer1->SetName("ChartPreviewer1");
   ChartPreviewer1->SetChart(Chart1);
   ChartEditor1 = new TChartEditor(this);
   ChartEditor1->SetName("ChartEditor1");
   ChartEditor1->SetChart(Chart1);
-  Print1 = NewItem(this, "Print", [this](TObject*) {
+  Print1 = menus.Item("Print", [this](TObject*) {
     Chart1->SetPrintProportional(false);
     ChartPreviewer1->ShowEditor();
   });
-  Close1 = NewItem(this, "Close", [this](TObject*) { Close(); });
-  CopyasBMP1 = NewItem(this, "Copy as BMP", {});
-  Chart2 = NewItem(this, "Chart", [this](TObject*) { ChartEditor1->ShowEditor(); });
+  Close1 = menus.Item("Close", [this](TObject*) { Close(); });
+  CopyasBMP1 = menus.Item("Copy as BMP", {});
+  Chart2 = menus.Item("Chart", [this](TObject*) { ChartEditor1->ShowEditor(); });
   for (int k = 1; k <= 5; ++k)
-    PlotItems[static_cast<size_t>(k - 1)] = NewItem(this, kKinds[k - 1], [this, k](TObject*) { SetPlotKind(k); });
+    PlotItems[static_cast<size_t>(k - 1)] = menus.Item(kKinds[k - 1], [this, k](TObject*) { SetPlotKind(k); });
 
   TBToolbar1 = new TTBToolbar(this);
   TBToolbar1->SetName("TBToolbar1");
   TBToolbar1->SetCaption("RDF Toolbar");
   TBToolbar1->SetMenuBar(true);
-  TBToolbar1->Items()->Add(Submenu(this, "File", {Print1, sep(), Close1}));
-  TBToolbar1->Items()->Add(Submenu(this, "Edit", {CopyasBMP1, Chart2}));
-  TBToolbar1->Items()->Add(Submenu(this, "Plot", {PlotItems[0], PlotItems[1], PlotItems[2], PlotItems[3], PlotItems[4]}));
+  AddItems(TBToolbar1->Items(),
+           {menus.Submenu("File", {Print1, menus.Separator(), Close1}), menus.Submenu("Edit", {CopyasBMP1, Chart2}),
+            menus.Submenu("Plot", {PlotItems[0], PlotItems[1], PlotItems[2], PlotItems[3], PlotItems[4]})});
   TBToolbar1->SetCurrentDock(TBDock1);
 
   TBToolbarPhase = new TTBToolbar(this);

@@ -73,6 +73,9 @@ int ConstraintFormWidth(int PixelsPerInch) { return static_cast<int>(Round(Pixel
 
 }  // namespace
 
+// Builds the constraints window: the global, phase and sample lists side by
+// side above the two columns of linear constraints, the totals, and the
+// buttons.
 TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("ConstraintForm");
   SetCaption("Constraints");

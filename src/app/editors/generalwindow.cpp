@@ -68,6 +68,9 @@ TComboBox* TGeneralForm::Combo(TWinControl* parent, const std::string& caption,
   return c;
 }
 
+// Builds the general window: the title; the output, file and data options;
+// bond distances, relaxation factors, limits and strategy; OK, Cancel and
+// Help.
 TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("GeneralForm");
   SetCaption("General");

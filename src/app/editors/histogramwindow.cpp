@@ -94,6 +94,9 @@ int THistogramForm::BackgroundItem(int Code) {
   return 0;
 }
 
+// Builds the histograms window: the tab row of histograms; on the left the
+// kind, range and instrument, on the right the background and the excluded
+// regions; the buttons, and the pop-up menu of instrument presets.
 THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(std::make_unique<THistogram>()) {
   SetName("HistogramForm");
   SetCaption("Histograms");
@@ -551,17 +554,8 @@ bool THistogramForm::SaveHistogram() {
 }
 
 bool THistogramForm::LeavePage(bool AskAlways) {
-  if (!FDirty) return true;
-  if (!AskAlways && AcceptChanges) return SaveHistogram();
-  switch (MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
-    case mrYes:
-      return SaveHistogram();
-    case mrNo:
-      FDirty = false;
-      return true;
-    default:
-      return false;
-  }
+  return LeaveEditedPage(
+      FDirty, AskAlways || !AcceptChanges, [this] { return SaveHistogram(); }, [this] { FDirty = false; });
 }
 
 void THistogramForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }

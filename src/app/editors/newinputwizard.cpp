@@ -51,6 +51,9 @@ int JobOf(int type, int radiation) {
 
 }  // namespace
 
+// Builds the new-input dialog as a sentence to fill in: how many histograms,
+// the kind and instrument of each, a Set button copying one to the rest, and
+// OK and Cancel.
 TFormNewInput::TFormNewInput(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormNewInput");
   SetCaption("New Input");

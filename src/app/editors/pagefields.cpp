@@ -40,10 +40,26 @@ bool TPageFields::Check() const {
   return false;
 }
 
+namespace {
+
+int AskKeepChanges() { return MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel}); }
+
+}  // namespace
+
 bool SettleUnconfirmedPage(const std::function<bool()>& Save) {
-  switch (MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
+  switch (AskKeepChanges()) {
     case mrYes: return Save();
     case mrNo: return true;
+    default: return false;
+  }
+}
+
+bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, const std::function<void()>& Discard) {
+  if (!Dirty) return true;
+  if (!Ask) return Save();
+  switch (AskKeepChanges()) {
+    case mrYes: return Save();
+    case mrNo: Discard(); return true;
     default: return false;
   }
 }

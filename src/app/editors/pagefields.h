@@ -29,6 +29,13 @@ private:
 // page as it is, Cancel stops the command (false).
 bool SettleUnconfirmedPage(const std::function<bool()>& Save);
 
+// Leaving an editor page (another tab, or closing the window) while it has
+// edits: without Ask (a tab change with the AcceptChanges option on) the
+// page is saved at once; otherwise "Keep Changes?" is asked. Yes saves, No
+// drops the edits through Discard, Cancel stays. True when the page may be
+// left (false also when Save refuses a value).
+bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, const std::function<void()>& Discard);
+
 class TWinControl;
 // Ctrl+C, Ctrl+V and Ctrl+X on the active control when it is a plain edit box.
 void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl);

@@ -34,6 +34,8 @@ std::string ValueText(float v) {
 
 }  // namespace
 
+// Builds the parameters window: the view choices above the grid of refined
+// parameters, OK and Cancel, and the line saying whether it only views.
 TFormParameters::TFormParameters(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormParameters");
   SetCaption("Parameters");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/components/menubuilder.h"
 #include "app/main/mainlink.h"
 #include "app/editors/peakshapes.h"
 #include "chart/editor/editor_components.h"
@@ -16,14 +17,6 @@ TFormPeak* FormPeak = nullptr;
 ZV_CLASS_IMPL_NOPROPS(TFormPeak, TForm)
 
 namespace {
-
-TAction* NewAction(TComponent* owner, const char* name, const std::string& caption, TNotifyEvent handler) {
-  auto* a = new TAction(owner);
-  a->SetName(name);
-  a->SetCaption(caption);
-  a->SetOnExecute(std::move(handler));
-  return a;
-}
 
 TChart* NewChart(TForm* form, const char* name, const std::string& title) {
   auto* c = new TChart(form);
@@ -47,6 +40,9 @@ std::string PeakWidthGeneral(double v, int precision) { return FloatToStrF(v, ff
 
 }  // namespace
 
+// Builds the peak-width window: a menu bar (File, Edit), the chart of FWHM
+// and eta against angle or TOF beside the chart of one peak's shape, and a
+// status bar of angle, FWHM and eta.
 TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormPeak");
   SetCaption("Full Width Half Maximum");
@@ -92,28 +88,18 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   ChartEditor1 = new TChartEditor(this);
   ChartEditor1->SetName("ChartEditor1");
   ChartEditor1->SetChart(Chart1);
-  Print1 = NewAction(this, "Print1", "&Print", [this](TObject* s) { Print1Click(s); });
-  Exit1 = NewAction(this, "Exit1", "E&xit", [this](TObject*) { Close(); });
-  CopyasBMP1 = NewAction(this, "CopyasBMP1", "Copy as &BMP", [this](TObject*) { Chart1->CopyBitmapToClipboard(); });
-  CopyasMetafile1 = NewAction(this, "CopyasMetafile1", "Copy as &Metafile",
-                              [this](TObject*) { Chart1->CopyMetafileToClipboard(true); });
+  const TMenuBuilder menus(this);
+  Print1 = menus.Action("Print1", "&Print", [this](TObject* s) { Print1Click(s); });
+  Exit1 = menus.Action("Exit1", "E&xit", [this](TObject*) { Close(); });
+  CopyasBMP1 = menus.Action("CopyasBMP1", "Copy as &BMP", [this](TObject*) { Chart1->CopyBitmapToClipboard(); });
+  CopyasMetafile1 =
+      menus.Action("CopyasMetafile1", "Copy as &Metafile", [this](TObject*) { Chart1->CopyMetafileToClipboard(true); });
   TBToolbar1 = new TTBToolbar(this);
   TBToolbar1->SetName("TBToolbar1");
   TBToolbar1->SetCaption("Peak Toolbar");
   TBToolbar1->SetMenuBar(true);
-  auto item = [this](TAction* a) -> TTBCustomItem* {
-    auto* i = new TTBItem(this);
-    i->SetAction(a);
-    return i;
-  };
-  auto submenu = [this](const char* caption, std::initializer_list<TTBCustomItem*> items) {
-    auto* m = new TTBSubmenuItem(this);
-    m->SetCaption(caption);
-    for (TTBCustomItem* i : items) m->Add(i);
-    TBToolbar1->Items()->Add(m);
-  };
-  submenu("&File", {item(Print1), item(Exit1)});
-  submenu("&Edit", {item(CopyasBMP1), item(CopyasMetafile1)});
+  AddItems(TBToolbar1->Items(), {menus.Submenu("&File", {menus.Item(Print1), menus.Item(Exit1)}),
+                                 menus.Submenu("&Edit", {menus.Item(CopyasBMP1), menus.Item(CopyasMetafile1)})});
   TBToolbar1->SetCurrentDock(TBDock1);
 
   OnActivate = [this](TObject* s) { FormActivate(s); };

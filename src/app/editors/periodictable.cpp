@@ -36,6 +36,8 @@ std::string PeriodicTableSymbol(int Col, int Row) {
   return kTable[static_cast<std::size_t>(Row)][static_cast<std::size_t>(Col)];
 }
 
+// Builds the periodic table: a grid of element symbols laid out as the table
+// is, with Ok and Cancel below it.
 TFormPeriodicTable::TFormPeriodicTable(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormPeriodicTable");
   SetCaption("Periodic Table");

@@ -33,6 +33,8 @@ TButton* AddButton(TForm* form, const char* caption, int x, int y) {
 
 }  // namespace
 
+// Builds the phase database window: two grids one above the other, and the
+// search button with its find dialog.
 TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("PhDataForm");
   SetCaption("Phase Database");

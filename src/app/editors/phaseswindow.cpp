@@ -7,6 +7,7 @@
 #include "app/main/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
+#include "app/editors/pagefields.h"
 #include "model/brkapart.h"
 #include "model/crystal.h"
 #include "model/global.h"
@@ -76,6 +77,10 @@ TCheckBox* AddBox(TForm* form, TWinControl* parent, const std::string& name, int
 // ---------------------------------------------------------------------------
 // The window
 
+// Builds the phases window: the tab row of phases, the phase's calculation
+// method, space group and cell with their vary boxes, the atom grid, the
+// buttons, the file dialogs of the imports, and the menus of the tab row
+// and the grid.
 TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::make_unique<TAtom>()) {
   SetName("PhaseForm");
   SetCaption("Phases");
@@ -559,16 +564,10 @@ bool TPhaseForm::SaveChanges() {
 }
 
 bool TPhaseForm::LeavePage(bool AlwaysAsk) {
-  if (!FDirty) return true;
-  int answer = IDYES;
-  if (AlwaysAsk || !AcceptChanges) answer = MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel});
-  if (answer == mrYes || answer == IDYES) return SaveChanges();
-  if (answer == mrNo || answer == IDNO) {
+  return LeaveEditedPage(FDirty, AlwaysAsk || !AcceptChanges, [this] { return SaveChanges(); }, [this] {
     FDirty = false;
     FPending.clear();
-    return true;
-  }
-  return false;
+  });
 }
 
 void TPhaseForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }

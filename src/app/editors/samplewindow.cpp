@@ -72,6 +72,10 @@ std::string Hkl(float v) { return RealToStrFixed(v, 4, 1); }
 
 }  // namespace
 
+// Builds the sample window: a tab row of histograms above a tab row of
+// phases, the instrumental peak shape (profile, three columns of terms,
+// asymmetry and TOF terms), the sample terms of the shown pair, the buttons,
+// and the pop-up menu that copies an instrument preset or another phase.
 TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormSample");
   SetCaption("Sample");
@@ -487,17 +491,8 @@ bool TFormSample::SaveSample() {
 }
 
 bool TFormSample::LeavePage(bool AskAlways) {
-  if (!FDirty) return true;
-  if (!AskAlways && AcceptChanges) return SaveSample();
-  switch (MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
-    case mrYes:
-      return SaveSample();
-    case mrNo:
-      FDirty = false;
-      return true;
-    default:
-      return false;
-  }
+  return LeaveEditedPage(
+      FDirty, AskAlways || !AcceptChanges, [this] { return SaveSample(); }, [this] { FDirty = false; });
 }
 
 void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {

@@ -34,6 +34,9 @@ void DropScatterParameters(TParameterList& P, int h, int n) {
 
 }  // namespace
 
+// Builds the scattering-factor window: the entry chooser, the form-factor
+// kind, the coefficient edits with their vary boxes, a chart of the factor
+// against sin(theta)/wavelength, and the buttons.
 TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormScatter");
   SetCaption("Scattering Factors");

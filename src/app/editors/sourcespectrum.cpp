@@ -10,6 +10,8 @@
 
 ZV_CLASS_IMPL_NOPROPS(TFormSpectrum, TForm)
 
+// Builds the incident-spectrum dialog: the coefficient edits of the TOF
+// spectrum beside a chart of the curve they give, and its buttons.
 TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormSpectrum");
   SetCaption("Incident Spectrum");

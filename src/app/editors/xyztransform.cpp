@@ -9,6 +9,8 @@ TFormTrans* FormTrans = nullptr;
 
 ZV_CLASS_IMPL_NOPROPS(TFormTrans, TForm)
 
+// Builds the transformation dialog: a 3 x 4 grid of edits (matrix and
+// shift) under column and row headings, the determinant, OK and Cancel.
 TFormTrans::TFormTrans(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormTrans");
   SetCaption("XYZ Transformation");

@@ -26,6 +26,8 @@ TLabel* TAboutBox::NewLabel(const std::string& caption, int left, int top) {
   return l;
 }
 
+// Builds the about box: the program's icon, name and version, the memory
+// and system lines, the website and contact links, the references and OK.
 TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   SetName("AboutBox");
   SetText("About Zelvora");

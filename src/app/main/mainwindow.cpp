@@ -8,6 +8,7 @@
 #include "app/text/texteditor.h"
 #include "app/components/launcher.h"
 #include "app/components/filecopier.h"
+#include "app/components/menubuilder.h"
 #include "app/text/macrowindow.h"
 #include "app/main/mainlink.h"
 #include "app/components/positionsaver.h"
@@ -355,6 +356,9 @@ TAction* TFormZelvora::MakeAction(const std::string& name, const std::string& ca
   return a;
 }
 
+// Builds the main window: the actions of every command, the recent-files
+// list, the launchers and file copier, the file and print dialogs, the menu
+// bar and toolbars (BuildMenus), and the saver of its place.
 TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormZelvora");
   SetText("Zelvora");
@@ -478,31 +482,11 @@ TFormZelvora::~TFormZelvora() {
 
 namespace {
 
-TTBItem* MainActionItem(TComponent* owner, TAction* action) {
-  auto* item = new TTBItem(owner);
-  item->SetAction(action);
-  return item;
-}
-
-TTBSubmenuItem* MainSubmenu(TComponent* owner, const std::string& caption) {
-  auto* s = new TTBSubmenuItem(owner);
-  s->SetCaption(caption);
-  return s;
-}
-
-void AddAll(TTBCustomItem* parent, std::initializer_list<TTBCustomItem*> items) {
-  for (TTBCustomItem* i : items) parent->Add(i);
-}
-
-TTBToolbar* MainNewToolbar(TComponent* owner, const std::string& name, const std::string& caption, TTBDock* dock,
-                       int row) {
-  auto* bar = new TTBToolbar(owner);
-  bar->SetName(name);
-  bar->SetText(caption);
+TTBToolbar* MainNewToolbar(const TMenuBuilder& menus, const std::string& name, const std::string& caption,
+                           TTBDock* dock, int row) {
+  TTBToolbar* bar = menus.Toolbar(name, caption, dock, row);
   // Built in code: items keep their order when the bar is too short.
   bar->SetChevronPriorityForNewItems(tbcpLowest);
-  bar->SetDockRow(row);
-  bar->SetCurrentDock(dock);
   return bar;
 }
 
@@ -513,61 +497,58 @@ void TFormZelvora::BuildMenus() {
   TBDockZelvora->SetName("TBDockZelvora");
   TBDockZelvora->SetParent(this);
   TBDockZelvora->OnResize = [this](TObject* s) { TBDockZelvoraResize(s); };
+  const TMenuBuilder menus(this);
 
-  TBToolbarMenu = MainNewToolbar(this, "TBToolbarMenu", "Menu toolbar", TBDockZelvora, 0);
+  TBToolbarMenu = MainNewToolbar(menus, "TBToolbarMenu", "Menu toolbar", TBDockZelvora, 0);
   TBToolbarMenu->SetMenuBar(true);
   TBToolbarMenu->SetCloseButton(false);
-  TBToolbarMain = MainNewToolbar(this, "TBToolbarMain", "Main toolbar", TBDockZelvora, 1);
+  TBToolbarMain = MainNewToolbar(menus, "TBToolbarMain", "Main toolbar", TBDockZelvora, 1);
   // A row of its own: without pictures the captions need the width.
-  TBToolbarRietveld = MainNewToolbar(this, "TBToolbarRietveld", "Rietveld toolbar", TBDockZelvora, 2);
+  TBToolbarRietveld = MainNewToolbar(menus, "TBToolbarRietveld", "Rietveld toolbar", TBDockZelvora, 2);
 
-  auto sep = [this] { return new TTBSeparatorItem(this); };
   auto mru = [this] {
     auto* m = new TTBMRUListItem(this);
     m->SetMRUList(TBMRUList1);
     return m;
   };
-  TTBSubmenuItem* file = MainSubmenu(this, "&File");
-  TTBSubmenuItem* imp = MainSubmenu(this, "Import");
-  AddAll(imp, {MainActionItem(this, actImportGSAS), MainActionItem(this, actImportDWBS), MainActionItem(this, actImportFULL)});
-  TTBSubmenuItem* exp = MainSubmenu(this, "Export");
-  AddAll(exp, {MainActionItem(this, actExportShelx), MainActionItem(this, actExportSir)});
-  AddAll(file, {MainActionItem(this, actNew), MainActionItem(this, actopen), MainActionItem(this, actSave),
-                MainActionItem(this, actSaveAS), MainActionItem(this, actClose), sep(), imp, exp,
-                MainActionItem(this, actPreferences), sep(), MainActionItem(this, actPrint), MainActionItem(this, actPrintPreview),
-                MainActionItem(this, actPageSetup), sep(), mru(), sep(), MainActionItem(this, actExit)});
-  TTBSubmenuItem* edit = MainSubmenu(this, "&Edit");
-  AddAll(edit, {MainActionItem(this, EditUndo1), MainActionItem(this, EditRedo1), sep(), MainActionItem(this, EditCut1),
-                MainActionItem(this, EditCopy1), MainActionItem(this, EditPaste1)});
-  TTBSubmenuItem* model = MainSubmenu(this, "&Model");
-  AddAll(model, {MainActionItem(this, actGeneral), MainActionItem(this, actPhases), MainActionItem(this, actHistograms),
-                 MainActionItem(this, actSample), sep(), MainActionItem(this, actparameters),
-                 MainActionItem(this, actConstraints)});
-  TTBSubmenuItem* riet = MainSubmenu(this, "&Rietveld");
-  AddAll(riet, {MainActionItem(this, actRefine), MainActionItem(this, actManualEdit), MainActionItem(this, actBasic)});
-  TTBSubmenuItem* info = MainSubmenu(this, "&Information");
-  AddAll(info, {MainActionItem(this, actViewInput), MainActionItem(this, actViewOutput), MainActionItem(this, actViewBVS),
-                MainActionItem(this, actViewDist), sep(), MainActionItem(this, actViewFourier),
-                MainActionItem(this, actViewRDF)});
-  FHelpMenu = MainSubmenu(this, "&Help");
-  AddAll(FHelpMenu, {MainActionItem(this, HelpContents1), MainActionItem(this, actShowHints), sep(),
-                     MainActionItem(this, actUpdate), MainActionItem(this, actAbout)});
-  AddAll(TBToolbarMenu->Items(), {file, edit, model, riet, info, FHelpMenu});
+  TTBSubmenuItem* file = menus.Submenu("&File");
+  TTBSubmenuItem* imp = menus.Submenu("Import");
+  AddItems(imp, {menus.Item(actImportGSAS), menus.Item(actImportDWBS), menus.Item(actImportFULL)});
+  TTBSubmenuItem* exp = menus.Submenu("Export");
+  AddItems(exp, {menus.Item(actExportShelx), menus.Item(actExportSir)});
+  AddItems(file, {menus.Item(actNew), menus.Item(actopen), menus.Item(actSave), menus.Item(actSaveAS),
+                  menus.Item(actClose), menus.Separator(), imp, exp, menus.Item(actPreferences), menus.Separator(),
+                  menus.Item(actPrint), menus.Item(actPrintPreview), menus.Item(actPageSetup), menus.Separator(), mru(),
+                  menus.Separator(), menus.Item(actExit)});
+  TTBSubmenuItem* edit = menus.Submenu("&Edit");
+  AddItems(edit, {menus.Item(EditUndo1), menus.Item(EditRedo1), menus.Separator(), menus.Item(EditCut1),
+                  menus.Item(EditCopy1), menus.Item(EditPaste1)});
+  TTBSubmenuItem* model = menus.Submenu("&Model");
+  AddItems(model, {menus.Item(actGeneral), menus.Item(actPhases), menus.Item(actHistograms), menus.Item(actSample),
+                   menus.Separator(), menus.Item(actparameters), menus.Item(actConstraints)});
+  TTBSubmenuItem* riet = menus.Submenu("&Rietveld");
+  AddItems(riet, {menus.Item(actRefine), menus.Item(actManualEdit), menus.Item(actBasic)});
+  TTBSubmenuItem* info = menus.Submenu("&Information");
+  AddItems(info, {menus.Item(actViewInput), menus.Item(actViewOutput), menus.Item(actViewBVS), menus.Item(actViewDist),
+                  menus.Separator(), menus.Item(actViewFourier), menus.Item(actViewRDF)});
+  FHelpMenu = menus.Submenu("&Help");
+  AddItems(FHelpMenu, {menus.Item(HelpContents1), menus.Item(actShowHints), menus.Separator(), menus.Item(actUpdate),
+                       menus.Item(actAbout)});
+  AddItems(TBToolbarMenu->Items(), {file, edit, model, riet, info, FHelpMenu});
 
   auto* open = new TTBSubmenuItem(this);
   open->SetAction(actopen);
   open->SetDropdownCombo(true);
   open->Add(mru());
-  AddAll(TBToolbarMain->Items(),
-         {MainActionItem(this, actNew), open, MainActionItem(this, actSave), MainActionItem(this, actClose),
-          MainActionItem(this, actExit), sep(), MainActionItem(this, actPrint), MainActionItem(this, actPrintPreview), sep(),
-          MainActionItem(this, EditCut1), MainActionItem(this, EditCopy1), MainActionItem(this, EditPaste1),
-          MainActionItem(this, EditUndo1), MainActionItem(this, EditRedo1), sep(), MainActionItem(this, HelpContents1)});
-  AddAll(TBToolbarRietveld->Items(),
-         {MainActionItem(this, actGeneral), MainActionItem(this, actHistograms), MainActionItem(this, actPhases),
-          MainActionItem(this, actSample), MainActionItem(this, actConstraints), MainActionItem(this, actparameters), sep(),
-          MainActionItem(this, actRefine), MainActionItem(this, actManualEdit), MainActionItem(this, actBasic), sep(),
-          MainActionItem(this, actQuickStart)});
+  AddItems(TBToolbarMain->Items(),
+           {menus.Item(actNew), open, menus.Item(actSave), menus.Item(actClose), menus.Item(actExit), menus.Separator(),
+            menus.Item(actPrint), menus.Item(actPrintPreview), menus.Separator(), menus.Item(EditCut1),
+            menus.Item(EditCopy1), menus.Item(EditPaste1), menus.Item(EditUndo1), menus.Item(EditRedo1),
+            menus.Separator(), menus.Item(HelpContents1)});
+  AddItems(TBToolbarRietveld->Items(),
+           {menus.Item(actGeneral), menus.Item(actHistograms), menus.Item(actPhases), menus.Item(actSample),
+            menus.Item(actConstraints), menus.Item(actparameters), menus.Separator(), menus.Item(actRefine),
+            menus.Item(actManualEdit), menus.Item(actBasic), menus.Separator(), menus.Item(actQuickStart)});
 
   TBPopupMenu1 = new TTBPopupMenu(this);
   TBMaintoolbar = new TTBItem(this);
@@ -577,7 +558,7 @@ void TFormZelvora::BuildMenus() {
   TBRietveldtoolbar->SetCaption("Rietveld toolbar");
   TBRietveldtoolbar->SetOnClick(
       [this](TObject*) { TBToolbarRietveld->SetVisible(!TBToolbarRietveld->Visible()); });
-  AddAll(TBPopupMenu1->Items(), {TBMaintoolbar, TBRietveldtoolbar});
+  AddItems(TBPopupMenu1->Items(), {TBMaintoolbar, TBRietveldtoolbar});
   TBPopupMenu1->OnPopup = [this](TObject* s) { TBPopupMenu1Popup(s); };
   TBDockZelvora->SetPopupMenu(TBPopupMenu1);
 }

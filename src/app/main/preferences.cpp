@@ -90,6 +90,9 @@ TButton* TOptionsDlg::NewButton(TWinControl* parent, const std::string& caption,
   return b;
 }
 
+// Builds the preferences dialog: one page each for general settings, macros,
+// databases, instruments, run options, internet and memory, above the
+// buttons.
 TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   SetName("OptionsDlg");
   SetText("Preferences");

@@ -87,6 +87,8 @@ TLabel* AddLabel(TFormUpdate* form, const char* name, const std::string& caption
 
 }  // namespace
 
+// Builds the update window: the choice of site, the Update button, the
+// status lines and the web update component that does the work.
 TFormUpdate::TFormUpdate(TComponent* AOwner)
     : TForm(AOwner), MirrorHost(UpdateMirrorHost), MirrorPath(UpdateMirrorPath) {
   SetName("FormUpdate");

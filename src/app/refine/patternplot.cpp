@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "app/components/menubuilder.h"
 #include "app/main/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "toolbar/popup_menu.h"
@@ -47,14 +48,6 @@ TMouseState& Mouse() {
 enum { pcBackground, pcData, pcCalc, pcDiff, pcMarkers, pcMain };
 enum { psHKLScale, psHKLheight, psDifferenceScale, psHKLSep };
 
-TAction* PlotNewAction(TComponent* owner, const char* name, const std::string& caption, TNotifyEvent handler) {
-  auto* a = new TAction(owner);
-  a->SetName(name);
-  a->SetCaption(caption);
-  a->SetOnExecute(std::move(handler));
-  return a;
-}
-
 TTBItem* PlotNewItem(TTBPopupMenu* menu, const std::string& caption, TNotifyEvent handler) {
   return AddPopupItem(menu, caption, std::move(handler));
 }
@@ -86,6 +79,9 @@ std::string PlotGeneral(double v, int precision) { return FloatToStrF(v, ffGener
 
 bool TPlotForm::ExcludedPending() { return Mouse().ExcludedPending; }
 
+// Builds the pattern plot window: the chart of observed, calculated and
+// difference curves with reflection markers, its status bar, pop-up menu,
+// actions, menu bar and toolbars (CreateMenusAndToolbars), and the dialogs.
 TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Plot");
   // Its controls and toolbar buttons show their hints while the program shows hints.
@@ -156,32 +152,29 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   ChartEditor1->SetChart(Chart1);
   ChartEditor1->Options = {ceDelete, ceChange, ceTitle, ceHelp};
 
-  ChartActionSaveBMP = PlotNewAction(this, "ChartActionSaveBMP", "&Save as BMP...", [this](TObject*) {
-    SaveChart("bmp", "BitMap Files (*.bmp)|*.bmp", false);
-  });
+  const TMenuBuilder menus(this);
+  ChartActionSaveBMP = menus.Action("ChartActionSaveBMP", "&Save as BMP...",
+                                    [this](TObject*) { SaveChart("bmp", "BitMap Files (*.bmp)|*.bmp", false); });
   // An enhanced metafile is named and offered as one.
-  ChartActionSaveMETA = PlotNewAction(this, "ChartActionSaveMETA", "Save as EMF...", [this](TObject*) {
-    SaveChart("emf", "Enhanced Metafiles (*.emf)|*.emf", true);
-  });
-  actExport = PlotNewAction(this, "actExport", "Export to Excel/Sigma plot file",
-                        [this](TObject* s) { actExportExecute(s); });
-  actPageSetup = PlotNewAction(this, "actPageSetup", "Page Set&up", [this](TObject*) { PrinterSetupDialog1->Execute(); });
+  ChartActionSaveMETA = menus.Action("ChartActionSaveMETA", "Save as EMF...",
+                                     [this](TObject*) { SaveChart("emf", "Enhanced Metafiles (*.emf)|*.emf", true); });
+  actExport = menus.Action("actExport", "Export to Excel/Sigma plot file", [this](TObject* s) { actExportExecute(s); });
+  actPageSetup = menus.Action("actPageSetup", "Page Set&up", [this](TObject*) { PrinterSetupDialog1->Execute(); });
   ChartActionPrint1 =
-      PlotNewAction(this, "ChartActionPrint1", "&Print...", [this](TObject* s) { ChartActionPrint1Execute(s); });
+      menus.Action("ChartActionPrint1", "&Print...", [this](TObject* s) { ChartActionPrint1Execute(s); });
   actPrintpreview =
-      PlotNewAction(this, "actPrintpreview", "Print Pre&view", [this](TObject* s) { actPrintpreviewExecute(s); });
-  actClose = PlotNewAction(this, "actClose", "&Close", [this](TObject*) { Close(); });
+      menus.Action("actPrintpreview", "Print Pre&view", [this](TObject* s) { actPrintpreviewExecute(s); });
+  actClose = menus.Action("actClose", "&Close", [this](TObject*) { Close(); });
   ChartActionCopyBMP =
-      PlotNewAction(this, "ChartActionCopyBMP", "&Copy as BMP", [this](TObject*) { Chart1->CopyBitmapToClipboard(); });
-  ChartActionCopyEMF = PlotNewAction(this, "ChartActionCopyEMF", "Copy as EMF",
-                                 [this](TObject*) { Chart1->CopyMetafileToClipboard(false); });
-  ChartActionEdit1 =
-      PlotNewAction(this, "ChartActionEdit1", "&Edit...", [this](TObject* s) { ChartActionEdit1Execute(s); });
-  actScales = PlotNewAction(this, "actScales", "&Scales", [this](TObject* s) { actScalesExecute(s); });
-  actUnZoom = PlotNewAction(this, "actUnZoom", "&Unzoom", [this](TObject*) { Chart1->RevertZoom(); });
-  actSetd = PlotNewAction(this, "actSetd", "View as &d spacings", [this](TObject* s) { actSetdExecute(s); });
-  HelpContents1 = PlotNewAction(this, "HelpContents1", "&Help",
-                                [](TObject*) { ShowMessage("No help is installed for the Plot window."); });
+      menus.Action("ChartActionCopyBMP", "&Copy as BMP", [this](TObject*) { Chart1->CopyBitmapToClipboard(); });
+  ChartActionCopyEMF =
+      menus.Action("ChartActionCopyEMF", "Copy as EMF", [this](TObject*) { Chart1->CopyMetafileToClipboard(false); });
+  ChartActionEdit1 = menus.Action("ChartActionEdit1", "&Edit...", [this](TObject* s) { ChartActionEdit1Execute(s); });
+  actScales = menus.Action("actScales", "&Scales", [this](TObject* s) { actScalesExecute(s); });
+  actUnZoom = menus.Action("actUnZoom", "&Unzoom", [this](TObject*) { Chart1->RevertZoom(); });
+  actSetd = menus.Action("actSetd", "View as &d spacings", [this](TObject* s) { actSetdExecute(s); });
+  HelpContents1 = menus.Action("HelpContents1", "&Help",
+                               [](TObject*) { ShowMessage("No help is installed for the Plot window."); });
 
   CreateMenusAndToolbars();
 
@@ -198,25 +191,8 @@ TPlotForm::TPlotForm(TComponent* AOwner) : TForm(AOwner) {
   ScaleToScreen();
 }
 
-namespace {
-
-TTBItem* PlotActionItem(TComponent* owner, TAction* action) {
-  auto* item = new TTBItem(owner);
-  item->SetAction(action);
-  return item;
-}
-
-TTBSubmenuItem* PlotSubmenu(TComponent* owner, const std::string& caption, std::initializer_list<TTBCustomItem*> items) {
-  auto* menu = new TTBSubmenuItem(owner);
-  menu->SetCaption(caption);
-  for (TTBCustomItem* item : items) menu->Add(item);
-  return menu;
-}
-
-}  // namespace
-
 void TPlotForm::CreateMenusAndToolbars() {
-  auto sep = [this]() -> TTBCustomItem* { return new TTBSeparatorItem(this); };
+  const TMenuBuilder menus(this);
   TBDock1 = new TTBDock(this);
   TBDock1->SetName("TBDock1");
   TBDock1->SetParent(this);
@@ -224,17 +200,15 @@ void TPlotForm::CreateMenusAndToolbars() {
   TBToolbar1 = new TTBToolbar(this);
   TBToolbar1->SetName("TBToolbar1");
   TBToolbar1->SetMenuBar(true);
-  TBToolbar1->Items()->Add(PlotSubmenu(this, "&File",
-                                   {PlotActionItem(this, ChartActionSaveBMP), PlotActionItem(this, ChartActionSaveMETA), sep(),
-                                    PlotActionItem(this, actExport), sep(), PlotActionItem(this, actPageSetup),
-                                    PlotActionItem(this, ChartActionPrint1), PlotActionItem(this, actPrintpreview), sep(),
-                                    PlotActionItem(this, actClose)}));
+  TBToolbar1->Items()->Add(menus.Submenu(
+      "&File", {menus.Item(ChartActionSaveBMP), menus.Item(ChartActionSaveMETA), menus.Separator(),
+                menus.Item(actExport), menus.Separator(), menus.Item(actPageSetup), menus.Item(ChartActionPrint1),
+                menus.Item(actPrintpreview), menus.Separator(), menus.Item(actClose)}));
+  TBToolbar1->Items()->Add(menus.Submenu("&Edit", {menus.Item(ChartActionCopyBMP), menus.Item(ChartActionCopyEMF)}));
   TBToolbar1->Items()->Add(
-      PlotSubmenu(this, "&Edit", {PlotActionItem(this, ChartActionCopyBMP), PlotActionItem(this, ChartActionCopyEMF)}));
-  TBToolbar1->Items()->Add(PlotSubmenu(this, "&Chart",
-                                   {PlotActionItem(this, ChartActionEdit1), PlotActionItem(this, actUnZoom), sep(),
-                                    PlotActionItem(this, actScales), sep(), PlotActionItem(this, actSetd)}));
-  TBToolbar1->Items()->Add(PlotActionItem(this, HelpContents1));
+      menus.Submenu("&Chart", {menus.Item(ChartActionEdit1), menus.Item(actUnZoom), menus.Separator(),
+                               menus.Item(actScales), menus.Separator(), menus.Item(actSetd)}));
+  TBToolbar1->Items()->Add(menus.Item(HelpContents1));
   TBToolbar1->SetCurrentDock(TBDock1);
 
   TBToolbarMain = new TTBToolbar(this);
@@ -242,10 +216,10 @@ void TPlotForm::CreateMenusAndToolbars() {
   TBToolbarMain->SetCaption("Main Toolbar");
   TBToolbarMain->SetDockRow(1);
   const std::initializer_list<TTBCustomItem*> mainItems = {
-      PlotActionItem(this, ChartActionSaveBMP), PlotActionItem(this, actClose),         sep(),
-      PlotActionItem(this, ChartActionPrint1),  PlotActionItem(this, actPrintpreview), sep(),
-      PlotActionItem(this, ChartActionCopyBMP), sep(),                              PlotActionItem(this, ChartActionEdit1),
-      PlotActionItem(this, actUnZoom)};
+      menus.Item(ChartActionSaveBMP), menus.Item(actClose),        menus.Separator(),
+      menus.Item(ChartActionPrint1),  menus.Item(actPrintpreview), menus.Separator(),
+      menus.Item(ChartActionCopyBMP), menus.Separator(),           menus.Item(ChartActionEdit1),
+      menus.Item(actUnZoom)};
   for (TTBCustomItem* item : mainItems) TBToolbarMain->Items()->Add(item);
   TBToolbarMain->SetCurrentDock(TBDock1);
 

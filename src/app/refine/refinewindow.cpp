@@ -89,6 +89,10 @@ TCheckBox* NewCheck(TComponent* owner, TWinControl* parent, const std::string& t
 
 }  // namespace
 
+// Builds the refinement window: a dock of tool windows (input file, data
+// file, the run's buttons and switches, the status with agreement factors
+// and progress), the timers that drive a run and refresh the plot, and the
+// file dialogs.
 TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("RefineForm");
   SetCaption("Refine");

@@ -23,6 +23,8 @@ TSpinEdit* AddRow(TFormSetScales* form, int row, const char* caption, int minVal
 
 }  // namespace
 
+// Builds the scales dialog: one spin edit per marker and difference-plot
+// position, OK and Cancel.
 TFormSetScales::TFormSetScales(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormSetScales");
   SetCaption("Scales");

@@ -27,6 +27,8 @@ TLabel* KeyLabel(TFormWatch* form, TGroupBox* box, int row, const char* text, TC
 
 }  // namespace
 
+// Builds the watch window: the grid of watched values above the code box,
+// and the saver of its place.
 TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormWatch");
   SetCaption("Watch");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/components/menubuilder.h"
 #include "app/main/mainlink.h"
 #include "chart/editor/editor_components.h"
 #include "chart/series/line_series.h"
@@ -10,18 +11,8 @@ TFormGraph* FormGraph = nullptr;
 
 ZV_CLASS_IMPL_NOPROPS(TFormGraph, TForm)
 
-namespace {
-
-TAction* MacroPlotNewAction(TComponent* owner, const char* name, const std::string& caption, TNotifyEvent handler) {
-  auto* a = new TAction(owner);
-  a->SetName(name);
-  a->SetCaption(caption);
-  a->SetOnExecute(std::move(handler));
-  return a;
-}
-
-}  // namespace
-
+// Builds the plot window of the macro language: one chart under a menu bar
+// (File, Edit, Chart) with its previewer and editor.
 TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Plot");
   // Its controls and toolbar buttons show their hints while the program shows hints.
@@ -37,7 +28,8 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   Chart1->Legend()->SetVisible(false);
   Chart1->Title()->SetVisible(false);
 
-  Print1 = MacroPlotNewAction(this, "Print1", "&Print", [this](TObject*) {
+  const TMenuBuilder menus(this);
+  Print1 = menus.Action("Print1", "&Print", [this](TObject*) {
     Chart1->PrintPage();
     SayWherePrinted();
   });
@@ -47,14 +39,14 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   ChartEditor1 = new TChartEditor(this);
   ChartEditor1->SetName("ChartEditor1");
   ChartEditor1->SetChart(Chart1);
-  PrintPreview1 = MacroPlotNewAction(this, "PrintPreview1", "Print Pre&view", [this](TObject*) {
+  PrintPreview1 = menus.Action("PrintPreview1", "Print Pre&view", [this](TObject*) {
     Chart1->SetPrintProportional(false);
     ChartPreviewer1->ShowEditor();
   });
-  Exit1 = MacroPlotNewAction(this, "Exit1", "E&xit", [this](TObject*) { Close(); });
+  Exit1 = menus.Action("Exit1", "E&xit", [this](TObject*) { Close(); });
   // Copy as BMP is offered but does nothing.
-  CopyasBMP1 = MacroPlotNewAction(this, "CopyasBMP1", "&Copy as BMP", [](TObject*) {});
-  Edit1 = MacroPlotNewAction(this, "Edit1", "&Edit", [this](TObject*) { ChartEditor1->ShowEditor(); });
+  CopyasBMP1 = menus.Action("CopyasBMP1", "&Copy as BMP", [](TObject*) {});
+  Edit1 = menus.Action("Edit1", "&Edit", [this](TObject*) { ChartEditor1->ShowEditor(); });
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
 
   TBDock1 = new TTBDock(this);
@@ -64,20 +56,10 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
   TBToolbar1->SetName("TBToolbar1");
   TBToolbar1->SetCaption("Plot Toolbar");
   TBToolbar1->SetMenuBar(true);
-  auto item = [this](TAction* a) -> TTBCustomItem* {
-    auto* i = new TTBItem(this);
-    i->SetAction(a);
-    return i;
-  };
-  auto submenu = [this](const char* caption, std::initializer_list<TTBCustomItem*> items) {
-    auto* m = new TTBSubmenuItem(this);
-    m->SetCaption(caption);
-    for (TTBCustomItem* i : items) m->Add(i);
-    TBToolbar1->Items()->Add(m);
-  };
-  submenu("&File", {item(Print1), item(PrintPreview1), new TTBSeparatorItem(this), item(Exit1)});
-  submenu("&Edit", {item(CopyasBMP1)});
-  submenu("&Chart", {item(Edit1)});
+  AddItems(
+      TBToolbar1->Items(),
+      {menus.Submenu("&File", {menus.Item(Print1), menus.Item(PrintPreview1), menus.Separator(), menus.Item(Exit1)}),
+       menus.Submenu("&Edit", {menus.Item(CopyasBMP1)}), menus.Submenu("&Chart", {menus.Item(Edit1)})});
   TBToolbar1->SetCurrentDock(TBDock1);
   // Laid out for 96 pixels per inch.
   ScaleToScreen();

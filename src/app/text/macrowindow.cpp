@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "app/components/menubuilder.h"
 #include "app/main/mainlink.h"
 #include "basic/typed_values.h"
 #include "model/datafiles.h"
@@ -19,18 +20,6 @@ const char* const kMacroFormKey = "Software\\Zelvora\\Configuration\\MacroForm";
 const char* const kMacroCaption = "Reruzare Rurid";
 // Shown in the status line while a script runs: a long run looks like a hang otherwise.
 const char* const kRunningText = "Running the macro; press Esc to stop it.";
-
-TTBItem* MacroActionItem(TComponent* owner, TAction* action) {
-  auto* item = new TTBItem(owner);
-  item->SetAction(action);
-  return item;
-}
-
-TTBCustomItem* MacroSeparator(TComponent* owner) { return new TTBSeparatorItem(owner); }
-
-void MacroAddItems(TTBCustomItem* parent, std::initializer_list<TTBCustomItem*> items) {
-  for (TTBCustomItem* item : items) parent->Add(item);
-}
 
 // A run's program and values go when it ends, and the memory they took goes
 // back to the system.
@@ -65,6 +54,9 @@ TAction* TFormMacro::MakeAction(const std::string& caption, const std::string& h
   return a;
 }
 
+// Builds the macro window: the source memo above the output memo with a
+// splitter between, the toolbars (CreateToolbars), and the file and print
+// dialogs.
 TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_unique<TSBasic>()) {
   SetBounds(0, 0, 605, 409);
   SetPosition(poDefaultPosOnly);
@@ -220,6 +212,7 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
 }
 
 void TFormMacro::CreateToolbars() {
+  const TMenuBuilder menus(this);
   // Made after the status panel, which stays the bottom-most.
   TBDockBottom = new TTBDock(this);
   TBDockBottom->SetName("TBDockBottom");
@@ -230,28 +223,24 @@ void TFormMacro::CreateToolbars() {
   MenuToolbar->SetName("MenuToolbar");
   MenuToolbar->SetText("Macro Menu toolbar");
   MenuToolbar->SetMenuBar(true);
-  auto* file = new TTBSubmenuItem(this);
-  file->SetCaption("&File");
-  MacroAddItems(file, {MacroActionItem(this, actNew), MacroActionItem(this, actOpen), MacroActionItem(this, actSave),
-                  MacroActionItem(this, actSaveAS), MacroSeparator(this), MacroActionItem(this, actPrint), MacroSeparator(this),
-                  MacroActionItem(this, actExit)});
-  auto* edit = new TTBSubmenuItem(this);
-  edit->SetCaption("&Edit");
-  MacroAddItems(edit, {MacroActionItem(this, EditCut1), MacroActionItem(this, EditCopy1), MacroActionItem(this, EditPaste1),
-                  MacroSeparator(this), MacroActionItem(this, actClear)});
-  auto* help = new TTBSubmenuItem(this);
-  help->SetCaption("&Help");
-  MacroAddItems(help, {MacroActionItem(this, HelpContents1)});
+  TTBSubmenuItem* file = menus.Submenu("&File");
+  AddItems(file, {menus.Item(actNew), menus.Item(actOpen), menus.Item(actSave), menus.Item(actSaveAS),
+                  menus.Separator(), menus.Item(actPrint), menus.Separator(), menus.Item(actExit)});
+  TTBSubmenuItem* edit = menus.Submenu("&Edit");
+  AddItems(edit, {menus.Item(EditCut1), menus.Item(EditCopy1), menus.Item(EditPaste1), menus.Separator(),
+                  menus.Item(actClear)});
+  TTBSubmenuItem* help = menus.Submenu("&Help");
+  AddItems(help, {menus.Item(HelpContents1)});
   help->SetVisible(false);  // it holds only Help Topics, hidden while no help is installed
-  MacroAddItems(MenuToolbar->Items(), {file, edit, MacroActionItem(this, actRun), help});
+  AddItems(MenuToolbar->Items(), {file, edit, menus.Item(actRun), help});
   MenuToolbar->SetCurrentDock(TBDockTop);
 
   TBMainToolbar = new TTBToolbar(this);
   TBMainToolbar->SetName("TBMainToolbar");
   TBMainToolbar->SetText("Macro Main toolbar");
   TBMainToolbar->SetDockRow(1);
-  MacroAddItems(TBMainToolbar->Items(), {MacroActionItem(this, actNew), MacroActionItem(this, actOpen), MacroActionItem(this, actSave),
-                                    MacroActionItem(this, actPrint), MacroSeparator(this), MacroActionItem(this, actRun)});
+  AddItems(TBMainToolbar->Items(), {menus.Item(actNew), menus.Item(actOpen), menus.Item(actSave), menus.Item(actPrint),
+                                    menus.Separator(), menus.Item(actRun)});
   TBMainToolbar->SetCurrentDock(TBDockTop);
 
   TBDockPopup = new TTBPopupMenu(this);

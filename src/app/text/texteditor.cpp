@@ -1,5 +1,6 @@
 #include "app/text/texteditor.h"
 
+#include "app/components/menubuilder.h"
 #include "app/main/mainlink.h"
 #include "app/main/workfolder.h"
 #include "model/brkapart.h"
@@ -15,28 +16,6 @@
 #include "platform/rtl/strutils.h"
 
 namespace {
-
-TTBItem* ActionItem(TComponent* owner, TAction* action) {
-  auto* item = new TTBItem(owner);
-  item->SetAction(action);
-  return item;
-}
-
-TTBCustomItem* Separator(TComponent* owner) { return new TTBSeparatorItem(owner); }
-
-void AddItems(TTBCustomItem* parent, std::initializer_list<TTBCustomItem*> items) {
-  for (TTBCustomItem* item : items) parent->Add(item);
-}
-
-TTBToolbar* NewToolbar(TComponent* owner, const std::string& name, const std::string& caption, TTBDock* dock,
-                       int row) {
-  auto* bar = new TTBToolbar(owner);
-  bar->SetName(name);
-  bar->SetText(caption);
-  bar->SetDockRow(row);
-  bar->SetCurrentDock(dock);
-  return bar;
-}
 
 const char* const kEditFormKey = "Software\\Zelvora\\Configuration\\EditForm";
 
@@ -95,6 +74,9 @@ TAction* TEditForm::MakeAction(const std::string& caption, const std::string& hi
   return a;
 }
 
+// Builds the text editor: the rich edit in a fixed-pitch font, the status
+// panels (line, column, status), the file, font and print dialogs, search
+// and replace, and the toolbars (CreateToolbars).
 TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
   SetBounds(0, 0, 559, 453);
   SetPosition(poDefaultPosOnly);
@@ -206,6 +188,7 @@ TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TEditForm::CreateToolbars() {
+  const TMenuBuilder menus(this);
   TBDockTop = new TTBDock(this);
   TBDockTop->SetName("TBDockTop");
   TBDockTop->SetParent(this);
@@ -214,37 +197,32 @@ void TEditForm::CreateToolbars() {
   TBToolbar1->SetName("TBToolbar1");
   TBToolbar1->SetText("Edit File Toolbar");
   TBToolbar1->SetMenuBar(true);
-  auto* file = new TTBSubmenuItem(this);
-  file->SetCaption("&File");
-  AddItems(file, {ActionItem(this, actOpen), ActionItem(this, actSave), ActionItem(this, actSaveAS), Separator(this),
-                  ActionItem(this, actPrint), Separator(this), ActionItem(this, actReload), Separator(this),
-                  ActionItem(this, actExit)});
-  auto* edit = new TTBSubmenuItem(this);
-  edit->SetCaption("&Edit");
-  TBShowHints = ActionItem(this, actShowHints);
-  AddItems(edit, {ActionItem(this, EditUndo1), Separator(this), ActionItem(this, EditCut1),
-                  ActionItem(this, EditCopy1), ActionItem(this, EditPaste1), Separator(this),
-                  ActionItem(this, actFont), Separator(this), ActionItem(this, EditFind1),
-                  ActionItem(this, EditReplace1), Separator(this), TBShowHints});
-  TBProcess1 = new TTBSubmenuItem(this);
-  TBProcess1->SetCaption("&Process");
-  AddItems(TBProcess1, {ActionItem(this, actRefine), ActionItem(this, actStop), ActionItem(this, actUpdate),
-                        Separator(this), ActionItem(this, actPlot), ActionItem(this, actWatch)});
+  TTBSubmenuItem* file = menus.Submenu("&File");
+  AddItems(file,
+           {menus.Item(actOpen), menus.Item(actSave), menus.Item(actSaveAS), menus.Separator(), menus.Item(actPrint),
+            menus.Separator(), menus.Item(actReload), menus.Separator(), menus.Item(actExit)});
+  TTBSubmenuItem* edit = menus.Submenu("&Edit");
+  TBShowHints = menus.Item(actShowHints);
+  AddItems(edit, {menus.Item(EditUndo1), menus.Separator(), menus.Item(EditCut1), menus.Item(EditCopy1),
+                  menus.Item(EditPaste1), menus.Separator(), menus.Item(actFont), menus.Separator(),
+                  menus.Item(EditFind1), menus.Item(EditReplace1), menus.Separator(), TBShowHints});
+  TBProcess1 = menus.Submenu("&Process");
+  AddItems(TBProcess1, {menus.Item(actRefine), menus.Item(actStop), menus.Item(actUpdate), menus.Separator(),
+                        menus.Item(actPlot), menus.Item(actWatch)});
   AddItems(TBToolbar1->Items(), {file, edit, TBProcess1});
   TBToolbar1->SetCurrentDock(TBDockTop);
 
-  TBMenuToolbar = NewToolbar(this, "TBMenuToolbar", "Edit Menu Toolbar", TBDockTop, 1);
+  TBMenuToolbar = menus.Toolbar("TBMenuToolbar", "Edit Menu Toolbar", TBDockTop, 1);
   // The Save button follows Save As (it is enabled where a save is possible).
   TBItemSave = new TTBItem(this);
   TBItemSave->SetCaption(actSave->Caption());
   TBItemSave->SetOnClick([this](TObject*) { actSave->Execute(); });
-  AddItems(TBMenuToolbar->Items(),
-           {ActionItem(this, actOpen), TBItemSave, ActionItem(this, actExit), ActionItem(this, actReload),
-            Separator(this), ActionItem(this, actPrint), Separator(this), ActionItem(this, EditCut1),
-            ActionItem(this, EditCopy1), ActionItem(this, EditPaste1), Separator(this), ActionItem(this, EditUndo1),
-            ActionItem(this, EditFind1), ActionItem(this, EditReplace1)});
-  TBRefineToolbar = NewToolbar(this, "TBRefineToolbar", "Edit Refine Toolbar", TBDockTop, 1);
-  AddItems(TBRefineToolbar->Items(), {ActionItem(this, actRefine), ActionItem(this, actStop)});
+  AddItems(TBMenuToolbar->Items(), {menus.Item(actOpen), TBItemSave, menus.Item(actExit), menus.Item(actReload),
+                                    menus.Separator(), menus.Item(actPrint), menus.Separator(), menus.Item(EditCut1),
+                                    menus.Item(EditCopy1), menus.Item(EditPaste1), menus.Separator(),
+                                    menus.Item(EditUndo1), menus.Item(EditFind1), menus.Item(EditReplace1)});
+  TBRefineToolbar = menus.Toolbar("TBRefineToolbar", "Edit Refine Toolbar", TBDockTop, 1);
+  AddItems(TBRefineToolbar->Items(), {menus.Item(actRefine), menus.Item(actStop)});
 
   TBDockPopup = new TTBPopupMenu(this);
   TBPopupMenuToolbar = new TTBItem(this);

@@ -65,6 +65,10 @@ TSpeedButton* MakeFlat(TComponent* Owner, TWinControl* Parent, const char* Name,
 
 }  // namespace
 
+// Builds the chart editor: the main tabs (Chart, Series, Data, Tools, Export,
+// Print), the Chart tab's own tabs (Series, General, Axis, Titles, Legend,
+// Panel, Paging, Walls, 3D), the series list with its buttons, and the data
+// tab's switches. The pages themselves are made when a tab is first shown.
 TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   SetBorderIcons({biSystemMenu});
   SetPosition(poScreenCenter);

@@ -68,6 +68,8 @@ void FillAxisNames(TCustomAxisPanel* Chart, TStrings* List, bool DepthAxes) {
 
 ZV_CLASS_IMPL_NOPROPS(TAxisMaxMin, TForm)
 
+// Builds the small dialog that edits one end of an axis range: the value
+// (as a date and a time for a date-time axis), OK and Cancel.
 TAxisMaxMin::TAxisMaxMin(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Axis Maximum and Minimum");
   SetPosition(poScreenCenter);
@@ -127,6 +129,9 @@ void TAxisMaxMin::BitBtn1Click(TObject*) {
 
 ZV_CLASS_IMPL_NOPROPS(TFormGrafAxis, TForm)
 
+// Builds the Axis page: the list of axes with add, delete and the visible
+// and behind switches on the left, and tabs for the chosen axis's scales,
+// title, labels, ticks, minor ticks and position.
 TFormGrafAxis::TFormGrafAxis(TComponent* AOwner, TChartAxis* Axis) : TForm(AOwner), CurrentAxis(Axis) {
   FillingPage = true;
   FillingScales = false;

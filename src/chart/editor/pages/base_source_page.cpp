@@ -6,6 +6,8 @@ using namespace editorbuild;
 
 ZV_CLASS_IMPL_NOPROPS(TBaseSourceEditor, TForm)
 
+// Builds the top row every data-source page shares: the "Source:" combo and
+// the Apply button.
 TBaseSourceEditor::TBaseSourceEditor(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(312);
   SetClientHeight(213);

@@ -46,6 +46,8 @@ TClass SelectedFunctionClass(TGrafFuncEditor* Page) {
 
 ZV_CLASS_IMPL_NOPROPS(TGrafFuncEditor, TBaseSourceEditor)
 
+// Builds the function data-source page: the function chooser on the shared
+// top row, and the Source Series and Options tabs.
 TGrafFuncEditor::TGrafFuncEditor(TComponent* AOwner) : TBaseSourceEditor(AOwner) {
   LLabel->SetCaption("&Functions:");
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 0, 33, 312, 180);

@@ -102,6 +102,8 @@ TEdit* EdigeneMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit,
 }
 }  // namespace
 
+// Builds the General page: the Zoom and Scroll tabs, the margins, the
+// cursor and the print preview button.
 TFormGrafGeneral::TFormGrafGeneral(TComponent* AOwner, TCustomChart* Chart) : TForm(AOwner), TheChart(Chart) {
   SetClientWidth(372);
   SetClientHeight(232);

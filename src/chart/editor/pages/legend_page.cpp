@@ -48,6 +48,8 @@ std::string MemoTextOf(const TStrings* Text) {
 
 ZV_CLASS_IMPL_NOPROPS(TFormGrafLegend, TForm)
 
+// Builds the Legend page: the Style, Position, Symbols and Title tabs (the
+// title with tabs of its own).
 TFormGrafLegend::TFormGrafLegend(TComponent* AOwner) : TForm(AOwner) {
   Filling = true;
   SetClientWidth(392);

@@ -10,6 +10,8 @@ using namespace editorbuild;
 
 ZV_CLASS_IMPL_NOPROPS(TFormGrafPage, TForm)
 
+// Builds the Paging page: points per page, the three paging switches and a
+// navigator through the pages with the page count.
 TFormGrafPage::TFormGrafPage(TComponent* AOwner, TCustomChart* Chart) : TForm(AOwner) {
   SetClientWidth(300);
   SetClientHeight(180);

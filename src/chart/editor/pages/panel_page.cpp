@@ -31,6 +31,8 @@ TTabSheet* EdipaneMakeSheet(TComponent* Owner, TPageControl* Pages, const char* 
 
 ZV_CLASS_IMPL_NOPROPS(TFormGrafPanel, TForm)
 
+// Builds the Panel page: tabs for the background (colour and picture),
+// borders and bevels, gradient and shadow.
 TFormGrafPanel::TFormGrafPanel(TComponent* AOwner, TCustomGrafPanelExtended* Panel)
     : TForm(AOwner), EditedChart(Panel) {
   SetCaption("Panel Editor");

@@ -54,6 +54,9 @@ ZV_CLASS_IMPL_NOPROPS(TFormGrafSeries, TForm)
 
 // ---- Construction ------------------------------------------------------------------
 
+// Builds the Series page: the series chooser above the Format, General,
+// Marks (style, arrows, symbol) and Data Source tabs; the Format tab takes
+// the series type's own editor when a series is chosen.
 TFormGrafSeries::TFormGrafSeries(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(406);
   SetClientHeight(284);

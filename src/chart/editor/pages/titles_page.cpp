@@ -26,6 +26,9 @@ TEdit* MakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const 
 
 ZV_CLASS_IMPL_NOPROPS(TFormGrafTitle, TForm)
 
+// Builds the Titles page: the chooser of title (title, subtitle, subfoot,
+// foot), the Style tab (text, visible, frame, alignment) and the Position
+// tab (custom left and top).
 TFormGrafTitle::TFormGrafTitle(TComponent* AOwner, TChartTitle* Title, TCustomChart* Chart)
     : TForm(AOwner), EditedChart(Chart), CurrentTitle(Title) {
   FillingText = false;

@@ -14,6 +14,9 @@ using namespace editorbuild;
 
 ZV_CLASS_IMPL_NOPROPS(TFormGrafTools, TForm)
 
+// Builds the Tools page: a top row of buttons (add, delete, active, move up
+// and down), the list of the chart's tools, and the panel where the chosen
+// tool's own editor goes.
 TFormGrafTools::TFormGrafTools(TComponent* AOwner) : TForm(AOwner) {
   SetClientWidth(393);
   SetClientHeight(270);

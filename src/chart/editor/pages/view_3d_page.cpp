@@ -39,6 +39,9 @@ TTrackBar* MakeBar(TComponent* Owner, TWinControl* Parent, const char* Name, int
 
 ZV_CLASS_IMPL_NOPROPS(TFormGraf3D, TForm)
 
+// Builds the 3D page: the Options tab (3D switch, depth, orthogonal angle,
+// text zoom, clipping, and the rotation, elevation, zoom, offset and
+// perspective bars) and the Views tab of typical views.
 TFormGraf3D::TFormGraf3D(TComponent* AOwner, TCustomGrafPanel* Chart) : TForm(AOwner), EditedChart(Chart) {
   SetClientWidth(392);
   SetClientHeight(236);

@@ -21,6 +21,9 @@ TEdit* EdiwallMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit,
 
 ZV_CLASS_IMPL_NOPROPS(TFormGrafWall, TForm)
 
+// Builds the Walls page: the switch and size of all walls on top, and a tab
+// per wall with its visibility, colour, border, pattern, gradient, size,
+// transparency, dark 3D and auto hide.
 TFormGrafWall::TFormGrafWall(TComponent* AOwner, TCustomChartWall* Wall) : TForm(AOwner), CurrentWall(Wall) {
   SetClientWidth(330);
   SetClientHeight(220);

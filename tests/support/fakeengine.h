@@ -1,5 +1,7 @@
-// The purpose-built engine library of the binding's tests, loaded and steered
-// from the window tests: settings before a run, counters and texts after.
+// The purpose-built engine libraries of the binding's tests (tests/model/
+// testengines), kept mapped by a test so that their settings and records
+// survive the binding's unloading and reloading: settings before a run,
+// counters and texts after.
 #pragma once
 
 #include <stdexcept>
@@ -8,11 +10,11 @@
 
 #include "platform/rtl/dynlib.h"
 
-namespace apptest {
-
 class TFakeEngine {
 public:
-  TFakeEngine() : FName("zvfake_engine.dll") {
+  // variant: engine, or one of the variants that lack an entry point
+  // (noversion, noiteration, nofourier).
+  explicit TFakeEngine(const std::string& variant = "engine") : FName("zvfake_" + variant + ".dll") {
     FHandle = LoadLibrary(FName);
     if (FHandle == nullptr) throw std::runtime_error("cannot load " + FName + ": " + LastLoaderMessage());
     FSet = reinterpret_cast<void (*)(const char*, double)>(GetProcAddress(FHandle, "fake_set"));
@@ -24,6 +26,7 @@ public:
   TFakeEngine(const TFakeEngine&) = delete;
   TFakeEngine& operator=(const TFakeEngine&) = delete;
 
+  // The library name to give the binding.
   const std::string& Name() const { return FName; }
   void Set(const char* key, double value) { FSet(key, value); }
   double Get(const char* key) { return FGet(key); }
@@ -40,5 +43,3 @@ private:
   double (*FGet)(const char*) = nullptr;
   void (*FText)(const char*, char*, int) = nullptr;
 };
-
-}  // namespace apptest
