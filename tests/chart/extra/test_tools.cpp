@@ -6,6 +6,7 @@
 // number's text.
 #include <gtest/gtest.h>
 
+#include <any>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -751,6 +752,34 @@ TEST(GanttTool, IgnoresTheMouseWithASeriesThatIsNoGantt) {
   MouseUp(&s.chart, mbLeft, x + 20, y);
   EXPECT_EQ(tool->GrabbedBar(), -1);
   EXPECT_EQ(s.series->XValues()->GetValue(2), 2);
+}
+
+TEST(GanttTool, ItsEventsArePublishedAndAHandlerSetByNameHearsEveryStep) {
+  TGanttScene s;
+  std::vector<std::string> heard;
+  const TPropInfo* drag = TGanttTool::StaticClass().FindProperty("OnDragBar");
+  const TPropInfo* resize = TGanttTool::StaticClass().FindProperty("OnResizeBar");
+  ASSERT_NE(drag, nullptr);
+  ASSERT_NE(resize, nullptr);
+  EXPECT_EQ(drag->Kind, tkMethod);
+  EXPECT_EQ(resize->Kind, tkMethod);
+  drag->SetMethod(s.tool, std::any(TGanttDragEvent([&](TGanttTool*, int Bar) {
+                    heard.push_back("drag " + std::to_string(Bar));
+                  })));
+  resize->SetMethod(s.tool, std::any(TGanttResizeEvent([&](TGanttTool*, int Bar, TGanttToolBarPart Part) {
+                      heard.push_back("resize " + std::to_string(Bar) + (Part == pbStart ? " start" : " end"));
+                    })));
+  const int y = s.Row(2);
+  MouseDown(&s.chart, mbLeft, s.X(35), y);
+  MouseMove(&s.chart, s.X(36), y);
+  MouseUp(&s.chart, mbLeft, s.X(36), y);
+  MouseDown(&s.chart, mbLeft, s.X(10) + 1, s.Row(1));
+  MouseMove(&s.chart, s.X(12), s.Row(1));
+  MouseUp(&s.chart, mbLeft, s.X(12), s.Row(1));
+  MouseDown(&s.chart, mbLeft, s.X(20) - 1, s.Row(1));
+  MouseMove(&s.chart, s.X(22), s.Row(1));
+  MouseUp(&s.chart, mbLeft, s.X(22), s.Row(1));
+  EXPECT_EQ(heard, (std::vector<std::string>{"drag 1", "resize 0 start", "resize 0 end"}));
 }
 
 // ---- Grid transpose ----------------------------------------------------------------------------------

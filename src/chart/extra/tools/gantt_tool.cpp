@@ -4,6 +4,7 @@
 
 #include "chart/core/texts.h"
 #include "chart/extra/series/gantt_series.h"
+#include "chart/series/tools.h"
 #include "platform/ui/controls/uitypes.h"
 
 ZV_CLASS_IMPL(TGanttTool, TGrafCustomToolSeries)
@@ -15,6 +16,8 @@ void TGanttTool::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("CursorDrag", &T::CursorDrag, &T::SetCursorDrag, crHandPoint).WithIdents(&CursorIdents());
   c.Integer<T>("CursorResize", &T::CursorResize, &T::SetCursorResize, crSizeWE).WithIdents(&CursorIdents());
   c.Integer<T>("MinPixels", &T::MinPixels, &T::SetMinPixels, 5);
+  PublishToolEvent(c, "OnDragBar", &T::OnDragBar);
+  PublishToolEvent(c, "OnResizeBar", &T::OnResizeBar);
 }
 
 TGanttTool::TGanttTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {}
