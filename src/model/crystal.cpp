@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "spacegroup_api.h"
-#include "model/brkapart.h"
 #include "model/global.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"

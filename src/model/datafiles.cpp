@@ -17,10 +17,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "model/brkapart.h"
 #include "model/importlines.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"

@@ -9,11 +9,11 @@
 
 #include "app/editors/xyztransform.h"
 #include "chart/core/golden.h"
-#include "model/brkapart.h"
 #include "model/crystal.h"
 #include "model/global.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/stringlist.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"

@@ -10,10 +10,10 @@
 
 #include "app/main/mainlink.h"
 #include "app/components/popupmenus.h"
+#include "platform/rtl/brkapart.h"
 #include "toolbar/popup_menu.h"
 #include "app/refine/patternplot.h"
 #include "app/refine/watchwindow.h"
-#include "model/brkapart.h"
 #include "model/global.h"
 #include "model/plotdata.h"
 #include "model/refine.h"

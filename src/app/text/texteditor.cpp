@@ -2,7 +2,6 @@
 
 #include "app/main/mainlink.h"
 #include "app/main/workfolder.h"
-#include "model/brkapart.h"
 #include "model/datafiles.h"
 #include "model/global.h"
 #include "model/plotdata.h"
@@ -10,6 +9,7 @@
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
