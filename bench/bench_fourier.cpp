@@ -20,10 +20,10 @@
 
 #include "app/analysis/fourierwindow.h"
 #include "model/global.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/dynlib.h"
+#include "refinement/refine.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

@@ -13,10 +13,10 @@
 #include "app/refine/patternplot.h"
 #include "model/global.h"
 #include "model/plotdata.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/stringlist.h"
+#include "refinement/refine.h"
 #include "support/gui/guitest.h"
 
 namespace mainwindowtest {

@@ -10,7 +10,6 @@
 #include "chart/editor/editor_components.h"
 #include "chart/series/opengl_component.h"
 #include "model/global.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
@@ -20,6 +19,7 @@
 #include "platform/rtl/format.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/menus/shortcuts.h"
+#include "refinement/refine.h"
 #include "zudezez_api.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormPlotFourier, TForm)

@@ -3,9 +3,9 @@
 #include "app/components/positionsaver.h"
 #include "chart/editor/editor_components.h"
 #include "model/global.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "refinement/refine.h"
 
 TFormRDF* FormRDF = nullptr;
 

@@ -15,7 +15,6 @@
 #include "basic/typed_values.h"
 #include "model/global.h"
 #include "model/plotdata.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/datetime.h"
@@ -25,6 +24,7 @@
 #include "platform/rtl/textfile.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"
+#include "refinement/refine.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include "model/datafiles.h"
 #include "model/global.h"
 #include "model/plotdata.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
@@ -13,6 +12,7 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "refinement/refine.h"
 
 namespace {
 
