@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "app/analysis/fourierwindow.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/dynlib.h"

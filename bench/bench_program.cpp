@@ -43,9 +43,9 @@
 
 #include "app/main/mainplatform.h"
 #include "app/main/mainwindow.h"
+#include "app/state/programstate.h"
 #include "app/text/texteditor.h"
 #include "app/main/workfolder.h"
-#include "model/global.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"

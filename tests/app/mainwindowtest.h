@@ -11,7 +11,7 @@
 
 #include "app/main/mainwindow.h"
 #include "app/refine/patternplot.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/rtl/registry.h"

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <memory>
 
+#include "app/state/programstate.h"
 #include "chart/core/golden.h"
 #include "fakeengine.h"
-#include "model/global.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/printer.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/main/workfolder.h"
+#include "app/state/programstate.h"
 #include "basic/host_interface.h"
 #include "fakeengine.h"
-#include "model/global.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"

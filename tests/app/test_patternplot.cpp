@@ -12,6 +12,7 @@
 
 #include "app/components/popupmenus.h"
 #include "app/refine/scalesdialog.h"
+#include "app/state/programstate.h"
 #include "chart/editor/chart_editor.h"
 #include "chart/editor/pages/series_page.h"
 #include "chart/editor/pages/series_list_box.h"
@@ -20,7 +21,6 @@
 #include "chart/editor/export_print/print_preview_dialog.h"
 #include "chart/core/golden.h"
 #include "chart/core/utilities.h"
-#include "model/global.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/editors/xyztransform.h"
+#include "app/state/programstate.h"
 #include "chart/core/golden.h"
 #include "model/crystal.h"
-#include "model/global.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/brkapart.h"

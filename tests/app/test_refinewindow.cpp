@@ -10,12 +10,12 @@
 
 #include "app/main/mainlink.h"
 #include "app/components/popupmenus.h"
+#include "app/state/programstate.h"
 #include "platform/rtl/brkapart.h"
 #include "refinement/refine.h"
 #include "toolbar/popup_menu.h"
 #include "app/refine/patternplot.h"
 #include "app/refine/watchwindow.h"
-#include "model/global.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/rtl/dynlib.h"

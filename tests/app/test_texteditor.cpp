@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/main/workfolder.h"
+#include "app/state/programstate.h"
 #include "fakeengine.h"
-#include "model/global.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/gfx/printer.h"

@@ -1,8 +1,8 @@
 #include "app/analysis/rdfwindow.h"
 
 #include "app/components/positionsaver.h"
+#include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"
-#include "model/global.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "refinement/refine.h"

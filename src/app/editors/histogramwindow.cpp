@@ -10,7 +10,7 @@
 #include "app/components/positionsaver.h"
 #include "app/editors/scatteringwindow.h"
 #include "app/editors/sourcespectrum.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"

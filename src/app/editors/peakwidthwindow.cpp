@@ -5,8 +5,8 @@
 
 #include "app/main/mainlink.h"
 #include "app/editors/peakshapes.h"
+#include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"
-#include "model/global.h"
 #include "platform/gfx/colors.h"
 #include "platform/rtl/format.h"
 #include "toolbar/items.h"

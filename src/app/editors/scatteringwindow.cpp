@@ -5,7 +5,7 @@
 #include "app/editors/gridcells.h"
 #include "app/components/helpnotice.h"
 #include "app/editors/pagefields.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"

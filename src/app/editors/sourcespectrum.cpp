@@ -4,7 +4,7 @@
 
 #include "app/components/helpnotice.h"
 #include "app/editors/pagefields.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/rtl/brkapart.h"
 

@@ -1,7 +1,7 @@
 #include "app/editors/xyztransform.h"
 
+#include "app/state/programstate.h"
 #include "model/crystal.h"
-#include "model/global.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 

@@ -1,11 +1,11 @@
 #include "app/main/preferences.h"
 
 #include "app/components/helpnotice.h"
+#include "app/state/programstate.h"
 #include "app/text/macrowindow.h"
 #include "app/main/mainwindow.h"
 #include "app/main/updatewindow.h"
 #include "basic/interpreter.h"
-#include "model/global.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"

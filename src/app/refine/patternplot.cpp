@@ -7,12 +7,12 @@
 
 #include "app/main/mainlink.h"
 #include "app/components/popupmenus.h"
+#include "app/state/programstate.h"
 #include "refinement/refine.h"
 #include "toolbar/popup_menu.h"
 #include "app/components/positionsaver.h"
 #include "app/refine/scalesdialog.h"
 #include "chart/editor/editor_components.h"
-#include "model/global.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"

@@ -2,8 +2,8 @@
 
 #include "app/main/mainlink.h"
 #include "app/main/workfolder.h"
+#include "app/state/programstate.h"
 #include "model/datafiles.h"
-#include "model/global.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
