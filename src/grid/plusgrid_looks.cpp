@@ -72,13 +72,6 @@ void RegisterControlGlyphs() {
 
 }  // namespace
 
-void TPlusStringGrid::SetLook(TGridLook v) {
-  FLook = v;
-  Invalidate();
-  // The footer's separators follow the look too.
-  if (!IsLoading() && FFooterPanel) FFooterPanel->Invalidate();
-}
-
 bool TPlusStringGrid::IsLookFixedCell(int ACol, int ARow) {
   return IsFixedCell(ACol, ARow) || ACol < TCustomGrid::FixedCols() || ARow < TCustomGrid::FixedRows();
 }

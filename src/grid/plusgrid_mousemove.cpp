@@ -27,6 +27,7 @@ void TPlusStringGrid::SetLook(TGridLook v) {
   if (v == FLook) return;
   FLook = v;
   Invalidate();
+  // The footer's separators follow the look too.
   if (!IsLoading() && FFooterPanel) FFooterPanel->Invalidate();
 }
 
