@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "app/refine/patternplot.h"
+#include "app/state/programstate.h"
 #include "chart/editor/edit_chart.h"
 #include "chart/editor/registration.h"
-#include "model/global.h"
 #include "model/plotdata.h"
 #include "platform/gfx/bitmap.h"
 #include "support/gui/guitest.h"

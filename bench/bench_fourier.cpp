@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "app/analysis/fourierwindow.h"
-#include "model/global.h"
-#include "model/refine.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/dynlib.h"
+#include "refinement/refine.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

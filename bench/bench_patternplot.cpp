@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "app/refine/patternplot.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"

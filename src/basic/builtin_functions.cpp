@@ -6,8 +6,8 @@
 
 #include "basic/errors.h"
 #include "basic/host_interface.h"
-#include "model/brkapart.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"

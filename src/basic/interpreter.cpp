@@ -7,7 +7,7 @@
 #include "basic/builtin_functions.h"
 #include "basic/errors.h"
 #include "basic/lexer.h"
-#include "model/brkapart.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/brkapart.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/strutils.h"
 
 namespace {

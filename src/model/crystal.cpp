@@ -4,8 +4,7 @@
 #include <string_view>
 
 #include "spacegroup_api.h"
-#include "model/brkapart.h"
-#include "model/global.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
@@ -154,6 +153,9 @@ const TSpaceGroupRecord& SpaceGroupRecord(int n) {
   if (n < 1 || n > SpaceGroupCount) throw ERangeError("space-group number " + std::to_string(n) + " outside 1..230");
   return Records()[static_cast<std::size_t>(n - 1)];
 }
+
+std::vector<std::string> SpaceGroupTable;
+TStringList* ScatterSymbols = nullptr;
 
 void FillSpaceGroupTable() {
   SpaceGroupTable.clear();

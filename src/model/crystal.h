@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+class TStringList;
 
 // Crystal classes of the space-group table and of SpaceGroupInfo.
 constexpr int ccTriclinic = 0, ccMonoclinic = 1, ccOrthorhombic = 2, ccTetragonal = 3, ccTrigonalRh = 4,
@@ -22,6 +25,13 @@ struct TSpaceGroupRecord {
 
 // Record n (1 .. 230) of the built-in table; raises ERangeError for other n.
 const TSpaceGroupRecord& SpaceGroupRecord(int n);
+
+// The program-wide tables the windows offer: the space-group symbols and the
+// scattering-factor symbols for atom types. Empty and nothing at program
+// start; the list is made by FillScatterSymbolList and freed by the main
+// window.
+extern std::vector<std::string> SpaceGroupTable;
+extern TStringList* ScatterSymbols;
 
 // Writes the 230 symbols, in table order, into SpaceGroupTable.
 void FillSpaceGroupTable();

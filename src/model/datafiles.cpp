@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -17,10 +19,10 @@
 #include <emmintrin.h>
 #endif
 
-#include "model/brkapart.h"
 #include "model/importlines.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
@@ -80,6 +82,36 @@ std::string FindDataFile(const TRietveld& model, const std::string& dataName, in
   for (const std::string& name : DataFileNames(model, dataName, h))
     if (FileExists(name)) return name;
   return std::string();
+}
+
+// The name with its extension replaced; folders may be separated by '/' or '\'.
+static std::string WithExtension(const std::string& name, const std::string& ext) {
+  std::size_t slash = name.find_last_of("/\\");
+  std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + ext;
+  return name.substr(0, dot) + ext;
+}
+
+static bool IsFile(const std::string& name) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name, ec);
+}
+
+std::string DataFileForInput(const std::string& inputFile, int format) {
+  std::string ext = ".DAT";
+  if (format == 3)
+    ext = ".GS";
+  else if (format == 4 || format == 5)
+    ext = ".XY";
+  else if (format == 6)
+    ext = ".CPI";
+  std::string name = WithExtension(inputFile, ext);
+  if (IsFile(name)) return name;
+  // File names are case-sensitive here; data files usually carry the lower-case extension.
+  std::string lower = ext;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  name = WithExtension(inputFile, lower);
+  return IsFile(name) ? name : std::string();
 }
 
 bool ByteToBool(uint8_t b) { return b != 0; }

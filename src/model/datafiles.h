@@ -34,6 +34,10 @@ class TRietveld;
 std::vector<std::string> DataFileNames(const TRietveld& model, const std::string& dataName, int h);
 // The first of those names that is a file; empty when none is.
 std::string FindDataFile(const TRietveld& model, const std::string& dataName, int h);
+// The observed data file that belongs to an input file: its name with the
+// extension for the data format (".GS" 3, ".XY" 4 and 5, ".CPI" 6, ".DAT"
+// otherwise) when such a file exists, else empty text.
+std::string DataFileForInput(const std::string& inputFile, int format);
 bool ByteToBool(uint8_t b);
 // The 4-character atom symbol form (see ToSymbol4): trimmed, cut or padded
 // to 4 columns, upper case.

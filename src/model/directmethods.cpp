@@ -1,8 +1,8 @@
 #include "model/directmethods.h"
 
-#include "model/brkapart.h"
 #include "model/importlines.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 
 std::string SirJobText(const TRietveld& model) {
   const THistogram& hist = *model.Histogram(1);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "model/brkapart.h"
 #include "model/importlines.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 
 void CheckImportCounts(const std::string& where, int job, int background, int phases, int excluded, int entries,

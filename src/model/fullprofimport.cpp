@@ -4,11 +4,11 @@
 #include <cstring>
 #include <optional>
 
-#include "model/brkapart.h"
 #include "model/datafiles.h"
 #include "model/dwbsimport.h"
 #include "model/importlines.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 

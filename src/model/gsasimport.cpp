@@ -4,10 +4,10 @@
 #include <cmath>
 #include <map>
 
-#include "model/brkapart.h"
 #include "model/crystal.h"
 #include "model/importlines.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "model/brkapart.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/textfile.h"
 
 namespace {

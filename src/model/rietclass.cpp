@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <map>
 
-#include "model/brkapart.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 
 // ---------------------------------------------------------------------------
 // Model records

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numbers>
 
-#include "model/brkapart.h"
 #include "model/importlines.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 

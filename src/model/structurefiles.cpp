@@ -4,11 +4,11 @@
 #include <cmath>
 #include <optional>
 
-#include "model/brkapart.h"
 #include "model/crystal.h"
 #include "model/datafiles.h"
 #include "model/importlines.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/strutils.h"
 
 namespace {

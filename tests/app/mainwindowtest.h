@@ -11,12 +11,12 @@
 
 #include "app/main/mainwindow.h"
 #include "app/refine/patternplot.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/plotdata.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/stringlist.h"
+#include "refinement/refine.h"
 #include "support/gui/guitest.h"
 
 namespace mainwindowtest {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
 #include "support/dialogresponder.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"

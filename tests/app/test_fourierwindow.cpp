@@ -8,10 +8,10 @@
 #include <cmath>
 #include <memory>
 
+#include "app/state/programstate.h"
 #include "chart/core/golden.h"
 #include "support/fakeengine.h"
-#include "model/global.h"
-#include "model/refine.h"
+#include "refinement/refine.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/printer.h"

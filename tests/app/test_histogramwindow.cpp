@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/editors/gridcells.h"
-#include "model/brkapart.h"
 #include "modelpagetest.h"
+#include "platform/rtl/brkapart.h"
 #include "toolbar/items.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "app/main/workfolder.h"
+#include "app/state/programstate.h"
 #include "basic/host_interface.h"
 #include "support/fakeengine.h"
-#include "model/global.h"
 #include "model/plotdata.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
+#include "refinement/refine.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "model/global.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/fileutils.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/application/syssettings.h"
 #include "support/dialogresponder.h"
 #include "app/main/mainlink.h"
+#include "app/state/programstate.h"
 #include "platform/ui/application/messages.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/editors/phaseswindow.h"
+#include "app/state/programstate.h"
 #include "model/crystal.h"
-#include "model/global.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/stringlist.h"

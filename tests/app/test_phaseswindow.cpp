@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/editors/xyztransform.h"
+#include "app/state/programstate.h"
 #include "chart/core/golden.h"
-#include "model/brkapart.h"
 #include "model/crystal.h"
-#include "model/global.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/stringlist.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"

@@ -7,8 +7,8 @@
 #include "app/editors/gridcells.h"
 #include "app/editors/peakshapes.h"
 #include "app/editors/peakwidthwindow.h"
-#include "model/brkapart.h"
 #include "modelpagetest.h"
+#include "platform/rtl/brkapart.h"
 #include "toolbar/items.h"
 
 namespace {

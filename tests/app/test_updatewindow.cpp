@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "app/main/updatewindow.h"
+#include "app/state/programstate.h"
 #include "mainwindowtest.h"
-#include "model/global.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/controls/extctrls.h"

@@ -6,10 +6,19 @@
 
 #include "spacegroup_api.h"
 #include "model/crystal.h"
-#include "model/global.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
+
+// The tables as the program finds them, taken while the test program starts,
+// before any test fills them.
+const bool NoScatterSymbolsAtStart = ScatterSymbols == nullptr;
+const bool NoSpaceGroupsAtStart = SpaceGroupTable.empty();
+
+TEST(ProgramWideTables, EmptyAtStart) {
+  EXPECT_TRUE(NoScatterSymbolsAtStart);
+  EXPECT_TRUE(NoSpaceGroupsAtStart);
+}
 
 TEST(SpaceGroupTable, RecordsAndClasses) {
   EXPECT_EQ(SpaceGroupRecord(1).Symbol, "P 1");

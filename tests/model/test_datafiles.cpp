@@ -12,6 +12,7 @@
 
 #include "model/datafiles.h"
 #include "model/plotdata.h"
+#include "model/rietclass.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
 #include "support/testlocale.h"
@@ -726,6 +727,54 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
     EXPECT_EQ(Dialogs.Texts(), Texts{emptyMessages[k]});
     EXPECT_EQ(e.Status(), 0);
   }
+}
+
+TEST(DataFileForInput, TheFileBesideTheInputFileInItsFormat) {
+  TTempDir dir;
+  const std::string input = dir.File("model.inp");
+  struct Case { int format; const char* file; } cases[] = {
+      {0, "model.DAT"}, {3, "model.GS"}, {4, "model.XY"}, {5, "model.xy"}, {6, "model.cpi"}, {2, "model.dat"},
+  };
+  for (const auto& c : cases) {
+    TTempDir d;
+    d.Write(c.file, "x");
+    EXPECT_EQ(DataFileForInput(d.File("model.inp"), c.format), d.File(c.file)) << c.format;
+  }
+  EXPECT_EQ(DataFileForInput(input, 4), "");
+  dir.Write("model.GS", "x");
+  EXPECT_EQ(DataFileForInput(input, 4), "");  // another format's file does not count
+  EXPECT_EQ(DataFileForInput("C:\\a\\model.inp", 4), "");
+  dir.Write("noext.DAT", "x");
+  EXPECT_EQ(DataFileForInput(dir.File("noext"), 1), dir.File("noext.DAT"));
+}
+
+// The bundled example models read cleanly, write back unchanged and find their data files.
+TEST(Examples, BundledModelsRead) {
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  const std::string examples = std::string(source) + "/examples/";
+  struct Case { const char* name; int histograms, phases, constraints; const char* data; } cases[] = {
+      {"xray-cw.inp", 1, 1, 0, "xray-cw.dat"},
+      {"two-phase.inp", 1, 2, 4, "two-phase.dat"},
+      {"tof.inp", 1, 1, 0, "tof.gs"},
+      {"corundum.inp", 1, 1, 1, "corundum.dat"},
+  };
+  for (const auto& c : cases) {
+    TDialogResponder dialogs;
+    TRietveld m;
+    const std::string file = examples + c.name;
+    ASSERT_TRUE(m.ReadInputFile(file)) << c.name;
+    EXPECT_EQ(dialogs.Count(), 0u) << c.name;
+    EXPECT_EQ(m.HistogramCount(), c.histograms);
+    EXPECT_EQ(m.PhaseCount(), c.phases);
+    EXPECT_EQ(m.ConstraintCount(), c.constraints) << c.name;
+    EXPECT_GT(m.RefinedCount(), 0);
+    EXPECT_EQ(m.InputFileText(), TTempDir::Read(file)) << c.name;
+    EXPECT_EQ(DataFileForInput(file, m.ReadFormat), c.data ? examples + c.data : std::string()) << c.name;
+  }
+  TRietveld tof;
+  ASSERT_TRUE(tof.ReadInputFile(examples + "tof.inp"));
+  EXPECT_FLOAT_EQ(tof.Histogram(1)->IncidentSpectrum.Spectrum[3], 2500);
 }
 
 TEST(DataExamples, BundledDataFilesRead) {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <sstream>
 
-#include "model/brkapart.h"
 #include "model/rietclass.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "modeldump.h"
 #include "support/dialogresponder.h"

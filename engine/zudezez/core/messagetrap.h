@@ -5,24 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
+#include "platform/dialogscope.h"
 
 class TMessageTrap {
 public:
-  TMessageTrap() {
-    FPrevious = SetDialogHandler([this](const TDialogRequest& r) {
-      Messages.push_back(r.Text);
-      TDialogAnswer a;
-      a.Result = r.DefaultResult;
-      return a;
-    });
-  }
-  ~TMessageTrap() { SetDialogHandler(FPrevious); }
-  TMessageTrap(const TMessageTrap&) = delete;
-  TMessageTrap& operator=(const TMessageTrap&) = delete;
-
   std::vector<std::string> Messages;
 
 private:
-  TDialogHandler FPrevious;
+  // After Messages: made after the list it fills, ended before it.
+  TDialogScope FScope{[this](const TDialogRequest& r) {
+    Messages.push_back(r.Text);
+    return DefaultAnswer(r);
+  }};
 };

@@ -2,11 +2,11 @@
 
 #include "app/components/menubuilder.h"
 #include "app/components/positionsaver.h"
+#include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"
-#include "model/global.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "refinement/refine.h"
 
 TFormRDF* FormRDF = nullptr;
 

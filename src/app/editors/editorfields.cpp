@@ -1,7 +1,7 @@
 #include "app/editors/editorfields.h"
 
-#include "model/brkapart.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 
 float TFieldReader::Store(bool converted, double value, const std::string& text, const std::string& field) {
   // A value beyond a single's range would be stored as garbage: refused too.

@@ -5,10 +5,10 @@
 #include "app/editors/editorfields.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
-#include "model/brkapart.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 
 TGeneralForm* GeneralForm = nullptr;
 

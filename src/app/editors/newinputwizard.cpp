@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/components/positionsaver.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 
 TFormNewInput* FormNewInput = nullptr;

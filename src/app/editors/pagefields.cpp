@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "model/brkapart.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/controls/stdctrls.h"

@@ -1,7 +1,7 @@
 // The parameters window's rows, read from the model (see parameterswindow.h).
 #include "app/editors/parameterswindow.h"
 
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 
 namespace {

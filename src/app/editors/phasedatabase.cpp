@@ -3,7 +3,7 @@
 #include "app/components/helpnotice.h"
 #include "app/main/mainlink.h"
 #include "app/components/positionsaver.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "platform/dialogs.h"
 
 ZV_CLASS_IMPL_NOPROPS(TPhDataForm, TForm)

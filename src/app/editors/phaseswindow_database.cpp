@@ -4,9 +4,9 @@
 #include "app/main/mainlink.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
-#include "model/brkapart.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/strutils.h"
 
 void TPhaseForm::SelectfromDatabase1Click(TObject*) {

@@ -8,11 +8,11 @@
 #include "app/main/mainlink.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/xyztransform.h"
-#include "model/brkapart.h"
+#include "app/state/programstate.h"
 #include "model/crystal.h"
-#include "model/global.h"
 #include "model/structurefiles.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/strutils.h"
 

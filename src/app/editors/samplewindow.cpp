@@ -10,10 +10,10 @@
 #include "app/editors/peakwidthwindow.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
-#include "model/brkapart.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 

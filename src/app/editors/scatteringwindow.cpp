@@ -5,10 +5,10 @@
 #include "app/editors/gridcells.h"
 #include "app/components/helpnotice.h"
 #include "app/editors/pagefields.h"
-#include "model/brkapart.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormScatter, TForm)

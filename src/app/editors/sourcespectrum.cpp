@@ -4,9 +4,9 @@
 
 #include "app/components/helpnotice.h"
 #include "app/editors/pagefields.h"
-#include "model/brkapart.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
+#include "platform/rtl/brkapart.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormSpectrum, TForm)
 

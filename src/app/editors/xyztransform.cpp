@@ -1,8 +1,8 @@
 #include "app/editors/xyztransform.h"
 
-#include "model/brkapart.h"
+#include "app/state/programstate.h"
 #include "model/crystal.h"
-#include "model/global.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 
 TFormTrans* FormTrans = nullptr;

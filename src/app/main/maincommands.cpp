@@ -10,6 +10,7 @@
 #include "app/editors/newinputwizard.h"
 #include "app/main/mainlink.h"
 #include "app/components/launcher.h"
+#include "app/state/programstate.h"
 #include "app/text/macrowindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/main/mainwindow.h"
@@ -32,19 +33,19 @@
 #include "model/directmethods.h"
 #include "model/dwbsimport.h"
 #include "model/fullprofimport.h"
-#include "model/global.h"
 #include "model/gsasimport.h"
 #include "model/plotdata.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "model/shelx.h"
 #include "platform/dialogs.h"
+#include "platform/dialogscope.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/textfile.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "refinement/refine.h"
 #include "toolbar/items.h"
 #include "toolbar/recent_files.h"
 #include "toolbar/toolbar.h"
@@ -57,22 +58,6 @@ const char* const kOpenFilter =
     "Data files (*.cpi)|*.cpi";
 
 bool ModelLoaded() { return Model && Model->Loaded; }
-
-// Answers every dialog with its default while it lives: a file read a second
-// time does not show its notes again.
-class TQuietDialogs {
-public:
-  TQuietDialogs()
-      : FPrevious(SetDialogHandler([](const TDialogRequest& r) {
-          TDialogAnswer a;
-          a.Result = r.DefaultResult;
-          return a;
-        })) {}
-  ~TQuietDialogs() { SetDialogHandler(FPrevious); }
-
-private:
-  TDialogHandler FPrevious;
-};
 
 // The macro plot window as PLOT draws into it.
 class TGraphTarget : public TMacroPlotTarget {
@@ -205,7 +190,7 @@ void TFormZelvora::ImportModel(const std::string& fileName, bool (*importer)(TRi
   ReleaseModelWindows();
   InputFileName = fileName;
   if (!Model) Model = new TRietveld();
-  TQuietDialogs quiet;
+  TDialogScope quiet;  // the file read cleanly once: its notes are not shown again
   try {
     importer(*Model, fileName);
   } catch (const Exception&) {
@@ -251,7 +236,7 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
       }
       if (!LoadedData) LoadedData = new TPlotData();
       {
-        TQuietDialogs quiet;
+        TDialogScope quiet;
         LoadedData->ReadDataFile(fileName, 1, kind);
       }
       if (LoadedData->Status() != 2) break;

@@ -1,6 +1,6 @@
 #include "app/main/mainlink.h"
 
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"

@@ -15,7 +15,7 @@
 
 #include "app/text/macrofunctions.h"
 #include "app/refine/refineviews.h"
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "platform/ui/menus/actions.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"

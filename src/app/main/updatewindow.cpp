@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "platform/gfx/bitmap.h"
 
 ZV_CLASS_IMPL_NOPROPS(TFormUpdate, TForm)

@@ -1,6 +1,6 @@
 #include "app/main/workfolder.h"
 
-#include "model/global.h"
+#include "app/state/programstate.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 

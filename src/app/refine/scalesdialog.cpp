@@ -1,6 +1,6 @@
 #include "app/refine/scalesdialog.h"
 
-#include "model/global.h"
+#include "app/state/programstate.h"
 
 TFormSetScales* FormSetScales = nullptr;
 

@@ -11,11 +11,10 @@
 #include "app/components/filecopier.h"
 #include "app/main/mainlink.h"
 #include "app/main/workfolder.h"
+#include "app/state/programstate.h"
 #include "basic/host_interface.h"
 #include "basic/typed_values.h"
-#include "model/global.h"
 #include "model/plotdata.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/datetime.h"
@@ -25,6 +24,7 @@
 #include "platform/rtl/textfile.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"
+#include "refinement/refine.h"
 
 namespace {
 

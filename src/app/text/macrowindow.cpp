@@ -6,9 +6,9 @@
 
 #include "app/components/menubuilder.h"
 #include "app/main/mainlink.h"
+#include "app/state/programstate.h"
 #include "basic/typed_values.h"
 #include "model/datafiles.h"
-#include "model/global.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/textfile.h"

@@ -3,17 +3,18 @@
 #include "app/components/menubuilder.h"
 #include "app/main/mainlink.h"
 #include "app/main/workfolder.h"
-#include "model/brkapart.h"
+#include "app/state/programstate.h"
 #include "model/datafiles.h"
-#include "model/global.h"
 #include "model/plotdata.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/dialogscope.h"
 #include "platform/gfx/printer.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
+#include "refinement/refine.h"
 
 namespace {
 
@@ -47,20 +48,8 @@ bool ReadModelSafely(const std::string& fileName) {
   MainModelGoing();
   if (!Model) Model = new TRietveld();
   // The file read cleanly once; its notes are not shown a second time.
-  TDialogHandler previous = SetDialogHandler([](const TDialogRequest& r) {
-    TDialogAnswer a;
-    a.Result = r.DefaultResult;
-    return a;
-  });
-  bool loaded = false;
-  try {
-    loaded = Model->ReadInputFile(fileName);
-  } catch (...) {
-    SetDialogHandler(previous);
-    throw;
-  }
-  SetDialogHandler(previous);
-  return loaded;
+  TDialogScope quiet;
+  return Model->ReadInputFile(fileName);
 }
 
 ZV_CLASS_IMPL_NOPROPS(TEditForm, TForm)

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "platform/dialogs.h"
+#include "platform/dialogscope.h"
 #include "support/dialogresponder.h"
 
 TEST(Dialogs, ResponderRecordsRequestsAndAnswersFromItsQueue) {
@@ -61,6 +66,39 @@ TEST(Dialogs, RespondersNestAndRestoreThePreviousHandler) {
   outer.Answer(IDYES);
   EXPECT_EQ(MessageBox("outer", "", MB_YESNO), IDYES);
   EXPECT_EQ(outer.Texts(), std::vector<std::string>{"outer"});
+}
+
+// A scope answers the dialogs inside it and gives the handler back however
+// it ends: run to its end, left by an exception, or inside another scope.
+TEST(Dialogs, ScopesAnswerInsideAndRestoreTheHandlerHoweverTheyEnd) {
+  TDialogResponder outer;
+  outer.Answer(IDNO).Answer(IDNO);
+  {
+    TDialogScope quiet;  // defaults, nobody asked
+    EXPECT_EQ(MessageBox("q", "c", MB_YESNO | MB_DEFBUTTON2), IDNO);
+    EXPECT_EQ(MessageDlg("q", mtConfirmation, {mbYes, mbNo}), mrYes);
+    std::vector<std::string> seen;
+    {
+      TDialogScope collect([&](const TDialogRequest& r) {
+        seen.push_back(r.Text);
+        return DefaultAnswer(r);
+      });
+      EXPECT_EQ(MessageBox("inner", "c", MB_OKCANCEL), IDOK);
+    }
+    EXPECT_EQ(seen, std::vector<std::string>{"inner"});
+    EXPECT_EQ(MessageBox("quiet again", "c", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+  }
+  EXPECT_EQ(outer.Count(), 0u);
+  EXPECT_EQ(MessageBox("after", "c", MB_YESNO), IDNO);
+  EXPECT_THROW(
+      {
+        TDialogScope quiet;
+        ShowMessage("inside");
+        throw std::runtime_error("left early");
+      },
+      std::runtime_error);
+  EXPECT_EQ(MessageBox("after the throw", "c", MB_YESNO), IDNO);
+  EXPECT_EQ(outer.Texts(), (std::vector<std::string>{"after", "after the throw"}));
 }
 
 TEST(Dialogs, NoHandlerAnswersDefaultsWithoutWaiting) {

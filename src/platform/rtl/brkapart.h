@@ -1,7 +1,7 @@
 // Text fields and number helpers shared by every file reader and writer of the
-// model: a field splitter for free-format lines, numbers taken from fixed
-// column ranges, conversions that never raise, and fixed or switching
-// real-to-text formatting. Positions are 1-based character positions, as in
+// model, the macro language and the windows' edit boxes: a field splitter for
+// free-format lines, numbers taken from fixed column ranges, conversions that
+// never raise, and fixed or switching real-to-text formatting. Positions are 1-based character positions, as in
 // the file formats. Numbers are always written with "." and read with "." or
 // ",".
 #pragma once

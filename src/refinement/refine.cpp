@@ -1,4 +1,4 @@
-#include "model/refine.h"
+#include "refinement/refine.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "model/brkapart.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
 #include "support/testlocale.h"
 

@@ -3,7 +3,8 @@
 // instrument presets, user-menu entries, plot and option settings. Plain
 // globals, zero, empty or nothing at program start; the main window fills
 // them from the stored settings. Objects are created and freed by their
-// creators, never here.
+// creators, never here. The crystallographic tables are the model's
+// (model/crystal.h).
 #pragma once
 
 #include <array>
@@ -17,7 +18,6 @@
 class TRefine;
 class TPlotData;
 class TControl;
-class TStringList;
 class TTransformation;
 
 // An array indexed from 1 to N, as the settings and menus number their entries.
@@ -91,9 +91,9 @@ extern TPlotData* LoadedData;
 extern TPlotData* RefinePlotData;
 extern int RunMode;
 // The control the edit commands act on. It forgets a control when that
-// control is freed: the program's windows install the watch (the model knows
-// nothing of controls), so a window freed while one of its controls was the
-// last active one leaves no dangling pointer behind.
+// control is freed: the windows install the watch (this state, below them,
+// knows nothing of controls), so a window freed while one of its controls was
+// the last active one leaves no dangling pointer behind.
 class TLastActiveControlRef {
 public:
   TLastActiveControlRef& operator=(TControl* Control);
@@ -127,8 +127,6 @@ extern std::array<int, 6> PlotColours;
 extern std::array<int, 4> PlotScales;
 extern int ConfigStyle;
 extern bool ViewD;
-extern std::vector<std::string> SpaceGroupTable;
-extern TStringList* ScatterSymbols;
 extern TRunOptions RunOptions;
 extern int BackgroundAveraging;
 extern int UpdateSite;
@@ -142,10 +140,6 @@ extern int ScriptErrorCode;
 std::string UpdateMirrorPath(int i);
 // The host of mirror i (0 .. 4; any other index: the maker's second server).
 std::string UpdateMirrorHost(int i);
-// The observed data file that belongs to an input file: its name with the
-// extension for the data format (".GS" 3, ".XY" 4 and 5, ".CPI" 6, ".DAT"
-// otherwise) when such a file exists, else empty text.
-std::string DataFileForInput(const std::string& inputFile, int format);
 // The data file a model just read from inputFile goes with: the one beside
 // it when AssignDatafile is set and one exists, else none (a run then takes
 // the one beside it). A data file chosen before, for another model, is

@@ -1,4 +1,4 @@
-#include "model/brkapart.h"
+#include "platform/rtl/brkapart.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "model/plotdata.h"
-#include "model/refine.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "refinement/refine.h"
 #include "support/dialogresponder.h"
 #include "support/fakeengine.h"
 #include "support/tempdir.h"

@@ -1,7 +1,6 @@
-#include "model/global.h"
+#include "app/state/programstate.h"
 
-#include <cctype>
-#include <filesystem>
+#include "model/datafiles.h"
 
 TRefine* Refinement = nullptr;
 TRietveld* Model = nullptr;
@@ -37,8 +36,6 @@ std::array<int, 6> PlotColours{};
 std::array<int, 4> PlotScales{};
 int ConfigStyle = 0;
 bool ViewD = false;
-std::vector<std::string> SpaceGroupTable;
-TStringList* ScatterSymbols = nullptr;
 TRunOptions RunOptions;
 int BackgroundAveraging = 0;
 int UpdateSite = 0;
@@ -74,36 +71,6 @@ std::string UpdateMirrorHost(int i) {
   }
 }
 
-// The name with its extension replaced; folders may be separated by '/' or '\'.
-static std::string WithExtension(const std::string& name, const std::string& ext) {
-  std::size_t slash = name.find_last_of("/\\");
-  std::size_t dot = name.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name + ext;
-  return name.substr(0, dot) + ext;
-}
-
-static bool IsFile(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name, ec);
-}
-
 void DataFileFollowsModel(const std::string& inputFile, int format) {
   DataFileName = AssignDatafile ? DataFileForInput(inputFile, format) : std::string();
-}
-
-std::string DataFileForInput(const std::string& inputFile, int format) {
-  std::string ext = ".DAT";
-  if (format == 3)
-    ext = ".GS";
-  else if (format == 4 || format == 5)
-    ext = ".XY";
-  else if (format == 6)
-    ext = ".CPI";
-  std::string name = WithExtension(inputFile, ext);
-  if (IsFile(name)) return name;
-  // File names are case-sensitive here; data files usually carry the lower-case extension.
-  std::string lower = ext;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  name = WithExtension(inputFile, lower);
-  return IsFile(name) ? name : std::string();
 }
