@@ -1100,7 +1100,7 @@ TEST_F(MainCommandsTest, HistogramsAndSampleOpenTheirWindows) {
   TDialogResponder dialogs;
   Form->ProcessFile(Input);
   ASSERT_TRUE(Model->Loaded);
-  Model->Histogram(1)->Profile = 6;
+  Model->Histogram(1)->Profile = profPseudoVoigtFCJ;
   Model->Histogram(1)->AbsorptionModel = 1;
   Form->actHistograms->Execute();
   EXPECT_TRUE(HistogramForm->Visible());
