@@ -247,14 +247,14 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
       {
         TPlotData trial;
         trial.ReadDataFile(fileName, 1, kind);
-        if (trial.Status() != 2) break;
+        if (trial.Status() != psObserved) break;
       }
       if (!LoadedData) LoadedData = new TPlotData();
       {
         TQuietDialogs quiet;
         LoadedData->ReadDataFile(fileName, 1, kind);
       }
-      if (LoadedData->Status() != 2) break;
+      if (LoadedData->Status() != psObserved) break;
       DataFileName = fileName;
       if (!DataPlotWindow) DataPlotWindow = new TPlotForm(this);
       DataPlotWindow->SetTag(1);
