@@ -169,7 +169,7 @@ std::set<std::string> EnabledMainCommands(bool loaded, int runMode, int engineSt
     default: break;
   }
   // The engine's result files are read only while no run is open.
-  if (engineState == 0 || engineState == 2 || engineState == 3 || engineState == 5)
+  if (engineState == rsNew || engineState == rsStarted || engineState == rsCycleDone || engineState == rsInEngineCall)
     for (const char* n : {"actViewBVS", "actViewOutput", "actViewDist"}) on.erase(n);
   return on;
 }
