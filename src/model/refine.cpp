@@ -104,9 +104,9 @@ struct TNameBuffer {
 
 bool FitsBuffer(const std::string& name) { return name.size() < ZD_NAME_BUFFER; }
 
-// The cell parameters of a phase (0, p, 0, 6..11) have their standard errors
-// by address; everything else by refinement number.
-bool IsCellParameter(int h, int p, int a, int t) { return h == 0 && p >= 1 && a == 0 && t >= 6 && t <= 11; }
+// The cell parameters of a phase (0, p, 0, ppA .. ppGamma) have their
+// standard errors by address; everything else by refinement number.
+bool IsCellParameter(int h, int p, int a, int t) { return h == 0 && p >= 1 && a == 0 && t >= ppA && t <= ppGamma; }
 
 // Message of a failed LoadLibrary; empty for codes that get none.
 std::string LoadFailureText(unsigned code) {
