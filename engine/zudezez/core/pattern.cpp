@@ -110,7 +110,7 @@ int TPattern::Prepare() {
   for (int h = 1; h <= HistogramCount(); ++h) {
     const THistogram& hist = *FModel.Histogram(h);
     THistogramData& data = Data(h);
-    if (hist.Job < 0 || hist.Job > 7) return zeJobType;
+    if (hist.Job < jobXrayData || hist.Job > jobEDCalc) return zeJobType;
     if (hist.Profile < profPseudoVoigtRiet || hist.Profile > profJorgensenTOF ||
         (hist.Profile == profJorgensenTOF) != IsTof(hist))
       return zeJobType;
