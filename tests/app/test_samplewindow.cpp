@@ -69,7 +69,8 @@ TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffT
     ASSERT_TRUE(f.SaveSample());
     EXPECT_EQ(Model->Histogram(1)->Profile, c.item + 1);
     EXPECT_EQ(Model->IsRefined(1, 1, 0, spAsym2), c.asym2) << c.item;
-    for (int t = spTOFAlpha1; t <= spTOFBeta2; ++t) EXPECT_EQ(Model->IsRefined(1, 1, 0, t), c.tof) << c.item << " " << t;
+    for (int t = spTOFAlpha1; t <= spTOFBeta2; ++t)
+      EXPECT_EQ(Model->IsRefined(1, 1, 0, t), c.tof) << c.item << " " << t;
   }
 }
 

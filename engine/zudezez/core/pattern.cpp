@@ -425,7 +425,8 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
             continue;
           }
           if (m.H == 0 && m.P == view.Phase && m.A > 0) {
-            if (m.A <= phase.AtomCount() && m.T >= apX && m.T <= apB23) sfUses.push_back({sfAtom, m.A - 1, m.T, nullptr, j, m.Multiplier});
+            if (m.A <= phase.AtomCount() && m.T >= apX && m.T <= apB23)
+              sfUses.push_back({sfAtom, m.A - 1, m.T, nullptr, j, m.Multiplier});
             continue;
           }
           if (m.H == 0 && m.P == view.Phase && m.A == 0 && m.T == ppIsoThermal) {
