@@ -640,7 +640,7 @@ void TData::ReadDAT(const std::string& fileName) {
       }
     }
     FPointCount = n;
-    FStatus = 2;
+    FStatus = psObserved;
   } catch (const EDataFile& e) {
     Empty();
     ShowMessage(e.Message());
@@ -740,7 +740,7 @@ void TData::ReadGSAS(const std::string& fileName) {
     }
     FStop = static_cast<float>(start + (n - 1) * step);
     FPointCount = n;
-    FStatus = 2;
+    FStatus = psObserved;
     if (!truncation.empty()) ShowMessage(truncation);
   } catch (const EDataFile& e) {
     Empty();
@@ -837,7 +837,7 @@ void TData::ReadXY(const std::string& fileName) {
     FStop = FX[static_cast<std::size_t>(n - 1)];
     FStep = n > 1 ? static_cast<float>((static_cast<double>(FStop) - FStart) / (n - 1)) : 0.0f;
     FPointCount = n;
-    FStatus = 2;
+    FStatus = psObserved;
   } catch (const EDataFile& e) {
     Empty();
     ShowMessage(e.Message());
@@ -884,7 +884,7 @@ void TData::ReadCPI(const std::string& fileName) {
     FStep = step;
     FStop = stop;
     FPointCount = read;
-    FStatus = 2;
+    FStatus = psObserved;
   } catch (const EDataFile& e) {
     Empty();
     ShowMessage(e.Message());

@@ -89,7 +89,7 @@ void TDwbsReader::Run(bool& headerRead) {
   THistogram& hist = *owned;
   hist.Job = L.Int(4, 1);
   const int shape = L.Int(5, 4);
-  hist.Profile = (shape == 6 || (!FFullprof && shape == 4)) ? 2 : 4;
+  hist.Profile = (shape == 6 || (!FFullprof && shape == 4)) ? profPearsonIVRiet : profPseudoVoigtHoward;
   const int phases = L.Int(9, 4);
   hist.Background.Kind = L.Int(13, 4);
   const int excluded = L.Int(17, 4);
@@ -190,14 +190,14 @@ void TDwbsReader::Run(bool& headerRead) {
     L.SkipRestOfLine();
     L.Next();
     hist.Zero = L.Real(1, 8);
-    Code(9, 8, 1, 0, 0, 1);
+    Code(9, 8, 1, 0, 0, hpZero);
   } else {
     L.Next();
     M.MaxCode = L.Int(1, 8);
     L.Next();
     hist.Zero = L.Real(1, 8);
     L.Next();
-    Code(1, 8, 1, 0, 0, 1);
+    Code(1, 8, 1, 0, 0, hpZero);
   }
 
   if (bg.Kind <= 0) {
@@ -205,7 +205,7 @@ void TDwbsReader::Run(bool& headerRead) {
     L.Next();
     for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(k)] = L.Real(1 + width * k, width);
     L.Next();
-    for (int k = 0; k < 6; ++k) Code(1 + width * k, width, 1, 0, 0, k + 2);
+    for (int k = 0; k < 6; ++k) Code(1 + width * k, width, 1, 0, 0, hpBackground0 + k);
     if (FFullprof) {
       const int skip = bg.Kind == bkAmorphous ? 4 : bg.Kind == bkChebyI ? 1 : 0;
       for (int k = 0; k < skip; ++k) L.Next();
@@ -252,13 +252,13 @@ void TDwbsReader::ReadPhase(int p) {
     L.Next();
     atom->Label = L.Text(1, 4);
     atom->AtomType = L.Text(5, 4);
-    for (int t = 1; t <= 5; ++t) *atom->Value(t) = L.Real(17 + 8 * (t - 1), 8);
+    for (int t = apX; t <= apN; ++t) *atom->Value(t) = L.Real(17 + 8 * (t - apX), 8);
     L.Next();
-    for (int t = 1; t <= 5; ++t) Code(17 + 8 * (t - 1), 8, 0, p, a, t);
+    for (int t = apX; t <= apN; ++t) Code(17 + 8 * (t - apX), 8, 0, p, a, t);
     L.Next();
-    for (int t = 6; t <= 11; ++t) *atom->Value(t) = L.Real(1 + 8 * (t - 6), 8);
+    for (int t = apB11; t <= apB23; ++t) *atom->Value(t) = L.Real(1 + 8 * (t - apB11), 8);
     L.Next();
-    for (int t = 6; t <= 11; ++t) Code(1 + 8 * (t - 6), 8, 0, p, a, t);
+    for (int t = apB11; t <= apB23; ++t) Code(1 + 8 * (t - apB11), 8, 0, p, a, t);
   }
 
   const int isoColumn = FFullprof ? 17 : 9;
@@ -266,28 +266,28 @@ void TDwbsReader::ReadPhase(int p) {
   ph.Scale = L.Real(1, 8);
   ph.IsoThermal = L.Real(isoColumn, 8);
   L.Next();
-  Code(1, 8, 0, p, 0, 1);
-  Code(isoColumn, 8, 0, p, 0, 2);
+  Code(1, 8, 0, p, 0, ppScale);
+  Code(isoColumn, 8, 0, p, 0, ppIsoThermal);
 
   L.Next();
   s.U = L.Real(1, 8);
   s.V = L.Real(9, 8);
   s.W = L.Real(17, 8);
   L.Next();
-  for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, 1, p, 0, 3 + k);
+  for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, 1, p, 0, spU + k);
 
   L.Next();
-  for (int t = 6; t <= 11; ++t) *ph.Value(t) = L.Real(1 + 8 * (t - 6), 8);
+  for (int t = ppA; t <= ppGamma; ++t) *ph.Value(t) = L.Real(1 + 8 * (t - ppA), 8);
   L.Next();
-  for (int t = 6; t <= 11; ++t) Code(1 + 8 * (t - 6), 8, 0, p, 0, t);
+  for (int t = ppA; t <= ppGamma; ++t) Code(1 + 8 * (t - ppA), 8, 0, p, 0, t);
 
   L.Next();
   s.PO = L.Real(1, 8);
   s.AbsorptionR = 0;
   s.Asym1 = L.Real(17, 8);
   L.Next();
-  Code(1, 8, 1, p, 0, 12);
-  Code(17, 8, 1, p, 0, 14);
+  Code(1, 8, 1, p, 0, spPO);
+  Code(17, 8, 1, p, 0, spAsym1);
 
   if (FFullprof) {
     L.Next();  // not used
@@ -298,7 +298,7 @@ void TDwbsReader::ReadPhase(int p) {
     s.Gam1 = L.Real(9, 8);
     s.Gam2 = L.Real(17, 8);
     L.Next();
-    for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, 1, p, 0, 15 + k);
+    for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, 1, p, 0, spGam0 + k);
     for (int k = 0; k < 4; ++k) L.Next();  // not used
   }
   s.Extinction = s.Pore = s.Rough = 0;

@@ -79,7 +79,7 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   auto owned = std::make_unique<THistogram>();
   THistogram& hist = *owned;
   hist.Job = F.Int(1);
-  hist.Profile = F.Int(2) == 6 ? 2 : 4;
+  hist.Profile = F.Int(2) == 6 ? profPearsonIVRiet : profPseudoVoigtHoward;
   const int phases = F.Int(3);
   hist.Background.Kind = F.Int(4);
   const int excluded = F.Int(5);
@@ -148,13 +148,13 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   M.MaxCode = F.Int(1);
   DataLine();
   hist.Zero = F.Real(1);
-  Code(2, 1, 0, 0, 1);
+  Code(2, 1, 0, 0, hpZero);
 
   if (bg.Kind <= 0) {
     DataLine();
     for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(k)] = F.Real(k + 1);
     DataLine();
-    for (int k = 0; k < 6; ++k) Code(k + 1, 1, 0, 0, k + 2);
+    for (int k = 0; k < 6; ++k) Code(k + 1, 1, 0, 0, hpBackground0 + k);
   }
   const int skip = bg.Kind == bkAmorphous ? 4 : bg.Kind == bkChebyI ? 1 : 0;
   for (int k = 0; k < skip; ++k) DataLine();
@@ -211,17 +211,17 @@ void TFreeLayoutReader::ReadPhase(int p) {
     TAtom* atom = ph.AddAtom(std::make_unique<TAtom>());
     atom->Label = ToAtomSymbol4(F[1]);
     atom->AtomType = ToAtomSymbol4(F[2]);
-    for (int t = 1; t <= 5; ++t) *atom->Value(t) = F.Real(t + 2);
+    for (int t = apX; t <= apN; ++t) *atom->Value(t) = F.Real(3 + t - apX);
     DataLine(true);
     F.Need(5);
-    for (int t = 1; t <= 5; ++t) Code(t, 0, p, a, t);
+    for (int t = apX; t <= apN; ++t) Code(1 + t - apX, 0, p, a, t);
     if (kind == 2) SkipDataLines(2);
   }
 
   DataLine();
   ph.Scale = F.Real(1);
   DataLine();
-  Code(1, 0, p, 0, 1);
+  Code(1, 0, p, 0, ppScale);
 
   DataLine();
   F.Need(3);
@@ -230,14 +230,14 @@ void TFreeLayoutReader::ReadPhase(int p) {
   s.W = F.Real(3);
   DataLine();
   F.Need(3);
-  for (int k = 0; k < 3; ++k) Code(k + 1, 1, p, 0, 3 + k);
+  for (int k = 0; k < 3; ++k) Code(k + 1, 1, p, 0, spU + k);
 
   DataLine();
   F.Need(6);
-  for (int t = 6; t <= 11; ++t) *ph.Value(t) = F.Real(t - 5);
+  for (int t = ppA; t <= ppGamma; ++t) *ph.Value(t) = F.Real(1 + t - ppA);
   DataLine();
   F.Need(6);
-  for (int t = 6; t <= 11; ++t) Code(t - 5, 0, p, 0, t);
+  for (int t = ppA; t <= ppGamma; ++t) Code(1 + t - ppA, 0, p, 0, t);
 
   DataLine();
   F.Need(3);
@@ -245,7 +245,7 @@ void TFreeLayoutReader::ReadPhase(int p) {
   s.AbsorptionR = 0;
   s.Asym1 = F.Real(3);
   DataLine();
-  Code(1, 1, p, 0, 12);
+  Code(1, 1, p, 0, spPO);
   // Propagation vectors, each a line and its codes; then the soft distance
   // and angle restraints, a line each.
   SkipDataLines(2 * vectors + distances + angles);

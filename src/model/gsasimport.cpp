@@ -325,7 +325,7 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
     const char kind = s.size() >= 75 ? s[74] : ' ';
     if (kind == 'I') FLastAtom->B = BFromU(L.Real(13, 10));
     if (kind == 'A')
-      for (int t = 6; t <= 11; ++t) *FLastAtom->Value(t) = BFromU(L.Real(13 + 10 * (t - 6), 10));
+      for (int t = apB11; t <= apB23; ++t) *FLastAtom->Value(t) = BFromU(L.Real(13 + 10 * (t - apB11), 10));
   }
 }
 
@@ -343,13 +343,13 @@ void TGsasReader::HapRecord(int p, int h, const std::string& name) {
   if (name == "PRCF  ") {
     const int t = L.Int(13, 5);
     FProfileTypes[{p, h}] = t;
-    hist.Profile = 4;
+    hist.Profile = profPseudoVoigtHoward;
     if (hist.IsTimeOfFlight())
       hist.Profile = profJorgensenTOF;
     else if (t == 1)
-      hist.Profile = 1;
+      hist.Profile = profPseudoVoigtRiet;
     else if (t == 2)
-      hist.Profile = 5;  // a Voigt of a Gaussian and a Lorentzian width, Howard's asymmetry
+      hist.Profile = profVoigtHoward;  // a Voigt of a Gaussian and a Lorentzian width, Howard's asymmetry
   }
   if (name.compare(0, 4, "PRCF") == 0 && name.substr(4, 2) != "  ") {
     const int n = L.Int(11, 2);

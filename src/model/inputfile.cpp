@@ -376,8 +376,8 @@ void TInputFileWriter::WriteHistogramSection() {
       F(h1.Step, 12, 7, "Step");
       F(h1.Stop, 12, 7, "Stop");
     }
-    Code(1, 0, 0, 27);
-    Code(1, 0, 0, 28);
+    Code(1, 0, 0, hpWavelength1);
+    Code(1, 0, 0, hpWavelength2);
     EndLine();
   }
   for (int h = 2; h <= n; ++h) {
@@ -391,11 +391,11 @@ void TInputFileWriter::WriteHistogramSection() {
     F(hist.Stop, 12, 6, "Stop");
     F(hist.Scale, 12, 4, "Scale", 11);
     Blank(1);
-    Code(h, 0, 0, 26);
+    Code(h, 0, 0, hpScale);
     Blank(1);
-    Code(h, 0, 0, 27);
+    Code(h, 0, 0, hpWavelength1);
     Blank(1);
-    Code(h, 0, 0, 28);
+    Code(h, 0, 0, hpWavelength2);
     EndLine();
   }
 
@@ -427,8 +427,8 @@ void TInputFileWriter::WriteHistogramSection() {
       S(sf.Symbol, 4);
       F(sf.FPrime, 8, 3, "FPrime");
       F(sf.FDoublePrime, 8, 3, "FDoublePrime");
-      Code(h, ScatterPhase, 1, e);
-      Code(h, ScatterPhase, 2, e);
+      Code(h, ScatterPhase, scFPrime, e);
+      Code(h, ScatterPhase, scFDoublePrime, e);
       EndLine();
       if (!hist.IsXrayCW()) continue;
       if (sf.TableKind == 1) {
@@ -467,7 +467,7 @@ void TInputFileWriter::WriteHistogramSection() {
   for (int h = 1; h <= n; ++h) {
     FContext = "histogram " + std::to_string(h);
     F(M.Histogram(h)->Zero, 8, 3, "Zero");
-    Code(h, 0, 0, 1);
+    Code(h, 0, 0, hpZero);
     if (h % 5 == 0 || h == n) EndLine();
   }
 
@@ -476,7 +476,7 @@ void TInputFileWriter::WriteHistogramSection() {
     if (hist.HasDisplacement != 1) continue;
     FContext = "histogram " + std::to_string(h);
     F(hist.Displacement, 10, 6, "Displacement");
-    Code(h, 0, 0, 29);
+    Code(h, 0, 0, hpDisplacement);
     EndLine();
   }
 
@@ -512,7 +512,7 @@ void TInputFileWriter::WriteHistogramSection() {
       if (k % 6 == 5) EndLine();
     }
     for (int k = 0; k < m; ++k) {
-      Code(h, 0, 0, k + 2, 12);
+      Code(h, 0, 0, hpBackground0 + k, 12);
       if (k % 6 == 5) EndLine();
     }
   }
@@ -560,8 +560,8 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       F(s.GausDis[ri], 8, 4, "GausDis");
       F(s.LorDis[ri], 8, 4, "LorDis");
       Blank(1);
-      Code(h, p, 0, 2 * (r + 1) + 26);
-      Code(h, p, 0, 2 * (r + 1) + 27);
+      Code(h, p, 0, spGausDis1 + 2 * r);
+      Code(h, p, 0, spLorDis1 + 2 * r);
       EndLine();
     }
   }
@@ -577,9 +577,9 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       S(at.Label, 4);
       S(at.AtomType, 4);
       Blank(8);
-      for (int t = 1; t <= 5; ++t) F(*at.Value(t), 8, 5, AtomParameterName(t).c_str());
+      for (int t = apX; t <= apN; ++t) F(*at.Value(t), 8, 5, AtomParameterName(t).c_str());
       EndLine();
-      for (int t = 6; t <= 11; ++t) F(*at.Value(t), 8, 5, AtomParameterName(t).c_str());
+      for (int t = apB11; t <= apB23; ++t) F(*at.Value(t), 8, 5, AtomParameterName(t).c_str());
       EndLine();
     }
   }
@@ -641,16 +641,16 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
   if (ph.CalcMethod == 0) {
     for (int a = 1; a <= ph.AtomCount(); ++a) {
       FContext = phaseName + ", atom " + std::to_string(a);
-      for (int t = 1; t <= 5; ++t) Code(0, p, a, t);
+      for (int t = apX; t <= apN; ++t) Code(0, p, a, t);
       EndLine();
-      for (int t = 6; t <= 11; ++t) Code(0, p, a, t);
+      for (int t = apB11; t <= apB23; ++t) Code(0, p, a, t);
       EndLine();
     }
   }
   FContext = phaseName;
-  Code(0, p, 0, 1);
+  Code(0, p, 0, ppScale);
   Blank(8);
-  Code(0, p, 0, 2);
+  Code(0, p, 0, ppIsoThermal);
   EndLine();
   for (int h = 1; h <= n; ++h) {
     THistogram& hist = *M.Histogram(h);
@@ -659,12 +659,12 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       for (int t : types) Code(hh, p, 0, t);
       EndLine();
     };
-    codeLine({3, 4, 5, 19}, h);
-    if (hist.Profile == profJorgensenTOF) codeLine({21, 22, 23, 24}, h);
-    if (h == 1) codeLine({6, 7, 8, 9, 10, 11}, 0);
-    codeLine({12, 13, 14, 20}, h);
-    codeLine({15, 16, 17, 18}, h);
-    if (hist.AbsorptionModel == 1) codeLine({25, 26}, h);
+    codeLine({spU, spV, spW, spUaniso}, h);
+    if (hist.Profile == profJorgensenTOF) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2}, h);
+    if (h == 1) codeLine({ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma}, 0);
+    codeLine({spPO, spAbsorptionR, spAsym1, spAsym2}, h);
+    codeLine({spGam0, spGam1, spGam2, spExtinction}, h);
+    if (hist.AbsorptionModel == 1) codeLine({spPore, spRough}, h);
   }
 }
 
@@ -875,8 +875,8 @@ void TInputFileReader::Run() {
     h1.Start = R(25, w);
     h1.Step = R(25 + w, w);
     h1.Stop = R(25 + 2 * w, w);
-    Code(25 + 3 * w, 8, 1, 0, 0, 27);
-    Code(33 + 3 * w, 8, 1, 0, 0, 28);
+    Code(25 + 3 * w, 8, 1, 0, 0, hpWavelength1);
+    Code(33 + 3 * w, 8, 1, 0, 0, hpWavelength2);
   }
   for (int h = 2; h <= n; ++h) {
     THistogram& hist = *M.Histogram(h);
@@ -884,9 +884,9 @@ void TInputFileReader::Run() {
     hist.Step = FreeReal();
     hist.Stop = FreeReal();
     hist.Scale = FreeReal();
-    AddCode(h, 0, 0, 26, FreeReal());
-    AddCode(h, 0, 0, 27, FreeReal());
-    AddCode(h, 0, 0, 28, FreeReal());
+    AddCode(h, 0, 0, hpScale, FreeReal());
+    AddCode(h, 0, 0, hpWavelength1, FreeReal());
+    AddCode(h, 0, 0, hpWavelength2, FreeReal());
     SkipRestOfLine();
   }
   M.Histogram(1)->Scale = 1.0f;
@@ -925,8 +925,8 @@ void TInputFileReader::Run() {
       sf.Symbol = Columns(1, 4);
       sf.FPrime = R(5, 8);
       sf.FDoublePrime = R(13, 8);
-      Code(21, 8, h, ScatterPhase, 1, e);
-      Code(29, 8, h, ScatterPhase, 2, e);
+      Code(21, 8, h, ScatterPhase, scFPrime, e);
+      Code(29, 8, h, ScatterPhase, scFDoublePrime, e);
       if (!hist.IsXrayCW()) continue;
       Next();
       if (R(19, 8) != 0) {
@@ -950,7 +950,7 @@ void TInputFileReader::Run() {
     const int w = (h - 1) % 5 + 1;
     if (w == 1) Next();
     M.Histogram(h)->Zero = R(16 * w - 15, 8);
-    Code(16 * w - 7, 8, h, 0, 0, 1);
+    Code(16 * w - 7, 8, h, 0, 0, hpZero);
   }
 
   for (int h = 1; h <= n; ++h) {
@@ -958,7 +958,7 @@ void TInputFileReader::Run() {
     if (hist.HasDisplacement != 1) continue;
     Next();
     hist.Displacement = R(1, 10);
-    Code(11, 8, h, 0, 0, 29);
+    Code(11, 8, h, 0, 0, hpDisplacement);
   }
 
   for (int h = 1; h <= n; ++h) {
@@ -976,7 +976,7 @@ void TInputFileReader::Run() {
     }
     for (int line = 0; line <= M.BackTerms; ++line) {
       Next();
-      for (int k = 0; k < 6; ++k) Code(1 + 12 * k, 12, h, 0, 0, 6 * line + k + 2);
+      for (int k = 0; k < 6; ++k) Code(1 + 12 * k, 12, h, 0, 0, hpBackground0 + 6 * line + k);
     }
   }
 
@@ -1033,8 +1033,8 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
       sp->DislocationValue2[ri] = R(41, 10);
       sp->GausDis[ri] = R(52, 8);
       sp->LorDis[ri] = R(60, 8);
-      Code(69, 8, h, p, 0, 2 * (r + 1) + 26);
-      Code(77, 8, h, p, 0, 2 * (r + 1) + 27);
+      Code(69, 8, h, p, 0, spGausDis1 + 2 * r);
+      Code(77, 8, h, p, 0, spLorDis1 + 2 * r);
     }
   }
 
@@ -1047,9 +1047,9 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
       Next();
       atom->Label = Columns(1, 4);
       atom->AtomType = Columns(5, 4);
-      for (int t = 1; t <= 5; ++t) *atom->Value(t) = R(17 + 8 * (t - 1), 8);
+      for (int t = apX; t <= apN; ++t) *atom->Value(t) = R(17 + 8 * (t - apX), 8);
       Next();
-      for (int t = 6; t <= 11; ++t) *atom->Value(t) = R(1 + 8 * (t - 6), 8);
+      for (int t = apB11; t <= apB23; ++t) *atom->Value(t) = R(1 + 8 * (t - apB11), 8);
       ph->AddAtom(std::move(atom));
     }
   }
@@ -1106,13 +1106,13 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
     const int coded = ph->CalcMethod == 0 ? atomCount : 0;
     for (int a = 1; a <= coded; ++a) {
       Next();
-      for (int t = 1; t <= 5; ++t) Code(1 + 8 * (t - 1), 8, 0, p, a, t);
+      for (int t = apX; t <= apN; ++t) Code(1 + 8 * (t - apX), 8, 0, p, a, t);
       Next();
-      for (int t = 6; t <= 11; ++t) Code(1 + 8 * (t - 6), 8, 0, p, a, t);
+      for (int t = apB11; t <= apB23; ++t) Code(1 + 8 * (t - apB11), 8, 0, p, a, t);
     }
     Next();
-    Code(1, 12, 0, p, 0, 1);
-    Code(17, 8, 0, p, 0, 2);
+    Code(1, 12, 0, p, 0, ppScale);
+    Code(17, 8, 0, p, 0, ppIsoThermal);
     for (int h = 1; h <= n; ++h) {
       const THistogram& hist = *M.Histogram(h);
       auto codeLine = [&](std::initializer_list<int> types, int hh) {
@@ -1120,12 +1120,12 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
         int k = 0;
         for (int t : types) Code(1 + 8 * k++, 8, hh, p, 0, t);
       };
-      codeLine({3, 4, 5, 19}, h);
-      if (hist.Profile == profJorgensenTOF) codeLine({21, 22, 23, 24}, h);
-      if (h == 1) codeLine({6, 7, 8, 9, 10, 11}, 0);
-      codeLine({12, 13, 14, 20}, h);
-      codeLine({15, 16, 17, 18}, h);
-      if (hist.AbsorptionModel == 1) codeLine({25, 26}, h);
+      codeLine({spU, spV, spW, spUaniso}, h);
+      if (hist.Profile == profJorgensenTOF) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2}, h);
+      if (h == 1) codeLine({ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma}, 0);
+      codeLine({spPO, spAbsorptionR, spAsym1, spAsym2}, h);
+      codeLine({spGam0, spGam1, spGam2, spExtinction}, h);
+      if (hist.AbsorptionModel == 1) codeLine({spPore, spRough}, h);
     }
   }
   M.AddPhase(std::move(ph));

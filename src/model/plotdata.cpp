@@ -41,7 +41,7 @@ void TData::Allocate(int n) {
     Forget(FThird);
     FAllocated = false;
     FCapacity = 0;
-    FStatus = 0;
+    FStatus = psEmpty;
   }
 }
 
@@ -56,7 +56,7 @@ void TData::Release() {
 
 void TData::Empty() {
   Release();
-  FStatus = 0;
+  FStatus = psEmpty;
   FPointCount = 0;
   FTitle = DefaultTitle;
   FStart = 0;
@@ -109,7 +109,7 @@ void TPlotData::Allocate(int n, int m) {
   if (Capacity() <= 0) {
     // No points (or no memory for them): no plot either.
     Release();
-    SetStatus(0);
+    SetStatus(psEmpty);
     return;
   }
   bool ok = m >= 0;
@@ -131,7 +131,7 @@ void TPlotData::Allocate(int n, int m) {
     Forget(FMarkerCodes);
     FPlotAllocated = false;
     FMarkerCapacity = 0;
-    SetStatus(2);
+    SetStatus(psObserved);
   }
 }
 

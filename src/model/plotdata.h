@@ -15,6 +15,11 @@
 
 class THistogram;
 
+// What a record holds (TData::Status()): nothing, an observed pattern read
+// from a file, or a pattern with its calculated curve and markers (either
+// status; the engine's fetch sets psEngine).
+constexpr int psEmpty = 0, psObserved = 2, psCalculated = 3, psEngine = 4;
+
 class TData {
 public:
   TData();
@@ -22,8 +27,7 @@ public:
   TData(const TData&) = delete;
   TData& operator=(const TData&) = delete;
 
-  // What the record holds: 0 nothing, 2 an observed pattern read from a file,
-  // 3 or 4 a pattern fetched from the engine.
+  // What the record holds: psEmpty, psObserved, psCalculated or psEngine.
   int Status() const { return FStatus; }
   void SetStatus(int status) { FStatus = status; }
   int PointCount() const { return FPointCount; }
@@ -52,7 +56,7 @@ public:
 
   // Sizes the three point arrays to n elements, keeping the leading contents.
   // Lack of memory (or a negative n) leaves no arrays, IsAllocated false and
-  // status 0; nothing is raised. The point count is left to the caller.
+  // status psEmpty; nothing is raised. The point count is left to the caller.
   void Allocate(int n);
   void Release();
 
@@ -63,8 +67,8 @@ public:
   float MinY() const;
   float MaxY() const;
 
-  // The observed-data readers. Each one either fills the record (status 2)
-  // or shows one message and leaves it empty (status 0, no points, no
+  // The observed-data readers. Each one either fills the record (psObserved)
+  // or shows one message and leaves it empty (psEmpty, no points, no
   // arrays); a GSAS file that ends early keeps the points it holds and says
   // so.
   // File kinds: 4 .dat, 7 GSAS raw, 9 .xy, 10 .cpi (see datafiles.h).
@@ -82,7 +86,7 @@ private:
   // number stays.
   void Empty();
 
-  int FStatus = 0;
+  int FStatus = psEmpty;
   int FPointCount = 0;
   std::string FTitle;
   float FStart = 0;
@@ -103,7 +107,7 @@ public:
   bool IsPlotAllocated() const { return FPlotAllocated; }
   // Sizes the point arrays to n and the calculated array to n, the marker
   // arrays to m. Lack of memory leaves the plot arrays unallocated, with
-  // status 0 when the point arrays failed (or n is 0) and 2 when only the
+  // status psEmpty when the point arrays failed (or n is 0) and psObserved when only the
   // plot arrays did.
   void Allocate(int n, int m);
   // The entry the engine binding calls; the same as Allocate.

@@ -57,17 +57,17 @@ void TAtom::Assign(const TAtom& other) { *this = other; }
 
 float* TAtom::Value(int t) {
   switch (t) {
-    case 1: return &X;
-    case 2: return &Y;
-    case 3: return &Z;
-    case 4: return &B;
-    case 5: return &N;
-    case 6: return &B11;
-    case 7: return &B22;
-    case 8: return &B33;
-    case 9: return &B12;
-    case 10: return &B13;
-    case 11: return &B23;
+    case apX: return &X;
+    case apY: return &Y;
+    case apZ: return &Z;
+    case apB: return &B;
+    case apN: return &N;
+    case apB11: return &B11;
+    case apB22: return &B22;
+    case apB33: return &B33;
+    case apB12: return &B12;
+    case apB13: return &B13;
+    case apB23: return &B23;
     default: return nullptr;
   }
 }
@@ -124,13 +124,13 @@ void TExcluded::AddRegion(float a, float b) {
 
 std::string ProfileName(int profile) {
   switch (profile) {
-    case 1: return "Pseudo-Voigt  (Riet asym)";
-    case 2: return "Pearson IV      (Riet asym)";
-    case 3: return "Voigt               (Riet asym)";
-    case 4: return "Pseudo-Voigt  (How. Asym)";
-    case 5: return "Voigt               (How. Asym)";
-    case 6: return "Pseudo-Voigt  (FCJ Asym)";
-    case 7: return "Jorgensen       (TOF)";
+    case profPseudoVoigtRiet: return "Pseudo-Voigt  (Riet asym)";
+    case profPearsonIVRiet: return "Pearson IV      (Riet asym)";
+    case profVoigtRiet: return "Voigt               (Riet asym)";
+    case profPseudoVoigtHoward: return "Pseudo-Voigt  (How. Asym)";
+    case profVoigtHoward: return "Voigt               (How. Asym)";
+    case profPseudoVoigtFCJ: return "Pseudo-Voigt  (FCJ Asym)";
+    case profJorgensenTOF: return "Jorgensen       (TOF)";
     default: return {};
   }
 }
@@ -140,44 +140,45 @@ bool THistogram::IsCalculation() const {
 }
 
 float* THistogram::Value(int t) {
-  if (t >= 2 && t <= 25) return &Background.Coefficients[static_cast<std::size_t>(t - 2)];
+  if (t >= hpBackground0 && t <= hpBackground23)
+    return &Background.Coefficients[static_cast<std::size_t>(t - hpBackground0)];
   switch (t) {
-    case 1: return &Zero;
-    case 26: return &Scale;
-    case 27: return &Wavelength1;
-    case 28: return &Wavelength2;
-    case 29: return &Displacement;
-    case 30: return &Absorption;
+    case hpZero: return &Zero;
+    case hpScale: return &Scale;
+    case hpWavelength1: return &Wavelength1;
+    case hpWavelength2: return &Wavelength2;
+    case hpDisplacement: return &Displacement;
+    case hpAbsorption: return &Absorption;
     default: return nullptr;
   }
 }
 
 float* TSample::Value(int t) {
   switch (t) {
-    case 3: return &U;
-    case 4: return &V;
-    case 5: return &W;
-    case 12: return &PO;
-    case 13: return &AbsorptionR;
-    case 14: return &Asym1;
-    case 15: return &Gam0;
-    case 16: return &Gam1;
-    case 17: return &Gam2;
-    case 18: return &Extinction;
-    case 19: return &Uaniso;
-    case 20: return &Asym2;
-    case 21: return &TOFAlpha1;
-    case 22: return &TOFAlpha2;
-    case 23: return &TOFBeta1;
-    case 24: return &TOFBeta2;
-    case 25: return &Pore;
-    case 26: return &Rough;
-    case 28: return &GausDis[0];
-    case 29: return &LorDis[0];
-    case 30: return &GausDis[1];
-    case 31: return &LorDis[1];
-    case 32: return &GausDis[2];
-    case 33: return &LorDis[2];
+    case spU: return &U;
+    case spV: return &V;
+    case spW: return &W;
+    case spPO: return &PO;
+    case spAbsorptionR: return &AbsorptionR;
+    case spAsym1: return &Asym1;
+    case spGam0: return &Gam0;
+    case spGam1: return &Gam1;
+    case spGam2: return &Gam2;
+    case spExtinction: return &Extinction;
+    case spUaniso: return &Uaniso;
+    case spAsym2: return &Asym2;
+    case spTOFAlpha1: return &TOFAlpha1;
+    case spTOFAlpha2: return &TOFAlpha2;
+    case spTOFBeta1: return &TOFBeta1;
+    case spTOFBeta2: return &TOFBeta2;
+    case spPore: return &Pore;
+    case spRough: return &Rough;
+    case spGausDis1: return &GausDis[0];
+    case spLorDis1: return &LorDis[0];
+    case spGausDis2: return &GausDis[1];
+    case spLorDis2: return &LorDis[1];
+    case spGausDis3: return &GausDis[2];
+    case spLorDis3: return &LorDis[2];
     default: return nullptr;
   }
 }
@@ -216,14 +217,14 @@ void TPhase::Assign(const TPhase& other) {
 
 float* TPhase::Value(int t) {
   switch (t) {
-    case 1: return &Scale;
-    case 2: return &IsoThermal;
-    case 6: return &A;
-    case 7: return &B;
-    case 8: return &C;
-    case 9: return &Alpha;
-    case 10: return &Beta;
-    case 11: return &Gamma;
+    case ppScale: return &Scale;
+    case ppIsoThermal: return &IsoThermal;
+    case ppA: return &A;
+    case ppB: return &B;
+    case ppC: return &C;
+    case ppAlpha: return &Alpha;
+    case ppBeta: return &Beta;
+    case ppGamma: return &Gamma;
     default: return nullptr;
   }
 }
@@ -507,27 +508,27 @@ void TParameterList::ResolveCodes(int limit) {
 }
 
 std::string HistogramParameterName(int type) {
-  if (type >= 2 && type <= 25) return "Background " + std::to_string(type - 2);
+  if (type >= hpBackground0 && type <= hpBackground23) return "Background " + std::to_string(type - hpBackground0);
   switch (type) {
-    case 1: return "Zero";
-    case 26: return "Histogram Scale";
-    case 27: return "Wavelength 1/DifC";
-    case 28: return "DifA";
-    case 29: return "Sample Displacement";
+    case hpZero: return "Zero";
+    case hpScale: return "Histogram Scale";
+    case hpWavelength1: return "Wavelength 1/DifC";
+    case hpWavelength2: return "DifA";
+    case hpDisplacement: return "Sample Displacement";
     default: return {};
   }
 }
 
 std::string PhaseParameterName(int type) {
   switch (type) {
-    case 1: return "Phase Scale";
-    case 2: return "Isotropic Thermal";
-    case 6: return "a";
-    case 7: return "b";
-    case 8: return "c";
-    case 9: return "Alpha";
-    case 10: return "Beta";
-    case 11: return "Gamma";
+    case ppScale: return "Phase Scale";
+    case ppIsoThermal: return "Isotropic Thermal";
+    case ppA: return "a";
+    case ppB: return "b";
+    case ppC: return "c";
+    case ppAlpha: return "Alpha";
+    case ppBeta: return "Beta";
+    case ppGamma: return "Gamma";
     default: return {};
   }
 }
@@ -546,8 +547,8 @@ std::string SampleParameterName(int type) {
 
 std::string AtomParameterName(int type) {
   static const char* const names[] = {"x", "y", "z", "B", "n", "B11", "B22", "B33", "B12", "B13", "B23"};
-  if (type < 1 || type > 11) return {};
-  return names[type - 1];
+  if (type < apX || type > apB23) return {};
+  return names[type - apX];
 }
 
 static std::string Num3(int n) {
@@ -563,8 +564,8 @@ std::string ParameterDescription(const TParameter& q) {
     case pkAtom: return "P" + Num3(q.Phase) + ": " + AtomParameterName(q.ParamType);
     case pkSample: return "H" + Num3(q.Histogram) + ": P" + Num3(q.Phase) + ": " + SampleParameterName(q.ParamType);
     case pkScatter:
-      if (q.Atom == 1) return "H" + Num3(q.Histogram) + ": f' :";
-      if (q.Atom == 2) return "H" + Num3(q.Histogram) + ": f'' :";
+      if (q.Atom == scFPrime) return "H" + Num3(q.Histogram) + ": f' :";
+      if (q.Atom == scFDoublePrime) return "H" + Num3(q.Histogram) + ": f'' :";
       return "Error in Scatter constraint";
     default:
       ShowMessage("Serious Constriaint error");
@@ -733,12 +734,12 @@ float* TRietveld::ValuePtr(int h, int p, int a, int t, bool forWrite) const {
     THistogram* hist = Histogram(h);
     TScatterFactor* e = hist ? hist->ScatterFactors.Entry(a) : nullptr;
     if (!e) return nullptr;
-    if (t == 1) return &e->FPrime;
-    if (t == 2) return &e->FDoublePrime;
+    if (t == scFPrime) return &e->FPrime;
+    if (t == scFDoublePrime) return &e->FDoublePrime;
     return nullptr;
   }
   if (h >= 1 && p >= 1 && a == 0) {
-    if (t == 1 || t == 2 || (t >= 6 && t <= 11)) {
+    if (IsPhaseParamType(t)) {
       if (forWrite || !Histogram(h)) return nullptr;
       TPhase* ph = Phase(p);
       return ph ? ph->Value(t) : nullptr;

@@ -51,11 +51,31 @@ public:
 
 int ComparePairX(const TPair& a, const TPair& b);
 
-// One atom of a phase. The eleven reals are the parameter types 1 to 11.
+// ---------------------------------------------------------------------------
+// Parameter types: the t of a refinement address (h, p, a, t), one list per
+// kind of value; the numbers are those of the input file.
+
+// Histogram values (h, 0, 0, t); background coefficient i is hpBackground0 + i.
+constexpr int hpZero = 1, hpBackground0 = 2, hpBackground23 = 25, hpScale = 26, hpWavelength1 = 27,
+              hpWavelength2 = 28, hpDisplacement = 29, hpAbsorption = 30;
+// Phase values (0, p, 0, t); a sample address (h, p, 0, t) of one reads the phase's value.
+constexpr int ppScale = 1, ppIsoThermal = 2, ppA = 6, ppB = 7, ppC = 8, ppAlpha = 9, ppBeta = 10, ppGamma = 11;
+// Atom values (0, p, a, t): the positions, B and N, then the anisotropic terms.
+constexpr int apX = 1, apY = 2, apZ = 3, apB = 4, apN = 5, apB11 = 6, apB22 = 7, apB33 = 8, apB12 = 9, apB13 = 10,
+              apB23 = 11;
+// Sample values (h, p, 0, t); dislocation row r (0-based) is spGausDis1 + 2r and spLorDis1 + 2r.
+constexpr int spU = 3, spV = 4, spW = 5, spPO = 12, spAbsorptionR = 13, spAsym1 = 14, spGam0 = 15, spGam1 = 16,
+              spGam2 = 17, spExtinction = 18, spUaniso = 19, spAsym2 = 20, spTOFAlpha1 = 21, spTOFAlpha2 = 22,
+              spTOFBeta1 = 23, spTOFBeta2 = 24, spPore = 25, spRough = 26, spGausDis1 = 28, spLorDis1 = 29,
+              spGausDis2 = 30, spLorDis2 = 31, spGausDis3 = 32, spLorDis3 = 33;
+// True for the phase types, which a sample address reads from the phase.
+constexpr bool IsPhaseParamType(int t) { return t == ppScale || t == ppIsoThermal || (t >= ppA && t <= ppGamma); }
+
+// One atom of a phase. The eleven reals are the parameter types apX to apB23.
 class TAtom {
 public:
   void Assign(const TAtom& other);
-  // The real of parameter type t (1 = X .. 11 = B23); nullptr for other t.
+  // The real of parameter type t (apX .. apB23); nullptr for other t.
   float* Value(int t);
   const float* Value(int t) const;
 
@@ -124,7 +144,7 @@ public:
   void SortPoints();
 
   int Kind = bkPolynomial;
-  std::array<float, 24> Coefficients{};  // Coefficients[i] is parameter type i + 2 ("Background i")
+  std::array<float, 24> Coefficients{};  // Coefficients[i] is parameter type hpBackground0 + i ("Background i")
   TPairList Points;
   float Offset = 0;
   int SmoothCycles = 30;
@@ -154,8 +174,10 @@ struct TIncidentSpec {
 // Histogram kinds (THistogram::Job).
 constexpr int jobXrayData = 0, jobNeutronData = 1, jobXrayCalc = 2, jobNeutronCalc = 3, jobTOFData = 4,
               jobTOFCalc = 5, jobEDData = 6, jobEDCalc = 7;
-// The peak shape of time-of-flight histograms (THistogram::Profile).
-constexpr int profJorgensenTOF = 7;
+// Peak shapes (THistogram::Profile): Rietveld's, Howard's or Finger-Cox-Jephcoat's
+// asymmetry for constant wavelength; Jorgensen's for time of flight.
+constexpr int profPseudoVoigtRiet = 1, profPearsonIVRiet = 2, profVoigtRiet = 3, profPseudoVoigtHoward = 4,
+              profVoigtHoward = 5, profPseudoVoigtFCJ = 6, profJorgensenTOF = 7;
 std::string ProfileName(int profile);
 
 // Lives as long as the object that holds it: a reference kept elsewhere
@@ -181,12 +203,12 @@ public:
   bool IsCalculation() const;
   bool IsTimeOfFlight() const { return Job == jobTOFData || Job == jobTOFCalc; }
   bool IsXrayCW() const { return Job == jobXrayData || Job == jobXrayCalc; }
-  // The real of histogram parameter type t (1 .. 30); nullptr for other t.
+  // The real of histogram parameter type t (hpZero .. hpAbsorption); nullptr for other t.
   float* Value(int t);
 
   int Job = jobXrayData;
   int AuxOption = 0;
-  int Profile = 4;
+  int Profile = profPseudoVoigtHoward;
   int AbsorptionModel = 0;  // 0 cylindrical, 1 flat plate
   int Illumination = 0;
   int HasDisplacement = 0;
@@ -212,7 +234,7 @@ public:
 // Values of one (histogram, phase) pair.
 class TSample {
 public:
-  // The real of sample parameter type t (3-5, 12-26, 28-33); nullptr otherwise.
+  // The real of sample parameter type t (spU .. spLorDis3); nullptr otherwise.
   float* Value(int t);
 
   int Histogram = 1;
@@ -233,7 +255,7 @@ public:
   // Row r (0-based) of each: the first, second and third (h, k, l) triple.
   std::array<std::array<int, 3>, 3> DislocationHKL1{}, DislocationHKL2{}, DislocationHKL3{};
   std::array<float, 3> DislocationValue1{}, DislocationValue2{};
-  std::array<float, 3> GausDis{}, LorDis{};  // types 28, 30, 32 and 29, 31, 33
+  std::array<float, 3> GausDis{}, LorDis{};  // types spGausDis1, 2, 3 and spLorDis1, 2, 3
 };
 
 constexpr int bmNone = 0, bmCos2Phi = 1, bmTensor = 2, bmDeltaA = 3, bmDislocation = 4;
@@ -250,7 +272,7 @@ public:
   // Copies title, space group, cell, scale, isotropic value, Z, CalcMethod
   // and replaces the atom list with copies of the other phase's atoms.
   void Assign(const TPhase& other);
-  // The real of phase parameter type t (1, 2, 6 .. 11); nullptr otherwise.
+  // The real of phase parameter type t (IsPhaseParamType); nullptr otherwise.
   float* Value(int t);
 
   std::string Title = "A new phase";
@@ -271,6 +293,18 @@ public:
 constexpr int pkHistogram = 0, pkPhase = 1, pkAtom = 2, pkSample = 3, pkScatter = 4, pkInvalid = 5;
 // The phase number that marks a scattering parameter.
 constexpr int ScatterPhase = 99;
+// A scattering address (h, 99, selector, entry) picks f' or f'' with its atom field.
+constexpr int scFPrime = 1, scFDoublePrime = 2;
+
+// The four numbers of a refinement address, made by the kind of value they name.
+struct TParamAddress {
+  int H = 0, P = 0, A = 0, T = 0;
+};
+constexpr TParamAddress HistogramParam(int h, int t) { return {h, 0, 0, t}; }
+constexpr TParamAddress PhaseParam(int p, int t) { return {0, p, 0, t}; }
+constexpr TParamAddress AtomParam(int p, int a, int t) { return {0, p, a, t}; }
+constexpr TParamAddress SampleParam(int h, int p, int t) { return {h, p, 0, t}; }
+constexpr TParamAddress ScatterParam(int h, int entry, int selector) { return {h, ScatterPhase, selector, entry}; }
 
 // The address (histogram, phase, atom, type) of one refinable value and its
 // refinement code ±(10 × Number + Multiplier).
@@ -400,7 +434,8 @@ public:
   void DeleteHistogram(int n);
   void DeletePhase(int n);
   // The value at an address; 0 for an address that names no value or an
-  // object that does not exist. Scattering values: (h, 99, entry, 1 | 2).
+  // object that does not exist. Scattering values: (h, ScatterPhase, entry,
+  // scFPrime | scFDoublePrime), the other way round from refinement addresses.
   float GetParameterValue(int h, int p, int a, int t) const;
   int SetParameterValue(int h, int p, int a, int t, float value);
   bool IsRefined(int h, int p, int a, int t) const;

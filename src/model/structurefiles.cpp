@@ -388,7 +388,7 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
   if (cif.Title) phase.Title = *cif.Title;
   if (spaceGroup) phase.SpaceGroup = *spaceGroup;
   for (int k = 0; k < 6; ++k)
-    if (cif.Cell[k]) *phase.Value(6 + k) = *cif.Cell[k];
+    if (cif.Cell[k]) *phase.Value(ppA + k) = *cif.Cell[k];
   if (cif.Z) phase.Z = *cif.Z;
   // N = site fraction x m / M in the phase's (new) space group.
   for (TAtom a : cif.Atoms) {

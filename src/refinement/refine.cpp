@@ -104,9 +104,9 @@ struct TNameBuffer {
 
 bool FitsBuffer(const std::string& name) { return name.size() < ZD_NAME_BUFFER; }
 
-// The cell parameters of a phase (0, p, 0, 6..11) have their standard errors
-// by address; everything else by refinement number.
-bool IsCellParameter(int h, int p, int a, int t) { return h == 0 && p >= 1 && a == 0 && t >= 6 && t <= 11; }
+// The cell parameters of a phase (0, p, 0, ppA .. ppGamma) have their
+// standard errors by address; everything else by refinement number.
+bool IsCellParameter(int h, int p, int a, int t) { return h == 0 && p >= 1 && a == 0 && t >= ppA && t <= ppGamma; }
 
 // Message of a failed LoadLibrary; empty for codes that get none.
 std::string LoadFailureText(unsigned code) {
@@ -157,7 +157,7 @@ TRefine::TRefine() : FEntries(std::make_unique<TEntries>()) {}
 TRefine::~TRefine() {
   // Nothing may leave a destructor; a failure here has been reported already.
   try {
-    if (FState != 1 && FLoaded) FinishRefinement(false);
+    if (FState != rsIdle && FLoaded) FinishRefinement(false);
     if (FLoaded) UnloadEngine();
   } catch (...) {
   }
@@ -263,7 +263,7 @@ void TRefine::StartRefinement() {
       LastError = reNameTooLong;
       return;
     }
-  FState = 5;
+  FState = rsInEngineCall;
   BaseName = baseName;
   FRunTitle = Model->Title;
   FRunModel = Model;
@@ -278,7 +278,7 @@ void TRefine::StartRefinement() {
   }
   if (!written) {
     LastError = 3;
-    FState = 1;
+    FState = rsIdle;
     return;
   }
 
@@ -302,11 +302,11 @@ void TRefine::StartRefinement() {
     error = reNotLoaded;
   }
   if (error == 0) {
-    FState = 2;
+    FState = rsStarted;
   } else {
     if (error != reNotLoaded && FLoaded) FEntries->QuickClose();
     ShowError(error);
-    FState = 1;
+    FState = rsIdle;
   }
 }
 
@@ -326,7 +326,7 @@ void TRefine::RunCycle() {
     error = reNotLoaded;
   } else {
     ++FCycleCount;
-    FState = 5;
+    FState = rsInEngineCall;
     if (FConverged == 0) {
       FChecked.clear();
       try {
@@ -339,13 +339,13 @@ void TRefine::RunCycle() {
     }
   }
   if (error == 0) {
-    FState = 3;
+    FState = rsCycleDone;
   } else {
     if (error != reNotLoaded && FLoaded) FEntries->QuickClose();
     ShowError(error);
-    FState = 1;
+    FState = rsIdle;
   }
-  if (FConverged == 1) FState = 4;
+  if (FConverged == 1) FState = rsConverged;
 }
 
 void TRefine::FinishRefinement(bool update) {
@@ -353,7 +353,7 @@ void TRefine::FinishRefinement(bool update) {
   int32_t error = 0;
   FChecked.clear();
   if (FLoaded) {
-    FState = 5;
+    FState = rsInEngineCall;
     int32_t count = HistogramCount();
     int32_t flag = update ? 1 : 0;
     try {
@@ -368,21 +368,21 @@ void TRefine::FinishRefinement(bool update) {
     if (error != reNotLoaded && FLoaded) FEntries->QuickClose();
     ShowError(error);
   }
-  FState = 1;
+  FState = rsIdle;
 }
 
 void TRefine::QuickClose() {
   THourGlass hourGlass;
   FChecked.clear();
   if (FLoaded) {
-    FState = 5;
+    FState = rsInEngineCall;
     try {
       FEntries->QuickClose();
     } catch (const EMathError&) {
       ShowError(reUnstable);
     }
   }
-  FState = 1;
+  FState = rsIdle;
 }
 
 std::string TRefine::DataFileErrorText() const {
@@ -537,7 +537,7 @@ int TRefine::SetParameterValue(int h, int p, int a, int t, float value) {
 }
 
 void TRefine::GetPlot(TPlotData& plot, int h) {
-  plot.SetStatus(4);
+  plot.SetStatus(psEngine);
   plot.SetHistogram(h);
   plot.SetTitle(FRunTitle ? *FRunTitle : Model != nullptr ? Model->Title : std::string());
   if (!FLoaded) {
@@ -560,7 +560,7 @@ void TRefine::GetPlot(TPlotData& plot, int h) {
   plot.SetStep(step);
   plot.SetStop(start + static_cast<float>(points - 1) * step);
   plot.SetMarkerCount(markers);
-  int32_t idle = FState == 1 ? 1 : 0;
+  int32_t idle = FState == rsIdle ? 1 : 0;
   int32_t unused = 0;
   // An empty marker array still gets a valid address.
   int32_t noCode = 0;

@@ -3,8 +3,7 @@
 // engine on it, running cycles one at a time, finishing or abandoning a run,
 // and fetching results. Every engine error code becomes a message.
 //
-// Run state (State()): 0 new, 1 idle or failed, 2 started, 3 cycle done,
-// 4 converged, 5 inside an engine call.
+// Run state (State()): see rsNew .. rsInEngineCall.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +17,10 @@
 
 class TRietveld;
 class TPlotData;
+
+// Run states: new, idle (finished, abandoned or failed), started, a cycle
+// done, converged, inside an engine call.
+constexpr int rsNew = 0, rsIdle = 1, rsStarted = 2, rsCycleDone = 3, rsConverged = 4, rsInEngineCall = 5;
 
 // Local error codes, beside the engine's own.
 constexpr int reUnstable = 200;     // an exception in an engine call, or a non-finite result
@@ -129,7 +132,7 @@ private:
 
   HMODULE FModule = nullptr;
   int32_t FCycleCount = 0;
-  int FState = 0;
+  int FState = rsNew;
   int32_t FConverged = 0;
   bool FLoaded = false;
   // The title of the model the run started on: the pattern is that model's

@@ -51,6 +51,16 @@ void TPostUpdateInfo::Assign(TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
+bool IsUpdateFailure(int StatusCode) {
+  switch (StatusCode) {
+    case usNoConnection: case usNotFound: case usHttpStatus: case usUnpackError: case usSpawnFailed:
+    case usCopyFailed: case usBadSignature: case usPostConnectFailed: case usPostAccessFailed:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::string NetUpdateStatusText(int code) {
   static const std::map<int, const char*> texts = {
       {909, "Download update file : "},
@@ -265,7 +275,7 @@ void TNetUpdate::ReportStatus(int Code, const std::string& Arg, int StatusCode, 
 void TNetUpdate::ReportInternetError(const std::string& Text, int Code) {
   if (Code == 0) return;
   if (OnStatus)
-    OnStatus(this, Text, 1, Code);
+    OnStatus(this, Text, usNoConnection, Code);
   else
     MessageDlg(Text, mtError, {mbOK});
 }
@@ -276,7 +286,7 @@ bool TNetUpdate::AskYes(const std::string& Text) {
 
 void TNetUpdate::CheckCancel(bool& Cancel) {
   if (OnProgressCancel) OnProgressCancel(this, Cancel);
-  if (Cancel) ReportStatus(964, "", 0, 0);
+  if (Cancel) ReportStatus(964, "", usInfo, 0);
 }
 
 void TNetUpdate::NotifyFileDownloaded(const std::string& FileName) {
@@ -388,21 +398,21 @@ int TNetUpdate::FetchControlFile() {
   const std::string folder = UpdateType == fileUpdate || TempDirectory.empty() ? zv_sysinfo::WorkFolder() : TempDirectory;
   const std::string url = ControlFileURL();
   if (!DownloadToTempFile(url, local, folder, MaxTextBytes)) {
-    ReportStatus(925, "", 2, 0);
+    ReportStatus(925, "", usNotFound, 0);
     return 4;
   }
   FControlPath = local;
   // A portal's page or a broken mirror's bytes are no control file: say so
   // rather than finding nothing in them.
   if (!LooksLikeControlFile(LocalPath(local))) {
-    ReportStatus(924, url, 2, 0);
+    ReportStatus(924, url, usNotFound, 0);
     return 4;
   }
-  ReportStatus(926, "", 3, 0);
+  ReportStatus(926, "", usStep, 0);
   FControl = std::make_unique<TMemIniFile>(LocalPath(local));
   int result = 0;
   if (SignatureCheck && ReadControl("update", "signature") != Signature) {
-    ReportStatus(927, "", 11, 4);
+    ReportStatus(927, "", usBadSignature, 4);
     result = 5;
   }
   FAppUpdate = ReadControlInt("application", "appupdate", 0) == 1;
@@ -429,14 +439,14 @@ bool TNetUpdate::FileNeedsUpdate(std::string& NewVersion, std::string& LocalFile
     result = sum != NewCheckSum;
     ReportStatus(944,
                  "Checksum compare of " + LocalFile + ":" + std::to_string(sum) + ":" + std::to_string(NewCheckSum),
-                 3, 0);
+                 usStep, 0);
   } else if (NewSize <= 0) {
     const TVersionNumber have = GetFileVersion(local);
     const TVersionNumber want = TextToVersion(NewVersion);
     ReportStatus(944,
                  "Version compare of " + LocalFile + ":" + VersionToText(have) + " with " + NewVersion + ":" +
                      VersionToText(want),
-                 3, 0);
+                 usStep, 0);
     if (want.High != -1 && want.Low != -1 && ((have.High != -1 && have.Low != -1) || VersionCheck == vcAlways)) {
       LocalFile = VersionToText(have);
       NewVersion = VersionToText(want);
@@ -454,13 +464,13 @@ bool TNetUpdate::CheckForNewVersion() {
   FDescr = ReadControl("update", "descr");
   const std::string date = ReadControl("update", "date");
   if (!date.empty()) {
-    ReportStatus(928, "", 3, 0);
+    ReportStatus(928, "", usStep, 0);
     FControlDate = ControlDate(date, ReadControl("update", "time"));
     FLocalDateFile = ConvertPrefix(ReadControl("update", "localversion"));
     if (ReadLastUpdateDate() >= FControlDate) {
-      ReportStatus(930, "", 4, 0);
+      ReportStatus(930, "", usNoNewVersion, 0);
     } else {
-      ReportStatus(929, DateToStr(FControlDate), 5, 0);
+      ReportStatus(929, DateToStr(FControlDate), usNewVersion, 0);
       outcome = newer;
     }
   }
@@ -472,16 +482,16 @@ bool TNetUpdate::CheckForNewVersion() {
     const int newCheckSum = ReadControlInt("update", "newchecksum", -1);
     if ((!newVersion.empty() || newSize > 0 || newCheckSum != -1) && !localVersion.empty()) {
       if (newCheckSum != -1)
-        ReportStatus(931, "", 3, 0);
+        ReportStatus(931, "", usStep, 0);
       else if (newSize < 1)
-        ReportStatus(933, "", 3, 0);
+        ReportStatus(933, "", usStep, 0);
       else
-        ReportStatus(932, "", 3, 0);
+        ReportStatus(932, "", usStep, 0);
       if (FileNeedsUpdate(newVersion, localVersion, newSize, newCheckSum)) {
-        ReportStatus(929, newVersion, 5, 0);
+        ReportStatus(929, newVersion, usNewVersion, 0);
         outcome = newer;
       } else {
-        ReportStatus(930, "", 4, 0);
+        ReportStatus(930, "", usNoNewVersion, 0);
       }
     }
   }
@@ -508,12 +518,12 @@ bool TNetUpdate::StartProcess(const std::vector<std::string>& Args, const std::s
 int TNetUpdate::RunControlActions() {
   const std::string msg = LineBreaks(ReadControl("action", "msg"));
   if (!msg.empty()) {
-    ReportStatus(934, "", 3, 0);
+    ReportStatus(934, "", usStep, 0);
     MessageDlg(msg, mtInformation, {mbOK});
   }
   const std::string html = ConvertPrefix(ReadControl("action", "htmldlg"));
   if (!html.empty()) {
-    ReportStatus(935, "", 7, 0);
+    ReportStatus(935, "", usHtmlDialog, 0);
     ShowHTMLMessage(html);
   }
   const std::string before = ConvertPrefix(ReadControl("action", "runbefore"));
@@ -521,12 +531,12 @@ int TNetUpdate::RunControlActions() {
   if (OnCustomProcess) OnCustomProcess(this, ReadControl("custom", "processmsg"), ReadControl("custom", "processparam"));
   const std::string show = ConvertPrefix(ReadControl("action", "showURL"));
   if (!show.empty()) {
-    ReportStatus(942, "", 3, 0);
+    ReportStatus(942, "", usStep, 0);
     if (IsWebURL(show)) OpenURL(AddProxyLogin(show));
   }
   const std::string query = LineBreaks(ReadControl("action", "query"));
   if (!query.empty()) {
-    ReportStatus(936, "", 3, 0);
+    ReportStatus(936, "", usStep, 0);
     if (!AskYes(query)) {
       FAppUpdate = false;
       return 1;
@@ -538,7 +548,7 @@ int TNetUpdate::RunControlActions() {
 TStringList* TNetUpdate::FetchText(const std::string& Section, int Code) {
   const std::string file = ReadControl(Section + LanguageID, "file");
   if (file.empty()) return nullptr;
-  ReportStatus(Code, "", Code == 937 ? 12 : 13, 0);
+  ReportStatus(Code, "", Code == 937 ? usWhatsNew : usLicence, 0);
   return DownloadTextLines(file);
 }
 
@@ -554,7 +564,7 @@ int TNetUpdate::ShowWhatsNewText(TStrings* Text) {
   const int result = ShowWhatsNewDialog(ReadControl("whatsnew", "caption"), ReadControl("whatsnew", "okbtn", "Ok"),
                                         ReadControl("whatsnew", "cancelbtn", "Cancel"), *Text);
   if (result != mrOk) {
-    ReportStatus(938, "", 14, 0);
+    ReportStatus(938, "", usWhatsNewRefused, 0);
     return 0;
   }
   return 1;
@@ -583,7 +593,7 @@ int TNetUpdate::ReadFileList() {
   TStringList sections;
   FControl->ReadSections(sections);
   count = std::min(count, sections.Count());
-  ReportStatus(943, "", 3, 0);
+  ReportStatus(943, "", usStep, 0);
   for (int n = 1; n <= count; ++n) {
     const std::string s = "file" + std::to_string(n);
     TFileDescription* f = FFileList->Add();
@@ -664,12 +674,12 @@ void TNetUpdate::DownloadFileList() {
       const bool component = TextInList(name, FAppComps);
       if (component) {
         FAppComponent = true;
-        ReportStatus(962, name, 0, 0);
+        ReportStatus(962, name, usInfo, 0);
       }
       const std::string cab = f->TargetDir + name;
       if (!component && ExtractCAB && SameFileExt(ExtractFileExt(name), ".CAB") && FileExists(LocalPath(cab))) {
         if (ExtractCabinet(LocalPath(cab), LocalPath(f->TargetDir)) != 0)
-          ReportStatus(947, cab, 8, 0);
+          ReportStatus(947, cab, usUnpackError, 0);
         else if (!KeepIntermediateFiles)
           DeleteFile(LocalPath(cab));
       }
@@ -680,7 +690,7 @@ void TNetUpdate::DownloadFileList() {
         if (!KeepIntermediateFiles) DeleteFile(LocalPath(patch));
       }
     } else {
-      ReportStatus(946, url, 2, 0);
+      ReportStatus(946, url, usNotFound, 0);
       FAppUpdate = false;
       FDownloadFailed = true;
     }
@@ -701,14 +711,14 @@ void TNetUpdate::FinishControlFile() {
   if (FStoreDate) StoreLastUpdateDate(FControlDate);
   const std::string next = ReadControl("action", "updateURL");
   if (!next.empty()) {
-    ReportStatus(941, "", 3, 0);
+    ReportStatus(941, "", usStep, 0);
     if (HasPlace(*FLastURLEntry) && FLastURLEntry->Save)
       OpenPlace(*FLastURLEntry)->WriteString(FLastURLEntry->Section, "LastURL", next);
   }
   if (FUtility && ApplyPatch) WritePatcherProgram();
   const std::string after = ConvertPrefix(ReadControl("action", "runafter"));
   if (!after.empty()) RunCommand(after);
-  ReportStatus(948, "", 3, 0);
+  ReportStatus(948, "", usStep, 0);
 }
 
 // ---- Restart ----------------------------------------------------------------
@@ -736,7 +746,7 @@ std::string TNetUpdate::WriteUpdaterProgram() {
 
 void TNetUpdate::StartUpdater() {
   const std::string folder = GetCurrentDir();
-  ReportStatus(959, folder, 0, 0);
+  ReportStatus(959, folder, usInfo, 0);
   bool cancel = false;
   CheckCancel(cancel);
   if (cancel) return;
@@ -755,13 +765,13 @@ void TNetUpdate::StartUpdater() {
   for (const std::string& c : ListEntries(FAppComps)) args.push_back(c);
   std::string shown;
   for (const std::string& a : args) shown += (shown.empty() ? "" : " ") + QuoteIfBlank(a);
-  ReportStatus(958, shown, 0, 0);
+  ReportStatus(958, shown, usInfo, 0);
   int error = FUpdaterError;
   if (updater.empty() || !StartProcess(args, folder, error)) {
     // The program ends all the same: the files it holds stay as they were
     // and the delivered ones wait under their "_new" names.
     if (error == 0) error = ENOENT;
-    ReportStatus(950, SystemErrorText(error), 9, error);
+    ReportStatus(950, SystemErrorText(error), usSpawnFailed, error);
   }
   if (OnAppDoClose)
     OnAppDoClose(this);
@@ -784,7 +794,7 @@ void TNetUpdate::RunUpdate() {
   FControlPath.clear();
   FCancelled = false;
   FDownloadFailed = false;
-  ReportStatus(963, Version(), 0, 0);
+  ReportStatus(963, Version(), usInfo, 0);
   if (OpenInternet() != 0) return;
   bool connected = UpdateType == fileUpdate || FInternet;
   if (UpdateType == ftpUpdate && FInternet && ConnectFtpHost() != 0) connected = false;
@@ -820,18 +830,18 @@ int TNetUpdate::OpenInternet() {
   FInternet = false;
   FFtp.reset();
   if (UpdateType == fileUpdate) return 0;
-  ReportStatus(918, "", 3, 0);
+  ReportStatus(918, "", usStep, 0);
   if (UpdateConnect == wucNone) return 0;
   // The system keeps its own connections: there is always one to use, so
   // nothing is dialled.
-  ReportStatus(921, "", 3, 0);
+  ReportStatus(921, "", usStep, 0);
   FInternet = true;
   return 0;
 }
 
 int TNetUpdate::ConnectFtpHost() {
   FFtpFolderSet = false;
-  ReportStatus(923, Host, 3, 0);
+  ReportStatus(923, Host, usStep, 0);
   const bool login = !UserID.empty() && !Password.empty();
   FFtp = std::make_unique<TFtpSession>(Host, Port, login ? UserID : "", login ? Password : "", FTPPassive);
   FFtp->OnWait = [this] { return KeepWaiting(); };
@@ -847,13 +857,13 @@ int TNetUpdate::CloseInternet() {
   if (UpdateType != fileUpdate) {
     if (FFtp) {
       FFtp.reset();
-      ReportStatus(954, "", 3, 0);
+      ReportStatus(954, "", usStep, 0);
     }
     if (FInternet) {
       FInternet = false;
-      ReportStatus(949, "", 3, 0);
+      ReportStatus(949, "", usStep, 0);
     }
-    ReportStatus(949, "", 3, 0);
+    ReportStatus(949, "", usStep, 0);
   }
   FControl.reset();
   if (!FControlPath.empty()) DeleteFile(LocalPath(FControlPath));

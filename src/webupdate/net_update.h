@@ -46,6 +46,16 @@ enum TLastURLReg { lurLOCALUSER, lurLOCALMACHINE };
 // The status texts, by number (empty for a number without one).
 std::string NetUpdateStatusText(int code);
 
+// What a status reports (the StatusCode of ReportStatus and OnStatus).
+constexpr int usInfo = 0, usNoConnection = 1, usNotFound = 2, usStep = 3, usNoNewVersion = 4, usNewVersion = 5,
+              usHttpStatus = 6, usHtmlDialog = 7, usUnpackError = 8, usSpawnFailed = 9, usCopyFailed = 10,
+              usBadSignature = 11, usWhatsNew = 12, usLicence = 13, usWhatsNewRefused = 14, usPostConnectFailed = 16,
+              usPostAccessFailed = 17;
+// True for the status codes of failures: no connection, not found or
+// refused, an HTTP status, an unpacking error, no updater, no copy, a wrong
+// signature, no post.
+bool IsUpdateFailure(int StatusCode);
+
 // How far a transfer is: "Received <received> of <total> bytes" (without
 // "of ..." when the total is not known), the average rate since its start
 // ("<n> bytes a second") once time has passed, and the time the rest takes

@@ -153,7 +153,7 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
   Total = 0;
   if (UpdateType == ftpUpdate) {
     if (!FFtp) {
-      ReportStatus(917, AURL, 2, 1);
+      ReportStatus(917, AURL, usNotFound, 1);
       return nullptr;
     }
     if (!FTPDirectory.empty() && !FFtpFolderSet) {
@@ -169,18 +169,18 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
     if (FWaitCancelled) {
       t.reset();
       FCancelled = true;
-      ReportStatus(964, "", 0, 0);
+      ReportStatus(964, "", usInfo, 0);
     } else if (!t) {
       // Why first: the failure's status closes its reasons.
       ReportInternetError(FFtp->ErrorText, FFtp->ErrorCode);
-      ReportStatus(917, AURL, 2, 1);
+      ReportStatus(917, AURL, usNotFound, 1);
     }
     return t;
   }
   const std::string caption = "Connect to " + HostFromURL(AURL);
   if (Authenticate == waAlways && (UserID.empty() || Password.empty())) {
     if (!LoginDialog(caption, UserID, Password)) {
-      ReportStatus(956, "", 0, 0);
+      ReportStatus(956, "", usInfo, 0);
       return nullptr;
     }
   }
@@ -195,22 +195,22 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
     if (!t->OpenUrl(AURL)) {
       if (t->Abandoned()) {
         FCancelled = true;
-        ReportStatus(964, "", 0, 0);
+        ReportStatus(964, "", usInfo, 0);
         return nullptr;
       }
       ReportInternetError(t->ErrorText, t->ErrorCode);
-      ReportStatus(917, AURL, 2, 1);
+      ReportStatus(917, AURL, usNotFound, 1);
       return nullptr;
     }
     const int status = t->StatusCode();
     if (status == 401 && Authenticate == waAuto) {
       t.reset();
       if (LoginDialog(caption, UserID, Password)) continue;
-      ReportStatus(956, "", 0, 0);
+      ReportStatus(956, "", usInfo, 0);
       return nullptr;
     }
     if (status >= 300) {
-      ReportStatus(916, std::to_string(status), 6, status);
+      ReportStatus(916, std::to_string(status), usHttpStatus, status);
       return nullptr;
     }
     Total = std::max<long long>(0, t->ContentLength());
@@ -237,7 +237,7 @@ std::string TNetUpdate::Rejection(const std::string& AURL, long long Received, l
 
 void TNetUpdate::ReportRefusal(const std::string& Text) {
   if (Logging) LogLine(Text);
-  if (OnStatus) OnStatus(this, Text, 1, 0);
+  if (OnStatus) OnStatus(this, Text, usNoConnection, 0);
 }
 
 void TNetUpdate::ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown) {
@@ -246,7 +246,7 @@ void TNetUpdate::ReportProgress(long long Received, long long Total, uint64_t St
   LastShown = now;
   const std::string text = TransferProgressText(Received, Total, now - Started);
   if (Logging) LogLine(text);
-  if (OnStatus) OnStatus(this, text, 3, 0);
+  if (OnStatus) OnStatus(this, text, usStep, 0);
 }
 
 namespace {
@@ -312,7 +312,7 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
     const int n = t->Read(block, sizeof block);
     if (n < 0 && t->Abandoned()) {
       cancel = true;
-      ReportStatus(964, "", 0, 0);
+      ReportStatus(964, "", usInfo, 0);
       break;
     }
     if (n < 0) {
@@ -368,14 +368,14 @@ void TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFold
     return;
   }
   if (ExtractCabinet(local, LocalPath(TargetFolder)) != 0)
-    ReportStatus(947, Target, 8, 0);
+    ReportStatus(947, Target, usUnpackError, 0);
   else if (!KeepIntermediateFiles)
     DeleteFile(local);
 }
 
 bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const std::string& TargetFolder,
                               const TFileDescription* Checks) {
-  ReportStatus(915, AURL, 3, 0);
+  ReportStatus(915, AURL, usStep, 0);
   const std::string name = FileNameFromURL(AURL);
   if (UpdateType == fileUpdate) {
     const std::string folder = LocalPath(TargetFolder);
@@ -390,7 +390,7 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
     if (Compressed) {
       // A folder's file is a cabinet when its name holds ".CAB" anywhere.
       const bool cabinet = UpperCase(target).find(".CAB") != std::string::npos;
-      if (cabinet) ReportStatus(965, target, 3, 0);
+      if (cabinet) ReportStatus(965, target, usStep, 0);
       Unpack(target, ExtractFilePath(LocalPath(target)), cabinet);
     }
     return true;
@@ -414,7 +414,7 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
 
 bool TNetUpdate::DownloadToTempFile(const std::string& AURL, std::string& LocalName, const std::string& Folder,
                                     long long MaxBytes) {
-  ReportStatus(915, AURL, 3, 0);
+  ReportStatus(915, AURL, usStep, 0);
   if (UpdateType == fileUpdate) {
     const std::string name = FileNameFromURL(AURL);
     if (!IsSafeName(name)) {
@@ -436,18 +436,18 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
                                 long long MaxBytes) {
   const std::string source = LocalPath(Source), target = LocalPath(Target);
   if (Source == Target) {
-    ReportStatus(912, Source, 10, 3);
+    ReportStatus(912, Source, usCopyFailed, 3);
     return false;
   }
   FILE* in = FileExists(source) ? std::fopen(source.c_str(), "rb") : nullptr;
   if (!in) {
-    ReportStatus(913, Source, 2, 1);
+    ReportStatus(913, Source, usNotFound, 1);
     return false;
   }
   struct stat st;
   if (::fstat(::fileno(in), &st) != 0) {
     std::fclose(in);
-    ReportStatus(914, Source, 10, 2);
+    ReportStatus(914, Source, usCopyFailed, 2);
     return false;
   }
   const long long size = static_cast<long long>(st.st_size);
@@ -547,9 +547,9 @@ void TNetUpdate::SendPostInfo() {
   if (!t.OpenPost(url, info.Data)) {
     // No server to talk to, or a server that did not take the request.
     if (t.Connected)
-      ReportStatus(952, "", 17, 5);
+      ReportStatus(952, "", usPostAccessFailed, 5);
     else
-      ReportStatus(951, "", 16, 5);
+      ReportStatus(951, "", usPostConnectFailed, 5);
     return;
   }
   // Whatever the status, the reply is the server's answer.
@@ -585,7 +585,7 @@ void TNetUpdate::ShowHTMLMessage(const std::string& AURL) {
 
 bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindow, const std::string& Message,
                             const std::string& Caption, bool Animate, const std::string& Output) {
-  ReportStatus(18, "", 3, 0);
+  ReportStatus(18, "", usStep, 0);
   FRunError = 0;
   std::unique_ptr<TForm> window;
   if (Animate) {
@@ -654,6 +654,6 @@ bool TNetUpdate::ApplyPatchFile(const std::string& Patch, const std::string& Loc
   args.push_back(LocalPath(Patch));
   args.push_back(LocalPath(LocalFile));
   if (RunAndWait(args, show, message, caption, animate, Logging ? LogFileName() : std::string())) return true;
-  ReportStatus(945, Patch, 8, FRunError);
+  ReportStatus(945, Patch, usUnpackError, FRunError);
   return false;
 }

@@ -148,7 +148,7 @@ TEST_F(ConstraintsWindowTest, DragsThatWouldBreakThePairsAreRefused) {
   Press(Form->ButtonOK);
   EXPECT_EQ(Model->ConstraintCount(), 0);
   EXPECT_EQ(Model->RefinedCount(), 13);
-  EXPECT_TRUE(Model->IsRefined(1, 0, 0, 1));
+  EXPECT_TRUE(Model->IsRefined(1, 0, 0, hpZero));
 }
 
 TEST_F(ConstraintsWindowTest, DeletedConstraintsLeaveTheirMembersRefined) {
@@ -184,8 +184,8 @@ TEST_F(ConstraintsWindowTest, DeletedConstraintsLeaveTheirMembersRefined) {
   Press(Form->ButtonOK);
   EXPECT_EQ(Model->ConstraintCount(), 1);
   EXPECT_EQ(Model->RefinedCount(), 12);
-  for (int t : {3, 4}) EXPECT_TRUE(Model->IsRefined(1, 1, 0, t)) << "U and V stay refined";
-  EXPECT_TRUE(Model->IsRefined(1, 0, 0, 4)) << "Background 2 stays refined";
+  for (int t : {spU, spV}) EXPECT_TRUE(Model->IsRefined(1, 1, 0, t)) << "U and V stay refined";
+  EXPECT_TRUE(Model->IsRefined(1, 0, 0, hpBackground0 + 2)) << "Background 2 stays refined";
   EXPECT_GE(Model->Parameters.IndexOfAddress(1, 0, 0, 4), 0) << "on its own";
 }
 

@@ -80,10 +80,10 @@ TEST(MainCommandsEnabling, ByModelRunModeAndEngineState) {
               {"actNew", "actBasic", "actManualEdit", "actRefine", "actQuickStart"}})},
   };
   for (const TCase& c : cases) {
-    for (int state = -1; state <= 5; ++state) {
+    for (int state = -1; state <= rsInEngineCall; ++state) {
       TNames expected = c.Enabled;
       // An open run (new, started, cycle done, busy) keeps its result files shut.
-      if (state == 0 || state == 2 || state == 3 || state == 5)
+      if (state == rsNew || state == rsStarted || state == rsCycleDone || state == rsInEngineCall)
         for (const std::string& v : kViews) expected.erase(v);
       EXPECT_EQ(EnabledMainCommands(c.Loaded, c.RunMode, state), expected)
           << "loaded " << c.Loaded << " run mode " << c.RunMode << " engine state " << state;
@@ -168,7 +168,7 @@ TEST_F(MainCommandsTest, UpdateFormAppliesTheEnabledSetAndTheCaption) {
   RunMode = rmManualEdit;
   Refinement = new TRefine();
   Form->UpdateForm();
-  EXPECT_EQ(EnabledActions(), EnabledMainCommands(true, rmManualEdit, 0));
+  EXPECT_EQ(EnabledActions(), EnabledMainCommands(true, rmManualEdit, rsNew));
   EXPECT_TRUE(Form->actparameters->Enabled());
   EXPECT_FALSE(Form->actGeneral->Enabled());
   // Commands outside the table stay enabled.
@@ -1100,7 +1100,7 @@ TEST_F(MainCommandsTest, HistogramsAndSampleOpenTheirWindows) {
   TDialogResponder dialogs;
   Form->ProcessFile(Input);
   ASSERT_TRUE(Model->Loaded);
-  Model->Histogram(1)->Profile = 6;
+  Model->Histogram(1)->Profile = profPseudoVoigtFCJ;
   Model->Histogram(1)->AbsorptionModel = 1;
   Form->actHistograms->Execute();
   EXPECT_TRUE(HistogramForm->Visible());

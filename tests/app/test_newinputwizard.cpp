@@ -61,7 +61,7 @@ TEST_F(NewInputTest, DefaultsGiveOneDataHistogramFromPresetOneAndOnePhaseWithOne
   ASSERT_EQ(Model->HistogramCount(), 1);
   ASSERT_EQ(Model->PhaseCount(), 1);
   EXPECT_EQ(Model->Histogram(1)->Job, jobXrayData);
-  EXPECT_EQ(Model->Histogram(1)->Profile, 4);
+  EXPECT_EQ(Model->Histogram(1)->Profile, profPseudoVoigtHoward);
   EXPECT_EQ(Model->Phase(1)->AtomCount(), 1);
   EXPECT_EQ(Model->Phase(1)->CalcMethod, 0);
   EXPECT_FLOAT_EQ(Model->FindSample(1, 1)->Gam0, 0.2f);
@@ -95,8 +95,8 @@ TEST_F(NewInputTest, SetCopiesTheShownChoicesFromTheShownHistogramOn) {
   ASSERT_EQ(Model->HistogramCount(), 5);
   const int jobs[5] = {jobXrayData, jobNeutronData, jobTOFCalc, jobTOFCalc, jobTOFCalc};
   for (int h = 1; h <= 5; ++h) EXPECT_EQ(Model->Histogram(h)->Job, jobs[h - 1]) << "histogram " << h;
-  EXPECT_EQ(Model->Histogram(3)->Profile, 7);
-  EXPECT_EQ(Model->Histogram(1)->Profile, 4);
+  EXPECT_EQ(Model->Histogram(3)->Profile, profJorgensenTOF);
+  EXPECT_EQ(Model->Histogram(1)->Profile, profPseudoVoigtHoward);
 }
 
 // The wizard's phases take the peak shape of each histogram's instrument; a

@@ -26,9 +26,9 @@ protected:
     Model->BackTerms = backTerms;
     Model->Loaded = true;
     Model->Phase(1)->A = 8.48f;
-    Model->Parameters.SetRefined(0, 1, 0, 6, true);  // a of phase 1
-    Model->Parameters.SetRefined(2, 2, 0, 21, true);  // TOF alpha-1 of histogram 2, phase 2
-    Model->Parameters.SetRefined(2, 0, 0, 26, true);  // scale of histogram 2
+    Model->Parameters.SetRefined(0, 1, 0, ppA, true);
+    Model->Parameters.SetRefined(2, 2, 0, spTOFAlpha1, true);
+    Model->Parameters.SetRefined(2, 0, 0, hpScale, true);
   }
   void Open() {
     Form = std::make_unique<TFormParameters>(nullptr);

@@ -141,7 +141,7 @@ TEST_F(PlotFormTest, GenDForConstantWavelengthTimeOfFlightAndEnergyDispersive) {
     EXPECT_NEAR(Form->GenD(c.X), c.Expected, 1e-9 * std::abs(c.Expected)) << "job " << c.Job;
   }
   // Observed data from a file has no d-spacing.
-  Data.SetStatus(2);
+  Data.SetStatus(psObserved);
   EXPECT_EQ(Form->GenD(30), 0);
 }
 
@@ -767,7 +767,7 @@ bool Bluish(int r, int g, int b) { return b > 160 && r < 120 && g < 120; }
 // to fill it, but its text is not: a label printed is as wide, for its
 // height, as on the screen (the page read back from the PDF as pixels).
 TEST_F(PlotFormTest, PrintedTextKeepsItsWidth) {
-  Data.SetStatus(2);
+  Data.SetStatus(psObserved);
   Fill(Data, 2, {{10, 100, 0}, {20, 180, 0}}, {});
   Data.SetTitle("Wide Title Label WWMM");
   Form->Plot();

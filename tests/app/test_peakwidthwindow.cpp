@@ -152,7 +152,7 @@ TEST_F(PeakWindowTest, PlotFwhmOfTheSampleWindowMatchesTheReviewedPicture) {
   TFormPeak& f = *FormPeak;
   ASSERT_EQ(f.Series1->Count(), 101);
   ASSERT_EQ(f.Series3->Count(), 101);
-  EXPECT_EQ(f.Profile, 3);
+  EXPECT_EQ(f.Profile, profVoigtRiet);
   EXPECT_FLOAT_EQ(f.Gam1, 0.03f);
   // The first point lies at the histogram's start.
   EXPECT_FLOAT_EQ(f.Series1->XValues()->GetValue(0), Model->Histogram(1)->Start);

@@ -190,7 +190,7 @@ TEST_F(PhasesWindow, CubicCellFollowsAAndSavingAddsTheSymmetryConstraints) {
   for (int t : {7, 8}) {
     const int k = l.FindConstraintBySecond(0, 2, 0, t);
     ASSERT_GE(k, 0) << t;
-    EXPECT_TRUE(l.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 2, 0, 6));
+    EXPECT_TRUE(l.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 2, 0, ppA));
   }
   ExpectPhasesGoldenText(Written(), "phases_cubic.inp");
   // Saving again adds nothing.
@@ -207,17 +207,17 @@ TEST_F(PhasesWindow, CubicCellFollowsAAndSavingAddsTheSymmetryConstraints) {
 // refines on its own.
 TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
   Show();
-  ASSERT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, 4), 0);
+  ASSERT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, apB), 0);
   Tick(5, 3, true);
   Form->GridMoveRow(3, 1);
   EXPECT_EQ(Form->GridCell(2, 1), "O1  ");
   EXPECT_TRUE(Form->CellChecked(11, 2)) << "Sr1's B box moved with its row";
   ASSERT_TRUE(Form->SaveChanges());
   EXPECT_EQ(Model->Phase(1)->Atom(1)->Label, "O1  ");
-  EXPECT_TRUE(Model->IsRefined(0, 1, 1, 1));
-  int k = Model->Parameters.FindConstraintBySecond(0, 1, 3, 4);
+  EXPECT_TRUE(Model->IsRefined(0, 1, 1, apX));
+  int k = Model->Parameters.FindConstraintBySecond(0, 1, 3, apB);
   ASSERT_GE(k, 0);
-  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 1, 2, 4));
+  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 1, 2, apB));
 
   Form->SetGridRow(2);
   Form->DeleteAtom1Click(nullptr);
@@ -226,9 +226,9 @@ TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
   EXPECT_EQ(Model->Phase(1)->AtomCount(), 2);
   for (const auto& c : Model->Parameters.Constraints)
     EXPECT_FALSE(c->First.Kind == pkAtom && c->First.Phase == 1) << "the deleted leader's constraint went";
-  EXPECT_TRUE(Model->IsRefined(0, 1, 2, 4)) << "Ti1, now atom 2, refines its B alone";
-  EXPECT_TRUE(Model->IsRefined(0, 1, 1, 1));
-  for (int t = 1; t <= 11; ++t) EXPECT_FALSE(Model->IsRefined(0, 1, 3, t)) << "no atom 3 any more";
+  EXPECT_TRUE(Model->IsRefined(0, 1, 2, apB)) << "Ti1, now atom 2, refines its B alone";
+  EXPECT_TRUE(Model->IsRefined(0, 1, 1, apX));
+  for (int t = apX; t <= apB23; ++t) EXPECT_FALSE(Model->IsRefined(0, 1, 3, t)) << "no atom 3 any more";
   ExpectPhasesGoldenText(Written(), "phases_move_delete_atoms.inp");
 }
 
@@ -300,7 +300,7 @@ TEST_F(PhasesWindow, LeBailSavesNoAtomRefinementAndNoThermalFactor) {
   EXPECT_EQ(Model->Phase(1)->IsoThermal, 0);
   EXPECT_EQ(Model->RecycleLeBail, 1);
   for (int a = 1; a <= 3; ++a)
-    for (int t = 1; t <= 11; ++t) EXPECT_FALSE(Model->IsRefined(0, 1, a, t)) << a << " " << t;
+    for (int t = apX; t <= apB23; ++t) EXPECT_FALSE(Model->IsRefined(0, 1, a, t)) << a << " " << t;
   Form->cbCalcMethod->UserSelected(0);
   EXPECT_TRUE(Form->GridEnabled());
   EXPECT_FALSE(Form->cbRecycle->Visible());
@@ -335,9 +335,9 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   EXPECT_EQ(answers.Last().Text, "O1   ( x )  =  Sr1  ( x ) *   ");
   EXPECT_EQ(answers.Last().Default, "1.0");
   {
-    const int k = Model->Parameters.FindConstraintBySecond(0, 1, 3, 1);
+    const int k = Model->Parameters.FindConstraintBySecond(0, 1, 3, apX);
     ASSERT_GE(k, 0) << "made at the drop";
-    EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 1, 1, 1));
+    EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 1, 1, apX));
     EXPECT_FLOAT_EQ(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->Second.Multiplier, -1.0f);
     EXPECT_TRUE(ModelChanged);
   }
@@ -351,7 +351,7 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   Tick(5, 3, true);
   ASSERT_TRUE(Form->SaveChanges());
   // The cut row's constraint went with it; the pasted row is a new atom.
-  EXPECT_LT(Model->Parameters.FindConstraintBySecond(0, 1, 2, 1), 0);
+  EXPECT_LT(Model->Parameters.FindConstraintBySecond(0, 1, 2, apX), 0);
 
   // Again without moving: the constraint is made.
   Show();
@@ -362,11 +362,11 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   to = centre(4, 2);
   answers.AnswerText("-1.0");
   Form->AtomGridDragDrop(grid, grid, to.X, to.Y);
-  EXPECT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, 1), 0);
+  EXPECT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, apX), 0);
   ASSERT_TRUE(Form->SaveChanges());
-  const int k = Model->Parameters.FindConstraintBySecond(0, 1, 2, 1);
+  const int k = Model->Parameters.FindConstraintBySecond(0, 1, 2, apX);
   ASSERT_GE(k, 0);
-  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 1, 1, 1));
+  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 1, 1, apX));
   EXPECT_FLOAT_EQ(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->Second.Multiplier, -1.0f);
 }
 

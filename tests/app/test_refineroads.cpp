@@ -325,7 +325,7 @@ TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
     Form->ProcessFile(Dir.File("xray-cw.inp"));
     if (oneParameter) {
       Model->Parameters.Clear();
-      Model->Parameters.AddParameter(1, 0, 0, 14, 11);
+      Model->Parameters.AddParameter(1, 0, 0, hpBackground0 + 12, 11);
     }
     Form->actRefine->Execute();
     RefineForm->ButtonStartClick(nullptr);

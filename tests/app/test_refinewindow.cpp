@@ -51,8 +51,8 @@ void FillModel(TRietveld& model) {
   model.NewHistogram();
   TPhase* phase = model.NewPhase();
   phase->AddAtom(TAtom());
-  model.Parameters.AddParameter(1, 0, 0, 14, 11);
-  model.Parameters.AddParameter(0, 1, 1, 1, 21);
+  model.Parameters.AddParameter(1, 0, 0, hpBackground0 + 12, 11);
+  model.Parameters.AddParameter(0, 1, 1, apX, 21);
 }
 
 class RefineWindowTest : public ::testing::Test {

@@ -63,13 +63,14 @@ TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffT
     bool asym2, tof;
   };
   for (const Case c : {Case{0, false, false}, Case{5, true, false}, Case{6, false, true}}) {
-    for (int t = 20; t <= 24; ++t) Model->Parameters.SetRefined(1, 1, 0, t, true);
+    for (int t = spAsym2; t <= spTOFBeta2; ++t) Model->Parameters.SetRefined(1, 1, 0, t, true);
     f.UpdateSample();
     ChooseProfile(c.item);
     ASSERT_TRUE(f.SaveSample());
     EXPECT_EQ(Model->Histogram(1)->Profile, c.item + 1);
-    EXPECT_EQ(Model->IsRefined(1, 1, 0, 20), c.asym2) << c.item;
-    for (int t = 21; t <= 24; ++t) EXPECT_EQ(Model->IsRefined(1, 1, 0, t), c.tof) << c.item << " " << t;
+    EXPECT_EQ(Model->IsRefined(1, 1, 0, spAsym2), c.asym2) << c.item;
+    for (int t = spTOFAlpha1; t <= spTOFBeta2; ++t)
+      EXPECT_EQ(Model->IsRefined(1, 1, 0, t), c.tof) << c.item << " " << t;
   }
 }
 
@@ -102,7 +103,7 @@ TEST_F(SampleWindowTest, AConfirmedEditGivesTheGoldenFileAndCancelOrNoLeaveItAsB
   f.Button1Click(&f);
   EXPECT_FALSE(f.Visible());
   EXPECT_EQ(Model->FindSample(1, 1)->BroadeningModel, bmDislocation);
-  EXPECT_EQ(Model->Histogram(1)->Profile, 3);
+  EXPECT_EQ(Model->Histogram(1)->Profile, profVoigtRiet);
   ExpectGoldenText(Written(), "sample_edit.inp");
 }
 
@@ -184,11 +185,11 @@ TEST_F(SampleWindowTest, PlotFwhmOfTimeOfFlightUsesDifcAndGam0AsTheLorentzianTer
   ASSERT_EQ(FormPeak->Series1->Count(), 101);
   const float x = h.Start + 50 * ((h.Stop - h.Start) / 100);
   const float t = x / h.Wavelength1;
-  const float hw = TCHWidth(GaussianWidth(7, 10, 20, 0, t), 5);
+  const float hw = TCHWidth(GaussianWidth(profJorgensenTOF, 10, 20, 0, t), 5);
   EXPECT_NEAR(FormPeak->Series1->XValues()->GetValue(50), x, std::fabs(x) * 1e-6);
   EXPECT_NEAR(FormPeak->Series1->YValues()->GetValue(50), hw, 1e-4);
   EXPECT_NEAR(FormPeak->Series3->YValues()->GetValue(50), TCHMixing(5 / hw), 1e-5);
-  EXPECT_EQ(FormPeak->Profile, 7);
+  EXPECT_EQ(FormPeak->Profile, profJorgensenTOF);
   EXPECT_TRUE(FormPeak->Visible());
 }
 

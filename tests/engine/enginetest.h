@@ -26,14 +26,15 @@ inline bool ReadModel(TRietveld& model, const std::string& fileName) {
 
 // One change of a model value at a refinement address.
 struct TNudge {
-  int H, P, A, T;
+  TParamAddress Where;
   double Delta;
 };
 
 inline void Nudge(TRietveld& model, const std::vector<TNudge>& nudges) {
   for (const TNudge& n : nudges) {
-    float* v = ValueAddress(model, n.H, n.P, n.A, n.T);
-    ASSERT_NE(v, nullptr) << n.H << " " << n.P << " " << n.A << " " << n.T;
+    const TParamAddress& w = n.Where;
+    float* v = ValueAddress(model, w.H, w.P, w.A, w.T);
+    ASSERT_NE(v, nullptr) << w.H << " " << w.P << " " << w.A << " " << w.T;
     *v = static_cast<float>(*v + n.Delta);
   }
 }

@@ -88,11 +88,13 @@ void BuildModel(TRietveld& model, int job, int profile) {
   s->U = 0.03f;
   s->V = -0.02f;
   s->W = 0.02f;
-  s->Gam0 = profile == 2 ? 1.6f : (profile == 3 || profile == 5 ? 0.03f : 0.4f);
-  s->Gam1 = profile == 2 ? 0.004f : 0.003f;
-  s->Gam2 = profile == 2 || profile == 3 || profile == 5 ? 0.0f : 2e-5f;
-  s->Asym1 = profile <= 3 ? 1.5f : 0.03f;
-  s->Asym2 = profile == 6 ? 0.02f : 0.0f;  // FCJ: S/L in Asym1, H/L here
+  const bool pearson = profile == profPearsonIVRiet;
+  const bool voigt = profile == profVoigtRiet || profile == profVoigtHoward;
+  s->Gam0 = pearson ? 1.6f : (voigt ? 0.03f : 0.4f);
+  s->Gam1 = pearson ? 0.004f : 0.003f;
+  s->Gam2 = pearson || voigt ? 0.0f : 2e-5f;
+  s->Asym1 = profile <= profVoigtRiet ? 1.5f : 0.03f;  // Rietveld's asymmetry
+  s->Asym2 = profile == profPseudoVoigtFCJ ? 0.02f : 0.0f;  // FCJ: S/L in Asym1, H/L here
   s->PO = 1.15f;
   s->POH = 1;
   s->POK = 0;
@@ -218,19 +220,20 @@ TEST(Derivatives, EveryKindForEveryConstantWavelengthProfile) {
     const char* what;
   };
   const Case cases[] = {
-      {1, bmDeltaA, 0, "pseudo-Voigt, Rietveld asymmetry"},
-      {2, bmTensor, 1, "Pearson VII, orientation over equivalents"},
-      {3, bmDeltaA, 0, "Voigt, Rietveld asymmetry"},
-      {4, bmDeltaA, 1, "pseudo-Voigt, Howard asymmetry"},
-      {5, bmCos2Phi, 0, "Voigt, Howard asymmetry"},
-      {6, bmDeltaA, 0, "pseudo-Voigt, Finger-Cox-Jephcoat asymmetry"},
+      {profPseudoVoigtRiet, bmDeltaA, 0, "pseudo-Voigt, Rietveld asymmetry"},
+      {profPearsonIVRiet, bmTensor, 1, "Pearson VII, orientation over equivalents"},
+      {profVoigtRiet, bmDeltaA, 0, "Voigt, Rietveld asymmetry"},
+      {profPseudoVoigtHoward, bmDeltaA, 1, "pseudo-Voigt, Howard asymmetry"},
+      {profVoigtHoward, bmCos2Phi, 0, "Voigt, Howard asymmetry"},
+      {profPseudoVoigtFCJ, bmDeltaA, 0, "pseudo-Voigt, Finger-Cox-Jephcoat asymmetry"},
   };
   const std::vector<TAddress> entries = {{1, ScatterPhase, 1, 1, "f'"}, {1, ScatterPhase, 2, 1, "f''"},
                                          {1, 0, 0, 30, "absorption"}};
   for (const Case& c : cases) {
     std::vector<TAddress> refined = Join({HistogramValues, PhaseValues, AtomValues, SampleValues, entries});
-    if (c.profile == 1 || c.profile == 4 || c.profile == 6) refined.push_back({1, 1, 0, 17, "mixing 2"});
-    if (c.profile == 6) refined.push_back({1, 1, 0, 20, "asymmetry H/L"});
+    if (c.profile == profPseudoVoigtRiet || c.profile == profPseudoVoigtHoward || c.profile == profPseudoVoigtFCJ)
+      refined.push_back({1, 1, 0, spGam2, "mixing 2"});
+    if (c.profile == profPseudoVoigtFCJ) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
     TSetup s(
         [&](TRietveld& m) {
           BuildModel(m, jobXrayData, c.profile);
@@ -477,7 +480,7 @@ TEST(Derivatives, TimeOfFlightSplitsBetweenClosedFormsAndDifferences) {
 // Howard's asymmetry and with Finger-Cox-Jephcoat's (its S/L and H/L
 // refined with the wavelength, zero and cell).
 TEST(Derivatives, CycleMatchesTheNumericalCycle) {
-  for (int profile : {4, 6}) {
+  for (int profile : {profPseudoVoigtHoward, profPseudoVoigtFCJ}) {
     SCOPED_TRACE(profile);
     std::vector<TAddress> refined = {
         {1, 0, 0, 1, "zero"},     {1, 0, 0, 2, "background 1"}, {1, 0, 0, 3, "background 2"},
@@ -488,7 +491,7 @@ TEST(Derivatives, CycleMatchesTheNumericalCycle) {
         {0, 1, 3, 4, "O B"},      {1, 1, 0, 3, "U"},            {1, 1, 0, 4, "V"},
         {1, 1, 0, 5, "W"},        {1, 1, 0, 14, "asymmetry"},   {1, 1, 0, 15, "mixing 0"},
         {1, 1, 0, 12, "orientation"}};
-    if (profile == 6) refined.push_back({1, 1, 0, 20, "asymmetry H/L"});
+    if (profile == profPseudoVoigtFCJ) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
     auto build = [profile](TRietveld& m) { BuildModel(m, jobXrayData, profile); };
     std::vector<double> counts;
     {
@@ -697,7 +700,7 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
 }
 
 TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
-  for (int profile : {1, 4, 5}) {
+  for (int profile : {profPseudoVoigtRiet, profPseudoVoigtHoward, profVoigtHoward}) {
     std::vector<double> values[2];
     for (int irregular = 0; irregular < 2; ++irregular) {
       TRietveld model;

@@ -182,7 +182,7 @@ TEST(Entries, StartErrors) {
          s->PO = 0.8f;
          s->POH = s->POK = s->POL = 0;
        }, 1, false, 53},
-      {"job and profile", [](TRietveld& m) { m.Histogram(1)->Profile = 7; }, 1, false, 45},
+      {"job and profile", [](TRietveld& m) { m.Histogram(1)->Profile = profJorgensenTOF; }, 1, false, 45},
   };
   for (const Case& c : cases) {
     TCase run("xray-cw.inp", c.change);

@@ -175,7 +175,11 @@ TEST(Imports, HeavyAtomModelFromFullprofRefinesWithAnomalousScattering) {
   TRietveld start;
   load(start);
   start.Phase(1)->Scale = 2e-4f;
-  Nudge(start, {{1, 0, 0, 1, 0.01}, {0, 1, 1, 1, 0.004}, {0, 1, 1, 3, -0.004}, {0, 1, 0, 6, 0.004}, {1, 1, 0, 3, 0.004}});
+  Nudge(start, {{HistogramParam(1, hpZero), 0.01},
+                {AtomParam(1, 1, apX), 0.004},
+                {AtomParam(1, 1, apZ), -0.004},
+                {PhaseParam(1, ppA), 0.004},
+                {SampleParam(1, 1, spU), 0.004}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0) << engine.Problem();
   int cycles = 0, converged = 0;

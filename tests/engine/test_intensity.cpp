@@ -172,7 +172,7 @@ TEST(Intensity, MarchDollasePreferredOrientation) {
 // accuracy of their approximation (width 0.3 % low and height 1.5 % here).
 TEST(Intensity, ThompsonCoxHastingsAgainstNumericalConvolution) {
   TCopper cu;
-  cu.Hist().Profile = 3;
+  cu.Hist().Profile = profVoigtRiet;
   cu.Hist().BaseWidth = 20;
   TSample& s = cu.Sample();
   s.U = 0.02f;

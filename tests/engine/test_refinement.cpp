@@ -49,7 +49,7 @@ void ExpectRecovered(TZdEngine& engine, TRietveld& truth) {
 void AddNeutronHistogram(TRietveld& model) {
   THistogram* n = model.NewHistogram();
   n->Job = jobNeutronData;
-  n->Profile = 1;
+  n->Profile = profPseudoVoigtRiet;
   n->Wavelength1 = n->Wavelength2 = 1.594f;
   n->Start = 20;
   n->Step = 0.05f;
@@ -62,8 +62,8 @@ void AddNeutronHistogram(TRietveld& model) {
   s->W = 0.1f;
   s->Gam0 = 0.2f;
   s->Asym1 = 0;
-  model.Parameters.SetRefined(2, 0, 0, 26, true);  // its scale
-  model.Parameters.SetRefined(2, 0, 0, 2, true);   // and background
+  model.Parameters.SetRefined(2, 0, 0, hpScale, true);
+  model.Parameters.SetRefined(2, 0, 0, hpBackground0, true);
 }
 
 void ExpectChiSquaredNearOne(TZdEngine& engine) {
@@ -88,21 +88,21 @@ TEST(Refinement, CorundumReturnsToTheTruth) {
     ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
     start.Strategy = strategy;
     start.Marquardt = strategy == 1 ? 0.01f : 0.0f;
-    Nudge(start, {{1, 0, 0, 1, 0.03},      // zero
-                  {1, 0, 0, 2, 12},        // background
-                  {1, 0, 0, 3, -4},
-                  {0, 1, 0, 1, 0.8e-4},    // scale
-                  {0, 1, 0, 6, 0.003},     // a, and b with it
-                  {0, 1, 0, 7, 0.003},
-                  {0, 1, 0, 8, -0.006},    // c
-                  {0, 1, 1, 3, 0.002},     // Al z
-                  {0, 1, 1, 4, 0.4},       // Al B
-                  {0, 1, 2, 1, -0.004},    // O x
-                  {0, 1, 2, 4, -0.25},     // O B
-                  {1, 1, 0, 3, 0.006},     // U, V, W
-                  {1, 1, 0, 4, -0.004},
-                  {1, 1, 0, 5, 0.002},
-                  {1, 1, 0, 15, 0.1}});    // mixing
+    Nudge(start, {{HistogramParam(1, hpZero), 0.03},
+                  {HistogramParam(1, hpBackground0), 12},
+                  {HistogramParam(1, hpBackground0 + 1), -4},
+                  {PhaseParam(1, ppScale), 0.8e-4},
+                  {PhaseParam(1, ppA), 0.003},                 // a, and b with it
+                  {PhaseParam(1, ppB), 0.003},
+                  {PhaseParam(1, ppC), -0.006},
+                  {AtomParam(1, 1, apZ), 0.002},               // Al z
+                  {AtomParam(1, 1, apB), 0.4},                 // Al B
+                  {AtomParam(1, 2, apX), -0.004},              // O x
+                  {AtomParam(1, 2, apB), -0.25},               // O B
+                  {SampleParam(1, 1, spU), 0.006},             // U, V, W
+                  {SampleParam(1, 1, spV), -0.004},
+                  {SampleParam(1, 1, spW), 0.002},
+                  {SampleParam(1, 1, spGam0), 0.1}});          // mixing
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
     ASSERT_EQ(engine.Refinement().VariableCount(), 15);
@@ -125,7 +125,7 @@ TEST(Refinement, AParameterWithoutEffectStopsTheCycle) {
   const std::string data = WriteSyntheticData(model, dir, 12);
   // The direction-dependent width does nothing without a broadening model.
   model.FindSample(1, 1)->BroadeningModel = bmNone;
-  model.Parameters.SetRefined(1, 1, 0, 19, true);
+  model.Parameters.SetRefined(1, 1, 0, spUaniso, true);
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, model, dir, data), 0);
   const float a = engine.Model().Phase(1)->A;
@@ -144,23 +144,23 @@ TEST(Refinement, TwoPhaseMixtureReturnsToTheTruth) {
 
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("two-phase.inp")));
-  Nudge(start, {{1, 0, 0, 1, -0.02},     // zero
-                {0, 1, 0, 1, 2e-4},      // scales
-                {0, 2, 0, 1, -0.6e-4},
-                {0, 1, 0, 6, 0.003},     // cubic cells: b and c follow a
-                {0, 1, 0, 7, 0.003},
-                {0, 1, 0, 8, 0.003},
-                {0, 2, 0, 6, -0.004},
-                {0, 2, 0, 7, -0.004},
-                {0, 2, 0, 8, -0.004},
-                {0, 1, 1, 4, 0.3},       // Sr B, with Ti B constrained to it
-                {0, 1, 2, 4, 0.3},
-                {0, 2, 1, 4, -0.3},      // Na B, with Cl B
-                {0, 2, 2, 4, -0.3},
-                {1, 1, 0, 3, 0.004},     // U and W, shared by both phases
-                {1, 2, 0, 3, 0.004},
-                {1, 1, 0, 5, -0.002},
-                {1, 2, 0, 5, -0.002}});
+  Nudge(start, {{HistogramParam(1, hpZero), -0.02},
+                {PhaseParam(1, ppScale), 2e-4},      // scales
+                {PhaseParam(2, ppScale), -0.6e-4},
+                {PhaseParam(1, ppA), 0.003},         // cubic cells: b and c follow a
+                {PhaseParam(1, ppB), 0.003},
+                {PhaseParam(1, ppC), 0.003},
+                {PhaseParam(2, ppA), -0.004},
+                {PhaseParam(2, ppB), -0.004},
+                {PhaseParam(2, ppC), -0.004},
+                {AtomParam(1, 1, apB), 0.3},         // Sr B, with Ti B constrained to it
+                {AtomParam(1, 2, apB), 0.3},
+                {AtomParam(2, 1, apB), -0.3},        // Na B, with Cl B
+                {AtomParam(2, 2, apB), -0.3},
+                {SampleParam(1, 1, spU), 0.004},     // U and W, shared by both phases
+                {SampleParam(1, 2, spU), 0.004},
+                {SampleParam(1, 1, spW), -0.002},
+                {SampleParam(1, 2, spW), -0.002}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
   const TOutcome o = Refine(engine, 15);
@@ -186,15 +186,15 @@ TEST(Refinement, TimeOfFlightConverges) {
 
   TRietveld start;
   prepare(start);
-  Nudge(start, {{1, 0, 0, 1, 1.0},       // zero (microseconds)
-                {0, 1, 0, 1, 0.05},      // scale
-                {0, 1, 0, 6, 0.0015},    // cubic cell
-                {0, 1, 0, 7, 0.0015},
-                {0, 1, 0, 8, 0.0015},
-                {0, 1, 1, 4, 0.3},       // Sr B
-                {1, 1, 0, 5, 2},         // width
-                {1, 1, 0, 21, 0.01},     // alpha
-                {1, 1, 0, 23, -0.002}}); // beta
+  Nudge(start, {{HistogramParam(1, hpZero), 1.0},           // zero (microseconds)
+                {PhaseParam(1, ppScale), 0.05},
+                {PhaseParam(1, ppA), 0.0015},               // cubic cell
+                {PhaseParam(1, ppB), 0.0015},
+                {PhaseParam(1, ppC), 0.0015},
+                {AtomParam(1, 1, apB), 0.3},                // Sr B
+                {SampleParam(1, 1, spW), 2},                // width
+                {SampleParam(1, 1, spTOFAlpha1), 0.01},
+                {SampleParam(1, 1, spTOFBeta1), -0.002}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
   const TOutcome o = Refine(engine, 15);
@@ -215,7 +215,8 @@ TEST(Refinement, BundledExamplesFitTheirData) {
     TTempDir dir;
     TRietveld model;
     ASSERT_TRUE(ReadModel(model, ExampleFile(e.model)));
-    Nudge(model, {{1, 0, 0, 1, model.Histogram(1)->IsTimeOfFlight() ? 0.5 : 0.01}, {0, 1, 0, 1, 0.05 * model.Phase(1)->Scale}});
+    Nudge(model, {{HistogramParam(1, hpZero), model.Histogram(1)->IsTimeOfFlight() ? 0.5 : 0.01},
+                  {PhaseParam(1, ppScale), 0.05 * model.Phase(1)->Scale}});
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, model, dir, ExampleFile(e.data)), 0) << e.model;
     const TOutcome o = Refine(engine, 15);
@@ -235,17 +236,20 @@ TEST(Refinement, LeBailPhaseFitsWithoutAtoms) {
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
   for (int a = 1; a <= 2; ++a)
-    for (int t : {1, 3, 4}) start.Parameters.SetRefined(0, 1, a, t, false);
-  start.Parameters.SetRefined(0, 1, 0, 1, false);
+    for (int t : {apX, apZ, apB}) start.Parameters.SetRefined(0, 1, a, t, false);
+  start.Parameters.SetRefined(0, 1, 0, ppScale, false);
   start.Phase(1)->CalcMethod = 1;
-  Nudge(start, {{0, 1, 0, 6, 0.002}, {0, 1, 0, 7, 0.002}, {0, 1, 0, 8, -0.004}, {1, 0, 0, 1, 0.01}});
+  Nudge(start, {{PhaseParam(1, ppA), 0.002},
+                {PhaseParam(1, ppB), 0.002},
+                {PhaseParam(1, ppC), -0.004},
+                {HistogramParam(1, hpZero), 0.01}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
   EXPECT_EQ(engine.Model().Phase(1)->AtomCount(), 0);
   const TOutcome o = Refine(engine, 15);
   ASSERT_EQ(o.Error, 0) << engine.Problem();
   EXPECT_TRUE(o.Converged);
-  for (int t : {6, 8}) {
+  for (int t : {ppA, ppC}) {
     double esd = 0;
     ASSERT_TRUE(engine.Refinement().AddressEsd(0, 1, 0, t, esd));
     EXPECT_NEAR(*ValueAddress(engine.Model(), 0, 1, 0, t), *ValueAddress(truth, 0, 1, 0, t), 3 * esd);
@@ -297,7 +301,11 @@ TEST(Refinement, XrayAndNeutronHistogramsTogether) {
 
   TRietveld start;
   prepare(start);
-  Nudge(start, {{0, 1, 0, 6, 0.002}, {0, 1, 0, 7, 0.002}, {0, 1, 0, 8, -0.004}, {2, 0, 0, 26, 4}, {0, 1, 2, 4, 0.2}});
+  Nudge(start, {{PhaseParam(1, ppA), 0.002},
+                {PhaseParam(1, ppB), 0.002},
+                {PhaseParam(1, ppC), -0.004},
+                {HistogramParam(2, hpScale), 4},
+                {AtomParam(1, 2, apB), 0.2}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
   EXPECT_EQ(engine.Pattern().Data(2).X.size(), 2601u);
@@ -380,12 +388,16 @@ TEST(Refinement, ScaleFarOffReachesTheMinimumWithinThreeCycles) {
   ASSERT_TRUE(Refine(reference, 20).Converged);
   const double minimum = reference.Refinement().SumAfter();
   double scaleEsd = 0;
-  ASSERT_TRUE(reference.Refinement().AddressEsd(0, 1, 0, 1, scaleEsd));
+  ASSERT_TRUE(reference.Refinement().AddressEsd(0, 1, 0, ppScale, scaleEsd));
 
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
   start.Phase(1)->Scale *= 0.01f;
-  Nudge(start, {{1, 0, 0, 1, 0.01}, {0, 1, 0, 6, 0.002}, {0, 1, 0, 7, 0.002}, {0, 1, 0, 8, -0.003}, {1, 1, 0, 5, 0.002}});
+  Nudge(start, {{HistogramParam(1, hpZero), 0.01},
+                {PhaseParam(1, ppA), 0.002},
+                {PhaseParam(1, ppB), 0.002},
+                {PhaseParam(1, ppC), -0.003},
+                {SampleParam(1, 1, spW), 0.002}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
   // Solved before any cycle: already near the truth.
@@ -422,8 +434,11 @@ TEST(Refinement, ConvergenceWaitsUntilTheSumStopsFalling) {
     bool MustConverge;
   };
   const TStart starts[] = {
-      {"widths far off", {{1, 1, 0, 3, 3.0}, {1, 1, 0, 5, 3.0}}, 12, false},
-      {"widths and zero a little off", {{1, 1, 0, 3, 0.2}, {1, 1, 0, 5, 0.05}, {1, 0, 0, 1, 0.02}}, 30, true},
+      {"widths far off", {{SampleParam(1, 1, spU), 3.0}, {SampleParam(1, 1, spW), 3.0}}, 12, false},
+      {"widths and zero a little off",
+       {{SampleParam(1, 1, spU), 0.2}, {SampleParam(1, 1, spW), 0.05}, {HistogramParam(1, hpZero), 0.02}},
+       30,
+       true},
   };
   for (const TStart& s : starts) {
     SCOPED_TRACE(s.What);
@@ -480,7 +495,8 @@ TEST(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
     TRietveld start;
     ASSERT_TRUE(ReadModel(start, ExampleFile(c.Data + std::string(".inp"))));
     if (c.Neutron) AddNeutronHistogram(start);
-    Nudge(start, {{1, 0, 0, 1, start.Histogram(1)->IsTimeOfFlight() ? 0.5 : 0.01}, {0, 1, 0, 1, 0.05 * start.Phase(1)->Scale}});
+    Nudge(start, {{HistogramParam(1, hpZero), start.Histogram(1)->IsTimeOfFlight() ? 0.5 : 0.01},
+                  {PhaseParam(1, ppScale), 0.05 * start.Phase(1)->Scale}});
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, start, dir, data), 0) << engine.Problem();
     TPattern& pattern = engine.Pattern();

@@ -35,7 +35,7 @@ std::string Fmt(const char* format, Args... args) {
 }
 
 void ExpectEmpty(const TData& d) {
-  EXPECT_EQ(d.Status(), 0);
+  EXPECT_EQ(d.Status(), psEmpty);
   EXPECT_EQ(d.PointCount(), 0);
   EXPECT_FALSE(d.IsAllocated());
   EXPECT_TRUE(d.X().empty());
@@ -50,7 +50,7 @@ protected:
   // clear what was there.
   void LoadGood(TData& d) {
     d.ReadXY(Write("good.xy", "good\n1 2\n3 4\n"));
-    ASSERT_EQ(d.Status(), 2);
+    ASSERT_EQ(d.Status(), psObserved);
     Dialogs.Clear();
   }
 
@@ -151,7 +151,7 @@ TEST_F(DataFiles, DatLayoutsWithEitherLineEnd) {
       TData d;
       d.ReadDAT(Write("a.dat", DatafilesLines({"10.0 0.02 10.1 Sample A", c.Line}, eol)));
       EXPECT_EQ(Dialogs.Texts(), Texts{});
-      ASSERT_EQ(d.Status(), 2);
+      ASSERT_EQ(d.Status(), psObserved);
       ASSERT_EQ(d.PointCount(), 6);
       EXPECT_EQ(d.Title(), " Sample A");
       EXPECT_FLOAT_EQ(d.Start(), 10.0f);
@@ -188,7 +188,7 @@ TEST_F(DataFiles, DatWarnsOnceAboutZeroX) {
   d.ReadDAT(Write("z.dat", DatafilesLines(lines)));
   EXPECT_EQ(Dialogs.Texts(), Texts{"Opps"});
   EXPECT_EQ(d.PointCount(), 101);
-  EXPECT_EQ(d.Status(), 2);
+  EXPECT_EQ(d.Status(), psObserved);
 }
 
 TEST_F(DataFiles, DatTitleIsUtf8CutAtACharacter) {
@@ -271,7 +271,7 @@ TEST_F(DataFiles, GsasStandardLayouts) {
       TData d;
       d.ReadGSAS(Write("a.gsas", DatafilesLines({"GSAS title", "BANK 1 12 2 CONST 1000.00 2.00 0 0 STD", rec1, rec2}, eol)));
       EXPECT_EQ(Dialogs.Texts(), Texts{});
-      ASSERT_EQ(d.Status(), 2);
+      ASSERT_EQ(d.Status(), psObserved);
       ASSERT_EQ(d.PointCount(), 12);
       EXPECT_EQ(d.Title(), "GSAS title");
       EXPECT_FLOAT_EQ(d.Start(), 10.0f);
@@ -334,7 +334,7 @@ TEST_F(DataFiles, GsasThatEndsEarlyKeepsWhatItHolds) {
     TData d;
     d.ReadGSAS(Write("s.gs", DatafilesLines({"short", "BANK 1 30 3 CONST 1000.00 2.00 0 0 STD", rec, rec}) + tail));
     EXPECT_EQ(Dialogs.Texts(), Texts{"The GSAS datafile ends at line 4: only 20 of 30 points were read."});
-    ASSERT_EQ(d.Status(), 2);
+    ASSERT_EQ(d.Status(), psObserved);
     ASSERT_EQ(d.PointCount(), 20);
     EXPECT_FLOAT_EQ(d.Y()[19], 10.0f);
     EXPECT_FLOAT_EQ(d.Stop(), 10.38f);
@@ -359,7 +359,7 @@ TEST_F(DataFiles, GsasAnnouncingCountsAtTheTopOfTheIntegerRange) {
     d.ReadGSAS(Write("huge.gs", DatafilesLines({"huge", c.Bank, c.Record})));
     EXPECT_EQ(Dialogs.Texts(), Texts{"The GSAS datafile ends at line 3: only " + std::to_string(c.Points) +
                                      " of 2147483647 points were read."});
-    ASSERT_EQ(d.Status(), 2);
+    ASSERT_EQ(d.Status(), psObserved);
     EXPECT_EQ(d.PointCount(), c.Points);
   }
 }
@@ -425,7 +425,7 @@ TEST_F(DataFiles, XyBlankAndCommaSeparated) {
     TData d;
     d.ReadXY(Write("a.xy", c.Content));
     EXPECT_EQ(Dialogs.Texts(), Texts{});
-    ASSERT_EQ(d.Status(), 2);
+    ASSERT_EQ(d.Status(), psObserved);
     ASSERT_EQ(d.PointCount(), static_cast<int>(c.X.size()));
     EXPECT_EQ(d.Title(), "xy title");
     for (std::size_t i = 0; i < c.X.size(); ++i) {
@@ -472,7 +472,7 @@ TEST_F(DataFiles, XyLongFilesAreReadWholeUpToTheLimit) {
   for (int i = 0; i <= 1000000; ++i) huge += std::to_string(i) + " 1\n";
   TData d;
   d.ReadXY(Write("huge.xy", huge));
-  EXPECT_EQ(d.Status(), 0);
+  EXPECT_EQ(d.Status(), psEmpty);
   ASSERT_EQ(Dialogs.Count(), 1u);
   EXPECT_NE(Dialogs.Last().Text.find("1000000"), std::string::npos) << Dialogs.Last().Text;
 }
@@ -629,7 +629,7 @@ TEST_F(DataFiles, ByteOrderMarkIsNotPartOfTheFirstLine) {
     TData d;
     (d.*c.Reader)(Write(c.Name, bom + c.Content));
     EXPECT_EQ(Dialogs.Texts(), Texts{});
-    EXPECT_EQ(d.Status(), 2);
+    EXPECT_EQ(d.Status(), psObserved);
     EXPECT_EQ(d.PointCount(), c.Points);
     EXPECT_EQ(d.Title(), c.Title);
   }
@@ -700,7 +700,7 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
     d.ReadDataFile(Write(c.Name, c.Content), 3, c.Kind);
     EXPECT_EQ(Dialogs.Texts(), Texts{});
     EXPECT_EQ(d.Histogram(), 3);
-    EXPECT_EQ(d.Status(), 2);
+    EXPECT_EQ(d.Status(), psObserved);
     EXPECT_EQ(d.PointCount(), c.Points);
   }
 
@@ -708,9 +708,9 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
   TData d;
   d.ReadDataFile(Dir.File("missing.xy"), 2, 9);
   EXPECT_EQ(d.Histogram(), 2);
-  EXPECT_EQ(d.Status(), 0);
+  EXPECT_EQ(d.Status(), psEmpty);
   d.ReadDataFile(Write("m.inp", "1 2\n3 4\n"), 1, 0);
-  EXPECT_EQ(d.Status(), 0);
+  EXPECT_EQ(d.Status(), psEmpty);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 
   // An empty file gets its reader's message and reads nothing.
@@ -725,7 +725,7 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
     TPlotData e;
     e.ReadDataFile(empty, 1, c.Kind);
     EXPECT_EQ(Dialogs.Texts(), Texts{emptyMessages[k]});
-    EXPECT_EQ(e.Status(), 0);
+    EXPECT_EQ(e.Status(), psEmpty);
   }
 }
 
@@ -786,7 +786,7 @@ TEST(DataExamples, BundledDataFilesRead) {
   TData xray;
   xray.ReadDataFile(examples + "xray-cw.dat", 1, GetFileKind("xray-cw.dat"));
   EXPECT_EQ(dialogs.Texts(), Texts{});
-  EXPECT_EQ(xray.Status(), 2);
+  EXPECT_EQ(xray.Status(), psObserved);
   EXPECT_EQ(xray.PointCount(), 4001);
   EXPECT_FLOAT_EQ(xray.X()[4000], 90.0f);
   EXPECT_GT(xray.MaxY(), 10 * xray.MinY());
@@ -794,7 +794,7 @@ TEST(DataExamples, BundledDataFilesRead) {
   TData tof;
   tof.ReadDataFile(examples + "tof.gs", 1, GetFileKind("tof.gs"));
   EXPECT_EQ(dialogs.Texts(), Texts{});
-  EXPECT_EQ(tof.Status(), 2);
+  EXPECT_EQ(tof.Status(), psObserved);
   EXPECT_EQ(tof.PointCount(), 2251);
   EXPECT_FLOAT_EQ(tof.Start(), 2000.0f);
   EXPECT_FLOAT_EQ(tof.Stop(), 20000.0f);

@@ -17,7 +17,7 @@ void Fill(TData& d, const std::vector<float>& x, const std::vector<float>& y) {
 
 TEST(PlotData, FreshRecordsAreEmpty) {
   TPlotData p;
-  EXPECT_EQ(p.Status(), 0);
+  EXPECT_EQ(p.Status(), psEmpty);
   EXPECT_EQ(p.PointCount(), 0);
   EXPECT_EQ(p.Title(), "UnInitialized Data structure");
   EXPECT_EQ(p.Start(), 0.0f);
@@ -59,10 +59,10 @@ TEST(PlotData, AllocateResizesKeepingLeadingPoints) {
 
 TEST(PlotData, ReleaseFreesOnlyTheArrays) {
   TData d;
-  d.SetStatus(2);
+  d.SetStatus(psObserved);
   d.SetTitle("kept");
   d.Release();  // nothing to free
-  EXPECT_EQ(d.Status(), 2);
+  EXPECT_EQ(d.Status(), psObserved);
 
   d.Allocate(10);
   d.SetPointCount(10);
@@ -70,26 +70,26 @@ TEST(PlotData, ReleaseFreesOnlyTheArrays) {
   EXPECT_FALSE(d.IsAllocated());
   EXPECT_EQ(d.Capacity(), 0);
   EXPECT_TRUE(d.X().empty());
-  EXPECT_EQ(d.Status(), 2);
+  EXPECT_EQ(d.Status(), psObserved);
   EXPECT_EQ(d.Title(), "kept");
 }
 
 TEST(PlotData, FailedAllocationLeavesNoArrays) {
   TData d;
   d.Allocate(20);
-  d.SetStatus(2);
+  d.SetStatus(psObserved);
   d.Allocate(-1);
   EXPECT_FALSE(d.IsAllocated());
   EXPECT_EQ(d.Capacity(), 0);
   EXPECT_TRUE(d.X().empty());
   EXPECT_TRUE(d.Y().empty());
   EXPECT_TRUE(d.Third().empty());
-  EXPECT_EQ(d.Status(), 0);
+  EXPECT_EQ(d.Status(), psEmpty);
 }
 
 TEST(PlotData, PlotAllocateSizesAllSixArrays) {
   TPlotData p;
-  p.SetStatus(4);
+  p.SetStatus(psEngine);
   p.AllocatePlot(10, 3);
   EXPECT_TRUE(p.IsAllocated());
   EXPECT_EQ(p.Capacity(), 10);
@@ -97,7 +97,7 @@ TEST(PlotData, PlotAllocateSizesAllSixArrays) {
   EXPECT_EQ(p.Calculated().size(), 10u);
   EXPECT_EQ(p.MarkerCodes().size(), 3u);
   EXPECT_EQ(p.MarkerPositions().size(), 3u);
-  EXPECT_EQ(p.Status(), 4);
+  EXPECT_EQ(p.Status(), psEngine);
 
   // Releasing the plot keeps the points.
   p.SetMarkerCount(3);
@@ -112,21 +112,21 @@ TEST(PlotData, PlotAllocateSizesAllSixArrays) {
 TEST(PlotData, PlotAllocateFailuresSetTheStatus) {
   // No points: no plot, status 0.
   TPlotData p;
-  p.SetStatus(4);
+  p.SetStatus(psEngine);
   p.Allocate(0, 5);
   EXPECT_FALSE(p.IsAllocated());
-  EXPECT_EQ(p.Status(), 0);
+  EXPECT_EQ(p.Status(), psEmpty);
   EXPECT_EQ(p.MarkerCapacity(), 0);
 
   // Points but no markers possible: points kept, status 2.
   TPlotData q;
-  q.SetStatus(4);
+  q.SetStatus(psEngine);
   q.Allocate(8, 2);
   q.Allocate(8, -1);
   EXPECT_FALSE(q.IsAllocated());
   EXPECT_TRUE(q.TData::IsAllocated());
   EXPECT_EQ(q.Capacity(), 8);
-  EXPECT_EQ(q.Status(), 2);
+  EXPECT_EQ(q.Status(), psObserved);
   EXPECT_TRUE(q.MarkerCodes().empty());
 }
 

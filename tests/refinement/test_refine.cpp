@@ -59,7 +59,7 @@ protected:
 
 TEST_F(RefineTest, FreshBindingIsIdleAndUnloaded) {
   TRefine fresh;
-  EXPECT_EQ(fresh.State(), 0);
+  EXPECT_EQ(fresh.State(), rsNew);
   EXPECT_EQ(fresh.LastError, 0);
   EXPECT_TRUE(fresh.Messages);
   EXPECT_FALSE(fresh.IsLoaded());
@@ -87,7 +87,7 @@ TEST_F(RefineTest, RunSequenceStartCyclesConvergeFinish) {
   Fake.Set("convergeAt", 3);
 
   Refine.StartRefinement();
-  EXPECT_EQ(Refine.State(), 2);
+  EXPECT_EQ(Refine.State(), rsStarted);
   EXPECT_TRUE(Refine.IsLoaded());
   EXPECT_EQ(Fake.Get("starts"), 1);
   EXPECT_EQ(Fake.Get("histogramCount"), 1);
@@ -97,11 +97,11 @@ TEST_F(RefineTest, RunSequenceStartCyclesConvergeFinish) {
   EXPECT_EQ(Fake.Text("data"), dir.File("run.dat"));
 
   Refine.RunCycle();
-  EXPECT_EQ(Refine.State(), 3);
+  EXPECT_EQ(Refine.State(), rsCycleDone);
   Refine.RunCycle();
-  EXPECT_EQ(Refine.State(), 3);
+  EXPECT_EQ(Refine.State(), rsCycleDone);
   Refine.RunCycle();  // the engine says converged
-  EXPECT_EQ(Refine.State(), 4);
+  EXPECT_EQ(Refine.State(), rsConverged);
   EXPECT_EQ(Refine.Converged(), 1);
   EXPECT_EQ(Fake.Get("lastCycle"), 3);  // counted up before the call
 
@@ -109,14 +109,14 @@ TEST_F(RefineTest, RunSequenceStartCyclesConvergeFinish) {
   Refine.RunCycle();
   EXPECT_EQ(Refine.CycleCount(), 4);
   EXPECT_EQ(Fake.Get("iterations"), 3);
-  EXPECT_EQ(Refine.State(), 4);
+  EXPECT_EQ(Refine.State(), rsConverged);
 
   EXPECT_FLOAT_EQ(Refine.GetRp(1), 11);
   EXPECT_FLOAT_EQ(Refine.GetRwp(1), 21);
   EXPECT_FLOAT_EQ(Refine.GetChi2(1), 1.5f);
 
   Refine.FinishRefinement(true);
-  EXPECT_EQ(Refine.State(), 1);
+  EXPECT_EQ(Refine.State(), rsIdle);
   EXPECT_EQ(Fake.Get("lastUpdate"), 1);
   EXPECT_EQ(Refine.LastError, 0);
   EXPECT_EQ(Dialogs.Count(), 0u) << AllTexts(Dialogs);
@@ -131,7 +131,7 @@ TEST_F(RefineTest, RunSequenceStartCyclesConvergeFinish) {
 
   // A new start resets the run.
   Refine.StartRefinement();
-  EXPECT_EQ(Refine.State(), 2);
+  EXPECT_EQ(Refine.State(), rsStarted);
   EXPECT_EQ(Refine.CycleCount(), 0);
   EXPECT_EQ(Refine.Converged(), 0);
 }
@@ -148,7 +148,7 @@ TEST_F(RefineTest, WorkFilesLiveInThePrivateWorkFolder) {
   EXPECT_EQ(st.st_mode & 077, 0u) << "run folder open to others";
 
   Refine.StartRefinement();
-  ASSERT_EQ(Refine.State(), 2);
+  ASSERT_EQ(Refine.State(), rsStarted);
   EXPECT_EQ(Refine.BaseName, run + "testclass");
   EXPECT_EQ(Fake.Text("input"), folder + "testclass.inp");
   EXPECT_EQ(Fake.Text("output"), run + "testclass.out");
@@ -182,7 +182,7 @@ TEST_F(RefineTest, WorkFilesKeepTheirOneNameWhateverTheModelsFile) {
     Refine.BaseName.clear();
     Refine.RunInputFile = c.RunInputFile;
     Refine.StartRefinement();
-    ASSERT_EQ(Refine.State(), 2);
+    ASSERT_EQ(Refine.State(), rsStarted);
     EXPECT_EQ(Refine.BaseName, run + c.Name);
     EXPECT_EQ(Fake.Text("input"), folder + c.Name + ".inp");
     EXPECT_EQ(Fake.Text("output"), run + c.Name + ".out");
@@ -215,10 +215,10 @@ TEST_F(RefineTest, NamesTooLongForTheBuffersAreRefused) {
     double startsBefore = Fake.Get("starts");
     refine.StartRefinement();
     if (c.Accepted) {
-      EXPECT_EQ(refine.State(), 2) << c.BaseName.size() << "/" << c.DataFile.size();
+      EXPECT_EQ(refine.State(), rsStarted) << c.BaseName.size() << "/" << c.DataFile.size();
       EXPECT_EQ(Fake.Text("data"), c.DataFile);
     } else {
-      EXPECT_EQ(refine.State(), 0) << c.BaseName.size() << "/" << c.DataFile.size();
+      EXPECT_EQ(refine.State(), rsNew) << c.BaseName.size() << "/" << c.DataFile.size();
       EXPECT_EQ(refine.LastError, reNameTooLong);
       EXPECT_FALSE(refine.IsLoaded());
       EXPECT_EQ(Fake.Get("starts"), startsBefore);
@@ -234,7 +234,7 @@ TEST_F(RefineTest, StartWithoutModelChangesNothing) {
   Refine.Model = nullptr;
   Refine.StartRefinement();
   EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Input not set for refinement."});
-  EXPECT_EQ(Refine.State(), 0);
+  EXPECT_EQ(Refine.State(), rsNew);
   EXPECT_FALSE(Refine.IsLoaded());
   EXPECT_EQ(Fake.Get("starts"), 0);
 }
@@ -243,7 +243,7 @@ TEST_F(RefineTest, InputThatCannotBeWrittenIsNotStarted) {
   TRietveld empty;  // no histogram: the writer refuses
   Refine.Model = &empty;
   Refine.StartRefinement();
-  EXPECT_EQ(Refine.State(), 1);
+  EXPECT_EQ(Refine.State(), rsIdle);
   EXPECT_EQ(Refine.LastError, 3);
   EXPECT_FALSE(Refine.IsLoaded());
   EXPECT_EQ(Fake.Get("starts"), 0);
@@ -283,7 +283,7 @@ TEST_F(RefineTest, EngineErrorsAreShownAndAbandonTheRun) {
     }
     EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{c.Shown});
     EXPECT_EQ(refine.LastError, c.Code);
-    EXPECT_EQ(refine.State(), 1);
+    EXPECT_EQ(refine.State(), rsIdle);
     EXPECT_FALSE(refine.IsLoaded());  // a failure unloads the engine
     // The engine's own 901 means it has stopped already.
     EXPECT_EQ(fake.Get("quickcloses"), c.Code == 901 ? 0 : 1);
@@ -363,44 +363,44 @@ TEST_F(RefineTest, NonFiniteResultsAreReportedAsUnstable) {
     refine.LibraryName = fake.Name();
     Dialogs.Clear();
     refine.StartRefinement();
-    ASSERT_EQ(refine.State(), 2);
+    ASSERT_EQ(refine.State(), rsStarted);
     fake.Set(c.Key, c.Value);
     refine.RunCycle();
     EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Unstable Refinement - change value/number of parameters"});
     EXPECT_EQ(refine.LastError, reUnstable);
-    EXPECT_EQ(refine.State(), 1);
+    EXPECT_EQ(refine.State(), rsIdle);
     EXPECT_EQ(fake.Get("quickcloses"), 1);
 
     // A start whose first results are not finite fails alike.
     Dialogs.Clear();
     refine.StartRefinement();
     EXPECT_EQ(refine.LastError, reUnstable);
-    EXPECT_EQ(refine.State(), 1);
+    EXPECT_EQ(refine.State(), rsIdle);
   }
   // A parameter the engine does not know (status not 0) is not examined.
   Fake.Set("par2Value", nan);
   Fake.Set("par2Status", 1);
   Refine.StartRefinement();
   Refine.RunCycle();
-  EXPECT_EQ(Refine.State(), 3);
+  EXPECT_EQ(Refine.State(), rsCycleDone);
 }
 
 TEST_F(RefineTest, RunCycleWithoutEngine) {
   Refine.RunCycle();
   EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Not continuing with computations."});
-  EXPECT_EQ(Refine.State(), 1);
+  EXPECT_EQ(Refine.State(), rsIdle);
   EXPECT_EQ(Refine.LastError, reNotLoaded);
   EXPECT_EQ(Refine.CycleCount(), 0);
 
   Dialogs.Clear();
   Refine.FinishRefinement(true);
   EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Not continuing with computations."});
-  EXPECT_EQ(Refine.State(), 1);
+  EXPECT_EQ(Refine.State(), rsIdle);
 
   Dialogs.Clear();
   Refine.QuickClose();  // nothing to report
   EXPECT_EQ(Dialogs.Count(), 0u);
-  EXPECT_EQ(Refine.State(), 1);
+  EXPECT_EQ(Refine.State(), rsIdle);
 }
 
 TEST_F(RefineTest, MessagesOffSilencesAllButTheVersionWarning) {
@@ -467,7 +467,7 @@ TEST(RefineLoading, LibraryWithoutIterationEntryIsNotLoaded) {
   refine.StartRefinement();
   EXPECT_EQ(dialogs.Texts().back(), "Not continuing with computations.");
   EXPECT_EQ(refine.LastError, reNotLoaded);
-  EXPECT_EQ(refine.State(), 1);
+  EXPECT_EQ(refine.State(), rsIdle);
   EXPECT_EQ(fake.Get("starts"), 0);
 }
 
@@ -509,9 +509,9 @@ TEST(RefineLoading, LoadFailuresAndTheirMessages) {
 TEST_F(RefineTest, QuickCloseAbandonsTheRunAndKeepsTheEngine) {
   Refine.StartRefinement();
   Refine.RunCycle();
-  ASSERT_EQ(Refine.State(), 3);
+  ASSERT_EQ(Refine.State(), rsCycleDone);
   Refine.QuickClose();
-  EXPECT_EQ(Refine.State(), 1);
+  EXPECT_EQ(Refine.State(), rsIdle);
   EXPECT_EQ(Fake.Get("quickcloses"), 1);
   EXPECT_EQ(Fake.Get("closes"), 0);
   EXPECT_TRUE(Refine.IsLoaded());  // results stay readable
@@ -600,7 +600,7 @@ TEST_F(RefineTest, PlotOfAHistogram) {
   Refine.StartRefinement();
   TPlotData plot;
   Refine.GetPlot(plot, 1);
-  EXPECT_EQ(plot.Status(), 4);
+  EXPECT_EQ(plot.Status(), psEngine);
   EXPECT_EQ(plot.Histogram(), 1);
   EXPECT_EQ(plot.Title(), "Binding test");
   ASSERT_TRUE(plot.IsAllocated());
@@ -720,22 +720,22 @@ protected:
 
 TEST_F(RefineRealEngine, StartCyclesFinishWithUpdate) {
   Refine.StartRefinement();
-  ASSERT_EQ(Refine.State(), 2) << EngineErrorText(Refine.LastError) << " " << AllTexts(Dialogs);
+  ASSERT_EQ(Refine.State(), rsStarted) << EngineErrorText(Refine.LastError) << " " << AllTexts(Dialogs);
   EXPECT_TRUE(Refine.IsLoaded());
   EXPECT_NE(GetProcAddress(Refine.Module(), "_getfour@36"), nullptr);
-  for (int cycle = 1; cycle <= 15 && Refine.State() != 4; ++cycle) {
+  for (int cycle = 1; cycle <= 15 && Refine.State() != rsConverged; ++cycle) {
     Refine.RunCycle();
-    ASSERT_TRUE(Refine.State() == 3 || Refine.State() == 4) << EngineErrorText(Refine.LastError);
+    ASSERT_TRUE(Refine.State() == rsCycleDone || Refine.State() == rsConverged) << EngineErrorText(Refine.LastError);
     EXPECT_EQ(Refine.CycleCount(), cycle);
     EXPECT_TRUE(std::isfinite(Refine.GetRwp(1)));
     EXPECT_GT(Refine.GetRwp(1), 0);
     EXPECT_GE(Refine.GetProgress(), 0);
   }
-  ASSERT_EQ(Refine.State(), 4) << "no convergence in 15 cycles";
+  ASSERT_EQ(Refine.State(), rsConverged) << "no convergence in 15 cycles";
   const int cycles = Refine.CycleCount();
   Refine.RunCycle();  // counted, engine not called, still converged
   EXPECT_EQ(Refine.CycleCount(), cycles + 1);
-  EXPECT_EQ(Refine.State(), 4);
+  EXPECT_EQ(Refine.State(), rsConverged);
 
   // Refined values and their errors; an address that names nothing gives 0.
   EXPECT_NEAR(Refine.GetParameterValue(0, 1, 0, 6), 3.8f, 0.01f);
@@ -755,7 +755,7 @@ TEST_F(RefineRealEngine, StartCyclesFinishWithUpdate) {
   EXPECT_EQ(Refine.GetRDF(rdf, 1, 1), 0);
 
   Refine.FinishRefinement(true);
-  EXPECT_EQ(Refine.State(), 1);
+  EXPECT_EQ(Refine.State(), rsIdle);
   EXPECT_EQ(Refine.LastError, 0);
   EXPECT_EQ(Dialogs.Count(), 0u) << AllTexts(Dialogs);
   TRietveld back;
@@ -769,7 +769,7 @@ TEST_F(RefineRealEngine, StartCyclesFinishWithUpdate) {
 // is kept, and the refined model is still written.
 TEST_F(RefineRealEngine, FinishThatCannotWriteItsFilesIsReported) {
   Refine.StartRefinement();
-  ASSERT_EQ(Refine.State(), 2) << EngineErrorText(Refine.LastError) << " " << AllTexts(Dialogs);
+  ASSERT_EQ(Refine.State(), rsStarted) << EngineErrorText(Refine.LastError) << " " << AllTexts(Dialogs);
   Refine.RunCycle();
   ASSERT_EQ(Refine.LastError, 0);
   const std::string blocked = Dir.File("xray.dst");
@@ -779,7 +779,7 @@ TEST_F(RefineRealEngine, FinishThatCannotWriteItsFilesIsReported) {
   Refine.FinishRefinement(true);
   EXPECT_EQ(Refine.LastError, 5);
   EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{"Error closing files"});
-  EXPECT_EQ(Refine.State(), 1);
+  EXPECT_EQ(Refine.State(), rsIdle);
   EXPECT_EQ(TTempDir::Read(Dir.File("xray.dst/kept")), "the user's");
   TRietveld back;
   EXPECT_TRUE(back.ReadInputFile(Dir.File("xray.upd")));
@@ -792,7 +792,7 @@ TEST_F(RefineRealEngine, ErrorOfANegativelyCodedParameter) {
   Model.Parameters.Refined[static_cast<std::size_t>(scale)]->Multiplier = -1;
   ASSERT_LT(Model.Parameters.GetCode(0, 1, 0, 1), 0);
   Refine.StartRefinement();
-  ASSERT_EQ(Refine.State(), 2) << EngineErrorText(Refine.LastError) << " " << AllTexts(Dialogs);
+  ASSERT_EQ(Refine.State(), rsStarted) << EngineErrorText(Refine.LastError) << " " << AllTexts(Dialogs);
   Refine.RunCycle();
   ASSERT_EQ(Refine.LastError, 0) << EngineErrorText(Refine.LastError);
   EXPECT_GT(Refine.GetParameterValue(0, 1, 0, 1), 0);
@@ -842,7 +842,7 @@ TEST_F(RefineRealEngine, StartErrors) {
     refine.StartRefinement();
     EXPECT_EQ(refine.LastError, c.Code);
     EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{c.Shown});
-    EXPECT_EQ(refine.State(), 1);
+    EXPECT_EQ(refine.State(), rsIdle);
     EXPECT_FALSE(refine.IsLoaded());
   }
 }
@@ -861,7 +861,7 @@ TEST_F(RefineTest, AgreementOfTheLastCheckIsReadOnceACycle) {
   };
   Fake.Set("rp", 5);
   Refine.StartRefinement();
-  ASSERT_EQ(Refine.State(), 2);
+  ASSERT_EQ(Refine.State(), rsStarted);
   double infos = Fake.Get("infos");
   EXPECT_EQ(agreement(), (std::vector<float>{5, 21, 1.5f}));
   EXPECT_EQ(Fake.Get("infos"), infos);
@@ -889,7 +889,7 @@ TEST_F(RefineTest, AgreementOfTheLastCheckIsReadOnceACycle) {
     SCOPED_TRACE(c.What);
     Refine.StartRefinement();
     Refine.RunCycle();
-    ASSERT_EQ(Refine.State(), 3);
+    ASSERT_EQ(Refine.State(), rsCycleDone);
     Fake.Set("rp", ++rp);
     c.Change();
     EXPECT_EQ(agreement()[0], rp);

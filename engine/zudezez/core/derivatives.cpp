@@ -89,14 +89,14 @@ bool TPattern::HasAnalyticDerivative(int h, int p, int a, int t) const {
   using namespace zv_pattern;
   if (p == ScatterPhase) return true;             // through |F|^2
   if (h == 0 && p > 0) {
-    if (a > 0 || t == 2) return true;             // atoms and the overall displacement: through |F|^2
+    if (a > 0 || t == ppIsoThermal) return true;             // atoms and the overall displacement: through |F|^2
   }
-  if (h > 0 && p == 0 && a == 0 && t >= 2 && t <= 25) return true;  // background
+  if (h > 0 && p == 0 && a == 0 && t >= hpBackground0 && t <= hpBackground23) return true;  // background
   const int input = PeakInputOf(h, p, a, t);
   const auto tof = [this](int k) { return FModel.Histogram(k) != nullptr && IsTof(*FModel.Histogram(k)); };
   if (input == inNone) {
     // Values no peak reads, except the time-of-flight exponentials.
-    return !(h > 0 && p > 0 && t >= 21 && t <= 24 && tof(h));
+    return !(h > 0 && p > 0 && t >= spTOFAlpha1 && t <= spTOFBeta2 && tof(h));
   }
   if (IntensityOnly(input)) return true;
   // The time-of-flight profile has no closed-form derivatives here for what
@@ -127,7 +127,7 @@ int TPattern::CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& c
   if (profiles)
     for (std::size_t j = 0; j < columns.size(); ++j)
       if (!columns[j].empty() && std::all_of(columns[j].begin(), columns[j].end(), [](const TDerivativeTerm& m) {
-            return m.P == ScatterPhase || (m.H == 0 && m.P > 0 && (m.A > 0 || m.T == 2));
+            return m.P == ScatterPhase || (m.H == 0 && m.P > 0 && (m.A > 0 || m.T == ppIsoThermal));
           })) {
         plan.Profiled[j] = static_cast<int>(plan.ProfileColumns.size());
         plan.ProfileColumns.push_back(static_cast<int>(j));

@@ -15,7 +15,7 @@ enum TSfKind { sfAtom, sfIso, sfFPrime, sfFDoublePrime };
 struct TSfUse {
   int Kind = sfAtom;
   int Atom = 0;  // 0-based
-  int Type = 0;  // atom value 1 .. 11
+  int Type = 0;  // atom value apX .. apB23
   const TScatterFactor* Entry = nullptr;
   int Column = 0;
   double Multiplier = 1;

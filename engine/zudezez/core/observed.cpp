@@ -107,7 +107,7 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h
     } catch (...) {
       return zeDataLines;
     }
-    if (raw.Status() != 2 || raw.PointCount() < 2) {
+    if (raw.Status() != psObserved || raw.PointCount() < 2) {
       for (const std::string& m : messages)
         if (m.find("Cannot determine") != std::string::npos) return zeDataFirstLine;
       return zeDataLines;

@@ -73,7 +73,7 @@ int TPattern::CheckSample(int h, int p) const {
     if (s->POH == 0 && s->POK == 0 && s->POL == 0) return zePreferredOrientation;
   }
   const THistogram* hist = FModel.Histogram(h);
-  if (hist->Profile == 6 && (s->Asym1 < 0 || s->Asym2 < 0)) return zeAsymmetry;
+  if (hist->Profile == profPseudoVoigtFCJ && (s->Asym1 < 0 || s->Asym2 < 0)) return zeAsymmetry;
   return zeNone;
 }
 
@@ -110,8 +110,10 @@ int TPattern::Prepare() {
   for (int h = 1; h <= HistogramCount(); ++h) {
     const THistogram& hist = *FModel.Histogram(h);
     THistogramData& data = Data(h);
-    if (hist.Job < 0 || hist.Job > 7) return zeJobType;
-    if (hist.Profile < 1 || hist.Profile > 7 || (hist.Profile == 7) != IsTof(hist)) return zeJobType;
+    if (hist.Job < jobXrayData || hist.Job > jobEDCalc) return zeJobType;
+    if (hist.Profile < profPseudoVoigtRiet || hist.Profile > profJorgensenTOF ||
+        (hist.Profile == profJorgensenTOF) != IsTof(hist))
+      return zeJobType;
     if (data.X.size() < 2) return zePeakWidth;
     if (IsTof(hist) && hist.Wavelength1 <= 0) return zeJobType;
     if (CheckBackgroundPoints(hist) != beNone) return zeInterpolatedBackground;
@@ -324,9 +326,9 @@ int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
   int count = 0;
   for (int j = 0; j < plan->Count; ++j)
     for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
-      if (m.H != k || m.P != 0 || m.A != 0 || m.T < 2 || m.T > 25) continue;
-      uses.push_back({j, m.T - 2, m.Multiplier});
-      count = std::max(count, m.T - 1);
+      if (m.H != k || m.P != 0 || m.A != 0 || m.T < hpBackground0 || m.T > hpBackground23) continue;
+      uses.push_back({j, m.T - hpBackground0, m.Multiplier});
+      count = std::max(count, m.T - hpBackground0 + 1);
     }
   // Every term at a point from one run of the recurrence, a block of
   // points at a time, then each column written along its points (one
@@ -438,7 +440,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       view.SumProducts = false;
       for (const TDerivativeColumn& column : *plan->Columns)
         for (const TDerivativeTerm& m : column)
-          if (m.H == 0 && m.P == view.Phase && m.A > 0 && m.T >= 6 && m.T <= 11) view.SumProducts = true;
+          if (m.H == 0 && m.P == view.Phase && m.A > 0 && m.T >= apB11 && m.T <= apB23) view.SumProducts = true;
     }
     UpdateStructureFactors(k, view);
     TPeakContext context;
@@ -456,16 +458,17 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       for (int j = 0; j < columns; ++j)
         for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
           if (m.P == ScatterPhase) {
-            if (m.H != k || (m.A != 1 && m.A != 2)) continue;
+            if (m.H != k || (m.A != scFPrime && m.A != scFDoublePrime)) continue;
             const TScatterFactor* e = hist.ScatterFactors.Entry(m.T);
-            if (e != nullptr) sfUses.push_back({m.A == 1 ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
+            if (e != nullptr) sfUses.push_back({m.A == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
             continue;
           }
           if (m.H == 0 && m.P == view.Phase && m.A > 0) {
-            if (m.A <= phase.AtomCount() && m.T >= 1 && m.T <= 11) sfUses.push_back({sfAtom, m.A - 1, m.T, nullptr, j, m.Multiplier});
+            if (m.A <= phase.AtomCount() && m.T >= apX && m.T <= apB23)
+              sfUses.push_back({sfAtom, m.A - 1, m.T, nullptr, j, m.Multiplier});
             continue;
           }
-          if (m.H == 0 && m.P == view.Phase && m.A == 0 && m.T == 2) {
+          if (m.H == 0 && m.P == view.Phase && m.A == 0 && m.T == ppIsoThermal) {
             sfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
             continue;
           }

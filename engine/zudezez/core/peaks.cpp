@@ -18,36 +18,37 @@ bool IsNeutronCW(const THistogram& h) { return h.Job == jobNeutronData || h.Job 
 int PeakInputOf(int h, int p, int a, int t) {
   if (h > 0 && p == 0 && a == 0) {
     switch (t) {
-      case 1: return inZero;
-      case 26: return inHistScale;
-      case 27: return inLambda1;
-      case 28: return inLambda2;
-      case 29: return inDisplacement;
-      case 30: return inAbsorption;
+      case hpZero: return inZero;
+      case hpScale: return inHistScale;
+      case hpWavelength1: return inLambda1;
+      case hpWavelength2: return inLambda2;
+      case hpDisplacement: return inDisplacement;
+      case hpAbsorption: return inAbsorption;
       default: return inNone;
     }
   }
   if (h == 0 && p > 0 && a == 0) {
-    if (t == 1) return inPhaseScale;
-    if (t >= 6 && t <= 11) return inA + (t - 6);
+    if (t == ppScale) return inPhaseScale;
+    if (t >= ppA && t <= ppGamma) return inA + (t - ppA);
     return inNone;
   }
   if (h > 0 && p > 0 && p != ScatterPhase && a == 0) {
     switch (t) {
-      case 3: return inU;
-      case 4: return inV;
-      case 5: return inW;
-      case 12: return inPO;
-      case 14: return inAsym1;
-      case 15: return inGam0;
-      case 16: return inGam1;
-      case 17: return inGam2;
-      case 18: return inExtinction;
-      case 19: return inUaniso;
-      case 20: return inAsym2;
-      case 25: return inPore;
-      case 26: return inRough;
-      case 28: case 29: case 30: case 31: case 32: case 33: return inGausDis1 + (t - 28);
+      case spU: return inU;
+      case spV: return inV;
+      case spW: return inW;
+      case spPO: return inPO;
+      case spAsym1: return inAsym1;
+      case spGam0: return inGam0;
+      case spGam1: return inGam1;
+      case spGam2: return inGam2;
+      case spExtinction: return inExtinction;
+      case spUaniso: return inUaniso;
+      case spAsym2: return inAsym2;
+      case spPore: return inPore;
+      case spRough: return inRough;
+      case spGausDis1: case spLorDis1: case spGausDis2: case spLorDis2: case spGausDis3: case spLorDis3:
+        return inGausDis1 + (t - spGausDis1);
       default: return inNone;
     }
   }
@@ -55,6 +56,12 @@ int PeakInputOf(int h, int p, int a, int t) {
 }
 
 namespace {
+
+// The shapes whose Gaussian and Lorentzian widths combine into one Voigt:
+// the two Voigts and Jorgensen's.
+bool HasVoigtWidths(int profile) {
+  return profile == profVoigtRiet || profile == profVoigtHoward || profile == profJorgensenTOF;
+}
 
 template <class T>
 T Seeded(double v, int slot) {
@@ -205,7 +212,7 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
   }
   if (s.BroadeningModel == bmNone) return;
   // Width that depends on the direction of the reflection.
-  const bool lorentzWidth = c.Profile == 3 || c.Profile == 5 || c.Profile == 7;
+  const bool lorentzWidth = HasVoigtWidths(c.Profile);
   auto addLorentzian = [&](const T& w) {
     if (lorentzWidth)
       lorentz += w;
@@ -323,11 +330,11 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
   // still sees which way to go back.
   const T floor = max(T(1e-5 * fabs(position)), 1e-6);
   const T g = sqrt(SoftPositiveOf(g2, floor * floor));
-  if (c.Profile == 3 || c.Profile == 5 || c.Profile == 7) {
+  if (HasVoigtWidths(c.Profile)) {
     const T l = lorentz > 0 || g > 0 ? SoftPositiveOf(lorentz, 1e-3 * max(g, floor)) : T(0.0);
     peak.H = max(TchWidthOf(g, l), floor);
     peak.Mix = clamp(TchMixingOf(l / peak.H), 0.0, 1.0);
-  } else if (c.Profile == 2) {
+  } else if (c.Profile == profPearsonIVRiet) {
     peak.Kind = TPeakShape::pkPearson;
     peak.H = max(g, floor);
     peak.Mix = clamp(lorentz, 0.6, 1000.0);
@@ -410,20 +417,20 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     WidthTermsOf(c, v, hv, t, g2, lorentz);
     ShapeOf(c, g2, lorentz, peak.Position, peak);
     const T& p = in[inAsym1];
-    if (c.Profile <= 3) {
+    if (c.Profile <= profVoigtRiet) {
       // Rietveld's 1 - P s delta^2 / tan(theta): Asym = P / tan(theta).
       if (peak.TwoTheta < c.AsymLimit) {
         peak.Asymmetry = akRietveld;
         peak.Asym = p / t;
       }
-    } else if (c.Profile <= 5) {
+    } else if (c.Profile <= profVoigtHoward) {
       // Howard's sub-peaks at -S z^2, S = P / tan(2theta).
       const T t2 = tan(twoTheta * DegToRad);
       if ((p != 0 || Moving(p)) && std::isfinite(ValueOf(t2)) && std::fabs(ValueOf(t2)) >= 1e-6) {
         peak.Asymmetry = akHoward;
         peak.Asym = p / t2;
       }
-    } else if (c.Profile == 6) {
+    } else if (c.Profile == profPseudoVoigtFCJ) {
       peak.Asymmetry = akFcj;
       peak.Asym = p;
       peak.Asym2 = in[inAsym2];

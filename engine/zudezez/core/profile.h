@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "model/rietclass.h"
+
 // Caglioti width: profiles 1-6 G^2 = U t^2 + V t + W; profile 7 (time of
 // flight) G^2 = U + V t^2 + W t^4; others 0. Negative G^2 gives -sqrt(-G^2).
 double GaussianWidth(int profile, double U, double V, double W, double t);
@@ -24,18 +26,18 @@ T LorentzianTermOf(int profile, const T& gam0, const T& gam1, const T& gam2, con
   using std::max;
   using std::sqrt;
   switch (profile) {
-    case 1:
-    case 4:
-    case 6: {
+    case profPseudoVoigtRiet:
+    case profPseudoVoigtHoward:
+    case profPseudoVoigtFCJ: {
       const T twoTheta = atan(t) * 114.59156;
       return gam0 + gam1 * twoTheta + gam2 * twoTheta * twoTheta;
     }
-    case 2: {
+    case profPearsonIVRiet: {
       const T twoTheta = atan(t) * 114.59156;
       return max(gam0 + gam1 * twoTheta + gam2 * twoTheta * twoTheta, 0.6);
     }
-    case 3:
-    case 5:
+    case profVoigtRiet:
+    case profVoigtHoward:
       return gam0 * sqrt(t * t + 1.0) + gam1 * t;
     default:
       return T(0.0);

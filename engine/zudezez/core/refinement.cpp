@@ -13,10 +13,10 @@
 float* ValueAddress(TRietveld& model, int h, int p, int a, int t, bool reading) {
   if (p == ScatterPhase) {
     THistogram* hist = model.Histogram(h);
-    if (hist == nullptr || a < 1 || a > 2) return nullptr;
+    if (hist == nullptr || (a != scFPrime && a != scFDoublePrime)) return nullptr;
     TScatterFactor* e = hist->ScatterFactors.Entry(t);
     if (e == nullptr) return nullptr;
-    return a == 1 ? &e->FPrime : &e->FDoublePrime;
+    return a == scFPrime ? &e->FPrime : &e->FDoublePrime;
   }
   if (h > 0 && p == 0 && a == 0) {
     THistogram* hist = model.Histogram(h);
@@ -33,7 +33,7 @@ float* ValueAddress(TRietveld& model, int h, int p, int a, int t, bool reading) 
   }
   if (h > 0 && p > 0 && a == 0) {
     if (model.Histogram(h) == nullptr) return nullptr;
-    if (reading && (t == 1 || t == 2 || (t >= 6 && t <= 11))) {
+    if (reading && IsPhaseParamType(t)) {
       TPhase* phase = model.Phase(p);
       return phase != nullptr ? phase->Value(t) : nullptr;
     }
@@ -50,11 +50,12 @@ namespace {
 // the rest; 4 widths, shape and asymmetry.
 int GroupOf(const TMember& m) {
   if (m.P == ScatterPhase) return 3;
-  if (m.H == 0 && m.A > 0) return m.T <= 5 ? 1 : 2;
+  if (m.H == 0 && m.A > 0) return m.T <= apN ? 1 : 2;
   if (m.H > 0 && m.P > 0) {
     switch (m.T) {
-      case 3: case 4: case 5: case 14: case 15: case 16: case 17: case 19: case 20:
-      case 21: case 22: case 23: case 24: case 28: case 29: case 30: case 31: case 32: case 33:
+      case spU: case spV: case spW: case spAsym1: case spGam0: case spGam1: case spGam2: case spUaniso:
+      case spAsym2: case spTOFAlpha1: case spTOFAlpha2: case spTOFBeta1: case spTOFBeta2: case spGausDis1:
+      case spLorDis1: case spGausDis2: case spLorDis2: case spGausDis3: case spLorDis3:
         return 4;
       default:
         return 3;
@@ -69,14 +70,14 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   if (m.P == ScatterPhase) {
     base = 1e-3;
   } else if (m.H == 0 && m.A > 0) {
-    base = m.T <= 3 ? 1e-4 : (m.T <= 5 ? 1e-3 : 1e-5);
+    base = m.T <= apZ ? 1e-4 : (m.T <= apN ? 1e-3 : 1e-5);
   } else if (m.H == 0 && m.P > 0) {
-    base = (m.T == 1) ? 1e-10 : (m.T == 2 ? 1e-3 : (m.T <= 8 ? 1e-5 : 1e-3));
+    base = (m.T == ppScale) ? 1e-10 : (m.T == ppIsoThermal ? 1e-3 : (m.T <= ppC ? 1e-5 : 1e-3));
   } else if (m.H > 0 && m.P == 0) {
-    if (m.T == 1) base = timeOfFlight ? 1e-2 : 1e-4;
-    else if (m.T <= 25) base = 1e-3;
-    else if (m.T == 26) base = 1e-8;
-    else if (m.T == 27 || m.T == 28) base = 1e-6;
+    if (m.T == hpZero) base = timeOfFlight ? 1e-2 : 1e-4;
+    else if (m.T <= hpBackground23) base = 1e-3;
+    else if (m.T == hpScale) base = 1e-8;
+    else if (m.T == hpWavelength1 || m.T == hpWavelength2) base = 1e-6;
     else base = 1e-4;
   } else {
     base = timeOfFlight ? 1e-3 : 1e-5;
@@ -453,16 +454,18 @@ int TRefinement::Build() {
         if (m.H == 0 && m.P == p && m.A == 0 && m.T == t) return &v;
     return static_cast<TVariable*>(nullptr);
   };
+  // Cell value k (1 .. 6) is the phase type ppA + k - 1.
   for (int p = 1; p <= FModel.PhaseCount(); ++p)
     for (const auto& [follower, leader] : FPattern.Group(p).CellTies()) {
-      TVariable* v = memberOf(p, leader + 5);
-      if (v == nullptr || memberOf(p, follower + 5) != nullptr) continue;
+      const int leaderType = ppA + leader - 1, followerType = ppA + follower - 1;
+      TVariable* v = memberOf(p, leaderType);
+      if (v == nullptr || memberOf(p, followerType) != nullptr) continue;
       TMember m;
       m.P = p;
-      m.T = follower + 5;
+      m.T = followerType;
       m.Value = ValueAddress(FModel, 0, p, 0, m.T);
       for (const TMember& l : v->Members)
-        if (l.P == p && l.T == leader + 5 && l.H == 0) m.Multiplier = l.Multiplier;
+        if (l.P == p && l.T == leaderType && l.H == 0) m.Multiplier = l.Multiplier;
       v->Members.push_back(m);
       v->Analytic = v->Analytic && FPattern.HasAnalyticDerivative(m.H, m.P, m.A, m.T);
     }
@@ -866,12 +869,12 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   // one cycle; the rest of the shifts are kept.
   auto mustStayPositive = [this](const TMember& m) {
     if (m.P == ScatterPhase) return false;
-    if (m.H == 0 && m.A == 0) return m.T == 1 || (m.T >= 6 && m.T <= 8);
-    if (m.H > 0 && m.P == 0) return m.T == 26;
+    if (m.H == 0 && m.A == 0) return m.T == ppScale || (m.T >= ppA && m.T <= ppC);
+    if (m.H > 0 && m.P == 0) return m.T == hpScale;
     if (m.H > 0 && m.P > 0 && m.A == 0) {
       // Time of flight: the width terms are squares of the Gaussian widths.
       const bool tof = FModel.Histogram(m.H) != nullptr && FModel.Histogram(m.H)->IsTimeOfFlight();
-      return m.T == 12 || m.T == 21 || m.T == 23 || (tof && m.T >= 3 && m.T <= 5);
+      return m.T == spPO || m.T == spTOFAlpha1 || m.T == spTOFBeta1 || (tof && m.T >= spU && m.T <= spW);
     }
     return false;
   };
@@ -1007,8 +1010,8 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
 int TRefinement::SolveScales() {
   auto isScale = [this](const TMember& m) {
     if (m.P == ScatterPhase || m.A != 0) return false;
-    if (m.H == 0 && m.P > 0 && m.T == 1) return FModel.Phase(m.P)->CalcMethod == 0;  // Le Bail scales are free
-    return m.H > 0 && m.P == 0 && m.T == 26;
+    if (m.H == 0 && m.P > 0 && m.T == ppScale) return FModel.Phase(m.P)->CalcMethod == 0;  // Le Bail scales are free
+    return m.H > 0 && m.P == 0 && m.T == hpScale;
   };
   std::vector<int> linear;
   for (std::size_t j = 0; j < FVariables.size(); ++j)

@@ -16,9 +16,10 @@ using TDerivativeColumn = std::vector<TDerivativeTerm>;
 class TRietveld;
 
 // The real of the model at a refinement address (h, p, a, t): histogram,
-// phase, atom and sample values, and scattering entries as (h, 99, 1 | 2,
-// entry). nullptr when the address names nothing. With `reading`, a sample
-// address of a phase value (types 1, 2, 6 .. 11) gives the phase's value.
+// phase, atom and sample values, and scattering entries as (h, ScatterPhase,
+// scFPrime | scFDoublePrime, entry). nullptr when the address names nothing.
+// With `reading`, a sample address of a phase value (IsPhaseParamType)
+// gives the phase's value.
 float* ValueAddress(TRietveld& model, int h, int p, int a, int t, bool reading = false);
 
 // One address that moves with a refined variable: value += Multiplier x shift.

@@ -605,20 +605,20 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
       for (const std::size_t u : usesOf[a]) {
         const int type = uses[u].Type;
         double re = 0, im = 0;  // dG
-        if (type <= 3) {
+        if (type <= apZ) {
           // (occupancy weight) i 2 pi times the sum along h'
           const double ow = occupancy[a] * weight, zero = 0.0 * ow, turn = (2 * Pi) * ow;
-          const cplx& sum = sums[static_cast<std::size_t>(type - 1)];
+          const cplx& sum = sums[static_cast<std::size_t>(type - apX)];
           re = zero * sum.real() - turn * sum.imag();
           im = zero * sum.imag() + turn * sum.real();
-        } else if (type == 4) {
+        } else if (type == apB) {
           re = atomF[k].real() * -stol2;
           im = atomF[k].imag() * -stol2;
-        } else if (type == 5) {
+        } else if (type == apN) {
           re = sums[9].real() * weight;
           im = sums[9].imag() * weight;
         } else {
-          const int q = type - 6;
+          const int q = type - apB11;
           const double factor = occupancy[a] * weight * (q < 3 ? -1.0 : -2.0);
           re = sums[static_cast<std::size_t>(3 + q)].real() * factor;
           im = sums[static_cast<std::size_t>(3 + q)].imag() * factor;

@@ -410,7 +410,7 @@ void TFormPlotFourier::btCalculateClick(TObject*) {
     return;
   }
   int32_t histogram = cbHistogram->ItemIndex() + 1, phase = cbPhase->ItemIndex() + 1, axis = FourierState().Axis,
-          kind = cbType->ItemIndex(), busy = Refinement->State() == 1 ? 0 : 1, status = 0;
+          kind = cbType->ItemIndex(), busy = Refinement->State() == rsIdle ? 0 : 1, status = 0;
   float lo = 0, hi = 0;
   std::vector<float> map(FourierValues, 0.0f);
   entry(&histogram, &phase, &axis, &kind, &busy, &lo, &hi, map.data(), &status);

@@ -297,7 +297,7 @@ void THistogramForm::FillBackGrid(THistogram* H, int Code, int n, int Precision)
   for (int r = 1; r <= n; ++r) {
     const int k = CoefficientOfRow(Code, r, n);
     SetGridCell(BackGrid, 1, r, HistogramGeneral(H->Background.Coefficients[k - 1], Precision));
-    SetGridCheck(BackGrid, 2, r, Model->IsRefined(h, 0, 0, k + 1));
+    SetGridCheck(BackGrid, 2, r, Model->IsRefined(h, 0, 0, hpBackground0 + k - 1));
   }
 }
 
@@ -400,7 +400,7 @@ void THistogramForm::UpdateHistogram() {
     HistogramSCaleEdit->SetText(RealToStrFixed(H->Scale, 8, 4));
     HistogramSCaleEdit->SetEnabled(true);
     HistogramScaleCheckBox->SetEnabled(true);
-    HistogramScaleCheckBox->SetChecked(Model->IsRefined(h, 0, 0, 26));
+    HistogramScaleCheckBox->SetChecked(Model->IsRefined(h, 0, 0, hpScale));
   }
   ThetaMinEdit->SetText(RealToStrFixed(H->Start, 8, 5));
   ThetaMaxEdit->SetText(RealToStrFixed(H->Stop, 8, 5));
@@ -411,9 +411,9 @@ void THistogramForm::UpdateHistogram() {
   ZeroEdit->SetText(HistogramGeneral(H->Zero, 7));
   BWEdit->SetText(HistogramGeneral(H->BaseWidth, 3));
   EditWEIDS->SetText(HistogramGeneral(H->Weighting, 3));
-  CheckBoxWave1->SetChecked(Model->IsRefined(h, 0, 0, 27));
-  CheckBoxWave2->SetChecked(Model->IsRefined(h, 0, 0, 28));
-  CheckBoxZero->SetChecked(Model->IsRefined(h, 0, 0, 1));
+  CheckBoxWave1->SetChecked(Model->IsRefined(h, 0, 0, hpWavelength1));
+  CheckBoxWave2->SetChecked(Model->IsRefined(h, 0, 0, hpWavelength2));
+  CheckBoxZero->SetChecked(Model->IsRefined(h, 0, 0, hpZero));
   // 6: by kind.
   const bool xray = k == 0 || k == 2;
   const bool tof = k == 4 || k == 5;
@@ -431,7 +431,7 @@ void THistogramForm::UpdateHistogram() {
   if (xray) {
     PolEdit->SetText(HistogramGeneral(H->Polarisation, 7));
     edSampleDisplacement->SetText(HistogramGeneral(H->Displacement, 7));
-    cbSampleDisplacement->SetChecked(Model->IsRefined(h, 0, 0, 29));
+    cbSampleDisplacement->SetChecked(Model->IsRefined(h, 0, 0, hpDisplacement));
     CheckBoxIllumination->SetChecked(H->Illumination == 1);
   }
   FLoading = false;
@@ -451,12 +451,12 @@ bool THistogramForm::SaveHistogram() {
   TPageFields f;
   const float offset = f.Real(edOffset->Text(), "Offset:");
   std::array<float, 24> coefficients = H->Background.Coefficients;
-  std::array<bool, 26> vary{};  // by type
+  std::array<bool, hpBackground23 + 1> vary{};  // by type
   if (IsGridBackground(code)) {
     for (int r = 1; r <= n; ++r) {
       const int c = CoefficientOfRow(code, r, n);
       coefficients[c - 1] = f.Real(GridCell(BackGrid, 1, r), "Background " + GridCell(BackGrid, 0, r) + ":");
-      vary[c + 1] = GridChecked(BackGrid, 2, r);
+      vary[hpBackground0 + c - 1] = GridChecked(BackGrid, 2, r);
     }
   }
   TPairList points;
@@ -501,7 +501,7 @@ bool THistogramForm::SaveHistogram() {
   H->Background.SmoothSteps = 0;
   // 4: a background without coefficients refines none.
   if (code == bkDataFile || code == bkUserPoints || code == bkAutoSmoothed)
-    for (int t = 2; t <= 25; ++t) P.SetRefined(h, 0, 0, t, false);
+    for (int t = hpBackground0; t <= hpBackground23; ++t) P.SetRefined(h, 0, 0, t, false);
   if (code == bkAutoSmoothed) {
     H->Background.SmoothCycles = seNCycles->Value();
     H->Background.SmoothSteps = seNStep->Value();
@@ -518,14 +518,14 @@ bool THistogramForm::SaveHistogram() {
   // 6-7.
   if (IsGridBackground(code)) {
     H->Background.Coefficients = coefficients;
-    for (int c = 1; c <= n; ++c) P.SetRefined(h, 0, 0, c + 1, vary[c + 1]);
+    for (int t = hpBackground0; t < hpBackground0 + n; ++t) P.SetRefined(h, 0, 0, t, vary[t]);
   }
   // 8.
   H->Excluded.Clear();
   for (int i = 0; i < regions.Count(); ++i) H->Excluded.AddRegion(regions.GetX(i), regions.GetY(i));
   // 9.
   H->Scale = scale;
-  P.SetRefined(h, 0, 0, 26, h != 1 && HistogramScaleCheckBox->Checked());
+  P.SetRefined(h, 0, 0, hpScale, h != 1 && HistogramScaleCheckBox->Checked());
   H->Start = start;
   H->Stop = stop;
   H->Step = step;
@@ -535,16 +535,16 @@ bool THistogramForm::SaveHistogram() {
   H->BaseWidth = width;
   H->Weighting = weighting;
   H->Illumination = CheckBoxIllumination->Checked() && xray ? 1 : 0;
-  P.SetRefined(h, 0, 0, 27, CheckBoxWave1->Checked());
-  P.SetRefined(h, 0, 0, 28, CheckBoxWave2->Checked() && (kind == 4 || kind == 5));
-  P.SetRefined(h, 0, 0, 1, CheckBoxZero->Checked());
+  P.SetRefined(h, 0, 0, hpWavelength1, CheckBoxWave1->Checked());
+  P.SetRefined(h, 0, 0, hpWavelength2, CheckBoxWave2->Checked() && (kind == 4 || kind == 5));
+  P.SetRefined(h, 0, 0, hpZero, CheckBoxZero->Checked());
   // 10.
   H->HasDisplacement = 0;
-  P.SetRefined(h, 0, 0, 29, false);
+  P.SetRefined(h, 0, 0, hpDisplacement, false);
   if (xray) {
     H->Polarisation = pol;
     H->Displacement = displacement;
-    P.SetRefined(h, 0, 0, 29, cbSampleDisplacement->Checked());
+    P.SetRefined(h, 0, 0, hpDisplacement, cbSampleDisplacement->Checked());
     H->HasDisplacement = displacement != 0 || cbSampleDisplacement->Checked() ? 1 : 0;
   }
   // 11.

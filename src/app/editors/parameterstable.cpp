@@ -6,11 +6,11 @@
 
 namespace {
 
-bool IsPhaseType(int t) { return t == 1 || t == 2 || (t >= 6 && t <= 11); }
 bool IsPeakShapeType(int t) {
-  return (t >= 3 && t <= 5) || (t >= 14 && t <= 17) || t == 19 || t == 20 || (t >= 28 && t <= 33);
+  return (t >= spU && t <= spW) || (t >= spAsym1 && t <= spGam2) || t == spUaniso || t == spAsym2 ||
+         (t >= spGausDis1 && t <= spLorDis3);
 }
-bool IsTOFType(int t) { return t >= 21 && t <= 24; }
+bool IsTOFType(int t) { return t >= spTOFAlpha1 && t <= spTOFBeta2; }
 
 TParameterRow Row(const TRietveld& m, int shownH, int shownP, const std::string& name, int h, int p, int t) {
   TParameterRow r;
@@ -41,7 +41,7 @@ std::vector<TParameterRow> ParameterRows(int Phase, int Histogram, bool PeakShap
       const bool tof = m.Histogram(h)->Profile == profJorgensenTOF;
       for (int t = 1; t <= 42; ++t) {
         const std::string name = ParameterTypeName(0, p, t);
-        if (IsPhaseType(t)) {
+        if (IsPhaseParamType(t)) {
           // The phase's own values show once, in histogram 1's block.
           if (h == 1 && !PeakShapeOnly) rows.push_back(Row(m, 1, p, name, 0, p, t));
         } else if (IsPeakShapeType(t) || (IsTOFType(t) && tof)) {
@@ -54,12 +54,13 @@ std::vector<TParameterRow> ParameterRows(int Phase, int Histogram, bool PeakShap
   const int backgroundTerms = 6 * (m.BackTerms + 1);
   for (int h = 1; h <= m.HistogramCount(); ++h) {
     if (!passesHistogram(h)) continue;
-    rows.push_back(Row(m, h, 0, "Zero", h, 0, 1));
+    rows.push_back(Row(m, h, 0, "Zero", h, 0, hpZero));
     for (int i = 0; i < 12; ++i)
-      if (i < 6 || backgroundTerms > 6) rows.push_back(Row(m, h, 0, "Background " + std::to_string(i), h, 0, i + 2));
-    if (h != 1) rows.push_back(Row(m, h, 0, "Histogram Scale", h, 0, 26));
-    rows.push_back(Row(m, h, 0, "Wavelength 1 or DIFC", h, 0, 27));
-    rows.push_back(Row(m, h, 0, "Wavelength 2 or DIFA", h, 0, 28));
+      if (i < 6 || backgroundTerms > 6)
+        rows.push_back(Row(m, h, 0, "Background " + std::to_string(i), h, 0, hpBackground0 + i));
+    if (h != 1) rows.push_back(Row(m, h, 0, "Histogram Scale", h, 0, hpScale));
+    rows.push_back(Row(m, h, 0, "Wavelength 1 or DIFC", h, 0, hpWavelength1));
+    rows.push_back(Row(m, h, 0, "Wavelength 2 or DIFA", h, 0, hpWavelength2));
   }
   return rows;
 }

@@ -4,26 +4,26 @@
 
 float GaussianWidth(int Profile, float U, float V, float W, float t) {
   float g2 = 0;
-  if (Profile >= 1 && Profile <= 6)
+  if (Profile >= profPseudoVoigtRiet && Profile <= profPseudoVoigtFCJ)
     g2 = U * t * t + V * t + W;
-  else if (Profile == 7)
+  else if (Profile == profJorgensenTOF)
     g2 = U + V * t * t + W * t * t * t * t;
   return g2 >= 0 ? std::sqrt(g2) : -std::sqrt(-g2);
 }
 
 float LorentzianTerm(int Profile, float Gam0, float Gam1, float Gam2, float t) {
-  const float twoTheta = Profile <= 6 ? std::atan(t) * 114.59156f : 0.0f;
+  const float twoTheta = Profile <= profPseudoVoigtFCJ ? std::atan(t) * 114.59156f : 0.0f;
   switch (Profile) {
-    case 1:
-    case 4:
-    case 6:
+    case profPseudoVoigtRiet:
+    case profPseudoVoigtHoward:
+    case profPseudoVoigtFCJ:
       return Gam0 + Gam1 * twoTheta + Gam2 * twoTheta * twoTheta;
-    case 2: {
+    case profPearsonIVRiet: {
       const float m = Gam0 + Gam1 * twoTheta + Gam2 * twoTheta * twoTheta;
       return m <= 0.6f ? 0.6f : m;
     }
-    case 3:
-    case 5:
+    case profVoigtRiet:
+    case profVoigtHoward:
       return Gam0 * std::sqrt(t * t + 1) + Gam1 * t;
     default:
       return 0;

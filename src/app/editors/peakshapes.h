@@ -3,6 +3,8 @@
 // for constant-wavelength data, the time of flight over DIFC for time of flight.
 #pragma once
 
+#include "model/rietclass.h"
+
 // Caglioti width: G^2 = U t^2 + V t + W (profiles 1-6), U + V t^2 + W t^4
 // (profile 7), 0 otherwise; a negative G^2 gives -sqrt(|G^2|).
 float GaussianWidth(int Profile, float U, float V, float W, float t);
@@ -18,4 +20,4 @@ float TCHMixing(float q);
 // The normalised pseudo-Voigt value at distance Delta from the peak centre.
 float PseudoVoigt(float Eta, float H, float Delta);
 // True for the profiles whose width is the TCH combination of G and L.
-inline bool IsVoigtProfile(int Profile) { return Profile == 3 || Profile == 5; }
+inline bool IsVoigtProfile(int Profile) { return Profile == profVoigtRiet || Profile == profVoigtHoward; }

@@ -117,7 +117,7 @@ void TFormPeak::SetValues(int AProfile, float AU, float AV, float AW, float AGam
 }
 
 void TFormPeak::UpdatePlot(float x) {
-  if (Profile == 7) return;
+  if (Profile == profJorgensenTOF) return;
   Series2->RemoveAllPoints();
   const float t = std::tan(x * 0.0087266462599f);
   const float g = GaussianWidth(Profile, U, V, W, t);

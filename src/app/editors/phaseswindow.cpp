@@ -30,7 +30,7 @@ const char* const kHeaders[kColumns] = {"#",  "Mult", "Name", "Type", "x",   "",
 const char* const kLatticeNames[8] = {"Triclinic",    "Monoclinic",    "Orthorhombic", "Tetragonal",
                                       "Trigonal[Rh]", "Trigonal[Hex]", "Hexagonal",    "Cubic"};
 
-// Column of atom value type t (1 .. 11) and of its vary box.
+// Column of atom value type t (apX .. apB23) and of its vary box.
 int ValueColumn(int t) { return 2 * t + 2; }
 bool IsValueColumn(int c) { return c >= 4 && c % 2 == 0; }
 
@@ -298,12 +298,12 @@ void TPhaseForm::UpdateForm() {
   const float cell[6] = {phase->A, phase->B, phase->C, phase->Alpha, phase->Beta, phase->Gamma};
   for (int i = 0; i < 6; ++i) {
     CellEdit(i)->SetText(RealToStrFixed(cell[i], 8, 5));
-    CellBox(i)->SetChecked(Model->IsRefined(0, p, 0, 6 + i));
+    CellBox(i)->SetChecked(Model->IsRefined(0, p, 0, ppA + i));
   }
   PhaseScaleEdit->SetText(FloatToStrF(phase->Scale, ffGeneral, 7, 2));
   IsoThermalEdit->SetText(RealToStrFixed(phase->IsoThermal, 8, 5));
-  PhaseScaleCheckBox->SetChecked(Model->IsRefined(0, p, 0, 1));
-  IsoThermalCheckBox->SetChecked(Model->IsRefined(0, p, 0, 2));
+  PhaseScaleCheckBox->SetChecked(Model->IsRefined(0, p, 0, ppScale));
+  IsoThermalCheckBox->SetChecked(Model->IsRefined(0, p, 0, ppIsoThermal));
   const bool leBail = phase->CalcMethod == 1;
   SetGridEnabled(!leBail);
   cbRecycle->SetVisible(leBail);
@@ -320,7 +320,7 @@ void TPhaseForm::UpdateForm() {
     SetGridCell(0, a, std::to_string(a));
     SetGridCell(2, a, atom->Label);
     SetGridCell(3, a, atom->AtomType);
-    for (int t = 1; t <= 11; ++t) {
+    for (int t = apX; t <= apB23; ++t) {
       SetGridCell(ValueColumn(t), a, RealToStrFixed(*atom->Value(t), 7, 5));
       SetVaryCell(ValueColumn(t) + 1, a, Model->IsRefined(0, p, a, t));
     }
@@ -471,15 +471,15 @@ bool TPhaseForm::SaveChanges() {
   std::vector<TRowValues> rows;
   for (int r = 1; r < GridRowCount(); ++r) {
     bool empty = Trimmed(GridCell(2, r)).empty() && Trimmed(GridCell(3, r)).empty();
-    for (int t = 1; t <= 11 && empty; ++t) empty = Trimmed(GridCell(ValueColumn(t), r)).empty();
+    for (int t = apX; t <= apB23 && empty; ++t) empty = Trimmed(GridCell(ValueColumn(t), r)).empty();
     // A row without anything typed in it is no atom.
     if (empty) continue;
     TRowValues v{r, {}};
-    for (int t = 1; t <= 11; ++t) {
+    for (int t = apX; t <= apB23; ++t) {
       const std::string text = GridCell(ValueColumn(t), r);
       // The anisotropic values may be left empty (0); every other value must be a number.
-      if (t >= 6 && Trimmed(text).empty()) continue;
-      if (!ParseNumber(text, v.Values[static_cast<std::size_t>(t - 1)])) {
+      if (t >= apB11 && Trimmed(text).empty()) continue;
+      if (!ParseNumber(text, v.Values[static_cast<std::size_t>(t - apX)])) {
         ShowMessage(NotANumber(std::string(kHeaders[ValueColumn(t)]) + " of atom " + std::to_string(r) + " (" +
                                    Trimmed(GridCell(2, r)) + ")",
                                text));
@@ -507,14 +507,14 @@ bool TPhaseForm::SaveChanges() {
   } else {
     phase->IsoThermal = static_cast<float>(thermal);
   }
-  list.SetRefined(0, p, 0, 1, PhaseScaleCheckBox->Checked());
-  list.SetRefined(0, p, 0, 2, IsoThermalCheckBox->Checked());
-  for (int i = 0; i < 6; ++i) list.SetRefined(0, p, 0, 6 + i, CellBox(i)->Checked());
+  list.SetRefined(0, p, 0, ppScale, PhaseScaleCheckBox->Checked());
+  list.SetRefined(0, p, 0, ppIsoThermal, IsoThermalCheckBox->Checked());
+  for (int i = 0; i < 6; ++i) list.SetRefined(0, p, 0, ppA + i, CellBox(i)->Checked());
   if (aCheckBox->Checked()) {
-    auto tieToA = [&](int t) { list.AddConstraint(TParameter(0, p, 0, 6, 1), TParameter(0, p, 0, t, 1)); };
-    if (FLatticeClass == ccTetragonal) tieToA(7);
-    if (FLatticeClass == ccTrigonalHex || FLatticeClass == ccHexagonal) tieToA(7), tieToA(11);
-    if (FLatticeClass == ccTrigonalRh || FLatticeClass == ccCubic) tieToA(7), tieToA(8);
+    auto tieToA = [&](int t) { list.AddConstraint(TParameter(0, p, 0, ppA, 1), TParameter(0, p, 0, t, 1)); };
+    if (FLatticeClass == ccTetragonal) tieToA(ppB);
+    if (FLatticeClass == ccTrigonalHex || FLatticeClass == ccHexagonal) tieToA(ppB), tieToA(ppGamma);
+    if (FLatticeClass == ccTrigonalRh || FLatticeClass == ccCubic) tieToA(ppB), tieToA(ppC);
   }
 
   // The atoms: references in the parameter list follow the rows they came
@@ -535,13 +535,13 @@ bool TPhaseForm::SaveChanges() {
     auto atom = std::make_unique<TAtom>();
     atom->Label = ToSymbol4(GridCell(2, r));
     atom->AtomType = ToSymbol4(GridCell(3, r));
-    for (int t = 1; t <= 11; ++t) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - 1)];
-    for (int t = 1; t <= 11; ++t) list.SetRefined(0, p, a, t, !leBail && CellChecked(ValueColumn(t) + 1, r));
+    for (int t = apX; t <= apB23; ++t) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - apX)];
+    for (int t = apX; t <= apB23; ++t) list.SetRefined(0, p, a, t, !leBail && CellChecked(ValueColumn(t) + 1, r));
     phase->AddAtom(std::move(atom));
   }
   const int newCount = phase->AtomCount();
   for (int a = newCount + 1; a <= oldCount; ++a)
-    for (int t = 1; t <= 11; ++t) list.SetRefined(0, p, a, t, false);
+    for (int t = apX; t <= apB23; ++t) list.SetRefined(0, p, a, t, false);
   if (!leBail)
     for (const TPendingConstraint& c : FPending) {
       const int r1 = RowOfOrigin(c.FirstOrigin), r2 = RowOfOrigin(c.SecondOrigin);
@@ -698,7 +698,7 @@ void TPhaseForm::Copy1Click(TObject*) {
   if (r < 1) return;
   FAtomClipboard->Label = ToSymbol4(GridCell(2, r));
   FAtomClipboard->AtomType = ToSymbol4(GridCell(3, r));
-  for (int t = 1; t <= 11; ++t) {
+  for (int t = apX; t <= apB23; ++t) {
     float v = 0;
     if (ParseNumber(GridCell(ValueColumn(t), r), v)) *FAtomClipboard->Value(t) = v;
   }
@@ -715,7 +715,7 @@ void TPhaseForm::Paste1Click(TObject*) {
   if (r < 1) return;
   SetGridCell(2, r, FAtomClipboard->Label);
   SetGridCell(3, r, FAtomClipboard->AtomType);
-  for (int t = 1; t <= 11; ++t) SetGridCell(ValueColumn(t), r, RealToStrFixed(*FAtomClipboard->Value(t), 7, 5));
+  for (int t = apX; t <= apB23; ++t) SetGridCell(ValueColumn(t), r, RealToStrFixed(*FAtomClipboard->Value(t), 7, 5));
   DirtyPhase(this);
 }
 

@@ -53,8 +53,9 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
     TAtom atom;
     atom.Label = ToSymbol4(field(atomColumns, record, "AtomName").AsString());
     atom.AtomType = ToSymbol4(field(atomColumns, record, "AtomType").AsString());
-    for (int t = 1; t <= 5; ++t) *atom.Value(t) = static_cast<float>(field(atomColumns, record, values[t - 1]).AsFloat());
-    for (int t = 6; t <= 11; ++t) *atom.Value(t) = 0;
+    for (int t = apX; t <= apN; ++t)
+      *atom.Value(t) = static_cast<float>(field(atomColumns, record, values[t - apX]).AsFloat());
+    for (int t = apB11; t <= apB23; ++t) *atom.Value(t) = 0;
     target.AddAtom(atom);
   }
   ModelChanged = true;
@@ -72,7 +73,7 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
     SetRowOrigin(a, a);
     SetGridCell(2, a, atom.Label);
     SetGridCell(3, a, atom.AtomType);
-    for (int t = 1; t <= 11; ++t) SetGridCell(2 + 2 * t, a, RealToStrFixed(*atom.Value(t), 7, 5));
+    for (int t = apX; t <= apB23; ++t) SetGridCell(2 + 2 * t, a, RealToStrFixed(*atom.Value(t), 7, 5));
   }
   FLoading = false;
   UpdateMult();

@@ -93,7 +93,7 @@ void TPhaseForm::ReadExcelClick(TObject*) {
             refused = "\"" + text + "\" is not a valid floating point value (" + names[k] + " of row " +
                       std::to_string(r) + "); no atoms were read.";
           else
-            *atom.Value(k + 1) = static_cast<float>(v);
+            *atom.Value(apX + k) = static_cast<float>(v);
         }
         if (refused.empty()) atoms.push_back(atom);
       }

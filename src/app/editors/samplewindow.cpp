@@ -307,8 +307,8 @@ void TFormSample::FormShow(TObject*) {
 }
 
 void TFormSample::SetShape() {
-  const int i = ProfileComboBox->ItemIndex();
-  const bool tof = i == 6;
+  const int profile = ProfileComboBox->ItemIndex() + 1;
+  const bool tof = profile == profJorgensenTOF;
   for (int k = 0; k < 4; ++k) TOFLabels[k]->SetVisible(tof);
   for (TControl* c : std::initializer_list<TControl*>{a0Edit, a1edit, b0edit, b1edit, CheckBoxa0, CheckBoxa1,
                                                       CheckBoxb0, CheckBoxb1})
@@ -318,12 +318,13 @@ void TFormSample::SetShape() {
   LabelU->SetCaption(tof ? "Sig0:" : "U:");
   LabelV->SetCaption(tof ? "Sig1:" : "V:");
   LabelW->SetCaption(tof ? "Sig2:" : "W:");
-  const bool voigt = i == 2 || i == 4;
+  const bool voigt = IsVoigtProfile(profile);
   LabelL1->SetCaption(voigt ? "size:" : "Gam0:");
   LabelL2->SetCaption(voigt ? "strn:" : "Gam1:");
   LabelL3->SetCaption(voigt ? "Saniso:" : "Gam2:");
-  LabelAsym1->SetCaption(tof ? "A.Size:" : i == 5 ? "S/L:" : "Asy1:");
-  for (TControl* c : std::initializer_list<TControl*>{LabelAsym2, Asym2Edit, Asym2CheckBox}) c->SetVisible(i == 5);
+  const bool fcj = profile == profPseudoVoigtFCJ;
+  LabelAsym1->SetCaption(tof ? "A.Size:" : fcj ? "S/L:" : "Asy1:");
+  for (TControl* c : std::initializer_list<TControl*>{LabelAsym2, Asym2Edit, Asym2CheckBox}) c->SetVisible(fcj);
   DirtySample(this);
 }
 
@@ -371,7 +372,7 @@ void TFormSample::ShowBroadening(int BroadeningModel, const TSample& S) {
     ProbEdits[2 * i]->SetText(ShortestFloat(S.GausDis[i]));
     ProbEdits[2 * i + 1]->SetText(ShortestFloat(S.LorDis[i]));
   }
-  for (int i = 0; i < 6; ++i) ProbChecks[i]->SetChecked(Model->IsRefined(h, p, 0, 28 + i));
+  for (int i = 0; i < 6; ++i) ProbChecks[i]->SetChecked(Model->IsRefined(h, p, 0, spGausDis1 + i));
 }
 
 void TFormSample::UpdateSample() {
@@ -385,10 +386,10 @@ void TFormSample::UpdateSample() {
   cbPO->SetItemIndex(0);
   ShowValues(*S);
   const std::pair<TCheckBox*, int> boxes[] = {
-      {UCheckBox, 3},      {VCheckBox, 4},      {WCheckBox, 5},       {POCheckBox, 12},     {RCheckBox, 13},
-      {Asym1CheckBox, 14}, {Asym2CheckBox, 20}, {L1CheckBox, 15},     {L2CheckBox, 16},     {L3CheckBox, 17},
-      {ExtCheckBox, 18},   {UanisoCheckBox, 19}, {CheckBoxa0, 21},    {CheckBoxa1, 22},     {CheckBoxb0, 23},
-      {CheckBoxb1, 24}};
+      {UCheckBox, spU},          {VCheckBox, spV},           {WCheckBox, spW},         {POCheckBox, spPO},
+      {RCheckBox, spAbsorptionR}, {Asym1CheckBox, spAsym1},  {Asym2CheckBox, spAsym2}, {L1CheckBox, spGam0},
+      {L2CheckBox, spGam1},      {L3CheckBox, spGam2},       {ExtCheckBox, spExtinction}, {UanisoCheckBox, spUaniso},
+      {CheckBoxa0, spTOFAlpha1}, {CheckBoxa1, spTOFAlpha2},  {CheckBoxb0, spTOFBeta1}, {CheckBoxb1, spTOFBeta2}};
   for (auto [box, type] : boxes) box->SetChecked(Model->IsRefined(h, p, 0, type));
   REdit->SetText(Fixed(S->AbsorptionR));
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
@@ -399,8 +400,8 @@ void TFormSample::UpdateSample() {
   if (flat) {
     PoreEdit->SetText(Fixed(S->Pore));
     RoughEdit->SetText(Fixed(S->Rough));
-    PoreCheckBox->SetChecked(Model->IsRefined(h, p, 0, 25));
-    RoughCheckBox->SetChecked(Model->IsRefined(h, p, 0, 26));
+    PoreCheckBox->SetChecked(Model->IsRefined(h, p, 0, spPore));
+    RoughCheckBox->SetChecked(Model->IsRefined(h, p, 0, spRough));
   }
   ShowBroadening(S->BroadeningModel, *S);
   FLoading = false;
@@ -441,7 +442,7 @@ bool TFormSample::SaveSample() {
     s.Pore = f.Real(PoreEdit->Text(), "Pore:");
     s.Rough = f.Real(RoughEdit->Text(), "Rough:");
   }
-  if (profile == 7) {
+  if (profile == profJorgensenTOF) {
     s.TOFAlpha1 = f.Real(a0Edit->Text(), "a 0:");
     s.TOFAlpha2 = f.Real(a1edit->Text(), "a 1:");
     s.TOFBeta1 = f.Real(b0edit->Text(), "b 0:");
@@ -470,21 +471,22 @@ bool TFormSample::SaveSample() {
   H->Profile = profile;
   H->Absorption = mu;
   *S = s;
-  const std::pair<TCheckBox*, int> boxes[] = {{UCheckBox, 3},       {VCheckBox, 4},   {WCheckBox, 5},
-                                              {UanisoCheckBox, 19}, {L1CheckBox, 15}, {L2CheckBox, 16},
-                                              {L3CheckBox, 17},     {POCheckBox, 12}, {RCheckBox, 13},
-                                              {Asym1CheckBox, 14},  {ExtCheckBox, 18}};
+  const std::pair<TCheckBox*, int> boxes[] = {
+      {UCheckBox, spU},          {VCheckBox, spV},           {WCheckBox, spW},     {UanisoCheckBox, spUaniso},
+      {L1CheckBox, spGam0},      {L2CheckBox, spGam1},       {L3CheckBox, spGam2}, {POCheckBox, spPO},
+      {RCheckBox, spAbsorptionR}, {Asym1CheckBox, spAsym1},  {ExtCheckBox, spExtinction}};
   for (auto [box, type] : boxes) P.SetRefined(h, p, 0, type, box->Checked());
   H->AbsorptionModel = flat ? 1 : 0;
   if (flat) {
-    P.SetRefined(h, p, 0, 25, PoreCheckBox->Checked());
-    P.SetRefined(h, p, 0, 26, RoughCheckBox->Checked());
+    P.SetRefined(h, p, 0, spPore, PoreCheckBox->Checked());
+    P.SetRefined(h, p, 0, spRough, RoughCheckBox->Checked());
   }
-  P.SetRefined(h, p, 0, 20, profile == 6 && Asym2CheckBox->Checked());
-  const std::pair<TCheckBox*, int> tof[] = {{CheckBoxa0, 21}, {CheckBoxa1, 22}, {CheckBoxb0, 23}, {CheckBoxb1, 24}};
-  for (auto [box, type] : tof) P.SetRefined(h, p, 0, type, profile == 7 && box->Checked());
+  P.SetRefined(h, p, 0, spAsym2, profile == profPseudoVoigtFCJ && Asym2CheckBox->Checked());
+  const std::pair<TCheckBox*, int> tof[] = {
+      {CheckBoxa0, spTOFAlpha1}, {CheckBoxa1, spTOFAlpha2}, {CheckBoxb0, spTOFBeta1}, {CheckBoxb1, spTOFBeta2}};
+  for (auto [box, type] : tof) P.SetRefined(h, p, 0, type, profile == profJorgensenTOF && box->Checked());
   if (broadening == bmDislocation)
-    for (int i = 0; i < 6; ++i) P.SetRefined(h, p, 0, 28 + i, ProbChecks[i]->Checked());
+    for (int i = 0; i < 6; ++i) P.SetRefined(h, p, 0, spGausDis1 + i, ProbChecks[i]->Checked());
   ModelChanged = true;
   FDirty = false;
   return true;
@@ -594,14 +596,14 @@ void TFormSample::Button4Click(TObject*) {
   for (int i = 1; i <= 101; ++i) {
     const float x = H->Start + static_cast<float>(i - 1) * step;
     float t = 0;
-    if (H->Job < 4)
+    if (H->Job < jobTOFData)
       t = std::tan(x * static_cast<float>(M_PI) / 360);
-    else if (H->Job == 4 || H->Job == 5)
+    else if (H->IsTimeOfFlight())
       t = x / (H->Wavelength1 != 0 ? H->Wavelength1 : 0.01f);
     const float g = GaussianWidth(profile, u, v, w, t);
-    const float l = profile == 7 ? g0 : LorentzianTerm(profile, g0, g1, g2, t);
+    const float l = profile == profJorgensenTOF ? g0 : LorentzianTerm(profile, g0, g1, g2, t);
     float fwhm = g, eta = l;
-    if (profile == 3 || profile == 5 || profile == 7) {
+    if (IsVoigtProfile(profile) || profile == profJorgensenTOF) {
       fwhm = TCHWidth(g, l);
       eta = fwhm != 0 ? TCHMixing(l / fwhm) : 0.0f;
     }

@@ -20,8 +20,8 @@ std::string General(double v, int precision, int digits) { return FloatToStrF(v,
 // The refinement of a deleted entry's f' and f'' goes with it, and the
 // entries after it keep theirs under their new numbers.
 void DropScatterParameters(TParameterList& P, int h, int n) {
-  P.SetRefined(h, ScatterPhase, 1, n, false);
-  P.SetRefined(h, ScatterPhase, 2, n, false);
+  P.SetRefined(h, ScatterPhase, scFPrime, n, false);
+  P.SetRefined(h, ScatterPhase, scFDoublePrime, n, false);
   auto shift = [h, n](TParameter& p) {
     if (p.Histogram == h && p.Phase == ScatterPhase && p.ParamType > n) --p.ParamType;
   };
@@ -186,8 +186,8 @@ void TFormScatter::ShowEntry(int n, int Kind) {
     for (TControl* c : std::initializer_list<TControl*>{Editfp, Editfpp, CheckBoxfp, CheckBoxfpp}) c->SetEnabled(true);
     Editfp->SetText(General(e->FPrime, 7, 3));
     Editfpp->SetText(General(e->FDoublePrime, 7, 3));
-    CheckBoxfp->SetChecked(Model->IsRefined(hist, ScatterPhase, 1, n));
-    CheckBoxfpp->SetChecked(Model->IsRefined(hist, ScatterPhase, 2, n));
+    CheckBoxfp->SetChecked(Model->IsRefined(hist, ScatterPhase, scFPrime, n));
+    CheckBoxfpp->SetChecked(Model->IsRefined(hist, ScatterPhase, scFDoublePrime, n));
     SetGridRowCount(StringGridScatter, 10);
     if (!xray) {
       Labelfp->SetCaption("b:");
@@ -282,14 +282,14 @@ bool TFormScatter::SaveForm(int hist, int n) {
   e->FPrime = fp;
   TParameterList& P = Model->Parameters;
   if (!xray) {
-    P.SetRefined(hist, ScatterPhase, 1, n, CheckBoxfp->Checked());
+    P.SetRefined(hist, ScatterPhase, scFPrime, n, CheckBoxfp->Checked());
   } else {
     e->ClearPoints();
     if (FKind == 0) {
       e->FDoublePrime = fpp;
       e->Coefficients = a;
-      P.SetRefined(hist, ScatterPhase, 1, n, CheckBoxfp->Checked());
-      P.SetRefined(hist, ScatterPhase, 2, n, CheckBoxfpp->Checked());
+      P.SetRefined(hist, ScatterPhase, scFPrime, n, CheckBoxfp->Checked());
+      P.SetRefined(hist, ScatterPhase, scFDoublePrime, n, CheckBoxfpp->Checked());
     } else {
       for (int i = 0; i < table.Count(); ++i) e->AddPoint(table.GetX(i), table.GetY(i));
     }

@@ -154,7 +154,7 @@ std::set<std::string> EnabledMainCommands(bool loaded, int runMode, int engineSt
     default: break;
   }
   // The engine's result files are read only while no run is open.
-  if (engineState == 0 || engineState == 2 || engineState == 3 || engineState == 5)
+  if (engineState == rsNew || engineState == rsStarted || engineState == rsCycleDone || engineState == rsInEngineCall)
     for (const char* n : {"actViewBVS", "actViewOutput", "actViewDist"}) on.erase(n);
   return on;
 }
@@ -232,14 +232,14 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
       {
         TPlotData trial;
         trial.ReadDataFile(fileName, 1, kind);
-        if (trial.Status() != 2) break;
+        if (trial.Status() != psObserved) break;
       }
       if (!LoadedData) LoadedData = new TPlotData();
       {
         TDialogScope quiet;
         LoadedData->ReadDataFile(fileName, 1, kind);
       }
-      if (LoadedData->Status() != 2) break;
+      if (LoadedData->Status() != psObserved) break;
       DataFileName = fileName;
       if (!DataPlotWindow) DataPlotWindow = new TPlotForm(this);
       DataPlotWindow->SetTag(1);

@@ -357,7 +357,7 @@ void TOptionsDlg::seInstrumentNumberChange(TObject*) {
   DisplayInstrument(FInstrument);
 }
 
-void TOptionsDlg::cbProfileChange(TObject*) { edASym2->SetEnabled(cbProfile->ItemIndex() == 5); }
+void TOptionsDlg::cbProfileChange(TObject*) { edASym2->SetEnabled(cbProfile->ItemIndex() + 1 == profPseudoVoigtFCJ); }
 
 void TOptionsDlg::BackAveSEChange(TObject*) { BackgroundAveraging = BackAveSE->Value(); }
 

@@ -16,15 +16,6 @@ const std::vector<std::string>& UpdateMirrorLabels() {
 
 namespace {
 
-// Status codes of failures: no connection, not found or refused, an HTTP
-// status, an unpacking error, no updater, no copy, a wrong signature, no post.
-bool IsError(int StatusCode) {
-  switch (StatusCode) {
-    case 1: case 2: case 6: case 8: case 9: case 10: case 11: case 16: case 17: return true;
-    default: return false;
-  }
-}
-
 // The text in lines no wider than width in font: broken at blanks, and a
 // word wider than a line (a long address) between two characters.
 std::string Wrapped(const std::string& text, int width, TFont* font) {
@@ -217,10 +208,10 @@ bool TFormUpdate::StopAsked() const { return FStopAsked || Application->Terminat
 
 void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int ErrCode) {
   ShowText(lbUpdateStatus, StatusStr);
-  if (IsError(StatusCode)) {
+  if (IsUpdateFailure(StatusCode)) {
     // A failure (not found, not downloaded, refused) gathers the reasons
     // reported before it.
-    if (StatusCode == 2 && ErrCode == 0) {
+    if (StatusCode == usNotFound && ErrCode == 0) {
       FErrors.push_back(StatusStr == "Update control file not found" ? "No update file available." : StatusStr);
       FErrors.insert(FErrors.end(), FReasons.begin(), FReasons.end());
       FReasons.clear();
@@ -229,7 +220,7 @@ void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int S
     }
     ShowText(lbfiles, ErrorText());
   }
-  if (StatusCode == 4) ShowText(lbfiles, "This is the current version of Zelvora.");
+  if (StatusCode == usNoNewVersion) ShowText(lbfiles, "This is the current version of Zelvora.");
 }
 
 void TFormUpdate::NetUpdate1FileProgress(TObject*, const std::string& FileName, int Pos, int) {

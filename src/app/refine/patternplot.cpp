@@ -376,7 +376,9 @@ void TPlotForm::FormCreate() {
   Chart1->SetPrintResolution(-50);
 }
 
-bool TPlotForm::EngineStatus() const { return PlotData && (PlotData->Status() == 3 || PlotData->Status() == 4); }
+bool TPlotForm::EngineStatus() const {
+  return PlotData && (PlotData->Status() == psCalculated || PlotData->Status() == psEngine);
+}
 
 double TPlotForm::GenD(double x) const {
   if (!EngineStatus()) return 0;
@@ -440,7 +442,7 @@ void TPlotForm::Plot() {
   TBulkAdd bulk{PointSeries1, Series1, Series2, HKLMarkers};
   // Each series that is filled anew takes the points in one growth step.
   const TValueListGrowStepFor growStep(n);
-  if (PlotData->Status() == 2) {
+  if (PlotData->Status() == psObserved) {
     PointSeries1->RemoveAllPoints();
     const std::vector<double> x(PlotData->X().begin(), PlotData->X().begin() + n),
         y(PlotData->Y().begin(), PlotData->Y().begin() + n);
@@ -643,14 +645,14 @@ void TPlotForm::Chart1MouseMove(TObject*, TShiftState, int X, int Y) {
     const double y = PointSeries1->GetVertAxis() ? PointSeries1->GetVertAxis()->PixelToValue(Y) : 0;
     StatusBar1->SetPanelText(0, "x: " + PlotGeneral(x, 7));
     StatusBar1->SetPanelText(1, "y: " + PlotGeneral(y, 7));
-    if (PlotData->Status() == 4 && PlotData->HistogramRef()) {
+    if (PlotData->Status() == psEngine && PlotData->HistogramRef()) {
       const double d = ViewD ? x : GenD(x);
       StatusBar1->SetPanelText(2, DReadOut(d));
       const int hkl = std::isfinite(d) ? GetNearestHKL(d) : -1;
       if (hkl > 0) UpdateHKLMarker(hkl);
     }
   }
-  if (m.ExcludedPending && PlotData && PlotData->Status() == 4) {
+  if (m.ExcludedPending && PlotData && PlotData->Status() == psEngine) {
     if (m.BandFrom >= 0) DrawBand(m.BandFrom, m.BandTo, false);
     DrawBand(m.ExcludedStartPixel, X, false);
     m.BandFrom = m.ExcludedStartPixel;
@@ -664,7 +666,7 @@ void TPlotForm::Chart1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
   m.Moved = false;
   const double x = PointSeries1->GetHorizAxis() ? PointSeries1->GetHorizAxis()->PixelToValue(X) : 0;
   double y = PointSeries1->GetVertAxis() ? PointSeries1->GetVertAxis()->PixelToValue(Y) : 0;
-  if (!PlotData || !PlotData->HistogramRef() || PlotData->Status() != 4 || Button != mbLeft) return;
+  if (!PlotData || !PlotData->HistogramRef() || PlotData->Status() != psEngine || Button != mbLeft) return;
   THistogram* h = PlotData->HistogramRef();
   if (InsertBackground1->Checked()) {
     BackGroundSeries->SetActive(true);
@@ -704,7 +706,7 @@ void TPlotForm::Chart1MouseUp(TObject*, TMouseButton Button, TShiftState, int X,
 void TPlotForm::ShowPopupMenu(TPoint ScreenPoint) { PopupMenuAt(PopupMenu1, ScreenPoint.X, ScreenPoint.Y); }
 
 void TPlotForm::Chart1AfterDraw(TObject*) {
-  if (!PlotData || PlotData->Status() != 4 || !PlotData->HistogramRef()) return;
+  if (!PlotData || PlotData->Status() != psEngine || !PlotData->HistogramRef()) return;
   const TExcluded& ex = PlotData->HistogramRef()->Excluded;
   TChartAxis* axis = Chart1->BottomAxis();
   for (int i = 0; i < ex.Count(); ++i) {
@@ -732,7 +734,7 @@ void TPlotForm::Chart1BeforeDrawChart(TObject*) {
 void TPlotForm::PopupMenu1Popup(TObject*) {
   for (TTBItem* item : {InsertBackground1, DeleteBackground1, ClearAllBackground1, InsertExcluded1, DeleteExcluded1})
     item->SetEnabled(false);
-  if (!PlotData || PlotData->Status() != 4 || !PlotData->HistogramRef()) return;
+  if (!PlotData || PlotData->Status() != psEngine || !PlotData->HistogramRef()) return;
   const THistogram* h = PlotData->HistogramRef();
   if (h->Background.Kind == bkUserPoints) {
     InsertBackground1->SetEnabled(true);
@@ -785,7 +787,7 @@ void TPlotForm::ClearAllBackground1Click(TObject*) {
 }
 
 void TPlotForm::BackGroundSeriesClick(TChartSeries* Sender, int ValueIndex, TMouseButton, TShiftState, int, int) {
-  if (!PlotData || PlotData->Status() != 4 || !PlotData->HistogramRef() || !DeleteBackground1->Checked()) return;
+  if (!PlotData || PlotData->Status() != psEngine || !PlotData->HistogramRef() || !DeleteBackground1->Checked()) return;
   if (ValueIndex < 0 || ValueIndex >= Sender->Count()) return;
   PlotData->HistogramRef()->Background.Points.DeleteEqual(static_cast<float>(Sender->XValues()->GetValue(ValueIndex)),
                                                           static_cast<float>(Sender->YValues()->GetValue(ValueIndex)));
@@ -825,7 +827,7 @@ void TPlotForm::SaveChart(const std::string& Ext, const std::string& Filter, boo
 void TPlotForm::ExportPlot(const std::string& FileName) {
   std::string text = Chart1->Title()->Text()->Count() > 0 ? Chart1->Title()->Text()->Strings(0) : std::string();
   text += "\n";
-  const bool engine = PlotData && PlotData->Status() == 4;
+  const bool engine = PlotData && PlotData->Status() == psEngine;
   const int markers = PlotData ? std::min(PlotData->MarkerCount(), static_cast<int>(PlotData->MarkerPositions().size()))
                                : 0;
   for (int i = 0; i < PointSeries1->Count(); ++i) {

@@ -414,7 +414,7 @@ void TRefineForm::ButtonStartClick(TObject*) {
   Refinement->StartRefinement();
   Refinement->DataFileAdvice.clear();
   FFinished = false;
-  UpdateStatus(Refinement->State() == 2 ? 1 : 0);
+  UpdateStatus(Refinement->State() == rsStarted ? 1 : 0);
   if (Refinement->LastError == reUnstable) return;
   const int n = Model->HistogramCount();
   LabelHist->SetCaption(std::to_string(n));
@@ -423,7 +423,7 @@ void TRefineForm::ButtonStartClick(TObject*) {
   FStatusOf = InputFileName;
   ResetFactorGrid(n);
   if (CheckBoxPlot->Checked()) Replot();
-  if (StepOnStart && Refinement->State() == 2) ButtonStepClick(this);
+  if (StepOnStart && Refinement->State() == rsStarted) ButtonStepClick(this);
 }
 
 void TRefineForm::RunEngineCycle() { Refinement->RunCycle(); }
@@ -459,7 +459,7 @@ void TRefineForm::ButtonStepClick(TObject*) {
     Timer1->SetEnabled(false);
     FStepped = true;
     // A converged cycle still has its figures: they are the run's last.
-    const bool converged = Refinement->State() == 4;
+    const bool converged = Refinement->State() == rsConverged;
     ProgressBar1->SetPosition(100);
     if (Refinement->LastError == 0) {
       const int n = Model->HistogramCount();
@@ -491,7 +491,7 @@ void TRefineForm::ButtonStepClick(TObject*) {
     }
     if (done) UpdateStatus(FRemaining > 0 ? 6 : 3);
   }
-  if (Refinement->State() == 1) UpdateStatus(0);
+  if (Refinement->State() == rsIdle) UpdateStatus(0);
   Timer1->SetEnabled(false);
   // Steps can follow only in state 3; otherwise the run is over.
   if (FStatus != 3) {
@@ -517,7 +517,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
     // The binding sets its last error only on failure.
     Refinement->LastError = 0;
     Refinement->FinishRefinement(update);
-    if (Refinement->State() == 1) {
+    if (Refinement->State() == rsIdle) {
       UpdateStatus(0);
       // The model is written back only from an updated model this close
       // wrote and that was read whole: a stale, missing or damaged one must
@@ -599,7 +599,7 @@ void TRefineForm::Timer1Timer(TObject*) {
 
 void TRefineForm::Replot() {
   TProgramBusy busy;
-  if (!Refinement || Refinement->State() == 0 || Refinement->State() == 1 || !Refinement->Model) return;
+  if (!Refinement || Refinement->State() == rsNew || Refinement->State() == rsIdle || !Refinement->Model) return;
   if (!RefinePlotData) RefinePlotData = new TPlotData();
   ProcessMessages();
   if (!RefinePlotWindow) RefinePlotWindow = new TPlotForm(this);
@@ -654,7 +654,7 @@ void TRefineForm::CheckBoxPlotClick(TObject*) {
 
 void TRefineForm::CheckBoxWatchClick(TObject*) {
   if (!Refinement) return;
-  if (CheckBoxWatch->Checked() && Refinement->State() != 0)
+  if (CheckBoxWatch->Checked() && Refinement->State() != rsNew)
     UpdateWatch();
   else if (FormWatch && FormWatch->Visible())
     FormWatch->Close();

@@ -233,7 +233,7 @@ void MacroFindFiles(TSBCodeList& l, TSBResultCell& r) {
 
 // ---- Model and engine ------------------------------------------------------------------
 
-bool RunOpen(int state) { return state >= 2 && state <= 4; }
+bool RunOpen(int state) { return state >= rsStarted && state <= rsConverged; }
 
 void SetLimits(TRefine& refine) {
   refine.IDSZ = IDSZ;
@@ -275,7 +275,7 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
   if (Refinement->LastError == 0) {
     while (Refinement->CycleCount() < Model->Cycles) {
       Refinement->RunCycle();
-      if (Refinement->LastError != 0 || Refinement->State() == 4) break;
+      if (Refinement->LastError != 0 || Refinement->State() == rsConverged) break;
     }
     if (Refinement->LastError == 0) Refinement->FinishRefinement(true);
   }
@@ -340,7 +340,7 @@ void MacroStepRietveld(TSBCodeList& l, TSBResultCell& r) {
   Refinement->Messages = false;
   for (int i = 0; i < n; ++i) {
     Refinement->RunCycle();
-    if (Refinement->LastError != 0 || Refinement->State() == 4) break;
+    if (Refinement->LastError != 0 || Refinement->State() == rsConverged) break;
   }
   Refinement->Messages = messages;
   ScriptErrorCode = SetResultInt(Refinement->LastError, r);
@@ -392,7 +392,7 @@ void MacroGetFit(TSBCodeList& l, TSBResultCell& r) {
 
 void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
   int result = mcOk;
-  if (Model && Refinement && (Refinement->State() == 1 || Refinement->State() == 4)) {
+  if (Model && Refinement && (Refinement->State() == rsIdle || Refinement->State() == rsConverged)) {
     // The name as OPENRIETVELD got it, with ".inp" added (run.inp gives
     // run.inp.inp, and the file opened stays as it was).
     const std::string name = State().InputName;
@@ -417,7 +417,7 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
 
 void MacroPlotRietveld(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) {
   SetResultInt(0, r);
-  if (!Refinement || Refinement->State() == 0 || !IsInteger(l, 0) || !Refinement->Model) return;
+  if (!Refinement || Refinement->State() == rsNew || !IsInteger(l, 0) || !Refinement->Model) return;
   int h = GetArgInt(l, 0);
   if (h > Refinement->Model->HistogramCount() || h <= 0) h = 1;
   if (!RefinePlotData) RefinePlotData = new TPlotData();

@@ -538,11 +538,11 @@ void TEditForm::actRefineExecute(TObject*) {
 
   // Cycles only follow a start that left no error: the engine has no run
   // to step otherwise.
-  if (Refinement->LastError == 0 && Refinement->State() == 2) {
+  if (Refinement->LastError == 0 && Refinement->State() == rsStarted) {
     while (!FStop && !BusyEndRequested() && Refinement->CycleCount() < Model->Cycles) {
       // A script run while messages were processed may have ended or
       // restarted the engine's run; no cycle is stepped on that.
-      if (Refinement->State() != 2 && Refinement->State() != 3) break;
+      if (Refinement->State() != rsStarted && Refinement->State() != rsCycleDone) break;
       Refinement->RunCycle();
       if (FStop || Refinement->LastError == 0) {
         ShowCycleStatus();
@@ -552,9 +552,9 @@ void TEditForm::actRefineExecute(TObject*) {
       } else {
         FStop = true;
       }
-      if (Refinement->State() == 4) FStop = true;
+      if (Refinement->State() == rsConverged) FStop = true;
     }
-    if (Refinement->LastError == 0 && Refinement->State() >= 2 && Refinement->State() <= 4) {
+    if (Refinement->LastError == 0 && Refinement->State() >= rsStarted && Refinement->State() <= rsConverged) {
       Refinement->FinishRefinement(true);
       if (Refinement->LastError == 0) FUpdateFile = Refinement->BaseName + ".upd";
     }
