@@ -203,11 +203,14 @@ TEST_F(RefineRoadsTest, ANewOrClosedModelShowsNoEarlierRunWhenTheWindowShowsAgai
   EXPECT_EQ(Dialogs.Count(), 0u) << Dialogs.Last().Text;
 }
 
-// The data box shows the file the run reads: typing or pasting into it
-// changes nothing, and Start reads the file chosen with "...".
-TEST_F(RefineRoadsTest, TheDataBoxTakesNoTypingAndStartReadsTheChosenFile) {
+// The input and data boxes show the files the run uses: typing or pasting
+// into them changes nothing, and Start refines the model opened and reads
+// the data file chosen with "...".
+TEST_F(RefineRoadsTest, TheInputAndDataBoxesTakeNoTypingAndStartUsesTheirFiles) {
   apptest::TFakeEngine fake;
   UseFakeEngine(fake);
+  // The run's base name is the input file's, so the engine names the model it refines.
+  TempRefine = false;
   Form->ProcessFile(Dir.File("xray-cw.inp"));
   Form->actRefine->Execute();
   {
@@ -219,19 +222,43 @@ TEST_F(RefineRoadsTest, TheDataBoxTakesNoTypingAndStartReadsTheChosenFile) {
     guitest::Click(RefineForm->ButtonData, 5, 5);
   }
   ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
-  RefineForm->EditData->SetFocus();
-  guitest::Key(RefineForm->EditData, VK_END);
-  guitest::Key(RefineForm->EditData, VK_BACK);
-  guitest::TypeText(RefineForm->EditData, "notes.txt");
-  Clipboard()->SetAsText(Dir.File("two-phase.dat"));
-  LastActiveControl = RefineForm->EditData;
-  Form->EditPaste1->Execute();
-  EXPECT_EQ(RefineForm->EditData->Text(), Dir.File("xray-cw.dat"));
+  struct TBox {
+    const char* Name;
+    TEdit* Box;
+    std::string Shown;    // the file the box names
+    std::string Pasted;   // another file of its kind, on the clipboard
+    const char* RunKey;   // what the engine was given for it at Start
+    std::string Run;
+  };
+  const TBox boxes[] = {
+      {"Input", RefineForm->EditInput, Dir.File("xray-cw.inp"), Dir.File("two-phase.inp"), "base", Dir.File("xray-cw")},
+      {"Data", RefineForm->EditData, Dir.File("xray-cw.dat"), Dir.File("two-phase.dat"), "data", Dir.File("xray-cw")},
+  };
+  for (const TBox& b : boxes) {
+    SCOPED_TRACE(b.Name);
+    ASSERT_EQ(b.Box->Text(), b.Shown);
+    ASSERT_TRUE(b.Box->Enabled());
+    b.Box->SetFocus();
+    guitest::Key(b.Box, VK_END);
+    guitest::Key(b.Box, VK_BACK);
+    guitest::TypeText(b.Box, "notes.txt");
+    Clipboard()->SetAsText(b.Pasted);
+    LastActiveControl = b.Box;
+    Form->EditPaste1->Execute();
+    EXPECT_EQ(b.Box->Text(), b.Shown);
+  }
+  LastActiveControl = nullptr;
   guitest::Click(RefineForm->ButtonStart, 5, 5);
   ASSERT_EQ(Refinement->State(), 2) << (Dialogs.Count() ? Dialogs.Last().Text : "");
-  EXPECT_EQ(fake.Text("data"), Dir.File("xray-cw"));
-  EXPECT_EQ(RefineForm->EditData->Text(), DataFileName);
-  LastActiveControl = nullptr;
+  for (const TBox& b : boxes) {
+    SCOPED_TRACE(b.Name);
+    EXPECT_EQ(fake.Text(b.RunKey), b.Run);
+    EXPECT_EQ(b.Box->Text(), b.Shown);
+  }
+  EXPECT_EQ(InputFileName, Dir.File("xray-cw.inp"));
+  TRietveld opened;
+  ASSERT_TRUE(opened.ReadInputFile(Dir.File("xray-cw.inp")));
+  EXPECT_EQ(Model->Title, opened.Title);
   RefineForm->Close();
 }
 
