@@ -371,6 +371,56 @@ TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
   RefineForm->Close();
 }
 
+// The watch list filled by either road (the refinement window's Step, the
+// editor's manual refine) shows its three columns: the previous values,
+// which it keeps in a hidden column, show nowhere, however tall the window.
+TEST_F(RefineRoadsTest, TheWatchShowsNoPreviousValues) {
+  apptest::TFakeEngine fake;
+  UseFakeEngine(fake);
+  AssignDatafile = true;
+  RunOptions.RDWatch = true;
+  struct TRoad {
+    const char* Name;
+    std::function<void()> RunTwoCycles;
+    std::function<void()> End;
+  };
+  const TRoad roads[] = {
+      {"the refinement window", [&] { StartAndStep(Dir.File("xray-cw.inp"), 2); }, [] { RefineForm->Close(); }},
+      {"the manual refine",
+       [&] {
+         Form->ProcessFile(Dir.File("xray-cw.inp"));
+         Model->Cycles = 2;
+         Form->actManualEdit->Execute();
+         Form->ManualEditWindow->actWatch->SetChecked(true);
+         Form->ManualEditWindow->actRefine->Execute();
+       },
+       [&] {
+         FormWatch->Hide();
+         Form->ManualEditWindow->Close();
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    road.RunTwoCycles();
+    ASSERT_NE(FormWatch, nullptr);
+    ASSERT_TRUE(FormWatch->Visible());
+    TPlusStringGrid* grid = FormWatch->asGrid;
+    ASSERT_GT(grid->RowCount(), 1);
+    ASSERT_NE(grid->Cells(4, 1), "") << "a previous value is kept";
+    for (const int height : {0, FormWatch->MaximumHeight(), FormWatch->MinimumHeight()}) {
+      SCOPED_TRACE(height);
+      if (height > 0) FormWatch->SetHeight(height);
+      EXPECT_EQ(grid->ColWidths(3), 0);
+      EXPECT_EQ(grid->ColWidths(4), 0);
+      // The Error column reaches the grid's right edge.
+      const TRect error = grid->CellRect(2, 0);
+      EXPECT_GE(error.Right + grid->GridLineWidth() + 1, grid->ClientWidth());
+      EXPECT_EQ(grid->Cells(2, 0), "Error");
+    }
+    road.End();
+  }
+}
+
 // Quick Start of a model whose data file is gone: the editor's run fails,
 // and its caption says the input is to be refined, not that it was.
 TEST_F(RefineRoadsTest, AFailedManualRefineIsNotCaptionedRefined) {
