@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -622,47 +623,63 @@ TEST_F(ModelLifecycleTest, OpenCloseAndExitAskAboutATitleTypedInTheGeneralWindow
 }
 
 // A model with changes nobody saved is replaced by a macro's OPENRIETVELD or
-// REFINEFILE, the refinement window's Input button or the editor's Open only
-// after the question File > Open asks: Cancel keeps it (a macro is told
-// 499), No drops the changes, Yes saves them first.
+// REFINEFILE, the refinement window's Input button, the editor's Open or
+// File > Import only after the question File > Open asks: Cancel keeps it (a
+// macro is told 499), No drops the changes, Yes saves them first.
 TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
   Start();
-  guitest::TCommonDialogResponder files;
+  // Made anew for each answer: a file picked for a dialog that a Cancel
+  // never showed is not left for the next.
+  std::optional<guitest::TCommonDialogResponder> files;
   const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
   const std::string xrayBytes = TTempDir::Read(xray);
   const std::string edited = "PbSO4 edited in the general window";
-  auto pickTwo = [&] {
-    files.Do([&](TCommonDialog* d) {
-      dynamic_cast<TOpenDialog*>(d)->FileName = two;
+  for (const char* name : {"two.exp", "quartz.dwb", "fixed.pcr", "cell.ins"})
+    ASSERT_TRUE(CopyFile(Examples() + "../tests/model/import/" + name, Dir.File(name), false)) << name;
+  auto pick = [&](const std::string& file) {
+    files->Do([file](TCommonDialog* d) {
+      dynamic_cast<TOpenDialog*>(d)->FileName = file;
       return true;
     });
+  };
+  auto import = [&](TAction* command, const char* name) {
+    return [&pick, command, file = Dir.File(name)] {
+      pick(file);
+      command->Execute();
+    };
   };
   struct TWay {
     const char* Name;
     std::function<void()> Replace;
     bool Macro;
+    std::string File;  // the model it opens
   };
   const TWay ways[] = {
-      {"OPENRIETVELD", [&] { RunMacro("R = OPENRIETVELD(\"" + Base("two-phase") + "\")\n"); }, true},
-      {"REFINEFILE", [&] { RunMacro("R = REFINEFILE(\"" + two + "\")\n"); }, true},
+      {"OPENRIETVELD", [&] { RunMacro("R = OPENRIETVELD(\"" + Base("two-phase") + "\")\n"); }, true, two},
+      {"REFINEFILE", [&] { RunMacro("R = REFINEFILE(\"" + two + "\")\n"); }, true, two},
       {"the refinement window's Input button",
        [&] {
-         pickTwo();
+         pick(two);
          RefineForm->ButtonInputClick(nullptr);
        },
-       false},
+       false, two},
       {"the editor's Open",
        [&] {
          Form->actManualEdit->Execute();
-         pickTwo();
+         pick(two);
          Form->ManualEditWindow->actOpen->Execute();
          Form->ManualEditWindow->Close();
        },
-       false},
+       false, two},
+      {"File > Import > GSAS exp file", import(Form->actImportGSAS, "two.exp"), false, Dir.File("two.exp")},
+      {"File > Import > DWBS input file", import(Form->actImportDWBS, "quartz.dwb"), false, Dir.File("quartz.dwb")},
+      {"File > Import > Fullprof input file", import(Form->actImportFULL, "fixed.pcr"), false, Dir.File("fixed.pcr")},
+      {"the Shelxs import", import(Form->actImportShelx, "cell.ins"), false, Dir.File("cell.ins")},
   };
   for (const TWay& way : ways) {
     for (const int answer : {mrCancel, mrNo, mrYes}) {
       SCOPED_TRACE(std::string(way.Name) + (answer == mrCancel ? " Cancel" : answer == mrNo ? " No" : " Yes"));
+      files.emplace();
       ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", xray, false));
       TDialogResponder dialogs;
       Form->ProcessFile(xray);
@@ -683,7 +700,7 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
         if (way.Macro) EXPECT_EQ(ScriptErrorCode, 499);
       } else {
         // REFINEFILE names the model without its extension.
-        EXPECT_EQ(ChangeFileExt(InputFileName, ""), ChangeFileExt(two, ""));
+        EXPECT_EQ(ChangeFileExt(InputFileName, ""), ChangeFileExt(way.File, ""));
         EXPECT_NE(Model->Title, edited);
         EXPECT_FALSE(ModelChanged);
       }

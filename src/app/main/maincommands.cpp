@@ -328,12 +328,22 @@ bool TFormZelvora::OpenFile() {
 }
 
 void TFormZelvora::OpenAFile(const std::string& filter) {
+  // The file chosen replaces the model: its changes are saved or dropped
+  // first, as File > Open does.
+  if (RefuseOpenWhileBusy() || !QuerySaveModel()) return;
   if (OpenDialog1->InitialDir.empty()) OpenDialog1->InitialDir = StartUpDirectory;
   OpenDialog1->Filter = filter;
   OpenDialog1->DefaultExt = "inp";
-  if (OpenDialog1->Execute()) ProcessFile(OpenDialog1->FileName);
+  bool opened = false;
+  if (OpenDialog1->Execute()) {
+    const std::string file = OpenDialog1->FileName;
+    ProcessFile(file);
+    opened = InputFileName == file && ModelLoaded();
+  }
   if (!OpenDialog1->FileName.empty()) OpenDialog1->InitialDir = ExtractFilePath(OpenDialog1->FileName);
   UpdateForm();
+  // The changes asked about went with the model they were made to.
+  if (opened) ModelChanged = false;
 }
 
 bool TFormZelvora::WriteModel(const std::string& fileName) {
