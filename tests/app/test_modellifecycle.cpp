@@ -47,6 +47,7 @@
 #include "support/xlsbook.h"
 #include "model/plotdata.h"
 #include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/items.h"
 #include "toolbar/menu_loop.h"
@@ -620,6 +621,71 @@ TEST_F(ModelLifecycleTest, OpenCloseAndExitAskAboutATitleTypedInTheGeneralWindow
     EXPECT_EQ(GeneralForm->TitleEdit->Text(), "PbSO4 at 295 K");
     EXPECT_TRUE(Form->Visible());
   }
+}
+
+// Ctrl+V, Ctrl+C and Ctrl+X typed in a box of a model window act on that
+// box, once, and never on the box of the window left before, which the main
+// window's Paste, Copy and Cut (the same keys) would otherwise reach.
+TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
+  Start();
+  TDialogResponder dialogs;
+  Form->ProcessFile(Dir.File("xray-cw.inp"));
+  for (TAction* a : {Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  struct TBox {
+    const char* Name;
+    TCustomForm* Window;
+    TEdit* Box;
+  };
+  const TBox boxes[] = {{"phases", PhaseForm, PhaseForm->ZEdit},
+                        {"histograms", HistogramForm, HistogramForm->ZeroEdit},
+                        {"sample", FormSample, FormSample->UEdit}};
+  auto enter = [](const TBox& b, const std::string& text) {
+    b.Window->Perform(CM_ACTIVATE, 0, 0);
+    b.Box->SetFocus();
+    b.Box->SetText(text);
+    b.Box->SetSelStart(0);
+    b.Box->SetSelLength(static_cast<int>(text.size()));
+  };
+  struct TKey {
+    char Key;
+    const char* Char;
+    const char* Clipboard;  // before the key
+    const char* Box;        // the typed-in box after it
+    const char* Copied;     // the clipboard after it
+  };
+  const TKey keys[] = {{'V', "\x16", "12", "12", "12"}, {'C', "\x03", "", "34", "34"}, {'X', "\x18", "", "", "34"}};
+  for (const TBox& typed : boxes)
+    for (const TBox& left : boxes) {
+      if (&typed == &left) continue;
+      for (const TKey& k : keys) {
+        SCOPED_TRACE(std::string("Ctrl+") + k.Key + " in " + typed.Name + " after " + left.Name);
+        enter(left, "1");
+        enter(typed, "34");
+        ASSERT_EQ(static_cast<TControl*>(LastActiveControl), left.Box);
+        Clipboard()->SetAsText(k.Clipboard);
+        guitest::Key(typed.Box, static_cast<uint16_t>(k.Key), k.Char, {ssCtrl});
+        EXPECT_EQ(typed.Box->Text(), k.Box);
+        EXPECT_EQ(Clipboard()->AsText(), k.Copied);
+        EXPECT_EQ(left.Box->Text(), "1");
+      }
+    }
+  // Back in the box last left: the key still acts on it once.
+  for (const TBox& typed : boxes)
+    for (const TKey& k : keys) {
+      SCOPED_TRACE(std::string("Ctrl+") + k.Key + " in " + typed.Name + " again");
+      enter(typed, "34");
+      Form->Perform(CM_ACTIVATE, 0, 0);
+      ASSERT_EQ(static_cast<TControl*>(LastActiveControl), typed.Box);
+      typed.Window->Perform(CM_ACTIVATE, 0, 0);
+      typed.Box->SetFocus();
+      typed.Box->SetSelStart(0);
+      typed.Box->SetSelLength(2);
+      Clipboard()->SetAsText(k.Clipboard);
+      guitest::Key(typed.Box, static_cast<uint16_t>(k.Key), k.Char, {ssCtrl});
+      EXPECT_EQ(typed.Box->Text(), k.Box);
+      EXPECT_EQ(Clipboard()->AsText(), k.Copied);
+    }
+  LastActiveControl = nullptr;
 }
 
 // A model with changes nobody saved is replaced by a macro's OPENRIETVELD or

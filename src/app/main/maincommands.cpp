@@ -547,13 +547,23 @@ void TFormZelvora::actViewRDFExecute(TObject*) {
 
 namespace {
 
-// The control when it still shows in its window.
-TControl* ActiveTarget() {
+// The control when it still shows in its window. A key (Ctrl+V, say) typed
+// in another of the program's windows reaches these commands too, and is
+// that window's: only the control it has in front (its chart, its text) is
+// a target then, never one left in it or in a third window before, and a
+// plain edit box not at all, since the window's own key-up serves its boxes.
+TControl* ActiveTarget(const TCustomForm* Main) {
   TControl* c = LastActiveControl;
   if (!c) return nullptr;
   TComponent* owner = c->Owner();
   auto* form = dynamic_cast<TCustomForm*>(owner);
   if (form && !form->Visible()) return nullptr;
+  const TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+  if (active && active != Main && active->Visible()) {
+    if (active != form || dynamic_cast<TEdit*>(c)) return nullptr;
+    const TWinControl* focused = active->ActiveControl();
+    if (focused && focused != c) return nullptr;
+  }
   return c;
 }
 
@@ -564,7 +574,7 @@ void FocusControl(TControl* c) {
 }  // namespace
 
 void TFormZelvora::actPrintExecute(TObject*) {
-  TControl* c = ActiveTarget();
+  TControl* c = ActiveTarget(this);
   if (auto* chart = dynamic_cast<TCustomGrafPanel*>(c)) {
     chart->PrintRectAsDocument(chart->CalcPrintRect());
     SayWherePrinted();
@@ -577,17 +587,17 @@ void TFormZelvora::actPrintExecute(TObject*) {
 }
 
 void TFormZelvora::actPrintPreviewExecute(TObject*) {
-  if (auto* chart = dynamic_cast<TCustomGrafPanel*>(ActiveTarget())) FocusControl(chart);
+  if (auto* chart = dynamic_cast<TCustomGrafPanel*>(ActiveTarget(this))) FocusControl(chart);
 }
 
 void TFormZelvora::actPageSetupExecute(TObject*) { PrinterSetupDialog1->Execute(); }
 
 void TFormZelvora::EditUndo1Execute(TObject*) {
-  if (auto* memo = dynamic_cast<TMemo*>(ActiveTarget())) memo->Undo();
+  if (auto* memo = dynamic_cast<TMemo*>(ActiveTarget(this))) memo->Undo();
 }
 
 void TFormZelvora::EditCut1Execute(TObject*) {
-  TControl* c = ActiveTarget();
+  TControl* c = ActiveTarget(this);
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->CutToClipboard();
     FocusControl(memo);
@@ -604,7 +614,7 @@ void TFormZelvora::EditCut1Execute(TObject*) {
 }
 
 void TFormZelvora::EditCopy1Execute(TObject*) {
-  TControl* c = ActiveTarget();
+  TControl* c = ActiveTarget(this);
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->CopyToClipboard();
     FocusControl(memo);
@@ -618,7 +628,7 @@ void TFormZelvora::EditCopy1Execute(TObject*) {
 }
 
 void TFormZelvora::EditPaste1Execute(TObject*) {
-  TControl* c = ActiveTarget();
+  TControl* c = ActiveTarget(this);
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->PasteFromClipboard();
     FocusControl(memo);
