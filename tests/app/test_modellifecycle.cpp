@@ -28,6 +28,7 @@
 #include "app/analysis/rdfwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/editors/samplewindow.h"
+#include "app/editors/sourcespectrum.h"
 #include "app/text/texteditor.h"
 #include "app/refine/watchwindow.h"
 #include "app/components/popupmenus.h"
@@ -630,13 +631,14 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
   Start();
   TDialogResponder dialogs;
   Form->ProcessFile(Dir.File("xray-cw.inp"));
-  for (TAction* a : {Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
   struct TBox {
     const char* Name;
     TCustomForm* Window;
     TEdit* Box;
   };
-  const TBox boxes[] = {{"phases", PhaseForm, PhaseForm->ZEdit},
+  const TBox boxes[] = {{"general", GeneralForm, GeneralForm->TitleEdit},
+                        {"phases", PhaseForm, PhaseForm->ZEdit},
                         {"histograms", HistogramForm, HistogramForm->ZeroEdit},
                         {"sample", FormSample, FormSample->UEdit}};
   auto enter = [](const TBox& b, const std::string& text) {
@@ -685,6 +687,26 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
       EXPECT_EQ(typed.Box->Text(), k.Box);
       EXPECT_EQ(Clipboard()->AsText(), k.Copied);
     }
+  // In a window shown modally (the main window takes no key then) the box
+  // serves the keys itself, once.
+  guitest::TModalResponder modal;
+  modal.Do([&](TCustomForm* f) {
+    TEdit* box = dynamic_cast<TFormSpectrum*>(f)->Edits[0];
+    for (const TKey& k : keys) {
+      SCOPED_TRACE(std::string("Ctrl+") + k.Key + " in the incident spectrum");
+      box->SetFocus();
+      box->SetText("34");
+      box->SetSelStart(0);
+      box->SetSelLength(2);
+      Clipboard()->SetAsText(k.Clipboard);
+      guitest::Key(box, static_cast<uint16_t>(k.Key), k.Char, {ssCtrl});
+      EXPECT_EQ(box->Text(), k.Box);
+      EXPECT_EQ(Clipboard()->AsText(), k.Copied);
+    }
+    return mrCancel;
+  });
+  HistogramForm->ButtonSpecClick(nullptr);
+  EXPECT_EQ(modal.Count(), 1);
   LastActiveControl = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/main/mainlink.h"
 #include "model/brkapart.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/format.h"
@@ -50,7 +51,9 @@ bool SettleUnconfirmedPage(const std::function<bool()>& Save) {
 
 void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl) {
   auto* edit = dynamic_cast<TEdit*>(Active);
-  if (!edit || !Ctrl) return;
+  if (!edit || !Ctrl || (Key != 'C' && Key != 'V' && Key != 'X')) return;
+  // A key the box took itself (no main window took it first) is served.
+  if (!TakeLeftClipboardKey(edit, Key)) return;
   if (Key == 'C' || Key == 'X') {
     if (!edit->SelText().empty()) Clipboard()->SetAsText(edit->SelText());
     if (Key == 'X' && !edit->ReadOnly()) edit->SetSelText("");

@@ -550,20 +550,22 @@ namespace {
 // The control when it still shows in its window. A key (Ctrl+V, say) typed
 // in another of the program's windows reaches these commands too, and is
 // that window's: only the control it has in front (its chart, its text) is
-// a target then, never one left in it or in a third window before, and a
-// plain edit box not at all, since the window's own key-up serves its boxes.
-TControl* ActiveTarget(const TCustomForm* Main) {
+// a target then, never one left in it or in a third window before; an edit
+// box in front gets the key from the window's own key-up.
+TControl* ActiveTarget(const TCustomForm* Main, uint16_t Key = 0) {
   TControl* c = LastActiveControl;
-  if (!c) return nullptr;
-  TComponent* owner = c->Owner();
-  auto* form = dynamic_cast<TCustomForm*>(owner);
-  if (form && !form->Visible()) return nullptr;
   const TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
   if (active && active != Main && active->Visible()) {
-    if (active != form || dynamic_cast<TEdit*>(c)) return nullptr;
-    const TWinControl* focused = active->ActiveControl();
-    if (focused && focused != c) return nullptr;
+    TWinControl* focused = active->ActiveControl();
+    if (auto* box = dynamic_cast<TEdit*>(focused)) {
+      LeaveClipboardKey(box, Key);
+      return nullptr;
+    }
+    if (!c || c->Owner() != active || dynamic_cast<TEdit*>(c) || (focused && focused != c)) return nullptr;
   }
+  if (!c) return nullptr;
+  auto* form = dynamic_cast<TCustomForm*>(c->Owner());
+  if (form && !form->Visible()) return nullptr;
   return c;
 }
 
@@ -597,7 +599,7 @@ void TFormZelvora::EditUndo1Execute(TObject*) {
 }
 
 void TFormZelvora::EditCut1Execute(TObject*) {
-  TControl* c = ActiveTarget(this);
+  TControl* c = ActiveTarget(this, 'X');
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->CutToClipboard();
     FocusControl(memo);
@@ -614,7 +616,7 @@ void TFormZelvora::EditCut1Execute(TObject*) {
 }
 
 void TFormZelvora::EditCopy1Execute(TObject*) {
-  TControl* c = ActiveTarget(this);
+  TControl* c = ActiveTarget(this, 'C');
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->CopyToClipboard();
     FocusControl(memo);
@@ -628,7 +630,7 @@ void TFormZelvora::EditCopy1Execute(TObject*) {
 }
 
 void TFormZelvora::EditPaste1Execute(TObject*) {
-  TControl* c = ActiveTarget(this);
+  TControl* c = ActiveTarget(this, 'V');
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->PasteFromClipboard();
     FocusControl(memo);
