@@ -243,9 +243,13 @@ TEST_F(RefineRoadsTest, TheInputAndDataBoxesTakeNoTypingAndStartUsesTheirFiles) 
     guitest::Key(b.Box, VK_BACK);
     guitest::TypeText(b.Box, "notes.txt");
     Clipboard()->SetAsText(b.Pasted);
-    LastActiveControl = b.Box;
+    // Edit > Paste of the main window, chosen there, with the box the last
+    // active control of the window left.
+    Form->Perform(CM_ACTIVATE, 0, 0);
+    ASSERT_EQ(static_cast<TControl*>(LastActiveControl), b.Box);
     Form->EditPaste1->Execute();
     EXPECT_EQ(b.Box->Text(), b.Shown);
+    RefineForm->Perform(CM_ACTIVATE, 0, 0);
   }
   LastActiveControl = nullptr;
   guitest::Click(RefineForm->ButtonStart, 5, 5);
