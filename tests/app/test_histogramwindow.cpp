@@ -134,6 +134,28 @@ TEST_F(HistogramWindowTest, KindsRelabelTheInstrumentRowsAndHistogramOneHasAFixe
   EXPECT_FALSE(f.ButtonSpec->Enabled());
 }
 
+// The peak base width and the weighting show three significant digits and
+// an exponent of as few digits as it needs.
+TEST_F(HistogramWindowTest, PeakWidthAndWeightingShowThreeDigits) {
+  THistogramForm& f = Open("xray-cw.inp");
+  struct TCase {
+    float Width, Weighting;
+    const char *WidthText, *WeightingText;
+  };
+  const TCase cases[] = {{8, 1, "8", "1"},
+                         {12.345f, 1.23456f, "12.3", "1.23"},
+                         {2500, 0.00001f, "2.5E3", "1E-5"},
+                         {0.5f, 1234567, "0.5", "1.23E6"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.WidthText);
+    Model->Histogram(1)->BaseWidth = c.Width;
+    Model->Histogram(1)->Weighting = c.Weighting;
+    f.UpdateHistogram();
+    EXPECT_EQ(f.BWEdit->Text(), c.WidthText);
+    EXPECT_EQ(f.EditWEIDS->Text(), c.WeightingText);
+  }
+}
+
 TEST_F(HistogramWindowTest, AConfirmedPageChangeSavesAndNoOrCancelLeaveTheModelAsItWas) {
   THistogramForm& f = Open("xray-cw.inp");
   Model->NewHistogram();

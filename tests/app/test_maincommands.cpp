@@ -973,6 +973,8 @@ TEST_F(MainCommandsTest, PasteOnTheLastActiveControlTakesTextOnly) {
   auto* edit = new TEdit(&other);
   for (TWinControl* c : std::initializer_list<TWinControl*>{memo, rich, edit}) c->SetParent(&other);
   other.Show();
+  // The commands are chosen in the main window, which is active then.
+  Form->Perform(CM_ACTIVATE, 0, 0);
   struct TTarget {
     const char* What;
     TWinControl* Control;

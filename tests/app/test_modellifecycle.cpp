@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "app/analysis/rdfwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/editors/samplewindow.h"
+#include "app/editors/sourcespectrum.h"
 #include "app/text/texteditor.h"
 #include "app/refine/watchwindow.h"
 #include "app/components/popupmenus.h"
@@ -46,6 +48,7 @@
 #include "support/xlsbook.h"
 #include "model/plotdata.h"
 #include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/items.h"
 #include "toolbar/menu_loop.h"
@@ -621,48 +624,150 @@ TEST_F(ModelLifecycleTest, OpenCloseAndExitAskAboutATitleTypedInTheGeneralWindow
   }
 }
 
+// Ctrl+V, Ctrl+C and Ctrl+X typed in a box of a model window act on that
+// box, once, and never on the box of the window left before, which the main
+// window's Paste, Copy and Cut (the same keys) would otherwise reach.
+TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
+  Start();
+  TDialogResponder dialogs;
+  Form->ProcessFile(Dir.File("xray-cw.inp"));
+  for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  struct TBox {
+    const char* Name;
+    TCustomForm* Window;
+    TEdit* Box;
+  };
+  const TBox boxes[] = {{"general", GeneralForm, GeneralForm->TitleEdit},
+                        {"phases", PhaseForm, PhaseForm->ZEdit},
+                        {"histograms", HistogramForm, HistogramForm->ZeroEdit},
+                        {"sample", FormSample, FormSample->UEdit}};
+  auto enter = [](const TBox& b, const std::string& text) {
+    b.Window->Perform(CM_ACTIVATE, 0, 0);
+    b.Box->SetFocus();
+    b.Box->SetText(text);
+    b.Box->SetSelStart(0);
+    b.Box->SetSelLength(static_cast<int>(text.size()));
+  };
+  struct TKey {
+    char Key;
+    const char* Char;
+    const char* Clipboard;  // before the key
+    const char* Box;        // the typed-in box after it
+    const char* Copied;     // the clipboard after it
+  };
+  const TKey keys[] = {{'V', "\x16", "12", "12", "12"}, {'C', "\x03", "", "34", "34"}, {'X', "\x18", "", "", "34"}};
+  for (const TBox& typed : boxes)
+    for (const TBox& left : boxes) {
+      if (&typed == &left) continue;
+      for (const TKey& k : keys) {
+        SCOPED_TRACE(std::string("Ctrl+") + k.Key + " in " + typed.Name + " after " + left.Name);
+        enter(left, "1");
+        enter(typed, "34");
+        ASSERT_EQ(static_cast<TControl*>(LastActiveControl), left.Box);
+        Clipboard()->SetAsText(k.Clipboard);
+        guitest::Key(typed.Box, static_cast<uint16_t>(k.Key), k.Char, {ssCtrl});
+        EXPECT_EQ(typed.Box->Text(), k.Box);
+        EXPECT_EQ(Clipboard()->AsText(), k.Copied);
+        EXPECT_EQ(left.Box->Text(), "1");
+      }
+    }
+  // Back in the box last left: the key still acts on it once.
+  for (const TBox& typed : boxes)
+    for (const TKey& k : keys) {
+      SCOPED_TRACE(std::string("Ctrl+") + k.Key + " in " + typed.Name + " again");
+      enter(typed, "34");
+      Form->Perform(CM_ACTIVATE, 0, 0);
+      ASSERT_EQ(static_cast<TControl*>(LastActiveControl), typed.Box);
+      typed.Window->Perform(CM_ACTIVATE, 0, 0);
+      typed.Box->SetFocus();
+      typed.Box->SetSelStart(0);
+      typed.Box->SetSelLength(2);
+      Clipboard()->SetAsText(k.Clipboard);
+      guitest::Key(typed.Box, static_cast<uint16_t>(k.Key), k.Char, {ssCtrl});
+      EXPECT_EQ(typed.Box->Text(), k.Box);
+      EXPECT_EQ(Clipboard()->AsText(), k.Copied);
+    }
+  // In a window shown modally (the main window takes no key then) the box
+  // serves the keys itself, once.
+  guitest::TModalResponder modal;
+  modal.Do([&](TCustomForm* f) {
+    TEdit* box = dynamic_cast<TFormSpectrum*>(f)->Edits[0];
+    for (const TKey& k : keys) {
+      SCOPED_TRACE(std::string("Ctrl+") + k.Key + " in the incident spectrum");
+      box->SetFocus();
+      box->SetText("34");
+      box->SetSelStart(0);
+      box->SetSelLength(2);
+      Clipboard()->SetAsText(k.Clipboard);
+      guitest::Key(box, static_cast<uint16_t>(k.Key), k.Char, {ssCtrl});
+      EXPECT_EQ(box->Text(), k.Box);
+      EXPECT_EQ(Clipboard()->AsText(), k.Copied);
+    }
+    return mrCancel;
+  });
+  HistogramForm->ButtonSpecClick(nullptr);
+  EXPECT_EQ(modal.Count(), 1);
+  LastActiveControl = nullptr;
+}
+
 // A model with changes nobody saved is replaced by a macro's OPENRIETVELD or
-// REFINEFILE, the refinement window's Input button or the editor's Open only
-// after the question File > Open asks: Cancel keeps it (a macro is told
-// 499), No drops the changes, Yes saves them first.
+// REFINEFILE, the refinement window's Input button, the editor's Open or
+// File > Import only after the question File > Open asks: Cancel keeps it (a
+// macro is told 499), No drops the changes, Yes saves them first.
 TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
   Start();
-  guitest::TCommonDialogResponder files;
+  // Made anew for each answer: a file picked for a dialog that a Cancel
+  // never showed is not left for the next.
+  std::optional<guitest::TCommonDialogResponder> files;
   const std::string xray = Dir.File("xray-cw.inp"), two = Dir.File("two-phase.inp");
   const std::string xrayBytes = TTempDir::Read(xray);
   const std::string edited = "PbSO4 edited in the general window";
-  auto pickTwo = [&] {
-    files.Do([&](TCommonDialog* d) {
-      dynamic_cast<TOpenDialog*>(d)->FileName = two;
+  for (const char* name : {"two.exp", "quartz.dwb", "fixed.pcr", "cell.ins"})
+    ASSERT_TRUE(CopyFile(Examples() + "../tests/model/import/" + name, Dir.File(name), false)) << name;
+  auto pick = [&](const std::string& file) {
+    files->Do([file](TCommonDialog* d) {
+      dynamic_cast<TOpenDialog*>(d)->FileName = file;
       return true;
     });
+  };
+  auto import = [&](TAction* command, const char* name) {
+    return [&pick, command, file = Dir.File(name)] {
+      pick(file);
+      command->Execute();
+    };
   };
   struct TWay {
     const char* Name;
     std::function<void()> Replace;
     bool Macro;
+    std::string File;  // the model it opens
   };
   const TWay ways[] = {
-      {"OPENRIETVELD", [&] { RunMacro("R = OPENRIETVELD(\"" + Base("two-phase") + "\")\n"); }, true},
-      {"REFINEFILE", [&] { RunMacro("R = REFINEFILE(\"" + two + "\")\n"); }, true},
+      {"OPENRIETVELD", [&] { RunMacro("R = OPENRIETVELD(\"" + Base("two-phase") + "\")\n"); }, true, two},
+      {"REFINEFILE", [&] { RunMacro("R = REFINEFILE(\"" + two + "\")\n"); }, true, two},
       {"the refinement window's Input button",
        [&] {
-         pickTwo();
+         pick(two);
          RefineForm->ButtonInputClick(nullptr);
        },
-       false},
+       false, two},
       {"the editor's Open",
        [&] {
          Form->actManualEdit->Execute();
-         pickTwo();
+         pick(two);
          Form->ManualEditWindow->actOpen->Execute();
          Form->ManualEditWindow->Close();
        },
-       false},
+       false, two},
+      {"File > Import > GSAS exp file", import(Form->actImportGSAS, "two.exp"), false, Dir.File("two.exp")},
+      {"File > Import > DWBS input file", import(Form->actImportDWBS, "quartz.dwb"), false, Dir.File("quartz.dwb")},
+      {"File > Import > Fullprof input file", import(Form->actImportFULL, "fixed.pcr"), false, Dir.File("fixed.pcr")},
+      {"the Shelxs import", import(Form->actImportShelx, "cell.ins"), false, Dir.File("cell.ins")},
   };
   for (const TWay& way : ways) {
     for (const int answer : {mrCancel, mrNo, mrYes}) {
       SCOPED_TRACE(std::string(way.Name) + (answer == mrCancel ? " Cancel" : answer == mrNo ? " No" : " Yes"));
+      files.emplace();
       ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", xray, false));
       TDialogResponder dialogs;
       Form->ProcessFile(xray);
@@ -683,7 +788,7 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
         if (way.Macro) EXPECT_EQ(ScriptErrorCode, 499);
       } else {
         // REFINEFILE names the model without its extension.
-        EXPECT_EQ(ChangeFileExt(InputFileName, ""), ChangeFileExt(two, ""));
+        EXPECT_EQ(ChangeFileExt(InputFileName, ""), ChangeFileExt(way.File, ""));
         EXPECT_NE(Model->Title, edited);
         EXPECT_FALSE(ModelChanged);
       }

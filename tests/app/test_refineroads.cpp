@@ -203,11 +203,14 @@ TEST_F(RefineRoadsTest, ANewOrClosedModelShowsNoEarlierRunWhenTheWindowShowsAgai
   EXPECT_EQ(Dialogs.Count(), 0u) << Dialogs.Last().Text;
 }
 
-// The data box shows the file the run reads: typing or pasting into it
-// changes nothing, and Start reads the file chosen with "...".
-TEST_F(RefineRoadsTest, TheDataBoxTakesNoTypingAndStartReadsTheChosenFile) {
+// The input and data boxes show the files the run uses: typing or pasting
+// into them changes nothing, and Start refines the model opened and reads
+// the data file chosen with "...".
+TEST_F(RefineRoadsTest, TheInputAndDataBoxesTakeNoTypingAndStartUsesTheirFiles) {
   TFakeEngine fake;
   UseFakeEngine(fake);
+  // The run's base name is the input file's, so the engine names the model it refines.
+  TempRefine = false;
   Form->ProcessFile(Dir.File("xray-cw.inp"));
   Form->actRefine->Execute();
   {
@@ -219,19 +222,47 @@ TEST_F(RefineRoadsTest, TheDataBoxTakesNoTypingAndStartReadsTheChosenFile) {
     guitest::Click(RefineForm->ButtonData, 5, 5);
   }
   ASSERT_EQ(DataFileName, Dir.File("xray-cw.dat"));
-  RefineForm->EditData->SetFocus();
-  guitest::Key(RefineForm->EditData, VK_END);
-  guitest::Key(RefineForm->EditData, VK_BACK);
-  guitest::TypeText(RefineForm->EditData, "notes.txt");
-  Clipboard()->SetAsText(Dir.File("two-phase.dat"));
-  LastActiveControl = RefineForm->EditData;
-  Form->EditPaste1->Execute();
-  EXPECT_EQ(RefineForm->EditData->Text(), Dir.File("xray-cw.dat"));
+  struct TBox {
+    const char* Name;
+    TEdit* Box;
+    std::string Shown;    // the file the box names
+    std::string Pasted;   // another file of its kind, on the clipboard
+    const char* RunKey;   // what the engine was given for it at Start
+    std::string Run;
+  };
+  const TBox boxes[] = {
+      {"Input", RefineForm->EditInput, Dir.File("xray-cw.inp"), Dir.File("two-phase.inp"), "base", Dir.File("xray-cw")},
+      {"Data", RefineForm->EditData, Dir.File("xray-cw.dat"), Dir.File("two-phase.dat"), "data", Dir.File("xray-cw")},
+  };
+  for (const TBox& b : boxes) {
+    SCOPED_TRACE(b.Name);
+    ASSERT_EQ(b.Box->Text(), b.Shown);
+    ASSERT_TRUE(b.Box->Enabled());
+    b.Box->SetFocus();
+    guitest::Key(b.Box, VK_END);
+    guitest::Key(b.Box, VK_BACK);
+    guitest::TypeText(b.Box, "notes.txt");
+    Clipboard()->SetAsText(b.Pasted);
+    // Edit > Paste of the main window, chosen there, with the box the last
+    // active control of the window left.
+    Form->Perform(CM_ACTIVATE, 0, 0);
+    ASSERT_EQ(static_cast<TControl*>(LastActiveControl), b.Box);
+    Form->EditPaste1->Execute();
+    EXPECT_EQ(b.Box->Text(), b.Shown);
+    RefineForm->Perform(CM_ACTIVATE, 0, 0);
+  }
+  LastActiveControl = nullptr;
   guitest::Click(RefineForm->ButtonStart, 5, 5);
   ASSERT_EQ(Refinement->State(), 2) << (Dialogs.Count() ? Dialogs.Last().Text : "");
-  EXPECT_EQ(fake.Text("data"), Dir.File("xray-cw"));
-  EXPECT_EQ(RefineForm->EditData->Text(), DataFileName);
-  LastActiveControl = nullptr;
+  for (const TBox& b : boxes) {
+    SCOPED_TRACE(b.Name);
+    EXPECT_EQ(fake.Text(b.RunKey), b.Run);
+    EXPECT_EQ(b.Box->Text(), b.Shown);
+  }
+  EXPECT_EQ(InputFileName, Dir.File("xray-cw.inp"));
+  TRietveld opened;
+  ASSERT_TRUE(opened.ReadInputFile(Dir.File("xray-cw.inp")));
+  EXPECT_EQ(Model->Title, opened.Title);
   RefineForm->Close();
 }
 
@@ -342,6 +373,56 @@ TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
   EXPECT_GE(FormWatch->asGrid->FixedRows() + FormWatch->asGrid->VisibleRowCount(), 14);
   EXPECT_LE(FormWatch->Height(), FormWatch->MaximumHeight());
   RefineForm->Close();
+}
+
+// The watch list filled by either road (the refinement window's Step, the
+// editor's manual refine) shows its three columns: the previous values,
+// which it keeps in a hidden column, show nowhere, however tall the window.
+TEST_F(RefineRoadsTest, TheWatchShowsNoPreviousValues) {
+  TFakeEngine fake;
+  UseFakeEngine(fake);
+  AssignDatafile = true;
+  RunOptions.RDWatch = true;
+  struct TRoad {
+    const char* Name;
+    std::function<void()> RunTwoCycles;
+    std::function<void()> End;
+  };
+  const TRoad roads[] = {
+      {"the refinement window", [&] { StartAndStep(Dir.File("xray-cw.inp"), 2); }, [] { RefineForm->Close(); }},
+      {"the manual refine",
+       [&] {
+         Form->ProcessFile(Dir.File("xray-cw.inp"));
+         Model->Cycles = 2;
+         Form->actManualEdit->Execute();
+         Form->ManualEditWindow->actWatch->SetChecked(true);
+         Form->ManualEditWindow->actRefine->Execute();
+       },
+       [&] {
+         FormWatch->Hide();
+         Form->ManualEditWindow->Close();
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    road.RunTwoCycles();
+    ASSERT_NE(FormWatch, nullptr);
+    ASSERT_TRUE(FormWatch->Visible());
+    TPlusStringGrid* grid = FormWatch->asGrid;
+    ASSERT_GT(grid->RowCount(), 1);
+    ASSERT_NE(grid->Cells(4, 1), "") << "a previous value is kept";
+    for (const int height : {0, FormWatch->MaximumHeight(), FormWatch->MinimumHeight()}) {
+      SCOPED_TRACE(height);
+      if (height > 0) FormWatch->SetHeight(height);
+      EXPECT_EQ(grid->ColWidths(3), 0);
+      EXPECT_EQ(grid->ColWidths(4), 0);
+      // The Error column reaches the grid's right edge.
+      const TRect error = grid->CellRect(2, 0);
+      EXPECT_GE(error.Right + grid->GridLineWidth() + 1, grid->ClientWidth());
+      EXPECT_EQ(grid->Cells(2, 0), "Error");
+    }
+    road.End();
+  }
 }
 
 // Quick Start of a model whose data file is gone: the editor's run fails,

@@ -171,26 +171,36 @@ TEST_F(SampleWindowTest, AValueThatDoesNotConvertIsRefusedNamingItsField) {
   EXPECT_EQ(Written(), Before);
 }
 
+// The width argument of time of flight is the time over DIFC, or 0.01
+// with no DIFC (an instrument not yet set up).
 TEST_F(SampleWindowTest, PlotFwhmOfTimeOfFlightUsesDifcAndGam0AsTheLorentzianTerm) {
   FormPeak = new TFormPeak(nullptr);
   TFormSample& f = Open("tof.inp");
-  const THistogram& h = *Model->Histogram(1);
-  ChooseProfile(6);
-  f.UEdit->SetText("10");
-  f.VEdit->SetText("20");
-  f.WEdit->SetText("0");
-  f.L1Edit->SetText("5");
-  f.L2Edit->SetText("99");
-  f.Button4Click(&f);
-  ASSERT_EQ(FormPeak->Series1->Count(), 101);
-  const float x = h.Start + 50 * ((h.Stop - h.Start) / 100);
-  const float t = x / h.Wavelength1;
-  const float hw = TCHWidth(GaussianWidth(profJorgensenTOF, 10, 20, 0, t), 5);
-  EXPECT_NEAR(FormPeak->Series1->XValues()->GetValue(50), x, std::fabs(x) * 1e-6);
-  EXPECT_NEAR(FormPeak->Series1->YValues()->GetValue(50), hw, 1e-4);
-  EXPECT_NEAR(FormPeak->Series3->YValues()->GetValue(50), TCHMixing(5 / hw), 1e-5);
-  EXPECT_EQ(FormPeak->Profile, profJorgensenTOF);
-  EXPECT_TRUE(FormPeak->Visible());
+  THistogram& h = *Model->Histogram(1);
+  const float difc = h.Wavelength1;
+  ASSERT_NE(difc, 0);
+  for (const float d : {difc, 0.0f}) {
+    SCOPED_TRACE(d);
+    h.Wavelength1 = d;
+    ChooseProfile(6);
+    f.UEdit->SetText("10");
+    f.VEdit->SetText("20");
+    f.WEdit->SetText("0");
+    f.L1Edit->SetText("5");
+    f.L2Edit->SetText("99");
+    f.Button4Click(&f);
+    ASSERT_EQ(FormPeak->Series1->Count(), 101);
+    for (const int i : {0, 50, 100}) {
+      const float x = h.Start + static_cast<float>(i) * ((h.Stop - h.Start) / 100);
+      const float t = d != 0 ? x / d : 0.01f;
+      const float hw = TCHWidth(GaussianWidth(profJorgensenTOF, 10, 20, 0, t), 5);
+      EXPECT_NEAR(FormPeak->Series1->XValues()->GetValue(i), x, std::fabs(x) * 1e-6);
+      EXPECT_NEAR(FormPeak->Series1->YValues()->GetValue(i), hw, std::fabs(hw) * 1e-5);
+      EXPECT_NEAR(FormPeak->Series3->YValues()->GetValue(i), TCHMixing(5 / hw), 1e-5);
+    }
+    EXPECT_EQ(FormPeak->Profile, profJorgensenTOF);
+    EXPECT_TRUE(FormPeak->Visible());
+  }
 }
 
 TEST_F(SampleWindowTest, UseInstrumentTakesTheProfileAndWidthsOfThePreset) {

@@ -55,11 +55,13 @@ TEST(WatchWindow, ShowingSetsHeadersColumnsAndKeepsTheHeightInsideItsLimits) {
   EXPECT_EQ(form.asGrid->Cells(0, 0), "Parameter");
   EXPECT_EQ(form.asGrid->Cells(1, 0), "Value");
   EXPECT_EQ(form.asGrid->Cells(2, 0), "Error");
-  const int widths[] = {125, 75, 75, 0};
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(form.asGrid->ColWidths(c), widths[c]);
-  // The last column takes what the grid has left.
-  EXPECT_GT(form.asGrid->ColWidths(4), 0);
-  EXPECT_EQ(form.asGrid->ColWidths(4), form.asGrid->ClientWidth() - 275 - 1);
+  const int widths[] = {125, 75};
+  for (int c = 0; c < 2; ++c) EXPECT_EQ(form.asGrid->ColWidths(c), widths[c]);
+  // The last column shown takes what the grid has left; the hidden ones
+  // (the previous values in column 4) stay hidden.
+  EXPECT_EQ(form.asGrid->ColWidths(2), form.asGrid->ClientWidth() - 200 - 1);
+  EXPECT_EQ(form.asGrid->ColWidths(3), 0);
+  EXPECT_EQ(form.asGrid->ColWidths(4), 0);
   // The colour key is a group box titled "Code" below the grid.
   EXPECT_EQ(form.GroupBox1->ClassName(), "TGroupBox");
   EXPECT_EQ(form.GroupBox1->Caption(), "Code");

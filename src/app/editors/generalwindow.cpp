@@ -6,9 +6,10 @@
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
+#include "app/editors/pagefields.h"
+#include "platform/rtl/brkapart.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
-#include "platform/rtl/brkapart.h"
 
 TGeneralForm* GeneralForm = nullptr;
 
@@ -161,6 +162,7 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+  OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
   UpdateForm();
@@ -284,4 +286,8 @@ void TGeneralForm::FormClose(TObject*, TCloseAction& Action) {
 
 void TGeneralForm::FormDeactivate(TObject*) {
   if (Visible()) LastActiveControl = ActiveControl();
+}
+
+void TGeneralForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
+  EditClipboardKey(ActiveControl(), Key, Shift.Contains(ssCtrl));
 }

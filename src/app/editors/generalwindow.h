@@ -72,6 +72,7 @@ private:
   void FormShow(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
+  void FormKeyUp(TObject* Sender, uint16_t& Key, TShiftState Shift);
   TEdit* NumberEdit(TWinControl* parent, const std::string& caption, int x, int y, int labelWidth);
   TCheckBox* Box(TWinControl* parent, const std::string& caption, int x, int y, int width);
   TComboBox* Combo(TWinControl* parent, const std::string& caption, std::initializer_list<const char*> items, int x,

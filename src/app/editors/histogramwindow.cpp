@@ -30,7 +30,9 @@ constexpr int kBackgroundCodes[10] = {bkPolynomial,     bkChebyI,   bkShiftedChe
 // Histogram kind of (cbType item, cbCalc item).
 constexpr int kHistogramKinds[4][2] = {{0, 2}, {1, 3}, {4, 5}, {6, 7}};
 
-std::string HistogramGeneral(double v, int precision) { return FloatToStrF(v, ffGeneral, precision, 3); }
+std::string HistogramGeneral(double v, int precision, int exponentDigits = 3) {
+  return FloatToStrF(v, ffGeneral, precision, exponentDigits);
+}
 
 bool IsGridBackground(int code) { return code >= bkDampedAmorphous && code <= bkPolynomial; }
 
@@ -409,8 +411,8 @@ void THistogramForm::UpdateHistogram() {
   Wave2Edit->SetText(HistogramGeneral(H->Wavelength2, 7));
   RatioEdit->SetText(HistogramGeneral(H->Ratio, 7));
   ZeroEdit->SetText(HistogramGeneral(H->Zero, 7));
-  BWEdit->SetText(HistogramGeneral(H->BaseWidth, 3));
-  EditWEIDS->SetText(HistogramGeneral(H->Weighting, 3));
+  BWEdit->SetText(HistogramGeneral(H->BaseWidth, 3, 1));
+  EditWEIDS->SetText(HistogramGeneral(H->Weighting, 3, 1));
   CheckBoxWave1->SetChecked(Model->IsRefined(h, 0, 0, hpWavelength1));
   CheckBoxWave2->SetChecked(Model->IsRefined(h, 0, 0, hpWavelength2));
   CheckBoxZero->SetChecked(Model->IsRefined(h, 0, 0, hpZero));

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-#include "platform/dialogs.h"
+#include "app/main/mainlink.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/dialogs.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -66,7 +67,9 @@ bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, co
 
 void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl) {
   auto* edit = dynamic_cast<TEdit*>(Active);
-  if (!edit || !Ctrl) return;
+  if (!edit || !Ctrl || (Key != 'C' && Key != 'V' && Key != 'X')) return;
+  // A key the box took itself (no main window took it first) is served.
+  if (!TakeLeftClipboardKey(edit, Key)) return;
   if (Key == 'C' || Key == 'X') {
     if (!edit->SelText().empty()) Clipboard()->SetAsText(edit->SelText());
     if (Key == 'X' && !edit->ReadOnly()) edit->SetSelText("");

@@ -599,7 +599,7 @@ void TFormSample::Button4Click(TObject*) {
     if (H->Job < jobTOFData)
       t = std::tan(x * static_cast<float>(M_PI) / 360);
     else if (H->IsTimeOfFlight())
-      t = x / (H->Wavelength1 != 0 ? H->Wavelength1 : 0.01f);
+      t = H->Wavelength1 != 0 ? x / H->Wavelength1 : 0.01f;
     const float g = GaussianWidth(profile, u, v, w, t);
     const float l = profile == profJorgensenTOF ? g0 : LorentzianTerm(profile, g0, g1, g2, t);
     float fwhm = g, eta = l;

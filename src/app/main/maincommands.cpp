@@ -313,12 +313,22 @@ bool TFormZelvora::OpenFile() {
 }
 
 void TFormZelvora::OpenAFile(const std::string& filter) {
+  // The file chosen replaces the model: its changes are saved or dropped
+  // first, as File > Open does.
+  if (RefuseOpenWhileBusy() || !QuerySaveModel()) return;
   if (OpenDialog1->InitialDir.empty()) OpenDialog1->InitialDir = StartUpDirectory;
   OpenDialog1->Filter = filter;
   OpenDialog1->DefaultExt = "inp";
-  if (OpenDialog1->Execute()) ProcessFile(OpenDialog1->FileName);
+  bool opened = false;
+  if (OpenDialog1->Execute()) {
+    const std::string file = OpenDialog1->FileName;
+    ProcessFile(file);
+    opened = InputFileName == file && ModelLoaded();
+  }
   if (!OpenDialog1->FileName.empty()) OpenDialog1->InitialDir = ExtractFilePath(OpenDialog1->FileName);
   UpdateForm();
+  // The changes asked about went with the model they were made to.
+  if (opened) ModelChanged = false;
 }
 
 bool TFormZelvora::WriteModel(const std::string& fileName) {
@@ -522,12 +532,24 @@ void TFormZelvora::actViewRDFExecute(TObject*) {
 
 namespace {
 
-// The control when it still shows in its window.
-TControl* ActiveTarget() {
+// The control when it still shows in its window. A key (Ctrl+V, say) typed
+// in another of the program's windows reaches these commands too, and is
+// that window's: only the control it has in front (its chart, its text) is
+// a target then, never one left in it or in a third window before; an edit
+// box in front gets the key from the window's own key-up.
+TControl* ActiveTarget(const TCustomForm* Main, uint16_t Key = 0) {
   TControl* c = LastActiveControl;
+  const TCustomForm* active = Screen ? Screen->ActiveForm() : nullptr;
+  if (active && active != Main && active->Visible()) {
+    TWinControl* focused = active->ActiveControl();
+    if (auto* box = dynamic_cast<TEdit*>(focused)) {
+      LeaveClipboardKey(box, Key);
+      return nullptr;
+    }
+    if (!c || c->Owner() != active || dynamic_cast<TEdit*>(c) || (focused && focused != c)) return nullptr;
+  }
   if (!c) return nullptr;
-  TComponent* owner = c->Owner();
-  auto* form = dynamic_cast<TCustomForm*>(owner);
+  auto* form = dynamic_cast<TCustomForm*>(c->Owner());
   if (form && !form->Visible()) return nullptr;
   return c;
 }
@@ -539,7 +561,7 @@ void FocusControl(TControl* c) {
 }  // namespace
 
 void TFormZelvora::actPrintExecute(TObject*) {
-  TControl* c = ActiveTarget();
+  TControl* c = ActiveTarget(this);
   if (auto* chart = dynamic_cast<TCustomGrafPanel*>(c)) {
     chart->PrintRectAsDocument(chart->CalcPrintRect());
     SayWherePrinted();
@@ -552,17 +574,17 @@ void TFormZelvora::actPrintExecute(TObject*) {
 }
 
 void TFormZelvora::actPrintPreviewExecute(TObject*) {
-  if (auto* chart = dynamic_cast<TCustomGrafPanel*>(ActiveTarget())) FocusControl(chart);
+  if (auto* chart = dynamic_cast<TCustomGrafPanel*>(ActiveTarget(this))) FocusControl(chart);
 }
 
 void TFormZelvora::actPageSetupExecute(TObject*) { PrinterSetupDialog1->Execute(); }
 
 void TFormZelvora::EditUndo1Execute(TObject*) {
-  if (auto* memo = dynamic_cast<TMemo*>(ActiveTarget())) memo->Undo();
+  if (auto* memo = dynamic_cast<TMemo*>(ActiveTarget(this))) memo->Undo();
 }
 
 void TFormZelvora::EditCut1Execute(TObject*) {
-  TControl* c = ActiveTarget();
+  TControl* c = ActiveTarget(this, 'X');
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->CutToClipboard();
     FocusControl(memo);
@@ -579,7 +601,7 @@ void TFormZelvora::EditCut1Execute(TObject*) {
 }
 
 void TFormZelvora::EditCopy1Execute(TObject*) {
-  TControl* c = ActiveTarget();
+  TControl* c = ActiveTarget(this, 'C');
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->CopyToClipboard();
     FocusControl(memo);
@@ -593,7 +615,7 @@ void TFormZelvora::EditCopy1Execute(TObject*) {
 }
 
 void TFormZelvora::EditPaste1Execute(TObject*) {
-  TControl* c = ActiveTarget();
+  TControl* c = ActiveTarget(this, 'V');
   if (auto* memo = dynamic_cast<TMemo*>(c)) {
     memo->PasteFromClipboard();
     FocusControl(memo);

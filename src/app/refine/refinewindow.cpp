@@ -114,6 +114,10 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   EditInput = new TEdit(this);
   EditInput->SetParent(TBToolWindowInput);
   EditInput->SetBounds(44, 3, 240, 21);
+  // It shows the model the run will refine, which is opened with "Open" (or
+  // any other command that opens one): a name typed here would be taken by
+  // nothing.
+  EditInput->SetReadOnly(true);
   ButtonInput = NewButton(this, TBToolWindowInput, "Open", "", 288, 2, 44);
   ButtonInputDrop = NewButton(this, TBToolWindowInput, "v", "", 332, 2, 16);
   RecentMenu = NewItemPopupMenu(this, [this](TObject* s) { RecentMenuPopup(s); });

@@ -61,6 +61,9 @@ TFormWatch::TFormWatch(TComponent* AOwner) : TForm(AOwner) {
   asGrid->SetRowCount(2);
   asGrid->SetDefaultRowHeight(MulDiv(21, Screen ? Screen->PixelsPerInch() : 96, 96));
   asGrid->SetFloatFormat("%.2f");
+  // The last column shown (Error) takes the width left: the two after it
+  // are hidden, and the one with the previous values must not show.
+  asGrid->ColumnSize()->SetStretchColumn(2);
   asGrid->ColumnSize()->SetStretch(true);
   asGrid->OnGetCellColor = [this](TObject* s, int r, int c, TGridDrawState st, TBrush* b, TFont* f) {
     asGridGetCellColor(s, r, c, st, b, f);
