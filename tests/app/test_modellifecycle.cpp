@@ -1131,7 +1131,7 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
 
 // Values typed into the model windows and not confirmed with their OK (an
 // atom's x in the phases grid, a histogram's zero, the sample's U, the
-// general window's title) are what the user sees: File > Close, Open and
+// general window's title) are what the user sees: File > Close, Open, Import and
 // Save let each window with a question of its own ask its "Keep Changes?"
 // first, and Yes there and to "Save Input File?" writes them all. Cancel at
 // a window's question stops the command, with the model, the file and the
@@ -1145,10 +1145,14 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
     edit->SetText("");
     guitest::TypeText(edit, text);
   };
-  const std::pair<const char*, TAction* TFormZelvora::*> commands[] = {{"File > Close", &TFormZelvora::actClose},
-                                                                      {"File > Open", &TFormZelvora::actopen},
-                                                                      {"File > Save", &TFormZelvora::actSave},
-                                                                      {"File > Exit", &TFormZelvora::actExit}};
+  const std::pair<const char*, TAction* TFormZelvora::*> commands[] = {
+      {"File > Close", &TFormZelvora::actClose},
+      {"File > Open", &TFormZelvora::actopen},
+      {"File > Save", &TFormZelvora::actSave},
+      {"File > Exit", &TFormZelvora::actExit},
+      {"File > Import > Fullprof", &TFormZelvora::actImportFULL},
+      {"File > Import > GSAS", &TFormZelvora::actImportGSAS},
+      {"File > Import > DWBS", &TFormZelvora::actImportDWBS}};
   for (const auto& [name, action] : commands)
     for (const int answer : {mrCancel, mrYes}) {
       if (answer == mrYes && action == &TFormZelvora::actExit) continue;
@@ -1204,6 +1208,36 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) w->Hide();
       ModelChanged = false;
     }
+}
+
+// An import replaces the model: with its changes dropped at "Save Input
+// File?" (No) the file it came from is left as it was, and the imported model
+// is the file it was read from, with nothing to save at Close.
+TEST_F(ModelLifecycleTest, AnImportAfterNoStartsUnchanged) {
+  Start();
+  guitest::TCommonDialogResponder files;
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  const std::string pcr = Dir.File("fixed.pcr"), xray = Dir.File("xray-cw.inp");
+  ASSERT_TRUE(CopyFile(std::string(source ? source : "../..") + "/tests/model/import/fixed.pcr", pcr, false));
+  const std::string original = TTempDir::Read(xray);
+  Form->ProcessFile(xray);
+  Model->Title = "Dropped";
+  ModelChanged = true;
+  TDialogResponder dialogs;
+  dialogs.Answer(mrNo);
+  files.Do([&](TCommonDialog* d) {
+    dynamic_cast<TOpenDialog*>(d)->FileName = pcr;
+    return true;
+  });
+  Form->actImportFULL->Execute();
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Save Input File?"});
+  ASSERT_EQ(InputFileName, pcr);
+  EXPECT_EQ(TTempDir::Read(xray), original);
+  EXPECT_FALSE(ModelChanged);
+  dialogs.Clear();
+  Form->actClose->Execute();
+  EXPECT_FALSE(dialogs.Saw("Save Input File?")) << ::testing::PrintToString(dialogs.Texts());
+  EXPECT_EQ(Model, nullptr);
 }
 
 // A save refused for a value a window shows (a relaxation factor of the

@@ -197,6 +197,8 @@ void TFormZelvora::ImportModel(const std::string& fileName, bool (*importer)(TRi
     // Read cleanly a moment ago; a file changed since is reported by the next open.
   }
   DataFileFollowsModel(fileName, Model->ReadFormat);
+  // The model is now what the file holds.
+  ModelChanged = false;
 }
 
 void TFormZelvora::ProcessFile(const std::string& fileName) {
@@ -437,10 +439,17 @@ void TFormZelvora::actCloseExecute(TObject*) {
   actClose->SetEnabled(false);
 }
 
-void TFormZelvora::actImportGSASExecute(TObject*) { OpenAFile("GSAS Experiment File (*.exp)|*.exp"); }
-void TFormZelvora::actImportDWBSExecute(TObject*) { OpenAFile("DWBS Files (*.dwb)|*.dwb"); }
-void TFormZelvora::actImportFULLExecute(TObject*) { OpenAFile("Fullprof Files (*.pcr)|*.pcr"); }
-void TFormZelvora::actImportShelxExecute(TObject*) { OpenAFile("Shelxs Files (*.ins)|*.ins"); }
+void TFormZelvora::ImportAFile(const std::string& filter) {
+  // An import replaces the model: what the windows show is settled and the
+  // model's changes saved or dropped first, as for File > Open.
+  if (RefuseOpenWhileBusy() || !QuerySaveModel()) return;
+  OpenAFile(filter);
+}
+
+void TFormZelvora::actImportGSASExecute(TObject*) { ImportAFile("GSAS Experiment File (*.exp)|*.exp"); }
+void TFormZelvora::actImportDWBSExecute(TObject*) { ImportAFile("DWBS Files (*.dwb)|*.dwb"); }
+void TFormZelvora::actImportFULLExecute(TObject*) { ImportAFile("Fullprof Files (*.pcr)|*.pcr"); }
+void TFormZelvora::actImportShelxExecute(TObject*) { ImportAFile("Shelxs Files (*.ins)|*.ins"); }
 
 void TFormZelvora::ExportModel(const std::string& filter, const std::string& extension,
                                bool (*exporter)(TRietveld&, const std::string&)) {

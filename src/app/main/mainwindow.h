@@ -91,6 +91,8 @@ public:
   bool OpenFile();
   // An open dialog with the filter whose file goes to ProcessFile.
   void OpenAFile(const std::string& filter);
+  // The Import commands: "Save Input File?" first, then OpenAFile.
+  void ImportAFile(const std::string& filter);
   // Save, and ModelChanged cleared when the file was written.
   void SaveInputFile();
   // The "Save Input File?" question for a changed model: false when the
