@@ -440,9 +440,8 @@ void TFormZelvora::actCloseExecute(TObject*) {
 }
 
 void TFormZelvora::ImportAFile(const std::string& filter) {
-  // An import replaces the model: what the windows show is settled and the
-  // model's changes saved or dropped first, as for File > Open.
-  if (RefuseOpenWhileBusy() || !QuerySaveModel()) return;
+  // An import replaces the model: OpenAFile settles what the windows show
+  // and saves or drops the model's changes first, as for File > Open.
   OpenAFile(filter);
 }
 
