@@ -44,7 +44,7 @@
 #include "app/main/mainplatform.h"
 #include "app/main/mainwindow.h"
 #include "app/text/texteditor.h"
-#include "app/main/workfolder.h"
+#include "app/common/workfolder.h"
 #include "model/global.h"
 #include "model/refine.h"
 #include "model/rietclass.h"

@@ -21,7 +21,7 @@
 #include "app/refine/refinewindow.h"
 #include "chart/series/line_series.h"
 #include "model/brkapart.h"
-#include "app/main/workfolder.h"
+#include "app/common/workfolder.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "toolbar/popup_menu.h"
 #include "app/refine/patternplot.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/main/workfolder.h"
+#include "app/common/workfolder.h"
 #include "fakeengine.h"
 #include "model/global.h"
 #include "model/plotdata.h"

@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "app/components/helpnotice.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/positionsaver.h"
 #include "chart/editor/commander_bar.h"
 #include "chart/editor/editor_components.h"

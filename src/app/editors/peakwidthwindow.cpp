@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/editors/peakshapes.h"
 #include "chart/editor/editor_components.h"
 #include "model/global.h"

@@ -9,7 +9,7 @@
 #include "app/components/launcher.h"
 #include "app/components/filecopier.h"
 #include "app/text/macrowindow.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/positionsaver.h"
 #include "app/refine/refinewindow.h"
 #include "app/main/mainplatform.h"

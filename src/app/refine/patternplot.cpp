@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "toolbar/popup_menu.h"
 #include "app/components/positionsaver.h"

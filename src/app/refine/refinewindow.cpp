@@ -4,10 +4,9 @@
 #include <chrono>
 #include <optional>
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
-#include "app/text/texteditor.h"
 #include "app/refine/patternplot.h"
 #include "app/refine/watchwindow.h"
 #include "model/brkapart.h"

@@ -1,6 +1,6 @@
 #include "app/text/macroplot.h"
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "chart/editor/editor_components.h"
 #include "chart/series/line_series.h"
 

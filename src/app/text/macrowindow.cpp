@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "basic/typed_values.h"
 #include "model/datafiles.h"
 #include "model/global.h"

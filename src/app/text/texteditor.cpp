@@ -1,7 +1,7 @@
 #include "app/text/texteditor.h"
 
-#include "app/main/mainlink.h"
-#include "app/main/workfolder.h"
+#include "app/common/mainlink.h"
+#include "app/common/workfolder.h"
 #include "model/brkapart.h"
 #include "model/datafiles.h"
 #include "model/global.h"
@@ -55,34 +55,6 @@ int InputLineGroup(int N, int L) {
 }
 
 }  // namespace
-
-bool ReadModelSafely(const std::string& fileName) {
-  try {
-    TRietveld trial;
-    if (!trial.ReadInputFile(fileName)) return false;
-  } catch (const Exception& e) {
-    ShowMessage(e.Message());
-    return false;
-  }
-  // The model is read anew in place: no window goes on showing the old one.
-  MainModelGoing();
-  if (!Model) Model = new TRietveld();
-  // The file read cleanly once; its notes are not shown a second time.
-  TDialogHandler previous = SetDialogHandler([](const TDialogRequest& r) {
-    TDialogAnswer a;
-    a.Result = r.DefaultResult;
-    return a;
-  });
-  bool loaded = false;
-  try {
-    loaded = Model->ReadInputFile(fileName);
-  } catch (...) {
-    SetDialogHandler(previous);
-    throw;
-  }
-  SetDialogHandler(previous);
-  return loaded;
-}
 
 ZV_CLASS_IMPL_NOPROPS(TEditForm, TForm)
 
