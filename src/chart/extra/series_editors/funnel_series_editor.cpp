@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/series/funnel_series.h"
 
 using namespace editorbuild;
