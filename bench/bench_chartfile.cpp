@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/registration.h"
 #include "chart/series/line_series.h"
 #include "platform/rtl/fileutils.h"

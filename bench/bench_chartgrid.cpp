@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "chart/core/chart.h"
-#include "chart/editor/chart_grid.h"
+#include "chart/editor/common/chart_grid.h"
 #include "chart/series/line_series.h"
 #include "platform/gfx/qt_private.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../platform/fuzzdriver.h"
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/registration.h"
 #include "chart/series/bar_series.h"
 #include "chart/series/functions.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/workfolder.h"
+#include "app/common/workfolder.h"
 #include "app/state/programstate.h"
 #include "basic/host_interface.h"
 #include "support/fakeengine.h"

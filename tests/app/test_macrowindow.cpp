@@ -15,7 +15,7 @@
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/application/syssettings.h"
 #include "support/dialogresponder.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/state/programstate.h"
 #include "platform/ui/application/messages.h"
 #include "support/gui/guitest.h"

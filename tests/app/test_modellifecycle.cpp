@@ -20,7 +20,7 @@
 #include "app/editors/gridcells.h"
 #include "app/editors/histogramwindow.h"
 #include "app/text/macrowindow.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/editors/parameterswindow.h"
 #include "app/refine/patternplot.h"
 #include "app/editors/peakwidthwindow.h"

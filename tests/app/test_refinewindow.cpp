@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "app/state/programstate.h"
 #include "platform/rtl/brkapart.h"

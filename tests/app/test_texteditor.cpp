@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/main/workfolder.h"
+#include "app/common/workfolder.h"
 #include "support/fakeengine.h"
 #include "app/state/programstate.h"
 #include "model/plotdata.h"

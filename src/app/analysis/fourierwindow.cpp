@@ -4,7 +4,7 @@
 #include <numbers>
 
 #include "app/components/helpnotice.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/menubuilder.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"

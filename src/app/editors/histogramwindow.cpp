@@ -4,7 +4,7 @@
 
 #include "app/editors/gridcells.h"
 #include "app/components/helpnotice.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/editors/pagefields.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/format.h"

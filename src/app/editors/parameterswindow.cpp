@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/positionsaver.h"
 #include "grid/plusgrid.h"
 #include "platform/rtl/format.h"

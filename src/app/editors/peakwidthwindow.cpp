@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/components/menubuilder.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/editors/peakshapes.h"
 #include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"

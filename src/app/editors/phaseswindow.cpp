@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/components/helpnotice.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"

@@ -1,7 +1,7 @@
 // The phases window's commands on the phase database: a phase picked in the
 // database window is copied into the page, and the page is added to the
 // database as a new phase with its atoms.
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/state/programstate.h"

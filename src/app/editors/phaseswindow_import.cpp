@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/xyztransform.h"
 #include "app/state/programstate.h"

@@ -8,7 +8,7 @@
 
 #include "app/text/texteditor.h"
 #include "app/editors/newinputwizard.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/launcher.h"
 #include "app/state/programstate.h"
 #include "app/text/macrowindow.h"
@@ -22,7 +22,7 @@
 #include "app/editors/pagefields.h"
 #include "app/editors/samplewindow.h"
 #include "app/editors/phaseswindow.h"
-#include "app/main/workfolder.h"
+#include "app/common/workfolder.h"
 #include "app/main/aboutbox.h"
 #include "app/analysis/fourierwindow.h"
 #include "app/main/preferences.h"

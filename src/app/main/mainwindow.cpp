@@ -11,7 +11,7 @@
 #include "app/components/menubuilder.h"
 #include "app/state/programstate.h"
 #include "app/text/macrowindow.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/positionsaver.h"
 #include "app/refine/refinewindow.h"
 #include "app/main/mainplatform.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/text/macrofunctions.h"
-#include "app/refine/refineviews.h"
+#include "app/common/refineviews.h"
 #include "app/state/programstate.h"
 #include "platform/ui/menus/actions.h"
 #include "platform/ui/dialogs/commondialogs.h"

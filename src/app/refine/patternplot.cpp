@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/components/menubuilder.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "app/state/programstate.h"
 #include "refinement/refine.h"

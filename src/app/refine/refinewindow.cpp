@@ -4,7 +4,7 @@
 #include <chrono>
 #include <optional>
 
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/components/positionsaver.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "grid/plusgrid.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"

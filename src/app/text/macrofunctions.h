@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "app/refine/refineviews.h"
+#include "app/common/refineviews.h"
 #include "basic/interpreter.h"
 #include "platform/gfx/graphics.h"
 

@@ -1,9 +1,8 @@
 #include "app/text/macroplot.h"
 
 #include <algorithm>
-
 #include "app/components/menubuilder.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "chart/editor/editor_components.h"
 #include "chart/series/line_series.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "app/components/menubuilder.h"
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 #include "app/state/programstate.h"
 #include "basic/typed_values.h"
 #include "model/datafiles.h"

@@ -1,16 +1,15 @@
 #include "app/text/texteditor.h"
 
 #include "app/components/menubuilder.h"
-#include "app/main/mainlink.h"
-#include "app/main/workfolder.h"
+#include "app/common/mainlink.h"
+#include "app/common/workfolder.h"
 #include "app/state/programstate.h"
+#include "platform/rtl/brkapart.h"
 #include "model/datafiles.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
-#include "platform/dialogscope.h"
 #include "platform/gfx/printer.h"
-#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
@@ -35,22 +34,6 @@ int InputLineGroup(int N, int L) {
 }
 
 }  // namespace
-
-bool ReadModelSafely(const std::string& fileName) {
-  try {
-    TRietveld trial;
-    if (!trial.ReadInputFile(fileName)) return false;
-  } catch (const Exception& e) {
-    ShowMessage(e.Message());
-    return false;
-  }
-  // The model is read anew in place: no window goes on showing the old one.
-  MainModelGoing();
-  if (!Model) Model = new TRietveld();
-  // The file read cleanly once; its notes are not shown a second time.
-  TDialogScope quiet;
-  return Model->ReadInputFile(fileName);
-}
 
 ZV_CLASS_IMPL_NOPROPS(TEditForm, TForm)
 

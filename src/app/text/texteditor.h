@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/components/positionsaver.h"
-#include "app/refine/refineviews.h"
+#include "app/common/refineviews.h"
 #include "app/text/searchreplace.h"
 #include "platform/ui/menus/actions.h"
 #include "platform/ui/dialogs/commondialogs.h"
@@ -151,9 +151,3 @@ private:
   // ended without one.
   std::string FUpdateFile;
 };
-
-// Reads an input file into Model (created when missing) only when it can be
-// read: the file is tried on a model of its own first, so a file with errors
-// leaves the model as it was (the reader reports the errors). True when
-// Model holds the file.
-bool ReadModelSafely(const std::string& fileName);

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "chart/editor/attribute_editors/axis_increment_dialog.h"
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/pages/axis_page.h"
 #include "dialogtest.h"
 #include "platform/rtl/format.h"

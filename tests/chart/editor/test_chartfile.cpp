@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "chart/core/texts.h"
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/editortest.h"
 #include "platform/rtl/streams.h"
 #include "support/tempdir.h"

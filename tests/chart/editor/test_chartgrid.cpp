@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "chart/editor/chart_grid.h"
+#include "chart/editor/common/chart_grid.h"
 #include "chart/series/point_3d_series.h"
 #include "dialogtest.h"
 #include "platform/ui/exchange/clipboard.h"

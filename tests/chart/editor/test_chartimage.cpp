@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "chart/editor/chart_actions.h"
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/editortest.h"
 #include "chart/editor/export_print/chart_image.h"
 #include "support/gui/guitest.h"

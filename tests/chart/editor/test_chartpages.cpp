@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "chart/core/page_number_class.h"
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/pages/axis_page.h"
 #include "chart/editor/pages/legend_page.h"
 #include "chart/editor/pages/paging_page.h"

@@ -12,7 +12,7 @@
 #include "chart/core/chart.h"
 #include "chart/editor/attribute_editors/font_editor.h"
 #include "chart/editor/series_editors/pointer_editor.h"
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/series/financial.h"
 #include "chart/series/color_grid_series.h"
 #include "chart/series/contour_series.h"

@@ -7,7 +7,7 @@
 #include "chart/editor/attribute_editors/axis_increment_dialog.h"
 #include "chart/editor/attribute_editors/format_editor.h"
 #include "chart/editor/pages/base_source_page.h"
-#include "chart/editor/select_list.h"
+#include "chart/editor/pages/select_list.h"
 #include "dialogtest.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"

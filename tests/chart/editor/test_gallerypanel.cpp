@@ -7,7 +7,7 @@
 
 #include "chart/core/golden.h"
 #include "chart/core/texts.h"
-#include "chart/editor/gallery/gallery_panel.h"
+#include "chart/editor/common/gallery_panel.h"
 #include "chart/series/bar_series.h"
 #include "chart/series/financial.h"
 #include "chart/series/line_series.h"

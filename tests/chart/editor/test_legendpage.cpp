@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/pages/legend_page.h"
 #include "chart/series/line_series.h"
 #include "dialogtest.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "chart/core/chart.h"
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/extra/tools/extra_legend_tool.h"
 #include "chart/extra/series/gantt_series.h"
 #include "chart/extra/tools/gantt_tool.h"

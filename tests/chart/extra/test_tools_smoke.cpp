@@ -8,7 +8,7 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/registration.h"
 #include "chart/extra/tools/grid_transpose_tool.h"
 #include "chart/extra/tools/pie_tool.h"

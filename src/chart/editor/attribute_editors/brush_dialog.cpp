@@ -4,7 +4,7 @@
 
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/gfx/resources.h"
 #include "platform/ui/dialogs/commondialogs.h"
 

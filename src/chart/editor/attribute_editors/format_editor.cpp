@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "chart/core/utilities.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/controls/extctrls.h"
 

@@ -5,7 +5,7 @@
 #include "chart/core/canvas.h"
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 
 using namespace editorbuild;

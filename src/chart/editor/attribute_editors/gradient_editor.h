@@ -10,7 +10,7 @@
 #include "chart/core/attributes.h"
 #include "chart/core/editor_controls.h"
 #include "chart/core/panel.h"
-#include "chart/editor/gallery/gallery_panel.h"
+#include "chart/editor/common/gallery_panel.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/lists/lists.h"

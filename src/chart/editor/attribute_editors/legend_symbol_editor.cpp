@@ -1,7 +1,7 @@
 #include "chart/editor/attribute_editors/legend_symbol_editor.h"
 
 #include "chart/core/utilities.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

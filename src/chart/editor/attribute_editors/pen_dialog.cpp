@@ -6,7 +6,7 @@
 #include "chart/core/canvas.h"
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application/cursors.h"
 #include "platform/ui/lists/lists.h"

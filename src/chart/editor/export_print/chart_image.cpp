@@ -1,6 +1,6 @@
 #include "chart/editor/export_print/chart_image.h"
 
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/editor/export_print/export_formats.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/dialogs/commondialogs.h"

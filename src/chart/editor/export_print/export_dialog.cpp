@@ -7,10 +7,10 @@
 
 #include "chart/core/editor_controls.h"
 #include "chart/core/utilities.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/export_print/export_formats.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/mathutils.h"

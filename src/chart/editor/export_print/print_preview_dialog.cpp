@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "chart/core/utilities.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/strutils.h"

@@ -6,7 +6,7 @@
 
 #include "chart/core/editor_controls.h"
 #include "chart/editor/export_print/print_preview_panel.h"
-#include "chart/editor/navigator.h"
+#include "chart/editor/common/navigator.h"
 #include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"

@@ -1,7 +1,7 @@
 #include "chart/editor/function_editors/adx_function_editor.h"
 
 #include "chart/core/chart.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/pages/function_source_page.h"
 #include "platform/rtl/mathutils.h"
 

@@ -1,7 +1,7 @@
 // The Bollinger bands editor: period, exponential average, deviation and the band pens.
 #pragma once
 
-#include "chart/editor/function_editors/base_function_editor.h"
+#include "chart/editor/pages/base_function_editor.h"
 #include "chart/series/statistical_functions.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"

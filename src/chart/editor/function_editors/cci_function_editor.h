@@ -1,7 +1,7 @@
 // The commodity channel index editor: its constant and period.
 #pragma once
 
-#include "chart/editor/function_editors/base_function_editor.h"
+#include "chart/editor/pages/base_function_editor.h"
 #include "chart/series/financial.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "chart/core/editor_controls.h"
-#include "chart/editor/function_editors/base_function_editor.h"
+#include "chart/editor/pages/base_function_editor.h"
 #include "chart/series/financial.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"

@@ -5,7 +5,7 @@
 
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/axis_increment_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"

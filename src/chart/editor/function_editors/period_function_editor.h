@@ -4,7 +4,7 @@
 #pragma once
 
 #include "chart/core/editor_controls.h"
-#include "chart/editor/function_editors/base_function_editor.h"
+#include "chart/editor/pages/base_function_editor.h"
 #include "platform/ui/controls/stdctrls.h"
 
 class TGrafFunctionEditor : public TBaseFunctionEditor {

@@ -1,6 +1,6 @@
 #include "chart/editor/function_editors/pvo_function_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"

@@ -1,7 +1,7 @@
 // The smoothing function editor: interpolation and the factor of points.
 #pragma once
 
-#include "chart/editor/function_editors/base_function_editor.h"
+#include "chart/editor/pages/base_function_editor.h"
 #include "chart/series/spline.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"

@@ -5,7 +5,7 @@
 
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

@@ -5,7 +5,7 @@
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/gallery/alternate_gallery.h"
 
 using namespace editorbuild;

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "chart/core/chart.h"
-#include "chart/editor/gallery/gallery_panel.h"
+#include "chart/editor/common/gallery_panel.h"
 #include "chart/core/editor_controls.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/stdctrls.h"

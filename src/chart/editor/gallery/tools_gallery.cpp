@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "chart/core/utilities.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/ui/application/classes.h"
 
 using namespace editorbuild;

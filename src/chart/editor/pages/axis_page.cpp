@@ -8,7 +8,7 @@
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/axis_increment_dialog.h"
 #include "chart/editor/attribute_editors/format_editor.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/format.h"

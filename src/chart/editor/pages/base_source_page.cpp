@@ -1,6 +1,6 @@
 #include "chart/editor/pages/base_source_page.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

@@ -7,7 +7,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

@@ -4,9 +4,9 @@
 // listens to the chart's series events to keep the candidates current.
 #pragma once
 
-#include "chart/editor/function_editors/base_function_editor.h"
+#include "chart/editor/pages/base_function_editor.h"
 #include "chart/editor/pages/base_source_page.h"
-#include "chart/editor/select_list.h"
+#include "chart/editor/pages/select_list.h"
 #include "platform/ui/controls/pages.h"
 
 class TGrafFuncEditor : public TBaseSourceEditor, public IPanelEventListener {

@@ -4,7 +4,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/navigator.h"
+#include "chart/editor/common/navigator.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/radio.h"
 

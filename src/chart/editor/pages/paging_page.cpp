@@ -3,7 +3,7 @@
 #include "chart/core/texts.h"
 #include "chart/core/page_number_class.h"
 #include "chart/core/utilities.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 
 using namespace editorbuild;

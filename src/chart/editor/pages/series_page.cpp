@@ -6,7 +6,7 @@
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/format_editor.h"
 #include "chart/editor/attribute_editors/shape_editor.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/pages/function_source_page.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/classes.h"

@@ -11,7 +11,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/chart_grid.h"
+#include "chart/editor/common/chart_grid.h"
 #include "chart/editor/pages/series_list_box.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/graphicctrls.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

@@ -5,7 +5,7 @@
 
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/gallery/tools_gallery.h"
 #include "chart/editor/pages/series_page.h"
 #include "platform/ui/application/classes.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "chart/core/utilities.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/series/pie_series.h"
 #include "platform/rtl/strutils.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "chart/core/chart.h"
-#include "chart/editor/gallery/gallery_panel.h"
+#include "chart/editor/common/gallery_panel.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"

@@ -1,7 +1,7 @@
 #include "chart/editor/pages/walls_page.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

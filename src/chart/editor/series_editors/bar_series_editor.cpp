@@ -2,7 +2,7 @@
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/attribute_editors/gradient_editor.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

@@ -1,7 +1,7 @@
 #include "chart/editor/series_editors/contour_series_editor.h"
 
 #include "chart/core/chart.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"

@@ -1,6 +1,6 @@
 #include "chart/editor/series_editors/fast_line_series_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "chart/core/chart.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 

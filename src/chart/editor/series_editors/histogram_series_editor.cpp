@@ -1,7 +1,7 @@
 #include "chart/editor/series_editors/histogram_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/ui/controls/radio.h"
 
 using namespace editorbuild;

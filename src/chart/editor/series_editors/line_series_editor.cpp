@@ -4,7 +4,7 @@
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/attribute_editors/shadow_editor.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

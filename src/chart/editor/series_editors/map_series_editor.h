@@ -5,7 +5,7 @@
 #pragma once
 
 #include "chart/editor/attribute_editors/gradient_editor.h"
-#include "chart/editor/chart_grid.h"
+#include "chart/editor/common/chart_grid.h"
 #include "chart/editor/pages/series_list_box.h"
 #include "chart/editor/series_editors/grid_3d_series_editor.h"
 #include "chart/series/map_series.h"

@@ -4,7 +4,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/editor/attribute_editors/shadow_editor.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
 
 using namespace editorbuild;

@@ -1,6 +1,6 @@
 #include "chart/editor/series_editors/point_3d_series_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "platform/rtl/mathutils.h"
 
 using namespace editorbuild;

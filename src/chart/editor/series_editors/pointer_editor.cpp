@@ -4,7 +4,7 @@
 
 #include "chart/core/utilities.h"
 #include "chart/core/canvas.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/pages/series_page.h"
 #include "chart/editor/attribute_editors/gradient_editor.h"

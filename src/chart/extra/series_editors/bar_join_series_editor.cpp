@@ -1,6 +1,6 @@
 #include "chart/extra/series_editors/bar_join_series_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/series/line_point_series.h"
 
 using namespace editorbuild;

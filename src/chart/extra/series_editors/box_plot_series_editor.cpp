@@ -1,6 +1,6 @@
 #include "chart/extra/series_editors/box_plot_series_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/series/box_plot_series.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"

@@ -1,6 +1,6 @@
 #include "chart/extra/series_editors/bubble_series_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/series/line_series.h"
 
 using namespace editorbuild;

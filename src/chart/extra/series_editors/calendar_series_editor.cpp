@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/series/calendar_series.h"
 
 using namespace editorbuild;

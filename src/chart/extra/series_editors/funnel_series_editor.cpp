@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/series/funnel_series.h"
 #include "platform/rtl/mathutils.h"
 

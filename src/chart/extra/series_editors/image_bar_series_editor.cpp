@@ -1,7 +1,7 @@
 #include "chart/extra/series_editors/image_bar_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/series/image_bar_series.h"
 
 using namespace editorbuild;

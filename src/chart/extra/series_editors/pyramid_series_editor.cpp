@@ -1,7 +1,7 @@
 #include "chart/extra/series_editors/pyramid_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/extra/series/pyramid_series.h"
 

@@ -2,7 +2,7 @@
 
 #include "chart/core/chart.h"
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/extra/series/shape_series.h"
 #include "platform/rtl/format.h"

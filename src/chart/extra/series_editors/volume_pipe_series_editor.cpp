@@ -1,7 +1,7 @@
 #include "chart/extra/series_editors/volume_pipe_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/series/volume_pipe_series.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/format.h"

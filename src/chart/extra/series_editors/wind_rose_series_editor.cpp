@@ -1,6 +1,6 @@
 #include "chart/extra/series_editors/wind_rose_series_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

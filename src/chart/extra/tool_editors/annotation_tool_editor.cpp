@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/tools.h"
 #include "platform/rtl/strutils.h"

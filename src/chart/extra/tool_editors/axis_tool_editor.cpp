@@ -1,7 +1,7 @@
 #include "chart/extra/tool_editors/axis_tool_editor.h"
 
 #include "chart/core/engine.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/pages/axis_page.h"
 
 using namespace editorbuild;

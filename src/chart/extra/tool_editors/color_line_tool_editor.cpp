@@ -1,6 +1,6 @@
 #include "chart/extra/tool_editors/color_line_tool_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/series/tools.h"
 #include "platform/rtl/format.h"

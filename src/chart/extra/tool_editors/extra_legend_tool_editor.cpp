@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/pages/legend_page.h"
 #include "chart/extra/tools/extra_legend_tool.h"
 

@@ -1,7 +1,7 @@
 #include "chart/extra/tool_editors/gantt_tool_editor.h"
 
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/series/gantt_series.h"
 #include "chart/extra/tools/gantt_tool.h"
 

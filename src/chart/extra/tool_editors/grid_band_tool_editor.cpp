@@ -2,7 +2,7 @@
 
 #include "chart/core/canvas.h"
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/series/tools.h"
 
 using namespace editorbuild;

@@ -1,6 +1,6 @@
 #include "chart/extra/tool_editors/grid_transpose_tool_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/tools/grid_transpose_tool.h"
 #include "chart/series/surface_series.h"
 

@@ -1,6 +1,6 @@
 #include "chart/extra/tool_editors/lighting_tool_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/tools/lighting_tool.h"
 
 using namespace editorbuild;

@@ -1,6 +1,6 @@
 #include "chart/extra/tool_editors/marks_tip_tool_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/pages/series_page.h"
 #include "chart/series/tools.h"
 

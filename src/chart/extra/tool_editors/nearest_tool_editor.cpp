@@ -1,7 +1,7 @@
 #include "chart/extra/tool_editors/nearest_tool_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/series/tools.h"
 
 using namespace editorbuild;

@@ -1,7 +1,7 @@
 #include "chart/extra/tool_editors/pie_tool_editor.h"
 
 #include "chart/core/texts.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/tools/pie_tool.h"
 #include "chart/series/pie_series.h"
 

@@ -1,6 +1,6 @@
 #include "chart/extra/tool_editors/rotate_tool_editor.h"
 
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/series/tools.h"
 
 using namespace editorbuild;

@@ -1,7 +1,7 @@
 #include "chart/extra/tool_editors/series_band_tool_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/extra/tools/series_band_tool.h"
 
 using namespace editorbuild;

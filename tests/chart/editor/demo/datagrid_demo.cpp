@@ -11,7 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "chart/editor/chart_grid.h"
+#include "chart/editor/common/chart_grid.h"
 #include "chart/editor/pages/series_page.h"
 #include "chart/editor/pages/tools_page.h"
 #include "chart/editor/registration.h"

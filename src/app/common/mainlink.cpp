@@ -1,9 +1,11 @@
-#include "app/main/mainlink.h"
+#include "app/common/mainlink.h"
 
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/dialogscope.h"
 #include "platform/gfx/printer.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/ui/controls/controls.h"
 
 TMainWindowLink& MainWindowLink() {
@@ -49,6 +51,22 @@ void ModelReadFrom(const std::string& fileName) {
   InputFileName = fileName;
   ModelChanged = false;
   MainUpdateForm();
+}
+
+bool ReadModelSafely(const std::string& fileName) {
+  try {
+    TRietveld trial;
+    if (!trial.ReadInputFile(fileName)) return false;
+  } catch (const Exception& e) {
+    ShowMessage(e.Message());
+    return false;
+  }
+  // The model is read anew in place: no window goes on showing the old one.
+  MainModelGoing();
+  if (!Model) Model = new TRietveld();
+  // The file read cleanly once; its notes are not shown a second time.
+  TDialogScope quiet;
+  return Model->ReadInputFile(fileName);
 }
 
 TModelWatch::TModelWatch() : FModel(Model), FSerial(Model ? Model->Serial() : 0) {}

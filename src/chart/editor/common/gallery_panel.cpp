@@ -1,4 +1,4 @@
-#include "chart/editor/gallery/gallery_panel.h"
+#include "chart/editor/common/gallery_panel.h"
 
 #include <algorithm>
 #include <cmath>

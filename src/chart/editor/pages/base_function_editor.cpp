@@ -1,4 +1,4 @@
-#include "chart/editor/function_editors/base_function_editor.h"
+#include "chart/editor/pages/base_function_editor.h"
 
 #include "chart/core/chart.h"
 #include "chart/editor/pages/function_source_page.h"

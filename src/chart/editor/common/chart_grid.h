@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "chart/core/chart.h"
-#include "chart/editor/navigator.h"
+#include "chart/editor/common/navigator.h"
 #include "platform/ui/lists/grids.h"
 
 enum TChartGridShow { cgsAuto, cgsNo, cgsYes };

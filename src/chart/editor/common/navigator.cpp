@@ -1,4 +1,4 @@
-#include "chart/editor/navigator.h"
+#include "chart/editor/common/navigator.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The chart file: writing, reading into an existing chart, and conversion
 // between the binary and text forms.
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "chart/editor/select_list.h"
+#include "chart/editor/pages/select_list.h"
 
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 using namespace editorbuild;
 

@@ -1,4 +1,4 @@
-#include "app/main/workfolder.h"
+#include "app/common/workfolder.h"
 
 #include "app/state/programstate.h"
 #include "platform/rtl/fileutils.h"

@@ -1,6 +1,6 @@
-// What the windows of this folder call on the main window, kept behind hooks
-// so that they stand without it: the main window sets them when it is
-// created and clears them when it goes. An unset hook does nothing.
+// What the other windows call on the main window, kept behind hooks so that
+// they stand without it: the main window sets them when it is created and
+// clears them when it goes. An unset hook does nothing.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +61,11 @@ bool MayReplaceModel();
 // commands (a macro, the editor): it becomes the file the program names and
 // saves to, unchanged.
 void ModelReadFrom(const std::string& fileName);
+// Reads an input file into Model (created when missing) only when it can be
+// read: the file is tried on a model of its own first, so a file with errors
+// leaves the model as it was (the reader reports the errors). True when
+// Model holds the file.
+bool ReadModelSafely(const std::string& fileName);
 
 class TRietveld;
 // The model as a command found it before it showed a dialog: work that runs

@@ -1,4 +1,4 @@
-#include "chart/editor/form_builders.h"
+#include "chart/editor/common/form_builders.h"
 
 namespace editorbuild {
 

@@ -1,4 +1,4 @@
-#include "chart/editor/chart_grid.h"
+#include "chart/editor/common/chart_grid.h"
 
 #include <algorithm>
 #include <cmath>

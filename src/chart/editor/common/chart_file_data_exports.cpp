@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "chart/core/texts.h"
-#include "chart/editor/chart_file.h"
+#include "chart/editor/common/chart_file.h"
 #include "platform/gfx/colors.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/datetime.h"

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Prints the include graph of the source folders and finds its cycles.
+
+An arrow a -> b says that a file in folder a includes a header of folder b
+(folders named from src/). Only project includes ("...") are read, resolved
+from the including file's folder, from src/ or from the checkout's top.
+
+  folder-includes.py [--top DIR] [--allow FOLDER]... [PREFIX]...
+
+prints the arrows whose ends both lie under one of the prefixes (all of src/
+when none is given), then each cycle among them, and exits 1 when there is a
+cycle. A folder given with --allow is one library whose subfolders are
+topics of it and may include each other: a cycle lying wholly inside it is
+printed but not counted.
+"""
+import argparse
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+SOURCE = (".h", ".hpp", ".cpp", ".cc")
+
+
+def folder_graph(top):
+    src = os.path.join(top, "src")
+    edges = {}
+    for folder, _, files in os.walk(src):
+        here = os.path.relpath(folder, src)
+        for name in files:
+            if not name.endswith(SOURCE):
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                for line in f:
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    for base in (folder, src, top):
+                        target = os.path.normpath(os.path.join(base, m.group(1)))
+                        if os.path.isfile(target):
+                            break
+                    else:
+                        continue
+                    if not target.startswith(src + os.sep):
+                        continue
+                    there = os.path.relpath(os.path.dirname(target), src)
+                    if there != here:
+                        edges.setdefault(here, set()).add(there)
+    return edges
+
+
+def cycles(edges):
+    """The strongly connected components of more than one folder."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+
+    def visit(v):
+        index[v] = low[v] = len(index)
+        stack.append(v)
+        on_stack.add(v)
+        for w in sorted(edges.get(v, ())):
+            if w not in index:
+                visit(w)
+                low[v] = min(low[v], low[w])
+            elif w in on_stack:
+                low[v] = min(low[v], index[w])
+        if low[v] == index[v]:
+            component = []
+            while True:
+                w = stack.pop()
+                on_stack.discard(w)
+                component.append(w)
+                if w == v:
+                    break
+            if len(component) > 1:
+                found.append(sorted(component))
+
+    sys.setrecursionlimit(10000)
+    for v in sorted(set(edges) | {w for ws in edges.values() for w in ws}):
+        if v not in index:
+            visit(v)
+    return found
+
+
+def under(folder, prefixes):
+    return any(folder == p or folder.startswith(p + "/") for p in prefixes)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--top", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser.add_argument("--allow", action="append", default=[])
+    parser.add_argument("prefixes", nargs="*")
+    args = parser.parse_args()
+    strip = lambda p: os.path.normpath(p[4:] if p.startswith("src/") else p)
+    prefixes = [strip(p) for p in args.prefixes] or [""]
+    allowed = [strip(p) for p in args.allow]
+
+    edges = folder_graph(os.path.abspath(args.top))
+    if prefixes != [""]:
+        edges = {a: {b for b in bs if under(b, prefixes)} for a, bs in edges.items() if under(a, prefixes)}
+    for a in sorted(edges):
+        for b in sorted(edges[a]):
+            print(f"{a} -> {b}")
+    bad = 0
+    for component in cycles(edges):
+        inside = any(all(under(f, [p]) for f in component) for p in allowed)
+        print(("cycle (one library): " if inside else "cycle: ") + ", ".join(component))
+        bad += not inside
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
