@@ -1,11 +1,11 @@
 // 1,000,000 line segments into a 1000 x 600 bitmap: through TCanvas
 // (MoveTo/LineTo and Polyline, unclipped and clipped to a rotated box as the
 // 3D chart clips its points) and through QPainter directly.
-#include <benchmark/benchmark.h>
-
 #include <QImage>
 #include <QLine>
 #include <QPainter>
+#include <benchmark/benchmark.h>
+
 #include <cmath>
 #include <numbers>
 #include <random>

@@ -1,7 +1,6 @@
 // Reading a large observed pattern. The file is generated once into a private
 // temporary folder and removed at exit; nothing large is kept in the tree.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -9,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "model/plotdata.h"

@@ -18,8 +18,6 @@
 // pinned to one processor, e.g.
 //   taskset -c 5 ./bench_engine --benchmark_filter=BM_CycleVariables
 #include <benchmark/benchmark.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -30,6 +28,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/cholesky.h"

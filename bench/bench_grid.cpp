@@ -5,7 +5,6 @@
 // loading delimited text into it, against the least a reader of the same
 // file does (goal: the grid within 2x of it at 10^5 and 10^6 lines).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "grid/plusgrid.h"

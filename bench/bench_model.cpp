@@ -3,11 +3,11 @@
 // phase constrained to its first atom. The file goes to a private temporary
 // folder that is removed at exit.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "model/rietclass.h"

@@ -28,28 +28,27 @@
 //   QT_QPA_PLATFORM=offscreen ./bench_program
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <unistd.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 #include <vector>
 
+#include "app/common/workfolder.h"
 #include "app/main/mainplatform.h"
 #include "app/main/mainwindow.h"
 #include "app/state/programstate.h"
 #include "app/text/texteditor.h"
-#include "app/common/workfolder.h"
-#include "refinement/refine.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
+#include "refinement/refine.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

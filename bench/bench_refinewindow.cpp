@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "app/refine/refinewindow.h"
 #include "app/refine/patternplot.h"
+#include "app/refine/refinewindow.h"
 #include "app/refine/watchwindow.h"
 #include "app/state/programstate.h"
 #include "core/synthesis.h"

@@ -29,17 +29,17 @@
 // Goals: repaint after new data within 0.8x QCustomPlot at 10^6 points and
 // 1.0x at 10^7; filling point by point within 1.5x its sorted setData; the
 // pattern plot within 3x the limit of 3 x 10^5 points.
-#include <benchmark/benchmark.h>
-#include <unistd.h>
-
 #include <QImage>
 #include <QPainter>
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <span>
 #include <tuple>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 

@@ -1,12 +1,11 @@
 // spacegroup.dll: what the crystallographic tables ask about a space-group
 // symbol (Laue class, general and site multiplicity, monoclinic axis).
-#include "spacegroup_api.h"
-
 #include <cmath>
 #include <cstring>
 #include <string>
 
 #include "sgtools.h"
+#include "spacegroup_api.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 // settings folder (ZELVORA_CONFIG_HOME) and on a copy of an example, since
 // the commands may save over it.
 #include <QTimer>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -29,9 +30,9 @@
 
 #include "app/main/mainwindow.h"
 #include "chart/extra/registration.h"
-#include "platform/ui/menus/actions.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/menus/actions.h"
 #include "platform/ui/menus/popupmenus.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"

@@ -15,6 +15,7 @@
 
 #include "../platform/fuzzdriver.h"
 #include "chart/core/chart.h"
+#include "chart/extra/registration.h"
 #include "chart/extra/series/arrow_series.h"
 #include "chart/extra/series/bar_3d_series.h"
 #include "chart/extra/series/bezier_series.h"
@@ -31,7 +32,6 @@
 #include "chart/extra/series/line_point_series.h"
 #include "chart/extra/series/polar_series.h"
 #include "chart/extra/series/pyramid_series.h"
-#include "chart/extra/registration.h"
 #include "chart/extra/series/rose_clock_series.h"
 #include "chart/extra/series/shape_series.h"
 #include "chart/extra/series/smith_series.h"

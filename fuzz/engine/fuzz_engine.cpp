@@ -6,15 +6,14 @@
 // the sanitizers' own: no exception leaves the engine's calls, and no call
 // takes longer than --limit seconds (5 by default). At the end it prints the
 // longest call, the start results and the peak memory.
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 #include "../platform/fuzzdriver.h"

@@ -8,9 +8,8 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 #include "model/dwbsimport.h"
 #include "model/fullprofimport.h"

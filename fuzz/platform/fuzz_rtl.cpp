@@ -29,8 +29,8 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
-#include "platform/rtl/stringlist.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 

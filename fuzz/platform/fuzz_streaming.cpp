@@ -17,10 +17,10 @@
 #include "fuzzdriver.h"
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/controls/controls.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/exchange/streaming.h"
+#include "platform/ui/controls/controls.h"
 #include "platform/ui/controls/uitypes.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -13,11 +13,10 @@
 // Rules: only the layer's exceptions come out; a book read holds at most the
 // budget's cells, each inside its sheet's used range and the format's last
 // row and column.
-#include <minizip/zip.h>
-#include <unistd.h>
-
 #include <cstring>
+#include <minizip/zip.h>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 

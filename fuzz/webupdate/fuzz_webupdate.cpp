@@ -13,13 +13,12 @@
 //             the same
 // Everything happens in a private sandbox folder (the temporary and
 // configuration folders point into it too).
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "fuzzdriver.h"

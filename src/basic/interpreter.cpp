@@ -1,8 +1,7 @@
 #include "basic/interpreter.h"
 
-#include <sys/stat.h>
-
 #include <iterator>
+#include <sys/stat.h>
 
 #include "basic/builtin_functions.h"
 #include "basic/errors.h"

@@ -1,8 +1,7 @@
 #include "basic/source_and_messages.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
+#include <sys/stat.h>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"

@@ -10,8 +10,8 @@
 #include "grid/support/mini_html.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/controls/rtftext.h"
+#include "platform/ui/exchange/clipboard.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "grid/plusgrid.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/application/sound.h"
+#include "platform/ui/exchange/clipboard.h"
 
 ZV_CLASS_IMPL_NOPROPS(TPlusInplaceEdit, TInplaceEdit)
 

@@ -1,12 +1,12 @@
 // Delimited text files, spreadsheet workbooks, the grid's line-oriented text
 // stream, and the sum, average, minimum and maximum of a column range.
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstring>
-#include <string_view>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include "grid/plusgrid.h"
 #include "platform/rtl/codepages.h"

@@ -7,8 +7,8 @@
 
 #include "grid/plusgrid.h"
 #include "grid/support/grid_utilities.h"
-#include "platform/gfx/framectl.h"
 #include "grid/support/visual_styles.h"
+#include "platform/gfx/framectl.h"
 #include "platform/gfx/resources.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "grid/plusgrid_editlink.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
-#include "platform/rtl/format.h"
 #include "platform/rtl/codepages.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 
 namespace {

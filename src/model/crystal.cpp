@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "spacegroup_api.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"
+#include "spacegroup_api.h"
 
 namespace {
 

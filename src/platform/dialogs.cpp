@@ -1,9 +1,8 @@
 #include "platform/dialogs.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <mutex>
+#include <unistd.h>
 #include <utility>
 
 namespace {

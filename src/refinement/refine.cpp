@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "zudezez_api.h"
 #include "model/datafiles.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
-#include "platform/rtl/fileutils.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "zudezez_api.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/controls/controls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/controls.h"
 #include "toolbar/dock_layout.h"
 #include "toolbar/layout_store.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/menus/menuloop.h"
 #include "platform/ui/application/toolwindows.h"
+#include "platform/ui/menus/menuloop.h"
 #include "toolbar/common.h"
 #include "toolbar/dock.h"
 #include "toolbar/floating_window.h"

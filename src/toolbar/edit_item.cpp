@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/controls/edges.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/menus/menuloop.h"
+#include "platform/ui/controls/edges.h"
 #include "platform/ui/controls/textcase.h"
+#include "platform/ui/menus/menuloop.h"
 #include "toolbar/common.h"
 #include "toolbar/menu_loop.h"
 

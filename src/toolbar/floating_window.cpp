@@ -5,8 +5,8 @@
 
 #include "platform/gfx/colors.h"
 #include "platform/gfx/framectl.h"
-#include "platform/ui/menus/menuloop.h"
 #include "platform/ui/application/toolwindows.h"
+#include "platform/ui/menus/menuloop.h"
 #include "toolbar/common.h"
 
 ZV_CLASS_IMPL_NOPROPS(TTBFloatingWindowParent, TCustomForm)

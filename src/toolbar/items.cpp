@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/ui/controls/controls.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/controls/controls.h"
 #include "toolbar/common.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/ui/menus/actions.h"
 #include "platform/ui/application/classes.h"
-#include "platform/ui/controls/imglist.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/controls/imglist.h"
+#include "platform/ui/menus/actions.h"
 #include "platform/ui/menus/shortcuts.h"
 
 class TTBCustomItem;

@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/application/windowfx.h"
 #include "platform/ui/controls/controls.h"
 #include "platform/ui/menus/menuloop.h"
-#include "platform/ui/application/windowfx.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/controls/edges.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/controls/edges.h"
 #include "toolbar/accessibility.h"
 #include "toolbar/common.h"
 

@@ -5,11 +5,11 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/controls/edges.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/hintwindows.h"
-#include "platform/ui/menus/menuloop.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/controls/edges.h"
+#include "platform/ui/menus/menuloop.h"
 #include "toolbar/accessibility.h"
 #include "toolbar/common.h"
 #include "toolbar/menu_loop.h"

@@ -1,15 +1,14 @@
 #include "webupdate/cabinet_files.h"
 
-#include <mspack.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mspack.h>
 #include <string>
 #include <vector>
 
-#include "platform/rtl/fileutils.h"
 #include "platform/rtl/filetimes.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/tempfiles.h"
 #include "webupdate/local_files.h"
 

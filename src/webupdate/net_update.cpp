@@ -1,12 +1,11 @@
 #include "webupdate/net_update.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sys/stat.h>
 
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"

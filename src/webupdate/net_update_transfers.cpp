@@ -1,15 +1,14 @@
 // TNetUpdate's transfers: the control file, the listed files and texts over
 // HTTP(S), FTP or from a folder; Basic authorisation; the post of update
 // information; the HTML message.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"

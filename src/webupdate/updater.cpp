@@ -1,14 +1,13 @@
 #include "webupdate/updater.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/fileutils.h"

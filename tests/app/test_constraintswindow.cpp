@@ -3,12 +3,11 @@
 // refinement set (written as the golden input file) and Cancel leaving it,
 // Delete Constraint keeping the removed members refined, and a ratio that is
 // no number refused.
-#include "app/editors/constraintswindow.h"
-
 #include <functional>
 #include <memory>
 
 #include "app/components/popupmenus.h"
+#include "app/editors/constraintswindow.h"
 #include "modeleditortest.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"

@@ -1,14 +1,12 @@
-#include "app/components/filecopier.h"
+#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <utility>
 #include <vector>
 
+#include "app/components/filecopier.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/sound.h"

@@ -1,24 +1,23 @@
 // The Fourier map and radial distribution windows, against the binding's
 // fake engine (exact maps and curves) and the stand-in engine (a real model).
-#include "app/analysis/fourierwindow.h"
-#include "app/analysis/rdfwindow.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
+#include "app/analysis/fourierwindow.h"
+#include "app/analysis/rdfwindow.h"
 #include "app/state/programstate.h"
 #include "chart/core/golden.h"
-#include "support/fakeengine.h"
-#include "refinement/refine.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/queuedcall.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "refinement/refine.h"
 #include "support/dialogresponder.h"
+#include "support/fakeengine.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

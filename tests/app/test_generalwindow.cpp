@@ -2,10 +2,9 @@
 // the same edit cancelled leaving the file as it was, the boxes and lists
 // shown from the model, change marking, and numbers that do not convert
 // refused with their field named and nothing stored.
-#include "app/editors/generalwindow.h"
-
 #include <memory>
 
+#include "app/editors/generalwindow.h"
 #include "modeleditortest.h"
 
 using namespace modeleditortest;

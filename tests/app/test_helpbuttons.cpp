@@ -6,19 +6,19 @@
 #include <memory>
 #include <string>
 
-#include "app/editors/constraintswindow.h"
 #include "app/analysis/fourierwindow.h"
+#include "app/editors/constraintswindow.h"
 #include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
-#include "app/main/preferences.h"
 #include "app/editors/samplewindow.h"
 #include "app/editors/scatteringwindow.h"
 #include "app/editors/sourcespectrum.h"
-#include "support/dialogresponder.h"
+#include "app/main/preferences.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/menus/shortcuts.h"
+#include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 
 namespace {

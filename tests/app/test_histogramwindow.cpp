@@ -1,8 +1,7 @@
-#include "app/editors/histogramwindow.h"
-
 #include <gtest/gtest.h>
 
 #include "app/editors/gridcells.h"
+#include "app/editors/histogramwindow.h"
 #include "modelpagetest.h"
 #include "platform/rtl/brkapart.h"
 #include "toolbar/items.h"

@@ -1,18 +1,16 @@
-#include "app/components/launcher.h"
-
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include "app/components/launcher.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/threads.h"
 #include "support/gui/guitest.h"

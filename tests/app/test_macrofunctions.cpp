@@ -1,5 +1,3 @@
-#include "app/text/macrofunctions.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,13 +5,14 @@
 
 #include "app/common/workfolder.h"
 #include "app/state/programstate.h"
+#include "app/text/macrofunctions.h"
 #include "basic/host_interface.h"
-#include "support/fakeengine.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
 #include "refinement/refine.h"
 #include "support/dialogresponder.h"
+#include "support/fakeengine.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

@@ -1,9 +1,8 @@
-#include "app/text/macroplot.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "app/text/macroplot.h"
 #include "chart/series/line_series.h"
 
 namespace {

@@ -1,23 +1,22 @@
-#include "app/text/macrowindow.h"
-
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "platform/gfx/printer.h"
-#include "platform/rtl/registry.h"
-#include "platform/rtl/fileutils.h"
-#include "platform/ui/dialogs/commondialogs.h"
-#include "platform/ui/application/queuedcall.h"
-#include "platform/ui/application/syssettings.h"
-#include "support/dialogresponder.h"
 #include "app/common/mainlink.h"
 #include "app/state/programstate.h"
+#include "app/text/macrowindow.h"
+#include "platform/gfx/printer.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/registry.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/application/queuedcall.h"
+#include "platform/ui/application/syssettings.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"

@@ -3,38 +3,37 @@
 // and Quick Start refining a file in the Manual Edit window.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
-#include "app/editors/histogramwindow.h"
-#include "app/editors/samplewindow.h"
-#include "app/text/texteditor.h"
-#include "app/text/macrowindow.h"
-#include "app/editors/newinputwizard.h"
-#include "app/components/popupmenus.h"
-#include "app/refine/refinewindow.h"
-#include "chart/series/line_series.h"
 #include "app/common/workfolder.h"
-#include "platform/rtl/brkapart.h"
+#include "app/components/popupmenus.h"
+#include "app/editors/histogramwindow.h"
+#include "app/editors/newinputwizard.h"
+#include "app/editors/samplewindow.h"
+#include "app/refine/refinewindow.h"
+#include "app/text/macrowindow.h"
+#include "app/text/texteditor.h"
+#include "chart/series/line_series.h"
+#include "mainwindowtest.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
-#include "platform/ui/menus/shortcuts.h"
-#include "support/fakeengine.h"
-#include "mainwindowtest.h"
-#include "programtest.h"
-#include "support/dialogresponder.h"
-#include "support/tempdir.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/richedit.h"
+#include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/menus/shortcuts.h"
+#include "programtest.h"
+#include "support/dialogresponder.h"
+#include "support/fakeengine.h"
+#include "support/tempdir.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 #include "toolbar/toolbar.h"

@@ -3,16 +3,15 @@
 // reviewed dump.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-
 #include "app/main/mainplatform.h"
-#include "platform/rtl/fileutils.h"
 #include "mainwindowtest.h"
+#include "platform/rtl/fileutils.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
 #include "toolbar/recent_files.h"

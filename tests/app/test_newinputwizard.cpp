@@ -3,10 +3,9 @@
 // extractions and atom counts per phase, the kinds by preset radiation, and
 // New asking to save a changed model and never saving the new model over
 // the old file.
-#include "app/editors/newinputwizard.h"
-
 #include <memory>
 
+#include "app/editors/newinputwizard.h"
 #include "app/main/mainwindow.h"
 #include "mainwindowtest.h"
 #include "modeleditortest.h"

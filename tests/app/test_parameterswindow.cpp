@@ -1,11 +1,10 @@
 // The parameters window: the filters list exactly the parameters of the
 // chosen phase, histogram and group, with value, refinement tick and the
 // histogram's colour, and the window writes nothing into the model.
-#include "app/editors/parameterswindow.h"
-
 #include <memory>
 #include <set>
 
+#include "app/editors/parameterswindow.h"
 #include "modeleditortest.h"
 
 using namespace modeleditortest;

@@ -1,5 +1,3 @@
-#include "app/refine/patternplot.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,29 +9,30 @@
 #include <vector>
 
 #include "app/components/popupmenus.h"
+#include "app/refine/patternplot.h"
 #include "app/refine/scalesdialog.h"
 #include "app/state/programstate.h"
-#include "chart/editor/chart_editor.h"
-#include "chart/editor/pages/series_page.h"
-#include "chart/editor/pages/series_list_box.h"
 #include "chart/core/editor_controls.h"
-#include "chart/editor/registration.h"
-#include "chart/editor/export_print/print_preview_dialog.h"
 #include "chart/core/golden.h"
 #include "chart/core/utilities.h"
+#include "chart/editor/chart_editor.h"
+#include "chart/editor/export_print/print_preview_dialog.h"
+#include "chart/editor/pages/series_list_box.h"
+#include "chart/editor/pages/series_page.h"
+#include "chart/editor/registration.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/metafile.h"
 #include "platform/gfx/printer.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "refinement/refine.h"
 #include "support/dialogresponder.h"
-#include "support/homefolder.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
+#include "support/homefolder.h"
 #include "support/tempdir.h"
 #include "support/testlocale.h"
 

@@ -1,10 +1,9 @@
-#include "app/editors/peakwidthwindow.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "app/editors/peakshapes.h"
+#include "app/editors/peakwidthwindow.h"
 #include "app/editors/samplewindow.h"
 #include "chart/core/golden.h"
 #include "modelpagetest.h"

@@ -1,12 +1,11 @@
 // The periodic table window: every element once, where the table of the
 // elements has it, and picking an element by its symbol.
-#include "app/editors/periodictable.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "app/editors/periodictable.h"
 #include "support/gui/guitest.h"
 
 namespace {

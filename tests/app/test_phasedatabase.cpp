@@ -1,10 +1,9 @@
-#include "app/editors/phasedatabase.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"

@@ -1,5 +1,3 @@
-#include "app/editors/phaseswindow.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editors/phaseswindow.h"
 #include "app/editors/xyztransform.h"
 #include "app/state/programstate.h"
 #include "chart/core/golden.h"

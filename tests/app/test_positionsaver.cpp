@@ -1,11 +1,10 @@
-#include "app/components/positionsaver.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "app/components/positionsaver.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
 #include "support/dialogresponder.h"

@@ -1,13 +1,12 @@
 // The preferences dialog, the about box and the link label.
-#include "app/main/aboutbox.h"
-#include "app/components/linklabel.h"
-#include "app/main/preferences.h"
-#include "app/main/updatewindow.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "app/components/linklabel.h"
+#include "app/main/aboutbox.h"
+#include "app/main/preferences.h"
+#include "app/main/updatewindow.h"
 #include "mainwindowtest.h"
 #include "platform/rtl/casterror.h"
 #include "platform/rtl/fileutils.h"

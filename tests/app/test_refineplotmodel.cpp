@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "app/text/macrowindow.h"
 #include "app/refine/refinewindow.h"
+#include "app/text/macrowindow.h"
 #include "app/text/texteditor.h"
 #include "mainwindowtest.h"
 #include "platform/gfx/bitmap.h"

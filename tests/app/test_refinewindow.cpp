@@ -1,5 +1,3 @@
-#include "app/refine/refinewindow.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,24 +8,25 @@
 
 #include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
-#include "app/state/programstate.h"
-#include "platform/rtl/brkapart.h"
-#include "refinement/refine.h"
-#include "toolbar/popup_menu.h"
 #include "app/refine/patternplot.h"
+#include "app/refine/refinewindow.h"
 #include "app/refine/watchwindow.h"
+#include "app/state/programstate.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
-#include "platform/rtl/sysinfo.h"
 #include "platform/rtl/registry.h"
+#include "platform/rtl/sysinfo.h"
+#include "refinement/refine.h"
 #include "support/dialogresponder.h"
 #include "support/fakeengine.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "support/tempdir.h"
+#include "toolbar/popup_menu.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "app/editors/samplewindow.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 #include "app/editors/gridcells.h"
 #include "app/editors/peakshapes.h"
 #include "app/editors/peakwidthwindow.h"
+#include "app/editors/samplewindow.h"
 #include "modelpagetest.h"
 #include "platform/rtl/brkapart.h"
 #include "toolbar/items.h"

@@ -1,8 +1,7 @@
-#include "app/editors/scatteringwindow.h"
-
 #include <gtest/gtest.h>
 
 #include "app/editors/gridcells.h"
+#include "app/editors/scatteringwindow.h"
 #include "modelpagetest.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "app/editors/generalwindow.h"
+#include "app/editors/xyztransform.h"
+#include "app/refine/patternplot.h"
+#include "app/refine/watchwindow.h"
 #include "app/text/macroplot.h"
 #include "app/text/macrowindow.h"
-#include "app/refine/patternplot.h"
 #include "app/text/texteditor.h"
-#include "app/refine/watchwindow.h"
-#include "app/editors/xyztransform.h"
 #include "modeleditortest.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/application/forms.h"

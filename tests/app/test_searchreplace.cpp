@@ -1,9 +1,8 @@
-#include "app/text/searchreplace.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "app/text/searchreplace.h"
 #include "platform/rtl/codepages.h"
 #include "platform/ui/application/forms.h"
 #include "support/dialogresponder.h"

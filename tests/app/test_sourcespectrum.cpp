@@ -1,9 +1,8 @@
-#include "app/editors/sourcespectrum.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "app/editors/sourcespectrum.h"
 #include "modelpagetest.h"
 
 namespace {

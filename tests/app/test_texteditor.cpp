@@ -1,5 +1,3 @@
-#include "app/text/texteditor.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,16 +7,17 @@
 #include <vector>
 
 #include "app/common/workfolder.h"
-#include "support/fakeengine.h"
 #include "app/state/programstate.h"
+#include "app/text/texteditor.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/gfx/printer.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/registry.h"
+#include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 #include "support/dialogresponder.h"
+#include "support/fakeengine.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

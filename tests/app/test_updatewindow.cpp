@@ -1,20 +1,20 @@
 // The update window: mirrors, the run against a loopback mirror, its status
 // texts and its two states; and the main window's update command.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <unistd.h>
 
 #include "app/main/updatewindow.h"
 #include "app/state/programstate.h"
 #include "mainwindowtest.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/transfer.h"
+#include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/menus/menuloop.h"
-#include "platform/ui/application/queuedcall.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/loopbackservers.h"

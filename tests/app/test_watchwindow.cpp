@@ -1,7 +1,6 @@
-#include "app/refine/watchwindow.h"
-
 #include <gtest/gtest.h>
 
+#include "app/refine/watchwindow.h"
 #include "grid/plusgrid.h"
 #include "support/gui/guitest.h"
 

@@ -1,6 +1,7 @@
 // The interpreter component: compile and run messages, program sources and
 // the compiled-code file.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,18 +1,18 @@
 // Cell geometry, symmetry, reflections and structure factors against
 // hand-computed crystallographic values.
-#include <gtest/gtest.h>
-
-#include <cmath>
 #include <gemmi/fprime.hpp>
 #include <gemmi/it92.hpp>
 #include <gemmi/math.hpp>
 #include <gemmi/symmetry.hpp>
+#include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "core/crystal.h"
 #include "core/pattern.h"
 #include "core/scattering.h"
-#include "sgtools.h"
 #include "model/rietclass.h"
+#include "sgtools.h"
 
 namespace {
 

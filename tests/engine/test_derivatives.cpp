@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "enginetest.h"
 #include "core/background.h"
 #include "core/pattern.h"
 #include "core/refinement.h"
 #include "core/synthesis.h"
+#include "enginetest.h"
 
 namespace {
 

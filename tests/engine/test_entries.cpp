@@ -1,13 +1,12 @@
 // The engine library through its entry points, loaded as the program loads it.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <dlfcn.h>
 #include <fstream>
+#include <unistd.h>
 #include <vector>
 
 #include "core/fourier.h"

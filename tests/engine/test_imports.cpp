@@ -3,14 +3,13 @@
 // from a GSAS experiment file give the same structure factors, equal to the
 // sum over the atoms of the cell written out by hand; a Fullprof file of a
 // heavy-atom compound imports as a model the engine refines, with f' and f''.
+#include <gemmi/fprime.hpp>
+#include <gemmi/it92.hpp>
+#include <gemmi/math.hpp>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
-
-#include <gemmi/fprime.hpp>
-#include <gemmi/it92.hpp>
-#include <gemmi/math.hpp>
 
 #include "enginetest.h"
 #include "model/crystal.h"

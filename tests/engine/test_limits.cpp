@@ -3,13 +3,12 @@
 // a limit still run.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "core/fourier.h"
 #include "core/limits.h"

@@ -6,8 +6,8 @@
 #include <tuple>
 #include <vector>
 
-#include "grid/plusgrid.h"
 #include "grid/gridform.h"
+#include "grid/plusgrid.h"
 #include "platform/rtl/stringlist.h"
 #include "support/gui/guitest.h"
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "grid/editgrid.h"
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
 #include "grid/plusgrid_wrappers.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/menus/menuloop.h"
 #include "platform/ui/application/sound.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
-#include "grid/editgrid.h"
 
 using namespace guitest;
 

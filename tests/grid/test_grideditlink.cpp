@@ -12,8 +12,8 @@
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editlink.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/editctrls.h"
+#include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"
 

@@ -2,14 +2,14 @@
 // encodings, refusals), the grid's text stream, column figures, and
 // workbooks read and written (a hand-made .xlsx, saves and reloads).
 #include <gtest/gtest.h>
-#include <minizip/zip.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <minizip/zip.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 

@@ -11,8 +11,8 @@
 #include "grid/plusgrid.h"
 #include "grid/support/grid_objects.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/menus/menuloop.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -9,9 +9,9 @@
 
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
+#include "platform/ui/application/forms.h"
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/controls/stdctrls.h"
-#include "platform/ui/application/forms.h"
 #include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
 

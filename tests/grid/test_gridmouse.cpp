@@ -9,9 +9,9 @@
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
-#include "platform/ui/controls/editctrls.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/editctrls.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

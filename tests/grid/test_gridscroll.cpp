@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "grid/plusgrid.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "support/gui/guitest.h"
 
 namespace {

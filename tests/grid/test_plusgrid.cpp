@@ -1,12 +1,11 @@
 // The string grid as data: creation and its defaults, the settings objects,
 // the published properties, typed cell access, selections and headers.
-#include "grid/plusgrid.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "grid/plusgrid.h"
 #include "grid/support/grid_utilities.h"
 #include "platform/rtl/casterror.h"
 #include "platform/rtl/formatsettings.h"

@@ -4,11 +4,11 @@
 #include <set>
 #include <string>
 
-#include "spacegroup_api.h"
 #include "model/crystal.h"
 #include "platform/rtl/dynlib.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/stringlist.h"
+#include "spacegroup_api.h"
 
 // The tables as the program finds them, taken while the test program starts,
 // before any test fills them.

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "model/rietclass.h"
+#include "modeldump.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
-#include "modeldump.h"
 #include "support/dialogresponder.h"
 #include "support/tempdir.h"
 #include "support/testlocale.h"

@@ -1,10 +1,10 @@
 // Saving a model never destroys the file it replaces, and never writes a
 // file that would read back as another model.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <chrono>
 #include <functional>
+#include <signal.h>
 #include <string>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "support/childprocess.h"
 
+#include <exception>
 #include <grp.h>
 #include <sched.h>
 #include <signal.h>
@@ -7,8 +8,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <exception>
 
 std::string RunInChild(const std::function<std::string()>& body) {
   int fds[2];

@@ -2,11 +2,10 @@
 // out of disk space, one without permission, one killed while it saves.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 
 // Runs body in a forked child and returns the text it returned (or
 // "exception: <what>" when it threw). The child ends with _exit, so no exit

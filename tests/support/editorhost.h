@@ -17,8 +17,8 @@
 #include "chart/editor/pages/series_page.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/ui/application/classes.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/stdctrls.h"
 

@@ -8,12 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <locale.h>
-
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 #include <locale>
 #include <stdexcept>
 #include <string>

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/ui/application/forms.h"
-#include "platform/ui/menus/shortcuts.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/menus/shortcuts.h"
 #include "toolbar/accessibility.h"
 #include "toolbar/items.h"
 #include "toolbar/views.h"

@@ -4,13 +4,13 @@
 #include <memory>
 #include <vector>
 
-#include "support/gui/guitest.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/menus/menuloop.h"
 #include "platform/ui/application/syssettings.h"
 #include "platform/ui/application/windowfx.h"
-#include "toolbar/popup_animation.h"
+#include "platform/ui/menus/menuloop.h"
+#include "support/gui/guitest.h"
 #include "toolbar/menu_loop.h"
+#include "toolbar/popup_animation.h"
 #include "toolbar/popup_window.h"
 
 namespace {

@@ -1,17 +1,16 @@
 // Shared services: caption texts, accelerators, settings and monitors.
 #include <gtest/gtest.h>
 
-#include "platform/ui/application/messages.h"
-#include "platform/ui/menus/shortcuts.h"
-#include "platform/ui/application/syssettings.h"
-#include "toolbar/common.h"
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "platform/ui/application/messages.h"
+#include "platform/ui/application/syssettings.h"
+#include "platform/ui/menus/shortcuts.h"
 #include "support/tempdir.h"
+#include "toolbar/common.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/menus/menus.h"
 #include "platform/ui/exchange/streaming.h"
+#include "platform/ui/menus/menus.h"
 #include "toolbar/dock.h"
 #include "toolbar/toolbar.h"
 

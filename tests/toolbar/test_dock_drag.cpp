@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "support/gui/guitest.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/application/syssettings.h"
 #include "platform/ui/application/toolwindows.h"
+#include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/dock.h"
 #include "toolbar/floating_window.h"

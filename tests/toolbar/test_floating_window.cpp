@@ -3,21 +3,20 @@
 // menu keys relayed from a dock to its floating windows.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "support/gui/guitest.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application/appkeys.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/toolwindows.h"
+#include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/dock.h"
 #include "toolbar/floating_window.h"
 #include "toolbar/layout_store.h"
-
-#include <map>
 
 namespace {
 

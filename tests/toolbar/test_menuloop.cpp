@@ -8,8 +8,8 @@
 
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/queuedcall.h"
-#include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"

@@ -1,5 +1,6 @@
 // Cabinets and LZ files of the web update, and the updater program.
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

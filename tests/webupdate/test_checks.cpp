@@ -1,10 +1,10 @@
 // File checks, version texts, prefixes and names of the web update.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"

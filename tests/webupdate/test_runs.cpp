@@ -2,8 +2,6 @@
 // server in the test, HTTPS and FTP from Python servers.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,20 +9,21 @@
 #include <functional>
 #include <mutex>
 #include <regex>
+#include <unistd.h>
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/registry.h"
-#include "platform/ui/controls/extctrls.h"
-#include "platform/ui/menus/menuloop.h"
+#include "platform/rtl/sysinfo.h"
+#include "platform/rtl/transfer.h"
 #include "platform/ui/application/queuedcall.h"
+#include "platform/ui/application/shell.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/stdctrls.h"
-#include "platform/rtl/sysinfo.h"
-#include "platform/rtl/transfer.h"
-#include "platform/ui/application/shell.h"
 #include "platform/ui/controls/textbrowser.h"
+#include "platform/ui/menus/menuloop.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/loopbackservers.h"

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <locale>
 #include <map>
-#include <tuple>
 #include <sstream>
+#include <tuple>
 
 #include "core/fourier.h"
 #include "core/limits.h"

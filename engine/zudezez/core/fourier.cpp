@@ -5,7 +5,6 @@
 #include <map>
 
 #include "core/limits.h"
-
 #include "core/pattern.h"
 #include "model/rietclass.h"
 

@@ -8,10 +8,10 @@
 #include <numeric>
 #include <sstream>
 
-#include "model/datafiles.h"
-#include "model/rietclass.h"
 #include "core/limits.h"
 #include "core/messagetrap.h"
+#include "model/datafiles.h"
+#include "model/rietclass.h"
 #include "platform/rtl/fileutils.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "core/scattering.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-
 #include <gemmi/elem.hpp>
 #include <gemmi/fprime.hpp>
 #include <gemmi/it92.hpp>
 #include <gemmi/neutron92.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 
 #include "model/rietclass.h"
 

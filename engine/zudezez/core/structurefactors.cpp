@@ -1,10 +1,9 @@
-#include "core/pattern.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "core/derivatives.h"
+#include "core/pattern.h"
 #include "core/series.h"
 #include "core/vector4.h"
 #include "model/rietclass.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/components/helpnotice.h"
 #include "app/common/mainlink.h"
+#include "app/components/helpnotice.h"
 #include "app/components/menubuilder.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"

@@ -9,9 +9,9 @@
 
 #include "chart/core/chart.h"
 #include "chart/series/line_series.h"
-#include "platform/ui/menus/actions.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/menus/actions.h"
 #include "toolbar/dock.h"
 #include "toolbar/items.h"
 #include "toolbar/toolbar.h"

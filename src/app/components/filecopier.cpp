@@ -1,10 +1,9 @@
 #include "app/components/filecopier.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"

@@ -10,9 +10,9 @@
 
 #include "model/rietclass.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/lists/grids.h"
 #include "platform/ui/lists/lists.h"
-#include "platform/ui/controls/stdctrls.h"
 
 class TTBPopupMenu;
 class TTBItem;

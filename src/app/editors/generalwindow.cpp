@@ -2,14 +2,14 @@
 
 #include <map>
 
-#include "app/editors/editorfields.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
-#include "app/state/programstate.h"
+#include "app/editors/editorfields.h"
 #include "app/editors/pagefields.h"
-#include "platform/rtl/brkapart.h"
+#include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 
 TGeneralForm* GeneralForm = nullptr;
 

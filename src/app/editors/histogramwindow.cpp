@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "app/editors/gridcells.h"
-#include "app/components/helpnotice.h"
 #include "app/common/mainlink.h"
-#include "app/editors/pagefields.h"
+#include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
+#include "app/editors/gridcells.h"
+#include "app/editors/pagefields.h"
 #include "app/editors/scatteringwindow.h"
 #include "app/editors/sourcespectrum.h"
 #include "app/state/programstate.h"

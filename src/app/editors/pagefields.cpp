@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "app/common/mainlink.h"
-#include "platform/rtl/brkapart.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/exchange/clipboard.h"
 
 float TPageFields::Real(const std::string& Text, const std::string& Field) {
   float value = 0;

@@ -1,6 +1,5 @@
 // The parameters window's rows, read from the model (see parameterswindow.h).
 #include "app/editors/parameterswindow.h"
-
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
 

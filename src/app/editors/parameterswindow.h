@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/ui/application/forms.h"
-#include "platform/ui/lists/grids.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/grids.h"
 
 class TPlusStringGrid;
 class TStatusBar;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/components/menubuilder.h"
 #include "app/common/mainlink.h"
+#include "app/components/menubuilder.h"
 #include "app/editors/peakshapes.h"
 #include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"

@@ -9,11 +9,11 @@
 
 #include "chart/core/chart.h"
 #include "chart/series/line_series.h"
-#include "platform/ui/menus/actions.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/splitter.h"
 #include "platform/ui/controls/statusbar.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/menus/actions.h"
 #include "toolbar/dock.h"
 #include "toolbar/toolbar.h"
 

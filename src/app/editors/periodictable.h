@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/stdctrls.h"
 
 class TPlusStringGrid;

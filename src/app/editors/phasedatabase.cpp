@@ -1,7 +1,7 @@
 #include "app/editors/phasedatabase.h"
 
-#include "app/components/helpnotice.h"
 #include "app/common/mainlink.h"
+#include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "platform/dialogs.h"

@@ -10,9 +10,9 @@
 
 #include "platform/db/dataset.h"
 #include "platform/db/dbgrid.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 // Opens (making when missing) a database file and makes the table it holds
 // when it has none: phases or atoms. Raises EDatabaseError.

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/components/helpnotice.h"
 #include "app/common/mainlink.h"
+#include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
 #include "app/editors/pagefields.h"
-#include "platform/rtl/brkapart.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
 #include "platform/dialogs.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/strutils.h"

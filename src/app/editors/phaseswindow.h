@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 class TPopupMenu;
 class TTBPopupMenu;

@@ -1,8 +1,9 @@
 // The phases window's atom grid and the window's routines that reach it.
+#include "app/editors/phaseswindow_grid.h"
+
 #include <algorithm>
 
 #include "app/editors/phaseswindow.h"
-#include "app/editors/phaseswindow_grid.h"
 #include "grid/plusgrid_wrappers.h"
 #include "platform/ui/menus/menus.h"
 

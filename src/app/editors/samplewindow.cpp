@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/editors/gridcells.h"
 #include "app/components/helpnotice.h"
+#include "app/components/popupmenus.h"
+#include "app/components/positionsaver.h"
+#include "app/editors/gridcells.h"
 #include "app/editors/pagefields.h"
 #include "app/editors/peakshapes.h"
 #include "app/editors/peakwidthwindow.h"
-#include "app/components/popupmenus.h"
-#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"

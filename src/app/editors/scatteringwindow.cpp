@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "app/editors/gridcells.h"
 #include "app/components/helpnotice.h"
+#include "app/editors/gridcells.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"

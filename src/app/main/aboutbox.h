@@ -8,8 +8,8 @@
 
 #include "app/components/linklabel.h"
 #include "platform/rtl/sysinfo.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/graphicctrls.h"
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/stdctrls.h"

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/text/macrofunctions.h"
 #include "app/common/refineviews.h"
 #include "app/state/programstate.h"
-#include "platform/ui/menus/actions.h"
-#include "platform/ui/dialogs/commondialogs.h"
+#include "app/text/macrofunctions.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/menus/actions.h"
 
 class TTBDock;
 class TTBToolbar;

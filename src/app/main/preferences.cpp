@@ -1,10 +1,10 @@
 #include "app/main/preferences.h"
 
 #include "app/components/helpnotice.h"
-#include "app/state/programstate.h"
-#include "app/text/macrowindow.h"
 #include "app/main/mainwindow.h"
 #include "app/main/updatewindow.h"
+#include "app/state/programstate.h"
+#include "app/text/macrowindow.h"
 #include "basic/interpreter.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"

@@ -11,14 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/dialogs/commondialogs.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 class TSBasic;
 class TPanelMessages;

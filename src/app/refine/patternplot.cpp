@@ -5,14 +5,12 @@
 #include <span>
 #include <vector>
 
-#include "app/components/menubuilder.h"
 #include "app/common/mainlink.h"
+#include "app/components/menubuilder.h"
 #include "app/components/popupmenus.h"
-#include "app/state/programstate.h"
-#include "refinement/refine.h"
-#include "toolbar/popup_menu.h"
 #include "app/components/positionsaver.h"
 #include "app/refine/scalesdialog.h"
+#include "app/state/programstate.h"
 #include "chart/editor/editor_components.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
@@ -20,6 +18,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/format.h"
+#include "refinement/refine.h"
+#include "toolbar/popup_menu.h"
 
 TPlotForm* RefinePlotWindow = nullptr;
 TPlotForm* DataPlotWindow = nullptr;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/components/positionsaver.h"
 #include "app/common/mainlink.h"
+#include "app/components/positionsaver.h"
 #include "grid/plusgrid.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"

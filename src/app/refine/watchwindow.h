@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/lists/grids.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/grids.h"
 
 class TFormPosSaver;
 class TPlusStringGrid;

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "app/text/texteditor.h"
-#include "app/components/launcher.h"
-#include "app/components/filecopier.h"
 #include "app/common/mainlink.h"
 #include "app/common/workfolder.h"
+#include "app/components/filecopier.h"
+#include "app/components/launcher.h"
 #include "app/state/programstate.h"
+#include "app/text/texteditor.h"
 #include "basic/host_interface.h"
 #include "basic/typed_values.h"
 #include "model/plotdata.h"
@@ -22,8 +22,8 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/dialogs/commondialogs.h"
 #include "refinement/refine.h"
 
 namespace {

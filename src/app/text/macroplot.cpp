@@ -1,8 +1,9 @@
 #include "app/text/macroplot.h"
 
 #include <algorithm>
-#include "app/components/menubuilder.h"
+
 #include "app/common/mainlink.h"
+#include "app/components/menubuilder.h"
 #include "chart/editor/editor_components.h"
 #include "chart/series/line_series.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "chart/core/chart.h"
-#include "platform/ui/menus/actions.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/menus/actions.h"
 #include "toolbar/dock.h"
 #include "toolbar/toolbar.h"
 

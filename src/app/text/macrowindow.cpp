@@ -1,11 +1,10 @@
 #include "app/text/macrowindow.h"
 
+#include <chrono>
 #include <malloc.h>
 
-#include <chrono>
-
-#include "app/components/menubuilder.h"
 #include "app/common/mainlink.h"
+#include "app/components/menubuilder.h"
 #include "app/state/programstate.h"
 #include "basic/typed_values.h"
 #include "model/datafiles.h"

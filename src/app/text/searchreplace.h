@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/controls/richedit.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 class TSearchAndReplace : public TComponent {
   ZV_CLASS(TSearchAndReplace)

@@ -13,14 +13,14 @@
 #include <cstdint>
 #include <string>
 
-#include "app/components/positionsaver.h"
 #include "app/common/refineviews.h"
+#include "app/components/positionsaver.h"
 #include "app/text/searchreplace.h"
-#include "platform/ui/menus/actions.h"
-#include "platform/ui/dialogs/commondialogs.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/richedit.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/menus/actions.h"
 #include "toolbar/dock.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"

@@ -1,8 +1,8 @@
 #include "chart/core/editor_controls.h"
 
 #include "chart/core/canvas.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 std::unique_ptr<TStringList> CustomColorList;
 

@@ -3,10 +3,10 @@
 // legend texts, colours and symbols, gallery hooks and paging.
 #include <cmath>
 
-#include "chart/core/texts.h"
 #include "chart/core/engine.h"
-#include "platform/rtl/format.h"
+#include "chart/core/texts.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/format.h"
 
 void TChartSeries::FindVisibleRange() {
   FirstVisible = LastVisible = -1;

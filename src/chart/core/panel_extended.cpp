@@ -2,8 +2,8 @@
 // image and the panel background.
 #include "chart/core/panel.h"
 #include "chart/core/utilities.h"
-#include "platform/ui/exchange/streaming.h"
 #include "platform/ui/controls/uitypes.h"
+#include "platform/ui/exchange/streaming.h"
 
 const TEnumInfo& GrafZoomDirectionEnumInfo() {
   static const TEnumInfo info{"TGrafZoomDirection", {"tzdHorizontal", "tzdVertical", "tzdBoth"}, 0};

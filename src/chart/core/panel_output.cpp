@@ -7,8 +7,8 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/clipboard.h"
 
 void TCustomGrafPanel::DrawUnbuffered(TCanvas* ACanvas, const TRect& R) {
   const bool buffered = BufferedDisplay();

@@ -10,8 +10,8 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/classes.h"
-#include "platform/ui/controls/controls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/controls.h"
 
 namespace {
 constexpr double OneSecond = 1.0 / 86400.0;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/graphicctrls.h"
 #include "platform/ui/controls/stdctrls.h"
 

@@ -6,10 +6,10 @@
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/common/chart_grid.h"
+#include "chart/editor/common/form_builders.h"
 #include "chart/editor/export_print/export_dialog.h"
 #include "chart/editor/export_print/export_formats.h"
 #include "chart/editor/export_print/print_preview_dialog.h"
-#include "chart/editor/common/form_builders.h"
 #include "chart/editor/pages/axis_page.h"
 #include "chart/editor/pages/general_page.h"
 #include "chart/editor/pages/legend_page.h"
@@ -28,8 +28,8 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/controls/controls.h"
 #include "platform/ui/application/syssettings.h"
+#include "platform/ui/controls/controls.h"
 
 using namespace editorbuild;
 

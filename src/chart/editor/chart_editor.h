@@ -9,16 +9,16 @@
 #include <string>
 
 #include "chart/core/chart.h"
+#include "platform/ui/application/forms.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/extctrls.h"
-#include "platform/ui/application/forms.h"
-#include "platform/ui/lists/lists.h"
-#include "toolbar/items.h"
-#include "toolbar/popup_menu.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/splitter.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/lists.h"
 #include "platform/ui/lists/treeview.h"
+#include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
 
 class TChartListBox;
 class TChartGrid;

@@ -17,9 +17,8 @@
 
 #include "chart/core/canvas.h"
 #include "chart/series/opengl_library.h"
-#include "platform/rtl/exceptions.h"
-
 #include "platform/gfx/glcontext.h"
+#include "platform/rtl/exceptions.h"
 
 // A GL call group reported an error; the message names the group. It is
 // the run time's assertion failure, as the other failed internal checks.

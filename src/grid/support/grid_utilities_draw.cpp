@@ -1,8 +1,8 @@
 // The cell drawing routines of the grid's utility unit.
 #include <algorithm>
-#include <vector>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "grid/support/grid_utilities.h"
 #include "grid/support/visual_styles.h"

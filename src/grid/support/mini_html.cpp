@@ -1,17 +1,18 @@
 // The mini-HTML line engine and its entry point: each line is measured
 // once (which also cuts it from the markup) and then drawn or hit-tested by
 // replaying exactly the markup the measuring pass took.
+#include "grid/support/mini_html.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 
 #include "grid/support/html_picture.h"
-#include "grid/support/mini_html.h"
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
 #include "platform/rtl/mathutils.h"
-#include "platform/ui/controls/imglist.h"
 #include "platform/ui/application/windowfx.h"
+#include "platform/ui/controls/imglist.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/rtl/codepages.h"
-#include "platform/ui/exchange/streaming.h"
 #include "platform/ui/controls/textcase.h"
+#include "platform/ui/exchange/streaming.h"
 
 // ---------------------------------------------------------------------------
 // The 8-bit view

@@ -1,13 +1,12 @@
 #include "platform/db/dataset.h"
 
-#include <sqlite3.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <regex>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"

@@ -2,6 +2,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>

@@ -2,6 +2,7 @@
 // a colour table, 15 bits (5-5-5), 16 bits (5-6-5 with its masks), 24 and 32
 // bits; a bitmap of the device's format is saved with 24 bits.
 #include <QImage>
+
 #include <cstring>
 #include <vector>
 

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPainterPathStroker>
 #include <QPolygonF>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>

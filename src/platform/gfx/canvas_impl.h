@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QTransform>
+
 #include <cstdint>
 #include <functional>
 #include <memory>

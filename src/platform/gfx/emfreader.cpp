@@ -5,15 +5,15 @@
 // with a time limit: the library shuts fontconfig down after converting
 // (FcFini), which would pull the fonts from under the window layer, and a
 // damaged file must not bring the program down or hang it.
-#include <signal.h>
-#include <stdlib.h>
-
 #include <QPainter>
 #include <QSvgRenderer>
+
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
+#include <stdlib.h>
 
 #include "platform/gfx/canvas_impl.h"
 #include "platform/gfx/metafile.h"

@@ -1,6 +1,9 @@
 // Metafiles: recording, replay, and the EMF and WMF writers (libUEMF).
+#include "platform/gfx/metafile.h"
+
 #include <QFontMetrics>
 #include <QPainter>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +12,6 @@
 #include <unistd.h>
 
 #include "platform/gfx/canvas_impl.h"
-#include "platform/gfx/metafile.h"
 #include "platform/gfx/qt_private.h"
 
 extern "C" {

@@ -1,4 +1,6 @@
 // The printer on Qt's print support; a PDF file when there is no printer.
+#include "platform/gfx/printer.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QPageLayout>
@@ -7,10 +9,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
+
 #include <cstdio>
 
 #include "platform/gfx/canvas_impl.h"
-#include "platform/gfx/printer.h"
 #include "platform/gfx/qt_private.h"
 #include "platform/rtl/fileutils.h"
 

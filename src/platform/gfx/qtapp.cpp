@@ -1,6 +1,7 @@
 // The one Qt application, colours and fonts for Qt.
 #include <QApplication>
 #include <QFontMetricsF>
+
 #include <cstdlib>
 #include <map>
 #include <tuple>

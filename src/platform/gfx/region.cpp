@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+
 #include <algorithm>
 #include <cmath>
 

@@ -6,6 +6,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QTextLayout>
+
 #include <algorithm>
 #include <list>
 #include <mutex>

@@ -1,14 +1,13 @@
 #include "platform/rtl/dynlib.h"
 
+#include <cerrno>
 #include <dlfcn.h>
 #include <link.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/rtl/sysinfo.h"
 

@@ -1,10 +1,9 @@
 #include "platform/rtl/filetimes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cmath>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 bool DosDateTimeToDateTime(uint16_t dosDate, uint16_t dosTime, TDateTime& value) {
   const int year = 1980 + (dosDate >> 9), month = (dosDate >> 5) & 15, day = dosDate & 31;

@@ -1,10 +1,9 @@
 #include "platform/rtl/formatsettings.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <atomic>
 #include <cstdint>
+#include <langinfo.h>
+#include <locale.h>
 
 TFormatSettings FormatSettings;
 

@@ -1,7 +1,5 @@
 #include "platform/rtl/inifiles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -9,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <sys/stat.h>
 #include <unordered_set>
 
 #include "platform/rtl/fileutils.h"

@@ -1,9 +1,8 @@
 #include "platform/rtl/mailto.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <mutex>
+#include <unistd.h>
 
 #include "platform/rtl/process.h"
 

@@ -1,5 +1,10 @@
 #include "platform/rtl/process.h"
 
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -7,12 +12,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <climits>
-#include <cstring>
-#include <ctime>
 
 int PriorityClassToNice(DWORD priorityClass) {
   if (priorityClass & REALTIME_PRIORITY_CLASS) return -20;

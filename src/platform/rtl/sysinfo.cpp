@@ -1,26 +1,24 @@
 #include "platform/rtl/sysinfo.h"
 
 #include <algorithm>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <sys/utsname.h>
-#include <unistd.h>
-
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <atomic>
 #include <mutex>
+#include <pwd.h>
+#include <signal.h>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"

@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 #include <unistd.h>
-
 #include <vector>
 
 std::string GetTempFileName(const std::string& folder, const std::string& prefix) {

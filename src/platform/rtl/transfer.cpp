@@ -1,16 +1,15 @@
 #include "platform/rtl/transfer.h"
 
-#include <curl/curl.h>
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
-#include <condition_variable>
+#include <curl/curl.h>
+#include <dlfcn.h>
 #include <mutex>
+#include <strings.h>
 #include <thread>
 
 namespace {

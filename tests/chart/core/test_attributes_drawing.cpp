@@ -5,8 +5,8 @@
 #include <set>
 
 #include "chart/core/canvas.h"
-#include "platform/gfx/metafile.h"
 #include "chart/core/recordingcanvas.h"
+#include "platform/gfx/metafile.h"
 
 namespace {
 

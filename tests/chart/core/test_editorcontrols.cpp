@@ -4,8 +4,8 @@
 #include "chart/core/editor_controls.h"
 #include "chart/core/recordingcanvas.h"
 #include "chart/core/shapes.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "chart/core/golden.h"
 #include "chart/core/html_text.h"
 #include "chart/core/shapes.h"
-#include "chart/core/utilities.h"
-#include "chart/core/golden.h"
 #include "chart/core/test_panel_support.h"
+#include "chart/core/utilities.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/streams.h"

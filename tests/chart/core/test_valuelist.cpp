@@ -1,7 +1,6 @@
 // Value lists: ordered insertion, growth, statistics, deletion, sorting and
 // the count checks.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <bit>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <span>
+#include <sys/resource.h>
 
 #include "chart/core/testseries.h"
 #include "platform/ui/exchange/streaming.h"

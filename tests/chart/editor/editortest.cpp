@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "chart/editor/editortest.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "platform/gfx/metafile.h"
 #include "dialogtest.h"
+#include "platform/gfx/metafile.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

@@ -8,9 +8,9 @@
 #include "chart/editor/common/chart_grid.h"
 #include "chart/series/point_3d_series.h"
 #include "dialogtest.h"
-#include "platform/ui/exchange/clipboard.h"
-#include "platform/ui/controls/editctrls.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/controls/editctrls.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

@@ -2,27 +2,27 @@
 // picture size and its aspect ratio, the buttons per page, the data save's
 // format taken from the chosen filter, and a mailed export's private file.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <memory>
+#include <sys/stat.h>
 
 #include "chart/core/editor_controls.h"
 #include "chart/editor/editortest.h"
-#include "chart/editor/export_print/metafile_format.h"
-#include "chart/editor/export_print/export_formats.h"
 #include "chart/editor/export_print/export_dialog.h"
-#include "support/gui/guitest.h"
+#include "chart/editor/export_print/export_formats.h"
+#include "chart/editor/export_print/metafile_format.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/mailto.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/combos.h"
-#include "platform/ui/lists/lists.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/lists.h"
+#include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include <memory>
 
+#include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/function_editors/period_function_editor.h"
 #include "chart/editor/pages/function_source_page.h"
-#include "chart/series/functions.h"
 #include "chart/series/financial.h"
+#include "chart/series/functions.h"
 #include "chart/series/statistical_functions.h"
-#include "chart/editor/attribute_editors/pen_dialog.h"
 #include "dialogtest.h"
 #include "support/gui/guitest.h"
 

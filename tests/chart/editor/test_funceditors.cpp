@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "chart/editor/pages/function_source_page.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
+#include "chart/editor/pages/function_source_page.h"
+#include "chart/series/financial.h"
+#include "chart/series/functions.h"
+#include "dialogtest.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
-#include "chart/series/functions.h"
-#include "chart/series/financial.h"
-#include "dialogtest.h"
 #include "support/gui/guitest.h"
 
 using dialogtest::Find;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "chart/core/golden.h"
-#include "chart/editor/editortest.h"
 #include "chart/core/utilities.h"
+#include "chart/editor/editortest.h"
 #include "chart/editor/export_print/print_preview_panel.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"

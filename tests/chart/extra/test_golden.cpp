@@ -3,6 +3,8 @@
 // them before keeping them). Compared exactly: a missing label fails.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "chart/core/chart.h"
 #include "chart/core/golden.h"
 #include "chart/extra/series/calendar_series.h"
@@ -10,8 +12,6 @@
 #include "chart/extra/series/smith_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/controls/buttons.h"
-
-#include <memory>
 
 namespace {
 

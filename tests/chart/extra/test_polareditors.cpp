@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "chart/core/chart.h"
-#include "chart/editor/pages/series_page.h"
 #include "chart/editor/attribute_editors/font_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
+#include "chart/editor/pages/series_page.h"
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/extra/registration.h"
 #include "chart/extra/series/gauge_series.h"

@@ -9,8 +9,8 @@
 
 #include "chart/core/chart.h"
 #include "chart/core/texts.h"
-#include "chart/extra/series/polar_series.h"
 #include "chart/extra/registration.h"
+#include "chart/extra/series/polar_series.h"
 #include "chart/extra/series/rose_clock_series.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/forms.h"

@@ -1,13 +1,12 @@
 // The OpenGL canvas against a recording stand-in GL: the calls it makes,
 // their order and arguments, and the labels of the errors it reports.
-#include <charconv>
-#include <cstring>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <tuple>

@@ -10,8 +10,8 @@
 #include "chart/series/opengl_component.h"
 #include "glshim.h"
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/exchange/streaming.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

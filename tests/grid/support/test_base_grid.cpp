@@ -1,12 +1,11 @@
 // The cell store: records per cell, merged cells, the text accessors and
 // their display events, the grid's own paint pass, keys over merged areas,
 // and the undo recorder.
-#include "grid/support/base_grid.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "grid/support/base_grid.h"
 #include "grid/support/grid_utilities.h"
 #include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"

@@ -3,15 +3,14 @@
 // rectangle leaves the button (and the unit) free, a short edit grows, a
 // release outside the pressed button still clicks, and the unit edit's menu
 // chooses the unit.
-#include "grid/support/button_edit.h"
-
 #include <gtest/gtest.h>
 
+#include "grid/support/button_edit.h"
 #include "platform/gfx/colors.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/menus/popupmenus.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/exchange/streaming.h"
+#include "platform/ui/menus/popupmenus.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

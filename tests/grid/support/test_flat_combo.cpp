@@ -1,11 +1,10 @@
 // The flat combo box (button width limits, the colour kept while disabled,
 // the focus border only when asked for, the version, the dropped width) and
 // the base cell checker.
-#include "grid/support/flat_combo.h"
-
 #include <gtest/gtest.h>
 
 #include "grid/support/cell_checker.h"
+#include "grid/support/flat_combo.h"
 #include "platform/gfx/colors.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/exchange/streaming.h"

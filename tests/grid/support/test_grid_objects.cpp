@@ -1,9 +1,8 @@
 // Integer lists with their change events, sort columns with the direction in
 // bit 31, and the owned list of cell controls.
-#include "grid/support/grid_objects.h"
-
 #include <gtest/gtest.h>
 
+#include "grid/support/grid_objects.h"
 #include "platform/rtl/exceptions.h"
 
 namespace {

@@ -1,10 +1,9 @@
 // Cell text kinds, the wide-text cell form, number and date tests, and the
 // small text routines of the grid, with "," as thousands and "." as decimal
 // separator.
-#include "grid/support/grid_utilities.h"
-
 #include <gtest/gtest.h>
 
+#include "grid/support/grid_utilities.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/formatsettings.h"
 

@@ -7,9 +7,9 @@
 
 #include "grid/support/grid_objects.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
 #include "platform/ui/menus/actions.h"
 #include "platform/ui/menus/menus.h"
-#include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

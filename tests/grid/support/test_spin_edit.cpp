@@ -2,14 +2,13 @@
 // the part of a date or time under the caret, the character filters (with a
 // beep for each refused character), the held button's repeat, the keys,
 // and the arrows and layout of the spin button.
-#include "grid/support/spin_edit.h"
-
 #include <gtest/gtest.h>
 
+#include "grid/support/spin_edit.h"
 #include "platform/rtl/formatsettings.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/sound.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
 

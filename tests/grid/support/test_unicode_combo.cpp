@@ -3,10 +3,9 @@
 // becomes the text before OnClick and OnChange, typed characters beyond 8
 // bits pass OnKeyPress as 255, Enter closes the dropped list, and the flat
 // look's button width and border.
-#include "grid/support/unicode_combo.h"
-
 #include <gtest/gtest.h>
 
+#include "grid/support/unicode_combo.h"
 #include "platform/gfx/colors.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/exchange/streaming.h"

@@ -2,12 +2,11 @@
 // through OnKeyPress as 255 (left alone, cancelled or replaced), an input
 // method's result as one character message each, the change event once for
 // the same text, and the memo's returns and tabs.
-#include "grid/support/unicode_editors.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "grid/support/unicode_editors.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/exchange/streaming.h"
 #include "platform/ui/menus/menus.h"

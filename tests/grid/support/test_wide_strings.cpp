@@ -2,16 +2,15 @@
 // moving and exchanging, conversion from and to 8-bit lists, the stored form
 // (a damaged stream leaves the list as it was) and the zero-terminated
 // wide-text blocks.
-#include "grid/support/wide_strings.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "platform/rtl/exceptions.h"
+#include "grid/support/wide_strings.h"
 #include "platform/gfx/graphics.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/exchange/streaming.h"
 

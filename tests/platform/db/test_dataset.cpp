@@ -1,7 +1,6 @@
-#include "platform/db/dataset.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/db/dataset.h"
 #include "platform/db/dbgrid.h"
 #include "platform/ui/application/messages.h"
 #include "support/dialogresponder.h"

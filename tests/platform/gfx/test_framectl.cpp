@@ -3,9 +3,9 @@
 // TIFF written here by hand).
 #include <gtest/gtest.h>
 
+#include "gfx_test_util.h"
 #include "platform/gfx/framectl.h"
 #include "platform/gfx/resources.h"
-#include "gfx_test_util.h"
 
 namespace {
 

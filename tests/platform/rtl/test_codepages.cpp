@@ -1,7 +1,7 @@
 // Windows-1252, CP850 and UTF-16 against the UTF-8 the program keeps.
-#include "platform/rtl/codepages.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/rtl/codepages.h"
 
 namespace {
 

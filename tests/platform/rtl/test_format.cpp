@@ -1,5 +1,3 @@
-#include "platform/rtl/format.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/format.h"
 
 namespace {
 

@@ -1,14 +1,12 @@
 // Handing a mail to the desktop's mail program: the command it gets, the
 // file being there while it runs, and its failures passed on as numbers.
-#include "platform/rtl/mailto.h"
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 
+#include "platform/rtl/mailto.h"
 #include "support/tempdir.h"
 
 namespace {

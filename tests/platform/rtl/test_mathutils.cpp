@@ -1,5 +1,3 @@
-#include "platform/rtl/mathutils.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 

@@ -1,16 +1,14 @@
-#include "platform/rtl/process.h"
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include "platform/rtl/process.h"
 #include "support/childprocess.h"
 #include "support/tempdir.h"
 

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysinfo.h"
-#include "platform/rtl/inifiles.h"
 #include "support/tempdir.h"
 #include "support/testlocale.h"
 

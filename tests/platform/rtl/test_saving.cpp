@@ -2,27 +2,27 @@
 // file the user protected, several programs writing one settings file at once,
 // and a settings file that cannot be read or is damaged.
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <malloc.h>
+#include <signal.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
-#include "platform/rtl/stringlist.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/stringlist.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 #include "support/childprocess.h"

@@ -1,5 +1,3 @@
-#include "platform/rtl/strutils.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +5,7 @@
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/strutils.h"
 #include "support/testlocale.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-
-#include "platform/rtl/fileutils.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
 
 TEST(SysInfo, MemoryAndPlatform) {

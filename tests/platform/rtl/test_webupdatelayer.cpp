@@ -2,18 +2,18 @@
 // files, DOS file times, programs started with an argument vector and
 // waits for processes that are not children.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <regex>
 #include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/rtl/datetime.h"
-#include "platform/rtl/fileutils.h"
 #include "platform/rtl/filetimes.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/tempfiles.h"
 #include "platform/rtl/transfer.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/ui/application/forms.h"
-#include "platform/ui/lists/lists.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/radio.h"
+#include "platform/ui/lists/lists.h"
 #include "platform/ui/lists/treeview.h"
 #include "support/gui/guitest.h"
 

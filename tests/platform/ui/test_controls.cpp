@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/ui/application/forms.h"
+#include "platform/ui/application/windowevents.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/combos.h"
-#include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/extctrls.h"
-#include "platform/ui/application/forms.h"
-#include "platform/ui/menus/menus.h"
+#include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/streaming.h"
-#include "platform/ui/application/windowevents.h"
+#include "platform/ui/menus/menus.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/ui/controls/datetimepicker.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/datetimepicker.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/rtl/fileutils.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/popupform.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

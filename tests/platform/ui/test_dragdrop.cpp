@@ -2,8 +2,8 @@
 // reads back, files as a URI list, and the effect chosen by the keys.
 #include <gtest/gtest.h>
 
-#include "platform/ui/exchange/dragdrop.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/dragdrop.h"
 #include "support/gui/guitest.h"
 
 namespace {

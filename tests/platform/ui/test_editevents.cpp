@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/ui/application/forms.h"
-#include "platform/ui/lists/lists.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/lists.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/toolwindows.h"
+#include "platform/ui/controls/extctrls.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

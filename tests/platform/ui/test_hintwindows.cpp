@@ -2,9 +2,9 @@
 // their content, a title line taking room of its own.
 #include <gtest/gtest.h>
 
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/hintwindows.h"
+#include "platform/ui/controls/extctrls.h"
 #include "support/gui/guitest.h"
 
 namespace {

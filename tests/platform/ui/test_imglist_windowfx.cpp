@@ -2,8 +2,8 @@
 // pictures) and the shell's file icons.
 #include <gtest/gtest.h>
 
-#include "platform/ui/controls/imglist.h"
 #include "platform/ui/application/windowfx.h"
+#include "platform/ui/controls/imglist.h"
 #include "support/gui/guitest.h"
 
 namespace {

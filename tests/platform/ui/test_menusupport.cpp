@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/menus/actions.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/controls/imglist.h"
-#include "platform/ui/menus/menuloop.h"
 #include "platform/ui/application/queuedcall.h"
+#include "platform/ui/controls/imglist.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/menus/actions.h"
+#include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 

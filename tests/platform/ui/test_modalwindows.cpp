@@ -12,10 +12,10 @@
 
 #include "platform/dialogs.h"
 #include "platform/ui/application/appkeys.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/modality.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

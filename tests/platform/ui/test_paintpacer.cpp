@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "support/gui/guitest.h"
 
 using namespace guitest;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "support/gui/guitest.h"

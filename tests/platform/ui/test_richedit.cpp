@@ -1,5 +1,3 @@
-#include "platform/ui/controls/richedit.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,11 +9,12 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/streams.h"
-#include "platform/ui/exchange/clipboard.h"
-#include "platform/ui/controls/editctrls.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/controls/editctrls.h"
+#include "platform/ui/controls/richedit.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/exchange/clipboard.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 

@@ -1,9 +1,8 @@
-#include "platform/ui/controls/splitter.h"
-
 #include <gtest/gtest.h>
 
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/controls/splitter.h"
 #include "support/gui/guitest.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/stringlist.h"
-#include "platform/ui/exchange/streaming.h"
 #include "platform/ui/controls/uitypes.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "platform/ui/application/threads.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/threads.h"
 #include "support/gui/guitest.h"
 
 namespace {

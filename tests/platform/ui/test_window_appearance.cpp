@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/colors.h"
-#include "platform/ui/dialogs/commondialogs.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/syssettings.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/graphicctrls.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/exchange/streaming.h"
-#include "platform/ui/application/syssettings.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 

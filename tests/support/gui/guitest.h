@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/ui/dialogs/commondialogs.h"
-#include "platform/ui/controls/controls.h"
-#include "platform/ui/exchange/dragdrop.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/controls.h"
+#include "platform/ui/controls/extctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/exchange/dragdrop.h"
 
 namespace guitest {
 

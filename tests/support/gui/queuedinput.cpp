@@ -4,9 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-
-#include "platform/ui/qt/qt_ui.h"
 #include "platform/ui/application/queuedcall.h"
+#include "platform/ui/qt/qt_ui.h"
 #include "qtinput.h"
 
 namespace guitest {

@@ -9,11 +9,11 @@
 
 #include "chart/core/attributes.h"
 #include "chart/core/editor_controls.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/graphicctrls.h"
-#include "platform/ui/lists/lists.h"
 #include "platform/ui/controls/radio.h"
+#include "platform/ui/lists/lists.h"
 
 // The font dialog preset with the font; on OK the font takes the dialog's.
 bool RunFontDialog(TComponent* Owner, TFont* Font);

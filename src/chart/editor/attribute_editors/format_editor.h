@@ -7,8 +7,8 @@
 #include <string>
 
 #include "chart/core/editor_controls.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"

@@ -11,12 +11,12 @@
 #include "chart/core/editor_controls.h"
 #include "chart/core/panel.h"
 #include "chart/editor/common/gallery_panel.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
+#include "platform/ui/lists/lists.h"
 
 // A panel that draws nothing but its own background: its gradient.
 class TPreviewGradient : public TCustomGrafPanelExtended {

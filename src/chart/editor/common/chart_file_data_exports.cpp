@@ -1,11 +1,10 @@
 // Series data exports: delimited text, XML, an HTML table and a worksheet stream.
-#include <iconv.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iconv.h>
 
 #include "chart/core/texts.h"
 #include "chart/editor/common/chart_file.h"

@@ -10,9 +10,9 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
-#include "platform/ui/controls/editctrls.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/controls/editctrls.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/ui/controls/controls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/controls.h"
 #include "platform/ui/controls/stdctrls.h"
 
 namespace editorbuild {

@@ -7,8 +7,8 @@
 #include "chart/core/canvas_routines.h"
 #include "chart/core/utilities.h"
 #include "chart/series/line_series.h"
-#include "platform/ui/controls/graphicctrls.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/controls/graphicctrls.h"
 
 bool TGalleryChart::ShowLabelsWhenMaximized = true;
 

@@ -1,33 +1,32 @@
 #include "chart/editor/export_print/export_dialog.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
+#include <stdlib.h>
 
 #include "chart/core/editor_controls.h"
 #include "chart/core/utilities.h"
-#include "chart/editor/common/form_builders.h"
-#include "chart/editor/export_print/export_formats.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/common/chart_file.h"
+#include "chart/editor/common/form_builders.h"
+#include "chart/editor/export_print/export_formats.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
-#include "platform/rtl/mathutils.h"
-#include "platform/rtl/strutils.h"
-#include "platform/ui/exchange/streaming.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/mathutils.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "platform/ui/controls/buttons.h"
-#include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/controls/extctrls.h"
-#include "platform/ui/lists/lists.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/exchange/streaming.h"
+#include "platform/ui/lists/lists.h"
 
 using namespace editorbuild;
 

@@ -9,8 +9,8 @@
 
 #include "chart/core/engine.h"
 #include "chart/core/panel.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 class TButton;
 class TCheckBox;

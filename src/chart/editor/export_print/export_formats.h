@@ -14,8 +14,8 @@
 #include "chart/core/panel.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/application/classes.h"
-#include "platform/ui/dialogs/commondialogs.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 class TStrings;
 

@@ -5,14 +5,14 @@
 #pragma once
 
 #include "chart/core/editor_controls.h"
-#include "chart/editor/export_print/print_preview_panel.h"
 #include "chart/editor/common/navigator.h"
-#include "platform/ui/dialogs/commondialogs.h"
-#include "platform/ui/controls/extctrls.h"
+#include "chart/editor/export_print/print_preview_panel.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
 
 class TChartPreview : public TForm {
   ZV_CLASS(TChartPreview)

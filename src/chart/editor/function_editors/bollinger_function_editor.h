@@ -1,11 +1,11 @@
 // The Bollinger bands editor: period, exponential average, deviation and the band pens.
 #pragma once
 
+#include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/pages/base_function_editor.h"
 #include "chart/series/statistical_functions.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
-#include "chart/editor/attribute_editors/pen_dialog.h"
 
 class TBollingerFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TBollingerFuncEditor)

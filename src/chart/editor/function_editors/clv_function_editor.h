@@ -1,11 +1,11 @@
 // The close location value editor: the volume series it reads and accumulation.
 #pragma once
 
+#include "chart/core/editor_controls.h"
 #include "chart/editor/pages/base_function_editor.h"
 #include "chart/series/financial.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
-#include "chart/core/editor_controls.h"
 
 class TCLVFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TCLVFuncEditor)

@@ -2,9 +2,9 @@
 // their step and their number.
 #pragma once
 
+#include "chart/series/functions.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
-#include "chart/series/functions.h"
 
 class TCustomFunctionEditor : public TForm {
   ZV_CLASS(TCustomFunctionEditor)

@@ -1,11 +1,11 @@
 // The MACD function editor: its three periods and the pens of its lines.
 #pragma once
 
+#include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/pages/base_function_editor.h"
 #include "chart/series/financial.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
-#include "chart/editor/attribute_editors/pen_dialog.h"
 
 class TMACDFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TMACDFuncEditor)

@@ -1,11 +1,11 @@
 // The moving average function editor: period and weighting.
 #pragma once
 
+#include "chart/core/editor_controls.h"
 #include "chart/editor/pages/base_function_editor.h"
 #include "chart/series/statistical_functions.h"
 #include "platform/ui/controls/ranges.h"
 #include "platform/ui/controls/stdctrls.h"
-#include "chart/core/editor_controls.h"
 
 class TMovAveFuncEditor : public TBaseFunctionEditor {
   ZV_CLASS(TMovAveFuncEditor)

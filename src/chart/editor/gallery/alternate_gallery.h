@@ -6,13 +6,13 @@
 #include <memory>
 
 #include "chart/core/chart.h"
-#include "chart/editor/common/gallery_panel.h"
 #include "chart/core/editor_controls.h"
-#include "platform/ui/controls/extctrls.h"
-#include "platform/ui/controls/stdctrls.h"
+#include "chart/editor/common/gallery_panel.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/splitter.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/lists.h"
 
 class TGrafGalleryForm : public TForm {
   ZV_CLASS(TGrafGalleryForm)

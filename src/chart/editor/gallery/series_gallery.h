@@ -8,12 +8,12 @@
 #include <functional>
 
 #include "chart/core/chart.h"
-#include "chart/editor/common/gallery_panel.h"
 #include "chart/core/editor_controls.h"
-#include "platform/ui/controls/extctrls.h"
-#include "platform/ui/controls/stdctrls.h"
+#include "chart/editor/common/gallery_panel.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/pages.h"
+#include "platform/ui/controls/stdctrls.h"
 
 // The series list box's ways into the galleries, set when the gallery unit
 // is registered and cleared when it is unregistered.

@@ -5,9 +5,9 @@
 
 #include "chart/core/chart.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/lists/lists.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/lists.h"
 
 // One tool item: highlight or list colour, the tool class's bitmap at
 // (Left + 2, Top + 1) and its type name at (Left + 22, Top + 2).

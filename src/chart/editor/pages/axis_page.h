@@ -12,8 +12,8 @@
 #include "chart/editor/attribute_editors/font_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "platform/ui/controls/buttons.h"
-#include "platform/ui/lists/lists.h"
 #include "platform/ui/controls/pages.h"
+#include "platform/ui/lists/lists.h"
 
 // "Left Axis", "Right Axis", "Top Axis", "Bottom Axis", with DepthAxes also
 // "Depth Right" and "Depth Top", then "Custom 0", "Custom 1" ... for every

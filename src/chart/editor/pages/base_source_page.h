@@ -5,8 +5,8 @@
 
 #include "chart/core/editor_controls.h"
 #include "chart/core/engine.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 
 class TBaseSourceEditor : public TForm {
   ZV_CLASS(TBaseSourceEditor)

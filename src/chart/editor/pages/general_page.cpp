@@ -1,12 +1,12 @@
 #include "chart/editor/pages/general_page.h"
 
+#include <memory>
+
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/export_print/print_preview_dialog.h"
 #include "chart/editor/common/form_builders.h"
+#include "chart/editor/export_print/print_preview_dialog.h"
 #include "platform/ui/dialogs/commondialogs.h"
-
-#include <memory>
 
 using namespace editorbuild;
 

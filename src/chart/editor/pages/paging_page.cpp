@@ -1,7 +1,7 @@
 #include "chart/editor/pages/paging_page.h"
 
-#include "chart/core/texts.h"
 #include "chart/core/page_number_class.h"
+#include "chart/core/texts.h"
 #include "chart/core/utilities.h"
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"

@@ -3,11 +3,11 @@
 // it to choose several source series.
 #pragma once
 
+#include "platform/ui/application/forms.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/extctrls.h"
-#include "platform/ui/application/forms.h"
-#include "platform/ui/lists/lists.h"
 #include "platform/ui/controls/splitter.h"
+#include "platform/ui/lists/lists.h"
 
 class TSelectListForm : public TForm {
   ZV_CLASS(TSelectListForm)

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "chart/core/chart.h"
-#include "platform/ui/lists/lists.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/lists.h"
 
 class TChartListBox;
 

@@ -7,12 +7,12 @@
 #include <functional>
 
 #include "chart/core/chart.h"
+#include "platform/ui/application/forms.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/extctrls.h"
-#include "platform/ui/application/forms.h"
-#include "platform/ui/lists/lists.h"
 #include "platform/ui/controls/splitter.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/lists.h"
 
 using TToolNotifyEvent = std::function<void(TGrafCustomTool* Tool)>;
 

@@ -2,17 +2,17 @@
 
 #include <memory>
 
-#include "chart/core/utilities.h"
 #include "chart/core/canvas.h"
-#include "chart/editor/common/form_builders.h"
+#include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/brush_dialog.h"
-#include "chart/editor/pages/series_page.h"
 #include "chart/editor/attribute_editors/gradient_editor.h"
-#include "chart/series/point_3d_series.h"
+#include "chart/editor/common/form_builders.h"
+#include "chart/editor/pages/series_page.h"
 #include "chart/series/line_series.h"
+#include "chart/series/point_3d_series.h"
+#include "platform/dialogs.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
-#include "platform/dialogs.h"
 
 using namespace editorbuild;
 

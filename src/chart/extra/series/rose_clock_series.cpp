@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "chart/core/chart.h"
-#include "platform/ui/exchange/streaming.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/extctrls.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

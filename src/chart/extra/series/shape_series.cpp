@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "chart/core/chart.h"
-#include "platform/ui/exchange/streaming.h"
-#include "chart/core/texts.h"
 #include "chart/core/canvas_routines.h"
+#include "chart/core/chart.h"
+#include "chart/core/texts.h"
 #include "chart/core/utilities.h"
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // and Roman or decimal numerals; no increments, outline or closing.
 #pragma once
 
-#include "chart/extra/series_editors/polar_series_editor.h"
 #include "chart/extra/series/rose_clock_series.h"
+#include "chart/extra/series_editors/polar_series_editor.h"
 
 class TClockEditor : public TPolarSeriesEditor {
   ZV_CLASS(TClockEditor)

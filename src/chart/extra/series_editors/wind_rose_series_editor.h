@@ -2,8 +2,8 @@
 // place of clockwise ones; the angle increment stays editable.
 #pragma once
 
-#include "chart/extra/series_editors/polar_series_editor.h"
 #include "chart/extra/series/rose_clock_series.h"
+#include "chart/extra/series_editors/polar_series_editor.h"
 
 class TWindRoseEditor : public TPolarSeriesEditor {
   ZV_CLASS(TWindRoseEditor)

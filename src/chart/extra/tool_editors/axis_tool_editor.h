@@ -5,8 +5,8 @@
 
 #include "chart/core/editor_controls.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/stdctrls.h"
 
 class TGrafCustomToolAxis;

@@ -1,12 +1,12 @@
 // Published properties of the classes below the component layer that stream
 // as sub-objects of components: fonts, pens, brushes and string lists.
+#include <cctype>
+
 #include "platform/gfx/graphics.h"
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/classes.h"
-#include "platform/ui/exchange/streaming.h"
 #include "platform/ui/controls/uitypes.h"
-
-#include <cctype>
+#include "platform/ui/exchange/streaming.h"
 
 namespace {
 

@@ -1,11 +1,5 @@
 #include "platform/ui/application/forms.h"
 
-#include "platform/dialogs.h"
-#include "platform/rtl/mathutils.h"
-
-#include "platform/ui/application/hintwindows.h"
-#include "platform/ui/application/syssettings.h"
-
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
@@ -16,17 +10,20 @@
 #include <QScreen>
 #include <QToolTip>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <unistd.h>
 
-#include "platform/ui/dialogs/commondialogs.h"
-#include "platform/ui/controls/extctrls.h"
+#include "platform/dialogs.h"
+#include "platform/rtl/mathutils.h"
+#include "platform/ui/application/hintwindows.h"
 #include "platform/ui/application/modality.h"
-#include "platform/ui/qt/qt_ui.h"
+#include "platform/ui/application/syssettings.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/qt/qt_ui.h"
 
 TApplication* Application = new TApplication(nullptr);
 TScreen* Screen = new TScreen(nullptr);

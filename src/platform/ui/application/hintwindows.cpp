@@ -1,6 +1,7 @@
 #include "platform/ui/application/hintwindows.h"
 
 #include <QWidget>
+
 #include <algorithm>
 
 #include "platform/ui/application/forms.h"

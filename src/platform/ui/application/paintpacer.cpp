@@ -6,10 +6,11 @@
 // call as before; only the window system's repaint requests of top-level
 // windows wait, at most one interval, and none is lost.
 #include <QCoreApplication>
+
 #include <algorithm>
 
-#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/qt/qt_ui.h"
 
 TPaintPacer::TPaintPacer() { FClock.start(); }

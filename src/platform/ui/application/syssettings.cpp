@@ -1,15 +1,13 @@
 #include "platform/ui/application/syssettings.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
-#include <QApplication>
-
-#include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
-
+#include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+
 #include <map>
 
 #include "platform/gfx/qt_private.h"

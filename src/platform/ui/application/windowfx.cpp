@@ -2,15 +2,14 @@
 
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMimeDatabase>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QtGui/qguiapplication_platform.h>
 
-#include <dlfcn.h>
-
 #include <atomic>
+#include <dlfcn.h>
 #include <string>
 
 #include "platform/ui/qt/qt_ui.h"

@@ -1,7 +1,5 @@
 #include "platform/ui/controls/controls.h"
 
-#include "platform/rtl/mathutils.h"
-
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCursor>
@@ -18,11 +16,12 @@
 #include <map>
 #include <utility>
 
+#include "platform/rtl/mathutils.h"
 #include "platform/ui/application/forms.h"
-#include "platform/ui/menus/menus.h"
-#include "platform/ui/qt/qt_ui.h"
 #include "platform/ui/application/taborder.h"
 #include "platform/ui/application/windowevents.h"
+#include "platform/ui/menus/menus.h"
+#include "platform/ui/qt/qt_ui.h"
 
 // ---------------------------------------------------------------------------
 // Handles, capture, posted messages

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/rtl/codepages.h"
+#include "platform/ui/application/taborder.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "platform/ui/qt/qt_memo.h"
 #include "platform/ui/qt/qt_ui.h"
-#include "platform/ui/application/taborder.h"
 
 namespace {
 

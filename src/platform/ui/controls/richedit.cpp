@@ -11,8 +11,8 @@
 
 #include "platform/gfx/printer.h"
 #include "platform/rtl/codepages.h"
-#include "platform/rtl/textfile.h"
 #include "platform/rtl/streams.h"
+#include "platform/rtl/textfile.h"
 #include "platform/ui/qt/qt_memo.h"
 #include "platform/ui/qt/qt_ui.h"
 

@@ -4,7 +4,6 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
-#include <algorithm>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGridLayout>
@@ -15,14 +14,15 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -32,8 +32,8 @@
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/modality.h"
-#include "platform/ui/qt/qt_ui.h"
 #include "platform/ui/application/sound.h"
+#include "platform/ui/qt/qt_ui.h"
 
 namespace {
 

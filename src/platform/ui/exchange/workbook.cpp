@@ -1,14 +1,9 @@
 #include "platform/ui/exchange/workbook.h"
 
-#include <iconv.h>
-#include <minizip/unzip.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <xlsxwriter.h>
-
 #include <QByteArray>
 #include <QString>
 #include <QXmlStreamReader>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -20,9 +15,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iconv.h>
 #include <map>
 #include <memory>
+#include <minizip/unzip.h>
 #include <numeric>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
 
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/fileutils.h"

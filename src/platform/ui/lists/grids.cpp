@@ -1,11 +1,9 @@
 #include "platform/ui/lists/grids.h"
 
-#include "platform/gfx/framectl.h"
-
 #include <QAbstractScrollArea>
-#include <QPainter>
 #include <QApplication>
 #include <QCursor>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -14,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/gfx/framectl.h"
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/menus/menuloop.h"
 #include "platform/ui/qt/qt_ui.h"

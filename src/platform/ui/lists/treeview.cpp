@@ -4,8 +4,8 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/controls/extctrls.h"
-#include "platform/ui/qt/qt_viewarea.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/qt/qt_viewarea.h"
 
 namespace {
 

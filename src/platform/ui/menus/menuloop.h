@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/controls/controls.h"
 #include "platform/ui/application/messages.h"
+#include "platform/ui/controls/controls.h"
 
 // The window (with its children) that shows at a screen point: the deepest
 // window control there, disabled ones included; nil over no window.

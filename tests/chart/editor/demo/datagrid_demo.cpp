@@ -3,21 +3,21 @@
 // argument names what to show: grid (the default), listbox, series, tools.
 // With ZELVORA_DEMO_SHOT=<file.png> a picture of the screen is saved after a
 // moment and the program quits.
-#include <cstdlib>
-#include <string>
-
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdlib>
+#include <string>
+
 #include "chart/editor/common/chart_grid.h"
+#include "chart/editor/pages/series_list_box.h"
 #include "chart/editor/pages/series_page.h"
 #include "chart/editor/pages/tools_page.h"
 #include "chart/editor/registration.h"
-#include "chart/editor/pages/series_list_box.h"
-#include "chart/series/tools.h"
 #include "chart/series/line_series.h"
+#include "chart/series/tools.h"
 
 int main(int argc, char** argv) {
   Application->Initialize();

@@ -4,30 +4,30 @@
 // and the chart-wide pages axis, legend, 3d, paging, walls, titles, panel.
 // With ZELVORA_DEMO_SHOT=<file.png> a picture of the screen is saved after a
 // moment and the program quits.
-#include <cstdlib>
-#include <string>
-
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
+#include <cstdlib>
+#include <string>
+
 #include "chart/editor/attribute_editors/axis_increment_dialog.h"
 #include "chart/editor/attribute_editors/brush_dialog.h"
+#include "chart/editor/attribute_editors/format_editor.h"
+#include "chart/editor/attribute_editors/legend_symbol_editor.h"
 #include "chart/editor/attribute_editors/shape_editor.h"
-#include "chart/editor/pages/view_3d_page.h"
+#include "chart/editor/gallery/series_gallery.h"
 #include "chart/editor/pages/axis_page.h"
+#include "chart/editor/pages/function_source_page.h"
 #include "chart/editor/pages/general_page.h"
 #include "chart/editor/pages/legend_page.h"
 #include "chart/editor/pages/paging_page.h"
 #include "chart/editor/pages/panel_page.h"
 #include "chart/editor/pages/titles_page.h"
+#include "chart/editor/pages/view_3d_page.h"
 #include "chart/editor/pages/walls_page.h"
 #include "chart/editor/registration.h"
-#include "chart/editor/attribute_editors/format_editor.h"
-#include "chart/editor/pages/function_source_page.h"
-#include "chart/editor/gallery/series_gallery.h"
-#include "chart/editor/attribute_editors/legend_symbol_editor.h"
 #include "chart/series/line_series.h"
 
 namespace {

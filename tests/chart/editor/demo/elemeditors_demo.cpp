@@ -3,13 +3,13 @@
 // ...); its editor form is embedded as the series page embeds it, and the
 // tabs it adds stand beside it. With ZELVORA_DEMO_SHOT=<file.png> a picture
 // of the screen is saved after a moment and the program quits.
-#include <cstdlib>
-#include <string>
-
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstdlib>
+#include <string>
 
 #include "chart/core/chart.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"

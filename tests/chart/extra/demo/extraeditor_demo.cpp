@@ -4,13 +4,13 @@
 // page's tab to show first ("Format", "Circled", ...). With
 // ZELVORA_DEMO_SHOT=<file.png> a picture of the screen is saved after a
 // moment and the program quits.
-#include <cstdlib>
-#include <string>
-
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstdlib>
+#include <string>
 
 #include "chart/core/chart.h"
 #include "chart/editor/editor_components.h"

@@ -3,13 +3,13 @@
 // 2 the caption of the tab to bring forward ("Format" by default). With
 // ZELVORA_DEMO_SHOT=<file.png> the screen is saved after a moment and the
 // program quits.
-#include <cstdlib>
-#include <string>
-
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+
+#include <cstdlib>
+#include <string>
 
 #include "chart/core/chart.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"

@@ -2,19 +2,19 @@
 // list boxes, tree view) for looking at them on a real display; with
 // ZELVORA_DEMO_SHOT=<file.png> it saves a picture of the screen after a
 // moment and quits.
-#include <cstdlib>
-#include <string>
-
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 
-#include "platform/ui/controls/extctrls.h"
+#include <cstdlib>
+#include <string>
+
 #include "platform/ui/application/forms.h"
-#include "platform/ui/lists/lists.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/lists/lists.h"
 #include "platform/ui/lists/treeview.h"
 
 int main() {

@@ -1,16 +1,16 @@
 // A small form for looking at the window layer on a real display: run it
 // under a window system (or Xvfb); with ZELVORA_DEMO_SHOT=<file.png> it saves
 // a picture of the screen after a moment and quits.
-#include <cstdlib>
-#include <string>
-
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
 
+#include <cstdlib>
+#include <string>
+
+#include "platform/ui/application/forms.h"
 #include "platform/ui/controls/buttons.h"
 #include "platform/ui/controls/extctrls.h"
-#include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
 
 namespace {
