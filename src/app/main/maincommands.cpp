@@ -439,16 +439,10 @@ void TFormZelvora::actCloseExecute(TObject*) {
   actClose->SetEnabled(false);
 }
 
-void TFormZelvora::ImportAFile(const std::string& filter) {
-  // An import replaces the model: OpenAFile settles what the windows show
-  // and saves or drops the model's changes first, as for File > Open.
-  OpenAFile(filter);
-}
-
-void TFormZelvora::actImportGSASExecute(TObject*) { ImportAFile("GSAS Experiment File (*.exp)|*.exp"); }
-void TFormZelvora::actImportDWBSExecute(TObject*) { ImportAFile("DWBS Files (*.dwb)|*.dwb"); }
-void TFormZelvora::actImportFULLExecute(TObject*) { ImportAFile("Fullprof Files (*.pcr)|*.pcr"); }
-void TFormZelvora::actImportShelxExecute(TObject*) { ImportAFile("Shelxs Files (*.ins)|*.ins"); }
+void TFormZelvora::actImportGSASExecute(TObject*) { OpenAFile("GSAS Experiment File (*.exp)|*.exp"); }
+void TFormZelvora::actImportDWBSExecute(TObject*) { OpenAFile("DWBS Files (*.dwb)|*.dwb"); }
+void TFormZelvora::actImportFULLExecute(TObject*) { OpenAFile("Fullprof Files (*.pcr)|*.pcr"); }
+void TFormZelvora::actImportShelxExecute(TObject*) { OpenAFile("Shelxs Files (*.ins)|*.ins"); }
 
 void TFormZelvora::ExportModel(const std::string& filter, const std::string& extension,
                                bool (*exporter)(TRietveld&, const std::string&)) {

@@ -89,10 +89,9 @@ public:
   // The File Open dialog (with the save question for a changed model first);
   // false when that question was cancelled.
   bool OpenFile();
-  // An open dialog with the filter whose file goes to ProcessFile.
+  // The save question for a changed model, then an open dialog with the
+  // filter whose file goes to ProcessFile (File > Import, Quick Start).
   void OpenAFile(const std::string& filter);
-  // The Import commands: "Save Input File?" first, then OpenAFile.
-  void ImportAFile(const std::string& filter);
   // Save, and ModelChanged cleared when the file was written.
   void SaveInputFile();
   // The "Save Input File?" question for a changed model: false when the
