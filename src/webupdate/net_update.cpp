@@ -119,21 +119,35 @@ std::string NetUpdateStatusText(int code) {
 
 namespace {
 
-// "about 6 days", to the nearest whole unit.
-std::string AboutSpan(long long seconds) {
-  static const struct {
-    long long Seconds, Below;  // of one unit; the unit is used below this many seconds
-    const char* Name;
-  } units[] = {{1, 120, "second"}, {60, 120 * 60, "minute"}, {3600, 48 * 3600, "hour"}, {86400, -1, "day"}};
-  for (const auto& u : units) {
+// Units of time spans: one unit's seconds, and the unit is used below this
+// many seconds (-1: always).
+struct TSpanUnit {
+  long long Seconds, Below;
+  const char* Name;
+};
+constexpr TSpanUnit SpanUnits[] = {
+    {1, 120, "second"}, {60, 120 * 60, "minute"}, {3600, 48 * 3600, "hour"}, {86400, -1, "day"}};
+
+// "6 days": the span in whole units, to the nearest one or (up) rounded up.
+std::string Span(long long seconds, bool up) {
+  for (const TSpanUnit& u : SpanUnits) {
     if (u.Below >= 0 && seconds >= u.Below) continue;
-    const long long n = std::max(1ll, (seconds + u.Seconds / 2) / u.Seconds);
-    return "about " + std::to_string(n) + " " + u.Name + (n == 1 ? "" : "s");
+    const long long n = std::max(1ll, (seconds + (up ? u.Seconds - 1 : u.Seconds / 2)) / u.Seconds);
+    return std::to_string(n) + " " + u.Name + (n == 1 ? "" : "s");
   }
   return std::string();
 }
 
+// "about 6 days", to the nearest whole unit.
+std::string AboutSpan(long long seconds) { return "about " + Span(seconds, false); }
+
 }  // namespace
+
+std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int MinRate) {
+  const long long seconds = static_cast<long long>((BoundMs + 999) / 1000);
+  return URL + ": " + std::to_string(Size) + " bytes, given at most " + Span(seconds, true) +
+         " at the least rate of " + std::to_string(MinRate) + " bytes a second";
+}
 
 std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs) {
   std::string text = "Received " + std::to_string(Received);
@@ -665,8 +679,10 @@ void TNetUpdate::DownloadFileList() {
     // A file goes only where an update may write.
     const bool safeTarget = IsSafeTarget(f->TargetDir);
     if (!safeTarget)
-      ReportRefusal("Refused: the target folder " + f->TargetDir + " lies outside the folders an update may write to");
-    if (safeTarget && !IsSafeName(name)) ReportRefusal("Refused: " + url + " names no file");
+      ReportRefusal("Refused: the target folder " +
+                    (f->TargetDir.empty() ? GetCurrentDir() + " (the current one)" : f->TargetDir) +
+                    " lies outside the folders an update may write to");
+    if (safeTarget && !IsSafeName(name)) ReportRefusal(NameRefusal(url, name));
     const bool safe = safeTarget && IsSafeName(name);
     if (safe && !f->TargetDir.empty() && !DirectoryExists(LocalPath(f->TargetDir))) ForceFolderPath(f->TargetDir);
     if (safe && DownloadFile(url, f->Compressed, f->TargetDir, f)) {
@@ -745,6 +761,13 @@ std::string TNetUpdate::WriteUpdaterProgram() {
 
 void TNetUpdate::StartUpdater() {
   const std::string folder = GetCurrentDir();
+  // The updater puts files in place in the folder it runs in: only in one of
+  // the program's own, never in the user's (the program keeps running then,
+  // and the delivered files wait under their "_new" names).
+  if (!IsSafeTarget(folder)) {
+    ReportRefusal("Refused: the updater would work in " + folder + ", which is not one of the program's folders");
+    return;
+  }
   ReportStatus(959, folder, usInfo, 0);
   bool cancel = false;
   CheckCancel(cancel);

@@ -62,6 +62,11 @@ bool IsUpdateFailure(int StatusCode);
 // at that rate ("about <n> <seconds|minutes|hours|days> to go").
 std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs);
 
+// The bound on a transfer's whole time, as its status says it when it
+// starts: "<URL>: <Size> bytes, given at most <n> <seconds|minutes|hours|days>
+// at the least rate of <MinRate> bytes a second" (the span rounded up).
+std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int MinRate);
+
 // Where the last control-file URL and the last update date are kept.
 class TLastURLEntry : public TPersistent {
   ZV_CLASS(TLastURLEntry)
@@ -317,6 +322,8 @@ private:
   // target; empty when it may.
   std::string Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum,
                         int32_t Crc, const TFileDescription* Checks) const;
+  // A status of the run's own words (not one of the numbered texts).
+  void ReportText(const std::string& Text, int StatusCode);
   // Why a file or a text was refused, as an error status (code 1) before the
   // status that says what failed.
   void ReportRefusal(const std::string& Text);
@@ -324,6 +331,8 @@ private:
   // status (code 3) when ProgressStatusMs has passed since LastShown.
   void ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown);
   static bool IsSafeName(const std::string& Name);
+  // Why a file of that name is not fetched.
+  static std::string NameRefusal(const std::string& AURL, const std::string& Name);
   // Serves the windows while a transfer waits; false when the user cancelled.
   bool KeepWaiting();
   bool FWaitCancelled = false;
