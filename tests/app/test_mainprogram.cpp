@@ -4,12 +4,15 @@
 // settings back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -87,6 +90,52 @@ TEST(Program, AnUnknownFileKindIsReportedAndTheProgramCarriesOn) {
             0);
   // It ran to its close: the settings were written.
   EXPECT_NE(StoreText(config).find("\"RefineonEntry\""), std::string::npos);
+}
+
+// The program starts whatever TMPDIR says: its work folder is a fresh one of its own where the usual one cannot
+// be had or is not to be trusted (another user made it first in a shared folder). It never aborts.
+TEST(Program, StartsWhereItsUsualWorkFolderCannotBeHad) {
+  TTempDir dir;
+  const std::string config = dir.Path() + "config";
+  const std::string uid = std::to_string(::getuid());
+  dir.Write("a-file", "x");
+  ForceDirectories(dir.File("shared"));
+  ::chmod(dir.File("shared").c_str(), 01777);
+  // Someone else's base in the shared folder: only root can make one for the test.
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot) {
+    ForceDirectories(dir.File("shared/zelvora-" + uid));
+    ASSERT_EQ(::chown(dir.File("shared/zelvora-" + uid).c_str(), 65534, 65534), 0);
+  } else {
+    ASSERT_EQ(::symlink(dir.Path().c_str(), dir.File("shared/zelvora-" + uid).c_str()), 0);
+  }
+  const struct {
+    const char* What;
+    std::string TmpDir;
+  } cases[] = {
+      {"missing", dir.File("missing")},
+      {"a file", dir.File("a-file")},
+      {"relative", "tmp"},
+      {"too long", "/" + std::string(5000, 'a')},
+      {asRoot ? "the base made by another user" : "the base a link", dir.File("shared")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunProgram({}, {"ZELVORA_CONFIG_HOME=" + config, "QT_QPA_PLATFORM=offscreen", "TMPDIR=" + c.TmpDir,
+                              "ZELVORA_QUIT_AFTER_START=1"}),
+              0)
+        << c.What;
+  }
+  // Nothing was made in the other user's folder, nor through the link, and the fresh folders went with their
+  // programs.
+  auto entries = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  if (asRoot) EXPECT_EQ(entries(dir.File("shared/zelvora-" + uid)), std::vector<std::string>{});
+  EXPECT_EQ(entries(dir.Path()), (std::vector<std::string>{"a-file", "config", "shared"}));
+  EXPECT_EQ(entries(dir.File("shared")), std::vector<std::string>{"zelvora-" + uid});
 }
 
 // The listing's cycles: "Cycle n" lines.
