@@ -145,8 +145,8 @@ std::string AboutSpan(long long seconds) { return "about " + Span(seconds, false
 
 std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int MinRate) {
   const long long seconds = static_cast<long long>((BoundMs + 999) / 1000);
-  return URL + ": " + std::to_string(Size) + " bytes, given at most " + Span(seconds, true) +
-         " at the least rate of " + std::to_string(MinRate) + " bytes a second";
+  return URL + ": " + std::to_string(Size) + " bytes, given at most " + Span(seconds, true) + " at the least rate of " +
+         std::to_string(MinRate) + " bytes a second";
 }
 
 std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs) {

@@ -145,8 +145,7 @@ bool TNetUpdate::KeepWaiting() {
 
 bool TNetUpdate::IsSafeName(const std::string& Name) {
   // A hidden file (".bashrc", ".profile") is the user's, never one of the program's.
-  return !Name.empty() && Name[0] != '.' && Name.find('/') == std::string::npos &&
-         Name.find('\\') == std::string::npos;
+  return !Name.empty() && Name[0] != '.' && Name.find('/') == std::string::npos && Name.find('\\') == std::string::npos;
 }
 
 std::string TNetUpdate::NameRefusal(const std::string& AURL, const std::string& Name) {

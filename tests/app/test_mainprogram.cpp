@@ -31,8 +31,10 @@ std::string Examples() {
   return std::string(source ? source : "../..") + "/examples/";
 }
 
-// Runs the program with the arguments and extra environment; its exit status.
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+// Runs a command with the extra environment (standard error to errorFile
+// when one is named); its exit status.
+int RunCommand(const std::vector<std::string>& command, const std::vector<std::string>& extraEnv,
+               const std::string& errorFile = std::string()) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -42,18 +44,31 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  const std::string program = zv_mainplatform::ProgramFolderPath() + "zelvora";
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  std::vector<char*> argv;
+  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errorFile.empty()) posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT, 0600);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ProgramPath() { return zv_mainplatform::ProgramFolderPath() + "zelvora"; }
+
+// Runs the program with the arguments and extra environment; its exit status.
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> command{ProgramPath()};
+  command.insert(command.end(), args.begin(), args.end());
+  return RunCommand(command, extraEnv);
 }
 
 // A value of the program's store in the folder.
@@ -136,6 +151,25 @@ TEST(Program, StartsWhereItsUsualWorkFolderCannotBeHad) {
   if (asRoot) EXPECT_EQ(entries(dir.File("shared/zelvora-" + uid)), std::vector<std::string>{});
   EXPECT_EQ(entries(dir.Path()), (std::vector<std::string>{"a-file", "config", "shared"}));
   EXPECT_EQ(entries(dir.File("shared")), std::vector<std::string>{"zelvora-" + uid});
+}
+
+// Where no folder at all can be made for its work files (the temporary folders read-only), the program says why
+// and ends with status 1, not with an abort. The read-only /tmp is a mount of a namespace of the test's own.
+TEST(Program, WithoutAnyWorkFolderSaysWhyAndEnds) {
+  if (RunCommand({"unshare", "-Urm", "sh", "-c", "mount -t tmpfs -o ro tmpfs /tmp"}, {}, "/dev/null") != 0)
+    GTEST_SKIP() << "no mount namespace of the test's own can be made here";
+  TTempDir dir;
+  const std::string errors = dir.File("errors.txt");
+  const int status =
+      RunCommand({"unshare", "-Urm", "sh", "-c", "mount -t tmpfs -o ro tmpfs /tmp && exec \"$0\"", ProgramPath()},
+                 {"ZELVORA_CONFIG_HOME=" + dir.Path() + "config", "QT_QPA_PLATFORM=offscreen", "TMPDIR=/tmp",
+                  "XDG_RUNTIME_DIR=", "ZELVORA_QUIT_AFTER_START=1"},
+                 errors);
+  EXPECT_EQ(status, 1);
+  const std::string said = TTempDir::Read(errors);
+  EXPECT_NE(said.find("Zelvora cannot start: I/O error 5 (Access denied): cannot make a private work folder: /tmp/"),
+            std::string::npos)
+      << said;
 }
 
 // The listing's cycles: "Cycle n" lines.

@@ -195,8 +195,8 @@ private:
 // only where it is one of the program's own folders.
 TEST(WebUpdateChecks, TheCurrentFolderIsNoPlaceOfTheUpdate) {
   wutest::TInFolder in("/etc");
-  for (const std::string& target : {std::string(), std::string("passwd"), std::string("cron.d\\"),
-                                    std::string("/etc/x"), std::string("{APP}")})
+  for (const std::string& target :
+       {std::string(), std::string("passwd"), std::string("cron.d\\"), std::string("/etc/x"), std::string("{APP}")})
     EXPECT_FALSE(IsSafeTarget(TNetUpdate(nullptr).ConvertPrefix(target))) << target;
   EXPECT_TRUE(IsSafeTarget(zv_sysinfo::ProgramFolder() + "sub"));
 }
@@ -286,8 +286,8 @@ TEST(WebUpdateChecks, TheWholeTimeOfATransferIsBoundedByItsSize) {
   EXPECT_EQ(TransferTimeBoundMs(1024, l), 0u);
   EXPECT_EQ(TransferBoundText("http://m/z.bin", 256ll << 20, 262204000u, 1024),
             "http://m/z.bin: 268435456 bytes, given at most 73 hours at the least rate of 1024 bytes a second");
-  EXPECT_EQ(TransferBoundText("u", 1000, 61000u, 1024), "u: 1000 bytes, given at most 61 seconds at the least rate "
-                                                        "of 1024 bytes a second");
+  EXPECT_EQ(TransferBoundText("u", 1000, 61000u, 1024),
+            "u: 1000 bytes, given at most 61 seconds at the least rate of 1024 bytes a second");
 }
 
 TEST(WebUpdateChecks, Base64OfLogins) {

@@ -451,10 +451,9 @@ TEST_F(WebUpdateRun, AFileOfAKnownSizeHasABoundOnItsWholeTime) {
     statuses.clear();
     nu.RunUpdate();
     SetTransferLimits(saved);
-    EXPECT_TRUE(Saw(slow.Url("/data.bin") + ": 400 bytes, given at most 1 second at the least rate of 1000 bytes a "
-                    "second", 3, 0));
-    EXPECT_TRUE(Saw("127.0.0.1 takes longer than the 400 ms allowed for 400 bytes at the least rate of 1000 bytes a "
-                    "second", 1));
+    const std::string atLeast = " at the least rate of 1000 bytes a second";
+    EXPECT_TRUE(Saw(slow.Url("/data.bin") + ": 400 bytes, given at most 1 second" + atLeast, 3, 0));
+    EXPECT_TRUE(Saw("127.0.0.1 takes longer than the 400 ms allowed for 400 bytes" + atLeast, 1));
     EXPECT_TRUE(Saw("Cannot download update file : " + slow.Url("/data.bin"), 2, 0));
     EXPECT_FALSE(FileExists(dir.File("t/data.bin")));
     EXPECT_TRUE(TempFilesIn(dir.File("t")).empty());
@@ -870,22 +869,20 @@ TEST_F(WebUpdateRun, TheCurrentFolderAndHiddenFilesAreNotWritten) {
   WriteFileAtomic(model, "the user's model\n");
   ForceDirectories(dir.File("t"));
   const std::string safe = dir.Path() + "t";
+  const std::string outside = " lies outside the folders an update may write to";
   struct Case {
     const char* What;
     std::string Url, TargetDir, Refusal;
   } cases[] = {
       {"no folder: the current one", "/model.inp", "",
-       "Refused: the target folder " + user.Path + " (the current one) lies outside the folders an update may "
-       "write to"},
-      {"{APP}", "/model.inp", "{APP}",
-       "Refused: the target folder " + user.Path + "\\ lies outside the folders an update may write to"},
+       "Refused: the target folder " + user.Path + " (the current one)" + outside},
+      {"{APP}", "/model.inp", "{APP}", "Refused: the target folder " + user.Path + "\\" + outside},
       {"the current folder by its name", "/model.inp", user.Path,
-       "Refused: the target folder " + user.Path + "\\ lies outside the folders an update may write to"},
+       "Refused: the target folder " + user.Path + "\\" + outside},
       {"a hidden file", "/.bashrc", safe,
        "Refused: " + http.Url("/.bashrc") + " names the hidden file .bashrc, which is no file of the program's"},
       {"a hidden folder", "/x.desktop", safe + "\\.config\\autostart",
-       "Refused: the target folder " + safe + "\\.config\\autostart\\ lies outside the folders an update may "
-       "write to"},
+       "Refused: the target folder " + safe + "\\.config\\autostart\\" + outside},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

@@ -60,8 +60,8 @@ private:
   // Shows a status, with the word that OK during the run was taken.
   void ShowStatus(const std::string& Text);
   bool FStopAsked = false;
-  bool FCloseAfterRun = false;  // OK was pressed during the run
-  std::string FStatus;          // the last status of the run
+  bool FCloseAfterRun = false;        // OK was pressed during the run
+  std::string FStatus;                // the last status of the run
   std::vector<std::string> FErrors;   // failures (and their reasons) of the run
   std::vector<std::string> FReasons;  // reasons not yet followed by a failure
   int FFilesTop = 0;

@@ -177,7 +177,7 @@ struct TTransferConnection {
   uint64_t LastProgress = 0;
   uint64_t WindowStart = 0;
   uint64_t WindowBytes = 0;
-  uint64_t Started = 0;    // when the transfer began
+  uint64_t Started = 0;     // when the transfer began
   long long KnownSize = 0;  // the body's size as the caller knows it (0: not known)
   std::thread Worker;
 
