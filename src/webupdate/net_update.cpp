@@ -109,6 +109,7 @@ std::string NetUpdateStatusText(int code) {
       {954, "Closed FTP connection"},
       {955, "Disconnect dialup"},
       {956, "Authentication cancelled"},
+      {957, "Time allowed : %s"},
       {958, "Spawn %s"},
       {959, "Restart app in directory : %s"},
       {962, "Found application component : %s"},
@@ -119,33 +120,37 @@ std::string NetUpdateStatusText(int code) {
 
 namespace {
 
-// Units of time spans: one unit's seconds, and the unit is used below this
-// many seconds (-1: always).
-struct TSpanUnit {
-  long long Seconds, Below;
-  const char* Name;
-};
-constexpr TSpanUnit SpanUnits[] = {
-    {1, 120, "second"}, {60, 120 * 60, "minute"}, {3600, 48 * 3600, "hour"}, {86400, -1, "day"}};
-
-// "6 days": the span in whole units, to the nearest one or (up) rounded up.
-std::string Span(long long seconds, bool up) {
-  for (const TSpanUnit& u : SpanUnits) {
+// "about 6 days", to the nearest whole unit.
+std::string AboutSpan(long long seconds) {
+  static const struct {
+    long long Seconds, Below;  // of one unit; the unit is used below this many seconds
+    const char* Name;
+  } units[] = {{1, 120, "second"}, {60, 120 * 60, "minute"}, {3600, 48 * 3600, "hour"}, {86400, -1, "day"}};
+  for (const auto& u : units) {
     if (u.Below >= 0 && seconds >= u.Below) continue;
-    const long long n = std::max(1ll, (seconds + (up ? u.Seconds - 1 : u.Seconds / 2)) / u.Seconds);
-    return std::to_string(n) + " " + u.Name + (n == 1 ? "" : "s");
+    const long long n = std::max(1ll, (seconds + u.Seconds / 2) / u.Seconds);
+    return "about " + std::to_string(n) + " " + u.Name + (n == 1 ? "" : "s");
   }
   return std::string();
 }
 
-// "about 6 days", to the nearest whole unit.
-std::string AboutSpan(long long seconds) { return "about " + Span(seconds, false); }
+// "73 hours": rounded up, in the largest unit that gives at least ten of
+// them (a bound of three days and an hour is not said as four days).
+std::string AtMostSpan(uint64_t ms) {
+  static const struct {
+    uint64_t Ms;
+    const char* Name;
+  } units[] = {{86400000, "day"}, {3600000, "hour"}, {60000, "minute"}};
+  for (const auto& u : units)
+    if (ms >= 10 * u.Ms) return std::to_string((ms + u.Ms - 1) / u.Ms) + " " + u.Name + "s";
+  const uint64_t seconds = std::max<uint64_t>(1, (ms + 999) / 1000);
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
 
 }  // namespace
 
 std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int MinRate) {
-  const long long seconds = static_cast<long long>((BoundMs + 999) / 1000);
-  return URL + ": " + std::to_string(Size) + " bytes, given at most " + Span(seconds, true) + " at the least rate of " +
+  return AtMostSpan(BoundMs) + " for the " + std::to_string(Size) + " bytes of " + URL + ", at the least rate of " +
          std::to_string(MinRate) + " bytes a second";
 }
 

@@ -62,9 +62,10 @@ bool IsUpdateFailure(int StatusCode);
 // at that rate ("about <n> <seconds|minutes|hours|days> to go").
 std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs);
 
-// The bound on a transfer's whole time, as its status says it when it
-// starts: "<URL>: <Size> bytes, given at most <n> <seconds|minutes|hours|days>
-// at the least rate of <MinRate> bytes a second" (the span rounded up).
+// The bound on a transfer's whole time, as its status (957, "Time allowed :
+// %s") says it when the transfer starts: "<n> <seconds|minutes|hours|days>
+// for the <Size> bytes of <URL>, at the least rate of <MinRate> bytes a
+// second", the span rounded up.
 std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int MinRate);
 
 // Where the last control-file URL and the last update date are kept.

@@ -304,7 +304,7 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   t->SetKnownSize(known);
   const TTransferLimits limits = TransferLimits();
   if (const uint64_t bound = TransferTimeBoundMs(known, limits))
-    ReportText(TransferBoundText(AURL, known, bound, limits.MinRate), usStep);
+    ReportStatus(957, TransferBoundText(AURL, known, bound, limits.MinRate), usStep, 0);
   TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
   if (!out.F)
     ReportRefusal("Cannot make a temporary file in " +

@@ -134,9 +134,12 @@ TEST(Program, StartsWhereItsUsualWorkFolderCannotBeHad) {
       {"too long", "/" + std::string(5000, 'a')},
       {asRoot ? "the base made by another user" : "the base a link", dir.File("shared")},
   };
+  // The toolkit's own folder goes where a desktop puts it, not into TMPDIR.
+  ForceDirectories(dir.File("runtime"));
+  ::chmod(dir.File("runtime").c_str(), 0700);
   for (const auto& c : cases) {
     EXPECT_EQ(RunProgram({}, {"ZELVORA_CONFIG_HOME=" + config, "QT_QPA_PLATFORM=offscreen", "TMPDIR=" + c.TmpDir,
-                              "ZELVORA_QUIT_AFTER_START=1"}),
+                              "XDG_RUNTIME_DIR=" + dir.File("runtime"), "ZELVORA_QUIT_AFTER_START=1"}),
               0)
         << c.What;
   }
@@ -148,8 +151,10 @@ TEST(Program, StartsWhereItsUsualWorkFolderCannotBeHad) {
     std::sort(names.begin(), names.end());
     return names;
   };
-  if (asRoot) EXPECT_EQ(entries(dir.File("shared/zelvora-" + uid)), std::vector<std::string>{});
-  EXPECT_EQ(entries(dir.Path()), (std::vector<std::string>{"a-file", "config", "shared"}));
+  if (asRoot) {
+    EXPECT_EQ(entries(dir.File("shared/zelvora-" + uid)), std::vector<std::string>{});
+  }
+  EXPECT_EQ(entries(dir.Path()), (std::vector<std::string>{"a-file", "config", "runtime", "shared"}));
   EXPECT_EQ(entries(dir.File("shared")), std::vector<std::string>{"zelvora-" + uid});
 }
 

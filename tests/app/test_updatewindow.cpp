@@ -170,9 +170,12 @@ TEST_F(UpdateWindow, TheControlFileIsReceivedInThePrivateWorkFolder) {
     ::chmod(folder.c_str(), 0755);
     EXPECT_EQ(whileRead.size(), 1u);
     EXPECT_TRUE(FindFiles(work, "WUPD*").empty());
-    if (DirectoryExists(folder)) EXPECT_TRUE(FindFiles(folder, "*").empty());
+    if (DirectoryExists(folder)) {
+      EXPECT_TRUE(FindFiles(folder, "*").empty());
+    }
     EXPECT_EQ(form->lbUpdateStatus->Caption(), "Closed Internet connection");
-    EXPECT_EQ(form->lbfiles->Caption(), "");
+    // Received whole, with nothing to say against the folder.
+    EXPECT_EQ(Squeezed(form->lbfiles->Caption()), Squeezed("Downloading update.inf  Size: 32"));
   }
 }
 
@@ -226,7 +229,7 @@ TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
   guitest::TModalResponder modal;
   bool clicked = false, modalAfterClick = false;
   int lastPos = 0, afterRun = -1;
-  std::string beforeClick, atClick, later;
+  std::string beforeClick, statusAtClick, atClick, later;
   std::vector<std::string> statuses;
   modal.Do([&](TCustomForm* f) {
     const TNetUpdateStatusEvent window = form->NetUpdate1->OnStatus;
@@ -243,9 +246,10 @@ TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
         return;
       }
       clicked = true;
-      beforeClick = form->lbUpdateStatus->Caption();
       // The window is served between blocks: a click arrives now.
       QueueCall([&] {
+        beforeClick = form->lbUpdateStatus->Caption();
+        statusAtClick = statuses.back();
         form->btUpdate->Click();
         atClick = form->lbUpdateStatus->Caption();
       });
@@ -259,7 +263,7 @@ TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
   EXPECT_TRUE(modalAfterClick);
   const std::string note = Squeezed("The window closes when the update run ends.");
   EXPECT_EQ(Squeezed(beforeClick).find(note), std::string::npos) << beforeClick;
-  EXPECT_EQ(Squeezed(atClick), Squeezed(beforeClick) + note) << atClick;
+  EXPECT_EQ(Squeezed(atClick), Squeezed(statusAtClick) + note) << atClick;
   EXPECT_NE(Squeezed(later).find(note), std::string::npos) << later;
   EXPECT_EQ(lastPos, static_cast<int>(body.size()));
   EXPECT_EQ(TTempDir::Read(dir.File("target/data.bin")), body);

@@ -284,10 +284,16 @@ TEST(WebUpdateChecks, TheWholeTimeOfATransferIsBoundedByItsSize) {
   EXPECT_EQ(TransferTimeBoundMs(256ll << 20, l), 262144000u + 60000u);
   l.MinRate = 0;  // no least rate, no bound
   EXPECT_EQ(TransferTimeBoundMs(1024, l), 0u);
-  EXPECT_EQ(TransferBoundText("http://m/z.bin", 256ll << 20, 262204000u, 1024),
-            "http://m/z.bin: 268435456 bytes, given at most 73 hours at the least rate of 1024 bytes a second");
-  EXPECT_EQ(TransferBoundText("u", 1000, 61000u, 1024),
-            "u: 1000 bytes, given at most 61 seconds at the least rate of 1024 bytes a second");
+  const struct {
+    uint64_t BoundMs;
+    const char* Span;
+  } spans[] = {
+      {262204000u, "73 hours"},  // 256 MiB at 1024 bytes a second and a minute: not "4 days"
+      {61000u, "61 seconds"},   {400u, "1 second"}, {5400000u, "90 minutes"}, {30u * 86400000u + 1u, "31 days"},
+  };
+  for (const auto& c : spans)
+    EXPECT_EQ(TransferBoundText("http://m/z.bin", 1000, c.BoundMs, 1024),
+              std::string(c.Span) + " for the 1000 bytes of http://m/z.bin, at the least rate of 1024 bytes a second");
 }
 
 TEST(WebUpdateChecks, Base64OfLogins) {

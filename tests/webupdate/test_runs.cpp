@@ -115,26 +115,33 @@ protected:
 TEST_F(WebUpdateRun, NewerVersionDownloadsIntoANewTargetFolder) {
   const std::string program = dir.Write("prog.exe", wutest::PeWithVersion(1, 0, 0, 0));
   const std::string target = dir.Path() + "install\\bin";
-  http.Put("/update.inf", "[update]\nnewversion=2.0.0.0\nlocalversion=" + program +
-                              "\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/files/prog.exe") + "\ntargetdir=" +
-                              target + "\nnewversion=2.0.0.0\n");
+  const std::string control = "[update]\nnewversion=2.0.0.0\nlocalversion=" + program +
+                              "\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/files/prog.exe") +
+                              "\ntargetdir=" + target + "\nnewversion=2.0.0.0\n";
+  http.Put("/update.inf", control);
   const std::string body = wutest::PeWithVersion(2, 0, 0, 0);
   http.Put("/files/prog.exe", body);
   nu.RunUpdate();
   EXPECT_EQ(TTempDir::Read(dir.File("install/bin/prog.exe")), body);
   EXPECT_EQ(successes, 1);
   const std::string fileUrl = http.Url("/files/prog.exe");
+  // A transfer of a known size is given a time (the control file's and the program's lengths are announced).
+  const auto allowed = [](const std::string& url, long long size) {
+    return "Time allowed : " + TransferBoundText(url, size, TransferTimeBoundMs(size), TransferLimits().MinRate);
+  };
   const std::vector<TStatus> expected = {
       {"", 0, 0},
       {"Checking for Internet connection", 3, 0},
       {"Found open Internet connection", 3, 0},
       {"Download : " + nu.URL, 3, 0},
+      {allowed(nu.URL, static_cast<long long>(control.size())), 3, 0},
       {"Update control file found", 3, 0},
       {"Version based update found", 3, 0},
       {"Version check : Version compare of " + program + ":1.0.0.0 with 2.0.0.0:2.0.0.0", 3, 0},
       {"New version found : 2.0.0.0", 5, 0},
       {"Found file update instruction", 3, 0},
       {"Download : " + fileUrl, 3, 0},
+      {allowed(fileUrl, static_cast<long long>(body.size())), 3, 0},
       {"Finished processing update control file", 3, 0},
       {"Closed Internet connection", 3, 0},
       {"Closed Internet connection", 3, 0},
@@ -451,9 +458,11 @@ TEST_F(WebUpdateRun, AFileOfAKnownSizeHasABoundOnItsWholeTime) {
     statuses.clear();
     nu.RunUpdate();
     SetTransferLimits(saved);
-    const std::string atLeast = " at the least rate of 1000 bytes a second";
-    EXPECT_TRUE(Saw(slow.Url("/data.bin") + ": 400 bytes, given at most 1 second" + atLeast, 3, 0));
-    EXPECT_TRUE(Saw("127.0.0.1 takes longer than the 400 ms allowed for 400 bytes" + atLeast, 1));
+    EXPECT_TRUE(Saw("Time allowed : 1 second for the 400 bytes of " + slow.Url("/data.bin") +
+                        ", at the least rate of 1000 bytes a second",
+                    3, 0));
+    EXPECT_TRUE(Saw(
+        "127.0.0.1 takes longer than the 400 ms allowed for 400 bytes at the least rate of 1000 bytes a second", 1));
     EXPECT_TRUE(Saw("Cannot download update file : " + slow.Url("/data.bin"), 2, 0));
     EXPECT_FALSE(FileExists(dir.File("t/data.bin")));
     EXPECT_TRUE(TempFilesIn(dir.File("t")).empty());
