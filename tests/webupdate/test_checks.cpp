@@ -288,8 +288,11 @@ TEST(WebUpdateChecks, TheWholeTimeOfATransferIsBoundedByItsSize) {
     uint64_t BoundMs;
     const char* Span;
   } spans[] = {
-      {262204000u, "73 hours"},  // 256 MiB at 1024 bytes a second and a minute: not "4 days"
-      {61000u, "61 seconds"},   {400u, "1 second"}, {5400000u, "90 minutes"}, {30u * 86400000u + 1u, "31 days"},
+      {262204000u, "73 hours"},           // 256 MiB at 1024 bytes a second and a minute: not "4 days"
+      {61000u, "61 seconds"},             // a kilobyte and the minute of the start
+      {400u, "1 second"},                 // never "0 seconds"
+      {5400000u, "90 minutes"},           // not "2 hours"
+      {30u * 86400000u + 1u, "31 days"},  // rounded up
   };
   for (const auto& c : spans)
     EXPECT_EQ(TransferBoundText("http://m/z.bin", 1000, c.BoundMs, 1024),
