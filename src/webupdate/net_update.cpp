@@ -154,14 +154,17 @@ std::string TransferBoundText(const std::string& URL, long long Size, uint64_t B
          std::to_string(MinRate) + " bytes a second";
 }
 
-std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs) {
+std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs, uint64_t AllowedMs) {
   std::string text = "Received " + std::to_string(Received);
   if (Total > 0) text += " of " + std::to_string(Total);
   text += " bytes";
-  if (ElapsedMs == 0 || Received <= 0) return text;
-  const long long rate = static_cast<long long>(static_cast<double>(Received) * 1000.0 / static_cast<double>(ElapsedMs));
-  text += ", " + std::to_string(rate) + " bytes a second";
-  if (Total > Received && rate > 0) text += ", " + AboutSpan((Total - Received + rate - 1) / rate) + " to go";
+  if (ElapsedMs > 0 && Received > 0) {
+    const long long rate =
+        static_cast<long long>(static_cast<double>(Received) * 1000.0 / static_cast<double>(ElapsedMs));
+    text += ", " + std::to_string(rate) + " bytes a second";
+    if (Total > Received && rate > 0) text += ", " + AboutSpan((Total - Received + rate - 1) / rate) + " to go";
+  }
+  if (AllowedMs > 0) text += ", " + AtMostSpan(AllowedMs) + " allowed in all";
   return text;
 }
 

@@ -60,7 +60,9 @@ bool IsUpdateFailure(int StatusCode);
 // "of ..." when the total is not known), the average rate since its start
 // ("<n> bytes a second") once time has passed, and the time the rest takes
 // at that rate ("about <n> <seconds|minutes|hours|days> to go").
-std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs);
+// With the time the transfer is given (AllowedMs, 0: none), that too
+// (", <n> <unit> allowed in all").
+std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs, uint64_t AllowedMs = 0);
 
 // The bound on a transfer's whole time, as its status (957, "Time allowed :
 // %s") says it when the transfer starts: "<n> <seconds|minutes|hours|days>
@@ -330,7 +332,8 @@ private:
   void ReportRefusal(const std::string& Text);
   // The progress of a transfer that started at Started (GetTickCount), as a
   // status (code 3) when ProgressStatusMs has passed since LastShown.
-  void ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown);
+  void ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown,
+                      uint64_t AllowedMs = 0);
   static bool IsSafeName(const std::string& Name);
   // Why a file of that name is not fetched.
   static std::string NameRefusal(const std::string& AURL, const std::string& Name);

@@ -247,11 +247,12 @@ void TNetUpdate::ReportText(const std::string& Text, int StatusCode) {
 
 void TNetUpdate::ReportRefusal(const std::string& Text) { ReportText(Text, usNoConnection); }
 
-void TNetUpdate::ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown) {
+void TNetUpdate::ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown,
+                                uint64_t AllowedMs) {
   const uint64_t now = GetTickCount();
   if (now - LastShown < static_cast<uint64_t>(std::max(ProgressStatusMs, 0))) return;
   LastShown = now;
-  ReportText(TransferProgressText(Received, Total, now - Started), usStep);
+  ReportText(TransferProgressText(Received, Total, now - Started, AllowedMs), usStep);
 }
 
 namespace {
@@ -303,8 +304,8 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   const long long known = total > 0 ? total : expected;
   t->SetKnownSize(known);
   const TTransferLimits limits = TransferLimits();
-  if (const uint64_t bound = TransferTimeBoundMs(known, limits))
-    ReportStatus(957, TransferBoundText(AURL, known, bound, limits.MinRate), usStep, 0);
+  const uint64_t allowed = TransferTimeBoundMs(known, limits);
+  if (allowed > 0) ReportStatus(957, TransferBoundText(AURL, known, allowed, limits.MinRate), usStep, 0);
   TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
   if (!out.F)
     ReportRefusal("Cannot make a temporary file in " +
@@ -350,7 +351,7 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
       break;
     }
     if (OnFileProgress) OnFileProgress(this, ShownName, static_cast<int>(pos), static_cast<int>(total));
-    ReportProgress(pos, total, started, shown);
+    ReportProgress(pos, total, started, shown, allowed);
     CheckCancel(cancel);
   }
   t->Close();

@@ -270,6 +270,10 @@ TEST(WebUpdateChecks, ProgressTexts) {
       {4096, 1000000000, 2000, "Received 4096 of 1000000000 bytes, 2048 bytes a second, about 6 days to go"},
   };
   for (const auto& c : cases) EXPECT_EQ(TransferProgressText(c.Received, c.Total, c.ElapsedMs), c.Text) << c.Text;
+  // With the time the transfer is given, so that it stays in view while the transfer goes on.
+  EXPECT_EQ(TransferProgressText(16400, 200000, 4138, 255313),
+            "Received 16400 of 200000 bytes, 3963 bytes a second, about 47 seconds to go, 256 seconds allowed in all");
+  EXPECT_EQ(TransferProgressText(0, 200000, 0, 255313), "Received 0 of 200000 bytes, 256 seconds allowed in all");
 }
 
 // A transfer of a known size may take its bytes at the least rate, and a rate window for its start: the largest
