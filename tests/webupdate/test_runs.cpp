@@ -1099,6 +1099,21 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
   EXPECT_TRUE(Saw("Failed to spawn updater process : " + SystemErrorText(2), 9, 2));
   EXPECT_EQ(closes, 2);
   EXPECT_FALSE(Application->Terminated());
+  // Started from a folder of the user's, the updater would put files in place there: it is not started, the
+  // refusal says why, and the program goes on.
+  TOutsideFolder user;
+  if (user.Path.empty()) return;
+  wutest::TInFolder in(user.Path);
+  ru.Fail = false;
+  ru.Started.clear();
+  dir.Write("t/data.bin", "stale once more");
+  statuses.clear();
+  ru.RunUpdate();
+  EXPECT_TRUE(Saw("Found application component : main.bin_new", 0, 0));
+  EXPECT_TRUE(
+      Saw("Refused: the updater would work in " + user.Path + ", which is not one of the program's folders", 1, 0));
+  EXPECT_TRUE(ru.Started.empty());
+  EXPECT_EQ(closes, 2);
 }
 
 TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
