@@ -179,6 +179,11 @@ TEST_F(FullprofImport, FilesThatFitNeitherLayoutAreRefused) {
       {"title\n   0   4   1   0   0   0\nnot numbers\n", "line 3: \"not\" is not a whole number"},
       {"COMM\n0 6 0 0 0 0 0\n1 1 1 -1 1 0 0 0 0 1 0\n", "the control flag -1 is not a digit"},
       {std::string("COMM\n\0\n", 7), "binary data"},
+      // The head of a multi-pattern file.
+      {Lines({"COMM   O3 Y2", "! Current global Chi2 (Bragg contrib.) =      847.4    ",
+              "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)", "W_PAT   1.000",
+              "!Nph Dum Ias Nre Cry Opt Aut", "   1   0   0   0   0   0   1"}),
+       "m.pcr is a multi-pattern Fullprof input file (NPATT on line 3); only single-pattern files can be imported."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Expected);
