@@ -54,7 +54,7 @@ TEST_F(FullprofImport, FreeLayoutFixture) {
 
   const TPhase& p = *Model.Phase(1);
   EXPECT_EQ(p.Title, "Nickel oxide, free layout");
-  EXPECT_EQ(p.SpaceGroup, "F M 3 M");
+  EXPECT_EQ(p.SpaceGroup, "F M 3 M" + std::string(13, ' '));  // columns 1-20
   EXPECT_EQ(p.Z, 1);
   ASSERT_EQ(p.AtomCount(), 2);
   EXPECT_EQ(p.Atom(1)->Label, "NI1 ");  // upper case, four characters
@@ -202,9 +202,12 @@ TEST_F(FullprofImport, FilesThatFitNeitherLayoutAreRefused) {
 // A file that cannot be read whole leaves the model exactly as it was.
 TEST_F(FullprofImport, FileEndingEarlyIsAReadErrorAndChangesNothing) {
   std::string cutFree = Fixture("free.pcr");
-  cutFree.erase(cutFree.rfind("0.0\n"));  // without its last data line (the code of PO)
+  // Without its last data line (the code of PO) and what follows.
+  cutFree.erase(cutFree.rfind("     0.00     0.00     0.00     0.00     0.00     0.00"));
   std::string shortLine = Fixture("free.pcr");
-  shortLine.replace(shortLine.find("0.2 -0.3 0.15"), 13, "0.2 -0.3");  // a data line that lacks a value
+  // A data line that lacks a value.
+  const std::string uvw = "   0.200000  -0.300000   0.150000   0.000000   0.000000   0.000000   0.000000    0";
+  shortLine.replace(shortLine.find(uvw), uvw.size(), "   0.200000  -0.300000");
   std::string cutFixed = Fixture("fixed.pcr");
   cutFixed.erase(cutFixed.rfind("the last line"));
   std::string cutFullprof = Fixture("pbso4.pcr");
@@ -213,8 +216,8 @@ TEST_F(FullprofImport, FileEndingEarlyIsAReadErrorAndChangesNothing) {
     const std::string* Text;
     const char* Message;
   } cases[] = {
-      {&cutFree, "Error reading Inputfile at line 41. The model is unchanged."},
-      {&shortLine, "Error reading Inputfile at line 34. The model is unchanged."},
+      {&cutFree, "Error reading Inputfile at line 55. The model is unchanged."},
+      {&shortLine, "Error reading Inputfile at line 48. The model is unchanged."},
       {&cutFixed, "Error reading Inputfile at line 35. The model is unchanged."},
       {&cutFullprof, "Error reading Inputfile at line 73. The model is unchanged."},
   };
