@@ -277,8 +277,8 @@ void TCifReader::Rows(std::size_t needed, const std::string& what, TRow&& row) {
       throw EInOutError(Where() + ": the file ends inside this row of the " + what + " (no line end after it)", 100);
     const std::vector<std::string> values = CifTokens(s, needed);
     if (values.size() < needed)
-      throw EInOutError(Where() + " holds " + std::to_string(values.size()) + " values where the " + what +
-                            " needs " + std::to_string(needed),
+      throw EInOutError(Where() + " holds " + std::to_string(values.size()) + " values where the " + what + " needs " +
+                            std::to_string(needed),
                         106);
     row(values);
   } while (NextLine());
@@ -330,8 +330,8 @@ void TCifReader::Loop() {
     markTag(s.substr(0, std::find_if(s.begin(), s.end(), StructurefilesIsSpace) - s.begin()));
   }
   auto inFirstThree = [](int c) { return c >= 0 && c < 3; };
-  const bool atomLoop = inFirstThree(label) || inFirstThree(type) || inFirstThree(x) || inFirstThree(y) ||
-                        inFirstThree(z);
+  const bool atomLoop =
+      inFirstThree(label) || inFirstThree(type) || inFirstThree(x) || inFirstThree(y) || inFirstThree(z);
   const bool uAniso = std::any_of(std::begin(uColumns), std::end(uColumns), [](int c) { return c >= 0; });
   const bool bAniso = std::any_of(std::begin(bColumns), std::end(bColumns), [](int c) { return c >= 0; });
   if (!atomLoop && anisoLabel >= 0 && (uAniso || bAniso)) {
@@ -339,7 +339,8 @@ void TCifReader::Loop() {
     // The anisotropic displacements of atoms by their labels; U when the
     // loop has U columns, else B. A row with an unknown value is left out.
     const int* of = uAniso ? uColumns : bColumns;
-    const std::size_t needed = static_cast<std::size_t>(std::max({anisoLabel, of[0], of[1], of[2], of[3], of[4], of[5]}) + 1);
+    const std::size_t needed =
+        static_cast<std::size_t>(std::max({anisoLabel, of[0], of[1], of[2], of[3], of[4], of[5]}) + 1);
     Rows(needed, "anisotropic displacement loop", [&](const std::vector<std::string>& row) {
       TAnisotropic a;
       a.IsB = !uAniso;

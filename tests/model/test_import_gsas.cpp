@@ -50,9 +50,9 @@ std::string F(std::initializer_list<double> values, int width = 10) {
 // displacements ("I": Uiso, "A": U11 .. U23) with their kind in column 75.
 std::string AtomA(int p, int n, const std::string& type, double x, double y, double z, double fraction,
                   const std::string& label, int multiplicity) {
-  return Rec(testlocale::CFormat("CRS%d  AT%3dA", p, n),
-             "  " + Padded(type, 8) + F({x, y, z, fraction}) + Padded(label, 10) +
-                 testlocale::CFormat("%2d 000", multiplicity));
+  const std::string values = "  " + Padded(type, 8) + F({x, y, z, fraction}) + Padded(label, 10) +
+                             testlocale::CFormat("%2d 000", multiplicity);
+  return Rec(testlocale::CFormat("CRS%d  AT%3dA", p, n), values);
 }
 std::string AtomB(int p, int n, char kind, std::initializer_list<double> u) {
   return Rec(testlocale::CFormat("CRS%d  AT%3dB", p, n), Padded(F(u), 62) + kind);
@@ -316,9 +316,9 @@ TEST_F(GsasImport, FilesThatAreNoExperimentFileAreRefused) {
 // A record that cannot be read ends the import and leaves the model as it was,
 // not half replaced by the records before it.
 TEST_F(GsasImport, BadValuesAndCutRecordsEndTheRead) {
-  const std::string head =
-      Lines({Rec(" EXPR  NHST ", "    1"), Rec("CRS1   NATOM", "    0"), Rec("CRS1  ABC   ", F({4, 4, 4})),
-             Rec("CRS1  SG SYM", "  P 1"), Rec("HST  1 ICONS", F({1.5406, 0, 0, 0, 0})), Rec("HST  1HSCALE", F({1}, 15))});
+  const std::string head = Lines({Rec(" EXPR  NHST ", "    1"), Rec("CRS1   NATOM", "    0"),
+                                  Rec("CRS1  ABC   ", F({4, 4, 4})), Rec("CRS1  SG SYM", "  P 1"),
+                                  Rec("HST  1 ICONS", F({1.5406, 0, 0, 0, 0})), Rec("HST  1HSCALE", F({1}, 15))});
   // The record as the file holds it, without blanks to column 80.
   auto cut = [](const std::string& key, const std::string& values) { return key + values; };
   const struct {
