@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -808,6 +809,28 @@ void CreateStartUpWindows() {
   Application->CreateForm(FormPeriodicTable);
 }
 
+namespace {
+
+// What ends the start: said in a message box (on standard error when
+// unattended), and the program ends with status 1 instead of aborting.
+int StartFailed(const std::string& why) {
+  try {
+    MessageDlg("Zelvora cannot start: " + why, mtError, {mbOK});
+  } catch (...) {
+    std::fprintf(stderr, "Zelvora cannot start: %s\n", why.c_str());
+  }
+  return 1;
+}
+
+// The windows of the start-up list and the main window go, as at the end of a run.
+void DestroyWindows() {
+  delete FormZelvora;
+  FormZelvora = nullptr;
+  Application->DestroyComponents();
+}
+
+}  // namespace
+
 int RunZelvora(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -819,21 +842,40 @@ int RunZelvora(int argc, char** argv) {
     SetCommonDialogHandler({});
   }
   Application->SetTitle("Zelvora");
+  // Work files (the model handed to the engine, the editor's files) need a
+  // private folder: the program does not start without one. When the usual
+  // one is refused, a fresh one of its own serves.
+  try {
+    WorkFolder = zv_mainplatform::WorkFolderPath();
+  } catch (const std::exception& e) {
+    return StartFailed(e.what());
+  }
   // The chart library's types, editor forms and export formats, in their order.
   RegisterChartEditorUnits();
-  // The windows, in their start-up order.
-  Application->CreateForm(FormZelvora);
-  CreateStartUpWindows();
-  FormZelvora->LinkMacroWindow();
+  // The windows, in their start-up order. What they cannot do without is
+  // reported by themselves; anything else that ends their making ends the
+  // start with its reason, never in an abort.
+  try {
+    Application->CreateForm(FormZelvora);
+    CreateStartUpWindows();
+    FormZelvora->LinkMacroWindow();
+  } catch (const std::exception& e) {
+    const std::string why = e.what();
+    try {
+      DestroyWindows();
+    } catch (...) {
+    }
+    UnregisterChartEditorUnits();
+    return StartFailed(why);
+  }
   Application->Run();
   {
     // Everything the close writes reaches the store in one save.
     TRegistryBatch closing;
-    // The toolbar layout is saved as the main window goes.
-    delete FormZelvora;
-    // The other start-up windows go with the application, before the process
-    // ends, so their toolbars leave the window hooks as they came.
-    Application->DestroyComponents();
+    // The toolbar layout is saved as the main window goes. The other
+    // start-up windows go with the application, before the process ends, so
+    // their toolbars leave the window hooks as they came.
+    DestroyWindows();
   }
   UnregisterChartEditorUnits();
   TRegistry::FlushAll();
