@@ -398,8 +398,10 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
     const std::string name = State().InputName;
     const std::string target = name + ".inp";
     bool written = false;
-    // Without a name from OPENRIETVELD there is no file to write.
-    if (!name.empty() && ReadModelSafely(Refinement->BaseName + ".upd")) {
+    // Without a name from OPENRIETVELD there is no file to write; the
+    // refined model replaces the one the model windows show, which settle
+    // what they hold first.
+    if (!name.empty() && MainSettleModelWindows() && ReadModelSafely(Refinement->BaseName + ".upd")) {
       // The refined model is the run's own.
       Refinement->UpdatedModelRead();
       try {

@@ -310,6 +310,8 @@ void TEditForm::FormCloseQuery(TObject*, bool& CanClose) {
 void TEditForm::FormClose(TObject*, TCloseAction&) {
   LastActiveControl = nullptr;
   RunMode = rmIdle;
+  // The main window's model commands are back at once, not at its next activation.
+  MainUpdateForm();
 }
 
 // A window that closes is deactivated after its close handler: it leaves
@@ -362,6 +364,8 @@ bool TEditForm::ConfirmOverwrite(const std::string& fileName) {
   return MessageDlg(Format("OK to overwrite %s", {fileName}), mtConfirmation, {mbYes, mbNo}) == mrYes;
 }
 
+bool TEditForm::ModelMayBeReadAgain() { return FMode != emEditInput || MainSettleModelWindows(); }
+
 void TEditForm::ModelTakesSavedFile(const std::string& fileName) {
   if (FMode != emEditInput) return;
   if (ReadModelSafely(fileName)) ModelReadFrom(fileName);
@@ -377,6 +381,10 @@ void TEditForm::SaveOpenFiles(bool& CanContinue) {
     return;
   }
   if (answer == mrNo) return;
+  if (!ModelMayBeReadAgain()) {
+    CanContinue = false;
+    return;
+  }
   SaveDialog1->FileName = FFileName;
   if (!SaveDialog1->Execute()) {
     CanContinue = false;
@@ -430,12 +438,13 @@ void TEditForm::actOpenExecute(TObject*) {
 }
 
 void TEditForm::actSaveExecute(TObject*) {
-  if (FFileName.empty()) return;
+  if (FFileName.empty() || !ModelMayBeReadAgain()) return;
   if (!SaveText(FFileName)) return;
   ModelTakesSavedFile(FFileName);
 }
 
 void TEditForm::actSaveASExecute(TObject*) {
+  if (!ModelMayBeReadAgain()) return;
   std::string caption = Text();
   const size_t colon = caption.find(": ");
   if (colon != std::string::npos) caption = caption.substr(colon + 2);
@@ -473,10 +482,8 @@ void TEditForm::actReloadExecute(TObject*) {
   LoadFile(FFileName);
 }
 
-void TEditForm::actExitExecute(TObject*) {
-  Close();
-  RunMode = rmIdle;
-}
+// The close sets RunMode: a close the save question cancelled leaves it.
+void TEditForm::actExitExecute(TObject*) { Close(); }
 
 void TEditForm::actFontExecute(TObject*) {
   FontDialog1->SetFont(RichEdit1->DefAttributes());
@@ -490,6 +497,8 @@ void TEditForm::ShowCycleStatus() {
 }
 
 void TEditForm::actRefineExecute(TObject*) {
+  // The run reads the model anew from the text.
+  if (!MainSettleModelWindows()) return;
   FStoppedByUser = false;
   UpdateForm();
   RichEdit1->SetPlainText(true);
