@@ -1,5 +1,8 @@
 #include "app/text/texteditor.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/common/mainlink.h"
 #include "app/common/workfolder.h"
 #include "app/components/menubuilder.h"
@@ -31,6 +34,21 @@ int InputLineGroup(int N, int L) {
   if (L >= N + 3 && L <= 2 * N + 2) group = 4;
   if (L == 2 * N + 3) group = 5;
   return group;
+}
+
+// The first line break of a file as it is; empty when it has none, or is
+// no regular file (a pipe could keep the read waiting).
+std::string LineBreakOf(const std::string& fileName) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return {};
+  std::ifstream in(fileName, std::ios::binary);
+  // The input files' lines are short: a file without a break early on has none to keep.
+  char c = 0;
+  for (int n = 0; n < (1 << 20) && in.get(c); ++n) {
+    if (c == '\n') return "\n";
+    if (c == '\r') return in.peek() == '\n' ? "\r\n" : "\r";
+  }
+  return {};
 }
 
 }  // namespace
@@ -349,6 +367,8 @@ void TEditForm::EditModelInput() {
 
 bool TEditForm::SaveText(const std::string& fileName) {
   RichEdit1->SetPlainText(true);
+  // A file saved over keeps its line ends, whatever file the text was read from.
+  if (const std::string lineBreak = LineBreakOf(fileName); !lineBreak.empty()) RichEdit1->SetLineBreak(lineBreak);
   try {
     RichEdit1->SaveToFile(fileName);
   } catch (const Exception& e) {
