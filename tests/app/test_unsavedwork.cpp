@@ -105,15 +105,16 @@ TEST_F(UnsavedWorkTest, EveryCommandThatTakesTheModelWindowsAwayAsksFirst) {
       {"File > Import > GSAS exp file", {}, menu({"&File", "Import", "GSAS exp file"})},
       {"File > Import > DWBS input file", {}, menu({"&File", "Import", "DWBS input file"})},
       {"File > Import > Fullprof input file", {}, menu({"&File", "Import", "Fullprof input file"})},
-      {"a recent file", [&] { Form->AddRecentFile(two); },
-       [&] { Form->TBMRUList1->Container()->Items(0)->Click(); }},
+      {"a recent file", [&] { Form->AddRecentFile(two); }, [&] { Form->TBMRUList1->Container()->Items(0)->Click(); }},
       {"File > Exit", {}, menu({"&File", "E&xit"})},
       {"Exit on the main toolbar", {}, button(&TFormZelvora::TBToolbarMain, &TFormZelvora::actExit)},
       {"Rietveld > Manual Edit", {}, menu({"&Rietveld", "Manual &Edit"})},
-      {"Manual Edit on the Rietveld toolbar", {},
+      {"Manual Edit on the Rietveld toolbar",
+       {},
        button(&TFormZelvora::TBToolbarRietveld, &TFormZelvora::actManualEdit)},
       {"F11", {}, [&] { guitest::Key(Form.get(), VK_F11); }},
-      {"Quick Start on the Rietveld toolbar", {},
+      {"Quick Start on the Rietveld toolbar",
+       {},
        button(&TFormZelvora::TBToolbarRietveld, &TFormZelvora::actQuickStart)},
       {"a macro's OPENRIETVELD", {}, macro("R = OPENRIETVELD(\"" + Dir.File("two-phase") + "\")\n")},
       {"a macro's REFINEFILE", {}, macro("R = REFINEFILE(\"" + two + "\")\n")},
@@ -314,8 +315,8 @@ TEST_F(UnsavedWorkTest, ClosingTheEditorOrTheMacroWindowEnablesTheModelCommandsA
     Form->OnActivate = activate;
     EXPECT_FALSE(window->Visible());
     EXPECT_EQ(RunMode, rmIdle);
-    for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample,
-                       Form->actConstraints, Form->actRefine, Form->actManualEdit, Form->actBasic})
+    for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample, Form->actConstraints,
+                       Form->actRefine, Form->actManualEdit, Form->actBasic})
       EXPECT_TRUE(a->Enabled()) << a->Name();
     EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
   }

@@ -47,9 +47,7 @@ bool MayReplaceModel() {
   return MainWindowLink().QuerySaveModel();
 }
 
-bool MainSettleModelWindows() {
-  return !MainWindowLink().SettleModelWindows || MainWindowLink().SettleModelWindows();
-}
+bool MainSettleModelWindows() { return !MainWindowLink().SettleModelWindows || MainWindowLink().SettleModelWindows(); }
 
 void ModelReadFrom(const std::string& fileName) {
   InputFileName = fileName;

@@ -654,8 +654,8 @@ void TFormZelvora::actManualEditExecute(TObject*) { StartManualEdit(); }
 
 void TFormZelvora::HideModelWindows() {
   // Hidden, not closed: a close would store the page into the model.
-  for (TCustomForm* w : std::initializer_list<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample,
-                                                             ConstraintForm})
+  for (TCustomForm* w :
+       std::initializer_list<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample, ConstraintForm})
     if (w && w->Visible()) w->Hide();
 }
 

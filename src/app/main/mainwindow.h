@@ -277,8 +277,8 @@ private:
   void ProcessPending();
   // Manual Edit: false when a model window's question was cancelled.
   bool StartManualEdit();
-  // The model windows whose commands are off while the editor or a macro
-  // holds the model.
+  // Hides the model windows whose commands are off while the editor holds
+  // the model.
   void HideModelWindows();
   void SetUpViews();
   // True, with a message, while a script or a refinement holds the model.

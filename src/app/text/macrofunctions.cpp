@@ -324,7 +324,8 @@ void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
   // window takes it (the engine adds the data format's extension), whatever
   // extension OPENRIETVELD was given.
   std::string data = s.DataName;
-  if (data.empty()) data = AssignDatafile && !s.InputName.empty() ? WithoutExtension(Refinement->RunInputFile) : s.InputName;
+  if (data.empty())
+    data = AssignDatafile && !s.InputName.empty() ? WithoutExtension(Refinement->RunInputFile) : s.InputName;
   Refinement->DataFileName = data;
   Refinement->Model = Model;
   const bool messages = Refinement->Messages;
