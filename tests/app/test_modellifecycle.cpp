@@ -359,21 +359,6 @@ void KeysForOpenMenu(TWinControl* window, std::vector<uint16_t> keys) {
   });
 }
 
-// The toolbar's button of a command, clicked as the mouse clicks it.
-void ClickToolbarButton(TTBToolbar* bar, TBasicAction* action) {
-  for (int i = 0; i < bar->Items()->Count(); ++i) {
-    TTBCustomItem* item = bar->Items()->Items(i);
-    if (item->Action() != action) continue;
-    TTBItemViewer* v = bar->View()->Find(item);
-    ASSERT_NE(v, nullptr);
-    // Queued: a pressed button runs its own loop until the release.
-    guitest::PostClick(bar, v->BoundsRect.Left + 4, v->BoundsRect.Top + 4);
-    guitest::ProcessEvents();
-    return;
-  }
-  FAIL() << "no button for " << action->Name();
-}
-
 // While a modal window runs over the main window (the file dialog of
 // File > Save As or of an export, the save question, the New wizard), the
 // main window's menu keys, shortcuts and toolbar buttons do nothing: File >

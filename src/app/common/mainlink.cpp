@@ -47,6 +47,8 @@ bool MayReplaceModel() {
   return MainWindowLink().QuerySaveModel();
 }
 
+bool MainSettleModelWindows() { return !MainWindowLink().SettleModelWindows || MainWindowLink().SettleModelWindows(); }
+
 void ModelReadFrom(const std::string& fileName) {
   InputFileName = fileName;
   ModelChanged = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "app/analysis/rdfwindow.h"
 #include "app/common/mainlink.h"
@@ -623,6 +624,7 @@ void TFormZelvora::FormCreate(TObject*) {
   link.RecentFiles = [this] { return RecentFiles(); };
   link.ModelGoing = [this](bool keepPlots) { ReleaseModelWindows(keepPlots); };
   link.QuerySaveModel = [this] { return QuerySaveModel(); };
+  link.SettleModelWindows = [this] { return SettleModelWindows(); };
   // The refinement window's Open drop-down opens as the File menu's list does.
   link.OpenRecentFile = [this](const std::string& f) { TBMRUList1Click(this, f); };
   // The close asked for during a script or a refinement follows its end.
@@ -716,10 +718,27 @@ void TFormZelvora::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = false;
     return;
   }
-  CanClose = QuerySaveModel();
+  CanClose = QueryUnsavedText() && QuerySaveModel();
   // What the close writes (the window's place first) goes to the store at
   // once, at the window's end.
   if (CanClose && !FClosing) FClosing = std::make_unique<TRegistryBatch>();
+}
+
+bool TFormZelvora::QueryUnsavedText() {
+  const std::pair<TCustomForm*, const TMemo*> windows[] = {
+      {ManualEditWindow, ManualEditWindow ? ManualEditWindow->RichEdit1 : nullptr},
+      {InputViewWindow, InputViewWindow ? InputViewWindow->RichEdit1 : nullptr},
+      {OutputViewWindow, OutputViewWindow ? OutputViewWindow->RichEdit1 : nullptr},
+      {ResultViewWindow, ResultViewWindow ? ResultViewWindow->RichEdit1 : nullptr},
+      {FormMacro, FormMacro ? FormMacro->MemoSource : nullptr}};
+  for (const auto& [window, text] : windows) {
+    // A window closed before has asked already.
+    if (!window || !window->Visible() || !text->Modified()) continue;
+    // The window the question is about is the one in front.
+    window->BringToFront();
+    if (!window->CloseQuery()) return false;
+  }
+  return true;
 }
 
 void TFormZelvora::FormClose(TObject*, TCloseAction&) {
