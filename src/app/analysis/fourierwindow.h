@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/core/chart.h"
+#include "chart/core/series_link.h"
 #include "chart/series/contour_series.h"
 #include "chart/series/point_3d_series.h"
 #include "chart/series/surface_series.h"
@@ -84,9 +85,9 @@ public:
   TButton* btCalculate;
   TGrafCommander* GrafCommander1;
   TChart* ChartFourier;
-  TContourSeries* Series1;
-  TSurfaceSeries* Series2;
-  TPoint3DSeries* Series3;
+  TSeriesLink<TContourSeries> Series1;
+  TSeriesLink<TSurfaceSeries> Series2;
+  TSeriesLink<TPoint3DSeries> Series3;
   TStatusBar* StatusBar1;
   TGrafOpenGL* GrafOpenGL1;
   TSaveDialog* SaveDialog1;
@@ -133,6 +134,8 @@ private:
   void PrintChart();
   void Redraw();
   TTBSubmenuItem* BuildMenus();
+  TContourSeries* MakeContour();
+  TSurfaceSeries* MakeSurface();
 
   bool FAnimating = false;
   bool FPlaced = false;
