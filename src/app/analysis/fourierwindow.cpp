@@ -205,8 +205,11 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   // Labels keep their size whatever the view's zoom: at the contour's 75 %
   // they would be a few pixels high.
   ChartFourier->View3DOptions()->SetZoomText(false);
+  // The views from above and as a surface turn the map so that inverted x
+  // axes read left to right; the flat view (set by the commander) does not.
   ChartFourier->BottomAxis()->SetInverted(true);
   ChartFourier->TopAxis()->SetInverted(true);
+  ChartFourier->Listeners()->AddListener(this);
   ChartFourier->DepthAxis()->SetVisible(true);
   for (TChartAxis* a : {ChartFourier->BottomAxis(), ChartFourier->TopAxis(), static_cast<TChartAxis*>(ChartFourier->DepthAxis())})
     a->SetIncrement(8);
@@ -336,6 +339,7 @@ TTBSubmenuItem* TFormPlotFourier::BuildMenus() {
 }
 
 TFormPlotFourier::~TFormPlotFourier() {
+  ChartFourier->Listeners()->RemoveListener(this);
   if (LastActiveControl == ChartFourier) LastActiveControl = nullptr;
 }
 
@@ -349,6 +353,13 @@ void TFormPlotFourier::FormShow(TObject*) {
   cbHistogram->SetItemIndex(cbHistogram->Items()->Count() > 0 ? 0 : -1);
   cbPhase->SetItemIndex(cbPhase->Items()->Count() > 0 ? 0 : -1);
   btCalculate->SetEnabled(true);
+}
+
+void TFormPlotFourier::HandlePanelEvent(TGrafEvent* Event) {
+  if (!dynamic_cast<TGrafView3DEvent*>(Event)) return;
+  const bool turned = ChartFourier->View3D();
+  ChartFourier->BottomAxis()->SetInverted(turned);
+  ChartFourier->TopAxis()->SetInverted(turned);
 }
 
 void TFormPlotFourier::FormClose(TObject*, TCloseAction&) {

@@ -46,7 +46,7 @@ void TrimRange(float& Minimum, float& Maximum);
 // itself when it is not a number.
 std::string FractionalLabel(const std::string& Text);
 
-class TFormPlotFourier : public TForm {
+class TFormPlotFourier : public TForm, private IPanelEventListener {
   ZV_CLASS(TFormPlotFourier)
 public:
   explicit TFormPlotFourier(TComponent* AOwner);
@@ -121,6 +121,8 @@ public:
 
 private:
   void FormShow(TObject* Sender);
+  // The commander's 3D button: the x axes follow the view.
+  void HandlePanelEvent(TGrafEvent* Event) override;
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
   void ChartFourierGetAxisLabel(TChartAxis* Sender, TChartSeries* Series, int ValueIndex, std::string& LabelText);
