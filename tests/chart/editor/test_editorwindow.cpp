@@ -721,3 +721,31 @@ TEST_F(EditorWindow, TreeModeLendsEachPageOnceAndTakesItBackOnClosing) {
   editor.ShowEditor();
   EXPECT_GT(visited, 20);
 }
+
+namespace {
+
+// The Tools page at the editor's own size: the list, its three-pixel bar,
+// and the chosen tool's settings in the room left of the window's edge.
+TEST_F(EditorWindow, TheToolsSettingsShowAtTheEditorsOwnSize) {
+  chart->Tools()->AddTool(new TDragPointTool(chart.get()));
+  Edit(
+      [&](TChartEditForm* f) {
+        TFormGrafTools* page = f->ToolsPage();
+        ASSERT_NE(page, nullptr);
+        TCustomForm* settings = page->ToolEditor();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_GT(settings->ControlCount(), 0);
+        EXPECT_EQ(page->PanelToolEditor->Left(), page->LBTools->Width() + 3);
+        EXPECT_GT(page->PanelToolEditor->Width(), 200);
+        const int right = f->ClientToScreen({f->ClientWidth(), 0}).X;
+        for (int i = 0; i < settings->ControlCount(); ++i) {
+          TControl* c = settings->Controls(i);
+          const TPoint at = c->ClientToScreen({0, 0});
+          EXPECT_GT(at.X, page->LBTools->ClientToScreen({page->LBTools->Width(), 0}).X) << c->Name();
+          EXPECT_LE(at.X + c->Width(), right) << c->Name();
+        }
+      },
+      cetTools);
+}
+
+}  // namespace
