@@ -203,15 +203,13 @@ void TTBToolbarView::DoUpdatePositions(TPoint& ASize) {
     else
       ASize.X = std::max<int>(ASize.X, WrapOffset());
   }
-  const TPoint Minimum = ASize;
+  // These are minimums: the view's own positioning only enlarges them.
   ++FToolbar->FDisableAlignArrange;
   struct TDone {
     TTBCustomToolbar* T;
     ~TDone() { --T->FDisableAlignArrange; }
   } Done{FToolbar};
   TTBView::DoUpdatePositions(ASize);
-  ASize.X = std::max<int>(ASize.X, Minimum.X);
-  ASize.Y = std::max<int>(ASize.Y, Minimum.Y);
 }
 
 TTBCustomItem* TTBToolbarView::QueryChevronItem() { return FToolbar->ChevronItem(); }

@@ -1122,9 +1122,15 @@ TPoint TTBView::UpdatePositions() {
 }
 
 void TTBView::DoUpdatePositions(TPoint& ASize) {
+  // What the caller passes in is the least size (a toolbar's row, a full-size
+  // bar's wrap length): the window is sized once, to the final answer, or a
+  // window that re-arranges on every size change never comes to rest.
+  const TPoint Minimum = ASize;
   int lines = 0;
   bool changed = CalculatePositions(true, FOrientation, lines, ASize, FBaseSize, FChevronSize, FChevronOffset,
                                     FWrapOffset);
+  ASize.X = std::max<int>(ASize.X, Minimum.X);
+  ASize.Y = std::max<int>(ASize.Y, Minimum.Y);
   FValidated = true;
   SizeWindow(ASize.X, ASize.Y);
   if (changed && FWindow && FWindow->HandleAllocated()) FWindow->Invalidate();

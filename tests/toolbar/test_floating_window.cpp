@@ -17,6 +17,7 @@
 #include "toolbar/dock.h"
 #include "toolbar/floating_window.h"
 #include "toolbar/layout_store.h"
+#include "toolbar/toolbar.h"
 
 namespace {
 
@@ -550,6 +551,58 @@ TEST(TFloatLayout, SavedLayoutRestoresDockedAndFloatingWindows) {
   EXPECT_EQ(B->DockRow, 1);  // its row in the top dock stays reserved
   EXPECT_FALSE(C->Visible());
   EXPECT_EQ(C->Parent(), Top);
+}
+
+// A menu bar saved while floating comes back floating at any stored width:
+// its items wrap into rows no wider than the width allows (one item a row
+// at the least), and the window takes that size once.
+TEST(TFloatLayout, AFloatingMenuBarComesBackAtItsStoredWidth) {
+  guitest::EnsureGui();
+  for (const int RightX : {60, 140, 300}) {
+    SCOPED_TRACE(RightX);
+    TForm F(nullptr);
+    F.SetBounds(0, 0, 600, 300);
+    auto* Dock = new TTBDock(&F);
+    Dock->SetName("TBDockMain");
+    Dock->SetParent(&F);
+    auto* Bar = new TTBToolbar(&F);
+    Bar->SetName("TBToolbarMenu");
+    Bar->SetMenuBar(true);
+    Bar->SetCloseButton(false);
+    for (const char* Caption : {"&File", "&Edit", "&Model", "&Rietveld", "&Info", "&Help"}) {
+      auto* Sub = new TTBSubmenuItem(&F);
+      Sub->SetCaption(Caption);
+      Bar->Items()->Add(Sub);
+    }
+    Bar->SetCurrentDock(Dock);
+    F.Show();
+    const std::map<std::string, std::string> Store{{"Rev", "2000"}, {"DockedTo", "+"},
+                                                   {"FloatRightX", std::to_string(RightX)}};
+    LoadDockablePositions(
+        &F,
+        [&](const std::string& S, const std::string& V, int D, void*) {
+          auto It = Store.find(V);
+          return S != "TBToolbarMenu" || It == Store.end() ? D : std::stoi(It->second);
+        },
+        [&](const std::string& S, const std::string& V, const std::string& D, void*) {
+          auto It = Store.find(V);
+          return S != "TBToolbarMenu" || It == Store.end() ? D : It->second;
+        },
+        nullptr);
+    guitest::ProcessEvents();
+    ASSERT_TRUE(Bar->Floating());
+    EXPECT_EQ(Bar->FloatingWidth(), RightX);
+    int Widest = 0, Right = 0;
+    for (int I = 0; I < Bar->View()->ViewerCount(); ++I) {
+      const TRect& R = Bar->View()->Viewers(I)->BoundsRect;
+      if (!Bar->View()->Viewers(I)->Show) continue;
+      Widest = std::max(Widest, R.Width());
+      Right = std::max(Right, R.Right);
+    }
+    EXPECT_LE(Right, std::max(RightX, Widest) + 8) << "items wrap at the stored width";
+    EXPECT_EQ(Bar->FloatingParent()->ClientWidth(), Bar->Width());
+    EXPECT_GE(Bar->Width(), Right);
+  }
 }
 
 }  // namespace
