@@ -207,6 +207,12 @@ void TTBDock::PaintBackground(TCanvas* Canvas, const TRect& R) {
   if (FBackground) FBackground->PaintTo(Canvas, R);
 }
 
+TRect TTBDock::BackgroundRect() const {
+  TRect R = ClientRect();
+  OffsetRect(R, -Left(), -Top());
+  return R;
+}
+
 void TTBDock::InvalidateBackgrounds() {
   Invalidate();
   for (auto* W : FVisibleList) W->Invalidate();
@@ -423,9 +429,7 @@ void TTBDock::Paint() {
   if (HasBackground()) {
     // Drawn in the parent's client coordinates, so that several docks and
     // their windows show one continuous picture.
-    TRect R = ClientRect();
-    OffsetRect(R, -Left(), -Top());
-    PaintBackground(C, R);
+    PaintBackground(C, BackgroundRect());
   } else {
     C->Brush()->SetColor(Color());
     C->FillRect(Rect(0, 0, Width(), Height()));
@@ -1076,6 +1080,14 @@ void TTBCustomDockableWindow::DrawDockedNCArea(TCanvas* C) {
   TRect Inner = R;
   InflateRect(Inner, -1, -1);
   if (!BgShows) C->FrameRect(Inner);
+  if (BgShows) {
+    // The picture shows in the frame around the client area too.
+    const int Saved = C->SaveDC();
+    const TRect Client = ClientRect();
+    C->ExcludeClipRect(Client.Left, Client.Top, Client.Right, Client.Bottom);
+    PaintDockBackground(C, Inner);
+    C->RestoreDC(Saved);
+  }
   if (!FCurrentDock->AllowDrag()) return;
   const int Handle = DragHandleSize();
   const int Cl = Vertical ? ClientRect().Width() : ClientRect().Height();
@@ -1115,6 +1127,26 @@ void TTBCustomDockableWindow::DrawDockedNCArea(TCanvas* C) {
       for (int X = 0; X < 8 && X < B.Width(); ++X)
         if (kDockedCloseGlyph[Y] & (0x80 >> X)) C->SetPixels(B.Left + X, B.Top + Y, clBtnText);
   }
+}
+
+bool TTBCustomDockableWindow::PaintDockBackground(TCanvas* C, const TRect& Area, TPoint Origin) {
+  if (!FDocked || !FCurrentDock || !FCurrentDock->HasBackground() || !FCurrentDock->BackgroundOnToolbars()) return false;
+  const int Saved = C->SaveDC();
+  C->IntersectClipRect(Area.Left - Origin.X, Area.Top - Origin.Y, Area.Right - Origin.X, Area.Bottom - Origin.Y);
+  TRect R = FCurrentDock->BackgroundRect();
+  OffsetRect(R, -Left() - Origin.X, -Top() - Origin.Y);
+  FCurrentDock->PaintBackground(C, R);
+  C->RestoreDC(Saved);
+  return true;
+}
+
+void TTBCustomDockableWindow::WndProc(TMessage& Message) {
+  // Docked on a dock with a picture: the picture is the window's background.
+  if (Message.Msg == WM_ERASEBKGND && PaintDockBackground(Canvas(), ClientRect())) {
+    Message.Result = 1;
+    return;
+  }
+  TCustomControl::WndProc(Message);
 }
 
 void TTBCustomDockableWindow::PaintWindow() {

@@ -102,11 +102,9 @@ void TTBCustomToolWindow::SaveExtraPosition(const TTBWritePositionData& Data) {
 }
 
 void TTBCustomToolWindow::Paint() {
-  TCanvas* C = Canvas();
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color());
-  C->FillRect(ClientRect());
+  // The background is the erase's: the colour, or a dock's picture.
   if (!ComponentState().Contains(csDesigning)) return;
+  TCanvas* C = Canvas();
   C->Pen()->SetColor(clBtnShadow);
   C->Pen()->SetStyle(psDot);
   C->Brush()->SetStyle(bsClear);

@@ -753,10 +753,8 @@ void TTBCustomToolbar::Notification(TComponent* AComponent, TOperation Operation
 }
 
 void TTBCustomToolbar::Paint() {
+  // The background is the erase's: the colour, or a dock's picture.
   TCanvas* C = Canvas();
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color());
-  C->FillRect(ClientRect());
   if (!Docked() && IsDesigning()) {
     C->Pen()->SetColor(clBtnShadow);
     C->Pen()->SetStyle(psDot);

@@ -12,6 +12,7 @@
 #include "platform/ui/menus/menuloop.h"
 #include "toolbar/accessibility.h"
 #include "toolbar/common.h"
+#include "toolbar/dock.h"
 #include "toolbar/menu_loop.h"
 
 void DestroyPopupWindow(TTBPopupWindow* W);
@@ -1653,9 +1654,13 @@ void TTBView::DrawItem(TTBItemViewer* Viewer, TCanvas* Canvas, bool) {
   TCanvas* c = bmp.Canvas();
   TColor back = FWindow ? FWindow->Color() : (FIsToolbar ? clBtnFace : clMenu);
   if (FBackgroundColor != clDefault) back = FBackgroundColor;
-  c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(back);
-  c->FillRect(TRect(0, 0, b.Width(), b.Height()));
+  // A docked window on a dock with a picture shows the picture under it.
+  auto* docked = dynamic_cast<TTBCustomDockableWindow*>(FWindow);
+  if (!docked || !docked->PaintDockBackground(c, b, b.TopLeft())) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(back);
+    c->FillRect(TRect(0, 0, b.Width(), b.Height()));
+  }
   if (isSelected && !toolbarStyle) {
     c->Brush()->SetColor(FlatMenusOn() ? clMenuHighlight : clHighlight);
   } else {
