@@ -129,6 +129,14 @@ void TTBCustomDockableWindow::DeclareProperties(TClassInfo& c) {
   };
   changing("OnDockChanging", &W::OnDockChanging);
   changing("OnDockChangingHidden", &W::OnDockChangingHidden);
+  // The class library's drag-and-drop events, published here.
+  c.Method<W, TDragDropEvent>("OnDragDrop", [](W* o) { return static_cast<bool>(o->OnDragDrop); },
+                              [](W* o, TDragDropEvent e) { o->OnDragDrop = std::move(e); });
+  c.Method<W, TDragOverEvent>("OnDragOver", [](W* o) { return static_cast<bool>(o->OnDragOver); },
+                              [](W* o, TDragOverEvent e) { o->OnDragOver = std::move(e); });
+  c.Method<W, TEndDragEvent>("OnEndDrag", [](W* o) { return static_cast<bool>(o->OnEndDrag); },
+                             [](W* o, TEndDragEvent e) { o->OnEndDrag = std::move(e); });
+  notify("OnStartDrag", &W::OnStartDrag);
 }
 ZV_CLASS_IMPL(TTBCustomDockableWindow, TCustomControl)
 

@@ -360,6 +360,8 @@ void TTBCustomToolbar::DeclareProperties(TClassInfo& c) {
       [](T* o, int64_t v) { o->SetChevronPriorityForNewItems(static_cast<TTBChevronPriorityForNewItems>(v)); },
       tbcpHighest);
   c.Object<T, TCustomImageList>("Images", &T::Images, &T::SetImages);
+  // Read-only: the items are stored as the toolbar's children.
+  c.Object<T, TTBRootItem>("Items", &T::Items, nullptr);
   c.Object<T, TTBCustomItem>("LinkSubitems", &T::LinkSubitems, &T::SetLinkSubitems);
   c.Set<T>(
       "Options", TBItemOptionEnumInfo(), [](T* o) { return static_cast<int64_t>(o->Options().Bits()); },
