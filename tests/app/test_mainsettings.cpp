@@ -200,6 +200,31 @@ TEST_F(MainSettingsTest, OnlyNumberRecentFilesAreReadAndTheOthersStay) {
   EXPECT_EQ(Stored("RecentFiles", "F4"), "/data/e.inp");
 }
 
+// A damaged count asks for no more than the list can tell apart, so a start
+// never reads millions of keys; the first case is one an unbounded count
+// would still read quickly.
+TEST_F(MainSettingsTest, ARecentFileCountBeyondTheListIsBounded) {
+  const struct {
+    int Stored, Count;
+  } cases[] = {{1000, kTBMRUAcceleratedItems}, {-4, 0}, {2147483647, kTBMRUAcceleratedItems}, {7, 7}};
+  for (const auto& c : cases) {
+    {
+      TRegIniFile ini("Software\\Zelvora");
+      ini.WriteInteger("Configuration", "NumberRecent", c.Stored);
+      for (int i = 0; i < 40; ++i) ini.WriteString("RecentFiles", "F" + std::to_string(i), "/data/" + std::to_string(i));
+    }
+    Create();
+    ASSERT_EQ(NumberRecent, c.Count) << c.Stored;
+    EXPECT_EQ(Form->TBMRUList1->MaxItems(), c.Count);
+    EXPECT_EQ(Form->RecentFiles().size(), static_cast<size_t>(c.Count));
+    Close();
+    Form.reset();
+    Closed = false;
+    ClearSettings();
+    ResetProgramState();
+  }
+}
+
 TEST(MainSettings, RecentFilesOfThisRunGoOnTopOfTheStoredList) {
   using L = std::vector<std::string>;
   const struct {
