@@ -164,7 +164,9 @@ const char* const Seeds[] = {
     "X = 1 + _\n 2 * _\n (3 - 4) / 5\nOUT(X)\n// comment\nOUT($FF + 16777217)",
     "OUT(MESSAGEDLG(\"Sure?\", 3, 0))\nOUT(INPUTBOX(\"Name\"))\nMESSAGEBOX(1.5)\nOUT(EXTRACTFILENAME(GETDIR()))\n"
     "OUT(FILEEXISTS(\"x\") + SETDIR(\".\"))",
-    "FUNCTION T(N AS INTEGER) AS INTEGER\n IF N < 40 THEN\n  T = T(N + 1) + T(N + 1)\n END IF\nEND FUNCTION\nT(0)",
+    // Doubling recursion kept to 2^10 calls, so that it and its mutants end
+    // far inside the hang rule and the time goes to new inputs.
+    "FUNCTION T(N AS INTEGER) AS INTEGER\n IF N < 10 THEN\n  T = T(N + 1) + T(N + 1)\n END IF\nEND FUNCTION\nT(0)",
     "FUNCTION SIGN(X AS DOUBLE) AS INTEGER\n IF X < 0 THEN\n  RETURN -1\n END IF\n RETURN 1\nEND FUNCTION\n"
     "OUT(SIGN(-2.5))\nEXIT FUNCTION",
 };
