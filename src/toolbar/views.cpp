@@ -1041,8 +1041,7 @@ void TTBView::Select(TTBItemViewer* Value, bool ViaMouse) {
     if (old) old->Leaving();
     FSelected = Value;
     FSelectedViaMouse = ViaMouse;
-    bool over = Value != nullptr && ViaMouse;
-    FMouseOverSelected = over;
+    FMouseOverSelected = MouseIsOver(Value);
     if (old && (old->Item->ItemStyle() & tbisRedrawOnSelChange)) Invalidate(old);
     if (Value) {
       if (Value->Item->ItemStyle() & tbisRedrawOnSelChange) Invalidate(Value);
@@ -1061,11 +1060,22 @@ void TTBView::Select(TTBItemViewer* Value, bool ViaMouse) {
     }
     return;
   }
-  bool over = Value != nullptr && ViaMouse;
+  const bool over = MouseIsOver(Value);
   if (over != FMouseOverSelected) {
     FMouseOverSelected = over;
     if (FCapture && Value && (Value->Item->ItemStyle() & tbisRedrawOnMouseOverChange)) Invalidate(Value);
   }
+}
+
+bool TTBView::MouseIsOver(TTBItemViewer* Viewer) {
+  if (!Viewer || !FWindow || !FWindow->HandleAllocated()) return false;
+  // A key can select the item the pointer rests on: it is under the mouse
+  // as much as one the mouse moved onto.
+  TPoint P;
+  if (!GetCursorPos(P) || FindControlAtScreenPoint(P) != FWindow) return false;
+  const TPoint C = FWindow->ScreenToClient(P);
+  if (ViewerFromPoint(C) != Viewer) return false;
+  return !FCapture || Viewer->IsPtInButtonPart(C.X - Viewer->BoundsRect.Left, C.Y - Viewer->BoundsRect.Top);
 }
 
 void TTBView::EndModal() { GetRootView()->FDoneActionData.DoneAction = tbdaCancel; }
