@@ -959,7 +959,10 @@ bool TTBCustomDockableWindow::ShouldBeVisible() const {
     TCustomForm* Host = FFloatParent ? FFloatParent->ParentForm() : nullptr;
     S.HostExists = Host != nullptr;
     S.HostHasHandle = Host && Host->HandleAllocated();
-    S.HostVisibleNotMinimized = Host && Host->Visible() && !FormIsMinimized(Host);
+    // Shown with every window it sits in, none of them minimised.
+    S.HostVisibleNotMinimized = Host && Host->Showing();
+    for (TWinControl* C = Host; C && S.HostVisibleNotMinimized; C = C->Parent())
+      if (auto* F = dynamic_cast<TCustomForm*>(C); F && FormIsMinimized(F)) S.HostVisibleNotMinimized = false;
     S.ApplicationActive = ::ApplicationIsActive();
   }
   return DockableShouldBeVisible(S);

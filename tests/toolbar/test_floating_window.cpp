@@ -3,6 +3,7 @@
 // menu keys relayed from a dock to its floating windows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +12,9 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application/appkeys.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/syssettings.h"
 #include "platform/ui/application/toolwindows.h"
+#include "platform/ui/application/windowevents.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/dock.h"
@@ -342,6 +345,38 @@ TEST(TFloatingHost, FreeingTheHostFormWhileFloatingFollowsTheFloatingMode) {
       EXPECT_TRUE(FloatingWindows().empty());
     }
   }
+}
+
+// A host form's floating windows look again whether they show when the host
+// form, or a window the host form sits in, is shown, hidden, minimised or
+// restored; a move or a resize, and what other windows do, leave them alone.
+TEST(TFloatingRules, WhichWindowChangesAFloatingWindowFollows) {
+  guitest::EnsureGui();
+  TCustomControl Outer(nullptr);  // a window the host form sits in
+  TForm Host(nullptr);
+  Host.SetParent(&Outer);
+  TCustomControl Inside(nullptr);  // a control of the host form
+  Inside.SetParent(&Host);
+  TForm Other(nullptr);
+  const struct {
+    const char* What;
+    const TWinControl* Changed;
+    WPARAM Flags;
+    bool Follows;
+  } Cases[] = {
+      {"host shown", &Host, SWP_SHOWWINDOW, true},
+      {"host hidden", &Host, SWP_HIDEWINDOW, true},
+      {"host minimised or restored", &Host, SWP_FRAMECHANGED, true},
+      {"host moved or sized", &Host, 0, false},
+      {"the window holding the host hidden", &Outer, SWP_HIDEWINDOW, true},
+      {"the window holding the host moved", &Outer, 0, false},
+      {"a control inside the host hidden", &Inside, SWP_HIDEWINDOW, false},
+      {"another form hidden", &Other, SWP_HIDEWINDOW, false},
+      {"a window the program does not know", nullptr, SWP_HIDEWINDOW, false},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(FloatingFollowsWindowChange(C.Changed, C.Flags, &Host), C.Follows) << C.What;
+  Inside.SetParent(nullptr);
+  Host.SetParent(nullptr);
 }
 
 TEST(TFloatingRules, WhenAFloatingWindowShows) {
