@@ -920,6 +920,13 @@ void TTBCustomDockableWindow::MoveOnScreen(bool OnlyIfFullyOffscreen) {
   FFloatParent->SetBounds(R.Left, R.Top, R.Width(), R.Height());
 }
 
+void TTBCustomDockableWindow::BringCaptionOnScreen() {
+  if (!FFloating || !FFloatParent) return;
+  TPoint TL, BR;
+  FloatingNCOffsets(TL, BR);
+  if (!TopStripOnScreen(FFloatParent->BoundsRect(), std::max(TL.Y, 1))) MoveOnScreen(false);
+}
+
 void TTBCustomDockableWindow::ToggleDocked() {
   if (!FDocked) {
     if (FLastDock) {

@@ -3,7 +3,6 @@
 // menu keys relayed from a dock to its floating windows.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -586,6 +585,64 @@ TEST(TFloatLayout, SavedLayoutRestoresDockedAndFloatingWindows) {
   EXPECT_EQ(B->DockRow, 1);  // its row in the top dock stays reserved
   EXPECT_FALSE(C->Visible());
   EXPECT_EQ(C->Parent(), Top);
+}
+
+// A window saved floating under another monitor layout comes back with its
+// caption where the mouse reaches it: kept on any monitor that shows it,
+// brought whole into the nearest work area otherwise (also when it still
+// touches a screen with its caption out of reach).
+TEST(TFloatLayout, AFloatingWindowComesBackWithItsCaptionInReach) {
+  guitest::EnsureGui();
+  SetTestMonitors({{TRect(0, 0, 1000, 800), TRect(0, 0, 1000, 760), true},
+                   {TRect(1000, 0, 2000, 800), TRect(1000, 0, 2000, 760), false}});
+  const struct {
+    const char* What;
+    TPoint Stored;
+    bool Kept;
+    TRect Area;  // where it must then lie whole
+  } Cases[] = {
+      {"on the second monitor", {1200, 100}, true, {}},
+      {"across both monitors", {990, 300}, true, {}},
+      {"beyond every monitor", {2600, 100}, false, TRect(1000, 0, 2000, 760)},
+      {"caption above the top edge", {500, -8}, false, TRect(0, 0, 1000, 760)},
+      {"all but a sliver left of the screen", {-60, 300}, false, TRect(0, 0, 1000, 760)},
+      {"below the taskbar line", {300, 755}, false, TRect(0, 0, 1000, 760)},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TForm F(nullptr);
+    F.SetBounds(0, 0, 400, 300);
+    auto* Dock = new TTBDock(&F);
+    Dock->SetName("TBDockTop");
+    Dock->SetParent(&F);
+    auto* Bar = new TTbfloatBar(&F, 50, 20);
+    Bar->SetName("TBToolbarA");
+    Bar->SetCurrentDock(Dock);
+    const std::map<std::string, int> Store{
+        {"Rev", 2000}, {"FloatLeft", C.Stored.X}, {"FloatTop", C.Stored.Y}};
+    LoadDockablePositions(
+        &F,
+        [&](const std::string&, const std::string& V, int D, void*) {
+          auto It = Store.find(V);
+          return It == Store.end() ? D : It->second;
+        },
+        [&](const std::string&, const std::string& V, const std::string& D, void*) {
+          return V == "DockedTo" ? std::string("+") : D;
+        },
+        nullptr);
+    ASSERT_TRUE(Bar->Floating());
+    const TRect R = Bar->FloatingParent()->BoundsRect();
+    if (C.Kept) {
+      EXPECT_EQ(R.TopLeft(), C.Stored);
+    } else {
+      EXPECT_GE(R.Left, C.Area.Left);
+      EXPECT_GE(R.Top, C.Area.Top);
+      EXPECT_LE(R.Right, C.Area.Right);
+      EXPECT_LE(R.Bottom, C.Area.Bottom);
+    }
+    EXPECT_EQ(Bar->FloatingPosition(), R.TopLeft());  // what the next save writes
+  }
+  SetTestMonitors({});
 }
 
 // A menu bar saved while floating comes back floating at any stored width:
