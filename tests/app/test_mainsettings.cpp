@@ -321,6 +321,27 @@ TEST_F(MainSettingsTest, OptionsRoundTripAndRefineOnEntryIsReadUnderEitherSpelli
 
 // The window's own close and show handlers must not replace the position
 // saver's: the place is written at close and found again at the next start.
+// The menu bar left floating is stored as the layout store writes it; the
+// next start brings it back floating at that width (it once recursed until
+// the stack ran out, at every start).
+TEST_F(MainSettingsTest, AMenuBarLeftFloatingComesBackFloating) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Zelvora\\Toolbars\\TBToolbarMenu", true));
+    reg.WriteString("Rev", "2000");
+    reg.WriteString("DockedTo", "+");
+    reg.WriteString("FloatLeft", "30");
+    reg.WriteString("FloatTop", "40");
+    reg.WriteString("FloatRightX", "140");
+    reg.CloseKey();
+  }
+  Create();
+  Form->Show();
+  ASSERT_TRUE(Form->TBToolbarMenu->Floating());
+  EXPECT_EQ(Form->TBToolbarMenu->FloatingWidth(), 140);
+  EXPECT_EQ(Form->TBToolbarMenu->LastDock(), Form->TBDockZelvora);
+}
+
 TEST_F(MainSettingsTest, TheWindowsPlaceIsKeptAcrossARestart) {
   Create();
   Form->Show();
