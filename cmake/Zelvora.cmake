@@ -36,6 +36,11 @@ if(ZELVORA_LLD)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# scripts/test, and so CI, builds with this on: a new warning fails the build.
+option(ZELVORA_WERROR "Treat compiler warnings as errors" OFF)
+if(ZELVORA_WERROR)
+  add_compile_options(-Werror)
+endif()
 # Before the precompiled headers are made: a header built without the
 # sanitizer flags does not serve units built with them.
 if(ZELVORA_ASAN)

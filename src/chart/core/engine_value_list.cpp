@@ -697,8 +697,8 @@ void TChartValueList::Assign(TPersistent* Source) {
 void TChartValueList::ReadMultiplier(TReader* Reader) {
   const double m = static_cast<double>(Reader->ReadFloat());
   if (m != 1)
-    MessageBox(std::string("Error: Multiplier property is obsolete.") + "\r" +
-                   "Modify GrafDefs.inc (enable Multiplier) and recompile.",
+    MessageBox("Error: Multiplier property is obsolete.\r"
+               "Modify GrafDefs.inc (enable Multiplier) and recompile.",
                "", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 

@@ -195,11 +195,15 @@ void SaveThroughLinks(const std::vector<TLinkCase>& Cases) {
     const std::string shared = dir.File("shared");
     ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
     ASSERT_EQ(::chmod(shared.c_str(), c.FolderMode), 0);
-    if (c.OtherOwnsFolder) ASSERT_EQ(::chown(shared.c_str(), nobody, nobody), 0);
+    if (c.OtherOwnsFolder) {
+      ASSERT_EQ(::chown(shared.c_str(), nobody, nobody), 0);
+    }
     // Relative, as a link to a neighbour folder is often made.
     const std::string link = shared + "/model.inp";
     ASSERT_EQ(::symlink("../model.inp", link.c_str()), 0);
-    if (c.OtherOwnsLink) ASSERT_EQ(::lchown(link.c_str(), nobody, nobody), 0);
+    if (c.OtherOwnsLink) {
+      ASSERT_EQ(::lchown(link.c_str(), nobody, nobody), 0);
+    }
     std::string report = "written";
     try {
       WriteFileAtomic(link, "new\n");
