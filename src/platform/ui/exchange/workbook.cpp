@@ -734,7 +734,9 @@ std::string DateText(double V, TNumberFormat Format, bool Date1904) {
                   second % 60);
     text += buf;
     if (decimals > 0) {
-      std::snprintf(buf, sizeof buf, ".%0*lld", decimals, fraction);
+      // The fraction's digits with their leading zeros: those after the 1 of unit + fraction.
+      std::snprintf(buf, sizeof buf, "%lld", unit + fraction);
+      buf[0] = '.';
       text += buf;
     }
   }
