@@ -321,8 +321,15 @@ void FillRounds(benchmark::State& state, TFillWith fill) {
   static std::vector<std::pair<int, double>> firstResident;
   auto known = std::find_if(firstResident.begin(), firstResident.end(), [n](const auto& r) { return r.first == n; });
   const double before = known != firstResident.end() ? known->second : firstResident.emplace_back(n, ResidentMB()).second;
-  TFastLineSeries* s = kept ? made() : nullptr;
-  if (kept) fill(s, c);
+  // A first round untimed: the chart's lists free their arrays for the
+  // next fill as they do from then on (its memory went back to the system
+  // with the last benchmark's chart).
+  TFastLineSeries* s = made();
+  fill(s, c);
+  if (!kept) {
+    delete s;
+    s = nullptr;
+  }
   for (auto _ : state) {
     if (kept) s->RemoveAllPoints();
     else s = made();

@@ -654,7 +654,7 @@ long FaultsOfARefill(int kPoints, bool NewSeries) {
 }
 
 // Exits 0 when no refill took more than a few fresh pages.
-[[noreturn]] void ExitWithRefillFaults() {
+[[noreturn, maybe_unused]] void ExitWithRefillFaults() {  // not run under the sanitizer
   bool fine = true;
   for (const int points : {100000, 5000000}) {
     const long cleared = FaultsOfARefill(points, false);
