@@ -84,8 +84,6 @@ protected:
 
 double SliceValue(int s, int j, int k) { return -10.0 + 20.0 * (s + j + k - 3) / 189.0; }
 
-}  // namespace
-
 TEST(FourierTexts, SliceLabelsRangeTrimmingAndAxisLabels) {
   EXPECT_EQ(SliceLabel('x', 33), "x = 0.5000");
   EXPECT_EQ(SliceLabel('z', 1), "z = 0.0000");
@@ -413,3 +411,5 @@ TEST_F(EngineWindowTest, RdfOfThePerovskiteHasItsMaximaAtTheBondLengths) {
   Rdf->Chart1->DrawOnCanvas(image.Canvas(), Rect(0, 0, 420, 300));
   ExpectMatchesGoldenIn("tests/app/golden", image, "rdf_plot.png");
 }
+
+}  // namespace

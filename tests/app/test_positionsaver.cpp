@@ -15,6 +15,7 @@
 namespace {
 
 const char* const kKey = "Software\\Zelvora\\Configuration\\PlotForm";
+const char* const kKeyFromRoot = "\\Software\\Zelvora\\Configuration\\PlotForm";
 
 struct Place {
   int Top, Left, Width, Height;
@@ -48,7 +49,7 @@ protected:
   void SetUp() override {
     guitest::EnsureGui();
     TRegistry reg;
-    reg.DeleteKey(std::string("\\") + kKey);
+    reg.DeleteKey(kKeyFromRoot);
     reg.CloseKey();
   }
 };
@@ -243,7 +244,7 @@ TEST_F(PosSaverTest, AWindowWithoutASavedPlaceFirstShowsBesideItsOpener) {
   };
   for (const TCase& c : cases) {
     TRegistry reg;
-    reg.DeleteKey(std::string("\\") + kKey);
+    reg.DeleteKey(kKeyFromRoot);
     reg.CloseKey();
     TForm opener(nullptr);
     opener.SetBounds(c.Opener.Left, c.Opener.Top, c.Opener.Width(), c.Opener.Height());

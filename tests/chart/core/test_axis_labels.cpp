@@ -335,7 +335,9 @@ TEST(AxisDrawing, MinorTicksAreBoundedByThePixelsBetweenTicks) {
       SCOPED_TRACE(::testing::Message() << logarithmic << " " << count);
       EXPECT_GT(minor, 0);
       EXPECT_LE(minor, logarithmic ? 600 : 300);
-      if (count > 1000) EXPECT_GT(static_cast<int>(at.size()), logarithmic ? 150 : 280) << "marks fill the axis";
+      if (count > 1000) {
+        EXPECT_GT(static_cast<int>(at.size()), logarithmic ? 150 : 280) << "marks fill the axis";
+      }
     }
 }
 

@@ -674,8 +674,6 @@ TEST_F(EditorWindow, TheWindowInTabMode) {
   });
 }
 
-}  // namespace
-
 // Every node of the tree in turn, some twice, then closing: each page the
 // tree lent to its host goes back where it was made, none is made twice, and
 // closing frees nothing still in use.
@@ -704,7 +702,9 @@ TEST_F(EditorWindow, TreeModeLendsEachPageOnceAndTakesItBackOnClosing) {
           ++visited;
           SCOPED_TRACE(n->Text());
           auto* axis = dynamic_cast<TFormGrafAxis*>(f->ChartPage(2));
-          if (axis && n->Text() == "Chart") EXPECT_EQ(axis->AxisPages()->Parent(), axis);
+          if (axis && n->Text() == "Chart") {
+            EXPECT_EQ(axis->AxisPages()->Parent(), axis);
+          }
           EXPECT_LE(countOf(&TFormGrafTitle::StaticClass()), 1);
           EXPECT_LE(countOf(&TFormGrafAxis::StaticClass()), 1);
         }
@@ -721,8 +721,6 @@ TEST_F(EditorWindow, TreeModeLendsEachPageOnceAndTakesItBackOnClosing) {
   editor.ShowEditor();
   EXPECT_GT(visited, 20);
 }
-
-namespace {
 
 // The Tools page at the editor's own size: the list, its three-pixel bar,
 // and the chosen tool's settings in the room left of the window's edge.
