@@ -393,6 +393,7 @@ TEST_F(GridMouseMove, PanningShowsOneCursorForEachWay) {
   Grid->SetIntelliPan(ipBoth);
   Grid->SetColCount(9);
   guitest::MouseDown(Grid, mbMiddle, 150, 100);
+  guitest::MouseUp(Grid, mbMiddle, 150, 100);
   ASSERT_TRUE(Grid->Panning());
   EXPECT_EQ(Grid->Cursor(), 8000);
   struct Case {
@@ -408,6 +409,7 @@ TEST_F(GridMouseMove, PanningShowsOneCursorForEachWay) {
     EXPECT_EQ(Grid->Cursor(), c.Cursor) << c.dx << ", " << c.dy;
   }
   guitest::MouseDown(Grid, mbMiddle, 150, 100);
+  guitest::MouseUp(Grid, mbMiddle, 150, 100);
   EXPECT_FALSE(Grid->Panning());
   EXPECT_EQ(Grid->Cursor(), crDefault);
   // Nine shapes, none like another.
@@ -437,6 +439,7 @@ TEST_F(GridMouseMove, PanningDrawsTheOriginGlyphForItsWays) {
     SCOPED_TRACE(c.Ways);
     Grid->SetIntelliPan(c.Ways);
     guitest::MouseDown(Grid, mbMiddle, o.X, o.Y);
+    guitest::MouseUp(Grid, mbMiddle, o.X, o.Y);
     ASSERT_TRUE(Grid->Panning());
     Grid->Invalidate();
     auto at = [&](int x, int y) { return guitest::SurfacePixel(Grid, o.X + x, o.Y + y); };
@@ -447,6 +450,7 @@ TEST_F(GridMouseMove, PanningDrawsTheOriginGlyphForItsWays) {
     EXPECT_EQ(at(4, 12) == clBlack, c.Horizontal) << "the head to the left";
     EXPECT_EQ(at(21, 12) == clBlack, c.Horizontal) << "the head to the right";
     guitest::MouseDown(Grid, mbMiddle, o.X, o.Y);
+    guitest::MouseUp(Grid, mbMiddle, o.X, o.Y);
     ASSERT_FALSE(Grid->Panning());
     EXPECT_NE(at(12, 12), clBlack) << "the glyph goes with the panning";
   }
