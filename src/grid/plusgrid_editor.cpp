@@ -14,7 +14,26 @@
 namespace {
 // The vertical text margin of a cell.
 constexpr int kEditorTextMarginY = 2;
+
+// The blank character of an edit mask: after its second ';', "_" when none.
+char MaskBlank(const std::string& Mask) {
+  int fields = 0;
+  for (size_t i = 0; i < Mask.size(); ++i) {
+    if (Mask[i] == '\\' && fields == 0) ++i;
+    else if (Mask[i] == ';' && ++fields == 2) return i + 1 < Mask.size() ? Mask[i + 1] : '_';
+  }
+  return '_';
+}
 }  // namespace
+
+bool TPlusInplaceEdit::MaskFilled() const {
+  const std::string text = Text();
+  // An empty position shows the blank where the text holds a space; spaces
+  // the mask puts in as literals stay spaces in both. A mask whose blank is
+  // a space shows no difference: then no space may be left.
+  if (MaskBlank(EditMask()) == ' ') return text.find(' ') == std::string::npos;
+  return EditText() == text;
+}
 
 ZV_CLASS_IMPL(TPlusInplaceEdit, TInplaceEdit)
 
@@ -281,8 +300,8 @@ void TPlusInplaceEdit::KeyPress(char& Key) {
   const bool typed = static_cast<unsigned char>(Key) >= 32;
   TInplaceEdit::KeyPress(Key);
   // A filled mask has no room left: the grid moves on as after Enter.
-  if (FPlusGrid && typed && FPlusGrid->Navigation()->AdvanceAuto() && IsMasked() &&
-      Text().find(' ') == std::string::npos && SelStart() == static_cast<int>(Text().size())) {
+  if (FPlusGrid && typed && FPlusGrid->Navigation()->AdvanceAuto() && IsMasked() && MaskFilled() &&
+      SelStart() == static_cast<int>(Text().size())) {
     char enter = '\r';
     FPlusGrid->KeyPress(enter);
   }

@@ -65,6 +65,8 @@ private:
   bool CaretOnLastLine() const { return LineFromChar(-1) == LineFromChar(static_cast<int>(Text().size())); }
   // Shift or Ctrl+Enter: the row makes room for one more line.
   void GrowRowForLine();
+  // Every position of the edit mask holds a character.
+  bool MaskFilled() const;
 
   TPlusStringGrid* FPlusGrid;
   int16_t FLengthLimit = 0;

@@ -152,25 +152,31 @@ TEST_F(EditGrid, RightToLeftTheEditorSitsOnePixelRightOfItsCell) {
 // The grid's edit mask reaches the editor: ImproveMaskSel starts typing in
 // the mask's first position, and AdvanceAuto moves on once it is full.
 TEST_F(EditGrid, EditMasksSelectTheFirstPositionAndAdvanceWhenFull) {
-  Grid->OnGetEditMask = [](TObject*, int c, int, std::string& m) {
-    if (c == 1) m = "000;1;_";
+  std::string mask;
+  Grid->OnGetEditMask = [&](TObject*, int c, int, std::string& m) {
+    if (c == 1) m = mask;
   };
   Grid->Navigation()->SetAdvanceOnEnter(true);
   struct Case {
+    const char* Mask;
     bool ImproveMaskSel, AdvanceAuto;
     const char* Keys;
-    int SelLength;  // at the edit's start
-    int Col;        // after typing
+    const char* Shown;  // at the edit's start
+    int SelLength;
+    int Col;  // after typing
     const char* Cell;
   };
   const Case cases[] = {
-      {true, true, "123", 1, 2, "123"},   // full: on to the next cell
-      {true, true, "12", 1, 1, "12 "},    // a position left: the edit goes on
-      {false, true, "12", 0, 1, "12 "},
-      {true, false, "123", 1, 1, "123"},  // without AdvanceAuto it stays
+      {"000;1;_", true, true, "123", "___", 1, 2, "123"},  // full: on to the next cell
+      {"000;1;_", true, true, "12", "___", 1, 1, "12 "},   // a position left: the edit goes on
+      {"000;1;_", false, true, "12", "___", 0, 1, "12 "},
+      {"000;1;_", true, false, "123", "___", 1, 1, "123"},  // without AdvanceAuto it stays
+      {"(99) 0;1;_", true, true, "123", "(__) _", 1, 2, "(12) 3"},  // its own space is no room left
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.Keys) + (c.ImproveMaskSel ? " improve" : "") + (c.AdvanceAuto ? " auto" : ""));
+    SCOPED_TRACE(std::string(c.Mask) + " " + c.Keys + (c.ImproveMaskSel ? " improve" : "") +
+                 (c.AdvanceAuto ? " auto" : ""));
+    mask = c.Mask;
     Grid->Navigation()->SetImproveMaskSel(c.ImproveMaskSel);
     Grid->Navigation()->SetAdvanceAuto(c.AdvanceAuto);
     Grid->Navigation()->SetEditSelectAll(false);
@@ -180,7 +186,7 @@ TEST_F(EditGrid, EditMasksSelectTheFirstPositionAndAdvanceWhenFull) {
     Key(Grid, VK_F2);
     ASSERT_TRUE(Grid->EditorShown());
     auto* e = static_cast<TPlusInplaceEdit*>(Editor());
-    EXPECT_EQ(e->EditText(), "___");
+    EXPECT_EQ(e->EditText(), c.Shown);
     EXPECT_EQ(e->SelLength(), c.SelLength);
     if (!c.ImproveMaskSel) e->SetSelStart(0);
     TypeText(e, c.Keys);

@@ -187,6 +187,8 @@ void TPlusGridButton::DeclareProperties(TClassInfo& c) {
   c.Object<T, TPopupMenu>("DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu);
   c.Object<T, TBasicAction>("Action", &T::Action, &T::SetAction);
   c.Object<T, TPopupMenu>("PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
+  PublishEvent<T>(c, "OnMouseEnter", &T::OnMouseEnter);
+  PublishEvent<T>(c, "OnMouseLeave", &T::OnMouseLeave);
   c.Method<T, TNotifyEvent>(
       "OnDropDown", [](T* b) { return static_cast<bool>(b->OnDropDown); },
       [](T* b, TNotifyEvent e) { b->OnDropDown = std::move(e); });

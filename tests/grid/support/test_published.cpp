@@ -81,7 +81,7 @@ TEST(GridSupportPublished, EveryClassPublishesItsNamesWithTypesAndDefaults) {
        " Glyph:o GlyphHot:o GlyphDown:o GlyphDisabled:o Layout:e:TButtonLayout=blGlyphLeft Margin:i=-1 Spacing:i=4"
        " DropDownButton:b=False DropDownMenu:o AutoXPStyle:b=False AutoThemeAdapt:b=False Caption:s Font:o"
        " ParentFont:b=True Enabled:b Visible:b Anchors:t PopupMenu:o ShowHint:b ParentShowHint:b OnClick:m"
-       " OnDblClick:m OnMouseDown:m OnMouseMove:m OnMouseUp:m OnDropDown:m"},
+       " OnDblClick:m OnMouseDown:m OnMouseMove:m OnMouseUp:m OnMouseEnter:m OnMouseLeave:m OnDropDown:m Action:o"},
       {&TPlusSpeedButton::StaticClass(), "IsWinXP:b=False Flat:b=False"},
       {&TPsgEditButton::StaticClass(),
        "Glyph:o ButtonCaption:s NumGlyphs:i=1 Flat:b FocusControl:o OnClick:m Align:e DragMode:e Enabled:b"
