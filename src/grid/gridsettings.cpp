@@ -2,6 +2,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/support/grid_objects.h"
+#include "grid/support/publish_helpers.h"
 #include "platform/rtl/casterror.h"
 #include "platform/ui/controls/uitypes.h"
 
@@ -469,6 +470,7 @@ void TShowModified::DeclareProperties(TClassInfo& c) {
   using T = TShowModified;
   ZV_BOOL(Enabled, false)
   ZV_COLOR(Color, clYellow)
+  PublishEvent<T>(c, "OnChange", &T::OnChange);
 }
 
 void TShowModified::SetEnabled(bool v) {

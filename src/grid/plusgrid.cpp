@@ -1,5 +1,7 @@
 #include "grid/plusgrid.h"
 
+#include "grid/plusgrid_editor.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +9,7 @@
 #include "grid/plusgrid_editlink.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
+#include "grid/support/publish_helpers.h"
 #include "grid/support/visual_styles.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
@@ -24,11 +27,7 @@ const TEnumInfo& FilterCellsInfo() {
   static const TEnumInfo info{"TFilterCells", {"fcVirtual", "fcNormal", "fcStripHTML", "fcCalculated"}, 0};
   return info;
 }
-const TEnumInfo& BiDiModeInfo() {
-  static const TEnumInfo info{
-      "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}, 0};
-  return info;
-}
+const TEnumInfo& BiDiModeInfo() { return BiDiModeEnumInfo(); }
 const TEnumInfo& GridLookInfo() {
   static const TEnumInfo info{"TGridLook", {"glStandard", "glSoft", "glClassic", "glQRB", "glXP", "glListView"}, 0};
   return info;
@@ -250,6 +249,7 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_OBJ(PictureContainer, TPictureContainer)
   ZV_OBJ(GridImages, TCustomImageList)
   c.String<T>("Version", &T::Version, &T::SetVersion, std::nullopt);
+  PublishMenuAndDrag<T>(c);
 
   ZV_EVENT(OnAutoAdvance, TAutoAdvanceEvent)
   ZV_EVENT(OnGetCellColor, TGridColorEvent)
@@ -703,7 +703,13 @@ void TPlusStringGrid::SetFlat(bool v) {
 
 void TPlusStringGrid::SetGridWordWrap(bool v) {
   SetWordWrap(v);
+  if (auto* e = dynamic_cast<TPlusInplaceEdit*>(InplaceEditor())) e->SetWordWrap(v);
   if (FUpdateCount == 0) Invalidate();
+}
+
+void TPlusStringGrid::SetMaxEditLength(int v) {
+  FMaxEditLength = v;
+  if (auto* e = dynamic_cast<TPlusInplaceEdit*>(InplaceEditor())) e->SetLengthLimit(v);
 }
 
 void TPlusStringGrid::SetColumnSize(TColumnSize* v) {

@@ -574,7 +574,9 @@ public:
   ZV_GRIDPROP(bool, AnchorHint)
   ZV_GRIDPROP(TEditorType, DefaultEditor)
   ZV_GRIDPROP(bool, EditWithTags)
-  ZV_GRIDPROP(int, MaxEditLength)
+  int MaxEditLength() const { return FMaxEditLength; }
+  // Also the limit of the in-place editor, when there is one.
+  void SetMaxEditLength(int v);
   ZV_GRIDPROP(bool, Lookup)
   ZV_GRIDPROP(bool, LookupCaseSensitive)
   ZV_GRIDPROP(bool, LookupHistory)
@@ -1185,6 +1187,12 @@ public:
   void StopPanning();
   // The timer identifier of panning.
   static constexpr unsigned kPanTimerId = 999;
+  // The panning cursors: kPanCursor at rest, + 1 .. 8 down, left, right, up,
+  // up-right, up-left, down-right, down-left.
+  static constexpr TCursor kPanCursor = 8000;
+  // Draws the panning origin's glyph at the origin (a disc with arrow heads
+  // the ways the view may move).
+  void DrawPanOrigin();
   // One step of panning as the timer makes it, with the mouse at M (client).
   void PanStep(TPoint M);
   void MouseMove(TShiftState Shift, int X, int Y) override;
@@ -1219,6 +1227,7 @@ private:
   int StretchTarget(int ACol) const;
   void HandleWheel(TMessage& M);
   void StartPanning(TPoint P);
+  void InvalidatePanOrigin();
   // The anchor of an HTML cell's markup under a client point; empty when none.
   std::string MouseAnchorAt(int ACol, int ARow, int X, int Y);
   void DragScrollTick();

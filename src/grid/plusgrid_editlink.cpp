@@ -267,7 +267,13 @@ void TPlusStringGrid::StoreCustomEditor(int C, int ARow) {
 // ---------------------------------------------------------------------------
 // TPlusRichEdit
 
-ZV_CLASS_IMPL_NOPROPS(TPlusRichEdit, TRichEdit)
+ZV_CLASS_IMPL(TPlusRichEdit, TRichEdit)
+
+void TPlusRichEdit::DeclareProperties(TClassInfo& c) {
+  // The size the text asked for at its last resize request; read only.
+  c.Integer<TPlusRichEdit>("ReqHeight", &TPlusRichEdit::ReqHeight, nullptr);
+  c.Integer<TPlusRichEdit>("ReqWidth", &TPlusRichEdit::ReqWidth, nullptr);
+}
 
 TPlusRichEdit::TPlusRichEdit(TComponent* AOwner)
     : TRichEdit(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}

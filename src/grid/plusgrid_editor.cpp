@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/plusgrid.h"
+#include "grid/support/grid_utilities.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/forms.h"
@@ -10,7 +11,38 @@
 #include "platform/ui/application/sound.h"
 #include "platform/ui/exchange/clipboard.h"
 
-ZV_CLASS_IMPL_NOPROPS(TPlusInplaceEdit, TInplaceEdit)
+namespace {
+// The vertical text margin of a cell.
+constexpr int kEditorTextMarginY = 2;
+
+// The blank character of an edit mask: after its second ';', "_" when none.
+char MaskBlank(const std::string& Mask) {
+  int fields = 0;
+  for (size_t i = 0; i < Mask.size(); ++i) {
+    if (Mask[i] == '\\' && fields == 0) ++i;
+    else if (Mask[i] == ';' && ++fields == 2) return i + 1 < Mask.size() ? Mask[i + 1] : '_';
+  }
+  return '_';
+}
+}  // namespace
+
+bool TPlusInplaceEdit::MaskFilled() const {
+  const std::string text = Text();
+  // An empty position shows the blank where the text holds a space; spaces
+  // the mask puts in as literals stay spaces in both. A mask whose blank is
+  // a space shows no difference: then no space may be left.
+  if (MaskBlank(EditMask()) == ' ') return text.find(' ') == std::string::npos;
+  return EditText() == text;
+}
+
+ZV_CLASS_IMPL(TPlusInplaceEdit, TInplaceEdit)
+
+void TPlusInplaceEdit::DeclareProperties(TClassInfo& c) {
+  using E = TPlusInplaceEdit;
+  c.Integer<E>("LengthLimit", &E::LengthLimit, &E::SetLengthLimit);
+  c.Boolean<E>("VAlign", &E::VAlign, &E::SetVAlign, std::nullopt);
+  c.Boolean<E>("WordWrap", &E::WordWrap, &E::SetWordWrap, std::nullopt);
+}
 
 TPlusInplaceEdit::TPlusInplaceEdit(TComponent* AOwner)
     : TInplaceEdit(AOwner), FPlusGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
@@ -29,6 +61,7 @@ void TPlusInplaceEdit::UpdateContents() {
   SetPasswordChar(t == edPassword ? FPlusGrid->PasswordChar() : '\0');
   FLengthLimit = static_cast<int16_t>(FPlusGrid->MaxEditLength());
   SetMaxLength(std::max(0, static_cast<int>(FLengthLimit)));
+  SetWordWrap(FPlusGrid->WordWrap());
   FCompletion = true;
   TBrush brush;
   TFont font;
@@ -50,7 +83,9 @@ void TPlusInplaceEdit::Move(const TRect& R) {
   TRect m = FPlusGrid->GetMergedCellRect(FPlusGrid->Col(), FPlusGrid->Row());
   // The merged area may start outside the view; the layer's rectangle wins then.
   if (m.IsEmpty()) m = R;
-  SetBounds(m.Left, m.Top, m.Right - m.Left - 1, m.Bottom - m.Top - 1);
+  // Right to left the cell's grid line lies on its left.
+  const int shift = FPlusGrid->UseRightToLeftAlignment() ? 1 : 0;
+  SetBounds(m.Left + shift, m.Top, m.Right - m.Left - 1, m.Bottom - m.Top - 1);
   SetVisible(true);
   SetRect(Rect(2, 2, m.Right - m.Left - 2, m.Bottom - m.Top));
 }
@@ -138,6 +173,12 @@ void TPlusInplaceEdit::WMChar(TMessage& M) {
   if (FLengthLimit > 0 && len >= FLengthLimit && SelLength() == 0 && ch != 8 && ch != 27 && ch != 13 &&
       static_cast<unsigned char>(ch) >= 32)
     return;
+  if (ch == '\r' && nav->LineFeedOnEnter() &&
+      (t == edNormal || t == edCapital || t == edMixedCase || t == edLowerCase || t == edUpperCase)) {
+    // The edit's own handling: a line break, and the edit goes on.
+    if (!ReadOnly()) SetSelText("\r\n");
+    return;
+  }
   ch = FilterEditorChar(t, ch, ctrl, Text(), SelStart(), SelLength());
   if (ch == 0) {
     M.Result = 1;
@@ -183,8 +224,8 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
     g->TabToCell(shift.Contains(ssShift));
     return;
   }
-  // A single-line editor: the caret is always on the first and last line.
-  if (key == VK_UP || key == VK_DOWN) {
+  // Up from the first line, Down from the last leave the cell.
+  if ((key == VK_UP && CaretOnFirstLine()) || (key == VK_DOWN && CaretOnLastLine())) {
     const std::string kept = g->EditStartText();
     g->SetValidating(true);
     g->SetCurrentCellText(Text());
@@ -211,6 +252,12 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
     SetSelStart(key == VK_HOME ? 0 : static_cast<int>(Text().size()));
     SetSelLength(0);
   }
+  if (key == VK_RETURN && ctrl && nav->LineFeedOnEnter()) {
+    // Ctrl+Enter ends the edit as Enter does without LineFeedOnEnter.
+    char typed = '\r';
+    KeyPress(typed);
+    return;
+  }
   TInplaceEdit::WMKeyDown(M);
   if (leftCell && g->MouseActions()->DisjunctRowSelect()) {
     g->ClearRowSelect();
@@ -221,12 +268,25 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
 void TPlusInplaceEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
   FCaretAtKeyDown = SelStart();
   if (FPlusGrid) {
+    // Up and Down move between the lines of the text until its first or last.
+    if ((Key == VK_UP && !CaretOnFirstLine()) || (Key == VK_DOWN && !CaretOnLastLine())) return;
     if (Key == VK_BACK || Key == VK_DELETE) FCompletion = false;
     else if (Key == VK_RETURN) {
       if (!FPlusGrid->Navigation()->AllowCtrlEnter()) FPlusGrid->SetValidatePending(false);
+      if (Shift.Contains(ssShift) || Shift.Contains(ssCtrl)) GrowRowForLine();
     } else if (Key != VK_UP && Key != VK_DOWN) FCompletion = true;
   }
   TInplaceEdit::KeyDown(Key, Shift);
+}
+
+void TPlusInplaceEdit::GrowRowForLine() {
+  TPlusStringGrid* g = FPlusGrid;
+  if (!g->SizeWhileTyping()->Height() || !g->Multilinecells()) return;
+  const int lines = CountTextLines(Text(), true) + 1;
+  const int row = g->Row();
+  if (g->GetRowLineCount(row) >= lines) g->SizeRowToContent(row, false);
+  else g->SetRowHeightByLines(row, lines, 2 * kEditorTextMarginY);
+  if (g->OnEndRowSize) g->OnEndRowSize(g, row);
 }
 
 void TPlusInplaceEdit::KeyPress(char& Key) {
@@ -237,7 +297,14 @@ void TPlusInplaceEdit::KeyPress(char& Key) {
       return;
     }
   }
+  const bool typed = static_cast<unsigned char>(Key) >= 32;
   TInplaceEdit::KeyPress(Key);
+  // A filled mask has no room left: the grid moves on as after Enter.
+  if (FPlusGrid && typed && FPlusGrid->Navigation()->AdvanceAuto() && IsMasked() && MaskFilled() &&
+      SelStart() == static_cast<int>(Text().size())) {
+    char enter = '\r';
+    FPlusGrid->KeyPress(enter);
+  }
 }
 
 void TPlusInplaceEdit::WMKeyUp(TMessage& M) {
@@ -390,6 +457,12 @@ void TPlusInplaceEdit::WMSetFocus(TMessage& M) {
   TInplaceEdit::WMSetFocus(M);
   if (!FPlusGrid) return;
   FPlusGrid->SetSuppressEditChange(false);
+  if (IsMasked() && FPlusGrid->Navigation()->ImproveMaskSel() && !FPlusGrid->CaretToMouse()) {
+    // Typing starts in the first position of the mask.
+    SetSelStart(0);
+    SetSelLength(1);
+    return;
+  }
   if (!FPlusGrid->Navigation()->EditSelectAll()) {
     SetSelStart(static_cast<int>(Text().size()));
     SetSelLength(0);

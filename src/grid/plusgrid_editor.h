@@ -1,5 +1,5 @@
-// The string grid's default in-place editor: a character filter per editor
-// type (acting on typed characters only, so that the clipboard and select
+// The string grid's default in-place editor, a multi-line edit: a character
+// filter per editor type (acting on typed characters only, so that the clipboard and select
 // all keep working), a length limit, clipboard events and filtered paste,
 // validation before the grid moves on, completion from the lookup list,
 // walking out of the text into the neighbouring cell, and the report of the
@@ -33,6 +33,10 @@ public:
   // Right-aligned text.
   bool VAlign() const { return FVAlign; }
   void SetVAlign(bool v);
+  // Lines wrapped at the editor's width (the grid's WordWrap, taken each
+  // time the editor is filled).
+  bool WordWrap() const { return WrapLines(); }
+  void SetWordWrap(bool v) { SetWrapLines(v); }
   void UpdateContents() override;
   void Move(const TRect& R) override;
   // Hooks called on key-up with the caret position and whether the text
@@ -57,6 +61,12 @@ private:
   void Complete();
   // Whole text selected or caret at the end, as EditSelectAll says.
   void SelectForEdit();
+  bool CaretOnFirstLine() const { return LineFromChar(-1) == 0; }
+  bool CaretOnLastLine() const { return LineFromChar(-1) == LineFromChar(static_cast<int>(Text().size())); }
+  // Shift or Ctrl+Enter: the row makes room for one more line.
+  void GrowRowForLine();
+  // Every position of the edit mask holds a character.
+  bool MaskFilled() const;
 
   TPlusStringGrid* FPlusGrid;
   int16_t FLengthLimit = 0;

@@ -8,6 +8,7 @@
 #include "grid/support/grid_objects.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
+#include "grid/support/publish_helpers.h"
 #include "platform/gfx/resources.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/strutils.h"
@@ -122,6 +123,7 @@ void TSearchFooter::DeclareProperties(TClassInfo& c) {
   ZV_BOOL(ShowHighLight, true)
   ZV_BOOL(ShowMatchCase, true)
   ZV_BOOL(Visible, false)
+  PublishEvent<T>(c, "OnChange", &T::OnChange);
 #undef ZV_BOOL
 #undef ZV_INT
 #undef ZV_COLOR

@@ -7,6 +7,7 @@
 #include "grid/plusgrid.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
+#include "grid/support/publish_helpers.h"
 #include "platform/rtl/codepages.h"
 #include "platform/ui/application/forms.h"
 
@@ -30,6 +31,7 @@ void TBalloonSettings::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("ReshowDelay", &T::ReshowDelay, &T::SetReshowDelay, -1);
   c.Integer<T>("TextColor", &T::TextColor, &T::SetTextColor, clNone).WithIdents(&ColorIdents());
   c.Integer<T>("Transparency", &T::Transparency, &T::SetTransparency, 0);
+  PublishEvent<T>(c, "OnEnableChange", &T::OnEnableChange);
 }
 
 void TBalloonSettings::Assign(TPersistent* Source) {

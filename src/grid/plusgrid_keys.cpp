@@ -389,31 +389,9 @@ void TPlusStringGrid::KeyUp(uint16_t& Key, TShiftState Shift) {
       ((k >= VK_LEFT && k <= VK_DOWN) || (k == VK_TAB && Options().Contains(goTabs))))
     ReopenEditor();
   if (k == VK_SPACE && FMouseActions->DisjunctCellSelect() && !Options().Contains(goEditing)) {
-    const TPoint b = GetBaseCell(Col(), Row());
-    if (!IsFixedCell(b.X, b.Y)) {
-      bool can = true;
-      if (OnSelectCell) OnSelectCell(this, b.X, b.Y, can);
-      if (can) {
-        const uint32_t v = static_cast<uint32_t>(b.Y) * 65536u + static_cast<uint32_t>(b.X);
-        auto it = std::find(FSelectedCells.begin(), FSelectedCells.end(), v);
-        if (Shift.Contains(ssCtrl)) {
-          if (it == FSelectedCells.end()) FSelectedCells.push_back(v);
-          else FSelectedCells.erase(it);
-        } else {
-          FSelectedCells.assign(1, v);
-        }
-        // A selection of several cells joins the list as a whole.
-        const TGridRect sel = Selection();
-        if (sel.Right > sel.Left || sel.Bottom > sel.Top)
-          for (int r = sel.Top; r <= sel.Bottom; ++r)
-            for (int c = sel.Left; c <= sel.Right; ++c) {
-              const uint32_t cell = static_cast<uint32_t>(r) * 65536u + static_cast<uint32_t>(c);
-              if (cell != v && std::find(FSelectedCells.begin(), FSelectedCells.end(), cell) == FSelectedCells.end())
-                FSelectedCells.push_back(cell);
-            }
-        Invalidate();
-      }
-    }
+    // The same step as a click: Shift keeps the list and adds the selection.
+    DisjunctCellSelectStep(Col(), Row(), Shift);
+    Invalidate();
   }
 }
 

@@ -53,6 +53,61 @@ void RegisterGridCursors() {
     return ((x == 7 || x == 8) && y >= 2 && y <= 13) || ((y == 7 || y == 8) && x >= 2 && x <= 13);
   };
   RegisterGridCursor(TPlusStringGrid::kSelectAllCursor, cross, 7, 7);
+  // Panning: a dot with an arrow head towards each way the view moves (all
+  // four at rest). Cursors 8000 .. 8008: rest, down, left, right, up,
+  // up-right, up-left, down-right, down-left.
+  struct TWays {
+    int Dx, Dy;
+  };
+  static constexpr TWays kWays[9] = {{0, 0}, {0, 1}, {-1, 0}, {1, 0}, {0, -1}, {1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
+  for (int i = 0; i < 9; ++i) {
+    const TWays w = kWays[i];
+    auto shape = [w](int x, int y) {
+      if (x >= 6 && x <= 9 && y >= 6 && y <= 9) return true;
+      // A head of three rows, its point on the cursor's edge.
+      auto head = [](int along, int across) { return along >= 0 && along <= 2 && std::abs(across) <= along; };
+      const int cx = x * 2 - 15, cy = y * 2 - 15;  // doubled, from the centre
+      const bool any = w.Dx == 0 && w.Dy == 0;
+      if ((any || w.Dy < 0) && head(y - 1, cx / 2)) return true;
+      if ((any || w.Dy > 0) && head(14 - y, cx / 2)) return true;
+      if ((any || w.Dx < 0) && head(x - 1, cy / 2)) return true;
+      if ((any || w.Dx > 0) && head(14 - x, cy / 2)) return true;
+      return false;
+    };
+    RegisterGridCursor(TPlusStringGrid::kPanCursor + i, shape, 7, 7);
+  }
+}
+
+// The panning origin's glyph, 26 x 26 in 16 colours: a grey disc with a dot
+// and an arrow head each way the view may move; its corner colour stands for
+// the background.
+void MakePanGlyph(TBitmap& Glyph, TIntelliPan Ways) {
+  Glyph.SetSize(26, 26);
+  TCanvas* c = Glyph.Canvas();
+  c->Brush()->SetColor(clTeal);
+  c->FillRect(Rect(0, 0, 26, 26));
+  c->Pen()->SetColor(clBlack);
+  c->Brush()->SetColor(clSilver);
+  c->Ellipse(Rect(0, 0, 26, 26));
+  c->Brush()->SetColor(clBlack);
+  c->FillRect(Rect(11, 11, 15, 15));
+  auto head = [&](int x0, int y0, int dx, int dy) {
+    // Rows of 1, 3 and 5 pixels from the point (x0, y0) back along -(dx, dy).
+    for (int k = 0; k < 3; ++k)
+      for (int j = -k; j <= k; ++j) {
+        const int x = x0 - dx * k + dy * j, y = y0 - dy * k + dx * j;
+        c->SetPixels(x, y, clBlack);
+        c->SetPixels(x + std::abs(dy), y + std::abs(dx), clBlack);
+      }
+  };
+  if (Ways != ipHorizontal) {
+    head(12, 3, 0, -1);
+    head(12, 22, 0, 1);
+  }
+  if (Ways != ipVertical) {
+    head(3, 12, -1, 0);
+    head(22, 12, 1, 0);
+  }
 }
 
 }  // namespace
@@ -778,14 +833,15 @@ bool TPlusStringGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
 }
 
 void TPlusStringGrid::StartPanning(TPoint P) {
+  RegisterGridCursors();
   FPanSavedCursor = TControl::Cursor();
-  TControl::SetCursor(crSizeAll);
+  TControl::SetCursor(kPanCursor);
   FPanning = true;
   SetTimer(Handle(), kPanTimerId, 10);
   FPanOrigin = P;
   SetMouseCapture(true);
   SetShowHint(false);
-  Invalidate();
+  DrawPanOrigin();
 }
 
 void TPlusStringGrid::StopPanning() {
@@ -795,7 +851,24 @@ void TPlusStringGrid::StopPanning() {
   TControl::SetCursor(FPanSavedCursor);
   SetShowHint(true);
   FPanning = false;
+  InvalidatePanOrigin();
+}
+
+void TPlusStringGrid::InvalidatePanOrigin() {
+  // The layer repaints whole views: the 32 x 32 pixels at the origin with them.
   Invalidate();
+}
+
+void TPlusStringGrid::DrawPanOrigin() {
+  if (!FPanning) return;
+  TBitmap glyph;
+  MakePanGlyph(glyph, FIntelliPan);
+  // The corner's colour is the glyph's background: white on the grid.
+  const TColor background = glyph.Canvas()->Pixels(0, 0);
+  for (int y = 0; y < glyph.Height(); ++y)
+    for (int x = 0; x < glyph.Width(); ++x)
+      if (glyph.Canvas()->Pixels(x, y) == background) glyph.Canvas()->SetPixels(x, y, clWhite);
+  Canvas()->Draw(FPanOrigin.X, FPanOrigin.Y, &glyph);
 }
 
 void TPlusStringGrid::PanStep(TPoint M) {
@@ -803,10 +876,10 @@ void TPlusStringGrid::PanStep(TPoint M) {
   int dx = 0, dy = 0;
   if (FIntelliPan != ipVertical) dx = M.X < FPanOrigin.X - kPanDeadZone ? -1 : M.X > FPanOrigin.X + kPanDeadZone ? 1 : 0;
   if (FIntelliPan != ipHorizontal) dy = M.Y < FPanOrigin.Y - kPanDeadZone ? -1 : M.Y > FPanOrigin.Y + kPanDeadZone ? 1 : 0;
-  static constexpr TCursor kCursors[3][3] = {
-      {crSizeNWSE, crSizeNS, crSizeNESW},  // up-left, up, up-right
-      {crSizeWE, crSizeAll, crSizeWE},     // left, rest, right
-      {crSizeNESW, crSizeNS, crSizeNWSE}}; // down-left, down, down-right
+  static constexpr int kCursors[3][3] = {
+      {6, 4, 5},  // up-left, up, up-right
+      {2, 0, 3},  // left, rest, right
+      {8, 1, 7}}; // down-left, down, down-right
   const TGridRect before = Selection();
   const int lastRow = RowCount() - FFixedFooters - 1;
   const int lastCol = ColCount() - FFixedRightCols - 1;
@@ -815,9 +888,14 @@ void TPlusStringGrid::PanStep(TPoint M) {
   int row = std::clamp(Row(), FixedRows(), lastRow);
   if ((dx < 0 && col > FixedCols()) || (dx > 0 && col < lastCol)) col += dx;
   if ((dy < 0 && row > FixedRows()) || (dy > 0 && row < lastRow)) row += dy;
+  // A step out of view scrolls: the glyph is drawn again over the new view.
+  const bool scrolls = col < LeftCol() || col >= LeftCol() + VisibleColCount() || row < TopRow() ||
+                       row >= TopRow() + VisibleRowCount();
+  if (scrolls) InvalidatePanOrigin();
   if (col != Col()) SetCol(col);
   if (row != Row()) SetCurrentRow(row);
-  TControl::SetCursor(kCursors[dy + 1][dx + 1]);
+  TControl::SetCursor(kPanCursor + kCursors[dy + 1][dx + 1]);
+  DrawPanOrigin();
   const TGridRect after = Selection();
   if (!(after == before)) SelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
 }

@@ -30,6 +30,8 @@ void TPlusStringGrid::Paint() {
   if (!FBackGround->Bitmap()->Empty() || FBackGround->ColorTo() != clNone) PaintEmptyArea();
   PaintPressedFixedButton(canvas);
   PaintSizingOverlay(canvas);
+  // While panning the origin's glyph stays over the cells.
+  DrawPanOrigin();
 }
 
 void TPlusStringGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {

@@ -5,6 +5,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/plusgrid_editor.h"
+#include "grid/support/publish_helpers.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/strutils.h"
@@ -197,7 +198,9 @@ void CaretToEndUnlessSelectAll(TPlusStringGrid* G, TCustomEdit* E) {
 // ---------------------------------------------------------------------------
 // TGridCombo
 
-ZV_CLASS_IMPL_NOPROPS(TGridCombo, TASGCustomCombo)
+ZV_CLASS_IMPL(TGridCombo, TASGCustomCombo)
+
+void TGridCombo::DeclareProperties(TClassInfo& c) { PublishEvent<TGridCombo>(c, "OnReturnKey", &TGridCombo::OnReturnKey); }
 
 TGridCombo::TGridCombo(TComponent* AOwner) : TASGCustomCombo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
   SetButtonWidth(16);
@@ -346,7 +349,11 @@ void TGridCombo::SizeDropDownToItems(TCanvas* Canvas) {
 // ---------------------------------------------------------------------------
 // TGridUniCombo
 
-ZV_CLASS_IMPL_NOPROPS(TGridUniCombo, TASGUniCustomCombo)
+ZV_CLASS_IMPL(TGridUniCombo, TASGUniCustomCombo)
+
+void TGridUniCombo::DeclareProperties(TClassInfo& c) {
+  PublishEvent<TGridUniCombo>(c, "OnReturnKey", &TGridUniCombo::OnReturnKey);
+}
 
 TGridUniCombo::TGridUniCombo(TComponent* AOwner)
     : TASGUniCustomCombo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
@@ -861,7 +868,9 @@ void TGridUniMemo::CMExit(TMessage& M) {
 // ---------------------------------------------------------------------------
 // TGridDatePicker
 
-ZV_CLASS_IMPL_NOPROPS(TGridDatePicker, TDateTimePicker)
+ZV_CLASS_IMPL(TGridDatePicker, TDateTimePicker)
+
+void TGridDatePicker::DeclareProperties(TClassInfo& c) { PublishCaptionAsText<TGridDatePicker>(c); }
 
 TGridDatePicker::TGridDatePicker(TComponent* AOwner)
     : TDateTimePicker(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
@@ -979,7 +988,9 @@ void TGridCheckBox::CMExit(TMessage& M) {
 // ---------------------------------------------------------------------------
 // TGridButton
 
-ZV_CLASS_IMPL_NOPROPS(TGridButton, TButton)
+ZV_CLASS_IMPL(TGridButton, TButton)
+
+void TGridButton::DeclareProperties(TClassInfo& c) { PublishCaptionAsText<TGridButton>(c); }
 
 TGridButton::TGridButton(TComponent* AOwner) : TButton(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
 

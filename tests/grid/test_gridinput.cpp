@@ -230,6 +230,36 @@ TEST_F(InputGrid, DisjointColumnAndCellMarksFollowSpace) {
   EXPECT_EQ(Grid->SelectedCells(), (std::vector<uint32_t>{65536u + 2u, 65536u + 1u}));
 }
 
+// Space takes the same step as a click on the cell: alone it starts the list
+// again, with Ctrl it toggles the current cell, with Shift it keeps the list;
+// a selection of several cells joins it in every case.
+TEST_F(InputGrid, SpaceMarksDisjointCellsAsAClickWithTheSameKeysDoes) {
+  Grid->MouseActions()->SetDisjunctCellSelect(true);
+  const uint32_t kept = 3u * 65536u + 3u;  // cell 3, 3 marked before
+  struct Case {
+    TShiftState Shift;
+    std::vector<uint32_t> Cells;
+  };
+  const Case cases[] = {
+      {{}, {65536u + 2u, 65536u + 1u}},
+      {{ssCtrl}, {kept, 65536u + 2u, 65536u + 1u}},
+      {{ssShift}, {kept, 65536u + 1u}},  // the current cell is not added
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Shift.Bits());
+    Grid->SetCol(3);
+    Grid->SetRow(3);
+    Key(Grid, VK_SPACE, " ");
+    ASSERT_EQ(Grid->SelectedCells(), (std::vector<uint32_t>{kept}));
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Key(Grid, VK_RIGHT, "", {ssShift});
+    ASSERT_EQ(Grid->Selection(), (TGridRect{1, 1, 2, 1}));
+    Key(Grid, VK_SPACE, " ", c.Shift);
+    EXPECT_EQ(Grid->SelectedCells(), c.Cells);
+  }
+}
+
 // ---- focus
 
 TEST_F(InputGrid, TheGridIsEnteredAndLeftWithItsEditorsAsOneControl) {

@@ -8,6 +8,7 @@
 
 #include "grid/plusgrid.h"
 #include "grid/support/grid_objects.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/menus/menuloop.h"
 #include "support/gui/guitest.h"
@@ -386,6 +387,74 @@ TEST_F(GridMouseMove, MiddleButtonPansOutsideTheDeadZoneUntilAnotherPress) {
   guitest::MouseUp(Grid, mbMiddle, 100, 100);
 }
 
+
+// Each way the view pans has its own cursor, 8000 at rest to 8008.
+TEST_F(GridMouseMove, PanningShowsOneCursorForEachWay) {
+  Grid->SetIntelliPan(ipBoth);
+  Grid->SetColCount(9);
+  guitest::MouseDown(Grid, mbMiddle, 150, 100);
+  guitest::MouseUp(Grid, mbMiddle, 150, 100);
+  ASSERT_TRUE(Grid->Panning());
+  EXPECT_EQ(Grid->Cursor(), 8000);
+  struct Case {
+    int dx, dy;
+    TCursor Cursor;
+  };
+  const Case cases[] = {{0, 0, 8000},   {0, 20, 8001},   {-20, 0, 8002},  {20, 0, 8003}, {0, -20, 8004},
+                        {20, -20, 8005}, {-20, -20, 8006}, {20, 20, 8007}, {-20, 20, 8008}};
+  for (const Case& c : cases) {
+    Grid->SetCol(4);
+    Grid->SetCurrentRow(10);
+    Grid->PanStep(TPoint{150 + c.dx, 100 + c.dy});
+    EXPECT_EQ(Grid->Cursor(), c.Cursor) << c.dx << ", " << c.dy;
+  }
+  guitest::MouseDown(Grid, mbMiddle, 150, 100);
+  guitest::MouseUp(Grid, mbMiddle, 150, 100);
+  EXPECT_FALSE(Grid->Panning());
+  EXPECT_EQ(Grid->Cursor(), crDefault);
+  // Nine shapes, none like another.
+  std::vector<std::vector<TColor>> shapes;
+  for (int id = 8000; id <= 8008; ++id) {
+    const TBitmap* image = nullptr;
+    TPoint hot;
+    ASSERT_TRUE(Screen->CustomCursor(id, image, hot)) << id;
+    std::vector<TColor> pixels;
+    for (int y = 0; y < image->Height(); ++y)
+      for (int x = 0; x < image->Width(); ++x) pixels.push_back(const_cast<TBitmap*>(image)->Canvas()->Pixels(x, y));
+    EXPECT_EQ(std::count(shapes.begin(), shapes.end(), pixels), 0) << id;
+    shapes.push_back(pixels);
+  }
+}
+
+// The origin's glyph (26 x 26, its background white) shows arrow heads the
+// ways the view may pan.
+TEST_F(GridMouseMove, PanningDrawsTheOriginGlyphForItsWays) {
+  Form->Show();
+  struct Case {
+    TIntelliPan Ways;
+    bool Vertical, Horizontal;
+  };
+  const TPoint o{120, 90};
+  for (const Case& c : {Case{ipVertical, true, false}, Case{ipHorizontal, false, true}, Case{ipBoth, true, true}}) {
+    SCOPED_TRACE(c.Ways);
+    Grid->SetIntelliPan(c.Ways);
+    guitest::MouseDown(Grid, mbMiddle, o.X, o.Y);
+    guitest::MouseUp(Grid, mbMiddle, o.X, o.Y);
+    ASSERT_TRUE(Grid->Panning());
+    Grid->Invalidate();
+    auto at = [&](int x, int y) { return guitest::SurfacePixel(Grid, o.X + x, o.Y + y); };
+    EXPECT_EQ(at(0, 0), clWhite) << "the corner is background";
+    EXPECT_EQ(at(12, 12), clBlack) << "the dot";
+    EXPECT_EQ(at(12, 4) == clBlack, c.Vertical) << "the head upwards";
+    EXPECT_EQ(at(12, 21) == clBlack, c.Vertical) << "the head downwards";
+    EXPECT_EQ(at(4, 12) == clBlack, c.Horizontal) << "the head to the left";
+    EXPECT_EQ(at(21, 12) == clBlack, c.Horizontal) << "the head to the right";
+    guitest::MouseDown(Grid, mbMiddle, o.X, o.Y);
+    guitest::MouseUp(Grid, mbMiddle, o.X, o.Y);
+    ASSERT_FALSE(Grid->Panning());
+    EXPECT_NE(at(12, 12), clBlack) << "the glyph goes with the panning";
+  }
+}
 
 TEST_F(GridMouseMove, DraggingAColumnHeaderShowsItsButtonAndTheDropArrows) {
   TGridOptions o = Grid->Options();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "grid/support/publish_helpers.h"
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/framectl.h"
@@ -101,6 +102,7 @@ void TPsgEditButton::DeclareProperties(TClassInfo& c) {
   c.String<TPsgEditButton>("ButtonCaption", &TPsgEditButton::ButtonCaption, &TPsgEditButton::SetButtonCaption);
   c.Integer<TPsgEditButton>("NumGlyphs", &TPsgEditButton::NumGlyphs, &TPsgEditButton::SetNumGlyphs, 1);
   c.Boolean<TPsgEditButton>("Flat", &TPsgEditButton::Flat, &TPsgEditButton::SetFlat, false);
+  PublishMenuAndDrag<TPsgEditButton>(c);
 }
 
 TPsgEditButton::TPsgEditButton(TComponent* AOwner) : TWinControl(AOwner) {
@@ -166,6 +168,7 @@ void TPsgEditBtn::DeclareProperties(TClassInfo& c) {
   c.Boolean<TPsgEditBtn>("RightAlign", &TPsgEditBtn::RightAlign, &TPsgEditBtn::SetRightAlign, false);
   c.Method<TPsgEditBtn, TNotifyEvent>("OnClickBtn", [](TPsgEditBtn* o) { return static_cast<bool>(o->OnClickBtn); },
                                       [](TPsgEditBtn* o, TNotifyEvent e) { o->OnClickBtn = std::move(e); });
+  PublishEditBorderMenuAndDrag<TPsgEditBtn>(c);
 }
 
 TPsgEditBtn::TPsgEditBtn(TComponent* AOwner) : TCustomEdit(AOwner) {

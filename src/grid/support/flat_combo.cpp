@@ -1,5 +1,6 @@
 #include "grid/support/flat_combo.h"
 
+#include "grid/support/publish_helpers.h"
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
 #include "platform/ui/application/forms.h"
@@ -60,7 +61,8 @@ void TASGCustomCombo::PaintOverlay(TCanvas* C) {
   if (!FFlat) return;
   const int cw = ClientWidth(), ch = ClientHeight();
   const int w = Width(), h = Height();
-  if (Style() != csSimple) {
+  const bool rightToLeft = UseRightToLeftAlignment();
+  if (Style() != csSimple && !rightToLeft) {
     C->Brush()->SetStyle(bsSolid);
     C->Brush()->SetColor(Color());
     C->FillRect(Rect(cw - FButtonWidth - 4, 0, cw, ch));
@@ -96,10 +98,15 @@ void TASGCustomCombo::PaintOverlay(TCanvas* C) {
       C->FrameRect(r);
     }
   }
-  if (Style() == csSimple || FIsWinXP) return;
+  if (Style() == csSimple || rightToLeft || FIsWinXP) return;
   C->ExcludeClipRect(cw - FButtonWidth + 4, 4, cw - 4, ch - 4);
   TRect e = Rect(cw - FButtonWidth - 4 + 2, 2, w + 1 - 2, h + 2 - 2);
   DrawEdge(C, e, FEtched ? EDGE_ETCHED : EDGE_RAISED, BF_RECT);
+}
+
+void TASGCustomCombo::Dispatch(TMessage& M) {
+  TCustomComboBox::Dispatch(M);
+  if (M.Msg == CN_COMMAND && (M.WParamHi() == CBN_DROPDOWN || M.WParamHi() == CBN_CLOSEUP)) Invalidate();
 }
 
 void TASGCustomCombo::CMEnabledChanged(TMessage& M) {
@@ -146,11 +153,14 @@ void TASGCustomCombo::CMExit(TMessage& M) {
 ZV_CLASS_IMPL(TASGComboBox, TASGCustomCombo)
 
 void TASGComboBox::DeclareProperties(TClassInfo& c) {
-  c.Boolean<TASGComboBox>("AutoFocus", &TASGComboBox::AutoFocus, &TASGComboBox::SetAutoFocus, false);
-  c.Integer<TASGComboBox>("ButtonWidth", &TASGComboBox::ButtonWidth, &TASGComboBox::SetButtonWidth);
-  c.Boolean<TASGComboBox>("Flat", &TASGComboBox::Flat, &TASGComboBox::SetFlat, true);
-  c.Boolean<TASGComboBox>("Etched", &TASGComboBox::Etched, &TASGComboBox::SetEtched, false);
-  c.Boolean<TASGComboBox>("FocusBorder", &TASGComboBox::FocusBorder, &TASGComboBox::SetFocusBorder, false);
-  c.Integer<TASGComboBox>("DropWidth", &TASGComboBox::DropWidth, &TASGComboBox::SetDropWidth);
-  c.String<TASGComboBox>("Version", &TASGComboBox::Version, &TASGComboBox::SetVersion);
+  using T = TASGComboBox;
+  c.Boolean<T>("AutoFocus", &T::AutoFocus, &T::SetAutoFocus, false);
+  c.Integer<T>("ButtonWidth", &T::ButtonWidth, &T::SetButtonWidth);
+  c.Boolean<T>("Flat", &T::Flat, &T::SetFlat, true);
+  c.Boolean<T>("Etched", &T::Etched, &T::SetEtched, false);
+  c.Boolean<T>("FocusBorder", &T::FocusBorder, &T::SetFocusBorder, false);
+  c.Integer<T>("DropWidth", &T::DropWidth, &T::SetDropWidth, 0);
+  c.String<T>("Version", &T::Version, &T::SetVersion);
+  PublishComboProperties<T>(c);
+  c.Enum<T>("BiDiMode", BiDiModeEnumInfo(), &T::BiDiMode, &T::SetBiDiMode, bdLeftToRight);
 }

@@ -34,7 +34,10 @@ public:
   bool MouseInControl() const { return FMouseInControl; }
 
 protected:
+  // Right to left the flat look keeps the widget's own button, on the left.
   void PaintOverlay(TCanvas* Canvas) override;
+  // The button shows the list dropping down and closing up.
+  void Dispatch(TMessage& M) override;
   void CMEnabledChanged(TMessage& M) override;
   void CMMouseEnter(TMessage& M) override;
   void CMMouseLeave(TMessage& M) override;

@@ -4,6 +4,7 @@
 #include "grid/support/grid_objects.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
+#include "grid/support/publish_helpers.h"
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
 #include "platform/ui/controls/imglist.h"
@@ -185,6 +186,9 @@ void TPlusGridButton::DeclareProperties(TClassInfo& c) {
   c.Object<T, TBitmap>("GlyphDisabled", &T::GlyphDisabled, [](T* b, TBitmap* v) { b->SetGlyphDisabled(v); });
   c.Object<T, TPopupMenu>("DropDownMenu", &T::DropDownMenu, &T::SetDropDownMenu);
   c.Object<T, TBasicAction>("Action", &T::Action, &T::SetAction);
+  c.Object<T, TPopupMenu>("PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
+  PublishEvent<T>(c, "OnMouseEnter", &T::OnMouseEnter);
+  PublishEvent<T>(c, "OnMouseLeave", &T::OnMouseLeave);
   c.Method<T, TNotifyEvent>(
       "OnDropDown", [](T* b) { return static_cast<bool>(b->OnDropDown); },
       [](T* b, TNotifyEvent e) { b->OnDropDown = std::move(e); });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "grid/support/publish_helpers.h"
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
 #include "platform/gfx/resources.h"
@@ -123,6 +124,7 @@ void TPsgSpinButton::DeclareProperties(TClassInfo& c) {
   c.Object<B, TBitmap>(
       "DownGlyph", [](B* o) { return o->DownGlyph(); }, [](B* o, TBitmap* v) { o->SetDownGlyph(v); });
   c.Object<B, TWinControl>("FocusControl", &B::FocusControl, &B::SetFocusControl);
+  PublishMenuAndDrag<B>(c);
   c.Method<B, TNotifyEvent>(
       "OnUpClick", [](B* o) { return static_cast<bool>(o->OnUpClick); },
       [](B* o, TNotifyEvent e) { o->OnUpClick = std::move(e); });
@@ -282,6 +284,7 @@ void TPsgSpinEdit::DeclareProperties(TClassInfo& c) {
   c.Boolean<TPsgSpinEdit>("SpinTransparent", &TPsgSpinEdit::SpinTransparent, &TPsgSpinEdit::SetSpinTransparent,
                           false);
   c.Enum<TPsgSpinEdit>("EditAlign", aligns, &TPsgSpinEdit::EditAlign, &TPsgSpinEdit::SetEditAlign, eaLeft);
+  PublishEditBorderMenuAndDrag<TPsgSpinEdit>(c);
   // The value of the edit's type, read from the text; stored after the
   // limits, so that loading it meets the stored limits. The values of the
   // other types are not stored: loaded, their limits would cut the text.

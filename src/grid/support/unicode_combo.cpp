@@ -1,5 +1,6 @@
 #include "grid/support/unicode_combo.h"
 
+#include "grid/support/publish_helpers.h"
 #include "grid/support/visual_styles.h"
 #include "platform/gfx/framectl.h"
 #include "platform/rtl/codepages.h"
@@ -199,6 +200,11 @@ void TASGUniCustomCombo::PaintOverlay(TCanvas* C) {
   }
 }
 
+void TASGUniCustomCombo::Dispatch(TMessage& M) {
+  TCustomUNIComboBox::Dispatch(M);
+  if (M.Msg == CN_COMMAND && (M.WParamHi() == CBN_DROPDOWN || M.WParamHi() == CBN_CLOSEUP)) Invalidate();
+}
+
 void TASGUniCustomCombo::CMEnabledChanged(TMessage& M) {
   if (FFlat) {
     if (!Enabled()) {
@@ -248,7 +254,8 @@ void TASGUniComboBox::DeclareProperties(TClassInfo& c) {
   c.Boolean<TASGUniComboBox>("Flat", &TASGUniComboBox::Flat, &TASGUniComboBox::SetFlat, true);
   c.Boolean<TASGUniComboBox>("Etched", &TASGUniComboBox::Etched, &TASGUniComboBox::SetEtched, false);
   c.Boolean<TASGUniComboBox>("FocusBorder", &TASGUniComboBox::FocusBorder, &TASGUniComboBox::SetFocusBorder, false);
-  c.Integer<TASGUniComboBox>("DropWidth", &TASGUniComboBox::DropWidth, &TASGUniComboBox::SetDropWidth);
+  c.Integer<TASGUniComboBox>("DropWidth", &TASGUniComboBox::DropWidth, &TASGUniComboBox::SetDropWidth, 0);
   c.Object<TASGUniComboBox, TWideStrings>("Items", [](TASGUniComboBox* o) { return o->Items(); },
                                           &TASGUniComboBox::SetItems);
+  PublishComboProperties<TASGUniComboBox>(c);
 }

@@ -81,6 +81,8 @@ public:
 
 protected:
   void PaintOverlay(TCanvas* Canvas) override;
+  // The button shows the list dropping down (its edge flat) and closing up.
+  void Dispatch(TMessage& M) override;
   void CMEnabledChanged(TMessage& M) override;
   void CMMouseEnter(TMessage& M) override;
   void CMMouseLeave(TMessage& M) override;

@@ -1,5 +1,6 @@
 #include "grid/support/unicode_editors.h"
 
+#include "grid/support/publish_helpers.h"
 #include "platform/rtl/codepages.h"
 #include "platform/ui/controls/uitypes.h"
 #include "platform/ui/menus/menus.h"
@@ -44,17 +45,6 @@ void PublishWideText(TClassInfo& c) {
       [](T* o, const std::string& v) { SetWideText(o, Utf8ToUtf16(v)); });
 }
 
-// What the edits publish of the platform's control beyond what every control
-// publishes here.
-template <class T>
-void PublishEditProperties(TClassInfo& c) {
-  static const TEnumInfo dragModes{"TDragMode", {"dmManual", "dmAutomatic"}, 0};
-  c.Enum<T>("BorderStyle", BorderStyleEnumInfo(), &T::BorderStyle, &T::SetBorderStyle, bsSingle);
-  c.Enum<T>(
-      "DragMode", dragModes, [](T* o) { return static_cast<int64_t>(o->DragMode()); },
-      [](T* o, int64_t v) { o->SetDragMode(static_cast<TDragMode>(v)); }, dmManual);
-  c.Object<T, TPopupMenu>("PopupMenu", &T::PopupMenu, &T::SetPopupMenu);
-}
 
 }  // namespace
 
@@ -71,7 +61,7 @@ ZV_CLASS_IMPL(TPsgUniEdit, TCustomUNIEdit)
 void TPsgUniEdit::DeclareProperties(TClassInfo& c) {
   static const TEnumInfo charCases{"TEditCharCase", {"ecNormal", "ecUpperCase", "ecLowerCase"}, 0};
   PublishWideText<TPsgUniEdit>(c);
-  PublishEditProperties<TPsgUniEdit>(c);
+  PublishEditBorderMenuAndDrag<TPsgUniEdit>(c);
   c.Enum<TPsgUniEdit>(
       "CharCase", charCases, [](TPsgUniEdit* o) { return static_cast<int64_t>(o->CharCase()); },
       [](TPsgUniEdit* o, int64_t v) { o->SetCharCase(static_cast<TEditCharCase>(v)); }, ecNormal);
@@ -109,9 +99,17 @@ void TPsgUniCustomMemo::WMGetDlgCode(TMessage& M) {
 ZV_CLASS_IMPL(TPsgUniMemo, TPsgUniCustomMemo)
 
 void TPsgUniMemo::DeclareProperties(TClassInfo& c) {
-  PublishWideText<TPsgUniMemo>(c);
-  PublishEditProperties<TPsgUniMemo>(c);
-  c.Integer<TPsgUniMemo>("MaxLength", &TPsgUniMemo::MaxLength, &TPsgUniMemo::SetMaxLength, 0);
+  using T = TPsgUniMemo;
+  PublishWideText<T>(c);
+  PublishEditBorderMenuAndDrag<T>(c);
+  c.Integer<T>("MaxLength", &T::MaxLength, &T::SetMaxLength, 0);
+  c.Boolean<T>("HideSelection", &T::HideSelection, &T::SetHideSelection, true);
+  c.Enum<T>("BiDiMode", BiDiModeEnumInfo(), &T::BiDiMode, &T::SetBiDiMode, bdLeftToRight);
+  PublishEvent<T>(c, "OnChange", &T::OnChange);
+  PublishEvent<T>(c, "OnContextPopup", &T::OnContextPopup);
 }
 
-TPsgUniMemo::TPsgUniMemo(TComponent* AOwner) : TPsgUniCustomMemo(AOwner) { SetBounds(0, 0, 200, 100); }
+TPsgUniMemo::TPsgUniMemo(TComponent* AOwner) : TPsgUniCustomMemo(AOwner) {
+  SetBounds(0, 0, 200, 100);
+  SetAutoSize(false);
+}

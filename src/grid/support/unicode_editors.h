@@ -72,4 +72,10 @@ class TPsgUniMemo : public TPsgUniCustomMemo {
   ZV_CLASS(TPsgUniMemo)
 public:
   explicit TPsgUniMemo(TComponent* AOwner);
+  // Off from creation (the memo keeps the height it is given); not published.
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool v) { FAutoSize = v; }
+
+private:
+  bool FAutoSize = true;
 };

@@ -101,6 +101,23 @@ int main() {
       Log("OleDropped " + Cell(R.Left, R.Top) + " - " + Cell(R.Right, R.Bottom));
     };
   }
+  // GRID_DEMO_LINES=1: Enter breaks the line in the text cells, and
+  // Shift+Enter grows the row for the new line.
+  if (std::getenv("GRID_DEMO_LINES")) {
+    grid->Navigation()->SetLineFeedOnEnter(true);
+    grid->SizeWhileTyping()->SetHeight(true);
+    grid->SetMultilinecells(true);
+  }
+  // GRID_DEMO_MASK=1: the lower Count cells edit through the mask 000-000;
+  // typing starts in its first position and the full mask moves on.
+  if (std::getenv("GRID_DEMO_MASK")) {
+    grid->OnGetEditMask = [](TObject*, int ACol, int ARow, std::string& Mask) {
+      if (ACol == 2 && ARow > 15) Mask = "000-000;1;_";
+    };
+    grid->Navigation()->SetImproveMaskSel(true);
+    grid->Navigation()->SetAdvanceAuto(true);
+    grid->Navigation()->SetAdvanceOnEnter(true);
+  }
   for (int c = 0; c < DataCols; ++c) grid->SetCells(c + 1, 0, Columns[c].Caption);
   grid->SetColWidths(1, 140);
   const char* choices[] = {"Iron", "Oxygen", "Silicon", "Carbon"};

@@ -5,6 +5,7 @@
 
 #include "grid/support/cell_checker.h"
 #include "grid/support/flat_combo.h"
+#include "grid/support/unicode_combo.h"
 #include "platform/gfx/colors.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/exchange/streaming.h"
@@ -84,6 +85,64 @@ TEST_F(FlatCombo, VersionAndDroppedWidth) {
   Combo->SetDropWidth(-5);  // stored, not sent
   EXPECT_EQ(Combo->DropWidth(), -5);
   EXPECT_EQ(Combo->Perform(CB_GETDROPPEDWIDTH, 0, 0), 300);
+}
+
+// Right to left the flat look draws no button of its own at the right (the
+// widget's button is on the left then); the border stays.
+TEST_F(FlatCombo, RightToLeftDrawsNoFlatButtonAtTheRight) {
+  Combo->SetColor(clWhite);
+  auto dark = [&] {
+    int n = 0;
+    const int w = Combo->Width(), h = Combo->Height();
+    for (int y = 2; y < h - 2; ++y)
+      for (int x = w - Combo->ButtonWidth(); x < w - 2; ++x) n += ShownPixel(Combo, x, y) == 0;
+    return n;
+  };
+  struct Case {
+    TBiDiMode Mode;
+    bool Arrow;
+  };
+  for (const Case& c : {Case{bdLeftToRight, true}, Case{bdRightToLeft, false}}) {
+    SCOPED_TRACE(c.Mode);
+    Combo->SetBiDiMode(c.Mode);
+    EXPECT_EQ(dark() > 0, c.Arrow);
+    EXPECT_EQ(ShownPixel(Combo, 0, 0), 0x00336699) << "the border in the parent's colour";
+  }
+}
+
+// The list dropping down and closing up repaints the flat combos (their
+// button shows the state).
+template <class TCombo>
+class TCountingCombo : public TCombo {
+public:
+  using TCombo::TCombo;
+  int Paints = 0;
+
+protected:
+  void PaintOverlay(TCanvas* C) override {
+    ++Paints;
+    TCombo::PaintOverlay(C);
+  }
+};
+
+template <class TCombo>
+void ExpectRepaintOnDropAndClose(TForm* Form) {
+  auto* c = new TCountingCombo<TCombo>(Form);
+  c->SetParent(Form);
+  c->SetBounds(10, 50, 160, 22);
+  ProcessEvents();
+  for (unsigned code : {CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELCHANGE}) {
+    SCOPED_TRACE(code);
+    const int before = c->Paints;
+    c->Perform(CN_COMMAND, MAKEWPARAM(0, code), 0);
+    ProcessEvents();
+    EXPECT_EQ(c->Paints > before, code != CBN_SELCHANGE);
+  }
+}
+
+TEST_F(FlatCombo, DroppingDownAndClosingUpRepaintTheButton) {
+  ExpectRepaintOnDropAndClose<TASGComboBox>(Form);
+  ExpectRepaintOnDropAndClose<TASGUniComboBox>(Form);
 }
 
 TEST(CellChecker, BaseLeavesValuesAndStartsSwitchedOff) {

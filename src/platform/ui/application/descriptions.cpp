@@ -200,6 +200,15 @@ const TEnumInfo& BorderStyleEnumInfo() {
       "TFormBorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"}, 0};
   return e;
 }
+const TEnumInfo& BiDiModeEnumInfo() {
+  static const TEnumInfo e{
+      "TBiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"}, 0};
+  return e;
+}
+const TEnumInfo& DragModeEnumInfo() {
+  static const TEnumInfo e{"TDragMode", {"dmManual", "dmAutomatic"}, 0};
+  return e;
+}
 const TEnumInfo& MouseButtonEnumInfo() {
   static const TEnumInfo e{"TMouseButton", {"mbLeft", "mbRight", "mbMiddle"}, 0};
   return e;

@@ -4,21 +4,22 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QStyle>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 #include "platform/rtl/codepages.h"
+#include "platform/rtl/formatsettings.h"
+#include "platform/ui/application/sound.h"
 #include "platform/ui/application/taborder.h"
 #include "platform/ui/exchange/clipboard.h"
+#include "platform/ui/qt/qt_edit.h"
 #include "platform/ui/qt/qt_memo.h"
 #include "platform/ui/qt/qt_ui.h"
 
 namespace {
-
-QLineEdit* LineEditOf(const TWinControl* c) {
-  return c->Impl() ? qobject_cast<QLineEdit*>(c->Impl()->Widget.data()) : nullptr;
-}
 
 // Sends the characters the bridge leaves to the widget (beyond ASCII, and
 // an input method's result) through WM_CHAR. Installed after the bridge, so
@@ -79,6 +80,10 @@ TWinControl* NextTabControl(TWinControl* c, bool forward) {
   return nullptr;
 }
 
+Qt::Alignment AlignmentFlag(TAlignment a) {
+  return a == taRightJustify ? Qt::AlignRight : a == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+}
+
 }  // namespace
 
 void InstallWideCharInput(TWinControl* Control) {
@@ -101,32 +106,29 @@ TCustomEdit::TCustomEdit(TComponent* AOwner) : TEdit(AOwner) {}
 
 void TCustomEdit::CreateWnd() {
   TEdit::CreateWnd();
-  QLineEdit* w = LineEditOf(this);
+  const TEditWidget e(this);
+  QWidget* w = e.Line() ? static_cast<QWidget*>(e.Line()) : e.Lines();
   if (!w) return;
   w->installEventFilter(new TWideCharFilter(this, Impl()->Alive, w));
   // Text reaches the edit by typing and the clipboard messages only (no
   // dropped text), so that a descendant can refuse it.
   w->setAcceptDrops(false);
-  w->setFrame(FBorderStyle != bsNone);
-  w->setAlignment(FAlignment == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
-                  : FAlignment == taCenter     ? Qt::AlignHCenter | Qt::AlignVCenter
-                                               : Qt::AlignLeft | Qt::AlignVCenter);
+  if (e.Lines()) e.Lines()->viewport()->setAcceptDrops(false);
+  e.SetFrame(FBorderStyle != bsNone);
+  e.SetAlignment(AlignmentFlag(FAlignment));
   ApplyRect();
 }
 
 void TCustomEdit::SetBorderStyle(TBorderStyle v) {
   if (v == FBorderStyle) return;
   FBorderStyle = v;
-  if (QLineEdit* w = LineEditOf(this)) w->setFrame(v != bsNone);
+  TEditWidget(this).SetFrame(v != bsNone);
 }
 
 void TCustomEdit::SetAlignment(TAlignment v) {
   if (v == FAlignment) return;
   FAlignment = v;
-  if (QLineEdit* w = LineEditOf(this))
-    w->setAlignment(v == taRightJustify ? Qt::AlignRight | Qt::AlignVCenter
-                    : v == taCenter     ? Qt::AlignHCenter | Qt::AlignVCenter
-                                        : Qt::AlignLeft | Qt::AlignVCenter);
+  TEditWidget(this).SetAlignment(AlignmentFlag(v));
 }
 
 void TCustomEdit::SetRect(const TRect& r) {
@@ -135,12 +137,13 @@ void TCustomEdit::SetRect(const TRect& r) {
 }
 
 void TCustomEdit::ApplyRect() {
-  QLineEdit* w = LineEditOf(this);
+  const TEditWidget w(this);
   if (!w || FRect.IsEmpty()) return;
   // The widget keeps its own frame and padding; the rectangle narrows the
-  // text area from the sides.
+  // text area from the sides (and, with several lines, from the top).
   const int right = std::max(0, ClientWidth() - FRect.Right);
-  w->setTextMargins(std::max(0, FRect.Left - 1), 0, right, 0);
+  if (w.Lines()) w.SetTextMargins(std::max(0, FRect.Left), std::max(0, FRect.Top), right, 0);
+  else w.SetTextMargins(std::max(0, FRect.Left - 1), 0, right, 0);
 }
 
 void TCustomEdit::BoundsChanged(bool sizeChanged) {
@@ -163,6 +166,11 @@ void TCustomEdit::WMChar(TMessage& M) {
     Perform(ch == 3 ? WM_COPY : ch == 22 ? WM_PASTE : WM_CUT, 0, 0);
     return;
   }
+  if ((ch == 13 || ch == 10) && TEditWidget(this).Lines()) {
+    // Enter (and Ctrl+Enter) breaks the line of a multi-line edit.
+    if (!ReadOnly()) SetSelText("\r\n");
+    return;
+  }
   if (ch < 32) {
     // A control character goes to the widget as typed; one that a key event
     // made out of a printable character is dropped.
@@ -180,16 +188,14 @@ void TCustomEdit::Dispatch(TMessage& M) {
     case WM_CLEAR:
     case WM_UNDO: {
       HandleNeeded();
-      QLineEdit* w = LineEditOf(this);
+      const TEditWidget w(this);
       if (!w) return;
-      if (M.Msg == WM_COPY) w->copy();
+      if (M.Msg == WM_COPY) w.Copy();
       else if (ReadOnly()) return;
-      else if (M.Msg == WM_CUT) w->cut();
-      else if (M.Msg == WM_PASTE) w->paste();
-      else if (M.Msg == WM_CLEAR) {
-        if (w->hasSelectedText()) w->del();
-      }
-      else w->undo();
+      else if (M.Msg == WM_CUT) w.Cut();
+      else if (M.Msg == WM_PASTE) w.Paste();
+      else if (M.Msg == WM_CLEAR) w.DeleteSelection();
+      else w.Undo();
       return;
     }
     case WM_MBUTTONUP:
@@ -203,8 +209,7 @@ void TCustomEdit::Dispatch(TMessage& M) {
 
 void TCustomEdit::WMKeyDown(TMessage& M) {
   if (DoKeyDown(M)) return;
-  QLineEdit* w = LineEditOf(this);
-  if (M.WParam == VK_TAB && w && Impl()->InEvent == 0) {
+  if (M.WParam == VK_TAB && TEditWidget(this) && Impl()->InEvent == 0) {
     // Not typed: the window system will not move the focus itself.
     if (TWinControl* next = NextTabControl(this, !KeyDataToShiftState(M.LParam).Contains(ssShift))) next->SetFocus();
     return;
@@ -212,10 +217,7 @@ void TCustomEdit::WMKeyDown(TMessage& M) {
   DefaultHandler(M);
 }
 
-int TCustomEdit::CharFromPos(TPoint P) const {
-  QLineEdit* w = LineEditOf(this);
-  return w ? w->cursorPositionAt(QPoint(P.X, P.Y)) : -1;
-}
+int TCustomEdit::CharFromPos(TPoint P) const { return TEditWidget(this).CharFromPos(QPoint(P.X, P.Y)); }
 
 void TCustomEdit::InsertChar(uint32_t Code) {
   if (ReadOnly()) return;
@@ -234,24 +236,179 @@ void TCustomMaskEdit::DeclareProperties(TClassInfo& c) {
                             &TCustomMaskEdit::SetEditMask);
 }
 
+namespace {
+bool SlotTakes(char kind, char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  if (u < 32 || u > 126) return false;
+  switch (kind) {
+    case 'L':
+    case 'l': return std::isalpha(u) != 0;
+    case 'A':
+    case 'a': return std::isalnum(u) != 0;
+    case '0':
+    case '9': return std::isdigit(u) != 0;
+    case '#': return std::isdigit(u) != 0 || c == '+' || c == '-';
+    default: return true;  // C c
+  }
+}
+}  // namespace
+
+void TCustomMaskEdit::SetEditMask(const std::string& v) {
+  FEditMask = v;
+  FSlots.clear();
+  FBlank = '_';
+  // The positions end at the first ';' not taken literally.
+  size_t end = 0;
+  for (; end < v.size() && v[end] != ';'; ++end)
+    if (v[end] == '\\') ++end;
+  end = std::min(end, v.size());
+  if (end < v.size()) {
+    const size_t second = v.find(';', end + 1);
+    if (second != std::string::npos && second + 1 < v.size()) FBlank = v[second + 1];
+  }
+  int textCase = 0;
+  for (size_t i = 0; i < end; ++i) {
+    const char c = v[i];
+    switch (c) {
+      case '!': break;
+      case '>':
+        if (i + 1 < end && v[i + 1] == '<') {
+          textCase = 0;
+          ++i;
+        } else textCase = 1;
+        break;
+      case '<': textCase = -1; break;
+      case '\\':
+        if (i + 1 < end) FSlots.push_back({0, v[++i], 0});
+        break;
+      case 'L': case 'l': case 'A': case 'a': case 'C': case 'c': case '0': case '9': case '#':
+        FSlots.push_back({c, 0, textCase});
+        break;
+      case ':': FSlots.push_back({0, FormatSettings.TimeSeparator, 0}); break;
+      case '/': FSlots.push_back({0, FormatSettings.DateSeparator, 0}); break;
+      case '_': FSlots.push_back({0, ' ', 0}); break;
+      default: FSlots.push_back({0, c, 0});
+    }
+  }
+  RefreshShownText();
+}
+
+std::string TCustomMaskEdit::ShownText(const std::string& Text) const {
+  if (FSlots.empty()) return Text;
+  std::string shown(FSlots.size(), FBlank);
+  for (size_t i = 0; i < FSlots.size(); ++i)
+    if (!FSlots[i].Kind) shown[i] = FSlots[i].Literal;
+  if (Text.size() == FSlots.size()) {
+    // Position by position, as the edit's own text is.
+    for (size_t i = 0; i < FSlots.size(); ++i)
+      if (FSlots[i].Kind && SlotTakes(FSlots[i].Kind, Text[i])) shown[i] = Text[i];
+    return shown;
+  }
+  // Otherwise the characters fill the positions in turn; literals the text
+  // holds in their place are passed over.
+  size_t slot = 0;
+  for (char c : Text) {
+    while (slot < FSlots.size() && !FSlots[slot].Kind && FSlots[slot].Literal != c) ++slot;
+    if (slot >= FSlots.size()) break;
+    if (!FSlots[slot].Kind) {
+      ++slot;
+      continue;
+    }
+    if (c == ' ' || SlotTakes(FSlots[slot].Kind, c)) {
+      if (c != ' ') shown[slot] = c;
+      ++slot;
+    }
+  }
+  return shown;
+}
+
+std::string TCustomMaskEdit::TextOfShown(const std::string& Shown) const {
+  if (FSlots.empty()) return Shown;
+  std::string text = Shown.substr(0, FSlots.size());
+  text.resize(FSlots.size(), ' ');
+  for (size_t i = 0; i < FSlots.size(); ++i) {
+    const TSlot& s = FSlots[i];
+    if (!s.Kind) text[i] = s.Literal;
+    else if (!SlotTakes(s.Kind, text[i])) text[i] = ' ';
+    else if (s.Case) text[i] = static_cast<char>(s.Case > 0 ? std::toupper(static_cast<unsigned char>(text[i]))
+                                                              : std::tolower(static_cast<unsigned char>(text[i])));
+  }
+  return text;
+}
+
+bool TCustomMaskEdit::PutChar(char Ch) {
+  const int n = static_cast<int>(FSlots.size());
+  int at = SelStart();
+  while (at < n && !FSlots[static_cast<size_t>(at)].Kind) ++at;
+  if (at >= n || !SlotTakes(FSlots[static_cast<size_t>(at)].Kind, Ch)) return false;
+  std::string text = Text();
+  text[static_cast<size_t>(at)] = Ch;
+  SetText(text);
+  int next = at + 1;
+  while (next < n && !FSlots[static_cast<size_t>(next)].Kind) ++next;
+  SetSelStart(std::min(next, n));
+  return true;
+}
+
+void TCustomMaskEdit::EmptySlots(int First, int Last) {
+  std::string text = Text();
+  for (int i = std::max(0, First); i < Last && i < static_cast<int>(FSlots.size()); ++i)
+    if (FSlots[static_cast<size_t>(i)].Kind) text[static_cast<size_t>(i)] = ' ';
+  SetText(text);
+  SetSelStart(First);
+}
+
+void TCustomMaskEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
+  TCustomEdit::KeyDown(Key, Shift);
+  if (Key != VK_DELETE || !IsMasked() || ReadOnly()) return;
+  const int start = SelStart(), length = SelLength();
+  EmptySlots(start, start + std::max(1, length));
+  Key = 0;
+}
+
+void TCustomMaskEdit::KeyPress(char& Key) {
+  TCustomEdit::KeyPress(Key);
+  if (!IsMasked() || Key == 0 || ReadOnly()) return;
+  const unsigned char u = static_cast<unsigned char>(Key);
+  if (u == 8) {
+    const int start = SelStart(), length = SelLength();
+    if (length > 0) EmptySlots(start, start + length);
+    else {
+      int at = start - 1;
+      while (at >= 0 && !FSlots[static_cast<size_t>(at)].Kind) --at;
+      if (at >= 0) EmptySlots(at, at + 1);
+    }
+    Key = 0;
+  } else if (u >= 32) {
+    if (SelLength() > 0) {
+      const int start = SelStart();
+      EmptySlots(start, start + SelLength());
+    }
+    if (!PutChar(Key)) MessageBeep(0);
+    Key = 0;
+  }
+}
+
+void TCustomMaskEdit::Dispatch(TMessage& M) {
+  if (!IsMasked() || (M.Msg != WM_PASTE && M.Msg != WM_CUT && M.Msg != WM_CLEAR)) {
+    TCustomEdit::Dispatch(M);
+    return;
+  }
+  if (ReadOnly()) return;
+  const int start = SelStart(), length = SelLength();
+  if (M.Msg == WM_CUT) Clipboard()->SetAsText(SelText());
+  if (length > 0) EmptySlots(start, start + length);
+  if (M.Msg == WM_PASTE && Clipboard()->HasFormat(CF_TEXT))
+    for (char c : Clipboard()->AsText())
+      if (!PutChar(c)) break;
+}
+
 ZV_CLASS_IMPL_NOPROPS(TMaskEdit, TCustomMaskEdit)
 
 // ---------------------------------------------------------------------------
 // TCustomMemo
 
 namespace {
-// CR LF in the text, LF in the widget.
-QString ToWidgetText(const std::string& s) {
-  QString q = ToQString(s);
-  q.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  return q;
-}
-std::string FromWidgetText(const QString& q) {
-  QString t = q;
-  t.replace(QChar(0x2029), QChar('\n'));
-  t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-  return FromQString(t);
-}
 void ApplyScrollBars(QAbstractScrollArea* w, TScrollStyle v) {
   w->setHorizontalScrollBarPolicy(v == ssHorizontal || v == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   w->setVerticalScrollBarPolicy(v == ssVertical || v == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -289,12 +446,40 @@ TCustomMemo::~TCustomMemo() {
 struct TMemoAccess {
   static void FromWidget(TCustomMemo* m, const QString& text) {
     if (m->FSyncing) return;
-    const std::string t = FromWidgetText(text);
+    const std::string t = TEditWidget::FromWidgetText(text);
     if (t == m->FText) return;
     m->FText = t;
     m->Change();
   }
 };
+
+void TCustomMemo::SetHideSelection(bool v) {
+  if (v == FHideSelection) return;
+  FHideSelection = v;
+  ApplyLook();
+}
+
+void TCustomMemo::SetBiDiMode(TBiDiMode v) {
+  if (v == FBiDiMode) return;
+  FBiDiMode = v;
+  ApplyLook();
+}
+
+void TCustomMemo::ApplyLook() {
+  const TMemoWidget w(this);
+  if (!w) return;
+  QAbstractScrollArea* area = w.Area();
+  area->setLayoutDirection(FBiDiMode == bdRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+  // Unfocused, the selection keeps its colours or shows none.
+  QPalette p = area->palette();
+  const QPalette active = area->style()->standardPalette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight,
+             FHideSelection ? p.color(QPalette::Inactive, QPalette::Base) : active.color(QPalette::Active, QPalette::Highlight));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+             FHideSelection ? p.color(QPalette::Inactive, QPalette::Text)
+                            : active.color(QPalette::Active, QPalette::HighlightedText));
+  area->setPalette(p);
+}
 
 void TCustomMemo::CreateWnd() {
   QAbstractScrollArea* area;
@@ -315,12 +500,13 @@ void TCustomMemo::CreateWnd() {
   area->viewport()->setMouseTracking(true);
   area->viewport()->installEventFilter(Impl()->Bridge.get());
   const TMemoWidget w(this);
-  w.SetPlainText(ToWidgetText(FText));
+  w.SetPlainText(TEditWidget::ToWidgetText(FText));
   w.SetReadOnly(FReadOnly);
   w.SetWordWrap(FWordWrap);
   w.SetTabChangesFocus(!FWantTabs);
   ApplyScrollBars(area, FScrollBars);
   ApplyBorder(area, FBorderStyle);
+  ApplyLook();
   area->installEventFilter(new TWideCharFilter(this, Impl()->Alive, area));
   area->setAcceptDrops(false);
   std::shared_ptr<bool> alive = Impl()->Alive;
@@ -348,7 +534,7 @@ void TCustomMemo::SetText(const std::string& v) {
   FText = v;
   if (const TMemoWidget w{this}) {
     FSyncing = true;
-    w.SetPlainText(ToWidgetText(v));
+    w.SetPlainText(TEditWidget::ToWidgetText(v));
     FSyncing = false;
   }
   Perform(CM_TEXTCHANGED, 0, 0);
@@ -411,7 +597,7 @@ void TCustomMemo::SelectAll() {
 
 void TCustomMemo::SetSelText(const std::string& v) {
   HandleNeeded();
-  if (const TMemoWidget w{this}) w.InsertPlainText(ToWidgetText(v));
+  if (const TMemoWidget w{this}) w.InsertPlainText(TEditWidget::ToWidgetText(v));
 }
 
 void TCustomMemo::InsertChar(uint32_t Code) {
@@ -494,6 +680,7 @@ TInplaceEdit::TInplaceEdit(TComponent* AOwner)
   SetBorderStyle(bsNone);
   SetVisible(false);
   SetAutoSelect(false);
+  SetMultiLine(true);
   if (FGrid) SetParent(FGrid);
 }
 

@@ -16,13 +16,22 @@
 // moves the focus).
 //
 // Also the mask edit (TCustomMaskEdit): an edit that keeps an EditMask; with
-// an empty mask, which is how the grid uses it, it is a plain edit. The
-// mask's input rules are not applied.
+// an empty mask it is a plain edit. A mask is "positions;save literals;blank"
+// (the last two parts optional): L l letter, A a letter or digit, C c any
+// character, 0 9 digit, # digit or sign (capitals required, small optional),
+// > and < upper and lower case from there (<> neither), \ takes the next
+// character literally, : and / the time and date separators, _ a space, ! is
+// ignored; anything else is a literal. The window shows the literals and an
+// unfilled position as the blank character ("_" unless given); Text holds a
+// space there. Typing fills the position at or after the caret when the
+// character fits it (the caret skips literals), Backspace and Delete empty
+// positions, and a paste types its characters.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/lists/grids.h"  // TScrollStyle
 
@@ -78,11 +87,33 @@ class TCustomMaskEdit : public TCustomEdit {
 public:
   explicit TCustomMaskEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
   const std::string& EditMask() const { return FEditMask; }
-  void SetEditMask(const std::string& v) { FEditMask = v; }
-  bool IsMasked() const { return !FEditMask.empty(); }
+  // Formats the text anew with the mask.
+  void SetEditMask(const std::string& v);
+  bool IsMasked() const { return !FSlots.empty(); }
+  // The text as shown, the blank character in unfilled positions.
+  std::string EditText() const { return ShownText(Text()); }
+
+protected:
+  std::string ShownText(const std::string& Text) const override;
+  std::string TextOfShown(const std::string& Shown) const override;
+  void Dispatch(TMessage& M) override;
+  void KeyDown(uint16_t& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
 
 private:
+  struct TSlot {
+    char Kind;  // 0: a literal
+    char Literal;
+    int Case;  // 1 upper, -1 lower
+  };
+  // Puts a character in the first position at or after the caret that takes
+  // it; false when none does.
+  bool PutChar(char Ch);
+  // Empties the input positions from First to before Last.
+  void EmptySlots(int First, int Last);
   std::string FEditMask;
+  std::vector<TSlot> FSlots;
+  char FBlank = '_';
 };
 
 class TMaskEdit : public TCustomMaskEdit {
@@ -123,6 +154,12 @@ public:
   // minutes.
   int MaxLength() const { return FMaxLength; }
   void SetMaxLength(int v) { FMaxLength = v < 0 ? 0 : v; }
+  // True (default): the selection shows only while the memo has the focus.
+  bool HideSelection() const { return FHideSelection; }
+  void SetHideSelection(bool v);
+  // bdRightToLeft: lines start at the right.
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode v);
   TNotifyEvent OnChange;
   std::function<void(TObject* Sender, int64_t Length)> OnPasteRefused;
 
@@ -137,8 +174,11 @@ protected:
   virtual bool RichWidget() const { return false; }
 
 private:
+  void ApplyLook();
   bool FReadOnly = false;
   bool FWordWrap = true;
+  bool FHideSelection = true;
+  TBiDiMode FBiDiMode = bdLeftToRight;
   TScrollStyle FScrollBars = ssNone;
   TBorderStyle FBorderStyle = bsSingle;
   bool FWantReturns = true;
@@ -149,8 +189,10 @@ private:
   bool AllowPaste(const QMimeData* Source);
 };
 
-// The grid's in-place editor (see grids.h): a borderless mask edit, child of
-// its grid, filled from and handed back to the grid's current cell.
+// The grid's in-place editor (see grids.h): a borderless multi-line mask
+// edit, child of its grid, filled from and handed back to the grid's current
+// cell. Enter and Tab go to the grid, so a line break comes only from a
+// descendant or a Ctrl+Enter.
 class TInplaceEdit : public TCustomMaskEdit {
   ZV_CLASS(TInplaceEdit)
 public:

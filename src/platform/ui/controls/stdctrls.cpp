@@ -12,6 +12,7 @@
 
 #include "platform/rtl/codepages.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/qt/qt_edit.h"
 #include "platform/ui/qt/qt_ui.h"
 
 namespace {
@@ -160,17 +161,17 @@ std::string ApplyCharCase(std::string t, TEditCharCase c) {
 }  // namespace
 
 struct TEditAccess {
-  static void FromWidget(TEdit* e, const QString& text) {
+  static void FromWidget(TEdit* e, const std::string& shown) {
     if (e->FSyncing) return;
-    const std::string typed = FromQString(text);
+    const std::string typed = e->TextOfShown(shown);
     const std::string t = ApplyCharCase(typed, e->FCharCase);
     if (t != typed) {
       // Typed in the other case: the box shows the converted text.
-      if (auto* w = StdctrlsWidgetOf<QLineEdit>(e)) {
-        int pos = w->cursorPosition();
+      if (const TEditWidget w{e}) {
+        const int pos = w.SelStart();
         e->FSyncing = true;
-        w->setText(ToQString(t));
-        w->setCursorPosition(pos);
+        w.SetText(e->ShownText(t));
+        w.SetCaret(pos);
         e->FSyncing = false;
       }
     }
@@ -182,17 +183,76 @@ struct TEditAccess {
 };
 
 void TEdit::CreateWnd() {
-  auto* w = new QLineEdit(ToQString(FText));
-  if (FMaxLength > 0) w->setMaxLength(FMaxLength);
-  w->setReadOnly(FReadOnly);
-  if (FPasswordChar) w->setEchoMode(QLineEdit::Password);
-  w->setFrame(FBorderStyle != bsNone);
-  AttachWidget(this, w);
-  std::shared_ptr<bool> alive = Impl()->Alive;
-  QObject::connect(w, &QLineEdit::textChanged, [this, alive](const QString& t) {
-    if (*alive) GuardEvent(this, [this, &t] { TEditAccess::FromWidget(this, t); });
-  });
+  std::shared_ptr<bool> alive;
+  if (FMultiLine && !FPasswordChar) {
+    auto* w = new TLinesEditWidget;
+    w->setLineWrapMode(FWrapLines ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    AttachWidget(this, w);
+    // The mouse goes to the viewport.
+    w->viewport()->setMouseTracking(true);
+    w->viewport()->installEventFilter(Impl()->Bridge.get());
+    alive = Impl()->Alive;
+    QObject::connect(w, &QPlainTextEdit::textChanged, [this, alive, w] {
+      if (*alive) GuardEvent(this, [this, w] { TEditAccess::FromWidget(this, TEditWidget::FromWidgetText(w->toPlainText())); });
+    });
+  } else {
+    auto* w = new QLineEdit;
+    if (FPasswordChar) w->setEchoMode(QLineEdit::Password);
+    AttachWidget(this, w);
+    alive = Impl()->Alive;
+    QObject::connect(w, &QLineEdit::textChanged, [this, alive](const QString& t) {
+      if (*alive) GuardEvent(this, [this, &t] { TEditAccess::FromWidget(this, FromQString(t)); });
+    });
+  }
+  const TEditWidget w(this);
+  FSyncing = true;
+  w.SetText(ShownText(FText));
+  FSyncing = false;
+  w.SetMaxLength(FMaxLength);
+  w.SetReadOnly(FReadOnly);
+  w.SetFrame(FBorderStyle != bsNone);
 }
+
+void TEdit::SetMultiLine(bool v) {
+  if (v == FMultiLine) return;
+  FMultiLine = v;
+  RecreateEditWindow();
+}
+
+void TEdit::SetWrapLines(bool v) {
+  if (v == FWrapLines) return;
+  FWrapLines = v;
+  if (const TEditWidget w{this}; w.Lines())
+    w.Lines()->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+}
+
+void TEdit::RecreateEditWindow() {
+  if (!HandleAllocated()) return;
+  const bool focused = Focused();
+  const int start = SelStart(), length = SelLength();
+  DestroyHandle();
+  HandleNeeded();
+  SetSelStart(start);
+  SetSelLength(length);
+  if (focused && CanFocus()) SetFocus();
+}
+
+void TEdit::RefreshShownText() {
+  const std::string t = TextOfShown(ShownText(FText));
+  if (const TEditWidget w{this}) {
+    FSyncing = true;
+    w.SetText(ShownText(t));
+    FSyncing = false;
+  }
+  if (t == FText) return;
+  FText = t;
+  Perform(CM_TEXTCHANGED, 0, 0);
+  if (!FComponentState.Contains(csLoading)) Change();
+}
+
+int TEdit::LineFromChar(int Pos) const { return TEditWidget(this).LineFromChar(Pos); }
+
+int TEdit::LineCount() const { return TEditWidget(this).LineCount(); }
 
 void TEdit::SetCharCase(TEditCharCase v) {
   if (v == FCharCase) return;
@@ -202,17 +262,18 @@ void TEdit::SetCharCase(TEditCharCase v) {
 
 void TEdit::SetBorderStyle(TBorderStyle v) {
   FBorderStyle = v;
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setFrame(v != bsNone);
+  TEditWidget(this).SetFrame(v != bsNone);
 }
 
 void TEdit::SetText(const std::string& v) {
   std::string t = ApplyCharCase(v, FCharCase);
   if (FMaxLength > 0 && static_cast<int>(t.size()) > FMaxLength) t = t.substr(0, static_cast<size_t>(FMaxLength));
+  t = TextOfShown(ShownText(t));
   if (t == FText) return;
   FText = t;
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) {
+  if (const TEditWidget w{this}) {
     FSyncing = true;
-    w->setText(ToQString(t));
+    w.SetText(ShownText(t));
     FSyncing = false;
   }
   Perform(CM_TEXTCHANGED, 0, 0);
@@ -225,49 +286,56 @@ void TEdit::Change() {
 
 void TEdit::SetMaxLength(int v) {
   FMaxLength = v;
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setMaxLength(v > 0 ? v : 32767);
+  TEditWidget(this).SetMaxLength(v);
 }
 
 void TEdit::SetReadOnly(bool v) {
   FReadOnly = v;
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setReadOnly(v);
+  TEditWidget(this).SetReadOnly(v);
 }
 
 void TEdit::SetPasswordChar(char v) {
+  if (v == FPasswordChar) return;
+  const bool wasLines = FMultiLine && !FPasswordChar;
   FPasswordChar = v;
+  // A password edit has one line.
+  if (FMultiLine && wasLines != !v) {
+    RecreateEditWindow();
+    return;
+  }
   if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setEchoMode(v ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 int TEdit::SelStart() const {
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) return w->hasSelectedText() ? w->selectionStart() : w->cursorPosition();
+  if (const TEditWidget w{this}) return w.SelStart();
   return FSelStart;
 }
 
 void TEdit::SetSelStart(int v) {
   FSelStart = v;
   FSelLength = 0;
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setCursorPosition(v);
+  TEditWidget(this).SetCaret(v);
 }
 
 int TEdit::SelLength() const {
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) return static_cast<int>(w->selectedText().size());
+  if (const TEditWidget w{this}) return w.SelLength();
   return FSelLength;
 }
 
 void TEdit::SetSelLength(int v) {
   FSelLength = v;
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->setSelection(SelStart(), v);
+  if (const TEditWidget w{this}) w.SetSelection(SelStart(), v);
 }
 
 std::string TEdit::SelText() const {
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) return FromQString(w->selectedText());
+  if (const TEditWidget w{this}) return w.SelText();
   if (FSelStart >= 0 && FSelStart < static_cast<int>(FText.size())) return FText.substr(FSelStart, FSelLength);
   return "";
 }
 
 void TEdit::SetSelText(const std::string& v) {
   HandleNeeded();
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->insert(ToQString(v));
+  TEditWidget(this).Insert(v);
 }
 
 void TEdit::WMChar(TMessage& M) {
@@ -289,7 +357,7 @@ void TEdit::WMChar(TMessage& M) {
 void TEdit::SelectAll() {
   FSelStart = 0;
   FSelLength = static_cast<int>(FText.size());
-  if (auto* w = StdctrlsWidgetOf<QLineEdit>(this)) w->selectAll();
+  TEditWidget(this).SelectAll();
 }
 
 // ---------------------------------------------------------------------------
@@ -435,6 +503,19 @@ namespace {
 class TComboWidget : public QComboBox {
 public:
   TComboWidget(TComboBox* owner, std::shared_ptr<bool> alive) : FOwner(owner), FAlive(std::move(alive)) {}
+  // The list's showing and hiding, by the user or from code, reach the
+  // control as the window system's notifications.
+  void showPopup() override {
+    std::shared_ptr<bool> alive = FAlive;
+    if (*alive) GuardEvent(FOwner, [&] { FOwner->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_DROPDOWN), 0); });
+    if (*alive) QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    const bool shown = view() && view()->isVisible();
+    std::shared_ptr<bool> alive = FAlive;
+    QComboBox::hidePopup();
+    if (shown && *alive) GuardEvent(FOwner, [&] { FOwner->Perform(CN_COMMAND, MAKEWPARAM(0, CBN_CLOSEUP), 0); });
+  }
 
 protected:
   void paintEvent(QPaintEvent* event) override {
@@ -488,6 +569,7 @@ private:
 void TComboBox::CreateWnd() {
   auto* w = new TComboWidget(this, Impl()->Alive);
   w->setMaxVisibleItems(FDropDownCount);
+  if (FBiDiMode == bdRightToLeft) w->setLayoutDirection(Qt::RightToLeft);
   AttachWidget(this, w);
   ApplyStyle();
   ItemsChanged();
@@ -649,17 +731,32 @@ void TComboBox::SetDroppedDown(bool v) {
   HandleNeeded();
   auto* w = StdctrlsWidgetOf<QComboBox>(this);
   if (!w) return;
-  if (v) {
-    if (OnDropDown) OnDropDown(this);
-    w->showPopup();
-  } else {
-    w->hidePopup();
-    if (OnCloseUp) OnCloseUp(this);
-  }
+  if (v) w->showPopup();
+  else w->hidePopup();
+}
+
+void TComboBox::DropDown() {
+  if (OnDropDown) OnDropDown(this);
+}
+
+void TComboBox::CloseUp() {
+  if (OnCloseUp) OnCloseUp(this);
+}
+
+void TComboBox::SetBiDiMode(TBiDiMode v) {
+  if (v == FBiDiMode) return;
+  FBiDiMode = v;
+  if (auto* w = StdctrlsWidgetOf<QComboBox>(this))
+    w->setLayoutDirection(v == bdRightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+  Invalidate();
 }
 
 void TComboBox::Dispatch(TMessage& M) {
   switch (M.Msg) {
+    case CN_COMMAND:
+      if (M.WParamHi() == CBN_DROPDOWN) DropDown();
+      else if (M.WParamHi() == CBN_CLOSEUP) CloseUp();
+      return;
     case CB_SETDROPPEDWIDTH:
       FDroppedWidth = static_cast<int>(M.WParam);
       if (auto* w = StdctrlsWidgetOf<QComboBox>(this)) w->view()->setMinimumWidth(FDroppedWidth);

@@ -91,6 +91,18 @@ public:
   void SetSelText(const std::string& v);
   void SelectAll();
   void Clear() { SetText(""); }
+  // A multi-line edit (unless it has a password character): lines end in
+  // CR LF, which count as two positions; Enter types a line break. A change
+  // re-creates the window.
+  bool MultiLine() const { return FMultiLine; }
+  void SetMultiLine(bool v);
+  // A multi-line edit wraps its lines at its width; otherwise they scroll.
+  bool WrapLines() const { return FWrapLines; }
+  void SetWrapLines(bool v);
+  // The line a position lies on, wrapped lines counted (-1: the caret's
+  // line), and the number of lines; a single-line edit has one.
+  int LineFromChar(int Pos) const;
+  int LineCount() const;
   bool Modified() const { return FModified; }
   void SetModified(bool v) { FModified = v; }
   TNotifyEvent OnChange;
@@ -101,6 +113,14 @@ protected:
   bool CustomPainted() const override { return false; }
   virtual void Change();
   void WMChar(TMessage& M) override;
+  // Gives the edit a new window of its kind, keeping text, selection and focus.
+  void RecreateEditWindow();
+  // The text as the window shows it, and the text of what it shows; the
+  // same text unless a descendant formats it (a mask edit).
+  virtual std::string ShownText(const std::string& Text) const { return Text; }
+  virtual std::string TextOfShown(const std::string& Shown) const { return Shown; }
+  // Formats the text again and shows it (after the format changed).
+  void RefreshShownText();
 
 private:
   int FMaxLength = 0;
@@ -110,6 +130,8 @@ private:
   char FPasswordChar = 0;
   bool FModified = false;
   bool FSyncing = false;
+  bool FMultiLine = false;
+  bool FWrapLines = false;
   int FSelStart = 0, FSelLength = 0;
 };
 
@@ -183,6 +205,10 @@ public:
   TCanvas* Canvas();
   // Repaints the closed box and the dropped-down list.
   void Invalidate() override;
+  // bdRightToLeft: the box laid out right to left (its button on the left).
+  TBiDiMode BiDiMode() const { return FBiDiMode; }
+  void SetBiDiMode(TBiDiMode v);
+  bool UseRightToLeftAlignment() const { return FBiDiMode == bdRightToLeft; }
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
   TNotifyEvent OnDropDown;
@@ -201,6 +227,10 @@ protected:
   void Dispatch(TMessage& M) override;
   virtual void Change();
   virtual void Select();
+  // The list drops down (before it shows) and closes up: the window reports
+  // both as CN_COMMAND with CBN_DROPDOWN and CBN_CLOSEUP, which call these.
+  virtual void DropDown();
+  virtual void CloseUp();
   virtual void DrawItem(int Index, const TRect& Rect, TOwnerDrawState State);
   virtual void MeasureItem(int Index, int& Height);
   void ItemsChanged();
@@ -217,6 +247,7 @@ private:
   int FDropDownCount = 8;
   int FItemHeight = 13;
   int FDroppedWidth = 0;
+  TBiDiMode FBiDiMode = bdLeftToRight;
   bool FSorted = false;
   bool FSyncing = false;
 };

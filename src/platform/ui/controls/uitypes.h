@@ -58,5 +58,7 @@ const TEnumInfo& AnchorsEnumInfo();
 const TEnumInfo& BevelCutEnumInfo();
 const TEnumInfo& AlignmentEnumInfo();
 const TEnumInfo& BorderStyleEnumInfo();
+const TEnumInfo& BiDiModeEnumInfo();
+const TEnumInfo& DragModeEnumInfo();
 const TEnumInfo& MouseButtonEnumInfo();
 const TEnumInfo& ShiftStateEnumInfo();

@@ -612,6 +612,13 @@ void TCustomGrid::SetDefaultRowHeight(int v) {
   Invalidate();
 }
 
+namespace {
+// The open editor keeps covering its cell as the cell's size changes.
+void KeepEditorOnCell(TInplaceEdit* Editor, const TRect& Cell) {
+  if (Editor && Editor->Visible() && !Cell.IsEmpty()) Editor->Move(Cell);
+}
+}  // namespace
+
 void TCustomGrid::SetColWidths(int i, int v) {
   if (i < 0 || i >= FCols.Count) throw EInvalidOperation("Grid index out of range");
   if (FCols.Size(i) == v) return;
@@ -620,6 +627,7 @@ void TCustomGrid::SetColWidths(int i, int v) {
   UpdateScrollRange();
   Invalidate();
   ColWidthsChanged();
+  if (FEditorMode && FInplaceCell == FCurrent) KeepEditorOnCell(FInplaceEdit, CellRect(FCurrent.X, FCurrent.Y));
 }
 
 void TCustomGrid::SetRowHeights(int i, int v) {
@@ -630,6 +638,7 @@ void TCustomGrid::SetRowHeights(int i, int v) {
   UpdateScrollRange();
   Invalidate();
   RowHeightsChanged();
+  if (FEditorMode && FInplaceCell == FCurrent) KeepEditorOnCell(FInplaceEdit, CellRect(FCurrent.X, FCurrent.Y));
 }
 
 void TCustomGrid::SetGridLineWidth(int v) {
@@ -1354,7 +1363,35 @@ void TCustomGrid::PaintLineFeedback() {
 // ---------------------------------------------------------------------------
 // TDrawGrid
 
-ZV_CLASS_IMPL_NOPROPS(TDrawGrid, TCustomGrid)
+ZV_CLASS_IMPL(TDrawGrid, TCustomGrid)
+
+void TDrawGrid::DeclareProperties(TClassInfo& c) {
+  using G = TDrawGrid;
+  static const TEnumInfo options{"TGridOption",
+                                 {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine", "goRangeSelect",
+                                  "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving", "goColMoving",
+                                  "goEditing", "goTabs", "goRowSelect", "goAlwaysShowEditor", "goThumbTracking"},
+                                 0};
+  c.Integer<G>("DefaultColWidth", &G::DefaultColWidth, &G::SetDefaultColWidth, 64);
+  c.Set<G>(
+      "Options", options, [](G* g) { return g->Options().Bits(); },
+      [](G* g, uint64_t v) { g->SetOptions(TGridOptions::FromBits(v)); },
+      static_cast<int64_t>(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect}.Bits()));
+  c.Method<G, TDrawCellEvent>("OnDrawCell", [](G* g) { return static_cast<bool>(g->OnDrawCell); },
+                              [](G* g, TDrawCellEvent e) { g->OnDrawCell = std::move(e); });
+  c.Method<G, TGetEditEvent>("OnGetEditMask", [](G* g) { return static_cast<bool>(g->OnGetEditMask); },
+                             [](G* g, TGetEditEvent e) { g->OnGetEditMask = std::move(e); });
+  c.Method<G, TSelectCellEvent>("OnSelectCell", [](G* g) { return static_cast<bool>(g->OnSelectCell); },
+                                [](G* g, TSelectCellEvent e) { g->OnSelectCell = std::move(e); });
+  c.Method<G, TNotifyEvent>("OnTopLeftChanged", [](G* g) { return static_cast<bool>(g->OnTopLeftChanged); },
+                            [](G* g, TNotifyEvent e) { g->OnTopLeftChanged = std::move(e); });
+}
+
+std::string TDrawGrid::GetEditMask(int ACol, int ARow) {
+  std::string mask = TCustomGrid::GetEditMask(ACol, ARow);
+  if (OnGetEditMask) OnGetEditMask(this, ACol, ARow, mask);
+  return mask;
+}
 
 void TDrawGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
   if (OnDrawCell) OnDrawCell(this, ACol, ARow, ARect, AState);

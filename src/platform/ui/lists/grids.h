@@ -102,8 +102,6 @@ using TGridDrawState = TEnumSet<TGridDrawStateItem>;
 enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-// Reading order and layout of a grid's contents.
-enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 struct TGridCoord {
   int X = 0, Y = 0;
@@ -135,6 +133,7 @@ bool FlatSB_ShowScrollBar(HWND Window, int Bar, bool Show);
 
 using TDrawCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, TRect Rect, TGridDrawState State)>;
 using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
+using TGetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
 
 // A sparse list of line sizes: a default and the sizes that differ from it.
 class TInplaceEdit;
@@ -400,8 +399,11 @@ class TDrawGrid : public TCustomGrid {
 public:
   explicit TDrawGrid(TComponent* AOwner) : TCustomGrid(AOwner) {}
   TDrawCellEvent OnDrawCell;
+  // The edit mask of a cell about to be edited (see TCustomMaskEdit).
+  TGetEditEvent OnGetEditMask;
   TSelectCellEvent OnSelectCell;
   TNotifyEvent OnTopLeftChanged;
+  std::string GetEditMask(int ACol, int ARow) override;
 
 protected:
   void DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
