@@ -35,6 +35,7 @@
 #include "atomgridinput.h"
 #include "grid/plusgrid.h"
 #include "mainwindowtest.h"
+#include "model/crystal.h"
 #include "model/plotdata.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/queuedcall.h"
@@ -1277,6 +1278,46 @@ TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
     EXPECT_TRUE(GeneralForm->Visible());
   }
   GeneralForm->Hide();
+  ModelChanged = false;
+}
+
+// Without the space-group library the program says so once, naming it; the
+// phases window still knows the table's groups (their classes tie the cell
+// boxes) and takes a page with any symbol, which the engine judges.
+TEST_F(ModelLifecycleTest, WithoutTheSpaceGroupLibraryTheProgramSaysSoOnceAndPhasesStillSave) {
+  struct TRestore {
+    ~TRestore() { UseSpaceGroupLibrary("spacegroup.dll"); }
+  } restore;
+  UseSpaceGroupLibrary("zvabsent_spacegroup.dll");
+  TDialogResponder dialogs;
+  Start();
+  auto told = [&] {
+    int n = 0;
+    for (const std::string& text : dialogs.Texts()) n += text.find("zvabsent_spacegroup.dll") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(told(), 1) << ::testing::PrintToString(dialogs.Texts());
+  Form->ProcessFile(Dir.File("two-phase.inp"));
+  for (const char* symbol : {"", "P 21/N"}) {
+    SCOPED_TRACE(symbol);
+    Form->actPhases->Execute();
+    ASSERT_TRUE(PhaseForm->Visible());
+    if (*symbol == 0) {
+      EXPECT_EQ(PhaseForm->SGLabel->Caption(), "Cubic");
+      EXPECT_FALSE(PhaseForm->bEdit->Enabled());
+      EXPECT_FALSE(PhaseForm->alphaEdit->Enabled());
+    } else {
+      PhaseForm->SpaceGroupEdit->SetText(symbol);
+    }
+    PhaseForm->PhaseTitleEdit->SetText("");
+    guitest::TypeText(PhaseForm->PhaseTitleEdit, std::string("Saved ") + symbol);
+    guitest::Click(PhaseForm->ButtonOK, 5, 5);
+    EXPECT_FALSE(PhaseForm->Visible());
+    EXPECT_EQ(Model->Phase(1)->Title, std::string("Saved ") + symbol);
+    EXPECT_FALSE(dialogs.Saw("Please enter a valid space group"));
+  }
+  EXPECT_EQ(Model->Phase(1)->SpaceGroup, "P 21/N");
+  EXPECT_EQ(told(), 1);
   ModelChanged = false;
 }
 

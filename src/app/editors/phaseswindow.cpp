@@ -591,7 +591,9 @@ void TPhaseForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
 }
 
 void TPhaseForm::ButtonOKClick(TObject*) {
-  if (SpaceGroupInfo(SpaceGroupEdit->Text()).CrystalClass == ccUnknown) {
+  // Without the space-group library a symbol outside the table cannot be
+  // judged here (the program said so at start); the engine judges it.
+  if (SpaceGroupInfo(SpaceGroupEdit->Text()).CrystalClass == ccUnknown && SpaceGroupLibraryProblem().empty()) {
     ShowMessage("Please enter a valid space group");
     return;
   }
