@@ -1281,6 +1281,74 @@ TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
   ModelChanged = false;
 }
 
+// A value typed on a sample page goes to the pair the page was filled from
+// when another histogram or phase is deleted meanwhile (the pair's numbers
+// move down); when the page's own histogram or phase is deleted, the
+// answer Yes to "Keep Changes?" says that the values were not saved.
+TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
+  Start();
+  const struct {
+    const char* What;
+    bool Histogram;  // a histogram deleted, else a phase
+    int Deleted;
+    int H, P;  // where the page's pair is afterwards; 0 when it went
+  } cases[] = {
+      {"an earlier histogram deleted", true, 1, 1, 2},
+      {"an earlier phase deleted", false, 1, 2, 1},
+      {"the page's histogram deleted", true, 2, 0, 0},
+      {"the page's phase deleted", false, 2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ModelChanged = false;
+    Form->ProcessFile(Dir.File("two-phase.inp"));
+    ASSERT_EQ(Model->PhaseCount(), 2);
+    Form->actHistograms->Execute();
+    HistogramForm->NewHistogram1->Click();
+    HistogramForm->NewHistogram1->Click();
+    ASSERT_EQ(Model->HistogramCount(), 3);
+    Form->actSample->Execute();
+    SelectTab(FormSample->TabControlSampleHist, [] { FormSample->TabControlSampleHist->SetTabIndex(1); });
+    SelectTab(FormSample->TabControlSamplePhase, [] { FormSample->TabControlSamplePhase->SetTabIndex(1); });
+    FormSample->UEdit->SetText("");
+    guitest::TypeText(FormSample->UEdit, "0.7");
+    ASSERT_TRUE(FormSample->Dirty());
+    if (c.Histogram) {
+      SelectTab(HistogramForm->TabControl1, [&] { HistogramForm->TabControl1->SetTabIndex(c.Deleted - 1); });
+      HistogramForm->DeleteHistogram1->Click();
+    } else {
+      Form->actPhases->Execute();
+      SelectTab(PhaseForm->TabControl1, [&] { PhaseForm->TabControl1->SetTabIndex(c.Deleted - 1); });
+      PhaseForm->Delete1->Click();
+    }
+    TDialogResponder dialogs;
+    dialogs.OnRequest = [](const TDialogRequest& r) {
+      return TDialogAnswer{r.Text == "Keep Changes?" ? mrYes : r.DefaultResult, "", true};
+    };
+    FormSample->Close();
+    EXPECT_FALSE(FormSample->Visible());
+    std::vector<std::pair<int, int>> typed;
+    for (int h = 1; h <= Model->HistogramCount(); ++h)
+      for (int p = 1; p <= Model->PhaseCount(); ++p)
+        if (std::abs(Model->FindSample(h, p)->U - 0.7f) < 1e-6f) typed.emplace_back(h, p);
+    if (c.H > 0) {
+      EXPECT_EQ(typed, (std::vector<std::pair<int, int>>{{c.H, c.P}}));
+      EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});
+    } else {
+      EXPECT_TRUE(typed.empty());
+      ASSERT_EQ(dialogs.Count(), 2u) << ::testing::PrintToString(dialogs.Texts());
+      const std::string said = dialogs.Last().Text;
+      EXPECT_EQ(said.rfind("The values typed on the page of Histogram2, phase \"", 0), 0u) << said;
+      EXPECT_NE(said.find(std::string(c.Histogram ? "the histogram" : "the phase") +
+                          " was deleted while the page was open"),
+                std::string::npos)
+          << said;
+    }
+    for (TCustomForm* w : std::vector<TCustomForm*>{HistogramForm, PhaseForm}) w->Hide();
+  }
+  ModelChanged = false;
+}
+
 // Without the space-group library the program says so once, naming it; the
 // phases window still knows the table's groups (their classes tie the cell
 // boxes) and takes a page with any symbol, which the engine judges.
