@@ -1389,4 +1389,110 @@ TEST_F(ModelLifecycleTest, WithoutTheSpaceGroupLibraryTheProgramSaysSoOnceAndPha
   ModelChanged = false;
 }
 
+// While a refinement of the model is open (started and stepped, not
+// finished), no window changes the model: Finish would bring back the model
+// the run started from over the change. Each edit is refused with a message
+// that says so, the window keeps what was typed, and Finish with Update
+// writes the refined model whole, both phases in it; after Finish the same
+// edits go through.
+TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNothingBack) {
+  Start();
+  TempRefine = true;
+  AssignDatafile = true;
+  struct TRestore {
+    ~TRestore() { AssignDatafile = false; }
+  } restore;
+  const std::string two = Dir.File("two-phase.inp");
+  Form->ProcessFile(two);
+  ASSERT_EQ(Model->PhaseCount(), 2);
+  const int atoms = Model->Phase(1)->AtomCount();
+  const std::string title = Model->Title;
+  const float u = Model->FindSample(1, 1)->U;
+  Form->actRefine->Execute();
+  guitest::Click(RefineForm->ButtonStart, 5, 5);
+  RefineForm->SpinEditStep->SetValue(1);
+  guitest::Click(RefineForm->ButtonStep, 5, 5);
+  ASSERT_EQ(Refinement->CycleCount(), 1);
+  ASSERT_TRUE(RefineForm->CheckBoxAutoUpdate->Checked());
+
+  auto atomMenu = [](const std::string& caption) {
+    for (int i = 0; i < PhaseForm->PopupMenu1->Items()->Count(); ++i)
+      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == caption) return PhaseForm->PopupMenu1->Items()->Items(i);
+    return static_cast<TTBCustomItem*>(nullptr);
+  };
+  auto retype = [](TEdit* edit, const std::string& text) {
+    edit->SetText("");
+    guitest::TypeText(edit, text);
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Edit;
+    std::function<bool()> Changed;
+    TCustomForm* Kept;  // the window left open with what was typed, if any
+  } edits[] = {
+      {"Phases: phase 2 deleted",
+       [&] {
+         Form->actPhases->Execute();
+         SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(1); });
+         PhaseForm->Delete1->Click();
+       },
+       [&] { return Model->PhaseCount() != 2; }, nullptr},
+      {"Phases: an atom deleted, then OK",
+       [&] {
+         SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(0); });
+         atomMenu("Delete Atom")->Click();
+         guitest::Click(PhaseForm->ButtonOK, 5, 5);
+       },
+       [&] { return Model->Phase(1)->AtomCount() != atoms; }, PhaseForm},
+      {"Histograms: New",
+       [&] {
+         Form->actHistograms->Execute();
+         HistogramForm->NewHistogram1->Click();
+       },
+       [&] { return Model->HistogramCount() != 1; }, nullptr},
+      {"Sample: U typed, then OK",
+       [&] {
+         Form->actSample->Execute();
+         retype(FormSample->UEdit, "0.7");
+         guitest::Click(FormSample->Button1, 5, 5);
+       },
+       [&] { return Model->FindSample(1, 1)->U != u; }, FormSample},
+      {"General: a title typed, then OK",
+       [&] {
+         Form->actGeneral->Execute();
+         retype(GeneralForm->TitleEdit, "Typed during the run");
+         guitest::Click(GeneralForm->Button1, 5, 5);
+       },
+       [&] { return Model->Title != title; }, GeneralForm},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.What);
+    TDialogResponder dialogs;
+    e.Edit();
+    EXPECT_FALSE(e.Changed());
+    EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"))
+        << ::testing::PrintToString(dialogs.Texts());
+    if (e.Kept) EXPECT_TRUE(e.Kept->Visible());
+  }
+  EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
+  for (TCustomForm* w : std::vector<TCustomForm*>{PhaseForm, HistogramForm, FormSample, GeneralForm}) w->Hide();
+
+  TDialogResponder dialogs;
+  guitest::Click(RefineForm->ButtonFinish, 5, 5);
+  EXPECT_EQ(Model->PhaseCount(), 2);
+  TRietveld written;
+  ASSERT_TRUE(written.ReadInputFile(two));
+  EXPECT_EQ(written.PhaseCount(), 2);
+  EXPECT_EQ(written.Phase(1)->AtomCount(), atoms);
+  // The run is over: the model is the user's to change again.
+  Form->actPhases->Execute();
+  SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(1); });
+  PhaseForm->Delete1->Click();
+  EXPECT_EQ(Model->PhaseCount(), 1);
+  EXPECT_FALSE(dialogs.Saw("a refinement of it is open"));
+  PhaseForm->Hide();
+  RefineForm->Close();
+  ModelChanged = false;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -442,6 +443,7 @@ bool TFormSample::SaveSample() {
     FDirty = false;
     return true;
   }
+  if (RefuseModelEditDuringRun()) return false;
   const int profile = ProfileComboBox->ItemIndex() + 1;
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   const int broadening = std::clamp(cbBroadening->ItemIndex(), 0, 4);
@@ -570,6 +572,12 @@ void TFormSample::cbBroadeningChange(TObject*) {
   FindPage(h, p);
   TSample* S = Model ? Model->FindSample(h, p) : nullptr;
   if (!S) return;
+  if (RefuseModelEditDuringRun()) {
+    FLoading = true;
+    cbBroadening->SetItemIndex(std::clamp(S->BroadeningModel, 0, 4));
+    FLoading = false;
+    return;
+  }
   S->BroadeningModel = std::clamp(cbBroadening->ItemIndex(), 0, 4);
   FLoading = true;
   ShowBroadening(S->BroadeningModel, *S);
