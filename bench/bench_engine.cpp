@@ -685,18 +685,23 @@ const char* const LeadSulphateExperiment =
     "HAP1 1PRCF 2       6.000000       0.000000       1.500000       0.000000\n"
     "HAP1 1PRCF 3       0.000000       0.000000       0.000000       0.000000\n"
     "HST  1 ICONS   1.54056   1.54439   0.00000   0.00000   0.50000\n"
+    "HST  1HSCALE      1.000        N    0\n"
     "HST  1BAKGD     1    6\n";
 
 // The imported experiment on the engine's profile (5 as imported; 4, 6, 1
-// and 3 with their own terms), false when it does not import.
-bool BuildLeadSulphate(TRietveld& model, int profile, const std::string& folder) {
+// and 3 with their own terms); empty, or why it does not import.
+std::string BuildLeadSulphate(TRietveld& model, int profile, const std::string& folder) {
   const std::string file = folder + "/leadsulphate.exp";
   {
     std::ofstream out(file);
     out << LeadSulphateExperiment;
   }
   TMessageTrap trap;
-  if (!ImportGSAS(model, file) || model.HistogramCount() != 1 || model.PhaseCount() != 1) return false;
+  if (!ImportGSAS(model, file) || model.HistogramCount() != 1 || model.PhaseCount() != 1) {
+    std::string why;
+    for (const std::string& m : trap.Messages) why += (why.empty() ? "" : "; ") + m;
+    return why.empty() ? std::string("the experiment holds no one histogram and one phase") : why;
+  }
   THistogram* h = model.Histogram(1);
   h->Start = 10;
   h->Step = 0.025f;
@@ -706,7 +711,7 @@ bool BuildLeadSulphate(TRietveld& model, int profile, const std::string& folder)
   h->Background.Coefficients[2] = 12;
   if (profile != 5) SetProfileTerms(model, profile);
   Refine(model, 4);
-  return true;
+  return {};
 }
 
 // The cycle of the imported lead-sulphate refinement per profile (goal: at
@@ -718,8 +723,17 @@ void BM_LeadSulphateCycle(benchmark::State& state) {
                               ("zelvora-bench-exp-" + std::to_string(::getpid()) + "-" + std::to_string(profile)))
                                  .string();
   std::filesystem::create_directories(folder);
-  bool imported = true;
-  auto build = [&](TRietveld& m) { imported = BuildLeadSulphate(m, profile, folder) && imported; };
+  // A text the importer refuses stops the benchmark with its reason.
+  {
+    TRietveld probe;
+    const std::string refused = BuildLeadSulphate(probe, profile, folder);
+    if (!refused.empty()) {
+      std::filesystem::remove_all(folder);
+      state.SkipWithError(("the experiment did not import: " + refused).c_str());
+      return;
+    }
+  }
+  auto build = [&](TRietveld& m) { BuildLeadSulphate(m, profile, folder); };
   // Measured data hold what the model does not: the data here have a
   // preferred orientation the refinement neither holds nor refines.
   auto truth = [&](TRietveld& m) {
@@ -736,8 +750,8 @@ void BM_LeadSulphateCycle(benchmark::State& state) {
   };
   TRunFixture f(truth, perturb), plain(truth, perturb);
   std::filesystem::remove_all(folder);
-  if (!imported || !f.Engine || !plain.Engine) {
-    state.SkipWithError("the experiment did not import or the engine did not start");
+  if (!f.Engine || !plain.Engine) {
+    state.SkipWithError("the engine did not start");
     return;
   }
   TimeCycles(state, f, plain);
