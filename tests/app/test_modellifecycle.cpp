@@ -1338,7 +1338,11 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
       EXPECT_TRUE(typed.empty());
       ASSERT_EQ(dialogs.Count(), 2u) << ::testing::PrintToString(dialogs.Texts());
       const std::string said = dialogs.Last().Text;
-      EXPECT_EQ(said.rfind("The values typed on the page of Histogram2, phase \"", 0), 0u) << said;
+      EXPECT_EQ(said.rfind("The values typed on the page of Histogram2, phase \"Rock-salt test phase (a = 5.64)\" "
+                           "were not saved: ",
+                           0),
+                0u)
+          << said;
       EXPECT_NE(said.find(std::string(c.Histogram ? "the histogram" : "the phase") +
                           " was deleted while the page was open"),
                 std::string::npos)

@@ -383,6 +383,7 @@ void TFormSample::UpdateSample() {
   if (!H || !S) return;
   FPageHistogram = H->Lifetime.Watch();
   FPagePhase = Model->Phase(p) ? Model->Phase(p)->Lifetime.Watch() : std::weak_ptr<const void>();
+  FPageName = "Histogram" + std::to_string(h) + ", phase \"" + (Model->Phase(p) ? Model->Phase(p)->Title : "") + "\"";
   FLoading = true;
   SetShape();
   AbsorptionEdit->SetText(Fixed(H->Absorption));
@@ -431,13 +432,8 @@ bool TFormSample::SaveSample() {
   TSample* S = Model ? Model->FindSample(h, p) : nullptr;
   if (!H || !S) {
     if (FDirty && Model) {
-      const int tab = TabControlSamplePhase->TabIndex();
-      const std::string phase = tab >= 0 && tab < TabControlSamplePhase->Tabs()->Count()
-                                    ? TabControlSamplePhase->Tabs()->Strings(tab)
-                                    : std::string();
-      const std::string page = "Histogram" + std::to_string(ShownHistogram()) + ", phase \"" + phase + "\"";
       const std::string gone = !H ? "the histogram" : !Model->Phase(p) ? "the phase" : "its sample";
-      ShowMessage("The values typed on the page of " + page + " were not saved: " + gone +
+      ShowMessage("The values typed on the page of " + FPageName + " were not saved: " + gone +
                   " was deleted while the page was open.");
     }
     FDirty = false;
