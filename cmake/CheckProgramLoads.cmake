@@ -2,6 +2,7 @@
 # scripts/run does, must build every file the program loads or starts from
 # its folder. Asks Ninja for everything that target's build takes in.
 #   -DNINJA=<ninja> -DBUILD=<build folder> -DTARGET=zelvora -DFILES=<file|...>
+cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${NINJA} -C ${BUILD} -t inputs ${TARGET} OUTPUT_VARIABLE inputs RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "ninja cannot list the inputs of ${TARGET}")
