@@ -1476,7 +1476,9 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
     EXPECT_FALSE(e.Changed());
     EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"))
         << ::testing::PrintToString(dialogs.Texts());
-    if (e.Kept) EXPECT_TRUE(e.Kept->Visible());
+    if (e.Kept) {
+      EXPECT_TRUE(e.Kept->Visible());
+    }
   }
   EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
   for (TCustomForm* w : std::vector<TCustomForm*>{PhaseForm, HistogramForm, FormSample, GeneralForm}) w->Hide();
