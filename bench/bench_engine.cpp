@@ -659,34 +659,37 @@ BENCHMARK(BM_CycleVariables)
 // background terms, and the 33 variables of the lab model are refined. The
 // data are made with a preferred orientation that the refined model lacks,
 // so that, as with measured data, the fit ends above the noise.
-const char* const LeadSulphateExperiment =
-    "     VERSION  written for the engine benchmark\n"
-    "      DESCR   Lead sulphate, Cu K-alpha\n"
-    " EXPR  NHST     1\n"
-    " EXPR  HTYP1  PXC \n"
-    "CRS1    PNAM  Lead sulphate\n"
-    "CRS1  ABC     8.478000  5.398000  6.958000\n"
-    "CRS1  ANGLES 90.000000 90.000000 90.000000\n"
-    "CRS1  SG SYM  P n m a\n"
-    "CRS1  NATOM     5\n"
-    "CRS1  AT  1A  PB        0.187900  0.250000  0.167000  1.000000PB1        4I\n"
-    "CRS1  AT  1B  0.017700                                                    I\n"
-    "CRS1  AT  2A  S         0.065400  0.250000  0.684500  1.000000S1         4I\n"
-    "CRS1  AT  2B  0.006300                                                    I\n"
-    "CRS1  AT  3A  O         0.908300  0.250000  0.595300  1.000000O1         4I\n"
-    "CRS1  AT  3B  0.024000                                                    I\n"
-    "CRS1  AT  4A  O         0.193500  0.250000  0.543200  1.000000O2         4I\n"
-    "CRS1  AT  4B  0.017700                                                    I\n"
-    "CRS1  AT  5A  O         0.081000  0.027200  0.808600  1.000000O3         8I\n"
-    "CRS1  AT  5B  0.016500                                                    I\n"
-    "HAP1 1SCALE        0.000200\n"
-    "HAP1 1PRCF      2   18       0.010000\n"
-    "HAP1 1PRCF 1     120.000000     -40.000000      25.000000       4.000000\n"
-    "HAP1 1PRCF 2       6.000000       0.000000       1.500000       0.000000\n"
-    "HAP1 1PRCF 3       0.000000       0.000000       0.000000       0.000000\n"
-    "HST  1 ICONS   1.54056   1.54439   0.00000   0.00000   0.50000\n"
-    "HST  1HSCALE      1.000        N    0\n"
-    "HST  1BAKGD     1    6\n";
+// Records of 80 columns, laid out and ordered as GSAS writes them.
+const char* const LeadSulphateExperiment[] = {
+    "     VERSION    6",
+    "      DESCR   Lead sulphate, Cu K-alpha",
+    " EXPR  HTYP1  PXC",
+    " EXPR  NHST     1",
+    "CRS1    PNAM  Lead sulphate",
+    "CRS1   NATOM    5",
+    "CRS1  ABC     8.478000  5.398000  6.958000    N    0",
+    "CRS1  ANGLES   90.0000   90.0000   90.0000",
+    "CRS1  AT  1A  PB        0.187900  0.250000  0.167000  1.000000PB1        4 000",
+    "CRS1  AT  1B  0.017700                                                    I",
+    "CRS1  AT  2A  S         0.065400  0.250000  0.684500  1.000000S1         4 000",
+    "CRS1  AT  2B  0.006300                                                    I",
+    "CRS1  AT  3A  O         0.908300  0.250000  0.595300  1.000000O1         4 000",
+    "CRS1  AT  3B  0.024000                                                    I",
+    "CRS1  AT  4A  O         0.193500  0.250000  0.543200  1.000000O2         4 000",
+    "CRS1  AT  4B  0.017700                                                    I",
+    "CRS1  AT  5A  O         0.081000  0.027200  0.808600  1.000000O3         8 000",
+    "CRS1  AT  5B  0.016500                                                    I",
+    "CRS1  SG SYM  P n m a",
+    "HAP1 1PHSFR        0.000200    N    0",
+    "HAP1 1PRCF      2   18   0.01000    0",
+    "HAP1 1PRCF 1   1.200000E+02  -4.000000E+01   2.500000E+01   4.000000E+00",
+    "HAP1 1PRCF 2   6.000000E+00   0.000000E+00   1.500000E+00   0.000000E+00",
+    "HAP1 1PRCF 3   0.000000E+00   0.000000E+00   0.000000E+00   0.000000E+00",
+    "HST  1 ICONS  1.540560  1.544390  0.000000         0       0.5    0",
+    "HST  1BAKGD     1    6    Y    0    Y",
+    "HST  1HSCALE       1.000000    Y    0",
+    "ZZZZZZZZZZZZ  Last EXP file record",
+};
 
 // The imported experiment on the engine's profile (5 as imported; 4, 6, 1
 // and 3 with their own terms); empty, or why it does not import.
@@ -694,7 +697,10 @@ std::string BuildLeadSulphate(TRietveld& model, int profile, const std::string& 
   const std::string file = folder + "/leadsulphate.exp";
   {
     std::ofstream out(file);
-    out << LeadSulphateExperiment;
+    for (std::string record : LeadSulphateExperiment) {
+      record.resize(80, ' ');
+      out << record << '\n';
+    }
   }
   TMessageTrap trap;
   if (!ImportGSAS(model, file) || model.HistogramCount() != 1 || model.PhaseCount() != 1) {

@@ -1,7 +1,10 @@
 #include "model/crystal.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
+#include <numbers>
 #include <string_view>
 
 #include "platform/rtl/brkapart.h"
@@ -262,6 +265,29 @@ void UseSpaceGroupLibrary(const std::string& name) {
   library.Module = nullptr;
   library.Entry = nullptr;
   library.Problem.clear();
+}
+
+bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::array<double, 6>& cell,
+                      std::array<float, 6>& terms) {
+  constexpr double Degree = std::numbers::pi / 180;
+  const double ca = std::cos(cell[3] * Degree), cb = std::cos(cell[4] * Degree), cg = std::cos(cell[5] * Degree);
+  const double root = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+  const double volume = cell[0] * cell[1] * cell[2] * std::sqrt(std::max(root, 0.0));
+  if (!(volume > 0) || !std::isfinite(volume)) return false;
+  // The reciprocal lengths a*, b*, c*.
+  const double star[3] = {cell[1] * cell[2] * std::sin(cell[3] * Degree) / volume,
+                          cell[0] * cell[2] * std::sin(cell[4] * Degree) / volume,
+                          cell[0] * cell[1] * std::sin(cell[5] * Degree) / volume};
+  static constexpr int I[6] = {0, 1, 2, 0, 0, 1}, J[6] = {0, 1, 2, 1, 2, 2};
+  const double factor = isB ? 0.25 : 2 * std::numbers::pi * std::numbers::pi;
+  std::array<float, 6> out{};
+  for (int k = 0; k < 6; ++k) {
+    const double t = factor * star[I[k]] * star[J[k]] * values[static_cast<std::size_t>(k)];
+    if (!FitsSingle(t)) return false;
+    out[static_cast<std::size_t>(k)] = static_cast<float>(t);
+  }
+  terms = out;
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -282,6 +282,18 @@ bool ImportFullprof(TRietveld& model, const std::string& fileName) {
     ShowMessage(refusal("it holds binary data"));
     return false;
   }
+  // Fullprof's multi-pattern layout opens with the pattern count (NPATT)
+  // where the single-pattern one has its job line.
+  while (free && probe.TryNext()) {
+    if (!probe.Line().empty() && probe.Line()[0] == '!') continue;
+    if (SameText(TImportFields(probe.Line(), probe.LineNumber())[1], "NPATT")) {
+      ShowMessage(ExtractFileName(fileName) + " is a multi-pattern Fullprof input file (NPATT on line " +
+                  std::to_string(probe.LineNumber()) +
+                  "); only single-pattern files can be imported. The model is unchanged.");
+      return false;
+    }
+    break;
+  }
   const bool loaded = RunLayoutImport(
       model, text,
       [free](TRietveld& m, TImportLines& lines, bool& headerRead) {

@@ -15,7 +15,8 @@
 //   - missing file: "Input file File does not exist", the model unchanged;
 //   - a file that fits neither layout (its opening lines, title to cycles
 //     line, cannot be read in the layout its first line selects) is refused
-//     with a message naming the line; the model is unchanged;
+//     with a message naming the line, and so is a multi-pattern file (NPATT
+//     on its first data line); the model is unchanged;
 //   - a failure further on leaves the model exactly as it was, with Loaded
 //     false and the message "Error reading Inputfile at line n" (the file
 //     ends early, a line lacks a value) or "Error reading a numeric value at

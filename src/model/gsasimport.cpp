@@ -1,8 +1,10 @@
 #include "model/gsasimport.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include "model/crystal.h"
 #include "model/importlines.h"
@@ -16,6 +18,8 @@ namespace {
 
 // The most histograms a file can number (three digits in HST keys).
 constexpr int MaxGsasHistograms = 999;
+// The key of the record GSAS writes last.
+constexpr const char* LastRecordKey = "ZZZZZZZZZZZZ";
 // B = 8π² U.
 constexpr double EightPiSquared = 78.957;
 
@@ -92,6 +96,9 @@ public:
   // instrument constants, scale and the background points and excluded
   // regions it counts. Empty when the file holds them all.
   std::string Missing() const;
+  // The file's last record was read whole: GSAS ends every experiment file
+  // with it, so a file without it was cut short.
+  bool LastRecord = false;
   // The line of the first record that named an undeclared phase or a
   // histogram without samples (0 when none did).
   int FirstIgnored = 0;
@@ -134,6 +141,13 @@ private:
   std::vector<int> FPointCounts, FPointsRead, FRegionCounts, FRegionsRead;
   // The profile type of each (phase, histogram) pair, from its PRCF record.
   std::map<std::pair<int, int>, int> FProfileTypes;
+  // Anisotropic atoms with their U values as read.
+  struct TAnisotropic {
+    int Phase;
+    TAtom* Atom;
+    std::array<double, 6> U;
+  };
+  std::vector<TAnisotropic> FAnisotropic;
 };
 
 void TGsasReader::Build() {
@@ -176,6 +190,20 @@ std::string Absent(const std::vector<std::string>& met, std::initializer_list<co
 }  // namespace
 
 void TGsasReader::Finish(std::vector<std::string>& messages) {
+  // U_ij in square Angstrom as the model's terms on the phase's cell.
+  std::set<int> flat;
+  for (const TAnisotropic& a : FAnisotropic) {
+    const TPhase& ph = *M.Phase(a.Phase);
+    std::array<float, 6> terms{};
+    if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C, ph.Alpha, ph.Beta, ph.Gamma}, terms))
+      for (int t = apB11; t <= apB23; ++t) *a.Atom->Value(t) = terms[static_cast<std::size_t>(t - apB11)];
+    else
+      flat.insert(a.Phase);
+  }
+  for (int p : flat)
+    messages.push_back("The cell of phase " + std::to_string(p) +
+                       " has no volume: the anisotropic displacements of its atoms were not imported.");
+
   // The file gives fraction x multiplicity; the model holds fraction x m / M.
   std::string unknown;
   for (int p = 1; p <= M.PhaseCount(); ++p) {
@@ -244,6 +272,9 @@ void TGsasReader::Run() {
   L.TrackCounter(&M.LineCounter);
   while (L.TryNext()) {
     const std::string& s = L.Line();
+    // Written 80 columns wide like every record; a shorter one without a
+    // line end was cut.
+    if (Begins(s, LastRecordKey) && (!L.Unterminated() || s.size() >= 80)) LastRecord = true;
     if (Begins(s, "      DESCR ")) M.Title = L.Text(15, 66);
     if (Begins(s, " EXPR  HTYP")) {
       for (int i = 1; i <= 9 && i <= M.HistogramCount(); ++i) {
@@ -286,7 +317,9 @@ void TGsasReader::Run() {
 void TGsasReader::CrsRecord(int p, const std::string& name) {
   TPhase& ph = *M.Phase(p);
   const std::string& s = L.Line();
-  if (name == "ABC   " || name == "ANGLES" || name == "SG SYM" || name == "NATOM ")
+  // Names shorter than six characters stand right-aligned in columns 7-12
+  // ("  PNAM", " NATOM"), the longer ones fill them.
+  if (name == "ABC   " || name == "ANGLES" || name == "SG SYM" || name == " NATOM")
     Met(FPhaseRecords[static_cast<std::size_t>(p - 1)], name);
   if (name == "  PNAM") ph.Title = L.Text(15, 66);
   if (name == "ABC   ") {
@@ -300,7 +333,7 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
     ph.Gamma = L.Real(33, 10);
   }
   if (name == "SG SYM") ph.SpaceGroup = UpperCase(L.Text(15, 20));
-  if (name == "NATOM ") FAtomCounts[static_cast<std::size_t>(p - 1)] = std::max(0, L.Int(13, 5));
+  if (name == " NATOM") FAtomCounts[static_cast<std::size_t>(p - 1)] = std::max(0, L.Int(13, 5));
   if (name == "SPAXIS") {
     const int uh = AxisIndex(13), uk = AxisIndex(18), ul = AxisIndex(23);
     for (int h = 1; h <= M.HistogramCount(); ++h) {
@@ -324,21 +357,30 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
   if (s.compare(6, 2, "AT") == 0 && s[11] == 'B' && FLastAtom) {
     const char kind = s.size() >= 75 ? s[74] : ' ';
     if (kind == 'I') FLastAtom->B = BFromU(L.Real(13, 10));
-    if (kind == 'A')
-      for (int t = apB11; t <= apB23; ++t) *FLastAtom->Value(t) = BFromU(L.Real(13 + 10 * (t - apB11), 10));
+    if (kind == 'A') {
+      // U11, U22, U33, U12, U13, U23; Finish makes them the model's terms
+      // on the phase's final cell.
+      std::array<double, 6> u{};
+      for (int k = 0; k < 6; ++k) u[static_cast<std::size_t>(k)] = L.Real(13 + 10 * k, 10);
+      FAnisotropic.push_back({p, FLastAtom, u});
+    }
   }
 }
 
 void TGsasReader::HapRecord(int p, int h, const std::string& name) {
   TSample& sample = *Sample(h, p);
   THistogram& hist = *M.Histogram(h);
-  if (name == "SCALE ") M.Phase(p)->Scale = L.Real(13, 15);
+  // The phase fraction: the phase's scale in the histogram (the last
+  // histogram's wins, as the model holds one per phase).
+  if (name == "PHSFR ") M.Phase(p)->Scale = L.Real(13, 15);
   if (name == "EXTPOW") sample.Extinction = L.Real(13, 15);
-  if (name == "PREFOR") {
+  // The first preferred-orientation axis: the March-Dollase ratio, the
+  // axis's fraction, then h, k, l.
+  if (name == "PREFO1") {
     sample.PO = L.Real(13, 10);
-    sample.POH = L.Real(13, 10);
-    sample.POK = L.Real(23, 10);
-    sample.POL = L.Real(33, 10);
+    sample.POH = L.Real(33, 10);
+    sample.POK = L.Real(43, 10);
+    sample.POL = L.Real(53, 10);
   }
   if (name == "PRCF  ") {
     const int t = L.Int(13, 5);
@@ -477,6 +519,12 @@ bool ImportGSAS(TRietveld& model, const std::string& fileName) {
     if (!missing.empty()) {
       ShowMessage("Error reading Inputfile at line " + ImportCounterText(scratch.LineCounter) +
                   ": the file ends before the records the model needs (" + missing + "). The model is unchanged.");
+      return false;
+    }
+    if (!trial.LastRecord) {
+      ShowMessage("Error reading Inputfile at line " + ImportCounterText(scratch.LineCounter) +
+                  ": the file ends before its last record (\"" + LastRecordKey +
+                  "  Last EXP file record\"), so it was cut short. The model is unchanged.");
       return false;
     }
   }

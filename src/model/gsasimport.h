@@ -24,10 +24,17 @@
 //     unchanged (Loaded false);
 //   - a file that ends before the records the model needs (a phase's cell,
 //     space group, or all the atoms its NATOM record counts) is refused
-//     likewise, naming what is missing; the model is unchanged.
+//     likewise, naming what is missing; so is one that ends before the
+//     record GSAS writes last ("ZZZZZZZZZZZZ  Last EXP file record"): it was
+//     cut short. The model is unchanged.
+// Record names stand in columns 7-12 as GSAS writes them, the short ones
+// right-aligned (" NATOM", "  PNAM"). The phase scale is the phase fraction
+// (HAP PHSFR), the preferred orientation the first axis (HAP PREFO1: the
+// ratio, then h, k, l in columns 33-62).
 // Conversions: N := fraction x multiplicity / M (M the general multiplicity
 // of the phase's space group; a group the library does not know keeps
-// fraction x multiplicity and is reported); constant-wavelength GU, GV, GW
+// fraction x multiplicity and is reported); anisotropic U_ij into the
+// model's terms on the phase's cell (AnisotropicTerms); constant-wavelength GU, GV, GW
 // (Gaussian variances, centidegrees squared) x 8 ln 2 / 10^4 into U, V, W;
 // ICONS columns 53-62 into the K alpha 2 ratio; a histogram-1 scale folded
 // into the phase scales (the other histograms' scales divided by it), as the

@@ -111,6 +111,10 @@ std::string LineText(std::string s) {
 // ---------------------------------------------------------------------------
 // Writing
 
+// Defined in this file alone, so its file-local members are safe; GCC 12
+// takes a unit of a batched build for a header and would warn of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 class TInputFileWriter {
 public:
   explicit TInputFileWriter(TRietveld& model) : M(model) {}
@@ -219,6 +223,7 @@ private:
   void WriteHistogramSection();
   void WritePhase(int p, bool allCalc);
 };
+#pragma GCC diagnostic pop
 
 void TInputFileWriter::Prepare() {
   if (M.HistogramCount() == 0)
@@ -347,8 +352,11 @@ void TInputFileWriter::WriteHistogramSection() {
     F(hist.BaseWidth, 8, 4, "BaseWidth");
     F(hist.Polarisation, 8, 4, "Polarisation");
     F(hist.Absorption, 8, 2, "Absorption");
+    // Settings of the whole model, repeated on every histogram's line.
+    FContext = "general settings";
     F(M.AsymLimit, 8, 4, "AsymLimit");
     F(M.F2Limit, 8, 4, "F2Limit");
+    FContext = "histogram " + std::to_string(h);
     F(hist.Background.Offset, 8, 3, "the background offset");
     EndLine();
     if (hist.IsTimeOfFlight()) {
@@ -608,6 +616,8 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       EndLine();
     }
     if (h == 1) {
+      // The cell is the phase's, written among histogram 1's lines.
+      FContext = phaseName;
       F(ph.A, 8, 4, "a");
       F(ph.B, 8, 4, "b");
       F(ph.C, 8, 4, "c");
@@ -615,6 +625,7 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       F(ph.Beta, 8, 4, "Beta");
       F(ph.Gamma, 8, 4, "Gamma");
       EndLine();
+      FContext = phaseName + ", histogram " + std::to_string(h);
     }
     if (ph.CalcMethod == 1) {
       s.PO = 1;
@@ -661,7 +672,11 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
     };
     codeLine({spU, spV, spW, spUaniso}, h);
     if (hist.Profile == profJorgensenTOF) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2}, h);
-    if (h == 1) codeLine({ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma}, 0);
+    if (h == 1) {
+      FContext = phaseName;
+      codeLine({ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma}, 0);
+      FContext = phaseName + ", histogram " + std::to_string(h);
+    }
     codeLine({spPO, spAbsorptionR, spAsym1, spAsym2}, h);
     codeLine({spGam0, spGam1, spGam2, spExtinction}, h);
     if (hist.AbsorptionModel == 1) codeLine({spPore, spRough}, h);
@@ -711,6 +726,10 @@ bool TRietveld::WriteInputFile(const std::string& fileName) {
 // ---------------------------------------------------------------------------
 // Reading
 
+// Defined in this file alone, so its file-local members are safe; GCC 12
+// takes a unit of a batched build for a header and would warn of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 class TInputFileReader {
 public:
   TInputFileReader(TRietveld& model, const std::string& text) : M(model), FText(text) {}
@@ -785,6 +804,7 @@ private:
 
   void ReadPhase(int p, int n, bool allCalc);
 };
+#pragma GCC diagnostic pop
 
 void TInputFileReader::Run() {
   Counter(1.0);

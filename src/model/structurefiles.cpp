@@ -1,7 +1,10 @@
 #include "model/structurefiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <numbers>
 #include <optional>
 
 #include "model/crystal.h"
@@ -14,6 +17,9 @@
 namespace {
 
 bool StructurefilesIsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// B = 8 pi^2 U.
+constexpr double UisoToB = 8 * std::numbers::pi * std::numbers::pi;
 
 // The file's text, or false after the message `invalid` + ": " + the reason
 // (nothing at all for an empty name).
@@ -117,8 +123,18 @@ public:
 
   std::optional<float> Cell[6];
   std::optional<int> Z;
-  std::optional<std::string> SpaceGroupOld, SpaceGroupNew, Title;
+  std::optional<std::string> SpaceGroupOld, SpaceGroupNew, Title, PhaseName;
   std::vector<TAtom> Atoms;
+  // The label of each atom as the file writes it (empty without a label
+  // column): the anisotropic rows name their atom by it.
+  std::vector<std::string> Labels;
+  // Per label, the anisotropic displacements U11, U22, U33, U12, U13, U23,
+  // or their B form.
+  struct TAnisotropic {
+    bool IsB = false;
+    std::array<double, 6> Values{};
+  };
+  std::map<std::string, TAnisotropic> Anisotropic;
   // The line of the first atom-site loop (0: none).
   int AtomLoopLine = 0;
 
@@ -137,6 +153,11 @@ private:
   std::string SkipTextField();
   void Item(const std::string& line);
   void Loop();
+  // The rows of a loop, from the current line to a tag, loop_, data_ or the
+  // end of the file: each split into its first `needed` values for `row`.
+  // `what` names the loop in messages.
+  template <class TRow>
+  void Rows(std::size_t needed, const std::string& what, TRow&& row);
 
   TImportLines L;
   bool FPutBack = false;
@@ -182,7 +203,8 @@ void TCifReader::Item(const std::string& line) {
   for (int k = 0; k < 6; ++k)
     if (tag == cellTags[k]) cell = k;
   const bool wanted = cell >= 0 || tag == "_cell_formula_units_Z" || tag == "_symmetry_space_group_name_H-M" ||
-                      tag == "_space_group_name_H-M_alt" || tag == "_chemical_formula_structural";
+                      tag == "_space_group_name_H-M_alt" || tag == "_chemical_formula_structural" ||
+                      tag == "_pd_phase_name";
   if (!wanted) return;
 
   // `written` is the value's text as it stands in the file, trimmed.
@@ -224,6 +246,8 @@ void TCifReader::Item(const std::string& line) {
     // number; anything else is no Z and leaves the phase's as it is.
     double z = 0;
     if (TryTextToDouble(number, z, false) && z == std::trunc(z) && std::fabs(z) <= 1e6) Z = static_cast<int>(z);
+  } else if (tag == "_pd_phase_name") {
+    PhaseName = value;
   } else if (tag == "_chemical_formula_structural") {
     // The title is the text as written, without the single quotes that
     // enclose it; anything else (double quotes, a comment) is part of it.
@@ -235,21 +259,42 @@ void TCifReader::Item(const std::string& line) {
   }
 }
 
+template <class TRow>
+void TCifReader::Rows(std::size_t needed, const std::string& what, TRow&& row) {
+  // The current line is the first row.
+  do {
+    const std::string& raw = L.Line();
+    if (!raw.empty() && raw[0] == ';') throw EConvertError(Where() + ": a text field inside the " + what);
+    const std::string s = TrimText(raw);
+    if (s.empty() || s[0] == '#') continue;
+    if (s[0] == '_' || IsReservedWord(s)) {
+      FPutBack = true;
+      return;
+    }
+    // A row that ends the file without a line end may have lost the end of
+    // its last value.
+    if (L.Unterminated())
+      throw EInOutError(Where() + ": the file ends inside this row of the " + what + " (no line end after it)", 100);
+    const std::vector<std::string> values = CifTokens(s, needed);
+    if (values.size() < needed)
+      throw EInOutError(Where() + " holds " + std::to_string(values.size()) + " values where the " + what + " needs " +
+                            std::to_string(needed),
+                        106);
+    row(values);
+  } while (NextLine());
+}
+
 void TCifReader::Loop() {
   constexpr int MaxMarked = 100;
-  int label = -1, type = -1, x = -1, y = -1, z = -1, occupancy = -1;
+  static const char* const anisoU[6] = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
+                                        "_atom_site_aniso_U_12", "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
+  static const char* const anisoB[6] = {"_atom_site_aniso_B_11", "_atom_site_aniso_B_22", "_atom_site_aniso_B_33",
+                                        "_atom_site_aniso_B_12", "_atom_site_aniso_B_13", "_atom_site_aniso_B_23"};
+  int label = -1, type = -1, x = -1, y = -1, z = -1, occupancy = -1, uIso = -1, bIso = -1, anisoLabel = -1;
+  int uColumns[6] = {-1, -1, -1, -1, -1, -1}, bColumns[6] = {-1, -1, -1, -1, -1, -1};
   int columns = 0;
   const int loopLine = L.LineNumber();
-  bool ended = false;  // the end of the file ends the reading
-  for (;;) {
-    if (!NextLine()) {
-      ended = true;
-      break;
-    }
-    const std::string s = TrimText(L.Line());
-    if (s.empty() || s[0] == '#') continue;
-    if (s[0] != '_') break;
-    const std::string tag = s.substr(0, std::find_if(s.begin(), s.end(), StructurefilesIsSpace) - s.begin());
+  auto markTag = [&](const std::string& tag) {
     if (columns < MaxMarked) {
       auto mark = [&](const char* name, int& column) {
         if (tag.rfind(name, 0) == 0) column = columns;
@@ -260,11 +305,56 @@ void TCifReader::Loop() {
       mark("_atom_site_fract_y", y);
       mark("_atom_site_fract_z", z);
       mark("_atom_site_occupancy", occupancy);
+      if (tag == "_atom_site_U_iso_or_equiv") uIso = columns;
+      if (tag == "_atom_site_B_iso_or_equiv") bIso = columns;
+      if (tag == "_atom_site_aniso_label") anisoLabel = columns;
+      for (int k = 0; k < 6; ++k) {
+        if (tag == anisoU[k]) uColumns[k] = columns;
+        if (tag == anisoB[k]) bColumns[k] = columns;
+      }
     }
     ++columns;
+  };
+  // Tags may stand on the loop_ line itself.
+  for (const std::string& tag : CifTokens(TrimText(L.Line()).substr(5), static_cast<std::size_t>(MaxMarked)))
+    if (!tag.empty() && tag[0] == '_') markTag(tag);
+  bool ended = false;  // the end of the file ends the reading
+  for (;;) {
+    if (!NextLine()) {
+      ended = true;
+      break;
+    }
+    const std::string s = TrimText(L.Line());
+    if (s.empty() || s[0] == '#') continue;
+    if (s[0] != '_') break;
+    markTag(s.substr(0, std::find_if(s.begin(), s.end(), StructurefilesIsSpace) - s.begin()));
   }
   auto inFirstThree = [](int c) { return c >= 0 && c < 3; };
-  if (!(inFirstThree(label) || inFirstThree(type) || inFirstThree(x) || inFirstThree(y) || inFirstThree(z))) {
+  const bool atomLoop =
+      inFirstThree(label) || inFirstThree(type) || inFirstThree(x) || inFirstThree(y) || inFirstThree(z);
+  const bool uAniso = std::any_of(std::begin(uColumns), std::end(uColumns), [](int c) { return c >= 0; });
+  const bool bAniso = std::any_of(std::begin(bColumns), std::end(bColumns), [](int c) { return c >= 0; });
+  if (!atomLoop && anisoLabel >= 0 && (uAniso || bAniso)) {
+    if (ended) return;
+    // The anisotropic displacements of atoms by their labels; U when the
+    // loop has U columns, else B. A row with an unknown value is left out.
+    const int* of = uAniso ? uColumns : bColumns;
+    const std::size_t needed =
+        static_cast<std::size_t>(std::max({anisoLabel, of[0], of[1], of[2], of[3], of[4], of[5]}) + 1);
+    Rows(needed, "anisotropic displacement loop", [&](const std::vector<std::string>& row) {
+      TAnisotropic a;
+      a.IsB = !uAniso;
+      for (int k = 0; k < 6; ++k) {
+        if (of[k] < 0) continue;
+        const std::string& v = row[static_cast<std::size_t>(of[k])];
+        if (Unknown(v)) return;
+        a.Values[static_cast<std::size_t>(k)] = CifReal(v, Where() + ", value " + std::to_string(of[k] + 1));
+      }
+      Anisotropic[row[static_cast<std::size_t>(anisoLabel)]] = a;
+    });
+    return;
+  }
+  if (!atomLoop) {
     FPutBack = !ended;  // not an atom loop: its rows are ordinary lines
     return;
   }
@@ -274,28 +364,8 @@ void TCifReader::Loop() {
     throw EConvertError("the atom-site loop of line " + std::to_string(loopLine) + " has no fractional coordinates");
   if (AtomLoopLine == 0) AtomLoopLine = loopLine;
   if (ended) return;
-  const int needed = std::max({label, type, x, y, z, occupancy}) + 1;
-
-  // The current line is the first row.
-  do {
-    const std::string& raw = L.Line();
-    if (!raw.empty() && raw[0] == ';')
-      throw EConvertError(Where() + ": a text field inside the atom-site loop");
-    const std::string s = TrimText(raw);
-    if (s.empty() || s[0] == '#') continue;
-    if (s[0] == '_' || IsReservedWord(s)) {
-      FPutBack = true;
-      return;
-    }
-    // A row that ends the file without a line end may have lost the end of
-    // its last value.
-    if (L.Unterminated())
-      throw EInOutError(Where() + ": the file ends inside this row of the atom-site loop (no line end after it)", 100);
-    const std::vector<std::string> row = CifTokens(s, static_cast<std::size_t>(needed));
-    if (static_cast<int>(row.size()) < needed)
-      throw EInOutError(Where() + " holds " + std::to_string(row.size()) + " values where the atom-site loop needs " +
-                            std::to_string(needed),
-                        106);
+  const std::size_t needed = static_cast<std::size_t>(std::max({label, type, x, y, z, occupancy, uIso, bIso}) + 1);
+  Rows(needed, "atom-site loop", [&](const std::vector<std::string>& row) {
     TAtom atom;
     atom.Label = label >= 0 ? ToAtomSymbol4(row[static_cast<std::size_t>(label)]) : ToAtomSymbol4("");
     atom.AtomType = type >= 0 ? ToAtomSymbol4(row[static_cast<std::size_t>(type)]) : ToAtomSymbol4("");
@@ -313,8 +383,16 @@ void TCifReader::Loop() {
       const std::string& v = row[static_cast<std::size_t>(occupancy)];
       if (!Unknown(v)) atom.N = CifReal(v, Where() + ", value " + std::to_string(occupancy + 1));
     }
+    // The isotropic displacement as B = 8 pi^2 U, or as the file's B.
+    for (const int column : {uIso, bIso}) {
+      if (column < 0 || Unknown(row[static_cast<std::size_t>(column)])) continue;
+      const float v = CifReal(row[static_cast<std::size_t>(column)], Where() + ", value " + std::to_string(column + 1));
+      atom.B = column == uIso ? SingleOf(v * UisoToB) : v;
+      break;
+    }
     Atoms.push_back(atom);
-  } while (NextLine());
+    Labels.push_back(label >= 0 ? row[static_cast<std::size_t>(label)] : std::string());
+  });
 }
 
 }  // namespace
@@ -362,7 +440,7 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
     return false;
   }
   const std::optional<std::string>& spaceGroup = cif.SpaceGroupOld ? cif.SpaceGroupOld : cif.SpaceGroupNew;
-  const bool any = cif.Z || spaceGroup || cif.Title || !cif.Atoms.empty() ||
+  const bool any = cif.Z || spaceGroup || cif.Title || cif.PhaseName || !cif.Atoms.empty() ||
                    std::any_of(std::begin(cif.Cell), std::end(cif.Cell), [](const auto& v) { return v.has_value(); });
   if (!any) {
     ShowMessage(std::string(invalid) + ": " + fileName + " holds no cell, space group or atom sites.");
@@ -385,14 +463,26 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
     ShowMessage(std::string(invalid) + ": " + fileName + " holds no atom sites; it ends without " + list + ".");
     return false;
   }
-  if (cif.Title) phase.Title = *cif.Title;
+  // The phase's name, else its structural formula.
+  if (cif.PhaseName)
+    phase.Title = *cif.PhaseName;
+  else if (cif.Title)
+    phase.Title = *cif.Title;
   if (spaceGroup) phase.SpaceGroup = *spaceGroup;
   for (int k = 0; k < 6; ++k)
     if (cif.Cell[k]) *phase.Value(ppA + k) = *cif.Cell[k];
   if (cif.Z) phase.Z = *cif.Z;
-  // N = site fraction x m / M in the phase's (new) space group.
-  for (TAtom a : cif.Atoms) {
+  const std::array<double, 6> cell = {phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma};
+  for (std::size_t i = 0; i < cif.Atoms.size(); ++i) {
+    TAtom a = cif.Atoms[i];
+    // N = site fraction x m / M in the phase's (new) space group.
     a.N = SingleOf(double(a.N) * FullOccupancy(phase.SpaceGroup, a.X, a.Y, a.Z));
+    // The anisotropic displacements as the model's terms on the phase's cell
+    // (none on a cell without volume).
+    const auto aniso = cif.Labels[i].empty() ? cif.Anisotropic.end() : cif.Anisotropic.find(cif.Labels[i]);
+    std::array<float, 6> terms{};
+    if (aniso != cif.Anisotropic.end() && AnisotropicTerms(aniso->second.Values, aniso->second.IsB, cell, terms))
+      for (int t = apB11; t <= apB23; ++t) *a.Value(t) = terms[static_cast<std::size_t>(t - apB11)];
     phase.AddAtom(a);
   }
   return true;

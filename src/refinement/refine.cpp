@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
+#include "platform/dialogscope.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
@@ -405,9 +407,50 @@ std::string TRefine::DataFileErrorText() const {
   return text;
 }
 
+std::string TRefine::DataReadErrorText(int code) const {
+  std::string text = ShownErrorText(code);
+  for (int h = 1; Model && h <= Model->HistogramCount(); ++h) {
+    if (Model->Histogram(h)->IsCalculation()) continue;
+    const std::string name = FindDataFile(*Model, DataFileName, h);
+    if (name.empty()) continue;
+    // Read again as the engine read it, to say what stood in the way.
+    const int kind = GetFileKind(name);
+    std::vector<std::string> said;
+    TData data;
+    {
+      TDialogScope scope([&](const TDialogRequest& r) {
+        said.push_back(r.Text);
+        return DefaultAnswer(r);
+      });
+      data.ReadDataFile(name, h, kind);
+    }
+    if (data.Status() == psObserved && data.PointCount() >= 2) continue;
+    std::string why;
+    std::error_code error;
+    if (std::filesystem::file_size(name, error) == 0 && !error)
+      why = "is empty";
+    else if (code == 22 && kind == 4)
+      why = "does not begin with the start, step and stop of a pattern";
+    else if (code == 22 && kind == 7)
+      why = "has no BANK line as its second line";
+    else if (!said.empty())
+      why = "cannot be read: " + said.front();
+    else
+      why = "holds fewer than two data points";
+    text += ": " + name + " " + why;
+    if (Model->HistogramCount() > 1) text += " (the data of histogram " + std::to_string(h) + ")";
+    if (text.back() != '.') text += ".";
+    break;
+  }
+  if (!DataFileAdvice.empty()) text += " " + DataFileAdvice;
+  return text;
+}
+
 void TRefine::ShowError(int code) {
   if (code == 6)
     Say(DataFileErrorText());
+  else if (code >= 21 && code <= 23)
+    Say(DataReadErrorText(code));
   else if (code != 0)
     Say(ShownErrorText(code));
   LastError = code;

@@ -122,6 +122,9 @@ private:
   // The text of error 6: the data file the run looked for, why it is none,
   // and DataFileAdvice.
   std::string DataFileErrorText() const;
+  // The text of errors 21 to 23: the data file the run could not read, why,
+  // and DataFileAdvice.
+  std::string DataReadErrorText(int code) const;
 
   struct TAgreement {
     float Rp, Rwp, Chi2;

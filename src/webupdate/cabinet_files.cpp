@@ -15,7 +15,8 @@
 namespace {
 
 // An entry's name inside the cabinet, as a relative path below the target;
-// false for an absolute name or one that climbs out.
+// false for an absolute name, one that climbs out, and one that names a
+// hidden file or folder (".bashrc", ".config/..."), which are the user's.
 bool EntryPath(const char* name, std::string& path) {
   if (!name || !*name) return false;
   path = LocalPath(name);
@@ -25,7 +26,7 @@ bool EntryPath(const char* name, std::string& path) {
   while (start <= path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
-    if (end - start == 2 && path.compare(start, 2, "..") == 0) return false;
+    if (end - start >= 2 && path[start] == '.') return false;
     start = end + 1;
   }
   return true;

@@ -311,7 +311,37 @@ std::string RealLocation(const std::string& path) {
 
 }  // namespace
 
-bool IsSafeTarget(const std::string& target) {
+namespace {
+
+// The folder of the path's last part when it is taken as a folder, as
+// realpath gives it: absolute, normalised, every link followed.
+std::string RealFolder(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  if (folder.empty() || folder == "/") return std::string();
+  return RealLocation(folder);
+}
+
+// Whether the part of path below root names no hidden file or folder
+// (".bashrc", ".config/autostart"): those are the user's, not the program's.
+bool NothingHiddenBelow(const std::string& path, const std::string& root) {
+  size_t start = root.size();
+  while (start < path.size()) {
+    if (path[start] == '/') {
+      ++start;
+      continue;
+    }
+    if (path[start] == '.') return false;
+    const size_t end = path.find('/', start);
+    start = end == std::string::npos ? path.size() : end;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsSafeTarget(const std::string& target) { return IsSafeTarget(target, {}); }
+
+bool IsSafeTarget(const std::string& target, const std::vector<std::string>& moreFolders) {
   std::string path = LocalPath(target);
   size_t start = 0;
   while (start <= path.size()) {
@@ -342,14 +372,18 @@ bool IsSafeTarget(const std::string& target) {
   if (normal.empty()) normal = "/";
   // The folder a link leads to counts, not the name it is reached by.
   const std::string real = RealLocation(normal);
-  // Of the temporary folders only the user's own: not the whole of a shared /tmp.
-  const std::string roots[] = {GetCurrentDir(), zv_sysinfo::ProgramFolder(), InstallationPrefix(), UserTempFolder(),
-                               ConfigFolder()};
+  // The program's own folders; not the current one, which is the user's
+  // (a model, or the home folder with its .bashrc). Of the temporary folders
+  // only the user's own: not the whole of a shared /tmp.
+  std::vector<std::string> roots = {zv_sysinfo::ProgramFolder(), InstallationPrefix(), UserTempFolder(),
+                                    ConfigFolder()};
+  roots.insert(roots.end(), moreFolders.begin(), moreFolders.end());
+  // A program placed in the home folder (or in ~/bin) does not make the home its own.
+  const std::string home = RealFolder(HomeFolder());
   for (const std::string& root : roots) {
-    std::string r = root;
-    while (r.size() > 1 && r.back() == '/') r.pop_back();
-    if (r.empty() || r == "/") continue;
-    if (Within(real, RealLocation(r))) return true;
+    const std::string r = RealFolder(root);
+    if (r.empty() || (!home.empty() && Within(home, r))) continue;
+    if (Within(real, r) && NothingHiddenBelow(real, r)) return true;
   }
   return false;
 }

@@ -70,11 +70,15 @@ bool TextInList(const std::string& name, const std::string& list);
 // The text with '\' turned into '/', as the file system takes it.
 std::string LocalPath(const std::string& path);
 // False for a path holding a ".." segment, for a drive path "C:...", and for
-// a path that leads (through any links) outside the folders an update may
-// write to: the current folder, the program's folder and installation
-// prefix, the user's own temporary folder (UserTempFolder) and the
-// configuration folder.
+// a path that leads (through any links) outside the program's own folders:
+// its folder and installation prefix, the user's own temporary folder
+// (UserTempFolder) and the configuration folder; never the current folder
+// (the user's), nor a folder that holds the home folder (a program in ~/bin),
+// nor a hidden file or folder below them (".bashrc", ".config/...").
 bool IsSafeTarget(const std::string& path);
+// The same with further folders of the program's (the updater's: the folder
+// it was started in, which the program checked first).
+bool IsSafeTarget(const std::string& path, const std::vector<std::string>& moreFolders);
 // The installation prefix: the program's folder, or its parent when that is
 // a "bin" folder; without a trailing '/'.
 std::string InstallationPrefix();

@@ -109,6 +109,7 @@ std::string NetUpdateStatusText(int code) {
       {954, "Closed FTP connection"},
       {955, "Disconnect dialup"},
       {956, "Authentication cancelled"},
+      {957, "Time allowed : %s"},
       {958, "Spawn %s"},
       {959, "Restart app in directory : %s"},
       {962, "Found application component : %s"},
@@ -133,16 +134,37 @@ std::string AboutSpan(long long seconds) {
   return std::string();
 }
 
+// "73 hours": rounded up, in the largest unit that gives at least ten of
+// them (a bound of three days and an hour is not said as four days).
+std::string AtMostSpan(uint64_t ms) {
+  static const struct {
+    uint64_t Ms;
+    const char* Name;
+  } units[] = {{86400000, "day"}, {3600000, "hour"}, {60000, "minute"}};
+  for (const auto& u : units)
+    if (ms >= 10 * u.Ms) return std::to_string((ms + u.Ms - 1) / u.Ms) + " " + u.Name + "s";
+  const uint64_t seconds = std::max<uint64_t>(1, (ms + 999) / 1000);
+  return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
 }  // namespace
 
-std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs) {
+std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int MinRate) {
+  return AtMostSpan(BoundMs) + " for the " + std::to_string(Size) + " bytes of " + URL + ", at the least rate of " +
+         std::to_string(MinRate) + " bytes a second";
+}
+
+std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs, uint64_t AllowedMs) {
   std::string text = "Received " + std::to_string(Received);
   if (Total > 0) text += " of " + std::to_string(Total);
   text += " bytes";
-  if (ElapsedMs == 0 || Received <= 0) return text;
-  const long long rate = static_cast<long long>(static_cast<double>(Received) * 1000.0 / static_cast<double>(ElapsedMs));
-  text += ", " + std::to_string(rate) + " bytes a second";
-  if (Total > Received && rate > 0) text += ", " + AboutSpan((Total - Received + rate - 1) / rate) + " to go";
+  if (ElapsedMs > 0 && Received > 0) {
+    const long long rate =
+        static_cast<long long>(static_cast<double>(Received) * 1000.0 / static_cast<double>(ElapsedMs));
+    text += ", " + std::to_string(rate) + " bytes a second";
+    if (Total > Received && rate > 0) text += ", " + AboutSpan((Total - Received + rate - 1) / rate) + " to go";
+  }
+  if (AllowedMs > 0) text += ", " + AtMostSpan(AllowedMs) + " allowed in all";
   return text;
 }
 
@@ -665,8 +687,10 @@ void TNetUpdate::DownloadFileList() {
     // A file goes only where an update may write.
     const bool safeTarget = IsSafeTarget(f->TargetDir);
     if (!safeTarget)
-      ReportRefusal("Refused: the target folder " + f->TargetDir + " lies outside the folders an update may write to");
-    if (safeTarget && !IsSafeName(name)) ReportRefusal("Refused: " + url + " names no file");
+      ReportRefusal("Refused: the target folder " +
+                    (f->TargetDir.empty() ? GetCurrentDir() + " (the current one)" : f->TargetDir) +
+                    " lies outside the folders an update may write to");
+    if (safeTarget && !IsSafeName(name)) ReportRefusal(NameRefusal(url, name));
     const bool safe = safeTarget && IsSafeName(name);
     if (safe && !f->TargetDir.empty() && !DirectoryExists(LocalPath(f->TargetDir))) ForceFolderPath(f->TargetDir);
     if (safe && DownloadFile(url, f->Compressed, f->TargetDir, f)) {
@@ -745,6 +769,13 @@ std::string TNetUpdate::WriteUpdaterProgram() {
 
 void TNetUpdate::StartUpdater() {
   const std::string folder = GetCurrentDir();
+  // The updater puts files in place in the folder it runs in: only in one of
+  // the program's own, never in the user's (the program keeps running then,
+  // and the delivered files wait under their "_new" names).
+  if (!IsSafeTarget(folder)) {
+    ReportRefusal("Refused: the updater would work in " + folder + ", which is not one of the program's folders");
+    return;
+  }
   ReportStatus(959, folder, usInfo, 0);
   bool cancel = false;
   CheckCancel(cancel);

@@ -60,7 +60,15 @@ bool IsUpdateFailure(int StatusCode);
 // "of ..." when the total is not known), the average rate since its start
 // ("<n> bytes a second") once time has passed, and the time the rest takes
 // at that rate ("about <n> <seconds|minutes|hours|days> to go").
-std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs);
+// With the time the transfer is given (AllowedMs, 0: none), that too
+// (", <n> <unit> allowed in all").
+std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs, uint64_t AllowedMs = 0);
+
+// The bound on a transfer's whole time, as its status (957, "Time allowed :
+// %s") says it when the transfer starts: "<n> <seconds|minutes|hours|days>
+// for the <Size> bytes of <URL>, at the least rate of <MinRate> bytes a
+// second", the span rounded up.
+std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int MinRate);
 
 // Where the last control-file URL and the last update date are kept.
 class TLastURLEntry : public TPersistent {
@@ -317,13 +325,18 @@ private:
   // target; empty when it may.
   std::string Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum,
                         int32_t Crc, const TFileDescription* Checks) const;
+  // A status of the run's own words (not one of the numbered texts).
+  void ReportText(const std::string& Text, int StatusCode);
   // Why a file or a text was refused, as an error status (code 1) before the
   // status that says what failed.
   void ReportRefusal(const std::string& Text);
   // The progress of a transfer that started at Started (GetTickCount), as a
   // status (code 3) when ProgressStatusMs has passed since LastShown.
-  void ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown);
+  void ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown,
+                      uint64_t AllowedMs = 0);
   static bool IsSafeName(const std::string& Name);
+  // Why a file of that name is not fetched.
+  static std::string NameRefusal(const std::string& AURL, const std::string& Name);
   // Serves the windows while a transfer waits; false when the user cancelled.
   bool KeepWaiting();
   bool FWaitCancelled = false;

@@ -144,8 +144,14 @@ bool TNetUpdate::KeepWaiting() {
 }
 
 bool TNetUpdate::IsSafeName(const std::string& Name) {
-  return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string::npos &&
-         Name.find('\\') == std::string::npos;
+  // A hidden file (".bashrc", ".profile") is the user's, never one of the program's.
+  return !Name.empty() && Name[0] != '.' && Name.find('/') == std::string::npos && Name.find('\\') == std::string::npos;
+}
+
+std::string TNetUpdate::NameRefusal(const std::string& AURL, const std::string& Name) {
+  if (Name.size() > 1 && Name[0] == '.' && Name != ".." && Name.find_first_of("/\\") == std::string::npos)
+    return "Refused: " + AURL + " names the hidden file " + Name + ", which is no file of the program's";
+  return "Refused: " + AURL + " names no file";
 }
 
 std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long long& Total) {
@@ -234,18 +240,19 @@ std::string TNetUpdate::Rejection(const std::string& AURL, long long Received, l
   return std::string();
 }
 
-void TNetUpdate::ReportRefusal(const std::string& Text) {
+void TNetUpdate::ReportText(const std::string& Text, int StatusCode) {
   if (Logging) LogLine(Text);
-  if (OnStatus) OnStatus(this, Text, usNoConnection, 0);
+  if (OnStatus) OnStatus(this, Text, StatusCode, 0);
 }
 
-void TNetUpdate::ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown) {
+void TNetUpdate::ReportRefusal(const std::string& Text) { ReportText(Text, usNoConnection); }
+
+void TNetUpdate::ReportProgress(long long Received, long long Total, uint64_t Started, uint64_t& LastShown,
+                                uint64_t AllowedMs) {
   const uint64_t now = GetTickCount();
   if (now - LastShown < static_cast<uint64_t>(std::max(ProgressStatusMs, 0))) return;
   LastShown = now;
-  const std::string text = TransferProgressText(Received, Total, now - Started);
-  if (Logging) LogLine(text);
-  if (OnStatus) OnStatus(this, text, usStep, 0);
+  ReportText(TransferProgressText(Received, Total, now - Started, AllowedMs), usStep);
 }
 
 namespace {
@@ -293,6 +300,12 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
     ReportRefusal(TooLarge(AURL, limit));
     return std::string();
   }
+  // A size known bounds the transfer's whole time; the status says how long.
+  const long long known = total > 0 ? total : expected;
+  t->SetKnownSize(known);
+  const TTransferLimits limits = TransferLimits();
+  const uint64_t allowed = TransferTimeBoundMs(known, limits);
+  if (allowed > 0) ReportStatus(957, TransferBoundText(AURL, known, allowed, limits.MinRate), usStep, 0);
   TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
   if (!out.F)
     ReportRefusal("Cannot make a temporary file in " +
@@ -338,7 +351,7 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
       break;
     }
     if (OnFileProgress) OnFileProgress(this, ShownName, static_cast<int>(pos), static_cast<int>(total));
-    ReportProgress(pos, total, started, shown);
+    ReportProgress(pos, total, started, shown, allowed);
     CheckCancel(cancel);
   }
   t->Close();
@@ -381,7 +394,7 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
     const bool namesFile = !folder.empty() && folder.back() != '/' && !DirectoryExists(folder);
     const std::string target = namesFile ? TargetFolder : TargetFolder + name;
     if (!namesFile && !IsSafeName(name)) {
-      ReportRefusal("Refused: " + AURL + " names no file");
+      ReportRefusal(NameRefusal(AURL, name));
       return false;
     }
     if (!CopySourceFile(AURL, target, Checks)) return false;
@@ -395,7 +408,7 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
     return true;
   }
   if (!IsSafeName(name)) {
-    ReportRefusal("Refused: " + AURL + " names no file");
+    ReportRefusal(NameRefusal(AURL, name));
     return false;
   }
   const std::string temp = Receive(AURL, TargetFolder, TargetFolder + name, Checks);
@@ -417,7 +430,7 @@ bool TNetUpdate::DownloadToTempFile(const std::string& AURL, std::string& LocalN
   if (UpdateType == fileUpdate) {
     const std::string name = FileNameFromURL(AURL);
     if (!IsSafeName(name)) {
-      ReportRefusal("Refused: " + AURL + " names no file");
+      ReportRefusal(NameRefusal(AURL, name));
       return false;
     }
     const std::string target = IncludeTrailingPathDelimiter(LocalPath(Folder)) + name;

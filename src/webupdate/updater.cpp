@@ -53,6 +53,10 @@ void TUpdater::Log(const std::string& text) {
   std::fclose(f);
 }
 
+// The updater works in the folder the program was started in, which the
+// program checked to be one of its own before it started the updater.
+bool IsSafe(const std::string& path) { return IsSafeTarget(path, {GetCurrentDir()}); }
+
 bool EndsWithNew(const std::string& name) {
   return name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == "_NEW";
 }
@@ -66,7 +70,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     const std::string stem = local.substr(0, local.size() - 4);
     const std::string dest = LocalPath(target) + stem;
     if (!FileExists(local)) return;
-    if (!IsSafeTarget(local) || !IsSafeTarget(dest)) {
+    if (!IsSafe(local) || !IsSafe(dest)) {
       Log("upd refused target " + dest);
       return;
     }
@@ -79,7 +83,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     // folder when there is one).
     const std::string stem = local.substr(0, local.size() - 4);
     const std::string patched = target.empty() ? stem : LocalPath(target) + ExtractFileName(stem);
-    if (!IsSafeTarget(patched)) {
+    if (!IsSafe(patched)) {
       Log("upd refused target " + patched);
       return;
     }
@@ -87,7 +91,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     DeleteFile(local);
   } else if (ext == ".CAB") {
     Log("upd cab extract " + name + " " + target);
-    if (!IsSafeTarget(target)) {
+    if (!IsSafe(target)) {
       Log("upd refused target " + target);
       return;
     }
@@ -109,7 +113,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     if (expanded.empty()) return;  // not LZ-compressed: nothing to expand
     Log("upd lzexpand " + name + " " + target);
     Log("upd lzexpand dest. filename " + ExtractFileName(expanded));
-    if (!IsSafeTarget(expanded) || (!target.empty() && !IsSafeTarget(target))) {
+    if (!IsSafe(expanded) || (!target.empty() && !IsSafe(target))) {
       Log("upd refused target " + target);
       return;
     }
@@ -158,7 +162,7 @@ void TUpdater::ProcessList(const std::string& name, int depth) {
     const std::string target = ini.ReadString("FILES", "TARGET" + std::to_string(n), "").substr(0, 128);
     Log("upd inf: " + file + " " + target);
     const std::string expanded = ExpandUpdaterTarget(target);
-    if (!IsSafeTarget(expanded)) {
+    if (!IsSafe(expanded)) {
       Log("upd refused target " + expanded);
       continue;
     }

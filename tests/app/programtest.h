@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/analysis/rdfwindow.h"
 #include "app/editors/constraintswindow.h"
@@ -27,6 +28,9 @@
 #include "platform/ui/dialogs/commondialogs.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
+#include "support/gui/queuedinput.h"
+#include "toolbar/toolbar.h"
+#include "toolbar/views.h"
 
 namespace mainwindowtest {
 
@@ -64,6 +68,34 @@ protected:
 
   bool Started = false;
 };
+
+// The toolbar's button of a command, clicked as the mouse clicks it.
+inline void ClickToolbarButton(TTBToolbar* bar, TBasicAction* action) {
+  for (int i = 0; i < bar->Items()->Count(); ++i) {
+    TTBCustomItem* item = bar->Items()->Items(i);
+    if (item->Action() != action) continue;
+    TTBItemViewer* v = bar->View()->Find(item);
+    ASSERT_NE(v, nullptr);
+    // Queued: a pressed button runs its own loop until the release.
+    guitest::PostClick(bar, v->BoundsRect.Left + 4, v->BoundsRect.Top + 4);
+    guitest::ProcessEvents();
+    return;
+  }
+  FAIL() << "no button for " << action->Name();
+}
+
+// The item of a menu bar at the path of captions; nil when there is none.
+inline TTBCustomItem* MenuItem(TTBToolbar* bar, const std::vector<std::string>& path) {
+  TTBCustomItem* at = bar->Items();
+  for (const std::string& caption : path) {
+    TTBCustomItem* found = nullptr;
+    for (int i = 0; i < at->Count() && !found; ++i)
+      if (at->Items(i)->Caption() == caption) found = at->Items(i);
+    if (!found) return nullptr;
+    at = found;
+  }
+  return at;
+}
 
 // File > New: the wizard's OK, then Save As names the file. The number of
 // save dialogs shown.

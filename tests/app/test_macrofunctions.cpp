@@ -278,6 +278,50 @@ TEST_F(MacroLibraryTest, PlotRietveldShowsTheRunsPattern) {
   EXPECT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(1));
 }
 
+// A start that failed left no pattern: PLOTRIETVELD reports that with the
+// code of a refused operation and shows no empty chart.
+TEST_F(MacroLibraryTest, PlotRietveldAfterAFailedStartReportsTheFailure) {
+  MacrofunctionsWriteInput(dir.File("run.inp"));
+  fake.Set("startError", 6);
+  EXPECT_EQ(Run("A = OPENRIETVELD(\"run\")\nWRITE(STARTRIETVELD())\nWRITE(PLOTRIETVELD(1))"), "6|499");
+  EXPECT_TRUE(plotted.empty());
+}
+
+// The data file of a macro's run is the one the refinement window's run of
+// the model takes: the one SETDATAFILE named; else, with "Automatically
+// assign datafile name" ticked, the model's own beside its file (the engine
+// adds the extension of the model's data format), whether OPENRIETVELD got
+// the name with its extension or without. Unticked, the name as the script
+// gave it. The data file the refinement window shows follows the model, as
+// after File > Open: another model's is not kept.
+TEST_F(MacroLibraryTest, StartRietveldTakesTheDataFileAsTheRefinementWindowDoes) {
+  MacrofunctionsWriteInput(dir.File("run.inp"));
+  dir.Write("run.dat", "");
+  struct TRestore {
+    ~TRestore() { AssignDatafile = false; }
+  } restore;
+  struct TCase {
+    bool Assign;
+    std::string Open, SetData, Data, Shown;
+  };
+  const TCase cases[] = {
+      {true, "run.inp", "", "run", "run.dat"},
+      {true, "run", "", "run", "run.dat"},
+      {true, "run.inp", "d.dat", "d.dat", "run.dat"},
+      {false, "run", "", "run", ""},
+      {false, "run.inp", "", "run.inp", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Open + (c.Assign ? " assigned" : "") + " " + c.SetData);
+    AssignDatafile = c.Assign;
+    DataFileName = "other.dat";
+    const std::string set = c.SetData.empty() ? "" : "A = SETDATAFILE(\"" + c.SetData + "\")\n";
+    EXPECT_EQ(Run("A = OPENRIETVELD(\"" + c.Open + "\")\n" + set + "WRITE(STARTRIETVELD())"), "0");
+    EXPECT_EQ(fake.Text("data"), c.Data);
+    EXPECT_EQ(DataFileName, c.Shown);
+  }
+}
+
 TEST_F(MacroLibraryTest, FilesAndMenusAndOutput) {
   dir.Write("a.txt", "a");
   EXPECT_EQ(Run("WRITE(DELETEFILE(\"a.txt\"))\nWRITE(DELETEFILE(\"a.txt\"))\nWRITE(DELETEFILE(3))\n"

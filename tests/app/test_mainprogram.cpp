@@ -4,12 +4,15 @@
 // settings back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,8 +31,10 @@ std::string Examples() {
   return std::string(source ? source : "../..") + "/examples/";
 }
 
-// Runs the program with the arguments and extra environment; its exit status.
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+// Runs a command with the extra environment (standard error to errorFile
+// when one is named); its exit status.
+int RunCommand(const std::vector<std::string>& command, const std::vector<std::string>& extraEnv,
+               const std::string& errorFile = std::string()) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -39,18 +44,31 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
     if (!replaced) env.push_back(entry);
   }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  const std::string program = zv_mainplatform::ProgramFolderPath() + "zelvora";
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  std::vector<char*> argv;
+  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errorFile.empty()) posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT, 0600);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ProgramPath() { return zv_mainplatform::ProgramFolderPath() + "zelvora"; }
+
+// Runs the program with the arguments and extra environment; its exit status.
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+  std::vector<std::string> command{ProgramPath()};
+  command.insert(command.end(), args.begin(), args.end());
+  return RunCommand(command, extraEnv);
 }
 
 // A value of the program's store in the folder.
@@ -87,6 +105,76 @@ TEST(Program, AnUnknownFileKindIsReportedAndTheProgramCarriesOn) {
             0);
   // It ran to its close: the settings were written.
   EXPECT_NE(StoreText(config).find("\"RefineonEntry\""), std::string::npos);
+}
+
+// The program starts whatever TMPDIR says: its work folder is a fresh one of its own where the usual one cannot
+// be had or is not to be trusted (another user made it first in a shared folder). It never aborts.
+TEST(Program, StartsWhereItsUsualWorkFolderCannotBeHad) {
+  TTempDir dir;
+  const std::string config = dir.Path() + "config";
+  const std::string uid = std::to_string(::getuid());
+  dir.Write("a-file", "x");
+  ForceDirectories(dir.File("shared"));
+  ::chmod(dir.File("shared").c_str(), 01777);
+  // Someone else's base in the shared folder: only root can make one for the test.
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot) {
+    ForceDirectories(dir.File("shared/zelvora-" + uid));
+    ASSERT_EQ(::chown(dir.File("shared/zelvora-" + uid).c_str(), 65534, 65534), 0);
+  } else {
+    ASSERT_EQ(::symlink(dir.Path().c_str(), dir.File("shared/zelvora-" + uid).c_str()), 0);
+  }
+  const struct {
+    const char* What;
+    std::string TmpDir;
+  } cases[] = {
+      {"missing", dir.File("missing")},
+      {"a file", dir.File("a-file")},
+      {"relative", "tmp"},
+      {"too long", "/" + std::string(5000, 'a')},
+      {asRoot ? "the base made by another user" : "the base a link", dir.File("shared")},
+  };
+  // The toolkit's own folder goes where a desktop puts it, not into TMPDIR.
+  ForceDirectories(dir.File("runtime"));
+  ::chmod(dir.File("runtime").c_str(), 0700);
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunProgram({}, {"ZELVORA_CONFIG_HOME=" + config, "QT_QPA_PLATFORM=offscreen", "TMPDIR=" + c.TmpDir,
+                              "XDG_RUNTIME_DIR=" + dir.File("runtime"), "ZELVORA_QUIT_AFTER_START=1"}),
+              0)
+        << c.What;
+  }
+  // Nothing was made in the other user's folder, nor through the link, and the fresh folders went with their
+  // programs.
+  auto entries = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  if (asRoot) {
+    EXPECT_EQ(entries(dir.File("shared/zelvora-" + uid)), std::vector<std::string>{});
+  }
+  EXPECT_EQ(entries(dir.Path()), (std::vector<std::string>{"a-file", "config", "runtime", "shared"}));
+  EXPECT_EQ(entries(dir.File("shared")), std::vector<std::string>{"zelvora-" + uid});
+}
+
+// Where no folder at all can be made for its work files (the temporary folders read-only), the program says why
+// and ends with status 1, not with an abort. The read-only /tmp is a mount of a namespace of the test's own.
+TEST(Program, WithoutAnyWorkFolderSaysWhyAndEnds) {
+  if (RunCommand({"unshare", "-Urm", "sh", "-c", "mount -t tmpfs -o ro tmpfs /tmp"}, {}, "/dev/null") != 0)
+    GTEST_SKIP() << "no mount namespace of the test's own can be made here";
+  TTempDir dir;
+  const std::string errors = dir.File("errors.txt");
+  const int status =
+      RunCommand({"unshare", "-Urm", "sh", "-c", "mount -t tmpfs -o ro tmpfs /tmp && exec \"$0\"", ProgramPath()},
+                 {"ZELVORA_CONFIG_HOME=" + dir.Path() + "config", "QT_QPA_PLATFORM=offscreen", "TMPDIR=/tmp",
+                  "XDG_RUNTIME_DIR=", "ZELVORA_QUIT_AFTER_START=1"},
+                 errors);
+  EXPECT_EQ(status, 1);
+  const std::string said = TTempDir::Read(errors);
+  EXPECT_NE(said.find("Zelvora cannot start: I/O error 5 (Access denied): cannot make a private work folder: /tmp/"),
+            std::string::npos)
+      << said;
 }
 
 // The listing's cycles: "Cycle n" lines.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -504,6 +505,58 @@ TEST_F(EditFormTest, UpdateTakesTheEnginesFileIntoTheInputFile) {
   EXPECT_EQ(TTempDir::Read(input), upd);
   EXPECT_EQ(form->Mode(), TEditForm::emEditInput);
   EXPECT_EQ(form->Text(), "Refine: " + input);
+}
+
+// The text the editor saves over the model's input file came from another
+// file (Manual Edit edits the model as written to a work file, Update takes
+// the engine's file): the input file keeps its own line ends all the same,
+// whatever they are.
+TEST_F(EditFormTest, SavingOverTheInputFileKeepsItsLineEnds) {
+  auto lf = [](const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\r') {
+        out += text[i];
+        continue;
+      }
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+    return out;
+  };
+  auto with = [](const std::string& text, const std::string& lineEnd) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? lineEnd : std::string(1, c);
+    return out;
+  };
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Save after Manual Edit", [&] { form->actSave->Execute(); }},
+      {"Update after a run",
+       [&] {
+         fake.Set("convergeAt", 1);
+         form->actRefine->Execute();
+         ASSERT_TRUE(form->actUpdate->Enabled());
+         form->actUpdate->Execute();
+       }},
+  };
+  for (const std::string lineEnd : {"\r\n", "\r", "\n"})
+    for (const auto& [name, save] : ways) {
+      SCOPED_TRACE(std::string(name) + (lineEnd == "\n" ? " LF" : lineEnd == "\r" ? " CR" : " CR LF"));
+      const std::string input = dir.File("run.inp");
+      dir.Write("run.inp", with(lf(TTempDir::Read(WriteInput(input, "Edited"))), lineEnd));
+      delete Model;
+      Model = new TRietveld();
+      ASSERT_TRUE(Model->ReadInputFile(input));
+      InputFileName = input;
+      RunMode = rmManualEdit;
+      form->EditModelInput();
+      ASSERT_FALSE(form->RichEdit1->Modified());
+      save();
+      const std::string saved = TTempDir::Read(input);
+      EXPECT_NE(saved.find(lineEnd), std::string::npos);
+      EXPECT_EQ(saved, with(lf(saved), lineEnd));
+      EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+    }
 }
 
 TEST_F(EditFormTest, UpdateAfterARunWithoutUpdatedFileLeavesTheInput) {

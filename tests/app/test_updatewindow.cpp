@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/main/updatewindow.h"
 #include "app/state/programstate.h"
 #include "mainwindowtest.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/extctrls.h"
@@ -117,7 +119,7 @@ TEST_F(UpdateWindow, TheUpdateComponentIsSetAsTheWindowNeedsIt) {
       {"PostUpdateInfo.Enabled", yes(u.PostUpdateInfo()->Enabled), "False"},
       {"Signature", u.Signature, "NetUpdate"},
       {"SignatureCheck", yes(u.SignatureCheck), "False"},
-      {"TempDirectory", u.TempDirectory, "."},
+      {"TempDirectory", u.TempDirectory, ""},  // the private work folder
       {"TimeFormat", u.TimeFormat, "hh:nn"},
       {"TimeSeparator", std::string(1, u.TimeSeparator), ":"},
       {"UpdateType", std::to_string(u.UpdateType), std::to_string(ftpUpdate)},
@@ -132,34 +134,49 @@ TEST_F(UpdateWindow, TheUpdateComponentIsSetAsTheWindowNeedsIt) {
   for (const auto& c : cases) EXPECT_EQ(c.Value, c.Expected) << c.Setting;
 }
 
-// The control file of a web mirror is received in the folder the program runs in, and goes with the run; a
-// folder it cannot be written to is named with the reason, before the control file is given up.
-TEST_F(UpdateWindow, TheControlFileIsReceivedInTheCurrentFolder) {
+// The control file of a web mirror is received in the program's private work folder, and goes with the run;
+// nothing is written to the folder the program runs in, which is the user's, whether or not it can be written to.
+TEST_F(UpdateWindow, TheControlFileIsReceivedInThePrivateWorkFolder) {
   http.Put("/u/update.inf", "[update]\ndescr=nothing to fetch\n");
   UpdateSite = 1;
   const std::string here = GetCurrentDir();
-  ForceDirectories(dir.File("work"));
-  ASSERT_TRUE(SetCurrentDir(dir.File("work")));
-  auto form = LoopbackWindow("/u/");
-  std::vector<std::string> whileRead;
-  const TNetUpdateStatusEvent window = form->NetUpdate1->OnStatus;
-  form->NetUpdate1->OnStatus = [&](TObject* s, const std::string& text, int status, int error) {
-    if (text == "Update control file found") whileRead = FindFiles(dir.File("work"), "WUPD*");
-    window(s, text, status, error);
+  const std::string work = zv_sysinfo::WorkFolder();
+  const struct {
+    const char* What;
+    mode_t Mode;
+    bool Gone;
+  } cases[] = {
+      {"a folder of the user's", 0755, false},
+      {"a read-only folder", 0555, false},
+      {"a folder that is gone", 0755, true},
   };
-  form->btUpdateClick(form->btUpdate);
-  EXPECT_EQ(whileRead.size(), 1u);
-  EXPECT_TRUE(FindFiles(dir.File("work"), "WUPD*").empty());
-  EXPECT_TRUE(FindFiles(dir.Path(), "WUPD*").empty());
-  // A current folder that is gone: why, then what failed.
-  ForceDirectories(dir.File("gone"));
-  ASSERT_TRUE(SetCurrentDir(dir.File("gone")));
-  RemoveDir(dir.File("gone"));
-  auto again = LoopbackWindow("/u/");
-  again->btUpdateClick(again->btUpdate);
-  SetCurrentDir(here);
-  const std::string expected = Squeezed("No update file available.\nCannot make a temporary file in the current folder: ");
-  EXPECT_EQ(Squeezed(again->lbfiles->Caption()).substr(0, expected.size()), expected);
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string folder = dir.File("user" + std::to_string(++n));
+    ForceDirectories(folder);
+    ::chmod(folder.c_str(), c.Mode);
+    ASSERT_TRUE(SetCurrentDir(folder));
+    if (c.Gone) RemoveDir(folder);
+    auto form = LoopbackWindow("/u/");
+    std::vector<std::string> whileRead;
+    const TNetUpdateStatusEvent window = form->NetUpdate1->OnStatus;
+    form->NetUpdate1->OnStatus = [&](TObject* s, const std::string& text, int status, int error) {
+      if (text == "Update control file found") whileRead = FindFiles(work, "WUPD*");
+      window(s, text, status, error);
+    };
+    form->btUpdateClick(form->btUpdate);
+    SetCurrentDir(here);
+    ::chmod(folder.c_str(), 0755);
+    EXPECT_EQ(whileRead.size(), 1u);
+    EXPECT_TRUE(FindFiles(work, "WUPD*").empty());
+    if (DirectoryExists(folder)) {
+      EXPECT_TRUE(FindFiles(folder, "*").empty());
+    }
+    EXPECT_EQ(form->lbUpdateStatus->Caption(), "Closed Internet connection");
+    // Received whole, with nothing to say against the folder.
+    EXPECT_EQ(Squeezed(form->lbfiles->Caption()), Squeezed("Downloading update.inf  Size: 32"));
+  }
 }
 
 TEST_F(UpdateWindow, AWebMirrorRunsOverHttpAndASecondClickCloses) {
@@ -199,7 +216,7 @@ TEST_F(UpdateWindow, AWebMirrorRunsOverHttpAndASecondClickCloses) {
 }
 
 // OK during a run only asks the window to close: the download goes on to its end, the run finishes, and the
-// window closes once the run has returned.
+// window closes once the run has returned. The status says so at once, and keeps saying it while the run goes on.
 TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
   ForceDirectories(dir.File("target"));
   http.Put("/u/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/u/data.bin") +
@@ -212,6 +229,7 @@ TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
   guitest::TModalResponder modal;
   bool clicked = false, modalAfterClick = false;
   int lastPos = 0, afterRun = -1;
+  std::string beforeClick, statusAtClick, atClick, later;
   std::vector<std::string> statuses;
   modal.Do([&](TCustomForm* f) {
     const TNetUpdateStatusEvent window = form->NetUpdate1->OnStatus;
@@ -224,11 +242,17 @@ TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
       if (clicked) {
         // Asked to close, the window stays until the run returns.
         modalAfterClick = f->FormState().Contains(fsModal) && f->Visible();
+        if (!atClick.empty()) later = form->lbUpdateStatus->Caption();
         return;
       }
       clicked = true;
       // The window is served between blocks: a click arrives now.
-      QueueCall([&] { form->btUpdate->Click(); });
+      QueueCall([&] {
+        beforeClick = form->lbUpdateStatus->Caption();
+        statusAtClick = statuses.back();
+        form->btUpdate->Click();
+        atClick = form->lbUpdateStatus->Caption();
+      });
     };
     form->btUpdate->Click();
     afterRun = f->ModalResult();
@@ -237,6 +261,10 @@ TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
   form->ShowModal();
   EXPECT_TRUE(clicked);
   EXPECT_TRUE(modalAfterClick);
+  const std::string note = Squeezed("The window closes when the update run ends.");
+  EXPECT_EQ(Squeezed(beforeClick).find(note), std::string::npos) << beforeClick;
+  EXPECT_EQ(Squeezed(atClick), Squeezed(statusAtClick) + note) << atClick;
+  EXPECT_NE(Squeezed(later).find(note), std::string::npos) << later;
   EXPECT_EQ(lastPos, static_cast<int>(body.size()));
   EXPECT_EQ(TTempDir::Read(dir.File("target/data.bin")), body);
   EXPECT_TRUE(FindFiles(dir.File("target"), "WUPD*").empty());

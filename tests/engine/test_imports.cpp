@@ -32,18 +32,34 @@ const char* const RutileCif =
     "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
     "Ti1 Ti 0 0 0\nO1 O 0.3048 0.3048 0\n";
 
-// The same in an experiment file: fraction 1 and the site multiplicity.
-const char* const RutileExp =
-    " EXPR  NHST     1\n"
-    "CRS1    PNAM  Rutile\n"
-    "CRS1  ABC     4.593700  4.593700  2.958700\n"
-    "CRS1  ANGLES 90.000000 90.000000 90.000000\n"
-    "CRS1  SG SYM  P 42/m n m\n"
-    "CRS1  NATOM     2\n"
-    "CRS1  AT  1A  TI        0.000000  0.000000  0.000000  1.000000TI1        2I\n"
-    "CRS1  AT  2A  O         0.304800  0.304800  0.000000  1.000000O1         4I\n"
-    "HST  1 ICONS   1.54056   1.54439   0.00000   0.00000   0.50000\n"
-    "HST  1HSCALE       1.000000\n";
+// The same in an experiment file as GSAS lays it out (records of 80 columns
+// in the order of their keys, the last record last): fraction 1 and the site
+// multiplicity. `hap` records go in their place, before the histogram's.
+std::string RutileExp(const std::string& hap = "") {
+  auto records = [](std::initializer_list<const char*> lines) {
+    std::string text;
+    for (std::string line : lines) {
+      line.resize(80, ' ');
+      text += line + "\n";
+    }
+    return text;
+  };
+  return records({" EXPR  HTYP1  PXC",
+                  " EXPR  NHST     1",
+                  "CRS1    PNAM  Rutile",
+                  "CRS1   NATOM    2",
+                  "CRS1  ABC     4.593700  4.593700  2.958700    N    0",
+                  "CRS1  ANGLES   90.0000   90.0000   90.0000",
+                  "CRS1  AT  1A  TI        0.000000  0.000000  0.000000  1.000000TI1        2 000",
+                  "CRS1  AT  1B  0.005000                                                    I",
+                  "CRS1  AT  2A  O         0.304800  0.304800  0.000000  1.000000O1         4 000",
+                  "CRS1  AT  2B  0.005000                                                    I",
+                  "CRS1  SG SYM  P 42/m n m",
+                  "HAP1 1PHSFR        1.000000    N    0"}) +
+         hap +
+         records({"HST  1 ICONS  1.540560  1.544390  0.000000         0       0.5    0",
+                  "HST  1HSCALE       1.000000    Y    0", "ZZZZZZZZZZZZ  Last EXP file record"});
+}
 
 void AddXrayHistogram(TRietveld& model) {
   THistogram* h = model.NewHistogram();
@@ -95,7 +111,7 @@ TEST(Imports, OneOccupancyConventionFromWindowCifAndExperimentFile) {
   ASSERT_TRUE(ReadCifFile(dir.Write("rutile.cif", RutileCif), *cif.Phase(1)));
 
   TRietveld exp;
-  ASSERT_TRUE(ImportGSAS(exp, dir.Write("rutile.exp", RutileExp)));
+  ASSERT_TRUE(ImportGSAS(exp, dir.Write("rutile.exp", RutileExp())));
   EXPECT_FLOAT_EQ(exp.Histogram(1)->Ratio, 0.5f);
   EXPECT_TRUE(trap.Messages.empty()) << trap.Messages.front();
 
@@ -205,15 +221,17 @@ TEST(Imports, GsasProfileTypeTwoGivesGsasPeakWidths) {
     std::string line = key;
     char field[32];
     for (double v : values) {
-      std::snprintf(field, sizeof field, "%15.6f", v);
+      std::snprintf(field, sizeof field, "%15.6E", v);
       line += field;
     }
+    line.resize(80, ' ');
     return line + "\n";
   };
-  const std::string text = std::string(RutileExp) + "HAP1 1PRCF      2   18       0.010000\n" +
-                           terms("HAP1 1PRCF 1", {GU, GV, GW, LX}) + terms("HAP1 1PRCF 2", {LY, 0, Asym, 0}) +
-                           terms("HAP1 1PRCF 3", {GP, 0, 0, 0}) + terms("HAP1 1PRCF 4", {0, 0, 0, 0}) +
-                           terms("HAP1 1PRCF 5", {0, 0});
+  std::string type = "HAP1 1PRCF      2   18   0.01000    0";
+  type.resize(80, ' ');
+  const std::string text = RutileExp(type + "\n" + terms("HAP1 1PRCF 1", {GU, GV, GW, LX}) +
+                                     terms("HAP1 1PRCF 2", {LY, 0, Asym, 0}) + terms("HAP1 1PRCF 3", {GP, 0, 0, 0}) +
+                                     terms("HAP1 1PRCF 4", {0, 0, 0, 0}) + terms("HAP1 1PRCF 5", {0, 0}));
   TRietveld model;
   ASSERT_TRUE(ImportGSAS(model, dir.Write("profile.exp", text)));
   EXPECT_EQ(trap.Messages, std::vector<std::string>{});

@@ -54,7 +54,7 @@ TEST_F(FullprofImport, FreeLayoutFixture) {
 
   const TPhase& p = *Model.Phase(1);
   EXPECT_EQ(p.Title, "Nickel oxide, free layout");
-  EXPECT_EQ(p.SpaceGroup, "F M 3 M");
+  EXPECT_EQ(p.SpaceGroup, "F M 3 M" + std::string(13, ' '));  // columns 1-20
   EXPECT_EQ(p.Z, 1);
   ASSERT_EQ(p.AtomCount(), 2);
   EXPECT_EQ(p.Atom(1)->Label, "NI1 ");  // upper case, four characters
@@ -179,6 +179,11 @@ TEST_F(FullprofImport, FilesThatFitNeitherLayoutAreRefused) {
       {"title\n   0   4   1   0   0   0\nnot numbers\n", "line 3: \"not\" is not a whole number"},
       {"COMM\n0 6 0 0 0 0 0\n1 1 1 -1 1 0 0 0 0 1 0\n", "the control flag -1 is not a digit"},
       {std::string("COMM\n\0\n", 7), "binary data"},
+      // The head of a multi-pattern file.
+      {Lines({"COMM   O3 Y2", "! Current global Chi2 (Bragg contrib.) =      847.4    ",
+              "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)", "W_PAT   1.000",
+              "!Nph Dum Ias Nre Cry Opt Aut", "   1   0   0   0   0   0   1"}),
+       "m.pcr is a multi-pattern Fullprof input file (NPATT on line 3); only single-pattern files can be imported."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Expected);
@@ -197,9 +202,12 @@ TEST_F(FullprofImport, FilesThatFitNeitherLayoutAreRefused) {
 // A file that cannot be read whole leaves the model exactly as it was.
 TEST_F(FullprofImport, FileEndingEarlyIsAReadErrorAndChangesNothing) {
   std::string cutFree = Fixture("free.pcr");
-  cutFree.erase(cutFree.rfind("0.0\n"));  // without its last data line (the code of PO)
+  // Without its last data line (the code of PO) and what follows.
+  cutFree.erase(cutFree.rfind("     0.00     0.00     0.00     0.00     0.00     0.00"));
   std::string shortLine = Fixture("free.pcr");
-  shortLine.replace(shortLine.find("0.2 -0.3 0.15"), 13, "0.2 -0.3");  // a data line that lacks a value
+  // A data line that lacks a value.
+  const std::string uvw = "   0.200000  -0.300000   0.150000   0.000000   0.000000   0.000000   0.000000    0";
+  shortLine.replace(shortLine.find(uvw), uvw.size(), "   0.200000  -0.300000");
   std::string cutFixed = Fixture("fixed.pcr");
   cutFixed.erase(cutFixed.rfind("the last line"));
   std::string cutFullprof = Fixture("pbso4.pcr");
@@ -208,8 +216,8 @@ TEST_F(FullprofImport, FileEndingEarlyIsAReadErrorAndChangesNothing) {
     const std::string* Text;
     const char* Message;
   } cases[] = {
-      {&cutFree, "Error reading Inputfile at line 41. The model is unchanged."},
-      {&shortLine, "Error reading Inputfile at line 34. The model is unchanged."},
+      {&cutFree, "Error reading Inputfile at line 55. The model is unchanged."},
+      {&shortLine, "Error reading Inputfile at line 48. The model is unchanged."},
       {&cutFixed, "Error reading Inputfile at line 35. The model is unchanged."},
       {&cutFullprof, "Error reading Inputfile at line 73. The model is unchanged."},
   };

@@ -24,8 +24,17 @@ protected:
   TTempDir Dir;
 };
 
-// A record: the 12-character key and the values after it.
-std::string Rec(const std::string& key, const std::string& values = "") { return key + values; }
+// A record as GSAS writes it: the 12-character key (names shorter than six
+// characters right-aligned in columns 7-12: "CRS1   NATOM"), the values
+// after it, blanks to column 80.
+std::string Rec(const std::string& key, const std::string& values = "") {
+  std::string r = key + values;
+  if (r.size() < 80) r.resize(80, ' ');
+  return r;
+}
+
+// The record GSAS writes last.
+const std::string LastRecord = Rec("ZZZZZZZZZZZZ", "  Last EXP file record");
 
 std::string Padded(const std::string& text, std::size_t width) { return text + std::string(width - text.size(), ' '); }
 
@@ -36,9 +45,23 @@ std::string F(std::initializer_list<double> values, int width = 10) {
   return s;
 }
 
+// The two records of an atom: type in columns 15-22, x, y, z and the site
+// fraction in 23-62, the label in 63-72, the multiplicity in 73-74; then the
+// displacements ("I": Uiso, "A": U11 .. U23) with their kind in column 75.
+std::string AtomA(int p, int n, const std::string& type, double x, double y, double z, double fraction,
+                  const std::string& label, int multiplicity) {
+  const std::string values = "  " + Padded(type, 8) + F({x, y, z, fraction}) + Padded(label, 10) +
+                             testlocale::CFormat("%2d 000", multiplicity);
+  return Rec(testlocale::CFormat("CRS%d  AT%3dA", p, n), values);
+}
+std::string AtomB(int p, int n, char kind, std::initializer_list<double> u) {
+  return Rec(testlocale::CFormat("CRS%d  AT%3dB", p, n), Padded(F(u), 62) + kind);
+}
+
 // The records, followed by those the model needs that they lack (a cell, a
 // space group and the atom count of each phase they count, the instrument
-// constants and scale of each histogram), of values the tests do not look at.
+// constants and scale of each histogram), of values the tests do not look at,
+// and the last record.
 std::string WithNeededRecords(const std::vector<std::string>& records) {
   int phases = 1, histograms = 1, highestHap = 0;
   for (const std::string& r : records) {
@@ -52,15 +75,15 @@ std::string WithNeededRecords(const std::vector<std::string>& records) {
     return std::any_of(records.begin(), records.end(), [&](const std::string& r) { return r.rfind(key, 0) == 0; });
   };
   for (int p = 1; p <= phases; ++p) {
-    const std::string crs = "CRS" + std::to_string(p) + "  ";
-    if (!has(crs + "ABC   ")) all.push_back(Rec(crs + "ABC   ", F({3.8, 3.8, 3.8})));
-    if (!has(crs + "ANGLES")) all.push_back(Rec(crs + "ANGLES", F({90, 90, 90})));
-    if (!has(crs + "SG SYM")) all.push_back(Rec(crs + "SG SYM", "  P 1"));
-    if (!has(crs + "NATOM ")) {
+    const std::string crs = "CRS" + std::to_string(p);
+    if (!has(crs + "  ABC   ")) all.push_back(Rec(crs + "  ABC   ", F({3.8, 3.8, 3.8})));
+    if (!has(crs + "  ANGLES")) all.push_back(Rec(crs + "  ANGLES", F({90, 90, 90})));
+    if (!has(crs + "  SG SYM")) all.push_back(Rec(crs + "  SG SYM", "  P 1"));
+    if (!has(crs + "   NATOM")) {
       const auto atoms = std::count_if(records.begin(), records.end(), [&](const std::string& r) {
-        return r.rfind(crs + "AT", 0) == 0 && r.size() >= 12 && r[11] == 'A';
+        return r.rfind(crs + "  AT", 0) == 0 && r.size() >= 12 && r[11] == 'A';
       });
-      all.push_back(Rec(crs + "NATOM ", testlocale::CFormat("%5d", static_cast<int>(atoms))));
+      all.push_back(Rec(crs + "   NATOM", testlocale::CFormat("%5d", static_cast<int>(atoms))));
     }
   }
   for (int h = 1; h <= histograms; ++h) {
@@ -68,6 +91,7 @@ std::string WithNeededRecords(const std::vector<std::string>& records) {
     if (!has(hst + " ICONS")) all.push_back(Rec(hst + " ICONS", F({1.5406, 0, 0, 0, 0})));
     if (!has(hst + "HSCALE")) all.push_back(Rec(hst + "HSCALE", F({1}, 15)));
   }
+  all.push_back(LastRecord);
   return Lines(all);
 }
 
@@ -123,8 +147,12 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_EQ(rutile.SpaceGroup, Padded("P 42/M N M", 20));
   ASSERT_EQ(rutile.AtomCount(), 2);
   EXPECT_FLOAT_EQ(rutile.Atom(1)->B, 0.6f);  // anisotropic atom keeps the default B
-  EXPECT_NEAR(rutile.Atom(1)->B33, 0.02 * 78.957, 1e-6);
-  EXPECT_NEAR(rutile.Atom(1)->B12, -0.01 * 78.957, 1e-6);
+  // U_ij as the terms of exp(-(B11 h^2 + ... + 2 B12 h k ...)): 2 pi^2 a*_i a*_j U_ij.
+  const double twoPiSquared = 2 * std::acos(-1.0) * std::acos(-1.0), aStar = 1 / 4.5937, cStar = 1 / 2.9587;
+  EXPECT_NEAR(rutile.Atom(1)->B11, twoPiSquared * aStar * aStar * 0.01, 1e-7);
+  EXPECT_NEAR(rutile.Atom(1)->B33, twoPiSquared * cStar * cStar * 0.02, 1e-7);
+  EXPECT_NEAR(rutile.Atom(1)->B12, twoPiSquared * aStar * aStar * -0.01, 1e-7);
+  EXPECT_EQ(rutile.Atom(1)->B13, 0.0f);
   EXPECT_NEAR(rutile.Atom(2)->B, 0.03 * 78.957, 1e-6);
   EXPECT_FLOAT_EQ(rutile.Scale, 2.5f);
   EXPECT_FLOAT_EQ(rutile.Atom(1)->N, 2.0f / 16);  // full 2a and 4f sites of P 42/m n m
@@ -134,9 +162,9 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   // GU, GV: Gaussian variances in centidegrees squared, to squared FWHM in degrees squared.
   EXPECT_FLOAT_EQ(s11.U, static_cast<float>(2.5 * 8 * std::log(2.0) / 1e4));
   EXPECT_FLOAT_EQ(s11.V, static_cast<float>(-1.25 * 8 * std::log(2.0) / 1e4));
+  // PREFO1: the ratio, the axis's fraction, then its h, k, l.
   EXPECT_FLOAT_EQ(s11.PO, 1.1f);
-  EXPECT_FLOAT_EQ(s11.POH, 1.1f);
-  EXPECT_FLOAT_EQ(s11.POL, 1.0f);
+  EXPECT_EQ((std::vector<float>{s11.POH, s11.POK, s11.POL}), (std::vector<float>{0, 0, 1}));
   EXPECT_FLOAT_EQ(s11.Extinction, 0.5f);
   EXPECT_FLOAT_EQ(s11.UL, 1.0f);
   const TSample& s21 = *Model.FindSample(2, 1);
@@ -168,9 +196,9 @@ TEST_F(GsasImport, TitleNameAndSpaceGroupAreTheirColumns) {
   } cases[] = {
       {"  Lead sulphate" + std::string(53, ' '), "Lead sulphate" + std::string(53, ' '),
        "Lead sulphate" + std::string(53, ' '), "LEAD SULPHATE       "},
-      {"   p 21/c", " p 21/c", " p 21/c", " P 21/C"},
+      {"   p 21/c", Padded(" p 21/c", 66), Padded(" p 21/c", 66), Padded(" P 21/C", 20)},
       {"  " + std::string(66, 'a') + tail, std::string(66, 'a'), std::string(66, 'a'), std::string(20, 'A')},
-      {"  ", "", "", ""},
+      {"  ", std::string(66, ' '), std::string(66, ' '), std::string(20, ' ')},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Values);
@@ -185,7 +213,7 @@ TEST_F(GsasImport, TitleNameAndSpaceGroupAreTheirColumns) {
 TEST_F(GsasImport, CountsOfHistogramsAndPhases) {
   // The highest HAP histogram wins over NHST; a file whose records name no
   // phase still has one.
-  ASSERT_TRUE(Import(WithNeededRecords({Rec(" EXPR  NHST ", "    2"), Rec("HAP1 1SCALE ", F({0.5}, 15))})));
+  ASSERT_TRUE(Import(WithNeededRecords({Rec(" EXPR  NHST ", "    2"), Rec("HAP1 1PHSFR ", F({0.5}, 15))})));
   EXPECT_EQ(Model.HistogramCount(), 1);
   EXPECT_EQ(Model.PhaseCount(), 1);
   EXPECT_EQ(Model.Samples.size(), 1u);
@@ -203,9 +231,9 @@ TEST_F(GsasImport, RecordRules) {
       Rec(" EXPR  NHST ", "    2"),
       Rec(" EXPR  HTYP1", "  PXC  PNT"),
       Rec("CRS1  SG SYM", "  P 21/c"),
-      Rec("CRS1  AT  1B", F({0.5})),  // before any atom: ignored
-      Rec("CRS1  AT  1A", "  O         0.100000  0.200000  0.300000  0.500000O1         2"),
-      Rec("CRS1  AT  1B", F({0.01}) + std::string(52, ' ') + "I"),
+      AtomB(1, 1, 'I', {0.5}),  // before any atom: ignored
+      AtomA(1, 1, "O", 0.1, 0.2, 0.3, 0.5, "O1", 2),
+      AtomB(1, 1, 'I', {0.01}),
       Rec("HST  2 ICONS", F({5000, 0, 12.5, 0, 0.5})),  // time of flight: no K alpha 2 ratio
       Rec("HST  1 ICONS", F({1.5, 1.5, 12.5})),
       Rec("HST  0HSCALE", F({9}, 15)),
@@ -240,15 +268,15 @@ TEST_F(GsasImport, UndeclaredPhasesAndHistogramsAreReportedOnce) {
   ASSERT_TRUE(Import(WithNeededRecords({
       Rec(" EXPR  NHST ", "    1"),
       Rec("CRS1  ABC   ", F({4, 4, 4})),
-      Rec("HAP3 1SCALE ", F({0.5}, 15)),  // phase 3 is not counted
-      Rec("HAP1 0SCALE ", F({0.5}, 15)),  // histogram 0 has no samples
+      Rec("HAP3 1PHSFR ", F({0.5}, 15)),  // phase 3 is not counted
+      Rec("HAP1 0PHSFR ", F({0.5}, 15)),  // histogram 0 has no samples
       Rec("CRS0  ABC   ", F({9, 9, 9})),
       Rec("CRSX  ABC   ", F({9, 9, 9})),
-      Rec("HAP1 1SCALE ", F({0.25}, 15)),
+      Rec("HAP1 1PHSFR ", F({0.25}, 15)),
   })));
   EXPECT_EQ(Dialogs.Texts(),
             Texts{"Records of m.exp that name a phase the file does not count, or a histogram without samples, were "
-                  "ignored (the first at line 3: \"HAP3 1SCALE \")."});
+                  "ignored (the first at line 3: \"HAP3 1PHSFR \")."});
   EXPECT_TRUE(Model.Loaded);
   EXPECT_EQ(Model.PhaseCount(), 1);
   EXPECT_FLOAT_EQ(Model.Phase(1)->A, 4.0f);
@@ -288,9 +316,11 @@ TEST_F(GsasImport, FilesThatAreNoExperimentFileAreRefused) {
 // A record that cannot be read ends the import and leaves the model as it was,
 // not half replaced by the records before it.
 TEST_F(GsasImport, BadValuesAndCutRecordsEndTheRead) {
-  const std::string head =
-      Lines({Rec(" EXPR  NHST ", "    1"), Rec("CRS1  ABC   ", F({4, 4, 4})), Rec("CRS1  SG SYM", "  P 1"),
-             Rec("CRS1  NATOM ", "    0"), Rec("HST  1 ICONS", F({1.5406, 0, 0, 0, 0})), Rec("HST  1HSCALE", F({1}, 15))});
+  const std::string head = Lines({Rec(" EXPR  NHST ", "    1"), Rec("CRS1   NATOM", "    0"),
+                                  Rec("CRS1  ABC   ", F({4, 4, 4})), Rec("CRS1  SG SYM", "  P 1"),
+                                  Rec("HST  1 ICONS", F({1.5406, 0, 0, 0, 0})), Rec("HST  1HSCALE", F({1}, 15))});
+  // The record as the file holds it, without blanks to column 80.
+  auto cut = [](const std::string& key, const std::string& values) { return key + values; };
   const struct {
     std::string Last;
     std::string Message;
@@ -298,9 +328,9 @@ TEST_F(GsasImport, BadValuesAndCutRecordsEndTheRead) {
       {Rec("CRS1  ANGLES", F({90, 90}) + " ninety!!!"), "Error reading a numeric value at line 7"},
       {Rec("CRS1  ANGLES", F({90}) + "     1e+40"), "Error reading a numeric value at line 7"},
       // The file ends inside the third angle, or before it: no line end after it.
-      {Rec("CRS1  ANGLES", F({90, 90}) + "  90.0"), "Error reading Inputfile at line 7"},
-      {Rec("CRS1  ANGLES", F({90, 90})), "Error reading Inputfile at line 7"},
-      {Rec("CRS1  ANGLES", F({90, 90}) + "   "), "Error reading Inputfile at line 7"},
+      {cut("CRS1  ANGLES", F({90, 90}) + "  90.0"), "Error reading Inputfile at line 7"},
+      {cut("CRS1  ANGLES", F({90, 90})), "Error reading Inputfile at line 7"},
+      {cut("CRS1  ANGLES", F({90, 90}) + "   "), "Error reading Inputfile at line 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Last);
@@ -314,7 +344,7 @@ TEST_F(GsasImport, BadValuesAndCutRecordsEndTheRead) {
   }
   // A complete last record without a line end is fine.
   Dialogs.Clear();
-  EXPECT_TRUE(Import(head + Rec("CRS1  ANGLES", F({90, 90, 120}))));
+  EXPECT_TRUE(Import(head + Rec("CRS1  ANGLES", F({90, 90, 120})) + "\n" + LastRecord));
   EXPECT_FLOAT_EQ(Model.Phase(1)->Gamma, 120.0f);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 }
@@ -352,8 +382,8 @@ TEST_F(GsasImport, UnknownGroupAndUnfoldableScaleAreReported) {
   ASSERT_TRUE(Import(WithNeededRecords({
       Rec(" EXPR  NHST ", "    1"),
       Rec("CRS1  SG SYM", "  Q 99 z"),
-      Rec("CRS1  AT  1A", "  O         0.100000  0.200000  0.300000  0.500000O1         2"),
-      Rec("CRS1  AT  2A", "  O         0.300000  0.200000  0.300000  1.000000O2         1"),
+      AtomA(1, 1, "O", 0.1, 0.2, 0.3, 0.5, "O1", 2),
+      AtomA(1, 2, "O", 0.3, 0.2, 0.3, 1.0, "O2", 1),
       Rec("HST  1HSCALE", F({0}, 15)),
   })));
   EXPECT_EQ(Dialogs.Texts(),
@@ -367,54 +397,53 @@ TEST_F(GsasImport, UnknownGroupAndUnfoldableScaleAreReported) {
   // A fold whose product would leave the single range is not made either.
   Dialogs.Clear();
   ASSERT_TRUE(
-      Import(WithNeededRecords({Rec("HAP1 1SCALE ", "          1e+30"), Rec("HST  1HSCALE", "          1e+30")})));
+      Import(WithNeededRecords({Rec("HAP1 1PHSFR ", "          1e+30"), Rec("HST  1HSCALE", "          1e+30")})));
   EXPECT_EQ(Dialogs.Count(), 1u);
   EXPECT_FLOAT_EQ(Model.Histogram(1)->Scale, 1e30f);
   EXPECT_FLOAT_EQ(Model.Phase(1)->Scale, 1e30f);
 }
 
 // An experiment file as GSAS writes it: records of 80 characters in the
-// order of their keys, so a file cut anywhere loses the histogram's records
-// last.
+// order of their keys, the last record last, so a file cut anywhere loses
+// the histogram's records last.
 std::string AnglesiteExp() {
-  const std::vector<std::string> records = {
+  return Lines({
+      Rec("     VERSION", "    6"),
       Rec("      DESCR ", "  Anglesite, one X-ray histogram"),
-      Rec("     VERSION", "  written by hand for the cut-file tests"),
       Rec(" EXPR  HTYP1", "  PXC"),
       Rec(" EXPR  NHST ", "    1"),
       Rec("CRS1    PNAM", "  Anglesite"),
-      Rec("CRS1  ABC   ", F({8.482, 5.398, 6.959})),
+      Rec("CRS1   NATOM", "    3"),
+      Rec("CRS1  ABC   ", F({8.482, 5.398, 6.959}) + "    N    0"),
       Rec("CRS1  ANGLES", F({90, 90, 90})),
-      Rec("CRS1  AT  1A", "  PB        0.187900  0.250000  0.167000  1.000000PB1        4I"),
-      Rec("CRS1  AT  1B", F({0.015}) + std::string(52, ' ') + "I"),
-      Rec("CRS1  AT  2A", "  S         0.063300  0.250000  0.684200  1.000000S1         4I"),
-      Rec("CRS1  AT  2B", F({0.008}) + std::string(52, ' ') + "I"),
-      Rec("CRS1  AT  3A", "  O         0.908000  0.250000  0.596000  1.000000O1         4I"),
-      Rec("CRS1  AT  3B", F({0.012}) + std::string(52, ' ') + "I"),
-      Rec("CRS1  NATOM ", "    3"),
+      AtomA(1, 1, "PB", 0.1879, 0.25, 0.167, 1, "PB1", 4),
+      AtomB(1, 1, 'I', {0.015}),
+      AtomA(1, 2, "S", 0.0633, 0.25, 0.6842, 1, "S1", 4),
+      AtomB(1, 2, 'I', {0.008}),
+      AtomA(1, 3, "O", 0.908, 0.25, 0.596, 1, "O1", 4),
+      AtomB(1, 3, 'I', {0.012}),
       Rec("CRS1  SG SYM", "  P n m a"),
-      Rec("HAP1 1PRCF  ", "    2   18       0.010000"),
+      Rec("HAP1 1PHSFR ", F({0.0015}, 15) + "    N    0"),
+      Rec("HAP1 1PRCF  ", "    2   18  0.010000    0"),
       Rec("HAP1 1PRCF 1", F({2.5, -1.25, 0.75, 0}, 15)),
-      Rec("HAP1 1SCALE ", F({0.0015}, 15)),
       Rec("HST  1 ICONS", F({1.5406, 1.5444, -1.5, 0, 0.5})),
+      Rec("HST  1 IRAD ", "    3"),
       Rec("HST  1 NEXC ", "    1"),
       Rec("HST  1 NFXB ", "    2"),
-      Rec("HST  1BAKGD ", "    1    6"),
+      Rec("HST  1BAKGD ", "    1    6    Y    0    Y"),
       Rec("HST  1EXC  1", F({0, 10})),
       Rec("HST  1FXB  1", F({10, 120.5})),
       Rec("HST  1FXB  2", F({90, 60.125})),
-      Rec("HST  1HSCALE", F({2}, 15)),
-      Rec("HST  1IRAD  ", "    0"),
-  };
-  std::string text;
-  for (const std::string& r : records) text += r + std::string(80 - std::min<size_t>(80, r.size()), ' ') + "\n";
-  return text;
+      Rec("HST  1HSCALE", F({2}, 15) + "    Y    0"),
+      Rec("HST  1TRNGE ", F({10, 120})),
+      LastRecord,
+  });
 }
 
 // A file cut short is refused, naming what it lacks, and leaves the model as
 // it was; it is never read as a model with less in it. Whatever the place of
-// the cut: before the last record the model needs (the histogram's scale)
-// the file is refused, after it the model is that of the whole file.
+// the cut: before the end of the last record the file is refused, naming the
+// records the model needs that it lacks, or else the last record.
 TEST_F(GsasImport, AFileCutAnywhereIsRefusedUntilItHoldsWhatTheModelNeeds) {
   const std::string whole = AnglesiteExp();
   ASSERT_TRUE(Import(whole));
@@ -434,20 +463,27 @@ TEST_F(GsasImport, AFileCutAnywhereIsRefusedUntilItHoldsWhatTheModelNeeds) {
        needs + "3: the file ends before the records the model needs (phase 1 has no ABC, ANGLES, SG SYM or NATOM "
                "record; histogram 1 has no ICONS or HSCALE record). The model is unchanged."},
       {"before the second atom", whole.substr(0, at("CRS1  AT  2A")),
-       needs + "9: the file ends before the records the model needs (phase 1 has no SG SYM or NATOM record; "
-               "histogram 1 has no ICONS or HSCALE record). The model is unchanged."},
-      {"inside the second atom's y", whole.substr(0, at("CRS1  AT  2A") + 40), needs + "10. The model is unchanged."},
+       needs + "10: the file ends before the records the model needs (phase 1 has no SG SYM record; phase 1 counts "
+               "3 atoms (NATOM), the file holds 1; histogram 1 has no ICONS or HSCALE record). The model is "
+               "unchanged."},
+      {"inside the second atom's y", whole.substr(0, at("CRS1  AT  2A") + 40), needs + "11. The model is unchanged."},
       {"before the space group", whole.substr(0, at("CRS1  SG SYM")),
        needs + "14: the file ends before the records the model needs (phase 1 has no SG SYM record; histogram 1 "
                "has no ICONS or HSCALE record). The model is unchanged."},
       {"inside the space group", whole.substr(0, at("CRS1  SG SYM") + 17), needs + "15. The model is unchanged."},
       {"between two background points", whole.substr(0, at("HST  1FXB  2")),
-       needs + "24: the file ends before the records the model needs (histogram 1 has no HSCALE record; histogram 1 "
+       needs + "25: the file ends before the records the model needs (histogram 1 has no HSCALE record; histogram 1 "
                "counts 2 fixed background points (NFXB), the file holds 1). The model is unchanged."},
-      {"inside the scale", whole.substr(0, at("HST  1HSCALE") + 25), needs + "26. The model is unchanged."},
-      {"after the scale's label", whole.substr(0, at("HST  1HSCALE") + 12), needs + "26. The model is unchanged."},
+      {"inside the scale", whole.substr(0, at("HST  1HSCALE") + 25), needs + "27. The model is unchanged."},
+      {"after the scale's label", whole.substr(0, at("HST  1HSCALE") + 12), needs + "27. The model is unchanged."},
+      {"after the scale", whole.substr(0, at("HST  1TRNGE ")),
+       needs + "27: the file ends before its last record (\"ZZZZZZZZZZZZ  Last EXP file record\"), so it was cut "
+               "short. The model is unchanged."},
+      {"inside the last record", whole.substr(0, at("ZZZZZZZZZZZZ") + 20),
+       needs + "29: the file ends before its last record (\"ZZZZZZZZZZZZ  Last EXP file record\"), so it was cut "
+               "short. The model is unchanged."},
       {"a file with the second atom cut out", whole.substr(0, at("CRS1  AT  2A")) + whole.substr(at("CRS1  AT  3A")),
-       needs + "25: the file ends before the records the model needs (phase 1 counts 3 atoms (NATOM), the file "
+       needs + "27: the file ends before the records the model needs (phase 1 counts 3 atoms (NATOM), the file "
                "holds 2). The model is unchanged."},
   };
   for (const auto& c : cases) {
@@ -464,13 +500,13 @@ TEST_F(GsasImport, AFileCutAnywhereIsRefusedUntilItHoldsWhatTheModelNeeds) {
   FillSomething(Model);
   Dialogs.Clear();
   EXPECT_FALSE(ImportGSAS(Model, FixturePath("cut.exp")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{needs + "7: the file ends before the records the model needs (phase 1 has no "
-                                           "ANGLES record; phase 1 counts 3 atoms (NATOM), the file holds 2; "
+  EXPECT_EQ(Dialogs.Texts(), Texts{needs + "10: the file ends before the records the model needs (phase 1 has no "
+                                           "SG SYM record; phase 1 counts 3 atoms (NATOM), the file holds 2; "
                                            "histogram 1 has no ICONS or HSCALE record). The model is unchanged."});
   EXPECT_EQ(Model.Title, "Kept");
 
-  // Every place of a cut.
-  const size_t needed = at("HST  1HSCALE") + 27;  // the scale's columns 13-27 whole
+  // Every place of a cut: only the last record whole makes the file whole.
+  const size_t needed = at("ZZZZZZZZZZZZ") + 80;
   for (size_t cut = 0; cut < whole.size(); ++cut) {
     FillSomething(Model);
     const std::string before = DumpModel(Model);

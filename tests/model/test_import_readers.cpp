@@ -189,7 +189,8 @@ TEST(BrokenCounts, AbsurdCountsAreRefusedOrEndTheRead) {
 
   // An absurd number of atoms in a free-layout phase: read until the file ends.
   std::string free = Fixture("free.pcr");
-  free.replace(free.find("2 0 0 0.0 0.0 1.0"), 17, "2147483647 0 0 0.0 0.0 1.0");
+  const std::string phaseLine = "   2   0   0 0.0 0.0 1.0";
+  free.replace(free.find(phaseLine), phaseLine.size(), "2147483647   0   0 0.0 0.0 1.0");
   TRietveld model;
   dialogs.Clear();
   EXPECT_FALSE(ImportFullprof(model, dir.Write("n.pcr", free)));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <functional>
 
 #include "model/structurefiles.h"
@@ -177,6 +179,106 @@ TEST_F(StructureFiles, CifFixture) {
 // The atom a phase read from a CIF needs at least.
 const std::string kOneAtom =
     "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nO1 0 0 0\n";
+
+// A phase as GSAS-II writes it: its name, the space group under the older tag
+// in double quotes, the atom loop with the displacement of each atom as
+// U_iso (or B_iso), anisotropic atoms in a loop of their own, and a loop
+// whose tags stand on the loop_ line.
+std::string GsasIICif(const std::string& atomHeader, const std::string& atomRows, const std::string& aniso) {
+  return " \n"
+         "######################################################################\n"
+         "data_pbso4-phase\n"
+         "\n"
+         "# phase info for PbSO4 follows\n"
+         "_pd_phase_name  PbSO4\n"
+         "_cell_length_a  8.48\n"
+         "_cell_length_b  5.398\n"
+         "_cell_length_c  6.958\n"
+         "_cell_angle_alpha  90\n"
+         "_cell_angle_beta   90\n"
+         "_cell_angle_gamma  90\n"
+         "_cell_volume  318.503\n"
+         "_symmetry_cell_setting  orthorhombic\n"
+         "_symmetry_space_group_name_H-M  \"P n m a\"\n"
+         "loop_\n"
+         "    _space_group_symop_id\n"
+         "    _space_group_symop_operation_xyz\n"
+         "     1  x,y,z\n"
+         "     2  1/2-x,1/2+y,1/2+z\n"
+         "\n"
+         "# ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS\n"
+         "loop_ \n"
+         "   _atom_site_label\n"
+         "   _atom_site_type_symbol\n"
+         "   _atom_site_fract_x\n"
+         "   _atom_site_fract_y\n"
+         "   _atom_site_fract_z\n"
+         "   _atom_site_occupancy\n"
+         "   _atom_site_adp_type\n" +
+         atomHeader + "   _atom_site_symmetry_multiplicity\n" + atomRows + "\n" + aniso +
+         "loop_  _atom_type_symbol _atom_type_number_in_cell\n"
+         "  O    16\n"
+         "  Pb   4\n"
+         "\n"
+         "_cell_formula_units_Z  4\n"
+         "_chemical_formula_sum  \"O4 Pb S\"\n";
+}
+
+// The phase's name is the file's; displacements come as the file gives them:
+// B = 8 pi^2 U_iso, or B_iso as it stands; anisotropic U_ij (or B_ij) become
+// the model's terms exp(-(B11 h^2 + ... + 2 B12 h k ...)), 2 pi^2 a*_i a*_j
+// U_ij; an unknown value leaves the default.
+TEST_F(StructureFiles, CifPhaseNameAndDisplacements) {
+  const double eightPiSquared = 8 * std::acos(-1.0) * std::acos(-1.0);
+  const double a2 = 1 / (8.48 * 8.48), b2 = 1 / (5.398 * 5.398), c2 = 1 / (6.958 * 6.958);
+  const double ab = 1 / (8.48 * 5.398);
+  const std::string rows = "Pb     Pb   0.18820     0.25000     0.16700     1.000      Uani 0.010      4   \n"
+                           "O3     O    0.08500     0.02600     0.80600     1.000      Uiso ?          8   \n";
+  const struct {
+    const char* What;
+    std::string Header, Aniso;
+    float B1, B2;
+    std::array<double, 6> Terms1;  // of the first atom
+  } cases[] = {
+      {"U_iso", "   _atom_site_U_iso_or_equiv\n", "", float(eightPiSquared * 0.010), 0.6f, {}},
+      {"B_iso", "   _atom_site_B_iso_or_equiv\n", "", 0.010f, 0.6f, {}},
+      {"U_aniso",
+       "   _atom_site_U_iso_or_equiv\n",
+       "loop_\n   _atom_site_aniso_label\n   _atom_site_aniso_U_11\n   _atom_site_aniso_U_22\n"
+       "   _atom_site_aniso_U_33\n   _atom_site_aniso_U_12\n   _atom_site_aniso_U_13\n   _atom_site_aniso_U_23\n"
+       "Pb    0.0120(5)  0.0080  0.0100  0.0010  0.0000  0.0000\n"
+       "O3    ?          0.0080  0.0100  0.0010  0.0000  0.0000\n\n",
+       float(eightPiSquared * 0.010), 0.6f,
+       {eightPiSquared / 4 * a2 * 0.012, eightPiSquared / 4 * b2 * 0.008, eightPiSquared / 4 * c2 * 0.010,
+        eightPiSquared / 4 * ab * 0.001, 0, 0}},
+      {"B_aniso",
+       "   _atom_site_B_iso_or_equiv\n",
+       "loop_\n   _atom_site_aniso_label\n   _atom_site_aniso_B_11\n   _atom_site_aniso_B_33\nPb 0.8 1.2\n\n",
+       0.010f, 0.6f, {a2 * 0.8 / 4, 0, c2 * 1.2 / 4, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TPhase phase;
+    ASSERT_TRUE(ReadCifFile(Write("p.cif", GsasIICif(c.Header, rows, c.Aniso)), phase));
+    EXPECT_EQ(Dialogs.Texts(), Texts{});
+    EXPECT_EQ(phase.Title, "PbSO4");
+    EXPECT_EQ(phase.SpaceGroup, "P n m a");
+    EXPECT_EQ(phase.Z, 4);
+    ASSERT_EQ(phase.AtomCount(), 2);
+    EXPECT_FLOAT_EQ(phase.Atom(1)->B, c.B1);
+    EXPECT_FLOAT_EQ(phase.Atom(2)->B, c.B2);
+    for (int t = apB11; t <= apB23; ++t) {
+      EXPECT_NEAR(*phase.Atom(1)->Value(t), c.Terms1[static_cast<std::size_t>(t - apB11)], 1e-8) << t;
+      EXPECT_EQ(*phase.Atom(2)->Value(t), 0.0f) << t;  // a row with an unknown value is left out
+    }
+  }
+
+  // The phase's name wins over the structural formula, quoted or not.
+  const std::string named = "data_x\n_chemical_formula_structural 'Pb S O4'\n_pd_phase_name 'lead sulphate'\n";
+  TPhase phase;
+  ASSERT_TRUE(ReadCifFile(Write("n.cif", named + kOneAtom), phase));
+  EXPECT_EQ(phase.Title, "lead sulphate");
+}
 
 TEST_F(StructureFiles, CifItems) {
   const struct {

@@ -820,6 +820,15 @@ TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
       {"background kind", [](TRietveld& m) { m.Histogram(1)->Background.Kind = 3; }, "of the background model"},
       {"background kind too wide", [](TRietveld& m) { m.Histogram(1)->Background.Kind = -1000; },
        "The value -1000 of the background model (histogram 1) does not fit its column"},
+      // Each value names its owner: the cell is the phase's, written among
+      // histogram 1's lines; the asymmetry limit the whole model's.
+      {"cell length", [](TRietveld& m) { m.Phase(1)->B = 1e9f; }, "The value 1E+9 of b (phase 1) does not fit"},
+      {"cell angle", [](TRietveld& m) { m.Phase(1)->Gamma = std::numeric_limits<float>::infinity(); },
+       "The value inf of Gamma (phase 1) cannot be written"},
+      {"asymmetry limit", [](TRietveld& m) { m.AsymLimit = 1e9f; },
+       "The value 1E+9 of AsymLimit (general settings) does not fit"},
+      {"sample value", [](TRietveld& m) { m.FindSample(1, 1)->PO = 1e9f; },
+       "The value 1E+9 of PO (phase 1, histogram 1) does not fit"},
       {"coefficient 3",
        [](TRietveld& m) {
          TScatterFactor* e = m.Histogram(1)->ScatterFactors.AddNew();

@@ -808,6 +808,28 @@ TEST_F(RefineRealEngine, StartErrors) {
   const TCase cases[] = {
       {"missing data file", [](TRietveld&, TRefine& r, const TTempDir& d) { r.DataFileName = d.File("none.dat"); },
        6, "Error opening data file: " + Dir.File("none.dat") + " does not exist."},
+      // A data file that cannot be read is named, with why.
+      {"empty data file", [](TRietveld&, TRefine& r, const TTempDir& d) { r.DataFileName = d.Write("empty.dat", ""); },
+       22, "Error reading data file: first line: " + Dir.File("empty.dat") + " is empty."},
+      {"notes as data file",
+       [](TRietveld&, TRefine& r, const TTempDir& d) {
+         r.DataFileName = d.Write("notes.dat", "Sample notes\nmeasured on Monday\n");
+       },
+       22,
+       "Error reading data file: first line: " + Dir.File("notes.dat") +
+           " does not begin with the start, step and stop of a pattern."},
+      {"a word among the counts",
+       [](TRietveld&, TRefine& r, const TTempDir& d) {
+         r.DataFileName = d.Write("word.dat", "10.0 0.5 11.0 three points\n     120     130    many\n");
+       },
+       21,
+       "Error reading data file: data lines: " + Dir.File("word.dat") +
+           " cannot be read: Error reading data file at line 2: \"many\" is not a number."},
+      {"a GSAS file without its bank line",
+       [](TRietveld&, TRefine& r, const TTempDir& d) {
+         r.DataFileName = d.Write("nobank.gs", "A title\n 1   220 1   214\n");
+       },
+       22, "Error reading data file: first line: " + Dir.File("nobank.gs") + " has no BANK line as its second line."},
       {"unknown space group", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->SpaceGroup = "Q 9"; },
        51, "Error in space group"},
       {"unknown scattering type", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->AtomType = "QQ  "; },

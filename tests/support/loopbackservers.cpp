@@ -186,7 +186,8 @@ std::string TSilentServer::Url(const std::string& path) const {
 
 // ---- A trickling server ---------------------------------------------------
 
-TTrickleServer::TTrickleServer(int intervalMs, long long announced) : FInterval(intervalMs), FAnnounced(announced) {
+TTrickleServer::TTrickleServer(int intervalMs, long long announced, bool announce)
+    : FInterval(intervalMs), FAnnounced(announced), FAnnounce(announce) {
   FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in a{};
   a.sin_family = AF_INET;
@@ -240,13 +241,15 @@ void TTrickleServer::Serve() {
           gone = true;
       }
       if (!gone && !c.Answered && c.Request.find("\r\n\r\n") != std::string::npos) {
-        const std::string head =
-            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(FAnnounced) + "\r\nConnection: close\r\n\r\n";
+        const std::string length = FAnnounce ? "Content-Length: " + std::to_string(FAnnounced) + "\r\n" : "";
+        const std::string head = "HTTP/1.1 200 OK\r\n" + length + "Connection: close\r\n\r\n";
         gone = !SendAll(c.Fd, head.data(), head.size());
         c.Answered = true;
       } else if (!gone && c.Answered && tick && c.Sent < FAnnounced) {
         gone = !SendAll(c.Fd, "x", 1);
         ++c.Sent;
+        // Without a length the body ends where the connection does.
+        if (!gone && !FAnnounce && c.Sent == FAnnounced) ::shutdown(c.Fd, SHUT_WR);
       }
       if (gone) {
         ::close(c.Fd);

@@ -80,12 +80,13 @@ private:
 };
 
 // A server that answers every request with headers announcing a long body
-// and then sends that body one byte each IntervalMs (nothing at all with 0):
-// a mirror that trickles, or one that stalls after its headers. It counts
-// the connections its clients closed.
+// (or, without announce, not saying its length) and then sends that body one
+// byte each IntervalMs (nothing at all with 0): a mirror that trickles, or
+// one that stalls after its headers. It counts the connections its clients
+// closed.
 class TTrickleServer {
 public:
-  explicit TTrickleServer(int intervalMs, long long announced = 1000000);
+  explicit TTrickleServer(int intervalMs, long long announced = 1000000, bool announce = true);
   ~TTrickleServer();
   TTrickleServer(const TTrickleServer&) = delete;
   TTrickleServer& operator=(const TTrickleServer&) = delete;
@@ -98,6 +99,7 @@ private:
   int FPort = 0;
   int FInterval;
   long long FAnnounced;
+  bool FAnnounce;
   std::atomic<bool> FStop{false};
   std::atomic<int> FClosed{0};
   std::thread FThread;

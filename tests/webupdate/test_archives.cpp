@@ -51,8 +51,13 @@ TEST(WebUpdateArchives, CabinetEntriesOutsideTheTargetAreRefused) {
   ASSERT_TRUE(wutest::PatchBytes(dir.File("up.cab"), "zz\\ev.txt", "..\\ev.txt"));
   ASSERT_TRUE(wutest::MakeCabinet(dir.Path(), "abs.cab", {"good.txt", "zabs.txt"}));
   ASSERT_TRUE(wutest::PatchBytes(dir.File("abs.cab"), "zabs.txt", "\\abs.txt"));
+  // Hidden files and folders are the user's (a shell's start-up file, the desktop's autostart).
+  ASSERT_TRUE(wutest::MakeCabinet(dir.Path(), "dot.cab", {"good.txt", "zabs.txt"}));
+  ASSERT_TRUE(wutest::PatchBytes(dir.File("dot.cab"), "zabs.txt", ".abs.txt"));
+  ASSERT_TRUE(wutest::MakeCabinet(dir.Path(), "dotdir.cab", {"good.txt", "zz/ev.txt"}));
+  ASSERT_TRUE(wutest::PatchBytes(dir.File("dotdir.cab"), "zz\\ev.txt", ".z\\ev.txt"));
   ForceDirectories(dir.File("in/target"));
-  for (const char* cab : {"up.cab", "abs.cab"}) {
+  for (const char* cab : {"up.cab", "abs.cab", "dot.cab", "dotdir.cab"}) {
     EXPECT_EQ(ExtractCabinet(dir.File(cab), dir.File("in/target/")), -1) << cab;
     // Nothing at all is written, neither the good entry nor the bad one.
     EXPECT_TRUE(FindFiles(dir.File("in/target"), "*").empty()) << cab;
@@ -98,6 +103,16 @@ TEST(WebUpdateUpdater, NewFileReplacesTheOldAndNothingStarts) {
   EXPECT_FALSE(FileExists(dir.File("WUPDATE.LOG")));
 }
 
+// A hidden file (a shell's start-up file) is the user's: a delivered one is not put in its place.
+TEST(WebUpdateUpdater, AHiddenFileIsNotReplaced) {
+  TTempDir dir;
+  TInFolder in(dir.Path());
+  dir.Write(".bashrc", "the user's");
+  dir.Write(".bashrc_new", "planted");
+  EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "X", "null", ".bashrc_new"}, {0}), 0);
+  EXPECT_EQ(TTempDir::Read(dir.File(".bashrc")), "the user's");
+}
+
 TEST(WebUpdateUpdater, TheProgramWaitsForTheProcessAndLogs) {
   TTempDir dir;
   dir.Write("main.bin", "old");
@@ -139,7 +154,9 @@ TEST(WebUpdateUpdater, AFirstArgumentThatIsNoIntegerTouchesNothing) {
     dir.Write("main.bin_new", "new");
     EXPECT_EQ(RunUpdater({c.First, "L", "null", "main.bin_new"}, {0}), c.Integer ? 0 : 1) << c.First;
     EXPECT_EQ(TTempDir::Read(dir.File("main.bin")), c.Integer ? "new" : "old") << c.First;
-    if (!c.Integer) EXPECT_FALSE(FileExists(dir.File("WUPDATE.LOG"))) << c.First;
+    if (!c.Integer) {
+      EXPECT_FALSE(FileExists(dir.File("WUPDATE.LOG"))) << c.First;
+    }
   }
 }
 

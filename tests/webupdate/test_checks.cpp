@@ -8,6 +8,7 @@
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/transfer.h"
 #include "support/tempdir.h"
 #include "webupdate/base64.h"
 #include "webupdate/crc32.h"
@@ -136,6 +137,8 @@ TEST(WebUpdateChecks, PrefixesExpandOnceAfterTheInsertedText) {
 }
 
 TEST(WebUpdateChecks, TargetsOutsideTheUpdatesFoldersAreRefused) {
+  // Relative targets are in the current folder: here the program's own.
+  wutest::TInFolder in(zv_sysinfo::ProgramFolder());
   struct Case {
     std::string Path;
     bool Safe;
@@ -153,6 +156,13 @@ TEST(WebUpdateChecks, TargetsOutsideTheUpdatesFoldersAreRefused) {
       {"C:\\Windows\\", false},
       {"//etc", false},
       {UserTempFolder() + "../escape", false},
+      // Hidden files and folders below the program's folders are the user's.
+      {".profile", false},
+      {"sub\\.hidden\\", false},
+      {zv_sysinfo::ProgramFolder() + ".bashrc", false},
+      {ConfigFolder() + ".config/autostart/x.desktop", false},
+      {UserTempFolder() + "x/.y", false},
+      {UserTempFolder() + "x/y.z", true},
   };
   for (const Case& c : cases) EXPECT_EQ(IsSafeTarget(c.Path), c.Safe) << c.Path;
 }
@@ -180,6 +190,32 @@ private:
   std::string FName, FOld;
   bool FHad = false;
 };
+
+// The current folder is the user's: a model, or the home folder with its start-up files. An update writes to it
+// only where it is one of the program's own folders.
+TEST(WebUpdateChecks, TheCurrentFolderIsNoPlaceOfTheUpdate) {
+  wutest::TInFolder in("/etc");
+  for (const std::string& target :
+       {std::string(), std::string("passwd"), std::string("cron.d\\"), std::string("/etc/x"), std::string("{APP}")})
+    EXPECT_FALSE(IsSafeTarget(TNetUpdate(nullptr).ConvertPrefix(target))) << target;
+  EXPECT_TRUE(IsSafeTarget(zv_sysinfo::ProgramFolder() + "sub"));
+}
+
+// A program placed in the home folder, or in ~/bin, does not make the whole home its own; its own folder stays
+// its own, and so does a configuration folder below a hidden one.
+TEST(WebUpdateChecks, AFolderThatHoldsTheHomeIsNoPlaceOfTheUpdate) {
+  const std::string prefix = InstallationPrefix();
+  ASSERT_NE(prefix, ExcludeTrailingPathDelimiter(zv_sysinfo::ProgramFolder())) << "the tests run from a bin folder";
+  TTempDir dir;
+  const std::string config = dir.Path() + ".config/Zelvora";
+  TEnvGuard home("HOME", prefix.c_str());
+  TEnvGuard own("ZELVORA_CONFIG_HOME", config.c_str());
+  EXPECT_FALSE(IsSafeTarget(prefix + "/model.inp"));
+  EXPECT_FALSE(IsSafeTarget(prefix + "/Documents/"));
+  EXPECT_TRUE(IsSafeTarget(zv_sysinfo::ProgramFolder() + "zelvora-upd"));
+  EXPECT_TRUE(IsSafeTarget(config + "/x.ini"));
+  EXPECT_FALSE(IsSafeTarget(dir.Path() + ".config/autostart/"));
+}
 
 // Of the temporary folders an update may write only to the user's own: TMPDIR when it is the user's alone,
 // else a private folder of the user's, never the whole of a folder that others write to (/tmp).
@@ -234,6 +270,37 @@ TEST(WebUpdateChecks, ProgressTexts) {
       {4096, 1000000000, 2000, "Received 4096 of 1000000000 bytes, 2048 bytes a second, about 6 days to go"},
   };
   for (const auto& c : cases) EXPECT_EQ(TransferProgressText(c.Received, c.Total, c.ElapsedMs), c.Text) << c.Text;
+  // With the time the transfer is given, so that it stays in view while the transfer goes on.
+  EXPECT_EQ(TransferProgressText(16400, 200000, 4138, 255313),
+            "Received 16400 of 200000 bytes, 3963 bytes a second, about 47 seconds to go, 256 seconds allowed in all");
+  EXPECT_EQ(TransferProgressText(0, 200000, 0, 255313), "Received 0 of 200000 bytes, 256 seconds allowed in all");
+}
+
+// A transfer of a known size may take its bytes at the least rate, and a rate window for its start: the largest
+// file of an update at a mirror that keeps just above the least rate is bounded, and the status says by how long.
+TEST(WebUpdateChecks, TheWholeTimeOfATransferIsBoundedByItsSize) {
+  TTransferLimits l;
+  l.MinRate = 1024;
+  l.RateWindowMs = 60000;
+  EXPECT_EQ(TransferTimeBoundMs(0, l), 0u);
+  EXPECT_EQ(TransferTimeBoundMs(-1, l), 0u);
+  EXPECT_EQ(TransferTimeBoundMs(1024, l), 61000u);
+  EXPECT_EQ(TransferTimeBoundMs(256ll << 20, l), 262144000u + 60000u);
+  l.MinRate = 0;  // no least rate, no bound
+  EXPECT_EQ(TransferTimeBoundMs(1024, l), 0u);
+  const struct {
+    uint64_t BoundMs;
+    const char* Span;
+  } spans[] = {
+      {262204000u, "73 hours"},           // 256 MiB at 1024 bytes a second and a minute: not "4 days"
+      {61000u, "61 seconds"},             // a kilobyte and the minute of the start
+      {400u, "1 second"},                 // never "0 seconds"
+      {5400000u, "90 minutes"},           // not "2 hours"
+      {30u * 86400000u + 1u, "31 days"},  // rounded up
+  };
+  for (const auto& c : spans)
+    EXPECT_EQ(TransferBoundText("http://m/z.bin", 1000, c.BoundMs, 1024),
+              std::string(c.Span) + " for the 1000 bytes of http://m/z.bin, at the least rate of 1024 bytes a second");
 }
 
 TEST(WebUpdateChecks, Base64OfLogins) {

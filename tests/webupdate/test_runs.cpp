@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <regex>
@@ -114,26 +115,33 @@ protected:
 TEST_F(WebUpdateRun, NewerVersionDownloadsIntoANewTargetFolder) {
   const std::string program = dir.Write("prog.exe", wutest::PeWithVersion(1, 0, 0, 0));
   const std::string target = dir.Path() + "install\\bin";
-  http.Put("/update.inf", "[update]\nnewversion=2.0.0.0\nlocalversion=" + program +
-                              "\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/files/prog.exe") + "\ntargetdir=" +
-                              target + "\nnewversion=2.0.0.0\n");
+  const std::string control = "[update]\nnewversion=2.0.0.0\nlocalversion=" + program +
+                              "\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/files/prog.exe") +
+                              "\ntargetdir=" + target + "\nnewversion=2.0.0.0\n";
+  http.Put("/update.inf", control);
   const std::string body = wutest::PeWithVersion(2, 0, 0, 0);
   http.Put("/files/prog.exe", body);
   nu.RunUpdate();
   EXPECT_EQ(TTempDir::Read(dir.File("install/bin/prog.exe")), body);
   EXPECT_EQ(successes, 1);
   const std::string fileUrl = http.Url("/files/prog.exe");
+  // A transfer of a known size is given a time (the control file's and the program's lengths are announced).
+  const auto allowed = [](const std::string& url, long long size) {
+    return "Time allowed : " + TransferBoundText(url, size, TransferTimeBoundMs(size), TransferLimits().MinRate);
+  };
   const std::vector<TStatus> expected = {
       {"", 0, 0},
       {"Checking for Internet connection", 3, 0},
       {"Found open Internet connection", 3, 0},
       {"Download : " + nu.URL, 3, 0},
+      {allowed(nu.URL, static_cast<long long>(control.size())), 3, 0},
       {"Update control file found", 3, 0},
       {"Version based update found", 3, 0},
       {"Version check : Version compare of " + program + ":1.0.0.0 with 2.0.0.0:2.0.0.0", 3, 0},
       {"New version found : 2.0.0.0", 5, 0},
       {"Found file update instruction", 3, 0},
       {"Download : " + fileUrl, 3, 0},
+      {allowed(fileUrl, static_cast<long long>(body.size())), 3, 0},
       {"Finished processing update control file", 3, 0},
       {"Closed Internet connection", 3, 0},
       {"Closed Internet connection", 3, 0},
@@ -239,7 +247,9 @@ TEST_F(WebUpdateRun, RedirectionsAreFollowedAFewTimesAndOnlyToTheWeb) {
     EXPECT_EQ(Saw("Update control file not found", 2, 0), !c.Found) << c.What;
     EXPECT_FALSE(Saw("Http status : 302")) << c.What;
     EXPECT_EQ(site.Requests().size(), c.Requests) << c.What;
-    if (c.Found) EXPECT_EQ(nu.Description(), "moved");
+    if (c.Found) {
+      EXPECT_EQ(nu.Description(), "moved");
+    }
   }
 }
 
@@ -428,6 +438,36 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
     EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "old") << c.What;
     EXPECT_TRUE(TempFilesIn(dir.File("t")).empty()) << c.What;
     EXPECT_EQ(successes, 0) << c.What;
+  }
+}
+
+// A file of a known size (announced by the mirror, or given by the control file) is given its bytes at the least
+// rate: a mirror slower than that for the file as a whole ends the transfer, whatever each moment looks like. The
+// status says the bound when the transfer starts, and why it ended.
+TEST_F(WebUpdateRun, AFileOfAKnownSizeHasABoundOnItsWholeTime) {
+  ForceDirectories(dir.File("t"));
+  for (const bool announced : {true, false}) {
+    SCOPED_TRACE(announced ? "announced by the mirror" : "given by the control file");
+    // 400 bytes at 200 a second: two seconds, where the bound is 400 ms. Only the bound can end it here.
+    TTrickleServer slow(5, 400, announced);
+    http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + slow.Url("/data.bin") +
+                                "\ntargetdir=" + dir.Path() + "t\n" + (announced ? "" : "newsize=400\n"));
+    TTransferLimits saved = TransferLimits(), l = saved;
+    l.StallMs = 600000;
+    l.RateWindowMs = 0;
+    l.MinRate = 1000;
+    nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) { SetTransferLimits(l); };
+    statuses.clear();
+    nu.RunUpdate();
+    SetTransferLimits(saved);
+    EXPECT_TRUE(Saw("Time allowed : 1 second for the 400 bytes of " + slow.Url("/data.bin") +
+                        ", at the least rate of 1000 bytes a second",
+                    3, 0));
+    EXPECT_TRUE(Saw(
+        "127.0.0.1 takes longer than the 400 ms allowed for 400 bytes at the least rate of 1000 bytes a second", 1));
+    EXPECT_TRUE(Saw("Cannot download update file : " + slow.Url("/data.bin"), 2, 0));
+    EXPECT_FALSE(FileExists(dir.File("t/data.bin")));
+    EXPECT_TRUE(TempFilesIn(dir.File("t")).empty());
   }
 }
 
@@ -789,16 +829,32 @@ TEST_F(WebUpdateRun, TargetsOutsideTheUpdatesFoldersAreNotWritten) {
   EXPECT_FALSE(DirectoryExists(dir.Path() + "../up"));
 }
 
-TEST_F(WebUpdateRun, ALinkToAnotherPlaceIsNotWrittenThrough) {
-  // A folder outside the update's places that this user may write to.
-  std::string outside;
-  for (const char* base : {"/dev/shm", "/var/tmp"}) {
-    const std::string f = std::string(base) + "/zelvora-link-test-" + std::to_string(GetCurrentProcessId());
-    if (!IsSafeTarget(f) && ForceDirectories(f)) {
-      outside = f;
-      break;
+// A fresh folder outside the update's places that this user may write to;
+// Path is empty when there is none. It goes with its contents.
+struct TOutsideFolder {
+  std::string Path;  // without a trailing '/'
+  TOutsideFolder() {
+    for (const char* base : {"/dev/shm", "/var/tmp"}) {
+      std::string pattern = std::string(base) + "/zelvora-outside-XXXXXX";
+      if (!::mkdtemp(pattern.data())) continue;
+      if (!IsSafeTarget(pattern)) {
+        Path = pattern;
+        return;
+      }
+      RemoveDir(pattern);
     }
   }
+  ~TOutsideFolder() {
+    std::error_code ec;
+    if (!Path.empty()) std::filesystem::remove_all(Path, ec);
+  }
+  TOutsideFolder(const TOutsideFolder&) = delete;
+  TOutsideFolder& operator=(const TOutsideFolder&) = delete;
+};
+
+TEST_F(WebUpdateRun, ALinkToAnotherPlaceIsNotWrittenThrough) {
+  TOutsideFolder folder;
+  const std::string& outside = folder.Path;
   if (outside.empty()) GTEST_SKIP() << "no folder outside the update's places to write to";
   ASSERT_EQ(::symlink(outside.c_str(), dir.File("link").c_str()), 0);
   EXPECT_FALSE(IsSafeTarget(dir.File("link")));
@@ -812,9 +868,51 @@ TEST_F(WebUpdateRun, ALinkToAnotherPlaceIsNotWrittenThrough) {
   }
   EXPECT_FALSE(FileExists(outside + "/data.bin"));
   EXPECT_FALSE(DirectoryExists(outside + "/sub"));
-  DeleteFile(outside + "/data.bin");
-  RemoveDir(outside + "/sub");
-  RemoveDir(outside);
+}
+
+// Started from the user's folder (the home, a folder of models), an update writes nothing there, nor a hidden
+// file in a folder of its own; the refusals are statuses, and the update's other files still arrive.
+TEST_F(WebUpdateRun, TheCurrentFolderAndHiddenFilesAreNotWritten) {
+  TOutsideFolder user;
+  if (user.Path.empty()) GTEST_SKIP() << "no folder outside the update's places to write to";
+  wutest::TInFolder in(user.Path);
+  const std::string model = user.Path + "/model.inp";
+  WriteFileAtomic(model, "the user's model\n");
+  ForceDirectories(dir.File("t"));
+  const std::string safe = dir.Path() + "t";
+  const std::string outside = " lies outside the folders an update may write to";
+  struct Case {
+    const char* What;
+    std::string Url, TargetDir, Refusal;
+  } cases[] = {
+      {"no folder: the current one", "/model.inp", "",
+       "Refused: the target folder " + user.Path + " (the current one)" + outside},
+      {"{APP}", "/model.inp", "{APP}", "Refused: the target folder " + user.Path + "\\" + outside},
+      {"the current folder by its name", "/model.inp", user.Path,
+       "Refused: the target folder " + user.Path + "\\" + outside},
+      {"a hidden file", "/.bashrc", safe,
+       "Refused: " + http.Url("/.bashrc") + " names the hidden file .bashrc, which is no file of the program's"},
+      {"a hidden folder", "/x.desktop", safe + "\\.config\\autostart",
+       "Refused: the target folder " + safe + "\\.config\\autostart\\" + outside},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=2\n[file1]\nurl=" + http.Url(c.Url) +
+                                "\ntargetdir=" + c.TargetDir + "\n[file2]\nurl=" + http.Url("/data.bin") +
+                                "\ntargetdir=" + safe + "\n");
+    http.Put(c.Url, "planted\n");
+    http.Put("/data.bin", "the program's");
+    DeleteFile(dir.File("t/data.bin"));
+    statuses.clear();
+    nu.RunUpdate();
+    EXPECT_TRUE(Saw(c.Refusal, 1, 0));
+    EXPECT_TRUE(Saw("Cannot download update file : " + http.Url(c.Url), 2, 0));
+    EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "the program's");
+  }
+  EXPECT_EQ(TTempDir::Read(model), "the user's model\n");
+  EXPECT_EQ(FindFiles(user.Path, "*"), std::vector<std::string>{"model.inp"});
+  EXPECT_FALSE(FileExists(dir.File("t/.bashrc")));
+  EXPECT_FALSE(DirectoryExists(dir.File("t/.config")));
 }
 
 TEST_F(WebUpdateRun, DatesAndTheLastURLLiveInTheRegistry) {
@@ -1003,6 +1101,21 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
   EXPECT_TRUE(Saw("Failed to spawn updater process : " + SystemErrorText(2), 9, 2));
   EXPECT_EQ(closes, 2);
   EXPECT_FALSE(Application->Terminated());
+  // Started from a folder of the user's, the updater would put files in place there: it is not started, the
+  // refusal says why, and the program goes on.
+  TOutsideFolder user;
+  if (user.Path.empty()) return;
+  wutest::TInFolder in(user.Path);
+  ru.Fail = false;
+  ru.Started.clear();
+  dir.Write("t/data.bin", "stale once more");
+  statuses.clear();
+  ru.RunUpdate();
+  EXPECT_TRUE(Saw("Found application component : main.bin_new", 0, 0));
+  EXPECT_TRUE(
+      Saw("Refused: the updater would work in " + user.Path + ", which is not one of the program's folders", 1, 0));
+  EXPECT_TRUE(ru.Started.empty());
+  EXPECT_EQ(closes, 2);
 }
 
 TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
@@ -1102,8 +1215,6 @@ TEST_F(WebUpdateRun, ApplicationComponentsAreFoundByTheEntriesFileNames) {
   }
 }
 
-}  // namespace
-
 TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {
   wutest::TInFolder in(dir.Path());
   // The patcher appends the patch to the file it patches; with -v it says so.
@@ -1154,3 +1265,5 @@ TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {
   }
   nu.SetLogFileName(saved);
 }
+
+}  // namespace

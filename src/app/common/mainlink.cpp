@@ -59,6 +59,8 @@ bool RefuseModelEditDuringRun() {
   return true;
 }
 
+bool MainSettleModelWindows() { return !MainWindowLink().SettleModelWindows || MainWindowLink().SettleModelWindows(); }
+
 void ModelReadFrom(const std::string& fileName) {
   InputFileName = fileName;
   ModelChanged = false;

@@ -26,6 +26,9 @@ struct TMainWindowLink {
   // The question File > Open asks about a changed model ("Save Input
   // File?"): false when it was cancelled or a Yes did not save.
   std::function<bool()> QuerySaveModel;
+  // Each open model window holding edits not yet confirmed asks its "Keep
+  // Changes?": false when one was cancelled or refused a value.
+  std::function<bool()> SettleModelWindows;
 };
 
 // Work that processes messages while it holds the model, the engine binding
@@ -57,6 +60,12 @@ void MainModelGoing(bool keepPlots = false);
 // When nobody answers dialogs (an unattended run) the changes are kept and
 // the answer is false; so it is without the main window, which saves.
 bool MayReplaceModel();
+// Before other than the main window's own commands hide the model windows
+// or read the model anew (the editor's refine and save, a macro's UPDATE, the
+// refinement window's Finish): the open model windows settle the edits they
+// hold. False when one was cancelled, and the command then stops; true
+// without the main window.
+bool MainSettleModelWindows();
 // A model was read from this file by other than the main window's own
 // commands (a macro, the editor): it becomes the file the program names and
 // saves to, unchanged.

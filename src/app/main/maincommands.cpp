@@ -3,6 +3,7 @@
 // clipboard and print commands on the last active control, the user menu.
 #include <charconv>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "app/common/mainlink.h"
 #include "app/common/workfolder.h"
 #include "app/components/launcher.h"
+#include "app/editors/constraintswindow.h"
 #include "app/editors/generalwindow.h"
 #include "app/editors/histogramwindow.h"
 #include "app/editors/newinputwizard.h"
@@ -648,7 +650,21 @@ void TFormZelvora::actBasicExecute(TObject*) {
   if (FormMacro) FormMacro->Show();
 }
 
-void TFormZelvora::actManualEditExecute(TObject*) {
+void TFormZelvora::actManualEditExecute(TObject*) { StartManualEdit(); }
+
+void TFormZelvora::HideModelWindows() {
+  // Hidden, not closed: a close would store the page into the model.
+  for (TCustomForm* w :
+       std::initializer_list<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample, ConstraintForm})
+    if (w && w->Visible()) w->Hide();
+}
+
+bool TFormZelvora::StartManualEdit() {
+  // The editor edits the model as the model windows show it, and their
+  // commands are off while it does: what they hold is settled first, and
+  // they close.
+  if (!SettleModelWindows() || !TakeGeneralWindow()) return false;
+  HideModelWindows();
   RunMode = rmManualEdit;
   UpdateForm();
   if (!ManualEditWindow) {
@@ -662,6 +678,7 @@ void TFormZelvora::actManualEditExecute(TObject*) {
   ManualEditWindow->EditModelInput();
   UpdateForm();
   ManualEditWindow->actOpen->SetEnabled(true);
+  return true;
 }
 
 void TFormZelvora::actQuickStartExecute(TObject*) {
@@ -673,7 +690,7 @@ void TFormZelvora::actQuickStartExecute(TObject*) {
   auto closed = [this] { return FClosing || !ManualEditWindow; };
   ProcessPending();
   if (FClosing) return;
-  actManualEditExecute(this);
+  if (!StartManualEdit()) return;
   ManualEditWindow->actPlot->SetChecked(RunOptions.QSPlot);
   ManualEditWindow->actWatch->SetChecked(RunOptions.QSWatch);
   ProcessPending();

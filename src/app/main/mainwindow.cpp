@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <utility>
 
 #include "app/analysis/rdfwindow.h"
 #include "app/common/mainlink.h"
@@ -226,7 +228,8 @@ TMainSettings ReadConfiguration() {
   IDSZ = ini.ReadInteger("Configuration", "IDSZ", 10000);
   IRS = ini.ReadInteger("Configuration", "IRS", 4000);
   NIPOI = ini.ReadInteger("Configuration", "NIPOI", 1500);
-  NumberRecent = ini.ReadInteger("Configuration", "NumberRecent", 5);
+  // A damaged count must not make the start read millions of keys.
+  NumberRecent = std::clamp(ini.ReadInteger("Configuration", "NumberRecent", 5), 0, kTBMRUAcceleratedItems);
   s.Hints = ini.ReadBool("Configuration", "Hints", true);
   ViewD = ini.ReadBool("Configuration", "View_d", false);
   TempRefine = ini.ReadBool("Configuration", "TempRefine", true);
@@ -623,6 +626,7 @@ void TFormZelvora::FormCreate(TObject*) {
   link.RecentFiles = [this] { return RecentFiles(); };
   link.ModelGoing = [this](bool keepPlots) { ReleaseModelWindows(keepPlots); };
   link.QuerySaveModel = [this] { return QuerySaveModel(); };
+  link.SettleModelWindows = [this] { return SettleModelWindows(); };
   // The refinement window's Open drop-down opens as the File menu's list does.
   link.OpenRecentFile = [this](const std::string& f) { TBMRUList1Click(this, f); };
   // The close asked for during a script or a refinement follows its end.
@@ -716,10 +720,27 @@ void TFormZelvora::FormCloseQuery(TObject*, bool& CanClose) {
     CanClose = false;
     return;
   }
-  CanClose = QuerySaveModel();
+  CanClose = QueryUnsavedText() && QuerySaveModel();
   // What the close writes (the window's place first) goes to the store at
   // once, at the window's end.
   if (CanClose && !FClosing) FClosing = std::make_unique<TRegistryBatch>();
+}
+
+bool TFormZelvora::QueryUnsavedText() {
+  const std::pair<TCustomForm*, const TMemo*> windows[] = {
+      {ManualEditWindow, ManualEditWindow ? ManualEditWindow->RichEdit1 : nullptr},
+      {InputViewWindow, InputViewWindow ? InputViewWindow->RichEdit1 : nullptr},
+      {OutputViewWindow, OutputViewWindow ? OutputViewWindow->RichEdit1 : nullptr},
+      {ResultViewWindow, ResultViewWindow ? ResultViewWindow->RichEdit1 : nullptr},
+      {FormMacro, FormMacro ? FormMacro->MemoSource : nullptr}};
+  for (const auto& [window, text] : windows) {
+    // A window closed before has asked already.
+    if (!window || !window->Visible() || !text->Modified()) continue;
+    // The window the question is about is the one in front.
+    window->BringToFront();
+    if (!window->CloseQuery()) return false;
+  }
+  return true;
 }
 
 void TFormZelvora::FormClose(TObject*, TCloseAction&) {
@@ -809,6 +830,28 @@ void CreateStartUpWindows() {
   Application->CreateForm(FormPeriodicTable);
 }
 
+namespace {
+
+// What ends the start: said in a message box (on standard error when
+// unattended), and the program ends with status 1 instead of aborting.
+int StartFailed(const std::string& why) {
+  try {
+    MessageDlg("Zelvora cannot start: " + why, mtError, {mbOK});
+  } catch (...) {
+    std::fprintf(stderr, "Zelvora cannot start: %s\n", why.c_str());
+  }
+  return 1;
+}
+
+// The windows of the start-up list and the main window go, as at the end of a run.
+void DestroyWindows() {
+  delete FormZelvora;
+  FormZelvora = nullptr;
+  Application->DestroyComponents();
+}
+
+}  // namespace
+
 int RunZelvora(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
@@ -820,21 +863,40 @@ int RunZelvora(int argc, char** argv) {
     SetCommonDialogHandler({});
   }
   Application->SetTitle("Zelvora");
+  // Work files (the model handed to the engine, the editor's files) need a
+  // private folder: the program does not start without one. When the usual
+  // one is refused, a fresh one of its own serves.
+  try {
+    WorkFolder = zv_mainplatform::WorkFolderPath();
+  } catch (const std::exception& e) {
+    return StartFailed(e.what());
+  }
   // The chart library's types, editor forms and export formats, in their order.
   RegisterChartEditorUnits();
-  // The windows, in their start-up order.
-  Application->CreateForm(FormZelvora);
-  CreateStartUpWindows();
-  FormZelvora->LinkMacroWindow();
+  // The windows, in their start-up order. What they cannot do without is
+  // reported by themselves; anything else that ends their making ends the
+  // start with its reason, never in an abort.
+  try {
+    Application->CreateForm(FormZelvora);
+    CreateStartUpWindows();
+    FormZelvora->LinkMacroWindow();
+  } catch (const std::exception& e) {
+    const std::string why = e.what();
+    try {
+      DestroyWindows();
+    } catch (...) {
+    }
+    UnregisterChartEditorUnits();
+    return StartFailed(why);
+  }
   Application->Run();
   {
     // Everything the close writes reaches the store in one save.
     TRegistryBatch closing;
-    // The toolbar layout is saved as the main window goes.
-    delete FormZelvora;
-    // The other start-up windows go with the application, before the process
-    // ends, so their toolbars leave the window hooks as they came.
-    Application->DestroyComponents();
+    // The toolbar layout is saved as the main window goes. The other
+    // start-up windows go with the application, before the process ends, so
+    // their toolbars leave the window hooks as they came.
+    DestroyWindows();
   }
   UnregisterChartEditorUnits();
   TRegistry::FlushAll();

@@ -107,6 +107,10 @@ public:
   // its OK has not stored yet goes into the model (that window has no
   // question of its own); false when it refused a number.
   bool TakeGeneralWindow();
+  // Before the program ends: each window holding text nobody saved (the
+  // text editors, the macro window) asks its save question; false when one
+  // was cancelled or its text was not saved.
+  bool QueryUnsavedText();
 
   // The user menu that the macro functions ADDMENU and CLEARMENU build.
   void AddUserMenu(const std::string& menu, const std::string& item, const std::string& script);
@@ -271,6 +275,11 @@ private:
   void ExportModel(const std::string& filter, const std::string& extension,
                    bool (*exporter)(TRietveld&, const std::string&));
   void ProcessPending();
+  // Manual Edit: false when a model window's question was cancelled.
+  bool StartManualEdit();
+  // Hides the model windows whose commands are off while the editor holds
+  // the model.
+  void HideModelWindows();
   void SetUpViews();
   // True, with a message, while a script or a refinement holds the model.
   bool RefuseOpenWhileBusy();

@@ -120,7 +120,9 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   NetUpdate1->LastURLEntry()->RegRoot = lurLOCALUSER;
   NetUpdate1->Port = 0;
   NetUpdate1->Signature = "NetUpdate";
-  NetUpdate1->TempDirectory = ".";
+  // The control file goes to the program's private work folder, never to the
+  // user's current folder.
+  NetUpdate1->TempDirectory.clear();
   NetUpdate1->UpdateType = ftpUpdate;
   NetUpdate1->UpdateConnect = wucConnectPrompt;
   NetUpdate1->UpdateUpdate = wuuPromptOnce;
@@ -160,12 +162,19 @@ void TFormUpdate::cbSitesChange(TObject*) {
 void TFormUpdate::btUpdateClick(TObject*) {
   if (btUpdate->Caption() != "Update") {
     // During a run this only asks the window to close: the update goes on to
-    // its end, and the window closes once the run has returned.
+    // its end, and the window closes once the run has returned. The status
+    // says so, or the click would seem lost.
+    if (NetUpdate1->Running()) {
+      FCloseAfterRun = true;
+      ShowStatus(FStatus);
+    }
     Screen->SetCursor(crDefault);
     Close();
     return;
   }
   FStopAsked = false;
+  FCloseAfterRun = false;
+  FStatus.clear();
   FErrors.clear();
   FReasons.clear();
   btUpdate->SetCaption("OK");
@@ -206,8 +215,16 @@ void TFormUpdate::WndProc(TMessage& Message) {
 
 bool TFormUpdate::StopAsked() const { return FStopAsked || Application->Terminated(); }
 
+void TFormUpdate::ShowStatus(const std::string& Text) {
+  FStatus = Text;
+  if (FCloseAfterRun && NetUpdate1->Running())
+    ShowText(lbUpdateStatus, Text + "\nThe window closes when the update run ends.");
+  else
+    ShowText(lbUpdateStatus, Text);
+}
+
 void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int ErrCode) {
-  ShowText(lbUpdateStatus, StatusStr);
+  ShowStatus(StatusStr);
   if (IsUpdateFailure(StatusCode)) {
     // A failure (not found, not downloaded, refused) gathers the reasons
     // reported before it.

@@ -57,7 +57,11 @@ private:
   void ShowText(TLabel* Label, const std::string& Text);
   // The run's errors, each failure with the reasons reported before it.
   std::string ErrorText() const;
+  // Shows a status, with the word that OK during the run was taken.
+  void ShowStatus(const std::string& Text);
   bool FStopAsked = false;
+  bool FCloseAfterRun = false;        // OK was pressed during the run
+  std::string FStatus;                // the last status of the run
   std::vector<std::string> FErrors;   // failures (and their reasons) of the run
   std::vector<std::string> FReasons;  // reasons not yet followed by a failure
   int FFilesTop = 0;

@@ -514,6 +514,8 @@ void TRefineForm::ButtonStopClick(TObject*) { FRemaining = 0; }
 void TRefineForm::ButtonFinishClick(TObject*) {
   TProgramBusy busy;
   if (!Refinement) return;
+  // The refined model replaces the one the model windows show.
+  if (FStepped && CheckBoxAutoUpdate->Checked() && !MainSettleModelWindows()) return;
   ReplotHeld();  // the last cycle's pattern, while the engine still has it
   if (FStepped) {
     UpdateStatus(4);

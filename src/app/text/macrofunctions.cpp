@@ -296,8 +296,12 @@ void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
   std::string file = s.InputName;
   if (ExtractFileExt(file).empty()) file += ".inp";
   const bool loaded = ReadModelSafely(file);
-  // The main window names and saves the model that is loaded now.
-  if (loaded) ModelReadFrom(file);
+  // The main window names and saves the model that is loaded now, and the
+  // refinement window runs it on its own data file, as after File > Open.
+  if (loaded) {
+    DataFileFollowsModel(file, Model->ReadFormat);
+    ModelReadFrom(file);
+  }
   ScriptErrorCode = SetResultInt(loaded ? mcOk : mcNotLoaded, r);
 }
 
@@ -315,7 +319,14 @@ void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
   SetLimits(*Refinement);
   Refinement->BaseName = s.InputName;
   Refinement->RunInputFile = ExtractFileExt(s.InputName).empty() ? s.InputName + ".inp" : s.InputName;
-  Refinement->DataFileName = s.DataName.empty() ? s.InputName : s.DataName;
+  // The data file SETDATAFILE named; else, with "Automatically assign
+  // datafile name", the model's own beside its file, as the refinement
+  // window takes it (the engine adds the data format's extension), whatever
+  // extension OPENRIETVELD was given.
+  std::string data = s.DataName;
+  if (data.empty())
+    data = AssignDatafile && !s.InputName.empty() ? WithoutExtension(Refinement->RunInputFile) : s.InputName;
+  Refinement->DataFileName = data;
   Refinement->Model = Model;
   const bool messages = Refinement->Messages;
   Refinement->Messages = false;
@@ -398,8 +409,10 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
     const std::string name = State().InputName;
     const std::string target = name + ".inp";
     bool written = false;
-    // Without a name from OPENRIETVELD there is no file to write.
-    if (!name.empty() && ReadModelSafely(Refinement->BaseName + ".upd")) {
+    // Without a name from OPENRIETVELD there is no file to write; the
+    // refined model replaces the one the model windows show, which settle
+    // what they hold first.
+    if (!name.empty() && MainSettleModelWindows() && ReadModelSafely(Refinement->BaseName + ".upd")) {
       // The refined model is the run's own.
       Refinement->UpdatedModelRead();
       try {
@@ -418,6 +431,11 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
 void MacroPlotRietveld(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) {
   SetResultInt(0, r);
   if (!Refinement || Refinement->State() == rsNew || !IsInteger(l, 0) || !Refinement->Model) return;
+  // A start that failed left no pattern: an empty chart is no plot of it.
+  if (!Refinement->IsLoaded()) {
+    SetResultInt(mcRefused, r);
+    return;
+  }
   int h = GetArgInt(l, 0);
   if (h > Refinement->Model->HistogramCount() || h <= 0) h = 1;
   if (!RefinePlotData) RefinePlotData = new TPlotData();

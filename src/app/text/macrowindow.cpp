@@ -184,6 +184,8 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   OnClose = [](TObject*, TCloseAction&) {
     LastActiveControl = nullptr;
     RunMode = rmIdle;
+    // The main window's model commands are back at once.
+    MainUpdateForm();
   };
   OnCloseQuery = [this](TObject*, bool& CanClose) {
     // A running script is stopped first; the close comes again after it.

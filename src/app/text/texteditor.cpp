@@ -1,5 +1,8 @@
 #include "app/text/texteditor.h"
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/common/mainlink.h"
 #include "app/common/workfolder.h"
 #include "app/components/menubuilder.h"
@@ -31,6 +34,21 @@ int InputLineGroup(int N, int L) {
   if (L >= N + 3 && L <= 2 * N + 2) group = 4;
   if (L == 2 * N + 3) group = 5;
   return group;
+}
+
+// The first line break of a file as it is; empty when it has none, or is
+// no regular file (a pipe could keep the read waiting).
+std::string LineBreakOf(const std::string& fileName) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return {};
+  std::ifstream in(fileName, std::ios::binary);
+  // The input files' lines are short: a file without a break early on has none to keep.
+  char c = 0;
+  for (int n = 0; n < (1 << 20) && in.get(c); ++n) {
+    if (c == '\n') return "\n";
+    if (c == '\r') return in.peek() == '\n' ? "\r\n" : "\r";
+  }
+  return {};
 }
 
 }  // namespace
@@ -310,6 +328,8 @@ void TEditForm::FormCloseQuery(TObject*, bool& CanClose) {
 void TEditForm::FormClose(TObject*, TCloseAction&) {
   LastActiveControl = nullptr;
   RunMode = rmIdle;
+  // The main window's model commands are back at once, not at its next activation.
+  MainUpdateForm();
 }
 
 // A window that closes is deactivated after its close handler: it leaves
@@ -347,6 +367,8 @@ void TEditForm::EditModelInput() {
 
 bool TEditForm::SaveText(const std::string& fileName) {
   RichEdit1->SetPlainText(true);
+  // A file saved over keeps its line ends, whatever file the text was read from.
+  if (const std::string lineBreak = LineBreakOf(fileName); !lineBreak.empty()) RichEdit1->SetLineBreak(lineBreak);
   try {
     RichEdit1->SaveToFile(fileName);
   } catch (const Exception& e) {
@@ -361,6 +383,8 @@ bool TEditForm::ConfirmOverwrite(const std::string& fileName) {
   if (!FileExists(fileName)) return true;
   return MessageDlg(Format("OK to overwrite %s", {fileName}), mtConfirmation, {mbYes, mbNo}) == mrYes;
 }
+
+bool TEditForm::ModelMayBeReadAgain() { return FMode != emEditInput || MainSettleModelWindows(); }
 
 void TEditForm::ModelTakesSavedFile(const std::string& fileName) {
   if (FMode != emEditInput) return;
@@ -377,6 +401,10 @@ void TEditForm::SaveOpenFiles(bool& CanContinue) {
     return;
   }
   if (answer == mrNo) return;
+  if (!ModelMayBeReadAgain()) {
+    CanContinue = false;
+    return;
+  }
   SaveDialog1->FileName = FFileName;
   if (!SaveDialog1->Execute()) {
     CanContinue = false;
@@ -430,12 +458,13 @@ void TEditForm::actOpenExecute(TObject*) {
 }
 
 void TEditForm::actSaveExecute(TObject*) {
-  if (FFileName.empty()) return;
+  if (FFileName.empty() || !ModelMayBeReadAgain()) return;
   if (!SaveText(FFileName)) return;
   ModelTakesSavedFile(FFileName);
 }
 
 void TEditForm::actSaveASExecute(TObject*) {
+  if (!ModelMayBeReadAgain()) return;
   std::string caption = Text();
   const size_t colon = caption.find(": ");
   if (colon != std::string::npos) caption = caption.substr(colon + 2);
@@ -473,10 +502,8 @@ void TEditForm::actReloadExecute(TObject*) {
   LoadFile(FFileName);
 }
 
-void TEditForm::actExitExecute(TObject*) {
-  Close();
-  RunMode = rmIdle;
-}
+// The close sets RunMode: a close the save question cancelled leaves it.
+void TEditForm::actExitExecute(TObject*) { Close(); }
 
 void TEditForm::actFontExecute(TObject*) {
   FontDialog1->SetFont(RichEdit1->DefAttributes());
@@ -490,6 +517,8 @@ void TEditForm::ShowCycleStatus() {
 }
 
 void TEditForm::actRefineExecute(TObject*) {
+  // The run reads the model anew from the text.
+  if (!MainSettleModelWindows()) return;
   FStoppedByUser = false;
   UpdateForm();
   RichEdit1->SetPlainText(true);

@@ -134,6 +134,9 @@ private:
   bool ConfirmOverwrite(const std::string& fileName);
   // After a save in mode 0: the model reads the saved file.
   void ModelTakesSavedFile(const std::string& fileName);
+  // Before such a save: the model windows settle what they hold (the model
+  // they show is read anew); false when that was cancelled.
+  bool ModelMayBeReadAgain();
   void ShowCycleStatus();
 
   uint8_t FMode = emPlainText;

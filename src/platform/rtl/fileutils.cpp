@@ -231,26 +231,46 @@ std::string UserName(uid_t uid) {
   return id;
 }
 
+// Refuses a link the kernel's protected-links rule would not follow: one in
+// a sticky folder anyone may write to (/tmp) that neither the folder's owner
+// nor the user saving made, put there by another user to make the save
+// replace a file of their choosing. Such a link may stand for the file
+// itself or for any folder on the way to it ("/tmp/d/model.inp" with
+// "/tmp/d -> elsewhere").
+void RefusePlantedLink(const std::string& fileName, const std::string& path, const struct stat& lst, bool whole) {
+  const std::string folder = ExtractFileDir(path);
+  struct stat fst;
+  if (::stat(folder.empty() ? "." : folder.c_str(), &fst) != 0 || (fst.st_mode & S_ISVTX) == 0 ||
+      (fst.st_mode & S_IWOTH) == 0 || lst.st_uid == fst.st_uid || lst.st_uid == ::geteuid())
+    return;
+  SaveFailed(fileName,
+             (whole ? std::string("it is") : path + " is") + " a symbolic link that " + UserName(lst.st_uid) +
+                 " put in the shared folder " + (folder.empty() ? "." : folder) + "; such a link is not followed",
+             0, 5);
+}
+
+// Checks the folders on the way to path (not its last part) for planted links.
+void CheckFoldersOnTheWay(const std::string& fileName, const std::string& path) {
+  for (std::string::size_type at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    const std::string folder = path.substr(0, at);
+    const std::string part = ExtractFileName(folder);
+    if (part.empty() || part == "." || part == "..") continue;
+    struct stat lst;
+    if (::lstat(folder.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) RefusePlantedLink(fileName, folder, lst, false);
+  }
+}
+
 // The file a save replaces: the name itself or, through symbolic links, the
-// file they lead to. A link is followed only where the kernel's protected-links
-// rule would follow it: in a sticky folder anyone may write to (/tmp), only a
-// link of the folder's owner or of the user saving, never one another user
-// planted there to make the save replace a file of their choosing.
+// file they lead to. Links are followed only where the protected-links rule
+// would follow them (RefusePlantedLink), whatever part of the path they are.
 std::string SaveTarget(const std::string& fileName) {
   std::string target = fileName;
   for (int links = 0;; ++links) {
+    CheckFoldersOnTheWay(fileName, target);
     struct stat lst;
     if (::lstat(target.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return target;
     if (links >= 40) SaveFailed(fileName, "it leads through too many symbolic links", ELOOP, 5);
-    const std::string folder = ExtractFileDir(target);
-    struct stat fst;
-    if (::stat(folder.empty() ? "." : folder.c_str(), &fst) == 0 && (fst.st_mode & S_ISVTX) != 0 &&
-        (fst.st_mode & S_IWOTH) != 0 && lst.st_uid != fst.st_uid && lst.st_uid != ::geteuid())
-      SaveFailed(fileName,
-                 (links == 0 ? std::string("it is") : target + " is") + " a symbolic link that " +
-                     UserName(lst.st_uid) + " put in the shared folder " + (folder.empty() ? "." : folder) +
-                     "; such a link is not followed",
-                 0, 5);
+    RefusePlantedLink(fileName, target, lst, links == 0);
     std::string to(PATH_MAX, '\0');
     const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
     if (n < 0 || static_cast<size_t>(n) >= to.size()) {

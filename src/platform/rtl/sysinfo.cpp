@@ -141,8 +141,19 @@ std::string zv_sysinfo::ProgramFolder() {
   return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
 }
 
-std::string TempFolder() {
+namespace {
+
+// TMPDIR when it names a folder by its full path: a relative one would move
+// with the current folder.
+std::string TmpDir() {
   const std::string tmp = Env("TMPDIR");
+  return !tmp.empty() && tmp[0] == '/' ? tmp : std::string();
+}
+
+}  // namespace
+
+std::string TempFolder() {
+  const std::string tmp = TmpDir();
   return WithSlash(tmp.empty() ? std::string("/tmp") : tmp);
 }
 
@@ -207,7 +218,7 @@ void EnsurePrivateBase(const std::string& base) {
 
 std::string WorkBase() {
   const std::string uid = std::to_string(::getuid());
-  if (!Env("TMPDIR").empty()) return TempFolder() + "zelvora-" + uid;
+  if (!TmpDir().empty()) return TempFolder() + "zelvora-" + uid;
   const std::string runtime = Env("XDG_RUNTIME_DIR");
   if (!runtime.empty() && runtime[0] == '/') {
     struct stat st;
@@ -215,6 +226,16 @@ std::string WorkBase() {
       return WithSlash(runtime) + "zelvora";
   }
   return "/tmp/zelvora-" + uid;
+}
+
+// Makes a new folder named prefix and six random characters, mode 0700;
+// its name with a trailing '/'.
+std::string MakeFreshFolder(const std::string& prefix) {
+  std::string pattern = prefix + "XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!::mkdtemp(buffer.data())) WorkFolderError(pattern, errno);
+  return std::string(buffer.data()) + "/";
 }
 
 void RemoveTree(const std::string& path) {
@@ -259,7 +280,7 @@ int RemoveStaleWorkFoldersIn(const std::string& base) {
 
 std::string UserTempFolder() {
   // TMPDIR names the user's own folder unless others may write there too.
-  if (!Env("TMPDIR").empty()) {
+  if (!TmpDir().empty()) {
     const std::string tmp = TempFolder();
     struct stat st;
     if (::stat(tmp.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 022) == 0)
@@ -292,14 +313,27 @@ std::string zv_sysinfo::WorkFolder() {
   }
   // A forked child gets its own; the parent's stays the parent's.
   state.Path.clear();
-  const std::string base = WorkBase();
-  EnsurePrivateBase(base);
-  if (!state.ExitHookSet) RemoveStaleWorkFoldersIn(base);  // once, when the program starts its work
-  std::string pattern = base + "/" + std::to_string(self) + "-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!::mkdtemp(buffer.data())) WorkFolderError(pattern, errno);
-  state.Path = std::string(buffer.data()) + "/";
+  std::string made;
+  try {
+    const std::string base = WorkBase();
+    EnsurePrivateBase(base);
+    if (!state.ExitHookSet) RemoveStaleWorkFoldersIn(base);  // once, when the program starts its work
+    made = MakeFreshFolder(base + "/" + std::to_string(self) + "-");
+  } catch (const EInOutError&) {
+    // The usual base is refused (another user made it first in a shared
+    // /tmp, or it is a link) or cannot be had (TMPDIR missing, a file, too
+    // long): a fresh folder of this process's own serves as well.
+    const std::string uid = std::to_string(::getuid());
+    for (const std::string& parent : {TempFolder(), std::string("/tmp/")}) {
+      try {
+        made = MakeFreshFolder(parent + "zelvora-" + uid + "-");
+        break;
+      } catch (const EInOutError&) {
+      }
+    }
+    if (made.empty()) throw;
+  }
+  state.Path = made;
   state.Owner = self;
   if (!state.ExitHookSet) {
     state.ExitHookSet = true;

@@ -53,7 +53,7 @@ std::string ProgramFolder();
 }
 // The full name of the running program.
 std::string ProgramFileName();
-// TMPDIR when set, else /tmp; with a trailing '/'.
+// TMPDIR when it is set to a full path, else /tmp; with a trailing '/'.
 std::string TempFolder();
 // The temporary folder that is this user's alone, with a trailing '/':
 // TMPDIR when it is set to a folder of the user's that no one else may write
@@ -65,9 +65,13 @@ std::string UserTempFolder();
 // TempFolder()/zelvora-<uid> when TMPDIR is set, else
 // $XDG_RUNTIME_DIR/zelvora when that is set, else /tmp/zelvora-<uid>. The base
 // is made 0700 and must be a real folder (not a symbolic link) owned by the
-// user. The work folder is removed with its contents when the program ends
-// normally. Two running programs (also a forked child) never share it.
-// Raises EInOutError when no safe folder can be made.
+// user. When that base is refused (another user made it first, it is a
+// link) or cannot be made (TMPDIR missing, a file, too long), the work folder
+// is a fresh folder of its own instead: TempFolder()/zelvora-<uid>-XXXXXX,
+// else /tmp/zelvora-<uid>-XXXXXX. The work folder is removed with its
+// contents when the program ends normally. Two running programs (also a
+// forked child) never share it. Raises EInOutError when no folder at all
+// can be made.
 namespace zv_sysinfo {
 std::string WorkFolder();
 }

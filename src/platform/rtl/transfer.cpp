@@ -118,6 +118,14 @@ TTransferLimits TransferLimits() {
   return Limits;
 }
 
+uint64_t TransferTimeBoundMs(long long size, const TTransferLimits& limits) {
+  if (size <= 0 || limits.MinRate <= 0) return 0;
+  const uint64_t bytes = static_cast<uint64_t>(size);
+  return bytes / static_cast<uint64_t>(limits.MinRate) * 1000 +
+         (bytes % static_cast<uint64_t>(limits.MinRate)) * 1000 / static_cast<uint64_t>(limits.MinRate) +
+         static_cast<uint64_t>(std::max(limits.RateWindowMs, 0));
+}
+
 std::string TransferHost(const std::string& url) {
   std::string s = url;
   const size_t scheme = s.find("://");
@@ -169,6 +177,8 @@ struct TTransferConnection {
   uint64_t LastProgress = 0;
   uint64_t WindowStart = 0;
   uint64_t WindowBytes = 0;
+  uint64_t Started = 0;     // when the transfer began
+  long long KnownSize = 0;  // the body's size as the caller knows it (0: not known)
   std::thread Worker;
 
   TTransferConnection() {
@@ -224,8 +234,9 @@ struct TTransferConnection {
     Status = 0;
     Length = -1;
     ErrorBuffer[0] = 0;
-    LastProgress = WindowStart = NowMs();
+    LastProgress = WindowStart = Started = NowMs();
     WindowBytes = 0;
+    KnownSize = 0;
   }
   void SetError(CURLcode code, const std::string& text) {
     Result = code;
@@ -367,8 +378,15 @@ struct TTransferConnection {
             WindowBytes = 0;
           }
           const TTransferLimits& L = Limits;
+          // A size known bounds the whole time: a server that keeps just
+          // above the least rate in every window ends all the same.
+          const long long size = Answered && Length > 0 ? static_cast<long long>(Length) : KnownSize;
+          const uint64_t bound = TransferTimeBoundMs(size, L);
           if (L.StallMs > 0 && now - LastProgress > static_cast<uint64_t>(L.StallMs)) {
             failure = "No answer from " + who + " for " + Span(static_cast<uint64_t>(L.StallMs));
+          } else if (bound > 0 && now - Started > bound) {
+            failure = who + " takes longer than the " + Span(bound) + " allowed for " + std::to_string(size) +
+                      " bytes at the least rate of " + std::to_string(L.MinRate) + " bytes a second";
           } else if (L.RateWindowMs > 0 && L.MinRate > 0 &&
                      now - WindowStart >= static_cast<uint64_t>(L.RateWindowMs)) {
             const uint64_t span = now - WindowStart;
@@ -571,6 +589,12 @@ void TTransfer::TakeError() {
 }
 
 bool TTransfer::Abandoned() const { return FConnection && FConnection->Abandoned; }
+
+void TTransfer::SetKnownSize(long long size) {
+  if (!FConnection) return;
+  std::lock_guard<std::mutex> l(FConnection->Lock);
+  FConnection->KnownSize = std::max(0ll, size);
+}
 
 void TTransfer::Close() {
   if (FConnection) FConnection->Detach();

@@ -8,7 +8,9 @@
 //
 // Every transfer has a time limit for making its connection, one for
 // silence and a least rate: a server that accepts and then sends nothing, or
-// sends a trickle, ends the transfer with an error naming the host. A thread
+// sends a trickle, ends the transfer with an error naming the host. A body
+// whose size is known (announced, or given with SetKnownSize) has a bound on
+// its whole time as well (TransferTimeBoundMs). A thread
 // of the transfer's own receives and holds these limits, so they hold
 // whatever loop the caller's thread runs meanwhile. While a transfer waits
 // for the network it calls its OnWait at short intervals, so a window can be
@@ -42,6 +44,10 @@ struct TTransferLimits {
 };
 void SetTransferLimits(const TTransferLimits& limits);
 TTransferLimits TransferLimits();
+// The longest a transfer of a body of size bytes may take, from its start:
+// its bytes at the least rate, and one rate window for the start. 0 (no
+// bound) when the size is not known.
+uint64_t TransferTimeBoundMs(long long size, const TTransferLimits& limits = TransferLimits());
 
 // The host part of a URL, without a log-in and without the port.
 std::string TransferHost(const std::string& url);
@@ -77,6 +83,9 @@ public:
   int StatusCode() const { return FStatus; }
   // The length the server announced; -1 when it gave none.
   long long ContentLength() const { return FContentLength; }
+  // The body's size as the caller knows it from elsewhere, which bounds the
+  // whole time of a transfer whose server announced no length.
+  void SetKnownSize(long long size);
   // Up to size bytes of the body: the count, 0 at its end, -1 when the
   // transfer failed (the connection broke, the body ended short of its
   // announced length). Waits only for the network.

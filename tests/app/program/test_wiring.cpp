@@ -19,6 +19,7 @@
 #include "app/main/aboutbox.h"
 #include "app/main/mainwindow.h"
 #include "app/main/preferences.h"
+#include "app/programtest.h"
 #include "app/refine/patternplot.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
@@ -51,15 +52,7 @@ std::string Source() {
 
 // The item of the main window's menu bar at the path of captions.
 TTBCustomItem* MenuItem(std::initializer_list<const char*> path) {
-  TTBCustomItem* at = FormZelvora->TBToolbarMenu->Items();
-  for (const char* caption : path) {
-    TTBCustomItem* found = nullptr;
-    for (int i = 0; i < at->Count() && !found; ++i)
-      if (at->Items(i)->Caption() == caption) found = at->Items(i);
-    if (!found) return nullptr;
-    at = found;
-  }
-  return at;
+  return mainwindowtest::MenuItem(FormZelvora->TBToolbarMenu, std::vector<std::string>(path.begin(), path.end()));
 }
 
 bool ClickMenu(std::initializer_list<const char*> path) {

@@ -178,47 +178,56 @@ TEST(Saving, RefusedTargetsKeepTheirContentsAndSayWhy) {
 // the kernel's protected-links rule would follow the link: in a sticky
 // folder anyone may write to (as /tmp), only a link of the folder's owner or
 // of the user saving. Another user's link there is refused, and neither the
-// file it leads to nor the link changes.
+// file it leads to nor the link changes. The link may be the file itself or
+// a folder on the way to it ("shared/d/model.inp" with "shared/d -> ../real").
 struct TLinkCase {
   const char* What;
   mode_t FolderMode;
   bool OtherOwnsFolder, OtherOwnsLink;  // "other": nobody (65534), made so by root
   bool Followed;
 };
+enum TLinkPlace { lpFile, lpFolder };
 
 void SaveThroughLinks(const std::vector<TLinkCase>& Cases) {
   const uid_t nobody = 65534;
-  for (const TLinkCase& c : Cases) {
-    SCOPED_TRACE(c.What);
-    TTempDir dir;
-    const std::string target = dir.Write("model.inp", "precious\n");
-    const std::string shared = dir.File("shared");
-    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(shared.c_str(), c.FolderMode), 0);
-    if (c.OtherOwnsFolder) ASSERT_EQ(::chown(shared.c_str(), nobody, nobody), 0);
-    // Relative, as a link to a neighbour folder is often made.
-    const std::string link = shared + "/model.inp";
-    ASSERT_EQ(::symlink("../model.inp", link.c_str()), 0);
-    if (c.OtherOwnsLink) ASSERT_EQ(::lchown(link.c_str(), nobody, nobody), 0);
-    std::string report = "written";
-    try {
-      WriteFileAtomic(link, "new\n");
-    } catch (const EInOutError& e) {
-      report = e.Message();
+  for (const TLinkPlace place : {lpFile, lpFolder})
+    for (const TLinkCase& c : Cases) {
+      SCOPED_TRACE(std::string(c.What) + (place == lpFile ? " (the file)" : " (a folder on the way)"));
+      TTempDir dir;
+      const std::string target = dir.Write("real/model.inp", "precious\n");
+      const std::string shared = dir.File("shared");
+      ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+      ASSERT_EQ(::chmod(shared.c_str(), c.FolderMode), 0);
+      if (c.OtherOwnsFolder) {
+        ASSERT_EQ(::chown(shared.c_str(), nobody, nobody), 0);
+      }
+      // Relative, as a link to a neighbour is often made.
+      const std::string link = shared + (place == lpFile ? "/model.inp" : "/d");
+      ASSERT_EQ(::symlink(place == lpFile ? "../real/model.inp" : "../real", link.c_str()), 0);
+      if (c.OtherOwnsLink) {
+        ASSERT_EQ(::lchown(link.c_str(), nobody, nobody), 0);
+      }
+      const std::string saved = place == lpFile ? link : link + "/model.inp";
+      std::string report = "written";
+      try {
+        WriteFileAtomic(saved, "new\n");
+      } catch (const EInOutError& e) {
+        report = e.Message();
+      }
+      struct stat st;
+      ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+      EXPECT_TRUE(S_ISLNK(st.st_mode));
+      EXPECT_EQ(Leftovers(dir.File("real"), "model.inp.tmp"), std::vector<std::string>{});
+      if (c.Followed) {
+        EXPECT_EQ(report, "written");
+        EXPECT_EQ(TTempDir::Read(target), "new\n");
+      } else {
+        EXPECT_EQ(report, "Cannot save " + saved + ": " + (place == lpFile ? std::string("it") : link) +
+                              " is a symbolic link that nobody (uid 65534) put in the shared folder " + shared +
+                              "; such a link is not followed; the file was not changed.");
+        EXPECT_EQ(TTempDir::Read(target), "precious\n");
+      }
     }
-    struct stat st;
-    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(Leftovers(dir.Path(), "model.inp.tmp"), std::vector<std::string>{});
-    if (c.Followed) {
-      EXPECT_EQ(report, "written");
-      EXPECT_EQ(TTempDir::Read(target), "new\n");
-    } else {
-      EXPECT_EQ(report, "Cannot save " + link + ": it is a symbolic link that nobody (uid 65534) put in the shared "
-                        "folder " + shared + "; such a link is not followed; the file was not changed.");
-      EXPECT_EQ(TTempDir::Read(target), "precious\n");
-    }
-  }
 }
 
 TEST(Saving, LinksOfTheSavingUserAreFollowedInAnyFolder) {

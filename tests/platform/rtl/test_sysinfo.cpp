@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -113,23 +114,61 @@ TEST(SysInfo, WorkFolderIsPrivateAndPerProcess) {
   EXPECT_TRUE(DirectoryExists(again));
 }
 
-TEST(SysInfo, WorkFolderRefusesAnUnsafeBase) {
-  // The base is a symbolic link planted by someone: no work folder is made in it.
+// A base that is not to be trusted (a link planted there, a folder another user made first in a shared folder)
+// or cannot be had (TMPDIR missing, a file, relative, too long) holds no work folder: a fresh private folder of
+// the process's own serves instead, and the start goes on.
+TEST(SysInfo, WorkFolderFallsBackToAFreshOneOfItsOwn) {
   RemoveWorkFolder();
   const char* tmpEnv = std::getenv("TMPDIR");
   ASSERT_TRUE(tmpEnv && *tmpEnv) << "the test runs with its own TMPDIR";
   const std::string savedTmp = tmpEnv;
   const std::string scratch = IncludeTrailingPathDelimiter(savedTmp) + "unsafe-base-test/";
+  const std::string uid = std::to_string(::getuid());
   ForceDirectories(scratch + "target");
-  const std::string base = scratch + "zelvora-" + std::to_string(::getuid());
-  ::unlink(base.c_str());
-  ASSERT_EQ(::symlink((scratch + "target").c_str(), base.c_str()), 0);
-  ::setenv("TMPDIR", scratch.c_str(), 1);
-  EXPECT_THROW(zv_sysinfo::WorkFolder(), EInOutError);
-  ::setenv("TMPDIR", savedTmp.c_str(), 1);
-  ::unlink(base.c_str());
-  RemoveDir(scratch + "target");
-  RemoveDir(scratch);
+  ForceDirectories(scratch + "linked");
+  ForceDirectories(scratch + "other");
+  ::chmod((scratch + "other").c_str(), 01777);
+  ::chmod((scratch + "linked").c_str(), 01777);
+  ASSERT_EQ(::symlink((scratch + "target").c_str(), (scratch + "linked/zelvora-" + uid).c_str()), 0);
+  const bool asRoot = ::geteuid() == 0;
+  ForceDirectories(scratch + "other/zelvora-" + uid);
+  if (asRoot) {
+    ASSERT_EQ(::chown((scratch + "other/zelvora-" + uid).c_str(), 65534, 65534), 0);
+  }
+  std::ofstream(scratch + "a-file") << "x";
+  const struct {
+    const char* What;
+    std::string TmpDir;
+    std::string Refused;  // the base that must not hold it
+  } cases[] = {
+      {"the base a link", scratch + "linked", scratch + "target/"},
+      {"the base another user's", scratch + "other", asRoot ? scratch + "other/zelvora-" + uid + "/" : ""},
+      {"TMPDIR missing", scratch + "missing", ""},
+      {"TMPDIR a file", scratch + "a-file", ""},
+      {"TMPDIR relative", "relative/tmp", ""},
+      {"TMPDIR too long", "/" + std::string(5000, 'a'), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ::setenv("TMPDIR", c.TmpDir.c_str(), 1);
+    std::string work;
+    EXPECT_NO_THROW(work = zv_sysinfo::WorkFolder());
+    ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    ASSERT_FALSE(work.empty());
+    EXPECT_EQ(work[0], '/');
+    struct stat st;
+    ASSERT_EQ(::lstat(work.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    if (!c.Refused.empty()) {
+      EXPECT_NE(work.rfind(c.Refused, 0), 0u) << work;
+    }
+    RemoveWorkFolder();
+    EXPECT_FALSE(DirectoryExists(work));
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
   EXPECT_TRUE(DirectoryExists(zv_sysinfo::WorkFolder()));
 }
 

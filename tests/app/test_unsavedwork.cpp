@@ -1,0 +1,325 @@
+// Work the user has not saved, as the program's commands meet it: values
+// typed into a model window and not confirmed there, the text of the macro
+// window and of the text editor. No command drops it without a question.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/common/mainlink.h"
+#include "app/editors/samplewindow.h"
+#include "app/refine/refinewindow.h"
+#include "app/text/macrowindow.h"
+#include "app/text/texteditor.h"
+#include "mainwindowtest.h"
+#include "model/rietclass.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/ui/controls/spinedit.h"
+#include "platform/ui/controls/stdctrls.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "programtest.h"
+#include "refinement/refine.h"
+#include "support/dialogresponder.h"
+#include "support/gui/guitest.h"
+#include "support/tempdir.h"
+#include "toolbar/recent_files.h"
+
+using namespace mainwindowtest;
+
+namespace {
+
+class UnsavedWorkTest : public StartedProgramTest {
+protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    for (const char* name : {"xray-cw.dat", "two-phase.inp", "two-phase.dat"})
+      ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false)) << name;
+    Xray = Dir.File("xray-cw.inp");
+  }
+  // The example model, as it came, opened.
+  void OpenFresh() {
+    ASSERT_TRUE(CopyFile(Examples() + "xray-cw.inp", Xray, false));
+    Form->ProcessFile(Xray);
+    ModelChanged = false;
+    ASSERT_TRUE(Model && Model->Loaded);
+  }
+  // 0.7 typed for U in the sample window and not confirmed there.
+  void TypeIntoSampleWindow() {
+    Form->actSample->Execute();
+    ASSERT_TRUE(FormSample->Visible());
+    FormSample->UEdit->SetText("");
+    guitest::TypeText(FormSample->UEdit, "0.7");
+    ASSERT_TRUE(FormSample->Dirty());
+  }
+  // Runs a macro as the main window's user menu runs one.
+  void RunMacro(const std::string& text) { Form->SBasicMacro()->RunScript(Dir.Write("macro.rib", text)); }
+  void ClickMenu(const std::vector<std::string>& path) {
+    TTBCustomItem* item = MenuItem(Form->TBToolbarMenu, path);
+    ASSERT_NE(item, nullptr) << path.back();
+    ASSERT_TRUE(item->Enabled()) << path.back();
+    item->Click();
+  }
+  // A refinement window run of the model, one cycle stepped.
+  void StartAndStep() {
+    ClickMenu({"&Rietveld", "&Refine"});
+    ASSERT_TRUE(RefineForm->Visible());
+    guitest::Click(RefineForm->ButtonStart, 5, 5);
+    RefineForm->SpinEditStep->SetValue(1);
+    guitest::Click(RefineForm->ButtonStep, 5, 5);
+    ASSERT_EQ(Refinement->State(), rsCycleDone);
+  }
+
+  TTempDir Dir;
+  std::string Xray;
+};
+
+// Every command that hides, closes or replaces the model windows (in the
+// menus, on the toolbars, on a key, in a macro, in the refinement window)
+// lets a window holding a typed value ask its "Keep Changes?" before
+// anything else, and Cancel there stops the command: the model, its file,
+// the run mode and the window with the typed value stay as they were.
+TEST_F(UnsavedWorkTest, EveryCommandThatTakesTheModelWindowsAwayAsksFirst) {
+  Start();
+  AssignDatafile = true;  // the runs take the model's own data
+  const std::string two = Dir.File("two-phase.inp");
+  auto menu = [this](std::vector<std::string> path) { return [this, path] { ClickMenu(path); }; };
+  auto button = [this](TTBToolbar* TFormZelvora::*bar, TAction* TFormZelvora::*action) {
+    return [this, bar, action] { ClickToolbarButton(Form.get()->*bar, Form.get()->*action); };
+  };
+  auto macro = [this](std::string text) { return [this, text] { RunMacro(text); }; };
+  const std::string opened = "R = OPENRIETVELD(\"" + Dir.File("xray-cw") + "\")\n";
+  struct TWay {
+    std::string Name;
+    std::function<void()> Before, Run;
+  };
+  const TWay ways[] = {
+      {"File > New", {}, menu({"&File", "&New"})},
+      {"File > Open", {}, menu({"&File", "&Open"})},
+      {"Open on the main toolbar", {}, button(&TFormZelvora::TBToolbarMain, &TFormZelvora::actopen)},
+      {"File > Save", {}, menu({"&File", "&Save"})},
+      {"File > Save As", {}, menu({"&File", "Save &As"})},
+      {"File > Close", {}, menu({"&File", "Close"})},
+      {"Close on the main toolbar", {}, button(&TFormZelvora::TBToolbarMain, &TFormZelvora::actClose)},
+      {"File > Import > GSAS exp file", {}, menu({"&File", "Import", "GSAS exp file"})},
+      {"File > Import > DWBS input file", {}, menu({"&File", "Import", "DWBS input file"})},
+      {"File > Import > Fullprof input file", {}, menu({"&File", "Import", "Fullprof input file"})},
+      {"a recent file", [&] { Form->AddRecentFile(two); }, [&] { Form->TBMRUList1->Container()->Items(0)->Click(); }},
+      {"File > Exit", {}, menu({"&File", "E&xit"})},
+      {"Exit on the main toolbar", {}, button(&TFormZelvora::TBToolbarMain, &TFormZelvora::actExit)},
+      {"Rietveld > Manual Edit", {}, menu({"&Rietveld", "Manual &Edit"})},
+      {"Manual Edit on the Rietveld toolbar",
+       {},
+       button(&TFormZelvora::TBToolbarRietveld, &TFormZelvora::actManualEdit)},
+      {"F11", {}, [&] { guitest::Key(Form.get(), VK_F11); }},
+      {"Quick Start on the Rietveld toolbar",
+       {},
+       button(&TFormZelvora::TBToolbarRietveld, &TFormZelvora::actQuickStart)},
+      {"a macro's OPENRIETVELD", {}, macro("R = OPENRIETVELD(\"" + Dir.File("two-phase") + "\")\n")},
+      {"a macro's REFINEFILE", {}, macro("R = REFINEFILE(\"" + two + "\")\n")},
+      {"a macro's UPDATE", macro(opened + "R = STARTRIETVELD()\nR = STEPRIETVELD(1)\nR = ENDRIETVELD()\n"),
+       macro("R = UPDATE()\n")},
+      {"the refinement window's Finish", [&] { StartAndStep(); },
+       [&] { guitest::Click(RefineForm->ButtonFinish, 5, 5); }},
+      {"F4 in the refinement window", [&] { StartAndStep(); }, [&] { guitest::Key(RefineForm, VK_F4); }},
+  };
+  for (const TWay& way : ways) {
+    SCOPED_TRACE(way.Name);
+    OpenFresh();
+    if (way.Before) way.Before();
+    TypeIntoSampleWindow();
+    const std::string file = TTempDir::Read(Xray);
+    const float u = Model->FindSample(1, 1)->U;
+    const int runMode = RunMode, runState = Refinement ? Refinement->State() : -1;
+    const TModelWatch watch;
+
+    TDialogResponder dialogs;
+    dialogs.Answer(mrCancel);
+    guitest::TCommonDialogResponder files;  // no file is picked
+    way.Run();
+    guitest::ProcessEvents();
+
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_TRUE(watch.Same());
+    EXPECT_EQ(InputFileName, Xray);
+    ASSERT_TRUE(Model && Model->FindSample(1, 1));
+    EXPECT_EQ(Model->FindSample(1, 1)->U, u);
+    EXPECT_EQ(TTempDir::Read(Xray), file);
+    EXPECT_EQ(RunMode, runMode);
+    EXPECT_EQ(Refinement ? Refinement->State() : -1, runState);
+    EXPECT_FALSE(Form->ManualEditWindow && Form->ManualEditWindow->Visible());
+    EXPECT_TRUE(FormSample->Visible());
+    EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
+
+    // The value goes; the run of the refinement window is ended, the
+    // editor closed.
+    FormSample->Hide();
+    TDialogResponder quiet;
+    if (RefineForm->Visible()) {
+      RefineForm->ButtonFinishClick(nullptr);
+      RefineForm->Close();
+    }
+    if (Form->ManualEditWindow && Form->ManualEditWindow->Visible()) Form->ManualEditWindow->Close();
+    ModelChanged = false;
+  }
+}
+
+// Yes to the question of Manual Edit and of Quick Start takes the typed
+// value into the model the editor edits and refines, and the model windows,
+// whose commands are off while the editor holds the model, close.
+TEST_F(UnsavedWorkTest, ManualEditAndQuickStartTakeTheTypedValueOnYes) {
+  Start();
+  const std::pair<const char*, TAction* TFormZelvora::*> commands[] = {
+      {"Manual Edit", &TFormZelvora::actManualEdit}, {"Quick Start", &TFormZelvora::actQuickStart}};
+  for (const auto& [name, action] : commands) {
+    SCOPED_TRACE(name);
+    OpenFresh();
+    TypeIntoSampleWindow();
+    TDialogResponder dialogs;
+    dialogs.Answer(mrYes);
+    (Form.get()->*action)->Execute();
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});
+    EXPECT_FALSE(FormSample->Visible());
+    ASSERT_NE(Form->ManualEditWindow, nullptr);
+    EXPECT_TRUE(Form->ManualEditWindow->Visible());
+    EXPECT_EQ(RunMode, rmManualEdit);
+    if (Form->ManualEditWindow->Mode() == TEditForm::emEditInput) {
+      // The editor's text has it: saved, the file holds it.
+      Form->ManualEditWindow->actSave->Execute();
+      TRietveld saved;
+      ASSERT_TRUE(saved.ReadInputFile(Xray));
+      EXPECT_NEAR(saved.FindSample(1, 1)->U, 0.7, 1e-5);
+    } else {
+      // Refined: the model the run read from the editor's text has it.
+      EXPECT_EQ(Form->ManualEditWindow->Text(), "Refined: " + Xray);
+      EXPECT_NEAR(Model->FindSample(1, 1)->U, 0.7, 1e-5);
+    }
+    EXPECT_EQ(dialogs.Count(), 1u) << dialogs.Last().Text;
+    Form->ManualEditWindow->Close();
+  }
+}
+
+// Text typed into the macro window or into Quick Start's "Refined:" editor
+// and not saved: File > Exit lets the window ask its save question before
+// the program ends. Cancel keeps the program, the window and the text, and
+// the file as it was; Yes saves the text, and then the program may end.
+TEST_F(UnsavedWorkTest, ExitAsksAboutTheTextOfTheMacroWindowAndOfTheEditor) {
+  Start();
+  AssignDatafile = true;
+  const std::string script = Dir.Write("m.rib", "WRITE(1)\n");
+  struct TWindow {
+    const char* Name;
+    std::function<TMemo*()> Open;
+    const char* Question;
+    std::string File;
+  };
+  const TWindow windows[] = {
+      {"the macro window",
+       [&]() -> TMemo* {
+         ClickMenu({"&Rietveld", "Rietveld &Basic"});
+         guitest::TCommonDialogResponder files;
+         files.Do([&](TCommonDialog* d) {
+           dynamic_cast<TOpenDialog*>(d)->FileName = script;
+           return true;
+         });
+         FormMacro->actOpen->Execute();
+         return FormMacro->MemoSource;
+       },
+       "Save VoraZadar File?", script},
+      {"Quick Start's editor",
+       [&]() -> TMemo* {
+         OpenFresh();
+         Form->actQuickStart->Execute();
+         if (!Form->ManualEditWindow) return nullptr;
+         EXPECT_EQ(Form->ManualEditWindow->Text(), "Refined: " + Xray);
+         return Form->ManualEditWindow->RichEdit1;
+       },
+       "Save the file?", Xray},
+  };
+  for (const TWindow& w : windows) {
+    SCOPED_TRACE(w.Name);
+    TMemo* text = nullptr;
+    {
+      TDialogResponder quiet;
+      text = w.Open();
+    }
+    ASSERT_NE(text, nullptr);
+    auto* window = dynamic_cast<TCustomForm*>(text->Owner());
+    ASSERT_TRUE(window && window->Visible());
+    guitest::TypeText(text, "REM typed ");
+    ASSERT_TRUE(text->Modified());
+    const std::string typed = text->Text(), before = TTempDir::Read(w.File);
+
+    TDialogResponder dialogs;
+    dialogs.Answer(mrCancel);
+    ClickMenu({"&File", "E&xit"});
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{w.Question});
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ(text->Text(), typed);
+    EXPECT_EQ(TTempDir::Read(w.File), before);
+
+    // Yes (and Yes to overwriting the file the save dialog proposes) saves
+    // the text; Cancel at the model's question after it keeps the program.
+    ModelChanged = true;
+    dialogs.Clear();
+    dialogs.OnRequest = [](const TDialogRequest& r) {
+      return TDialogAnswer{r.Text == "Save Input File?" ? mrCancel : mrYes, "", true};
+    };
+    guitest::TCommonDialogResponder files;
+    files.Do([](TCommonDialog*) { return true; });
+    ClickMenu({"&File", "E&xit"});
+    const std::vector<std::string> asked = dialogs.Texts();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), w.Question);
+    EXPECT_EQ(asked.back(), "Save Input File?");
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_NE(TTempDir::Read(w.File).find("REM typed "), std::string::npos);
+    EXPECT_FALSE(text->Modified());
+    ModelChanged = false;
+    window->Close();
+  }
+}
+
+// The editor of Quick Start and the macro window, closed with their close
+// box, give the model commands they held back to the main window at once,
+// not at its next activation.
+TEST_F(UnsavedWorkTest, ClosingTheEditorOrTheMacroWindowEnablesTheModelCommandsAtOnce) {
+  Start();
+  AssignDatafile = true;
+  OpenFresh();
+  const std::pair<const char*, std::function<TCustomForm*()>> windows[] = {
+      {"Quick Start's editor",
+       [&] {
+         Form->actQuickStart->Execute();
+         return static_cast<TCustomForm*>(Form->ManualEditWindow);
+       }},
+      {"the macro window",
+       [&] {
+         Form->actBasic->Execute();
+         return static_cast<TCustomForm*>(FormMacro);
+       }},
+  };
+  for (const auto& [name, open] : windows) {
+    SCOPED_TRACE(name);
+    TDialogResponder dialogs;
+    TCustomForm* window = open();
+    ASSERT_TRUE(window && window->Visible());
+    ASSERT_FALSE(Form->actGeneral->Enabled());
+    // As on a desktop where the close leaves another program in front: the
+    // main window's activation does not come with it.
+    const TNotifyEvent activate = std::exchange(Form->OnActivate, nullptr);
+    guitest::CloseFromTitleBar(window);
+    Form->OnActivate = activate;
+    EXPECT_FALSE(window->Visible());
+    EXPECT_EQ(RunMode, rmIdle);
+    for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample, Form->actConstraints,
+                       Form->actRefine, Form->actManualEdit, Form->actBasic})
+      EXPECT_TRUE(a->Enabled()) << a->Name();
+    EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+  }
+}
+
+}  // namespace

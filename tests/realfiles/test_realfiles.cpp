@@ -1,0 +1,420 @@
+// Files written by other programs (GSAS, FullProf, SHELXL, GSAS-II, a
+// spreadsheet), read as those programs wrote them. They lie in the folder
+// beside the project (../shared/real-files from its root; ZELVORA_REAL_FILES
+// names another), whose EXPECTED.md says what each must read as; they are read
+// where they lie, never copied into the project: only their CR LF copies, and
+// the copies a reader needs under another extension, are made, in the test's
+// temporary folder. Without the folder every test is skipped and says so;
+// with ZELVORA_REQUIRE_REAL_FILES set (as CI sets it where the folder is)
+// a missing folder fails.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/datafiles.h"
+#include "model/fullprofimport.h"
+#include "model/gsasimport.h"
+#include "model/modeldump.h"
+#include "model/plotdata.h"
+#include "model/rietclass.h"
+#include "model/shelx.h"
+#include "model/structurefiles.h"
+#include "model/test_import_support.h"
+#include "platform/rtl/brkapart.h"
+#include "platform/rtl/dynlib.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/strutils.h"
+#include "platform/rtl/sysinfo.h"
+#include "refinement/refine.h"
+#include "support/dialogresponder.h"
+#include "support/tempdir.h"
+
+namespace {
+
+using importtest::FillSomething;
+using importtest::WithCrLf;
+
+std::string RealFilesFolder() {
+  if (const char* named = std::getenv("ZELVORA_REAL_FILES"); named && *named) return named;
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  return std::string(source ? source : ".") + "/../shared/real-files";
+}
+
+class RealFiles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Folder = RealFilesFolder();
+    if (!DirectoryExists(Folder)) {
+      if (std::getenv("ZELVORA_REQUIRE_REAL_FILES")) FAIL() << "The real-file folder " << Folder << " is missing.";
+      GTEST_SKIP() << "The real files are not there (" << Folder << "): nothing was checked.";
+    }
+    Folder = std::filesystem::canonical(Folder).string() + "/";
+  }
+
+  // The file as it lies and its copy with CR LF line ends, each under the
+  // extension given (the file's own when empty).
+  struct TVariant {
+    std::string Name;  // "LF" or "CR LF"
+    std::string File;
+  };
+  std::vector<TVariant> Variants(const std::string& relative, const std::string& extension = "") {
+    const std::string file = Folder + relative;
+    const std::string text = TTempDir::Read(file);
+    EXPECT_FALSE(text.empty()) << file;
+    const std::string base = ExtractFileName(relative);
+    const std::string stem = base.substr(0, base.rfind('.'));
+    std::vector<TVariant> variants;
+    if (extension.empty())
+      variants.push_back({"LF", file});
+    else
+      variants.push_back({"LF", Dir.Write("lf-" + stem + extension, text)});
+    variants.push_back({"CR LF", Dir.Write("crlf-" + stem + (extension.empty() ? base.substr(stem.size()) : extension),
+                                           WithCrLf(text))});
+    return variants;
+  }
+
+  std::string Folder;
+  TTempDir Dir;
+  TDialogResponder Dialogs;
+};
+
+struct TAtomExpected {
+  const char* Label;
+  const char* Type;
+  float X, Y, Z;
+};
+
+void ExpectAtom(const TAtom& atom, const TAtomExpected& e, float tolerance = 1e-6f) {
+  EXPECT_EQ(TrimText(atom.Label), e.Label);
+  EXPECT_EQ(UpperCase(TrimText(atom.AtomType)), e.Type);
+  EXPECT_NEAR(atom.X, e.X, tolerance);
+  EXPECT_NEAR(atom.Y, e.Y, tolerance);
+  EXPECT_NEAR(atom.Z, e.Z, tolerance);
+}
+
+using TCell = std::array<float, 6>;
+
+void ExpectCell(const TPhase& phase, const TCell& cell) {
+  EXPECT_EQ((TCell{phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma}), cell);
+}
+
+// ---------------------------------------------------------------------------
+// GSAS experiment files
+
+TEST_F(RealFiles, GsasExperimentFilesImport) {
+  const struct {
+    const char* File;
+    int Job;
+    float Wavelength1, Wavelength2, Ratio;
+    TAtomExpected First, Last;
+    TCell Cell;
+    int BackgroundTerms;
+  } cases[] = {
+      {"gsas-exp/PBSO4X.EXP", jobXrayData, 1.5405f, 1.5443f, 0.5f, {"PB1", "PB", 0.1882f, 0.25f, 0.167f},
+       {"O5", "O", 0.085f, 0.026f, 0.806f}, {8.482371f, 5.400051f, 6.961979f, 90, 90, 90}, 3},
+      {"gsas-exp/PBSO4N.EXP", jobNeutronData, 1.909f, 0.0f, 0.0f, {"PB1", "PB", 0.187433f, 0.25f, 0.167074f},
+       {"O5", "O", 0.081047f, 0.026986f, 0.808873f}, {8.472792f, 5.393243f, 6.953462f, 90, 90, 90}, 6},
+  };
+  for (const auto& c : cases) {
+    for (const TVariant& v : Variants(c.File)) {
+      SCOPED_TRACE(std::string(c.File) + ", " + v.Name);
+      TRietveld model;
+      Dialogs.Clear();
+      ASSERT_TRUE(ImportGSAS(model, v.File)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+      EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
+      ASSERT_EQ(model.HistogramCount(), 1);
+      const THistogram& h = *model.Histogram(1);
+      EXPECT_EQ(h.Job, c.Job);
+      EXPECT_FLOAT_EQ(h.Wavelength1, c.Wavelength1);
+      EXPECT_FLOAT_EQ(h.Wavelength2, c.Wavelength2);
+      EXPECT_FLOAT_EQ(h.Ratio, c.Ratio);
+      ASSERT_EQ(model.PhaseCount(), 1);
+      const TPhase& ph = *model.Phase(1);
+      EXPECT_EQ(TrimText(ph.SpaceGroup), "P N M A");
+      EXPECT_EQ(TrimText(ph.Title), "pbso4");
+      ASSERT_EQ(ph.AtomCount(), 5);
+      ExpectAtom(*ph.Atom(1), c.First);
+      ExpectAtom(*ph.Atom(5), c.Last);
+      ExpectCell(ph, c.Cell);
+      // The model holds background terms in sixes: room for the file's, and
+      // no six more.
+      EXPECT_EQ(h.Background.Kind, bkPolynomial);
+      EXPECT_GE(6 * (model.BackTerms + 1), c.BackgroundTerms);
+      EXPECT_LT(6 * model.BackTerms, c.BackgroundTerms);
+      // Full 4c and 8d sites of P n m a (M = 8), isotropic U 0.005 .. 0.029.
+      EXPECT_FLOAT_EQ(ph.Atom(1)->N, 0.5f);
+      EXPECT_FLOAT_EQ(ph.Atom(5)->N, 1.0f);
+      for (const auto& atom : ph.Atoms) EXPECT_TRUE(atom->B > 0.3f && atom->B < 2.5f) << atom->B;
+      // The preferred-orientation axis 0 0 1 with ratio 1 (none in effect).
+      const TSample& s = *model.FindSample(1, 1);
+      EXPECT_FLOAT_EQ(s.PO, 1.0f);
+      EXPECT_EQ((std::vector<float>{s.POH, s.POK, s.POL}), (std::vector<float>{0, 0, 1}));
+    }
+  }
+}
+
+// A file cut anywhere is refused, naming what it lacks, and the open model
+// stays as it was; a cut past the file's last record loses nothing.
+TEST_F(RealFiles, GsasExperimentFilesCutAnywhereAreRefused) {
+  for (const char* file : {"gsas-exp/PBSO4X.EXP", "gsas-exp/PBSO4N.EXP"}) {
+    for (const TVariant& v : Variants(file)) {
+      SCOPED_TRACE(std::string(file) + ", " + v.Name);
+      const std::string whole = TTempDir::Read(v.File);
+      TRietveld read;
+      ASSERT_TRUE(ImportGSAS(read, v.File));
+      const std::string wholeModel = DumpModel(read);
+      // The last record, 80 columns like every other.
+      const std::size_t last = whole.find("ZZZZZZZZZZZZ  Last EXP file record");
+      ASSERT_NE(last, std::string::npos);
+      const std::size_t lastRecordEnd = last + 80;
+      for (std::size_t cut = 0; cut < whole.size(); cut += cut < 200 || cut + 300 > whole.size() ? 7 : 61) {
+        TRietveld model;
+        FillSomething(model);
+        const std::string before = DumpModel(model);
+        Dialogs.Clear();
+        const bool loaded = ImportGSAS(model, Dir.Write("cut.exp", whole.substr(0, cut)));
+        if (cut >= lastRecordEnd) {
+          EXPECT_TRUE(loaded) << "cut at " << cut;
+          EXPECT_EQ(DumpModel(model), wholeModel) << "cut at " << cut;
+          continue;
+        }
+        EXPECT_FALSE(loaded) << "cut at " << cut;
+        EXPECT_FALSE(model.Loaded);
+        EXPECT_EQ(DumpModel(model), before) << "cut at " << cut;
+        ASSERT_EQ(Dialogs.Count(), 1u) << "cut at " << cut;
+        const std::string text = Dialogs.Last().Text;
+        EXPECT_NE(text.find("The model is unchanged."), std::string::npos) << text;
+        // What is missing is named: a record, or the place the file ends in.
+        const bool names = text.find(" record") != std::string::npos || text.find("at line") != std::string::npos ||
+                           text.find("is empty") != std::string::npos;
+        EXPECT_TRUE(names) << "cut at " << cut << ": " << text;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Observed data files
+
+TEST_F(RealFiles, DataFilesRead) {
+  const struct {
+    const char* File;
+    const char* Extension;
+    int Kind;
+    int Points;
+    float Start, Step, Stop;
+  } cases[] = {
+      // BANK 1 2919 292 CONST 1000 5: centidegrees.
+      {"gsas-raw/PBSO4.CWN", ".gs", 7, 2919, 10.0f, 0.05f, 155.9f},
+      {"dat/pbsox.dat", "", 4, 6001, 10.0f, 0.025f, 160.0f},
+  };
+  for (const auto& c : cases) {
+    for (const TVariant& v : Variants(c.File, c.Extension)) {
+      SCOPED_TRACE(std::string(c.File) + ", " + v.Name);
+      ASSERT_EQ(GetFileKind(v.File), c.Kind);
+      TData data;
+      Dialogs.Clear();
+      data.ReadDataFile(v.File, 1, GetFileKind(v.File));
+      EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
+      ASSERT_EQ(data.Status(), psObserved);
+      ASSERT_EQ(data.PointCount(), c.Points);
+      EXPECT_FLOAT_EQ(data.Start(), c.Start);
+      EXPECT_FLOAT_EQ(data.Step(), c.Step);
+      EXPECT_NEAR(data.Stop(), c.Stop, 1e-3);
+      EXPECT_NEAR(data.X()[static_cast<std::size_t>(c.Points - 1)], c.Stop, 1e-3);
+      for (float y : data.Y().first(static_cast<std::size_t>(c.Points))) ASSERT_GT(y, 0);
+    }
+  }
+}
+
+// A spreadsheet's decimal-comma export under the x y reader: its points as
+// written, or a message and no points; never a pattern of wrong numbers.
+TEST_F(RealFiles, CommaDecimalTextAsXyData) {
+  for (const TVariant& v : Variants("xy/with_commas.txt", ".xy")) {
+    SCOPED_TRACE(v.Name);
+    TData data;
+    Dialogs.Clear();
+    data.ReadDataFile(v.File, 1, GetFileKind(v.File));
+    if (data.Status() != psObserved) {
+      EXPECT_EQ(data.PointCount(), 0);
+      EXPECT_EQ(Dialogs.Count(), 1u);
+      continue;
+    }
+    ASSERT_GT(data.PointCount(), 1);
+    EXPECT_NEAR(data.X()[0], 41110.0001736, 0.01);
+    EXPECT_FLOAT_EQ(data.Y()[0], 0.29f);
+    EXPECT_TRUE(std::isfinite(data.Step()));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// FullProf input files
+
+TEST_F(RealFiles, FullprofSinglePatternFileImports) {
+  for (const TVariant& v : Variants("pcr/pbso4_raw.pcr")) {
+    SCOPED_TRACE(v.Name);
+    TRietveld model;
+    Dialogs.Clear();
+    ASSERT_TRUE(ImportFullprof(model, v.File)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+    EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
+    ASSERT_EQ(model.HistogramCount(), 1);
+    const THistogram& h = *model.Histogram(1);
+    EXPECT_EQ(h.Job, jobNeutronData);
+    EXPECT_FLOAT_EQ(h.Wavelength1, 1.912f);
+    ASSERT_EQ(h.Excluded.Count(), 2);
+    EXPECT_EQ((std::vector<float>{h.Excluded.Regions.GetX(0), h.Excluded.Regions.GetY(0), h.Excluded.Regions.GetX(1),
+                                  h.Excluded.Regions.GetY(1)}),
+              (std::vector<float>{0, 10, 154, 180}));
+    ASSERT_EQ(model.PhaseCount(), 1);
+    const TPhase& ph = *model.Phase(1);
+    EXPECT_EQ(UpperCase(TrimText(ph.SpaceGroup)), "P N M A");
+    ASSERT_EQ(ph.AtomCount(), 5);
+    ExpectAtom(*ph.Atom(1), {"PB", "PB", 0.18749f, 0.25f, 0.16719f});
+    EXPECT_FLOAT_EQ(ph.Atom(1)->B, 1.41663f);
+    ExpectAtom(*ph.Atom(5), {"O3", "O", 0.08103f, 0.02708f, 0.80905f});
+    ExpectCell(ph, {8.478838f, 5.396723f, 6.958399f, 90, 90, 90});
+  }
+}
+
+// A multi-pattern file is refused with a message, the open model unchanged.
+TEST_F(RealFiles, FullprofMultiPatternFileIsRefused) {
+  for (const TVariant& v : Variants("pcr/Y2O3_multipattern.pcr")) {
+    SCOPED_TRACE(v.Name);
+    TRietveld model;
+    FillSomething(model);
+    const std::string before = DumpModel(model);
+    Dialogs.Clear();
+    EXPECT_FALSE(ImportFullprof(model, v.File));
+    ASSERT_EQ(Dialogs.Count(), 1u);
+    EXPECT_NE(Dialogs.Last().Text.find("multi-pattern"), std::string::npos) << Dialogs.Last().Text;
+    EXPECT_EQ(DumpModel(model), before);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// SHELX instruction and result files
+
+TEST_F(RealFiles, ShelxFilesGiveTitleAndCell) {
+  const std::string twinTitle = "MEROHEDRAL TWIN EXAMPLE in P3(2) - Victor Young May 30, 2008";
+  const struct {
+    const char* File;
+    TCell Cell;
+    std::string Title;  // its start, at least 40 characters of it
+  } cases[] = {
+      {"shelx/2b.ins", {12.7506f, 12.7506f, 27.6245f, 90, 90, 120}, twinTitle},
+      {"shelx/I-43d.res", {25.4805f, 25.4805f, 25.4805f, 90, 90, 90}, "I-43d in I-43d"},
+      {"shelx/water.res", {16.193f, 16.193f, 11.2421f, 90, 90, 120}, ""},
+  };
+  for (const auto& c : cases) {
+    for (const TVariant& v : Variants(c.File)) {
+      SCOPED_TRACE(std::string(c.File) + ", " + v.Name);
+      TRietveld model;
+      Dialogs.Clear();
+      ASSERT_TRUE(ImportShelx(model, v.File)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+      EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
+      ASSERT_EQ(model.PhaseCount(), 1);
+      ExpectCell(*model.Phase(1), c.Cell);
+      const std::string title = TrimText(model.Title);
+      EXPECT_GE(title.size(), std::min<std::size_t>(40, c.Title.size())) << title;
+      EXPECT_EQ(c.Title.substr(0, title.size()), title);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CIF
+
+TEST_F(RealFiles, CifFilesGiveAPhase) {
+  constexpr float EightPiSquared = 78.956835f;
+  const struct {
+    const char* File;
+    const char* SpaceGroup;
+    const char* Name;
+    TCell Cell;
+    int Atoms;
+    TAtomExpected First;
+    float FirstUiso;
+  } cases[] = {
+      {"cif/PbSO4-Wyckoff.cif", "P n m a", "PbSO4", {8.48f, 5.398f, 6.958f, 90, 90, 90}, 5,
+       {"PB", "PB", 0.1882f, 0.25f, 0.167f}, 0.010f},
+      {"cif/CaF2.cif", "F m -3 m", "CaF2", {5.464617f, 5.464617f, 5.464617f, 90, 90, 90}, 2,
+       {"CA1", "CA", 0, 0, 0}, 0.0036f},
+  };
+  for (const auto& c : cases) {
+    for (const TVariant& v : Variants(c.File)) {
+      SCOPED_TRACE(std::string(c.File) + ", " + v.Name);
+      TPhase phase;
+      Dialogs.Clear();
+      ASSERT_TRUE(ReadCifFile(v.File, phase)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+      EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
+      EXPECT_EQ(phase.SpaceGroup, c.SpaceGroup);
+      EXPECT_EQ(phase.Title, c.Name);
+      ExpectCell(phase, c.Cell);
+      ASSERT_EQ(phase.AtomCount(), c.Atoms);
+      ExpectAtom(*phase.Atom(1), c.First);
+      EXPECT_NEAR(phase.Atom(1)->B, EightPiSquared * c.FirstUiso, 1e-5);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// End to end: the GSAS experiment of the X-ray round robin, imported, with
+// its data (the same Cu K-alpha intensities in the engine's .dat layout),
+// refined by the engine with what a user would set refining: the scale, the
+// cell, the free coordinates, the B of every atom, the background, the zero
+// and U, V, W.
+
+TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
+  if (!FileExists(zv_sysinfo::ProgramFolder() + LibraryFileName("zudezez.dll")))
+    GTEST_SKIP() << "the engine library is not built";
+  TRietveld model;
+  ASSERT_TRUE(ImportGSAS(model, Folder + "gsas-exp/PBSO4X.EXP")) << (Dialogs.Count() ? Dialogs.Last().Text : "");
+  const float gsas[3] = {8.482371f, 5.400051f, 6.961979f};
+
+  TParameterList& p = model.Parameters;
+  p.SetRefined(0, 1, 0, ppScale, true);
+  for (int t = ppA; t <= ppC; ++t) p.SetRefined(0, 1, 0, t, true);
+  const TPhase& phase = *model.Phase(1);
+  for (int a = 1; a <= phase.AtomCount(); ++a) {
+    // On the mirror of P n m a (y = 1/4) only x and z are free.
+    const bool mirror = phase.Atom(a)->Y == 0.25f;
+    for (int t : {apX, apY, apZ})
+      if (!(mirror && t == apY)) p.SetRefined(0, 1, a, t, true);
+    p.SetRefined(0, 1, a, apB, true);
+  }
+  for (int k = 0; k < 6 * (model.BackTerms + 1); ++k) p.SetRefined(1, 0, 0, hpBackground0 + k, true);
+  p.SetRefined(1, 0, 0, hpZero, true);
+  for (int t : {spU, spV, spW}) p.SetRefined(1, 1, 0, t, true);
+
+  TRefine refine;
+  refine.Model = &model;
+  refine.DataFileName = Folder + "dat/pbsox.dat";
+  refine.BaseName = Dir.File("pbso4");
+  refine.StartRefinement();
+  ASSERT_EQ(refine.State(), rsStarted) << EngineErrorText(refine.LastError);
+  for (int cycle = 1; cycle <= 40 && refine.State() != rsConverged; ++cycle) {
+    refine.RunCycle();
+    ASSERT_NE(refine.State(), rsIdle) << "cycle " << cycle << ": " << EngineErrorText(refine.LastError);
+  }
+  EXPECT_EQ(refine.State(), rsConverged);
+  // GSAS's own fit of these data: Rwp 12.4 %.
+  EXPECT_LT(refine.GetRwp(1), 15.0f);
+  // The cell comes back to GSAS's. The engine's peaks are not GSAS's (its
+  // Howard sub-peaks, its peak range): with the zero refined as well its
+  // cell comes out up to 1e-4 larger, some 6 esd; a fault of the import (a
+  // wavelength, zero or cell from the wrong columns) moves it by far more.
+  for (int t = ppA; t <= ppC; ++t) {
+    const float value = refine.GetParameterValue(0, 1, 0, t), esd = refine.GetParameterError(0, 1, 0, t);
+    EXPECT_GT(esd, 0) << PhaseParameterName(t);
+    EXPECT_NEAR(value, gsas[t - ppA], 3 * esd + 1e-4 * gsas[t - ppA]) << PhaseParameterName(t) << ", esd " << esd;
+  }
+  refine.FinishRefinement(false);
+  EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
+}
+
+}  // namespace
