@@ -692,8 +692,8 @@ const char* const LeadSulphateExperiment[] = {
 };
 
 // The imported experiment on the engine's profile (5 as imported; 4, 6, 1
-// and 3 with their own terms), false when it does not import.
-bool BuildLeadSulphate(TRietveld& model, int profile, const std::string& folder) {
+// and 3 with their own terms); empty, or why it does not import.
+std::string BuildLeadSulphate(TRietveld& model, int profile, const std::string& folder) {
   const std::string file = folder + "/leadsulphate.exp";
   {
     std::ofstream out(file);
@@ -703,7 +703,11 @@ bool BuildLeadSulphate(TRietveld& model, int profile, const std::string& folder)
     }
   }
   TMessageTrap trap;
-  if (!ImportGSAS(model, file) || model.HistogramCount() != 1 || model.PhaseCount() != 1) return false;
+  if (!ImportGSAS(model, file) || model.HistogramCount() != 1 || model.PhaseCount() != 1) {
+    std::string why;
+    for (const std::string& m : trap.Messages) why += (why.empty() ? "" : "; ") + m;
+    return why.empty() ? std::string("the experiment holds no one histogram and one phase") : why;
+  }
   THistogram* h = model.Histogram(1);
   h->Start = 10;
   h->Step = 0.025f;
@@ -713,7 +717,7 @@ bool BuildLeadSulphate(TRietveld& model, int profile, const std::string& folder)
   h->Background.Coefficients[2] = 12;
   if (profile != 5) SetProfileTerms(model, profile);
   Refine(model, 4);
-  return true;
+  return {};
 }
 
 // The cycle of the imported lead-sulphate refinement per profile (goal: at
@@ -725,8 +729,17 @@ void BM_LeadSulphateCycle(benchmark::State& state) {
                               ("zelvora-bench-exp-" + std::to_string(::getpid()) + "-" + std::to_string(profile)))
                                  .string();
   std::filesystem::create_directories(folder);
-  bool imported = true;
-  auto build = [&](TRietveld& m) { imported = BuildLeadSulphate(m, profile, folder) && imported; };
+  // A text the importer refuses stops the benchmark with its reason.
+  {
+    TRietveld probe;
+    const std::string refused = BuildLeadSulphate(probe, profile, folder);
+    if (!refused.empty()) {
+      std::filesystem::remove_all(folder);
+      state.SkipWithError(("the experiment did not import: " + refused).c_str());
+      return;
+    }
+  }
+  auto build = [&](TRietveld& m) { BuildLeadSulphate(m, profile, folder); };
   // Measured data hold what the model does not: the data here have a
   // preferred orientation the refinement neither holds nor refines.
   auto truth = [&](TRietveld& m) {
@@ -743,8 +756,8 @@ void BM_LeadSulphateCycle(benchmark::State& state) {
   };
   TRunFixture f(truth, perturb), plain(truth, perturb);
   std::filesystem::remove_all(folder);
-  if (!imported || !f.Engine || !plain.Engine) {
-    state.SkipWithError("the experiment did not import or the engine did not start");
+  if (!f.Engine || !plain.Engine) {
+    state.SkipWithError("the engine did not start");
     return;
   }
   TimeCycles(state, f, plain);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <string_view>
 
@@ -90,17 +91,48 @@ const char* const ScatterSymbolTexts[] = {
     "PU+4", "PU+6", "PM", "SM", "AM", "CM", "RA", "RA+2", "AC+2", "AC", "CF", "BK"};
 static_assert(std::size(ScatterSymbolTexts) == ScatterSymbolCount);
 
-// The library's entry, loaded on first use and kept for the rest of the run;
-// nullptr when the library or its entry cannot be had.
+// The library, loaded on first use and kept for the rest of the run (or
+// until another is named); the entry is nullptr when the library or its
+// entry cannot be had, and the problem then says why.
+struct TSpaceGroupLibrary {
+  std::mutex Lock;
+  std::string Name = "spacegroup.dll";
+  bool Tried = false;
+  HMODULE Module = nullptr;
+  TSgSpaceGp Entry = nullptr;
+  std::string Problem;
+
+  void Load() {
+    Tried = true;
+    const std::string without =
+        " Until it is installed beside the program, crystal classes come from the program's own table of 230 "
+        "symbols, multiplicities show 0 and symbols outside the table are not checked.";
+    Module = LoadLibrary(Name);
+    if (Module == nullptr) {
+      std::string why = LastLoaderMessage();
+      if (why.empty()) why = "not found";
+      Problem = "The space-group library " + Name + " could not be loaded (" + why + ")." + without;
+      return;
+    }
+    Entry = reinterpret_cast<TSgSpaceGp>(GetProcAddress(Module, "_spacegp@16"));
+    if (Entry == nullptr) {
+      FreeLibrary(Module);
+      Module = nullptr;
+      Problem = "The space-group library " + Name + " could not be loaded (it has no entry _spacegp@16)." + without;
+    }
+  }
+};
+
+TSpaceGroupLibrary& Library() {
+  static TSpaceGroupLibrary library;
+  return library;
+}
+
 TSgSpaceGp SpaceGroupEntry() {
-  static const TSgSpaceGp entry = [] {
-    HMODULE module = LoadLibrary("spacegroup.dll");
-    if (module == nullptr) return TSgSpaceGp(nullptr);
-    auto proc = reinterpret_cast<TSgSpaceGp>(GetProcAddress(module, "_spacegp@16"));
-    if (proc == nullptr) FreeLibrary(module);
-    return proc;
-  }();
-  return entry;
+  TSpaceGroupLibrary& library = Library();
+  std::lock_guard<std::mutex> hold(library.Lock);
+  if (!library.Tried) library.Load();
+  return library.Entry;
 }
 
 struct TSpaceGroupAnswer {
@@ -180,8 +212,21 @@ void FillScatterSymbolList() {
 }
 
 TSpaceGroupInfo SpaceGroupInfo(const std::string& symbol) {
-  TSpaceGroupAnswer answer = AskLibrary(symbol, TestX, TestY, TestZ);
   TSpaceGroupInfo info;
+  if (SpaceGroupEntry() == nullptr) {
+    // Without the library the table still knows its own symbols' classes,
+    // its cubic groups written with their bar too ("F m -3 m").
+    TBrkApart split;
+    split.BreakApart(UpperCase(symbol));
+    std::vector<std::string> parts = split.Fields();
+    if (parts.size() >= 3 && parts[2] == "-3") parts[2] = "3";
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : " ") + part;
+    for (const TSpaceGroupRecord& record : Records())
+      if (record.Symbol == text) info.CrystalClass = record.CrystalClass;
+    return info;
+  }
+  TSpaceGroupAnswer answer = AskLibrary(symbol, TestX, TestY, TestZ);
   info.CrystalClass = ClassOfSymmetryCode(answer.Failed ? 99 : answer.Result[SG_SYMMETRY_CODE]);
   info.AxisCode = answer.Result[SG_AXIS_CODE];
   return info;
@@ -202,6 +247,24 @@ float FullOccupancy(const std::string& symbol, float x, float y, float z) {
   const int site = SiteMultiplicity(symbol, x, y, z);
   if (general <= 0 || site <= 0) return 1.0f;
   return static_cast<float>(double(site) / general);
+}
+
+std::string SpaceGroupLibraryProblem() {
+  SpaceGroupEntry();
+  TSpaceGroupLibrary& library = Library();
+  std::lock_guard<std::mutex> hold(library.Lock);
+  return library.Problem;
+}
+
+void UseSpaceGroupLibrary(const std::string& name) {
+  TSpaceGroupLibrary& library = Library();
+  std::lock_guard<std::mutex> hold(library.Lock);
+  if (library.Module != nullptr) FreeLibrary(library.Module);
+  library.Name = name;
+  library.Tried = false;
+  library.Module = nullptr;
+  library.Entry = nullptr;
+  library.Problem.clear();
 }
 
 bool AnisotropicTerms(const std::array<double, 6>& values, bool isB, const std::array<double, 6>& cell,

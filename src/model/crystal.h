@@ -46,12 +46,20 @@ struct TSpaceGroupInfo {
 
 // What the space-group library says about a symbol (any case, surrounding
 // blanks ignored, cut to the library's 20-character field as the engine input
-// file cuts it). A symbol it rejects gives class 8 and axis code 0.
+// file cuts it). A symbol it rejects gives class 8 and axis code 0. Without
+// the library a symbol of the table gives the table's class (axis code 0),
+// any other class 8.
 TSpaceGroupInfo SpaceGroupInfo(const std::string& symbol);
 // Multiplicity of the general position; 0 on error.
 int GeneralMultiplicity(const std::string& symbol);
 // Multiplicity of the site (x, y, z) in fractional coordinates; 0 on error.
 int SiteMultiplicity(const std::string& symbol, float x, float y, float z);
+// Empty when the space-group library is loaded (it is loaded here when it
+// was not yet); otherwise why it cannot be had, naming it, for the user.
+std::string SpaceGroupLibraryProblem();
+// The library asked from now on, loaded anew on next use (tests name one
+// that is not there).
+void UseSpaceGroupLibrary(const std::string& name);
 // The occupancy N of an atom fully occupying the site (x, y, z): m / M, the
 // site's multiplicity over the general one (TAtom.N's convention); 1 when the
 // library does not know the symbol.

@@ -262,6 +262,9 @@ constexpr int bmNone = 0, bmCos2Phi = 1, bmTensor = 2, bmDeltaA = 3, bmDislocati
 
 class TPhase {
 public:
+  // Watched by the windows that keep a page of the phase open.
+  TLifetime Lifetime;
+
   // Appends; the phase takes ownership.
   TAtom* AddAtom(std::unique_ptr<TAtom> atom);
   TAtom* AddAtom(const TAtom& atom) { return AddAtom(std::make_unique<TAtom>(atom)); }

@@ -35,6 +35,7 @@
 #include "atomgridinput.h"
 #include "grid/plusgrid.h"
 #include "mainwindowtest.h"
+#include "model/crystal.h"
 #include "model/plotdata.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/queuedcall.h"
@@ -1270,6 +1271,226 @@ TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
     EXPECT_TRUE(GeneralForm->Visible());
   }
   GeneralForm->Hide();
+  ModelChanged = false;
+}
+
+// A value typed on a sample page goes to the pair the page was filled from
+// when another histogram or phase is deleted meanwhile (the pair's numbers
+// move down); when the page's own histogram or phase is deleted, the
+// answer Yes to "Keep Changes?" says that the values were not saved.
+TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
+  Start();
+  const struct {
+    const char* What;
+    bool Histogram;  // a histogram deleted, else a phase
+    int Deleted;
+    int H, P;  // where the page's pair is afterwards; 0 when it went
+  } cases[] = {
+      {"an earlier histogram deleted", true, 1, 1, 2},
+      {"an earlier phase deleted", false, 1, 2, 1},
+      {"the page's histogram deleted", true, 2, 0, 0},
+      {"the page's phase deleted", false, 2, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ModelChanged = false;
+    Form->ProcessFile(Dir.File("two-phase.inp"));
+    ASSERT_EQ(Model->PhaseCount(), 2);
+    Form->actHistograms->Execute();
+    HistogramForm->NewHistogram1->Click();
+    HistogramForm->NewHistogram1->Click();
+    ASSERT_EQ(Model->HistogramCount(), 3);
+    Form->actSample->Execute();
+    SelectTab(FormSample->TabControlSampleHist, [] { FormSample->TabControlSampleHist->SetTabIndex(1); });
+    SelectTab(FormSample->TabControlSamplePhase, [] { FormSample->TabControlSamplePhase->SetTabIndex(1); });
+    FormSample->UEdit->SetText("");
+    guitest::TypeText(FormSample->UEdit, "0.7");
+    ASSERT_TRUE(FormSample->Dirty());
+    if (c.Histogram) {
+      SelectTab(HistogramForm->TabControl1, [&] { HistogramForm->TabControl1->SetTabIndex(c.Deleted - 1); });
+      HistogramForm->DeleteHistogram1->Click();
+    } else {
+      Form->actPhases->Execute();
+      SelectTab(PhaseForm->TabControl1, [&] { PhaseForm->TabControl1->SetTabIndex(c.Deleted - 1); });
+      PhaseForm->Delete1->Click();
+    }
+    TDialogResponder dialogs;
+    dialogs.OnRequest = [](const TDialogRequest& r) {
+      return TDialogAnswer{r.Text == "Keep Changes?" ? mrYes : r.DefaultResult, "", true};
+    };
+    FormSample->Close();
+    EXPECT_FALSE(FormSample->Visible());
+    std::vector<std::pair<int, int>> typed;
+    for (int h = 1; h <= Model->HistogramCount(); ++h)
+      for (int p = 1; p <= Model->PhaseCount(); ++p)
+        if (std::abs(Model->FindSample(h, p)->U - 0.7f) < 1e-6f) typed.emplace_back(h, p);
+    if (c.H > 0) {
+      EXPECT_EQ(typed, (std::vector<std::pair<int, int>>{{c.H, c.P}}));
+      EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});
+    } else {
+      EXPECT_TRUE(typed.empty());
+      ASSERT_EQ(dialogs.Count(), 2u) << ::testing::PrintToString(dialogs.Texts());
+      const std::string said = dialogs.Last().Text;
+      EXPECT_EQ(said.rfind("The values typed on the page of Histogram2, phase \"Rock-salt test phase (a = 5.64)\" "
+                           "were not saved: ",
+                           0),
+                0u)
+          << said;
+      EXPECT_NE(said.find(std::string(c.Histogram ? "the histogram" : "the phase") +
+                          " was deleted while the page was open"),
+                std::string::npos)
+          << said;
+    }
+    for (TCustomForm* w : std::vector<TCustomForm*>{HistogramForm, PhaseForm}) w->Hide();
+  }
+  ModelChanged = false;
+}
+
+// Without the space-group library the program says so once, naming it; the
+// phases window still knows the table's groups (their classes tie the cell
+// boxes) and takes a page with any symbol, which the engine judges.
+TEST_F(ModelLifecycleTest, WithoutTheSpaceGroupLibraryTheProgramSaysSoOnceAndPhasesStillSave) {
+  struct TRestore {
+    ~TRestore() { UseSpaceGroupLibrary("spacegroup.dll"); }
+  } restore;
+  UseSpaceGroupLibrary("zvabsent_spacegroup.dll");
+  TDialogResponder dialogs;
+  Start();
+  auto told = [&] {
+    int n = 0;
+    for (const std::string& text : dialogs.Texts()) n += text.find("zvabsent_spacegroup.dll") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(told(), 1) << ::testing::PrintToString(dialogs.Texts());
+  Form->ProcessFile(Dir.File("two-phase.inp"));
+  for (const char* symbol : {"", "P 21/N"}) {
+    SCOPED_TRACE(symbol);
+    Form->actPhases->Execute();
+    ASSERT_TRUE(PhaseForm->Visible());
+    if (*symbol == 0) {
+      EXPECT_EQ(PhaseForm->SGLabel->Caption(), "Cubic");
+      EXPECT_FALSE(PhaseForm->bEdit->Enabled());
+      EXPECT_FALSE(PhaseForm->alphaEdit->Enabled());
+    } else {
+      PhaseForm->SpaceGroupEdit->SetText(symbol);
+    }
+    PhaseForm->PhaseTitleEdit->SetText("");
+    guitest::TypeText(PhaseForm->PhaseTitleEdit, std::string("Saved ") + symbol);
+    guitest::Click(PhaseForm->ButtonOK, 5, 5);
+    EXPECT_FALSE(PhaseForm->Visible());
+    EXPECT_EQ(Model->Phase(1)->Title, std::string("Saved ") + symbol);
+    EXPECT_FALSE(dialogs.Saw("Please enter a valid space group"));
+  }
+  EXPECT_EQ(Model->Phase(1)->SpaceGroup, "P 21/N");
+  EXPECT_EQ(told(), 1);
+  ModelChanged = false;
+}
+
+// While a refinement of the model is open (started and stepped, not
+// finished), no window changes the model: Finish would bring back the model
+// the run started from over the change. Each edit is refused with a message
+// that says so, the window keeps what was typed, and Finish with Update
+// writes the refined model whole, both phases in it; after Finish the same
+// edits go through.
+TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNothingBack) {
+  Start();
+  TempRefine = true;
+  AssignDatafile = true;
+  struct TRestore {
+    ~TRestore() { AssignDatafile = false; }
+  } restore;
+  const std::string two = Dir.File("two-phase.inp");
+  Form->ProcessFile(two);
+  ASSERT_EQ(Model->PhaseCount(), 2);
+  const int atoms = Model->Phase(1)->AtomCount();
+  const std::string title = Model->Title;
+  const float u = Model->FindSample(1, 1)->U;
+  Form->actRefine->Execute();
+  guitest::Click(RefineForm->ButtonStart, 5, 5);
+  RefineForm->SpinEditStep->SetValue(1);
+  guitest::Click(RefineForm->ButtonStep, 5, 5);
+  ASSERT_EQ(Refinement->CycleCount(), 1);
+  ASSERT_TRUE(RefineForm->CheckBoxAutoUpdate->Checked());
+
+  auto atomMenu = [](const std::string& caption) {
+    for (int i = 0; i < PhaseForm->PopupMenu1->Items()->Count(); ++i)
+      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == caption) return PhaseForm->PopupMenu1->Items()->Items(i);
+    return static_cast<TTBCustomItem*>(nullptr);
+  };
+  auto retype = [](TEdit* edit, const std::string& text) {
+    edit->SetText("");
+    guitest::TypeText(edit, text);
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Edit;
+    std::function<bool()> Changed;
+    TCustomForm* Kept;  // the window left open with what was typed, if any
+  } edits[] = {
+      {"Phases: phase 2 deleted",
+       [&] {
+         Form->actPhases->Execute();
+         SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(1); });
+         PhaseForm->Delete1->Click();
+       },
+       [&] { return Model->PhaseCount() != 2; }, nullptr},
+      {"Phases: an atom deleted, then OK",
+       [&] {
+         SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(0); });
+         atomMenu("Delete Atom")->Click();
+         guitest::Click(PhaseForm->ButtonOK, 5, 5);
+       },
+       [&] { return Model->Phase(1)->AtomCount() != atoms; }, PhaseForm},
+      {"Histograms: New",
+       [&] {
+         Form->actHistograms->Execute();
+         HistogramForm->NewHistogram1->Click();
+       },
+       [&] { return Model->HistogramCount() != 1; }, nullptr},
+      {"Sample: U typed, then OK",
+       [&] {
+         Form->actSample->Execute();
+         retype(FormSample->UEdit, "0.7");
+         guitest::Click(FormSample->Button1, 5, 5);
+       },
+       [&] { return Model->FindSample(1, 1)->U != u; }, FormSample},
+      {"General: a title typed, then OK",
+       [&] {
+         Form->actGeneral->Execute();
+         retype(GeneralForm->TitleEdit, "Typed during the run");
+         guitest::Click(GeneralForm->Button1, 5, 5);
+       },
+       [&] { return Model->Title != title; }, GeneralForm},
+  };
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.What);
+    TDialogResponder dialogs;
+    e.Edit();
+    EXPECT_FALSE(e.Changed());
+    EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"))
+        << ::testing::PrintToString(dialogs.Texts());
+    if (e.Kept) {
+      EXPECT_TRUE(e.Kept->Visible());
+    }
+  }
+  EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
+  for (TCustomForm* w : std::vector<TCustomForm*>{PhaseForm, HistogramForm, FormSample, GeneralForm}) w->Hide();
+
+  TDialogResponder dialogs;
+  guitest::Click(RefineForm->ButtonFinish, 5, 5);
+  EXPECT_EQ(Model->PhaseCount(), 2);
+  TRietveld written;
+  ASSERT_TRUE(written.ReadInputFile(two));
+  EXPECT_EQ(written.PhaseCount(), 2);
+  EXPECT_EQ(written.Phase(1)->AtomCount(), atoms);
+  // The run is over: the model is the user's to change again.
+  Form->actPhases->Execute();
+  SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(1); });
+  PhaseForm->Delete1->Click();
+  EXPECT_EQ(Model->PhaseCount(), 1);
+  EXPECT_FALSE(dialogs.Saw("a refinement of it is open"));
+  PhaseForm->Hide();
+  RefineForm->Close();
   ModelChanged = false;
 }
 

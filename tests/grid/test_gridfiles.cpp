@@ -416,6 +416,39 @@ TEST(GridFilesWorkbook, UsedRangeSheetsAndValues) {
   EXPECT_EQ(Cells(*g), (Rows{{"7"}}));
 }
 
+// A merged area widens the used range in either format: the grid holds it,
+// its blank cells too.
+TEST(GridFilesWorkbook, MergedAreasBelongToTheUsedRange) {
+  TTempDir dir;
+  const std::string head =
+      "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+      "<sheet name=\"Merged\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  const std::string rels =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+      "worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+  const std::string sheet =
+      "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+      "<sheetData><row r=\"2\"><c r=\"B2\"><v>5</v></c></row></sheetData>"
+      "<mergeCells count=\"1\"><mergeCell ref=\"B2:D5\"/></mergeCells></worksheet>";
+  const std::string xlsx = WriteZip(dir, "merged.xlsx",
+                                    {{"_rels/.rels", kRels},
+                                     {"xl/workbook.xml", head},
+                                     {"xl/_rels/workbook.xml.rels", rels},
+                                     {"xl/worksheets/sheet1.xml", sheet}});
+  const std::string xls = dir.Write(
+      "merged.xls",
+      XlsCompoundFile(XlsStream(XlsGlobals(), {{"Merged", XlsNumber(1, 1, 5) + XlsMergedCells({{1, 4, 1, 3}})}})));
+  const Rows merged = {{"5", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""}};
+  for (const std::string& file : {xlsx, xls}) {
+    SCOPED_TRACE(file);
+    auto g = GridfilesNewGrid(1, 1);
+    g->LoadExcelFile(file);
+    EXPECT_EQ(Cells(*g), merged);
+  }
+}
+
 // Without a sheet name the sheet the workbook opens on (its selected tab)
 // is loaded; the first worksheet when that tab is no worksheet or none is
 // named.
@@ -551,13 +584,53 @@ TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
   }
   chmod(dir.Path().c_str(), 0700);
   EXPECT_EQ(TTempDir::Read(old), "old bytes");
-  try {
-    g->SaveExcelSheet(dir.File("bad.xlsx"), "a/b*", true);
-    ADD_FAILURE() << "a sheet name the format refuses";
-  } catch (const EPlusGridError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot save file " + dir.File("bad.xlsx"));
+}
+
+// A sheet name a spreadsheet refuses is named with the rule it breaks, and
+// nothing is written: neither a new book nor one that has the sheet's twin.
+TEST(GridFilesWorkbook, ASheetNameTheFormatRefusesIsNamedWithItsRule) {
+  TTempDir dir;
+  auto g = GridfilesNewGrid(2, 2);
+  g->SetCells(0, 0, "mine");
+  auto other = GridfilesNewGrid(1, 1);
+  other->SetCells(0, 0, "kept");
+  const std::string book = dir.File("book.xlsx");
+  other->SaveExcelSheet(book, "Atoms", true);
+  const std::string bookBytes = TTempDir::Read(book);
+  const struct {
+    const char* Name;
+    std::string File;
+    std::string Why;
+  } cases[] = {
+      {"a/b*", dir.File("new.xlsx"), "the sheet name \"a/b*\" holds \"/\": a sheet name holds none of : \\ / ? * [ ]"},
+      {"[1]", dir.File("new.xlsx"), "the sheet name \"[1]\" holds \"[\": a sheet name holds none of : \\ / ? * [ ]"},
+      {"'quoted'", dir.File("new.xlsx"),
+       "the sheet name \"'quoted'\" begins or ends with an apostrophe, which a sheet name may not"},
+      {"Atoms of the cubic phase, refined", dir.File("new.xlsx"),
+       "the sheet name \"Atoms of the cubic phase, refined\" is 33 characters long: a sheet name has at most 31"},
+      {"ATOMS", book, "the workbook already has a sheet \"Atoms\" (sheet names are the same whatever their case)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      g->SaveExcelSheet(c.File, c.Name, false);
+      ADD_FAILURE() << "saved";
+    } catch (const EPlusGridError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot save file " + c.File + ": " + c.Why + "; the file was not changed");
+    }
   }
-  EXPECT_FALSE(FileExists(dir.File("bad.xlsx")));
+  EXPECT_FALSE(FileExists(dir.File("new.xlsx")));
+  EXPECT_EQ(TTempDir::Read(book), bookBytes);
+  // Names at the limits are taken: 31 characters, 30 characters in 32
+  // bytes, an apostrophe inside.
+  for (const char* name : {"Atoms of the cubic phase, refin", "\u00C5ngstr\u00F6m lengths of the cell a",
+                           "Wyckoff's sites"}) {
+    SCOPED_TRACE(name);
+    g->SaveExcelSheet(book, name, false);
+    auto h = GridfilesNewGrid();
+    h->LoadExcelSheet(book, name);
+    EXPECT_EQ(h->Cells(0, 0), "mine");
+  }
 }
 
 // A sheet saved by name into a book keeps the book's other sheets; a book
@@ -571,18 +644,18 @@ TEST(GridFilesWorkbook, ASheetIsNeverSavedOverABookThatCannotBeRead) {
   const std::string sheet = XlsDimensions(1, 1) + XlsNumber(0, 0, 1);
   const std::string encrypted =
       XlsCompoundFile(XlsStream(XlsGlobals() + XlsRecord(0x002F, std::string(54, '\x01')), {{"Kept", sheet}}));
-  const std::string big = XlsCompoundFile(XlsStream(XlsGlobals(), {{"Kept", XlsDimensions(1000, 20) + sheet}}));
+  const std::string big = XlsCompoundFile(XlsStream(XlsGlobals(), {{"Kept", XlsDimensions(1, 101) + XlsMulRk(0, 0, 101)}}));
   const std::string damaged = XlsCompoundFile(XlsStream(XlsGlobals(), {{"Kept", sheet}})).substr(0, 1100);
   const struct {
     const char* Name;
     std::string Bytes, Reason;
   } cases[] = {
       {"encrypted.xls", encrypted, "it is encrypted (protected by a password)"},
-      {"big.xls", big, "it holds more than 10,000 cells, the most one load takes"},
+      {"big.xls", big, "it holds more than 100 cells, the most one load takes"},
       {"damaged.xls", damaged, "the workbook is damaged"},
       {"notes.txt", "a text file, not a book\n", "the file is no workbook"},
   };
-  SetWorkbookBudget(10000, 0);
+  SetWorkbookBudget(100, 0);
   struct TRestore {
     ~TRestore() { SetWorkbookBudget(0, 0); }
   } restore;
@@ -665,9 +738,7 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
   std::string tooManyRows = head;
   for (int r = 0; r < 1048576; ++r) tooManyRows += "<row/>";
   tooManyRows += "<row><c><v>1</v></c></row></sheetData></worksheet>";
-  // An .xls sheet that claims all of its 65,536 x 256 cells, and one whose
-  // record says it is longer than BIFF allows.
-  const std::string wholeSheet = XlsWorkbook("Big", {}, {{0, 0, true, 1, 0}}, 65536, 256);
+  // An .xls sheet whose record says it is longer than BIFF allows.
   std::string longRecord = XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1);
   const size_t sst = longRecord.find(std::string("\xFC\x00", 2), 1536);
   ASSERT_NE(sst, std::string::npos);
@@ -701,8 +772,6 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
        WriteZip(dir, "hostile.xlsx", manySheets(2000, megabyte.substr(0, megabyte.size() - 20))),
        "unpacks to more than 8 MB, the most one load takes"},
       {"rows past the last", WriteZip(dir, "rows.xlsx", manySheets(1, tooManyRows)), "rows beyond row 1,048,576"},
-      {"an .xls sheet of every cell", dir.Write("whole.xls", wholeSheet),
-       "more than 100,000 cells, the most one load takes"},
       {"an .xls record too long", dir.Write("long.xls", longRecord), "a record longer than BIFF allows"},
       {"an .xls sheet with a second DIMENSIONS record",
        dir.Write("twodim.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, secondDimension)),
@@ -727,6 +796,10 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
   // Five sheets of that part are within the budget.
   g->LoadExcelFile(WriteZip(dir, "five.xlsx", manySheets(5, tenThousand)));
   EXPECT_EQ(g->RowCount(), 1000);
+  // So is a sheet that claims all of its 65,536 x 256 cells and holds one:
+  // the cells it holds count, as in an .xlsx.
+  g->LoadExcelFile(dir.Write("whole.xls", XlsWorkbook("Big", {}, {{0, 0, true, 1, 0}}, 65536, 256)));
+  EXPECT_EQ(Cells(*g), (Rows{{"1"}}));
   // The sheet with an embedded chart loads without the chart's records.
   g->LoadExcelFile(dir.Write("chart.xls", XlsWorkbook("Atoms", {"Fe"}, {{0, 0, false, 0, 0}}, 1, 1, chart)));
   EXPECT_EQ(Cells(*g), (Rows{{"Fe"}}));

@@ -199,6 +199,39 @@ TEST(SpaceGroupLibrary, SiteMultiplicity) {
         << c.Symbol << " (" << c.X << ", " << c.Y << ", " << c.Z << ")";
 }
 
+// Without the library (not built, not installed) the one problem names it;
+// the table's own symbols keep their classes, the cubic ones also written
+// with their bar; no symbol has a multiplicity. Named again, the library
+// answers as before.
+TEST(SpaceGroupLibrary, WithoutItTheTableGivesItsClassesAndTheProblemNamesIt) {
+  struct TRestore {
+    ~TRestore() { UseSpaceGroupLibrary("spacegroup.dll"); }
+  } restore;
+  UseSpaceGroupLibrary("zvabsent_spacegroup.dll");
+  const std::string problem = SpaceGroupLibraryProblem();
+  EXPECT_NE(problem.find("space-group library zvabsent_spacegroup.dll could not be loaded"), std::string::npos)
+      << problem;
+  const struct {
+    const char* Symbol;
+    int CrystalClass;
+  } cases[] = {
+      {"P 21/C", ccMonoclinic},  {"  f m 3 m ", ccCubic}, {"F m -3 m", ccCubic},     {"P  M  -3  M", ccCubic},
+      {"R -3 M", ccTrigonalHex}, {"P -3 1 M", ccTrigonalHex}, {"P 21/N", ccUnknown}, {"", ccUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Symbol);
+    EXPECT_EQ(SpaceGroupInfo(c.Symbol).CrystalClass, c.CrystalClass);
+    EXPECT_EQ(SpaceGroupInfo(c.Symbol).AxisCode, 0);
+    EXPECT_EQ(GeneralMultiplicity(c.Symbol), 0);
+    EXPECT_EQ(SiteMultiplicity(c.Symbol, 0, 0, 0), 0);
+    EXPECT_EQ(FullOccupancy(c.Symbol, 0, 0, 0), 1.0f);
+  }
+  UseSpaceGroupLibrary("spacegroup.dll");
+  EXPECT_EQ(SpaceGroupLibraryProblem(), "");
+  EXPECT_EQ(SpaceGroupInfo("P 21/C").AxisCode, 2);
+  EXPECT_EQ(GeneralMultiplicity("F m -3 m"), 192);
+}
+
 TEST(Transformation, IdentityDeterminantAndMapping) {
   TTransformation t;
   EXPECT_EQ(t.Determinant(), 0.0f);  // all zero until set

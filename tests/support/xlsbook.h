@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -111,6 +112,27 @@ inline std::string XlsDimensions(uint32_t Rows, unsigned Cols) {
   XlsPut16(b, Cols);
   XlsPut16(b, 0);
   return XlsRecord(0x0200, b);
+}
+
+// Count RK numbers (each the value Rk) in one row from column FirstCol.
+inline std::string XlsMulRk(unsigned Row, unsigned FirstCol, unsigned Count, uint32_t Rk = (1u << 2) | 2u) {
+  std::string b;
+  XlsPut16(b, Row);
+  XlsPut16(b, FirstCol);
+  for (unsigned c = 0; c < Count; ++c) {
+    XlsPut16(b, 15);
+    XlsPut32(b, Rk);
+  }
+  XlsPut16(b, FirstCol + Count - 1);
+  return XlsRecord(0x00BD, b);
+}
+// A MERGEDCELLS record of areas (first row, last row, first column, last column).
+inline std::string XlsMergedCells(const std::vector<std::array<unsigned, 4>>& Areas) {
+  std::string b;
+  XlsPut16(b, static_cast<unsigned>(Areas.size()));
+  for (const auto& a : Areas)
+    for (unsigned v : a) XlsPut16(b, v);
+  return XlsRecord(0x00E5, b);
 }
 
 // The book's window: its place and size, flags, then the selected tab (by

@@ -7,6 +7,7 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/controls/controls.h"
+#include "refinement/refine.h"
 
 TMainWindowLink& MainWindowLink() {
   static TMainWindowLink link;
@@ -45,6 +46,17 @@ bool MayReplaceModel() {
   if (!DialogsAnswered() || !MainWindowLink().QuerySaveModel) return !ModelChanged;
   // Asked also of an unchanged model: a window may hold edits not yet in it.
   return MainWindowLink().QuerySaveModel();
+}
+
+bool RefuseModelEditDuringRun() {
+  if (!Refinement || !Model) return false;
+  const int state = Refinement->State();
+  const bool open = state == rsStarted || state == rsCycleDone || state == rsConverged || state == rsInEngineCall;
+  if (!open || !Refinement->RunIsOf(Model)) return false;
+  ShowMessage("The model was not changed: a refinement of it is open, and its Finish would bring back the model "
+              "it started from over this change. Finish the refinement (or close the Refine window), then make "
+              "the change.");
+  return true;
 }
 
 bool MainSettleModelWindows() { return !MainWindowLink().SettleModelWindows || MainWindowLink().SettleModelWindows(); }

@@ -76,6 +76,12 @@ void ModelReadFrom(const std::string& fileName);
 // Model holds the file.
 bool ReadModelSafely(const std::string& fileName);
 
+// An edit of the model while a refinement of it is open (started and not
+// finished) is refused with a message: the run refines the model as it was
+// at its start, and Finish brings that model back. True when refused; the
+// window that asked keeps what was typed.
+bool RefuseModelEditDuringRun();
+
 class TRietveld;
 // The model as a command found it before it showed a dialog: work that runs
 // meanwhile (a queued close, a script) may free the model or read another

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -366,6 +367,7 @@ void TConstraintForm::ButtonOKClick(TObject*) {
     Close();
     return;
   }
+  if (RefuseModelEditDuringRun()) return;
   // Only rows with both members count.
   std::vector<TConstraint> built;
   for (int n = 1; n <= SecondRows() && n <= FirstRows(); ++n) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
 #include "app/editors/editorfields.h"
@@ -229,6 +230,7 @@ void TGeneralForm::Button1Click(TObject*) {
 bool TGeneralForm::TakeEdits() { return !Visible() || !FEdited || !Model || StoreChanges(); }
 
 bool TGeneralForm::StoreChanges() {
+  if (RefuseModelEditDuringRun()) return false;
   // Every number is read before anything is stored, so a refused one
   // leaves the whole model as it was.
   TFieldReader read;

@@ -445,6 +445,7 @@ bool THistogramForm::SaveHistogram() {
   const int h = Shown();
   THistogram* H = Model ? Model->Histogram(h) : nullptr;
   if (!H) return true;
+  if (RefuseModelEditDuringRun()) return false;
   const int kind = Getcomboboxes();
   const int code = BackgroundCode(BackgroundComboBox->ItemIndex());
   const int n = Terms();
@@ -654,14 +655,14 @@ void THistogramForm::UseInstrumentClick(int i) {
 void THistogramForm::PopupMenu1Popup(TObject*) { DeleteHistogram1->SetEnabled(Model && Model->HistogramCount() > 1); }
 
 void THistogramForm::NewHistogram1Click(TObject*) {
-  if (!Model || !Model->Loaded) return;
+  if (!Model || !Model->Loaded || RefuseModelEditDuringRun()) return;
   Model->NewHistogram();
   ModelChanged = true;
   TabControl1->Tabs()->Add("Histogram" + std::to_string(Model->HistogramCount()));
 }
 
 void THistogramForm::DeleteHistogram(int n) {
-  if (!Model || Model->HistogramCount() <= 1) return;
+  if (!Model || Model->HistogramCount() <= 1 || RefuseModelEditDuringRun()) return;
   Model->DeleteHistogram(n);
   ModelChanged = true;
 }

@@ -438,7 +438,7 @@ void TPhaseForm::cbCalcMethodChange(TObject* Sender) {
 
 bool TPhaseForm::SaveChanges() {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
-  if (!phase) return false;
+  if (!phase || RefuseModelEditDuringRun()) return false;
   const int p = CurrentPhase();
   const bool leBail = cbCalcMethod->ItemIndex() == 1;
 
@@ -591,7 +591,9 @@ void TPhaseForm::FormKeyUp(TObject*, uint16_t& Key, TShiftState Shift) {
 }
 
 void TPhaseForm::ButtonOKClick(TObject*) {
-  if (SpaceGroupInfo(SpaceGroupEdit->Text()).CrystalClass == ccUnknown) {
+  // Without the space-group library a symbol outside the table cannot be
+  // judged here (the program said so at start); the engine judges it.
+  if (SpaceGroupInfo(SpaceGroupEdit->Text()).CrystalClass == ccUnknown && SpaceGroupLibraryProblem().empty()) {
     ShowMessage("Please enter a valid space group");
     return;
   }
@@ -630,6 +632,7 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   int c = -1, r = -1;
   GridMouseToCell(X, Y, c, r);
   if (r < 1 || !IsValueColumn(c) || FDragRow < 1 || !IsValueColumn(FDragCol)) return;
+  if (RefuseModelEditDuringRun()) return;
   const std::string prompt = GridCell(2, r) + " ( " + GridCell(c, 0) + " )  =  " +
                              GridCell(2, FDragRow) + " ( " + GridCell(FDragCol, 0) + " ) *   ";
   std::string factor = "1.0";
@@ -661,7 +664,7 @@ void TPhaseForm::PopupMenu2Popup(TObject*) {
 }
 
 void TPhaseForm::New1Click(TObject*) {
-  if (!Model || !LeavePage(false)) return;
+  if (!Model || RefuseModelEditDuringRun() || !LeavePage(false)) return;
   Model->NewPhase();
   RebuildTabs();
   TabControl1->SetTabIndex(Model->PhaseCount() - 1);
@@ -689,6 +692,7 @@ void TPhaseForm::Clear1Click(TObject*) {
 void TPhaseForm::Delete1Click(TObject*) { DeletePhase(CurrentPhase()); }
 
 void TPhaseForm::DeletePhase(int n) {
+  if (RefuseModelEditDuringRun()) return;
   if (Model && Model->PhaseCount() > 1) {
     Model->DeletePhase(n);
     RebuildTabs();

@@ -10,7 +10,7 @@
 #include "platform/rtl/strutils.h"
 
 void TPhaseForm::SelectfromDatabase1Click(TObject*) {
-  if (!Model || !Model->Phase(CurrentPhase())) return;
+  if (!Model || !Model->Phase(CurrentPhase()) || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   TPhDataForm form(this);
   if (!form.OpenData() || form.ShowModal() != mrOk) return;

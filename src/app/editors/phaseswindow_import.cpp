@@ -31,7 +31,7 @@ std::string Columns4(const std::string& s) {
 
 void TPhaseForm::ReadfromFile1Click(TObject*) {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
-  if (!phase) return;
+  if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   OpenDialog1->Filter = "Atom Files (*.*)|*.*";
   OpenDialog1->DefaultExt.clear();
@@ -45,7 +45,7 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
 
 void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
-  if (!phase) return;
+  if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   OpenDialog1->Filter = "Expo xyz Files (*.xyz)|*.xyz";
   OpenDialog1->DefaultExt = "xyz";
@@ -67,7 +67,7 @@ void TPhaseForm::SavetoExcelfile1Click(TObject*) {
 
 void TPhaseForm::ReadExcelClick(TObject*) {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
-  if (!phase) return;
+  if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   OpenDialog1->Filter = "Excel Files (*.xls)|*.xls|All Files (*.*)|*.*";
   OpenDialog1->DefaultExt = "xls";
@@ -130,7 +130,7 @@ void TPhaseForm::XYZtransformation1Click(TObject*) {
 }
 
 void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
-  if (!Model) return;
+  if (!Model || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   PrepareImportDialog("KORV Input File (*.inp)|*.inp", "inp");
   if (!OpenDialog1->Execute()) return;
@@ -161,7 +161,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
 }
 
 void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
-  if (!Model) return;
+  if (!Model || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   PrepareImportDialog("CIF File (*.cif)|*.cif", "cif");
   if (!OpenDialog1->Execute()) return;

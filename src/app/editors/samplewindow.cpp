@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -380,6 +381,9 @@ void TFormSample::UpdateSample() {
   THistogram* H = Model ? Model->Histogram(h) : nullptr;
   TSample* S = Model ? Model->FindSample(h, p) : nullptr;
   if (!H || !S) return;
+  FPageHistogram = H->Lifetime.Watch();
+  FPagePhase = Model->Phase(p) ? Model->Phase(p)->Lifetime.Watch() : std::weak_ptr<const void>();
+  FPageName = "Histogram" + std::to_string(h) + ", phase \"" + (Model->Phase(p) ? Model->Phase(p)->Title : "") + "\"";
   FLoading = true;
   SetShape();
   AbsorptionEdit->SetText(Fixed(H->Absorption));
@@ -408,11 +412,34 @@ void TFormSample::UpdateSample() {
   FDirty = H->Profile != ProfileComboBox->ItemIndex() + 1;
 }
 
+void TFormSample::FindPage(int& H, int& P) const {
+  auto same = [](const std::weak_ptr<const void>& a, const std::weak_ptr<const void>& b) {
+    return !a.owner_before(b) && !b.owner_before(a);
+  };
+  H = P = 0;
+  for (int h = 1; Model && h <= Model->HistogramCount(); ++h)
+    if (same(Model->Histogram(h)->Lifetime.Watch(), FPageHistogram)) H = h;
+  for (int p = 1; Model && p <= Model->PhaseCount(); ++p)
+    if (same(Model->Phase(p)->Lifetime.Watch(), FPagePhase)) P = p;
+}
+
 bool TFormSample::SaveSample() {
-  const int h = ShownHistogram(), p = ShownPhase();
+  // The page is saved into its own histogram and phase, wherever their
+  // numbers went since it was filled.
+  int h = 0, p = 0;
+  FindPage(h, p);
   THistogram* H = Model ? Model->Histogram(h) : nullptr;
   TSample* S = Model ? Model->FindSample(h, p) : nullptr;
-  if (!H || !S) return true;
+  if (!H || !S) {
+    if (FDirty && Model) {
+      const std::string gone = !H ? "the histogram" : !Model->Phase(p) ? "the phase" : "its sample";
+      ShowMessage("The values typed on the page of " + FPageName + " were not saved: " + gone +
+                  " was deleted while the page was open.");
+    }
+    FDirty = false;
+    return true;
+  }
+  if (RefuseModelEditDuringRun()) return false;
   const int profile = ProfileComboBox->ItemIndex() + 1;
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   const int broadening = std::clamp(cbBroadening->ItemIndex(), 0, 4);
@@ -537,8 +564,16 @@ void TFormSample::cbBroadeningChange(TObject*) {
   if (FLoading) return;
   // The chosen model goes into the sample at once; the rest of the page
   // keeps what was typed into it.
-  TSample* S = Model ? Model->FindSample(ShownHistogram(), ShownPhase()) : nullptr;
+  int h = 0, p = 0;
+  FindPage(h, p);
+  TSample* S = Model ? Model->FindSample(h, p) : nullptr;
   if (!S) return;
+  if (RefuseModelEditDuringRun()) {
+    FLoading = true;
+    cbBroadening->SetItemIndex(std::clamp(S->BroadeningModel, 0, 4));
+    FLoading = false;
+    return;
+  }
   S->BroadeningModel = std::clamp(cbBroadening->ItemIndex(), 0, 4);
   FLoading = true;
   ShowBroadening(S->BroadeningModel, *S);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "platform/ui/application/forms.h"
@@ -140,6 +141,15 @@ private:
   void ShowValues(const TSample& S);
   void ShowBroadening(int Model, const TSample& S);
   bool LeavePage(bool AskAlways);
+
+  // The histogram and phase of the page, told apart from those that take
+  // their numbers when one is deleted while the page is open.
+  std::weak_ptr<const void> FPageHistogram, FPagePhase;
+  // "Histogram2, phase "title"", as the page was filled.
+  std::string FPageName;
+  // Where the page's histogram and phase are now (1-based), 0 for one
+  // deleted meanwhile.
+  void FindPage(int& H, int& P) const;
 
   bool FDirty = false;
   bool FLoading = false;

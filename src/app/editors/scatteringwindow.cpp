@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/editors/gridcells.h"
 #include "app/editors/pagefields.h"
@@ -264,6 +265,7 @@ bool TFormScatter::SaveForm(int hist, int n) {
   THistogram* h = Model ? Model->Histogram(hist) : nullptr;
   TScatterFactor* e = h ? h->ScatterFactors.Entry(n) : nullptr;
   if (!e) return true;
+  if (RefuseModelEditDuringRun()) return false;
   const bool xray = h->Job == 0 || h->Job == 2;
   TPageFields f;
   const float fp = FKind == 0 || !xray ? f.Real(Editfp->Text(), Labelfp->Caption()) : e->FPrime;
@@ -320,6 +322,12 @@ void TFormScatter::ComboBoxSNameChange(TObject*) {
 
 void TFormScatter::RadioButtonClick(int Kind) {
   if (FLoading || FShown == 0 || Kind == FKind) return;
+  if (RefuseModelEditDuringRun()) {
+    FLoading = true;
+    (FKind == 0 ? RadioButtonCalc : RadioButtonInt)->SetChecked(true);
+    FLoading = false;
+    return;
+  }
   // The kind is the entry's at once; the page is rebuilt for it.
   if (THistogram* h = Histogram())
     if (TScatterFactor* e = h->ScatterFactors.Entry(FShown)) {
@@ -332,7 +340,7 @@ void TFormScatter::RadioButtonClick(int Kind) {
 
 void TFormScatter::ButtonAddClick(TObject*) {
   THistogram* h = Histogram();
-  if (!h) return;
+  if (!h || RefuseModelEditDuringRun()) return;
   if (FDirty && FShown > 0) {
     const int answer = MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel});
     if (answer == mrCancel) return;
@@ -351,7 +359,7 @@ void TFormScatter::ButtonAddClick(TObject*) {
 void TFormScatter::ButtonDeleteClick(TObject*) {
   THistogram* h = Histogram();
   TScatterFactor* e = h ? h->ScatterFactors.Entry(FShown) : nullptr;
-  if (!e) return;
+  if (!e || RefuseModelEditDuringRun()) return;
   if (MessageDlg("Are you sure you want to delete " + e->Symbol + "?", mtConfirmation, {mbYes, mbNo}) != mrYes)
     return;
   const int index = ComboBoxSName->ItemIndex();

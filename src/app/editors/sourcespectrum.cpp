@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
@@ -111,6 +112,7 @@ void TFormSpectrum::ButtonOKClick(TObject*) {
     SetModalResult(mrOk);
     return;
   }
+  if (RefuseModelEditDuringRun()) return;
   TPageFields f;
   std::array<float, 9> a{};
   for (int i = 0; i < 9; ++i) a[i] = f.Real(Edits[i]->Text(), "a" + std::to_string(i) + ":");

@@ -611,6 +611,7 @@ void TFormZelvora::FormCreate(TObject*) {
   actShowHints->SetChecked(settings.Hints);
   if (Application) Application->SetShowHint(settings.Hints);
   FillSpaceGroupTable();
+  if (const std::string missing = SpaceGroupLibraryProblem(); !missing.empty()) ShowMessage(missing);
   FFirstActivation = false;
   if (!Transformation) Transformation = new TTransformation();
   Transformation->SetIdentity();

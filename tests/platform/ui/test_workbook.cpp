@@ -474,27 +474,18 @@ TEST(XlsWorkbook, DamagedBooksAreRefusedWithTheReason) {
   refused(longEntryName, "the workbook is damaged (directory)");
 }
 
-// What a small book claims goes to the budget of the load: the cells of its
-// sheets' DIMENSIONS records or the cells it holds when more, the shared
-// strings and the sheets it lists.
-TEST(XlsWorkbook, WhatABookClaimsGoesToTheBudget) {
+// What a book holds goes to the budget of the load: the cells of its sheets
+// (not the used range their DIMENSIONS records claim, which may be far
+// larger), the shared strings and the sheets it lists. A book that claims
+// much and holds little loads, as the same book written as .xlsx does.
+TEST(XlsWorkbook, WhatABookHoldsGoesToTheBudget) {
   SetWorkbookBudget(1000, 32768);
   struct TRestore {
     ~TRestore() { SetWorkbookBudget(0, 0); }
   } restore;
   auto rowsOfSix = [](unsigned Rows) {
     std::string records;
-    for (unsigned r = 0; r < Rows; ++r) {
-      std::string b;
-      XlsPut16(b, r);
-      XlsPut16(b, 0);
-      for (int c = 0; c < 6; ++c) {
-        XlsPut16(b, 15);
-        XlsPut32(b, 6);
-      }
-      XlsPut16(b, 5);
-      records += XlsRecord(0x00BD, b);
-    }
+    for (unsigned r = 0; r < Rows; ++r) records += XlsMulRk(r, 0, 6);
     return records;
   };
   std::vector<std::u16string> strings(1500, u"x");
@@ -503,18 +494,17 @@ TEST(XlsWorkbook, WhatABookClaimsGoesToTheBudget) {
     const char* Case;
     std::string Stream;
     const char* Reason;
-  } cases[] = {
-      {"a sheet that claims 2,000 cells", XlsStream(XlsGlobals(), {{"A", XlsDimensions(1000, 2)}}),
-       "more than 1,000 cells"},
-      {"two sheets that claim 600 cells each",
-       XlsStream(XlsGlobals(), {{"A", XlsDimensions(600, 1)}, {"B", XlsDimensions(600, 1)}}), "more than 1,000 cells"},
+  } refused[] = {
       {"a sheet of 1,200 cells that claims 10", XlsStream(XlsGlobals(), {{"A", XlsDimensions(10, 1) + rowsOfSix(200)}}),
+       "more than 1,000 cells"},
+      {"two sheets of 600 cells each",
+       XlsStream(XlsGlobals(), {{"A", XlsDimensions(100, 6) + rowsOfSix(100)}, {"B", rowsOfSix(100)}}),
        "more than 1,000 cells"},
       {"1,500 shared strings", XlsStream(XlsGlobals() + XlsSst(strings), {{"A", ""}}), "more than 32768 bytes"},
       {"2,000 sheets", XlsStream(XlsGlobals(), sheets), "more than 32768 bytes"},
   };
   TTempDir dir;
-  for (const auto& c : cases) {
+  for (const auto& c : refused) {
     SCOPED_TRACE(c.Case);
     try {
       XlsRead(dir, XlsCompoundFile(c.Stream));
@@ -523,10 +513,62 @@ TEST(XlsWorkbook, WhatABookClaimsGoesToTheBudget) {
       EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
     }
   }
-  // A sheet of 600 cells that claims 600 is within it.
-  const auto book =
-      XlsRead(dir, XlsCompoundFile(XlsStream(XlsGlobals(), {{"A", XlsDimensions(100, 6) + rowsOfSix(100)}})));
-  EXPECT_EQ(book[0].Cells.size(), 600u);
+  const struct {
+    const char* Case;
+    std::string Stream;
+    size_t Cells;
+  } loaded[] = {
+      {"a sheet of 600 cells", XlsStream(XlsGlobals(), {{"A", XlsDimensions(100, 6) + rowsOfSix(100)}}), 600},
+      {"a sheet that claims every cell of the format and holds two",
+       XlsStream(XlsGlobals(), {{"A", XlsDimensions(65536, 256) + XlsNumber(0, 0, 1) + XlsNumber(65535, 255, 2)}}), 2},
+      {"two sheets that claim 2,000 cells each and hold none",
+       XlsStream(XlsGlobals(), {{"A", XlsDimensions(1000, 2)}, {"B", XlsDimensions(1000, 2)}}), 0},
+  };
+  for (const auto& c : loaded) {
+    SCOPED_TRACE(c.Case);
+    size_t cells = 0;
+    for (const TWorkbookSheet& sheet : XlsRead(dir, XlsCompoundFile(c.Stream))) cells += sheet.Cells.size();
+    EXPECT_EQ(cells, c.Cells);
+  }
+}
+
+// A merged area belongs to the used range, its blank cells too, wherever it
+// lies beside the cells; a merged-cells record that does not hold together
+// is damage.
+TEST(XlsWorkbook, MergedAreasBelongToTheUsedRange) {
+  TTempDir dir;
+  const std::string cells = XlsDimensions(7, 5) + XlsNumber(2, 1, 1) + XlsNumber(3, 2, 2);
+  const auto book = XlsRead(
+      dir, XlsCompoundFile(XlsStream(XlsGlobals(), {{"Merged", cells + XlsMergedCells({{2, 6, 1, 3}, {0, 1, 4, 4}})},
+                                                    {"Only merged", XlsMergedCells({{5, 9, 3, 3}})}})));
+  ASSERT_EQ(book.size(), 2u);
+  EXPECT_EQ(std::make_tuple(book[0].FirstRow, book[0].FirstCol, book[0].LastRow, book[0].LastCol),
+            std::make_tuple(0, 1, 6, 4));
+  EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{2, 1, "1"}, {3, 2, "2"}}));
+  EXPECT_EQ(std::make_tuple(book[1].FirstRow, book[1].FirstCol, book[1].LastRow, book[1].LastCol),
+            std::make_tuple(5, 3, 9, 3));
+
+  std::string cut = XlsMergedCells({{0, 1, 0, 1}});
+  cut.resize(cut.size() - 2);
+  cut[2] = static_cast<char>(cut.size() - 4);
+  const struct {
+    const char* Case;
+    std::string Records;
+    const char* Reason;
+  } damaged[] = {
+      {"a record cut short", cut, "sheet 1 has a merged-cells record cut short"},
+      {"an area that ends before it begins", XlsMergedCells({{4, 2, 0, 0}}), "sheet 1 has a merged area outside the sheet"},
+      {"an area past the last column", XlsMergedCells({{0, 0, 0, 20000}}), "sheet 1 has a merged area outside the sheet"},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.Case);
+    try {
+      XlsRead(dir, XlsCompoundFile(XlsStream(XlsGlobals(), {{"A", XlsNumber(0, 0, 1) + c.Records}})));
+      ADD_FAILURE() << "read";
+    } catch (const EWorkbookError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.Reason), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

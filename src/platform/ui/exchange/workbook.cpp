@@ -49,7 +49,8 @@ uint64_t BudgetCells = MaxWorkbookCells, BudgetBytes = MaxWorkbookBytes;
 // many sheets, or of parts that unpack hugely, is refused when it passes.
 class TBookBudget {
 public:
-  // Cells looked at: each cell of an .xlsx sheet, the used range of an .xls sheet.
+  // Cells looked at: each cell a sheet holds (a used range that claims many
+  // more costs nothing: the cells are what is kept).
   void Cells(uint64_t n) {
     if (n > BudgetCells - FCells)
       throw EWorkbookError("it holds more than " + Thousands(BudgetCells) + " cells, the most one load takes");
@@ -246,7 +247,8 @@ void ReadSheetXml(const std::string& Data, const std::string& Part, const std::v
     x.readNext();
     if (x.isStartElement()) {
       const auto n = x.name();
-      if (n == QLatin1String("dimension")) {
+      if (n == QLatin1String("dimension") || n == QLatin1String("mergeCell")) {
+        // The sheet's own used range, and each merged area, blank cells and all.
         const std::string d = Attr(x, "ref");
         const size_t colon = d.find(':');
         int r1, c1, r2, c2;
@@ -503,6 +505,7 @@ constexpr uint16_t kMaxBiffRecord = 8224;
 enum : uint16_t {
   rtFormula = 0x0006, rtEof = 0x000A, rtDateMode = 0x0022, rtFilePass = 0x002F, rtContinue = 0x003C, rtWindow1 = 0x003D,
   rtCodePage = 0x0042, rtBoundSheet = 0x0085, rtMulRk = 0x00BD, rtRString = 0x00D6, rtXf = 0x00E0,
+  rtMergedCells = 0x00E5,
   rtSst = 0x00FC, rtLabelSst = 0x00FD, rtDimensions = 0x0200, rtNumber = 0x0203, rtLabel = 0x0204,
   rtBoolErr = 0x0205, rtString = 0x0207, rtArray = 0x0221, rtTable = 0x0236, rtRk = 0x027E, rtFormat = 0x041E,
   rtSharedFormula = 0x04BC, rtBof = 0x0809
@@ -891,13 +894,11 @@ private:
     if (!S.At(Pos, r) || r.Type != rtBof) Damaged("a sheet that is not where the workbook says");
     const std::string which = "sheet " + std::to_string(Number);
     const std::string& W = S.W;
-    uint64_t claimed = 0, cells = 0;
     bool dimensions = false, pending = false;
     unsigned pendingRow = 0, pendingCol = 0;
     auto add = [&](unsigned Row, unsigned Col, std::string Text) {
       if (Col >= static_cast<unsigned>(kMaxCols)) Damaged(which + " has a cell beyond the last column");
-      // The cells the sheet claims were counted at its DIMENSIONS record.
-      if (++cells > claimed) FBudget.Cells(1);
+      FBudget.Cells(1);
       if (Text.empty()) return;
       FBudget.Bytes(Text.size());
       Include(Sheet, static_cast<int>(Row), static_cast<int>(Col));
@@ -919,19 +920,24 @@ private:
       // the formula's shared part.
       if (r.Type != rtString && r.Type != rtSharedFormula && r.Type != rtArray && r.Type != rtTable) pending = false;
       switch (r.Type) {
-        case rtDimensions: {
+        case rtDimensions:
+          // The range it claims may be far larger than the cells it holds:
+          // only the cells count.
           if (dimensions) Damaged(which + " has two DIMENSIONS records");
           dimensions = true;
-          uint64_t rows = 0, cols = 0;
-          if (FBiff8 && r.Length >= 14) {
-            rows = U32(W, d + 4) > U32(W, d) ? U32(W, d + 4) - U32(W, d) : 0;
-            cols = U16(W, d + 10) > U16(W, d + 8) ? U16(W, d + 10) - U16(W, d + 8) : 0;
-          } else if (!FBiff8 && r.Length >= 10) {
-            rows = U16(W, d + 2) > U16(W, d) ? U16(W, d + 2) - U16(W, d) : 0;
-            cols = U16(W, d + 6) > U16(W, d + 4) ? U16(W, d + 6) - U16(W, d + 4) : 0;
+          break;
+        case rtMergedCells: {
+          // Merged areas belong to the used range, blank cells and all.
+          const size_t count = r.Length >= 2 ? U16(W, d) : 0;
+          if (r.Length < 2 || r.Length < 2 + 8 * count) Damaged(which + " has a merged-cells record cut short");
+          for (size_t k = 0; k < count; ++k) {
+            const size_t at = d + 2 + 8 * k;
+            const unsigned row1 = U16(W, at), row2 = U16(W, at + 2), col1 = U16(W, at + 4), col2 = U16(W, at + 6);
+            if (row2 < row1 || col2 < col1 || col2 >= static_cast<unsigned>(kMaxCols))
+              Damaged(which + " has a merged area outside the sheet");
+            Include(Sheet, static_cast<int>(row1), static_cast<int>(col1));
+            Include(Sheet, static_cast<int>(row2), static_cast<int>(col2));
           }
-          FBudget.Cells(rows * cols);
-          claimed = rows * cols;
           break;
         }
         case rtNumber:
@@ -1151,7 +1157,41 @@ std::string WorkbookColumnName(int ACol) {
   return s;
 }
 
+std::string WorkbookSheetNameProblem(const std::string& Name, const std::vector<std::string>& Taken) {
+  if (Name.empty()) return {};
+  const std::string quoted = "the sheet name \"" + Name + "\"";
+  // Spreadsheets count UTF-16 units.
+  size_t units = 0;
+  for (size_t i = 0; i < Name.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(Name[i]);
+    if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
+  }
+  if (units > 31)
+    return quoted + " is " + std::to_string(units) + " characters long: a sheet name has at most 31";
+  const size_t bad = Name.find_first_of(":\\/?*[]");
+  if (bad != std::string::npos)
+    return quoted + " holds \"" + Name.substr(bad, 1) + "\": a sheet name holds none of : \\ / ? * [ ]";
+  if (Name.front() == '\'' || Name.back() == '\'')
+    return quoted + " begins or ends with an apostrophe, which a sheet name may not";
+  auto folded = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  for (const std::string& other : Taken)
+    if (folded(other) == folded(Name))
+      return "the workbook already has a sheet \"" + other + "\" (sheet names are the same whatever their case)";
+  return {};
+}
+
 void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet>& Sheets) {
+  // A name the format refuses stops the save before anything is written, and
+  // says which and why.
+  std::vector<std::string> taken;
+  for (const TWorkbookSheet& s : Sheets) {
+    const std::string problem = WorkbookSheetNameProblem(s.Name, taken);
+    if (!problem.empty()) throw EWorkbookSheetName(problem);
+    if (!s.Name.empty()) taken.push_back(s.Name);
+  }
   // The writer wants a file name: it writes a private temporary file, whose
   // bytes then go to the user's file through the atomic save.
   std::string tmp = (std::filesystem::temp_directory_path() / "zvbookXXXXXX").string();

@@ -14,6 +14,8 @@
 
 // A workbook that cannot be read or written; the message says why.
 ZV_DECLARE_EXCEPTION(EWorkbookError, Exception)
+// A sheet name the workbook cannot hold; the message names it and the rule.
+ZV_DECLARE_EXCEPTION(EWorkbookSheetName, EWorkbookError)
 
 struct TWorkbookCell {
   int Row = 0, Col = 0;  // 0-based: A1 is (0, 0)
@@ -22,7 +24,9 @@ struct TWorkbookCell {
 
 struct TWorkbookSheet {
   std::string Name;
-  // The used range, 0-based and inclusive; LastRow < FirstRow when empty.
+  // The used range, 0-based and inclusive: the cells held, the merged areas
+  // and, in an .xlsx, the range the sheet names as its dimension; LastRow <
+  // FirstRow when empty.
   int FirstRow = 0, FirstCol = 0, LastRow = -1, LastCol = -1;
   std::vector<TWorkbookCell> Cells;  // the non-empty cells
   // The sheet the workbook opens on (its selected tab); at most one of a
@@ -33,11 +37,10 @@ struct TWorkbookSheet {
 
 enum TWorkbookFormat { wfNone, wfXls, wfXlsx };
 
-// What one workbook load may take for the whole book: the cells looked at
-// (the cells of an .xlsx; the used ranges the sheets of an .xls claim, or
-// their cells when more) and the bytes unpacked from the file with the text
-// of the cells, shared strings and sheets kept. Past either the load is
-// refused, naming the limit.
+// What one workbook load may take for the whole book: the cells its sheets
+// hold (however large a used range they claim) and the bytes unpacked from
+// the file with the text of the cells, shared strings and sheets kept. Past
+// either the load is refused, naming the limit.
 constexpr uint64_t MaxWorkbookCells = 4194304;
 constexpr uint64_t MaxWorkbookBytes = uint64_t{256} << 20;
 // Smaller budgets for tests and the mutation drivers; 0 restores the default.
@@ -52,9 +55,15 @@ TWorkbookFormat WorkbookFormatOf(const std::string& FileName);
 // modules hold no cells and are left out). EWorkbookError for a file in no
 // format read here or a damaged one.
 std::vector<TWorkbookSheet> ReadWorkbook(const std::string& FileName);
+// Why a spreadsheet would refuse the name for a sheet: the rule it breaks,
+// naming the name; empty when it may be used (an empty name is given the
+// writer's own). Names are the same whatever their case, so a name is also
+// refused when it is in Taken.
+std::string WorkbookSheetNameProblem(const std::string& Name, const std::vector<std::string>& Taken = {});
 // Writes the sheets as .xlsx content to exactly FileName through the atomic
 // save, each cell as a text cell; EWorkbookError when anything fails (the
-// old file then stays as it was).
+// old file then stays as it was), EWorkbookSheetName, before anything is
+// written, for a sheet name a spreadsheet refuses.
 void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet>& Sheets);
 // "A", ..., "Z", "AA", ... for a 0-based column.
 std::string WorkbookColumnName(int ACol);
