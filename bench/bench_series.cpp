@@ -321,8 +321,15 @@ void FillRounds(benchmark::State& state, TFillWith fill) {
   static std::vector<std::pair<int, double>> firstResident;
   auto known = std::find_if(firstResident.begin(), firstResident.end(), [n](const auto& r) { return r.first == n; });
   const double before = known != firstResident.end() ? known->second : firstResident.emplace_back(n, ResidentMB()).second;
-  TFastLineSeries* s = kept ? made() : nullptr;
-  if (kept) fill(s, c);
+  // A first round untimed: the chart's lists free their arrays for the
+  // next fill as they do from then on (its memory went back to the system
+  // with the last benchmark's chart).
+  TFastLineSeries* s = made();
+  fill(s, c);
+  if (!kept) {
+    delete s;
+    s = nullptr;
+  }
   for (auto _ : state) {
     if (kept) s->RemoveAllPoints();
     else s = made();
@@ -357,6 +364,46 @@ void BM_FastLineFillPointByPointCounted(benchmark::State& state) {
     Fill(s, c.X, c.Y);
   });
 }
+
+// The memory a chart of n points leaves behind: resident memory before the
+// chart is made, at its height and after it is destroyed (counters in MB;
+// the time is of no interest). The chart is filled, painted, given a new
+// curve point by point as a plot of a refinement is, and painted again, so
+// its lists have freed arrays kept for a next fill; a small chart painted
+// first leaves the memory painting itself keeps for the process's life.
+void BM_ChartMemoryGivenBack(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const TCurve& a = Powder(n);
+  const TCurve& b = Powder(n, ckCounts, 1);
+  auto paintedChart = [](const TCurve& first, const TCurve* second) {
+    TChart chart(nullptr);
+    chart.SetBounds(0, 0, kWidth, kHeight);
+    chart.SetView3D(false);
+    auto* s = new TFastLineSeries(&chart);
+    s->SetParentChart(&chart);
+    Fill(s, first.X, first.Y);
+    TBitmap target(kWidth, kHeight);
+    const TRect all = Rect(0, 0, kWidth, kHeight);
+    chart.DrawOnCanvas(target.Canvas(), all);
+    if (second) {
+      Change(s, *second, chNewPoints);
+      chart.DrawOnCanvas(target.Canvas(), all);
+    }
+    return ResidentMB();
+  };
+  const TCurve small{{10, 130}, {1, 2}};
+  paintedChart(small, &small);
+  double before = 0, height = 0, after = 0;
+  for (auto _ : state) {
+    before = ResidentMB();
+    height = paintedChart(a, &b);
+    after = ResidentMB();
+  }
+  state.counters["before_MB"] = before;
+  state.counters["chart_MB"] = height - before;
+  state.counters["kept_MB"] = after - before;
+}
+BENCHMARK(BM_ChartMemoryGivenBack)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #ifdef ZV_HAVE_QCUSTOMPLOT
 // A curve as a QCustomPlot user keeps it.

@@ -36,6 +36,11 @@ if(ZELVORA_LLD)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# scripts/test, and so CI, builds with this on: a new warning fails the build.
+option(ZELVORA_WERROR "Treat compiler warnings as errors" OFF)
+if(ZELVORA_WERROR)
+  add_compile_options(-Werror)
+endif()
 # Before the precompiled headers are made: a header built without the
 # sanitizer flags does not serve units built with them.
 if(ZELVORA_ASAN)
@@ -118,8 +123,9 @@ endfunction()
 # One test program of every .cpp in <folder>, registered with CTest as one test.
 # MAIN replaces the default test main (GUI tests bring their own).
 # Each test program gets its own configuration and temporary folders, so
-# parallel runs never share settings, and finds the build's decimal-comma
-# locale (zv_testlocale) through LOCPATH.
+# parallel runs never share settings, finds the build's decimal-comma
+# locale (zv_testlocale) through LOCPATH and sees only the fonts of
+# scripts/packages.txt (tests/support/fonts.conf.in) through FONTCONFIG_FILE.
 function(zv_add_gtest target folder)
   cmake_parse_arguments(ARG "" "MAIN" "DEPS" ${ARGN})
   if(NOT ARG_MAIN)
@@ -138,7 +144,7 @@ function(zv_add_gtest target folder)
   add_dependencies(${target} zv_testlocale)
   set(_home ${CMAKE_BINARY_DIR}/test-home/${target})
   add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-  set(_env "ZELVORA_CONFIG_HOME=${_home}/config;XDG_CACHE_HOME=${_home}/cache;TMPDIR=${_home}/tmp;QT_QPA_PLATFORM=offscreen;ZELVORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};LOCPATH=${ZELVORA_TEST_LOCPATH}")
+  set(_env "ZELVORA_CONFIG_HOME=${_home}/config;XDG_CACHE_HOME=${_home}/cache;TMPDIR=${_home}/tmp;QT_QPA_PLATFORM=offscreen;ZELVORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};LOCPATH=${ZELVORA_TEST_LOCPATH};FONTCONFIG_FILE=${ZELVORA_TEST_FONTCONFIG}")
   if(ZELVORA_ASAN)
     # The leak check of this compiler's sanitizer runtime can crash while it
     # walks the dynamic thread-local blocks it tracked through __tls_get_addr

@@ -11,7 +11,8 @@
 //   fuzz_basic [--seconds S] [--iterations N] [--seed K]   mutate the seeds
 //   fuzz_basic FILE...                                      replay inputs
 // Under the sanitizers a crash writes its input to fuzz-basic-crash.bin; an
-// input that runs longer than 20 s is written to fuzz-basic-hang.bin.
+// input that takes more than 20 s of processor time (or 120 s of wall time)
+// is written to fuzz-basic-hang.bin.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -164,7 +166,9 @@ const char* const Seeds[] = {
     "X = 1 + _\n 2 * _\n (3 - 4) / 5\nOUT(X)\n// comment\nOUT($FF + 16777217)",
     "OUT(MESSAGEDLG(\"Sure?\", 3, 0))\nOUT(INPUTBOX(\"Name\"))\nMESSAGEBOX(1.5)\nOUT(EXTRACTFILENAME(GETDIR()))\n"
     "OUT(FILEEXISTS(\"x\") + SETDIR(\".\"))",
-    "FUNCTION T(N AS INTEGER) AS INTEGER\n IF N < 40 THEN\n  T = T(N + 1) + T(N + 1)\n END IF\nEND FUNCTION\nT(0)",
+    // Doubling recursion kept to 2^10 calls, so that it and its mutants end
+    // far inside the hang rule and the time goes to new inputs.
+    "FUNCTION T(N AS INTEGER) AS INTEGER\n IF N < 10 THEN\n  T = T(N + 1) + T(N + 1)\n END IF\nEND FUNCTION\nT(0)",
     "FUNCTION SIGN(X AS DOUBLE) AS INTEGER\n IF X < 0 THEN\n  RETURN -1\n END IF\n RETURN 1\nEND FUNCTION\n"
     "OUT(SIGN(-2.5))\nEXIT FUNCTION",
 };
@@ -257,11 +261,18 @@ std::string ReadFile(const char* name) {
   return data;
 }
 
+// Processor time, as the other drivers count it: a niced driver on a busy
+// machine may wait longer than that for its turn (wall time only past 120 s).
 void RunOne(const std::string& input) {
   gCurrent = input;
-  ::alarm(20);
+  itimerval cpu{};
+  cpu.it_value.tv_sec = 20;
+  ::setitimer(ITIMER_PROF, &cpu, nullptr);
+  ::alarm(120);
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
   ::alarm(0);
+  cpu.it_value.tv_sec = 0;
+  ::setitimer(ITIMER_PROF, &cpu, nullptr);
 }
 
 }  // namespace
@@ -273,6 +284,7 @@ extern "C" __attribute__((weak)) void __ubsan_on_report() { OnDeath(); }
 int main(int argc, char** argv) {
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(OnDeath);
   std::signal(SIGALRM, OnAlarm);
+  std::signal(SIGPROF, OnAlarm);
   double seconds = 60;
   long long iterations = -1;
   uint64_t seed = 1;

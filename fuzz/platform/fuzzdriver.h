@@ -16,6 +16,7 @@
 // that an allocation sized by a damaged count is reported as the fault it is.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -74,6 +75,24 @@ inline void OnSignal(int sig) {
   Dump("crash");
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+// A stack overflow leaves no stack to run the handler on: it gets one of its
+// own, set up once and never freed.
+inline void CatchFatalSignals() {
+  static char* stack = nullptr;
+  if (!stack) {
+    const std::size_t size = std::max<std::size_t>(SIGSTKSZ, 256 * 1024);
+    stack = new char[size];
+    stack_t ss{};
+    ss.ss_sp = stack;
+    ss.ss_size = size;
+    ::sigaltstack(&ss, nullptr);
+  }
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sa.sa_flags = SA_ONSTACK;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) ::sigaction(sig, &sa, nullptr);
 }
 inline void OnAlarm(int) {
   Dump("hang");
@@ -205,7 +224,7 @@ inline int Main(int argc, char** argv, const std::string& program, std::vector<T
   detail::Program() = program;
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(detail::OnDeath);
   else
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, detail::OnSignal);
+    detail::CatchFatalSignals();
   std::signal(SIGALRM, detail::OnAlarm);
   std::signal(SIGPROF, detail::OnAlarm);
   double seconds = 60;

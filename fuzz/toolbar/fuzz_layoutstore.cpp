@@ -4,7 +4,8 @@
 // a shown form of two docks, a menu bar, two toolbars and a tool window,
 // then the form's layout is saved and loaded once more.
 // Rules: only the layer's exceptions come out; after a load a floating window
-// is no larger than the virtual screen and meets it, a tool window's client
+// is no larger than the virtual screen and has its top edge on a monitor
+// (where its caption can be taken hold of), a tool window's client
 // size is within the screen; a save writes no place or size beyond twice the
 // screen's extent.
 #include <cstdlib>
@@ -105,6 +106,7 @@ void CheckPlaces(TLayoutForm& F) {
       fuzzdriver::Fault(Name + " floats larger than the screen: " + std::to_string(R.Width()) + " x " +
                         std::to_string(R.Height()));
     if (!IntersectRect(Dummy, R, Screen)) fuzzdriver::Fault(Name + " floats off the screen");
+    if (!TopStripOnScreen(R, 1)) fuzzdriver::Fault(Name + " floats with its caption out of reach");
   };
   for (TTBToolbar* T : F.Bars) {
     CheckFloating(T, T->Name());
@@ -163,6 +165,9 @@ std::vector<std::string> Seeds() {
       "FloatLeft=300\nFloatTop=200\nFloatRightX=140\n"
       "[TBToolWindowStatus]\nRev=2000\nVisible=1\nDockedTo=+\nLastDock=TBDockBottom\nDockRow=0\nDockPos=5\n"
       "FloatLeft=100\nFloatTop=100\nClientWidth=240\nClientHeight=90\n");
+  // The menu bar left floating, as the store writes it.
+  Seeds.push_back("[TBToolbarMenu]\nRev=2000\nVisible=1\nDockedTo=+\nLastDock=TBDockTop\nDockRow=0\nDockPos=0\n"
+                  "FloatLeft=40\nFloatTop=30\nFloatRightX=140\n");
   return Seeds;
 }
 

@@ -242,12 +242,17 @@ void DropArguments(TSBCodeList& list, const TSBFunc& fn) {
 }  // namespace
 
 // The call frames of one run, kept for reuse by the next calls.
+// Defined in this file alone, so its file-local members are safe; GCC 12
+// takes a unit of a batched build for a header and would warn of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 class TSBRunFrames {
 public:
   std::vector<std::unique_ptr<TCallFrame>> Frames;
   int Depth = 0;
   int64_t SavedBytes = 0;
 };
+#pragma GCC diagnostic pop
 
 namespace {
 

@@ -111,6 +111,10 @@ std::string LineText(std::string s) {
 // ---------------------------------------------------------------------------
 // Writing
 
+// Defined in this file alone, so its file-local members are safe; GCC 12
+// takes a unit of a batched build for a header and would warn of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 class TInputFileWriter {
 public:
   explicit TInputFileWriter(TRietveld& model) : M(model) {}
@@ -219,6 +223,7 @@ private:
   void WriteHistogramSection();
   void WritePhase(int p, bool allCalc);
 };
+#pragma GCC diagnostic pop
 
 void TInputFileWriter::Prepare() {
   if (M.HistogramCount() == 0)
@@ -721,6 +726,10 @@ bool TRietveld::WriteInputFile(const std::string& fileName) {
 // ---------------------------------------------------------------------------
 // Reading
 
+// Defined in this file alone, so its file-local members are safe; GCC 12
+// takes a unit of a batched build for a header and would warn of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 class TInputFileReader {
 public:
   TInputFileReader(TRietveld& model, const std::string& text) : M(model), FText(text) {}
@@ -795,6 +804,7 @@ private:
 
   void ReadPhase(int p, int n, bool allCalc);
 };
+#pragma GCC diagnostic pop
 
 void TInputFileReader::Run() {
   Counter(1.0);

@@ -1,5 +1,6 @@
 #include "toolbar/common.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <limits>
@@ -75,6 +76,16 @@ TRect VirtualScreenRect() {
     r.Bottom = std::max(r.Bottom, m.BoundsRect.Bottom);
   }
   return r;
+}
+
+bool TopStripOnScreen(const TRect& R, int Height) {
+  const int Grip = std::min(R.Width(), 40);
+  for (const TMonitorInfo& M : Monitors()) {
+    const TRect& A = M.WorkareaRect;
+    if (R.Top >= A.Top && R.Top + Height <= A.Bottom && std::min(R.Right, A.Right) - std::max(R.Left, A.Left) >= Grip)
+      return true;
+  }
+  return false;
 }
 
 TRect ScreenOrWorkAreaRect(bool WorkArea) {

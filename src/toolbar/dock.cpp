@@ -129,6 +129,14 @@ void TTBCustomDockableWindow::DeclareProperties(TClassInfo& c) {
   };
   changing("OnDockChanging", &W::OnDockChanging);
   changing("OnDockChangingHidden", &W::OnDockChangingHidden);
+  // The class library's drag-and-drop events, published here.
+  c.Method<W, TDragDropEvent>("OnDragDrop", [](W* o) { return static_cast<bool>(o->OnDragDrop); },
+                              [](W* o, TDragDropEvent e) { o->OnDragDrop = std::move(e); });
+  c.Method<W, TDragOverEvent>("OnDragOver", [](W* o) { return static_cast<bool>(o->OnDragOver); },
+                              [](W* o, TDragOverEvent e) { o->OnDragOver = std::move(e); });
+  c.Method<W, TEndDragEvent>("OnEndDrag", [](W* o) { return static_cast<bool>(o->OnEndDrag); },
+                             [](W* o, TEndDragEvent e) { o->OnEndDrag = std::move(e); });
+  notify("OnStartDrag", &W::OnStartDrag);
 }
 ZV_CLASS_IMPL(TTBCustomDockableWindow, TCustomControl)
 
@@ -205,6 +213,12 @@ bool TTBDock::HasBackground() { return FBackground && FBackground->IsActive(); }
 
 void TTBDock::PaintBackground(TCanvas* Canvas, const TRect& R) {
   if (FBackground) FBackground->PaintTo(Canvas, R);
+}
+
+TRect TTBDock::BackgroundRect() const {
+  TRect R = ClientRect();
+  OffsetRect(R, -Left(), -Top());
+  return R;
 }
 
 void TTBDock::InvalidateBackgrounds() {
@@ -423,9 +437,7 @@ void TTBDock::Paint() {
   if (HasBackground()) {
     // Drawn in the parent's client coordinates, so that several docks and
     // their windows show one continuous picture.
-    TRect R = ClientRect();
-    OffsetRect(R, -Left(), -Top());
-    PaintBackground(C, R);
+    PaintBackground(C, BackgroundRect());
   } else {
     C->Brush()->SetColor(Color());
     C->FillRect(Rect(0, 0, Width(), Height()));
@@ -908,6 +920,13 @@ void TTBCustomDockableWindow::MoveOnScreen(bool OnlyIfFullyOffscreen) {
   FFloatParent->SetBounds(R.Left, R.Top, R.Width(), R.Height());
 }
 
+void TTBCustomDockableWindow::BringCaptionOnScreen() {
+  if (!FFloating || !FFloatParent) return;
+  TPoint TL, BR;
+  FloatingNCOffsets(TL, BR);
+  if (!TopStripOnScreen(FFloatParent->BoundsRect(), std::max(TL.Y, 1))) MoveOnScreen(false);
+}
+
 void TTBCustomDockableWindow::ToggleDocked() {
   if (!FDocked) {
     if (FLastDock) {
@@ -947,7 +966,10 @@ bool TTBCustomDockableWindow::ShouldBeVisible() const {
     TCustomForm* Host = FFloatParent ? FFloatParent->ParentForm() : nullptr;
     S.HostExists = Host != nullptr;
     S.HostHasHandle = Host && Host->HandleAllocated();
-    S.HostVisibleNotMinimized = Host && Host->Visible() && !FormIsMinimized(Host);
+    // Shown with every window it sits in, none of them minimised.
+    S.HostVisibleNotMinimized = Host && Host->Showing();
+    for (TWinControl* C = Host; C && S.HostVisibleNotMinimized; C = C->Parent())
+      if (auto* F = dynamic_cast<TCustomForm*>(C); F && FormIsMinimized(F)) S.HostVisibleNotMinimized = false;
     S.ApplicationActive = ::ApplicationIsActive();
   }
   return DockableShouldBeVisible(S);
@@ -1076,6 +1098,14 @@ void TTBCustomDockableWindow::DrawDockedNCArea(TCanvas* C) {
   TRect Inner = R;
   InflateRect(Inner, -1, -1);
   if (!BgShows) C->FrameRect(Inner);
+  if (BgShows) {
+    // The picture shows in the frame around the client area too.
+    const int Saved = C->SaveDC();
+    const TRect Client = ClientRect();
+    C->ExcludeClipRect(Client.Left, Client.Top, Client.Right, Client.Bottom);
+    PaintDockBackground(C, Inner);
+    C->RestoreDC(Saved);
+  }
   if (!FCurrentDock->AllowDrag()) return;
   const int Handle = DragHandleSize();
   const int Cl = Vertical ? ClientRect().Width() : ClientRect().Height();
@@ -1115,6 +1145,26 @@ void TTBCustomDockableWindow::DrawDockedNCArea(TCanvas* C) {
       for (int X = 0; X < 8 && X < B.Width(); ++X)
         if (kDockedCloseGlyph[Y] & (0x80 >> X)) C->SetPixels(B.Left + X, B.Top + Y, clBtnText);
   }
+}
+
+bool TTBCustomDockableWindow::PaintDockBackground(TCanvas* C, const TRect& Area, TPoint Origin) {
+  if (!FDocked || !FCurrentDock || !FCurrentDock->HasBackground() || !FCurrentDock->BackgroundOnToolbars()) return false;
+  const int Saved = C->SaveDC();
+  C->IntersectClipRect(Area.Left - Origin.X, Area.Top - Origin.Y, Area.Right - Origin.X, Area.Bottom - Origin.Y);
+  TRect R = FCurrentDock->BackgroundRect();
+  OffsetRect(R, -Left() - Origin.X, -Top() - Origin.Y);
+  FCurrentDock->PaintBackground(C, R);
+  C->RestoreDC(Saved);
+  return true;
+}
+
+void TTBCustomDockableWindow::WndProc(TMessage& Message) {
+  // Docked on a dock with a picture: the picture is the window's background.
+  if (Message.Msg == WM_ERASEBKGND && PaintDockBackground(Canvas(), ClientRect())) {
+    Message.Result = 1;
+    return;
+  }
+  TCustomControl::WndProc(Message);
 }
 
 void TTBCustomDockableWindow::PaintWindow() {

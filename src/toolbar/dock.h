@@ -68,6 +68,10 @@ public:
   void SetBackgroundOnToolbars(bool V);
   virtual void PaintBackground(TCanvas* Canvas, const TRect& R);
   virtual bool HasBackground();
+  // The drawing rectangle of the background in the dock's coordinates: its
+  // origin is the parent's client origin, so that docks and their windows
+  // show one continuous picture.
+  TRect BackgroundRect() const;
   // Repaints the dock and every visible docked window.
   void InvalidateBackgrounds();
   TRect ClientRect() const override;
@@ -246,6 +250,7 @@ public:
   // Moves the floating window into the nearest work area (only when it lies
   // entirely off it, with the flag).
   void MoveOnScreen(bool OnlyIfFullyOffscreen) override;
+  void BringCaptionOnScreen() override;
   // Double click on the drag handle or caption: floats or docks the window.
   void ToggleDocked();
   // Asks OnCloseQuery, then hides the window and fires OnClose.
@@ -280,6 +285,11 @@ public:
   virtual void PointOverChild(TPoint P, bool& Found);
   virtual bool IsIgnoredChild(TControl* C) { (void)C; return false; }
   virtual void DrawDockedNCArea(TCanvas* Canvas);
+  // Paints the dock's background, lined up with the dock's own, into Area
+  // (window coordinates) of a canvas whose origin is the window's point
+  // Origin; false, painting nothing, when the dock shows no background on
+  // its windows.
+  bool PaintDockBackground(TCanvas* Canvas, const TRect& Area, TPoint Origin = TPoint(0, 0));
   virtual TRect DockedCloseButtonRect(bool Vertical);
   virtual void MinimumRowLength(int& Length) { (void)Length; }
   // Client size limits (0 maximum: none).
@@ -351,6 +361,7 @@ protected:
   void DefineProperties(TFiler* Filer) override;
   void Loaded() override;
   void PaintWindow() override;
+  void WndProc(TMessage& Message) override;
   void WMLButtonDown(TMessage& M) override;
   void WMLButtonDblClk(TMessage& M) override;
   void WMRButtonUp(TMessage& M) override;

@@ -78,6 +78,10 @@ int TBRowForPoint(const std::vector<std::pair<int, bool>>& Rows, bool FullSize, 
   return static_cast<int>(Rows.size());
 }
 
+// Defined in this file alone, so its file-local members are safe; GCC 12
+// takes a unit of a batched build for a header and would warn of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 struct TTBDragLoop {
   TTBCustomDockableWindow* W;
   TTBDock* StartDock = nullptr;
@@ -373,6 +377,7 @@ struct TTBDragLoop {
     ScreenCursor().SetCursor(StartCursorShape);
   }
 };
+#pragma GCC diagnostic pop
 
 void TTBCustomDockableWindow::BeginMoving(int GrabX, int GrabY) {
   TTBDragLoop Loop(this);

@@ -6,6 +6,7 @@
 #include "platform/gfx/colors.h"
 #include "platform/gfx/framectl.h"
 #include "platform/ui/application/toolwindows.h"
+#include "platform/ui/application/windowevents.h"
 #include "platform/ui/menus/menuloop.h"
 #include "toolbar/common.h"
 
@@ -43,7 +44,16 @@ bool FloatingCaptionInactive(const TTBCaptionState& S) {
   return false;
 }
 
-void DockableHookHandler(THookCode Code, HWND Wnd, WPARAM, LPARAM) {
+bool FloatingFollowsWindowChange(const TWinControl* Changed, WPARAM Flags, const TCustomForm* Host) {
+  // Shown, hidden or minimised: the host form, or any window it sits in. A
+  // move or a resize alone changes nothing of what shows.
+  if (!Changed || !Host || !(Flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW | SWP_FRAMECHANGED))) return false;
+  for (const TWinControl* C = Host; C; C = C->Parent())
+    if (C == Changed) return true;
+  return false;
+}
+
+void DockableHookHandler(THookCode Code, HWND Wnd, WPARAM WParam, LPARAM) {
   // A copy: a window may stop floating while it updates.
   const std::vector<TTBCustomDockableWindow*> List = FloatingWindows();
   auto StillFloating = [](TTBCustomDockableWindow* W) {
@@ -56,15 +66,15 @@ void DockableHookHandler(THookCode Code, HWND Wnd, WPARAM, LPARAM) {
       for (auto* W : List)
         if (StillFloating(W)) W->UpdateVisibility();
       break;
-    case hcWindowPosChanged:
-      // Shown, hidden, moved or minimised: the host form's floating windows
-      // follow it.
+    case hcWindowPosChanged: {
+      TWinControl* Changed = FindControl(Wnd);
       for (auto* W : List) {
         if (!StillFloating(W) || W->FloatingMode() != fmOnTopOfParentForm || !W->FloatingParent()) continue;
         TCustomForm* Host = W->FloatingParent()->ParentForm();
-        if (Host && Host->HandleAllocated() && Host->Handle() == Wnd) W->UpdateVisibility();
+        if (Host && Host->HandleAllocated() && FloatingFollowsWindowChange(Changed, WParam, Host)) W->UpdateVisibility();
       }
       break;
+    }
     case hcDestroyWindow: {
       // The host may be half gone already: it is compared, never asked.
       TWinControl* Gone = FindControl(Wnd);

@@ -101,3 +101,8 @@ const std::vector<TTBCustomDockableWindow*>& FloatingWindows();
 // Every dockable window registers it for activation, application activation,
 // position changes and destruction of windows.
 void DockableHookHandler(THookCode Code, HWND Wnd, WPARAM WParam, LPARAM LParam);
+// Whether a change of window position (Flags: the SWP_ flags reported with
+// it) makes the floating windows of the host form look again whether they
+// show: a window that is the host form or holds it was shown, hidden or
+// minimised or restored.
+bool FloatingFollowsWindowChange(const TWinControl* Changed, WPARAM Flags, const TCustomForm* Host);

@@ -97,6 +97,9 @@ void LoadDockablePositions(TComponent* Form, const TTBPositionReadIntProc& ReadI
     }
     W->Arrange();
     W->ExtraPositionLoaded(Data);
+    // A place from a larger or another monitor layout may leave the window's
+    // caption out of reach, now that it has its size.
+    if (!Target) W->BringCaptionOnScreen();
   }
 }
 

@@ -9,6 +9,10 @@
 #include "platform/rtl/stringlist.h"
 #include "toolbar/items.h"
 
+// The entries a menu of recent files can tell apart by key (1 to 9, A to Z):
+// the most a program's setting for the list's length need ask for.
+constexpr int kTBMRUAcceleratedItems = 35;
+
 class TTBMRUList;
 using TTBMRUListClickEvent = std::function<void(TObject* Sender, const std::string& Filename)>;
 

@@ -6,10 +6,11 @@
 #include "toolbar/common.h"
 
 void TTBCustomToolWindow::DeclareProperties(TClassInfo& c) {
+  // The client size has no default: it is always stored.
   c.Integer<TTBCustomToolWindow>("ClientAreaWidth", &TTBCustomToolWindow::ClientAreaWidth,
-                                 &TTBCustomToolWindow::SetClientAreaWidth, -1);
+                                 &TTBCustomToolWindow::SetClientAreaWidth);
   c.Integer<TTBCustomToolWindow>("ClientAreaHeight", &TTBCustomToolWindow::ClientAreaHeight,
-                                 &TTBCustomToolWindow::SetClientAreaHeight, -1);
+                                 &TTBCustomToolWindow::SetClientAreaHeight);
   c.Integer<TTBCustomToolWindow>("MinClientWidth", &TTBCustomToolWindow::MinClientWidth,
                                  &TTBCustomToolWindow::SetMinClientWidth, 32);
   c.Integer<TTBCustomToolWindow>("MinClientHeight", &TTBCustomToolWindow::MinClientHeight,
@@ -102,11 +103,9 @@ void TTBCustomToolWindow::SaveExtraPosition(const TTBWritePositionData& Data) {
 }
 
 void TTBCustomToolWindow::Paint() {
-  TCanvas* C = Canvas();
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color());
-  C->FillRect(ClientRect());
+  // The background is the erase's: the colour, or a dock's picture.
   if (!ComponentState().Contains(csDesigning)) return;
+  TCanvas* C = Canvas();
   C->Pen()->SetColor(clBtnShadow);
   C->Pen()->SetStyle(psDot);
   C->Brush()->SetStyle(bsClear);

@@ -203,15 +203,13 @@ void TTBToolbarView::DoUpdatePositions(TPoint& ASize) {
     else
       ASize.X = std::max<int>(ASize.X, WrapOffset());
   }
-  const TPoint Minimum = ASize;
+  // These are minimums: the view's own positioning only enlarges them.
   ++FToolbar->FDisableAlignArrange;
   struct TDone {
     TTBCustomToolbar* T;
     ~TDone() { --T->FDisableAlignArrange; }
   } Done{FToolbar};
   TTBView::DoUpdatePositions(ASize);
-  ASize.X = std::max<int>(ASize.X, Minimum.X);
-  ASize.Y = std::max<int>(ASize.Y, Minimum.Y);
 }
 
 TTBCustomItem* TTBToolbarView::QueryChevronItem() { return FToolbar->ChevronItem(); }
@@ -362,6 +360,8 @@ void TTBCustomToolbar::DeclareProperties(TClassInfo& c) {
       [](T* o, int64_t v) { o->SetChevronPriorityForNewItems(static_cast<TTBChevronPriorityForNewItems>(v)); },
       tbcpHighest);
   c.Object<T, TCustomImageList>("Images", &T::Images, &T::SetImages);
+  // Read-only: the items are stored as the toolbar's children.
+  c.Object<T, TTBRootItem>("Items", &T::Items, nullptr);
   c.Object<T, TTBCustomItem>("LinkSubitems", &T::LinkSubitems, &T::SetLinkSubitems);
   c.Set<T>(
       "Options", TBItemOptionEnumInfo(), [](T* o) { return static_cast<int64_t>(o->Options().Bits()); },
@@ -755,10 +755,8 @@ void TTBCustomToolbar::Notification(TComponent* AComponent, TOperation Operation
 }
 
 void TTBCustomToolbar::Paint() {
+  // The background is the erase's: the colour, or a dock's picture.
   TCanvas* C = Canvas();
-  C->Brush()->SetStyle(bsSolid);
-  C->Brush()->SetColor(Color());
-  C->FillRect(ClientRect());
   if (!Docked() && IsDesigning()) {
     C->Pen()->SetColor(clBtnShadow);
     C->Pen()->SetStyle(psDot);

@@ -12,6 +12,7 @@
 #include "platform/ui/menus/menuloop.h"
 #include "toolbar/accessibility.h"
 #include "toolbar/common.h"
+#include "toolbar/dock.h"
 #include "toolbar/menu_loop.h"
 
 void DestroyPopupWindow(TTBPopupWindow* W);
@@ -1040,8 +1041,7 @@ void TTBView::Select(TTBItemViewer* Value, bool ViaMouse) {
     if (old) old->Leaving();
     FSelected = Value;
     FSelectedViaMouse = ViaMouse;
-    bool over = Value != nullptr && ViaMouse;
-    FMouseOverSelected = over;
+    FMouseOverSelected = MouseIsOver(Value);
     if (old && (old->Item->ItemStyle() & tbisRedrawOnSelChange)) Invalidate(old);
     if (Value) {
       if (Value->Item->ItemStyle() & tbisRedrawOnSelChange) Invalidate(Value);
@@ -1060,11 +1060,22 @@ void TTBView::Select(TTBItemViewer* Value, bool ViaMouse) {
     }
     return;
   }
-  bool over = Value != nullptr && ViaMouse;
+  const bool over = MouseIsOver(Value);
   if (over != FMouseOverSelected) {
     FMouseOverSelected = over;
     if (FCapture && Value && (Value->Item->ItemStyle() & tbisRedrawOnMouseOverChange)) Invalidate(Value);
   }
+}
+
+bool TTBView::MouseIsOver(TTBItemViewer* Viewer) {
+  if (!Viewer || !FWindow || !FWindow->HandleAllocated()) return false;
+  // A key can select the item the pointer rests on: it is under the mouse
+  // as much as one the mouse moved onto.
+  TPoint P;
+  if (!GetCursorPos(P) || FindControlAtScreenPoint(P) != FWindow) return false;
+  const TPoint C = FWindow->ScreenToClient(P);
+  if (ViewerFromPoint(C) != Viewer) return false;
+  return !FCapture || Viewer->IsPtInButtonPart(C.X - Viewer->BoundsRect.Left, C.Y - Viewer->BoundsRect.Top);
 }
 
 void TTBView::EndModal() { GetRootView()->FDoneActionData.DoneAction = tbdaCancel; }
@@ -1122,9 +1133,15 @@ TPoint TTBView::UpdatePositions() {
 }
 
 void TTBView::DoUpdatePositions(TPoint& ASize) {
+  // What the caller passes in is the least size (a toolbar's row, a full-size
+  // bar's wrap length): the window is sized once, to the final answer, or a
+  // window that re-arranges on every size change never comes to rest.
+  const TPoint Minimum = ASize;
   int lines = 0;
   bool changed = CalculatePositions(true, FOrientation, lines, ASize, FBaseSize, FChevronSize, FChevronOffset,
                                     FWrapOffset);
+  ASize.X = std::max<int>(ASize.X, Minimum.X);
+  ASize.Y = std::max<int>(ASize.Y, Minimum.Y);
   FValidated = true;
   SizeWindow(ASize.X, ASize.Y);
   if (changed && FWindow && FWindow->HandleAllocated()) FWindow->Invalidate();
@@ -1647,9 +1664,13 @@ void TTBView::DrawItem(TTBItemViewer* Viewer, TCanvas* Canvas, bool) {
   TCanvas* c = bmp.Canvas();
   TColor back = FWindow ? FWindow->Color() : (FIsToolbar ? clBtnFace : clMenu);
   if (FBackgroundColor != clDefault) back = FBackgroundColor;
-  c->Brush()->SetStyle(bsSolid);
-  c->Brush()->SetColor(back);
-  c->FillRect(TRect(0, 0, b.Width(), b.Height()));
+  // A docked window on a dock with a picture shows the picture under it.
+  auto* docked = dynamic_cast<TTBCustomDockableWindow*>(FWindow);
+  if (!docked || !docked->PaintDockBackground(c, b, b.TopLeft())) {
+    c->Brush()->SetStyle(bsSolid);
+    c->Brush()->SetColor(back);
+    c->FillRect(TRect(0, 0, b.Width(), b.Height()));
+  }
   if (isSelected && !toolbarStyle) {
     c->Brush()->SetColor(FlatMenusOn() ? clMenuHighlight : clHighlight);
   } else {

@@ -191,6 +191,9 @@ public:
   bool SelectedViaMouse() const { return FSelectedViaMouse; }
   void SetSelected(TTBItemViewer* v) { Select(v, false); }
   void Select(TTBItemViewer* Value, bool ViaMouse);
+  // Whether the mouse pointer is over the viewer now (over its button part
+  // while the view has the capture), however it became selected.
+  bool MouseIsOver(TTBItemViewer* Viewer);
   bool MouseOverSelected() const { return FMouseOverSelected; }
   TTBItemViewer* OpenViewer() const { return FOpenViewer; }
   TTBView* OpenViewerView() const { return FOpenViewerView; }

@@ -9,6 +9,7 @@
 #include "app/analysis/rdfwindow.h"
 #include "app/state/programstate.h"
 #include "chart/core/golden.h"
+#include "chart/editor/commander_bar.h"
 #include "model/rietclass.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/printer.h"
@@ -82,8 +83,6 @@ protected:
 };
 
 double SliceValue(int s, int j, int k) { return -10.0 + 20.0 * (s + j + k - 3) / 189.0; }
-
-}  // namespace
 
 TEST(FourierTexts, SliceLabelsRangeTrimmingAndAxisLabels) {
   EXPECT_EQ(SliceLabel('x', 33), "x = 0.5000");
@@ -178,25 +177,33 @@ TEST_F(EngineWindowTest, CalculateAsksForTheChosenMapAndDrawsTheTrimmedRange) {
   EXPECT_EQ(ticked, 1);
 }
 
-// The x axes, bottom and top, run inverted in every view of the map: seen
-// from above, as a surface and flat.
-TEST_F(EngineWindowTest, TheXAxesRunInvertedInEveryView) {
+// x reads left to right in every view of the map. Seen from above and as a
+// surface the view is turned so that inverted x axes do; flat (the
+// commander's 3D button up) nothing is turned and they run straight.
+TEST_F(EngineWindowTest, XReadsLeftToRightInEveryView) {
   TFakeEngine fake;
   Load(fake.Name());
   const struct {
     const char* What;
-    bool Surface, Flat;
-  } cases[] = {{"contour", false, false}, {"surface", true, false}, {"flat", false, true}};
+    bool Surface;
+    int Presses;  // of the commander's 3D button
+  } cases[] = {{"contour", false, 0}, {"surface", true, 0}, {"flat", false, 1}, {"flat and back", false, 2}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     OpenFourier();
     Form->btCalculate->Click();
     if (c.Surface) Form->SolidSurface1->Click();
-    if (c.Flat) Form->ChartFourier->SetView3D(false);
+    TSpeedButton* button = Form->GrafCommander1->Button3D();
+    for (int i = 0; i < c.Presses; ++i) {
+      button->SetDown(!button->Down());
+      button->Click();
+    }
+    const bool flat = c.Presses % 2 == 1;
+    EXPECT_EQ(Form->ChartFourier->View3D(), !flat);
     TBitmap image(420, 380);
     Form->ChartFourier->DrawOnCanvas(image.Canvas(), Rect(0, 0, 420, 380));
-    EXPECT_TRUE(Form->ChartFourier->BottomAxis()->Inverted());
-    EXPECT_TRUE(Form->ChartFourier->TopAxis()->Inverted());
+    EXPECT_EQ(Form->ChartFourier->BottomAxis()->Inverted(), !flat);
+    EXPECT_EQ(Form->ChartFourier->TopAxis()->Inverted(), !flat);
     Form.reset();
   }
 }
@@ -404,3 +411,5 @@ TEST_F(EngineWindowTest, RdfOfThePerovskiteHasItsMaximaAtTheBondLengths) {
   Rdf->Chart1->DrawOnCanvas(image.Canvas(), Rect(0, 0, 420, 300));
   ExpectMatchesGoldenIn("tests/app/golden", image, "rdf_plot.png");
 }
+
+}  // namespace

@@ -731,7 +731,9 @@ TEST_F(MainCommandsTest, ReloadAsksBeforeItReadsTheFileOverTheEditorsEdits) {
     const std::string text = editor->RichEdit1->Text();
     EXPECT_EQ(text.find(typed) != std::string::npos, answer != mrNo) << text.substr(0, 80);
     EXPECT_EQ(editor->RichEdit1->Modified(), answer == mrCancel);
-    if (answer == mrYes) EXPECT_NE(TTempDir::Read(kept).find(typed), std::string::npos);
+    if (answer == mrYes) {
+      EXPECT_NE(TTempDir::Read(kept).find(typed), std::string::npos);
+    }
     EXPECT_EQ(TTempDir::Read(file).find(typed), std::string::npos);
     editor->RichEdit1->SetModified(false);
     editor->Close();

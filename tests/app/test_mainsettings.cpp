@@ -200,6 +200,31 @@ TEST_F(MainSettingsTest, OnlyNumberRecentFilesAreReadAndTheOthersStay) {
   EXPECT_EQ(Stored("RecentFiles", "F4"), "/data/e.inp");
 }
 
+// A damaged count asks for no more than the list can tell apart, so a start
+// never reads millions of keys; the first case is one an unbounded count
+// would still read quickly.
+TEST_F(MainSettingsTest, ARecentFileCountBeyondTheListIsBounded) {
+  const struct {
+    int Stored, Count;
+  } cases[] = {{1000, kTBMRUAcceleratedItems}, {-4, 0}, {2147483647, kTBMRUAcceleratedItems}, {7, 7}};
+  for (const auto& c : cases) {
+    {
+      TRegIniFile ini("Software\\Zelvora");
+      ini.WriteInteger("Configuration", "NumberRecent", c.Stored);
+      for (int i = 0; i < 40; ++i) ini.WriteString("RecentFiles", "F" + std::to_string(i), "/data/" + std::to_string(i));
+    }
+    Create();
+    ASSERT_EQ(NumberRecent, c.Count) << c.Stored;
+    EXPECT_EQ(Form->TBMRUList1->MaxItems(), c.Count);
+    EXPECT_EQ(Form->RecentFiles().size(), static_cast<size_t>(c.Count));
+    Close();
+    Form.reset();
+    Closed = false;
+    ClearSettings();
+    ResetProgramState();
+  }
+}
+
 TEST(MainSettings, RecentFilesOfThisRunGoOnTopOfTheStoredList) {
   using L = std::vector<std::string>;
   const struct {
@@ -296,6 +321,27 @@ TEST_F(MainSettingsTest, OptionsRoundTripAndRefineOnEntryIsReadUnderEitherSpelli
 
 // The window's own close and show handlers must not replace the position
 // saver's: the place is written at close and found again at the next start.
+// The menu bar left floating is stored as the layout store writes it; the
+// next start brings it back floating at that width (it once recursed until
+// the stack ran out, at every start).
+TEST_F(MainSettingsTest, AMenuBarLeftFloatingComesBackFloating) {
+  {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Zelvora\\Toolbars\\TBToolbarMenu", true));
+    reg.WriteString("Rev", "2000");
+    reg.WriteString("DockedTo", "+");
+    reg.WriteString("FloatLeft", "30");
+    reg.WriteString("FloatTop", "40");
+    reg.WriteString("FloatRightX", "140");
+    reg.CloseKey();
+  }
+  Create();
+  Form->Show();
+  ASSERT_TRUE(Form->TBToolbarMenu->Floating());
+  EXPECT_EQ(Form->TBToolbarMenu->FloatingWidth(), 140);
+  EXPECT_EQ(Form->TBToolbarMenu->LastDock(), Form->TBDockZelvora);
+}
+
 TEST_F(MainSettingsTest, TheWindowsPlaceIsKeptAcrossARestart) {
   Create();
   Form->Show();

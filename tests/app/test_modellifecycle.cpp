@@ -189,7 +189,9 @@ TEST_F(ModelLifecycleTest, WindowsLetGoOfAModelThatIsClosedOrReadAnew) {
     for (TCustomForm* w : shown) EXPECT_FALSE(w->Visible()) << w->Name();
     for (TCustomForm* w : shown) DriveControls(w);
     guitest::ProcessEvents();
-    if (way.Closes) EXPECT_FALSE(ModelChanged) << dialogs.Texts().size();
+    if (way.Closes) {
+      EXPECT_FALSE(ModelChanged) << dialogs.Texts().size();
+    }
     for (TCustomForm* w : shown) w->Hide();
   }
 }
@@ -310,7 +312,7 @@ TEST_F(ModelLifecycleTest, BinaryFilesAreRefusedAndTheOpenModelStays) {
   ASSERT_NE(LoadedData, nullptr);
   const int points = LoadedData->PointCount();
   const std::string title = Model->Title;
-  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xffa", 33);
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff" "a", 33);
   // Binary without a NUL byte: control characters throughout.
   std::string controls;
   for (int i = 0; i < 64; ++i) controls += std::string("AB\x01\x02\x03\x1b\x7f") + static_cast<char>(0x80 + i);
@@ -458,7 +460,9 @@ TEST_F(ModelLifecycleTest, TheMainWindowsKeysAndButtonsDoNothingBehindAModalWind
     EXPECT_EQ(tries, 1);
     ASSERT_TRUE(Model && Model->Loaded);
     EXPECT_EQ(Model->Title, title);
-    if (way.Written) EXPECT_NE(TTempDir::Read(Dir.File(way.Written)).find(title), std::string::npos) << way.Written;
+    if (way.Written) {
+      EXPECT_NE(TTempDir::Read(Dir.File(way.Written)).find(title), std::string::npos) << way.Written;
+    }
   }
   // Out of the modal window, the keys work again.
   guitest::Key(Form.get(), VK_F10);
@@ -678,7 +682,7 @@ TEST_F(ModelLifecycleTest, ClipboardKeysActOnlyOnTheBoxTheyAreTypedIn) {
   modal.Do([&](TCustomForm* f) {
     TEdit* box = dynamic_cast<TFormSpectrum*>(f)->Edits[0];
     for (const TKey& k : keys) {
-      SCOPED_TRACE(std::string("Ctrl+") + k.Key + " in the incident spectrum");
+      SCOPED_TRACE(::testing::Message() << "Ctrl+" << k.Key << " in the incident spectrum");
       box->SetFocus();
       box->SetText("34");
       box->SetSelStart(0);
@@ -770,7 +774,9 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
         EXPECT_EQ(Model->Title, edited);
         EXPECT_EQ(InputFileName, xray);
         EXPECT_TRUE(ModelChanged);
-        if (way.Macro) EXPECT_EQ(ScriptErrorCode, 499);
+        if (way.Macro) {
+          EXPECT_EQ(ScriptErrorCode, 499);
+        }
       } else {
         // REFINEFILE names the model without its extension.
         EXPECT_EQ(ChangeFileExt(InputFileName, ""), ChangeFileExt(way.File, ""));
@@ -778,7 +784,9 @@ TEST_F(ModelLifecycleTest, AChangedModelIsReplacedOnlyAfterTheQuestion) {
         EXPECT_FALSE(ModelChanged);
       }
       EXPECT_EQ(TTempDir::Read(xray).find(edited) != std::string::npos, answer == mrYes);
-      if (answer != mrYes) EXPECT_EQ(TTempDir::Read(xray), xrayBytes);
+      if (answer != mrYes) {
+        EXPECT_EQ(TTempDir::Read(xray), xrayBytes);
+      }
       ModelChanged = false;
     }
   }

@@ -1184,7 +1184,9 @@ TEST_F(PlotFormTest, EachSeriesMayTakeAnyTypeTheGalleryOffersForIt) {
       Form->DeleteBackground1Click(nullptr);
       Form->BackGroundSeriesClick(Form->BackGroundSeries, 0, mbLeft, {}, 0, 0);
       // A type without x values (a pie) cannot name the point clicked.
-      if (Form->BackGroundSeries->XValuesMeaningful) EXPECT_EQ(Histogram.Background.PointCount(), 0);
+      if (Form->BackGroundSeries->XValuesMeaningful) {
+        EXPECT_EQ(Histogram.Background.PointCount(), 0);
+      }
       Layout();
       const int marker = Form->Chart1->BottomAxis()->ValueToPixel(24.8);
       guitest::MouseMove(Form->Chart1, marker, 60);

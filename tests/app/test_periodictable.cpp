@@ -15,7 +15,9 @@ TEST(PeriodicTable, EveryElementOnceWhereTheTableHasIt) {
   for (int r = 0; r < 10; ++r)
     for (int c = 0; c < 18; ++c) {
       const std::string s = PeriodicTableSymbol(c, r);
-      if (!s.empty()) EXPECT_TRUE(seen.insert(s).second) << s << " twice";
+      if (!s.empty()) {
+        EXPECT_TRUE(seen.insert(s).second) << s << " twice";
+      }
     }
   EXPECT_EQ(seen.size(), 103u);
   const struct {

@@ -151,7 +151,9 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
   EXPECT_TRUE(Form->Dirty());
   for (bool saved : {false, true}) {
     SCOPED_TRACE(saved ? "saved" : "at once");
-    if (saved) ASSERT_TRUE(Form->SaveChanges());
+    if (saved) {
+      ASSERT_TRUE(Form->SaveChanges());
+    }
     const TPhase* p = Model->Phase(2);
     EXPECT_EQ(p->Title, "Cubic test phase (perovskite type, a = 3.8)");
     EXPECT_EQ(p->SpaceGroup, "P M -3 M");

@@ -18,6 +18,7 @@
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 #include "toolbar/items.h"
+#include "toolbar/popup_menu.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "app/components/positionsaver.h"
 #include "platform/rtl/inifiles.h"
 #include "platform/rtl/registry.h"
+#include "platform/ui/application/syssettings.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const char* const kKey = "Software\\Zelvora\\Configuration\\PlotForm";
+const char* const kKeyFromRoot = "\\Software\\Zelvora\\Configuration\\PlotForm";
 
 struct Place {
   int Top, Left, Width, Height;
@@ -47,7 +49,7 @@ protected:
   void SetUp() override {
     guitest::EnsureGui();
     TRegistry reg;
-    reg.DeleteKey(std::string("\\") + kKey);
+    reg.DeleteKey(kKeyFromRoot);
     reg.CloseKey();
   }
 };
@@ -242,7 +244,7 @@ TEST_F(PosSaverTest, AWindowWithoutASavedPlaceFirstShowsBesideItsOpener) {
   };
   for (const TCase& c : cases) {
     TRegistry reg;
-    reg.DeleteKey(std::string("\\") + kKey);
+    reg.DeleteKey(kKeyFromRoot);
     reg.CloseKey();
     TForm opener(nullptr);
     opener.SetBounds(c.Opener.Left, c.Opener.Top, c.Opener.Width(), c.Opener.Height());
@@ -390,6 +392,47 @@ TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWithItsTitleBarInSight) {
     }
     form->Hide();
   }
+}
+
+// A place stored under another monitor layout: a window shown there is
+// brought back onto the monitor nearest to it, title bar first, also when
+// there is no window to go beside (the main window); a place on any monitor
+// of the layout is kept.
+TEST_F(PosSaverTest, AStoredPlaceOffEveryMonitorComesBackOntoTheNearestOne) {
+  SetTestMonitors({{TRect(0, 0, 1000, 800), TRect(0, 0, 1000, 760), true},
+                   {TRect(1000, 0, 2000, 800), TRect(1000, 0, 2000, 760), false}});
+  const struct {
+    const char* What;
+    Place Stored;
+    TPoint Shown;  // left, top
+  } cases[] = {
+      {"on the second monitor", {100, 1200, 300, 200}, {1200, 100}},
+      {"beyond the right of every monitor", {100, 2600, 300, 200}, {1700, 100}},
+      {"above every monitor", {-500, 300, 300, 200}, {300, 0}},
+      {"left of every monitor, low down", {700, -900, 300, 200}, {0, 560}},
+      {"larger than the monitor, far below", {2000, 1500, 300, 900}, {1500, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(kKey, true));
+      reg.WriteInteger("Top", c.Stored.Top);
+      reg.WriteInteger("Left", c.Stored.Left);
+      reg.WriteInteger("Width", c.Stored.Width);
+      reg.WriteInteger("Height", c.Stored.Height);
+      reg.CloseKey();
+    }
+    auto form = MakeForm("PlotForm", {0, 0, 300, 200});
+    RegistrySaver(*form);
+    form->Show();
+    guitest::ProcessEvents();
+    EXPECT_EQ(form->Left(), c.Shown.X);
+    EXPECT_EQ(form->Top(), c.Shown.Y);
+    EXPECT_EQ(form->Width(), c.Stored.Width);
+    form->Hide();
+  }
+  SetTestMonitors({});
 }
 
 // A window that is only ever hidden (the watch window) keeps its place like

@@ -74,8 +74,6 @@ protected:
   std::unique_ptr<TOptionsDlg> Dialog;
 };
 
-}  // namespace
-
 // The mirror list is the update window's, label for label, and a mirror
 // chosen shows its host and folder.
 TEST_F(PreferencesTest, TheMirrorsAreTheUpdateWindowsLabelForLabel) {
@@ -361,3 +359,5 @@ TEST(LinkLabel, OpensOnlyWebAndMailTargetsAfterTheWarning) {
   TComponent notAForm(nullptr);
   EXPECT_THROW(TLinkLabel{&notAForm}, EInvalidCast);
 }
+
+}  // namespace

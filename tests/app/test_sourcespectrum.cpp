@@ -80,8 +80,6 @@ TEST_F(SpectrumTest, OkStoresTheCoefficientsAndRefusesOneThatDoesNotConvert) {
   ExpectGoldenText(Written(), "spectrum.inp");
 }
 
-}  // namespace
-
 // Typing a coefficient and pressing Return is OK; Esc is Cancel.
 TEST_F(SpectrumTest, ReturnInACoefficientIsOkAndEscIsCancel) {
   TFormSpectrum& f = Open();
@@ -95,3 +93,5 @@ TEST_F(SpectrumTest, ReturnInACoefficientIsOkAndEscIsCancel) {
   guitest::Key(f.Edits[2], VK_ESCAPE, "\x1b");
   EXPECT_EQ(f.ModalResult(), mrCancel);
 }
+
+}  // namespace

@@ -342,7 +342,9 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
       ASSERT_EQ(one.AtomF.size(), 7u) << what;
       for (std::size_t a = 0; a < one.AtomF.size(); ++a) {
         EXPECT_EQ(one.AtomF[a], all.AtomF[a]) << what << ", atom " << a + 1;
-        if (derivatives) EXPECT_EQ(one.AtomSums[a], all.AtomSums[a]) << what << ", atom " << a + 1;
+        if (derivatives) {
+          EXPECT_EQ(one.AtomSums[a], all.AtomSums[a]) << what << ", atom " << a + 1;
+        }
       }
       double largest = 0, worst = 0;
       for (const TReflection& r : one.Reflections) {
@@ -823,7 +825,9 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
       }
     }
     EXPECT_GT(rejected, 0) << "no cycle rejected its first trial";
-    if (c.LaterTrials) EXPECT_GT(laterHandOvers, 0) << "no cycle took the derivatives of a later trial";
+    if (c.LaterTrials) {
+      EXPECT_GT(laterHandOvers, 0) << "no cycle took the derivatives of a later trial";
+    }
     ASSERT_EQ(values[0].size(), values[1].size());
     for (std::size_t k = 0; k < values[0].size(); ++k)
       for (std::size_t j = 0; j < c.Refined.size(); ++j) {

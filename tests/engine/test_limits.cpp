@@ -302,7 +302,9 @@ TEST(Limits, AStartThatFailsLeavesTheListingAsItWas) {
       TZdEngine engine;
       EXPECT_EQ(run.Start(engine, Spoiled("xray-cw.inp", c.Edits)), c.Code) << c.What;
       EXPECT_EQ(FileExists(run.Dir.File("w.out")), earlier) << c.What;
-      if (earlier) EXPECT_EQ(TTempDir::Read(run.Dir.File("w.out")), "the earlier run's listing") << c.What;
+      if (earlier) {
+        EXPECT_EQ(TTempDir::Read(run.Dir.File("w.out")), "the earlier run's listing") << c.What;
+      }
     }
 }
 

@@ -53,8 +53,6 @@ protected:
   TPlusStringGrid* Grid = nullptr;
 };
 
-}  // namespace
-
 TEST_F(ListDropFixture, ListItemsDropOnTheGridWhereItAccepts) {
   std::vector<std::string> log;
   bool accept = true;
@@ -140,3 +138,5 @@ TEST_F(ListDropFixture, AGridDragsOneCellOntoAnother) {
   MouseUp(Grid, mbLeft, to.Left + 5, to.Top + 5);
   EXPECT_EQ(dropped, "1->3");
 }
+
+}  // namespace

@@ -141,7 +141,9 @@ TEST(PlusGridHidden, CellControlsArePlacedAgainWhenRowsHideAndShow) {
   for (const Case& c : cases) {
     c.Do();
     EXPECT_EQ(panel->Visible(), c.Shown) << c.What;
-    if (c.Shown) EXPECT_EQ(panel->BoundsRect(), g->CellRect(1, 7)) << c.What;
+    if (c.Shown) {
+      EXPECT_EQ(panel->BoundsRect(), g->CellRect(1, 7)) << c.What;
+    }
   }
 }
 

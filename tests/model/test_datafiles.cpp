@@ -531,7 +531,12 @@ TEST_F(DataFiles, XyQuickAndGeneralReadingsAgree) {
       Texts lines{"title"};
       lines.insert(lines.end(), c.Data.begin(), c.Data.end());
       std::string content = DatafilesLines(lines, eol);
+      // GCC 12 takes the inlined resize for a write of any length; the text is
+      // longer than its line end here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
       if (std::string(c.Case) == "the last line without a line end") content.resize(content.size() - std::strlen(eol));
+#pragma GCC diagnostic pop
       TData d;
       Dialogs.Clear();
       d.ReadXY(Write("q.xy", content));

@@ -9,7 +9,9 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/exchange/streaming.h"
 #include "platform/ui/menus/menus.h"
+#include "support/gui/guitest.h"
 #include "toolbar/dock.h"
+#include "toolbar/tool_window.h"
 #include "toolbar/toolbar.h"
 
 namespace {
@@ -226,6 +228,76 @@ TEST_F(TDockForm, BackgroundPainterIsFollowedAndForgottenWhenFreed) {
   Dock->SetBackground(nullptr);
   EXPECT_TRUE(Bg2->Listeners.empty());
   delete Bg2;
+}
+
+// A picture in one colour that remembers where it was asked to go.
+class TSolidBackground : public TTestBackground {
+ public:
+  using TTestBackground::TTestBackground;
+  static constexpr TColor Picture = 0x2040C0;
+  void PaintTo(TCanvas* C, const TRect& R) override {
+    TTestBackground::PaintTo(C, R);
+    C->Brush()->SetStyle(bsSolid);
+    C->Brush()->SetColor(Picture);
+    C->FillRect(R);
+  }
+};
+
+// The dock's picture shows under its docked windows: in their client area,
+// under their items, in the frame and the drag handle; never on the outer
+// edge, and not at all when BackgroundOnToolbars is off.
+TEST_F(TDockForm, TheDocksPictureShowsUnderItsDockedWindows) {
+  TSolidBackground Bg(nullptr);
+  Dock->SetBackground(&Bg);
+  auto* Bar = new TTBToolbar(Form.get());
+  auto* Item = new TTBItem(Form.get());
+  Item->SetCaption("Wide item caption");
+  Bar->Items()->Add(Item);
+  Bar->SetCurrentDock(Dock);
+  auto* Tool = new TTBToolWindow(Form.get());
+  Tool->SetClientAreaWidth(40);
+  Tool->SetClientAreaHeight(30);
+  Tool->DockRow = 1;
+  Tool->SetCurrentDock(Dock);
+  Form->Show();
+  guitest::ProcessEvents();
+  const TRect ItemRect = Bar->View()->Viewers(0)->BoundsRect;
+  const TRect BarClient = Bar->ClientRect();
+  const struct {
+    const char* Where;
+    TControl* Window;
+    TPoint At;
+    bool Picture;  // else the window's own colour or edge
+  } Cases[] = {
+      {"toolbar frame ring", Bar, {1, 1}, true},
+      {"toolbar drag handle beside the grip", Bar, {2, BarClient.Top + 4}, true},
+      {"toolbar item, a corner the caption leaves", Bar, {ItemRect.Left + 1, ItemRect.Top + 1}, true},
+      {"toolbar outer edge", Bar, {0, 5}, false},
+      {"tool window client", Tool, {Tool->ClientRect().Left + 5, Tool->ClientRect().Top + 5}, true},
+  };
+  for (bool OnToolbars : {true, false}) {
+    Dock->SetBackgroundOnToolbars(OnToolbars);
+    Bar->Repaint();
+    Tool->Repaint();
+    for (const auto& C : Cases) {
+      const TColor Shown = guitest::ShownPixel(C.Window, C.At.X, C.At.Y);
+      if (C.Picture && OnToolbars) {
+        EXPECT_EQ(Shown, TSolidBackground::Picture) << C.Where;
+      } else {
+        EXPECT_NE(Shown, TSolidBackground::Picture) << C.Where << (OnToolbars ? "" : ", pictures off");
+      }
+    }
+  }
+  // Lined up with the dock's own picture: the same rectangle, seen from the
+  // window.
+  Dock->SetBackgroundOnToolbars(true);
+  Bg.Painted.clear();
+  Tool->Repaint();
+  ASSERT_FALSE(Bg.Painted.empty());
+  TRect Expected = Dock->ClientRect();
+  OffsetRect(Expected, -Dock->Left() - Tool->Left(), -Dock->Top() - Tool->Top());
+  EXPECT_EQ(Bg.Painted.back(), Expected);
+  Dock->SetBackground(nullptr);
 }
 
 // A form's description keeps its dock and toolbars: the docked one inside

@@ -11,12 +11,15 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application/appkeys.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/syssettings.h"
 #include "platform/ui/application/toolwindows.h"
+#include "platform/ui/application/windowevents.h"
 #include "support/gui/guitest.h"
 #include "support/gui/queuedinput.h"
 #include "toolbar/dock.h"
 #include "toolbar/floating_window.h"
 #include "toolbar/layout_store.h"
+#include "toolbar/toolbar.h"
 
 namespace {
 
@@ -343,6 +346,38 @@ TEST(TFloatingHost, FreeingTheHostFormWhileFloatingFollowsTheFloatingMode) {
   }
 }
 
+// A host form's floating windows look again whether they show when the host
+// form, or a window the host form sits in, is shown, hidden, minimised or
+// restored; a move or a resize, and what other windows do, leave them alone.
+TEST(TFloatingRules, WhichWindowChangesAFloatingWindowFollows) {
+  guitest::EnsureGui();
+  TCustomControl Outer(nullptr);  // a window the host form sits in
+  TForm Host(nullptr);
+  Host.SetParent(&Outer);
+  TCustomControl Inside(nullptr);  // a control of the host form
+  Inside.SetParent(&Host);
+  TForm Other(nullptr);
+  const struct {
+    const char* What;
+    const TWinControl* Changed;
+    WPARAM Flags;
+    bool Follows;
+  } Cases[] = {
+      {"host shown", &Host, SWP_SHOWWINDOW, true},
+      {"host hidden", &Host, SWP_HIDEWINDOW, true},
+      {"host minimised or restored", &Host, SWP_FRAMECHANGED, true},
+      {"host moved or sized", &Host, 0, false},
+      {"the window holding the host hidden", &Outer, SWP_HIDEWINDOW, true},
+      {"the window holding the host moved", &Outer, 0, false},
+      {"a control inside the host hidden", &Inside, SWP_HIDEWINDOW, false},
+      {"another form hidden", &Other, SWP_HIDEWINDOW, false},
+      {"a window the program does not know", nullptr, SWP_HIDEWINDOW, false},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(FloatingFollowsWindowChange(C.Changed, C.Flags, &Host), C.Follows) << C.What;
+  Inside.SetParent(nullptr);
+  Host.SetParent(nullptr);
+}
+
 TEST(TFloatingRules, WhenAFloatingWindowShows) {
   using S = TTBVisibilityState;
   auto With = [](auto Change) {
@@ -550,6 +585,116 @@ TEST(TFloatLayout, SavedLayoutRestoresDockedAndFloatingWindows) {
   EXPECT_EQ(B->DockRow, 1);  // its row in the top dock stays reserved
   EXPECT_FALSE(C->Visible());
   EXPECT_EQ(C->Parent(), Top);
+}
+
+// A window saved floating under another monitor layout comes back with its
+// caption where the mouse reaches it: kept on any monitor that shows it,
+// brought whole into the nearest work area otherwise (also when it still
+// touches a screen with its caption out of reach).
+TEST(TFloatLayout, AFloatingWindowComesBackWithItsCaptionInReach) {
+  guitest::EnsureGui();
+  SetTestMonitors({{TRect(0, 0, 1000, 800), TRect(0, 0, 1000, 760), true},
+                   {TRect(1000, 0, 2000, 800), TRect(1000, 0, 2000, 760), false}});
+  const struct {
+    const char* What;
+    TPoint Stored;
+    bool Kept;
+    TRect Area;  // where it must then lie whole
+  } Cases[] = {
+      {"on the second monitor", {1200, 100}, true, {}},
+      {"across both monitors", {990, 300}, true, {}},
+      {"beyond every monitor", {2600, 100}, false, TRect(1000, 0, 2000, 760)},
+      {"caption above the top edge", {500, -8}, false, TRect(0, 0, 1000, 760)},
+      {"all but a sliver left of the screen", {-60, 300}, false, TRect(0, 0, 1000, 760)},
+      {"below the taskbar line", {300, 755}, false, TRect(0, 0, 1000, 760)},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TForm F(nullptr);
+    F.SetBounds(0, 0, 400, 300);
+    auto* Dock = new TTBDock(&F);
+    Dock->SetName("TBDockTop");
+    Dock->SetParent(&F);
+    auto* Bar = new TTbfloatBar(&F, 50, 20);
+    Bar->SetName("TBToolbarA");
+    Bar->SetCurrentDock(Dock);
+    const std::map<std::string, int> Store{
+        {"Rev", 2000}, {"FloatLeft", C.Stored.X}, {"FloatTop", C.Stored.Y}};
+    LoadDockablePositions(
+        &F,
+        [&](const std::string&, const std::string& V, int D, void*) {
+          auto It = Store.find(V);
+          return It == Store.end() ? D : It->second;
+        },
+        [&](const std::string&, const std::string& V, const std::string& D, void*) {
+          return V == "DockedTo" ? std::string("+") : D;
+        },
+        nullptr);
+    ASSERT_TRUE(Bar->Floating());
+    const TRect R = Bar->FloatingParent()->BoundsRect();
+    if (C.Kept) {
+      EXPECT_EQ(R.TopLeft(), C.Stored);
+    } else {
+      EXPECT_GE(R.Left, C.Area.Left);
+      EXPECT_GE(R.Top, C.Area.Top);
+      EXPECT_LE(R.Right, C.Area.Right);
+      EXPECT_LE(R.Bottom, C.Area.Bottom);
+    }
+    EXPECT_EQ(Bar->FloatingPosition(), R.TopLeft());  // what the next save writes
+  }
+  SetTestMonitors({});
+}
+
+// A menu bar saved while floating comes back floating at any stored width:
+// its items wrap into rows no wider than the width allows (one item a row
+// at the least), and the window takes that size once.
+TEST(TFloatLayout, AFloatingMenuBarComesBackAtItsStoredWidth) {
+  guitest::EnsureGui();
+  for (const int RightX : {60, 140, 300}) {
+    SCOPED_TRACE(RightX);
+    TForm F(nullptr);
+    F.SetBounds(0, 0, 600, 300);
+    auto* Dock = new TTBDock(&F);
+    Dock->SetName("TBDockMain");
+    Dock->SetParent(&F);
+    auto* Bar = new TTBToolbar(&F);
+    Bar->SetName("TBToolbarMenu");
+    Bar->SetMenuBar(true);
+    Bar->SetCloseButton(false);
+    for (const char* Caption : {"&File", "&Edit", "&Model", "&Rietveld", "&Info", "&Help"}) {
+      auto* Sub = new TTBSubmenuItem(&F);
+      Sub->SetCaption(Caption);
+      Bar->Items()->Add(Sub);
+    }
+    Bar->SetCurrentDock(Dock);
+    F.Show();
+    const std::map<std::string, std::string> Store{{"Rev", "2000"}, {"DockedTo", "+"},
+                                                   {"FloatRightX", std::to_string(RightX)}};
+    LoadDockablePositions(
+        &F,
+        [&](const std::string& S, const std::string& V, int D, void*) {
+          auto It = Store.find(V);
+          return S != "TBToolbarMenu" || It == Store.end() ? D : std::stoi(It->second);
+        },
+        [&](const std::string& S, const std::string& V, const std::string& D, void*) {
+          auto It = Store.find(V);
+          return S != "TBToolbarMenu" || It == Store.end() ? D : It->second;
+        },
+        nullptr);
+    guitest::ProcessEvents();
+    ASSERT_TRUE(Bar->Floating());
+    EXPECT_EQ(Bar->FloatingWidth(), RightX);
+    int Widest = 0, Right = 0;
+    for (int I = 0; I < Bar->View()->ViewerCount(); ++I) {
+      const TRect& R = Bar->View()->Viewers(I)->BoundsRect;
+      if (!Bar->View()->Viewers(I)->Show) continue;
+      Widest = std::max(Widest, R.Width());
+      Right = std::max(Right, R.Right);
+    }
+    EXPECT_LE(Right, std::max(RightX, Widest) + 8) << "items wrap at the stored width";
+    EXPECT_EQ(Bar->FloatingParent()->ClientWidth(), Bar->Width());
+    EXPECT_GE(Bar->Width(), Right);
+  }
 }
 
 }  // namespace

@@ -147,6 +147,50 @@ TEST_F(TToolbarTest, ToolbarsSitInTheirDockRows) {
   EXPECT_EQ(W.Top->Height(), Both);
 }
 
+// A selection knows whether the pointer rests on it, however it was made:
+// a key that selects the item under the mouse makes it hot, a selection
+// elsewhere is not, whatever the way it came.
+TEST_F(TToolbarTest, TheMouseIsOverASelectionOnlyWhereThePointerIs) {
+  TPoint Before;
+  GetCursorPos(Before);
+  TMainWindow W;
+  TTBView* V = W.Main->View();
+  V->ValidatePositions();
+  TTBItemViewer* New = V->Viewers(0);
+  TTBItemViewer* Print = V->Viewers(1);
+  const TRect P = Print->BoundsRect;
+  const TPoint OverPrint = W.Main->ClientToScreen(TPoint((P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2));
+  const TPoint Away = W.Form->ClientToScreen(TPoint(300, 200));
+  const struct {
+    TTBItemViewer* Viewer;
+    bool ViaMouse;
+    TPoint Pointer;
+    bool Over;
+  } Cases[] = {
+      {Print, false, OverPrint, true},  // a key selects the item under the mouse
+      {New, false, OverPrint, false},
+      {New, true, OverPrint, false},  // said to be the mouse's, but the pointer is elsewhere
+      {Print, true, OverPrint, true},
+      {Print, false, Away, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Viewer->Item->Caption() + (C.ViaMouse ? " by mouse" : " by key"));
+    V->SetSelected(nullptr);
+    SetCursorPos(C.Pointer.X, C.Pointer.Y);
+    V->Select(C.Viewer, C.ViaMouse);
+    EXPECT_EQ(V->MouseOverSelected(), C.Over);
+  }
+  // Already selected: the pointer moving off it is noticed at the next select.
+  SetCursorPos(OverPrint.X, OverPrint.Y);
+  V->SetSelected(Print);
+  ASSERT_TRUE(V->MouseOverSelected());
+  SetCursorPos(Away.X, Away.Y);
+  V->Select(Print, false);
+  EXPECT_FALSE(V->MouseOverSelected());
+  V->SetSelected(nullptr);
+  SetCursorPos(Before.X, Before.Y);
+}
+
 TEST_F(TToolbarTest, DocksAndToolbarsLeaveNoPixelToTheDisplay) {
   // Frames, drag handles and the rest of a row are painted by the toolbar or
   // the dock: a real display would show whatever was left there (black).

@@ -154,7 +154,9 @@ TEST(WebUpdateUpdater, AFirstArgumentThatIsNoIntegerTouchesNothing) {
     dir.Write("main.bin_new", "new");
     EXPECT_EQ(RunUpdater({c.First, "L", "null", "main.bin_new"}, {0}), c.Integer ? 0 : 1) << c.First;
     EXPECT_EQ(TTempDir::Read(dir.File("main.bin")), c.Integer ? "new" : "old") << c.First;
-    if (!c.Integer) EXPECT_FALSE(FileExists(dir.File("WUPDATE.LOG"))) << c.First;
+    if (!c.Integer) {
+      EXPECT_FALSE(FileExists(dir.File("WUPDATE.LOG"))) << c.First;
+    }
   }
 }
 

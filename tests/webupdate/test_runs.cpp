@@ -247,7 +247,9 @@ TEST_F(WebUpdateRun, RedirectionsAreFollowedAFewTimesAndOnlyToTheWeb) {
     EXPECT_EQ(Saw("Update control file not found", 2, 0), !c.Found) << c.What;
     EXPECT_FALSE(Saw("Http status : 302")) << c.What;
     EXPECT_EQ(site.Requests().size(), c.Requests) << c.What;
-    if (c.Found) EXPECT_EQ(nu.Description(), "moved");
+    if (c.Found) {
+      EXPECT_EQ(nu.Description(), "moved");
+    }
   }
 }
 
@@ -1345,8 +1347,6 @@ TEST_F(WebUpdateRun, ApplicationComponentsAreFoundByTheEntriesFileNames) {
   }
 }
 
-}  // namespace
-
 TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {
   wutest::TInFolder in(dir.Path());
   // The patcher appends the patch to the file it patches; with -v it says so.
@@ -1397,3 +1397,5 @@ TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {
   }
   nu.SetLogFileName(saved);
 }
+
+}  // namespace

@@ -205,8 +205,11 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   // Labels keep their size whatever the view's zoom: at the contour's 75 %
   // they would be a few pixels high.
   ChartFourier->View3DOptions()->SetZoomText(false);
+  // The views from above and as a surface turn the map so that inverted x
+  // axes read left to right; the flat view (set by the commander) does not.
   ChartFourier->BottomAxis()->SetInverted(true);
   ChartFourier->TopAxis()->SetInverted(true);
+  ChartFourier->Listeners()->AddListener(this);
   ChartFourier->DepthAxis()->SetVisible(true);
   for (TChartAxis* a : {ChartFourier->BottomAxis(), ChartFourier->TopAxis(), static_cast<TChartAxis*>(ChartFourier->DepthAxis())})
     a->SetIncrement(8);
@@ -214,25 +217,11 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
     ChartFourierGetAxisLabel(a, s, i, t);
   };
 
-  Series1 = new TContourSeries(this);
-  Series1->SetTitle("Series1");
-  Series1->SetNumXValues(FourierGrid);
-  Series1->SetNumZValues(FourierGrid);
-  Series1->SetNumLevels(15);
-  Series1->Pen()->SetWidth(2);
-  Series1->SetUsePalette(true);
-  Series1->SetUseColorRange(false);
-  Series1->SetValueFormat("###0.00");
-  Series1->SetParentChart(ChartFourier);
-  Series2 = new TSurfaceSeries(this);
-  Series2->SetTitle("Series2");
-  Series2->SetNumXValues(FourierGrid);
-  Series2->SetNumZValues(FourierGrid);
-  Series2->SetUsePalette(true);
-  Series2->SetUseColorRange(false);
-  Series2->SetActive(false);
-  Series2->SetParentChart(ChartFourier);
-  Series3 = new TPoint3DSeries(this);
+  // The chart editor may delete these or change their type: the window then
+  // draws through a replacement of the same kind, or makes its series again.
+  Series1.Set(MakeContour(), this, [this] { return MakeContour(); });
+  Series2.Set(MakeSurface(), this, [this] { return MakeSurface(); });
+  Series3.Set(new TPoint3DSeries(this));
   Series3->SetTitle("Series3");
   Series3->SetActive(false);
   Series3->SetParentChart(ChartFourier);
@@ -265,6 +254,32 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+}
+
+TContourSeries* TFormPlotFourier::MakeContour() {
+  auto* s = new TContourSeries(this);
+  s->SetTitle("Series1");
+  s->SetNumXValues(FourierGrid);
+  s->SetNumZValues(FourierGrid);
+  s->SetNumLevels(FourierState().Levels);
+  s->Pen()->SetWidth(FourierState().Thickness);
+  s->SetUsePalette(true);
+  s->SetUseColorRange(false);
+  s->SetValueFormat("###0.00");
+  s->SetParentChart(ChartFourier);
+  return s;
+}
+
+TSurfaceSeries* TFormPlotFourier::MakeSurface() {
+  auto* s = new TSurfaceSeries(this);
+  s->SetTitle("Series2");
+  s->SetNumXValues(FourierGrid);
+  s->SetNumZValues(FourierGrid);
+  s->SetUsePalette(true);
+  s->SetUseColorRange(false);
+  s->SetActive(false);
+  s->SetParentChart(ChartFourier);
+  return s;
 }
 
 TTBSubmenuItem* TFormPlotFourier::BuildMenus() {
@@ -324,6 +339,7 @@ TTBSubmenuItem* TFormPlotFourier::BuildMenus() {
 }
 
 TFormPlotFourier::~TFormPlotFourier() {
+  ChartFourier->Listeners()->RemoveListener(this);
   if (LastActiveControl == ChartFourier) LastActiveControl = nullptr;
 }
 
@@ -337,6 +353,13 @@ void TFormPlotFourier::FormShow(TObject*) {
   cbHistogram->SetItemIndex(cbHistogram->Items()->Count() > 0 ? 0 : -1);
   cbPhase->SetItemIndex(cbPhase->Items()->Count() > 0 ? 0 : -1);
   btCalculate->SetEnabled(true);
+}
+
+void TFormPlotFourier::HandlePanelEvent(TGrafEvent* Event) {
+  if (!dynamic_cast<TGrafView3DEvent*>(Event)) return;
+  const bool turned = ChartFourier->View3D();
+  ChartFourier->BottomAxis()->SetInverted(turned);
+  ChartFourier->TopAxis()->SetInverted(turned);
 }
 
 void TFormPlotFourier::FormClose(TObject*, TCloseAction&) {
@@ -502,8 +525,8 @@ void TFormPlotFourier::btPlotClick(TObject*) {
     Series1->Pen()->SetWidth(FourierState().Thickness);
     Series1->SetUsePalette(true);
     FillSeries(Series1, s);
-  } else {
-    Series1->SetActive(false);
+  } else if (TChartSeries* contour = Series1.Held()) {
+    contour->SetActive(false);
   }
   if (SolidSurface1->Checked() || Wireframe1->Checked() || DotFrame1->Checked()) {
     Series2->SetActive(true);
@@ -518,8 +541,8 @@ void TFormPlotFourier::btPlotClick(TObject*) {
     Series2->Pen()->SetWidth(1);
     Series2->ClearPaletteEntries();
     FillSeries(Series2, s);
-  } else {
-    Series2->SetActive(false);
+  } else if (TChartSeries* surface = Series2.Held()) {
+    surface->SetActive(false);
   }
   ChartFourier->Invalidate();
   if (Application) Application->ProcessMessages();

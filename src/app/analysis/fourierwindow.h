@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/core/chart.h"
+#include "chart/core/series_link.h"
 #include "chart/series/contour_series.h"
 #include "chart/series/point_3d_series.h"
 #include "chart/series/surface_series.h"
@@ -45,7 +46,7 @@ void TrimRange(float& Minimum, float& Maximum);
 // itself when it is not a number.
 std::string FractionalLabel(const std::string& Text);
 
-class TFormPlotFourier : public TForm {
+class TFormPlotFourier : public TForm, private IPanelEventListener {
   ZV_CLASS(TFormPlotFourier)
 public:
   explicit TFormPlotFourier(TComponent* AOwner);
@@ -84,9 +85,9 @@ public:
   TButton* btCalculate;
   TGrafCommander* GrafCommander1;
   TChart* ChartFourier;
-  TContourSeries* Series1;
-  TSurfaceSeries* Series2;
-  TPoint3DSeries* Series3;
+  TSeriesLink<TContourSeries> Series1;
+  TSeriesLink<TSurfaceSeries> Series2;
+  TSeriesLink<TPoint3DSeries> Series3;
   TStatusBar* StatusBar1;
   TGrafOpenGL* GrafOpenGL1;
   TSaveDialog* SaveDialog1;
@@ -120,6 +121,8 @@ public:
 
 private:
   void FormShow(TObject* Sender);
+  // The commander's 3D button: the x axes follow the view.
+  void HandlePanelEvent(TGrafEvent* Event) override;
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
   void ChartFourierGetAxisLabel(TChartAxis* Sender, TChartSeries* Series, int ValueIndex, std::string& LabelText);
@@ -133,6 +136,8 @@ private:
   void PrintChart();
   void Redraw();
   TTBSubmenuItem* BuildMenus();
+  TContourSeries* MakeContour();
+  TSurfaceSeries* MakeSurface();
 
   bool FAnimating = false;
   bool FPlaced = false;

@@ -45,10 +45,7 @@ TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.
   Chart1->LeftAxis()->Grid()->SetVisible(false);
   Chart1->BottomAxis()->Grid()->SetVisible(false);
   Chart1->BottomAxis()->Title()->SetCaption("R (\xC3\x85)");
-  Series1 = new TLineSeries(this);
-  Series1->SetTitle("RDF");
-  Series1->Pointer()->SetVisible(false);
-  Series1->SetParentChart(Chart1);
+  Series1.Set(MakeCurve(), this, [this] { return MakeCurve(); });
 
   const TMenuBuilder menus(this);
   ChartPreviewer1 = new TChartPreviewer(this);
@@ -99,6 +96,14 @@ TFormRDF::TFormRDF(TComponent* AOwner) : TForm(AOwner), FValues(kCurveValues, 0.
 TFormRDF::~TFormRDF() {
   if (LastActiveControl == Chart1) LastActiveControl = nullptr;
   if (FormRDF == this) FormRDF = nullptr;
+}
+
+TChartSeries* TFormRDF::MakeCurve() {
+  auto* s = new TLineSeries(this);
+  s->SetTitle("RDF");
+  s->Pointer()->SetVisible(false);
+  s->SetParentChart(Chart1);
+  return s;
 }
 
 void TFormRDF::FillPhases(int Count) {

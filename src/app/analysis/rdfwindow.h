@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chart/core/chart.h"
+#include "chart/core/series_link.h"
 #include "chart/series/line_series.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -35,7 +36,8 @@ public:
   void FillPhases(int Count);
 
   TChart* Chart1;
-  TLineSeries* Series1;
+  // The curve; the chart editor may delete it or change its type.
+  TSeriesLink<TChartSeries> Series1;
   TTBDock* TBDock1;
   TTBToolbar* TBToolbar1;
   TTBToolbar* TBToolbarPhase;
@@ -54,6 +56,7 @@ private:
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
   void TickKind(int Kind);
+  TChartSeries* MakeCurve();
 
   int FPlotKind = 1;
   std::vector<float> FValues;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/rtl/inifiles.h"
+#include "platform/ui/application/syssettings.h"
 
 namespace {
 
@@ -31,14 +32,30 @@ int Get(const TControl& c, int i) {
   }
 }
 
+// All monitors together (the primary screen when none are known).
+TRect DesktopRect() {
+  const std::vector<TMonitorInfo> monitors = Monitors();
+  if (monitors.empty()) return Screen ? Rect(0, 0, Screen->Width(), Screen->Height()) : TRect();
+  TRect r = monitors.front().BoundsRect;
+  for (const TMonitorInfo& m : monitors) {
+    r.Left = std::min(r.Left, m.BoundsRect.Left);
+    r.Top = std::min(r.Top, m.BoundsRect.Top);
+    r.Right = std::max(r.Right, m.BoundsRect.Right);
+    r.Bottom = std::max(r.Bottom, m.BoundsRect.Bottom);
+  }
+  return r;
+}
+
 void Set(TControl& c, int i, int v) {
-  // A stored place far off the screen, or a size beyond it, is taken back to
-  // the screen: a damaged store must not make a window of absurd size.
-  if (Screen) {
-    const int w = Screen->Width(), h = Screen->Height();
+  // A stored place far off the monitors, or a size beyond them, is taken
+  // back to within a screen of them: a damaged store must not make a window
+  // of absurd size. (Showing then brings the title bar into sight.)
+  const TRect d = DesktopRect();
+  if (d.Width() > 0 && d.Height() > 0) {
+    const int w = d.Width(), h = d.Height();
     switch (i) {
-      case 0: v = std::clamp(v, -h, 2 * h); break;
-      case 1: v = std::clamp(v, -w, 2 * w); break;
+      case 0: v = std::clamp(v, d.Top - h, d.Bottom + h); break;
+      case 1: v = std::clamp(v, d.Left - w, d.Right + w); break;
       case 2: v = std::clamp(v, 0, w); break;
       default: v = std::clamp(v, 0, h); break;
     }
@@ -80,14 +97,62 @@ void FrameSizes(const TCustomForm* opener, int& frameW, int& frameH, int& title)
 
 }  // namespace
 
+namespace {
+
+// The work area of every monitor, the primary first.
+std::vector<TRect> WorkAreas() {
+  std::vector<TRect> areas;
+  for (const TMonitorInfo& m : Monitors()) areas.push_back(m.WorkareaRect);
+  if (areas.empty() && Screen) areas.push_back(Screen->WorkAreaRect());
+  return areas;
+}
+
+// The work area that shows most of the rectangle, else the nearest one.
+TRect NearestWorkArea(const TRect& r) {
+  const std::vector<TRect> areas = WorkAreas();
+  if (areas.empty()) return r;
+  auto overlap = [&](const TRect& a) {
+    const int64_t w = std::min(a.Right, r.Right) - std::max(a.Left, r.Left);
+    const int64_t h = std::min(a.Bottom, r.Bottom) - std::max(a.Top, r.Top);
+    return w > 0 && h > 0 ? w * h : 0;
+  };
+  auto distance = [&](const TRect& a) {
+    const int64_t dx = std::max({int64_t{0}, int64_t{a.Left} - r.Right, int64_t{r.Left} - a.Right});
+    const int64_t dy = std::max({int64_t{0}, int64_t{a.Top} - r.Bottom, int64_t{r.Top} - a.Bottom});
+    return dx * dx + dy * dy;
+  };
+  const TRect* best = &areas.front();
+  for (const TRect& a : areas)
+    if (overlap(a) > overlap(*best) || (overlap(*best) == 0 && overlap(a) == 0 && distance(a) < distance(*best)))
+      best = &a;
+  return *best;
+}
+
+}  // namespace
+
 bool TitleBarOnScreen(const TRect& frame, int title) {
-  if (!Screen) return true;
-  const TRect area = Screen->WorkAreaRect();
+  const std::vector<TRect> areas = WorkAreas();
+  if (areas.empty()) return true;
   // Enough of it to take hold of with the mouse: its whole height and a
-  // good piece of its width.
+  // good piece of its width, on one monitor or another.
   const int grip = std::min(kTitleBarGrip, std::max(frame.Width(), 1));
-  return frame.Top >= area.Top && frame.Top + title <= area.Bottom &&
-         std::min(frame.Right, area.Right) - std::max(frame.Left, area.Left) >= grip;
+  return std::any_of(areas.begin(), areas.end(), [&](const TRect& area) {
+    return frame.Top >= area.Top && frame.Top + title <= area.Bottom &&
+           std::min(frame.Right, area.Right) - std::max(frame.Left, area.Left) >= grip;
+  });
+}
+
+void PullOntoScreen(TCustomForm* form) {
+  if (!form || TitleBarOnScreen(form->BoundsRect(), kTitleBarHeight)) return;
+  TRect r = form->BoundsRect();
+  const TRect area = NearestWorkArea(r);
+  // Into the nearest work area; when it is larger, its top-left corner (the
+  // title bar) is what shows.
+  if (r.Right > area.Right) OffsetRect(r, area.Right - r.Right, 0);
+  if (r.Bottom > area.Bottom) OffsetRect(r, 0, area.Bottom - r.Bottom);
+  if (r.Left < area.Left) OffsetRect(r, area.Left - r.Left, 0);
+  if (r.Top < area.Top) OffsetRect(r, 0, area.Top - r.Top);
+  form->SetBounds(r.Left, r.Top, form->Width(), form->Height());
 }
 
 void PlaceBesideOpener(TCustomForm* form, TCustomForm* opener) {
@@ -209,6 +274,10 @@ void TFormPosSaver::FormShow(TObject* Sender) {
   // takes its fixed width there): placed at its first size it would reach
   // over its opener.
   if (place) PlaceBesideOpener(Form(), FOpener);
+  // Whatever put it there (a place stored on a larger or another monitor
+  // layout, a window with no opener to go beside), its title bar is brought
+  // back where the mouse reaches it.
+  PullOntoScreen(Form());
 }
 
 void TFormPosSaver::FormHide(TObject* Sender) {

@@ -28,8 +28,12 @@ constexpr int kTitleBarGrip = 100;
 void PlaceBesideOpener(TCustomForm* Form, TCustomForm* Opener = nullptr);
 
 // Whether a window at Frame (frame included) has its title bar on the work
-// area: its whole height and at least kTitleBarGrip of its width.
+// area of a monitor: its whole height and at least kTitleBarGrip of its width.
 bool TitleBarOnScreen(const TRect& Frame, int TitleHeight);
+
+// Moves a window whose title bar no monitor shows into the work area of the
+// nearest monitor, keeping its size; a window in sight stays where it is.
+void PullOntoScreen(TCustomForm* Form);
 
 // For a window that keeps no place of its own: beside its opener the first
 // time it shows (Placed false; it is set), where the user left it after.

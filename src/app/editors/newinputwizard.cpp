@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/common/mainlink.h"
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"

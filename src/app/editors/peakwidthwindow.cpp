@@ -62,7 +62,8 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   Chart2->Legend()->SetVisible(false);
   Chart2->BottomAxis()->SetIncrement(0.25);
   Chart2->LeftAxis()->SetIncrement(0.5);
-  Series2 = NewLine(this, Chart2, static_cast<TColor>(0xFF0000));
+  Series2.Set(NewLine(this, Chart2, static_cast<TColor>(0xFF0000)), this,
+              [this] { return NewLine(this, Chart2, static_cast<TColor>(0xFF0000)); });
   Splitter1 = new TSplitter(this);
   Splitter1->SetParent(this);
   Splitter1->SetAlign(alBottom);
@@ -75,11 +76,8 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   Chart1->LeftAxis()->Title()->SetCaption("FWHM");
   Chart1->RightAxis()->Title()->SetCaption("eta");
   for (TChartAxis* a : {Chart1->BottomAxis(), Chart1->LeftAxis(), Chart1->RightAxis()}) a->Grid()->SetVisible(false);
-  Series1 = NewLine(this, Chart1, clRed);
-  Series3 = NewLine(this, Chart1, clGreen);
-  Series3->SetVertAxis(aRightAxis);
-  // A repaint has removed the cursor line.
-  Series1->AfterDrawValues = [this](TObject*) { CursorX = -1; };
+  Series1.Set(MakeWidths(), this, [this] { return MakeWidths(); });
+  Series3.Set(MakeMixing(), this, [this] { return MakeMixing(); });
   Chart1->OnClick = [this](TObject* s) { Chart1Click(s); };
   Chart1->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { Chart1MouseMove(s, sh, x, y); };
 
@@ -104,6 +102,19 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
 
   OnActivate = [this](TObject* s) { FormActivate(s); };
   OnClose = [](TObject*, TCloseAction& a) { a = caHide; };
+}
+
+TChartSeries* TFormPeak::MakeWidths() {
+  TFastLineSeries* s = NewLine(this, Chart1, clRed);
+  // A repaint has removed the cursor line.
+  s->AfterDrawValues = [this](TObject*) { CursorX = -1; };
+  return s;
+}
+
+TChartSeries* TFormPeak::MakeMixing() {
+  TFastLineSeries* s = NewLine(this, Chart1, clGreen);
+  s->SetVertAxis(aRightAxis);
+  return s;
 }
 
 void TFormPeak::SetValues(int AProfile, float AU, float AV, float AW, float AGam0, float AGam1, float AGam2) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "chart/core/chart.h"
+#include "chart/core/series_link.h"
 #include "chart/series/line_series.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/splitter.h"
@@ -42,11 +43,12 @@ public:
   TTBDock* TBDock1;
   TTBToolbar* TBToolbar1;  // "Peak Toolbar"
   TChart* Chart1;
-  TFastLineSeries* Series1;  // FWHM, left axis
-  TFastLineSeries* Series3;  // eta, right axis
+  // The chart editor may delete these or change their type.
+  TSeriesLink<TChartSeries> Series1;  // FWHM, left axis
+  TSeriesLink<TChartSeries> Series3;  // eta, right axis
   TSplitter* Splitter1;
   TChart* Chart2;
-  TFastLineSeries* Series2;  // the profile of one peak
+  TSeriesLink<TChartSeries> Series2;  // the profile of one peak
   TStatusBar* StatusBar1;
   TPrintDialog* PrintDialog1;
   TChartEditor* ChartEditor1;
@@ -62,6 +64,8 @@ private:
   void FormActivate(TObject* Sender);
   void Print1Click(TObject* Sender);
   void DrawCursor(int X);
+  TChartSeries* MakeWidths();
+  TChartSeries* MakeMixing();
 };
 
 extern TFormPeak* FormPeak;

@@ -112,8 +112,13 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   Chart1->Title()->Text()->Add("Form Factors");
   Chart1->BottomAxis()->Title()->SetCaption("sin(theta)/wavelength");
   Chart1->LeftAxis()->Title()->SetCaption("Z");
-  Series1 = new TLineSeries(this);
-  Series1->SetParentChart(Chart1);
+  // The curve is made again should it ever be freed under the window.
+  auto makeCurve = [this] {
+    auto* s = new TLineSeries(this);
+    s->SetParentChart(Chart1);
+    return static_cast<TChartSeries*>(s);
+  };
+  Series1.Set(makeCurve(), this, makeCurve);
   auto button = [this](const char* caption, int x) {
     auto* b = new TButton(this);
     b->SetParent(this);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "chart/core/chart.h"
+#include "chart/core/series_link.h"
 #include "chart/series/line_series.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/radio.h"
@@ -46,7 +47,7 @@ public:
   TEdit* EditMW;
   TPlusStringGrid* StringGridScatter;
   TChart* Chart1;
-  TLineSeries* Series1;
+  TSeriesLink<TChartSeries> Series1;
   TButton* ButtonOK;
   TButton* ButtonCancel;
   TButton* ButtonAdd;

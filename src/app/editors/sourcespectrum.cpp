@@ -46,9 +46,14 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
   Chart1->Legend()->SetVisible(false);
   Chart1->Title()->Text()->Clear();
   Chart1->Title()->Text()->Add("TChart");
-  Series1 = new TLineSeries(this);
-  Series1->Pointer()->SetVisible(false);
-  Series1->SetParentChart(Chart1);
+  // The curve is made again should it ever be freed under the window.
+  auto makeCurve = [this] {
+    auto* s = new TLineSeries(this);
+    s->Pointer()->SetVisible(false);
+    s->SetParentChart(Chart1);
+    return static_cast<TChartSeries*>(s);
+  };
+  Series1.Set(makeCurve(), this, makeCurve);
   auto button = [this](const char* caption, int x) {
     auto* b = new TButton(this);
     b->SetParent(this);

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "chart/core/chart.h"
+#include "chart/core/series_link.h"
 #include "chart/series/line_series.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -24,7 +25,7 @@ public:
 
   std::array<TEdit*, 9> Edits{};  // Edita0 .. Edita8
   TChart* Chart1;
-  TLineSeries* Series1;
+  TSeriesLink<TChartSeries> Series1;
   TButton* ButtonOK;
   TButton* ButtonCancel;
   TButton* ButtonHelp;

@@ -228,7 +228,8 @@ TMainSettings ReadConfiguration() {
   IDSZ = ini.ReadInteger("Configuration", "IDSZ", 10000);
   IRS = ini.ReadInteger("Configuration", "IRS", 4000);
   NIPOI = ini.ReadInteger("Configuration", "NIPOI", 1500);
-  NumberRecent = ini.ReadInteger("Configuration", "NumberRecent", 5);
+  // A damaged count must not make the start read millions of keys.
+  NumberRecent = std::clamp(ini.ReadInteger("Configuration", "NumberRecent", 5), 0, kTBMRUAcceleratedItems);
   s.Hints = ini.ReadBool("Configuration", "Hints", true);
   ViewD = ini.ReadBool("Configuration", "View_d", false);
   TempRefine = ini.ReadBool("Configuration", "TempRefine", true);

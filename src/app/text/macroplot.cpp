@@ -67,14 +67,16 @@ TFormGraph::TFormGraph(TComponent* AOwner) : TForm(AOwner) {
 
 void TFormGraph::PlotPoints(const std::vector<double>& X, const std::vector<double>& Y, int N) {
   TColor colour = static_cast<TColor>(16711680);  // blue
-  if (Tag() == 0) {
+  // With every series deleted in the chart editor the plot starts afresh.
+  if (Tag() == 0 || Chart1->NumberOfSeries() == 0) {
     auto* series = new TPointSeries(this);
     series->SetParentChart(Chart1);
     SetTag(1);
     colour = clRed;
   }
   Show();
-  TChartSeries* first = Chart1->SeriesAt(static_cast<int>(Tag()) - 1);
+  // The chart's first series, whatever the chart editor made of it.
+  TChartSeries* first = Chart1->SeriesAt(0);
   first->RemoveAllPoints();
   const long long count = std::min({static_cast<long long>(X.size()), static_cast<long long>(Y.size()), N + 1LL});
   const TValueListGrowStepFor growStep(count);

@@ -2,6 +2,7 @@
 // (create, clone, change class, draw a symbol anywhere) and the named colour
 // palettes, with the chart unit's start-up.
 #include "chart/core/chart.h"
+#include "chart/core/series_link.h"
 #include "chart/core/texts.h"
 #include "platform/rtl/mathutils.h"
 
@@ -227,7 +228,11 @@ void TransferSeries(TChartSeries* Old, TChartSeries* New) {
       if (auto* st = dynamic_cast<TGrafCustomToolSeries*>(t); st && st->Series() == Old) st->SetSeries(New);
     chart->ExchangeSeries(Old, New);
   }
-  delete Old;
+  {
+    // Whoever holds the old series through a link now holds the new one.
+    const TSeriesReplacement replacing(Old, New);
+    delete Old;
+  }
   New->SetName(name);
   if (TCustomAxisPanel* chart = New->ParentChart()) chart->AnnounceSeriesEvent(New, seChangeTitle);
   New->RefreshFromSource();

@@ -97,6 +97,20 @@ void RegisterEngineAttributeClasses();
 enum TChartListOrder { loNone, loAscending, loDescending };
 const TEnumInfo& ChartListOrderEnumInfo();
 
+// Freed long arrays are kept while a chart or a value list lives (a chart
+// whose series are cleared, or deleted and made anew, fills again); when
+// the last of them is gone they go back to the system.
+class TSpareValuesUser {
+public:
+  TSpareValuesUser();
+  ~TSpareValuesUser();
+  TSpareValuesUser(const TSpareValuesUser&) = delete;
+  TSpareValuesUser& operator=(const TSpareValuesUser&) = delete;
+};
+
+// The bytes of freed arrays kept for the next fill.
+size_t KeptValueBytes();
+
 // The storage of a value list; its length is the list's capacity. What an
 // entry holds that the list never stored nor zeroed is undefined (the list
 // zeroes such entries before it shows them). Long arrays have pages mapped
@@ -144,6 +158,8 @@ private:
   // Mapped blocks: the address space held from the block's start, in bytes,
   // which the room grows into where it is (0: the allocator's block).
   size_t FReserved = 0;
+  // Last: the array is freed (and kept) before the user goes.
+  TSpareValuesUser FUser;
 };
 
 class TChartValueList : public TPersistent {
@@ -2167,4 +2183,5 @@ protected:
   bool FClipped = false;
   // Groups read from a stream, waiting for the series they refer to.
   std::unique_ptr<TSeriesGroups> FStoredGroups;
+  TSpareValuesUser FSpareValuesUser;
 };

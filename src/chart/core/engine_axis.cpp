@@ -197,6 +197,14 @@ TChartAxis::~TChartAxis() {
       if (s->CustomHorizAxis() == this) s->SetCustomHorizAxis(nullptr);
       if (s->CustomVertAxis() == this) s->SetCustomVertAxis(nullptr);
     }
+    // Tools and axes that lean on this one (the axis page deletes custom axes) let go.
+    if (FParentChart->Tools())
+      for (TGrafCustomTool* t : *FParentChart->Tools())
+        if (auto* axisTool = dynamic_cast<TGrafCustomToolAxis*>(t); axisTool && axisTool->Axis() == this)
+          axisTool->ClearAxisReference();
+    if (FParentChart->AxesList())
+      for (TChartAxis* a : *FParentChart->AxesList())
+        if (a != this && a->MasterAxis() == this) a->SetMasterAxis(nullptr);
     if (FParentChart->AxesList()) FParentChart->AxesList()->Remove(this);
   }
   LabelSeries.reset();

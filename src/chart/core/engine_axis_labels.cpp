@@ -192,7 +192,10 @@ int TChartAxis::WidestLabelWidth() {
   switch (EffectiveLabelStyle()) {
     case talValue: {
       double first = WorkMinimum, last = WorkMaximum;
-      if ((IsDateTimeAxis && FExactDateTime) || FRoundFirstLabel) {
+      // Ends that read the same are drawn as they are, not rounded to the
+      // step (a flat curve's one label would be measured as "0").
+      const bool oneLabel = LabelTextFor(WorkMinimum, false) == LabelTextFor(WorkMaximum, false);
+      if (((IsDateTimeAxis && FExactDateTime) || FRoundFirstLabel) && !oneLabel) {
         const double step = ComputeLabelStep();
         if (step > 0 && std::isfinite(WorkMinimum / step) && std::fabs(WorkMinimum / step) < 9e18 &&
             std::fabs(WorkMaximum / step) < 9e18) {

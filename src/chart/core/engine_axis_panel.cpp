@@ -446,7 +446,7 @@ void TCustomAxisPanel::SetChart3DPercent(int Value) {
 
 void TCustomAxisPanel::PrintPages(int FromPage, int ToPage) {
   TPrinter* printer = Printer();
-  if (!Name().empty()) printer->SetTitle(Name());
+  if (const std::string title = DocumentTitle(); !title.empty()) printer->SetTitle(title);
   printer->BeginDoc();
   const int saved = FPage;
   try {

@@ -131,6 +131,26 @@ struct TSpares {
   TSpare Items[kSpareBlocks];  // oldest first
   int Count = 0;
   size_t Bytes = 0;
+  int Users = 0;  // live charts and value lists
+
+  void Use() {
+    std::lock_guard<std::mutex> hold(Lock);
+    ++Users;
+  }
+  // With the last user gone no fill is coming: all goes back to the system.
+  void Unuse() {
+    TSpare drop[kSpareBlocks];
+    int dropped = 0;
+    {
+      std::lock_guard<std::mutex> hold(Lock);
+      if (--Users > 0) return;
+      std::copy(Items, Items + Count, drop);
+      dropped = Count;
+      Count = 0;
+      Bytes = 0;
+    }
+    for (int i = 0; i < dropped; ++i) Release(drop[i].Data, drop[i].Reserved);
+  }
 
   // The smallest kept array with room for Need entries, and not so much
   // more than the Asked ones that a short list would sit on a long one's memory.
@@ -177,6 +197,18 @@ TSpares& Spares() {
   static TSpares* spares = new TSpares;
   return *spares;
 }
+
+}  // namespace
+
+TSpareValuesUser::TSpareValuesUser() { Spares().Use(); }
+TSpareValuesUser::~TSpareValuesUser() { Spares().Unuse(); }
+
+size_t KeptValueBytes() {
+  std::lock_guard<std::mutex> hold(Spares().Lock);
+  return Spares().Bytes;
+}
+
+namespace {
 
 // Each array starts a different stretch past its block's start, so that the
 // lists of one series, filled side by side, do not meet at the same place of
@@ -697,8 +729,8 @@ void TChartValueList::Assign(TPersistent* Source) {
 void TChartValueList::ReadMultiplier(TReader* Reader) {
   const double m = static_cast<double>(Reader->ReadFloat());
   if (m != 1)
-    MessageBox(std::string("Error: Multiplier property is obsolete.") + "\r" +
-                   "Modify GrafDefs.inc (enable Multiplier) and recompile.",
+    MessageBox("Error: Multiplier property is obsolete.\r"
+               "Modify GrafDefs.inc (enable Multiplier) and recompile.",
                "", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 

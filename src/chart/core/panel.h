@@ -222,6 +222,9 @@ public:
   void PrintPage();
   // One printer document with the panel in the rectangle (printer pixels).
   void PrintRectAsDocument(const TRect& R);
+  // The printed document's title: the caption of the window showing the
+  // panel, else the panel's name (empty when it has neither).
+  std::string DocumentTitle() const;
   // Inside a document already begun.
   void PrintRectOnPrinterCanvas(const TRect& R);
   // The panel laid out at its own size and scaled into a rectangle of any canvas.

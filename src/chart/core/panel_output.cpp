@@ -100,9 +100,15 @@ void TCustomGrafPanel::CopyMetafileToClipboard(bool Enhanced) { CopyRectMetafile
 
 void TCustomGrafPanel::PrintPage() { PrintRectAsDocument(CalcPrintRect()); }
 
+std::string TCustomGrafPanel::DocumentTitle() const {
+  // A window's charts are mostly all "Chart1": its caption tells the documents apart.
+  if (const TCustomForm* form = GetParentForm(); form && !form->Caption().empty()) return form->Caption();
+  return Name();
+}
+
 void TCustomGrafPanel::PrintRectAsDocument(const TRect& R) {
   TPrinter* printer = Printer();
-  if (!Name().empty()) printer->SetTitle(Name());
+  if (const std::string title = DocumentTitle(); !title.empty()) printer->SetTitle(title);
   printer->BeginDoc();
   try {
     PrintRectOnPrinterCanvas(R);

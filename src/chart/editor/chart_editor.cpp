@@ -92,6 +92,7 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   Tree->SetVisible(false);
   TreeSplitter = Make<TSplitter>(this, this, "TreeSplitter", 126, 0, 3, 286);
   TreeSplitter->SetAlign(alLeft);
+  TreeSplitter->SetWidth(3);  // a bar again after its first place across the top
   TreeSplitter->SetVisible(false);
 
   MainPage = Make<TPageControl>(this, this, "MainPage", 0, 0, 436, 286);
@@ -146,6 +147,7 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   Groups->SetAllowGrayed(true);
   Splitter1 = Make<TSplitter>(this, TabSeriesList, "Splitter1", 112, 24, 3, 206);
   Splitter1->SetAlign(alLeft);
+  Splitter1->SetWidth(3);
   Splitter1->SetVisible(false);
   LBSeries = Make<TChartListBox>(this, TabSeriesList, "LBSeries", 115, 24, 205, 206);
   LBSeries->SetAlign(alClient);

@@ -136,6 +136,28 @@ TEST(AxisLabelTexts, FirstLabelIsAMultipleOfTheIncrement) {
   EXPECT_EQ(texts.front(), "0.97");
 }
 
+// A flat curve's axis has one label, drawn as the value itself: its room is
+// measured from that text, so a title beside it stays clear of it.
+TEST(AxisLabelTexts, AFlatCurvesOneLabelIsMeasuredAsDrawn) {
+  const std::pair<double, const char*> levels[] = {{0.5, "0.5"}, {1234.5, "1,234.5"}, {-0.25, "-0.25"}};
+  for (const auto& [level, text] : levels) {
+    SCOPED_TRACE(text);
+    TTestChart chart;
+    chart.SetView3D(false);
+    auto* series = new TTestSeries(&chart);
+    series->SetParentChart(&chart);
+    series->SetVertAxis(aRightAxis);
+    for (int i = 0; i < 5; ++i) series->AddXYPoint(i, level);
+    TChartAxis* right = chart.RightAxis();
+    right->Title()->SetCaption("eta");
+    chart.Pass();
+    const std::vector<std::string> drawn = DrawnTexts(chart, right);
+    ASSERT_EQ(std::count(drawn.begin(), drawn.end(), text), 1);
+    chart.Rec->ApplyFont(right->LabelsFont());
+    EXPECT_GE(right->TitlePos - right->LabelsPos, chart.Rec->TextWidth(text));
+  }
+}
+
 TEST(AxisLabelTexts, NextLabelEventSuppliesValuesOrFallsBack) {
   TTestChart chart;
   chart.ChartArea = Rect(0, 0, 300, 200);
@@ -313,7 +335,9 @@ TEST(AxisDrawing, MinorTicksAreBoundedByThePixelsBetweenTicks) {
       SCOPED_TRACE(::testing::Message() << logarithmic << " " << count);
       EXPECT_GT(minor, 0);
       EXPECT_LE(minor, logarithmic ? 600 : 300);
-      if (count > 1000) EXPECT_GT(static_cast<int>(at.size()), logarithmic ? 150 : 280) << "marks fill the axis";
+      if (count > 1000) {
+        EXPECT_GT(static_cast<int>(at.size()), logarithmic ? 150 : 280) << "marks fill the axis";
+      }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/streams.h"
+#include "platform/ui/application/forms.h"
 #include "platform/ui/exchange/clipboard.h"
 #include "support/tempdir.h"
 
@@ -268,6 +269,30 @@ TEST(PanelOutput, PrintsOnePdfPage) {
   EXPECT_EQ(pages, 1);
   if (const char* keep = std::getenv("ZELVORA_KEEP_PDF")) {
     std::ofstream(keep, std::ios::binary) << bytes;
+  }
+}
+
+// A printed document is named after the window showing the chart, whose
+// chart is "Chart1" as in most windows; a chart in no window by its name.
+TEST(PanelOutput, PrintedDocumentsTakeTheWindowsCaption) {
+  TTempDir dir;
+  const struct {
+    const char* Caption;  // nullptr: no window
+    const char* Title;
+  } cases[] = {{nullptr, "Chart1"}, {"Fourier", "Fourier"}, {"", "Chart1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Caption ? c.Caption : "no window");
+    TForm form(nullptr);
+    form.SetCaption(c.Caption ? c.Caption : "");
+    auto panel = std::make_unique<TGoldenPanel>();
+    panel->SetName("Chart1");
+    if (c.Caption) panel->SetParent(&form);
+    Printer()->SetTitle("before");
+    Printer()->SetOutputFileName(dir.File("chart.pdf"));
+    panel->PrintPage();
+    Printer()->SetOutputFileName("");
+    EXPECT_EQ(Printer()->Title(), c.Title);
+    panel.reset();
   }
 }
 

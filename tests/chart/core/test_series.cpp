@@ -56,7 +56,7 @@ struct TAddRecord {
 
 struct TAdd {
   double X, Y;
-  std::string Label;
+  std::string Label{};
   TColor Color = clDefault;
 };
 

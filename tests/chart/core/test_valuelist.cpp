@@ -14,6 +14,7 @@
 #include <span>
 #include <sys/resource.h>
 
+#include "chart/core/chart.h"
 #include "chart/core/testseries.h"
 #include "platform/ui/exchange/streaming.h"
 #include "support/dialogresponder.h"
@@ -653,7 +654,7 @@ long FaultsOfARefill(int kPoints, bool NewSeries) {
 }
 
 // Exits 0 when no refill took more than a few fresh pages.
-[[noreturn]] void ExitWithRefillFaults() {
+[[noreturn, maybe_unused]] void ExitWithRefillFaults() {  // not run under the sanitizer
   bool fine = true;
   for (const int points : {100000, 5000000}) {
     const long cleared = FaultsOfARefill(points, false);
@@ -719,6 +720,34 @@ TEST(ValueList, KeptArraysGoOnlyToListsOfAFairLength) {
     const TChartValues& storage = list->Values();
     EXPECT_LT(storage.room(), 8 * (static_cast<size_t>(c.count) + 1)) << name;
   }
+}
+
+// Arrays kept for the next fill stay while a chart or a series may fill
+// again, and go back to the system with the last of them: a plot of 10^7
+// points closed left some 160 MB resident with nothing left to use it.
+TEST(ValueList, KeptArraysGoBackWithTheLastChartAndSeries) {
+  ASSERT_EQ(KeptValueBytes(), 0u) << "a chart or series of an earlier test is still alive";
+  const int kPoints = 100000;
+  const size_t kArrayBytes = kPoints * sizeof(double);
+  {
+    auto first = std::make_unique<TTestSeries>();
+    TTestSeries second;
+    for (int i = 0; i < kPoints; ++i) first->AddXYPoint(i, i);
+    first->RemoveAllPoints();
+    EXPECT_GE(KeptValueBytes(), 2 * kArrayBytes) << "a cleared series keeps its arrays";
+    first.reset();
+    EXPECT_GE(KeptValueBytes(), 2 * kArrayBytes) << "another series lives";
+  }
+  EXPECT_EQ(KeptValueBytes(), 0u) << "no series left";
+  {
+    TChart chart(nullptr);
+    auto* series = new TTestSeries(&chart);
+    series->SetParentChart(&chart);
+    for (int i = 0; i < kPoints; ++i) series->AddXYPoint(i, i);
+    delete series;
+    EXPECT_GE(KeptValueBytes(), 2 * kArrayBytes) << "the chart may get a new series";
+  }
+  EXPECT_EQ(KeptValueBytes(), 0u) << "no chart left";
 }
 
 TEST(ValueList, DeleteRangeAndItsAssertion) {

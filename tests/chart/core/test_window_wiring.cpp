@@ -25,8 +25,6 @@ struct ShownFixture : ::testing::Test {
 
 TColor Rgb(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
 
-}  // namespace
-
 TEST_F(ShownFixture, BorderRoundGivesThePanelsWindowARoundedShape) {
   auto* panel = new TTestPanel(Form, false);
   panel->SetParent(Form);
@@ -88,3 +86,5 @@ TEST_F(ShownFixture, FlatComboShowsItsFlatFrameWhileTheMouseIsAway) {
   MouseLeave(combo);
   EXPECT_EQ(ShownPixel(combo, 1, 10), Rgb(clBtnFace));
 }
+
+}  // namespace

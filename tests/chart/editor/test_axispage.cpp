@@ -10,7 +10,9 @@
 #include "chart/editor/attribute_editors/axis_increment_dialog.h"
 #include "chart/editor/common/chart_file.h"
 #include "chart/editor/pages/axis_page.h"
+#include "chart/series/tools.h"
 #include "dialogtest.h"
+#include "platform/gfx/bitmap.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
 #include "platform/ui/application/messages.h"
@@ -101,6 +103,36 @@ TEST_F(AxisPageTest, CustomAxesAreAddedChosenAndDeleted) {
   EXPECT_EQ(list->Items()->Strings(5), "Depth Top");
   EXPECT_EQ(list->Count(), 7);
   EXPECT_EQ(page->CurrentAxis, Chart->DepthTopAxis());
+}
+
+// A deleted custom axis takes no tool or axis leaning on it along into
+// freed memory: they let go of it, and the chart still draws.
+TEST_F(AxisPageTest, ToolsAndAxesOnADeletedCustomAxisLetGoOfIt) {
+  TFormGrafAxis* page = Open(Chart->BottomAxis());
+  Find<TSpeedButton>(page, "BAdd")->Click();
+  Find<TSpeedButton>(page, "BAdd")->Click();
+  TChartAxis* doomed = Chart->CustomAxes()->AxisAt(0);
+  TChartAxis* other = Chart->CustomAxes()->AxisAt(1);
+  other->SetMasterAxis(doomed);
+  auto* line = AddTool<TColorLineTool>();
+  auto* arrows = AddTool<TAxisArrowTool>();
+  auto* band = AddTool<TGridBandTool>();
+  for (TGrafCustomToolAxis* t : std::initializer_list<TGrafCustomToolAxis*>{line, arrows, band}) t->SetAxis(doomed);
+  auto* kept = AddTool<TColorBandTool>();
+  kept->SetAxis(other);
+  AddLine(*Chart, "Line", {1, 2, 3});
+
+  ClickItem(page, 6);
+  ASSERT_EQ(page->CurrentAxis, doomed);
+  Find<TSpeedButton>(page, "BDelete")->Click();
+  ASSERT_EQ(Chart->CustomAxes()->Count(), 1);
+  EXPECT_EQ(line->Axis(), nullptr);
+  EXPECT_EQ(arrows->Axis(), nullptr);
+  EXPECT_EQ(band->Axis(), nullptr);
+  EXPECT_EQ(kept->Axis(), other);
+  EXPECT_EQ(other->MasterAxis(), nullptr);
+  TBitmap image(220, 220);
+  Chart->DrawOnCanvas(image.Canvas(), Rect(0, 0, 220, 220));
 }
 
 TEST_F(AxisPageTest, LogarithmicIsRefusedWhereTheAxisCannotTakeIt) {

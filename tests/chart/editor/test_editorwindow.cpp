@@ -674,8 +674,6 @@ TEST_F(EditorWindow, TheWindowInTabMode) {
   });
 }
 
-}  // namespace
-
 // Every node of the tree in turn, some twice, then closing: each page the
 // tree lent to its host goes back where it was made, none is made twice, and
 // closing frees nothing still in use.
@@ -704,7 +702,9 @@ TEST_F(EditorWindow, TreeModeLendsEachPageOnceAndTakesItBackOnClosing) {
           ++visited;
           SCOPED_TRACE(n->Text());
           auto* axis = dynamic_cast<TFormGrafAxis*>(f->ChartPage(2));
-          if (axis && n->Text() == "Chart") EXPECT_EQ(axis->AxisPages()->Parent(), axis);
+          if (axis && n->Text() == "Chart") {
+            EXPECT_EQ(axis->AxisPages()->Parent(), axis);
+          }
           EXPECT_LE(countOf(&TFormGrafTitle::StaticClass()), 1);
           EXPECT_LE(countOf(&TFormGrafAxis::StaticClass()), 1);
         }
@@ -721,3 +721,29 @@ TEST_F(EditorWindow, TreeModeLendsEachPageOnceAndTakesItBackOnClosing) {
   editor.ShowEditor();
   EXPECT_GT(visited, 20);
 }
+
+// The Tools page at the editor's own size: the list, its three-pixel bar,
+// and the chosen tool's settings in the room left of the window's edge.
+TEST_F(EditorWindow, TheToolsSettingsShowAtTheEditorsOwnSize) {
+  chart->Tools()->AddTool(new TDragPointTool(chart.get()));
+  Edit(
+      [&](TChartEditForm* f) {
+        TFormGrafTools* page = f->ToolsPage();
+        ASSERT_NE(page, nullptr);
+        TCustomForm* settings = page->ToolEditor();
+        ASSERT_NE(settings, nullptr);
+        ASSERT_GT(settings->ControlCount(), 0);
+        EXPECT_EQ(page->PanelToolEditor->Left(), page->LBTools->Width() + 3);
+        EXPECT_GT(page->PanelToolEditor->Width(), 200);
+        const int right = f->ClientToScreen({f->ClientWidth(), 0}).X;
+        for (int i = 0; i < settings->ControlCount(); ++i) {
+          TControl* c = settings->Controls(i);
+          const TPoint at = c->ClientToScreen({0, 0});
+          EXPECT_GT(at.X, page->LBTools->ClientToScreen({page->LBTools->Width(), 0}).X) << c->Name();
+          EXPECT_LE(at.X + c->Width(), right) << c->Name();
+        }
+      },
+      cetTools);
+}
+
+}  // namespace

@@ -272,8 +272,6 @@ const TEditCase kEditCases[] = {
      [](TGrafCustomTool* t, TChart* c) { EXPECT_EQ(AxisserieseditorsAs<TExtraLegendTool>(t)->Series(), c->SeriesAt(0)); }},
 };
 
-}  // namespace
-
 TEST_F(AxisSeriesEditorTest, AChangeThroughEachEditorReachesTheTool) {
   AddLine("Line");
   for (const TEditCase& c : kEditCases) {
@@ -626,3 +624,5 @@ TEST_F(AxisSeriesEditorTest, EveryRegisteredToolOpensItsEditor) {
     delete f;
   }
 }
+
+}  // namespace

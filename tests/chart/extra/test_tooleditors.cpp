@@ -54,8 +54,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(ToolEditorTest, ScrollBarEditorLoadsAndEditsTheBar) {
   auto* bar = AddTool<TLegendScrollBar>();
   bar->SetSize(22);
@@ -263,3 +261,5 @@ TEST_F(ToolEditorTest, EveryToolIsInTheGalleryUnderItsFamilyAndItsEditorOpens) {
     delete f;
   }
 }
+
+}  // namespace

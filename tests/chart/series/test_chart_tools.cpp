@@ -1275,7 +1275,9 @@ TEST(SeriesAnimationTool, FramesGroupsAndStops) {
     a.tool->OnStep = [&](TSeriesAnimationTool*, int) { frames.push_back(a.Values()); };
     a.tool->Execute();
     ASSERT_EQ(frames.size(), stepsSetting == 0 ? 1u : 0u) << stepsSetting;
-    if (!frames.empty()) EXPECT_EQ(frames[0], real);
+    if (!frames.empty()) {
+      EXPECT_EQ(frames[0], real);
+    }
     EXPECT_EQ(a.Values(), real);
   }
   {  // stopped from OnStep while looping: real values at once

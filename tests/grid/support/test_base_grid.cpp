@@ -83,8 +83,6 @@ struct BaseGridFixture : ::testing::Test {
   static TColor RGB(TColor c) { return static_cast<TColor>(ColorToRGB(c)); }
 };
 
-}  // namespace
-
 TEST_F(BaseGridFixture, MergedCellsShareTheBaseTextAndSplitRestoresEachCell) {
   Grid->SetCellText(1, 1, "base");
   Grid->SetCellText(2, 2, "own");
@@ -412,3 +410,5 @@ TEST(BaseGridClasses, PublishTheirPropertiesInOrderWithDefaults) {
   EXPECT_EQ(grid.TCustomGrid::GridLineWidth(), 0);
   EXPECT_TRUE(grid.Options().Contains(goDrawFocusSelected));
 }
+
+}  // namespace

@@ -264,8 +264,12 @@ TEST(CellDrawing, ProgressBarDoneAndRestParts) {
     // The bar's last row, below the text.
     const std::string what = std::string(c.format) + " " + std::to_string(c.value) + " of " +
                              std::to_string(c.min) + ".." + std::to_string(c.max);
-    if (c.done > 2) EXPECT_EQ(t(c.done - 1, 17), clBlue) << what;
-    if (c.done < 98) EXPECT_EQ(t(c.done, 17), clYellow) << what;
+    if (c.done > 2) {
+      EXPECT_EQ(t(c.done - 1, 17), clBlue) << what;
+    }
+    if (c.done < 98) {
+      EXPECT_EQ(t(c.done, 17), clYellow) << what;
+    }
     EXPECT_EQ(t(2, 17), c.done > 2 ? clBlue : clYellow) << what;
   }
 }

@@ -56,8 +56,6 @@ int RunChild(const std::string& testName) {
 
 bool IsChild() { return std::getenv("ZV_REGISTRY_CHILD") != nullptr; }
 
-}  // namespace
-
 TEST_F(Registry, NamesIgnoreCaseAndKeepTheFirstSpelling) {
   {
     TRegIniFile ini(Key);
@@ -451,3 +449,5 @@ TEST_F(Registry, SettingsFilesIgnoreTheDesktopsLocale) {
   ASSERT_TRUE(reg.OpenKey(Key + "\\Raw", false));
   EXPECT_EQ(reg.ReadFloat("Shift"), -0.0125);
 }
+
+}  // namespace

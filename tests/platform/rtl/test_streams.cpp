@@ -57,8 +57,6 @@ protected:
 
 INSTANTIATE_TEST_SUITE_P(Kinds, AnyStream, ::testing::Values("memory", "string", "file"));
 
-}  // namespace
-
 TEST_P(AnyStream, TypedValuesRoundTripLittleEndian) {
   TStream& s = *Stream;
   s.WriteByte(0xAB);
@@ -317,3 +315,5 @@ TEST(TMemoryStream, FilesAndMemory) {
   EXPECT_EQ(str.DataString(), std::string("\x2A\0\0\0tail", 8));
   std::filesystem::remove_all(dir);
 }
+
+}  // namespace

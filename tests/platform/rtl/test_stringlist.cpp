@@ -43,8 +43,6 @@ public:
   ~TCounted() override { --gAlive; }
 };
 
-}  // namespace
-
 TEST(TStringList, SortedCaseInsensitiveIgnoresDuplicatesKeepingFirstSpelling) {
   TStringList list;
   list.SetSorted(true);
@@ -451,3 +449,5 @@ TEST(TStringList, OwnedObjectsAreFreed) {
   }
   EXPECT_EQ(gAlive, 0);
 }
+
+}  // namespace

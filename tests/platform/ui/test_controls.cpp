@@ -114,8 +114,6 @@ struct FormFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(FormFixture, PanelWithButtonAndComboClickFiresOnClickOnce) {
   auto* panel = new TPanel(Form);
   panel->SetParent(Form);
@@ -389,7 +387,9 @@ TEST_F(FormFixture, ReturnAndEscPressTheDialogsDefaultAndCancelButtons) {
       return mrNone;
     });
     EXPECT_EQ(dialog->ShowModal(), c.Result);
-    if (c.Focus == memo && c.Key == VK_RETURN) EXPECT_EQ(memo->Text(), "\r\n");
+    if (c.Focus == memo && c.Key == VK_RETURN) {
+      EXPECT_EQ(memo->Text(), "\r\n");
+    }
   }
 }
 
@@ -667,7 +667,6 @@ TEST_F(FormFixture, RightClickOpensThePopupMenuUnlessTheContextEventHandlesIt) {
   EXPECT_EQ(sketch->PopupMenu(), nullptr);
 }
 
-namespace {
 // Paints nothing and keeps the background the erase message left.
 class TQuiet : public TCustomControl {
 public:
@@ -683,7 +682,6 @@ protected:
     TCustomControl::Dispatch(m);
   }
 };
-}  // namespace
 
 TEST_F(FormFixture, EraseBackgroundIsAMessageAControlMayTakeOver) {
   auto* q = new TQuiet(Form);
@@ -737,8 +735,6 @@ TEST_F(FormFixture, FocusEntersAndLeavesNestedControlsFromTheOutsideIn) {
   EXPECT_TRUE(outer->Focused());
   EXPECT_EQ(log, (std::vector<std::string>{"inner exit", "panel exit"}));
 }
-
-namespace {
 
 // A floating toolbar's window is freed in its own double click; the window
 // system still tells its widget of activation changes before Qt deletes it.

@@ -65,8 +65,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(EditEventsFixture, EnterIsAKeyPressAHandlerMaySwallowAndFocusMovesFireExitAndEnter) {
   TEdit* a = MakeEdit("a", 10);
   TEdit* b = MakeEdit("b", 40);
@@ -124,3 +122,5 @@ TEST(SystemMetrics, CaptionButtonHeightIsTheFixedEighteen) {
   EXPECT_EQ(GetSystemMetrics(SM_CYSIZE), 18);
   EXPECT_EQ(GetSystemMetrics(SM_CXSIZE), 18);
 }
+
+}  // namespace

@@ -60,8 +60,6 @@ struct GridFixture : ::testing::Test {
   std::tuple<int, int, int> Where() const { return {Grid->Col(), Grid->Row(), Grid->TopRow()}; }
 };
 
-}  // namespace
-
 TEST_F(GridFixture, MillionRowsScrolledToTheEndDrawOnlyTheVisibleCells) {
   Grid->SetRowCount(1000000);
   ASSERT_TRUE(Grid->ScrollBarVisible(SB_VERT));
@@ -353,8 +351,6 @@ TEST(GridAxis, OffsetsAndHitsAcrossChangedAndEmptyLines) {
   EXPECT_EQ(axis.Changed.size(), 2u);
 }
 
-namespace {
-
 // Records when CanEditShow is asked and can refuse.
 class TEditingGrid : public TStringGrid {
 public:
@@ -410,8 +406,6 @@ struct EditFixture : ::testing::Test {
     Grid->SetOptions(v.Include(o));
   }
 };
-
-}  // namespace
 
 TEST_F(EditFixture, TypingOpensTheEditorWithTheCharacterAndEnterHandsTheTextBack) {
   Grid->SetCells(1, 1, "old");
@@ -607,3 +601,5 @@ TEST_F(EditFixture, TheMoveTimerScrollsWhileTheMouseIsBeyondTheCells) {
   EXPECT_EQ(Grid->Cells(0, target), "first");
   EXPECT_EQ(Grid->Cells(0, 1), "");
 }
+
+}  // namespace

@@ -54,8 +54,6 @@ std::vector<int> SelectedItems(TCustomListBox* lb) {
   return v;
 }
 
-}  // namespace
-
 TEST_F(ListFixture, ClickSelectsBeforeMouseDownAndFiresClickBeforeMouseUp) {
   TListBox* lb = MakeList(5);
   lb->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
@@ -347,3 +345,5 @@ TEST_F(ListFixture, ItemsDragFromOneListToAnother) {
   MouseUp(target, mbLeft, 30, 30);
   EXPECT_EQ(target->Items()->Text(), "Item 2\nItem 1\n");
 }
+
+}  // namespace

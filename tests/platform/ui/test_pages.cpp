@@ -49,8 +49,6 @@ struct PagesFixture : ::testing::Test {
   bool Allow = true;
 };
 
-}  // namespace
-
 TEST_F(PagesFixture, ClickingATabAsksThenChangesAndFromCodeNothingFires) {
   TPageControl* pc = MakePages({"Series", "General", "Axis"});
   Form->Show();
@@ -290,3 +288,5 @@ TEST_F(PagesFixture, BorderlessFormsEmbedInAPageAndInAPanel) {
   pc->SetActivePageIndex(1);
   EXPECT_FALSE(pc->Pages(0)->Showing());
 }
+
+}  // namespace

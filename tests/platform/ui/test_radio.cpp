@@ -38,8 +38,6 @@ struct RadioFixture : ::testing::Test {
   }
 };
 
-}  // namespace
-
 TEST_F(RadioFixture, RadioButtonsOfOneParentFormAGroup) {
   auto* box = new TGroupBox(Form);
   box->SetParent(Form);
@@ -161,3 +159,5 @@ TEST_F(RadioFixture, GroupBoxFramesItsChildrenBelowTheCaption) {
   EXPECT_EQ(ColorToRGB(SurfacePixel(box, 150, frameTop)), ColorToRGB(clBtnShadow));
   EXPECT_NE(ColorToRGB(SurfacePixel(box, 9, frameTop)), ColorToRGB(clBtnShadow));
 }
+
+}  // namespace

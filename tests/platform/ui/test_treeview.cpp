@@ -79,8 +79,6 @@ std::vector<std::string> Texts(TTreeNode* first) {
   return v;
 }
 
-}  // namespace
-
 TEST_F(TreeFixture, NodesFormATreeWalkedDepthFirst) {
   TTreeNodes* n = Tree->Items();
   EXPECT_EQ(Texts(n->GetFirstNode()), (std::vector<std::string>{"Series", " Series1", " Series2", "Chart", " General",
@@ -278,3 +276,5 @@ TEST_F(TreeFixture, PaintsButtonsAndTheSelection) {
   Tree->Repaint();
   EXPECT_EQ(ColorToRGB(SurfacePixel(Tree, e.Left + 1, e.Top + 1)), ColorToRGB(clBtnFace));
 }
+
+}  // namespace

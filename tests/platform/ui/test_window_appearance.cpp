@@ -103,8 +103,6 @@ protected:
   }
 };
 
-}  // namespace
-
 TEST_F(AppearanceFixture, WindowWithMarginsShowsAllItPaints) {
   // The surface covers the window, not only the client area: nothing of the
   // margins is left to the display, and the client area starts where the
@@ -374,8 +372,6 @@ TEST(PanelPublication, OnlyTPanelPublishesThePanelProperties) {
   EXPECT_NE(GetPropInfo(&custom, "Color"), nullptr);  // what controls publish stays
 }
 
-namespace {
-
 // A panel that publishes two of the panel's properties and reads an old
 // "BorderStyle" entry into a flag of its own, as the chart panel does.
 class TFramePanel : public TCustomPanel {
@@ -402,8 +398,6 @@ std::string AsText(TComponent* c) {
   ObjectBinaryToText(binary, out);
   return out.DataString();
 }
-
-}  // namespace
 
 TEST(PanelPublication, DescendantsChooseAndKeepTheirOwnBorderStyleEntry) {
   TFramePanel panel(nullptr);
@@ -467,8 +461,6 @@ TEST(ApplicationDialogs, InitializeInstallsTheWindowSystemsDialogsWhenNoneWere) 
   EXPECT_NE(nowCommon.target<bool (*)(TCommonDialog*)>(), nullptr);
 }
 
-namespace {
-
 bool HoldsSurface(TWinControl* c) { return RetainedSurfaceSize(c).cx > 0; }
 
 // A form's children as a window builds them: a panel with a caption and a
@@ -511,8 +503,6 @@ int ShownDifferences(TWinControl* a, TWinControl* b) {
   if (!ControlPicture(a, pa) || !ControlPicture(b, pb)) return -1;
   return PictureDifferences(pa, pb);
 }
-
-}  // namespace
 
 TEST(LazySurfaces, ControlsSizedWhileHiddenHoldNoPixelsAndPaintAsIfShownAtOnce) {
   // Shown from the start at the final size.
@@ -602,6 +592,10 @@ TEST(LazySurfaces, FormOnlyFilledHoldsNoSurfaceUntilDrawnOn) {
     // A repaint asked for paints the form afresh.
     form->Repaint();
     EXPECT_EQ(ShownPixel(form.get(), 110, 30), clRed);
-    if (clear) EXPECT_EQ(ShownPixel(clear, 20, 20), clRed);
+    if (clear) {
+      EXPECT_EQ(ShownPixel(clear, 20, 20), clRed);
+    }
   }
 }
+
+}  // namespace

@@ -370,7 +370,8 @@ std::string TSeriesDataHTML::PointLine(int Index) {
 
 std::string TSeriesDataHTML::ExportText() {
   PrepareContents();
-  std::string text = std::string("<table border=\"1\">") + kLineEnd;
+  std::string text = "<table border=\"1\">";
+  text += kLineEnd;
   if (IncludeHeader) {
     text += "<tr>";
     if (WithIndex) text += Cell(GrafMsgIndex);

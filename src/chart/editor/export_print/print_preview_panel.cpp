@@ -365,7 +365,7 @@ void TGrafPreviewPanel::Print() {
   TPrinter* printer = Printer();
   try {
     ApplyOrientation();
-    printer->SetTitle(!FTitle.empty() ? FTitle : Panel() ? Panel()->Name() : std::string());
+    printer->SetTitle(!FTitle.empty() ? FTitle : Panel() ? Panel()->DocumentTitle() : std::string());
     printer->BeginDoc();
     try {
       for (TCustomGrafPanel* p : FPanels) {

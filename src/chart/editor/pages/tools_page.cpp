@@ -45,6 +45,8 @@ TFormGrafTools::TFormGrafTools(TComponent* AOwner) : TForm(AOwner) {
   LBTools->SetItemHeight(18);
   Splitter1 = Make<TSplitter>(this, this, "Splitter1", 140, 33, 3, 217);
   Splitter1->SetAlign(alLeft);
+  // Laid out across the top before it went to the side: a bar again.
+  Splitter1->SetWidth(3);
   PanelToolEditor = Make<TPanel>(this, this, "PanelToolEditor", 143, 33, 250, 217);
   PanelToolEditor->SetAlign(alClient);
   PanelToolEditor->SetBevelOuter(bvLowered);

@@ -108,9 +108,14 @@ protected:
 
 }  // namespace
 
+// Defined in this file alone, so its file-local members are safe; GCC 12
+// takes a unit of a batched build for a header and would warn of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 struct TRubberBand::TImpl {
   std::unique_ptr<TBandWidget> Widget;
 };
+#pragma GCC diagnostic pop
 
 TRubberBand::TRubberBand() : FImpl(std::make_unique<TImpl>()) {}
 

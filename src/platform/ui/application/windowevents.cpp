@@ -48,10 +48,16 @@ public:
         break;
       case QEvent::Move:
       case QEvent::Resize:
-      case QEvent::Show:
-      case QEvent::Hide:
-      case QEvent::WindowStateChange:  // minimised and restored
         if (HWND h = HandleOfWindow(w)) Report(wekWindowPosChanged, h, 0);
+        break;
+      case QEvent::Show:
+        if (HWND h = HandleOfWindow(w)) Report(wekWindowPosChanged, h, SWP_SHOWWINDOW);
+        break;
+      case QEvent::Hide:
+        if (HWND h = HandleOfWindow(w)) Report(wekWindowPosChanged, h, SWP_HIDEWINDOW);
+        break;
+      case QEvent::WindowStateChange:  // minimised and restored
+        if (HWND h = HandleOfWindow(w)) Report(wekWindowPosChanged, h, SWP_FRAMECHANGED);
         break;
       default:
         break;

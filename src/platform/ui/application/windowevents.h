@@ -21,6 +21,11 @@ struct TMsg {
 };
 constexpr WPARAM PM_NOREMOVE = 0, PM_REMOVE = 1;
 
+// What a WindowPosChanged reports in WParam: the window was shown, hidden, or
+// its frame changed (minimised, maximised or restored); 0 for a move or a
+// resize alone. The values are those of the window system's position flags.
+constexpr WPARAM SWP_FRAMECHANGED = 0x0020, SWP_SHOWWINDOW = 0x0040, SWP_HIDEWINDOW = 0x0080;
+
 // Activate: WParam 1 when the window became active, 0 when it lost that.
 // ActivateApp: Window 0, WParam 1 when the application became active.
 // DestroyWindow: the window (a child window too) whose handle goes now.

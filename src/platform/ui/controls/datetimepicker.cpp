@@ -312,6 +312,10 @@ public:
 
 }  // namespace
 
+// Defined in this file alone, so its file-local members are safe; GCC 12
+// takes a unit of a batched build for a header and would warn of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 struct TDateTimePickerPopup {
   QPointer<QWidget> Window;
   QPointer<QCalendarWidget> Calendar;
@@ -330,6 +334,7 @@ struct TDateTimePickerPopup {
     }
   }
 };
+#pragma GCC diagnostic pop
 
 void TDateTimePickerAccess::BeforePaint(TDateTimePicker* p) {
   // The layer's formats may have changed since the window was set up.

@@ -33,11 +33,15 @@ namespace {
 // Bounds for hostile files: Excel's own sheet size.
 constexpr int kMaxRows = 1048576, kMaxCols = 16384;
 
+// GCC 12 takes the string's inlined insert for an overlapping copy, which it is not.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
 std::string Thousands(uint64_t n) {
   std::string s = std::to_string(n);
   for (int at = static_cast<int>(s.size()) - 3; at > 0; at -= 3) s.insert(static_cast<size_t>(at), ",");
   return s;
 }
+#pragma GCC diagnostic pop
 
 uint64_t BudgetCells = MaxWorkbookCells, BudgetBytes = MaxWorkbookBytes;
 
@@ -702,8 +706,10 @@ std::string DateText(double V, TNumberFormat Format, bool Date1904) {
   if (!(V >= 0 && V < (Date1904 ? kLast - 1462 : kLast))) return NumberText(V);
   const TNumberKind Kind = Format.Kind;
   // Rounded to what the format shows: whole seconds or their decimals.
+  // At most what a format can ask: the tick count and the text stay in range.
+  const int decimals = std::clamp(Format.SecondDecimals, 0, kMaxSecondDecimals);
   long long unit = 1;
-  for (int k = 0; k < Format.SecondDecimals; ++k) unit *= 10;
+  for (int k = 0; k < decimals; ++k) unit *= 10;
   const long long ticks = std::llround(V * 86400 * static_cast<double>(unit));
   const long long days = ticks / (86400 * unit), second = ticks / unit % 86400, fraction = ticks % unit;
   char buf[48];
@@ -727,8 +733,10 @@ std::string DateText(double V, TNumberFormat Format, bool Date1904) {
     std::snprintf(buf, sizeof buf, "%s%02lld:%02lld:%02lld", text.empty() ? "" : " ", second / 3600, second / 60 % 60,
                   second % 60);
     text += buf;
-    if (Format.SecondDecimals > 0) {
-      std::snprintf(buf, sizeof buf, ".%0*lld", Format.SecondDecimals, fraction);
+    if (decimals > 0) {
+      // The fraction's digits with their leading zeros: those after the 1 of unit + fraction.
+      std::snprintf(buf, sizeof buf, "%lld", unit + fraction);
+      buf[0] = '.';
       text += buf;
     }
   }

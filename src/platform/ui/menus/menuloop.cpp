@@ -206,11 +206,16 @@ public:
 
 }  // namespace
 
+// Defined in this file alone, so its file-local members are safe; GCC 12
+// takes a unit of a batched build for a header and would warn of them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsubobject-linkage"
 struct TNestedEventLoop::TImpl {
   QEventLoop Loop;
   TLoopFilter Filter;
   bool QuitRequested = false;
 };
+#pragma GCC diagnostic pop
 
 TNestedEventLoop::TNestedEventLoop() : FImpl(std::make_unique<TImpl>()) {}
 TNestedEventLoop::~TNestedEventLoop() = default;
