@@ -21,12 +21,8 @@
 #include "webupdate/crc32.h"
 #include "webupdate/dialogs.h"
 
-ZV_CLASS_IMPL_NOPROPS(TLastURLEntry, TPersistent)
-ZV_CLASS_IMPL_NOPROPS(TPostUpdateInfo, TPersistent)
-ZV_CLASS_IMPL_NOPROPS(TNetUpdateUtility, TComponent)
-ZV_CLASS_IMPL_NOPROPS(TFileDescription, TCollectionItem)
+// The published properties of the others are in net_update_properties.cpp.
 ZV_CLASS_IMPL_NOPROPS(TFileList, TCollection)
-ZV_CLASS_IMPL_NOPROPS(TNetUpdate, TComponent)
 
 void TLastURLEntry::Assign(TPersistent* Source) {
   if (auto* s = dynamic_cast<TLastURLEntry*>(Source)) {

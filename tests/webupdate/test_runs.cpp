@@ -1015,6 +1015,138 @@ TEST_F(WebUpdateRun, WhatsNewAndLicenceDecide) {
   EXPECT_TRUE(Saw("Found license agreement instruction", 13, 0));
 }
 
+// What the control file and the component's events decide: whether the
+// listed file is fetched, and what the run reports on the way.
+TEST_F(WebUpdateRun, TheControlFileAndTheEventsDecideWhatIsFetched) {
+  ForceDirectories(dir.File("t"));
+  const std::string program = dir.Write("prog.exe", wutest::PeWithVersion(1, 0, 0, 0));
+  struct Case {
+    const char* What;
+    std::string Control;  // {FILE}: the listed file's URL, {DIR}: its target folder, {PROG}: a program of version 1
+    std::function<void(TNetUpdate&, TDialogResponder&)> Setup;
+    bool Fetched;
+    int Successes;  // -1: not asked
+    std::vector<std::string> Seen, NotSeen;
+    std::string File = "data.bin";
+  };
+  const std::string files = "[files]\ncount=1\n[file1]\nurl={FILE}\ntargetdir={DIR}\ndescr=the data\n";
+  const auto none = [](TNetUpdate&, TDialogResponder&) {};
+  const std::vector<Case> cases = {
+      {"a signature that differs ends the run before the version check",
+       "[update]\nsignature=Other\nunconditional=1\n" + files,
+       [](TNetUpdate& n, TDialogResponder&) { n.SignatureCheck = true; }, false, 0,
+       {"Update control file found", "Invalid signature in update control file", "Closed Internet connection"},
+       {"Found file update instruction"}},
+      {"the component's own signature passes", "[update]\nsignature=NetUpdate\nunconditional=1\n" + files,
+       [](TNetUpdate& n, TDialogResponder&) { n.SignatureCheck = true; }, true, 1, {}, {}},
+      {"a newer date decides before the version is looked at",
+       "[update]\ndate=01/01/2099\nnewversion=1.0.0.0\nlocalversion={PROG}\n" + files, none, true, 1,
+       {"Date based update found", "New version found : 01/01/2099"}, {"Version based update found"}},
+      {"an unconditional update does not compare the current program",
+       "[update]\nunconditional=1\nnewversion=1.0.0.0\nlocalversion={PROG}\n" + files, none, true, 1, {},
+       {"Version based update found", "No new version found"}},
+      {"the same version is nothing newer", "[update]\nnewversion=1.0.0.0\nlocalversion={PROG}\n" + files, none,
+       false, 0, {"Version based update found", "No new version found", "Closed Internet connection"}, {}},
+      {"no files listed", "[update]\nunconditional=1\n[files]\ncount=0\n", none, false, 0,
+       {"Closed Internet connection"}, {"Found file update instruction", "Finished processing update control file"}},
+      {"every listed file current",
+       "[update]\nunconditional=1\n" + files + "localversion={PROG}\nnewversion=1.0.0.0\n", none, false, 0,
+       {"Found file update instruction", "Closed Internet connection"},
+       {"Finished processing update control file"}},
+      {"No to the one question fetches nothing, yet the control file is finished",
+       "[update]\nunconditional=1\n[action]\nupdateURL=http://127.0.0.1:1/next.inf\n" + files,
+       [](TNetUpdate& n, TDialogResponder& d) {
+         n.UpdateUpdate = wuuPromptOnce;
+         d.Answer(mrNo);
+       },
+       false, -1, {"Found URL redirection instruction", "Finished processing update control file"}, {}},
+      {"No to a file's own question skips it", "[update]\nunconditional=1\n" + files,
+       [](TNetUpdate& n, TDialogResponder& d) {
+         n.UpdateUpdate = wuuPromptAll;
+         d.Answer(mrNo);
+       },
+       false, -1, {"Finished processing update control file"}, {}},
+      {"the validation event allows what found nothing newer",
+       "[update]\nnewversion=1.0.0.0\nlocalversion={PROG}\n[custom]\nvalidatemsg=m\nvalidateparam=p\n" + files,
+       [](TNetUpdate& n, TDialogResponder&) {
+         n.OnCustomValidate = [](TObject*, const std::string& msg, const std::string& param, bool& allow) {
+           EXPECT_EQ(msg + param, "mp");
+           EXPECT_FALSE(allow);
+           allow = true;
+         };
+       },
+       true, 1, {"No new version found"}, {}},
+      {"the validation event refuses an unconditional update", "[update]\nunconditional=1\n" + files,
+       [](TNetUpdate& n, TDialogResponder&) {
+         n.OnCustomValidate = [](TObject*, const std::string&, const std::string&, bool& allow) { allow = false; };
+       },
+       false, 0, {}, {"Found file update instruction"}},
+      {"an entry emptied in the file list event drops its file", "[update]\nunconditional=1\n" + files,
+       [](TNetUpdate& n, TDialogResponder&) {
+         n.OnGetFileList = [](TObject*, TStringList* list) {
+           ASSERT_EQ(list->Count(), 1);
+           EXPECT_EQ(list->Strings(0), "the data");
+           list->SetStrings(0, "");
+         };
+       },
+       false, 0, {}, {"Finished processing update control file"}},
+      {"a custom version the event calls old drops its file",
+       "[update]\nunconditional=1\n" + files + "customversion=7\n",
+       [](TNetUpdate& n, TDialogResponder&) {
+         n.OnFileVersionCheck = [](TObject*, const std::string& version, const std::string&, bool& isNew) {
+           EXPECT_EQ(version, "7");
+           isNew = false;
+         };
+       },
+       false, 0, {}, {}},
+      {"a cabinet that is no cabinet is reported", "[update]\nunconditional=1\n" + files,
+       [](TNetUpdate& n, TDialogResponder&) { n.ExtractCAB = true; }, true, -1,
+       {"Error decompressing CAB file : {DIR}\\pack.cab"}, {}, "pack.cab"},
+      {"a cabinet that is one of the program's own files is not unpacked",
+       "[update]\nunconditional=1\n[application]\nappupdate=1\nappname=prog\nappcomps=pack.cab\n" + files,
+       [](TNetUpdate& n, TDialogResponder&) {
+         n.ExtractCAB = true;
+         n.OnAppRestart = [](TObject*, bool& allow) { allow = false; };
+       },
+       true, 1, {"Found application component : pack.cab"}, {"Error decompressing CAB file : {DIR}\\pack.cab"},
+       "pack.cab"},
+  };
+  for (const Case& c : cases) {
+    const auto expand = [&](std::string s) {
+      for (const auto& [from, to] : {std::pair<std::string, std::string>{"{FILE}", http.Url("/" + c.File)},
+                                     {"{DIR}", dir.Path() + "t"},
+                                     {"{PROG}", program}})
+        for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+          s.replace(at, from.size(), to);
+      return s;
+    };
+    DeleteFile(dir.File("t/" + c.File));
+    http.Put("/update.inf", expand(c.Control));
+    http.Put("/" + c.File, "some bytes");
+    TNetUpdate n(nullptr);
+    n.UpdateType = httpUpdate;
+    n.UpdateUpdate = wuuSilent;
+    n.TempDirectory = dir.Path();
+    n.URL = http.Url("/update.inf");
+    n.OnStatus = nu.OnStatus;
+    n.OnSuccess = nu.OnSuccess;
+    statuses.clear();
+    successes = 0;
+    TDialogResponder answers;
+    c.Setup(n, answers);
+    const size_t asked = http.Requests().size();
+    n.RunUpdate();
+    const std::vector<THttpRequest> requests = http.Requests();
+    const bool fetched = std::any_of(requests.begin() + static_cast<long>(asked), requests.end(),
+                                     [&](const THttpRequest& r) { return r.Path == "/" + c.File; });
+    EXPECT_EQ(fetched, c.Fetched) << c.What;
+    EXPECT_EQ(FileExists(dir.File("t/" + c.File)), c.Fetched) << c.What;
+    if (c.Successes >= 0) EXPECT_EQ(successes, c.Successes) << c.What;
+    for (const std::string& s : c.Seen) EXPECT_TRUE(Saw(expand(s))) << c.What << ": " << expand(s);
+    for (const std::string& s : c.NotSeen) EXPECT_FALSE(Saw(expand(s))) << c.What << ": " << expand(s);
+  }
+}
+
 // The actions of a control file: commands run only after Yes, without a
 // shell; only web pages are shown.
 class TRecordingUpdate : public TNetUpdate {
