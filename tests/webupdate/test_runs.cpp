@@ -1141,7 +1141,9 @@ TEST_F(WebUpdateRun, TheControlFileAndTheEventsDecideWhatIsFetched) {
                                      [&](const THttpRequest& r) { return r.Path == "/" + c.File; });
     EXPECT_EQ(fetched, c.Fetched) << c.What;
     EXPECT_EQ(FileExists(dir.File("t/" + c.File)), c.Fetched) << c.What;
-    if (c.Successes >= 0) EXPECT_EQ(successes, c.Successes) << c.What;
+    if (c.Successes >= 0) {
+      EXPECT_EQ(successes, c.Successes) << c.What;
+    }
     for (const std::string& s : c.Seen) EXPECT_TRUE(Saw(expand(s))) << c.What << ": " << expand(s);
     for (const std::string& s : c.NotSeen) EXPECT_FALSE(Saw(expand(s))) << c.What << ": " << expand(s);
   }
