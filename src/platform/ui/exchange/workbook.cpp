@@ -33,15 +33,17 @@ namespace {
 // Bounds for hostile files: Excel's own sheet size.
 constexpr int kMaxRows = 1048576, kMaxCols = 16384;
 
-// GCC 12 takes the string's inlined insert for an overlapping copy, which it is not.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
+// Built by appending: GCC 12 took an in-place insert for an overlapping copy and warned.
 std::string Thousands(uint64_t n) {
-  std::string s = std::to_string(n);
-  for (int at = static_cast<int>(s.size()) - 3; at > 0; at -= 3) s.insert(static_cast<size_t>(at), ",");
+  const std::string digits = std::to_string(n);
+  std::string s;
+  s.reserve(digits.size() + digits.size() / 3);
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) s += ',';
+    s += digits[i];
+  }
   return s;
 }
-#pragma GCC diagnostic pop
 
 uint64_t BudgetCells = MaxWorkbookCells, BudgetBytes = MaxWorkbookBytes;
 
