@@ -80,9 +80,9 @@ bool CountRecords(const std::string& text, TGsasCounts& counts, std::string& rea
 class TGsasReader {
 public:
   TGsasReader(TRietveld& model, const std::string& text, const TGsasCounts& counts)
-      : M(model), L(text), FCounts(counts) {
+      : Model(model), Lines(text), FCounts(counts) {
     // GSAS writes every record 80 characters wide.
-    L.RequireWholeRecords();
+    Lines.RequireWholeRecords();
   }
   void Build();
   void Run();
@@ -107,8 +107,8 @@ public:
 private:
   void Ignore() {
     if (FirstIgnored != 0) return;
-    FirstIgnored = L.LineNumber();
-    FirstIgnoredText = L.Line().substr(0, 12);
+    FirstIgnored = Lines.LineNumber();
+    FirstIgnoredText = Lines.Line().substr(0, 12);
     for (char& c : FirstIgnoredText)
       if (static_cast<unsigned char>(c) < ' ' || c == 127) c = '?';
   }
@@ -117,8 +117,8 @@ private:
   // anything unreadable is 0, as for every lenient integer column.
   int AxisIndex(int first) const {
     double v = 0;
-    if (TryColumnsToReal(L.Line(), first, 5, v) && v == std::trunc(v) && std::fabs(v) <= 1e6) return static_cast<int>(v);
-    return ColumnsToInt(L.Line(), first, 5);
+    if (TryColumnsToReal(Lines.Line(), first, 5, v) && v == std::trunc(v) && std::fabs(v) <= 1e6) return static_cast<int>(v);
+    return ColumnsToInt(Lines.Line(), first, 5);
   }
   TSample* Sample(int h, int p) const {
     return FSamples[static_cast<std::size_t>((p - 1) * FCounts.Histograms + (h - 1))];
@@ -127,8 +127,8 @@ private:
   void HapRecord(int p, int h, const std::string& name);
   void HstRecord(int h, const std::string& name);
 
-  TRietveld& M;
-  TImportLines L;
+  TRietveld& Model;
+  TImportLines Lines;
   TGsasCounts FCounts;
   std::vector<TSample*> FSamples;
   TAtom* FLastAtom = nullptr;
@@ -151,18 +151,18 @@ private:
 };
 
 void TGsasReader::Build() {
-  M.Reset();
-  M.LineCounter = 1;
-  M.PrintU = 1;
-  for (int h = 1; h <= FCounts.Histograms; ++h) M.AddHistogram(std::make_unique<THistogram>());
+  Model.Reset();
+  Model.LineCounter = 1;
+  Model.PrintU = 1;
+  for (int h = 1; h <= FCounts.Histograms; ++h) Model.AddHistogram(std::make_unique<THistogram>());
   for (int p = 1; p <= FCounts.Phases; ++p) {
     for (int h = 1; h <= FCounts.Histograms; ++h) {
       auto s = std::make_unique<TSample>();
       s->Histogram = h;
       s->Phase = p;
-      FSamples.push_back(M.AddSample(std::move(s)));
+      FSamples.push_back(Model.AddSample(std::move(s)));
     }
-    M.AddPhase(std::make_unique<TPhase>());
+    Model.AddPhase(std::make_unique<TPhase>());
   }
   FAtomCounts.assign(static_cast<std::size_t>(FCounts.Phases), -1);
   FPhaseRecords.assign(static_cast<std::size_t>(FCounts.Phases), {});
@@ -193,7 +193,7 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
   // U_ij in square Angstrom as the model's terms on the phase's cell.
   std::set<int> flat;
   for (const TAnisotropic& a : FAnisotropic) {
-    const TPhase& ph = *M.Phase(a.Phase);
+    const TPhase& ph = *Model.Phase(a.Phase);
     std::array<float, 6> terms{};
     if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C, ph.Alpha, ph.Beta, ph.Gamma}, terms))
       for (int t = apB11; t <= apB23; ++t) *a.Atom->Value(t) = terms[static_cast<std::size_t>(t - apB11)];
@@ -204,10 +204,10 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
     messages.push_back("The cell of phase " + std::to_string(p) +
                        " has no volume: the anisotropic displacements of its atoms were not imported.");
 
-  // The file gives fraction x multiplicity; the model holds fraction x m / M.
+  // The file gives fraction x multiplicity; the model holds fraction x m / Model.
   std::string unknown;
-  for (int p = 1; p <= M.PhaseCount(); ++p) {
-    TPhase& ph = *M.Phase(p);
+  for (int p = 1; p <= Model.PhaseCount(); ++p) {
+    TPhase& ph = *Model.Phase(p);
     if (ph.AtomCount() == 0) continue;
     const int general = GeneralMultiplicity(ph.SpaceGroup);
     if (general <= 0) {
@@ -223,16 +223,16 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
   // The engine input file holds no scale for histogram 1: its scale goes into
   // every phase scale, and the other histograms' scales are divided by it,
   // so every calculated pattern stays as it was.
-  THistogram& first = *M.Histogram(1);
+  THistogram& first = *Model.Histogram(1);
   if (first.Scale != 1.0f) {
     const double s = first.Scale;
     bool fits = std::isfinite(s) && s > 0;
-    for (int p = 1; p <= M.PhaseCount() && fits; ++p) fits = FitsSingle(M.Phase(p)->Scale * s);
-    for (int h = 2; h <= M.HistogramCount() && fits; ++h) fits = FitsSingle(M.Histogram(h)->Scale / s);
+    for (int p = 1; p <= Model.PhaseCount() && fits; ++p) fits = FitsSingle(Model.Phase(p)->Scale * s);
+    for (int h = 2; h <= Model.HistogramCount() && fits; ++h) fits = FitsSingle(Model.Histogram(h)->Scale / s);
     if (fits) {
-      for (int p = 1; p <= M.PhaseCount(); ++p) M.Phase(p)->Scale = static_cast<float>(M.Phase(p)->Scale * s);
-      for (int h = 2; h <= M.HistogramCount(); ++h)
-        M.Histogram(h)->Scale = static_cast<float>(M.Histogram(h)->Scale / s);
+      for (int p = 1; p <= Model.PhaseCount(); ++p) Model.Phase(p)->Scale = static_cast<float>(Model.Phase(p)->Scale * s);
+      for (int h = 2; h <= Model.HistogramCount(); ++h)
+        Model.Histogram(h)->Scale = static_cast<float>(Model.Histogram(h)->Scale / s);
       first.Scale = 1.0f;
     } else {
       messages.push_back("The scale of histogram 1 (HSCALE " + FloatToStr(s) +
@@ -248,14 +248,14 @@ std::string TGsasReader::Missing() const {
       parts.push_back(who + " counts " + std::to_string(expected) + " " + what + " (" + record + "), the file holds " +
                       std::to_string(read));
   };
-  for (int p = 1; p <= M.PhaseCount(); ++p) {
+  for (int p = 1; p <= Model.PhaseCount(); ++p) {
     const std::size_t i = static_cast<std::size_t>(p - 1);
     const std::string who = "phase " + std::to_string(p);
     const std::string absent = Absent(FPhaseRecords[i], {"ABC", "ANGLES", "SG SYM", "NATOM"});
     if (!absent.empty()) parts.push_back(who + " has no " + absent + " record");
-    count(who, FAtomCounts[i], M.Phase(p)->AtomCount(), "atoms", "NATOM");
+    count(who, FAtomCounts[i], Model.Phase(p)->AtomCount(), "atoms", "NATOM");
   }
-  for (int h = 1; h <= M.HistogramCount(); ++h) {
+  for (int h = 1; h <= Model.HistogramCount(); ++h) {
     const std::size_t i = static_cast<std::size_t>(h - 1);
     const std::string who = "histogram " + std::to_string(h);
     const std::string absent = Absent(FHistogramRecords[i], {"ICONS", "HSCALE"});
@@ -269,18 +269,18 @@ std::string TGsasReader::Missing() const {
 }
 
 void TGsasReader::Run() {
-  L.TrackCounter(&M.LineCounter);
-  while (L.TryNext()) {
-    const std::string& s = L.Line();
+  Lines.TrackCounter(&Model.LineCounter);
+  while (Lines.TryNext()) {
+    const std::string& s = Lines.Line();
     // Written 80 columns wide like every record; a shorter one without a
     // line end was cut.
-    if (Begins(s, LastRecordKey) && (!L.Unterminated() || s.size() >= 80)) LastRecord = true;
-    if (Begins(s, "      DESCR ")) M.Title = L.Text(15, 66);
+    if (Begins(s, LastRecordKey) && (!Lines.Unterminated() || s.size() >= 80)) LastRecord = true;
+    if (Begins(s, "      DESCR ")) Model.Title = Lines.Text(15, 66);
     if (Begins(s, " EXPR  HTYP")) {
-      for (int i = 1; i <= 9 && i <= M.HistogramCount(); ++i) {
-        THistogram& hist = *M.Histogram(i);
+      for (int i = 1; i <= 9 && i <= Model.HistogramCount(); ++i) {
+        THistogram& hist = *Model.Histogram(i);
         hist.Job = jobXrayData;
-        const std::string kind = L.Text(5 * i + 11, 2);
+        const std::string kind = Lines.Text(5 * i + 11, 2);
         if (kind == "NC")
           hist.Job = jobNeutronData;
         else if (kind == "NT")
@@ -291,7 +291,7 @@ void TGsasReader::Run() {
     if (name.empty()) continue;
     if (Begins(s, "CRS")) {
       const int p = ColumnsToInt(s, 4, 1);
-      if (p < 1 || p > M.PhaseCount())
+      if (p < 1 || p > Model.PhaseCount())
         Ignore();
       else
         CrsRecord(p, name);
@@ -299,44 +299,44 @@ void TGsasReader::Run() {
     if (Begins(s, "HAP")) {
       const int p = ColumnsToInt(s, 4, 1);
       const int h = ColumnsToInt(s, 5, 2);
-      if (p < 1 || p > M.PhaseCount() || h < 1 || h > M.HistogramCount())
+      if (p < 1 || p > Model.PhaseCount() || h < 1 || h > Model.HistogramCount())
         Ignore();
       else
         HapRecord(p, h, name);
     }
     if (Begins(s, "HST")) {
       const int h = ColumnsToInt(s, 4, 3);
-      if (h >= 1 && h <= M.HistogramCount()) HstRecord(h, name);
+      if (h >= 1 && h <= Model.HistogramCount()) HstRecord(h, name);
     }
   }
   // A count of fixed background points is the model's user-points background.
-  for (auto& hist : M.Histograms)
+  for (auto& hist : Model.Histograms)
     if (hist->Background.Kind > bkUserPoints) hist->Background.Kind = bkUserPoints;
 }
 
 void TGsasReader::CrsRecord(int p, const std::string& name) {
-  TPhase& ph = *M.Phase(p);
-  const std::string& s = L.Line();
+  TPhase& ph = *Model.Phase(p);
+  const std::string& s = Lines.Line();
   // Names shorter than six characters stand right-aligned in columns 7-12
   // ("  PNAM", " NATOM"), the longer ones fill them.
   if (name == "ABC   " || name == "ANGLES" || name == "SG SYM" || name == " NATOM")
     Met(FPhaseRecords[static_cast<std::size_t>(p - 1)], name);
-  if (name == "  PNAM") ph.Title = L.Text(15, 66);
+  if (name == "  PNAM") ph.Title = Lines.Text(15, 66);
   if (name == "ABC   ") {
-    ph.A = L.Real(13, 10);
-    ph.B = L.Real(23, 10);
-    ph.C = L.Real(33, 10);
+    ph.A = Lines.Real(13, 10);
+    ph.B = Lines.Real(23, 10);
+    ph.C = Lines.Real(33, 10);
   }
   if (name == "ANGLES") {
-    ph.Alpha = L.Real(13, 10);
-    ph.Beta = L.Real(23, 10);
-    ph.Gamma = L.Real(33, 10);
+    ph.Alpha = Lines.Real(13, 10);
+    ph.Beta = Lines.Real(23, 10);
+    ph.Gamma = Lines.Real(33, 10);
   }
-  if (name == "SG SYM") ph.SpaceGroup = UpperCase(L.Text(15, 20));
-  if (name == " NATOM") FAtomCounts[static_cast<std::size_t>(p - 1)] = std::max(0, L.Int(13, 5));
+  if (name == "SG SYM") ph.SpaceGroup = UpperCase(Lines.Text(15, 20));
+  if (name == " NATOM") FAtomCounts[static_cast<std::size_t>(p - 1)] = std::max(0, Lines.Int(13, 5));
   if (name == "SPAXIS") {
     const int uh = AxisIndex(13), uk = AxisIndex(18), ul = AxisIndex(23);
-    for (int h = 1; h <= M.HistogramCount(); ++h) {
+    for (int h = 1; h <= Model.HistogramCount(); ++h) {
       TSample& sample = *Sample(h, p);
       sample.UH = static_cast<float>(uh);
       sample.UK = static_cast<float>(uk);
@@ -345,23 +345,23 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
   }
   if (s.compare(6, 2, "AT") == 0 && s[11] == 'A') {
     auto atom = std::make_unique<TAtom>();
-    atom->AtomType = L.Text(15, 4);
-    atom->Label = L.Text(63, 4);
-    atom->X = L.Real(23, 10);
-    atom->Y = L.Real(33, 10);
-    atom->Z = L.Real(43, 10);
-    // Fraction x multiplicity for now; Finish divides by M.
-    atom->N = SingleOf(static_cast<double>(L.Real(53, 10)) * L.Real(71, 4));
+    atom->AtomType = Lines.Text(15, 4);
+    atom->Label = Lines.Text(63, 4);
+    atom->X = Lines.Real(23, 10);
+    atom->Y = Lines.Real(33, 10);
+    atom->Z = Lines.Real(43, 10);
+    // Fraction x multiplicity for now; Finish divides by Model.
+    atom->N = SingleOf(static_cast<double>(Lines.Real(53, 10)) * Lines.Real(71, 4));
     FLastAtom = ph.AddAtom(std::move(atom));
   }
   if (s.compare(6, 2, "AT") == 0 && s[11] == 'B' && FLastAtom) {
     const char kind = s.size() >= 75 ? s[74] : ' ';
-    if (kind == 'I') FLastAtom->B = BFromU(L.Real(13, 10));
+    if (kind == 'I') FLastAtom->B = BFromU(Lines.Real(13, 10));
     if (kind == 'A') {
       // U11, U22, U33, U12, U13, U23; Finish makes them the model's terms
       // on the phase's final cell.
       std::array<double, 6> u{};
-      for (int k = 0; k < 6; ++k) u[static_cast<std::size_t>(k)] = L.Real(13 + 10 * k, 10);
+      for (int k = 0; k < 6; ++k) u[static_cast<std::size_t>(k)] = Lines.Real(13 + 10 * k, 10);
       FAnisotropic.push_back({p, FLastAtom, u});
     }
   }
@@ -369,21 +369,21 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
 
 void TGsasReader::HapRecord(int p, int h, const std::string& name) {
   TSample& sample = *Sample(h, p);
-  THistogram& hist = *M.Histogram(h);
+  THistogram& hist = *Model.Histogram(h);
   // The phase fraction: the phase's scale in the histogram (the last
   // histogram's wins, as the model holds one per phase).
-  if (name == "PHSFR ") M.Phase(p)->Scale = L.Real(13, 15);
-  if (name == "EXTPOW") sample.Extinction = L.Real(13, 15);
+  if (name == "PHSFR ") Model.Phase(p)->Scale = Lines.Real(13, 15);
+  if (name == "EXTPOW") sample.Extinction = Lines.Real(13, 15);
   // The first preferred-orientation axis: the March-Dollase ratio, the
   // axis's fraction, then h, k, l.
   if (name == "PREFO1") {
-    sample.PO = L.Real(13, 10);
-    sample.POH = L.Real(33, 10);
-    sample.POK = L.Real(43, 10);
-    sample.POL = L.Real(53, 10);
+    sample.PO = Lines.Real(13, 10);
+    sample.POH = Lines.Real(33, 10);
+    sample.POK = Lines.Real(43, 10);
+    sample.POL = Lines.Real(53, 10);
   }
   if (name == "PRCF  ") {
-    const int t = L.Int(13, 5);
+    const int t = Lines.Int(13, 5);
     FProfileTypes[{p, h}] = t;
     hist.Profile = profPseudoVoigtHoward;
     if (hist.IsTimeOfFlight())
@@ -394,19 +394,19 @@ void TGsasReader::HapRecord(int p, int h, const std::string& name) {
       hist.Profile = profVoigtHoward;  // a Voigt of a Gaussian and a Lorentzian width, Howard's asymmetry
   }
   if (name.compare(0, 4, "PRCF") == 0 && name.substr(4, 2) != "  ") {
-    const int n = L.Int(11, 2);
+    const int n = Lines.Int(11, 2);
     if (hist.IsTimeOfFlight()) {
       if (n == 1) {
-        sample.TOFAlpha1 = L.Real(13, 15);
-        sample.TOFAlpha2 = L.Real(28, 15);
-        sample.TOFBeta1 = L.Real(43, 15);
-        sample.TOFBeta2 = L.Real(58, 15);
+        sample.TOFAlpha1 = Lines.Real(13, 15);
+        sample.TOFAlpha2 = Lines.Real(28, 15);
+        sample.TOFBeta1 = Lines.Real(43, 15);
+        sample.TOFBeta2 = Lines.Real(58, 15);
       } else if (n == 2) {
-        sample.U = L.Real(13, 15);
-        sample.V = L.Real(28, 15);
-        sample.W = L.Real(43, 15);
+        sample.U = Lines.Real(13, 15);
+        sample.V = Lines.Real(28, 15);
+        sample.W = Lines.Real(43, 15);
       } else if (n == 3) {
-        sample.Uaniso = L.Real(13, 15);
+        sample.Uaniso = Lines.Real(13, 15);
       }
     } else {
       // Constant wavelength: GU, GV, GW are Gaussian variances in centidegrees
@@ -416,22 +416,22 @@ void TGsasReader::HapRecord(int p, int h, const std::string& name) {
       const auto type = FProfileTypes.find({p, h});
       const bool voigt = type != FProfileTypes.end() && type->second == 2;
       if (n == 1) {
-        sample.U = SingleOf(L.Real(13, 15) * VarianceToFwhm2);
-        sample.V = SingleOf(L.Real(28, 15) * VarianceToFwhm2);
-        sample.W = SingleOf(L.Real(43, 15) * VarianceToFwhm2);
+        sample.U = SingleOf(Lines.Real(13, 15) * VarianceToFwhm2);
+        sample.V = SingleOf(Lines.Real(28, 15) * VarianceToFwhm2);
+        sample.W = SingleOf(Lines.Real(43, 15) * VarianceToFwhm2);
         // Type 2: LX, the Lorentzian width over cos(theta), in centidegrees.
-        if (voigt) sample.Gam0 = SingleOf(L.Real(58, 15) / 100.0);
+        if (voigt) sample.Gam0 = SingleOf(Lines.Real(58, 15) / 100.0);
       } else if (n == 2 && voigt) {
         // LY (Lorentzian width times tan(theta)), trns, asym (Howard's
         // asymmetry), shft; centidegrees.
-        sample.Gam1 = SingleOf(L.Real(13, 15) / 100.0);
+        sample.Gam1 = SingleOf(Lines.Real(13, 15) / 100.0);
         sample.Gam2 = 0;
-        sample.Asym1 = SingleOf(L.Real(43, 15) / 100.0);
+        sample.Asym1 = SingleOf(Lines.Real(43, 15) / 100.0);
         sample.Asym2 = 0;
       } else if (n == 3 && voigt) {
         // GP, a Gaussian variance over cos^2(theta) = 1 + tan^2(theta):
         // it adds to both GU and GW (after the PRCF 1 record).
-        const double gp = L.Real(13, 15) * VarianceToFwhm2;
+        const double gp = Lines.Real(13, 15) * VarianceToFwhm2;
         sample.U = SingleOf(sample.U + gp);
         sample.W = SingleOf(sample.W + gp);
       }
@@ -440,35 +440,35 @@ void TGsasReader::HapRecord(int p, int h, const std::string& name) {
 }
 
 void TGsasReader::HstRecord(int h, const std::string& name) {
-  THistogram& hist = *M.Histogram(h);
+  THistogram& hist = *Model.Histogram(h);
   const std::size_t i = static_cast<std::size_t>(h - 1);
   if (name == " ICONS" || name == "HSCALE") Met(FHistogramRecords[i], name);
-  if (name == " NEXC ") FRegionCounts[i] = std::max(0, L.Int(13, 5));
+  if (name == " NEXC ") FRegionCounts[i] = std::max(0, Lines.Int(13, 5));
   if (name.compare(0, 3, "EXC") == 0) ++FRegionsRead[i];
   if (name.compare(0, 3, "FXB") == 0) ++FPointsRead[i];
   if (name == " ICONS") {
-    hist.Zero = L.Real(33, 10);
+    hist.Zero = Lines.Real(33, 10);
     if (!hist.IsTimeOfFlight()) hist.Zero /= 100;
-    hist.Wavelength1 = L.Real(13, 10);
-    hist.Wavelength2 = L.Real(23, 10);
+    hist.Wavelength1 = Lines.Real(13, 10);
+    hist.Wavelength2 = Lines.Real(23, 10);
     // Constant wavelength, columns 53-62: the K alpha 2 / K alpha 1 intensity
     // ratio (0 or blank for one wavelength). The polarisation keeps its default.
-    if (!hist.IsTimeOfFlight()) hist.Ratio = L.Real(53, 10);
+    if (!hist.IsTimeOfFlight()) hist.Ratio = Lines.Real(53, 10);
   }
-  if (name.compare(0, 3, "EXC") == 0) hist.Excluded.AddRegion(L.Real(13, 10), L.Real(23, 10));
+  if (name.compare(0, 3, "EXC") == 0) hist.Excluded.AddRegion(Lines.Real(13, 10), Lines.Real(23, 10));
   if (name == " NFXB ") {
-    const int n = L.Int(13, 5);
+    const int n = Lines.Int(13, 5);
     if (n < 0)
-      throw EConvertError("line " + std::to_string(L.LineNumber()) + ": a negative number of background points");
+      throw EConvertError("line " + std::to_string(Lines.LineNumber()) + ": a negative number of background points");
     hist.Background.Kind = n;
     FPointCounts[i] = n;
   }
-  if (name.compare(0, 3, "FXB") == 0) hist.Background.AddPoint(L.Real(13, 10), L.Real(23, 10));
-  if (name == "HSCALE") hist.Scale = L.Real(13, 15);
+  if (name.compare(0, 3, "FXB") == 0) hist.Background.AddPoint(Lines.Real(13, 10), Lines.Real(23, 10));
+  if (name == "HSCALE") hist.Scale = Lines.Real(13, 15);
   if (name == "BAKGD ") {
-    const int n = L.Int(18, 5);
-    M.BackTerms = n <= 6 ? 0 : 1;
-    const int t = L.Int(13, 5);
+    const int n = Lines.Int(18, 5);
+    Model.BackTerms = n <= 6 ? 0 : 1;
+    const int t = Lines.Int(13, 5);
     if (t == 1 || t == 2 || t == 4)
       hist.Background.Kind = bkPolynomial;
     else if (t == 3)

@@ -299,16 +299,6 @@ constexpr int ScatterPhase = 99;
 // A scattering address (h, 99, selector, entry) picks f' or f'' with its atom field.
 constexpr int scFPrime = 1, scFDoublePrime = 2;
 
-// The four numbers of a refinement address, made by the kind of value they name.
-struct TParamAddress {
-  int H = 0, P = 0, A = 0, T = 0;
-};
-constexpr TParamAddress HistogramParam(int h, int t) { return {h, 0, 0, t}; }
-constexpr TParamAddress PhaseParam(int p, int t) { return {0, p, 0, t}; }
-constexpr TParamAddress AtomParam(int p, int a, int t) { return {0, p, a, t}; }
-constexpr TParamAddress SampleParam(int h, int p, int t) { return {h, p, 0, t}; }
-constexpr TParamAddress ScatterParam(int h, int entry, int selector) { return {h, ScatterPhase, selector, entry}; }
-
 // The address (histogram, phase, atom, type) of one refinable value and its
 // refinement code ±(10 × Number + Multiplier).
 class TParameter {
@@ -491,6 +481,10 @@ public:
   std::vector<std::unique_ptr<TSample>> Samples;
   TParameterList Parameters;
   bool Loaded = false;
+  // Where a reader is, shown in its error messages: the number of the line
+  // group, plus 0.01 for each line taken inside a group (2.01 is the second
+  // histogram line). A single-precision real, so the message shows the same
+  // digits the files' users know from before.
   float LineCounter = 0;
   int SkipLines1 = 0, SkipLines2 = 0;
 

@@ -20,6 +20,11 @@
 
 namespace {
 
+// The name of a run's files when the starter names none: the input file the
+// engine reads (in the work folder) and its listing and results (in the run
+// folder). Users' scripts look for these files, so the name stays.
+constexpr const char* kDefaultRunName = "testclass";
+
 // The two texts of a code: what ShowError shows and what EngineErrorText
 // gives; nullptr means "Error: " followed by the code.
 struct TErrorText {
@@ -253,10 +258,10 @@ void TRefine::StartRefinement() {
     Say("Input not set for refinement.");
     return;
   }
-  const std::string inputFile = folder + "testclass.inp";
+  const std::string inputFile = folder + kDefaultRunName + ".inp";
   // The run's own files (the listing above all) outlive the program: they go
   // to the per-user run folder, not the process's work folder.
-  const std::string baseName = BaseName.empty() ? RunFolder() + "testclass" : BaseName;
+  const std::string baseName = BaseName.empty() ? RunFolder() + kDefaultRunName : BaseName;
   const std::string outputFile = baseName + ".out";
   for (const std::string* name : {&inputFile, &std::as_const(DataFileName), &outputFile, &baseName})
     if (!FitsBuffer(*name)) {

@@ -556,9 +556,9 @@ bool THistogramForm::SaveHistogram() {
   return true;
 }
 
-bool THistogramForm::LeavePage(bool AskAlways) {
+bool THistogramForm::LeavePage(bool AlwaysAsk) {
   return LeaveEditedPage(
-      FDirty, AskAlways || !AcceptChanges, [this] { return SaveHistogram(); }, [this] { FDirty = false; });
+      FDirty, AlwaysAsk || !AcceptChanges, [this] { return SaveHistogram(); }, [this] { FDirty = false; });
 }
 
 void THistogramForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }

@@ -127,7 +127,7 @@ private:
   void ShowBackgroundControls(int Code);
   int Terms() const;
   // Asks "Keep Changes?" for a dirty page: true when the page may be left.
-  bool LeavePage(bool AskAlways);
+  bool LeavePage(bool AlwaysAsk);
 
   bool FDirty = false;
   bool FLoading = false;

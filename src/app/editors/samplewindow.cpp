@@ -519,9 +519,9 @@ bool TFormSample::SaveSample() {
   return true;
 }
 
-bool TFormSample::LeavePage(bool AskAlways) {
+bool TFormSample::LeavePage(bool AlwaysAsk) {
   return LeaveEditedPage(
-      FDirty, AskAlways || !AcceptChanges, [this] { return SaveSample(); }, [this] { FDirty = false; });
+      FDirty, AlwaysAsk || !AcceptChanges, [this] { return SaveSample(); }, [this] { FDirty = false; });
 }
 
 void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {

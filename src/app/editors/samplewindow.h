@@ -140,7 +140,7 @@ private:
   // The values of a sample into the page (no vary states).
   void ShowValues(const TSample& S);
   void ShowBroadening(int Model, const TSample& S);
-  bool LeavePage(bool AskAlways);
+  bool LeavePage(bool AlwaysAsk);
 
   // The histogram and phase of the page, told apart from those that take
   // their numbers when one is deleted while the page is open.
