@@ -24,6 +24,16 @@ inline bool ReadModel(TRietveld& model, const std::string& fileName) {
   return model.ReadInputFile(fileName);
 }
 
+// The four numbers of a refinement address, made by the kind of value they name.
+struct TParamAddress {
+  int H = 0, P = 0, A = 0, T = 0;
+};
+constexpr TParamAddress HistogramParam(int h, int t) { return {h, 0, 0, t}; }
+constexpr TParamAddress PhaseParam(int p, int t) { return {0, p, 0, t}; }
+constexpr TParamAddress AtomParam(int p, int a, int t) { return {0, p, a, t}; }
+constexpr TParamAddress SampleParam(int h, int p, int t) { return {h, p, 0, t}; }
+constexpr TParamAddress ScatterParam(int h, int entry, int selector) { return {h, ScatterPhase, selector, entry}; }
+
 // One change of a model value at a refinement address.
 struct TNudge {
   TParamAddress Where;

@@ -76,11 +76,23 @@ void ExpectChiSquaredNearOne(TZdEngine& engine) {
 
 }  // namespace
 
-TEST(Refinement, CorundumReturnsToTheTruth) {
-  TTempDir dir;
-  TRietveld truth;
-  ASSERT_TRUE(ReadModel(truth, ExampleFile("corundum.inp")));
-  const std::string data = WriteSyntheticData(truth, dir, 11);
+// Most refinements start from an example's model, with data made from it
+// (the truth) in a private folder.
+class Refinement : public ::testing::Test {
+protected:
+  // Reads the example's model as the truth and writes its data with noise of the seed.
+  void MakeData(const char* example, unsigned seed) {
+    ASSERT_TRUE(ReadModel(Truth, ExampleFile(std::string(example) + ".inp"))) << example;
+    Data = WriteSyntheticData(Truth, Dir, seed);
+  }
+
+  TTempDir Dir;
+  TRietveld Truth;
+  std::string Data;
+};
+
+TEST_F(Refinement, CorundumReturnsToTheTruth) {
+  ASSERT_NO_FATAL_FAILURE(MakeData("corundum", 11));
 
   // Newton-Raphson, Marquardt with a fixed factor and with the automatic one.
   for (int strategy = 0; strategy <= 2; ++strategy) {
@@ -104,21 +116,21 @@ TEST(Refinement, CorundumReturnsToTheTruth) {
                   {SampleParam(1, 1, spW), 0.002},
                   {SampleParam(1, 1, spGam0), 0.1}});          // mixing
     TZdEngine engine;
-    ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
+    ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
     ASSERT_EQ(engine.Refinement().VariableCount(), 15);
     // A fixed damping factor converges linearly on the strongly correlated
     // terms (about a fifth of the distance each cycle here): more cycles.
     const TOutcome o = Refine(engine, strategy == 1 ? 20 : 15);
     ASSERT_EQ(o.Error, 0) << "strategy " << strategy << ": " << engine.Problem();
     EXPECT_TRUE(o.Converged) << "strategy " << strategy << ": " << o.Cycles << " cycles";
-    ExpectRecovered(engine, truth);
+    ExpectRecovered(engine, Truth);
     ExpectChiSquaredNearOne(engine);
     // The constraint kept the hexagonal cell: b moved with a.
     EXPECT_FLOAT_EQ(engine.Model().Phase(1)->A, engine.Model().Phase(1)->B);
   }
 }
 
-TEST(Refinement, AParameterWithoutEffectStopsTheCycle) {
+TEST_F(Refinement, AParameterWithoutEffectStopsTheCycle) {
   TTempDir dir;
   TRietveld model;
   ASSERT_TRUE(ReadModel(model, ExampleFile("corundum.inp")));
@@ -136,11 +148,8 @@ TEST(Refinement, AParameterWithoutEffectStopsTheCycle) {
   EXPECT_NE(TTempDir::Read(dir.File("work.out")).find("failed (error 200)"), std::string::npos);
 }
 
-TEST(Refinement, TwoPhaseMixtureReturnsToTheTruth) {
-  TTempDir dir;
-  TRietveld truth;
-  ASSERT_TRUE(ReadModel(truth, ExampleFile("two-phase.inp")));
-  const std::string data = WriteSyntheticData(truth, dir, 23);
+TEST_F(Refinement, TwoPhaseMixtureReturnsToTheTruth) {
+  ASSERT_NO_FATAL_FAILURE(MakeData("two-phase", 23));
 
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("two-phase.inp")));
@@ -162,11 +171,11 @@ TEST(Refinement, TwoPhaseMixtureReturnsToTheTruth) {
                 {SampleParam(1, 1, spW), -0.002},
                 {SampleParam(1, 2, spW), -0.002}});
   TZdEngine engine;
-  ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
+  ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
   const TOutcome o = Refine(engine, 15);
   ASSERT_EQ(o.Error, 0) << engine.Problem();
   EXPECT_TRUE(o.Converged) << o.Cycles << " cycles";
-  ExpectRecovered(engine, truth);
+  ExpectRecovered(engine, Truth);
   ExpectChiSquaredNearOne(engine);
   const TSample& s1 = *engine.Model().FindSample(1, 1);
   const TSample& s2 = *engine.Model().FindSample(1, 2);
@@ -174,7 +183,7 @@ TEST(Refinement, TwoPhaseMixtureReturnsToTheTruth) {
   EXPECT_FLOAT_EQ(s1.W, s2.W);
 }
 
-TEST(Refinement, TimeOfFlightConverges) {
+TEST_F(Refinement, TimeOfFlightConverges) {
   auto prepare = [](TRietveld& model) {
     ASSERT_TRUE(ReadModel(model, ExampleFile("tof.inp")));
     model.ReadFormat = 3;
@@ -204,7 +213,7 @@ TEST(Refinement, TimeOfFlightConverges) {
   ExpectChiSquaredNearOne(engine);
 }
 
-TEST(Refinement, BundledExamplesFitTheirData) {
+TEST_F(Refinement, BundledExamplesFitTheirData) {
   struct Example {
     const char* model;
     const char* data;
@@ -226,11 +235,8 @@ TEST(Refinement, BundledExamplesFitTheirData) {
   }
 }
 
-TEST(Refinement, LeBailPhaseFitsWithoutAtoms) {
-  TTempDir dir;
-  TRietveld truth;
-  ASSERT_TRUE(ReadModel(truth, ExampleFile("corundum.inp")));
-  const std::string data = WriteSyntheticData(truth, dir, 31);
+TEST_F(Refinement, LeBailPhaseFitsWithoutAtoms) {
+  ASSERT_NO_FATAL_FAILURE(MakeData("corundum", 31));
 
   // The same phase extracted by Le Bail: cell, zero, widths and background refined.
   TRietveld start;
@@ -244,7 +250,7 @@ TEST(Refinement, LeBailPhaseFitsWithoutAtoms) {
                 {PhaseParam(1, ppC), -0.004},
                 {HistogramParam(1, hpZero), 0.01}});
   TZdEngine engine;
-  ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
+  ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
   EXPECT_EQ(engine.Model().Phase(1)->AtomCount(), 0);
   const TOutcome o = Refine(engine, 15);
   ASSERT_EQ(o.Error, 0) << engine.Problem();
@@ -252,16 +258,16 @@ TEST(Refinement, LeBailPhaseFitsWithoutAtoms) {
   for (int t : {ppA, ppC}) {
     double esd = 0;
     ASSERT_TRUE(engine.Refinement().AddressEsd(0, 1, 0, t, esd));
-    EXPECT_NEAR(*ValueAddress(engine.Model(), 0, 1, 0, t), *ValueAddress(truth, 0, 1, 0, t), 3 * esd);
+    EXPECT_NEAR(*ValueAddress(engine.Model(), 0, 1, 0, t), *ValueAddress(Truth, 0, 1, 0, t), 3 * esd);
   }
   const TAgreement a = engine.Pattern().Agreement(1, engine.Refinement().VariableCount());
   EXPECT_LT(a.Chi2, 1.5);
   // The extracted intensities are kept for a later run that recycles them.
   ASSERT_EQ(engine.Close(false), 0);
-  EXPECT_GT(FileSize(dir.File("work.lbl")), 0);
+  EXPECT_GT(FileSize(Dir.File("work.lbl")), 0);
 }
 
-TEST(Refinement, CalculationOnlyHistogramHasNoObservations) {
+TEST_F(Refinement, CalculationOnlyHistogramHasNoObservations) {
   TTempDir dir;
   TRietveld model;
   ASSERT_TRUE(ReadModel(model, ExampleFile("xray-cw.inp")));
@@ -285,7 +291,7 @@ TEST(Refinement, CalculationOnlyHistogramHasNoObservations) {
   EXPECT_EQ(converged, 1);
 }
 
-TEST(Refinement, XrayAndNeutronHistogramsTogether) {
+TEST_F(Refinement, XrayAndNeutronHistogramsTogether) {
   // Corundum seen by the example's X-ray histogram and by a neutron one.
   auto prepare = [](TRietveld& model) {
     ASSERT_TRUE(ReadModel(model, ExampleFile("corundum.inp")));
@@ -321,23 +327,20 @@ TEST(Refinement, XrayAndNeutronHistogramsTogether) {
 // 93.9 degrees, data to 90) or inside an excluded region is not listed, and
 // the printed R-Bragg is the one of the listed reflections, as the agreement
 // entry reports it.
-TEST(Refinement, ListingTakesOnlyReflectionsInTheMeasuredRange) {
-  TTempDir dir;
-  TRietveld truth;
-  ASSERT_TRUE(ReadModel(truth, ExampleFile("xray-cw.inp")));
-  const std::string data = WriteSyntheticData(truth, dir, 17);
+TEST_F(Refinement, ListingTakesOnlyReflectionsInTheMeasuredRange) {
+  ASSERT_NO_FATAL_FAILURE(MakeData("xray-cw", 17));
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("xray-cw.inp")));
   ASSERT_EQ(start.Histogram(1)->Stop, 90.0f);
   start.Histogram(1)->Excluded.AddRegion(45.0f, 48.0f);  // the 200 peak at 46.5
   start.Phase(1)->Atom(3)->B = 1.4f;                     // a structure misfit for R-Bragg to see
   TZdEngine engine;
-  ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
+  ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
   ASSERT_EQ(Refine(engine, 2).Error, 0);
   float rp, rwp, chi2, rexp, rBragg[ZD_INFO_ARRAY], rF[ZD_INFO_ARRAY], fraction[ZD_INFO_ARRAY];
   ASSERT_TRUE(engine.Info(1, rp, rwp, chi2, rexp, rBragg, rF, fraction));
   ASSERT_EQ(engine.Close(false), 0);
-  const std::string listing = TTempDir::Read(dir.File("work.out"));
+  const std::string listing = TTempDir::Read(Dir.File("work.out"));
 
   TPattern& pattern = engine.Pattern();
   const TPhaseView& view = pattern.Views(1)[0];
@@ -374,17 +377,14 @@ TEST(Refinement, ListingTakesOnlyReflectionsInTheMeasuredRange) {
 // A scale 100 times too small (with the cell, zero and widths a little off)
 // reaches the least-squares minimum within 3 cycles: the scales are solved
 // for directly before the first cycle.
-TEST(Refinement, ScaleFarOffReachesTheMinimumWithinThreeCycles) {
-  TTempDir dir;
-  TRietveld truth;
-  ASSERT_TRUE(ReadModel(truth, ExampleFile("corundum.inp")));
-  const std::string data = WriteSyntheticData(truth, dir, 19);
+TEST_F(Refinement, ScaleFarOffReachesTheMinimumWithinThreeCycles) {
+  ASSERT_NO_FATAL_FAILURE(MakeData("corundum", 19));
 
   // The minimum, from the truth.
   TRietveld best;
   ASSERT_TRUE(ReadModel(best, ExampleFile("corundum.inp")));
   TZdEngine reference;
-  ASSERT_EQ(StartEngine(reference, best, dir, data), 0);
+  ASSERT_EQ(StartEngine(reference, best, Dir, Data), 0);
   ASSERT_TRUE(Refine(reference, 20).Converged);
   const double minimum = reference.Refinement().SumAfter();
   double scaleEsd = 0;
@@ -399,9 +399,9 @@ TEST(Refinement, ScaleFarOffReachesTheMinimumWithinThreeCycles) {
                 {PhaseParam(1, ppC), -0.003},
                 {SampleParam(1, 1, spW), 0.002}});
   TZdEngine engine;
-  ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
+  ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
   // Solved before any cycle: already near the truth.
-  EXPECT_NEAR(engine.Model().Phase(1)->Scale, truth.Phase(1)->Scale, 0.2 * truth.Phase(1)->Scale);
+  EXPECT_NEAR(engine.Model().Phase(1)->Scale, Truth.Phase(1)->Scale, 0.2 * Truth.Phase(1)->Scale);
   const TOutcome o = Refine(engine, 3);
   ASSERT_EQ(o.Error, 0) << engine.Problem();
   EXPECT_LE(engine.Refinement().SumAfter(), minimum * 1.001);
@@ -414,16 +414,13 @@ TEST(Refinement, ScaleFarOffReachesTheMinimumWithinThreeCycles) {
 // widths far off, a cycle that reports convergence has a sum that stopped
 // falling and sits near the minimum; from a mild start the refinement still
 // converges there.
-TEST(Refinement, ConvergenceWaitsUntilTheSumStopsFalling) {
-  TTempDir dir;
-  TRietveld truth;
-  ASSERT_TRUE(ReadModel(truth, ExampleFile("corundum.inp")));
-  const std::string data = WriteSyntheticData(truth, dir, 23);
+TEST_F(Refinement, ConvergenceWaitsUntilTheSumStopsFalling) {
+  ASSERT_NO_FATAL_FAILURE(MakeData("corundum", 23));
 
   TRietveld best;
   ASSERT_TRUE(ReadModel(best, ExampleFile("corundum.inp")));
   TZdEngine reference;
-  ASSERT_EQ(StartEngine(reference, best, dir, data), 0);
+  ASSERT_EQ(StartEngine(reference, best, Dir, Data), 0);
   ASSERT_TRUE(Refine(reference, 20).Converged);
   const double minimum = reference.Refinement().SumAfter();
 
@@ -446,7 +443,7 @@ TEST(Refinement, ConvergenceWaitsUntilTheSumStopsFalling) {
     ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
     Nudge(start, s.Nudges);
     TZdEngine engine;
-    ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
+    ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
     int converged = 0, cycle = 0;
     while (cycle < s.Cycles && !converged) {
       ASSERT_EQ(engine.Iterate(1, ++cycle, converged), 0) << engine.Problem();
@@ -469,7 +466,7 @@ TEST(Refinement, ConvergenceWaitsUntilTheSumStopsFalling) {
 // leaves work undone, yet keeps the count of the peaks' work, and the next
 // whole calculation, with or without derivatives, is that of a pattern that
 // never stopped.
-TEST(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
+TEST_F(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
   const struct {
     const char* What;
     const char* Data;  // the example

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/dialogscope.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/forms.h"
@@ -40,9 +41,8 @@ TEST(CommonDialogs, TheResponderFillsInTheDialogAndAnswers) {
     EXPECT_EQ(responder.Count(), 2);
   }
   // Without a handler nothing waits: the dialog is cancelled.
-  TCommonDialogHandler none = SetCommonDialogHandler(nullptr);
+  TCommonDialogScope noCommonDialogs(nullptr);
   EXPECT_FALSE(open.Execute());
-  SetCommonDialogHandler(none);
 }
 
 // The window system's dialog matches files with the space-separated patterns
@@ -112,7 +112,7 @@ TEST(CommonDialogs, ColourFontFindAndReplace) {
 // options and Cancel closes them.
 TEST(CommonDialogs, PlatformFindAndReplaceWindowsStayUpAndPressTheButtons) {
   EnsureGui();
-  TCommonDialogHandler saved = SetCommonDialogHandler(nullptr);
+  TCommonDialogScope noCommonDialogs(nullptr);
   InstallPlatformDialogs();
   {
     TFindDialog find(nullptr);
@@ -171,7 +171,6 @@ TEST(CommonDialogs, PlatformFindAndReplaceWindowsStayUpAndPressTheButtons) {
   }
   // The component took its window with it.
   EXPECT_FALSE(WindowShowing("Replace"));
-  SetCommonDialogHandler(saved);
 }
 
 // Without a printer the print dialog names a file: the print goes to the
@@ -181,7 +180,7 @@ TEST(CommonDialogs, PlatformPrintDialogSendsThePrintToTheFileItNames) {
   EnsureGui();
   TTempDir dir;
   if (!Printer()->PrintsToPdf()) GTEST_SKIP() << "a printer is installed";
-  TCommonDialogHandler saved = SetCommonDialogHandler(nullptr);
+  TCommonDialogScope noCommonDialogs(nullptr);
   InstallPlatformDialogs();
   const std::string file = dir.File("chosen.pdf");
   std::string offered;
@@ -212,7 +211,6 @@ TEST(CommonDialogs, PlatformPrintDialogSendsThePrintToTheFileItNames) {
   EXPECT_FALSE(dialog.Execute());
   EXPECT_EQ(offered, file);
   Printer()->SetOutputFileName("");
-  SetCommonDialogHandler(saved);
 }
 
 // The print dialog starts on the page range and the orientation given and
@@ -221,7 +219,7 @@ TEST(CommonDialogs, PlatformPrintDialogKeepsThePageRangeAndOrientation) {
   EnsureGui();
   TTempDir dir;
   if (!Printer()->PrintsToPdf()) GTEST_SKIP() << "a printer is installed";
-  TCommonDialogHandler saved = SetCommonDialogHandler(nullptr);
+  TCommonDialogScope noCommonDialogs(nullptr);
   InstallPlatformDialogs();
   Printer()->SetOutputFileName(dir.File("range.pdf"));
   Printer()->SetOrientation(poLandscape);
@@ -240,7 +238,6 @@ TEST(CommonDialogs, PlatformPrintDialogKeepsThePageRangeAndOrientation) {
   EXPECT_EQ(Printer()->Orientation(), poLandscape);
   Printer()->SetOrientation(poPortrait);
   Printer()->SetOutputFileName("");
-  SetCommonDialogHandler(saved);
 }
 
 TEST(CommonDialogs, PictureDialogsListEveryPictureFormat) {
@@ -268,7 +265,7 @@ TEST(CommonDialogs, PictureDialogsListEveryPictureFormat) {
 TEST(CommonDialogs, PlatformPageSetupDialogSetsThePage) {
   EnsureGui();
   if (!Printer()->PrintsToPdf()) GTEST_SKIP() << "a printer is installed";
-  TCommonDialogHandler saved = SetCommonDialogHandler(nullptr);
+  TCommonDialogScope noCommonDialogs(nullptr);
   InstallPlatformDialogs();
   TPrinterSetupDialog dialog(nullptr);
   bool pageSetup = false;
@@ -286,7 +283,6 @@ TEST(CommonDialogs, PlatformPageSetupDialogSetsThePage) {
   EXPECT_TRUE(accepted);
   EXPECT_EQ(Printer()->Orientation(), poLandscape);
   Printer()->SetOrientation(poPortrait);
-  SetCommonDialogHandler(saved);
 }
 
 // A message without a caption of its own is captioned with the program's title.
@@ -295,17 +291,18 @@ TEST(Dialogs, AMessageIsCaptionedWithTheProgramsTitle) {
   const std::string saved = Application->Title();
   Application->SetTitle("Zelvora");
   std::vector<std::string> captions;
-  TDialogHandler previous = SetDialogHandler([&](const TDialogRequest& r) {
-    captions.push_back(r.Caption);
-    TDialogAnswer a;
-    a.Result = r.DefaultResult;
-    return a;
-  });
-  ShowMessage("text");
-  MessageDlg("text", mtCustom, {mbOK});
-  MessageBox("text", "", MB_OK);
-  MessageDlg("text", mtConfirmation, {mbYes, mbNo});
-  SetDialogHandler(previous);
+  {
+    TDialogScope captionsSeen([&](const TDialogRequest& r) {
+      captions.push_back(r.Caption);
+      TDialogAnswer a;
+      a.Result = r.DefaultResult;
+      return a;
+    });
+    ShowMessage("text");
+    MessageDlg("text", mtCustom, {mbOK});
+    MessageBox("text", "", MB_OK);
+    MessageDlg("text", mtConfirmation, {mbYes, mbNo});
+  }
   Application->SetTitle(saved);
   EXPECT_EQ(captions, (std::vector<std::string>{"Zelvora", "Zelvora", "Zelvora", "Confirm"}));
 }
@@ -315,7 +312,7 @@ TEST(Dialogs, AMessageIsCaptionedWithTheProgramsTitle) {
 // OK; a box with none of these stays up until one of its buttons is pressed.
 TEST(Dialogs, EscapeAndTheCloseBoxAnswerCancelElseNoElseOk) {
   EnsureGui();
-  TDialogHandler saved = SetDialogHandler(nullptr);
+  TDialogScope noDialogs(nullptr);
   InstallPlatformDialogs();
   struct TCase {
     const char* What;
@@ -353,7 +350,6 @@ TEST(Dialogs, EscapeAndTheCloseBoxAnswerCancelElseNoElseOk) {
   });
   EXPECT_EQ(MessageDlg("Try again?", mtConfirmation, {mbAbort, mbRetry, mbIgnore}), mrRetry);
   EXPECT_TRUE(stayed);
-  SetDialogHandler(saved);
 }
 
 TEST(Clipboard, TextBitmapAndPrivateFormats) {

@@ -205,7 +205,7 @@ TEST(ModalWindows, TheModalFormTakesItsOwnInput) {
 // or F10 typed into it is not the form's menu key or shortcut.
 TEST(ModalWindows, KeysTypedIntoAWindowOfTheWindowSystemsOwnAreNotTheFormsKeys) {
   EnsureGui();
-  TCommonDialogHandler saved = SetCommonDialogHandler(nullptr);
+  TCommonDialogScope noCommonDialogs(nullptr);
   InstallPlatformDialogs();
   {
     TWatchedWindow form(20);
@@ -224,7 +224,6 @@ TEST(ModalWindows, KeysTypedIntoAWindowOfTheWindowSystemsOwnAreNotTheFormsKeys) 
     EXPECT_EQ(WindowText("Find", "Find what:"), "c");
     find.CloseDialog();
   }
-  SetCommonDialogHandler(saved);
 }
 
 }  // namespace

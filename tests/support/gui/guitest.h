@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
@@ -98,6 +99,19 @@ private:
   std::deque<std::function<int(TCustomForm*)>> FScript;
   TModalFormHandler FPrevious;
   int FCount = 0;
+};
+
+// Sets the common dialogs' handler while it lives and puts the previous one
+// back when it ends, however the test ends (a failed ASSERT returns early).
+class TCommonDialogScope {
+public:
+  explicit TCommonDialogScope(TCommonDialogHandler handler) : FPrevious(SetCommonDialogHandler(std::move(handler))) {}
+  ~TCommonDialogScope() { SetCommonDialogHandler(std::move(FPrevious)); }
+  TCommonDialogScope(const TCommonDialogScope&) = delete;
+  TCommonDialogScope& operator=(const TCommonDialogScope&) = delete;
+
+private:
+  TCommonDialogHandler FPrevious;
 };
 
 // Answers common dialogs while it lives; the action fills in the dialog.
