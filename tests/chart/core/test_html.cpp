@@ -139,6 +139,25 @@ TEST_F(HtmlText, FontFieldsMayHaveBlanksAroundTheirEqualsSigns) {
       EXPECT_EQ(runs[0].FontColor, c.Color);
     }
   }
+
+  // The image tag reads its fields the same way: the missing-image box takes
+  // the size asked for.
+  const struct {
+    const char* Text;
+    const char* Box;
+  } images[] = {
+      {"<IMG SRC = \"x.bmp\" WIDTH = 20 HEIGHT= 30>", "Rectangle(10,20,30,50)"},
+      {"<IMG SRC=x.bmp WIDTH =20 HEIGHT =30>", "Rectangle(10,20,30,50)"},
+      {"<IMG WIDTH= 20 SRC =x.bmp>", "Rectangle(10,20,30,60)"},
+  };
+  for (const auto& c : images) {
+    SCOPED_TRACE(c.Text);
+    SetUp();
+    Draw(c.Text);
+    const auto boxes = Canvas.CallsOf("Rectangle", 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].ToString(), c.Box);
+  }
 }
 
 TEST_F(HtmlText, GenericCloseRestoresTheSavedFontOrClosesTheLastTag) {
