@@ -49,6 +49,8 @@ struct TTagField {
 
 // The name=value fields of a tag body. Values may hold blanks: a value runs to
 // the last blank before the next field's name (name=Courier New size=10).
+// Blanks may stand on either side of an equals sign (size = 10), so the next
+// name is found by stepping back over them from its equals sign.
 std::vector<TTagField> ParseFields(const std::string& body) {
   std::vector<size_t> equals;
   for (size_t i = 0; i < body.size(); ++i)
@@ -61,7 +63,9 @@ std::vector<TTagField> ParseFields(const std::string& body) {
     const size_t valueStart = equals[k] + 1;
     size_t valueEnd = body.size();
     if (k + 1 < equals.size()) {
-      const size_t blank = body.rfind(' ', equals[k + 1]);
+      size_t nameEnd = equals[k + 1];
+      while (nameEnd > valueStart && body[nameEnd - 1] == ' ') --nameEnd;
+      const size_t blank = nameEnd > valueStart ? body.rfind(' ', nameEnd - 1) : std::string::npos;
       valueEnd = blank != std::string::npos && blank >= valueStart ? blank : valueStart;
     }
     f.Value = Trim(body.substr(valueStart, valueEnd - valueStart));

@@ -102,6 +102,64 @@ TEST_F(HtmlText, FontTagChangesSizeAndColourUntilItCloses) {
   EXPECT_EQ(runs[1].FontColor, clBlack);
 }
 
+// Blanks around a field's equals sign belong to neither the name nor the
+// value, wherever the field stands; a value with blanks still runs to the
+// next field's name.
+TEST_F(HtmlText, FontFieldsMayHaveBlanksAroundTheirEqualsSigns) {
+  const struct {
+    const char* Text;
+    const char* Name;
+    int Size;
+    TColor Color;
+  } cases[] = {
+      {"<FONT name = \"Courier New\" size= 14>t", "Courier New", 14, clBlack},
+      {"<FONT name=\"Courier New\" size = 14>t", "Courier New", 14, clBlack},
+      {"<FONT size =14 name =Courier New color = red>t", "Courier New", 14, static_cast<TColor>(RGB(255, 0, 0))},
+      {"<FONT name  =  Courier New   size  =  +2>t", "Courier New", 12, clBlack},
+      {"<FONT color= #0000FF size =-2>t", "Arial", 8, static_cast<TColor>(RGB(0, 0, 255))},
+      {"<FONT family =Times New Roman weight = bold size =9>t", "Times New Roman", 9, clBlack},
+  };
+  // Drawn on its own (where a field it cannot read raises) and as a chart
+  // paint draws it (where such a field is passed over).
+  for (const bool painted : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(painted ? "painted: " : "drawn: ") + c.Text);
+      SetUp();
+      try {
+        if (painted) Paint(c.Text);
+        else Draw(c.Text);
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+        continue;
+      }
+      const auto runs = Runs();
+      ASSERT_EQ(runs.size(), 1u);
+      EXPECT_EQ(runs[0].FontName, c.Name);
+      EXPECT_EQ(runs[0].FontSize, c.Size);
+      EXPECT_EQ(runs[0].FontColor, c.Color);
+    }
+  }
+
+  // The image tag reads its fields the same way: the missing-image box takes
+  // the size asked for.
+  const struct {
+    const char* Text;
+    const char* Box;
+  } images[] = {
+      {"<IMG SRC = \"x.bmp\" WIDTH = 20 HEIGHT= 30>", "Rectangle(10,20,30,50)"},
+      {"<IMG SRC=x.bmp WIDTH =20 HEIGHT =30>", "Rectangle(10,20,30,50)"},
+      {"<IMG WIDTH= 20 SRC =x.bmp>", "Rectangle(10,20,30,60)"},
+  };
+  for (const auto& c : images) {
+    SCOPED_TRACE(c.Text);
+    SetUp();
+    Draw(c.Text);
+    const auto boxes = Canvas.CallsOf("Rectangle", 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].ToString(), c.Box);
+  }
+}
+
 TEST_F(HtmlText, GenericCloseRestoresTheSavedFontOrClosesTheLastTag) {
   Draw("<B><I><BIG>t</>u");
   auto runs = Runs();
