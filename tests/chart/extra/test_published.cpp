@@ -170,12 +170,15 @@ TEST(ExtraPublished, WhatIsSetByNameReachesTheSeriesAndTools) {
   TLegendScrollBar bar;
   int sized = 0;
   TClass barClass = bar.ClassType();
-  barClass->FindProperty("OnChangeSize")->SetMethod(&bar, std::any(TNotifyEvent([&](TObject*) { ++sized; })));
+  const TPropInfo* changeSize = barClass->FindProperty("OnChangeSize");
+  const TPropInfo* setPosition = barClass->FindProperty("OnSetPosition");
+  ASSERT_NE(changeSize, nullptr);
+  ASSERT_NE(setPosition, nullptr);
+  changeSize->SetMethod(&bar, std::any(TNotifyEvent([&](TObject*) { ++sized; })));
   bar.SetSize(bar.Size() + 2);
   EXPECT_EQ(sized, 1);
   int position = -1;
-  barClass->FindProperty("OnSetPosition")
-      ->SetMethod(&bar, std::any(TSetPositionEvent([&](TGrafScrollBar*, int Value) { position = Value; })));
+  setPosition->SetMethod(&bar, std::any(TSetPositionEvent([&](TGrafScrollBar*, int Value) { position = Value; })));
   bar.TGrafScrollBar::SetPosition(7);
   EXPECT_EQ(position, 7);
 
@@ -195,6 +198,7 @@ TEST(ExtraPublished, WhatIsSetByNameReachesTheSeriesAndTools) {
 
   TSelectorTool selector;
   const TPropInfo* selected = selector.ClassType()->FindProperty("OnSelected");
+  ASSERT_NE(selected, nullptr);
   EXPECT_FALSE(selected->HasMethod(&selector));
   selected->SetMethod(&selector, std::any(TNotifyEvent([](TObject*) {})));
   EXPECT_TRUE(selected->HasMethod(&selector));
