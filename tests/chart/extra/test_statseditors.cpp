@@ -302,38 +302,45 @@ TEST_F(StatsEditorTest, ErrorPenColoursTheErrorSeriesAndStyleIsOfferedOnlyThere)
   }
 }
 
-// Position and whisker length take only what reads as a number: a
-// half-typed or cleared box keeps the value, and leaving a box that still
-// reads as no number says so once.
-TEST_F(StatsEditorTest, BoxPlotEditsKeepTheValueWhileTheTextIsNoNumber) {
+// Position and whisker length are read strictly at every change of their
+// box: a text that is no number raises the conversion error (the
+// application shows it) and leaves the series as it was; an empty box
+// writes nothing.
+TEST_F(StatsEditorTest, BoxPlotEditsReadEveryChangeStrictly) {
   auto* box = Add<TBoxSeries>();
   box->SetPosition(2);
   TCustomForm* f = Open(box);
   struct Case {
+    const char* Text;
+    bool Raises;
+    double Value;  // of the edited property afterwards
+  };
+  const Case texts[] = {{"-", true, 0}, {"", false, 0}, {"1e", true, 0}, {"1,5", true, 0},
+                        {"1.2.3", true, 0}, {"-2.5", false, -2.5}, {"1e1", false, 10}};
+  struct Box {
     const char* Edit;
     std::function<double()> Value;
-    double Kept;
+    double Start;
   };
-  const Case cases[] = {{"EPos", [&] { return box->Position(); }, 2},
-                        {"ELength", [&] { return box->WhiskerLength(); }, 1.5}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Edit);
-    auto* edit = Find<TEdit>(f, c.Edit);
-    TDialogResponder dialogs;
-    for (const char* partial : {"-", "", "1e", "1,5"}) {
-      EXPECT_NO_THROW(edit->SetText(partial)) << partial;
-      EXPECT_EQ(c.Value(), c.Kept) << partial;
+  const Box boxes[] = {{"EPos", [&] { return box->Position(); }, 2},
+                       {"ELength", [&] { return box->WhiskerLength(); }, 1.5}};
+  for (const Box& b : boxes) {
+    SCOPED_TRACE(b.Edit);
+    auto* edit = Find<TEdit>(f, b.Edit);
+    double expected = b.Start;
+    for (const Case& c : texts) {
+      SCOPED_TRACE(c.Text);
+      if (c.Raises) EXPECT_THROW(edit->SetText(c.Text), EConvertError);
+      else EXPECT_NO_THROW(edit->SetText(c.Text));
+      if (!c.Raises && *c.Text) expected = c.Value;
+      EXPECT_EQ(b.Value(), expected);
     }
-    EXPECT_EQ(dialogs.Count(), 0u);
-    TypeAndLeave(edit, "1.2.3");
-    EXPECT_EQ(c.Value(), c.Kept);
+    // Typed, the error reaches the user as a message; the value stays.
+    TDialogResponder dialogs;
+    edit->SetFocus();
+    guitest::TypeText(edit, "x");
     EXPECT_EQ(dialogs.Count(), 1u);
-    EXPECT_TRUE(dialogs.Saw("'1.2.3'"));
-    TypeAndLeave(edit, "");
-    EXPECT_EQ(dialogs.Count(), 1u);
-    TypeAndLeave(edit, "-2.5");
-    EXPECT_EQ(c.Value(), -2.5);
-    EXPECT_EQ(dialogs.Count(), 1u);
+    EXPECT_EQ(b.Value(), 10);
   }
 }
 

@@ -18,6 +18,10 @@ ZV_CLASS_IMPL(TArrowSeries, TPointSeries)
 
 void TArrowSeries::DeclareProperties(TClassInfo& c) {
   using S = TArrowSeries;
+  // The head's size is the pointer's: the pointer stores it.
+  auto notStored = [](TObject*) { return false; };
+  c.Integer<S>("ArrowHeight", &S::ArrowHeight, &S::SetArrowHeight).WithStored(notStored);
+  c.Integer<S>("ArrowWidth", &S::ArrowWidth, &S::SetArrowWidth).WithStored(notStored);
   c.Integer<S>("ArrowPercent", &S::ArrowPercent, &S::SetArrowPercent, 50);
   c.Object<S, TChartValueList>("EndXValues", &S::EndXValues, &S::SetEndXValues);
   c.Object<S, TChartValueList>("EndYValues", &S::EndYValues, &S::SetEndYValues);

@@ -21,14 +21,6 @@ TBoxSeriesEditor::TBoxSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   BWhisker = Make<TButtonPen>(this, this, "BWhisker", 144, 36, 89, 25, "&Whisker...");
   EPos->OnChange = [this](TObject* s) { EPosChange(s); };
   ELength->OnChange = [this](TObject* s) { ELengthChange(s); };
-  // Leaving a box whose text is still no number says so once; an empty
-  // box is simply not written.
-  EPos->OnExit = [this](TObject*) {
-    if (Series) ReportUnreadableNumber(EPos, true);
-  };
-  ELength->OnExit = [this](TObject*) {
-    if (Series) ReportUnreadableNumber(ELength, true);
-  };
   OnShow = [this](TObject* s) { FormShow(s); };
   OnDestroy = [this](TObject* s) { FormDestroy(s); };
   SetAlign(alClient);
@@ -55,15 +47,15 @@ void TBoxSeriesEditor::FormShow(TObject*) {
   }
 }
 
-// A half-typed number ("-", "1e") keeps the value the series has.
+// Each change is read strictly: a text that is no number raises the
+// conversion error (shown to the user) before the series changes; an empty
+// box writes nothing.
 void TBoxSeriesEditor::EPosChange(TObject*) {
-  if (FLoading || !Series || !FormShowing(this)) return;
-  double value;
-  if (ReadTypedNumber(EPos->Text(), value)) Series->SetPosition(value);
+  if (FLoading || !Series || !FormShowing(this) || EPos->Text().empty()) return;
+  Series->SetPosition(StrToFloat(EPos->Text()));
 }
 
 void TBoxSeriesEditor::ELengthChange(TObject*) {
-  if (FLoading || !Series || !FormShowing(this)) return;
-  double value;
-  if (ReadTypedNumber(ELength->Text(), value)) Series->SetWhiskerLength(value);
+  if (FLoading || !Series || !FormShowing(this) || ELength->Text().empty()) return;
+  Series->SetWhiskerLength(StrToFloat(ELength->Text()));
 }

@@ -6,6 +6,7 @@
 
 #include "chart/core/texts.h"
 #include "chart/core/utilities.h"
+#include "chart/series/tools.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/ui/controls/uitypes.h"
 
@@ -37,6 +38,9 @@ void TGrafScrollBar::DeclareProperties(TClassInfo& c) {
   c.Object<T, TChartPen>("Pen", &T::Pen, &T::SetPen);
   c.Integer<T>("Size", &T::Size, &T::SetSize, 18);
   c.Object<T, TChartBrush>("ThumbBrush", &T::ThumbBrush, &T::SetThumbBrush);
+  PublishToolEvent(c, "OnChangeSize", &T::OnChangeSize);
+  PublishToolEvent(c, "OnScrolled", &T::OnScrolled);
+  PublishToolEvent(c, "OnSetPosition", &T::OnSetPosition);
 }
 
 TGrafScrollBar::TGrafScrollBar(TComponent* AOwner) : TGrafCustomTool(AOwner) {

@@ -14,6 +14,11 @@ void TSelectorTool::DeclareProperties(TClassInfo& c) {
   c.Object<T, TChartBrush>("Brush", &T::Brush, &T::SetBrush);
   c.Integer<T>("HandleSize", &T::HandleSize, &T::SetHandleSize, 3);
   c.Object<T, TChartPen>("Pen", &T::Pen, &T::SetPen);
+  PublishToolEvent(c, "OnDragged", &T::OnDragged);
+  PublishToolEvent(c, "OnDragging", &T::OnDragging);
+  PublishToolEvent(c, "OnResized", &T::OnResized);
+  PublishToolEvent(c, "OnResizing", &T::OnResizing);
+  PublishToolEvent(c, "OnSelected", &T::OnSelected);
 }
 
 TSelectorTool::TSelectorTool(TComponent* AOwner) : TGrafCustomTool(AOwner) {}
