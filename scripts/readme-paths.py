@@ -49,21 +49,34 @@ def tree_paths(top):
     return paths
 
 
-def found(name, readme_dir, paths):
+def found(name, readme_dir, paths, by_base):
     name = name.rstrip('/')
-    if name in paths or any(p.startswith(name + '.') for p in paths):
+    if name in paths or any(p.startswith(name + '.') for p in by_base.get(os.path.basename(name) + '.', ())):
         return True
     if readme_dir:
         tests = 'tests/' + readme_dir[4:] if readme_dir.startswith('src/') else None
         roots = [readme_dir] + ([tests] if tests else [])
     else:
         roots = ['']
-    for path in paths:
-        if not any(path == r or path.startswith(r + '/') or r == '' for r in roots):
+    base = os.path.basename(name)
+    candidates = paths if '*' in base else by_base.get(base, ())
+    for path in candidates:
+        if not any(r == '' or path == r or path.startswith(r + '/') for r in roots):
             continue
         if fnmatch.fnmatchcase(path, name) or fnmatch.fnmatchcase(path, '*/' + name):
             return True
     return False
+
+
+def index_by_base(paths):
+    """The paths by their last component, and by that component's stem + '.' (a program's sources)."""
+    index = {}
+    for path in paths:
+        base = os.path.basename(path)
+        index.setdefault(base, []).append(path)
+        if '.' in base:
+            index.setdefault(base.split('.')[0] + '.', []).append(path)
+    return index
 
 
 def self_test():
@@ -95,6 +108,7 @@ def main():
 
 def check(top):
     paths = tree_paths(top)
+    by_base = index_by_base(paths)
     readmes = sorted(p for p in paths if os.path.basename(p) == 'README.md')
     missing, checked = [], 0
     for readme in readmes:
@@ -109,7 +123,7 @@ def check(top):
             if not looks_like_path(name):
                 continue
             checked += 1
-            if not found(name, os.path.dirname(readme), paths):
+            if not found(name, os.path.dirname(readme), paths, by_base):
                 missing.append(f'{readme}: `{name}` is not in the tree')
     if not readmes or not checked:
         print('readme-paths: no README or no path in one: the pattern broke')
