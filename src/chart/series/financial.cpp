@@ -364,6 +364,7 @@ void TBigCandleSeries::DeclareProperties(TClassInfo& c) {
 
 TBigCandleSeries::TBigCandleSeries(TComponent* AOwner) : TCandleSeries(AOwner) {
   FMarks->SetVisible(true);
+  FMarks->VisibleDefault = true;
   FMarks->SetArrowLength(0);
 }
 
