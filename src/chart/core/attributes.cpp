@@ -833,7 +833,8 @@ void DeclareGrafFont(TClassInfo& c) {
   c.Object<TGrafFont, TGrafShadow>("Shadow", &TGrafFont::Shadow, &TGrafFont::SetShadow)
       .WithStored([](TObject* o) { return static_cast<TGrafFont*>(o)->HasShadow(); });
   c.Set<TGrafFont>("Style", FontStylesEnumInfo(), [](TGrafFont* f) { return static_cast<uint64_t>(f->Style().Bits()); },
-                   [](TGrafFont* f, uint64_t v) { f->SetStyle(TFontStyles::FromBits(static_cast<uint32_t>(v))); })
+                   [](TGrafFont* f, uint64_t v) { f->SetStyle(TFontStyles::FromBits(static_cast<uint32_t>(v))); },
+                   NoDefault)
       .WithStored([](TObject* o) {
         auto* f = static_cast<TGrafFont*>(o);
         return !(f->Style() == f->DefaultStyle);

@@ -108,6 +108,8 @@ void TCustomBarSeries::DeclareProperties(TClassInfo& c) {
   c.Object<S, TChartPen>("TickLines", [](S* s) -> TChartPen* { return s->TickLines(); }, &S::SetTickLines);
   c.Boolean<S>("UseYOrigin", &S::UseYOrigin, &S::SetUseYOrigin, true);
   c.Float<S>("YOrigin", ftDouble, &S::YOrigin, &S::SetYOrigin, 0.0L);
+  c.Method<S, TGetBarStyleEvent>("OnGetBarStyle", [](S* s) { return s->OnGetBarStyle; },
+                                 [](S* s, const TGetBarStyleEvent& e) { s->OnGetBarStyle = e; });
 }
 
 TCustomBarSeries::TCustomBarSeries(TComponent* AOwner) : TChartSeries(AOwner) {

@@ -108,6 +108,7 @@ TCandleSeries::TCandleSeries(TComponent* AOwner) : TOHLCSeries(AOwner) {
   FDownGradient = std::make_unique<TGrafGradient>(repaint);
   FHighLowPen = std::make_unique<TChartPen>(repaint);
   FHighLowPen->SetColor(clDefault);
+  FHighLowPen->ColorDefault = clDefault;
   FUpGradient->SetStartColor(clWhite);
   FDownGradient->SetStartColor(clRed);
   FPointer->SetDraw3D(false);
@@ -502,9 +503,11 @@ void TPointFigureSeries::DeclareProperties(TClassInfo& c) {
 TPointFigureSeries::TPointFigureSeries(TComponent* AOwner) : TOHLCSeries(AOwner) {
   FUp = std::make_unique<TSeriesPointer>(this);
   FUp->SetStyle(psDiagCross);
+  FUp->StyleDefault = psDiagCross;
   FUp->SetBrushColor(TColor(32768));
   FDown = std::make_unique<TSeriesPointer>(this);
   FDown->SetStyle(psCircle);
+  FDown->StyleDefault = psCircle;
   FDown->SetBrushColor(clRed);
   FXValues->SetDefaultDateTime(false);
 }

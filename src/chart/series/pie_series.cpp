@@ -307,6 +307,8 @@ void TPieOtherSlice::DeclareProperties(TClassInfo& c) {
   c.Integer<S>("Color", [](S* s) { return static_cast<int>(s->Color()); },
                [](S* s, int v) { s->SetColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
       .WithIdents(&ColorIdents());
+  c.Object<S, TChartLegend>("Legend", [](S* s) { return s->Legend(); }, &S::SetLegend)
+      .WithStored([](TObject* o) { return static_cast<S*>(o)->HasLegend(); });
   c.Enum<S>("Style", PieOtherStyleEnumInfo(), &S::Style, &S::SetStyle, poNone);
   c.String<S>("Text", &S::Text, &S::SetText, "");
   c.Float<S>("Value", ftDouble, &S::Value, &S::SetValue, 0.0L);
@@ -365,6 +367,7 @@ TChartLegend* TPieOtherSlice::Legend() {
     auto* chart = FPie ? dynamic_cast<TCustomChart*>(FPie->ParentChart()) : nullptr;
     FLegend = std::make_unique<TChartLegend>(chart);
     FLegend->SetVisible(false);
+    FLegend->VisibleDefault = false;
     if (FPie) FLegend->UseSeries(FPie);
   }
   return FLegend.get();
@@ -389,7 +392,10 @@ void TPieOtherSlice::MoveLegendTo(TCustomAxisPanel* Chart) {
 
 ZV_CLASS_IMPL_NOPROPS(TPieShadow, TGrafShadow)
 
-TPieShadow::TPieShadow(TNotifyEvent OnChange) : TGrafShadow(std::move(OnChange)) { SetColor(static_cast<TColor>(10526880)); }
+TPieShadow::TPieShadow(TNotifyEvent OnChange) : TGrafShadow(std::move(OnChange)) {
+  SetColor(static_cast<TColor>(10526880));
+  ColorDefault = static_cast<TColor>(10526880);
+}
 
 // ============================================================================
 // TPieSeries
