@@ -709,7 +709,11 @@ ZV_CLASS_IMPL(TGrafGradient, TCustomGrafGradient)
 void TGrafGradient::DeclareProperties(TClassInfo& c) {
   c.Integer<TGrafGradient>("Balance", &TGrafGradient::Balance, &TGrafGradient::SetBalance, 50);
   c.Enum<TGrafGradient>("Direction", GradientDirectionEnumInfo(), &TGrafGradient::Direction,
-                        &TGrafGradient::SetDirection, gdTopBottom);
+                        &TGrafGradient::SetDirection)
+      .WithStored([](TObject* o) {
+        auto* g = static_cast<TGrafGradient*>(o);
+        return g->Direction() != g->DirectionDefault;
+      });
   c.Integer<TGrafGradient>("EndColor", &TGrafGradient::EndColor, &TGrafGradient::SetEndColor, clYellow)
       .WithIdents(&ColorIdents());
   c.Integer<TGrafGradient>("MidColor", &TGrafGradient::MidColor, &TGrafGradient::SetMidColor)
@@ -761,6 +765,10 @@ void DeclareChartPen(TClassInfo& c) {
         auto* p = static_cast<TChartPen*>(o);
         return p->EndStyle() != p->EndStyleDefault;
       });
+  c.Enum<TChartPen>("Mode", PenModeEnumInfo(), &TChartPen::Mode, &TChartPen::SetMode).WithStored([](TObject* o) {
+    auto* p = static_cast<TChartPen*>(o);
+    return p->Mode() != p->ModeDefault;
+  });
   c.Boolean<TChartPen>("SmallDots", &TChartPen::SmallDots, &TChartPen::SetSmallDots, false);
   c.Integer<TChartPen>("SmallSpace", &TChartPen::SmallSpace, &TChartPen::SetSmallSpace, 0);
   c.Boolean<TChartPen>("Visible", &TChartPen::Visible, &TChartPen::SetVisible, std::nullopt)
@@ -825,7 +833,8 @@ void DeclareGrafFont(TClassInfo& c) {
   c.Object<TGrafFont, TGrafShadow>("Shadow", &TGrafFont::Shadow, &TGrafFont::SetShadow)
       .WithStored([](TObject* o) { return static_cast<TGrafFont*>(o)->HasShadow(); });
   c.Set<TGrafFont>("Style", FontStylesEnumInfo(), [](TGrafFont* f) { return static_cast<uint64_t>(f->Style().Bits()); },
-                   [](TGrafFont* f, uint64_t v) { f->SetStyle(TFontStyles::FromBits(static_cast<uint32_t>(v))); })
+                   [](TGrafFont* f, uint64_t v) { f->SetStyle(TFontStyles::FromBits(static_cast<uint32_t>(v))); },
+                   NoDefault)
       .WithStored([](TObject* o) {
         auto* f = static_cast<TGrafFont*>(o);
         return !(f->Style() == f->DefaultStyle);

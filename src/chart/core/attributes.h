@@ -52,6 +52,7 @@ public:
 
   // Per-instance defaults the streaming compares with.
   TPenEndStyle EndStyleDefault = esRound;
+  TPenMode ModeDefault = pmCopy;
   bool VisibleDefault = true;
   TColor ColorDefault = clBlack;
   TPenStyle StyleDefault = psSolid;
@@ -227,6 +228,7 @@ public:
   // shown or with a middle colour set them.
   bool VisibleDefault = false;
   TColor MidColorDefault = clNone;
+  TGradientDirection DirectionDefault = gdTopBottom;
   // Projects the four chart points at depth z, then DrawInQuad.
   void DrawInQuad3D(TCanvas3D* canvas, const std::array<TPoint, 4>& points, int z);
 };

@@ -287,6 +287,9 @@ public:
   explicit TCustomChartLegend(TCustomChart* Chart = nullptr);
   ~TCustomChartLegend() override;
   void Assign(TPersistent* Source) override;
+  // Whether the legend counts as shown by default when stored; a legend
+  // that starts hidden (a pie's other-slice legend) clears it.
+  bool VisibleDefault = true;
 
   TLegendAlignment Alignment() const { return FAlignment; }
   void SetAlignment(TLegendAlignment Value);

@@ -869,5 +869,8 @@ void TChartLegend::DeclareProperties(TClassInfo& c) {
   c.Boolean<L>("Transparent", &L::Transparent, &L::SetTransparent, false);
   c.Integer<L>("VertMargin", &L::VertMargin, &L::SetVertMargin, 0);
   c.Integer<L>("VertSpacing", &L::VertSpacing, &L::SetVertSpacing, 0);
-  c.Boolean<L>("Visible", &L::Visible, &L::SetVisible, true);
+  c.Boolean<L>("Visible", &L::Visible, &L::SetVisible, std::nullopt).WithStored([](TObject* o) {
+    auto* l = static_cast<L*>(o);
+    return l->Visible() != l->VisibleDefault;
+  });
 }

@@ -844,6 +844,9 @@ public:
   void Assign(TPersistent* Source) override;
   void DefineProperties(TFiler* Filer) override;
   void SetShadowDefaults(TGrafShadow* AShadow) override;
+  // Whether the marks count as shown by default when stored; series that
+  // start with their marks shown set it.
+  bool VisibleDefault = false;
 
   int Angle() const { return FAngle; }
   void SetAngle(int Value);

@@ -222,7 +222,10 @@ void TSeriesMarks::DeclareProperties(TClassInfo& c) {
     auto* m = static_cast<M*>(o);
     return m->Transparent() != m->TransparentByDefault();
   });
-  c.Boolean<M>("Visible", &M::Visible, &M::SetVisible, false);
+  c.Boolean<M>("Visible", &M::Visible, &M::SetVisible, std::nullopt).WithStored([](TObject* o) {
+    auto* m = static_cast<M*>(o);
+    return m->Visible() != m->VisibleDefault;
+  });
 }
 
 TSeriesMarks::TSeriesMarks(TChartSeries* Series)

@@ -54,6 +54,20 @@ ZV_CLASS_IMPL(TBarSeriesGradient, TCustomGrafGradient)
 
 void TBarSeriesGradient::DeclareProperties(TClassInfo& c) {
   using S = TBarSeriesGradient;
+  // The end colour is each bar's own; the rest is the gradient's.
+  c.Integer<S>("Balance", &S::Balance, &S::SetBalance, 50);
+  c.Enum<S>("Direction", GradientDirectionEnumInfo(), &S::Direction, &S::SetDirection).WithStored([](TObject* o) {
+    auto* g = static_cast<S*>(o);
+    return g->Direction() != g->DirectionDefault;
+  });
+  c.Integer<S>("MidColor", &S::MidColor, &S::SetMidColor).WithIdents(&ColorIdents()).WithStored([](TObject* o) {
+    return static_cast<S*>(o)->MidColor() != clNone;
+  });
+  c.Integer<S>("StartColor", &S::StartColor, &S::SetStartColor, clWhite).WithIdents(&ColorIdents());
+  c.Boolean<S>("Visible", &S::Visible, &S::SetVisible, std::nullopt).WithStored([](TObject* o) {
+    auto* g = static_cast<S*>(o);
+    return g->Visible() != g->VisibleDefault;
+  });
   c.Boolean<S>("Relative", &S::Relative, &S::SetRelative, false);
 }
 
@@ -94,6 +108,8 @@ void TCustomBarSeries::DeclareProperties(TClassInfo& c) {
   c.Object<S, TChartPen>("TickLines", [](S* s) -> TChartPen* { return s->TickLines(); }, &S::SetTickLines);
   c.Boolean<S>("UseYOrigin", &S::UseYOrigin, &S::SetUseYOrigin, true);
   c.Float<S>("YOrigin", ftDouble, &S::YOrigin, &S::SetYOrigin, 0.0L);
+  c.Method<S, TGetBarStyleEvent>("OnGetBarStyle", [](S* s) { return s->OnGetBarStyle; },
+                                 [](S* s, const TGetBarStyleEvent& e) { s->OnGetBarStyle = e; });
 }
 
 TCustomBarSeries::TCustomBarSeries(TComponent* AOwner) : TChartSeries(AOwner) {
@@ -103,6 +119,7 @@ TCustomBarSeries::TCustomBarSeries(TComponent* AOwner) : TChartSeries(AOwner) {
   FTickLines = std::make_unique<TChartHiddenPen>(repaint);
   Brush()->SetColor(clDefault);
   FMarks->SetVisible(true);
+  FMarks->VisibleDefault = true;
   FMarks->Callout()->SetLength(20);
   FMarks->Callout()->LengthDefault = 20;
 }
@@ -829,6 +846,7 @@ THorizBarSeries::THorizBarSeries(TComponent* AOwner) : TCustomBarSeries(AOwner) 
   XValues()->SetOrder(loNone);
   YValues()->SetOrder(loAscending);
   FGradient->SetDirection(gdLeftRight);
+  FGradient->DirectionDefault = gdLeftRight;
   XValues()->SetName(GrafMsgBar);
 }
 

@@ -30,6 +30,9 @@ public:
   void Assign(TPersistent* Source) override;
   bool Relative() const { return FRelative; }
   void SetRelative(bool Value);
+  // Stored against these: a bar gradient starts shown, across the bars.
+  bool VisibleDefault = true;
+  TGradientDirection DirectionDefault = gdTopBottom;
 
 private:
   bool FRelative = false;

@@ -238,6 +238,10 @@ void TContourSeries::DeclareProperties(TClassInfo& c) {
   c.Boolean<S>("YPositionLevel", &S::YPositionLevel, &S::SetYPositionLevel, false);
   c.Object<S, TSmoothPoints>("Smoothing", &S::Smoothing, &S::SetSmoothing);
   c.Boolean<S>("ColorEachPoint", &S::ColorEachPoint, &S::SetColorEachPoint, true);
+  c.Method<S, TOnBeforeDrawLevelEvent>("OnBeforeDrawLevel", [](S* s) { return s->OnBeforeDrawLevel; },
+                                       [](S* s, const TOnBeforeDrawLevelEvent& e) { s->OnBeforeDrawLevel = e; });
+  c.Method<S, TOnGetLevelEvent>("OnGetLevel", [](S* s) { return s->OnGetLevel; },
+                                [](S* s, const TOnGetLevelEvent& e) { s->OnGetLevel = e; });
 }
 
 TContourSeries::TContourSeries(TComponent* AOwner) : TCustom3DGridSeries(AOwner) {

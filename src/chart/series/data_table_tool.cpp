@@ -16,6 +16,12 @@ void TTableLegend::DeclareProperties(TClassInfo& c) {
   c.Boolean<T>("FontSeriesColor", &T::FontSeriesColor, &T::SetFontSeriesColor, false);
   c.Boolean<T>("OtherSide", &T::OtherSide, &T::SetOtherSide, false);
   c.Object<T, TLegendSymbol>("Symbol", &T::Symbol, &T::SetSymbol);
+  c.Object<T, TGrafFont>("Font", &T::Font, &T::SetFont);
+  c.Boolean<T>("Transparent", &T::Transparent, &T::SetTransparent, std::nullopt).WithStored([](TObject* o) {
+    auto* t = static_cast<T*>(o);
+    return t->Transparent() != t->TransparentByDefault();
+  });
+  c.Boolean<T>("Visible", &T::Visible, &T::SetVisible, true);
 }
 
 TTableLegend::TTableLegend(TCustomGrafPanel* Panel) : TGrafCustomShape(Panel) {

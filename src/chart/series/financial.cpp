@@ -108,6 +108,7 @@ TCandleSeries::TCandleSeries(TComponent* AOwner) : TOHLCSeries(AOwner) {
   FDownGradient = std::make_unique<TGrafGradient>(repaint);
   FHighLowPen = std::make_unique<TChartPen>(repaint);
   FHighLowPen->SetColor(clDefault);
+  FHighLowPen->ColorDefault = clDefault;
   FUpGradient->SetStartColor(clWhite);
   FDownGradient->SetStartColor(clRed);
   FPointer->SetDraw3D(false);
@@ -337,9 +338,9 @@ void TCandleSeries::ApplyGalleryStyle(TChartSeries* Series, int Index) {
 }
 
 void TCandleSeries::SetupGalleryPreview(bool Enabled) {
+  // The base loads the 4 sample points.
   TOHLCSeries::SetupGalleryPreview(Enabled);
-  RemoveAllPoints();
-  GenerateRandomPoints(4, false);
+  SetColorEachPoint(Enabled);
   if (Enabled) {
     SetUpCloseColor(clBlue);
   } else {
@@ -364,6 +365,7 @@ void TBigCandleSeries::DeclareProperties(TClassInfo& c) {
 
 TBigCandleSeries::TBigCandleSeries(TComponent* AOwner) : TCandleSeries(AOwner) {
   FMarks->SetVisible(true);
+  FMarks->VisibleDefault = true;
   FMarks->SetArrowLength(0);
 }
 
@@ -472,6 +474,12 @@ void TVolumeSeries::ApplyGalleryStyle(TChartSeries* Series, int Index) {
   }
 }
 
+void TVolumeSeries::SetupGalleryPreview(bool Enabled) {
+  TCustomSeries::SetupGalleryPreview(Enabled);
+  LoadDemoData(26);
+  FPointer->SetInflateMargins(true);
+}
+
 void TVolumeSeries::GenerateRandomPoints(int Count, bool) {
   double minX, stepX, minY, span, firstY;
   PrepareSampleRange(Count, minX, stepX, minY, span, firstY);
@@ -495,9 +503,11 @@ void TPointFigureSeries::DeclareProperties(TClassInfo& c) {
 TPointFigureSeries::TPointFigureSeries(TComponent* AOwner) : TOHLCSeries(AOwner) {
   FUp = std::make_unique<TSeriesPointer>(this);
   FUp->SetStyle(psDiagCross);
+  FUp->StyleDefault = psDiagCross;
   FUp->SetBrushColor(TColor(32768));
   FDown = std::make_unique<TSeriesPointer>(this);
   FDown->SetStyle(psCircle);
+  FDown->StyleDefault = psCircle;
   FDown->SetBrushColor(clRed);
   FXValues->SetDefaultDateTime(false);
 }
@@ -520,17 +530,40 @@ std::string TPointFigureSeries::ComposeLegendText(int Index, TLegendTextStyle) {
 
 void TPointFigureSeries::DrawBoxes(TSeriesPointer* Symbol, int Column, double From, double To, bool Draw,
                                    const std::function<void(int, double, bool)>& Boxes) {
-  if (!(FBoxSize > 0)) return;
   TCanvas3D* canvas = Draw && FParentChart ? FParentChart->PanelCanvas() : nullptr;
+  // Counting columns needs no boxes.
+  if (!canvas && !Boxes) return;
+  if (!(FBoxSize > 0) || !std::isfinite(From) || !std::isfinite(To) || To < From) return;
+  // Boxes are counted, not summed: a sum stops growing once the box size is
+  // below the price's precision, and the walk would never end.
+  double count = std::floor((To - From) / FBoxSize);
+  if (!std::isfinite(count)) return;
+  // The last box lies at or below To, as a sum would have it.
+  if (count < 1e15) {
+    if (From + (count + 1) * FBoxSize <= To) count += 1;
+    else if (count > 0 && From + count * FBoxSize > To) count -= 1;
+  }
+  // Fine boxes: one symbol per pixel row at most (the rows from From to To);
+  // a walk that only reports its boxes stops at a million of them.
+  const double rows = canvas ? std::abs(VertPixelOf(To) - VertPixelOf(From)) + 1.0 : 1e6;
+  const double stride = count + 1 > rows ? count / rows : 1;
   const int x = canvas ? HorizPixelOf(Column) : 0;
-  // Bounded: a box is drawn for every BoxSize of the span only.
-  for (double v = From; v <= To; v += FBoxSize) {
+  bool havePixel = false;
+  int lastPixel = 0;
+  for (double k = 0; k <= count; k = std::max(k + 1, std::ceil(k + stride))) {
+    const double v = From + k * FBoxSize;
+    if (canvas) {
+      const int y = VertPixelOf(v);
+      if (havePixel && y == lastPixel) continue;
+      havePixel = true;
+      lastPixel = y;
+    }
     if (Boxes) Boxes(Column, v, Symbol == FUp.get());
     if (canvas) {
       const TColor color = Symbol->BrushColor();
       Symbol->SetupCanvas(canvas, color);
-      Symbol->DrawShapeAt(canvas, FParentChart->View3D(), x, VertPixelOf(v), Symbol->HorizSize(),
-                          Symbol->VertSize(), color, Symbol->Style());
+      Symbol->DrawShapeAt(canvas, FParentChart->View3D(), x, lastPixel, Symbol->HorizSize(), Symbol->VertSize(),
+                          color, Symbol->Style());
     }
   }
 }

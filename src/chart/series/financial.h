@@ -143,6 +143,7 @@ public:
   void ApplyGalleryStyle(TChartSeries* Series, int Index) override;
   int IndexAtPoint(int X, int Y) override;
   void GenerateRandomPoints(int Count, bool MainValuesOnly) override;
+  void SetupGalleryPreview(bool Enabled) override;
   int DefaultSampleCount() override { return 26; }
 
   TChartValueList* VolumeValues() const { return FYValues; }

@@ -307,6 +307,7 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
   };
   if (drawSides && brush && z0 != z1) {
     fillColour();
+    EnableBrushTexture();
     for (int end : {0, 16}) {
       GL.glBegin(GL_QUADS);
       GL.glNormal3i(0, 1, 0);
@@ -316,6 +317,7 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
       GL.glVertex3i(inner[end][0], -z0, -inner[end][1]);
       GL.glEnd();
     }
+    DisableBrushTexture();
   }
   GL.glEnable(GL_CULL_FACE);
   if (brush) {
@@ -356,6 +358,7 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
     }
     if (brush) {
       fillColour();
+      EnableBrushTexture();
       if (hole > 0) {
         GL.glBegin(GL_QUAD_STRIP);
         GL.glNormal3i(0, face == 0 ? -1 : 1, 0);
@@ -371,6 +374,7 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
         for (int k = 0; k <= 16; ++k) GL.glVertex3i(outer[rimIndex(k)][0], -zf, -outer[rimIndex(k)][1]);
       }
       GL.glEnd();
+      DisableBrushTexture();
     }
   }
   GL.glDisable(GL_CULL_FACE);

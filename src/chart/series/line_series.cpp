@@ -57,7 +57,14 @@ TCustomLineSeries::TCustomLineSeries(TComponent* AOwner) : TChartSeries(AOwner) 
 // ============================================================================
 // TCustomSeries
 
-ZV_CLASS_IMPL_NOPROPS(TCustomSeries, TCustomLineSeries)
+ZV_CLASS_IMPL(TCustomSeries, TCustomLineSeries)
+
+// Every series of the family stores its per-point pointer style handler.
+void TCustomSeries::DeclareProperties(TClassInfo& c) {
+  using S = TCustomSeries;
+  c.Method<S, TOnGetPointerStyle>("OnGetPointerStyle", [](S* s) { return s->OnGetPointerStyle; },
+                                  [](S* s, const TOnGetPointerStyle& e) { s->OnGetPointerStyle = e; });
+}
 
 TCustomSeries::TCustomSeries(TComponent* AOwner) : TCustomLineSeries(AOwner) {
   IncludePointAfterRange = true;

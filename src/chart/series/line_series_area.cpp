@@ -167,6 +167,8 @@ void TAreaSeries::DeclareProperties(TClassInfo& c) {
   c.Integer<S>("Transparency", &S::Transparency, [](S* s, int v) { s->SetTransparency(v); }, 0);
   c.Boolean<S>("UseYOrigin", &S::UseYOrigin, &S::SetUseYOrigin, false);
   c.Float<S>("YOrigin", ftDouble, &S::YOrigin, &S::SetYOrigin, 0.0L);
+  c.Method<S, TSeriesClickPointerEvent>("OnClickPointer", [](S* s) { return s->OnClickPointer; },
+                                        [](S* s, const TSeriesClickPointerEvent& e) { s->OnClickPointer = e; });
 }
 
 TAreaSeries::TAreaSeries(TComponent* AOwner) : TCustomSeries(AOwner) {
@@ -299,6 +301,7 @@ THorizAreaSeries::THorizAreaSeries(TComponent* AOwner) : TAreaSeries(AOwner) {
   XValues()->SetOrder(loNone);
   YValues()->SetOrder(loAscending);
   FGradient->SetDirection(gdRightLeft);
+  FGradient->DirectionDefault = gdRightLeft;
 }
 
 void THorizAreaSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) {

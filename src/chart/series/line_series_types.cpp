@@ -11,9 +11,6 @@ void DeclareCommon(TClassInfo& c) {
   c.Boolean<S>("ClickableLine", &S::ClickableLine, &S::SetClickableLine, true);
   c.Object<S, TSeriesPointer>("Pointer", &S::Pointer, &S::SetPointer);
   c.Enum<S>("Stacked", CustomSeriesStackEnumInfo(), &S::Stacked, &S::SetStacked, cssNone);
-  c.template Method<S, TOnGetPointerStyle>(
-      "OnGetPointerStyle", [](S* s) { return s->OnGetPointerStyle; },
-      [](S* s, const TOnGetPointerStyle& e) { s->OnGetPointerStyle = e; });
 }
 
 }  // namespace
@@ -28,6 +25,7 @@ void TLineSeries::DeclareProperties(TClassInfo& c) {
   DeclareCommon<S>(c);
   c.Boolean<S>("ColorEachLine", &S::ColorEachLine, &S::SetColorEachLine, true);
   c.Object<S, TGrafShadow>("Shadow", &S::Shadow, &S::SetShadow);
+  c.Object<S, TChartBrush>("Brush", &S::Brush, &S::SetBrush);
   c.Boolean<S>("Dark3D", &S::Dark3D, &S::SetDark3D, true);
   c.Boolean<S>("InvertedStairs", &S::InvertedStairs, &S::SetInvertedStairs, false);
   c.Enum<S>("LineBrush", BrushStyleEnumInfo(), &S::LineBrush, &S::SetLineBrush, bsSolid);
@@ -113,6 +111,8 @@ ZV_CLASS_IMPL(TPointSeries, TCustomSeries)
 void TPointSeries::DeclareProperties(TClassInfo& c) {
   using S = TPointSeries;
   DeclareCommon<S>(c);
+  // A point series starts without clickable lines: that is its default.
+  c.Boolean<S>("ClickableLine", &S::ClickableLine, &S::SetClickableLine, false);
   c.Integer<S>("Transparency", &S::Transparency, [](S* s, int v) { s->SetTransparency(v); }, 0);
   c.Method<S, TSeriesClickPointerEvent>("OnClickPointer", [](S* s) { return s->OnClickPointer; },
                                         [](S* s, const TSeriesClickPointerEvent& e) { s->OnClickPointer = e; });

@@ -295,6 +295,9 @@ ZV_CLASS_IMPL(TMapSeries, TCustom3DPaletteSeries)
 void TMapSeries::DeclareProperties(TClassInfo& c) {
   using S = TMapSeries;
   c.Object<S, TGrafPolygonList>("Shapes", &S::Shapes, &S::SetShapes);
+  // The polygons draw with these unless they have their own.
+  c.Object<S, TChartBrush>("Brush", &S::Brush, &S::SetBrush);
+  c.Object<S, TChartPen>("Pen", &S::Pen, &S::SetPen);
 }
 
 TMapSeries::TMapSeries(TComponent* AOwner) : TCustom3DPaletteSeries(AOwner) {

@@ -307,6 +307,8 @@ void TPieOtherSlice::DeclareProperties(TClassInfo& c) {
   c.Integer<S>("Color", [](S* s) { return static_cast<int>(s->Color()); },
                [](S* s, int v) { s->SetColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
       .WithIdents(&ColorIdents());
+  c.Object<S, TChartLegend>("Legend", [](S* s) { return s->Legend(); }, &S::SetLegend)
+      .WithStored([](TObject* o) { return static_cast<S*>(o)->HasLegend(); });
   c.Enum<S>("Style", PieOtherStyleEnumInfo(), &S::Style, &S::SetStyle, poNone);
   c.String<S>("Text", &S::Text, &S::SetText, "");
   c.Float<S>("Value", ftDouble, &S::Value, &S::SetValue, 0.0L);
@@ -365,6 +367,7 @@ TChartLegend* TPieOtherSlice::Legend() {
     auto* chart = FPie ? dynamic_cast<TCustomChart*>(FPie->ParentChart()) : nullptr;
     FLegend = std::make_unique<TChartLegend>(chart);
     FLegend->SetVisible(false);
+    FLegend->VisibleDefault = false;
     if (FPie) FLegend->UseSeries(FPie);
   }
   return FLegend.get();
@@ -389,7 +392,10 @@ void TPieOtherSlice::MoveLegendTo(TCustomAxisPanel* Chart) {
 
 ZV_CLASS_IMPL_NOPROPS(TPieShadow, TGrafShadow)
 
-TPieShadow::TPieShadow(TNotifyEvent OnChange) : TGrafShadow(std::move(OnChange)) { SetColor(static_cast<TColor>(10526880)); }
+TPieShadow::TPieShadow(TNotifyEvent OnChange) : TGrafShadow(std::move(OnChange)) {
+  SetColor(static_cast<TColor>(10526880));
+  ColorDefault = static_cast<TColor>(10526880);
+}
 
 // ============================================================================
 // TPieSeries
@@ -403,6 +409,8 @@ void TPieSeries::DeclareProperties(TClassInfo& c) {
   c.Integer<S>("CircleBackColor", [](S* s) { return static_cast<int>(s->CircleBackColor()); },
                [](S* s, int v) { s->SetCircleBackColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
       .WithIdents(&ColorIdents());
+  // Every slice in its own colour from the start: one colour is what gets written.
+  c.Boolean<S>("ColorEachPoint", &S::ColorEachPoint, &S::SetColorEachPoint, true);
   c.Boolean<S>("Dark3D", &S::Dark3D, &S::SetDark3D, true);
   c.Integer<S>("DarkPen", &S::DarkPen, &S::SetDarkPen, 0);
   c.Integer<S>("ExplodeBiggest", &S::ExplodeBiggest, &S::SetExplodeBiggest, 0);
@@ -410,6 +418,7 @@ void TPieSeries::DeclareProperties(TClassInfo& c) {
   c.Enum<S>("MultiPie", MultiPieEnumInfo(), &S::MultiPie, &S::SetMultiPie, mpAutomatic);
   c.Object<S, TPieOtherSlice>("OtherSlice", &S::OtherSlice, &S::SetOtherSlice);
   c.Object<S, TChartPen>("PiePen", &S::PiePen, &S::SetPiePen);
+  c.Object<S, TChartValueList>("PieValues", &S::PieValues, [](S* s, TChartValueList* v) { s->SetYValues(v); });
   c.Integer<S>("RotationAngle", &S::RotationAngle, &S::SetRotationAngle, 0);
   c.Object<S, TGrafShadow>("Shadow", [](S* s) -> TGrafShadow* { return s->Shadow(); }, &S::SetShadow);
   c.Boolean<S>("UsePatterns", &S::UsePatterns, &S::SetUsePatterns, false);
@@ -422,6 +431,7 @@ TPieSeries::TPieSeries(TComponent* AOwner) : TCircledSeries(AOwner) {
   XValues()->SetName("");
   YValues()->SetName(GrafMsgPie);
   FMarks->SetVisible(true);
+  FMarks->VisibleDefault = true;
   FMarks->Callout()->SetLength(8);
   FMarks->Callout()->LengthDefault = 8;
   FColorEachPoint = true;
@@ -429,6 +439,7 @@ TPieSeries::TPieSeries(TComponent* AOwner) : TCircledSeries(AOwner) {
   XValuesMeaningful = false;
   FCircleGradient->SetStartColor(clWhite);
   FCircleGradient->SetDirection(gdRadial);
+  FCircleGradient->DirectionDefault = gdRadial;
 }
 
 TPieSeries::~TPieSeries() {

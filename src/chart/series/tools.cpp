@@ -88,6 +88,8 @@ void TCursorTool::DeclareProperties(TClassInfo& c) {
   c.Boolean<T>("Snap", &T::Snap, &T::SetSnap, false);
   c.Enum<T>("Style", CursorToolStyleEnumInfo(), &T::Style, &T::SetStyle, cssBoth);
   c.Boolean<T>("UseSeriesZ", &T::UseSeriesZ, &T::SetUseSeriesZ, false);
+  PublishToolEvent(c, "OnChange", &T::OnChange);
+  PublishToolEvent(c, "OnSnapChange", &T::OnSnapChange);
 }
 
 TCursorTool::TCursorTool(TComponent* AOwner) : TGrafCustomToolSeries(AOwner) {}

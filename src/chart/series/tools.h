@@ -351,8 +351,10 @@ class TGrafShapePosition : public TGrafCustomShapePosition {
   ZV_CLASS(TGrafShapePosition)
 public:
   explicit TGrafShapePosition(TCustomGrafPanel* Panel = nullptr) : TGrafCustomShapePosition(Panel) {}
-  // Stored against this (a rectangle tool's box starts see-through).
+  // Stored against these (a rectangle tool's box starts see-through, at
+  // its own place).
   TGrafTransparency TransparencyDefault = 0;
+  bool CustomPositionDefault = false;
 };
 
 class TAnnotationCallout : public TCallout {

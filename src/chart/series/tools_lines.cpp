@@ -163,11 +163,11 @@ void TColorLineTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState
       if (!FNoLimitDrag) v = LimitValue(v);
       bool changed = false;
       TCanvas3D* canvas = chart->PanelCanvas();
-      const TColor back = static_cast<TColor>(ColorToRGB(chart->GetPanelColor()));
       if (FDragRepaint) {
         SetValue(v);
       } else if (LineValue() != v) {
-        canvas->ApplyPenWithColor(Pen(), NotXorPenColor(Pen()->Color(), back));
+        // The tool's own pen, as the line is painted, in not-XOR mode.
+        canvas->ApplyPen(Pen());
         canvas->CanvasPen()->SetMode(pmNotXor);
         DrawLineParts(true);
         DrawLineParts(false);

@@ -308,6 +308,7 @@ TRotateTool::TRotateTool(TComponent* AOwner) : TGrafCustomTool(AOwner) {
   Pen()->SetVisible(false);
   Pen()->VisibleDefault = false;
   Pen()->SetMode(pmXor);
+  Pen()->ModeDefault = pmXor;
   Pen()->SetColor(clWhite);
   Pen()->ColorDefault = clWhite;
 }

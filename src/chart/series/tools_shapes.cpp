@@ -18,7 +18,11 @@ void TGrafShapePosition::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("BevelWidth", &T::BevelWidth, &T::SetBevelWidth, 2);
   c.Object<T, TChartBrush>("Brush", &T::Brush, &T::SetBrush);
   c.Integer<T>("Color", &T::Color, &T::SetColor, clWhite).WithIdents(&ColorIdents());
-  c.Boolean<T>("CustomPosition", &T::CustomPosition, &T::SetCustomPosition, false);
+  c.Boolean<T>("CustomPosition", &T::CustomPosition, &T::SetCustomPosition, std::nullopt)
+      .WithStored([](TObject* o) {
+        auto* t = static_cast<T*>(o);
+        return t->CustomPosition() != t->CustomPositionDefault;
+      });
   c.Object<T, TGrafFont>("Font", &T::Font, &T::SetFont);
   c.Object<T, TChartPen>("Frame", &T::Pen, &T::SetPen);
   c.Object<T, TGrafGradient>("Gradient", &T::Gradient, [](T* t, TGrafGradient* g) { t->SetGradient(g); })
@@ -285,6 +289,10 @@ ZV_CLASS_IMPL(TRectangleTool, TAnnotationTool)
 
 void TRectangleTool::DeclareProperties(TClassInfo& c) {
   using T = TRectangleTool;
+  // A rectangle starts with a fixed size and the hand cursor: those are its
+  // defaults, so an automatic size or another cursor is what gets written.
+  c.Boolean<T>("AutoSize", &T::AutoSize, &T::SetAutoSize, false);
+  c.Integer<T>("Cursor", &T::Cursor, &T::SetCursor, crHandPoint);
   PublishToolEvent(c, "OnDragged", &T::OnDragged);
   PublishToolEvent(c, "OnDragging", &T::OnDragging);
   PublishToolEvent(c, "OnResized", &T::OnResized);
@@ -294,6 +302,7 @@ void TRectangleTool::DeclareProperties(TClassInfo& c) {
 TRectangleTool::TRectangleTool(TComponent* AOwner) : TAnnotationTool(AOwner) {
   FAutoSize = false;
   FShape->SetCustomPosition(true);
+  FShape->CustomPositionDefault = true;
   if (FShape->Shadow()) {
     FShape->Shadow()->SetUniformSize(0);
     FShape->Shadow()->SizeDefault = 0;

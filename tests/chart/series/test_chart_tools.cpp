@@ -289,6 +289,42 @@ TEST(ColorLineTool, DraggingMovesTheValueAndRepaintsOnceAtTheRelease) {
   EXPECT_FALSE(line->Dragging);
 }
 
+// The dragged line is drawn with the tool's own pen, whatever the chart's
+// background: a pen mixed with a yellow or silver back would come out in
+// another colour than the line painted at the release.
+TEST(ColorLineTool, DraggedLineTakesThePensOwnColourOverAnyBackground) {
+  struct Case {
+    TColor Pen;
+    TColor Back;          // the back wall's colour
+    bool WallTransparent;  // then the chart's colour is the background
+  };
+  const Case cases[] = {{clRed, clWhite, false}, {clRed, clYellow, false}, {clBlue, clSilver, true},
+                        {TColor(0x336699), clBlack, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Pen) + " over " + std::to_string(c.Back));
+    TToolChart t;
+    t.chart.BackWall()->SetColor(c.Back);
+    t.chart.BackWall()->SetTransparent(c.WallTransparent);
+    if (c.WallTransparent) t.chart.SetColor(c.Back);
+    auto* line = t.Add<TColorLineTool>();
+    line->SetAxis(t.chart.BottomAxis());
+    line->SetValue(5);
+    line->Pen()->SetColor(c.Pen);
+    t.chart.Pass();
+    const int p = t.chart.BottomAxis()->ValueToPixel(5), y = t.chart.ChartAreaCenterY;
+    t.chart.Rec->Clear();
+    MouseDown(&t.chart, mbLeft, p, y);
+    MouseMove(&t.chart, p + 10, y);
+    const auto lines = t.chart.Rec->CallsOf("VerticalLine3D", 0);
+    ASSERT_EQ(lines.size(), 2u);  // erased at the old place, drawn at the new one
+    for (const TCanvasCall& call : lines) {
+      EXPECT_EQ(call.PenColor, c.Pen);
+      EXPECT_EQ(call.PenMode, pmNotXor);
+    }
+    MouseUp(&t.chart, mbLeft, p + 10, y);
+  }
+}
+
 TEST(ColorLineTool, KeepsItsValueAcrossZoomingDrawingAtTheAxisEnd) {
   TToolChart t;
   auto* line = t.Add<TColorLineTool>();

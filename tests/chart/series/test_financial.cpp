@@ -795,3 +795,82 @@ TEST(FinancialGallery, SubStylesApplyTheEffectTheyName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The box walk ends on any data: boxes are counted, so a box size below the
+// prices' precision or a huge count of fine boxes neither hangs the drawing
+// nor the horizontal range; fine boxes draw one symbol per pixel row at most.
+TEST(PointFigureSeries, BoxWalkEndsAndDrawsOneBoxPerPixelRowAtMost) {
+  struct Case {
+    const char* Name;
+    double BoxSize;
+    std::vector<TBar> Bars;
+    int Columns;
+    size_t AtLeast;  // boxes drawn, at least
+  };
+  const Case cases[] = {
+      {"a box size below the prices' precision", 1, {{0, 1e17, 1e17 + 4096, 1e17, 1e17}}, 1, 2},
+      {"a billion fine boxes", 1e-7, {{0, 10, 110, 10, 50}, {1, 50, 60, 0, 5}}, 1, 100},
+      {"boxes finer than a double counts", 1e-310, {{0, -1e300, 1e300, -1e300, 0}}, 1, 0},
+      {"plain boxes", 1, {{0, 11, 12, 10, 11}, {1, 12, 14, 12, 13}}, 2, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSeriesTestChart chart;
+    auto* s = new TPointFigureSeries(&chart);
+    s->SetParentChart(&chart);
+    s->SetBoxSize(c.BoxSize);
+    for (const TBar& b : c.Bars) s->AddOHLCPoint(b.date, b.open, b.high, b.low, b.close);
+    EXPECT_EQ(s->LargestX(), c.Columns - 1);
+    chart.Pass();
+    std::map<int, int> perRow;
+    size_t boxes = 0;
+    EXPECT_EQ(s->BuildColumns(true, [&](int column, double v, bool) {
+      ++boxes;
+      ++perRow[column * 100000 + s->VertPixelOf(v)];
+    }), c.Columns);
+    EXPECT_GE(boxes, c.AtLeast);
+    for (const auto& [row, n] : perRow) EXPECT_EQ(n, 1) << "row " << row % 100000;
+  }
+}
+
+// The gallery's miniatures: a candle series of 4 sample candles, coloured
+// per point when enabled, grey when disabled; a volume series of 26 points
+// with the pointer widening the margins.
+TEST(FinancialGallery, CandleAndVolumePreviewsAreSetUpAsTheGalleryShowsThem) {
+  struct Case {
+    bool Enabled;
+    TColor Up, Down, Pen;
+    bool ColorEachPoint;
+  };
+  const Case cases[] = {{true, clBlue, clRed, clBlack, true},
+                        {false, TColor(12632256), TColor(8421504), TColor(8421504), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Enabled ? "enabled" : "disabled");
+    TSeriesTestChart chart;
+    auto* candle = new TCandleSeries(&chart);
+    candle->SetParentChart(&chart);
+    candle->SetColorEachPoint(!c.ColorEachPoint);
+    candle->SetupGalleryPreview(c.Enabled);
+    EXPECT_EQ(candle->PointCount(), 4);
+    EXPECT_EQ(candle->ColorEachPoint(), c.ColorEachPoint);
+    EXPECT_EQ(candle->UpCloseColor(), c.Up);
+    EXPECT_EQ(candle->DownCloseColor(), c.Down);
+    EXPECT_EQ(candle->CandlePen()->Color(), c.Pen);
+    EXPECT_EQ(candle->CandlePen()->Width(), 2);
+    EXPECT_EQ(candle->CandleWidth(), 12);
+    if (c.Enabled) {  // the candles show the points' own colours
+      EXPECT_NE(candle->PointColor(1), candle->PointColor(0));
+    }
+
+    auto* volume = new TVolumeSeries(&chart);
+    volume->SetParentChart(&chart);
+    volume->Pointer()->SetInflateMargins(false);
+    volume->SetupGalleryPreview(c.Enabled);
+    EXPECT_EQ(volume->PointCount(), 26);
+    EXPECT_TRUE(volume->Pointer()->InflateMargins());
+  }
+}
+
+}  // namespace

@@ -609,3 +609,45 @@ TEST(GLSolids, ArrowCornersTakeHalvesToTheEvenNeighbour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every filled part of a pie slice (rim, both faces, the end walls, a donut's
+// ring) is drawn with the brush's picture as texture, not the rim alone.
+TEST(GLSolids, PieFacesTakeTheBrushTexture) {
+  struct Case {
+    const char* Name;
+    std::function<void(TGLCanvas&)> Draw;
+    size_t Fills;  // filled primitives drawn
+  };
+  const Case cases[] = {
+      {"thick slice", [](TGLCanvas& c) { c.Pie3D(50, 50, 40, 30, 0, 20, 0, M_PI / 2, true, false, 0, nullptr); }, 3},
+      {"thick slice with sides",
+       [](TGLCanvas& c) { c.Pie3D(50, 50, 40, 30, 0, 20, 0, M_PI / 2, true, true, 0, nullptr); }, 5},
+      {"flat slice", [](TGLCanvas& c) { c.Pie3D(50, 50, 40, 30, 5, 5, 0, M_PI, true, false, 0, nullptr); }, 3},
+      {"donut", [](TGLCanvas& c) { c.Donut(50, 50, 40, 40, 0, M_PI / 2, 50); }, 3},
+  };
+  TBitmap picture(64, 64, pf24bit);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TShimCanvas s(true);
+    s.canvas.CanvasPen()->SetStyle(psClear);
+    s.canvas.CanvasBrush()->SetBitmap(&picture);
+    glshim::Log.clear();
+    c.Draw(s.canvas);
+    bool textured = false;
+    size_t fills = 0;
+    for (const std::string& e : glshim::Log) {
+      if (e == "glEnable(3553)") textured = true;       // GL_TEXTURE_2D
+      else if (e == "glDisable(3553)") textured = false;
+      else if (e.rfind("glBegin(", 0) == 0) {
+        ++fills;
+        EXPECT_TRUE(textured) << e << " drawn without the brush texture";
+      }
+    }
+    EXPECT_EQ(fills, c.Fills);
+    EXPECT_FALSE(textured) << "texture left on";
+  }
+}
+
+}  // namespace

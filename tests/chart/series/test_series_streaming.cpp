@@ -5,9 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
+#include <sstream>
 
 #include "chart/core/chart.h"
+#include "chart/series/financial.h"
+#include "chart/series/functions.h"
+#include "chart/series/histogram_series.h"
 #include "chart/series/line_series.h"
+#include "chart/series/map_series.h"
+#include "chart/series/spline.h"
+#include "chart/series/statistical_functions.h"
+#include "chart/series/surface_nearest_tool.h"
+#include "chart/series/surface_series.h"
+#include "chart/series/tools.h"
 #include "chart/series/point_3d_series.h"
 #include "chart/series/triangle_surface_series.h"
 #include "chart/series/vector_tower_series.h"
@@ -144,6 +156,144 @@ TEST(SeriesStreaming, SettingsBackAtThePlainDefaultComeBack) {
     ASSERT_EQ(loaded.NumberOfSeries(), 1) << text;
     EXPECT_EQ(loaded.SeriesAt(0)->ClassName(), s->ClassName());
     EXPECT_TRUE(t.Kept(loaded.SeriesAt(0))) << text;
+  }
+}
+
+// Every published setting of every series, function and tool type, set to
+// its declared default: a value a type starts away from that default is
+// written then, and all of them come back as they were set.
+using TSettings = std::map<std::string, std::string>;
+
+// Walks the published values of an object and of the objects it owns.
+void WalkSettings(TObject* Object, const std::string& Path, int Depth, std::set<TObject*>& Seen,
+                  const std::function<void(TObject*, const TPropInfo&, const std::string&)>& Visit) {
+  if (!Object || Depth > 4 || !Seen.insert(Object).second) return;
+  const TClassInfo* info = GetClassInfo(Object);
+  if (!info) return;
+  for (const TPropInfo* p : info->Properties()) {
+    const std::string path = Path + p->Name;
+    if (p->Kind == tkClass) {
+      TObject* owned = p->GetObj ? p->GetObj(Object) : nullptr;
+      // References to other components (series, charts) are not owned.
+      if (owned && !dynamic_cast<TComponent*>(owned)) WalkSettings(owned, path + ".", Depth + 1, Seen, Visit);
+      continue;
+    }
+    if (p->Kind == tkMethod || p->Name == "Name") continue;
+    Visit(Object, *p, path);
+  }
+}
+
+std::string ValueText(TObject* Object, const TPropInfo& p) {
+  std::ostringstream out;
+  if (p.Kind == tkFloat && p.GetFloat) out << static_cast<double>(p.GetFloat(Object));
+  else if (p.Kind == tkString && p.GetStr) out << '"' << p.GetStr(Object) << '"';
+  else if (p.GetOrd) out << p.GetOrd(Object);
+  return out.str();
+}
+
+TSettings Settings(TObject* Object) {
+  TSettings result;
+  std::set<TObject*> seen;
+  WalkSettings(Object, "", 0, seen,
+               [&](TObject* o, const TPropInfo& p, const std::string& path) { result[path] = ValueText(o, p); });
+  return result;
+}
+
+// Sets every published value that has a declared default to that default.
+void SetAllToDefaults(TObject* Object) {
+  std::set<TObject*> seen;
+  WalkSettings(Object, "", 0, seen, [](TObject* o, const TPropInfo& p, const std::string&) {
+    try {
+      if (p.Kind == tkFloat) {
+        if (p.SetFloat && p.FloatDefault) p.SetFloat(o, *p.FloatDefault);
+      } else if (p.Kind == tkString) {
+        if (p.SetStr && p.StrDefault) p.SetStr(o, *p.StrDefault);
+      } else if (p.SetOrd && p.Default != NoDefault) {
+        p.SetOrd(o, p.Default);
+      }
+    } catch (const Exception&) {
+      // A default the setter refuses in this state is not a setting.
+    }
+  });
+}
+
+std::string Differences(const TSettings& Set, const TSettings& Back) {
+  std::string r;
+  for (const auto& [path, value] : Set) {
+    auto it = Back.find(path);
+    if (it != Back.end() && it->second != value) r += "  " + path + ": set " + value + ", back " + it->second + "\n";
+  }
+  return r;
+}
+
+TEST(SeriesStreaming, EverySettingAtItsDeclaredDefaultComesBack) {
+  RegisterClasses({&TChart::StaticClass()});
+  RegisterStandardSeriesClasses();
+  RegisterGridSeriesTypes();
+  RegisterTriSurfaceSeriesTypes();
+  RegisterPoint3DSeriesTypes();
+  RegisterFinancialTypes();
+  RegisterHistogramSeriesTypes();
+  RegisterMapSeriesType();
+  RegisterBasicFunctionTypes();
+  RegisterStatisticsFunctionTypes();
+  RegisterSmoothingFunctionType();
+  RegisterChartToolClasses();
+  RegisterSurfaceToolType();
+  // What a stored chart holds of the type, and what it reads back.
+  struct TKind {
+    std::string Name;
+    std::function<TObject*(TChart&)> Make;
+    std::function<TObject*(TChart&)> Find;
+  };
+  std::vector<TKind> kinds;
+  std::set<std::string> seriesSeen;
+  for (int i = 0; i < SeriesTypeRegistry()->Count(); ++i) {
+    const TGrafSeriesType* t = SeriesTypeRegistry()->TypeAt(i);
+    const TClass series = t->SeriesClass, function = t->FunctionClass;
+    if (!series) continue;
+    const std::string name = series->Name() + (function ? "/" + function->Name() : "");
+    if (!seriesSeen.insert(name).second) continue;
+    kinds.push_back({name,
+                     [=](TChart& c) -> TObject* {
+                       TChartSeries* s = CreateChartSeries(&c, &c, series, function);
+                       if (!s) return nullptr;
+                       return function ? static_cast<TObject*>(s->FunctionType()) : s;
+                     },
+                     [=](TChart& c) -> TObject* {
+                       if (c.NumberOfSeries() != 1) return nullptr;
+                       TChartSeries* s = c.SeriesAt(0);
+                       return function ? static_cast<TObject*>(s->FunctionType()) : s;
+                     }});
+  }
+  for (int i = 0; i < ToolTypeRegistry()->Count(); ++i) {
+    const TClass tool = ToolTypeRegistry()->ToolClassAt(i);
+    kinds.push_back({tool->Name(),
+                     [=](TChart& c) -> TObject* {
+                       auto* t = tool->CreateComponent ? dynamic_cast<TGrafCustomTool*>(tool->CreateComponent(&c))
+                                                       : nullptr;
+                       if (!t) return nullptr;
+                       t->SetName("Tool1");
+                       c.Tools()->AddTool(t);
+                       return t;
+                     },
+                     [](TChart& c) -> TObject* { return c.Tools()->Count() == 1 ? c.Tools()->ToolAt(0) : nullptr; }});
+  }
+  ASSERT_GT(kinds.size(), 40u);
+  for (const TKind& k : kinds) {
+    SCOPED_TRACE(k.Name);
+    TChart chart(nullptr);
+    chart.SetName("Chart1");
+    TObject* object = k.Make(chart);
+    ASSERT_NE(object, nullptr);
+    SetAllToDefaults(object);
+    const TSettings set = Settings(object);
+    const std::string text = ComponentToText(&chart);
+    TChart back(nullptr);
+    TextToComponent(text, &back);
+    TObject* loaded = k.Find(back);
+    ASSERT_NE(loaded, nullptr) << text;
+    EXPECT_EQ(Differences(set, Settings(loaded)), "") << text;
   }
 }
 
