@@ -267,7 +267,9 @@ bool TFormZelvora::SettleModelWindows() {
   };
   return settle(PhaseForm, PhaseForm && PhaseForm->Dirty(), [] { return PhaseForm->SaveChanges(); }) &&
          settle(HistogramForm, HistogramForm && HistogramForm->Dirty(), [] { return HistogramForm->SaveHistogram(); }) &&
-         settle(FormSample, FormSample && FormSample->Dirty(), [] { return FormSample->SaveSample(); });
+         settle(FormSample, FormSample && FormSample->Dirty(), [] { return FormSample->SaveSample(); }) &&
+         settle(ConstraintForm, ConstraintForm && ConstraintForm->Dirty(),
+                [] { return ConstraintForm->SaveConstraints(); });
 }
 
 bool TFormZelvora::QuerySaveModel() {
