@@ -3,6 +3,7 @@
 // window and of the text editor. No command drops it without a question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -271,6 +272,83 @@ TEST_F(UnsavedWorkTest, SaveWritesWhatEveryModelWindowHoldsOnYes) {
     EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
     for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm})
       w->Hide();
+  }
+}
+
+// A run's refined model read over the one the model windows show (the
+// refinement window's Finish with Update ticked, a macro's UPDATE): Yes to
+// "Keep Changes?" puts what was typed over the refined model, and only that:
+// the refined values elsewhere on the same page stay the run's. The file
+// written holds both.
+TEST_F(UnsavedWorkTest, ARefinedModelReadOverTheWindowsTakesWhatWasTypedOnYes) {
+  Start();
+  AssignDatafile = true;
+  auto macro = [this](std::string text) { return [this, text] { RunMacro(text); }; };
+  const std::string opened = "R = OPENRIETVELD(\"" + Dir.File("xray-cw") + "\")\n";
+  struct TWay {
+    std::string Name;
+    std::function<void()> Before, Run;
+  };
+  const TWay ways[] = {
+      {"the refinement window's Finish", [&] { StartAndStep(); },
+       [&] { guitest::Click(RefineForm->ButtonFinish, 5, 5); }},
+      {"a macro's UPDATE", macro(opened + "R = STARTRIETVELD()\nR = STEPRIETVELD(1)\nR = ENDRIETVELD()\n"),
+       macro("R = UPDATE()\n")},
+  };
+  // Values the run refines, on the pages typed into.
+  auto refined = [](const TRietveld& m) {
+    return std::vector<float>{m.FindSample(1, 1)->V, m.Phase(1)->Atom(1)->B,
+                              m.Histogram(1)->Background.Coefficients[0]};
+  };
+  // The same to the digits a page shows (a stored page keeps those).
+  auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::abs(a[i] - b[i]) > 1e-6f * std::max(1.0f, std::abs(b[i]))) return false;
+    return a.size() == b.size();
+  };
+  auto finish = [this] {
+    for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm})
+      w->Hide();
+    TDialogResponder quiet;
+    if (RefineForm->Visible()) RefineForm->Close();
+    ModelChanged = false;
+  };
+  for (const TWay& way : ways) {
+    // The run alone, to compare with.
+    OpenFresh();
+    way.Before();
+    {
+      TDialogResponder dialogs;
+      way.Run();
+      guitest::ProcessEvents();
+      EXPECT_EQ(dialogs.Count(), 0u) << way.Name << ": " << dialogs.Last().Text;
+    }
+    ASSERT_TRUE(Model);
+    const std::vector<float> run = refined(*Model);
+    finish();
+    TRietveld original;
+    ASSERT_TRUE(original.ReadInputFile(Examples() + "xray-cw.inp"));
+    ASSERT_NE(run, refined(original)) << way.Name << ": the run refines them";
+
+    for (const TTyped& typed : TypedValues()) {
+      SCOPED_TRACE(way.Name + ", a value typed into " + typed.Name);
+      OpenFresh();
+      way.Before();
+      typed.Type();
+      TDialogResponder dialogs;
+      dialogs.Answer(mrYes);
+      way.Run();
+      guitest::ProcessEvents();
+      EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});
+      ASSERT_TRUE(Model);
+      EXPECT_TRUE(typed.In(*Model));
+      EXPECT_PRED2(same, refined(*Model), run);
+      TRietveld saved;
+      ASSERT_TRUE(saved.ReadInputFile(Xray));
+      EXPECT_TRUE(typed.In(saved));
+      EXPECT_PRED2(same, refined(saved), refined(*Model));
+      finish();
+    }
   }
 }
 
