@@ -3,12 +3,17 @@
 // window and of the text editor. No command drops it without a question.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/common/mainlink.h"
+#include "app/editors/constraintswindow.h"
+#include "app/editors/histogramwindow.h"
+#include "app/editors/phaseswindow.h"
 #include "app/editors/samplewindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/text/macrowindow.h"
@@ -19,6 +24,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/lists/grids.h"
 #include "programtest.h"
 #include "refinement/refine.h"
 #include "support/dialogresponder.h"
@@ -52,6 +58,79 @@ protected:
     FormSample->UEdit->SetText("");
     guitest::TypeText(FormSample->UEdit, "0.7");
     ASSERT_TRUE(FormSample->Dirty());
+  }
+  // A value typed into one of the model windows and not confirmed there:
+  // how it is typed, whether the window still shows it, whether a model has it.
+  struct TTyped {
+    std::string Name;
+    std::function<void()> Type;
+    std::function<bool()> Shown;
+    std::function<bool(const TRietveld&)> In;
+  };
+  std::vector<TTyped> TypedValues() {
+    return {
+        {"the sample window", [this] { TypeIntoSampleWindow(); },
+         [] { return FormSample->Visible() && FormSample->UEdit->Text() == "0.7"; },
+         [](const TRietveld& m) { return m.FindSample(1, 1) && std::abs(m.FindSample(1, 1)->U - 0.7f) < 1e-5f; }},
+        {"the histograms window",
+         [this] {
+           Form->actHistograms->Execute();
+           ASSERT_TRUE(HistogramForm->Visible());
+           HistogramForm->PolEdit->SetText("");
+           guitest::TypeText(HistogramForm->PolEdit, "0.75");
+           ASSERT_TRUE(HistogramForm->Dirty());
+         },
+         [] { return HistogramForm->Visible() && HistogramForm->PolEdit->Text() == "0.75"; },
+         [](const TRietveld& m) { return m.Histogram(1) && std::abs(m.Histogram(1)->Polarisation - 0.75f) < 1e-5f; }},
+        {"the phases window",
+         [this] {
+           Form->actPhases->Execute();
+           ASSERT_TRUE(PhaseForm->Visible());
+           PhaseForm->PhaseTitleEdit->SetText("");
+           guitest::TypeText(PhaseForm->PhaseTitleEdit, "typed title");
+           ASSERT_TRUE(PhaseForm->Dirty());
+         },
+         [] { return PhaseForm->Visible() && PhaseForm->PhaseTitleEdit->Text() == "typed title"; },
+         [](const TRietveld& m) { return m.Phase(1) && m.Phase(1)->Title == "typed title"; }},
+        {"the constraints window", [this] { TieInConstraintsWindow(); },
+         [] {
+           return ConstraintForm->Visible() && ConstraintForm->SecondRows() == 1 &&
+                  ConstraintForm->StringGrid2->Cells(1, 1) == "0.5";
+         },
+         [](const TRietveld& m) {
+           return m.ConstraintCount() == 1 && m.Parameters.Constraints[0]->Second.Multiplier == 0.5f;
+         }},
+    };
+  }
+  // The first two phase parameters tied, the second at a typed ratio of 0.5.
+  void TieInConstraintsWindow() {
+    Form->actConstraints->Execute();
+    ASSERT_TRUE(ConstraintForm->Visible());
+    TListBox* phase = ConstraintForm->ListBoxPhase;
+    ASSERT_GE(phase->Count(), 2);
+    // The drops land where the refinement window does not lie over the columns.
+    if (RefineForm->Visible())
+      ConstraintForm->SetLeft(RefineForm->Left() + RefineForm->Width() + 10);
+    auto drag = [&](int i, TStringGrid* grid) {
+      const TRect r = phase->ItemRect(i);
+      const int y = (r.Top + r.Bottom) / 2;
+      guitest::MouseDown(phase, mbLeft, 20, y);
+      guitest::MouseMove(phase, 30, y);
+      guitest::MouseMove(grid, 30, 10);
+      guitest::MouseUp(grid, mbLeft, 30, 10);
+    };
+    drag(0, ConstraintForm->StringGrid1);
+    drag(1, ConstraintForm->StringGrid2);
+    ASSERT_EQ(ConstraintForm->SecondRows(), 1);
+    TStringGrid* grid = ConstraintForm->StringGrid2;
+    grid->SetFocus();
+    grid->SetCol(1);
+    grid->SetRow(1);
+    guitest::TypeText(grid, "0");
+    ASSERT_TRUE(grid->EditorShown());
+    guitest::TypeText(grid->InplaceEditor(), ".5");
+    guitest::Key(grid->InplaceEditor(), VK_RETURN, "\r");
+    ASSERT_EQ(grid->Cells(1, 1), "0.5");
   }
   // Runs a macro as the main window's user menu runs one.
   void RunMacro(const std::string& text) { Form->SBasicMacro()->RunScript(Dir.Write("macro.rib", text)); }
@@ -125,44 +204,151 @@ TEST_F(UnsavedWorkTest, EveryCommandThatTakesTheModelWindowsAwayAsksFirst) {
       {"F4 in the refinement window", [&] { StartAndStep(); }, [&] { guitest::Key(RefineForm, VK_F4); }},
   };
   for (const TWay& way : ways) {
-    SCOPED_TRACE(way.Name);
-    OpenFresh();
-    if (way.Before) way.Before();
-    TypeIntoSampleWindow();
-    const std::string file = TTempDir::Read(Xray);
-    const float u = Model->FindSample(1, 1)->U;
-    const int runMode = RunMode, runState = Refinement ? Refinement->State() : -1;
-    const TModelWatch watch;
+    for (const TTyped& typed : TypedValues()) {
+      SCOPED_TRACE(way.Name + ", a value typed into " + typed.Name);
+      OpenFresh();
+      if (way.Before) way.Before();
+      typed.Type();
+      const std::string file = TTempDir::Read(Xray);
+      ASSERT_TRUE(Model);
+      ASSERT_FALSE(typed.In(*Model));
+      const int runMode = RunMode, runState = Refinement ? Refinement->State() : -1;
+      const TModelWatch watch;
 
-    TDialogResponder dialogs;
-    dialogs.Answer(mrCancel);
-    guitest::TCommonDialogResponder files;  // no file is picked
-    way.Run();
-    guitest::ProcessEvents();
+      TDialogResponder dialogs;
+      dialogs.Answer(mrCancel);
+      guitest::TCommonDialogResponder files;  // no file is picked
+      way.Run();
+      guitest::ProcessEvents();
 
-    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});
-    EXPECT_TRUE(Form->Visible());
-    EXPECT_TRUE(watch.Same());
-    EXPECT_EQ(InputFileName, Xray);
-    ASSERT_TRUE(Model && Model->FindSample(1, 1));
-    EXPECT_EQ(Model->FindSample(1, 1)->U, u);
-    EXPECT_EQ(TTempDir::Read(Xray), file);
-    EXPECT_EQ(RunMode, runMode);
-    EXPECT_EQ(Refinement ? Refinement->State() : -1, runState);
-    EXPECT_FALSE(Form->ManualEditWindow && Form->ManualEditWindow->Visible());
-    EXPECT_TRUE(FormSample->Visible());
-    EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
+      EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});
+      EXPECT_TRUE(Form->Visible());
+      EXPECT_TRUE(watch.Same());
+      EXPECT_EQ(InputFileName, Xray);
+      ASSERT_TRUE(Model);
+      EXPECT_FALSE(typed.In(*Model));
+      EXPECT_EQ(TTempDir::Read(Xray), file);
+      EXPECT_EQ(RunMode, runMode);
+      EXPECT_EQ(Refinement ? Refinement->State() : -1, runState);
+      EXPECT_FALSE(Form->ManualEditWindow && Form->ManualEditWindow->Visible());
+      EXPECT_TRUE(typed.Shown());
 
-    // The value goes; the run of the refinement window is ended, the
-    // editor closed.
-    FormSample->Hide();
-    TDialogResponder quiet;
-    if (RefineForm->Visible()) {
-      RefineForm->ButtonFinishClick(nullptr);
-      RefineForm->Close();
+      // The value goes; the run of the refinement window is ended, the
+      // editor closed.
+      for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm})
+        w->Hide();
+      TDialogResponder quiet;
+      if (RefineForm->Visible()) {
+        RefineForm->ButtonFinishClick(nullptr);
+        RefineForm->Close();
+      }
+      if (Form->ManualEditWindow && Form->ManualEditWindow->Visible()) Form->ManualEditWindow->Close();
+      ModelChanged = false;
     }
-    if (Form->ManualEditWindow && Form->ManualEditWindow->Visible()) Form->ManualEditWindow->Close();
+  }
+}
+
+// Yes to the question File > Save asks writes what each model window holds
+// typed into the file: the window shows the model after it, no longer changed.
+TEST_F(UnsavedWorkTest, SaveWritesWhatEveryModelWindowHoldsOnYes) {
+  Start();
+  for (const TTyped& typed : TypedValues()) {
+    SCOPED_TRACE(typed.Name);
+    OpenFresh();
+    typed.Type();
+    TDialogResponder dialogs;
+    dialogs.Answer(mrYes);
+    ClickMenu({"&File", "&Save"});
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});
+    TRietveld saved;
+    ASSERT_TRUE(saved.ReadInputFile(Xray));
+    EXPECT_TRUE(typed.In(saved));
+    EXPECT_TRUE(typed.In(*Model));
+    EXPECT_FALSE(ModelChanged);
+    EXPECT_TRUE(typed.Shown());
+    // Nothing is left to ask about.
+    dialogs.Clear();
+    ClickMenu({"&File", "&Save"});
+    EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+    for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm})
+      w->Hide();
+  }
+}
+
+// A run's refined model read over the one the model windows show (the
+// refinement window's Finish with Update ticked, a macro's UPDATE): Yes to
+// "Keep Changes?" puts what was typed over the refined model, and only that:
+// the refined values elsewhere on the same page stay the run's. The file
+// written holds both.
+TEST_F(UnsavedWorkTest, ARefinedModelReadOverTheWindowsTakesWhatWasTypedOnYes) {
+  Start();
+  AssignDatafile = true;
+  auto macro = [this](std::string text) { return [this, text] { RunMacro(text); }; };
+  const std::string opened = "R = OPENRIETVELD(\"" + Dir.File("xray-cw") + "\")\n";
+  struct TWay {
+    std::string Name;
+    std::function<void()> Before, Run;
+  };
+  const TWay ways[] = {
+      {"the refinement window's Finish", [&] { StartAndStep(); },
+       [&] { guitest::Click(RefineForm->ButtonFinish, 5, 5); }},
+      {"a macro's UPDATE", macro(opened + "R = STARTRIETVELD()\nR = STEPRIETVELD(1)\nR = ENDRIETVELD()\n"),
+       macro("R = UPDATE()\n")},
+  };
+  // Values the run refines, on the pages typed into.
+  auto refined = [](const TRietveld& m) {
+    return std::vector<float>{m.FindSample(1, 1)->V, m.Phase(1)->Atom(1)->B,
+                              m.Histogram(1)->Background.Coefficients[0]};
+  };
+  // The same to the digits a page shows (a stored page keeps those).
+  auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (std::abs(a[i] - b[i]) > 1e-6f * std::max(1.0f, std::abs(b[i]))) return false;
+    return a.size() == b.size();
+  };
+  auto finish = [this] {
+    for (TCustomForm* w : std::initializer_list<TCustomForm*>{FormSample, HistogramForm, PhaseForm, ConstraintForm})
+      w->Hide();
+    TDialogResponder quiet;
+    if (RefineForm->Visible()) RefineForm->Close();
     ModelChanged = false;
+  };
+  for (const TWay& way : ways) {
+    // The run alone, to compare with.
+    OpenFresh();
+    way.Before();
+    {
+      TDialogResponder dialogs;
+      way.Run();
+      guitest::ProcessEvents();
+      EXPECT_EQ(dialogs.Count(), 0u) << way.Name << ": " << dialogs.Last().Text;
+    }
+    ASSERT_TRUE(Model);
+    const std::vector<float> run = refined(*Model);
+    finish();
+    TRietveld original;
+    ASSERT_TRUE(original.ReadInputFile(Examples() + "xray-cw.inp"));
+    ASSERT_NE(run, refined(original)) << way.Name << ": the run refines them";
+
+    for (const TTyped& typed : TypedValues()) {
+      SCOPED_TRACE(way.Name + ", a value typed into " + typed.Name);
+      OpenFresh();
+      way.Before();
+      typed.Type();
+      TDialogResponder dialogs;
+      dialogs.Answer(mrYes);
+      way.Run();
+      guitest::ProcessEvents();
+      EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});
+      ASSERT_TRUE(Model);
+      EXPECT_TRUE(typed.In(*Model));
+      EXPECT_PRED2(same, refined(*Model), run);
+      TRietveld saved;
+      ASSERT_TRUE(saved.ReadInputFile(Xray));
+      EXPECT_TRUE(typed.In(saved));
+      EXPECT_PRED2(same, refined(saved), refined(*Model));
+      finish();
+    }
   }
 }
 

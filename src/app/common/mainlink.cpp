@@ -61,6 +61,12 @@ bool RefuseModelEditDuringRun() {
 
 bool MainSettleModelWindows() { return !MainWindowLink().SettleModelWindows || MainWindowLink().SettleModelWindows(); }
 
+bool MainHoldModelWindows() { return !MainWindowLink().HoldModelWindows || MainWindowLink().HoldModelWindows(); }
+
+void MainPutHeldModelWindows() {
+  if (MainWindowLink().PutHeldModelWindows) MainWindowLink().PutHeldModelWindows();
+}
+
 void ModelReadFrom(const std::string& fileName) {
   InputFileName = fileName;
   ModelChanged = false;

@@ -29,6 +29,11 @@ struct TMainWindowLink {
   // Each open model window holding edits not yet confirmed asks its "Keep
   // Changes?": false when one was cancelled or refused a value.
   std::function<bool()> SettleModelWindows;
+  // As SettleModelWindows, for a command that reads another model over the
+  // one the windows show: the values a Yes keeps are held, and put into the
+  // model the command leaves (PutHeldModelWindows).
+  std::function<bool()> HoldModelWindows;
+  std::function<void()> PutHeldModelWindows;
 };
 
 // Work that processes messages while it holds the model, the engine binding
@@ -66,6 +71,14 @@ bool MayReplaceModel();
 // hold. False when one was cancelled, and the command then stops; true
 // without the main window.
 bool MainSettleModelWindows();
+// Before a command reads the refined model of a run over the one the model
+// windows show (the refinement window's Finish with Update, a macro's
+// UPDATE): each window holding edits asks its "Keep Changes?"; the values
+// typed on a Yes are held (false when one was cancelled, and the command then
+// stops). MainPutHeldModelWindows, once the model is read, puts them into
+// it, over the refined values of only the boxes and cells the user typed.
+bool MainHoldModelWindows();
+void MainPutHeldModelWindows();
 // A model was read from this file by other than the main window's own
 // commands (a macro, the editor): it becomes the file the program names and
 // saves to, unchanged.

@@ -13,6 +13,7 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/ui/controls/editctrls.h"
 #include "platform/ui/controls/radio.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
@@ -228,12 +229,15 @@ void TConstraintForm::ShowCons() {
   StringGrid2->SetCells(0, 0, "Parameter");
   StringGrid2->SetCells(1, 0, "/Value");
   Labelcon->SetCaption(IntToStr(count));
+  FEdited = false;
+  FRatios.clear();
   for (int n = 1; n <= count; ++n) {
     const TConstraint& c = *Model->Parameters.Constraints[static_cast<size_t>(n - 1)];
     StringGrid1->SetCells(0, n, Model->ConstraintMemberName(n, 1));
     FFirst.push_back(c.First);
     StringGrid2->SetCells(0, n, Model->ConstraintMemberName(n, 2));
-    StringGrid2->SetCells(1, n, RatioText(c.Second.Multiplier));
+    FRatios.push_back(RatioText(c.Second.Multiplier));
+    StringGrid2->SetCells(1, n, FRatios.back());
     FSecond.push_back(c.Second);
   }
 }
@@ -245,6 +249,8 @@ void TConstraintForm::ClearForm() {
   FSample.clear();
   FFirst.clear();
   FSecond.clear();
+  FEdited = false;
+  FRatios.clear();
   SetRows(StringGrid1, 0);
   SetRows(StringGrid2, 0);
 }
@@ -280,6 +286,7 @@ void TConstraintForm::StringGrid1DragDrop(TObject*, TObject* Source, int, int) {
   if (i < 0 || i >= list->Count()) return;
   AppendRow(StringGrid1, FFirst, ItemsOf(list)[static_cast<size_t>(i)], list->Items()->Get(i));
   ModelChanged = true;
+  FEdited = true;
   SetMultiSelect(true);
 }
 
@@ -287,6 +294,7 @@ void TConstraintForm::StringGrid2DragDrop(TObject*, TObject* Source, int, int) {
   auto* list = dynamic_cast<TListBox*>(Source);
   if (!IsList(Source) || !list || FirstRows() != SecondRows() + 1) return;
   ModelChanged = true;
+  FEdited = true;
   std::vector<TParameter>& items = ItemsOf(list);
   std::vector<int> chosen;
   for (int i = 0; i < list->Count(); ++i)
@@ -294,6 +302,8 @@ void TConstraintForm::StringGrid2DragDrop(TObject*, TObject* Source, int, int) {
   for (int i : chosen) {
     AppendRow(StringGrid2, FSecond, items[static_cast<size_t>(i)], list->Items()->Get(i));
     StringGrid2->SetCells(1, SecondRows(), "1.0");
+    FRatios.resize(static_cast<size_t>(SecondRows()));
+    FRatios.back() = "1.0";
     // Each further second member shares the first member of the row above.
     if (SecondRows() > FirstRows())
       AppendRow(StringGrid1, FFirst, FFirst.back(), StringGrid1->Cells(0, FirstRows()));
@@ -338,6 +348,7 @@ void TConstraintForm::DeleteRow(int Row) {
   }
   FFirst.erase(FFirst.begin() + (Row - 1));
   FSecond.erase(FSecond.begin() + (Row - 1));
+  if (static_cast<size_t>(Row - 1) < FRatios.size()) FRatios.erase(FRatios.begin() + (Row - 1));
   SetRows(StringGrid1, FirstRows());
   SetRows(StringGrid2, SecondRows());
 }
@@ -345,6 +356,7 @@ void TConstraintForm::DeleteRow(int Row) {
 void TConstraintForm::DeleteConstraint1Click(TObject*) {
   if (FirstRows() == 0 || FirstRows() != SecondRows()) return;
   ModelChanged = true;
+  FEdited = true;
   const TGridRect sel = StringGrid1->Selection();
   const int top = std::max(1, sel.Top), bottom = std::min(FirstRows(), sel.Bottom);
   struct TRemoved {
@@ -362,12 +374,25 @@ void TConstraintForm::DeleteConstraint1Click(TObject*) {
     if (!Listed(it->P) && !UsedInRows(it->P)) AddToList(it->P, it->Text);
 }
 
-void TConstraintForm::ButtonOKClick(TObject*) {
-  if (!Model) {
-    Close();
-    return;
+bool TConstraintForm::Dirty() const {
+  if (FEdited) return true;
+  // A ratio still in the cell's editor counts as typed.
+  if (StringGrid2->EditorShown() && StringGrid2->Col() == 1 && StringGrid2->Row() >= 1 &&
+      StringGrid2->InplaceEditor()->Text() != StringGrid2->Cells(1, StringGrid2->Row()))
+    return true;
+  for (int n = 1; n <= SecondRows(); ++n) {
+    const size_t i = static_cast<size_t>(n - 1);
+    if (i >= FRatios.size() || StringGrid2->Cells(1, n) != FRatios[i]) return true;
   }
-  if (RefuseModelEditDuringRun()) return;
+  return false;
+}
+
+bool TConstraintForm::SaveConstraints() {
+  if (!Model) return true;
+  if (RefuseModelEditDuringRun()) return false;
+  const bool changed = Dirty();
+  // A ratio still being typed is the cell's.
+  if (StringGrid2->EditorMode()) StringGrid2->HideEditor();
   // Only rows with both members count.
   std::vector<TConstraint> built;
   for (int n = 1; n <= SecondRows() && n <= FirstRows(); ++n) {
@@ -375,7 +400,7 @@ void TConstraintForm::ButtonOKClick(TObject*) {
     float ratio = 0;
     if (!TryTextToReal(TrimText(text), ratio)) {
       ShowMessage("\"" + TrimText(text) + "\" in /Value of constraint " + IntToStr(n) + " is not a number.");
-      return;
+      return false;
     }
     TConstraint c;
     c.First = FFirst[static_cast<size_t>(n - 1)];
@@ -389,6 +414,15 @@ void TConstraintForm::ButtonOKClick(TObject*) {
   for (const TConstraint& c : built) list.AddConstraint(c.First, c.Second);
   for (const auto* items : {&FGlobal, &FPhase, &FSample})
     for (const TParameter& p : *items) list.SetRefined(p.Histogram, p.Phase, p.Atom, p.ParamType, true);
+  // A ratio typed alone changes the model too.
+  if (changed) ModelChanged = true;
+  // The window shows what the model now holds.
+  if (Visible()) UpdateForm();
+  return true;
+}
+
+void TConstraintForm::ButtonOKClick(TObject*) {
+  if (!SaveConstraints()) return;
   Close();
 }
 

@@ -35,6 +35,13 @@ public:
   // Rebuilds the refinement set and closes; a ratio that is no number is
   // refused with a message, and then nothing changes.
   void ButtonOKClick(TObject* Sender);
+  // Whether the window holds constraints built, deleted or a ratio typed
+  // since it showed the model.
+  bool Dirty() const;
+  // Rebuilds the refinement set from what the window shows and shows the
+  // model again: false (nothing changed) when a ratio is no number or the
+  // model may not change now.
+  bool SaveConstraints();
   void ButtonCancelClick(TObject* Sender);
   void ButtonHelpClick(TObject* Sender);
   void StringGrid1Click(TObject* Sender);
@@ -87,6 +94,10 @@ private:
 
   std::vector<TParameter> FGlobal, FPhase, FSample;
   std::vector<TParameter> FFirst, FSecond;
+  // A drop or a delete since the model was shown; the ratio texts as the
+  // window put them in, to tell a typed one.
+  bool FEdited = false;
+  std::vector<std::string> FRatios;
 };
 
 extern TConstraintForm* ConstraintForm;

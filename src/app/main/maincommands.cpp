@@ -267,7 +267,60 @@ bool TFormZelvora::SettleModelWindows() {
   };
   return settle(PhaseForm, PhaseForm && PhaseForm->Dirty(), [] { return PhaseForm->SaveChanges(); }) &&
          settle(HistogramForm, HistogramForm && HistogramForm->Dirty(), [] { return HistogramForm->SaveHistogram(); }) &&
-         settle(FormSample, FormSample && FormSample->Dirty(), [] { return FormSample->SaveSample(); });
+         settle(FormSample, FormSample && FormSample->Dirty(), [] { return FormSample->SaveSample(); }) &&
+         settle(ConstraintForm, ConstraintForm && ConstraintForm->Dirty(),
+                [] { return ConstraintForm->SaveConstraints(); });
+}
+
+bool TFormZelvora::HoldModelWindows() {
+  FHeld.clear();
+  if (!Model) return true;
+  auto hold = [this](TCustomForm* window, bool dirty, std::function<void()> refill, std::function<bool()> save) {
+    if (!window || !window->Visible() || !dirty) return true;
+    window->BringToFront();
+    switch (MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
+      case mrYes: {
+        // What the user typed is what differs from the page filled from the
+        // model; the page then shows what was typed again.
+        TTypedValues typed = TTypedValues::Of(window), held = typed;
+        if (refill) {
+          refill();
+          held = typed.Besides(TTypedValues::Of(window));
+          typed.Apply();
+        }
+        FHeld.push_back({window, std::move(held), std::move(refill), std::move(save)});
+        return true;
+      }
+      case mrNo: return true;
+      default: return false;
+    }
+  };
+  const bool go =
+      hold(PhaseForm, PhaseForm && PhaseForm->Dirty(), [] { PhaseForm->UpdateForm(); },
+           [] { return PhaseForm->SaveChanges(); }) &&
+      hold(HistogramForm, HistogramForm && HistogramForm->Dirty(), [] { HistogramForm->UpdateHistogram(); },
+           [] { return HistogramForm->SaveHistogram(); }) &&
+      hold(FormSample, FormSample && FormSample->Dirty(), [] { FormSample->UpdateSample(); },
+           [] { return FormSample->SaveSample(); }) &&
+      // The constraints window's rows name parameters, which a run leaves as they were: they are stored as shown.
+      hold(ConstraintForm, ConstraintForm && ConstraintForm->Dirty(), nullptr,
+           [] { return ConstraintForm->SaveConstraints(); });
+  if (!go) FHeld.clear();
+  return go;
+}
+
+void TFormZelvora::PutHeldModelWindows() {
+  std::vector<THeldWindow> held = std::move(FHeld);
+  FHeld.clear();
+  if (!Model) return;
+  for (THeldWindow& h : held) {
+    // The page shows the model now, with the typed values over it.
+    if (h.Refill) {
+      h.Refill();
+      h.Typed.Apply();
+    }
+    h.Save();
+  }
 }
 
 bool TFormZelvora::QuerySaveModel() {

@@ -627,6 +627,8 @@ void TFormZelvora::FormCreate(TObject*) {
   link.ModelGoing = [this](bool keepPlots) { ReleaseModelWindows(keepPlots); };
   link.QuerySaveModel = [this] { return QuerySaveModel(); };
   link.SettleModelWindows = [this] { return SettleModelWindows(); };
+  link.HoldModelWindows = [this] { return HoldModelWindows(); };
+  link.PutHeldModelWindows = [this] { PutHeldModelWindows(); };
   // The refinement window's Open drop-down opens as the File menu's list does.
   link.OpenRecentFile = [this](const std::string& f) { TBMRUList1Click(this, f); };
   // The close asked for during a script or a refinement follows its end.

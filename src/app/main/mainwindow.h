@@ -8,12 +8,14 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/common/refineviews.h"
+#include "app/editors/typedvalues.h"
 #include "app/state/programstate.h"
 #include "app/text/macrofunctions.h"
 #include "platform/ui/application/forms.h"
@@ -103,6 +105,11 @@ public:
   // takes them into the model, No leaves them in the window); false when
   // one was cancelled or refused a value, and the command then stops.
   bool SettleModelWindows();
+  // The same before another model is read over the one the windows show:
+  // the values a Yes keeps are held, told from what each window shows of the
+  // model, and PutHeldModelWindows puts them into the model read.
+  bool HoldModelWindows();
+  void PutHeldModelWindows();
   // Before the model is written: what the open general window shows and
   // its OK has not stored yet goes into the model (that window has no
   // question of its own); false when it refused a number.
@@ -300,6 +307,15 @@ private:
   std::unique_ptr<TMainScript> FScript;
   TMacroHooks FHooks;
   TRefineViews FViews;
+  // Values held by HoldModelWindows: the window, what was typed in it, how
+  // it shows the model again and how it stores its page.
+  struct THeldWindow {
+    TCustomForm* Window;
+    TTypedValues Typed;
+    std::function<void()> Refill;
+    std::function<bool()> Save;
+  };
+  std::vector<THeldWindow> FHeld;
   std::unique_ptr<TMacroPlotTarget> FPlotTarget;
   std::vector<TTBCustomItem*> FUserItems;
   TTBSubmenuItem* FHelpMenu = nullptr;

@@ -515,7 +515,8 @@ void TRefineForm::ButtonFinishClick(TObject*) {
   TProgramBusy busy;
   if (!Refinement) return;
   // The refined model replaces the one the model windows show.
-  if (FStepped && CheckBoxAutoUpdate->Checked() && !MainSettleModelWindows()) return;
+  // What the model windows hold typed is put over it once it is read.
+  if (FStepped && CheckBoxAutoUpdate->Checked() && !MainHoldModelWindows()) return;
   ReplotHeld();  // the last cycle's pattern, while the engine still has it
   if (FStepped) {
     UpdateStatus(4);
@@ -539,6 +540,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           ShowMessage(e.Message());
         }
         if (read) Refinement->UpdatedModelRead();
+        MainPutHeldModelWindows();
         // The name may be asked for: the model it is for must still be there after.
         const TModelWatch watch;
         const std::string target = read ? UpdatedModelTarget() : std::string();
@@ -575,6 +577,8 @@ void TRefineForm::ButtonFinishClick(TObject*) {
     Refinement->QuickClose();
     UpdateStatus(0);
   }
+  // Held values the model was not read anew for go into the model as it is.
+  MainPutHeldModelWindows();
   ProgressBar1->SetPosition(0);
   FFinished = true;
   PaceRepaints(false);

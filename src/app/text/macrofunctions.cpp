@@ -410,18 +410,23 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
     const std::string target = name + ".inp";
     bool written = false;
     // Without a name from OPENRIETVELD there is no file to write; the
-    // refined model replaces the one the model windows show, which settle
-    // what they hold first.
-    if (!name.empty() && MainSettleModelWindows() && ReadModelSafely(Refinement->BaseName + ".upd")) {
-      // The refined model is the run's own.
-      Refinement->UpdatedModelRead();
-      try {
-        written = Model->WriteInputFile(target);
-      } catch (const Exception&) {
-        written = false;
+    // refined model replaces the one the model windows show, whose typed
+    // values are asked about first.
+    if (!name.empty() && MainHoldModelWindows()) {
+      const bool read = ReadModelSafely(Refinement->BaseName + ".upd");
+      // The refined model is the run's own; the values typed into the model
+      // windows go over it (or into the model kept, when it was not read).
+      if (read) Refinement->UpdatedModelRead();
+      MainPutHeldModelWindows();
+      if (read) {
+        try {
+          written = Model->WriteInputFile(target);
+        } catch (const Exception&) {
+          written = false;
+        }
+        // The model is the refined one now, and it lives in the target file.
+        if (written) ModelReadFrom(target);
       }
-      // The model is the refined one now, and it lives in the target file.
-      if (written) ModelReadFrom(target);
     }
     if (!written) result = mcRefused;
   }
