@@ -176,9 +176,19 @@ TEST_F(ChartImage, AWindowReadsItsChartActionsBackWithTheirChart) {
   save->SetHelpContext(17);
   auto* edit = new TChartActionEdit(&form);  // no chart: whichever has the focus
   edit->SetName("EditAction");
-  for (const char* name : {"Chart", "Caption", "Checked", "Enabled", "HelpContext", "Hint", "ImageIndex", "ShortCut",
-                           "Visible", "OnExecute", "OnHint", "OnUpdate"})
-    EXPECT_TRUE(IsPublishedProp(save, name)) << name;
+  const struct {
+    const char* Name;
+    TTypeKind Kind;
+  } published[] = {{"Chart", tkClass},        {"Caption", tkString},  {"Checked", tkEnumeration},
+                   {"Enabled", tkEnumeration}, {"HelpContext", tkInteger}, {"Hint", tkString},
+                   {"ImageIndex", tkInteger},  {"ShortCut", tkInteger},  {"Visible", tkEnumeration},
+                   {"OnExecute", tkMethod},    {"OnHint", tkMethod},     {"OnUpdate", tkMethod}};
+  for (const auto& p : published) {
+    const TPropInfo* info = GetPropInfo(save, p.Name);
+    ASSERT_NE(info, nullptr) << p.Name;
+    EXPECT_EQ(info->Kind, p.Kind) << p.Name;
+  }
+  EXPECT_EQ(GetPropInfo(save, "Chart")->PropClass()->Name(), "TCustomChart");
 
   TMemoryStream stream;
   WriteComponentToStream(stream, &form);
