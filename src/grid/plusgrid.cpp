@@ -518,6 +518,9 @@ void TPlusStringGrid::Loaded() {
     TCustomGrid::SetOptions(o);
     FNavigation->SetAlwaysEdit(true);
   }
+  // Without a visual style the themed controls could not be drawn.
+  if (!FXPFlag && FControlLook->ControlStyle() == csTheme && !Designing())
+    FControlLook->SetControlStyle(csClassic);
   if (FColumnSize->Save()) LoadColumnSizes();
   ApplySearchFooter();
 }

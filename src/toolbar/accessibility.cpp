@@ -24,6 +24,10 @@ TRect ScreenRectOf(TControl* C, const TRect& Client) {
   return TRect(P.X, P.Y, P.X + Client.Width(), P.Y + Client.Height());
 }
 
+// The whole window, its borders and drag handle included: a reader shows and
+// hit-tests the toolbar as the user sees it.
+TRect WindowScreenRect(TControl* C) { return ScreenRectOf(C, TRect(0, 0, C->Width(), C->Height())); }
+
 // The n-th (1-based) accessible viewer of a view, nil when none.
 TTBItemViewer* AccessibleViewer(TTBView* V, int N) {
   for (int I = 0; I < V->ViewerCount(); ++I)
@@ -260,7 +264,7 @@ TAccResult TTBViewAccObject::GetLocation(int Child, TRect& Screen) {
   Screen = TRect();
   if (TAccResult R = Check(Child)) return R;
   if (!FView->Window()) return kAccFail;
-  Screen = ScreenRectOf(FView->Window(), FView->Window()->ClientRect());
+  Screen = WindowScreenRect(FView->Window());
   return kAccOk;
 }
 
@@ -284,7 +288,7 @@ TAccResult TTBViewAccObject::HitTest(TPoint Screen, TAccChild& Found) {
   if (!FView) return kAccFail;
   TWinControl* W = FView->Window();
   if (!W) return kAccFail;
-  if (!ScreenRectOf(W, W->ClientRect()).Contains(Screen)) return kAccFalse;
+  if (!WindowScreenRect(W).Contains(Screen)) return kAccFalse;
   const TPoint P = W->ScreenToClient(Screen);
   for (int I = W->ControlCount() - 1; I >= 0; --I) {
     auto* C = dynamic_cast<TWinControl*>(W->Controls(I));

@@ -369,4 +369,27 @@ TEST_F(LooksFixture, FormDescriptionKeepsTheCheckerFrameAndReadingOrder) {
   EXPECT_EQ(plain.find("BiDiMode"), std::string::npos);
 }
 
+// A form read where no visual style is active draws the grid's themed check
+// boxes and buttons classic; the other styles, and a themed desktop, keep theirs.
+TEST_F(LooksFixture, LoadingWithoutAVisualStyleTurnsThemedControlsClassic) {
+  RegisterClasses({&TForm::StaticClass(), &TPlusStringGrid::StaticClass()});
+  Grid->SetName("Grid1");
+  const struct {
+    bool Themed;
+    TGridControlStyle Stored;
+    TGridControlStyle Read;
+  } cases[] = {{false, csTheme, csClassic}, {true, csTheme, csTheme}, {false, csWinXP, csWinXP},
+               {false, csFlat, csFlat}};
+  for (const auto& c : cases) {
+    Grid->ControlLook()->SetControlStyle(c.Stored);
+    const std::string text = ComponentToText(Form);
+    UseThemes(c.Themed);
+    TForm copy(nullptr);
+    TextToComponent(text, &copy);
+    auto* g = dynamic_cast<TPlusStringGrid*>(copy.FindComponent("Grid1"));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->ControlLook()->ControlStyle(), c.Read) << "themed " << c.Themed << ", stored " << c.Stored;
+  }
+}
+
 }  // namespace

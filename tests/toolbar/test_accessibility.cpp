@@ -8,7 +8,9 @@
 #include "platform/ui/application/syssettings.h"
 #include "platform/ui/menus/shortcuts.h"
 #include "toolbar/accessibility.h"
+#include "toolbar/dock.h"
 #include "toolbar/items.h"
+#include "toolbar/toolbar.h"
 #include "toolbar/views.h"
 
 namespace {
@@ -133,6 +135,45 @@ TEST_F(TAccess, CallsAfterTheViewIsGoneFailCleanly) {
   EXPECT_EQ(ItemAcc->GetState(0, State), kAccFail);
   EXPECT_EQ(ItemAcc->DoDefaultAction(0), kAccFail);
   EXPECT_EQ(ItemAcc->GetKeyboardShortcut(0, S), kAccFail);
+}
+
+// A docked toolbar's window has a frame and a drag handle outside its client
+// area; the view's location and hit test cover the whole window.
+TEST_F(TAccess, ViewLocationAndHitTestCoverTheWholeWindow) {
+  auto* Dock = new TTBDock(Form.get());
+  Dock->SetParent(Form.get());
+  auto* Bar2 = new TTBToolbar(Form.get());
+  Bar2->Items()->Add(new TTBItem(Form.get()));
+  Bar2->Items()->Items(0)->SetCaption("Refine");
+  Bar2->SetCurrentDock(Dock);
+  TTBView* V = Bar2->View();
+  V->UpdatePositions();
+  const TRect Client = Bar2->ClientRect();
+  ASSERT_GT(Client.Left, 0) << "a docked toolbar keeps a drag handle outside its client area";
+  auto Acc = AccObjectOfView(V);
+  const TPoint Origin = Bar2->ClientToScreen(TPoint(0, 0));
+  const int W = Bar2->Width(), H = Bar2->Height();
+  TRect Where;
+  ASSERT_EQ(Acc->GetLocation(0, Where), kAccOk);
+  EXPECT_EQ(Where, TRect(Origin.X, Origin.Y, Origin.X + W, Origin.Y + H));
+
+  const TRect Item = V->Viewers(0)->BoundsRect;
+  const struct {
+    TPoint At;  // in the window
+    TAccResult Result;
+    bool Self;  // answered by the view itself, not by a viewer
+  } Cases[] = {{{1, H / 2}, kAccOk, true},  // on the drag handle
+               {{0, 0}, kAccOk, true},       // the frame's corner
+               {{Item.Left + 2, Item.Top + 2}, kAccOk, false},
+               {{W, H / 2}, kAccFalse, false},  // just outside
+               {{-1, H / 2}, kAccFalse, false}};
+  for (const auto& C : Cases) {
+    TAccChild Found;
+    EXPECT_EQ(Acc->HitTest(TPoint(Origin.X + C.At.X, Origin.Y + C.At.Y), Found), C.Result) << C.At.X << "," << C.At.Y;
+    if (C.Result == kAccOk) {
+      EXPECT_EQ(Found.Object == Acc, C.Self) << C.At.X << "," << C.At.Y;
+    }
+  }
 }
 
 }  // namespace

@@ -5,8 +5,32 @@
 #include "chart/editor/pages/general_page.h"
 #include "platform/ui/application/forms.h"
 
-ZV_CLASS_IMPL_NOPROPS(TCustomChartAction, TCustomAction)
-ZV_CLASS_IMPL_NOPROPS(TChartAction, TCustomChartAction)
+void TCustomChartAction::DeclareProperties(TClassInfo& c) {
+  c.Object<TCustomChartAction, TCustomChart>("Chart", &TCustomChartAction::Chart, &TCustomChartAction::SetChart);
+}
+ZV_CLASS_IMPL(TCustomChartAction, TCustomAction)
+
+// The settings a window stores with the action; the descendants' caption and
+// hint are their own defaults, so they are written only when changed.
+void TChartAction::DeclareProperties(TClassInfo& c) {
+  using THintEvent = decltype(TCustomAction::OnHint);
+  c.String<TChartAction>("Caption", &TChartAction::Caption, &TChartAction::SetCaption);
+  c.Boolean<TChartAction>("Checked", &TChartAction::Checked, &TChartAction::SetChecked, false);
+  c.Boolean<TChartAction>("Enabled", &TChartAction::Enabled, &TChartAction::SetEnabled, true);
+  c.Integer<TChartAction>("HelpContext", &TChartAction::HelpContext, &TChartAction::SetHelpContext, 0);
+  c.String<TChartAction>("Hint", &TChartAction::Hint, &TChartAction::SetHint);
+  c.Integer<TChartAction>("ImageIndex", &TChartAction::ImageIndex, &TChartAction::SetImageIndex, -1);
+  c.Integer<TChartAction>("ShortCut", [](TChartAction* a) { return static_cast<int64_t>(a->ShortCut()); },
+                          [](TChartAction* a, int v) { a->SetShortCut(static_cast<TShortCut>(v)); }, 0);
+  c.Boolean<TChartAction>("Visible", &TChartAction::Visible, &TChartAction::SetVisible, true);
+  c.Method<TChartAction, TNotifyEvent>("OnExecute", [](TChartAction* a) { return static_cast<bool>(a->OnExecute()); },
+                                       [](TChartAction* a, TNotifyEvent e) { a->SetOnExecute(std::move(e)); });
+  c.Method<TChartAction, THintEvent>("OnHint", [](TChartAction* a) { return static_cast<bool>(a->OnHint); },
+                                     [](TChartAction* a, THintEvent e) { a->OnHint = std::move(e); });
+  c.Method<TChartAction, TNotifyEvent>("OnUpdate", [](TChartAction* a) { return static_cast<bool>(a->OnUpdate); },
+                                       [](TChartAction* a, TNotifyEvent e) { a->OnUpdate = std::move(e); });
+}
+ZV_CLASS_IMPL(TChartAction, TCustomChartAction)
 ZV_CLASS_IMPL_NOPROPS(TChartActionEdit, TChartAction)
 ZV_CLASS_IMPL_NOPROPS(TChartActionCopy, TChartAction)
 ZV_CLASS_IMPL_NOPROPS(TChartActionPrint, TChartAction)

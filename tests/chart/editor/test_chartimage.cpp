@@ -10,6 +10,8 @@
 #include "chart/editor/editortest.h"
 #include "chart/editor/export_print/chart_image.h"
 #include "support/gui/guitest.h"
+#include "platform/ui/application/forms.h"
+#include "platform/ui/exchange/streaming.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -53,6 +55,20 @@ TEST_F(ChartImage, AChartFileLoadsAsAPictureOfTheStoredChartsSize) {
   b.Canvas()->FillRect(Rect(0, 0, 321, 187));
   b.Canvas()->Draw(0, 0, image);
   EXPECT_EQ(ColorToRGB(b.Canvas()->Pixels(2, 2)), ColorToRGB(clWhite));
+}
+
+// The chart is the image's published property: set from outside it is held,
+// not owned, and outlives the image.
+TEST_F(ChartImage, TheImagePublishesItsChart) {
+  auto image = std::make_unique<TChartImage>();
+  ASSERT_TRUE(IsPublishedProp(image.get(), "Chart"));
+  EXPECT_EQ(PropType(image.get(), "Chart"), tkClass);
+  EXPECT_EQ(GetObjectProp(image.get(), "Chart"), image->Chart());
+  SetObjectProp(image.get(), "Chart", chart.get());
+  EXPECT_EQ(image->Chart(), chart.get());
+  EXPECT_EQ(image->Width(), 321);
+  image.reset();
+  EXPECT_EQ(chart->NumberOfSeries(), 1);  // still there
 }
 
 TEST_F(ChartImage, ADamagedChartFileIsRefusedAndThePictureKept) {
@@ -140,6 +156,59 @@ TEST_F(ChartImage, TheFourActionsNameThemselves) {
     EXPECT_EQ(c.Action->Caption(), c.Caption);
     EXPECT_EQ(c.Action->Hint(), c.Hint);
   }
+}
+
+// A window stores its chart actions with their settings; read back, each
+// action targets the window's own chart again.
+TEST_F(ChartImage, AWindowReadsItsChartActionsBackWithTheirChart) {
+  RegisterChartActionClasses();
+  TForm form(nullptr);
+  form.SetName("Host");
+  auto* shown = new TChart(&form);
+  shown->SetName("Shown");
+  shown->SetParent(&form);
+  auto* save = new TChartActionSave(&form);
+  save->SetName("SaveAction");
+  save->SetChart(shown);
+  save->SetCaption("&Keep...");
+  save->SetEnabled(false);
+  save->SetImageIndex(4);
+  save->SetHelpContext(17);
+  auto* edit = new TChartActionEdit(&form);  // no chart: whichever has the focus
+  edit->SetName("EditAction");
+  const struct {
+    const char* Name;
+    TTypeKind Kind;
+  } published[] = {{"Chart", tkClass},        {"Caption", tkString},  {"Checked", tkEnumeration},
+                   {"Enabled", tkEnumeration}, {"HelpContext", tkInteger}, {"Hint", tkString},
+                   {"ImageIndex", tkInteger},  {"ShortCut", tkInteger},  {"Visible", tkEnumeration},
+                   {"OnExecute", tkMethod},    {"OnHint", tkMethod},     {"OnUpdate", tkMethod}};
+  for (const auto& p : published) {
+    const TPropInfo* info = GetPropInfo(save, p.Name);
+    ASSERT_NE(info, nullptr) << p.Name;
+    EXPECT_EQ(info->Kind, p.Kind) << p.Name;
+  }
+  EXPECT_EQ(GetPropInfo(save, "Chart")->PropClass()->Name(), "TCustomChart");
+
+  TMemoryStream stream;
+  WriteComponentToStream(stream, &form);
+  stream.SetPosition(0);
+  TForm back(nullptr);
+  ReadComponentFromStream(stream, &back);
+  auto* chart = dynamic_cast<TChart*>(back.FindComponent("Shown"));
+  auto* saveBack = dynamic_cast<TChartActionSave*>(back.FindComponent("SaveAction"));
+  auto* editBack = dynamic_cast<TChartActionEdit*>(back.FindComponent("EditAction"));
+  ASSERT_NE(chart, nullptr);
+  ASSERT_NE(saveBack, nullptr);
+  ASSERT_NE(editBack, nullptr);
+  EXPECT_EQ(saveBack->Chart(), chart);
+  EXPECT_EQ(saveBack->Caption(), "&Keep...");
+  EXPECT_EQ(saveBack->Hint(), "Save Chart");
+  EXPECT_FALSE(saveBack->Enabled());
+  EXPECT_EQ(saveBack->ImageIndex(), 4);
+  EXPECT_EQ(saveBack->HelpContext(), 17);
+  EXPECT_EQ(editBack->Chart(), nullptr);
+  EXPECT_EQ(editBack->Caption(), "&Edit...");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "chart/editor/common/chart_file.h"
 #include "chart/editor/export_print/export_formats.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/ui/application/classes.h"
 #include "platform/ui/dialogs/commondialogs.h"
 
 // ---- TChartImage ------------------------------------------------------------------------
@@ -85,7 +86,23 @@ void SaveChartDialog(TCustomChart* Chart, std::string& FileName) {
 
 // ---- Start-up -------------------------------------------------------------------------------
 
+namespace {
+// The chart is the image's published property; the image itself streams as
+// the graphic's "Data" like any picture.
+void DescribeChartImage() {
+  static const bool described = [] {
+    TBitmap graphic;
+    RegisterForeignClass<TChartImage>("TChartImage", GetClassInfo(&graphic), [](TClassInfo& c) {
+      c.Object<TChartImage, TChart>("Chart", &TChartImage::Chart, &TChartImage::SetChart);
+    });
+    return true;
+  }();
+  (void)described;
+}
+}  // namespace
+
 void RegisterChartImageClasses() {
+  DescribeChartImage();
   TPicture::RegisterFileFormat(GrafChartExtension, "GrafChart", [] { return std::make_unique<TChartImage>(); });
 }
 
