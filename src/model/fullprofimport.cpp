@@ -36,28 +36,49 @@ public:
 
 private:
   // The next line that does not begin with "!", split into fields; with
-  // `comments`, a "#" and what follows it on the line are left out.
+  // `comments`, a "#" and what follows it on the line are left out. Each
+  // line read this way, comments included, counts one on the model's line
+  // counter (the scattering entries' lines do not).
   const TImportFields& DataLine(bool comments = false) {
-    do L.Next();
-    while (!L.Line().empty() && L.Line()[0] == '!');
+    do {
+      M.LineCounter += 1;
+      L.Next();
+    } while (!L.Line().empty() && L.Line()[0] == '!');
     const std::size_t hash = comments ? L.Line().find('#') : std::string::npos;
     F.Split(hash == std::string::npos ? L.Line() : L.Line().substr(0, hash), L.LineNumber());
     return F;
   }
-  // Field k as a count of lines that follow (missing: 0); a negative or huge
-  // count is an error, never a long loop.
-  int Count(int k) {
+  // Field k of the data line; a line with fewer fields reads the missing
+  // ones as 0. Text that is not a number is still an error.
+  int Int(int k) const { return k > F.Count() ? 0 : F.Int(k); }
+  float Real(int k) const { return k > F.Count() ? 0.0f : F.Real(k); }
+  // Field k as a count of lines that follow, for the blocks of a phase that
+  // later Fullprof versions announce on the phase's second line. A file of
+  // the older layout may hold any number there, which announces nothing: a
+  // text that is no whole number, or a negative one, counts 0, and no count
+  // goes beyond the lines of the file.
+  int Count(int k) const {
     if (k > F.Count()) return 0;
-    const int n = F.Int(k);
-    if (n < 0 || n > L.LineCount())
-      throw EConvertError("line " + std::to_string(L.LineNumber()) + ", value " + std::to_string(k) + ": " +
-                          std::to_string(n) + " is not a count of lines of this file");
-    return n;
+    int n = 0;
+    if (!TryStrToInt(TrimText(F[k]), n) || n < 0) return 0;
+    return std::min(n, L.LineCount());
   }
   void SkipDataLines(int n) {
     for (int k = 0; k < n; ++k) DataLine();
   }
-  void Code(int field, int h, int p, int a, int t) { FCodes->Add(h, p, a, t, F.Real(field)); }
+  // Skips up to n data lines that follow the last value the import takes:
+  // a file that ends before them has lost nothing.
+  void SkipTrailingDataLines(int n) {
+    for (int k = 0; k < n && MoreDataLines(); ++k) DataLine();
+  }
+  // Whether a data line is left before the end of the file.
+  bool MoreDataLines() const {
+    TImportLines ahead = L;
+    while (ahead.TryNext())
+      if (ahead.Line().empty() || ahead.Line()[0] != '!') return true;
+    return false;
+  }
+  void Code(int field, int h, int p, int a, int t) { FCodes->Add(h, p, a, t, Real(field)); }
   void ReadPhase(int p);
 
   TRietveld& M;
@@ -70,22 +91,21 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   M.Reset();
   FCodes.emplace(M.Parameters);
   M.LineCounter = 1;
-  L.TrackCounter(&M.LineCounter);
   L.Next();
   M.Title = L.Line();
 
   DataLine();
-  F.Need(7);
   auto owned = std::make_unique<THistogram>();
   THistogram& hist = *owned;
-  hist.Job = F.Int(1);
-  hist.Profile = F.Int(2) == 6 ? profPearsonIVRiet : profPseudoVoigtHoward;
-  const int phases = F.Int(3);
-  hist.Background.Kind = F.Int(4);
-  const int excluded = F.Int(5);
-  const int entries = F.Int(6);
-  hist.AbsorptionModel = F.Int(7) >= 1 ? 1 : 0;
+  hist.Job = Int(1);
+  hist.Profile = Int(2) == 6 ? profPearsonIVRiet : profPseudoVoigtHoward;
+  const int phases = Int(3);
+  hist.Background.Kind = Int(4);
+  const int excluded = Int(5);
+  const int entries = Int(6);
+  hist.AbsorptionModel = Int(7) >= 1 ? 1 : 0;
   hist.AuxOption = 0;
+  M.LineCounter += 0.01f;
   CheckImportCounts("line " + std::to_string(L.LineNumber()), hist.Job, hist.Background.Kind, phases, excluded,
                     entries, L.LineCount());
   for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k) hist.Excluded.AddRegion(0, 0);
@@ -93,9 +113,8 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   M.AddHistogram(std::move(owned));
 
   DataLine();
-  F.Need(10);
   int* flags[10] = {&M.IOT, &M.IPL, &M.IPC, &M.MAT, &M.ControlFlag5, &M.LST1, &M.LST2, &M.LST3, &M.IPL1, &M.PlotFile};
-  for (int k = 0; k < 10; ++k) *flags[k] = F.Int(k + 1);
+  for (int k = 0; k < 10; ++k) *flags[k] = Int(k + 1);
   M.ControlFlag5 = 1;
   for (int* f : {&M.IOT, &M.IPL, &M.IPC, &M.PlotFile}) *f = std::min(*f, 1);
   for (int k = 0; k < 10; ++k) CheckImportFlag(*flags[k], L.LineNumber(), k + 1);
@@ -103,28 +122,26 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   M.Rmin = M.Rmax = 0;
 
   DataLine();
-  F.Need(8);
-  hist.Wavelength1 = F.Real(1);
-  hist.Wavelength2 = F.Real(2);
-  hist.Ratio = F.Real(3);
-  hist.BaseWidth = std::min(F.Real(5), 7.0f);
-  hist.Polarisation = F.Real(6);
-  hist.Absorption = F.Real(7);
-  M.AsymLimit = F.Real(8);
+  hist.Wavelength1 = Real(1);
+  hist.Wavelength2 = Real(2);
+  hist.Ratio = Real(3);
+  hist.BaseWidth = std::min(Real(5), 7.0f);
+  hist.Polarisation = Real(6);
+  hist.Absorption = Real(7);
+  M.AsymLimit = Real(8);
   hist.Weighting = 0;
   M.F2Limit = 0;
 
   DataLine();
-  F.Need(9);
-  M.Cycles = F.Int(1);
-  M.EPS = F.Real(2);
-  M.Rel1 = F.Real(3);
-  M.Rel2 = F.Real(4);
-  M.Rel3 = F.Real(5);
-  M.Rel4 = F.Real(6);
-  hist.Start = F.Real(7);
-  hist.Step = F.Real(8);
-  hist.Stop = F.Real(9);
+  M.Cycles = Int(1);
+  M.EPS = Real(2);
+  M.Rel1 = Real(3);
+  M.Rel2 = Real(4);
+  M.Rel3 = Real(5);
+  M.Rel4 = Real(6);
+  hist.Start = Real(7);
+  hist.Step = Real(8);
+  hist.Stop = Real(9);
   hist.Scale = 1.0f;
   headerRead = true;
 
@@ -133,26 +150,26 @@ void TFreeLayoutReader::Run(bool& headerRead) {
     const int points = bg.Kind;
     for (int k = 0; k < points; ++k) {
       DataLine();
-      bg.AddPoint(F.Real(1), F.Real(2));
+      bg.AddPoint(Real(1), Real(2));
     }
     bg.Kind = bkUserPoints;
   }
   for (int k = 0; k < excluded; ++k) {
     DataLine();
-    hist.Excluded.SetRegion(k, F.Real(1), F.Real(2));
+    hist.Excluded.SetRegion(k, Real(1), Real(2));
   }
   // Scattering entries are physical lines in fixed columns.
   for (int e = 1; e <= hist.ScatterFactors.Count(); ++e) ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(e));
 
   DataLine();
-  M.MaxCode = F.Int(1);
+  M.MaxCode = Int(1);
   DataLine();
-  hist.Zero = F.Real(1);
+  hist.Zero = Real(1);
   Code(2, 1, 0, 0, hpZero);
 
   if (bg.Kind <= 0) {
     DataLine();
-    for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(k)] = F.Real(k + 1);
+    for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(k)] = Real(k + 1);
     DataLine();
     for (int k = 0; k < 6; ++k) Code(k + 1, 1, 0, 0, hpBackground0 + k);
   }
@@ -175,80 +192,73 @@ void TFreeLayoutReader::ReadPhase(int p) {
   // counts and flags after Pr3 announce optional lines (older files stop
   // earlier; what is missing is 0).
   DataLine();
-  F.Need(6);
-  const int atoms = F.Int(1);
+  const int atoms = Int(1);
   if (atoms < 0) throw EConvertError("line " + std::to_string(L.LineNumber()) + ": a negative number of atoms");
   const int distances = Count(2), angles = Count(3), vectors = Count(13);
-  const bool more = F.Count() >= 15 && F.Int(15) != 0;
+  const bool more = Count(15) != 0;
   ph.CalcMethod = atoms == 0 ? 1 : 0;
   ph.Z = 1;
-  s.POH = F.Real(4);
-  s.POK = F.Real(5);
-  s.POL = F.Real(6);
+  s.POH = Real(4);
+  s.POK = Real(5);
+  s.POL = Real(6);
   s.UH = s.UK = s.UL = 0;
 
-  if (more) {
-    // Jvi Jdi Hel Sol Mom Ter Brind RMua RMub RMuc Jtyp Nsp_Ref Ph_Shift N_Domains
-    DataLine();
-    const int jdi = F.Count() >= 2 ? F.Int(2) : 0;
-    if (jdi != 0) {
+  DataLine();
+  // Jvi Jdi Hel Sol Mom Ter Brind RMua RMub RMuc Jtyp Nsp_Ref Ph_Shift
+  // N_Domains, a line of numbers that More announces; a file of the older
+  // layout goes on with its space group there whatever its More says.
+  double first = 0;
+  if (more && F.Count() > 0 && TryTextToDouble(F[1], first, true)) {
+    if (Count(2) != 0) {
       // Dmax Amax [BVS]; with BVS the cation and anion counts, then the
       // cation names and the anion names, a line each.
       DataLine();
       if (UpperCase(L.Line()).find("BVS") != std::string::npos) SkipDataLines(3);
     }
+    DataLine();
   }
-
-  DataLine();
   ph.SpaceGroup = Utf8Left(L.Line(), 20);
 
   // Atom Typ X Y Z Biso Occ In Fin N_t Spc (a "#" comment may follow), then
   // the codes; N_t 2 adds the six betas and their codes, which are not read.
   for (int a = 1; a <= atoms; ++a) {
     DataLine(true);
-    F.Need(7);
-    const int kind = F.Count() >= 10 ? F.Int(10) : 0;
+    const int kind = Count(10);
     TAtom* atom = ph.AddAtom(std::make_unique<TAtom>());
     atom->Label = ToAtomSymbol4(F[1]);
     atom->AtomType = ToAtomSymbol4(F[2]);
-    for (int t = apX; t <= apN; ++t) *atom->Value(t) = F.Real(3 + t - apX);
+    for (int t = apX; t <= apN; ++t) *atom->Value(t) = Real(3 + t - apX);
     DataLine(true);
-    F.Need(5);
     for (int t = apX; t <= apN; ++t) Code(1 + t - apX, 0, p, a, t);
     if (kind == 2) SkipDataLines(2);
   }
 
   DataLine();
-  ph.Scale = F.Real(1);
+  ph.Scale = Real(1);
   DataLine();
   Code(1, 0, p, 0, ppScale);
 
   DataLine();
-  F.Need(3);
-  s.U = F.Real(1);
-  s.V = F.Real(2);
-  s.W = F.Real(3);
+  s.U = Real(1);
+  s.V = Real(2);
+  s.W = Real(3);
   DataLine();
-  F.Need(3);
   for (int k = 0; k < 3; ++k) Code(k + 1, 1, p, 0, spU + k);
 
   DataLine();
-  F.Need(6);
-  for (int t = ppA; t <= ppGamma; ++t) *ph.Value(t) = F.Real(1 + t - ppA);
+  for (int t = ppA; t <= ppGamma; ++t) *ph.Value(t) = Real(1 + t - ppA);
   DataLine();
-  F.Need(6);
   for (int t = ppA; t <= ppGamma; ++t) Code(1 + t - ppA, 0, p, 0, t);
 
   DataLine();
-  F.Need(3);
-  s.PO = F.Real(1);
+  s.PO = Real(1);
   s.AbsorptionR = 0;
-  s.Asym1 = F.Real(3);
+  s.Asym1 = Real(3);
   DataLine();
   Code(1, 1, p, 0, spPO);
   // Propagation vectors, each a line and its codes; then the soft distance
   // and angle restraints, a line each.
-  SkipDataLines(2 * vectors + distances + angles);
+  SkipTrailingDataLines(2 * vectors + distances + angles);
 
   s.Gam0 = s.Gam1 = s.Gam2 = 0;
   s.Extinction = s.Pore = s.Rough = 0;

@@ -272,7 +272,6 @@ void TRefine::StartRefinement() {
     }
   FState = rsInEngineCall;
   BaseName = baseName;
-  FRunTitle = Model->Title;
   FRunModel = Model;
   FRunSerial = Model->Serial();
 
@@ -587,7 +586,7 @@ int TRefine::SetParameterValue(int h, int p, int a, int t, float value) {
 void TRefine::GetPlot(TPlotData& plot, int h) {
   plot.SetStatus(psEngine);
   plot.SetHistogram(h);
-  plot.SetTitle(FRunTitle ? *FRunTitle : Model != nullptr ? Model->Title : std::string());
+  plot.SetTitle(Model != nullptr ? Model->Title : std::string());
   if (!FLoaded) {
     plot.SetPointCount(0);
     plot.SetMarkerCount(0);

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -138,9 +137,6 @@ private:
   int FState = rsNew;
   int32_t FConverged = 0;
   bool FLoaded = false;
-  // The title of the model the run started on: the pattern is that model's
-  // even when the model is read anew meanwhile.
-  std::optional<std::string> FRunTitle;
   // The model the run started on and its serial then.
   const TRietveld* FRunModel = nullptr;
   uint64_t FRunSerial = 0;

@@ -137,6 +137,31 @@ TEST_F(PeakWindowTest, CursorFollowsTheMouseInsideThePlotAndOutsideLeavesThePeak
   EXPECT_NEAR(f.Series2->XValues()->GetValue(49), 20, 1e-5);
 }
 
+// The width chart has no legend; the peak chart shows its series' legend
+// beside the peak.
+TEST_F(PeakWindowTest, OnlyThePeakChartShowsALegend) {
+  TFormPeak& f = *FormPeak;
+  for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 * i, 0.1 + 0.01 * i);
+  f.SetValues(1, 0, 0, 0.01f, 0.5f, 0, 0);
+  f.UpdatePlot(40);
+  const struct {
+    TChart* Chart;
+    bool Legend;
+  } cases[] = {{f.Chart1, false}, {f.Chart2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Chart->Name());
+    EXPECT_EQ(c.Chart->Legend()->Visible(), c.Legend);
+    TBitmap image(500, 200);
+    c.Chart->SetBounds(0, 0, image.Width(), image.Height());
+    c.Chart->DrawOnCanvas(image.Canvas(), Rect(0, 0, image.Width(), image.Height()));
+    const TRect& box = c.Chart->Legend()->ShapeBox;
+    EXPECT_EQ(box.Width() > 0 && box.Height() > 0, c.Legend);
+    if (c.Legend) {
+      EXPECT_LE(c.Chart->ChartArea.Right, box.Left);  // the plot leaves it room
+    }
+  }
+}
+
 TEST_F(PeakWindowTest, PlotFwhmOfTheSampleWindowMatchesTheReviewedPicture) {
   Load("xray-cw.inp");
   TFormSample sample(nullptr);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -227,10 +228,10 @@ bool Inside(const TRect& inner, const TRect& outer) {
          inner.Bottom <= outer.Bottom;
 }
 
-// A window with no saved place is shown, the first time, beside the window
-// that opened it and inside the screen, never over it; later showings keep
-// wherever it was put.
-TEST_F(PosSaverTest, AWindowWithoutASavedPlaceFirstShowsBesideItsOpener) {
+// A window with no stored place is shown, the first time, at its designed
+// place, wherever the window that opened it is (over it too); later
+// showings keep wherever it was put.
+TEST_F(PosSaverTest, AWindowWithoutAStoredPlaceFirstShowsAtItsDesignedPlace) {
   const TRect area = Screen->WorkAreaRect();
   const int w = 200, h = 150;
   struct TCase {
@@ -250,13 +251,13 @@ TEST_F(PosSaverTest, AWindowWithoutASavedPlaceFirstShowsBesideItsOpener) {
     opener.SetBounds(c.Opener.Left, c.Opener.Top, c.Opener.Width(), c.Opener.Height());
     opener.Show();
     guitest::ProcessEvents();
-    auto form = MakeForm("PlotForm", {area.Top, area.Left, w, h});
+    const Place designed{area.Top + 30, area.Left + 40, w, h};
+    auto form = MakeForm("PlotForm", designed);
     RegistrySaver(*form);
     form->Show();
     guitest::ProcessEvents();
-    EXPECT_FALSE(Overlap(form->BoundsRect(), opener.BoundsRect())) << c.What;
-    EXPECT_TRUE(Inside(form->BoundsRect(), area)) << c.What;
-    EXPECT_EQ(form->Width(), w) << c.What;
+    SCOPED_TRACE(c.What);
+    ExpectPlace(*form, designed);
 
     // Moved, hidden and shown again: where it was put.
     form->SetBounds(area.Left + 10, area.Top + 20, w, h);
@@ -271,9 +272,8 @@ TEST_F(PosSaverTest, AWindowWithoutASavedPlaceFirstShowsBesideItsOpener) {
 }
 
 // A window that takes its size in its own show handler (the watch list
-// does) is placed at that size: put left of its opener at its first size,
-// it would grow over it.
-TEST_F(PosSaverTest, AWindowSizedByItsOwnShowHandlerIsPlacedAtThatSize) {
+// does) keeps that size at its designed place.
+TEST_F(PosSaverTest, AWindowSizedByItsOwnShowHandlerKeepsItsDesignedPlace) {
   const TRect area = Screen->WorkAreaRect();
   TForm opener(nullptr);
   opener.SetBounds(area.Right - 400, area.Top + 40, 400, 200);
@@ -285,8 +285,8 @@ TEST_F(PosSaverTest, AWindowSizedByItsOwnShowHandlerIsPlacedAtThatSize) {
   form->Show();
   guitest::ProcessEvents();
   EXPECT_EQ(form->Width(), 320);
-  EXPECT_FALSE(Overlap(form->BoundsRect(), opener.BoundsRect()));
-  EXPECT_TRUE(Inside(form->BoundsRect(), area));
+  EXPECT_EQ(form->Left(), area.Left);
+  EXPECT_EQ(form->Top(), area.Top);
   form->Hide();
 }
 
@@ -350,8 +350,7 @@ TEST_F(PosSaverTest, ANewWindowAvoidsOtherWindowsAndKeepsItsTitleBarInSight) {
 }
 
 // A stored place whose title bar is off the screen (a smaller screen than
-// when it was stored) gives way to a place beside the opener; one in sight
-// is kept.
+// when it was stored) is brought back onto it; one in sight is kept.
 TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWithItsTitleBarInSight) {
   const TRect area = Screen->WorkAreaRect();
   TForm opener(nullptr);
@@ -388,7 +387,7 @@ TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWithItsTitleBarInSight) {
       EXPECT_EQ(form->Top(), c.Stored.Top);
     } else {
       EXPECT_TRUE(TitleBarOnScreen(form->BoundsRect(), kTitleBarHeight));
-      EXPECT_FALSE(Overlap(form->BoundsRect(), opener.BoundsRect()));
+      EXPECT_EQ(form->Width(), c.Stored.Width);
     }
     form->Hide();
   }
@@ -435,22 +434,40 @@ TEST_F(PosSaverTest, AStoredPlaceOffEveryMonitorComesBackOntoTheNearestOne) {
   SetTestMonitors({});
 }
 
-// A window that is only ever hidden (the watch window) keeps its place like
-// one that is closed.
-TEST_F(PosSaverTest, AHiddenWindowsPlaceIsSaved) {
+// The place is stored when the window closes; a window only hidden stores
+// nothing and the next one comes up at its designed place.
+TEST_F(PosSaverTest, ThePlaceIsStoredOnCloseNotOnHide) {
+  const Place designed{10, 20, 300, 200};
   const Place moved{70, 60, 310, 240};
-  {
-    auto form = MakeForm("PlotForm", {0, 0, 300, 200});
-    RegistrySaver(*form);
-    form->Show();
-    form->SetBounds(moved.Left, moved.Top, moved.Width, moved.Height);
-    form->Hide();
+  const struct {
+    const char* What;
+    std::function<void(TForm&)> PutAway;
+    Place Next;
+  } cases[] = {
+      {"closed", [](TForm& f) { f.Close(); }, moved},
+      {"hidden", [](TForm& f) { f.Hide(); }, designed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    {
+      TRegistry reg;
+      reg.DeleteKey(kKeyFromRoot);
+      reg.CloseKey();
+    }
+    {
+      auto form = MakeForm("PlotForm", designed);
+      RegistrySaver(*form);
+      form->Show();
+      form->SetBounds(moved.Left, moved.Top, moved.Width, moved.Height);
+      c.PutAway(*form);
+    }
+    auto again = MakeForm("PlotForm", designed);
+    RegistrySaver(*again);
+    again->Show();
+    guitest::ProcessEvents();
+    ExpectPlace(*again, c.Next);
+    again->Hide();
   }
-  auto again = MakeForm("PlotForm", {0, 0, 300, 200});
-  RegistrySaver(*again);
-  again->Show();
-  guitest::ProcessEvents();
-  ExpectPlace(*again, moved);
 }
 
 }  // namespace

@@ -458,47 +458,63 @@ TEST_F(RefineWindowTest, WatchedValuesFollowEachCycle) {
   EXPECT_FALSE(FormWatch->Visible());
 }
 
-// The watch and plot windows, shown the first time with no place saved,
-// come up beside the refinement window, not over its buttons.
-TEST_F(RefineWindowTest, TheWatchAndPlotWindowsOpenBesideTheWindow) {
-  TRegistry reg;
-  for (const char* key : {"WatchForm", "PlotForm"}) reg.DeleteKey(std::string("\\Software\\Zelvora\\Configuration\\") + key);
-  reg.CloseKey();
-  delete FormWatch;
-  Form->Show();
-  Form->ButtonStartClick(nullptr);
-  Form->CheckBoxPlot->SetChecked(true);
-  // The plot window, shown last, is the active one: the watch still goes
-  // beside the refinement window.
-  guitest::Click(Form->CheckBoxWatch, 5, 5);
-  ASSERT_TRUE(Form->CheckBoxWatch->Checked());
-  ASSERT_NE(RefinePlotWindow, nullptr);
-  ASSERT_NE(FormWatch, nullptr);
-  const TRect refine = Form->BoundsRect();
-  for (TCustomForm* w : std::initializer_list<TCustomForm*>{RefinePlotWindow, FormWatch}) {
-    const TRect r = w->BoundsRect();
-    EXPECT_FALSE(r.Left < refine.Right && refine.Left < r.Right && r.Top < refine.Bottom && refine.Top < r.Bottom)
-        << w->Text();
+// The watch and plot windows, shown the first time with no place stored,
+// come up at their designed place, whichever window opened them and
+// however the watch was filled (the manual refine fills it with this
+// window hidden).
+TEST_F(RefineWindowTest, TheWatchAndPlotWindowsFirstShowAtTheirDesignedPlace) {
+  TPoint watchPlace, plotPlace;
+  {
+    TFormWatch watch(nullptr);
+    TPlotForm plot(nullptr);
+    watchPlace = {watch.Left(), watch.Top()};
+    plotPlace = {plot.Left(), plot.Top()};
   }
-}
-
-// The manual refine fills the watch through this window while it is
-// hidden: the watch then goes beside the window that is active.
-TEST_F(RefineWindowTest, AWatchFilledWhileTheWindowIsHiddenGoesBesideTheActiveWindow) {
-  TRegistry reg;
-  reg.DeleteKey("\\Software\\Zelvora\\Configuration\\WatchForm");
-  reg.CloseKey();
-  delete FormWatch;
-  Form->ButtonStartClick(nullptr);
-  Form->Hide();
-  TForm editor(nullptr);
-  editor.SetBounds(0, 0, 300, 200);
-  editor.Show();
-  guitest::ProcessEvents();
-  Form->UpdateWatch();
-  ASSERT_NE(FormWatch, nullptr);
-  const TRect r = FormWatch->BoundsRect(), e = editor.BoundsRect();
-  EXPECT_FALSE(r.Left < e.Right && e.Left < r.Right && r.Top < e.Bottom && e.Top < r.Bottom);
+  const struct {
+    const char* What;
+    std::function<void()> Open;
+    bool Plot;
+  } cases[] = {
+      {"from the shown window",
+       [&] {
+         Form->Show();
+         Form->ButtonStartClick(nullptr);
+         Form->CheckBoxPlot->SetChecked(true);
+         guitest::Click(Form->CheckBoxWatch, 5, 5);
+         ASSERT_TRUE(Form->CheckBoxWatch->Checked());
+       },
+       true},
+      {"filled with the window hidden",
+       [&] {
+         Form->ButtonStartClick(nullptr);
+         Form->Hide();
+         Form->UpdateWatch();
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRegistry reg;
+    for (const char* key : {"WatchForm", "PlotForm"})
+      reg.DeleteKey(std::string("\\Software\\Zelvora\\Configuration\\") + key);
+    reg.CloseKey();
+    delete FormWatch;
+    delete RefinePlotWindow;
+    TForm other(nullptr);
+    other.SetBounds(0, 0, 300, 200);
+    other.Show();
+    guitest::ProcessEvents();
+    c.Open();
+    ASSERT_NE(FormWatch, nullptr);
+    EXPECT_EQ(FormWatch->Left(), watchPlace.X);
+    EXPECT_EQ(FormWatch->Top(), watchPlace.Y);
+    if (c.Plot) {
+      ASSERT_NE(RefinePlotWindow, nullptr);
+      EXPECT_EQ(RefinePlotWindow->Left(), plotPlace.X);
+      EXPECT_EQ(RefinePlotWindow->Top(), plotPlace.Y);
+    }
+    Form->Close();
+  }
 }
 
 TEST_F(RefineWindowTest, ToolWindowsToggleFromTheDockMenu) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "model/fullprofimport.h"
 #include "test_import_support.h"
 
@@ -172,7 +174,6 @@ TEST_F(FullprofImport, FilesThatFitNeitherLayoutAreRefused) {
     std::string Expected;
   } cases[] = {
       {"", "the file is empty"},
-      {"COMM\n0 6 0 0\n", "line 2 holds 4 values where 7 are needed"},
       {"COMM\n0 6 zero 0 0 0 0\n", "line 2, value 3: \"zero\" is not a whole number"},
       {Lines(std::vector<std::string>{"COMM"} + FreeBody("0 6 0 0 0 2000000000 0")), "2000000000 scattering entries"},
       {Lines(std::vector<std::string>{"COMM"} + FreeBody("8 6 0 0 0 0 0")), "the histogram kind 8 is unknown"},
@@ -204,22 +205,19 @@ TEST_F(FullprofImport, FileEndingEarlyIsAReadErrorAndChangesNothing) {
   std::string cutFree = Fixture("free.pcr");
   // Without its last data line (the code of PO) and what follows.
   cutFree.erase(cutFree.rfind("     0.00     0.00     0.00     0.00     0.00     0.00"));
-  std::string shortLine = Fixture("free.pcr");
-  // A data line that lacks a value.
-  const std::string uvw = "   0.200000  -0.300000   0.150000   0.000000   0.000000   0.000000   0.000000    0";
-  shortLine.replace(shortLine.find(uvw), uvw.size(), "   0.200000  -0.300000");
   std::string cutFixed = Fixture("fixed.pcr");
   cutFixed.erase(cutFixed.rfind("the last line"));
   std::string cutFullprof = Fixture("pbso4.pcr");
-  cutFullprof.erase(cutFullprof.find("!  Propagation vectors:"));  // before its announced blocks
+  cutFullprof.erase(cutFullprof.find("!  Pref1"));  // before the preferred orientation
   const struct {
     const std::string* Text;
     const char* Message;
   } cases[] = {
-      {&cutFree, "Error reading Inputfile at line 55. The model is unchanged."},
-      {&shortLine, "Error reading Inputfile at line 48. The model is unchanged."},
+      // The free layout's counter: the data lines read (comment lines
+      // included, the scattering entry's line not), and 0.01 after line 2.
+      {&cutFree, "Error reading Inputfile at line 54.0100021362305. The model is unchanged."},
       {&cutFixed, "Error reading Inputfile at line 35. The model is unchanged."},
-      {&cutFullprof, "Error reading Inputfile at line 73. The model is unchanged."},
+      {&cutFullprof, "Error reading Inputfile at line 70.0100021362305. The model is unchanged."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);
@@ -275,6 +273,16 @@ TEST_F(FullprofImport, FileWithTheOptionalBlocksOfThePhase) {
   EXPECT_TRUE(Model.IsRefined(0, 1, 0, 8));   // c
   EXPECT_EQ(Model.RefinedCount(), 11);
   ExpectInputFileRoundTrip(Model, Dir);
+
+  // The blocks after the last value taken hold nothing the model keeps: a
+  // file that ends before them reads the same.
+  std::string cut = Fixture("pbso4.pcr");
+  cut.erase(cut.find("!  Propagation vectors:"));
+  TRietveld whole;
+  ASSERT_TRUE(ImportFullprof(whole, FixturePath("pbso4.pcr")));
+  ASSERT_TRUE(Import(cut));
+  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  EXPECT_EQ(DumpModel(Model), DumpModel(whole));
 }
 
 // Fullprof writes comment lines that hold NUL bytes: they are skipped like any
@@ -306,6 +314,138 @@ TEST_F(FullprofImport, MissingFileChangesNothing) {
   EXPECT_FALSE(ImportFullprof(Model, Dir.File("none.pcr")));
   EXPECT_EQ(Dialogs.Texts(), Texts{"Input file File does not exist"});
   EXPECT_EQ(DumpModel(Model), before);
+}
+
+// The free layout reads the fields a line holds; the ones it lacks read as
+// 0, as an empty data line does.
+TEST_F(FullprofImport, FreeLayoutLinesWithFewerFieldsReadTheMissingOnesAsZero) {
+  auto body = [](int line, const std::string& text) {
+    std::vector<std::string> lines = std::vector<std::string>{"COMM"} + FreeBody();
+    lines[static_cast<std::size_t>(line - 1)] = text;
+    return Lines(lines);
+  };
+  std::string shortUvw = Fixture("free.pcr");
+  const std::string uvw = "   0.200000  -0.300000   0.150000   0.000000   0.000000   0.000000   0.000000    0";
+  shortUvw.replace(shortUvw.find(uvw), uvw.size(), "   0.200000  -0.300000");
+  const struct {
+    const char* What;
+    std::string Text;
+    std::function<void(const TRietveld&)> Check;
+  } cases[] = {
+      {"histogram line of four fields", body(2, "0 6 0 0"),
+       [](const TRietveld& m) {
+         EXPECT_EQ(m.Histogram(1)->Profile, 2);
+         EXPECT_EQ(m.Histogram(1)->Excluded.Count(), 0);
+         EXPECT_EQ(m.Histogram(1)->ScatterFactors.Count(), 0);
+         EXPECT_EQ(m.Histogram(1)->AbsorptionModel, 0);
+       }},
+      {"control line of three fields", body(3, "1 1 1"),
+       [](const TRietveld& m) {
+         EXPECT_EQ(m.IPC, 1);
+         EXPECT_EQ(m.MAT, 0);
+         EXPECT_EQ(m.PlotFile, 0);
+       }},
+      {"wavelength line of three fields", body(4, "1.5406 1.5444 0.5"),
+       [](const TRietveld& m) {
+         EXPECT_FLOAT_EQ(m.Histogram(1)->Ratio, 0.5f);
+         EXPECT_FLOAT_EQ(m.Histogram(1)->BaseWidth, 0.0f);
+         EXPECT_FLOAT_EQ(m.AsymLimit, 0.0f);
+       }},
+      {"cycles line of two fields", body(5, "30 0.1"),
+       [](const TRietveld& m) {
+         EXPECT_EQ(m.Cycles, 30);
+         EXPECT_FLOAT_EQ(m.Rel1, 0.0f);
+         EXPECT_FLOAT_EQ(m.Histogram(1)->Stop, 0.0f);
+       }},
+      {"zero without its code", body(7, "0.01"),
+       [](const TRietveld& m) {
+         EXPECT_FLOAT_EQ(m.Histogram(1)->Zero, 0.01f);
+         EXPECT_FALSE(m.IsRefined(1, 0, 0, 1));
+       }},
+      {"an empty background line", body(8, ""),
+       [](const TRietveld& m) { EXPECT_FLOAT_EQ(m.Histogram(1)->Background.Coefficients[0], 0.0f); }},
+      {"U and V without W", shortUvw,
+       [](const TRietveld& m) {
+         EXPECT_FLOAT_EQ(m.FindSample(1, 1)->V, -0.3f);
+         EXPECT_FLOAT_EQ(m.FindSample(1, 1)->W, 0.0f);
+         EXPECT_FLOAT_EQ(m.Phase(1)->A, 4.177f);  // the lines after it stay in step
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Dialogs.Clear();
+    ASSERT_TRUE(Import(c.Text));
+    EXPECT_EQ(Dialogs.Texts(), Texts{});
+    c.Check(Model);
+  }
+}
+
+// A failure names the model's line counter: the data lines read, comment
+// lines included and the scattering entries' lines not, with 0.01 added
+// after the histogram line.
+TEST_F(FullprofImport, FreeLayoutErrorsNameTheLineCounter) {
+  // The free body with its zero line (line 7) given a code that is no
+  // number, after `comments` comment lines.
+  auto badZero = [](int comments) {
+    std::vector<std::string> lines = std::vector<std::string>{"COMM"} + FreeBody();
+    lines[6] = "0.01 x";
+    lines.insert(lines.begin() + 6, static_cast<std::size_t>(comments), "! a comment");
+    return Lines(lines);
+  };
+  std::string badCell = Fixture("free.pcr");
+  const std::string cell = "   4.177000   4.177000   4.177000";
+  badCell.replace(badCell.find(cell), cell.size(), "   4.177000   four       4.177000");
+  const struct {
+    std::string Text;
+    const char* Message;
+  } cases[] = {
+      {badZero(0), "Error reading a numeric value at line 7.01000022888184. The model is unchanged."},
+      {badZero(1), "Error reading a numeric value at line 8.01000022888184. The model is unchanged."},
+      // Line 51 of the fixture, with one scattering line before it.
+      {badCell, "Error reading a numeric value at line 50.0100021362305. The model is unchanged."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    FillSomething(Model);
+    Dialogs.Clear();
+    EXPECT_FALSE(Import(c.Text));
+    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+  }
+}
+
+// A file of the layout the import reads may hold more numbers on a phase's
+// second line than it takes (atoms, then the preferred orientation in
+// fields 4-6); they announce none of the optional blocks that later
+// Fullprof files have there.
+TEST_F(FullprofImport, PhaseLineTwoMayHoldMoreNumbers) {
+  auto file = [](const std::string& line2) {
+    return Lines(std::vector<std::string>{"COMM"} + FreeBody("0 6 1 0 0 0 0") +
+                 std::vector<std::string>{"A phase", line2, "P 1", "0.5", "0", "0.1 0.2 0.3", "0 0 0",
+                                          "5 6 7 90 95 90", "0 0 0 0 0 0", "1 0 0.05", "0"});
+  };
+  const char* const lines[] = {
+      "0 0 0 0 0 1",
+      "0 2 1 0 0 1 0 0 0 0 0 298.8 1 0 0",          // distances, angles, a vector
+      "0 0 0 0 0 1 0 0 0 0 0 298.8 0 5 1",          // More, and no line of it
+      "0 1.5 -2 0 0 1 0 0 0 0 0 298.8 0.5 0 x",     // numbers no count
+      "0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 7 8 9 10 11",  // beyond the fifteenth
+  };
+  for (const char* line2 : lines) {
+    SCOPED_TRACE(line2);
+    Dialogs.Clear();
+    ASSERT_TRUE(Import(file(line2)));
+    EXPECT_EQ(Dialogs.Texts(), Texts{});
+    ASSERT_EQ(Model.PhaseCount(), 1);
+    const TPhase& p = *Model.Phase(1);
+    EXPECT_EQ(p.SpaceGroup, "P 1");
+    EXPECT_EQ(p.CalcMethod, 1);
+    EXPECT_FLOAT_EQ(p.Scale, 0.5f);
+    EXPECT_FLOAT_EQ(p.B, 6.0f);
+    const TSample& s = *Model.FindSample(1, 1);
+    EXPECT_FLOAT_EQ(s.POL, 1.0f);
+    EXPECT_FLOAT_EQ(s.W, 0.3f);
+    EXPECT_FLOAT_EQ(s.Asym1, 0.05f);
+  }
 }
 
 }  // namespace

@@ -651,6 +651,35 @@ TEST_F(RefineTest, PlotOfAHistogram) {
   EXPECT_FALSE(plot.IsAllocated());
 }
 
+// The plot is titled with the model's title as it is when the plot is
+// fetched, not as it was when the run started.
+TEST_F(RefineTest, PlotTitleIsTheModelsTitleWhenThePlotIsFetched) {
+  TRietveld other;
+  other.Title = "Read anew";
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+    const char* Expected;
+  } cases[] = {
+      {"unchanged", [] {}, "Binding test"},
+      {"retitled during the run", [&] { Model->Title = "Retitled"; }, "Retitled"},
+      {"another model given", [&] { Refine.Model = &other; }, "Read anew"},
+      {"no model", [&] { Refine.Model = nullptr; }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Model->Title = "Binding test";
+    Refine.Model = Model.get();
+    Refine.StartRefinement();
+    c.Change();
+    TPlotData plot;
+    Refine.GetPlot(plot, 1);
+    EXPECT_EQ(plot.Title(), c.Expected);
+    Refine.Model = Model.get();
+    Refine.FinishRefinement(false);
+  }
+}
+
 TEST_F(RefineTest, RadialDistributionOfTheGivenPhase) {
   Refine.StartRefinement();
   std::vector<float> values(5000, -1.0f);

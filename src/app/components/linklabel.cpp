@@ -6,7 +6,7 @@
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/shell.h"
 
-ZV_CLASS_IMPL_NOPROPS(TLinkLabel, TLabel)
+ZV_CLASS_IMPL(TLinkLabel, TLabel)
 
 namespace {
 
@@ -20,7 +20,21 @@ TCustomForm* OwnerForm(TComponent* owner) {
   return form;
 }
 
+const TEnumInfo& LinkTypeInfo() {
+  static const TEnumInfo info{
+      "tLinkType",
+      {"ltfile", "ltftp", "ltgopher", "lthttp", "lthttps", "ltmailto", "ltnews", "lttelnet", "ltwais", "ltNone"},
+      0};
+  return info;
+}
+
 }  // namespace
+
+void TLinkLabel::DeclareProperties(TClassInfo& c) {
+  c.Enum<TLinkLabel>("LinkType", LinkTypeInfo(), &TLinkLabel::LinkType, &TLinkLabel::SetLinkType, lthttp);
+  c.String<TLinkLabel>("HyperLink", &TLinkLabel::HyperLink, &TLinkLabel::SetHyperLink, std::string());
+  c.Boolean<TLinkLabel>("Alert", &TLinkLabel::Alert, &TLinkLabel::SetAlert, true);
+}
 
 std::string LinkPrefix(tLinkType Type) {
   static const char* const prefixes[] = {"file://", "ftp://",  "gopher://", "http://", "https://",

@@ -243,10 +243,8 @@ TFormPosSaver::TFormPosSaver(TComponent* AOwner) : TComponent(AOwner) {
   TCustomForm* form = Form();
   if (form && !ComponentState().Contains(csDesigning)) {
     FOldShow = form->OnShow;
-    FOldHide = form->OnHide;
     FOldClose = form->OnClose;
     form->OnShow = [this](TObject* Sender) { FormShow(Sender); };
-    form->OnHide = [this](TObject* Sender) { FormHide(Sender); };
     form->OnClose = [this](TObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
   }
 }
@@ -260,47 +258,20 @@ void TFormPosSaver::SetRegRootKey(TPosSaverHKEY v) {
 
 void TFormPosSaver::FormShow(TObject* Sender) {
   RestorePosition();
-  // A stored place keeps the window only while its title bar can be
-  // reached: a screen that has since become smaller must not hide it.
-  if (FRestored && Form() && !TitleBarOnScreen(Form()->BoundsRect(), kTitleBarHeight)) FRestored = false;
-  const bool place = !FShown && !FRestored;
-  FShown = true;
-  FSavedByClose = false;
   try {
     if (FOldShow) FOldShow(Sender);
   } catch (...) {
   }
-  // After the window's own show handler, which may size it (the watch list
-  // takes its fixed width there): placed at its first size it would reach
-  // over its opener.
-  if (place) PlaceBesideOpener(Form(), FOpener);
-  // Whatever put it there (a place stored on a larger or another monitor
-  // layout, a window with no opener to go beside), its title bar is brought
-  // back where the mouse reaches it.
+  // A place stored under a larger or another monitor layout would leave the
+  // window where the mouse cannot take hold of it: its title bar is brought
+  // back onto the nearest monitor.
   PullOntoScreen(Form());
-}
-
-void TFormPosSaver::FormHide(TObject* Sender) {
-  // A window that is hidden and never closed (a tool window) keeps its place too.
-  if (!FSavedByClose) {
-    try {
-      SavePosition();
-    } catch (const Exception& e) {
-      if (Application) Application->ShowException(e);
-    }
-  }
-  FSavedByClose = false;
-  try {
-    if (FOldHide) FOldHide(Sender);
-  } catch (...) {
-  }
 }
 
 
 void TFormPosSaver::FormClose(TObject* Sender, TCloseAction& Action) {
   // An INI file that cannot be written is reported, but neither keeps the
   // window's own close handler from running nor the window from closing.
-  FSavedByClose = true;
   try {
     SavePosition();
   } catch (const Exception& e) {
@@ -329,7 +300,6 @@ std::string TFormPosSaver::EffectiveIniSection() const {
 }
 
 void TFormPosSaver::RestorePosition() {
-  FRestored = false;
   TCustomForm* form = Form();
   if (!form) return;
   if (FUseRegistry) {
@@ -339,7 +309,6 @@ void TFormPosSaver::RestorePosition() {
       for (int i = 0; i < 4; ++i) {
         try {
           Set(*form, i, reg.ReadInteger(kValueNames[i]));
-          FRestored = true;
         } catch (const ERegistryException&) {
         }
       }
@@ -352,7 +321,6 @@ void TFormPosSaver::RestorePosition() {
   TStringList names;
   ini.ReadSection(section, names);
   if (names.Count() > 0) {
-    FRestored = true;
     for (int i = 0; i < 4; ++i) Set(*form, i, ini.ReadInteger(section, kValueNames[i], Get(*form, i)));
     try {
       if (form->Position() == poScreenCenter) form->SetPosition(poDesigned);

@@ -1,8 +1,7 @@
 // A non-visual component dropped on a window: the window comes back where it
-// was when it is shown, and its place is stored when it closes or is
-// hidden, in the registry stand-in or in an INI file. With no place stored,
-// the window's first showing puts it beside the window that opened it (the
-// active one), inside the screen.
+// was when it is shown, and its place is stored when it closes, in the
+// registry stand-in or in an INI file. With no place stored, the window
+// shows at its designed place.
 #pragma once
 
 #include <string>
@@ -63,10 +62,6 @@ public:
   void RestorePosition();
   void SavePosition();
 
-  // The window a first showing goes beside (the active one when none): set
-  // around a Show by a window that shows this one while another is active.
-  void SetOpener(TCustomForm* Opener) { FOpener = Opener; }
-
   // The INI file and section used in INI mode (the defaults filled in).
   std::string EffectiveIniName() const;
   std::string EffectiveIniSection() const;
@@ -74,7 +69,6 @@ public:
 private:
   TCustomForm* Form() const;
   void FormShow(TObject* Sender);
-  void FormHide(TObject* Sender);
   void FormClose(TObject* Sender, TCloseAction& Action);
 
   bool FUseRegistry = false;
@@ -84,10 +78,5 @@ private:
   std::string FIniName;
   std::string FIniSection;
   TNotifyEvent FOldShow;
-  TNotifyEvent FOldHide;
   TCloseEvent FOldClose;
-  TCustomForm* FOpener = nullptr;
-  bool FRestored = false;  // the last RestorePosition found a stored place
-  bool FShown = false;
-  bool FSavedByClose = false;  // the close saved; the hide that follows need not
 };

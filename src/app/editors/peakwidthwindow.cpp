@@ -59,7 +59,6 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   Chart2 = NewChart(this, "Chart2", "Peak Shape");
   Chart2->SetAlign(alBottom);
   Chart2->SetHeight(200);
-  Chart2->Legend()->SetVisible(false);
   Chart2->BottomAxis()->SetIncrement(0.25);
   Chart2->LeftAxis()->SetIncrement(0.5);
   Series2.Set(NewLine(this, Chart2, static_cast<TColor>(0xFF0000)), this,

@@ -622,9 +622,7 @@ void TRefineForm::Replot() {
   // The caption names the model shown, whichever window plotted before.
   RefinePlotWindow->SetText(Refinement->RunInputFile.empty() ? std::string("Plot") : Refinement->RunInputFile);
   RefinePlotWindow->Plot();
-  RefinePlotWindow->FormPosSaver1->SetOpener(Visible() ? this : nullptr);
   RefinePlotWindow->Show();
-  RefinePlotWindow->FormPosSaver1->SetOpener(nullptr);
 }
 
 void TRefineForm::UpdateWatch() {
@@ -634,11 +632,7 @@ void TRefineForm::UpdateWatch() {
   const int n = model.RefinedCount();
   FormWatch->SetParameterCount(n);
   FormWatch->SetWidth(FormWatch->GridWidth() + 3);
-  // Beside this window, whichever window a cycle's replot made active (the
-  // manual refine fills the watch through here with this window hidden).
-  FormWatch->FormPosSaver1->SetOpener(Visible() ? this : nullptr);
   FormWatch->Show();
-  FormWatch->FormPosSaver1->SetOpener(nullptr);
   // A run of another model (or of this one before it was read anew) has
   // values that are not this model's.
   const bool values = Refinement->IsLoaded() && Refinement->RunIsOf(&model);

@@ -19,6 +19,7 @@ std::u16string Lowered(std::u16string s) {
 ZV_CLASS_IMPL(TSearchAndReplace, TComponent)
 
 void TSearchAndReplace::DeclareProperties(TClassInfo& c) {
+  c.Object<TSearchAndReplace, TMemo>("Memo", &TSearchAndReplace::Memo, &TSearchAndReplace::SetMemo);
   c.String<TSearchAndReplace>("NotFound", &TSearchAndReplace::NotFound, &TSearchAndReplace::SetNotFound,
                               std::string("\"%s\" was not found in text"));
 }
