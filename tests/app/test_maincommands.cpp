@@ -152,7 +152,11 @@ TEST_F(MainCommandsTest, TheMainWindowKeepsItsLeastWidth) {
   Create();
   Form->SetWidth(40);
   EXPECT_EQ(Form->Width(), 125);
-  EXPECT_EQ(Form->MinHeight(), 31);
+  // The designed least height (31) gives way to the toolbars' height, which
+  // is the least and the largest alike.
+  EXPECT_GT(Form->MinHeight(), 31);
+  EXPECT_EQ(Form->MinHeight(), Form->Height());
+  EXPECT_EQ(Form->MaxHeight(), Form->Height());
 }
 
 TEST_F(MainCommandsTest, UpdateFormAppliesTheEnabledSetAndTheCaption) {
@@ -912,6 +916,50 @@ TEST_F(MainCommandsTest, TheWindowKeepsToItsToolbarsWhichTheDockMenuShowsAndHide
   Form->TBPopupMenu1Popup(nullptr);
   EXPECT_FALSE(Form->TBRietveldtoolbar->Checked());
   EXPECT_TRUE(Form->TBMaintoolbar->Checked());
+}
+
+// The window's border cannot be dragged to make it taller or shorter than
+// its toolbars and caption; its width stays free.
+TEST_F(MainCommandsTest, TheWindowsBorderKeepsItsHeightToTheToolbars) {
+  Create();
+  Form->Show();
+  guitest::ProcessEvents();
+  const int fixed = 27 + Form->TBDockZelvora->Height() + 10;
+  ASSERT_EQ(Form->Height(), fixed);
+  for (int height : {fixed + 300, fixed + 1, fixed - 1, 31}) {
+    SCOPED_TRACE(height);
+    const TPoint window = guitest::WindowSystemResize(Form.get(), Form->Width(), height);
+    EXPECT_EQ(window.Y, fixed);
+    EXPECT_EQ(Form->Height(), fixed);
+  }
+  const TPoint window = guitest::WindowSystemResize(Form.get(), 600, fixed + 300);
+  EXPECT_EQ(window.X, 600);
+  EXPECT_EQ(window.Y, fixed);
+  EXPECT_EQ(Form->Width(), 600);
+  EXPECT_EQ(Form->Height(), fixed);
+}
+
+// Double-clicking a toolbar's grip floats it; the menu bar cannot float and
+// stays in the window's dock.
+TEST_F(MainCommandsTest, TheMenuBarCannotFloatWhileTheToolbarsCan) {
+  Create();
+  Form->Show();
+  guitest::ProcessEvents();
+  const struct {
+    TTBToolbar* Bar;
+    bool Floats;
+  } cases[] = {{Form->TBToolbarMenu, false}, {Form->TBToolbarMain, true}, {Form->TBToolbarRietveld, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bar->Caption());
+    ASSERT_FALSE(c.Bar->Floating());
+    c.Bar->ToggleDocked();
+    guitest::ProcessEvents();
+    EXPECT_EQ(c.Bar->Floating(), c.Floats);
+    if (c.Bar->Floating()) c.Bar->ToggleDocked();
+    guitest::ProcessEvents();
+    EXPECT_FALSE(c.Bar->Floating());
+    EXPECT_EQ(c.Bar->CurrentDock(), Form->TBDockZelvora);
+  }
 }
 
 TEST_F(MainCommandsTest, EditCommandsActOnTheLastActiveControlWhileItsWindowShows) {

@@ -80,17 +80,44 @@ TEST_F(SpectrumTest, OkStoresTheCoefficientsAndRefusesOneThatDoesNotConvert) {
   ExpectGoldenText(Written(), "spectrum.inp");
 }
 
-// Typing a coefficient and pressing Return is OK; Esc is Cancel.
-TEST_F(SpectrumTest, ReturnInACoefficientIsOkAndEscIsCancel) {
+// Return in a coefficient replots the curve from the texts typed and keeps
+// the dialog open with the model untouched; so does leaving the edit. Esc is
+// Cancel.
+TEST_F(SpectrumTest, ReturnInACoefficientReplotsAndEscIsCancel) {
   TFormSpectrum& f = Open();
+  THistogram& h = *Model->Histogram(1);
+  h.Start = 0;
+  h.Stop = 2000;
   f.Show();
-  f.Edits[2]->SetText("0.5");
-  f.SetActiveControl(f.Edits[2]);
-  guitest::Key(f.Edits[2], VK_RETURN, "\r");
-  EXPECT_EQ(f.ModalResult(), mrOk);
-  EXPECT_FLOAT_EQ(Model->Histogram(1)->IncidentSpectrum.Spectrum[3], 0.5f);
-  f.SetModalResult(mrNone);
-  guitest::Key(f.Edits[2], VK_ESCAPE, "\x1b");
+  struct Case {
+    int Edit;
+    const char* Text;
+    double FirstY;  // at t = 20, lambda = 0.02
+  } cases[] = {
+      {0, "3", 3},                               // a0 alone
+      {1, "1", 3 + 1 / std::pow(0.02, 5)},       // a1 / lambda^5 with a2 = 0
+      {3, "2", 3 + 1 / std::pow(0.02, 5) + 2},   // a3 exp(-a4 lambda^2), a4 = 0
+  };
+  for (int i = 0; i < 9; ++i) f.Edits[i]->SetText("0");
+  f.PlotSpectrum();
+  const std::array<float, 10> before = h.IncidentSpectrum.Spectrum;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Edit);
+    f.SetActiveControl(f.Edits[c.Edit]);
+    f.Edits[c.Edit]->SetText(c.Text);
+    guitest::Key(f.Edits[c.Edit], VK_RETURN, "\r");
+    EXPECT_EQ(f.ModalResult(), mrNone);
+    ASSERT_EQ(f.Series1->Count(), 100);
+    EXPECT_NEAR(f.Series1->YValues()->GetValue(0), c.FirstY, 1e-3);
+  }
+  // Leaving an edit replots too.
+  f.SetActiveControl(f.Edits[0]);
+  f.Edits[0]->SetText("5");
+  f.SetActiveControl(f.Edits[1]);
+  EXPECT_NEAR(f.Series1->YValues()->GetValue(0), 5 + 1 / std::pow(0.02, 5) + 2, 1e-3);
+  EXPECT_EQ(h.IncidentSpectrum.Spectrum, before);
+  EXPECT_FALSE(ModelChanged);
+  guitest::Key(f.Edits[1], VK_ESCAPE, "\x1b");
   EXPECT_EQ(f.ModalResult(), mrCancel);
 }
 

@@ -88,6 +88,28 @@ TEST(WatchWindow, ShowingSetsHeadersColumnsAndKeepsTheHeightInsideItsLimits) {
   EXPECT_EQ(resized, 1);
 }
 
+// Dragging the border keeps the window inside the same limits: no taller
+// than the rows and the key, no shorter than the key, 310 wide.
+TEST(WatchWindow, TheBorderIsDraggedOnlyInsideTheLimits) {
+  TFormWatch form(nullptr);
+  form.SetParameterCount(10);
+  form.Show();
+  guitest::ProcessEvents();
+  const int lowest = form.MinimumHeight(), highest = form.MaximumHeight();
+  ASSERT_EQ(highest, 21 * 12 + form.GroupBox1->Height() + 40);
+  const struct {
+    int Width, Height, ExpectedHeight;
+  } cases[] = {{310, 5000, highest}, {310, 10, lowest}, {600, lowest + 21, lowest + 21}, {200, highest - 1, highest - 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
+    const TPoint window = guitest::WindowSystemResize(&form, c.Width, c.Height);
+    EXPECT_EQ(window.X, 310);
+    EXPECT_EQ(window.Y, c.ExpectedHeight);
+    EXPECT_EQ(form.Height(), c.ExpectedHeight);
+    EXPECT_EQ(form.Width(), 310);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -33,8 +33,12 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
     e->SetParent(this);
     e->SetBounds(34, 30 + 26 * i, 100, 21);
     e->OnExit = [this](TObject*) { PlotSpectrum(); };
-    e->OnKeyPress = [this](TObject*, char& key) {
-      if (key == '\r') PlotSpectrum();
+    // Return replots the curve and keeps the dialog open: it does not
+    // reach the default button, which would store and close.
+    e->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+      if (key != VK_RETURN) return;
+      PlotSpectrum();
+      key = 0;
     };
     Edits[i] = e;
   }

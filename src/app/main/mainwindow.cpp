@@ -505,6 +505,8 @@ void TFormZelvora::BuildMenus() {
   TBToolbarMenu = MainNewToolbar(menus, "TBToolbarMenu", "Menu toolbar", TBDockZelvora, 0);
   TBToolbarMenu->SetMenuBar(true);
   TBToolbarMenu->SetCloseButton(false);
+  // The menu bar stays in the window: dragged, it only moves within the dock.
+  TBToolbarMenu->SetDockMode(dmCannotFloat);
   TBToolbarMain = MainNewToolbar(menus, "TBToolbarMain", "Main toolbar", TBDockZelvora, 1);
   // A row of its own: without pictures the captions need the width.
   TBToolbarRietveld = MainNewToolbar(menus, "TBToolbarRietveld", "Rietveld toolbar", TBDockZelvora, 2);
@@ -573,8 +575,11 @@ void TFormZelvora::TBPopupMenu1Popup(TObject*) {
 
 void TFormZelvora::TBDockZelvoraResize(TObject*) {
   const int h = static_cast<int>(std::lround(0.28 * PixelsPerInch())) + TBDockZelvora->Height() + 10;
-  // The layer has no size limits; the height is kept at the one value both
-  // limits would give, so the window shows exactly its toolbars and caption.
+  // Least and largest height alike, so the window shows exactly its toolbars
+  // and caption and cannot be dragged taller or shorter. The largest first:
+  // the least wins over it while the two differ.
+  SetMaxHeight(h);
+  SetMinHeight(h);
   if (Height() != h) SetHeight(h);
 }
 

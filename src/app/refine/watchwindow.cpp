@@ -89,8 +89,8 @@ void TFormWatch::FormShow(TObject*) {
   // The sizes are for 96 pixels per inch, like the rest of the window.
   const int ppi = Screen ? Screen->PixelsPerInch() : 96;
   auto px = [ppi](int v) { return MulDiv(v, ppi, 96); };
-  SetHeightLimits();
   FMinWidth = FMaxWidth = px(310);
+  SetHeightLimits();
   const int widths[] = {125, 75, 75, 0, 0};
   for (int c = 0; c < 5; ++c) asGrid->SetColWidths(c, px(widths[c]));
   asGrid->SetCells(0, 0, "Parameter");
@@ -104,6 +104,18 @@ void TFormWatch::SetHeightLimits() {
   const int ppi = Screen ? Screen->PixelsPerInch() : 96;
   FMaxHeight = asGrid->DefaultRowHeight() * (asGrid->RowCount() + 1) + GroupBox1->Height() + MulDiv(40, ppi, 96);
   FMinHeight = GroupBox1->Height() + MulDiv(40, ppi, 96);
+  ApplyLimits();
+}
+
+void TFormWatch::ApplyLimits() {
+  // The window system is told too, so a drag of the border stays inside
+  // them. The largest first: the least wins over it while they differ.
+  SetMaxHeight(std::max(FMinHeight, FMaxHeight));
+  SetMinHeight(FMinHeight);
+  if (FMaxWidth > 0) {
+    SetMaxWidth(FMaxWidth);
+    SetMinWidth(FMinWidth);
+  }
 }
 
 void TFormWatch::ShowEveryRow() {

@@ -66,6 +66,7 @@ private:
   double CellNumber(int ACol, int ARow);
   // The height limits for the rows the list has now.
   void SetHeightLimits();
+  void ApplyLimits();
   // Tall enough for every row, within the limits and the designed height.
   void ShowEveryRow();
   int FDesignedHeight = 0;

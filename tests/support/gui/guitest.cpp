@@ -282,6 +282,15 @@ void FireTimer(TTimer* t) {
 
 void ProcessEvents() { Application->ProcessMessages(); }
 
+TPoint WindowSystemResize(TWinControl* c, int width, int height) {
+  QPointer<QWidget> w = c->Impl()->Widget->window();
+  const QSize wanted = QSize(width, height).expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+  if (QWindow* handle = w->windowHandle()) handle->resize(wanted);
+  else w->resize(wanted);
+  ProcessEvents();
+  return w ? TPoint{w->width(), w->height()} : TPoint{0, 0};
+}
+
 TModalResponder::TModalResponder() {
   FPrevious = SetModalFormHandler([this](TCustomForm* f) {
     ++FCount;

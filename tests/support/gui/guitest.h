@@ -67,6 +67,11 @@ void FireTimers();
 void FireTimer(TTimer* t);
 // Lets queued events and posted messages run.
 void ProcessEvents();
+// A shown window resized as the window system resizes it when its border is
+// dragged: within the least and largest size the window gave the window
+// system. Queued events run after it. The result is the size the window
+// system's window has then (width in X, height in Y).
+TPoint WindowSystemResize(TWinControl* c, int width, int height);
 
 // A control's window widget, kept past the control: a window freed inside one
 // of its own events lives on until the event loop deletes it, and the window

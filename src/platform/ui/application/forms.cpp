@@ -233,7 +233,8 @@ void TCustomForm::ApplySizeLimits() {
     w->setMaximumSize(size);
   } else {
     w->setMinimumSize(FMinWidth, FMinHeight);
-    w->setMaximumSize(FMaxWidth > 0 ? std::max(FMaxWidth, FMinWidth) : QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    w->setMaximumSize(FMaxWidth > 0 ? std::max(FMaxWidth, FMinWidth) : QWIDGETSIZE_MAX,
+                      FMaxHeight > 0 ? std::max(FMaxHeight, FMinHeight) : QWIDGETSIZE_MAX);
   }
 }
 
@@ -916,10 +917,11 @@ void TCustomForm::ScaleToScreen() {
 void TCustomForm::ChangeScale(int M, int D) {
   const int cw = MulDiv(ClientWidth(), M, D), ch = MulDiv(ClientHeight(), M, D);
   // (Client sizes taken before the least size grows.)
-  if (MinWidth() || MinHeight() || MaxWidth()) {
+  if (MinWidth() || MinHeight() || MaxWidth() || MaxHeight()) {
     FMinWidth = MulDiv(MinWidth(), M, D);
     FMinHeight = MulDiv(MinHeight(), M, D);
     FMaxWidth = MulDiv(MaxWidth(), M, D);
+    FMaxHeight = MulDiv(MaxHeight(), M, D);
     MinSizeChanged();
   }
   for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(M, D);

@@ -509,7 +509,8 @@ void TControl::ChangeScale(int M, int D) {
   FMinWidth = MulDiv(FMinWidth, M, D);
   FMinHeight = MulDiv(FMinHeight, M, D);
   FMaxWidth = MulDiv(FMaxWidth, M, D);
-  if (FMinWidth || FMinHeight || FMaxWidth) MinSizeChanged();
+  FMaxHeight = MulDiv(FMaxHeight, M, D);
+  if (FMinWidth || FMinHeight || FMaxWidth || FMaxHeight) MinSizeChanged();
   SetBounds(MulDiv(was.Left, M, D), MulDiv(was.Top, M, D), MulDiv(was.Width(), M, D), MulDiv(was.Height(), M, D));
   if (!ParentFont()) Font()->SetSize(MulDiv(Font()->Size(), M, D));
 }
@@ -531,6 +532,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     AHeight = std::min(AHeight, kMaxStreamedBound);
   }
   if (FMaxWidth > 0) AWidth = std::min(AWidth, FMaxWidth);
+  if (FMaxHeight > 0) AHeight = std::min(AHeight, FMaxHeight);
   AWidth = std::max(AWidth, FMinWidth);
   AHeight = std::max(AHeight, FMinHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
@@ -563,6 +565,13 @@ void TControl::SetMaxWidth(int v) {
   v = std::max(v, 0);
   if (v == FMaxWidth) return;
   FMaxWidth = v;
+  MinSizeChanged();
+}
+
+void TControl::SetMaxHeight(int v) {
+  v = std::max(v, 0);
+  if (v == FMaxHeight) return;
+  FMaxHeight = v;
   MinSizeChanged();
 }
 
@@ -1042,6 +1051,7 @@ void TWinControl::MinSizeChanged() {
   if (FImpl->Widget && !FParent) {
     FImpl->Widget->setMinimumSize(FMinWidth, FMinHeight);
     FImpl->Widget->setMaximumWidth(FMaxWidth > 0 ? std::max(FMaxWidth, FMinWidth) : QWIDGETSIZE_MAX);
+    FImpl->Widget->setMaximumHeight(FMaxHeight > 0 ? std::max(FMaxHeight, FMinHeight) : QWIDGETSIZE_MAX);
   }
   TControl::MinSizeChanged();
 }

@@ -105,10 +105,12 @@ public:
   int MinHeight() const { return FMinHeight; }
   void SetMinWidth(int v);
   void SetMinHeight(int v);
-  // The largest width the control takes (0: no limit); the least width wins
-  // over it. A window tells the window system too.
+  // The largest width and height the control takes (0: no limit); the least
+  // size wins over them. A window tells the window system too.
   int MaxWidth() const { return FMaxWidth; }
   void SetMaxWidth(int v);
+  int MaxHeight() const { return FMaxHeight; }
+  void SetMaxHeight(int v);
 
   // ---- appearance and state
   bool Visible() const { return FVisible; }
@@ -260,7 +262,7 @@ protected:
   // anchoring, and the parent's client size then.
   int FAnchorRight = -1, FAnchorBottom = -1;
   int FMinWidth = 0, FMinHeight = 0;
-  int FMaxWidth = 0;
+  int FMaxWidth = 0, FMaxHeight = 0;
   TAlign FAlign = alNone;
   TAnchors FAnchors = {akLeft, akTop};
   bool FVisible = true;
