@@ -43,9 +43,17 @@ TGrafGalleryForm::TGrafGalleryForm(TComponent* AOwner) : TForm(AOwner) {
   Panel3->SetBevelOuter(bvNone);
   BOK = MakeOkButton(this, Panel3, "BOK", 6, 5);
   BCancel = MakeCancelButton(this, Panel3, "BCancel", 88, 5);
-  ChartListBox1 = Make<TListBox>(this, this, "ChartListBox1", 0, 33, 150, 219);
+  ChartListBox1 = Make<TChartListBox>(this, this, "ChartListBox1", 0, 33, 150, 219);
   ChartListBox1->SetAlign(alLeft);
   ChartListBox1->SetItemHeight(24);
+  ChartListBox1->SetMultiSelect(false);
+  // A list to pick from: the type icons and titles only.
+  ChartListBox1->AllowAddSeries = false;
+  ChartListBox1->AllowDeleteSeries = false;
+  ChartListBox1->EnableDragSeries = false;
+  ChartListBox1->EnableChangeType = false;
+  ChartListBox1->SetShowActiveCheck(false);
+  ChartListBox1->SetShowSeriesColor(false);
   Splitter1 = Make<TSplitter>(this, this, "Splitter1", 150, 33, 3, 219);
   Splitter1->SetAlign(alLeft);
   ChartGalleryPanel1 = Make<TChartGalleryPanel>(this, this, "ChartGalleryPanel1", 153, 33, 317, 219);
@@ -67,6 +75,7 @@ TGrafGalleryForm::~TGrafGalleryForm() { FireOnDestroy(this); }
 void TGrafGalleryForm::FormCreate(TObject*) {
   FChart = std::make_unique<TChart>(nullptr);
   ChartListBox1->SetSorted(true);
+  ChartListBox1->SetChart(FChart.get());
   std::vector<std::string> pages;
   TGrafSeriesTypes* types = SeriesTypeRegistry();
   for (int i = 0; i < types->Count(); ++i) {
@@ -83,6 +92,7 @@ void TGrafGalleryForm::FormCreate(TObject*) {
 
 void TGrafGalleryForm::FormDestroy(TObject*) {
   ChartGalleryPanel1->SubPanel = nullptr;
+  ChartListBox1->SetChart(nullptr);
   FChart.reset();
 }
 
@@ -90,7 +100,6 @@ void TGrafGalleryForm::Set3D(bool Value) { CB3D->SetChecked(Value); }
 bool TGrafGalleryForm::Is3D() const { return CB3D->Checked(); }
 
 void TGrafGalleryForm::FillTypes() {
-  ChartListBox1->Items()->Clear();
   while (FChart->NumberOfSeries() > 0) delete FChart->SeriesAt(0);
   FLastClass = nullptr;
   const int page = CBPage->ItemIndex();
@@ -100,11 +109,13 @@ void TGrafGalleryForm::FillTypes() {
     const TGrafSeriesType* t = types->TypeAt(i);
     if (t->FunctionClass || !t->SeriesClass) continue;
     if (pageText != kAllPages && (!t->GalleryPage || *t->GalleryPage != pageText)) continue;
-    TChartSeries* series = CreateChartSeries(FChart.get(), FChart.get(), t->SeriesClass, nullptr);
+    auto* series = dynamic_cast<TChartSeries*>(CreateComponentOfClass(t->SeriesClass, FChart.get()));
     if (!series) continue;
+    // Titled before it joins the chart: the sorted list takes it in by title.
     series->SetTitle(GalleryalternateOneLine(t->Description ? *t->Description : t->SeriesClass->Name()));
-    ChartListBox1->Items()->AddObject(series->Title(), series);
+    series->SetParentChart(FChart.get());
   }
+  ChartListBox1->RefreshList();
   if (ChartListBox1->Count() > 0 && ChartListBox1->ItemIndex() < 0) ChartListBox1->SetItemIndex(0);
   ChartListBox1Click(ChartListBox1);
 }

@@ -8,6 +8,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/editor_controls.h"
 #include "chart/editor/common/gallery_panel.h"
+#include "chart/editor/pages/series_list_box.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/splitter.h"
@@ -42,9 +43,8 @@ protected:
   TComboFlat* CBPage;
   TCheckBox* CB3D;
   TCheckBox* CBSmooth;
-  // Lists the types chart's series by title (the series list box of the
-  // chart editor takes its place once it exists).
-  TListBox* ChartListBox1;
+  // Lists the types chart's series by title, each with its type's icon.
+  TChartListBox* ChartListBox1;
   TSplitter* Splitter1;
   TChartGalleryPanel* ChartGalleryPanel1;
   TPanel* PanelBottom;
