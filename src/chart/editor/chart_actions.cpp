@@ -1,12 +1,39 @@
 #include "chart/editor/chart_actions.h"
 
+#include <utility>
+
 #include "chart/editor/edit_chart.h"
 #include "chart/editor/export_print/chart_image.h"
 #include "chart/editor/pages/general_page.h"
 #include "platform/ui/application/forms.h"
 
-ZV_CLASS_IMPL_NOPROPS(TCustomChartAction, TCustomAction)
-ZV_CLASS_IMPL_NOPROPS(TChartAction, TCustomChartAction)
+ZV_CLASS_IMPL(TCustomChartAction, TCustomAction)
+ZV_CLASS_IMPL(TChartAction, TCustomChartAction)
+
+void TCustomChartAction::DeclareProperties(TClassInfo& c) {
+  c.Object<TCustomChartAction, TCustomChart>("Chart", &TCustomChartAction::Chart, &TCustomChartAction::SetChart);
+}
+
+void TChartAction::DeclareProperties(TClassInfo& c) {
+  using A = TChartAction;
+  c.String<A>("Caption", &A::Caption, &A::SetCaption, std::string());
+  c.Boolean<A>("Checked", &A::Checked, &A::SetChecked, false);
+  c.Boolean<A>("Enabled", &A::Enabled, &A::SetEnabled, true);
+  c.Integer<A>("HelpContext", &A::HelpContext, &A::SetHelpContext, 0);
+  c.String<A>("Hint", &A::Hint, &A::SetHint, std::string());
+  c.Integer<A>("ImageIndex", &A::ImageIndex, &A::SetImageIndex, -1);
+  c.Integer<A>(
+      "ShortCut", [](A* a) { return static_cast<int64_t>(a->ShortCut()); },
+      [](A* a, int v) { a->SetShortCut(static_cast<TShortCut>(v)); }, 0);
+  c.Boolean<A>("Visible", &A::Visible, &A::SetVisible, true);
+  c.Method<A, TNotifyEvent>(
+      "OnExecute", [](A* a) { return static_cast<bool>(a->OnExecute()); },
+      [](A* a, TNotifyEvent e) { a->SetOnExecute(std::move(e)); });
+  c.Method<A, decltype(A::OnHint)>(
+      "OnHint", [](A* a) { return static_cast<bool>(a->OnHint); }, [](A* a, decltype(A::OnHint) e) { a->OnHint = std::move(e); });
+  c.Method<A, TNotifyEvent>(
+      "OnUpdate", [](A* a) { return static_cast<bool>(a->OnUpdate); }, [](A* a, TNotifyEvent e) { a->OnUpdate = std::move(e); });
+}
 ZV_CLASS_IMPL_NOPROPS(TChartActionEdit, TChartAction)
 ZV_CLASS_IMPL_NOPROPS(TChartActionCopy, TChartAction)
 ZV_CLASS_IMPL_NOPROPS(TChartActionPrint, TChartAction)

@@ -6,6 +6,7 @@
 #include "chart/core/canvas.h"
 #include "chart/core/canvas_routines.h"
 #include "chart/core/utilities.h"
+#include "chart/editor/common/published_controls.h"
 #include "chart/series/line_series.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/controls/graphicctrls.h"
@@ -232,6 +233,10 @@ void TChartGalleryPanel::DeclareProperties(TClassInfo& c) {
   c.Boolean<TChartGalleryPanel>("Smooth", &TChartGalleryPanel::Smooth, &TChartGalleryPanel::SetSmooth, false);
   c.Boolean<TChartGalleryPanel>("View3D", &TChartGalleryPanel::View3D, &TChartGalleryPanel::SetView3D, true);
   c.Boolean<TChartGalleryPanel>("Locked", &TChartGalleryPanel::Locked, &TChartGalleryPanel::SetLocked, false);
+  PublishMemberEvent<TChartGalleryPanel>(c, "OnSelectedChart", &TChartGalleryPanel::OnSelectedChart);
+  PublishMemberEvent<TChartGalleryPanel>(c, "OnChangeChart", &TChartGalleryPanel::OnChangeChart);
+  PublishMemberEvent<TChartGalleryPanel>(c, "OnSubSelected", &TChartGalleryPanel::OnSubSelected);
+  PublishDragEvents<TChartGalleryPanel>(c);
 }
 
 TChartGalleryPanel::TChartGalleryPanel(TComponent* AOwner) : TCustomPanelNoCaption(AOwner) {
