@@ -110,6 +110,26 @@ TEST(ChartEditorPublished, EveryClassPublishesItsNamesWithTypesAndDefaults) {
   for (const Case& c : cases) publishedcheck::ExpectPublished(c.Class, c.Names);
 }
 
+// The preview's margin lines start dotted: a window description holds
+// their style only when it was changed.
+TEST(ChartEditorPublished, PreviewMarginsStoreTheirStyleOnlyWhenChanged) {
+  guitest::EnsureGui();
+  TGrafPreviewPanel panel(nullptr);
+  TChartPen* margins = panel.Margins();
+  TClass pen = GetClassInfo(margins);
+  ASSERT_NE(pen, nullptr);
+  const TPropInfo* style = pen->FindProperty("Style");
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(margins->Style(), psDot);
+  EXPECT_TRUE(margins->SmallDots());
+  EXPECT_FALSE(style->IsStored(margins));
+  margins->SetStyle(psSolid);
+  EXPECT_TRUE(style->IsStored(margins));
+  // An ordinary pen keeps its own start.
+  TChartPen plain;
+  EXPECT_FALSE(style->IsStored(&plain));
+}
+
 // The pen button publishes nothing beyond the button it is built on.
 TEST(ChartEditorPublished, PenButtonPublishesWhatTheChartButtonDoes) {
   std::vector<std::string> pen, button;

@@ -13,6 +13,8 @@
 TPreviewChartPen::TPreviewChartPen(TNotifyEvent onChange) : TChartPen(std::move(onChange)) {
   SetStyle(psDot);
   SetSmallDots(true);
+  // A preview's dotted margin lines are not written as a change.
+  StyleDefault = psDot;
 }
 
 bool PrintersInstalled() {

@@ -8,7 +8,6 @@
 #include "chart/core/chart.h"
 #include "chart/core/editor_controls.h"
 #include "chart/editor/common/gallery_panel.h"
-#include "chart/editor/pages/series_list_box.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/splitter.h"
@@ -37,14 +36,18 @@ protected:
   virtual void CB3DClick(TObject* Sender);
   virtual void CBSmoothClick(TObject* Sender);
   void FillTypes();
+  // The list box shows the types chart's series by itself (it is the
+  // series list box).
+  bool ListsTheChart() const;
 
   TPanel* Panel1;
   TLabel* Label1;
   TComboFlat* CBPage;
   TCheckBox* CB3D;
   TCheckBox* CBSmooth;
-  // Lists the types chart's series by title, each with its type's icon.
-  TChartListBox* ChartListBox1;
+  // Lists the types chart's series by title, each with its type's icon: the
+  // series list box (a plain list box should that class be missing).
+  TCustomListBox* ChartListBox1;
   TSplitter* Splitter1;
   TChartGalleryPanel* ChartGalleryPanel1;
   TPanel* PanelBottom;
