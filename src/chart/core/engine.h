@@ -729,7 +729,7 @@ public:
   ~TSeriesPointer() override;
   void Assign(TPersistent* Source) override;
 
-  bool SizeEditable = true;
+  bool AllowChangeSize = true;
   // What counts as the default of these when the pointer is stored; series
   // that start their pointer otherwise set them.
   bool VisibleDefault = true;

@@ -1,5 +1,7 @@
 #include "chart/editor/chart_actions.h"
 
+#include <utility>
+
 #include "chart/editor/edit_chart.h"
 #include "chart/editor/export_print/chart_image.h"
 #include "chart/editor/pages/general_page.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/core/canvas_routines.h"
+#include "chart/editor/common/published_controls.h"
 #include "chart/editor/edit_chart.h"
 #include "chart/editor/editor_components.h"
 #include "chart/editor/export_print/chart_image.h"
@@ -14,8 +15,29 @@
 #include "platform/rtl/format.h"
 #include "platform/rtl/mathutils.h"
 
-ZV_CLASS_IMPL_NOPROPS(TCustomGrafCommander, TCustomPanelNoCaption)
-ZV_CLASS_IMPL_NOPROPS(TGrafCommander, TCustomGrafCommander)
+ZV_CLASS_IMPL(TCustomGrafCommander, TCustomPanelNoCaption)
+ZV_CLASS_IMPL(TGrafCommander, TCustomGrafCommander)
+
+void TCustomGrafCommander::DeclareProperties(TClassInfo& c) {
+  using B = TCustomGrafCommander;
+  TCustomPanel::PublishProperties(c, {"BevelInner", "BevelOuter", "BevelWidth", "BorderWidth"});
+  // Made on first read; a bar that never had one stores none.
+  c.Object<B, TGrafGradient>("Gradient", &B::Gradient, &B::SetGradient).WithStored([](TObject* o) {
+    return static_cast<B*>(o)->HasGradient();
+  });
+  c.Object<B, TCustomGrafPanel>("Panel", &B::Panel, &B::SetPanel);
+  c.Boolean<B>("Vertical", &B::Vertical, &B::SetVertical, false);
+}
+
+void TGrafCommander::DeclareProperties(TClassInfo& c) {
+  using B = TGrafCommander;
+  c.Object<B, TChartEditor>("ChartEditor", &B::ChartEditor, &B::SetChartEditor);
+  c.Object<B, TChartPreviewer>("Previewer", &B::Previewer, &B::SetPreviewer);
+  PublishMemberBoolean<B>(c, "EnablePieExploding", &B::EnablePieExploding, true);
+  c.Boolean<B>("LabelValues", &B::LabelValues, &B::SetLabelValues, true);
+  PublishMemberEvent<B>(c, "OnEditedChart", &B::OnEditedChart);
+  PublishMemberEvent<B>(c, "OnSetLabel", &B::OnSetLabel);
+}
 
 // ---- TCustomGrafCommander ---------------------------------------------------------------
 

@@ -42,6 +42,7 @@ public:
   // Made on the first read.
   TGrafGradient* Gradient();
   void SetGradient(TGrafGradient* Value);
+  bool HasGradient() const { return FGradient != nullptr; }
   TMouseButton PressedButton() const { return FButton; }
 
   void HandlePanelEvent(TGrafEvent* Event) override;

@@ -3,11 +3,92 @@
 #include <memory>
 
 #include "chart/core/panel.h"
+#include "chart/editor/common/published_controls.h"
 #include "chart/editor/export_print/print_preview_dialog.h"
 
-ZV_CLASS_IMPL_NOPROPS(TCustomChartEditor, TComponent)
-ZV_CLASS_IMPL_NOPROPS(TChartEditor, TCustomChartEditor)
-ZV_CLASS_IMPL_NOPROPS(TChartPreviewer, TCustomChartEditor)
+namespace {
+
+const TEnumInfo& ChartEditorTabEnumInfo() {
+  static const TEnumInfo e{"TChartEditorTab",
+                           {"cetMain", "cetGeneral", "cetAxis", "cetTitles", "cetLegend", "cetPanel", "cetPaging",
+                            "cetWalls", "cet3D", "cetSeriesGeneral", "cetSeriesMarks", "cetAllSeries", "cetSeriesData",
+                            "cetExport", "cetExportNative", "cetTools", "cetPrintPreview"},
+                           0};
+  return e;
+}
+
+const TEnumInfo& ChartEditorOptionEnumInfo() {
+  static const TEnumInfo e{"TChartEditorOption",
+                           {"ceAdd", "ceDelete", "ceChange", "ceClone", "ceDataSource", "ceTitle", "ceHelp", "ceGroups",
+                            "ceGroupAll", "ceOrderSeries"},
+                           0};
+  return e;
+}
+
+const TEnumInfo& ChartPreviewOptionEnumInfo() {
+  static const TEnumInfo e{"TChartPreviewOption",
+                           {"cpoChangePrinter", "cpoSetupPrinter", "cpoResizeChart", "cpoMoveChart", "cpoChangeDetail",
+                            "cpoChangePaperOrientation", "cpoChangeMargins", "cpoProportional", "cpoDragChart",
+                            "cpoPrintPanel", "cpoAsBitmap"},
+                           0};
+  return e;
+}
+
+const TEnumInfo& EditorWindowStateEnumInfo() {
+  static const TEnumInfo e{"TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"}, 0};
+  return e;
+}
+
+}  // namespace
+
+ZV_CLASS_IMPL(TCustomChartEditor, TComponent)
+ZV_CLASS_IMPL(TChartEditor, TCustomChartEditor)
+ZV_CLASS_IMPL(TChartPreviewer, TCustomChartEditor)
+
+void TCustomChartEditor::DeclareProperties(TClassInfo& c) {
+  using E = TCustomChartEditor;
+  c.Object<E, TCustomChart>("Chart", &E::Chart, &E::SetChart);
+  PublishMemberEvent<E>(c, "OnClose", &E::OnClose);
+  PublishMemberEvent<E>(c, "OnShow", &E::OnShow);
+}
+
+void TChartEditor::DeclareProperties(TClassInfo& c) {
+  using E = TChartEditor;
+  PublishMemberBoolean<E>(c, "AutoRepaint", &E::AutoRepaint, true);
+  c.Enum<E>(
+      "DefaultTab", ChartEditorTabEnumInfo(), [](E* e) { return e->DefaultTab; },
+      [](E* e, TChartEditorTab v) { e->DefaultTab = v; }, cetMain);
+  c.Set<E>(
+      "HideTabs", ChartEditorTabEnumInfo(), [](E* e) { return e->HideTabs.Bits(); },
+      [](E* e, uint64_t v) { e->HideTabs = TChartEditorHiddenTabs::FromBits(v); }, 0);
+  PublishMemberBoolean<E>(c, "HighLightTabs", &E::HighLightTabs, false);
+  c.Set<E>(
+      "Options", ChartEditorOptionEnumInfo(), [](E* e) { return e->Options.Bits(); },
+      [](E* e, uint64_t v) { e->Options = TChartEditorOptions::FromBits(v); },
+      static_cast<int64_t>(DefaultEditorOptions.Bits()));
+  PublishMemberBoolean<E>(c, "RememberPosition", &E::RememberPosition, false);
+  c.Object<E, TChartSeries>("Series", &E::Series, &E::SetSeries);
+  c.String<E>("Title", &E::Title, &E::SetTitle, std::string());
+  PublishMemberBoolean<E>(c, "TreeView", &E::TreeView, false);
+  PublishMemberEvent<E>(c, "OnChangeSeriesOrder", &E::OnChangeSeriesOrder);
+}
+
+void TChartPreviewer::DeclareProperties(TClassInfo& c) {
+  using E = TChartPreviewer;
+  c.Set<E>(
+      "Options", ChartPreviewOptionEnumInfo(), [](E* e) { return e->Options.Bits(); },
+      [](E* e, uint64_t v) { e->Options = TChartPreviewOptions::FromBits(v); },
+      static_cast<int64_t>(DefaultPreviewOptions.Bits()));
+  c.Integer<E>(
+       "PaperColor", [](E* e) { return e->PaperColor; }, [](E* e, int v) { e->PaperColor = static_cast<TColor>(v); },
+       clWhite)
+      .WithIdents(&ColorIdents());
+  c.String<E>("Title", &E::Title, &E::SetTitle, std::string());
+  c.Enum<E>(
+      "WindowState", EditorWindowStateEnumInfo(), [](E* e) { return e->WindowState; },
+      [](E* e, TWindowState v) { e->WindowState = v; }, wsNormal);
+  PublishMemberEvent<E>(c, "OnAfterDraw", &E::OnAfterDraw);
+}
 
 // ---- TCustomChartEditor -----------------------------------------------------------------
 

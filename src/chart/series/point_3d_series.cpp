@@ -197,7 +197,7 @@ void TBubble3DSeries::DeclareProperties(TClassInfo& c) {
 
 TBubble3DSeries::TBubble3DSeries(TComponent* AOwner) : TPoint3DSeries(AOwner) {
   FRadiusValues = new TChartValueList(this, "Radius");
-  FPointer->SizeEditable = false;
+  FPointer->AllowChangeSize = false;
   FPointer->SetStyle(psCircle);
   FPointer->StyleDefault = psCircle;
   FColorEachPoint = true;

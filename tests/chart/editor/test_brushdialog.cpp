@@ -3,6 +3,8 @@
 // and Cancel restores the brush.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 
 #include "chart/editor/attribute_editors/brush_dialog.h"
@@ -86,6 +88,86 @@ TEST_F(BrushDialogTest, NoneDisablesTheColourButton) {
     EXPECT_FALSE(color->Enabled());
     Pick(f, 0);  // "Solid"
     EXPECT_TRUE(color->Enabled());
+    return mrOk;
+  });
+}
+
+// Where an item's text stands: its box of ink in the list matches the same
+// text written at the expected corner with the list's font.
+TEST_F(BrushDialogTest, ItemTextStandsBesideTheSwatchAtItsTop) {
+  // An image selects no item, so every row has the list's own background.
+  TBitmap image;
+  image.SetSize(4, 4);
+  Brush.Image()->SetGraphic(&image);
+  auto inkBox = [](TBitmap& b, int Left, int Top, int Right, int Bottom, TColor Paper) {
+    TRect box{Right, Bottom - Top, Left, 0};  // rows counted from Top
+    for (int y = Top; y < Bottom; ++y)
+      for (int x = Left; x < Right; ++x)
+        if (b.Canvas()->Pixels(x, y) != Paper) {
+          box.Left = std::min(box.Left, x);
+          box.Top = std::min(box.Top, y - Top);
+          box.Right = std::max(box.Right, x + 1);
+          box.Bottom = std::max(box.Bottom, y - Top + 1);
+        }
+    return box;
+  };
+  Run([&](TCustomForm* f) {
+    auto* list = Find<TListBox>(f, "LStyle");
+    EXPECT_EQ(list->ItemIndex(), -1);
+    guitest::ProcessEvents();
+    TBitmap shown;
+    EXPECT_TRUE(guitest::ControlPicture(list, shown));
+    // The picture holds the list's frame too: the first row's black "Solid"
+    // swatch, 2 pixels in from the row's corner, tells where the rows start.
+    // (The swatch's top row is a black run 14 pixels long; the frame's
+    // lines are longer or shorter.)
+    int originX = -1, originY = -1;
+    auto black = [&](int x, int y) { return shown.Canvas()->Pixels(x, y) == clBlack; };
+    for (int y = 0; y < 12 && originX < 0; ++y)
+      for (int x = 0; x < 12; ++x) {
+        if (!black(x, y) || (x > 0 && black(x - 1, y))) continue;
+        int run = 0;
+        while (black(x + run, y)) ++run;
+        if (run == 14) {
+          originX = x - 2;
+          originY = y - 2;
+          break;
+        }
+      }
+    EXPECT_GE(originX, 0);
+    EXPECT_GE(originY, 0);
+    if (originX < 0 || originY < 0) return mrOk;
+    const struct {
+      int Index;
+      int TextLeft, TextTop;  // within the item
+    } cases[] = {{0, 22, 2}, {1, 20, 0}, {2, 22, 2}, {6, 22, 2}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(list->Items()->Strings(c.Index));
+      const int top = originY + c.Index * 16;
+      EXPECT_LE(top + 16, shown.Height());
+      if (top + 16 > shown.Height()) continue;
+      // The row's own colour: the commonest in the text's part of it.
+      std::map<TColor, int> counts;
+      for (int y = top; y < top + 16; ++y)
+        for (int x = originX + 19; x < originX + 110; ++x) ++counts[shown.Canvas()->Pixels(x, y)];
+      TColor paper = clNone;
+      for (const auto& [color, n] : counts)
+        if (paper == clNone || n > counts[paper]) paper = color;
+      TBitmap expected;
+      expected.SetSize(shown.Width(), 16);
+      expected.Canvas()->Brush()->SetColor(paper);
+      expected.Canvas()->FillRect(Rect(0, 0, shown.Width(), 16));
+      expected.Canvas()->Font()->Assign(list->Font());
+      expected.Canvas()->Brush()->SetStyle(bsClear);
+      expected.Canvas()->TextOut(c.TextLeft, c.TextTop, list->Items()->Strings(c.Index));
+      // The text's part of the row: right of the swatch.
+      // Left of the list's scroll bar: the texts are short.
+      const TRect want = inkBox(expected, 19, 0, 110, 16, paper);
+      const TRect got = inkBox(shown, originX + 19, top, originX + 110, top + 16, paper);
+      EXPECT_EQ(got.Left - originX, want.Left);
+      EXPECT_EQ(got.Top, want.Top);
+      EXPECT_EQ(got.Bottom, want.Bottom);
+    }
     return mrOk;
   });
 }

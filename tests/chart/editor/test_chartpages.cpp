@@ -3,7 +3,9 @@
 // change is read back from the chart.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "chart/core/page_number_class.h"
@@ -146,6 +148,43 @@ TEST_F(ChartPagesTest, ThreeDViewsCopyTheirProjection) {
   // The editor window's enabling always brings "Options" back.
   page->ApplyEnabling();
   EXPECT_EQ(pages->ActivePage(), Find<TTabSheet>(page, "Tab3D"));
+}
+
+TEST_F(ChartPagesTest, ThreeDViewsSelectNothingForAnUnmatchedViewAndStayReachable) {
+  AddLine(*Chart, "Line", {1, 2});
+  TFormGraf3D* page = Embed(new TFormGraf3D(Host.get(), Chart));
+  auto* pages = Find<TPageControl>(page, "PageControl1");
+  auto* gallery = Find<TChartGalleryPanel>(page, "ChartGalleryPanel1");
+  ShowSheet(pages, Find<TTabSheet>(page, "TabViews"));
+  ASSERT_EQ(gallery->Charts.Count(), 6);
+  TView3DOptions* v = Chart->View3DOptions();
+  // Views that no miniature has, reached after one was picked.
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+  } unmatched[] = {
+      {"rotation", [&] { v->SetRotation(10); }},
+      {"elevation", [&] { v->SetElevation(300); }},
+      {"orthogonal angle", [&] { v->SetOrthogonal(true); v->SetOrthoAngle(60); }},
+      {"2D view rotated", [&] { Chart->SetView3D(false); v->SetRotation(20); }},
+  };
+  for (const auto& c : unmatched) {
+    for (int pick = 0; pick < 6; ++pick) {
+      SCOPED_TRACE(std::string(c.What) + " after view " + std::to_string(pick));
+      gallery->SelectChart(gallery->ChartAt(pick));
+      ASSERT_EQ(gallery->SelectedChart, gallery->ChartAt(pick));
+      c.Change();
+      ShowSheet(pages, Find<TTabSheet>(page, "Tab3D"));
+      ShowSheet(pages, Find<TTabSheet>(page, "TabViews"));
+      EXPECT_EQ(gallery->SelectedChart, nullptr);
+      for (int i = 0; i < 6; ++i) EXPECT_FALSE(gallery->ChartAt(i)->Gradient()->Visible()) << i;
+      // "2D" is never the one already chosen, so picking it copies its view.
+      gallery->SelectChart(gallery->ChartAt(0));
+      EXPECT_EQ(gallery->SelectedChart, gallery->ChartAt(0));
+      EXPECT_FALSE(Chart->View3D());
+      EXPECT_TRUE(gallery->ChartAt(0)->Gradient()->Visible());
+    }
+  }
 }
 
 // ---- Paging ----------------------------------------------------------------------

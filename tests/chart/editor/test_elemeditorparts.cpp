@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,6 @@
 #include "support/tempdir.h"
 
 using editorhost::Find;
-using editorhost::TypeAndLeave;
 
 namespace {
 
@@ -234,38 +234,57 @@ TEST_F(EditorPartsTest, ContourEditorMakesNoLevelsOfItsOwn) {
   EXPECT_TRUE(Find<TControl>(form, "EValue")->Enabled());
 }
 
-TEST_F(EditorPartsTest, TypedNumbersChangeNothingUntilTheyReadAndAreReportedOnceWhenLeft) {
-  auto* pie = Add<TPieSeries>();
+// The pie's other-slice value, a map shape's Z and a contour level are read
+// strictly at every change of their box, not first when it is left: a text
+// that is no number raises the conversion error at once and changes nothing.
+TEST_F(EditorPartsTest, TypedNumbersRaiseTheConversionErrorAsSoonAsTheyAreTyped) {
+  auto* pie = Add<TPieSeries>("Pie");
   pie->OtherSlice()->SetValue(4);
   auto* pieForm = Open<TPieSeriesEditor>(pie);
+  Find<TComboBox>(pieForm, "CBOther")->UserSelected(poBelowValue);
+  auto* map = Add<TMapSeries>("Map");
+  map->Shapes()->AddPolygon()->SetZ(4);
+  auto* mapForm = Open<TMapSeriesEditor>(map);
+  auto* contour = Add<TContourSeries>("Contour");
+  contour->SetAutomaticLevels(false);
+  contour->Levels()->AddLevel(clRed, 4);
+  auto* contourForm = Open<TContourSeriesEditor>(contour);
 
   struct Case {
     const char* Name;
     TEdit* Edit;
     std::function<double()> Value;
-    double Kept;
-    bool EmptyReported;
+    bool EmptyRaises;  // the pie leaves an empty box alone
   };
-  Find<TComboBox>(pieForm, "CBOther")->UserSelected(poBelowValue);
   const Case cases[] = {
-      {"pie other slice", Find<TEdit>(pieForm, "EOtherValue"), [&] { return pie->OtherSlice()->Value(); }, 4, false},
+      {"pie other slice", Find<TEdit>(pieForm, "EOtherValue"), [&] { return pie->OtherSlice()->Value(); }, false},
+      {"map shape Z", Find<TEdit>(mapForm, "EditZ"), [&] { return map->Shapes()->Polygon(0)->Z(); }, true},
+      {"contour level", Find<TEdit>(contourForm, "EValue"), [&] { return contour->Levels()->GetLevel(0)->UpToValue(); },
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    TDialogResponder dialogs;
-    EXPECT_NO_THROW(c.Edit->SetText("-"));
-    EXPECT_NO_THROW(c.Edit->SetText(""));
-    EXPECT_EQ(c.Value(), c.Kept);
-    EXPECT_EQ(dialogs.Count(), 0u);
-    TypeAndLeave(c.Edit, "1.2.3");
-    EXPECT_EQ(c.Value(), c.Kept);
-    EXPECT_EQ(dialogs.Count(), 1u);
-    EXPECT_TRUE(dialogs.Saw("'1.2.3'"));
-    TypeAndLeave(c.Edit, "");
-    EXPECT_EQ(dialogs.Count(), c.EmptyReported ? 2u : 1u);
-    TypeAndLeave(c.Edit, "-2.5");
+    ASSERT_EQ(c.Value(), 4);
+    for (const char* text : {"-", "1.2.3", "4,5"}) {
+      SCOPED_TRACE(text);
+      EXPECT_THROW(c.Edit->SetText(text), EConvertError);
+      EXPECT_EQ(c.Value(), 4);
+    }
+    if (c.EmptyRaises) EXPECT_THROW(c.Edit->SetText(""), EConvertError);
+    else EXPECT_NO_THROW(c.Edit->SetText(""));
+    EXPECT_EQ(c.Value(), 4);
+    EXPECT_NO_THROW(c.Edit->SetText("-2.5"));
     EXPECT_EQ(c.Value(), -2.5);
-    EXPECT_EQ(dialogs.Count(), c.EmptyReported ? 2u : 1u);
+    // Typed, the error reaches the user as a message at the key press; the
+    // value stays, and leaving the box reports nothing more.
+    TDialogResponder dialogs;
+    c.Edit->SetFocus();
+    guitest::TypeText(c.Edit, "x");
+    EXPECT_EQ(dialogs.Count(), 1u);
+    EXPECT_TRUE(dialogs.Saw("'-2.5x'"));
+    if (c.Edit->OnExit) c.Edit->OnExit(c.Edit);
+    EXPECT_EQ(dialogs.Count(), 1u);
+    EXPECT_EQ(c.Value(), -2.5);
   }
 }
 
@@ -396,10 +415,8 @@ TEST_F(MapEditorTest, TextRenamesTheItemAndZIsStored) {
   EXPECT_EQ(List(form)->Items()->Strings(0), "Crete");
   Find<TEdit>(form, "EditZ")->SetText("7.25");
   EXPECT_EQ(map->Shapes()->Polygon(0)->Z(), 7.25);
-  TDialogResponder dialogs;
-  TypeAndLeave(Find<TEdit>(form, "EditZ"), "-");
+  EXPECT_THROW(Find<TEdit>(form, "EditZ")->SetText("-"), EConvertError);
   EXPECT_EQ(map->Shapes()->Polygon(0)->Z(), 7.25);
-  EXPECT_EQ(dialogs.Count(), 1u);
 }
 
 }  // namespace

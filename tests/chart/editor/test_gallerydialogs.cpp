@@ -2,6 +2,7 @@
 // series types, the chart's 3D setting and the alternate dialog's list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -9,6 +10,7 @@
 #include "chart/core/utilities.h"
 #include "chart/editor/gallery/alternate_gallery.h"
 #include "chart/editor/gallery/series_gallery.h"
+#include "chart/editor/pages/series_list_box.h"
 #include "chart/series/bar_series.h"
 #include "chart/series/contour_series.h"
 #include "chart/series/functions.h"
@@ -164,6 +166,76 @@ TEST_F(GalleryDialogsTest, ChangingATypeOffersOnlyCompatibleTypes) {
   EXPECT_EQ(Chart->SeriesAt(0), series);
 }
 
+// The alternate dialog's type list is the series list box: one row per
+// type, drawn with the type's icon beside its title, for picking only.
+TEST_F(GalleryDialogsTest, AlternateGalleryListsTheTypesWithTheirIcons) {
+  WriteEditorOptionInt("GalleryMode", 1);
+  guitest::TModalResponder modal;
+  modal.Do([](TCustomForm* f) {
+    auto* list = Find<TChartListBox>(f, "ChartListBox1");
+    auto* form = dynamic_cast<TGrafGalleryForm*>(f);
+    EXPECT_NE(form, nullptr);
+    if (!form) return mrCancel;
+    EXPECT_EQ(list->Chart(), form->TypesChart());
+    EXPECT_EQ(list->ItemHeight(), 24);
+    EXPECT_TRUE(list->Sorted());
+    EXPECT_FALSE(list->MultiSelect());
+    EXPECT_TRUE(list->ShowSeriesIcon());
+    EXPECT_TRUE(list->ShowSeriesTitle());
+    EXPECT_FALSE(list->ShowActiveCheck());
+    EXPECT_FALSE(list->ShowSeriesColor());
+    EXPECT_FALSE(list->AllowAddSeries);
+    EXPECT_FALSE(list->AllowDeleteSeries);
+    EXPECT_FALSE(list->EnableDragSeries);
+    EXPECT_FALSE(list->EnableChangeType);
+    // Every row holds a series of a listed type's class.
+    EXPECT_GT(list->Items()->Count(), 2);
+    for (int i = 0; i < list->Items()->Count(); ++i) {
+      auto* series = dynamic_cast<TChartSeries*>(list->Items()->Objects(i));
+      EXPECT_NE(series, nullptr) << i;
+      if (series) {
+        EXPECT_EQ(series->ParentChart(), form->TypesChart());
+      }
+    }
+    // The icon section of each visible row shows the class bitmap.
+    guitest::ProcessEvents();
+    TBitmap shown;
+    EXPECT_TRUE(guitest::ControlPicture(list, shown));
+    const int rows = std::min(list->Items()->Count(), (shown.Height() - 6) / 24);
+    EXPECT_GE(rows, 2);
+    for (int row = 0; row < rows; ++row) {
+      SCOPED_TRACE(list->Items()->Strings(row));
+      TBitmap icon;
+      icon.SetSize(26, 24);
+      const TColor paper = ColorToRGB(list->Color());
+      icon.Canvas()->Brush()->SetColor(paper);
+      icon.Canvas()->FillRect(Rect(0, 0, 26, 24));
+      DrawClassBitmap(icon.Canvas(), list->Items()->Objects(row), 0, 0);
+      int inked = 0;
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+          if (icon.Canvas()->Pixels(x, y) != paper) ++inked;
+      EXPECT_GT(inked, 0);
+      // The picture holds the list's frame: the rows start a few pixels in.
+      int fewest = 24 * 24;
+      for (int dy = 0; dy <= 3; ++dy)
+        for (int dx = 0; dx <= 3; ++dx) {
+          int differing = 0;
+          for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+              if (shown.Canvas()->Pixels(dx + x, dy + row * 24 + y) != icon.Canvas()->Pixels(x, y)) ++differing;
+          fewest = std::min(fewest, differing);
+        }
+      EXPECT_EQ(fewest, 0);
+    }
+    return mrCancel;
+  });
+  int sub = 0;
+  TChartSeries* none = CreateSeriesFromGallery(Owner.get(), nullptr, Chart, true, false, sub);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(modal.Count(), 1);
+}
+
 TEST_F(GalleryDialogsTest, AlternateGalleryListsEveryTypeOnce) {
   WriteEditorOptionInt("GalleryMode", 1);
   guitest::TModalResponder modal;
@@ -175,7 +247,7 @@ TEST_F(GalleryDialogsTest, AlternateGalleryListsEveryTypeOnce) {
     EXPECT_EQ(page->Items()->Strings(0), "(all)");
     EXPECT_EQ(page->Items()->Strings(page->ItemIndex()), GrafMsgStandard);
     page->UserSelected(0);
-    auto* list = Find<TListBox>(f, "ChartListBox1");
+    auto* list = Find<TChartListBox>(f, "ChartListBox1");
     int types = 0;
     TGrafSeriesTypes* registry = SeriesTypeRegistry();
     for (int i = 0; i < registry->Count(); ++i)

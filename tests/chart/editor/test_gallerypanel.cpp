@@ -3,7 +3,10 @@
 // look of a page (a reviewed picture).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "chart/core/golden.h"
 #include "chart/core/texts.h"
@@ -267,6 +270,108 @@ TEST_F(GalleryPanelTest, SmoothRepaintsKeepTheLabelFonts) {
   }
   Panel->SetSmooth(false);
   EXPECT_FALSE(chart->Smooth());
+}
+
+// In the smoothing path the title stays out of the enlarged picture (the
+// larger top margin keeps its room free) and is drawn afterwards at its own
+// size and place: it looks as on a plain paint.
+TEST_F(GalleryPanelTest, SmoothPaintingDrawsTheTitleAfterTheEnlargedPicture) {
+  TestPages pages;
+  pages.Add("Smooth", &TLineSeries::StaticClass(), "Line");
+  pages.Add("Smooth", &TBarSeries::StaticClass(), "Bars");
+  Panel->SetSmooth(false);
+  Panel->CreateGalleryPage("Smooth");
+  Form->Show();
+  // The second miniature keeps the plain look (one colour behind the title).
+  TGalleryChart* chart = Panel->ChartAt(1);
+  ASSERT_NE(Panel->SelectedChart, chart);
+  const int titleSize = chart->Title()->Font()->Size();
+  const int marginTop = chart->MarginTop();
+  chart->Invalidate();
+  chart->PaintNow();
+  TBitmap plain;
+  ASSERT_TRUE(guitest::ControlPicture(chart, plain));
+  const TRect titleRect = chart->Title()->ShapeRect();
+  ASSERT_GT(titleRect.Bottom - titleRect.Top, 4);
+
+  struct TSeen {
+    bool TitleVisible;
+    int MarginTop;
+    int TitleSize;
+  };
+  std::vector<TSeen> seen;
+  chart->OnBeforeDrawSeries = [&](TObject*) {
+    if (chart->Busy()) seen.push_back({chart->Title()->Visible(), chart->MarginTop(), chart->Title()->Font()->Size()});
+  };
+  Panel->SetSmooth(true);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    seen.clear();
+    chart->Invalidate();
+    chart->PaintNow();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].TitleVisible);
+    EXPECT_EQ(seen[0].MarginTop, 30);
+    EXPECT_EQ(seen[0].TitleSize, titleSize);
+    EXPECT_TRUE(chart->Title()->Visible());
+    EXPECT_EQ(chart->MarginTop(), marginTop);
+    EXPECT_EQ(chart->Title()->Font()->Size(), titleSize);
+    EXPECT_EQ(chart->Title()->ShapeRect(), titleRect);
+    TBitmap smooth;
+    ASSERT_TRUE(guitest::ControlPicture(chart, smooth));
+    // The title's ink, against each picture's own background (the reduced
+    // picture's may be a shade off the panel's colour).
+    auto ink = [&](TBitmap& b, int x, int y) {
+      const TColor paper = b.Canvas()->Pixels(titleRect.Left, titleRect.Top);
+      const TColor c = b.Canvas()->Pixels(x, y);
+      for (int shift : {0, 8, 16})
+        if (std::abs(((c >> shift) & 0xFF) - ((paper >> shift) & 0xFF)) > 40) return true;
+      return false;
+    };
+    int inked = 0, differing = 0;
+    for (int y = titleRect.Top; y < titleRect.Bottom; ++y)
+      for (int x = titleRect.Left; x < titleRect.Right; ++x) {
+        if (ink(plain, x, y)) ++inked;
+        if (ink(smooth, x, y) != ink(plain, x, y)) ++differing;
+      }
+    EXPECT_GT(inked, 20);
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+// The sub-style arrow's corner: in from the left by 4 and the border, up
+// from the bottom by the border and the shadow; the smoothing path halves
+// the border's share of x and the whole of y.
+TEST_F(GalleryPanelTest, SubStyleArrowCornerFollowsBorderShadowAndSmoothing) {
+  TestPages pages;
+  pages.Add("Arrow", &TLineSeries::StaticClass(), "Line");
+  Panel->SetSmooth(false);
+  Panel->CreateGalleryPage("Arrow");
+  TGalleryChart* chart = Panel->ChartAt(0);
+  const int h = chart->Height();
+  ASSERT_GT(h, 40);
+  const struct {
+    bool Smooth;
+    bool Border;
+    int Pen, Shadow;
+    TPoint Corner;
+  } cases[] = {
+      {false, false, 3, 0, {4, h}},           {false, true, 3, 0, {7, h - 3}},
+      {false, true, 3, 4, {7, h - 7}},        {true, false, 3, 0, {4, h / 2}},
+      {true, true, 3, 0, {5, (h - 3) / 2}},   {true, true, 3, 4, {5, (h - 7) / 2}},
+      {true, true, 4, 5, {6, (h - 9) / 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Smooth) + " " + std::to_string(c.Border) + " " + std::to_string(c.Pen) + " " +
+                 std::to_string(c.Shadow));
+    chart->SetSmooth(c.Smooth);
+    chart->Border()->SetVisible(c.Border);
+    chart->Border()->SetWidth(c.Pen);
+    chart->Shadow()->SetUniformSize(c.Shadow);
+    EXPECT_EQ(chart->SubArrowCorner(), c.Corner);
+    EXPECT_TRUE(chart->OverSubArrow({c.Corner.X + 3, c.Corner.Y - 6}));
+    EXPECT_FALSE(chart->OverSubArrow({c.Corner.X + 3, c.Corner.Y + 1}));
+  }
 }
 
 TEST_F(GalleryPanelTest, StandardPageLooksAsReviewed) {

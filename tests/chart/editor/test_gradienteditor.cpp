@@ -185,6 +185,55 @@ TEST_F(GradientEditorTest, EmbeddedEditorHasNoButtonsAndRebinds) {
   EXPECT_EQ(editor->TheGradient, nullptr);
 }
 
+TEST_F(GradientEditorTest, EmbeddedEditorFillsItsHostAndSpacesItsPresetPage) {
+  TForm host(nullptr);
+  host.SetBounds(10, 10, 500, 400);
+  auto* sheet = new TPanel(&host);
+  sheet->SetBevelOuter(bvNone);
+  sheet->SetParent(&host);
+  sheet->SetBounds(20, 10, 420, 330);
+  auto* editor = new TGrafGradientEditor(&host, &Gradient);
+  EXPECT_EQ(editor->Align(), alClient);
+  editor->SetParent(sheet);
+  editor->Show();
+  host.Show();
+  for (const TSize size : {TSize{420, 330}, TSize{380, 360}}) {
+    sheet->SetBounds(20, 10, size.cx, size.cy);
+    const TRect client = sheet->ClientRect();
+    EXPECT_EQ(editor->Left(), client.Left);
+    EXPECT_EQ(editor->Top(), client.Top);
+    EXPECT_EQ(editor->Width(), client.Right - client.Left);
+    EXPECT_EQ(editor->Height(), client.Bottom - client.Top);
+  }
+  // The "Default" page: the presets on the left, the preview beside them,
+  // both kept off the edges and apart by flat spacer panels.
+  auto* pages = Find<TPageControl>(editor, "PageControl1");
+  auto* page = Find<TTabSheet>(editor, "TabSheet3");
+  pages->SetActivePage(page);
+  const struct {
+    const char* Name;
+    TAlign Align;
+  } spacers[] = {{"Panel3", alLeft}, {"Panel4", alTop}, {"Panel5", alBottom}, {"Panel6", alLeft}, {"Panel7", alRight}};
+  for (const auto& c : spacers) {
+    SCOPED_TRACE(c.Name);
+    auto* panel = Find<TPanel>(editor, c.Name);
+    EXPECT_EQ(panel->Parent(), page);
+    EXPECT_EQ(panel->Align(), c.Align);
+    EXPECT_EQ(panel->BevelOuter(), bvNone);
+    EXPECT_GT(c.Align == alLeft || c.Align == alRight ? panel->Width() : panel->Height(), 0);
+  }
+  auto* gallery = Find<TControl>(editor, "Gallery");
+  TControl* preview = editor->Preview();
+  EXPECT_EQ(preview->Parent(), page);
+  EXPECT_GT(gallery->Left(), 0);
+  EXPECT_GT(gallery->Top(), 0);
+  EXPECT_GE(preview->Left(), gallery->Left() + gallery->Width() + Find<TPanel>(editor, "Panel3")->Width());
+  EXPECT_GT(preview->Width(), 0);
+  EXPECT_GT(preview->Height(), 0);
+  EXPECT_LT(preview->Left() + preview->Width(), page->ClientWidth());
+  EXPECT_LT(preview->Top() + preview->Height(), page->ClientHeight());
+}
+
 TEST_F(GradientEditorTest, DirectionGalleryLooksAsReviewed) {
   Gradient.SetStartColor(clNavy);
   Gradient.SetMidColor(clWhite);

@@ -1,8 +1,9 @@
 // The series pointer editor as a series editor page and as a modal window:
-// what it loads, the enabling rules, the colour boxes, Cancel of the modal
+// what it loads, the enabling rules, the colour boxes, closing the modal
 // window, and the style list drawn through its owner-drawn combo.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "chart/core/golden.h"
@@ -95,7 +96,7 @@ TEST_F(PointerEditorTest, ThreeDBoxesFollowTheChartAndTheStyle) {
 
 TEST_F(PointerEditorTest, PointerTagHidesColourEachAndFixedSizesHideTheSizeControls) {
   TSeriesPointer pointer(nullptr);
-  pointer.SizeEditable = false;
+  pointer.AllowChangeSize = false;
   TSeriesPointerEditor* page = Page(&pointer);
   EXPECT_EQ(page->Pointer(), &pointer);
   EXPECT_FALSE(Find<TControl>(page, "CBColorEach")->Visible());
@@ -121,13 +122,8 @@ TEST_F(PointerEditorTest, DefaultColourBoxFollowsBrushAndBorder) {
   EXPECT_EQ(p->Pen()->Color(), clDefault);
 }
 
-TEST_F(PointerEditorTest, ModalWindowCancelPutsBackStyleSizesAndColours) {
+TEST_F(PointerEditorTest, ModalWindowKeepsTheEditsHoweverItIsClosed) {
   TSeriesPointer* p = Line->Pointer();
-  p->SetStyle(psRectangle);
-  p->SetHorizSize(4);
-  p->SetVertSize(5);
-  p->Brush()->SetColor(clGreen);
-  p->Pen()->SetColor(clNavy);
   auto change = [&](TCustomForm* f) {
     EXPECT_EQ(f->Caption(), "Pointer");
     EXPECT_TRUE(Find<TControl>(f, "PanelBottom")->Visible());
@@ -140,33 +136,43 @@ TEST_F(PointerEditorTest, ModalWindowCancelPutsBackStyleSizesAndColours) {
     EXPECT_EQ(p->Style(), psStar);  // live while the window is open
     EXPECT_EQ(p->Brush()->Color(), clDefault);
   };
-  {
+  // The window has no Cancel: its close box and Escape end it as "Close" does.
+  const struct {
+    const char* Way;
+    std::function<int(TCustomForm*)> Close;
+  } ways[] = {
+      {"Close button",
+       [](TCustomForm* f) {
+         Find<TButton>(f, "Button1")->Click();
+         return f->ModalResult();
+       }},
+      {"close box",
+       [](TCustomForm* f) {
+         f->Close();
+         return f->ModalResult() == mrNone ? static_cast<int>(mrCancel) : f->ModalResult();
+       }},
+      {"Escape", [](TCustomForm*) { return static_cast<int>(mrCancel); }},
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.Way);
+    p->SetStyle(psRectangle);
+    p->SetHorizSize(4);
+    p->SetVertSize(5);
+    p->Brush()->SetColor(clGreen);
+    p->Pen()->SetColor(clNavy);
     guitest::TModalResponder modal;
     modal.Do([&](TCustomForm* f) {
       change(f);
-      return mrCancel;
+      return way.Close(f);
     });
     EXPECT_TRUE(RunPointerEditor(Host.get(), p));
     EXPECT_EQ(modal.Count(), 1);
+    EXPECT_EQ(p->Style(), psStar);
+    EXPECT_EQ(p->HorizSize(), 11);
+    EXPECT_EQ(p->VertSize(), 12);
+    EXPECT_EQ(p->Brush()->Color(), clDefault);
+    EXPECT_EQ(p->Pen()->Color(), clDefault);
   }
-  EXPECT_EQ(p->Style(), psRectangle);
-  EXPECT_EQ(p->HorizSize(), 4);
-  EXPECT_EQ(p->VertSize(), 5);
-  EXPECT_EQ(p->Brush()->Color(), clGreen);
-  EXPECT_EQ(p->Pen()->Color(), clNavy);
-
-  // "Close" keeps the changes.
-  guitest::TModalResponder modal;
-  modal.Do([&](TCustomForm* f) {
-    change(f);
-    Find<TButton>(f, "Button1")->Click();
-    return f->ModalResult();
-  });
-  RunPointerEditor(Host.get(), p);
-  EXPECT_EQ(p->Style(), psStar);
-  EXPECT_EQ(p->HorizSize(), 11);
-  EXPECT_EQ(p->VertSize(), 12);
-  EXPECT_EQ(p->Brush()->Color(), clDefault);
 }
 
 TEST_F(PointerEditorTest, StyleListIsDrawnWithEachShape) {

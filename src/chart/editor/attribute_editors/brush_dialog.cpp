@@ -190,7 +190,9 @@ void TBrushDialog::Button3Click(TObject*) {
 void TBrushDialog::LStyleDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDrawState) {
   TCanvas* canvas = LStyle->Canvas();
   canvas->FillRect(Rect);
-  int textLeft = Rect.Left + 20;
+  // The text stands 20 pixels right of the swatch at the swatch's top; "None"
+  // has no swatch and takes the item's own corner.
+  int textLeft = Rect.Left + 20, textTop = Rect.Top;
   if (Index != bsClear) {
     const TColor oldText = canvas->SetTextColor(clBlack);
     const TBrushStyle oldStyle = canvas->Brush()->Style();
@@ -210,9 +212,10 @@ void TBrushDialog::LStyleDrawItem(TWinControl*, int Index, TRect Rect, TOwnerDra
     canvas->Brush()->SetStyle(oldStyle);
     canvas->Brush()->SetColor(oldColor);
     textLeft = swatch.Left + 20;
+    textTop = swatch.Top;
   }
   canvas->Brush()->SetStyle(bsClear);
-  canvas->TextOut(textLeft, Rect.Top, LStyle->Items()->Strings(Index));
+  canvas->TextOut(textLeft, textTop, LStyle->Items()->Strings(Index));
 }
 
 void RegisterBrushDialogClasses() { RegisterClasses({&TBrushDialog::StaticClass()}); }

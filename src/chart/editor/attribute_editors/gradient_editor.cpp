@@ -119,9 +119,23 @@ void TGrafGradientEditor::BuildControls() {
   TabSheet2 = page("TabSheet2", "Options");
   TabSheet4 = page("TabSheet4", "Directions");
 
-  Gallery = Make<TListBox>(this, TabSheet3, "Gallery", 0, 0, 100, 150);
+  // Spacers keep the preset list and the preview off the page's edges and
+  // apart; the preview (made in FormCreate) takes what is left.
+  auto spacer = [this](const char* name, TAlign align, int size) {
+    auto* p = Make<TPanel>(this, TabSheet3, name, 0, 0, size, size);
+    p->SetAlign(align);
+    p->SetBevelOuter(bvNone);
+    return p;
+  };
+  Panel4 = spacer("Panel4", alTop, 6);
+  Panel5 = spacer("Panel5", alBottom, 6);
+  Panel6 = spacer("Panel6", alLeft, 6);
+  Gallery = Make<TListBox>(this, TabSheet3, "Gallery", 6, 6, 100, 138);
   Gallery->SetAlign(alLeft);
   Gallery->SetSorted(true);
+  Panel3 = spacer("Panel3", alLeft, 8);
+  Panel3->SetLeft(106);
+  Panel7 = spacer("Panel7", alRight, 6);
 
   BStart = Make<TGradientColorButton>(this, TabSheet1, "BStart", 10, 10, 85, 25, "&Start...");
   BMid = Make<TGradientColorButton>(this, TabSheet1, "BMid", 10, 44, 85, 25, "&Middle...");
@@ -178,6 +192,7 @@ void TGrafGradientEditor::BuildControls() {
 }
 
 void TGrafGradientEditor::FormCreate(TObject*) {
+  SetAlign(alClient);
   SetBorderStyle(bsDialog);
   FPreview = new TPreviewGradient(this);
   FPreview->SetParent(TabSheet3);

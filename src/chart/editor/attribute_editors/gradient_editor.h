@@ -102,6 +102,11 @@ protected:
   TPageControl* PageControl1;
   TTabSheet* TabSheet3;
   TListBox* Gallery;
+  TPanel* Panel3;  // spacers around the preset list and the preview
+  TPanel* Panel4;
+  TPanel* Panel5;
+  TPanel* Panel6;
+  TPanel* Panel7;
   TTabSheet* TabSheet1;
   TGradientColorButton* BStart;
   TGradientColorButton* BMid;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "chart/core/editor_controls.h"
+#include "chart/editor/common/published_controls.h"
 #include "chart/series/surface_series.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/datetime.h"
@@ -35,8 +36,45 @@ int IndexOfExact(const std::vector<double>& Values, double V) {
 }  // namespace
 
 ZV_CLASS_IMPL_NOPROPS(TCustomChartGrid, TCustomGrid)
-ZV_CLASS_IMPL_NOPROPS(TChartGrid, TCustomChartGrid)
-ZV_CLASS_IMPL_NOPROPS(TChartGridNavigator, TCustomGrafNavigator)
+ZV_CLASS_IMPL(TChartGrid, TCustomChartGrid)
+ZV_CLASS_IMPL(TChartGridNavigator, TCustomGrafNavigator)
+
+void TChartGrid::DeclareProperties(TClassInfo& c) {
+  using G = TChartGrid;
+  static const TEnumInfo shows{"TChartGridShow", {"cgsAuto", "cgsNo", "cgsYes"}, 0};
+  static const TEnumInfo options{"TGridOption",
+                                 {"goFixedVertLine", "goFixedHorzLine", "goVertLine", "goHorzLine", "goRangeSelect",
+                                  "goDrawFocusSelected", "goRowSizing", "goColSizing", "goRowMoving", "goColMoving",
+                                  "goEditing", "goTabs", "goRowSelect", "goAlwaysShowEditor", "goThumbTracking"},
+                                 0};
+  static const TEnumInfo scrollBars{"TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"}, 0};
+  c.Object<G, TCustomChart>("Chart", &G::Chart, &G::SetChart);
+  c.Object<G, TChartSeries>("Series", &G::Series, &G::SetSeries);
+  c.Boolean<G>("ShowLabels", &G::ShowLabels, &G::SetShowLabels, true);
+  c.Boolean<G>("ShowColors", &G::ShowColors, &G::SetShowColors, false);
+  c.Enum<G>("ShowXValues", shows, &G::ShowXValues, &G::SetShowXValues, cgsAuto);
+  PublishMemberEvent<G>(c, "OnChangeColor", &G::OnChangeColor);
+  PublishMemberEvent<G>(c, "OnEditingCell", &G::OnEditingCell);
+  PublishMemberEvent<G>(c, "OnSetEditText", &G::OnSetEditText);
+  // The standard grid's, with the defaults the chart grid starts with.
+  c.Set<G>(
+      "Options", options, [](G* g) { return g->Options().Bits(); },
+      [](G* g, uint64_t v) { g->SetOptions(TGridOptions::FromBits(v)); },
+      static_cast<int64_t>(TGridOptions{goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected, goRowSizing,
+                                        goColSizing, goEditing, goTabs, goThumbTracking}
+                               .Bits()));
+  c.Integer<G>("DefaultColWidth", &G::DefaultColWidth, &G::SetDefaultColWidth, 64);
+  c.Integer<G>("DefaultRowHeight", &G::DefaultRowHeight, &G::SetDefaultRowHeight, 16);
+  c.Integer<G>("FixedColor", &G::FixedColor, &G::SetFixedColor, clBtnFace).WithIdents(&ColorIdents());
+  c.Integer<G>("GridLineWidth", &G::GridLineWidth, &G::SetGridLineWidth, 1);
+  c.Enum<G>("ScrollBars", scrollBars, &G::ScrollBars, &G::SetScrollBars, ssBoth);
+  PublishMenuAndDrag<G>(c);
+}
+
+void TChartGridNavigator::DeclareProperties(TClassInfo& c) {
+  using N = TChartGridNavigator;
+  c.Object<N, TCustomChartGrid>("Grid", &N::Grid, &N::SetGrid);
+}
 
 // ---- Construction ------------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "chart/core/canvas.h"
 #include "chart/core/canvas_routines.h"
 #include "chart/core/utilities.h"
+#include "chart/editor/common/published_controls.h"
 #include "chart/series/line_series.h"
 #include "platform/ui/application/messages.h"
 #include "platform/ui/controls/graphicctrls.h"
@@ -82,6 +83,8 @@ TPoint TGalleryChart::SubArrowCorner() const {
   TChartPen* border = Border();
   const int pen = border && border->Visible() ? border->Width() : 0;
   const int shadow = Shadow() ? Shadow()->LargerSize() : 0;
+  // The smoothing path halves the corner (and the border's share of it).
+  if (FSmooth) return {4 + pen / 2, (Height() - (pen + shadow)) / 2};
   return {4 + pen, Height() - (pen + shadow)};
 }
 
@@ -116,20 +119,26 @@ void TGalleryChart::DrawOnCanvas(TCanvas* ACanvas, const TRect& ARect) {
     return;
   }
   // Drawn four times larger and reduced with a triangle filter. The axis
-  // labels show at twice their size (half after the reduction), the title
-  // at four times (its own size after it).
+  // labels show at twice their size (half after the reduction); the title
+  // stays out of the large picture and is drawn at its own size afterwards,
+  // in the room the larger top margin keeps free.
   FBusy = true;
   const bool leftLabels = LeftAxis()->Labels(), bottomLabels = BottomAxis()->Labels();
   const int leftSize = LeftAxis()->LabelsFont()->Size(), bottomSize = BottomAxis()->LabelsFont()->Size();
-  const int titleSize = Title()->Font()->Size();
+  TChartTitle* title = Title();
+  const bool titleVisible = title->Visible();
+  const bool titleCustom = title->CustomPosition();
+  const TRect titleBounds = title->ShapeRect();
+  const int marginTop = MarginTop();
   const bool repaint = RepaintOnChange;
   RepaintOnChange = false;
   auto restore = [&] {
+    SetMarginTop(marginTop);
     LeftAxis()->SetLabels(leftLabels);
     BottomAxis()->SetLabels(bottomLabels);
     LeftAxis()->LabelsFont()->SetSize(leftSize);
     BottomAxis()->LabelsFont()->SetSize(bottomSize);
-    Title()->Font()->SetSize(titleSize);
+    title->SetVisible(titleVisible);
     RepaintOnChange = repaint;
     FBusy = false;
   };
@@ -138,17 +147,39 @@ void TGalleryChart::DrawOnCanvas(TCanvas* ACanvas, const TRect& ARect) {
     BottomAxis()->SetLabels(true);
     LeftAxis()->LabelsFont()->SetSize(leftSize * 2);
     BottomAxis()->LabelsFont()->SetSize(bottomSize * 2);
-    Title()->Font()->SetSize(titleSize * 4);
-    TBitmap big(4 * w, 4 * h, pf24bit);
-    big.Canvas()->Brush()->SetColor(Color());
-    big.Canvas()->FillRect(Rect(0, 0, 4 * w, 4 * h));
-    TCustomChart::DrawOnCanvas(big.Canvas(), Rect(0, 0, 4 * w, 4 * h));
-    TBitmap small(w, h, pf24bit);
-    SmoothStretchQuality(&big, &small, 1);
-    ACanvas->Draw(ARect.Left, ARect.Top, &small);
-    // The next paint draws again: the pass's buffer holds the large picture.
+    title->SetVisible(false);
+    SetMarginTop(30);
+    {
+      TBitmap big(4 * w, 4 * h, pf24bit);
+      big.Canvas()->Brush()->SetColor(Color());
+      big.Canvas()->FillRect(Rect(0, 0, 4 * w, 4 * h));
+      TCustomChart::DrawOnCanvas(big.Canvas(), Rect(0, 0, 4 * w, 4 * h));
+      TBitmap small(w, h, pf24bit);
+      SmoothStretchQuality(&big, &small, 1);
+      // The drawing canvas is made ready for the chart's own bounds and takes
+      // the reduced picture into its buffer; the title goes on top of it.
+      TCanvas3D* canvas = PanelCanvas();
+      DrawBounds = canvas->PrepareDrawing(ACanvas, View3DOptions(), Color(), View3D(), ARect);
+      canvas->BoundCanvas()->Draw(DrawBounds.Left, DrawBounds.Top, &small);
+      SetMarginTop(marginTop);
+      title->SetVisible(titleVisible);
+      if (titleCustom) {
+        title->SetLeft(titleBounds.Left);
+        title->SetTop(titleBounds.Top);
+      }
+      AdjustChartArea();
+      NormalizeChartRect();
+      canvas->SuspendRotation();
+      title->PaintTitle();
+      canvas->ResumeRotation();
+      canvas->FinishDrawing(ACanvas, ControlCanvas(), ARect);
+    }
+    // The next paint draws again: the pass's buffer is not what a plain
+    // paint would leave.
     PanelCanvas()->MarkDirty();
   } catch (...) {
+    PanelCanvas()->MarkDirty();
+    PanelCanvas()->AttachCanvas(ControlCanvas());
     restore();
     throw;
   }
@@ -202,6 +233,10 @@ void TChartGalleryPanel::DeclareProperties(TClassInfo& c) {
   c.Boolean<TChartGalleryPanel>("Smooth", &TChartGalleryPanel::Smooth, &TChartGalleryPanel::SetSmooth, false);
   c.Boolean<TChartGalleryPanel>("View3D", &TChartGalleryPanel::View3D, &TChartGalleryPanel::SetView3D, true);
   c.Boolean<TChartGalleryPanel>("Locked", &TChartGalleryPanel::Locked, &TChartGalleryPanel::SetLocked, false);
+  PublishMemberEvent<TChartGalleryPanel>(c, "OnSelectedChart", &TChartGalleryPanel::OnSelectedChart);
+  PublishMemberEvent<TChartGalleryPanel>(c, "OnChangeChart", &TChartGalleryPanel::OnChangeChart);
+  PublishMemberEvent<TChartGalleryPanel>(c, "OnSubSelected", &TChartGalleryPanel::OnSubSelected);
+  PublishDragEvents<TChartGalleryPanel>(c);
 }
 
 TChartGalleryPanel::TChartGalleryPanel(TComponent* AOwner) : TCustomPanelNoCaption(AOwner) {
@@ -410,6 +445,14 @@ void TChartGalleryPanel::UpdateSelection() {
     chart->Invalidate();
   }
   if (OnChangeChart) OnChangeChart(this);
+}
+
+void TChartGalleryPanel::ClearSelection() {
+  SelectedChart = nullptr;
+  for (int i = 0; i < Charts.Count(); ++i) {
+    PlainChart(Charts.Items(i));
+    Charts.Items(i)->Invalidate();
+  }
 }
 
 void TChartGalleryPanel::SelectChart(TGalleryChart* Chart) {

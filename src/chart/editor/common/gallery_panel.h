@@ -127,6 +127,9 @@ public:
   void ChooseSelected();
   // Frees every miniature (nothing selected afterwards).
   void ClearCharts();
+  // Leaves no miniature selected, every one in the plain look (unlike
+  // UpdateSelection, which falls back to the first enabled one).
+  void ClearSelection();
 
   // The panel's key handler, which the miniatures forward their keys to.
   void KeyDown(uint16_t& Key, TShiftState Shift) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chart/core/utilities.h"
+#include "chart/editor/common/published_controls.h"
 #include "platform/rtl/format.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/messages.h"
@@ -71,7 +72,14 @@ void TGrafNavButton::Paint() {
 
 // ---- The navigator ------------------------------------------------------------------
 
-ZV_CLASS_IMPL_NOPROPS(TCustomGrafNavigator, TCustomPanelNoCaption)
+ZV_CLASS_IMPL(TCustomGrafNavigator, TCustomPanelNoCaption)
+
+void TCustomGrafNavigator::DeclareProperties(TClassInfo& c) {
+  using N = TCustomGrafNavigator;
+  TCustomPanel::PublishProperties(c, {"BorderStyle"});
+  PublishMenuAndDrag<N>(c);
+  c.Boolean<N>("Locked", &N::Locked, &N::SetLocked, false);
+}
 
 TCustomGrafNavigator::TCustomGrafNavigator(TComponent* AOwner) : TCustomPanelNoCaption(AOwner) {
   SetControlStyle(ControlStyle() + TControlStyle{csOpaque});

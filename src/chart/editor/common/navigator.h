@@ -67,6 +67,9 @@ public:
   // The button that Space clicks and the arrow keys move.
   int CurrentButton() const { return FCurrentButton; }
   int ButtonWidth() const { return FButtonWidth; }
+  // A panel property kept with the form; the navigator draws the same.
+  bool Locked() const { return FLocked; }
+  void SetLocked(bool Value) { FLocked = Value; }
 
   TNotifyButtonClickedEvent OnButtonClicked;
 
@@ -96,6 +99,7 @@ protected:
   int FButtonWidth = 0;
   int FCurrentButton = 0;
   bool FSizing = false;
+  bool FLocked = false;
 };
 
 // The default hints, in button order.

@@ -1,6 +1,7 @@
 #include "chart/editor/export_print/print_preview_panel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "chart/core/canvas.h"
 #include "chart/core/canvas_routines.h"
@@ -12,6 +13,8 @@
 TPreviewChartPen::TPreviewChartPen(TNotifyEvent onChange) : TChartPen(std::move(onChange)) {
   SetStyle(psDot);
   SetSmallDots(true);
+  // A preview's dotted margin lines are not written as a change.
+  StyleDefault = psDot;
 }
 
 bool PrintersInstalled() {
@@ -34,6 +37,30 @@ void TGrafPreviewPanel::DeclareProperties(TClassInfo& c) {
   c.Boolean<P>("ShowImage", &P::ShowImage, &P::SetShowImage, true);
   c.Boolean<P>("SmoothBitmap", &P::SmoothBitmap, &P::SetSmoothBitmap, true);
   c.String<P>("Title", &P::Title, &P::SetTitle);
+  static const TEnumInfo orientations{"TGrafPreviewPanelOrientation", {"ppoDefault", "ppoPortrait", "ppoLandscape"}, 0};
+  c.Object<P, TPreviewChartPen>("Margins", &P::Margins, nullptr);
+  c.Enum<P>("Orientation", orientations, &P::Orientation, &P::SetOrientation, ppoDefault);
+  c.Object<P, TCustomGrafPanel>("Panel", &P::Panel, &P::SetPanel);
+  c.Object<P, TGrafShadow>("PaperShadow", &P::PaperShadow, nullptr);
+  c.Method<P, TChangeMarginsEvent>(
+      "OnChangeMargins", [](P* p) { return static_cast<bool>(p->OnChangeMargins); },
+      [](P* p, TChangeMarginsEvent e) { p->OnChangeMargins = std::move(e); });
+  c.Method<P, TGetPaperRectEvent>(
+      "OnGetPaperRect", [](P* p) { return static_cast<bool>(p->OnGetPaperRect); },
+      [](P* p, TGetPaperRectEvent e) { p->OnGetPaperRect = std::move(e); });
+  // The chart panel's own that a preview uses: shadow, gradient, border,
+  // back image and the after-draw event.
+  c.Object<P, TGrafShadow>("Shadow", &P::Shadow, &P::SetShadow);
+  c.Object<P, TCustomGrafGradient>("Gradient", &P::Gradient, &P::SetGradient).WithStored([](TObject* o) {
+    return static_cast<P*>(o)->HasGradient();
+  });
+  c.Object<P, TChartPen>("Border", &P::Border, &P::SetBorder);
+  c.Object<P, TPicture>("BackImage", &P::BackImage, &P::SetBackImage).WithStored([](TObject* o) {
+    return static_cast<P*>(o)->HasBackImage();
+  });
+  c.Method<P, TNotifyEvent>(
+      "OnAfterDraw", [](P* p) { return static_cast<bool>(p->OnAfterDraw); },
+      [](P* p, TNotifyEvent e) { p->OnAfterDraw = std::move(e); });
 }
 
 TGrafPreviewPanel::TGrafPreviewPanel(TComponent* AOwner) : TCustomGrafPanelExtended(AOwner) {

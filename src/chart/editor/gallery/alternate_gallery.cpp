@@ -43,9 +43,26 @@ TGrafGalleryForm::TGrafGalleryForm(TComponent* AOwner) : TForm(AOwner) {
   Panel3->SetBevelOuter(bvNone);
   BOK = MakeOkButton(this, Panel3, "BOK", 6, 5);
   BCancel = MakeCancelButton(this, Panel3, "BCancel", 88, 5);
-  ChartListBox1 = Make<TListBox>(this, this, "ChartListBox1", 0, 33, 150, 219);
+  // The series list box belongs to the pages, which build on the galleries:
+  // it is made by its registered class name and set through its published
+  // properties, as a window description would set it.
+  TClass listClass = GetClass("TChartListBox");
+  TComponent* made = listClass ? CreateComponentOfClass(listClass, this) : nullptr;
+  ChartListBox1 = dynamic_cast<TCustomListBox*>(made);
+  if (!ChartListBox1) {
+    delete made;
+    ChartListBox1 = new TListBox(this);
+  }
+  ChartListBox1->SetName("ChartListBox1");
+  ChartListBox1->SetBounds(0, 33, 150, 219);
+  ChartListBox1->SetParent(this);
   ChartListBox1->SetAlign(alLeft);
   ChartListBox1->SetItemHeight(24);
+  ChartListBox1->SetMultiSelect(false);
+  // A list to pick from: the type icons and titles only.
+  for (const char* name : {"AllowAddSeries", "AllowDeleteSeries", "EnableDragSeries", "EnableChangeType",
+                           "ShowActiveCheck", "ShowSeriesColor"})
+    if (IsPublishedProp(ChartListBox1, name)) SetPropValue(ChartListBox1, name, "False");
   Splitter1 = Make<TSplitter>(this, this, "Splitter1", 150, 33, 3, 219);
   Splitter1->SetAlign(alLeft);
   ChartGalleryPanel1 = Make<TChartGalleryPanel>(this, this, "ChartGalleryPanel1", 153, 33, 317, 219);
@@ -67,6 +84,7 @@ TGrafGalleryForm::~TGrafGalleryForm() { FireOnDestroy(this); }
 void TGrafGalleryForm::FormCreate(TObject*) {
   FChart = std::make_unique<TChart>(nullptr);
   ChartListBox1->SetSorted(true);
+  if (ListsTheChart()) SetObjectProp(ChartListBox1, "Chart", FChart.get());
   std::vector<std::string> pages;
   TGrafSeriesTypes* types = SeriesTypeRegistry();
   for (int i = 0; i < types->Count(); ++i) {
@@ -83,14 +101,18 @@ void TGrafGalleryForm::FormCreate(TObject*) {
 
 void TGrafGalleryForm::FormDestroy(TObject*) {
   ChartGalleryPanel1->SubPanel = nullptr;
+  if (ListsTheChart()) SetObjectProp(ChartListBox1, "Chart", nullptr);
   FChart.reset();
 }
+
+bool TGrafGalleryForm::ListsTheChart() const { return IsPublishedProp(ChartListBox1, "Chart"); }
 
 void TGrafGalleryForm::Set3D(bool Value) { CB3D->SetChecked(Value); }
 bool TGrafGalleryForm::Is3D() const { return CB3D->Checked(); }
 
 void TGrafGalleryForm::FillTypes() {
-  ChartListBox1->Items()->Clear();
+  const bool listsTheChart = ListsTheChart();
+  if (!listsTheChart) ChartListBox1->Items()->Clear();
   while (FChart->NumberOfSeries() > 0) delete FChart->SeriesAt(0);
   FLastClass = nullptr;
   const int page = CBPage->ItemIndex();
@@ -100,10 +122,12 @@ void TGrafGalleryForm::FillTypes() {
     const TGrafSeriesType* t = types->TypeAt(i);
     if (t->FunctionClass || !t->SeriesClass) continue;
     if (pageText != kAllPages && (!t->GalleryPage || *t->GalleryPage != pageText)) continue;
-    TChartSeries* series = CreateChartSeries(FChart.get(), FChart.get(), t->SeriesClass, nullptr);
+    auto* series = dynamic_cast<TChartSeries*>(CreateComponentOfClass(t->SeriesClass, FChart.get()));
     if (!series) continue;
+    // Titled before it joins the chart: the sorted list takes it in by title.
     series->SetTitle(GalleryalternateOneLine(t->Description ? *t->Description : t->SeriesClass->Name()));
-    ChartListBox1->Items()->AddObject(series->Title(), series);
+    series->SetParentChart(FChart.get());
+    if (!listsTheChart) ChartListBox1->Items()->AddObject(series->Title(), series);
   }
   if (ChartListBox1->Count() > 0 && ChartListBox1->ItemIndex() < 0) ChartListBox1->SetItemIndex(0);
   ChartListBox1Click(ChartListBox1);

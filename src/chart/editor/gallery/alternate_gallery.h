@@ -36,15 +36,18 @@ protected:
   virtual void CB3DClick(TObject* Sender);
   virtual void CBSmoothClick(TObject* Sender);
   void FillTypes();
+  // The list box shows the types chart's series by itself (it is the
+  // series list box).
+  bool ListsTheChart() const;
 
   TPanel* Panel1;
   TLabel* Label1;
   TComboFlat* CBPage;
   TCheckBox* CB3D;
   TCheckBox* CBSmooth;
-  // Lists the types chart's series by title (the series list box of the
-  // chart editor takes its place once it exists).
-  TListBox* ChartListBox1;
+  // Lists the types chart's series by title, each with its type's icon: the
+  // series list box (a plain list box should that class be missing).
+  TCustomListBox* ChartListBox1;
   TSplitter* Splitter1;
   TChartGalleryPanel* ChartGalleryPanel1;
   TPanel* PanelBottom;

@@ -16,6 +16,7 @@ ZV_CLASS_IMPL(TChartPageNavigator, TCustomGrafNavigator)
 
 void TChartPageNavigator::DeclareProperties(TClassInfo& c) {
   c.Object<TChartPageNavigator, TCustomChart>("Chart", &TChartPageNavigator::Chart, &TChartPageNavigator::SetChart);
+  PublishMemberEvent<TChartPageNavigator>(c, "OnButtonClicked", &TChartPageNavigator::OnButtonClicked);
 }
 
 void TChartPageNavigator::SetPanel(TCustomGrafPanel* Panel) {

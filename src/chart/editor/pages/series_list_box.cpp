@@ -5,6 +5,7 @@
 
 #include "chart/core/editor_controls.h"
 #include "chart/core/utilities.h"
+#include "chart/editor/common/published_controls.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/gallery/series_gallery.h"
 #include "platform/dialogs.h"
@@ -17,7 +18,31 @@ bool IsGoing(const TComponent* C) { return C->ComponentState().Contains(csDestro
 
 bool UsesSeriesColor(TChartSeries* Series) { return Series && Series->SingleColor; }
 
-ZV_CLASS_IMPL_NOPROPS(TChartListBox, TCustomListBox)
+ZV_CLASS_IMPL(TChartListBox, TCustomListBox)
+
+void TChartListBox::DeclareProperties(TClassInfo& c) {
+  using L = TChartListBox;
+  c.Object<L, TCustomChart>("Chart", &L::Chart, &L::SetChart);
+  c.Enum<L>("CheckStyle", CheckBoxesStyleEnumInfo(), &L::CheckStyle, &L::SetCheckStyle, cbsCheck);
+  PublishMemberBoolean<L>(c, "AllowAddSeries", &L::AllowAddSeries, true);
+  PublishMemberBoolean<L>(c, "AllowDeleteSeries", &L::AllowDeleteSeries, true);
+  PublishMemberBoolean<L>(c, "AskDelete", &L::AskDelete, true);
+  PublishMemberBoolean<L>(c, "EnableChangeColor", &L::EnableChangeColor, true);
+  PublishMemberBoolean<L>(c, "EnableChangeType", &L::EnableChangeType, true);
+  PublishMemberBoolean<L>(c, "EnableDragSeries", &L::EnableDragSeries, true);
+  c.Boolean<L>("ShowSeriesIcon", &L::ShowSeriesIcon, &L::SetShowSeriesIcon, true);
+  c.Boolean<L>("ShowActiveCheck", &L::ShowActiveCheck, &L::SetShowActiveCheck, true);
+  c.Boolean<L>("ShowSeriesColor", &L::ShowSeriesColor, &L::SetShowSeriesColor, true);
+  c.Boolean<L>("ShowSeriesTitle", &L::ShowSeriesTitle, &L::SetShowSeriesTitle, true);
+  PublishMemberEvent<L>(c, "OnChangeActive", &L::OnChangeActive);
+  PublishMemberEvent<L>(c, "OnChangeColor", &L::OnChangeColor);
+  PublishMemberEvent<L>(c, "OnChangeOrder", &L::OnChangeOrder);
+  PublishMemberEvent<L>(c, "OnDblClickSeries", &L::OnDblClickSeries);
+  PublishMemberEvent<L>(c, "OnRemovedSeries", &L::OnRemovedSeries);
+  PublishMemberEvent<L>(c, "OnOtherItemsChange", &L::OnOtherItemsChange);
+  PublishMemberEvent<L>(c, "OnRefresh", &L::OnRefresh);
+  PublishMenuAndDrag<L>(c);
+}
 
 TChartListBox::TChartListBox(TComponent* AOwner) : TCustomListBox(AOwner) {
   SetStyle(lbOwnerDrawFixed);

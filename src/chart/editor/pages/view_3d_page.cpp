@@ -278,7 +278,10 @@ void TFormGraf3D::SelectMatchingView() {
       match = c;
   }
   Filling = true;
-  ChartGalleryPanel1->SelectChart(match);
+  // No match: nothing is highlighted, so that any miniature, the first one
+  // too, can be picked.
+  if (match) ChartGalleryPanel1->SelectChart(match);
+  else ChartGalleryPanel1->ClearSelection();
   Filling = false;
 }
 

@@ -97,7 +97,6 @@ TMapSeriesEditor::TMapSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   SBDelete->OnClick = [this](TObject* s) { SBDeleteClick(s); };
   EText->OnChange = [this](TObject* s) { ETextChange(s); };
   EditZ->OnChange = [this](TObject* s) { EditZChange(s); };
-  EditZ->OnExit = [this](TObject* s) { EditZExit(s); };
   ButtonPen2->OnClick = [this](TObject* s) { ButtonPen2Click(s); };
   CBGlobalPen->OnClick = [this](TObject* s) { CBGlobalPenClick(s); };
   BBrush->OnClick = [this](TObject* s) { BBrushClick(s); };
@@ -269,13 +268,9 @@ void TMapSeriesEditor::ETextChange(TObject*) {
 void TMapSeriesEditor::EditZChange(TObject*) {
   TGrafPolygon* shape = SelectedShape();
   if (FLoading || !shape) return;
-  // A half-typed number keeps the shape's value; leaving the box reports it.
-  double value;
-  if (ReadTypedNumber(EditZ->Text(), value) && value != shape->Z()) shape->SetZ(value);
-}
-
-void TMapSeriesEditor::EditZExit(TObject*) {
-  if (SelectedShape()) ReportUnreadableNumber(EditZ, false);
+  // A text that is no number raises before the shape changes.
+  const double value = StrToFloat(EditZ->Text());
+  if (value != shape->Z()) shape->SetZ(value);
 }
 
 void TMapSeriesEditor::ButtonPen2Click(TObject*) {

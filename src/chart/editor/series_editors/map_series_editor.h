@@ -34,7 +34,6 @@ protected:
   virtual void SBDeleteClick(TObject* Sender);
   virtual void ETextChange(TObject* Sender);
   virtual void EditZChange(TObject* Sender);
-  virtual void EditZExit(TObject* Sender);
   virtual void ButtonPen2Click(TObject* Sender);
   virtual void CBGlobalPenClick(TObject* Sender);
   virtual void BBrushClick(TObject* Sender);

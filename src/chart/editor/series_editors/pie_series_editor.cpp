@@ -6,6 +6,7 @@
 #include "chart/editor/attribute_editors/shadow_editor.h"
 #include "chart/editor/common/form_builders.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/strutils.h"
 
 using namespace editorbuild;
 
@@ -90,7 +91,6 @@ TPieSeriesEditor::TPieSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   CBMarksAutoPosition->OnClick = [this](TObject* s) { CBMarksAutoPositionClick(s); };
   CBOther->OnChange = [this](TObject* s) { CBOtherChange(s); };
   EOtherValue->OnChange = [this](TObject* s) { EOtherValueChange(s); };
-  EOtherValue->OnExit = [this](TObject* s) { EOtherValueExit(s); };
   EOtherLabel->OnChange = [this](TObject* s) { EOtherLabelChange(s); };
   Button2->OnClick = [this](TObject* s) { Button2Click(s); };
   CBColorEach->OnClick = [this](TObject* s) { CBColorEachClick(s); };
@@ -190,14 +190,9 @@ void TPieSeriesEditor::CBOtherChange(TObject*) {
 }
 
 void TPieSeriesEditor::EOtherValueChange(TObject*) {
-  if (FLoading || !Series) return;
-  // A half-typed number keeps the slice value; leaving the box reports it.
-  double value;
-  if (ReadTypedNumber(EOtherValue->Text(), value)) Series->OtherSlice()->SetValue(value);
-}
-
-void TPieSeriesEditor::EOtherValueExit(TObject*) {
-  if (Series) ReportUnreadableNumber(EOtherValue, true);
+  if (FLoading || !Series || EOtherValue->Text().empty()) return;
+  // A text that is no number raises before the slice value changes.
+  Series->OtherSlice()->SetValue(StrToFloat(EOtherValue->Text()));
 }
 
 void TPieSeriesEditor::EOtherLabelChange(TObject*) {

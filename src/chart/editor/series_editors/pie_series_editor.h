@@ -32,7 +32,6 @@ protected:
   virtual void CBMarksAutoPositionClick(TObject* Sender);
   virtual void CBOtherChange(TObject* Sender);
   virtual void EOtherValueChange(TObject* Sender);
-  virtual void EOtherValueExit(TObject* Sender);
   virtual void EOtherLabelChange(TObject* Sender);
   virtual void Button2Click(TObject* Sender);
   virtual void CBColorEachClick(TObject* Sender);

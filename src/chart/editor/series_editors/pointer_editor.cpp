@@ -136,7 +136,7 @@ void TSeriesPointerEditor::FormShow(TObject*) {
   CBPoDark->SetChecked(FPointer->Dark3D());
   ApplyDefaultColorRule();
   BPoinPenCol->LinkPen(FPointer->Pen());
-  if (!FPointer->SizeEditable) HideSizeControls();
+  if (!FPointer->AllowChangeSize) HideSizeControls();
   FLoading = false;
 }
 
@@ -288,12 +288,8 @@ bool RunPointerEditor(TComponent* Owner, TSeriesPointer* Pointer) {
   form->PanelBottom->Show();
   form->SetClientHeight(form->ClientHeight() + form->PanelBottom->Height());
   InvokeControlHook(form.get());
-  TSeriesPointer backup(nullptr);
-  if (Pointer) {
-    backup.Assign(Pointer);
-    backup.SizeEditable = Pointer->SizeEditable;
-  }
-  if (form->ShowModal() != mrOk && Pointer) Pointer->Assign(&backup);
+  // The edits are live on the pointer; however the window is closed they stay.
+  form->ShowModal();
   return true;
 }
 

@@ -81,9 +81,8 @@ protected:
   bool FLoading = false;
 };
 
-// The pointer editor as a modal window ("Pointer") on the pointer. Closing
-// it with "Close" keeps the changes; cancelling it (Escape, the window's
-// close box) puts back the pointer as it was when the window opened.
+// The pointer editor as a modal window ("Pointer") on the pointer. Its
+// edits go to the pointer at once and stay however the window is closed.
 bool RunPointerEditor(TComponent* Owner, TSeriesPointer* Pointer);
 
 // The pointer of a series that has one (line family, 3D points), else nil.

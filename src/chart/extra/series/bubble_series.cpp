@@ -29,7 +29,7 @@ TBubbleSeries::TBubbleSeries(TComponent* AOwner) : TPointSeries(AOwner) {
   FPointer->InflateMarginsDefault = false;
   FPointer->SetStyle(psCircle);
   FPointer->StyleDefault = psCircle;
-  FPointer->SizeEditable = false;
+  FPointer->AllowChangeSize = false;
   FMarks->Pen()->SetVisible(false);
   FMarks->Pen()->VisibleDefault = false;
   FMarks->SetTransparent(true);
