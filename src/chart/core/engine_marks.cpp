@@ -420,14 +420,16 @@ void TSeriesMarks::AvoidOverlap(int First, int Current, TSeriesMarkPosition& Pos
 
 int TSeriesMarks::MarkAtPoint(int X, int Y) {
   const int every = std::max(1, FDrawEvery);
+  // The angle the marks are drawn at: a negative one turns them the other way.
+  const int angle = ((FAngle % 360) + 360) % 360;
   for (int i = FPositions->Count() - 1; i >= 0; --i) {
     if (i % every != 0) continue;
     TSeriesMarkPosition* p = FPositions->PositionAt(i);
     if (!p) continue;
     const TPoint lt = FlattenPosition(p->ArrowTo, p->LeftTop);
     const TRect box = Bounds(lt.X, lt.Y, p->Width, p->Height);
-    if (FAngle > 0) {
-      const auto corners = RotatedCorners(box, FAngle % 360);
+    if (angle > 0) {
+      const auto corners = RotatedCorners(box, angle);
       if (PointInsidePolygon(Point(X, Y), corners.data(), 3)) return i;
     } else if (X >= box.Left && X <= box.Right && Y >= box.Top && Y <= box.Bottom) {
       return i;

@@ -138,6 +138,30 @@ TEST(Marks, RotatedMarksAreHitInsideTheirRotatedBox) {
   EXPECT_EQ(s->Marks()->MarkAtPoint(130, 105), 0);  // the centre stays inside
 }
 
+TEST(Marks, MarksTurnedBackwardsAreHitWhereTheyAreDrawn) {
+  // A 60 x 10 box around (130, 105) turned a quarter either way stands
+  // upright: 10 wide and 60 high. A negative angle (from a file) draws it
+  // turned the other way round, and clicks must find it there too.
+  struct Case { int angle; TPoint point; int hit; };
+  const Case cases[] = {
+      {270, {130, 80}, 0},  {-90, {130, 80}, 0},  {630, {130, 80}, 0},
+      {270, {158, 101}, -1}, {-90, {158, 101}, -1}, {-270, {130, 130}, 0},
+      {-360, {158, 101}, 0},
+  };
+  for (const Case& c : cases) {
+    TTestChart chart;
+    chart.SetView3D(false);
+    auto* s = MarksAddSeries(chart, {{0, 0}});
+    TSeriesMarkPosition* p = s->Marks()->Positions()->EnsureAt(0);
+    p->LeftTop = Point(100, 100);
+    p->Width = 60;
+    p->Height = 10;
+    s->Marks()->SetAngle(c.angle);
+    EXPECT_EQ(s->Marks()->MarkAtPoint(c.point.X, c.point.Y), c.hit)
+        << c.angle << " at " << c.point.X << "," << c.point.Y;
+  }
+}
+
 TEST(Marks, ItemsTravelWithTheSeries) {
   RegisterTestChartClasses();
   TTestSeries a;
