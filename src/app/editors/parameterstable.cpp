@@ -38,7 +38,8 @@ std::vector<TParameterRow> ParameterRows(int Phase, int Histogram, bool PeakShap
     for (int h = 1; h <= m.HistogramCount(); ++h) {
       if (!passesHistogram(h)) continue;
       const bool tof = m.Histogram(h)->Profile == profJorgensenTOF;
-      for (int t = 1; t <= 42; ++t) {
+      // Every phase and sample type, in the order of their numbers.
+      for (int t = ppScale; t <= spLorDis3; ++t) {
         const std::string name = ParameterTypeName(0, p, t);
         if (IsPhaseParamType(t)) {
           // The phase's own values show once, in histogram 1's block.

@@ -103,11 +103,12 @@ void TPhaseForm::AddtoDatabase1Click(TObject*) {
                p);
     for (int row = 1; row < GridRowCount(); ++row) {
       bool empty = Trim(GridCell(2, row)).empty() && Trim(GridCell(3, row)).empty();
-      for (int t = 1; t <= 5 && empty; ++t) empty = Trim(GridCell(2 + 2 * t, row)).empty();
+      // The atom's values x, y, z, B and N stand in every second column from 4 on.
+      for (int t = apX; t <= apN && empty; ++t) empty = Trim(GridCell(2 + 2 * t, row)).empty();
       if (empty) continue;
       std::map<std::string, TDbValue> a{{"n", number}, {"name", GridCell(2, row)}, {"type", GridCell(3, row)}};
       const char* names[5] = {"x", "y", "z", "b", "o"};
-      for (int t = 1; t <= 5; ++t) {
+      for (int t = apX; t <= apN; ++t) {
         double v = 0;
         a[names[t - 1]] = TryTextToDouble(Trim(GridCell(2 + 2 * t, row)), v) && FitsSingle(v) ? TDbValue(v) : TDbValue();
       }
