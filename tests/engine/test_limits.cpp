@@ -600,6 +600,8 @@ double WorkOfEveryPeak(const TPattern& pattern, int h, double& widest) {
   return work;
 }
 
+namespace {
+
 // Every kind of profile on one histogram, and the examples of other kinds:
 // each case started on its example, its profile set, and asymmetry given to
 // every phase (Rietveld's asymmetry up to 60 degrees), so that peaks carry
@@ -611,28 +613,24 @@ struct TProfileCase {
 constexpr TProfileCase kProfileCases[] = {{"xray-cw", 1}, {"xray-cw", 2}, {"xray-cw", 3}, {"xray-cw", 4},
                                           {"xray-cw", 5}, {"xray-cw", 6}, {"tof", 0},     {"two-phase", 0}};
 
-class TProfileRun {
-  TTempDir FDir;  // made first, gone last: the engine's files are in it
-
-public:
-  explicit TProfileRun(const TProfileCase& c)
-      : What(std::string(c.Example) + " profile " + std::to_string(c.Profile)) {
-    Started = Engine.Start(1, ExampleFile(std::string(c.Example) + ".inp"), ExampleFile(c.Example),
-                           FDir.File("w.out"), FDir.File("w")) == zeNone;
-    if (!Started) return;
-    TRietveld& model = Engine.Model();
-    if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
-    model.AsymLimit = 60;
-    for (int p = 1; p <= model.PhaseCount(); ++p) {
-      model.FindSample(1, p)->Asym1 = 0.04f;
-      model.FindSample(1, p)->Asym2 = 0.02f;
-    }
+// Starts the engine on the case's example in the folder and sets the case up.
+bool StartProfileCase(TZdEngine& engine, const TTempDir& dir, const TProfileCase& c) {
+  if (engine.Start(1, ExampleFile(std::string(c.Example) + ".inp"), ExampleFile(c.Example), dir.File("w.out"),
+                   dir.File("w")) != zeNone)
+    return false;
+  TRietveld& model = engine.Model();
+  if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
+  model.AsymLimit = 60;
+  for (int p = 1; p <= model.PhaseCount(); ++p) {
+    model.FindSample(1, p)->Asym1 = 0.04f;
+    model.FindSample(1, p)->Asym2 = 0.02f;
   }
+  return true;
+}
 
-  const std::string What;
-  TZdEngine Engine;
-  bool Started = false;
-};
+std::string CaseName(const TProfileCase& c) { return std::string(c.Example) + " profile " + std::to_string(c.Profile); }
+
+}  // namespace
 
 // A calculation counts its peaks' work for the check before the next
 // cycle: the count must be the check's own, for every profile, with peaks
@@ -640,10 +638,10 @@ public:
 // anew.
 TEST(Limits, TheCalculationCountsThePeaksAsTheCheckDoes) {
   for (const TProfileCase& c : kProfileCases) {
-    TProfileRun run(c);
-    const std::string& what = run.What;
-    ASSERT_TRUE(run.Started) << what << ": " << run.Engine.Problem();
-    TZdEngine& engine = run.Engine;
+    const std::string what = CaseName(c);
+    TTempDir dir;
+    TZdEngine engine;
+    ASSERT_TRUE(StartProfileCase(engine, dir, c)) << what << ": " << engine.Problem();
     TRietveld& model = engine.Model();
     TPattern& pattern = engine.Pattern();
     // A reflection of no intensity still has its peaks counted.
@@ -767,10 +765,10 @@ TEST(Limits, TimeOfFlightExponentialsStretchedByACycle) {
 // peaks of each reflection, for every kind of profile and asymmetry.
 TEST(Limits, ProfileWorkSeesEveryPeakOfThePattern) {
   for (const TProfileCase& c : kProfileCases) {
-    TProfileRun run(c);
-    const std::string& what = run.What;
-    ASSERT_TRUE(run.Started) << what << ": " << run.Engine.Problem();
-    TZdEngine& engine = run.Engine;
+    const std::string what = CaseName(c);
+    TTempDir dir;
+    TZdEngine engine;
+    ASSERT_TRUE(StartProfileCase(engine, dir, c)) << what << ": " << engine.Problem();
     TRietveld& model = engine.Model();
     const TPattern& pattern = engine.Pattern();
     std::vector<TPeak> each;

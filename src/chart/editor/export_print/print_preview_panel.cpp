@@ -3,14 +3,29 @@
 #include <algorithm>
 #include <utility>
 
+#include "chart/core/attributes.h"
 #include "chart/core/canvas.h"
 #include "chart/core/canvas_routines.h"
 #include "chart/core/utilities.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/application/classes.h"
 #include "platform/ui/application/forms.h"
 
+namespace {
+void DeclarePreviewPen(TClassInfo&) {}
+}  // namespace
+
 TPreviewChartPen::TPreviewChartPen(TNotifyEvent onChange) : TChartPen(std::move(onChange)) {
+  // Described as a chart pen, so its style is stored against its own dotted
+  // start; a class of its own is found for it only when registered.
+  static const bool described = [] {
+    RegisterGrafAttributeClasses();
+    const TChartPen plain;
+    RegisterForeignClass<TPreviewChartPen>("TPreviewChartPen", GetClassInfo(&plain), &DeclarePreviewPen);
+    return true;
+  }();
+  (void)described;
   SetStyle(psDot);
   SetSmallDots(true);
   // A preview's dotted margin lines are not written as a change.
