@@ -600,49 +600,32 @@ double WorkOfEveryPeak(const TPattern& pattern, int h, double& widest) {
   return work;
 }
 
-namespace {
-
-// Every kind of profile on one histogram, and the examples of other kinds:
-// each case started on its example, its profile set, and asymmetry given to
-// every phase (Rietveld's asymmetry up to 60 degrees), so that peaks carry
-// every part the profile work must see.
-struct TProfileCase {
-  const char* Example;
-  int Profile;  // 0: the example's own
-};
-constexpr TProfileCase kProfileCases[] = {{"xray-cw", 1}, {"xray-cw", 2}, {"xray-cw", 3}, {"xray-cw", 4},
-                                          {"xray-cw", 5}, {"xray-cw", 6}, {"tof", 0},     {"two-phase", 0}};
-
-// Starts the engine on the case's example in the folder and sets the case up.
-bool StartProfileCase(TZdEngine& engine, const TTempDir& dir, const TProfileCase& c) {
-  if (engine.Start(1, ExampleFile(std::string(c.Example) + ".inp"), ExampleFile(c.Example), dir.File("w.out"),
-                   dir.File("w")) != zeNone)
-    return false;
-  TRietveld& model = engine.Model();
-  if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
-  model.AsymLimit = 60;
-  for (int p = 1; p <= model.PhaseCount(); ++p) {
-    model.FindSample(1, p)->Asym1 = 0.04f;
-    model.FindSample(1, p)->Asym2 = 0.02f;
-  }
-  return true;
-}
-
-std::string CaseName(const TProfileCase& c) { return std::string(c.Example) + " profile " + std::to_string(c.Profile); }
-
-}  // namespace
-
 // A calculation counts its peaks' work for the check before the next
 // cycle: the count must be the check's own, for every profile, with peaks
 // of no intensity too, and a value moved since the calculation must count
 // anew.
 TEST(Limits, TheCalculationCountsThePeaksAsTheCheckDoes) {
-  for (const TProfileCase& c : kProfileCases) {
-    const std::string what = CaseName(c);
+  struct TCase {
+    const char* Example;
+    int Profile;  // 0: the example's own
+  };
+  const TCase cases[] = {{"xray-cw", 1}, {"xray-cw", 2}, {"xray-cw", 3}, {"xray-cw", 4},
+                         {"xray-cw", 5}, {"xray-cw", 6}, {"tof", 0},     {"two-phase", 0}};
+  for (const TCase& c : cases) {
+    const std::string what = std::string(c.Example) + " profile " + std::to_string(c.Profile);
     TTempDir dir;
     TZdEngine engine;
-    ASSERT_TRUE(StartProfileCase(engine, dir, c)) << what << ": " << engine.Problem();
+    ASSERT_EQ(engine.Start(1, ExampleFile(std::string(c.Example) + ".inp"), ExampleFile(c.Example), dir.File("w.out"),
+                           dir.File("w")),
+              zeNone)
+        << what << ": " << engine.Problem();
     TRietveld& model = engine.Model();
+    if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
+    model.AsymLimit = 60;
+    for (int p = 1; p <= model.PhaseCount(); ++p) {
+      model.FindSample(1, p)->Asym1 = 0.04f;
+      model.FindSample(1, p)->Asym2 = 0.02f;
+    }
     TPattern& pattern = engine.Pattern();
     // A reflection of no intensity still has its peaks counted.
     pattern.Views(1)[0].Reflections[1].F2 = 0;
@@ -764,12 +747,27 @@ TEST(Limits, TimeOfFlightExponentialsStretchedByACycle) {
 // their intensities: the same places, widths, reaches and sub-peaks as the
 // peaks of each reflection, for every kind of profile and asymmetry.
 TEST(Limits, ProfileWorkSeesEveryPeakOfThePattern) {
-  for (const TProfileCase& c : kProfileCases) {
-    const std::string what = CaseName(c);
+  struct TCase {
+    const char* Example;
+    int Profile;  // 0: the example's own
+  };
+  const TCase cases[] = {{"xray-cw", 1}, {"xray-cw", 2}, {"xray-cw", 3}, {"xray-cw", 4},
+                         {"xray-cw", 5}, {"xray-cw", 6}, {"tof", 0},     {"two-phase", 0}};
+  for (const TCase& c : cases) {
+    const std::string what = std::string(c.Example) + " profile " + std::to_string(c.Profile);
     TTempDir dir;
     TZdEngine engine;
-    ASSERT_TRUE(StartProfileCase(engine, dir, c)) << what << ": " << engine.Problem();
+    ASSERT_EQ(engine.Start(1, ExampleFile(std::string(c.Example) + ".inp"), ExampleFile(c.Example), dir.File("w.out"),
+                           dir.File("w")),
+              zeNone)
+        << what << ": " << engine.Problem();
     TRietveld& model = engine.Model();
+    if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
+    model.AsymLimit = 60;  // Rietveld's asymmetry up to there
+    for (int p = 1; p <= model.PhaseCount(); ++p) {
+      model.FindSample(1, p)->Asym1 = 0.04f;
+      model.FindSample(1, p)->Asym2 = 0.02f;
+    }
     const TPattern& pattern = engine.Pattern();
     std::vector<TPeak> each;
     for (const TPhaseView& view : pattern.Views(1))
