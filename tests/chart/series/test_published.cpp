@@ -5,6 +5,7 @@
 // stored and read back.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -114,7 +115,9 @@ void ExpectPublished(TObject* Root, const std::string& Names) {
     const bool written = def.back() == '!';
     if (written) def.pop_back();
     if (kind == 'f') {
-      EXPECT_DOUBLE_EQ(static_cast<double>(p->GetFloat(object)), std::stod(def));
+      double expected = 0;  // read as the files read numbers, whatever the locale
+      ASSERT_EQ(std::from_chars(def.data(), def.data() + def.size(), expected).ec, std::errc()) << def;
+      EXPECT_DOUBLE_EQ(static_cast<double>(p->GetFloat(object)), expected);
     } else if (kind == 's') {
       EXPECT_EQ(p->GetStr(object), def);
     } else {
