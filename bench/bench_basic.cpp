@@ -81,10 +81,10 @@ std::string Printed(double x) {
 class TBenchMacro {
 public:
   explicit TBenchMacro(const char* program) : FMemo(program) {
-    FBasic.AddFunction("SHOW", [this](TSBCodeList& l, TSBResultCell&) { Output += Printed(GetArgDouble(l, 0)) + "\n"; },
-                       '1', 1);
-    FBasic.AddFunction("SHOWS", [this](TSBCodeList& l, TSBResultCell&) { Output += GetArgString(l, 0) + "\n"; }, '1',
-                       1);
+    FBasic.AddFunction(
+        "SHOW", [this](TSBCodeList& l, TSBResultCell&) { Output += Printed(GetArgDouble(l, 0)) + "\n"; }, '1', 1);
+    FBasic.AddFunction(
+        "SHOWS", [this](TSBCodeList& l, TSBResultCell&) { Output += GetArgString(l, 0) + "\n"; }, '1', 1);
     FBasic.SetSource_Memo(&FMemo);
     FBasic.SetMax_Count(2000000);
     Compiled = FBasic.Compile() == 0;
@@ -200,7 +200,8 @@ void BM_Compile(benchmark::State& state) {
   }
   program += "DOUBLE D\nOUT(F0(3, D))\n";
   TSBasic basic;
-  basic.AddFunction("OUT", [](TSBCodeList&, TSBResultCell&) {}, '1', 1);
+  basic.AddFunction(
+      "OUT", [](TSBCodeList&, TSBResultCell&) {}, '1', 1);
   TSBStringsSource memo(program);
   basic.SetSource_Memo(&memo);
   for (auto _ : state) {

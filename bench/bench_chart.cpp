@@ -24,7 +24,8 @@ void PaintChart(benchmark::State& state, bool is3D, bool clip = true) {
   series->Pointer()->StoreHorizSize(1);
   series->Pointer()->StoreVertSize(1);
   series->SuspendUpdates();
-  for (int i = 0; i < kPoints; ++i) series->AddXYPoint(i * 0.01, 1000 + 800 * std::sin(i * 0.002) * std::cos(i * 0.0003));
+  for (int i = 0; i < kPoints; ++i)
+    series->AddXYPoint(i * 0.01, 1000 + 800 * std::sin(i * 0.002) * std::cos(i * 0.0003));
   series->ResumeUpdates();
   series->SetParentChart(&chart);
   TBitmap target(kWidth, kHeight);

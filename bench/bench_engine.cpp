@@ -160,7 +160,8 @@ struct TFixture {
       model.WriteInputFile(Folder + "/bench.inp");
     }
     Engine = std::make_unique<TZdEngine>();
-    const int error = Engine->Start(1, Folder + "/bench.inp", Folder + "/data", Folder + "/bench.out", Folder + "/bench");
+    const int error =
+        Engine->Start(1, Folder + "/bench.inp", Folder + "/data", Folder + "/bench.out", Folder + "/bench");
     if (error != 0) Engine.reset();
   }
   ~TFixture() { std::filesystem::remove_all(Folder); }
@@ -321,8 +322,8 @@ void SetProfileTerms(TRietveld& model, int profile) {
   } else if (profile <= 5) {
     s->Asym1 = 0.02f;  // Howard's
   } else {
-    s->Asym1 = 0.02f;  // S/L
-    s->Asym2 = 0.015f; // H/L
+    s->Asym1 = 0.02f;   // S/L
+    s->Asym2 = 0.015f;  // H/L
     s->PO = 1;
     h->HasDisplacement = 0;
     h->Displacement = 0;
@@ -633,8 +634,8 @@ void PerturbManyAtoms(TRietveld& model) {
 // pattern calculations at 300, no step in cost above 100 variables).
 void BM_CycleVariables(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  TRunFixture f([n](TRietveld& m) { BuildManyAtomModel(m, n); }, PerturbManyAtoms),
-      plain([n](TRietveld& m) { BuildManyAtomModel(m, n); }, PerturbManyAtoms);
+  TRunFixture f([n](TRietveld&m) { BuildManyAtomModel(m, n); }, PerturbManyAtoms),
+      plain([n](TRietveld&m) { BuildManyAtomModel(m, n); }, PerturbManyAtoms);
   if (!f.Engine || !plain.Engine) {
     state.SkipWithError("engine did not start");
     return;

@@ -243,8 +243,8 @@ void ProcessRun(benchmark::State& state, bool quickStart) {
   std::vector<double> times, cpus;
   for (auto _ : state) {
     double cpu = 0;
-    const double t = RunProgram(quickStart ? std::vector<std::string>{folder.Input()} : std::vector<std::string>{},
-                                config, &cpu);
+    const double t =
+        RunProgram(quickStart ? std::vector<std::string>{folder.Input()} : std::vector<std::string>{}, config, &cpu);
     if (t < 0) {
       state.SkipWithError("the program did not end well");
       return;
@@ -361,7 +361,9 @@ void Register() {
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime()
       ->Iterations(9);
-  benchmark::RegisterBenchmark("Window/StartAndQuit", WindowStartAndQuit)->Unit(benchmark::kMillisecond)->Iterations(15);
+  benchmark::RegisterBenchmark("Window/StartAndQuit", WindowStartAndQuit)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(15);
   benchmark::RegisterBenchmark("Window/QuickStart", WindowQuickStart)->Unit(benchmark::kMillisecond)->Iterations(15);
 }
 

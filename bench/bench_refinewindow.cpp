@@ -169,18 +169,21 @@ void Register() {
           ->Unit(benchmark::kMillisecond);
   }
   const std::string tof = std::string(ZELVORA_EXAMPLES) + "tof";
-  benchmark::RegisterBenchmark(
-      "RefineWindowCycle/tof", [tof](benchmark::State& s) { RefineWindowCycle(s, tof + ".inp", tof + ".gs", 2); })
+  benchmark::RegisterBenchmark("RefineWindowCycle/tof",
+                               [tof](benchmark::State& s) { RefineWindowCycle(s, tof + ".inp", tof + ".gs", 2); })
       ->Unit(benchmark::kMillisecond)
       ->Iterations(10);
   static TTempDir fine;
-  benchmark::RegisterBenchmark("RefineWindowCycle/xray-cw-1e5-points", [](benchmark::State& s) {
-    if (!MakeFinePattern(fine.Path(), "xray-cw")) {
-      s.SkipWithError("cannot make the fine pattern");
-      return;
-    }
-    RefineWindowCycle(s, fine.File("xray-cw-fine.inp"), fine.File("xray-cw-fine.dat"), 2);
-  })->Unit(benchmark::kMillisecond)->Iterations(5);
+  benchmark::RegisterBenchmark("RefineWindowCycle/xray-cw-1e5-points",
+                               [](benchmark::State& s) {
+                                 if (!MakeFinePattern(fine.Path(), "xray-cw")) {
+                                   s.SkipWithError("cannot make the fine pattern");
+                                   return;
+                                 }
+                                 RefineWindowCycle(s, fine.File("xray-cw-fine.inp"), fine.File("xray-cw-fine.dat"), 2);
+                               })
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5);
 }
 
 const bool registered = (Register(), true);

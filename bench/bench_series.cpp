@@ -85,7 +85,8 @@ TCurve MakePowder(int n, TCurveKind kind, int variant) {
     double At, Fwhm, Height;
   };
   std::vector<TPeak> peaks;
-  for (int k = 0; k < 40; ++k) peaks.push_back({12 + 116 * uniform(), 0.05 + 0.1 * uniform(), 200 + 4000 * uniform() * uniform()});
+  for (int k = 0; k < 40; ++k)
+    peaks.push_back({12 + 116 * uniform(), 0.05 + 0.1 * uniform(), 200 + 4000 * uniform() * uniform()});
   const double scale = variant == 0 ? 1.0 : 1.1;
   state += static_cast<uint32_t>(variant);
   for (int i = 0; i < n; ++i) {
@@ -154,8 +155,7 @@ void Change(TChartSeries* s, const TCurve& c, TChange how) {
       s->RemoveAllPoints();
       s->AddArray(c.X.data(), c.Y.data(), static_cast<int>(c.X.size()));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -220,7 +220,8 @@ void BM_PatternPlotRepaint(benchmark::State& state) {
     observed->Pointer()->SetHorizSize(2);
     observed->Pointer()->SetVertSize(2);
   }
-  for (TChartSeries* s : std::initializer_list<TChartSeries*>{observed, calculated, difference}) s->SetParentChart(&chart);
+  for (TChartSeries* s : std::initializer_list<TChartSeries*>{observed, calculated, difference})
+    s->SetParentChart(&chart);
   Fill(observed, x, obs);
   Fill(calculated, x, calc);
   Fill(difference, x, diff);
@@ -320,7 +321,8 @@ void FillRounds(benchmark::State& state, TFillWith fill) {
   // memory of the last run's series already resident.
   static std::vector<std::pair<int, double>> firstResident;
   auto known = std::find_if(firstResident.begin(), firstResident.end(), [n](const auto& r) { return r.first == n; });
-  const double before = known != firstResident.end() ? known->second : firstResident.emplace_back(n, ResidentMB()).second;
+  const double before =
+      known != firstResident.end() ? known->second : firstResident.emplace_back(n, ResidentMB()).second;
   // A first round untimed: the chart's lists free their arrays for the
   // next fill as they do from then on (its memory went back to the system
   // with the last benchmark's chart).
@@ -350,7 +352,9 @@ void FillRounds(benchmark::State& state, TFillWith fill) {
 }
 
 void BM_FastLineFill(benchmark::State& state) {
-  FillRounds(state, [](TChartSeries* s, const TCurve& c) { s->AddArray(c.X.data(), c.Y.data(), static_cast<int>(c.X.size())); });
+  FillRounds(state, [](TChartSeries* s, const TCurve& c) {
+    s->AddArray(c.X.data(), c.Y.data(), static_cast<int>(c.X.size()));
+  });
 }
 
 void BM_FastLineFillPointByPoint(benchmark::State& state) {
@@ -496,7 +500,9 @@ BENCHMARK(BM_MinMaxBaseline)
     ->ArgsProduct({{100000, 1000000, 10000000}, {ckCounts, ckCalculated}})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineFill)->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastLineFillPointByPoint)->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastLineFillPointByPoint)
+    ->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastLineFillPointByPointCounted)
     ->ArgsProduct({{100000, 1000000, 10000000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);

@@ -19,14 +19,14 @@ extern "C" {
 #define SG_RESULT_COUNT 10
 
 /* Result integers (0-based index into the ten-integer record). */
-#define SG_SYMMETRY_CODE 0      /* Laue class, see below */
-#define SG_GENERAL_MULT 1       /* multiplicity of the general position */
-#define SG_SITE_MULT 2          /* multiplicity of the given position */
-#define SG_GROUP_NUMBER 3       /* number in the International Tables */
-#define SG_CENTRING_COUNT 4     /* lattice points per cell (P 1, C 2, R 3, F 4) */
-#define SG_CENTROSYMMETRIC 5    /* 1 when the group holds the inversion */
-#define SG_STABILISER_ORDER 6   /* operations that leave the position fixed */
-#define SG_AXIS_CODE 7          /* monoclinic unique axis: 1 a, 2 b, 3 c; else 0 */
+#define SG_SYMMETRY_CODE 0    /* Laue class, see below */
+#define SG_GENERAL_MULT 1     /* multiplicity of the general position */
+#define SG_SITE_MULT 2        /* multiplicity of the given position */
+#define SG_GROUP_NUMBER 3     /* number in the International Tables */
+#define SG_CENTRING_COUNT 4   /* lattice points per cell (P 1, C 2, R 3, F 4) */
+#define SG_CENTROSYMMETRIC 5  /* 1 when the group holds the inversion */
+#define SG_STABILISER_ORDER 6 /* operations that leave the position fixed */
+#define SG_AXIS_CODE 7        /* monoclinic unique axis: 1 a, 2 b, 3 c; else 0 */
 
 /* Symmetry codes (the Laue class):
  *  1 -1        2 2/m       3 mmm       4 4/m       5 4/mmm
@@ -40,8 +40,7 @@ extern "C" {
  * every result integer 0). */
 typedef void (*TSgSpaceGp)(char* symbol, float* position, int32_t* result, int32_t* error);
 
-__attribute__((visibility("default"))) void spacegp(char* symbol, float* position,
-                                                    int32_t* result, int32_t* error);
+__attribute__((visibility("default"))) void spacegp(char* symbol, float* position, int32_t* result, int32_t* error);
 
 #ifdef __cplusplus
 }

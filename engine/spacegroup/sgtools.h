@@ -37,10 +37,8 @@ inline std::string SgNormalSymbol(const std::string& symbol) {
   auto isCubicMirror = [](const std::string& p) { return p == "M" || p == "N" || p == "A" || p == "D"; };
   auto isCubicThird = [](const std::string& p) { return p == "M" || p == "N" || p == "C" || p == "D"; };
   if ((parts.size() == 3 || parts.size() == 4) && parts[2] == "3") {
-    if (isCubicMirror(parts[1]))
-      parts[2] = "-3";  // P M 3, F M 3 M ...
-    else if (parts.size() == 4 && parts[1] == "4" && isCubicThird(parts[3]))
-      parts[1] = "-4";  // P 4 3 M -> P -4 3 M
+    if (isCubicMirror(parts[1])) parts[2] = "-3";                                              // P M 3, F M 3 M ...
+    else if (parts.size() == 4 && parts[1] == "4" && isCubicThird(parts[3])) parts[1] = "-4";  // P 4 3 M -> P -4 3 M
   }
   std::string result;
   for (const std::string& p : parts) {

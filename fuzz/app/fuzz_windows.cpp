@@ -106,10 +106,10 @@ std::vector<TCustomForm*> ShowingForms() {
   return forms;
 }
 
-const uint16_t kKeys[] = {VK_RETURN, VK_ESCAPE, VK_TAB,    VK_SPACE, VK_BACK, VK_DELETE, VK_INSERT, VK_UP,
-                          VK_DOWN,   VK_LEFT,   VK_RIGHT,  VK_HOME,  VK_END,  VK_PRIOR,  VK_NEXT,   VK_F2,
-                          VK_F3,     VK_F4,     VK_F5,     VK_F9,    'A',     'C',       'E',       'N',
-                          'O',       'R',       'S',       'V',      'X',     'Z',       '0',       '1'};
+const uint16_t kKeys[] = {VK_RETURN, VK_ESCAPE, VK_TAB,   VK_SPACE, VK_BACK, VK_DELETE, VK_INSERT, VK_UP,
+                          VK_DOWN,   VK_LEFT,   VK_RIGHT, VK_HOME,  VK_END,  VK_PRIOR,  VK_NEXT,   VK_F2,
+                          VK_F3,     VK_F4,     VK_F5,    VK_F9,    'A',     'C',       'E',       'N',
+                          'O',       'R',       'S',      'V',      'X',     'Z',       '0',       '1'};
 const char* const kTexts[] = {"1", "0", "-1", "2.5", "1e38", "-0.0", "abc", "Fe1", "99999999999", ",", "\t", " "};
 
 double gSeconds = 60;
@@ -153,7 +153,8 @@ void Step() {
   TControl* c = controls[Below(controls.size())];
   gDetail = form->Name() + "." + c->Name() + " (" + c->ClassName() + ")";
   const int w = std::max(1, c->ClientWidth()), h = std::max(1, c->ClientHeight());
-  const int x = static_cast<int>(Below(static_cast<std::size_t>(w))), y = static_cast<int>(Below(static_cast<std::size_t>(h)));
+  const int x = static_cast<int>(Below(static_cast<std::size_t>(w))),
+            y = static_cast<int>(Below(static_cast<std::size_t>(h)));
   TShiftState shift;
   if (Below(4) == 0) shift.Include(ssShift);
   if (Below(6) == 0) shift.Include(ssCtrl);

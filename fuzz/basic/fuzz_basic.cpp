@@ -32,16 +32,18 @@
 namespace {
 
 void Register(TSBasic& b) {
-  b.AddFunction("OUT", [](TSBCodeList& l, TSBResultCell&) { (void)GetArgString(l, 0); }, tcInteger, 1);
-  b.AddFunction("TWICE", [](TSBCodeList& l, TSBResultCell& r) { SetResultDouble(GetArgDouble(l, 0) * 2, r); },
-                tcDouble, 1);
-  b.AddFunction("FILL",
-                [](TSBCodeList& l, TSBResultCell& r) {
-                  // Writes through the argument's storage, as host functions may.
-                  for (int e = 0; GetArgPtr(l, 0, e); ++e) SetValueFromInteger(GetArgCell(l, 0, e), e);
-                  SetResultInt(0, r);
-                },
-                tcInteger, 1);
+  b.AddFunction(
+      "OUT", [](TSBCodeList& l, TSBResultCell&) { (void)GetArgString(l, 0); }, tcInteger, 1);
+  b.AddFunction(
+      "TWICE", [](TSBCodeList& l, TSBResultCell& r) { SetResultDouble(GetArgDouble(l, 0) * 2, r); }, tcDouble, 1);
+  b.AddFunction(
+      "FILL",
+      [](TSBCodeList& l, TSBResultCell& r) {
+        // Writes through the argument's storage, as host functions may.
+        for (int e = 0; GetArgPtr(l, 0, e); ++e) SetValueFromInteger(GetArgCell(l, 0, e), e);
+        SetResultInt(0, r);
+      },
+      tcInteger, 1);
   b.SetMax_Count(200);
   b.SetMax_Dimension(20);
 }
@@ -97,10 +99,8 @@ const std::string gStartDir = GetCurrentDir();
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string payload(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (data[0] % 2 == 0)
-    RunProgram(payload);
-  else
-    RunCode(payload);
+  if (data[0] % 2 == 0) RunProgram(payload);
+  else RunCode(payload);
   SetCurrentDir(gStartDir);  // SETDIR must not move the next input
   return 0;
 }
@@ -174,14 +174,98 @@ const char* const Seeds[] = {
 };
 
 const char* const Tokens[] = {
-    " ", "\n", "_\n", ":", "(", ")", "[", "]", ",", ".", "=", "==", "<>", "<=", ">=", "<", ">", "+", "-", "*", "/",
-    "\"", "'", "//", "IF ", " THEN", "ELSE", "ELSEIF ", "END IF", "FOR ", " TO ", " STEP ", "NEXT ", "DO", "LOOP",
-    " WHILE ", " UNTIL ", "SELECT CASE ", "CASE ", "CASE ELSE", "END SELECT", "GOTO ", "FUNCTION ", " AS ",
-    "BYREF ", "BYVAL ", "END FUNCTION", "RETURN ", "EXIT FUNCTION", "CLASS ", "END CLASS", "INC ", "DEC ",
-    "NOT ", " AND ", " OR ", "QUITE", "INTEGER ", "DOUBLE ", "STRING ", "DATE ", "DIM ", "SINGLE ", "SELF",
-    "X", "Y", "A", "N", "I", "S", "0", "1", "-1", "2.5", "1E5", "65536", "2147483647", "$FFFFFFFF", "\"ab\"",
-    "TRUE", "OUT(", "ROUND(", "SETLENGTH(", "STRSET(", "GETTOKEN(", "ENCODEDATE(", "DECODEDATE(", "F(", "T(",
-    "[1000]", "[-1]", "[0]",
+    " ",
+    "\n",
+    "_\n",
+    ":",
+    "(",
+    ")",
+    "[",
+    "]",
+    ",",
+    ".",
+    "=",
+    "==",
+    "<>",
+    "<=",
+    ">=",
+    "<",
+    ">",
+    "+",
+    "-",
+    "*",
+    "/",
+    "\"",
+    "'",
+    "//",
+    "IF ",
+    " THEN",
+    "ELSE",
+    "ELSEIF ",
+    "END IF",
+    "FOR ",
+    " TO ",
+    " STEP ",
+    "NEXT ",
+    "DO",
+    "LOOP",
+    " WHILE ",
+    " UNTIL ",
+    "SELECT CASE ",
+    "CASE ",
+    "CASE ELSE",
+    "END SELECT",
+    "GOTO ",
+    "FUNCTION ",
+    " AS ",
+    "BYREF ",
+    "BYVAL ",
+    "END FUNCTION",
+    "RETURN ",
+    "EXIT FUNCTION",
+    "CLASS ",
+    "END CLASS",
+    "INC ",
+    "DEC ",
+    "NOT ",
+    " AND ",
+    " OR ",
+    "QUITE",
+    "INTEGER ",
+    "DOUBLE ",
+    "STRING ",
+    "DATE ",
+    "DIM ",
+    "SINGLE ",
+    "SELF",
+    "X",
+    "Y",
+    "A",
+    "N",
+    "I",
+    "S",
+    "0",
+    "1",
+    "-1",
+    "2.5",
+    "1E5",
+    "65536",
+    "2147483647",
+    "$FFFFFFFF",
+    "\"ab\"",
+    "TRUE",
+    "OUT(",
+    "ROUND(",
+    "SETLENGTH(",
+    "STRSET(",
+    "GETTOKEN(",
+    "ENCODEDATE(",
+    "DECODEDATE(",
+    "F(",
+    "T(",
+    "[1000]",
+    "[-1]",
+    "[0]",
 };
 
 class TMutator {
@@ -227,8 +311,8 @@ public:
   std::string Code(const std::vector<std::string>& codes) {
     std::string s = codes[Below(codes.size())];
     const std::size_t steps = 1 + Below(4);
-    static const int32_t interesting[] = {0, 1, -1, 2, 7, 84, 150, 151, 255, 256, 1000, 0x7FFFFFFF,
-                                          static_cast<int32_t>(0x80000000)};
+    static const int32_t interesting[] = {
+        0, 1, -1, 2, 7, 84, 150, 151, 255, 256, 1000, 0x7FFFFFFF, static_cast<int32_t>(0x80000000)};
     for (std::size_t k = 0; k < steps && !s.empty(); ++k) {
       const std::size_t at = Below(s.size());
       switch (Below(5)) {
@@ -327,9 +411,10 @@ int main(int argc, char** argv) {
     RunOne(std::string(1, program ? '\0' : '\1') + (program ? mutate.Program(programs) : mutate.Code(codes)));
     if (done % 20000 == 0 && done) std::printf("%lld inputs\n", done), std::fflush(stdout);
   }
-  std::printf("%lld inputs (%lld programs compiled, %lld of them ended in a run-time error, %lld damaged code "
-              "streams taken over), seed %llu, no crash\n",
-              done, gCompiled, gRunErrors, gCodeTaken, static_cast<unsigned long long>(seed));
+  std::printf(
+      "%lld inputs (%lld programs compiled, %lld of them ended in a run-time error, %lld damaged code "
+      "streams taken over), seed %llu, no crash\n",
+      done, gCompiled, gRunErrors, gCodeTaken, static_cast<unsigned long long>(seed));
   return 0;
 }
 

@@ -159,13 +159,26 @@ int main(int argc, char** argv) {
   EnsureQtApplication();
   RegisterChartEditorUnits();
   std::vector<fuzzdriver::TTarget> targets;
-  const std::vector<std::string> binaryWords{
-      std::string("\x60\x30\x57\x01", 4), "TPF0", std::string("\xF1", 1), std::string("\x00\x00\x00\x80", 4),
-      std::string("\xFF\xFF\xFF\x7F", 4), std::string("\x0A\xFF\xFF\x00\x00", 5), std::string("\x0E\x01", 2),
-      "\x0BTLineSeries", "\x04" "Data", "\x0ETChartSeries"};
-  const std::vector<std::string> textWords{"object ", "end\n", "inherited ", " = (", ")\n", " = {", "}\n", "<", ">",
-                                           "item\n", "Data = {FF}", " = 'x'#0#$FFFF", "TLineSeries",
-                                           "TFastLineSeries", "Series1", "1E4932", "-2147483648"};
+  const std::vector<std::string> binaryWords{std::string("\x60\x30\x57\x01", 4),
+                                             "TPF0",
+                                             std::string("\xF1", 1),
+                                             std::string("\x00\x00\x00\x80", 4),
+                                             std::string("\xFF\xFF\xFF\x7F", 4),
+                                             std::string("\x0A\xFF\xFF\x00\x00", 5),
+                                             std::string("\x0E\x01", 2),
+                                             "\x0BTLineSeries",
+                                             "\x04"
+                                             "Data",
+                                             "\x0ETChartSeries"};
+  const std::vector<std::string> textWords{"object ",     "end\n",
+                                           "inherited ",  " = (",
+                                           ")\n",         " = {",
+                                           "}\n",         "<",
+                                           ">",           "item\n",
+                                           "Data = {FF}", " = 'x'#0#$FFFF",
+                                           "TLineSeries", "TFastLineSeries",
+                                           "Series1",     "1E4932",
+                                           "-2147483648"};
   const std::vector<std::string> binarySeeds = Seeds(false);
   targets.push_back({"binary", binarySeeds, Run, binaryWords});
   targets.push_back({"text", Seeds(true), Run, textWords});

@@ -111,9 +111,12 @@ void RunData(const std::string& bytes) {
 int main(int argc, char** argv) {
   EnsureQtApplication();
   std::vector<fuzzdriver::TTarget> targets;
-  const std::vector<std::string> numbers{std::string("\x00\x00\x00\x00", 4), std::string("\xFF\xFF\xFF\x7F", 4),
-                                         std::string("\x00\x00\x00\x80", 4), std::string("\xFF", 1),
-                                         std::string("\x0F", 1), std::string("\x00\x00\xF0\x7F", 4)};
+  const std::vector<std::string> numbers{std::string("\x00\x00\x00\x00", 4),
+                                         std::string("\xFF\xFF\xFF\x7F", 4),
+                                         std::string("\x00\x00\x00\x80", 4),
+                                         std::string("\xFF", 1),
+                                         std::string("\x0F", 1),
+                                         std::string("\x00\x00\xF0\x7F", 4)};
   targets.push_back({"palette", PaletteSeeds(), RunPalette, numbers});
   targets.push_back({"data", DataSeeds(), RunData, numbers});
   return fuzzdriver::Main(argc, argv, "fuzz-chartseries", targets);

@@ -315,8 +315,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> numbers{std::string("\x00\x00\x00\x00", 4), std::string("\xFF\xFF\xFF\x7F", 4),
                                          std::string("\x00\x00\x00\x80", 4), std::string("\xFF", 1),
                                          std::string("\x00\x00\xF0\x7F", 4), std::string("\x07\x06", 2)};
-  const std::vector<std::string> words{"Style", "Data", "Value", "Date", "Image.Data", "NumBezierPoints",
-                                       "AngleIncrement", "1E308", "-1E308", "NaN", "clNone", "= 0", "= -1"};
+  const std::vector<std::string> words{
+      "Style",  "Data", "Value",  "Date", "Image.Data", "NumBezierPoints", "AngleIncrement", "1E308",
+      "-1E308", "NaN",  "clNone", "= 0",  "= -1"};
   targets.push_back({"binary", BinarySeeds(), RunBinary, numbers});
   targets.push_back({"text", TextSeeds(), RunText, words});
   return fuzzdriver::Main(argc, argv, "fuzz-extracharts", targets);

@@ -112,9 +112,9 @@ fuzzdriver::TTarget Target(const std::string& name, const std::string& data) {
   const std::string dataName = Examples() + data;
   t.Run = [dataName](const std::string& input) { Run(input, dataName); };
   // Values that once hung the engine or overflowed a conversion, in the widths of the file's fields.
-  t.Dictionary = {" 1.0E+38", "380.0000", "1.00E-30", " 1.0E+30", "-1.0E+30", "9999.999", "  0.0001", " 1.0E-06",
-                  "  1.0E38", "179.9990", " 60.0000", "119.9999", "   0.001", "    2   ", "   2", "   5", "   7",
-                  "P 1", "F M -3 M", "I A -3 D", "  100.000", "1000.000", " 0.00000", "-0.00001"};
+  t.Dictionary = {" 1.0E+38", "380.0000", "1.00E-30", " 1.0E+30", "-1.0E+30",  "9999.999", "  0.0001", " 1.0E-06",
+                  "  1.0E38", "179.9990", " 60.0000", "119.9999", "   0.001",  "    2   ", "   2",     "   5",
+                  "   7",     "P 1",      "F M -3 M", "I A -3 D", "  100.000", "1000.000", " 0.00000", "-0.00001"};
   return t;
 }
 
@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
   const int status = fuzzdriver::Main(static_cast<int>(args.size()), args.data(), "fuzz_engine", targets);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("longest call %.3f s (%s); %lld cycles; peak memory %ld MB\nstart results:", Longest,
-              LongestCall.c_str(), Cycles, usage.ru_maxrss / 1024);
+  std::printf("longest call %.3f s (%s); %lld cycles; peak memory %ld MB\nstart results:", Longest, LongestCall.c_str(),
+              Cycles, usage.ru_maxrss / 1024);
   for (const auto& [code, count] : StartResults) std::printf(" %d:%lld", code, count);
   std::printf("\n");
   std::error_code ignored;

@@ -127,13 +127,19 @@ std::vector<std::string> StreamSeeds() {
 int main(int argc, char** argv) {
   EnsureQtApplication();
   std::vector<fuzzdriver::TTarget> targets;
-  targets.push_back({"stream", StreamSeeds(), RunStream,
-                     {"PGCS", std::string("\x01\x00", 2), std::string("\x02", 1), std::string("\x03", 1),
-                      std::string("\x04", 1), std::string("\x7F", 1), std::string("\xFF\xFF\xFF\x7F", 4),
-                      std::string("\x00\x00\x00\x00", 4), ",", "64,"}});
-  targets.push_back({"paste", {"a\tb\r\nc\td\r\n", "\"x\ny\"\t\"\"\"\"\r\n", "1\r\n3\r\n", "|\\0041\t5"}, RunPaste,
+  targets.push_back(
+      {"stream",
+       StreamSeeds(),
+       RunStream,
+       {"PGCS", std::string("\x01\x00", 2), std::string("\x02", 1), std::string("\x03", 1), std::string("\x04", 1),
+        std::string("\x7F", 1), std::string("\xFF\xFF\xFF\x7F", 4), std::string("\x00\x00\x00\x00", 4), ",", "64,"}});
+  targets.push_back({"paste",
+                     {"a\tb\r\nc\td\r\n", "\"x\ny\"\t\"\"\"\"\r\n", "1\r\n3\r\n", "|\\0041\t5"},
+                     RunPaste,
                      {"\t", "\r\n", "\n", "\r", "\"", "\"\"", "|\\", std::string("\v", 1), "1.5", "01/02/2026"}});
-  targets.push_back({"rtf", {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 a\\par b\\tab c\\'e9\\u8364?}"}, RunRtf,
+  targets.push_back({"rtf",
+                     {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 a\\par b\\tab c\\'e9\\u8364?}"},
+                     RunRtf,
                      {"{", "}", "\\", "\\par ", "\\u", "\\uc", "\\'", "{\\*", "\\pict", "-", "99999999999"}});
   return fuzzdriver::Main(argc, argv, "fuzz-griddata", targets);
 }

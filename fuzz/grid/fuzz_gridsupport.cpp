@@ -70,7 +70,8 @@ void RunHtml(const std::string& text) {
 }
 
 std::vector<std::string> HtmlSeeds() {
-  return {"plain", "<B>bold</B> <I>it</I> <U>u</U> <S>s</S><BR>next",
+  return {"plain",
+          "<B>bold</B> <I>it</I> <U>u</U> <S>s</S><BR>next",
           "<FONT face=\"Arial\" size=\"12\" color=\"#FF0000\" bgcolor=\"clYellow\">x</FONT>",
           "<A href=\"one\" title=\"t\">link</A> and <A href='two'>other</A>",
           "<IMG src=\"idx:1\" width=\"10\" height=\"8\" align=\"middle\"> <IMG src=\"file://none.png\">",
@@ -84,10 +85,10 @@ std::vector<std::string> HtmlSeeds() {
 
 std::vector<std::string> GifSeeds() {
   // A 1 x 1 GIF with two frames.
-  static const unsigned char one[] = {0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00,
-                                      0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00};
-  static const unsigned char head[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01,
-                                       0x00, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00};
+  static const unsigned char one[] = {0x21, 0xF9, 0x04, 0x01, 0x00, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00,
+                                      0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00};
+  static const unsigned char head[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00,
+                                       0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00};
   std::string h(reinterpret_cast<const char*>(head), sizeof head);
   std::string f(reinterpret_cast<const char*>(one), sizeof one);
   TBitmap b(3, 2);
@@ -159,8 +160,8 @@ private:
 };
 ZV_CLASS_IMPL(TFzWideHolder, TComponent)
 void TFzWideHolder::DeclareProperties(TClassInfo& c) {
-  c.Object<TFzWideHolder, TWideStrings>("Items", [](TFzWideHolder* o) -> TWideStrings* { return o->Items(); },
-                                         &TFzWideHolder::SetItems);
+  c.Object<TFzWideHolder, TWideStrings>(
+      "Items", [](TFzWideHolder* o) -> TWideStrings* { return o->Items(); }, &TFzWideHolder::SetItems);
 }
 
 std::vector<std::string> WideSeeds() {
@@ -210,17 +211,24 @@ int main(int argc, char** argv) {
   EnsureQtApplication();
   RegisterClass(&TFzWideHolder::StaticClass());
   std::vector<fuzzdriver::TTarget> targets;
-  targets.push_back({"html", HtmlSeeds(), RunHtml,
-                     {"<", ">", "</", "<B>", "<A href=\"", "</A>", "<FONT ", "color=\"#", "face=\"", "size=\"",
-                      "<IMG src=\"", "<CONTROL TYPE=\"", "ID=\"", "VALUE=\"", "\"", "'", "&", "&amp;", "&#", ";",
-                      "<BR>", "<P ", "<LI>", "<UL>", "<OL>", "<HR>", "<SUB>", "<SUP>", "<INDENT=", "<#", "\r\n",
-                      "<Z>", "<SHAD>", "<BODY ", "<BLINK>", "width=\"", "height=\""}});
-  targets.push_back({"gif", GifSeeds(), RunGif,
+  targets.push_back(
+      {"html", HtmlSeeds(), RunHtml, {"<",        ">",         "</",      "<B>",     "<A href=\"",  "</A>",
+                                      "<FONT ",   "color=\"#", "face=\"", "size=\"", "<IMG src=\"", "<CONTROL TYPE=\"",
+                                      "ID=\"",    "VALUE=\"",  "\"",      "'",       "&",           "&amp;",
+                                      "&#",       ";",         "<BR>",    "<P ",     "<LI>",        "<UL>",
+                                      "<OL>",     "<HR>",      "<SUB>",   "<SUP>",   "<INDENT=",    "<#",
+                                      "\r\n",     "<Z>",       "<SHAD>",  "<BODY ",  "<BLINK>",     "width=\"",
+                                      "height=\""}});
+  targets.push_back({"gif",
+                     GifSeeds(),
+                     RunGif,
                      {std::string("\x21\xF9\x04", 3), std::string("\x2C", 1), "GIF89a", "GIF87a", ";",
                       std::string("\xFF\xFF", 2), std::string("\x00\x00", 2)}});
-  targets.push_back({"wide", WideSeeds(), RunWide,
-                     {"WideStrings", "Items", "TPF0", std::string("\x01", 1), std::string("\x12", 1),
-                      std::string("\x14", 1), std::string("\x06", 1), std::string("\x00\x00", 2),
-                      std::string("\xFF\xFF\xFF\x7F", 4)}});
+  targets.push_back(
+      {"wide",
+       WideSeeds(),
+       RunWide,
+       {"WideStrings", "Items", "TPF0", std::string("\x01", 1), std::string("\x12", 1), std::string("\x14", 1),
+        std::string("\x06", 1), std::string("\x00\x00", 2), std::string("\xFF\xFF\xFF\x7F", 4)}});
   return fuzzdriver::Main(argc, argv, "fuzz-gridsupport", targets);
 }

@@ -69,18 +69,20 @@ int main(int argc, char** argv) {
     return TDialogAnswer{};
   });
   std::vector<fuzzdriver::TTarget> targets;
-  const std::vector<std::string> numbers{"0", "-1", "1e38", "1e39", "nan", "inf", "2147483647", "-2147483648",
-                                         "99999999999", ".", ",", "1,5", " ", "\r\n", "\n", "\t", "E", "-"};
+  const std::vector<std::string> numbers{"0",          "-1",          "1e38",        "1e39", "nan", "inf",
+                                         "2147483647", "-2147483648", "99999999999", ".",    ",",   "1,5",
+                                         " ",          "\r\n",        "\n",          "\t",   "E",   "-"};
   auto dictionary = [&](std::vector<std::string> words) {
     words.insert(words.end(), numbers.begin(), numbers.end());
     return words;
   };
-  targets.push_back({"dat",
-                     {Lines({"1 1 3", "       1       2       3"}),
-                      Lines({"10.0000 0.0200 10.1000 title here", "      89     110     127     119      92      99",
-                             "  86"}),
-                      Lines({"  10.000   0.020  10.060", "1 2 3 4"}), Lines({"5,0 0,5 6,0", "1", "2", "3"})},
-                     [](const std::string& s) { Check(s, ".dat", 4); }, dictionary({})});
+  targets.push_back(
+      {"dat",
+       {Lines({"1 1 3", "       1       2       3"}),
+        Lines({"10.0000 0.0200 10.1000 title here", "      89     110     127     119      92      99", "  86"}),
+        Lines({"  10.000   0.020  10.060", "1 2 3 4"}), Lines({"5,0 0,5 6,0", "1", "2", "3"})},
+       [](const std::string& s) { Check(s, ".dat", 4); },
+       dictionary({})});
   targets.push_back(
       {"gsas",
        {Lines({"t", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}),
@@ -93,12 +95,14 @@ int main(int argc, char** argv) {
   targets.push_back({"xy",
                      {Lines({"t", "1 1", "2 2", "3 3", "4 4"}), Lines({"# c", "10.0, 5.5", "10.02, 6.25", "10.04,7"}),
                       Lines({"t", "1\t1", "1.5\t2", "2\t3"})},
-                     [](const std::string& s) { Check(s, ".xy", 9); }, dictionary({"#", ";"})});
+                     [](const std::string& s) { Check(s, ".xy", 9); },
+                     dictionary({"#", ";"})});
   targets.push_back({"cpi",
                      {Lines({"SIETRONICS XRD SCAN", "10.00 degrees", "10.10", "0.02", "Cu", "1.5406", "01-Jan-2000",
                              "300", "scan", "SCANDATA", "100", "200", "300", "400", "500", "600"}),
                       Lines({"SIETRONICS XRD SCAN", "1", "5", "1", "Cu", "1.5406", "01-Jan-2000", "300", "scan",
                              "SCANDATA", "1", "2", "3", "4", "5"})},
-                     [](const std::string& s) { Check(s, ".cpi", 10); }, dictionary({"SCANDATA", "SIETRONICS"})});
+                     [](const std::string& s) { Check(s, ".cpi", 10); },
+                     dictionary({"SCANDATA", "SIETRONICS"})});
   return fuzzdriver::Main(argc, argv, "fuzz-datafiles", targets);
 }

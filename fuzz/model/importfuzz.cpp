@@ -63,10 +63,10 @@ int main(int argc, char** argv) {
   });
 
   const TTarget targets[] = {
-      {"quartz.dwb", ".dwb", ImportDWBS, nullptr},          {"fixed.pcr", ".pcr", ImportFullprof, nullptr},
-      {"free.pcr", ".pcr", ImportFullprof, nullptr},        {"two.exp", ".exp", ImportGSAS, nullptr},
-      {"cell.ins", ".ins", ImportShelx, nullptr},           {"atoms.txt", ".txt", nullptr, ReadAtomFile},
-      {"structure.cif", ".cif", nullptr, ReadCifFile},      {"expo.xyz", ".xyz", nullptr, ReadExpoXyzFile},
+      {"quartz.dwb", ".dwb", ImportDWBS, nullptr},     {"fixed.pcr", ".pcr", ImportFullprof, nullptr},
+      {"free.pcr", ".pcr", ImportFullprof, nullptr},   {"two.exp", ".exp", ImportGSAS, nullptr},
+      {"cell.ins", ".ins", ImportShelx, nullptr},      {"atoms.txt", ".txt", nullptr, ReadAtomFile},
+      {"structure.cif", ".cif", nullptr, ReadCifFile}, {"expo.xyz", ".xyz", nullptr, ReadExpoXyzFile},
   };
   std::vector<std::string> fixtures;
   for (const TTarget& t : targets) fixtures.push_back(ReadFileText(folder + t.Fixture));

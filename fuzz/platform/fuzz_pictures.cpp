@@ -154,14 +154,18 @@ int main(int argc, char** argv) {
   EnsureQtApplication();
   gWork = zv_sysinfo::WorkFolder() + "picture";
   std::vector<fuzzdriver::TTarget> targets;
-  targets.push_back({"picture", Seeds(), Check,
-                     {"BM", std::string("\x89PNG\r\n\x1A\n", 8), "IHDR", "IDAT", "IEND", "PLTE", "tRNS", "GIF89a",
-                      std::string("\xFF\xD8\xFF", 3), std::string("\x00\x00\x01\x00", 4),
-                      std::string("\x00\x00\x02\x00", 4), "<svg width='99999' height='99999'>", "P1\n",
-                      "/* XPM */", std::string("\xFF\xFF\x00\x40", 4)}});
-  targets.push_back({"metafile", MetafileSeeds(), CheckMetafile,
-                     {std::string("\x01\x00\x00\x00", 4), std::string("\x0E\x00\x00\x00", 4), " EMF",
-                      std::string("\x00\x00\x00\x00", 4), std::string("\xFF\xFF\xFF\x7F", 4),
-                      std::string("\x08\x00\x00\x00", 4)}});
+  targets.push_back(
+      {"picture",
+       Seeds(),
+       Check,
+       {"BM", std::string("\x89PNG\r\n\x1A\n", 8), "IHDR", "IDAT", "IEND", "PLTE", "tRNS", "GIF89a",
+        std::string("\xFF\xD8\xFF", 3), std::string("\x00\x00\x01\x00", 4), std::string("\x00\x00\x02\x00", 4),
+        "<svg width='99999' height='99999'>", "P1\n", "/* XPM */", std::string("\xFF\xFF\x00\x40", 4)}});
+  targets.push_back(
+      {"metafile",
+       MetafileSeeds(),
+       CheckMetafile,
+       {std::string("\x01\x00\x00\x00", 4), std::string("\x0E\x00\x00\x00", 4), " EMF",
+        std::string("\x00\x00\x00\x00", 4), std::string("\xFF\xFF\xFF\x7F", 4), std::string("\x08\x00\x00\x00", 4)}});
   return fuzzdriver::Main(argc, argv, "fuzz-pictures", targets);
 }

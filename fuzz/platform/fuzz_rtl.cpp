@@ -348,12 +348,14 @@ int main(int argc, char** argv) {
 
   std::vector<fuzzdriver::TTarget> targets;
   targets.push_back({"stringlist",
-                     {std::string(1, '\0') + "a,b, \"c d\" ,\"e\"\"f\",,\n", std::string(1, '\x10') + "x;'y;z'; w\r\n\r",
-                      std::string(1, '\x20') + "one|two||\"three\"|"},
+                     {std::string(1, '\0') + "a,b, \"c d\" ,\"e\"\"f\",,\n",
+                      std::string(1, '\x10') + "x;'y;z'; w\r\n\r", std::string(1, '\x20') + "one|two||\"three\"|"},
                      RunStringList,
                      {",", "\"", "'", "\"\"", " ", "\t", "\r\n", "\n", "\r", std::string(1, '\0'), "|", ";"}});
   targets.push_back({"stream",
-                     {std::string("\x00\x05hello\x01\x03\x00\x00\x00" "abc\x03\x10\x00\x00\x00\x00\x00\x00\x80\x01", 25),
+                     {std::string("\x00\x05hello\x01\x03\x00\x00\x00"
+                                  "abc\x03\x10\x00\x00\x00\x00\x00\x00\x80\x01",
+                                  25),
                       std::string("\x0A\x07\x02\x04\xFF\xFF\xFF\x7F\x0b\x00\x01", 11)},
                      RunStream,
                      {std::string("\xFF\xFF\xFF\x7F", 4), std::string("\x00\x00\x00\x80", 4),
@@ -368,25 +370,27 @@ int main(int argc, char** argv) {
                      {"/", ":", ".", " ", "AM", "PM", "9999", "0", "00", "2147483647", "dddddd", "c", "t", "'", "\""}});
   std::string fmtSeed(1, '\x04');
   fmtSeed += std::string("\x00\x2A\x00\x00\x00", 5) + std::string("\x06\x05", 2) + std::string("\x05", 1) +
-             std::string("\x00\x00\x00\x00\x00\x00\xF8\x3F", 8) + std::string("\x01\x01\x02\x03\x04\x05\x06\x07\x08", 9);
+             std::string("\x00\x00\x00\x00\x00\x00\xF8\x3F", 8) +
+             std::string("\x01\x01\x02\x03\x04\x05\x06\x07\x08", 9);
   fmtSeed += std::string("\x00\x00\x00\x00\x00\x00\x24\x40", 8);
   targets.push_back({"format",
                      {fmtSeed + "%d|%-8s|%.3f|%x", fmtSeed + "%*d %1:s %0:.*e", fmtSeed + "#,##0.00;(#,##0.00);'zero'",
                       fmtSeed + "0.###E+000"},
                      RunFormat,
-                     {"%", "%%", "*", "-", ".", ":", "999999999", "1000000", "d", "s", "x", "f", "n", "e", "g", "p",
-                      "u", "0", "#", ",", "E+", "e-", ";", "\"", "'"}});
-  targets.push_back({"registry",
-                     {"; Zelvora settings store, version 1\n[Software\\Zelvora\\Configuration]\n\"IDSZ\"=int:10000\n"
-                      "\"Title\"=str:\"text %22quoted%22\"\n\"Path\"=exp:\"%25HOME%25/x\"\n\"Blob\"=bin:0a1bff\n"
-                      "[Software\\Zelvora\\Recent]\n\"File1\"=str:\"/tmp/a.zv\"\n[]\n\"root\"=int:-5\n"},
-                     RunRegistry,
-                     {"[", "]", "\\", "\"", "=", "int:", "str:", "exp:", "bin:", "%", "%2", "\n", "\r\n", ";",
-                      "\\a\\b\\c\\d"}});
+                     {"%", "%%", "*", "-", ".", ":", "999999999", "1000000", "d",  "s", "x",  "f", "n",
+                      "e", "g",  "p", "u", "0", "#", ",",         "E+",      "e-", ";", "\"", "'"}});
+  targets.push_back(
+      {"registry",
+       {"; Zelvora settings store, version 1\n[Software\\Zelvora\\Configuration]\n\"IDSZ\"=int:10000\n"
+        "\"Title\"=str:\"text %22quoted%22\"\n\"Path\"=exp:\"%25HOME%25/x\"\n\"Blob\"=bin:0a1bff\n"
+        "[Software\\Zelvora\\Recent]\n\"File1\"=str:\"/tmp/a.zv\"\n[]\n\"root\"=int:-5\n"},
+       RunRegistry,
+       {"[", "]", "\\", "\"", "=", "int:", "str:", "exp:", "bin:", "%", "%2", "\n", "\r\n", ";", "\\a\\b\\c\\d"}});
   targets.push_back({"ini",
                      {"; comment\n[General]\nTitle = A refinement \nCycles=30\n\n[Recent]\nFile1=/tmp/a.zv\n# x\n"
                       "[general]\nDup=1\nnot a key\n",
-                      "\xEF\xBB\xBF" "[A]\r\nk=v\r\n[B]\r\n=empty\r\n"},
+                      "\xEF\xBB\xBF"
+                      "[A]\r\nk=v\r\n[B]\r\n=empty\r\n"},
                      RunIni,
                      {"[", "]", "=", ";", "#", "\n", "\r\n", "\r", " ", "\t", "\xEF\xBB\xBF"}});
   return fuzzdriver::Main(argc, argv, "fuzz-rtl", targets);

@@ -49,13 +49,16 @@ public:
 };
 ZV_CLASS_IMPL(TFzItem, TCollectionItem)
 void TFzItem::DeclareProperties(TClassInfo& c) {
-  c.Integer<TFzItem>("X", [](TFzItem* o) { return o->X; }, [](TFzItem* o, int v) { o->X = v; }, 0);
-  c.Float<TFzItem>("V", ftDouble, [](TFzItem* o) { return o->V; }, [](TFzItem* o, double v) { o->V = v; });
-  c.String<TFzItem>("Label", [](TFzItem* o) { return o->Label; },
-                    [](TFzItem* o, const std::string& v) { o->Label = v; });
-  c.Object<TFzItem, TComponent>("Ref", [](TFzItem* o) { return o->Ref; },
-                                [](TFzItem* o, TComponent* v) { o->Ref = v; });
-  c.Object<TFzItem, TCollection>("Sub", [](TFzItem* o) { return &o->Sub; }, nullptr);
+  c.Integer<TFzItem>(
+      "X", [](TFzItem* o) { return o->X; }, [](TFzItem* o, int v) { o->X = v; }, 0);
+  c.Float<TFzItem>(
+      "V", ftDouble, [](TFzItem* o) { return o->V; }, [](TFzItem* o, double v) { o->V = v; });
+  c.String<TFzItem>(
+      "Label", [](TFzItem* o) { return o->Label; }, [](TFzItem* o, const std::string& v) { o->Label = v; });
+  c.Object<TFzItem, TComponent>(
+      "Ref", [](TFzItem* o) { return o->Ref; }, [](TFzItem* o, TComponent* v) { o->Ref = v; });
+  c.Object<TFzItem, TCollection>(
+      "Sub", [](TFzItem* o) { return &o->Sub; }, nullptr);
 }
 
 // A child control that holds further controls.
@@ -67,7 +70,8 @@ public:
 };
 ZV_CLASS_IMPL(TFzBox, TWinControl)
 void TFzBox::DeclareProperties(TClassInfo& c) {
-  c.Integer<TFzBox>("Level", [](TFzBox* o) { return o->Level; }, [](TFzBox* o, int v) { o->Level = v; }, 0);
+  c.Integer<TFzBox>(
+      "Level", [](TFzBox* o) { return o->Level; }, [](TFzBox* o, int v) { o->Level = v; }, 0);
 }
 
 // A non-visual child.
@@ -79,15 +83,17 @@ public:
 };
 ZV_CLASS_IMPL(TFzPlain, TComponent)
 void TFzPlain::DeclareProperties(TClassInfo& c) {
-  c.String<TFzPlain>("Note", [](TFzPlain* o) { return o->Note; },
-                     [](TFzPlain* o, const std::string& v) { o->Note = v; });
+  c.String<TFzPlain>(
+      "Note", [](TFzPlain* o) { return o->Note; }, [](TFzPlain* o, const std::string& v) { o->Note = v; });
 }
 
 class TFzRoot : public TWinControl {
   ZV_CLASS(TFzRoot)
 public:
   explicit TFzRoot(TComponent* owner)
-      : TWinControl(owner), Items(&TFzItem::StaticClass()), Lines(std::make_unique<TStringList>()),
+      : TWinControl(owner),
+        Items(&TFzItem::StaticClass()),
+        Lines(std::make_unique<TStringList>()),
         Sub(std::make_unique<TFont>()) {}
   ~TFzRoot() override { Destroying(); }
   std::string Title = "Untitled";
@@ -160,33 +166,41 @@ protected:
 };
 ZV_CLASS_IMPL(TFzRoot, TWinControl)
 void TFzRoot::DeclareProperties(TClassInfo& c) {
-  c.String<TFzRoot>("Title", [](TFzRoot* o) { return o->Title; },
-                    [](TFzRoot* o, const std::string& v) { o->Title = v; }, std::string("Untitled"));
-  c.Integer<TFzRoot>("Count", [](TFzRoot* o) { return o->Count; }, [](TFzRoot* o, int v) { o->Count = v; }, 7);
-  c.Int64<TFzRoot>("Big", [](TFzRoot* o) { return o->Big; }, [](TFzRoot* o, int64_t v) { o->Big = v; }, 0);
-  c.Float<TFzRoot>("Ratio", ftDouble, [](TFzRoot* o) { return o->Ratio; },
-                   [](TFzRoot* o, double v) { o->Ratio = v; }, 0.5L);
-  c.Float<TFzRoot>("Thin", ftSingle, [](TFzRoot* o) { return o->Thin; }, [](TFzRoot* o, float v) { o->Thin = v; },
-                   1.5L);
-  c.Float<TFzRoot>("Stamp", ftDateTime, [](TFzRoot* o) { return o->Stamp; },
-                   [](TFzRoot* o, double v) { o->Stamp = v; });
-  c.Float<TFzRoot>("Money", ftCurr, [](TFzRoot* o) { return o->Money; }, [](TFzRoot* o, double v) { o->Money = v; });
-  c.Float<TFzRoot>("Precise", ftExtended, [](TFzRoot* o) { return o->Precise; },
-                   [](TFzRoot* o, long double v) { o->Precise = v; });
-  c.Enum<TFzRoot>("Shade", kShades, [](TFzRoot* o) { return o->Shade; }, [](TFzRoot* o, TShade v) { o->Shade = v; },
-                  shLight);
-  c.Set<TFzRoot>("Flags", kShades, [](TFzRoot* o) { return o->Flags; }, [](TFzRoot* o, uint64_t v) { o->Flags = v; },
-                 0);
-  c.Set<TFzRoot>("Wide", WideEnum(), [](TFzRoot* o) { return o->Wide; },
-                 [](TFzRoot* o, uint64_t v) { o->Wide = v; }, 0);
-  c.Boolean<TFzRoot>("On", [](TFzRoot* o) { return o->On; }, [](TFzRoot* o, bool v) { o->On = v; }, true);
-  c.Char<TFzRoot>("Sep", [](TFzRoot* o) { return o->Sep; }, [](TFzRoot* o, char v) { o->Sep = v; }, ',');
-  c.Object<TFzRoot, TCollection>("Items", [](TFzRoot* o) { return &o->Items; }, nullptr);
-  c.Object<TFzRoot, TStringList>("Lines", [](TFzRoot* o) { return o->Lines.get(); }, nullptr);
-  c.Object<TFzRoot, TFont>("Sub", [](TFzRoot* o) { return o->Sub.get(); },
-                           [](TFzRoot* o, TFont* f) { o->Sub->Assign(f); });
-  c.Object<TFzRoot, TComponent>("Link", [](TFzRoot* o) { return o->Link; },
-                                [](TFzRoot* o, TComponent* v) { o->Link = v; });
+  c.String<TFzRoot>(
+      "Title", [](TFzRoot* o) { return o->Title; }, [](TFzRoot* o, const std::string& v) { o->Title = v; },
+      std::string("Untitled"));
+  c.Integer<TFzRoot>(
+      "Count", [](TFzRoot* o) { return o->Count; }, [](TFzRoot* o, int v) { o->Count = v; }, 7);
+  c.Int64<TFzRoot>(
+      "Big", [](TFzRoot* o) { return o->Big; }, [](TFzRoot* o, int64_t v) { o->Big = v; }, 0);
+  c.Float<TFzRoot>(
+      "Ratio", ftDouble, [](TFzRoot* o) { return o->Ratio; }, [](TFzRoot* o, double v) { o->Ratio = v; }, 0.5L);
+  c.Float<TFzRoot>(
+      "Thin", ftSingle, [](TFzRoot* o) { return o->Thin; }, [](TFzRoot* o, float v) { o->Thin = v; }, 1.5L);
+  c.Float<TFzRoot>(
+      "Stamp", ftDateTime, [](TFzRoot* o) { return o->Stamp; }, [](TFzRoot* o, double v) { o->Stamp = v; });
+  c.Float<TFzRoot>(
+      "Money", ftCurr, [](TFzRoot* o) { return o->Money; }, [](TFzRoot* o, double v) { o->Money = v; });
+  c.Float<TFzRoot>(
+      "Precise", ftExtended, [](TFzRoot* o) { return o->Precise; }, [](TFzRoot* o, long double v) { o->Precise = v; });
+  c.Enum<TFzRoot>(
+      "Shade", kShades, [](TFzRoot* o) { return o->Shade; }, [](TFzRoot* o, TShade v) { o->Shade = v; }, shLight);
+  c.Set<TFzRoot>(
+      "Flags", kShades, [](TFzRoot* o) { return o->Flags; }, [](TFzRoot* o, uint64_t v) { o->Flags = v; }, 0);
+  c.Set<TFzRoot>(
+      "Wide", WideEnum(), [](TFzRoot* o) { return o->Wide; }, [](TFzRoot* o, uint64_t v) { o->Wide = v; }, 0);
+  c.Boolean<TFzRoot>(
+      "On", [](TFzRoot* o) { return o->On; }, [](TFzRoot* o, bool v) { o->On = v; }, true);
+  c.Char<TFzRoot>(
+      "Sep", [](TFzRoot* o) { return o->Sep; }, [](TFzRoot* o, char v) { o->Sep = v; }, ',');
+  c.Object<TFzRoot, TCollection>(
+      "Items", [](TFzRoot* o) { return &o->Items; }, nullptr);
+  c.Object<TFzRoot, TStringList>(
+      "Lines", [](TFzRoot* o) { return o->Lines.get(); }, nullptr);
+  c.Object<TFzRoot, TFont>(
+      "Sub", [](TFzRoot* o) { return o->Sub.get(); }, [](TFzRoot* o, TFont* f) { o->Sub->Assign(f); });
+  c.Object<TFzRoot, TComponent>(
+      "Link", [](TFzRoot* o) { return o->Link; }, [](TFzRoot* o, TComponent* v) { o->Link = v; });
   c.Method<TFzRoot, std::function<void(TObject*)>>(
       "OnDone", [](TFzRoot* o) { return static_cast<bool>(o->OnDone); },
       [](TFzRoot* o, std::function<void(TObject*)> e) { o->OnDone = std::move(e); });
@@ -356,9 +370,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> texts;
   for (const std::string& b : binaries) texts.push_back(BinaryToText(b));
   // A collection stored twice: the second read clears the items the first made.
-  texts.push_back("object Root2: TFzRoot\n  Items = <\n    item\n      Ref = Plain1\n    end>\n"
-                  "  Items = <\n    item\n      Label = 'b'\n    end>\n"
-                  "  object Plain1: TFzPlain\n  end\nend\n");
+  texts.push_back(
+      "object Root2: TFzRoot\n  Items = <\n    item\n      Ref = Plain1\n    end>\n"
+      "  Items = <\n    item\n      Label = 'b'\n    end>\n"
+      "  object Plain1: TFzPlain\n  end\nend\n");
   // An inherited child named like a control being read.
   texts.push_back("object Root3: TFzRoot\n  object Outer: TFzBox\n    inherited Outer: TFzBox\n    end\n  end\nend\n");
 
@@ -367,19 +382,67 @@ int main(int argc, char** argv) {
   for (int v = 0; v <= 20; ++v) binaryTokens.push_back(std::string(1, static_cast<char>(v)));
   binaryTokens.push_back(std::string("\xF1", 1));
   binaryTokens.push_back(std::string("\xF2\x02\x05", 3));
-  binaryTokens.push_back(std::string("\x05TFzBox\x04" "Deep", 12));
+  binaryTokens.push_back(
+      std::string("\x05TFzBox\x04"
+                  "Deep",
+                  12));
   binaryTokens.push_back(std::string("\x01\x01\x01\x01", 4));
   binaryTokens.push_back(std::string("\x0E\x01", 2));
   targets.push_back({"binary", binaries, RunBinary, binaryTokens});
-  targets.push_back({"text", texts, RunText,
-                     {"object ", "inherited ", "inline ", "end\n", " = ", "(", ")", "<", ">", "item ", "[", "]", "{",
-                      "}", "'", "''", "#", "#$", "+", "$", "-", ".", "E", "s", "c", "d", "INF", "NAN", "nil", "Null",
-                      "True", ": TFzBox\n", ": TFzRoot\n", "Items", "Sub", "Ref = ", "Link = ", "Outer", "Inner",
-                      "Wide = [wd65, wd1]", "Thin = 1E39", "Money = 1E300c", "99999999999999999999",
-                      "$FFFFFFFFFFFFFFFFF", "#1114112", "Data = {", "Pairs = ("}});
+  targets.push_back({"text",
+                     texts,
+                     RunText,
+                     {"object ",
+                      "inherited ",
+                      "inline ",
+                      "end\n",
+                      " = ",
+                      "(",
+                      ")",
+                      "<",
+                      ">",
+                      "item ",
+                      "[",
+                      "]",
+                      "{",
+                      "}",
+                      "'",
+                      "''",
+                      "#",
+                      "#$",
+                      "+",
+                      "$",
+                      "-",
+                      ".",
+                      "E",
+                      "s",
+                      "c",
+                      "d",
+                      "INF",
+                      "NAN",
+                      "nil",
+                      "Null",
+                      "True",
+                      ": TFzBox\n",
+                      ": TFzRoot\n",
+                      "Items",
+                      "Sub",
+                      "Ref = ",
+                      "Link = ",
+                      "Outer",
+                      "Inner",
+                      "Wide = [wd65, wd1]",
+                      "Thin = 1E39",
+                      "Money = 1E300c",
+                      "99999999999999999999",
+                      "$FFFFFFFFFFFFFFFFF",
+                      "#1114112",
+                      "Data = {",
+                      "Pairs = ("}});
   const int rc = fuzzdriver::Main(argc, argv, "fuzz-streaming", targets);
-  std::printf("streams read: %lld strictly, %lld with errors handled; texts of damaged streams that did not read "
-              "back: %lld\n",
-              gRead, gTolerated, gTextNotReadBack);
+  std::printf(
+      "streams read: %lld strictly, %lld with errors handled; texts of damaged streams that did not read "
+      "back: %lld\n",
+      gRead, gTolerated, gTextNotReadBack);
   return rc;
 }

@@ -189,12 +189,12 @@ std::string RichXls() {
   Put16(mulRk, 2);
   const std::string chart = XlsBof(0x0020) + XlsDimensions(1, 1) + XlsNumber(0, 0, 1) + XlsEof();
   const std::string cells = XlsDimensions(6, 3) + XlsNumber(0, 0, 45000.5, 17) + XlsLabelSst(1, 0, 1) +
-                            XlsLabelSst(1, 1, 2) + XlsRecord(0x00BD, mulRk) +
-                            XlsFormula(4, 0, XlsSpecialResult(0)) + XlsRecord(0x0207, XlsText(u"ab")) +
-                            XlsFormula(4, 1, XlsDouble(0.25), 18) + XlsFormula(4, 2, XlsSpecialResult(1, 1)) + chart +
+                            XlsLabelSst(1, 1, 2) + XlsRecord(0x00BD, mulRk) + XlsFormula(4, 0, XlsSpecialResult(0)) +
+                            XlsRecord(0x0207, XlsText(u"ab")) + XlsFormula(4, 1, XlsDouble(0.25), 18) +
+                            XlsFormula(4, 2, XlsSpecialResult(1, 1)) + chart +
                             XlsRecord(0x0205, XlsCellHead(5, 0) + std::string("\x01\x00", 2));
-  return XlsCompoundFile(XlsStream(globals, {{"Rich", cells}, {"Chart1", "", 2}, {"Second", XlsLabelSst(0, 0, 0)}},
-                                   true, {1, 2, 0}));
+  return XlsCompoundFile(
+      XlsStream(globals, {{"Rich", cells}, {"Chart1", "", 2}, {"Second", XlsLabelSst(0, 0, 0)}}, true, {1, 2, 0}));
 }
 
 // A BIFF5 book: texts in its code page, the stream named "Book".
@@ -211,12 +211,12 @@ std::string Biff5Xls() {
   std::string text;
   Put16(text, 2);
   text += "\xFF\x98";
-  return XlsCompoundFile(XlsStream(globals,
-                                   {{"\xCB\xE8\xF1\xF2", XlsRecord(0x0200, dim) + XlsRecord(0x0204, label) +
-                                                            XlsNumber(0, 1, 2.5) + XlsFormula(1, 0, XlsSpecialResult(0)) +
-                                                            XlsRecord(0x0207, text)}},
-                                   false),
-                         "Book");
+  return XlsCompoundFile(
+      XlsStream(globals,
+                {{"\xCB\xE8\xF1\xF2", XlsRecord(0x0200, dim) + XlsRecord(0x0204, label) + XlsNumber(0, 1, 2.5) +
+                                          XlsFormula(1, 0, XlsSpecialResult(0)) + XlsRecord(0x0207, text)}},
+                false),
+      "Book");
 }
 
 void RunXls(const std::string& bytes) {
@@ -329,15 +329,15 @@ int main(int argc, char** argv) {
     }
     if (read != cells) fuzzdriver::Fault("a seed reads " + std::to_string(read) + " cells");
   }
-  targets.push_back({"xls",
-                     {Xls(1, 3, 2), Xls(3, 3, 2), Xls(2, 65536, 256), RichXls(), Biff5Xls()},
-                     RunXls,
-                     {std::string("\xFF\xFF\xFF\xFF", 4), std::string("\xFE\xFF\xFF\xFF", 4),
-                      std::string("\x09\x08\x10\x00", 4), std::string("\x00\x02\x0E\x00", 4),
-                      std::string("\xFD\x00\x0A\x00", 4), std::string("\x3C\x00", 2), std::string("\xBD\x00", 2),
-                      std::string("\xFC\x00", 2), std::string("\x0A\x00\x00\x00", 4), std::string("\x06\x00", 2),
-                      std::string("\x07\x02", 2), std::string("\x1E\x04", 2), std::string("\xE0\x00", 2),
-                      std::string("\x09\x08\x08\x00\x00\x05", 6), std::string("\xFF\xFF", 2)}});
+  targets.push_back(
+      {"xls",
+       {Xls(1, 3, 2), Xls(3, 3, 2), Xls(2, 65536, 256), RichXls(), Biff5Xls()},
+       RunXls,
+       {std::string("\xFF\xFF\xFF\xFF", 4), std::string("\xFE\xFF\xFF\xFF", 4), std::string("\x09\x08\x10\x00", 4),
+        std::string("\x00\x02\x0E\x00", 4), std::string("\xFD\x00\x0A\x00", 4), std::string("\x3C\x00", 2),
+        std::string("\xBD\x00", 2), std::string("\xFC\x00", 2), std::string("\x0A\x00\x00\x00", 4),
+        std::string("\x06\x00", 2), std::string("\x07\x02", 2), std::string("\x1E\x04", 2), std::string("\xE0\x00", 2),
+        std::string("\x09\x08\x08\x00\x00\x05", 6), std::string("\xFF\xFF", 2)}});
   const auto parts = XlsxParts();
   std::vector<std::pair<std::string, std::string>> one(parts.begin(), parts.begin() + 3);
   one[1].second = parts[1].second.substr(0, parts[1].second.find("<sheet name=\"Other\""));
@@ -346,13 +346,14 @@ int main(int argc, char** argv) {
                      {PartsText(parts), PartsText(one)},
                      RunXlsx,
                      {"\n@@xl/worksheets/sheet1.xml\n", "<row>", "<row r=\"1048576\">", "<c r=\"XFD1\">", "<c>",
-                      "<v>1</v></c>", "t=\"s\"", "t=\"inlineStr\"", "<si><t>", "</t></si>", "<dimension ref=\"A1:XFD1048576\"/>",
-                      "<sheet name=\"S\" sheetId=\"3\" r:id=\"rId1\"/>", "&amp;", "&#x10FFFF;", "<![CDATA[", "<!DOCTYPE x [",
-                      "count=\"2147483647\""}});
+                      "<v>1</v></c>", "t=\"s\"", "t=\"inlineStr\"", "<si><t>", "</t></si>",
+                      "<dimension ref=\"A1:XFD1048576\"/>", "<sheet name=\"S\" sheetId=\"3\" r:id=\"rId1\"/>", "&amp;",
+                      "&#x10FFFF;", "<![CDATA[", "<!DOCTYPE x [", "count=\"2147483647\""}});
   gFile += "-z";
   const std::string zipSeed = Zip(parts);
   gFile.resize(gFile.size() - 2);
-  targets.push_back({"zip", {zipSeed}, RunZip, {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06", std::string("\xFF\xFF\xFF\xFF", 4)}});
+  targets.push_back(
+      {"zip", {zipSeed}, RunZip, {"PK\x03\x04", "PK\x01\x02", "PK\x05\x06", std::string("\xFF\xFF\xFF\xFF", 4)}});
   const int rc = fuzzdriver::Main(argc, argv, "fuzz-workbook", targets);
   for (const char* ext : {".xls", ".xlsx", "-parts.zip", "-z-parts.zip"}) ::unlink((gFile + ext).c_str());
   return rc;

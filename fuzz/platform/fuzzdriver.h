@@ -223,8 +223,7 @@ inline int Done(int rc) {
 inline int Main(int argc, char** argv, const std::string& program, std::vector<TTarget>& targets) {
   detail::Program() = program;
   if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(detail::OnDeath);
-  else
-    detail::CatchFatalSignals();
+  else detail::CatchFatalSignals();
   std::signal(SIGALRM, detail::OnAlarm);
   std::signal(SIGPROF, detail::OnAlarm);
   double seconds = 60;

@@ -166,8 +166,9 @@ std::vector<std::string> Seeds() {
       "[TBToolWindowStatus]\nRev=2000\nVisible=1\nDockedTo=+\nLastDock=TBDockBottom\nDockRow=0\nDockPos=5\n"
       "FloatLeft=100\nFloatTop=100\nClientWidth=240\nClientHeight=90\n");
   // The menu bar left floating, as the store writes it.
-  Seeds.push_back("[TBToolbarMenu]\nRev=2000\nVisible=1\nDockedTo=+\nLastDock=TBDockTop\nDockRow=0\nDockPos=0\n"
-                  "FloatLeft=40\nFloatTop=30\nFloatRightX=140\n");
+  Seeds.push_back(
+      "[TBToolbarMenu]\nRev=2000\nVisible=1\nDockedTo=+\nLastDock=TBDockTop\nDockRow=0\nDockPos=0\n"
+      "FloatLeft=40\nFloatTop=30\nFloatRightX=140\n");
   return Seeds;
 }
 
@@ -179,10 +180,29 @@ int main(int argc, char** argv) {
   targets.push_back({"layout",
                      Seeds(),
                      Run,
-                     {"=1048576", "=-1048576", "=2147483647", "=-1", "=255", "=256", "DockedTo=+", "DockedTo=",
-                      "DockedTo=TBDockTop", "DockedTo=TBDockBottom", "DockedTo=ZelvoraForm", "LastDock=TBToolbarMain",
-                      "Rev=2000", "Rev=1", "Visible=0", "\n[TBToolbarMenu]\n", "\n[TBToolWindowStatus]\n",
-                      "ClientWidth=", "ClientHeight=", "FloatRightX=", "FloatLeft=", "FloatTop=", "DockRow=",
+                     {"=1048576",
+                      "=-1048576",
+                      "=2147483647",
+                      "=-1",
+                      "=255",
+                      "=256",
+                      "DockedTo=+",
+                      "DockedTo=",
+                      "DockedTo=TBDockTop",
+                      "DockedTo=TBDockBottom",
+                      "DockedTo=ZelvoraForm",
+                      "LastDock=TBToolbarMain",
+                      "Rev=2000",
+                      "Rev=1",
+                      "Visible=0",
+                      "\n[TBToolbarMenu]\n",
+                      "\n[TBToolWindowStatus]\n",
+                      "ClientWidth=",
+                      "ClientHeight=",
+                      "FloatRightX=",
+                      "FloatLeft=",
+                      "FloatTop=",
+                      "DockRow=",
                       "DockPos="}});
   return fuzzdriver::Main(argc, argv, "fuzz-layoutstore", targets);
 }

@@ -78,7 +78,11 @@ void Site() {
   Reset(gBox + "site");
   WriteFile(gBox + "site/a.bin", "new a");
   WriteFile(gBox + "site/news.txt", "What is new\nline two\n");
-  std::string szdd("SZDD\x88\xF0\x27\x33" "Ax\x03\0\0\0\xFF" "abc", 17);
+  std::string szdd(
+      "SZDD\x88\xF0\x27\x33"
+      "Ax\x03\0\0\0\xFF"
+      "abc",
+      17);
   WriteFile(gBox + "site/c.da_", szdd);
 }
 
@@ -106,7 +110,11 @@ void RunList(const std::string& input) {
   SetCurrentDir(gBox + "app");
   WriteFile(gBox + "app/a.bin", "old");
   WriteFile(gBox + "app/a.bin_new", "new");
-  std::string szdd("SZDD\x88\xF0\x27\x33" "At\x03\0\0\0\xFF" "abc", 17);
+  std::string szdd(
+      "SZDD\x88\xF0\x27\x33"
+      "At\x03\0\0\0\xFF"
+      "abc",
+      17);
   WriteFile(gBox + "app/d.tx_", szdd);
   WriteFile(gBox + "app/list.inf", input);
   ExpectLayerErrors([&] { RunUpdater({std::to_string(gEndedPid), "L", "null", "list.inf"}, {0}); });
@@ -145,7 +153,8 @@ std::string Cabinet(const std::string& flags) {
   fs::create_directories(gBox + "seed/sub");
   WriteFile(gBox + "seed/one.txt", "one one one");
   WriteFile(gBox + "seed/sub/two.txt", std::string(300, 't'));
-  const std::string command = "cd '" + gBox + "seed' && gcab -c " + flags + " s.cab one.txt sub/two.txt >/dev/null 2>&1";
+  const std::string command =
+      "cd '" + gBox + "seed' && gcab -c " + flags + " s.cab one.txt sub/two.txt >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return "MSCF";
   std::string data;
   if (FILE* f = std::fopen((gBox + "seed/s.cab").c_str(), "rb")) {
@@ -192,19 +201,34 @@ int main(int argc, char** argv) {
         "[update]\nsignature=x\nunconditional=1\n[files]\ncount=99999999\n[file1]\nurl=" + site +
             "a.bin\ntargetdir=..\\up\n"},
        RunControl,
-       {"[update]", "[files]", "[file1]", "[file2]", "[application]", "[action]", "count=", "url=", "targetdir=",
-        "{APP}", "{TMP}", "{PF}", "{WIN}", "..\\", "/etc/", "compressed=1", "newsize=", "newchecksum=",
-        "newversion=", "localversion=", "date=", "time=", "unconditional=1", site, "appupdate=1", "\n"}});
+       {"[update]",        "[files]",
+        "[file1]",         "[file2]",
+        "[application]",   "[action]",
+        "count=",          "url=",
+        "targetdir=",      "{APP}",
+        "{TMP}",           "{PF}",
+        "{WIN}",           "..\\",
+        "/etc/",           "compressed=1",
+        "newsize=",        "newchecksum=",
+        "newversion=",     "localversion=",
+        "date=",           "time=",
+        "unconditional=1", site,
+        "appupdate=1",     "\n"}});
   targets.push_back({"list",
                      {"[FILES]\nCOUNT=2\nFILE1=a.bin_new\nTARGET1=\nFILE2=d.tx_\nTARGET2={APP}sub\\\n",
                       "[FILES]\nCOUNT=1\nFILE1=list.inf\nTARGET1=\n", "[FILES]\nCOUNT=0\n"},
                      RunList,
-                     {"[FILES]", "COUNT=", "FILE1=", "TARGET1=", "FILE2=", "TARGET2=", "_NEW", ".inf", ".cab",
-                      ".exe", ".pat", "{APP}", "{TMP}", "{PF}", "..\\", "/etc/", "\n"}});
+                     {"[FILES]", "COUNT=", "FILE1=", "TARGET1=", "FILE2=", "TARGET2=", "_NEW", ".inf", ".cab", ".exe",
+                      ".pat", "{APP}", "{TMP}", "{PF}", "..\\", "/etc/", "\n"}});
   targets.push_back({"cabinet", {Cabinet(""), Cabinet("-z")}, RunCabinet, {"..\\", "\\", "MSCF", "sub\\"}});
   targets.push_back({"lz",
-                     {std::string("SZDD\x88\xF0\x27\x33" "At\x05\0\0\0\xFF" "hello", 19),
-                      std::string("SZDD\x88\xF0\x27\x33" "At\x40\0\0\0\x00\x00\xF0\xF0\x0F", 19)},
+                     {std::string("SZDD\x88\xF0\x27\x33"
+                                  "At\x05\0\0\0\xFF"
+                                  "hello",
+                                  19),
+                      std::string("SZDD\x88\xF0\x27\x33"
+                                  "At\x40\0\0\0\x00\x00\xF0\xF0\x0F",
+                                  19)},
                      RunLz,
                      {"\xFF", "\x00", "/", "\\"}});
   targets.push_back({"version", {"1.7.3.0", "3", "1,2,3,4", "MZ"}, RunVersion, {".", ",", "-", "65535", "x"}});

@@ -116,7 +116,9 @@ void WriteInto(TSBCodeList& l, TSBResultCell& r, int32_t i, int32_t n, const std
   SetResultString(s, r);
 }
 
-void StrNSet(TSBCodeList& l, TSBResultCell& r) { WriteInto(l, r, GetArgInt(l, 1), GetArgInt(l, 2), GetArgString(l, 3)); }
+void StrNSet(TSBCodeList& l, TSBResultCell& r) {
+  WriteInto(l, r, GetArgInt(l, 1), GetArgInt(l, 2), GetArgString(l, 3));
+}
 
 void StrSet(TSBCodeList& l, TSBResultCell& r) {
   const std::string t = GetArgString(l, 2);

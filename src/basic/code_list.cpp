@@ -177,7 +177,11 @@ TSBVar* TSBCodeList::FindVariable(const std::string& name) const {
 
 std::string TSBCodeList::MakeName(int kind, int n) {
   if (n < 0) return "nil";
-  const char* prefix = kind == skIdent ? "V" : kind == skRegister ? "R" : kind == skConst ? "C" : kind == skParam ? "P" : "";
+  const char* prefix = kind == skIdent      ? "V"
+                       : kind == skRegister ? "R"
+                       : kind == skConst    ? "C"
+                       : kind == skParam    ? "P"
+                                            : "";
   char digits[16];
   std::snprintf(digits, sizeof digits, "%03d", n);
   return std::string(prefix) + digits;
@@ -341,7 +345,7 @@ void TSBCodeList::SaveCode(TSBWriter& w) const {
 
 namespace {
 
-constexpr std::size_t VarRecordMin = 15;   // empty name, no data
+constexpr std::size_t VarRecordMin = 15;  // empty name, no data
 constexpr std::size_t CodeRecordSize = 84;
 
 void CheckOperand(const TSBCodeList& list, const TSBReg& reg) {

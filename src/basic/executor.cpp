@@ -261,10 +261,7 @@ namespace {
 class TRunner {
 public:
   TRunner(TSBCodeList& list, TSBRunFrames& frames)
-      : FFrames(frames),
-        FList(&list),
-        FControl(list.RunControl),
-        FLastPoll(std::chrono::steady_clock::now()) {}
+      : FFrames(frames), FList(&list), FControl(list.RunControl), FLastPoll(std::chrono::steady_clock::now()) {}
 
   void Run() {
     int ip = 0;
@@ -422,10 +419,8 @@ private:
       e = x.Code;
     }
     DropArguments(caller, *frame.Fn);
-    if (error.ErrorCode != 0)
-      caller.Error = error;
-    else if (e != 0)
-      caller.RecordError(frame.CallAt, e);
+    if (error.ErrorCode != 0) caller.Error = error;
+    else if (e != 0) caller.RecordError(frame.CallAt, e);
     return frame.CallAt;
   }
 
@@ -575,8 +570,9 @@ void TSBCodeList::RecordError(int ip, int code) {
 
 std::string TSBCodeList::ErrorReport() const {
   if (Error.ErrorCode <= 0) return std::string();
-  const std::string text = " Run time error :" + ZeroPadded(Error.ErrorCode, 2) + "  IP:" + ZeroPadded(Error.ErrorIP, 4) +
-                           " " + "  Line:" + ZeroPadded(static_cast<int64_t>(Error.ErrorLine) + 1, 4) + ".  " +
+  const std::string text = " Run time error :" + ZeroPadded(Error.ErrorCode, 2) +
+                           "  IP:" + ZeroPadded(Error.ErrorIP, 4) + " " +
+                           "  Line:" + ZeroPadded(static_cast<int64_t>(Error.ErrorLine) + 1, 4) + ".  " +
                            ErrorText(Error.ErrorCode, Error.ErrorName);
   return CutText(text);
 }

@@ -297,8 +297,7 @@ bool TSBasic::ReadCompiledCode(TSBReader& r) {
     for (int32_t k = FBaseTypeCount; k < types; ++k) {
       auto t = std::make_unique<TSBType>("", nullptr, &FFunctionList, &FTypeList, tcUser);
       t->ReadFrom(r);
-      if (t->Index != k || t->TypeCode != tcUser || t->BaseIndex < -1 || t->BaseIndex >= k)
-        TSBReader::Fail("bad type");
+      if (t->Index != k || t->TypeCode != tcUser || t->BaseIndex < -1 || t->BaseIndex >= k) TSBReader::Fail("bad type");
       int64_t fields = 0;
       for (const TSBField& f : t->Fields) {
         // A field's type is declared before the type that holds it.
@@ -356,8 +355,7 @@ bool TSBasic::ReadCompiledCode(TSBReader& r) {
 int TSBasic::LoadCompiledCode() {
   ResetUserItems();
   bool read = false;
-  if (!FCode->Code_File.empty())
-    read = LoadCodeFile();
+  if (!FCode->Code_File.empty()) read = LoadCodeFile();
   else if (FCode->Code_DataSource && !FCode->Code_DataField.empty() && FCode->Code_DataSource->HasDataSet())
     read = LoadCodeField();
   if (read && !FCode->Codes.empty()) return 0;
@@ -366,8 +364,7 @@ int TSBasic::LoadCompiledCode() {
 }
 
 void TSBasic::SaveCompiledCode() {
-  if (!FCode->Code_File.empty())
-    SaveCodeFile();
+  if (!FCode->Code_File.empty()) SaveCodeFile();
   else if (FCode->Code_DataSource && !FCode->Code_DataField.empty() && FCode->Code_DataSource->HasDataSet())
     SaveCodeField();
 }

@@ -14,11 +14,11 @@ struct TKeyword {
 };
 
 const TKeyword Keywords[] = {
-    {"IF", skIf},         {"THEN", skThen},       {"ELSE", skElse},     {"ELSEIF", skElseIf}, {"END", skEnd},
-    {"FOR", skFor},       {"TO", skTo},           {"STEP", skStep},     {"NEXT", skNext},     {"INC", skInc},
-    {"DEC", skDec},       {"QUITE", skQuite},     {"DO", skDo},         {"LOOP", skLoop},     {"WHILE", skWhile},
-    {"UNTIL", skUntil},   {"SELECT", skSelect},   {"CASE", skCase},     {"GOTO", skGoto},     {"FUNCTION", skFunction},
-    {"RETURN", skReturn}, {"EXIT", skExit},       {"AS", skAs},         {"BYVAL", skByVal},   {"BYREF", skByRef},
+    {"IF", skIf},         {"THEN", skThen},     {"ELSE", skElse}, {"ELSEIF", skElseIf}, {"END", skEnd},
+    {"FOR", skFor},       {"TO", skTo},         {"STEP", skStep}, {"NEXT", skNext},     {"INC", skInc},
+    {"DEC", skDec},       {"QUITE", skQuite},   {"DO", skDo},     {"LOOP", skLoop},     {"WHILE", skWhile},
+    {"UNTIL", skUntil},   {"SELECT", skSelect}, {"CASE", skCase}, {"GOTO", skGoto},     {"FUNCTION", skFunction},
+    {"RETURN", skReturn}, {"EXIT", skExit},     {"AS", skAs},     {"BYVAL", skByVal},   {"BYREF", skByRef},
     {"CLASS", skClass},   {"NOT", skNot},
 };
 
@@ -181,18 +181,54 @@ TSBTokenList Tokenize(const TSBCodeList& list, const std::string& line) {
           s.Emit(skDelimiter, dlDot);
         }
         break;
-      case '+': s.Finish(); s.Emit(skArith, opAdd); break;
-      case '-': s.Finish(); s.Emit(skArith, opSub); break;
-      case '*': s.Finish(); s.Emit(skArith, opMul); break;
-      case '/': s.Finish(); s.Emit(skArith, opDiv); break;
-      case '(': s.Finish(); s.Emit(skDelimiter, dlOpen); break;
-      case ')': s.Finish(); s.Emit(skDelimiter, dlClose); break;
-      case '[': s.Finish(); s.Emit(skDelimiter, dlOpenBracket); break;
-      case ']': s.Finish(); s.Emit(skDelimiter, dlCloseBracket); break;
-      case ',': s.Finish(); s.Emit(skDelimiter, dlComma); break;
-      case '=': s.Finish(); s.Emit(skAssign, 0); break;
-      case '<': s.Finish(); s.Emit(skCompare, opLess); break;
-      case '>': s.Finish(); s.Emit(skCompare, opGreater); break;
+      case '+':
+        s.Finish();
+        s.Emit(skArith, opAdd);
+        break;
+      case '-':
+        s.Finish();
+        s.Emit(skArith, opSub);
+        break;
+      case '*':
+        s.Finish();
+        s.Emit(skArith, opMul);
+        break;
+      case '/':
+        s.Finish();
+        s.Emit(skArith, opDiv);
+        break;
+      case '(':
+        s.Finish();
+        s.Emit(skDelimiter, dlOpen);
+        break;
+      case ')':
+        s.Finish();
+        s.Emit(skDelimiter, dlClose);
+        break;
+      case '[':
+        s.Finish();
+        s.Emit(skDelimiter, dlOpenBracket);
+        break;
+      case ']':
+        s.Finish();
+        s.Emit(skDelimiter, dlCloseBracket);
+        break;
+      case ',':
+        s.Finish();
+        s.Emit(skDelimiter, dlComma);
+        break;
+      case '=':
+        s.Finish();
+        s.Emit(skAssign, 0);
+        break;
+      case '<':
+        s.Finish();
+        s.Emit(skCompare, opLess);
+        break;
+      case '>':
+        s.Finish();
+        s.Emit(skCompare, opGreater);
+        break;
       case ' ': s.Finish(); break;
       default: s.Append(c); break;
     }
@@ -204,10 +240,8 @@ TSBTokenList Tokenize(const TSBCodeList& list, const std::string& line) {
 int FindLabelColon(const std::string& line) {
   bool inQuotes = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (IsQuote(line[i]))
-      inQuotes = !inQuotes;
-    else if (line[i] == ':' && !inQuotes)
-      return static_cast<int>(i) + 1;
+    if (IsQuote(line[i])) inQuotes = !inQuotes;
+    else if (line[i] == ':' && !inQuotes) return static_cast<int>(i) + 1;
   }
   return -1;
 }

@@ -126,10 +126,8 @@ int ExecArithmetic(const TSBTypeList& types, TSBCode& code) {
         case opSub: r = x - y; break;
         default: return 0;
       }
-      if (code.Dest.TypeCode == tcSingle)
-        StoreSingle(pd, AsSingle(r));
-      else
-        StoreDouble(pd, r);
+      if (code.Dest.TypeCode == tcSingle) StoreSingle(pd, AsSingle(r));
+      else StoreDouble(pd, r);
       break;
     }
     case tcString: {
@@ -156,12 +154,9 @@ int ExecArithmetic(const TSBTypeList& types, TSBCode& code) {
       switch (op) {
         case opMul: r = WrapMul(x, y); break;
         case opDiv:
-          if (y == 0)
-            r = 0;
-          else if (y == -1)
-            r = WrapSub(0, x);  // also for the most negative value, which wraps to itself
-          else
-            r = x / y;
+          if (y == 0) r = 0;
+          else if (y == -1) r = WrapSub(0, x);  // also for the most negative value, which wraps to itself
+          else r = x / y;
           break;
         case opAdd: r = WrapAdd(x, y); break;
         case opSub: r = WrapSub(x, y); break;
@@ -172,10 +167,8 @@ int ExecArithmetic(const TSBTypeList& types, TSBCode& code) {
     }
     case tcDate: {
       const int64_t x = IntAt(code.A.TypeCode, pa), y = IntAt(code.B.TypeCode, pb);
-      if (op == opAdd)
-        StoreDouble(pd, DayNumberToDate(DayNumberOf(x + y)));
-      else if (op == opSub)
-        StoreDouble(pd, DayNumberToDate(DayNumberOf(x - y)));
+      if (op == opAdd) StoreDouble(pd, DayNumberToDate(DayNumberOf(x + y)));
+      else if (op == opSub) StoreDouble(pd, DayNumberToDate(DayNumberOf(x - y)));
       break;
     }
     default: break;
@@ -217,12 +210,9 @@ int ExecCompare(const TSBTypeList& types, TSBCode& code) {
   };
   if (IsIntegerLike(a.TypeCode) && IsIntegerLike(b.TypeCode)) {
     const int32_t x = IntAt(a.TypeCode, pa), y = IntAt(b.TypeCode, pb);
-    if (op == opAnd)
-      r = logic(WrapMul(x, y), x != 0, y != 0);
-    else if (op == opOr)
-      r = logic(WrapAdd(x, y), x != 0, y != 0);
-    else
-      r = compare(x, y);
+    if (op == opAnd) r = logic(WrapMul(x, y), x != 0, y != 0);
+    else if (op == opOr) r = logic(WrapAdd(x, y), x != 0, y != 0);
+    else r = compare(x, y);
   } else if (a.TypeCode == tcString || b.TypeCode == tcString) {
     if (a.TypeCode == tcString && b.TypeCode == tcString && op != opAnd && op != opOr) {
       // Byte order: std::string_view compares characters as unsigned.
@@ -234,17 +224,12 @@ int ExecCompare(const TSBTypeList& types, TSBCode& code) {
   } else {
     const double x = DoubleAt(a.TypeCode, pa), y = DoubleAt(b.TypeCode, pb);
     // A real is true when it rounds to a non-zero integer, as IF tests it.
-    if (op == opAnd)
-      r = logic(NearestInt(x * y), NearestInt(x) != 0, NearestInt(y) != 0);
-    else if (op == opOr)
-      r = logic(NearestInt(x + y), NearestInt(x) != 0, NearestInt(y) != 0);
-    else
-      r = compare(x, y);
+    if (op == opAnd) r = logic(NearestInt(x * y), NearestInt(x) != 0, NearestInt(y) != 0);
+    else if (op == opOr) r = logic(NearestInt(x + y), NearestInt(x) != 0, NearestInt(y) != 0);
+    else r = compare(x, y);
   }
-  if (code.Dest.TypeCode == tcInteger)
-    StoreInt32(pd, r);
-  else
-    SetValueFromInteger(MakeValue(types, pd, code.Dest.TypeCode, code.A.TypeIndex), r);
+  if (code.Dest.TypeCode == tcInteger) StoreInt32(pd, r);
+  else SetValueFromInteger(MakeValue(types, pd, code.Dest.TypeCode, code.A.TypeIndex), r);
   return 0;
 }
 

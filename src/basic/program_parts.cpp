@@ -22,9 +22,7 @@ void TSBWriter::WriteShortString(std::string_view s) {
   FData.append(s.data(), n);
 }
 
-void TSBWriter::WriteBytes(const void* data, std::size_t count) {
-  FData.append(static_cast<const char*>(data), count);
-}
+void TSBWriter::WriteBytes(const void* data, std::size_t count) { FData.append(static_cast<const char*>(data), count); }
 
 void TSBReader::Fail(const std::string& what) { throw EReadError("Compiled code is damaged: " + what); }
 
@@ -216,8 +214,8 @@ thread_local TSBMemoryBudget* CurrentBudget = nullptr;
 
 void TSBMemoryBudget::Charge(int64_t bytes) {
   if (bytes > FLimit - FUsed)
-    throw ESBRunError(sbeOutOfMemory, "Out of macro memory: the values of one run may take " +
-                                          std::to_string(FLimit >> 20) + " MB");
+    throw ESBRunError(sbeOutOfMemory,
+                      "Out of macro memory: the values of one run may take " + std::to_string(FLimit >> 20) + " MB");
   FUsed += bytes;
 }
 
@@ -324,7 +322,8 @@ void TSBVar::Borrow(uint8_t* data, int32_t size) {
 uint8_t* TSBVar::ElementAddress(int32_t i) const {
   if (!Data) return nullptr;
   const int32_t elem = VarType ? VarType->Size : 0;
-  if (i > 0 && i < Dimension && static_cast<int64_t>(i + 1) * elem <= Size) return Data + static_cast<int64_t>(i) * elem;
+  if (i > 0 && i < Dimension && static_cast<int64_t>(i + 1) * elem <= Size)
+    return Data + static_cast<int64_t>(i) * elem;
   return Data;
 }
 
@@ -373,10 +372,8 @@ void TSBVar::ReadFrom(TSBReader& r) {
   if (flag == 1 && r.Remaining() < static_cast<std::size_t>(size)) TSBReader::Fail("unexpected end");
   SetType(type, dimension);
   if (flag == 1) {
-    if (Data)
-      r.ReadBytes(Data, static_cast<std::size_t>(Size));
-    else
-      r.Skip(static_cast<std::size_t>(size));
+    if (Data) r.ReadBytes(Data, static_cast<std::size_t>(Size));
+    else r.Skip(static_cast<std::size_t>(size));
   }
   CopySource = nullptr;
 }

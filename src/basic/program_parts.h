@@ -21,14 +21,14 @@ class TSBCodeList;
 struct TSBResultCell;
 
 // Token and instruction kinds (one numbering for both).
-constexpr uint8_t skNone = 0, skDelimiter = 1, skIdent = 9, skRegister = 10, skConst = 11, skParam = 12,
-                  skArith = 14, skInc = 19, skDec = 20, skCompare = 21, skAssign = 30, skCall = 31, skFor = 34,
-                  skTo = 35, skNext = 36, skIf = 37, skJumpTrue = 38, skThen = 39, skElse = 40, skElseIf = 41,
-                  skEnd = 42, skGoto = 43, skStep = 44, skMark = 45, skQuite = 47, skTypeName = 54, skDo = 57,
-                  skLoop = 58, skWhile = 59, skUntil = 60, skSelect = 63, skCase = 64, skCaseElse = 65,
-                  skLoadNumber = 66, skPush = 67, skFunction = 100, skReturn = 101, skAs = 102, skByVal = 103,
-                  skByRef = 104, skGotoRef = 106, skExit = 108, skIndexStep = 110, skField = 112, skMethod = 114,
-                  skClass = 115, skNot = 117;
+constexpr uint8_t skNone = 0, skDelimiter = 1, skIdent = 9, skRegister = 10, skConst = 11, skParam = 12, skArith = 14,
+                  skInc = 19, skDec = 20, skCompare = 21, skAssign = 30, skCall = 31, skFor = 34, skTo = 35,
+                  skNext = 36, skIf = 37, skJumpTrue = 38, skThen = 39, skElse = 40, skElseIf = 41, skEnd = 42,
+                  skGoto = 43, skStep = 44, skMark = 45, skQuite = 47, skTypeName = 54, skDo = 57, skLoop = 58,
+                  skWhile = 59, skUntil = 60, skSelect = 63, skCase = 64, skCaseElse = 65, skLoadNumber = 66,
+                  skPush = 67, skFunction = 100, skReturn = 101, skAs = 102, skByVal = 103, skByRef = 104,
+                  skGotoRef = 106, skExit = 108, skIndexStep = 110, skField = 112, skMethod = 114, skClass = 115,
+                  skNot = 117;
 
 // Delimiter sub-codes.
 constexpr int dlOpen = 2, dlClose = 3, dlOpenBracket = 4, dlCloseBracket = 5, dlComma = 6, dlBlank = 7, dlDot = 8;
@@ -146,9 +146,9 @@ public:
   void ReadFrom(TSBReader& r);
 
   std::string Name;
-  int32_t TypeIndex = 0;   // the field's type; for a method entry its result type
+  int32_t TypeIndex = 0;  // the field's type; for a method entry its result type
   int32_t Dimension = 1;
-  int32_t FuncIndex = 0;   // method entry: the method's function
+  int32_t FuncIndex = 0;  // method entry: the method's function
 };
 
 class TSBType {
@@ -283,7 +283,7 @@ private:
   void Allocate(int64_t size, bool zeroed);
 
   bool FOwned = false;
-  int32_t FCapacity = 0;  // bytes of owned storage (at least Size)
+  int32_t FCapacity = 0;               // bytes of owned storage (at least Size)
   TSBMemoryBudget* FBudget = nullptr;  // where the owned storage was charged
 };
 

@@ -114,14 +114,10 @@ void TSBSource::LoadText() {
     library = static_cast<int>(lines.size());
   }
   std::vector<std::string> program;
-  if (!FFileName.empty())
-    program = ReadFileLines(FFileName);
-  else if (FMemo)
-    program = FMemo->GetLines();
-  else if (FDBMemo)
-    program = FDBMemo->GetLines();
-  else if (FDataSource->HasDataSet())
-    program = SplitLines(FDataSource->ReadField(FDataField));
+  if (!FFileName.empty()) program = ReadFileLines(FFileName);
+  else if (FMemo) program = FMemo->GetLines();
+  else if (FDBMemo) program = FDBMemo->GetLines();
+  else if (FDataSource->HasDataSet()) program = SplitLines(FDataSource->ReadField(FDataField));
   lines.insert(lines.end(), program.begin(), program.end());
   Lines = std::move(lines);
   LibraryLines = library;

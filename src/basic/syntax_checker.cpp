@@ -17,9 +17,9 @@ enum { evEnd, evDeclaration, evFunction, evClass, evOther, evNone };
 
 // New section by (section, event); -1 is an error.
 const int SectionTable[14][5] = {
-    {-1, 12, 8, 1, 13},  {-1, 2, -1, -1, -1}, {3, 2, 4, -1, -1},   {-1, 12, 8, 1, 13},  {7, 5, 4, -1, 6},
-    {7, 5, -1, -1, 6},   {7, -1, -1, -1, 6},  {3, -1, 4, -1, -1},  {11, 9, -1, -1, 10}, {11, 9, -1, -1, 10},
-    {11, -1, -1, -1, 10}, {-1, 12, 8, 1, 13}, {-1, 12, 8, -1, 13}, {13, -1, -1, -1, 13},
+    {-1, 12, 8, 1, 13},   {-1, 2, -1, -1, -1}, {3, 2, 4, -1, -1},   {-1, 12, 8, 1, 13},   {7, 5, 4, -1, 6},
+    {7, 5, -1, -1, 6},    {7, -1, -1, -1, 6},  {3, -1, 4, -1, -1},  {11, 9, -1, -1, 10},  {11, 9, -1, -1, 10},
+    {11, -1, -1, -1, 10}, {-1, 12, 8, 1, 13},  {-1, 12, 8, -1, 13}, {13, -1, -1, -1, 13},
 };
 
 // Index of the first token of that kind from `from` on; -1 when none.
@@ -100,14 +100,29 @@ int TSBError::PopBlock() {
   return b;
 }
 
-int TSBError::CheckExpression(const TSBTokenList& tokens) const { return CheckExpression(tokens.data(), tokens.size()); }
+int TSBError::CheckExpression(const TSBTokenList& tokens) const {
+  return CheckExpression(tokens.data(), tokens.size());
+}
 
 int TSBError::CheckExpression(const TSBLex* t, std::size_t n) const {
   if (n == 0) return sbeExpression;
   for (std::size_t i = 0; i < n; ++i) {
     switch (t[i].Kind) {
-      case skInc: case skDec: case skFor: case skTo: case skStep: case skNext: case skDo: case skLoop:
-      case skWhile: case skUntil: case skSelect: case skCase: case skIf: case skElseIf: case skElse:
+      case skInc:
+      case skDec:
+      case skFor:
+      case skTo:
+      case skStep:
+      case skNext:
+      case skDo:
+      case skLoop:
+      case skWhile:
+      case skUntil:
+      case skSelect:
+      case skCase:
+      case skIf:
+      case skElseIf:
+      case skElse:
       case skEnd: return sbeExpression;
       default: break;
     }
@@ -131,25 +146,19 @@ int TSBError::CheckExpression(const TSBLex* t, std::size_t n) const {
     if (i + 1 >= n) break;
     const bool insideCall = !calls.empty() && calls.back() == 1;
     const TSBLex& nx = t[i + 1];
-    const bool follower = nx.Kind == skArith || nx.Kind == skCompare || nx.Kind == skAssign || IsDelim(nx, dlClose) ||
-                          IsDelim(nx, dlCloseBracket) || (IsDelim(nx, dlComma) && insideCall) ||
-                          (IsDelim(nx, dlDot) &&
-                           (cur.Kind == skIdent || IsDelim(cur, dlClose) || IsDelim(cur, dlCloseBracket)));
+    const bool follower =
+        nx.Kind == skArith || nx.Kind == skCompare || nx.Kind == skAssign || IsDelim(nx, dlClose) ||
+        IsDelim(nx, dlCloseBracket) || (IsDelim(nx, dlComma) && insideCall) ||
+        (IsDelim(nx, dlDot) && (cur.Kind == skIdent || IsDelim(cur, dlClose) || IsDelim(cur, dlCloseBracket)));
     bool ok = true;
-    if (cur.Kind == skCall)
-      ok = IsDelim(nx, dlOpen) && i + 1 != n - 1;
+    if (cur.Kind == skCall) ok = IsDelim(nx, dlOpen) && i + 1 != n - 1;
     else if (cur.Kind == skAssign || IsDelim(cur, dlComma) || IsDelim(cur, dlOpenBracket))
       ok = IsOperandStart(nx) || IsSign(nx);
-    else if (cur.Kind == skIdent)
-      ok = follower || IsDelim(nx, dlOpenBracket);
-    else if (cur.Kind == skConst || IsDelim(cur, dlClose) || IsDelim(cur, dlCloseBracket))
-      ok = follower;
-    else if (cur.Kind == skNot)
-      ok = IsOperandStart(nx);
-    else if (IsDelim(cur, dlOpen))
-      ok = IsOperandStart(nx) || IsSign(nx) || (insideCall && IsDelim(nx, dlClose));
-    else if (cur.Kind == skArith || cur.Kind == skCompare)
-      ok = IsOperandStart(nx);
+    else if (cur.Kind == skIdent) ok = follower || IsDelim(nx, dlOpenBracket);
+    else if (cur.Kind == skConst || IsDelim(cur, dlClose) || IsDelim(cur, dlCloseBracket)) ok = follower;
+    else if (cur.Kind == skNot) ok = IsOperandStart(nx);
+    else if (IsDelim(cur, dlOpen)) ok = IsOperandStart(nx) || IsSign(nx) || (insideCall && IsDelim(nx, dlClose));
+    else if (cur.Kind == skArith || cur.Kind == skCompare) ok = IsOperandStart(nx);
     if (!ok) return sbeExpression;
   }
   const TSBLex& last = t[n - 1];
@@ -162,12 +171,9 @@ int TSBError::CheckExpression(const TSBLex* t, std::size_t n) const {
 int TSBError::CheckFunctionHeader(const TSBTokenList& t) const {
   const std::size_t n = t.size();
   bool method;
-  if (n > 1 && t[1].Kind == skIdent)
-    method = false;
-  else if (n > 1 && t[1].Kind == skTypeName)
-    method = true;
-  else
-    return 121;
+  if (n > 1 && t[1].Kind == skIdent) method = false;
+  else if (n > 1 && t[1].Kind == skTypeName) method = true;
+  else return 121;
   const std::size_t b = method ? 6 : 4;
   if (n < b) return 122;
   if (method && (!IsDelim(t[2], dlDot) || t[3].Kind != skIdent)) return 122;
@@ -251,14 +257,10 @@ void TSBError::CheckStatement(const TSBTokenList& t) {
   const uint8_t k1 = t[0].Kind;
   const uint8_t k2 = n > 1 ? t[1].Kind : skNone;
   int event = evOther;
-  if (k1 == skEnd)
-    event = (k2 == skIf || k2 == skSelect) ? evNone : evEnd;
-  else if (k1 == skTypeName)
-    event = evDeclaration;
-  else if (k1 == skFunction)
-    event = evFunction;
-  else if (k1 == skClass)
-    event = evClass;
+  if (k1 == skEnd) event = (k2 == skIf || k2 == skSelect) ? evNone : evEnd;
+  else if (k1 == skTypeName) event = evDeclaration;
+  else if (k1 == skFunction) event = evFunction;
+  else if (k1 == skClass) event = evClass;
   if (event != evNone) {
     const int next = Section >= 0 && Section < 14 ? SectionTable[Section][event] : -1;
     if (next < 0) {
@@ -381,8 +383,8 @@ void TSBError::CheckStatement(const TSBTokenList& t) {
     case skClass: {
       const auto isName = [](const TSBLex& x) { return x.Kind == skIdent || x.Kind == skTypeName; };
       const bool plain = n == 2 && isName(t[1]);
-      const bool derived = n == 5 && isName(t[1]) && IsDelim(t[2], dlOpen) && t[3].Kind == skTypeName &&
-                           IsDelim(t[4], dlClose);
+      const bool derived =
+          n == 5 && isName(t[1]) && IsDelim(t[2], dlOpen) && t[3].Kind == skTypeName && IsDelim(t[4], dlClose);
       if (!plain && !derived) code = 140;
       break;
     }

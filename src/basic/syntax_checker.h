@@ -12,8 +12,7 @@
 #include "basic/program_parts.h"
 
 // Blocks kept on the block stack (the keyword's kind; 65 for CASE ELSE).
-constexpr int blFor = 34, blIf = 37, blElse = 40, blElseIf = 41, blDo = 57, blSelect = 63, blCase = 64,
-              blCaseElse = 65;
+constexpr int blFor = 34, blIf = 37, blElse = 40, blElseIf = 41, blDo = 57, blSelect = 63, blCase = 64, blCaseElse = 65;
 
 class TSBError {
 public:

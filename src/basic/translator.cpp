@@ -314,8 +314,8 @@ TSBOperand TSBTranslator::Expression(TSBTokenList list, bool keep) {
 
 void TSBTranslator::ElementAccess(TSBLex& array, const TSBOperand& index) {
   array.IndexReg = index.Value;
-  const TSBOperand offset = MakeCode(LineNo, MakeOperand(skLoadNumber, 0), MakeOperand(skNone, 0), {},
-                                     NewRegister(tcInteger));
+  const TSBOperand offset =
+      MakeCode(LineNo, MakeOperand(skLoadNumber, 0), MakeOperand(skNone, 0), {}, NewRegister(tcInteger));
   TSBOperand op = MakeOperand(skIndexStep, array.ElemSize);
   op.OffsetReg = 0;
   op.TypeIndex = array.Bound;
@@ -363,8 +363,8 @@ TSBOperand TSBTranslator::Flat(TSBTokenList& list, bool keep) {
 void TSBTranslator::Binary(TSBTokenList& list, int at) {
   const int n = static_cast<int>(list.size());
   const TSBLex op = list[at];
-  const bool sign = op.Kind == skArith && (op.Value == opAdd || op.Value == opSub) &&
-                    (at == 0 || !IsOperandKind(list[at - 1].Kind));
+  const bool sign =
+      op.Kind == skArith && (op.Value == opAdd || op.Value == opSub) && (at == 0 || !IsOperandKind(list[at - 1].Kind));
   if (sign) {
     if (at + 1 >= n || !IsOperandKind(list[at + 1].Kind) || !IsNumericCode(list[at + 1].TypeCode)) {
       Fail(sbeIncompatible);
@@ -372,7 +372,8 @@ void TSBTranslator::Binary(TSBTokenList& list, int at) {
     }
     const TSBLex& x = list[at + 1];
     TSBOperand one = Current->AddConstant(tcInteger, op.Value == opAdd ? 1 : -1);
-    const TSBOperand d = MakeCode(LineNo, MakeOperand(skArith, opMul), one, x.ToRecord(), NewRegister(x.TypeCode, x.TypeIndex));
+    const TSBOperand d =
+        MakeCode(LineNo, MakeOperand(skArith, opMul), one, x.ToRecord(), NewRegister(x.TypeCode, x.TypeIndex));
     list[at] = TokenOf(d);
     DeleteTokens(list, at + 1, 1);
     return;
@@ -454,7 +455,8 @@ void TSBTranslator::Call(TSBTokenList& list, int at, const TSBOperand* object) {
         if (a.Kind != skIdent) return Fail(sbeUnknownMember);
         // A user type must be the parameter's own: the callee works on its storage.
         if (a.TypeCode != pc || (pc == tcUser && a.TypeIndex != pi)) return Fail(sbeByRefType);
-      } else if (!OperandsCompatible(opAdd, a.TypeCode, pc) && !(pc == tcUser && a.TypeCode == tcUser && a.TypeIndex == pi)) {
+      } else if (!OperandsCompatible(opAdd, a.TypeCode, pc) &&
+                 !(pc == tcUser && a.TypeCode == tcUser && a.TypeIndex == pi)) {
         return Fail(sbeByValType);
       }
     }
@@ -482,7 +484,8 @@ void TSBTranslator::Member(TSBTokenList& list, int dot) {
   TSBLex& base = list[dot - 1];
   if (!IsOperandKind(base.Kind) || base.TypeCode != tcUser) return Fail(sbeUnknownMember, list[dot + 1].Text);
   if (base.OffsetReg < 0) {
-    const TSBOperand o = MakeCode(LineNo, MakeOperand(skLoadNumber, 0), MakeOperand(skNone, 0), {}, NewRegister(tcInteger));
+    const TSBOperand o =
+        MakeCode(LineNo, MakeOperand(skLoadNumber, 0), MakeOperand(skNone, 0), {}, NewRegister(tcInteger));
     base.OffsetReg = o.Value;
   }
   TSBOperand offsetReg = MakeOperand(skRegister, base.OffsetReg);

@@ -53,10 +53,8 @@ void TSBTranslator::TranslateStatement(const TSBTokenList& t, TSBErrorRecord& er
     case skLoop: LoopEnd(t); break;
     case skSelect: Select(t); break;
     case skCase:
-      if (n >= 2 && t[1].Kind == skElse)
-        CaseElse();
-      else
-        CaseItems(t);
+      if (n >= 2 && t[1].Kind == skElse) CaseElse();
+      else CaseItems(t);
       break;
     case skGoto: Goto(t); break;
     case skTypeName: Declaration(t); break;
@@ -140,10 +138,8 @@ void TSBTranslator::ForLoop(const TSBTokenList& t) {
   Emit(Op(skAssign), r1, {}, loop);
   Emit(Op(skAssign), r1, {}, start);
   Emit(Op(skAssign), r2, {}, limit);
-  if (hasStep)
-    Emit(Op(skAssign), r3, {}, step);
-  else
-    Emit(Op(skLoadNumber), Op(skNone, 1), {}, step);
+  if (hasStep) Emit(Op(skAssign), r3, {}, step);
+  else Emit(Op(skLoadNumber), Op(skNone, 1), {}, step);
   TSBForStat s;
   s.TestCode = Emit(Op(skFor), loop, limit, step);
   s.LoopVar = TSBReg(loop);

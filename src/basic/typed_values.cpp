@@ -34,7 +34,8 @@ float AsSingle(double x) {
   constexpr double maxSingle = std::numeric_limits<float>::max();
   if (x > maxSingle) {
     // Values that round down to the largest single stay finite.
-    if (x < static_cast<double>(std::nextafter(std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity())))
+    if (x <
+        static_cast<double>(std::nextafter(std::numeric_limits<float>::max(), std::numeric_limits<float>::infinity())))
       return static_cast<float>(x);
     return std::numeric_limits<float>::infinity();
   }
@@ -155,11 +156,8 @@ bool OperandsCompatible(int op, char a, char b) {
 char ResultTypeCode(int op, char a, char b) {
   if (op >= opLess && op <= opOr) return tcInteger;
   static const char table[5][5] = {
-      {'0', '0', '2', 0, '4'},
-      {'0', '1', '2', 0, '4'},
-      {'2', '2', '2', 0, '4'},
-      {0, 0, 0, '3', 0},
-      {'4', '4', '4', 0, '4'},
+      {'0', '0', '2', 0, '4'}, {'0', '1', '2', 0, '4'}, {'2', '2', '2', 0, '4'},
+      {0, 0, 0, '3', 0},       {'4', '4', '4', 0, '4'},
   };
   if (a < tcSingle || a > tcDate || b < tcSingle || b > tcDate) return tcNone;
   return table[a - tcSingle][b - tcSingle];

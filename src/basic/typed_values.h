@@ -26,9 +26,9 @@ constexpr char tcNone = '\0';
 constexpr char tcSingle = '0';
 constexpr char tcInteger = '1';  // also boolean
 constexpr char tcDouble = '2';
-constexpr char tcString = '3';   // short string: length byte and up to 255 characters
-constexpr char tcDate = '4';     // date-time value, handled as day numbers
-constexpr char tcUser = '6';     // TYPE or CLASS
+constexpr char tcString = '3';  // short string: length byte and up to 255 characters
+constexpr char tcDate = '4';    // date-time value, handled as day numbers
+constexpr char tcUser = '6';    // TYPE or CLASS
 
 // Positions of the seven base types in every type list.
 constexpr int btBoolean = 0, btInteger = 1, btSingle = 2, btFloat = 3, btDouble = 4, btString = 5, btDate = 6;
@@ -46,7 +46,7 @@ constexpr int NameMax = 35;  // names of fields, types, variables and labels
 struct TSBValue {
   uint8_t* Data = nullptr;  // nil: no value
   char TypeCode = tcNone;
-  int32_t TypeIndex = -1;   // user type index when TypeCode is '6'
+  int32_t TypeIndex = -1;  // user type index when TypeCode is '6'
   int32_t ElemSize = 0;
 };
 
@@ -60,9 +60,21 @@ public:
 
 // ---- Storage access (unaligned, byte-exact) ----------------------------------
 
-inline int32_t LoadInt32(const uint8_t* p) { int32_t v; std::memcpy(&v, p, 4); return v; }
-inline float LoadSingle(const uint8_t* p) { float v; std::memcpy(&v, p, 4); return v; }
-inline double LoadDouble(const uint8_t* p) { double v; std::memcpy(&v, p, 8); return v; }
+inline int32_t LoadInt32(const uint8_t* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline float LoadSingle(const uint8_t* p) {
+  float v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+inline double LoadDouble(const uint8_t* p) {
+  double v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
 inline void StoreInt32(uint8_t* p, int32_t v) { std::memcpy(p, &v, 4); }
 inline void StoreSingle(uint8_t* p, float v) { std::memcpy(p, &v, 4); }
 inline void StoreDouble(uint8_t* p, double v) { std::memcpy(p, &v, 8); }
@@ -81,9 +93,15 @@ int32_t NearestInt(double x);
 // x as a single; values beyond the single range become infinities of their sign.
 float AsSingle(double x);
 // 32-bit arithmetic that wraps like the machine word.
-inline int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-inline int32_t WrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t WrapMul(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
 
 // ---- Calendar ----------------------------------------------------------------
 

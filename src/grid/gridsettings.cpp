@@ -37,10 +37,10 @@ const TEnumInfo& HomeEndInfo() {
   return info;
 }
 const TEnumInfo& PrintPositionInfo() {
-  static const TEnumInfo info{"TPrintPosition",
-                              {"ppNone", "ppTopLeft", "ppTopRight", "ppTopCenter", "ppBottomLeft", "ppBottomRight",
-                               "ppBottomCenter"},
-                              0};
+  static const TEnumInfo info{
+      "TPrintPosition",
+      {"ppNone", "ppTopLeft", "ppTopRight", "ppTopCenter", "ppBottomLeft", "ppBottomRight", "ppBottomCenter"},
+      0};
   return info;
 }
 const TEnumInfo& PrintBordersInfo() {
@@ -66,7 +66,7 @@ const TEnumInfo& FitToPageInfo() {
 #define ZV_COLOR(Name, Def) c.Integer<T>(#Name, &T::Name, &T::Set##Name, Def).WithIdents(&ColorIdents());
 #define ZV_STR(Name, Def) c.String<T>(#Name, &T::Name, &T::Set##Name, std::string(Def));
 #define ZV_ENUM(Name, Info, Def) c.Enum<T>(#Name, Info(), &T::Name, &T::Set##Name, Def);
-#define ZV_COPY(Name) F##Name = s->F##Name;
+#define ZV_COPY(Name) F##Name = s->F##Name
 
 // ---------------------------------------------------------------------------
 // TCellNode
@@ -135,8 +135,10 @@ void TCellNode::SetContractGlyph(TBitmap* v) {
 void TCellNode::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<TCellNode*>(Source);
   if (!s || s == this) return;
-  ZV_COPY(Color) ZV_COPY(ExpandOne) ZV_COPY(NodeType) ZV_COPY(NodeColor) ZV_COPY(NodeIndent)
-  ZV_COPY(ShowTree) ZV_COPY(ShowTreeFull) ZV_COPY(TreeColor)
+  // clang-format off
+  ZV_COPY(Color); ZV_COPY(ExpandOne); ZV_COPY(NodeType); ZV_COPY(NodeColor); ZV_COPY(NodeIndent);
+  ZV_COPY(ShowTree); ZV_COPY(ShowTreeFull); ZV_COPY(TreeColor);
+  // clang-format on
   FExpandGlyph->Assign(s->FExpandGlyph.get());
   FContractGlyph->Assign(s->FContractGlyph.get());
 }
@@ -215,13 +217,15 @@ void TMouseActions::SetHotmailRowSelect(bool v) {
 void TMouseActions::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<TMouseActions*>(Source);
   if (!s || s == this) return;
-  ZV_COPY(AllColumnSize) ZV_COPY(AllRowSize) ZV_COPY(AllSelect) ZV_COPY(AutoSizeColOnDblClick)
-  ZV_COPY(CaretPositioning) ZV_COPY(CheckAllCheck) ZV_COPY(ColSelect) ZV_COPY(DirectComboDrop)
-  ZV_COPY(DirectDateDrop) ZV_COPY(DirectEdit) ZV_COPY(DisjunctRowSelect) ZV_COPY(DisjunctColSelect)
-  ZV_COPY(DisjunctCellSelect) ZV_COPY(FixedRowsEdit) ZV_COPY(FixedColsEdit) ZV_COPY(MoveRowOnNodeClick)
-  ZV_COPY(NoAutoRangeScroll) ZV_COPY(NodeAllExpandContract) ZV_COPY(NoScrollOnPartialRow)
-  ZV_COPY(PreciseCheckBoxCheck) ZV_COPY(RangeSelectAndEdit) ZV_COPY(RowSelect) ZV_COPY(RowSelectPersistent)
-  ZV_COPY(SelectOnRightClick) ZV_COPY(SizeFixedCol) ZV_COPY(WheelIncrement) ZV_COPY(WheelAction)
+  // clang-format off
+  ZV_COPY(AllColumnSize); ZV_COPY(AllRowSize); ZV_COPY(AllSelect); ZV_COPY(AutoSizeColOnDblClick);
+  ZV_COPY(CaretPositioning); ZV_COPY(CheckAllCheck); ZV_COPY(ColSelect); ZV_COPY(DirectComboDrop);
+  ZV_COPY(DirectDateDrop); ZV_COPY(DirectEdit); ZV_COPY(DisjunctRowSelect); ZV_COPY(DisjunctColSelect);
+  ZV_COPY(DisjunctCellSelect); ZV_COPY(FixedRowsEdit); ZV_COPY(FixedColsEdit); ZV_COPY(MoveRowOnNodeClick);
+  ZV_COPY(NoAutoRangeScroll); ZV_COPY(NodeAllExpandContract); ZV_COPY(NoScrollOnPartialRow);
+  ZV_COPY(PreciseCheckBoxCheck); ZV_COPY(RangeSelectAndEdit); ZV_COPY(RowSelect); ZV_COPY(RowSelectPersistent);
+  ZV_COPY(SelectOnRightClick); ZV_COPY(SizeFixedCol); ZV_COPY(WheelIncrement); ZV_COPY(WheelAction);
+  // clang-format on
 }
 
 // ---------------------------------------------------------------------------
@@ -283,14 +287,16 @@ void TNavigation::DeclareProperties(TClassInfo& c) {
 void TNavigation::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<TNavigation*>(Source);
   if (!s || s == this) return;
-  ZV_COPY(AllowInsertRow) ZV_COPY(AllowDeleteRow) ZV_COPY(AlwaysEdit) ZV_COPY(AdvanceOnEnter)
-  ZV_COPY(AdvanceInsert) ZV_COPY(AutoGotoWhenSorted) ZV_COPY(AutoGotoIncremental) ZV_COPY(AutoComboDropSize)
-  ZV_COPY(AdvanceDirection) ZV_COPY(AllowClipboardShortCuts) ZV_COPY(AllowCtrlEnter) ZV_COPY(AllowSmartClipboard)
-  ZV_COPY(AllowRTFClipboard) ZV_COPY(AllowFmtClipboard) ZV_COPY(AllowClipboardAlways)
-  ZV_COPY(AllowClipboardRowGrow) ZV_COPY(AllowClipboardColGrow) ZV_COPY(AdvanceAuto) ZV_COPY(AppendOnArrowDown)
-  ZV_COPY(EditSelectAll) ZV_COPY(InsertPosition) ZV_COPY(CursorWalkEditor) ZV_COPY(MoveRowOnSort)
-  ZV_COPY(ImproveMaskSel) ZV_COPY(CopyHTMLTagsToClipboard) ZV_COPY(KeepHorizScroll) ZV_COPY(LineFeedOnEnter)
-  ZV_COPY(HomeEndKey) ZV_COPY(SkipFixedCells) ZV_COPY(TabToNextAtEnd) ZV_COPY(TabAdvanceDirection)
+  // clang-format off
+  ZV_COPY(AllowInsertRow); ZV_COPY(AllowDeleteRow); ZV_COPY(AlwaysEdit); ZV_COPY(AdvanceOnEnter);
+  ZV_COPY(AdvanceInsert); ZV_COPY(AutoGotoWhenSorted); ZV_COPY(AutoGotoIncremental); ZV_COPY(AutoComboDropSize);
+  ZV_COPY(AdvanceDirection); ZV_COPY(AllowClipboardShortCuts); ZV_COPY(AllowCtrlEnter); ZV_COPY(AllowSmartClipboard);
+  ZV_COPY(AllowRTFClipboard); ZV_COPY(AllowFmtClipboard); ZV_COPY(AllowClipboardAlways);
+  ZV_COPY(AllowClipboardRowGrow); ZV_COPY(AllowClipboardColGrow); ZV_COPY(AdvanceAuto); ZV_COPY(AppendOnArrowDown);
+  ZV_COPY(EditSelectAll); ZV_COPY(InsertPosition); ZV_COPY(CursorWalkEditor); ZV_COPY(MoveRowOnSort);
+  ZV_COPY(ImproveMaskSel); ZV_COPY(CopyHTMLTagsToClipboard); ZV_COPY(KeepHorizScroll); ZV_COPY(LineFeedOnEnter);
+  ZV_COPY(HomeEndKey); ZV_COPY(SkipFixedCells); ZV_COPY(TabToNextAtEnd); ZV_COPY(TabAdvanceDirection);
+  // clang-format on
 }
 
 // ---------------------------------------------------------------------------
@@ -323,9 +329,11 @@ THTMLSettings::~THTMLSettings() = default;
 void THTMLSettings::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<THTMLSettings*>(Source);
   if (!s || s == this) return;
-  ZV_COPY(BorderSize) ZV_COPY(CellSpacing) ZV_COPY(CellPadding) ZV_COPY(SaveColor) ZV_COPY(SaveFonts)
-  ZV_COPY(FooterFile) ZV_COPY(HeaderFile) ZV_COPY(TableStyle) ZV_COPY(PrefixTag) ZV_COPY(SuffixTag)
-  ZV_COPY(Width) ZV_COPY(XHTML) ZV_COPY(ConvertSpecialChars) ZV_COPY(AutoPreview) ZV_COPY(NonBreakingText)
+  // clang-format off
+  ZV_COPY(BorderSize); ZV_COPY(CellSpacing); ZV_COPY(CellPadding); ZV_COPY(SaveColor); ZV_COPY(SaveFonts);
+  ZV_COPY(FooterFile); ZV_COPY(HeaderFile); ZV_COPY(TableStyle); ZV_COPY(PrefixTag); ZV_COPY(SuffixTag);
+  ZV_COPY(Width); ZV_COPY(XHTML); ZV_COPY(ConvertSpecialChars); ZV_COPY(AutoPreview); ZV_COPY(NonBreakingText);
+  // clang-format on
 }
 
 // ---------------------------------------------------------------------------
@@ -389,14 +397,16 @@ void TPrintSettings::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<TPrintSettings*>(Source);
   if (!s) throw EInvalidCast("Invalid class typecast");
   if (s == this) return;
-  ZV_COPY(FooterSize) ZV_COPY(HeaderSize) ZV_COPY(Time) ZV_COPY(Date) ZV_COPY(PageNr) ZV_COPY(Title)
-  ZV_COPY(DateFormat) ZV_COPY(TitleText) ZV_COPY(Borders) ZV_COPY(BorderStyle) ZV_COPY(Centered)
-  ZV_COPY(RepeatFixedRows) ZV_COPY(RepeatFixedCols) ZV_COPY(LeftSize) ZV_COPY(RightSize) ZV_COPY(ColumnSpacing)
-  ZV_COPY(RowSpacing) ZV_COPY(TitleSpacing) ZV_COPY(Orientation) ZV_COPY(PagePrefix) ZV_COPY(PageSuffix)
-  ZV_COPY(PageNumberOffset) ZV_COPY(MaxPagesOffset) ZV_COPY(FixedWidth) ZV_COPY(FixedHeight)
-  ZV_COPY(UseFixedHeight) ZV_COPY(UseFixedWidth) ZV_COPY(FitToPage) ZV_COPY(JobName) ZV_COPY(PageNumSep)
-  ZV_COPY(NoAutoSize) ZV_COPY(NoAutoSizeRow) ZV_COPY(PrintGraphics) ZV_COPY(UseDisplayFont)
-  ZV_COPY(UseDefaultOrientation)
+  // clang-format off
+  ZV_COPY(FooterSize); ZV_COPY(HeaderSize); ZV_COPY(Time); ZV_COPY(Date); ZV_COPY(PageNr); ZV_COPY(Title);
+  ZV_COPY(DateFormat); ZV_COPY(TitleText); ZV_COPY(Borders); ZV_COPY(BorderStyle); ZV_COPY(Centered);
+  ZV_COPY(RepeatFixedRows); ZV_COPY(RepeatFixedCols); ZV_COPY(LeftSize); ZV_COPY(RightSize); ZV_COPY(ColumnSpacing);
+  ZV_COPY(RowSpacing); ZV_COPY(TitleSpacing); ZV_COPY(Orientation); ZV_COPY(PagePrefix); ZV_COPY(PageSuffix);
+  ZV_COPY(PageNumberOffset); ZV_COPY(MaxPagesOffset); ZV_COPY(FixedWidth); ZV_COPY(FixedHeight);
+  ZV_COPY(UseFixedHeight); ZV_COPY(UseFixedWidth); ZV_COPY(FitToPage); ZV_COPY(JobName); ZV_COPY(PageNumSep);
+  ZV_COPY(NoAutoSize); ZV_COPY(NoAutoSizeRow); ZV_COPY(PrintGraphics); ZV_COPY(UseDisplayFont);
+  ZV_COPY(UseDefaultOrientation);
+  // clang-format on
   FTitleLines->Assign(*s->FTitleLines);
   FFont->Assign(s->FFont.get());
   FFixedFont->Assign(s->FFixedFont.get());
@@ -611,7 +621,9 @@ void TDragScrollDelays::DeclareProperties(TClassInfo& c) {
 void TDragScrollDelays::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<TDragScrollDelays*>(Source);
   if (!s || s == this) return;
-  ZV_COPY(InitialDelay) ZV_COPY(RepeatDelay)
+  // clang-format off
+  ZV_COPY(InitialDelay); ZV_COPY(RepeatDelay);
+  // clang-format on
 }
 
 ZV_CLASS_IMPL(TDragScrollMargins, TPersistent)
@@ -627,7 +639,9 @@ void TDragScrollMargins::DeclareProperties(TClassInfo& c) {
 void TDragScrollMargins::Assign(TPersistent* Source) {
   auto* s = dynamic_cast<TDragScrollMargins*>(Source);
   if (!s || s == this) return;
-  ZV_COPY(TopMargin) ZV_COPY(BottomMargin) ZV_COPY(LeftMargin) ZV_COPY(RightMargin)
+  // clang-format off
+  ZV_COPY(TopMargin); ZV_COPY(BottomMargin); ZV_COPY(LeftMargin); ZV_COPY(RightMargin);
+  // clang-format on
 }
 
 ZV_CLASS_IMPL(TDragScrollOptions, TPersistent)

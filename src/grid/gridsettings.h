@@ -18,7 +18,7 @@
 class TPlusStringGrid;
 class TIntList;
 
-#define ZV_SETTING(Type, Name)          \
+#define ZV_SETTING(Type, Name) \
   Type Name() const { return F##Name; } \
   void Set##Name(Type v) { F##Name = v; }
 
@@ -191,9 +191,13 @@ public:
   void Assign(TPersistent* Source) override;
   ZV_SETTING(bool, Active)
   TDragScrollDelays* Delays() const { return FDelays.get(); }
-  void SetDelays(TDragScrollDelays* v) { if (v) FDelays->Assign(v); }
+  void SetDelays(TDragScrollDelays* v) {
+    if (v) FDelays->Assign(v);
+  }
   TDragScrollMargins* Margins() const { return FMargins.get(); }
-  void SetMargins(TDragScrollMargins* v) { if (v) FMargins->Assign(v); }
+  void SetMargins(TDragScrollMargins* v) {
+    if (v) FMargins->Assign(v);
+  }
 
 private:
   bool FActive = false;
@@ -243,13 +247,12 @@ public:
 
 private:
   bool FAllowInsertRow = false, FAllowDeleteRow = false, FAlwaysEdit = false, FAdvanceOnEnter = false,
-       FAdvanceInsert = false, FAutoGotoWhenSorted = false, FAutoGotoIncremental = false,
-       FAutoComboDropSize = false;
+       FAdvanceInsert = false, FAutoGotoWhenSorted = false, FAutoGotoIncremental = false, FAutoComboDropSize = false;
   TAdvanceDirection FAdvanceDirection = adLeftRight;
   bool FAllowClipboardShortCuts = false, FAllowCtrlEnter = true, FAllowSmartClipboard = false,
        FAllowRTFClipboard = false, FAllowFmtClipboard = false, FAllowClipboardAlways = false,
-       FAllowClipboardRowGrow = true, FAllowClipboardColGrow = true, FAdvanceAuto = false,
-       FAppendOnArrowDown = false, FEditSelectAll = true;
+       FAllowClipboardRowGrow = true, FAllowClipboardColGrow = true, FAdvanceAuto = false, FAppendOnArrowDown = false,
+       FEditSelectAll = true;
   TInsertPosition FInsertPosition = pInsertBefore;
   bool FCursorWalkEditor = false, FMoveRowOnSort = false, FImproveMaskSel = false, FCopyHTMLTagsToClipboard = true,
        FKeepHorizScroll = false, FLineFeedOnEnter = false;
@@ -292,7 +295,15 @@ private:
 
 enum TPrintPosition { ppNone, ppTopLeft, ppTopRight, ppTopCenter, ppBottomLeft, ppBottomRight, ppBottomCenter };
 enum TPrintBorders {
-  pbNoborder, pbSingle, pbDouble, pbVertical, pbHorizontal, pbAround, pbAroundVertical, pbAroundHorizontal, pbCustom
+  pbNoborder,
+  pbSingle,
+  pbDouble,
+  pbVertical,
+  pbHorizontal,
+  pbAround,
+  pbAroundVertical,
+  pbAroundHorizontal,
+  pbCustom
 };
 // TPrinterOrientation is the printer's own.
 enum TFitToPage { fpNever, fpGrow, fpShrink, fpAlways, fpCustom };
@@ -312,15 +323,25 @@ public:
   ZV_SETTING(std::string, DateFormat)
   ZV_SETTING(std::string, TitleText)
   TStringList* TitleLines() const { return FTitleLines.get(); }
-  void SetTitleLines(TStringList* v) { if (v) FTitleLines->Assign(*v); }
+  void SetTitleLines(TStringList* v) {
+    if (v) FTitleLines->Assign(*v);
+  }
   TFont* Font() const { return FFont.get(); }
-  void SetFont(TFont* v) { if (v) FFont->Assign(v); }
+  void SetFont(TFont* v) {
+    if (v) FFont->Assign(v);
+  }
   TFont* FixedFont() const { return FFixedFont.get(); }
-  void SetFixedFont(TFont* v) { if (v) FFixedFont->Assign(v); }
+  void SetFixedFont(TFont* v) {
+    if (v) FFixedFont->Assign(v);
+  }
   TFont* HeaderFont() const { return FHeaderFont.get(); }
-  void SetHeaderFont(TFont* v) { if (v) FHeaderFont->Assign(v); }
+  void SetHeaderFont(TFont* v) {
+    if (v) FHeaderFont->Assign(v);
+  }
   TFont* FooterFont() const { return FFooterFont.get(); }
-  void SetFooterFont(TFont* v) { if (v) FFooterFont->Assign(v); }
+  void SetFooterFont(TFont* v) {
+    if (v) FFooterFont->Assign(v);
+  }
   ZV_SETTING(TPrintBorders, Borders)
   ZV_SETTING(TPenStyle, BorderStyle)
   ZV_SETTING(bool, Centered)
@@ -374,7 +395,7 @@ private:
 // format is resolved, so a cell's own brush colour still wins.
 class TBands : public TPersistent {
   ZV_CLASS(TBands)
- public:
+public:
   explicit TBands(TPlusStringGrid* AGrid = nullptr) : FGrid(AGrid) {}
   void Assign(TPersistent* Source) override;
   bool Active() const { return FActive; }
@@ -390,7 +411,7 @@ class TBands : public TPersistent {
   int TotalLength() const { return FTotalLength; }
   ZV_SETTING(bool, Print)
 
- private:
+private:
   void Changed();
   TPlusStringGrid* FGrid;
   bool FActive = false, FPrint = false;
@@ -401,7 +422,7 @@ class TBands : public TPersistent {
 // A strip in the first shown column of every modified row.
 class TShowModified : public TPersistent {
   ZV_CLASS(TShowModified)
- public:
+public:
   explicit TShowModified(TPlusStringGrid* AGrid = nullptr) : FGrid(AGrid) {}
   void Assign(TPersistent* Source) override;
   bool Enabled() const { return FEnabled; }
@@ -411,7 +432,7 @@ class TShowModified : public TPersistent {
   void SetColor(TColor v);
   TNotifyEvent OnChange;
 
- private:
+private:
   TPlusStringGrid* FGrid;
   bool FEnabled = false;
   TColor FColor = clYellow;
@@ -423,18 +444,18 @@ enum TGridControlStyle { csClassic, csFlat, csWinXP, csPelmark, csQRB, csGlyph, 
 // How the controls that cells carry are drawn.
 class TControlLook : public TPersistent {
   ZV_CLASS(TControlLook)
- public:
+public:
   explicit TControlLook(TPlusStringGrid* AGrid = nullptr);
   ~TControlLook() override;
   // Copies sizes, style, glyphs, margins, colours and the two always-active
   // flags; the rest stays.
   void Assign(TPersistent* Source) override;
 
-#define ZV_LOOK(Type, Name)             \
+#define ZV_LOOK(Type, Name) \
   Type Name() const { return F##Name; } \
-  void Set##Name(Type v) {              \
-    F##Name = v;                        \
-    Changed();                          \
+  void Set##Name(Type v) { \
+    F##Name = v; \
+    Changed(); \
   }
   ZV_LOOK(int, CheckSize)
   ZV_LOOK(int, RadioSize)
@@ -465,32 +486,49 @@ class TControlLook : public TPersistent {
   TColor FixedGradientTo() const { return FFixedGradientTo; }
   void SetFixedGradientTo(TColor v);
 
- private:
+private:
   void Changed();
   TPlusStringGrid* FGrid;
   int FCheckSize = 15, FRadioSize = 10, FProgressMarginX = 2, FProgressMarginY = 2;
   TGridControlStyle FControlStyle = csWinXP;
   TColor FColor = clBlack, FCommentColor = clRed, FProgressBorderColor = clGray;
   TColor FFixedGradientFrom = clNone, FFixedGradientTo = clNone;
-  bool FProgressXP = false, FCheckAlwaysActive = false, FRadioAlwaysActive = false,
-       FDropDownAlwaysVisible = false, FFlatButton = false, FNoDisabledCheckRadioLook = false,
-       FNoDisabledButtonLook = false;
+  bool FProgressXP = false, FCheckAlwaysActive = false, FRadioAlwaysActive = false, FDropDownAlwaysVisible = false,
+       FFlatButton = false, FNoDisabledCheckRadioLook = false, FNoDisabledButtonLook = false;
   std::unique_ptr<TBitmap> FCheckedGlyph, FUnCheckedGlyph, FRadioOnGlyph, FRadioOffGlyph;
 };
 
 // ---- Sorting and grouping settings
 
 enum TSortStyle {
-  ssAutomatic, ssAlphabetic, ssNumeric, ssDate, ssAlphaNoCase, ssAlphaCase, ssShortDateEU, ssShortDateUS,
-  ssCustom, ssFinancial, ssAnsiAlphaCase, ssAnsiAlphaNoCase, ssRaw, ssHTML, ssImages, ssCheckBox, ssUnicode,
-  ssDateTime, ssTime, ssAlphaNumeric, ssAlphaNumericNoCase
+  ssAutomatic,
+  ssAlphabetic,
+  ssNumeric,
+  ssDate,
+  ssAlphaNoCase,
+  ssAlphaCase,
+  ssShortDateEU,
+  ssShortDateUS,
+  ssCustom,
+  ssFinancial,
+  ssAnsiAlphaCase,
+  ssAnsiAlphaNoCase,
+  ssRaw,
+  ssHTML,
+  ssImages,
+  ssCheckBox,
+  ssUnicode,
+  ssDateTime,
+  ssTime,
+  ssAlphaNumeric,
+  ssAlphaNumericNoCase
 };
 enum TSortBlankPosition { blFirst, blLast };
 enum TSortDirection { sdAscending, sdDescending };
 
 class TSortSettings : public TPersistent {
   ZV_CLASS(TSortSettings)
- public:
+public:
   explicit TSortSettings(TPlusStringGrid* AGrid = nullptr);
   ~TSortSettings() override;
   // Every setting and the four glyph pictures; other sources are ignored.
@@ -524,7 +562,7 @@ class TSortSettings : public TPersistent {
   TBitmap* IndexDownGlyph() const { return FIndexDownGlyph.get(); }
   void SetIndexDownGlyph(TBitmap* v);
 
- private:
+private:
   TPlusStringGrid* FGrid;
   bool FAutoSortForGrouping = true, FAutoColumnMerge = false;
   int FColumn = 0;
@@ -542,7 +580,7 @@ class TSortSettings : public TPersistent {
 
 class TGrouping : public TPersistent {
   ZV_CLASS(TGrouping)
- public:
+public:
   TGrouping() = default;
   // Colours, merge flags and the two line switches; Summary and the line
   // colours and widths stay.
@@ -563,7 +601,7 @@ class TGrouping : public TPersistent {
   ZV_SETTING(int, HeaderLineWidth)
   ZV_SETTING(int, SummaryLineWidth)
 
- private:
+private:
   TColor FHeaderColor = clNone, FHeaderColorTo = clNone, FHeaderTextColor = clNone;
   bool FMergeHeader = false, FSummary = false, FMergeSummary = false;
   TColor FSummaryColor = clNone, FSummaryColorTo = clNone, FSummaryTextColor = clNone;
@@ -583,7 +621,7 @@ using TCalcFooterEvent = std::function<void(TObject* Sender, int ACol, int ARow,
 // template filled from the current row.
 class TFloatingFooter : public TPersistent {
   ZV_CLASS(TFloatingFooter)
- public:
+public:
   explicit TFloatingFooter(TPlusStringGrid* AGrid = nullptr) : FGrid(AGrid) {}
   // Copies CalculateHiddenRows, Color, Column, CustomTemplate, FooterStyle,
   // Visible and ShowHint; BorderColor and the event stay.
@@ -610,7 +648,7 @@ class TFloatingFooter : public TPersistent {
   void Invalidate();
   TCalcFooterEvent OnCalcFooter;
 
- private:
+private:
   TPlusStringGrid* FGrid;
   bool FVisible = false;
   TFooterStyle FFooterStyle = fsFixedLastRow;
@@ -628,7 +666,7 @@ enum TBackGroundCells { bcNormal, bcFixed, bcAll };
 // last column and row. Every setter repaints the grid.
 class TBackGround : public TPersistent {
   ZV_CLASS(TBackGround)
- public:
+public:
   explicit TBackGround(TPlusStringGrid* AGrid = nullptr);
   ~TBackGround() override;
   TBitmap* Bitmap() const { return FBitmap.get(); }
@@ -649,7 +687,7 @@ class TBackGround : public TPersistent {
   void SetColorTo(TColor v);
   bool IsGradient() const { return FDisplay == bdGradientHorz || FDisplay == bdGradientVert; }
 
- private:
+private:
   void Changed();
   TPlusStringGrid* FGrid;
   std::unique_ptr<TBitmap> FBitmap;
@@ -667,7 +705,7 @@ class TBackGround : public TPersistent {
 // its ApplySearchFooter.
 class TSearchFooter : public TPersistent {
   ZV_CLASS(TSearchFooter)
- public:
+public:
   explicit TSearchFooter(TPlusStringGrid* AGrid = nullptr);
   ~TSearchFooter() override;
   // Copies colours, captions, hints, the Show switches, the column settings,
@@ -677,14 +715,26 @@ class TSearchFooter : public TPersistent {
   ZV_SETTING(bool, SearchActiveColumnOnly)
   ZV_SETTING(int, SearchColumn)
   TColor Color() const { return FColor; }
-  void SetColor(TColor v) { FColor = v; Notify(); }
+  void SetColor(TColor v) {
+    FColor = v;
+    Notify();
+  }
   TColor ColorTo() const { return FColorTo; }
-  void SetColorTo(TColor v) { FColorTo = v; Notify(); }
+  void SetColorTo(TColor v) {
+    FColorTo = v;
+    Notify();
+  }
   TFont* Font() const { return FFont.get(); }
-  void SetFont(TFont* v) { if (v) FFont->Assign(v); Notify(); }
-#define ZV_FOOTER_TEXT(Name)                          \
+  void SetFont(TFont* v) {
+    if (v) FFont->Assign(v);
+    Notify();
+  }
+#define ZV_FOOTER_TEXT(Name) \
   const std::string& Name() const { return F##Name; } \
-  void Set##Name(const std::string& v) { F##Name = v; Notify(); }
+  void Set##Name(const std::string& v) { \
+    F##Name = v; \
+    Notify(); \
+  }
   ZV_FOOTER_TEXT(FindNextCaption)
   ZV_FOOTER_TEXT(FindPrevCaption)
   ZV_FOOTER_TEXT(HighLightCaption)
@@ -695,13 +745,16 @@ class TSearchFooter : public TPersistent {
   ZV_FOOTER_TEXT(HintHighlight)
 #undef ZV_FOOTER_TEXT
   bool ShowClose() const { return FShowClose; }
-  void SetShowClose(bool v) { FShowClose = v; Notify(); }
-#define ZV_FOOTER_SWITCH(Name)                 \
-  bool Name() const { return F##Name; }        \
-  void Set##Name(bool v) {                     \
-    if (F##Name == v) return;                  \
-    F##Name = v;                               \
-    Notify();                                  \
+  void SetShowClose(bool v) {
+    FShowClose = v;
+    Notify();
+  }
+#define ZV_FOOTER_SWITCH(Name) \
+  bool Name() const { return F##Name; } \
+  void Set##Name(bool v) { \
+    if (F##Name == v) return; \
+    F##Name = v; \
+    Notify(); \
   }
   ZV_FOOTER_SWITCH(ShowFindNext)
   ZV_FOOTER_SWITCH(ShowFindPrev)
@@ -715,8 +768,10 @@ class TSearchFooter : public TPersistent {
   void SetLastSearch(const std::string& v) { FLastSearch = v; }
   TNotifyEvent OnChange;
 
- private:
-  void Notify() { if (OnChange) OnChange(this); }
+private:
+  void Notify() {
+    if (OnChange) OnChange(this);
+  }
   TPlusStringGrid* FGrid;
   bool FAutoSearch = true, FSearchActiveColumnOnly = false;
   int FSearchColumn = -1;
@@ -733,7 +788,7 @@ class TSearchFooter : public TPersistent {
 // How a grid takes part in dragging between windows and programs.
 class TDragDropSettings : public TPersistent {
   ZV_CLASS(TDragDropSettings)
- public:
+public:
   explicit TDragDropSettings(TPlusStringGrid* AGrid = nullptr) : FGrid(AGrid) {}
   void Assign(TPersistent* Source) override;
   bool OleDropTarget() const { return FOleDropTarget; }
@@ -750,7 +805,7 @@ class TDragDropSettings : public TPersistent {
   ZV_SETTING(bool, OleCopyAlways)
   ZV_SETTING(bool, OleColumnDragDrop)
 
- private:
+private:
   TPlusStringGrid* FGrid;
   bool FOleDropTarget = false, FOleDropSource = false, FOleAcceptText = true, FOleAcceptFiles = true,
        FOleDropRTF = false, FOleEntireRows = false, FOleInsertRows = false, FOleRemoveRows = false,
@@ -760,7 +815,7 @@ class TDragDropSettings : public TPersistent {
 // The balloon tip that shows a cell's text.
 class TBalloonSettings : public TPersistent {
   ZV_CLASS(TBalloonSettings)
- public:
+public:
   TBalloonSettings() = default;
   // Copies the colours, the delays and Enable; Transparency stays.
   void Assign(TPersistent* Source) override;
@@ -777,7 +832,7 @@ class TBalloonSettings : public TPersistent {
   ZV_SETTING(int, Transparency)
   TNotifyEvent OnEnableChange;
 
- private:
+private:
   bool FEnable = false;
   TColor FBackgroundColor = clNone, FTextColor = clNone;
   int FInitialDelay = -1, FReshowDelay = -1, FAutoHideDelay = -1, FTransparency = 0;

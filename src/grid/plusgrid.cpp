@@ -1,12 +1,11 @@
 #include "grid/plusgrid.h"
 
-#include "grid/plusgrid_editor.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "grid/plusgrid_editlink.h"
+#include "grid/plusgrid_editor.h"
 #include "grid/support/grid_utilities.h"
 #include "grid/support/mini_html.h"
 #include "grid/support/publish_helpers.h"
@@ -57,14 +56,17 @@ const TEnumInfo& VAlignInfo() {
   return info;
 }
 const TEnumInfo& EditorInfo() {
-  static const TEnumInfo info{
-      "TEditorType",
-      {"edNormal", "edSpinEdit", "edComboEdit", "edComboList", "edEditBtn", "edCheckBox", "edDateEdit",
-       "edDateEditUpDown", "edTimeEdit", "edButton", "edDataCheckBox", "edNumeric", "edPositiveNumeric", "edFloat",
-       "edCapital", "edMixedCase", "edPassword", "edUnitEditBtn", "edLowerCase", "edUpperCase", "edFloatSpinEdit",
-       "edTimeSpinEdit", "edDateSpinEdit", "edNumericEditBtn", "edFloatEditBtn", "edCustom", "edRichEdit", "edNone",
-       "edUniEdit", "edUniComboEdit", "edUniComboList", "edUniEditBtn", "edUniMemo"},
-      0};
+  static const TEnumInfo info{"TEditorType",
+                              {"edNormal",          "edSpinEdit",     "edComboEdit",    "edComboList",
+                               "edEditBtn",         "edCheckBox",     "edDateEdit",     "edDateEditUpDown",
+                               "edTimeEdit",        "edButton",       "edDataCheckBox", "edNumeric",
+                               "edPositiveNumeric", "edFloat",        "edCapital",      "edMixedCase",
+                               "edPassword",        "edUnitEditBtn",  "edLowerCase",    "edUpperCase",
+                               "edFloatSpinEdit",   "edTimeSpinEdit", "edDateSpinEdit", "edNumericEditBtn",
+                               "edFloatEditBtn",    "edCustom",       "edRichEdit",     "edNone",
+                               "edUniEdit",         "edUniComboEdit", "edUniComboList", "edUniEditBtn",
+                               "edUniMemo"},
+                              0};
   return info;
 }
 
@@ -145,7 +147,8 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
 #define ZV_ENUM(Name, Info, Def) c.Enum<T>(#Name, Info(), &T::Name, &T::Set##Name, Def);
 #define ZV_OBJ(Name, Class) c.Object<T, Class>(#Name, &T::Name, &T::Set##Name);
 #define ZV_EVENT(Name, Type) \
-  c.Method<T, Type>(#Name, [](T* p) { return p->Name; }, [](T* p, Type e) { p->Name = std::move(e); });
+  c.Method<T, Type>( \
+      #Name, [](T* p) { return p->Name; }, [](T* p, Type e) { p->Name = std::move(e); });
   ZV_INT(ColCount, 5)
   ZV_INT(RowCount, 10)
   ZV_INT(FixedCols, 1)
@@ -519,8 +522,7 @@ void TPlusStringGrid::Loaded() {
     FNavigation->SetAlwaysEdit(true);
   }
   // Without a visual style the themed controls could not be drawn.
-  if (!FXPFlag && FControlLook->ControlStyle() == csTheme && !Designing())
-    FControlLook->SetControlStyle(csClassic);
+  if (!FXPFlag && FControlLook->ControlStyle() == csTheme && !Designing()) FControlLook->SetControlStyle(csClassic);
   if (FColumnSize->Save()) LoadColumnSizes();
   ApplySearchFooter();
 }
@@ -877,4 +879,3 @@ std::string TPlusStringGrid::GetCheckFalse(int ACol, int ARow) {
   if (OnGetCheckFalse) OnGetCheckFalse(this, ACol, ARow, v);
   return v;
 }
-

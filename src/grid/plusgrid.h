@@ -135,8 +135,8 @@ enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
 enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 enum TDragScrollDirections { dsdUp, dsdDown, dsdLeft, dsdRight };
 using TDragScrollDirection = TEnumSet<TDragScrollDirections>;
-using TDragScrollEvent = std::function<void(TObject* Sender, int TopRow, int LeftCol,
-                                            TDragScrollDirection& DragScrollDir, bool& CanScroll)>;
+using TDragScrollEvent =
+    std::function<void(TObject* Sender, int TopRow, int LeftCol, TDragScrollDirection& DragScrollDir, bool& CanScroll)>;
 
 using TAutoAdvanceEvent =
     std::function<void(TObject* Sender, int OldRow, int OldCol, int& NewRow, int& NewCol, bool& Allow)>;
@@ -165,8 +165,8 @@ using TNodeClickEvent = std::function<void(TObject* Sender, int ARow, int ARowre
 using TNodeAllowEvent = std::function<void(TObject* Sender, int ARow, int ARowReal, bool& Allow)>;
 using TCustomCompareEvent =
     std::function<void(TObject* Sender, const std::string& str1, const std::string& str2, int& Res)>;
-using TGridFormatEvent = std::function<void(TObject* Sender, int ACol, TSortStyle& AStyle, std::string& aPrefix,
-                                            std::string& aSuffix)>;
+using TGridFormatEvent =
+    std::function<void(TObject* Sender, int ACol, TSortStyle& AStyle, std::string& aPrefix, std::string& aSuffix)>;
 using TRawCompareEvent = std::function<void(TObject* Sender, int ACol, int Row1, int Row2, int& Res)>;
 using TClickCellEvent = std::function<void(TObject* Sender, int ARow, int ACol)>;
 using TDblClickCellEvent = std::function<void(TObject* Sender, int ARow, int ACol)>;
@@ -175,8 +175,7 @@ using TCanEditCellEvent = std::function<void(TObject* Sender, int ARow, int ACol
 using TIsFixedCellEvent = std::function<void(TObject* Sender, int ARow, int ACol, bool& IsFixed)>;
 using TIsPasswordCellEvent = std::function<void(TObject* Sender, int ARow, int ACol, bool& IsPassword)>;
 using TClipboardEvent = std::function<void(TObject* Sender, bool& Allow)>;
-using TBeforeCellPasteEvent =
-    std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value, bool& Allow)>;
+using TBeforeCellPasteEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value, bool& Allow)>;
 using TCellValidateEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value, bool& Valid)>;
 using TCellsChangedEvent = std::function<void(TObject* Sender, TRect R)>;
 using TGridProgressEvent = std::function<void(TObject* Sender, int16_t progress)>;
@@ -212,11 +211,10 @@ using TGridBorderPropEvent = std::function<void(TObject* Sender, int ARow, int A
                                                 TPen* RightPen, TPen* BottomPen)>;
 enum TCellBorder { cbTop, cbLeft, cbRight, cbBottom };
 using TCellBorders = TEnumSet<TCellBorder>;
-using TGridBorderEvent =
-    std::function<void(TObject* Sender, int ARow, int ACol, TPen* APen, TCellBorders& Borders)>;
+using TGridBorderEvent = std::function<void(TObject* Sender, int ARow, int ACol, TPen* APen, TCellBorders& Borders)>;
 using TOfficeHintEvent = std::function<void(TObject* Sender, int ACol, int ARow, TPlusHintInfo* OfficeHint)>;
-using TGridBalloonEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& ATitle,
-                                             std::string& AText, int& AIcon)>;
+using TGridBalloonEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, std::string& ATitle, std::string& AText, int& AIcon)>;
 using TGridPrintPageEvent =
     std::function<void(TObject* Sender, TCanvas* Canvas, int PageNr, int PageXSize, int PageYSize)>;
 using TGridPrintPageDoneEvent = std::function<void(TObject* Sender, TCanvas* Canvas, int LastRow, int LastRowOffset,
@@ -229,9 +227,9 @@ using TGridPrintColumnWidthEvent = std::function<void(TObject* Sender, int ACol,
 using TGridPrintRowHeightEvent = std::function<void(TObject* Sender, int ARow, int& Height)>;
 using TCellControlEvent = std::function<void(TObject* Sender, int ARow, int ACol, const std::string& CtrlID,
                                              const std::string& CtrlType, const std::string& CtrlVal)>;
-using TCellComboControlEvent = std::function<void(TObject* Sender, int ARow, int ACol, const std::string& CtrlID,
-                                                  const std::string& CtrlType, const std::string& CtrlVal,
-                                                  TStringList* Values, bool& Edit, int& DropCount)>;
+using TCellComboControlEvent =
+    std::function<void(TObject* Sender, int ARow, int ACol, const std::string& CtrlID, const std::string& CtrlType,
+                       const std::string& CtrlVal, TStringList* Values, bool& Edit, int& DropCount)>;
 using TBeforeCellPasteWideEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, std::u16string& Value, bool& Allow)>;
 using TCellValidateWideEvent =
@@ -242,8 +240,7 @@ using TComboObjectChangeEvent = std::function<void(TObject* Sender, int ACol, in
                                                    const std::string& ASelection, TObject* AObject)>;
 using TSpinClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, int AValue, bool UpDown)>;
 using TFloatSpinClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, double AValue, bool UpDown)>;
-using TDateTimeSpinClickEvent =
-    std::function<void(TObject* Sender, int ACol, int ARow, TDateTime AValue, bool UpDown)>;
+using TDateTimeSpinClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, TDateTime AValue, bool UpDown)>;
 using TDateTimeChangeEvent = std::function<void(TObject* Sender, int ACol, int ARow, TDateTime ADateTime)>;
 using TFooterPaintEvent = std::function<void(TObject* Sender, int AColumn, TCanvas* Canvas, TRect ARect)>;
 using TOleDragDropEvent =
@@ -305,24 +302,23 @@ private:
   int FHintColumn = -1;
 };
 
-
 // ---------------------------------------------------------------------------
 // Finding text in cells
 
 enum TFindParam {
-  fnMatchCase,        // texts compared as they are, else both upper-cased
-  fnWholeCell,        // the cell text equals the search text
-  fnConditionMatch,   // MatchCondition decides instead of the other tests
-  fnRowByRow,         // along each row, else down each column
-  fnAtStart,          // the search text starts the cell text
+  fnMatchCase,       // texts compared as they are, else both upper-cased
+  fnWholeCell,       // the cell text equals the search text
+  fnConditionMatch,  // MatchCondition decides instead of the other tests
+  fnRowByRow,        // along each row, else down each column
+  fnAtStart,         // the search text starts the cell text
   fnCurrentRowOnly,
   fnCurrentColOnly,
-  fnIncludeFixed,     // all cells, else the normal ones
-  fnGotoFound,        // a found cell becomes current
-  fnStripTags,        // markup removed before the test
+  fnIncludeFixed,  // all cells, else the normal ones
+  fnGotoFound,     // a found cell becomes current
+  fnStripTags,     // markup removed before the test
   fnBackward,
-  fnHiddenCols,       // columns are real columns, the range grows by the hidden ones
-  fnPresetCol         // only the preset column
+  fnHiddenCols,  // columns are real columns, the range grows by the hidden ones
+  fnPresetCol    // only the preset column
 };
 using TFindParams = TEnumSet<TFindParam>;
 
@@ -367,7 +363,6 @@ private:
   std::string FTexts[8];
 };
 
-
 // The in-place editors of controls embedded in cell markup: an edit (also
 // for passwords and masks) and a combo. Enter ends the edit; Tab ends it and
 // goes on to the cell's next editable control.
@@ -398,7 +393,6 @@ struct TCellLinkHit {
   std::string ControlID, ControlType, ControlValue;
   TRect ControlRect{};
 };
-
 
 // The grid's hint window: mini-HTML without a border, for size and scroll hints.
 class THTMLHintWindow : public THintWindow {
@@ -491,27 +485,43 @@ public:
   THTMLSettings* HTMLSettings() const { return FHTMLSettings.get(); }
   void SetHTMLSettings(THTMLSettings* v) { FHTMLSettings->Assign(v); }
   TPrintSettings* PrintSettings() const { return FPrintSettings.get(); }
-  void SetPrintSettings(TPrintSettings* v) { if (v) FPrintSettings->Assign(v); }
+  void SetPrintSettings(TPrintSettings* v) {
+    if (v) FPrintSettings->Assign(v);
+  }
   TBands* Bands() const { return FBands.get(); }
-  void SetBands(TBands* v) { if (v) FBands->Assign(v); }
+  void SetBands(TBands* v) {
+    if (v) FBands->Assign(v);
+  }
   TControlLook* ControlLook() const { return FControlLook.get(); }
-  void SetControlLook(TControlLook* v) { if (v) FControlLook->Assign(v); }
+  void SetControlLook(TControlLook* v) {
+    if (v) FControlLook->Assign(v);
+  }
   TShowModified* ShowModified() const { return FShowModified.get(); }
-  void SetShowModified(TShowModified* v) { if (v) FShowModified->Assign(v); }
+  void SetShowModified(TShowModified* v) {
+    if (v) FShowModified->Assign(v);
+  }
   TGridProgressAppearance* ProgressAppearance() const { return FProgressAppearance.get(); }
   void SetProgressAppearance(TGridProgressAppearance* v) { FProgressAppearance->Assign(v); }
   TFilter* Filter() const { return FFilter.get(); }
-  void SetFilter(TFilter* v) { if (v) FFilter->Assign(v); }
+  void SetFilter(TFilter* v) {
+    if (v) FFilter->Assign(v);
+  }
   TFont* FixedFont() const { return FFixedFont.get(); }
-  void SetFixedFont(TFont* v) { if (v) FFixedFont->Assign(v); }
+  void SetFixedFont(TFont* v) {
+    if (v) FFixedFont->Assign(v);
+  }
   TFont* ActiveCellFont() const { return FActiveCellFont.get(); }
-  void SetActiveCellFont(TFont* v) { if (v) FActiveCellFont->Assign(v); }
+  void SetActiveCellFont(TFont* v) {
+    if (v) FActiveCellFont->Assign(v);
+  }
   TStringList* ColumnHeaders() const { return FColumnHeaders.get(); }
   void SetColumnHeaders(TStringList* v);
   TStringList* RowHeaders() const { return FRowHeaders.get(); }
   void SetRowHeaders(TStringList* v);
   TStringList* LookupItems() const { return FLookupItems.get(); }
-  void SetLookupItems(TStringList* v) { if (v) FLookupItems->Assign(*v); }
+  void SetLookupItems(TStringList* v) {
+    if (v) FLookupItems->Assign(*v);
+  }
   TIntList* MergedColumns() const { return FMergedColumns.get(); }
   TBitmap* RowIndicator() const { return FRowIndicator.get(); }
   void SetRowIndicator(TBitmap* v);
@@ -521,7 +531,9 @@ public:
     return Direction >= 0 && Direction < 4 ? FArrows[Direction] : nullptr;
   }
   TPlusHintInfo* OfficeHint() const { return FOfficeHint.get(); }
-  void SetOfficeHint(TPlusHintInfo* v) { if (v) FOfficeHint->Assign(v); }
+  void SetOfficeHint(TPlusHintInfo* v) {
+    if (v) FOfficeHint->Assign(v);
+  }
   TPictureContainer* PictureContainer() const { return FPictureContainer; }
   void SetPictureContainer(TPictureContainer* v);
   TCustomImageList* GridImages() const { return FGridImages; }
@@ -529,15 +541,15 @@ public:
   THTMLPictureCache* PictureCache() const { return FPictureCache.get(); }
 
   // ---- plain settings
-#define ZV_GRIDPROP(Type, Name)         \
+#define ZV_GRIDPROP(Type, Name) \
   Type Name() const { return F##Name; } \
   void Set##Name(Type v) { F##Name = v; }
-#define ZV_GRIDPROP_PAINT(Type, Name)   \
+#define ZV_GRIDPROP_PAINT(Type, Name) \
   Type Name() const { return F##Name; } \
-  void Set##Name(Type v) {              \
-    if (F##Name == v) return;           \
-    F##Name = v;                        \
-    Invalidate();                       \
+  void Set##Name(Type v) { \
+    if (F##Name == v) return; \
+    F##Name = v; \
+    Invalidate(); \
   }
   ZV_GRIDPROP(bool, FixedAsButtons)
   ZV_GRIDPROP(bool, Multilinecells)
@@ -655,8 +667,8 @@ public:
   bool IsSizingEdge(int X, int Y);
 
   // ---- highlighting found text
-  void HilightInCells(const std::string& Text, const std::string& Tag, int FromCol, int FromRow, int ToCol,
-                      int ToRow, bool CaseSensitive);
+  void HilightInCells(const std::string& Text, const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow,
+                      bool CaseSensitive);
   void HilightInGrid(bool DoFixed, bool CaseSensitive, const std::string& Text);
   void UnHilightInCells(const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow);
   void UnHilightInGrid(bool DoFixed);
@@ -716,7 +728,10 @@ public:
   virtual std::string GetCheckFalse(int ACol, int ARow);
   virtual bool HasCellButton(int, int) { return false; }
   virtual void AppendRow() { SetRowCount(RowCount() + 1); }
-  virtual void NotifyProgress(int Kind, int Position) { (void)Kind; (void)Position; }
+  virtual void NotifyProgress(int Kind, int Position) {
+    (void)Kind;
+    (void)Position;
+  }
   virtual void ColumnHeadersChanged() {}
   int GetNodeIndent(int ARow) override;
   bool HasNodes() override { return FNodeCount > 0; }
@@ -743,9 +758,8 @@ public:
   void DrawCellText(TCanvas* ACanvas, int ACol, int ARow, TRect ARect, TGridDrawState AState) override;
   // A new cell record starts from the cell's resolved format; under bands
   // it keeps no colour of its own so the bands still show.
-  void GetCellDefaults(int ACol, int ARow, TCellGradientDirection& Direction, bool& AWordWrap,
-                       TVAlignment& AVAlignment, TAlignment& AAlignment, TColor& AColorTo, TFont* AFont,
-                       TBrush* ABrush) override;
+  void GetCellDefaults(int ACol, int ARow, TCellGradientDirection& Direction, bool& AWordWrap, TVAlignment& AVAlignment,
+                       TAlignment& AAlignment, TColor& AColorTo, TFont* AFont, TBrush* ABrush) override;
   virtual void GetCellAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
   virtual std::string GetFormattedCellText(int ACol, int ARow);
   virtual void DoGetAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
@@ -803,8 +817,8 @@ public:
   // The options of a radio cell, side by side or one under the other; option
   // i (1-based) is on when i = SelectedIndex + 1, or, with SelectedIndex -1,
   // when its text is the cell's text.
-  void DrawRadioGroup(TCanvas* ACanvas, TRect R, int ARow, int ACol, bool Selected, TStrings* AOptions,
-                      bool Disabled, bool Horizontal, int SelectedIndex, int Count);
+  void DrawRadioGroup(TCanvas* ACanvas, TRect R, int ARow, int ACol, bool Selected, TStrings* AOptions, bool Disabled,
+                      bool Horizontal, int SelectedIndex, int Count);
   // Colour schemes: 0 plain, 1..3 the system's visual-style schemes; styles 0..9.
   void ApplyThemeScheme(int Scheme);
   // The scheme of the active visual style: 1 "NormalColor", 2 "HomeStead", 3 "Metallic", else 0.
@@ -830,7 +844,9 @@ public:
 
   // ---- sorting (plusgrid_sort.cpp)
   TSortSettings* SortSettings() const { return FSortSettings.get(); }
-  void SetSortSettings(TSortSettings* v) { if (v) FSortSettings->Assign(v); }
+  void SetSortSettings(TSortSettings* v) {
+    if (v) FSortSettings->Assign(v);
+  }
   // Sort columns in priority order, bit 31 set for a descending column.
   TSortIndexList* SortIndexes() const { return FSortIndexes.get(); }
   // Entry k: the place before the first sort of the row now at k.
@@ -880,7 +896,9 @@ public:
 
   // ---- grouping (plusgrid_group.cpp)
   TGrouping* Grouping() const { return FGrouping.get(); }
-  void SetGrouping(TGrouping* v) { if (v) FGrouping->Assign(v); }
+  void SetGrouping(TGrouping* v) {
+    if (v) FGrouping->Assign(v);
+  }
   virtual void Group(int ACol);
   virtual void UnGroup();
   virtual void SubGroup(int ACol);
@@ -960,10 +978,15 @@ public:
   virtual void AutoInsertRow(int ARow);
   virtual void AutoDeleteRow(int ARow);
   // Progress of a paste: 0 at the start, 1 or 3 with the row, 2 at the end.
-  virtual void NotifyPasteProgress(int Stage, int ARow) { (void)Stage; (void)ARow; }
+  virtual void NotifyPasteProgress(int Stage, int ARow) {
+    (void)Stage;
+    (void)ARow;
+  }
   // Told by the in-place editor of its text after each key and on leaving.
   virtual void EditorTextChanged(const std::string& Text, int CaretPos, bool Flag) {
-    (void)Text; (void)CaretPos; (void)Flag;
+    (void)Text;
+    (void)CaretPos;
+    (void)Flag;
   }
   // The date picker of the current cell reports a new value.
   void DateTimeChanged(TDateTime Value);
@@ -1011,12 +1034,16 @@ public:
   virtual void BeforePaste() {}
   virtual void AfterStreamPaste() {}
   virtual void AfterPaste(TPoint Origin, const TGridRect& Target, bool LastWasCopy) {
-    (void)Origin; (void)Target; (void)LastWasCopy;
+    (void)Origin;
+    (void)Target;
+    (void)LastWasCopy;
   }
   // Called by a mouse press on a cell while the click hook is wanted.
-  virtual void CellClickHook(int ACol, int ARow) { (void)ACol; (void)ARow; }
+  virtual void CellClickHook(int ACol, int ARow) {
+    (void)ACol;
+    (void)ARow;
+  }
   TPoint CopyOrigin() const { return FCopyOrigin; }
-
 
   // ---- cell graphic extents and drawing
   // How the painter places a cell's graphic: its size, alignments and
@@ -1051,7 +1078,6 @@ private:
   TPoint CellGraphicExtent(int ACol, int ARow, bool ApplyFull);
 
 public:
-
   // ---- column sizes kept between runs (ColumnSize: Key, Section, Location)
   void SaveColumnSizes();
   void LoadColumnSizes();
@@ -1083,8 +1109,14 @@ public:
   int MaxColWidth() const { return FMaxColWidth; }
   int MinRowHeight() const { return FMinRowHeight; }
   int MaxRowHeight() const { return FMaxRowHeight; }
-  void SetColWidthLimits(int AMin, int AMax) { FMinColWidth = AMin; FMaxColWidth = AMax; }
-  void SetRowHeightLimits(int AMin, int AMax) { FMinRowHeight = AMin; FMaxRowHeight = AMax; }
+  void SetColWidthLimits(int AMin, int AMax) {
+    FMinColWidth = AMin;
+    FMaxColWidth = AMax;
+  }
+  void SetRowHeightLimits(int AMin, int AMax) {
+    FMinRowHeight = AMin;
+    FMaxRowHeight = AMax;
+  }
   // The line a button press may size, with its size then; the width and
   // height change handling ends the sizing from it.
   void NoteSizingPress(int ACol, int ARow);
@@ -1131,7 +1163,9 @@ public:
   bool ScrollHintShowing() const { return FScrollHintShowing; }
   const std::string& ScrollHintCaption() const { return FScrollHintCaption; }
   TDragScrollOptions* DragScrollOptions() const { return FDragScrollOptions.get(); }
-  void SetDragScrollOptions(TDragScrollOptions* v) { if (v) FDragScrollOptions->Assign(v); }
+  void SetDragScrollOptions(TDragScrollOptions* v) {
+    if (v) FDragScrollOptions->Assign(v);
+  }
   // Something dragged over the grid at client point (X, Y): starts, restarts
   // or stops the drag scroll timer. The drag glue calls it for every enter,
   // move and leave.
@@ -1265,7 +1299,9 @@ protected:
 public:
   // ---- floating footer
   TFloatingFooter* FloatingFooter() const { return FFloatingFooter.get(); }
-  void SetFloatingFooter(TFloatingFooter* v) { if (v) FFloatingFooter->Assign(v); }
+  void SetFloatingFooter(TFloatingFooter* v) {
+    if (v) FFloatingFooter->Assign(v);
+  }
   // Made when the footer first shows.
   TFooterPanel* FooterPanel();
   bool HasFooterPanel() const { return FFooterPanel != nullptr; }
@@ -1289,7 +1325,6 @@ private:
   bool FCalculatingFooter = false;
   std::unique_ptr<TBackGround> FBackGround = std::make_unique<TBackGround>(this);
 
-
 public:
   // ---- finding text and the search footer
   // Tests one cell with the options and text of the search under way.
@@ -1302,7 +1337,10 @@ public:
   TPoint LastFoundCell() const { return FFindLast; }
   void SetPresetColumn(int ACol) { FFindPresetCol = ACol; }
   TSearchFooter* SearchFooter() const { return FSearchFooter.get(); }
-  void SetSearchFooter(TSearchFooter* v) { if (v) FSearchFooter->Assign(v); ApplySearchFooter(); }
+  void SetSearchFooter(TSearchFooter* v) {
+    if (v) FSearchFooter->Assign(v);
+    ApplySearchFooter();
+  }
   // Made when the footer first shows.
   TSearchPanel* SearchPanel();
   bool HasSearchPanel() const { return FSearchPanel != nullptr; }
@@ -1344,11 +1382,12 @@ private:
   TPoint FFindLast{-1, -1};
   int FFindPresetCol = -1;
 
-
 public:
   // ---- drag and drop between windows and programs
   TDragDropSettings* DragDropSettings() const { return FDragDropSettings.get(); }
-  void SetDragDropSettings(TDragDropSettings* v) { if (v) FDragDropSettings->Assign(v); }
+  void SetDragDropSettings(TDragDropSettings* v) {
+    if (v) FDragDropSettings->Assign(v);
+  }
   // Registers the grid as a drop target, or revokes it, as OleDropTarget says.
   void UpdateOleDropTarget();
   bool IsOleDropTarget() { return IsDropTarget(this); }
@@ -1394,7 +1433,6 @@ private:
   TGridRect FDragSourceRect{-1, -1, -1, -1};
   int FOleDragScrollTick = 0;
 
-
 public:
   // ---- links and form controls in cells
   // The anchor or control of the cell's markup under the client point (for
@@ -1430,7 +1468,6 @@ private:
   TPoint FControlCell{-1, -1};
   std::string FControlID, FControlType, FControlValue;
   bool FControlEditOpen = false, FControlButtonDown = false;
-
 
 public:
   // ---- what the mouse buttons start and end (plusgrid_mouse.cpp)
@@ -1483,10 +1520,9 @@ private:
   void TrackHintCells(int ACol, int ARow, int X, int Y);
   void BalloonTimerTick();
   void ShowSizeHint(int X, int Y);
-  bool FButtonDown = false, FOleDragPending = false, FFilling = false, FDblClickSized = false,
-       FMovedByRelease = false, FRestoreSelecting = false, FHeaderNodeContracted = false,
-       FSizeHintShowing = false, FMovedSincePress = false, FRangeEditPress = false, FEnhMoveActive = false,
-       FBalloonShown = false;
+  bool FButtonDown = false, FOleDragPending = false, FFilling = false, FDblClickSized = false, FMovedByRelease = false,
+       FRestoreSelecting = false, FHeaderNodeContracted = false, FSizeHintShowing = false, FMovedSincePress = false,
+       FRangeEditPress = false, FEnhMoveActive = false, FBalloonShown = false;
   TPoint FPressOffset{0, 0};
   int FMoveStart = -1, FPressTop = 0, FPressLeft = 0;
   TGridRect FFillStart{};
@@ -1500,7 +1536,6 @@ public:
   void ShowGridHint(const std::string& Text, TPoint ScreenPos, int MaxWidth);
   void HideGridHint();
 
-
 public:
   // ---- hints, the HTML hint window, balloons and modified rows
   // Fills the hint of the cell under Info.CursorPos (client coordinates):
@@ -1510,7 +1545,9 @@ public:
   TPoint HintCell() const { return FHintCell; }
   THTMLHintWindow* HTMLHintWindow();
   TBalloonSettings* Balloon() const { return FBalloon.get(); }
-  void SetBalloon(TBalloonSettings* v) { if (v) FBalloon->Assign(v); }
+  void SetBalloon(TBalloonSettings* v) {
+    if (v) FBalloon->Assign(v);
+  }
   void CreateBalloon();
   void ReleaseBalloon();
   void BalloonEnableChanged();
@@ -1910,12 +1947,11 @@ protected:
   virtual void GetCellPrintBorder(int ACol, int ARow, TPen* APen, TCellBorders& Borders);
   // The red zig-zag under characters ErrFrom .. ErrFrom + ErrLen - 1 of a
   // plain text drawn into R with the DrawText flags Flags.
-  void DrawCellErrorUnderline(TCanvas* ACanvas, const std::string& Text, const TRect& R, unsigned Flags,
-                              int ErrFrom, int ErrLen);
+  void DrawCellErrorUnderline(TCanvas* ACanvas, const std::string& Text, const TRect& R, unsigned Flags, int ErrFrom,
+                              int ErrLen);
   // The text of a cell in its kind (plain, wide, HTML) inside R.
-  virtual void DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealCol, int ARow, TRect R,
-                                   TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign, bool AWordWrap,
-                                   TColor ALinkColor);
+  virtual void DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealCol, int ARow, TRect R, TGridDrawState AState,
+                                   TAlignment HAlign, TVAlignment VAlign, bool AWordWrap, TColor ALinkColor);
   // Selection colours, selection frame and text inside the cell.
   virtual void DrawCellContent(TCanvas* ACanvas, int ACol, int ARealCol, int ARow, int ASelRow, TRect R,
                                TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign, bool AWordWrap);
@@ -1971,8 +2007,8 @@ private:
   void QuickSortRowRange(int From, int To, const TCompare& Compare, bool KeepEqual);
   void CopySortPivot(int From);
   void SortFrame(int Kind);
-  TSortStyle ColumnSortStyle(int ACol, int ARow1, const std::string& S1, const std::string& S2,
-                             std::string& APrefix, std::string& ASuffix);
+  TSortStyle ColumnSortStyle(int ACol, int ARow1, const std::string& S1, const std::string& S2, std::string& APrefix,
+                             std::string& ASuffix);
   std::unique_ptr<TSortSettings> FSortSettings = std::make_unique<TSortSettings>(this);
   int FSortTrackedRow = -1, FSortPivotRow = -1;
   bool FSorting = false;

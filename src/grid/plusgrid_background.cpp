@@ -83,10 +83,8 @@ void TBackGround::Changed() {
 
 void TBackGround::SetBitmap(TBitmap* v) {
   if (v != FBitmap.get()) {
-    if (v)
-      FBitmap->Assign(v);
-    else
-      FBitmap = std::make_unique<TBitmap>();
+    if (v) FBitmap->Assign(v);
+    else FBitmap = std::make_unique<TBitmap>();
   }
   Changed();
 }
@@ -135,8 +133,7 @@ void TPlusStringGrid::SetBackGround(TBackGround* v) {
   FBackGround->SetColorTo(v->ColorTo());
 }
 
-void TPlusStringGrid::DrawCellBackground(TCanvas* ACanvas, int ACol, int ARow, const TRect& R,
-                                         TGridDrawState AState) {
+void TPlusStringGrid::DrawCellBackground(TCanvas* ACanvas, int ACol, int ARow, const TRect& R, TGridDrawState AState) {
   TBackGround* bg = FBackGround.get();
   TBitmap* pic = bg->Bitmap();
   const bool picture = !pic->Empty();
@@ -181,10 +178,8 @@ void TPlusStringGrid::DrawCellBackground(TCanvas* ACanvas, int ACol, int ARow, c
     ACanvas->Brush()->SetColor(c2);
     ACanvas->Pen()->SetColor(c2);
     TRect g = R;
-    if (horz)
-      g.Right -= 1;
-    else
-      g.Bottom -= 1;
+    if (horz) g.Right -= 1;
+    else g.Bottom -= 1;
     FillGradientRect(ACanvas, c1, c2, horz, g, kGradientSteps);
   }
 }
@@ -224,12 +219,14 @@ void TPlusStringGrid::PaintEmptyArea() {
         TRect from = painted;
         if (bg->Cells() == bcNormal) {
           // The first normal cell shown: the tiles stay with the client area.
-          const TRect first = GetCellRect(std::max(LeftCol(), TCustomGrid::FixedCols()),
-                                          std::max(TopRow(), TCustomGrid::FixedRows()));
+          const TRect first =
+              GetCellRect(std::max(LeftCol(), TCustomGrid::FixedCols()), std::max(TopRow(), TCustomGrid::FixedRows()));
           from.Left = first.Left;
           from.Top = first.Top;
         }
-        TileInto(c, pic, TPoint{from.Left + kPlusgridBackgroundTextMarginX - 1, from.Top + kPlusgridBackgroundTextMarginY - 1}, a);
+        TileInto(c, pic,
+                 TPoint{from.Left + kPlusgridBackgroundTextMarginX - 1, from.Top + kPlusgridBackgroundTextMarginY - 1},
+                 a);
       }
     } else {
       PlaceInto(c, pic, TPoint{bg->Left(), bg->Top()}, a);

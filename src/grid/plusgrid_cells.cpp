@@ -86,13 +86,9 @@ double TPlusStringGrid::GetCellFloatAll(int ACol, int ARealRow) {
   return FloatFromText(GetAllCellText(ACol, ARealRow));
 }
 
-void TPlusStringGrid::SetCellDate(int ACol, int ARow, TDateTime Value) {
-  SetCellText(ACol, ARow, DateToStr(Value));
-}
+void TPlusStringGrid::SetCellDate(int ACol, int ARow, TDateTime Value) { SetCellText(ACol, ARow, DateToStr(Value)); }
 
-std::u16string TPlusStringGrid::GetWideCell(int ACol, int ARow) {
-  return DecodeWideCellText(GetCellText(ACol, ARow));
-}
+std::u16string TPlusStringGrid::GetWideCell(int ACol, int ARow) { return DecodeWideCellText(GetCellText(ACol, ARow)); }
 
 void TPlusStringGrid::SetWideCell(int ACol, int ARow, const std::u16string& Value) {
   SetCellText(ACol, ARow, EncodeWideCellText(Value));
@@ -128,9 +124,7 @@ int TPlusStringGrid::GetFirstRow() const { return FIncludeFixedCells ? 0 : TCust
 int TPlusStringGrid::GetLastCol() const {
   return FIncludeFixedCells ? ColCount() - 1 : ColCount() - FFixedRightCols - 1;
 }
-int TPlusStringGrid::GetLastRow() const {
-  return FIncludeFixedCells ? RowCount() - 1 : RowCount() - FFixedFooters - 1;
-}
+int TPlusStringGrid::GetLastRow() const { return FIncludeFixedCells ? RowCount() - 1 : RowCount() - FFixedFooters - 1; }
 int TPlusStringGrid::GetColCountCovered() const {
   return FIncludeFixedCells ? ColCount() : ColCount() - TCustomGrid::FixedCols() - FFixedRightCols;
 }

@@ -70,19 +70,14 @@ bool TPlusStringGrid::GetCellCheckState(int ACol, int ARow, bool& State) {
   TCellGraphic* g = GetCellGraphic(ACol, ARow);
   if (!g) return false;
   switch (g->CellType) {
-    case ctCheckBox:
-      State = g->CellBoolean;
-      return true;
+    case ctCheckBox: State = g->CellBoolean; return true;
     case ctDataCheckBox:
-    case ctVirtCheckBox:
-      State = GetCellText(ACol, ARow) == GetCheckTrue(ACol, ARow);
-      return true;
+    case ctVirtCheckBox: State = GetCellText(ACol, ARow) == GetCheckTrue(ACol, ARow); return true;
     case ctRowCheckBox:
       if (ACol != 0) return false;
       State = GetRowSelect(ARow);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -102,8 +97,7 @@ bool TPlusStringGrid::SetCellCheckState(int ACol, int ARow, bool State) {
       if (ACol != 0) return false;
       SetRowSelect(ARow, State);
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -210,10 +204,8 @@ bool TPlusStringGrid::HasCellControl(int ACol, int ARow) {
     case ctRadio:
     case ctButton:
     case ctVirtCheckBox:
-    case ctRowCheckBox:
-      return true;
-    default:
-      return false;
+    case ctRowCheckBox: return true;
+    default: return false;
   }
 }
 

@@ -295,7 +295,8 @@ int TPlusStringGrid::PasteText(int ACol, int ARow, const std::string& Text) {
     SetColCount(static_cast<int>(std::min<int64_t>(INT32_MAX, static_cast<int64_t>(ACol) + widest)));
   const int limit = FloatingFooterRow() ? RowCount() - 1 : RowCount();
   if (FNavigation->AllowClipboardRowGrow() && lines > 0 && static_cast<int64_t>(ARow) + lines > limit) {
-    const int add = static_cast<int>(std::min<int64_t>(INT32_MAX - RowCount(), static_cast<int64_t>(ARow) + lines - limit));
+    const int add =
+        static_cast<int>(std::min<int64_t>(INT32_MAX - RowCount(), static_cast<int64_t>(ARow) + lines - limit));
     if (FloatingFooterRow()) InsertRows(RowCount() - 1, add, true);
     else SetRowCount(RowCount() + add);
   }

@@ -150,7 +150,7 @@ void TPlusStringGrid::ShowDropArrows(bool Column, int ACol, int ARow) {
     PlaceArrow(1, r.Left - 5, r.Top - 8);  // pointing down, above the cell
     PlaceArrow(0, r.Left - 5, r.Bottom);   // pointing up, at its bottom
   } else {
-    PlaceArrow(2, r.Left - 10, r.Top);     // pointing right, left of the cell
+    PlaceArrow(2, r.Left - 10, r.Top);  // pointing right, left of the cell
   }
 }
 

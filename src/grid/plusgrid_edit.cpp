@@ -645,14 +645,13 @@ void TPlusStringGrid::ReopenEditor() {
 
 void TPlusStringGrid::NotifyEditingDone(int ACol, int ARow) {
   if (OnEditingDone) OnEditingDone(this);
-  if (HandleAllocated()) PostMessage(Handle(), GridEditDoneMessage(), static_cast<WPARAM>(ACol),
-                                     static_cast<LPARAM>(ARow));
+  if (HandleAllocated())
+    PostMessage(Handle(), GridEditDoneMessage(), static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
 }
 
 void TPlusStringGrid::Dispatch(TMessage& Message) {
   if (Message.Msg == GridEditDoneMessage()) {
-    if (OnEditCellDone)
-      OnEditCellDone(this, static_cast<int>(Message.WParam), static_cast<int>(Message.LParam));
+    if (OnEditCellDone) OnEditCellDone(this, static_cast<int>(Message.WParam), static_cast<int>(Message.LParam));
     return;
   }
   TBaseGrid::Dispatch(Message);

@@ -275,8 +275,7 @@ void TPlusRichEdit::DeclareProperties(TClassInfo& c) {
   c.Integer<TPlusRichEdit>("ReqWidth", &TPlusRichEdit::ReqWidth, nullptr);
 }
 
-TPlusRichEdit::TPlusRichEdit(TComponent* AOwner)
-    : TRichEdit(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
+TPlusRichEdit::TPlusRichEdit(TComponent* AOwner) : TRichEdit(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
 
 void TPlusRichEdit::Dispatch(TMessage& M) {
   if (M.Msg == CN_NOTIFY && M.LParam) {
@@ -309,8 +308,7 @@ void TPlusRichEdit::ResizeRequested(const TRect& R) {
 void TPlusRichEdit::WMKillFocus(TMessage& M) {
   // The focus goes elsewhere: the edit ends with the text stored, unless a
   // pop-up edit has just closed.
-  if (FGrid && !FGrid->PopupClosed() && FGrid->EditorShowing() && FGrid->CurrentEditorType() == edRichEdit &&
-      Visible())
+  if (FGrid && !FGrid->PopupClosed() && FGrid->EditorShowing() && FGrid->CurrentEditorType() == edRichEdit && Visible())
     FGrid->EndCellEdit();
   TRichEdit::WMKillFocus(M);
 }

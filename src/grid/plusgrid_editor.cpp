@@ -532,7 +532,8 @@ void TGridTransEdit::DeclareProperties(TClassInfo& c) {
 }
 
 TGridTransEdit::TGridTransEdit(TComponent* AOwner)
-    : TCustomEdit(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)),
+    : TCustomEdit(AOwner),
+      FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)),
       FAlive(std::make_shared<TGridTransEdit*>(this)) {
   SetBorderStyle(bsNone);
   SetVisible(false);

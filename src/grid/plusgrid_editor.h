@@ -41,7 +41,11 @@ public:
   void Move(const TRect& R) override;
   // Hooks called on key-up with the caret position and whether the text
   // starts a formula; empty here.
-  virtual void CaretMoved(const std::string& Text, TPoint Pos, int Caret) { (void)Text; (void)Pos; (void)Caret; }
+  virtual void CaretMoved(const std::string& Text, TPoint Pos, int Caret) {
+    (void)Text;
+    (void)Pos;
+    (void)Caret;
+  }
   virtual void FormulaStarted(bool Started) { (void)Started; }
 
 protected:

@@ -60,7 +60,8 @@ bool ReadFileBytes(const std::string& FileName, std::string& Bytes) {
 class TLineReader {
 public:
   explicit TLineReader(std::string_view Text)
-      : FPos(Text.data()), FEnd(Text.data() + Text.size()),
+      : FPos(Text.data()),
+        FEnd(Text.data() + Text.size()),
         FCr(std::memchr(Text.data(), '\r', Text.size()) != nullptr) {}
   bool Next(std::string_view& Line) {
     if (FPos >= FEnd) return false;
@@ -263,8 +264,9 @@ void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
   // Line breaks inside cells are written as ~ (and an empty cell as ^) or
   // as a vertical tab: fields are looked at for them only when the file
   // has such a byte at all.
-  const bool convert = FTildeLineBreaks ? std::memchr(text.data(), '~', text.size()) || std::memchr(text.data(), '^', text.size())
-                                        : std::memchr(text.data(), '\x0B', text.size()) != nullptr;
+  const bool convert = FTildeLineBreaks
+                           ? std::memchr(text.data(), '~', text.size()) || std::memchr(text.data(), '^', text.size())
+                           : std::memchr(text.data(), '\x0B', text.size()) != nullptr;
 
   // Everything is parsed before the grid changes: the fields of all rows
   // in one list, row i's from rowStart[i] to rowStart[i + 1].

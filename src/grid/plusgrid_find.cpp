@@ -30,8 +30,10 @@ std::unique_ptr<TBitmap> MakeFooterGlyph(int Kind, bool Enabled, bool Hot) {
   c->Brush()->SetColor(ink);
   switch (Kind) {
     case 0:  // close: a cross
-      c->MoveTo(3, 3); c->LineTo(11, 11);
-      c->MoveTo(10, 3); c->LineTo(2, 11);
+      c->MoveTo(3, 3);
+      c->LineTo(11, 11);
+      c->MoveTo(10, 3);
+      c->LineTo(2, 11);
       break;
     case 1:  // down arrow
       c->Polygon({TPoint{3, 5}, TPoint{10, 5}, TPoint{6, 10}});
@@ -184,7 +186,9 @@ TSearchPanel::TSearchPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
   FClose = button(5, 7, 14, 14);
   FClose->SetShowCaption(false);
   SetGlyphs(FClose, "ASGCLOSE", "ASGCLOSE", "ASGCLOSEH", "ASGCLOSED");
-  FClose->OnClick = [this](TObject*) { if (OnExitClick) OnExitClick(this); };
+  FClose->OnClick = [this](TObject*) {
+    if (OnExitClick) OnExitClick(this);
+  };
 
   FEdit = new TEdit(this);
   FEdit->SetParent(this);
@@ -194,18 +198,24 @@ TSearchPanel::TSearchPanel(TComponent* AOwner) : TCustomPanel(AOwner) {
   FNext = button(140, 5, 90, 23);
   SetGlyphs(FNext, "ASGARDOWN", "ASGARDOWND");
   FNext->SetEnabled(false);
-  FNext->OnClick = [this](TObject*) { if (OnForwardClick) OnForwardClick(this); };
+  FNext->OnClick = [this](TObject*) {
+    if (OnForwardClick) OnForwardClick(this);
+  };
 
   FPrev = button(235, 5, 90, 23);
   SetGlyphs(FPrev, "ASGARUP", "ASGARUPD");
   FPrev->SetEnabled(false);
-  FPrev->OnClick = [this](TObject*) { if (OnBackwardClick) OnBackwardClick(this); };
+  FPrev->OnClick = [this](TObject*) {
+    if (OnBackwardClick) OnBackwardClick(this);
+  };
 
   FHighlight = button(330, 5, 90, 23);
   FHighlight->SetStyle(tasCheck);
   SetGlyphs(FHighlight, "ASGHI", "ASGHID");
   FHighlight->SetEnabled(false);
-  FHighlight->OnClick = [this](TObject*) { if (OnHighlightClick) OnHighlightClick(this); };
+  FHighlight->OnClick = [this](TObject*) {
+    if (OnHighlightClick) OnHighlightClick(this);
+  };
 
   FMatchCase = new TCheckBox(this);
   FMatchCase->SetParent(this);
@@ -302,8 +312,8 @@ void TPlusStringGrid::ApplySearchFooter() {
   p->SetColor(f->Color());
   p->SetColorTo(f->ColorTo());
   p->SetFont(f->Font());
-  p->SetTexts(f->FindNextCaption(), f->FindPrevCaption(), f->HighLightCaption(), f->MatchCaseCaption(),
-              f->HintClose(), f->HintFindNext(), f->HintFindPrev(), f->HintHighlight());
+  p->SetTexts(f->FindNextCaption(), f->FindPrevCaption(), f->HighLightCaption(), f->MatchCaseCaption(), f->HintClose(),
+              f->HintFindNext(), f->HintFindPrev(), f->HintHighlight());
   p->ArrangeControls(f->ShowClose(), f->ShowFindNext(), f->ShowFindPrev(), f->ShowHighLight(), f->ShowMatchCase());
   // The buttons take the grid's control look.
   for (TPlusGridButton* b : {p->FindNextButton(), p->FindPrevButton(), p->HighlightButton()}) {
@@ -381,11 +391,23 @@ TPoint TPlusStringGrid::FindCellFrom(TPoint StartCell, const std::string& Text, 
       inner = back ? in1 : in0;
     } else {
       inner += back ? -1 : 1;
-      if (!back && inner > in1) { ++outer; inner = in0; }
-      if (back && inner < in0) { --outer; inner = in1; }
+      if (!back && inner > in1) {
+        ++outer;
+        inner = in0;
+      }
+      if (back && inner < in0) {
+        --outer;
+        inner = in1;
+      }
       // A start outside the ranges enters them at their edge.
-      if (!back && outer < lo0) { outer = lo0; inner = in0; }
-      if (back && outer > lo1) { outer = lo1; inner = in1; }
+      if (!back && outer < lo0) {
+        outer = lo0;
+        inner = in0;
+      }
+      if (back && outer > lo1) {
+        outer = lo1;
+        inner = in1;
+      }
       inner = std::clamp(inner, in0, in1);
     }
   }
@@ -477,10 +499,8 @@ void TPlusStringGrid::SearchFooterClose() { FSearchFooter->SetVisible(false); }
 
 void TPlusStringGrid::SearchFooterHighlight() {
   TSearchPanel* p = SearchPanel();
-  if (p->HighlightButton()->Down())
-    HilightInGrid(false, false, p->SearchEdit()->Text());
-  else
-    UnHilightInGrid(false);
+  if (p->HighlightButton()->Down()) HilightInGrid(false, false, p->SearchEdit()->Text());
+  else UnHilightInGrid(false);
 }
 
 void TPlusStringGrid::ScrollInView(int ACol, int ARow) {
@@ -517,8 +537,7 @@ void TPlusStringGrid::HilightInCells(const std::string& Text, const std::string&
 }
 
 void TPlusStringGrid::HilightInGrid(bool DoFixed, bool CaseSensitive, const std::string& Text) {
-  if (DoFixed)
-    HilightInCells(Text, "hi", 0, 0, ColCount() - 1, RowCount() - 1, CaseSensitive);
+  if (DoFixed) HilightInCells(Text, "hi", 0, 0, ColCount() - 1, RowCount() - 1, CaseSensitive);
   else
     HilightInCells(Text, "hi", TCustomGrid::FixedCols(), TCustomGrid::FixedRows(), ColCount() - FFixedRightCols - 1,
                    RowCount() - FFixedFooters - 1, CaseSensitive);
@@ -543,25 +562,22 @@ void TPlusStringGrid::UnHilightInCells(const std::string& Tag, int FromCol, int 
     keep(a.Left, t, cut.Left - 1, b);
     keep(cut.Right + 1, t, a.Right, b);
   }
-  if (kept.size() != FHighlights.size() || !std::equal(kept.begin(), kept.end(), FHighlights.begin(),
-                                                       [](const THighlightRule& x, const THighlightRule& y) {
-                                                         return x.Area == y.Area;
-                                                       })) {
+  if (kept.size() != FHighlights.size() ||
+      !std::equal(kept.begin(), kept.end(), FHighlights.begin(),
+                  [](const THighlightRule& x, const THighlightRule& y) { return x.Area == y.Area; })) {
     FHighlights = std::move(kept);
     Invalidate();
   }
 }
 
 void TPlusStringGrid::UnHilightInGrid(bool DoFixed) {
-  if (DoFixed)
-    UnHilightInCells("hi", 0, 0, ColCount() - 1, RowCount() - 1);
+  if (DoFixed) UnHilightInCells("hi", 0, 0, ColCount() - 1, RowCount() - 1);
   else
     UnHilightInCells("hi", TCustomGrid::FixedCols(), TCustomGrid::FixedRows(), ColCount() - FFixedRightCols - 1,
                      RowCount() - FFixedFooters - 1);
 }
 
-std::string TPlusStringGrid::PaintHighlightedText(int ACol, int ARow, const std::string& Text,
-                                                  TCellTextKind& AKind) {
+std::string TPlusStringGrid::PaintHighlightedText(int ACol, int ARow, const std::string& Text, TCellTextKind& AKind) {
   if (FHighlights.empty() || AKind == ckRTF) return Text;
   std::string s = Text;
   bool markup = AKind == ckHTML;

@@ -17,8 +17,15 @@ const TEnumInfo& FooterStyleInfo() {
 }
 
 // Footer calculation kinds of a cell record.
-enum { kFooterNone = 0, kFooterSum = 1, kFooterAvg = 2, kFooterCount = 3, kFooterMin = 4, kFooterMax = 5,
-       kFooterCustom = 7 };
+enum {
+  kFooterNone = 0,
+  kFooterSum = 1,
+  kFooterAvg = 2,
+  kFooterCount = 3,
+  kFooterMin = 4,
+  kFooterMax = 5,
+  kFooterCustom = 7
+};
 
 // The footer strip's height in the grid's client area.
 int FooterStripHeight(TPlusStringGrid* g) {
@@ -50,7 +57,8 @@ void TFloatingFooter::DeclareProperties(TClassInfo& c) {
   ZV_BOOL(ShowHint, false)
   ZV_BOOL(Visible, false)
   c.Method<T, TCalcFooterEvent>(
-      "OnCalcFooter", [](T* p) { return p->OnCalcFooter; }, [](T* p, TCalcFooterEvent e) { p->OnCalcFooter = std::move(e); });
+      "OnCalcFooter", [](T* p) { return p->OnCalcFooter; },
+      [](T* p, TCalcFooterEvent e) { p->OnCalcFooter = std::move(e); });
 }
 
 void TFloatingFooter::Assign(TPersistent* Source) {
@@ -164,9 +172,7 @@ void TPlusStringGrid::CalcFooter(int ACol) {
   for (int c = first; c <= last; ++c) {
     if (!HasCellProperties(c, footer)) continue;
     switch (GetCellProperties(c, footer)->FooterCalc()) {
-      case kFooterNone:
-        SetCellText(c, footer, "");
-        break;
+      case kFooterNone: SetCellText(c, footer, ""); break;
       case kFooterSum:
       case kFooterAvg:
       case kFooterMin:
@@ -175,17 +181,14 @@ void TPlusStringGrid::CalcFooter(int ACol) {
         SetCellFloat(c, footer, FooterFigure(kind, c, fixedRows, RowCount() - 2 + h));
         break;
       }
-      case kFooterCount:
-        SetCellFloat(c, footer, RowCount() - fixedRows - 1 + h);
-        break;
+      case kFooterCount: SetCellFloat(c, footer, RowCount() - fixedRows - 1 + h); break;
       case kFooterCustom: {
         std::string value;
         if (f->OnCalcFooter) f->OnCalcFooter(this, c, RowCount() - 1 + h, value);
         SetCellText(c, footer, value);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -197,8 +200,7 @@ ZV_CLASS_IMPL(TFooterPanel, TCustomPanel)
 
 void TFooterPanel::DeclareProperties(TClassInfo& c) { TCustomPanel::PublishProperties(c, {"BorderWidth"}); }
 
-TFooterPanel::TFooterPanel(TComponent* AOwner)
-    : TCustomPanel(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TFooterPanel::TFooterPanel(TComponent* AOwner) : TCustomPanel(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
   SetAlign(alBottom);
   SetHeight(0);
   SetBorderWidth(0);
@@ -320,10 +322,8 @@ int TFooterPanel::PaintLastRowFooter() {
       c->Brush()->SetColor(g->GetCellProperties(real, footer)->BrushColor());
       c->FillRect(mr);
     }
-    if (g->OnFooterPaint)
-      g->OnFooterPaint(this, col, c, mr);
-    else
-      g->DrawCellText(c, col, footer, mr, TGridDrawState{gdFixed});
+    if (g->OnFooterPaint) g->OnFooterPaint(this, col, c, mr);
+    else g->DrawCellText(c, col, footer, mr, TGridDrawState{gdFixed});
   }
   return e;
 }

@@ -67,9 +67,7 @@ TPoint TPlusStringGrid::CellGraphicExtent(int ACol, int ARow, bool ApplyFull) {
     case ctCheckBox:
     case ctDataCheckBox:
     case ctVirtCheckBox:
-    case ctRowCheckBox:
-      w = h = check;
-      break;
+    case ctRowCheckBox: w = h = check; break;
     case ctRadio: {
       auto* options = dynamic_cast<TStrings*>(g->CellContent);
       const int n = options ? options->Count() : 0;
@@ -113,11 +111,8 @@ TPoint TPlusStringGrid::CellGraphicExtent(int ACol, int ARow, bool ApplyFull) {
       if (!noText && (g->CellHAlign == haCenter || g->CellHAlign == haFull)) w = 0;
       if (!noText && !aboveUnder) h = 0;
       break;
-    case ctProgressPie:
-      w = h = 20;
-      break;
-    default:
-      break;
+    case ctProgressPie: w = h = 20; break;
+    default: break;
   }
   if (ApplyFull && (g->CellVAlign == vaFull || g->CellHAlign == haFull)) {
     const TRect r = GetMergedCellRect(DisplColIndex(ACol), ARow);
@@ -152,11 +147,9 @@ TPoint TPlusStringGrid::GetCellGraphicSizeScaled(int ACol, int ARow, double Fact
       return TPoint{static_cast<int>(std::lround(p.X / Factor)), static_cast<int>(std::lround(p.Y / Factor))};
     }
     case ctProgress:
-    case ctXPProgress:
-      return TPoint{ColWidths(DisplColIndex(ACol)), RowHeights(ARow)};
+    case ctXPProgress: return TPoint{ColWidths(DisplColIndex(ACol)), RowHeights(ARow)};
     case ctButton:
-    case ctBitButton:
-      return TPoint{g->CellIndex & 0xFFFF, (g->CellIndex >> 16) & 0xFFFF};
+    case ctBitButton: return TPoint{g->CellIndex & 0xFFFF, (g->CellIndex >> 16) & 0xFFFF};
     default:
       // The other kinds measure as on screen, without the full alignments.
       return CellGraphicExtent(ACol, ARow, false);
@@ -195,9 +188,7 @@ TPlusStringGrid::TCellGraphicLayout TPlusStringGrid::GetCellGraphicLayout(int AC
     case ctCheckBox:
     case ctDataCheckBox:
     case ctVirtCheckBox:
-    case ctRowCheckBox:
-      l.W = l.H = check;
-      break;
+    case ctRowCheckBox: l.W = l.H = check; break;
     case ctImages:
       if (FGridImages) {
         auto* list = dynamic_cast<TIntList*>(g->CellContent);
@@ -219,11 +210,8 @@ TPlusStringGrid::TCellGraphicLayout TPlusStringGrid::GetCellGraphicLayout(int AC
       l.W = g->CellIndex & 0xFFFF;
       l.H = (g->CellIndex >> 16) & 0xFFFF;
       break;
-    case ctProgressPie:
-      l.W = l.H = 20;
-      break;
-    default:
-      break;
+    case ctProgressPie: l.W = l.H = 20; break;
+    default: break;
   }
   return l;
 }
@@ -238,14 +226,10 @@ int TPlusStringGrid::GetCellGraphicValue(int ACol, int ARow) {
   TCellGraphic* g = GetCellGraphic(ACol, ARow);
   if (!g) return -1;
   switch (g->CellType) {
-    case ctBitmap:
-      return static_cast<int>(reinterpret_cast<intptr_t>(g->CellContent));
-    case ctIcon:
-      return static_cast<int>(reinterpret_cast<intptr_t>(g->CellContent2));
-    case ctImageList:
-      return g->CellIndex;
-    default:
-      return -1;
+    case ctBitmap: return static_cast<int>(reinterpret_cast<intptr_t>(g->CellContent));
+    case ctIcon: return static_cast<int>(reinterpret_cast<intptr_t>(g->CellContent2));
+    case ctImageList: return g->CellIndex;
+    default: return -1;
   }
 }
 
@@ -260,9 +244,8 @@ void TPlusStringGrid::RepaintCellHeaders(int Col1, int Row1, int Row2, int Col2)
 // ---------------------------------------------------------------------------
 // Drawing
 
-void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ACol,
-                                      int ARealCol, int ARow, TGridDrawState AState, TAlignment HAlign,
-                                      TVAlignment VAlign) {
+void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ACol, int ARealCol,
+                                      int ARow, TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign) {
   const TCellType kind = G->CellType;
   if (kind == ctNode) {
     DrawNodeGlyph(ACanvas, ACellRect, G, ARow);
@@ -272,8 +255,8 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
   const int W = lay.W, H = lay.H;
   TRect R = ACellRect;
   if (kind != ctProgress && kind != ctRangeIndicator && kind != ctXPProgress) {
-    R = Rect(R.Left + kPlusgridGraphicsTextMarginX - 1, R.Top + kPlusgridGraphicsTextMarginY - 1, R.Right - kPlusgridGraphicsTextMarginX + 1,
-             R.Bottom - kPlusgridGraphicsTextMarginY + 1);
+    R = Rect(R.Left + kPlusgridGraphicsTextMarginX - 1, R.Top + kPlusgridGraphicsTextMarginY - 1,
+             R.Right - kPlusgridGraphicsTextMarginX + 1, R.Bottom - kPlusgridGraphicsTextMarginY + 1);
   }
   const int TW = FLastTextWidth;
   const int RW = R.Right - R.Left, RH = R.Bottom - R.Top;
@@ -317,11 +300,26 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     va = VAlign == vtaTop ? vaTop : VAlign == vtaCenter ? vaCenter : vaBottom;
   switch (va) {
     case vaTop:
-    case vaAboveText: P.Top = R.Top + 1; P.Bottom = P.Top + H; break;
-    case vaBottom: P.Top = R.Bottom - H - 1; P.Bottom = R.Bottom - 1; break;
-    case vaCenter: P.Top = H < RH ? R.Top + (RH - H) / 2 : R.Top + 1; P.Bottom = P.Top + H; break;
-    case vaUnderText: P.Top = R.Bottom - H; P.Bottom = R.Bottom; break;
-    case vaFull: P.Top = R.Top; P.Bottom = R.Bottom; break;
+    case vaAboveText:
+      P.Top = R.Top + 1;
+      P.Bottom = P.Top + H;
+      break;
+    case vaBottom:
+      P.Top = R.Bottom - H - 1;
+      P.Bottom = R.Bottom - 1;
+      break;
+    case vaCenter:
+      P.Top = H < RH ? R.Top + (RH - H) / 2 : R.Top + 1;
+      P.Bottom = P.Top + H;
+      break;
+    case vaUnderText:
+      P.Top = R.Bottom - H;
+      P.Bottom = R.Bottom;
+      break;
+    case vaFull:
+      P.Top = R.Top;
+      P.Bottom = R.Bottom;
+      break;
   }
 
   // A cell whose text is no number draws as 0; nothing raises out of the paint.
@@ -375,10 +373,8 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
         for (int i = 0; i < list->Count(); ++i) {
           const int index = list->GetItem(i);
           if (index >= 0 && index < FGridImages->Count()) FGridImages->Draw(ACanvas, x, y, index, true);
-          if (G->CellBoolean)
-            x += FGridImages->Width();
-          else
-            y += FGridImages->Height();
+          if (G->CellBoolean) x += FGridImages->Width();
+          else y += FGridImages->Height();
         }
       }
       break;
@@ -427,10 +423,8 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     }
     case ctPicture:
       if (TGraphic* pic = GraphicOf(G->CellContent)) {
-        if (G->CellAngle != 0)
-          ACanvas->StretchDraw(P, pic);
-        else
-          ACanvas->Draw(P.Left, P.Top, pic);
+        if (G->CellAngle != 0) ACanvas->StretchDraw(P, pic);
+        else ACanvas->Draw(P.Left, P.Top, pic);
       }
       break;
     case ctFilePicture:
@@ -474,15 +468,13 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
                                                                      : FControlLook->CommentColor();
         ACanvas->Brush()->SetColor(c);
         ACanvas->Pen()->SetColor(c);
-        ACanvas->Polygon({TPoint{R.Right - 7, R.Top + 1}, TPoint{R.Right - 2, R.Top + 1},
-                          TPoint{R.Right - 2, R.Top + 6}});
+        ACanvas->Polygon(
+            {TPoint{R.Right - 7, R.Top + 1}, TPoint{R.Right - 2, R.Top + 1}, TPoint{R.Right - 2, R.Top + 6}});
         ACanvas->Brush()->SetColor(Color());
       }
       break;
     case ctButton:
-    case ctBitButton:
-      DrawCellButton(ACanvas, ACellRect, P, G, ARealCol, ARow);
-      break;
+    case ctBitButton: DrawCellButton(ACanvas, ACellRect, P, G, ARealCol, ARow); break;
     case ctProgressPie:
       DrawProgressPie(ACanvas, Rect(P.Left, P.Top, P.Left + 20, P.Top + 20), ContentColor(G->CellContent), false,
                       G->CellAngle);
@@ -490,17 +482,17 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     case ctRangeIndicator: {
       const TRect b = Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
                            R.Right - FControlLook->ProgressMarginX(), R.Bottom - FControlLook->ProgressMarginY());
-      DrawRangeBar(ACanvas, b, cellInt(), ContentColor(G->CellContent2), ContentColor(G->CellContent),
-                   G->CellBoolean, G->CellIndex);
+      DrawRangeBar(ACanvas, b, cellInt(), ContentColor(G->CellContent2), ContentColor(G->CellContent), G->CellBoolean,
+                   G->CellIndex);
       break;
     }
     case ctXPProgress: {
       // A zero range has no percentage: nothing is drawn.
       const int range = G->CellErrLen - G->CellErrFrom;
       if (range == 0) break;
-      const TRect b = Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
-                           R.Right - FControlLook->ProgressMarginX() - 1,
-                           R.Bottom - FControlLook->ProgressMarginY() - 1);
+      const TRect b =
+          Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
+               R.Right - FControlLook->ProgressMarginX() - 1, R.Bottom - FControlLook->ProgressMarginY() - 1);
       const int percent = static_cast<int>(Round(cellInt() * 100.0 / range));
       // The percentage is written in the grid's font, not the cell's; the
       // grid's own font keeps its colour.
@@ -509,8 +501,7 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
       DrawStyledProgressBar(ACanvas, b, percent, FProgressAppearance->Settings(&textFont, Color()));
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

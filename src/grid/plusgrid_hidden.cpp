@@ -128,7 +128,8 @@ void TPlusStringGrid::StoreRowInItem(TGridItem* Item, int ADisplRow, int ARealRo
   Item->SetIdx(ARealRow);
   Item->SetHeight(RowHeights(ADisplRow));
   Item->Items()->Clear();
-  for (int c = 0; c < GetAllColCount(); ++c) Item->Items()->AddObject(GetCellRaw(c, ADisplRow), GetCellObject(c, ADisplRow));
+  for (int c = 0; c < GetAllColCount(); ++c)
+    Item->Items()->AddObject(GetCellRaw(c, ADisplRow), GetCellObject(c, ADisplRow));
 }
 
 void TPlusStringGrid::RestoreRowFromItem(TGridItem* Item, int ADisplRow) {
@@ -317,11 +318,9 @@ void TPlusStringGrid::ApplyFilter() {
   for (int r = first; r <= last; ++r) {
     if (!MatchFilter(r)) failing.push_back(r);
     ++tested;
-    if (OnFilterProgress && total > 0)
-      OnFilterProgress(this, static_cast<int16_t>(Round(tested * 100.0 / total)));
+    if (OnFilterProgress && total > 0) OnFilterProgress(this, static_cast<int16_t>(Round(tested * 100.0 / total)));
   }
-  if (OnFilterProgress && total > 0)
-    OnFilterProgress(this, static_cast<int16_t>(Round(tested * 100.0 / total)));
+  if (OnFilterProgress && total > 0) OnFilterProgress(this, static_cast<int16_t>(Round(tested * 100.0 / total)));
   HideRowList(failing);
 }
 

@@ -66,8 +66,7 @@ void THTMLHintWindow::ActivateHint(TRect Rect, const std::string& AHint) {
   THTMLDrawOptions o;
   o.CalcOnly = true;
   Canvas()->Font()->Assign(Font());
-  const THTMLDrawResult m =
-      DrawHTML(Canvas(), AHint, TRect(Rect.Left, 0, Rect.Left + kHintMeasureWidth, 4096), o);
+  const THTMLDrawResult m = DrawHTML(Canvas(), AHint, TRect(Rect.Left, 0, Rect.Left + kHintMeasureWidth, 4096), o);
   FTextWidth = m.XSize;
   FTextHeight = m.YSize;
   const int w = FTextWidth + 16, h = FTextHeight + 4;

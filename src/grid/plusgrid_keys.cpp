@@ -108,8 +108,7 @@ void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     RefuseKey(Key, Shift);
     return;
   }
-  if ((Key == VK_RETURN || Key == VK_SPACE) && HasCellControl(rc, Row()))
-    ClickCellControl(rc, Row(), Key == VK_SPACE);
+  if ((Key == VK_RETURN || Key == VK_SPACE) && HasCellControl(rc, Row())) ClickCellControl(rc, Row(), Key == VK_SPACE);
   if (Key == VK_HOME || Key == VK_END) {
     const bool rows = FNavigation->HomeEndKey() == heFirstLastRow;
     if (rows || Options().Contains(goRowSelect)) {
@@ -127,8 +126,7 @@ void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         const TPoint b = GetBaseCell(Col(), target);
         FocusCell(b.X, b.Y, true);
         if (shift) {
-          TCustomGrid::SetSelection(
-              TGridRect{0, std::min(before, Row()), ColCount() - 1, std::max(before, Row())});
+          TCustomGrid::SetSelection(TGridRect{0, std::min(before, Row()), ColCount() - 1, std::max(before, Row())});
         }
         if (FMouseActions->DisjunctRowSelect()) {
           if (!shift) ClearRowSelect();
@@ -381,12 +379,10 @@ void TPlusStringGrid::KeyPress(char& Key) {
 }
 
 void TPlusStringGrid::KeyUp(uint16_t& Key, TShiftState Shift) {
-  if ((Key >= VK_PRIOR && Key <= VK_DOWN && Key != VK_HOME) || Key == VK_INSERT || Key == VK_DELETE)
-    FGotoText.clear();
+  if ((Key >= VK_PRIOR && Key <= VK_DOWN && Key != VK_HOME) || Key == VK_INSERT || Key == VK_DELETE) FGotoText.clear();
   const uint16_t k = Key;
   TBaseGrid::KeyUp(Key, Shift);
-  if (FNavigation->AlwaysEdit() &&
-      ((k >= VK_LEFT && k <= VK_DOWN) || (k == VK_TAB && Options().Contains(goTabs))))
+  if (FNavigation->AlwaysEdit() && ((k >= VK_LEFT && k <= VK_DOWN) || (k == VK_TAB && Options().Contains(goTabs))))
     ReopenEditor();
   if (k == VK_SPACE && FMouseActions->DisjunctCellSelect() && !Options().Contains(goEditing)) {
     // The same step as a click: Shift keeps the list and adds the selection.
@@ -493,8 +489,8 @@ void TPlusStringGrid::TabWalk(bool Backward, int Steps) {
 
 // ---- advance after Enter
 
-void TPlusStringGrid::AdvanceFromCell(int ACol, int ARow, bool ShowEditor, bool Retry, bool Forward,
-                                      bool ForceEditor, bool Force) {
+void TPlusStringGrid::AdvanceFromCell(int ACol, int ARow, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor,
+                                      bool Force) {
   AdvanceStep(ACol, ARow, ShowEditor, Retry, Forward, ForceEditor, Force);
 }
 

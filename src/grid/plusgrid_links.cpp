@@ -194,8 +194,7 @@ void TPlusStringGrid::CellLinkClick(int ACol, int ARow, const TCellLinkHit& Hit)
         SetCellText(real, ARow, text);
       }
       if (OnControlClick) OnControlClick(this, ARow, ACol, Hit.ControlID, Hit.ControlType, Hit.ControlValue);
-      ShowCellControlEditor(text, Hit.ControlType, ARow, real, ACol, Hit.ControlRect, Hit.ControlValue,
-                            Hit.ControlID);
+      ShowCellControlEditor(text, Hit.ControlType, ARow, real, ACol, Hit.ControlRect, Hit.ControlValue, Hit.ControlID);
       return;
     }
     anchor = "ctrl";
@@ -304,6 +303,5 @@ void TPlusStringGrid::ShowNextCellControlEditor(int ACol, int ARow, const std::s
   o.PictureCache = FPictureCache.get();
   o.PictureContainer = PictureContainer();
   const THTMLDrawResult res = DrawHTML(Canvas(), text, CellTextRect(displ, ARow), o);
-  ShowCellControlEditor(text, res.ControlType, ARow, ACol, displ,
-                        res.ControlRect, res.ControlValue, next);
+  ShowCellControlEditor(text, res.ControlType, ARow, ACol, displ, res.ControlRect, res.ControlValue, next);
 }

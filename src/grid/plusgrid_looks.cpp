@@ -83,13 +83,15 @@ void TPlusStringGrid::DrawFixedLookBefore(TCanvas* ACanvas, int ACol, int ARow, 
     const bool activeCol = TCustomGrid::FixedRows() > 0 && ARow == TCustomGrid::FixedRows() - 1 && ACol == Col();
     if (FActiveCellShow && (activeRow || activeCol))
       FillGradientRect(ACanvas, FActiveCellColor, FActiveCellColorTo, false, C, 32);
-    else
-      FillGradientRect(ACanvas, FFixedGradientStart, FFixedGradientEnd, false, C, 32);
+    else FillGradientRect(ACanvas, FFixedGradientStart, FFixedGradientEnd, false, C, 32);
   } else if (FLook == glListView) {
     if (FXPFlag) {
       const bool hot = FHotCell.X == ACol && FHotCell.Y == ARow;
       const bool pressed = hot && (GetKeyState(VK_LBUTTON) & 0x8000) != 0;
-      if (DrawThemePart(ACanvas, HandleAllocated() ? Handle() : 0, u"header", 1, pressed ? 3 : hot ? 2 : 1,
+      if (DrawThemePart(ACanvas, HandleAllocated() ? Handle() : 0, u"header", 1,
+                        pressed ? 3
+                        : hot   ? 2
+                                : 1,
                         Rect(C.Left - 1, C.Top, C.Right + 1, C.Bottom))) {
         ACanvas->Pen()->SetColor(clWhite);
         ACanvas->MoveTo(C.Left, C.Top);
@@ -152,12 +154,8 @@ void TPlusStringGrid::DrawFixedLookAfter(TCanvas* ACanvas, int ACol, int ARow, c
     };
     switch (FLook) {
       case glQRB:
-      case glXP:
-        softEdges(false);
-        break;
-      case glSoft:
-        softEdges(true);
-        break;
+      case glXP: softEdges(false); break;
+      case glSoft: softEdges(true); break;
       case glClassic: {
         TRect r = C;
         DrawEdge(ACanvas, r, BDR_RAISEDINNER, BF_LEFT);
@@ -172,8 +170,7 @@ void TPlusStringGrid::DrawFixedLookAfter(TCanvas* ACanvas, int ACol, int ARow, c
         ACanvas->LineTo(C.Right, C.Bottom - 1);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   ACanvas->SetPen(&saved);
@@ -337,9 +334,8 @@ void TPlusStringGrid::SetAutoThemeAdapt(bool v) {
   }
 }
 
-void TPlusStringGrid::DrawRadioGroup(TCanvas* ACanvas, TRect R, int ARow, int ACol, bool Selected,
-                                     TStrings* AOptions, bool Disabled, bool Horizontal, int SelectedIndex,
-                                     int Count) {
+void TPlusStringGrid::DrawRadioGroup(TCanvas* ACanvas, TRect R, int ARow, int ACol, bool Selected, TStrings* AOptions,
+                                     bool Disabled, bool Horizontal, int SelectedIndex, int Count) {
   RegisterControlGlyphs();
   TControlLook* cl = FControlLook.get();
   if (cl->NoDisabledCheckRadioLook() || cl->RadioAlwaysActive()) Disabled = false;
@@ -372,8 +368,7 @@ void TPlusStringGrid::DrawRadioGroup(TCanvas* ACanvas, TRect R, int ARow, int AC
       x = text.empty() ? R.Left + (R.Width() - pitch) / 2 : R.Left + 2;
       y = R.Top + (i - 1) * lineHeight + 2;
       ty = y;
-      if (small)
-        tx = R.Left + cl->RadioSize() + 6;
+      if (small) tx = R.Left + cl->RadioSize() + 6;
       else if (bitmaps) {
         tx = R.Left + 18;
         ty = y + 1;
@@ -459,7 +454,11 @@ void TPlusStringGrid::DrawCellButton(TCanvas* ACanvas, const TRect& ACellRect, T
   const bool enabled = FControlLook->NoDisabledButtonLook() || CanEditCell(ACol, ARow);
   TRect frame = R;
   if (!(FXPFlag && ThemesActive() &&
-        DrawThemePart(ACanvas, HandleAllocated() ? Handle() : 0, u"button", 1, !enabled ? 4 : pressed ? 3 : 1, R)))
+        DrawThemePart(ACanvas, HandleAllocated() ? Handle() : 0, u"button", 1,
+                      !enabled  ? 4
+                      : pressed ? 3
+                                : 1,
+                      R)))
     DrawFrameControl(ACanvas, frame, DFC_BUTTON, state);
   const int shrink = pressed ? 3 : 2;
   TRect caption = Rect(R.Left + shrink, R.Top + shrink, R.Right - shrink, R.Bottom - shrink);
@@ -485,8 +484,8 @@ bool TPlusStringGrid::IsSortColumn(int ACol) const {
 
 bool TPlusStringGrid::SortIndicatorCell(int ACol, int ARow) const {
   const TSortSettings* ss = FSortSettings.get();
-  return ss->Show() && ARow == ss->Row() && RowCount() > 2 && IsSortColumn(ACol) &&
-         TCustomGrid::FixedRows() > 0 && (ACol >= TCustomGrid::FixedCols() || ss->FixedCols());
+  return ss->Show() && ARow == ss->Row() && RowCount() > 2 && IsSortColumn(ACol) && TCustomGrid::FixedRows() > 0 &&
+         (ACol >= TCustomGrid::FixedCols() || ss->FixedCols());
 }
 
 bool TPlusStringGrid::SortIndicatorShown(int ACol) const {

@@ -117,8 +117,7 @@ void TPlusStringGrid::GridMouseDown(TMouseButton Button, TShiftState Shift, int 
   const bool deepInside = X > cr.Left + 4 && X < cr.Right - 4 && Y > cr.Top + 4 && Y < cr.Bottom - 4;
   const bool fixedRow = r < TCustomGrid::FixedRows(), fixedCol = c < TCustomGrid::FixedCols();
   if (Button == mbLeft) {
-    if (fixedRow && FMouseActions->FixedRowsEdit() == fceLeftClick &&
-        (!Options().Contains(goColSizing) || deepInside))
+    if (fixedRow && FMouseActions->FixedRowsEdit() == fceLeftClick && (!Options().Contains(goColSizing) || deepInside))
       ShowFixedCellEditor(c, r);
     else if (fixedCol && FMouseActions->FixedColsEdit() == fceLeftClick &&
              (!Options().Contains(goRowSizing) || deepInside))
@@ -387,9 +386,8 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
       return;
     // A press on the selection may become a drag of it once the mouse moves.
     if (FDragDropSettings->OleDropSource() && !Options().Contains(goEditing) &&
-        (IsSelectedCell(c, r) || (r < fixedRows && !FEnhRowColMove)) && !IsButtonCell(rc, r) &&
-        !HasCheckBox(rc, r) && !(r < fixedRows && (FMouseActions->ColSelect() || FMouseActions->AllSelect())) &&
-        c >= fixedCols) {
+        (IsSelectedCell(c, r) || (r < fixedRows && !FEnhRowColMove)) && !IsButtonCell(rc, r) && !HasCheckBox(rc, r) &&
+        !(r < fixedRows && (FMouseActions->ColSelect() || FMouseActions->AllSelect())) && c >= fixedCols) {
       const TRect cr = CellRect(c, r);
       if (!Options().Contains(goColSizing) || (std::abs(X - cr.Left) > 4 && std::abs(X - cr.Right) > 4)) {
         FOleDragPending = true;
@@ -524,8 +522,8 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
     FRestoreSelecting = true;
   }
   if (fixedInData) {
-    const bool footerRow = FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow &&
-                           r == RowCount() - 1;
+    const bool footerRow =
+        FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow && r == RowCount() - 1;
     if (!footerRow && OnClickCell) OnClickCell(this, r, c);
     return;
   }
@@ -544,8 +542,8 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
   FNavigation->SetAlwaysEdit(alwaysEdit);
   if (GridState() == gsSelecting && partial && FMouseActions->NoAutoRangeScroll()) FGridState = gsNormal;
   if (TopRow() != FPressTop && FMouseActions->NoScrollOnPartialRow()) SetTopRow(FPressTop);
-  const bool nearEdge = r < fixedRows && Options().Contains(goColSizing) &&
-                        (std::abs(X - own.Left) <= 4 || std::abs(X - own.Right) <= 4);
+  const bool nearEdge =
+      r < fixedRows && Options().Contains(goColSizing) && (std::abs(X - own.Left) <= 4 || std::abs(X - own.Right) <= 4);
   if (!nearEdge && OnClickCell) OnClickCell(this, r, c);
   if (OnCellValidate) {
     FEditorJustShown = false;

@@ -48,7 +48,8 @@ void RegisterGridCursors() {
     return x >= 9 && x <= 13 && y >= 7 - (13 - x) && y <= 8 + (13 - x);
   };
   RegisterGridCursor(TPlusStringGrid::kRowSelectCursor, rightArrow, 13, 7);
-  RegisterGridCursor(TPlusStringGrid::kColSelectCursor, [&](int x, int y) { return rightArrow(y, x); }, 7, 13);
+  RegisterGridCursor(
+      TPlusStringGrid::kColSelectCursor, [&](int x, int y) { return rightArrow(y, x); }, 7, 13);
   auto cross = [](int x, int y) {
     return ((x == 7 || x == 8) && y >= 2 && y <= 13) || ((y == 7 || y == 8) && x >= 2 && x <= 13);
   };
@@ -216,8 +217,7 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
 
   // Hot tracking of fixed cells in the list-view look.
   if (FLook == glListView && (col != FHotCell.X || row != FHotCell.Y)) {
-    if (FHotCell.X >= 0 && FHotCell.Y >= 0 && IsFixed(FHotCell.X, FHotCell.Y))
-      InvalidateCell(FHotCell.X, FHotCell.Y);
+    if (FHotCell.X >= 0 && FHotCell.Y >= 0 && IsFixed(FHotCell.X, FHotCell.Y)) InvalidateCell(FHotCell.X, FHotCell.Y);
     FHotCell = TPoint{col, row};
     if (onCell && IsFixed(col, row)) InvalidateCell(col, row);
   }
@@ -314,8 +314,7 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
       if (GridState() == gsColMoving && OnColumnMove) OnColumnMove(this, FMoveIndex, allow);
       if (GridState() == gsRowMoving && OnRowMove) OnRowMove(this, FMoveIndex, allow);
       if (!allow) EndEnhMove(false, X, Y);
-      else if (FEnhRowColMove && !FFixedSizing && (X != FDblClickPoint.X || Y != FDblClickPoint.Y))
-        MoveFeedback(X, Y);
+      else if (FEnhRowColMove && !FFixedSizing && (X != FDblClickPoint.X || Y != FDblClickPoint.Y)) MoveFeedback(X, Y);
     }
   }
 
@@ -375,12 +374,12 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
     if (!Cols && OnRowSize) OnRowSize(this, line, allow);
     return allow;
   };
-  const bool colBorder = GridState() == gsColSizing || FFixedColSizeOffer ||
-                         (GridState() == gsNormal && onCell && row < FixedRows() &&
-                          Options().Contains(goColSizing) && sizable(true, X));
-  const bool rowBorder = GridState() == gsRowSizing || FFixedRowSizeOffer ||
-                         (GridState() == gsNormal && onCell && col < FixedCols() &&
-                          Options().Contains(goRowSizing) && sizable(false, Y));
+  const bool colBorder =
+      GridState() == gsColSizing || FFixedColSizeOffer ||
+      (GridState() == gsNormal && onCell && row < FixedRows() && Options().Contains(goColSizing) && sizable(true, X));
+  const bool rowBorder =
+      GridState() == gsRowSizing || FFixedRowSizeOffer ||
+      (GridState() == gsNormal && onCell && col < FixedCols() && Options().Contains(goRowSizing) && sizable(false, Y));
   if (!cursorSet && !Designing() && rowBorder) {
     TControl::SetCursor(crVSplit);
     cursorSet = true;
@@ -400,13 +399,12 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
   }
 
   TBaseGrid::MouseMove(Shift, X, Y);
-  if (FNavigation->KeepHorizScroll() && FButtonDown && Options().Contains(goRowSelect) &&
-      GridState() != gsColMoving && LeftCol() != FPressLeft)
+  if (FNavigation->KeepHorizScroll() && FButtonDown && Options().Contains(goRowSelect) && GridState() != gsColMoving &&
+      LeftCol() != FPressLeft)
     SetLeftCol(FPressLeft);
 
   // The size a line being sized will get.
-  if ((Designing() || FHintShowSizing) &&
-      (FFixedSizing || GridState() == gsColSizing || GridState() == gsRowSizing))
+  if ((Designing() || FHintShowSizing) && (FFixedSizing || GridState() == gsColSizing || GridState() == gsRowSizing))
     ShowSizeHint(X, Y);
 
   if (FEnhRowColMove && FEnhMoveActive) Update();
@@ -755,8 +753,7 @@ void TPlusStringGrid::WndProc(TMessage& Message) {
         return;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   TBaseGrid::WndProc(Message);
 }
@@ -781,8 +778,7 @@ void TPlusStringGrid::HandleWheel(TMessage& M) {
     if (FMouseActions->WheelAction() == waScroll) {
       if (towards && TopRow() < RowCount() - VisibleRowCount())
         SetTopRow(std::min(TopRow() + inc, std::max(FixedRows(), MaxTopRow())));
-      else if (!towards && TopRow() > FixedRows())
-        SetTopRow(std::max(TopRow() - inc, FixedRows()));
+      else if (!towards && TopRow() > FixedRows()) SetTopRow(std::max(TopRow() - inc, FixedRows()));
     } else {
       target = towards ? Row() + inc : Row() - inc;
     }
@@ -874,12 +870,13 @@ void TPlusStringGrid::DrawPanOrigin() {
 void TPlusStringGrid::PanStep(TPoint M) {
   if (!FPanning) return;
   int dx = 0, dy = 0;
-  if (FIntelliPan != ipVertical) dx = M.X < FPanOrigin.X - kPanDeadZone ? -1 : M.X > FPanOrigin.X + kPanDeadZone ? 1 : 0;
-  if (FIntelliPan != ipHorizontal) dy = M.Y < FPanOrigin.Y - kPanDeadZone ? -1 : M.Y > FPanOrigin.Y + kPanDeadZone ? 1 : 0;
-  static constexpr int kCursors[3][3] = {
-      {6, 4, 5},  // up-left, up, up-right
-      {2, 0, 3},  // left, rest, right
-      {8, 1, 7}}; // down-left, down, down-right
+  if (FIntelliPan != ipVertical)
+    dx = M.X < FPanOrigin.X - kPanDeadZone ? -1 : M.X > FPanOrigin.X + kPanDeadZone ? 1 : 0;
+  if (FIntelliPan != ipHorizontal)
+    dy = M.Y < FPanOrigin.Y - kPanDeadZone ? -1 : M.Y > FPanOrigin.Y + kPanDeadZone ? 1 : 0;
+  static constexpr int kCursors[3][3] = {{6, 4, 5},   // up-left, up, up-right
+                                         {2, 0, 3},   // left, rest, right
+                                         {8, 1, 7}};  // down-left, down, down-right
   const TGridRect before = Selection();
   const int lastRow = RowCount() - FFixedFooters - 1;
   const int lastCol = ColCount() - FFixedRightCols - 1;
@@ -889,8 +886,8 @@ void TPlusStringGrid::PanStep(TPoint M) {
   if ((dx < 0 && col > FixedCols()) || (dx > 0 && col < lastCol)) col += dx;
   if ((dy < 0 && row > FixedRows()) || (dy > 0 && row < lastRow)) row += dy;
   // A step out of view scrolls: the glyph is drawn again over the new view.
-  const bool scrolls = col < LeftCol() || col >= LeftCol() + VisibleColCount() || row < TopRow() ||
-                       row >= TopRow() + VisibleRowCount();
+  const bool scrolls =
+      col < LeftCol() || col >= LeftCol() + VisibleColCount() || row < TopRow() || row >= TopRow() + VisibleRowCount();
   if (scrolls) InvalidatePanOrigin();
   if (col != Col()) SetCol(col);
   if (row != Row()) SetCurrentRow(row);

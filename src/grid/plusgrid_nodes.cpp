@@ -27,9 +27,7 @@ bool TPlusStringGrid::GetNodeState(int ARow) {
   return g && g->CellBoolean;
 }
 
-int TPlusStringGrid::GetNodeLevel(int ARow) {
-  return IsNode(ARow) ? GetCellProperties(0, ARow)->NodeLevel() : -1;
-}
+int TPlusStringGrid::GetNodeLevel(int ARow) { return IsNode(ARow) ? GetCellProperties(0, ARow)->NodeLevel() : -1; }
 
 int TPlusStringGrid::GetNodeSpan(int ARow) {
   TCellGraphic* g = NodeGraphic(ARow);

@@ -64,10 +64,8 @@ void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TGridDrawState& AState, 
   TPrintSettings* ps = FPrintSettings.get();
   // 1.
   const bool inFixedArea = ACol < fixedCols || ARow < fixedRows;
-  if (Printing && !ps->UseDisplayFont())
-    AFont->Assign(inFixedArea ? ps->FixedFont() : ps->Font());
-  else
-    AFont->Assign(inFixedArea ? FFixedFont.get() : Font());
+  if (Printing && !ps->UseDisplayFont()) AFont->Assign(inFixedArea ? ps->FixedFont() : ps->Font());
+  else AFont->Assign(inFixedArea ? FFixedFont.get() : Font());
   // 2.
   const int displCol = ACol;
   const int rc = ConvertColumn ? RealColIndex(ACol) : ACol;
@@ -172,8 +170,8 @@ void TPlusStringGrid::GetCellFormat(int ACol, int ARow, TGridDrawState& AState, 
 }
 
 void TPlusStringGrid::GetCellDefaults(int ACol, int ARow, TCellGradientDirection& Direction, bool& AWordWrap,
-                                      TVAlignment& AVAlignment, TAlignment& AAlignment, TColor& AColorTo,
-                                      TFont* AFont, TBrush* ABrush) {
+                                      TVAlignment& AVAlignment, TAlignment& AAlignment, TColor& AColorTo, TFont* AFont,
+                                      TBrush* ABrush) {
   TGridDrawState state;
   GetCellFormat(ACol, ARow, state, false, false, false, ABrush, AColorTo, AFont, AAlignment, AVAlignment, AWordWrap,
                 Direction);
@@ -279,9 +277,8 @@ void TPlusStringGrid::DrawCellContent(TCanvas* ACanvas, int ACol, int ARealCol, 
   const bool fixed = AState.Contains(gdFixed);
   // 7. Selection colours of the text.
   const bool rowSelected = ma->DisjunctRowSelect() && ASelRow < RowCount() && GetRowSelect(ASelRow);
-  const bool selected = AState.Contains(gdSelected) ||
-                        (rowSelected && Options().Contains(goRowSelect) && ACol >= fixedCols &&
-                         ACol < ColCount() - FFixedRightCols);
+  const bool selected = AState.Contains(gdSelected) || (rowSelected && Options().Contains(goRowSelect) &&
+                                                        ACol >= fixedCols && ACol < ColCount() - FFixedRightCols);
   TColor linkColor = FURLColor;
   if (selected && !fixed && (!AState.Contains(gdFocused) || Options().Contains(goDrawFocusSelected))) {
     if (FShowSelection) {

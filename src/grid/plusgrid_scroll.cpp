@@ -30,7 +30,9 @@ void TPlusStringGrid::ShowFlatScrollBar(int Bar, bool Show) {
 }
 
 void TPlusStringGrid::ApplyFlatStyle() {
-  const int mode = FScrollType == ssFlat ? FSB_FLAT_MODE : FScrollType == ssEncarta ? FSB_ENCARTA_MODE : FSB_REGULAR_MODE;
+  const int mode = FScrollType == ssFlat      ? FSB_FLAT_MODE
+                   : FScrollType == ssEncarta ? FSB_ENCARTA_MODE
+                                              : FSB_REGULAR_MODE;
   SetFlatScrollProp(WSB_PROP_VSTYLE, mode);
   SetFlatScrollProp(WSB_PROP_HSTYLE, mode);
 }
@@ -176,10 +178,10 @@ void TPlusStringGrid::KeepAboveFooter(int ACol, int ARow) {
 // Scroll messages
 
 std::string TPlusStringGrid::ScrollHintText(bool Vertical, int Pos) {
-  const int span = Vertical ? RowCount() - VisibleRowCount() - FixedRows()
-                            : ColCount() - VisibleColCount() - FixedCols();
-  const int n = static_cast<int>(static_cast<int64_t>(Pos) * std::max(0, span) / 127) +
-                (Vertical ? FixedRows() : FixedCols());
+  const int span =
+      Vertical ? RowCount() - VisibleRowCount() - FixedRows() : ColCount() - VisibleColCount() - FixedCols();
+  const int n =
+      static_cast<int>(static_cast<int64_t>(Pos) * std::max(0, span) / 127) + (Vertical ? FixedRows() : FixedCols());
   std::string text = (Vertical ? "Row : " : "Col : ") + std::to_string(n);
   if (OnScrollHint) OnScrollHint(this, n, text);
   return text;

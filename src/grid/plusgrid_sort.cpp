@@ -108,8 +108,7 @@ void TSortSettings::DeclareProperties(TClassInfo& c) {
   c.Object<T, TBitmap>("DownGlyph", &T::DownGlyph, &T::SetDownGlyph);
   c.Object<T, TBitmap>("IndexUpGlyph", &T::IndexUpGlyph, &T::SetIndexUpGlyph);
   c.Object<T, TBitmap>("IndexDownGlyph", &T::IndexDownGlyph, &T::SetIndexDownGlyph);
-  c.Enum<T>("InitSortDirection", SortDirectionInfo(), &T::InitSortDirection, &T::SetInitSortDirection,
-            sdAscending);
+  c.Enum<T>("InitSortDirection", SortDirectionInfo(), &T::InitSortDirection, &T::SetInitSortDirection, sdAscending);
   c.Boolean<T>("FixedCols", &T::FixedCols, &T::SetFixedCols, false);
   c.Boolean<T>("NormalCellsOnly", &T::NormalCellsOnly, &T::SetNormalCellsOnly, false);
   c.Integer<T>("Row", &T::Row, &T::SetRow, 0);
@@ -219,9 +218,7 @@ int TPlusStringGrid::CompareRowCells(int ACol, int ARow1, int ARow2, bool Descen
     case ssAutomatic:
     case ssAlphabetic:
     case ssAlphaCase:
-    case ssAlphaNumeric:
-      res = Sign(s1.compare(s2));
-      break;
+    case ssAlphaNumeric: res = Sign(s1.compare(s2)); break;
     case ssAlphaNoCase:
     case ssAlphaNumericNoCase:
       res = Sign(UpperCase(s1).compare(UpperCase(s2)));
@@ -266,26 +263,24 @@ int TPlusStringGrid::CompareRowCells(int ACol, int ARow1, int ARow2, bool Descen
     case ssCustom:
       if (OnCustomCompare) OnCustomCompare(this, s1, s2, res);
       break;
-    case ssAnsiAlphaCase:
-      res = Sign(AnsiCompareStr(s1, s2));
-      break;
-    case ssAnsiAlphaNoCase:
-      res = Sign(AnsiCompareText(s1, s2));
-      break;
+    case ssAnsiAlphaCase: res = Sign(AnsiCompareStr(s1, s2)); break;
+    case ssAnsiAlphaNoCase: res = Sign(AnsiCompareText(s1, s2)); break;
     case ssRaw:
       if (OnRawCompare) OnRawCompare(this, ACol, ARow1, ARow2, res);
       break;
-    case ssHTML:
-      res = Sign(StripHTMLTags(s1).compare(StripHTMLTags(s2)));
-      break;
+    case ssHTML: res = Sign(StripHTMLTags(s1).compare(StripHTMLTags(s2))); break;
     case ssImages: {
       auto key = [&](int r) {
         TCellGraphic* g = GetCellGraphic(ACol, r);
         if (!g) return -1;
         switch (g->CellType) {
           case ctImageList: return g->CellIndex;
-          case ctBitmap: case ctIcon: case ctPicture: case ctFilePicture: case ctDataImage: case ctImages:
-            return 0;
+          case ctBitmap:
+          case ctIcon:
+          case ctPicture:
+          case ctFilePicture:
+          case ctDataImage:
+          case ctImages: return 0;
           default: return -1;
         }
       };
@@ -435,11 +430,13 @@ void TPlusStringGrid::QuickSortRowRange(int From, int To, const TCompare& Compar
 
 void TPlusStringGrid::QuickSortRows(int ACol, int From, int To) {
   const int dir = FSortSettings->Direction() == sdAscending ? 1 : -1;
-  QuickSortRowRange(From, To, [&](int a, int b) { return dir * CompareRows(ACol, a, b); }, true);
+  QuickSortRowRange(
+      From, To, [&](int a, int b) { return dir * CompareRows(ACol, a, b); }, true);
 }
 
 void TPlusStringGrid::QuickSortRowsIndexed(int From, int To) {
-  QuickSortRowRange(From, To, [&](int a, int b) { return CompareRowsIndexed(0, a, b); }, false);
+  QuickSortRowRange(
+      From, To, [&](int a, int b) { return CompareRowsIndexed(0, a, b); }, false);
 }
 
 // ---------------------------------------------------------------------------

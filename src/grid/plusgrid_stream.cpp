@@ -25,8 +25,16 @@ namespace {
 constexpr char kMagic[4] = {'P', 'G', 'C', 'S'};
 constexpr uint16_t kVersion = 1;
 enum TRecordTag : uint8_t {
-  rtHeader = 1, rtCell = 2, rtProps = 3, rtGraphic = 4, rtBitmap = 5, rtIcon = 6, rtPicture = 7, rtFilePicture = 8,
-  rtStrings = 9, rtEnd = 0x7F
+  rtHeader = 1,
+  rtCell = 2,
+  rtProps = 3,
+  rtGraphic = 4,
+  rtBitmap = 5,
+  rtIcon = 6,
+  rtPicture = 7,
+  rtFilePicture = 8,
+  rtStrings = 9,
+  rtEnd = 0x7F
 };
 // Sizes beyond these are no sizes a grid has.
 constexpr int kMaxLineSize = 100000;
@@ -403,8 +411,8 @@ void TPlusStringGrid::WriteCellStream(const TGridRect& Rect, TStream& S, bool Re
   S.WriteInteger(R.Bottom - R.Top + 1);
   PutText(S, JoinSizes(R.Left, R.Right, [this](int c) { return ColWidths(c); }));
   PutText(S, JoinSizes(R.Top, R.Bottom, [this](int r) { return RowHeights(r); }));
-  const bool full = R.Left == GetFirstCol() && R.Top == GetFirstRow() && R.Right == GetLastCol() &&
-                    R.Bottom == GetLastRow();
+  const bool full =
+      R.Left == GetFirstCol() && R.Top == GetFirstRow() && R.Right == GetLastCol() && R.Bottom == GetLastRow();
   S.WriteBoolean(full);
   S.WriteInt64(static_cast<int64_t>(StreamID()));
   S.WriteInteger(R.Left);
@@ -490,8 +498,7 @@ void TPlusStringGrid::WriteCellStream(const TGridRect& Rect, TStream& S, bool Re
       }
     }
     if (Report && OnFileProgress) {
-      const int percent =
-          static_cast<int>(std::lround(100.0 * (r - R.Top) / std::max(1, R.Bottom - R.Top)));
+      const int percent = static_cast<int>(std::lround(100.0 * (r - R.Top) / std::max(1, R.Bottom - R.Top)));
       if (percent != lastPercent) {
         lastPercent = percent;
         OnFileProgress(this, static_cast<int16_t>(percent));

@@ -99,8 +99,8 @@ std::string TPlusStringGrid::ShownCellText(int ACol, int ARow, TCellTextKind& AK
 
 // The zig-zag lies under the first line of the text where DrawText put it:
 // the line's left edge by the alignment, its foot by the vertical alignment.
-void TPlusStringGrid::DrawCellErrorUnderline(TCanvas* ACanvas, const std::string& Text, const TRect& R,
-                                             unsigned Flags, int ErrFrom, int ErrLen) {
+void TPlusStringGrid::DrawCellErrorUnderline(TCanvas* ACanvas, const std::string& Text, const TRect& R, unsigned Flags,
+                                             int ErrFrom, int ErrLen) {
   std::string all = Text;
   const std::string line = CutFirstLine(all, false);
   const int tw = ACanvas->TextWidth(line), th = ACanvas->TextHeight("hg");
@@ -120,8 +120,8 @@ void TPlusStringGrid::DrawCellErrorUnderline(TCanvas* ACanvas, const std::string
 }
 
 void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealCol, int ARow, TRect R,
-                                          TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign,
-                                          bool AWordWrap, TColor ALinkColor) {
+                                          TGridDrawState AState, TAlignment HAlign, TVAlignment VAlign, bool AWordWrap,
+                                          TColor ALinkColor) {
   TCellTextKind kind = ckPlain;
   std::string s = ShownCellText(ARealCol, ARow, kind);
   s = PaintHighlightedText(ACol, ARow, s, kind);
@@ -134,8 +134,7 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
     int gw = lay.W;
     const int gh = lay.H;
     // A node's box takes room by its level.
-    if (ARealCol == 0 && g->CellType == ctNode)
-      gw = GetCellProperties(0, ARow)->NodeLevel() * 12 + 4;
+    if (ARealCol == 0 && g->CellType == ctNode) gw = GetCellProperties(0, ARow)->NodeLevel() * 12 + 4;
     if (g->CellHAlign == haBeforeText && HAlign == taLeftJustify) r.Left += gw;
     if ((g->CellHAlign == haBeforeText && HAlign == taLeftJustify) || g->CellHAlign == haLeft) textLeftOffset = gw;
     if (g->CellHAlign == haAfterText) r.Right -= gw;
@@ -213,10 +212,8 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
       const TSortSettings* ss = FSortSettings.get();
       if (HAlign == taCenter && ss->Show() && ARow == ss->Row() && ACol == ss->Column()) r.Left += 10;
       const int room = ARow == 0 && ss->Show() && IsSortColumn(ACol) ? 14 : 0;
-      if (HAlign == taLeftJustify)
-        r.Right -= room;
-      else
-        r.Left += room;
+      if (HAlign == taLeftJustify) r.Right -= room;
+      else r.Left += room;
       unsigned f;
       if (CountTextLines(s, FMultilinecells) <= 1 && !AWordWrap) {
         s = CutFirstLine(s, false);
@@ -225,10 +222,8 @@ void TPlusStringGrid::DrawCellTextContent(TCanvas* ACanvas, int ACol, int ARealC
         f = DT_EDITCONTROL | (AWordWrap && FEnhTextSize && !FMultilinecells ? DT_END_ELLIPSIS : 0u);
       }
       f |= DT_EXPANDTABS | DT_NOPREFIX | AlignFlags(HAlign, VAlign);
-      if (AWordWrap)
-        f |= DT_WORDBREAK | DT_EDITCONTROL;
-      else if (!FMultilinecells)
-        f |= DT_SINGLELINE;
+      if (AWordWrap) f |= DT_WORDBREAK | DT_EDITCONTROL;
+      else if (!FMultilinecells) f |= DT_SINGLELINE;
       if (UseRightToLeftReading()) f |= DT_RTLREADING;
       int textWidth = 0;
       if ((sortDrawn || GetCellGraphic(ARealCol, ARow)) && !s.empty()) {
@@ -367,7 +362,8 @@ void TPlusStringGrid::DrawRichTextCell(int ACol, int ARow, const TRect& R, TCanv
     a.Color = FSelectionTextColor;
     re->SetSelAttributes(a);
   }
-  const TRect target = Rect(R.Left + kTextMarginX, R.Top + kTextMarginY, R.Right - kTextMarginX, R.Bottom - kTextMarginY);
+  const TRect target =
+      Rect(R.Left + kTextMarginX, R.Top + kTextMarginY, R.Right - kTextMarginX, R.Bottom - kTextMarginY);
   re->RenderTo(ACanvas, target);
 }
 
@@ -380,11 +376,8 @@ bool TPlusStringGrid::GraphicHidesText(const TCellGraphic* G) const {
     case ctRadio:
     case ctProgress:
     case ctRangeIndicator:
-    case ctXPProgress:
-      return true;
-    case ctDataImage:
-      return FGridImages != nullptr;
-    default:
-      return false;
+    case ctXPProgress: return true;
+    case ctDataImage: return FGridImages != nullptr;
+    default: return false;
   }
 }

@@ -192,7 +192,7 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     // them edited it.
     const bool wideEditor = FCurrentEditorType >= edUniEdit && FCurrentEditorType <= edUniMemo;
     const bool ok = wideEditor && IsWideTextCell(Col(), Row()) ? ValidateCellWide(FLastWideEditorText)
-                                                                : ValidateCell(GetCurrentCellText());
+                                                               : ValidateCell(GetCurrentCellText());
     if (ok) answer = TBaseGrid::SelectCell(ACol, ARow);
   }
   if (RowIndicator() && !RowIndicator()->Empty() && FixedCols() > 0) {

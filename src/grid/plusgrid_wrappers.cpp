@@ -200,7 +200,9 @@ void CaretToEndUnlessSelectAll(TPlusStringGrid* G, TCustomEdit* E) {
 
 ZV_CLASS_IMPL(TGridCombo, TASGCustomCombo)
 
-void TGridCombo::DeclareProperties(TClassInfo& c) { PublishEvent<TGridCombo>(c, "OnReturnKey", &TGridCombo::OnReturnKey); }
+void TGridCombo::DeclareProperties(TClassInfo& c) {
+  PublishEvent<TGridCombo>(c, "OnReturnKey", &TGridCombo::OnReturnKey);
+}
 
 TGridCombo::TGridCombo(TComponent* AOwner) : TASGCustomCombo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
   SetButtonWidth(16);
@@ -427,8 +429,7 @@ void TGridUniCombo::KeyPress(char& Key) {
   const int before = ItemIndex();
   TASGUniCustomCombo::KeyPress(Key);
   if (FGrid && ItemIndex() != before && FGrid->OnComboChange)
-    FGrid->OnComboChange(this, FGrid->RealColIndex(FGrid->Col()), FGrid->Row(), ItemIndex(),
-                         Utf16ToUtf8(Text()));
+    FGrid->OnComboChange(this, FGrid->RealColIndex(FGrid->Col()), FGrid->Row(), ItemIndex(), Utf16ToUtf8(Text()));
 }
 
 void TGridUniCombo::KeyUp(uint16_t& Key, TShiftState Shift) {
@@ -585,8 +586,7 @@ void TGridSpin::CMExit(TMessage& M) {
 
 ZV_CLASS_IMPL_NOPROPS(TGridEditBtn, TPsgEditBtn)
 
-TGridEditBtn::TGridEditBtn(TComponent* AOwner)
-    : TPsgEditBtn(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridEditBtn::TGridEditBtn(TComponent* AOwner) : TPsgEditBtn(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
   SetBorderStyle(bsNone);
   SetButtonCaption("...");
   OnClickBtn = [this](TObject*) { ButtonClicked(); };
@@ -808,8 +808,7 @@ TGridUniEditBtn::TGridUniEditBtn(TComponent* AOwner) : TGridWideEdit(AOwner) { S
 
 ZV_CLASS_IMPL_NOPROPS(TGridUniMemo, TPsgUniMemo)
 
-TGridUniMemo::TGridUniMemo(TComponent* AOwner)
-    : TPsgUniMemo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridUniMemo::TGridUniMemo(TComponent* AOwner) : TPsgUniMemo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
   // Enter starts a new line of the cell.
   SetWantReturns(true);
 }
@@ -935,8 +934,7 @@ void TGridDatePicker::CMExit(TMessage& M) {
 
 ZV_CLASS_IMPL_NOPROPS(TGridCheckBox, TCheckBox)
 
-TGridCheckBox::TGridCheckBox(TComponent* AOwner)
-    : TCheckBox(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
+TGridCheckBox::TGridCheckBox(TComponent* AOwner) : TCheckBox(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
 
 void TGridCheckBox::WMGetDlgCode(TMessage& M) {
   TCheckBox::WMGetDlgCode(M);

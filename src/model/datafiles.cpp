@@ -33,8 +33,8 @@ int GetFileKind(const std::string& fileName) {
   static const struct {
     const char* Ext;
     int Kind;
-  } kinds[] = {{".INP", 0}, {".PCR", 1}, {".DWB", 2}, {".EXP", 3},  {".DAT", 4},
-               {".GS", 7},  {".GSAS", 7}, {".INS", 8}, {".XY", 9}, {".CPI", 10}};
+  } kinds[] = {{".INP", 0}, {".PCR", 1},  {".DWB", 2}, {".EXP", 3}, {".DAT", 4},
+               {".GS", 7},  {".GSAS", 7}, {".INS", 8}, {".XY", 9},  {".CPI", 10}};
   std::string ext = UpperCase(ExtractFileExt(fileName));
   for (const auto& k : kinds)
     if (ext == k.Ext) return k.Kind;
@@ -98,12 +98,9 @@ static bool IsFile(const std::string& name) {
 
 std::string DataFileForInput(const std::string& inputFile, int format) {
   std::string ext = ".DAT";
-  if (format == 3)
-    ext = ".GS";
-  else if (format == 4 || format == 5)
-    ext = ".XY";
-  else if (format == 6)
-    ext = ".CPI";
+  if (format == 3) ext = ".GS";
+  else if (format == 4 || format == 5) ext = ".XY";
+  else if (format == 6) ext = ".CPI";
   std::string name = WithExtension(inputFile, ext);
   if (IsFile(name)) return name;
   // File names are case-sensitive here; data files usually carry the lower-case extension.
@@ -335,12 +332,9 @@ float Number(std::string_view text, int line) {
   if (s.empty()) throw EDataFile(AtLine(line) + "a value is missing.");
   float value = 0;
   switch (TryNumber(s, value)) {
-    case TNumber::Ok:
-      return value;
-    case TNumber::OutOfRange:
-      throw EDataFile(AtLine(line) + "\"" + TitleText(std::string(s)) + "\" is out of range.");
-    case TNumber::NotNumber:
-      break;
+    case TNumber::Ok: return value;
+    case TNumber::OutOfRange: throw EDataFile(AtLine(line) + "\"" + TitleText(std::string(s)) + "\" is out of range.");
+    case TNumber::NotNumber: break;
   }
   throw EDataFile(AtLine(line) + "\"" + TitleText(std::string(s)) + "\" is not a number.");
 }
@@ -514,20 +508,11 @@ void TData::ReadDataFile(const std::string& fileName, int histogram, int kind) {
   FHistogram = histogram;
   if (!FileExists(fileName)) return;
   switch (kind) {
-    case 4:
-      ReadDAT(fileName);
-      break;
-    case 7:
-      ReadGSAS(fileName);
-      break;
-    case 9:
-      ReadXY(fileName);
-      break;
-    case 10:
-      ReadCPI(fileName);
-      break;
-    default:
-      break;
+    case 4: ReadDAT(fileName); break;
+    case 7: ReadGSAS(fileName); break;
+    case 9: ReadXY(fileName); break;
+    case 10: ReadCPI(fileName); break;
+    default: break;
   }
 }
 
@@ -585,8 +570,7 @@ void TData::ReadDAT(const std::string& fileName) {
     // The layout follows from the first two columns of the first data line.
     float start = 0, step = 0, stop = 0;
     std::string title;
-    if (!ParseHeaderLine(lines.Line(1), start, step, stop, title))
-      throw EDataFile("Cannot determine datafile format.");
+    if (!ParseHeaderLine(lines.Line(1), start, step, stop, title)) throw EDataFile("Cannot determine datafile format.");
     std::string_view first = lines.View(2);
     bool blank1 = Blank(first, 0), blank2 = Blank(first, 1);
     int layout = blank1 && blank2 ? 3 : (!blank1 && blank2 ? 2 : 1);
@@ -661,10 +645,8 @@ void TData::ReadGSAS(const std::string& fileName) {
     } else {
       std::string_view first = lines.View(3);
       bool blank1 = Blank(first, 0), blank2 = Blank(first, 1);
-      if (blank1 && blank2)
-        layout = 6;
-      else if (!blank1 && blank2)
-        layout = 5;
+      if (blank1 && blank2) layout = 6;
+      else if (!blank1 && blank2) layout = 5;
     }
 
     // "BANK", the bank number, points, records, the bin type in 7 columns,

@@ -17,7 +17,9 @@ void CheckImportCounts(const std::string& where, int job, int background, int ph
   const struct {
     int Count;
     const char* What;
-  } counts[] = {{phases, "phases"}, {excluded, "excluded regions"}, {entries, "scattering entries"},
+  } counts[] = {{phases, "phases"},
+                {excluded, "excluded regions"},
+                {entries, "scattering entries"},
                 {std::max(background, 0), "background points"}};
   for (const auto& c : counts) {
     if (c.Count < 0) throw EConvertError(where + ": a negative number of " + c.What);
@@ -54,16 +56,14 @@ void ReadDwbsScatterEntry(TImportLines& lines, const THistogram& histogram, TSca
     return;
   }
   static const int first[9] = {1, 10, 19, 28, 37, 46, 55, 64, 73};
-  for (int i = 0; i < 9; ++i)
-    entry.Coefficients[static_cast<std::size_t>(i)] = lines.Real(first[i], 8);
+  for (int i = 0; i < 9; ++i) entry.Coefficients[static_cast<std::size_t>(i)] = lines.Real(first[i], 8);
 }
 
 namespace {
 
 class TDwbsReader {
 public:
-  TDwbsReader(TRietveld& model, TImportLines& lines, bool fullprof)
-      : M(model), L(lines), FFullprof(fullprof) {}
+  TDwbsReader(TRietveld& model, TImportLines& lines, bool fullprof) : M(model), L(lines), FFullprof(fullprof) {}
   void Run(bool& headerRead);
 
 private:

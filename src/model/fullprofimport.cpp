@@ -106,8 +106,8 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   hist.AbsorptionModel = Int(7) >= 1 ? 1 : 0;
   hist.AuxOption = 0;
   M.LineCounter += 0.01f;
-  CheckImportCounts("line " + std::to_string(L.LineNumber()), hist.Job, hist.Background.Kind, phases, excluded,
-                    entries, L.LineCount());
+  CheckImportCounts("line " + std::to_string(L.LineNumber()), hist.Job, hist.Background.Kind, phases, excluded, entries,
+                    L.LineCount());
   for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k) hist.Excluded.AddRegion(0, 0);
   for (int k = 0; k < entries; ++k) hist.ScatterFactors.AddNew();
   M.AddHistogram(std::move(owned));
@@ -307,10 +307,8 @@ bool ImportFullprof(TRietveld& model, const std::string& fileName) {
   const bool loaded = RunLayoutImport(
       model, text,
       [free](TRietveld& m, TImportLines& lines, bool& headerRead) {
-        if (free)
-          TFreeLayoutReader(m, lines).Run(headerRead);
-        else
-          ReadDwbsLayout(m, lines, true, headerRead);
+        if (free) TFreeLayoutReader(m, lines).Run(headerRead);
+        else ReadDwbsLayout(m, lines, true, headerRead);
       },
       refusal, true);
   if (loaded) {

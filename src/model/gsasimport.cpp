@@ -117,7 +117,8 @@ private:
   // anything unreadable is 0, as for every lenient integer column.
   int AxisIndex(int first) const {
     double v = 0;
-    if (TryColumnsToReal(Lines.Line(), first, 5, v) && v == std::trunc(v) && std::fabs(v) <= 1e6) return static_cast<int>(v);
+    if (TryColumnsToReal(Lines.Line(), first, 5, v) && v == std::trunc(v) && std::fabs(v) <= 1e6)
+      return static_cast<int>(v);
     return ColumnsToInt(Lines.Line(), first, 5);
   }
   TSample* Sample(int h, int p) const {
@@ -197,8 +198,7 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
     std::array<float, 6> terms{};
     if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C, ph.Alpha, ph.Beta, ph.Gamma}, terms))
       for (int t = apB11; t <= apB23; ++t) *a.Atom->Value(t) = terms[static_cast<std::size_t>(t - apB11)];
-    else
-      flat.insert(a.Phase);
+    else flat.insert(a.Phase);
   }
   for (int p : flat)
     messages.push_back("The cell of phase " + std::to_string(p) +
@@ -230,7 +230,8 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
     for (int p = 1; p <= Model.PhaseCount() && fits; ++p) fits = FitsSingle(Model.Phase(p)->Scale * s);
     for (int h = 2; h <= Model.HistogramCount() && fits; ++h) fits = FitsSingle(Model.Histogram(h)->Scale / s);
     if (fits) {
-      for (int p = 1; p <= Model.PhaseCount(); ++p) Model.Phase(p)->Scale = static_cast<float>(Model.Phase(p)->Scale * s);
+      for (int p = 1; p <= Model.PhaseCount(); ++p)
+        Model.Phase(p)->Scale = static_cast<float>(Model.Phase(p)->Scale * s);
       for (int h = 2; h <= Model.HistogramCount(); ++h)
         Model.Histogram(h)->Scale = static_cast<float>(Model.Histogram(h)->Scale / s);
       first.Scale = 1.0f;
@@ -281,28 +282,22 @@ void TGsasReader::Run() {
         THistogram& hist = *Model.Histogram(i);
         hist.Job = jobXrayData;
         const std::string kind = Lines.Text(5 * i + 11, 2);
-        if (kind == "NC")
-          hist.Job = jobNeutronData;
-        else if (kind == "NT")
-          hist.Job = jobTOFData;
+        if (kind == "NC") hist.Job = jobNeutronData;
+        else if (kind == "NT") hist.Job = jobTOFData;
       }
     }
     const std::string name = RecordName(s);
     if (name.empty()) continue;
     if (Begins(s, "CRS")) {
       const int p = ColumnsToInt(s, 4, 1);
-      if (p < 1 || p > Model.PhaseCount())
-        Ignore();
-      else
-        CrsRecord(p, name);
+      if (p < 1 || p > Model.PhaseCount()) Ignore();
+      else CrsRecord(p, name);
     }
     if (Begins(s, "HAP")) {
       const int p = ColumnsToInt(s, 4, 1);
       const int h = ColumnsToInt(s, 5, 2);
-      if (p < 1 || p > Model.PhaseCount() || h < 1 || h > Model.HistogramCount())
-        Ignore();
-      else
-        HapRecord(p, h, name);
+      if (p < 1 || p > Model.PhaseCount() || h < 1 || h > Model.HistogramCount()) Ignore();
+      else HapRecord(p, h, name);
     }
     if (Begins(s, "HST")) {
       const int h = ColumnsToInt(s, 4, 3);
@@ -386,10 +381,8 @@ void TGsasReader::HapRecord(int p, int h, const std::string& name) {
     const int t = Lines.Int(13, 5);
     FProfileTypes[{p, h}] = t;
     hist.Profile = profPseudoVoigtHoward;
-    if (hist.IsTimeOfFlight())
-      hist.Profile = profJorgensenTOF;
-    else if (t == 1)
-      hist.Profile = profPseudoVoigtRiet;
+    if (hist.IsTimeOfFlight()) hist.Profile = profJorgensenTOF;
+    else if (t == 1) hist.Profile = profPseudoVoigtRiet;
     else if (t == 2)
       hist.Profile = profVoigtHoward;  // a Voigt of a Gaussian and a Lorentzian width, Howard's asymmetry
   }
@@ -469,12 +462,9 @@ void TGsasReader::HstRecord(int h, const std::string& name) {
     const int n = Lines.Int(18, 5);
     Model.BackTerms = n <= 6 ? 0 : 1;
     const int t = Lines.Int(13, 5);
-    if (t == 1 || t == 2 || t == 4)
-      hist.Background.Kind = bkPolynomial;
-    else if (t == 3)
-      hist.Background.Kind = bkAmorphous;
-    else if (hist.Background.Kind <= 1)
-      hist.Background.Kind = bkPolynomial;
+    if (t == 1 || t == 2 || t == 4) hist.Background.Kind = bkPolynomial;
+    else if (t == 3) hist.Background.Kind = bkAmorphous;
+    else if (hist.Background.Kind <= 1) hist.Background.Kind = bkPolynomial;
   }
 }
 
@@ -492,8 +482,7 @@ bool ImportGSAS(TRietveld& model, const std::string& fileName) {
     return false;
   }
   auto refuse = [&](const std::string& reason) {
-    ShowMessage(ExtractFileName(fileName) + " is not a GSAS experiment file (" + reason +
-                "). The model is unchanged.");
+    ShowMessage(ExtractFileName(fileName) + " is not a GSAS experiment file (" + reason + "). The model is unchanged.");
     return false;
   };
   if (TImportLines(text).Blank()) return refuse("the file is empty");

@@ -152,13 +152,12 @@ void TImportLines::SkipRestOfLine() {
   FAtLineStart = true;
 }
 
-
 std::string TImportLines::Columns(int first, int width) const {
   std::string s = CopyColumns(FLine, first, width);
   // A number that the end of a cut file splits: the line stops inside the
   // field with something already written in it.
-  if (FUnterminated && static_cast<int>(FLine.size()) >= first &&
-      static_cast<int>(FLine.size()) < first + width - 1 && !TrimText(s).empty())
+  if (FUnterminated && static_cast<int>(FLine.size()) >= first && static_cast<int>(FLine.size()) < first + width - 1 &&
+      !TrimText(s).empty())
     throw EInOutError(ColumnsWhere(FLineNumber, first, width) + ": the file ends inside this field", 100);
   if (FUnterminated && FWholeRecords && static_cast<int>(FLine.size()) < first + width - 1)
     throw EInOutError(ColumnsWhere(FLineNumber, first, width) + ": the file ends before the end of this field", 100);
@@ -317,10 +316,8 @@ bool RunLayoutImport(TRietveld& model, const std::string& text, const TLayoutRea
     } catch (const std::exception& e) {
       if (!headerRead) {
         const auto* io = dynamic_cast<const EInOutError*>(&e);
-        if (io && io->ErrorCode == 100)
-          ShowMessage(ImportErrorMessage(e, scratch.LineCounter));
-        else
-          ShowMessage(refusal(e.what()));
+        if (io && io->ErrorCode == 100) ShowMessage(ImportErrorMessage(e, scratch.LineCounter));
+        else ShowMessage(refusal(e.what()));
         return false;
       }
       if (wholeOrNothing) {

@@ -179,5 +179,4 @@ private:
 // unchanged."
 using TLayoutRead = std::function<void(TRietveld& model, TImportLines& lines, bool& headerRead)>;
 bool RunLayoutImport(TRietveld& model, const std::string& text, const TLayoutRead& read,
-                     const std::function<std::string(const std::string& detail)>& refusal,
-                     bool wholeOrNothing = false);
+                     const std::function<std::string(const std::string& detail)>& refusal, bool wholeOrNothing = false);

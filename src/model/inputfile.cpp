@@ -55,7 +55,8 @@ void Scientific(double x, int p, std::string& mantissa, int& exponent) {
 
 std::string ExponentText(int exponent, int minDigits) {
   std::string digits = std::to_string(std::abs(exponent));
-  if (static_cast<int>(digits.size()) < minDigits) digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
+  if (static_cast<int>(digits.size()) < minDigits)
+    digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
   return std::string("E") + (exponent < 0 ? '-' : '+') + digits;
 }
 
@@ -304,8 +305,8 @@ void TInputFileWriter::WriteHistogramSection() {
       bgField = hist.Background.PointCount();
       if (bgField < 2)
         FNotices.push_back("Histogram " + std::to_string(h) + " has a user-points background with " +
-                           std::to_string(bgField) + (bgField == 1 ? " point" : " points") +
-                           "; it was written as \"" + BackgroundKindName(bgField) + "\" and reads back so.");
+                           std::to_string(bgField) + (bgField == 1 ? " point" : " points") + "; it was written as \"" +
+                           BackgroundKindName(bgField) + "\" and reads back so.");
     }
     if (n == 1) {
       I(hist.Job, 4, "Job", 1);
@@ -332,9 +333,10 @@ void TInputFileWriter::WriteHistogramSection() {
   }
 
   FContext = "control line";
-  const int flags[19] = {M.IOT,  M.IPL,        M.IPC,      M.MAT,          M.ControlFlag5, M.LST1,  M.LST2,
-                         M.LST3, M.IPL1,       M.PlotFile, M.FourierFile,  M.ReadFormat,   M.Sync,  M.SeparateData,
-                         M.RecycleLeBail, M.BackTerms, M.IPREF, M.PrintU, M.Strategy};
+  const int flags[19] = {M.IOT,         M.IPL,        M.IPC,    M.MAT,          M.ControlFlag5,
+                         M.LST1,        M.LST2,       M.LST3,   M.IPL1,         M.PlotFile,
+                         M.FourierFile, M.ReadFormat, M.Sync,   M.SeparateData, M.RecycleLeBail,
+                         M.BackTerms,   M.IPREF,      M.PrintU, M.Strategy};
   for (int f : flags) I(f, 1, "a control flag");
   Blank(1);
   F(M.Rmin, 8, 3, "Rmin");
@@ -360,7 +362,8 @@ void TInputFileWriter::WriteHistogramSection() {
     F(hist.Background.Offset, 8, 3, "the background offset");
     EndLine();
     if (hist.IsTimeOfFlight()) {
-      for (int k = 2; k <= 10; ++k) G(hist.IncidentSpectrum.Spectrum[static_cast<std::size_t>(k - 1)], 9, 4, "IncidentSpectrum");
+      for (int k = 2; k <= 10; ++k)
+        G(hist.IncidentSpectrum.Spectrum[static_cast<std::size_t>(k - 1)], 9, 4, "IncidentSpectrum");
       EndLine();
     }
   }
@@ -758,7 +761,8 @@ private:
     if (k == std::string::npos) k = FText.size();
     FLine = std::string_view(FText).substr(FPos, k - FPos);
     FPos = k;
-    if (FPos < FText.size()) FPos += (FText[FPos] == '\r' && FPos + 1 < FText.size() && FText[FPos + 1] == '\n') ? 2 : 1;
+    if (FPos < FText.size())
+      FPos += (FText[FPos] == '\r' && FPos + 1 < FText.size() && FText[FPos + 1] == '\n') ? 2 : 1;
   }
   // Skips what is left of the current line (after free-format reads).
   void SkipRestOfLine() {
@@ -847,9 +851,10 @@ void TInputFileReader::Run() {
 
   Counter(3.0);
   Next();
-  int* flags[19] = {&M.IOT,  &M.IPL,       &M.IPC,      &M.MAT,          &M.ControlFlag5, &M.LST1,  &M.LST2,
-                    &M.LST3, &M.IPL1,      &M.PlotFile, &M.FourierFile,  &M.ReadFormat,   &M.Sync,  &M.SeparateData,
-                    &M.RecycleLeBail, &M.BackTerms, &M.IPREF, &M.PrintU, &M.Strategy};
+  int* flags[19] = {&M.IOT,         &M.IPL,        &M.IPC,    &M.MAT,          &M.ControlFlag5,
+                    &M.LST1,        &M.LST2,       &M.LST3,   &M.IPL1,         &M.PlotFile,
+                    &M.FourierFile, &M.ReadFormat, &M.Sync,   &M.SeparateData, &M.RecycleLeBail,
+                    &M.BackTerms,   &M.IPREF,      &M.PrintU, &M.Strategy};
   for (int k = 0; k < 19; ++k) *flags[k] = I(k + 1, 1);
   M.ControlFlag5 = 1;
   if (M.BackTerms < 0 || M.BackTerms > 3) throw EInOutError("Invalid number of background terms", 106);
@@ -876,7 +881,8 @@ void TInputFileReader::Run() {
     hist.Background.Offset = R(73, 8);
     if (hist.IsTimeOfFlight()) {
       Next();
-      for (int k = 2; k <= 10; ++k) hist.IncidentSpectrum.Spectrum[static_cast<std::size_t>(k - 1)] = R(1 + 9 * (k - 2), 9);
+      for (int k = 2; k <= 10; ++k)
+        hist.IncidentSpectrum.Spectrum[static_cast<std::size_t>(k - 1)] = R(1 + 9 * (k - 2), 9);
     }
   }
 

@@ -13,8 +13,7 @@
 // Model records
 
 static void CheckPairIndex(const TPairList& list, int i) {
-  if (i < 0 || i >= list.Count())
-    throw EListError("List index out of bounds (" + std::to_string(i) + ")");
+  if (i < 0 || i >= list.Count()) throw EListError("List index out of bounds (" + std::to_string(i) + ")");
 }
 
 void TPairList::SetPair(int i, float x, float y) {
@@ -256,16 +255,11 @@ void TParameter::SetAddress(int histogram, int phase, int atom, int type, double
   HighLimit = -999.9f;
 
   Kind = pkInvalid;
-  if (histogram != 0 && phase == 0 && atom == 0)
-    Kind = pkHistogram;
-  else if (histogram != 0 && phase == ScatterPhase && atom != 0)
-    Kind = pkScatter;
-  else if (atom != 0 && histogram == 0 && phase != 0)
-    Kind = pkAtom;
-  else if (phase != 0 && histogram != 0 && atom == 0)
-    Kind = pkSample;
-  else if (phase != 0 && histogram == 0 && atom == 0)
-    Kind = pkPhase;
+  if (histogram != 0 && phase == 0 && atom == 0) Kind = pkHistogram;
+  else if (histogram != 0 && phase == ScatterPhase && atom != 0) Kind = pkScatter;
+  else if (atom != 0 && histogram == 0 && phase != 0) Kind = pkAtom;
+  else if (phase != 0 && histogram != 0 && atom == 0) Kind = pkSample;
+  else if (phase != 0 && histogram == 0 && atom == 0) Kind = pkPhase;
 }
 
 bool TParameter::SameAddress(const TParameter& other) const {
@@ -378,8 +372,12 @@ void TParameterList::AddConstraintImpl(TParameter p1, TParameter p2, bool unrefi
   // A value tied to itself would lose its own refinement (and, as a leader,
   // rescale its dependants); there is nothing to tie.
   if (p1.SameAddress(p2) || FindConstraint(p1, p2) >= 0) return;
-  auto isFirst = [&](const TParameter& q) { return FindConstraintByFirst(q.Histogram, q.Phase, q.Atom, q.ParamType) >= 0; };
-  auto isSecond = [&](const TParameter& q) { return FindConstraintBySecond(q.Histogram, q.Phase, q.Atom, q.ParamType) >= 0; };
+  auto isFirst = [&](const TParameter& q) {
+    return FindConstraintByFirst(q.Histogram, q.Phase, q.Atom, q.ParamType) >= 0;
+  };
+  auto isSecond = [&](const TParameter& q) {
+    return FindConstraintBySecond(q.Histogram, q.Phase, q.Atom, q.ParamType) >= 0;
+  };
   bool p1First = isFirst(p1), p1Second = isSecond(p1);
   bool p2First = isFirst(p2), p2Second = isSecond(p2);
   double r = p2.Multiplier;
@@ -451,8 +449,12 @@ void TParameterList::Renumber() {
 }
 
 void TParameterList::RenumberAtoms(int p, const std::vector<int>& NewNumbers) {
-  auto isAtomOf = [p](const TParameter& q) { return q.Kind == pkAtom && q.Histogram == 0 && q.Phase == p && q.Atom >= 1; };
-  auto newNumber = [&](int a) { return a <= static_cast<int>(NewNumbers.size()) ? NewNumbers[static_cast<std::size_t>(a - 1)] : 0; };
+  auto isAtomOf = [p](const TParameter& q) {
+    return q.Kind == pkAtom && q.Histogram == 0 && q.Phase == p && q.Atom >= 1;
+  };
+  auto newNumber = [&](int a) {
+    return a <= static_cast<int>(NewNumbers.size()) ? NewNumbers[static_cast<std::size_t>(a - 1)] : 0;
+  };
   // The deleted atoms' references first, while every address still has its old number.
   std::vector<std::array<int, 2>> gone;
   auto collect = [&](const TParameter& q) {
@@ -534,13 +536,40 @@ std::string PhaseParameterName(int type) {
 }
 
 std::string SampleParameterName(int type) {
-  static const char* const names[] = {
-      nullptr,          nullptr,       nullptr,          "U",          "V",          "W",
-      nullptr,          nullptr,       nullptr,          nullptr,      nullptr,      nullptr,
-      "Preffered Orientation", "R value/Flat Plate P0", "Asymmetery 1", "Gam-0", "Gam-1", "Gam-2",
-      "Extinction",     "Uaniso",      "Asymmetery 2",   "TOF Alpha-1", "TOF Alpha-2", "TOF Beta-1",
-      "TOF Beta-2",     "Flat Plate Pore", "Flat Plate Rough", "Oh No!", "Gaus Dis 1", "Lor Dis 1",
-      "Gaus Dis 2",     "Lor Dis 2",   "Gaus Dis 3",     "Lor Dis 3"};
+  static const char* const names[] = {nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      "U",
+                                      "V",
+                                      "W",
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      nullptr,
+                                      "Preffered Orientation",
+                                      "R value/Flat Plate P0",
+                                      "Asymmetery 1",
+                                      "Gam-0",
+                                      "Gam-1",
+                                      "Gam-2",
+                                      "Extinction",
+                                      "Uaniso",
+                                      "Asymmetery 2",
+                                      "TOF Alpha-1",
+                                      "TOF Alpha-2",
+                                      "TOF Beta-1",
+                                      "TOF Beta-2",
+                                      "Flat Plate Pore",
+                                      "Flat Plate Rough",
+                                      "Oh No!",
+                                      "Gaus Dis 1",
+                                      "Lor Dis 1",
+                                      "Gaus Dis 2",
+                                      "Lor Dis 2",
+                                      "Gaus Dis 3",
+                                      "Lor Dis 3"};
   if (type < 0 || type >= static_cast<int>(std::size(names)) || !names[type]) return {};
   return names[type];
 }
@@ -567,20 +596,45 @@ std::string ParameterDescription(const TParameter& q) {
       if (q.Atom == scFPrime) return "H" + Num3(q.Histogram) + ": f' :";
       if (q.Atom == scFDoublePrime) return "H" + Num3(q.Histogram) + ": f'' :";
       return "Error in Scatter constraint";
-    default:
-      ShowMessage("Serious Constriaint error");
-      return {};
+    default: ShowMessage("Serious Constriaint error"); return {};
   }
 }
 
 std::string ParameterTypeName(int histogram, int phase, int type) {
   if (histogram == 0 && phase > 0) {
-    static const char* const names[] = {
-        "Phase Scale", "Isotropic Thermal", "U",  "V",       "W",          "a",      "b",     "c",
-        "alpha",       "beta",              "gamma", "Preferred orientation", "R Absorption value", "Asymetry 1",
-        "Gam-0",       "Gam-1",             "Gam-2", "Extinction", "Uaniso", "Asymmetry 2", "TOF alpha-1",
-        "TOF alpha-2", "TOF beta-1",        "TOF beta-2", "Flat plate Pore", "Flat plate Rough", "Oh No!",
-        "Gaus Dis 1",  "Lor Dis 1",         "Gaus Dis 2", "Lor Dis 2", "Gaus Dis 3", "Lor Dis 3"};
+    static const char* const names[] = {"Phase Scale",
+                                        "Isotropic Thermal",
+                                        "U",
+                                        "V",
+                                        "W",
+                                        "a",
+                                        "b",
+                                        "c",
+                                        "alpha",
+                                        "beta",
+                                        "gamma",
+                                        "Preferred orientation",
+                                        "R Absorption value",
+                                        "Asymetry 1",
+                                        "Gam-0",
+                                        "Gam-1",
+                                        "Gam-2",
+                                        "Extinction",
+                                        "Uaniso",
+                                        "Asymmetry 2",
+                                        "TOF alpha-1",
+                                        "TOF alpha-2",
+                                        "TOF beta-1",
+                                        "TOF beta-2",
+                                        "Flat plate Pore",
+                                        "Flat plate Rough",
+                                        "Oh No!",
+                                        "Gaus Dis 1",
+                                        "Lor Dis 1",
+                                        "Gaus Dis 2",
+                                        "Lor Dis 2",
+                                        "Gaus Dis 3",
+                                        "Lor Dis 3"};
     if (type >= 1 && type <= static_cast<int>(std::size(names))) return names[type - 1];
   } else if (phase == 0 && histogram > 0) {
     if (type >= 2 && type <= 13) return "Background " + std::to_string(type - 2);

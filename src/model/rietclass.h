@@ -56,8 +56,8 @@ int ComparePairX(const TPair& a, const TPair& b);
 // kind of value; the numbers are those of the input file.
 
 // Histogram values (h, 0, 0, t); background coefficient i is hpBackground0 + i.
-constexpr int hpZero = 1, hpBackground0 = 2, hpBackground23 = 25, hpScale = 26, hpWavelength1 = 27,
-              hpWavelength2 = 28, hpDisplacement = 29, hpAbsorption = 30;
+constexpr int hpZero = 1, hpBackground0 = 2, hpBackground23 = 25, hpScale = 26, hpWavelength1 = 27, hpWavelength2 = 28,
+              hpDisplacement = 29, hpAbsorption = 30;
 // Phase values (0, p, 0, t); a sample address (h, p, 0, t) of one reads the phase's value.
 constexpr int ppScale = 1, ppIsoThermal = 2, ppA = 6, ppB = 7, ppC = 8, ppAlpha = 9, ppBeta = 10, ppGamma = 11;
 // Atom values (0, p, a, t): the positions, B and N, then the anisotropic terms.
@@ -107,8 +107,8 @@ public:
 
   int TableKind = 0;  // 0 coefficients, 1 table of points
   std::string Symbol = "????";
-  float FPrime = 0;        // f' (neutrons: the scattering length b)
-  float FDoublePrime = 0;  // f''
+  float FPrime = 0;                     // f' (neutrons: the scattering length b)
+  float FDoublePrime = 0;               // f''
   std::array<float, 9> Coefficients{};  // coefficient i is Coefficients[i - 1]
   TPairList Table;
 };
@@ -172,8 +172,8 @@ struct TIncidentSpec {
 };
 
 // Histogram kinds (THistogram::Job).
-constexpr int jobXrayData = 0, jobNeutronData = 1, jobXrayCalc = 2, jobNeutronCalc = 3, jobTOFData = 4,
-              jobTOFCalc = 5, jobEDData = 6, jobEDCalc = 7;
+constexpr int jobXrayData = 0, jobNeutronData = 1, jobXrayCalc = 2, jobNeutronCalc = 3, jobTOFData = 4, jobTOFCalc = 5,
+              jobEDData = 6, jobEDCalc = 7;
 // Peak shapes (THistogram::Profile): Rietveld's, Howard's or Finger-Cox-Jephcoat's
 // asymmetry for constant wavelength; Jorgensen's for time of flight.
 constexpr int profPseudoVoigtRiet = 1, profPearsonIVRiet = 2, profVoigtRiet = 3, profPseudoVoigtHoward = 4,

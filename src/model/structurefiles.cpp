@@ -234,8 +234,7 @@ void TCifReader::Item(const std::string& line) {
     }
   }
   // A value that ends the file without a line end may have lost its end.
-  if (L.Unterminated())
-    throw EInOutError(Where() + ": the file ends inside " + tag + " (no line end after it)", 100);
+  if (L.Unterminated()) throw EInOutError(Where() + ": the file ends inside " + tag + " (no line end after it)", 100);
   if (Unknown(value)) return;
   const std::string where = Where() + ", " + tag;
   const std::string number = TrimText(value).substr(0, TrimText(value).find_first_of(" \t"));
@@ -464,10 +463,8 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
     return false;
   }
   // The phase's name, else its structural formula.
-  if (cif.PhaseName)
-    phase.Title = *cif.PhaseName;
-  else if (cif.Title)
-    phase.Title = *cif.Title;
+  if (cif.PhaseName) phase.Title = *cif.PhaseName;
+  else if (cif.Title) phase.Title = *cif.Title;
   if (spaceGroup) phase.SpaceGroup = *spaceGroup;
   for (int k = 0; k < 6; ++k)
     if (cif.Cell[k]) *phase.Value(ppA + k) = *cif.Cell[k];

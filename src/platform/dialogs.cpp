@@ -23,11 +23,28 @@ int MessageBoxDefault(unsigned flags) {
   const unsigned defButton = (flags >> 8) & 0xF;  // 0, 1, 2
   int buttons[3] = {IDOK, 0, 0};
   switch (set) {
-    case MB_OKCANCEL: buttons[0] = IDOK; buttons[1] = IDCANCEL; break;
-    case MB_ABORTRETRYIGNORE: buttons[0] = IDABORT; buttons[1] = IDRETRY; buttons[2] = IDIGNORE; break;
-    case MB_YESNOCANCEL: buttons[0] = IDYES; buttons[1] = IDNO; buttons[2] = IDCANCEL; break;
-    case MB_YESNO: buttons[0] = IDYES; buttons[1] = IDNO; break;
-    case MB_RETRYCANCEL: buttons[0] = IDRETRY; buttons[1] = IDCANCEL; break;
+    case MB_OKCANCEL:
+      buttons[0] = IDOK;
+      buttons[1] = IDCANCEL;
+      break;
+    case MB_ABORTRETRYIGNORE:
+      buttons[0] = IDABORT;
+      buttons[1] = IDRETRY;
+      buttons[2] = IDIGNORE;
+      break;
+    case MB_YESNOCANCEL:
+      buttons[0] = IDYES;
+      buttons[1] = IDNO;
+      buttons[2] = IDCANCEL;
+      break;
+    case MB_YESNO:
+      buttons[0] = IDYES;
+      buttons[1] = IDNO;
+      break;
+    case MB_RETRYCANCEL:
+      buttons[0] = IDRETRY;
+      buttons[1] = IDCANCEL;
+      break;
     default: break;
   }
   if (defButton < 3 && buttons[defButton] != 0) return buttons[defButton];

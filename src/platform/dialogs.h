@@ -23,7 +23,10 @@ public:
     for (TMsgDlgBtn b : buttons) FBits |= 1u << b;
   }
   constexpr bool Contains(TMsgDlgBtn b) const { return (FBits >> b) & 1u; }
-  constexpr TMsgDlgButtons& Include(TMsgDlgBtn b) { FBits |= 1u << b; return *this; }
+  constexpr TMsgDlgButtons& Include(TMsgDlgBtn b) {
+    FBits |= 1u << b;
+    return *this;
+  }
   constexpr bool Empty() const { return FBits == 0; }
   constexpr uint32_t Bits() const { return FBits; }
   constexpr bool operator==(const TMsgDlgButtons&) const = default;
@@ -39,9 +42,9 @@ constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIg
 // MessageBox flags and results (the platform's numbering).
 constexpr unsigned MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_ABORTRETRYIGNORE = 0x2, MB_YESNOCANCEL = 0x3, MB_YESNO = 0x4,
                    MB_RETRYCANCEL = 0x5, MB_ICONHAND = 0x10, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10,
-                   MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30,
-                   MB_ICONASTERISK = 0x40, MB_ICONINFORMATION = 0x40, MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100,
-                   MB_DEFBUTTON3 = 0x200, MB_APPLMODAL = 0x0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000;
+                   MB_ICONQUESTION = 0x20, MB_ICONEXCLAMATION = 0x30, MB_ICONWARNING = 0x30, MB_ICONASTERISK = 0x40,
+                   MB_ICONINFORMATION = 0x40, MB_DEFBUTTON1 = 0x0, MB_DEFBUTTON2 = 0x100, MB_DEFBUTTON3 = 0x200,
+                   MB_APPLMODAL = 0x0, MB_SYSTEMMODAL = 0x1000, MB_TASKMODAL = 0x2000;
 constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7;
 
 // What a dialog asks; the handler answers it.
@@ -52,7 +55,7 @@ struct TDialogRequest {
   unsigned Flags = 0;   // MessageBox flags
   TMsgDlgType DlgType = mtInformation;
   TMsgDlgButtons Buttons;
-  std::string Default;  // input box default text
+  std::string Default;    // input box default text
   int DefaultResult = 0;  // what the dialog answers when closed without a choice
   // Where the box's top-left corner goes on the screen (MessageDlgPos);
   // -1: where the platform places it.
@@ -61,8 +64,8 @@ struct TDialogRequest {
 };
 
 struct TDialogAnswer {
-  int Result = 0;     // button or modal result
-  std::string Text;   // input box text
+  int Result = 0;         // button or modal result
+  std::string Text;       // input box text
   bool Accepted = false;  // input box: OK pressed
 };
 
@@ -105,10 +108,10 @@ void TerminalBell();
 
 // The screen cursor, in the class library's numbering.
 using TCursor = int;
-constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6,
-                  crSizeNS = -7, crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12,
-                  crNoDrop = -13, crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17, crNo = -18,
-                  crAppStart = -19, crHelp = -20, crHandPoint = -21, crSizeAll = -22;
+constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
+                  crSizeNWSE = -8, crSizeWE = -9, crUpArrow = -10, crHourGlass = -11, crDrag = -12, crNoDrop = -13,
+                  crHSplit = -14, crVSplit = -15, crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19,
+                  crHelp = -20, crHandPoint = -21, crSizeAll = -22;
 
 // The screen-wide cursor; the window layer installs a hook to show it.
 class TScreenCursor {

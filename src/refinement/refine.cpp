@@ -431,16 +431,11 @@ std::string TRefine::DataReadErrorText(int code) const {
     if (data.Status() == psObserved && data.PointCount() >= 2) continue;
     std::string why;
     std::error_code error;
-    if (std::filesystem::file_size(name, error) == 0 && !error)
-      why = "is empty";
-    else if (code == 22 && kind == 4)
-      why = "does not begin with the start, step and stop of a pattern";
-    else if (code == 22 && kind == 7)
-      why = "has no BANK line as its second line";
-    else if (!said.empty())
-      why = "cannot be read: " + said.front();
-    else
-      why = "holds fewer than two data points";
+    if (std::filesystem::file_size(name, error) == 0 && !error) why = "is empty";
+    else if (code == 22 && kind == 4) why = "does not begin with the start, step and stop of a pattern";
+    else if (code == 22 && kind == 7) why = "has no BANK line as its second line";
+    else if (!said.empty()) why = "cannot be read: " + said.front();
+    else why = "holds fewer than two data points";
     text += ": " + name + " " + why;
     if (Model->HistogramCount() > 1) text += " (the data of histogram " + std::to_string(h) + ")";
     if (text.back() != '.') text += ".";
@@ -451,12 +446,9 @@ std::string TRefine::DataReadErrorText(int code) const {
 }
 
 void TRefine::ShowError(int code) {
-  if (code == 6)
-    Say(DataFileErrorText());
-  else if (code >= 21 && code <= 23)
-    Say(DataReadErrorText(code));
-  else if (code != 0)
-    Say(ShownErrorText(code));
+  if (code == 6) Say(DataFileErrorText());
+  else if (code >= 21 && code <= 23) Say(DataReadErrorText(code));
+  else if (code != 0) Say(ShownErrorText(code));
   LastError = code;
   if (code != 0 && FLoaded) {
     const bool saved = Messages;

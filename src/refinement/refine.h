@@ -85,7 +85,7 @@ public:
   // not loaded, 499 when the array is too short.
   int GetRDF(std::span<float> values, int phase, int kind);
 
-  TRietveld* Model = nullptr;   // set by the caller, not owned
+  TRietveld* Model = nullptr;  // set by the caller, not owned
   std::string DataFileName;
   // What the user can do about a data file the run cannot open: said after
   // that error, which names the file (the window that starts the run sets

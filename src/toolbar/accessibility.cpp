@@ -93,7 +93,8 @@ TAccResult TTBViewAccObject::GetChildCount(int& Count) {
 TAccResult TTBViewAccObject::GetName(int Child, std::string& Name) {
   Name.clear();
   if (TAccResult R = Check(Child)) return R;
-  if (TTBView* P = FView->ParentView(); P && P->OpenViewer()) Name = RemoveAmpersands(P->OpenViewer()->GetCaptionText());
+  if (TTBView* P = FView->ParentView(); P && P->OpenViewer())
+    Name = RemoveAmpersands(P->OpenViewer()->GetCaptionText());
   if (Name.empty() && FView->Window()) Name = FView->Window()->Caption();
   return kAccOk;
 }
@@ -207,14 +208,10 @@ TAccResult TTBItemViewerAccObject::GetDefaultAction(int Child, std::string& Acti
   if (TAccResult R = Check(Child)) return R;
   if (!IsAvailable()) return kAccFalse;
   TTBView* V = FViewer->View;
-  if (V->OpenViewer() == FViewer)
-    Action = "Close";
-  else if (FViewer->Item->ItemStyle() & tbisSubmenu)
-    Action = "Open";
-  else if (V->IsPopup() || (V->Style() & vsMenuBar))
-    Action = "Execute";
-  else
-    Action = "Press";
+  if (V->OpenViewer() == FViewer) Action = "Close";
+  else if (FViewer->Item->ItemStyle() & tbisSubmenu) Action = "Open";
+  else if (V->IsPopup() || (V->Style() & vsMenuBar)) Action = "Execute";
+  else Action = "Press";
   return kAccOk;
 }
 
@@ -373,8 +370,7 @@ TAccResult TTBItemViewerAccObject::Navigate(int Direction, int Start, TAccChild&
           return kAccOk;
         }
       return kAccFalse;
-    default:
-      return kAccFalse;
+    default: return kAccFalse;
   }
 }
 
@@ -606,8 +602,6 @@ void NotifyFocusEvent(TTBView* View) {
 
 void NotifyMenuEvent(TTBView* View, bool Start) {
   if (!View->Window()) return;
-  if (View->IsPopup())
-    NotifyAccessibleEvent(Start ? aePopupStart : aePopupEnd, View->Window(), 0);
-  else
-    NotifyAccessibleEvent(Start ? aeMenuStart : aeMenuEnd, View->Window(), 0);
+  if (View->IsPopup()) NotifyAccessibleEvent(Start ? aePopupStart : aePopupEnd, View->Window(), 0);
+  else NotifyAccessibleEvent(Start ? aeMenuStart : aeMenuEnd, View->Window(), 0);
 }

@@ -25,8 +25,8 @@ constexpr uint32_t kStateUnavailable = 0x1, kStateFocused = 0x4, kStatePressed =
                    kStateHasPopup = 0x40000000;
 constexpr int kChildIdSelf = 0;
 // Navigation directions.
-constexpr int kNavUp = 1, kNavDown = 2, kNavLeft = 3, kNavRight = 4, kNavNext = 5, kNavPrevious = 6,
-              kNavFirstChild = 7, kNavLastChild = 8;
+constexpr int kNavUp = 1, kNavDown = 2, kNavLeft = 3, kNavRight = 4, kNavNext = 5, kNavPrevious = 6, kNavFirstChild = 7,
+              kNavLastChild = 8;
 constexpr uint32_t kSelTakeFocus = 1;
 
 class TTBBaseAccObject : public std::enable_shared_from_this<TTBBaseAccObject> {

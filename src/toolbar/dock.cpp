@@ -49,8 +49,9 @@ void TTBDock::DeclareProperties(TClassInfo& c) {
   c.Boolean<D>("AllowDrag", &D::AllowDrag, &D::SetAllowDrag, true);
   c.Object<D, TTBBasicBackground>("Background", &D::Background, &D::SetBackground);
   c.Boolean<D>("BackgroundOnToolbars", &D::BackgroundOnToolbars, &D::SetBackgroundOnToolbars, true);
-  c.Set<D>("BoundLines", TBDockBoundLineEnumInfo(), [](D* o) { return o->BoundLines().Bits(); },
-           [](D* o, uint64_t v) { o->SetBoundLines(TTBDockBoundLines::FromBits(v)); }, 0);
+  c.Set<D>(
+      "BoundLines", TBDockBoundLineEnumInfo(), [](D* o) { return o->BoundLines().Bits(); },
+      [](D* o, uint64_t v) { o->SetBoundLines(TTBDockBoundLines::FromBits(v)); }, 0);
   c.Integer<D>("Color", &D::Color, &D::SetColor, static_cast<int64_t>(clBtnFace))
       .WithIdents(&ColorIdents())
       .WithStored([](TObject* o) { return !static_cast<D*>(o)->ParentColor(); });
@@ -60,12 +61,15 @@ void TTBDock::DeclareProperties(TClassInfo& c) {
   c.Enum<D>("Position", TBDockPositionEnumInfo(), &D::Position, &D::SetPosition, dpTop);
   // The alignment follows Position.
   c.Enum<D>("Align", AlignEnumInfo(), &D::Align, &D::SetAlign, alNone).WithStored([](TObject*) { return false; });
-  c.Method<D, TContextPopupEvent>("OnContextPopup", [](D* o) { return static_cast<bool>(o->OnContextPopup); },
-                                  [](D* o, TContextPopupEvent e) { o->OnContextPopup = std::move(e); });
-  c.Method<D, TTBInsertRemoveEvent>("OnInsertRemoveBar", [](D* o) { return static_cast<bool>(o->OnInsertRemoveBar); },
-                                    [](D* o, TTBInsertRemoveEvent e) { o->OnInsertRemoveBar = std::move(e); });
-  c.Method<D, TTBRequestDockEvent>("OnRequestDock", [](D* o) { return static_cast<bool>(o->OnRequestDock); },
-                                   [](D* o, TTBRequestDockEvent e) { o->OnRequestDock = std::move(e); });
+  c.Method<D, TContextPopupEvent>(
+      "OnContextPopup", [](D* o) { return static_cast<bool>(o->OnContextPopup); },
+      [](D* o, TContextPopupEvent e) { o->OnContextPopup = std::move(e); });
+  c.Method<D, TTBInsertRemoveEvent>(
+      "OnInsertRemoveBar", [](D* o) { return static_cast<bool>(o->OnInsertRemoveBar); },
+      [](D* o, TTBInsertRemoveEvent e) { o->OnInsertRemoveBar = std::move(e); });
+  c.Method<D, TTBRequestDockEvent>(
+      "OnRequestDock", [](D* o) { return static_cast<bool>(o->OnRequestDock); },
+      [](D* o, TTBRequestDockEvent e) { o->OnRequestDock = std::move(e); });
 }
 ZV_CLASS_IMPL(TTBDock, TCustomControl)
 
@@ -77,17 +81,19 @@ void TTBCustomDockableWindow::DeclareProperties(TClassInfo& c) {
   };
   c.Boolean<W>("ActivateParent", &W::ActivateParent, &W::SetActivateParent, true);
   c.Boolean<W>("AutoResize", &W::AutoResize, &W::SetAutoResize, true);
-  c.Enum<W>("BorderStyle", BorderStyleEnumInfo(), &W::BorderStyle,
-            [](W* o, int64_t v) { o->SetBorderStyle(v == bsNone ? bsNone : bsSingle); }, bsSingle);
+  c.Enum<W>(
+      "BorderStyle", BorderStyleEnumInfo(), &W::BorderStyle,
+      [](W* o, int64_t v) { o->SetBorderStyle(v == bsNone ? bsNone : bsSingle); }, bsSingle);
   c.Boolean<W>("CloseButton", &W::CloseButton, &W::SetCloseButton, true);
   c.Boolean<W>("CloseButtonWhenDocked", &W::CloseButtonWhenDocked, &W::SetCloseButtonWhenDocked, false);
   c.Object<W, TTBDock>("CurrentDock", &W::CurrentDock, [](W* o, TTBDock* d) {
      if (!o->ComponentState().Contains(csLoading)) o->SetCurrentDock(d);
    }).WithStored([](TObject*) { return false; });
   c.Object<W, TTBDock>("DefaultDock", &W::DefaultDock, &W::SetDefaultDock);
-  c.Set<W>("DockableTo", TBDockPositionEnumInfo(), [](W* o) { return o->DockableTo().Bits(); },
-           [](W* o, uint64_t v) { o->SetDockableTo(TTBDockableTo::FromBits(v)); },
-           static_cast<int64_t>(TTBDockableTo{dpTop, dpBottom, dpLeft, dpRight}.Bits()));
+  c.Set<W>(
+      "DockableTo", TBDockPositionEnumInfo(), [](W* o) { return o->DockableTo().Bits(); },
+      [](W* o, uint64_t v) { o->SetDockableTo(TTBDockableTo::FromBits(v)); },
+      static_cast<int64_t>(TTBDockableTo{dpTop, dpBottom, dpLeft, dpRight}.Bits()));
   c.Enum<W>("DockMode", TBDockModeEnumInfo(), &W::DockMode, &W::SetDockMode, dmCanFloat);
   c.Integer<W>("DockPos", &W::DockPosValue, &W::SetDockPos, -1);
   c.Integer<W>("DockRow", &W::DockRowValue, &W::SetDockRow, 0);
@@ -109,33 +115,40 @@ void TTBCustomDockableWindow::DeclareProperties(TClassInfo& c) {
       .WithIdents(&ColorIdents())
       .WithStored([](TObject* o) { return !static_cast<W*>(o)->ParentColor(); });
   auto notify = [&c](const char* name, TNotifyEvent W::*field) {
-    c.Method<W, TNotifyEvent>(name, [field](W* o) { return static_cast<bool>(o->*field); },
-                              [field](W* o, TNotifyEvent e) { o->*field = std::move(e); });
+    c.Method<W, TNotifyEvent>(
+        name, [field](W* o) { return static_cast<bool>(o->*field); },
+        [field](W* o, TNotifyEvent e) { o->*field = std::move(e); });
   };
   c.Object<W, TPopupMenu>("PopupMenu", &W::PopupMenu, &W::SetPopupMenu);
-  c.Method<W, TContextPopupEvent>("OnContextPopup", [](W* o) { return static_cast<bool>(o->OnContextPopup); },
-                                  [](W* o, TContextPopupEvent e) { o->OnContextPopup = std::move(e); });
+  c.Method<W, TContextPopupEvent>(
+      "OnContextPopup", [](W* o) { return static_cast<bool>(o->OnContextPopup); },
+      [](W* o, TContextPopupEvent e) { o->OnContextPopup = std::move(e); });
   notify("OnClose", &W::OnClose);
   notify("OnDockChanged", &W::OnDockChanged);
   notify("OnMove", &W::OnMove);
   notify("OnRecreated", &W::OnRecreated);
   notify("OnRecreating", &W::OnRecreating);
   notify("OnVisibleChanged", &W::OnVisibleChanged);
-  c.Method<W, TTBCloseQueryEvent>("OnCloseQuery", [](W* o) { return static_cast<bool>(o->OnCloseQuery); },
-                                  [](W* o, TTBCloseQueryEvent e) { o->OnCloseQuery = std::move(e); });
+  c.Method<W, TTBCloseQueryEvent>(
+      "OnCloseQuery", [](W* o) { return static_cast<bool>(o->OnCloseQuery); },
+      [](W* o, TTBCloseQueryEvent e) { o->OnCloseQuery = std::move(e); });
   auto changing = [&c](const char* name, TTBDockChangingEvent W::*field) {
-    c.Method<W, TTBDockChangingEvent>(name, [field](W* o) { return static_cast<bool>(o->*field); },
-                                      [field](W* o, TTBDockChangingEvent e) { o->*field = std::move(e); });
+    c.Method<W, TTBDockChangingEvent>(
+        name, [field](W* o) { return static_cast<bool>(o->*field); },
+        [field](W* o, TTBDockChangingEvent e) { o->*field = std::move(e); });
   };
   changing("OnDockChanging", &W::OnDockChanging);
   changing("OnDockChangingHidden", &W::OnDockChangingHidden);
   // The class library's drag-and-drop events, published here.
-  c.Method<W, TDragDropEvent>("OnDragDrop", [](W* o) { return static_cast<bool>(o->OnDragDrop); },
-                              [](W* o, TDragDropEvent e) { o->OnDragDrop = std::move(e); });
-  c.Method<W, TDragOverEvent>("OnDragOver", [](W* o) { return static_cast<bool>(o->OnDragOver); },
-                              [](W* o, TDragOverEvent e) { o->OnDragOver = std::move(e); });
-  c.Method<W, TEndDragEvent>("OnEndDrag", [](W* o) { return static_cast<bool>(o->OnEndDrag); },
-                             [](W* o, TEndDragEvent e) { o->OnEndDrag = std::move(e); });
+  c.Method<W, TDragDropEvent>(
+      "OnDragDrop", [](W* o) { return static_cast<bool>(o->OnDragDrop); },
+      [](W* o, TDragDropEvent e) { o->OnDragDrop = std::move(e); });
+  c.Method<W, TDragOverEvent>(
+      "OnDragOver", [](W* o) { return static_cast<bool>(o->OnDragOver); },
+      [](W* o, TDragOverEvent e) { o->OnDragOver = std::move(e); });
+  c.Method<W, TEndDragEvent>(
+      "OnEndDrag", [](W* o) { return static_cast<bool>(o->OnEndDrag); },
+      [](W* o, TEndDragEvent e) { o->OnEndDrag = std::move(e); });
   notify("OnStartDrag", &W::OnStartDrag);
 }
 ZV_CLASS_IMPL(TTBCustomDockableWindow, TCustomControl)
@@ -322,15 +335,13 @@ void TTBDock::ChangeDockList(bool Insert, TTBCustomDockableWindow* Bar) {
 
 void TTBDock::ChangeVisibleList(TTBCustomDockableWindow* Bar, bool ForceRemove) {
   const bool Listed = std::find(FDockList.begin(), FDockList.end(), Bar) != FDockList.end();
-  const bool Belongs = !ForceRemove && Listed && Bar->Parent() == this &&
-                       (Bar->Visible() || ComponentState().Contains(csDesigning));
+  const bool Belongs =
+      !ForceRemove && Listed && Bar->Parent() == this && (Bar->Visible() || ComponentState().Contains(csDesigning));
   auto It = std::find(FVisibleList.begin(), FVisibleList.end(), Bar);
   const bool Was = It != FVisibleList.end();
   if (Belongs == Was) return;
-  if (Belongs)
-    FVisibleList.push_back(Bar);
-  else
-    FVisibleList.erase(It);
+  if (Belongs) FVisibleList.push_back(Bar);
+  else FVisibleList.erase(It);
   ArrangeWindows();
   if (OnInsertRemoveBar) OnInsertRemoveBar(this, Belongs, Bar);
 }
@@ -750,7 +761,8 @@ void TTBCustomDockableWindow::SetDragHandleStyle(TTBDragHandleStyle V) {
 void TTBCustomDockableWindow::SetFloatingMode(TTBFloatingMode V) {
   if (FFloatingMode == V) return;
   FFloatingMode = V;
-  if (FFloatParent) MakeFloatingToolWindow(FFloatParent, V == fmOnTopOfParentForm ? FFloatParent->ParentForm() : nullptr);
+  if (FFloatParent)
+    MakeFloatingToolWindow(FFloatParent, V == fmOnTopOfParentForm ? FFloatParent->ParentForm() : nullptr);
   UpdateVisibility();
 }
 
@@ -838,10 +850,8 @@ TRect TTBCustomDockableWindow::ClientRect() const {
   if (!FDocked || !FCurrentDock) return Rect(0, 0, Width(), Height());
   TRect R = Rect(2, 2, std::max(2, Width() - 2), std::max(2, Height() - 2));
   if (FCurrentDock->AllowDrag()) {
-    if (IsVerticalDockPosition(FCurrentDock->Position()))
-      R.Top = std::min(R.Bottom, R.Top + DragHandleSize());
-    else
-      R.Left = std::min(R.Right, R.Left + DragHandleSize());
+    if (IsVerticalDockPosition(FCurrentDock->Position())) R.Top = std::min(R.Bottom, R.Top + DragHandleSize());
+    else R.Left = std::min(R.Right, R.Left + DragHandleSize());
   }
   return R;
 }
@@ -865,7 +875,8 @@ void TTBCustomDockableWindow::MakeFloating(bool Float) {
     return;
   }
   if (!FFloatParent || FFloatParent->ParentForm() != Host) {
-    TComponent* Made = FloatingParentClass()->CreateComponent ? FloatingParentClass()->CreateComponent(nullptr) : nullptr;
+    TComponent* Made =
+        FloatingParentClass()->CreateComponent ? FloatingParentClass()->CreateComponent(nullptr) : nullptr;
     auto* FP = dynamic_cast<TTBFloatingWindowParent*>(Made);
     if (!FP) {
       delete Made;
@@ -1013,10 +1024,8 @@ TPoint TTBCustomDockableWindow::DockedNCSizeFor(TTBDock* Dock) {
   if (!Dock) return {0, 0};
   TPoint P{4, 4};
   if (Dock->AllowDrag()) {
-    if (IsVerticalDockPosition(Dock->Position()))
-      P.Y += DragHandleSize();
-    else
-      P.X += DragHandleSize();
+    if (IsVerticalDockPosition(Dock->Position())) P.Y += DragHandleSize();
+    else P.X += DragHandleSize();
   }
   return P;
 }
@@ -1117,28 +1126,22 @@ void TTBCustomDockableWindow::DrawDockedNCArea(TCanvas* C) {
   if (FDragHandleStyle != dhNone) {
     int E = GripOffsetFor(FCloseButtonWhenDocked, FDragHandleStyle) + 2;
     if (FCloseButtonWhenDocked) {
-      if (Vertical)
-        End = Cl - Handle + 4;
-      else
-        Start = Handle;
+      if (Vertical) End = Cl - Handle + 4;
+      else Start = Handle;
     }
     const int G = FDragHandleStyle == dhSingle ? 1 : 0;
     for (int Bar = 0; Bar < (FDragHandleStyle == dhDouble ? 2 : 1); ++Bar) {
       TRect B = Vertical ? Rect(Start + G, E, End - G, E + 3) : Rect(E, Start + G, E + 3, End - G);
       DrawEdge(C, B, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
-      if (Vertical)
-        C->SetPixels(End - G - 1, E, clBtnHighlight);
-      else
-        C->SetPixels(E, End - G - 1, clBtnHighlight);
+      if (Vertical) C->SetPixels(End - G - 1, E, clBtnHighlight);
+      else C->SetPixels(E, End - G - 1, clBtnHighlight);
       E += 3;
     }
   }
   if (FCloseButtonWhenDocked) {
     TRect B = DockedCloseButtonRect(Vertical);
-    if (FClosePressed)
-      DrawEdge(C, B, BDR_SUNKENOUTER, BF_RECT);
-    else if (FCloseHot)
-      DrawEdge(C, B, BDR_RAISEDINNER, BF_RECT);
+    if (FClosePressed) DrawEdge(C, B, BDR_SUNKENOUTER, BF_RECT);
+    else if (FCloseHot) DrawEdge(C, B, BDR_RAISEDINNER, BF_RECT);
     InflateRect(B, -2, -2);
     if (FClosePressed) OffsetRect(B, 1, 1);
     for (int Y = 0; Y < 8 && Y < B.Height(); ++Y)
@@ -1148,7 +1151,8 @@ void TTBCustomDockableWindow::DrawDockedNCArea(TCanvas* C) {
 }
 
 bool TTBCustomDockableWindow::PaintDockBackground(TCanvas* C, const TRect& Area, TPoint Origin) {
-  if (!FDocked || !FCurrentDock || !FCurrentDock->HasBackground() || !FCurrentDock->BackgroundOnToolbars()) return false;
+  if (!FDocked || !FCurrentDock || !FCurrentDock->HasBackground() || !FCurrentDock->BackgroundOnToolbars())
+    return false;
   const int Saved = C->SaveDC();
   C->IntersectClipRect(Area.Left - Origin.X, Area.Top - Origin.Y, Area.Right - Origin.X, Area.Bottom - Origin.Y);
   TRect R = FCurrentDock->BackgroundRect();
@@ -1199,8 +1203,7 @@ bool TrackNCButton(const TRect& ButtonScreenRect, const std::function<void(bool 
           Loop.Quit();
         }
         break;
-      default:
-        break;
+      default: break;
     }
     return irSwallow;
   });
@@ -1310,9 +1313,7 @@ void TTBCustomDockableWindow::CMTextChanged(TMessage& M) {
   if (FFloatParent) FFloatParent->SetCaption(Caption());
 }
 
-bool TTBCustomDockableWindow::HasParent() const {
-  return !dynamic_cast<TTBFloatingWindowParent*>(Parent());
-}
+bool TTBCustomDockableWindow::HasParent() const { return !dynamic_cast<TTBFloatingWindowParent*>(Parent()); }
 
 TComponent* TTBCustomDockableWindow::GetParentComponent() const {
   return dynamic_cast<TTBFloatingWindowParent*>(Parent()) ? nullptr : TCustomControl::GetParentComponent();

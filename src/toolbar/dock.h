@@ -283,7 +283,10 @@ public:
   // A client point over a visible child that is not ignored (presses there do
   // not start a drag).
   virtual void PointOverChild(TPoint P, bool& Found);
-  virtual bool IsIgnoredChild(TControl* C) { (void)C; return false; }
+  virtual bool IsIgnoredChild(TControl* C) {
+    (void)C;
+    return false;
+  }
   virtual void DrawDockedNCArea(TCanvas* Canvas);
   // Paints the dock's background, lined up with the dock's own, into Area
   // (window coordinates) of a canvas whose origin is the window's point
@@ -294,10 +297,16 @@ public:
   virtual void MinimumRowLength(int& Length) { (void)Length; }
   // Client size limits (0 maximum: none).
   virtual void SizeLimits(int& MinWidth, int& MinHeight, int& MaxWidth, int& MaxHeight) {
-    (void)MinWidth; (void)MinHeight; (void)MaxWidth; (void)MaxHeight;
+    (void)MinWidth;
+    (void)MinHeight;
+    (void)MaxWidth;
+    (void)MaxHeight;
   }
   // Told when the window's size changed from outside (not by its own arrange).
-  virtual void SizeChanged(int NewWidth, int NewHeight) { (void)NewWidth; (void)NewHeight; }
+  virtual void SizeChanged(int NewWidth, int NewHeight) {
+    (void)NewWidth;
+    (void)NewHeight;
+  }
   virtual TPoint FloatingBorderSize() const;
   // Top-left and bottom-right margins of the floating frame around the client.
   void FloatingNCOffsets(TPoint& TopLeft, TPoint& BottomRight) const;
@@ -309,7 +318,10 @@ public:
   // sizes here.
   virtual void SizingStarted(int Edge) { (void)Edge; }
   virtual void SizingEnded() {}
-  virtual void SizingRectChanging(TRect& NewRect, const TRect& StartRect) { (void)NewRect; (void)StartRect; }
+  virtual void SizingRectChanging(TRect& NewRect, const TRect& StartRect) {
+    (void)NewRect;
+    (void)StartRect;
+  }
   virtual void BeforeSizeApplied() {}
 
   // ---- row layout view

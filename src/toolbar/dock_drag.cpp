@@ -40,8 +40,7 @@ void AddCandidates(TWinControl* Container, TTBCustomDockableWindow* W, std::vect
   if (!Container->Showing() || LiesInside(Container, W)) return;
   for (TTBDockPosition P : {dpTop, dpBottom, dpLeft, dpRight})
     for (int I = 0; I < Container->ControlCount(); ++I)
-      if (auto* D = dynamic_cast<TTBDock*>(Container->Controls(I)); D && D->Position() == P)
-        AddCandidates(D, W, List);
+      if (auto* D = dynamic_cast<TTBDock*>(Container->Controls(I)); D && D->Position() == P) AddCandidates(D, W, List);
   for (int I = 0; I < Container->ControlCount(); ++I) {
     auto* C = dynamic_cast<TWinControl*>(Container->Controls(I));
     if (C && !dynamic_cast<TTBDock*>(C)) AddCandidates(C, W, List);
@@ -249,8 +248,7 @@ struct TTBDragLoop {
             Loop.Quit();
           }
           break;
-        default:
-          break;
+        default: break;
       }
       return irSwallow;
     });
@@ -338,10 +336,8 @@ struct TTBDragLoop {
       // Smooth steps commit as well: what the user sees becomes the stored
       // rows and positions, or the next layout would undo the drop.
       D->SetCommitNext();
-      if (W->Parent() != D)
-        W->SetParent(D);
-      else
-        D->ArrangeWindows();
+      if (W->Parent() != D) W->SetParent(D);
+      else D->ArrangeWindows();
       W->NewRow = false;
     } else {
       SlidePossible = false;
@@ -445,9 +441,7 @@ struct TTBSizeLoop {
             Loop.Quit();
           }
           break;
-        case ikMouseMove:
-          Step(E.ScreenPos);
-          break;
+        case ikMouseMove: Step(E.ScreenPos); break;
         case ikMouseUp:
           if (E.Button == mbLeft) {
             Accepted = Ended = true;
@@ -461,8 +455,7 @@ struct TTBSizeLoop {
             Loop.Quit();
           }
           break;
-        default:
-          break;
+        default: break;
       }
       return irSwallow;
     });
@@ -493,10 +486,8 @@ struct TTBSizeLoop {
     if (MaxH > 0 && R.Height() > MaxH) LimitH(MaxH);
     W->SizingRectChanging(R, Start);
     Cur = R;
-    if (Smooth)
-      ApplySize();
-    else
-      Band.Show(Cur, W->FloatingBorderSize().X);
+    if (Smooth) ApplySize();
+    else Band.Show(Cur, W->FloatingBorderSize().X);
   }
 
   void ApplySize() {

@@ -59,15 +59,11 @@ int CrossOf(TPoint P, bool Vertical) { return Vertical ? P.X : P.Y; }
 
 TRect ResizeKeepingEdge(const TRect& B, TAlign Align, int Width, int Height) {
   switch (Align) {
-    case alBottom:
-      return Rect(B.Left, B.Top + B.Height() - Height, B.Left + Width, B.Top + B.Height());
-    case alRight:
-      return Rect(B.Left + B.Width() - Width, B.Top, B.Left + B.Width(), B.Top + Height);
+    case alBottom: return Rect(B.Left, B.Top + B.Height() - Height, B.Left + Width, B.Top + B.Height());
+    case alRight: return Rect(B.Left + B.Width() - Width, B.Top, B.Left + B.Width(), B.Top + Height);
     case alClient:
-    case alCustom:
-      return B;
-    default:
-      return Rect(B.Left, B.Top, B.Left + Width, B.Top + Height);
+    case alCustom: return B;
+    default: return Rect(B.Left, B.Top, B.Left + Width, B.Top + Height);
   }
 }
 
@@ -205,8 +201,7 @@ TTBRowLayoutResult ArrangeDockRows(TTBRowLayoutDock& Dock, std::vector<TTBRowLay
       }
       Wanted = std::max(Wanted, MinSum);
       if (Wanted > Cursor) {
-        if (Over > 0)
-          Wanted = Cursor;
+        if (Over > 0) Wanted = Cursor;
         else {
           It.Gap = Wanted - Cursor;
           Cursor = Wanted;

@@ -17,7 +17,7 @@ inline bool IsVerticalDockPosition(TTBDockPosition P) { return P == dpLeft || P 
 
 // What the layout reads from and writes into one window of a dock.
 class TTBRowLayoutWindow {
- public:
+public:
   virtual ~TTBRowLayoutWindow() = default;
 
   // Stored placement.
@@ -48,7 +48,11 @@ class TTBRowLayoutWindow {
   virtual TTBShrinkMode ShrinkMode() { return tbsmNone; }
   virtual int MinimumLength() { return 0; }
   // Client size the window takes when shrunk to the given length (0: full).
-  virtual TPoint SizeForShrunkLength(int ShrunkLen, bool Vertical) { (void)ShrunkLen; (void)Vertical; return BaseSize(); }
+  virtual TPoint SizeForShrunkLength(int ShrunkLen, bool Vertical) {
+    (void)ShrunkLen;
+    (void)Vertical;
+    return BaseSize();
+  }
   // Present client size (size minus the docked frame).
   virtual TPoint PresentClientSize() { return BaseSize(); }
   // Receives the window's bounds in the dock's client area; Resized tells

@@ -256,9 +256,7 @@ bool TTBEditItemViewer::RunEditControl() {
     if (edit->CanFocus()) edit->SetFocus();
     FEditStatus = esEditing;
     TNestedEventLoop loop;
-    loop.ShouldQuit = [this] {
-      return !(FEditStatus & esEditing) || View->ModalEnded() || !Item->Enabled();
-    };
+    loop.ShouldQuit = [this] { return !(FEditStatus & esEditing) || View->ModalEnded() || !Item->Enabled(); };
     bool altAlone = false;  // Alt is down and no other key was pressed with it
     loop.Run([this, &tabShift, &altAlone](const TInputEvent& e) -> TInputRoute {
       if (!(FEditStatus & esEditing)) {
@@ -308,8 +306,7 @@ bool TTBEditItemViewer::RunEditControl() {
             return irRepostAfter;
           }
           return irPass;
-        default:
-          return e.Target == FEdit ? irPass : irSwallow;
+        default: return e.Target == FEdit ? irPass : irSwallow;
       }
     });
   }

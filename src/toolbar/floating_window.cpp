@@ -20,10 +20,8 @@ const std::vector<TTBCustomDockableWindow*> kNoWindows;
 }  // namespace
 
 void TBFloatingListChange(TTBCustomDockableWindow* W, bool Add) {
-  if (Add)
-    ListAddOnce(tFloatingList, W);
-  else
-    ListRemoveAndFreeEmpty(tFloatingList, W);
+  if (Add) ListAddOnce(tFloatingList, W);
+  else ListRemoveAndFreeEmpty(tFloatingList, W);
 }
 
 const std::vector<TTBCustomDockableWindow*>& FloatingWindows() { return tFloatingList ? *tFloatingList : kNoWindows; }
@@ -31,8 +29,7 @@ const std::vector<TTBCustomDockableWindow*>& FloatingWindows() { return tFloatin
 bool DockableShouldBeVisible(const TTBVisibilityState& S) {
   if (!S.Showing || S.Reparenting) return false;
   if (S.DesignTime || !S.Floating) return true;
-  if (S.Mode == fmOnTopOfParentForm && (!S.HostExists || !S.HostHasHandle || !S.HostVisibleNotMinimized))
-    return false;
+  if (S.Mode == fmOnTopOfParentForm && (!S.HostExists || !S.HostHasHandle || !S.HostVisibleNotMinimized)) return false;
   if (S.HideWhenInactive && !S.ApplicationActive) return false;
   return true;
 }
@@ -71,7 +68,8 @@ void DockableHookHandler(THookCode Code, HWND Wnd, WPARAM WParam, LPARAM) {
       for (auto* W : List) {
         if (!StillFloating(W) || W->FloatingMode() != fmOnTopOfParentForm || !W->FloatingParent()) continue;
         TCustomForm* Host = W->FloatingParent()->ParentForm();
-        if (Host && Host->HandleAllocated() && FloatingFollowsWindowChange(Changed, WParam, Host)) W->UpdateVisibility();
+        if (Host && Host->HandleAllocated() && FloatingFollowsWindowChange(Changed, WParam, Host))
+          W->UpdateVisibility();
       }
       break;
     }
@@ -81,12 +79,12 @@ void DockableHookHandler(THookCode Code, HWND Wnd, WPARAM WParam, LPARAM) {
       for (auto* W : List) {
         if (!StillFloating(W) || !W->FloatingParent()) continue;
         TCustomForm* Host = W->FloatingParent()->ParentForm();
-        if (Gone && Host && static_cast<TWinControl*>(Host) == Gone) MakeFloatingToolWindow(W->FloatingParent(), nullptr);
+        if (Gone && Host && static_cast<TWinControl*>(Host) == Gone)
+          MakeFloatingToolWindow(W->FloatingParent(), nullptr);
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -119,8 +117,8 @@ void TTBFloatingWindowParent::Notification(TComponent* AComponent, TOperation Op
 
 void TTBFloatingWindowParent::CreateWnd() {
   TCustomForm::CreateWnd();
-  MakeFloatingToolWindow(this, FDockableWindow && FDockableWindow->FloatingMode() == fmOnTopOfAllForms ? nullptr
-                                                                                                    : FParentForm);
+  MakeFloatingToolWindow(
+      this, FDockableWindow && FDockableWindow->FloatingMode() == fmOnTopOfAllForms ? nullptr : FParentForm);
 }
 
 void TTBFloatingWindowParent::SetShouldShow(bool V) {
@@ -210,7 +208,8 @@ void TTBFloatingWindowParent::DrawNCArea(TCanvas* C, int Parts) {
     InflateRect(Client, 1, 1);
     // Between the edge and the client frame: the border colour.
     C->Brush()->SetColor(Inactive ? clInactiveBorder : clActiveBorder);
-    for (TRect F = R; F.Left < Client.Left - 1 && F.Width() > 0 && F.Height() > 0; InflateRect(F, -1, -1)) C->FrameRect(F);
+    for (TRect F = R; F.Left < Client.Left - 1 && F.Width() > 0 && F.Height() > 0; InflateRect(F, -1, -1))
+      C->FrameRect(F);
     if (D->ShowCaption()) {
       TRect Band = Rect(R.Left, R.Top, R.Right, B.Y + kTBFloatingCaptionHeight);
       C->FillRect(Band);
@@ -352,8 +351,7 @@ void TTBFloatingWindowParent::Dispatch(TMessage& Message) {
       if (FParentForm && FParentForm->HandleAllocated()) FParentForm->Close();
       Message.Result = 0;
       return;
-    default:
-      break;
+    default: break;
   }
   TCustomForm::Dispatch(Message);
 }

@@ -15,7 +15,7 @@ constexpr const char* kIndexError = "Toolbar item index out of range";
 [[noreturn]] void RaiseItemIndexError() { throw ETBItemError(kIndexError); }
 
 // Options whose change alters an item's size or look.
-const TTBItemOptions kResizeOptions = {tboDefault,  tboDropdownArrow, tboImageAboveCaption, tboNoRotation,
+const TTBItemOptions kResizeOptions = {tboDefault,   tboDropdownArrow, tboImageAboveCaption, tboNoRotation,
                                        tboSameWidth, tboToolbarStyle,  tboToolbarSize};
 
 // Runs f; an exception goes to the application's handler.
@@ -31,11 +31,11 @@ void Guarded(TObject* sender, F f) {
 }  // namespace
 
 const TEnumInfo& TBItemOptionEnumInfo() {
-  static const TEnumInfo info{"TTBItemOption",
-                              {"tboDefault", "tboDropdownArrow", "tboImageAboveCaption", "tboLongHintInMenuOnly",
-                               "tboNoAutoHint", "tboNoRotation", "tboSameWidth", "tboShowHint", "tboToolbarStyle",
-                               "tboToolbarSize"},
-                              0};
+  static const TEnumInfo info{
+      "TTBItemOption",
+      {"tboDefault", "tboDropdownArrow", "tboImageAboveCaption", "tboLongHintInMenuOnly", "tboNoAutoHint",
+       "tboNoRotation", "tboSameWidth", "tboShowHint", "tboToolbarStyle", "tboToolbarSize"},
+      0};
   return info;
 }
 
@@ -51,15 +51,13 @@ const TEnumInfo& TBItemDisplayModeEnumInfo() {
 void TTBCustomItem::DeclareProperties(TClassInfo&) {}
 ZV_CLASS_IMPL(TTBCustomItem, TComponent)
 
-
 void TTBRootItem::DeclareProperties(TClassInfo&) {}
 ZV_CLASS_IMPL(TTBRootItem, TTBCustomItem)
 void TTBItem::DeclareProperties(TClassInfo& c) { DeclarePublishedItemProperties<TTBItem>(c, true); }
 ZV_CLASS_IMPL(TTBItem, TTBCustomItem)
 void TTBSubmenuItem::DeclareProperties(TClassInfo& c) {
   DeclarePublishedItemProperties<TTBSubmenuItem>(c, true);
-  c.Boolean<TTBSubmenuItem>("DropdownCombo", &TTBSubmenuItem::DropdownCombo, &TTBSubmenuItem::SetDropdownCombo,
-                            false);
+  c.Boolean<TTBSubmenuItem>("DropdownCombo", &TTBSubmenuItem::DropdownCombo, &TTBSubmenuItem::SetDropdownCombo, false);
   c.Object<TTBSubmenuItem, TTBCustomItem>("LinkSubitems", &TTBSubmenuItem::LinkSubitems,
                                           &TTBSubmenuItem::SetLinkSubitems);
   c.Object<TTBSubmenuItem, TCustomImageList>("SubMenuImages", &TTBSubmenuItem::SubMenuImages,
@@ -418,7 +416,8 @@ void TTBCustomItem::ImageListChangeHandler(TObject* Sender) {
     SubMenuImagesChanged();
   }
   if (Sender && Sender == FImages && FImagesChangeLink) {
-    bool resized = FImages->Width() != FImagesChangeLink->LastWidth || FImages->Height() != FImagesChangeLink->LastHeight;
+    bool resized =
+        FImages->Width() != FImagesChangeLink->LastWidth || FImages->Height() != FImagesChangeLink->LastHeight;
     FImagesChangeLink->LastWidth = FImages->Width();
     FImagesChangeLink->LastHeight = FImages->Height();
     Change(resized);
@@ -526,8 +525,7 @@ void TTBCustomItem::SetParentComponent(TComponent* Value) {
   if (FParent) FParent->Remove(this);
   if (!Value) return;
   TTBCustomItem* container = GetContainerItem(Value);
-  if (!container)
-    throw ETBItemError("Toolbar item cannot be inserted into container of type " + Value->ClassName());
+  if (!container) throw ETBItemError("Toolbar item cannot be inserted into container of type " + Value->ClassName());
   container->Add(this);
 }
 
@@ -726,8 +724,7 @@ TTBCustomItem* ExecuteDoneAction(const TTBDoneActionData& Data, bool ReturnClick
       ShowHelpContext(Data.ContextID, Active && Active->ShownBorderIcons().Contains(biHelp));
       return nullptr;
     }
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

@@ -25,8 +25,16 @@ class TTBPopupWindow;
 ZV_DECLARE_EXCEPTION(ETBItemError, Exception)
 
 enum TTBItemOption {
-  tboDefault, tboDropdownArrow, tboImageAboveCaption, tboLongHintInMenuOnly, tboNoAutoHint, tboNoRotation,
-  tboSameWidth, tboShowHint, tboToolbarStyle, tboToolbarSize
+  tboDefault,
+  tboDropdownArrow,
+  tboImageAboveCaption,
+  tboLongHintInMenuOnly,
+  tboNoAutoHint,
+  tboNoRotation,
+  tboSameWidth,
+  tboShowHint,
+  tboToolbarStyle,
+  tboToolbarSize
 };
 using TTBItemOptions = TEnumSet<TTBItemOption>;
 const TEnumInfo& TBItemOptionEnumInfo();
@@ -43,8 +51,16 @@ constexpr TTBItemStyle tbisSubmenu = 0x0001, tbisSelectable = 0x0002, tbisSepara
                        tbisRedrawOnMouseOverChange = 0x1000;
 
 enum TTBItemChangedAction {
-  tbicInserted, tbicDeleting, tbicSubitemsChanged, tbicSubitemsBeginUpdate, tbicSubitemsEndUpdate, tbicInvalidate,
-  tbicInvalidateAndResize, tbicRecreateItemViewers, tbicNameChanged, tbicSubMenuImagesChanged
+  tbicInserted,
+  tbicDeleting,
+  tbicSubitemsChanged,
+  tbicSubitemsBeginUpdate,
+  tbicSubitemsEndUpdate,
+  tbicInvalidate,
+  tbicInvalidateAndResize,
+  tbicRecreateItemViewers,
+  tbicNameChanged,
+  tbicSubMenuImagesChanged
 };
 
 using TTBItemChangedProc = std::function<void(TTBCustomItem* Sender, bool Relayed, TTBItemChangedAction Action,
@@ -252,8 +268,7 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
-  void RelayNotification(TTBCustomItem* Sender, int Depth, TTBItemChangedAction Action, int Index,
-                         TTBCustomItem* Item);
+  void RelayNotification(TTBCustomItem* Sender, int Depth, TTBItemChangedAction Action, int Index, TTBCustomItem* Item);
   void TurnSiblingsOff();
   void SubMenuImagesChanged() { Notify(tbicSubMenuImagesChanged, -1, nullptr); }
   void DoActionChange(TObject* Sender);
@@ -309,24 +324,31 @@ private:
 template <class T>
 void DeclarePublishedItemProperties(TClassInfo& c, bool WithOptions) {
   c.template Object<T, TBasicAction>("Action", &T::Action, &T::SetAction);
-  c.template Boolean<T>("AutoCheck", &T::AutoCheck, &T::SetAutoCheck, false)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsAutoCheckStored(); });
-  c.template String<T>("Caption", &T::Caption, &T::SetCaption, std::string())
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsCaptionStored(); });
-  c.template Boolean<T>("Checked", &T::Checked, &T::SetChecked, false)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsCheckedStored(); });
+  c.template Boolean<T>("AutoCheck", &T::AutoCheck, &T::SetAutoCheck, false).WithStored([](TObject* o) {
+    return static_cast<T*>(o)->IsAutoCheckStored();
+  });
+  c.template String<T>("Caption", &T::Caption, &T::SetCaption, std::string()).WithStored([](TObject* o) {
+    return static_cast<T*>(o)->IsCaptionStored();
+  });
+  c.template Boolean<T>("Checked", &T::Checked, &T::SetChecked, false).WithStored([](TObject* o) {
+    return static_cast<T*>(o)->IsCheckedStored();
+  });
   c.template Enum<T>(
       "DisplayMode", TBItemDisplayModeEnumInfo(), [](T* i) { return static_cast<int64_t>(i->DisplayMode()); },
       [](T* i, int64_t v) { i->SetDisplayMode(static_cast<TTBItemDisplayMode>(v)); }, nbdmDefault);
-  c.template Boolean<T>("Enabled", &T::Enabled, &T::SetEnabled, true)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsEnabledStored(); });
+  c.template Boolean<T>("Enabled", &T::Enabled, &T::SetEnabled, true).WithStored([](TObject* o) {
+    return static_cast<T*>(o)->IsEnabledStored();
+  });
   c.template Integer<T>("GroupIndex", &T::GroupIndex, &T::SetGroupIndex, 0);
-  c.template Integer<T>("HelpContext", &T::HelpContext, &T::SetHelpContext, 0)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsHelpContextStored(); });
-  c.template String<T>("Hint", &T::Hint, &T::SetHint, std::string())
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsHintStored(); });
-  c.template Integer<T>("ImageIndex", &T::ImageIndex, &T::SetImageIndex, -1)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsImageIndexStored(); });
+  c.template Integer<T>("HelpContext", &T::HelpContext, &T::SetHelpContext, 0).WithStored([](TObject* o) {
+    return static_cast<T*>(o)->IsHelpContextStored();
+  });
+  c.template String<T>("Hint", &T::Hint, &T::SetHint, std::string()).WithStored([](TObject* o) {
+    return static_cast<T*>(o)->IsHintStored();
+  });
+  c.template Integer<T>("ImageIndex", &T::ImageIndex, &T::SetImageIndex, -1).WithStored([](TObject* o) {
+    return static_cast<T*>(o)->IsImageIndexStored();
+  });
   if (WithOptions) {
     c.template Object<T, TCustomImageList>("Images", &T::Images, &T::SetImages);
     c.template Boolean<T>("InheritOptions", &T::InheritOptions, &T::SetInheritOptions, true);
@@ -342,8 +364,9 @@ void DeclarePublishedItemProperties(TClassInfo& c, bool WithOptions) {
        "ShortCut", [](T* i) { return static_cast<int64_t>(i->ShortCut()); },
        [](T* i, int v) { i->SetShortCut(static_cast<TShortCut>(v)); }, 0)
       .WithStored([](TObject* o) { return static_cast<T*>(o)->IsShortCutStored(); });
-  c.template Boolean<T>("Visible", &T::Visible, &T::SetVisible, true)
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->IsVisibleStored(); });
+  c.template Boolean<T>("Visible", &T::Visible, &T::SetVisible, true).WithStored([](TObject* o) {
+    return static_cast<T*>(o)->IsVisibleStored();
+  });
   c.template Method<T, TNotifyEvent>(
        "OnClick", [](T* i) { return static_cast<bool>(i->OnClick()); },
        [](T* i, TNotifyEvent e) { i->SetOnClick(std::move(e)); })

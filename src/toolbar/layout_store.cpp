@@ -9,7 +9,8 @@
 #include "platform/ui/application/classes.h"
 #include "toolbar/common.h"
 
-const char* const kTBPositionNoDockName = "Cannot save dockable window's position because DockedTo's Name property not set";
+const char* const kTBPositionNoDockName =
+    "Cannot save dockable window's position because DockedTo's Name property not set";
 
 namespace {
 
@@ -83,7 +84,8 @@ void LoadDockablePositions(TComponent* Form, const TTBPositionReadIntProc& ReadI
         std::clamp(ReadIntProc(Sec, "DockPos", W->StoredDockPos(), Store), -Screen.Width(), Screen.Width()));
     const int FloatLeft =
         std::clamp(ReadIntProc(Sec, "FloatLeft", 0, Store), Screen.Left - Screen.Width(), Screen.Right);
-    const int FloatTop = std::clamp(ReadIntProc(Sec, "FloatTop", 0, Store), Screen.Top - Screen.Height(), Screen.Bottom);
+    const int FloatTop =
+        std::clamp(ReadIntProc(Sec, "FloatTop", 0, Store), Screen.Top - Screen.Height(), Screen.Bottom);
     W->LoadExtraPosition(Data);
     W->SetFloatingPosition({FloatLeft, FloatTop});
     if (Target) {

@@ -35,7 +35,7 @@ struct TTBWritePositionData {
 
 // What the store needs of a dock (the dock component implements it).
 class TTBPositionDock {
- public:
+public:
   virtual ~TTBPositionDock() = default;
   virtual bool AllowDrag() const = 0;
   virtual void BeginUpdate() = 0;
@@ -45,7 +45,7 @@ class TTBPositionDock {
 // What the store needs of a dockable window (the window component
 // implements it).
 class TTBPositionWindow {
- public:
+public:
   virtual ~TTBPositionWindow() = default;
   virtual bool PositionVisible() const = 0;
   virtual void SetPositionVisible(bool V) = 0;

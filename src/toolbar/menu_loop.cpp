@@ -194,9 +194,7 @@ TInputRoute TTBModalHandler::Route(const TInputEvent& E) {
   bool rightTracked = E.Button == mbRight && FTrackRightButton;
   switch (E.Kind) {
     case ikKeyDown:
-    case ikKeyUp:
-      HandleKey(E);
-      return irSwallow;
+    case ikKeyUp: HandleKey(E); return irSwallow;
     case ikMouseDown:
     case ikMouseDblClick: {
       if (E.Button == mbLeft) FLeftDown = true;
@@ -292,8 +290,8 @@ void TTBModalHandler::Begin(TTBView* RootView, bool TrackRightButton) {
   RootView->ValidatePositions();
 }
 
-void TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool ExecuteSelectedAtStart,
-                           bool NoGivePriority, bool TrackRightButton) {
+void TTBModalHandler::Loop(TTBView* RootView, bool StartedByMouseDown, bool ExecuteSelectedAtStart, bool NoGivePriority,
+                           bool TrackRightButton) {
   Begin(RootView, TrackRightButton);
   RootView->SetCaptureWnd(FWindow && FWindow->HandleAllocated() ? FWindow->Handle() : 0);
   FMouseDownOnMenu = false;
@@ -352,8 +350,8 @@ TTBCustomItem* TTBCustomItem::Popup(int X, int Y, bool TrackRightButton, int Ali
   return RunPopup(false, TrackRightButton, TPoint(X, Y), Alignment, ReturnClickedItemOnly);
 }
 
-TTBCustomItem* TTBCustomItem::RunPopup(bool SelectFirstItem, bool TrackRightButton, TPoint PopupPoint,
-                                       int Alignment, bool ReturnClickedItemOnly) {
+TTBCustomItem* TTBCustomItem::RunPopup(bool SelectFirstItem, bool TrackRightButton, TPoint PopupPoint, int Alignment,
+                                       bool ReturnClickedItemOnly) {
   TTBDoneActionData done;
   {
     TTBModalHandler handler(nullptr);

@@ -109,8 +109,8 @@ TTBPopupPlacement PlacePopup(const TTBPopupPlacementInput& In) {
 
 ZV_CLASS_IMPL_NOPROPS(TTBPopupView, TTBView)
 
-TTBPopupView::TTBPopupView(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParentItem,
-                           TWinControl* AWindow, TTBPopupWindow* APopup, bool ACustomizing)
+TTBPopupView::TTBPopupView(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParentItem, TWinControl* AWindow,
+                           TTBPopupWindow* APopup, bool ACustomizing)
     : TTBView(AOwner, AParentView, AParentItem, AWindow, false, ACustomizing, false), FPopup(APopup) {}
 
 void TTBPopupView::SizeWindow(int AWidth, int AHeight) {
@@ -134,9 +134,7 @@ void TTBPopupView::HandleTimer(unsigned Id) {
       CloseChildPopups();
       OpenChildPopup(false);
       break;
-    case tiClose:
-      CloseChildPopups();
-      break;
+    case tiClose: CloseChildPopups(); break;
     case tiScrollUp:
       if (ShowUpArrow()) Scroll(false);
       else StopTimer(tiScrollUp);
@@ -145,8 +143,7 @@ void TTBPopupView::HandleTimer(unsigned Id) {
       if (ShowDownArrow()) Scroll(true);
       else StopTimer(tiScrollDown);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -180,8 +177,7 @@ void TTBPopupClient::Paint() {
 
 ZV_CLASS_IMPL_NOPROPS(TTBPopupWindow, TPopupControl)
 
-TTBPopupWindow::TTBPopupWindow(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParentItem,
-                               bool ACustomizing)
+TTBPopupWindow::TTBPopupWindow(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParentItem, bool ACustomizing)
     : TPopupControl(AOwner) {
   SetVisible(false);
   SetBounds(0, 0, 320, 240);
@@ -306,8 +302,7 @@ bool PopupSoundPlayed = false;
 }
 
 TTBPopupWindow* TTBCustomItem::CreatePopup(TTBView* ParentView, TTBItemViewer* ParentViewer, bool PositionAsSubmenu,
-                                           bool SelectFirstItem, bool Customizing, TPoint PopupPoint,
-                                           int Alignment) {
+                                           bool SelectFirstItem, bool Customizing, TPoint PopupPoint, int Alignment) {
   if (LinkSubitems()) LinkSubitems()->DoPopup(this, true);
   DoPopup(this, false);
   TTBView* chevron = GetChevronParentView();
@@ -326,7 +321,8 @@ TTBPopupWindow* TTBCustomItem::CreatePopup(TTBView* ParentView, TTBItemViewer* P
     if (ParentView) {
       ParentView->ValidatePositions();
       TRect b = ParentViewer->BoundsRect;
-      TPoint tl = ParentView->Window() ? ParentView->Window()->ClientToScreen(TPoint(b.Left, b.Top)) : TPoint(b.Left, b.Top);
+      TPoint tl =
+          ParentView->Window() ? ParentView->Window()->ClientToScreen(TPoint(b.Left, b.Top)) : TPoint(b.Left, b.Top);
       R = TRect(tl.X, tl.Y, tl.X + b.Width(), tl.Y + b.Height());
       M = ParentView->MonitorRect();
       if (M.Width() <= 0 || M.Height() <= 0) M = MonitorRectForRect(R, false);

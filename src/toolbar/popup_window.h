@@ -18,10 +18,10 @@ struct TTBPopupPlacementInput {
   bool OpenedSideways = false;  // a submenu of a menu
   bool Chevron = false;
   bool ChevronVertical = false;
-  TRect R;                      // the parent viewer in screen coordinates (empty at the point)
-  TRect M;                      // the monitor
+  TRect R;  // the parent viewer in screen coordinates (empty at the point)
+  TRect M;  // the monitor
   TPoint PopupPoint;
-  int Alignment = 0;            // without a parent: 0 left, 1 right, 2 centre
+  int Alignment = 0;  // without a parent: 0 left, 1 right, 2 centre
   bool DropAlignmentRight = false;
   int W = 0, H = 0;
   // How many of the parent view's viewers a popup rectangle covers.

@@ -61,10 +61,10 @@ int TTBMRUListStrings::IndexOf(const std::string& S) const {
 
 void TTBMRUList::DeclareProperties(TClassInfo& c) {
   c.Boolean<TTBMRUList>("AddFullPath", &TTBMRUList::AddFullPath, &TTBMRUList::SetAddFullPath, true);
-  c.Boolean<TTBMRUList>("HidePathExtension", &TTBMRUList::HidePathExtension, &TTBMRUList::SetHidePathExtension,
-                        true);
+  c.Boolean<TTBMRUList>("HidePathExtension", &TTBMRUList::HidePathExtension, &TTBMRUList::SetHidePathExtension, true);
   c.Integer<TTBMRUList>("MaxItems", &TTBMRUList::MaxItems, &TTBMRUList::SetMaxItems, 4);
-  c.Object<TTBMRUList, TStrings>("Items", [](TTBMRUList* l) { return l->Items(); }, &TTBMRUList::SetItems);
+  c.Object<TTBMRUList, TStrings>(
+      "Items", [](TTBMRUList* l) { return l->Items(); }, &TTBMRUList::SetItems);
   c.String<TTBMRUList>("Prefix", &TTBMRUList::Prefix, &TTBMRUList::SetPrefix);
   c.Method<TTBMRUList, TNotifyEvent>(
       "OnChange", [](TTBMRUList* l) { return static_cast<bool>(l->OnChange); },

@@ -56,17 +56,13 @@ void TTBCustomToolWindow::SizeChanged(int NewWidth, int NewHeight) {
 TPoint TTBCustomToolWindow::ClientSizeFor(TTBDock* Dock) const {
   TPoint S(FBarWidth, FBarHeight);
   if (Dock && (FullSize || Stretch)) {
-    if (IsVerticalDockPosition(Dock->Position()))
-      S.Y = FMinClientHeight;
-    else
-      S.X = FMinClientWidth;
+    if (IsVerticalDockPosition(Dock->Position())) S.Y = FMinClientHeight;
+    else S.X = FMinClientWidth;
   }
   return S;
 }
 
-TPoint TTBCustomToolWindow::SizeForState(bool, TTBDockKind, bool, TTBDock* NewDock) {
-  return ClientSizeFor(NewDock);
-}
+TPoint TTBCustomToolWindow::SizeForState(bool, TTBDockKind, bool, TTBDock* NewDock) { return ClientSizeFor(NewDock); }
 
 void TTBCustomToolWindow::SizeLimits(TPoint& MinClientSize, TPoint& MaxClientSize) const {
   MinClientSize = TPoint(FMinClientWidth, FMinClientHeight);
@@ -91,8 +87,8 @@ void TTBCustomToolWindow::LoadExtraPosition(const TTBReadPositionData& Data) {
   };
   const int H = limit(Data.ReadIntProc(Name(), "ClientHeight", FBarHeight, Data.Store), FMinClientHeight,
                       FMaxClientHeight, Screen.Height());
-  const int W = limit(Data.ReadIntProc(Name(), "ClientWidth", FBarWidth, Data.Store), FMinClientWidth,
-                      FMaxClientWidth, Screen.Width());
+  const int W = limit(Data.ReadIntProc(Name(), "ClientWidth", FBarWidth, Data.Store), FMinClientWidth, FMaxClientWidth,
+                      Screen.Width());
   SetClientAreaSize(W, H);
 }
 

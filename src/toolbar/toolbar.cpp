@@ -68,7 +68,8 @@ bool ProcessFormShortCut(TCustomForm* Form, TMessage& Message) {
   if (!gShortCutToolbars) return false;
   const std::vector<TTBCustomToolbar*> List = *gShortCutToolbars;
   for (TTBCustomToolbar* T : List) {
-    if (!gShortCutToolbars || std::find(gShortCutToolbars->begin(), gShortCutToolbars->end(), T) == gShortCutToolbars->end())
+    if (!gShortCutToolbars ||
+        std::find(gShortCutToolbars->begin(), gShortCutToolbars->end(), T) == gShortCutToolbars->end())
       continue;  // unregistered by an earlier shortcut
     if (!T->ProcessShortCuts() || FormOfToolbar(T) != Form || !FormWindowEnabled(Form)) continue;
     if (T->DoShortCut(Message)) {
@@ -145,15 +146,12 @@ TTBItemViewer* TTBChevronItem::NewViewer(TTBView* AView, int AGroupLevel) {
   return new TTBChevronItemViewer(AView, this, AGroupLevel);
 }
 
-void TTBChevronItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsSelected, bool IsPushed,
-                                 bool) {
+void TTBChevronItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsSelected, bool IsPushed, bool) {
   TRect R = ClientAreaRect;
   const bool Enabled = Item->Enabled();
   if (Enabled) {
-    if (IsPushed)
-      DrawEdge(Canvas, R, BDR_SUNKENOUTER, BF_RECT);
-    else if (IsSelected && !Item->ComponentState().Contains(csDesigning))
-      DrawEdge(Canvas, R, BDR_RAISEDINNER, BF_RECT);
+    if (IsPushed) DrawEdge(Canvas, R, BDR_SUNKENOUTER, BF_RECT);
+    else if (IsSelected && !Item->ComponentState().Contains(csDesigning)) DrawEdge(Canvas, R, BDR_RAISEDINNER, BF_RECT);
   }
   const bool Vertical = View->Orientation() == tbvoVertical;
   int X = Vertical ? ClientAreaRect.Right - 9 : ClientAreaRect.Left + 2;
@@ -198,10 +196,8 @@ void TTBToolbarView::DoUpdatePositions(TPoint& ASize) {
   FToolbar->ShrunkLength = 0;
   ASize = FToolbar->RowCrossSize();
   if (FToolbar->FullSize) {
-    if (Orientation() == tbvoVertical)
-      ASize.Y = std::max<int>(ASize.Y, WrapOffset());
-    else
-      ASize.X = std::max<int>(ASize.X, WrapOffset());
+    if (Orientation() == tbvoVertical) ASize.Y = std::max<int>(ASize.Y, WrapOffset());
+    else ASize.X = std::max<int>(ASize.X, WrapOffset());
   }
   // These are minimums: the view's own positioning only enlarges them.
   ++FToolbar->FDisableAlignArrange;
@@ -234,10 +230,8 @@ std::vector<TPoint> ListFloatingSizes(int MinWidth, const TTBTrialLayout& TrialL
     const TPoint S = TrialLayout(I, Rows);
     if (S.X > I) break;  // no narrower layout exists
     if (S.X == I) {
-      if (Rows == PrevRows)
-        List.back() = S;
-      else
-        List.push_back(S);
+      if (Rows == PrevRows) List.back() = S;
+      else List.push_back(S);
       PrevRows = Rows;
       --I;
     } else {
@@ -282,7 +276,8 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
   if (!DisableSensCheck || OpSide != Shrinking) {
     DisableSensCheck = false;
     OpSide = Shrinking;
-    if (OrigExtent - DistanceToSmallerSize < Dragged && Dragged < OrigExtent + DistanceToLargerSize) Dragged = OrigExtent;
+    if (OrigExtent - DistanceToSmallerSize < Dragged && Dragged < OrigExtent + DistanceToLargerSize)
+      Dragged = OrigExtent;
   }
   R = Orig;
   const bool Growing = Dragged > OrigExtent;
@@ -306,10 +301,8 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
     }
     const TPoint S = SizeList[Found];
     CurRightX = Found == N - 1 ? 0 : S.X - NCXDiff * 2;
-    if (SizeHandle == 5)
-      R.Bottom = R.Top + S.Y;
-    else
-      R.Top = R.Bottom - S.Y;
+    if (SizeHandle == 5) R.Bottom = R.Top + S.Y;
+    else R.Top = R.Bottom - S.Y;
     R.Right = R.Left + S.X;
   } else {
     if (Growing) {
@@ -329,10 +322,8 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
     }
     const TPoint S = SizeList[Found];
     CurRightX = Found == 0 ? 0 : S.X - NCXDiff * 2;
-    if (SizeHandle == 1)
-      R.Right = R.Left + S.X;
-    else
-      R.Left = R.Right - S.X;
+    if (SizeHandle == 1) R.Right = R.Left + S.X;
+    else R.Left = R.Right - S.X;
     R.Bottom = R.Top + S.Y;
   }
   if (R != Orig) DisableSensCheck = true;
@@ -477,10 +468,8 @@ void TTBCustomToolbar::SetProcessShortCuts(bool V) {
 void TTBCustomToolbar::SetShrinkMode(TTBShrinkMode V) {
   if (FShrinkMode == V) return;
   FShrinkMode = V;
-  if (Docked())
-    CurrentDock()->ArrangeWindows();
-  else if (!Floating())
-    Arrange();
+  if (Docked()) CurrentDock()->ArrangeWindows();
+  else if (!Floating()) Arrange();
 }
 
 void TTBCustomToolbar::SetSystemFont(bool V) {
@@ -566,9 +555,7 @@ void TTBCustomToolbar::CMControlListChange(TMessage& M) {
 
 void TTBCustomToolbar::Dispatch(TMessage& M) {
   switch (M.Msg) {
-    case WM_SYSCOMMAND:
-      WMSysCommand(M);
-      return;
+    case WM_SYSCOMMAND: WMSysCommand(M); return;
     case CM_CONTROLLISTCHANGE:
       TTBCustomDockableWindow::Dispatch(M);
       CMControlListChange(M);
@@ -621,8 +608,7 @@ void TTBCustomToolbar::Dispatch(TMessage& M) {
       return;
     case CM_SHOWHINTCHANGED:
       TTBCustomDockableWindow::Dispatch(M);
-      if (FView)
-        FView->SetStyle(ShowHint() ? FView->Style() | vsAlwaysShowHints : FView->Style() & ~vsAlwaysShowHints);
+      if (FView) FView->SetStyle(ShowHint() ? FView->Style() | vsAlwaysShowHints : FView->Style() & ~vsAlwaysShowHints);
       return;
     case WM_SETCURSOR:
       if (!IsDesigning() && FView && HandleAllocated() && static_cast<HWND>(M.WParam) == Handle() &&
@@ -644,8 +630,7 @@ void TTBCustomToolbar::Dispatch(TMessage& M) {
       }
       TTBCustomDockableWindow::Dispatch(M);
       return;
-    default:
-      TTBCustomDockableWindow::Dispatch(M);
+    default: TTBCustomDockableWindow::Dispatch(M);
   }
 }
 
@@ -773,10 +758,8 @@ void TTBCustomToolbar::AlignControls(TControl*, TRect) {
 // ---- shortcuts
 
 void TTBCustomToolbar::UpdateShortCutRegistration() {
-  if ((!FProcessShortCuts && !FMenuBar) || IsDesigning())
-    UnregisterShortCuts();
-  else
-    RegisterShortCuts();
+  if ((!FProcessShortCuts && !FMenuBar) || IsDesigning()) UnregisterShortCuts();
+  else RegisterShortCuts();
 }
 
 void TTBCustomToolbar::RegisterShortCuts() {
@@ -923,10 +906,8 @@ TPoint TTBCustomToolbar::RowCrossSize() {
   TPoint S(0, 0);
   if (!Docked()) return S;
   const int Other = CurrentDock()->RowCrossSizeOfOthers(ComputedRow, this);
-  if (IsVerticalDockPosition(CurrentDock()->Position()))
-    S.X = Other;
-  else
-    S.Y = Other;
+  if (IsVerticalDockPosition(CurrentDock()->Position())) S.X = Other;
+  else S.Y = Other;
   return S;
 }
 

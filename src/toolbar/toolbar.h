@@ -68,7 +68,7 @@ std::vector<TPoint> ListFloatingSizes(int MinWidth, const TTBTrialLayout& TrialL
 struct TToolbarSizeData {
   int SizeHandle = 0;  // 0 left, 1 right, 2 top, 5 bottom
   int OrigWidth = 0, OrigHeight = 0;
-  int NCXDiff = 0;  // frame window's left edge to the toolbar's client origin
+  int NCXDiff = 0;    // frame window's left edge to the toolbar's client origin
   int CurRightX = 0;  // the FloatingWidth the drag applies
   bool DisableSensCheck = false, OpSide = false;
   std::vector<TPoint> SizeList;

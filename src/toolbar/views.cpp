@@ -86,13 +86,9 @@ std::string TTBItemViewer::GetCaptionText() const {
   return tab == std::string::npos ? c : c.substr(0, tab);
 }
 
-bool TTBItemViewer::IsToolbarStyle() {
-  return View->IsToolbar() || Item->EffectiveOptions().Contains(tboToolbarStyle);
-}
+bool TTBItemViewer::IsToolbarStyle() { return View->IsToolbar() || Item->EffectiveOptions().Contains(tboToolbarStyle); }
 
-bool TTBItemViewer::IsToolbarSize() {
-  return View->IsToolbar() || Item->EffectiveOptions().Contains(tboToolbarSize);
-}
+bool TTBItemViewer::IsToolbarSize() { return View->IsToolbar() || Item->EffectiveOptions().Contains(tboToolbarSize); }
 
 bool TTBItemViewer::CaptionShown() {
   if (!GetCaptionText().empty()) {
@@ -218,8 +214,8 @@ void TTBItemViewer::DrawItemCaption(TCanvas* Canvas, TRect ARect, unsigned ADraw
   const TColor key = 0x030201;
   fc->Brush()->SetColor(key);
   fc->FillRect(TRect(0, 0, tw, th));
-  DrawCaptionLine(fc, TRect(0, 0, tw, th), (ADrawTextFlags & ~(DT_CENTER | DT_VCENTER)) | DT_LEFT,
-                  ACanvasHasShadow, AText);
+  DrawCaptionLine(fc, TRect(0, 0, tw, th), (ADrawTextFlags & ~(DT_CENTER | DT_VCENTER)) | DT_LEFT, ACanvasHasShadow,
+                  AText);
   TBitmap turned;
   RotateRight(flat, turned);
   turned.SetTransparentMode(tmFixed);
@@ -338,9 +334,10 @@ void TTBItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsS
         d.Bottom += 1;
       }
       int cx = (d.Left + d.Right) / 2, cy = (d.Top + d.Bottom) / 2;
-      std::vector<TPoint> tri = (vertical && !combo)
-                                    ? std::vector<TPoint>{TPoint(cx - 1, cy + 2), TPoint(cx - 1, cy - 2), TPoint(cx - 3, cy)}
-                                    : std::vector<TPoint>{TPoint(cx - 2, cy - 1), TPoint(cx + 2, cy - 1), TPoint(cx, cy + 1)};
+      std::vector<TPoint> tri =
+          (vertical && !combo)
+              ? std::vector<TPoint>{TPoint(cx - 1, cy + 2), TPoint(cx - 1, cy - 2), TPoint(cx - 3, cy)}
+              : std::vector<TPoint>{TPoint(cx - 2, cy - 1), TPoint(cx + 2, cy - 1), TPoint(cx, cy + 1)};
       auto drawTri = [&](TColor c, int dx) {
         std::vector<TPoint> p = tri;
         for (auto& q : p) {
@@ -405,10 +402,8 @@ void TTBItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsS
     } else {
       format |= DT_CENTER;
       if (imageShown) {
-        if (IsRotated() || Item->EffectiveOptions().Contains(tboImageAboveCaption))
-          t.Top += images->Height() + 1;
-        else
-          t.Left += images->Width() + 1;
+        if (IsRotated() || Item->EffectiveOptions().Contains(tboImageAboveCaption)) t.Top += images->Height() + 1;
+        else t.Left += images->Width() + 1;
       }
     }
     TFontStyles oldStyle = Canvas->Font()->Style();
@@ -481,8 +476,7 @@ void TTBItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, bool IsS
     } else if (images) {
       if (IsRotated() || Item->EffectiveOptions().Contains(tboImageAboveCaption))
         area = TRect(r.Left, r.Top, r.Right, r.Top + images->Height() + 2);
-      else
-        area = TRect(r.Left, r.Top, r.Left + images->Width() + 2, r.Bottom);
+      else area = TRect(r.Left, r.Top, r.Left + images->Width() + 2, r.Bottom);
     }
     if (imageShown && Item->ImageIndex() >= 0) {
       int x = area.Left + (area.Width() - images->Width()) / 2;
@@ -637,8 +631,12 @@ TTBView::TTBView(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParen
       FWindow(AWindow) {
   InitAccessibility();
   if (FParentItem) {
-    FParentItem->RegisterNotification(this, [this](TTBCustomItem* s, bool r, TTBItemChangedAction a, int i,
-                                                   TTBCustomItem* it) { ParentItemNotification(s, r, a, i, it); }, 1);
+    FParentItem->RegisterNotification(
+        this,
+        [this](TTBCustomItem* s, bool r, TTBItemChangedAction a, int i, TTBCustomItem* it) {
+          ParentItemNotification(s, r, a, i, it);
+        },
+        1);
     FParentItem->FreeNotification(this);
   }
   UpdateCurParentItem();
@@ -726,8 +724,12 @@ void TTBView::UpdateCurParentItem() {
   }
   FCurParentItem = item;
   if (item) {
-    item->RegisterNotification(this, [this](TTBCustomItem* s, bool r, TTBItemChangedAction a, int i,
-                                            TTBCustomItem* it) { ItemNotification(s, r, a, i, it); }, 0);
+    item->RegisterNotification(
+        this,
+        [this](TTBCustomItem* s, bool r, TTBItemChangedAction a, int i, TTBCustomItem* it) {
+          ItemNotification(s, r, a, i, it);
+        },
+        0);
     item->FreeNotification(this);
   }
   RecreateAllViewers();
@@ -774,8 +776,8 @@ int TTBView::InsertItemViewers(int NewIndex, TTBCustomItem* AItem, int AGroupLev
   if (!FCustomizing && (AItem->ItemStyle() & tbisEmbeddedGroup)) {
     TTBCustomItem* linked = ResolveLinkedItem(AItem);
     for (int i = 0; i < linked->Count(); ++i)
-      count += InsertItemViewers(NewIndex + count, linked->Items(i), AGroupLevel + 1, AddToPriorityList,
-                                 TopOfPriorityList);
+      count +=
+          InsertItemViewers(NewIndex + count, linked->Items(i), AGroupLevel + 1, AddToPriorityList, TopOfPriorityList);
   }
   return count;
 }
@@ -794,8 +796,7 @@ void TTBView::DeletingViewer(TTBItemViewer* Viewer) {
   if (FOpenViewer == Viewer) CloseChildPopups();
 }
 
-void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction Action, int,
-                               TTBCustomItem* Item) {
+void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction Action, int, TTBCustomItem* Item) {
   switch (Action) {
     case tbicInserted: {
       InvalidatePositions();
@@ -856,29 +857,20 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
     case tbicSubitemsChanged:
       if (Sender != FCurParentItem) RecreateAllViewers();
       break;
-    case tbicSubitemsBeginUpdate:
-      BeginUpdate();
-      break;
-    case tbicSubitemsEndUpdate:
-      EndUpdate();
-      break;
+    case tbicSubitemsBeginUpdate: BeginUpdate(); break;
+    case tbicSubitemsEndUpdate: EndUpdate(); break;
     case tbicInvalidate:
       for (TTBItemViewer* v : FViewers)
         if (v->Item == Item) Invalidate(v);
       break;
-    case tbicInvalidateAndResize:
-      InvalidatePositions();
-      break;
+    case tbicInvalidateAndResize: InvalidatePositions(); break;
     case tbicRecreateItemViewers:
       InvalidatePositions();
       for (int i = 0; i < ViewerCount(); ++i)
         if (FViewers[i]->Item == Item) RecreateItemViewer(i);
       break;
-    case tbicSubMenuImagesChanged:
-      ImagesChanged();
-      break;
-    case tbicNameChanged:
-      return;
+    case tbicSubMenuImagesChanged: ImagesChanged(); break;
+    case tbicNameChanged: return;
   }
   TryValidatePositions();
 }
@@ -930,7 +922,8 @@ void TTBView::SetOrientation(TTBViewOrientation v) {
 void TTBView::GivePriority(TTBItemViewer* AViewer) {
   if (FChevronParentView) {
     int i = IndexOf(AViewer) + FChevronParentView->FInternalViewersAtFront;
-    if (i >= 0 && i < FChevronParentView->ViewerCount()) FChevronParentView->GivePriority(FChevronParentView->FViewers[i]);
+    if (i >= 0 && i < FChevronParentView->ViewerCount())
+      FChevronParentView->GivePriority(FChevronParentView->FViewers[i]);
     return;
   }
   if (FPriorityList) {
@@ -1002,8 +995,8 @@ bool TTBView::OpenChildPopup(bool SelectFirstItem) {
   if (FSelected != FOpenViewer) {
     CloseChildPopups();
     if (FSelected && FSelected->Item->Enabled() && (FSelected->Item->ItemStyle() & tbisSubmenu)) {
-      TTBPopupWindow* w = FSelected->Item->CreatePopup(this, FSelected, !FIsToolbar, SelectFirstItem, FCustomizing,
-                                                       TPoint(0, 0), 0);
+      TTBPopupWindow* w =
+          FSelected->Item->CreatePopup(this, FSelected, !FIsToolbar, SelectFirstItem, FCustomizing, TPoint(0, 0), 0);
       (void)w;  // the popup registers itself as this view's open popup
     }
   }
@@ -1138,8 +1131,8 @@ void TTBView::DoUpdatePositions(TPoint& ASize) {
   // window that re-arranges on every size change never comes to rest.
   const TPoint Minimum = ASize;
   int lines = 0;
-  bool changed = CalculatePositions(true, FOrientation, lines, ASize, FBaseSize, FChevronSize, FChevronOffset,
-                                    FWrapOffset);
+  bool changed =
+      CalculatePositions(true, FOrientation, lines, ASize, FBaseSize, FChevronSize, FChevronOffset, FWrapOffset);
   ASize.X = std::max<int>(ASize.X, Minimum.X);
   ASize.Y = std::max<int>(ASize.Y, Minimum.Y);
   FValidated = true;
@@ -1606,7 +1599,8 @@ bool TTBView::CalculatePositions(bool CanMoveControls, TTBViewOrientation AOrien
     if (last >= 0 && isChevron(last)) {
       int p = std::max(available, vertical ? static_cast<int>(TotalSize.Y) : static_cast<int>(TotalSize.X));
       w[last].Show = true;
-      w[last].Bounds = vertical ? TRect(0, p, TotalSize.X, p + AChevronSize) : TRect(p, 0, p + AChevronSize, TotalSize.Y);
+      w[last].Bounds =
+          vertical ? TRect(0, p, TotalSize.X, p + AChevronSize) : TRect(p, 0, p + AChevronSize, TotalSize.Y);
       OffsetRect(w[last].Bounds, origin.X, origin.Y);
     }
   }
@@ -1809,20 +1803,14 @@ void TTBView::KeyDown(uint16_t& Key, TShiftState Shift) {
   TTBView* t = GetToolbarView();
   bool tVertical = t && t->FOrientation == tbvoVertical;
   switch (Key) {
-    case VK_TAB:
-      SelectNextItem(!Shift.Contains(ssShift));
-      break;
-    case VK_RETURN:
-      ExecuteSelected(true);
-      break;
+    case VK_TAB: SelectNextItem(!Shift.Contains(ssShift)); break;
+    case VK_RETURN: ExecuteSelected(true); break;
     case VK_ESCAPE:
       if (FParentView) FParentView->CancelChildPopups();
       else EndModal();
       break;
     case VK_MENU:
-    case VK_F10:
-      EndModal();
-      break;
+    case VK_F10: EndModal(); break;
     case VK_HOME:
     case VK_END:
       SetSelected(NextSelectable(nullptr, Key == VK_HOME));
@@ -1860,8 +1848,7 @@ void TTBView::KeyDown(uint16_t& Key, TShiftState Shift) {
       if (ctx != 0) EndModalWithHelp(ctx);
       break;
     }
-    default:
-      return;
+    default: return;
   }
   Key = 0;
 }

@@ -50,7 +50,10 @@ public:
   virtual void Entering();
   virtual int GetAccRole();
   // The value an accessibility client reads (an edit box's text); false when none.
-  virtual bool GetAccValue(std::string& Value) { Value.clear(); return false; }
+  virtual bool GetAccValue(std::string& Value) {
+    Value.clear();
+    return false;
+  }
   virtual std::string GetCaptionText() const;
   // The cursor over a point of the viewer (viewer coordinates); Cursor is
   // left alone when the viewer has none of its own.
@@ -106,8 +109,8 @@ void UpdateToolbarMenuFont();
 class TTBView : public TComponent {
   ZV_CLASS(TTBView)
 public:
-  TTBView(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParentItem, TWinControl* AWindow,
-          bool AIsToolbar, bool ACustomizing, bool AUsePriorityList);
+  TTBView(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParentItem, TWinControl* AWindow, bool AIsToolbar,
+          bool ACustomizing, bool AUsePriorityList);
   ~TTBView() override;
 
   // Viewers.

@@ -164,10 +164,8 @@ void UnregisterHookHandler(TObject* User, THookHandler Handler) {
     U = U->Prev;
   }
   if (!U) return;
-  if (Newer)
-    Newer->Prev = U->Prev;
-  else if (U->Prev)
-    D->Last = U->Prev;
+  if (Newer) Newer->Prev = U->Prev;
+  else if (U->Prev) D->Last = U->Prev;
   else {
     tHandlers->erase(std::find(tHandlers->begin(), tHandlers->end(), D));
     delete D;
@@ -186,14 +184,10 @@ THookInstaller SetHookInstaller(THookInstaller Installer) {
 
 void CallWndProcHook(unsigned Msg, HWND Wnd, WPARAM WParam, LPARAM LParam) {
   THookCode Code;
-  if (Msg == kWmActivate)
-    Code = hcActivate;
-  else if (Msg == kWmActivateApp)
-    Code = hcActivateApp;
-  else if (Msg == kWmWindowPosChanged)
-    Code = hcWindowPosChanged;
-  else
-    return;
+  if (Msg == kWmActivate) Code = hcActivate;
+  else if (Msg == kWmActivateApp) Code = hcActivateApp;
+  else if (Msg == kWmWindowPosChanged) Code = hcWindowPosChanged;
+  else return;
   CallHandlers(Code, [&](THookHandler H) { H(Code, Wnd, WParam, LParam); });
 }
 

@@ -42,10 +42,8 @@ struct TCabDecompressor {
 }  // namespace
 
 int ExtractCabinet(const std::string& cabinetFile, const std::string& targetFolder) {
-  if (FILE* f = std::fopen(cabinetFile.c_str(), "rb"))
-    std::fclose(f);
-  else
-    return -1;
+  if (FILE* f = std::fopen(cabinetFile.c_str(), "rb")) std::fclose(f);
+  else return -1;
   TCabDecompressor cabd;
   if (!cabd.D) return -1;
   mscabd_cabinet* cab = cabd.D->open(cabd.D, const_cast<char*>(cabinetFile.c_str()));
@@ -133,8 +131,8 @@ bool ExpandLZFileTo(const std::string& fileName, const std::string& target) {
   const std::string folder = ExtractFilePath(target);
   const std::string temp = GetTempFileName(folder.empty() ? "." : folder, "WUPD");
   if (temp.empty()) return false;
-  const bool ok = d.D->decompress(d.D, const_cast<char*>(fileName.c_str()), const_cast<char*>(temp.c_str())) ==
-                  MSPACK_ERR_OK;
+  const bool ok =
+      d.D->decompress(d.D, const_cast<char*>(fileName.c_str()), const_cast<char*>(temp.c_str())) == MSPACK_ERR_OK;
   if (!ok || !ReplaceFile(temp, target)) {
     std::remove(temp.c_str());
     return false;

@@ -176,10 +176,8 @@ bool ToInt(const std::string& s, int64_t& v) {
 
 TVersionNumber TextToVersion(const std::string& text) {
   char separator = 0;
-  if (text.find(',') != std::string::npos)
-    separator = ',';
-  else if (text.find('.') != std::string::npos)
-    separator = '.';
+  if (text.find(',') != std::string::npos) separator = ',';
+  else if (text.find('.') != std::string::npos) separator = '.';
   std::vector<std::string> parts;
   if (separator) {
     size_t start = 0;
@@ -284,8 +282,8 @@ namespace {
 bool Within(const std::string& path, std::string root) {
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   if (root.empty() || root == "/") return false;  // the whole file system is not a folder of ours
-  return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                          path[root.size()] == '/');
+  return path == root ||
+         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 }  // namespace

@@ -48,11 +48,16 @@ void TPostUpdateInfo::Assign(TPersistent* Source) {
 
 bool IsUpdateFailure(int StatusCode) {
   switch (StatusCode) {
-    case usNoConnection: case usNotFound: case usHttpStatus: case usUnpackError: case usSpawnFailed:
-    case usCopyFailed: case usBadSignature: case usPostConnectFailed: case usPostAccessFailed:
-      return true;
-    default:
-      return false;
+    case usNoConnection:
+    case usNotFound:
+    case usHttpStatus:
+    case usUnpackError:
+    case usSpawnFailed:
+    case usCopyFailed:
+    case usBadSignature:
+    case usPostConnectFailed:
+    case usPostAccessFailed: return true;
+    default: return false;
   }
 }
 
@@ -182,9 +187,7 @@ std::string& ProcessLogFileName() {
   return name;
 }
 
-std::string QuoteIfBlank(const std::string& s) {
-  return s.find(' ') == std::string::npos ? s : "\"" + s + "\"";
-}
+std::string QuoteIfBlank(const std::string& s) { return s.find(' ') == std::string::npos ? s : "\"" + s + "\""; }
 
 // "\n" (backslash, n) in a control-file text is a line break.
 std::string LineBreaks(const std::string& s) {
@@ -291,15 +294,11 @@ void TNetUpdate::ReportStatus(int Code, const std::string& Arg, int StatusCode, 
 
 void TNetUpdate::ReportInternetError(const std::string& Text, int Code) {
   if (Code == 0) return;
-  if (OnStatus)
-    OnStatus(this, Text, usNoConnection, Code);
-  else
-    MessageDlg(Text, mtError, {mbOK});
+  if (OnStatus) OnStatus(this, Text, usNoConnection, Code);
+  else MessageDlg(Text, mtError, {mbOK});
 }
 
-bool TNetUpdate::AskYes(const std::string& Text) {
-  return MessageDlg(Text, mtConfirmation, {mbYes, mbNo}) == mrYes;
-}
+bool TNetUpdate::AskYes(const std::string& Text) { return MessageDlg(Text, mtConfirmation, {mbYes, mbNo}) == mrYes; }
 
 void TNetUpdate::CheckCancel(bool& Cancel) {
   if (OnProgressCancel) OnProgressCancel(this, Cancel);
@@ -314,14 +313,10 @@ void TNetUpdate::NotifyFileDownloaded(const std::string& FileName) {
 
 std::string TNetUpdate::PrefixFolder(const std::string& Name) {
   std::string folder;
-  if (Name == "APP")
-    folder = GetCurrentDir();
-  else if (Name == "TMP")
-    folder = UserTempFolder();
-  else if (Name == "PF")
-    folder = InstallationPrefix();
-  else
-    return std::string();  // WIN, SYS and unknown names: no folder here
+  if (Name == "APP") folder = GetCurrentDir();
+  else if (Name == "TMP") folder = UserTempFolder();
+  else if (Name == "PF") folder = InstallationPrefix();
+  else return std::string();  // WIN, SYS and unknown names: no folder here
   // A folder ends without its separator, so "{APP}\sub" reads as one path;
   // the root keeps one and gets a point.
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -412,7 +407,8 @@ std::string TNetUpdate::ControlFileURL() {
 
 int TNetUpdate::FetchControlFile() {
   std::string local;
-  const std::string folder = UpdateType == fileUpdate || TempDirectory.empty() ? zv_sysinfo::WorkFolder() : TempDirectory;
+  const std::string folder =
+      UpdateType == fileUpdate || TempDirectory.empty() ? zv_sysinfo::WorkFolder() : TempDirectory;
   const std::string url = ControlFileURL();
   if (!DownloadToTempFile(url, local, folder, MaxTextBytes)) {
     ReportStatus(925, "", usNotFound, 0);
@@ -498,12 +494,9 @@ bool TNetUpdate::CheckForNewVersion() {
     std::string localVersion = ConvertPrefix(ReadControl("update", "localversion"));
     const int newCheckSum = ReadControlInt("update", "newchecksum", -1);
     if ((!newVersion.empty() || newSize > 0 || newCheckSum != -1) && !localVersion.empty()) {
-      if (newCheckSum != -1)
-        ReportStatus(931, "", usStep, 0);
-      else if (newSize < 1)
-        ReportStatus(933, "", usStep, 0);
-      else
-        ReportStatus(932, "", usStep, 0);
+      if (newCheckSum != -1) ReportStatus(931, "", usStep, 0);
+      else if (newSize < 1) ReportStatus(933, "", usStep, 0);
+      else ReportStatus(932, "", usStep, 0);
       if (FileNeedsUpdate(newVersion, localVersion, newSize, newCheckSum)) {
         ReportStatus(929, newVersion, usNewVersion, 0);
         outcome = newer;
@@ -528,8 +521,7 @@ void TNetUpdate::RunCommand(const std::string& Command) {
 }
 
 bool TNetUpdate::StartProcess(const std::vector<std::string>& Args, const std::string& Folder, int& Error) {
-  return CreateProcessArgs(Args, NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, Folder, TStartupInfo{}, Error) !=
-         nullptr;
+  return CreateProcessArgs(Args, NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE, Folder, TStartupInfo{}, Error) != nullptr;
 }
 
 int TNetUpdate::RunControlActions() {
@@ -545,7 +537,8 @@ int TNetUpdate::RunControlActions() {
   }
   const std::string before = ConvertPrefix(ReadControl("action", "runbefore"));
   if (!before.empty()) RunCommand(before);
-  if (OnCustomProcess) OnCustomProcess(this, ReadControl("custom", "processmsg"), ReadControl("custom", "processparam"));
+  if (OnCustomProcess)
+    OnCustomProcess(this, ReadControl("custom", "processmsg"), ReadControl("custom", "processparam"));
   const std::string show = ConvertPrefix(ReadControl("action", "showURL"));
   if (!show.empty()) {
     ReportStatus(942, "", usStep, 0);
@@ -652,10 +645,8 @@ bool TNetUpdate::FilterFileList() {
         remove = !isNew;
       }
     }
-    if (remove)
-      FFileList->Delete(i);
-    else
-      ++i;
+    if (remove) FFileList->Delete(i);
+    else ++i;
   }
   if (OnGetFileList) {
     TStringList list;
@@ -697,10 +688,8 @@ void TNetUpdate::DownloadFileList() {
       }
       const std::string cab = f->TargetDir + name;
       if (!component && ExtractCAB && SameFileExt(ExtractFileExt(name), ".CAB") && FileExists(LocalPath(cab))) {
-        if (ExtractCabinet(LocalPath(cab), LocalPath(f->TargetDir)) != 0)
-          ReportStatus(947, cab, usUnpackError, 0);
-        else if (!KeepIntermediateFiles)
-          DeleteFile(LocalPath(cab));
+        if (ExtractCabinet(LocalPath(cab), LocalPath(f->TargetDir)) != 0) ReportStatus(947, cab, usUnpackError, 0);
+        else if (!KeepIntermediateFiles) DeleteFile(LocalPath(cab));
       }
       const std::string patch = f->TargetDir + name;
       if (!component && ApplyPatch && !f->LocalVersion.empty() && SameFileExt(ExtractFileExt(name), ".PAT")) {
@@ -777,10 +766,8 @@ void TNetUpdate::StartUpdater() {
   CheckCancel(cancel);
   if (cancel) return;
   bool allow = true;
-  if (OnAppRestart)
-    OnAppRestart(this, allow);
-  else if (!FSilentRestart)
-    allow = AskYes(NetUpdateStatusText(911));
+  if (OnAppRestart) OnAppRestart(this, allow);
+  else if (!FSilentRestart) allow = AskYes(NetUpdateStatusText(911));
   if (!allow) return;
   const std::string updater = WriteUpdaterProgram();
   std::string restart = QuoteIfBlank(IncludeTrailingPathDelimiter(folder) + FAppName);
@@ -799,10 +786,8 @@ void TNetUpdate::StartUpdater() {
     if (error == 0) error = ENOENT;
     ReportStatus(950, SystemErrorText(error), usSpawnFailed, error);
   }
-  if (OnAppDoClose)
-    OnAppDoClose(this);
-  else
-    Application->Terminate();
+  if (OnAppDoClose) OnAppDoClose(this);
+  else Application->Terminate();
 }
 
 // ---- The run ----------------------------------------------------------------

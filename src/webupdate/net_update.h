@@ -127,8 +127,8 @@ public:
   int ActiveIndex = -1;
 };
 
-using TNetUpdateStatusEvent = std::function<void(TObject* Sender, const std::string& StatusStr, int StatusCode,
-                                                 int ErrCode)>;
+using TNetUpdateStatusEvent =
+    std::function<void(TObject* Sender, const std::string& StatusStr, int StatusCode, int ErrCode)>;
 using TNetUpdateProgressEvent = std::function<void(TObject* Sender, const std::string& FileName, int Pos, int Size)>;
 using TNetUpdateCancelEvent = std::function<void(TObject* Sender, bool& Cancel)>;
 using TNetUpdateFileEvent = std::function<void(TObject* Sender, const std::string& FileName)>;
@@ -139,8 +139,8 @@ using TNetUpdateValidateEvent =
 using TNetUpdateProcessEvent = std::function<void(TObject* Sender, const std::string& Msg, const std::string& Param)>;
 using TNetUpdateDownloadedTextEvent = std::function<void(TObject* Sender, TStrings* Text, int& Res)>;
 using TNetUpdateFileListEvent = std::function<void(TObject* Sender, TStringList* List)>;
-using TNetUpdateVersionEvent = std::function<void(TObject* Sender, const std::string& NewVersion,
-                                                  const std::string& LocalVersion, bool& IsNew)>;
+using TNetUpdateVersionEvent =
+    std::function<void(TObject* Sender, const std::string& NewVersion, const std::string& LocalVersion, bool& IsNew)>;
 using TNetUpdateBeforeDownloadEvent =
     std::function<void(TObject* Sender, int FileIdx, const std::string& FileDescription, std::string& URL)>;
 using TNetUpdateAllowEvent = std::function<void(TObject* Sender, bool& Allow)>;
@@ -239,8 +239,7 @@ public:
   // its full name, empty when that failed.
   virtual std::string WriteUpdaterProgram();
   virtual void WritePatcherProgram() {}
-  virtual bool FileNeedsUpdate(std::string& NewVersion, std::string& LocalFile, int32_t NewSize,
-                               int32_t NewCheckSum);
+  virtual bool FileNeedsUpdate(std::string& NewVersion, std::string& LocalFile, int32_t NewSize, int32_t NewCheckSum);
   virtual void CheckCancel(bool& Cancel);
   virtual void NotifyFileDownloaded(const std::string& FileName);
   virtual int OpenInternet();
@@ -323,8 +322,8 @@ private:
                       const TFileDescription* Checks, long long MaxBytes = 0);
   // Why a downloaded file, with its size and sums, may not replace the
   // target; empty when it may.
-  std::string Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum,
-                        int32_t Crc, const TFileDescription* Checks) const;
+  std::string Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum, int32_t Crc,
+                        const TFileDescription* Checks) const;
   // A status of the run's own words (not one of the numbered texts).
   void ReportText(const std::string& Text, int StatusCode);
   // Why a file or a text was refused, as an error status (code 1) before the

@@ -17,8 +17,8 @@ auto Write(V T::*field) {
 
 template <class T, class Ev>
 void Event(TClassInfo& c, const char* name, Ev T::*field) {
-  c.Method<T, Ev>(name, [field](T* o) { return static_cast<bool>(o->*field); },
-                  [field](T* o, Ev e) { o->*field = std::move(e); });
+  c.Method<T, Ev>(
+      name, [field](T* o) { return static_cast<bool>(o->*field); }, [field](T* o, Ev e) { o->*field = std::move(e); });
 }
 
 const TEnumInfo& UpdateTypeInfo() {

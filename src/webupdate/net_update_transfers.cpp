@@ -270,13 +270,11 @@ long long ExpectedSize(const TFileDescription* checks) {
 // Why a file of which bytes have come may not go on; empty when it may.
 // announced: the length its source gave (0: none); expected: as above;
 // limit: the bound of a file of no expected size.
-std::string Overrun(const std::string& url, long long bytes, long long announced, long long expected,
-                    long long limit) {
+std::string Overrun(const std::string& url, long long bytes, long long announced, long long expected, long long limit) {
   if (announced > 0 && bytes > announced)
     return "Refused: " + url + " sends more than the " + std::to_string(announced) + " bytes it announced";
   if (expected > 0 && bytes > expected)
-    return "Refused: " + url + " has more than the " + std::to_string(expected) +
-           " bytes the update control file says";
+    return "Refused: " + url + " has more than the " + std::to_string(expected) + " bytes the update control file says";
   if (expected <= 0 && limit > 0 && bytes > limit) return TooLarge(url, limit);
   return std::string();
 }
@@ -292,8 +290,8 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   const long long limit = MaxBytes > 0 ? MaxBytes : MaxFileBytes;
   // What cannot be taken whole is not fetched at all.
   if (expected > 0 && total > expected) {
-    ReportRefusal("Refused: " + AURL + " announces " + std::to_string(total) +
-                  " bytes, the update control file says " + std::to_string(expected));
+    ReportRefusal("Refused: " + AURL + " announces " + std::to_string(total) + " bytes, the update control file says " +
+                  std::to_string(expected));
     return std::string();
   }
   if (expected <= 0 && total > limit) {
@@ -337,10 +335,8 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
       break;
     }
     if (sums) {
-      if (UseCRC32)
-        crc.Add(block, static_cast<size_t>(n));
-      else
-        sum.Add(block, static_cast<size_t>(n));
+      if (UseCRC32) crc.Add(block, static_cast<size_t>(n));
+      else sum.Add(block, static_cast<size_t>(n));
     }
     pos += n;
     // A source that never ends is cut, not written until the disk is full.
@@ -358,8 +354,8 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   FCancelled = cancel;
   if (!cancel && !failed) {
     // No byte at all is a broken transfer, not an empty file to put in place.
-    const std::string why = pos <= 0 ? "Refused: " + AURL + " is empty"
-                                     : Rejection(AURL, pos, total, sum.Value(), crc.Value(), Checks);
+    const std::string why =
+        pos <= 0 ? "Refused: " + AURL + " is empty" : Rejection(AURL, pos, total, sum.Value(), crc.Value(), Checks);
     if (!why.empty()) {
       ReportRefusal(why);
       failed = true;
@@ -379,10 +375,8 @@ void TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFold
     ExpandLZFile(local);
     return;
   }
-  if (ExtractCabinet(local, LocalPath(TargetFolder)) != 0)
-    ReportStatus(947, Target, usUnpackError, 0);
-  else if (!KeepIntermediateFiles)
-    DeleteFile(local);
+  if (ExtractCabinet(local, LocalPath(TargetFolder)) != 0) ReportStatus(947, Target, usUnpackError, 0);
+  else if (!KeepIntermediateFiles) DeleteFile(local);
 }
 
 bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const std::string& TargetFolder,
@@ -469,8 +463,7 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
   if (expected > 0 && size > expected)
     refusal = "Refused: " + Source + " has " + std::to_string(size) + " bytes, the update control file says " +
               std::to_string(expected);
-  else if (expected <= 0 && size > limit)
-    refusal = TooLarge(Source, limit);
+  else if (expected <= 0 && size > limit) refusal = TooLarge(Source, limit);
   if (!refusal.empty()) {
     std::fclose(in);
     ReportRefusal(refusal);
@@ -558,10 +551,8 @@ void TNetUpdate::SendPostInfo() {
   const std::string url = "http://" + info.Server + ":80" + (info.Action[0] == '/' ? "" : "/") + info.Action;
   if (!t.OpenPost(url, info.Data)) {
     // No server to talk to, or a server that did not take the request.
-    if (t.Connected)
-      ReportStatus(952, "", usPostAccessFailed, 5);
-    else
-      ReportStatus(951, "", usPostConnectFailed, 5);
+    if (t.Connected) ReportStatus(952, "", usPostAccessFailed, 5);
+    else ReportStatus(951, "", usPostConnectFailed, 5);
     return;
   }
   // Whatever the status, the reply is the server's answer.

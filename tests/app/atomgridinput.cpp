@@ -20,10 +20,8 @@ void TypeIntoCell(TPhaseForm* form, int col, int row, const std::string& text) {
   guitest::TypeText(grid, text.substr(0, 1));
   guitest::ProcessEvents();
   TWinControl* editor = nullptr;
-  if (grid->ComboEditor() && grid->ComboEditor()->Visible())
-    editor = grid->ComboEditor();
-  else if (grid->EditorShown())
-    editor = grid->InplaceEditor();
+  if (grid->ComboEditor() && grid->ComboEditor()->Visible()) editor = grid->ComboEditor();
+  else if (grid->EditorShown()) editor = grid->InplaceEditor();
   ASSERT_NE(editor, nullptr) << "typing opened no editor in cell " << col << "," << row;
   if (text.size() > 1) guitest::TypeText(editor, text.substr(1));
   guitest::Key(editor, VK_RETURN, "\r");

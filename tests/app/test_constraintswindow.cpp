@@ -57,9 +57,7 @@ protected:
 // Shown, the window keeps one width, PixelsPerInch x 395/96 + 60 rounded
 // half to even, and at least 400 of height; every control fits inside it.
 TEST_F(ConstraintsWindowTest, ShownItKeepsItsWidthAndAtLeast400OfHeight) {
-  const struct {
-    int PixelsPerInch, Width;
-  } cases[] = {{96, 455}, {120, 554}, {144, 652}, {192, 850}};
+  const struct { int PixelsPerInch, Width; } cases[] = {{96, 455}, {120, 554}, {144, 652}, {192, 850}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.PixelsPerInch);
     SetScreenPixelsPerInch(c.PixelsPerInch);

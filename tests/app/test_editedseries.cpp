@@ -62,16 +62,16 @@ std::shared_ptr<T> Window(T* form) {
 struct TCase {
   const char* Name;
   std::function<THeldSeries(EditedSeriesTest&)> Open;
-  TClass Other;   // the type the chart editor changes the series to
-  bool Follows;   // the window draws into that replacement
+  TClass Other;  // the type the chart editor changes the series to
+  bool Follows;  // the window draws into that replacement
 };
 
 THeldSeries FourierContour(EditedSeriesTest&) {
   auto f = Window(new TFormPlotFourier(nullptr));
   f->Show();
   f->btCalculate->Click();
-  return {f, f->ChartFourier, [f] { return static_cast<TChartSeries*>(f->Series1); },
-          [f] { f->btPlot->Click(); }, FourierGrid * FourierGrid};
+  return {f, f->ChartFourier, [f] { return static_cast<TChartSeries*>(f->Series1); }, [f] { f->btPlot->Click(); },
+          FourierGrid * FourierGrid};
 }
 
 THeldSeries FourierSurface(EditedSeriesTest&) {
@@ -79,8 +79,8 @@ THeldSeries FourierSurface(EditedSeriesTest&) {
   f->Show();
   f->btCalculate->Click();
   f->SolidSurface1->Click();
-  return {f, f->ChartFourier, [f] { return static_cast<TChartSeries*>(f->Series2); },
-          [f] { f->btPlot->Click(); }, FourierGrid * FourierGrid};
+  return {f, f->ChartFourier, [f] { return static_cast<TChartSeries*>(f->Series2); }, [f] { f->btPlot->Click(); },
+          FourierGrid * FourierGrid};
 }
 
 THeldSeries RdfCurve(EditedSeriesTest&) {

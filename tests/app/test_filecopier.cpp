@@ -24,10 +24,8 @@ public:
 
 protected:
   void Dispatch(TMessage& m) override {
-    if (m.Msg == WM_FILECOPY_PROGRESS)
-      Steps.emplace_back(static_cast<int>(m.WParam), static_cast<int>(m.LParam));
-    else
-      TForm::Dispatch(m);
+    if (m.Msg == WM_FILECOPY_PROGRESS) Steps.emplace_back(static_cast<int>(m.WParam), static_cast<int>(m.LParam));
+    else TForm::Dispatch(m);
   }
 };
 

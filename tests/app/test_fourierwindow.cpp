@@ -92,8 +92,8 @@ TEST(FourierTexts, SliceLabelsRangeTrimmingAndAxisLabels) {
   TrimRange(lo, hi);
   EXPECT_FLOAT_EQ(hi, 9.0f);
   EXPECT_FLOAT_EQ(lo, -9.05f);
-  const std::pair<const char*, const char*> labels[] = {{"32", "0.5"}, {"64", "1"}, {"8", "0.125"},
-                                                        {"100", "1.56"}, {"abc", "abc"}};
+  const std::pair<const char*, const char*> labels[] = {
+      {"32", "0.5"}, {"64", "1"}, {"8", "0.125"}, {"100", "1.56"}, {"abc", "abc"}};
   for (const auto& [in, out] : labels) EXPECT_EQ(FractionalLabel(in), out) << in;
 }
 

@@ -62,7 +62,7 @@ TEST_F(HistogramWindowTest, PolynomialTermsPutBMinus1FirstAndSaveItAsTheLastCoef
   THistogram* h = Model->Histogram(1);
   EXPECT_EQ(Model->BackTerms, 1);
   EXPECT_FLOAT_EQ(h->Background.Coefficients[11], 7.5f);  // coefficient 12
-  EXPECT_FLOAT_EQ(h->Background.Coefficients[0], 120);   // row 2 is B0, coefficient 1
+  EXPECT_FLOAT_EQ(h->Background.Coefficients[0], 120);    // row 2 is B0, coefficient 1
   EXPECT_TRUE(Model->IsRefined(1, 0, 0, hpBackground0 + 11));
   EXPECT_TRUE(ModelChanged);
   ExpectGoldenText(Written(), "histogram_terms.inp");

@@ -76,7 +76,9 @@ protected:
       completed.push_back({sender, sender->ClassName(), name, timedOut, code, id});
     };
     exfile->OnLaunchFailed = [this](TObject*, const std::string& name, const std::string& message, int code,
-                                    const std::string& id) { failed.push_back({name, message, code, id}); };
+                                    const std::string& id) {
+      failed.push_back({name, message, code, id});
+    };
   }
 
   // Lets the completion events of the waiting threads run until there are n.
@@ -99,7 +101,7 @@ protected:
 };
 
 TEST_F(LauncherTest, TimeOutSecGivesTheWaitTime) {
-  const std::pair<int, DWORD> cases[] = {{0, INFINITE}, {-5, INFINITE}, {1, 1000},
+  const std::pair<int, DWORD> cases[] = {{0, INFINITE},   {-5, INFINITE},  {1, 1000},
                                          {3600, 3600000}, {3601, 3600000}, {5000, 3600000}};
   for (auto [seconds, ms] : cases) {
     exfile->SetTimeOutSec(seconds);

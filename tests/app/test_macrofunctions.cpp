@@ -110,19 +110,19 @@ protected:
 
 TEST(MacroFunctionsTest, RegistrationOrderOfBothWindows) {
   const std::vector<std::string> macro = {
-      "OPENFILE",     "READFILE",      "WRITEFILE",    "CLOSEFILE",   "EOFFILE",      "ADDMENU",     "CLEARMENU",
-      "CLEARSCR",     "OPENDIALOG",    "SAVEDIALOG",   "COPYFILE",    "DELETEFILE",   "MOVEFILE",    "RENAMEFILE",
-      "WRITE",        "REFINEFILE",    "OPENRIETVELD", "STARTRIETVELD", "STEPRIETVELD", "ENDRIETVELD", "SAVERIETVELD",
-      "GETPARAMETER", "GETVALUE",      "SETPARAMETER", "SETVALUE",    "GETERROR",     "GETFIT",      "NUMHISTOGRAMS",
-      "NUMPHASES",    "NUMATOMS",      "PLOTRIETVELD", "PLOT",        "SETDATAFILE",  "EXECUTE",     "EXECUTEWAIT",
+      "OPENFILE",     "READFILE",   "WRITEFILE",    "CLOSEFILE",     "EOFFILE",      "ADDMENU",     "CLEARMENU",
+      "CLEARSCR",     "OPENDIALOG", "SAVEDIALOG",   "COPYFILE",      "DELETEFILE",   "MOVEFILE",    "RENAMEFILE",
+      "WRITE",        "REFINEFILE", "OPENRIETVELD", "STARTRIETVELD", "STEPRIETVELD", "ENDRIETVELD", "SAVERIETVELD",
+      "GETPARAMETER", "GETVALUE",   "SETPARAMETER", "SETVALUE",      "GETERROR",     "GETFIT",      "NUMHISTOGRAMS",
+      "NUMPHASES",    "NUMATOMS",   "PLOTRIETVELD", "PLOT",          "SETDATAFILE",  "EXECUTE",     "EXECUTEWAIT",
       "FINDFILES",    "UPDATE"};
   EXPECT_EQ(MacroFunctionNames(mhMacroWindow), macro);
   const std::vector<std::string> main = {
-      "OPENFILE",     "READFILE",      "WRITEFILE",    "CLOSEFILE",   "EOFFILE",      "CLEARSCR",    "WRITE",
-      "ADDMENU",      "CLEARMENU",     "OPENDIALOG",   "SAVEDIALOG",  "COPYFILE",     "DELETEFILE",  "MOVEFILE",
-      "RENAMEFILE",   "REFINEFILE",    "OPENRIETVELD", "STARTRIETVELD", "STEPRIETVELD", "ENDRIETVELD", "SAVERIETVELD",
-      "GETPARAMETER", "GETVALUE",      "SETPARAMETER", "SETVALUE",    "GETERROR",     "GETFIT",      "NUMHISTOGRAMS",
-      "NUMPHASES",    "NUMATOMS",      "PLOTRIETVELD", "PLOT",        "SETDATAFILE",  "EXECUTE",     "EXECUTEWAIT",
+      "OPENFILE",     "READFILE",   "WRITEFILE",    "CLOSEFILE",     "EOFFILE",      "CLEARSCR",    "WRITE",
+      "ADDMENU",      "CLEARMENU",  "OPENDIALOG",   "SAVEDIALOG",    "COPYFILE",     "DELETEFILE",  "MOVEFILE",
+      "RENAMEFILE",   "REFINEFILE", "OPENRIETVELD", "STARTRIETVELD", "STEPRIETVELD", "ENDRIETVELD", "SAVERIETVELD",
+      "GETPARAMETER", "GETVALUE",   "SETPARAMETER", "SETVALUE",      "GETERROR",     "GETFIT",      "NUMHISTOGRAMS",
+      "NUMPHASES",    "NUMATOMS",   "PLOTRIETVELD", "PLOT",          "SETDATAFILE",  "EXECUTE",     "EXECUTEWAIT",
       "FINDFILES",    "UPDATE"};
   EXPECT_EQ(MacroFunctionNames(mhMainWindow), main);
 
@@ -305,10 +305,8 @@ TEST_F(MacroLibraryTest, StartRietveldTakesTheDataFileAsTheRefinementWindowDoes)
     std::string Open, SetData, Data, Shown;
   };
   const TCase cases[] = {
-      {true, "run.inp", "", "run", "run.dat"},
-      {true, "run", "", "run", "run.dat"},
-      {true, "run.inp", "d.dat", "d.dat", "run.dat"},
-      {false, "run", "", "run", ""},
+      {true, "run.inp", "", "run", "run.dat"},        {true, "run", "", "run", "run.dat"},
+      {true, "run.inp", "d.dat", "d.dat", "run.dat"}, {false, "run", "", "run", ""},
       {false, "run.inp", "", "run.inp", ""},
   };
   for (const TCase& c : cases) {
@@ -353,8 +351,7 @@ TEST_F(MacroLibraryTest, ParameterValuesInTheModelAndWithoutOne) {
   EXPECT_EQ(Run("A = OPENRIETVELD(\"run\")\nWRITE(SETVALUE(1, 0, 0, 14, 2.5))\nWRITE(GETVALUE(1, 0, 0, 14))"), "0|2.5");
   delete Refinement;
   Refinement = nullptr;
-  EXPECT_EQ(Run("WRITE(GETPARAMETER(1, 0, 0, 14))\nWRITE(SETPARAMETER(1, 0, 0, 14, 1.0))\nWRITE(GETFIT(1))"),
-            "0|0|0");
+  EXPECT_EQ(Run("WRITE(GETPARAMETER(1, 0, 0, 14))\nWRITE(SETPARAMETER(1, 0, 0, 14, 1.0))\nWRITE(GETFIT(1))"), "0|0|0");
   EXPECT_EQ(Run("WRITE(SETDATAFILE(\"d.dat\"))"), "499");
 }
 
@@ -438,11 +435,11 @@ TEST_F(MacroLibraryTest, ScriptRefinesAnExampleWithTheStandInEngine) {
   std::filesystem::copy_file(examples + "xray-cw.dat", dir.File("xray-cw.dat"));
   delete Refinement;
   Refinement = nullptr;  // the functions make their own binding
-  const std::string out = Run(
-      "SINGLE FIRST\nSINGLE LAST\n"
-      "WRITE(OPENRIETVELD(\"xray-cw\"))\nWRITE(STARTRIETVELD())\nWRITE(STEPRIETVELD(1))\nFIRST = GETFIT(1)\n"
-      "WRITE(STEPRIETVELD(5))\nLAST = GETFIT(1)\nWRITE(LAST <= FIRST)\nWRITE(LAST > 0)\n"
-      "WRITE(ENDRIETVELD())\nWRITE(GETERROR())\nWRITE(UPDATE())");
+  const std::string out =
+      Run("SINGLE FIRST\nSINGLE LAST\n"
+          "WRITE(OPENRIETVELD(\"xray-cw\"))\nWRITE(STARTRIETVELD())\nWRITE(STEPRIETVELD(1))\nFIRST = GETFIT(1)\n"
+          "WRITE(STEPRIETVELD(5))\nLAST = GETFIT(1)\nWRITE(LAST <= FIRST)\nWRITE(LAST > 0)\n"
+          "WRITE(ENDRIETVELD())\nWRITE(GETERROR())\nWRITE(UPDATE())");
   EXPECT_EQ(out, "0|0|0|0|1|1|0|No error.|0");
   EXPECT_TRUE(FileExists(dir.File("xray-cw.out")));
   EXPECT_EQ(TTempDir::Read(dir.File("xray-cw.inp")).empty(), false);

@@ -185,10 +185,8 @@ TEST_F(MacroFormTest, SaveQuestionOnClose) {
     bool canClose;
     bool stillModified;
   } cases[] = {
-      {false, 0, false, false, true, false},
-      {true, mrCancel, true, false, false, true},
-      {true, mrNo, true, false, true, true},
-      {true, mrYes, true, false, true, false},
+      {false, 0, false, false, true, false},    {true, mrCancel, true, false, false, true},
+      {true, mrNo, true, false, true, true},    {true, mrYes, true, false, true, false},
       {true, mrYes, false, false, false, true},  // Save As cancelled: the close is cancelled too
       {true, mrYes, false, true, true, false},
   };
@@ -248,10 +246,8 @@ TEST_F(MacroFormTest, EscapeOrTheCloseBoxOfTheSaveQuestionKeepsTheWindow) {
     bool asked = false;
     QueueCall([&] {
       asked = guitest::WindowShowing("Confirm");
-      if (byKey)
-        guitest::WindowKey("Confirm", "", VK_ESCAPE);
-      else
-        guitest::CloseWindowFromTitleBar("Confirm");
+      if (byKey) guitest::WindowKey("Confirm", "", VK_ESCAPE);
+      else guitest::CloseWindowFromTitleBar("Confirm");
       // Answered otherwise, the question would hold the test: No ends it.
       guitest::PressWindowButton("Confirm", "No");
     });

@@ -55,8 +55,7 @@ TNames Union(std::initializer_list<TNames> sets) {
 }
 
 TEST(MainCommandsEnabling, ByModelRunModeAndEngineState) {
-  const TNames fileCommands = {"actSave", "actSaveAS", "actClose", "actViewInput", "actViewFourier",
-                               "actparameters"};
+  const TNames fileCommands = {"actSave", "actSaveAS", "actClose", "actViewInput", "actViewFourier", "actparameters"};
   struct TCase {
     bool Loaded;
     int RunMode;
@@ -72,10 +71,13 @@ TEST(MainCommandsEnabling, ByModelRunModeAndEngineState) {
       {true, rmMacro, Union({fileCommands, kViews, {"actNew", "actBasic"}})},
       // The refinement window: no Close, no New.
       {true, rmRefinementWindow,
-       Union({kModelWindows, kViews, {"actSave", "actSaveAS", "actViewInput", "actViewFourier", "actparameters",
-                                      "actRefine"}})},
+       Union({kModelWindows,
+              kViews,
+              {"actSave", "actSaveAS", "actViewInput", "actViewFourier", "actparameters", "actRefine"}})},
       {true, rmIdle,
-       Union({kModelWindows, fileCommands, kViews,
+       Union({kModelWindows,
+              fileCommands,
+              kViews,
               {"actNew", "actBasic", "actManualEdit", "actRefine", "actQuickStart"}})},
   };
   for (const TCase& c : cases) {
@@ -460,8 +462,7 @@ TEST_F(MainCommandsTest, QuickStartRefinesTheFileInTheManualEditWindow) {
   ASSERT_TRUE(Model->Loaded);
   Form->actQuickStart->Execute();
   ASSERT_NE(Form->ManualEditWindow, nullptr);
-  EXPECT_EQ(Form->ManualEditWindow->Text(), "Refined: " + Input)
-      << (dialogs.Count() ? dialogs.Last().Text : "");
+  EXPECT_EQ(Form->ManualEditWindow->Text(), "Refined: " + Input) << (dialogs.Count() ? dialogs.Last().Text : "");
   EXPECT_EQ(RunMode, rmManualEdit);
   // The engine's files go beside the input, the work files to the work folder.
   EXPECT_TRUE(FileExists(Dir.File("xray-cw.out")));
@@ -762,8 +763,7 @@ TEST_F(MainCommandsTest, TheCommandLineFileOpensAtFirstShowingAndIsRefinedAtFirs
   EXPECT_TRUE(Form->FirstActivationDone());
   ASSERT_TRUE(Model && Model->Loaded);
   ASSERT_NE(Form->ManualEditWindow, nullptr);
-  EXPECT_EQ(Form->ManualEditWindow->Text(), "Refined: " + Input)
-      << (dialogs.Count() ? dialogs.Last().Text : "");
+  EXPECT_EQ(Form->ManualEditWindow->Text(), "Refined: " + Input) << (dialogs.Count() ? dialogs.Last().Text : "");
   // Later activations refine nothing again.
   Form->FormActivate(Form.get());
   EXPECT_EQ(Form->ManualEditWindow->Text(), "Refined: " + Input);
@@ -788,7 +788,8 @@ TEST_F(MainCommandsTest, TheFirstActivationsWorkRunsOnceWhenActivationReenters) 
 
 TEST_F(MainCommandsTest, TheStartUpScriptRunsOnTheMainWindowsInterpreter) {
   TDialogResponder dialogs;
-  const std::string script = Dir.Write("start.rib", "ADDMENU(\"Tools\", \"\", \"\")\nADDMENU(\"Tools\", \"Go\", \"go.rib\")\n");
+  const std::string script =
+      Dir.Write("start.rib", "ADDMENU(\"Tools\", \"\", \"\")\nADDMENU(\"Tools\", \"Go\", \"go.rib\")\n");
   {
     TRegIniFile ini("Software\\Zelvora");
     ini.WriteString("Configuration\\VoraZadar", "StartUpScript", script);
@@ -833,14 +834,15 @@ TEST_F(MainCommandsTest, MainWindowScriptsHaveTheDialogsTheCopierAndTheLimits) {
   const std::string source = Dir.Write("source.txt", "copied\n");
   const std::string copy = Dir.File("copy.txt");
   const std::string log = Dir.File("log.txt");
-  const std::string script = Dir.Write(
-      "start.rib", "INTEGER I\nINTEGER V[5000]\nA = OPENFILE(\"" + log +
-                       "\")\n"
-                       "A = WRITEFILE(OPENDIALOG(\"a\", \"Data|*.dat\"))\n"
-                       "A = WRITEFILE(SAVEDIALOG(\"b\", \"Data|*.dat\"))\n"
-                       "A = COPYFILE(\"" + source + "\", \"" + copy +
-                       "\")\n"
-                       "FOR I = 1 TO 20000\nNEXT I\nV[4999] = 7\nA = WRITEFILE(\"done\")\nA = CLOSEFILE()\n");
+  const std::string script =
+      Dir.Write("start.rib", "INTEGER I\nINTEGER V[5000]\nA = OPENFILE(\"" + log +
+                                 "\")\n"
+                                 "A = WRITEFILE(OPENDIALOG(\"a\", \"Data|*.dat\"))\n"
+                                 "A = WRITEFILE(SAVEDIALOG(\"b\", \"Data|*.dat\"))\n"
+                                 "A = COPYFILE(\"" +
+                                 source + "\", \"" + copy +
+                                 "\")\n"
+                                 "FOR I = 1 TO 20000\nNEXT I\nV[4999] = 7\nA = WRITEFILE(\"done\")\nA = CLOSEFILE()\n");
   {
     TRegIniFile ini("Software\\Zelvora");
     ini.WriteString("Configuration\\VoraZadar", "StartUpScript", script);

@@ -81,9 +81,8 @@ TEST(Program, StartedOnAnInputFileRefinesItAndWritesItsSettings) {
   for (const char* name : {"xray-cw.inp", "xray-cw.dat"})
     ASSERT_TRUE(CopyFile(Examples() + name, dir.File(name), false)) << name;
   const std::string config = dir.Path() + "config";
-  const int status = RunProgram({dir.File("xray-cw.inp")},
-                                {"ZELVORA_CONFIG_HOME=" + config, "QT_QPA_PLATFORM=offscreen",
-                                 "ZELVORA_QUIT_AFTER_START=1"});
+  const int status = RunProgram({dir.File("xray-cw.inp")}, {"ZELVORA_CONFIG_HOME=" + config,
+                                                            "QT_QPA_PLATFORM=offscreen", "ZELVORA_QUIT_AFTER_START=1"});
   ASSERT_EQ(status, 0);
   // Quick Start ran the engine on the file: its results lie beside it.
   EXPECT_TRUE(FileExists(dir.File("xray-cw.out")));
@@ -100,9 +99,9 @@ TEST(Program, AnUnknownFileKindIsReportedAndTheProgramCarriesOn) {
   TTempDir dir;
   const std::string file = dir.Write("notes.foo", "x\n");
   const std::string config = dir.Path() + "config";
-  ASSERT_EQ(RunProgram({file}, {"ZELVORA_CONFIG_HOME=" + config, "QT_QPA_PLATFORM=offscreen",
-                                "ZELVORA_QUIT_AFTER_START=1"}),
-            0);
+  ASSERT_EQ(
+      RunProgram({file}, {"ZELVORA_CONFIG_HOME=" + config, "QT_QPA_PLATFORM=offscreen", "ZELVORA_QUIT_AFTER_START=1"}),
+      0);
   // It ran to its close: the settings were written.
   EXPECT_NE(StoreText(config).find("\"RefineonEntry\""), std::string::npos);
 }

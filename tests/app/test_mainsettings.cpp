@@ -75,10 +75,8 @@ void MainsettingsDumpKey(TRegistry& reg, const std::string& path, std::string& o
   out += "[" + path + "]\n";
   const std::vector<std::string> values = reg.GetValueNames();
   for (const std::string& v : values) {
-    if (reg.GetDataType(v) == rdInteger)
-      out += v + "=int:" + std::to_string(reg.ReadInteger(v)) + "\n";
-    else
-      out += v + "=" + reg.ReadString(v) + "\n";
+    if (reg.GetDataType(v) == rdInteger) out += v + "=int:" + std::to_string(reg.ReadInteger(v)) + "\n";
+    else out += v + "=" + reg.ReadString(v) + "\n";
   }
   const std::vector<std::string> keys = reg.GetKeyNames();
   for (const std::string& k : keys) MainsettingsDumpKey(reg, path + "\\" + k, out);
@@ -139,8 +137,7 @@ TEST_F(MainSettingsTest, FirstStartWithAnEmptyStore) {
   EXPECT_EQ(WorkFolder.back(), '/');
 
   Close();
-  const std::string expected =
-      TTempDir::Read(Examples() + "../tests/app/golden/main_settings.txt");
+  const std::string expected = TTempDir::Read(Examples() + "../tests/app/golden/main_settings.txt");
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(MainsettingsDump("Software\\Zelvora"), expected);
 }
@@ -211,7 +208,8 @@ TEST_F(MainSettingsTest, ARecentFileCountBeyondTheListIsBounded) {
     {
       TRegIniFile ini("Software\\Zelvora");
       ini.WriteInteger("Configuration", "NumberRecent", c.Stored);
-      for (int i = 0; i < 40; ++i) ini.WriteString("RecentFiles", "F" + std::to_string(i), "/data/" + std::to_string(i));
+      for (int i = 0; i < 40; ++i)
+        ini.WriteString("RecentFiles", "F" + std::to_string(i), "/data/" + std::to_string(i));
     }
     Create();
     ASSERT_EQ(NumberRecent, c.Count) << c.Stored;
@@ -373,10 +371,8 @@ TEST_F(MainSettingsTest, AnUnwritableSettingsFolderIsReportedOnceAndTheProgramRu
   ::setenv("ZELVORA_CONFIG_HOME", (blocker + "/config").c_str(), 1);
   TDialogResponder dialogs;
   Create();
-  if (old.empty())
-    ::unsetenv("ZELVORA_CONFIG_HOME");
-  else
-    ::setenv("ZELVORA_CONFIG_HOME", old.c_str(), 1);
+  if (old.empty()) ::unsetenv("ZELVORA_CONFIG_HOME");
+  else ::setenv("ZELVORA_CONFIG_HOME", old.c_str(), 1);
   ASSERT_EQ(dialogs.Count(), 1u);
   EXPECT_NE(dialogs.Last().Text.find("cannot be written"), std::string::npos) << dialogs.Last().Text;
   EXPECT_EQ(Instruments[1].Title, "Cu Ka X-ray machine");

@@ -65,8 +65,8 @@ class ModelLifecycleTest : public StartedProgramTest {
 protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    for (const char* name : {"xray-cw.inp", "xray-cw.dat", "two-phase.inp", "two-phase.dat", "corundum.inp",
-                             "corundum.dat"})
+    for (const char* name :
+         {"xray-cw.inp", "xray-cw.dat", "two-phase.inp", "two-phase.dat", "corundum.inp", "corundum.dat"})
       ASSERT_TRUE(CopyFile(Examples() + name, Dir.File(name), false)) << name;
   }
 
@@ -175,8 +175,8 @@ TEST_F(ModelLifecycleTest, WindowsLetGoOfAModelThatIsClosedOrReadAnew) {
     ASSERT_EQ(RunMode, rmIdle);
     // Back in the main window, which updates its commands as it is activated.
     Form->UpdateForm();
-    for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample,
-                       Form->actConstraints, Form->actparameters, Form->actViewRDF})
+    for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample, Form->actConstraints,
+                       Form->actparameters, Form->actViewRDF})
       a->Execute();
     FormSample->Button4Click(nullptr);
     FormWatch->Show();
@@ -222,8 +222,10 @@ TEST_F(ModelLifecycleTest, TheMainWindowFollowsTheModelAMacroReads) {
 
   // UPDATE writes the refined model to the macro's file, which the main
   // window then names.
-  RunMacro("R = OPENRIETVELD(\"" + Base("two-phase") + "\")\nR = STARTRIETVELD()\nR = STEPRIETVELD(1)\n"
-           "R = ENDRIETVELD()\nR = UPDATE()\nR = OPENRIETVELD(\"" + Base("xray-cw") + "\")\nR = PLOTRIETVELD(1)\n");
+  RunMacro("R = OPENRIETVELD(\"" + Base("two-phase") +
+           "\")\nR = STARTRIETVELD()\nR = STEPRIETVELD(1)\n"
+           "R = ENDRIETVELD()\nR = UPDATE()\nR = OPENRIETVELD(\"" +
+           Base("xray-cw") + "\")\nR = PLOTRIETVELD(1)\n");
   EXPECT_EQ(InputFileName, xray);
   EXPECT_FALSE(ModelChanged);
   ASSERT_NE(RefinePlotData, nullptr);
@@ -243,7 +245,8 @@ TEST_F(ModelLifecycleTest, NoFileIsOpenedWhileTheModelIsInUse) {
   {
     TProgramBusy running;
     const std::pair<const char*, std::function<void()>> ways[] = {
-        {"File > Open", [&] {
+        {"File > Open",
+         [&] {
            commonDialogs.Do([&](TCommonDialog*) {
              Form->OpenDialog1->FileName = two;
              return true;
@@ -252,7 +255,8 @@ TEST_F(ModelLifecycleTest, NoFileIsOpenedWhileTheModelIsInUse) {
          }},
         {"a recent file", [&] { Form->TBMRUList1Click(nullptr, two); }},
         {"a file by its kind", [&] { Form->ProcessFile(two); }},
-        {"the refinement window's Input button", [&] {
+        {"the refinement window's Input button",
+         [&] {
            commonDialogs.Do([&](TCommonDialog* d) {
              dynamic_cast<TOpenDialog*>(d)->FileName = two;
              return true;
@@ -313,7 +317,10 @@ TEST_F(ModelLifecycleTest, BinaryFilesAreRefusedAndTheOpenModelStays) {
   ASSERT_NE(LoadedData, nullptr);
   const int points = LoadedData->PointCount();
   const std::string title = Model->Title;
-  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff" "a", 33);
+  const std::string png(
+      "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff"
+      "a",
+      33);
   // Binary without a NUL byte: control characters throughout.
   std::string controls;
   for (int i = 0; i < 64; ++i) controls += std::string("AB\x01\x02\x03\x1b\x7f") + static_cast<char>(0x80 + i);
@@ -512,8 +519,8 @@ TEST_F(ModelLifecycleTest, ACommandWhoseModelWentDuringItsDialogWritesNothing) {
       c.Action->Execute();
       EXPECT_EQ(files.Count(), 1);
       EXPECT_FALSE(FileExists(target));
-      EXPECT_TRUE(dialogs.Saw("The model was closed or replaced while the dialog was open: " + target +
-                              " was not written."))
+      EXPECT_TRUE(
+          dialogs.Saw("The model was closed or replaced while the dialog was open: " + target + " was not written."))
           << ::testing::PrintToString(dialogs.Texts());
     }
   }
@@ -571,11 +578,12 @@ TEST_F(ModelLifecycleTest, EveryEditInAModelWindowMarksTheModelChanged) {
   ModelChanged = false;
   atomgridinput::ClickBox(PhaseForm, 5, 1);
   EXPECT_TRUE(ModelChanged) << "a vary box";
-  for (const char* command : {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full",
-                              "Set all atoms to full occupancies"}) {
+  for (const char* command :
+       {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full", "Set all atoms to full occupancies"}) {
     TTBCustomItem* item = nullptr;
     for (int i = 0; i < PhaseForm->PopupMenu1->Items()->Count(); ++i)
-      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == command) item = PhaseForm->PopupMenu1->Items()->Items(i);
+      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == command)
+        item = PhaseForm->PopupMenu1->Items()->Items(i);
     ASSERT_NE(item, nullptr) << command;
     ModelChanged = false;
     item->Click();
@@ -960,7 +968,8 @@ TEST_F(ModelLifecycleTest, ADataFileOfAnotherKindIsRefusedNamingIt) {
   });
   guitest::Click(RefineForm->ButtonData, 5, 5);
   ASSERT_EQ(files.Count(), 1);
-  const std::string said = raw + " is not read as a data file: the refinement reads .dat, .gs, .xy and .cpi files, "
+  const std::string said = raw +
+                           " is not read as a data file: the refinement reads .dat, .gs, .xy and .cpi files, "
                            "and .CWN is none of them.";
   EXPECT_TRUE(dialogs.Saw(said)) << ::testing::PrintToString(dialogs.Texts());
   EXPECT_EQ(DataFileName, before);
@@ -1037,10 +1046,9 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
   Start();
   TDialogResponder dialogs;
   guitest::TCommonDialogResponder files;
-  const TXlsRows gridLayout = {
-      {"#", "Mult", "Name", "Type", "x", {}, "y", {}, "z", {}, "B", {}, "n"},
-      {1.0, 4.0, "Pb1", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5},
-      {2.0, 4.0, "S1", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
+  const TXlsRows gridLayout = {{"#", "Mult", "Name", "Type", "x", {}, "y", {}, "z", {}, "B", {}, "n"},
+                               {1.0, 4.0, "Pb1", "Pb", 0.1876, {}, 0.25, {}, 0.1671, {}, 1.42, {}, 0.5},
+                               {2.0, 4.0, "S1", "S", 0.0654, {}, 0.25, {}, 0.6845, {}, 0.72, {}, 0.5}};
   const TXlsRows ownLayout = {{"label", "element", "x", "y", "z", "occupancy", "Uiso"},
                               {"Pb1", "Pb", 0.1876, 0.25, 0.1671, 1.0, 0.018}};
   const std::string columns =
@@ -1061,8 +1069,8 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       {"a workbook cut short", Dir.Write("cut.xls", XlsBookOf(gridLayout, true).substr(0, 700)), false,
        "Cannot read workbook " + Dir.File("cut.xls")},
   };
-  const char* const headers[26] = {"#", "Mult", "Name", "Type", "x", "", "y", "", "z", "", "B", "", "n",
-                                   "", "B11", "", "B22", "", "B33", "", "B12", "", "B13", "", "B23", ""};
+  const char* const headers[26] = {"#", "Mult", "Name", "Type", "x", "",    "y", "",    "z", "",    "B", "",    "n",
+                                   "",  "B11",  "",     "B22",  "",  "B33", "",  "B12", "",  "B13", "",  "B23", ""};
   auto page = [] {
     std::vector<std::string> cells;
     for (int r = 0; r < PhaseForm->GridRowCount(); ++r)
@@ -1139,7 +1147,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
     edit->SetText("");
     guitest::TypeText(edit, text);
   };
-  const std::pair<const char*, TAction* TFormZelvora::*> commands[] = {
+  const std::pair<const char*, TAction * TFormZelvora::*> commands[] = {
       {"File > Close", &TFormZelvora::actClose},
       {"File > Open", &TFormZelvora::actopen},
       {"File > Save", &TFormZelvora::actSave},
@@ -1336,9 +1344,9 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
                            0),
                 0u)
           << said;
-      EXPECT_NE(said.find(std::string(c.Histogram ? "the histogram" : "the phase") +
-                          " was deleted while the page was open"),
-                std::string::npos)
+      EXPECT_NE(
+          said.find(std::string(c.Histogram ? "the histogram" : "the phase") + " was deleted while the page was open"),
+          std::string::npos)
           << said;
     }
     for (TCustomForm* w : std::vector<TCustomForm*>{HistogramForm, PhaseForm}) w->Hide();
@@ -1414,7 +1422,8 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
 
   auto atomMenu = [](const std::string& caption) {
     for (int i = 0; i < PhaseForm->PopupMenu1->Items()->Count(); ++i)
-      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == caption) return PhaseForm->PopupMenu1->Items()->Items(i);
+      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == caption)
+        return PhaseForm->PopupMenu1->Items()->Items(i);
     return static_cast<TTBCustomItem*>(nullptr);
   };
   auto retype = [](TEdit* edit, const std::string& text) {

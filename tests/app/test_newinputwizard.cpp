@@ -141,9 +141,8 @@ TEST_F(NewInputTest, KindsFollowTypeAndPresetRadiation) {
     int Type;    // 0 calculation, 1 data file
     int Job;
   };
-  const TCase cases[] = {{0, 1, jobXrayData}, {0, 0, jobXrayCalc},    {2, 1, jobNeutronData},
-                         {2, 0, jobNeutronCalc}, {1, 1, jobTOFData}, {1, 0, jobTOFCalc},
-                         {3, 1, jobXrayCalc},  {3, 0, jobXrayCalc}};
+  const TCase cases[] = {{0, 1, jobXrayData}, {0, 0, jobXrayCalc}, {2, 1, jobNeutronData}, {2, 0, jobNeutronCalc},
+                         {1, 1, jobTOFData},  {1, 0, jobTOFCalc},  {3, 1, jobXrayCalc},    {3, 0, jobXrayCalc}};
   for (const TCase& c : cases) {
     Run([&] {
       Form->cbHistogramtype->UserSelected(c.Type);

@@ -115,8 +115,7 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
   // The phase's scale is refined with the atoms: the pattern was made at another.
   Click(PhaseForm->PhaseScaleCheckBox, 5, 5);
   EXPECT_TRUE(PhaseForm->PhaseScaleCheckBox->Checked());
-  for (TEdit* angle : {PhaseForm->alphaEdit, PhaseForm->betaEdit, PhaseForm->gammaEdit})
-    EXPECT_FALSE(angle->Enabled());
+  for (TEdit* angle : {PhaseForm->alphaEdit, PhaseForm->betaEdit, PhaseForm->gammaEdit}) EXPECT_FALSE(angle->Enabled());
   const TTypedAtom atoms[] = {
       {"Pb", "PB", "0.188", "0.25", "0.167", "1.5", false}, {"S", "S", "0.065", "0.25", "0.684", "0.8", false},
       {"O1", "O", "0.908", "0.25", "0.596", "1.5", false},  {"O2", "O", "0.194", "0.25", "0.543", "1.5", false},
@@ -234,8 +233,8 @@ TEST_F(NewModelRoad, ModelWindowsFirstShowBesideTheMainWindow) {
   auto sample = std::make_unique<TFormSample>(nullptr);
   auto constraints = std::make_unique<TConstraintForm>(nullptr);
   auto parameters = std::make_unique<TFormParameters>(nullptr);
-  TCustomForm* windows[] = {FormNewInput,      PhaseForm,          GeneralForm,     histograms.get(),
-                            sample.get(),      constraints.get(), parameters.get()};
+  TCustomForm* windows[] = {FormNewInput, PhaseForm,         GeneralForm,     histograms.get(),
+                            sample.get(), constraints.get(), parameters.get()};
   for (TCustomForm* w : windows) {
     SCOPED_TRACE(w->ClassName());
     Form->SetFocus();

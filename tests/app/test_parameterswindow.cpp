@@ -58,7 +58,11 @@ TEST_F(ParametersWindowTest, FiltersListExactlyTheChosenParameters) {
   // peak-shape rows, 4 time-of-flight rows (histogram 2); histogram rows: 9,
   // and the histogram scale for histogram 2.
   const TCase cases[] = {
-      {0, 0, 0, 16 + 2 * (15 + 19) + 9 + 10, {"1 1 Phase Scale", "2 2 TOF beta-2", "2 0 Histogram Scale", "1 0 Zero"},
+      {0,
+       0,
+       0,
+       16 + 2 * (15 + 19) + 9 + 10,
+       {"1 1 Phase Scale", "2 2 TOF beta-2", "2 0 Histogram Scale", "1 0 Zero"},
        {"1 0 Histogram Scale", "1 1 TOF alpha-1", "1 0 Background 6", "1 1 Extinction"}},
       {0, 0, 1, 2 * (15 + 19), {"1 2 Lor Dis 3", "2 1 TOF alpha-1"}, {"1 1 a", "1 0 Zero"}},
       {0, 2, 0, 2 * 19 + 10, {"2 1 U", "2 0 Wavelength 2 or DIFA"}, {"1 1 a", "1 1 U", "1 0 Zero"}},
@@ -70,8 +74,8 @@ TEST_F(ParametersWindowTest, FiltersListExactlyTheChosenParameters) {
     Form->cbHistograms->UserSelected(c.Histogram);
     Form->cbSample->UserSelected(c.Group);
     const std::set<std::string> listed = Listed();
-    const std::string which = std::to_string(c.Phase) + "/" + std::to_string(c.Histogram) + "/" +
-                              std::to_string(c.Group);
+    const std::string which =
+        std::to_string(c.Phase) + "/" + std::to_string(c.Histogram) + "/" + std::to_string(c.Group);
     EXPECT_EQ(static_cast<int>(listed.size()), c.Rows) << which;
     EXPECT_EQ(Form->RowCount(), c.Rows + 1) << which << ": the last row is in the table";
     for (const std::string& p : c.Present) EXPECT_TRUE(listed.count(p)) << which << " lists " << p;
@@ -95,7 +99,8 @@ TEST_F(ParametersWindowTest, RowsShowValueTickAndHistogramColour) {
   EXPECT_TRUE(listed.count("1 0 Background 11")) << "12 background terms";
   for (int row = 1; row < Form->RowCount(); ++row) {
     const std::string name = Form->CellText(2, row);
-    if (Form->CellText(0, row) == "2" && (name == "TOF alpha-1" ? Form->CellText(1, row) == "2" : name == "Histogram Scale")) {
+    if (Form->CellText(0, row) == "2" &&
+        (name == "TOF alpha-1" ? Form->CellText(1, row) == "2" : name == "Histogram Scale")) {
       EXPECT_TRUE(Form->RowChecked(row)) << name;
       EXPECT_EQ(Form->HistogramColour(row), clGreen);
     }

@@ -179,7 +179,8 @@ TEST_F(PlotFormTest, ALongPatternsSeriesTakeTheRoomOfTheirPoints) {
   std::vector<TPoint3> points;
   for (int i = 0; i < kPoints; ++i) points.push_back({10 + 0.01f * i, 100.0f + i % 7, 95.0f + i % 5});
   std::vector<TMarker> markers;
-  for (int i = 0; i < kReflections; ++i) markers.push_back({10 + 40.0f * i / kReflections, MarkerCode(1 + i % 2, 0, 1, 0, 0)});
+  for (int i = 0; i < kReflections; ++i)
+    markers.push_back({10 + 40.0f * i / kReflections, MarkerCode(1 + i % 2, 0, 1, 0, 0)});
   Fill(Data, 4, points, markers);
   Data.SetHistogramRef(&Histogram);
   const int step = ValueListGrowStep;
@@ -331,8 +332,8 @@ TEST_F(PlotFormTest, AfterACycleOnlyDataHistogramsGetADifferenceLine) {
   const struct {
     int Job;
     bool Difference;
-  } cases[] = {{dataJob, true}, {jobXrayCalc, false}, {jobNeutronCalc, false}, {jobTOFCalc, false},
-               {jobEDCalc, false}, {jobTOFData, true}, {jobEDData, true}};
+  } cases[] = {{dataJob, true},    {jobXrayCalc, false}, {jobNeutronCalc, false}, {jobTOFCalc, false},
+               {jobEDCalc, false}, {jobTOFData, true},   {jobEDData, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Job);
     histogram->Job = c.Job;
@@ -599,8 +600,8 @@ TEST_F(PlotFormTest, PatternWithMarkersAndDifferenceMatchesTheReviewedPicture) {
     const double obs = calc + ((i * 37) % 11 - 5) * 3;
     points.push_back({static_cast<float>(x), static_cast<float>(obs), static_cast<float>(calc)});
   }
-  Fill(Data, 4, points, {{28, MarkerCode(1, 0, 1, 1, 0)}, {42, MarkerCode(1, 0, 2, 0, 0)},
-                         {35, MarkerCode(2, 0, 1, 1, 1)}});
+  Fill(Data, 4, points,
+       {{28, MarkerCode(1, 0, 1, 1, 0)}, {42, MarkerCode(1, 0, 2, 0, 0)}, {35, MarkerCode(2, 0, 1, 1, 1)}});
   Data.SetHistogramRef(&Histogram);
   Data.SetTitle("Pattern with markers");
   // An excluded region is drawn over the pattern.
@@ -655,11 +656,9 @@ TEST_F(PlotFormTest, MenusAndToolbarsCarryTheCommands) {
   EXPECT_EQ(Captions(bar->Items(0)), (V{"&Save as BMP...", "Save as EMF...", "-", "Export to Excel/Sigma plot file",
                                         "-", "Page Set&up", "&Print...", "Print Pre&view", "-", "&Close"}));
   EXPECT_EQ(Captions(bar->Items(1)), (V{"&Copy as BMP", "Copy as EMF"}));
-  EXPECT_EQ(Captions(bar->Items(2)),
-            (V{"&Edit...", "&Unzoom", "-", "&Scales", "-", "View as &d spacings"}));
-  EXPECT_EQ(Captions(Form->TBToolbarMain->Items()), (V{"&Save as BMP...", "&Close", "-", "&Print...",
-                                                       "Print Pre&view", "-", "&Copy as BMP", "-", "&Edit...",
-                                                       "&Unzoom"}));
+  EXPECT_EQ(Captions(bar->Items(2)), (V{"&Edit...", "&Unzoom", "-", "&Scales", "-", "View as &d spacings"}));
+  EXPECT_EQ(Captions(Form->TBToolbarMain->Items()), (V{"&Save as BMP...", "&Close", "-", "&Print...", "Print Pre&view",
+                                                       "-", "&Copy as BMP", "-", "&Edit...", "&Unzoom"}));
   // The items follow their commands.
   ViewD = false;
   FillEngineData();
@@ -792,9 +791,10 @@ TEST_F(PlotFormTest, PrintedTextKeepsItsWidth) {
   Form->Chart1->PrintPage();
   SetPrinter(previous);
   const int dpi = 72;
-  ASSERT_EQ(std::system(("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 " + dir.File("plot.pdf") + " " +
-                         dir.File("page")).c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("pdftoppm -r " + std::to_string(dpi) + " -f 1 -l 1 " + dir.File("plot.pdf") + " " + dir.File("page"))
+                      .c_str()),
+      0);
   std::string ppm = TTempDir::Read(dir.File("page-1.ppm"));
   ASSERT_EQ(ppm.substr(0, 2), "P6");
   int w = 0, h = 0, maxval = 0, consumed = 0;
@@ -804,7 +804,8 @@ TEST_F(PlotFormTest, PrintedTextKeepsItsWidth) {
   TInkBox printed;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const auto* px = reinterpret_cast<const unsigned char*>(ppm.data()) + start + (static_cast<size_t>(y) * w + x) * 3;
+      const auto* px =
+          reinterpret_cast<const unsigned char*>(ppm.data()) + start + (static_cast<size_t>(y) * w + x) * 3;
       if (Bluish(px[0], px[1], px[2])) printed.Add(x, y);
     }
   ASSERT_GT(printed.Width(), 0);
@@ -959,8 +960,8 @@ TEST_F(PlotFormTest, TheSeriesEditorsColourThePlotsSeries) {
   struct TCase {
     TChartSeries* Series;
     const char* EditorClass;
-    const char* Button;     // on the editor form
-    bool ThroughDialog;     // the button opens a pen or brush dialog with its own colour button
+    const char* Button;  // on the editor form
+    bool ThroughDialog;  // the button opens a pen or brush dialog with its own colour button
     TColor Colour;
     int Slot;  // in PlotColours
   };
@@ -1094,8 +1095,8 @@ TEST_F(PlotFormTest, PrintPreviewPrintsThePlotToAPdfPage) {
     for (int x = 0; x < page.Width(); ++x) {
       const TColorRef c = ColorToRGB(page.Canvas()->Pixels(x, y));
       const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
-      if (r > 180 && g < 90 && b < 90) ++red;      // the calculated line
-      if (g > 150 && r < 90 && b < 90) ++green;    // the difference line and markers
+      if (r > 180 && g < 90 && b < 90) ++red;    // the calculated line
+      if (g > 150 && r < 90 && b < 90) ++green;  // the difference line and markers
       if (r < 200 || g < 200 || b < 200) ink.Add(x, y);
     }
   EXPECT_GT(red, 10);
@@ -1198,7 +1199,6 @@ TEST_F(PlotFormTest, EachSeriesMayTakeAnyTypeTheGalleryOffersForIt) {
       Form.reset();
     }
   EXPECT_GT(changed, 10);
-
 }
 
 // A series freed outright (not replaced) is made again with its own look,

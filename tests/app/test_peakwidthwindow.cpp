@@ -88,7 +88,7 @@ protected:
 TEST_F(PeakWindowTest, UpdatePlotDrawsOnePeakSpreadByTheLargestWidthAndReportsIt) {
   TFormPeak& f = *FormPeak;
   for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 * i, 0.1 + 0.01 * i);  // largest width 0.2
-  f.SetValues(3, 0, 0, 0.04f, 0.1f, 0, 0);  // Voigt: G = 0.2, L from size
+  f.SetValues(3, 0, 0, 0.04f, 0.1f, 0, 0);                                      // Voigt: G = 0.2, L from size
   f.UpdatePlot(40);
   ASSERT_EQ(f.Series2->Count(), 100);
   // Points step 10 % of the largest width either side of 40, the centre at point 50.

@@ -272,7 +272,8 @@ TEST_F(PhaseDatabaseTest, AFileThatCannotBeUsedGivesOneMessageAndChangesNothing)
     Form->SelectfromDatabase1Click(nullptr);
     Form->AddtoDatabase1Click(nullptr);
     ASSERT_EQ(answers.Count(), 2u) << c.What;
-    for (const auto& r : answers.Requests()) EXPECT_NE(r.Text.find(c.Fragment), std::string::npos) << c.What << ": " << r.Text;
+    for (const auto& r : answers.Requests())
+      EXPECT_NE(r.Text.find(c.Fragment), std::string::npos) << c.What << ": " << r.Text;
     EXPECT_EQ(Form->PhaseTitleEdit->Text(), title) << c.What;
     EXPECT_FALSE(Form->Dirty()) << c.What;
     if (holder) holder->Execute("rollback");

@@ -24,7 +24,8 @@ void DumpKey(TRegistry& reg, const std::string& path, std::string& out) {
   if (!reg.OpenKey("\\" + path, false)) return;
   out += "[" + path + "]\n";
   for (const std::string& v : reg.GetValueNames())
-    out += v + "=" + (reg.GetDataType(v) == rdInteger ? "int:" + std::to_string(reg.ReadInteger(v)) : reg.ReadString(v)) + "\n";
+    out += v + "=" +
+           (reg.GetDataType(v) == rdInteger ? "int:" + std::to_string(reg.ReadInteger(v)) : reg.ReadString(v)) + "\n";
   for (const std::string& k : reg.GetKeyNames()) DumpKey(reg, path + "\\" + k, out);
 }
 
@@ -105,8 +106,9 @@ TEST_F(PreferencesTest, OkWritesItsKeysInOrder) {
   EXPECT_TRUE(RunOptions.RDOnTop);
   EXPECT_EQ(PhaseDatabase, "/db/phases.db");
   EXPECT_EQ(UpdateSite, 2);
-  const std::string expected = TTempDir::Read(std::string(std::getenv("ZELVORA_SOURCE_DIR") ? std::getenv("ZELVORA_SOURCE_DIR") : ".") +
-                                              "/tests/app/golden/preferences_ok.txt");
+  const std::string expected =
+      TTempDir::Read(std::string(std::getenv("ZELVORA_SOURCE_DIR") ? std::getenv("ZELVORA_SOURCE_DIR") : ".") +
+                     "/tests/app/golden/preferences_ok.txt");
   EXPECT_EQ(Dump(), expected);
 }
 
@@ -163,14 +165,14 @@ TEST_F(PreferencesTest, AFieldBeyondRangeStoresNothingOfThePreset) {
     const char* Text;
   };
   const TCase Cases[] = {
-      {&TOptionsDlg::edWave1, "1e39"},  {&TOptionsDlg::edWave2, "-1e39"}, {&TOptionsDlg::edRatio, "1e300"},
-      {&TOptionsDlg::edPol, "4e38"},    {&TOptionsDlg::edZero, "1e39"},   {&TOptionsDlg::edU, "1e39"},
-      {&TOptionsDlg::edV, "1e39"},      {&TOptionsDlg::edW, "1e39"},      {&TOptionsDlg::edGamma, "1e39"},
-      {&TOptionsDlg::edASym1, "1e39"},  {&TOptionsDlg::edASym2, "1e39"},  {&TOptionsDlg::edStart, "1e39"},
-      {&TOptionsDlg::edStep, "1e39"},   {&TOptionsDlg::edStop, "-3,5e38"},
+      {&TOptionsDlg::edWave1, "1e39"}, {&TOptionsDlg::edWave2, "-1e39"},  {&TOptionsDlg::edRatio, "1e300"},
+      {&TOptionsDlg::edPol, "4e38"},   {&TOptionsDlg::edZero, "1e39"},    {&TOptionsDlg::edU, "1e39"},
+      {&TOptionsDlg::edV, "1e39"},     {&TOptionsDlg::edW, "1e39"},       {&TOptionsDlg::edGamma, "1e39"},
+      {&TOptionsDlg::edASym1, "1e39"}, {&TOptionsDlg::edASym2, "1e39"},   {&TOptionsDlg::edStart, "1e39"},
+      {&TOptionsDlg::edStep, "1e39"},  {&TOptionsDlg::edStop, "-3,5e38"},
   };
   auto fields = [](const TInstrument& in) {
-    return std::vector<double>{in.Wave1, in.Wave2, in.Ratio, in.Pol,   in.Zero, in.U,    in.V,
+    return std::vector<double>{in.Wave1, in.Wave2, in.Ratio, in.Pol,   in.Zero,  in.U,    in.V,
                                in.W,     in.gamma, in.Asym1, in.Asym2, in.Start, in.Step, in.Stop};
   };
   const TInstrument before = Instruments[1];
@@ -293,9 +295,9 @@ TEST(AboutBox, NamesTheSystemByThePlatformIdOfTheQuery) {
     const char* Shown;
   };
   // A failed query counts as platform id 0, whatever it left in the record.
-  const Case cases[] = {{true, 0, "Windows 3.1"},           {true, 1, "Windows 95/98"},
-                        {true, 2, "Windows NT"},            {true, VER_PLATFORM_POSIX, "Unknown system"},
-                        {false, 2, "Windows 3.1"},          {false, VER_PLATFORM_POSIX, "Windows 3.1"}};
+  const Case cases[] = {{true, 0, "Windows 3.1"},  {true, 1, "Windows 95/98"},
+                        {true, 2, "Windows NT"},   {true, VER_PLATFORM_POSIX, "Unknown system"},
+                        {false, 2, "Windows 3.1"}, {false, VER_PLATFORM_POSIX, "Windows 3.1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Shown);
     box->VersionQuery = [c](TOSVersionInfo& os) {
@@ -313,10 +315,11 @@ TEST(LinkLabel, OpensOnlyWebAndMailTargetsAfterTheWarning) {
   TForm form(nullptr);
   form.Show();
   std::vector<std::string> opened;
-  TShellOpenHandler previous = SetShellOpenHandler([&](const std::string&, const std::string& target, const std::string&) {
-    opened.push_back(target);
-    return true;
-  });
+  TShellOpenHandler previous =
+      SetShellOpenHandler([&](const std::string&, const std::string& target, const std::string&) {
+        opened.push_back(target);
+        return true;
+      });
   struct TCase {
     tLinkType Type;
     std::string Link;

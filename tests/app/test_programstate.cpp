@@ -19,8 +19,8 @@ const struct {
   int UserMenuCount;
   std::string FirstInstrumentTitle;
   bool QuickStartUpdate;
-} AtStart{Refinement, Model, LoadedData, Transformation, WorkFolder, UserMenuCount, Instruments[1].Title,
-          RunOptions.QSUpdate};
+} AtStart{Refinement, Model,         LoadedData,           Transformation,
+          WorkFolder, UserMenuCount, Instruments[1].Title, RunOptions.QSUpdate};
 
 TEST(ProgramState, StartsEmpty) {
   EXPECT_EQ(AtStart.Refinement, nullptr);

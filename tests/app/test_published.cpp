@@ -132,7 +132,7 @@ TEST(AppPublished, TheLinkTypesInTheirOrder) {
   const struct {
     const char* Name;
     const char* Prefix;
-  } Types[] = {{"ltfile", "file://"}, {"ltftp", "ftp://"},     {"ltgopher", "gopher://"}, {"lthttp", "http://"},
+  } Types[] = {{"ltfile", "file://"},   {"ltftp", "ftp://"},     {"ltgopher", "gopher://"}, {"lthttp", "http://"},
                {"lthttps", "https://"}, {"ltmailto", "mailto:"}, {"ltnews", "news:"},       {"lttelnet", "telnet:"},
                {"ltwais", "wais:"},     {"ltNone", ""}};
   for (int64_t i = 0; i < 10; ++i) {

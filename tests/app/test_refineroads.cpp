@@ -33,10 +33,8 @@ namespace {
 // (tried each time queued calls run, a bounded number of times).
 void WhenThen(std::function<bool()> condition, std::function<void()> action, int tries = 100000) {
   QueueCall([=] {
-    if (condition())
-      action();
-    else if (tries > 0)
-      WhenThen(condition, action, tries - 1);
+    if (condition()) action();
+    else if (tries > 0) WhenThen(condition, action, tries - 1);
   });
 }
 
@@ -225,9 +223,9 @@ TEST_F(RefineRoadsTest, TheInputAndDataBoxesTakeNoTypingAndStartUsesTheirFiles) 
   struct TBox {
     const char* Name;
     TEdit* Box;
-    std::string Shown;    // the file the box names
-    std::string Pasted;   // another file of its kind, on the clipboard
-    const char* RunKey;   // what the engine was given for it at Start
+    std::string Shown;   // the file the box names
+    std::string Pasted;  // another file of its kind, on the clipboard
+    const char* RunKey;  // what the engine was given for it at Start
     std::string Run;
   };
   const TBox boxes[] = {
@@ -281,7 +279,8 @@ TEST_F(RefineRoadsTest, ADataFileTheRunCannotOpenIsNamedWithHowToChooseOne) {
       {"none chosen", false,
        "Error opening data file: " + zv_sysinfo::WorkFolder() +
            "temp.dat does not exist. No data file was chosen for this model: choose one with the \"...\" button "
-           "beside Data" + preference},
+           "beside Data" +
+           preference},
       {"the one beside the model gone", true,
        "Error opening data file: " + Dir.File("xray-cw.dat") +
            " does not exist. Choose the data file with the \"...\" button beside Data."},

@@ -219,8 +219,16 @@ TEST_F(RefineWindowTest, RepaintsArePacedOnlyWhileTheRunCanGoOn) {
   const TCase ends[] = {
       {"finish", [&] { Form->ButtonFinishClick(nullptr); }},
       {"close", [&] { Form->Close(); }},
-      {"converge", [&] { Fake.Set("convergeAt", 2); Form->ButtonStepClick(nullptr); }},
-      {"fail", [&] { Fake.Set("iterationError", 7); Form->ButtonStepClick(nullptr); }},
+      {"converge",
+       [&] {
+         Fake.Set("convergeAt", 2);
+         Form->ButtonStepClick(nullptr);
+       }},
+      {"fail",
+       [&] {
+         Fake.Set("iterationError", 7);
+         Form->ButtonStepClick(nullptr);
+       }},
       {"start again", [&] { Form->ButtonStartClick(nullptr); }},
   };
   for (const TCase& c : ends) {
@@ -600,9 +608,8 @@ TEST_F(RefineWindowTest, DataButtonSetsTheDataFormatByTheFilesKind) {
     const char* File;
     int Before, After;
     const char* Taken;
-  } cases[] = {{"a.dat", 2, 2, "a.dat"}, {"a.dat", 5, 0, "a.dat"}, {"a.gs", 0, 3, "a.gs"},
-               {"a.xy", 5, 5, "a.xy"},   {"a.xy", 1, 4, "a.xy"},   {"a.cpi", 0, 6, "a.cpi"},
-               {"a.txt", 2, 2, "a.cpi"}};
+  } cases[] = {{"a.dat", 2, 2, "a.dat"}, {"a.dat", 5, 0, "a.dat"}, {"a.gs", 0, 3, "a.gs"},  {"a.xy", 5, 5, "a.xy"},
+               {"a.xy", 1, 4, "a.xy"},   {"a.cpi", 0, 6, "a.cpi"}, {"a.txt", 2, 2, "a.cpi"}};
   for (const Case& c : cases) {
     Model->ReadFormat = c.Before;
     guitest::TCommonDialogResponder answers;
@@ -614,7 +621,8 @@ TEST_F(RefineWindowTest, DataButtonSetsTheDataFormatByTheFilesKind) {
     EXPECT_EQ(Model->ReadFormat, c.After) << c.File << " from " << c.Before;
     EXPECT_EQ(DataFileName, Dir.File(c.Taken));
   }
-  EXPECT_TRUE(Dialogs.Saw(Dir.File("a.txt") + " is not read as a data file")) << ::testing::PrintToString(Dialogs.Texts());
+  EXPECT_TRUE(Dialogs.Saw(Dir.File("a.txt") + " is not read as a data file"))
+      << ::testing::PrintToString(Dialogs.Texts());
   // A cancelled dialog changes nothing.
   guitest::TCommonDialogResponder cancel;
   cancel.Do([](TCommonDialog*) { return false; });
@@ -737,8 +745,8 @@ TEST_F(RefineWindowTest, ToolWindowsSitInTheirRowsAndTheirLayoutIsKept) {
   EXPECT_FALSE(Form->TBToolWindowStatus->Resizable());
   EXPECT_FALSE(Form->TBToolWindowRefineControl->Resizable());
   // None has a close box: the dock's menu hides and shows them.
-  for (TTBToolWindow* w : {Form->TBToolWindowInput, Form->TBToolWindowData, Form->TBToolWindowRefineControl,
-                           Form->TBToolWindowStatus}) {
+  for (TTBToolWindow* w :
+       {Form->TBToolWindowInput, Form->TBToolWindowData, Form->TBToolWindowRefineControl, Form->TBToolWindowStatus}) {
     EXPECT_FALSE(w->CloseButton()) << w->Name();
     EXPECT_FALSE(w->CloseButtonWhenDocked()) << w->Name();
   }
@@ -763,8 +771,8 @@ TEST_F(RefineWindowTest, ToolWindowsFitTheFormWithControlAndStatusSideBySide) {
   EXPECT_EQ(Form->TBToolWindowStatus->ComputedRow, 2);
   EXPECT_EQ(Form->TBToolWindowRefineControl->ComputedRow, 2);
   const TRect client = Form->ClientRect();
-  for (TTBToolWindow* w : {Form->TBToolWindowInput, Form->TBToolWindowData, Form->TBToolWindowRefineControl,
-                           Form->TBToolWindowStatus}) {
+  for (TTBToolWindow* w :
+       {Form->TBToolWindowInput, Form->TBToolWindowData, Form->TBToolWindowRefineControl, Form->TBToolWindowStatus}) {
     const TPoint tl = Form->ScreenToClient(w->ClientToScreen(Point(0, 0)));
     EXPECT_GE(tl.X, client.Left) << w->Name();
     EXPECT_GE(tl.Y, client.Top) << w->Name();

@@ -83,11 +83,37 @@ TEST_F(ScreenScaleTest, PlacedWindowsScaleLikeTheOthers) {
     std::function<TSize(int ppi)> Make;
   };
   const TCase cases[] = {
-      {"watch", [&](int ppi) { SetScreenPixelsPerInch(ppi); TFormWatch f(nullptr); f.Show(); return sizeOf(f, nullptr); }},
-      {"pattern plot", [&](int ppi) { SetScreenPixelsPerInch(ppi); TPlotForm f(nullptr); return sizeOf(f, nullptr); }},
-      {"macro", [&](int ppi) { SetScreenPixelsPerInch(ppi); TFormMacro f(nullptr); return sizeOf(f, f.MemoSource); }},
-      {"text editor", [&](int ppi) { SetScreenPixelsPerInch(ppi); TEditForm f(nullptr); return sizeOf(f, f.StatusBar1); }},
-      {"macro plot", [&](int ppi) { SetScreenPixelsPerInch(ppi); TFormGraph f(nullptr); return sizeOf(f, nullptr); }},
+      {"watch",
+       [&](int ppi) {
+         SetScreenPixelsPerInch(ppi);
+         TFormWatch f(nullptr);
+         f.Show();
+         return sizeOf(f, nullptr);
+       }},
+      {"pattern plot",
+       [&](int ppi) {
+         SetScreenPixelsPerInch(ppi);
+         TPlotForm f(nullptr);
+         return sizeOf(f, nullptr);
+       }},
+      {"macro",
+       [&](int ppi) {
+         SetScreenPixelsPerInch(ppi);
+         TFormMacro f(nullptr);
+         return sizeOf(f, f.MemoSource);
+       }},
+      {"text editor",
+       [&](int ppi) {
+         SetScreenPixelsPerInch(ppi);
+         TEditForm f(nullptr);
+         return sizeOf(f, f.StatusBar1);
+       }},
+      {"macro plot",
+       [&](int ppi) {
+         SetScreenPixelsPerInch(ppi);
+         TFormGraph f(nullptr);
+         return sizeOf(f, nullptr);
+       }},
   };
   for (const TCase& c : cases) {
     const TSize at96 = c.Make(96), at144 = c.Make(144);

@@ -39,23 +39,23 @@ struct SearchCase {
 
 TEST(SearchTextTest, PositionsOfMatches) {
   const SearchCase cases[] = {
-      {"B11 B1 x", 0, 0, "B1", true, true, 4},     // not inside B11
+      {"B11 B1 x", 0, 0, "B1", true, true, 4},  // not inside B11
       {"B11 B1 x", 0, 0, "B1", true, false, 0},
-      {"B1 x", 0, 0, "B1", true, true, 0},         // a word at the very start counts
-      {"x B1", 0, 0, "B1", true, true, 2},         // and one at the very end
-      {"B1B1", 0, 2, "B1", true, false, 2},        // downwards from the selection's end
+      {"B1 x", 0, 0, "B1", true, true, 0},   // a word at the very start counts
+      {"x B1", 0, 0, "B1", true, true, 2},   // and one at the very end
+      {"B1B1", 0, 2, "B1", true, false, 2},  // downwards from the selection's end
       {"B1B1", 0, 2, "B1", true, true, -1},
-      {"ab ab ab", 6, 2, "ab", false, false, 3},   // upwards from before the selection
+      {"ab ab ab", 6, 2, "ab", false, false, 3},  // upwards from before the selection
       {"ab ab ab", 3, 0, "ab", false, false, 0},
-      {"B11", 3, 0, "B1", false, true, -1},        // upwards, whole word: B1 ends inside B11
-      {"ab", 1, 0, "ab", false, false, -1},        // no room before the caret
-      {"ab", 0, 0, "abc", true, false, -1},        // longer than the text
+      {"B11", 3, 0, "B1", false, true, -1},  // upwards, whole word: B1 ends inside B11
+      {"ab", 1, 0, "ab", false, false, -1},  // no room before the caret
+      {"ab", 0, 0, "abc", true, false, -1},  // longer than the text
       {"", 0, 0, "a", true, false, -1},
-      {"a_b a", 0, 0, "a", true, true, 0},         // '_' separates words
+      {"a_b a", 0, 0, "a", true, true, 0},  // '_' separates words
   };
   for (const SearchCase& c : cases) {
-    EXPECT_EQ(TSearchAndReplace::SearchText(Utf8ToUtf16(c.text), c.selStart, c.selLength, Utf8ToUtf16(c.what),
-                                            c.down, c.wholeWord),
+    EXPECT_EQ(TSearchAndReplace::SearchText(Utf8ToUtf16(c.text), c.selStart, c.selLength, Utf8ToUtf16(c.what), c.down,
+                                            c.wholeWord),
               c.found)
         << c.text << " / " << c.what << (c.down ? " down" : " up") << (c.wholeWord ? " word" : "");
   }
@@ -72,7 +72,7 @@ TEST(ReplaceAllTest, MatchesLikeSuccessiveSearches) {
   } cases[] = {
       {"ab AB cab", "ab", "xaby", false, false, "xaby xaby cxaby", 3},
       {"ab AB cab", "ab", "x", true, false, "x AB cx", 2},
-      {"aaa", "aa", "b", true, false, "ba", 1},             // no overlapping matches
+      {"aaa", "aa", "b", true, false, "ba", 1},  // no overlapping matches
       {"B1 B11 B1", "B1", "C", true, true, "C B11 C", 2},
       {"a a", "a", "b", true, true, "b b", 2},
       {"aa", "a", "b_", true, true, "aa", 0},
@@ -82,8 +82,8 @@ TEST(ReplaceAllTest, MatchesLikeSuccessiveSearches) {
   };
   for (const Case& c : cases) {
     int count = -1;
-    EXPECT_EQ(Utf16ToUtf8(TSearchAndReplace::ReplaceAllIn(Utf8ToUtf16(c.text), Utf8ToUtf16(c.what),
-                                                          Utf8ToUtf16(c.with), c.matchCase, c.wholeWord, count)),
+    EXPECT_EQ(Utf16ToUtf8(TSearchAndReplace::ReplaceAllIn(Utf8ToUtf16(c.text), Utf8ToUtf16(c.what), Utf8ToUtf16(c.with),
+                                                          c.matchCase, c.wholeWord, count)),
               c.result)
         << c.text << " / " << c.what;
     EXPECT_EQ(count, c.count) << c.text << " / " << c.what;

@@ -94,9 +94,9 @@ TEST_F(SpectrumTest, ReturnInACoefficientReplotsAndEscIsCancel) {
     const char* Text;
     double FirstY;  // at t = 20, lambda = 0.02
   } cases[] = {
-      {0, "3", 3},                               // a0 alone
-      {1, "1", 3 + 1 / std::pow(0.02, 5)},       // a1 / lambda^5 with a2 = 0
-      {3, "2", 3 + 1 / std::pow(0.02, 5) + 2},   // a3 exp(-a4 lambda^2), a4 = 0
+      {0, "3", 3},                              // a0 alone
+      {1, "1", 3 + 1 / std::pow(0.02, 5)},      // a1 / lambda^5 with a2 = 0
+      {3, "2", 3 + 1 / std::pow(0.02, 5) + 2},  // a3 exp(-a4 lambda^2), a4 = 0
   };
   for (int i = 0; i < 9; ++i) f.Edits[i]->SetText("0");
   f.PlotSpectrum();

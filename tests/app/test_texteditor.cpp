@@ -135,7 +135,8 @@ TEST_F(EditFormTest, ModesSetCaptionCommandsAndProcessMenu) {
 
 TEST_F(EditFormTest, MenusAndDockPopup) {
   std::vector<std::string> top;
-  for (int i = 0; i < form->TBToolbar1->Items()->Count(); ++i) top.push_back(form->TBToolbar1->Items()->Items(i)->Caption());
+  for (int i = 0; i < form->TBToolbar1->Items()->Count(); ++i)
+    top.push_back(form->TBToolbar1->Items()->Items(i)->Caption());
   EXPECT_EQ(top, (std::vector<std::string>{"&File", "&Edit", "&Process"}));
   EXPECT_TRUE(form->TBToolbar1->MenuBar());
   EXPECT_EQ(form->TBMenuToolbar->Text(), "Edit Menu Toolbar");
@@ -173,8 +174,8 @@ TEST_F(EditFormTest, InputLineHintFollowsTheLineGroups) {
   for (int i = 3; i <= 10; ++i) text += "line " + std::to_string(i) + "\r\n";
   form->RichEdit1->SetText(text);
   RunMode = rmManualEdit;
-  const std::string hint[] = {"", "Title", "nhist, nphase, ...", "Control Options,...", "Wavelengths,ratio,...",
-                              "Ncycle,damping,thetas,..."};
+  const std::string hint[] = {
+      "", "Title", "nhist, nphase, ...", "Control Options,...", "Wavelengths,ratio,...", "Ncycle,damping,thetas,..."};
   const int group[] = {1, 2, 2, 2, 3, 4, 4, 4, 5, 0};
   int start = 0;
   const std::u16string wide = form->RichEdit1->WideText();
@@ -362,9 +363,9 @@ TEST_F(EditFormTest, OpenInputTheModelCannotReadKeepsTheModel) {
 TEST_F(EditFormTest, SaveQuestionAnswers) {
   const std::string target = dir.Write("target.txt", "old contents");
   struct Case {
-    int answer;        // to "Save the file?"
-    bool dialogOk;     // the save dialog
-    int overwrite;     // to "OK to overwrite"
+    int answer;     // to "Save the file?"
+    bool dialogOk;  // the save dialog
+    int overwrite;  // to "OK to overwrite"
     bool canContinue;
     const char* onDisk;
   } cases[] = {

@@ -109,8 +109,7 @@ protected:
     TListBox* phase = ConstraintForm->ListBoxPhase;
     ASSERT_GE(phase->Count(), 2);
     // The drops land where the refinement window does not lie over the columns.
-    if (RefineForm->Visible())
-      ConstraintForm->SetLeft(RefineForm->Left() + RefineForm->Width() + 10);
+    if (RefineForm->Visible()) ConstraintForm->SetLeft(RefineForm->Left() + RefineForm->Width() + 10);
     auto drag = [&](int i, TStringGrid* grid) {
       const TRect r = phase->ItemRect(i);
       const int y = (r.Top + r.Bottom) / 2;
@@ -357,8 +356,8 @@ TEST_F(UnsavedWorkTest, ARefinedModelReadOverTheWindowsTakesWhatWasTypedOnYes) {
 // whose commands are off while the editor holds the model, close.
 TEST_F(UnsavedWorkTest, ManualEditAndQuickStartTakeTheTypedValueOnYes) {
   Start();
-  const std::pair<const char*, TAction* TFormZelvora::*> commands[] = {
-      {"Manual Edit", &TFormZelvora::actManualEdit}, {"Quick Start", &TFormZelvora::actQuickStart}};
+  const std::pair<const char*, TAction * TFormZelvora::*> commands[] = {{"Manual Edit", &TFormZelvora::actManualEdit},
+                                                                        {"Quick Start", &TFormZelvora::actQuickStart}};
   for (const auto& [name, action] : commands) {
     SCOPED_TRACE(name);
     OpenFresh();

@@ -181,9 +181,9 @@ TEST_F(UpdateWindow, TheControlFileIsReceivedInThePrivateWorkFolder) {
 
 TEST_F(UpdateWindow, AWebMirrorRunsOverHttpAndASecondClickCloses) {
   ForceDirectories(dir.File("target"));
-  http.Put("/pub/zelvora/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" +
-                                          http.Url("/pub/zelvora/data.bin") + "\ntargetdir=" + dir.File("target") +
-                                          "\n");
+  http.Put("/pub/zelvora/update.inf",
+           "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/pub/zelvora/data.bin") +
+               "\ntargetdir=" + dir.File("target") + "\n");
   http.Put("/pub/zelvora/data.bin", "0123456789");
   UpdateSite = 1;
   auto form = LoopbackWindow("/pub/zelvora/");
@@ -333,10 +333,14 @@ TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
     std::string Path;
     std::vector<std::string> Lines;  // shown in this order, the first at the start (the reason's start only)
   } cases[] = {
-      {"a refused connection", "http://127.0.0.1:1", "/u/",
+      {"a refused connection",
+       "http://127.0.0.1:1",
+       "/u/",
        {"No update file available.", "Failed to connect to 127.0.0.1",
         "File not found : http://127.0.0.1:1/u/update.inf"}},
-      {"a dead mirror", silent.Url(""), "/u/",
+      {"a dead mirror",
+       silent.Url(""),
+       "/u/",
        {"No update file available.", "No answer from 127.0.0.1 for 300 ms",
         "File not found : " + silent.Url("/u/update.inf")}},
       {"a portal's page", http.Url(""), "/bad/", {"Update control file is not valid : " + http.Url("/bad/update.inf")}},
@@ -392,14 +396,14 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
                   std::to_string(n) + "\n";
       return a;
     }
-    const std::string target = r.Path == "/dotdot/update.inf" ? dir.File("target") + "\\..\\..\\..\\etc"
+    const std::string target = r.Path == "/dotdot/update.inf"     ? dir.File("target") + "\\..\\..\\..\\etc"
                                : r.Path == "/absolute/update.inf" ? std::string("/etc/zelvora-update")
                                : r.Path == "/link/update.inf"     ? dir.File("out")
                                                                   : dir.File("target");
     const std::string check = std::to_string(r.Path == "/sum/update.inf" ? sum.Value() + 1 : sum.Value());
     const std::string file = r.Path == "/endless/update.inf" ? endless.Url("/data.bin") : http.Url("/data.bin");
-    a.Body = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + file +
-             "\ntargetdir=" + target + "\nnewchecksum=" + check + "\n";
+    a.Body = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + file + "\ntargetdir=" + target +
+             "\nnewchecksum=" + check + "\n";
     return a;
   };
   const std::string cannot = "Cannot download update file : " + http.Url("/data.bin");
@@ -409,17 +413,22 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
     std::string Path;
     std::vector<std::string> Lines;
   } cases[] = {
-      {"a target above the folder", "/dotdot/",
+      {"a target above the folder",
+       "/dotdot/",
        {cannot, "Refused: the target folder " + dir.File("target") + "\\..\\..\\..\\etc\\" + outside}},
-      {"an absolute target elsewhere", "/absolute/",
+      {"an absolute target elsewhere",
+       "/absolute/",
        {cannot, "Refused: the target folder /etc/zelvora-update\\" + outside}},
       {"a link leading out", "/link/", {cannot, "Refused: the target folder " + dir.File("out") + "\\" + outside}},
-      {"a wrong checksum", "/sum/",
+      {"a wrong checksum",
+       "/sum/",
        {cannot, "Refused: " + http.Url("/data.bin") + " has the checksum " + std::to_string(sum.Value()) +
                     ", the update control file says " + std::to_string(sum.Value() + 1)}},
-      {"a 300 MB control file", "/huge/",
+      {"a 300 MB control file",
+       "/huge/",
        {"No update file available.", "Refused: " + http.Url("/huge/update.inf") + " is larger than 4194304 bytes"}},
-      {"a file without end", "/endless/",
+      {"a file without end",
+       "/endless/",
        {"Cannot download update file : " + endless.Url("/data.bin"),
         "Refused: " + endless.Url("/data.bin") + " is larger than 1048576 bytes"}},
   };

@@ -99,7 +99,8 @@ TEST(WatchWindow, TheBorderIsDraggedOnlyInsideTheLimits) {
   ASSERT_EQ(highest, 21 * 12 + form.GroupBox1->Height() + 40);
   const struct {
     int Width, Height, ExpectedHeight;
-  } cases[] = {{310, 5000, highest}, {310, 10, lowest}, {600, lowest + 21, lowest + 21}, {200, highest - 1, highest - 1}};
+  } cases[] = {
+      {310, 5000, highest}, {310, 10, lowest}, {600, lowest + 21, lowest + 21}, {200, highest - 1, highest - 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.Width << " x " << c.Height);
     const TPoint window = guitest::WindowSystemResize(&form, c.Width, c.Height);
@@ -125,7 +126,8 @@ TEST(WatchWindow, TheGridPaintsAValueInItsColour) {
     const TRect r = form.asGrid->CellRect(1, row);
     int n = 0;
     for (int y = r.Top; y < r.Bottom; ++y)
-      for (int x = r.Left; x < r.Right; ++x) n += guitest::SurfacePixel(form.asGrid, x, y) == static_cast<TColor>(ColorToRGB(colour));
+      for (int x = r.Left; x < r.Right; ++x)
+        n += guitest::SurfacePixel(form.asGrid, x, y) == static_cast<TColor>(ColorToRGB(colour));
     return n;
   };
   EXPECT_GT(count(1, clRed), 0);

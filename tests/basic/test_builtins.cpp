@@ -127,8 +127,9 @@ TEST(Builtins, RegisteredInTheirFixedOrder) {
 
 TEST(Builtins, RandomStaysInRange) {
   TMacro m;
-  const std::string out = m.Run("INTEGER I, R, BAD\nRANDOMIZE()\nFOR I = 1 TO 200\n R = RANDOM(10)\n"
-                                " IF R < 0 OR R > 9 THEN\n  BAD = BAD + 1\n END IF\nNEXT I\nOUT(BAD)\nOUT(RANDOM(0))");
+  const std::string out = m.Run(
+      "INTEGER I, R, BAD\nRANDOMIZE()\nFOR I = 1 TO 200\n R = RANDOM(10)\n"
+      " IF R < 0 OR R > 9 THEN\n  BAD = BAD + 1\n END IF\nNEXT I\nOUT(BAD)\nOUT(RANDOM(0))");
   EXPECT_EQ(out, "0|0");
 }
 

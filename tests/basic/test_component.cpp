@@ -43,8 +43,9 @@ TEST(Component, RunTimeReport) {
 
 TEST(Component, LibraryLinesShiftLineNumbers) {
   TTempDir dir;
-  const std::string library = dir.Write("lib.rib", Lines(9, "// library") + "FUNCTION TWICE(X AS INTEGER) AS INTEGER\n"
-                                                                              " TWICE = X * 2\nEND FUNCTION\n");
+  const std::string library = dir.Write("lib.rib", Lines(9, "// library") +
+                                                       "FUNCTION TWICE(X AS INTEGER) AS INTEGER\n"
+                                                       " TWICE = X * 2\nEND FUNCTION\n");
   TMacro m;
   m.Basic.SetSource_Library(library);
   EXPECT_EQ(m.Run("OUT(TWICE(21))"), "42");
@@ -118,10 +119,13 @@ TEST(Component, TooManyRegistersIsACompileError) {
 TEST(Component, AddFunctionAfterCompileDropsTheCode) {
   TMacro m;
   ASSERT_EQ(m.Compile("OUT(1)"), 0);
-  m.Basic.AddFunction("NOP", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
+  m.Basic.AddFunction(
+      "NOP", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
   EXPECT_EQ(m.Basic.Code().CodeCount(), 0);
   EXPECT_EQ(m.Run("NOP()\nOUT(2)"), "2");
-  EXPECT_THROW(m.Basic.AddFunction("BAD", [](TSBCodeList&, TSBResultCell&) {}, '5', 0), EInvalidOperation);
+  EXPECT_THROW(m.Basic.AddFunction(
+                   "BAD", [](TSBCodeList&, TSBResultCell&) {}, '5', 0),
+               EInvalidOperation);
 }
 
 TEST(Component, RefusedHostFunctionKeepsTheCompiledProgram) {
@@ -130,7 +134,9 @@ TEST(Component, RefusedHostFunctionKeepsTheCompiledProgram) {
   const int entries = m.Basic.Code().CodeCount();
   const std::size_t functions = m.Basic.FunctionList().size();
   for (const auto& [code, count] : {std::pair{'5', 0}, std::pair{tcUser, 0}, std::pair{tcInteger, -1}})
-    EXPECT_THROW(m.Basic.AddFunction("BAD", [](TSBCodeList&, TSBResultCell&) {}, code, count), EInvalidOperation)
+    EXPECT_THROW(m.Basic.AddFunction(
+                     "BAD", [](TSBCodeList&, TSBResultCell&) {}, code, count),
+                 EInvalidOperation)
         << code << count;
   EXPECT_EQ(m.Basic.Code().CodeCount(), entries);
   EXPECT_EQ(m.Basic.FunctionList().size(), functions);
@@ -140,7 +146,8 @@ TEST(Component, RefusedHostFunctionKeepsTheCompiledProgram) {
 
 TEST(Component, HostCannotReenterTheRunningComponent) {
   TMacro m;
-  m.Basic.AddFunction("AGAIN", [&m](TSBCodeList&, TSBResultCell&) { m.Basic.Run(); }, tcInteger, 0);
+  m.Basic.AddFunction(
+      "AGAIN", [&m](TSBCodeList&, TSBResultCell&) { m.Basic.Run(); }, tcInteger, 0);
   ASSERT_EQ(m.Compile("AGAIN()"), 0);
   EXPECT_THROW(m.Basic.Run(), EInvalidOperation);
   // The component is usable afterwards.
@@ -308,7 +315,8 @@ TEST(CompiledCode, RefusedWithAnotherSetOfHostFunctions) {
     ASSERT_EQ(m.Compile(CodedProgram), 0);
   }
   TMacro other;
-  other.Basic.AddFunction("EXTRA", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
+  other.Basic.AddFunction(
+      "EXTRA", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
   other.Basic.SetCode_File(code);
   other.Memo.SetText("OUT(\"source was compiled\")");
   EXPECT_EQ(other.Basic.Run(), 0);
@@ -387,9 +395,9 @@ TEST(CompiledCode, DamagedFieldsAreRefused) {
     return s;
   };
   const std::size_t afterSignature = 1 + 21;
-  EXPECT_FALSE(Loads(patched(afterSignature, 19971507)));          // version stamp
-  EXPECT_FALSE(Loads(patched(afterSignature + 4, 6)));             // base type count
-  EXPECT_FALSE(Loads(patched(afterSignature + 8, 1000000)));       // type count
+  EXPECT_FALSE(Loads(patched(afterSignature, 19971507)));     // version stamp
+  EXPECT_FALSE(Loads(patched(afterSignature + 4, 6)));        // base type count
+  EXPECT_FALSE(Loads(patched(afterSignature + 8, 1000000)));  // type count
   EXPECT_FALSE(Loads(patched(afterSignature + 8, -1)));
   std::string foreign = good;
   foreign[1] = 'X';
@@ -422,10 +430,13 @@ TEST(CompiledCode, EveryByteFlipIsRefusedOrSafe) {
 TEST(CompiledCode, OperandsWithoutElementSizeAreRefused) {
   const auto hostile = [](const std::function<void(TSBReg&, const TSBTypeList&)>& retype) {
     TMacro m;
-    m.Basic.AddFunction("WALK", [](TSBCodeList& l, TSBResultCell&) {
-      int e = 0;
-      while (e < 1000000 && GetArgPtr(l, 0, e)) ++e;
-    }, '1', 1);
+    m.Basic.AddFunction(
+        "WALK",
+        [](TSBCodeList& l, TSBResultCell&) {
+          int e = 0;
+          while (e < 1000000 && GetArgPtr(l, 0, e)) ++e;
+        },
+        '1', 1);
     EXPECT_EQ(m.Compile("CLASS E\n INTEGER X\nEND CLASS\nSTRING S\nWALK(S)"), 0);
     TSBCodeList& code = m.Basic.Code();
     int pushes = 0;
@@ -446,7 +457,8 @@ TEST(CompiledCode, OperandsWithoutElementSizeAreRefused) {
   };
   const auto loads = [](const std::string& bytes) {
     TMacro m;
-    m.Basic.AddFunction("WALK", [](TSBCodeList&, TSBResultCell&) {}, '1', 1);
+    m.Basic.AddFunction(
+        "WALK", [](TSBCodeList&, TSBResultCell&) {}, '1', 1);
     TSBReader r(bytes);
     const bool read = m.Basic.ReadCompiledCode(r);
     EXPECT_EQ(m.Basic.Code().CodeCount() > 0, read);
@@ -482,7 +494,8 @@ TEST(CompiledCode, OperandsWithoutElementSizeAreRefused) {
          types[static_cast<std::size_t>(r.TypeIndex)]->Size = 0;
          types[static_cast<std::size_t>(r.TypeIndex)]->Fields.clear();
        }},
-      {"a type the list does not have", [](TSBReg& r, const TSBTypeList& types) {
+      {"a type the list does not have",
+       [](TSBReg& r, const TSBTypeList& types) {
          r.TypeCode = tcUser;
          r.TypeIndex = static_cast<int32_t>(types.size());
        }},

@@ -92,8 +92,9 @@ TEST(Executor, InvalidDatesEndTheRunWithAnError) {
 // limit ends with its own error instead of exhausting the machine; a long run ends by the host's stop.
 TEST(Executor, EachCallCountsItsOwnEntries) {
   TMacro m;
-  const std::string fib = "FUNCTION FIB(N AS INTEGER) AS INTEGER\n IF N < 2 THEN\n  FIB = N\n ELSE\n"
-                          "  FIB = FIB(N - 1) + FIB(N - 2)\n END IF\nEND FUNCTION\n";
+  const std::string fib =
+      "FUNCTION FIB(N AS INTEGER) AS INTEGER\n IF N < 2 THEN\n  FIB = N\n ELSE\n"
+      "  FIB = FIB(N - 1) + FIB(N - 2)\n END IF\nEND FUNCTION\n";
   EXPECT_EQ(m.Run(fib + "OUT(FIB(20))"), "6765");
   EXPECT_EQ(m.Run(fib + "OUT(FIB(28))"), "317811");
   EXPECT_EQ(m.Run("FUNCTION D(N AS INTEGER) AS INTEGER\n IF N > 0 THEN\n  D = D(N - 1) + 1\n END IF\nEND FUNCTION\n"
@@ -112,8 +113,9 @@ TEST(Executor, RunawayRecursionEndsWithItsOwnError) {
   } cases[] = {
       {"depth", "FUNCTION R(N AS INTEGER) AS INTEGER\n R = R(N + 1)\nEND FUNCTION\nOUT(R(0))"},
       // 8 kB of locals kept per call reach the byte limit of the kept frames before the depth limit.
-      {"kept bytes", "FUNCTION R(N AS INTEGER) AS INTEGER\n DOUBLE A[1000]\n A[999] = N\n R = R(N + 1)\n"
-                     "END FUNCTION\nOUT(R(0))"},
+      {"kept bytes",
+       "FUNCTION R(N AS INTEGER) AS INTEGER\n DOUBLE A[1000]\n A[999] = N\n R = R(N + 1)\n"
+       "END FUNCTION\nOUT(R(0))"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Case);
@@ -132,9 +134,12 @@ TEST(Executor, RunawayRecursionEndsWithItsOwnError) {
 TEST(Executor, HostFunctionRaisingInARecursionLeavesNothingRunning) {
   TMacro m;
   bool raise = true;
-  m.Basic.AddFunction("BOOM", [&raise](TSBCodeList& l, TSBResultCell&) {
-    if (raise && GetArgInt(l, 0) == 0) throw Exception("boom");
-  }, '1', 1);
+  m.Basic.AddFunction(
+      "BOOM",
+      [&raise](TSBCodeList& l, TSBResultCell&) {
+        if (raise && GetArgInt(l, 0) == 0) throw Exception("boom");
+      },
+      '1', 1);
   ASSERT_EQ(m.Compile("FUNCTION R(N AS INTEGER) AS INTEGER\n INTEGER K\n K = N\n BOOM(N)\n IF N > 0 THEN\n"
                       "  R = R(N - 1) + K\n ELSE\n  R = 0\n END IF\nEND FUNCTION\nOUT(R(3))\nOUT(R(4))"),
             0);
@@ -164,19 +169,23 @@ TEST(Executor, LoopBoundsBelongToTheirCall) {
     const char* Program;
     const char* Expected;
   } cases[] = {
-      {"FOR", "FUNCTION R(D AS INTEGER) AS INTEGER\n INTEGER I, K\n K = 0\n FOR I = 1 TO 4\n  K = K + 1\n"
-              "  IF D < 1 THEN\n   K = K + R(D + 1)\n  END IF\n NEXT I\n R = K\nEND FUNCTION\nOUT(R(0))",
+      {"FOR",
+       "FUNCTION R(D AS INTEGER) AS INTEGER\n INTEGER I, K\n K = 0\n FOR I = 1 TO 4\n  K = K + 1\n"
+       "  IF D < 1 THEN\n   K = K + R(D + 1)\n  END IF\n NEXT I\n R = K\nEND FUNCTION\nOUT(R(0))",
        "20"},
-      {"FOR STEP", "FUNCTION R(D AS INTEGER) AS INTEGER\n INTEGER I, K\n K = 0\n FOR I = 10 TO D STEP -3 - D\n"
-                   "  K = K + 1\n  IF D < 2 THEN\n   K = K + R(D + 1)\n  END IF\n NEXT I\n R = K\nEND FUNCTION\n"
-                   "OUT(R(0))",
+      {"FOR STEP",
+       "FUNCTION R(D AS INTEGER) AS INTEGER\n INTEGER I, K\n K = 0\n FOR I = 10 TO D STEP -3 - D\n"
+       "  K = K + 1\n  IF D < 2 THEN\n   K = K + R(D + 1)\n  END IF\n NEXT I\n R = K\nEND FUNCTION\n"
+       "OUT(R(0))",
        "40"},
-      {"DO WHILE", "FUNCTION R(D AS INTEGER) AS INTEGER\n INTEGER I, K\n I = 0\n K = 0\n DO WHILE I < 4\n  I = I + 1\n"
-                   "  K = K + 1\n  IF D < 1 THEN\n   K = K + R(D + 1)\n  END IF\n LOOP\n R = K\nEND FUNCTION\n"
-                   "OUT(R(0))",
+      {"DO WHILE",
+       "FUNCTION R(D AS INTEGER) AS INTEGER\n INTEGER I, K\n I = 0\n K = 0\n DO WHILE I < 4\n  I = I + 1\n"
+       "  K = K + 1\n  IF D < 1 THEN\n   K = K + R(D + 1)\n  END IF\n LOOP\n R = K\nEND FUNCTION\n"
+       "OUT(R(0))",
        "20"},
-      {"SELECT", "FUNCTION S(D AS INTEGER) AS INTEGER\n SELECT CASE D\n CASE 0\n  S(D + 1)\n  OUT(\"zero\")\n"
-                 " CASE 1\n  OUT(\"one\")\n END SELECT\nEND FUNCTION\nS(0)",
+      {"SELECT",
+       "FUNCTION S(D AS INTEGER) AS INTEGER\n SELECT CASE D\n CASE 0\n  S(D + 1)\n  OUT(\"zero\")\n"
+       " CASE 1\n  OUT(\"one\")\n END SELECT\nEND FUNCTION\nS(0)",
        "one|zero"},
   };
   for (const auto& c : cases) {
@@ -233,7 +242,8 @@ TEST(Executor, AssigningUnlikeUserTypesCopiesTheSmallerSize) {
 
 TEST(Executor, HostFunctionWithoutResultStoresNothing) {
   TSBasic b;
-  b.AddFunction("NOP", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
+  b.AddFunction(
+      "NOP", [](TSBCodeList&, TSBResultCell&) {}, tcInteger, 0);
   TSBCodeList& code = b.Code();
   const int nop = static_cast<int>(b.FunctionList().size()) - 1;
   TSBCode call;

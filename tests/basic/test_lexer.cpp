@@ -16,8 +16,7 @@ std::string Describe(const TSBTokenList& tokens) {
     s += std::to_string(t.Kind) + "/" + std::to_string(t.Value);
     if (t.Kind == skIdent || t.Kind == skTypeName) s += ":" + t.Text;
     if (t.Kind == skConst) {
-      if (t.TypeCode == tcString)
-        s += ":'" + t.StrValue + "'";
+      if (t.TypeCode == tcString) s += ":'" + t.StrValue + "'";
       else {
         char number[64];
         const auto res = std::to_chars(number, number + sizeof number, t.Number, std::chars_format::general, 10);

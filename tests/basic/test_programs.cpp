@@ -56,8 +56,8 @@ const TProgramCase ProgramCases[] = {
      "FUNCTION SIGN(X AS DOUBLE) AS INTEGER\n IF X < 0 THEN\n  RETURN -1\n END IF\n IF X > 0 THEN\n  RETURN 1\n"
      " END IF\n RETURN 0\nEND FUNCTION\nOUT(SIGN(-2.5))\nOUT(SIGN(3))\nOUT(SIGN(0))",
      "-1|1|0"},
-    {"ExitFunction",
-     "FUNCTION G(N AS INTEGER) AS INTEGER\n G = 1\n EXIT FUNCTION\n G = 2\nEND FUNCTION\nOUT(G(0))", "1"},
+    {"ExitFunction", "FUNCTION G(N AS INTEGER) AS INTEGER\n G = 1\n EXIT FUNCTION\n G = 2\nEND FUNCTION\nOUT(G(0))",
+     "1"},
     {"FunctionLocalsAreTheirOwn",
      "FUNCTION H(N AS INTEGER) AS INTEGER\n X = N * 2\n H = X\nEND FUNCTION\nX = 7\nOUT(H(4))\nOUT(X)", "8|7"},
     {"ByRefAgainstByVal",
@@ -102,8 +102,8 @@ const TProgramCase ProgramCases[] = {
      "DATE D\nINTEGER Y, M, DD\nD = ENCODEDATE(2024, 2, 28) + 1\nOUT(DATETOSTR(D))\nDECODEDATE(D + 1, Y, M, DD)\n"
      "OUT(Y * 10000 + M * 100 + DD)",
      "29/02/2024|20240301"},
-    {"DateDifference", "DATE A, B\nINTEGER N\nA = STRTODATE(\"01/03/2024\")\nB = ENCODEDATE(2024, 3, 11)\nN = B - A\nOUT(N)",
-     "10"},
+    {"DateDifference",
+     "DATE A, B\nINTEGER N\nA = STRTODATE(\"01/03/2024\")\nB = ENCODEDATE(2024, 3, 11)\nN = B - A\nOUT(N)", "10"},
     {"AssignmentChain", "INTEGER A, B, C\nA = B = C = 4\nOUT(A + B + C)", "12"},
     {"EqualsInConditionAssigns", "INTEGER X\nX = 5\nIF X = 0 THEN\nOUT(\"true\")\nELSE\nOUT(\"false\")\nEND IF\nOUT(X)",
      "false|0"},

@@ -51,7 +51,8 @@ TEST(RunControl, AStopEndsAnEndlessRunBeforeItsNextEntry) {
     });
     m.Basic.AddFunction(
         "HALT", [&](TSBCodeList&, TSBResultCell&) { m.Basic.Stop(); }, '1', 0);
-    const std::string program = c.FromHostFunction ? std::string("INTEGER I\nI = 1\nHALT()\nOUT(I)\nOUT(2)") : c.Program;
+    const std::string program =
+        c.FromHostFunction ? std::string("INTEGER I\nI = 1\nHALT()\nOUT(I)\nOUT(2)") : c.Program;
     EXPECT_EQ(m.Run(program), "run " + std::to_string(sbeStopped)) << c.Name;
     EXPECT_NE(m.Message().find("Stopped"), std::string::npos) << m.Message();
     if (c.FromHostFunction) {

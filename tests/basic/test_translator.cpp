@@ -57,7 +57,7 @@ TEST(Translator, ForLoopWorkedExample) {
   TSBasic b;
   Translate(b, {"FOR I = 1 TO 3", "X = X + I", "NEXT I"});
   const std::vector<std::string> expected = {
-      "0 30 C0  R0", "0 30 C1  R1", "0 30 R0  V0", "0 30 R0  C2", "0 30 R1  C3", "0 66 #1  C4",
+      "0 30 C0  R0",      "0 30 C1  R1",      "0 30 R0  V0", "0 30 R0  C2",   "0 30 R1  C3", "0 66 #1  C4",
       "0 34/10 V0 C3 C4", "1 14/17 V1 V0 R0", "1 30 R0  V1", "2 36/6 V0  C4", "2 45   ",
   };
   EXPECT_EQ(Listing(b.Code()), expected);
@@ -84,8 +84,8 @@ TEST(Translator, ExpressionOrder) {
 
 TEST(Translator, IfChainJumps) {
   TSBasic b;
-  Translate(b, {"IF X == 1 THEN", "A = 1", "ELSEIF X == 2", "A = 2", "ELSEIF X == 3", "A = 3", "ELSE", "A = 4",
-                "END IF"});
+  Translate(b,
+            {"IF X == 1 THEN", "A = 1", "ELSEIF X == 2", "A = 2", "ELSEIF X == 3", "A = 3", "ELSE", "A = 4", "END IF"});
   TSBCode end;
   end.Op.Kind = skQuite;
   b.Code().AddCode(end);
@@ -363,21 +363,21 @@ TEST(Operations, Assignment) {
 TEST(HostInterface, ArgumentAccessors) {
   TMacro m;
   std::vector<std::string> seen;
-  m.Basic.AddFunction("PROBE",
-                      [&seen](TSBCodeList& l, TSBResultCell& r) {
-                        seen.push_back(std::to_string(GetArgInt(l, 0)));
-                        seen.push_back(GetArgString(l, 0) + "|" + GetArgString(l, 1));
-                        seen.push_back(std::to_string(GetArgInt(l, 2, 1)));
-                        seen.push_back(GetArgPtr(l, 2, 3) ? "ptr" : "nil");
-                        seen.push_back(GetArgType(l, 6) == tcNone && GetArgInt(l, 6) == 0 && GetArgString(l, 6).empty() ? "none" : "?");
-                        seen.push_back(std::to_string(GetArgInt(l, 4)) + "," + std::to_string(GetArgInt(l, 4, 1)));
-                        StoreInt32(GetArgPtr(l, 5), 99);  // written into the caller's variable
-                        char text[32];
-                        const auto res = std::to_chars(text, text + sizeof text, GetArgSingle(l, 0),
-                                                       std::chars_format::fixed, 6);
-                        SetResultString(std::string(text, res.ptr), r);
-                      },
-                      tcString, 6);
+  m.Basic.AddFunction(
+      "PROBE",
+      [&seen](TSBCodeList& l, TSBResultCell& r) {
+        seen.push_back(std::to_string(GetArgInt(l, 0)));
+        seen.push_back(GetArgString(l, 0) + "|" + GetArgString(l, 1));
+        seen.push_back(std::to_string(GetArgInt(l, 2, 1)));
+        seen.push_back(GetArgPtr(l, 2, 3) ? "ptr" : "nil");
+        seen.push_back(GetArgType(l, 6) == tcNone && GetArgInt(l, 6) == 0 && GetArgString(l, 6).empty() ? "none" : "?");
+        seen.push_back(std::to_string(GetArgInt(l, 4)) + "," + std::to_string(GetArgInt(l, 4, 1)));
+        StoreInt32(GetArgPtr(l, 5), 99);  // written into the caller's variable
+        char text[32];
+        const auto res = std::to_chars(text, text + sizeof text, GetArgSingle(l, 0), std::chars_format::fixed, 6);
+        SetResultString(std::string(text, res.ptr), r);
+      },
+      tcString, 6);
   EXPECT_EQ(m.Run("INTEGER A[3], B[4], N\nSINGLE S\nS = 2.5\nA[1] = 8\nB[2] = 5\nB[3] = 6\n"
                   "OUT(PROBE(S, \"t\", A, 0, B[2], N))\nOUT(N)"),
             "2.500000|99");
@@ -386,20 +386,23 @@ TEST(HostInterface, ArgumentAccessors) {
 
 TEST(HostInterface, FirstFunctionOfANameWins) {
   TMacro m;
-  m.Basic.AddFunction("TWICE", [](TSBCodeList& l, TSBResultCell& r) { SetResultInt(GetArgInt(l, 0) * 2, r); },
-                      tcInteger, 1);
-  m.Basic.AddFunction("TWICE", [](TSBCodeList&, TSBResultCell& r) { SetResultInt(-1, r); }, tcInteger, 1);
-  m.Basic.AddFunction("ROUND", [](TSBCodeList&, TSBResultCell& r) { SetResultInt(-1, r); }, tcInteger, 1);
+  m.Basic.AddFunction(
+      "TWICE", [](TSBCodeList& l, TSBResultCell& r) { SetResultInt(GetArgInt(l, 0) * 2, r); }, tcInteger, 1);
+  m.Basic.AddFunction(
+      "TWICE", [](TSBCodeList&, TSBResultCell& r) { SetResultInt(-1, r); }, tcInteger, 1);
+  m.Basic.AddFunction(
+      "ROUND", [](TSBCodeList&, TSBResultCell& r) { SetResultInt(-1, r); }, tcInteger, 1);
   EXPECT_EQ(m.Run("OUT(TWICE(4))\nOUT(ROUND(2.6))"), "8|3");
 }
 
 TEST(HostInterface, ResultIsConvertedToTheRegisteredType) {
   TMacro m;
-  m.Basic.AddFunction("HALF", [](TSBCodeList& l, TSBResultCell& r) { SetResultDouble(GetArgDouble(l, 0) / 2, r); },
-                      tcInteger, 1);
-  m.Basic.AddFunction("YES", [](TSBCodeList&, TSBResultCell& r) { SetResultBool(true, r); }, tcInteger, 0);
-  m.Basic.AddFunction("DAY", [](TSBCodeList&, TSBResultCell& r) { SetResultDate(EncodeDate(2020, 2, 2), r); },
-                      tcDate, 0);
+  m.Basic.AddFunction(
+      "HALF", [](TSBCodeList& l, TSBResultCell& r) { SetResultDouble(GetArgDouble(l, 0) / 2, r); }, tcInteger, 1);
+  m.Basic.AddFunction(
+      "YES", [](TSBCodeList&, TSBResultCell& r) { SetResultBool(true, r); }, tcInteger, 0);
+  m.Basic.AddFunction(
+      "DAY", [](TSBCodeList&, TSBResultCell& r) { SetResultDate(EncodeDate(2020, 2, 2), r); }, tcDate, 0);
   EXPECT_EQ(m.Run("OUT(HALF(5))\nOUT(YES())\nOUT(DAY())"), "2|1|02/02/2020");
 }
 

@@ -51,7 +51,8 @@ inline void Nudge(TRietveld& model, const std::vector<TNudge>& nudges) {
 
 // Writes the pattern the model calculates for its first histogram, with
 // Poisson noise, as "<folder>/data.<ext>"; returns the data name without extension.
-inline std::string WriteSyntheticData(TRietveld& model, const TTempDir& dir, unsigned seed, const std::string& ext = ".dat") {
+inline std::string WriteSyntheticData(TRietveld& model, const TTempDir& dir, unsigned seed,
+                                      const std::string& ext = ".dat") {
   std::vector<double> x, y;
   EXPECT_EQ(CalculatedPattern(model, 1, x, y), zeNone);
   const std::vector<double> counts = PoissonCounts(y, seed);
@@ -59,8 +60,7 @@ inline std::string WriteSyntheticData(TRietveld& model, const TTempDir& dir, uns
   const std::string base = dir.File("data");
   if (ext == ".gs")  // counts: weighted by the calculated intensity, as for .dat
     EXPECT_TRUE(WriteGsasStdFile(base + ext, "synthetic", h.Start, h.Step, counts));
-  else
-    EXPECT_TRUE(WriteDatFile(base + ext, "synthetic", h.Start, h.Step, counts));
+  else EXPECT_TRUE(WriteDatFile(base + ext, "synthetic", h.Start, h.Step, counts));
   return base;
 }
 

@@ -97,12 +97,14 @@ TEST(Crystal, RockSaltStructureFactors) {
   for (const TReflection& r : view.Reflections) {
     const bool even = r.Hkl[0] % 2 == 0;
     // Four formula units: F = 4 (fNa + fCl) for even indices, 4 (fNa - fCl) for odd.
-    const std::complex<double> expected = 4.0 * (f(na, r.D, naFp, naFpp) + (even ? 1.0 : -1.0) * f(cl, r.D, clFp, clFpp));
+    const std::complex<double> expected =
+        4.0 * (f(na, r.D, naFp, naFpp) + (even ? 1.0 : -1.0) * f(cl, r.D, clFp, clFpp));
     EXPECT_NEAR(std::abs(r.F), std::abs(expected), 1e-6 * std::abs(expected)) << r.Hkl[0] << r.Hkl[1] << r.Hkl[2];
     EXPECT_NEAR(r.F2, std::norm(expected), 1e-6 * std::norm(expected));
   }
-  const auto it = std::find_if(view.Reflections.begin(), view.Reflections.end(),
-                               [](const TReflection& r) { return r.Hkl == TMiller{2, 0, 0}; });
+  const auto it = std::find_if(view.Reflections.begin(), view.Reflections.end(), [](const TReflection& r) {
+    return r.Hkl == TMiller{2, 0, 0};
+  });
   ASSERT_NE(it, view.Reflections.end());
   EXPECT_NEAR(std::abs(it->F), std::abs(4.0 * (f(na, 2.8201, naFp, naFpp) + f(cl, 2.8201, clFp, clFpp))), 1e-3);
 }
@@ -113,8 +115,8 @@ TEST(Crystal, OccupancyIsSiteFractionTimesSiteOverGeneralMultiplicity) {
     int atom;
     double r[3];
   };
-  const Site cellAtoms[] = {{0, {0, 0, 0}},         {0, {0.5, 0.5, 0.5}},         {1, {x, x, 0}},
-                            {1, {-x, -x, 0}},       {1, {0.5 + x, 0.5 - x, 0.5}}, {1, {0.5 - x, 0.5 + x, 0.5}}};
+  const Site cellAtoms[] = {{0, {0, 0, 0}},   {0, {0.5, 0.5, 0.5}},         {1, {x, x, 0}},
+                            {1, {-x, -x, 0}}, {1, {0.5 + x, 0.5 - x, 0.5}}, {1, {0.5 - x, 0.5 + x, 0.5}}};
   for (const double oxygenFraction : {1.0, 0.5}) {
     TRietveld model;
     THistogram* h = model.NewHistogram();
@@ -172,9 +174,10 @@ TEST(Crystal, SystematicAbsences) {
     bool absent;
   };
   const Case cases[] = {
-      {&body, {1, 0, 0}, true},   {&body, {1, 1, 0}, false},  {&body, {1, 1, 1}, true},  {&body, {2, 1, 1}, false},
-      {&body, {0, 0, 3}, true},   {&glide, {1, 0, 1}, true},  {&glide, {1, 0, 2}, false}, {&glide, {0, 0, 1}, true},
-      {&glide, {0, 1, 0}, true},  {&glide, {0, 2, 0}, false}, {&glide, {1, 1, 1}, false}, {&glide, {2, 0, 2}, false},
+      {&body, {1, 0, 0}, true},    {&body, {1, 1, 0}, false},    {&body, {1, 1, 1}, true},
+      {&body, {2, 1, 1}, false},   {&body, {0, 0, 3}, true},     {&glide, {1, 0, 1}, true},
+      {&glide, {1, 0, 2}, false},  {&glide, {0, 0, 1}, true},    {&glide, {0, 1, 0}, true},
+      {&glide, {0, 2, 0}, false},  {&glide, {1, 1, 1}, false},   {&glide, {2, 0, 2}, false},
       {&centred, {1, 1, 0}, true}, {&centred, {2, 2, 0}, false}, {&centred, {1, 1, 1}, false},
   };
   for (const Case& c : cases) {
@@ -220,10 +223,14 @@ TEST(Crystal, CountedMultiplicityIsTheNumberOfEquivalents) {
   const struct {
     const char* Symbol;
     TCell Cell;
-  } groups[] = {{"P 1", TCell(5, 6, 7, 80, 85, 95)},       {"P 21/C", TCell(5, 6, 7, 90, 100, 90)},
-                {"P 42/M N M", TCell(4.6, 4.6, 3, 90, 90, 90)}, {"P M -3 M", TCell(4, 4, 4, 90, 90, 90)},
-                {"F D -3 M", TCell(8, 8, 8, 90, 90, 90)},  {"R -3 C", TCell(4.759, 4.759, 12.99, 90, 90, 120)},
-                {"P 63/M M C", TCell(3, 3, 5, 90, 90, 120)}, {"P 3", TCell(3, 3, 5, 90, 90, 120)}};
+  } groups[] = {{"P 1", TCell(5, 6, 7, 80, 85, 95)},
+                {"P 21/C", TCell(5, 6, 7, 90, 100, 90)},
+                {"P 42/M N M", TCell(4.6, 4.6, 3, 90, 90, 90)},
+                {"P M -3 M", TCell(4, 4, 4, 90, 90, 90)},
+                {"F D -3 M", TCell(8, 8, 8, 90, 90, 90)},
+                {"R -3 C", TCell(4.759, 4.759, 12.99, 90, 90, 120)},
+                {"P 63/M M C", TCell(3, 3, 5, 90, 90, 120)},
+                {"P 3", TCell(3, 3, 5, 90, 90, 120)}};
   for (const auto& g : groups) {
     TSpaceGroup group;
     if (!group.Assign(g.Symbol, g.Cell)) continue;  // a group the library does not know
@@ -244,7 +251,8 @@ TEST(Crystal, CellGeometry) {
   // Monoclinic (b unique): 1/d^2 = (h^2/a^2 + l^2/c^2 - 2hl cos(beta)/(ac)) / sin^2(beta) + k^2/b^2.
   const double a = 5.1, b = 6.2, c = 7.3, beta = 103.4 * DegToRad;
   const TCell mono(a, b, c, 90, 103.4, 90);
-  const double qm = (4 / (a * a) + 1 / (c * c) - 2 * 2 * 1 * std::cos(beta) / (a * c)) / std::pow(std::sin(beta), 2) + 9 / (b * b);
+  const double qm =
+      (4 / (a * a) + 1 / (c * c) - 2 * 2 * 1 * std::cos(beta) / (a * c)) / std::pow(std::sin(beta), 2) + 9 / (b * b);
   EXPECT_NEAR(mono.DSpacing({2, 3, 1}), 1 / std::sqrt(qm), 1e-12);
   EXPECT_NEAR(mono.Distance({0, 0, 0}, {0.5, 0, 0}), a / 2, 1e-12);
   EXPECT_FALSE(TCell(5, 5, 5, 90, 90, 190).IsValid());
@@ -359,8 +367,9 @@ TEST(Crystal, PeakPositionsForEachRadiation) {
     ASSERT_EQ(pattern.Prepare(), zeNone) << c.what;
     ASSERT_EQ(pattern.Calculate(), zeNone) << c.what;
     const TPhaseView& view = pattern.Views(1)[0];
-    const auto r = std::find_if(view.Reflections.begin(), view.Reflections.end(),
-                                [](const TReflection& x) { return x.Hkl == TMiller{2, 0, 0}; });
+    const auto r = std::find_if(view.Reflections.begin(), view.Reflections.end(), [](const TReflection& x) {
+      return x.Hkl == TMiller{2, 0, 0};
+    });
     ASSERT_NE(r, view.Reflections.end()) << c.what;
     EXPECT_NEAR(pattern.MarkerPosition(1, view, *r), c.expected, 1e-6 * c.expected) << c.what;
   }

@@ -93,7 +93,7 @@ void BuildModel(TRietveld& model, int job, int profile) {
   s->Gam0 = pearson ? 1.6f : (voigt ? 0.03f : 0.4f);
   s->Gam1 = pearson ? 0.004f : 0.003f;
   s->Gam2 = pearson || voigt ? 0.0f : 2e-5f;
-  s->Asym1 = profile <= profVoigtRiet ? 1.5f : 0.03f;  // Rietveld's asymmetry
+  s->Asym1 = profile <= profVoigtRiet ? 1.5f : 0.03f;       // Rietveld's asymmetry
   s->Asym2 = profile == profPseudoVoigtFCJ ? 0.02f : 0.0f;  // FCJ: S/L in Asym1, H/L here
   s->PO = 1.15f;
   s->POH = 1;
@@ -183,8 +183,9 @@ void ExpectDerivativesAgree(TSetup& s, const std::vector<TAddress>& refined, con
 }
 
 const std::vector<TAddress> HistogramValues = {
-    {1, 0, 0, 1, "zero"},         {1, 0, 0, 2, "background 1"}, {1, 0, 0, 4, "background 3"},
-    {1, 0, 0, 26, "histogram scale"}, {1, 0, 0, 27, "wavelength 1"}, {1, 0, 0, 28, "wavelength 2"},
+    {1, 0, 0, 1, "zero"},          {1, 0, 0, 2, "background 1"},
+    {1, 0, 0, 4, "background 3"},  {1, 0, 0, 26, "histogram scale"},
+    {1, 0, 0, 27, "wavelength 1"}, {1, 0, 0, 28, "wavelength 2"},
     {1, 0, 0, 29, "displacement"},
 };
 const std::vector<TAddress> PhaseValues = {
@@ -192,14 +193,20 @@ const std::vector<TAddress> PhaseValues = {
     {0, 1, 0, 7, "b"},           {0, 1, 0, 8, "c"},         {0, 1, 0, 10, "beta"},
 };
 const std::vector<TAddress> AtomValues = {
-    {0, 1, 1, 1, "Fe x"},   {0, 1, 1, 2, "Fe y"},   {0, 1, 1, 3, "Fe z"},   {0, 1, 1, 5, "Fe N"},
-    {0, 1, 1, 6, "Fe B11"}, {0, 1, 1, 7, "Fe B22"}, {0, 1, 1, 8, "Fe B33"}, {0, 1, 1, 9, "Fe B12"},
-    {0, 1, 1, 10, "Fe B13"}, {0, 1, 1, 11, "Fe B23"}, {0, 1, 2, 1, "Mn x"},  {0, 1, 2, 4, "Mn B"},
-    {0, 1, 2, 5, "Mn N"},   {0, 1, 3, 3, "O z"},    {0, 1, 3, 4, "O B"},
+    {0, 1, 1, 1, "Fe x"},    {0, 1, 1, 2, "Fe y"},    {0, 1, 1, 3, "Fe z"},   {0, 1, 1, 5, "Fe N"},
+    {0, 1, 1, 6, "Fe B11"},  {0, 1, 1, 7, "Fe B22"},  {0, 1, 1, 8, "Fe B33"}, {0, 1, 1, 9, "Fe B12"},
+    {0, 1, 1, 10, "Fe B13"}, {0, 1, 1, 11, "Fe B23"}, {0, 1, 2, 1, "Mn x"},   {0, 1, 2, 4, "Mn B"},
+    {0, 1, 2, 5, "Mn N"},    {0, 1, 3, 3, "O z"},     {0, 1, 3, 4, "O B"},
 };
 const std::vector<TAddress> SampleValues = {
-    {1, 1, 0, 3, "U"},     {1, 1, 0, 4, "V"},      {1, 1, 0, 5, "W"},          {1, 1, 0, 12, "orientation"},
-    {1, 1, 0, 14, "asymmetry"}, {1, 1, 0, 15, "mixing 0"}, {1, 1, 0, 16, "mixing 1"}, {1, 1, 0, 18, "extinction"},
+    {1, 1, 0, 3, "U"},
+    {1, 1, 0, 4, "V"},
+    {1, 1, 0, 5, "W"},
+    {1, 1, 0, 12, "orientation"},
+    {1, 1, 0, 14, "asymmetry"},
+    {1, 1, 0, 15, "mixing 0"},
+    {1, 1, 0, 16, "mixing 1"},
+    {1, 1, 0, 18, "extinction"},
     {1, 1, 0, 19, "anisotropic width"},
 };
 
@@ -227,8 +234,8 @@ TEST(Derivatives, EveryKindForEveryConstantWavelengthProfile) {
       {profVoigtHoward, bmCos2Phi, 0, "Voigt, Howard asymmetry"},
       {profPseudoVoigtFCJ, bmDeltaA, 0, "pseudo-Voigt, Finger-Cox-Jephcoat asymmetry"},
   };
-  const std::vector<TAddress> entries = {{1, ScatterPhase, 1, 1, "f'"}, {1, ScatterPhase, 2, 1, "f''"},
-                                         {1, 0, 0, 30, "absorption"}};
+  const std::vector<TAddress> entries = {
+      {1, ScatterPhase, 1, 1, "f'"}, {1, ScatterPhase, 2, 1, "f''"}, {1, 0, 0, 30, "absorption"}};
   for (const Case& c : cases) {
     std::vector<TAddress> refined = Join({HistogramValues, PhaseValues, AtomValues, SampleValues, entries});
     if (c.profile == profPseudoVoigtRiet || c.profile == profPseudoVoigtHoward || c.profile == profPseudoVoigtFCJ)
@@ -291,8 +298,8 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
                            {"FE  ", 0.66f, 0.35f, 0.52f, 0.6f, 0.006f},
                            {"O   ", 0.08f, 0.47f, 0.88f, 1.3f, 0.0f},
                            {"MN  ", 25.19f, -7.72f, 3.46f, 999.0f, 0.0f}};
-  const std::vector<TAddress> refined = {{0, 1, 1, 1, "Fe x"}, {0, 1, 5, 3, "Fe z"},  {0, 1, 7, 2, "Mn y"},
-                                         {0, 1, 5, 6, "B11"},  {0, 1, 6, 5, "O N"},   {0, 1, 3, 4, "O B"}};
+  const std::vector<TAddress> refined = {{0, 1, 1, 1, "Fe x"}, {0, 1, 5, 3, "Fe z"}, {0, 1, 7, 2, "Mn y"},
+                                         {0, 1, 5, 6, "B11"},  {0, 1, 6, 5, "O N"},  {0, 1, 3, 4, "O B"}};
   auto build = [&](TRietveld& m, const char* group) {
     BuildModel(m, jobXrayData, 4);
     m.Histogram(1)->Wavelength1 = 0.7f;
@@ -313,8 +320,9 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
   for (const char* group : {"P 21/C", "P 21"}) {
     for (const int mode : {0, 1, 2}) {
       const bool derivatives = mode > 0;
-      const std::string what =
-          std::string(group) + (mode == 0 ? ", plain" : mode == 1 ? ", with derivatives" : ", after a plain one");
+      const std::string what = std::string(group) + (mode == 0   ? ", plain"
+                                                     : mode == 1 ? ", with derivatives"
+                                                                 : ", after a plain one");
       TSetup moved([&](TRietveld& m) { build(m, group); }, refined);
       std::vector<TDerivativeColumn> columns;
       for (const TAddress& a : refined) columns.push_back({{a.H, a.P, a.A, a.T, 1.0}});
@@ -361,10 +369,14 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
 // backgrounds, dislocation broadening and energy-dispersive data.
 TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
   {
-    const std::vector<TAddress> refined = Join({HistogramValues, AtomValues,
-                                                {{1, 1, 0, 25, "pore"}, {1, 1, 0, 26, "roughness"},
-                                                 {1, 1, 0, 28, "dislocation G1"}, {1, 1, 0, 29, "dislocation L1"},
-                                                 {1, 1, 0, 3, "U"}, {1, 1, 0, 15, "mixing 0"}}});
+    const std::vector<TAddress> refined = Join({HistogramValues,
+                                                AtomValues,
+                                                {{1, 1, 0, 25, "pore"},
+                                                 {1, 1, 0, 26, "roughness"},
+                                                 {1, 1, 0, 28, "dislocation G1"},
+                                                 {1, 1, 0, 29, "dislocation L1"},
+                                                 {1, 1, 0, 3, "U"},
+                                                 {1, 1, 0, 15, "mixing 0"}}});
     TSetup s(
         [](TRietveld& m) {
           BuildModel(m, jobNeutronData, 4);
@@ -386,9 +398,9 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
   }
   {
     // Energy-dispersive: energy in keV at a fixed angle (the first wavelength's place).
-    const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"},  {1, 0, 0, 27, "angle"}, {0, 1, 0, 1, "scale"},
-                                           {0, 1, 0, 6, "a"},     {0, 1, 0, 10, "beta"}, {1, 1, 0, 3, "U"},
-                                           {1, 1, 0, 5, "W"},     {1, 1, 0, 15, "mixing 0"}, {0, 1, 1, 1, "Fe x"},
+    const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"}, {1, 0, 0, 27, "angle"},    {0, 1, 0, 1, "scale"},
+                                           {0, 1, 0, 6, "a"},    {0, 1, 0, 10, "beta"},     {1, 1, 0, 3, "U"},
+                                           {1, 1, 0, 5, "W"},    {1, 1, 0, 15, "mixing 0"}, {0, 1, 1, 1, "Fe x"},
                                            {0, 1, 2, 4, "Mn B"}};
     TSetup s(
         [](TRietveld& m) {
@@ -412,7 +424,9 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
     ExpectDerivativesAgree(s, refined, "energy-dispersive");
   }
   for (int kind : {bkAmorphous, bkDampedAmorphous}) {
-    const std::vector<TAddress> refined = {{1, 0, 0, 2, "B0"}, {1, 0, 0, 3, "amplitude"}, {1, 0, 0, 4, "R"},
+    const std::vector<TAddress> refined = {{1, 0, 0, 2, "B0"},
+                                           {1, 0, 0, 3, "amplitude"},
+                                           {1, 0, 0, 4, "R"},
                                            {1, 0, 0, 5, kind == bkAmorphous ? "second amplitude" : "damping"}};
     TSetup s(
         [kind](TRietveld& m) {
@@ -441,9 +455,9 @@ TEST(Derivatives, BackgroundTermsInOnePassEqualTheSingleTerms) {
     float Offset;
     int Terms;
   };
-  const TCase cases[] = {{bkPolynomial, 0, 6},     {bkPolynomial, 40, 5},    {bkChebyI, 0, 12},
-                         {bkShiftedChebyI, 0, 3},  {bkChebyII, 0, 24},      {bkShiftedChebyII, 0, 1},
-                         {bkAmorphous, 0, 7},      {bkDampedAmorphous, 0, 7}};
+  const TCase cases[] = {{bkPolynomial, 0, 6},    {bkPolynomial, 40, 5},    {bkChebyI, 0, 12},
+                         {bkShiftedChebyI, 0, 3}, {bkChebyII, 0, 24},       {bkShiftedChebyII, 0, 1},
+                         {bkAmorphous, 0, 7},     {bkDampedAmorphous, 0, 7}};
   for (const TCase& c : cases) {
     THistogram h;
     h.Background.Kind = c.Kind;
@@ -467,14 +481,14 @@ TEST(Derivatives, TimeOfFlightSplitsBetweenClosedFormsAndDifferences) {
   TRietveld model;
   ASSERT_TRUE(ReadModel(model, ExampleFile("tof.inp")));
   TPattern pattern(model);
-  EXPECT_TRUE(pattern.HasAnalyticDerivative(1, 0, 0, 26));  // histogram scale
-  EXPECT_TRUE(pattern.HasAnalyticDerivative(0, 1, 0, 1));   // phase scale
-  EXPECT_TRUE(pattern.HasAnalyticDerivative(0, 1, 1, 1));   // atoms
-  EXPECT_TRUE(pattern.HasAnalyticDerivative(1, 0, 0, 2));   // background
-  EXPECT_FALSE(pattern.HasAnalyticDerivative(1, 0, 0, 1));  // zero
-  EXPECT_FALSE(pattern.HasAnalyticDerivative(0, 1, 0, 6));  // cell
-  EXPECT_FALSE(pattern.HasAnalyticDerivative(1, 1, 0, 3));  // width
-  EXPECT_FALSE(pattern.HasAnalyticDerivative(1, 1, 0, 21)); // exponentials
+  EXPECT_TRUE(pattern.HasAnalyticDerivative(1, 0, 0, 26));   // histogram scale
+  EXPECT_TRUE(pattern.HasAnalyticDerivative(0, 1, 0, 1));    // phase scale
+  EXPECT_TRUE(pattern.HasAnalyticDerivative(0, 1, 1, 1));    // atoms
+  EXPECT_TRUE(pattern.HasAnalyticDerivative(1, 0, 0, 2));    // background
+  EXPECT_FALSE(pattern.HasAnalyticDerivative(1, 0, 0, 1));   // zero
+  EXPECT_FALSE(pattern.HasAnalyticDerivative(0, 1, 0, 6));   // cell
+  EXPECT_FALSE(pattern.HasAnalyticDerivative(1, 1, 0, 3));   // width
+  EXPECT_FALSE(pattern.HasAnalyticDerivative(1, 1, 0, 21));  // exponentials
 }
 
 // One cycle from the same start: the closed forms give the standard errors
@@ -484,15 +498,28 @@ TEST(Derivatives, TimeOfFlightSplitsBetweenClosedFormsAndDifferences) {
 TEST(Derivatives, CycleMatchesTheNumericalCycle) {
   for (int profile : {profPseudoVoigtHoward, profPseudoVoigtFCJ}) {
     SCOPED_TRACE(profile);
-    std::vector<TAddress> refined = {
-        {1, 0, 0, 1, "zero"},     {1, 0, 0, 2, "background 1"}, {1, 0, 0, 3, "background 2"},
-        {0, 1, 0, 1, "scale"},    {0, 1, 0, 6, "a"},            {0, 1, 0, 7, "b"},
-        {0, 1, 0, 8, "c"},        {0, 1, 0, 10, "beta"},        {0, 1, 1, 1, "Fe x"},
-        {0, 1, 1, 2, "Fe y"},     {0, 1, 1, 3, "Fe z"},         {0, 1, 1, 6, "Fe B11"},
-        {0, 1, 2, 1, "Mn x"},     {0, 1, 2, 4, "Mn B"},         {0, 1, 3, 3, "O z"},
-        {0, 1, 3, 4, "O B"},      {1, 1, 0, 3, "U"},            {1, 1, 0, 4, "V"},
-        {1, 1, 0, 5, "W"},        {1, 1, 0, 14, "asymmetry"},   {1, 1, 0, 15, "mixing 0"},
-        {1, 1, 0, 12, "orientation"}};
+    std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"},
+                                     {1, 0, 0, 2, "background 1"},
+                                     {1, 0, 0, 3, "background 2"},
+                                     {0, 1, 0, 1, "scale"},
+                                     {0, 1, 0, 6, "a"},
+                                     {0, 1, 0, 7, "b"},
+                                     {0, 1, 0, 8, "c"},
+                                     {0, 1, 0, 10, "beta"},
+                                     {0, 1, 1, 1, "Fe x"},
+                                     {0, 1, 1, 2, "Fe y"},
+                                     {0, 1, 1, 3, "Fe z"},
+                                     {0, 1, 1, 6, "Fe B11"},
+                                     {0, 1, 2, 1, "Mn x"},
+                                     {0, 1, 2, 4, "Mn B"},
+                                     {0, 1, 3, 3, "O z"},
+                                     {0, 1, 3, 4, "O B"},
+                                     {1, 1, 0, 3, "U"},
+                                     {1, 1, 0, 4, "V"},
+                                     {1, 1, 0, 5, "W"},
+                                     {1, 1, 0, 14, "asymmetry"},
+                                     {1, 1, 0, 15, "mixing 0"},
+                                     {1, 1, 0, 12, "orientation"}};
     if (profile == profPseudoVoigtFCJ) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
     auto build = [profile](TRietveld& m) { BuildModel(m, jobXrayData, profile); };
     std::vector<double> counts;
@@ -605,9 +632,13 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     }
   };
   {
-    const std::vector<TAddress> refined = Join({HistogramValues, PhaseValues, AtomValues,
-                                                {{1, 1, 0, 3, "U"}, {1, 1, 0, 14, "asymmetry"},
-                                                 {1, ScatterPhase, 1, 1, "f'"}, {1, ScatterPhase, 2, 1, "f''"}}});
+    const std::vector<TAddress> refined = Join({HistogramValues,
+                                                PhaseValues,
+                                                AtomValues,
+                                                {{1, 1, 0, 3, "U"},
+                                                 {1, 1, 0, 14, "asymmetry"},
+                                                 {1, ScatterPhase, 1, 1, "f'"},
+                                                 {1, ScatterPhase, 2, 1, "f''"}}});
     TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
     expectSame(*s.Refinement, *s.Pattern, "small model");
     // Broad peaks, the range starting and ending inside a reflection's
@@ -682,7 +713,8 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
     }
     EXPECT_LE(worst, 1e-12 * scale);
     const std::vector<double>& again = s.Pattern->Data(1).Calculated;
-    for (std::size_t i = 0; i < again.size(); ++i) ASSERT_NEAR(pattern[i], again[i], 1e-9 * std::fabs(again[i]) + 1e-12);
+    for (std::size_t i = 0; i < again.size(); ++i)
+      ASSERT_NEAR(pattern[i], again[i], 1e-9 * std::fabs(again[i]) + 1e-12);
   };
   const struct {
     const char* What;
@@ -690,7 +722,8 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
   } cases[] = {
       {"nothing between", [] {}},
       {"a refined value moved", [&] { s.Model.Phase(1)->Atom(1)->X += 0.01f; }},
-      {"a fixed value moved and the pattern calculated", [&] {
+      {"a fixed value moved and the pattern calculated",
+       [&] {
          s.Model.Phase(1)->Atom(1)->Z += 0.01f;
          s.Pattern->Calculate();
        }},
@@ -738,10 +771,12 @@ TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
 // short range, whose cycles keep rejecting one or two trials, so that the
 // derivatives come from a later trial (and now and then from none).
 TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
-  const std::vector<TAddress> small = {{1, 0, 0, 1, "zero"}, {1, 0, 0, 2, "background 1"}, {0, 1, 0, 1, "scale"},
-                                       {0, 1, 0, 6, "a"},    {0, 1, 0, 7, "b"},            {0, 1, 1, 1, "Fe x"},
-                                       {0, 1, 2, 3, "Mn z"}, {0, 1, 3, 4, "O B"},          {1, 1, 0, 3, "U"},
-                                       {1, 1, 0, 5, "W"},    {1, 1, 0, 15, "mixing 0"}};
+  const std::vector<TAddress> small = {{1, 0, 0, 1, "zero"},     {1, 0, 0, 2, "background 1"},
+                                       {0, 1, 0, 1, "scale"},    {0, 1, 0, 6, "a"},
+                                       {0, 1, 0, 7, "b"},        {0, 1, 1, 1, "Fe x"},
+                                       {0, 1, 2, 3, "Mn z"},     {0, 1, 3, 4, "O B"},
+                                       {1, 1, 0, 3, "U"},        {1, 1, 0, 5, "W"},
+                                       {1, 1, 0, 15, "mixing 0"}};
   auto buildSmall = [](TRietveld& m) { BuildModel(m, jobXrayData, 4); };
   auto perturbSmall = [](TRietveld& m) {
     m.Phase(1)->A += 0.04f;
@@ -833,7 +868,8 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
       for (std::size_t j = 0; j < c.Refined.size(); ++j) {
         EXPECT_NEAR(values[0][k][j], values[1][k][j], 1e-6 * std::fabs(values[1][k][j]) + 1e-9)
             << "cycle " << k + 1 << ": " << c.Refined[j].What << " " << j;
-        EXPECT_NEAR(esds[0][k][j], esds[1][k][j], 1e-6 * esds[1][k][j]) << "cycle " << k + 1 << ": " << c.Refined[j].What << " " << j;
+        EXPECT_NEAR(esds[0][k][j], esds[1][k][j], 1e-6 * esds[1][k][j])
+            << "cycle " << k + 1 << ": " << c.Refined[j].What << " " << j;
       }
   }
 }
@@ -842,8 +878,8 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
 // and the correlations from the whole inverse, made when first asked for:
 // both must be those of the matrix the cycle started from.
 TEST(Derivatives, StandardErrorsAndCorrelationsAreThoseOfTheInverseNormalMatrix) {
-  const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"}, {0, 1, 0, 1, "scale"}, {0, 1, 0, 6, "a"},
-                                         {0, 1, 1, 1, "Fe x"}, {0, 1, 2, 4, "Mn B"},  {1, 1, 0, 3, "U"},
+  const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"},     {0, 1, 0, 1, "scale"}, {0, 1, 0, 6, "a"},
+                                         {0, 1, 1, 1, "Fe x"},     {0, 1, 2, 4, "Mn B"},  {1, 1, 0, 3, "U"},
                                          {1, 1, 0, 15, "mixing 0"}};
   TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
   s.Model.Phase(1)->A += 0.002f;
@@ -867,4 +903,3 @@ TEST(Derivatives, StandardErrorsAndCorrelationsAreThoseOfTheInverseNormalMatrix)
           << refined[i].What << " with " << refined[j].What;
   }
 }
-

@@ -63,8 +63,8 @@ public:
       b.push_back('\0');
       b.resize(ZD_NAME_BUFFER, ' ');
     }
-    StartProg(&count, &idsz, &irs, &nipoi, buffers[0].data(), buffers[1].data(), buffers[2].data(),
-              buffers[3].data(), &error);
+    StartProg(&count, &idsz, &irs, &nipoi, buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data(),
+              &error);
     return error;
   }
   int Cycle(int histograms, int cycle, int& converged) {
@@ -176,11 +176,13 @@ TEST(Entries, StartErrors) {
       {"space group", [](TRietveld& m) { m.Phase(1)->SpaceGroup = "Q 7 Z"; }, 1, false, 51},
       {"scattering type", [](TRietveld& m) { m.Phase(1)->Atom(1)->AtomType = "XX  "; }, 1, false, 50},
       {"no reflections", [](TRietveld& m) { m.Phase(1)->A = m.Phase(1)->B = m.Phase(1)->C = 0.5f; }, 1, false, 52},
-      {"orientation axis", [](TRietveld& m) {
+      {"orientation axis",
+       [](TRietveld& m) {
          TSample* s = m.FindSample(1, 1);
          s->PO = 0.8f;
          s->POH = s->POK = s->POL = 0;
-       }, 1, false, 53},
+       },
+       1, false, 53},
       {"job and profile", [](TRietveld& m) { m.Histogram(1)->Profile = profJorgensenTOF; }, 1, false, 45},
   };
   for (const Case& c : cases) {
@@ -233,8 +235,8 @@ TEST(Entries, ARunFromStartToUpdatedModel) {
   plot.AllocatePlot(points, markers);
   plot.SetMarkerCount(markers);
   int32_t idle = 0, status = -1;
-  lib.GetPlot(&h, &idle, &status, plot.X().data(), plot.Y().data(), plot.Calculated().data(),
-              plot.MarkerCodes().data(), plot.MarkerPositions().data());
+  lib.GetPlot(&h, &idle, &status, plot.X().data(), plot.Y().data(), plot.Calculated().data(), plot.MarkerCodes().data(),
+              plot.MarkerPositions().data());
   EXPECT_EQ(status, 0);
   EXPECT_NEAR(plot.X()[4000], 90, 1e-4);
   ASSERT_GT(markers, 10);
@@ -373,7 +375,8 @@ TEST(Entries, FilesOfARunIgnoreTheDesktopsLocale) {
     ASSERT_EQ(error, 0);
     for (const char* f : files) {
       std::string text = TTempDir::Read(c.Dir.File(f));
-      for (std::size_t at; (at = text.find(c.Dir.Path())) != std::string::npos;) text.replace(at, c.Dir.Path().size(), "<dir>/");
+      for (std::size_t at; (at = text.find(c.Dir.Path())) != std::string::npos;)
+        text.replace(at, c.Dir.Path().size(), "<dir>/");
       texts.push_back(text);
     }
   };

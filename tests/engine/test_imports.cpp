@@ -44,18 +44,13 @@ std::string RutileExp(const std::string& hap = "") {
     }
     return text;
   };
-  return records({" EXPR  HTYP1  PXC",
-                  " EXPR  NHST     1",
-                  "CRS1    PNAM  Rutile",
-                  "CRS1   NATOM    2",
-                  "CRS1  ABC     4.593700  4.593700  2.958700    N    0",
-                  "CRS1  ANGLES   90.0000   90.0000   90.0000",
+  return records({" EXPR  HTYP1  PXC", " EXPR  NHST     1", "CRS1    PNAM  Rutile", "CRS1   NATOM    2",
+                  "CRS1  ABC     4.593700  4.593700  2.958700    N    0", "CRS1  ANGLES   90.0000   90.0000   90.0000",
                   "CRS1  AT  1A  TI        0.000000  0.000000  0.000000  1.000000TI1        2 000",
                   "CRS1  AT  1B  0.005000                                                    I",
                   "CRS1  AT  2A  O         0.304800  0.304800  0.000000  1.000000O1         4 000",
                   "CRS1  AT  2B  0.005000                                                    I",
-                  "CRS1  SG SYM  P 42/m n m",
-                  "HAP1 1PHSFR        1.000000    N    0"}) +
+                  "CRS1  SG SYM  P 42/m n m", "HAP1 1PHSFR        1.000000    N    0"}) +
          hap +
          records({"HST  1 ICONS  1.540560  1.544390  0.000000         0       0.5    0",
                   "HST  1HSCALE       1.000000    Y    0", "ZZZZZZZZZZZZ  Last EXP file record"});
@@ -154,8 +149,9 @@ TEST(Imports, OneOccupancyConventionFromWindowCifAndExperimentFile) {
 // histogram's scattering entries.
 TEST(Imports, HeavyAtomModelFromFullprofRefinesWithAnomalousScattering) {
   TTempDir dir;
-  const std::string fixture = std::string(std::getenv("ZELVORA_SOURCE_DIR") ? std::getenv("ZELVORA_SOURCE_DIR") : "../..") +
-                              "/tests/model/import/pbso4.pcr";
+  const std::string fixture =
+      std::string(std::getenv("ZELVORA_SOURCE_DIR") ? std::getenv("ZELVORA_SOURCE_DIR") : "../..") +
+      "/tests/model/import/pbso4.pcr";
   auto load = [&](TRietveld& model) {
     TMessageTrap trap;
     ASSERT_TRUE(ImportFullprof(model, fixture));

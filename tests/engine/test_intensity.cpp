@@ -134,11 +134,12 @@ TEST(Intensity, SabineExtinction) {
     for (const TMiller& hkl : {R111, R200}) {
       const TReflectionSeen a = Seen(plain.Model, hkl), b = Seen(extinct.Model, hkl);
       const double x = e * std::pow(Lambda * std::sqrt(a.F2) / volume, 2);
-      const double laue = x <= 1 ? 1 - x / 2 + x * x / 4 - 5 * x * x * x / 48 + 7 * x * x * x * x / 192
-                                 : std::sqrt(2 / (M_PI * x)) *
-                                       (1 - 1 / (8 * x) - 3 / (128 * x * x) - 15 / (1024 * x * x * x));
+      const double laue =
+          x <= 1 ? 1 - x / 2 + x * x / 4 - 5 * x * x * x / 48 + 7 * x * x * x * x / 192
+                 : std::sqrt(2 / (M_PI * x)) * (1 - 1 / (8 * x) - 3 / (128 * x * x) - 15 / (1024 * x * x * x));
       const double bragg = 1 / std::sqrt(1 + x);
-      const double theta = std::asin(Lambda * std::sqrt(hkl[0] * hkl[0] + hkl[1] * hkl[1] + hkl[2] * hkl[2]) / (2 * 3.615));
+      const double theta =
+          std::asin(Lambda * std::sqrt(hkl[0] * hkl[0] + hkl[1] * hkl[1] + hkl[2] * hkl[2]) / (2 * 3.615));
       const double expected = laue * std::pow(std::cos(theta), 2) + bragg * std::pow(std::sin(theta), 2);
       EXPECT_NEAR(b.Intensity / a.Intensity, expected, 1e-5) << e << " " << hkl[0] << " x " << x;
       EXPECT_LT(expected, e < 0.1 ? 0.9 : 0.6);  // a real reduction in both branches

@@ -101,20 +101,28 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
   const TCase cases[] = {
       {"example", [](TRietveld&) {}, zeNone},
       {"longest a", [](TRietveld& m) { m.Phase(1)->A = float(MaxCellLength); }, zeNone},
-      {"a past the longest", [](TRietveld& m) { m.Phase(1)->A = std::nextafter(float(MaxCellLength), 2e3f); }, zeCellRange},
+      {"a past the longest", [](TRietveld& m) { m.Phase(1)->A = std::nextafter(float(MaxCellLength), 2e3f); },
+       zeCellRange},
       {"a = 1e38", [](TRietveld& m) { m.Phase(1)->A = 1e38f; }, zeCellRange},
       {"shortest c", [](TRietveld& m) { m.Phase(1)->C = float(MinCellLength); }, zeNone},
-      {"c below the shortest", [](TRietveld& m) { m.Phase(1)->C = std::nextafter(float(MinCellLength), 0.0f); }, zeCellRange},
+      {"c below the shortest", [](TRietveld& m) { m.Phase(1)->C = std::nextafter(float(MinCellLength), 0.0f); },
+       zeCellRange},
       {"zero b", [](TRietveld& m) { m.Phase(1)->B = 0; }, zeCellRange},
       {"smallest gamma", [](TRietveld& m) { m.Phase(1)->Gamma = float(MinCellAngle); }, zeNone},
-      {"gamma below the smallest", [](TRietveld& m) { m.Phase(1)->Gamma = std::nextafter(float(MinCellAngle), 0.0f); }, zeCellRange},
+      {"gamma below the smallest", [](TRietveld& m) { m.Phase(1)->Gamma = std::nextafter(float(MinCellAngle), 0.0f); },
+       zeCellRange},
       {"largest beta", [](TRietveld& m) { m.Phase(1)->Beta = float(MaxCellAngle); }, zeNone},
-      {"beta past the largest", [](TRietveld& m) { m.Phase(1)->Beta = std::nextafter(float(MaxCellAngle), 180.0f); }, zeCellRange},
-      {"flat, but not too flat", [](TRietveld& m) { m.Phase(1)->Alpha = m.Phase(1)->Beta = m.Phase(1)->Gamma = float(justFlatEnough); }, zeNone},
-      {"too flat", [](TRietveld& m) { m.Phase(1)->Alpha = m.Phase(1)->Beta = m.Phase(1)->Gamma = float(justTooFlat); }, zeCellRange},
-      {"flat with angles in range", [](TRietveld& m) { m.Phase(1)->Alpha = m.Phase(1)->Beta = 60, m.Phase(1)->Gamma = 120; }, zeCellRange},
+      {"beta past the largest", [](TRietveld& m) { m.Phase(1)->Beta = std::nextafter(float(MaxCellAngle), 180.0f); },
+       zeCellRange},
+      {"flat, but not too flat",
+       [](TRietveld& m) { m.Phase(1)->Alpha = m.Phase(1)->Beta = m.Phase(1)->Gamma = float(justFlatEnough); }, zeNone},
+      {"too flat", [](TRietveld& m) { m.Phase(1)->Alpha = m.Phase(1)->Beta = m.Phase(1)->Gamma = float(justTooFlat); },
+       zeCellRange},
+      {"flat with angles in range",
+       [](TRietveld& m) { m.Phase(1)->Alpha = m.Phase(1)->Beta = 60, m.Phase(1)->Gamma = 120; }, zeCellRange},
       {"largest B", [](TRietveld& m) { m.Phase(1)->Atom(2)->B = float(MaxDisplacement); }, zeNone},
-      {"B past the largest", [](TRietveld& m) { m.Phase(1)->Atom(2)->B = std::nextafter(float(MaxDisplacement), 2e3f); }, zeValueRange},
+      {"B past the largest",
+       [](TRietveld& m) { m.Phase(1)->Atom(2)->B = std::nextafter(float(MaxDisplacement), 2e3f); }, zeValueRange},
       {"B = 1e30", [](TRietveld& m) { m.Phase(1)->Atom(1)->B = 1e30f; }, zeValueRange},
       {"B13 = -1e30", [](TRietveld& m) { m.Phase(1)->Atom(3)->B13 = -1e30f; }, zeValueRange},
       {"overall B", [](TRietveld& m) { m.Phase(1)->IsoThermal = 1e30f; }, zeValueRange},
@@ -122,25 +130,33 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
       {"not a number", [](TRietveld& m) { m.Phase(1)->Atom(1)->N = std::nanf(""); }, zeValueRange},
       {"infinite zero", [](TRietveld& m) { m.Histogram(1)->Zero = INFINITY; }, zeValueRange},
       {"widest reach", [](TRietveld& m) { m.Histogram(1)->BaseWidth = float(MaxBaseWidth); }, zeNone},
-      {"reach past the widest", [](TRietveld& m) { m.Histogram(1)->BaseWidth = std::nextafter(float(MaxBaseWidth), 1e3f); }, zeValueRange},
+      {"reach past the widest",
+       [](TRietveld& m) { m.Histogram(1)->BaseWidth = std::nextafter(float(MaxBaseWidth), 1e3f); }, zeValueRange},
       {"infinite sample value", [](TRietveld& m) { m.FindSample(1, 1)->W = -INFINITY; }, zeValueRange},
-      {"most points", [](TRietveld& m) {
+      {"most points",
+       [](TRietveld& m) {
          m.Histogram(1)->Job = jobXrayCalc;
          m.Histogram(1)->Start = 0;
          m.Histogram(1)->Step = 1;
          m.Histogram(1)->Stop = float(MaxPointsPerHistogram - 1);
-       }, zeNone},
-      {"one point too many", [](TRietveld& m) {
+       },
+       zeNone},
+      {"one point too many",
+       [](TRietveld& m) {
          m.Histogram(1)->Job = jobXrayCalc;
          m.Histogram(1)->Start = 0;
          m.Histogram(1)->Step = 1;
          m.Histogram(1)->Stop = float(MaxPointsPerHistogram);
-       }, zeTooManyPoints},
-      {"1e30 points", [](TRietveld& m) {
+       },
+       zeTooManyPoints},
+      {"1e30 points",
+       [](TRietveld& m) {
          m.Histogram(1)->Job = jobXrayCalc;
          m.Histogram(1)->Step = 1e-30f;
-       }, zeTooManyPoints},
-      {"most points in all", [](TRietveld& m) {
+       },
+       zeTooManyPoints},
+      {"most points in all",
+       [](TRietveld& m) {
          for (int h = 1; h <= int(MaxPointsTotal / MaxPointsPerHistogram); ++h) {
            THistogram* hist = h == 1 ? m.Histogram(1) : m.NewHistogram();
            hist->Job = jobXrayCalc;
@@ -148,8 +164,10 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
            hist->Step = 1;
            hist->Stop = float(MaxPointsPerHistogram - 1);
          }
-       }, zeNone},
-      {"a histogram too many", [](TRietveld& m) {
+       },
+       zeNone},
+      {"a histogram too many",
+       [](TRietveld& m) {
          for (int h = 1; h <= int(MaxPointsTotal / MaxPointsPerHistogram) + 1; ++h) {
            THistogram* hist = h == 1 ? m.Histogram(1) : m.NewHistogram();
            hist->Job = jobXrayCalc;
@@ -157,7 +175,8 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
            hist->Step = 1;
            hist->Stop = float(MaxPointsPerHistogram - 1);
          }
-       }, zeTooManyPoints},
+       },
+       zeTooManyPoints},
   };
   for (const TCase& c : cases) {
     TRietveld model;
@@ -182,16 +201,11 @@ TEST(Limits, BoundedReflectionSearchFindsWhatThePlainWalkFinds) {
     TCell Cell;
   };
   const TCase cases[] = {
-      {"P 1", TCell(5.1, 6.2, 7.3, 81, 97, 104)},
-      {"P -1", TCell(5.1, 6.2, 7.3, 81, 97, 104)},
-      {"P 1 21/C 1", TCell(5.1, 6.2, 7.3, 90, 107, 90)},
-      {"F D D D", TCell(5.1, 6.2, 7.3, 90, 90, 90)},
-      {"I 41/A M D", TCell(5.3, 5.3, 9.1, 90, 90, 90)},
-      {"P 63/M M C", TCell(4.1, 4.1, 6.7, 90, 90, 120)},
-      {"R -3 C", TCell(4.76, 4.76, 12.99, 90, 90, 120)},
-      {"R -3 M", TCell(5.2, 5.2, 5.2, 55, 55, 55)},
-      {"F M -3 M", TCell(5.64, 5.64, 5.64, 90, 90, 90)},
-      {"P 21 3", TCell(6.1, 6.1, 6.1, 90, 90, 90)},
+      {"P 1", TCell(5.1, 6.2, 7.3, 81, 97, 104)},        {"P -1", TCell(5.1, 6.2, 7.3, 81, 97, 104)},
+      {"P 1 21/C 1", TCell(5.1, 6.2, 7.3, 90, 107, 90)}, {"F D D D", TCell(5.1, 6.2, 7.3, 90, 90, 90)},
+      {"I 41/A M D", TCell(5.3, 5.3, 9.1, 90, 90, 90)},  {"P 63/M M C", TCell(4.1, 4.1, 6.7, 90, 90, 120)},
+      {"R -3 C", TCell(4.76, 4.76, 12.99, 90, 90, 120)}, {"R -3 M", TCell(5.2, 5.2, 5.2, 55, 55, 55)},
+      {"F M -3 M", TCell(5.64, 5.64, 5.64, 90, 90, 90)}, {"P 21 3", TCell(6.1, 6.1, 6.1, 90, 90, 90)},
   };
   for (const TCase& c : cases) {
     TSpaceGroup group;
@@ -256,21 +270,28 @@ TEST(Limits, HostileInputFilesEndInTheirErrorNumbers) {
     int Code;
   };
   const TCase cases[] = {
-      {"380 Angstrom cubic cell", {{CubicCell, "380.0000380.0000380.0000 90.0000 90.0000 90.0000"}}, zeTooManyReflections},
+      {"380 Angstrom cubic cell",
+       {{CubicCell, "380.0000380.0000380.0000 90.0000 90.0000 90.0000"}},
+       zeTooManyReflections},
       {"100 Angstrom axis", {{CubicCell, "100.0000  3.8000  3.8000 90.0000 90.0000 90.0000"}}, zeNone},
       {"a = 1e38", {{CubicCell, " 1.0E38   3.8000  3.8000 90.0000 90.0000 90.0000"}}, zeCellRange},
       {"nearly flat cell", {{CubicCell, "  3.8000  3.8000  3.8000 60.0000 60.0000119.9990"}}, zeCellRange},
       {"B = 1e30", {{" 0.60000 ", " 1.0E+30 "}}, zeValueRange},
-      {"1e8 calculated points", {{"   0   4   1", "   2   4   1"}, {"  10.000   0.020  90.000", "  10.000  1.0E-6  90.000"}},
+      {"1e8 calculated points",
+       {{"   0   4   1", "   2   4   1"}, {"  10.000   0.020  90.000", "  10.000  1.0E-6  90.000"}},
        zeTooManyPoints},
-      {"1e6 calculated points", {{"   0   4   1", "   2   4   1"}, {"  10.000   0.020  90.000", "   0.000   0.001 999.999"}},
+      {"1e6 calculated points",
+       {{"   0   4   1", "   2   4   1"}, {"  10.000   0.020  90.000", "   0.000   0.001 999.999"}},
        zeNone},
-      {"1e6 + 1 calculated points", {{"   0   4   1", "   2   4   1"}, {"  10.000   0.020  90.000", "   0.000   0.001 1000.00"}},
+      {"1e6 + 1 calculated points",
+       {{"   0   4   1", "   2   4   1"}, {"  10.000   0.020  90.000", "   0.000   0.001 1000.00"}},
        zeTooManyPoints},
       // Every peak as wide as the whole pattern.
-      {"U = 1e30 on 1e6 points", {{"   0   4   1", "   2   4   1"}, {"  10.000   0.020  90.000", "   0.000   0.001 999.999"},
-                                  {CubicCell, " 20.0000 20.0000 20.0000 90.0000 90.0000 90.0000"},
-                                  {" 0.01000-0.00500", " 1.0E+30-0.00500"}},
+      {"U = 1e30 on 1e6 points",
+       {{"   0   4   1", "   2   4   1"},
+        {"  10.000   0.020  90.000", "   0.000   0.001 999.999"},
+        {CubicCell, " 20.0000 20.0000 20.0000 90.0000 90.0000 90.0000"},
+        {" 0.01000-0.00500", " 1.0E+30-0.00500"}},
        zeExcessiveOverlap},
   };
   TRun run;
@@ -291,7 +312,9 @@ TEST(Limits, AStartThatFailsLeavesTheListingAsItWas) {
   };
   const TCase cases[] = {
       {"no data file", {}, true, zeDataFile},
-      {"380 Angstrom cubic cell", {{CubicCell, "380.0000380.0000380.0000 90.0000 90.0000 90.0000"}}, false,
+      {"380 Angstrom cubic cell",
+       {{CubicCell, "380.0000380.0000380.0000 90.0000 90.0000 90.0000"}},
+       false,
        zeTooManyReflections},
   };
   for (const TCase& c : cases)
@@ -326,7 +349,7 @@ TEST(Limits, BondListingsAreBoundedAndSaySo) {
   for (const TCase& c : cases) {
     TZdEngine engine;
     ASSERT_EQ(run.Start(engine, Spoiled("xray-cw.inp", {{"0011100002020000000    0.000   0.000",
-                                                          "0011100002020000000    0.000" + c.Rmax}})),
+                                                         "0011100002020000000    0.000" + c.Rmax}})),
               zeNone)
         << c.What;
     const std::string distances = TTempDir::Read(run.Dir.File("w.dst"));
@@ -366,13 +389,15 @@ TEST(Limits, BondListingLinesAndTrialsAtAndPastTheirLimits) {
   EXPECT_EQ(WriteDistances(exact, engine.Pattern(), 0, 6, limits), "");
   EXPECT_EQ(exact.str(), whole.str());
   limits.Lines = distanceLines - 1;
-  EXPECT_EQ(WriteDistances(shorter, engine.Pattern(), 0, 6, limits), "more than " + std::to_string(distanceLines - 1) + " distances");
+  EXPECT_EQ(WriteDistances(shorter, engine.Pattern(), 0, 6, limits),
+            "more than " + std::to_string(distanceLines - 1) + " distances");
   EXPECT_NE(shorter.str().find("Listing cut: more than"), std::string::npos);
   limits.Lines = angleLines;
   std::ostringstream anglesExact, anglesShorter;
   EXPECT_EQ(WriteAngles(anglesExact, engine.Pattern(), 0, 6, limits), "");
   limits.Lines = angleLines - 1;
-  EXPECT_EQ(WriteAngles(anglesShorter, engine.Pattern(), 0, 6, limits), "more than " + std::to_string(angleLines - 1) + " angles");
+  EXPECT_EQ(WriteAngles(anglesShorter, engine.Pattern(), 0, 6, limits),
+            "more than " + std::to_string(angleLines - 1) + " angles");
   // Few trials allowed: the listing stops and says why.
   limits = TBondLimits();
   limits.Trials = 100;
@@ -451,7 +476,8 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
       std::sort(expected.begin(), expected.end());
       const std::vector<double>& got = listed[static_cast<std::size_t>(a - 1)];
       ASSERT_EQ(got.size(), expected.size()) << "atom " << a;
-      for (std::size_t n = 0; n < got.size(); ++n) EXPECT_NEAR(got[n], expected[n], 6e-5) << "atom " << a << ", neighbour " << n;
+      for (std::size_t n = 0; n < got.size(); ++n)
+        EXPECT_NEAR(got[n], expected[n], 6e-5) << "atom " << a << ", neighbour " << n;
       total += got.size();
     }
     EXPECT_GT(total, 30u);
@@ -505,10 +531,8 @@ TEST(Limits, CloseSaysWhenItCouldNotWrite) {
     int Code;
   };
   const TCase cases[] = {
-      {"nothing blocked", nullptr, zeNone},
-      {"listing", ".out", zeCloseFiles},
-      {"distances", ".dst", zeCloseFiles},
-      {"angles", ".ang", zeCloseFiles},
+      {"nothing blocked", nullptr, zeNone},    {"listing", ".out", zeCloseFiles},
+      {"distances", ".dst", zeCloseFiles},     {"angles", ".ang", zeCloseFiles},
       {"updated model", ".upd", zeOutputFile},
   };
   for (const TCase& c : cases) {
@@ -565,10 +589,11 @@ TEST(Limits, CloseSaysWhenTheLeBailFileCouldNotBeWritten) {
 TEST(Limits, AValueThatMakesThePeaksCoverEverythingIsNotTaken) {
   TRun run;
   TZdEngine engine;
-  ASSERT_EQ(run.Start(engine, Spoiled("xray-cw.inp", {{"   0   4   1", "   2   4   1"},
-                                                      {"  10.000   0.020  90.000", "   0.000   0.001 999.999"},
-                                                      {CubicCell, " 10.0000 10.0000 10.0000 90.0000 90.0000 90.0000"}})),
-            zeNone)
+  ASSERT_EQ(
+      run.Start(engine, Spoiled("xray-cw.inp", {{"   0   4   1", "   2   4   1"},
+                                                {"  10.000   0.020  90.000", "   0.000   0.001 999.999"},
+                                                {CubicCell, " 10.0000 10.0000 10.0000 90.0000 90.0000 90.0000"}})),
+      zeNone)
       << engine.Problem();
   EXPECT_LT(ProfileWork(engine.Pattern()), MaxProfileWork);
   const float before = engine.Model().FindSample(1, 1)->U;
@@ -700,9 +725,9 @@ TEST(Limits, APeakWiderThanThePatternIsRefused) {
   const TCase cases[] = {{"  12.500", zeNone}, {"1.00E+08", zeExcessiveOverlap}};
   for (const TCase& c : cases) {
     TTempDir dir;
-    const std::string input =
-        dir.Write("t.inp", Spoiled("tof.inp", {{" 0.00000 0.00000  12.500 0.00000",
-                                                std::string(" 0.00000 0.00000") + c.W + " 0.00000"}}));
+    const std::string input = dir.Write(
+        "t.inp",
+        Spoiled("tof.inp", {{" 0.00000 0.00000  12.500 0.00000", std::string(" 0.00000 0.00000") + c.W + " 0.00000"}}));
     TZdEngine engine;
     EXPECT_EQ(engine.Start(1, input, ExampleFile("tof"), dir.File("w.out"), dir.File("w")), c.Code)
         << c.W << ": " << engine.Problem();
@@ -722,15 +747,16 @@ TEST(Limits, TimeOfFlightExponentialsStretchedByACycle) {
   };
   const TCase cases[] = {
       {"as they are", "  0.0800  0.0000  0.0280  0.0040", "  71.000   0.000  81.000   0.000", zeNone},
-      {"no beta, beta refined", "  0.0800  0.0000  0.0000  0.0000", "  71.000   0.000  81.000   0.000", zeExcessiveOverlap},
+      {"no beta, beta refined", "  0.0800  0.0000  0.0000  0.0000", "  71.000   0.000  81.000   0.000",
+       zeExcessiveOverlap},
       {"no alpha, alpha refined", "  0.0000  0.0000  0.0280  0.0040", "  71.000   0.000  81.000   0.000", zeNone},
       {"tiny beta", "  0.0800  0.0000  0.0001  0.0000", "   0.000   0.000   0.000   0.000", zeExcessiveOverlap},
   };
   for (const TCase& c : cases) {
     TTempDir dir;
-    const std::string input = dir.Write(
-        "t.inp", Spoiled("tof.inp", {{"  0.0800  0.0000  0.0280  0.0040", c.Exponentials},
-                                     {"  71.000   0.000  81.000   0.000", c.Codes}}));
+    const std::string input =
+        dir.Write("t.inp", Spoiled("tof.inp", {{"  0.0800  0.0000  0.0280  0.0040", c.Exponentials},
+                                               {"  71.000   0.000  81.000   0.000", c.Codes}}));
     TZdEngine engine;
     int error = engine.Start(1, input, ExampleFile("tof"), dir.File("w.out"), dir.File("w"));
     int converged = 0;

@@ -156,9 +156,11 @@ TEST(Profile, FcjSubPeaksSitOnTheirNodes) {
   struct TCase {
     double S, H, TwoTheta;
   };
-  const TCase cases[] = {{0.02, 0.02, 15}, {0.025, 0.015, 40}, {0.01, 0.03, 8}, {0.05, 0.005, 75}, {0.02, 0.01, 120}, {0.03, 0.03, 165}};
+  const TCase cases[] = {{0.02, 0.02, 15},  {0.025, 0.015, 40}, {0.01, 0.03, 8},
+                         {0.05, 0.005, 75}, {0.02, 0.01, 120},  {0.03, 0.03, 165}};
   for (const TCase& k : cases) {
-    double off[TShortList::Capacity], w[TShortList::Capacity], offWant[TShortList::Capacity], wWant[TShortList::Capacity];
+    double off[TShortList::Capacity], w[TShortList::Capacity], offWant[TShortList::Capacity],
+        wWant[TShortList::Capacity];
     const int count = FcjSubPeaks<double>(k.S, k.H, k.TwoTheta, off, w);
     ASSERT_EQ(count, direct(k.S, k.H, k.TwoTheta, offWant, wWant)) << k.TwoTheta;
     ASSERT_GT(count, 0) << k.TwoTheta;
@@ -174,7 +176,8 @@ TEST(Profile, FcjSubPeaksSitOnTheirNodes) {
     TD offD[TShortList::Capacity], wD[TShortList::Capacity];
     ASSERT_EQ(FcjSubPeaks(TD::Seed(k.S, 0), TD::Seed(k.H, 1), TD::Seed(k.TwoTheta, 2), offD, wD), count);
     const double step = 1e-3;
-    double offUp[TShortList::Capacity], wUp[TShortList::Capacity], offDown[TShortList::Capacity], wDown[TShortList::Capacity];
+    double offUp[TShortList::Capacity], wUp[TShortList::Capacity], offDown[TShortList::Capacity],
+        wDown[TShortList::Capacity];
     ASSERT_EQ(direct(k.S, k.H, k.TwoTheta + step, offUp, wUp), count);
     ASSERT_EQ(direct(k.S, k.H, k.TwoTheta - step, offDown, wDown), count);
     for (int j = 0; j < count; ++j) {

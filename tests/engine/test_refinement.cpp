@@ -104,17 +104,17 @@ TEST_F(Refinement, CorundumReturnsToTheTruth) {
                   {HistogramParam(1, hpBackground0), 12},
                   {HistogramParam(1, hpBackground0 + 1), -4},
                   {PhaseParam(1, ppScale), 0.8e-4},
-                  {PhaseParam(1, ppA), 0.003},                 // a, and b with it
+                  {PhaseParam(1, ppA), 0.003},  // a, and b with it
                   {PhaseParam(1, ppB), 0.003},
                   {PhaseParam(1, ppC), -0.006},
-                  {AtomParam(1, 1, apZ), 0.002},               // Al z
-                  {AtomParam(1, 1, apB), 0.4},                 // Al B
-                  {AtomParam(1, 2, apX), -0.004},              // O x
-                  {AtomParam(1, 2, apB), -0.25},               // O B
-                  {SampleParam(1, 1, spU), 0.006},             // U, V, W
+                  {AtomParam(1, 1, apZ), 0.002},    // Al z
+                  {AtomParam(1, 1, apB), 0.4},      // Al B
+                  {AtomParam(1, 2, apX), -0.004},   // O x
+                  {AtomParam(1, 2, apB), -0.25},    // O B
+                  {SampleParam(1, 1, spU), 0.006},  // U, V, W
                   {SampleParam(1, 1, spV), -0.004},
                   {SampleParam(1, 1, spW), 0.002},
-                  {SampleParam(1, 1, spGam0), 0.1}});          // mixing
+                  {SampleParam(1, 1, spGam0), 0.1}});  // mixing
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
     ASSERT_EQ(engine.Refinement().VariableCount(), 15);
@@ -154,19 +154,19 @@ TEST_F(Refinement, TwoPhaseMixtureReturnsToTheTruth) {
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("two-phase.inp")));
   Nudge(start, {{HistogramParam(1, hpZero), -0.02},
-                {PhaseParam(1, ppScale), 2e-4},      // scales
+                {PhaseParam(1, ppScale), 2e-4},  // scales
                 {PhaseParam(2, ppScale), -0.6e-4},
-                {PhaseParam(1, ppA), 0.003},         // cubic cells: b and c follow a
+                {PhaseParam(1, ppA), 0.003},  // cubic cells: b and c follow a
                 {PhaseParam(1, ppB), 0.003},
                 {PhaseParam(1, ppC), 0.003},
                 {PhaseParam(2, ppA), -0.004},
                 {PhaseParam(2, ppB), -0.004},
                 {PhaseParam(2, ppC), -0.004},
-                {AtomParam(1, 1, apB), 0.3},         // Sr B, with Ti B constrained to it
+                {AtomParam(1, 1, apB), 0.3},  // Sr B, with Ti B constrained to it
                 {AtomParam(1, 2, apB), 0.3},
-                {AtomParam(2, 1, apB), -0.3},        // Na B, with Cl B
+                {AtomParam(2, 1, apB), -0.3},  // Na B, with Cl B
                 {AtomParam(2, 2, apB), -0.3},
-                {SampleParam(1, 1, spU), 0.004},     // U and W, shared by both phases
+                {SampleParam(1, 1, spU), 0.004},  // U and W, shared by both phases
                 {SampleParam(1, 2, spU), 0.004},
                 {SampleParam(1, 1, spW), -0.002},
                 {SampleParam(1, 2, spW), -0.002}});
@@ -195,13 +195,13 @@ TEST_F(Refinement, TimeOfFlightConverges) {
 
   TRietveld start;
   prepare(start);
-  Nudge(start, {{HistogramParam(1, hpZero), 1.0},           // zero (microseconds)
+  Nudge(start, {{HistogramParam(1, hpZero), 1.0},  // zero (microseconds)
                 {PhaseParam(1, ppScale), 0.05},
-                {PhaseParam(1, ppA), 0.0015},               // cubic cell
+                {PhaseParam(1, ppA), 0.0015},  // cubic cell
                 {PhaseParam(1, ppB), 0.0015},
                 {PhaseParam(1, ppC), 0.0015},
-                {AtomParam(1, 1, apB), 0.3},                // Sr B
-                {SampleParam(1, 1, spW), 2},                // width
+                {AtomParam(1, 1, apB), 0.3},  // Sr B
+                {SampleParam(1, 1, spW), 2},  // width
                 {SampleParam(1, 1, spTOFAlpha1), 0.01},
                 {SampleParam(1, 1, spTOFBeta1), -0.002}});
   TZdEngine engine;
@@ -218,8 +218,8 @@ TEST_F(Refinement, BundledExamplesFitTheirData) {
     const char* model;
     const char* data;
   };
-  const Example examples[] = {{"xray-cw.inp", "xray-cw"}, {"two-phase.inp", "two-phase"}, {"corundum.inp", "corundum"},
-                              {"tof.inp", "tof"}};
+  const Example examples[] = {
+      {"xray-cw.inp", "xray-cw"}, {"two-phase.inp", "two-phase"}, {"corundum.inp", "corundum"}, {"tof.inp", "tof"}};
   for (const Example& e : examples) {
     TTempDir dir;
     TRietveld model;
@@ -368,7 +368,7 @@ TEST_F(Refinement, ListingTakesOnlyReflectionsInTheMeasuredRange) {
   EXPECT_GE(inRange, 8);
   ASSERT_GT(den, 0);
   const double expected = 100 * num / den;
-  EXPECT_GT(expected, 0.5);  // the misfit shows
+  EXPECT_GT(expected, 0.5);                                                // the misfit shows
   const std::string line = testlocale::CFormat("R-Bragg %.3f", expected);  // the listing's point
   EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
   EXPECT_NEAR(rBragg[0], expected, 1e-3 * expected);

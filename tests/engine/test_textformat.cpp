@@ -10,11 +10,24 @@
 #include "support/testlocale.h"
 
 TEST(TextFormat, FloatsAsTheCLocaleWritesThem) {
-  const char* formats[] = {"%.4f", "%9.5f", "%-9.3f|", "%+.2e", "%14.6g", "%G",  "%08.3f", "% .1f",
-                           "%.0f", "%e",    "%10.4E", "%-+12.5g|", "%g",  "%.3g", "%f",    "%5.1f"};
-  const double values[] = {0,     -0.0,    3.8,    -3.80001, 1.5406, 0.00001234, 1e20,    -2.5e-300,
-                           123456789.125, 0.5, 2.5, 999999.5, 1e-5, std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  const char* formats[] = {"%.4f", "%9.5f", "%-9.3f|", "%+.2e",     "%14.6g", "%G",   "%08.3f", "% .1f",
+                           "%.0f", "%e",    "%10.4E",  "%-+12.5g|", "%g",     "%.3g", "%f",     "%5.1f"};
+  const double values[] = {0,
+                           -0.0,
+                           3.8,
+                           -3.80001,
+                           1.5406,
+                           0.00001234,
+                           1e20,
+                           -2.5e-300,
+                           123456789.125,
+                           0.5,
+                           2.5,
+                           999999.5,
+                           1e-5,
+                           std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
   TScopedLocale comma;
   ASSERT_TRUE(comma.Active());
   for (const char* f : formats)
@@ -24,16 +37,17 @@ TEST(TextFormat, FloatsAsTheCLocaleWritesThem) {
 // Integers and strings are written here rather than by the C library: each
 // flag, width and precision must still give its bytes.
 TEST(TextFormat, IntegersAndStringsAsTheCLibraryWritesThem) {
-  const char* intFormats[] = {"%d", "%3d", "%-5d|", "%05d", "%+d", "% d", "%+ d", "%.3d", "%8.3d", "%-8.3d|",
-                              "%08.3d", "%.0d", "%3.0d|", "%+.0d", "%i", "%-+06d|", "%u", "%6u", "%-06u|", "%+u"};
+  const char* intFormats[] = {"%d",   "%3d",     "%-5d|",   "%05d",   "%+d",    "% d",    "%+ d",
+                              "%.3d", "%8.3d",   "%-8.3d|", "%08.3d", "%.0d",   "%3.0d|", "%+.0d",
+                              "%i",   "%-+06d|", "%u",      "%6u",    "%-06u|", "%+u"};
   const int ints[] = {0, 7, -7, 42, -123456, 2147483647, -2147483647 - 1};
   TScopedLocale comma;
   ASSERT_TRUE(comma.Active());
   for (const char* f : intFormats)
     for (int v : ints) EXPECT_EQ(Printf(f, v), testlocale::CFormat(f, v)) << f << " of " << v;
   const char* longFormats[] = {"%ld", "%-12ld|", "%+lld", "%020lld", "%lu", "%.12llu", "%zu", "%9zu|"};
-  const long long longs[] = {0, -1, 9000000000LL, -9000000000LL, std::numeric_limits<long long>::min(),
-                             std::numeric_limits<long long>::max()};
+  const long long longs[] = {
+      0, -1, 9000000000LL, -9000000000LL, std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()};
   for (const char* f : longFormats)
     for (long long v : longs) {
       // Each length modifier reads its own type.
@@ -58,14 +72,16 @@ TEST(TextFormat, IntegersAndStringsAsTheCLibraryWritesThem) {
   std::string line = "> ";
   AppendPrintf(line, "  %3d %-38s %14.6g %14.6g %12.6g %8.3f\n", 12, "z of O3", 0.123456789, -1.5e-5, 3.4e-4, -0.25);
   EXPECT_EQ(line, "> " + testlocale::CFormat("  %3d %-38s %14.6g %14.6g %12.6g %8.3f\n", 12, "z of O3", 0.123456789,
-                                              -1.5e-5, 3.4e-4, -0.25));
+                                             -1.5e-5, 3.4e-4, -0.25));
 }
 
 TEST(TextFormat, OtherConversionsWidthsAndStars) {
   TScopedLocale comma;
   ASSERT_TRUE(comma.Active());
-  EXPECT_EQ(Printf("%5d|%-4s|%zu|%ld|%x|%c|%%|%3d%%", 42, "ab", std::size_t{7}, -5L, 255, 'Q', 9), "   42|ab  |7|-5|ff|Q|%|  9%");
-  EXPECT_EQ(Printf("%*.*f|%-*d|%.*s", 8, 2, 1.005, 4, 3, 2, "xyz"), testlocale::CFormat("%*.*f|%-*d|%.*s", 8, 2, 1.005, 4, 3, 2, "xyz"));
+  EXPECT_EQ(Printf("%5d|%-4s|%zu|%ld|%x|%c|%%|%3d%%", 42, "ab", std::size_t{7}, -5L, 255, 'Q', 9),
+            "   42|ab  |7|-5|ff|Q|%|  9%");
+  EXPECT_EQ(Printf("%*.*f|%-*d|%.*s", 8, 2, 1.005, 4, 3, 2, "xyz"),
+            testlocale::CFormat("%*.*f|%-*d|%.*s", 8, 2, 1.005, 4, 3, 2, "xyz"));
   EXPECT_EQ(Printf("%*.1f|", -7, 2.25), "2.2    |");
   EXPECT_EQ(Printf("%Lf %.3Lg", 1.25L, 1234.5L), "1.250000 1.23e+03");
   EXPECT_EQ(Printf("%lld %llu %hd", -9000000000LL, 18000000000ULL, 12), "-9000000000 18000000000 12");

@@ -41,7 +41,8 @@ inline void ExpectPublished(TClass Class, const std::string& List) {
     const size_t colon = entry.find(':');
     const size_t equals = entry.find('=');
     const std::string name = entry.substr(0, colon);
-    const std::string kind = entry.substr(colon + 1, equals == std::string::npos ? std::string::npos : equals - colon - 1);
+    const std::string kind =
+        entry.substr(colon + 1, equals == std::string::npos ? std::string::npos : equals - colon - 1);
     const TPropInfo* p = Class->FindProperty(name);
     if (!p) {
       ADD_FAILURE() << "not published";

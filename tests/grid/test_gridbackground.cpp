@@ -22,7 +22,8 @@ protected:
     // Each pixel of the picture tells where in it it lies.
     Picture.SetSize(8, 6);
     for (int y = 0; y < 6; ++y)
-      for (int x = 0; x < 8; ++x) Picture.Canvas()->SetPixels(x, y, static_cast<TColor>(x * 30 | (y * 40) << 8 | 0x500000));
+      for (int x = 0; x < 8; ++x)
+        Picture.Canvas()->SetPixels(x, y, static_cast<TColor>(x * 30 | (y * 40) << 8 | 0x500000));
   }
   std::vector<TColor> Region(const TRect& r) {
     std::vector<TColor> v;
@@ -79,7 +80,8 @@ TEST_F(BackgroundFixture, OwnColoursAndTheSelectionHideThePicture) {
   for (TColor p : Region(Inside(2, 2))) ASSERT_EQ(p, RGB(clLime));
   const TRect sel = Inside(3, 3);
   EXPECT_EQ(PixelAt(sel.Right - 3, sel.Bottom - 3), RGB(Grid->SelectionColor()));
-  EXPECT_EQ(PixelAt(Inside(4, 3).Left + 4, Inside(4, 3).Top + 4), TileAt(4, 3, Inside(4, 3).Left + 4, Inside(4, 3).Top + 4));
+  EXPECT_EQ(PixelAt(Inside(4, 3).Left + 4, Inside(4, 3).Top + 4),
+            TileAt(4, 3, Inside(4, 3).Left + 4, Inside(4, 3).Top + 4));
 }
 
 TEST_F(BackgroundFixture, GradientAcrossTheGridAndOffWithoutItsEndColour) {

@@ -249,9 +249,9 @@ TEST(GridClipboard, SmartPasteStepsDatesByMonths) {
   const TDateTime d1 = EncodeDate(2026, 11, 15), d2 = EncodeDate(2026, 12, 15);
   Clipboard()->SetAsText(DateToStr(d1) + "\r\n" + DateToStr(d2) + "\r\n");
   g->PasteSelectionFromClipboard();
-  EXPECT_EQ(GridclipboardColumn(*g, 1, 1, 4), (std::vector<std::string>{DateToStr(d1), DateToStr(d2),
-                                                            DateToStr(EncodeDate(2027, 1, 15)),
-                                                            DateToStr(EncodeDate(2027, 2, 15))}));
+  EXPECT_EQ(GridclipboardColumn(*g, 1, 1, 4),
+            (std::vector<std::string>{DateToStr(d1), DateToStr(d2), DateToStr(EncodeDate(2027, 1, 15)),
+                                      DateToStr(EncodeDate(2027, 2, 15))}));
 }
 
 TEST(GridClipboard, CutFreesOnlyTheRecordsOfClearedCells) {

@@ -110,10 +110,8 @@ TEST(GridColumnSizes, RegistryStoreRoundTripAndForeignValueTypes) {
     b->LoadColumnSizes();
     EXPECT_EQ(Widths(b.get()), (std::vector<int>{64, 64, 140}));
   }
-  if (saved.empty())
-    unsetenv("ZELVORA_CONFIG_HOME");
-  else
-    setenv("ZELVORA_CONFIG_HOME", saved.c_str(), 1);
+  if (saved.empty()) unsetenv("ZELVORA_CONFIG_HOME");
+  else setenv("ZELVORA_CONFIG_HOME", saved.c_str(), 1);
 }
 
 TEST(GridColumnSizes, KeptWhenTheGridGoesAndReadWhenLoaded) {

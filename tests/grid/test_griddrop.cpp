@@ -135,14 +135,10 @@ TEST_F(DropFixture, DragOverAllowsByFormatAndPlace) {
     bool allowed, arrows;
   };
   const Case cases[] = {
-      {"text on a normal cell", 2, 2, 1, true, true},
-      {"text on the header", 2, 0, 1, false, false},
-      {"file on a normal cell", 1, 3, 2, true, false},
-      {"file on the header", 2, 0, 2, true, false},
-      {"text and file on the header", 2, 0, 3, false, false},
-      {"column on the header", 2, 0, 4, true, true},
-      {"column on a normal row", 2, 2, 4, false, false},
-      {"column on a fixed column", 0, 0, 4, false, false},
+      {"text on a normal cell", 2, 2, 1, true, true},         {"text on the header", 2, 0, 1, false, false},
+      {"file on a normal cell", 1, 3, 2, true, false},        {"file on the header", 2, 0, 2, true, false},
+      {"text and file on the header", 2, 0, 3, false, false}, {"column on the header", 2, 0, 4, true, true},
+      {"column on a normal row", 2, 2, 4, false, false},      {"column on a fixed column", 0, 0, 4, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Grid->OleDragOver(At(c.col, c.row), c.formats), c.allowed) << c.what;
@@ -279,12 +275,11 @@ TEST(GridDrop, FilesAreKnownByTheKindInTheirName) {
     TPlusStringGrid::TDroppedFileKind kind;
   };
   const Case cases[] = {
-      {"/tmp/data.csv", TPlusStringGrid::dfDelimited},  {"/tmp/DATA.CSV", TPlusStringGrid::dfDelimited},
-      {"/tmp/book.xlsx", TPlusStringGrid::dfWorkbook},  {"/tmp/Book.Xls", TPlusStringGrid::dfWorkbook},
+      {"/tmp/data.csv", TPlusStringGrid::dfDelimited},     {"/tmp/DATA.CSV", TPlusStringGrid::dfDelimited},
+      {"/tmp/book.xlsx", TPlusStringGrid::dfWorkbook},     {"/tmp/Book.Xls", TPlusStringGrid::dfWorkbook},
       {"/tmp/data.csv.bak", TPlusStringGrid::dfDelimited}, {"/tmp/x.csv/readme", TPlusStringGrid::dfDelimited},
-      {"/tmp/a.xls.csv", TPlusStringGrid::dfDelimited},
-      {"/tmp/xls", TPlusStringGrid::dfNone},            {"/tmp/notes.txt", TPlusStringGrid::dfNone},
-      {"C:\\data\\v.CsV", TPlusStringGrid::dfDelimited},
+      {"/tmp/a.xls.csv", TPlusStringGrid::dfDelimited},    {"/tmp/xls", TPlusStringGrid::dfNone},
+      {"/tmp/notes.txt", TPlusStringGrid::dfNone},         {"C:\\data\\v.CsV", TPlusStringGrid::dfDelimited},
   };
   for (const Case& c : cases) EXPECT_EQ(TPlusStringGrid::DroppedFileKind(c.name), c.kind) << c.name;
 }
@@ -379,7 +374,6 @@ TEST_F(DropFixture, DropTargetFollowsTheSetting) {
   EXPECT_TRUE(copy.OleAcceptText());
 }
 
-
 TEST_F(DropFixture, ADragOfTheSelectionStartsOnceTheMouseMovedFourPixels) {
   Grid->DragDropSettings()->SetOleDropSource(true);
   TGridOptions o = Grid->Options();
@@ -451,11 +445,11 @@ TEST_F(DropFixture, AMoveOfTheSelectionTakesTheCellsOnlyWhenTheDropTookThem) {
     guitest::MouseUp(Grid, mbLeft, p.X + 6, p.Y);
   };
   struct Case {
-    bool pastes;        // the grid takes pasted text although it does not edit
+    bool pastes;  // the grid takes pasted text although it does not edit
     const char* what;
   };
-  for (const Case& k : {Case{false, "a grid that takes no paste keeps its cells"},
-                        Case{true, "the cells move to the drop"}}) {
+  for (const Case& k :
+       {Case{false, "a grid that takes no paste keeps its cells"}, Case{true, "the cells move to the drop"}}) {
     SCOPED_TRACE(k.what);
     Grid->Navigation()->SetAllowClipboardAlways(k.pastes);
     Grid->SetCells(1, 1, "a");

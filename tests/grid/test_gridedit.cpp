@@ -34,7 +34,7 @@ TEST_F(EditGrid, AFloatEditEndedByEnterReportsInOrderAndStoresTheNumber) {
   Key(Editor(), VK_RETURN, "\r");
   EXPECT_FALSE(Grid->EditorShown());
   EXPECT_EQ(Log, (std::vector<std::string>{"GetEditorType 1,1", "EditChange 1", "EditChange 1.", "EditChange 1.5",
-                                            "CellValidate 1.5", "CellsChanged", "EditingDone"}))
+                                           "CellValidate 1.5", "CellsChanged", "EditingDone"}))
       << "nothing of the later report before the loop runs";
   ProcessEvents();
   ASSERT_EQ(Log.size(), 8u);
@@ -211,10 +211,10 @@ struct TFilterCase {
 
 TEST_F(EditGrid, CharacterFiltersPerEditorType) {
   const TFilterCase cases[] = {
-      {edNumeric, "12", "-3a", "123", 2},        // "-" only at the start, letters beep
+      {edNumeric, "12", "-3a", "123", 2},  // "-" only at the start, letters beep
       {edPositiveNumeric, "", "4-5", "45", 1},
-      {edFloat, "1.5", ".,x2", "1.52", 0},       // one point, the thousand separator and letters silently
-      {edFloat, "", "-1-", "-1", 1},             // a second minus beeps
+      {edFloat, "1.5", ".,x2", "1.52", 0},  // one point, the thousand separator and letters silently
+      {edFloat, "", "-1-", "-1", 1},        // a second minus beeps
       {edUpperCase, "", "ab", "AB", 0},
       {edLowerCase, "", "AB", "ab", 0},
       {edMixedCase, "", "john smith", "John Smith", 0},

@@ -91,7 +91,7 @@ TEST_F(LinkGrid, TheLinkIsBuiltPlacedFilledAndActivatedInOrder) {
   };
   Open();
   EXPECT_EQ(Calls, (std::vector<std::string>{"Build", "Place", "Show", "Look", "Settings", "Prop 1,1", "Write start",
-                                              "Activate"}));
+                                             "Activate"}));
   ASSERT_NE(Link->Edit, nullptr);
   EXPECT_EQ(Link->Edit->Parent(), Grid);
   EXPECT_TRUE(Link->Edit->Focused());

@@ -170,7 +170,7 @@ TEST_F(EditGrid, EditMasksSelectTheFirstPositionAndAdvanceWhenFull) {
       {"000;1;_", true, true, "123", "___", 1, 2, "123"},  // full: on to the next cell
       {"000;1;_", true, true, "12", "___", 1, 1, "12 "},   // a position left: the edit goes on
       {"000;1;_", false, true, "12", "___", 0, 1, "12 "},
-      {"000;1;_", true, false, "123", "___", 1, 1, "123"},  // without AdvanceAuto it stays
+      {"000;1;_", true, false, "123", "___", 1, 1, "123"},          // without AdvanceAuto it stays
       {"(99) 0;1;_", true, true, "123", "(__) _", 1, 2, "(12) 3"},  // its own space is no room left
   };
   for (const Case& c : cases) {

@@ -47,9 +47,9 @@ std::string WriteZip(const TTempDir& Dir, const std::string& Name,
   EXPECT_NE(z, nullptr);
   for (auto& [name, data] : Parts) {
     zip_fileinfo info{};
-    EXPECT_EQ(zipOpenNewFileInZip(z, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION),
-              ZIP_OK);
+    EXPECT_EQ(
+        zipOpenNewFileInZip(z, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION),
+        ZIP_OK);
     zipWriteInFileInZip(z, data.data(), static_cast<unsigned>(data.size()));
     zipCloseFileInZip(z);
   }
@@ -85,8 +85,10 @@ std::string AtomWorkbook(const TTempDir& Dir) {
       "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
       "<dimension ref=\"B2:D5\"/><sheetData>"
       "<row r=\"2\"><c r=\"B2\" t=\"s\"><v>0</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
-      "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c><c r=\"C3\"><v>0.25</v></c><c r=\"D3\"><f>C3*2</f><v>0.5</v></c></row>"
-      "<row r=\"4\"><c r=\"B4\" t=\"s\"><v>2</v></c><c r=\"C4\" t=\"e\"><v>#DIV/0!</v></c><c r=\"D4\" t=\"b\"><v>1</v></c></row>"
+      "<row r=\"3\"><c r=\"B3\" t=\"s\"><v>1</v></c><c r=\"C3\"><v>0.25</v></c><c "
+      "r=\"D3\"><f>C3*2</f><v>0.5</v></c></row>"
+      "<row r=\"4\"><c r=\"B4\" t=\"s\"><v>2</v></c><c r=\"C4\" t=\"e\"><v>#DIV/0!</v></c><c r=\"D4\" "
+      "t=\"b\"><v>1</v></c></row>"
       "<row r=\"5\"><c r=\"D5\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c></row>"
       "</sheetData></worksheet>";
   const std::string sheet2 =
@@ -100,7 +102,6 @@ std::string AtomWorkbook(const TTempDir& Dir) {
                    {"xl/worksheets/sheet1.xml", sheet1},
                    {"xl/worksheets/sheet2.xml", sheet2}});
 }
-
 
 // ---- A small .xls written by the compound-file and BIFF8 layouts: one
 // "Workbook" stream of at least 4,096 bytes (so no mini stream is needed)
@@ -256,7 +257,8 @@ TEST(GridFilesCSV, QuotesAndLineBreaks) {
   g->LoadFromCSV(dir.Write("q.csv",
                            "\"x;y\";\"he said \"\"hi\"\"\";z\r\n"
                            "\"q\" tail;last\"\r\n"
-                           "a\x0B" "b;\"open;end\r\n"));
+                           "a\x0B"
+                           "b;\"open;end\r\n"));
   EXPECT_EQ(Cells(*g), (Rows{{"x;y", "he said \"hi\"", "z"}, {"q", "last", ""}, {"a\r\nb", "", ""}}));
 
   auto t = GridfilesNewGrid(1, 1);
@@ -358,9 +360,9 @@ TEST(GridFilesStream, ForeignLinesAndHostileStreams) {
   auto h = GridfilesNewGrid(2, 2);
   h->SetCells(1, 1, "mine");
   const Rows before = Cells(*h);
-  for (const std::string& bad : {std::string("99999999,99999999\r\n"), std::string("2,2\r\n5,0,far\r\n"),
-                                 std::string("2,2\r\ncw 1,-4\r\n"), std::string("x,y\r\n"),
-                                 std::string("2,2\r\n0,0,a\0b\r\n", 14)}) {
+  for (const std::string& bad :
+       {std::string("99999999,99999999\r\n"), std::string("2,2\r\n5,0,far\r\n"), std::string("2,2\r\ncw 1,-4\r\n"),
+        std::string("x,y\r\n"), std::string("2,2\r\n0,0,a\0b\r\n", 14)}) {
     SCOPED_TRACE(bad);
     TStringStream t(bad);
     EXPECT_THROW(h->LoadCellsFromText(&t), EPlusGridError);
@@ -457,25 +459,31 @@ TEST(GridFilesWorkbook, WithoutASheetNameTheBooksActiveSheetLoads) {
   const std::vector<TXlsSheetSpec> sheets = {
       {"One", XlsNumber(0, 0, 1)}, {"Chart1", "", 2}, {"Three", XlsNumber(0, 0, 3)}, {"Four", XlsNumber(0, 0, 4)}};
   auto xls = [&](const std::string& Name, const std::string& Window, bool Biff8 = true) {
-    return dir.Write(Name, XlsCompoundFile(XlsStream(XlsGlobals({}, Window), sheets, Biff8), Biff8 ? "Workbook" : "Book"));
+    return dir.Write(Name,
+                     XlsCompoundFile(XlsStream(XlsGlobals({}, Window), sheets, Biff8), Biff8 ? "Workbook" : "Book"));
   };
   // Sheets "One" .. "Three" holding 1 .. 3 in A1, the views given.
   auto xlsx = [&](const std::string& Name, const std::string& Views) {
     std::string book =
         "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" + Views + "<sheets>";
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+        Views + "<sheets>";
     std::string rels =
         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     std::vector<std::pair<std::string, std::string>> parts = {{"_rels/.rels", kRels}};
     for (int k = 1; k <= 3; ++k) {
       const std::string n = std::to_string(k);
       book += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-      rels += "<Relationship Id=\"rId" + n + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-              "relationships/worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+      rels += "<Relationship Id=\"rId" + n +
+              "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "relationships/worksheet\" Target=\"worksheets/sheet" +
+              n + ".xml\"/>";
       parts.push_back({"xl/worksheets/sheet" + n + ".xml",
                        "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/"
-                       "2006/main\"><sheetData><row r=\"1\"><c r=\"A1\"><v>" + n + "</v></c></row></sheetData>"
-                       "</worksheet>"});
+                       "2006/main\"><sheetData><row r=\"1\"><c r=\"A1\"><v>" +
+                           n +
+                           "</v></c></row></sheetData>"
+                           "</worksheet>"});
     }
     parts.push_back({"xl/workbook.xml", book + "</sheets></workbook>"});
     parts.push_back({"xl/_rels/workbook.xml.rels", rels + "</Relationships>"});
@@ -623,8 +631,8 @@ TEST(GridFilesWorkbook, ASheetNameTheFormatRefusesIsNamedWithItsRule) {
   EXPECT_EQ(TTempDir::Read(book), bookBytes);
   // Names at the limits are taken: 31 characters, 30 characters in 32
   // bytes, an apostrophe inside.
-  for (const char* name : {"Atoms of the cubic phase, refin", "\u00C5ngstr\u00F6m lengths of the cell a",
-                           "Wyckoff's sites"}) {
+  for (const char* name :
+       {"Atoms of the cubic phase, refin", "\u00C5ngstr\u00F6m lengths of the cell a", "Wyckoff's sites"}) {
     SCOPED_TRACE(name);
     g->SaveExcelSheet(book, name, false);
     auto h = GridfilesNewGrid();
@@ -644,7 +652,8 @@ TEST(GridFilesWorkbook, ASheetIsNeverSavedOverABookThatCannotBeRead) {
   const std::string sheet = XlsDimensions(1, 1) + XlsNumber(0, 0, 1);
   const std::string encrypted =
       XlsCompoundFile(XlsStream(XlsGlobals() + XlsRecord(0x002F, std::string(54, '\x01')), {{"Kept", sheet}}));
-  const std::string big = XlsCompoundFile(XlsStream(XlsGlobals(), {{"Kept", XlsDimensions(1, 101) + XlsMulRk(0, 0, 101)}}));
+  const std::string big =
+      XlsCompoundFile(XlsStream(XlsGlobals(), {{"Kept", XlsDimensions(1, 101) + XlsMulRk(0, 0, 101)}}));
   const std::string damaged = XlsCompoundFile(XlsStream(XlsGlobals(), {{"Kept", sheet}})).substr(0, 1100);
   const struct {
     const char* Name;
@@ -678,9 +687,9 @@ TEST(GridFilesWorkbook, ASheetIsNeverSavedOverABookThatCannotBeRead) {
 TEST(GridFilesWorkbook, XlsReads) {
   TTempDir dir;
   const std::string name = dir.Write(
-      "atoms.xls", XlsWorkbook("Atoms", {"Fe", "O"},
-                               {{0, 0, false, 0, 0}, {0, 1, true, 0.25, 0}, {1, 0, false, 0, 1}, {1, 1, true, 3, 0}},
-                               2, 2));
+      "atoms.xls",
+      XlsWorkbook("Atoms", {"Fe", "O"},
+                  {{0, 0, false, 0, 0}, {0, 1, true, 0.25, 0}, {1, 0, false, 0, 1}, {1, 1, true, 3, 0}}, 2, 2));
   EXPECT_EQ(WorkbookFormatOf(name), wfXls);
   auto g = GridfilesNewGrid(5, 5);
   g->LoadExcelSheet(name, "Atoms");
@@ -717,14 +726,16 @@ TEST(GridFilesWorkbook, WorkbooksPastTheirBudgetOrLimitsAreRefusedAtOnce) {
     book += "</sheets></workbook>";
     const std::string rels =
         "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"" + sheetRel + "\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+        "<Relationship Id=\"rId1\" Type=\"" +
+        sheetRel + "\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
     return std::vector<std::pair<std::string, std::string>>{{"_rels/.rels", kRels},
-                                                           {"xl/workbook.xml", book},
-                                                           {"xl/_rels/workbook.xml.rels", rels},
-                                                           {"xl/worksheets/sheet1.xml", Part}};
+                                                            {"xl/workbook.xml", book},
+                                                            {"xl/_rels/workbook.xml.rels", rels},
+                                                            {"xl/worksheets/sheet1.xml", Part}};
   };
   const std::string head =
-      "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
+      "<?xml version=\"1.0\"?><worksheet "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>";
   std::string tenThousand = head;
   for (int r = 0; r < 1000; ++r) {
     tenThousand += "<row>";

@@ -16,9 +16,7 @@ namespace {
 
 class FindFixture : public TGridFormTest<> {
 protected:
-  void SetUp() override {
-    MakeGrid(600, 400, 560, 300, 4, 6);
-  }
+  void SetUp() override { MakeGrid(600, 400, 560, 300, 4, 6); }
   // Shows the footer and types Text into its box.
   void Type(const std::string& Text) {
     Grid->SearchFooter()->SetVisible(true);
@@ -109,7 +107,7 @@ TEST_F(FindFixture, ButtonsWalkColumnsAndWrapThroughNothingOnce) {
 
 TEST_F(FindFixture, WalkOptions) {
   // 4 x 6 grid, one fixed row and column; normal cells (1..3, 1..5).
-  Grid->SetCells(0, 2, "key");    // fixed column
+  Grid->SetCells(0, 2, "key");  // fixed column
   Grid->SetCells(2, 1, "Key one");
   Grid->SetCells(1, 4, "a key");
   Grid->SetCells(3, 2, "<b>k</b>ey");
@@ -319,7 +317,6 @@ TEST(GridFind, SearchReportsProgressPerVisitedCell) {
   ASSERT_FALSE(g.Reports.empty());
   EXPECT_EQ(g.Reports.back(), (std::pair<int, int>{2, -1}));
   EXPECT_EQ(g.Reports.size(), 6u);
-
 }
 
 }  // namespace

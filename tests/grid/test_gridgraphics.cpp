@@ -168,10 +168,10 @@ TEST_F(GraphicsFixture, LayoutSaysWhichKindsHideTheText) {
     TCellType kind;
     bool textShown;
   };
-  const Case cases[] = {{ctCheckBox, true},     {ctDataCheckBox, false}, {ctVirtCheckBox, false},
-                        {ctRotated, false},     {ctRadio, false},        {ctProgress, false},
-                        {ctRangeIndicator, false}, {ctXPProgress, false}, {ctComment, true},
-                        {ctProgressPie, true},  {ctNone, true},          {ctDataImage, true}};
+  const Case cases[] = {{ctCheckBox, true},        {ctDataCheckBox, false}, {ctVirtCheckBox, false},
+                        {ctRotated, false},        {ctRadio, false},        {ctProgress, false},
+                        {ctRangeIndicator, false}, {ctXPProgress, false},   {ctComment, true},
+                        {ctProgressPie, true},     {ctNone, true},          {ctDataImage, true}};
   for (const Case& c : cases) {
     TCellGraphic* g = Grid->CreateCellGraphic(1, 1);
     g->CellType = c.kind;
@@ -198,9 +198,8 @@ TEST_F(GraphicsFixture, CheckBoxSitsBeforeTheTextOrAtTheRightEdge) {
   // The cell's rectangle less one pixel, then one more: the box at (left + 2, top + 2).
   const TRect cell = Grid->GetMergedCellRect(1, 2);
   const TRect box = Rect(cell.Left + 2, cell.Top + 2, cell.Left + 2 + s, cell.Top + 2 + s);
-  const auto expected = Reference(s, s, RGB(clWhite), [&](TCanvas* c) {
-    Grid->DrawCellCheckBox(c, Rect(0, 0, s, s), true, true);
-  });
+  const auto expected =
+      Reference(s, s, RGB(clWhite), [&](TCanvas* c) { Grid->DrawCellCheckBox(c, Rect(0, 0, s, s), true, true); });
   EXPECT_EQ(Region(Grid->Canvas(), box), expected);
   // The text starts after the box.
   const auto text = InkSpan(Rect(box.Right, cell.Top, cell.Right - 1, cell.Bottom - 1), RGB(clBlack));
@@ -302,7 +301,8 @@ TEST_F(GraphicsFixture, StyledProgressShowsItsShareOfTheRangeAndNeverRaises) {
   g->CellType = ctProgress;
   EXPECT_NO_THROW(Paint());
   const TRect inside = Rect(cell.Left + 1, cell.Top + 1, cell.Right - 2, cell.Bottom - 2);
-  for (TColor p : Region(Grid->Canvas(), inside)) ASSERT_EQ(p, RGB(clWhite)) << "progress bar over a zero range: nothing";
+  for (TColor p : Region(Grid->Canvas(), inside))
+    ASSERT_EQ(p, RGB(clWhite)) << "progress bar over a zero range: nothing";
   g->CellErrLen = 100;
   Paint();
   bool ink = false;

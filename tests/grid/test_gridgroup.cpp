@@ -30,7 +30,8 @@ std::unique_ptr<TPlusStringGrid> Table(const std::vector<std::string>& Values, i
   for (int c = 0; c < 4; ++c) g->SetCells(c, 0, "H" + std::to_string(c));
   for (size_t i = 0; i < Values.size(); ++i) {
     const int r = static_cast<int>(i) + 1;
-    for (int c = 0; c < 4; ++c) g->SetCells(c, r, c == GroupCol ? Values[i] : "c" + std::to_string(c) + "r" + std::to_string(r));
+    for (int c = 0; c < 4; ++c)
+      g->SetCells(c, r, c == GroupCol ? Values[i] : "c" + std::to_string(c) + "r" + std::to_string(r));
   }
   g->SetColWidths(GroupCol, 77);
   return g;
@@ -161,8 +162,8 @@ TEST(GridGroup, MergedColoursWithASingleColumnLeft) {
     int row;
     TColor brush, font;
   };
-  const Row rows[] = {{1, clRed, clYellow}, {2, clNone, clNone}, {4, clBlue, clNone}, {5, clRed, clYellow},
-                      {7, clBlue, clNone}};
+  const Row rows[] = {
+      {1, clRed, clYellow}, {2, clNone, clNone}, {4, clBlue, clNone}, {5, clRed, clYellow}, {7, clBlue, clNone}};
   for (const Row& k : rows) {
     SCOPED_TRACE(k.row);
     EXPECT_EQ(g->GetCellColor(1, k.row), k.brush);

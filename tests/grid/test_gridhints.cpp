@@ -13,9 +13,7 @@ namespace {
 
 class HintFixture : public TGridFormTest<> {
 protected:
-  void SetUp() override {
-    MakeGrid(600, 400, 560, 300, 4, 6);
-  }
+  void SetUp() override { MakeGrid(600, 400, 560, 300, 4, 6); }
   // The hint at a point inside the cell; Info.HintPos comes back in client coordinates.
   std::string HintAt(int c, int r, THintInfo& Info) {
     const TRect R = Grid->CellRect(c, r);
@@ -176,7 +174,6 @@ TEST_F(HintFixture, BalloonShowsTheCellsTextCut) {
   Grid->ShowCellBalloon(9, 9);
   EXPECT_FALSE(b->Visible()) << "outside the cells there is no balloon";
 }
-
 
 TEST_F(HintFixture, RestingOnACellShowsItsBalloonAndLeavingItPopsIt) {
   const int before = TBalloonHint::InstanceCount();

@@ -166,9 +166,8 @@ TEST_F(KeyGrid, EnterOnACellThatCannotBeEditedIsRefusedEvenOverAControl) {
     TCellType type;
     bool readOnly;
   };
-  const Case cases[] = {{"button cell", ctButton, true},
-                        {"check box", ctCheckBox, true},
-                        {"plain cell", ctEmpty, true}};
+  const Case cases[] = {
+      {"button cell", ctButton, true}, {"check box", ctCheckBox, true}, {"plain cell", ctEmpty, true}};
   Option(goEditing);
   for (const Case& c : cases) {
     Grid->RemoveCellGraphic(1, 1);

@@ -118,8 +118,8 @@ TEST_F(LinkFixture, AnchorClicksGoThroughTheApplication) {
   keep = false;
   EXPECT_TRUE(ClickText(1, 2));
   EXPECT_EQ(Opened.size(), 1u) << "a handler that clears AutoHandle opens nothing";
-  EXPECT_EQ(clicked, (std::vector<std::string>{"1,1 CELL://R6C3", "1,2 https://example.org",
-                                                "1,3 file:///etc/passwd", "1,2 https://example.org"}));
+  EXPECT_EQ(clicked, (std::vector<std::string>{"1,1 CELL://R6C3", "1,2 https://example.org", "1,3 file:///etc/passwd",
+                                               "1,2 https://example.org"}));
 }
 
 TEST_F(LinkFixture, UrlCellsOpenOnlyWithURLShowAndOnlyWebTargets) {
@@ -255,7 +255,6 @@ TEST_F(LinkFixture, ComboControlTakesItsListFromTheApplication) {
   Grid->EndCellControlEdit();
   EXPECT_EQ(ControlValue(1, 1, "k"), "O");
 }
-
 
 TEST_F(LinkFixture, AClickOnALinkFollowsItAndOpensOnlyWebTargets) {
   Grid->SetURLShow(true);

@@ -89,9 +89,9 @@ TEST_F(LooksFixture, FlatBorderOnlyForFramedGradientLooks) {
     TBorderStyle Style;
     bool Drawn;
   } cases[] = {
-      {glXP, false, bsSingle, true},      {glSoft, false, bsSingle, true}, {glQRB, false, bsSingle, true},
-      {glListView, false, bsSingle, true}, {glStandard, false, bsSingle, false},
-      {glClassic, false, bsSingle, false}, {glXP, true, bsSingle, false},  {glXP, false, bsNone, false},
+      {glXP, false, bsSingle, true},       {glSoft, false, bsSingle, true},      {glQRB, false, bsSingle, true},
+      {glListView, false, bsSingle, true}, {glStandard, false, bsSingle, false}, {glClassic, false, bsSingle, false},
+      {glXP, true, bsSingle, false},       {glXP, false, bsNone, false},
   };
   const int W = Grid->Width(), H = Grid->Height();
   for (const TCase& t : cases) {
@@ -99,8 +99,8 @@ TEST_F(LooksFixture, FlatBorderOnlyForFramedGradientLooks) {
     Grid->SetFlat(t.Flat);
     Grid->SetBorderStyle(t.Style);
     Grid->Repaint();
-    const std::string what = "look " + std::to_string(t.Look) + (t.Flat ? " flat" : "") +
-                             (t.Style == bsSingle ? " single" : " none");
+    const std::string what =
+        "look " + std::to_string(t.Look) + (t.Flat ? " flat" : "") + (t.Style == bsSingle ? " single" : " none");
     if (t.Drawn) {
       ASSERT_FALSE(Grid->IsThemed());
       for (TPoint p : {TPoint{1, 40}, TPoint{W - 2, 40}, TPoint{60, 1}, TPoint{60, H - 2}})
@@ -311,8 +311,8 @@ TEST_F(LooksFixture, VerticalAlignmentRepaintsTheGrid) {
 
 class TPrintBorderGrid : public TPlusStringGrid {
 public:
-  using TPlusStringGrid::TPlusStringGrid;
   using TPlusStringGrid::GetCellPrintBorder;
+  using TPlusStringGrid::TPlusStringGrid;
 };
 
 TEST_F(LooksFixture, PrintBorderHookAsksItsEvent) {
@@ -378,8 +378,8 @@ TEST_F(LooksFixture, LoadingWithoutAVisualStyleTurnsThemedControlsClassic) {
     bool Themed;
     TGridControlStyle Stored;
     TGridControlStyle Read;
-  } cases[] = {{false, csTheme, csClassic}, {true, csTheme, csTheme}, {false, csWinXP, csWinXP},
-               {false, csFlat, csFlat}};
+  } cases[] = {
+      {false, csTheme, csClassic}, {true, csTheme, csTheme}, {false, csWinXP, csWinXP}, {false, csFlat, csFlat}};
   for (const auto& c : cases) {
     Grid->ControlLook()->SetControlStyle(c.Stored);
     const std::string text = ComponentToText(Form);

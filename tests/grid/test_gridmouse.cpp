@@ -366,7 +366,9 @@ TEST_F(MouseGrid, DisjointRowsFollowClicksWithAndWithoutCtrl) {
 
 TEST_F(MouseGrid, ARightClickReportsTheCellAndSelectsItWhenAsked) {
   std::vector<std::string> clicks;
-  Grid->OnRightClickCell = [&](TObject*, int r, int c) { clicks.push_back(std::to_string(c) + "," + std::to_string(r)); };
+  Grid->OnRightClickCell = [&](TObject*, int r, int c) {
+    clicks.push_back(std::to_string(c) + "," + std::to_string(r));
+  };
   const TPoint p = Inside(3, 2);
   Click(Grid, p.X, p.Y, mbRight);
   EXPECT_EQ(Grid->Col(), 1) << "without SelectOnRightClick the cell stays";
@@ -376,7 +378,6 @@ TEST_F(MouseGrid, ARightClickReportsTheCellAndSelectsItWhenAsked) {
   EXPECT_EQ(Grid->Row(), 2);
   EXPECT_EQ(clicks, (std::vector<std::string>{"3,2", "3,2"}));
 }
-
 
 TEST_F(MouseGrid, ADoubleClickOnAHeaderBorderSizesTheColumnToItsContents) {
   Option(goColSizing);
@@ -401,8 +402,8 @@ TEST_F(MouseGrid, ADoubleClickOnAHeaderBorderSizesTheColumnToItsContents) {
     for (int r = 1; r < 5; ++r) Grid->SetCells(3, r, std::string(1, static_cast<char>('e' - r)));
     log.clear();
     DblClick(Grid, c.x, 5);
-    const std::vector<std::string> want =
-        c.sized >= 0 ? std::vector<std::string>{"end " + std::to_string(c.sized)} : std::vector<std::string>{"dblclick"};
+    const std::vector<std::string> want = c.sized >= 0 ? std::vector<std::string>{"end " + std::to_string(c.sized)}
+                                                       : std::vector<std::string>{"dblclick"};
     EXPECT_EQ(log, want) << c.what;
     if (c.sized >= 0) {
       EXPECT_EQ(Grid->ColWidths(c.sized), 10) << c.what << ": an empty column";
@@ -629,8 +630,12 @@ TEST_F(MouseGrid, TheSelectionResizerFillsTheCellsItIsDraggedOver) {
     return std::to_string(r.Left) + "," + std::to_string(r.Top) + "-" + std::to_string(r.Right) + "," +
            std::to_string(r.Bottom);
   };
-  Grid->OnSelectionResize = [&](TObject*, TGridRect o, TGridRect n) { log.push_back("resize " + text(o) + " " + text(n)); };
-  Grid->OnSelectionResized = [&](TObject*, TGridRect o, TGridRect n) { log.push_back("resized " + text(o) + " " + text(n)); };
+  Grid->OnSelectionResize = [&](TObject*, TGridRect o, TGridRect n) {
+    log.push_back("resize " + text(o) + " " + text(n));
+  };
+  Grid->OnSelectionResized = [&](TObject*, TGridRect o, TGridRect n) {
+    log.push_back("resized " + text(o) + " " + text(n));
+  };
   const TRect r = Grid->CellRect(1, 1);
   MouseMove(Grid, r.Right - 2, r.Bottom - 2);
   ASSERT_EQ(Grid->PointerMode(), TPlusStringGrid::pmSelectionResize);
@@ -709,9 +714,12 @@ TEST_F(MouseGrid, BordersThatAPressWouldSizeShowTheSplitCursors) {
   struct Case {
     int x, y;
     TCursor cursor;
-  } cases[] = {{h.Right - 1, h.Top + 5, crHSplit},        {h.Left, h.Top + 5, crHSplit},
-               {(h.Left + h.Right) / 2, h.Top + 5, crDefault}, {h.Right - 1, Inside(2, 2).Y, crDefault},
-               {s.Left + 5, s.Bottom, crVSplit},           {s.Left + 5, (s.Top + s.Bottom) / 2, crDefault}};
+  } cases[] = {{h.Right - 1, h.Top + 5, crHSplit},
+               {h.Left, h.Top + 5, crHSplit},
+               {(h.Left + h.Right) / 2, h.Top + 5, crDefault},
+               {h.Right - 1, Inside(2, 2).Y, crDefault},
+               {s.Left + 5, s.Bottom, crVSplit},
+               {s.Left + 5, (s.Top + s.Bottom) / 2, crDefault}};
   for (const Case& c : cases) {
     MouseMove(Grid, c.x, c.y);
     EXPECT_EQ(Grid->Cursor(), c.cursor) << c.x << ", " << c.y;
@@ -738,8 +746,10 @@ TEST_F(MouseGrid, OnClickFiresOnceARelease_TwiceForCheckBoxesAndHeaders) {
       {"a column header", Inside(2, 0), Inside(2, 0), 2},
       {"a row header", Inside(0, 3), Inside(0, 3), 2},
       {"a header border sized", {border, 5}, {border + 30, 5}, 1},
-      {"beyond the cells", {Grid->ClientWidth() - 3, Grid->ClientHeight() - 3},
-       {Grid->ClientWidth() - 3, Grid->ClientHeight() - 3}, 1},
+      {"beyond the cells",
+       {Grid->ClientWidth() - 3, Grid->ClientHeight() - 3},
+       {Grid->ClientWidth() - 3, Grid->ClientHeight() - 3},
+       1},
   };
   for (const Case& c : cases) {
     n = 0;

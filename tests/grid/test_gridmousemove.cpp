@@ -54,10 +54,10 @@ TEST_F(GridMouseMove, WheelMovesTheIncrementThenThePlatformStepOneMore) {
     int increment, notches, from, expected;
     std::vector<int> scrolled;
   } cases[] = {
-      {2, -1, 5, 8, {2}},   // towards the user: 5 + 2, then one more
-      {0, -1, 5, 9, {}},    // the system's 3 lines, then one more; no report
-      {2, 1, 8, 5, {-2}},   // away from the user
-      {2, -1, 28, 29, {1}}, // stops at the last row
+      {2, -1, 5, 8, {2}},    // towards the user: 5 + 2, then one more
+      {0, -1, 5, 9, {}},     // the system's 3 lines, then one more; no report
+      {2, 1, 8, 5, {-2}},    // away from the user
+      {2, -1, 28, 29, {1}},  // stops at the last row
   };
   for (const Case& c : cases) {
     Grid->MouseActions()->SetWheelIncrement(c.increment);
@@ -387,7 +387,6 @@ TEST_F(GridMouseMove, MiddleButtonPansOutsideTheDeadZoneUntilAnotherPress) {
   guitest::MouseUp(Grid, mbMiddle, 100, 100);
 }
 
-
 // Each way the view pans has its own cursor, 8000 at rest to 8008.
 TEST_F(GridMouseMove, PanningShowsOneCursorForEachWay) {
   Grid->SetIntelliPan(ipBoth);
@@ -400,7 +399,7 @@ TEST_F(GridMouseMove, PanningShowsOneCursorForEachWay) {
     int dx, dy;
     TCursor Cursor;
   };
-  const Case cases[] = {{0, 0, 8000},   {0, 20, 8001},   {-20, 0, 8002},  {20, 0, 8003}, {0, -20, 8004},
+  const Case cases[] = {{0, 0, 8000},    {0, 20, 8001},    {-20, 0, 8002}, {20, 0, 8003},  {0, -20, 8004},
                         {20, -20, 8005}, {-20, -20, 8006}, {20, 20, 8007}, {-20, 20, 8008}};
   for (const Case& c : cases) {
     Grid->SetCol(4);

@@ -28,13 +28,11 @@ GridnodesStrings Shown(TPlusStringGrid& g) {
   return v;
 }
 
-int Level(TPlusStringGrid& g, int r) {
-  return g.HasCellProperties(0, r) ? g.GetCellProperties(0, r)->NodeLevel() : 0;
-}
+int Level(TPlusStringGrid& g, int r) { return g.HasCellProperties(0, r) ? g.GetCellProperties(0, r)->NodeLevel() : 0; }
 
 struct TGridnodesClickGrid : TPlusStringGrid {
-  using TPlusStringGrid::TPlusStringGrid;
   using TPlusStringGrid::MouseDown;
+  using TPlusStringGrid::TPlusStringGrid;
 };
 
 TEST(GridNodes, AddNodeSetsLevelsAndLeavesColumnZero) {
@@ -98,14 +96,13 @@ TEST(GridNodes, ExpandOneAndSpanZero) {
   g->ContractNode(1);
   g->ExpandNode(1);
   EXPECT_FALSE(g->GetNodeState(1));
-  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "r7"}))
-      << "the other expanded nodes were contracted";
+  EXPECT_EQ(Shown(*g), (GridnodesStrings{"r1", "r2", "r3", "r4", "r7"})) << "the other expanded nodes were contracted";
 }
 
 TEST(GridNodes, ChildRowsInsideTwoLevels) {
   auto g = Labelled(9);
-  g->AddNode(1, 5);  // r1 .. r5
-  g->AddNode(2, 3);  // r2 .. r4
+  g->AddNode(1, 5);    // r1 .. r5
+  g->AddNode(2, 3);    // r2 .. r4
   g->ContractNode(7);  // not a node: nothing
   g->InsertChildRow(3, 0);
   EXPECT_EQ(g->GetNodeSpan(1), 6);

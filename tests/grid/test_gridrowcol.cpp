@@ -139,8 +139,8 @@ TEST(GridRows, CurrentRowAfterRemoval) {
 
 TEST(GridRows, RowsComingBackAfterOnlyTheFixedRowWasLeftGetTheParkedSelection) {
   struct Case {
-    int col, row;      // selected when the normal rows went
-    int newRows;       // RowCount set then
+    int col, row;  // selected when the normal rows went
+    int newRows;   // RowCount set then
     int expectCol, expectRow;
   };
   const Case cases[] = {
@@ -152,8 +152,8 @@ TEST(GridRows, RowsComingBackAfterOnlyTheFixedRowWasLeftGetTheParkedSelection) {
     g->SetFixedRowAlways(true);
     g->SetCol(c.col);
     g->SetRow(c.row);
-    g->HideSelection();   // parked, as when only fixed cells are left to select
-    g->SetRowCount(1);    // only the fixed row is left
+    g->HideSelection();  // parked, as when only fixed cells are left to select
+    g->SetRowCount(1);   // only the fixed row is left
     ASSERT_EQ(g->FixedRows(), 1);
     g->SetRowCount(c.newRows);
     EXPECT_FALSE(g->SelectionHidden()) << c.row;

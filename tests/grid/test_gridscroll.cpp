@@ -68,8 +68,8 @@ TEST_F(GridScroll, MarginsGiveTheDirections) {
     int x, y;
     TDragScrollDirection dirs;
   } cases[] = {
-      {200, 49, {dsdUp}},         {200, 201, {dsdDown}},        {200, 200, {}},
-      {49, 120, {dsdLeft}},       {351, 120, {dsdRight}},       {10, 240, {dsdDown, dsdLeft}},
+      {200, 49, {dsdUp}},   {200, 201, {dsdDown}},  {200, 200, {}},
+      {49, 120, {dsdLeft}}, {351, 120, {dsdRight}}, {10, 240, {dsdDown, dsdLeft}},
   };
   for (const Case& c : cases) {
     Grid->DragScrollOver(c.x, c.y, dsDragMove);
@@ -160,8 +160,10 @@ TEST_F(GridScroll, FlatBarsTakeTheScrollColourAndWidthAndNormalOnesComeBack) {
   const int system = Grid->Width() - Grid->ClientWidth();
   // A point of the vertical bar's track, between the thumb (at the top) and
   // the lower arrow.
-  auto track = [&] { return guitest::ShownPixel(Grid, Grid->ClientWidth() + Grid->BarThickness(SB_VERT) / 2,
-                                                 Grid->ClientHeight() - Grid->BarThickness(SB_VERT) - 12); };
+  auto track = [&] {
+    return guitest::ShownPixel(Grid, Grid->ClientWidth() + Grid->BarThickness(SB_VERT) / 2,
+                               Grid->ClientHeight() - Grid->BarThickness(SB_VERT) - 12);
+  };
   Grid->SetScrollColor(clRed);  // kept for when the bars turn flat
   Grid->SetScrollWidth(24);
   EXPECT_EQ(Grid->ClientWidth(), 400 - system);
@@ -260,11 +262,9 @@ TEST(GridFlatThumb, MapsOntoTheTrackAndKeepsAPositionWithNoTrack) {
   struct Case {
     int pos, visible, cols, expected;
   } cases[] = {
-      {0, 5, 20, 0},
-      {48, 5, 20, 64},    // P = 32: 48 * 127 / 96 = 63.5, to even
-      {96, 5, 20, 127},
-      {60, 20, 20, 60},   // P = 128: no track, kept
-      {60, 40, 20, 60},   // more visible than there are
+      {0, 5, 20, 0},    {48, 5, 20, 64},   // P = 32: 48 * 127 / 96 = 63.5, to even
+      {96, 5, 20, 127}, {60, 20, 20, 60},  // P = 128: no track, kept
+      {60, 40, 20, 60},                    // more visible than there are
       {60, 5, 0, 60},
   };
   for (const Case& c : cases)

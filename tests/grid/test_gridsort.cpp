@@ -35,9 +35,9 @@ Strings Col(TPlusStringGrid& g, int c, int from = 1) {
 }
 
 struct TClickGrid : TPlusStringGrid {
-  using TPlusStringGrid::TPlusStringGrid;
   using TPlusStringGrid::MouseDown;
   using TPlusStringGrid::MouseUp;
+  using TPlusStringGrid::TPlusStringGrid;
 };
 
 TEST(GridSort, StylesOrderTheColumn) {
@@ -51,10 +51,20 @@ TEST(GridSort, StylesOrderTheColumn) {
       {"numbers with AutoFormat", true, ssAutomatic, {"10", "9", "100"}, {"9", "10", "100"}},
       {"numbers as text", false, ssAutomatic, {"10", "9", "100"}, {"10", "100", "9"}},
       {"empty counts as 0", true, ssNumeric, {"5", "", "-2"}, {"-2", "", "5"}},
-      {"year first is text", true, ssAutomatic, {"2021/01/05", "2020/12/31", "abc"}, {"2020/12/31", "2021/01/05", "abc"}},
-      {"day first dates", true, ssAutomatic, {"02/01/2020", "01/02/2019", "31/12/2019"},
+      {"year first is text",
+       true,
+       ssAutomatic,
+       {"2021/01/05", "2020/12/31", "abc"},
+       {"2020/12/31", "2021/01/05", "abc"}},
+      {"day first dates",
+       true,
+       ssAutomatic,
+       {"02/01/2020", "01/02/2019", "31/12/2019"},
        {"01/02/2019", "31/12/2019", "02/01/2020"}},
-      {"refused dates sort as 0", true, ssShortDateEU, {"02/01/2020", "31/02/2020", "01/13/2020", "01/01/2020"},
+      {"refused dates sort as 0",
+       true,
+       ssShortDateEU,
+       {"02/01/2020", "31/02/2020", "01/13/2020", "01/01/2020"},
        {"31/02/2020", "01/13/2020", "01/01/2020", "02/01/2020"}},
       {"US dates", true, ssShortDateUS, {"12/01/2020", "01/12/2020"}, {"01/12/2020", "12/01/2020"}},
       {"thousands under financial", true, ssFinancial, {"1,200", "900", "1,100.5"}, {"900", "1,100.5", "1,200"}},
@@ -65,7 +75,10 @@ TEST(GridSort, StylesOrderTheColumn) {
       {"alphanumeric mixed", true, ssAlphaNumeric, {"9", "10a"}, {"10a", "9"}},
       {"times", true, ssAutomatic, {"12:30", "9:15", "10:00"}, {"9:15", "10:00", "12:30"}},
       // Words are no numbers, however a number reader might spell them.
-      {"words count as 0", true, ssNumeric, {"3", "nan", "1", "inf", "-infinity", "2"},
+      {"words count as 0",
+       true,
+       ssNumeric,
+       {"3", "nan", "1", "inf", "-infinity", "2"},
        {"nan", "inf", "-infinity", "1", "2", "3"}},
   };
   for (const Case& c : cases) {

@@ -23,8 +23,8 @@ namespace {
 // empty text for texts).
 struct TSortAllValue {
   std::string Text;
-  int Image = -2;   // ssImages: an image-list index, -1 for no graphic
-  int Check = -1;   // ssCheckBox: 0 / 1 a box in that state, 2 a data box, -1 no box
+  int Image = -2;  // ssImages: an image-list index, -1 for no graphic
+  int Check = -1;  // ssCheckBox: 0 / 1 a box in that state, 2 a data box, -1 no box
   int Rank = 0;
 };
 
@@ -56,8 +56,8 @@ std::vector<TSortAllStyle> SortAllStyles() {
       {"Automatic", ssAutomatic, numbers},
       {"Alphabetic", ssAlphabetic, alpha},
       {"Numeric", ssNumeric, texts({{"", 1}, {"10", 3}, {"-1" + dec + "5", 0}, {"2", 2}})},
-      {"Date", ssDate, texts({{"", 0}, {SortAllDate(2021, 3, 5), 3}, {SortAllDate(2019, 12, 31), 1},
-                              {SortAllDate(2020, 1, 2), 2}})},
+      {"Date", ssDate,
+       texts({{"", 0}, {SortAllDate(2021, 3, 5), 3}, {SortAllDate(2019, 12, 31), 1}, {SortAllDate(2020, 1, 2), 2}})},
       {"AlphaNoCase", ssAlphaNoCase, texts({{"", 0}, {"b", 3}, {"B", 2}, {"a", 1}})},
       {"AlphaCase", ssAlphaCase, alpha},
       {"ShortDateEU", ssShortDateEU, texts({{"", 0}, {"02/01/2020", 3}, {"01/02/2019", 1}, {"31/12/2019", 2}})},
@@ -72,8 +72,11 @@ std::vector<TSortAllStyle> SortAllStyles() {
       // A data check box reads its state from its text: "Y" is checked.
       {"CheckBox", ssCheckBox, {{"", -2, -1, 0}, {"", -2, 1, 1}, {"", -2, 0, 0}, {"Y", -2, 2, 1}}},
       {"Unicode", ssUnicode, texts({{"", 0}, {"C", 3}, {"a", 1}, {EncodeWideCellText(u"b"), 2}})},
-      {"DateTime", ssDateTime, texts({{"", 0}, {SortAllDateTime(2020, 1, 2, 14), 3},
-                                      {SortAllDateTime(2020, 1, 2, 9), 1}, {SortAllDateTime(2020, 1, 2, 11), 2}})},
+      {"DateTime", ssDateTime,
+       texts({{"", 0},
+              {SortAllDateTime(2020, 1, 2, 14), 3},
+              {SortAllDateTime(2020, 1, 2, 9), 1},
+              {SortAllDateTime(2020, 1, 2, 11), 2}})},
       {"Time", ssTime, texts({{"", 0}, {SortAllTime(12, 30), 3}, {SortAllTime(9, 15), 1}, {SortAllTime(10, 0), 2}})},
       {"AlphaNumeric", ssAlphaNumeric, numbers},
       {"AlphaNumericNoCase", ssAlphaNumericNoCase, numbers},
@@ -150,7 +153,7 @@ public:
       const TSortAllValue& v = FStyle.Pool[i];
       if (v.Text != G.Cells(1, r)) continue;
       const int image = g && g->CellType == ctImageList ? g->CellIndex : -1;
-      const int check = !g                            ? -1
+      const int check = !g                              ? -1
                         : g->CellType == ctCheckBox     ? (g->CellBoolean ? 1 : 0)
                         : g->CellType == ctDataCheckBox ? 2
                                                         : -1;

@@ -320,7 +320,8 @@ TEST(GridCellStream, CorruptedStreamsAreRefusedWithAClearError) {
       {"cut off", [](auto& b) { PutU32(b, 15, 0x7FFFFFFF); }},
       {"cell count does not match", [](auto& b) { b[b.size() - 4] = 5; }},
       {"data after the end record", [](auto& b) { b.push_back(0); }},
-      {"bad value in graphic record", [](auto& b) {
+      {"bad value in graphic record",
+       [](auto& b) {
          // The graphic kind is the byte after the graphic tag, near the end.
          for (size_t i = b.size() - 5; i > 0; --i)
            if (b[i] == 4 && b[i + 1] == ctCheckBox) {

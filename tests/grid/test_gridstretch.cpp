@@ -15,8 +15,8 @@ namespace {
 // Reports width changes the way the layer does after a mouse sizing.
 class ReportingGrid : public TPlusStringGrid {
 public:
-  using TPlusStringGrid::TPlusStringGrid;
   using TPlusStringGrid::ColWidthsChanged;
+  using TPlusStringGrid::TPlusStringGrid;
 };
 
 class GridStretch : public ::testing::Test {
@@ -54,7 +54,7 @@ TEST_F(GridStretch, StretchedColumnFillsTheClientLessTheOthers) {
   } cases[] = {
       {3, -1, {64, 64, 171}},  // 300 - 128 - 1
       {3, 1, {64, 171, 64}},
-      {1, -1, {300}},          // a single column gets exactly the client width
+      {1, -1, {300}},  // a single column gets exactly the client width
   };
   for (const Case& c : cases) {
     Grid->ColumnSize()->SetStretch(false);

@@ -84,7 +84,7 @@ TEST_F(WrapperGrid, SpinEditsReportInOrderAndStoreByTheirType) {
   Key(sp, VK_RETURN, "\r");
   EXPECT_EQ(Grid->Cells(1, 1), "7");
   EXPECT_EQ(Log, (std::vector<std::string>{"GetEditorType 1,1", "EditChange 7", "CellValidate 7", "CellsChanged",
-                                            "EditingDone"}));
+                                           "EditingDone"}));
   ProcessEvents();
   EXPECT_EQ(Log.back(), "EditCellDone 1,1");
 
@@ -486,7 +486,9 @@ TEST_F(WrapperGrid, TheUnicodeMemoKeepsEnterAndTabsOnWithValidation) {
 
 TEST_F(WrapperGrid, TheDatePickerOpensWithTheCellsDateAndEscapePutsItBack) {
   std::vector<std::string> closed;
-  Grid->OnDatePickerCloseUp = [&](TObject*, int r, int c) { closed.push_back(std::to_string(c) + "," + std::to_string(r)); };
+  Grid->OnDatePickerCloseUp = [&](TObject*, int r, int c) {
+    closed.push_back(std::to_string(c) + "," + std::to_string(r));
+  };
   const TDateTime day = EncodeDate(2020, 2, 28);
   Grid->SetCells(1, 1, DateToStr(day));
   Open(edDateEdit);
@@ -611,9 +613,9 @@ TEST_F(WrapperGrid, TheCharacterThatStartsAnEditArrivesInEveryEditorThatTakesOne
     TEditorType Type;
     char Typed;
   };
-  const Case cases[] = {{edSpinEdit, '7'},     {edFloatSpinEdit, '3'}, {edComboEdit, 'q'},  {edEditBtn, 'q'},
-                        {edNumericEditBtn, '5'}, {edUnitEditBtn, '4'}, {edUniEdit, 'q'},    {edUniMemo, 'q'},
-                        {edUniEditBtn, 'q'}};
+  const Case cases[] = {{edSpinEdit, '7'}, {edFloatSpinEdit, '3'},  {edComboEdit, 'q'},
+                        {edEditBtn, 'q'},  {edNumericEditBtn, '5'}, {edUnitEditBtn, '4'},
+                        {edUniEdit, 'q'},  {edUniMemo, 'q'},        {edUniEditBtn, 'q'}};
   for (const Case& c : cases) {
     SCOPED_TRACE("type " + std::to_string(c.Type));
     Grid->SetCells(1, 1, "");
@@ -635,8 +637,8 @@ TEST_F(WrapperGrid, ARejectedValueKeepsEachEditorOpenWithTheCellsTextAndTheRowUn
     const char* Start;
     const char* Typed;
   };
-  const Case cases[] = {{edSpinEdit, "5", "9"},     {edComboEdit, "Fe", "bad"}, {edEditBtn, "ok", "bad"},
-                        {edUniEdit, "ok", "bad"},   {edUniEditBtn, "ok", "bad"}, {edFloatSpinEdit, "1.50", "9"}};
+  const Case cases[] = {{edSpinEdit, "5", "9"},   {edComboEdit, "Fe", "bad"},  {edEditBtn, "ok", "bad"},
+                        {edUniEdit, "ok", "bad"}, {edUniEditBtn, "ok", "bad"}, {edFloatSpinEdit, "1.50", "9"}};
   Grid->ShowModified()->SetEnabled(true);
   Grid->OnCellValidate = [](TObject*, int, int, std::string& v, bool& ok) { ok = v != "bad" && v != "9"; };
   Grid->OnCellValidateWide = [](TObject*, int, int, std::u16string& v, bool& ok) { ok = v != u"bad"; };

@@ -131,12 +131,9 @@ TEST(PlusGridHidden, CellControlsArePlacedAgainWhenRowsHideAndShow) {
     bool Shown;
   };
   const Case cases[] = {
-      {"hide 2..4", [&] { g->HideRows(2, 4); }, false},
-      {"show all", [&] { g->UnHideRowsAll(); }, true},
-      {"hide a list", [&] { g->HideRowList({2, 3}); }, false},
-      {"show all again", [&] { g->UnHideRowsAll(); }, true},
-      {"hide 2", [&] { g->HideRows(2, 2); }, false},
-      {"show 2", [&] { g->UnHideRows(2, 2); }, true},
+      {"hide 2..4", [&] { g->HideRows(2, 4); }, false},        {"show all", [&] { g->UnHideRowsAll(); }, true},
+      {"hide a list", [&] { g->HideRowList({2, 3}); }, false}, {"show all again", [&] { g->UnHideRowsAll(); }, true},
+      {"hide 2", [&] { g->HideRows(2, 2); }, false},           {"show 2", [&] { g->UnHideRows(2, 2); }, true},
   };
   for (const Case& c : cases) {
     c.Do();
@@ -271,8 +268,8 @@ TEST(PlusGridFilter, DataChoosesTheTextTested) {
     bool match;
   };
   const Case cases[] = {
-      {fcStripHTML, 1, "bold", true}, {fcVirtual, 1, "bold", false}, {fcNormal, 1, "<b>bold</b>", true},
-      {fcVirtual, 2, "shown", true},  {fcNormal, 2, "beta", true},   {fcNormal, 2, "shown", false},
+      {fcStripHTML, 1, "bold", true},   {fcVirtual, 1, "bold", false}, {fcNormal, 1, "<b>bold</b>", true},
+      {fcVirtual, 2, "shown", true},    {fcNormal, 2, "beta", true},   {fcNormal, 2, "shown", false},
       {fcCalculated, 2, "shown", true},
   };
   for (const Case& c : cases) {

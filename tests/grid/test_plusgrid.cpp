@@ -44,13 +44,27 @@ TEST(PlusGridCreation, NewGridHasItsDefaults) {
     const char* value;
   };
   const Case cases[] = {
-      {"FixedCols", "1"},          {"FixedRows", "1"},          {"ColCount", "5"},
-      {"RowCount", "10"},          {"DefaultRowHeight", "21"},  {"FixedRowHeight", "21"},
-      {"FloatFormat", "%.2f"},     {"Look", "glXP"},            {"Version", "3.5.1.1"},
-      {"SelectionColor", "15387318"}, {"SelectionColorTo", "clNone"}, {"ActiveCellColor", "clGray"},
-      {"EnableHTML", "True"},      {"ShowSelection", "True"},   {"EnhRowColMove", "True"},
-      {"ScrollBars", "ssBoth"},    {"DefaultEditor", "edNormal"}, {"URLColor", "clBlue"},
-      {"VAlignment", "vtaTop"},    {"IntelliZoom", "True"},     {"FilterActive", "False"},
+      {"FixedCols", "1"},
+      {"FixedRows", "1"},
+      {"ColCount", "5"},
+      {"RowCount", "10"},
+      {"DefaultRowHeight", "21"},
+      {"FixedRowHeight", "21"},
+      {"FloatFormat", "%.2f"},
+      {"Look", "glXP"},
+      {"Version", "3.5.1.1"},
+      {"SelectionColor", "15387318"},
+      {"SelectionColorTo", "clNone"},
+      {"ActiveCellColor", "clGray"},
+      {"EnableHTML", "True"},
+      {"ShowSelection", "True"},
+      {"EnhRowColMove", "True"},
+      {"ScrollBars", "ssBoth"},
+      {"DefaultEditor", "edNormal"},
+      {"URLColor", "clBlue"},
+      {"VAlignment", "vtaTop"},
+      {"IntelliZoom", "True"},
+      {"FilterActive", "False"},
   };
   for (const Case& c : cases) EXPECT_EQ(GetPropValue(&g, c.prop), c.value) << c.prop;
   EXPECT_EQ(g.Width(), 400);
@@ -118,8 +132,9 @@ TEST(PlusGridCreation, EventsBindThroughTheirNames) {
   g.SetCurrentRow(3);
   EXPECT_EQ(fired, 1);
   EXPECT_TRUE(p->HasMethod(&g));
-  for (const char* name : {"OnGetCellColor", "OnCustomCellDraw", "OnOleDropFile", "OnGetEditWideText", "OnPrintStart", "OnCanEditCell", "OnCellsChanged", "OnFilterProgress", "OnSaveCell",
-                           "OnLoadCell", "OnRowDisjunctSelect", "OnClipboardBeforePasteCell"})
+  for (const char* name : {"OnGetCellColor", "OnCustomCellDraw", "OnOleDropFile", "OnGetEditWideText", "OnPrintStart",
+                           "OnCanEditCell", "OnCellsChanged", "OnFilterProgress", "OnSaveCell", "OnLoadCell",
+                           "OnRowDisjunctSelect", "OnClipboardBeforePasteCell"})
     EXPECT_TRUE(IsPublishedProp(&g, name)) << name;
 }
 
@@ -420,10 +435,9 @@ TEST(PlusGridSettings, PictureSizeByStretchMode) {
     TPoint size;
   };
   const Case cases[] = {
-      {100, 50, 0, 0, {100, 50}}, {100, 50, 1, 0, {60, 60}}, {100, 50, 2, 0, {60, 30}},
-      {100, 50, 3, 0, {60, 60}},  {100, 50, 4, 0, {60, 30}}, {40, 20, 2, 0, {60, 30}},
-      {40, 20, 3, 0, {40, 20}},   {40, 20, 4, 0, {40, 20}},  {100, 50, 1, 10, {50, 50}},
-      {30, 90, 2, 0, {20, 60}},   {0, 0, 2, 0, {0, 0}},      {25, 10, 2, 0, {60, 24}},
+      {100, 50, 0, 0, {100, 50}}, {100, 50, 1, 0, {60, 60}}, {100, 50, 2, 0, {60, 30}}, {100, 50, 3, 0, {60, 60}},
+      {100, 50, 4, 0, {60, 30}},  {40, 20, 2, 0, {60, 30}},  {40, 20, 3, 0, {40, 20}},  {40, 20, 4, 0, {40, 20}},
+      {100, 50, 1, 10, {50, 50}}, {30, 90, 2, 0, {20, 60}},  {0, 0, 2, 0, {0, 0}},      {25, 10, 2, 0, {60, 24}},
       {50, 25, 4, 20, {40, 20}},  {5, 3, 2, 0, {60, 36}},
   };
   for (const Case& c : cases) {
@@ -500,8 +514,8 @@ TEST(PlusGridTyped, GetCellFloatTable) {
     double value;
   };
   const Case cases[] = {
-      {"1,234.5", 1234.5}, {"12.5 mm", 12.5}, {"(3)", -3}, {"", 0}, {"-", 0}, {"abc", 0}, {"1e3", 1000},
-      {"-0.25", -0.25},
+      {"1,234.5", 1234.5}, {"12.5 mm", 12.5}, {"(3)", -3},      {"", 0}, {"-", 0},
+      {"abc", 0},          {"1e3", 1000},     {"-0.25", -0.25},
   };
   for (const Case& c : cases) {
     g->SetCells(1, 1, c.text);
@@ -699,9 +713,11 @@ TEST(PlusGridCells, SizingEdgesOfFixedCells) {
     bool edge;
   };
   const Case cases[] = {
-      {r0.Left + 5, r0.Bottom - 1, true},  {r0.Left + 5, r0.Top + 1, true},
+      {r0.Left + 5, r0.Bottom - 1, true},
+      {r0.Left + 5, r0.Top + 1, true},
       {r0.Left + 5, (r0.Top + r0.Bottom) / 2, false},
-      {h.Right - 1, h.Top + 5, true},      {h.Left + 2, h.Top + 5, true},
+      {h.Right - 1, h.Top + 5, true},
+      {h.Left + 2, h.Top + 5, true},
       {(h.Left + h.Right) / 2, h.Top + 5, false},
       {n.Right - 1, n.Top + 2, false},
   };

@@ -28,15 +28,14 @@ inline std::string DumpModel(const TRietveld& m) {
     o << '[' << q.Histogram << ',' << q.Phase << ',' << q.Atom << ',' << q.ParamType << " k" << q.Kind << " n"
       << q.Number << " m" << q.Multiplier << ']';
   };
-  o << "Title=" << m.Title << "\nCycles=" << m.Cycles << " EPS=" << m.EPS << " Rel=" << m.Rel1 << ' ' << m.Rel2
-    << ' ' << m.Rel3 << ' ' << m.Rel4 << "\nFlags=";
+  o << "Title=" << m.Title << "\nCycles=" << m.Cycles << " EPS=" << m.EPS << " Rel=" << m.Rel1 << ' ' << m.Rel2 << ' '
+    << m.Rel3 << ' ' << m.Rel4 << "\nFlags=";
   // Separated, so that a value of two digits cannot pass for two flags.
   for (int f : {m.IOT, m.IPL, m.IPC, m.MAT, m.ControlFlag5, m.LST1, m.LST2, m.LST3, m.IPL1, m.PlotFile, m.FourierFile,
                 m.ReadFormat, m.Sync, m.SeparateData, m.RecycleLeBail, m.BackTerms, m.IPREF, m.PrintU, m.Strategy})
     o << f << ' ';
-  o << "\nRmin=" << m.Rmin << " Rmax=" << m.Rmax
-    << " Marquardt=" << m.Marquardt << " AsymLimit=" << m.AsymLimit << " F2Limit=" << m.F2Limit
-    << " Skip=" << m.SkipLines1 << ',' << m.SkipLines2 << '\n';
+  o << "\nRmin=" << m.Rmin << " Rmax=" << m.Rmax << " Marquardt=" << m.Marquardt << " AsymLimit=" << m.AsymLimit
+    << " F2Limit=" << m.F2Limit << " Skip=" << m.SkipLines1 << ',' << m.SkipLines2 << '\n';
   for (int i = 1; i <= m.HistogramCount(); ++i) {
     const THistogram& h = *m.Histogram(i);
     o << "H" << i << " Job=" << h.Job << " Aux=" << h.AuxOption << " Profile=" << h.Profile
@@ -63,8 +62,8 @@ inline std::string DumpModel(const TRietveld& m) {
   for (int i = 1; i <= m.PhaseCount(); ++i) {
     const TPhase& p = *m.Phase(i);
     o << "P" << i << " '" << p.Title << "' '" << p.SpaceGroup << "' Cell=" << p.A << ',' << p.B << ',' << p.C << ','
-      << p.Alpha << ',' << p.Beta << ',' << p.Gamma << " Scale=" << p.Scale << " Iso=" << p.IsoThermal
-      << " Z=" << p.Z << " Calc=" << p.CalcMethod << '\n';
+      << p.Alpha << ',' << p.Beta << ',' << p.Gamma << " Scale=" << p.Scale << " Iso=" << p.IsoThermal << " Z=" << p.Z
+      << " Calc=" << p.CalcMethod << '\n';
     for (const auto& a : p.Atoms) {
       o << "  Atom '" << a->Label << "' '" << a->AtomType << "'";
       for (int t = 1; t <= 11; ++t) o << ' ' << *a->Value(t);

@@ -66,8 +66,7 @@ TEST(ScatterSymbols, FilledPaddedAndSorted) {
   EXPECT_GE(ScatterSymbols->IndexOf("LI+1"), 0);
   EXPECT_GE(ScatterSymbols->IndexOf("CVAL"), 0);
   EXPECT_LT(ScatterSymbols->IndexOf("XX  "), 0);
-  for (int i = 1; i < ScatterSymbols->Count(); ++i)
-    EXPECT_LT(ScatterSymbols->Get(i - 1), ScatterSymbols->Get(i)) << i;
+  for (int i = 1; i < ScatterSymbols->Count(); ++i) EXPECT_LT(ScatterSymbols->Get(i - 1), ScatterSymbols->Get(i)) << i;
   delete ScatterSymbols;
   ScatterSymbols = nullptr;
 }
@@ -90,18 +89,18 @@ TEST(SpaceGroupLibrary, SymbolsOutsideTheTable) {
     int General;
   };
   const TCase cases[] = {
-      {"  p 21/c ", ccMonoclinic, 2, 4},  // upper-cased and trimmed
+      {"  p 21/c ", ccMonoclinic, 2, 4},   // upper-cased and trimmed
       {"P 1 1 21/B", ccMonoclinic, 3, 4},  // unique axis c
       {"P 21/B 1 1", ccMonoclinic, 1, 4},  // unique axis a
       {"P 4 3 M", ccCubic, 0, 24},         // the table's spelling of P -4 3 M
       {"F 4 3 M", ccCubic, 0, 96},
       {"I 4 3 D", ccCubic, 0, 48},
-      {"R 3 :R", ccTrigonalRh, 0, 3},      // rhombohedral axes when asked for
+      {"R 3 :R", ccTrigonalRh, 0, 3},  // rhombohedral axes when asked for
       {"R -3 C", ccTrigonalHex, 0, 36},
       {"P 6/M M M", ccHexagonal, 0, 24},
       {"XYZ", ccUnknown, 0, 0},
       {"", ccUnknown, 0, 0},
-      {"225", ccUnknown, 0, 0},            // numbers are not symbols
+      {"225", ccUnknown, 0, 0},  // numbers are not symbols
       // Longer than the 20-character field: cut to it, as the input file
       // hands it to the engine.
       {"P 21/C               X", ccMonoclinic, 2, 4},
@@ -140,12 +139,23 @@ TEST(SpaceGroupLibrary, EntryCodesAndField) {
     int Number;
   };
   const TCase cases[] = {
-      {"P -1", 1, 2},           {"P 21/C", 2, 14},          {"P M M M", 3, 47},
-      {"P 4/M", 4, 83},         {"I 41/A M D", 5, 141},     {"R 3 :R", 6, 146},
-      {"R -3 M :R", 7, 166},    {"R -3", 8, 148},           {"P -3 M 1", 9, 164},
-      {"R -3 C", 9, 167},       {"P -3 1 M", 10, 162},      {"P 3 1 2", 10, 149},
-      {"P 6/M", 11, 175},       {"P 63/M M C", 12, 194},    {"P M 3", 13, 200},
-      {"F M 3 M", 14, 225},     {std::string("P 21/C\0XYZ", 10), 2, 14},  // text after the NUL is not read
+      {"P -1", 1, 2},
+      {"P 21/C", 2, 14},
+      {"P M M M", 3, 47},
+      {"P 4/M", 4, 83},
+      {"I 41/A M D", 5, 141},
+      {"R 3 :R", 6, 146},
+      {"R -3 M :R", 7, 166},
+      {"R -3", 8, 148},
+      {"P -3 M 1", 9, 164},
+      {"R -3 C", 9, 167},
+      {"P -3 1 M", 10, 162},
+      {"P 3 1 2", 10, 149},
+      {"P 6/M", 11, 175},
+      {"P 63/M M C", 12, 194},
+      {"P M 3", 13, 200},
+      {"F M 3 M", 14, 225},
+      {std::string("P 21/C\0XYZ", 10), 2, 14},  // text after the NUL is not read
   };
   for (const TCase& c : cases) {
     int32_t error;
@@ -181,17 +191,17 @@ TEST(SpaceGroupLibrary, SiteMultiplicity) {
   const TCase cases[] = {
       {"P 21/C", 0, 0, 0, 2},
       {"P 21/C", 0.1f, 0.2f, 0.3f, 4},
-      {"P 21/C", 1, -1, 2, 2},              // lattice translations of the origin
-      {"P 21/C", 0.0004f, 0, 0.5f, 2},      // within the tolerance of a centre
-      {"P 21/C", 0.01f, 0, 0.5f, 4},        // outside it
+      {"P 21/C", 1, -1, 2, 2},          // lattice translations of the origin
+      {"P 21/C", 0.0004f, 0, 0.5f, 2},  // within the tolerance of a centre
+      {"P 21/C", 0.01f, 0, 0.5f, 4},    // outside it
       {"F M 3 M", 0, 0, 0, 4},
       {"F M 3 M", 0.25f, 0.25f, 0.25f, 8},
       {"F M 3 M", 0.2f, 0, 0, 24},
       {"F M 3 M", 0.11f, 0.23f, 0.37f, 192},
       {"F D 3 M", 0.125f, 0.125f, 0.125f, 8},  // inversion centre at the origin
       {"F D 3 M", 0, 0, 0, 16},
-      {"R -3 C", 0, 0, 0.25f, 6},           // corundum's Al site family: 6a
-      {"R -3 C", 0, 0, 0.35f, 12},          // 12c
+      {"R -3 C", 0, 0, 0.25f, 6},   // corundum's Al site family: 6a
+      {"R -3 C", 0, 0, 0.35f, 12},  // 12c
       {"XYZ", 0, 0, 0, 0},
   };
   for (const TCase& c : cases)
@@ -215,7 +225,7 @@ TEST(SpaceGroupLibrary, WithoutItTheTableGivesItsClassesAndTheProblemNamesIt) {
     const char* Symbol;
     int CrystalClass;
   } cases[] = {
-      {"P 21/C", ccMonoclinic},  {"  f m 3 m ", ccCubic}, {"F m -3 m", ccCubic},     {"P  M  -3  M", ccCubic},
+      {"P 21/C", ccMonoclinic},  {"  f m 3 m ", ccCubic},     {"F m -3 m", ccCubic}, {"P  M  -3  M", ccCubic},
       {"R -3 M", ccTrigonalHex}, {"P -3 1 M", ccTrigonalHex}, {"P 21/N", ccUnknown}, {"", ccUnknown},
   };
   for (const auto& c : cases) {
@@ -241,8 +251,11 @@ TEST(Transformation, IdentityDeterminantAndMapping) {
   EXPECT_EQ(t.Value(1, 4), 0.0f);
 
   // x' = y + 0.5, y' = x, z' = -z: an odd permutation with a reflection.
-  t.Value(1, 1) = 0; t.Value(1, 2) = 1; t.Value(1, 4) = 0.5f;
-  t.Value(2, 1) = 1; t.Value(2, 2) = 0;
+  t.Value(1, 1) = 0;
+  t.Value(1, 2) = 1;
+  t.Value(1, 4) = 0.5f;
+  t.Value(2, 1) = 1;
+  t.Value(2, 2) = 0;
   t.Value(3, 3) = -1;
   EXPECT_FLOAT_EQ(t.TransformCoordinate(1, 0.1f, 0.2f, 0.3f), 0.7f);
   EXPECT_FLOAT_EQ(t.TransformCoordinate(2, 0.1f, 0.2f, 0.3f), 0.1f);
@@ -254,7 +267,9 @@ TEST(Transformation, IdentityDeterminantAndMapping) {
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) general.Value(i, j) = m[i - 1][j - 1];
   EXPECT_FLOAT_EQ(general.Determinant(), 25.0f);
-  general.Value(3, 1) = 0; general.Value(3, 2) = 3; general.Value(3, 3) = 1;  // two equal rows
+  general.Value(3, 1) = 0;
+  general.Value(3, 2) = 3;
+  general.Value(3, 3) = 1;  // two equal rows
   EXPECT_EQ(general.Determinant(), 0.0f);
 
   TTransformation copy;

@@ -70,9 +70,9 @@ TEST(FileKinds, ByExtension) {
   const struct {
     const char* Name;
     int Kind;
-  } cases[] = {{"m.inp", 0},      {"m.PCR", 1},  {"m.dwb", 2},       {"m.exp", 3},      {"d.dat", 4},
-               {"a.gsas", 7},     {"A.Gs", 7},   {"s.ins", 8},       {"d.xy", 9},       {"d.CPI", 10},
-               {"noext", 11},     {"x.dat.bak", 11}, {"/tmp/a.b/c", 11}, {"dir/d.Dat", 4}, {"", 11}};
+  } cases[] = {{"m.inp", 0},  {"m.PCR", 1},      {"m.dwb", 2},       {"m.exp", 3},     {"d.dat", 4},
+               {"a.gsas", 7}, {"A.Gs", 7},       {"s.ins", 8},       {"d.xy", 9},      {"d.CPI", 10},
+               {"noext", 11}, {"x.dat.bak", 11}, {"/tmp/a.b/c", 11}, {"dir/d.Dat", 4}, {"", 11}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(GetFileKind(c.Name), c.Kind);
@@ -198,13 +198,15 @@ TEST_F(DataFiles, DatTitleIsUtf8CutAtACharacter) {
   std::string title;
   for (int i = 0; i < 80; ++i) title += e;
   TData d;
-  d.ReadDAT(Write("u.dat", DatafilesLines({"10.0 0.02 10.1 " + title, "   100.0   200.0   300.0   400.0   500.0   600.0"})));
+  d.ReadDAT(
+      Write("u.dat", DatafilesLines({"10.0 0.02 10.1 " + title, "   100.0   200.0   300.0   400.0   500.0   600.0"})));
   std::string expected = " ";
   for (int i = 0; i < 65; ++i) expected += e;
   EXPECT_EQ(d.Title(), expected);
 
   // A title in the legacy code page becomes UTF-8.
-  d.ReadDAT(Write("w.dat", DatafilesLines({"10.0 0.02 10.1 Caf\xE9 \x80", "   100.0   200.0   300.0   400.0   500.0   600.0"})));
+  d.ReadDAT(Write("w.dat",
+                  DatafilesLines({"10.0 0.02 10.1 Caf\xE9 \x80", "   100.0   200.0   300.0   400.0   500.0   600.0"})));
   EXPECT_EQ(d.Title(), " Caf\xC3\xA9 \xE2\x82\xAC");
 }
 
@@ -234,7 +236,8 @@ TEST_F(DataFiles, DatMalformedGivesOneMessageAndAnEmptyRecord) {
       {"beyond single range", DatafilesLines({"10.0 0.02 10.1", "   100.0  1.0E99   300.0   400.0   500.0   600.0"}),
        "Error reading data file at line 2: \"1.0E99\" is out of range."},
       {"decimal comma in the header", DatafilesLines({"10,0 0,02 10,1", six}), "Cannot determine datafile format."},
-      {"decimal comma in a value", DatafilesLines({"10.0 0.02 10.1", "   100.0   200,5   300.0   400.0   500.0   600.0"}),
+      {"decimal comma in a value",
+       DatafilesLines({"10.0 0.02 10.1", "   100.0   200,5   300.0   400.0   500.0   600.0"}),
        "Error reading data file at line 2: \"200,5\" is not a number."},
   };
   for (const auto& c : cases) {
@@ -269,7 +272,8 @@ TEST_F(DataFiles, GsasStandardLayouts) {
         (k <= 10 ? rec1 : rec2) += f;
       }
       TData d;
-      d.ReadGSAS(Write("a.gsas", DatafilesLines({"GSAS title", "BANK 1 12 2 CONST 1000.00 2.00 0 0 STD", rec1, rec2}, eol)));
+      d.ReadGSAS(
+          Write("a.gsas", DatafilesLines({"GSAS title", "BANK 1 12 2 CONST 1000.00 2.00 0 0 STD", rec1, rec2}, eol)));
       EXPECT_EQ(Dialogs.Texts(), Texts{});
       ASSERT_EQ(d.Status(), psObserved);
       ASSERT_EQ(d.PointCount(), 12);
@@ -386,11 +390,13 @@ TEST_F(DataFiles, GsasMalformedGivesOneMessageAndAnEmptyRecord) {
        "Error reading data file at line 2: the bank line announces 25 points in 2 records."},
       {"zero step", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 0.00", rec}),
        "Error reading data file at line 2: the step must be greater than 0."},
-      {"bad field", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 8) + "   ab.0" + rec.substr(16)}),
+      {"bad field",
+       DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 8) + "   ab.0" + rec.substr(16)}),
        "Error reading data file at line 3: \"ab.0\" is not a number."},
       {"short record", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 40)}),
        "Error reading data file at line 3: a value is missing."},
-      {"decimal comma", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 8) + "    2,5" + rec.substr(16)}),
+      {"decimal comma",
+       DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00", rec.substr(0, 8) + "    2,5" + rec.substr(16)}),
        "Error reading data file at line 3: \"2,5\" is not a number."},
       {"no records", DatafilesLines({"t", "BANK 1 10 1 CONST 1000.00 2.00"}),
        "The GSAS datafile ends at line 2: only 0 of 10 points were read."},
@@ -507,7 +513,13 @@ TEST_F(DataFiles, XyQuickAndGeneralReadingsAgree) {
     const char* Message;
   } cases[] = {
       {"signs and bare points", {"+1.5 -.5", "5. +.25", "-0 1E+2"}, {1.5f, 5, 0}, {-0.5f, 0.25f, 100}, nullptr},
-      {"control characters are trimmed", {"1.5\x01 2\x0b", "\x02" "3 4"}, {1.5f, 3}, {2, 4}, nullptr},
+      {"control characters are trimmed",
+       {"1.5\x01 2\x0b",
+        "\x02"
+        "3 4"},
+       {1.5f, 3},
+       {2, 4},
+       nullptr},
       {"more columns", {"1 2 3", "4\t5\t6\t"}, {1, 4}, {2, 5}, nullptr},
       {"below single range reads as 0", {"1e-50 2"}, {0}, {2}, nullptr},
       {"two signs stop", {"1 2", "+-1 2"}, {1}, {2}, nullptr},
@@ -519,9 +531,15 @@ TEST_F(DataFiles, XyQuickAndGeneralReadingsAgree) {
       {"one column stops", {"1 2", "3"}, {1}, {2}, nullptr},
       {"commas with blanks and empty fields", {"1.5 , 2", "3,,4", "5 ,\t6"}, {1.5f, 3, 5}, {2, 4, 6}, nullptr},
       {"a blank field between commas stops", {"1,2", "3, ,4"}, {1}, {2}, nullptr},
-      {"beyond double range", {"1 2", "1e400 2"}, {}, {},
+      {"beyond double range",
+       {"1 2", "1e400 2"},
+       {},
+       {},
        "Error reading data file at line 3: \"1e400\" is out of range."},
-      {"beyond single range in the second column", {"1 2", "2 -1e39\x01"}, {}, {},
+      {"beyond single range in the second column",
+       {"1 2", "2 -1e39\x01"},
+       {},
+       {},
        "Error reading data file at line 3: \"-1e39\" is out of range."},
       {"the last line without a line end", {"1 2", "3 4"}, {1, 3}, {2, 4}, nullptr},
   };
@@ -558,8 +576,8 @@ TEST_F(DataFiles, XyQuickAndGeneralReadingsAgree) {
 // ---- CPI files -------------------------------------------------------------------------
 
 std::string Cpi(const std::string& start, const std::string& stop, const std::string& step, int values) {
-  std::vector<std::string> lines{"SIETRONICS XRD SCAN", start, stop, step, "Cu", "1.5406", "01-Jan-2000", "300",
-                                 "scan", "SCANDATA"};
+  std::vector<std::string> lines{"SIETRONICS XRD SCAN", start, stop,   step,      "Cu", "1.5406",
+                                 "01-Jan-2000",         "300", "scan", "SCANDATA"};
   for (int i = 1; i <= values; ++i) lines.push_back(std::to_string(100 * i));
   return DatafilesLines(lines);
 }
@@ -621,10 +639,10 @@ TEST_F(DataFiles, ByteOrderMarkIsNotPartOfTheFirstLine) {
     const char* Title;
     int Points;
   } cases[] = {
-      {&TData::ReadDAT, "b.dat", DatafilesLines({"10.0 0.02 10.1 Sample A", "   100.0   200.0   300.0   400.0   500.0   600.0"}),
-       " Sample A", 6},
-      {&TData::ReadGSAS, "b.gs", DatafilesLines({"GSAS title", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}),
-       "GSAS title", 2},
+      {&TData::ReadDAT, "b.dat",
+       DatafilesLines({"10.0 0.02 10.1 Sample A", "   100.0   200.0   300.0   400.0   500.0   600.0"}), " Sample A", 6},
+      {&TData::ReadGSAS, "b.gs",
+       DatafilesLines({"GSAS title", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}), "GSAS title", 2},
       {&TData::ReadXY, "b.xy", DatafilesLines({"xy title", "1 2", "3 4"}), "xy title", 2},
       {&TData::ReadCPI, "b.cpi", Cpi("1", "3", "1", 3), "SIETRONICS XRD SCAN", 3},
   };
@@ -737,7 +755,10 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
 TEST(DataFileForInput, TheFileBesideTheInputFileInItsFormat) {
   TTempDir dir;
   const std::string input = dir.File("model.inp");
-  struct Case { int format; const char* file; } cases[] = {
+  struct Case {
+    int format;
+    const char* file;
+  } cases[] = {
       {0, "model.DAT"}, {3, "model.GS"}, {4, "model.XY"}, {5, "model.xy"}, {6, "model.cpi"}, {2, "model.dat"},
   };
   for (const auto& c : cases) {
@@ -758,7 +779,11 @@ TEST(Examples, BundledModelsRead) {
   const char* source = std::getenv("ZELVORA_SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   const std::string examples = std::string(source) + "/examples/";
-  struct Case { const char* name; int histograms, phases, constraints; const char* data; } cases[] = {
+  struct Case {
+    const char* name;
+    int histograms, phases, constraints;
+    const char* data;
+  } cases[] = {
       {"xray-cw.inp", 1, 1, 0, "xray-cw.dat"},
       {"two-phase.inp", 1, 2, 4, "two-phase.dat"},
       {"tof.inp", 1, 1, 0, "tof.gs"},

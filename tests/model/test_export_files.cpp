@@ -62,8 +62,9 @@ TEST_F(ExportFiles, ShelxLinesOfTheirOwn) {
   const struct {
     const char* SpaceGroup;
     const char* Line;
-  } lattices[] = {{"P 1", "LATT 1"}, {"I 4/M", "LATT 2"}, {"R -3 C", "LATT 3"}, {"F D 3 M", "LATT 4"},
-                  {"A M M 2", "LATT 5"}, {"B 2", "LATT 6"}, {"C 2/C", "LATT 7"}, {"", "LATT 1"}, {"p 1", "LATT 1"}};
+  } lattices[] = {{"P 1", "LATT 1"},     {"I 4/M", "LATT 2"},   {"R -3 C", "LATT 3"},
+                  {"F D 3 M", "LATT 4"}, {"A M M 2", "LATT 5"}, {"B 2", "LATT 6"},
+                  {"C 2/C", "LATT 7"},   {"", "LATT 1"},        {"p 1", "LATT 1"}};
   for (const auto& c : lattices) {
     SCOPED_TRACE(c.SpaceGroup);
     Model.Phase(1)->SpaceGroup = c.SpaceGroup;
@@ -92,15 +93,17 @@ TEST_F(ExportFiles, SirGoldenText) {
             "%window\n"
             "%struct zelvora\n"
             "%init\n"
-            "%job " + std::string(70, 'J') + "------\n"
-            "%data\n"
-            "wavelength  1.54060\n"
-            "cell    5.4310    5.4310    5.4310   90.0000   90.0000   90.0000\n"
-            "space F M 3 M\n"
-            "ref2 xxxxxxx.fou - enter LeBail filename here\n"
-            "content  XX XX XX XX - enter expected cell contents here.\n"
-            "%normal\n"
-            "%continue\n");
+            "%job " +
+                std::string(70, 'J') +
+                "------\n"
+                "%data\n"
+                "wavelength  1.54060\n"
+                "cell    5.4310    5.4310    5.4310   90.0000   90.0000   90.0000\n"
+                "space F M 3 M\n"
+                "ref2 xxxxxxx.fou - enter LeBail filename here\n"
+                "content  XX XX XX XX - enter expected cell contents here.\n"
+                "%normal\n"
+                "%continue\n");
 }
 
 TEST_F(ExportFiles, ExportsNeedHistogramAndPhaseAndAWritableFile) {

@@ -24,8 +24,7 @@ protected:
 // The opening lines of a file with one X-ray histogram; `histogramLine`
 // replaces line 2.
 std::vector<std::string> Header(const std::string& histogramLine = "   0   4   0   0   0   0") {
-  return {"Minimal", histogramLine, "0000000000",
-          "  1.5406  1.5406  0.0000  0.0000  7.0000  0.0000  0.0000 20.0000",
+  return {"Minimal", histogramLine, "0000000000", "  1.5406  1.5406  0.0000  0.0000  7.0000  0.0000  0.0000 20.0000",
           "  300.100.900.900.900.90  5.0000  0.0200 80.0000"};
 }
 
@@ -108,7 +107,9 @@ TEST_F(DwbsImport, HistogramLineVariants) {
   const struct {
     const char* Line2;
     int Profile;
-  } cases[] = {{"   0   6   0   0   0   0", 2}, {"   0   4   0   0   0   0", 2}, {"   0   5   0   0   0   0", 4},
+  } cases[] = {{"   0   6   0   0   0   0", 2},
+               {"   0   4   0   0   0   0", 2},
+               {"   0   5   0   0   0   0", 4},
                {"   0   1   0   0   0   0", 4}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line2);

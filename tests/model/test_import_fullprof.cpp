@@ -22,8 +22,14 @@ protected:
 
 // A free-layout file without phases: the lines after the title.
 std::vector<std::string> FreeBody(const std::string& line2 = "0 6 0 0 0 0 0") {
-  return {line2, "1 1 1 1 1 0 0 0 0 1 0", "1.5406 1.5444 0.5 0 12.5 0.8 0 20", "30 0.1 0.9 0.9 0.9 0.9 5 0.02 80",
-          "2", "0.01 11", "10 2 0 0 0 0", "21 0 0 0 0 0"};
+  return {line2,
+          "1 1 1 1 1 0 0 0 0 1 0",
+          "1.5406 1.5444 0.5 0 12.5 0.8 0 20",
+          "30 0.1 0.9 0.9 0.9 0.9 5 0.02 80",
+          "2",
+          "0.01 11",
+          "10 2 0 0 0 0",
+          "21 0 0 0 0 0"};
 }
 
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
@@ -267,10 +273,10 @@ TEST_F(FullprofImport, FileWithTheOptionalBlocksOfThePhase) {
   EXPECT_FLOAT_EQ(s.Asym1, 0.02f);
   EXPECT_FLOAT_EQ(s.PO, 1.0f);
   EXPECT_FLOAT_EQ(s.POL, 1.0f);
-  EXPECT_TRUE(Model.IsRefined(0, 1, 1, 1));   // Pb x
-  EXPECT_TRUE(Model.IsRefined(0, 1, 0, 1));   // scale
-  EXPECT_TRUE(Model.IsRefined(1, 1, 0, 3));   // U
-  EXPECT_TRUE(Model.IsRefined(0, 1, 0, 8));   // c
+  EXPECT_TRUE(Model.IsRefined(0, 1, 1, 1));  // Pb x
+  EXPECT_TRUE(Model.IsRefined(0, 1, 0, 1));  // scale
+  EXPECT_TRUE(Model.IsRefined(1, 1, 0, 3));  // U
+  EXPECT_TRUE(Model.IsRefined(0, 1, 0, 8));  // c
   EXPECT_EQ(Model.RefinedCount(), 11);
   ExpectInputFileRoundTrip(Model, Dir);
 
@@ -420,8 +426,8 @@ TEST_F(FullprofImport, FreeLayoutErrorsNameTheLineCounter) {
 TEST_F(FullprofImport, PhaseLineTwoMayHoldMoreNumbers) {
   auto file = [](const std::string& line2) {
     return Lines(std::vector<std::string>{"COMM"} + FreeBody("0 6 1 0 0 0 0") +
-                 std::vector<std::string>{"A phase", line2, "P 1", "0.5", "0", "0.1 0.2 0.3", "0 0 0",
-                                          "5 6 7 90 95 90", "0 0 0 0 0 0", "1 0 0.05", "0"});
+                 std::vector<std::string>{"A phase", line2, "P 1", "0.5", "0", "0.1 0.2 0.3", "0 0 0", "5 6 7 90 95 90",
+                                          "0 0 0 0 0 0", "1 0 0.05", "0"});
   };
   const char* const lines[] = {
       "0 0 0 0 0 1",

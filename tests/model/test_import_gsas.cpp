@@ -112,8 +112,8 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_EQ(x.Job, jobXrayData);
   EXPECT_EQ(x.Profile, 5);  // GSAS type 2: a Voigt with Howard's asymmetry
   EXPECT_FLOAT_EQ(x.Wavelength1, 1.5406f);
-  EXPECT_FLOAT_EQ(x.Zero, -0.015f);  // centidegrees
-  EXPECT_FLOAT_EQ(x.Ratio, 0.5f);        // ICONS columns 53-62: the K alpha 2 ratio
+  EXPECT_FLOAT_EQ(x.Zero, -0.015f);       // centidegrees
+  EXPECT_FLOAT_EQ(x.Ratio, 0.5f);         // ICONS columns 53-62: the K alpha 2 ratio
   EXPECT_FLOAT_EQ(x.Polarisation, 0.0f);  // keeps its default
   EXPECT_FLOAT_EQ(x.Scale, 1.0f);         // HSCALE 2 folded into the phase scales
   ASSERT_EQ(x.Excluded.Count(), 1);
@@ -127,7 +127,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_EQ(tof.Profile, profJorgensenTOF);
   EXPECT_FLOAT_EQ(tof.Wavelength1, 7000.0f);  // DIFC
   EXPECT_FLOAT_EQ(tof.Wavelength2, -2.5f);
-  EXPECT_FLOAT_EQ(tof.Zero, 3.0f);  // not divided
+  EXPECT_FLOAT_EQ(tof.Zero, 3.0f);    // not divided
   EXPECT_FLOAT_EQ(tof.Scale, 1.25f);  // 2.5 over histogram 1's 2
   EXPECT_EQ(tof.Background.Kind, bkAmorphous);
 
@@ -202,8 +202,8 @@ TEST_F(GsasImport, TitleNameAndSpaceGroupAreTheirColumns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Values);
-    ASSERT_TRUE(Import(WithNeededRecords({Rec("      DESCR ", c.Values), Rec("CRS1    PNAM", c.Values),
-                                          Rec("CRS1  SG SYM", c.Values)})));
+    ASSERT_TRUE(Import(WithNeededRecords(
+        {Rec("      DESCR ", c.Values), Rec("CRS1    PNAM", c.Values), Rec("CRS1  SG SYM", c.Values)})));
     EXPECT_EQ(Model.Title, c.Title);
     EXPECT_EQ(Model.Phase(1)->Title, c.PhaseName);
     EXPECT_EQ(Model.Phase(1)->SpaceGroup, c.SpaceGroup);
@@ -364,8 +364,8 @@ TEST_F(GsasImport, SpaxisIndicesWrittenAsReals) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Columns);
     Dialogs.Clear();
-    ASSERT_TRUE(Import(WithNeededRecords({Rec(" EXPR  NHST ", "    2"), Rec("CRS1  SPAXIS", c.Columns),
-                                          Rec("CRS1  ABC   ", F({4, 5, 6}))})));
+    ASSERT_TRUE(Import(WithNeededRecords(
+        {Rec(" EXPR  NHST ", "    2"), Rec("CRS1  SPAXIS", c.Columns), Rec("CRS1  ABC   ", F({4, 5, 6}))})));
     EXPECT_EQ(Dialogs.Texts(), Texts{});
     for (int h = 1; h <= 2; ++h) {
       const TSample& s = *Model.FindSample(h, 1);

@@ -137,9 +137,9 @@ TEST_P(Readers, RandomDamage) {
     for (int k = 0; k < changes; ++k) {
       const std::size_t at = random() % text.size();
       switch (random() % 4) {
-        case 0: text[at] = static_cast<char>(random() & 0xFF); break;            // any byte
-        case 1: text[at] = "0123456789-.+eE \n\r\t"[random() % 19]; break;      // a plausible one
-        case 2: text.erase(at, 1 + random() % 20); break;                      // a hole
+        case 0: text[at] = static_cast<char>(random() & 0xFF); break;                             // any byte
+        case 1: text[at] = "0123456789-.+eE \n\r\t"[random() % 19]; break;                        // a plausible one
+        case 2: text.erase(at, 1 + random() % 20); break;                                         // a hole
         default: text.insert(at, text.substr(random() % text.size(), 1 + random() % 40)); break;  // a repeat
       }
       if (text.empty()) text = "x";

@@ -29,7 +29,9 @@ protected:
     std::string s;
     for (const auto& a : Phase.Atoms)
       s += "'" + a->Label + "' '" + a->AtomType + "' " +
-           testlocale::CFormat("%f %f %f", static_cast<double>(a->X), static_cast<double>(a->Y), static_cast<double>(a->Z)) + "\n";
+           testlocale::CFormat("%f %f %f", static_cast<double>(a->X), static_cast<double>(a->Y),
+                               static_cast<double>(a->Z)) +
+           "\n";
     return s;
   }
   std::string PhaseText() const {
@@ -132,19 +134,27 @@ TEST_F(StructureFiles, NewAtomsFullyOccupyTheirSites) {
     std::string Group;  // of the phase before reading (a CIF sets its own)
     std::vector<float> Expected;
   } cases[] = {
-      {"atom list", [&](TPhase& p) { return ReadAtomFile(Write("a.txt", "Ti1 Ti 0 0 0\nO1 O 0.3 0.3 0\nX1 C 0.1 0.2 0.3\n"), p); },
-       "P 42/M N M", {0.125f, 0.25f, 1.0f}},
-      {"EXPO", [&](TPhase& p) { return ReadExpoXyzFile(Write("a.xyz", "label x y z type\nTI1 0 0 0\nO1 0.3 0.3 0\nC1 0.1 0.2 0.3\n"), p); },
-       "P 42/M N M", {0.125f, 0.25f, 1.0f}},
+      {"atom list",
+       [&](TPhase& p) { return ReadAtomFile(Write("a.txt", "Ti1 Ti 0 0 0\nO1 O 0.3 0.3 0\nX1 C 0.1 0.2 0.3\n"), p); },
+       "P 42/M N M",
+       {0.125f, 0.25f, 1.0f}},
+      {"EXPO",
+       [&](TPhase& p) {
+         return ReadExpoXyzFile(Write("a.xyz", "label x y z type\nTI1 0 0 0\nO1 0.3 0.3 0\nC1 0.1 0.2 0.3\n"), p);
+       },
+       "P 42/M N M",
+       {0.125f, 0.25f, 1.0f}},
       {"CIF fixture", [&](TPhase& p) { return ReadCifFile(FixturePath("structure.cif"), p); }, "P 1", {0.125f, 0.25f}},
       {"CIF with occupancies",
        [&](TPhase& p) {
-         return ReadCifFile(Write("o.cif", "data_o\n_symmetry_space_group_name_H-M 'P 42/m n m'\nloop_\n"
-                                           "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-                                           "_atom_site_occupancy\nTi1 0 0 0 0.9(1)\nO1 0.3 0.3 0 0.5\nC1 0.1 0.2 0.3 ?\n"),
+         return ReadCifFile(Write("o.cif",
+                                  "data_o\n_symmetry_space_group_name_H-M 'P 42/m n m'\nloop_\n"
+                                  "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                                  "_atom_site_occupancy\nTi1 0 0 0 0.9(1)\nO1 0.3 0.3 0 0.5\nC1 0.1 0.2 0.3 ?\n"),
                             p);
        },
-       "P 1", {0.9f * 0.125f, 0.125f, 1.0f}},
+       "P 1",
+       {0.9f * 0.125f, 0.125f, 1.0f}},
       {"unknown group", [&](TPhase& p) { return ReadAtomFile(Write("u.txt", "Ti1 Ti 0 0 0\n"), p); }, "Q 99", {1.0f}},
   };
   for (const auto& c : cases) {
@@ -232,8 +242,9 @@ TEST_F(StructureFiles, CifPhaseNameAndDisplacements) {
   const double eightPiSquared = 8 * std::acos(-1.0) * std::acos(-1.0);
   const double a2 = 1 / (8.48 * 8.48), b2 = 1 / (5.398 * 5.398), c2 = 1 / (6.958 * 6.958);
   const double ab = 1 / (8.48 * 5.398);
-  const std::string rows = "Pb     Pb   0.18820     0.25000     0.16700     1.000      Uani 0.010      4   \n"
-                           "O3     O    0.08500     0.02600     0.80600     1.000      Uiso ?          8   \n";
+  const std::string rows =
+      "Pb     Pb   0.18820     0.25000     0.16700     1.000      Uani 0.010      4   \n"
+      "O3     O    0.08500     0.02600     0.80600     1.000      Uiso ?          8   \n";
   const struct {
     const char* What;
     std::string Header, Aniso;
@@ -248,13 +259,16 @@ TEST_F(StructureFiles, CifPhaseNameAndDisplacements) {
        "   _atom_site_aniso_U_33\n   _atom_site_aniso_U_12\n   _atom_site_aniso_U_13\n   _atom_site_aniso_U_23\n"
        "Pb    0.0120(5)  0.0080  0.0100  0.0010  0.0000  0.0000\n"
        "O3    ?          0.0080  0.0100  0.0010  0.0000  0.0000\n\n",
-       float(eightPiSquared * 0.010), 0.6f,
+       float(eightPiSquared * 0.010),
+       0.6f,
        {eightPiSquared / 4 * a2 * 0.012, eightPiSquared / 4 * b2 * 0.008, eightPiSquared / 4 * c2 * 0.010,
         eightPiSquared / 4 * ab * 0.001, 0, 0}},
       {"B_aniso",
        "   _atom_site_B_iso_or_equiv\n",
        "loop_\n   _atom_site_aniso_label\n   _atom_site_aniso_B_11\n   _atom_site_aniso_B_33\nPb 0.8 1.2\n\n",
-       0.010f, 0.6f, {a2 * 0.8 / 4, 0, c2 * 1.2 / 4, 0, 0, 0}},
+       0.010f,
+       0.6f,
+       {a2 * 0.8 / 4, 0, c2 * 1.2 / 4, 0, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
@@ -287,11 +301,10 @@ TEST_F(StructureFiles, CifItems) {
     std::string Title;
     float A;
   } cases[] = {
-      {"_symmetry_space_group_name_H-M 'P 21/c'\n_space_group_name_H-M_alt 'P 1'\n_cell_length_a 5.4310(3)\n",
-       "P 21/c", "Before", 5.431f},
+      {"_symmetry_space_group_name_H-M 'P 21/c'\n_space_group_name_H-M_alt 'P 1'\n_cell_length_a 5.4310(3)\n", "P 21/c",
+       "Before", 5.431f},
       {"_space_group_name_H-M_alt \"P n m a\"\n_cell_length_a 7\n", "P n m a", "Before", 7},
-      {"_symmetry_space_group_name_H-M  P 21 21 21  # a comment\n_cell_length_a ?\n", "P 21 21 21", "Before",
-       3.8f},
+      {"_symmetry_space_group_name_H-M  P 21 21 21  # a comment\n_cell_length_a ?\n", "P 21 21 21", "Before", 3.8f},
       {"_symmetry_space_group_name_H-M\n'I 41/a m d'\n_cell_length_a\n  3.0\n", "I 41/a m d", "Before", 3.0f},
       {"_chemical_formula_structural\n;\n Fe2 O3\n;\n_cell_length_a .\n", "P 1", "Fe2 O3", 3.8f},
       {"_cell_length_a 6.1\r\n_symmetry_space_group_name_H-M 'A very long symbol of 31 chars'\r\n",
@@ -327,9 +340,9 @@ TEST_F(StructureFiles, CifFormulaUnitsAsReals) {
     SCOPED_TRACE(c.Value);
     TPhase fresh;
     fresh.Z = 3;
-    ASSERT_TRUE(ReadCifFile(Write("z.cif", std::string("data_z\n_cell_formula_units_Z ") + c.Value +
-                                               "\n_cell_length_a 4.75\n" + kOneAtom),
-                            fresh));
+    ASSERT_TRUE(ReadCifFile(
+        Write("z.cif", std::string("data_z\n_cell_formula_units_Z ") + c.Value + "\n_cell_length_a 4.75\n" + kOneAtom),
+        fresh));
     EXPECT_EQ(fresh.Z, c.Z);
     EXPECT_FLOAT_EQ(fresh.A, 4.75f);
   }

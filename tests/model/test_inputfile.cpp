@@ -304,7 +304,7 @@ TEST(InputFile, RoundTripFileLayout) {
   EXPECT_EQ(lines[9], "  120.050.800.700.600.50  10.2500000   0.0200000 120.5000000  11.000   0.000");
   EXPECT_EQ(lines[10], " 1000.500000     5.500000 19000.250000      1.5000   21.000    0.000   31.000");
   EXPECT_EQ(lines[12], "  20.000 100.500");  // background points sorted by x
-  EXPECT_EQ(lines[15], "    5.00   10.00");    // excluded regions sorted
+  EXPECT_EQ(lines[15], "    5.00   10.00");  // excluded regions sorted
   EXPECT_EQ(lines[17], "Fe    -1.179   3.204 -41.000   0.000");
   EXPECT_EQ(lines[18], " 11.7695   7.3573   3.5222   2.3045   0.0072   0.4595  15.3535  76.8805   1.0369");
   EXPECT_EQ(lines[20], "  0.0000   8.0000");
@@ -331,7 +331,10 @@ TEST(InputFile, RoundTripFileLayout) {
 }
 
 TEST(InputFile, HistogramLineLayout) {
-  struct Case { int histograms; const char* firstLine; } cases[] = {
+  struct Case {
+    int histograms;
+    const char* firstLine;
+  } cases[] = {
       {1, "   0   4   1   0   0   0   0   0   0   0   0   0"},
       {3, "  20   4   1   0   0   0   0   0   0   0"},
   };
@@ -362,7 +365,11 @@ TEST(InputFile, SkipLinesOfASingleHistogram) {
 }
 
 TEST(InputFile, UserBackgroundWithTooFewPoints) {
-  struct Case { int points; int kindBack; const char* notice; } cases[] = {
+  struct Case {
+    int points;
+    int kindBack;
+    const char* notice;
+  } cases[] = {
       {0, bkPolynomial, "user-points background with 0 points"},
       {1, bkDataFile, "user-points background with 1 point;"},
       {2, bkUserPoints, nullptr},
@@ -427,7 +434,10 @@ TEST(InputFile, ControlFlag5ReadsAsOne) {
 }
 
 TEST(InputFile, CyclesLineColumnsFollowSync) {
-  struct Case { int sync; const char* line; } cases[] = {
+  struct Case {
+    int sync;
+    const char* line;
+  } cases[] = {
       {0, "  300.100.900.900.900.90  10.250   0.020 120.500  11.000 -22.000"},
       {1, "  300.100.900.900.900.90  10.2500000   0.0200000 120.5000000  11.000 -22.000"},
   };
@@ -491,11 +501,13 @@ TEST(InputFile, SixHistogramsGiveTwoZeroLines) {
   for (int h = 1; h <= 6; ++h) EXPECT_FLOAT_EQ(back.Histogram(h)->Zero, 0.125f * h);
 }
 
-
 // The smoothed background's two counts are written with twelve decimals each,
 // past their 12 columns; the columns read still give both counts.
 TEST(InputFile, SmoothedBackgroundCountsKeepTwelveDecimals) {
-  struct Case { int steps, cycles; const char* line; } cases[] = {
+  struct Case {
+    int steps, cycles;
+    const char* line;
+  } cases[] = {
       {30, 30, "30.00000000000030.000000000000"},
       {25, 140, "25.000000000000140.000000000000"},
       {5, 7, "5.0000000000007.000000000000"},
@@ -654,7 +666,8 @@ TEST(InputFileErrors, MessagesNameTheLineGroup) {
   } cases[] = {
       {"bad number in a free-format line", [](auto& l) { l[10] = "  5.000000 x.01 100.0 1.0 0 0 0"; },
        "Error reading Inputfile at line 5", 3},
-      {"file ends in the histogram lines", [](auto& l) { l.resize(2); }, "Error reading Inputfile at line 2.00999999046326", 1},
+      {"file ends in the histogram lines", [](auto& l) { l.resize(2); },
+       "Error reading Inputfile at line 2.00999999046326", 1},
       {"file ends in the first group", [](auto& l) { l.clear(); }, "Error reading Inputfile at line 1", 0},
       {"file ends before the wavelengths", [](auto& l) { l.resize(5); }, "Error reading Inputfile at line 4", 3},
       // The wavelength lines are counted as they are taken, before their values are converted.
@@ -662,10 +675,12 @@ TEST(InputFileErrors, MessagesNameTheLineGroup) {
        "Error reading a numeric value at line 4.01000022888184", 3},
       {"third wavelength beyond single range", [](auto& l) { l[7].replace(72, 8, "  -1e99 "); },
        "Error reading a numeric value at line 4.03000068664551", 3},
-      {"file ends in the wavelength lines", [](auto& l) { l.resize(6); }, "Error reading Inputfile at line 4.01000022888184", 3},
+      {"file ends in the wavelength lines", [](auto& l) { l.resize(6); },
+       "Error reading Inputfile at line 4.01000022888184", 3},
       {"free-format value beyond single range", [](auto& l) { l[10] = "1e40 0.01 100 1 0 0 0"; },
        "Error reading a numeric value at line 5", 3},
-      {"more background terms than coefficients", [](auto& l) { l[4][15] = '7'; }, "Error reading Inputfile at line 3", 3},
+      {"more background terms than coefficients", [](auto& l) { l[4][15] = '7'; }, "Error reading Inputfile at line 3",
+       3},
       // Each entry takes a line of its own further on: a count the file cannot hold is refused before
       // anything is allocated for it.
       {"more scattering-table entries than the file has lines", [](auto& l) { l[1].replace(20, 4, "9999"); },
@@ -721,7 +736,8 @@ TEST(InputFile, MoreThanFiftyExcludedRegions) {
   EXPECT_EQ(back.Histogram(1)->Excluded.Count(), 50);
   EXPECT_EQ(back.Histogram(2)->Excluded.Count(), 50);
   EXPECT_FLOAT_EQ(back.Histogram(1)->Excluded.Regions.GetX(49), 49);
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Histogram 1 has 60 excluded regions; only the first 50 are kept."});
+  EXPECT_EQ(dialogs.Texts(),
+            std::vector<std::string>{"Histogram 1 has 60 excluded regions; only the first 50 are kept."});
   EXPECT_FLOAT_EQ(back.Histogram(2)->Zero, 0.25f);
   EXPECT_EQ(back.Phase(1)->Title, "after the regions");
 }
@@ -806,7 +822,11 @@ TEST(InputFileWrite, WideValuesLoseDecimalsNotColumns) {
 }
 
 TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
-  struct Case { const char* what; std::function<void(TRietveld&)> change; const char* fragment; } cases[] = {
+  struct Case {
+    const char* what;
+    std::function<void(TRietveld&)> change;
+    const char* fragment;
+  } cases[] = {
       {"EPS", [](TRietveld& m) { m.EPS = 12345; }, "The value 12345 of EPS (cycles line)"},
       {"atom x", [](TRietveld& m) { m.Phase(1)->AddAtom(TAtom())->X = 1e9f; }, "of x (phase 1, atom 1)"},
       {"cycles", [](TRietveld& m) { m.Cycles = 100000; }, "The value 100000 of Cycles"},
@@ -837,8 +857,7 @@ TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
        },
        "Scattering entry CU of histogram 1 has coefficient 3 equal to 0"},
       {"no histogram", [](TRietveld& m) { m.Reset(); }, "The model has no histogram"},
-      {"not a number",
-       [](TRietveld& m) { m.FindSample(1, 1)->U = std::numeric_limits<float>::quiet_NaN(); },
+      {"not a number", [](TRietveld& m) { m.FindSample(1, 1)->U = std::numeric_limits<float>::quiet_NaN(); },
        "The value nan of U (phase 1, histogram 1) cannot be written"},
       {"infinite wavelength",
        [](TRietveld& m) { m.Histogram(1)->Wavelength1 = std::numeric_limits<float>::infinity(); },
@@ -896,8 +915,9 @@ TEST(InputFileWrite, RatiosACodeCannotHoldAreReported) {
   m.Parameters.AddConstraint(Member(0, 1, 0, 6), Member(0, 1, 0, 8, 12.5f));
   TRietveld back;
   ASSERT_TRUE(ReadText(back, m.InputFileText()));
-  EXPECT_TRUE(dialogs.Saw("The ratio 12.5 of constraint 1 (P  1: c) cannot be held by a refinement code; "
-                          "it was written as 2.5."));
+  EXPECT_TRUE(
+      dialogs.Saw("The ratio 12.5 of constraint 1 (P  1: c) cannot be held by a refinement code; "
+                  "it was written as 2.5."));
   EXPECT_FLOAT_EQ(m.Parameters.Constraints[0]->Second.Multiplier, 12.5f);  // the model keeps it
   ASSERT_EQ(back.ConstraintCount(), 1);
   EXPECT_FLOAT_EQ(back.Parameters.Constraints[0]->Second.Multiplier, 2.5f);
@@ -936,8 +956,8 @@ TEST(InputFileWrite, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {
   EXPECT_FALSE(m.WriteInputFile(folder));
   EXPECT_EQ(dialogs.Texts(),
             (std::vector<std::string>{"Cannot save " + dir.File("no/such/folder/model.inp") +
-                                          ": cannot create a temporary file in " + dir.File("no/such/folder") +
-                                          " - " + std::strerror(ENOENT) + "; the file was not changed.",
+                                          ": cannot create a temporary file in " + dir.File("no/such/folder") + " - " +
+                                          std::strerror(ENOENT) + "; the file was not changed.",
                                       "Cannot save " + folder + ": it is a folder; the file was not changed."}));
   EXPECT_EQ(FindFiles(dir.Path(), "*"), std::vector<std::string>{});
 }

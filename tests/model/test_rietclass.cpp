@@ -131,12 +131,15 @@ TEST(ModelRecords, PhaseAssignReplacesTheAtoms) {
 // Parameters and constraints
 
 TEST(Parameters, SetAddressDecodesCodeAndKind) {
-  struct Case { int h, p, a, t; double code; int kind, number; float multiplier; } cases[] = {
-      {1, 0, 0, 1, -31.5, pkHistogram, 3, -1.5f}, {0, 2, 3, 4, 0, pkAtom, 0, 1},
-      {1, 99, 0, 1, 0, pkSample, 0, 1},            {1, 99, 2, 3, 21, pkScatter, 2, 1},
-      {0, 1, 0, 1, 20, pkPhase, 2, 1},             {2, 1, 0, 3, -12, pkSample, 1, -2},
-      {0, 0, 0, 1, 0.5, pkInvalid, 0, 0.5f},       {0, 0, 1, 1, 11, pkInvalid, 1, 1},
-      {1, 0, 1, 1, 11, pkInvalid, 1, 1},
+  struct Case {
+    int h, p, a, t;
+    double code;
+    int kind, number;
+    float multiplier;
+  } cases[] = {
+      {1, 0, 0, 1, -31.5, pkHistogram, 3, -1.5f}, {0, 2, 3, 4, 0, pkAtom, 0, 1},     {1, 99, 0, 1, 0, pkSample, 0, 1},
+      {1, 99, 2, 3, 21, pkScatter, 2, 1},         {0, 1, 0, 1, 20, pkPhase, 2, 1},   {2, 1, 0, 3, -12, pkSample, 1, -2},
+      {0, 0, 0, 1, 0.5, pkInvalid, 0, 0.5f},      {0, 0, 1, 1, 11, pkInvalid, 1, 1}, {1, 0, 1, 1, 11, pkInvalid, 1, 1},
   };
   for (const auto& c : cases) {
     TParameter q;
@@ -318,12 +321,12 @@ TEST(Parameters, AddConstraintBetweenTwoLeadersMergesTheirGroups) {
 // passes to its dependant. Other phases and histogram-level addresses stay.
 TEST(Parameters, RenumberAtomsFollowsMovedAndDeletedAtoms) {
   TParameterList l;
-  l.SetRefined(0, 1, 1, 1, true);   // x of atom 1
-  l.SetRefined(0, 1, 3, 4, true);   // B of atom 3
-  l.SetRefined(0, 1, 2, 5, true);   // n of atom 2, deleted
-  l.SetRefined(0, 2, 2, 1, true);   // another phase
-  l.SetRefined(0, 1, 0, 6, true);   // the cell of phase 1
-  l.AddConstraint(RietclassMember(0, 1, 2, 2), RietclassMember(0, 1, 4, 2, 2));  // y4 = 2 y2, y2 deleted
+  l.SetRefined(0, 1, 1, 1, true);                                                 // x of atom 1
+  l.SetRefined(0, 1, 3, 4, true);                                                 // B of atom 3
+  l.SetRefined(0, 1, 2, 5, true);                                                 // n of atom 2, deleted
+  l.SetRefined(0, 2, 2, 1, true);                                                 // another phase
+  l.SetRefined(0, 1, 0, 6, true);                                                 // the cell of phase 1
+  l.AddConstraint(RietclassMember(0, 1, 2, 2), RietclassMember(0, 1, 4, 2, 2));   // y4 = 2 y2, y2 deleted
   l.AddConstraint(RietclassMember(0, 1, 1, 3), RietclassMember(0, 1, 3, 3, -1));  // z3 = -z1
   // New order: atom 3, atom 1, atom 4 (atom 2 deleted).
   l.RenumberAtoms(1, {2, 0, 1, 3});
@@ -374,9 +377,18 @@ TEST(Parameters, Names) {
   EXPECT_EQ(PhaseParameterName(3), "");
   EXPECT_EQ(AtomParameterName(11), "B23");
   EXPECT_EQ(AtomParameterName(0), "");
-  struct Case { int t; const char* name; } sample[] = {
-      {3, "U"}, {12, "Preffered Orientation"}, {20, "Asymmetery 2"}, {26, "Flat Plate Rough"},
-      {27, "Oh No!"}, {28, "Gaus Dis 1"}, {33, "Lor Dis 3"}, {6, ""}, {34, ""}};
+  struct Case {
+    int t;
+    const char* name;
+  } sample[] = {{3, "U"},
+                {12, "Preffered Orientation"},
+                {20, "Asymmetery 2"},
+                {26, "Flat Plate Rough"},
+                {27, "Oh No!"},
+                {28, "Gaus Dis 1"},
+                {33, "Lor Dis 3"},
+                {6, ""},
+                {34, ""}};
   for (const auto& c : sample) EXPECT_EQ(SampleParameterName(c.t), c.name) << c.t;
   EXPECT_EQ(ParameterTypeName(0, 1, 13), "R Absorption value");
   EXPECT_EQ(ParameterTypeName(0, 1, 33), "Lor Dis 3");
@@ -388,9 +400,16 @@ TEST(Parameters, Names) {
 
 TEST(Parameters, Descriptions) {
   TDialogResponder dialogs;
-  struct Case { int h, p, a, t; const char* text; } cases[] = {
-      {1, 0, 0, 1, "H  1: Zero"},       {0, 2, 0, 6, "P  2: a"},      {0, 2, 3, 4, "P  2: B"},
-      {1, 2, 0, 3, "H  1: P  2: U"},    {12, 99, 1, 1, "H 12: f' :"}, {1, 99, 2, 1, "H  1: f'' :"},
+  struct Case {
+    int h, p, a, t;
+    const char* text;
+  } cases[] = {
+      {1, 0, 0, 1, "H  1: Zero"},
+      {0, 2, 0, 6, "P  2: a"},
+      {0, 2, 3, 4, "P  2: B"},
+      {1, 2, 0, 3, "H  1: P  2: U"},
+      {12, 99, 1, 1, "H 12: f' :"},
+      {1, 99, 2, 1, "H  1: f'' :"},
       {1, 99, 3, 1, "Error in Scatter constraint"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParameterDescription(TParameter(c.h, c.p, c.a, c.t, 0)), c.text);
@@ -473,9 +492,10 @@ TEST(ModelRoot, DeletingRenumbersConstraintMembersButNotScatteringMarkers) {
   RietclassBuild(m, 2, 3);
   for (int h = 1; h <= 2; ++h) m.Histogram(h)->ScatterFactors.AddNew();
   auto& pl = m.Parameters;
-  pl.AddConstraint(RietclassMember(0, 3, 1, 1), RietclassMember(2, 3, 0, 3, 2));                   // atom x leads sample U
-  pl.AddConstraint(RietclassMember(2, ScatterPhase, 1, 1), RietclassMember(1, ScatterPhase, 1, 1));  // f' of both histograms
-  pl.AddConstraint(RietclassMember(0, 2, 0, 1), RietclassMember(0, 1, 0, 1));                      // goes with phase 2
+  pl.AddConstraint(RietclassMember(0, 3, 1, 1), RietclassMember(2, 3, 0, 3, 2));  // atom x leads sample U
+  pl.AddConstraint(RietclassMember(2, ScatterPhase, 1, 1),
+                   RietclassMember(1, ScatterPhase, 1, 1));                    // f' of both histograms
+  pl.AddConstraint(RietclassMember(0, 2, 0, 1), RietclassMember(0, 1, 0, 1));  // goes with phase 2
 
   m.DeletePhase(2);
   ASSERT_EQ(pl.ConstraintCount(), 2);
@@ -526,14 +546,34 @@ TEST(ModelRoot, ParameterValuesByAddress) {
   m.Phase(1)->Scale = 0.25f;
   m.Phase(1)->AddAtom(TAtom());
   m.Histogram(1)->ScatterFactors.AddNew();
-  struct Case { int h, p, a, t; float value; bool stored; } cases[] = {
-      {1, 0, 0, 1, 0.01f, true},   {1, 0, 0, 2, 5, true},     {1, 0, 0, 25, 6, true},   {1, 0, 0, 30, 7, true},
-      {0, 1, 0, 2, 8, true},       {0, 1, 0, 11, 89, true},   {1, 1, 0, 3, 0.2f, true}, {1, 1, 0, 30, 0.3f, true},
-      {1, 1, 0, 33, 0.4f, true},   {0, 1, 1, 5, 0.9f, true},  {1, 99, 1, 2, 3.5f, true},
+  struct Case {
+    int h, p, a, t;
+    float value;
+    bool stored;
+  } cases[] = {
+      {1, 0, 0, 1, 0.01f, true},
+      {1, 0, 0, 2, 5, true},
+      {1, 0, 0, 25, 6, true},
+      {1, 0, 0, 30, 7, true},
+      {0, 1, 0, 2, 8, true},
+      {0, 1, 0, 11, 89, true},
+      {1, 1, 0, 3, 0.2f, true},
+      {1, 1, 0, 30, 0.3f, true},
+      {1, 1, 0, 33, 0.4f, true},
+      {0, 1, 1, 5, 0.9f, true},
+      {1, 99, 1, 2, 3.5f, true},
       // Addresses that name no value, or objects that do not exist.
-      {0, 1, 0, 3, 1, false},      {1, 1, 0, 27, 1, false},   {1, 0, 0, 31, 1, false},  {2, 0, 0, 1, 1, false},
-      {0, 2, 0, 1, 1, false},      {0, 1, 2, 1, 1, false},    {1, 2, 0, 3, 1, false},   {1, 99, 2, 1, 1, false},
-      {0, 0, 0, 1, 1, false},      {-1, 0, 0, 1, 1, false},   {1, 1, 1, 1, 1, false},
+      {0, 1, 0, 3, 1, false},
+      {1, 1, 0, 27, 1, false},
+      {1, 0, 0, 31, 1, false},
+      {2, 0, 0, 1, 1, false},
+      {0, 2, 0, 1, 1, false},
+      {0, 1, 2, 1, 1, false},
+      {1, 2, 0, 3, 1, false},
+      {1, 99, 2, 1, 1, false},
+      {0, 0, 0, 1, 1, false},
+      {-1, 0, 0, 1, 1, false},
+      {1, 1, 1, 1, 1, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(m.SetParameterValue(c.h, c.p, c.a, c.t, c.value), 0);

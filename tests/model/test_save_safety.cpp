@@ -59,11 +59,9 @@ TEST(ModelSaving, CodesWhoseMultiplierCannotBeWrittenAreRefused) {
     bool Written;
     const char* Code;  // the code of parameter 1 as the message gives it
   } const cases[] = {
-      {0.0001f, false, "10.0001"},  // would read back as multiplier 1
-      {-0.0001f, false, "-10.0001"},
-      {9.9999f, false, "19.9999"},  // would read back as parameter 2
-      {0.25f, true, nullptr},
-      {0.3333f, true, nullptr},     // 0.333: within what the columns hold
+      {0.0001f, false, "10.0001"},                                 // would read back as multiplier 1
+      {-0.0001f, false, "-10.0001"}, {9.9999f, false, "19.9999"},  // would read back as parameter 2
+      {0.25f, true, nullptr},        {0.3333f, true, nullptr},     // 0.333: within what the columns hold
       {-2.0f, true, nullptr},
   };
   for (const Case& c : cases) {
@@ -105,7 +103,8 @@ TEST(ModelSaving, CodesWhoseMultiplierCannotBeWrittenAreRefused) {
   m.Parameters.AddConstraint(first, second);
   TTempDir dir;
   EXPECT_FALSE(m.WriteInputFile(dir.File("ratio.inp")));
-  EXPECT_TRUE(dialogs.Saw("cannot be written: its multiplier 0.0002 would read back as 1")) << (dialogs.Count() ? dialogs.Last().Text : "");
+  EXPECT_TRUE(dialogs.Saw("cannot be written: its multiplier 0.0002 would read back as 1"))
+      << (dialogs.Count() ? dialogs.Last().Text : "");
   EXPECT_FALSE(FileExists(dir.File("ratio.inp")));
 }
 

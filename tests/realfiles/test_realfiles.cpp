@@ -69,10 +69,8 @@ protected:
     const std::string base = ExtractFileName(relative);
     const std::string stem = base.substr(0, base.rfind('.'));
     std::vector<TVariant> variants;
-    if (extension.empty())
-      variants.push_back({"LF", file});
-    else
-      variants.push_back({"LF", Dir.Write("lf-" + stem + extension, text)});
+    if (extension.empty()) variants.push_back({"LF", file});
+    else variants.push_back({"LF", Dir.Write("lf-" + stem + extension, text)});
     variants.push_back({"CR LF", Dir.Write("crlf-" + stem + (extension.empty() ? base.substr(stem.size()) : extension),
                                            WithCrLf(text))});
     return variants;
@@ -115,10 +113,24 @@ TEST_F(RealFiles, GsasExperimentFilesImport) {
     TCell Cell;
     int BackgroundTerms;
   } cases[] = {
-      {"gsas-exp/PBSO4X.EXP", jobXrayData, 1.5405f, 1.5443f, 0.5f, {"PB1", "PB", 0.1882f, 0.25f, 0.167f},
-       {"O5", "O", 0.085f, 0.026f, 0.806f}, {8.482371f, 5.400051f, 6.961979f, 90, 90, 90}, 3},
-      {"gsas-exp/PBSO4N.EXP", jobNeutronData, 1.909f, 0.0f, 0.0f, {"PB1", "PB", 0.187433f, 0.25f, 0.167074f},
-       {"O5", "O", 0.081047f, 0.026986f, 0.808873f}, {8.472792f, 5.393243f, 6.953462f, 90, 90, 90}, 6},
+      {"gsas-exp/PBSO4X.EXP",
+       jobXrayData,
+       1.5405f,
+       1.5443f,
+       0.5f,
+       {"PB1", "PB", 0.1882f, 0.25f, 0.167f},
+       {"O5", "O", 0.085f, 0.026f, 0.806f},
+       {8.482371f, 5.400051f, 6.961979f, 90, 90, 90},
+       3},
+      {"gsas-exp/PBSO4N.EXP",
+       jobNeutronData,
+       1.909f,
+       0.0f,
+       0.0f,
+       {"PB1", "PB", 0.187433f, 0.25f, 0.167074f},
+       {"O5", "O", 0.081047f, 0.026986f, 0.808873f},
+       {8.472792f, 5.393243f, 6.953462f, 90, 90, 90},
+       6},
   };
   for (const auto& c : cases) {
     for (const TVariant& v : Variants(c.File)) {
@@ -340,10 +352,20 @@ TEST_F(RealFiles, CifFilesGiveAPhase) {
     TAtomExpected First;
     float FirstUiso;
   } cases[] = {
-      {"cif/PbSO4-Wyckoff.cif", "P n m a", "PbSO4", {8.48f, 5.398f, 6.958f, 90, 90, 90}, 5,
-       {"PB", "PB", 0.1882f, 0.25f, 0.167f}, 0.010f},
-      {"cif/CaF2.cif", "F m -3 m", "CaF2", {5.464617f, 5.464617f, 5.464617f, 90, 90, 90}, 2,
-       {"CA1", "CA", 0, 0, 0}, 0.0036f},
+      {"cif/PbSO4-Wyckoff.cif",
+       "P n m a",
+       "PbSO4",
+       {8.48f, 5.398f, 6.958f, 90, 90, 90},
+       5,
+       {"PB", "PB", 0.1882f, 0.25f, 0.167f},
+       0.010f},
+      {"cif/CaF2.cif",
+       "F m -3 m",
+       "CaF2",
+       {5.464617f, 5.464617f, 5.464617f, 90, 90, 90},
+       2,
+       {"CA1", "CA", 0, 0, 0},
+       0.0036f},
   };
   for (const auto& c : cases) {
     for (const TVariant& v : Variants(c.File)) {

@@ -175,8 +175,8 @@ TEST_F(RefineTest, WorkFilesKeepTheirOneNameWhateverTheModelsFile) {
     const char* RunInputFile;
     const char* Name;
   };
-  for (const TCase& c : {TCase{"/data/pbsox.inp", "testclass"}, TCase{"/data/v1.2/quartz.exp", "testclass"},
-                         TCase{"", "testclass"}}) {
+  for (const TCase& c :
+       {TCase{"/data/pbsox.inp", "testclass"}, TCase{"/data/v1.2/quartz.exp", "testclass"}, TCase{"", "testclass"}}) {
     SCOPED_TRACE(c.RunInputFile);
     Refine.BaseName.clear();
     Refine.RunInputFile = c.RunInputFile;
@@ -198,10 +198,8 @@ TEST_F(RefineTest, NamesTooLongForTheBuffersAreRefused) {
   };
   auto name = [&](std::size_t length) { return dir.Path() + std::string(length - dir.Path().size(), 'n'); };
   const TCase cases[] = {
-      {"", name(249), true},
-      {"", name(250), false},
-      {name(245), "", true},   // output name "<base>.out" is 249 long
-      {name(246), "", false},  // ... and 250 here
+      {"", name(249), true},  {"", name(250), false}, {name(245), "", true},  // output name "<base>.out" is 249 long
+      {name(246), "", false},                                                 // ... and 250 here
       {name(250), "", false},
   };
   for (const TCase& c : cases) {
@@ -455,8 +453,8 @@ TEST(RefineLoading, LibraryWithoutIterationEntryIsNotLoaded) {
   refine.LibraryName = fake.Name();
   refine.LoadEngine();
   const std::vector<std::string> expected = {
-      "iteration failed", "getinfo failed",  "getstatus failed", "putinfo failed",   "getplot failed",
-      "getrdf failed",    "getplot failed",  "quickclose failed", "closemem failed", "getpar failed",
+      "iteration failed", "getinfo failed",    "getstatus failed",  "putinfo failed",  "getplot failed",
+      "getrdf failed",    "getplot failed",    "quickclose failed", "closemem failed", "getpar failed",
       "getpar2 failed",   "GetVersion failed", "setpar failed"};
   EXPECT_EQ(dialogs.Texts(), expected);
   EXPECT_FALSE(refine.IsLoaded());
@@ -588,8 +586,8 @@ TEST_F(RefineTest, ProgressFromTheEngine) {
     double Percent;
     int Expected;
   };
-  for (const TCase& c : {TCase{42.7, 42}, TCase{100, 100}, TCase{0, 0},
-                         TCase{std::numeric_limits<double>::quiet_NaN(), 50}}) {
+  for (const TCase& c :
+       {TCase{42.7, 42}, TCase{100, 100}, TCase{0, 0}, TCase{std::numeric_limits<double>::quiet_NaN(), 50}}) {
     Fake.Set("percent", c.Percent);
     EXPECT_EQ(Refine.GetProgress(), c.Expected) << c.Percent;
   }
@@ -835,8 +833,8 @@ TEST_F(RefineRealEngine, StartErrors) {
     std::string Shown;
   };
   const TCase cases[] = {
-      {"missing data file", [](TRietveld&, TRefine& r, const TTempDir& d) { r.DataFileName = d.File("none.dat"); },
-       6, "Error opening data file: " + Dir.File("none.dat") + " does not exist."},
+      {"missing data file", [](TRietveld&, TRefine& r, const TTempDir& d) { r.DataFileName = d.File("none.dat"); }, 6,
+       "Error opening data file: " + Dir.File("none.dat") + " does not exist."},
       // A data file that cannot be read is named, with why.
       {"empty data file", [](TRietveld&, TRefine& r, const TTempDir& d) { r.DataFileName = d.Write("empty.dat", ""); },
        22, "Error reading data file: first line: " + Dir.File("empty.dat") + " is empty."},
@@ -859,25 +857,31 @@ TEST_F(RefineRealEngine, StartErrors) {
          r.DataFileName = d.Write("nobank.gs", "A title\n 1   220 1   214\n");
        },
        22, "Error reading data file: first line: " + Dir.File("nobank.gs") + " has no BANK line as its second line."},
-      {"unknown space group", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->SpaceGroup = "Q 9"; },
-       51, "Error in space group"},
-      {"unknown scattering type", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->AtomType = "QQ  "; },
-       50, "Error: Scattering coeff. not found"},
+      {"unknown space group", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->SpaceGroup = "Q 9"; }, 51,
+       "Error in space group"},
+      {"unknown scattering type",
+       [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->AtomType = "QQ  "; }, 50,
+       "Error: Scattering coeff. not found"},
       // The engine's limits, each with the text the user sees.
-      {"a 380 Angstrom cell", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->A = m.Phase(1)->B = m.Phase(1)->C = 380; },
-       47, "Error: More reflections than allowed (200000 per phase)"},
-      {"a calculation of 9 million points", [](TRietveld& m, TRefine&, const TTempDir&) {
+      {"a 380 Angstrom cell",
+       [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->A = m.Phase(1)->B = m.Phase(1)->C = 380; }, 47,
+       "Error: More reflections than allowed (200000 per phase)"},
+      {"a calculation of 9 million points",
+       [](TRietveld& m, TRefine&, const TTempDir&) {
          m.Histogram(1)->Job = jobXrayCalc;
          m.Histogram(1)->Start = 0;
          m.Histogram(1)->Step = 0.001f;
          m.Histogram(1)->Stop = 9000;
-       }, 48, "Error: More points than allowed (1000000 per histogram)"},
-      {"a nearly flat cell", [](TRietveld& m, TRefine&, const TTempDir&) {
+       },
+       48, "Error: More points than allowed (1000000 per histogram)"},
+      {"a nearly flat cell",
+       [](TRietveld& m, TRefine&, const TTempDir&) {
          m.Phase(1)->Alpha = m.Phase(1)->Beta = 60;
          m.Phase(1)->Gamma = 119.999f;
-       }, 49, "Error: Cell lengths or angles out of range"},
-      {"B of 1e5", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->B = 1e5f; },
-       56, "Error: Value out of range in input file"},
+       },
+       49, "Error: Cell lengths or angles out of range"},
+      {"B of 1e5", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->B = 1e5f; }, 56,
+       "Error: Value out of range in input file"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);

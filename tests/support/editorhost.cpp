@@ -31,8 +31,7 @@ std::unique_ptr<TForm> MakeHost(const THostLayout& Layout, TChart*& Chart, TPane
   return host;
 }
 
-TCustomForm* EmbedEditorOfClass(const std::string& ClassName, TObject* Element, TComponent* Owner,
-                                TWinControl* Sheet) {
+TCustomForm* EmbedEditorOfClass(const std::string& ClassName, TObject* Element, TComponent* Owner, TWinControl* Sheet) {
   TClass cls = GetClass(ClassName);
   if (!cls) return nullptr;
   auto* form = dynamic_cast<TCustomForm*>(CreateComponentOfClass(cls, Owner));

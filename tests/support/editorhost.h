@@ -58,8 +58,7 @@ std::unique_ptr<TForm> MakeHost(const THostLayout& Layout, TChart*& Chart, TPane
 // The editor form of that class name, made on Owner and embedded client-wide
 // in Sheet with Element in Tag, as the series and tools pages embed one;
 // nullptr when no form class has that name.
-TCustomForm* EmbedEditorOfClass(const std::string& ClassName, TObject* Element, TComponent* Owner,
-                                TWinControl* Sheet);
+TCustomForm* EmbedEditorOfClass(const std::string& ClassName, TObject* Element, TComponent* Owner, TWinControl* Sheet);
 
 // The window system and the editor library's registrations, with the
 // program-wide formats fixed ("." decimal, "," thousands, "dd/mm/yyyy",

@@ -20,10 +20,8 @@ public:
   }
   ~THomeHere() {
     for (const auto& [name, value] : FSaved) {
-      if (value)
-        ::setenv(name.c_str(), value->c_str(), 1);
-      else
-        ::unsetenv(name.c_str());
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
     }
   }
   THomeHere(const THomeHere&) = delete;

@@ -104,7 +104,8 @@ void TLoopbackHttpServer::Answer(int fd) {
   r.Path = first.substr(s1 + 1, s2 - s1 - 1);
   while (lineEnd != std::string::npos) {
     const size_t next = head.find("\r\n", lineEnd + 2);
-    const std::string line = head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
+    const std::string line =
+        head.substr(lineEnd + 2, next == std::string::npos ? std::string::npos : next - lineEnd - 2);
     const size_t colon = line.find(':');
     if (colon != std::string::npos) {
       size_t v = colon + 1;
@@ -141,8 +142,8 @@ void TLoopbackHttpServer::Answer(int fd) {
     }
   }
   if (handler) response = handler(r);
-  const long long bodyLength = response.Generate ? response.GeneratedLength
-                                                 : static_cast<long long>(response.Body.size());
+  const long long bodyLength =
+      response.Generate ? response.GeneratedLength : static_cast<long long>(response.Body.size());
   const long long announced = response.AnnouncedLength >= 0 ? response.AnnouncedLength : bodyLength;
   std::string out = "HTTP/1.1 " + std::to_string(response.Status) + " " + response.Reason + "\r\n";
   out += "Content-Length: " + std::to_string(announced) + "\r\nConnection: close\r\n";
@@ -235,10 +236,8 @@ void TTrickleServer::Serve() {
       if (i + 1 < fds.size() && fds[i + 1].fd == c.Fd && (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR))) {
         char buffer[4096];
         const ssize_t n = ::recv(c.Fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (n > 0)
-          c.Request.append(buffer, static_cast<size_t>(n));
-        else if (n == 0 || (errno != EAGAIN && errno != EINTR))
-          gone = true;
+        if (n > 0) c.Request.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EINTR)) gone = true;
       }
       if (!gone && !c.Answered && c.Request.find("\r\n\r\n") != std::string::npos) {
         const std::string length = FAnnounce ? "Content-Length: " + std::to_string(FAnnounced) + "\r\n" : "";
@@ -325,10 +324,8 @@ void TEndlessServer::Serve() {
         break;
       }
       const ssize_t n = ::send(fd, block.data(), block.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n > 0)
-        FSent += n;
-      else if (n < 0 && errno != EAGAIN && errno != EINTR)
-        gone = true;
+      if (n > 0) FSent += n;
+      else if (n < 0 && errno != EAGAIN && errno != EINTR) gone = true;
     }
     ::close(fd);
     if (gone) {
@@ -373,9 +370,10 @@ TPythonServer::~TPythonServer() {
 }
 
 bool MakeLoopbackCertificate(const std::string& folder) {
-  const std::string command = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                              "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                              folder + "key.pem' -out '" + folder + "cert.pem' >/dev/null 2>&1";
+  const std::string command =
+      "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+      "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+      folder + "key.pem' -out '" + folder + "cert.pem' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 

@@ -145,15 +145,15 @@ inline std::string XlsWindow1(unsigned ActiveTab) {
 }
 
 struct TXlsSheetSpec {
-  std::string Name;       // as its bytes in BIFF5
-  std::string Records;    // between its BOF and EOF
-  unsigned Type = 0;      // 0 a worksheet, 2 a chart sheet
+  std::string Name;     // as its bytes in BIFF5
+  std::string Records;  // between its BOF and EOF
+  unsigned Type = 0;    // 0 a worksheet, 2 a chart sheet
 };
 
 // A workbook stream: the book's records, a BOUNDSHEET for each sheet, then
 // the sheets in the order Order gives (workbook order when empty).
 inline std::string XlsStream(const std::string& Globals, const std::vector<TXlsSheetSpec>& Sheets, bool Biff8 = true,
-                      std::vector<size_t> Order = {}) {
+                             std::vector<size_t> Order = {}) {
   const unsigned version = Biff8 ? 0x0600 : 0x0500;
   std::string stream = XlsBof(0x0005, version) + Globals;
   std::vector<size_t> patch;
@@ -197,7 +197,9 @@ inline std::string XlsCompoundFile(const std::string& Stream, const std::string&
   } else {
     chains = {Stream};
   }
-  auto sectorsOf = [](const std::string& s) { return static_cast<uint32_t>(std::max<size_t>(1, (s.size() + 511) / 512)); };
+  auto sectorsOf = [](const std::string& s) {
+    return static_cast<uint32_t>(std::max<size_t>(1, (s.size() + 511) / 512));
+  };
   uint32_t data = 1;  // the directory
   for (const std::string& c : chains) data += sectorsOf(c);
   uint32_t fatSectors = 1;

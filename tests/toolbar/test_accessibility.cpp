@@ -161,9 +161,9 @@ TEST_F(TAccess, ViewLocationAndHitTestCoverTheWholeWindow) {
   const struct {
     TPoint At;  // in the window
     TAccResult Result;
-    bool Self;  // answered by the view itself, not by a viewer
+    bool Self;                              // answered by the view itself, not by a viewer
   } Cases[] = {{{1, H / 2}, kAccOk, true},  // on the drag handle
-               {{0, 0}, kAccOk, true},       // the frame's corner
+               {{0, 0}, kAccOk, true},      // the frame's corner
                {{Item.Left + 2, Item.Top + 2}, kAccOk, false},
                {{W, H / 2}, kAccFalse, false},  // just outside
                {{-1, H / 2}, kAccFalse, false}};

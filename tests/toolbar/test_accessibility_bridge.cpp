@@ -130,7 +130,7 @@ TEST_F(TAccForm, AnEditBoxReportsItsTextAsItsValue) {
 TEST_F(TAccForm, HitTestsAndNavigation) {
   EXPECT_EQ(AccessibleChildAt(Menu, CentreOf(Menu, 1)), 2);
   EXPECT_EQ(AccessibleChildAt(Menu, Menu->ClientToScreen(TPoint(Menu->Width() - 3, 3))), 0);  // the bar itself
-  EXPECT_EQ(AccessibleChildAt(Menu, TPoint(5, 5)), -1);  // outside
+  EXPECT_EQ(AccessibleChildAt(Menu, TPoint(5, 5)), -1);                                       // outside
   // The hosted control answers as its own window.
   TAccChild Hit;
   ASSERT_EQ(AccObjectOfView(Tools->View())->HitTest(Box->ClientToScreen(TPoint(3, 3)), Hit), kAccOk);
@@ -148,9 +148,9 @@ TEST_F(TAccForm, HitTestsAndNavigation) {
     std::shared_ptr<TTBItemViewerAccObject> To;
   };
   const TCase Cases[] = {
-      {FileAcc, kNavNext, kAccOk, RunAcc},     {FileAcc, kNavRight, kAccOk, RunAcc},
-      {RunAcc, kNavPrevious, kAccOk, FileAcc}, {RunAcc, kNavUp, kAccOk, FileAcc},
-      {FileAcc, kNavLeft, kAccFalse, nullptr}, {RunAcc, kNavDown, kAccFalse, nullptr},
+      {FileAcc, kNavNext, kAccOk, RunAcc},           {FileAcc, kNavRight, kAccOk, RunAcc},
+      {RunAcc, kNavPrevious, kAccOk, FileAcc},       {RunAcc, kNavUp, kAccOk, FileAcc},
+      {FileAcc, kNavLeft, kAccFalse, nullptr},       {RunAcc, kNavDown, kAccFalse, nullptr},
       {FileAcc, kNavFirstChild, kAccFalse, nullptr},  // no submenu open
   };
   for (const TCase& C : Cases) {

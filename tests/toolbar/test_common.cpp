@@ -21,9 +21,9 @@ TEST(TBCaptions, AmpersandsAndAccelerators) {
     char Accel;
   };
   const TCase cases[] = {
-      {"&File", "File", 'F'},       {"Save &As", "Save As", 'A'},     {"R&&D", "R&D", 0},
-      {"&&Both&&", "&Both&", 0},    {"&Open &", "Open ", 'O'},         {"A&b&c", "Abc", 'c'},
-      {"Plain", "Plain", 0},        {"&", "", 0},                       {"x&&&y", "x&y", 'y'},
+      {"&File", "File", 'F'},    {"Save &As", "Save As", 'A'}, {"R&&D", "R&D", 0},    {"&&Both&&", "&Both&", 0},
+      {"&Open &", "Open ", 'O'}, {"A&b&c", "Abc", 'c'},        {"Plain", "Plain", 0}, {"&", "", 0},
+      {"x&&&y", "x&y", 'y'},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RemoveAmpersands(c.Caption), c.Removed) << c.Caption;

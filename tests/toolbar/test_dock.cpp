@@ -17,7 +17,7 @@
 namespace {
 
 class TTestBar : public TTBCustomDockableWindow {
- public:
+public:
   TTestBar(TComponent* Owner, int W, int H) : TTBCustomDockableWindow(Owner), Size{W, H} {}
   TPoint Size;
   TPoint BaseSize() override { return Size; }
@@ -192,7 +192,7 @@ TEST_F(TDockForm, EmptyDockThicknessAndBoundLines) {
 }
 
 class TTestBackground : public TTBBasicBackground {
- public:
+public:
   using TTBBasicBackground::TTBBasicBackground;
   bool Active = true;
   std::vector<TRect> Painted;
@@ -232,7 +232,7 @@ TEST_F(TDockForm, BackgroundPainterIsFollowedAndForgottenWhenFreed) {
 
 // A picture in one colour that remembers where it was asked to go.
 class TSolidBackground : public TTestBackground {
- public:
+public:
   using TTestBackground::TTestBackground;
   static constexpr TColor Picture = 0x2040C0;
   void PaintTo(TCanvas* C, const TRect& R) override {
@@ -304,8 +304,8 @@ TEST_F(TDockForm, TheDocksPictureShowsUnderItsDockedWindows) {
 // the dock with its row and position, the floating one among the form's
 // components with the dock it came from.
 TEST(TDockStreaming, AFormWithADockAndTwoToolbarsOneFloatingRoundTrips) {
-  RegisterClasses({&TForm::StaticClass(), &TTBDock::StaticClass(), &TTBToolbar::StaticClass(),
-                   &TTBItem::StaticClass()});
+  RegisterClasses(
+      {&TForm::StaticClass(), &TTBDock::StaticClass(), &TTBToolbar::StaticClass(), &TTBItem::StaticClass()});
   TForm form(nullptr);
   form.SetName("MainForm");
   form.SetBounds(100, 100, 500, 300);
@@ -387,8 +387,8 @@ TEST(TDockStreaming, AFormWithADockAndTwoToolbarsOneFloatingRoundTrips) {
 
 // The dock and its windows keep their context menus with the form.
 TEST(TDockStreaming, ADockAndAToolbarKeepTheirPopupMenus) {
-  RegisterClasses({&TForm::StaticClass(), &TTBDock::StaticClass(), &TTBToolbar::StaticClass(),
-                   &TPopupMenu::StaticClass()});
+  RegisterClasses(
+      {&TForm::StaticClass(), &TTBDock::StaticClass(), &TTBToolbar::StaticClass(), &TPopupMenu::StaticClass()});
   TForm form(nullptr);
   form.SetName("MenuForm");
   auto* menu = new TPopupMenu(&form);

@@ -21,7 +21,7 @@ int TBRowForPoint(const std::vector<std::pair<int, bool>>& Rows, bool FullSize, 
 namespace {
 
 class TBar : public TTBCustomDockableWindow {
- public:
+public:
   TBar(TComponent* Owner, int W, int H) : TTBCustomDockableWindow(Owner), Size{W, H} {}
   TPoint Size;
   TPoint BaseSize() override { return Size; }
@@ -67,8 +67,7 @@ struct TDragForm : ::testing::Test {
       if (S.Then) Seq.push_back(S.Then);
     }
     const TStep Last = Steps.back();
-    if (Release)
-      Seq.push_back([this, Last] { guitest::MouseUp(Form.get(), mbLeft, Last.X, Last.Y, Last.Shift); });
+    if (Release) Seq.push_back([this, Last] { guitest::MouseUp(Form.get(), mbLeft, Last.X, Last.Y, Last.Shift); });
     guitest::PostInSequence(std::move(Seq));
     guitest::ProcessEvents();
   }
@@ -83,10 +82,10 @@ TEST(TDragRows, RowChoiceByQuarters) {
     bool New;
   };
   const TCase Cases[] = {
-      {0, false, 0, true},   {5, false, 0, true},   {6, false, 0, false}, {17, false, 0, false},
-      {18, false, 2, true},  // the rest of row 0 and the empty row 1 lead to row 2's top
-      {24, false, 2, true},  {38, false, 2, true},  {39, false, 3, false},  // full-size row: split at its middle
-      {60, false, 3, false}, {10, true, 0, true},   {12, true, 2, true},
+      {0, false, 0, true},   {5, false, 0, true},  {6, false, 0, false},
+      {17, false, 0, false}, {18, false, 2, true},  // the rest of row 0 and the empty row 1 lead to row 2's top
+      {24, false, 2, true},  {38, false, 2, true}, {39, false, 3, false},  // full-size row: split at its middle
+      {60, false, 3, false}, {10, true, 0, true},  {12, true, 2, true},
   };
   for (const TCase& C : Cases) {
     bool New = false;
@@ -123,9 +122,10 @@ TEST_F(TDragForm, CtrlKeepsTheWindowFloatingOverTheDock) {
   Bar("B", 0, 100);
   std::vector<bool> Floating;
   auto Note = [&] { Floating.push_back(A->Floating()); };
-  DragByHandle(A, {{150, 200, {ssCtrl}, Note},   // away from the docks
-                   {150, 10, {ssCtrl}, Note},    // over the dock, Ctrl held
-                   {151, 10, {}, Note}},         // Ctrl let go: docks
+  DragByHandle(A,
+               {{150, 200, {ssCtrl}, Note},  // away from the docks
+                {150, 10, {ssCtrl}, Note},   // over the dock, Ctrl held
+                {151, 10, {}, Note}},        // Ctrl let go: docks
                true);
   EXPECT_EQ(Floating, (std::vector<bool>{true, true, false}));
   EXPECT_EQ(A->Parent(), Dock);
@@ -151,7 +151,9 @@ TEST_F(TDragForm, WindowOffItsDockFollowsThePointerToTheRelease) {
   auto* A = Bar("A", 0, 0);
   Bar("B", 0, 100);
   std::vector<TPoint> Floats;
-  auto Note = [&] { Floats.push_back(A->FloatingParent() ? A->FloatingParent()->BoundsRect().TopLeft() : TPoint{-1, -1}); };
+  auto Note = [&] {
+    Floats.push_back(A->FloatingParent() ? A->FloatingParent()->BoundsRect().TopLeft() : TPoint{-1, -1});
+  };
   const TPoint Handle = Form->ScreenToClient(A->ClientToScreen({3, 10}));
   std::vector<std::function<void()>> Seq;
   for (const TPoint P : {TPoint{120, 120}, TPoint{200, 180}, TPoint{300, 260}}) {
@@ -229,8 +231,10 @@ TEST_F(TDragForm, SlidingInACrowdedRowPushesTheNeighbours) {
   };
   const TPoint Start = Form->ScreenToClient(B->ClientToScreen({3, 10}));
   // 6 pixels: not yet; from 12 on the loop slides; B keeps its order.
-  DragByHandle(B, {{Start.X + 6, Start.Y, {}, Note}, {Start.X + 12, Start.Y, {}, Note},
-                   {Start.X + 14, Start.Y, {}, Note}, {Start.X - 100, Start.Y, {}, Note}});
+  DragByHandle(B, {{Start.X + 6, Start.Y, {}, Note},
+                   {Start.X + 12, Start.Y, {}, Note},
+                   {Start.X + 14, Start.Y, {}, Note},
+                   {Start.X - 100, Start.Y, {}, Note}});
   EXPECT_EQ(Slide, (std::vector<bool>{false, false, true, true}));
   EXPECT_EQ(Cursors.back(), crSizeWE);
   EXPECT_LT(A->Left(), B->Left());
@@ -272,7 +276,7 @@ TEST_F(TDragForm, OutlineDragAppliesOnRelease) {
 // A floating window that snaps its width to fixed candidates, as a toolbar
 // with wrapping rows does.
 class TSnapBar : public TBar {
- public:
+public:
   using TBar::TBar;
   std::vector<std::string> Log;
   void SizeLimits(int& MinW, int& MinH, int& MaxW, int& MaxH) override {

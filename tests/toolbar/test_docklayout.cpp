@@ -10,8 +10,9 @@
 namespace {
 
 class TDocklayoutFakeWindow : public TTBRowLayoutWindow {
- public:
-  TDocklayoutFakeWindow(std::string N, int Row, int Pos, int Len, int Cross = 20) : Name(std::move(N)), Len(Len), Cross(Cross) {
+public:
+  TDocklayoutFakeWindow(std::string N, int Row, int Pos, int Len, int Cross = 20)
+      : Name(std::move(N)), Len(Len), Cross(Cross) {
     DockRow = Row;
     DockPos = Pos;
   }
@@ -82,9 +83,9 @@ TEST(DockRowLayout, WrapsButNeverTheFirstWindowOfARow) {
     auto R = F.Run();
     EXPECT_EQ(A->ComputedRow, 0);
     EXPECT_EQ(B->ComputedRow, 0);
-    EXPECT_EQ(C->ComputedRow, 1);  // the first that does not fit starts a row below
+    EXPECT_EQ(C->ComputedRow, 1);   // the first that does not fit starts a row below
     EXPECT_EQ(C->ComputedPos, 60);  // keeps its wanted position, pulled back inside the dock
-    EXPECT_EQ(D->ComputedRow, 2);  // later rows move down by one
+    EXPECT_EQ(D->ComputedRow, 2);   // later rows move down by one
     EXPECT_EQ(D->Placed, Rect(0, 48, 40, 62));
     EXPECT_EQ(R.NewBounds.Height(), 62);
   }

@@ -56,7 +56,8 @@ struct TEditItemTest : ::testing::Test {
     return Menu->TrackPopup(100, 100, false);
   }
   static void Type(TEdit* e, const std::string& s) {
-    for (char c : s) guitest::PostKey(e, static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(c))), std::string(1, c));
+    for (char c : s)
+      guitest::PostKey(e, static_cast<uint16_t>(std::toupper(static_cast<unsigned char>(c))), std::string(1, c));
   }
 };
 
@@ -196,10 +197,10 @@ TEST_F(TEditItemTest, CaseRulesFollowTheLanguageBeyondAToZ) {
 
 TEST_F(TEditItemTest, PublishesTheItemPropertiesAndItsOwn) {
   const TClassInfo& info = TTBEditItem::StaticClass();
-  for (const char* p : {"Action", "AutoCheck", "Caption", "Checked", "DisplayMode", "Enabled", "GroupIndex",
-                        "HelpContext", "Hint", "ImageIndex", "RadioItem", "ShortCut", "Visible", "OnClick",
-                        "OnSelect", "CharCase", "EditCaption", "EditOptions", "EditWidth", "MaxLength", "Text",
-                        "OnAcceptText", "OnBeginEdit"})
+  for (const char* p : {"Action",     "AutoCheck",   "Caption",  "Checked",      "DisplayMode", "Enabled",
+                        "GroupIndex", "HelpContext", "Hint",     "ImageIndex",   "RadioItem",   "ShortCut",
+                        "Visible",    "OnClick",     "OnSelect", "CharCase",     "EditCaption", "EditOptions",
+                        "EditWidth",  "MaxLength",   "Text",     "OnAcceptText", "OnBeginEdit"})
     EXPECT_NE(info.FindProperty(p), nullptr) << p;
   for (const char* p : {"Images", "InheritOptions", "MaskOptions", "Options"})
     EXPECT_EQ(info.FindProperty(p), nullptr) << p;

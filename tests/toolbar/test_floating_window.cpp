@@ -24,7 +24,7 @@
 namespace {
 
 class TTbfloatBar : public TTBCustomDockableWindow {
- public:
+public:
   TTbfloatBar(TComponent* Owner, int W, int H) : TTBCustomDockableWindow(Owner), Size{W, H} {}
   TPoint Size;
   LRESULT KeyAnswer = 0;
@@ -103,7 +103,7 @@ TEST_F(TFloatForm, FloatingAndDockingAgainKeepTheObjectAndTheReservedRow) {
   EXPECT_TRUE(FloatingWindows().empty());
   EXPECT_EQ(A->ComputedRow, 0);
   EXPECT_EQ(B->Top(), 24);
-  const std::vector<std::string> Expected = {"changing float", "recreating", "recreated", "changed",
+  const std::vector<std::string> Expected = {"changing float",   "recreating", "recreated", "changed",
                                              "changing TBDock1", "recreating", "recreated", "changed"};
   EXPECT_EQ(Events, Expected);
 
@@ -232,8 +232,7 @@ TEST_F(TFloatForm, WindowFreedInsideItsOwnLoopIsLeftAlone) {
     const TPoint On = Target->ClientToScreen(C.Press);
     const TPoint Away = Form->ScreenToClient({On.X + 30, On.Y + 40});
     guitest::PostMouseButton(Target, true, mbLeft, C.Press.X, C.Press.Y);
-    guitest::PostInSequence({[this, Away] { guitest::MouseMove(Form.get(), Away.X, Away.Y); },
-                             [A] { delete A; },
+    guitest::PostInSequence({[this, Away] { guitest::MouseMove(Form.get(), Away.X, Away.Y); }, [A] { delete A; },
                              [this, Away] { guitest::MouseMove(Form.get(), Away.X + 5, Away.Y + 5); },
                              [this, Away] { guitest::MouseUp(Form.get(), mbLeft, Away.X + 5, Away.Y + 5); }});
     guitest::ProcessEvents();
@@ -555,7 +554,8 @@ TEST(TFloatLayout, SavedLayoutRestoresDockedAndFloatingWindows) {
     B->MakeFloating(true);
     C->Hide();
     SaveDockablePositions(
-        F.get(), [&](const std::string& S, const std::string& V, int D, void*) { Store[S + "." + V] = std::to_string(D); },
+        F.get(),
+        [&](const std::string& S, const std::string& V, int D, void*) { Store[S + "." + V] = std::to_string(D); },
         [&](const std::string& S, const std::string& V, const std::string& D, void*) { Store[S + "." + V] = D; },
         nullptr);
   }
@@ -618,8 +618,7 @@ TEST(TFloatLayout, AFloatingWindowComesBackWithItsCaptionInReach) {
     auto* Bar = new TTbfloatBar(&F, 50, 20);
     Bar->SetName("TBToolbarA");
     Bar->SetCurrentDock(Dock);
-    const std::map<std::string, int> Store{
-        {"Rev", 2000}, {"FloatLeft", C.Stored.X}, {"FloatTop", C.Stored.Y}};
+    const std::map<std::string, int> Store{{"Rev", 2000}, {"FloatLeft", C.Stored.X}, {"FloatTop", C.Stored.Y}};
     LoadDockablePositions(
         &F,
         [&](const std::string&, const std::string& V, int D, void*) {
@@ -668,8 +667,8 @@ TEST(TFloatLayout, AFloatingMenuBarComesBackAtItsStoredWidth) {
     }
     Bar->SetCurrentDock(Dock);
     F.Show();
-    const std::map<std::string, std::string> Store{{"Rev", "2000"}, {"DockedTo", "+"},
-                                                   {"FloatRightX", std::to_string(RightX)}};
+    const std::map<std::string, std::string> Store{
+        {"Rev", "2000"}, {"DockedTo", "+"}, {"FloatRightX", std::to_string(RightX)}};
     LoadDockablePositions(
         &F,
         [&](const std::string& S, const std::string& V, int D, void*) {

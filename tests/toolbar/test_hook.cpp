@@ -54,7 +54,7 @@ TEST_F(THooks, TwoUsersOfOneHandlerShareCountedHooks) {
 
   CallWndProcHook(0x0047, 7, 0, 0);
   CBTDestroyWindowHook(9);
-  GetMessageHook(0, 0);           // nobody asked
+  GetMessageHook(0, 0);              // nobody asked
   CallWndProcHook(0x0010, 7, 0, 0);  // not one of the three messages
   const std::vector<std::string> Expected = {"A2:7", "A3:9"};
   EXPECT_EQ(gCalls, Expected);

@@ -166,8 +166,8 @@ TEST_F(TCommands, ALinkedItemsPopupComesFirstWithFromLink) {
   auto* shower = Sub(Root.get(), "Shower");
   shower->SetLinkSubitems(&source);
   EXPECT_TRUE(Root->IsShortCut(ShortCut('G', {ssCtrl})));
-  EXPECT_EQ(Log, (std::vector<std::string>{"popup Source sender Shower link", "popup Shower sender Shower",
-                                           "click Go"}));
+  EXPECT_EQ(Log,
+            (std::vector<std::string>{"popup Source sender Shower link", "popup Shower sender Shower", "click Go"}));
 }
 
 TEST_F(TCommands, PopupHandlersMayRebuildTheMenu) {

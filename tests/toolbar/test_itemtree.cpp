@@ -22,9 +22,10 @@ struct TNote {
 class TRecorder {
 public:
   explicit TRecorder(TTBCustomItem* item) : FItem(item) {
-    item->RegisterNotification(this, [this](TTBCustomItem* s, bool r, TTBItemChangedAction a, int i, TTBCustomItem* it) {
-      Notes.push_back({s, r, a, i, it});
-    });
+    item->RegisterNotification(this,
+                               [this](TTBCustomItem* s, bool r, TTBItemChangedAction a, int i, TTBCustomItem* it) {
+                                 Notes.push_back({s, r, a, i, it});
+                               });
   }
   ~TRecorder() { FItem->UnregisterNotification(this); }
   std::vector<TTBItemChangedAction> Actions() const {
@@ -137,8 +138,8 @@ TEST_F(TTree, CheckingAGroupMemberUnchecksOnlyItsGroupSiblings) {
   EXPECT_FALSE(items[0]->Checked());
   EXPECT_TRUE(items[1]->Checked());
   EXPECT_FALSE(items[2]->Checked());
-  EXPECT_TRUE(items[3]->Checked());  // group 4
-  EXPECT_TRUE(items[4]->Checked());  // no group
+  EXPECT_TRUE(items[3]->Checked());   // group 4
+  EXPECT_TRUE(items[4]->Checked());   // no group
   EXPECT_TRUE(elsewhere->Checked());  // another parent
 
   // GroupIndex on an unchecked item leaves the siblings alone; on a checked

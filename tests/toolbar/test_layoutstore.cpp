@@ -20,7 +20,7 @@ void Log(const std::string& S) {
 }
 
 class TFakeDock : public TComponent, public TTBPositionDock {
- public:
+public:
   TFakeDock(TComponent* Owner, const std::string& N, bool Drag = true) : TComponent(Owner), Drag(Drag) { SetName(N); }
   bool Drag;
   bool AllowDrag() const override { return Drag; }
@@ -29,7 +29,7 @@ class TFakeDock : public TComponent, public TTBPositionDock {
 };
 
 class TFakeWindow : public TComponent, public TTBPositionWindow {
- public:
+public:
   TFakeWindow(TComponent* Owner, const std::string& N) : TComponent(Owner) { SetName(N); }
   bool Vis = true;
   TComponent* Dock = nullptr;
@@ -70,7 +70,7 @@ class TFakeWindow : public TComponent, public TTBPositionWindow {
 
 // A toolbar writes its floating width after the common values.
 class TFakeToolbar : public TFakeWindow {
- public:
+public:
   using TFakeWindow::TFakeWindow;
   int FloatingWidth = 0;
   void SaveExtraPosition(const TTBWritePositionData& D) override {
@@ -83,7 +83,7 @@ class TFakeToolbar : public TFakeWindow {
 
 // A tool window writes its client size.
 class TFakeToolWindow : public TFakeWindow {
- public:
+public:
   using TFakeWindow::TFakeWindow;
   int CW = 100, CH = 50;
   void SaveExtraPosition(const TTBWritePositionData& D) override {

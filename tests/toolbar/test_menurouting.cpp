@@ -96,8 +96,8 @@ TEST_F(TRouting, AfterAReleaseOffThePressedItemTheSelectionFollowsTheMouse) {
     int At;        // the item under the mouse
     int Selected;  // afterwards
     bool Capture;
-  } steps[] = {{ikMouseMove, 0, 0, false}, {ikMouseDown, 0, 0, true}, {ikMouseMove, 1, 0, true},
-               {ikMouseUp, 1, 1, false}};
+  } steps[] = {
+      {ikMouseMove, 0, 0, false}, {ikMouseDown, 0, 0, true}, {ikMouseMove, 1, 0, true}, {ikMouseUp, 1, 1, false}};
   for (const auto& s : steps) {
     SCOPED_TRACE(std::to_string(s.Kind) + " over " + std::to_string(s.At));
     EXPECT_EQ(Handler.HandleInput(Mouse(s.Kind, mbLeft, Popup->Client(), CentreOf(s.At))), irSwallow);

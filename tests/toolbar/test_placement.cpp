@@ -45,9 +45,9 @@ TEST(TBPlacement, PopupAtAPoint) {
       {TPoint(100, 100), 0, TPoint(100, 100)},
       {TPoint(1000, 100), 0, TPoint(880, 100)},  // left of the point near the right edge
       {TPoint(300, 100), 1, TPoint(180, 100)},
-      {TPoint(50, 100), 1, TPoint(50, 100)},     // right of the point near the left edge
+      {TPoint(50, 100), 1, TPoint(50, 100)},  // right of the point near the left edge
       {TPoint(300, 100), 2, TPoint(240, 100)},
-      {TPoint(100, 740), 0, TPoint(100, 660)},   // above the point near the bottom edge
+      {TPoint(100, 740), 0, TPoint(100, 660)},  // above the point near the bottom edge
       {TPoint(100, 50), 0, TPoint(100, 50)},
   };
   for (const auto& c : cases) EXPECT_EQ(PlacePopup(AtPoint(c.P, c.Align)).Pos, c.Expected) << c.P.X << "," << c.P.Y;

@@ -40,7 +40,9 @@ TPublished Int(const std::string& n, int64_t d = NoDefault) { return {n, tkInteg
 // Text with a default; AlwaysText is stored whatever it holds (it has no
 // stored default) and starts as given.
 TPublished Text(const std::string& n, const char* d) { return {n, tkString, "", {}, NoDefault, d}; }
-TPublished AlwaysText(const std::string& n, const char* start = "") { return {n, tkString, "always", {}, NoDefault, start}; }
+TPublished AlwaysText(const std::string& n, const char* start = "") {
+  return {n, tkString, "always", {}, NoDefault, start};
+}
 TPublished Enum(const std::string& n, const std::string& type, const std::string& d) {
   return {n, tkEnumeration, type, {d}, NoDefault, nullptr};
 }
@@ -61,10 +63,21 @@ TList operator+(TList a, const TList& b) {
 // What every ordinary item publishes; the options and images only where the
 // kind has them.
 TList ItemCommand(bool WithOptions) {
-  TList l{Obj("Action", "TBasicAction"),  Bool("AutoCheck", false), Text("Caption", ""),   Bool("Checked", false),
-          Enum("DisplayMode", "TTBItemDisplayMode", "nbdmDefault"), Bool("Enabled", true), Int("GroupIndex", 0),
-          Int("HelpContext", 0),          Text("Hint", ""),          Int("ImageIndex", -1), Bool("RadioItem", false),
-          Int("ShortCut", 0),             Bool("Visible", true),     Event("OnClick"),      Event("OnSelect")};
+  TList l{Obj("Action", "TBasicAction"),
+          Bool("AutoCheck", false),
+          Text("Caption", ""),
+          Bool("Checked", false),
+          Enum("DisplayMode", "TTBItemDisplayMode", "nbdmDefault"),
+          Bool("Enabled", true),
+          Int("GroupIndex", 0),
+          Int("HelpContext", 0),
+          Text("Hint", ""),
+          Int("ImageIndex", -1),
+          Bool("RadioItem", false),
+          Int("ShortCut", 0),
+          Bool("Visible", true),
+          Event("OnClick"),
+          Event("OnSelect")};
   if (WithOptions)
     l = l + TList{Obj("Images", "TCustomImageList"), Bool("InheritOptions", true),
                   Set("MaskOptions", "TTBItemOption", {}), Set("Options", "TTBItemOption", {})};
@@ -135,15 +148,16 @@ TEST(ToolbarPublished, EveryClassPublishesItsNamesWithTheirTypesAndDefaults) {
   TForm Form(nullptr);
   const TClassCase Cases[] = {
       {Made<TTBItem>(), ItemCommand(true)},
-      {Made<TTBSubmenuItem>(), ItemCommand(true) + TList{Bool("DropdownCombo", false),
-                                                         Obj("LinkSubitems", "TTBCustomItem"),
-                                                         Obj("SubMenuImages", "TCustomImageList"), Event("OnPopup")}},
+      {Made<TTBSubmenuItem>(),
+       ItemCommand(true) + TList{Bool("DropdownCombo", false), Obj("LinkSubitems", "TTBCustomItem"),
+                                 Obj("SubMenuImages", "TCustomImageList"), Event("OnPopup")}},
       {Made<TTBSeparatorItem>(), {Bool("Blank", false), Text("Hint", ""), Bool("Visible", true)}},
       {Made<TTBControlItem>(), {Obj("Control", "TControl")}},
-      {Made<TTBEditItem>(), ItemCommand(false) + TList{Enum("CharCase", "TEditCharCase", "ecNormal"),
-                                                       AlwaysText("EditCaption"), Set("EditOptions", "TTBEditItemOption", {}),
-                                                       Int("EditWidth", 64), Int("MaxLength", 0), AlwaysText("Text"),
-                                                       Event("OnAcceptText"), Event("OnBeginEdit")}},
+      {Made<TTBEditItem>(),
+       ItemCommand(false) + TList{Enum("CharCase", "TEditCharCase", "ecNormal"), AlwaysText("EditCaption"),
+                                  Set("EditOptions", "TTBEditItemOption", {}), Int("EditWidth", 64),
+                                  Int("MaxLength", 0), AlwaysText("Text"), Event("OnAcceptText"),
+                                  Event("OnBeginEdit")}},
       {Made<TTBMRUList>(),
        {Bool("AddFullPath", true), Bool("HidePathExtension", true), Obj("Items", "TStrings"), Int("MaxItems", 4),
         Event("OnChange"), Event("OnClick"), AlwaysText("Prefix", "MRU")}},
@@ -158,22 +172,21 @@ TEST(ToolbarPublished, EveryClassPublishesItsNamesWithTheirTypesAndDefaults) {
         Platform("Visible", tkEnumeration), Event("OnContextPopup"), Event("OnMouseDown"), Event("OnMouseMove"),
         Event("OnMouseUp"), Event("OnResize"), Event("OnInsertRemoveBar"), Event("OnRequestDock")}},
       {Made<TTBToolbar>(),
-       DockableWindow() +
-           TList{Text("ChevronHint", "More Buttons|"), Bool("ChevronMoveItems", true),
-                 Enum("ChevronPriorityForNewItems", "TTBChevronPriorityForNewItems", "tbcpHighest"),
-                 Int("FloatingWidth", 0), Obj("Images", "TCustomImageList"), Obj("Items", "TTBRootItem"),
-                 Obj("LinkSubitems", "TTBCustomItem"), Bool("MenuBar", false), Set("Options", "TTBItemOption", {}),
-                 Bool("ProcessShortCuts", false), Enum("ShrinkMode", "TTBShrinkMode", "tbsmChevron"),
-                 Bool("SystemFont", true), Bool("UpdateActions", true), Event("OnShortCut")}},
+       DockableWindow() + TList{Text("ChevronHint", "More Buttons|"), Bool("ChevronMoveItems", true),
+                                Enum("ChevronPriorityForNewItems", "TTBChevronPriorityForNewItems", "tbcpHighest"),
+                                Int("FloatingWidth", 0), Obj("Images", "TCustomImageList"), Obj("Items", "TTBRootItem"),
+                                Obj("LinkSubitems", "TTBCustomItem"), Bool("MenuBar", false),
+                                Set("Options", "TTBItemOption", {}), Bool("ProcessShortCuts", false),
+                                Enum("ShrinkMode", "TTBShrinkMode", "tbsmChevron"), Bool("SystemFont", true),
+                                Bool("UpdateActions", true), Event("OnShortCut")}},
       {Made<TTBToolWindow>(),
        DockableWindow() + TList{Platform("Caption", tkString), Platform("Align", tkEnumeration),
                                 Platform("Anchors", tkSet), Platform("Color", tkInteger), Obj("Font", "TFont"),
                                 Platform("ParentFont", tkEnumeration), Platform("ParentShowHint", tkEnumeration),
                                 Obj("PopupMenu", "TPopupMenu"), Platform("ShowHint", tkEnumeration),
                                 Platform("TabOrder", tkInteger), Platform("Visible", tkEnumeration),
-                                Int("ClientAreaWidth"),
-                                Int("ClientAreaHeight"), Int("MinClientWidth", 32), Int("MinClientHeight", 32),
-                                Int("MaxClientWidth", 0), Int("MaxClientHeight", 0)}},
+                                Int("ClientAreaWidth"), Int("ClientAreaHeight"), Int("MinClientWidth", 32),
+                                Int("MinClientHeight", 32), Int("MaxClientWidth", 0), Int("MaxClientHeight", 0)}},
   };
   for (const TClassCase& Case : Cases) {
     std::unique_ptr<TComponent> Object = Case.Make(&Form);

@@ -203,7 +203,8 @@ TEST_F(TToolbarTest, DocksAndToolbarsLeaveNoPixelToTheDisplay) {
   // The last item is shown whole, up to the frame.
   TTBView* V = W.Main->View();
   const TRect Last = V->Viewers(1)->BoundsRect;
-  EXPECT_EQ(guitest::ShownPixel(W.Main, Last.Right - 1, Last.Top + 1), guitest::SurfacePixel(W.Main, Last.Right - 1, Last.Top + 1));
+  EXPECT_EQ(guitest::ShownPixel(W.Main, Last.Right - 1, Last.Top + 1),
+            guitest::SurfacePixel(W.Main, Last.Right - 1, Last.Top + 1));
   // Floating, the tool window's frame and caption are painted too.
   W.Main->MakeFloating(true);
   ASSERT_NE(W.Main->FloatingParent(), nullptr);
@@ -273,9 +274,7 @@ TEST_F(TToolbarTest, ControlsBehindTheChevronAreNoTabStops) {
     return Screen->ActiveControl();
   };
   ASSERT_TRUE(InOrder(Panel) && InOrder(Inside) && InOrder(Shown));
-  {
-    EXPECT_EQ(Tabbed(Shown), Inside);
-  }
+  { EXPECT_EQ(Tabbed(Shown), Inside); }
   // Crowded: the panel goes behind the chevron, the first edit box stays.
   W.Form->SetWidth(320);
   W.Top->ArrangeWindows();
@@ -768,7 +767,8 @@ TEST_F(TToolbarTest, LayoutValuesBeyondTheScreenAreTakenBackAndNotWrittenAgain) 
   }
   TRegIniFile Ini(Key);
   for (const char* Sec : {"TBToolWindowStatus", "TBToolbarRietveld", "TBToolbarMain"})
-    for (const char* V : {"ClientWidth", "ClientHeight", "FloatRightX", "FloatLeft", "FloatTop", "DockPos", "DockRow"}) {
+    for (const char* V :
+         {"ClientWidth", "ClientHeight", "FloatRightX", "FloatLeft", "FloatTop", "DockPos", "DockRow"}) {
       const int Stored = Ini.ReadInteger(Sec, V, 0);
       EXPECT_LE(std::abs(Stored), 2 * std::max(Screen.Width(), Screen.Height())) << Sec << " " << V;
     }
@@ -933,7 +933,7 @@ TEST(ToolbarFloatingSizes, NarrowestWidthForEachRowCountWidestFirst) {
   };
   const TCase Cases[] = {
       {{20, 30, 20, 25}, {{103, 25}, {58, 47}, {53, 69}, {38, 91}}},
-      {{40}, {{48, 25}}},  // one item: one row only
+      {{40}, {{48, 25}}},                                  // one item: one row only
       {{10, 10, 10, 10}, {{48, 25}, {28, 47}, {18, 91}}},  // 3 rows need no narrower width than 4
   };
   for (const TCase& C : Cases) {
@@ -1078,7 +1078,8 @@ TEST(ToolbarPublished, TheToolbarKeepsItsOwnPropertiesWithTheForm) {
   EXPECT_EQ(tb2->ShrinkMode(), tbsmWrap);
   EXPECT_EQ(tb2->ChevronHint(), "More|Shows the hidden buttons");
   EXPECT_EQ(tb2->ChevronPriorityForNewItems(), tbcpLowest);
-  for (const char* p : {"LinkSubitems", "OnShortCut"}) EXPECT_NE(TTBToolbar::StaticClass().FindProperty(p), nullptr) << p;
+  for (const char* p : {"LinkSubitems", "OnShortCut"})
+    EXPECT_NE(TTBToolbar::StaticClass().FindProperty(p), nullptr) << p;
 }
 
 TEST_F(TToolbarTest, AButtonsHintIsItsAutomaticHintWithItsShortcut) {

@@ -87,9 +87,9 @@ TEST_F(TViewInput, AcceleratorsUniqueSharedAndFirstLetters) {
     bool Unique;
   };
   const TCase cases[] = {
-      {'s', false, 2, true},   {'S', false, 2, true},  {'o', false, 0, false}, {'p', false, 3, true},
-      {'p', true, -1, false},  {'d', false, 4, true},  {'x', false, 5, true},  {'e', false, -1, false},
-      {' ', false, -1, false},
+      {'s', false, 2, true}, {'S', false, 2, true},   {'o', false, 0, false},
+      {'p', false, 3, true}, {'p', true, -1, false},  {'d', false, 4, true},
+      {'x', false, 5, true}, {'e', false, -1, false}, {' ', false, -1, false},
   };
   for (const auto& c : cases) {
     TTBItemViewer* found = v->FindAccelerator(nullptr, c.Key, unique, c.AccelOnly);

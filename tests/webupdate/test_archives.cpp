@@ -124,9 +124,9 @@ TEST(WebUpdateUpdater, TheProgramWaitsForTheProcessAndLogs) {
     ::_exit(0);
   }
   int error = 0;
-  TProcessHandle upd = CreateProcessArgs({zv_sysinfo::ProgramFolder() + "zelvora-upd", std::to_string(sleeper), "L", "/bin/true",
-                                          "main.bin_NEW"},
-                                         NORMAL_PRIORITY_CLASS, dir.Path(), TStartupInfo{}, error);
+  TProcessHandle upd = CreateProcessArgs(
+      {zv_sysinfo::ProgramFolder() + "zelvora-upd", std::to_string(sleeper), "L", "/bin/true", "main.bin_NEW"},
+      NORMAL_PRIORITY_CLASS, dir.Path(), TStartupInfo{}, error);
   ASSERT_TRUE(upd) << SystemErrorText(error);
   // Still waiting: the process it waits for runs.
   EXPECT_EQ(upd->WaitFor(50), WAIT_TIMEOUT);
@@ -145,7 +145,7 @@ TEST(WebUpdateUpdater, AFirstArgumentThatIsNoIntegerTouchesNothing) {
   const struct {
     std::string First;
     bool Integer;
-  } cases[] = {{"abc", false}, {"", false},   {"12x", false},        {"99999999999", false}, {"-", false},
+  } cases[] = {{"abc", false}, {"", false},  {"12x", false},      {"99999999999", false}, {"-", false},
                {"0", true},    {"-5", true}, {"+" + ended, true}, {"-2147483648", true},  {"2147483648", false}};
   for (const auto& c : cases) {
     TTempDir dir;
@@ -228,9 +228,8 @@ TEST(WebUpdateUpdater, PatchesAreAppliedByThePatcherAndThenDeleted) {
   dir.Write("lib.so.PAT", "+libfix");
   dir.Write("gone.bin.pat", "+never");
   dir.Write("list.inf", "[FILES]\nCOUNT=1\nFILE1=lib.so.PAT\nTARGET1=sub\\\n");
-  EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "L", "null", "main.bin.pat", "list.inf", "gone.bin.pat"},
-                       {0}),
-            0);
+  EXPECT_EQ(
+      RunUpdater({std::to_string(EndedProcessId()), "L", "null", "main.bin.pat", "list.inf", "gone.bin.pat"}, {0}), 0);
   EXPECT_EQ(TTempDir::Read(dir.File("main.bin")), "main +fix");
   EXPECT_EQ(TTempDir::Read(dir.File("sub/lib.so")), "lib +libfix");
   EXPECT_FALSE(FileExists(dir.File("main.bin.pat")));

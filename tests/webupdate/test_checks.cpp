@@ -69,7 +69,7 @@ TEST(WebUpdateChecks, VersionTexts) {
       {"1,2,3,4", 65538, 3 * 65536 + 4, "1.2.3.4"},
       {"2.5", 2 * 65536 + 5, 0, "2.5.0.0"},
       {"4.1.9", 4 * 65536 + 1, 9 * 65536, "4.1.9.0"},
-      {"1.2.3.x", 65538, -1, "1.2.65535.65535"},  // an unconvertible fourth part: low word -1
+      {"1.2.3.x", 65538, -1, "1.2.65535.65535"},                   // an unconvertible fourth part: low word -1
       {"1.70000.0.0", 65536 + (70000 & 0xFFFF), 0, "1.4464.0.0"},  // only 16 bits of the minor part
       {"x", -1, -1, "65535.65535.65535.65535"},
       {"", -1, -1, "65535.65535.65535.65535"},
@@ -174,16 +174,12 @@ public:
     const char* old = std::getenv(name);
     FHad = old != nullptr;
     if (FHad) FOld = old;
-    if (value)
-      ::setenv(name, value, 1);
-    else
-      ::unsetenv(name);
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
   }
   ~TEnvGuard() {
-    if (FHad)
-      ::setenv(FName.c_str(), FOld.c_str(), 1);
-    else
-      ::unsetenv(FName.c_str());
+    if (FHad) ::setenv(FName.c_str(), FOld.c_str(), 1);
+    else ::unsetenv(FName.c_str());
   }
 
 private:
@@ -231,9 +227,9 @@ TEST(WebUpdateChecks, OnlyTheUsersOwnTemporaryFolderIsAPlaceOfTheUpdate) {
   const std::string uid = std::to_string(::getuid());
   struct Case {
     const char* What;
-    const char* TmpDir;  // nullptr: unset
-    std::string Own;     // the user's own temporary folder then
-    std::string Outside; // a folder of the shared temporary folder
+    const char* TmpDir;   // nullptr: unset
+    std::string Own;      // the user's own temporary folder then
+    std::string Outside;  // a folder of the shared temporary folder
   } cases[] = {
       {"TMPDIR unset", nullptr, "/tmp/zelvora-" + uid + "/", "/tmp/zvtest-other/x"},
       {"TMPDIR shared", shared.Path().c_str(), shared.Path() + "zelvora-" + uid + "/", shared.Path() + "other/x"},
@@ -307,7 +303,11 @@ TEST(WebUpdateChecks, Base64OfLogins) {
   struct Case {
     const char* Text;
     const char* Encoded;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"user:pass", "dXNlcjpwYXNz"},
+  } cases[] = {{"", ""},
+               {"f", "Zg=="},
+               {"fo", "Zm8="},
+               {"foo", "Zm9v"},
+               {"user:pass", "dXNlcjpwYXNz"},
                {":secret", "OnNlY3JldA=="}};
   for (const Case& c : cases) EXPECT_EQ(EncodeBase64(c.Text), c.Encoded) << c.Text;
 }

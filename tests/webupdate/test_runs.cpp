@@ -284,7 +284,8 @@ TEST_F(WebUpdateRun, AFailedRequestSaysWhyBeforeItSaysNotFound) {
     const auto at = [&](const std::function<bool(const TStatus&)>& is) {
       return std::find_if(statuses.begin(), statuses.end(), is) - statuses.begin();
     };
-    const auto reason = at([&](const TStatus& st) { return st.Status == 1 && st.Text.find(c.Reason) != std::string::npos; });
+    const auto reason =
+        at([&](const TStatus& st) { return st.Status == 1 && st.Text.find(c.Reason) != std::string::npos; });
     const auto notFound = at([&](const TStatus& st) { return st.Text == "File not found : " + nu.URL; });
     const auto failed = at([&](const TStatus& st) { return st.Text == "Update control file not found"; });
     ASSERT_LT(failed, static_cast<long>(statuses.size())) << c.What;
@@ -357,9 +358,8 @@ TEST_F(WebUpdateRun, ASilentServerEndsTheTransferAndTheWindowsAreServedMeanwhile
     nu.RunUpdate();
     gate.Release();
     EXPECT_GE(asked, c.LeastServed) << c.What;
-    const auto empty = std::count_if(statuses.begin(), statuses.end(), [](const TStatus& s) {
-      return s.Text.empty() && s.Status == 0 && s.Error == 0;
-    });
+    const auto empty = std::count_if(statuses.begin(), statuses.end(),
+                                     [](const TStatus& s) { return s.Text.empty() && s.Status == 0 && s.Error == 0; });
     EXPECT_EQ(empty, c.UserCancels ? 2 : 1) << c.What;  // the start, and the cancel
     EXPECT_EQ(Saw("No answer from 127.0.0.1 for 300 ms", 1), !c.UserCancels) << c.What;
     EXPECT_EQ(Saw("Update control file not found", 2, 0), c.Silent) << c.What;
@@ -376,9 +376,9 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
   const std::string body = "new";
   struct Case {
     const char* What;
-    int IntervalMs;     // of the trickling server; 0: it stalls after its headers
-    bool ControlFile;   // the control file trickles, else the listed file
-    bool NestedLoop;    // a loop of its own runs while the transfer waits
+    int IntervalMs;    // of the trickling server; 0: it stalls after its headers
+    bool ControlFile;  // the control file trickles, else the listed file
+    bool NestedLoop;   // a loop of its own runs while the transfer waits
     std::string Reason;
   } cases[] = {
       {"a listed file that trickles", 10, false, false, "127.0.0.1 sends too slowly: "},
@@ -429,10 +429,8 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
     bool reason = false;
     for (const TStatus& st : statuses) reason = reason || (st.Status == 1 && st.Text.rfind(c.Reason, 0) == 0);
     EXPECT_TRUE(reason) << c.What;
-    if (c.ControlFile)
-      EXPECT_TRUE(Saw("Update control file not found", 2, 0)) << c.What;
-    else
-      EXPECT_TRUE(Saw("Cannot download update file : " + slow.Url("/data.bin"), 2, 0)) << c.What;
+    if (c.ControlFile) EXPECT_TRUE(Saw("Update control file not found", 2, 0)) << c.What;
+    else EXPECT_TRUE(Saw("Cannot download update file : " + slow.Url("/data.bin"), 2, 0)) << c.What;
     EXPECT_EQ(looped, c.NestedLoop) << c.What;
     EXPECT_EQ(closedDuringLoop, c.NestedLoop) << c.What;
     EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), "old") << c.What;
@@ -539,8 +537,8 @@ TEST_F(WebUpdateRun, AFileLongerThanItMayBeIsCutAndRefused) {
   struct Case {
     const char* What;
     TSource Source;
-    std::string Keys;  // of the entry, besides its address and folder
-    bool Received;     // bytes of it came before it was refused
+    std::string Keys;    // of the entry, besides its address and folder
+    bool Received;       // bytes of it came before it was refused
     std::string Reason;  // after "Refused: " and its address; empty: it comes
   } cases[] = {
       {"no size, a server without end", Endless, "", true, " is larger than 1048576 bytes"},
@@ -660,8 +658,8 @@ TEST_F(WebUpdateRun, ATransferShowsItsProgressAsItGoes) {
   ForceDirectories(dir.File("t"));
   for (const Case& c : cases) {
     const std::string url = c.Folder ? site.File("data.bin") : http.Url("/data.bin");
-    const std::string control = "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + url +
-                                "\ntargetdir=" + dir.Path() + "t\n";
+    const std::string control =
+        "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + url + "\ntargetdir=" + dir.Path() + "t\n";
     nu.UpdateType = c.Folder ? fileUpdate : httpUpdate;
     if (c.Folder) {
       nu.URL = site.Write("update.inf", control);
@@ -924,10 +922,10 @@ TEST_F(WebUpdateRun, DatesAndTheLastURLLiveInTheRegistry) {
   nu.LastURLEntry()->Key = "LastUpdateDate";
   nu.LastURLEntry()->Section = "\\Software\\Zelvora\\Update";
   ForceDirectories(dir.File("t"));
-  const std::string files = "[files]\ncount=1\n[file1]\nurl=" + http.Url("/data.bin") + "\ntargetdir=" +
-                            dir.Path() + "t\n";
-  http.Put("/update.inf", "[update]\ndate=24/12/2025\ntime=18:30\n[action]\nupdateURL=" + http.Url("/next.inf") +
-                              "\n" + files);
+  const std::string files =
+      "[files]\ncount=1\n[file1]\nurl=" + http.Url("/data.bin") + "\ntargetdir=" + dir.Path() + "t\n";
+  http.Put("/update.inf",
+           "[update]\ndate=24/12/2025\ntime=18:30\n[action]\nupdateURL=" + http.Url("/next.inf") + "\n" + files);
   http.Put("/data.bin", "dated");
   // The dates are kept in the user's own form.
   const TFormatSettings saved = FormatSettings;
@@ -1034,23 +1032,51 @@ TEST_F(WebUpdateRun, TheControlFileAndTheEventsDecideWhatIsFetched) {
   const std::vector<Case> cases = {
       {"a signature that differs ends the run before the version check",
        "[update]\nsignature=Other\nunconditional=1\n" + files,
-       [](TNetUpdate& n, TDialogResponder&) { n.SignatureCheck = true; }, false, 0,
+       [](TNetUpdate& n, TDialogResponder&) { n.SignatureCheck = true; },
+       false,
+       0,
        {"Update control file found", "Invalid signature in update control file", "Closed Internet connection"},
        {"Found file update instruction"}},
-      {"the component's own signature passes", "[update]\nsignature=NetUpdate\nunconditional=1\n" + files,
-       [](TNetUpdate& n, TDialogResponder&) { n.SignatureCheck = true; }, true, 1, {}, {}},
+      {"the component's own signature passes",
+       "[update]\nsignature=NetUpdate\nunconditional=1\n" + files,
+       [](TNetUpdate& n, TDialogResponder&) { n.SignatureCheck = true; },
+       true,
+       1,
+       {},
+       {}},
       {"a newer date decides before the version is looked at",
-       "[update]\ndate=01/01/2099\nnewversion=1.0.0.0\nlocalversion={PROG}\n" + files, none, true, 1,
-       {"Date based update found", "New version found : 01/01/2099"}, {"Version based update found"}},
+       "[update]\ndate=01/01/2099\nnewversion=1.0.0.0\nlocalversion={PROG}\n" + files,
+       none,
+       true,
+       1,
+       {"Date based update found", "New version found : 01/01/2099"},
+       {"Version based update found"}},
       {"an unconditional update does not compare the current program",
-       "[update]\nunconditional=1\nnewversion=1.0.0.0\nlocalversion={PROG}\n" + files, none, true, 1, {},
+       "[update]\nunconditional=1\nnewversion=1.0.0.0\nlocalversion={PROG}\n" + files,
+       none,
+       true,
+       1,
+       {},
        {"Version based update found", "No new version found"}},
-      {"the same version is nothing newer", "[update]\nnewversion=1.0.0.0\nlocalversion={PROG}\n" + files, none,
-       false, 0, {"Version based update found", "No new version found", "Closed Internet connection"}, {}},
-      {"no files listed", "[update]\nunconditional=1\n[files]\ncount=0\n", none, false, 0,
-       {"Closed Internet connection"}, {"Found file update instruction", "Finished processing update control file"}},
+      {"the same version is nothing newer",
+       "[update]\nnewversion=1.0.0.0\nlocalversion={PROG}\n" + files,
+       none,
+       false,
+       0,
+       {"Version based update found", "No new version found", "Closed Internet connection"},
+       {}},
+      {"no files listed",
+       "[update]\nunconditional=1\n[files]\ncount=0\n",
+       none,
+       false,
+       0,
+       {"Closed Internet connection"},
+       {"Found file update instruction", "Finished processing update control file"}},
       {"every listed file current",
-       "[update]\nunconditional=1\n" + files + "localversion={PROG}\nnewversion=1.0.0.0\n", none, false, 0,
+       "[update]\nunconditional=1\n" + files + "localversion={PROG}\nnewversion=1.0.0.0\n",
+       none,
+       false,
+       0,
        {"Found file update instruction", "Closed Internet connection"},
        {"Finished processing update control file"}},
       {"No to the one question fetches nothing, yet the control file is finished",
@@ -1059,13 +1085,20 @@ TEST_F(WebUpdateRun, TheControlFileAndTheEventsDecideWhatIsFetched) {
          n.UpdateUpdate = wuuPromptOnce;
          d.Answer(mrNo);
        },
-       false, -1, {"Found URL redirection instruction", "Finished processing update control file"}, {}},
-      {"No to a file's own question skips it", "[update]\nunconditional=1\n" + files,
+       false,
+       -1,
+       {"Found URL redirection instruction", "Finished processing update control file"},
+       {}},
+      {"No to a file's own question skips it",
+       "[update]\nunconditional=1\n" + files,
        [](TNetUpdate& n, TDialogResponder& d) {
          n.UpdateUpdate = wuuPromptAll;
          d.Answer(mrNo);
        },
-       false, -1, {"Finished processing update control file"}, {}},
+       false,
+       -1,
+       {"Finished processing update control file"},
+       {}},
       {"the validation event allows what found nothing newer",
        "[update]\nnewversion=1.0.0.0\nlocalversion={PROG}\n[custom]\nvalidatemsg=m\nvalidateparam=p\n" + files,
        [](TNetUpdate& n, TDialogResponder&) {
@@ -1075,13 +1108,21 @@ TEST_F(WebUpdateRun, TheControlFileAndTheEventsDecideWhatIsFetched) {
            allow = true;
          };
        },
-       true, 1, {"No new version found"}, {}},
-      {"the validation event refuses an unconditional update", "[update]\nunconditional=1\n" + files,
+       true,
+       1,
+       {"No new version found"},
+       {}},
+      {"the validation event refuses an unconditional update",
+       "[update]\nunconditional=1\n" + files,
        [](TNetUpdate& n, TDialogResponder&) {
          n.OnCustomValidate = [](TObject*, const std::string&, const std::string&, bool& allow) { allow = false; };
        },
-       false, 0, {}, {"Found file update instruction"}},
-      {"an entry emptied in the file list event drops its file", "[update]\nunconditional=1\n" + files,
+       false,
+       0,
+       {},
+       {"Found file update instruction"}},
+      {"an entry emptied in the file list event drops its file",
+       "[update]\nunconditional=1\n" + files,
        [](TNetUpdate& n, TDialogResponder&) {
          n.OnGetFileList = [](TObject*, TStringList* list) {
            ASSERT_EQ(list->Count(), 1);
@@ -1089,7 +1130,10 @@ TEST_F(WebUpdateRun, TheControlFileAndTheEventsDecideWhatIsFetched) {
            list->SetStrings(0, "");
          };
        },
-       false, 0, {}, {"Finished processing update control file"}},
+       false,
+       0,
+       {},
+       {"Finished processing update control file"}},
       {"a custom version the event calls old drops its file",
        "[update]\nunconditional=1\n" + files + "customversion=7\n",
        [](TNetUpdate& n, TDialogResponder&) {
@@ -1098,17 +1142,28 @@ TEST_F(WebUpdateRun, TheControlFileAndTheEventsDecideWhatIsFetched) {
            isNew = false;
          };
        },
-       false, 0, {}, {}},
-      {"a cabinet that is no cabinet is reported", "[update]\nunconditional=1\n" + files,
-       [](TNetUpdate& n, TDialogResponder&) { n.ExtractCAB = true; }, true, -1,
-       {"Error decompressing CAB file : {DIR}\\pack.cab"}, {}, "pack.cab"},
+       false,
+       0,
+       {},
+       {}},
+      {"a cabinet that is no cabinet is reported",
+       "[update]\nunconditional=1\n" + files,
+       [](TNetUpdate& n, TDialogResponder&) { n.ExtractCAB = true; },
+       true,
+       -1,
+       {"Error decompressing CAB file : {DIR}\\pack.cab"},
+       {},
+       "pack.cab"},
       {"a cabinet that is one of the program's own files is not unpacked",
        "[update]\nunconditional=1\n[application]\nappupdate=1\nappname=prog\nappcomps=pack.cab\n" + files,
        [](TNetUpdate& n, TDialogResponder&) {
          n.ExtractCAB = true;
          n.OnAppRestart = [](TObject*, bool& allow) { allow = false; };
        },
-       true, 1, {"Found application component : pack.cab"}, {"Error decompressing CAB file : {DIR}\\pack.cab"},
+       true,
+       1,
+       {"Found application component : pack.cab"},
+       {"Error decompressing CAB file : {DIR}\\pack.cab"},
        "pack.cab"},
   };
   for (const Case& c : cases) {
@@ -1221,9 +1276,9 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
   http.Put("/main.bin_new", "new main");
   ru.RunUpdate();
   ASSERT_EQ(ru.Started.size(), 1u);
-  EXPECT_EQ(ru.Started[0], (std::vector<std::string>{"/bin/true", std::to_string(GetCurrentProcessId()), "X",
-                                                     "\"" + GetCurrentDir() + "/my prog\" -x", "main.bin_new",
-                                                     "other.dll"}));
+  EXPECT_EQ(ru.Started[0],
+            (std::vector<std::string>{"/bin/true", std::to_string(GetCurrentProcessId()), "X",
+                                      "\"" + GetCurrentDir() + "/my prog\" -x", "main.bin_new", "other.dll"}));
   EXPECT_TRUE(Saw("Found application component : main.bin_new", 0, 0));
   EXPECT_EQ(closes, 1);
   // When the updater cannot start, that is reported and the program ends
@@ -1302,10 +1357,8 @@ TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
       EXPECT_EQ(r.Body, c.Data) << c.What;
     }
   }
-  if (saved)
-    ::setenv("http_proxy", savedProxy.c_str(), 1);
-  else
-    ::unsetenv("http_proxy");
+  if (saved) ::setenv("http_proxy", savedProxy.c_str(), 1);
+  else ::unsetenv("http_proxy");
   ::unsetenv("no_proxy");
 }
 
@@ -1320,8 +1373,8 @@ TEST_F(WebUpdateRun, ApplicationComponentsAreFoundByTheEntriesFileNames) {
   ForceDirectories(dir.File("t"));
   const std::string app = GetCurrentDir() + "\\";
   struct Case {
-    const char* File;   // downloaded
-    const char* Comps;  // appcomps
+    const char* File;                 // downloaded
+    const char* Comps;                // appcomps
     std::vector<std::string> Passed;  // to the updater; none: no restart
   } cases[] = {
       {"main.bin_new", "{APP}\\main.bin_new", {app + "main.bin_new"}},
@@ -1331,10 +1384,10 @@ TEST_F(WebUpdateRun, ApplicationComponentsAreFoundByTheEntriesFileNames) {
       {"a.bin", "data.bin", {}},
   };
   for (const Case& c : cases) {
-    http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" +
-                                http.Url(std::string("/") + c.File) + "\ntargetdir=" + dir.Path() +
-                                "t\n[application]\nappupdate=1\nappname=prog\nappcomps=" + c.Comps +
-                                "\nsilentrestart=1\n");
+    http.Put("/update.inf",
+             "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url(std::string("/") + c.File) +
+                 "\ntargetdir=" + dir.Path() + "t\n[application]\nappupdate=1\nappname=prog\nappcomps=" + c.Comps +
+                 "\nsilentrestart=1\n");
     http.Put(std::string("/") + c.File, "new");
     ru.Started.clear();
     statuses.clear();
@@ -1376,9 +1429,8 @@ TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {
   for (const Case& c : cases) {
     dir.Write("t/data.bin", "old ");
     DeleteFile(dir.File("wu.log"));
-    http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" +
-                                http.Url("/data.bin.pat") + "\ntargetdir=" + dir.Path() + "t\nlocalversion=" +
-                                dir.Path() + c.Local + "\n");
+    http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/data.bin.pat") +
+                                "\ntargetdir=" + dir.Path() + "t\nlocalversion=" + dir.Path() + c.Local + "\n");
     http.Put("/data.bin.pat", "+fix");
     nu.ApplyPatch = c.Apply;
     nu.Logging = c.Logging;
@@ -1392,9 +1444,9 @@ TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {
     EXPECT_EQ(Saw("Error applying patch file : " + patch, 8, 8192 + 3), !c.Success) << c.What;
     EXPECT_EQ(successes - before, c.Success ? 1 : 0) << c.What;
     const std::string log = FileExists(dir.File("wu.log")) ? TTempDir::Read(dir.File("wu.log")) : "";
-    EXPECT_EQ(log.find("patching " + dir.File("t/data.bin") + " with " + dir.File("t/data.bin.pat")) !=
-                  std::string::npos,
-              c.Logging)
+    EXPECT_EQ(
+        log.find("patching " + dir.File("t/data.bin") + " with " + dir.File("t/data.bin.pat")) != std::string::npos,
+        c.Logging)
         << c.What << log;
   }
   nu.SetLogFileName(saved);

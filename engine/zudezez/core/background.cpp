@@ -60,8 +60,7 @@ double BackgroundValue(const THistogram& histogram, const TBackgroundRange& rang
       // The shifted polynomials T*_k(u) on u in [0, 1] are T_k(2u - 1): the same curves.
       return ChebyshevSum(b, terms, unit, false);
     case bkChebyII:
-    case bkShiftedChebyII:
-      return ChebyshevSum(b, terms, unit, true);
+    case bkShiftedChebyII: return ChebyshevSum(b, terms, unit, true);
     case bkAmorphous: {
       // B0 + sum of amplitude sin(qR)/(qR) over (amplitude, R) pairs.
       double sum = b[0];
@@ -106,8 +105,7 @@ double BackgroundValue(const THistogram& histogram, const TBackgroundRange& rang
         }
       return p.back().Y;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -126,11 +124,9 @@ double BackgroundDerivative(const THistogram& histogram, const TBackgroundRange&
       return power;
     }
     case bkChebyI:
-    case bkShiftedChebyI:
-      return Chebyshev(k, unit, false);
+    case bkShiftedChebyI: return Chebyshev(k, unit, false);
     case bkChebyII:
-    case bkShiftedChebyII:
-      return Chebyshev(k, unit, true);
+    case bkShiftedChebyII: return Chebyshev(k, unit, true);
     case bkAmorphous: {
       if (k == 0) return 1;
       const int first = k % 2 == 1 ? k : k - 1;  // the pair's amplitude
@@ -150,8 +146,7 @@ double BackgroundDerivative(const THistogram& histogram, const TBackgroundRange&
       if (k == first + 1) return b[first] * q * SincSlope(qr) * damping;
       return -b[first] * Sinc(qr) * q * q * damping;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -52,8 +52,7 @@ namespace {
 // The eight sums x_l . y and x_l . z over n terms: each load of x_l serves
 // two sums.
 [[gnu::always_inline]] inline void Dot4x2(const double* x0, const double* x1, const double* x2, const double* x3,
-                                          const double* y, const double* z, std::size_t n, double s[4],
-                                          double t[4]) {
+                                          const double* y, const double* z, std::size_t n, double s[4], double t[4]) {
   TV4 s0 = {}, s1 = {}, s2 = {}, s3 = {}, t0 = {}, t1 = {}, t2 = {}, t3 = {};
   std::size_t k = 0;
   for (; k + 4 <= n; k += 4) {
@@ -150,7 +149,7 @@ void CholeskySolve(const std::vector<double>& matrix, double* b, int size) {
 // of their values waits on the ones before it, so the four sums of one r
 // keep the adder busy while they share the loads of L_r.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void InverseOfFactor(const std::vector<double>& matrix, int size,
-                                                                      std::vector<double>& t) {
+                                                                         std::vector<double>& t) {
   const std::size_t n = static_cast<std::size_t>(size);
   const double* a = matrix.data();
   // Every value from the diagonal on is written and those before it stay 0,
@@ -203,7 +202,7 @@ void CholeskySolve(const std::vector<double>& matrix, double* b, int size) {
 // (A^-1)_ij = T_i . T_j over k >= max(i, j), rows in memory order, four j
 // against one i.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void ProductOfInverseFactor(const std::vector<double>& t, int size,
-                                                                             std::vector<double>& inverse) {
+                                                                                std::vector<double>& inverse) {
   const std::size_t n = static_cast<std::size_t>(size);
   inverse.assign(n * n, 0.0);
   double* v = inverse.data();

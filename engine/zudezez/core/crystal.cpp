@@ -237,14 +237,16 @@ double EstimatedReflections(const TCell& cell, const TSpaceGroup& group, double 
   if (!cell.IsValid() || !group.IsValid() || !(dMin > 0)) return HUGE_VAL;
   // Reciprocal lattice points in the shell dMin <= d <= dMax, one of each
   // set of equivalents (Friedel mates included) and without the centring's absences.
-  const double shell = 4 * Pi / 3 * cell.Volume() * (1 / (dMin * dMin * dMin) - (dMax > dMin ? 1 / (dMax * dMax * dMax) : 1 / (dMin * dMin * dMin)));
+  const double shell = 4 * Pi / 3 * cell.Volume() *
+                       (1 / (dMin * dMin * dMin) - (dMax > dMin ? 1 / (dMax * dMax * dMax) : 1 / (dMin * dMin * dMin)));
   return shell / (group.Order() * (group.IsCentrosymmetric() ? 1.0 : 2.0));
 }
 
 double IndexWalk(const TCell& cell, double dMin) {
   if (!cell.IsValid() || !(dMin > 0)) return HUGE_VAL;
   // h from 0 (the representative of a set is its largest member, and -h is in every set).
-  return (std::floor(cell.A() / dMin) + 1) * (2 * std::floor(cell.B() / dMin) + 1) * (2 * std::floor(cell.C() / dMin) + 1);
+  return (std::floor(cell.A() / dMin) + 1) * (2 * std::floor(cell.B() / dMin) + 1) *
+         (2 * std::floor(cell.C() / dMin) + 1);
 }
 
 bool TSpaceGroup::IsRepresentative(const TMiller& h) const {

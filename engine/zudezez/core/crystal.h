@@ -96,7 +96,7 @@ private:
   bool FCentric = false;
   std::vector<TSymOp> FOps;
   std::vector<std::array<std::array<int, 3>, 3>> FRotations;  // point group, without duplicates
-  std::vector<std::array<int, 3>> FCentringHalf;  // centring translations x 24
+  std::vector<std::array<int, 3>> FCentringHalf;              // centring translations x 24
   std::vector<std::pair<std::array<std::array<int, 3>, 3>, std::array<int, 3>>> FIntOps;  // R, t x 24
 };
 
@@ -104,9 +104,9 @@ private:
 struct TReflection {
   TMiller Hkl{};
   int Multiplicity = 0;
-  double D = 0;  // d-spacing from the current cell
+  double D = 0;            // d-spacing from the current cell
   std::complex<double> F;  // structure factor from the current atoms
-  double F2 = 0;  // |F|^2 used for the intensity (extracted for Le Bail phases)
+  double F2 = 0;           // |F|^2 used for the intensity (extracted for Le Bail phases)
 };
 
 // The independent reflections with dMin <= d <= dMax, not systematically

@@ -13,10 +13,14 @@ namespace {
 // Inputs whose change only scales the peaks.
 bool IntensityOnly(int input) {
   switch (input) {
-    case inHistScale: case inPhaseScale: case inAbsorption: case inPO: case inExtinction: case inPore: case inRough:
-      return true;
-    default:
-      return false;
+    case inHistScale:
+    case inPhaseScale:
+    case inAbsorption:
+    case inPO:
+    case inExtinction:
+    case inPore:
+    case inRough: return true;
+    default: return false;
   }
 }
 
@@ -42,8 +46,8 @@ bool Along(const double* a, const double* b, double& f) {
 // Target by target along the points: a pass over the points writing every
 // target at once keeps as many streams open as targets and is slower.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void AddColumns(std::size_t m, const TPeakParts& parts,
-                                                                const TTarget* const single[Channels + 1],
-                                                                const TDirection* directions, int count) {
+                                                                    const TTarget* const single[Channels + 1],
+                                                                    const TDirection* directions, int count) {
   for (int q = 0; q < Channels; ++q) {
     const double* p = parts.Part[q].data();
     for (const TTarget* t = single[q]; t != single[q + 1]; ++t) {
@@ -87,9 +91,9 @@ bool Along(const double* a, const double* b, double& f) {
 
 bool TPattern::HasAnalyticDerivative(int h, int p, int a, int t) const {
   using namespace zv_pattern;
-  if (p == ScatterPhase) return true;             // through |F|^2
+  if (p == ScatterPhase) return true;  // through |F|^2
   if (h == 0 && p > 0) {
-    if (a > 0 || t == ppIsoThermal) return true;             // atoms and the overall displacement: through |F|^2
+    if (a > 0 || t == ppIsoThermal) return true;  // atoms and the overall displacement: through |F|^2
   }
   if (h > 0 && p == 0 && a == 0 && t >= hpBackground0 && t <= hpBackground23) return true;  // background
   const int input = PeakInputOf(h, p, a, t);
@@ -140,8 +144,7 @@ int TPattern::CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& c
       data.Derivatives.assign(n * columns.size(), 0.0);
     } else {
       for (std::size_t j = 0; j < columns.size(); ++j)
-        if (!data.ClearColumns[j])
-          std::fill_n(data.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * n), n, 0.0);
+        if (!data.ClearColumns[j]) std::fill_n(data.Derivatives.begin() + static_cast<std::ptrdiff_t>(j * n), n, 0.0);
     }
     data.ClearColumns.assign(columns.size(), 0);
     for (int j : plan.ProfileColumns) data.ClearColumns[static_cast<std::size_t>(j)] = 1;

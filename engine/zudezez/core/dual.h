@@ -79,14 +79,25 @@ public:
   }
 };
 
-#define ZV_DUAL template <int K> [[gnu::always_inline]] inline
+#define ZV_DUAL \
+  template <int K> \
+  [[gnu::always_inline]] inline
 ZV_DUAL TDual<K> operator+(TDual<K> a, const TDual<K>& b) { return a += b; }
 ZV_DUAL TDual<K> operator-(TDual<K> a, const TDual<K>& b) { return a -= b; }
 ZV_DUAL TDual<K> operator*(TDual<K> a, const TDual<K>& b) { return a *= b; }
 ZV_DUAL TDual<K> operator/(TDual<K> a, const TDual<K>& b) { return a /= b; }
-ZV_DUAL TDual<K> operator+(TDual<K> a, double b) { a.V += b; return a; }
-ZV_DUAL TDual<K> operator+(double b, TDual<K> a) { a.V += b; return a; }
-ZV_DUAL TDual<K> operator-(TDual<K> a, double b) { a.V -= b; return a; }
+ZV_DUAL TDual<K> operator+(TDual<K> a, double b) {
+  a.V += b;
+  return a;
+}
+ZV_DUAL TDual<K> operator+(double b, TDual<K> a) {
+  a.V += b;
+  return a;
+}
+ZV_DUAL TDual<K> operator-(TDual<K> a, double b) {
+  a.V -= b;
+  return a;
+}
 ZV_DUAL TDual<K> operator-(double b, const TDual<K>& a) { return a.Chain(b - a.V, -1.0); }
 ZV_DUAL TDual<K> operator-(const TDual<K>& a) { return a.Chain(-a.V, -1.0); }
 ZV_DUAL TDual<K> operator*(const TDual<K>& a, double b) { return a.Chain(a.V * b, b); }

@@ -214,7 +214,8 @@ bool TZdEngine::WriteLeBail() {
   return SaveFile(FBaseName + ".lbl", out.str());
 }
 
-bool TZdEngine::Info(int h, float& rp, float& rwp, float& chi2, float& rexp, float* rBragg, float* rF, float* fraction) {
+bool TZdEngine::Info(int h, float& rp, float& rwp, float& chi2, float& rexp, float* rBragg, float* rF,
+                     float* fraction) {
   rp = rwp = chi2 = rexp = 0;
   if (!FStarted || h < 1 || h > FPattern->HistogramCount()) return false;
   const TAgreement a = FPattern->Agreement(h, FRefinement->VariableCount());

@@ -54,7 +54,8 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
   if (leBail && kind != mkPattersonObs) return 2;
   if (needsPhases && view.Scatterers.empty()) return 2;
   pattern.Calculate(h);
-  const std::vector<double> observed = pattern.Data(h).Calculation ? std::vector<double>() : pattern.ObservedF2(h, view);
+  const std::vector<double> observed =
+      pattern.Data(h).Calculation ? std::vector<double>() : pattern.ObservedF2(h, view);
 
   const int n = MapGrid;
   std::vector<std::complex<double>> grid(static_cast<std::size_t>(n) * n * n);
@@ -114,9 +115,21 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
       for (int col = 0; col < n; ++col) {
         int ix = 0, iy = 0, iz = 0;
         switch (axis) {
-          case 1: ix = s; iy = row; iz = col; break;
-          case 2: iy = s; iz = row; ix = col; break;
-          default: iz = s; ix = row; iy = col; break;
+          case 1:
+            ix = s;
+            iy = row;
+            iz = col;
+            break;
+          case 2:
+            iy = s;
+            iz = row;
+            ix = col;
+            break;
+          default:
+            iz = s;
+            ix = row;
+            iy = col;
+            break;
         }
         const float v = static_cast<float>(grid[(static_cast<std::size_t>(ix) * n + iy) * n + iz].real() / volume);
         map[(static_cast<std::size_t>(s) * n + row) * n + col] = v;

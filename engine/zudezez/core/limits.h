@@ -10,8 +10,8 @@
 class TRietveld;
 
 // Error numbers of the limits (the others are in errors.h); the binding has a text for each.
-constexpr int zeCloseFiles = 5, zeExcessiveOverlap = 46, zeTooManyReflections = 47, zeTooManyPoints = 48, zeCellRange = 49,
-              zeValueRange = 56;
+constexpr int zeCloseFiles = 5, zeExcessiveOverlap = 46, zeTooManyReflections = 47, zeTooManyPoints = 48,
+              zeCellRange = 49, zeValueRange = 56;
 
 // Independent reflections of one phase in one histogram, and of the whole run.
 constexpr std::size_t MaxReflectionsPerPhase = 200000;

@@ -89,7 +89,9 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h
     const double span = double(hist.Stop) - hist.Start;
     if (!(step > 0) || !(span > 0)) return zePeakWidth;
     const std::size_t n = CalculationPoints(hist.Start, step, hist.Stop);
-    if (n == 0) return RequestedPoints(hist.Start, step, hist.Stop) > double(MaxPointsPerHistogram) ? zeTooManyPoints : zePeakWidth;
+    if (n == 0)
+      return RequestedPoints(hist.Start, step, hist.Stop) > double(MaxPointsPerHistogram) ? zeTooManyPoints
+                                                                                          : zePeakWidth;
     data.X.reserve(n);
     for (std::size_t i = 0; i < n; ++i) data.X.push_back(hist.Start + double(i) * step);
     data.Observed.assign(data.X.size(), 0.0);
@@ -123,9 +125,7 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h
       data.Third.push_back(raw.Third()[i]);
     }
     switch (kind) {
-      case 7:
-        data.Mode = GsasHasErrors(fileName) ? wmSigma : wmCounters;
-        break;
+      case 7: data.Mode = GsasHasErrors(fileName) ? wmSigma : wmCounters; break;
       case 9:
         if (model.ReadFormat == 4) {
           const std::vector<double> w = ReadWeights(fileName, n);
@@ -135,12 +135,8 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h
           }
         }
         break;
-      case 4:
-        data.Mode = wmCounters;
-        break;
-      default:
-        data.Mode = wmCounts;
-        break;
+      case 4: data.Mode = wmCounters; break;
+      default: data.Mode = wmCounts; break;
     }
   }
   if (hist.Background.Kind == bkDataFile) {

@@ -104,7 +104,8 @@ int TPattern::Prepare() {
       paired.push_back(static_cast<int>(i));
       taken[i] = taken[static_cast<std::size_t>(partner[i])] = 1;
     }
-    if (std::find(partner.begin(), partner.end(), -1) != partner.end() || 2 * paired.size() != ops.size()) paired.clear();
+    if (std::find(partner.begin(), partner.end(), -1) != partner.end() || 2 * paired.size() != ops.size())
+      paired.clear();
   }
   std::size_t reflectionTotal = 0;
   for (int h = 1; h <= HistogramCount(); ++h) {
@@ -131,8 +132,8 @@ int TPattern::Prepare() {
         deviation = std::max(deviation, std::fabs(data.X[i] - (data.X.front() + double(i) * step)));
       // x read in single precision sits off the step by a few of its units
       // at large x: a fine step must not lose the grid for that.
-      const double rounding = 8 * std::numeric_limits<float>::epsilon() *
-                              std::max(std::fabs(data.X.front()), std::fabs(data.X.back()));
+      const double rounding =
+          8 * std::numeric_limits<float>::epsilon() * std::max(std::fabs(data.X.front()), std::fabs(data.X.back()));
       if (step > 0 && deviation <= std::max(1e-3 * step, std::min(rounding, 0.1 * step))) {
         data.Step = step;
         data.StepDeviation = deviation;
@@ -169,10 +170,13 @@ int TPattern::Prepare() {
       dMin = SpacingAtX(h, xMax * 1.05);
       dMax = SpacingAtX(h, std::max(xMin * 0.95, 1e-3));
     } else {
-      const double lMin = std::min(hist.Wavelength1, hist.Ratio > 0 && hist.Wavelength2 > 0 ? hist.Wavelength2 : hist.Wavelength1);
-      const double lMax = std::max(hist.Wavelength1, hist.Ratio > 0 && hist.Wavelength2 > 0 ? hist.Wavelength2 : hist.Wavelength1);
+      const double lMin =
+          std::min(hist.Wavelength1, hist.Ratio > 0 && hist.Wavelength2 > 0 ? hist.Wavelength2 : hist.Wavelength1);
+      const double lMax =
+          std::max(hist.Wavelength1, hist.Ratio > 0 && hist.Wavelength2 > 0 ? hist.Wavelength2 : hist.Wavelength1);
       if (lMin <= 0) return zeJobType;
-      const double t1 = std::clamp(xMin - hist.Zero - 5.0, 0.5, 179.5), t2 = std::clamp(xMax - hist.Zero + 5.0, 0.5, 179.5);
+      const double t1 = std::clamp(xMin - hist.Zero - 5.0, 0.5, 179.5),
+                   t2 = std::clamp(xMax - hist.Zero + 5.0, 0.5, 179.5);
       dMin = lMin / (2.0 * std::sin(0.5 * t2 * DegToRad));
       dMax = lMax / (2.0 * std::sin(0.5 * t1 * DegToRad));
     }
@@ -206,9 +210,7 @@ int TPattern::Prepare() {
   return zeNone;
 }
 
-double TPattern::Spacing(int phase, const TReflection& r) const {
-  return Cell(phase).DSpacing(r.Hkl);
-}
+double TPattern::Spacing(int phase, const TReflection& r) const { return Cell(phase).DSpacing(r.Hkl); }
 
 double TPattern::SpacingAtX(int h, double x) const {
   using namespace zv_pattern;
@@ -426,14 +428,15 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   std::vector<unsigned> directionMasks;  // the parts each direction moves
   std::vector<std::size_t> bucketStart;
   TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
-  TPeakParts parts, profile;  // one peak; a reflection's summed profile
+  TPeakParts parts, profile;                // one peak; a reflection's summed profile
   // Points [0, summedFirst) and [summedEnd, n) are in bound->Sum.
   std::size_t summedFirst = 0, summedEnd = n;
   for (TPhaseView& view : Views(k)) {
     const TPhase& phase = *FModel.Phase(view.Phase);
     if (FModel.IPREF != 0 && view.Equivalents.size() != view.Reflections.size()) {
       view.Equivalents.clear();
-      for (const TReflection& r : view.Reflections) view.Equivalents.push_back(Group(view.Phase).EquivalentIndices(r.Hkl));
+      for (const TReflection& r : view.Reflections)
+        view.Equivalents.push_back(Group(view.Phase).EquivalentIndices(r.Hkl));
     }
     if (plan != nullptr) {
       // The products h'_i h'_j in the atoms' sums, only for anisotropic displacements.
@@ -504,8 +507,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       for (std::size_t i = 0; i < inputUses.size(); ++i)
         if (columnUses.empty() || columnUses.back().Column != inputUses[i].Column)
           columnUses.push_back({inputUses[i].Column, i, i + 1});
-        else
-          columnUses.back().End = i + 1;
+        else columnUses.back().End = i + 1;
       bucketStart.assign(Channels + columnUses.size() + 1, 0);  // a bucket per part and at most one per column
       StructureFactorDerivatives(*this, phase, view, sfUses, slope, dF2, dF2ds);
       usePlaces.clear();
@@ -548,18 +550,18 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       for (std::size_t b = 0; b < batchCount; ++b) {
         const int slotBase = static_cast<int>(b) * DualSlots;
         const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
-        count = DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
+        count =
+            DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
       }
       // The peaks themselves are the duals' values, made by the same code.
       if (batchCount > 0)
         for (int p = 0; p < count; ++p) peaks[p] = ValuesOf(dual[0][p]);
-      else
-        count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+      else count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
       // The structure-factor columns move every peak of the reflection in
       // proportion to its d intensity / d|F|^2: they take the reflection's
       // profile once, summed over its peaks.
-      const bool sfMerged = viewPlan != nullptr && f2Slot >= 0 && static_cast<std::size_t>(f2Slot / DualSlots) < batchCount &&
-                            !sfUses.empty();
+      const bool sfMerged = viewPlan != nullptr && f2Slot >= 0 &&
+                            static_cast<std::size_t>(f2Slot / DualSlots) < batchCount && !sfUses.empty();
       TSpread spreads[2];
       bool spreadOk[2] = {false, false};
       std::size_t first[2] = {}, last[2] = {}, ua = n, ub = 0;
@@ -614,8 +616,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
           ++bucketStart[static_cast<std::size_t>(bucket) + 1];
         };
         add(0, {y + i0, intensity});
-        const double dIdF2 =
-            sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
+        const double dIdF2 = sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
         if (merging && dIdF2 != 0) add(0, {profile.Part[0].data() + (i0 - ua), dIdF2});
         for (const TColumnUses& cu : columnUses) {
           double c[Channels] = {};

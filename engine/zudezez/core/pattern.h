@@ -89,7 +89,7 @@ struct TAgreement {
 struct TPhaseView {
   int Phase = 0;  // 1-based
   std::vector<TReflection> Reflections;
-  std::vector<TScatterer> Scatterers;   // per atom
+  std::vector<TScatterer> Scatterers;  // per atom
   // Contribution of each atom to every reflection's structure factor, and
   // the values it was computed from.
   std::vector<std::vector<std::complex<double>>> AtomF;
@@ -167,7 +167,8 @@ public:
   int CalculateDerivatives(const std::vector<TDerivativeColumn>& columns, bool profiles = false);
   // CalculateDerivatives, stopped as CalculateWithin stops; the derivatives
   // of a stopped calculation are part-made too.
-  int CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& columns, bool profiles, double limit, bool& over);
+  int CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& columns, bool profiles, double limit,
+                                 bool& over);
   // Whether a plain calculation, once derivatives have been asked for,
   // keeps the atoms' sums they need (on by default): a trial that is likely
   // to be rejected need not; the next derivative pass makes what is missing.
@@ -234,7 +235,8 @@ private:
   };
   mutable std::vector<TCountedWork> FCounted;
   std::complex<double> AtomContribution(const TPhaseView& view, int atom, const TMiller& hkl, double stol2,
-                                        const TPhase& phase, std::array<std::complex<double>, 10>* sums = nullptr) const;
+                                        const TPhase& phase,
+                                        std::array<std::complex<double>, 10>* sums = nullptr) const;
   // The symmetry operations AtomContribution sums over (one of each
   // conjugate pair when they pair up) and whether they pair.
   const std::vector<int>* PairedOps(int phase) const;

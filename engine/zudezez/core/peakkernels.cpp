@@ -31,8 +31,8 @@ constexpr int HowardSubPeaks = 5;
 // and 2theta, everything built into one function, twice (wide registers
 // where the processor has them).
 [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int FcjDualSubPeaks(double sOverL, double hOverL,
-                                                                                  double twoTheta, TDual<4>* off,
-                                                                                  TDual<4>* w) {
+                                                                                      double twoTheta, TDual<4>* off,
+                                                                                      TDual<4>* w) {
   return FcjSubPeaks(TDual<4>::Seed(sOverL, 0), TDual<4>::Seed(hOverL, 1), TDual<4>::Seed(twoTheta, 2), off, w);
 }
 
@@ -171,7 +171,9 @@ inline double BaseAt(const TSpread& s, double dd, double gauss, double& ddd, dou
 constexpr double MaxWalkCorrection = 0.1;
 template <class T>
 [[gnu::always_inline]] inline T ExpSmall(T a) {
-  return 1.0 - a * (1.0 - a * (1.0 / 2) * (1.0 - a * (1.0 / 3) * (1.0 - a * (1.0 / 4) * (1.0 - a * (1.0 / 5) * (1.0 - a * (1.0 / 6))))));
+  return 1.0 -
+         a * (1.0 - a * (1.0 / 2) *
+                        (1.0 - a * (1.0 / 3) * (1.0 - a * (1.0 / 4) * (1.0 - a * (1.0 / 5) * (1.0 - a * (1.0 / 6))))));
 }
 
 // exp(-KG dd^2) of every sub-peak along a grid of constant step, by
@@ -244,8 +246,8 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
                 TSink&& sink) {
   const double step = grid.Step;
   TGaussWalk walk;
-  const bool walking = i1 > i0 && walk.Start(s, grid.X0 + double(i0) * step - s.P, grid.X0 + double(i1 - 1) * step - s.P,
-                                             step, grid.MaxEps);
+  const bool walking = i1 > i0 && walk.Start(s, grid.X0 + double(i0) * step - s.P,
+                                             grid.X0 + double(i1 - 1) * step - s.P, step, grid.MaxEps);
   // The taper's angle moves by a constant amount a point on a constant
   // step: its cosine and sine by rotation.
   int zone = 0;
@@ -398,8 +400,8 @@ constexpr double GaussCut = 50.0;
 // then unroll), else any.
 enum TSubPeaks { spAny, spOne, spHoward, spFcj };
 template <bool Partials, TSubPeaks Shape = spAny>
-[[gnu::always_inline]] inline void PseudoVoigtKernel(const TSpread& s, const double* x, std::size_t i0, std::size_t i1, const TGrid& grid,
-                      double fwhms, TPeakParts& out) {
+[[gnu::always_inline]] inline void PseudoVoigtKernel(const TSpread& s, const double* x, std::size_t i0, std::size_t i1,
+                                                     const TGrid& grid, double fwhms, TPeakParts& out) {
   const std::size_t m = i1 - i0;
   out.Size(m, Partials);
   if (m == 0) return;
@@ -503,7 +505,7 @@ template <bool Partials, TSubPeaks Shape = spAny>
   struct TFcjSums {
     TV4 Q[3] = {};  // the partials along the three directions
   };
-  auto lorentzian = [&](TV4 d, TV4& l, TV4& li, TV4& ld, TV4& ldz, TFcjSums& fl) __attribute__((always_inline)) {
+  auto lorentzian = [&](TV4 d, TV4 & l, TV4 & li, TV4 & ld, TV4 & ldz, TFcjSums & fl) __attribute__((always_inline)) {
     auto add = [&](int j, TV4 dd, TV4 inv) __attribute__((always_inline)) {
       const TV4 wl = wcl[j] * inv;
       l += wl;
@@ -519,7 +521,7 @@ template <bool Partials, TSubPeaks Shape = spAny>
     if (combined) {
       TV4 A[TShortList::Capacity], before[TShortList::Capacity];
       TV4 product = {1, 1, 1, 1};
-      #pragma GCC unroll 8
+#pragma GCC unroll 8
       for (int j = 0; j < subs; ++j) {
         const TV4 dd = d - off[j];
         A[j] = dd * dd + s.H2Q;
@@ -527,22 +529,23 @@ template <bool Partials, TSubPeaks Shape = spAny>
         product *= A[j];
       }
       TV4 after = 1.0 / product;
-      #pragma GCC unroll 8
+#pragma GCC unroll 8
       for (int j = subs - 1; j >= 0; --j) {
         const TV4 inv = before[j] * after;
         after *= A[j];
         add(j, d - off[j], inv);
       }
     } else {
-      #pragma GCC unroll 8
+#pragma GCC unroll 8
       for (int j = 0; j < subs; ++j) {
         const TV4 dd = d - off[j];
         add(j, dd, 1.0 / (dd * dd + s.H2Q));
       }
     }
   };
-  auto gaussian = [&](TV4 d, TV4 e, TV4& gs, TV4& gd1, TV4& gd2, TV4& gdz, TFcjSums& fg) __attribute__((always_inline)) {
-    #pragma GCC unroll 8
+  auto gaussian = [&](TV4 d, TV4 e, TV4 & gs, TV4 & gd1, TV4 & gd2, TV4 & gdz, TFcjSums & fg)
+      __attribute__((always_inline)) {
+#pragma GCC unroll 8
     for (int j = 0; j < subs; ++j) {
       const TV4 dd = d - off[j];
       TV4 g;
@@ -584,7 +587,8 @@ template <bool Partials, TSubPeaks Shape = spAny>
       if (k >= ka && k < kb) gaussian(d, Load4(eps + k), gs, gd1, gd2, gdz, f);
       Store4(p0 + k, eta * l + (1 - eta) * gs);
       Store4(out.Part[1].data() + k, 2.0 * (eta * ld + (1 - eta) * s.KG * gd1));
-      Store4(out.Part[2].data() + k, eta * (s.InvH * l - 0.5 * s.H * li) + (1 - eta) * s.InvH * (2.0 * s.KG * gd2 - gs));
+      Store4(out.Part[2].data() + k,
+             eta * (s.InvH * l - 0.5 * s.H * li) + (1 - eta) * s.InvH * (2.0 * s.KG * gd2 - gs));
       Store4(out.Part[3].data() + k, l - gs);
       if (fcj) {
         for (int q = 0; q < 3; ++q) Store4(out.Part[4 + q].data() + k, f.Q[q]);
@@ -655,7 +659,8 @@ template <bool Partials, TSubPeaks Shape = spAny>
   const std::size_t mb = static_cast<std::size_t>(std::upper_bound(delta + ma, delta + m, 0.75 * s.High) - delta);
   // The reach moves with Howard's S, or with the three FCJ values (channels 4 .. 6).
   const int channels = fcj ? 6 : 4;
-  auto zone = [&](std::size_t from, std::size_t to, double reach, double sign, const double* dReach) __attribute__((always_inline)) {
+  auto zone = [&](std::size_t from, std::size_t to, double reach, double sign, const double* dReach)
+      __attribute__((always_inline)) {
     const double perReach = 1.0 / reach;
     auto apply = [&](auto d, auto& p0v, auto* partial) __attribute__((always_inline)) {
       // taper = cos^2 a, a = (u - 0.75) / 0.25 pi / 2, through b = 2a - pi / 2.
@@ -703,23 +708,20 @@ template <bool Partials, TSubPeaks Shape = spAny>
 
 // The kernel built twice, for the wide registers (and fused multiply-adds)
 // where the processor has them; the two agree to rounding.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void PseudoVoigtParts(const TSpread& s, const double* x, std::size_t i0,
-                                                                      std::size_t i1, const TGrid& grid, double fwhms,
-                                                                      TPeakParts& out) {
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void PseudoVoigtParts(const TSpread& s, const double* x,
+                                                                          std::size_t i0, std::size_t i1,
+                                                                          const TGrid& grid, double fwhms,
+                                                                          TPeakParts& out) {
   PseudoVoigtKernel<false>(s, x, i0, i1, grid, fwhms, out);
 }
-[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void PseudoVoigtPartials(const TSpread& s, const double* x,
-                                                                         std::size_t i0, std::size_t i1,
-                                                                         const TGrid& grid, double fwhms,
-                                                                         TPeakParts& out) {
-  if (s.Sub == 0)
-    PseudoVoigtKernel<true, spOne>(s, x, i0, i1, grid, fwhms, out);
+[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void PseudoVoigtPartials(
+    const TSpread& s, const double* x, std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms,
+    TPeakParts& out) {
+  if (s.Sub == 0) PseudoVoigtKernel<true, spOne>(s, x, i0, i1, grid, fwhms, out);
   else if (s.Sub == HowardSubPeaks && s.Asymmetry == akHoward)
     PseudoVoigtKernel<true, spHoward>(s, x, i0, i1, grid, fwhms, out);
-  else if (s.Asymmetry == akFcj)
-    PseudoVoigtKernel<true, spFcj>(s, x, i0, i1, grid, fwhms, out);
-  else
-    PseudoVoigtKernel<true>(s, x, i0, i1, grid, fwhms, out);
+  else if (s.Asymmetry == akFcj) PseudoVoigtKernel<true, spFcj>(s, x, i0, i1, grid, fwhms, out);
+  else PseudoVoigtKernel<true>(s, x, i0, i1, grid, fwhms, out);
 }
 
 }  // namespace
@@ -730,10 +732,8 @@ template <bool Partials>
 void PeakParts(const TSpread& s, const double* x, std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms,
                TPeakParts& out) {
   if (s.Kind == TPeakShape::pkPseudoVoigt) {
-    if constexpr (Partials)
-      PseudoVoigtPartials(s, x, i0, i1, grid, fwhms, out);
-    else
-      PseudoVoigtParts(s, x, i0, i1, grid, fwhms, out);
+    if constexpr (Partials) PseudoVoigtPartials(s, x, i0, i1, grid, fwhms, out);
+    else PseudoVoigtParts(s, x, i0, i1, grid, fwhms, out);
     return;
   }
   out.Size(i1 - i0, Partials);

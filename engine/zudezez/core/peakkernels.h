@@ -47,7 +47,7 @@ std::size_t FirstAbove(const double* x, std::size_t n, const TGrid& grid, double
 // to peak.
 struct TPeakParts {
   std::size_t Count = 0;
-  std::vector<double> Part[7];  // 5 and 6: the Finger-Cox-Jephcoat H/L and 2theta
+  std::vector<double> Part[7];             // 5 and 6: the Finger-Cox-Jephcoat H/L and 2theta
   std::vector<double> Delta, Eps, SL, SG;  // SL, SG: the value's Lorentzian and Gaussian sums
   void Size(std::size_t m, bool partials) {
     const std::size_t padded = ((m + 3) / 4) * 4;

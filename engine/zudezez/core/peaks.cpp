@@ -47,8 +47,12 @@ int PeakInputOf(int h, int p, int a, int t) {
       case spAsym2: return inAsym2;
       case spPore: return inPore;
       case spRough: return inRough;
-      case spGausDis1: case spLorDis1: case spGausDis2: case spLorDis2: case spGausDis3: case spLorDis3:
-        return inGausDis1 + (t - spGausDis1);
+      case spGausDis1:
+      case spLorDis1:
+      case spGausDis2:
+      case spLorDis2:
+      case spGausDis3:
+      case spLorDis3: return inGausDis1 + (t - spGausDis1);
       default: return inNone;
     }
   }
@@ -65,10 +69,8 @@ bool HasVoigtWidths(int profile) {
 
 template <class T>
 T Seeded(double v, int slot) {
-  if constexpr (std::is_same_v<T, double>)
-    return v;
-  else
-    return T::Seed(v, slot);
+  if constexpr (std::is_same_v<T, double>) return v;
+  else return T::Seed(v, slot);
 }
 
 template <class T>
@@ -107,7 +109,8 @@ void SetCell(TViewValues<T>& v) {
   using std::sqrt;
   const T a = v.In[inA], b = v.In[inB], c = v.In[inC];
   const T ca = cos(v.In[inAlpha] * DegToRad), cb = cos(v.In[inBeta] * DegToRad), cg = cos(v.In[inGamma] * DegToRad);
-  const TMatOf<T> m = {{{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
+  const TMatOf<T> m = {
+      {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}}};
   const T det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
                 m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
   v.Valid = det > 0 && std::isfinite(ValueOf(det));
@@ -180,10 +183,8 @@ T SabineExtinctionOf(const T& x, const T& sinTheta) {
   if (x <= 0) return T(1.0);
   const T bragg = 1.0 / sqrt(1.0 + x);
   T laue;
-  if (x < 1.0)
-    laue = 1.0 - x / 2.0 + x * x / 4.0 - 5.0 * x * x * x / 48.0 + 7.0 * x * x * x * x / 192.0;
-  else
-    laue = sqrt(2.0 / (Pi * x)) * (1.0 - 1.0 / (8.0 * x) - 3.0 / (128.0 * x * x) - 15.0 / (1024.0 * x * x * x));
+  if (x < 1.0) laue = 1.0 - x / 2.0 + x * x / 4.0 - 5.0 * x * x * x / 48.0 + 7.0 * x * x * x * x / 192.0;
+  else laue = sqrt(2.0 / (Pi * x)) * (1.0 - 1.0 / (8.0 * x) - 3.0 / (128.0 * x * x) - 15.0 / (1024.0 * x * x * x));
   const T s2 = sinTheta * sinTheta;
   return laue * (1.0 - s2) + bragg * s2;
 }
@@ -214,10 +215,8 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
   // Width that depends on the direction of the reflection.
   const bool lorentzWidth = HasVoigtWidths(c.Profile);
   auto addLorentzian = [&](const T& w) {
-    if (lorentzWidth)
-      lorentz += w;
-    else
-      g2 += w * w;
+    if (lorentzWidth) lorentz += w;
+    else g2 += w * w;
   };
   switch (s.BroadeningModel) {
     case bmCos2Phi:
@@ -238,7 +237,8 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
         int count = 0;
         for (const auto* triple : {&s.DislocationHKL1[row], &s.DislocationHKL2[row], &s.DislocationHKL3[row]}) {
           if ((*triple)[0] == 0 && (*triple)[1] == 0 && (*triple)[2] == 0) continue;
-          const T cs = ReciprocalCosineOf(v.Recip, hv, {double((*triple)[0]), double((*triple)[1]), double((*triple)[2])});
+          const T cs =
+              ReciprocalCosineOf(v.Recip, hv, {double((*triple)[0]), double((*triple)[1]), double((*triple)[2])});
           sum += cs * cs;
           ++count;
         }
@@ -249,8 +249,7 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -467,10 +466,10 @@ TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d) {
 // The peaks with their derivatives, everything they call built into one
 // function, twice (wide registers where the processor has them).
 [[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks(const TPeakContext& c,
-                                                                             const TViewValues<TDualValue>& v,
-                                                                             const TReflection& r, std::size_t index,
-                                                                             double dF2ds, int f2Slot,
-                                                                             TPeakOf<TDualValue> out[2]) {
+                                                                                const TViewValues<TDualValue>& v,
+                                                                                const TReflection& r, std::size_t index,
+                                                                                double dF2ds, int f2Slot,
+                                                                                TPeakOf<TDualValue> out[2]) {
   return PeaksOf(c, v, r, index, dF2ds, f2Slot, out);
 }
 
@@ -502,10 +501,8 @@ TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s) {
   TPeakShape& shape = peak.Shape;
   shape.Kind = q.Kind;
   shape.H = q.H;
-  if (q.Kind == TPeakShape::pkPearson)
-    shape.M = q.Mix;
-  else
-    shape.Eta = q.Mix;
+  if (q.Kind == TPeakShape::pkPearson) shape.M = q.Mix;
+  else shape.Eta = q.Mix;
   shape.Alpha = q.Alpha;
   shape.Beta = q.Beta;
   if (q.Asymmetry == akRietveld) {
@@ -529,10 +526,9 @@ std::vector<TPeak> TPattern::Peaks(int h, const TPhaseView& view, const TReflect
   TViewValues<double> values;
   if (r.D <= 0 || !ViewContext(FModel, h, view, context, values)) return list;
   context.Group = &Group(view.Phase);
-  const std::size_t index =
-      &r >= view.Reflections.data() && &r < view.Reflections.data() + view.Reflections.size()
-          ? static_cast<std::size_t>(&r - view.Reflections.data())
-          : view.Reflections.size();
+  const std::size_t index = &r >= view.Reflections.data() && &r < view.Reflections.data() + view.Reflections.size()
+                                ? static_cast<std::size_t>(&r - view.Reflections.data())
+                                : view.Reflections.size();
   TPeakOf<double> peaks[2];
   const int count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
   for (int p = 0; p < count; ++p) list.push_back(PublicPeak(peaks[p], *context.Sample));

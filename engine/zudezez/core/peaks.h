@@ -20,10 +20,38 @@ bool IsNeutronCW(const THistogram& h);
 
 // Model values a peak depends on (besides |F|^2).
 enum TPeakInput {
-  inZero, inDisplacement, inHistScale, inLambda1, inLambda2, inAbsorption, inPhaseScale,
-  inA, inB, inC, inAlpha, inBeta, inGamma,
-  inU, inV, inW, inGam0, inGam1, inGam2, inUaniso, inAsym1, inAsym2, inPO, inExtinction, inPore, inRough,
-  inGausDis1, inLorDis1, inGausDis2, inLorDis2, inGausDis3, inLorDis3,
+  inZero,
+  inDisplacement,
+  inHistScale,
+  inLambda1,
+  inLambda2,
+  inAbsorption,
+  inPhaseScale,
+  inA,
+  inB,
+  inC,
+  inAlpha,
+  inBeta,
+  inGamma,
+  inU,
+  inV,
+  inW,
+  inGam0,
+  inGam1,
+  inGam2,
+  inUaniso,
+  inAsym1,
+  inAsym2,
+  inPO,
+  inExtinction,
+  inPore,
+  inRough,
+  inGausDis1,
+  inLorDis1,
+  inGausDis2,
+  inLorDis2,
+  inGausDis3,
+  inLorDis3,
   inCount,
   inF2 = inCount,  // the reflection's |F|^2, a pseudo-input of the derivatives
   inNone = -1
@@ -70,7 +98,7 @@ struct TPeakOf {
   T Asym2{}, Angle{};
   TPeakShape::TKind Kind = TPeakShape::pkPseudoVoigt;
   int Asymmetry = akNone;
-  double TwoTheta = 0;  // without zero shift, for the FCJ shape
+  double TwoTheta = 0;         // without zero shift, for the FCJ shape
   double Alpha = 0, Beta = 0;  // time of flight
 };
 

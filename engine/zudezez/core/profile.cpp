@@ -88,10 +88,8 @@ double Erfcx(double x) {
 
 double GaussianWidth(int profile, double U, double V, double W, double t) {
   double g2 = 0;
-  if (profile >= profPseudoVoigtRiet && profile <= profPseudoVoigtFCJ)
-    g2 = U * t * t + V * t + W;
-  else if (profile == profJorgensenTOF)
-    g2 = U + V * t * t + W * t * t * t * t;
+  if (profile >= profPseudoVoigtRiet && profile <= profPseudoVoigtFCJ) g2 = U * t * t + V * t + W;
+  else if (profile == profJorgensenTOF) g2 = U + V * t * t + W * t * t * t * t;
   return g2 >= 0 ? std::sqrt(g2) : -std::sqrt(-g2);
 }
 

@@ -37,10 +37,8 @@ T LorentzianTermOf(int profile, const T& gam0, const T& gam1, const T& gam2, con
       return max(gam0 + gam1 * twoTheta + gam2 * twoTheta * twoTheta, 0.6);
     }
     case profVoigtRiet:
-    case profVoigtHoward:
-      return gam0 * sqrt(t * t + 1.0) + gam1 * t;
-    default:
-      return T(0.0);
+    case profVoigtHoward: return gam0 * sqrt(t * t + 1.0) + gam1 * t;
+    default: return T(0.0);
   }
 }
 // Thompson-Cox-Hastings FWHM of a Voigt with Gaussian FWHM G and Lorentzian
@@ -99,9 +97,9 @@ private:
 // The shape of one peak as the pattern needs it.
 struct TPeakShape {
   enum TKind { pkPseudoVoigt, pkPearson, pkTof } Kind = pkPseudoVoigt;
-  double H = 0;      // FWHM
-  double Eta = 0;    // Lorentzian fraction (pseudo-Voigt, TOF)
-  double M = 1;      // Pearson exponent
+  double H = 0;                // FWHM
+  double Eta = 0;              // Lorentzian fraction (pseudo-Voigt, TOF)
+  double M = 1;                // Pearson exponent
   double Alpha = 0, Beta = 0;  // TOF exponentials; 0 = none
   // Rietveld asymmetry 1 - P s delta^2 / tan(theta), applied when P != 0.
   double RietAsym = 0;

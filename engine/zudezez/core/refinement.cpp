@@ -53,12 +53,26 @@ int GroupOf(const TMember& m) {
   if (m.H == 0 && m.A > 0) return m.T <= apN ? 1 : 2;
   if (m.H > 0 && m.P > 0) {
     switch (m.T) {
-      case spU: case spV: case spW: case spAsym1: case spGam0: case spGam1: case spGam2: case spUaniso:
-      case spAsym2: case spTOFAlpha1: case spTOFAlpha2: case spTOFBeta1: case spTOFBeta2: case spGausDis1:
-      case spLorDis1: case spGausDis2: case spLorDis2: case spGausDis3: case spLorDis3:
-        return 4;
-      default:
-        return 3;
+      case spU:
+      case spV:
+      case spW:
+      case spAsym1:
+      case spGam0:
+      case spGam1:
+      case spGam2:
+      case spUaniso:
+      case spAsym2:
+      case spTOFAlpha1:
+      case spTOFAlpha2:
+      case spTOFBeta1:
+      case spTOFBeta2:
+      case spGausDis1:
+      case spLorDis1:
+      case spGausDis2:
+      case spLorDis2:
+      case spGausDis3:
+      case spLorDis3: return 4;
+      default: return 3;
     }
   }
   return 3;
@@ -180,7 +194,7 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // columns at a time (four independent sums keep the adder busy), then two
 // and one. A four whose first column is null is 0 there.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void Dots(const double* v, std::size_t count,
-                                                          const double* const* cols, std::size_t n, double* out) {
+                                                              const double* const* cols, std::size_t n, double* out) {
   const std::size_t vec = count & ~std::size_t(3);
   std::size_t j = 0;
   for (; j + 4 <= n; j += 4) {
@@ -254,9 +268,10 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // (u holds the points first .. end - 1). Four sums in flight: the overlaps
 // are short and many, so each one must not wait on its adder.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void OverlapDots(const double* u, std::size_t first,
-                                                                 std::size_t end,
-                                                                 const THistogramData::TReflectionProfile* q,
-                                                                 std::size_t nq, const double* values, double* out) {
+                                                                     std::size_t end,
+                                                                     const THistogramData::TReflectionProfile* q,
+                                                                     std::size_t nq, const double* values,
+                                                                     double* out) {
   for (std::size_t j = 0; j < nq; ++j) {
     const std::size_t to = std::min(end, q[j].First + q[j].Count);
     if (to <= q[j].First) {
@@ -282,8 +297,8 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 }
 
 // w[i] v[i] for `count` points.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void Weighted(const double* w, const double* v,
-                                                              std::size_t count, double* out) {
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void Weighted(const double* w, const double* v, std::size_t count,
+                                                                  double* out) {
   const std::size_t vec = count & ~std::size_t(3);
   for (std::size_t i = 0; i < vec; i += 4) Store4(out + i, Load4(w + i) * Load4(v + i));
   for (std::size_t i = vec; i < count; ++i) out[i] = w[i] * v[i];
@@ -293,7 +308,7 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // four values at a time, turned in registers, so the stores go four in a
 // row instead of one a line.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void Transpose(const double* const* rows, std::size_t nr,
-                                                               std::size_t nc, double* out, std::size_t stride) {
+                                                                   std::size_t nc, double* out, std::size_t stride) {
   std::size_t r = 0;
   for (; r + 4 <= nr; r += 4) {
     const double *r0 = rows[r], *r1 = rows[r + 1], *r2 = rows[r + 2], *r3 = rows[r + 3];
@@ -318,8 +333,8 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // `count` values: sixteen sums stay in registers while the terms stream by,
 // where adding one multiple at a time to out loads and stores it once a term.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void SumOfMultiples(const double* m, const double* const* x,
-                                                                    std::size_t terms, std::size_t count,
-                                                                    double* out) {
+                                                                        std::size_t terms, std::size_t count,
+                                                                        double* out) {
   const std::size_t wide = count & ~std::size_t(15), vec = count & ~std::size_t(3);
   std::size_t i = 0;
   for (; i < wide; i += 16) {
@@ -355,9 +370,9 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // symmetric product): the fours of columns past a three of rows are left
 // as they were.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void Products(const double* const* rows, std::size_t nr,
-                                                                 const double* const* cols, std::size_t nc,
-                                                                 std::size_t count, const double* zero, double* out,
-                                                                 bool lower = false) {
+                                                                  const double* const* cols, std::size_t nc,
+                                                                  std::size_t count, const double* zero, double* out,
+                                                                  bool lower = false) {
   for (std::size_t r = 0; r < nr; r += 3) {
     const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero;
     for (std::size_t c = 0; c < nc && (!lower || c <= r + 2); c += 4) {
@@ -436,7 +451,8 @@ int TRefinement::Build() {
     bool all = false;
     for (const TMember& m : v.Members) {
       if (m.H == 0) all = true;
-      else if (std::find(v.Histograms.begin(), v.Histograms.end(), m.H) == v.Histograms.end()) v.Histograms.push_back(m.H);
+      else if (std::find(v.Histograms.begin(), v.Histograms.end(), m.H) == v.Histograms.end())
+        v.Histograms.push_back(m.H);
     }
     if (all) v.Histograms.clear();
     v.Analytic = std::all_of(v.Members.begin(), v.Members.end(),
@@ -508,7 +524,8 @@ bool TRefinement::AnalyticColumns(std::vector<TDerivativeColumn>& columns) const
       all = false;
       continue;
     }
-    for (const TMember& mem : v.Members) columns[static_cast<std::size_t>(j)].push_back({mem.H, mem.P, mem.A, mem.T, mem.Multiplier});
+    for (const TMember& mem : v.Members)
+      columns[static_cast<std::size_t>(j)].push_back({mem.H, mem.P, mem.A, mem.T, mem.Multiplier});
   }
   return all;
 }
@@ -546,8 +563,7 @@ int TRefinement::FillDerivatives(const std::function<void(double)>& progress) {
     for (int sign : {+1, -1}) {
       for (TMember& mem : v.Members) *mem.Value = static_cast<float>(*mem.Value + sign * mem.Multiplier * step);
       int error = zeNone;
-      if (v.Histograms.empty())
-        error = FPattern.Calculate();
+      if (v.Histograms.empty()) error = FPattern.Calculate();
       else
         for (int h : v.Histograms) error = std::max(error, FPattern.Calculate(h));
       Restore(saved);
@@ -557,7 +573,8 @@ int TRefinement::FillDerivatives(const std::function<void(double)>& progress) {
         return error;
       }
       for (int h = 1; h <= histograms; ++h) {
-        const bool affected = v.Histograms.empty() || std::find(v.Histograms.begin(), v.Histograms.end(), h) != v.Histograms.end();
+        const bool affected =
+            v.Histograms.empty() || std::find(v.Histograms.begin(), v.Histograms.end(), h) != v.Histograms.end();
         if (!affected) continue;
         THistogramData& d = FPattern.Data(h);
         if (sign > 0) {
@@ -591,7 +608,8 @@ int TRefinement::Derivatives(std::vector<double>& rows) {
       for (std::size_t s = 0; s < d.ProfileColumns.size(); ++s) {
         const double c = d.ProfileCoefs[P.Coefs + s];
         double* column = columns.data() + static_cast<std::size_t>(d.ProfileColumns[s]) * points + P.First;
-        for (std::size_t k = 0; k < P.Count && P.First + k < points; ++k) column[k] += c * d.ProfileValues[P.Offset + k];
+        for (std::size_t k = 0; k < P.Count && P.First + k < points; ++k)
+          column[k] += c * d.ProfileValues[P.Offset + k];
       }
     for (std::size_t i = 0; i < points && i < d.Weight.size(); ++i)
       if (d.Used[i] && d.Weight[i] > 0)

@@ -62,14 +62,16 @@ struct TBondBudget {
 class TBondSearch {
 public:
   TBondSearch(const TPattern& pattern, int p, double rMin, double rMax, TBondBudget& budget)
-      : FPhase(*pattern.Model().Phase(p)), FCell(pattern.Cell(p)), FGroup(pattern.Group(p)), FBudget(budget),
+      : FPhase(*pattern.Model().Phase(p)),
+        FCell(pattern.Cell(p)),
+        FGroup(pattern.Group(p)),
+        FBudget(budget),
         FRMin(rMin) {
     FRMax = std::isfinite(rMax) && rMax > 0 ? rMax : 3.0;
     if (FRMax > FBudget.Limits.Distance) {
       FRMax = FBudget.Limits.Distance;
       // Not a stop: the nearer distances are listed in full.
-      if (FBudget.Cut.empty())
-        FBudget.Cut = "distances searched up to " + LimitText(FRMax) + " Angstrom only";
+      if (FBudget.Cut.empty()) FBudget.Cut = "distances searched up to " + LimitText(FRMax) + " Angstrom only";
     }
     if (!FCell.IsValid()) return;
     const auto& rec = FCell.ReciprocalMetric();
@@ -132,7 +134,8 @@ public:
           }
         }
     }
-    std::sort(list.begin(), list.end(), [](const TNeighbour& l, const TNeighbour& r) { return l.Distance < r.Distance; });
+    std::sort(list.begin(), list.end(),
+              [](const TNeighbour& l, const TNeighbour& r) { return l.Distance < r.Distance; });
     return true;
   }
 
@@ -217,8 +220,10 @@ void WriteListingEnd(std::ostream& out, TPattern& pattern, const TRefinement& re
   (void)refinement;
   for (int h = 1; h <= pattern.HistogramCount(); ++h) {
     for (const TPhaseView& view : pattern.Views(h)) {
-      out << Printf("\nReflections of phase %d in histogram %d\n     h    k    l  mult        d        x       |F|^2 calc     |F|^2 obs\n",
-                    view.Phase, h);
+      out << Printf(
+          "\nReflections of phase %d in histogram %d\n     h    k    l  mult        d        x       |F|^2 calc     "
+          "|F|^2 obs\n",
+          view.Phase, h);
       const std::vector<double> obs = pattern.ObservedF2(h, view);
       double num = 0, den = 0;
       for (std::size_t k = 0; k < view.Reflections.size(); ++k) {

@@ -16,7 +16,8 @@ namespace {
 std::string TrimUpper(const std::string& s) {
   std::string r;
   for (char c : s)
-    if (!std::isspace(static_cast<unsigned char>(c))) r += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      r += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return r;
 }
 
@@ -44,7 +45,9 @@ double EntryFormFactor(const TScatterFactor& e, double stol2) {
 
 }  // namespace
 
-bool IsNeutronJob(int job) { return job == jobNeutronData || job == jobNeutronCalc || job == jobTOFData || job == jobTOFCalc; }
+bool IsNeutronJob(int job) {
+  return job == jobNeutronData || job == jobNeutronCalc || job == jobTOFData || job == jobTOFCalc;
+}
 
 double TScatterer::Real(double stol2) const {
   if (Neutron) return Entry != nullptr ? Entry->FPrime : Length;
@@ -72,7 +75,8 @@ double TScatterer::RealSlope(double stol2) const {
     }
     double slope = 0;
     for (int i = 0; i < 4; ++i)
-      slope -= Entry->Coefficients[2 * i] * Entry->Coefficients[2 * i + 1] * std::exp(-Entry->Coefficients[2 * i + 1] * stol2);
+      slope -= Entry->Coefficients[2 * i] * Entry->Coefficients[2 * i + 1] *
+               std::exp(-Entry->Coefficients[2 * i + 1] * stol2);
     return slope;
   }
   double slope = 0;

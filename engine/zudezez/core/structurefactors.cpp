@@ -37,7 +37,8 @@ std::complex<double> TPattern::AtomContribution(const TPhaseView& view, int atom
   for (std::size_t o = 0; o < count; ++o) {
     const TSymOp& op = ops[paired != nullptr ? static_cast<std::size_t>((*paired)[o]) : o];
     const TMiller hr = op.ApplyToHkl(hkl);
-    const double angle = 2 * Pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + hkl[0] * op.T[0] + hkl[1] * op.T[1] + hkl[2] * op.T[2]);
+    const double angle =
+        2 * Pi * (hr[0] * x[0] + hr[1] * x[1] + hr[2] * x[2] + hkl[0] * op.T[0] + hkl[1] * op.T[1] + hkl[2] * op.T[2]);
     double t = 1.0;
     if (aniso) {
       // Anisotropic factor exp(-(b11 h^2 + b22 k^2 + b33 l^2 + 2 b12 hk + 2 b13 hl + 2 b23 kl)) of the image.
@@ -106,10 +107,8 @@ namespace {
 // than the library's call and no less accurate for an angle given in turns.
 inline void CosSinTurns(double u, double& c, double& s) {
   // Rounded to the nearest whole number by the 1.5 x 2^52 sum, without a call.
-  if (std::fabs(u) < 0x1p51)
-    u -= (u + 0x1.8p52) - 0x1.8p52;
-  else
-    u -= std::nearbyint(u);
+  if (std::fabs(u) < 0x1p51) u -= (u + 0x1.8p52) - 0x1.8p52;
+  else u -= std::nearbyint(u);
   double sign = 1.0;
   if (u > 0.25) {
     u -= 0.5;
@@ -152,7 +151,7 @@ constexpr double MaxExp4 = 700;
 [[gnu::always_inline]] inline TV4 Exp4(TV4 x) {
   using TI4 = long long __attribute__((vector_size(32)));
   constexpr double Ln2Hi = 0x1.62e42fefa3800p-1, Ln2Lo = 0x1.ef35793c7673p-45;  // Ln2Hi: n Ln2Hi exact
-  const TV4 shifted = x * 0x1.71547652b82fep0 + 0x1.8p52;  // n in the low bits
+  const TV4 shifted = x * 0x1.71547652b82fep0 + 0x1.8p52;                       // n in the low bits
   const TV4 n = shifted - 0x1.8p52;
   const TV4 r = (x - n * Ln2Hi) - n * Ln2Lo;
   TV4 e = r * (1.0 / 6227020800.0) + 1.0 / 479001600.0;
@@ -192,8 +191,7 @@ template <bool Sines>
   for (std::size_t k = 0; k < reflections; ++k, image += stride)
     for (std::size_t o = 0; o < ops; ++o, ++e) {
       const double* p = image + (o / Lanes) * Lanes * Size + o % Lanes;
-      const TV4 u = p[0] * x0 + p[Lanes] * x1 + p[2 * Lanes] * x2 +
-                    ((p[9 * Lanes] + p[10 * Lanes]) + p[11 * Lanes]);
+      const TV4 u = p[0] * x0 + p[Lanes] * x1 + p[2 * Lanes] * x2 + ((p[9 * Lanes] + p[10 * Lanes]) + p[11 * Lanes]);
       far |= ~(std::bit_cast<TV4>(std::bit_cast<TI4>(u) & magnitude) < limit);
       Store4(c + e * Lanes, u);
     }
@@ -248,7 +246,8 @@ template <bool Paired, bool Sums, bool Products>
                                                         double* s) {
   constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
   const std::size_t ops = view.ImageCount, stride = (ops + Lanes - 1) / Lanes * Lanes * Size;
-  const std::size_t count = view.Reflections.size(), block = std::max<std::size_t>(1, 64 / std::max<std::size_t>(ops, 1));
+  const std::size_t count = view.Reflections.size(),
+                    block = std::max<std::size_t>(1, 64 / std::max<std::size_t>(ops, 1));
   TV4 b;
   for (std::size_t l = 0; l < Lanes; ++l) b[l] = g.B[l];
   TV4 weights[64];
@@ -339,22 +338,16 @@ template <bool Paired, bool Sums, bool Products>
 // Built twice, for the wide registers (and fused multiply-adds) where the
 // processor has them; the two agree to rounding.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void GroupContributions(const TPhaseView& view, bool paired,
-                                                                        bool sums, bool products,
-                                                                        const TAtomGroup& g, double* c, double* s) {
+                                                                            bool sums, bool products,
+                                                                            const TAtomGroup& g, double* c, double* s) {
   if (paired) {
-    if (!sums)
-      GroupContributionsOf<true, false, false>(view, g, c, s);
-    else if (products)
-      GroupContributionsOf<true, true, true>(view, g, c, s);
-    else
-      GroupContributionsOf<true, true, false>(view, g, c, s);
+    if (!sums) GroupContributionsOf<true, false, false>(view, g, c, s);
+    else if (products) GroupContributionsOf<true, true, true>(view, g, c, s);
+    else GroupContributionsOf<true, true, false>(view, g, c, s);
   } else {
-    if (!sums)
-      GroupContributionsOf<false, false, false>(view, g, c, s);
-    else if (products)
-      GroupContributionsOf<false, true, true>(view, g, c, s);
-    else
-      GroupContributionsOf<false, true, false>(view, g, c, s);
+    if (!sums) GroupContributionsOf<false, false, false>(view, g, c, s);
+    else if (products) GroupContributionsOf<false, true, true>(view, g, c, s);
+    else GroupContributionsOf<false, true, false>(view, g, c, s);
   }
 }
 
@@ -368,8 +361,8 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   const std::size_t atoms = phase.CalcMethod == 0 ? static_cast<std::size_t>(phase.AtomCount()) : 0;
   const std::size_t count = view.Reflections.size();
   // The cell and the overall displacement change every atom's contribution.
-  const double shared[8] = {phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma, phase.IsoThermal,
-                            double(phase.AtomCount())};
+  const double shared[8] = {phase.A,    phase.B,     phase.C,          phase.Alpha,
+                            phase.Beta, phase.Gamma, phase.IsoThermal, double(phase.AtomCount())};
   bool geometry = view.SharedKey.size() != 8 || !std::equal(shared, shared + 8, view.SharedKey.begin());
   if (geometry) {
     view.SharedKey.assign(shared, shared + 8);
@@ -398,7 +391,8 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   const char made = products ? 0 : 2;
   for (std::size_t a = 0; a < atoms; ++a) {
     const TAtom& atom = *phase.Atom(static_cast<int>(a) + 1);
-    std::array<float, 11> key{atom.X, atom.Y, atom.Z, atom.B, atom.N, atom.B11, atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
+    std::array<float, 11> key{atom.X,   atom.Y,   atom.Z,   atom.B,   atom.N,  atom.B11,
+                              atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
     auto& list = view.AtomF[a];
     if (!geometry && list.size() == count && key == view.AtomKey[a] &&
         (!sums || (view.AtomSums[a].size() == count &&

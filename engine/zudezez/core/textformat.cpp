@@ -109,12 +109,12 @@ void AppendInteger(std::string& out, unsigned long long magnitude, bool negative
     std::memmove(begin, digits, static_cast<std::size_t>(res.ptr - digits));
   }
   const std::size_t count = static_cast<std::size_t>(end - begin);
-  const std::size_t leading = precision > 0 && static_cast<std::size_t>(precision) > count
-                                  ? static_cast<std::size_t>(precision) - count
-                                  : 0;
+  const std::size_t leading =
+      precision > 0 && static_cast<std::size_t>(precision) > count ? static_cast<std::size_t>(precision) - count : 0;
   const char sign = negative ? '-' : !isSigned ? '\0' : field.Plus ? '+' : field.Space ? ' ' : '\0';
   const std::size_t length = (sign ? 1 : 0) + leading + count;
-  const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
+  const std::size_t fill =
+      width > 0 && static_cast<std::size_t>(width) > length ? static_cast<std::size_t>(width) - length : 0;
   // A precision turns the 0 flag off, as in printf.
   const bool zeros = field.Zero && !left && precision < 0;
   if (!left && !zeros) out.append(fill, ' ');
@@ -131,7 +131,8 @@ void AppendText(std::string& out, const char* text, const TField& field) {
   const int width = field.Width, precision = field.Precision;
   if (text == nullptr) text = precision < 0 || precision >= 6 ? "(null)" : "";
   const std::size_t count = precision >= 0 ? strnlen(text, static_cast<std::size_t>(precision)) : std::strlen(text);
-  const std::size_t fill = width > 0 && static_cast<std::size_t>(width) > count ? static_cast<std::size_t>(width) - count : 0;
+  const std::size_t fill =
+      width > 0 && static_cast<std::size_t>(width) > count ? static_cast<std::size_t>(width) - count : 0;
   if (!left) out.append(fill, ' ');
   out.append(text, count);
   if (left) out.append(fill, ' ');
@@ -159,7 +160,7 @@ void VAppendPrintf(std::string& out, const char* format, std::va_list args) {
       continue;
     }
     TField field;
-    for (bool flag = true; flag; ) {
+    for (bool flag = true; flag;) {
       switch (*p) {
         case '-': field.Left = true; break;
         case '+': field.Plus = true; break;
@@ -199,25 +200,32 @@ void VAppendPrintf(std::string& out, const char* format, std::va_list args) {
     if (!conversion) break;
     ++p;
     switch (conversion) {
-      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': {
-        if (size == "L")
-          AppendFloat(out, va_arg(args, long double), conversion, field);
-        else
-          AppendFloat(out, va_arg(args, double), conversion, field);
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G': {
+        if (size == "L") AppendFloat(out, va_arg(args, long double), conversion, field);
+        else AppendFloat(out, va_arg(args, double), conversion, field);
         continue;
       }
-      case 'd': case 'i':
+      case 'd':
+      case 'i':
         if (!field.Sharp && (size.empty() || size == "l" || size == "ll")) {
-          const long long v = size.empty() ? va_arg(args, int) : size == "l" ? va_arg(args, long) : va_arg(args, long long);
-          const unsigned long long magnitude = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+          const long long v = size.empty()  ? va_arg(args, int)
+                              : size == "l" ? va_arg(args, long)
+                                            : va_arg(args, long long);
+          const unsigned long long magnitude =
+              v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
           AppendInteger(out, magnitude, v < 0, true, field);
           continue;
         }
         break;
       case 'u':
         if (!field.Sharp && (size.empty() || size == "l" || size == "ll" || size == "z")) {
-          const unsigned long long v = size.empty() ? va_arg(args, unsigned)
-                                       : size == "l" ? va_arg(args, unsigned long)
+          const unsigned long long v = size.empty()   ? va_arg(args, unsigned)
+                                       : size == "l"  ? va_arg(args, unsigned long)
                                        : size == "ll" ? va_arg(args, unsigned long long)
                                                       : va_arg(args, std::size_t);
           AppendInteger(out, v, false, false, field);
@@ -247,7 +255,12 @@ void VAppendPrintf(std::string& out, const char* format, std::va_list args) {
     conversionText += size;
     conversionText += conversion;
     switch (conversion) {
-      case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+      case 'd':
+      case 'i':
+      case 'o':
+      case 'u':
+      case 'x':
+      case 'X':
         if (size == "ll") AppendSingle(out, conversionText, va_arg(args, long long));
         else if (size == "l") AppendSingle(out, conversionText, va_arg(args, long));
         else if (size == "z") AppendSingle(out, conversionText, va_arg(args, std::size_t));

@@ -39,12 +39,9 @@ int main(int argc, char** argv) {
   const std::string title = argc > 4 ? argv[4] : model.Title;
   const THistogram& hist = *model.Histogram(1);
   bool ok = false;
-  if (HasFileExt(output, ".gs"))
-    ok = WriteGsasEsdFile(output, title, hist.Start, hist.Step, counts);
-  else if (HasFileExt(output, ".xy"))
-    ok = WriteXyFile(output, title, x, counts);
-  else
-    ok = WriteDatFile(output, title, hist.Start, hist.Step, counts);
+  if (HasFileExt(output, ".gs")) ok = WriteGsasEsdFile(output, title, hist.Start, hist.Step, counts);
+  else if (HasFileExt(output, ".xy")) ok = WriteXyFile(output, title, x, counts);
+  else ok = WriteDatFile(output, title, hist.Start, hist.Step, counts);
   if (!ok) {
     std::fprintf(stderr, "cannot write %s\n", output.c_str());
     return 1;

@@ -211,7 +211,8 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   ChartFourier->TopAxis()->SetInverted(true);
   ChartFourier->Listeners()->AddListener(this);
   ChartFourier->DepthAxis()->SetVisible(true);
-  for (TChartAxis* a : {ChartFourier->BottomAxis(), ChartFourier->TopAxis(), static_cast<TChartAxis*>(ChartFourier->DepthAxis())})
+  for (TChartAxis* a :
+       {ChartFourier->BottomAxis(), ChartFourier->TopAxis(), static_cast<TChartAxis*>(ChartFourier->DepthAxis())})
     a->SetIncrement(8);
   ChartFourier->OnGetAxisLabel = [this](TChartAxis* a, TChartSeries* s, int i, std::string& t) {
     ChartFourierGetAxisLabel(a, s, i, t);
@@ -384,7 +385,8 @@ void TFormPlotFourier::SetLevels(int Levels) {
 
 void TFormPlotFourier::SetThickness(int Thickness) {
   FourierState().Thickness = Thickness;
-  for (size_t i = 0; i < ThicknessItems.size(); ++i) ThicknessItems[i]->SetChecked(static_cast<int>(i) + 1 == Thickness);
+  for (size_t i = 0; i < ThicknessItems.size(); ++i)
+    ThicknessItems[i]->SetChecked(static_cast<int>(i) + 1 == Thickness);
 }
 
 void TFormPlotFourier::Contour1Click(TObject*) {
@@ -591,10 +593,8 @@ void TFormPlotFourier::SaveChart(const std::string& Ext, const std::string& Filt
   if (!SaveDialog1->Execute()) return;
   try {
     // The file holds what its extension says: a Windows metafile for .wmf.
-    if (Metafile)
-      ChartFourier->SaveRectToMetafile(false, SaveDialog1->FileName, ChartFourier->GetOutputRect());
-    else
-      ChartFourier->SaveToBitmapFile(SaveDialog1->FileName);
+    if (Metafile) ChartFourier->SaveRectToMetafile(false, SaveDialog1->FileName, ChartFourier->GetOutputRect());
+    else ChartFourier->SaveToBitmapFile(SaveDialog1->FileName);
   } catch (const Exception& e) {
     ShowMessage(e.Message());
   }

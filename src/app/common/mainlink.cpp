@@ -53,9 +53,10 @@ bool RefuseModelEditDuringRun() {
   const int state = Refinement->State();
   const bool open = state == rsStarted || state == rsCycleDone || state == rsConverged || state == rsInEngineCall;
   if (!open || !Refinement->RunIsOf(Model)) return false;
-  ShowMessage("The model was not changed: a refinement of it is open, and its Finish would bring back the model "
-              "it started from over this change. Finish the refinement (or close the Refine window), then make "
-              "the change.");
+  ShowMessage(
+      "The model was not changed: a refinement of it is open, and its Finish would bring back the model "
+      "it started from over this change. Finish the refinement (or close the Refine window), then make "
+      "the change.");
   return true;
 }
 

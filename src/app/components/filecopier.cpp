@@ -16,8 +16,7 @@ constexpr std::streamsize kBlockSize = 16384;
 
 bool SameFile(const std::string& a, const std::string& b) {
   struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 }  // namespace
@@ -51,8 +50,7 @@ void TFileCopy::Progress(double readPercent, double writePercent) {
   if (!owner || !owner->HandleAllocated()) return;
   // Blocks past the size's estimate would count beyond 100.
   auto percent = [](double p) { return static_cast<WPARAM>(std::lround(std::min(p, 100.0))); };
-  SendMessage(owner->Handle(), WM_FILECOPY_PROGRESS, percent(readPercent),
-              static_cast<LPARAM>(percent(writePercent)));
+  SendMessage(owner->Handle(), WM_FILECOPY_PROGRESS, percent(readPercent), static_cast<LPARAM>(percent(writePercent)));
 }
 
 void TFileCopy::Fail(const std::string& message) {
@@ -90,8 +88,7 @@ bool TFileCopy::CopyFile(const std::string& source, const std::string& target) {
   const double step = size < kBlockSize ? 100.0 : 100.0 / (static_cast<double>(size) / kBlockSize);
 
   if (FileExists(target) &&
-      MessageDlg("The file " + target + "\r" + " already exists. Overwrite ?", mtInformation, {mbYes, mbNo}) !=
-          mrYes)
+      MessageDlg("The file " + target + "\r" + " already exists. Overwrite ?", mtInformation, {mbYes, mbNo}) != mrYes)
     return false;
 
   // Block by block, each read and each write reported; the target appears
@@ -123,10 +120,8 @@ bool TFileCopy::CopyFile(const std::string& source, const std::string& target) {
     Fail("Error reading \r" + source + "\r" + "Copy failed.");
     return false;
   } catch (const EInOutError& e) {
-    if (e.ErrorCode == 101)
-      Fail("Error writing \r" + target + "\r" + "Copy failed.");
-    else
-      Fail("Error on creating " + target);
+    if (e.ErrorCode == 101) Fail("Error writing \r" + target + "\r" + "Copy failed.");
+    else Fail("Error on creating " + target);
     return false;
   }
   Progress(100, 100);

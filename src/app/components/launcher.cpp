@@ -8,9 +8,9 @@
 #include "platform/ui/application/threads.h"
 
 struct TExFileShared {
-  std::mutex Mutex;         // completion events run one at a time
+  std::mutex Mutex;           // completion events run one at a time
   TEvent Abort{true, false};  // releases every waiting thread
-  bool Alive = true;        // read and written on the GUI thread only
+  bool Alive = true;          // read and written on the GUI thread only
 };
 
 namespace {

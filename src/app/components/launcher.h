@@ -20,9 +20,8 @@ enum TPriorityClass { prNormal, prIdle, prHigh, prRealTime };
 
 using TProcCompletedEvent = std::function<void(TObject* Sender, const std::string& FileName, bool TimedOut,
                                                DWORD ExitCode, const std::string& Identifier)>;
-using TLaunchFailedEvent = std::function<void(TObject* Sender, const std::string& FileName,
-                                              const std::string& Message, int ErrorCode,
-                                              const std::string& Identifier)>;
+using TLaunchFailedEvent = std::function<void(TObject* Sender, const std::string& FileName, const std::string& Message,
+                                              int ErrorCode, const std::string& Identifier)>;
 
 // Failure codes besides the system's error numbers.
 constexpr int EXFILE_SAME_RUNNING = -1, EXFILE_MIXED_WAIT = -2, EXFILE_TIMED_OUT = -3, EXFILE_BAD_FOLDER = -4;

@@ -37,8 +37,8 @@ void TLinkLabel::DeclareProperties(TClassInfo& c) {
 }
 
 std::string LinkPrefix(tLinkType Type) {
-  static const char* const prefixes[] = {"file://", "ftp://",  "gopher://", "http://", "https://",
-                                         "mailto:", "news:",   "telnet:",   "wais:",   ""};
+  static const char* const prefixes[] = {"file://", "ftp://", "gopher://", "http://", "https://",
+                                         "mailto:", "news:",  "telnet:",   "wais:",   ""};
   const int i = static_cast<int>(Type);
   return i >= 0 && i <= static_cast<int>(ltNone) ? prefixes[i] : "";
 }

@@ -221,7 +221,8 @@ void PlaceBesideOpener(TCustomForm* form, TCustomForm* opener) {
     // at the top left of the screen.
     place = side(2);
     if (!TitleBarOnScreen(place, title)) {
-      place = at(std::min(by.Right + gap, area.Right - kTitleBarGrip), std::max(area.Top, std::min(by.Top, area.Bottom - h)));
+      place = at(std::min(by.Right + gap, area.Right - kTitleBarGrip),
+                 std::max(area.Top, std::min(by.Top, area.Bottom - h)));
       if (!TitleBarOnScreen(place, title) || Meets(place, by)) place = at(area.Left, area.Top);
     }
   }
@@ -267,7 +268,6 @@ void TFormPosSaver::FormShow(TObject* Sender) {
   // back onto the nearest monitor.
   PullOntoScreen(Form());
 }
-
 
 void TFormPosSaver::FormClose(TObject* Sender, TCloseAction& Action) {
   // An INI file that cannot be written is reported, but neither keeps the

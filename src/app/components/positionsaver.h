@@ -10,7 +10,13 @@
 #include "platform/ui/application/forms.h"
 
 enum TPosSaverHKEY {
-  _CLASSES_ROOT, _CURRENT_USER, _LOCAL_MACHINE, _USERS, _PERFORMANCE_DATA, _CURRENT_CONFIG, _DYN_DATA
+  _CLASSES_ROOT,
+  _CURRENT_USER,
+  _LOCAL_MACHINE,
+  _USERS,
+  _PERFORMANCE_DATA,
+  _CURRENT_CONFIG,
+  _DYN_DATA
 };
 
 // The title bar of a window not yet framed, and how much of a title bar's

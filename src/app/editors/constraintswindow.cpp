@@ -28,7 +28,7 @@ constexpr int kParameterWidth = 160;
 constexpr int kRatioWidth = 40;
 
 TLabel* LabelAt(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y,
-               TAnchors anchors = {akLeft, akTop}) {
+                TAnchors anchors = {akLeft, akTop}) {
   auto* l = new TLabel(owner);
   l->SetParent(parent);
   l->SetCaption(text);
@@ -305,8 +305,7 @@ void TConstraintForm::StringGrid2DragDrop(TObject*, TObject* Source, int, int) {
     FRatios.resize(static_cast<size_t>(SecondRows()));
     FRatios.back() = "1.0";
     // Each further second member shares the first member of the row above.
-    if (SecondRows() > FirstRows())
-      AppendRow(StringGrid1, FFirst, FFirst.back(), StringGrid1->Cells(0, FirstRows()));
+    if (SecondRows() > FirstRows()) AppendRow(StringGrid1, FFirst, FFirst.back(), StringGrid1->Cells(0, FirstRows()));
   }
   for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
     list->Items()->Delete(*it);

@@ -101,10 +101,10 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   cbRecy = Box(output, "Recycle LeBail", 10, 200, 250);
 
   TGroupBox* files = Group(this, "Files", 8, 274, 270, 130);
-  cbPlotFile = Combo(files, "Plot File options:",
-                     {"No File", "Excel,Sigma,Axum,Kaledia", "ILL Plot File", "Normalised Plot File",
-                      "Standard Plot File"},
-                     10, 18, 250);
+  cbPlotFile =
+      Combo(files, "Plot File options:",
+            {"No File", "Excel,Sigma,Axum,Kaledia", "ILL Plot File", "Normalised Plot File", "Standard Plot File"}, 10,
+            18, 250);
   cbFourierfile = Combo(files, "Fourier File options:",
                         {"No Fourier File", "hkl, Fo^2, err + symm", "hkl, Fo^2, err", "hkl, Fo^2, phase",
                          "hkl, Fc^2, phase", "hkl, Fo, Fc", "EXTRA/SIRPOW97"},
@@ -122,8 +122,7 @@ TGeneralForm::TGeneralForm(TComponent* AOwner) : TForm(AOwner) {
   SepCheckBox = Box(data, "Read Separate Data", 10, 68, 240);
   IPREFCheckBox = Box(data, "Use summation in PO", 10, 88, 240);
   cbReadFormat = Combo(data, "Read data using format:",
-                       {"10(I2,I6)", "10(I1,I7)", "10I8", "GSAS ESD or STD", "x,y,weight", "x,y", "CPI"}, 10, 106,
-                       240);
+                       {"10(I2,I6)", "10(I1,I7)", "10I8", "GSAS ESD or STD", "x,y,weight", "x,y", "CPI"}, 10, 106, 240);
 
   TGroupBox* bonds = Group(this, "Bond distances", 286, 206, 266, 52);
   RminEdit = NumberEdit(bonds, "Min Å:", 10, 20, 50);

@@ -42,10 +42,8 @@ void SetGridRowHeight(TPlusStringGrid* Grid, int Height) {
 
 void SetGridRowMoving(TPlusStringGrid* Grid, bool On) {
   TGridOptions o = Grid->Options();
-  if (On)
-    o.Include(goRowMoving);
-  else
-    o.Exclude(goRowMoving);
+  if (On) o.Include(goRowMoving);
+  else o.Exclude(goRowMoving);
   Grid->SetOptions(o);
 }
 
@@ -57,10 +55,8 @@ bool GridChecked(TPlusStringGrid* Grid, int Col, int Row) {
 }
 
 void SetGridCheck(TPlusStringGrid* Grid, int Col, int Row, bool Checked) {
-  if (!Grid->HasCheckBox(Col, Row))
-    Grid->AddCellCheckBox(Col, Row, Checked, false);
-  else
-    Grid->SetCellCheckState(Col, Row, Checked);
+  if (!Grid->HasCheckBox(Col, Row)) Grid->AddCellCheckBox(Col, Row, Checked, false);
+  else Grid->SetCellCheckState(Col, Row, Checked);
 }
 
 void RemoveGridCheck(TPlusStringGrid* Grid, int Col, int Row) { Grid->RemoveCellGraphic(Col, Row); }

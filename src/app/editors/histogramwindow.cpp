@@ -25,8 +25,8 @@ ZV_CLASS_IMPL_NOPROPS(THistogramForm, TForm)
 namespace {
 
 // Background kind code of each item of BackgroundComboBox.
-constexpr int kBackgroundCodes[10] = {bkPolynomial,     bkChebyI,   bkShiftedChebyI,  bkChebyII,     bkShiftedChebyII,
-                                      bkAmorphous,      bkDampedAmorphous, bkDataFile, bkUserPoints, bkAutoSmoothed};
+constexpr int kBackgroundCodes[10] = {bkPolynomial, bkChebyI,          bkShiftedChebyI, bkChebyII,    bkShiftedChebyII,
+                                      bkAmorphous,  bkDampedAmorphous, bkDataFile,      bkUserPoints, bkAutoSmoothed};
 // Histogram kind of (cbType item, cbCalc item).
 constexpr int kHistogramKinds[4][2] = {{0, 2}, {1, 3}, {4, 5}, {6, 7}};
 
@@ -58,7 +58,7 @@ TEdit* HistogramNewEdit(TComponent* owner, TWinControl* parent, const char* name
 }
 
 TCheckBox* HistogramNewCheck(TComponent* owner, TWinControl* parent, const char* name, int x, int y,
-                    const std::string& caption = "") {
+                             const std::string& caption = "") {
   auto* c = new TCheckBox(owner);
   c->SetName(name);
   c->SetParent(parent);
@@ -68,7 +68,7 @@ TCheckBox* HistogramNewCheck(TComponent* owner, TWinControl* parent, const char*
 }
 
 TComboBox* HistogramNewCombo(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w,
-                    std::initializer_list<const char*> items) {
+                             std::initializer_list<const char*> items) {
   auto* c = new TComboBox(owner);
   c->SetName(name);
   c->SetParent(parent);
@@ -78,7 +78,8 @@ TComboBox* HistogramNewCombo(TComponent* owner, TWinControl* parent, const char*
   return c;
 }
 
-TButton* HistogramNewButton(TComponent* owner, TWinControl* parent, const std::string& caption, int x, int y, int w = 75) {
+TButton* HistogramNewButton(TComponent* owner, TWinControl* parent, const std::string& caption, int x, int y,
+                            int w = 75) {
   auto* b = new TButton(owner);
   b->SetParent(parent);
   b->SetCaption(caption);
@@ -118,7 +119,8 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
 
   // Left column: kind, range, instrument.
   HistogramNewLabel(this, page, "Type:", 8, row(0) + 3);
-  cbType = HistogramNewCombo(this, page, "cbType", 90, row(0), 120, {"X-ray CW", "Neutron CW", "Neutron TOF", "Energy Dispersive"});
+  cbType = HistogramNewCombo(this, page, "cbType", 90, row(0), 120,
+                             {"X-ray CW", "Neutron CW", "Neutron TOF", "Energy Dispersive"});
   cbCalc = HistogramNewCombo(this, page, "cbCalc", 214, row(0), 90, {"Data", "Calculation"});
   HistogramNewLabel(this, page, "Scale:", 8, row(1) + 3);
   HistogramSCaleEdit = HistogramNewEdit(this, page, "HistogramSCaleEdit", 90, row(1));
@@ -149,15 +151,17 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   LabelDisplacement = HistogramNewLabel(this, page, "Displacement:", 8, row(12) + 3);
   edSampleDisplacement = HistogramNewEdit(this, page, "edSampleDisplacement", 90, row(12));
   cbSampleDisplacement = HistogramNewCheck(this, page, "cbSampleDisplacement", 174, row(12) + 2);
-  CheckBoxIllumination = HistogramNewCheck(this, page, "CheckBoxIllumination", 8, row(13) + 2, "Illumination correction");
+  CheckBoxIllumination =
+      HistogramNewCheck(this, page, "CheckBoxIllumination", 8, row(13) + 2, "Illumination correction");
 
   // Right column: background and excluded regions.
   HistogramNewLabel(this, page, "Background:", 316, row(0) + 3);
-  BackgroundComboBox = HistogramNewCombo(this, page, "BackgroundComboBox", 390, row(0), 210,
-                                {"Polynomial 5th order", "Cheby I", "Shifted Cheby I", "Cheby II", "Shifted Cheby II",
-                                 "Amorphous (Sinc)", "Damped Amorphous (Sinc)", "Data File", "User Input Points",
-                                 "Automatic smoothed"});
-  cbBackTerms = HistogramNewCombo(this, page, "cbBackTerms", 316, row(1), 90, {"6 terms", "12 terms", "18 terms", "24 terms"});
+  BackgroundComboBox = HistogramNewCombo(
+      this, page, "BackgroundComboBox", 390, row(0), 210,
+      {"Polynomial 5th order", "Cheby I", "Shifted Cheby I", "Cheby II", "Shifted Cheby II", "Amorphous (Sinc)",
+       "Damped Amorphous (Sinc)", "Data File", "User Input Points", "Automatic smoothed"});
+  cbBackTerms =
+      HistogramNewCombo(this, page, "cbBackTerms", 316, row(1), 90, {"6 terms", "12 terms", "18 terms", "24 terms"});
   LabelOffset = HistogramNewLabel(this, page, "Offset:", 416, row(1) + 3);
   edOffset = HistogramNewEdit(this, page, "edOffset", 460, row(1));
   BackGrid = NewEditorGrid(this, page, 3, 7);
@@ -217,12 +221,13 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   for (TEdit* e : {HistogramSCaleEdit, ThetaMinEdit, ThetaMaxEdit, ThetaStepEdit, Wave1Edit, Wave2Edit, ZeroEdit,
                    RatioEdit, BWEdit, EditWEIDS, PolEdit, edSampleDisplacement, edOffset})
     e->OnChange = dirty;
-  for (TCheckBox* c : {HistogramScaleCheckBox, CheckBoxWave1, CheckBoxWave2, CheckBoxZero, cbSampleDisplacement,
-                       CheckBoxIllumination})
+  for (TCheckBox* c :
+       {HistogramScaleCheckBox, CheckBoxWave1, CheckBoxWave2, CheckBoxZero, cbSampleDisplacement, CheckBoxIllumination})
     c->OnClick = dirty;
   seNCycles->OnChange = dirty;
   seNStep->OnChange = dirty;
-  for (TPlusStringGrid* g : {BackGrid, IntBackGrid, ExcludedGrid}) SetGridOnUserChange(g, [this] { DirtyHistogram(this); });
+  for (TPlusStringGrid* g : {BackGrid, IntBackGrid, ExcludedGrid})
+    SetGridOnUserChange(g, [this] { DirtyHistogram(this); });
   cbType->OnChange = [this](TObject* s) { cbTypeChange(s); };
   cbCalc->OnChange = dirty;
   BackgroundComboBox->OnChange = [this](TObject* s) { BackgroundComboBoxChange(s); };
@@ -713,7 +718,8 @@ void THistogramForm::Paste1Click(TObject*) {
   seNStep->SetValue(c.Background.SmoothSteps);
   seNCycles->SetValue(c.Background.SmoothCycles);
   const int n = std::min(12, GridRowCount(BackGrid) - 1);
-  for (int r = 1; r <= n; ++r) SetGridCell(BackGrid, 1, r, FloatToStrF(c.Background.Coefficients[r - 1], ffFixed, 4, 5));
+  for (int r = 1; r <= n; ++r)
+    SetGridCell(BackGrid, 1, r, FloatToStrF(c.Background.Coefficients[r - 1], ffFixed, 4, 5));
   BackgroundComboBox->SetItemIndex(FClipboardBackgroundItem);
   DirtyHistogram(this);
 }

@@ -236,10 +236,8 @@ void TFormNewInput::Button1Click(TObject*) {
 void TFormNewInput::ButtonOKClick(TObject*) {
   // The model is reset in place: the windows that show it let go first.
   MainModelGoing();
-  if (Model)
-    Model->Reset();
-  else
-    Model = new TRietveld();
+  if (Model) Model->Reset();
+  else Model = new TRietveld();
   StoreHistogram();
   StorePhase();
   TRietveld& m = *Model;

@@ -160,8 +160,7 @@ TColor TFormParameters::HistogramColour(int ARow) const {
   return kHistogramColours[FRows[static_cast<size_t>(ARow - 1)].Histogram % 9];
 }
 
-void TFormParameters::psgparametersGetCellColor(TObject*, int ARow, int ACol, TGridDrawState, TBrush* ABrush,
-                                                TFont*) {
+void TFormParameters::psgparametersGetCellColor(TObject*, int ARow, int ACol, TGridDrawState, TBrush* ABrush, TFont*) {
   if (ACol != 0) return;
   const TColor c = HistogramColour(ARow);
   if (c != clNone) ABrush->SetColor(c);

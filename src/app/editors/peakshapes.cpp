@@ -4,10 +4,8 @@
 
 float GaussianWidth(int Profile, float U, float V, float W, float t) {
   float g2 = 0;
-  if (Profile >= profPseudoVoigtRiet && Profile <= profPseudoVoigtFCJ)
-    g2 = U * t * t + V * t + W;
-  else if (Profile == profJorgensenTOF)
-    g2 = U + V * t * t + W * t * t * t * t;
+  if (Profile >= profPseudoVoigtRiet && Profile <= profPseudoVoigtFCJ) g2 = U * t * t + V * t + W;
+  else if (Profile == profJorgensenTOF) g2 = U + V * t * t + W * t * t * t * t;
   return g2 >= 0 ? std::sqrt(g2) : -std::sqrt(-g2);
 }
 
@@ -16,17 +14,14 @@ float LorentzianTerm(int Profile, float Gam0, float Gam1, float Gam2, float t) {
   switch (Profile) {
     case profPseudoVoigtRiet:
     case profPseudoVoigtHoward:
-    case profPseudoVoigtFCJ:
-      return Gam0 + Gam1 * twoTheta + Gam2 * twoTheta * twoTheta;
+    case profPseudoVoigtFCJ: return Gam0 + Gam1 * twoTheta + Gam2 * twoTheta * twoTheta;
     case profPearsonIVRiet: {
       const float m = Gam0 + Gam1 * twoTheta + Gam2 * twoTheta * twoTheta;
       return m <= 0.6f ? 0.6f : m;
     }
     case profVoigtRiet:
-    case profVoigtHoward:
-      return Gam0 * std::sqrt(t * t + 1) + Gam1 * t;
-    default:
-      return 0;
+    case profVoigtHoward: return Gam0 * std::sqrt(t * t + 1) + Gam1 * t;
+    default: return 0;
   }
 }
 

@@ -48,7 +48,7 @@ TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
   DBGrid1->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing, goDrawFocusSelected});
   DBGrid1->ConfirmDelete = true;
   DBGrid1->OnDeleteRecord = [this](TQuery* q) { DeletePhase(q); };
-  DBGrid1->Columns() = {{"PhaseName", "PhaseName", 100, "", false},  {"SpaceGroup", "SpaceGroup", 80, "", false},
+  DBGrid1->Columns() = {{"PhaseName", "PhaseName", 100, "", false}, {"SpaceGroup", "SpaceGroup", 80, "", false},
                         {"A", "a", 64, "##0.#####", true},          {"B", "b", 64, "##0.#####", true},
                         {"C", "c", 64, "##0.#####", true},          {"Alpha", "\u03b1", 56, "###.####", true},
                         {"Beta", "\u03b2", 56, "###.####", true},   {"Gamma", "\u03b3", 56, "###.####", true}};
@@ -58,9 +58,12 @@ TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
   DBGrid2->SetBounds(8, 206, 624, 190);
   DBGrid2->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goEditing, goColSizing});
   DBGrid2->AllowAppend = false;
-  DBGrid2->Columns() = {{"AtomName", "AtomName", 70, "", false}, {"AtomType", "AtomType", 70, "", false},
-                        {"x", "x", 70, "0.#####", true},          {"y", "y", 70, "0.#####", true},
-                        {"z", "z", 70, "0.#####", true},          {"Biso", "Biso", 70, "##0.####", true},
+  DBGrid2->Columns() = {{"AtomName", "AtomName", 70, "", false},
+                        {"AtomType", "AtomType", 70, "", false},
+                        {"x", "x", 70, "0.#####", true},
+                        {"y", "y", 70, "0.#####", true},
+                        {"z", "z", 70, "0.#####", true},
+                        {"Biso", "Biso", 70, "##0.####", true},
                         {"Occupation", "Occupation", 80, "#0.#####", true}};
   ButtonOK = AddButton(this, "OK", 8, 406);
   ButtonOK->SetDefault(true);
@@ -119,7 +122,8 @@ void TPhDataForm::DeletePhase(TQuery* Master) {
     db.StartTransaction();
     db.Execute("delete from phases where PhaseNumber = :n", {{"n", number}});
     // Left behind, the atoms would join the next phase given this number.
-    if (db.TableExists("atoms", atoms)) db.Execute("delete from " + atoms + ".atoms where PhaseNumber = :n", {{"n", number}});
+    if (db.TableExists("atoms", atoms))
+      db.Execute("delete from " + atoms + ".atoms where PhaseNumber = :n", {{"n", number}});
     db.Commit();
   }
   const int keep = Master->RecNo();

@@ -25,8 +25,9 @@ ZV_CLASS_IMPL_NOPROPS(TPhaseForm, TForm)
 namespace {
 
 constexpr int kColumns = 26;
-const char* const kHeaders[kColumns] = {"#",  "Mult", "Name", "Type", "x",   "", "y",   "", "z",   "", "B",   "", "n",
-                                        "",   "B11", "",     "B22",  "",    "B33", "", "B12", "", "B13", "", "B23", ""};
+const char* const kHeaders[kColumns] = {"#",   "Mult", "Name", "Type", "x",   "",    "y",   "",    "z",
+                                        "",    "B",    "",     "n",    "",    "B11", "",    "B22", "",
+                                        "B33", "",     "B12",  "",     "B13", "",    "B23", ""};
 const char* const kLatticeNames[8] = {"Triclinic",    "Monoclinic",    "Orthorhombic", "Tetragonal",
                                       "Trigonal[Rh]", "Trigonal[Hex]", "Hexagonal",    "Cubic"};
 
@@ -174,8 +175,8 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
     e->OnChange = [this](TObject* s) { DirtyPhase(s); };
   aEdit->OnChange = [this](TObject* s) { aEditChange(s); };
   alphaEdit->OnChange = [this](TObject* s) { aEditChange(s); };
-  for (TCheckBox* b : {aCheckBox, bCheckBox, cCheckBox, alphaCheckBox, betaCheckBox, gammaCheckBox,
-                       PhaseScaleCheckBox, IsoThermalCheckBox, cbRecycle})
+  for (TCheckBox* b : {aCheckBox, bCheckBox, cCheckBox, alphaCheckBox, betaCheckBox, gammaCheckBox, PhaseScaleCheckBox,
+                       IsoThermalCheckBox, cbRecycle})
     b->OnClick = [this](TObject* s) { DirtyPhase(s); };
   SpaceGroupEdit->OnChange = [this](TObject* s) { SpaceGroupEditChange(s); };
   SpaceGroupEdit->OnSelect = [this](TObject* s) { SpaceGroupEditChange(s); };
@@ -336,10 +337,8 @@ void TPhaseForm::UpdateForm() {
 void TPhaseForm::ClearGrid(int n) {
   SetGridCell(0, n, std::to_string(n));
   for (int c = 1; c < kColumns; ++c) {
-    if (IsValueColumn(c - 1) && c >= 5)
-      SetVaryCell(c, n, false);
-    else
-      SetGridCell(c, n, "");
+    if (IsValueColumn(c - 1) && c >= 5) SetVaryCell(c, n, false);
+    else SetGridCell(c, n, "");
   }
 }
 
@@ -409,8 +408,7 @@ void TPhaseForm::UpdateMult() {
   const std::string sg = SpaceGroupEdit->Text();
   for (int r = 1; r < GridRowCount(); ++r) {
     float x = 0, y = 0, z = 0;
-    const bool ok = ParseNumber(GridCell(4, r), x) && ParseNumber(GridCell(6, r), y) &&
-                    ParseNumber(GridCell(8, r), z);
+    const bool ok = ParseNumber(GridCell(4, r), x) && ParseNumber(GridCell(6, r), y) && ParseNumber(GridCell(8, r), z);
     SetGridCell(1, r, ok ? std::to_string(SiteMultiplicity(sg, x, y, z)) : "0");
   }
 }
@@ -418,9 +416,11 @@ void TPhaseForm::UpdateMult() {
 void TPhaseForm::SpaceGroupEditKeyPress(TObject*, char& Key) {
   if (Key != '\r') return;
   const std::string t = Trimmed(SpaceGroupEdit->Text());
-  const bool whole = !t.empty() && t.size() <= 3 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  const bool whole =
+      !t.empty() && t.size() <= 3 && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
   const int n = whole ? std::stoi(t) : 0;
-  if (n >= 1 && n <= static_cast<int>(SpaceGroupTable.size())) SpaceGroupEdit->SetText(SpaceGroupTable[static_cast<std::size_t>(n - 1)]);
+  if (n >= 1 && n <= static_cast<int>(SpaceGroupTable.size()))
+    SpaceGroupEdit->SetText(SpaceGroupTable[static_cast<std::size_t>(n - 1)]);
   SpaceGroupEditChange(SpaceGroupEdit);
 }
 
@@ -546,7 +546,8 @@ bool TPhaseForm::SaveChanges() {
   if (!leBail)
     for (const TPendingConstraint& c : FPending) {
       const int r1 = RowOfOrigin(c.FirstOrigin), r2 = RowOfOrigin(c.SecondOrigin);
-      const int a1 = r1 > 0 ? rowAtom[static_cast<std::size_t>(r1)] : 0, a2 = r2 > 0 ? rowAtom[static_cast<std::size_t>(r2)] : 0;
+      const int a1 = r1 > 0 ? rowAtom[static_cast<std::size_t>(r1)] : 0,
+                a2 = r2 > 0 ? rowAtom[static_cast<std::size_t>(r2)] : 0;
       if (a1 == 0 || a2 == 0) continue;
       TParameter second(0, p, a2, c.SecondType, 1);
       second.Multiplier = c.Factor;
@@ -565,10 +566,12 @@ bool TPhaseForm::SaveChanges() {
 }
 
 bool TPhaseForm::LeavePage(bool AlwaysAsk) {
-  return LeaveEditedPage(FDirty, AlwaysAsk || !AcceptChanges, [this] { return SaveChanges(); }, [this] {
-    FDirty = false;
-    FPending.clear();
-  });
+  return LeaveEditedPage(
+      FDirty, AlwaysAsk || !AcceptChanges, [this] { return SaveChanges(); },
+      [this] {
+        FDirty = false;
+        FPending.clear();
+      });
 }
 
 void TPhaseForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }
@@ -633,8 +636,8 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   GridMouseToCell(X, Y, c, r);
   if (r < 1 || !IsValueColumn(c) || FDragRow < 1 || !IsValueColumn(FDragCol)) return;
   if (RefuseModelEditDuringRun()) return;
-  const std::string prompt = GridCell(2, r) + " ( " + GridCell(c, 0) + " )  =  " +
-                             GridCell(2, FDragRow) + " ( " + GridCell(FDragCol, 0) + " ) *   ";
+  const std::string prompt = GridCell(2, r) + " ( " + GridCell(c, 0) + " )  =  " + GridCell(2, FDragRow) + " ( " +
+                             GridCell(FDragCol, 0) + " ) *   ";
   std::string factor = "1.0";
   if (!InputQuery("Atomic Constraints", prompt, factor)) return;
   const float ratio = TextToReal(factor);

@@ -210,4 +210,3 @@ private:
 };
 
 extern TPhaseForm* PhaseForm;
-

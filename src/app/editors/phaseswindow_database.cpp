@@ -98,9 +98,10 @@ void TPhaseForm::AddtoDatabase1Click(TObject*) {
     std::map<std::string, TDbValue> p{{"n", number}, {"name", PhaseTitleEdit->Text()}, {"sg", SpaceGroupEdit->Text()}};
     const char* cell[6] = {"a", "b", "c", "al", "be", "ga"};
     for (int i = 0; i < 6; ++i) p[cell[i]] = ColumnsToReal(CellEdit(i)->Text(), 1, 10);
-    db.Execute("insert into phases (PhaseNumber, PhaseName, SpaceGroup, A, B, C, Alpha, Beta, Gamma) "
-               "values (:n, :name, :sg, :a, :b, :c, :al, :be, :ga)",
-               p);
+    db.Execute(
+        "insert into phases (PhaseNumber, PhaseName, SpaceGroup, A, B, C, Alpha, Beta, Gamma) "
+        "values (:n, :name, :sg, :a, :b, :c, :al, :be, :ga)",
+        p);
     for (int row = 1; row < GridRowCount(); ++row) {
       bool empty = Trim(GridCell(2, row)).empty() && Trim(GridCell(3, row)).empty();
       // The atom's values x, y, z, B and N stand in every second column from 4 on.
@@ -110,7 +111,8 @@ void TPhaseForm::AddtoDatabase1Click(TObject*) {
       const char* names[5] = {"x", "y", "z", "b", "o"};
       for (int t = apX; t <= apN; ++t) {
         double v = 0;
-        a[names[t - 1]] = TryTextToDouble(Trim(GridCell(2 + 2 * t, row)), v) && FitsSingle(v) ? TDbValue(v) : TDbValue();
+        a[names[t - 1]] =
+            TryTextToDouble(Trim(GridCell(2 + 2 * t, row)), v) && FitsSingle(v) ? TDbValue(v) : TDbValue();
       }
       db.Execute("insert into " + atoms +
                      ".atoms (PhaseNumber, AtomName, AtomType, x, y, z, Biso, Occupation) "

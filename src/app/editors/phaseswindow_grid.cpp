@@ -76,8 +76,8 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
   AtomGrid->SetFixedRows(1);
   AtomGrid->SetFixedCols(2);
   AtomGrid->SetDefaultRowHeight(21);
-  AtomGrid->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goRowMoving,
-                        goEditing});
+  AtomGrid->SetOptions(
+      {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goRowMoving, goEditing});
   AtomGrid->Navigation()->SetAllowInsertRow(true);
   AtomGrid->Navigation()->SetAllowDeleteRow(true);
   AtomGrid->OnGetAlignment = [](TObject*, int r, int c, TAlignment& h, TVAlignment&) {
@@ -87,10 +87,8 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
     if (r >= 2 && r % 2 == 0 && c >= 2) b->SetColor(static_cast<TColor>(0xE0E0E0));
   };
   AtomGrid->OnGetEditorType = [](TObject*, int c, int, TEditorType& e) {
-    if (c == 3)
-      e = edComboEdit;
-    else if (c >= 4 && c % 2 == 0)
-      e = edFloat;
+    if (c == 3) e = edComboEdit;
+    else if (c >= 4 && c % 2 == 0) e = edFloat;
   };
   AtomGrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { AtomGridKeyDown(s, k, sh); };
   // What changes the atoms is a change of the model like the page's other
@@ -123,10 +121,8 @@ bool TPhaseForm::CellChecked(int ACol, int ARow) const {
 }
 
 void TPhaseForm::SetVaryCell(int ACol, int ARow, bool State) {
-  if (!AtomGrid->HasCheckBox(ACol, ARow))
-    AtomGrid->AddCellCheckBox(ACol, ARow, State, false);
-  else
-    AtomGrid->SetCellCheckState(ACol, ARow, State);
+  if (!AtomGrid->HasCheckBox(ACol, ARow)) AtomGrid->AddCellCheckBox(ACol, ARow, State, false);
+  else AtomGrid->SetCellCheckState(ACol, ARow, State);
 }
 
 int TPhaseForm::RowOrigin(int ARow) const { return AtomGrid->Origin(ARow); }

@@ -92,8 +92,7 @@ void TPhaseForm::ReadExcelClick(TObject*) {
           if (!TryTextToDouble(text, v, false) || !FitsSingle(v))
             refused = "\"" + text + "\" is not a valid floating point value (" + names[k] + " of row " +
                       std::to_string(r) + "); no atoms were read.";
-          else
-            *atom.Value(apX + k) = static_cast<float>(v);
+          else *atom.Value(apX + k) = static_cast<float>(v);
         }
         if (refused.empty()) atoms.push_back(atom);
       }
@@ -120,8 +119,7 @@ void TPhaseForm::ReadExcelClick(TObject*) {
 void TPhaseForm::XYZtransformation1Click(TObject*) {
   if (!FormTrans || !Transformation || FormTrans->ShowModal() != mrOk) return;
   for (int r = 1; r < GridRowCount(); ++r) {
-    const float x = TextToReal(GridCell(4, r)), y = TextToReal(GridCell(6, r)),
-                z = TextToReal(GridCell(8, r));
+    const float x = TextToReal(GridCell(4, r)), y = TextToReal(GridCell(6, r)), z = TextToReal(GridCell(8, r));
     for (int i = 1; i <= 3; ++i)
       SetGridCell(2 + 2 * i, r, RealToStrFixed(Transformation->TransformCoordinate(i, x, y, z), 7, 5));
   }

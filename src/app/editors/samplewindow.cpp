@@ -93,9 +93,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   TRect outer = TabControlSampleHist->DisplayRect();
   SampleNewLabel(this, TabControlSampleHist, "PeakShape:", outer.Left + 6, outer.Top + 4);
   ProfileComboBox = NewCombo(this, TabControlSampleHist, "ProfileComboBox", outer.Left + 70, outer.Top + 4, 200,
-                             {"Pseudo-Voigt  (Riet asym)", "Pearson IV      (Riet asym)", "Voigt               (Riet asym)",
-                              "Pseudo-Voigt  (How. Asym)", "Voigt               (How. Asym)", "Pseudo-Voigt  (FCJ Asym)",
-                              "Jorgensen       (TOF)"});
+                             {"Pseudo-Voigt  (Riet asym)", "Pearson IV      (Riet asym)",
+                              "Voigt               (Riet asym)", "Pseudo-Voigt  (How. Asym)",
+                              "Voigt               (How. Asym)", "Pseudo-Voigt  (FCJ Asym)", "Jorgensen       (TOF)"});
   SampleNewLabel(this, TabControlSampleHist, "m:", outer.Left + 284, outer.Top + 4);
   AbsorptionEdit = NewEdit(this, TabControlSampleHist, "AbsorptionEdit", outer.Left + 302, outer.Top + 4);
   ComboBoxAbsorption = NewCombo(this, TabControlSampleHist, "ComboBoxAbsorption", outer.Left + 392, outer.Top + 4, 110,
@@ -168,9 +168,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   ExtEdit = NewEdit(this, GroupExtinction, "ExtEdit", 8, 20);
   ExtCheckBox = SampleNewCheck(this, GroupExtinction, "ExtCheckBox", 92, 20);
   SampleNewLabel(this, p, "Broadening Model:", x0 + 190, y0 + 248);
-  cbBroadening = NewCombo(this, p, "cbBroadening", x0 + 296, y0 + 248, 200,
-                          {"None", "Standard cos^2(phi) Model", "Tensor Sij Model", "Delta-a/a Model",
-                           "Dislocation Model"});
+  cbBroadening =
+      NewCombo(this, p, "cbBroadening", x0 + 296, y0 + 248, 200,
+               {"None", "Standard cos^2(phi) Model", "Tensor Sij Model", "Delta-a/a Model", "Dislocation Model"});
 
   const int yb = y0 + 300;
   GroupSampleDependant = NewGroup(this, p, "Sample Dependant Peakshape", x0, yb, 620, 110);
@@ -227,9 +227,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   TabControlSamplePhase->SetPopupMenu(PopupMenu1);
 
   auto dirty = [this](TObject* s) { DirtySample(s); };
-  for (TEdit* e : {AbsorptionEdit, UEdit, VEdit, WEdit, L1Edit, L2Edit, L3Edit, Asym1Edit, Asym2Edit, a0Edit, a1edit,
-                   b0edit, b1edit, POEdit, POHEdit, POKEdit, POLEdit, REdit, PoreEdit, RoughEdit, ExtEdit, UanisoEdit,
-                   UHEdit, UKEdit, ULEdit})
+  for (TEdit* e : {AbsorptionEdit, UEdit,     VEdit,   WEdit,      L1Edit, L2Edit,  L3Edit,  Asym1Edit, Asym2Edit,
+                   a0Edit,         a1edit,    b0edit,  b1edit,     POEdit, POHEdit, POKEdit, POLEdit,   REdit,
+                   PoreEdit,       RoughEdit, ExtEdit, UanisoEdit, UHEdit, UKEdit,  ULEdit})
     e->OnChange = dirty;
   for (TEdit* e : ProbEdits) e->OnChange = dirty;
   for (TCheckBox* c : {UCheckBox, VCheckBox, WCheckBox, L1CheckBox, L2CheckBox, L3CheckBox, Asym1CheckBox,
@@ -255,7 +255,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
     a = caHide;
   };
   OnDeactivate = [this](TObject*) { LastActiveControl = ActiveControl(); };
-  OnKeyUp = [this](TObject*, uint16_t& k, TShiftState sh) { EditClipboardKey(ActiveControl(), k, sh.Contains(ssCtrl)); };
+  OnKeyUp = [this](TObject*, uint16_t& k, TShiftState sh) {
+    EditClipboardKey(ActiveControl(), k, sh.Contains(ssCtrl));
+  };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
 }
@@ -295,7 +297,8 @@ void TFormSample::UpdateForm() {
   }
   for (int h = 1; h <= Model->HistogramCount(); ++h) TabControlSampleHist->Tabs()->Add("Histogram" + std::to_string(h));
   TabControlSamplePhase->Tabs()->Clear();
-  for (int ph = 1; ph <= Model->PhaseCount(); ++ph) TabControlSamplePhase->Tabs()->Add(Utf8Left(Model->Phase(ph)->Title, 15));
+  for (int ph = 1; ph <= Model->PhaseCount(); ++ph)
+    TabControlSamplePhase->Tabs()->Add(Utf8Left(Model->Phase(ph)->Title, 15));
   FLoading = false;
   UpdateSample();
 }
@@ -311,8 +314,8 @@ void TFormSample::SetShape() {
   const int profile = ProfileComboBox->ItemIndex() + 1;
   const bool tof = profile == profJorgensenTOF;
   for (int k = 0; k < 4; ++k) TOFLabels[k]->SetVisible(tof);
-  for (TControl* c : std::initializer_list<TControl*>{a0Edit, a1edit, b0edit, b1edit, CheckBoxa0, CheckBoxa1,
-                                                      CheckBoxb0, CheckBoxb1})
+  for (TControl* c :
+       std::initializer_list<TControl*>{a0Edit, a1edit, b0edit, b1edit, CheckBoxa0, CheckBoxa1, CheckBoxb0, CheckBoxb1})
     c->SetVisible(tof);
   for (TControl* c : std::initializer_list<TControl*>{L1Edit, L2Edit, L3Edit, L1CheckBox, L2CheckBox, L3CheckBox})
     c->SetEnabled(true);
@@ -389,17 +392,28 @@ void TFormSample::UpdateSample() {
   AbsorptionEdit->SetText(Fixed(H->Absorption));
   cbPO->SetItemIndex(0);
   ShowValues(*S);
-  const std::pair<TCheckBox*, int> boxes[] = {
-      {UCheckBox, spU},          {VCheckBox, spV},           {WCheckBox, spW},         {POCheckBox, spPO},
-      {RCheckBox, spAbsorptionR}, {Asym1CheckBox, spAsym1},  {Asym2CheckBox, spAsym2}, {L1CheckBox, spGam0},
-      {L2CheckBox, spGam1},      {L3CheckBox, spGam2},       {ExtCheckBox, spExtinction}, {UanisoCheckBox, spUaniso},
-      {CheckBoxa0, spTOFAlpha1}, {CheckBoxa1, spTOFAlpha2},  {CheckBoxb0, spTOFBeta1}, {CheckBoxb1, spTOFBeta2}};
+  const std::pair<TCheckBox*, int> boxes[] = {{UCheckBox, spU},
+                                              {VCheckBox, spV},
+                                              {WCheckBox, spW},
+                                              {POCheckBox, spPO},
+                                              {RCheckBox, spAbsorptionR},
+                                              {Asym1CheckBox, spAsym1},
+                                              {Asym2CheckBox, spAsym2},
+                                              {L1CheckBox, spGam0},
+                                              {L2CheckBox, spGam1},
+                                              {L3CheckBox, spGam2},
+                                              {ExtCheckBox, spExtinction},
+                                              {UanisoCheckBox, spUaniso},
+                                              {CheckBoxa0, spTOFAlpha1},
+                                              {CheckBoxa1, spTOFAlpha2},
+                                              {CheckBoxb0, spTOFBeta1},
+                                              {CheckBoxb1, spTOFBeta2}};
   for (auto [box, type] : boxes) box->SetChecked(Model->IsRefined(h, p, 0, type));
   REdit->SetText(Fixed(S->AbsorptionR));
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   LabelR->SetCaption(flat ? "Absor. P:" : "Absor. R:");
-  for (TControl* c : std::initializer_list<TControl*>{LabelPore, PoreEdit, PoreCheckBox, LabelRough, RoughEdit,
-                                                      RoughCheckBox})
+  for (TControl* c :
+       std::initializer_list<TControl*>{LabelPore, PoreEdit, PoreCheckBox, LabelRough, RoughEdit, RoughCheckBox})
     c->SetVisible(flat);
   if (flat) {
     PoreEdit->SetText(Fixed(S->Pore));
@@ -499,9 +513,9 @@ bool TFormSample::SaveSample() {
   H->Absorption = mu;
   *S = s;
   const std::pair<TCheckBox*, int> boxes[] = {
-      {UCheckBox, spU},          {VCheckBox, spV},           {WCheckBox, spW},     {UanisoCheckBox, spUaniso},
-      {L1CheckBox, spGam0},      {L2CheckBox, spGam1},       {L3CheckBox, spGam2}, {POCheckBox, spPO},
-      {RCheckBox, spAbsorptionR}, {Asym1CheckBox, spAsym1},  {ExtCheckBox, spExtinction}};
+      {UCheckBox, spU},           {VCheckBox, spV},         {WCheckBox, spW},           {UanisoCheckBox, spUaniso},
+      {L1CheckBox, spGam0},       {L2CheckBox, spGam1},     {L3CheckBox, spGam2},       {POCheckBox, spPO},
+      {RCheckBox, spAbsorptionR}, {Asym1CheckBox, spAsym1}, {ExtCheckBox, spExtinction}};
   for (auto [box, type] : boxes) P.SetRefined(h, p, 0, type, box->Checked());
   H->AbsorptionModel = flat ? 1 : 0;
   if (flat) {
@@ -631,10 +645,8 @@ void TFormSample::Button4Click(TObject*) {
   for (int i = 1; i <= 101; ++i) {
     const float x = H->Start + static_cast<float>(i - 1) * step;
     float t = 0;
-    if (H->Job < jobTOFData)
-      t = std::tan(x * static_cast<float>(M_PI) / 360);
-    else if (H->IsTimeOfFlight())
-      t = H->Wavelength1 != 0 ? x / H->Wavelength1 : 0.01f;
+    if (H->Job < jobTOFData) t = std::tan(x * static_cast<float>(M_PI) / 360);
+    else if (H->IsTimeOfFlight()) t = H->Wavelength1 != 0 ? x / H->Wavelength1 : 0.01f;
     const float g = GaussianWidth(profile, u, v, w, t);
     const float l = profile == profJorgensenTOF ? g0 : LorentzianTerm(profile, g0, g1, g2, t);
     float fwhm = g, eta = l;

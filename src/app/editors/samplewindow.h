@@ -111,12 +111,12 @@ public:
   TEdit* ULEdit;
   TGroupBox* GroupDislocation;
   TPlusStringGrid* sgDislocation;
-  std::array<TEdit*, 6> ProbEdits{};        // edProbG1, edProbL1, edProbG2, edProbL2, edProbG3, edProbL3
-  std::array<TCheckBox*, 6> ProbChecks{};   // cbProbG1 .. cbProbL3 (types 28 .. 33)
-  TButton* Button1;  // OK
-  TButton* Button2;  // Cancel
-  TButton* Button3;  // Help
-  TButton* Button4;  // Plot FWHM
+  std::array<TEdit*, 6> ProbEdits{};       // edProbG1, edProbL1, edProbG2, edProbL2, edProbG3, edProbL3
+  std::array<TCheckBox*, 6> ProbChecks{};  // cbProbG1 .. cbProbL3 (types 28 .. 33)
+  TButton* Button1;                        // OK
+  TButton* Button2;                        // Cancel
+  TButton* Button3;                        // Help
+  TButton* Button4;                        // Plot FWHM
   TTBPopupMenu* PopupMenu1;
   TTBSubmenuItem* UseInstrument1;
   TTBSubmenuItem* UsePhase1;

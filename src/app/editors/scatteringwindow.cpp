@@ -144,7 +144,9 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnDeactivate = [this](TObject*) { LastActiveControl = ActiveControl(); };
   OnClose = [](TObject*, TCloseAction&) { LastActiveControl = nullptr; };
-  OnKeyUp = [this](TObject*, uint16_t& k, TShiftState sh) { EditClipboardKey(ActiveControl(), k, sh.Contains(ssCtrl)); };
+  OnKeyUp = [this](TObject*, uint16_t& k, TShiftState sh) {
+    EditClipboardKey(ActiveControl(), k, sh.Contains(ssCtrl));
+  };
   // Laid out for 96 pixels per inch.
   ScaleToScreen();
 }
@@ -360,8 +362,7 @@ void TFormScatter::ButtonDeleteClick(TObject*) {
   THistogram* h = Histogram();
   TScatterFactor* e = h ? h->ScatterFactors.Entry(FShown) : nullptr;
   if (!e || RefuseModelEditDuringRun()) return;
-  if (MessageDlg("Are you sure you want to delete " + e->Symbol + "?", mtConfirmation, {mbYes, mbNo}) != mrYes)
-    return;
+  if (MessageDlg("Are you sure you want to delete " + e->Symbol + "?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
   const int index = ComboBoxSName->ItemIndex();
   h->ScatterFactors.Delete(FShown);
   DropScatterParameters(Model->Parameters, static_cast<int>(Tag()), FShown);

@@ -52,7 +52,8 @@ void TTypedValues::Collect(TWinControl* Parent) {
 TTypedValues TTypedValues::Besides(const TTypedValues& Shown) const {
   TTypedValues typed;
   for (const TValue& v : FValues) {
-    auto same = std::find_if(Shown.FValues.begin(), Shown.FValues.end(), [&](const TValue& s) { return s.SamePlace(v); });
+    auto same =
+        std::find_if(Shown.FValues.begin(), Shown.FValues.end(), [&](const TValue& s) { return s.SamePlace(v); });
     if (same == Shown.FValues.end() || !(*same == v)) typed.FValues.push_back(v);
   }
   return typed;
@@ -66,10 +67,8 @@ void TTypedValues::Apply() const {
       grid->SetCells(v.Col, v.Row, v.Text);
       if (GridHasCheck(grid, v.Col, v.Row)) SetGridCheck(grid, v.Col, v.Row, v.Checked);
     } else if (auto* box = dynamic_cast<TComboBox*>(c)) {
-      if (v.Index >= 0)
-        box->SetItemIndex(v.Index);
-      else
-        box->SetText(v.Text);
+      if (v.Index >= 0) box->SetItemIndex(v.Index);
+      else box->SetText(v.Text);
     } else if (auto* check = dynamic_cast<TCheckBox*>(c)) {
       check->SetChecked(v.Checked);
     } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {

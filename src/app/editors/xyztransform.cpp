@@ -19,8 +19,8 @@ TFormTrans::TFormTrans(TComponent* AOwner) : TForm(AOwner) {
   SetClientHeight(196);
   const char* heads[4] = {"X", "Y", "Z", "T"};
   const char* rows[3] = {"Xnew =", "Ynew =", "Znew ="};
-  const char* names[3][4] = {{"edxx", "edxy", "edxz", "edxt"}, {"edyx", "edyy", "edyz", "edyt"},
-                             {"edzx", "edzy", "edzz", "edzt"}};
+  const char* names[3][4] = {
+      {"edxx", "edxy", "edxz", "edxt"}, {"edyx", "edyy", "edyz", "edyt"}, {"edzx", "edzy", "edzz", "edzt"}};
   for (int c = 0; c < 4; ++c) {
     auto* l = new TLabel(this);
     l->SetParent(this);

@@ -19,9 +19,18 @@ public:
 
   // The edits by row (X, Y, Z) and column (X, Y, Z, T).
   TEdit* Edit(int Row, int Col) const { return FEdits[Row][Col]; }
-  TEdit* edxx; TEdit* edxy; TEdit* edxz; TEdit* edxt;
-  TEdit* edyx; TEdit* edyy; TEdit* edyz; TEdit* edyt;
-  TEdit* edzx; TEdit* edzy; TEdit* edzz; TEdit* edzt;
+  TEdit* edxx;
+  TEdit* edxy;
+  TEdit* edxz;
+  TEdit* edxt;
+  TEdit* edyx;
+  TEdit* edyy;
+  TEdit* edyz;
+  TEdit* edyt;
+  TEdit* edzx;
+  TEdit* edzy;
+  TEdit* edzz;
+  TEdit* edzt;
   TLabel* lbdeter;
   TButton* btOK;
   TButton* btCancel;

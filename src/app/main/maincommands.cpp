@@ -95,7 +95,8 @@ private:
 void TFormZelvora::SetUpViews() {
   FViews.PlotHistogram = [] { return RefinePlotWindow ? static_cast<int>(RefinePlotWindow->Tag()) : 0; };
   FViews.ShowPlot = [this](TPlotData& data, int histogram, const std::string& caption) {
-    if (!RefinePlotWindow) RefinePlotWindow = new TPlotForm(ManualEditWindow ? static_cast<TComponent*>(ManualEditWindow) : this);
+    if (!RefinePlotWindow)
+      RefinePlotWindow = new TPlotForm(ManualEditWindow ? static_cast<TComponent*>(ManualEditWindow) : this);
     RefinePlotWindow->SetTag(histogram);
     RefinePlotWindow->PlotData = &data;
     if (!caption.empty()) RefinePlotWindow->SetText(caption);
@@ -138,8 +139,8 @@ std::set<std::string> EnabledMainCommands(bool loaded, int runMode, int engineSt
   std::set<std::string> on{"actNew"};
   if (loaded) {
     on.insert({"actGeneral", "actPhases", "actHistograms", "actSample", "actConstraints", "actparameters",
-               "actViewInput", "actViewDist", "actViewOutput", "actViewBVS", "actSaveAS", "actSave",
-               "actViewFourier", "actClose"});
+               "actViewInput", "actViewDist", "actViewOutput", "actViewBVS", "actSaveAS", "actSave", "actViewFourier",
+               "actClose"});
   }
   // Manual edit and macros own the model: only Parameters stays.
   if (runMode < rmRefinementWindow)
@@ -162,15 +163,14 @@ std::set<std::string> EnabledMainCommands(bool loaded, int runMode, int engineSt
 }
 
 std::vector<TAction*> TFormZelvora::SwitchedCommands() const {
-  return {actGeneral,   actPhases,    actHistograms,  actSample,     actConstraints, actparameters, actViewInput,
-          actViewDist,  actViewOutput, actViewBVS,    actViewFourier, actQuickStart, actSaveAS,     actSave,
-          actClose,     actNew,       actBasic,       actManualEdit, actRefine};
+  return {actGeneral,  actPhases,     actHistograms, actSample,      actConstraints, actparameters, actViewInput,
+          actViewDist, actViewOutput, actViewBVS,    actViewFourier, actQuickStart,  actSaveAS,     actSave,
+          actClose,    actNew,        actBasic,      actManualEdit,  actRefine};
 }
 
 void TFormZelvora::UpdateForm() {
   SetText(InputFileName.empty() ? std::string("Zelvora") : "Zelvora: " + InputFileName);
-  const std::set<std::string> on =
-      EnabledMainCommands(ModelLoaded(), RunMode, Refinement ? Refinement->State() : -1);
+  const std::set<std::string> on = EnabledMainCommands(ModelLoaded(), RunMode, Refinement ? Refinement->State() : -1);
   for (TAction* a : SwitchedCommands()) a->SetEnabled(on.count(a->Name()) > 0);
   // Whatever command ran, the refinement window names the files a run uses.
   if (RefineForm) RefineForm->ShowModelFiles();
@@ -266,7 +266,8 @@ bool TFormZelvora::SettleModelWindows() {
     return SettleUnconfirmedPage(save);
   };
   return settle(PhaseForm, PhaseForm && PhaseForm->Dirty(), [] { return PhaseForm->SaveChanges(); }) &&
-         settle(HistogramForm, HistogramForm && HistogramForm->Dirty(), [] { return HistogramForm->SaveHistogram(); }) &&
+         settle(HistogramForm, HistogramForm && HistogramForm->Dirty(),
+                [] { return HistogramForm->SaveHistogram(); }) &&
          settle(FormSample, FormSample && FormSample->Dirty(), [] { return FormSample->SaveSample(); }) &&
          settle(ConstraintForm, ConstraintForm && ConstraintForm->Dirty(),
                 [] { return ConstraintForm->SaveConstraints(); });
@@ -296,12 +297,15 @@ bool TFormZelvora::HoldModelWindows() {
     }
   };
   const bool go =
-      hold(PhaseForm, PhaseForm && PhaseForm->Dirty(), [] { PhaseForm->UpdateForm(); },
-           [] { return PhaseForm->SaveChanges(); }) &&
-      hold(HistogramForm, HistogramForm && HistogramForm->Dirty(), [] { HistogramForm->UpdateHistogram(); },
-           [] { return HistogramForm->SaveHistogram(); }) &&
-      hold(FormSample, FormSample && FormSample->Dirty(), [] { FormSample->UpdateSample(); },
-           [] { return FormSample->SaveSample(); }) &&
+      hold(
+          PhaseForm, PhaseForm && PhaseForm->Dirty(), [] { PhaseForm->UpdateForm(); },
+          [] { return PhaseForm->SaveChanges(); }) &&
+      hold(
+          HistogramForm, HistogramForm && HistogramForm->Dirty(), [] { HistogramForm->UpdateHistogram(); },
+          [] { return HistogramForm->SaveHistogram(); }) &&
+      hold(
+          FormSample, FormSample && FormSample->Dirty(), [] { FormSample->UpdateSample(); },
+          [] { return FormSample->SaveSample(); }) &&
       // The constraints window's rows name parameters, which a run leaves as they were: they are stored as shown.
       hold(ConstraintForm, ConstraintForm && ConstraintForm->Dirty(), nullptr,
            [] { return ConstraintForm->SaveConstraints(); });
@@ -421,7 +425,7 @@ bool TFormZelvora::SaveAs() {
   SaveDialog1->Filter = "Input Files (*.inp)|*.inp";
   SaveDialog1->DefaultExt = "inp";
   // A new model has no name to offer.
-  SaveDialog1->FileName = InputFileName.empty()                ? std::string()
+  SaveDialog1->FileName = InputFileName.empty()             ? std::string()
                           : GetFileKind(InputFileName) == 0 ? InputFileName
                                                             : ChangeFileExt(InputFileName, ".inp");
   bool saved = false;
@@ -519,19 +523,14 @@ void TFormZelvora::ExportModel(const std::string& filter, const std::string& ext
   UpdateForm();
 }
 
-void TFormZelvora::actExportShelxExecute(TObject*) {
-  ExportModel("Shelxs Files (*.ins)|*.ins", "ins", &ExportShelx);
-}
+void TFormZelvora::actExportShelxExecute(TObject*) { ExportModel("Shelxs Files (*.ins)|*.ins", "ins", &ExportShelx); }
 
-void TFormZelvora::actExportSirExecute(TObject*) {
-  ExportModel("SIRPOW97 Files (*.exp)|*.exp", "exp", &ExportSir);
-}
+void TFormZelvora::actExportSirExecute(TObject*) { ExportModel("SIRPOW97 Files (*.exp)|*.exp", "exp", &ExportSir); }
 
 void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
   if (RefuseOpenWhileBusy()) return;
   if (!SettleModelWindows()) return;
-  if (ModelLoaded() && ModelChanged &&
-      MessageDlg("Save Current Input File?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
+  if (ModelLoaded() && ModelChanged && MessageDlg("Save Current Input File?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
     SaveInputFile();
     // A save that did not happen (it said why) keeps the model.
     if (ModelChanged) return;
@@ -846,10 +845,8 @@ void TFormZelvora::AddUserMenu(const std::string& menuText, const std::string& i
     it->SetCaption(item);
     it->SetTag(n);
     if (!script.empty()) it->SetOnClick([this](TObject* s) { UserItemClick(s); });
-    if (found)
-      found->Add(it);
-    else
-      bar->Insert(beforeLast, it);
+    if (found) found->Add(it);
+    else bar->Insert(beforeLast, it);
     FUserItems[static_cast<size_t>(n - 1)] = it;
   } else {
     auto* sep = new TTBSeparatorItem(this);

@@ -91,7 +91,7 @@ struct TColourKey {
   int Default;
 };
 // PlotColours in their order.
-const TColourKey kColours[6] = {{"Background_Colour", 255}, {"Data_Colour", 0},       {"Calc_Colour", 255},
+const TColourKey kColours[6] = {{"Background_Colour", 255}, {"Data_Colour", 0},        {"Calc_Colour", 255},
                                 {"Diff_Colour", 65280},     {"Markers_Colour", 65280}, {"Main_Colour", 16777215}};
 // PlotScales in their order.
 const TColourKey kScales[4] = {{"HKLScale", 100}, {"HKLheight", 5}, {"DifferenceScale", 100}, {"HKLSep", 100}};
@@ -262,7 +262,8 @@ TMainSettings ReadConfiguration() {
   }
   (void)ini.ReadInteger("History", "Count", 0);
   for (int i = 0; i < 6; ++i)
-    PlotColours[static_cast<size_t>(i)] = ini.ReadInteger("Configuration\\Colours", kColours[i].Name, kColours[i].Default);
+    PlotColours[static_cast<size_t>(i)] =
+        ini.ReadInteger("Configuration\\Colours", kColours[i].Name, kColours[i].Default);
   for (int i = 0; i < 4; ++i)
     PlotScales[static_cast<size_t>(i)] = ini.ReadInteger("Configuration\\Scales", kScales[i].Name, kScales[i].Default);
 
@@ -394,17 +395,25 @@ TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   actNew = MakeAction("actNew", "&New", "New input file", &TFormZelvora::actNewExecute);
   actopen = MakeAction("actopen", "&Open", "Open a file", &TFormZelvora::actopenExecute);
   actSave = MakeAction("actSave", "&Save", "Save the input file", &TFormZelvora::actSaveExecute);
-  actSaveAS = MakeAction("actSaveAS", "Save &As", "Save the input file under a new name", &TFormZelvora::actSaveASExecute);
+  actSaveAS =
+      MakeAction("actSaveAS", "Save &As", "Save the input file under a new name", &TFormZelvora::actSaveASExecute);
   actClose = MakeAction("actClose", "Close", "Close the input file", &TFormZelvora::actCloseExecute);
-  actImportGSAS = MakeAction("actImportGSAS", "GSAS exp file", "Import a GSAS experiment file", &TFormZelvora::actImportGSASExecute);
-  actImportDWBS = MakeAction("actImportDWBS", "DWBS input file", "Import a DWBS input file", &TFormZelvora::actImportDWBSExecute);
-  actImportFULL = MakeAction("actImportFULL", "Fullprof input file", "Import a Fullprof input file", &TFormZelvora::actImportFULLExecute);
-  actImportShelx = MakeAction("actImportShelx", "Shelxs file", "Import a Shelxs file", &TFormZelvora::actImportShelxExecute);
-  actExportShelx = MakeAction("actExportShelx", "Shelx file", "Export a Shelx file", &TFormZelvora::actExportShelxExecute);
-  actExportSir = MakeAction("actExportSir", "SIRPOW97 file", "Export a SIRPOW97 file", &TFormZelvora::actExportSirExecute);
+  actImportGSAS = MakeAction("actImportGSAS", "GSAS exp file", "Import a GSAS experiment file",
+                             &TFormZelvora::actImportGSASExecute);
+  actImportDWBS =
+      MakeAction("actImportDWBS", "DWBS input file", "Import a DWBS input file", &TFormZelvora::actImportDWBSExecute);
+  actImportFULL = MakeAction("actImportFULL", "Fullprof input file", "Import a Fullprof input file",
+                             &TFormZelvora::actImportFULLExecute);
+  actImportShelx =
+      MakeAction("actImportShelx", "Shelxs file", "Import a Shelxs file", &TFormZelvora::actImportShelxExecute);
+  actExportShelx =
+      MakeAction("actExportShelx", "Shelx file", "Export a Shelx file", &TFormZelvora::actExportShelxExecute);
+  actExportSir =
+      MakeAction("actExportSir", "SIRPOW97 file", "Export a SIRPOW97 file", &TFormZelvora::actExportSirExecute);
   actPreferences = MakeAction("actPreferences", "P&references", "Preferences", &TFormZelvora::actPreferencesExecute);
   actPrint = MakeAction("actPrint", "&Print", "Print", &TFormZelvora::actPrintExecute);
-  actPrintPreview = MakeAction("actPrintPreview", "Print Pre&view", "Print preview", &TFormZelvora::actPrintPreviewExecute);
+  actPrintPreview =
+      MakeAction("actPrintPreview", "Print Pre&view", "Print preview", &TFormZelvora::actPrintPreviewExecute);
   actPageSetup = MakeAction("actPageSetup", "Page Set&up", "Page setup", &TFormZelvora::actPageSetupExecute);
   actExit = MakeAction("actExit", "E&xit", "Exit", &TFormZelvora::actExitExecute);
   EditUndo1 = MakeAction("EditUndo1", "&Undo", "Undo", &TFormZelvora::EditUndo1Execute);
@@ -419,7 +428,9 @@ TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   EditPaste1 = MakeAction("EditPaste1", "&Paste", "Paste", &TFormZelvora::EditPaste1Execute);
   EditPaste1->SetShortCut(ShortCut('V', {ssCtrl}));
   actGeneral = MakeAction("actGeneral", "&General", "General settings", nullptr);
-  actGeneral->SetOnExecute([](TObject*) { if (GeneralForm) GeneralForm->Show(); });
+  actGeneral->SetOnExecute([](TObject*) {
+    if (GeneralForm) GeneralForm->Show();
+  });
   actGeneral->SetShortCut(ShortCut(VK_F5, {}));
   actPhases = MakeAction("actPhases", "&Phases", "Phases", &TFormZelvora::actPhasesExecute);
   actPhases->SetShortCut(ShortCut(VK_F6, {}));
@@ -428,13 +439,18 @@ TFormZelvora::TFormZelvora(TComponent* AOwner) : TForm(AOwner) {
   actSample = MakeAction("actSample", "&Sample", "Sample", &TFormZelvora::actSampleExecute);
   actSample->SetShortCut(ShortCut(VK_F8, {}));
   actConstraints = MakeAction("actConstraints", "&Constraints", "Constraints", nullptr);
-  actConstraints->SetOnExecute([](TObject*) { if (ConstraintForm) ConstraintForm->Show(); });
+  actConstraints->SetOnExecute([](TObject*) {
+    if (ConstraintForm) ConstraintForm->Show();
+  });
   actConstraints->SetShortCut(ShortCut(VK_F9, {}));
   actparameters = MakeAction("actparameters", "&Parameters", "Parameters", nullptr);
-  actparameters->SetOnExecute([](TObject*) { if (FormParameters) FormParameters->Show(); });
+  actparameters->SetOnExecute([](TObject*) {
+    if (FormParameters) FormParameters->Show();
+  });
   actRefine = MakeAction("actRefine", "&Refine", "Refine", &TFormZelvora::actRefineExecute);
   actRefine->SetShortCut(ShortCut(VK_F10, {}));
-  actManualEdit = MakeAction("actManualEdit", "Manual &Edit", "Manual edit and refine", &TFormZelvora::actManualEditExecute);
+  actManualEdit =
+      MakeAction("actManualEdit", "Manual &Edit", "Manual edit and refine", &TFormZelvora::actManualEditExecute);
   actManualEdit->SetShortCut(ShortCut(VK_F11, {}));
   actBasic = MakeAction("actBasic", "Rietveld &Basic", "Reruzare Rurid", &TFormZelvora::actBasicExecute);
   actBasic->SetShortCut(ShortCut(VK_F12, {}));
@@ -561,8 +577,7 @@ void TFormZelvora::BuildMenus() {
   TBMaintoolbar->SetOnClick([this](TObject*) { TBToolbarMain->SetVisible(!TBToolbarMain->Visible()); });
   TBRietveldtoolbar = new TTBItem(this);
   TBRietveldtoolbar->SetCaption("Rietveld toolbar");
-  TBRietveldtoolbar->SetOnClick(
-      [this](TObject*) { TBToolbarRietveld->SetVisible(!TBToolbarRietveld->Visible()); });
+  TBRietveldtoolbar->SetOnClick([this](TObject*) { TBToolbarRietveld->SetVisible(!TBToolbarRietveld->Visible()); });
   AddItems(TBPopupMenu1->Items(), {TBMaintoolbar, TBRietveldtoolbar});
   TBPopupMenu1->OnPopup = [this](TObject* s) { TBPopupMenu1Popup(s); };
   TBDockZelvora->SetPopupMenu(TBPopupMenu1);

@@ -69,8 +69,8 @@ TCheckBox* TOptionsDlg::NewCheck(TWinControl* parent, const std::string& caption
   return c;
 }
 
-TSpinEdit* TOptionsDlg::NewSpin(TWinControl* parent, const std::string& caption, int left, int top, int min,
-                                int max, int step) {
+TSpinEdit* TOptionsDlg::NewSpin(TWinControl* parent, const std::string& caption, int left, int top, int min, int max,
+                                int step) {
   TLabel* l = NewLabel(parent, caption, left, top);
   l->SetWidth(270);
   auto* s = new TSpinEdit(this);
@@ -204,8 +204,7 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   cbProfile->SetStyle(csDropDownList);
   cbProfile->SetBounds(108, 132, 200, 22);
   for (const char* p : {"Pseudo-Voigt(Riet asym)", "Pearson IV    (Riet asym)", "Voigt (Riet asym)",
-                        "Pseudo-Voigt (How. Asym)", "Voigt (How. Asym)", "Pseudo-Voigt (FCJ Asym)",
-                        "Jorgensen (TOF)"})
+                        "Pseudo-Voigt (How. Asym)", "Voigt (How. Asym)", "Pseudo-Voigt (FCJ Asym)", "Jorgensen (TOF)"})
     cbProfile->Items()->Add(p);
   cbProfile->OnChange = [this](TObject* s) { cbProfileChange(s); };
   edU = NewEdit(TabInstruments, "U:", 8, 158, 60);
@@ -311,11 +310,10 @@ void TOptionsDlg::FormShow(TObject*) {
 void TOptionsDlg::DisplayInstrument(int n) {
   const TInstrument& in = Instruments[n];
   edTitle->SetText(in.Title);
-  const std::pair<TEdit*, double> values[] = {{edWave1, in.Wave1}, {edWave2, in.Wave2}, {edRatio, in.Ratio},
-                                              {edPol, in.Pol},     {edZero, in.Zero},   {edU, in.U},
-                                              {edV, in.V},         {edW, in.W},         {edGamma, in.gamma},
-                                              {edASym1, in.Asym1}, {edASym2, in.Asym2}, {edStart, in.Start},
-                                              {edStep, in.Step},   {edStop, in.Stop}};
+  const std::pair<TEdit*, double> values[] = {
+      {edWave1, in.Wave1}, {edWave2, in.Wave2}, {edRatio, in.Ratio}, {edPol, in.Pol},     {edZero, in.Zero},
+      {edU, in.U},         {edV, in.V},         {edW, in.W},         {edGamma, in.gamma}, {edASym1, in.Asym1},
+      {edASym2, in.Asym2}, {edStart, in.Start}, {edStep, in.Step},   {edStop, in.Stop}};
   for (const auto& [edit, value] : values) edit->SetText(RealText(value));
   cbRadiation->SetItemIndex(in.Radiation);
   cbProfile->SetItemIndex(in.Profile);
@@ -328,11 +326,10 @@ void TOptionsDlg::StoreInstrument(int n) {
   // raises and leaves the preset as it was.
   TInstrument in = Instruments[n];
   in.Title = edTitle->Text();
-  const std::pair<TEdit*, double*> values[] = {{edWave1, &in.Wave1}, {edWave2, &in.Wave2}, {edRatio, &in.Ratio},
-                                               {edPol, &in.Pol},     {edZero, &in.Zero},   {edU, &in.U},
-                                               {edV, &in.V},         {edW, &in.W},         {edGamma, &in.gamma},
-                                               {edASym1, &in.Asym1}, {edASym2, &in.Asym2}, {edStart, &in.Start},
-                                               {edStep, &in.Step},   {edStop, &in.Stop}};
+  const std::pair<TEdit*, double*> values[] = {
+      {edWave1, &in.Wave1}, {edWave2, &in.Wave2}, {edRatio, &in.Ratio}, {edPol, &in.Pol},     {edZero, &in.Zero},
+      {edU, &in.U},         {edV, &in.V},         {edW, &in.W},         {edGamma, &in.gamma}, {edASym1, &in.Asym1},
+      {edASym2, &in.Asym2}, {edStart, &in.Start}, {edStep, &in.Step},   {edStop, &in.Stop}};
   // Asym 2 is kept as entered for every profile: the FCJ profile uses it.
   for (const auto& [edit, value] : values) *value = TextToReal(edit->Text());
   in.Radiation = cbRadiation->ItemIndex();

@@ -134,8 +134,7 @@ private:
   TLabel* NewLabel(TWinControl* parent, const std::string& caption, int left, int top);
   TEdit* NewEdit(TWinControl* parent, const std::string& caption, int left, int top, int width = 90);
   TCheckBox* NewCheck(TWinControl* parent, const std::string& caption, int left, int top, int width = 180);
-  TSpinEdit* NewSpin(TWinControl* parent, const std::string& caption, int left, int top, int min, int max,
-                     int step);
+  TSpinEdit* NewSpin(TWinControl* parent, const std::string& caption, int left, int top, int min, int max, int step);
   TButton* NewButton(TWinControl* parent, const std::string& caption, int left, int top);
   // Loads the macro entry's file into the memo, or its placeholder line.
   void LoadMacro(int entry);

@@ -8,9 +8,12 @@
 ZV_CLASS_IMPL_NOPROPS(TFormUpdate, TForm)
 
 const std::vector<std::string>& UpdateMirrorLabels() {
-  static const std::vector<std::string> labels = {
-      "Zelvora FTP site",          "Crystallography web site (UK)",   "Crystallography FTP site (UK)",
-      "Crystallography mirror (Australia)", "Crystallography mirror (Canada)", "Not Available"};
+  static const std::vector<std::string> labels = {"Zelvora FTP site",
+                                                  "Crystallography web site (UK)",
+                                                  "Crystallography FTP site (UK)",
+                                                  "Crystallography mirror (Australia)",
+                                                  "Crystallography mirror (Canada)",
+                                                  "Not Available"};
   return labels;
 }
 
@@ -219,8 +222,7 @@ void TFormUpdate::ShowStatus(const std::string& Text) {
   FStatus = Text;
   if (FCloseAfterRun && NetUpdate1->Running())
     ShowText(lbUpdateStatus, Text + "\nThe window closes when the update run ends.");
-  else
-    ShowText(lbUpdateStatus, Text);
+  else ShowText(lbUpdateStatus, Text);
 }
 
 void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int ErrCode) {

@@ -326,14 +326,15 @@ void TPlotForm::BindSeries(int Role) {
       // without symbols shows them for the clicked part of the series.
       auto* pointers = dynamic_cast<TCustomSeries*>(s);
       if (pointers)
-        pointers->OnClickPointer = [this](TCustomSeries* c, int i, int x, int y) { HKLMarkersClickPointer(c, i, x, y); };
+        pointers->OnClickPointer = [this](TCustomSeries* c, int i, int x, int y) {
+          HKLMarkersClickPointer(c, i, x, y);
+        };
       s->OnClick = nullptr;
       if (!pointers || !pointers->Pointer()->Visible())
         s->OnClick = [this](TChartSeries*, int i, TMouseButton, TShiftState, int, int) { UpdateHKLMarker(i + 1); };
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -389,13 +390,10 @@ double TPlotForm::GenD(double x) const {
   const double pi = std::numbers::pi;
   switch (h.Job) {
     case jobTOFData:
-    case jobTOFCalc:
-      return (x - zero) / (w1 - ((x - zero) / w1) * w2);
+    case jobTOFCalc: return (x - zero) / (w1 - ((x - zero) / w1) * w2);
     case jobEDData:
-    case jobEDCalc:
-      return 6.199 / (std::sin(w1 * pi / 360) * (x - zero));
-    default:
-      return w1 * 0.5 / std::sin(x * pi / 360);
+    case jobEDCalc: return 6.199 / (std::sin(w1 * pi / 360) * (x - zero));
+    default: return w1 * 0.5 / std::sin(x * pi / 360);
   }
 }
 
@@ -456,12 +454,9 @@ void TPlotForm::Plot() {
   const double xMin = PlotData->MinX(), xMax = PlotData->MaxX();
   const double step = (yMax - yMin) / 8;
   std::string title = "2 theta (deg)";
-  if (ViewD)
-    title = "d spacing (angstroms)";
-  else if (hist.Known && (hist.Job == jobTOFData || hist.Job == jobTOFCalc))
-    title = "TOF (microseconds)";
-  else if (hist.Known && (hist.Job == jobEDData || hist.Job == jobEDCalc))
-    title = "Energy (keV)";
+  if (ViewD) title = "d spacing (angstroms)";
+  else if (hist.Known && (hist.Job == jobTOFData || hist.Job == jobTOFCalc)) title = "TOF (microseconds)";
+  else if (hist.Known && (hist.Job == jobEDData || hist.Job == jobEDCalc)) title = "Energy (keV)";
   Chart1->BottomAxis()->Title()->SetCaption(title);
 
   // A value the chart cannot place (a d-spacing of x = 0, an overflow)
@@ -625,7 +620,8 @@ void TPlotForm::DrawBand(int FromPixel, int ToPixel, bool Painting) {
   };
   if (Painting) {
     TCanvas3D* canvas = Chart1->PanelCanvas();
-    draw(canvas->CanvasPen(), canvas->CanvasBrush(), [&](int a, int b, int c, int d) { canvas->Rectangle(a, b, c, d); });
+    draw(canvas->CanvasPen(), canvas->CanvasBrush(),
+         [&](int a, int b, int c, int d) { canvas->Rectangle(a, b, c, d); });
   } else {
     TCanvas* canvas = Chart1->Canvas();
     draw(canvas->Pen(), canvas->Brush(), [&](int a, int b, int c, int d) { canvas->Rectangle(a, b, c, d); });
@@ -712,8 +708,7 @@ void TPlotForm::Chart1AfterDraw(TObject*) {
   for (int i = 0; i < ex.Count(); ++i) {
     const double lo = std::max(axis->Minimum(), static_cast<double>(ex.Regions.GetX(i)));
     const double hi = std::min(axis->Maximum(), static_cast<double>(ex.Regions.GetY(i)));
-    if (lo <= axis->Maximum() && hi >= axis->Minimum())
-      DrawBand(axis->ValueToPixel(lo), axis->ValueToPixel(hi), true);
+    if (lo <= axis->Maximum() && hi >= axis->Minimum()) DrawBand(axis->ValueToPixel(lo), axis->ValueToPixel(hi), true);
   }
 }
 
@@ -815,10 +810,8 @@ void TPlotForm::SaveChart(const std::string& Ext, const std::string& Filter, boo
   SaveDialog1->Filter = Filter;
   if (!SaveDialog1->Execute()) return;
   try {
-    if (Metafile)
-      Chart1->SaveToMetafile(SaveDialog1->FileName);
-    else
-      Chart1->SaveToBitmapFile(SaveDialog1->FileName);
+    if (Metafile) Chart1->SaveToMetafile(SaveDialog1->FileName);
+    else Chart1->SaveToBitmapFile(SaveDialog1->FileName);
   } catch (const Exception& e) {
     ShowMessage(e.Message());
   }
@@ -828,15 +821,16 @@ void TPlotForm::ExportPlot(const std::string& FileName) {
   std::string text = Chart1->Title()->Text()->Count() > 0 ? Chart1->Title()->Text()->Strings(0) : std::string();
   text += "\n";
   const bool engine = PlotData && PlotData->Status() == psEngine;
-  const int markers = PlotData ? std::min(PlotData->MarkerCount(), static_cast<int>(PlotData->MarkerPositions().size()))
-                               : 0;
+  const int markers =
+      PlotData ? std::min(PlotData->MarkerCount(), static_cast<int>(PlotData->MarkerPositions().size())) : 0;
   for (int i = 0; i < PointSeries1->Count(); ++i) {
     text += Format("%15.6f%15.6f", {PointSeries1->XValues()->GetValue(i), PointSeries1->YValues()->GetValue(i)});
     if (engine) {
       const double calc = i < Series1->Count() ? Series1->YValues()->GetValue(i) : 0;
       text += Format("%15.6f", {calc});
-      if (i < markers) text += Format("%15.5f%5d", {static_cast<double>(PlotData->MarkerPositions()[i]),
-                                                    PlotData->MarkerPhase(i + 1)});
+      if (i < markers)
+        text +=
+            Format("%15.5f%5d", {static_cast<double>(PlotData->MarkerPositions()[i]), PlotData->MarkerPhase(i + 1)});
     }
     text += "\n";
   }

@@ -108,8 +108,7 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   TBDockRefine->SetParent(this);
   // Client widths leave room for each docked frame and drag handle (10
   // pixels): the rows, the third with two windows, fit the 358-pixel form.
-  TBToolWindowInput =
-      ToolWindow(this, TBDockRefine, "TBToolWindowInput", "Input File input", 348, 26, 0, true);
+  TBToolWindowInput = ToolWindow(this, TBDockRefine, "TBToolWindowInput", "Input File input", 348, 26, 0, true);
   NewLabel(this, TBToolWindowInput, "Input:", 4, 6);
   EditInput = new TEdit(this);
   EditInput->SetParent(TBToolWindowInput);
@@ -135,11 +134,11 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   EditData->SetReadOnly(true);
   ButtonData = NewButton(this, TBToolWindowData, "...", "", 288, 2, 30);
 
-  TBToolWindowRefineControl = ToolWindow(this, TBDockRefine, "TBToolWindowRefineControl", "Refinement Control", 134,
-                                         140, 2, false);
+  TBToolWindowRefineControl =
+      ToolWindow(this, TBDockRefine, "TBToolWindowRefineControl", "Refinement Control", 134, 140, 2, false);
   ButtonStart = NewButton(this, TBToolWindowRefineControl, "&Start", "Push to start refinement (hotkey=F2)", 4, 4, 66);
-  ButtonStep = NewButton(this, TBToolWindowRefineControl, "S&tep", "Push to step through refinement (hotkey=F3)", 4,
-                         30, 66);
+  ButtonStep =
+      NewButton(this, TBToolWindowRefineControl, "S&tep", "Push to step through refinement (hotkey=F3)", 4, 30, 66);
   ButtonStop = NewButton(this, TBToolWindowRefineControl, "Stop", "", 4, 30, 66);
   ButtonStop->SetVisible(false);
   ButtonFinish =
@@ -569,7 +568,8 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           // The refined model lives only here until it is saved.
           if (!written) ModelChanged = true;
         }
-        if (RefinePlotData) RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(1) : nullptr);
+        if (RefinePlotData)
+          RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(1) : nullptr);
       }
     }
     UpdateStatus(0);
@@ -650,18 +650,14 @@ void TRefineForm::UpdateWatch() {
 
 void TRefineForm::CheckBoxPlotClick(TObject*) {
   if (!Refinement) return;
-  if (CheckBoxPlot->Checked())
-    Replot();
-  else if (RefinePlotWindow)
-    RefinePlotWindow->Close();
+  if (CheckBoxPlot->Checked()) Replot();
+  else if (RefinePlotWindow) RefinePlotWindow->Close();
 }
 
 void TRefineForm::CheckBoxWatchClick(TObject*) {
   if (!Refinement) return;
-  if (CheckBoxWatch->Checked() && Refinement->State() != rsNew)
-    UpdateWatch();
-  else if (FormWatch && FormWatch->Visible())
-    FormWatch->Close();
+  if (CheckBoxWatch->Checked() && Refinement->State() != rsNew) UpdateWatch();
+  else if (FormWatch && FormWatch->Visible()) FormWatch->Close();
 }
 
 void TRefineForm::ButtonInputClick(TObject*) {
@@ -697,12 +693,9 @@ void TRefineForm::ButtonInputClick(TObject*) {
 }
 
 void TRefineForm::ButtonDataClick(TObject*) {
-  if (InputFileName.empty() && DataFileName.empty())
-    OpenDialog1->InitialDir = StartUpDirectory;
-  else if (DataFileName.empty())
-    OpenDialog1->InitialDir = ExtractFilePath(InputFileName);
-  else
-    OpenDialog1->InitialDir.clear();
+  if (InputFileName.empty() && DataFileName.empty()) OpenDialog1->InitialDir = StartUpDirectory;
+  else if (DataFileName.empty()) OpenDialog1->InitialDir = ExtractFilePath(InputFileName);
+  else OpenDialog1->InitialDir.clear();
   OpenDialog1->FileName = DataFileName;
   OpenDialog1->Filter =
       "All Data Files (*.dat,*.gs,*.xy,*.cpi)|*.dat;*.gs;*.xy;*.cpi|KORV Data files (*.dat)|*.dat|GSAS Data files "

@@ -37,8 +37,8 @@ void TRefineForm::LayOutFactorColumns() {
   const int room = StringGrid1->ClientWidth() - StringGrid1->ColWidths(0) - 4 * line;
   const int width = std::max(room / 3, StringGrid1->DefaultColWidth());
   // Each label over its column (the grid's frame is as wide on both sides).
-  int x = StringGrid1->Left() + (StringGrid1->Width() - StringGrid1->ClientWidth()) / 2 + StringGrid1->ColWidths(0) +
-          line;
+  int x =
+      StringGrid1->Left() + (StringGrid1->Width() - StringGrid1->ClientWidth()) / 2 + StringGrid1->ColWidths(0) + line;
   for (int c = 1; c <= 3; ++c) {
     StringGrid1->SetColWidths(c, width);
     if (FFactorLabels[c - 1]) FFactorLabels[c - 1]->SetLeft(x);

@@ -36,7 +36,7 @@ struct TMacroState {
   std::string FileName;
   int FileState = 0;
   std::unique_ptr<std::ifstream> In;
-  std::string Out;  // lines written, saved at close
+  std::string Out;       // lines written, saved at close
   bool Unsaved = false;  // Out holds lines the file does not have yet
 };
 
@@ -142,9 +142,9 @@ void SaveWrittenLines() {
 }
 
 bool HandsFilesOn(const std::string& name) {
-  static const char* const names[] = {"OPENDIALOG",    "SAVEDIALOG",   "COPYFILE",      "DELETEFILE", "MOVEFILE",
-                                      "RENAMEFILE",    "FINDFILES",    "REFINEFILE",    "OPENRIETVELD",
-                                      "STARTRIETVELD", "SETDATAFILE",  "EXECUTE",       "EXECUTEWAIT"};
+  static const char* const names[] = {"OPENDIALOG",  "SAVEDIALOG", "COPYFILE",   "DELETEFILE",   "MOVEFILE",
+                                      "RENAMEFILE",  "FINDFILES",  "REFINEFILE", "OPENRIETVELD", "STARTRIETVELD",
+                                      "SETDATAFILE", "EXECUTE",    "EXECUTEWAIT"};
   return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
 }
 
@@ -397,8 +397,7 @@ int ModelHistograms() {
 
 void MacroGetFit(TSBCodeList& l, TSBResultCell& r) {
   const int h = GetArgInt(l, 0);
-  SetResultSingle(Refinement && IsInteger(l, 0) && h >= 1 && h <= ModelHistograms() ? Refinement->GetChi2(h) : 0.0f,
-                  r);
+  SetResultSingle(Refinement && IsInteger(l, 0) && h >= 1 && h <= ModelHistograms() ? Refinement->GetChi2(h) : 0.0f, r);
 }
 
 void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
@@ -482,18 +481,18 @@ struct TEntry {
 // The macro window's order; the main window moves its output, menu and
 // folder functions to the front.
 const TEntry kFunctions[] = {
-    {"OPENFILE", tcInteger, 1},     {"READFILE", tcString, 0},      {"WRITEFILE", tcInteger, 1},
-    {"CLOSEFILE", tcInteger, 0},    {"EOFFILE", tcInteger, 0},      {"ADDMENU", tcInteger, 3},
-    {"CLEARMENU", tcInteger, 0},    {"CLEARSCR", tcInteger, 0},     {"OPENDIALOG", tcString, 2},
-    {"SAVEDIALOG", tcString, 2},    {"COPYFILE", tcInteger, 2},     {"DELETEFILE", tcInteger, 1},
-    {"MOVEFILE", tcInteger, 2},     {"RENAMEFILE", tcInteger, 2},   {"WRITE", tcInteger, 1},
-    {"REFINEFILE", tcInteger, 1},   {"OPENRIETVELD", tcInteger, 1}, {"STARTRIETVELD", tcInteger, 0},
-    {"STEPRIETVELD", tcInteger, 1}, {"ENDRIETVELD", tcInteger, 0},  {"SAVERIETVELD", tcInteger, 1},
-    {"GETPARAMETER", tcSingle, 4},  {"GETVALUE", tcSingle, 4},      {"SETPARAMETER", tcInteger, 5},
-    {"SETVALUE", tcInteger, 5},     {"GETERROR", tcString, 0},      {"GETFIT", tcSingle, 1},
-    {"NUMHISTOGRAMS", tcInteger, 0}, {"NUMPHASES", tcInteger, 0},   {"NUMATOMS", tcInteger, 1},
-    {"PLOTRIETVELD", tcInteger, 1}, {"PLOT", tcInteger, 3},         {"SETDATAFILE", tcInteger, 1},
-    {"EXECUTE", tcInteger, 1},      {"EXECUTEWAIT", tcInteger, 1},  {"FINDFILES", tcInteger, 2},
+    {"OPENFILE", tcInteger, 1},      {"READFILE", tcString, 0},      {"WRITEFILE", tcInteger, 1},
+    {"CLOSEFILE", tcInteger, 0},     {"EOFFILE", tcInteger, 0},      {"ADDMENU", tcInteger, 3},
+    {"CLEARMENU", tcInteger, 0},     {"CLEARSCR", tcInteger, 0},     {"OPENDIALOG", tcString, 2},
+    {"SAVEDIALOG", tcString, 2},     {"COPYFILE", tcInteger, 2},     {"DELETEFILE", tcInteger, 1},
+    {"MOVEFILE", tcInteger, 2},      {"RENAMEFILE", tcInteger, 2},   {"WRITE", tcInteger, 1},
+    {"REFINEFILE", tcInteger, 1},    {"OPENRIETVELD", tcInteger, 1}, {"STARTRIETVELD", tcInteger, 0},
+    {"STEPRIETVELD", tcInteger, 1},  {"ENDRIETVELD", tcInteger, 0},  {"SAVERIETVELD", tcInteger, 1},
+    {"GETPARAMETER", tcSingle, 4},   {"GETVALUE", tcSingle, 4},      {"SETPARAMETER", tcInteger, 5},
+    {"SETVALUE", tcInteger, 5},      {"GETERROR", tcString, 0},      {"GETFIT", tcSingle, 1},
+    {"NUMHISTOGRAMS", tcInteger, 0}, {"NUMPHASES", tcInteger, 0},    {"NUMATOMS", tcInteger, 1},
+    {"PLOTRIETVELD", tcInteger, 1},  {"PLOT", tcInteger, 3},         {"SETDATAFILE", tcInteger, 1},
+    {"EXECUTE", tcInteger, 1},       {"EXECUTEWAIT", tcInteger, 1},  {"FINDFILES", tcInteger, 2},
     {"UPDATE", tcInteger, 0},
 };
 
@@ -551,7 +550,8 @@ TSBHostProc Handler(const std::string& name, TMacroHooks& hooks) {
     return [h](TSBCodeList& l, TSBResultCell& r) { SetResultString(FileDialog(h->SaveDialog, l), r); };
   if (name == "COPYFILE")
     return [h](TSBCodeList& l, TSBResultCell& r) {
-      if (h->FileCopy && IsString(l, 0) && IsString(l, 1)) h->FileCopy->CopyFile(GetArgString(l, 0), GetArgString(l, 1));
+      if (h->FileCopy && IsString(l, 0) && IsString(l, 1))
+        h->FileCopy->CopyFile(GetArgString(l, 0), GetArgString(l, 1));
       SetResultInt(mcRefused, r);
     };
   if (name == "DELETEFILE") return MacroDeleteFile;

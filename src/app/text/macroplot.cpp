@@ -80,7 +80,8 @@ void TFormGraph::PlotPoints(const std::vector<double>& X, const std::vector<doub
   first->RemoveAllPoints();
   const long long count = std::min({static_cast<long long>(X.size()), static_cast<long long>(Y.size()), N + 1LL});
   const TValueListGrowStepFor growStep(count);
-  for (long long i = 0; i < count; ++i) first->AddXYPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)], "", colour);
+  for (long long i = 0; i < count; ++i)
+    first->AddXYPoint(X[static_cast<size_t>(i)], Y[static_cast<size_t>(i)], "", colour);
 }
 
 void TFormGraph::FormClose(TObject*, TCloseAction& Action) {

@@ -79,16 +79,14 @@ int TSearchAndReplace::SearchText(const std::u16string& text, int selStart, int 
     bool ok = text.compare(static_cast<size_t>(pos), static_cast<size_t>(m), what) == 0;
     // A whole word starts after a delimiter (or the text's start) and is
     // followed by one (or the text's end).
-    if (ok && wholeWord)
-      ok = (pos == 0 || IsDelimiter(text[pos - 1])) && (pos + m == n || IsDelimiter(text[pos + m]));
+    if (ok && wholeWord) ok = (pos == 0 || IsDelimiter(text[pos - 1])) && (pos + m == n || IsDelimiter(text[pos + m]));
     if (ok) return pos;
     if (pos == last) return -1;
   }
 }
 
 std::u16string TSearchAndReplace::ReplaceAllIn(const std::u16string& text, const std::u16string& what,
-                                               const std::u16string& with, bool matchCase, bool wholeWord,
-                                               int& count) {
+                                               const std::u16string& with, bool matchCase, bool wholeWord, int& count) {
   count = 0;
   const std::u16string hay = matchCase ? text : Lowered(text);
   const std::u16string needle = matchCase ? what : Lowered(what);
@@ -107,8 +105,7 @@ std::u16string TSearchAndReplace::ReplaceAllIn(const std::u16string& text, const
       bool startOk;
       if (at > 0 && at == copied && count > 0)
         startOk = out.empty() || IsDelimiter(matchCase ? out.back() : CharLowerW(out.back()));
-      else
-        startOk = at == 0 || IsDelimiter(hay[at - 1]);
+      else startOk = at == 0 || IsDelimiter(hay[at - 1]);
       if (startOk && endOk) break;
       at = at + 1 <= n - m ? SearchText(hay, at + 1, 0, needle, true, false) : -1;
     }

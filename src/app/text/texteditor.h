@@ -70,7 +70,7 @@ public:
   TRefineViews Views;
 
   TTBDock* TBDockTop;
-  TTBToolbar* TBToolbar1;      // the menu bar
+  TTBToolbar* TBToolbar1;  // the menu bar
   TTBToolbar* TBMenuToolbar;
   TTBToolbar* TBRefineToolbar;
   TTBSubmenuItem* TBProcess1;

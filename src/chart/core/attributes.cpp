@@ -32,8 +32,8 @@ const TEnumInfo& PenEndStyleEnumInfo() {
 
 const TEnumInfo& GradientDirectionEnumInfo() {
   static const TEnumInfo e{"TGradientDirection",
-                           {"gdTopBottom", "gdBottomTop", "gdLeftRight", "gdRightLeft", "gdFromCenter",
-                            "gdFromTopLeft", "gdFromBottomLeft", "gdRadial", "gdDiagonalUp", "gdDiagonalDown"},
+                           {"gdTopBottom", "gdBottomTop", "gdLeftRight", "gdRightLeft", "gdFromCenter", "gdFromTopLeft",
+                            "gdFromBottomLeft", "gdRadial", "gdDiagonalUp", "gdDiagonalDown"},
                            0};
   return e;
 }
@@ -323,9 +323,9 @@ void TCustomGrafGradient::Assign(TPersistent* Source) {
 
 #define ZV_GRADIENT_SETTER(Name, Type, Field) \
   void TCustomGrafGradient::Set##Name(Type value) { \
-    if (Field == value) return;                     \
-    Field = value;                                  \
-    Changed();                                      \
+    if (Field == value) return; \
+    Field = value; \
+    Changed(); \
   }
 ZV_GRADIENT_SETTER(Balance, int, FBalance)
 ZV_GRADIENT_SETTER(Direction, TGradientDirection, FDirection)
@@ -359,8 +359,8 @@ TColor BalanceCurve(TColor start, TColor end, int i, int n, int balance) {
   const double s = std::pow((i + 1.0) / (n + 1.0), 0.5 + BalanceFactor * balance);
   TColorRef a = ColorToRGB(start), b = ColorToRGB(end);
   auto mix = [s](int x, int y) { return std::clamp(x + AttrsRoundInt((y - x) * s), 0, 255); };
-  return static_cast<TColor>(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
-                                 mix(GetBValue(a), GetBValue(b))));
+  return static_cast<TColor>(
+      RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b))));
 }
 
 namespace {
@@ -389,14 +389,17 @@ void RadialRings(TCanvas3D* canvas, const TRect& rect, TColor start, TColor end,
       for (int k = n; k >= 0; --k) {
         TColor c;
         if (balance == 50) {
-          auto mix = [k, n0](int x, int y) { return (x + AttrsRoundInt((y - x) * static_cast<double>(k) / n0)) & 0xFF; };
-          c = static_cast<TColor>(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
-                                      mix(GetBValue(a), GetBValue(b))));
+          auto mix = [k, n0](int x, int y) {
+            return (x + AttrsRoundInt((y - x) * static_cast<double>(k) / n0)) & 0xFF;
+          };
+          c = static_cast<TColor>(
+              RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b))));
         } else {
           c = BalanceCurve(start, end, k, n, balance);
         }
         brush->SetColor(c);
-        canvas->Ellipse(AttrsRoundInt(cx - kx * k), AttrsRoundInt(cy - ky * k), AttrsRoundInt(cx + kx * k), AttrsRoundInt(cy + ky * k));
+        canvas->Ellipse(AttrsRoundInt(cx - kx * k), AttrsRoundInt(cy - ky * k), AttrsRoundInt(cx + kx * k),
+                        AttrsRoundInt(cy + ky * k));
       }
     }
   } catch (...) {
@@ -751,11 +754,10 @@ void DeclareChartPen(TClassInfo& c) {
         auto* p = static_cast<TChartPen*>(o);
         return p->Color() != p->ColorDefault;
       });
-  c.Enum<TChartPen>("Style", PenStyleEnumInfo(), &TChartPen::Style, &TChartPen::SetStyle)
-      .WithStored([](TObject* o) {
-        auto* p = static_cast<TChartPen*>(o);
-        return p->Style() != p->StyleDefault;
-      });
+  c.Enum<TChartPen>("Style", PenStyleEnumInfo(), &TChartPen::Style, &TChartPen::SetStyle).WithStored([](TObject* o) {
+    auto* p = static_cast<TChartPen*>(o);
+    return p->Style() != p->StyleDefault;
+  });
   c.Integer<TChartPen>("Width", &TChartPen::Width, &TChartPen::SetWidth).WithStored([](TObject* o) {
     auto* p = static_cast<TChartPen*>(o);
     return p->Width() != p->WidthDefault;
@@ -771,11 +773,10 @@ void DeclareChartPen(TClassInfo& c) {
   });
   c.Boolean<TChartPen>("SmallDots", &TChartPen::SmallDots, &TChartPen::SetSmallDots, false);
   c.Integer<TChartPen>("SmallSpace", &TChartPen::SmallSpace, &TChartPen::SetSmallSpace, 0);
-  c.Boolean<TChartPen>("Visible", &TChartPen::Visible, &TChartPen::SetVisible, std::nullopt)
-      .WithStored([](TObject* o) {
-        auto* p = static_cast<TChartPen*>(o);
-        return p->Visible() != p->VisibleDefault;
-      });
+  c.Boolean<TChartPen>("Visible", &TChartPen::Visible, &TChartPen::SetVisible, std::nullopt).WithStored([](TObject* o) {
+    auto* p = static_cast<TChartPen*>(o);
+    return p->Visible() != p->VisibleDefault;
+  });
 }
 
 void DeclareNothing(TClassInfo&) {}
@@ -811,9 +812,9 @@ void DeclareChartBrush(TClassInfo& c) {
 }
 
 void DeclareGrafFont(TClassInfo& c) {
-  c.Integer<TGrafFont>("Charset", &TGrafFont::Charset, [](TGrafFont* f, int v) {
-    f->SetCharset(static_cast<TFontCharset>(v));
-  }, DEFAULT_CHARSET);
+  c.Integer<TGrafFont>(
+      "Charset", &TGrafFont::Charset, [](TGrafFont* f, int v) { f->SetCharset(static_cast<TFontCharset>(v)); },
+      DEFAULT_CHARSET);
   c.Integer<TGrafFont>("Color", &TGrafFont::Color, &TGrafFont::SetColor)
       .WithIdents(&ColorIdents())
       .WithStored([](TObject* o) {
@@ -826,15 +827,18 @@ void DeclareGrafFont(TClassInfo& c) {
     return static_cast<TGrafFont*>(o)->Size() != DefaultFontSize;
   });
   c.Integer<TGrafFont>("InterCharSize", &TGrafFont::InterCharSize, &TGrafFont::SetInterCharSize, 0);
-  c.String<TGrafFont>("Name", [](TGrafFont* f) { return f->Name(); }, &TGrafFont::SetName)
+  c.String<TGrafFont>(
+       "Name", [](TGrafFont* f) { return f->Name(); }, &TGrafFont::SetName)
       .WithStored([](TObject* o) { return static_cast<TGrafFont*>(o)->Name() != DefaultFontName; });
-  c.Object<TGrafFont, TChartPen>("OutLine", &TGrafFont::OutLine, &TGrafFont::SetOutLine)
-      .WithStored([](TObject* o) { return static_cast<TGrafFont*>(o)->HasOutLine(); });
-  c.Object<TGrafFont, TGrafShadow>("Shadow", &TGrafFont::Shadow, &TGrafFont::SetShadow)
-      .WithStored([](TObject* o) { return static_cast<TGrafFont*>(o)->HasShadow(); });
-  c.Set<TGrafFont>("Style", FontStylesEnumInfo(), [](TGrafFont* f) { return static_cast<uint64_t>(f->Style().Bits()); },
-                   [](TGrafFont* f, uint64_t v) { f->SetStyle(TFontStyles::FromBits(static_cast<uint32_t>(v))); },
-                   NoDefault)
+  c.Object<TGrafFont, TChartPen>("OutLine", &TGrafFont::OutLine, &TGrafFont::SetOutLine).WithStored([](TObject* o) {
+    return static_cast<TGrafFont*>(o)->HasOutLine();
+  });
+  c.Object<TGrafFont, TGrafShadow>("Shadow", &TGrafFont::Shadow, &TGrafFont::SetShadow).WithStored([](TObject* o) {
+    return static_cast<TGrafFont*>(o)->HasShadow();
+  });
+  c.Set<TGrafFont>(
+       "Style", FontStylesEnumInfo(), [](TGrafFont* f) { return static_cast<uint64_t>(f->Style().Bits()); },
+       [](TGrafFont* f, uint64_t v) { f->SetStyle(TFontStyles::FromBits(static_cast<uint32_t>(v))); }, NoDefault)
       .WithStored([](TObject* o) {
         auto* f = static_cast<TGrafFont*>(o);
         return !(f->Style() == f->DefaultStyle);

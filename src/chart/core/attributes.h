@@ -20,8 +20,16 @@ class TCanvas3D;
 
 enum TPenEndStyle { esRound, esSquare, esFlat };
 enum TGradientDirection {
-  gdTopBottom, gdBottomTop, gdLeftRight, gdRightLeft, gdFromCenter, gdFromTopLeft, gdFromBottomLeft, gdRadial,
-  gdDiagonalUp, gdDiagonalDown
+  gdTopBottom,
+  gdBottomTop,
+  gdLeftRight,
+  gdRightLeft,
+  gdFromCenter,
+  gdFromTopLeft,
+  gdFromBottomLeft,
+  gdRadial,
+  gdDiagonalUp,
+  gdDiagonalDown
 };
 using TGrafTransparency = int;  // percent, 0..100
 

@@ -49,7 +49,9 @@ std::string WideToUtf8(const std::wstring& text) {
 
 constexpr double kLimit = GrafPixelLimit;
 
-bool InRange(int x, int y) { return x >= -GrafPixelLimit && x <= GrafPixelLimit && y >= -GrafPixelLimit && y <= GrafPixelLimit; }
+bool InRange(int x, int y) {
+  return x >= -GrafPixelLimit && x <= GrafPixelLimit && y >= -GrafPixelLimit && y <= GrafPixelLimit;
+}
 
 bool AllInRange(std::span<const TPoint> points) {
   for (const TPoint& p : points)
@@ -247,7 +249,8 @@ namespace {
 TPenHandle CreateDottedGdiPen(TColor color, int smallSpace) {
   TLogBrush lb{BS_SOLID, static_cast<TColor>(ColorToRGB(color)), 0};
   if (smallSpace <= 0) return ExtCreatePen(PS_COSMETIC | PS_ALTERNATE, 1, lb);
-  return ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_ROUND, 1, lb, {0u, static_cast<uint32_t>(smallSpace + 1)});
+  return ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_ROUND, 1, lb,
+                      {0u, static_cast<uint32_t>(smallSpace + 1)});
 }
 
 // Small dots and wide pens with end caps need the device's extended pens.
@@ -263,7 +266,7 @@ void SelectExtendedPen(TPen* canvasPen, TChartPen* pen, TColor color, TCanvas* d
     return;
   }
   canvasPen->SetColor(color);
-  static const unsigned styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT,
+  static const unsigned styles[] = {PS_SOLID, PS_DASH,        PS_DOT,   PS_DASHDOT, PS_DASHDOTDOT,
                                     PS_NULL,  PS_INSIDEFRAME, PS_SOLID, PS_SOLID};
   unsigned capJoin = PS_ENDCAP_ROUND | PS_JOIN_ROUND;
   if (pen->EndStyle() == esSquare) capJoin = PS_ENDCAP_SQUARE | PS_JOIN_BEVEL;
@@ -765,9 +768,13 @@ void TGrafCanvas3D::StretchDraw(const TRect& rect, TGraphic* graphic) {
 }
 
 void TGrafCanvas3D::Donut(int xc, int yc, int xr, int yr, double startAngle, double endAngle, double percent) {
-  auto outer = [&](double a) { return TPoint{xc + GrcanvasRoundInt(xr * std::cos(a)), yc - GrcanvasRoundInt(yr * std::sin(a))}; };
+  auto outer = [&](double a) {
+    return TPoint{xc + GrcanvasRoundInt(xr * std::cos(a)), yc - GrcanvasRoundInt(yr * std::sin(a))};
+  };
   const double rxi = xr * percent * 0.01, ryi = yr * percent * 0.01;
-  auto inner = [&](double a) { return TPoint{xc + GrcanvasRoundInt(rxi * std::cos(a)), yc - GrcanvasRoundInt(ryi * std::sin(a))}; };
+  auto inner = [&](double a) {
+    return TPoint{xc + GrcanvasRoundInt(rxi * std::cos(a)), yc - GrcanvasRoundInt(ryi * std::sin(a))};
+  };
   const TPoint ps = outer(startAngle), pe = outer(endAngle);
   const TPoint qs = inner(startAngle), qe = inner(endAngle);
   TCanvas* c = FBoundCanvas;
@@ -948,8 +955,7 @@ void TGrafCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor en
     return;
   }
   TColor first = startColor, second = endColor;
-  if (direction != gdTopBottom && direction != gdLeftRight && direction != gdDiagonalUp &&
-      direction != gdDiagonalDown)
+  if (direction != gdTopBottom && direction != gdLeftRight && direction != gdDiagonalUp && direction != gdDiagonalDown)
     std::swap(first, second);
   const TColorRef c0 = ColorToRGB(first), c1 = ColorToRGB(second);
 
@@ -1049,8 +1055,7 @@ void TGrafCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor en
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   } catch (...) {
     c->Brush()->Assign(&savedBrush);
@@ -1081,8 +1086,8 @@ void TGrafCanvas3D::DiagonalFill(const TRect& rect, TColor c0, TColor c1, bool d
   const int n = std::clamp(N - 1, 1, 255);
   TPoint first{L, down ? T : B}, second = first;
   for (int k = 0; k < N; ++k) {
-    c->Pen()->SetColor(ColourAt(ColorToRGB(c0), ColorToRGB(c1), static_cast<int>(static_cast<int64_t>(n) * k / N),
-                                  n, balance));
+    c->Pen()->SetColor(
+        ColourAt(ColorToRGB(c0), ColorToRGB(c1), static_cast<int>(static_cast<int64_t>(n) * k / N), n, balance));
     if (down) {
       if (second.X < R) ++second.X;
       else if (second.Y < B) ++second.Y;

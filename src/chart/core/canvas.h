@@ -226,8 +226,7 @@ public:
   virtual void Cone(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides,
                     int conePercent) = 0;
   virtual void Cube(int left, int right, int top, int bottom, int z0, int z1, bool darkSides) = 0;
-  virtual void Cylinder(bool vertical, int left, int top, int right, int bottom, int z0, int z1,
-                        bool darkSides) = 0;
+  virtual void Cylinder(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides) = 0;
   virtual void DisableRotation() {}
   virtual void EllipseWithZ(int x1, int y1, int x2, int y2, int z) = 0;
   virtual void EnableRotation() {}
@@ -249,8 +248,7 @@ public:
   virtual void Polygon3D(std::span<const TPoint3D> points) = 0;
   virtual void PolygonWithZ(std::span<const TPoint> points, int z) = 0;
   virtual void PolylineWithZ(std::span<const TPoint> points, int z) = 0;
-  virtual void Pyramid(bool vertical, int left, int top, int right, int bottom, int z0, int z1,
-                       bool darkSides) = 0;
+  virtual void Pyramid(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides) = 0;
   virtual void TruncatedPyramid(const TRect& rect, int z0, int z1, int topHalfWidth, int topHalfDepth) = 0;
   virtual void RectangleWithZ(const TRect& rect, int z) = 0;
   virtual void RectangleY(int left, int y, int right, int z0, int z1) = 0;
@@ -370,8 +368,7 @@ public:
   void SetupProjection(int depth, const TRect& chartRect) override;
   void FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect& rect) override;
   bool RepaintFromBuffer() override;
-  void Arrow(bool filled, TPoint from, TPoint to, int headWidth, int headHeight, int z,
-             double arrowPercent) override;
+  void Arrow(bool filled, TPoint from, TPoint to, int headWidth, int headHeight, int z, double arrowPercent) override;
   void ClipCube(const TRect& rect, int z0, int z1) override;
   void Cone(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides,
             int conePercent) override;

@@ -203,9 +203,7 @@ void TGrafCanvas3D::DepthLine3D(int x, int y, int z0, int z1) {
   LineFromTo(a.X, a.Y, b.X, b.Y);
 }
 
-void TGrafCanvas3D::DrawStoredQuad() {
-  Polygon(StoredQuad);
-}
+void TGrafCanvas3D::DrawStoredQuad() { Polygon(StoredQuad); }
 
 void TGrafCanvas3D::RectangleWithZ(const TRect& rect, int z) {
   StoredQuad = ProjectRectToQuad(rect, z);
@@ -218,8 +216,7 @@ void TGrafCanvas3D::RectangleY(int left, int y, int right, int z0, int z1) {
 }
 
 void TGrafCanvas3D::RectangleZ(int x, int top, int bottom, int z0, int z1) {
-  StoredQuad = {ProjectXYZ(x, top, z0), ProjectXYZ(x, top, z1), ProjectXYZ(x, bottom, z1),
-                ProjectXYZ(x, bottom, z0)};
+  StoredQuad = {ProjectXYZ(x, top, z0), ProjectXYZ(x, top, z1), ProjectXYZ(x, bottom, z1), ProjectXYZ(x, bottom, z0)};
   DrawStoredQuad();
 }
 
@@ -424,7 +421,8 @@ void TGrafCanvas3D::ConeRing(bool vertical, int l, int t, int r, int b, int z0, 
     for (int i = 1; i <= n; ++i) {
       const double a = (i - 4) * step;
       base[i - 1] = ProjectXYZ(xc + Grcanvas3dRoundInt(std::sin(a) * xr), b, zc - Grcanvas3dRoundInt(std::cos(a) * zr));
-      top[i - 1] = ProjectXYZ(xc + Grcanvas3dRoundInt(std::sin(a) * xrTop), t, zc - Grcanvas3dRoundInt(std::cos(a) * zrTop));
+      top[i - 1] =
+          ProjectXYZ(xc + Grcanvas3dRoundInt(std::sin(a) * xrTop), t, zc - Grcanvas3dRoundInt(std::cos(a) * zrTop));
     }
   } else {
     const int yr = (b - t) / 2, yc = (b + t) / 2;
@@ -432,7 +430,8 @@ void TGrafCanvas3D::ConeRing(bool vertical, int l, int t, int r, int b, int z0, 
     for (int i = 1; i <= n; ++i) {
       const double a = (i - 5) * step;
       base[i - 1] = ProjectXYZ(l, yc + Grcanvas3dRoundInt(std::sin(a) * yr), zc - Grcanvas3dRoundInt(std::cos(a) * zr));
-      top[i - 1] = ProjectXYZ(r, yc + Grcanvas3dRoundInt(std::sin(a) * yrTop), zc - Grcanvas3dRoundInt(std::cos(a) * zrTop));
+      top[i - 1] =
+          ProjectXYZ(r, yc + Grcanvas3dRoundInt(std::sin(a) * yrTop), zc - Grcanvas3dRoundInt(std::cos(a) * zrTop));
     }
   }
 }
@@ -466,13 +465,11 @@ void TGrafCanvas3D::Cone(bool vertical, int left, int top, int right, int bottom
   if (darkSides) RestoreFill(this, base);
 }
 
-void TGrafCanvas3D::Cylinder(bool vertical, int left, int top, int right, int bottom, int z0, int z1,
-                             bool darkSides) {
+void TGrafCanvas3D::Cylinder(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides) {
   Cone(vertical, left, top, right, bottom, z0, z1, darkSides, 100);
 }
 
-void TGrafCanvas3D::Pyramid(bool vertical, int left, int top, int right, int bottom, int z0, int z1,
-                            bool darkSides) {
+void TGrafCanvas3D::Pyramid(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides) {
   const TColor base = BaseColor();
   const int L = left, T = top, R = right, B = bottom;
   if (vertical) {

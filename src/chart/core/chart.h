@@ -416,8 +416,16 @@ public:
 
 // Kinds of chart parts under a point.
 enum TChartClickedPartStyle {
-  cpNone = 0, cpLegend = 1, cpAxis = 2, cpSeries = 3, cpTitle = 4, cpFoot = 5, cpChartRect = 6, cpSeriesMarks = 7,
-  cpSubTitle = 8, cpSubFoot = 9
+  cpNone = 0,
+  cpLegend = 1,
+  cpAxis = 2,
+  cpSeries = 3,
+  cpTitle = 4,
+  cpFoot = 5,
+  cpChartRect = 6,
+  cpSeriesMarks = 7,
+  cpSubTitle = 8,
+  cpSubFoot = 9
 };
 
 struct TChartClickedPart {
@@ -485,7 +493,9 @@ public:
   void SetLeftWall(TChartWall* Value) { FWalls->SetLeft(Value); }
   void SetRightWall(TChartRightWall* Value) { FWalls->SetRight(Value); }
   TChartPen* Frame() const { return FWalls && FWalls->Back() ? FWalls->Back()->Pen() : nullptr; }
-  void SetFrame(TChartPen* Value) { if (Frame()) Frame()->Assign(Value); }
+  void SetFrame(TChartPen* Value) {
+    if (Frame()) Frame()->Assign(Value);
+  }
   TMouseButton ScrollMouseButton() const { return FScrollMouseButton; }
   void SetScrollMouseButton(TMouseButton Value) { FScrollMouseButton = Value; }
   void SetBackColor(TColor Value);

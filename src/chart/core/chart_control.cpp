@@ -29,7 +29,8 @@ TCustomChart::TCustomChart(TComponent* AOwner) : TCustomAxisPanel(AOwner) {
   FLegend = std::make_unique<TChartLegend>(this);
   FScalesRestored = true;
   RepaintOnChange = oldRepaint;
-  if (ComponentState().Contains(csDesigning) && ChartDesignHook && !(Owner() && Owner()->ComponentState().Contains(csLoading)))
+  if (ComponentState().Contains(csDesigning) && ChartDesignHook &&
+      !(Owner() && Owner()->ComponentState().Contains(csLoading)))
     ChartDesignHook(this);
 }
 
@@ -81,8 +82,7 @@ std::string TCustomChart::LegendRowText(TCustomChartLegend* Legend, int Row) {
 void TCustomChart::PaintLegendBox(const TRect& R) {
   if (FLegend->Symbol()->Gradient()->Visible())
     FLegend->Symbol()->PaintSymbolBox(PanelCanvas()->CanvasBrush()->Color(), R);
-  else
-    TCustomAxisPanel::PaintLegendBox(R);
+  else TCustomAxisPanel::PaintLegendBox(R);
 }
 
 TChartSeries* TCustomChart::FirstActiveSeries() const {
@@ -332,8 +332,8 @@ void TCustomChart::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
       case cpFoot:
       case cpSubTitle:
       case cpSubFoot: {
-        TChartTitle* title = part.Part == cpTitle ? FTitle.get()
-                             : part.Part == cpFoot ? FFoot.get()
+        TChartTitle* title = part.Part == cpTitle      ? FTitle.get()
+                             : part.Part == cpFoot     ? FFoot.get()
                              : part.Part == cpSubTitle ? FSubTitle.get()
                                                        : FSubFoot.get();
         if (OnClickTitle) handled = CancelPattern([&] { OnClickTitle(this, title, Button, Shift, X, Y); });
@@ -344,8 +344,7 @@ void TCustomChart::MouseDown(TMouseButton Button, TShiftState Shift, int X, int 
         BackgroundClick(Button, Shift, X, Y, handled);
         if (!handled) ZoomOrPanStart(Button, Shift, X, Y, handled);
         break;
-      default:
-        break;
+      default: break;
     }
     if (!handled) BackgroundClick(Button, Shift, X, Y, handled);
   }

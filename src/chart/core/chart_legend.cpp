@@ -96,9 +96,9 @@ void TLegendSymbol::Assign(TPersistent* Source) {
 
 #define ZV_SYMBOL_SETTER(Name, Type, Field) \
   void TLegendSymbol::Set##Name(Type Value) { \
-    if (Field == Value) return;              \
-    Field = Value;                           \
-    Changed();                               \
+    if (Field == Value) return; \
+    Field = Value; \
+    Changed(); \
   }
 ZV_SYMBOL_SETTER(Continuous, bool, FContinuous)
 ZV_SYMBOL_SETTER(DefaultPen, bool, FDefaultPen)
@@ -131,8 +131,7 @@ void DrawLegendPointer(TSeriesPointer* Pointer, TColor Color, const TRect& R, bo
   const int w = R.Right - R.Left, h = R.Bottom - R.Top;
   const int maxH = LineVisible ? w / 3 : w / 2 + 1, maxV = LineVisible ? h / 3 : h / 2 + 1;
   const int hs = std::min(Pointer->HorizSize(), maxH), vs = std::min(Pointer->VertSize(), maxV);
-  Pointer->DrawShapeAt(canvas, false, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2, hs, vs, Color,
-                       Pointer->Style());
+  Pointer->DrawShapeAt(canvas, false, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2, hs, vs, Color, Pointer->Style());
 }
 
 void TLegendSymbol::PaintSymbolBox(TColor Color, const TRect& R) {
@@ -489,7 +488,8 @@ void TCustomChartLegend::MeasureColumns() {
     for (size_t k = 0; k < FRowTexts.size(); ++k)
       for (int col = 0; col < 2; ++col) {
         std::string text = FRowTexts[k][static_cast<size_t>(col)];
-        if (col == 0 && FItems->Custom && static_cast<int>(k) < FItems->Count()) text = FItems->ItemAt(static_cast<int>(k))->Text();
+        if (col == 0 && FItems->Custom && static_cast<int>(k) < FItems->Count())
+          text = FItems->ItemAt(static_cast<int>(k))->Text();
         const int w = TextFormat() == ttfHtml ? HtmlSubsetExtentLenient(canvas, text).cx : canvas->TextWidth(text);
         ColumnWidths[col] = std::max(ColumnWidths[col], w);
       }
@@ -623,7 +623,8 @@ void TCustomChartLegend::PaintLegend() {
     if (TitleDrawn) b = std::max(b, titleW);
     const int half = std::min(b, area.Width()) / 2;
     if (!FCustomPosition)
-      ShapeBox.Left = static_cast<int>(Round(FTopPos * (area.Width() - 2 * half) * 0.01)) + chart->ChartAreaCenterX - half;
+      ShapeBox.Left =
+          static_cast<int>(Round(FTopPos * (area.Width() - 2 * half) * 0.01)) + chart->ChartAreaCenterX - half;
     ShapeBox.Right = ShapeBox.Left + 2 * half;
     FCheckBoxX = ShapeBox.Left + 4;
     FContentLeft = cb ? ShapeBox.Left + 15 : ShapeBox.Left;
@@ -849,8 +850,9 @@ void TChartLegend::DeclareProperties(TClassInfo& c) {
   c.Object<L, TGrafFont>("Font", &L::Font, &L::SetFont);
   c.Boolean<L>("FontSeriesColor", &L::FontSeriesColor, &L::SetFontSeriesColor, false);
   c.Object<L, TChartPen>("Frame", &L::Pen, &L::SetPen);
-  c.Object<L, TGrafGradient>("Gradient", &L::Gradient, [](L* l, TGrafGradient* g) { l->SetGradient(g); })
-      .WithStored([](TObject* o) { return static_cast<L*>(o)->HasGradient(); });
+  c.Object<L, TGrafGradient>("Gradient", &L::Gradient, [](L* l, TGrafGradient* g) {
+     l->SetGradient(g);
+   }).WithStored([](TObject* o) { return static_cast<L*>(o)->HasGradient(); });
   c.Integer<L>("HorizMargin", &L::HorizMargin, &L::SetHorizMargin, 0);
   c.Boolean<L>("Inverted", &L::Inverted, &L::SetInverted, false);
   c.Integer<L>("LeftPercent", &L::LeftPercent, &L::SetLeftPercent, 0);

@@ -28,9 +28,9 @@ const std::vector<std::vector<TColor>>& PaletteTable() {
       {0x00A5FF, 0xCE0000, 0x00CE00, 0x40FFFF, 0xFFFF40, 0xFF40FF, 0x0040FF, 0xA58080, 0x408080},
       {0x6699FF, 0x6666FF, 0xFFCC99, 0x669966, 0x99CCCC, 0xCC6699, 0x6666CC, 0x99CCFF, 0xFF6699, 0xCCCCCC, 0xCCFF66,
        0xFF9966, 0x996699, 0xFFCCCC},
-      {0x000099, 0x0000C3, 0x0000EE, 0x001AFF, 0x0046FF, 0x0073FF, 0x009FFF, 0x00CBFF, 0x00F7FF, 0x08F4E3, 0x11E7C3,
-       0x1BDAA3, 0x25CD83, 0x2EC063, 0x38B342, 0x42A622, 0x4B9A02, 0x6A870C, 0x8A751A, 0xAA6328, 0xCB5036, 0xEB3E44,
-       0xFF2A61, 0xFF1596, 0xFF00CC},
+      {0x000099, 0x0000C3, 0x0000EE, 0x001AFF, 0x0046FF, 0x0073FF, 0x009FFF, 0x00CBFF, 0x00F7FF,
+       0x08F4E3, 0x11E7C3, 0x1BDAA3, 0x25CD83, 0x2EC063, 0x38B342, 0x42A622, 0x4B9A02, 0x6A870C,
+       0x8A751A, 0xAA6328, 0xCB5036, 0xEB3E44, 0xFF2A61, 0xFF1596, 0xFF00CC},
       {0xFE9B82, 0x24D1FC, 0x0DBC7C, 0x2F85FD, 0xFCFEFD, 0x214EE2, 0xD63829, 0x0094B7, 0x00865A, 0x0046D2, 0xFAE5D3,
        0xD8D8D8, 0x7B715F},
   };
@@ -112,7 +112,8 @@ void RegisterStandardFunctionType(TClass FunctionClass, const std::string* Descr
 }
 
 void UnregisterSeriesTypes(std::initializer_list<TClass> SeriesClasses) {
-  for (TClass c : SeriesClasses) SeriesTypeRegistry()->RemoveIf([c](const TGrafSeriesType& e) { return e.SeriesClass == c; });
+  for (TClass c : SeriesClasses)
+    SeriesTypeRegistry()->RemoveIf([c](const TGrafSeriesType& e) { return e.SeriesClass == c; });
 }
 
 void UnregisterFunctionTypes(std::initializer_list<TClass> FunctionClasses) {
@@ -307,6 +308,7 @@ void CopyPaletteColors(TCustomAxisPanel* Chart, const std::vector<TColor>& Color
   if (!Chart) return;
   std::vector<TColor>& palette = Chart->ColorPalette();
   palette.clear();
-  for (int i = 0; i <= HighestIndex && i < static_cast<int>(Colors.size()); ++i) palette.push_back(Colors[static_cast<size_t>(i)]);
+  for (int i = 0; i <= HighestIndex && i < static_cast<int>(Colors.size()); ++i)
+    palette.push_back(Colors[static_cast<size_t>(i)]);
   Chart->RecolorAutoSeries();
 }

@@ -19,8 +19,9 @@ void DeclareWallProperties(TClassInfo& c, TColor colorDefault, bool transparentD
   });
   (void)colorDefault;
   c.template Boolean<W>("Dark3D", &W::Dark3D, &W::SetDark3D, true);
-  c.template Object<W, TGrafGradient>("Gradient", &W::Gradient, [](W* w, TGrafGradient* g) { w->SetGradient(g); })
-      .WithStored([](TObject* o) { return static_cast<W*>(o)->HasGradient(); });
+  c.template Object<W, TGrafGradient>("Gradient", &W::Gradient, [](W* w, TGrafGradient* g) {
+     w->SetGradient(g);
+   }).WithStored([](TObject* o) { return static_cast<W*>(o)->HasGradient(); });
   c.template Object<W, TChartPen>("Pen", &W::Pen, &W::SetPen);
   c.template Integer<W>("Size", &W::Size, &W::SetSize, 0);
   c.template Integer<W>("Transparency", &W::Transparency, &W::SetTransparency, 0);
@@ -256,7 +257,8 @@ void TCustomChart::PaintLeftWall() {
   wall->ApplyToCanvas();
   std::unique_ptr<TGrafBlend> blend = wall->PrepareWallFill(ChartArea.Left, b);
   if (wall->Size() < 1) canvas->RectangleZ(ChartArea.Left, ChartArea.Top, b, 0, DepthWidth());
-  else canvas->Cube(ChartArea.Left - wall->Size(), ChartArea.Left, ChartArea.Top, b, 0, DepthWidth(), wall->UsesDark3D());
+  else
+    canvas->Cube(ChartArea.Left - wall->Size(), ChartArea.Left, ChartArea.Top, b, 0, DepthWidth(), wall->UsesDark3D());
   if (blend) canvas->EndBlending(std::move(blend));
 }
 
@@ -282,7 +284,8 @@ void TCustomChart::PaintBackWall() {
       r.Left -= WallThickness(LeftAxis());
       r.Bottom += WallThickness(BottomAxis());
     }
-    if (wall->Transparency() > 0) blend = canvas->BeginBlending(canvas->ProjectedRectBounds(r, dw), wall->Transparency());
+    if (wall->Transparency() > 0)
+      blend = canvas->BeginBlending(canvas->ProjectedRectBounds(r, dw), wall->Transparency());
     if (!wall->Transparent() && wall->GradientShown()) {
       if (View3DOptions()->Orthogonal()) {
         wall->Gradient()->DrawInRect(canvas, canvas->ProjectRectAtDepth(r, dw));
@@ -328,7 +331,8 @@ void TCustomChart::PaintBottomWall() {
   if (!wall->Transparent()) {
     std::array<TPoint, 4> q{canvas->ProjectXYZ(x0, y, 0), canvas->ProjectXYZ(x0, y, dw), canvas->ProjectXYZ(x1, y, dw),
                             canvas->ProjectXYZ(x1, y, 0)};
-    if (wall->Transparency() > 0) blend = canvas->BeginBlending(ExclusiveBoundsOfPoints(q.data(), 4), wall->Transparency());
+    if (wall->Transparency() > 0)
+      blend = canvas->BeginBlending(ExclusiveBoundsOfPoints(q.data(), 4), wall->Transparency());
     if (wall->GradientShown()) {
       wall->Gradient()->DrawInQuad(canvas, q);
       canvas->CanvasBrush()->SetStyle(bsClear);
@@ -392,12 +396,13 @@ ZV_CLASS_IMPL(TGrafCustomShapePosition, TGrafCustomShape)
 
 void TGrafCustomShapePosition::DeclareProperties(TClassInfo& c) {
   using S = TGrafCustomShapePosition;
-  c.Boolean<S>("CustomPosition", &S::CustomPosition, &S::SetCustomPosition, std::nullopt)
-      .WithStored([](TObject* o) {
-        auto* s = static_cast<S*>(o);
-        return s->CustomPosition() != s->DefaultCustom;
-      });
-  c.Integer<S>("Left", &S::Left, &S::SetLeft).WithStored([](TObject* o) { return static_cast<S*>(o)->CustomPosition(); });
+  c.Boolean<S>("CustomPosition", &S::CustomPosition, &S::SetCustomPosition, std::nullopt).WithStored([](TObject* o) {
+    auto* s = static_cast<S*>(o);
+    return s->CustomPosition() != s->DefaultCustom;
+  });
+  c.Integer<S>("Left", &S::Left, &S::SetLeft).WithStored([](TObject* o) {
+    return static_cast<S*>(o)->CustomPosition();
+  });
   c.Integer<S>("Top", &S::Top, &S::SetTop).WithStored([](TObject* o) { return static_cast<S*>(o)->CustomPosition(); });
 }
 
@@ -435,8 +440,9 @@ void TChartTitle::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("Color", &T::Color, &T::SetColor, clWhite).WithIdents(&ColorIdents());
   c.Object<T, TGrafFont>("Font", &T::Font, &T::SetFont);
   c.Object<T, TChartPen>("Frame", &T::Pen, &T::SetPen);
-  c.Object<T, TGrafGradient>("Gradient", &T::Gradient, [](T* t, TGrafGradient* g) { t->SetGradient(g); })
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->HasGradient(); });
+  c.Object<T, TGrafGradient>("Gradient", &T::Gradient, [](T* t, TGrafGradient* g) {
+     t->SetGradient(g);
+   }).WithStored([](TObject* o) { return static_cast<T*>(o)->HasGradient(); });
   c.Object<T, TGrafShadow>("Shadow", &T::Shadow, &T::SetShadow);
   c.Enum<T>("ShapeStyle", ChartObjectShapeStyleEnumInfo(), &T::ShapeStyle, &T::SetShapeStyle, fosRectangle);
   c.Object<T, TStringList>("Text", &T::Text, &T::SetText);

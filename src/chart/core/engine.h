@@ -183,7 +183,8 @@ public:
   bool AppendInOrder(double Value) {
     const int n = FCount;
     if (n > 0 && FOrder != loNone &&
-        !(FOrder == loAscending ? Value >= FValues[static_cast<size_t>(n - 1)] : Value <= FValues[static_cast<size_t>(n - 1)]))
+        !(FOrder == loAscending ? Value >= FValues[static_cast<size_t>(n - 1)]
+                                : Value <= FValues[static_cast<size_t>(n - 1)]))
       return false;
     if (FCount >= static_cast<int>(FValues.size())) Grow();
     FValues[static_cast<size_t>(FCount)] = Value;
@@ -357,7 +358,7 @@ private:
   // apart so that appending a value stores one count only.
   mutable int FHighCount = 0;
   TChartValues FValues;
-  int FStatsCount = -1;      // the leading values the extremes take in; -1 after a change among them
+  int FStatsCount = -1;  // the leading values the extremes take in; -1 after a change among them
   // The values after those were each stored at the end in this order to the
   // one before (none a NaN but perhaps the first value of all): the extremes
   // then follow from the last value alone. loNone: not known.
@@ -506,8 +507,16 @@ const TEnumInfo& HorizAxisEnumInfo();
 const TEnumInfo& VertAxisEnumInfo();
 
 enum TLegendTextStyle {
-  ltsPlain, ltsLeftValue, ltsRightValue, ltsLeftPercent, ltsRightPercent, ltsXValue, ltsValue, ltsPercent,
-  ltsXAndValue, ltsXAndPercent
+  ltsPlain,
+  ltsLeftValue,
+  ltsRightValue,
+  ltsLeftPercent,
+  ltsRightPercent,
+  ltsXValue,
+  ltsValue,
+  ltsPercent,
+  ltsXAndValue,
+  ltsXAndPercent
 };
 const TEnumInfo& LegendTextStyleEnumInfo();
 
@@ -627,8 +636,16 @@ std::vector<TClass>& SeriesSourceClassList();
 // ============================================================================
 
 enum TSeriesMarksStyle {
-  smsValue, smsPercent, smsLabel, smsLabelPercent, smsLabelValue, smsLegend, smsPercentTotal,
-  smsLabelPercentTotal, smsXValue, smsXY
+  smsValue,
+  smsPercent,
+  smsLabel,
+  smsLabelPercent,
+  smsLabelValue,
+  smsLegend,
+  smsPercentTotal,
+  smsLabelPercentTotal,
+  smsXValue,
+  smsXY
 };
 const TEnumInfo& SeriesMarksStyleEnumInfo();
 
@@ -714,8 +731,18 @@ public:
 };
 
 enum TSeriesPointerStyle {
-  psRectangle, psCircle, psTriangle, psDownTriangle, psCross, psDiagCross, psStar, psDiamond, psSmallDot,
-  psNothing, psLeftTriangle, psRightTriangle
+  psRectangle,
+  psCircle,
+  psTriangle,
+  psDownTriangle,
+  psCross,
+  psDiagCross,
+  psStar,
+  psDiamond,
+  psSmallDot,
+  psNothing,
+  psLeftTriangle,
+  psRightTriangle
 };
 enum TArrowHeadStyle { ahNone, ahLine, ahSolid };
 const TEnumInfo& SeriesPointerStyleEnumInfo();
@@ -1494,8 +1521,7 @@ using TAxisDrawLabelEvent =
     std::function<void(TChartAxis* Sender, int& X, int& Y, int& Z, std::string& Text, bool& DrawLabel)>;
 using TAxisOnGetLabel =
     std::function<void(TChartAxis* Sender, TChartSeries* Series, int ValueIndex, std::string& LabelText)>;
-using TAxisOnGetNextLabel =
-    std::function<void(TChartAxis* Sender, int LabelIndex, double& LabelValue, bool& Stop)>;
+using TAxisOnGetNextLabel = std::function<void(TChartAxis* Sender, int LabelIndex, double& LabelValue, bool& Stop)>;
 
 class TChartAxisTitle : public TGrafCustomShape {
   ZV_CLASS(TChartAxisTitle)
@@ -1927,8 +1953,14 @@ private:
 };
 
 // Chart event codes of tools.
-enum TChartToolEvent { cteAfterDraw = 0, cteBeforeDrawSeries = 1, cteBeforeDraw = 2, cteBeforeDrawAxes = 3,
-                       cteAfterDrawSeries = 4, cteMouseLeave = 5 };
+enum TChartToolEvent {
+  cteAfterDraw = 0,
+  cteBeforeDrawSeries = 1,
+  cteBeforeDraw = 2,
+  cteBeforeDrawAxes = 3,
+  cteAfterDrawSeries = 4,
+  cteMouseLeave = 5
+};
 // Mouse event kinds of tools.
 enum TChartMouseEventKind { cmeDown = 0, cmeMove = 1, cmeUp = 2 };
 
@@ -1981,8 +2013,15 @@ protected:
 // ============================================================================
 
 // Series events sent to the chart's listeners.
-enum TChartSeriesEventCode { seAdd = 0, seRemove = 1, seChangeTitle = 2, seChangeColor = 3, seSwap = 4,
-                             seChangeActive = 5, seDataChanged = 6 };
+enum TChartSeriesEventCode {
+  seAdd = 0,
+  seRemove = 1,
+  seChangeTitle = 2,
+  seChangeColor = 3,
+  seSwap = 4,
+  seChangeActive = 5,
+  seDataChanged = 6
+};
 
 class TGrafSeriesEvent : public TGrafEvent {
 public:

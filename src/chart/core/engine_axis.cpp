@@ -109,8 +109,9 @@ void TChartAxis::DeclareProperties(TClassInfo& c) {
   c.Boolean<A>("AutomaticMaximum", &A::AutomaticMaximum, &A::SetAutomaticMaximum, true);
   c.Boolean<A>("AutomaticMinimum", &A::AutomaticMinimum, &A::SetAutomaticMinimum, true);
   c.Object<A, TChartPen>("Axis", &A::Axis, &A::SetAxis);
-  c.String<A>("AxisValuesFormat", &A::AxisValuesFormat, &A::SetAxisValuesFormat)
-      .WithStored([](TObject* o) { return static_cast<A*>(o)->AxisValuesFormat() != GrafMsgDefaultValueFormat; });
+  c.String<A>("AxisValuesFormat", &A::AxisValuesFormat, &A::SetAxisValuesFormat).WithStored([](TObject* o) {
+    return static_cast<A*>(o)->AxisValuesFormat() != GrafMsgDefaultValueFormat;
+  });
   c.String<A>("DateTimeFormat", &A::DateTimeFormat, &A::SetDateTimeFormat);
   c.Float<A>("EndPosition", ftDouble, &A::EndPosition, &A::SetEndPosition, 100.0L);
   c.Boolean<A>("ExactDateTime", &A::ExactDateTime, &A::SetExactDateTime, true);
@@ -159,8 +160,9 @@ void TChartAxis::DeclareProperties(TClassInfo& c) {
     if (a->OtherSide()) return a->ZPosition() != 100;
     return a->ZPosition() > 0.011;
   });
-  c.Method<A, TAxisDrawLabelEvent>("OnDrawLabel", [](A* a) { return a->OnDrawLabel; },
-                                   [](A* a, const TAxisDrawLabelEvent& e) { a->OnDrawLabel = e; });
+  c.Method<A, TAxisDrawLabelEvent>(
+      "OnDrawLabel", [](A* a) { return a->OnDrawLabel; },
+      [](A* a, const TAxisDrawLabelEvent& e) { a->OnDrawLabel = e; });
 }
 
 TChartAxis::TChartAxis(TCollection* Collection) : TCollectionItem(CollectionToJoin(Collection)) {
@@ -337,7 +339,9 @@ void TChartAxis::SetLabelsSize(int Value) { StoreAndRepaint(FParentChart, FLabel
 void TChartAxis::SetLabelStyle(TAxisLabelStyle Value) { StoreAndRepaint(FParentChart, FLabelStyle, Value); }
 void TChartAxis::SetLabelsExponent(bool Value) { StoreAndRepaint(FParentChart, FLabelsExponent, Value); }
 void TChartAxis::SetLabelsMultiLine(bool Value) { StoreAndRepaint(FParentChart, FLabelsMultiLine, Value); }
-void TChartAxis::SetAxisValuesFormat(const std::string& Value) { StoreAndRepaint(FParentChart, FAxisValuesFormat, Value); }
+void TChartAxis::SetAxisValuesFormat(const std::string& Value) {
+  StoreAndRepaint(FParentChart, FAxisValuesFormat, Value);
+}
 void TChartAxis::SetDateTimeFormat(const std::string& Value) { StoreAndRepaint(FParentChart, FDateTimeFormat, Value); }
 void TChartAxis::SetExactDateTime(bool Value) { StoreAndRepaint(FParentChart, FExactDateTime, Value); }
 void TChartAxis::SetRoundFirstLabel(bool Value) { StoreAndRepaint(FParentChart, FRoundFirstLabel, Value); }
@@ -414,9 +418,8 @@ void TChartAxis::ValuesToPixels(const double* Values, int Count, int* Pixels) co
 #if defined(__SSE2__)
   // Two values at a time, in the same operations as below (a plot maps its
   // whole pattern, every series on both axes, on each paint).
-  const __m128d vBase = _mm_set1_pd(base), vSign = _mm_set1_pd(sign), vMin = _mm_set1_pd(wmin),
-                vPpu = _mm_set1_pd(ppu), vHi = _mm_set1_pd(limit), vLo = _mm_set1_pd(-limit),
-                vRound = _mm_set1_pd(kRound);
+  const __m128d vBase = _mm_set1_pd(base), vSign = _mm_set1_pd(sign), vMin = _mm_set1_pd(wmin), vPpu = _mm_set1_pd(ppu),
+                vHi = _mm_set1_pd(limit), vLo = _mm_set1_pd(-limit), vRound = _mm_set1_pd(kRound);
   for (; i + 2 <= Count; i += 2) {
     __m128d p = _mm_add_pd(vBase, _mm_mul_pd(vSign, _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(Values + i), vMin), vPpu)));
     p = _mm_andnot_pd(_mm_cmpunord_pd(p, p), p);  // NaN: 0

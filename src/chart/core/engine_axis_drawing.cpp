@@ -183,8 +183,8 @@ void TChartAxis::DrawSeriesLabels(TAxisLabelStyle Style) {
     return;
   }
   TCanvas3D* canvas = Canvas();
-  const bool across = FHorizontal ? (FLabelsAngle == 90 || FLabelsAngle == 270)
-                                  : !(FLabelsAngle == 90 || FLabelsAngle == 270);
+  const bool across =
+      FHorizontal ? (FLabelsAngle == 90 || FLabelsAngle == 270) : !(FLabelsAngle == 90 || FLabelsAngle == 270);
   bool haveLast = false;
   int lastPos = 0, lastHalf = 0;
   for (int index = first; index <= last; ++index) {
@@ -306,9 +306,15 @@ void TChartAxis::DrawLabelText(int X, int Y, int Angle, const std::string& Text,
           Y -= d;
         }
         break;
-      case 90: align = other ? TA_LEFT : TA_RIGHT; X -= h; break;
+      case 90:
+        align = other ? TA_LEFT : TA_RIGHT;
+        X -= h;
+        break;
       case 180: align = TA_CENTER | (other ? TA_TOP : TA_BOTTOM); break;
-      case 270: align = other ? TA_RIGHT : TA_LEFT; X += h; break;
+      case 270:
+        align = other ? TA_RIGHT : TA_LEFT;
+        X += h;
+        break;
       default: align = TA_LEFT; break;
     }
   } else {
@@ -329,7 +335,10 @@ void TChartAxis::DrawLabelText(int X, int Y, int Angle, const std::string& Text,
         break;
       case 45: align = TA_LEFT; break;
       case 90: align = other ? TA_CENTER : (TA_CENTER | TA_BOTTOM); break;
-      case 180: align = other ? TA_RIGHT : TA_LEFT; Y += h; break;
+      case 180:
+        align = other ? TA_RIGHT : TA_LEFT;
+        Y += h;
+        break;
       case 270: align = other ? (TA_CENTER | TA_BOTTOM) : TA_CENTER; break;
       default: align = TA_LEFT; break;
     }
@@ -682,7 +691,8 @@ TRect TChartAxis::GetBoundsRect() const {
 bool TChartAxis::ContainsPoint(int X, int Y) {
   if (!FParentChart || !FParentChart->AxisShown(this)) return false;
   TRect r = GetBoundsRect();
-  if (FParentChart->View3D()) r = FParentChart->PanelCanvas()->ProjectRectAtDepth(r, FOtherSide ? FParentChart->DepthExtentX : 0);
+  if (FParentChart->View3D())
+    r = FParentChart->PanelCanvas()->ProjectRectAtDepth(r, FOtherSide ? FParentChart->DepthExtentX : 0);
   r = NormalizeRect(r);
   return X >= r.Left && X <= r.Right && Y >= r.Top && Y <= r.Bottom;
 }

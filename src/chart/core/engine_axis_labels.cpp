@@ -73,8 +73,8 @@ int TChartAxis::LabelExtent(double Value) {
   if (!FParentChart) return 0;
   int lines = 0;
   const int width = FParentChart->WidestLineWidth(FormatLabelValue(Value), lines);
-  const bool across = FHorizontal ? (FLabelsAngle == 90 || FLabelsAngle == 270)
-                                  : (FLabelsAngle == 0 || FLabelsAngle == 180);
+  const bool across =
+      FHorizontal ? (FLabelsAngle == 90 || FLabelsAngle == 270) : (FLabelsAngle == 0 || FLabelsAngle == 180);
   return across ? FontHeight() * lines : width;
 }
 
@@ -156,9 +156,7 @@ double TChartAxis::ValueStepFor(int Count) {
   return std::max(step, kMinValueStep);
 }
 
-TAxisLabelStyle TChartAxis::EffectiveLabelStyle() {
-  return FLabelStyle == talAuto ? ResolveLabelStyle() : FLabelStyle;
-}
+TAxisLabelStyle TChartAxis::EffectiveLabelStyle() { return FLabelStyle == talAuto ? ResolveLabelStyle() : FLabelStyle; }
 
 TAxisLabelStyle TChartAxis::ResolveLabelStyle() {
   if (!FParentChart) return talNone;
@@ -263,7 +261,7 @@ void TChartAxis::FitIntoRect(TRect& R, bool Inflate) {
       if (TCanvas3D* canvas = Canvas()) {
         canvas->ApplyFont(FTitle->Font());
         size = RunsAlongAxis(FHorizontal, FTitle->Angle()) ? canvas->TextHeight("W")
-                                                              : canvas->TextWidth(FTitle->Caption());
+                                                           : canvas->TextWidth(FTitle->Caption());
       }
     }
     TitlePos = shrink(size);

@@ -16,12 +16,14 @@ void TCustomAxisPanel::DeclareProperties(TClassInfo& c) {
   c.Boolean<P>("AxisBehind", &P::AxisBehind, &P::SetAxisBehind, true);
   c.Boolean<P>("AxisVisible", &P::AxisVisible, &P::SetAxisVisible, true);
   c.Boolean<P>("ClipPoints", &P::ClipPoints, &P::SetClipPoints, true);
-  c.Object<P, TChartCustomAxes>("CustomAxes", &P::CustomAxes, &P::SetCustomAxes)
-      .WithStored([](TObject* o) { return static_cast<P*>(o)->CustomAxes()->Count() > 0; });
+  c.Object<P, TChartCustomAxes>("CustomAxes", &P::CustomAxes, &P::SetCustomAxes).WithStored([](TObject* o) {
+    return static_cast<P*>(o)->CustomAxes()->Count() > 0;
+  });
   c.Object<P, TChartAxis>("BottomAxis", &P::BottomAxis, &P::SetBottomAxis);
-  c.Object<P, TChartAxis>("DepthAxis", [](P* p) -> TChartAxis* { return p->DepthAxis(); }, &P::SetDepthAxis);
-  c.Object<P, TChartAxis>("DepthTopAxis", [](P* p) -> TChartAxis* { return p->DepthTopAxis(); },
-                          &P::SetDepthTopAxis);
+  c.Object<P, TChartAxis>(
+      "DepthAxis", [](P* p) -> TChartAxis* { return p->DepthAxis(); }, &P::SetDepthAxis);
+  c.Object<P, TChartAxis>(
+      "DepthTopAxis", [](P* p) -> TChartAxis* { return p->DepthTopAxis(); }, &P::SetDepthTopAxis);
   c.Object<P, TChartAxis>("LeftAxis", &P::LeftAxis, &P::SetLeftAxis);
   c.Integer<P>("MaxPointsPerPage", &P::MaxPointsPerPage, &P::SetMaxPointsPerPage, 0);
   c.Integer<P>("Page", &P::Page, &P::SetPage, 1);
@@ -477,8 +479,7 @@ void TCustomAxisPanel::RejectCircularSource(TChartSeries* Destination, TChartSer
     if (s == Destination) throw ChartException(GrafMsgCircularSeriesDependencesAreNotAllowed);
     if (std::find(seen.begin(), seen.end(), s) != seen.end()) return;
     seen.push_back(s);
-    for (int i = 0; i < s->DataSources()->Count(); ++i)
-      check(dynamic_cast<TChartSeries*>(s->DataSources()->Items(i)));
+    for (int i = 0; i < s->DataSources()->Count(); ++i) check(dynamic_cast<TChartSeries*>(s->DataSources()->Items(i)));
   };
   if (!Source) return;
   for (int i = 0; i < Source->DataSources()->Count(); ++i) {

@@ -162,6 +162,7 @@ void TCustomChartSeries::DefineProperties(TFiler* Filer) {
       "Identifier", [this](TReader* r) { FIdentifier = r->ReadString(); },
       [this](TWriter* w) { w->WriteString(FIdentifier); }, !FIdentifier.empty());
   Filer->DefineProperty(
-      "Style", [this](TReader* r) { FStyle = TChartSeriesStyle::FromBits(static_cast<uint64_t>(r->ReadInteger()) & 0x3F); },
+      "Style",
+      [this](TReader* r) { FStyle = TChartSeriesStyle::FromBits(static_cast<uint64_t>(r->ReadInteger()) & 0x3F); },
       [this](TWriter* w) { w->WriteInteger(static_cast<int64_t>(FStyle.Bits() & 0x3F)); }, !FStyle.Empty());
 }

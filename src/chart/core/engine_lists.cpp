@@ -189,8 +189,7 @@ void FillSeriesNameList(TStrings* List, TCustomSeriesList* Series, bool Titles) 
   try {
     for (TChartSeries* s : *Series) {
       const bool designedPublic = s->ComponentState().Contains(csDesigning) && !s->Internal;
-      if (designedPublic || s->ShowInEditor())
-        List->AddObject(Titles ? SeriesDisplayName(s) : s->Name(), s);
+      if (designedPublic || s->ShowInEditor()) List->AddObject(Titles ? SeriesDisplayName(s) : s->Name(), s);
     }
   } catch (...) {
     List->EndUpdate();
@@ -214,8 +213,9 @@ void TAxisItem::DeclareProperties(TClassInfo& c) {
   c.Integer<I>("BevelWidth", &I::BevelWidth, &I::SetBevelWidth, 2);
   c.Integer<I>("Color", &I::Color, &I::SetColor, clWhite).WithIdents(&ColorIdents());
   c.Object<I, TGrafFont>("Font", &I::Font, &I::SetFont);
-  c.Object<I, TGrafGradient>("Gradient", &I::Gradient, [](I* i, TGrafGradient* g) { i->SetGradient(g); })
-      .WithStored([](TObject* o) { return static_cast<I*>(o)->HasGradient(); });
+  c.Object<I, TGrafGradient>("Gradient", &I::Gradient, [](I* i, TGrafGradient* g) {
+     i->SetGradient(g);
+   }).WithStored([](TObject* o) { return static_cast<I*>(o)->HasGradient(); });
   c.Object<I, TGrafShadow>("Shadow", &I::Shadow, &I::SetShadow);
   c.Enum<I>("ShapeStyle", ChartObjectShapeStyleEnumInfo(), &I::ShapeStyle, &I::SetShapeStyle, fosRectangle);
   c.String<I>("Text", &I::Text, &I::SetText);

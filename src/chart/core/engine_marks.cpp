@@ -86,12 +86,14 @@ void TMarksItem::DeclareProperties(TClassInfo& c) {
   c.Integer<I>("BevelWidth", &I::BevelWidth, &I::SetBevelWidth, 2);
   c.Integer<I>("Color", &I::Color, &I::SetColor, clInfoBk).WithIdents(&ColorIdents());
   c.Object<I, TGrafFont>("Font", &I::Font, &I::SetFont);
-  c.Object<I, TGrafGradient>("Gradient", &I::Gradient, [](I* i, TGrafGradient* g) { i->SetGradient(g); })
-      .WithStored([](TObject* o) { return static_cast<I*>(o)->HasGradient(); });
+  c.Object<I, TGrafGradient>("Gradient", &I::Gradient, [](I* i, TGrafGradient* g) {
+     i->SetGradient(g);
+   }).WithStored([](TObject* o) { return static_cast<I*>(o)->HasGradient(); });
   c.Object<I, TGrafShadow>("Shadow", &I::Shadow, &I::SetShadow);
   c.Enum<I>("ShapeStyle", ChartObjectShapeStyleEnumInfo(), &I::ShapeStyle, &I::SetShapeStyle, fosRectangle);
-  c.Object<I, TStringList>("Text", &I::Text, &I::SetText)
-      .WithStored([](TObject* o) { return static_cast<I*>(o)->HasText(); });
+  c.Object<I, TStringList>("Text", &I::Text, &I::SetText).WithStored([](TObject* o) {
+    return static_cast<I*>(o)->HasText();
+  });
   c.Integer<I>("Transparency", &I::Transparency, &I::SetTransparency, 0);
   c.Boolean<I>("Transparent", &I::Transparent, &I::SetTransparent, false);
 }
@@ -195,11 +197,13 @@ ZV_CLASS_IMPL(TSeriesMarks, TGrafCustomShape)
 void TSeriesMarks::DeclareProperties(TClassInfo& c) {
   using M = TSeriesMarks;
   c.Integer<M>("Angle", &M::Angle, &M::SetAngle, 0);
-  c.Object<M, TChartPen>("Arrow", [](M* m) -> TChartPen* { return m->Arrow(); }, &M::SetArrow)
+  c.Object<M, TChartPen>(
+       "Arrow", [](M* m) -> TChartPen* { return m->Arrow(); }, &M::SetArrow)
       .WithStored([](TObject* o) { return static_cast<M*>(o)->HasCallout(); });
   c.Integer<M>("ArrowLength", &M::ArrowLength, &M::SetArrowLength).WithStored([](TObject*) { return false; });
-  c.Object<M, TMarksCallout>("Callout", &M::Callout, &M::SetCallout)
-      .WithStored([](TObject* o) { return static_cast<M*>(o)->HasCallout(); });
+  c.Object<M, TMarksCallout>("Callout", &M::Callout, &M::SetCallout).WithStored([](TObject* o) {
+    return static_cast<M*>(o)->HasCallout();
+  });
   c.Integer<M>("BackColor", &M::BackColor, &M::SetBackColor, clInfoBk).WithIdents(&ColorIdents());
   c.Enum<M>("Bevel", BevelCutEnumInfo(), &M::Bevel, &M::SetBevel, bvNone);
   c.Integer<M>("BevelWidth", &M::BevelWidth, &M::SetBevelWidth, 2);
@@ -209,14 +213,16 @@ void TSeriesMarks::DeclareProperties(TClassInfo& c) {
   c.Integer<M>("DrawEvery", &M::DrawEvery, &M::SetDrawEvery, 1);
   c.Object<M, TGrafFont>("Font", &M::Font, &M::SetFont);
   c.Object<M, TChartPen>("Frame", &M::Pen, &M::SetPen);
-  c.Object<M, TGrafGradient>("Gradient", &M::Gradient, [](M* m, TGrafGradient* g) { m->SetGradient(g); })
-      .WithStored([](TObject* o) { return static_cast<M*>(o)->HasGradient(); });
+  c.Object<M, TGrafGradient>("Gradient", &M::Gradient, [](M* m, TGrafGradient* g) {
+     m->SetGradient(g);
+   }).WithStored([](TObject* o) { return static_cast<M*>(o)->HasGradient(); });
   c.Boolean<M>("MultiLine", &M::MultiLine, &M::SetMultiLine, false);
   c.Object<M, TGrafShadow>("Shadow", &M::Shadow, &M::SetShadow);
   c.Enum<M>("ShapeStyle", ChartObjectShapeStyleEnumInfo(), &M::ShapeStyle, &M::SetShapeStyle, fosRectangle);
   c.Enum<M>("Style", SeriesMarksStyleEnumInfo(), &M::Style, &M::SetStyle, smsLabel);
-  c.Object<M, TSeriesMarksSymbol>("Symbol", &M::Symbol, &M::SetSymbol)
-      .WithStored([](TObject* o) { return static_cast<M*>(o)->HasSymbol(); });
+  c.Object<M, TSeriesMarksSymbol>("Symbol", &M::Symbol, &M::SetSymbol).WithStored([](TObject* o) {
+    return static_cast<M*>(o)->HasSymbol();
+  });
   c.Integer<M>("Transparency", &M::Transparency, &M::SetTransparency, 0);
   c.Boolean<M>("Transparent", &M::Transparent, &M::SetTransparent, std::nullopt).WithStored([](TObject* o) {
     auto* m = static_cast<M*>(o);
@@ -592,8 +598,8 @@ void TChartSeries::DrawVisibleMarks() {
   if (!FParentChart || FirstVisible < 0) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   TView3DOptions* view = FParentChart->View3DOptions();
-  const bool zoomText = FParentChart->View3D() && !canvas->FullRotationSupported() && view->ZoomText() &&
-                        view->Zoom() != 100;
+  const bool zoomText =
+      FParentChart->View3D() && !canvas->FullRotationSupported() && view->ZoomText() && view->Zoom() != 100;
   const int every = std::max(1, FMarks->DrawEvery());
   TSeriesMarkPosition position;
   for (int i = FirstVisible; i <= LastVisible; ++i) {

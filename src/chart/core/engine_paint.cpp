@@ -8,7 +8,8 @@
 
 void TCustomAxisPanel::UpdateRotationFlag() {
   TView3DOptions* v = View3DOptions();
-  InvertedRotation = View3D() && ((v->Orthogonal() && v->OrthoAngle() > 90) || (!v->Orthogonal() && v->Rotation() < 180));
+  InvertedRotation =
+      View3D() && ((v->Orthogonal() && v->OrthoAngle() > 90) || (!v->Orthogonal() && v->Rotation() < 180));
 }
 
 bool TCustomAxisPanel::BackPlaneHidden(int Z) {

@@ -167,8 +167,8 @@ void TSeriesPointer::ApplyOwnColor() {
   if (TCanvas3D* canvas = ChartCanvas()) SetupCanvas(canvas, BrushColor());
 }
 
-void TSeriesPointer::DrawShapeAt(TCanvas3D* Canvas, bool Is3D, int X, int Y, int HorizSize, int VertSize,
-                                 TColor Color, TSeriesPointerStyle Style) {
+void TSeriesPointer::DrawShapeAt(TCanvas3D* Canvas, bool Is3D, int X, int Y, int HorizSize, int VertSize, TColor Color,
+                                 TSeriesPointerStyle Style) {
   if (!Canvas || Style == psNothing) return;
   // Sizes read from a damaged file are held to the axis pixel range, so
   // the corners cannot overflow.
@@ -234,21 +234,14 @@ void TSeriesPointer::DrawShapeAt(TCanvas3D* Canvas, bool Is3D, int X, int Y, int
       lineAt(left, top, right + 1, bottom + 1);
       lineAt(right, top, left - 1, bottom + 1);
       break;
-    case psDiamond:
-      polygonAt({{X, top}, {right, Y}, {X, bottom}, {left, Y}});
-      break;
+    case psDiamond: polygonAt({{X, top}, {right, Y}, {X, bottom}, {left, Y}}); break;
     case psSmallDot:
       if (Is3D) Canvas->WritePixel3D(X, Y, zm, Canvas->CanvasBrush()->Color());
       else Canvas->WritePixel(X, Y, Canvas->CanvasBrush()->Color());
       break;
-    case psLeftTriangle:
-      polygonAt({{left, Y}, {right, bottom}, {right, top}});
-      break;
-    case psRightTriangle:
-      polygonAt({{right, Y}, {left, bottom}, {left, top}});
-      break;
-    default:
-      break;
+    case psLeftTriangle: polygonAt({{left, Y}, {right, bottom}, {right, top}}); break;
+    case psRightTriangle: polygonAt({{right, Y}, {left, bottom}, {left, top}}); break;
+    default: break;
   }
 
   if (FGradient->Visible()) {

@@ -24,36 +24,44 @@ void TChartSeries::DeclareProperties(TClassInfo& c) {
   c.Object<S, TComponent>("DataSource", &S::DataSource, &S::SetDataSource).WithStored([](TObject* o) {
     return static_cast<S*>(o)->DataSources()->Count() == 1;
   });
-  c.String<S>("PercentFormat", &S::PercentFormat, &S::SetPercentFormat)
-      .WithStored([](TObject* o) { return static_cast<S*>(o)->PercentFormat() != GrafMsgDefaultPercentFormat; });
-  c.Integer<S>("SeriesColor", [](S* s) { return static_cast<int>(s->StoredColor()); },
-               [](S* s, int v) { s->SetSeriesColor(static_cast<TColor>(v)); })
+  c.String<S>("PercentFormat", &S::PercentFormat, &S::SetPercentFormat).WithStored([](TObject* o) {
+    return static_cast<S*>(o)->PercentFormat() != GrafMsgDefaultPercentFormat;
+  });
+  c.Integer<S>(
+       "SeriesColor", [](S* s) { return static_cast<int>(s->StoredColor()); },
+       [](S* s, int v) { s->SetSeriesColor(static_cast<TColor>(v)); })
       .WithIdents(&ColorIdents())
       .WithStored([](TObject* o) { return static_cast<S*>(o)->StoredColor() != clDefault; });
-  c.String<S>("ValueFormat", &S::ValueFormat, &S::SetValueFormat)
-      .WithStored([](TObject* o) { return static_cast<S*>(o)->ValueFormat() != GrafMsgDefaultValueFormat; });
+  c.String<S>("ValueFormat", &S::ValueFormat, &S::SetValueFormat).WithStored([](TObject* o) {
+    return static_cast<S*>(o)->ValueFormat() != GrafMsgDefaultValueFormat;
+  });
   c.Enum<S>("VertAxis", VertAxisEnumInfo(), &S::VertAxis, &S::SetVertAxis, aLeftAxis);
   c.String<S>("XLabelsSource", &S::XLabelsSource, &S::SetXLabelsSource);
-  c.Method<S, TNotifyEvent>("AfterDrawValues", [](S* s) { return s->AfterDrawValues; },
-                            [](S* s, const TNotifyEvent& e) { s->AfterDrawValues = e; });
-  c.Method<S, TNotifyEvent>("BeforeDrawValues", [](S* s) { return s->BeforeDrawValues; },
-                            [](S* s, const TNotifyEvent& e) { s->BeforeDrawValues = e; });
-  c.Method<S, TSeriesOnAfterAdd>("OnAfterAdd", [](S* s) { return s->OnAfterAdd; },
-                                 [](S* s, const TSeriesOnAfterAdd& e) { s->OnAfterAdd = e; });
-  c.Method<S, TSeriesOnBeforeAdd>("OnBeforeAdd", [](S* s) { return s->OnBeforeAdd; },
-                                  [](S* s, const TSeriesOnBeforeAdd& e) { s->OnBeforeAdd = e; });
-  c.Method<S, TSeriesOnClear>("OnClearValues", [](S* s) { return s->OnClearValues; },
-                              [](S* s, const TSeriesOnClear& e) { s->OnClearValues = e; });
-  c.Method<S, TSeriesClick>("OnClick", [](S* s) { return s->OnClick; },
-                            [](S* s, const TSeriesClick& e) { s->OnClick = e; });
-  c.Method<S, TSeriesClick>("OnDblClick", [](S* s) { return s->OnDblClick; },
-                            [](S* s, const TSeriesClick& e) { s->OnDblClick = e; });
-  c.Method<S, TSeriesOnGetMarkText>("OnGetMarkText", [](S* s) { return s->OnGetMarkText; },
-                                    [](S* s, const TSeriesOnGetMarkText& e) { s->OnGetMarkText = e; });
-  c.Method<S, TNotifyEvent>("OnMouseEnter", [](S* s) { return s->OnMouseEnter; },
-                            [](S* s, const TNotifyEvent& e) { s->OnMouseEnter = e; });
-  c.Method<S, TNotifyEvent>("OnMouseLeave", [](S* s) { return s->OnMouseLeave; },
-                            [](S* s, const TNotifyEvent& e) { s->OnMouseLeave = e; });
+  c.Method<S, TNotifyEvent>(
+      "AfterDrawValues", [](S* s) { return s->AfterDrawValues; },
+      [](S* s, const TNotifyEvent& e) { s->AfterDrawValues = e; });
+  c.Method<S, TNotifyEvent>(
+      "BeforeDrawValues", [](S* s) { return s->BeforeDrawValues; },
+      [](S* s, const TNotifyEvent& e) { s->BeforeDrawValues = e; });
+  c.Method<S, TSeriesOnAfterAdd>(
+      "OnAfterAdd", [](S* s) { return s->OnAfterAdd; }, [](S* s, const TSeriesOnAfterAdd& e) { s->OnAfterAdd = e; });
+  c.Method<S, TSeriesOnBeforeAdd>(
+      "OnBeforeAdd", [](S* s) { return s->OnBeforeAdd; },
+      [](S* s, const TSeriesOnBeforeAdd& e) { s->OnBeforeAdd = e; });
+  c.Method<S, TSeriesOnClear>(
+      "OnClearValues", [](S* s) { return s->OnClearValues; },
+      [](S* s, const TSeriesOnClear& e) { s->OnClearValues = e; });
+  c.Method<S, TSeriesClick>(
+      "OnClick", [](S* s) { return s->OnClick; }, [](S* s, const TSeriesClick& e) { s->OnClick = e; });
+  c.Method<S, TSeriesClick>(
+      "OnDblClick", [](S* s) { return s->OnDblClick; }, [](S* s, const TSeriesClick& e) { s->OnDblClick = e; });
+  c.Method<S, TSeriesOnGetMarkText>(
+      "OnGetMarkText", [](S* s) { return s->OnGetMarkText; },
+      [](S* s, const TSeriesOnGetMarkText& e) { s->OnGetMarkText = e; });
+  c.Method<S, TNotifyEvent>(
+      "OnMouseEnter", [](S* s) { return s->OnMouseEnter; }, [](S* s, const TNotifyEvent& e) { s->OnMouseEnter = e; });
+  c.Method<S, TNotifyEvent>(
+      "OnMouseLeave", [](S* s) { return s->OnMouseLeave; }, [](S* s, const TNotifyEvent& e) { s->OnMouseLeave = e; });
   c.Object<S, TChartValueList>("XValues", &S::XValues, &S::SetXValues);
   c.Object<S, TChartValueList>("YValues", &S::YValues, &S::SetYValues);
 }
@@ -233,14 +241,11 @@ void TChartSeries::NotifyDependentSeries(int Code, int Index) {
       case scDeleted:
         if (d->FRecalcOptions.Contains(rOnDelete) && !d->FFunction) d->SourcePointDeleted(this, Index);
         break;
-      case scRefresh:
-        d->CopyValuesFrom(this);
-        break;
+      case scRefresh: d->CopyValuesFrom(this); break;
       case scModified:
         if (d->FRecalcOptions.Contains(rOnModify)) d->CopyValuesFrom(this);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -764,7 +769,9 @@ int TCustomSeriesList::Remove(TChartSeries* Series) {
   return index;
 }
 
-void TCustomSeriesList::Exchange(int A, int B) { std::swap(FItems[static_cast<size_t>(A)], FItems[static_cast<size_t>(B)]); }
+void TCustomSeriesList::Exchange(int A, int B) {
+  std::swap(FItems[static_cast<size_t>(A)], FItems[static_cast<size_t>(B)]);
+}
 
 bool TCustomSeriesList::AllSeriesActive() const {
   for (TChartSeries* s : FItems)

@@ -163,8 +163,6 @@ void TGrafCustomToolAxis::DefineProperties(TFiler* Filer) {
           throw EReadError("Tool " + Name() + ": AxisID " + std::to_string(index) + " names no axis of the chart");
         SetAxis(FParentChart->AxesList()->AxisAt(index));
       },
-      [this](TWriter* w) {
-        w->WriteInteger(FParentChart ? FParentChart->AxesList()->IndexOf(FAxis) : -1);
-      },
+      [this](TWriter* w) { w->WriteInteger(FParentChart ? FParentChart->AxesList()->IndexOf(FAxis) : -1); },
       FAxis != nullptr);
 }

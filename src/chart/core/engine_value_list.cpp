@@ -23,11 +23,10 @@ ZV_CLASS_IMPL(TChartValueList, TPersistent)
 
 void TChartValueList::DeclareProperties(TClassInfo& c) {
   using L = TChartValueList;
-  c.Boolean<L>("DateTime", &L::DateTime, &L::SetDateTime, std::nullopt)
-      .WithStored([](TObject* o) {
-        auto* l = static_cast<L*>(o);
-        return l->DateTime() != l->DefaultDateTime();
-      });
+  c.Boolean<L>("DateTime", &L::DateTime, &L::SetDateTime, std::nullopt).WithStored([](TObject* o) {
+    auto* l = static_cast<L*>(o);
+    return l->DateTime() != l->DefaultDateTime();
+  });
   c.String<L>("Name", &L::Name, &L::SetName);
   c.Enum<L>("Order", ChartListOrderEnumInfo(), &L::Order, &L::SetOrder);
   c.String<L>("ValueSource", &L::ValueSource, &L::SetValueSource);
@@ -81,7 +80,8 @@ double* ReserveSpace(size_t Bytes) {
   const auto start = reinterpret_cast<uintptr_t>(p);
   const uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t{kHugePage} - 1);
   if (aligned > start) ::munmap(p, aligned - start);
-  if (start + asked > aligned + Bytes) ::munmap(reinterpret_cast<void*>(aligned + Bytes), start + asked - aligned - Bytes);
+  if (start + asked > aligned + Bytes)
+    ::munmap(reinterpret_cast<void*>(aligned + Bytes), start + asked - aligned - Bytes);
   auto* block = reinterpret_cast<double*>(aligned);
 #ifdef MADV_HUGEPAGE
   ::madvise(block, Bytes, MADV_HUGEPAGE);
@@ -333,7 +333,7 @@ using TFourMask = long long __attribute__((vector_size(32)));
 // lowers the low or raises the high, and the extremes of the whole range
 // say where they end. False, with the statistics untouched, on a NaN.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] bool StepsWithoutNaN(const double* v, size_t From, size_t To,
-                                                                          TStats& s) {
+                                                                         TStats& s) {
   if (!(s.Lo <= s.Hi)) return false;
   TFour lo = {s.Lo, s.Lo, s.Lo, s.Lo}, hi = {s.Hi, s.Hi, s.Hi, s.Hi};
   TFourMask rising = {-1, -1, -1, -1}, nan = {0, 0, 0, 0};
@@ -378,7 +378,7 @@ void ContinueStats(const double* v, size_t From, size_t To, TStats& s) {
 // (Ascending) or above the one before it; a NaN compares with neither, so
 // it neither ends the run nor stops the value after it.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] size_t InOrderRun(const double* Values, size_t Count,
-                                                                       bool Ascending) {
+                                                                      bool Ascending) {
   size_t i = 1;
   for (; i + 4 <= Count; i += 4) {
     TFour x, before;
@@ -468,7 +468,8 @@ size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrd
   while (done < Count) {
     const size_t m = std::min(kBlock, Count - done);
     size_t run = m;
-    if (InOrder) run = done == 0 ? InOrderRun(Values, m, ascending) : InOrderRun(Values + done - 1, m + 1, ascending) - 1;
+    if (InOrder)
+      run = done == 0 ? InOrderRun(Values, m, ascending) : InOrderRun(Values + done - 1, m + 1, ascending) - 1;
     if (stats && run > 0) {
       // From the source, each value after the one stored before it.
       if (done > 0) {
@@ -638,11 +639,26 @@ void TChartValueList::RecalcTotals() {
   FTotalsStale = false;
 }
 
-double TChartValueList::MaxValue() { RecalcStats(); return FMaxValue; }
-double TChartValueList::MinValue() { RecalcStats(); return FMinValue; }
-double TChartValueList::Total() { RecalcTotals(); return FTotal; }
-double TChartValueList::TotalAbs() { RecalcTotals(); return FTotalAbs; }
-double TChartValueList::ValueRange() { RecalcStats(); return FMaxValue - FMinValue; }
+double TChartValueList::MaxValue() {
+  RecalcStats();
+  return FMaxValue;
+}
+double TChartValueList::MinValue() {
+  RecalcStats();
+  return FMinValue;
+}
+double TChartValueList::Total() {
+  RecalcTotals();
+  return FTotal;
+}
+double TChartValueList::TotalAbs() {
+  RecalcTotals();
+  return FTotalAbs;
+}
+double TChartValueList::ValueRange() {
+  RecalcStats();
+  return FMaxValue - FMinValue;
+}
 
 int TChartValueList::GetCount() const {
   if (FCount > static_cast<int>(FValues.size()))
@@ -689,8 +705,9 @@ int TChartValueList::CompareValues(int A, int B) const {
 
 void TChartValueList::SortByOrder() {
   if (FOrder == loNone || !FOwner) return;
-  SortWithCallbacks(0, FCount - 1, [this](int a, int b) { return CompareValues(a, b); },
-                    [this](int a, int b) { FOwner->ExchangePoints(a, b); });
+  SortWithCallbacks(
+      0, FCount - 1, [this](int a, int b) { return CompareValues(a, b); },
+      [this](int a, int b) { FOwner->ExchangePoints(a, b); });
 }
 
 void TChartValueList::FillWithIndices() {
@@ -729,14 +746,16 @@ void TChartValueList::Assign(TPersistent* Source) {
 void TChartValueList::ReadMultiplier(TReader* Reader) {
   const double m = static_cast<double>(Reader->ReadFloat());
   if (m != 1)
-    MessageBox("Error: Multiplier property is obsolete.\r"
-               "Modify GrafDefs.inc (enable Multiplier) and recompile.",
-               "", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    MessageBox(
+        "Error: Multiplier property is obsolete.\r"
+        "Modify GrafDefs.inc (enable Multiplier) and recompile.",
+        "", MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
 
 void TChartValueList::DefineProperties(TFiler* Filer) {
   TPersistent::DefineProperties(Filer);
-  Filer->DefineProperty("Multiplier", [this](TReader* r) { ReadMultiplier(r); }, nullptr, false);
+  Filer->DefineProperty(
+      "Multiplier", [this](TReader* r) { ReadMultiplier(r); }, nullptr, false);
 }
 
 // ---- The lists of a series -------------------------------------------------------

@@ -43,7 +43,7 @@ std::string ReplaceAll(std::string s, const std::string& from, const std::string
 }
 
 struct TTagField {
-  std::string Name;  // trimmed, as written
+  std::string Name;   // trimmed, as written
   std::string Value;  // trimmed, as written
 };
 
@@ -76,8 +76,10 @@ std::vector<TTagField> ParseFields(const std::string& body) {
 }
 
 std::string StyleWords(TFontStyles style) {
-  static const struct { TFontStyle Style; const char* Word; } words[] = {
-      {fsBold, "BOLD"}, {fsItalic, "ITALIC"}, {fsUnderline, "UNDERLINE"}, {fsStrikeOut, "STRIKE"}};
+  static const struct {
+    TFontStyle Style;
+    const char* Word;
+  } words[] = {{fsBold, "BOLD"}, {fsItalic, "ITALIC"}, {fsUnderline, "UNDERLINE"}, {fsStrikeOut, "STRIKE"}};
   std::string result;
   for (const auto& w : words) {
     if (!style.Contains(w.Style)) continue;
@@ -91,7 +93,12 @@ std::string StyleWords(TFontStyles style) {
 class THtmlRenderer {
 public:
   THtmlRenderer(TGrafCanvas* canvas, int x, int y, bool display, bool lenient)
-      : FCanvas(canvas), FX0(x), FX(x), FY(y), FLineHeight(canvas->FontHeight()), FDisplay(display),
+      : FCanvas(canvas),
+        FX0(x),
+        FX(x),
+        FY(y),
+        FLineHeight(canvas->FontHeight()),
+        FDisplay(display),
         FLenient(lenient) {}
 
   void Run(std::string text) {
@@ -253,8 +260,8 @@ private:
 
   void SaveFont() {
     TFont* f = Font();
-    FFontStack.push_back("<FONT size=" + IntToStr(f->Size()) + " name=" + f->Name() + " color=" +
-                         IntToStr(f->Color()) + " weight=" + StyleWords(f->Style()) + ">");
+    FFontStack.push_back("<FONT size=" + IntToStr(f->Size()) + " name=" + f->Name() + " color=" + IntToStr(f->Color()) +
+                         " weight=" + StyleWords(f->Style()) + ">");
     FSavedFont = true;
   }
 
@@ -421,7 +428,10 @@ int HexPair(const std::string& s, size_t pos, bool& ok) {
     if (c >= '0' && c <= '9') d = c - '0';
     else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
     else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else { ok = false; return 0; }
+    else {
+      ok = false;
+      return 0;
+    }
     v = v * 16 + d;
   }
   return v;
@@ -462,9 +472,12 @@ TColor HexColor(const std::string& text) {
 
 TColor NamedColor(const std::string& text) {
   const std::string t = UpperCase(Trim(text));
-  static const struct { const char* Name; int R, G, B; } named[] = {
-      {"BLACK", 0, 0, 0},       {"RED", 255, 0, 0},     {"BLUE", 0, 0, 255}, {"YELLOW", 255, 255, 0},
-      {"WHITE", 255, 255, 255}, {"GREEN", 0, 128, 0},   {"LIME", 0, 255, 0},
+  static const struct {
+    const char* Name;
+    int R, G, B;
+  } named[] = {
+      {"BLACK", 0, 0, 0},       {"RED", 255, 0, 0},   {"BLUE", 0, 0, 255}, {"YELLOW", 255, 255, 0},
+      {"WHITE", 255, 255, 255}, {"GREEN", 0, 128, 0}, {"LIME", 0, 255, 0},
   };
   for (const auto& n : named)
     if (t == n.Name) return static_cast<TColor>(RGB(n.R, n.G, n.B));

@@ -234,8 +234,8 @@ public:
   // Margins that leave 70 % of the page along the panel's longer side.
   TRect CalcProportionalMargins();
   // The mapping sizes of PrintOnCanvas; Target comes back in logical units.
-  void ScaleRectForPrint(TRect& Target, const TRect& PanelRect, int& TargetHeight, int& TargetWidth,
-                         int& LogicalHeight, int& LogicalWidth);
+  void ScaleRectForPrint(TRect& Target, const TRect& PanelRect, int& TargetHeight, int& TargetWidth, int& LogicalHeight,
+                         int& LogicalWidth);
 
   // ---- Public state ----
   bool UseZOrder = true;

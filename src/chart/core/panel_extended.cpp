@@ -40,8 +40,7 @@ void RegisterZoomAttributeClasses() {
           });
     });
     RegisterForeignClass<TGrafZoomBrush>("TGrafZoomBrush", GetClassInfo(&brush), [](TClassInfo& c) {
-      c.Integer<TChartBrush>("Color", &TChartBrush::Color, &TChartBrush::SetColor, clWhite)
-          .WithIdents(&ColorIdents());
+      c.Integer<TChartBrush>("Color", &TChartBrush::Color, &TChartBrush::SetColor, clWhite).WithIdents(&ColorIdents());
       c.Enum<TChartBrush>("Style", BrushStyleEnumInfo(), &TChartBrush::Style, &TChartBrush::SetStyle, bsClear);
     });
     return true;
@@ -394,8 +393,10 @@ void TCustomGrafPanelExtended::Assign(TPersistent* Source) {
 void TCustomGrafPanelExtended::DefineProperties(TFiler* Filer) {
   TCustomGrafPanel::DefineProperties(Filer);
   // Streams from before these settings moved into Zoom.
-  Filer->DefineProperty("AllowZoom", [this](TReader* R) { FZoom->SetAllow(R->ReadBoolean()); }, nullptr, false);
-  Filer->DefineProperty("AnimatedZoom", [this](TReader* R) { FZoom->SetAnimated(R->ReadBoolean()); }, nullptr, false);
+  Filer->DefineProperty(
+      "AllowZoom", [this](TReader* R) { FZoom->SetAllow(R->ReadBoolean()); }, nullptr, false);
+  Filer->DefineProperty(
+      "AnimatedZoom", [this](TReader* R) { FZoom->SetAnimated(R->ReadBoolean()); }, nullptr, false);
   Filer->DefineProperty(
       "AnimatedZoomSteps", [this](TReader* R) { FZoom->SetAnimatedSteps(R->ReadInteger()); }, nullptr, false);
   const TRect standard{15, 15, 15, 15};

@@ -57,13 +57,17 @@ std::unique_ptr<TBitmap> TCustomGrafPanel::RenderBitmap(TColor BackColor, const 
   return bitmap;
 }
 
-std::unique_ptr<TBitmap> TCustomGrafPanel::RenderDefaultBitmap() { return RenderBitmap(Color(), GetOutputRect(), pfDevice); }
+std::unique_ptr<TBitmap> TCustomGrafPanel::RenderDefaultBitmap() {
+  return RenderBitmap(Color(), GetOutputRect(), pfDevice);
+}
 
 void TCustomGrafPanel::SaveRectToBitmapFile(const std::string& FileName, const TRect& R) {
   RenderBitmap(clWhite, R, pfDevice)->SaveToFile(FileName);
 }
 
-void TCustomGrafPanel::SaveToBitmapFile(const std::string& FileName) { SaveRectToBitmapFile(FileName, GetOutputRect()); }
+void TCustomGrafPanel::SaveToBitmapFile(const std::string& FileName) {
+  SaveRectToBitmapFile(FileName, GetOutputRect());
+}
 
 void TCustomGrafPanel::CopyRectBitmapToClipboard(const TRect& R) {
   Clipboard()->Assign(RenderBitmap(clWhite, R, pfDevice).get());
@@ -88,13 +92,17 @@ void TCustomGrafPanel::SaveRectToMetafile(bool Enhanced, const std::string& File
   CreateMetafileOfRect(Enhanced, R)->SaveToFile(FileName);
 }
 
-void TCustomGrafPanel::SaveToMetafile(const std::string& FileName) { SaveRectToMetafile(true, FileName, GetOutputRect()); }
+void TCustomGrafPanel::SaveToMetafile(const std::string& FileName) {
+  SaveRectToMetafile(true, FileName, GetOutputRect());
+}
 
 void TCustomGrafPanel::CopyRectMetafileToClipboard(bool Enhanced, const TRect& R) {
   Clipboard()->Assign(CreateMetafileOfRect(Enhanced, R).get());
 }
 
-void TCustomGrafPanel::CopyMetafileToClipboard(bool Enhanced) { CopyRectMetafileToClipboard(Enhanced, GetOutputRect()); }
+void TCustomGrafPanel::CopyMetafileToClipboard(bool Enhanced) {
+  CopyRectMetafileToClipboard(Enhanced, GetOutputRect());
+}
 
 // ---- Printing ----------------------------------------------------------------------
 

@@ -35,9 +35,7 @@ void TSeriesHold::Notification(TComponent* AComponent, TOperation Operation) {
   if (next && Accepts(next)) Hold(next);
 }
 
-TSeriesReplacement::TSeriesReplacement(TChartSeries* Old, TChartSeries* New) {
-  Replacements().emplace_back(Old, New);
-}
+TSeriesReplacement::TSeriesReplacement(TChartSeries* Old, TChartSeries* New) { Replacements().emplace_back(Old, New); }
 
 TSeriesReplacement::~TSeriesReplacement() { Replacements().pop_back(); }
 

@@ -312,9 +312,8 @@ void TGrafShape::DeclareProperties(TClassInfo& c) {
   c.Object<S, TCustomGrafGradient>("Gradient", &S::Gradient, &S::SetGradient);
   c.Object<S, TGrafShadow>("Shadow", &S::Shadow, &S::SetShadow);
   c.Enum<S>("ShapeStyle", ChartObjectShapeStyleEnumInfo(), &S::ShapeStyle, &S::SetShapeStyle, fosRectangle);
-  c.Boolean<S>("Transparent", &S::Transparent, &S::SetTransparent, std::nullopt)
-      .WithStored([](TObject* o) {
-        auto* s = static_cast<S*>(o);
-        return s->Transparent() != s->TransparentByDefault();
-      });
+  c.Boolean<S>("Transparent", &S::Transparent, &S::SetTransparent, std::nullopt).WithStored([](TObject* o) {
+    auto* s = static_cast<S*>(o);
+    return s->Transparent() != s->TransparentByDefault();
+  });
 }

@@ -138,7 +138,8 @@ extern std::string NativeExtension;
   X(GrafMsgGrafChartWizard, "GrafChart Wizard") \
   X(GrafMsgClear, "Clea&r") \
   X(GrafMsgBrowse, "B&rowse...") \
-  X(GrafMsgAreYouSureThatYouWantToCloseTheGrafChartWizard, "Are you sure that you want to close the GrafChart Wizard ?") \
+  X(GrafMsgAreYouSureThatYouWantToCloseTheGrafChartWizard, \
+    "Are you sure that you want to close the GrafChart Wizard ?") \
   X(GrafMsgFieldSDoesNotExist, "Field %s does not exist") \
   X(GrafMsgDepthRight, "Depth Right") \
   X(GrafMsgOther, "Other") \

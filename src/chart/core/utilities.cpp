@@ -19,15 +19,37 @@ constexpr double OneMinute = 60.0 * OneSecond;
 constexpr double OneHour = 60.0 * OneMinute;
 }  // namespace
 
-const std::array<double, DateTimeStepCount> DateTimeStep = {
-    OneSecond / 1000000.0, OneSecond / 1000.0, OneSecond, 5 * OneSecond, 10 * OneSecond, 15 * OneSecond,
-    30 * OneSecond, OneMinute, 5 * OneMinute, 10 * OneMinute, 15 * OneMinute, 30 * OneMinute,
-    OneHour, 2 * OneHour, 6 * OneHour, 12 * OneHour, 1, 2, 3, 7,
-    15, 30, 60, 90, 120, 182, 365};
+const std::array<double, DateTimeStepCount> DateTimeStep = {OneSecond / 1000000.0,
+                                                            OneSecond / 1000.0,
+                                                            OneSecond,
+                                                            5 * OneSecond,
+                                                            10 * OneSecond,
+                                                            15 * OneSecond,
+                                                            30 * OneSecond,
+                                                            OneMinute,
+                                                            5 * OneMinute,
+                                                            10 * OneMinute,
+                                                            15 * OneMinute,
+                                                            30 * OneMinute,
+                                                            OneHour,
+                                                            2 * OneHour,
+                                                            6 * OneHour,
+                                                            12 * OneHour,
+                                                            1,
+                                                            2,
+                                                            3,
+                                                            7,
+                                                            15,
+                                                            30,
+                                                            60,
+                                                            90,
+                                                            120,
+                                                            182,
+                                                            365};
 
 const std::array<TColor, 20> DefaultColorPalette = {
-    clRed,  clGreen,  clYellow, clBlue,   clWhite,  clGray,       clFuchsia,  clTeal,   clNavy,  clMaroon,
-    clLime, clOlive,  clPurple, clSilver, clAqua,   clBlack,      clMoneyGreen, clSkyBlue, clCream, clMedGray};
+    clRed,  clGreen, clYellow, clBlue,   clWhite, clGray,  clFuchsia,    clTeal,    clNavy,  clMaroon,
+    clLime, clOlive, clPurple, clSilver, clAqua,  clBlack, clMoneyGreen, clSkyBlue, clCream, clMedGray};
 
 std::vector<TColor> ColorPalette(DefaultColorPalette.begin(), DefaultColorPalette.end());
 TColor PanelBevelColors[2] = {clBtnHighlight, clBtnShadow};
@@ -149,7 +171,8 @@ int CountSeparatedItems(const std::string& text) {
   if (text.empty()) return 0;
   if (ItemSeparator.empty()) return 1;
   int count = 1;
-  for (size_t p = text.find(ItemSeparator); p != std::string::npos; p = text.find(ItemSeparator, p + ItemSeparator.size()))
+  for (size_t p = text.find(ItemSeparator); p != std::string::npos;
+       p = text.find(ItemSeparator, p + ItemSeparator.size()))
     ++count;
   return count;
 }
@@ -222,8 +245,15 @@ TDateTime RoundDateToStep(int stepIndex, TDateTime value) {
   if (year == 0) return value;  // beyond the calendar: nothing to round to
   switch (stepIndex) {
     case dtHalfMonth: day = day >= 15 ? 15 : 1; break;
-    case dtOneMonth: case dtTwoMonths: case dtThreeMonths: case dtFourMonths: case dtSixMonths: day = 1; break;
-    case dtOneYear: day = 1; month = 1; break;
+    case dtOneMonth:
+    case dtTwoMonths:
+    case dtThreeMonths:
+    case dtFourMonths:
+    case dtSixMonths: day = 1; break;
+    case dtOneYear:
+      day = 1;
+      month = 1;
+      break;
     default: break;
   }
   return EncodeDate(year, month, day);
@@ -255,7 +285,10 @@ void StepDateTime(bool exact, bool forward, TDateTime& value, int stepIndex, dou
     if (forward) {
       // The next half-month boundary: the 15th, or the 1st of the next month.
       if (day < 15) day = 15;
-      else { day = 1; AddMonths(year, month, 1); }
+      else {
+        day = 1;
+        AddMonths(year, month, 1);
+      }
     } else if (day > 15) {
       day = 15;
     } else if (day >= 2) {
@@ -285,14 +318,23 @@ bool PointNearSegment(TPoint p, TPoint a, TPoint b, int tolerance) {
   } else {
     const double ux = bx - ax, uy = by - ay;
     const double t = ((px - ax) * ux + (py - ay) * uy) / (ux * ux + uy * uy);
-    if (t < 0) { dx = px - ax; dy = py - ay; }
-    else if (t > 1) { dx = px - bx; dy = py - by; }
-    else { dx = px - (ax + t * ux); dy = py - (ay + t * uy); }
+    if (t < 0) {
+      dx = px - ax;
+      dy = py - ay;
+    } else if (t > 1) {
+      dx = px - bx;
+      dy = py - by;
+    } else {
+      dx = px - (ax + t * ux);
+      dy = py - (ay + t * uy);
+    }
   }
   return std::sqrt(dx * dx + dy * dy) <= tolerance + 1;
 }
 
-bool PointNearSegmentPoints(TPoint p, TPoint a, TPoint b, int tolerance) { return PointNearSegment(p, a, b, tolerance); }
+bool PointNearSegmentPoints(TPoint p, TPoint a, TPoint b, int tolerance) {
+  return PointNearSegment(p, a, b, tolerance);
+}
 
 bool PointNearSegmentCoords(TPoint p, int x0, int y0, int x1, int y1, int tolerance) {
   return PointNearSegment(p, Point(x0, y0), Point(x1, y1), tolerance);
@@ -347,7 +389,8 @@ bool PointInsideEllipseRect(TPoint p, const TRect& rect) {
 namespace {
 // Which side of the line through a and b the point lies on: -1, 0 or 1.
 int SideOf(TPoint a, TPoint b, TPoint p) {
-  const long long cross = static_cast<long long>(b.X - a.X) * (p.Y - a.Y) - static_cast<long long>(b.Y - a.Y) * (p.X - a.X);
+  const long long cross =
+      static_cast<long long>(b.X - a.X) * (p.Y - a.Y) - static_cast<long long>(b.Y - a.Y) * (p.X - a.X);
   return cross > 0 ? 1 : cross < 0 ? -1 : 0;
 }
 }  // namespace

@@ -24,10 +24,33 @@ class TGrafCanvas;
 // ---- Standard date-time steps ------------------------------------------------
 
 enum TDateTimeStep {
-  dtOneMicroSecond, dtOneMillisecond, dtOneSecond, dtFiveSeconds, dtTenSeconds, dtFifteenSeconds,
-  dtThirtySeconds, dtOneMinute, dtFiveMinutes, dtTenMinutes, dtFifteenMinutes, dtThirtyMinutes,
-  dtOneHour, dtTwoHours, dtSixHours, dtTwelveHours, dtOneDay, dtTwoDays, dtThreeDays, dtOneWeek,
-  dtHalfMonth, dtOneMonth, dtTwoMonths, dtThreeMonths, dtFourMonths, dtSixMonths, dtOneYear,
+  dtOneMicroSecond,
+  dtOneMillisecond,
+  dtOneSecond,
+  dtFiveSeconds,
+  dtTenSeconds,
+  dtFifteenSeconds,
+  dtThirtySeconds,
+  dtOneMinute,
+  dtFiveMinutes,
+  dtTenMinutes,
+  dtFifteenMinutes,
+  dtThirtyMinutes,
+  dtOneHour,
+  dtTwoHours,
+  dtSixHours,
+  dtTwelveHours,
+  dtOneDay,
+  dtTwoDays,
+  dtThreeDays,
+  dtOneWeek,
+  dtHalfMonth,
+  dtOneMonth,
+  dtTwoMonths,
+  dtThreeMonths,
+  dtFourMonths,
+  dtSixMonths,
+  dtOneYear,
   dtNone  // no standard step, wherever a step index is stored
 };
 constexpr int DateTimeStepCount = 27;

@@ -22,15 +22,19 @@ void TChartAction::DeclareProperties(TClassInfo& c) {
   c.Integer<TChartAction>("HelpContext", &TChartAction::HelpContext, &TChartAction::SetHelpContext, 0);
   c.String<TChartAction>("Hint", &TChartAction::Hint, &TChartAction::SetHint);
   c.Integer<TChartAction>("ImageIndex", &TChartAction::ImageIndex, &TChartAction::SetImageIndex, -1);
-  c.Integer<TChartAction>("ShortCut", [](TChartAction* a) { return static_cast<int64_t>(a->ShortCut()); },
-                          [](TChartAction* a, int v) { a->SetShortCut(static_cast<TShortCut>(v)); }, 0);
+  c.Integer<TChartAction>(
+      "ShortCut", [](TChartAction* a) { return static_cast<int64_t>(a->ShortCut()); },
+      [](TChartAction* a, int v) { a->SetShortCut(static_cast<TShortCut>(v)); }, 0);
   c.Boolean<TChartAction>("Visible", &TChartAction::Visible, &TChartAction::SetVisible, true);
-  c.Method<TChartAction, TNotifyEvent>("OnExecute", [](TChartAction* a) { return static_cast<bool>(a->OnExecute()); },
-                                       [](TChartAction* a, TNotifyEvent e) { a->SetOnExecute(std::move(e)); });
-  c.Method<TChartAction, THintEvent>("OnHint", [](TChartAction* a) { return static_cast<bool>(a->OnHint); },
-                                     [](TChartAction* a, THintEvent e) { a->OnHint = std::move(e); });
-  c.Method<TChartAction, TNotifyEvent>("OnUpdate", [](TChartAction* a) { return static_cast<bool>(a->OnUpdate); },
-                                       [](TChartAction* a, TNotifyEvent e) { a->OnUpdate = std::move(e); });
+  c.Method<TChartAction, TNotifyEvent>(
+      "OnExecute", [](TChartAction* a) { return static_cast<bool>(a->OnExecute()); },
+      [](TChartAction* a, TNotifyEvent e) { a->SetOnExecute(std::move(e)); });
+  c.Method<TChartAction, THintEvent>(
+      "OnHint", [](TChartAction* a) { return static_cast<bool>(a->OnHint); },
+      [](TChartAction* a, THintEvent e) { a->OnHint = std::move(e); });
+  c.Method<TChartAction, TNotifyEvent>(
+      "OnUpdate", [](TChartAction* a) { return static_cast<bool>(a->OnUpdate); },
+      [](TChartAction* a, TNotifyEvent e) { a->OnUpdate = std::move(e); });
 }
 ZV_CLASS_IMPL(TChartAction, TCustomChartAction)
 ZV_CLASS_IMPL_NOPROPS(TChartActionEdit, TChartAction)

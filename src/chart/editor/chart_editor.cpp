@@ -368,10 +368,10 @@ void TChartEditForm::FormShow(TObject*) {
     TChartEditorTab Tab;
     TTabSheet* Sheet;
   };
-  const THide hides[] = {{cetMain, TabSeriesList}, {cetGeneral, TabGeneral}, {cetAxis, TabAxis},
-                         {cetTitles, TabTitle},     {cetLegend, TabLegend},   {cetPanel, TabPanel},
-                         {cetPaging, TabPaging},    {cetWalls, TabWalls},     {cet3D, Tab3D},
-                         {cetAllSeries, TabSeries}, {cetSeriesData, TabData}, {cetExport, TabExport},
+  const THide hides[] = {{cetMain, TabSeriesList},  {cetGeneral, TabGeneral},   {cetAxis, TabAxis},
+                         {cetTitles, TabTitle},     {cetLegend, TabLegend},     {cetPanel, TabPanel},
+                         {cetPaging, TabPaging},    {cetWalls, TabWalls},       {cet3D, Tab3D},
+                         {cetAllSeries, TabSeries}, {cetSeriesData, TabData},   {cetExport, TabExport},
                          {cetTools, TabTools},      {cetPrintPreview, TabPrint}};
   for (const THide& h : hides)
     if (HiddenTabs.Contains(h.Tab)) h.Sheet->SetTabVisible(false);
@@ -415,7 +415,7 @@ void TChartEditForm::FormShow(TObject*) {
         bool allow = true;
         SeriesPage->PageSeriesChanging(SeriesPage, allow);
         SeriesPage->PageSeries->SetActivePage(StartPage == cetSeriesGeneral ? SeriesPage->TabGeneral
-                                                                               : SeriesPage->TabMarks);
+                                                                            : SeriesPage->TabMarks);
         SeriesPage->PageSeriesChange(SeriesPage);
       }
     }
@@ -435,10 +435,22 @@ void TChartEditForm::SelectFirstSeries() {
 
 void TChartEditForm::SelectStartPage() {
   switch (StartPage) {
-    case cetSeriesData: MainPage->SetActivePage(TabData); MainPageChange(this); return;
-    case cetExport: MainPage->SetActivePage(TabExport); MainPageChange(this); return;
-    case cetTools: MainPage->SetActivePage(TabTools); MainPageChange(this); return;
-    case cetPrintPreview: MainPage->SetActivePage(TabPrint); MainPageChange(this); return;
+    case cetSeriesData:
+      MainPage->SetActivePage(TabData);
+      MainPageChange(this);
+      return;
+    case cetExport:
+      MainPage->SetActivePage(TabExport);
+      MainPageChange(this);
+      return;
+    case cetTools:
+      MainPage->SetActivePage(TabTools);
+      MainPageChange(this);
+      return;
+    case cetPrintPreview:
+      MainPage->SetActivePage(TabPrint);
+      MainPageChange(this);
+      return;
     default: break;
   }
   if (StartPage < cetMain || StartPage > cet3D) return;
@@ -657,8 +669,8 @@ void TChartEditForm::BuildTree() {
     TTreeNode* n = Tree->Items()->AddChildObject(chartNode, t->Caption(), t);
     if (t == TabAxis) {
       const char* fixed[] = {"Left Axis", "Right Axis", "Top Axis", "Bottom Axis", "Depth Right", "Depth Top"};
-      TChartAxis* axes[] = {FChart->LeftAxis(), FChart->RightAxis(), FChart->TopAxis(), FChart->BottomAxis(),
-                            FChart->DepthAxis(), FChart->DepthTopAxis()};
+      TChartAxis* axes[] = {FChart->LeftAxis(),   FChart->RightAxis(), FChart->TopAxis(),
+                            FChart->BottomAxis(), FChart->DepthAxis(), FChart->DepthTopAxis()};
       for (int k = 0; k < 6; ++k) Tree->Items()->AddChildObject(n, fixed[k], axes[k]);
       for (int k = 6; k < FChart->AxesList()->Count(); ++k)
         Tree->Items()->AddChildObject(n, "Custom " + IntToStr(k - 6), FChart->AxesList()->AxisAt(k));
@@ -812,16 +824,15 @@ void TChartEditForm::FormResize(TObject*) {
 // ---- Series list ---------------------------------------------------------------------------
 
 void TChartEditForm::LBSeriesRefreshButtons(TObject*) {
-  const bool selected =
-      FChart && FChart->NumberOfSeries() > 0 && LBSeries->CanFocus() && LBSeries->ItemIndex() >= 0;
+  const bool selected = FChart && FChart->NumberOfSeries() > 0 && LBSeries->CanFocus() && LBSeries->ItemIndex() >= 0;
   TChartSeries* series = selected ? LBSeries->SeriesAtIndex(LBSeries->ItemIndex()) : nullptr;
   const bool one = selected && (!LBSeries->MultiSelect() || LBSeries->SelCount() <= 1);
   const bool inherited = series && series->ComponentState().Contains(csAncestor);
   const TChartSeriesStyle style = series ? series->Style() : TChartSeriesStyle{};
   const int last = LBSeries->Items()->Count() - 1;
   BAddSeries->SetEnabled(EditorOptions.Contains(ceAdd));
-  BDeleteSeries->SetEnabled(series && !inherited && EditorOptions.Contains(ceDelete) &&
-                            !style.Contains(csfTemplate) && !style.Contains(csfUndeletable));
+  BDeleteSeries->SetEnabled(series && !inherited && EditorOptions.Contains(ceDelete) && !style.Contains(csfTemplate) &&
+                            !style.Contains(csfUndeletable));
   BRenameSeries->SetEnabled(series && one && EditorOptions.Contains(ceTitle));
   BChangeTypeSeries->SetEnabled(series && !inherited && EditorOptions.Contains(ceChange) &&
                                 !style.Contains(csfFixedType));
@@ -880,7 +891,8 @@ void TChartEditForm::BRenameSeriesClick(TObject*) {
   if (renamed && Tree->Visible() && SeriesNode) {
     TChartSeries* s = LBSeries->SelectedSeries();
     for (int i = 0; i < SeriesNode->Count(); ++i)
-      if (SeriesNode->Item(i)->Data() == s) SeriesNode->Item(i)->SetText(LBSeries->Items()->Strings(LBSeries->ItemIndex()));
+      if (SeriesNode->Item(i)->Data() == s)
+        SeriesNode->Item(i)->SetText(LBSeries->Items()->Strings(LBSeries->ItemIndex()));
   }
   if (!Parent() && LBSeries->CanFocus()) SetActiveControl(LBSeries);
 }

@@ -31,13 +31,37 @@ class TCustomChartSeries;
 
 // The editor's tabs, in their published order (ordinals 0 to 16).
 enum TChartEditorTab : uint8_t {
-  cetMain, cetGeneral, cetAxis, cetTitles, cetLegend, cetPanel, cetPaging, cetWalls, cet3D, cetSeriesGeneral,
-  cetSeriesMarks, cetAllSeries, cetSeriesData, cetExport, cetExportNative, cetTools, cetPrintPreview
+  cetMain,
+  cetGeneral,
+  cetAxis,
+  cetTitles,
+  cetLegend,
+  cetPanel,
+  cetPaging,
+  cetWalls,
+  cet3D,
+  cetSeriesGeneral,
+  cetSeriesMarks,
+  cetAllSeries,
+  cetSeriesData,
+  cetExport,
+  cetExportNative,
+  cetTools,
+  cetPrintPreview
 };
 using TChartEditorHiddenTabs = TEnumSet<TChartEditorTab>;
 
 enum TChartEditorOption : uint8_t {
-  ceAdd, ceDelete, ceChange, ceClone, ceDataSource, ceTitle, ceHelp, ceGroups, ceGroupAll, ceOrderSeries
+  ceAdd,
+  ceDelete,
+  ceChange,
+  ceClone,
+  ceDataSource,
+  ceTitle,
+  ceHelp,
+  ceGroups,
+  ceGroupAll,
+  ceOrderSeries
 };
 using TChartEditorOptions = TEnumSet<TChartEditorOption>;
 

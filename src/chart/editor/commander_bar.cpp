@@ -296,9 +296,7 @@ bool TGrafCommander::ChartMayUseMouse() {
   return !Pressed(FRotate) && !Pressed(FDepth) && !Pressed(FMove) && !Pressed(FZoom);
 }
 
-std::string TGrafCommander::PanelKind() const {
-  return dynamic_cast<TCustomAxisPanel*>(FPanel) ? "Chart" : "Panel";
-}
+std::string TGrafCommander::PanelKind() const { return dynamic_cast<TCustomAxisPanel*>(FPanel) ? "Chart" : "Panel"; }
 
 void TGrafCommander::ShowText(std::string Text) {
   if (OnSetLabel) OnSetLabel(this, Text);
@@ -329,10 +327,8 @@ TPieSeries* TGrafCommander::FindPie(int X, int Y) {
 
 void TGrafCommander::MouseDownAt(int X, int Y) {
   const bool normal = Pressed(FNormal);
-  if (!normal && FPanel && FPanel->PanelCanvas() && FPanel->PanelCanvas()->RendersWithoutGdi())
-    FDragPie = nullptr;
-  else
-    FDragPie = FindPie(X, Y);
+  if (!normal && FPanel && FPanel->PanelCanvas() && FPanel->PanelCanvas()->RendersWithoutGdi()) FDragPie = nullptr;
+  else FDragPie = FindPie(X, Y);
   if (normal && !FDragPie) return;
   FDragging = true;
   LastX = X;

@@ -12,12 +12,20 @@
 class TChartPreview;
 
 enum TChartPreviewOption : uint8_t {
-  cpoChangePrinter, cpoSetupPrinter, cpoResizeChart, cpoMoveChart, cpoChangeDetail, cpoChangePaperOrientation,
-  cpoChangeMargins, cpoProportional, cpoDragChart, cpoPrintPanel, cpoAsBitmap
+  cpoChangePrinter,
+  cpoSetupPrinter,
+  cpoResizeChart,
+  cpoMoveChart,
+  cpoChangeDetail,
+  cpoChangePaperOrientation,
+  cpoChangeMargins,
+  cpoProportional,
+  cpoDragChart,
+  cpoPrintPanel,
+  cpoAsBitmap
 };
 using TChartPreviewOptions = TEnumSet<TChartPreviewOption>;
 inline constexpr TChartPreviewOptions DefaultPreviewOptions = TChartPreviewOptions::FromBits(255);
-
 
 class TCustomChartEditor : public TComponent {
   ZV_CLASS(TCustomChartEditor)

@@ -140,12 +140,11 @@ void UnregisterExtraSeriesTypes() {
   UnregisterSeriesTypes({&TSmithSeries::StaticClass(), &TGaugeSeries::StaticClass(), &TFunnelSeries::StaticClass(),
                          &TPyramidSeries::StaticClass(), &TDonutSeries::StaticClass(),
                          &TVolumePipeSeries::StaticClass(), &TBezierSeries::StaticClass(),
-                         &TErrorBarSeries::StaticClass(), &TErrorSeries::StaticClass(),
-                         &THighLowSeries::StaticClass(), &TBoxSeries::StaticClass(), &THorizBoxSeries::StaticClass(),
-                         &TCalendarSeries::StaticClass(), &TMyPointSeries::StaticClass(),
-                         &TBarJoinSeries::StaticClass(), &TImageBarSeries::StaticClass(),
-                         &TImagePointSeries::StaticClass(), &TDeltaPointSeries::StaticClass(),
-                         &TBar3DSeries::StaticClass()});
+                         &TErrorBarSeries::StaticClass(), &TErrorSeries::StaticClass(), &THighLowSeries::StaticClass(),
+                         &TBoxSeries::StaticClass(), &THorizBoxSeries::StaticClass(), &TCalendarSeries::StaticClass(),
+                         &TMyPointSeries::StaticClass(), &TBarJoinSeries::StaticClass(),
+                         &TImageBarSeries::StaticClass(), &TImagePointSeries::StaticClass(),
+                         &TDeltaPointSeries::StaticClass(), &TBar3DSeries::StaticClass()});
 }
 
 namespace {
@@ -176,13 +175,12 @@ void RegisterExtraToolTypes() {
   PageNumToolClass = &TPageNumTool::StaticClass();
   // The editor forms of the axis tools, the series tools and the annotation
   // tool of the chart core and series.
-  RegisterClasses({&TAxisToolEditor::StaticClass(), &TGridBandToolEdit::StaticClass(),
-                   &TAxisArrowToolEditor::StaticClass(), &TColorBandToolEditor::StaticClass(),
-                   &TColorLineToolEditor::StaticClass(), &TCursorToolEditor::StaticClass(),
-                   &TNearestToolEdit::StaticClass(), &TDragMarksToolEditor::StaticClass(),
-                   &TMarksTipToolEdit::StaticClass(), &TChartImageToolEditor::StaticClass(),
-                   &TDrawLineEdit::StaticClass(), &TRotateToolEditor::StaticClass(),
-                   &TSeriesAnimToolEditor::StaticClass(), &TAnnotationToolEdit::StaticClass()});
+  RegisterClasses(
+      {&TAxisToolEditor::StaticClass(), &TGridBandToolEdit::StaticClass(), &TAxisArrowToolEditor::StaticClass(),
+       &TColorBandToolEditor::StaticClass(), &TColorLineToolEditor::StaticClass(), &TCursorToolEditor::StaticClass(),
+       &TNearestToolEdit::StaticClass(), &TDragMarksToolEditor::StaticClass(), &TMarksTipToolEdit::StaticClass(),
+       &TChartImageToolEditor::StaticClass(), &TDrawLineEdit::StaticClass(), &TRotateToolEditor::StaticClass(),
+       &TSeriesAnimToolEditor::StaticClass(), &TAnnotationToolEdit::StaticClass()});
 }
 
 void UnregisterExtraToolTypes() {
@@ -191,7 +189,6 @@ void UnregisterExtraToolTypes() {
   PageNumToolClass = nullptr;
   UnregisterToolTypes({&TLegendScrollBar::StaticClass(), &TLightTool::StaticClass(), &TSelectorTool::StaticClass(),
                        &TExtraLegendTool::StaticClass(), &TSeriesBandTool::StaticClass(), &TPieTool::StaticClass(),
-                       &TGanttTool::StaticClass(), &TGridTransposeTool::StaticClass(),
-                       &TPageNumTool::StaticClass()});
+                       &TGanttTool::StaticClass(), &TGridTransposeTool::StaticClass(), &TPageNumTool::StaticClass()});
   FreeLightingBitmap();
 }

@@ -13,16 +13,17 @@
 #include "platform/gfx/colors.h"
 
 const TEnumInfo& MultiBarEnumInfo() {
-  static const TEnumInfo info{"TMultiBar", {"mbNone", "mbSide", "mbStacked", "mbStacked100", "mbSideAll", "mbSelfStack"}, 0};
+  static const TEnumInfo info{
+      "TMultiBar", {"mbNone", "mbSide", "mbStacked", "mbStacked100", "mbSideAll", "mbSelfStack"}, 0};
   return info;
 }
 
 const TEnumInfo& BarStyleEnumInfo() {
-  static const TEnumInfo info{"TBarStyle",
-                              {"bsRectangle", "bsPyramid", "bsInvPyramid", "bsCilinder", "bsEllipse", "bsArrow",
-                               "bsRectGradient", "bsCone", "bsBevel", "bsSlantCube", "bsDiamond", "bsInvArrow",
-                               "bsInvCone"},
-                              0};
+  static const TEnumInfo info{
+      "TBarStyle",
+      {"bsRectangle", "bsPyramid", "bsInvPyramid", "bsCilinder", "bsEllipse", "bsArrow", "bsRectGradient", "bsCone",
+       "bsBevel", "bsSlantCube", "bsDiamond", "bsInvArrow", "bsInvCone"},
+      0};
   return info;
 }
 
@@ -105,11 +106,13 @@ void TCustomBarSeries::DeclareProperties(TClassInfo& c) {
   c.Integer<S>("OffsetPercent", &S::OffsetPercent, &S::SetOffsetPercent, 0);
   c.Boolean<S>("SideMargins", &S::SideMargins, &S::SetSideMargins, true);
   c.Integer<S>("StackGroup", &S::StackGroup, &S::SetStackGroup, 0);
-  c.Object<S, TChartPen>("TickLines", [](S* s) -> TChartPen* { return s->TickLines(); }, &S::SetTickLines);
+  c.Object<S, TChartPen>(
+      "TickLines", [](S* s) -> TChartPen* { return s->TickLines(); }, &S::SetTickLines);
   c.Boolean<S>("UseYOrigin", &S::UseYOrigin, &S::SetUseYOrigin, true);
   c.Float<S>("YOrigin", ftDouble, &S::YOrigin, &S::SetYOrigin, 0.0L);
-  c.Method<S, TGetBarStyleEvent>("OnGetBarStyle", [](S* s) { return s->OnGetBarStyle; },
-                                 [](S* s, const TGetBarStyleEvent& e) { s->OnGetBarStyle = e; });
+  c.Method<S, TGetBarStyleEvent>(
+      "OnGetBarStyle", [](S* s) { return s->OnGetBarStyle; },
+      [](S* s, const TGetBarStyleEvent& e) { s->OnGetBarStyle = e; });
 }
 
 TCustomBarSeries::TCustomBarSeries(TComponent* AOwner) : TChartSeries(AOwner) {
@@ -195,9 +198,7 @@ TBarStyle TCustomBarSeries::BarStyleAt(int Index) {
   return s;
 }
 
-int TCustomBarSeries::ListIndexOfSeries() const {
-  return FParentChart ? FParentChart->SeriesList()->IndexOf(this) : 0;
-}
+int TCustomBarSeries::ListIndexOfSeries() const { return FParentChart ? FParentChart->SeriesList()->IndexOf(this) : 0; }
 
 // ---- Layout ----------------------------------------------------------------------------
 
@@ -286,7 +287,8 @@ double TCustomBarSeries::StackGroupSum(int Index, bool All) {
   for (TChartSeries* s : *FParentChart->SeriesList()) {
     if (!All && s == this) break;
     auto* b = dynamic_cast<TCustomBarSeries*>(s);
-    if (!b || !b->Active() || !ClassCompatible(b) || b->PointCount() <= Index || b->FStackGroup != FStackGroup) continue;
+    if (!b || !b->Active() || !ClassCompatible(b) || b->PointCount() <= Index || b->FStackGroup != FStackGroup)
+      continue;
     const double v = b->StartValueAt(Index);
     if (positive ? v > 0 : v < 0) sum += v;
   }
@@ -306,9 +308,7 @@ double TCustomBarSeries::StackedStart(int Index, bool All) {
   }
 }
 
-bool TCustomBarSeries::HasStackTotal(int Index) {
-  return FMultiBar != mbStacked100 || StackedStart(Index, true) != 0;
-}
+bool TCustomBarSeries::HasStackTotal(int Index) { return FMultiBar != mbStacked100 || StackedStart(Index, true) != 0; }
 
 int TCustomBarSeries::BarStartPixel(int Index, int DefaultPixel) {
   const double s = StackedStart(Index, false);
@@ -564,8 +564,8 @@ void TCustomBarSeries::SetGradientColors(int Index) {
   t = std::clamp(t, 0.0, 1.0);
   const TColorRef a = ColorToRGB(FGradient->StartColor()), b = ColorToRGB(CurrentBarColor);
   auto mix = [t](int from, int to) { return from + Nearest(t * (to - from)); };
-  FGradient->SetEndColor(static_cast<TColor>(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
-                                                 mix(GetBValue(a), GetBValue(b)))));
+  FGradient->SetEndColor(static_cast<TColor>(
+      RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)))));
 }
 
 void TCustomBarSeries::PaintGradientBar(int Index, const TRect& R) {
@@ -747,7 +747,8 @@ void TBarSeries::PaintBarShape(int Index, int Top, int Bottom) {
 void TBarSeries::PaintTickLine(int Y, TBarStyle Style) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const int L = CurrentBarRect.Left, R = CurrentBarRect.Right;
-  const int t = std::min(CurrentBarRect.Top, CurrentBarRect.Bottom), b = std::max(CurrentBarRect.Top, CurrentBarRect.Bottom);
+  const int t = std::min(CurrentBarRect.Top, CurrentBarRect.Bottom),
+            b = std::max(CurrentBarRect.Top, CurrentBarRect.Bottom);
   if (IsBoxStyle(Style)) {
     canvas->HorizontalLine3D(L, R, Y, StartZ);
     if (FParentChart->View3D()) {
@@ -863,10 +864,8 @@ void THorizBarSeries::ComputeBarRect(int Index) {
   } else {
     const int w = Pen()->Visible() ? Pen()->Width() : 0;
     TChartAxis* v = GetVertAxis();
-    if (v && v->Inverted())
-      r.Bottom = Index < PointCount() - 1 ? PointYPixel(Index + 1) : r.Top + BarWidthPixels - w;
-    else
-      r.Bottom = Index == 0 ? r.Top + BarWidthPixels - w : PointYPixel(Index - 1);
+    if (v && v->Inverted()) r.Bottom = Index < PointCount() - 1 ? PointYPixel(Index + 1) : r.Top + BarWidthPixels - w;
+    else r.Bottom = Index == 0 ? r.Top + BarWidthPixels - w : PointYPixel(Index - 1);
   }
   r.Right = PointXPixel(Index);
   r.Left = BarStartPixel(Index);
@@ -886,8 +885,7 @@ void THorizBarSeries::PaintBarShape(int Index, int Left, int Right) {
   const TBarStyle style = BarStyleAt(Index);
   if (style > bsInvCone) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
-  const int l = Left, r = Right, T = CurrentBarRect.Top, B = CurrentBarRect.Bottom, ym = (T + B) / 2,
-            xm = (l + r) / 2;
+  const int l = Left, r = Right, T = CurrentBarRect.Top, B = CurrentBarRect.Bottom, ym = (T + B) / 2, xm = (l + r) / 2;
   const int z0 = StartZ, zm = MiddleZ, z1 = EndZ;
   const TPoint diamond[4] = {Point(l, ym), Point(xm, T), Point(r, ym), Point(xm, B)};
   const int head = B - T;
@@ -942,7 +940,8 @@ void THorizBarSeries::PaintBarShape(int Index, int Left, int Right) {
 void THorizBarSeries::PaintTickLine(int X, TBarStyle Style) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const int T = CurrentBarRect.Top, B = CurrentBarRect.Bottom;
-  const int l = std::min(CurrentBarRect.Left, CurrentBarRect.Right), r = std::max(CurrentBarRect.Left, CurrentBarRect.Right);
+  const int l = std::min(CurrentBarRect.Left, CurrentBarRect.Right),
+            r = std::max(CurrentBarRect.Left, CurrentBarRect.Right);
   if (IsBoxStyle(Style)) {
     canvas->VerticalLine3D(X, T, B, StartZ);
     if (FParentChart->View3D()) {

@@ -14,8 +14,19 @@ enum TMultiBar { mbNone, mbSide, mbStacked, mbStacked100, mbSideAll, mbSelfStack
 const TEnumInfo& MultiBarEnumInfo();
 
 enum TBarStyle {
-  bsRectangle, bsPyramid, bsInvPyramid, bsCilinder, bsEllipse, bsArrow, bsRectGradient, bsCone, bsBevel,
-  bsSlantCube, bsDiamond, bsInvArrow, bsInvCone
+  bsRectangle,
+  bsPyramid,
+  bsInvPyramid,
+  bsCilinder,
+  bsEllipse,
+  bsArrow,
+  bsRectGradient,
+  bsCone,
+  bsBevel,
+  bsSlantCube,
+  bsDiamond,
+  bsInvArrow,
+  bsInvCone
 };
 const TEnumInfo& BarStyleEnumInfo();
 

@@ -128,8 +128,7 @@ void TColorGridSeries::DrawBitmapAt(const TRect& R, TBitmap* Bitmap) {
   KeyOutTransparentPixels(Bitmap);
   if (FParentChart->View3D() && !FParentChart->View3DOptions()->Orthogonal())
     canvas->DrawGraphicAtDepth(R, Bitmap, MiddleZ);
-  else
-    canvas->StretchDraw(canvas->ProjectRectAtDepth(R, MiddleZ), Bitmap);
+  else canvas->StretchDraw(canvas->ProjectRectAtDepth(R, MiddleZ), Bitmap);
 }
 
 void TColorGridSeries::DrawRegularGrid(double X0, double X1, double Z0, double Z1) {

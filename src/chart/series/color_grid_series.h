@@ -74,4 +74,3 @@ protected:
   std::unique_ptr<TChartHiddenPen> FFrame;
   std::unique_ptr<TBitmap> FBitmap;
 };
-

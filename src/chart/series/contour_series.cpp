@@ -22,9 +22,8 @@ bool SamePoint(TContourPoint a, TContourPoint b) {
 double Distance(TContourPoint a, TContourPoint b) { return std::fabs(a.X - b.X) + std::fabs(a.Z - b.Z); }
 
 // Case of a triangle (m, 0, m') by the signs of its three vertices.
-constexpr int kCases[3][3][3] = {{{0, 0, 8}, {0, 2, 5}, {7, 6, 9}},
-                                 {{0, 3, 4}, {1, 3, 1}, {4, 3, 0}},
-                                 {{9, 6, 7}, {5, 2, 0}, {8, 0, 0}}};
+constexpr int kCases[3][3][3] = {
+    {{0, 0, 8}, {0, 2, 5}, {7, 6, 9}}, {{0, 3, 4}, {1, 3, 1}, {4, 3, 0}}, {{9, 6, 7}, {5, 2, 0}, {8, 0, 0}}};
 
 // Changes of the levels made by the series itself must not repaint.
 class TContourNoRepaint {
@@ -69,7 +68,8 @@ void TContourLevel::DeclareProperties(TClassInfo& c) {
   using L = TContourLevel;
   c.Float<L>("UpToValue", ftDouble, &L::UpToValue, &L::SetUpToValue);
   c.Integer<L>("Color", &L::Color, &L::SetColor);
-  c.Object<L, TChartPen>("Pen", [](L* l) { return l->Pen(); }, &L::SetPen)
+  c.Object<L, TChartPen>(
+       "Pen", [](L* l) { return l->Pen(); }, &L::SetPen)
       .WithStored([](TObject* o) { return static_cast<L*>(o)->HasOwnPen(); });
 }
 
@@ -140,7 +140,8 @@ std::vector<TPoint> TContourLevel::LinePixels(int Line) {
   if (!FSeries || !FSeries->ParentChart()) return r;
   TChartAxis* h = FSeries->GetHorizAxis();
   TChartAxis* v = FSeries->LevelAxis();
-  for (const TContourPoint& p : Lines.at(static_cast<size_t>(Line))) r.push_back({h->ValueToPixelX(p.X), v->ValueToPixel(p.Z)});
+  for (const TContourPoint& p : Lines.at(static_cast<size_t>(Line)))
+    r.push_back({h->ValueToPixelX(p.X), v->ValueToPixel(p.Z)});
   return r;
 }
 
@@ -238,10 +239,11 @@ void TContourSeries::DeclareProperties(TClassInfo& c) {
   c.Boolean<S>("YPositionLevel", &S::YPositionLevel, &S::SetYPositionLevel, false);
   c.Object<S, TSmoothPoints>("Smoothing", &S::Smoothing, &S::SetSmoothing);
   c.Boolean<S>("ColorEachPoint", &S::ColorEachPoint, &S::SetColorEachPoint, true);
-  c.Method<S, TOnBeforeDrawLevelEvent>("OnBeforeDrawLevel", [](S* s) { return s->OnBeforeDrawLevel; },
-                                       [](S* s, const TOnBeforeDrawLevelEvent& e) { s->OnBeforeDrawLevel = e; });
-  c.Method<S, TOnGetLevelEvent>("OnGetLevel", [](S* s) { return s->OnGetLevel; },
-                                [](S* s, const TOnGetLevelEvent& e) { s->OnGetLevel = e; });
+  c.Method<S, TOnBeforeDrawLevelEvent>(
+      "OnBeforeDrawLevel", [](S* s) { return s->OnBeforeDrawLevel; },
+      [](S* s, const TOnBeforeDrawLevelEvent& e) { s->OnBeforeDrawLevel = e; });
+  c.Method<S, TOnGetLevelEvent>(
+      "OnGetLevel", [](S* s) { return s->OnGetLevel; }, [](S* s, const TOnGetLevelEvent& e) { s->OnGetLevel = e; });
 }
 
 TContourSeries::TContourSeries(TComponent* AOwner) : TCustom3DGridSeries(AOwner) {

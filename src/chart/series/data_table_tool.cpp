@@ -241,8 +241,8 @@ void TDataTableTool::PaintCell(int Tick, int Index, int N) {
   TChartSeries* s = FParentChart->SeriesAt(N);
   if (!Listed(s) || Index < 0 || Index >= s->PointCount() || s->PointIsNull(Index)) return;
   const double v = s->MainValueAt(Index);
-  const std::string text = s->MainList()->DateTime() ? FormatDateTime(DefaultDateTimeFormatFor(v), v)
-                                                     : FormatFloat(s->ValueFormat(), v);
+  const std::string text =
+      s->MainList()->DateTime() ? FormatDateTime(DefaultDateTimeFormatFor(v), v) : FormatFloat(s->ValueFormat(), v);
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   canvas->ApplyFont(FFont.get());
   canvas->SetBackgroundMode(TRANSPARENT);

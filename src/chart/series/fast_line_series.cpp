@@ -150,8 +150,7 @@ void TFastLineSeries::DrawVisiblePoints() {
   TPen* pen = canvas->CanvasPen();
   const bool columnwise = FDrawAllPoints && !FPass3D && !FStairs && (FIgnoreNulls || !HasColorList()) &&
                           pen->Style() == psSolid && pen->Width() <= 1 && pen->Mode() == pmCopy &&
-                          !canvas->RendersWithoutGdi() && !canvas->DrawingToMetafile() &&
-                          !FParentChart->IsPrinting;
+                          !canvas->RendersWithoutGdi() && !canvas->DrawingToMetafile() && !FParentChart->IsPrinting;
   const int from = first > 0 ? first : first + 1;
   if (columnwise) {
     DrawRunsColumnwise(from, LastVisible);

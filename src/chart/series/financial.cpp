@@ -391,7 +391,8 @@ ZV_CLASS_IMPL(TVolumeSeries, TCustomSeries)
 
 void TVolumeSeries::DeclareProperties(TClassInfo& c) {
   using S = TVolumeSeries;
-  c.Object<S, TChartPen>("LinePen", [](S* s) { return s->Pen(); }, [](S* s, TChartPen* p) { s->Pen()->Assign(p); });
+  c.Object<S, TChartPen>(
+      "LinePen", [](S* s) { return s->Pen(); }, [](S* s, TChartPen* p) { s->Pen()->Assign(p); });
   c.Boolean<S>("UseYOrigin", &S::UseYOrigin, &S::SetUseYOrigin, false);
   c.Object<S, TChartValueList>("VolumeValues", &S::VolumeValues, &S::SetVolumeValues);
   c.Float<S>("YOrigin", ftDouble, &S::YOrigin, &S::SetYOrigin, 0.0L);
@@ -452,8 +453,7 @@ int TVolumeSeries::IndexAtPoint(int X, int Y) {
   const int base = BasePixel();
   for (int i = FirstVisible; i <= LastVisible && i < PointCount(); ++i) {
     const int x = PointXPixel(i);
-    if (PointNearSegmentPoints(TPoint{X, Y}, TPoint{x, base}, TPoint{x, PointYPixel(i)}, Pen()->Width() - 1))
-      return i;
+    if (PointNearSegmentPoints(TPoint{X, Y}, TPoint{x, base}, TPoint{x, PointYPixel(i)}, Pen()->Width() - 1)) return i;
   }
   return -1;
 }
@@ -522,9 +522,7 @@ void TPointFigureSeries::SetParentChart(TCustomAxisPanel* Value) {
   }
 }
 
-TColor TPointFigureSeries::LegendSymbolColor(int Row) {
-  return Row == 1 ? FDown->BrushColor() : FUp->BrushColor();
-}
+TColor TPointFigureSeries::LegendSymbolColor(int Row) { return Row == 1 ? FDown->BrushColor() : FUp->BrushColor(); }
 
 std::string TPointFigureSeries::ComposeLegendText(int Index, TLegendTextStyle) { return Index == 1 ? "Down" : "Up"; }
 
@@ -562,8 +560,8 @@ void TPointFigureSeries::DrawBoxes(TSeriesPointer* Symbol, int Column, double Fr
     if (canvas) {
       const TColor color = Symbol->BrushColor();
       Symbol->SetupCanvas(canvas, color);
-      Symbol->DrawShapeAt(canvas, FParentChart->View3D(), x, lastPixel, Symbol->HorizSize(), Symbol->VertSize(),
-                          color, Symbol->Style());
+      Symbol->DrawShapeAt(canvas, FParentChart->View3D(), x, lastPixel, Symbol->HorizSize(), Symbol->VertSize(), color,
+                          Symbol->Style());
     }
   }
 }
@@ -619,10 +617,10 @@ void TPointFigureSeries::SetupGalleryPreview(bool Enabled) {
 
 const TEnumInfo& CompressionPeriodEnumInfo() {
   static const TEnumInfo info{"TCompressionPeriod",
-                              {"ocDay", "ocWeek", "ocMonth", "ocBiMonth", "ocQuarter", "ocYear", "ocSecond",
-                               "ocTenSecond", "ocMinute", "ocTwoMinutes", "ocFiveMinutes", "ocTenMinutes",
-                               "ocFifteenMinutes", "ocTwentyMinutes", "ocHalfHour", "ocHour", "ocTwoHours",
-                               "ocThreeHour", "ocSixHour", "ocTwelveHour"},
+                              {"ocDay",         "ocWeek",       "ocMonth",          "ocBiMonth",       "ocQuarter",
+                               "ocYear",        "ocSecond",     "ocTenSecond",      "ocMinute",        "ocTwoMinutes",
+                               "ocFiveMinutes", "ocTenMinutes", "ocFifteenMinutes", "ocTwentyMinutes", "ocHalfHour",
+                               "ocHour",        "ocTwoHours",   "ocThreeHour",      "ocSixHour",       "ocTwelveHour"},
                               0};
   return info;
 }
@@ -930,9 +928,7 @@ void TMACDFunction::SetPeriod2(double Value) {
   Recompute();
 }
 
-TGrafFunction* TMACDFunction::SignalAverage() const {
-  return SignalLine() ? SignalLine()->FunctionType() : nullptr;
-}
+TGrafFunction* TMACDFunction::SignalAverage() const { return SignalLine() ? SignalLine()->FunctionType() : nullptr; }
 
 int TMACDFunction::Period3() const {
   TGrafFunction* average = SignalAverage();
@@ -1200,8 +1196,8 @@ void RegisterFinancialTypes() {
 }
 
 void UnregisterFinancialTypes() {
-  UnregisterSeriesTypes({&TCandleSeries::StaticClass(), &TVolumeSeries::StaticClass(),
-                         &TBigCandleSeries::StaticClass(), &TPointFigureSeries::StaticClass()});
+  UnregisterSeriesTypes({&TCandleSeries::StaticClass(), &TVolumeSeries::StaticClass(), &TBigCandleSeries::StaticClass(),
+                         &TPointFigureSeries::StaticClass()});
   UnregisterFunctionTypes({&TCompressFunction::StaticClass(), &TStochasticFunction::StaticClass(),
                            &TRSIFunction::StaticClass(), &TADXFunction::StaticClass(), &TMACDFunction::StaticClass(),
                            &TPVOFunction::StaticClass(), &TCCIFunction::StaticClass(), &TOBVFunction::StaticClass(),

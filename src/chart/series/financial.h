@@ -202,9 +202,26 @@ private:
 // ---- Compression ------------------------------------------------------------
 
 enum TCompressionPeriod {
-  ocDay, ocWeek, ocMonth, ocBiMonth, ocQuarter, ocYear, ocSecond, ocTenSecond, ocMinute, ocTwoMinutes,
-  ocFiveMinutes, ocTenMinutes, ocFifteenMinutes, ocTwentyMinutes, ocHalfHour, ocHour, ocTwoHours, ocThreeHour,
-  ocSixHour, ocTwelveHour
+  ocDay,
+  ocWeek,
+  ocMonth,
+  ocBiMonth,
+  ocQuarter,
+  ocYear,
+  ocSecond,
+  ocTenSecond,
+  ocMinute,
+  ocTwoMinutes,
+  ocFiveMinutes,
+  ocTenMinutes,
+  ocFifteenMinutes,
+  ocTwentyMinutes,
+  ocHalfHour,
+  ocHour,
+  ocTwoHours,
+  ocThreeHour,
+  ocSixHour,
+  ocTwelveHour
 };
 const TEnumInfo& CompressionPeriodEnumInfo();
 

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr GLenum GL_POINTS = 0, GL_LINES = 1, GL_LINE_LOOP = 2, GL_LINE_STRIP = 3, GL_TRIANGLE_FAN = 6,
-                 GL_QUADS = 7, GL_QUAD_STRIP = 8, GL_POLYGON = 9;
+constexpr GLenum GL_POINTS = 0, GL_LINES = 1, GL_LINE_LOOP = 2, GL_LINE_STRIP = 3, GL_TRIANGLE_FAN = 6, GL_QUADS = 7,
+                 GL_QUAD_STRIP = 8, GL_POLYGON = 9;
 constexpr GLenum GL_AUTO_NORMAL = 0x0D80, GL_NORMALIZE = 0x0BA1, GL_DEPTH_TEST = 0x0B71, GL_LESS = 0x0201,
                  GL_LINE_STIPPLE = 0x0B24, GL_COLOR_MATERIAL = 0x0B57, GL_FRONT_AND_BACK = 0x0408,
                  GL_AMBIENT_AND_DIFFUSE = 0x1602, GL_POLYGON_OFFSET_FILL = 0x8037, GL_CULL_FACE = 0x0B44,
@@ -30,12 +30,11 @@ constexpr GLenum GL_AUTO_NORMAL = 0x0D80, GL_NORMALIZE = 0x0BA1, GL_DEPTH_TEST =
                  GL_TEXTURE_ENV_MODE = 0x2200, GL_MODULATE = 0x2100, GL_UNPACK_ALIGNMENT = 0x0CF5,
                  GL_TEXTURE_MAG_FILTER = 0x2800, GL_TEXTURE_MIN_FILTER = 0x2801, GL_TEXTURE_WRAP_S = 0x2802,
                  GL_TEXTURE_WRAP_T = 0x2803, GL_CLAMP = 0x2900, GL_REPEAT = 0x2901, GL_NEAREST = 0x2600,
-                 GL_RGBA = 0x1908, GL_UNSIGNED_BYTE = 0x1401, GL_MAX_TEXTURE_SIZE = 0x0D33,
-                 GL_TEXTURE_GEN_S = 0x0C60, GL_TEXTURE_GEN_T = 0x0C61, GL_VIEWPORT = 0x0BA2,
-                 GL_MODELVIEW_MATRIX = 0x0BA6, GL_PROJECTION_MATRIX = 0x0BA7, GL_POINT = 0x1B00, GL_LINE = 0x1B01,
-                 GL_FILL = 0x1B02, GL_CCW = 0x0901;
-constexpr GLenum GLU_SMOOTH = 100000, GLU_FLAT = 100001, GLU_LINE = 100011, GLU_FILL = 100012,
-                 GLU_OUTSIDE = 100020, GLU_INSIDE = 100021;
+                 GL_RGBA = 0x1908, GL_UNSIGNED_BYTE = 0x1401, GL_MAX_TEXTURE_SIZE = 0x0D33, GL_TEXTURE_GEN_S = 0x0C60,
+                 GL_TEXTURE_GEN_T = 0x0C61, GL_VIEWPORT = 0x0BA2, GL_MODELVIEW_MATRIX = 0x0BA6,
+                 GL_PROJECTION_MATRIX = 0x0BA7, GL_POINT = 0x1B00, GL_LINE = 0x1B01, GL_FILL = 0x1B02, GL_CCW = 0x0901;
+constexpr GLenum GLU_SMOOTH = 100000, GLU_FLAT = 100001, GLU_LINE = 100011, GLU_FILL = 100012, GLU_OUTSIDE = 100020,
+                 GLU_INSIDE = 100021;
 
 using TV3 = std::array<double, 3>;
 
@@ -601,8 +600,7 @@ void TGLCanvas::StretchDraw(const TRect& rect, TGraphic* graphic) {
   Check("StretchDraw");
 }
 
-void TGLCanvas::GradientFill(const TRect& r, TColor startColor, TColor endColor, TGradientDirection direction,
-                             int) {
+void TGLCanvas::GradientFill(const TRect& r, TColor startColor, TColor endColor, TGradientDirection direction, int) {
   if (!FLive) return;
   Check("Before GradientFill");
   auto rgba = [this](TColor c) {
@@ -706,7 +704,6 @@ void TGLCanvas::TextOut(int x, int y, const std::string& text) { TextOut3D(x, y,
 void TGLCanvas::RotateLabel(int x, int y, const std::string& text, double angle) {
   RotateLabel3D(x, y, 0, text, angle);
 }
-
 
 // ---- Lights, shininess, antialiasing, blending ----
 

@@ -96,8 +96,7 @@ public:
   void SetupProjection(int depth, const TRect& chartRect) override;
   void FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect& rect) override;
   bool RepaintFromBuffer() override { return false; }
-  void Arrow(bool filled, TPoint from, TPoint to, int headWidth, int headHeight, int z,
-             double arrowPercent) override;
+  void Arrow(bool filled, TPoint from, TPoint to, int headWidth, int headHeight, int z, double arrowPercent) override;
   void ClipCube(const TRect&, int, int) override {}
   void Cone(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides,
             int conePercent) override;

@@ -60,8 +60,8 @@ void TGLCanvas::OutlineLoop(std::span<const std::array<double, 3>> points) {
 }
 
 // Fill (brush colour, optional brush texture) and outline of the same corners.
-void TGLCanvas::FillThenOutline(GLenum mode, std::span<const std::array<double, 3>> points,
-                                std::array<float, 3> normal, bool texture, bool outlineFirst) {
+void TGLCanvas::FillThenOutline(GLenum mode, std::span<const std::array<double, 3>> points, std::array<float, 3> normal,
+                                bool texture, bool outlineFirst) {
   if (outlineFirst) OutlineLoop(points);
   if (BrushVisible()) {
     SetColor(FCanvasBrush->Color());
@@ -95,7 +95,9 @@ void TGLCanvas::Cube(int left, int right, int top, int bottom, int z0, int z1, b
       {0, 0, -1, {{right, top, z1, 0, 0}, {right, bottom, z1, 0, 1}, {left, bottom, z1, 1, 1}, {left, top, z1, 1, 0}}},
       {1, 0, 0, {{right, bottom, z0, 0, 0}, {right, bottom, z1, 0, 1}, {right, top, z1, 1, 1}, {right, top, z0, 1, 0}}},
       {0, 1, 0, {{left, top, z1, 0, 0}, {left, top, z0, 0, 1}, {right, top, z0, 1, 1}, {right, top, z1, 1, 0}}},
-      {0, -1, 0,
+      {0,
+       -1,
+       0,
        {{right, bottom, z0, 0, 0}, {left, bottom, z0, 0, 1}, {left, bottom, z1, 1, 1}, {right, bottom, z1, 1, 0}}}};
   if (BrushVisible()) {
     SetColor(FCanvasBrush->Color());
@@ -252,8 +254,7 @@ void TGLCanvas::Cylinder(bool vertical, int left, int top, int right, int bottom
   Check("Cylinder");
 }
 
-void TGLCanvas::Cone(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool,
-                     int conePercent) {
+void TGLCanvas::Cone(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool, int conePercent) {
   if (!FLive) return;
   DrawConeOrCylinder(vertical, left, top, right, bottom, z0, z1, conePercent);
   Check("Cone");
@@ -302,9 +303,7 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
     inner[i] = {static_cast<int>(std::sin(a) * xRadius * hole), static_cast<int>(std::cos(a) * yRadius * hole)};
   }
   const bool brush = BrushVisible();
-  auto fillColour = [&] {
-    SetColor(FCanvasBrush->Color());
-  };
+  auto fillColour = [&] { SetColor(FCanvasBrush->Color()); };
   if (drawSides && brush && z0 != z1) {
     fillColour();
     EnableBrushTexture();
@@ -390,9 +389,10 @@ void TGLCanvas::Donut(int xCenter, int yCenter, int xRadius, int yRadius, double
 
 void TGLCanvas::Plane3D(TPoint a, TPoint b, int z0, int z1) {
   if (!FLive) return;
-  const std::array<std::array<double, 3>, 4> p{
-      {{double(a.X), double(a.Y), double(z0)}, {double(b.X), double(b.Y), double(z0)},
-       {double(b.X), double(b.Y), double(z1)}, {double(a.X), double(a.Y), double(z1)}}};
+  const std::array<std::array<double, 3>, 4> p{{{double(a.X), double(a.Y), double(z0)},
+                                                {double(b.X), double(b.Y), double(z0)},
+                                                {double(b.X), double(b.Y), double(z1)},
+                                                {double(a.X), double(a.Y), double(z1)}}};
   FillThenOutline(GL_QUADS, p, {0, 1, 0}, false, false);
   Check("Plane3D");
 }

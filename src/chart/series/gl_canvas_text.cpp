@@ -10,8 +10,7 @@ namespace {
 
 constexpr GLenum GL_LINE_LOOP = 2, GL_QUAD_STRIP = 8, GL_COMPILE = 0x1300, GL_CULL_FACE = 0x0B44, GL_CCW = 0x0901,
                  GL_UNSIGNED_BYTE = 0x1401;
-constexpr GLenum GLU_TESS_BEGIN = 100100, GLU_TESS_VERTEX = 100101, GLU_TESS_END = 100102,
-                 GLU_TESS_COMBINE = 100105;
+constexpr GLenum GLU_TESS_BEGIN = 100100, GLU_TESS_VERTEX = 100101, GLU_TESS_END = 100102, GLU_TESS_COMBINE = 100105;
 
 // Vertices made by the tessellator where contours cross; live for one glyph.
 std::deque<std::array<double, 3>>* gCombined = nullptr;
@@ -22,7 +21,7 @@ void TessVertex(void* data) {
   const double* v = static_cast<const double*>(data);
   GL.glVertex3d(v[0], v[1], v[2]);
 }
-void TessCombine(const double coords[3], void*[4], const float[4], void** out) {
+void TessCombine(const double coords[3], void* [4], const float[4], void** out) {
   gCombined->push_back({coords[0], coords[1], coords[2]});
   *out = gCombined->back().data();
 }
@@ -75,9 +74,7 @@ std::string Utf8ToLatin1(const std::string& text) {
   return out;
 }
 
-int TGLCanvas::FontWeight() const {
-  return FCanvasFont && FCanvasFont->Style().Contains(fsBold) ? 700 : 400;
-}
+int TGLCanvas::FontWeight() const { return FCanvasFont && FCanvasFont->Style().Contains(fsBold) ? 700 : 400; }
 
 int TGLCanvas::FontIndex() {
   const std::string name = FCanvasFont ? FCanvasFont->Name() : std::string();

@@ -33,8 +33,8 @@ void THistogramSeries::Assign(TPersistent* Source) {
 }
 
 int THistogramSeries::HalfWidth() {
-  const int bars = FParentChart && FParentChart->MaxPointsPerPage() > 0 ? FParentChart->MaxPointsPerPage()
-                                                                         : PointCount();
+  const int bars =
+      FParentChart && FParentChart->MaxPointsPerPage() > 0 ? FParentChart->MaxPointsPerPage() : PointCount();
   TChartAxis* axis = IsVertical() ? GetHorizAxis() : GetVertAxis();
   if (bars == 0 || !axis) return 0;
   return (axis->AxisLength / bars) / 2;
@@ -72,8 +72,8 @@ void THistogramSeries::FindVisibleRange() {
 }
 
 TRect THistogramSeries::BarBounds(int Index) {
-  const int bars = FParentChart && FParentChart->MaxPointsPerPage() > 0 ? FParentChart->MaxPointsPerPage()
-                                                                         : PointCount();
+  const int bars =
+      FParentChart && FParentChart->MaxPointsPerPage() > 0 ? FParentChart->MaxPointsPerPage() : PointCount();
   if (bars == 0) return TRect(0, 0, 0, 0);
   const int h = HalfWidth();
   const int x = PointXPixel(Index);
@@ -193,8 +193,8 @@ THorizHistogramSeries::THorizHistogramSeries(TComponent* AOwner) : THistogramSer
 }
 
 TRect THorizHistogramSeries::BarBounds(int Index) {
-  const int bars = FParentChart && FParentChart->MaxPointsPerPage() > 0 ? FParentChart->MaxPointsPerPage()
-                                                                         : PointCount();
+  const int bars =
+      FParentChart && FParentChart->MaxPointsPerPage() > 0 ? FParentChart->MaxPointsPerPage() : PointCount();
   if (bars == 0) return TRect(0, 0, 0, 0);
   const int h = HalfWidth();
   const int y = PointYPixel(Index);

@@ -62,8 +62,9 @@ ZV_CLASS_IMPL(TCustomSeries, TCustomLineSeries)
 // Every series of the family stores its per-point pointer style handler.
 void TCustomSeries::DeclareProperties(TClassInfo& c) {
   using S = TCustomSeries;
-  c.Method<S, TOnGetPointerStyle>("OnGetPointerStyle", [](S* s) { return s->OnGetPointerStyle; },
-                                  [](S* s, const TOnGetPointerStyle& e) { s->OnGetPointerStyle = e; });
+  c.Method<S, TOnGetPointerStyle>(
+      "OnGetPointerStyle", [](S* s) { return s->OnGetPointerStyle; },
+      [](S* s, const TOnGetPointerStyle& e) { s->OnGetPointerStyle = e; });
 }
 
 TCustomSeries::TCustomSeries(TComponent* AOwner) : TCustomLineSeries(AOwner) {
@@ -376,9 +377,8 @@ void TCustomSeries::DrawPoint(int Index) {
   const bool last = Index == (ascending ? LastVisible : FirstVisible);
   if (Index == (ascending ? FirstVisible : LastVisible)) {
     if (FDark3D) {
-      DepthSlope = chart->SeriesWidth3D == 0
-                       ? 1
-                       : std::abs(static_cast<double>(chart->SeriesHeight3D) / chart->SeriesWidth3D);
+      DepthSlope =
+          chart->SeriesWidth3D == 0 ? 1 : std::abs(static_cast<double>(chart->SeriesHeight3D) / chart->SeriesWidth3D);
     }
     if (Index == FirstVisible && Index > 0) {
       // A point before the range: the line enters from the plot's edge.

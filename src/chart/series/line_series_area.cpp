@@ -150,8 +150,9 @@ void TAreaSeries::DeclareProperties(TClassInfo& c) {
   using S = TAreaSeries;
   c.Object<S, TChartBrush>("AreaChartBrush", &S::AreaChartBrush, &S::SetAreaChartBrush);
   c.Enum<S>("AreaBrush", BrushStyleEnumInfo(), &S::AreaBrush, &S::SetAreaBrush, bsSolid);
-  c.Integer<S>("AreaColor", [](S* s) { return static_cast<int>(s->AreaColor()); },
-               [](S* s, int v) { s->SetAreaColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
+  c.Integer<S>(
+       "AreaColor", [](S* s) { return static_cast<int>(s->AreaColor()); },
+       [](S* s, int v) { s->SetAreaColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
       .WithIdents(&ColorIdents());
   c.Object<S, TChartPen>("AreaLinesPen", &S::AreaLinesPen, &S::SetAreaLinesPen);
   c.Boolean<S>("ClickableLine", &S::ClickableLine, &S::SetClickableLine, true);
@@ -164,11 +165,13 @@ void TAreaSeries::DeclareProperties(TClassInfo& c) {
   c.Enum<S>("MultiArea", MultiAreaEnumInfo(), &S::MultiArea, &S::SetMultiArea, maNone);
   c.Object<S, TSeriesPointer>("Pointer", &S::Pointer, &S::SetPointer);
   c.Boolean<S>("Stairs", &S::Stairs, &S::SetStairs, false);
-  c.Integer<S>("Transparency", &S::Transparency, [](S* s, int v) { s->SetTransparency(v); }, 0);
+  c.Integer<S>(
+      "Transparency", &S::Transparency, [](S* s, int v) { s->SetTransparency(v); }, 0);
   c.Boolean<S>("UseYOrigin", &S::UseYOrigin, &S::SetUseYOrigin, false);
   c.Float<S>("YOrigin", ftDouble, &S::YOrigin, &S::SetYOrigin, 0.0L);
-  c.Method<S, TSeriesClickPointerEvent>("OnClickPointer", [](S* s) { return s->OnClickPointer; },
-                                        [](S* s, const TSeriesClickPointerEvent& e) { s->OnClickPointer = e; });
+  c.Method<S, TSeriesClickPointerEvent>(
+      "OnClickPointer", [](S* s) { return s->OnClickPointer; },
+      [](S* s, const TSeriesClickPointerEvent& e) { s->OnClickPointer = e; });
 }
 
 TAreaSeries::TAreaSeries(TComponent* AOwner) : TCustomSeries(AOwner) {
@@ -207,7 +210,7 @@ void TAreaSeries::SetMultiArea(TMultiArea Value) {
 void TAreaSeries::EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) {
   TCustomSeries::EnumGalleryStyles(Proc);
   for (const std::string& t : {GrafMsgStairs, GrafMsgMarks, GrafMsgColors, GrafMsgHollow, GrafMsgNoLines, GrafMsgStack,
-                        GrafMsgStack100, GrafMsgPoints, GrafMsgGradient})
+                               GrafMsgStack100, GrafMsgPoints, GrafMsgGradient})
     Proc(t);
 }
 

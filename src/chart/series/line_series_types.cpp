@@ -52,7 +52,7 @@ void TLineSeries::Assign(TPersistent* Source) {
 void TLineSeries::EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) {
   TCustomSeries::EnumGalleryStyles(Proc);
   for (const std::string& t : {GrafMsgStairs, GrafMsgPoints, GrafMsgHeight, GrafMsgHollow, GrafMsgColors, GrafMsgMarks,
-                        GrafMsgNoBorder, GrafMsgOutline})
+                               GrafMsgNoBorder, GrafMsgOutline})
     Proc(t);
 }
 
@@ -113,9 +113,11 @@ void TPointSeries::DeclareProperties(TClassInfo& c) {
   DeclareCommon<S>(c);
   // A point series starts without clickable lines: that is its default.
   c.Boolean<S>("ClickableLine", &S::ClickableLine, &S::SetClickableLine, false);
-  c.Integer<S>("Transparency", &S::Transparency, [](S* s, int v) { s->SetTransparency(v); }, 0);
-  c.Method<S, TSeriesClickPointerEvent>("OnClickPointer", [](S* s) { return s->OnClickPointer; },
-                                        [](S* s, const TSeriesClickPointerEvent& e) { s->OnClickPointer = e; });
+  c.Integer<S>(
+      "Transparency", &S::Transparency, [](S* s, int v) { s->SetTransparency(v); }, 0);
+  c.Method<S, TSeriesClickPointerEvent>(
+      "OnClickPointer", [](S* s) { return s->OnClickPointer; },
+      [](S* s, const TSeriesClickPointerEvent& e) { s->OnClickPointer = e; });
 }
 
 TPointSeries::TPointSeries(TComponent* AOwner) : TCustomSeries(AOwner) {
@@ -145,8 +147,8 @@ void TPointSeries::EnumGalleryStyles(const std::function<void(const std::string&
   TCustomSeries::EnumGalleryStyles(Proc);
   for (const std::string& t : {GrafMsgColors, GrafMsgMarks, GrafMsgHollow, GrafMsgNoBorder, GrafMsgGradient}) Proc(t);
   if (!OffersPointerStyles()) return;
-  for (const std::string& t : {GrafMsgPoint2D, GrafMsgTriangle, GrafMsgStar, GrafMsgCircle, GrafMsgDownTri, GrafMsgCross,
-                        GrafMsgDiamond})
+  for (const std::string& t :
+       {GrafMsgPoint2D, GrafMsgTriangle, GrafMsgStar, GrafMsgCircle, GrafMsgDownTri, GrafMsgCross, GrafMsgDiamond})
     Proc(t);
 }
 

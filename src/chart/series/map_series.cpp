@@ -247,8 +247,7 @@ void TGrafPolygon::Draw(TCanvas3D* Canvas, int ValueIndex) {
   const bool is3D = chart->View3D();
   const int z = is3D ? FMap->ZPixel(ValueIndex) : 0;
   std::unique_ptr<TGrafBlend> blend;
-  if (FTransparency > 0)
-    blend = Canvas->BeginBlending(Canvas->ProjectedRectBounds(ScreenBounds(), z), FTransparency);
+  if (FTransparency > 0) blend = Canvas->BeginBlending(Canvas->ProjectedRectBounds(ScreenBounds(), z), FTransparency);
   if (FGradient && FGradient->Visible() && chart->ClippingAllowed()) {
     FGradient->DrawInPolygon(Canvas, points, is3D, z);
     Canvas->CanvasBrush()->SetStyle(bsClear);
@@ -404,7 +403,8 @@ void TMapSeries::DrawVisiblePoints() {
 void TMapSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) {
   if (Index < FShapes->Count()) {
     const TRect b = FShapes->Polygon(Index)->ScreenBounds();
-    Position.LeftTop = TPoint{(b.Left + b.Right) / 2 - Position.Width / 2, (b.Top + b.Bottom) / 2 - Position.Height / 2};
+    Position.LeftTop =
+        TPoint{(b.Left + b.Right) / 2 - Position.Width / 2, (b.Top + b.Bottom) / 2 - Position.Height / 2};
   }
   TCustom3DPaletteSeries::DrawPointMark(Index, Text, Position);
 }
@@ -500,13 +500,17 @@ const std::vector<TSampleShape>& SampleShapes() {
   static const std::vector<TSampleShape> shapes = {
       {'A', {1, 3, 4, 4, 5, 5, 6, 6, 4, 3, 2, 1, 2, 2}, {7, 5, 5, 7, 8, 9, 10, 11, 11, 12, 12, 11, 10, 8}},
       {'B', {5, 7, 8, 8, 7, 6, 5, 4, 4}, {4, 4, 5, 6, 7, 7, 8, 7, 5}},
-      {'C', {9, 10, 11, 11, 12, 9, 8, 7, 6, 6, 5, 5, 6, 7, 8, 8}, {5, 6, 6, 7, 8, 11, 11, 12, 11, 10, 9, 8, 7, 7, 6, 5}},
+      {'C',
+       {9, 10, 11, 11, 12, 9, 8, 7, 6, 6, 5, 5, 6, 7, 8, 8},
+       {5, 6, 6, 7, 8, 11, 11, 12, 11, 10, 9, 8, 7, 7, 6, 5}},
       {'D', {12, 14, 15, 14, 13, 12, 11, 11}, {5, 5, 6, 7, 7, 8, 7, 6}},
       {'E', {4, 6, 7, 7, 6, 6, 5, 4, 3, 3, 2}, {11, 11, 12, 13, 14, 15, 16, 16, 15, 14, 13}},
       {'F', {7, 8, 9, 11, 10, 8, 7, 6, 5, 5, 6, 6}, {13, 14, 14, 16, 17, 17, 18, 18, 17, 16, 15, 14}},
       {'G', {10, 12, 12, 14, 13, 11, 9, 8, 7, 7, 8, 9}, {10, 12, 13, 15, 16, 16, 14, 14, 13, 12, 11, 11}},
       {'H', {17, 19, 18, 18, 17, 15, 14, 13, 15, 16}, {11, 13, 14, 16, 17, 15, 15, 14, 12, 12}},
-      {'I', {15, 16, 17, 16, 15, 14, 14, 13, 12, 11, 10, 11, 12, 13, 14}, {6, 6, 7, 8, 8, 9, 10, 11, 12, 11, 10, 9, 8, 7, 7}},
+      {'I',
+       {15, 16, 17, 16, 15, 14, 14, 13, 12, 11, 10, 11, 12, 13, 14},
+       {6, 6, 7, 8, 8, 9, 10, 11, 12, 11, 10, 9, 8, 7, 7}},
       {'J', {15, 16, 16, 17, 17, 16, 15, 13, 12, 12, 14, 14}, {8, 8, 9, 10, 11, 12, 12, 14, 13, 12, 10, 9}},
       {'K', {17, 19, 20, 20, 19, 17, 16, 16, 17, 16}, {5, 5, 6, 8, 8, 10, 9, 8, 7, 6}},
       {'L', {19, 20, 21, 21, 19, 17, 17}, {8, 8, 9, 11, 13, 11, 10}},

@@ -99,7 +99,9 @@ void TGLLightSource::DeclareProperties(TClassInfo& c) {
 }
 
 TGLLightSource::TGLLightSource(TGrafOpenGL* owner)
-    : TGLLight(owner), FDirection(std::make_unique<TGLPosition>(owner)), FPosition(std::make_unique<TGLPosition>(owner)) {
+    : TGLLight(owner),
+      FDirection(std::make_unique<TGLPosition>(owner)),
+      FPosition(std::make_unique<TGLPosition>(owner)) {
   FDirection->SetXYZ(0, 0, -1);
   FPosition->SetXYZ(-100, -100, -100);
 }
@@ -152,7 +154,8 @@ void TGrafOpenGL::DeclareProperties(TClassInfo& c) {
   // After Active: a description read switches the panel once, when it is named.
   c.Object<G, TCustomGrafPanel>("GrafPanel", &G::GrafPanel, &G::SetGrafPanel);
   c.Method<G, TNotifyEvent>(
-      "OnInit", [](G* g) { return static_cast<bool>(g->OnInit); }, [](G* g, TNotifyEvent e) { g->OnInit = std::move(e); });
+      "OnInit", [](G* g) { return static_cast<bool>(g->OnInit); },
+      [](G* g, TNotifyEvent e) { g->OnInit = std::move(e); });
   c.Method<G, TNotifyEvent>(
       "OnRepaint", [](G* g) { return static_cast<bool>(g->OnRepaint); },
       [](G* g, TNotifyEvent e) { g->OnRepaint = std::move(e); });
@@ -233,8 +236,8 @@ void TGrafOpenGL::ApplyLight(TGLLightSource* light, GLenum glLight) {
     return;
   }
   if (light->FixedPosition()) canvas->DisableRotation();
-  canvas->SetLight(glLight, light->GLColor(), light->SpotDegrees(), light->UseDirection(),
-                   light->Direction()->XYZ(), light->Position()->XYZ());
+  canvas->SetLight(glLight, light->GLColor(), light->SpotDegrees(), light->UseDirection(), light->Direction()->XYZ(),
+                   light->Position()->XYZ());
   if (light->FixedPosition()) canvas->EnableRotation();
 }
 

@@ -31,13 +31,13 @@ const std::string& GLUName() {
 // Binds every required name; false when one is missing.
 bool BindOpenGLEntryPoints() {
   bool complete = true;
-#define ZV_GL_BIND(ret, name, params)                                                      \
-  GL.name = reinterpret_cast<ret(*) params>(GetProcAddress(gGLHandle, #name));            \
+#define ZV_GL_BIND(ret, name, params) \
+  GL.name = reinterpret_cast<ret(*) params>(GetProcAddress(gGLHandle, #name)); \
   complete = complete && GL.name != nullptr;
   ZV_GL_ENTRIES(ZV_GL_BIND)
 #undef ZV_GL_BIND
-#define ZV_GLU_BIND(ret, name, params)                                                     \
-  GL.name = reinterpret_cast<ret(*) params>(GetProcAddress(gGLUHandle, #name));           \
+#define ZV_GLU_BIND(ret, name, params) \
+  GL.name = reinterpret_cast<ret(*) params>(GetProcAddress(gGLUHandle, #name)); \
   complete = complete && GL.name != nullptr;
   ZV_GLU_ENTRIES(ZV_GLU_BIND)
 #undef ZV_GLU_BIND

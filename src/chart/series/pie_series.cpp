@@ -17,9 +17,7 @@ namespace {
 // limit, so that sums with the centre stay in range.
 int SeriesPieNearest(double v) { return ClampAxisPixel(v); }
 
-bool ChartGoingAway(TCustomAxisPanel* Chart) {
-  return Chart && Chart->ComponentState().Contains(csDestroying);
-}
+bool ChartGoingAway(TCustomAxisPanel* Chart) { return Chart && Chart->ComponentState().Contains(csDestroying); }
 
 }  // namespace
 
@@ -113,7 +111,8 @@ TPoint TCircledSeries::PointOnCircle(double Angle, double XRadius, double YRadiu
   XRadius = std::clamp(XRadius, -limit, limit);
   YRadius = std::clamp(YRadius, -limit, limit);
   const double a = Angle + RotationRadians;
-  return Point(RingCenterX + SeriesPieNearest(std::cos(a) * XRadius), RingCenterY - SeriesPieNearest(std::sin(a) * YRadius));
+  return Point(RingCenterX + SeriesPieNearest(std::cos(a) * XRadius),
+               RingCenterY - SeriesPieNearest(std::sin(a) * YRadius));
 }
 
 double TCircledSeries::AngleOfPoint(int X, int Y) const {
@@ -304,10 +303,12 @@ ZV_CLASS_IMPL(TPieOtherSlice, TPersistent)
 
 void TPieOtherSlice::DeclareProperties(TClassInfo& c) {
   using S = TPieOtherSlice;
-  c.Integer<S>("Color", [](S* s) { return static_cast<int>(s->Color()); },
-               [](S* s, int v) { s->SetColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
+  c.Integer<S>(
+       "Color", [](S* s) { return static_cast<int>(s->Color()); },
+       [](S* s, int v) { s->SetColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
       .WithIdents(&ColorIdents());
-  c.Object<S, TChartLegend>("Legend", [](S* s) { return s->Legend(); }, &S::SetLegend)
+  c.Object<S, TChartLegend>(
+       "Legend", [](S* s) { return s->Legend(); }, &S::SetLegend)
       .WithStored([](TObject* o) { return static_cast<S*>(o)->HasLegend(); });
   c.Enum<S>("Style", PieOtherStyleEnumInfo(), &S::Style, &S::SetStyle, poNone);
   c.String<S>("Text", &S::Text, &S::SetText, "");
@@ -406,8 +407,9 @@ void TPieSeries::DeclareProperties(TClassInfo& c) {
   using S = TPieSeries;
   c.Integer<S>("AngleSize", &S::AngleSize, &S::SetAngleSize, 360);
   c.Boolean<S>("AutoMarkPosition", &S::AutoMarkPosition, &S::SetAutoMarkPosition, true);
-  c.Integer<S>("CircleBackColor", [](S* s) { return static_cast<int>(s->CircleBackColor()); },
-               [](S* s, int v) { s->SetCircleBackColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
+  c.Integer<S>(
+       "CircleBackColor", [](S* s) { return static_cast<int>(s->CircleBackColor()); },
+       [](S* s, int v) { s->SetCircleBackColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
       .WithIdents(&ColorIdents());
   // Every slice in its own colour from the start: one colour is what gets written.
   c.Boolean<S>("ColorEachPoint", &S::ColorEachPoint, &S::SetColorEachPoint, true);
@@ -420,7 +422,8 @@ void TPieSeries::DeclareProperties(TClassInfo& c) {
   c.Object<S, TChartPen>("PiePen", &S::PiePen, &S::SetPiePen);
   c.Object<S, TChartValueList>("PieValues", &S::PieValues, [](S* s, TChartValueList* v) { s->SetYValues(v); });
   c.Integer<S>("RotationAngle", &S::RotationAngle, &S::SetRotationAngle, 0);
-  c.Object<S, TGrafShadow>("Shadow", [](S* s) -> TGrafShadow* { return s->Shadow(); }, &S::SetShadow);
+  c.Object<S, TGrafShadow>(
+      "Shadow", [](S* s) -> TGrafShadow* { return s->Shadow(); }, &S::SetShadow);
   c.Boolean<S>("UsePatterns", &S::UsePatterns, &S::SetUsePatterns, false);
 }
 
@@ -537,8 +540,8 @@ void TPieSeries::ResortIfOrdered() {
 }
 
 void TPieSeries::GenerateRandomPoints(int Count, bool) {
-  static const std::string* const labels[] = {&GrafMsgCars,  &GrafMsgPhones, &GrafMsgTables, &GrafMsgMonitors,
-                                              &GrafMsgLamps, &GrafMsgKeyboards, &GrafMsgBikes, &GrafMsgChairs};
+  static const std::string* const labels[] = {&GrafMsgCars,  &GrafMsgPhones,    &GrafMsgTables, &GrafMsgMonitors,
+                                              &GrafMsgLamps, &GrafMsgKeyboards, &GrafMsgBikes,  &GrafMsgChairs};
   for (int i = 0; i < Count; ++i) AddSingleValue(RandomInteger(1000) + 1, *labels[i % 8], clDefault);
 }
 
@@ -811,8 +814,8 @@ void TPieSeries::DrawVisiblePoints() {
   FShadow->DrawEllipseShadow(canvas, RingBounds, EndZ - 10);
 
   const bool is3D = FParentChart->View3D();
-  const bool plain = !is3D || (most < 0 && FRaisePercents.Count() == 0 && FDonutPercent <= 0) ||
-                     canvas->RendersWithoutGdi();
+  const bool plain =
+      !is3D || (most < 0 && FRaisePercents.Count() == 0 && FDonutPercent <= 0) || canvas->RendersWithoutGdi();
   if (plain) {
     TCircledSeries::DrawVisiblePoints();
   } else {

@@ -127,12 +127,12 @@ void TPoint3DSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMa
 
 void TPoint3DSeries::EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) {
   TCustom3DSeries::EnumGalleryStyles(Proc);
-  for (const std::string& t : {GrafMsgExNoPoint, GrafMsgExLines, GrafMsgExNoLine, GrafMsgColors, GrafMsgMarks,
-                               GrafMsgHollow, GrafMsgNoBorder})
+  for (const std::string& t :
+       {GrafMsgExNoPoint, GrafMsgExLines, GrafMsgExNoLine, GrafMsgColors, GrafMsgMarks, GrafMsgHollow, GrafMsgNoBorder})
     Proc(t);
   if (HasPointerStyleGallery())
-    for (const std::string& t : {GrafMsgPoint2D, GrafMsgTriangle, GrafMsgStar, GrafMsgCircle, GrafMsgDownTri,
-                                 GrafMsgCross, GrafMsgDiamond})
+    for (const std::string& t :
+         {GrafMsgPoint2D, GrafMsgTriangle, GrafMsgStar, GrafMsgCircle, GrafMsgDownTri, GrafMsgCross, GrafMsgDiamond})
       Proc(t);
 }
 

@@ -57,7 +57,8 @@ void TBSpline::SolveControl(const std::vector<double>& Sub, const std::vector<do
                             const std::vector<double>& Super, bool ForX) {
   const int n = FNoVertices;
   std::vector<double> d(Diag), rhs(static_cast<size_t>(n + 1));
-  for (int i = 1; i <= n; ++i) rhs[static_cast<size_t>(i)] = ForX ? FVertices[static_cast<size_t>(i)].X : FVertices[static_cast<size_t>(i)].Y;
+  for (int i = 1; i <= n; ++i)
+    rhs[static_cast<size_t>(i)] = ForX ? FVertices[static_cast<size_t>(i)].X : FVertices[static_cast<size_t>(i)].Y;
   // Forward elimination without pivoting: each row minus factor x the row above.
   for (int i = 2; i <= n; ++i) {
     const size_t k = static_cast<size_t>(i);

@@ -42,8 +42,8 @@ private:
   void Rebuild();
   // Solves the interpolation system (tridiagonal: the elimination touches
   // nothing else) for one coordinate.
-  void SolveControl(const std::vector<double>& Sub, const std::vector<double>& Diag,
-                    const std::vector<double>& Super, bool ForX);
+  void SolveControl(const std::vector<double>& Sub, const std::vector<double>& Diag, const std::vector<double>& Super,
+                    bool ForX);
 
   std::vector<TSplinePoint> FPoints;
   std::vector<bool> FKnuckles;

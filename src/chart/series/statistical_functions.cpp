@@ -454,8 +454,7 @@ void TPerimeterFunction::ComputeFrom(TChartSeries* Source) {
   TChartAxis* v = parent->GetVertAxis();
   if (!h || !v) return;
   for (const TPoint& p : points) parent->AddXYPoint(h->PixelToValue(p.X), v->PixelToValue(p.Y), "", clDefault);
-  if (!points.empty())
-    parent->AddXYPoint(h->PixelToValue(points[0].X), v->PixelToValue(points[0].Y), "", clDefault);
+  if (!points.empty()) parent->AddXYPoint(h->PixelToValue(points[0].X), v->PixelToValue(points[0].Y), "", clDefault);
 }
 
 // ============================================================================
@@ -595,8 +594,7 @@ void TCustomFittingFunction::AddFittedCurve(TChartSeries* Source) {
     parent->AddXYPoint(x, static_cast<double>(PolynomialValue(FPolyDegree, FAnswer, x - x0)) + y0, "", clDefault);
   };
   for (int i = first; i < last; ++i)
-    for (int b = 0; b < FFactor; ++b)
-      add(xs->GetValue(i) + (xs->GetValue(i + 1) - xs->GetValue(i)) / FFactor * b);
+    for (int b = 0; b < FFactor; ++b) add(xs->GetValue(i) + (xs->GetValue(i + 1) - xs->GetValue(i)) / FFactor * b);
   if (last >= first) add(xs->GetValue(last));
 }
 
@@ -723,8 +721,7 @@ ZV_CLASS_IMPL(TDownSamplingFunction, TGrafFunction)
 
 void TDownSamplingFunction::DeclareProperties(TClassInfo& c) {
   using F = TDownSamplingFunction;
-  c.Enum<F>("DownSampleMethod", DownSampleMethodEnumInfo(), &F::DownSampleMethod, &F::SetDownSampleMethod,
-            dsDouglas);
+  c.Enum<F>("DownSampleMethod", DownSampleMethodEnumInfo(), &F::DownSampleMethod, &F::SetDownSampleMethod, dsDouglas);
   c.Float<F>("Tolerance", ftDouble, &F::Tolerance, &F::SetTolerance);
 }
 
@@ -873,13 +870,11 @@ void RegisterStatisticsFunctionTypes() {
 }
 
 void UnregisterStatisticsFunctionTypes() {
-  UnregisterFunctionTypes({&TMovingAverageFunction::StaticClass(), &TExpMovAveFunction::StaticClass(),
-                           &TExpAverageFunction::StaticClass(), &TMomentumFunction::StaticClass(),
-                           &TMomentumDivFunction::StaticClass(), &TStdDeviationFunction::StaticClass(),
-                           &TRMSFunction::StaticClass(), &TPerformanceFunction::StaticClass(),
-                           &TVarianceFunction::StaticClass(), &TBollingerFunction::StaticClass(),
-                           &TCrossPointsFunction::StaticClass(), &TPerimeterFunction::StaticClass(),
-                           &TCurveFittingFunction::StaticClass(), &TTrendFunction::StaticClass(),
-                           &TExpTrendFunction::StaticClass(), &TCorrelationFunction::StaticClass(),
-                           &TDownSamplingFunction::StaticClass()});
+  UnregisterFunctionTypes(
+      {&TMovingAverageFunction::StaticClass(), &TExpMovAveFunction::StaticClass(), &TExpAverageFunction::StaticClass(),
+       &TMomentumFunction::StaticClass(), &TMomentumDivFunction::StaticClass(), &TStdDeviationFunction::StaticClass(),
+       &TRMSFunction::StaticClass(), &TPerformanceFunction::StaticClass(), &TVarianceFunction::StaticClass(),
+       &TBollingerFunction::StaticClass(), &TCrossPointsFunction::StaticClass(), &TPerimeterFunction::StaticClass(),
+       &TCurveFittingFunction::StaticClass(), &TTrendFunction::StaticClass(), &TExpTrendFunction::StaticClass(),
+       &TCorrelationFunction::StaticClass(), &TDownSamplingFunction::StaticClass()});
 }

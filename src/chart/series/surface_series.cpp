@@ -27,10 +27,9 @@ TColor RGBColor(int r, int g, int b) {
 // Halves to even, as the drawing's other roundings.
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
-const TColor kRainbow[25] = {0x000099, 0x0000C3, 0x0000EE, 0x001AFF, 0x0046FF, 0x0073FF, 0x009FFF,
-                             0x00CBFF, 0x00F7FF, 0x08F4E3, 0x11E7C3, 0x1BDAA3, 0x25CD83, 0x2EC063,
-                             0x38B342, 0x42A622, 0x4B9A02, 0x6A870C, 0x8A751A, 0xAA6328, 0xCB5036,
-                             0xEB3E44, 0xFF2A61, 0xFF1596, 0xFF00CC};
+const TColor kRainbow[25] = {0x000099, 0x0000C3, 0x0000EE, 0x001AFF, 0x0046FF, 0x0073FF, 0x009FFF, 0x00CBFF, 0x00F7FF,
+                             0x08F4E3, 0x11E7C3, 0x1BDAA3, 0x25CD83, 0x2EC063, 0x38B342, 0x42A622, 0x4B9A02, 0x6A870C,
+                             0x8A751A, 0xAA6328, 0xCB5036, 0xEB3E44, 0xFF2A61, 0xFF1596, 0xFF00CC};
 
 // A palette of more entries is not built (a stray PaletteSteps from a file
 // must not allocate without bound).
@@ -129,7 +128,8 @@ void TCustom3DPaletteSeries::DeclareProperties(TClassInfo& c) {
   c.Boolean<S>("UsePaletteMin", &S::UsePaletteMin, &S::SetUsePaletteMin, false);
   c.Integer<S>("LegendEvery", &S::LegendEvery, &S::SetLegendEvery, 1);
   c.Method<S, TChartSurfaceGetColor>(
-      "OnGetColor", [](S* s) { return s->OnGetColor; }, [](S* s, const TChartSurfaceGetColor& e) { s->OnGetColor = e; });
+      "OnGetColor", [](S* s) { return s->OnGetColor; },
+      [](S* s, const TChartSurfaceGetColor& e) { s->OnGetColor = e; });
 }
 
 TCustom3DPaletteSeries::TCustom3DPaletteSeries(TComponent* AOwner) : TCustom3DSeries(AOwner) {}
@@ -218,7 +218,9 @@ void TCustom3DPaletteSeries::BuildPalette(int Steps) {
       switch (FPaletteStyle) {
         case psRainbow: c = kRainbow[i % 25]; break;
         case psGrayScale: c = static_cast<TColor>((RoundEven(i * 255.0 / n) % 256) * 0x010101); break;
-        case psInvGray: c = static_cast<TColor>((((255 - RoundEven(i * 255.0 / n)) % 256 + 256) % 256) * 0x010101); break;
+        case psInvGray:
+          c = static_cast<TColor>((((255 - RoundEven(i * 255.0 / n)) % 256 + 256) % 256) * 0x010101);
+          break;
         default: {
           const double span = FPaletteStyle == psStrong ? 2 * M_PI : M_PI;
           const double a = i * span / n;

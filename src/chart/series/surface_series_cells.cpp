@@ -165,8 +165,8 @@ void TSurfaceSeries::DrawCell(int X, int Z) {
   if (color == clNone) return;
   if (!FFixedColor) {
     if (FSmoothPalette) {
-      const double mean = (FYValues->GetValue(C0) + FYValues->GetValue(C1) + FYValues->GetValue(C2) +
-                           FYValues->GetValue(C3)) / 4;
+      const double mean =
+          (FYValues->GetValue(C0) + FYValues->GetValue(C1) + FYValues->GetValue(C2) + FYValues->GetValue(C3)) / 4;
       color = ColorOfValue(mean);
     }
     if (FWireFrame) FParentChart->PanelCanvas()->CanvasPen()->SetColor(color);
@@ -361,8 +361,9 @@ int TSurfaceSeries::IndexAtPoint(int X, int Y) {
     for (int x : columns) {
       if (!FetchCellPixels(x, z)) continue;
       const int z0 = ZPixel(C0), z2 = ZPixel(C2);
-      const std::vector<TPoint> quad = {canvas->ProjectPointAtDepth(FPix[0], z0), canvas->ProjectPointAtDepth(FPix[1], z0),
-                                        canvas->ProjectPointAtDepth(FPix[2], z2), canvas->ProjectPointAtDepth(FPix[3], z2)};
+      const std::vector<TPoint> quad = {
+          canvas->ProjectPointAtDepth(FPix[0], z0), canvas->ProjectPointAtDepth(FPix[1], z0),
+          canvas->ProjectPointAtDepth(FPix[2], z2), canvas->ProjectPointAtDepth(FPix[3], z2)};
       if (PointInsidePolygon(TPoint{X, Y}, quad)) return C0;
     }
   return -1;
@@ -458,7 +459,7 @@ void RegisterGridSeriesTypes() {
 }
 
 void UnregisterGridSeriesTypes() {
-  UnregisterSeriesTypes(
-      {&TSurfaceSeries::StaticClass(), &TContourSeries::StaticClass(), &TWaterFallSeries::StaticClass(),
-       &TColorGridSeries::StaticClass(), &TVector3DSeries::StaticClass(), &TTowerSeries::StaticClass()});
+  UnregisterSeriesTypes({&TSurfaceSeries::StaticClass(), &TContourSeries::StaticClass(),
+                         &TWaterFallSeries::StaticClass(), &TColorGridSeries::StaticClass(),
+                         &TVector3DSeries::StaticClass(), &TTowerSeries::StaticClass()});
 }

@@ -37,11 +37,11 @@ void RegisterChartToolClasses() {
   static const bool done = [] {
     RegisterToolTypes({&TCursorTool::StaticClass(), &TDragMarksTool::StaticClass(), &TAxisArrowTool::StaticClass(),
                        &TDrawLineTool::StaticClass(), &TNearestTool::StaticClass(), &TColorBandTool::StaticClass(),
-                       &TColorLineTool::StaticClass(), &TRotateTool::StaticClass(),
-                       &TChartImageTool::StaticClass(), &TMarksTipTool::StaticClass(),
-                       &TAnnotationTool::StaticClass(), &TSeriesAnimationTool::StaticClass(),
-                       &TGridBandTool::StaticClass(), &TAxisScrollTool::StaticClass(),
-                       &TRectangleTool::StaticClass(), &TClipSeriesTool::StaticClass()});
+                       &TColorLineTool::StaticClass(), &TRotateTool::StaticClass(), &TChartImageTool::StaticClass(),
+                       &TMarksTipTool::StaticClass(), &TAnnotationTool::StaticClass(),
+                       &TSeriesAnimationTool::StaticClass(), &TGridBandTool::StaticClass(),
+                       &TAxisScrollTool::StaticClass(), &TRectangleTool::StaticClass(),
+                       &TClipSeriesTool::StaticClass()});
     RegisterToolTypes({&TDragPointTool::StaticClass()});
     RegisterToolTypes({&TDataTableTool::StaticClass()});
     RegisterClass(&TDrawLine::StaticClass());
@@ -65,9 +65,8 @@ void UnregisterChartToolClasses() {
                        &TColorLineTool::StaticClass(), &TRotateTool::StaticClass(), &TChartImageTool::StaticClass(),
                        &TMarksTipTool::StaticClass(), &TAnnotationTool::StaticClass(),
                        &TSeriesAnimationTool::StaticClass(), &TGridBandTool::StaticClass(),
-                       &TAxisScrollTool::StaticClass(), &TRectangleTool::StaticClass(),
-                       &TClipSeriesTool::StaticClass(), &TDragPointTool::StaticClass(),
-                       &TDataTableTool::StaticClass()});
+                       &TAxisScrollTool::StaticClass(), &TRectangleTool::StaticClass(), &TClipSeriesTool::StaticClass(),
+                       &TDragPointTool::StaticClass(), &TDataTableTool::StaticClass()});
 }
 
 // ============================================================================

@@ -378,8 +378,7 @@ private:
 // The box edge (or middle) of R facing the point P.
 TPoint AnnotationCalloutAnchor(const TRect& R, TPoint P);
 
-using TAnnotationClick =
-    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TAnnotationClick = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
 class TAnnotationTool : public TGrafCustomTool {
   ZV_CLASS(TAnnotationTool)

@@ -25,9 +25,7 @@ void TColorLineTool::DeclareProperties(TClassInfo& c) {
   c.Object<T, TChartPen>("Pen", &T::Pen, &T::SetPen);
   c.Enum<T>("Style", ColorLineStyleEnumInfo(), &T::Style, &T::SetStyle, clCustom);
   // No declared default: always written.
-  c.Float<T>("Value", ftDouble, &T::Value, &T::SetValue).WithDefault(NoDefault).Stored = [](TObject*) {
-    return true;
-  };
+  c.Float<T>("Value", ftDouble, &T::Value, &T::SetValue).WithDefault(NoDefault).Stored = [](TObject*) { return true; };
   PublishToolEvent(c, "OnBeginDragLine", &T::OnBeginDragLine);
   PublishToolEvent(c, "OnDragLine", &T::OnDragLine);
   PublishToolEvent(c, "OnEndDragLine", &T::OnEndDragLine);
@@ -418,10 +416,8 @@ ZV_CLASS_IMPL(TGridBandTool, TGrafCustomToolAxis)
 
 void TGridBandTool::DeclareProperties(TClassInfo& c) {
   using T = TGridBandTool;
-  c.Object<T, TChartBrush>("Band1", &T::Band1,
-                           [](T* t, TChartBrush* b) { t->Band1()->TChartBrush::Assign(b); });
-  c.Object<T, TChartBrush>("Band2", &T::Band2,
-                           [](T* t, TChartBrush* b) { t->Band2()->TChartBrush::Assign(b); });
+  c.Object<T, TChartBrush>("Band1", &T::Band1, [](T* t, TChartBrush* b) { t->Band1()->TChartBrush::Assign(b); });
+  c.Object<T, TChartBrush>("Band2", &T::Band2, [](T* t, TChartBrush* b) { t->Band2()->TChartBrush::Assign(b); });
 }
 
 TGridBandTool::TGridBandTool(TComponent* AOwner) : TGrafCustomToolAxis(AOwner) {
@@ -463,8 +459,8 @@ void TGridBandTool::PaintBand(TChartAxis* Axis, TGridBandBrush* Brush, int A, in
   if (Brush->Transparency() > 0)
     blend = canvas->BeginBlending(is3D ? canvas->ProjectedRectBounds(r, w) : r, Brush->Transparency());
   if (Brush->Gradient()->Visible()) {
-    Brush->Gradient()->DrawInRect(canvas, is3D ? canvas->ProjectRectAtDepth(r, w)
-                                               : TRect{r.Left, r.Top, r.Right, r.Bottom - 1}, 0);
+    Brush->Gradient()->DrawInRect(
+        canvas, is3D ? canvas->ProjectRectAtDepth(r, w) : TRect{r.Left, r.Top, r.Right, r.Bottom - 1}, 0);
   } else {
     canvas->ApplyBrush(Brush, Brush->Color(), BandBackColor(Brush));
     canvas->CanvasPen()->SetStyle(psClear);
@@ -690,9 +686,7 @@ void TDrawLineTool::DrawLineShape(TPoint From, TPoint To, TDrawLineStyle Style) 
         canvas->VerticalLine3D(From.X, From.Y, To.Y, 0);
         canvas->VerticalLine3D(To.X, From.Y, To.Y, 0);
         break;
-      default:
-        canvas->MoveTo3D(From.X, From.Y, 0);
-        canvas->LineTo3D(To.X, To.Y, 0);
+      default: canvas->MoveTo3D(From.X, From.Y, 0); canvas->LineTo3D(To.X, To.Y, 0);
     }
     return;
   }

@@ -324,7 +324,8 @@ void TRotateTool::DrawOutline() {
   const int w = FParentChart->DepthWidth();
   canvas->RectangleWithZ(r, 0);
   canvas->RectangleWithZ(r, w);
-  for (TPoint p : {TPoint{r.Left, r.Top}, TPoint{r.Right, r.Top}, TPoint{r.Right, r.Bottom}, TPoint{r.Left, r.Bottom}}) {
+  for (TPoint p :
+       {TPoint{r.Left, r.Top}, TPoint{r.Right, r.Top}, TPoint{r.Right, r.Bottom}, TPoint{r.Left, r.Bottom}}) {
     canvas->MoveTo3D(p.X, p.Y, 0);
     canvas->LineTo3D(p.X, p.Y, w);
   }
@@ -356,7 +357,8 @@ void TRotateTool::RotateByMouse(int X, int Y) {
   TCanvas3D* canvas = chart->PanelCanvas();
   const bool own = canvas->RendersWithoutGdi();
   if (FStyle != rsElevation)
-    o->SetRotationFloat(own ? WrapAngle360(o->RotationFloat() + rot) : NextRotationAngle(false, rot, o->RotationFloat()));
+    o->SetRotationFloat(own ? WrapAngle360(o->RotationFloat() + rot)
+                            : NextRotationAngle(false, rot, o->RotationFloat()));
   if (FStyle != rsRotation)
     o->SetElevationFloat(own ? WrapAngle360(o->ElevationFloat() + elev)
                              : NextElevationAngle(false, elev, o->ElevationFloat()));
@@ -446,8 +448,7 @@ void TChartImageTool::HandleChartEvent(int Code) {
   if (clip) canvas->ClipCube(FParentChart->ChartArea, 0, w);
   if (!FParentChart->View3D() || canvas->OrthogonalPass())
     canvas->StretchDraw(canvas->ProjectRectAtDepth(r, w), FPicture->Graphic());
-  else
-    canvas->DrawGraphicAtDepth(r, FPicture->Graphic(), w);
+  else canvas->DrawGraphicAtDepth(r, FPicture->Graphic(), w);
   if (clip) canvas->RemoveClipRegion();
 }
 

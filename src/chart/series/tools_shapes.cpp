@@ -18,15 +18,15 @@ void TGrafShapePosition::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("BevelWidth", &T::BevelWidth, &T::SetBevelWidth, 2);
   c.Object<T, TChartBrush>("Brush", &T::Brush, &T::SetBrush);
   c.Integer<T>("Color", &T::Color, &T::SetColor, clWhite).WithIdents(&ColorIdents());
-  c.Boolean<T>("CustomPosition", &T::CustomPosition, &T::SetCustomPosition, std::nullopt)
-      .WithStored([](TObject* o) {
-        auto* t = static_cast<T*>(o);
-        return t->CustomPosition() != t->CustomPositionDefault;
-      });
+  c.Boolean<T>("CustomPosition", &T::CustomPosition, &T::SetCustomPosition, std::nullopt).WithStored([](TObject* o) {
+    auto* t = static_cast<T*>(o);
+    return t->CustomPosition() != t->CustomPositionDefault;
+  });
   c.Object<T, TGrafFont>("Font", &T::Font, &T::SetFont);
   c.Object<T, TChartPen>("Frame", &T::Pen, &T::SetPen);
-  c.Object<T, TGrafGradient>("Gradient", &T::Gradient, [](T* t, TGrafGradient* g) { t->SetGradient(g); })
-      .WithStored([](TObject* o) { return static_cast<T*>(o)->HasGradient(); });
+  c.Object<T, TGrafGradient>("Gradient", &T::Gradient, [](T* t, TGrafGradient* g) {
+     t->SetGradient(g);
+   }).WithStored([](TObject* o) { return static_cast<T*>(o)->HasGradient(); });
   c.Object<T, TGrafShadow>("Shadow", &T::Shadow, &T::SetShadow);
   c.Enum<T>("ShapeStyle", ChartObjectShapeStyleEnumInfo(), &T::ShapeStyle, &T::SetShapeStyle, fosRectangle);
   c.Integer<T>("Transparency", &T::Transparency, &T::SetTransparency).WithStored([](TObject* o) {
@@ -41,9 +41,7 @@ void TGrafShapePosition::DeclareProperties(TClassInfo& c) {
   c.Integer<T>("Left", &T::Left, &T::SetLeft).WithStored([](TObject* o) {
     return static_cast<T*>(o)->CustomPosition();
   });
-  c.Integer<T>("Top", &T::Top, &T::SetTop).WithStored([](TObject* o) {
-    return static_cast<T*>(o)->CustomPosition();
-  });
+  c.Integer<T>("Top", &T::Top, &T::SetTop).WithStored([](TObject* o) { return static_cast<T*>(o)->CustomPosition(); });
 }
 
 // ---- Callout ----------------------------------------------------------------------------------
@@ -116,9 +114,7 @@ void TAnnotationTool::DeclareProperties(TClassInfo& c) {
   c.Object<T, TGrafShapePosition>("Shape", &T::Shape, &T::SetShape);
   c.String<T>("Text", &T::Text, &T::SetText, std::string());
   c.Enum<T>("TextAlignment", AlignmentEnumInfo(), &T::TextAlignment, &T::SetTextAlignment, taLeftJustify);
-  c.Integer<T>("Width", &T::Width, &T::SetWidth).WithStored([](TObject* o) {
-    return !static_cast<T*>(o)->AutoSize();
-  });
+  c.Integer<T>("Width", &T::Width, &T::SetWidth).WithStored([](TObject* o) { return !static_cast<T*>(o)->AutoSize(); });
   // The shape stores its own Left and Top.
   c.Integer<T>("Left", &T::Left, &T::SetLeft).WithStored([](TObject*) { return false; });
   c.Integer<T>("Top", &T::Top, &T::SetTop).WithStored([](TObject*) { return false; });

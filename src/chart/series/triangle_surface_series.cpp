@@ -30,9 +30,7 @@ struct TMesh {
     return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
   }
   // Twice the signed area of (a, b, c): positive when counter-clockwise.
-  double Orient(int a, int b, int c) const {
-    return (X[b] - X[a]) * (Z[c] - Z[a]) - (Z[b] - Z[a]) * (X[c] - X[a]);
-  }
+  double Orient(int a, int b, int c) const { return (X[b] - X[a]) * (Z[c] - Z[a]) - (Z[b] - Z[a]) * (X[c] - X[a]); }
   double Dist2(int a, int b) const {
     const double dx = X[a] - X[b], dz = Z[a] - Z[b];
     return dx * dx + dz * dz;
@@ -352,10 +350,11 @@ void TCustomTriSurfaceSeries::BuildSortedTriangles() {
     for (size_t k = 0; k < 3; ++k) s.Screen[k] = canvas->ProjectPoint3D(p[k]);
     s.Key = std::max({FZValues->GetValue(t.P[0]), FZValues->GetValue(t.P[1]), FZValues->GetValue(t.P[2])});
     // Equal keys keep their insertion order.
-    auto at = descending ? std::upper_bound(FSorted.begin(), FSorted.end(), s,
-                                            [](const TSortedTriangle& a, const TSortedTriangle& b) { return a.Key > b.Key; })
-                         : std::upper_bound(FSorted.begin(), FSorted.end(), s,
-                                            [](const TSortedTriangle& a, const TSortedTriangle& b) { return a.Key < b.Key; });
+    auto at = descending
+                  ? std::upper_bound(FSorted.begin(), FSorted.end(), s,
+                                     [](const TSortedTriangle& a, const TSortedTriangle& b) { return a.Key > b.Key; })
+                  : std::upper_bound(FSorted.begin(), FSorted.end(), s,
+                                     [](const TSortedTriangle& a, const TSortedTriangle& b) { return a.Key < b.Key; });
     FSorted.insert(at, s);
   }
 }

@@ -114,7 +114,8 @@ void TVector3DSeries::Assign(TPersistent* Source) {
 
 const TEnumInfo& TowerStyleEnumInfo() {
   static const TEnumInfo info{
-      "TTowerStyle", {"tsCube", "tsRectangle", "tsCover", "tsCylinder", "tsArrow", "tsCone", "tsPyramid", "tsSlantCube"},
+      "TTowerStyle",
+      {"tsCube", "tsRectangle", "tsCover", "tsCylinder", "tsArrow", "tsCone", "tsPyramid", "tsSlantCube"},
       0};
   return info;
 }
@@ -248,10 +249,9 @@ int TTowerSeries::IndexAtPoint(int X, int Y) {
       const int p = GridIndex(x, z);
       if (p < 0 || PointColor(p) == clNone) continue;
       const TTowerBox b = TowerGeometry(p);
-      const std::vector<TPoint> q = {canvas->ProjectXYZ(b.Left, b.Value, b.Front),
-                                     canvas->ProjectXYZ(b.Right, b.Value, b.Front),
-                                     canvas->ProjectXYZ(b.Right, b.Value, b.Back),
-                                     canvas->ProjectXYZ(b.Left, b.Value, b.Back)};
+      const std::vector<TPoint> q = {
+          canvas->ProjectXYZ(b.Left, b.Value, b.Front), canvas->ProjectXYZ(b.Right, b.Value, b.Front),
+          canvas->ProjectXYZ(b.Right, b.Value, b.Back), canvas->ProjectXYZ(b.Left, b.Value, b.Back)};
       if (PointInsidePolygon(TPoint{X, Y}, q)) return p;
     }
   return -1;
@@ -273,7 +273,12 @@ void TTowerSeries::ApplyGalleryStyle(TChartSeries* Series, int Index) {
     case 3: s->SetUsePalette(false); break;
     case 4: s->Marks()->SetVisible(true); break;
     case 5: s->Brush()->SetStyle(bsClear); break;
-    case 6: case 7: case 8: case 9: case 10: case 11: s->SetTowerStyle(styles[Index - 6]); break;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11: s->SetTowerStyle(styles[Index - 6]); break;
     default: TCustom3DGridSeries::ApplyGalleryStyle(Series, Index); break;
   }
 }

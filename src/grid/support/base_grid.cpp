@@ -26,16 +26,17 @@ const TEnumInfo& GradientDirectionEnumInfo() {
 }
 
 const TEnumInfo& EditorTypeEnumInfo() {
-  static const TEnumInfo info{
-      "TEditorType",
-      {"edNormal",         "edSpinEdit",       "edComboEdit",     "edComboList",    "edEditBtn",
-       "edCheckBox",       "edDateEdit",       "edDateEditUpDown", "edTimeEdit",    "edButton",
-       "edDataCheckBox",   "edNumeric",        "edPositiveNumeric", "edFloat",      "edCapital",
-       "edMixedCase",      "edPassword",       "edUnitEditBtn",   "edLowerCase",    "edUpperCase",
-       "edFloatSpinEdit",  "edTimeSpinEdit",   "edDateSpinEdit",  "edNumericEditBtn", "edFloatEditBtn",
-       "edCustom",         "edRichEdit",       "edNone",          "edUniEdit",      "edUniComboEdit",
-       "edUniComboList",   "edUniEditBtn",     "edUniMemo"},
-      0};
+  static const TEnumInfo info{"TEditorType",
+                              {"edNormal",          "edSpinEdit",     "edComboEdit",    "edComboList",
+                               "edEditBtn",         "edCheckBox",     "edDateEdit",     "edDateEditUpDown",
+                               "edTimeEdit",        "edButton",       "edDataCheckBox", "edNumeric",
+                               "edPositiveNumeric", "edFloat",        "edCapital",      "edMixedCase",
+                               "edPassword",        "edUnitEditBtn",  "edLowerCase",    "edUpperCase",
+                               "edFloatSpinEdit",   "edTimeSpinEdit", "edDateSpinEdit", "edNumericEditBtn",
+                               "edFloatEditBtn",    "edCustom",       "edRichEdit",     "edNone",
+                               "edUniEdit",         "edUniComboEdit", "edUniComboList", "edUniEditBtn",
+                               "edUniMemo"},
+                              0};
   return info;
 }
 
@@ -58,8 +59,9 @@ void TCellProperties::DeclareProperties(TClassInfo& c) {
   c.Integer<P>("FontColor", &P::FontColor, &P::SetFontColor, clNone).WithIdents(&ColorIdents());
   c.String<P>("FontName", &P::FontName, &P::SetFontName, std::string());
   c.Integer<P>("FontSize", &P::FontSize, &P::SetFontSize, 0);
-  c.Set<P>("FontStyle", FontStylesEnumInfo(), [](P* p) { return p->FontStyle().Bits(); },
-           [](P* p, uint64_t v) { p->SetFontStyle(TFontStyles::FromBits(v)); }, 0);
+  c.Set<P>(
+      "FontStyle", FontStylesEnumInfo(), [](P* p) { return p->FontStyle().Bits(); },
+      [](P* p, uint64_t v) { p->SetFontStyle(TFontStyles::FromBits(v)); }, 0);
   c.Enum<P>("Editor", EditorTypeEnumInfo(), &P::Editor, &P::SetEditor, edNormal);
   c.Enum<P>("GradientDirection", GradientDirectionEnumInfo(), &P::GradientDirection, &P::SetGradientDirection,
             GradientVertical);
@@ -192,10 +194,12 @@ void TBaseGrid::DeclareProperties(TClassInfo& c) {
   c.Boolean<P>("DefaultDrawing", &P::DefaultDrawing, &P::SetDefaultDrawing, false);
   c.Integer<P>("GridLineWidth", &P::GridLineWidth, &P::SetGridLineWidth, 1);
   c.Integer<P>("GridLineColor", &P::GridLineColor, &P::SetGridLineColor, 0xC0C0C0).WithIdents(&ColorIdents());
-  c.Method<P, TGetDisplTextEvent>("OnGetDisplText", [](P* p) { return p->OnGetDisplText; },
-                                   [](P* p, TGetDisplTextEvent e) { p->OnGetDisplText = std::move(e); });
-  c.Method<P, TGetDisplWideTextEvent>("OnGetDisplWideText", [](P* p) { return p->OnGetDisplWideText; },
-                                       [](P* p, TGetDisplWideTextEvent e) { p->OnGetDisplWideText = std::move(e); });
+  c.Method<P, TGetDisplTextEvent>(
+      "OnGetDisplText", [](P* p) { return p->OnGetDisplText; },
+      [](P* p, TGetDisplTextEvent e) { p->OnGetDisplText = std::move(e); });
+  c.Method<P, TGetDisplWideTextEvent>(
+      "OnGetDisplWideText", [](P* p) { return p->OnGetDisplWideText; },
+      [](P* p, TGetDisplWideTextEvent e) { p->OnGetDisplWideText = std::move(e); });
   c.Object<P, TPlusGridUndoRedo>("UndoRedo", &P::UndoRedo, &P::SetUndoRedo);
 }
 
@@ -502,8 +506,8 @@ TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
 
 TPoint TBaseGrid::GetMergedCellSize(int ACol, int ARow) const {
   const TCellProperties* p = RecordOf(ACol, ARow);
-  const TRect r = p && p->CellSpanX() != -1 && p->CellSpanY() != -1 ? GetMergedCellRect(ACol, ARow)
-                                                                    : GetCellRect(ACol, ARow);
+  const TRect r =
+      p && p->CellSpanX() != -1 && p->CellSpanY() != -1 ? GetMergedCellRect(ACol, ARow) : GetCellRect(ACol, ARow);
   return Point(r.Width(), r.Height());
 }
 
@@ -604,8 +608,8 @@ void TBaseGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState)
     return;
   }
   // 2. A covered cell paints its area once per pass, through the base cell.
-  if (TCellProperties* p = RecordOf(ACol, ARow); p && !IsBaseCell(ACol, ARow) && p->CellSpanX() != -1 &&
-                                                 p->CellSpanY() != -1) {
+  if (TCellProperties* p = RecordOf(ACol, ARow);
+      p && !IsBaseCell(ACol, ARow) && p->CellSpanX() != -1 && p->CellSpanY() != -1) {
     const TPoint b = GetBaseCell(ACol, ARow);
     TCellProperties* base = RecordOf(b.X, b.Y);
     if (base && base->PaintStamp() != FPaintPass) {
@@ -632,8 +636,7 @@ void TBaseGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState)
   if (clip) {
     saved = canvas->SaveDC();
     const int fixedCols = FixedCols() > 0 ? fw : 0;
-    canvas->IntersectClipRect(rtl ? 0 : fixedCols, FixedRows() > 0 ? fh : 0, rtl ? cw - fixedCols : Width(),
-                              Height());
+    canvas->IntersectClipRect(rtl ? 0 : fixedCols, FixedRows() > 0 ? fh : 0, rtl ? cw - fixedCols : Width(), Height());
   }
   // 6.
   canvas->Pen()->SetWidth(1);

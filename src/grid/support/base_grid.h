@@ -26,19 +26,69 @@ enum TCellGradientDirection { GradientVertical, GradientHorizontal };
 // The per-cell editor, in ordinal order (the string grid's editing chooses
 // the control).
 enum TEditorType {
-  edNormal, edSpinEdit, edComboEdit, edComboList, edEditBtn, edCheckBox, edDateEdit, edDateEditUpDown,
-  edTimeEdit, edButton, edDataCheckBox, edNumeric, edPositiveNumeric, edFloat, edCapital, edMixedCase,
-  edPassword, edUnitEditBtn, edLowerCase, edUpperCase, edFloatSpinEdit, edTimeSpinEdit, edDateSpinEdit,
-  edNumericEditBtn, edFloatEditBtn, edCustom, edRichEdit, edNone, edUniEdit, edUniComboEdit, edUniComboList,
-  edUniEditBtn, edUniMemo
+  edNormal,
+  edSpinEdit,
+  edComboEdit,
+  edComboList,
+  edEditBtn,
+  edCheckBox,
+  edDateEdit,
+  edDateEditUpDown,
+  edTimeEdit,
+  edButton,
+  edDataCheckBox,
+  edNumeric,
+  edPositiveNumeric,
+  edFloat,
+  edCapital,
+  edMixedCase,
+  edPassword,
+  edUnitEditBtn,
+  edLowerCase,
+  edUpperCase,
+  edFloatSpinEdit,
+  edTimeSpinEdit,
+  edDateSpinEdit,
+  edNumericEditBtn,
+  edFloatEditBtn,
+  edCustom,
+  edRichEdit,
+  edNone,
+  edUniEdit,
+  edUniComboEdit,
+  edUniComboList,
+  edUniEditBtn,
+  edUniMemo
 };
 
 // The kind of a cell's graphic, in ordinal order. ctEmpty is what a cell
 // without a graphic reports; it is never stored.
 enum TCellType {
-  ctBitmap, ctIcon, ctNone, ctImageList, ctCheckBox, ctDataCheckBox, ctRotated, ctDataImage, ctNode, ctRadio,
-  ctEmpty, ctImages, ctPicture, ctFilePicture, ctValue, ctProgress, ctComment, ctButton, ctBitButton,
-  ctVirtCheckBox, ctRowCheckBox, ctProgressPie, ctSummary, ctRangeIndicator, ctXPProgress
+  ctBitmap,
+  ctIcon,
+  ctNone,
+  ctImageList,
+  ctCheckBox,
+  ctDataCheckBox,
+  ctRotated,
+  ctDataImage,
+  ctNode,
+  ctRadio,
+  ctEmpty,
+  ctImages,
+  ctPicture,
+  ctFilePicture,
+  ctValue,
+  ctProgress,
+  ctComment,
+  ctButton,
+  ctBitButton,
+  ctVirtCheckBox,
+  ctRowCheckBox,
+  ctProgressPie,
+  ctSummary,
+  ctRangeIndicator,
+  ctXPProgress
 };
 enum TCellVAlign { vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull };
 enum TCellHAlign { haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull };

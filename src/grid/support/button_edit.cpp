@@ -149,8 +149,7 @@ void TPsgEditButton::BtnMouseUp(TMouseButton Button) {
   if (OnClick) OnClick(this);
   if (FFocusControl && FFocusControl->TabStop() && FFocusControl->CanFocus() && !FFocusControl->Focused())
     FFocusControl->SetFocus();
-  else if (TabStop() && CanFocus() && !Focused())
-    SetFocus();
+  else if (TabStop() && CanFocus() && !Focused()) SetFocus();
 }
 
 // ---------------------------------------------------------------------------
@@ -166,8 +165,9 @@ void TPsgEditBtn::DeclareProperties(TClassInfo& c) {
   c.String<TPsgEditBtn>("ButtonCaption", &TPsgEditBtn::ButtonCaption, &TPsgEditBtn::SetButtonCaption);
   c.Boolean<TPsgEditBtn>("IsWinXP", &TPsgEditBtn::IsWinXP, &TPsgEditBtn::SetIsWinXP, false);
   c.Boolean<TPsgEditBtn>("RightAlign", &TPsgEditBtn::RightAlign, &TPsgEditBtn::SetRightAlign, false);
-  c.Method<TPsgEditBtn, TNotifyEvent>("OnClickBtn", [](TPsgEditBtn* o) { return static_cast<bool>(o->OnClickBtn); },
-                                      [](TPsgEditBtn* o, TNotifyEvent e) { o->OnClickBtn = std::move(e); });
+  c.Method<TPsgEditBtn, TNotifyEvent>(
+      "OnClickBtn", [](TPsgEditBtn* o) { return static_cast<bool>(o->OnClickBtn); },
+      [](TPsgEditBtn* o, TNotifyEvent e) { o->OnClickBtn = std::move(e); });
   PublishEditBorderMenuAndDrag<TPsgEditBtn>(c);
 }
 
@@ -269,14 +269,15 @@ void TPsgEditBtn::Dispatch(TMessage& M) {
 ZV_CLASS_IMPL(TPsgUnitEditBtn, TPsgEditBtn)
 
 void TPsgUnitEditBtn::DeclareProperties(TClassInfo& c) {
-  c.Object<TPsgUnitEditBtn, TStrings>("Units", [](TPsgUnitEditBtn* o) -> TStrings* { return o->Units(); },
-                                      [](TPsgUnitEditBtn* o, TStrings* v) { o->SetUnits(v); });
-  c.String<TPsgUnitEditBtn>("UnitID", [](TPsgUnitEditBtn* o) { return o->UnitID(); }, &TPsgUnitEditBtn::SetUnitID);
+  c.Object<TPsgUnitEditBtn, TStrings>(
+      "Units", [](TPsgUnitEditBtn* o) -> TStrings* { return o->Units(); },
+      [](TPsgUnitEditBtn* o, TStrings* v) { o->SetUnits(v); });
+  c.String<TPsgUnitEditBtn>(
+      "UnitID", [](TPsgUnitEditBtn* o) { return o->UnitID(); }, &TPsgUnitEditBtn::SetUnitID);
   c.Integer<TPsgUnitEditBtn>("UnitSpace", &TPsgUnitEditBtn::UnitSpace, &TPsgUnitEditBtn::SetUnitSpace, 20);
 }
 
-TPsgUnitEditBtn::TPsgUnitEditBtn(TComponent* AOwner)
-    : TPsgEditBtn(AOwner), FUnits(std::make_unique<TStringList>()) {
+TPsgUnitEditBtn::TPsgUnitEditBtn(TComponent* AOwner) : TPsgEditBtn(AOwner), FUnits(std::make_unique<TStringList>()) {
   FUnitSpace = 20;
   SetRightAlign(true);
 }
@@ -300,7 +301,8 @@ void TPsgUnitEditBtn::SetUnitSpace(int v) {
 
 void TPsgUnitEditBtn::ClickButton(TObject*) {
   HMENU menu = CreatePopupMenu();
-  for (int i = 0; i < FUnits->Count(); ++i) AppendMenu(menu, MF_STRING, static_cast<unsigned>(i + 1), FUnits->Strings(i));
+  for (int i = 0; i < FUnits->Count(); ++i)
+    AppendMenu(menu, MF_STRING, static_cast<unsigned>(i + 1), FUnits->Strings(i));
   const TPoint p = ClientToScreen(Point(ClientWidth() - 15, ClientHeight()));
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_LEFTBUTTON, p.X, p.Y, Handle());
   DestroyMenu(menu);

@@ -53,8 +53,8 @@ void TASGCustomCombo::SetIsWinXP(bool v) {
 }
 
 bool TASGCustomCombo::Active() const {
-  return !FComponentState.Contains(csDesigning) &&
-         (FMouseInControl || (Screen && Screen->ActiveControl() == this)) && FFocusBorder;
+  return !FComponentState.Contains(csDesigning) && (FMouseInControl || (Screen && Screen->ActiveControl() == this)) &&
+         FFocusBorder;
 }
 
 void TASGCustomCombo::PaintOverlay(TCanvas* C) {

@@ -88,9 +88,7 @@ int TSortIndexList::GetSortColumn(int Index) const {
   return static_cast<int>(static_cast<uint32_t>(GetItem(Index)) & ~DescendingBit);
 }
 
-bool TSortIndexList::Ascending(int Index) const {
-  return (static_cast<uint32_t>(GetItem(Index)) & DescendingBit) == 0;
-}
+bool TSortIndexList::Ascending(int Index) const { return (static_cast<uint32_t>(GetItem(Index)) & DescendingBit) == 0; }
 
 void TSortIndexList::ToggleDirection(int ACol) {
   const int i = FindIndex(ACol);

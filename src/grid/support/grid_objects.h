@@ -22,7 +22,7 @@ public:
   // Indexes outside the list raise EListError.
   int GetItem(int Index) const;
   void SetItem(int Index, int Value);  // fires OnChange
-  void AddValue(int Value);             // fires OnChange
+  void AddValue(int Value);            // fires OnChange
   void InsertValue(int Index, int Value);
   void DeleteIndex(int Index);  // fires OnChange
   // Deletes the first occurrence (no event); nothing when absent.
@@ -192,11 +192,11 @@ public:
   explicit TPlusGridButton(TComponent* AOwner);
   ~TPlusGridButton() override;
 
-#define ZV_GB_PROP(Type, Name)          \
+#define ZV_GB_PROP(Type, Name) \
   Type Name() const { return F##Name; } \
-  void Set##Name(Type v) {              \
-    F##Name = v;                        \
-    Invalidate();                       \
+  void Set##Name(Type v) { \
+    F##Name = v; \
+    Invalidate(); \
   }
   ZV_GB_PROP(TColor, Color)
   ZV_GB_PROP(TColor, ColorTo)

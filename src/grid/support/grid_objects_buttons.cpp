@@ -175,11 +175,13 @@ void TPlusGridButton::DeclareProperties(TClassInfo& c) {
 #undef ZV_INT
 #undef ZV_BOOL
   static const TEnumInfo styles{"TPlusGridButtonStyle", {"tasButton", "tasCheck"}, 0};
-  c.Enum<T>("Style", styles, [](T* b) { return static_cast<int64_t>(b->Style()); },
-            [](T* b, int64_t v) { b->SetStyle(static_cast<TPlusGridButtonStyle>(v)); }, tasButton);
+  c.Enum<T>(
+      "Style", styles, [](T* b) { return static_cast<int64_t>(b->Style()); },
+      [](T* b, int64_t v) { b->SetStyle(static_cast<TPlusGridButtonStyle>(v)); }, tasButton);
   static const TEnumInfo layouts{"TButtonLayout", {"blGlyphLeft", "blGlyphRight", "blGlyphTop", "blGlyphBottom"}, 0};
-  c.Enum<T>("Layout", layouts, [](T* b) { return static_cast<int64_t>(b->Layout()); },
-            [](T* b, int64_t v) { b->SetLayout(static_cast<TButtonLayout>(v)); }, blGlyphLeft);
+  c.Enum<T>(
+      "Layout", layouts, [](T* b) { return static_cast<int64_t>(b->Layout()); },
+      [](T* b, int64_t v) { b->SetLayout(static_cast<TButtonLayout>(v)); }, blGlyphLeft);
   c.Object<T, TBitmap>("Glyph", &T::Glyph, [](T* b, TBitmap* v) { b->SetGlyph(v); });
   c.Object<T, TBitmap>("GlyphHot", &T::GlyphHot, [](T* b, TBitmap* v) { b->SetGlyphHot(v); });
   c.Object<T, TBitmap>("GlyphDown", &T::GlyphDown, [](T* b, TBitmap* v) { b->SetGlyphDown(v); });
@@ -301,9 +303,18 @@ void TPlusGridButton::SetGlyph(const TBitmap* v) {
   if (FShaded) MakeGlyphShadow();
   Invalidate();
 }
-void TPlusGridButton::SetGlyphHot(const TBitmap* v) { FGlyphHot = CopyOf(v); Invalidate(); }
-void TPlusGridButton::SetGlyphDown(const TBitmap* v) { FGlyphDown = CopyOf(v); Invalidate(); }
-void TPlusGridButton::SetGlyphDisabled(const TBitmap* v) { FGlyphDisabled = CopyOf(v); Invalidate(); }
+void TPlusGridButton::SetGlyphHot(const TBitmap* v) {
+  FGlyphHot = CopyOf(v);
+  Invalidate();
+}
+void TPlusGridButton::SetGlyphDown(const TBitmap* v) {
+  FGlyphDown = CopyOf(v);
+  Invalidate();
+}
+void TPlusGridButton::SetGlyphDisabled(const TBitmap* v) {
+  FGlyphDisabled = CopyOf(v);
+  Invalidate();
+}
 
 void TPlusGridButton::SetDropDownMenu(TPopupMenu* v) {
   FDropDownMenu = v;
@@ -490,15 +501,21 @@ void TPlusGridButton::Paint() {
       if (FBorderColor != clNone) {
         c->Brush()->SetStyle(bsClear);
         c->Pen()->SetColor(FBorderColor);
-        if (FRounded)
-          c->RoundRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1, 8, 8);
-        else
-          c->Rectangle(r);
+        if (FRounded) c->RoundRect(r.Left - 1, r.Top - 1, r.Right + 1, r.Bottom + 1, 8, 8);
+        else c->Rectangle(r);
       }
     } else {
       TColor from = FColorHot, to = FColorHotTo, pen = FBorderHotColor;
-      if (FState == bsDown) { from = FColorDown; to = FColorDownTo; pen = FBorderDownColor; }
-      if (FStyle == tasCheck && FDown && !FPressed) { from = FColorChecked; to = FColorCheckedTo; pen = FBorderDownColor; }
+      if (FState == bsDown) {
+        from = FColorDown;
+        to = FColorDownTo;
+        pen = FBorderDownColor;
+      }
+      if (FStyle == tasCheck && FDown && !FPressed) {
+        from = FColorChecked;
+        to = FColorCheckedTo;
+        pen = FBorderDownColor;
+      }
       face(from, to, FRounded ? clNone : pen, r);
       const TColor border = FState == bsDown ? FBorderDownColor : FBorderHotColor;
       if (FRounded && border != clNone) {
@@ -584,10 +601,22 @@ void TPlusGridButton::DrawButtonContent(TCanvas* C, TRect R, TPoint Offset) {
     spacing = (room - margin - gsz - tsz) / 2;
   }
   switch (layout) {
-    case blGlyphLeft: gp.X = margin; tp.X = gp.X + gs.cx + spacing; break;
-    case blGlyphRight: gp.X = w - margin - gs.cx; tp.X = gp.X - spacing - ts.cx; break;
-    case blGlyphTop: gp.Y = margin; tp.Y = gp.Y + gs.cy + spacing; break;
-    case blGlyphBottom: gp.Y = h - margin - gs.cy; tp.Y = gp.Y - spacing - ts.cy; break;
+    case blGlyphLeft:
+      gp.X = margin;
+      tp.X = gp.X + gs.cx + spacing;
+      break;
+    case blGlyphRight:
+      gp.X = w - margin - gs.cx;
+      tp.X = gp.X - spacing - ts.cx;
+      break;
+    case blGlyphTop:
+      gp.Y = margin;
+      tp.Y = gp.Y + gs.cy + spacing;
+      break;
+    case blGlyphBottom:
+      gp.Y = h - margin - gs.cy;
+      tp.Y = gp.Y - spacing - ts.cy;
+      break;
   }
   if (caption.empty()) gp = {0, 0};
   gp = {gp.X + R.Left + Offset.X, gp.Y + R.Top + Offset.Y};

@@ -106,8 +106,8 @@ TCellTextKind GetCellTextKind(const std::string& Text, bool HTMLEnabled) {
   if (s[0] == '=') return ckFormula;
   if (s.compare(0, 2, "|\\") == 0) return s.size() > 3 && s[3] == '=' ? ckFormula : ckUnicode;
   if (s.compare(0, 2, "{\\") == 0) return ckRTF;
-  if (HTMLEnabled && (s.find("</") != std::string::npos || s.find("<B") != std::string::npos ||
-                      s.find("<I") != std::string::npos))
+  if (HTMLEnabled &&
+      (s.find("</") != std::string::npos || s.find("<B") != std::string::npos || s.find("<I") != std::string::npos))
     return ckHTML;
   return ckPlain;
 }
@@ -699,7 +699,8 @@ bool ParseLocaleDate(const std::string& Text, TDateTime& Date) {
   if (s2 == std::string::npos) return false;
   int f[3], digits = 0;
   if (!ParseIntField(Text.substr(0, s1), f[0], digits) ||
-      !ParseIntField(Text.substr(s1 + 1, s2 - s1 - 1), f[1], digits) || !ParseIntField(Text.substr(s2 + 1), f[2], digits))
+      !ParseIntField(Text.substr(s1 + 1, s2 - s1 - 1), f[1], digits) ||
+      !ParseIntField(Text.substr(s2 + 1), f[2], digits))
     return false;
   // Rank of each part by where its letter stands in the format.
   auto rank = [&](size_t p) {

@@ -122,8 +122,8 @@ void DrawBitmapOnColor(TCanvas* Canvas, TBitmap* Bitmap, TColor BkColor, const T
 void DrawResourceBitmap(TCanvas* Canvas, TColor BkColor, const TRect& R, const std::string& Name);
 // A red zig-zag (pen 2) under characters First .. First + Count - 1 (0-based)
 // of the text as a single-line edit box of R's size lays it out.
-void DrawErrorUnderline(TWinControl* Owner, TCanvas* Canvas, const std::string& Text, const TRect& R,
-                        int VOffset, int First, int Count);
+void DrawErrorUnderline(TWinControl* Owner, TCanvas* Canvas, const std::string& Text, const TRect& R, int VOffset,
+                        int First, int Count);
 // A bar from the middle of R (shrunk by 2) to the left for negative values,
 // to the right for positive ones, of Value / Maximum of the half width; the
 // value is limited to +-Maximum. Maximum 0 draws no bar.
@@ -132,8 +132,8 @@ void DrawRangeBar(TCanvas* Canvas, const TRect& R, int Value, TColor PosColor, T
 // A progress bar with its text; the done part is (Value - Min) * 100 /
 // (Max - Min) percent, limited to 0..100 (0 when Max = Min).
 void DrawProgressBar(TCanvas* Canvas, const TRect& R, TColor DoneColor, TColor DoneFontColor, TColor RestColor,
-                     TColor RestFontColor, TColor BorderColor, const std::string& FormatText, double Value,
-                     int Min, int Max, int HMargin, int VMargin, bool TextAbove);
+                     TColor RestFontColor, TColor BorderColor, const std::string& FormatText, double Value, int Min,
+                     int Max, int HMargin, int VMargin, bool TextAbove);
 // A pie of the percentage, clockwise from 12 o'clock, in FillColor.
 void DrawProgressPie(TCanvas* Canvas, const TRect& R, TColor FillColor, bool FloodAbove, int Percent);
 // A gradient in Steps bands (0 counts as 1); Color2 clNone fills in Color1.
@@ -145,7 +145,7 @@ TColor GradientColorAt(TColor Color1, TColor Color2, int RangeStart, int Positio
 void DrawComboButton(TCanvas* Canvas, HWND Window, const TRect& R, bool Themed);
 // The window system's layered-window calls, looked up by name at each call;
 // true when the function is not available.
-bool CallUpdateLayeredWindow(HWND Window, TCanvas* DestDC, const TPoint* Position, const TSize* Size,
-                             TCanvas* SourceDC, const TPoint* SourcePosition, TColor ColorKey,
-                             const TBlendFunction* Blend, unsigned Flags);
+bool CallUpdateLayeredWindow(HWND Window, TCanvas* DestDC, const TPoint* Position, const TSize* Size, TCanvas* SourceDC,
+                             const TPoint* SourcePosition, TColor ColorKey, const TBlendFunction* Blend,
+                             unsigned Flags);
 bool CallSetLayeredWindowAttributes(HWND Window, TColor ColorKey, uint8_t Alpha, unsigned Flags);

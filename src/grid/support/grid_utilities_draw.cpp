@@ -34,8 +34,8 @@ void DrawResourceBitmap(TCanvas* Canvas, TColor BkColor, const TRect& R, const s
   if (b) DrawBitmapOnColor(Canvas, b.get(), BkColor, R);
 }
 
-void DrawErrorUnderline(TWinControl* Owner, TCanvas* Canvas, const std::string& Text, const TRect& R,
-                        int VOffset, int First, int Count) {
+void DrawErrorUnderline(TWinControl* Owner, TCanvas* Canvas, const std::string& Text, const TRect& R, int VOffset,
+                        int First, int Count) {
   (void)Owner;
   if (!Canvas) return;
   // A single-line edit box puts its first character one pixel in, on its
@@ -106,8 +106,8 @@ void DrawRangeBar(TCanvas* Canvas, const TRect& R, int Value, TColor PosColor, T
 }
 
 void DrawProgressBar(TCanvas* Canvas, const TRect& R, TColor DoneColor, TColor DoneFontColor, TColor RestColor,
-                     TColor RestFontColor, TColor BorderColor, const std::string& FormatText, double Value,
-                     int Min, int Max, int HMargin, int VMargin, bool TextAbove) {
+                     TColor RestFontColor, TColor BorderColor, const std::string& FormatText, double Value, int Min,
+                     int Max, int HMargin, int VMargin, bool TextAbove) {
   if (!Canvas) return;
   const TColor saved = Canvas->Brush()->Color();
   Canvas->Brush()->SetColor(DoneColor);
@@ -203,8 +203,8 @@ TColor GradientColorAt(TColor Color1, TColor Color2, int RangeStart, int Positio
   if (RangeEnd == RangeStart) return static_cast<TColor>(a);
   const double span = RangeEnd - RangeStart;
   auto ch = [&](int x, int y) { return std::clamp(x + RoundInt((y - x) / span * Position), 0, 255); };
-  return static_cast<TColor>(RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)),
-                                 ch(GetBValue(a), GetBValue(b))));
+  return static_cast<TColor>(
+      RGB(ch(GetRValue(a), GetRValue(b)), ch(GetGValue(a), GetGValue(b)), ch(GetBValue(a), GetBValue(b))));
 }
 
 void DrawComboButton(TCanvas* Canvas, HWND Window, const TRect& R, bool Themed) {
@@ -219,9 +219,9 @@ void DrawComboButton(TCanvas* Canvas, HWND Window, const TRect& R, bool Themed) 
   }
 }
 
-bool CallUpdateLayeredWindow(HWND Window, TCanvas* DestDC, const TPoint* Position, const TSize* Size,
-                             TCanvas* SourceDC, const TPoint* SourcePosition, TColor ColorKey,
-                             const TBlendFunction* Blend, unsigned Flags) {
+bool CallUpdateLayeredWindow(HWND Window, TCanvas* DestDC, const TPoint* Position, const TSize* Size, TCanvas* SourceDC,
+                             const TPoint* SourcePosition, TColor ColorKey, const TBlendFunction* Blend,
+                             unsigned Flags) {
   auto f = reinterpret_cast<TUpdateLayeredWindowProc>(GetUserProcAddress("UpdateLayeredWindow"));
   if (!f) return true;
   return f(Window, DestDC, Position, Size, SourceDC, SourcePosition, ColorKey, Blend, Flags);

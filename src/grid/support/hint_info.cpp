@@ -25,13 +25,15 @@ void TPlusHintInfo::DeclareProperties(TClassInfo& c) {
   using H = TPlusHintInfo;
   c.String<H>("Title", &H::Title, &H::SetTitle, std::string());
   c.Object<H, TStrings>(
-      "Notes", [](H* o) -> TStrings* { return o->Notes(); }, [](H* o, TStrings* v) { if (v) o->SetNotes(v); });
+      "Notes", [](H* o) -> TStrings* { return o->Notes(); },
+      [](H* o, TStrings* v) {
+        if (v) o->SetNotes(v);
+      });
   c.Object<H, TGDIPPicture>("Picture", &H::Picture, [](H* o, TGDIPPicture* v) { o->SetPicture(v); });
   c.Boolean<H>("ShowHelp", &H::ShowHelp, &H::SetShowHelp, false);
 }
 
-TPlusHintInfo::TPlusHintInfo()
-    : FNotes(std::make_unique<TStringList>()), FPicture(std::make_unique<TGDIPPicture>()) {}
+TPlusHintInfo::TPlusHintInfo() : FNotes(std::make_unique<TStringList>()), FPicture(std::make_unique<TGDIPPicture>()) {}
 TPlusHintInfo::~TPlusHintInfo() = default;
 
 void TPlusHintInfo::Assign(TPersistent* Source) {

@@ -25,8 +25,8 @@ int TGPImage::ImageHeight() const { return FBitmap ? FBitmap->Height() : 0; }
 
 int TGPGraphics::DrawImage(TGPImage* Image, double X, double Y, double Width, double Height) {
   if (!FCanvas || !Image || !Image->Bitmap()) return SetStatus(GpInvalidParameter);
-  const TRect r = Rect(static_cast<int>(X), static_cast<int>(Y), static_cast<int>(X + Width),
-                       static_cast<int>(Y + Height));
+  const TRect r =
+      Rect(static_cast<int>(X), static_cast<int>(Y), static_cast<int>(X + Width), static_cast<int>(Y + Height));
   FCanvas->StretchDraw(r, Image->Bitmap());
   return GpOk;
 }

@@ -159,10 +159,8 @@ void THTMLPicture::WriteData(TStream& stream) const { SaveToStream(stream); }
 
 void THTMLPicture::Draw(TCanvas* canvas, const TRect& rect) {
   if (FEmpty || !FDecoded || !canvas) return;
-  if (FStretch)
-    canvas->StretchDraw(rect, FDecoded.get());
-  else
-    canvas->Draw(rect.Left, rect.Top, FDecoded.get());
+  if (FStretch) canvas->StretchDraw(rect, FDecoded.get());
+  else canvas->Draw(rect.Left, rect.Top, FDecoded.get());
 }
 
 void THTMLPicture::SetStretch(bool v) {
@@ -215,8 +213,9 @@ void DeclareHTMLPicture(TClassInfo& c) {
   c.Boolean<P>("Stretch", &P::Stretch, &P::SetStretch, false);
   c.Integer<P>("Frame", &P::Frame, &P::SetFrame, 1);
   auto event = [&c](const char* name, TNotifyEvent P::*field) {
-    c.Method<P, TNotifyEvent>(name, [field](P* o) { return static_cast<bool>(o->*field); },
-                              [field](P* o, TNotifyEvent e) { o->*field = std::move(e); });
+    c.Method<P, TNotifyEvent>(
+        name, [field](P* o) { return static_cast<bool>(o->*field); },
+        [field](P* o, TNotifyEvent e) { o->*field = std::move(e); });
   };
   event("OnFrameChange", &P::OnFrameChange);
   event("OnDownLoadProgress", &P::OnDownLoadProgress);
@@ -261,16 +260,13 @@ void TPictureItem::Assign(TPersistent* Source) {
 
 ZV_CLASS_IMPL_NOPROPS(TPictureCollection, TOwnedCollection)
 
-TPictureCollection::TPictureCollection(TPersistent* AOwner)
-    : TOwnedCollection(AOwner, &TPictureItem::StaticClass()) {}
+TPictureCollection::TPictureCollection(TPersistent* AOwner) : TOwnedCollection(AOwner, &TPictureItem::StaticClass()) {}
 
 ZV_CLASS_IMPL(TPictureContainer, TComponent)
 
 void TPictureContainer::DeclareProperties(TClassInfo& c) {
-  c.Object<TPictureContainer, TPictureCollection>("Items", &TPictureContainer::Items,
-                                                   &TPictureContainer::SetItems);
-  c.String<TPictureContainer>("Version", &TPictureContainer::Version, &TPictureContainer::SetVersion,
-                              std::string());
+  c.Object<TPictureContainer, TPictureCollection>("Items", &TPictureContainer::Items, &TPictureContainer::SetItems);
+  c.String<TPictureContainer>("Version", &TPictureContainer::Version, &TPictureContainer::SetVersion, std::string());
 }
 
 TPictureContainer::TPictureContainer(TComponent* AOwner)

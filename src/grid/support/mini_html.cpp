@@ -70,7 +70,7 @@ struct TStyle {
   TColor HiFont = clBlack, HiBk = clNone, AnchorFont = clBlack, AnchorBk = clNone, ParaBk = clNone;
   bool ParaBkOn = false;
   int RotSaved = 0;
-  bool Marked = false;  // the anchor under the point
+  bool Marked = false;                          // the anchor under the point
   int AnchorStartWidth = -1, AnchorStartX = 0;  // where the anchor began on this line (-1: earlier line)
 };
 
@@ -241,8 +241,8 @@ void TLineEngine::EndAnchor() {
   if (!C.Selected) Cv->Font()->SetColor(C.BaseFont->Color());
   if (Measure && S.Marked) {
     C.MouseLink = S.AnchorCount;
-    C.HoverRect = Rect(S.AnchorStartWidth < 0 ? LR.Left : LR.Left + S.AnchorStartWidth, LR.Top,
-                       LR.Left + LM.LineWidth, TextBottom());
+    C.HoverRect = Rect(S.AnchorStartWidth < 0 ? LR.Left : LR.Left + S.AnchorStartWidth, LR.Top, LR.Left + LM.LineWidth,
+                       TextBottom());
   }
   if (!Measure && S.AnchorCount == C.FocusLink + 1) {
     C.FocusAnchor = S.Href;
@@ -297,7 +297,8 @@ bool TLineEngine::Image(const std::string& tag, const std::string& U) {
     }
     draw = [this, p, iw, ih] {
       if (iw < 1 || ih < 1) {
-        if (p->CountFrames() > 1) FillBand(Cv, Rect(X, LR.Top, X + p->AnimationWidth(), LR.Top + p->AnimationHeight()), C.EntryBk);
+        if (p->CountFrames() > 1)
+          FillBand(Cv, Rect(X, LR.Top, X + p->AnimationWidth(), LR.Top + p->AnimationHeight()), C.EntryBk);
         const bool st = p->Stretch();
         p->Draw(Cv, Rect(X, LR.Top, X + p->Width(), LR.Top + p->Height()));
         (void)st;
@@ -371,17 +372,14 @@ bool TLineEngine::Control(const std::string& tag) {
       const bool checked = Upper(t.Value) == "TRUE";
       const bool check = t.Type == "CHECK";
       TRect r = check ? Rect(L + 2, B - 15, L + 15, B) : Rect(L + 2, B - 14, L + 14, B);
-      if (C.Themed)
-        themed(u"button", check ? 3 : 2, checked ? 5 : 1, r);
+      if (C.Themed) themed(u"button", check ? 3 : 2, checked ? 5 : 1, r);
       else
         DrawFrameControl(Cv, r, DFC_BUTTON,
                          (check ? DFCS_BUTTONCHECK : DFCS_BUTTONRADIO) | DFCS_FLAT | (checked ? DFCS_CHECKED : 0));
     } else if (t.Type == "BUTTON") {
       TRect r = Rect(L + 2, B - 20, L + w - 2, B);
-      if (C.Themed)
-        themed(u"button", 1, C.Down ? 3 : (over ? 2 : 1), r);
-      else
-        DrawFrameControl(Cv, r, DFC_BUTTON, DFCS_BUTTONPUSH | ((over && C.Down) ? DFCS_PUSHED : 0));
+      if (C.Themed) themed(u"button", 1, C.Down ? 3 : (over ? 2 : 1), r);
+      else DrawFrameControl(Cv, r, DFC_BUTTON, DFCS_BUTTONPUSH | ((over && C.Down) ? DFCS_PUSHED : 0));
       TRect tr = Rect(r.Left + 2, r.Top + 2, r.Right - 2, r.Bottom - 2);
       ApplyBk(Cv, clNone);
       Cv->DrawText(t.Value, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -420,7 +418,9 @@ bool TLineEngine::Tag(std::string& M, const std::string& tag) {
         if (Starts(U, "</B>")) style(fsBold, false);
         else f->SetColor(C.BaseFont->Color());
         break;
-      case 'E': if (!Measure) S.ErrorMark = false; break;
+      case 'E':
+        if (!Measure) S.ErrorMark = false;
+        break;
       case 'F':
         f->SetName(C.BaseFont->Name());
         f->SetSize(C.BaseFont->Size());
@@ -633,12 +633,9 @@ std::string TLineEngine::Run(std::string& M) {
     const size_t tagPos = M.find('<');
     const size_t spacePos = C.WordWrap ? M.find(' ') : std::string::npos;
     std::string run;
-    if (tagPos != std::string::npos && (spacePos == std::string::npos || spacePos > tagPos))
-      run = M.substr(0, tagPos);
-    else if (spacePos != std::string::npos)
-      run = M.substr(0, spacePos + 1);
-    else
-      run = M;
+    if (tagPos != std::string::npos && (spacePos == std::string::npos || spacePos > tagPos)) run = M.substr(0, tagPos);
+    else if (spacePos != std::string::npos) run = M.substr(0, spacePos + 1);
+    else run = M;
     if (!run.empty()) {
       const std::string text = DecodeRunEntities(run);
       const int h = Cv->TextHeight(text);
@@ -730,14 +727,14 @@ TSize DrawSystemIcon(TCanvas* Canvas, TPoint P, const std::string& Name, bool Sm
   return {size, size};
 }
 
-bool DrawHTMLText(TCanvas* Canvas, const std::string& Text, const TRect& ARect, TCustomImageList* Images, int X,
-                  int Y, int FocusLink, int HoverLink, int ShadowOffset, bool CheckOnly, bool CalcOnly,
-                  bool Printing, bool Selected, bool BlinkOn, bool HoverStyle, bool WordWrap, bool Down,
-                  double ResFactor, TColor URLColor, TColor HoverColor, TColor HoverFontColor, TColor ShadowColor,
-                  std::string& AnchorVal, std::string& StripVal, std::string& FocusAnchor, std::string& AnchorTitle,
-                  int& XSize, int& YSize, int& HyperLinks, int& MouseLink, TRect& HoverRect, TRect& ControlRect,
-                  std::string& ControlID, std::string& ControlValue, std::string& ControlType,
-                  THTMLPictureCache* PictureCache, TPictureContainer* PictureContainer, HWND WindowHandle) {
+bool DrawHTMLText(TCanvas* Canvas, const std::string& Text, const TRect& ARect, TCustomImageList* Images, int X, int Y,
+                  int FocusLink, int HoverLink, int ShadowOffset, bool CheckOnly, bool CalcOnly, bool Printing,
+                  bool Selected, bool BlinkOn, bool HoverStyle, bool WordWrap, bool Down, double ResFactor,
+                  TColor URLColor, TColor HoverColor, TColor HoverFontColor, TColor ShadowColor, std::string& AnchorVal,
+                  std::string& StripVal, std::string& FocusAnchor, std::string& AnchorTitle, int& XSize, int& YSize,
+                  int& HyperLinks, int& MouseLink, TRect& HoverRect, TRect& ControlRect, std::string& ControlID,
+                  std::string& ControlValue, std::string& ControlType, THTMLPictureCache* PictureCache,
+                  TPictureContainer* PictureContainer, HWND WindowHandle) {
   TCanvas* cv = Canvas;
   const TColor penColor = cv->Pen()->Color();
   const int penWidth = cv->Pen()->Width();
@@ -856,11 +853,11 @@ bool DrawHTMLText(TCanvas* Canvas, const std::string& Text, const TRect& ARect, 
 THTMLDrawResult DrawHTML(TCanvas* Canvas, const std::string& Text, const TRect& Rect, const THTMLDrawOptions& O) {
   THTMLDrawResult r;
   r.ControlID = O.ControlID;
-  r.Hit = DrawHTMLText(Canvas, Text, Rect, O.Images, O.X, O.Y, O.FocusLink, O.HoverLink, O.ShadowOffset, O.CheckOnly,
-                       O.CalcOnly, O.Printing, O.Selected, O.BlinkOn, O.HoverStyle, O.WordWrap, O.Down,
-                       O.ResFactor, O.URLColor, O.HoverColor, O.HoverFontColor, O.ShadowColor, r.AnchorVal,
-                       r.StripVal, r.FocusAnchor, r.AnchorTitle, r.XSize, r.YSize, r.HyperLinks, r.MouseLink,
-                       r.HoverRect, r.ControlRect, r.ControlID, r.ControlValue, r.ControlType, O.PictureCache,
-                       O.PictureContainer, O.WindowHandle);
+  r.Hit =
+      DrawHTMLText(Canvas, Text, Rect, O.Images, O.X, O.Y, O.FocusLink, O.HoverLink, O.ShadowOffset, O.CheckOnly,
+                   O.CalcOnly, O.Printing, O.Selected, O.BlinkOn, O.HoverStyle, O.WordWrap, O.Down, O.ResFactor,
+                   O.URLColor, O.HoverColor, O.HoverFontColor, O.ShadowColor, r.AnchorVal, r.StripVal, r.FocusAnchor,
+                   r.AnchorTitle, r.XSize, r.YSize, r.HyperLinks, r.MouseLink, r.HoverRect, r.ControlRect, r.ControlID,
+                   r.ControlValue, r.ControlType, O.PictureCache, O.PictureContainer, O.WindowHandle);
   return r;
 }

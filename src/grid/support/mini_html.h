@@ -71,22 +71,22 @@ TSize DrawSystemIcon(TCanvas* Canvas, TPoint P, const std::string& Name, bool Sm
 // Draws, measures or hit-tests markup in a rectangle; true when the point
 // lies on an anchor's text, an image inside an anchor, or an embedded
 // control (always false with CalcOnly).
-bool DrawHTMLText(TCanvas* Canvas, const std::string& Text, const TRect& Rect, TCustomImageList* Images, int X,
-                  int Y, int FocusLink, int HoverLink, int ShadowOffset, bool CheckOnly, bool CalcOnly,
-                  bool Printing, bool Selected, bool BlinkOn, bool HoverStyle, bool WordWrap, bool Down,
-                  double ResFactor, TColor URLColor, TColor HoverColor, TColor HoverFontColor, TColor ShadowColor,
-                  std::string& AnchorVal, std::string& StripVal, std::string& FocusAnchor, std::string& AnchorTitle,
-                  int& XSize, int& YSize, int& HyperLinks, int& MouseLink, TRect& HoverRect, TRect& ControlRect,
-                  std::string& ControlID, std::string& ControlValue, std::string& ControlType,
-                  THTMLPictureCache* PictureCache, TPictureContainer* PictureContainer, HWND WindowHandle);
+bool DrawHTMLText(TCanvas* Canvas, const std::string& Text, const TRect& Rect, TCustomImageList* Images, int X, int Y,
+                  int FocusLink, int HoverLink, int ShadowOffset, bool CheckOnly, bool CalcOnly, bool Printing,
+                  bool Selected, bool BlinkOn, bool HoverStyle, bool WordWrap, bool Down, double ResFactor,
+                  TColor URLColor, TColor HoverColor, TColor HoverFontColor, TColor ShadowColor, std::string& AnchorVal,
+                  std::string& StripVal, std::string& FocusAnchor, std::string& AnchorTitle, int& XSize, int& YSize,
+                  int& HyperLinks, int& MouseLink, TRect& HoverRect, TRect& ControlRect, std::string& ControlID,
+                  std::string& ControlValue, std::string& ControlType, THTMLPictureCache* PictureCache,
+                  TPictureContainer* PictureContainer, HWND WindowHandle);
 
 // The same with the results in one record, for callers that take few options.
 struct THTMLDrawOptions {
   TCustomImageList* Images = nullptr;
   int X = -1, Y = -1;
   int FocusLink = -1, HoverLink = 0, ShadowOffset = 1;
-  bool CheckOnly = false, CalcOnly = false, Printing = false, Selected = false, BlinkOn = true,
-       HoverStyle = false, WordWrap = true, Down = false;
+  bool CheckOnly = false, CalcOnly = false, Printing = false, Selected = false, BlinkOn = true, HoverStyle = false,
+       WordWrap = true, Down = false;
   double ResFactor = 1.0;
   TColor URLColor = clBlue, HoverColor = clNone, HoverFontColor = clNone, ShadowColor = clGray;
   THTMLPictureCache* PictureCache = nullptr;

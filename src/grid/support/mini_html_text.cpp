@@ -15,11 +15,10 @@ std::string PsghtmleTextUpper(const std::string& s) {
 
 size_t FindNoCase(const std::string& text, const std::string& pattern, size_t from = 0) {
   if (pattern.empty() || from > text.size()) return std::string::npos;
-  auto it = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), pattern.begin(),
-                        pattern.end(), [](char a, char b) {
-                          return std::toupper(static_cast<unsigned char>(a)) ==
-                                 std::toupper(static_cast<unsigned char>(b));
-                        });
+  auto it = std::search(
+      text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), pattern.begin(), pattern.end(), [](char a, char b) {
+        return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+      });
   return it == text.end() ? std::string::npos : static_cast<size_t>(it - text.begin());
 }
 
@@ -263,20 +262,45 @@ std::string RemoveHTMLTagPair(const std::string& Text, const std::string& Tag) {
 
 TColor HTMLColorByName(const std::string& LowerName) {
   static const std::pair<const char*, TColor> names[] = {
-      {"clred", 0x0000FF}, {"clblack", 0}, {"clblue", 0xFF0000}, {"clgreen", 0x008000}, {"claqua", 0xFFFF00},
-      {"clyellow", 0x00FFFF}, {"clfuchsia", 0xFF00FF}, {"clwhite", 0xFFFFFF}, {"cllime", 0x00FF00},
-      {"clsilver", 0xC0C0C0}, {"clgray", 0x808080}, {"clolive", 0x008080}, {"clnavy", 0x800000},
-      {"clpurple", 0x800080}, {"clteal", 0x808000}, {"clmaroon", 0x000080},
-      {"clbackground", clSystemColor | 1}, {"clactivecaption", clSystemColor | 2},
-      {"clinactivecaption", clSystemColor | 3}, {"clmenu", clSystemColor | 4}, {"clwindow", clSystemColor | 5},
-      {"clwindowframe", clSystemColor | 6}, {"clmenutext", clSystemColor | 7},
-      {"clwindowtext", clSystemColor | 8}, {"clcaptiontext", clSystemColor | 9},
-      {"clactiveborder", clSystemColor | 10}, {"clinactiveborder", clSystemColor | 11},
-      {"clappworkspace", clSystemColor | 12}, {"clhighlight", clSystemColor | 13},
-      {"clhighlighttext", clSystemColor | 14}, {"clbtnface", clSystemColor | 15},
-      {"clbtnshadow", clSystemColor | 16}, {"clgraytext", clSystemColor | 17}, {"clbtntext", clSystemColor | 18},
-      {"clinactivecaptiontext", clSystemColor | 19}, {"clbtnhighlight", clSystemColor | 20},
-      {"cl3ddkshadow", clSystemColor | 21}, {"cl3dlight", clSystemColor | 22}, {"clinfotext", clSystemColor | 23},
+      {"clred", 0x0000FF},
+      {"clblack", 0},
+      {"clblue", 0xFF0000},
+      {"clgreen", 0x008000},
+      {"claqua", 0xFFFF00},
+      {"clyellow", 0x00FFFF},
+      {"clfuchsia", 0xFF00FF},
+      {"clwhite", 0xFFFFFF},
+      {"cllime", 0x00FF00},
+      {"clsilver", 0xC0C0C0},
+      {"clgray", 0x808080},
+      {"clolive", 0x008080},
+      {"clnavy", 0x800000},
+      {"clpurple", 0x800080},
+      {"clteal", 0x808000},
+      {"clmaroon", 0x000080},
+      {"clbackground", clSystemColor | 1},
+      {"clactivecaption", clSystemColor | 2},
+      {"clinactivecaption", clSystemColor | 3},
+      {"clmenu", clSystemColor | 4},
+      {"clwindow", clSystemColor | 5},
+      {"clwindowframe", clSystemColor | 6},
+      {"clmenutext", clSystemColor | 7},
+      {"clwindowtext", clSystemColor | 8},
+      {"clcaptiontext", clSystemColor | 9},
+      {"clactiveborder", clSystemColor | 10},
+      {"clinactiveborder", clSystemColor | 11},
+      {"clappworkspace", clSystemColor | 12},
+      {"clhighlight", clSystemColor | 13},
+      {"clhighlighttext", clSystemColor | 14},
+      {"clbtnface", clSystemColor | 15},
+      {"clbtnshadow", clSystemColor | 16},
+      {"clgraytext", clSystemColor | 17},
+      {"clbtntext", clSystemColor | 18},
+      {"clinactivecaptiontext", clSystemColor | 19},
+      {"clbtnhighlight", clSystemColor | 20},
+      {"cl3ddkshadow", clSystemColor | 21},
+      {"cl3dlight", clSystemColor | 22},
+      {"clinfotext", clSystemColor | 23},
       {"clinfobk", clSystemColor | 24},
   };
   for (const auto& [n, c] : names)
@@ -345,9 +369,9 @@ bool ReplaceFirstNoCase(std::string& Text, const std::string& Pattern, const std
 std::string PrepareHTMLText(const std::string& Text) {
   // Named entities outside tags, one pass; the ones runs decode stay.
   static const std::vector<std::pair<const char*, const char*>> named{
-      {"&amp;", "&amp;"}, {"&lt;", "&lt;"}, {"&gt;", "&gt;"}, {"&nbsp;", "&nbsp;"},
-      {"&quot;", "\""}, {"&sect;", "\u00A7"}, {"&permil;", "\u2030"}, {"&reg;", "\u00AE"},
-      {"&copy;", "\u00A9"}, {"&para;", "\u00B6"}, {"&trade;", "\u2122"}, {"&euro;", "\u20AC"}};
+      {"&amp;", "&amp;"},   {"&lt;", "&lt;"},     {"&gt;", "&gt;"},       {"&nbsp;", "&nbsp;"},
+      {"&quot;", "\""},     {"&sect;", "\u00A7"}, {"&permil;", "\u2030"}, {"&reg;", "\u00AE"},
+      {"&copy;", "\u00A9"}, {"&para;", "\u00B6"}, {"&trade;", "\u2122"},  {"&euro;", "\u20AC"}};
   std::string s;
   if (Text.find('&') == std::string::npos) {
     s = Text;

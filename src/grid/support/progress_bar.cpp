@@ -140,10 +140,19 @@ void DrawStyledProgressBar(TCanvas* Canvas, const TRect& R, int Percent, const T
       }
     } else {
       TColor c, cTo;
-      if (p < S.Level1Perc) { c = S.Level0Color; cTo = S.Level0ColorTo; }
-      else if (p < S.Level2Perc) { c = S.Level1Color; cTo = S.Level1ColorTo; }
-      else if (p > 99) { c = S.Level3Color; cTo = S.Level3ColorTo; }
-      else { c = S.Level2Color; cTo = S.Level2ColorTo; }
+      if (p < S.Level1Perc) {
+        c = S.Level0Color;
+        cTo = S.Level0ColorTo;
+      } else if (p < S.Level2Perc) {
+        c = S.Level1Color;
+        cTo = S.Level1ColorTo;
+      } else if (p > 99) {
+        c = S.Level3Color;
+        cTo = S.Level3ColorTo;
+      } else {
+        c = S.Level2Color;
+        cTo = S.Level2ColorTo;
+      }
       if (S.CompletionSmooth) {
         FillPair(Canvas, Rect(L + 1, T + 1, L + 1 + GridprogressRoundInt(p / 100.0 * X), B - 1), c, cTo, S);
       } else {

@@ -42,12 +42,12 @@ public:
   // other sources are ignored.
   void Assign(TPersistent* Source) override;
 
-#define ZV_PROGRESS_PROP(Type, Name)   \
+#define ZV_PROGRESS_PROP(Type, Name) \
   Type Name() const { return F##Name; } \
-  void Set##Name(Type v) {              \
-    if (F##Name == v) return;           \
-    F##Name = v;                        \
-    Changed();                          \
+  void Set##Name(Type v) { \
+    if (F##Name == v) return; \
+    F##Name = v; \
+    Changed(); \
   }
   ZV_PROGRESS_PROP(TColor, Level0Color)
   ZV_PROGRESS_PROP(TColor, Level0ColorTo)
@@ -85,8 +85,7 @@ private:
   TColor FLevel0Color = clLime, FLevel0ColorTo = 0xE1FFE1, FLevel1Color = clYellow, FLevel1ColorTo = 0xCAFFFF,
          FLevel2Color = 0x53A9FF, FLevel2ColorTo = 0xA8D3FF, FLevel3Color = clRed, FLevel3ColorTo = 0xCACAFF;
   int FLevel1Perc = 70, FLevel2Perc = 90, FSteps = 11;
-  bool FShowGradient = true, FCompletionSmooth = true, FStacked = false, FShowPercentage = true,
-       FShowBorder = false;
+  bool FShowGradient = true, FCompletionSmooth = true, FStacked = false, FShowPercentage = true, FShowBorder = false;
   TColor FBorderColor = clBlack, FUnCompleteColor = clNone, FCompleteFontColor = clBlue, FCompleteColor = clRed,
          FUnCompleteFontColor = clWindowText;
 };

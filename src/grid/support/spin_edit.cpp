@@ -251,8 +251,7 @@ void TPsgSpinButton::BtnMouseDown(TObject* Sender, TMouseButton Button) {
   if (TabStop() && CanFocus()) FFocusedButton = static_cast<TPlusTimerSpeedButton*>(Sender);
   if (FFocusControl && FFocusControl->TabStop() && FFocusControl->CanFocus() && !FFocusControl->Focused())
     FFocusControl->SetFocus();
-  else if (TabStop() && CanFocus() && !Focused())
-    SetFocus();
+  else if (TabStop() && CanFocus() && !Focused()) SetFocus();
 }
 
 // ---------------------------------------------------------------------------
@@ -271,8 +270,7 @@ void TPsgSpinEdit::DeclareProperties(TClassInfo& c) {
   c.Float<TPsgSpinEdit>("MinDateValue", ftDouble, &TPsgSpinEdit::MinDateValue, &TPsgSpinEdit::SetMinDateValue);
   c.Float<TPsgSpinEdit>("MaxDateValue", ftDouble, &TPsgSpinEdit::MaxDateValue, &TPsgSpinEdit::SetMaxDateValue);
   c.Integer<TPsgSpinEdit>("Increment", &TPsgSpinEdit::Increment, &TPsgSpinEdit::SetIncrement, 1);
-  c.Float<TPsgSpinEdit>("IncrementFloat", ftDouble, &TPsgSpinEdit::IncrementFloat,
-                        &TPsgSpinEdit::SetIncrementFloat);
+  c.Float<TPsgSpinEdit>("IncrementFloat", ftDouble, &TPsgSpinEdit::IncrementFloat, &TPsgSpinEdit::SetIncrementFloat);
   c.Boolean<TPsgSpinEdit>("EditorEnabled", &TPsgSpinEdit::EditorEnabled, &TPsgSpinEdit::SetEditorEnabled, true);
   c.Enum<TPsgSpinEdit>("Direction", directions, &TPsgSpinEdit::Direction, &TPsgSpinEdit::SetDirection, spVertical);
   c.Enum<TPsgSpinEdit>("SpinType", types, &TPsgSpinEdit::SpinType, &TPsgSpinEdit::SetSpinType, sptNormal);
@@ -281,8 +279,7 @@ void TPsgSpinEdit::DeclareProperties(TClassInfo& c) {
   c.Boolean<TPsgSpinEdit>("ExcelStyleDecimalSeparator", &TPsgSpinEdit::ExcelStyleDecimalSeparator,
                           &TPsgSpinEdit::SetExcelStyleDecimalSeparator, false);
   c.Boolean<TPsgSpinEdit>("SpinFlat", &TPsgSpinEdit::SpinFlat, &TPsgSpinEdit::SetSpinFlat, false);
-  c.Boolean<TPsgSpinEdit>("SpinTransparent", &TPsgSpinEdit::SpinTransparent, &TPsgSpinEdit::SetSpinTransparent,
-                          false);
+  c.Boolean<TPsgSpinEdit>("SpinTransparent", &TPsgSpinEdit::SpinTransparent, &TPsgSpinEdit::SetSpinTransparent, false);
   c.Enum<TPsgSpinEdit>("EditAlign", aligns, &TPsgSpinEdit::EditAlign, &TPsgSpinEdit::SetEditAlign, eaLeft);
   PublishEditBorderMenuAndDrag<TPsgSpinEdit>(c);
   // The value of the edit's type, read from the text; stored after the
@@ -462,8 +459,7 @@ bool TPsgSpinEdit::IsValidChar(char Key) {
         static_cast<int>(text.size()) >= d + FPrecision)
       result = false;
   }
-  if (FSpinType == sptTime && Key == fs.TimeSeparator &&
-      std::count(text.begin(), text.end(), fs.TimeSeparator) >= 2)
+  if (FSpinType == sptTime && Key == fs.TimeSeparator && std::count(text.begin(), text.end(), fs.TimeSeparator) >= 2)
     result = false;
   if (!FEditorEnabled && k >= 32) result = false;
   return result;

@@ -40,9 +40,7 @@ void TCustomUNIComboBox::TComboBoxStrings::Clear() {
   FCombo->Update();
 }
 
-int TCustomUNIComboBox::TComboBoxStrings::IndexOf(const std::u16string& S) const {
-  return TWideStrings::IndexOf(S);
-}
+int TCustomUNIComboBox::TComboBoxStrings::IndexOf(const std::u16string& S) const { return TWideStrings::IndexOf(S); }
 
 void TCustomUNIComboBox::TComboBoxStrings::SetUpdateState(bool Updating) {
   if (Updating) FCombo->TComboBox::Items()->BeginUpdate();
@@ -140,9 +138,7 @@ void TASGUniCustomCombo::SetIsWinXP(bool v) {
   Invalidate();
 }
 
-bool TASGUniCustomCombo::Active() const {
-  return FMouseInControl || (Screen && Screen->ActiveControl() == this);
-}
+bool TASGUniCustomCombo::Active() const { return FMouseInControl || (Screen && Screen->ActiveControl() == this); }
 
 bool TASGUniCustomCombo::FocusBorderWanted() const {
   return !FComponentState.Contains(csDesigning) && Active() && FFocusBorder;
@@ -255,7 +251,7 @@ void TASGUniComboBox::DeclareProperties(TClassInfo& c) {
   c.Boolean<TASGUniComboBox>("Etched", &TASGUniComboBox::Etched, &TASGUniComboBox::SetEtched, false);
   c.Boolean<TASGUniComboBox>("FocusBorder", &TASGUniComboBox::FocusBorder, &TASGUniComboBox::SetFocusBorder, false);
   c.Integer<TASGUniComboBox>("DropWidth", &TASGUniComboBox::DropWidth, &TASGUniComboBox::SetDropWidth, 0);
-  c.Object<TASGUniComboBox, TWideStrings>("Items", [](TASGUniComboBox* o) { return o->Items(); },
-                                          &TASGUniComboBox::SetItems);
+  c.Object<TASGUniComboBox, TWideStrings>(
+      "Items", [](TASGUniComboBox* o) { return o->Items(); }, &TASGUniComboBox::SetItems);
   PublishComboProperties<TASGUniComboBox>(c);
 }

@@ -14,8 +14,7 @@ void SetWideText(TControl* Control, const std::u16string& Text) {
 
 namespace {
 void CheckWMChar(const TMessage& M, bool highFree) {
-  if (M.Msg != WM_CHAR || (highFree && (M.WParam >> 16) != 0))
-    throw EAssertionFailed("Assertion failed (PsgUni)");
+  if (M.Msg != WM_CHAR || (highFree && (M.WParam >> 16) != 0)) throw EAssertionFailed("Assertion failed (PsgUni)");
 }
 }  // namespace
 
@@ -44,7 +43,6 @@ void PublishWideText(TClassInfo& c) {
       "Text", [](T* o) { return Utf16ToUtf8(GetWideText(o)); },
       [](T* o, const std::string& v) { SetWideText(o, Utf8ToUtf16(v)); });
 }
-
 
 }  // namespace
 

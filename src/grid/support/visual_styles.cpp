@@ -60,10 +60,8 @@ void InitXPVS() {
     BindXPVS(DesktopThemeFunction);
     return;
   }
-  if (BindXPVS([m](const std::string& n) { return GetProcAddress(m, n); }))
-    GModule = m;
-  else
-    FreeLibrary(m);
+  if (BindXPVS([m](const std::string& n) { return GetProcAddress(m, n); })) GModule = m;
+  else FreeLibrary(m);
 }
 
 void DoneXPVS() {

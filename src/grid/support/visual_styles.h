@@ -19,8 +19,8 @@ using TCloseThemeData = int (*)(HTHEME Theme);
 using TDrawThemeBackground = int (*)(HTHEME Theme, TCanvas* DC, int PartId, int StateId, const TRect* Rect,
                                      const TRect* ClipRect);
 using TIsThemeActive = int (*)();
-using TGetCurrentThemeName = int (*)(char16_t* ThemeFileName, int MaxNameChars, char16_t* ColorBuff,
-                                     int MaxColorChars, char16_t* SizeBuff, int MaxSizeChars);
+using TGetCurrentThemeName = int (*)(char16_t* ThemeFileName, int MaxNameChars, char16_t* ColorBuff, int MaxColorChars,
+                                     char16_t* SizeBuff, int MaxSizeChars);
 
 // The five functions the grid calls; all set when XPVSLoaded(), all nil otherwise.
 extern TOpenThemeData OpenThemeData;
@@ -41,8 +41,7 @@ bool BindXPVS(const std::function<void*(const std::string& Name)>& Lookup);
 
 // Opens the class, draws the part in the state and closes it again; false
 // when nothing was drawn (no library, or a class or part it lacks).
-bool DrawThemePart(TCanvas* Canvas, HWND Window, const char16_t* ClassName, int PartId, int StateId,
-                   const TRect& Rect);
+bool DrawThemePart(TCanvas* Canvas, HWND Window, const char16_t* ClassName, int PartId, int StateId, const TRect& Rect);
 
 // The version test made before any bound function is called: major above 5,
 // or 5 with a minor above 0.

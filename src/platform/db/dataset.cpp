@@ -227,8 +227,9 @@ void TQuery::SetSQL(const std::string& Sql) {
   Close();
   FSql = Sql;
   // One table's select is live.
-  static const std::regex single(R"(^\s*select\s+[\s\S]*?\sfrom\s+([A-Za-z_][A-Za-z0-9_]*)\s*(where[\s\S]*|order\s+by[\s\S]*)?$)",
-                                 std::regex::icase);
+  static const std::regex single(
+      R"(^\s*select\s+[\s\S]*?\sfrom\s+([A-Za-z_][A-Za-z0-9_]*)\s*(where[\s\S]*|order\s+by[\s\S]*)?$)",
+      std::regex::icase);
   std::smatch m;
   FTable = std::regex_match(FSql, m, single) ? m[1].str() : std::string();
 }
@@ -242,10 +243,8 @@ void TQuery::SetMaster(TQuery* Master) {
 std::map<std::string, TDbValue> TQuery::BoundParams() const {
   std::map<std::string, TDbValue> out;
   for (const std::string& n : ParamNames(FSql)) {
-    if (FMaster && FMaster->FieldIndex(n) >= 0)
-      out[n] = FMaster->FieldByName(n);
-    else if (const TDbValue* v = FindParam(FParams, n))
-      out[n] = *v;
+    if (FMaster && FMaster->FieldIndex(n) >= 0) out[n] = FMaster->FieldByName(n);
+    else if (const TDbValue* v = FindParam(FParams, n)) out[n] = *v;
   }
   return out;
 }

@@ -59,8 +59,8 @@ public:
   // Runs a statement with its ":name" parameters.
   void Execute(const std::string& Sql, const std::map<std::string, TDbValue>& Params = {});
   // The rows of a select: column names and values.
-  void Select(const std::string& Sql, const std::map<std::string, TDbValue>& Params,
-              std::vector<std::string>& Columns, std::vector<std::vector<TDbValue>>& Rows);
+  void Select(const std::string& Sql, const std::map<std::string, TDbValue>& Params, std::vector<std::string>& Columns,
+              std::vector<std::vector<TDbValue>>& Rows);
   // Makes another file's tables reachable as <Alias>.<table> in one transaction with this one's.
   void Attach(const std::string& FileName, const std::string& Alias, bool Create);
   void StartTransaction();
@@ -100,7 +100,10 @@ public:
   void SetRecNo(int Value);
   void First() { SetRecNo(0); }
   void Last() { SetRecNo(RecordCount() - 1); }
-  void Next() { if (FRecNo + 1 < RecordCount()) SetRecNo(FRecNo + 1); else FEof = true; }
+  void Next() {
+    if (FRecNo + 1 < RecordCount()) SetRecNo(FRecNo + 1);
+    else FEof = true;
+  }
   bool Eof() const { return FEof || FRows.empty(); }
   const std::vector<std::string>& FieldNames() const { return FColumns; }
   // -1 when there is no such field (names ignore case).

@@ -84,7 +84,8 @@ bool TDBGrid::PostEdits() {
         double v = 0;
         if (!text.empty() && !TryStrToFloat(text, v)) {
           FQuery->Cancel();
-          ShowMessage("\"" + text + "\" is not a number for " + (col.Caption.empty() ? col.FieldName : col.Caption) + ".");
+          ShowMessage("\"" + text + "\" is not a number for " + (col.Caption.empty() ? col.FieldName : col.Caption) +
+                      ".");
           Refresh();
           return false;
         }
@@ -116,10 +117,8 @@ bool TDBGrid::DeleteRecord() {
     FFilling = true;
     FQuery->SetRecNo(r);
     FFilling = false;
-    if (OnDeleteRecord)
-      OnDeleteRecord(FQuery);
-    else
-      FQuery->Delete();
+    if (OnDeleteRecord) OnDeleteRecord(FQuery);
+    else FQuery->Delete();
   } catch (const EDatabaseError& e) {
     FFilling = false;
     ShowMessage(e.Message());

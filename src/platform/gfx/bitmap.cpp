@@ -36,7 +36,9 @@ QList<QRgb> Palette256() {
   return t;
 }
 
-bool Paintable(QImage::Format f) { return f != QImage::Format_Mono && f != QImage::Format_Indexed8 && f != QImage::Format_MonoLSB; }
+bool Paintable(QImage::Format f) {
+  return f != QImage::Format_Mono && f != QImage::Format_Indexed8 && f != QImage::Format_MonoLSB;
+}
 
 // The file formats pictures are read in. Whatever else Qt's plugins would
 // take (vector images, text-based raster formats) is refused: a user's
@@ -240,7 +242,9 @@ void TGraphic::WriteData(TStream& stream) const { SaveToStream(stream); }
 TRasterGraphic::TRasterGraphic() : FData(std::make_unique<TRasterData>()) {}
 TRasterGraphic::~TRasterGraphic() = default;
 
-bool TRasterGraphic::Empty() const { return FData->Img.isNull() || FData->Img.width() == 0 || FData->Img.height() == 0; }
+bool TRasterGraphic::Empty() const {
+  return FData->Img.isNull() || FData->Img.width() == 0 || FData->Img.height() == 0;
+}
 int TRasterGraphic::Width() const { return FData->Img.isNull() ? FData->EmptyW : FData->Img.width(); }
 int TRasterGraphic::Height() const { return FData->Img.isNull() ? FData->EmptyH : FData->Img.height(); }
 void TRasterGraphic::SetWidth(int value) { SetSize(value, Height()); }
@@ -331,9 +335,7 @@ TPictureBudget::~TPictureBudget() {
 
 long long TPictureBudget::Left() const { return FOuter ? FOuter->Left() : FLeft; }
 
-void TPictureBudget::Spend(long long width, long long height, long long bytes) {
-  Judge(width, height, bytes, true);
-}
+void TPictureBudget::Spend(long long width, long long height, long long bytes) { Judge(width, height, bytes, true); }
 
 void TPictureBudget::Judge(long long width, long long height, long long bytes, bool spend, long long perByte) {
   TPictureBudget* budget = CurrentBudget;
@@ -341,8 +343,7 @@ void TPictureBudget::Judge(long long width, long long height, long long bytes, b
   const long long pixels = width * height;
   const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
   if (pixels > kPlainPicturePixels && pixels / perByte > std::max(bytes, 1LL))
-    throw EReadError("Picture of " + size + " in " + std::to_string(bytes) +
-                     " bytes is out of proportion to its data");
+    throw EReadError("Picture of " + size + " in " + std::to_string(bytes) + " bytes is out of proportion to its data");
   if (pixels > budget->FLeft)
     throw EReadError("Picture of " + size + " exceeds " + budget->FWhat + " (" + std::to_string(budget->FTotal) +
                      " pixels)");
@@ -424,8 +425,14 @@ void TRasterGraphic::LoadFromStream(TStream& stream) {
     // 16 bits without masks are 5-5-5.
     const bool masks = bytes.size() >= 34 && static_cast<uint8_t>(bytes[30]) == 3;
     if (bits == 16 && !masks) bits = 15;
-    f = bits == 1 ? pf1bit : bits == 4 ? pf4bit : bits == 8 ? pf8bit : bits == 15 ? pf15bit : bits == 16 ? pf16bit
-                                                                      : bits == 24 ? pf24bit : bits == 32 ? pf32bit : pfDevice;
+    f = bits == 1    ? pf1bit
+        : bits == 4  ? pf4bit
+        : bits == 8  ? pf8bit
+        : bits == 15 ? pf15bit
+        : bits == 16 ? pf16bit
+        : bits == 24 ? pf24bit
+        : bits == 32 ? pf32bit
+                     : pfDevice;
   } else if (img.format() == QImage::Format_Mono || img.format() == QImage::Format_MonoLSB) {
     f = pf1bit;
   } else if (img.format() == QImage::Format_Indexed8) {
@@ -444,8 +451,7 @@ void TRasterGraphic::LoadFromStream(TStream& stream) {
   if (format == "jpg") format = "jpeg";
   if (const char* kept = KeptFormat(); kept && format == kept)
     FSource = std::make_unique<TRasterSource>(TRasterSource{bytes, FData->Img});
-  else
-    FSource.reset();
+  else FSource.reset();
   Changed();
 }
 
@@ -458,7 +464,8 @@ void TRasterGraphic::SaveToStream(TStream& stream) const {
   const char* fmt = WriteFormat();
   if (!fmt || !*fmt) throw EInvalidGraphicOperation("Cannot save a " + ClassName() + ": the format is read only");
   QImage img = FData->Img;
-  if (img.format() == QImage::Format_BGR888 || img.format() == QImage::Format_RGB16 || img.format() == QImage::Format_RGB555)
+  if (img.format() == QImage::Format_BGR888 || img.format() == QImage::Format_RGB16 ||
+      img.format() == QImage::Format_RGB555)
     img = img.convertToFormat(QImage::Format_RGB32);
   if (img.isNull()) img = QImage(1, 1, QImage::Format_RGB32), img.fill(0xFFFFFFFFu);
   QByteArray bytes;
@@ -607,7 +614,8 @@ QImage& GfxBitmapImage(TBitmap* bitmap) {
 void GfxSetBitmapImage(TBitmap* bitmap, const QImage& image) {
   TRasterData* d = bitmap->Data();
   d->FlushCanvas();
-  d->Img = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32) : image.convertToFormat(QImage::Format_RGB32);
+  d->Img = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                   : image.convertToFormat(QImage::Format_RGB32);
   d->Format = image.hasAlphaChannel() ? pf32bit : pfDevice;
   d->Packed4Valid = false;
   if (bitmap->OnChange) bitmap->OnChange(bitmap);

@@ -303,8 +303,7 @@ public:
   void WriteData(TStream& stream) const;
 
   // Extension without the dot, compared without regard to case.
-  static void RegisterFileFormat(const std::string& extension, const std::string& description,
-                                 TGraphicFactory factory);
+  static void RegisterFileFormat(const std::string& extension, const std::string& description, TGraphicFactory factory);
   static void UnregisterFileFormat(const std::string& extension);
   // A new empty graphic for the extension (with or without dot), or nil.
   static std::unique_ptr<TGraphic> CreateGraphicForExtension(const std::string& extension);

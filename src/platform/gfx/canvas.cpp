@@ -146,8 +146,13 @@ QPainterPath ArcPath(const QRectF& box, double startDeg, double sweepDeg, TArcKi
   double s = TrueToParametric(startDeg, rx, ry);
   double e = TrueToParametric(startDeg + sweepDeg, rx, ry);
   double sweep = e - s;
-  if (sweepDeg > 0) { while (sweep <= 0) sweep += 360; while (sweep > 360) sweep -= 360; }
-  else { while (sweep >= 0) sweep -= 360; while (sweep < -360) sweep += 360; }
+  if (sweepDeg > 0) {
+    while (sweep <= 0) sweep += 360;
+    while (sweep > 360) sweep -= 360;
+  } else {
+    while (sweep >= 0) sweep -= 360;
+    while (sweep < -360) sweep += 360;
+  }
   if (std::abs(sweepDeg) >= 360) sweep = sweepDeg > 0 ? 360 : -360;
   if (kind == akPie) {
     p.moveTo(box.center());
@@ -257,11 +262,26 @@ void TCanvasImpl::UpdateTransform() {
         sy = sy < 0 ? -m : m;
       }
       break;
-    case MM_LOMETRIC: sx = Dpi / 254.0; sy = -sx; break;
-    case MM_HIMETRIC: sx = Dpi / 2540.0; sy = -sx; break;
-    case MM_LOENGLISH: sx = Dpi / 100.0; sy = -sx; break;
-    case MM_HIENGLISH: sx = Dpi / 1000.0; sy = -sx; break;
-    case MM_TWIPS: sx = Dpi / 1440.0; sy = -sx; break;
+    case MM_LOMETRIC:
+      sx = Dpi / 254.0;
+      sy = -sx;
+      break;
+    case MM_HIMETRIC:
+      sx = Dpi / 2540.0;
+      sy = -sx;
+      break;
+    case MM_LOENGLISH:
+      sx = Dpi / 100.0;
+      sy = -sx;
+      break;
+    case MM_HIENGLISH:
+      sx = Dpi / 1000.0;
+      sy = -sx;
+      break;
+    case MM_TWIPS:
+      sx = Dpi / 1440.0;
+      sy = -sx;
+      break;
     default: break;
   }
   Xf = QTransform(sx, 0, 0, sy, S.VpOrg.X - S.WinOrg.X * sx, S.VpOrg.Y - S.WinOrg.Y * sy) * Outer;
@@ -316,7 +336,9 @@ void TCanvasImpl::RealizePen() {
     Qt::PenCapStyle cap = Qt::RoundCap;
     Qt::PenJoinStyle join = Qt::RoundJoin;
     if (pen.Geometric()) {
-      cap = pen.EndCap() == PS_ENDCAP_SQUARE ? Qt::SquareCap : pen.EndCap() == PS_ENDCAP_FLAT ? Qt::FlatCap : Qt::RoundCap;
+      cap = pen.EndCap() == PS_ENDCAP_SQUARE ? Qt::SquareCap
+            : pen.EndCap() == PS_ENDCAP_FLAT ? Qt::FlatCap
+                                             : Qt::RoundCap;
       join = pen.Join() == PS_JOIN_BEVEL ? Qt::BevelJoin : pen.Join() == PS_JOIN_MITER ? Qt::MiterJoin : Qt::RoundJoin;
       switch (pen.Style()) {
         case psDash: qp.setStyle(Qt::DashLine); break;
@@ -349,7 +371,8 @@ void TCanvasImpl::RealizeBrush() {
   if (b.Bitmap()) {
     QImage pat = GfxBitmapImage(b.Bitmap()).copy();
     if (b.Bitmap()->PixelFormat() == pf1bit) {
-      QImage mono = pat.convertToFormat(QImage::Format_Mono, QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)}, Qt::ThresholdDither);
+      QImage mono = pat.convertToFormat(QImage::Format_Mono, QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)},
+                                        Qt::ThresholdDither);
       QImage out(mono.width(), mono.height(), QImage::Format_ARGB32);
       QRgb fg = GfxRgb(S.TextColor), bg = GfxRgb(S.BkColor);
       for (int y = 0; y < mono.height(); ++y)
@@ -504,7 +527,8 @@ public:
   }
   TPoint At(long long i) const {
     const long long a = FA0 + FSa * i, b = FB0 + FSb * Minor(i);
-    return FXMajor ? TPoint{static_cast<int>(a), static_cast<int>(b)} : TPoint{static_cast<int>(b), static_cast<int>(a)};
+    return FXMajor ? TPoint{static_cast<int>(a), static_cast<int>(b)}
+                   : TPoint{static_cast<int>(b), static_cast<int>(a)};
   }
   // f(x, y) for the steps First .. Last.
   template <class F>
@@ -873,7 +897,9 @@ void TCanvasImpl::End() {
 // TCanvas
 
 TCanvas::TCanvas()
-    : FPen(std::make_unique<TPen>()), FBrush(std::make_unique<TBrush>()), FFont(std::make_unique<TFont>()),
+    : FPen(std::make_unique<TPen>()),
+      FBrush(std::make_unique<TBrush>()),
+      FFont(std::make_unique<TFont>()),
       FImpl(std::make_unique<TCanvasImpl>(this)) {
   FPen->OnChange = [this](TObject*) {
     FImpl->PenValid = false;
@@ -906,7 +932,10 @@ TCanvasKind TCanvas::Kind() const { return FImpl->Kind; }
 int TCanvas::DeviceWidth() const {
   auto& I = *FImpl;
   if (I.Kind == ckRaster && I.ExtImage && I.ExtImage->isNull() && I.SurfaceSize) return I.SurfaceSize().width();
-  if (I.Kind == ckRaster) { QImage* img = I.Image(); return img ? img->width() : 0; }
+  if (I.Kind == ckRaster) {
+    QImage* img = I.Image();
+    return img ? img->width() : 0;
+  }
   if (I.Kind == ckPrinter && I.Device) return I.Device->width();
   if (I.Kind == ckMetafile) return I.RecWidth;
   return 0;
@@ -915,7 +944,10 @@ int TCanvas::DeviceWidth() const {
 int TCanvas::DeviceHeight() const {
   auto& I = *FImpl;
   if (I.Kind == ckRaster && I.ExtImage && I.ExtImage->isNull() && I.SurfaceSize) return I.SurfaceSize().height();
-  if (I.Kind == ckRaster) { QImage* img = I.Image(); return img ? img->height() : 0; }
+  if (I.Kind == ckRaster) {
+    QImage* img = I.Image();
+    return img ? img->height() : 0;
+  }
   if (I.Kind == ckPrinter && I.Device) return I.Device->height();
   if (I.Kind == ckMetafile) return I.RecHeight;
   return 0;
@@ -927,7 +959,8 @@ int TCanvas::GetDeviceCaps(int index) const {
   switch (index) {
     case HORZRES: return w;
     case VERTRES: return h;
-    case LOGPIXELSX: case LOGPIXELSY: return I.Dpi;
+    case LOGPIXELSX:
+    case LOGPIXELSY: return I.Dpi;
     case HORZSIZE: return static_cast<int>(std::lround(w * 25.4 / I.Dpi));
     case VERTSIZE: return static_cast<int>(std::lround(h * 25.4 / I.Dpi));
     case BITSPIXEL: return 32;
@@ -948,9 +981,7 @@ TRect TCanvas::ClipRect() const {
   return r;
 }
 
-void TCanvas::Refresh() {
-  FImpl->PenValid = FImpl->BrushValid = FImpl->FontValid = false;
-}
+void TCanvas::Refresh() { FImpl->PenValid = FImpl->BrushValid = FImpl->FontValid = false; }
 
 // ---- Lines ----
 
@@ -1081,7 +1112,6 @@ void DrawBox(TCanvasImpl& I, TBoxKind kind, int l, int t, int r, int b, const TB
 
 }  // namespace
 
-
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   auto& I = *FImpl;
   if (I.PathOpen) {
@@ -1193,8 +1223,10 @@ void TCanvas::ArcTo(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int 
 void TCanvas::AngleArc(int x, int y, unsigned radius, float startAngle, float sweepAngle) {
   double r = radius;
   double a0 = startAngle * std::numbers::pi / 180.0, a1 = (startAngle + sweepAngle) * std::numbers::pi / 180.0;
-  int sx = static_cast<int>(std::lround(x + r * std::cos(a0))), sy = static_cast<int>(std::lround(y - r * std::sin(a0)));
-  int ex = static_cast<int>(std::lround(x + r * std::cos(a1))), ey = static_cast<int>(std::lround(y - r * std::sin(a1)));
+  int sx = static_cast<int>(std::lround(x + r * std::cos(a0))),
+      sy = static_cast<int>(std::lround(y - r * std::sin(a0)));
+  int ex = static_cast<int>(std::lround(x + r * std::cos(a1))),
+      ey = static_cast<int>(std::lround(y - r * std::sin(a1)));
   auto& I = *FImpl;
   LineTo(sx, sy);
   if (sweepAngle != 0) {
@@ -1315,7 +1347,9 @@ void TCanvas::PolyPolygon(const TPoint* points, const int* counts, int polygons)
   I.End();
 }
 
-void TCanvas::PolyBezier(const std::vector<TPoint>& points) { PolyBezier(points.data(), static_cast<int>(points.size())); }
+void TCanvas::PolyBezier(const std::vector<TPoint>& points) {
+  PolyBezier(points.data(), static_cast<int>(points.size()));
+}
 
 void TCanvas::PolyBezier(const TPoint* points, int count) {
   auto& I = *FImpl;
@@ -1485,7 +1519,10 @@ void TCanvas::FloodFill(int x, int y, TColor color, bool surface) {
     for (int px = 0; px <= W; ++px) {
       bool in = px < W && mask[static_cast<size_t>(py) * W + px];
       if (in && run < 0) run = px;
-      if (!in && run >= 0) { rects.emplace_back(run, py, px - run, 1); run = -1; }
+      if (!in && run >= 0) {
+        rects.emplace_back(run, py, px - run, 1);
+        run = -1;
+      }
     }
   }
   if (!rects.empty()) {
@@ -1534,8 +1571,8 @@ void TCanvasImpl::DrawTextRun(int x, int y, unsigned options, const TRect* rect,
   // A plain text over one colour needs no painter state of its own
   // (right-to-left reading sets the painter's direction, so it takes the long way).
   if (TTextGlyphs glyphs; !dx && !(rect && (options & (ETO_OPAQUE | ETO_CLIPPED))) && S.BkMode != OPAQUE &&
-                          !(S.TextAlign & TA_RTLREADING) &&
-                          !Owner->Font()->Orientation() && TextXScale() == 1 && KeepsGlyphs(p, text) &&
+                          !(S.TextAlign & TA_RTLREADING) && !Owner->Font()->Orientation() && TextXScale() == 1 &&
+                          KeepsGlyphs(p, text) &&
                           GfxTextGlyphs(face, text, p->device(), p->layoutDirection(), glyphs) &&
                           StoreKeptText(p, text, glyphs, p->transform().map(QPointF(ref.X + x0, ref.Y + base)),
                                         GfxRgb(S.TextColor), nullptr))
@@ -1638,7 +1675,8 @@ bool TCanvasImpl::StoreKeptText(QPainter* p, const std::string& text, const TTex
   uchar* bits = img->bits();
   const size_t rowBytes = static_cast<size_t>(d.width()) * 4;
   for (int y = 0; y < d.height(); ++y)
-    std::memcpy(bits + (d.top() + y) * bpl + static_cast<qsizetype>(d.left()) * 4, pixels.Pixels.constScanLine(y), rowBytes);
+    std::memcpy(bits + (d.top() + y) * bpl + static_cast<qsizetype>(d.left()) * 4, pixels.Pixels.constScanLine(y),
+                rowBytes);
   return true;
 }
 
@@ -1724,7 +1762,10 @@ std::string StripPrefix(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '&') {
-      if (i + 1 < s.size() && s[i + 1] == '&') { out += '&'; ++i; }
+      if (i + 1 < s.size() && s[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
       continue;
     }
     out += s[i];
@@ -1736,7 +1777,8 @@ std::string ExpandTabs(const std::string& s) {
   std::string out;
   for (char c : s) {
     if (c == '\t') {
-      do out += ' '; while (out.size() % 8);
+      do out += ' ';
+      while (out.size() % 8);
     } else {
       out += c;
     }
@@ -1755,7 +1797,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
   if (format & DT_EXPANDTABS) t = ExpandTabs(t);
   std::vector<std::string> lines;
   if (format & DT_SINGLELINE) {
-    for (char& c : t) if (c == '\r' || c == '\n') c = ' ';
+    for (char& c : t)
+      if (c == '\r' || c == '\n') c = ' ';
     lines.push_back(t);
   } else {
     std::string cur;
@@ -1962,8 +2005,10 @@ int KindOf(const TCanvasImpl& I) {
 }
 QRect DeviceRect(TCanvasImpl& I, int l, int t, int r, int b) {
   QPointF a = I.Map(l, t), c = I.Map(r, b);
-  int x0 = static_cast<int>(std::lround(std::min(a.x(), c.x()))), x1 = static_cast<int>(std::lround(std::max(a.x(), c.x())));
-  int y0 = static_cast<int>(std::lround(std::min(a.y(), c.y()))), y1 = static_cast<int>(std::lround(std::max(a.y(), c.y())));
+  int x0 = static_cast<int>(std::lround(std::min(a.x(), c.x()))),
+      x1 = static_cast<int>(std::lround(std::max(a.x(), c.x())));
+  int y0 = static_cast<int>(std::lround(std::min(a.y(), c.y()))),
+      y1 = static_cast<int>(std::lround(std::max(a.y(), c.y())));
   return QRect(x0, y0, x1 - x0, y1 - y0);
 }
 void SetClip(TCanvasImpl& I, bool has, const QRegion& r) {
@@ -2096,7 +2141,8 @@ bool UsePath(TCanvasImpl& I, int mode) {  // 1 stroke, 2 fill, 3 both
       if (I.RP.Cosmetic && I.Kind == ckRaster) {
         for (const QPolygonF& poly : path.toSubpathPolygons()) {
           std::vector<TPoint> pts;
-          for (const QPointF& q : poly) pts.push_back({static_cast<int>(std::lround(q.x())), static_cast<int>(std::lround(q.y()))});
+          for (const QPointF& q : poly)
+            pts.push_back({static_cast<int>(std::lround(q.x())), static_cast<int>(std::lround(q.y()))});
           bool closed = pts.size() > 2 && pts.front() == pts.back();
           if (closed) pts.pop_back();
           I.PatternPos = 0;
@@ -2170,7 +2216,9 @@ int TCanvas::SetMapMode(int mode) {
   int old = I.S.MapMode;
   if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
   I.S.MapMode = mode;
-  if (mode == MM_TEXT) { I.S.WinExt = I.S.VpExt = {1, 1}; }
+  if (mode == MM_TEXT) {
+    I.S.WinExt = I.S.VpExt = {1, 1};
+  }
   I.UpdateTransform();
   return old;
 }
@@ -2298,8 +2346,7 @@ void TCanvasImpl::BlitImage(const QImage& src, const QRect& srcRect, const TRect
   if (dr.R.isEmpty()) return;
   bool mx = dr.MirrorX != (d.Width() < 0), my = dr.MirrorY != (d.Height() < 0);
   if (mx || my) part = part.mirrored(mx, my);
-  if (part.size() != dr.R.size())
-    part = part.scaled(dr.R.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (part.size() != dr.R.size()) part = part.scaled(dr.R.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
   QImage* img = Image();
   uint32_t code = rop & 0x00FF0000u;
   bool plainCopy = code == (SRCCOPY & 0x00FF0000u);
@@ -2338,8 +2385,9 @@ void TCanvasImpl::BlitImage(const QImage& src, const QRect& srcRect, const TRect
       int dx = dr.R.left() + x;
       if (!clip.Visible(dx, dy)) continue;
       uint32_t pv = solid;
-      if (!pat.isNull()) pv = pat.pixel(((dx - S.BrushOrg.X) % pat.width() + pat.width()) % pat.width(),
-                                         ((dy - S.BrushOrg.Y) % pat.height() + pat.height()) % pat.height());
+      if (!pat.isNull())
+        pv = pat.pixel(((dx - S.BrushOrg.X) % pat.width() + pat.width()) % pat.width(),
+                       ((dy - S.BrushOrg.Y) % pat.height() + pat.height()) % pat.height());
       QRgb dv = img->pixel(dx, dy);
       uint32_t r = Rop3(rop, pv & 0xFFFFFF, sp[x] & 0xFFFFFF, dv & 0xFFFFFF) & 0xFFFFFF;
       img->setPixel(dx, dy, r | 0xFF000000u);
@@ -2429,7 +2477,8 @@ bool TCanvas::GradientFill(const TTriVertex* v, int vertexCount, const TGradient
   auto& I = *FImpl;
   if (!v || !rects || (mode != GRADIENT_FILL_RECT_H && mode != GRADIENT_FILL_RECT_V)) return false;
   for (int k = 0; k < rectCount; ++k) {
-    if (rects[k].UpperLeft >= static_cast<unsigned>(vertexCount) || rects[k].LowerRight >= static_cast<unsigned>(vertexCount))
+    if (rects[k].UpperLeft >= static_cast<unsigned>(vertexCount) ||
+        rects[k].LowerRight >= static_cast<unsigned>(vertexCount))
       return false;
   }
   if (I.Recorder) {
@@ -2511,8 +2560,7 @@ std::shared_ptr<const TMetaState> TCanvasImpl::Snapshot() {
   if (br.Bitmap()) {
     if (LastState && LastState->BrushPattern && *LastState->BrushPattern == GfxBitmapImage(br.Bitmap()))
       st->BrushPattern = LastState->BrushPattern;
-    else
-      st->BrushPattern = std::make_shared<QImage>(GfxBitmapImage(br.Bitmap()).copy());
+    else st->BrushPattern = std::make_shared<QImage>(GfxBitmapImage(br.Bitmap()).copy());
     st->BrushPatternMono = br.Bitmap()->PixelFormat() == pf1bit;
   }
   st->FontName = f.Name();
@@ -2621,7 +2669,10 @@ void GfxReplay(const TMetafileData& data, TCanvas* target, const TRect& rect) {
     }
     const auto& a = r.A;
     switch (r.Op) {
-      case moLineTo: target->MoveTo(r.Pts[0].X, r.Pts[0].Y); target->LineTo(a[0], a[1]); break;
+      case moLineTo:
+        target->MoveTo(r.Pts[0].X, r.Pts[0].Y);
+        target->LineTo(a[0], a[1]);
+        break;
       case moRectangle: target->Rectangle(a[0], a[1], a[2], a[3]); break;
       case moEllipse: target->Ellipse(a[0], a[1], a[2], a[3]); break;
       case moRoundRect: target->RoundRect(a[0], a[1], a[2], a[3], a[4], a[5]); break;
@@ -2630,9 +2681,7 @@ void GfxReplay(const TMetafileData& data, TCanvas* target, const TRect& rect) {
       case moPie: target->Pie(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); break;
       case moPolyline: target->Polyline(r.Pts); break;
       case moPolygon:
-      case moPolyPolygon:
-        target->PolyPolygon(r.Pts.data(), r.Counts.data(), static_cast<int>(r.Counts.size()));
-        break;
+      case moPolyPolygon: target->PolyPolygon(r.Pts.data(), r.Counts.data(), static_cast<int>(r.Counts.size())); break;
       case moPolyBezier: target->PolyBezier(r.Pts); break;
       case moPatBlt: break;
       case moFillRect: target->FillRect({a[0], a[1], a[2], a[3]}); break;

@@ -69,8 +69,8 @@ private:
 struct TRasterData {
   QImage Img;
   TPixelFormat Format = pfDevice;
-  TCanvas* Canvas = nullptr;       // the bitmap's canvas, when it has one
-  std::vector<uint8_t> Packed4;    // pf4bit rows as ScanLine hands them out
+  TCanvas* Canvas = nullptr;     // the bitmap's canvas, when it has one
+  std::vector<uint8_t> Packed4;  // pf4bit rows as ScanLine hands them out
   bool Packed4Valid = false;
   // A store of Img's size and format to paint the next picture in, kept when
   // Img was handed over to another bitmap and is shared with it.
@@ -123,20 +123,38 @@ struct TMetaState {
 };
 
 enum TMetaOp {
-  moLineTo, moRectangle, moEllipse, moRoundRect, moArc, moChord, moPie, moPolyline, moPolygon, moPolyPolygon,
-  moPolyBezier, moFillRect, moFrameRect, moFocusRect, moPixel, moText, moImage, moPatBlt, moGradient, moPath,
+  moLineTo,
+  moRectangle,
+  moEllipse,
+  moRoundRect,
+  moArc,
+  moChord,
+  moPie,
+  moPolyline,
+  moPolygon,
+  moPolyPolygon,
+  moPolyBezier,
+  moFillRect,
+  moFrameRect,
+  moFocusRect,
+  moPixel,
+  moText,
+  moImage,
+  moPatBlt,
+  moGradient,
+  moPath,
   moAlphaImage
 };
 
 struct TMetaRecord {
   TMetaOp Op;
-  std::vector<int> A;         // integer arguments
-  std::vector<TPoint> Pts;    // points (logical)
-  std::vector<int> Counts;    // polygon counts; for moPath: per figure count, negative = closed
+  std::vector<int> A;       // integer arguments
+  std::vector<TPoint> Pts;  // points (logical)
+  std::vector<int> Counts;  // polygon counts; for moPath: per figure count, negative = closed
   std::string Text;
   std::shared_ptr<const TMetaState> State;
   std::shared_ptr<QImage> Image;
-  TPoint Pos;                 // pen position before the operation
+  TPoint Pos;  // pen position before the operation
 };
 
 struct TMetafileData {
@@ -204,10 +222,10 @@ struct TCanvasImpl {
   TCanvas* Owner;
   // ---- Target ----
   TCanvasKind Kind = ckNone;
-  QImage* ExtImage = nullptr;       // an image owned by someone else
-  TRasterData* Bitmap = nullptr;    // or a bitmap's pixels
-  QPaintDevice* Device = nullptr;   // printer / pdf
-  QPainter* ExtPainter = nullptr;   // the printer's painter
+  QImage* ExtImage = nullptr;      // an image owned by someone else
+  TRasterData* Bitmap = nullptr;   // or a bitmap's pixels
+  QPaintDevice* Device = nullptr;  // printer / pdf
+  QPainter* ExtPainter = nullptr;  // the printer's painter
   TMetafileData* Recorder = nullptr;
   int Dpi = ScreenPixelsPerInch;
   int RecWidth = 0, RecHeight = 0;
@@ -234,7 +252,7 @@ struct TCanvasImpl {
     bool HasClip = false;
     QRegion Clip;  // device pixels
     TPoint BrushOrg;
-    TPoint Pos;    // logical
+    TPoint Pos;  // logical
     std::optional<TColor> DCBrushColor;
   } S;
   struct TSaved {
@@ -242,8 +260,8 @@ struct TCanvasImpl {
     std::unique_ptr<TSavedDC> Objects;
   };
   std::vector<TSaved> SaveStack;
-  QTransform Outer;   // extra placement (metafile replay)
-  QTransform Xf;      // logical -> device
+  QTransform Outer;  // extra placement (metafile replay)
+  QTransform Xf;     // logical -> device
   bool XfIdentity = true;
   bool XfTranslateOnly = true;
 
@@ -256,7 +274,7 @@ struct TCanvasImpl {
   bool PenValid = false, BrushValid = false, FontValid = false, PainterStateValid = false;
   struct TRealPen {
     bool Null = true;
-    bool Cosmetic = true;   // one device pixel
+    bool Cosmetic = true;  // one device pixel
     bool InsideFrame = false;
     QRgb Color = 0;
     TColorRef Ref = 0;
@@ -282,12 +300,12 @@ struct TCanvasImpl {
     int CharExtra = 0;
     bool operator==(const TFontRequest&) const = default;
   } RealizedRequest;
-  int PatternPos = 0;  // position in the cosmetic pen's style
+  int PatternPos = 0;     // position in the cosmetic pen's style
   int LastRunWidth = -1;  // TextWidth of the text DrawTextRun last drew, -1 when not known
 
   // ---- Helpers ----
   bool IsRaster() const { return Kind == ckRaster; }
-  QImage* Image();  // the raster image (prepared for painting), or nil
+  QImage* Image();      // the raster image (prepared for painting), or nil
   QPainter* Painter();  // an open painter on the device, or nil
   void EndPainter();
   void Invalidate() { PainterStateValid = false; }
@@ -324,8 +342,8 @@ struct TCanvasImpl {
   void CosmeticPolyline(const std::vector<TPoint>& logical, bool closed);
 
   // Drawing through QPainter (logical coordinates).
-  void FillShape(const QPainterPath& path);     // brush only
-  void StrokeShape(const QPainterPath& path);   // pen only (non-cosmetic or curved)
+  void FillShape(const QPainterPath& path);    // brush only
+  void StrokeShape(const QPainterPath& path);  // pen only (non-cosmetic or curved)
   // The cap a wide pen leaves for a line of no length at logical (x, y): a
   // disc or square of the pen's width; nothing for flat caps.
   void WideDot(int x, int y);
@@ -336,8 +354,8 @@ struct TCanvasImpl {
   bool SolidBox(int l, int t, int r, int b);
   bool CopyRowsDirectly(const QImage& src, const QRect& srcRect, const TRect& d, uint32_t rop, int constAlpha,
                         bool srcAlpha);
-  void BlitImage(const QImage& src, const QRect& srcRect, const TRect& destLogical, uint32_t rop,
-                 int constAlpha = -1, bool srcAlpha = false);
+  void BlitImage(const QImage& src, const QRect& srcRect, const TRect& destLogical, uint32_t rop, int constAlpha = -1,
+                 bool srcAlpha = false);
   void DrawTextRun(int x, int y, unsigned options, const TRect* rect, const std::string& text, const int* dx);
   // The text may be drawn from kept glyphs (GfxTextGlyphs) with this painter.
   bool KeepsGlyphs(const QPainter* p, const std::string& text) const;
@@ -351,8 +369,8 @@ struct TCanvasImpl {
   std::shared_ptr<const TMetaState> Snapshot();
   void ApplyMetaState(const TMetaState& st);
 
-  void Begin();   // fires OnChanging
-  void End();     // fires OnChange
+  void Begin();  // fires OnChanging
+  void End();    // fires OnChange
 };
 
 // The device pixels a raster canvas may paint (inside the image and the

@@ -9,40 +9,74 @@
 namespace {
 
 // Fixed values of the system colours (a light desktop scheme), as RGB.
-constexpr TColorRef kSysColors[31] = {
-    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219), RGB(240, 240, 240),
-    RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(180, 180, 180), RGB(244, 247, 252), RGB(171, 171, 171), RGB(51, 153, 255),  RGB(255, 255, 255),
-    RGB(240, 240, 240), RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),       RGB(255, 255, 225),
-    RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234), RGB(215, 228, 242), RGB(51, 153, 255),
-    RGB(240, 240, 240)};
+constexpr TColorRef kSysColors[31] = {RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219),
+                                      RGB(240, 240, 240), RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),
+                                      RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(180, 180, 180), RGB(244, 247, 252),
+                                      RGB(171, 171, 171), RGB(51, 153, 255),  RGB(255, 255, 255), RGB(240, 240, 240),
+                                      RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+                                      RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),
+                                      RGB(255, 255, 225), RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234),
+                                      RGB(215, 228, 242), RGB(51, 153, 255),  RGB(240, 240, 240)};
 
 struct TColorName {
   TColor Color;
   const char* Name;
 };
 
-constexpr TColorName kNames[] = {
-    {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"}, {clOlive, "clOlive"},
-    {clNavy, "clNavy"}, {clPurple, "clPurple"}, {clTeal, "clTeal"}, {clGray, "clGray"},
-    {clSilver, "clSilver"}, {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
-    {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"}, {clWhite, "clWhite"},
-    {clMoneyGreen, "clMoneyGreen"}, {clSkyBlue, "clSkyBlue"}, {clCream, "clCream"}, {clMedGray, "clMedGray"},
-    {clLtGray, "clLtGray"}, {clDkGray, "clDkGray"},
-    {clActiveBorder, "clActiveBorder"}, {clActiveCaption, "clActiveCaption"},
-    {clAppWorkSpace, "clAppWorkSpace"}, {clBackground, "clBackground"}, {clBtnFace, "clBtnFace"},
-    {clBtnHighlight, "clBtnHighlight"}, {clBtnShadow, "clBtnShadow"}, {clBtnText, "clBtnText"},
-    {clCaptionText, "clCaptionText"}, {clDefault, "clDefault"},
-    {clGradientActiveCaption, "clGradientActiveCaption"},
-    {clGradientInactiveCaption, "clGradientInactiveCaption"}, {clGrayText, "clGrayText"},
-    {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"}, {clHotLight, "clHotLight"},
-    {clInactiveBorder, "clInactiveBorder"}, {clInactiveCaption, "clInactiveCaption"},
-    {clInactiveCaptionText, "clInactiveCaptionText"}, {clInfoBk, "clInfoBk"}, {clInfoText, "clInfoText"},
-    {clMenu, "clMenu"}, {clMenuBar, "clMenuBar"}, {clMenuHighlight, "clMenuHighlight"},
-    {clMenuText, "clMenuText"}, {clNone, "clNone"}, {clScrollBar, "clScrollBar"},
-    {cl3DDkShadow, "cl3DDkShadow"}, {cl3DLight, "cl3DLight"}, {clWindow, "clWindow"},
-    {clWindowFrame, "clWindowFrame"}, {clWindowText, "clWindowText"}};
+constexpr TColorName kNames[] = {{clBlack, "clBlack"},
+                                 {clMaroon, "clMaroon"},
+                                 {clGreen, "clGreen"},
+                                 {clOlive, "clOlive"},
+                                 {clNavy, "clNavy"},
+                                 {clPurple, "clPurple"},
+                                 {clTeal, "clTeal"},
+                                 {clGray, "clGray"},
+                                 {clSilver, "clSilver"},
+                                 {clRed, "clRed"},
+                                 {clLime, "clLime"},
+                                 {clYellow, "clYellow"},
+                                 {clBlue, "clBlue"},
+                                 {clFuchsia, "clFuchsia"},
+                                 {clAqua, "clAqua"},
+                                 {clWhite, "clWhite"},
+                                 {clMoneyGreen, "clMoneyGreen"},
+                                 {clSkyBlue, "clSkyBlue"},
+                                 {clCream, "clCream"},
+                                 {clMedGray, "clMedGray"},
+                                 {clLtGray, "clLtGray"},
+                                 {clDkGray, "clDkGray"},
+                                 {clActiveBorder, "clActiveBorder"},
+                                 {clActiveCaption, "clActiveCaption"},
+                                 {clAppWorkSpace, "clAppWorkSpace"},
+                                 {clBackground, "clBackground"},
+                                 {clBtnFace, "clBtnFace"},
+                                 {clBtnHighlight, "clBtnHighlight"},
+                                 {clBtnShadow, "clBtnShadow"},
+                                 {clBtnText, "clBtnText"},
+                                 {clCaptionText, "clCaptionText"},
+                                 {clDefault, "clDefault"},
+                                 {clGradientActiveCaption, "clGradientActiveCaption"},
+                                 {clGradientInactiveCaption, "clGradientInactiveCaption"},
+                                 {clGrayText, "clGrayText"},
+                                 {clHighlight, "clHighlight"},
+                                 {clHighlightText, "clHighlightText"},
+                                 {clHotLight, "clHotLight"},
+                                 {clInactiveBorder, "clInactiveBorder"},
+                                 {clInactiveCaption, "clInactiveCaption"},
+                                 {clInactiveCaptionText, "clInactiveCaptionText"},
+                                 {clInfoBk, "clInfoBk"},
+                                 {clInfoText, "clInfoText"},
+                                 {clMenu, "clMenu"},
+                                 {clMenuBar, "clMenuBar"},
+                                 {clMenuHighlight, "clMenuHighlight"},
+                                 {clMenuText, "clMenuText"},
+                                 {clNone, "clNone"},
+                                 {clScrollBar, "clScrollBar"},
+                                 {cl3DDkShadow, "cl3DDkShadow"},
+                                 {cl3DLight, "cl3DLight"},
+                                 {clWindow, "clWindow"},
+                                 {clWindowFrame, "clWindowFrame"},
+                                 {clWindowText, "clWindowText"}};
 
 bool SameTextAscii(const std::string& a, const char* b) {
   size_t i = 0;
@@ -99,12 +133,18 @@ TColor StringToColor(const std::string& text) {
   size_t i = 0;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
   int base = 10;
-  if (i < t.size() && t[i] == '$') { base = 16; ++i; }
-  else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) { base = 16; i += 2; }
+  if (i < t.size() && t[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
   if (i >= t.size()) throw EConvertError("'" + text + "' is not a valid integer value");
   char* end = nullptr;
   unsigned long long v = std::strtoull(t.c_str() + i, &end, base);
-  if (end == nullptr || *end != 0 || v > 0xFFFFFFFFull) throw EConvertError("'" + text + "' is not a valid integer value");
+  if (end == nullptr || *end != 0 || v > 0xFFFFFFFFull)
+    throw EConvertError("'" + text + "' is not a valid integer value");
   uint32_t u = static_cast<uint32_t>(v);
   if (neg) u = 0u - u;
   return static_cast<TColor>(u);

@@ -39,9 +39,7 @@ uint32_t U32(const std::string& s, size_t at) {
 }
 int32_t I32(const std::string& s, size_t at) { return static_cast<int32_t>(U32(s, at)); }
 
-[[noreturn]] void NotAMetafile(const std::string& why) {
-  throw EInvalidGraphic("Invalid metafile: " + why);
-}
+[[noreturn]] void NotAMetafile(const std::string& why) { throw EInvalidGraphic("Invalid metafile: " + why); }
 
 // The whole file must be a chain of sound records from the header to the
 // end-of-file record.

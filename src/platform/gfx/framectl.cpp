@@ -23,8 +23,12 @@ struct TPenBrushKeeper {
   TColor BrushColor;
   TBrushStyle BrushStyle;
   explicit TPenBrushKeeper(TCanvas* c)
-      : C(c), PenColor(c->Pen()->Color()), PenWidth(c->Pen()->Width()), PenStyle(c->Pen()->Style()),
-        BrushColor(c->Brush()->Color()), BrushStyle(c->Brush()->Style()) {}
+      : C(c),
+        PenColor(c->Pen()->Color()),
+        PenWidth(c->Pen()->Width()),
+        PenStyle(c->Pen()->Style()),
+        BrushColor(c->Brush()->Color()),
+        BrushStyle(c->Brush()->Style()) {}
   ~TPenBrushKeeper() {
     C->Pen()->SetColor(PenColor);
     C->Pen()->SetWidth(PenWidth);
@@ -94,23 +98,32 @@ bool DrawEdge(TCanvas* canvas, TRect& rect, unsigned edge, unsigned flags) {
     if (edge & BDR_OUTER) outerTL = outerBR = clBtnShadow;
     if (edge & BDR_INNER) innerTL = innerBR = clBtnFace;
   } else {
-    if (edge & BDR_RAISEDOUTER) { outerTL = soft ? clBtnHighlight : cl3DLight; outerBR = cl3DDkShadow; }
-    else if (edge & BDR_SUNKENOUTER) { outerTL = soft ? cl3DDkShadow : clBtnShadow; outerBR = clBtnHighlight; }
-    if (edge & BDR_RAISEDINNER) { innerTL = soft ? cl3DLight : clBtnHighlight; innerBR = clBtnShadow; }
-    else if (edge & BDR_SUNKENINNER) { innerTL = soft ? clBtnShadow : cl3DDkShadow; innerBR = cl3DLight; }
+    if (edge & BDR_RAISEDOUTER) {
+      outerTL = soft ? clBtnHighlight : cl3DLight;
+      outerBR = cl3DDkShadow;
+    } else if (edge & BDR_SUNKENOUTER) {
+      outerTL = soft ? cl3DDkShadow : clBtnShadow;
+      outerBR = clBtnHighlight;
+    }
+    if (edge & BDR_RAISEDINNER) {
+      innerTL = soft ? cl3DLight : clBtnHighlight;
+      innerBR = clBtnShadow;
+    } else if (edge & BDR_SUNKENINNER) {
+      innerTL = soft ? clBtnShadow : cl3DDkShadow;
+      innerBR = cl3DLight;
+    }
   }
   if (outerTL != clNone) Ring(canvas, r, outerTL, outerBR, flags);
   if (innerTL != clNone) Ring(canvas, r, innerTL, innerBR, flags);
-  if ((flags & BF_MIDDLE) && r.Right > r.Left && r.Bottom > r.Top)
-    Fill(canvas, r, mono ? clWindow : clBtnFace);
+  if ((flags & BF_MIDDLE) && r.Right > r.Left && r.Bottom > r.Top) Fill(canvas, r, mono ? clWindow : clBtnFace);
   if (flags & BF_ADJUST) rect = r;
   return true;
 }
 
 bool DrawFrameControl(TCanvas* canvas, TRect& rect, unsigned kind, unsigned state) {
   if (!canvas) return false;
-  const bool flat = state & (DFCS_FLAT | DFCS_MONO), inactive = state & DFCS_INACTIVE,
-             pushed = state & DFCS_PUSHED, checked = state & DFCS_CHECKED;
+  const bool flat = state & (DFCS_FLAT | DFCS_MONO), inactive = state & DFCS_INACTIVE, pushed = state & DFCS_PUSHED,
+             checked = state & DFCS_CHECKED;
   if (kind == DFC_BUTTON) {
     const unsigned type = state & 0x1F;
     if (type == DFCS_BUTTONPUSH) {
@@ -124,7 +137,10 @@ bool DrawFrameControl(TCanvas* canvas, TRect& rect, unsigned kind, unsigned stat
                  BF_RECT | BF_ADJUST | ((state & DFCS_TRANSPARENT) ? 0 : BF_MIDDLE));
       }
       if (state & DFCS_ADJUSTRECT) {
-        rect.Left += 2; rect.Top += 2; rect.Right -= 2; rect.Bottom -= 2;
+        rect.Left += 2;
+        rect.Top += 2;
+        rect.Right -= 2;
+        rect.Bottom -= 2;
       }
       return true;
     }
@@ -152,30 +168,30 @@ bool DrawFrameControl(TCanvas* canvas, TRect& rect, unsigned kind, unsigned stat
       return true;
     }
     // Check box (also 3-state).
-    if (flat)
-      Ring(canvas, r, clBtnShadow, clBtnShadow, BF_RECT);
-    else
-      DrawEdge(canvas, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    if (flat) Ring(canvas, r, clBtnShadow, clBtnShadow, BF_RECT);
+    else DrawEdge(canvas, r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     Fill(canvas, r, (type == DFCS_BUTTON3STATE && checked) ? clBtnFace : face);
     if (checked) {
       const int w = r.Right - r.Left, h = r.Bottom - r.Top;
-      CheckMark(canvas, r.Left + (w - 7) / 2, r.Top + (h - 7) / 2,
-                type == DFCS_BUTTON3STATE ? clBtnShadow : mark);
+      CheckMark(canvas, r.Left + (w - 7) / 2, r.Top + (h - 7) / 2, type == DFCS_BUTTON3STATE ? clBtnShadow : mark);
     }
     return true;
   }
   if (kind == DFC_SCROLL) {
     TPenBrushKeeper keep(canvas);
     TRect r = rect;
-    if (flat)
-      Ring(canvas, r, clBtnShadow, clBtnShadow, BF_RECT);
-    else
-      DrawEdge(canvas, r, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    if (flat) Ring(canvas, r, clBtnShadow, clBtnShadow, BF_RECT);
+    else DrawEdge(canvas, r, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
     if (r.Right > r.Left && r.Bottom > r.Top) Fill(canvas, r, clBtnFace);
     const unsigned dir = state & 0xF;
     if (dir == DFCS_SCROLLSIZEGRIP) return true;
     TRect a = r;
-    if (pushed && !flat) { ++a.Left; ++a.Top; ++a.Right; ++a.Bottom; }
+    if (pushed && !flat) {
+      ++a.Left;
+      ++a.Top;
+      ++a.Right;
+      ++a.Bottom;
+    }
     Arrow(canvas, a, dir, inactive ? clBtnShadow : clBtnText);
     return true;
   }

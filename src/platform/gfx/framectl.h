@@ -26,9 +26,9 @@ constexpr unsigned BDR_RAISEDOUTER = 0x1, BDR_SUNKENOUTER = 0x2, BDR_RAISEDINNER
                    BDR_OUTER = 0x3, BDR_INNER = 0xC;
 constexpr unsigned EDGE_RAISED = BDR_RAISEDOUTER | BDR_RAISEDINNER, EDGE_SUNKEN = BDR_SUNKENOUTER | BDR_SUNKENINNER,
                    EDGE_ETCHED = BDR_SUNKENOUTER | BDR_RAISEDINNER, EDGE_BUMP = BDR_RAISEDOUTER | BDR_SUNKENINNER;
-constexpr unsigned BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8, BF_RECT = 0xF,
-                   BF_TOPLEFT = 0x3, BF_BOTTOMRIGHT = 0xC, BF_MIDDLE = 0x800, BF_SOFT = 0x1000,
-                   BF_ADJUST = 0x2000, BF_FLAT = 0x4000, BF_MONO = 0x8000;
+constexpr unsigned BF_LEFT = 0x1, BF_TOP = 0x2, BF_RIGHT = 0x4, BF_BOTTOM = 0x8, BF_RECT = 0xF, BF_TOPLEFT = 0x3,
+                   BF_BOTTOMRIGHT = 0xC, BF_MIDDLE = 0x800, BF_SOFT = 0x1000, BF_ADJUST = 0x2000, BF_FLAT = 0x4000,
+                   BF_MONO = 0x8000;
 
 // Draws up to two one-pixel borders around rect in the 3D colours; with
 // BF_ADJUST rect shrinks by what was drawn, with BF_MIDDLE the inside is

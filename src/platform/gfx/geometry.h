@@ -38,17 +38,31 @@ constexpr TRect Bounds(int left, int top, int width, int height) { return {left,
 constexpr TSize Size(int cx, int cy) { return {cx, cy}; }
 
 inline bool PtInRect(const TRect& r, TPoint p) { return r.Contains(p); }
-inline void OffsetRect(TRect& r, int dx, int dy) { r.Left += dx; r.Right += dx; r.Top += dy; r.Bottom += dy; }
-inline void InflateRect(TRect& r, int dx, int dy) { r.Left -= dx; r.Right += dx; r.Top -= dy; r.Bottom += dy; }
+inline void OffsetRect(TRect& r, int dx, int dy) {
+  r.Left += dx;
+  r.Right += dx;
+  r.Top += dy;
+  r.Bottom += dy;
+}
+inline void InflateRect(TRect& r, int dx, int dy) {
+  r.Left -= dx;
+  r.Right += dx;
+  r.Top -= dy;
+  r.Bottom += dy;
+}
 // Both return false (and an empty result) when nothing is left.
 inline bool IntersectRect(TRect& dst, const TRect& a, const TRect& b) {
   dst = {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
-  if (dst.IsEmpty()) { dst = {}; return false; }
+  if (dst.IsEmpty()) {
+    dst = {};
+    return false;
+  }
   return true;
 }
 inline bool UnionRect(TRect& dst, const TRect& a, const TRect& b) {
   if (a.IsEmpty()) dst = b;
   else if (b.IsEmpty()) dst = a;
-  else dst = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+  else
+    dst = {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
   return !dst.IsEmpty();
 }

@@ -18,10 +18,10 @@ using EGLSurface = void*;
 using EGLint = int32_t;
 using EGLBoolean = unsigned;
 using EGLenum = unsigned;
-constexpr EGLint EGL_NONE = 0x3038, EGL_SURFACE_TYPE = 0x3033, EGL_PBUFFER_BIT = 0x0001,
-                 EGL_RENDERABLE_TYPE = 0x3040, EGL_OPENGL_BIT = 0x0008, EGL_RED_SIZE = 0x3024,
-                 EGL_GREEN_SIZE = 0x3023, EGL_BLUE_SIZE = 0x3022, EGL_ALPHA_SIZE = 0x3021, EGL_DEPTH_SIZE = 0x3025,
-                 EGL_STENCIL_SIZE = 0x3026, EGL_WIDTH = 0x3057, EGL_HEIGHT = 0x3056;
+constexpr EGLint EGL_NONE = 0x3038, EGL_SURFACE_TYPE = 0x3033, EGL_PBUFFER_BIT = 0x0001, EGL_RENDERABLE_TYPE = 0x3040,
+                 EGL_OPENGL_BIT = 0x0008, EGL_RED_SIZE = 0x3024, EGL_GREEN_SIZE = 0x3023, EGL_BLUE_SIZE = 0x3022,
+                 EGL_ALPHA_SIZE = 0x3021, EGL_DEPTH_SIZE = 0x3025, EGL_STENCIL_SIZE = 0x3026, EGL_WIDTH = 0x3057,
+                 EGL_HEIGHT = 0x3056;
 constexpr EGLenum EGL_OPENGL_API = 0x30A2, EGL_PLATFORM_SURFACELESS_MESA = 0x31DD;
 constexpr unsigned GL_RGBA = 0x1908, GL_UNSIGNED_BYTE = 0x1401, GL_PACK_ALIGNMENT = 0x0D05;
 
@@ -67,23 +67,36 @@ TEgl* Egl() {
             Bind(lib, egl.Initialize, "eglInitialize") && Bind(lib, egl.ChooseConfig, "eglChooseConfig") &&
             Bind(lib, egl.BindAPI, "eglBindAPI") && Bind(lib, egl.CreatePbufferSurface, "eglCreatePbufferSurface") &&
             Bind(lib, egl.CreateContext, "eglCreateContext") && Bind(lib, egl.MakeCurrent, "eglMakeCurrent") &&
-            Bind(lib, egl.DestroySurface, "eglDestroySurface") &&
-            Bind(lib, egl.DestroyContext, "eglDestroyContext") && Bind(gl, egl.ReadPixels, "glReadPixels") &&
-            Bind(gl, egl.PixelStorei, "glPixelStorei") && Bind(gl, egl.Finish, "glFinish");
+            Bind(lib, egl.DestroySurface, "eglDestroySurface") && Bind(lib, egl.DestroyContext, "eglDestroyContext") &&
+            Bind(gl, egl.ReadPixels, "glReadPixels") && Bind(gl, egl.PixelStorei, "glPixelStorei") &&
+            Bind(gl, egl.Finish, "glFinish");
   if (!ok) {
     gError = "EGL library lacks an entry point";
     return nullptr;
   }
   using TPlatformDisplay = EGLDisplay (*)(EGLenum, void*, const EGLint*);
   auto platformDisplay = reinterpret_cast<TPlatformDisplay>(egl.GetProcAddress("eglGetPlatformDisplayEXT"));
-  const EGLint configAttribs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
-                                  EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                  EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 1, EGL_NONE};
+  const EGLint configAttribs[] = {EGL_SURFACE_TYPE,
+                                  EGL_PBUFFER_BIT,
+                                  EGL_RENDERABLE_TYPE,
+                                  EGL_OPENGL_BIT,
+                                  EGL_RED_SIZE,
+                                  8,
+                                  EGL_GREEN_SIZE,
+                                  8,
+                                  EGL_BLUE_SIZE,
+                                  8,
+                                  EGL_ALPHA_SIZE,
+                                  8,
+                                  EGL_DEPTH_SIZE,
+                                  24,
+                                  EGL_STENCIL_SIZE,
+                                  1,
+                                  EGL_NONE};
   // Surfaceless needs no display server; the default display is the
   // fallback on drivers without it.
-  EGLDisplay candidates[2] = {platformDisplay ? platformDisplay(EGL_PLATFORM_SURFACELESS_MESA, nullptr, nullptr)
-                                              : nullptr,
-                              nullptr};
+  EGLDisplay candidates[2] = {
+      platformDisplay ? platformDisplay(EGL_PLATFORM_SURFACELESS_MESA, nullptr, nullptr) : nullptr, nullptr};
   for (int i = 0; i < 2; ++i) {
     EGLDisplay d = i == 0 ? candidates[0] : egl.GetDisplay(nullptr);
     if (!d) continue;

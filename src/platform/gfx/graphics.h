@@ -49,24 +49,22 @@ ZV_DECLARE_EXCEPTION(EOutOfResources, Exception)
 // Pen styles, end caps, joins and types of ExtCreatePen.
 constexpr unsigned PS_SOLID = 0, PS_DASH = 1, PS_DOT = 2, PS_DASHDOT = 3, PS_DASHDOTDOT = 4, PS_NULL = 5,
                    PS_INSIDEFRAME = 6, PS_USERSTYLE = 7, PS_ALTERNATE = 8, PS_STYLE_MASK = 0x0F,
-                   PS_ENDCAP_ROUND = 0x000, PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200,
-                   PS_ENDCAP_MASK = 0xF00, PS_JOIN_ROUND = 0x0000, PS_JOIN_BEVEL = 0x1000,
-                   PS_JOIN_MITER = 0x2000, PS_JOIN_MASK = 0xF000, PS_COSMETIC = 0x00000,
-                   PS_GEOMETRIC = 0x10000, PS_TYPE_MASK = 0xF0000;
+                   PS_ENDCAP_ROUND = 0x000, PS_ENDCAP_SQUARE = 0x100, PS_ENDCAP_FLAT = 0x200, PS_ENDCAP_MASK = 0xF00,
+                   PS_JOIN_ROUND = 0x0000, PS_JOIN_BEVEL = 0x1000, PS_JOIN_MITER = 0x2000, PS_JOIN_MASK = 0xF000,
+                   PS_COSMETIC = 0x00000, PS_GEOMETRIC = 0x10000, PS_TYPE_MASK = 0xF0000;
 // Brush styles and hatches of a logical brush.
 constexpr unsigned BS_SOLID = 0, BS_NULL = 1, BS_HOLLOW = 1, BS_HATCHED = 2;
 constexpr unsigned HS_HORIZONTAL = 0, HS_VERTICAL = 1, HS_FDIAGONAL = 2, HS_BDIAGONAL = 3, HS_CROSS = 4,
                    HS_DIAGCROSS = 5;
 // Binary raster operations (SetROP2).
-constexpr int R2_BLACK = 1, R2_NOTMERGEPEN = 2, R2_MASKNOTPEN = 3, R2_NOTCOPYPEN = 4, R2_MASKPENNOT = 5,
-              R2_NOT = 6, R2_XORPEN = 7, R2_NOTMASKPEN = 8, R2_MASKPEN = 9, R2_NOTXORPEN = 10, R2_NOP = 11,
-              R2_MERGENOTPEN = 12, R2_COPYPEN = 13, R2_MERGEPENNOT = 14, R2_MERGEPEN = 15, R2_WHITE = 16;
+constexpr int R2_BLACK = 1, R2_NOTMERGEPEN = 2, R2_MASKNOTPEN = 3, R2_NOTCOPYPEN = 4, R2_MASKPENNOT = 5, R2_NOT = 6,
+              R2_XORPEN = 7, R2_NOTMASKPEN = 8, R2_MASKPEN = 9, R2_NOTXORPEN = 10, R2_NOP = 11, R2_MERGENOTPEN = 12,
+              R2_COPYPEN = 13, R2_MERGEPENNOT = 14, R2_MERGEPEN = 15, R2_WHITE = 16;
 // Ternary raster operations (BitBlt, StretchBlt, PatBlt, CopyMode).
 constexpr uint32_t SRCCOPY = 0x00CC0020, SRCPAINT = 0x00EE0086, SRCAND = 0x008800C6, SRCINVERT = 0x00660046,
-                   SRCERASE = 0x00440328, NOTSRCCOPY = 0x00330008, NOTSRCERASE = 0x001100A6,
-                   MERGECOPY = 0x00C000CA, MERGEPAINT = 0x00BB0226, PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09,
-                   PATINVERT = 0x005A0049, DSTINVERT = 0x00550009, BLACKNESS = 0x00000042,
-                   WHITENESS = 0x00FF0062;
+                   SRCERASE = 0x00440328, NOTSRCCOPY = 0x00330008, NOTSRCERASE = 0x001100A6, MERGECOPY = 0x00C000CA,
+                   MERGEPAINT = 0x00BB0226, PATCOPY = 0x00F00021, PATPAINT = 0x00FB0A09, PATINVERT = 0x005A0049,
+                   DSTINVERT = 0x00550009, BLACKNESS = 0x00000042, WHITENESS = 0x00FF0062;
 // Background modes, polygon fill modes.
 constexpr int TRANSPARENT = 1, OPAQUE = 2;
 constexpr int ALTERNATE = 1, WINDING = 2;
@@ -76,16 +74,15 @@ constexpr unsigned TA_NOUPDATECP = 0, TA_UPDATECP = 1, TA_LEFT = 0, TA_RIGHT = 2
 // ExtTextOut options.
 constexpr unsigned ETO_OPAQUE = 2, ETO_CLIPPED = 4;
 // DrawText flags.
-constexpr unsigned DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
-                   DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40,
-                   DT_TABSTOP = 0x80, DT_NOCLIP = 0x100, DT_EXTERNALLEADING = 0x200, DT_CALCRECT = 0x400,
-                   DT_NOPREFIX = 0x800, DT_INTERNAL = 0x1000, DT_EDITCONTROL = 0x2000,
-                   DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000, DT_MODIFYSTRING = 0x10000,
-                   DT_RTLREADING = 0x20000, DT_WORD_ELLIPSIS = 0x40000,
+constexpr unsigned DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8,
+                   DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40, DT_TABSTOP = 0x80,
+                   DT_NOCLIP = 0x100, DT_EXTERNALLEADING = 0x200, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800,
+                   DT_INTERNAL = 0x1000, DT_EDITCONTROL = 0x2000, DT_PATH_ELLIPSIS = 0x4000, DT_END_ELLIPSIS = 0x8000,
+                   DT_MODIFYSTRING = 0x10000, DT_RTLREADING = 0x20000, DT_WORD_ELLIPSIS = 0x40000,
                    // "&" markers are removed and their underline not drawn. DrawText
-                   // never draws the underline itself; callers that show accelerators
-                   // (menus) draw it when this flag is absent.
-                   DT_HIDEPREFIX = 0x100000;
+    // never draws the underline itself; callers that show accelerators
+    // (menus) draw it when this flag is absent.
+    DT_HIDEPREFIX = 0x100000;
 // Mapping modes.
 constexpr int MM_TEXT = 1, MM_LOMETRIC = 2, MM_HIMETRIC = 3, MM_LOENGLISH = 4, MM_HIENGLISH = 5, MM_TWIPS = 6,
               MM_ISOTROPIC = 7, MM_ANISOTROPIC = 8;
@@ -95,9 +92,9 @@ constexpr int RGN_ERROR = 0, NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3
 // Arc direction.
 constexpr int AD_COUNTERCLOCKWISE = 1, AD_CLOCKWISE = 2;
 // Device capabilities (GetDeviceCaps).
-constexpr int HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14,
-              NUMCOLORS = 24, TECHNOLOGY = 2, LOGPIXELSX = 88, LOGPIXELSY = 90, PHYSICALWIDTH = 110,
-              PHYSICALHEIGHT = 111, PHYSICALOFFSETX = 112, PHYSICALOFFSETY = 113;
+constexpr int HORZSIZE = 4, VERTSIZE = 6, HORZRES = 8, VERTRES = 10, BITSPIXEL = 12, PLANES = 14, NUMCOLORS = 24,
+              TECHNOLOGY = 2, LOGPIXELSX = 88, LOGPIXELSY = 90, PHYSICALWIDTH = 110, PHYSICALHEIGHT = 111,
+              PHYSICALOFFSETX = 112, PHYSICALOFFSETY = 113;
 constexpr int DT_RASDISPLAY = 1, DT_RASPRINTER = 2, DT_METAFILE = 5;
 // Gradient fill modes.
 constexpr unsigned GRADIENT_FILL_RECT_H = 0, GRADIENT_FILL_RECT_V = 1;
@@ -118,11 +115,21 @@ public:
     for (E e : items) FBits |= 1u << static_cast<unsigned>(e);
   }
   constexpr bool Contains(E e) const { return (FBits >> static_cast<unsigned>(e)) & 1u; }
-  constexpr TGfxSet& Include(E e) { FBits |= 1u << static_cast<unsigned>(e); return *this; }
-  constexpr TGfxSet& Exclude(E e) { FBits &= ~(1u << static_cast<unsigned>(e)); return *this; }
+  constexpr TGfxSet& Include(E e) {
+    FBits |= 1u << static_cast<unsigned>(e);
+    return *this;
+  }
+  constexpr TGfxSet& Exclude(E e) {
+    FBits &= ~(1u << static_cast<unsigned>(e));
+    return *this;
+  }
   constexpr bool Empty() const { return FBits == 0; }
   constexpr uint32_t Bits() const { return FBits; }
-  static constexpr TGfxSet FromBits(uint32_t bits) { TGfxSet s; s.FBits = bits; return s; }
+  static constexpr TGfxSet FromBits(uint32_t bits) {
+    TGfxSet s;
+    s.FBits = bits;
+    return s;
+  }
   constexpr bool operator==(const TGfxSet&) const = default;
 
 private:
@@ -147,8 +154,22 @@ protected:
 
 enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, psInsideFrame, psUserStyle, psAlternate };
 enum TPenMode {
-  pmBlack, pmWhite, pmNop, pmNot, pmCopy, pmNotCopy, pmMergePenNot, pmMaskPenNot, pmMergeNotPen, pmMaskNotPen,
-  pmMerge, pmNotMerge, pmMask, pmNotMask, pmXor, pmNotXor
+  pmBlack,
+  pmWhite,
+  pmNop,
+  pmNot,
+  pmCopy,
+  pmNotCopy,
+  pmMergePenNot,
+  pmMaskPenNot,
+  pmMergeNotPen,
+  pmMaskNotPen,
+  pmMerge,
+  pmNotMerge,
+  pmMask,
+  pmNotMask,
+  pmXor,
+  pmNotXor
 };
 // The R2_* code of a pen mode.
 int PenModeToROP2(TPenMode mode);
@@ -434,11 +455,11 @@ public:
   void PolyBezier(const TPoint* points, int count);
   void PolyBezierTo(const TPoint* points, int count);  // 3n points from the pen position
   void FillRect(const TRect& r);
-  void FrameRect(const TRect& r);  // one-pixel frame in the brush
+  void FrameRect(const TRect& r);      // one-pixel frame in the brush
   void DrawFocusRect(const TRect& r);  // dotted frame, xor: drawing it twice removes it
   TColor Pixels(int x, int y) const { return ReadPixel(x, y); }
   void SetPixels(int x, int y, TColor color) { WritePixel(x, y, color); }
-  TColor ReadPixel(int x, int y) const;        // GetPixel: CLR_INVALID outside the surface or clip
+  TColor ReadPixel(int x, int y) const;           // GetPixel: CLR_INVALID outside the surface or clip
   TColor WritePixel(int x, int y, TColor color);  // SetPixel: returns the colour set
   void TextOut(int x, int y, const std::string& text);
   void TextRect(const TRect& r, int x, int y, const std::string& text);
@@ -482,8 +503,7 @@ public:
   // Text in the device text colour at (x, y) under the text alignment;
   // options ETO_OPAQUE (fill rect with the background colour) and
   // ETO_CLIPPED (clip to rect); dx gives per-character advances.
-  bool ExtTextOut(int x, int y, unsigned options, const TRect* rect, const std::string& text,
-                  const int* dx = nullptr);
+  bool ExtTextOut(int x, int y, unsigned options, const TRect* rect, const std::string& text, const int* dx = nullptr);
   // Formats text in a rectangle; returns the height of the text. DT_CALCRECT
   // only measures and sets rect's Right and Bottom.
   int DrawText(const std::string& text, TRect& rect, unsigned format);
@@ -496,7 +516,7 @@ public:
   int GetClipRgn(HRGN rgn) const;
   int IntersectClipRect(int left, int top, int right, int bottom);  // logical
   int ExcludeClipRect(int left, int top, int right, int bottom);    // logical
-  int GetClipBox(TRect& rect) const;                                 // logical
+  int GetClipBox(TRect& rect) const;                                // logical
   bool HasClip() const;
 
   // ---- Paths ----
@@ -528,13 +548,18 @@ public:
   TPoint OffsetViewportOrgEx(int dx, int dy);
   void LPtoDP(TPoint* points, int count) const;
   void DPtoLP(TPoint* points, int count) const;
-  TPoint LPtoDP(TPoint p) const { LPtoDP(&p, 1); return p; }
-  TPoint DPtoLP(TPoint p) const { DPtoLP(&p, 1); return p; }
+  TPoint LPtoDP(TPoint p) const {
+    LPtoDP(&p, 1);
+    return p;
+  }
+  TPoint DPtoLP(TPoint p) const {
+    DPtoLP(&p, 1);
+    return p;
+  }
 
   // ---- Bit-block transfers and fills ----
   bool BitBlt(int x, int y, int width, int height, TCanvas* source, int sx, int sy, uint32_t rop);
-  bool StretchBlt(int x, int y, int width, int height, TCanvas* source, int sx, int sy, int sw, int sh,
-                  uint32_t rop);
+  bool StretchBlt(int x, int y, int width, int height, TCanvas* source, int sx, int sy, int sw, int sh, uint32_t rop);
   bool PatBlt(int x, int y, int width, int height, uint32_t rop);
   bool GradientFill(const TTriVertex* vertices, int vertexCount, const TGradientRect* rects, int rectCount,
                     unsigned mode);

@@ -18,9 +18,9 @@ void TGraphicsObject::AssignError(const TGraphicsObject* source) const {
 void TGraphicsObject::Assign(const TGraphicsObject* source) { AssignError(source); }
 
 int PenModeToROP2(TPenMode mode) {
-  static const int map[] = {R2_BLACK,      R2_WHITE,      R2_NOP,         R2_NOT,        R2_COPYPEN,   R2_NOTCOPYPEN,
-                            R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN,  R2_NOTMERGEPEN,
-                            R2_MASKPEN,    R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
+  static const int map[] = {R2_BLACK,       R2_WHITE,      R2_NOP,         R2_NOT,        R2_COPYPEN,  R2_NOTCOPYPEN,
+                            R2_MERGEPENNOT, R2_MASKPENNOT, R2_MERGENOTPEN, R2_MASKNOTPEN, R2_MERGEPEN, R2_NOTMERGEPEN,
+                            R2_MASKPEN,     R2_NOTMASKPEN, R2_XORPEN,      R2_NOTXORPEN};
   int m = static_cast<int>(mode);
   return (m >= 0 && m < 16) ? map[m] : R2_COPYPEN;
 }
@@ -97,7 +97,7 @@ void TPen::SetMode(TPenMode value) {
 
 TPenHandle TPen::Handle() const {
   TPenHandle h;
-  static const unsigned styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT,
+  static const unsigned styles[] = {PS_SOLID, PS_DASH,        PS_DOT,       PS_DASHDOT,  PS_DASHDOTDOT,
                                     PS_NULL,  PS_INSIDEFRAME, PS_USERSTYLE, PS_ALTERNATE};
   h.Style = styles[FStyle] | FEndCap | FJoin | (FGeometric ? PS_GEOMETRIC : PS_COSMETIC);
   h.Width = FWidth;
@@ -107,7 +107,7 @@ TPenHandle TPen::Handle() const {
 }
 
 void TPen::SetHandle(const TPenHandle& handle) {
-  static const TPenStyle styles[] = {psSolid, psDash,    psDot,       psDashDot, psDashDotDot,
+  static const TPenStyle styles[] = {psSolid, psDash,        psDot,       psDashDot,  psDashDotDot,
                                      psClear, psInsideFrame, psUserStyle, psAlternate};
   unsigned s = handle.Style & PS_STYLE_MASK;
   TPen n;
@@ -255,18 +255,30 @@ std::string MapFontFamily(const std::string& name) {
   static const struct {
     const char* From;
     const char* To;
-  } map[] = {{"arial", "Liberation Sans"},          {"helvetica", "Liberation Sans"},
-             {"ms sans serif", "Liberation Sans"},  {"microsoft sans serif", "Liberation Sans"},
-             {"tahoma", "Liberation Sans"},         {"segoe ui", "Liberation Sans"},
-             {"ms shell dlg", "Liberation Sans"},   {"ms shell dlg 2", "Liberation Sans"},
-             {"system", "Liberation Sans"},         {"small fonts", "Liberation Sans"},
-             {"verdana", "DejaVu Sans"},            {"arial narrow", "Liberation Sans Narrow"},
-             {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
-             {"ms serif", "Liberation Serif"},      {"georgia", "Liberation Serif"},
-             {"courier new", "Liberation Mono"},    {"courier", "Liberation Mono"},
-             {"lucida console", "Liberation Mono"}, {"consolas", "Liberation Mono"},
-             {"fixedsys", "Liberation Mono"},       {"terminal", "Liberation Mono"},
-             {"symbol", "DejaVu Sans"},             {"wingdings", "DejaVu Sans"}};
+  } map[] = {{"arial", "Liberation Sans"},
+             {"helvetica", "Liberation Sans"},
+             {"ms sans serif", "Liberation Sans"},
+             {"microsoft sans serif", "Liberation Sans"},
+             {"tahoma", "Liberation Sans"},
+             {"segoe ui", "Liberation Sans"},
+             {"ms shell dlg", "Liberation Sans"},
+             {"ms shell dlg 2", "Liberation Sans"},
+             {"system", "Liberation Sans"},
+             {"small fonts", "Liberation Sans"},
+             {"verdana", "DejaVu Sans"},
+             {"arial narrow", "Liberation Sans Narrow"},
+             {"times new roman", "Liberation Serif"},
+             {"times", "Liberation Serif"},
+             {"ms serif", "Liberation Serif"},
+             {"georgia", "Liberation Serif"},
+             {"courier new", "Liberation Mono"},
+             {"courier", "Liberation Mono"},
+             {"lucida console", "Liberation Mono"},
+             {"consolas", "Liberation Mono"},
+             {"fixedsys", "Liberation Mono"},
+             {"terminal", "Liberation Mono"},
+             {"symbol", "DejaVu Sans"},
+             {"wingdings", "DejaVu Sans"}};
   for (const auto& m : map)
     if (n == m.From) return m.To;
   if (n.rfind("liberation", 0) == 0 || n.rfind("dejavu", 0) == 0) return name;

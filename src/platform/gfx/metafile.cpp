@@ -41,7 +41,9 @@ void TMetafile::SetHeight(int value) {
 int TMetafile::MMWidth() const { return static_cast<int>(std::lround(FData->Width * 2540.0 / ScreenPixelsPerInch)); }
 int TMetafile::MMHeight() const { return static_cast<int>(std::lround(FData->Height * 2540.0 / ScreenPixelsPerInch)); }
 void TMetafile::SetMMWidth(int value) { SetWidth(static_cast<int>(std::lround(value * ScreenPixelsPerInch / 2540.0))); }
-void TMetafile::SetMMHeight(int value) { SetHeight(static_cast<int>(std::lround(value * ScreenPixelsPerInch / 2540.0))); }
+void TMetafile::SetMMHeight(int value) {
+  SetHeight(static_cast<int>(std::lround(value * ScreenPixelsPerInch / 2540.0)));
+}
 int TMetafile::RecordCount() const { return static_cast<int>(FData->Records.size()); }
 
 void TMetafile::Clear() {
@@ -175,8 +177,10 @@ QImage RenderGradient(const TMetaRecord& r, QRect& bounds) {
   const auto& a = r.A;
   int l = INT32_MAX, t = INT32_MAX, rr = INT32_MIN, b = INT32_MIN;
   for (size_t i = 1; i + 5 < a.size(); i += 6) {
-    l = std::min(l, a[i]); rr = std::max(rr, a[i]);
-    t = std::min(t, a[i + 1]); b = std::max(b, a[i + 1]);
+    l = std::min(l, a[i]);
+    rr = std::max(rr, a[i]);
+    t = std::min(t, a[i + 1]);
+    b = std::max(b, a[i + 1]);
   }
   bounds = QRect(l, t, std::max(1, rr - l), std::max(1, b - t));
   TBitmap bmp(bounds.width(), bounds.height());
@@ -184,7 +188,10 @@ QImage RenderGradient(const TMetaRecord& r, QRect& bounds) {
   one.Width = bounds.width();
   one.Height = bounds.height();
   TMetaRecord c = r;
-  for (size_t i = 1; i + 5 < c.A.size(); i += 6) { c.A[i] -= l; c.A[i + 1] -= t; }
+  for (size_t i = 1; i + 5 < c.A.size(); i += 6) {
+    c.A[i] -= l;
+    c.A[i + 1] -= t;
+  }
   auto st = std::make_shared<TMetaState>();
   c.State = st;
   one.Records.push_back(c);
@@ -349,7 +356,9 @@ private:
       case moEllipse: Add(U_EMRELLIPSE_set(R(a[0], a[1], a[2], a[3]))); break;
       case moRoundRect: Add(U_EMRROUNDRECT_set(R(a[0], a[1], a[2], a[3]), sizel_set(a[4], a[5]))); break;
       case moArc: Add(U_EMRARC_set(R(a[0], a[1], a[2], a[3]), point32_set(a[4], a[5]), point32_set(a[6], a[7]))); break;
-      case moChord: Add(U_EMRCHORD_set(R(a[0], a[1], a[2], a[3]), point32_set(a[4], a[5]), point32_set(a[6], a[7]))); break;
+      case moChord:
+        Add(U_EMRCHORD_set(R(a[0], a[1], a[2], a[3]), point32_set(a[4], a[5]), point32_set(a[6], a[7])));
+        break;
       case moPie: Add(U_EMRPIE_set(R(a[0], a[1], a[2], a[3]), point32_set(a[4], a[5]), point32_set(a[6], a[7]))); break;
       case moPolyline: Polys(0, r.Pts); break;
       case moPolygon: Polys(1, r.Pts); break;
@@ -358,7 +367,8 @@ private:
         std::vector<U_POINTL> p;
         for (const TPoint& q : r.Pts) p.push_back(P(q));
         std::vector<uint32_t> c(r.Counts.begin(), r.Counts.end());
-        Add(U_EMRPOLYPOLYGON_set(Bounds, static_cast<uint32_t>(c.size()), c.data(), static_cast<uint32_t>(p.size()), p.data()));
+        Add(U_EMRPOLYPOLYGON_set(Bounds, static_cast<uint32_t>(c.size()), c.data(), static_cast<uint32_t>(p.size()),
+                                 p.data()));
         break;
       }
       case moFillRect: FillRectNoPen(a[0], a[1], a[2], a[3]); break;
@@ -463,16 +473,18 @@ private:
     Last = &s;
     if (First || !(s.Pen == Cur.Pen)) {
       uint32_t old = Pen;
-      Add(wcreatepenindirect_set(&Pen, Wht, U_PEN_set(static_cast<uint16_t>(PenStyleOf(s.Pen)),
-                                                      static_cast<uint16_t>(std::max(0, s.Pen.Width)), Cref(s.Pen.Color))));
+      Add(wcreatepenindirect_set(&Pen, Wht,
+                                 U_PEN_set(static_cast<uint16_t>(PenStyleOf(s.Pen)),
+                                           static_cast<uint16_t>(std::max(0, s.Pen.Width)), Cref(s.Pen.Color))));
       Add(wselectobject_set(Pen, Wht));
       if (old) Add(wdeleteobject_set(&old, Wht));
     }
     if (First || s.BrushStyle != Cur.BrushStyle || s.BrushColor != Cur.BrushColor) {
       uint32_t old = Brush, hatch;
       uint32_t style = BrushStyleOf(s, hatch);
-      Add(wcreatebrushindirect_set(&Brush, Wht, U_WLOGBRUSH_set(static_cast<uint16_t>(style), Cref(s.BrushColor),
-                                                                static_cast<uint16_t>(hatch))));
+      Add(wcreatebrushindirect_set(
+          &Brush, Wht,
+          U_WLOGBRUSH_set(static_cast<uint16_t>(style), Cref(s.BrushColor), static_cast<uint16_t>(hatch))));
       Add(wselectobject_set(Brush, Wht));
       if (old) Add(wdeleteobject_set(&old, Wht));
     }
@@ -481,10 +493,10 @@ private:
       uint32_t old = Font;
       TFontStyles st = TFontStyles::FromBits(s.FontStyle);
       std::string face = s.FontName.substr(0, 31);
-      U_FONT* f = U_FONT_set(static_cast<int16_t>(s.FontHeight), 0, static_cast<int16_t>(s.FontOrientation),
-                             static_cast<int16_t>(s.FontOrientation), st.Contains(fsBold) ? 700 : 400,
-                             st.Contains(fsItalic), st.Contains(fsUnderline), st.Contains(fsStrikeOut), s.FontCharset,
-                             0, 0, 0, 0, face.data());
+      U_FONT* f =
+          U_FONT_set(static_cast<int16_t>(s.FontHeight), 0, static_cast<int16_t>(s.FontOrientation),
+                     static_cast<int16_t>(s.FontOrientation), st.Contains(fsBold) ? 700 : 400, st.Contains(fsItalic),
+                     st.Contains(fsUnderline), st.Contains(fsStrikeOut), s.FontCharset, 0, 0, 0, 0, face.data());
       Add(wcreatefontindirect_set(&Font, Wht, f));
       free(f);
       Add(wselectobject_set(Font, Wht));
@@ -536,7 +548,9 @@ private:
         break;
       case moRectangle: Add(U_WMRRECTANGLE_set(R16(a[0], a[1], a[2], a[3]))); break;
       case moEllipse: Add(U_WMRELLIPSE_set(R16(a[0], a[1], a[2], a[3]))); break;
-      case moRoundRect: Add(U_WMRROUNDRECT_set(static_cast<int16_t>(a[4]), static_cast<int16_t>(a[5]), R16(a[0], a[1], a[2], a[3]))); break;
+      case moRoundRect:
+        Add(U_WMRROUNDRECT_set(static_cast<int16_t>(a[4]), static_cast<int16_t>(a[5]), R16(a[0], a[1], a[2], a[3])));
+        break;
       case moArc: Add(U_WMRARC_set(P16(a[4], a[5]), P16(a[6], a[7]), R16(a[0], a[1], a[2], a[3]))); break;
       case moChord: Add(U_WMRCHORD_set(P16(a[4], a[5]), P16(a[6], a[7]), R16(a[0], a[1], a[2], a[3]))); break;
       case moPie: Add(U_WMRPIE_set(P16(a[4], a[5]), P16(a[6], a[7]), R16(a[0], a[1], a[2], a[3]))); break;
@@ -550,7 +564,8 @@ private:
           p.cubicTo(r.Pts[i].X, r.Pts[i].Y, r.Pts[i + 1].X, r.Pts[i + 1].Y, r.Pts[i + 2].X, r.Pts[i + 2].Y);
         std::vector<TPoint> flat;
         for (const QPolygonF& poly : p.toSubpathPolygons())
-          for (const QPointF& q : poly) flat.push_back({static_cast<int>(std::lround(q.x())), static_cast<int>(std::lround(q.y()))});
+          for (const QPointF& q : poly)
+            flat.push_back({static_cast<int>(std::lround(q.x())), static_cast<int>(std::lround(q.y()))});
         Poly(false, flat);
         break;
       }

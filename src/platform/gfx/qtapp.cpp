@@ -26,9 +26,7 @@ QColor GfxToQColor(TColor color) {
   return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-TColor GfxFromQColor(const QColor& color) {
-  return static_cast<TColor>(RGB(color.red(), color.green(), color.blue()));
-}
+TColor GfxFromQColor(const QColor& color) { return static_cast<TColor>(RGB(color.red(), color.green(), color.blue())); }
 
 namespace {
 // Character height (em) for a cell height, per family and style.

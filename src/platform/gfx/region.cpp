@@ -86,7 +86,8 @@ TRegionRows::TRegionRows(const QRegion& region, int height) : FHeight(height) {
                       std::equal(row.begin(), row.end(), FSpans.begin() + last.First,
                                  [](const TSpan& a, const TSpan& b) { return a.Left == b.Left && a.Right == b.Right; });
     if (!same) {
-      last = {row.front().Left, row.back().Right, static_cast<int>(FSpans.size()), static_cast<int>(FSpans.size() + row.size())};
+      last = {row.front().Left, row.back().Right, static_cast<int>(FSpans.size()),
+              static_cast<int>(FSpans.size() + row.size())};
       FSpans.insert(FSpans.end(), row.begin(), row.end());
     }
     for (int y = top; y <= bottom; ++y) FRows[static_cast<size_t>(y - FTop)] = last;
@@ -162,7 +163,9 @@ QRegion PathRegion(const QPainterPath& path) {
 
 QRegion GfxPathRegion(const QPainterPath& path) { return PathRegion(path); }
 
-HRGN CreateRectRgn(int left, int top, int right, int bottom) { return Make(QRegion(HalfOpen(left, top, right, bottom))); }
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+  return Make(QRegion(HalfOpen(left, top, right, bottom)));
+}
 HRGN CreateRectRgnIndirect(const TRect& r) { return CreateRectRgn(r.Left, r.Top, r.Right, r.Bottom); }
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
   QRect r = HalfOpen(left, top, right, bottom);

@@ -8,7 +8,6 @@
 // The pictures of src/platform/gfx/images, by file name (made by the build).
 const std::vector<std::pair<std::string, std::vector<uint8_t>>>& EmbeddedImages();
 
-
 namespace {
 
 std::mutex GMutex;
@@ -45,10 +44,8 @@ std::unique_ptr<TBitmap> NodeArrow(bool open) {
   c->FillRect(Rect(0, 0, 10, 10));
   c->Brush()->SetColor(clBlack);
   for (int i = 0; i < 4; ++i) {
-    if (open)
-      c->FillRect(Rect(1 + i, 3 + i, 9 - i, 4 + i));  // down: rows of 8, 6, 4, 2
-    else
-      c->FillRect(Rect(3 + i, 1 + i, 4 + i, 9 - i));  // right
+    if (open) c->FillRect(Rect(1 + i, 3 + i, 9 - i, 4 + i));  // down: rows of 8, 6, 4, 2
+    else c->FillRect(Rect(3 + i, 1 + i, 4 + i, 9 - i));       // right
   }
   return b;
 }
@@ -70,12 +67,9 @@ std::unique_ptr<TBitmap> SpinArrow(bool up) {
 
 std::map<std::string, std::function<std::unique_ptr<TBitmap>()>>& Bitmaps() {
   static std::map<std::string, std::function<std::unique_ptr<TBitmap>()>> m{
-      {"ASGLEAFCLOSE", [] { return LeafBox(true); }},
-      {"ASGLEAFOPEN", [] { return LeafBox(false); }},
-      {"XPNODEC", [] { return NodeArrow(false); }},
-      {"XPNODEO", [] { return NodeArrow(true); }},
-      {"PSGSPINUP", [] { return SpinArrow(true); }},
-      {"PSGSPINDOWN", [] { return SpinArrow(false); }},
+      {"ASGLEAFCLOSE", [] { return LeafBox(true); }}, {"ASGLEAFOPEN", [] { return LeafBox(false); }},
+      {"XPNODEC", [] { return NodeArrow(false); }},   {"XPNODEO", [] { return NodeArrow(true); }},
+      {"PSGSPINUP", [] { return SpinArrow(true); }},  {"PSGSPINDOWN", [] { return SpinArrow(false); }},
   };
   static const bool images = [] {
     for (const auto& [name, bytes] : EmbeddedImages()) {

@@ -166,9 +166,9 @@ private:
   };
   struct TKeptBlock {
     bool Usable = false;
-    QSize Size;       // of the picture the text is drawn into
-    QPoint At;        // where in it
-    QRect Touch;      // the pixels the glyphs may change, relative to At
+    QSize Size;                           // of the picture the text is drawn into
+    QPoint At;                            // where in it
+    QRect Touch;                          // the pixels the glyphs may change, relative to At
     std::vector<TColouredBlock> Colours;  // most recently used first
   };
 
@@ -207,7 +207,8 @@ private:
     block.Size = QSize(ink.width() + 2 * margin, ink.height() + 2 * margin);
     if (block.Size.width() * block.Size.height() <= 4 * MaxBlockPixels) {
       QRect touched = ink.translated(block.At);
-      for (const auto& [colour, background] : {std::pair<QRgb, QRgb>{0xFFFFFFFFu, 0xFF000000u}, {0xFF000000u, 0xFFFFFFFFu}}) {
+      for (const auto& [colour, background] :
+           {std::pair<QRgb, QRgb>{0xFFFFFFFFu, 0xFF000000u}, {0xFF000000u, 0xFFFFFFFFu}}) {
         const QImage img = Draw(glyphs, device, hints, colour, background, block.Size, block.At);
         for (int y = 0; y < img.height(); ++y) {
           const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));

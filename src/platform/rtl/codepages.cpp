@@ -55,17 +55,36 @@ std::vector<uint32_t> Utf8CodePoints(const std::string& s) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     int n = 0;
     uint32_t cp = 0;
-    if (c < 0x80) { cp = c; n = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 3; }
-    else { r.push_back(0xFFFD); ++i; continue; }
+    if (c < 0x80) {
+      cp = c;
+      n = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      n = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      n = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      n = 3;
+    } else {
+      r.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
     bool ok = true;
     for (int k = 1; k <= n; ++k) {
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) { ok = false; break; }
+      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     }
-    if (!ok) { r.push_back(0xFFFD); ++i; continue; }
+    if (!ok) {
+      r.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
     r.push_back(cp);
     i += static_cast<size_t>(n) + 1;
   }
@@ -87,12 +106,22 @@ std::string Cp1252ToUtf8(const std::string& s) {
 
 bool Utf8ToCp1252(const std::string& s, std::string& out) {
   out.clear();
-  if (IsAscii(s)) { out = s; return true; }
+  if (IsAscii(s)) {
+    out = s;
+    return true;
+  }
   for (uint32_t cp : Utf8CodePoints(s)) {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) { out += static_cast<char>(cp); continue; }
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      out += static_cast<char>(cp);
+      continue;
+    }
     bool found = false;
     for (int i = 0; i < 32; ++i)
-      if (kCp1252High[i] == cp) { out += static_cast<char>(0x80 + i); found = true; break; }
+      if (kCp1252High[i] == cp) {
+        out += static_cast<char>(0x80 + i);
+        found = true;
+        break;
+      }
     if (!found) return false;
   }
   return true;
@@ -112,12 +141,22 @@ std::string Cp850ToUtf8(const std::string& s) {
 
 bool Utf8ToCp850(const std::string& s, std::string& out) {
   out.clear();
-  if (IsAscii(s)) { out = s; return true; }
+  if (IsAscii(s)) {
+    out = s;
+    return true;
+  }
   for (uint32_t cp : Utf8CodePoints(s)) {
-    if (cp < 0x80) { out += static_cast<char>(cp); continue; }
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+      continue;
+    }
     bool found = false;
     for (int i = 0; i < 128; ++i)
-      if (kCp850High[i] == cp) { out += static_cast<char>(0x80 + i); found = true; break; }
+      if (kCp850High[i] == cp) {
+        out += static_cast<char>(0x80 + i);
+        found = true;
+        break;
+      }
     if (!found) return false;
   }
   return true;

@@ -6,8 +6,8 @@
 
 #include "platform/rtl/exceptions.h"
 
-const std::array<std::array<int, 12>, 2> MonthDays{{{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
-                                                    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}}};
+const std::array<std::array<int, 12>, 2> MonthDays{
+    {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}, {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}}};
 
 namespace {
 
@@ -94,12 +94,9 @@ public:
         case 'M': Field(dfMonth, count()); break;
         case 'D': {
           int c = count();
-          if (c <= 2)
-            Field(dfDay, c);
-          else if (c == 3 || c == 4)
-            Field(dfDayName, c);
-          else
-            Append(c == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat);
+          if (c <= 2) Field(dfDay, c);
+          else if (c == 3 || c == 4) Field(dfDayName, c);
+          else Append(c == 5 ? FSettings.ShortDateFormat : FSettings.LongDateFormat);
           break;
         }
         case 'H': {
@@ -212,8 +209,7 @@ public:
         case dfText: FOut += part.Text; break;
         case dfYear: FOut += c <= 2 ? PadNumber(FYear % 100, 2) : PadNumber(FYear, 4); break;
         case dfMonth:
-          if (c <= 2)
-            FOut += PadNumber(FMonth, c);
+          if (c <= 2) FOut += PadNumber(FMonth, c);
           else if (FMonth >= 1)
             FOut += c == 3 ? FSettings.ShortMonthNames[static_cast<size_t>(FMonth - 1)]
                            : FSettings.LongMonthNames[static_cast<size_t>(FMonth - 1)];
@@ -232,9 +228,9 @@ public:
         case dfAmPm: {
           const std::string& m = part.Text;
           const bool pm = FHour >= 12;
-          if (m.size() == 5) FOut += pm ? m.substr(3, 2) : m.substr(0, 2);        // am/pm
-          else if (m.size() == 3) FOut += pm ? m.substr(2, 1) : m.substr(0, 1);   // a/p
-          else FOut += pm ? FSettings.TimePMString : FSettings.TimeAMString;      // ampm
+          if (m.size() == 5) FOut += pm ? m.substr(3, 2) : m.substr(0, 2);       // am/pm
+          else if (m.size() == 3) FOut += pm ? m.substr(2, 1) : m.substr(0, 1);  // a/p
+          else FOut += pm ? FSettings.TimePMString : FSettings.TimeAMString;     // ampm
           break;
         }
       }
@@ -247,7 +243,8 @@ private:
   std::string DayName(bool shortName) const {
     if (FYear == 0) return std::string();
     int dow = static_cast<int>(FDayNumber % 7);  // 0 = Sunday
-    return shortName ? FSettings.ShortDayNames[static_cast<size_t>(dow)] : FSettings.LongDayNames[static_cast<size_t>(dow)];
+    return shortName ? FSettings.ShortDayNames[static_cast<size_t>(dow)]
+                     : FSettings.LongDayNames[static_cast<size_t>(dow)];
   }
 
   const TFormatSettings& FSettings;
@@ -325,9 +322,24 @@ bool ScanDate(TScanner& sc, TDateTime& date, const TFormatSettings& fs) {
     if (!sc.Number(n3, l3)) return false;
     int yearLen;
     switch (order) {
-      case doMDY: y = n3; yearLen = l3; m = n1; d = n2; break;
-      case doDMY: y = n3; yearLen = l3; m = n2; d = n1; break;
-      default: y = n1; yearLen = l1; m = n2; d = n3; break;
+      case doMDY:
+        y = n3;
+        yearLen = l3;
+        m = n1;
+        d = n2;
+        break;
+      case doDMY:
+        y = n3;
+        yearLen = l3;
+        m = n2;
+        d = n1;
+        break;
+      default:
+        y = n1;
+        yearLen = l1;
+        m = n2;
+        d = n3;
+        break;
     }
     if (yearLen <= 2) {
       const int centuryBase = CurrentYear() - TwoDigitYearCenturyWindow;

@@ -93,8 +93,8 @@ struct TDateTimeFormatPart {
 std::vector<TDateTimeFormatPart> SplitDateTimeFormat(const std::string& format, const TFormatSettings& settings,
                                                      bool timeInC = true);
 
-std::string DateToStr(TDateTime date);  // ShortDateFormat
-std::string TimeToStr(TDateTime time);  // LongTimeFormat
+std::string DateToStr(TDateTime date);          // ShortDateFormat
+std::string TimeToStr(TDateTime time);          // LongTimeFormat
 std::string DateTimeToStr(TDateTime dateTime);  // "c"
 std::string DateToStr(TDateTime date, const TFormatSettings& settings);
 std::string TimeToStr(TDateTime time, const TFormatSettings& settings);

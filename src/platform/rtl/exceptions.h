@@ -20,9 +20,9 @@ private:
 
 // Declares a class derived from Base that takes the message in its constructor.
 #define ZV_DECLARE_EXCEPTION(Name, Base) \
-  class Name : public Base {             \
-  public:                                \
-    using Base::Base;                    \
+  class Name : public Base { \
+  public: \
+    using Base::Base; \
   };
 
 ZV_DECLARE_EXCEPTION(EAbort, Exception)

@@ -388,8 +388,8 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   }
   if (scratch) return;
   // The rename itself reaches the disk with the folder.
-  const int dirFd = ::open(ExtractFileDir(target).empty() ? "." : ExtractFileDir(target).c_str(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd =
+      ::open(ExtractFileDir(target).empty() ? "." : ExtractFileDir(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);

@@ -13,11 +13,11 @@ constexpr char PathDelim = '/';
 constexpr char DriveDelim = '\0';  // no drives here
 constexpr char PathSep = ':';
 
-bool FileExists(const std::string& fileName);       // an existing file (not a folder)
+bool FileExists(const std::string& fileName);  // an existing file (not a folder)
 bool DirectoryExists(const std::string& dir);
-bool ForceDirectories(const std::string& dir);     // creates every missing folder
+bool ForceDirectories(const std::string& dir);  // creates every missing folder
 bool CreateDir(const std::string& dir);
-bool RemoveDir(const std::string& dir);            // only an empty folder
+bool RemoveDir(const std::string& dir);  // only an empty folder
 bool DeleteFile(const std::string& fileName);
 // Never replaces an existing file.
 bool RenameFile(const std::string& oldName, const std::string& newName);
@@ -91,7 +91,7 @@ bool SameFileExt(const std::string& a, const std::string& b);
 bool HasFileExt(const std::string& fileName, const std::string& ext);
 bool SameFileName(const std::string& a, const std::string& b);  // exact: Linux names are case-sensitive
 
-std::string GetCurrentDir();                // with no trailing '/'
+std::string GetCurrentDir();  // with no trailing '/'
 bool SetCurrentDir(const std::string& dir);
 
 // The plain files (not folders) in folder whose names match the wildcard,

@@ -306,10 +306,8 @@ std::string ApplySection(const std::string& s, const TPatternInfo& info, std::st
       exponentDone = true;
       flushInteger();
       out += c;
-      if (s[i + 1] == '+')
-        out += exponent < 0 ? '-' : '+';
-      else if (exponent < 0)
-        out += '-';
+      if (s[i + 1] == '+') out += exponent < 0 ? '-' : '+';
+      else if (exponent < 0) out += '-';
       out += ExponentDigits(exponent, info.ExpMin);
       i += 2;
       while (i < s.size() && (s[i] == '0' || s[i] == '#')) ++i;
@@ -522,8 +520,7 @@ std::string FormatImpl(const std::string& fmt, const TVarRec* args, size_t count
         text = IntToHexBits(reinterpret_cast<uintptr_t>(a.VPointer), 16);
         break;
       }
-      default:
-        RaiseInvalid(fmt);
+      default: RaiseInvalid(fmt);
     }
     Pad(out, text, textWidth < 0 ? static_cast<int>(text.size()) : textWidth, width, left);
   }
@@ -538,15 +535,11 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
   if (!std::isfinite(value)) return SpecialValue(value);
   precision = std::clamp(precision, 1, 18);
   switch (format) {
-    case ffGeneral:
-      return FormatGeneral(value, precision, std::clamp(digits, 0, 4), settings);
-    case ffExponent:
-      return FormatExponent(value, precision, std::clamp(digits, 0, 4), settings);
-    case ffFixed:
-      return FormatFixed(value, precision, std::clamp(digits, 0, 18), false, settings);
+    case ffGeneral: return FormatGeneral(value, precision, std::clamp(digits, 0, 4), settings);
+    case ffExponent: return FormatExponent(value, precision, std::clamp(digits, 0, 4), settings);
+    case ffFixed: return FormatFixed(value, precision, std::clamp(digits, 0, 18), false, settings);
     case ffNumber:
-    case ffCurrency:
-      return FormatFixed(value, precision, std::clamp(digits, 0, 18), true, settings);
+    case ffCurrency: return FormatFixed(value, precision, std::clamp(digits, 0, 18), true, settings);
   }
   return FormatGeneral(value, precision, 0, settings);
 }
@@ -569,10 +562,8 @@ std::string FormatFloatAfresh(const std::string& pattern, double value, const TF
   const std::vector<std::string> sections = SplitSections(pattern);
   auto has = [&](size_t i) { return sections.size() > i && !sections[i].empty(); };
   size_t chosen = 0;
-  if (value < 0 && has(1))
-    chosen = 1;
-  else if (value == 0 && has(2))
-    chosen = 2;
+  if (value < 0 && has(1)) chosen = 1;
+  else if (value == 0 && has(2)) chosen = 2;
   bool isZero = false, tooLarge = false;
   std::string text = FormatSection(sections[chosen], std::fabs(value), isZero, tooLarge, settings);
   if (tooLarge) return FloatToStr(value, settings);

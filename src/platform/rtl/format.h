@@ -32,8 +32,7 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 // - ffCurrency: as ffNumber (the settings keep no currency symbol).
 // A value that rounds to zero is written without a sign.
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits);
-std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                        const TFormatSettings& settings);
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits, const TFormatSettings& settings);
 
 // FloatToStrF(value, ffGeneral, 15, 0): 0.1 -> "0.1", 1e20 -> "1E20",
 // a single 0.1 widened to double -> "0.100000001490116".
@@ -85,12 +84,12 @@ struct TVarRec {
 
   TVarType VType;
   union {
-    int64_t VInt = 0; // vtInteger, vtInt64, vtBoolean (0 or 1)
-    uint64_t VUInt; // vtUInt64
-    double VFloat;  // vtExtended
+    int64_t VInt = 0;  // vtInteger, vtInt64, vtBoolean (0 or 1)
+    uint64_t VUInt;    // vtUInt64
+    double VFloat;     // vtExtended
     const void* VPointer;
   };
-  std::string VString; // vtString, vtChar
+  std::string VString;  // vtString, vtChar
 };
 
 // Format(fmt, {args}): writes fmt with each "%" specifier replaced by an

@@ -347,8 +347,8 @@ void TMemIniFile::WriteString(const std::string& section, const std::string& ide
   if (HasLineBreak(section) || section.find(']') != std::string::npos)
     throw EIniFileException("Invalid INI section name '" + section + "' in " + FileName());
   const std::string name = TrimBlanks(ident);
-  if (name.empty() || HasLineBreak(name) || name.find('=') != std::string::npos || name[0] == ';' ||
-      name[0] == '#' || name[0] == '[')
+  if (name.empty() || HasLineBreak(name) || name.find('=') != std::string::npos || name[0] == ';' || name[0] == '#' ||
+      name[0] == '[')
     throw EIniFileException("Invalid INI key name '" + ident + "' in " + FileName());
   if (HasLineBreak(value))
     throw EIniFileException("Line breaks cannot be stored in INI value '" + ident + "' of " + FileName());
@@ -399,9 +399,9 @@ void TMemIniFile::EraseSection(const std::string& section) {
   BeforeAccess();
   auto& sections = FData->Sections;
   const size_t before = sections.size();
-  sections.erase(std::remove_if(sections.begin(), sections.end(),
-                                [&](const TIniSection& s) { return SameName(s.Name, section); }),
-                 sections.end());
+  sections.erase(
+      std::remove_if(sections.begin(), sections.end(), [&](const TIniSection& s) { return SameName(s.Name, section); }),
+      sections.end());
   if (sections.size() != before) AfterChange();
 }
 
@@ -479,11 +479,11 @@ void TIniFile::BeforeAccess() {
   if (FApplying) return;
   struct stat st;
   const bool exists = ::stat(FileName().c_str(), &st) == 0;
-  const bool same = exists ? (FStampSize == static_cast<long long>(st.st_size) &&
-                              FStampTime == static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL +
-                                                st.st_mtim.tv_nsec &&
-                              FStampIno == static_cast<unsigned long long>(st.st_ino))
-                           : FStampSize < 0;
+  const bool same =
+      exists ? (FStampSize == static_cast<long long>(st.st_size) &&
+                FStampTime == static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec &&
+                FStampIno == static_cast<unsigned long long>(st.st_ino))
+             : FStampSize < 0;
   if (same) return;
   Reload();  // an unwritten change stays on top until it can be written
   Remember();

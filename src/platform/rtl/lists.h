@@ -57,10 +57,10 @@ public:
   void SetItems(int index, void* item);
   void* operator[](int index) const { return Items(index); }
 
-  int Add(void* item);               // returns the new item's index
+  int Add(void* item);                 // returns the new item's index
   void Insert(int index, void* item);  // 0..Count
   void Delete(int index);
-  int Remove(void* item);  // index it had, -1 when absent
+  int Remove(void* item);     // index it had, -1 when absent
   void* Extract(void* item);  // removes without lnDeleted; nil when absent
   int IndexOf(void* item) const;
   void Exchange(int index1, int index2);

@@ -111,8 +111,8 @@ bool TProcess::GetExitCode(DWORD& code) {
     if (::waitid(P_PID, static_cast<id_t>(FPid), &info, WEXITED | WNOHANG) != 0) return false;
     if (info.si_pid == FPid) {
       FEnded = true;
-      FExitCode = info.si_code == CLD_EXITED ? static_cast<DWORD>(info.si_status)
-                                             : 128u + static_cast<DWORD>(info.si_status);
+      FExitCode =
+          info.si_code == CLD_EXITED ? static_cast<DWORD>(info.si_status) : 128u + static_cast<DWORD>(info.si_status);
     }
   }
   code = FExitCode;
@@ -195,10 +195,8 @@ TProcessHandle CreateProcessArgs(std::vector<std::string> args, DWORD creationFl
     if (keep > 3) ::syscall(SYS_close_range, 3u, static_cast<unsigned>(keep - 1), 0u);
     ::syscall(SYS_close_range, static_cast<unsigned>(keep + 1), ~0u, 0u);
     if (dir && ::chdir(dir) != 0) fail(errno);
-    if (searchPath)
-      ::execvp(argv[0], argv.data());
-    else
-      ::execv(argv[0], argv.data());
+    if (searchPath) ::execvp(argv[0], argv.data());
+    else ::execv(argv[0], argv.data());
     fail(errno);
   }
   ::close(report[1]);

@@ -125,7 +125,13 @@ TRegNode* Make(TRegNode* root, const TKeyPath& path) {
 // be applied again on top of what another process wrote meanwhile.
 
 struct TRegOp {
-  enum TKind { opCreateKey, opDeleteKey, opSetValue, opDeleteValue, opNone } Kind;  // opNone: replaced by a later change
+  enum TKind {
+    opCreateKey,
+    opDeleteKey,
+    opSetValue,
+    opDeleteValue,
+    opNone
+  } Kind;  // opNone: replaced by a later change
   TKeyPath Path;
   TRegValue Value;  // opSetValue: the value; opDeleteValue: its name
 };
@@ -138,8 +144,9 @@ void Apply(TRegNode* root, const TRegOp& op) {
       TKeyPath parentPath(op.Path.begin(), op.Path.end() - 1);
       if (TRegNode* parent = Find(root, parentPath)) {
         auto& keys = parent->Keys;
-        keys.erase(std::remove_if(keys.begin(), keys.end(),
-                                  [&](const std::unique_ptr<TRegNode>& k) { return RegistrySameName(k->Name, op.Path.back()); }),
+        keys.erase(std::remove_if(
+                       keys.begin(), keys.end(),
+                       [&](const std::unique_ptr<TRegNode>& k) { return RegistrySameName(k->Name, op.Path.back()); }),
                    keys.end());
       }
       break;
@@ -240,7 +247,8 @@ std::string IntData(int32_t value) {
 
 int32_t DataInt(const std::string& data) {
   uint32_t u = 0;
-  for (size_t i = 0; i < 4 && i < data.size(); ++i) u |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
+  for (size_t i = 0; i < 4 && i < data.size(); ++i)
+    u |= static_cast<uint32_t>(static_cast<unsigned char>(data[i])) << (8 * i);
   return static_cast<int32_t>(u);
 }
 
@@ -528,7 +536,7 @@ private:
   }
 
   std::vector<TRegOp> FOps;
-  std::vector<size_t> FEpochs;  // keys deleted before each change
+  std::vector<size_t> FEpochs;                       // keys deleted before each change
   std::unordered_map<std::string, size_t> FLatest;   // path and value name -> its latest change
   std::unordered_map<std::string, size_t> FCreated;  // path -> latest creation of the key
   size_t FDropped = 0;

@@ -49,8 +49,8 @@ constexpr HKEY HKEY_CURRENT_CONFIG = 0x80000005u;
 
 // Access rights: only the difference between reading and writing matters.
 constexpr unsigned KEY_QUERY_VALUE = 0x0001, KEY_SET_VALUE = 0x0002, KEY_CREATE_SUB_KEY = 0x0004,
-                   KEY_ENUMERATE_SUB_KEYS = 0x0008, KEY_NOTIFY = 0x0010, KEY_READ = 0x20019,
-                   KEY_WRITE = 0x20006, KEY_ALL_ACCESS = 0xF003F;
+                   KEY_ENUMERATE_SUB_KEYS = 0x0008, KEY_NOTIFY = 0x0010, KEY_READ = 0x20019, KEY_WRITE = 0x20006,
+                   KEY_ALL_ACCESS = 0xF003F;
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
@@ -186,12 +186,12 @@ public:
   TRegIniFile(const std::string& fileName, unsigned access);
   const std::string& FileName() const { return FFileName; }
 
-  using TRegistry::ReadString;
-  using TRegistry::WriteString;
-  using TRegistry::ReadInteger;
-  using TRegistry::WriteInteger;
   using TRegistry::ReadBool;
+  using TRegistry::ReadInteger;
+  using TRegistry::ReadString;
   using TRegistry::WriteBool;
+  using TRegistry::WriteInteger;
+  using TRegistry::WriteString;
   std::string ReadString(const std::string& section, const std::string& ident, const std::string& defaultValue);
   void WriteString(const std::string& section, const std::string& ident, const std::string& value);
   int ReadInteger(const std::string& section, const std::string& ident, int defaultValue);

@@ -321,8 +321,7 @@ TFileStream::TFileStream(const std::string& fileName, uint16_t mode) : FFileName
       const bool folder = S_ISDIR(st.st_mode);
       ::close(FHandle);
       FHandle = -1;
-      if (!folder)
-        throw EFOpenError("Cannot open file \"" + fileName + "\". It is not a regular file.");
+      if (!folder) throw EFOpenError("Cannot open file \"" + fileName + "\". It is not a regular file.");
       errno = EISDIR;
     }
   }

@@ -193,10 +193,8 @@ void TStrings::SetValue(const std::string& name, const std::string& value) {
   int i = IndexOfName(name);
   if (!value.empty()) {
     std::string item = name + FNameValueSeparator + value;
-    if (i < 0)
-      Add(item);
-    else
-      Put(i, item);
+    if (i < 0) Add(item);
+    else Put(i, item);
   } else if (i >= 0) {
     Delete(i);
   }
@@ -405,10 +403,8 @@ void TStringList::Changing() {
 }
 
 void TStringList::SetUpdateState(bool updating) {
-  if (updating)
-    Changing();
-  else
-    Changed();
+  if (updating) Changing();
+  else Changed();
 }
 
 std::string TStringList::Get(int index) const {
@@ -567,10 +563,8 @@ void TStringList::QuickSort(int l, int r, const TStringListSortCompare& compare)
         if (i != j) {
           ExchangeItems(i, j);
           // The pivot travels with the swap.
-          if (p == i)
-            p = j;
-          else if (p == j)
-            p = i;
+          if (p == i) p = j;
+          else if (p == j) p = i;
         }
         ++i;
         --j;

@@ -27,8 +27,8 @@ public:
   virtual int Count() const = 0;
   virtual std::string Get(int index) const = 0;
   virtual void Put(int index, const std::string& s);  // default: Delete + Insert, keeping the object
-  virtual TObject* GetObject(int index) const;  // default: nil
-  virtual void PutObject(int index, TObject* obj);  // default: ignored
+  virtual TObject* GetObject(int index) const;        // default: nil
+  virtual void PutObject(int index, TObject* obj);    // default: ignored
   virtual void Insert(int index, const std::string& s) = 0;
   virtual void Delete(int index) = 0;
   virtual void Clear() = 0;

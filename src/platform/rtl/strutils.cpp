@@ -20,15 +20,11 @@ size_t ClampIndex(int index) { return index < 1 ? 0 : static_cast<size_t>(index)
 size_t Utf8CharSize(const std::string& s, size_t i) {
   const auto lead = static_cast<unsigned char>(s[i]);
   size_t want = 1;
-  if ((lead & 0xE0) == 0xC0)
-    want = 2;
-  else if ((lead & 0xF0) == 0xE0)
-    want = 3;
-  else if ((lead & 0xF8) == 0xF0)
-    want = 4;
+  if ((lead & 0xE0) == 0xC0) want = 2;
+  else if ((lead & 0xF0) == 0xE0) want = 3;
+  else if ((lead & 0xF8) == 0xF0) want = 4;
   size_t n = 1;
-  while (n < want && i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80)
-    ++n;
+  while (n < want && i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
   return n;
 }
 
@@ -52,7 +48,7 @@ int HexDigit(char c) {
 struct TIntScan {
   bool Ok = false;
   bool Overflow = false;
-  size_t End = 0; // first byte not taken
+  size_t End = 0;  // first byte not taken
   int64_t Value = 0;
 };
 
@@ -83,10 +79,8 @@ TIntScan ScanInt(const std::string& s, size_t i, bool wide) {
     ++digits;
     const uint64_t base = hex ? 16 : 10;
     const uint64_t limit = hex ? hexLimit : decLimit;
-    if (magnitude > (limit - static_cast<uint64_t>(d)) / base)
-      overflow = true;
-    else
-      magnitude = magnitude * base + static_cast<uint64_t>(d);
+    if (magnitude > (limit - static_cast<uint64_t>(d)) / base) overflow = true;
+    else magnitude = magnitude * base + static_cast<uint64_t>(d);
   }
   r.End = i;
   r.Overflow = overflow;
@@ -214,7 +208,8 @@ bool ConvertFloat(const std::string& s, size_t start, size_t end, char decimalSe
     value = negative ? -0.0 : 0.0;
     return true;
   }
-  const long long leadExponent = (intDigitsAfterLead > 0 ? intDigitsAfterLead - 1 : -(fracZerosBeforeLead + 1)) + exponent;
+  const long long leadExponent =
+      (intDigitsAfterLead > 0 ? intDigitsAfterLead - 1 : -(fracZerosBeforeLead + 1)) + exponent;
   // from_chars takes no '+' and never looks at the C locale.
   double v = 0;
   const auto res = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);

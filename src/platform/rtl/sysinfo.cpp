@@ -51,8 +51,10 @@ TMemoryStatus GlobalMemoryStatus() {
     if (!(fields >> key >> kib)) continue;
     const uint64_t bytes = kib * 1024;
     if (key == "MemTotal:") status.TotalPhys = bytes;
-    else if (key == "MemAvailable:") { status.AvailPhys = bytes; haveAvailable = true; }
-    else if (key == "MemFree:") memFree = bytes;
+    else if (key == "MemAvailable:") {
+      status.AvailPhys = bytes;
+      haveAvailable = true;
+    } else if (key == "MemFree:") memFree = bytes;
     else if (key == "Buffers:") buffers = bytes;
     else if (key == "Cached:") cached = bytes;
     else if (key == "SwapTotal:") swapTotal = bytes;
@@ -63,8 +65,8 @@ TMemoryStatus GlobalMemoryStatus() {
   status.TotalPageFile = status.TotalPhys + swapTotal;
   status.AvailPageFile = status.AvailPhys + swapFree;
   if (status.TotalPhys > 0)
-    status.MemoryLoad = static_cast<unsigned>(((status.TotalPhys - status.AvailPhys) * 100 + status.TotalPhys / 2) /
-                                              status.TotalPhys);
+    status.MemoryLoad =
+        static_cast<unsigned>(((status.TotalPhys - status.AvailPhys) * 100 + status.TotalPhys / 2) / status.TotalPhys);
   return status;
 }
 

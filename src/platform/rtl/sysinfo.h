@@ -9,7 +9,7 @@ struct TMemoryStatus {
   uint64_t AvailPhys = 0;      // bytes available without swapping
   uint64_t TotalPageFile = 0;  // physical memory plus swap
   uint64_t AvailPageFile = 0;
-  unsigned MemoryLoad = 0;     // percent of physical memory in use, 0..100
+  unsigned MemoryLoad = 0;  // percent of physical memory in use, 0..100
 };
 // Read from /proc/meminfo; zeros where it cannot be read.
 TMemoryStatus GlobalMemoryStatus();

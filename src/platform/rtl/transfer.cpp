@@ -19,9 +19,9 @@ std::string TrustedFile;
 TTransferLimits Limits;
 
 uint64_t NowMs() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 // libcurl, and the TLS, SSH and directory libraries under it, are loaded at
@@ -38,7 +38,9 @@ struct TCurlApi {
   decltype(&::curl_easy_setopt) easy_setopt = MissingOption;
   decltype(&::curl_easy_getinfo) easy_getinfo = MissingInfo;
   decltype(&::curl_easy_pause) easy_pause = [](CURL*, int) { return CURLE_FAILED_INIT; };
-  decltype(&::curl_easy_strerror) easy_strerror = [](CURLcode) { return "the network library (libcurl) could not be loaded"; };
+  decltype(&::curl_easy_strerror) easy_strerror = [](CURLcode) {
+    return "the network library (libcurl) could not be loaded";
+  };
   decltype(&::curl_multi_init) multi_init = []() -> CURLM* { return nullptr; };
   decltype(&::curl_multi_cleanup) multi_cleanup = [](CURLM*) { return CURLM_BAD_HANDLE; };
   decltype(&::curl_multi_add_handle) multi_add_handle = [](CURLM*, CURL*) { return CURLM_BAD_HANDLE; };

@@ -117,8 +117,7 @@ private:
 class TFtpSession {
 public:
   // port 0: the FTP port. User and password empty: anonymous.
-  TFtpSession(const std::string& host, int port, const std::string& user, const std::string& password,
-              bool passive);
+  TFtpSession(const std::string& host, int port, const std::string& user, const std::string& password, bool passive);
   ~TFtpSession();
   TFtpSession(const TFtpSession&) = delete;
   TFtpSession& operator=(const TFtpSession&) = delete;

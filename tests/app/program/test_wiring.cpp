@@ -117,7 +117,8 @@ void Drive(const TFiles& f) {
   FirePopupEvent(RefineForm->RecentMenu);
   TTBCustomItem* recent = nullptr;
   for (int i = 0; i < PopupItemCount(RefineForm->RecentMenu); ++i)
-    if (RefineForm->RecentMenu->Items()->Items(i)->Caption() == f.Input) recent = RefineForm->RecentMenu->Items()->Items(i);
+    if (RefineForm->RecentMenu->Items()->Items(i)->Caption() == f.Input)
+      recent = RefineForm->RecentMenu->Items()->Items(i);
   ASSERT_NE(recent, nullptr);
   recent->Click();
   EXPECT_EQ(InputFileName, f.Input);
@@ -146,10 +147,11 @@ void Drive(const TFiles& f) {
 // in their fixed order, all owned by the application; only the main window
 // shows.
 void ExpectStartUpWindows() {
-  const std::vector<std::string> order = {
-      "TFormZelvora", "TFormSample", "TRefineForm", "TAboutBox", "TOptionsDlg", "TFormWatch", "TFormMacro",
-      "TGeneralForm", "TPhaseForm", "THistogramForm", "TConstraintForm", "TFormNewInput", "TFormPeak", "TFormTrans",
-      "TFormGraph", "TFormParameters", "TFormRDF", "TFormSetScales", "TFormPeriodicTable"};
+  const std::vector<std::string> order = {"TFormZelvora", "TFormSample",    "TRefineForm",       "TAboutBox",
+                                          "TOptionsDlg",  "TFormWatch",     "TFormMacro",        "TGeneralForm",
+                                          "TPhaseForm",   "THistogramForm", "TConstraintForm",   "TFormNewInput",
+                                          "TFormPeak",    "TFormTrans",     "TFormGraph",        "TFormParameters",
+                                          "TFormRDF",     "TFormSetScales", "TFormPeriodicTable"};
   std::vector<std::string> created;
   std::vector<std::string> shown;
   for (int i = 0; i < Application->ComponentCount(); ++i)

@@ -67,8 +67,9 @@ const char* BrushStyleName(TBrushStyle s) {
 
 std::string TCanvasCall::StateString() const {
   return "pen=" + RecordingcanvasHex(PenColor) + "," + std::to_string(PenWidth) + "," + PenStyleName(PenStyle) +
-         " brush=" + RecordingcanvasHex(BrushColor) + "," + BrushStyleName(BrushStyle) + (BrushPattern ? ",pattern" : "") +
-         " font=" + FontName + "," + std::to_string(FontSize) + "," + RecordingcanvasHex(FontColor);
+         " brush=" + RecordingcanvasHex(BrushColor) + "," + BrushStyleName(BrushStyle) +
+         (BrushPattern ? ",pattern" : "") + " font=" + FontName + "," + std::to_string(FontSize) + "," +
+         RecordingcanvasHex(FontColor);
 }
 
 // ---- TRecordingCanvas ----

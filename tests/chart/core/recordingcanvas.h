@@ -18,11 +18,11 @@
 
 struct TCanvasCall {
   std::string Op;
-  std::vector<double> Args;     // numbers in argument order (colours as their value)
-  std::vector<TPoint> Points;   // point-list arguments; StoredQuad for DrawStoredQuad
+  std::vector<double> Args;    // numbers in argument order (colours as their value)
+  std::vector<TPoint> Points;  // point-list arguments; StoredQuad for DrawStoredQuad
   std::vector<TPoint3D> Points3D;
-  std::string Text;             // text argument
-  int Depth = 0;                // 0: called from outside the canvas
+  std::string Text;  // text argument
+  int Depth = 0;     // 0: called from outside the canvas
 
   // State when the call began.
   TColor PenColor = clBlack;
@@ -139,8 +139,7 @@ public:
   void SetupProjection(int depth, const TRect& chartRect) override;
   void FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect& rect) override;
   bool RepaintFromBuffer() override;
-  void Arrow(bool filled, TPoint from, TPoint to, int headWidth, int headHeight, int z,
-             double arrowPercent) override;
+  void Arrow(bool filled, TPoint from, TPoint to, int headWidth, int headHeight, int z, double arrowPercent) override;
   void ClipCube(const TRect& rect, int z0, int z1) override;
   void Cone(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides,
             int conePercent) override;

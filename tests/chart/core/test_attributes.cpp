@@ -261,13 +261,11 @@ TEST(GrafGradient, BalanceCurve) {
   for (int i = 0; i <= 9; ++i) {
     const double s = std::pow((i + 1.0) / 11.0, 2.0);
     const int r = static_cast<int>(std::nearbyint(200 * s));
-    EXPECT_EQ(BalanceCurve(clBlack, static_cast<TColor>(RGB(200, 0, 0)), i, 10, 100),
-              static_cast<TColor>(RGB(r, 0, 0)))
+    EXPECT_EQ(BalanceCurve(clBlack, static_cast<TColor>(RGB(200, 0, 0)), i, 10, 100), static_cast<TColor>(RGB(r, 0, 0)))
         << i;
   }
   // Balance 0: exponent 0.5, the end colour dominates.
-  EXPECT_EQ(BalanceCurve(clBlack, static_cast<TColor>(RGB(0, 100, 0)), 0, 3, 0),
-            static_cast<TColor>(RGB(0, 50, 0)));
+  EXPECT_EQ(BalanceCurve(clBlack, static_cast<TColor>(RGB(0, 100, 0)), 0, 3, 0), static_cast<TColor>(RGB(0, 50, 0)));
 }
 
 }  // namespace

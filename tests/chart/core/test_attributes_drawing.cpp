@@ -81,14 +81,12 @@ TEST_F(ShadowTest, SmoothRectangleShadowFadesTowardsWhite) {
   auto calls = Canvas.CallsAt(0);
   Canvas.ResumeRotation();
   // Silver averages 192: steps round(63 / 2) = 32 (half to even) and round(63 / 3) = 21.
-  const Strings expected = {"HorizontalLine(13,51,30)", "HorizontalLine(13,52,31)",   "VerticalLine(50,12,29)",
-                            "WritePixel(49,28,%C1)",    "VerticalLine(51,12,30)",     "WritePixel(50,29,%C2)",
+  const Strings expected = {"HorizontalLine(13,51,30)", "HorizontalLine(13,52,31)", "VerticalLine(50,12,29)",
+                            "WritePixel(49,28,%C1)",    "VerticalLine(51,12,30)",   "WritePixel(50,29,%C2)",
                             "VerticalLine(52,12,31)",   "WritePixel(51,30,%C3)"};
   const TColor h1 = clSilver, h2 = ColorBrighter(clSilver, 21), h3 = ColorBrighter(h2, 21);
   Strings want = expected;
-  auto subst = [](std::string s, const char* key, TColor c) {
-    return s.replace(s.find(key), 3, std::to_string(c));
-  };
+  auto subst = [](std::string s, const char* key, TColor c) { return s.replace(s.find(key), 3, std::to_string(c)); };
   want[3] = subst(want[3], "%C1", h1);
   want[5] = subst(want[5], "%C2", h2);
   want[7] = subst(want[7], "%C3", h3);
@@ -158,10 +156,14 @@ TEST_F(GradientTest, MiddleColourSplitsIntoHalves) {
   };
   const std::string s = std::to_string(Start), m = std::to_string(Mid), e = std::to_string(End);
   const TCase cases[] = {
-      {gdTopBottom, {"GradientFill(0,0,10,50," + m + "," + e + ",0,50)", "GradientFill(0,50,10,100," + s + "," + m + ",0,50)"}},
-      {gdBottomTop, {"GradientFill(0,0,10,50," + s + "," + m + ",1,50)", "GradientFill(0,50,10,100," + m + "," + e + ",1,50)"}},
-      {gdLeftRight, {"GradientFill(0,0,5,100," + m + "," + e + ",2,50)", "GradientFill(5,0,10,100," + s + "," + m + ",2,50)"}},
-      {gdRightLeft, {"GradientFill(0,0,5,100," + s + "," + m + ",3,50)", "GradientFill(5,0,10,100," + m + "," + e + ",3,50)"}},
+      {gdTopBottom,
+       {"GradientFill(0,0,10,50," + m + "," + e + ",0,50)", "GradientFill(0,50,10,100," + s + "," + m + ",0,50)"}},
+      {gdBottomTop,
+       {"GradientFill(0,0,10,50," + s + "," + m + ",1,50)", "GradientFill(0,50,10,100," + m + "," + e + ",1,50)"}},
+      {gdLeftRight,
+       {"GradientFill(0,0,5,100," + m + "," + e + ",2,50)", "GradientFill(5,0,10,100," + s + "," + m + ",2,50)"}},
+      {gdRightLeft,
+       {"GradientFill(0,0,5,100," + s + "," + m + ",3,50)", "GradientFill(5,0,10,100," + m + "," + e + ",3,50)"}},
       {gdFromCenter, {"GradientFill(0,0,10,100," + s + "," + e + ",4,50)"}},
       {gdDiagonalUp, {"GradientFill(0,0,10,100," + s + "," + e + ",8,50)"}},
   };
@@ -180,10 +182,10 @@ TEST_F(GradientTest, RoundedCornersClipAndMonochromeGreys) {
   Canvas.SetMonochrome(true);
   Canvas.Clear();
   Gradient.DrawInRect(&Canvas, Rect(0, 0, 20, 20), 6);
-  EXPECT_EQ(Canvas.Log(0), (Strings{"ClipToRoundRect(0,0,20,20,6)",
-                                    "GradientFill(0,0,20,20," + std::to_string(0x555555) + "," +
-                                        std::to_string(0xFFFFFF) + ",0,70)",
-                                    "RemoveClipRegion()"}));
+  EXPECT_EQ(Canvas.Log(0),
+            (Strings{"ClipToRoundRect(0,0,20,20,6)",
+                     "GradientFill(0,0,20,20," + std::to_string(0x555555) + "," + std::to_string(0xFFFFFF) + ",0,70)",
+                     "RemoveClipRegion()"}));
   Canvas.SetMonochrome(false);
 }
 
@@ -279,11 +281,10 @@ TEST_F(GradientTest, EveryDirectionPutsItsColoursWhereTheyBelong) {
   };
   // 40 x 30, black to white: the start colour's corner is dark, the end's light.
   const TCase cases[] = {
-      {gdTopBottom, {20, 29}, {20, 0}},     {gdBottomTop, {20, 0}, {20, 29}},
-      {gdLeftRight, {39, 15}, {0, 15}},     {gdRightLeft, {0, 15}, {39, 15}},
-      {gdFromCenter, {20, 15}, {0, 0}},     {gdFromTopLeft, {39, 29}, {0, 0}},
-      {gdFromBottomLeft, {39, 0}, {0, 29}}, {gdRadial, {20, 15}, {0, 0}},
-      {gdDiagonalUp, {0, 29}, {39, 0}},     {gdDiagonalDown, {0, 0}, {39, 29}},
+      {gdTopBottom, {20, 29}, {20, 0}},     {gdBottomTop, {20, 0}, {20, 29}}, {gdLeftRight, {39, 15}, {0, 15}},
+      {gdRightLeft, {0, 15}, {39, 15}},     {gdFromCenter, {20, 15}, {0, 0}}, {gdFromTopLeft, {39, 29}, {0, 0}},
+      {gdFromBottomLeft, {39, 0}, {0, 29}}, {gdRadial, {20, 15}, {0, 0}},     {gdDiagonalUp, {0, 29}, {39, 0}},
+      {gdDiagonalDown, {0, 0}, {39, 29}},
   };
   for (const TCase& k : cases) {
     TRecordingCanvas c(40, 30);

@@ -24,8 +24,8 @@ TEST(AxisScale, LinearValueToPixelAndBack) {
     int pixel;
   };
   const Case cases[] = {
-      {true, false, 5, 200}, {true, true, 5, 200},  {true, false, 2.5, 150}, {true, true, 2.5, 250},
-      {false, false, 10, 50}, {false, true, 10, 250}, {false, false, 0, 250}, {true, false, 0, 100},
+      {true, false, 5, 200},  {true, true, 5, 200},   {true, false, 2.5, 150}, {true, true, 2.5, 250},
+      {false, false, 10, 50}, {false, true, 10, 250}, {false, false, 0, 250},  {true, false, 0, 100},
   };
   for (const Case& c : cases) {
     TChartAxis* axis = c.horizontal ? chart.BottomAxis() : chart.LeftAxis();

@@ -22,8 +22,7 @@ TEST(CanvasPen, ChartPensBecomeDevicePens) {
     std::function<void(TPen*)> Check;
   };
   const TCase cases[] = {
-      {"invisible", [](TChartPen& p) { p.SetVisible(false); }, false,
-       [](TPen* c) { EXPECT_EQ(c->Style(), psClear); }},
+      {"invisible", [](TChartPen& p) { p.SetVisible(false); }, false, [](TPen* c) { EXPECT_EQ(c->Style(), psClear); }},
       {"one pixel", [](TChartPen&) {}, false,
        [](TPen* c) {
          EXPECT_EQ(c->Color(), clRed);
@@ -36,10 +35,12 @@ TEST(CanvasPen, ChartPensBecomeDevicePens) {
          EXPECT_EQ(c->Style(), psAlternate);
          EXPECT_EQ(c->Color(), clRed);
        }},
-      {"spaced dots", [](TChartPen& p) {
+      {"spaced dots",
+       [](TChartPen& p) {
          p.SetSmallDots(true);
          p.SetSmallSpace(2);
-       }, false,
+       },
+       false,
        [](TPen* c) {
          EXPECT_EQ(c->Style(), psUserStyle);
          EXPECT_EQ(c->UserStyle(), (std::vector<uint32_t>{0, 3}));
@@ -51,20 +52,24 @@ TEST(CanvasPen, ChartPensBecomeDevicePens) {
          EXPECT_EQ(c->EndCap(), PS_ENDCAP_ROUND);
          EXPECT_EQ(c->Join(), PS_JOIN_ROUND);
        }},
-      {"wide square", [](TChartPen& p) {
+      {"wide square",
+       [](TChartPen& p) {
          p.SetWidth(3);
          p.SetEndStyle(esSquare);
          p.SetStyle(psDash);
-       }, false,
+       },
+       false,
        [](TPen* c) {
          EXPECT_EQ(c->EndCap(), PS_ENDCAP_SQUARE);
          EXPECT_EQ(c->Join(), PS_JOIN_BEVEL);
          EXPECT_EQ(c->Style(), psDash);
        }},
-      {"wide flat", [](TChartPen& p) {
+      {"wide flat",
+       [](TChartPen& p) {
          p.SetWidth(4);
          p.SetEndStyle(esFlat);
-       }, false,
+       },
+       false,
        [](TPen* c) {
          EXPECT_EQ(c->EndCap(), PS_ENDCAP_FLAT);
          EXPECT_EQ(c->Join(), PS_JOIN_MITER);

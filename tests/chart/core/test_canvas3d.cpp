@@ -39,15 +39,25 @@ TEST_F(Canvas3DTest, SimpleOperationsProjectEveryPoint) {
        "DrawStoredQuad"},
       {[&] { Canvas.RectangleZ(10, 20, 30, 0, 5); }, "DrawStoredQuad[(10,20),(15,15),(15,25),(10,30)]",
        "DrawStoredQuad"},
-      {[&] { Canvas.Plane3D({1, 2}, {3, 4}, 0, 10); }, "DrawStoredQuad[(1,2),(3,4),(13,-6),(11,-8)]", "DrawStoredQuad"},
-      {[&] { Canvas.PlaneWithZ({1, 2}, {3, 4}, {5, 6}, {7, 8}, 1); }, "DrawStoredQuad[(2,1),(4,3),(6,5),(8,7)]",
-       "DrawStoredQuad"},
-      {[&] { Canvas.PlaneFour3D({TPoint{1, 2}, TPoint{3, 4}, TPoint{5, 6}, TPoint{7, 8}}, 0, 2); },
+      {[&] {
+         Canvas.Plane3D({1, 2}, {3, 4}, 0, 10);
+       },
+       "DrawStoredQuad[(1,2),(3,4),(13,-6),(11,-8)]", "DrawStoredQuad"},
+      {[&] {
+         Canvas.PlaneWithZ({1, 2}, {3, 4}, {5, 6}, {7, 8}, 1);
+       },
+       "DrawStoredQuad[(2,1),(4,3),(6,5),(8,7)]", "DrawStoredQuad"},
+      {[&] {
+         Canvas.PlaneFour3D({TPoint{1, 2}, TPoint{3, 4}, TPoint{5, 6}, TPoint{7, 8}}, 0, 2);
+       },
        "DrawStoredQuad[(1,2),(3,4),(7,4),(9,6)]", "DrawStoredQuad"},
       {[&] { Canvas.PolygonWithZ(tri, 3); }, "Polygon[(3,-3),(13,-3),(3,7)]", "Polygon"},
       {[&] { Canvas.PolylineWithZ(tri, 3); }, "Polyline[(3,-3),(13,-3),(3,7)]", "Polyline"},
       {[&] { Canvas.Polygon3D(tri3); }, "Polygon[(0,0),(15,-5),(10,0)]", "Polygon"},
-      {[&] { Canvas.TriangleAtDepth({0, 0}, {10, 0}, {0, 10}, 1); }, "Polygon[(1,-1),(11,-1),(1,9)]", "Polygon"},
+      {[&] {
+         Canvas.TriangleAtDepth({0, 0}, {10, 0}, {0, 10}, 1);
+       },
+       "Polygon[(1,-1),(11,-1),(1,9)]", "Polygon"},
       {[&] { Canvas.HorizontalLine3D(10, 30, 20, 5); }, "LineFromTo(15,15,35,15)", "LineFromTo"},
       {[&] { Canvas.VerticalLine3D(10, 20, 30, 5); }, "LineFromTo(15,15,15,25)", "LineFromTo"},
       {[&] { Canvas.DepthLine3D(10, 20, 0, 5); }, "LineFromTo(10,20,15,15)", "LineFromTo"},
@@ -149,8 +159,7 @@ TEST_F(Canvas3DTest, ConesAndCylinders) {
   polys = Canvas.CallsOf("Polygon");
   ASSERT_GE(polys.size(), 2u);
   EXPECT_EQ(polys.back().BrushColor, ColorDarker(0x808080, DarkTopAmount));
-  for (size_t i = 0; i + 1 < polys.size(); ++i)
-    EXPECT_EQ(GetRValue(ColorToRGB(polys[i].BrushColor)) % 8, 0u) << i;
+  for (size_t i = 0; i + 1 < polys.size(); ++i) EXPECT_EQ(GetRValue(ColorToRGB(polys[i].BrushColor)) % 8, 0u) << i;
 }
 
 TEST_F(Canvas3DTest, Pyramids) {
@@ -259,7 +268,7 @@ TEST_F(Canvas3DTest, Arrows) {
   Canvas.Clear();
   Canvas.Arrow(false, {10, 50}, {10, 10}, 10, 8, 0, 50);
   EXPECT_EQ(Canvas.Log(1), (Canvas3dStrings{"Arrow(0,10,50,10,10,10,8,0,50)", "LineFromTo(10,50,10,10)",
-                                    "LineFromTo(10,10,15,18)", "LineFromTo(10,10,5,18)"}));
+                                            "LineFromTo(10,10,15,18)", "LineFromTo(10,10,5,18)"}));
   Canvas.Clear();
   Canvas.Arrow(true, {10, 10}, {10, 10}, 10, 8, 0, 50);
   EXPECT_EQ(Canvas.Calls.size(), 1u);  // a zero-length arrow draws nothing
@@ -277,8 +286,8 @@ TEST_F(Canvas3DTest, EllipsesInEachKindOfPass) {
   Options.SetPerspective(0);
   Start(true);
   Canvas.EllipseWithZ(10, 20, 30, 40, 5);
-  EXPECT_EQ(Canvas.Count("Polygon"), 63);   // a fan of triangles
-  EXPECT_EQ(Canvas.Count("Polyline"), 1);   // then the outline
+  EXPECT_EQ(Canvas.Count("Polygon"), 63);  // a fan of triangles
+  EXPECT_EQ(Canvas.Count("Polyline"), 1);  // then the outline
   auto fan = Canvas.CallsOf("Polygon");
   EXPECT_EQ(fan[0].PenStyle, psClear);
   auto outline = Canvas.CallsOf("Polyline");

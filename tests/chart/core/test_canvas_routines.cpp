@@ -15,11 +15,9 @@ TEST(CanvasColours, DarkerAndBrighterClampPerComponent) {
     TColor Darker, Brighter;
   };
   const TCase cases[] = {
-      {0x404040, 128, 0x000000, 0xC0C0C0},
-      {0xF0F0F0, 32, 0xD0D0D0, 0xFFFFFF},
+      {0x404040, 128, 0x000000, 0xC0C0C0},  {0xF0F0F0, 32, 0xD0D0D0, 0xFFFFFF},
       {0x102030, 0x20, 0x000010, 0x304050},  // red 0x30, green 0x20, blue 0x10
-      {0x808080, 0, 0x808080, 0x808080},
-      {clWhite, 255, clBlack, clWhite},
+      {0x808080, 0, 0x808080, 0x808080},    {clWhite, 255, clBlack, clWhite},
   };
   for (const TCase& c : cases) {
     EXPECT_EQ(ColorDarker(c.In, c.Amount), c.Darker) << std::hex << c.In;
@@ -59,12 +57,9 @@ TEST(CanvasGeometry, PointShortOfEnd) {
     TPoint Expected;
   };
   const TCase cases[] = {
-      {{0, 0}, {0, 10}, 3, {0, 7}},
-      {{0, 10}, {0, 0}, 3, {0, 3}},
-      {{0, 0}, {10, 0}, 4, {6, 0}},
-      {{10, 0}, {0, 0}, 4, {4, 0}},  // back towards p0 whatever the direction
-      {{0, 0}, {30, 40}, 5, {27, 36}},
-      {{30, 40}, {0, 0}, 5, {3, 4}},
+      {{0, 0}, {0, 10}, 3, {0, 7}},    {{0, 10}, {0, 0}, 3, {0, 3}},
+      {{0, 0}, {10, 0}, 4, {6, 0}},    {{10, 0}, {0, 0}, 4, {4, 0}},  // back towards p0 whatever the direction
+      {{0, 0}, {30, 40}, 5, {27, 36}}, {{30, 40}, {0, 0}, 5, {3, 4}},
   };
   for (const TCase& c : cases) EXPECT_EQ(PointShortOfEnd(c.P0, c.P1, c.Distance), c.Expected);
   EXPECT_DOUBLE_EQ(VectorLength(3, 4), 5);
@@ -77,8 +72,8 @@ TEST(CanvasGeometry, PieAnglesFromRadials) {
   };
   // Box (0, 0, 100, 100): centre (50, 50).
   const TCase cases[] = {
-      {100, 50, 90, 50, 0, 360},   // both on the positive x axis
-      {100, 50, 50, 0, 0, 90},     // y points down: up is 90 degrees
+      {100, 50, 90, 50, 0, 360},  // both on the positive x axis
+      {100, 50, 50, 0, 0, 90},    // y points down: up is 90 degrees
       {50, 100, 100, 50, 270, 360},
       {0, 50, 50, 100, 180, 270},
   };
@@ -143,8 +138,8 @@ TEST(SmoothStretch, UniformImagesStayUniformAndBrightOnesDoNotWrap) {
     TColor Colour;
   };
   const TCase cases[] = {
-      {4, 4, 9, 7, 0, 0x406080}, {9, 7, 4, 4, 0, 0x406080}, {5, 5, 12, 3, 1, 0x406080},
-      {3, 3, 10, 10, 0, clWhite},  // Lanczos overshoot above 255 is clamped, not wrapped
+      {4, 4, 9, 7, 0, 0x406080},  {9, 7, 4, 4, 0, 0x406080},
+      {5, 5, 12, 3, 1, 0x406080}, {3, 3, 10, 10, 0, clWhite},  // Lanczos overshoot above 255 is clamped, not wrapped
       {10, 10, 3, 3, 0, clBlack},
   };
   for (const TCase& c : cases) {

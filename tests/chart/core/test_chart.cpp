@@ -251,8 +251,7 @@ TEST(Titles, EmptyTitleTakesNoRoomAndFootTitlesLiftTheBottom) {
   chart.Foot()->PaintTitle();
   chart.PanelCanvas()->ApplyFont(chart.Foot()->Font());
   const int h = chart.PanelCanvas()->TextHeight("W");
-  EXPECT_EQ(chart.ChartArea.Bottom, chart.Foot()->ShapeBox.Bottom - (5 + 2 * h))
-;
+  EXPECT_EQ(chart.ChartArea.Bottom, chart.Foot()->ShapeBox.Bottom - (5 + 2 * h));
   const int bottom = chart.ChartArea.Bottom;
   chart.Title()->Text()->Add("Top");
   chart.Title()->PaintTitle();

@@ -103,11 +103,14 @@ TEST(ColorButton, SwatchAtTheRightEnd) {
   EXPECT_EQ(button.Height(), 25);
   EXPECT_EQ(button.SwatchRect(), Rect(56, 7, 69, 19));
   TRecordingCanvas canvas(100, 40);
-  struct Case { TColor color; bool enabled; int rectangles; TPenStyle pen; };
+  struct Case {
+    TColor color;
+    bool enabled;
+    int rectangles;
+    TPenStyle pen;
+  };
   const Case cases[] = {
-      {clRed, true, 1, psSolid},
-      {clRed, false, 1, psClear},
-      {clNone, true, 0, psSolid},  // no colour: nothing is drawn
+      {clRed, true, 1, psSolid}, {clRed, false, 1, psClear}, {clNone, true, 0, psSolid},  // no colour: nothing is drawn
   };
   for (const Case& c : cases) {
     button.FallbackColor = c.color;
@@ -175,7 +178,7 @@ TEST(FlatCombo, ArrowButtonIsACaptionButtonWide) {
   };
   const Case cases[] = {{left - 1, clBlack}, {left, window}, {left + 1, clBlack}, {w - 4, clBlack}, {w - 3, window}};
   for (const Case& c : cases) EXPECT_EQ(at(c.X, y), c.Color) << "x " << c.X;
-  EXPECT_EQ(at(left + 5, 2), window);  // the top of the button
+  EXPECT_EQ(at(left + 5, 2), window);                                      // the top of the button
   EXPECT_EQ(at(left + 5, 1), static_cast<TColor>(ColorToRGB(clBtnFace)));  // the inner frame
 }
 

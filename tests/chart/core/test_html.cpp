@@ -18,9 +18,7 @@ protected:
 
   // The texts drawn from outside the canvas, in order.
   std::vector<TCanvasCall> Runs() const { return Canvas.CallsOf("TextOut", 0); }
-  void Draw(const std::string& text, int x = 10, int y = 20) {
-    HtmlSubsetTextOut(&Canvas, x, y, text);
-  }
+  void Draw(const std::string& text, int x = 10, int y = 20) { HtmlSubsetTextOut(&Canvas, x, y, text); }
   // As a chart paint draws its HTML texts.
   void Paint(const std::string& text, int x = 10, int y = 20) { Canvas.TextOutMaybeHtml(x, y, true, text); }
   int Width(const std::string& text, TFontStyles style = {}, int size = 10) {
@@ -75,7 +73,10 @@ TEST_F(HtmlText, LineBreakStartsAtTheLeftEdgeTwoFontHeightsDown) {
 }
 
 TEST_F(HtmlText, EntitiesAreTextNotMarkup) {
-  struct Case { const char* markup; const char* drawn; };
+  struct Case {
+    const char* markup;
+    const char* drawn;
+  };
   const Case cases[] = {
       {"&lt;B&gt;", "<B>"},
       {"&amp;lt;", "&lt;"},  // the ampersand is replaced last
@@ -193,10 +194,14 @@ TEST_F(HtmlText, GenericCloseRestoresTheSavedFontOrClosesTheLastTag) {
 }
 
 TEST_F(HtmlText, SizeTags) {
-  struct Case { const char* markup; int baseSize; int size; };
+  struct Case {
+    const char* markup;
+    int baseSize;
+    int size;
+  };
   const Case cases[] = {
-      {"<SUB>s", 9, 4}, {"<SUPER>s", 9, 4}, {"<BIG>s", 10, 12}, {"<SMALL>s", 10, 8},
-      {"<H1>s", 10, 48}, {"<H3>s", 10, 24}, {"<H6>s", 10, 8},
+      {"<SUB>s", 9, 4},  {"<SUPER>s", 9, 4}, {"<BIG>s", 10, 12}, {"<SMALL>s", 10, 8},
+      {"<H1>s", 10, 48}, {"<H3>s", 10, 24},  {"<H6>s", 10, 8},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -225,9 +230,9 @@ TEST_F(HtmlText, SmallerRunsAndScriptsKeepTheLineInPlace) {
   ASSERT_EQ(runs.size(), 5u);
   EXPECT_EQ(runs[1].FontSize, 5);
   EXPECT_EQ(runs[2].FontSize, 10);
-  EXPECT_GT(runs[1].Arg(1), 20);             // subscript below the line's top
+  EXPECT_GT(runs[1].Arg(1), 20);              // subscript below the line's top
   EXPECT_LT(runs[3].Arg(1), runs[1].Arg(1));  // superscript above the subscript
-  EXPECT_EQ(runs[2].Arg(1), 20);             // back on the line
+  EXPECT_EQ(runs[2].Arg(1), 20);              // back on the line
   EXPECT_EQ(runs[4].Arg(1), 20);
   // A larger run raises the line height; the smaller runs after it share
   // one bottom and do not sink further.
@@ -323,15 +328,20 @@ TEST_F(HtmlText, MalformedMarkupIsPaintedSafely) {
     EXPECT_EQ(Canvas.Count("Rectangle"), 0) << tail;
   }
 
-  struct Case { const char* markup; int size; TColor color; bool bold; };
+  struct Case {
+    const char* markup;
+    int size;
+    TColor color;
+    bool bold;
+  };
   const Case cases[] = {
-      {"<FONT foo=1 size=12>x", 12, clBlack, false},        // unknown field ignored
+      {"<FONT foo=1 size=12>x", 12, clBlack, false},         // unknown field ignored
       {"<FONT weight=HEAVY size=11>x", 11, clBlack, false},  // unknown weight ignored
       {"<FONT weight=bold, italic>x", 10, clBlack, true},
-      {"<FONT color=#GG0000>x", 10, clBlack, false},          // bad hexadecimal colour: black
+      {"<FONT color=#GG0000>x", 10, clBlack, false},  // bad hexadecimal colour: black
       {"<FONT color=#12>x", 10, clBlack, false},
       {"<FONT color=nonsense>x", 10, clBlack, false},
-      {"<FONT color=clBlue>x", 10, clBlue, false},            // the platform's colour names
+      {"<FONT color=clBlue>x", 10, clBlue, false},  // the platform's colour names
       {"<FONT size=abc>x", 10, clBlack, false},
   };
   for (const Case& c : cases) {
@@ -362,7 +372,12 @@ TEST_F(HtmlText, MalformedMarkupIsPaintedSafely) {
 // Called directly, bad markup raises; what was drawn before it stays.
 TEST_F(HtmlText, MalformedMarkupRaisesOutsideAPaint) {
   enum Kind { Parser, Convert, General };
-  struct Case { const char* markup; Kind kind; const char* message; int runsBefore; };
+  struct Case {
+    const char* markup;
+    Kind kind;
+    const char* message;
+    int runsBefore;
+  };
   const Case cases[] = {
       {"abc<", Parser, "Missing > at ", 1},
       {"abc<def", Parser, "Missing > at def", 1},
@@ -397,14 +412,22 @@ TEST_F(HtmlText, MalformedMarkupRaisesOutsideAPaint) {
 }
 
 TEST(HtmlColors, NamedAndHexadecimal) {
-  struct Case { const char* text; TColor color; };
+  struct Case {
+    const char* text;
+    TColor color;
+  };
   const Case cases[] = {
-      {"black", static_cast<TColor>(RGB(0, 0, 0))},     {" Red ", static_cast<TColor>(RGB(255, 0, 0))},
-      {"BLUE", static_cast<TColor>(RGB(0, 0, 255))},    {"yellow", static_cast<TColor>(RGB(255, 255, 0))},
-      {"white", static_cast<TColor>(RGB(255, 255, 255))}, {"green", static_cast<TColor>(RGB(0, 128, 0))},
-      {"lime", static_cast<TColor>(RGB(0, 255, 0))},    {"#102030", static_cast<TColor>(RGB(0x10, 0x20, 0x30))},
+      {"black", static_cast<TColor>(RGB(0, 0, 0))},
+      {" Red ", static_cast<TColor>(RGB(255, 0, 0))},
+      {"BLUE", static_cast<TColor>(RGB(0, 0, 255))},
+      {"yellow", static_cast<TColor>(RGB(255, 255, 0))},
+      {"white", static_cast<TColor>(RGB(255, 255, 255))},
+      {"green", static_cast<TColor>(RGB(0, 128, 0))},
+      {"lime", static_cast<TColor>(RGB(0, 255, 0))},
+      {"#102030", static_cast<TColor>(RGB(0x10, 0x20, 0x30))},
       {"#abcdef", static_cast<TColor>(RGB(0xAB, 0xCD, 0xEF))},
-      {"clSilver", clSilver},                           {"255", static_cast<TColor>(255)},
+      {"clSilver", clSilver},
+      {"255", static_cast<TColor>(255)},
   };
   for (const Case& c : cases) EXPECT_EQ(NamedColor(c.text), c.color) << c.text;
   for (const char* bad : {"#XYZ", "#12345", "", "nonsense"}) EXPECT_THROW(NamedColor(bad), EConvertError) << bad;

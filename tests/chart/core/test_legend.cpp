@@ -225,13 +225,10 @@ TEST(LegendTexts, ComposedByStyle) {
     std::string text;
   };
   const Case cases[] = {
-      {ltsPlain, 1, "b"},
-      {ltsLeftValue, 1, std::string("0") + sep + "b"},
-      {ltsRightValue, 0, "0"},
-      {ltsRightValue, 1, std::string("b") + sep + "0"},
+      {ltsPlain, 1, "b"},       {ltsLeftValue, 1, std::string("0") + sep + "b"},
+      {ltsRightValue, 0, "0"},  {ltsRightValue, 1, std::string("b") + sep + "0"},
       {ltsPercent, 0, "100 %"},  // all values 0
-      {ltsXValue, 1, "2"},
-      {ltsXAndValue, 1, std::string("2") + sep + "0"},
+      {ltsXValue, 1, "2"},      {ltsXAndValue, 1, std::string("2") + sep + "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(s.ComposeLegendText(c.index, c.style), c.text) << c.style;
   s.YValues()->SetValue(0, 1);

@@ -142,11 +142,14 @@ TEST(Marks, MarksTurnedBackwardsAreHitWhereTheyAreDrawn) {
   // A 60 x 10 box around (130, 105) turned a quarter either way stands
   // upright: 10 wide and 60 high. A negative angle (from a file) draws it
   // turned the other way round, and clicks must find it there too.
-  struct Case { int angle; TPoint point; int hit; };
+  struct Case {
+    int angle;
+    TPoint point;
+    int hit;
+  };
   const Case cases[] = {
-      {270, {130, 80}, 0},  {-90, {130, 80}, 0},  {630, {130, 80}, 0},
-      {270, {158, 101}, -1}, {-90, {158, 101}, -1}, {-270, {130, 130}, 0},
-      {-360, {158, 101}, 0},
+      {270, {130, 80}, 0},   {-90, {130, 80}, 0},   {630, {130, 80}, 0},   {270, {158, 101}, -1},
+      {-90, {158, 101}, -1}, {-270, {130, 130}, 0}, {-360, {158, 101}, 0},
   };
   for (const Case& c : cases) {
     TTestChart chart;

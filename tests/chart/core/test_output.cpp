@@ -106,12 +106,16 @@ TEST(PanelOutput, MetafileFiles) {
 }
 
 TEST(PanelOutput, PrintOnCanvasScalesThePanelIntoTheTarget) {
-  struct Case { int resolution; TRect target; TPoint inside, outside; };
+  struct Case {
+    int resolution;
+    TRect target;
+    TPoint inside, outside;
+  };
   const Case cases[] = {
-      {0, {0, 0, 800, 500}, {39, 39}, {41, 41}},      // twice the panel: the square at 20..40
-      {0, {0, 0, 400, 250}, {19, 19}, {21, 21}},      // the panel's own size maps one to one
-      {50, {0, 0, 400, 250}, {39, 39}, {41, 41}},     // half the logical size: lines twice as large
-      {0, {400, 250, 0, 0}, {19, 19}, {21, 21}},      // a reversed rectangle is normalised
+      {0, {0, 0, 800, 500}, {39, 39}, {41, 41}},   // twice the panel: the square at 20..40
+      {0, {0, 0, 400, 250}, {19, 19}, {21, 21}},   // the panel's own size maps one to one
+      {50, {0, 0, 400, 250}, {39, 39}, {41, 41}},  // half the logical size: lines twice as large
+      {0, {400, 250, 0, 0}, {19, 19}, {21, 21}},   // a reversed rectangle is normalised
   };
   for (const Case& c : cases) {
     TSquarePanel panel;

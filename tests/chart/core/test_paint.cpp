@@ -6,7 +6,8 @@
 
 namespace {
 
-TTestSeries* PaintAddSeries(TCustomChart& chart, const std::string& name, std::vector<std::pair<double, double>> points) {
+TTestSeries* PaintAddSeries(TCustomChart& chart, const std::string& name,
+                            std::vector<std::pair<double, double>> points) {
   auto* s = new TTestSeries(&chart);
   s->SetName(name);
   s->SetParentChart(&chart);
@@ -114,7 +115,7 @@ TEST(PaintCycle, SeriesSharingADepthSlotAreInterleavedPointByPoint) {
   }
   TTestSeries::DrawnLog().clear();
   chart.Pass();
-  const std::vector<std::string> expected = {"A:0", "B:0", "A:1", "B:1", "A:2", "B:2",
+  const std::vector<std::string> expected = {"A:0",      "B:0",      "A:1",      "B:1",      "A:2",      "B:2",
                                              "mark A:0", "mark A:1", "mark A:2", "mark B:0", "mark B:1", "mark B:2"};
   EXPECT_EQ(TTestSeries::DrawnLog(), expected);
   // In 2D each series is painted on its own.

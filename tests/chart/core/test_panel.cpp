@@ -46,15 +46,38 @@ TEST(ChartPanel, ChartRectangleFromMarginsAndFrame) {
       {"defaults: 12,10 px margins and a 1 px raised bevel", [](TTestPanel&) {}, {13, 11, 387, 239}},
       {"no bevel", [](TTestPanel& p) { p.SetBevelOuter(bvNone); }, {12, 10, 388, 240}},
       {"both bevels 2 px and a border width of 3",
-       [](TTestPanel& p) { p.SetBevelInner(bvLowered); p.SetBevelWidth(2); p.SetBorderWidth(3); }, {19, 17, 381, 233}},
-      {"visible border pen of width 2", [](TTestPanel& p) { p.Border()->SetVisible(true); p.Border()->SetWidth(2); },
+       [](TTestPanel& p) {
+         p.SetBevelInner(bvLowered);
+         p.SetBevelWidth(2);
+         p.SetBorderWidth(3);
+       },
+       {19, 17, 381, 233}},
+      {"visible border pen of width 2",
+       [](TTestPanel& p) {
+         p.Border()->SetVisible(true);
+         p.Border()->SetWidth(2);
+       },
        {15, 13, 385, 237}},
-      {"pixel margins", [](TTestPanel& p) { p.SetMarginUnits(muPixels); p.SetMarginLeft(20); p.SetMarginBottom(0); },
+      {"pixel margins",
+       [](TTestPanel& p) {
+         p.SetMarginUnits(muPixels);
+         p.SetMarginLeft(20);
+         p.SetMarginBottom(0);
+       },
        {21, 5, 396, 249}},
       {"collapsed: one pixel wide",
-       [](TTestPanel& p) { p.SetMarginLeft(60); p.SetMarginRight(60); }, {241, 11, 242, 239}},
+       [](TTestPanel& p) {
+         p.SetMarginLeft(60);
+         p.SetMarginRight(60);
+       },
+       {241, 11, 242, 239}},
       {"left equals right: as wide as the control",
-       [](TTestPanel& p) { p.SetMarginUnits(muPixels); p.SetMarginLeft(200); p.SetMarginRight(200); p.SetBevelOuter(bvNone); },
+       [](TTestPanel& p) {
+         p.SetMarginUnits(muPixels);
+         p.SetMarginLeft(200);
+         p.SetMarginRight(200);
+         p.SetBevelOuter(bvNone);
+       },
        {200, 4, 600, 246}},
   };
   for (const Case& c : cases) {
@@ -222,9 +245,14 @@ TEST(ChartPanel, HatchInEqualColoursStaysVisible) {
   TTestPanel panel;
   TChartBrush brush;
   brush.SetStyle(bsDiagCross);
-  struct Case { TColor fore, back, drawn; };
+  struct Case {
+    TColor fore, back, drawn;
+  };
   const Case cases[] = {
-      {clWhite, clWhite, clBlack}, {clBlack, clBlack, clWhite}, {clRed, clRed, clBlack}, {clRed, clWhite, clRed},
+      {clWhite, clWhite, clBlack},
+      {clBlack, clBlack, clWhite},
+      {clRed, clRed, clBlack},
+      {clRed, clWhite, clRed},
   };
   for (const Case& c : cases) {
     panel.ApplyBrushColors(c.fore, &brush, c.back);
@@ -242,14 +270,19 @@ TEST(ChartPanel, FrameIsBorderThenBevels) {
     std::vector<std::string> log;
   };
   const Case cases[] = {
-      {"raised outer bevel", [](TTestPanel&) {},
+      {"raised outer bevel",
+       [](TTestPanel&) {},
        {"SuspendRotation()", "DrawFrame3D(0,0,400,250,-16777196,-16777200,1)", "ResumeRotation()"}},
       {"one-pixel border, then the bevel inside it",
        [](TTestPanel& p) { p.Border()->SetVisible(true); },
        {"SuspendRotation()", "ApplyPenWithColor(0,0)", "Rectangle(0,0,400,250)",
         "DrawFrame3D(1,1,399,249,-16777196,-16777200,1)", "ResumeRotation()"}},
       {"three-pixel border is inset by half its width",
-       [](TTestPanel& p) { p.Border()->SetVisible(true); p.Border()->SetWidth(3); p.SetBevelOuter(bvNone); },
+       [](TTestPanel& p) {
+         p.Border()->SetVisible(true);
+         p.Border()->SetWidth(3);
+         p.SetBevelOuter(bvNone);
+       },
        {"SuspendRotation()", "ApplyPenWithColor(0,0)", "Rectangle(1,1,399,249)", "ResumeRotation()"}},
       {"rounded border and lowered bevels with a border width",
        [](TTestPanel& p) {
@@ -259,9 +292,9 @@ TEST(ChartPanel, FrameIsBorderThenBevels) {
          p.SetBorderWidth(2);
          p.SetBevelInner(bvSpace);
        },
-       {"SuspendRotation()", "ApplyPenWithColor(0,0)", "RoundRect(0,0,399,249,10,10)",
-        "RoundRect(0,0,399,249,10,10)", "DrawFrame3D(1,1,398,248,-16777201,-16777201,2)",
-        "DrawFrame3D(3,3,396,246,-16777196,-16777196,1)", "ResumeRotation()"}},
+       {"SuspendRotation()", "ApplyPenWithColor(0,0)", "RoundRect(0,0,399,249,10,10)", "RoundRect(0,0,399,249,10,10)",
+        "DrawFrame3D(1,1,398,248,-16777201,-16777201,2)", "DrawFrame3D(3,3,396,246,-16777196,-16777196,1)",
+        "ResumeRotation()"}},
   };
   for (const Case& c : cases) {
     TTestPanel panel;
@@ -445,10 +478,14 @@ TEST(ChartPanel, PublishedPropertiesStreamOnlyWhenChanged) {
 // Streams from before the border became a pen and the zoom settings moved
 // into Zoom still load.
 TEST(ChartPanel, LegacyBorderAndZoomPropertiesStillLoad) {
-  struct Case { const char* lines; bool border, allow, animated; int steps; };
+  struct Case {
+    const char* lines;
+    bool border, allow, animated;
+    int steps;
+  };
   const Case cases[] = {
-      {"  BorderStyle = bsSingle\n  AllowZoom = False\n  AnimatedZoom = True\n  AnimatedZoomSteps = 3\n", true,
-       false, true, 3},
+      {"  BorderStyle = bsSingle\n  AllowZoom = False\n  AnimatedZoom = True\n  AnimatedZoomSteps = 3\n", true, false,
+       true, 3},
       {"  BorderStyle = bsNone\n", false, true, false, 8},
   };
   for (const Case& c : cases) {

@@ -83,18 +83,44 @@ TEST(PanelBackImage, Modes) {
   };
   const Case cases[] = {
       {"stretched into the rectangle", 7, 5, pbmStretch, nullptr, {"StretchDraw(10,20,110,80,7,5)"}},
-      {"tiles from the top-left corner", 40, 25, pbmTile, nullptr,
+      {"tiles from the top-left corner",
+       40,
+       25,
+       pbmTile,
+       nullptr,
        {"ClipToRect(10,20,110,80)", "DrawGraphic(10,20,40,25)", "DrawGraphic(50,20,40,25)", "DrawGraphic(90,20,40,25)",
-        "DrawGraphic(10,45,40,25)", "DrawGraphic(50,45,40,25)", "DrawGraphic(90,45,40,25)",
-        "DrawGraphic(10,70,40,25)", "DrawGraphic(50,70,40,25)", "DrawGraphic(90,70,40,25)", "RemoveClipRegion()"}},
-      {"centred", 20, 10, pbmCenter, nullptr,
+        "DrawGraphic(10,45,40,25)", "DrawGraphic(50,45,40,25)", "DrawGraphic(90,45,40,25)", "DrawGraphic(10,70,40,25)",
+        "DrawGraphic(50,70,40,25)", "DrawGraphic(90,70,40,25)", "RemoveClipRegion()"}},
+      {"centred",
+       20,
+       10,
+       pbmCenter,
+       nullptr,
        {"ClipToRect(10,20,110,80)", "EraseBackground(10,20,110,80)", "DrawGraphic(50,45,20,10)", "RemoveClipRegion()"}},
-      {"centred and larger than the rectangle: clipped", 200, 100, pbmCenter, nullptr,
+      {"centred and larger than the rectangle: clipped",
+       200,
+       100,
+       pbmCenter,
+       nullptr,
        {"ClipToRect(10,20,110,80)", "EraseBackground(10,20,110,80)", "DrawGraphic(-40,0,200,100)",
         "RemoveClipRegion()"}},
-      {"at an offset", 20, 10, pbmCustom, [](TTestPanel& p) { p.BackImage()->SetLeft(5); p.BackImage()->SetTop(-3); },
+      {"at an offset",
+       20,
+       10,
+       pbmCustom,
+       [](TTestPanel& p) {
+         p.BackImage()->SetLeft(5);
+         p.BackImage()->SetTop(-3);
+       },
        {"ClipToRect(10,20,110,80)", "EraseBackground(10,20,110,80)", "DrawGraphic(15,17,20,10)", "RemoveClipRegion()"}},
-      {"no clip when clipping is not allowed", 60, 60, pbmTile, [](TTestPanel& p) { p.IsPrinting = true; ClipOnPrinter = false; },
+      {"no clip when clipping is not allowed",
+       60,
+       60,
+       pbmTile,
+       [](TTestPanel& p) {
+         p.IsPrinting = true;
+         ClipOnPrinter = false;
+       },
        {"DrawGraphic(10,20,60,60)", "DrawGraphic(70,20,60,60)"}},
   };
   for (const Case& c : cases) {
@@ -130,11 +156,11 @@ TEST(PanelBackground, ShadowFillImageAndFrame) {
   for (const std::string& s : IntLog(*panel.Rec))
     if (s.rfind("Suspend", 0) != 0 && s.rfind("Resume", 0) != 0) calls.push_back(s);
   const std::vector<std::string> expected = {
-      "FillRect(0,0,400,250)",                 // the parent's colour under the shadow corner
-      "Rectangle(4,246,400,251)",              // shadow below
-      "Rectangle(396,4,401,251)",              // shadow to the right
-      "EraseBackground(0,0,396,246)",          // the panel colour
-      "StretchDraw(0,0,396,246,10,10)",        // the back image
+      "FillRect(0,0,400,250)",                           // the parent's colour under the shadow corner
+      "Rectangle(4,246,400,251)",                        // shadow below
+      "Rectangle(396,4,401,251)",                        // shadow to the right
+      "EraseBackground(0,0,396,246)",                    // the panel colour
+      "StretchDraw(0,0,396,246,10,10)",                  // the back image
       "DrawFrame3D(0,0,396,246,-16777196,-16777200,1)",  // the raised bevel
   };
   EXPECT_EQ(calls, expected) << panel.Rec->Dump(0);

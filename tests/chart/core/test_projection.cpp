@@ -30,8 +30,7 @@ TEST(View3DOptions, DefaultsAndStreamedDefaults) {
   EXPECT_EQ(o.VertOffset(), 0);
   EXPECT_EQ(o.Zoom(), 100);
   EXPECT_TRUE(o.ZoomText());
-  for (const TPropInfo* p : o.ClassType()->Properties())
-    EXPECT_TRUE(IsDefaultPropertyValue(&o, *p)) << p->Name;
+  for (const TPropInfo* p : o.ClassType()->Properties()) EXPECT_TRUE(IsDefaultPropertyValue(&o, *p)) << p->Name;
 }
 
 TEST(View3DOptions, SettersInvalidateOnlyOnRealChanges) {

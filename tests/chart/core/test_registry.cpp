@@ -138,7 +138,7 @@ TEST(Palettes, NamedPalettesAndApplyingThem) {
   EXPECT_EQ(chart.ColorPalette(), PaletteColors(4));
   EXPECT_EQ(chart.ColorPaletteIndex(), 4);
   EXPECT_EQ(a->SeriesColor(), static_cast<TColor>(0xFF0000));  // recoloured
-  EXPECT_EQ(b->SeriesColor(), clPurple);                        // its own colour stays
+  EXPECT_EQ(b->SeriesColor(), clPurple);                       // its own colour stays
   for (int index : {0, 12}) {
     ApplyPaletteByIndex(&chart, 4);
     ApplyPaletteByIndex(&chart, index);

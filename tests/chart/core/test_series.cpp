@@ -80,7 +80,8 @@ TAddRecord RecordAdds(TChartListOrder Order, bool Suspended, const std::vector<T
   r.HasColours = s.HasColorList();
   for (int i = 0; i < s.PointCount() && r.HasColours; ++i) r.Colours.push_back(s.RawPointColor(i));
   r.Capacities = {s.XValues()->Capacity(), s.YValues()->Capacity()};
-  r.Extremes = BitsOf({s.XValues()->MinValue(), s.XValues()->MaxValue(), s.YValues()->MinValue(), s.YValues()->MaxValue()});
+  r.Extremes =
+      BitsOf({s.XValues()->MinValue(), s.XValues()->MaxValue(), s.YValues()->MinValue(), s.YValues()->MaxValue()});
   r.Manual = s.ManualData;
   return r;
 }
@@ -131,26 +132,30 @@ TEST(SeriesPoints, PlainPointsAfterALabelColourOrListAgreeWithTheGeneralPath) {
       {"label set past the points", [](TTestSeries& s) { s.SetPointLabel(7, "far"); }},
       {"label inserted in the list", [](TTestSeries& s) { s.Labels()->InsertTextAt(0, "first"); }},
       {"labels exchanged past their end", [](TTestSeries& s) { s.Labels()->Exchange(0, 2); }},
-      {"labels assigned", [](TTestSeries& s) {
+      {"labels assigned",
+       [](TTestSeries& s) {
          TTestSeries other;
          other.AddXYPoint(0, 0, "zero");
          s.Labels()->Assign(*other.Labels());
        }},
       {"colour list made", [](TTestSeries& s) { s.CreateColorList(); }},
       {"own colour set", [](TTestSeries& s) { s.SetPointColor(0, clRed); }},
-      {"point copied with its colour", [](TTestSeries& s) {
+      {"point copied with its colour",
+       [](TTestSeries& s) {
          TTestSeries other;
          other.AddXYPoint(2.5, 9, "", clBlue);
          s.AddCopiedPoint(&other, 0);
        }},
-      {"series assigned with colours", [](TTestSeries& s) {
+      {"series assigned with colours",
+       [](TTestSeries& s) {
          TTestSeries other;
          other.AddXYPoint(0, 1, "", clBlue);
          other.AddXYPoint(1, 2);
          other.AddXYPoint(2, 3);
          s.Assign(&other);
        }},
-      {"further value list", [](TTestSeries& s) {
+      {"further value list",
+       [](TTestSeries& s) {
          auto* z = new TChartValueList(&s, "Z");
          for (int i = 0; i < s.PointCount(); ++i) z->AppendValue(-1);
          z->TempValue = 42;
@@ -199,15 +204,8 @@ TEST(SeriesPoints, PointsAreAnnouncedOnlyWithNoSuspensionLeft) {
     std::vector<int> Announced;
   };
   const std::vector<TCase> cases = {
-      {"AA", {1, 2}},
-      {"ASA", {1}},
-      {"ASAR", {1}},
-      {"ASARA", {1, 3}},
-      {"ASSARAR", {1}},
-      {"ASSARARA", {1, 4}},
-      {"ARRA", {1, 2}},
-      {"ARSA", {1}},
-      {"ASRSARA", {1, 3}},
+      {"AA", {1, 2}},       {"ASA", {1}},     {"ASAR", {1}}, {"ASARA", {1, 3}},   {"ASSARAR", {1}},
+      {"ASSARARA", {1, 4}}, {"ARRA", {1, 2}}, {"ARSA", {1}}, {"ASRSARA", {1, 3}},
   };
   for (const TCase& c : cases)
     for (bool general : {false, true}) {
@@ -350,8 +348,8 @@ TEST(SeriesPoints, DependentsFollowTheirRecalculationOptions) {
   auto* source = new TTestSeries(&chart);
   auto* follows = new TTestSeries(&chart);
   auto* noInsert = new TTestSeries(&chart);
-  for (TChartSeries* s : {static_cast<TChartSeries*>(source), static_cast<TChartSeries*>(follows),
-                          static_cast<TChartSeries*>(noInsert)})
+  for (TChartSeries* s :
+       {static_cast<TChartSeries*>(source), static_cast<TChartSeries*>(follows), static_cast<TChartSeries*>(noInsert)})
     s->SetParentChart(&chart);
   follows->SetDataSource(source);
   noInsert->SetRecalcOptions({rOnDelete, rOnModify, rOnClear});

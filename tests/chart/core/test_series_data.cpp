@@ -97,7 +97,7 @@ TEST(PointStream, HorizontalSeriesKeepsXAsTheMainValue) {
   a.AddXYPoint(30, 0);
   a.AddXYPoint(10, 2);
   const std::vector<uint8_t> b = Saved(a);
-  ASSERT_EQ(b[0], 1);  // Y (the other list) is not 0..n-1
+  ASSERT_EQ(b[0], 1);                // Y (the other list) is not 0..n-1
   EXPECT_EQ(DoubleAt(b, 5), 0.0);    // other value
   EXPECT_EQ(DoubleAt(b, 13), 30.0);  // main value
   THorizontal c;
@@ -132,10 +132,10 @@ TEST(PointStream, DamagedStreamsAreRefusedAndPointsKept) {
     return m;
   };
   const std::vector<std::vector<uint8_t>> damaged = {
-      {0x00, 0x01},                                    // shorter than the header
+      {0x00, 0x01},                                            // shorter than the header
       {0x00, 0xE8, 0x03, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0},  // 1000 points, one value
-      {0x00, 0xFF, 0xFF, 0xFF, 0xFF},                  // a negative count
-      {0x40, 0x00, 0x00, 0x00, 0x00},                  // an unknown flag
+      {0x00, 0xFF, 0xFF, 0xFF, 0xFF},                          // a negative count
+      {0x40, 0x00, 0x00, 0x00, 0x00},                          // an unknown flag
       // one labelled point whose label runs past the end
       {0x04, 0x01, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 200, 'a', 'b'},
   };

@@ -142,8 +142,7 @@ std::string OneGroup(const std::string& body) {
   return "  SeriesGroups = <\n"
          "    item\n"
          "      Name = 'Pair'\n" +
-         body +
-         "    end>\n";
+         body + "    end>\n";
 }
 
 TEST(SeriesGroupStreaming, DamagedGroupsAreRefusedAndTheChartKeepsItsGroups) {

@@ -18,10 +18,11 @@ TEST(SeriesServices, AxisPixelRoundingIsHalfToEvenAndClamped) {
     double In;
     int Out;
   };
-  for (const TCase c : {TCase{0.5, 0}, TCase{1.5, 2}, TCase{2.5, 2}, TCase{-0.5, 0}, TCase{-1.5, -2},
-                        TCase{-2.5, -2}, TCase{2.4999999, 2}, TCase{1e300, AxisPixelLimit},
-                        TCase{-1e300, -AxisPixelLimit}, TCase{std::numeric_limits<double>::quiet_NaN(), 0},
-                        TCase{std::numeric_limits<double>::infinity(), AxisPixelLimit}, TCase{limit - 0.5, AxisPixelLimit - 1}})
+  for (const TCase c :
+       {TCase{0.5, 0}, TCase{1.5, 2}, TCase{2.5, 2}, TCase{-0.5, 0}, TCase{-1.5, -2}, TCase{-2.5, -2},
+        TCase{2.4999999, 2}, TCase{1e300, AxisPixelLimit}, TCase{-1e300, -AxisPixelLimit},
+        TCase{std::numeric_limits<double>::quiet_NaN(), 0},
+        TCase{std::numeric_limits<double>::infinity(), AxisPixelLimit}, TCase{limit - 0.5, AxisPixelLimit - 1}})
     EXPECT_EQ(ClampAxisPixel(c.In), c.Out) << c.In;
   // Everywhere the same answer as the library's rounding.
   for (double v = -3000; v < 3000; v += 0.125) ASSERT_EQ(ClampAxisPixel(v), static_cast<int>(std::nearbyint(v))) << v;
@@ -49,8 +50,8 @@ TEST(SeriesServices, LinearAxisConvertsInLineAsBefore) {
   // Many values at once give the same pixels, NaN and far values included.
   std::vector<double> values;
   for (double v = -50; v < 60; v += 0.0137) values.push_back(v);
-  values.insert(values.end(), {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300,
-                               std::numeric_limits<double>::infinity()});
+  values.insert(values.end(),
+                {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300, std::numeric_limits<double>::infinity()});
   for (TChartAxis* axis : {chart.BottomAxis(), chart.LeftAxis()}) {
     std::vector<int> pixels(values.size());
     axis->ValuesToPixels(values.data(), static_cast<int>(values.size()), pixels.data());

@@ -52,8 +52,10 @@ TEST_F(Shapes, UprightRectangleWithShadowFillAndFrame) {
       "Rectangle(13,50,63,54)",  // shadow below
       "Rectangle(60,23,64,54)",  // shadow to the right
       // the brush: Color fills, the brush colour is the background of patterns
-      "SetBackgroundMode(2)", "SetBackgroundColor(536870912)",
-      "ApplyPenWithColor(8388608,8388608)", "Rectangle(10,20,60,50)",
+      "SetBackgroundMode(2)",
+      "SetBackgroundColor(536870912)",
+      "ApplyPenWithColor(8388608,8388608)",
+      "Rectangle(10,20,60,50)",
   };
   EXPECT_EQ(calls, expected) << Panel.Rec->Dump(0);
   const auto frame = Panel.Rec->CallsOf("Rectangle", 0).back();
@@ -99,7 +101,11 @@ TEST_F(Shapes, RoundedCornersFrameAndClipTheGradient) {
 }
 
 TEST_F(Shapes, RotatedCorners) {
-  struct Case { TRect r; int angle; std::array<TPoint, 4> corners; };
+  struct Case {
+    TRect r;
+    int angle;
+    std::array<TPoint, 4> corners;
+  };
   const Case cases[] = {
       {{-10, -5, 10, 5}, 0, {{{-10, -5}, {10, -5}, {10, 5}, {-10, 5}}}},
       {{-10, -5, 10, 5}, 90, {{{-5, 10}, {-5, -10}, {5, -10}, {5, 10}}}},
@@ -154,7 +160,11 @@ TEST_F(Shapes, TransparencyBlendsTheShapeAndItsShadowEachWithItsOwnAmount) {
 
 TEST_F(Shapes, SettersRepaintOnlyOnChange) {
   TGrafShape shape(&Panel);
-  struct Case { const char* name; std::function<void()> change; int repaints; };
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    int repaints;
+  };
   const Case cases[] = {
       {"colour", [&] { shape.SetColor(clRed); }, 1},
       {"same colour", [&] { shape.SetColor(clRed); }, 0},
@@ -248,7 +258,11 @@ void TShapeHolder::DeclareProperties(TClassInfo& c) {
 // Streams from before the shadow became an object stored its colour (a
 // colour name or a number) and one size for both directions.
 TEST(ShapeStreaming, LegacyShadowPropertiesStillLoad) {
-  struct Case { const char* lines; TColor color; int size; };
+  struct Case {
+    const char* lines;
+    TColor color;
+    int size;
+  };
   const Case cases[] = {
       {"  Shape.ShadowColor = clRed\n  Shape.ShadowSize = 5\n", clRed, 5},
       {"  Shape.ShadowColor = 65280\n", clLime, 3},

@@ -61,10 +61,10 @@ TEST_F(LibraryTexts, LiteralsAsListed) {
 TEST_F(LibraryTexts, EveryTextIsFilledAndReleasedAtTheEnd) {
   int base = 0, extra = 0;
 #define ZV_COUNT_BASE(Name, Literal) \
-  ++base;                            \
+  ++base; \
   EXPECT_EQ(Name, Literal) << #Name;
 #define ZV_COUNT_EXTRA(Name, Literal) \
-  ++extra;                            \
+  ++extra; \
   EXPECT_EQ(Name, Literal) << #Name;
   ZV_GRAF_BASE_TEXTS(ZV_COUNT_BASE)
   ZV_GRAF_EXTRA_TEXTS(ZV_COUNT_EXTRA)

@@ -22,36 +22,50 @@ std::string Show(TDateTime t) { return FormatDateTime("yyyy-mm-dd hh:nn", t); }
 // ---- Date-time steps ----------------------------------------------------------
 
 TEST(DateTimeSteps, NearestIndexFindsOnlyStandardSteps) {
-  struct Case { double step; int index; };
+  struct Case {
+    double step;
+    int index;
+  };
   const Case cases[] = {
-      {1.0 / 24, dtOneHour}, {0.3, dtNone}, {365, dtOneYear}, {1.0 / 86400 / 1000000, dtOneMicroSecond},
-      {15, dtHalfMonth}, {7, dtOneWeek}, {5.0 / 86400, dtFiveSeconds}, {364.9, dtNone}, {0, dtNone},
+      {1.0 / 24, dtOneHour},
+      {0.3, dtNone},
+      {365, dtOneYear},
+      {1.0 / 86400 / 1000000, dtOneMicroSecond},
+      {15, dtHalfMonth},
+      {7, dtOneWeek},
+      {5.0 / 86400, dtFiveSeconds},
+      {364.9, dtNone},
+      {0, dtNone},
   };
   for (const Case& c : cases) EXPECT_EQ(NearestDateTimeStepIndex(c.step), c.index) << c.step;
 }
 
 TEST(DateTimeSteps, NextValueIsTheNextLargerStandardStep) {
-  struct Case { double step; double next; };
+  struct Case {
+    double step;
+    double next;
+  };
   const Case cases[] = {
       {1.0 / 86400, 5.0 / 86400},  // one second -> five seconds
       {10, 15},                    // ten days -> half a month
       {400, 365},                  // beyond a year stays a year
       {182, 365},
       {1, 2},
-      {0, 365},                    // below the smallest step
+      {0, 365},  // below the smallest step
   };
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(NextDateTimeStepValue(c.step), c.next) << c.step;
 }
 
 TEST(DateTimeSteps, RoundDateDropsTimeAndRoundsToTheStepUnit) {
-  struct Case { int index; TDateTime in; TDateTime out; };
+  struct Case {
+    int index;
+    TDateTime in;
+    TDateTime out;
+  };
   const Case cases[] = {
-      {dtHalfMonth, DT(2007, 3, 20, 14), DT(2007, 3, 15)},
-      {dtHalfMonth, DT(2007, 3, 14, 14), DT(2007, 3, 1)},
-      {dtOneMonth, DT(2007, 3, 20, 14), DT(2007, 3, 1)},
-      {dtSixMonths, DT(2007, 3, 20, 14), DT(2007, 3, 1)},
-      {dtOneYear, DT(2007, 3, 20, 14), DT(2007, 1, 1)},
-      {dtOneDay, DT(2007, 3, 20, 14), DT(2007, 3, 20)},
+      {dtHalfMonth, DT(2007, 3, 20, 14), DT(2007, 3, 15)}, {dtHalfMonth, DT(2007, 3, 14, 14), DT(2007, 3, 1)},
+      {dtOneMonth, DT(2007, 3, 20, 14), DT(2007, 3, 1)},   {dtSixMonths, DT(2007, 3, 20, 14), DT(2007, 3, 1)},
+      {dtOneYear, DT(2007, 3, 20, 14), DT(2007, 1, 1)},    {dtOneDay, DT(2007, 3, 20, 14), DT(2007, 3, 20)},
       {dtOneYear, DT(1899, 6, 1, 12), DT(1899, 6, 1, 12)},  // not after 1900-01-01: unchanged
       {dtOneYear, DT(1900, 1, 1, 0), DT(1900, 1, 1, 0)},
   };
@@ -59,7 +73,12 @@ TEST(DateTimeSteps, RoundDateDropsTimeAndRoundsToTheStepUnit) {
 }
 
 TEST(DateTimeSteps, ExactStepsMoveByCalendarUnits) {
-  struct Case { bool forward; int index; TDateTime in; TDateTime out; };
+  struct Case {
+    bool forward;
+    int index;
+    TDateTime in;
+    TDateTime out;
+  };
   const Case cases[] = {
       // half month backward: above 15 -> 15, 2..15 -> 1, the 1st -> 15th of the previous month
       {false, dtHalfMonth, DT(2007, 3, 1), DT(2007, 2, 15)},
@@ -97,7 +116,12 @@ TEST(DateTimeSteps, ExactStepsMoveByCalendarUnits) {
 TEST(DateTimeSteps, BeyondTheCalendarNothingIsRoundedAndStepsCountDays) {
   EXPECT_EQ(RoundDateToStep(dtOneMonth, 1e7), 1e7);
   EXPECT_EQ(RoundDateToStep(dtOneYear, DT(9999, 12, 31) + 1.5), DT(9999, 12, 31) + 1.5);
-  struct Case { bool forward; int index; TDateTime in; double days; };
+  struct Case {
+    bool forward;
+    int index;
+    TDateTime in;
+    double days;
+  };
   const Case cases[] = {
       {true, dtOneMonth, DT(9999, 12, 20), 30},
       {true, dtOneYear, DT(9999, 3, 1, 12), 365},
@@ -133,11 +157,14 @@ TEST(DateTimeSteps, DaysOfMonthCountsLeapYears) {
 // ---- Text helpers ----------------------------------------------------------------
 
 TEST(TextHelpers, SeparatedItems) {
-  struct Case { std::string text; int index; std::string item; };
+  struct Case {
+    std::string text;
+    int index;
+    std::string item;
+  };
   const Case cases[] = {
-      {"a;b;c", 1, "a"}, {"a;b;c", 2, "b"}, {"a;b;c", 3, "c"}, {"a;b;c", 5, "c"},
-      {"a;b;c", 0, ""},  {"a;b;c", -1, ""}, {"", 1, ""},       {"a;;c", 2, ""},
-      {"abc", 1, "abc"}, {"abc", 2, "abc"}, {";x", 1, ""},      {";x", 2, "x"},
+      {"a;b;c", 1, "a"}, {"a;b;c", 2, "b"}, {"a;b;c", 3, "c"}, {"a;b;c", 5, "c"}, {"a;b;c", 0, ""}, {"a;b;c", -1, ""},
+      {"", 1, ""},       {"a;;c", 2, ""},   {"abc", 1, "abc"}, {"abc", 2, "abc"}, {";x", 1, ""},    {";x", 2, "x"},
   };
   for (const Case& c : cases) EXPECT_EQ(SeparatedItemAt(c.text, c.index), c.item) << c.text << " " << c.index;
   EXPECT_EQ(CountSeparatedItems(""), 0);
@@ -196,22 +223,22 @@ TEST(TextHelpers, UniqueComponentName) {
 // ---- Geometry ----------------------------------------------------------------
 
 TEST(Geometry, PointNearSegment) {
-  struct Case { TPoint p, a, b; int tolerance; bool near; };
+  struct Case {
+    TPoint p, a, b;
+    int tolerance;
+    bool near;
+  };
   const Case cases[] = {
-      {{5, 1}, {0, 0}, {10, 0}, 0, true},    // exactly one pixel away
-      {{5, 2}, {0, 0}, {10, 0}, 0, false},
-      {{5, 2}, {0, 0}, {10, 0}, 1, true},
+      {{5, 1}, {0, 0}, {10, 0}, 0, true},  // exactly one pixel away
+      {{5, 2}, {0, 0}, {10, 0}, 0, false},  {{5, 2}, {0, 0}, {10, 0}, 1, true},
       {{12, 0}, {0, 0}, {10, 0}, 0, false},  // beyond the end: measured to the end
-      {{11, 0}, {0, 0}, {10, 0}, 0, true},
-      {{-1, -1}, {0, 0}, {10, 0}, 0, false},  // sqrt 2 from the start
-      {{10, 0}, {0, 0}, {10, 0}, -5, true},  // an end always counts
-      {{3, 3}, {3, 4}, {3, 4}, 0, true},     // a degenerate segment is a point
-      {{3, 1}, {3, 4}, {3, 4}, 1, false},
-      {{5, 6}, {0, 0}, {10, 10}, 0, true},   // diagonal, 0.7 pixels away
+      {{11, 0}, {0, 0}, {10, 0}, 0, true},  {{-1, -1}, {0, 0}, {10, 0}, 0, false},  // sqrt 2 from the start
+      {{10, 0}, {0, 0}, {10, 0}, -5, true},                                         // an end always counts
+      {{3, 3}, {3, 4}, {3, 4}, 0, true},                                            // a degenerate segment is a point
+      {{3, 1}, {3, 4}, {3, 4}, 1, false},   {{5, 6}, {0, 0}, {10, 10}, 0, true},    // diagonal, 0.7 pixels away
   };
   for (const Case& c : cases)
-    EXPECT_EQ(PointNearSegment(c.p, c.a, c.b, c.tolerance), c.near)
-        << c.p.X << "," << c.p.Y << " tol " << c.tolerance;
+    EXPECT_EQ(PointNearSegment(c.p, c.a, c.b, c.tolerance), c.near) << c.p.X << "," << c.p.Y << " tol " << c.tolerance;
   EXPECT_TRUE(PointOnSegmentCoords(Point(5, 1), 0, 0, 10, 0));
   EXPECT_FALSE(PointNearSegmentCoords(Point(5, 3), 0, 0, 10, 0, 1));
 }
@@ -220,13 +247,16 @@ TEST(Geometry, PointInsidePolygon) {
   const std::vector<TPoint> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   // A "U" shape: the notch between x 4..6 above y 5 is outside.
   const std::vector<TPoint> u = {{0, 0}, {4, 0}, {4, 5}, {6, 5}, {6, 0}, {10, 0}, {10, 10}, {0, 10}};
-  struct Case { const std::vector<TPoint>* poly; TPoint p; bool inside; };
+  struct Case {
+    const std::vector<TPoint>* poly;
+    TPoint p;
+    bool inside;
+  };
   const Case cases[] = {
       {&square, {5, 5}, true},   {&square, {0, 5}, true},    // left edge counts as inside
-      {&square, {10, 5}, false},                              // right edge does not
+      {&square, {10, 5}, false},                             // right edge does not
       {&square, {5, 0}, true},   {&square, {5, 10}, false},  // top in, bottom out
-      {&square, {-1, 5}, false}, {&square, {11, 5}, false},
-      {&u, {5, 2}, false},       {&u, {5, 7}, true},          {&u, {2, 2}, true},
+      {&square, {-1, 5}, false}, {&square, {11, 5}, false}, {&u, {5, 2}, false}, {&u, {5, 7}, true}, {&u, {2, 2}, true},
   };
   for (const Case& c : cases) EXPECT_EQ(PointInsidePolygon(c.p, *c.poly), c.inside) << c.p.X << "," << c.p.Y;
   EXPECT_FALSE(PointInsidePolygon(Point(0, 0), square.data(), -1));
@@ -247,15 +277,19 @@ TEST(Geometry, TrianglesAndEllipses) {
 }
 
 TEST(Geometry, IntersectLines) {
-  struct Case { TPoint a0, a1, b0, b1; bool cross; double x, y; };
+  struct Case {
+    TPoint a0, a1, b0, b1;
+    bool cross;
+    double x, y;
+  };
   const Case cases[] = {
       {{0, 0}, {10, 10}, {0, 10}, {10, 0}, true, 5, 5},
-      {{0, 0}, {4, 4}, {0, 10}, {10, 0}, false, 5, 5},    // lines meet beyond the first segment
-      {{0, 0}, {5, 5}, {0, 10}, {10, 0}, false, 5, 5},    // touching at an end: not a crossing
-      {{0, 0}, {10, 0}, {0, 5}, {10, 5}, false, 0, 5},    // parallel: the second segment's first point
-      {{5, 0}, {5, 10}, {0, 0}, {10, 10}, true, 5, 5},    // a vertical first segment
-      {{0, 2}, {10, 2}, {3, -5}, {3, 5}, true, 3, 2},     // a vertical second segment
-      {{1, 0}, {1, 9}, {4, 0}, {4, 9}, false, 4, 0},      // both vertical
+      {{0, 0}, {4, 4}, {0, 10}, {10, 0}, false, 5, 5},  // lines meet beyond the first segment
+      {{0, 0}, {5, 5}, {0, 10}, {10, 0}, false, 5, 5},  // touching at an end: not a crossing
+      {{0, 0}, {10, 0}, {0, 5}, {10, 5}, false, 0, 5},  // parallel: the second segment's first point
+      {{5, 0}, {5, 10}, {0, 0}, {10, 10}, true, 5, 5},  // a vertical first segment
+      {{0, 2}, {10, 2}, {3, -5}, {3, 5}, true, 3, 2},   // a vertical second segment
+      {{1, 0}, {1, 9}, {4, 0}, {4, 9}, false, 4, 0},    // both vertical
       {{0, 0}, {10, 5}, {10, 0}, {0, 5}, true, 5, 2.5},
   };
   for (const Case& c : cases) {
@@ -297,20 +331,27 @@ TEST(SortWithCallbacks, SortsAnyRangeWithoutTouchingTheData) {
       int swaps = 0;
       SortWithCallbacks(
           0, n - 1, [&](int a, int b) { return data[a] - data[b]; },
-          [&](int a, int b) { std::swap(data[a], data[b]); ++swaps; });
+          [&](int a, int b) {
+            std::swap(data[a], data[b]);
+            ++swaps;
+          });
       EXPECT_EQ(data, expected) << n << " " << spread;
     }
   }
   // A sub-range leaves the rest alone.
   std::vector<int> data = {9, 5, 4, 3, 2, 0};
-  SortWithCallbacks(1, 4, [&](int a, int b) { return data[a] - data[b]; }, [&](int a, int b) { std::swap(data[a], data[b]); });
+  SortWithCallbacks(
+      1, 4, [&](int a, int b) { return data[a] - data[b]; }, [&](int a, int b) { std::swap(data[a], data[b]); });
   EXPECT_EQ(data, (std::vector<int>{9, 2, 3, 4, 5, 0}));
 }
 
 // ---- Check boxes -------------------------------------------------------------------
 
 TEST(CheckBoxes, TickedOrNotInThirteenPixels) {
-  struct Case { bool checkBox, ticked; TColor centre; };
+  struct Case {
+    bool checkBox, ticked;
+    TColor centre;
+  };
   const Case cases[] = {
       {true, false, static_cast<TColor>(ColorToRGB(clWindow))},
       {true, true, static_cast<TColor>(ColorToRGB(clWindowText))},
@@ -324,7 +365,7 @@ TEST(CheckBoxes, TickedOrNotInThirteenPixels) {
     DrawCheckBoxAt(5, 5, canvas, c.ticked, clNone, c.checkBox);
     EXPECT_EQ(static_cast<TColor>(ColorToRGB(canvas->Pixels(5 + 6, 5 + 6))), c.centre) << c.checkBox << c.ticked;
     EXPECT_EQ(static_cast<TColor>(ColorToRGB(canvas->Pixels(5 + 13, 5 + 6))), clWhite);  // nothing beyond 13 pixels
-    EXPECT_EQ(canvas->Pen()->Color(), clRed);  // the canvas's pen comes back
+    EXPECT_EQ(canvas->Pen()->Color(), clRed);                                            // the canvas's pen comes back
   }
 }
 

@@ -130,7 +130,8 @@ TEST(ValueList, AddArrayMatchesAddingPointByPoint) {
       EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << i;
       EXPECT_EQ(bulk.YValues()->GetValue(i), single.YValues()->GetValue(i)) << i;
       EXPECT_EQ(bulk.Labels()->Count() > 0 ? bulk.Labels()->LabelAt(i) : "",
-                single.Labels()->Count() > 0 ? single.Labels()->LabelAt(i) : "") << i;
+                single.Labels()->Count() > 0 ? single.Labels()->LabelAt(i) : "")
+          << i;
     }
     EXPECT_EQ(bulk.XValues()->Capacity(), single.XValues()->Capacity());
     EXPECT_EQ(bulk.YValues()->Capacity(), single.YValues()->Capacity());
@@ -275,7 +276,10 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
     s.AddXYPoint(100, 7, "", clNone);
     s.AddBlankXY(101, -7);
   };
-  const TOp shorter = [](TTestSeries& s) { s.YValues()->SetCount(s.YValues()->Count() - 1); s.XValues()->SetCount(s.XValues()->Count() - 1); };
+  const TOp shorter = [](TTestSeries& s) {
+    s.YValues()->SetCount(s.YValues()->Count() - 1);
+    s.XValues()->SetCount(s.XValues()->Count() - 1);
+  };
   // Points stored at the end of both lists past the order check.
   auto appended = [](std::vector<std::pair<double, double>> points) {
     return [points](TTestSeries& s) {
@@ -330,7 +334,8 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
       {"arrays", {addArray({1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 1, 8, 2, 7, 3, 6, 4, 5}), addArray({10, 11}, {-1, 20})}},
       {"arrays with NaNs", {addArray({1, 2, 3, 4, 5, 6}, {1, nan, 3, 4, 5, -6}), addArray({7, nan, 8}, {nan, 2, 3})}},
       // The zero that comes first is not the one met first four by four.
-      {"an array whose low is a zero of both signs", {addArray({1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 1, 0.0, 2, 5, -0.0, 1, 4, 6})}},
+      {"an array whose low is a zero of both signs",
+       {addArray({1, 2, 3, 4, 5, 6, 7, 8, 9}, {3, 1, 0.0, 2, 5, -0.0, 1, 4, 6})}},
       {"an array whose high is a zero of both signs",
        {addArray({1, 2, 3, 4, 5, 6, 7, 8, 9}, {-3, -1, -0.0, -2, -5, 0.0, -1, -4, -6})}},
       {"an array after a NaN left the low above the high",
@@ -339,7 +344,8 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
       {"long arrays", {longArray(300000, 0), longArray(5, 300000), add({{400000, 1e9}}), longArray(200000, 400001)}},
       {"a value changed", {add({{1, 5}, {2, 3}, {3, 9}}), storeY(2, -4), add({{4, 1}})}},
       {"values stored in place", {longArray(1000, 0), inPlace(-2), add({{2000, 0}}), inPlace(0.5)}},
-      {"points removed", {add({{1, 5}, {2, 3}, {3, 9}, {4, 1}, {5, 0}}), removeFirst, removeLast, removeRange, add({{9, 2}})}},
+      {"points removed",
+       {add({{1, 5}, {2, 3}, {3, 9}, {4, 1}, {5, 0}}), removeFirst, removeLast, removeRange, add({{9, 2}})}},
       {"cleared and filled again", {add({{1, 5}, {2, -3}}), clear, add({{7, 1}, {8, 2}}), clear, longArray(10, 3)}},
       {"nulls", {add({{1, 5}}), nulls, add({{102, 1}})}},
       {"count lowered", {add({{1, 5}, {2, 30}, {3, -9}}), shorter, add({{4, 1}}), addArray({5}, {2})}},
@@ -352,7 +358,8 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
       {"falling to zeros of both signs", {add({{2, 1}, {1, 2}}), add({{0.0, 3}, {-0.0, 4}, {-0.0, 5}})}},
       {"appended whatever the order", {add({{1, 1}, {2, 2}}), appended({{-7, 3}, {9, 4}}), add({{10, 5}, {11, 6}})}},
       {"a NaN appended", {add({{1, 1}, {2, 2}}), appended({{nan, 3}}), add({{4, 4}})}},
-      {"inserted last", {add({{1, 1}, {2, 2}}), insertedLast(-9, 3), add({{3, 3}}), insertedLast(nan, 1), add({{5, 5}})}},
+      {"inserted last",
+       {add({{1, 1}, {2, 2}}), insertedLast(-9, 3), add({{3, 3}}), insertedLast(nan, 1), add({{5, 5}})}},
       {"appended as an array", {add({{1, 1}, {2, 2}}), plainArrays, add({{70, 5}, {80, 6}})}},
       {"order changed between points",
        {add({{1, 1}, {2, 2}}), order(loNone), add({{-5, 3}, {0, 4}}), order(loAscending), add({{7, 5}, {8, 6}}),
@@ -367,7 +374,9 @@ TEST(ValueList, KeptStatisticsEqualAFullPassAfterEveryChange) {
         TTestSeries s;
         s.XValues()->SetOrder(xOrder);
         const std::string name = std::string(c.name) +
-                                 (xOrder == loAscending ? ", rising" : xOrder == loNone ? ", unsorted" : ", falling") +
+                                 (xOrder == loAscending ? ", rising"
+                                  : xOrder == loNone    ? ", unsorted"
+                                                        : ", falling") +
                                  (askEachStep ? ", asked each step" : ", asked at the end");
         if (askEachStep) {
           s.XValues()->MinValue();
@@ -583,14 +592,15 @@ TEST(ValueList, MemoryFreedByOneListShowsNoOldValuesInTheNext) {
     TFill fill;
   };
   const Case cases[] = {
-      {frClear, fiPointByPoint}, {frDestroy, fiPointByPoint}, {frClear, fiArray},
+      {frClear, fiPointByPoint}, {frDestroy, fiPointByPoint},         {frClear, fiArray},
       {frDestroy, fiReserved},   {frClear, fiArrayAfterLoweredCount},
   };
   const int kOld = 300000, kNew = 40000;
   const std::vector<double> old(kOld, 7.5), fresh(kNew, 2);
   for (const Case& c : cases) {
     for (const TLook look : {loRaisedCount, loWholeStorage}) {
-      const std::string name = "case " + std::to_string(&c - cases) + (look == loRaisedCount ? ", raised count" : ", whole storage");
+      const std::string name =
+          "case " + std::to_string(&c - cases) + (look == loRaisedCount ? ", raised count" : ", whole storage");
       auto first = std::make_unique<TTestSeries>();
       TTestSeries second;
       first->AddArray(old.data(), old.data(), kOld);
@@ -602,9 +612,7 @@ TEST(ValueList, MemoryFreedByOneListShowsNoOldValuesInTheNext) {
         case fiPointByPoint:
           for (int i = 0; i < kNew; ++i) second.AddXYPoint(i, 2);
           break;
-        case fiArray:
-          second.AddArray(fresh.data(), fresh.data(), kNew);
-          break;
+        case fiArray: second.AddArray(fresh.data(), fresh.data(), kNew); break;
         case fiReserved:
           list->ReserveValues(kOld);
           for (int i = 0; i < kNew; ++i) list->AddValue(2);
@@ -659,7 +667,8 @@ long FaultsOfARefill(int kPoints, bool NewSeries) {
   for (const int points : {100000, 5000000}) {
     const long cleared = FaultsOfARefill(points, false);
     const long renewed = FaultsOfARefill(points, true);
-    std::fprintf(stderr, "page faults of a refill of %d points: cleared %ld, new series %ld\n", points, cleared, renewed);
+    std::fprintf(stderr, "page faults of a refill of %d points: cleared %ld, new series %ld\n", points, cleared,
+                 renewed);
     fine &= cleared >= 0 && cleared <= 12 && renewed >= 0 && renewed <= 12;
   }
   std::exit(fine ? 0 : 1);
@@ -693,9 +702,8 @@ TEST(ValueList, KeptArraysGoOnlyToListsOfAFairLength) {
   };
   // Counts the growth steps reach exactly, so that each list asks for as
   // much room as it holds values.
-  const Case cases[] = {{grPointByPoint, 4500},  {grReserved, 4500},  {grAppended, 4500},
-                        {grPointByPoint, 22780}, {grReserved, 22780}, {grAppended, 22780},
-                        {grPointByPoint, 259476}, {grReserved, 172984}};
+  const Case cases[] = {{grPointByPoint, 4500}, {grReserved, 4500},  {grAppended, 4500},       {grPointByPoint, 22780},
+                        {grReserved, 22780},    {grAppended, 22780}, {grPointByPoint, 259476}, {grReserved, 172984}};
   const int kLong = 300000;
   const std::vector<double> values(kLong, 3);
   for (const Case& c : cases) {
@@ -710,12 +718,8 @@ TEST(ValueList, KeptArraysGoOnlyToListsOfAFairLength) {
       case grPointByPoint:
         for (int i = 0; i < c.count; ++i) second.AddXYPoint(i, 3);
         break;
-      case grReserved:
-        list->ReserveValues(c.count);
-        break;
-      case grAppended:
-        list->AppendValues(values.data(), c.count);
-        break;
+      case grReserved: list->ReserveValues(c.count); break;
+      case grAppended: list->AppendValues(values.data(), c.count); break;
     }
     const TChartValues& storage = list->Values();
     EXPECT_LT(storage.room(), 8 * (static_cast<size_t>(c.count) + 1)) << name;

@@ -103,8 +103,8 @@ void TTestChart::Pass() {
 void RegisterTestChartClasses() {
   static const bool done = [] {
     RegisterClasses({&TChart::StaticClass(), &TTestSeries::StaticClass(), &TRecordingTool::StaticClass(),
-                     &TTestAxisTool::StaticClass(), &TTestSeriesTool::StaticClass(),
-                     &TTestSumFunction::StaticClass(), &TTestMovingAverage::StaticClass()});
+                     &TTestAxisTool::StaticClass(), &TTestSeriesTool::StaticClass(), &TTestSumFunction::StaticClass(),
+                     &TTestMovingAverage::StaticClass()});
     return true;
   }();
   (void)done;

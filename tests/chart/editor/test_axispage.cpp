@@ -56,8 +56,8 @@ TEST_F(AxisPageTest, FillAxisNamesListsTheFixedAxesThenTheCustomOnes) {
   TStringList names;
   names.Add("left over");
   FillAxisNames(Chart, &names, true);
-  const char* expected[] = {"Left Axis", "Right Axis", "Top Axis", "Bottom Axis",
-                            "Depth Right", "Depth Top", "Custom 0", "Custom 1"};
+  const char* expected[] = {"Left Axis",   "Right Axis", "Top Axis", "Bottom Axis",
+                            "Depth Right", "Depth Top",  "Custom 0", "Custom 1"};
   ASSERT_EQ(names.Count(), 8);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(names.Strings(i), expected[i]);
   FillAxisNames(nullptr, &names, false);

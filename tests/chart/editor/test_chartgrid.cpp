@@ -326,8 +326,15 @@ TEST_F(ChartGridTest, TheNavigatorMovesAndEditsThroughTheGrid) {
   auto expect = [&](std::initializer_list<TState> states, const char* when) {
     for (const TState& s : states) EXPECT_EQ(nav->Buttons(s.Button)->Enabled(), s.Enabled) << when << " " << s.Button;
   };
-  expect({{nbFirst, false}, {nbPrior, false}, {nbNext, true}, {nbLast, true}, {nbInsert, true}, {nbDelete, true},
-          {nbEdit, true}, {nbPost, false}, {nbCancel, false}},
+  expect({{nbFirst, false},
+          {nbPrior, false},
+          {nbNext, true},
+          {nbLast, true},
+          {nbInsert, true},
+          {nbDelete, true},
+          {nbEdit, true},
+          {nbPost, false},
+          {nbCancel, false}},
          "first row");
   nav->Buttons(nbLast)->Click();
   EXPECT_EQ(Grid->Row(), 4);

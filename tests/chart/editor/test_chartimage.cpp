@@ -9,9 +9,9 @@
 #include "chart/editor/common/chart_file.h"
 #include "chart/editor/editortest.h"
 #include "chart/editor/export_print/chart_image.h"
-#include "support/gui/guitest.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/exchange/streaming.h"
+#include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -101,9 +101,9 @@ TEST_F(ChartImage, TheSaveDialogWritesTheChosenFormat) {
     std::string chosen;
     SaveChartDialog(chart.get(), chosen);
     EXPECT_EQ(chosen, dir.File(c.Name));
-    EXPECT_EQ(filter.rfind("GrafChart Pro files (*.grf)|*.grf|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf",
-                           0),
-              0u)
+    EXPECT_EQ(
+        filter.rfind("GrafChart Pro files (*.grf)|*.grf|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf", 0),
+        0u)
         << filter;
     const std::string bytes = TTempDir::Read(dir.File(c.Name));
     if (c.FilterIndex == 1) {
@@ -179,10 +179,10 @@ TEST_F(ChartImage, AWindowReadsItsChartActionsBackWithTheirChart) {
   const struct {
     const char* Name;
     TTypeKind Kind;
-  } published[] = {{"Chart", tkClass},        {"Caption", tkString},  {"Checked", tkEnumeration},
+  } published[] = {{"Chart", tkClass},         {"Caption", tkString},      {"Checked", tkEnumeration},
                    {"Enabled", tkEnumeration}, {"HelpContext", tkInteger}, {"Hint", tkString},
-                   {"ImageIndex", tkInteger},  {"ShortCut", tkInteger},  {"Visible", tkEnumeration},
-                   {"OnExecute", tkMethod},    {"OnHint", tkMethod},     {"OnUpdate", tkMethod}};
+                   {"ImageIndex", tkInteger},  {"ShortCut", tkInteger},    {"Visible", tkEnumeration},
+                   {"OnExecute", tkMethod},    {"OnHint", tkMethod},       {"OnUpdate", tkMethod}};
   for (const auto& p : published) {
     const TPropInfo* info = GetPropInfo(save, p.Name);
     ASSERT_NE(info, nullptr) << p.Name;

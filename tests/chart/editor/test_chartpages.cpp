@@ -165,8 +165,16 @@ TEST_F(ChartPagesTest, ThreeDViewsSelectNothingForAnUnmatchedViewAndStayReachabl
   } unmatched[] = {
       {"rotation", [&] { v->SetRotation(10); }},
       {"elevation", [&] { v->SetElevation(300); }},
-      {"orthogonal angle", [&] { v->SetOrthogonal(true); v->SetOrthoAngle(60); }},
-      {"2D view rotated", [&] { Chart->SetView3D(false); v->SetRotation(20); }},
+      {"orthogonal angle",
+       [&] {
+         v->SetOrthogonal(true);
+         v->SetOrthoAngle(60);
+       }},
+      {"2D view rotated",
+       [&] {
+         Chart->SetView3D(false);
+         v->SetRotation(20);
+       }},
   };
   for (const auto& c : unmatched) {
     for (int pick = 0; pick < 6; ++pick) {
@@ -248,7 +256,7 @@ TEST_F(ChartPagesTest, WallPageEditsOneWallAtATime) {
   EXPECT_TRUE(Find<TControl>(page, "CBDark3D")->Enabled());
   Find<TEdit>(page, "EAllSize")->SetText("10");
   for (TCustomChartWall* w : std::initializer_list<TCustomChartWall*>{Chart->LeftWall(), Chart->RightWall(),
-                                                                       Chart->BottomWall(), Chart->BackWall()})
+                                                                      Chart->BottomWall(), Chart->BackWall()})
     EXPECT_EQ(w->Size(), 10);
   choose(tabs, 0);
   EXPECT_EQ(page->CurrentWall, Chart->LeftWall());
@@ -419,7 +427,8 @@ TEST_F(ChartPagesTest, EveryPageRendersEveryTab) {
           TBitmap picture;
           EXPECT_TRUE(guitest::ControlPicture(page, picture));
           EXPECT_EQ(picture.Width(), page->Width());
-        }) << page->ClassName() << " " << pc->Pages(t)->Caption();
+        }) << page->ClassName()
+           << " " << pc->Pages(t)->Caption();
       }
     }
     delete page;

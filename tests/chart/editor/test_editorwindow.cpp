@@ -28,8 +28,8 @@
 
 namespace {
 
-const char* const kPlaceValues[] = {"Left", "Top", "Width", "Height", "TreeWidth", "TreeMode",
-                                    "RememberPosition", "RememberSize"};
+const char* const kPlaceValues[] = {
+    "Left", "Top", "Width", "Height", "TreeWidth", "TreeMode", "RememberPosition", "RememberSize"};
 
 class EditorWindow : public ::testing::Test {
 protected:
@@ -381,9 +381,7 @@ TEST_F(EditorWindow, ThePreviewerSwitchesProportionalPrintingOffOnlyWithoutTheOp
   previewer.SetChart(chart.get());
   chart->SetPrintProportional(true);
   bool allowMove = false;
-  previewer.OnShow = [&](TObject* f) {
-    allowMove = static_cast<TChartPreview*>(f)->GrafPreviewPanel1->AllowMove();
-  };
+  previewer.OnShow = [&](TObject* f) { allowMove = static_cast<TChartPreview*>(f)->GrafPreviewPanel1->AllowMove(); };
   // Unlike the general page's preview entry, the previewer gives no page navigator.
   bool navigator = true;
   guitest::TModalResponder answer;

@@ -452,8 +452,7 @@ TEST_F(HostedEditorTest, EditorsSitInFormatAndAddTheirTabs) {
     EXPECT_EQ(Page->SeriesEditorForm()->ClassName(), c.Editor);
     EXPECT_TRUE(Page->TheTabSheet->TabVisible());
     const std::vector<std::string> tabs = Tabs();
-    for (const std::string& extra : c.Extra)
-      EXPECT_NE(std::find(tabs.begin(), tabs.end(), extra), tabs.end()) << extra;
+    for (const std::string& extra : c.Extra) EXPECT_NE(std::find(tabs.begin(), tabs.end(), extra), tabs.end()) << extra;
     ClosePage();
     delete s;
   }

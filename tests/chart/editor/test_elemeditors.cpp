@@ -182,8 +182,7 @@ const TRoundTrip kRoundTrips[] = {
        EXPECT_EQ(s->Stacked(), cssStack);
        EXPECT_EQ(s->LineHeight(), 12);
      }},
-    {"area origin", [](TForm* o, TChart* c) -> TObject* { return AddSeries<TAreaSeries>(o, c); },
-     "TAreaSeriesEditor",
+    {"area origin", [](TForm* o, TChart* c) -> TObject* { return AddSeries<TAreaSeries>(o, c); }, "TAreaSeriesEditor",
      [](TCustomForm* f, TObject*) {
        Find<TCheckBox>(f, "CBUseOrigin")->SetChecked(true);
        Find<TEdit>(f, "EOrigin")->SetText("-40");
@@ -273,8 +272,8 @@ const TRoundTrip kRoundTrips[] = {
        EXPECT_FALSE(m->Weighted());
      },
      [](TChart* read) -> TObject* { return SeriesNamed(read, "Edited")->FunctionType(); }},
-    {"candle colours and style",
-     [](TForm* o, TChart* c) -> TObject* { return AddSeries<TCandleSeries>(o, c); }, "TCandleEditor",
+    {"candle colours and style", [](TForm* o, TChart* c) -> TObject* { return AddSeries<TCandleSeries>(o, c); },
+     "TCandleEditor",
      [](TCustomForm* f, TObject*) {
        guitest::TCommonDialogResponder colours;
        colours.Do([](TCommonDialog* d) {
@@ -389,7 +388,7 @@ TEST_P(RoundTripTest, ChangeReachesTheElementAndSurvivesTheChartFile) {
     TChart* read = NewChart(&owner);
     TStringStream in(s.DataString());
     ReadChartStream(read, in);
-    TObject* back = row.Back ? row.Back(read)
+    TObject* back = row.Back                     ? row.Back(read)
                     : read->Tools()->Count() > 0 ? static_cast<TObject*>(read->Tools()->ToolAt(0))
                                                  : static_cast<TObject*>(SeriesNamed(read, "Edited"));
     ASSERT_NE(back, nullptr);

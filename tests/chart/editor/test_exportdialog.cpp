@@ -128,9 +128,8 @@ TEST_F(ExportDialog, ButtonsFollowPageAndFormat) {
     int Text, Native;
     bool Copy, Save;
   } cases[] = {
-      {form->TabPicture, 0, 0, true, true},  {form->TabData, 0, 0, true, true},
-      {form->TabData, 3, 0, false, true},    {form->TabNative, 0, 0, false, true},
-      {form->TabNative, 0, 1, true, true},
+      {form->TabPicture, 0, 0, true, true}, {form->TabData, 0, 0, true, true},   {form->TabData, 3, 0, false, true},
+      {form->TabNative, 0, 0, false, true}, {form->TabNative, 0, 1, true, true},
   };
   for (const Case& c : cases) {
     form->PageControl1->SetActivePage(c.Page);

@@ -37,8 +37,7 @@ TEST_F(ExportFormats, MetafileFirstThenBitmapInTheSaveDialog) {
   TSaveDialog dialog(nullptr);
   TStringList list;
   FillPictureFormats(&dialog, chart.get(), &list);
-  EXPECT_EQ(dialog.Filter,
-            "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Bitmaps (*.bmp)|*.bmp");
+  EXPECT_EQ(dialog.Filter, "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf|Bitmaps (*.bmp)|*.bmp");
   ASSERT_EQ(list.Count(), 2);
   EXPECT_EQ(list.Strings(0), "as Metafile");
   EXPECT_EQ(list.Strings(1), "as Bitmap");

@@ -102,16 +102,12 @@ TEST_F(FormatEditorTest, IncrementTexts) {
     const char* Format;
     const char* Text;
   } cases[] = {
-      {true, false, 1.5, "", "1 12:00:00"},
-      {true, false, 1, "", "1"},
-      {true, false, 0.25, "", "06:00:00"},
-      {true, false, 0, "", "00:00:01"},
-      {true, true, 1.0 / 24, "", "One Hour"},
-      {true, true, 30, "", "One Month"},
-      {true, true, 1.25, "", "1 06:00:00"},  // no standard step
-      {false, false, 2.5, "0.0", "2.5"},
-      {false, false, 1000, "#,##0", "1000"},   // "1,000" does not read back
-      {false, false, 0.125, "0.0", "0.125"},  // "0.1" is another value
+      {true, false, 1.5, "", "1 12:00:00"},   {true, false, 1, "", "1"},
+      {true, false, 0.25, "", "06:00:00"},    {true, false, 0, "", "00:00:01"},
+      {true, true, 1.0 / 24, "", "One Hour"}, {true, true, 30, "", "One Month"},
+      {true, true, 1.25, "", "1 06:00:00"},                                           // no standard step
+      {false, false, 2.5, "0.0", "2.5"},      {false, false, 1000, "#,##0", "1000"},  // "1,000" does not read back
+      {false, false, 0.125, "0.0", "0.125"},                                          // "0.1" is another value
   };
   for (const auto& c : cases)
     EXPECT_EQ(AxisIncrementText(nullptr, c.DateTime, c.Exact, c.Increment, c.Format), c.Text) << c.Increment;

@@ -21,9 +21,7 @@ namespace {
 class FuncEditTest : public editorhost::TEditorHostTest {
 protected:
   FuncEditTest()
-      : TEditorHostTest({.Form = {30, 30, 480, 400},
-                         .Chart = {0, 0, 200, 150},
-                         .Sheet = {200, 0, 320, 260}}) {}
+      : TEditorHostTest({.Form = {30, 30, 480, 400}, .Chart = {0, 0, 200, 150}, .Sheet = {200, 0, 320, 260}}) {}
   void SetUp() override {
     TEditorHostTest::SetUp();
     Target = Add("Target", {});

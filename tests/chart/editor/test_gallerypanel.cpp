@@ -109,7 +109,7 @@ TEST_F(GalleryPanelTest, MiniaturesShowTheirTypeAndTheReferencePreselects) {
   EXPECT_EQ(Panel->SelectedChart, second);
   EXPECT_EQ(second->NumberOfSeries(), 1);
   EXPECT_GT(second->SeriesAt(0)->PointCount(), 0);  // sample points of its own
-  EXPECT_TRUE(second->Gradient()->Visible());        // the highlight
+  EXPECT_TRUE(second->Gradient()->Visible());       // the highlight
   EXPECT_EQ(second->Title()->Font()->Color(), clBlack);
   EXPECT_FALSE(Panel->ChartAt(0)->HasGradient() && Panel->ChartAt(0)->Gradient()->Visible());
   TClass seriesClass = nullptr, functionClass = nullptr;
@@ -130,12 +130,12 @@ TEST_F(GalleryPanelTest, OnlyCompatibleDisablesTypesOfTheirOwnKind) {
     const char* Title;
     bool Enabled;
   } cases[] = {
-      {&line, &GrafMsgEx3D, "Surface", false},          {&line, &GrafMsgEx3D, "Contour", false},
-      {&line, &GrafMsgEx3D, "Tower", false},            {&line, &GrafMsgEx3D, "Vector 3D", false},
-      {&line, &GrafMsgEx3D, "Bubble 3D", false},        {&line, &GrafMsgEx3D, "Point 3D", true},
-      {&line, &GrafMsgExFinancial, "Candle", false},    {&line, &GrafMsgExFinancial, "Volume", true},
-      {&line, &GrafMsgStandard, "Line", true},          {&line, &GrafMsgStandard, "Pie", true},
-      {&surface, &GrafMsgEx3D, "Surface", true},        {&surface, &GrafMsgEx3D, "Contour", true},
+      {&line, &GrafMsgEx3D, "Surface", false},       {&line, &GrafMsgEx3D, "Contour", false},
+      {&line, &GrafMsgEx3D, "Tower", false},         {&line, &GrafMsgEx3D, "Vector 3D", false},
+      {&line, &GrafMsgEx3D, "Bubble 3D", false},     {&line, &GrafMsgEx3D, "Point 3D", true},
+      {&line, &GrafMsgExFinancial, "Candle", false}, {&line, &GrafMsgExFinancial, "Volume", true},
+      {&line, &GrafMsgStandard, "Line", true},       {&line, &GrafMsgStandard, "Pie", true},
+      {&surface, &GrafMsgEx3D, "Surface", true},     {&surface, &GrafMsgEx3D, "Contour", true},
       {&surface, &GrafMsgEx3D, "Bubble 3D", false},
   };
   for (const auto& c : cases) {
@@ -167,9 +167,17 @@ TEST_F(GalleryPanelTest, ArrowKeysMoveWithinTheGridOnly) {
   const struct {
     uint16_t Key;
     int Expected;  // list index selected afterwards
-  } moves[] = {{VK_LEFT, 0}, {VK_UP, 0},   {VK_RIGHT, 1}, {VK_RIGHT, 2}, {VK_RIGHT, 3},
-               {VK_RIGHT, 3} /* last column: nothing new */,           {VK_DOWN, 3} /* no miniature there */,
-               {VK_LEFT, 2}, {VK_DOWN, 2} /* none below either */,     {VK_LEFT, 1}, {VK_DOWN, 5},
+  } moves[] = {{VK_LEFT, 0},
+               {VK_UP, 0},
+               {VK_RIGHT, 1},
+               {VK_RIGHT, 2},
+               {VK_RIGHT, 3},
+               {VK_RIGHT, 3} /* last column: nothing new */,
+               {VK_DOWN, 3} /* no miniature there */,
+               {VK_LEFT, 2},
+               {VK_DOWN, 2} /* none below either */,
+               {VK_LEFT, 1},
+               {VK_DOWN, 5},
                {VK_UP, 1}};
   for (const auto& m : moves) {
     uint16_t key = m.Key;
@@ -356,9 +364,8 @@ TEST_F(GalleryPanelTest, SubStyleArrowCornerFollowsBorderShadowAndSmoothing) {
     int Pen, Shadow;
     TPoint Corner;
   } cases[] = {
-      {false, false, 3, 0, {4, h}},           {false, true, 3, 0, {7, h - 3}},
-      {false, true, 3, 4, {7, h - 7}},        {true, false, 3, 0, {4, h / 2}},
-      {true, true, 3, 0, {5, (h - 3) / 2}},   {true, true, 3, 4, {5, (h - 7) / 2}},
+      {false, false, 3, 0, {4, h}},         {false, true, 3, 0, {7, h - 3}},      {false, true, 3, 4, {7, h - 7}},
+      {true, false, 3, 0, {4, h / 2}},      {true, true, 3, 0, {5, (h - 3) / 2}}, {true, true, 3, 4, {5, (h - 7) / 2}},
       {true, true, 4, 5, {6, (h - 9) / 2}},
   };
   for (const auto& c : cases) {

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(GeneralPageTest, UntickingAllowDisablesTheOtherZoomControls) {
   TFormGrafGeneral* page = Open();
-  const char* zoomControls[] = {"CBAnimatedZoom", "SEAniZoomSteps", "UDAniZoomSteps", "EMinPix", "UDMinPix",
+  const char* zoomControls[] = {"CBAnimatedZoom", "SEAniZoomSteps", "UDAniZoomSteps", "EMinPix",     "UDMinPix",
                                 "BZoomPen",       "BZoomColor",     "CBDir",          "CBZoomMouse", "CBUpLeft"};
   auto* allow = Find<TCheckBox>(page, "CBAllowZoom");
   EXPECT_TRUE(allow->Checked());

@@ -29,9 +29,7 @@ protected:
     std::unique_ptr<TGrafGradientEditor> editor(CreateGradientEditor(nullptr, &Gradient, OwnerColor, false));
     return editor->ShowModal();
   }
-  static void Choose(TCustomForm* f, const char* Combo, int Index) {
-    Find<TComboBox>(f, Combo)->UserSelected(Index);
-  }
+  static void Choose(TCustomForm* f, const char* Combo, int Index) { Find<TComboBox>(f, Combo)->UserSelected(Index); }
   TGrafGradient Gradient;
   int Changes = 0;
 };

@@ -191,14 +191,12 @@ TEST_F(PenDialogTest, CursorComboNamesEveryCursorAndTheHand) {
   const struct {
     TCursor Cursor;
     const char* Selected;  // nullptr: nothing selected
-  } cases[] = {{crGrafHand, "GrafHand"}, {crDefault, "Default"}, {crSizeAll, "SizeAll"}, {-5, nullptr},
-               {12345, nullptr}};
+  } cases[] = {
+      {crGrafHand, "GrafHand"}, {crDefault, "Default"}, {crSizeAll, "SizeAll"}, {-5, nullptr}, {12345, nullptr}};
   for (const auto& c : cases) {
     FillCursorCombo(combo, c.Cursor);
-    if (c.Selected)
-      EXPECT_EQ(combo->Items()->Strings(combo->ItemIndex()), c.Selected) << c.Cursor;
-    else
-      EXPECT_EQ(combo->ItemIndex(), -1) << c.Cursor;
+    if (c.Selected) EXPECT_EQ(combo->Items()->Strings(combo->ItemIndex()), c.Selected) << c.Cursor;
+    else EXPECT_EQ(combo->ItemIndex(), -1) << c.Cursor;
   }
   EXPECT_EQ(CursorFromName(crCross, "GrafHand"), crGrafHand);
   EXPECT_EQ(CursorFromName(crCross, "HourGlass"), crHourGlass);

@@ -19,10 +19,8 @@ namespace {
 class PointerEditorTest : public editorhost::TEditorHostTest {
 protected:
   PointerEditorTest()
-      : TEditorHostTest({.Form = {40, 40, 640, 420},
-                         .Chart = {0, 0, 300, 200},
-                         .Sheet = {310, 0, 320, 260},
-                         .View3D = false}) {}
+      : TEditorHostTest(
+            {.Form = {40, 40, 640, 420}, .Chart = {0, 0, 300, 200}, .Sheet = {310, 0, 320, 260}, .View3D = false}) {}
   void SetUp() override {
     TEditorHostTest::SetUp();
     Line = Add<TLineSeries>("Line1");
@@ -73,9 +71,8 @@ TEST_F(PointerEditorTest, ThreeDBoxesFollowTheChartAndTheStyle) {
     bool Enabled;
   };
   const Case cases[] = {
-      {false, psRectangle, false}, {false, psTriangle, false}, {false, psCircle, false},
-      {true, psRectangle, true},   {true, psTriangle, true},   {true, psDownTriangle, true},
-      {true, psCircle, false},     {true, psStar, false},
+      {false, psRectangle, false}, {false, psTriangle, false},   {false, psCircle, false}, {true, psRectangle, true},
+      {true, psTriangle, true},    {true, psDownTriangle, true}, {true, psCircle, false},  {true, psStar, false},
   };
   TSeriesPointerEditor* page = Page(Line);
   auto* box3D = Find<TCheckBox>(page, "CB3dPoint");
@@ -100,8 +97,8 @@ TEST_F(PointerEditorTest, PointerTagHidesColourEachAndFixedSizesHideTheSizeContr
   TSeriesPointerEditor* page = Page(&pointer);
   EXPECT_EQ(page->Pointer(), &pointer);
   EXPECT_FALSE(Find<TControl>(page, "CBColorEach")->Visible());
-  for (const char* name : {"Label1", "SEPointHorizSize", "UDPointHorizSize", "Label2", "SEPointVertSize",
-                           "UDPointVertSize"})
+  for (const char* name :
+       {"Label1", "SEPointHorizSize", "UDPointHorizSize", "Label2", "SEPointVertSize", "UDPointVertSize"})
     EXPECT_FALSE(Find<TControl>(page, name)->Visible()) << name;
 }
 

@@ -85,10 +85,11 @@ TEST_F(PreviewPanel, TheMarginsRectangleFollowsThePanelsPercentages) {
     int x, y, hit, noResize, neither;
   };
   const TCase cases[] = {
-      {m.Left, m.Top, 6, 0, 0},          {m.Left + 4, m.Bottom - 3, 8, 0, 0}, {m.Right, m.Top + 2, 7, 0, 0},
-      {m.Right - 4, m.Bottom + 4, 9, 0, 0}, {m.Left - 4, m.Top + 30, 1, 0, 0}, {m.Right + 1, m.Top + 30, 3, 0, 0},
-      {m.Left + 30, m.Top, 2, 0, 0},     {m.Left + 30, m.Bottom, 4, 0, 0},  {m.Left + 30, m.Top + 30, 5, 5, 0},
-      {m.Left - 10, m.Top + 30, 0, 0, 0},
+      {m.Left, m.Top, 6, 0, 0},           {m.Left + 4, m.Bottom - 3, 8, 0, 0},
+      {m.Right, m.Top + 2, 7, 0, 0},      {m.Right - 4, m.Bottom + 4, 9, 0, 0},
+      {m.Left - 4, m.Top + 30, 1, 0, 0},  {m.Right + 1, m.Top + 30, 3, 0, 0},
+      {m.Left + 30, m.Top, 2, 0, 0},      {m.Left + 30, m.Bottom, 4, 0, 0},
+      {m.Left + 30, m.Top + 30, 5, 5, 0}, {m.Left - 10, m.Top + 30, 0, 0, 0},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));

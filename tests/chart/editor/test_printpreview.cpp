@@ -151,8 +151,7 @@ TEST_F(PrintPreview, PrintsThePreviewedChartToAPdfPage) {
     for (int x = 0; x < w; ++x) {
       const TColorRef c = ColorToRGB(page.Canvas()->Pixels(x, y));
       const bool white = GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240;
-      if (inside.Contains(Point(x, y)))
-        yellow += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) < 80;
+      if (inside.Contains(Point(x, y))) yellow += GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) < 80;
       else if (x < inside.Left - 4 || x > inside.Right + 4 || y < inside.Top - 4 || y > inside.Bottom + 4)
         outsideInk += !white;
     }

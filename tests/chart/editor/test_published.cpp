@@ -51,9 +51,8 @@ TEST(ChartEditorPublished, EveryClassPublishesItsNamesWithTypesAndDefaults) {
       // The editor and preview components a window drops beside its chart.
       {&TCustomChartEditor::StaticClass(), editorBase},
       {&TChartEditor::StaticClass(),
-       editorBase +
-           " AutoRepaint:b=True DefaultTab:e:TChartEditorTab=cetMain HideTabs:t=0 HighLightTabs:b=False"
-           " Options:t=895 RememberPosition:b=False Series:o Title:s= TreeView:b=False OnChangeSeriesOrder:m"},
+       editorBase + " AutoRepaint:b=True DefaultTab:e:TChartEditorTab=cetMain HideTabs:t=0 HighLightTabs:b=False"
+                    " Options:t=895 RememberPosition:b=False Series:o Title:s= TreeView:b=False OnChangeSeriesOrder:m"},
       {&TChartPreviewer::StaticClass(),
        editorBase + " Options:t=255 PaperColor:k=clWhite Title:s= WindowState:e:TWindowState=wsNormal OnAfterDraw:m"},
       // The commander bar.

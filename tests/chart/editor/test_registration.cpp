@@ -34,18 +34,14 @@ class RegistrationTest : public dialogtest::EditorDialogTest {};
 
 TEST_F(RegistrationTest, EditorClassesAreFoundByNameIgnoringCase) {
   const TClassInfo* classes[] = {
-      &TPenDialog::StaticClass(),          &TButtonPen::StaticClass(),
-      &TBrushDialog::StaticClass(),        &TGrafGradientEditor::StaticClass(),
-      &TButtonGradient::StaticClass(),     &TGrafShadowEditor::StaticClass(),
-      &TGrafFontEditor::StaticClass(),     &TSymbolEditor::StaticClass(),
-      &TFormGrafShape::StaticClass(),      &TFormatEditor::StaticClass(),
-      &TAxisIncrement::StaticClass(),      &TSelectListForm::StaticClass(),
-      &TBaseSourceEditor::StaticClass(),   &TBaseFunctionEditor::StaticClass(),
-      &TGrafFunctionEditor::StaticClass(), &TGrafFuncEditor::StaticClass(),
-      &TGalleryChart::StaticClass(),       &TChartGalleryPanel::StaticClass(),
-      &TCustomGrafNavigator::StaticClass(), &TChartPageNavigator::StaticClass(),
-      &TFormGrafGeneral::StaticClass(),    &TGrafGallery::StaticClass(),
-      &TGrafGalleryForm::StaticClass(),    &TGrafExportForm::StaticClass(),
+      &TPenDialog::StaticClass(),           &TButtonPen::StaticClass(),          &TBrushDialog::StaticClass(),
+      &TGrafGradientEditor::StaticClass(),  &TButtonGradient::StaticClass(),     &TGrafShadowEditor::StaticClass(),
+      &TGrafFontEditor::StaticClass(),      &TSymbolEditor::StaticClass(),       &TFormGrafShape::StaticClass(),
+      &TFormatEditor::StaticClass(),        &TAxisIncrement::StaticClass(),      &TSelectListForm::StaticClass(),
+      &TBaseSourceEditor::StaticClass(),    &TBaseFunctionEditor::StaticClass(), &TGrafFunctionEditor::StaticClass(),
+      &TGrafFuncEditor::StaticClass(),      &TGalleryChart::StaticClass(),       &TChartGalleryPanel::StaticClass(),
+      &TCustomGrafNavigator::StaticClass(), &TChartPageNavigator::StaticClass(), &TFormGrafGeneral::StaticClass(),
+      &TGrafGallery::StaticClass(),         &TGrafGalleryForm::StaticClass(),    &TGrafExportForm::StaticClass(),
   };
   for (const TClassInfo* c : classes) {
     const std::string name = c->Name();

@@ -60,9 +60,7 @@ ZV_CLASS_IMPL_NOPROPS(TPlainSource, TGrafSeriesSource)
 class SeriesPageTest : public editorhost::TEditorHostTest {
 protected:
   SeriesPageTest()
-      : TEditorHostTest({.Form = {30, 30, 700, 400},
-                         .Chart = {0, 0, 200, 200},
-                         .Sheet = {220, 0, 420, 300}}) {}
+      : TEditorHostTest({.Form = {30, 30, 700, 400}, .Chart = {0, 0, 200, 200}, .Sheet = {220, 0, 420, 300}}) {}
   void RegisterTypes() override {
     RegisterClass(&TTestLineEditorForm::StaticClass());
     RegisterClass(&TButtonSource::StaticClass());

@@ -39,9 +39,7 @@ public:
 class ToolsPageTest : public editorhost::TEditorHostTest {
 protected:
   ToolsPageTest()
-      : TEditorHostTest({.Form = {30, 30, 700, 400},
-                         .Chart = {0, 0, 200, 200},
-                         .Sheet = {220, 0, 420, 300}}) {}
+      : TEditorHostTest({.Form = {30, 30, 700, 400}, .Chart = {0, 0, 200, 200}, .Sheet = {220, 0, 420, 300}}) {}
   void RegisterTypes() override { RegisterClass(&TTestToolEditorForm::StaticClass()); }
   template <class T>
   T* AddTool(TComponent* owner) {

@@ -74,12 +74,16 @@ T* AxisserieseditorsAs(TGrafCustomTool* Tool) {
 }
 
 void Pick(TCustomForm* F, const char* Combo, int Index) { Find<TComboBox>(F, Combo)->UserSelected(Index); }
-void AxisserieseditorsType(TCustomForm* F, const char* Edit, const std::string& Text) { Find<TEdit>(F, Edit)->SetText(Text); }
+void AxisserieseditorsType(TCustomForm* F, const char* Edit, const std::string& Text) {
+  Find<TEdit>(F, Edit)->SetText(Text);
+}
 void Tick(TCustomForm* F, const char* Box, bool On) { Find<TCheckBox>(F, Box)->SetChecked(On); }
 
 const TEditCase kEditCases[] = {
     {"axis scroll: the axis", &TAxisScrollTool::StaticClass(), [](TCustomForm* f, TChart*) { Pick(f, "CBAxis", 3); },
-     [](TGrafCustomTool* t, TChart* c) { EXPECT_EQ(AxisserieseditorsAs<TAxisScrollTool>(t)->Axis(), c->BottomAxis()); }},
+     [](TGrafCustomTool* t, TChart* c) {
+       EXPECT_EQ(AxisserieseditorsAs<TAxisScrollTool>(t)->Axis(), c->BottomAxis());
+     }},
     {"grid band: second band's transparency", &TGridBandTool::StaticClass(),
      [](TCustomForm* f, TChart*) {
        Pick(f, "CBAxis", 1);
@@ -267,9 +271,14 @@ const TEditCase kEditCases[] = {
      }},
     {"page number through the annotation editor", &TPageNumTool::StaticClass(),
      [](TCustomForm* f, TChart*) { Pick(f, "CBPos", 3); },
-     [](TGrafCustomTool* t, TChart*) { EXPECT_EQ(AxisserieseditorsAs<TAnnotationTool>(t)->Position(), ppRightBottom); }},
-    {"extra legend: the series", &TExtraLegendTool::StaticClass(), [](TCustomForm* f, TChart*) { Pick(f, "CBSeries", 1); },
-     [](TGrafCustomTool* t, TChart* c) { EXPECT_EQ(AxisserieseditorsAs<TExtraLegendTool>(t)->Series(), c->SeriesAt(0)); }},
+     [](TGrafCustomTool* t, TChart*) {
+       EXPECT_EQ(AxisserieseditorsAs<TAnnotationTool>(t)->Position(), ppRightBottom);
+     }},
+    {"extra legend: the series", &TExtraLegendTool::StaticClass(),
+     [](TCustomForm* f, TChart*) { Pick(f, "CBSeries", 1); },
+     [](TGrafCustomTool* t, TChart* c) {
+       EXPECT_EQ(AxisserieseditorsAs<TExtraLegendTool>(t)->Series(), c->SeriesAt(0));
+     }},
 };
 
 TEST_F(AxisSeriesEditorTest, AChangeThroughEachEditorReachesTheTool) {

@@ -74,9 +74,9 @@ TEST(SeriesPictures, TheProgramHasEachPictureInItsSize) {
     const char* name;
     int width, height;
   };
-  const Case cases[] = {{"GrafMoney", 100, 88},        {"GrafDefaultImage", 8, 8}, {"GrafEqualSmile", 16, 16},
-                        {"GrafGreaterSmile", 16, 16},  {"GrafLowerSmile", 16, 16}, {"GrafEqualHand", 16, 16},
-                        {"GrafGreaterHand", 16, 16},   {"GrafLowerHand", 16, 16}};
+  const Case cases[] = {{"GrafMoney", 100, 88},       {"GrafDefaultImage", 8, 8}, {"GrafEqualSmile", 16, 16},
+                        {"GrafGreaterSmile", 16, 16}, {"GrafLowerSmile", 16, 16}, {"GrafEqualHand", 16, 16},
+                        {"GrafGreaterHand", 16, 16},  {"GrafLowerHand", 16, 16}};
   for (const Case& c : cases) {
     std::unique_ptr<TBitmap> b = LoadResourceBitmap(c.name);
     ASSERT_TRUE(b) << c.name;

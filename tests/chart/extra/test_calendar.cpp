@@ -82,9 +82,12 @@ TEST(CalendarPicking, ClicksPickDaysOfThisAndTheNeighbouringMonths) {
     bool trailing;
     TDateTime date;  // 0: unchanged
   };
-  const Case cases[] = {{7, 3, true, EncodeDate(2024, 9, 1)},   {3, 4, true, EncodeDate(2024, 9, 4)},
-                        {1, 3, true, EncodeDate(2024, 8, 26)},  {1, 3, false, 0},
-                        {1, 8, true, EncodeDate(2024, 9, 30)},  {2, 8, true, EncodeDate(2024, 10, 1)},
+  const Case cases[] = {{7, 3, true, EncodeDate(2024, 9, 1)},
+                        {3, 4, true, EncodeDate(2024, 9, 4)},
+                        {1, 3, true, EncodeDate(2024, 8, 26)},
+                        {1, 3, false, 0},
+                        {1, 8, true, EncodeDate(2024, 9, 30)},
+                        {2, 8, true, EncodeDate(2024, 10, 1)},
                         {2, 8, false, 0},
                         {3, 2, true, 0}};
   for (const Case& c : cases) {

@@ -35,8 +35,8 @@ TEST(FunnelSeries, ColoursByHowFarTheOpportunityFallsShort) {
     double quote, opportunity, limit;
     TColor colour;
   };
-  const Case cases[] = {{100, 75, 30, clYellow}, {100, 65, 30, clRed},   {100, 100, 30, clGreen},
-                        {100, 120, 30, clGreen}, {0, 10, 30, clRed},     {100, 65, 40, clYellow}};
+  const Case cases[] = {{100, 75, 30, clYellow}, {100, 65, 30, clRed}, {100, 100, 30, clGreen},
+                        {100, 120, 30, clGreen}, {0, 10, 30, clRed},   {100, 65, 40, clYellow}};
   for (const Case& c : cases) {
     TFunnelSeries f(nullptr);
     f.SetDifferenceLimit(c.limit);
@@ -226,8 +226,8 @@ TEST(BezierSeries, SegmentsEndOnTheirPointsOfEachStyle) {
     int pieces;  // straight pieces of the curve
   };
   // bsBezier3 with 4 points draws only the segment ending at point 2.
-  const Case cases[] = {{bsBezier3, 4, 32}, {bsBezier3, 5, 64}, {bsBezier4, 4, 32}, {bsBezier4, 6, 32},
-                        {bsBezier3, 2, 0},  {bsWindows, 2, 0}};
+  const Case cases[] = {{bsBezier3, 4, 32}, {bsBezier3, 5, 64}, {bsBezier4, 4, 32},
+                        {bsBezier4, 6, 32}, {bsBezier3, 2, 0},  {bsWindows, 2, 0}};
   for (const Case& c : cases) {
     TExtraScene<TBezierSeries> s;
     s.chart.SetView3D(true);  // the curves are computed in 3D
@@ -258,7 +258,7 @@ TEST(BezierSeries, PiecesFollowNumBezierPointsUpToAScreensWorth) {
     const std::vector<TPoint>* points;
     size_t pieces;
   };
-  const Case cases[] = {{32, 3, &shortCurve, 32},  {32, 4, &shortCurve, 32},     {2, 3, &shortCurve, 2},
+  const Case cases[] = {{32, 3, &shortCurve, 32},   {32, 4, &shortCurve, 32},    {2, 3, &shortCurve, 2},
                         {100, 4, &shortCurve, 100}, {4096, 4, &longCurve, 4096}, {1000000, 3, &longCurve, 4096}};
   for (const Case& c : cases) {
     TBezierSeries b(nullptr);

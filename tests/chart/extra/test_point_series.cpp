@@ -54,7 +54,7 @@ TEST(BubbleSeries, HitsFollowThePointersShape) {
     int dx, dy;
     bool hit;
   };
-  const Case cases[] = {{psCircle, 0, r - 1, true},  {psCircle, d, d, false},   {psRectangle, d, d, true},
+  const Case cases[] = {{psCircle, 0, r - 1, true},    {psCircle, d, d, false},    {psRectangle, d, d, true},
                         {psTriangle, 0, -r + 2, true}, {psTriangle, d, -d, false}, {psDownTriangle, 0, r - 2, true},
                         {psDiamond, d, d, false},      {psNothing, 0, 0, false}};
   for (const Case& c : cases) {
@@ -201,8 +201,8 @@ TEST(ChartShape, CornersInPixelsAxisUnitsOrFromAnAxisOrigin) {
   TChartAxis* h = s.chart.BottomAxis();
   TChartAxis* v = s.chart.LeftAxis();
   s.series->SetXYStyle(xysAxisOrigin);
-  EXPECT_EQ(s.series->ShapeBounds(), Rect(h->ValueToPixel(10), v->ValueToPixel(80), h->ValueToPixel(10) + 50,
-                                          v->ValueToPixel(80) + 20));
+  EXPECT_EQ(s.series->ShapeBounds(),
+            Rect(h->ValueToPixel(10), v->ValueToPixel(80), h->ValueToPixel(10) + 50, v->ValueToPixel(80) + 20));
   s.series->SetXYStyle(xysPixels);
   EXPECT_EQ(s.series->ShapeBounds(), Rect(10, 80, 50, 20));
   EXPECT_EQ(s.series->NormalizedBounds(), Rect(10, 20, 50, 80));
@@ -214,8 +214,8 @@ TEST(ChartShape, CornersInPixelsAxisUnitsOrFromAnAxisOrigin) {
   s.chart.Pass();
   const auto lines = CallsInPen(s.chart.Rec, "LineFromTo", clFuchsia);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(CallArgs(lines[0]), (std::vector<int>{h->ValueToPixel(10), v->ValueToPixel(80), h->ValueToPixel(50),
-                                                   v->ValueToPixel(20)}));
+  EXPECT_EQ(CallArgs(lines[0]),
+            (std::vector<int>{h->ValueToPixel(10), v->ValueToPixel(80), h->ValueToPixel(50), v->ValueToPixel(20)}));
 }
 
 // Corners far off the chart (a damaged file) are held to the axis pixel
@@ -264,8 +264,10 @@ TEST(ChartShape, TextSitsInsideThePenWidthWhetherThePenShowsOrNot) {
     bool penVisible;
     int left;  // of the text, -1: right-justified (the right edge is checked)
   };
-  const Case cases[] = {{taLeftJustify, 3, true, 100 + 3 + 4}, {taLeftJustify, 3, false, 100 + 3 + 4},
-                        {taLeftJustify, 1, true, 100 + 1 + 4}, {taRightJustify, 3, true, -1},
+  const Case cases[] = {{taLeftJustify, 3, true, 100 + 3 + 4},
+                        {taLeftJustify, 3, false, 100 + 3 + 4},
+                        {taLeftJustify, 1, true, 100 + 1 + 4},
+                        {taRightJustify, 3, true, -1},
                         {taRightJustify, 3, false, -1}};
   for (const Case& c : cases) {
     TExtraScene<TChartShape> s;
@@ -303,13 +305,13 @@ TEST(ChartShape, HitTestsFollowTheStyle) {
     int x, y;
     bool hit;
   };
-  const Case cases[] = {{chasRectangle, 101, 101, true},  {chasRectangle, 200, 160, true},
-                        {chasCircle, 101, 101, false},    {chasCircle, 150, 130, true},
-                        {chasTriangle, 105, 105, false},  {chasTriangle, 150, 105, true},
+  const Case cases[] = {{chasRectangle, 101, 101, true},      {chasRectangle, 200, 160, true},
+                        {chasCircle, 101, 101, false},        {chasCircle, 150, 130, true},
+                        {chasTriangle, 105, 105, false},      {chasTriangle, 150, 105, true},
                         {chasInvertTriangle, 150, 155, true}, {chasInvertTriangle, 105, 155, false},
-                        {chasLine, 150, 130, true},       {chasLine, 150, 140, false},
-                        {chasVertLine, 150, 110, true},   {chasHorizLine, 150, 130, true},
-                        {chasDiamond, 102, 102, false},   {chasCube, 102, 102, true}};
+                        {chasLine, 150, 130, true},           {chasLine, 150, 140, false},
+                        {chasVertLine, 150, 110, true},       {chasHorizLine, 150, 130, true},
+                        {chasDiamond, 102, 102, false},       {chasCube, 102, 102, true}};
   for (const Case& c : cases) {
     s.series->SetStyle(c.style);
     EXPECT_EQ(s.series->IndexAtPoint(c.x, c.y), c.hit ? 0 : -1) << c.style << " at " << c.x << "," << c.y;

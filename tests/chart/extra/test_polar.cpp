@@ -25,9 +25,9 @@ TEST(PolarGeometry, PointsLieOnTheirAngleAtTheirShareOfTheRadius) {
   };
   // The axis runs from 10 (smallest radius) to 1000.
   const Case cases[] = {
-      {false, false, 10, 0},       {false, false, 1000, 1},    {false, false, 505, 0.5},
-      {true, false, 10, 0},        {true, false, 1000, 1},     {true, false, 100, 0.5},
-      {false, true, 1000, 0},      {false, true, 10, 1},       {true, true, 1000, 0},
+      {false, false, 10, 0},  {false, false, 1000, 1}, {false, false, 505, 0.5},
+      {true, false, 10, 0},   {true, false, 1000, 1},  {true, false, 100, 0.5},
+      {false, true, 1000, 0}, {false, true, 10, 1},    {true, true, 1000, 0},
   };
   for (const Case& c : cases) {
     TExtraScene<TPolarSeries> s;
@@ -102,8 +102,7 @@ TEST(PolarGrid, SpokesEveryAngleIncrementAndNoneForATinyOne) {
     s.chart.BottomAxis()->Grid()->SetColor(clFuchsia);
     s.series->SetAngleIncrement(c.increment);
     s.chart.Pass();
-    EXPECT_EQ(CallsInPen(s.chart.Rec, "LineAtDepth", clFuchsia).size(), static_cast<size_t>(c.spokes))
-        << c.increment;
+    EXPECT_EQ(CallsInPen(s.chart.Rec, "LineAtDepth", clFuchsia).size(), static_cast<size_t>(c.spokes)) << c.increment;
   }
 }
 
@@ -145,8 +144,11 @@ TEST(PolarLabels, DegreesCountCounterClockwiseOrClockwiseAndNeverReach360) {
     double angle;
     const char* text;
   };
-  const Case cases[] = {{false, 0, "0\xC2\xB0"},   {false, 90, "90\xC2\xB0"},   {true, 90, "270\xC2\xB0"},
-                        {true, 0, "0\xC2\xB0"},    {false, 22.5, "22.5\xC2\xB0"}};
+  const Case cases[] = {{false, 0, "0\xC2\xB0"},
+                        {false, 90, "90\xC2\xB0"},
+                        {true, 90, "270\xC2\xB0"},
+                        {true, 0, "0\xC2\xB0"},
+                        {false, 22.5, "22.5\xC2\xB0"}};
   TPolarSeries s(nullptr);
   for (const Case& c : cases) {
     s.SetClockWiseLabels(c.clockwise);
@@ -225,10 +227,10 @@ TEST(PolarSeries, HitsPointersSegmentsAndFilledSectors) {
   s.chart.Pass();
   const TPoint p1 = s.series->PolarPosition(1), p2 = s.series->PolarPosition(2);
   const int cx = s.series->RingCenterX, cy = s.series->RingCenterY;
-  EXPECT_EQ(s.series->IndexAtPoint(p2.X + 2, p2.Y - 1), 2);                          // on the pointer
-  EXPECT_EQ(s.series->IndexAtPoint((p1.X + p2.X) / 2, (p1.Y + p2.Y) / 2), 1);        // on the segment 1-2
+  EXPECT_EQ(s.series->IndexAtPoint(p2.X + 2, p2.Y - 1), 2);                    // on the pointer
+  EXPECT_EQ(s.series->IndexAtPoint((p1.X + p2.X) / 2, (p1.Y + p2.Y) / 2), 1);  // on the segment 1-2
   const TPoint inside = Point((cx + p1.X + p2.X) / 3, (cy + p1.Y + p2.Y) / 3);
-  EXPECT_EQ(s.series->IndexAtPoint(inside.X, inside.Y), -1);                           // clear brush
+  EXPECT_EQ(s.series->IndexAtPoint(inside.X, inside.Y), -1);  // clear brush
   s.series->Brush()->SetStyle(bsSolid);
   s.chart.Pass();
   EXPECT_EQ(s.series->IndexAtPoint(inside.X, inside.Y), 1);

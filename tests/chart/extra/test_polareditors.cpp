@@ -176,8 +176,8 @@ TEST_F(PolarEditorTest, AngleIncrementIsEditableWhereAnglesAreThePointsOwn) {
     bool Shown;
   };
   const Case cases[] = {
-      {&TPolarSeries::StaticClass(), true},    {&TPolarBarSeries::StaticClass(), true},
-      {&TRadarSeries::StaticClass(), false},   {&TWindRoseSeries::StaticClass(), true},
+      {&TPolarSeries::StaticClass(), true},  {&TPolarBarSeries::StaticClass(), true},
+      {&TRadarSeries::StaticClass(), false}, {&TWindRoseSeries::StaticClass(), true},
       {&TClockSeries::StaticClass(), false},
   };
   for (const Case& c : cases) {
@@ -230,8 +230,8 @@ TEST_F(PolarEditorTest, ClockEditorEditsHandsSpokesAndNumerals) {
   auto* s = Add<TClockSeries>();
   TCustomForm* f = OpenPage(s);
   ASSERT_NE(f, nullptr);
-  for (const char* name : {"LAngleInc", "Label8", "CBClose", "SEAngleInc", "SERadiusInc", "UDRadiusInc",
-                           "UDAngleInc", "BPen", "CBClockWise", "CBColorEach"})
+  for (const char* name : {"LAngleInc", "Label8", "CBClose", "SEAngleInc", "SERadiusInc", "UDRadiusInc", "UDAngleInc",
+                           "BPen", "CBClockWise", "CBColorEach"})
     EXPECT_FALSE(Find<TControl>(f, name)->Visible()) << name;
   EXPECT_TRUE(Find<TControl>(f, "Edit1")->Visible());
   EXPECT_EQ(Find<TButtonPen>(f, "BHour")->LinkedPen(), s->PenHours());

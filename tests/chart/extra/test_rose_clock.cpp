@@ -17,9 +17,9 @@ TEST(WindRose, CompassLabelsEveryFifteenDegreesMirroredOnRequest) {
     double angle;
     const char* text;
   };
-  const Case cases[] = {{false, 0, "N"},     {false, 360, "N"},  {false, 90, "W"},    {false, 15, "NNNW"},
-                        {false, 135, "SW"},  {false, 270, "E"},  {false, 345, "NNNE"}, {false, 10, ""},
-                        {false, 44.6, "NW"}, {true, 90, "E"},    {true, 30, "NNE"},    {true, 0, "N"}};
+  const Case cases[] = {{false, 0, "N"},     {false, 360, "N"}, {false, 90, "W"},     {false, 15, "NNNW"},
+                        {false, 135, "SW"},  {false, 270, "E"}, {false, 345, "NNNE"}, {false, 10, ""},
+                        {false, 44.6, "NW"}, {true, 90, "E"},   {true, 30, "NNE"},    {true, 0, "N"}};
   TWindRoseSeries rose(nullptr);
   for (const Case& c : cases) {
     rose.SetMirrorLabels(c.mirror);
@@ -37,8 +37,8 @@ TEST(WindRose, AnIncrementOf10LabelsOnlyMultiplesOf30) {
   std::vector<std::string> labels;
   for (const TCanvasCall& c : s.chart.Rec->CallsOf("TextOut3D", 0))
     if (!c.Text.empty()) labels.push_back(c.Text);
-  EXPECT_EQ(labels, (std::vector<std::string>{"N", "NNW", "NWW", "W", "SWW", "SSW", "S", "SSE", "SEE", "E", "NEE",
-                                              "NNE"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"N", "NNW", "NWW", "W", "SWW", "SSW", "S", "SSE", "SEE", "E", "NEE", "NNE"}));
   // North stands at the top.
   const TCanvasCall north = s.chart.Rec->CallsOf("TextOut3D", 0).front();
   EXPECT_EQ(north.Arg(0), s.series->RingCenterX);
@@ -49,7 +49,9 @@ namespace {
 
 // The arrows of one paint of a clock showing the given time: hour, minute.
 std::vector<TCanvasCall> HandsAt(TExtraScene<TClockSeries>& s, int Hour, int Minute) {
-  s.series->OnGetTime = [=](TClockSeries*, TDateTime& t) { t = EncodeDate(2024, 5, 17) + EncodeTime(Hour, Minute, 0, 0); };
+  s.series->OnGetTime = [=](TClockSeries*, TDateTime& t) {
+    t = EncodeDate(2024, 5, 17) + EncodeTime(Hour, Minute, 0, 0);
+  };
   s.chart.Pass();
   return s.chart.Rec->CallsOf("Arrow", 0);
 }
@@ -89,7 +91,7 @@ TEST(ClockSeries, DialNumeralsRomanOrDecimalWithTwelveAtTheTop) {
     double angle;
     const char* text;
   };
-  const Case cases[] = {{cssRoman, 0, "XII"}, {cssRoman, 270, "III"}, {cssRoman, 30, "XI"},
+  const Case cases[] = {{cssRoman, 0, "XII"},  {cssRoman, 270, "III"}, {cssRoman, 30, "XI"},
                         {cssDecimal, 0, "12"}, {cssDecimal, 90, "9"},  {cssDecimal, 330, "1"}};
   TClockSeries clock(nullptr);
   for (const Case& c : cases) {

@@ -72,9 +72,7 @@ private:
 TEST_F(SeriesEditorTest, EachButtonEditsItsOwnPart) {
   using Part = std::function<TObject*(TChartSeries*)>;
   auto pointerPen = [](TChartSeries* s) -> TObject* { return static_cast<TCustomSeries*>(s)->Pointer()->Pen(); };
-  auto pointerBrush = [](TChartSeries* s) -> TObject* {
-    return static_cast<TCustomSeries*>(s)->Pointer()->Brush();
-  };
+  auto pointerBrush = [](TChartSeries* s) -> TObject* { return static_cast<TCustomSeries*>(s)->Pointer()->Brush(); };
   auto pen = [](TChartSeries* s) -> TObject* { return s->Pen(); };
   auto brush = [](TChartSeries* s) -> TObject* { return s->Brush(); };
   auto series = [](TChartSeries* s) -> TObject* { return s; };
@@ -185,8 +183,7 @@ TEST_F(SeriesEditorTest, ControlsChangeTheirProperties) {
        [](TChartSeries* s) { return static_cast<TCustomSeries*>(s)->Pointer()->Style(); }, psDiamond},
       {arrowC, "width", edit("SEArrowWidth", "17"), [=](TChartSeries* s) { return arrow(s)->ArrowWidth(); }, 17},
       {arrowC, "height", edit("SEArrowHeight", "9"), [=](TChartSeries* s) { return arrow(s)->ArrowHeight(); }, 9},
-      {arrowC, "head size",
-       [](TCustomForm* f) { Find<TScrollBar>(f, "SBPercent")->UserScroll(scTrack, 70); },
+      {arrowC, "head size", [](TCustomForm* f) { Find<TScrollBar>(f, "SBPercent")->UserScroll(scTrack, 70); },
        [=](TChartSeries* s) { return arrow(s)->ArrowPercent(); }, 70},
       {arrowC, "colour each", check("CBColorEach", true), [](TChartSeries* s) { return s->ColorEachPoint(); }, 1},
       {ganttC, "bar height", edit("SEPointVertSize", "12"),
@@ -199,18 +196,17 @@ TEST_F(SeriesEditorTest, ControlsChangeTheirProperties) {
        taLeftJustify},
       {shapeC, "right alignment", radio("RGAlign", 2), [=](TChartSeries* s) { return shape(s)->Alignment(); },
        taRightJustify},
-      {shapeC, "vertical alignment", radio("RGVertAlign", 2),
-       [=](TChartSeries* s) { return shape(s)->VertAlign(); }, vaBottom},
-      {shapeC, "round rectangle", check("CBRound", true),
-       [=](TChartSeries* s) { return shape(s)->RoundRectangle(); }, 1},
+      {shapeC, "vertical alignment", radio("RGVertAlign", 2), [=](TChartSeries* s) { return shape(s)->VertAlign(); },
+       vaBottom},
+      {shapeC, "round rectangle", check("CBRound", true), [=](TChartSeries* s) { return shape(s)->RoundRectangle(); },
+       1},
       {shapeC, "left", edit("SEX0", "12.5"), [=](TChartSeries* s) { return shape(s)->X0(); }, 12.5},
       {shapeC, "top", edit("SEY0", "7"), [=](TChartSeries* s) { return shape(s)->Y0(); }, 7},
       {shapeC, "right", edit("SEX1", "250"), [=](TChartSeries* s) { return shape(s)->X1(); }, 250},
       {shapeC, "bottom", edit("SEY1", "-3"), [=](TChartSeries* s) { return shape(s)->Y1(); }, -3},
       {shapeC, "units", choose("CBUnits", xysAxisOrigin), [=](TChartSeries* s) { return shape(s)->XYStyle(); },
        xysAxisOrigin},
-      {shapeC, "text lines",
-       [](TCustomForm* f) { Find<TMemo>(f, "MemoText")->SetText("first\r\nsecond"); },
+      {shapeC, "text lines", [](TCustomForm* f) { Find<TMemo>(f, "MemoText")->SetText("first\r\nsecond"); },
        [=](TChartSeries* s) { return shape(s)->Text()->Count() == 2 && shape(s)->Text()->Strings(1) == "second"; }, 1},
       {funnelC, "difference limit", edit("Edit1", "45"),
        [](TChartSeries* s) { return static_cast<TFunnelSeries*>(s)->DifferenceLimit(); }, 45},
@@ -345,8 +341,7 @@ TEST_F(SeriesEditorTest, ColourButtonsFollowColorEach) {
     TClass Series;
     const char* Button;
   };
-  for (const Case& c : {Case{&TArrowSeries::StaticClass(), "BArrowColor"},
-                        Case{&TGanttSeries::StaticClass(), "BColor"},
+  for (const Case& c : {Case{&TArrowSeries::StaticClass(), "BArrowColor"}, Case{&TGanttSeries::StaticClass(), "BColor"},
                         Case{&TPyramidSeries::StaticClass(), "BColor"}}) {
     SCOPED_TRACE(c.Series->Name());
     TChartSeries* s = Add(c.Series);
@@ -407,8 +402,8 @@ TEST_F(SeriesEditorTest, ShapeCornerTextsThatAreNoNumberChangeNothing) {
     const char* Typed;
     double X0;
   };
-  for (const Case& c : {Case{"", 5}, Case{"-", 5}, Case{"abc", 5}, Case{"-1.5", -1.5}, Case{"12x", 12},
-                        Case{" ", 12}}) {
+  for (const Case& c :
+       {Case{"", 5}, Case{"-", 5}, Case{"abc", 5}, Case{"-1.5", -1.5}, Case{"12x", 12}, Case{" ", 12}}) {
     SCOPED_TRACE(c.Typed);
     Type(left, c.Typed);
     EXPECT_EQ(shape->X0(), c.X0);
@@ -560,8 +555,7 @@ TEST_F(HostedSeriesEditorTest, EveryEditorSitsInFormatWithItsTabs) {
     EXPECT_EQ(Page->SeriesEditorForm()->ClassName(), c.Editor);
     EXPECT_TRUE(Page->TheTabSheet->TabVisible());
     const std::vector<std::string> before = Tabs();
-    for (const std::string& extra : c.Extra)
-      EXPECT_EQ(std::count(before.begin(), before.end(), extra), 1) << extra;
+    for (const std::string& extra : c.Extra) EXPECT_EQ(std::count(before.begin(), before.end(), extra), 1) << extra;
     // Showing the page again adds no second tab.
     Page->Hide();
     Page->Show();

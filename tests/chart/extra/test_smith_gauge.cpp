@@ -31,10 +31,10 @@ TEST(SmithMapping, ImpedancesLandOnTheirReflectionCoefficient) {
     int dx, dy;  // from the centre
   };
   const Case cases[] = {
-      {1, 0, 0, 0},        // matched: the centre
-      {0, 1, 0, -ry},      // pure reactance +1: top
-      {0, -1, 0, ry},      // -1: bottom
-      {0, 0, -rx, 0},      // short circuit: left edge
+      {1, 0, 0, 0},                                           // matched: the centre
+      {0, 1, 0, -ry},                                         // pure reactance +1: top
+      {0, -1, 0, ry},                                         // -1: bottom
+      {0, 0, -rx, 0},                                         // short circuit: left edge
       {3, 0, static_cast<int>(std::nearbyint(rx * 0.5)), 0},  // (3 - 1) / (3 + 1) = 0.5
   };
   for (const Case& c : cases) {
@@ -99,8 +99,8 @@ TEST(GaugeGeometry, ValueAnglesSpanTheTotalAngleFromTheRotation) {
     double minimum, maximum, total, value, angle;
   };
   const Case cases[] = {
-      {0, 100, 90, 0, 405},    {0, 100, 90, 100, 495}, {0, 100, 90, 50, 450},
-      {0, 100, 270, 0, 225},   {-50, 50, 180, 0, 405},
+      {0, 100, 90, 0, 405},  {0, 100, 90, 100, 495}, {0, 100, 90, 50, 450},
+      {0, 100, 270, 0, 225}, {-50, 50, 180, 0, 405},
   };
   for (const Case& c : cases) {
     TGaugeSeries g(nullptr);
@@ -135,11 +135,10 @@ TEST(GaugeDial, TicksLabelsAndTheFlatDial) {
     int labels;
   };
   const Case cases[] = {
-      {0, 100, 90, 10, 11},
-      {0, 100, 360, 10, 10},  // a full circle does not label its end twice
-      {0, 100, 90, 0, 11},    // no increment counts as 10
-      {0, 100, 90, -5, 11},   // nor does a negative one
-      {50, 50, 90, 10, 0},    // a flat dial: no ticks, no labels
+      {0, 100, 90, 10, 11}, {0, 100, 360, 10, 10},  // a full circle does not label its end twice
+      {0, 100, 90, 0, 11},                          // no increment counts as 10
+      {0, 100, 90, -5, 11},                         // nor does a negative one
+      {50, 50, 90, 10, 0},                          // a flat dial: no ticks, no labels
   };
   for (const Case& c : cases) {
     TExtraScene<TGaugeSeries> s;

@@ -100,7 +100,7 @@ TEST(BoxPlot, TheBoxSpansTheQuartilesAtItsPositionAndCustomValuesStay) {
   const auto median = CallsInPen(s.chart.Rec, "LineFromTo", clFuchsia);
   ASSERT_EQ(median.size(), 1u);
   EXPECT_EQ(CallArgs(median[0]), (std::vector<int>{c - 15, s.chart.LeftAxis()->ValueToPixel(5), c + 15,
-                                                    s.chart.LeftAxis()->ValueToPixel(5)}));
+                                                   s.chart.LeftAxis()->ValueToPixel(5)}));
   s.series->SetUseCustomValues(true);
   s.series->AddSingleValue(1000);
   s.chart.Pass();
@@ -163,8 +163,8 @@ TEST(ErrorBarSeries, BarsWithWhiskersAwayFromTheOriginAndCapWidths) {
     bool barWide;
     int pixels;
   };
-  const Case cases[] = {{0, ewuPercent, true, 0}, {100, ewuPercent, true, 0}, {50, ewuPercent, false, 0},
-                        {6, ewuPixels, false, 6}};
+  const Case cases[] = {
+      {0, ewuPercent, true, 0}, {100, ewuPercent, true, 0}, {50, ewuPercent, false, 0}, {6, ewuPixels, false, 6}};
   for (const Case& c : cases) {
     s.series->SetErrorWidth(c.width);
     s.series->SetErrorWidthUnits(c.units);

@@ -224,7 +224,8 @@ TEST_P(StatsEditorCases, ControlReachesTheSeries) {
 INSTANTIATE_TEST_SUITE_P(Editors, StatsEditorCases, ::testing::ValuesIn(kControlCases),
                          [](const ::testing::TestParamInfo<TStatseditorsControlCase>& info) {
                            std::string name = info.param.Name;
-                           std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
+                           std::replace_if(
+                               name.begin(), name.end(), [](char ch) { return !std::isalnum(ch); }, '_');
                            return name;
                          });
 
@@ -315,7 +316,7 @@ TEST_F(StatsEditorTest, BoxPlotEditsReadEveryChangeStrictly) {
     bool Raises;
     double Value;  // of the edited property afterwards
   };
-  const Case texts[] = {{"-", true, 0}, {"", false, 0}, {"1e", true, 0}, {"1,5", true, 0},
+  const Case texts[] = {{"-", true, 0},     {"", false, 0},        {"1e", true, 0},   {"1,5", true, 0},
                         {"1.2.3", true, 0}, {"-2.5", false, -2.5}, {"1e1", false, 10}};
   struct Box {
     const char* Edit;
@@ -369,8 +370,7 @@ TEST_F(StatsEditorTest, CalendarSheetsEditTheirOwnCells) {
         round = box;
     ASSERT_NE(round, nullptr);
     round->SetChecked(true);
-    for (int j = 0; j < 6; ++j)
-      EXPECT_EQ(cells[j]->ShapeStyle() == fosRoundRectangle, j <= i) << "cell " << j;
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(cells[j]->ShapeStyle() == fosRoundRectangle, j <= i) << "cell " << j;
   }
   // Showing again binds the same editors anew instead of adding pages.
   f->Hide();
@@ -460,10 +460,8 @@ TEST_F(HostedStatsEditorTest, EachSeriesOpensItsEditorWithItsTabs) {
     Page->SeriesEditorForm()->Hide();
     Page->SeriesEditorForm()->Show();
     const std::vector<std::string> tabs = Tabs();
-    for (const std::string& extra : c.Extra)
-      EXPECT_EQ(std::count(tabs.begin(), tabs.end(), extra), 1) << extra;
-    for (const std::string& absent : c.Absent)
-      EXPECT_EQ(std::count(tabs.begin(), tabs.end(), absent), 0) << absent;
+    for (const std::string& extra : c.Extra) EXPECT_EQ(std::count(tabs.begin(), tabs.end(), extra), 1) << extra;
+    for (const std::string& absent : c.Absent) EXPECT_EQ(std::count(tabs.begin(), tabs.end(), absent), 0) << absent;
     ClosePage();
     delete s;
   }
@@ -480,7 +478,8 @@ TEST_F(HostedStatsEditorTest, BoxTabsEditTheirPointersAndTheImageBarTabHasNoBarS
     const char* Tab;
     TSeriesPointer* Pointer;
   };
-  for (const Case& c : {Case{"Box", box->Pointer()}, Case{"ExtrOut", box->ExtrOut()}, Case{"MildOut", box->MildOut()}}) {
+  for (const Case& c :
+       {Case{"Box", box->Pointer()}, Case{"ExtrOut", box->ExtrOut()}, Case{"MildOut", box->MildOut()}}) {
     SCOPED_TRACE(c.Tab);
     auto* form = TabForm<TSeriesPointerEditor>(c.Tab);
     ASSERT_NE(form, nullptr);

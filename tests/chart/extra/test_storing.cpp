@@ -178,7 +178,6 @@ TEST(ExtraStoring, ClaimsBeyondTheStreamAreRefused) {
   EXPECT_THROW(ReadComponentFromStream(damaged, &back), EReadError);
 }
 
-
 // Settings that a type switches on (or off) in its constructor are declared
 // with that value as their default, so the opposite value is stored and
 // comes back.
@@ -392,15 +391,15 @@ TEST(ExtraStoring, PensBrushesPointersAndGradientsStartedOtherwiseComeBackWhenSe
          auto* g = dynamic_cast<TGaugeSeries*>(c.SeriesAt(0));
          return g && g->Center()->Brush()->Color() == clDefault;
        }},
-      {"line-point drop lines black", " LinesPen.Color =",
-       series([](TComponent* o) -> TChartSeries* { return new TMyPointSeries(o); }),
+      {"line-point drop lines black",
+       " LinesPen.Color =", series([](TComponent* o) -> TChartSeries* { return new TMyPointSeries(o); }),
        [](TChart& c) { static_cast<TMyPointSeries*>(c.SeriesAt(0))->LinesPen()->SetColor(clBlack); },
        [](TChart& c) {
          auto* s = dynamic_cast<TMyPointSeries*>(c.SeriesAt(0));
          return s && s->LinesPen()->Color() == clBlack;
        }},
-      {"pie tool focus pen one pixel", " Pen.Width =",
-       tool([](TComponent* o) -> TGrafCustomTool* { return new TPieTool(o); }),
+      {"pie tool focus pen one pixel",
+       " Pen.Width =", tool([](TComponent* o) -> TGrafCustomTool* { return new TPieTool(o); }),
        [&](TChart& c) { static_cast<TPieTool*>(toolOf(c))->Pen()->SetWidth(1); },
        [&](TChart& c) {
          auto* t = dynamic_cast<TPieTool*>(toolOf(c));
@@ -411,19 +410,22 @@ TEST(ExtraStoring, PensBrushesPointersAndGradientsStartedOtherwiseComeBackWhenSe
        [&](TChart& c) { return bar(c) && bar(c)->ThumbBrush()->Color() == clWhite; }},
       {"scroll bar outline black", " Pen.Color =", scrollBar, [&](TChart& c) { bar(c)->Pen()->SetColor(clBlack); },
        [&](TChart& c) { return bar(c) && bar(c)->Pen()->Color() == clBlack; }},
-      {"box outliers as rectangles", " ExtrOut.Style =", box, [&](TChart& c) { bx(c)->ExtrOut()->SetStyle(psRectangle); },
+      {"box outliers as rectangles", " ExtrOut.Style =", box,
+       [&](TChart& c) { bx(c)->ExtrOut()->SetStyle(psRectangle); },
        [&](TChart& c) { return bx(c) && bx(c)->ExtrOut()->Style() == psRectangle; }},
       {"box drawn in 3D", " Pointer.Draw3D =", box, [&](TChart& c) { bx(c)->Pointer()->SetDraw3D(true); },
        [&](TChart& c) { return bx(c) && bx(c)->Pointer()->Draw3D(); }},
       {"box of the usual pointer width", " Pointer.HorizSize =", box,
        [&](TChart& c) { bx(c)->Pointer()->SetHorizSize(4); },
        [&](TChart& c) { return bx(c) && bx(c)->Pointer()->HorizSize() == 4; }},
-      {"bubbles widening the margins", " Pointer.InflateMargins =",
-       series([](TComponent* o) -> TChartSeries* { return new TBubbleSeries(o); }),
+      {"bubbles widening the margins",
+       " Pointer.InflateMargins =", series([](TComponent* o) -> TChartSeries* { return new TBubbleSeries(o); }),
        [](TChart& c) { static_cast<TBubbleSeries*>(c.SeriesAt(0))->Pointer()->SetInflateMargins(true); },
-       [](TChart& c) { return c.NumberOfSeries() == 1 && static_cast<TBubbleSeries*>(c.SeriesAt(0))->Pointer()->InflateMargins(); }},
-      {"line-point rectangles", " Pointer.Style =",
-       series([](TComponent* o) -> TChartSeries* { return new TMyPointSeries(o); }),
+       [](TChart& c) {
+         return c.NumberOfSeries() == 1 && static_cast<TBubbleSeries*>(c.SeriesAt(0))->Pointer()->InflateMargins();
+       }},
+      {"line-point rectangles",
+       " Pointer.Style =", series([](TComponent* o) -> TChartSeries* { return new TMyPointSeries(o); }),
        [](TChart& c) { static_cast<TMyPointSeries*>(c.SeriesAt(0))->Pointer()->SetStyle(psRectangle); },
        [](TChart& c) {
          auto* s = dynamic_cast<TMyPointSeries*>(c.SeriesAt(0));
@@ -441,8 +443,8 @@ TEST(ExtraStoring, PensBrushesPointersAndGradientsStartedOtherwiseComeBackWhenSe
       {"volume pipe gradient of two colours", " Gradient.MidColor =", pipe,
        [&](TChart& c) { vp(c)->Gradient()->SetMidColor(clNone); },
        [&](TChart& c) { return vp(c) && vp(c)->Gradient()->MidColor() == clNone; }},
-      {"series band in the default colour", " Brush.Color =",
-       tool([](TComponent* o) -> TGrafCustomTool* { return new TSeriesBandTool(o); }),
+      {"series band in the default colour",
+       " Brush.Color =", tool([](TComponent* o) -> TGrafCustomTool* { return new TSeriesBandTool(o); }),
        [&](TChart& c) { static_cast<TSeriesBandTool*>(toolOf(c))->Brush()->SetColor(clDefault); },
        [&](TChart& c) {
          auto* t = dynamic_cast<TSeriesBandTool*>(toolOf(c));

@@ -238,10 +238,10 @@ TEST(LightTool, DarkensByDistanceInEitherStyle) {
   };
   // 10 x 10: e = 100 / sqrt(200) = 7.07; at the light point d = 0.
   const Row rows[] = {
-      {lsLinear, 10, 200, 200 - 100},    // o = e * 0.1 * 20 * d, d = 7.07 -> 100
-      {lsSpotLight, 10, 200 - 5, 0},     // o = 0.1 * ((d + 1) * e)^2: 5 at the point, 326 at the corner
-      {lsLinear, 100, 200, 0},           // o = 1000 at the corner: black
-      {lsLinear, 0, 200, 200},           // nothing
+      {lsLinear, 10, 200, 200 - 100},  // o = e * 0.1 * 20 * d, d = 7.07 -> 100
+      {lsSpotLight, 10, 200 - 5, 0},   // o = 0.1 * ((d + 1) * e)^2: 5 at the point, 326 at the corner
+      {lsLinear, 100, 200, 0},         // o = 1000 at the corner: black
+      {lsLinear, 0, 200, 200},         // nothing
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.Style << " " << r.Factor);
@@ -263,8 +263,8 @@ TEST(LightTool, EveryPixelMatchesTheFormulaWhereverTheLightIs) {
     TLightStyle Style;
     int Factor, Left, Top;
   };
-  const Row rows[] = {{lsLinear, 10, 18, 11}, {lsSpotLight, 10, 3, 20}, {lsLinear, 35, -15, 40},
-                      {lsSpotLight, 60, 60, -8}, {lsLinear, 100, 0, 0},   {lsSpotLight, 3, 36, 22}};
+  const Row rows[] = {{lsLinear, 10, 18, 11},    {lsSpotLight, 10, 3, 20}, {lsLinear, 35, -15, 40},
+                      {lsSpotLight, 60, 60, -8}, {lsLinear, 100, 0, 0},    {lsSpotLight, 3, 36, 22}};
   const double e = 100.0 / std::sqrt(double(W * W + H * H));
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.Style << " " << r.Factor << " " << r.Left << "," << r.Top);
@@ -507,7 +507,8 @@ TEST(SeriesBandTool, FillsOnePolygonOfBothVisibleRangesOncePerPaintBehindTheSeri
   for (size_t k = 0; k < calls.size(); ++k) {
     if (calls[k].Op == "Polygon" && calls[k].BrushColor == clYellow && bandAt == calls.size()) bandAt = k;
     if ((calls[k].PenColor == s.series->SeriesColor() || calls[k].PenColor == upper->SeriesColor()) &&
-        (calls[k].Op == "LineTo" || calls[k].Op == "LineTo3D" || calls[k].Op == "Polyline") && firstLine == calls.size())
+        (calls[k].Op == "LineTo" || calls[k].Op == "LineTo3D" || calls[k].Op == "Polyline") &&
+        firstLine == calls.size())
       firstLine = k;
   }
   EXPECT_LT(bandAt, firstLine);
@@ -763,9 +764,8 @@ TEST(GanttTool, ItsEventsArePublishedAndAHandlerSetByNameHearsEveryStep) {
   ASSERT_NE(resize, nullptr);
   EXPECT_EQ(drag->Kind, tkMethod);
   EXPECT_EQ(resize->Kind, tkMethod);
-  drag->SetMethod(s.tool, std::any(TGanttDragEvent([&](TGanttTool*, int Bar) {
-                    heard.push_back("drag " + std::to_string(Bar));
-                  })));
+  drag->SetMethod(
+      s.tool, std::any(TGanttDragEvent([&](TGanttTool*, int Bar) { heard.push_back("drag " + std::to_string(Bar)); })));
   resize->SetMethod(s.tool, std::any(TGanttResizeEvent([&](TGanttTool*, int Bar, TGanttToolBarPart Part) {
                       heard.push_back("resize " + std::to_string(Bar) + (Part == pbStart ? " start" : " end"));
                     })));

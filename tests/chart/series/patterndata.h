@@ -13,9 +13,9 @@ struct TPatternPoint {
 };
 
 inline std::vector<TPatternPoint> MakePattern(int Count, uint32_t Seed = 12345) {
-  static const double peaks[][3] = {{18.2, 900, 0.12}, {25.6, 1500, 0.15}, {29.9, 600, 0.14}, {36.4, 1100, 0.2},
-                                    {43.1, 450, 0.18}, {51.7, 800, 0.25}, {57.0, 300, 0.22}, {64.8, 520, 0.3},
-                                    {72.3, 260, 0.3}};
+  static const double peaks[][3] = {{18.2, 900, 0.12}, {25.6, 1500, 0.15}, {29.9, 600, 0.14},
+                                    {36.4, 1100, 0.2}, {43.1, 450, 0.18},  {51.7, 800, 0.25},
+                                    {57.0, 300, 0.22}, {64.8, 520, 0.3},   {72.3, 260, 0.3}};
   std::vector<TPatternPoint> points(static_cast<size_t>(Count));
   uint32_t state = Seed;
   for (int i = 0; i < Count; ++i) {

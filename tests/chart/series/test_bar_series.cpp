@@ -98,7 +98,7 @@ TEST(BarLayout, BarWidthFromTheSlotAndThePercent) {
       {"three side by side on 600 pixels", 3, 600, 70, 0, 12},  // slot 54, nearest(37.8) = 38, div 3
       {"odd width 13 becomes 14", 1, 204, 70, 0, 14},           // slot 18, nearest(12.6) = 13
       {"custom width 13 stays", 1, 204, 70, 13, 13},
-      {"even width stays", 1, 220, 50, 0, 10},                  // slot 20
+      {"even width stays", 1, 220, 50, 0, 10},  // slot 20
       {"slot of 0 pixels", 1, 5, 70, 0, 0},
   };
   for (const Case& c : cases) {
@@ -265,8 +265,12 @@ TEST(BarHitTest, EllipseBarsMissOutsideTheirEllipse) {
     int expected;
   };
   const Case cases[] = {
-      {bsRectangle, centre, 0}, {bsRectangle, corner, 0}, {bsRectangle, outside, -1},
-      {bsEllipse, centre, 0},   {bsEllipse, corner, -1},  {bsPyramid, corner, -1},
+      {bsRectangle, centre, 0},
+      {bsRectangle, corner, 0},
+      {bsRectangle, outside, -1},
+      {bsEllipse, centre, 0},
+      {bsEllipse, corner, -1},
+      {bsPyramid, corner, -1},
       {bsPyramid, Point(l + w / 2, b - 2), 0},
   };
   for (const Case& c : cases) {
@@ -285,10 +289,10 @@ TEST(BarGradient, RelativeEndColourScalesWithTheValue) {
     a->SetGradientColors(i);
     return ColorToRGB(a->Gradient()->EndColor());
   };
-  EXPECT_EQ(end(2), RGB(0, 0, 200));        // the largest value: the bar colour
-  EXPECT_EQ(end(0), RGB(255, 255, 255));    // at the origin: the start colour
-  EXPECT_EQ(end(1), RGB(127, 127, 227));    // half way: 255 + nearest(-127.5), 255 + nearest(-27.5)
-  EXPECT_EQ(end(3), RGB(255, 255, 255));    // below the origin: held at the start colour
+  EXPECT_EQ(end(2), RGB(0, 0, 200));      // the largest value: the bar colour
+  EXPECT_EQ(end(0), RGB(255, 255, 255));  // at the origin: the start colour
+  EXPECT_EQ(end(1), RGB(127, 127, 227));  // half way: 255 + nearest(-127.5), 255 + nearest(-27.5)
+  EXPECT_EQ(end(3), RGB(255, 255, 255));  // below the origin: held at the start colour
 
   // Nothing above the origin: every bar takes the full colour.
   TBarScene flat;

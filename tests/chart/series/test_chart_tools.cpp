@@ -295,11 +295,11 @@ TEST(ColorLineTool, DraggingMovesTheValueAndRepaintsOnceAtTheRelease) {
 TEST(ColorLineTool, DraggedLineTakesThePensOwnColourOverAnyBackground) {
   struct Case {
     TColor Pen;
-    TColor Back;          // the back wall's colour
+    TColor Back;           // the back wall's colour
     bool WallTransparent;  // then the chart's colour is the background
   };
-  const Case cases[] = {{clRed, clWhite, false}, {clRed, clYellow, false}, {clBlue, clSilver, true},
-                        {TColor(0x336699), clBlack, false}};
+  const Case cases[] = {
+      {clRed, clWhite, false}, {clRed, clYellow, false}, {clBlue, clSilver, true}, {TColor(0x336699), clBlack, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.Pen) + " over " + std::to_string(c.Back));
     TToolChart t;

@@ -77,8 +77,8 @@ TEST(ColorGrid, OnlyMissingAndNullCellsAreTransparentAndRowOneIsAtTheBottom) {
   TChartAxis* v = s.series->GetVertAxis();
   // Normalised: from X 1 to 4 and from Z 3 (top) to Z 1 (bottom).
   // The image's size follows the rectangle.
-  EXPECT_EQ(CallArgs(draws[0]), (std::vector<int>{h->ValueToPixel(1), v->ValueToPixel(3), h->ValueToPixel(4),
-                                                  v->ValueToPixel(1), 3, 2}));
+  EXPECT_EQ(CallArgs(draws[0]),
+            (std::vector<int>{h->ValueToPixel(1), v->ValueToPixel(3), h->ValueToPixel(4), v->ValueToPixel(1), 3, 2}));
   TBitmap* b = s.series->CellBitmap();
   ASSERT_EQ(b->Width(), 3);
   ASSERT_EQ(b->Height(), 2);

@@ -164,7 +164,7 @@ TEST(Contour, ThreeDLinesLieAtTheirHeight) {
   const int height = s.series->GetVertAxis()->ValueToPixelY(0.25);
   EXPECT_EQ(moves[0].Arg(1), height);
   for (const TCanvasCall& c : lines) EXPECT_EQ(c.Arg(1), height);
-  EXPECT_EQ(moves[0].Arg(2), lines[1].Arg(2));        // the line runs along X at one depth
+  EXPECT_EQ(moves[0].Arg(2), lines[1].Arg(2));  // the line runs along X at one depth
 }
 
 TEST(Contour, NothingWithoutPointsOrLevels) {

@@ -140,16 +140,23 @@ TEST(FastLineSeries, PictureEqualsDrawingEverySegment) {
       axes(s);
     };
   };
-  ExpectSameAsEverySegment("powder pattern", powder(100000, [](TFastScene&) {}, 0));
+  ExpectSameAsEverySegment("powder pattern", powder(
+                                                 100000, [](TFastScene&) {}, 0));
   ExpectSameAsEverySegment("powder pattern, inverted axis",
-                           powder(40000, [](TFastScene& s) { s.chart.LeftAxis()->SetInverted(true); }, 0));
+                           powder(
+                               40000, [](TFastScene& s) { s.chart.LeftAxis()->SetInverted(true); }, 0));
   ExpectSameAsEverySegment("powder pattern, logarithmic axis",
-                           powder(40000, [](TFastScene& s) { s.chart.LeftAxis()->SetLogarithmic(true); }, 0));
-  ExpectSameAsEverySegment("powder pattern with NaNs", powder(40000, [](TFastScene&) {}, 1009));
-  ExpectSameAsEverySegment("powder pattern zoomed into one peak", powder(40000, [](TFastScene& s) {
-    s.chart.BottomAxis()->SetRange(40.5, 41.2);
-    s.chart.LeftAxis()->SetRange(500, 2500);
-  }, 0));
+                           powder(
+                               40000, [](TFastScene& s) { s.chart.LeftAxis()->SetLogarithmic(true); }, 0));
+  ExpectSameAsEverySegment("powder pattern with NaNs", powder(
+                                                           40000, [](TFastScene&) {}, 1009));
+  ExpectSameAsEverySegment("powder pattern zoomed into one peak", powder(
+                                                                      40000,
+                                                                      [](TFastScene& s) {
+                                                                        s.chart.BottomAxis()->SetRange(40.5, 41.2);
+                                                                        s.chart.LeftAxis()->SetRange(500, 2500);
+                                                                      },
+                                                                      0));
   // A calculated pattern: no noise, so a column's points mostly share its
   // last row, the run ending anywhere in the column; upright, upside down,
   // and with NaNs inside such runs.
@@ -191,21 +198,28 @@ TEST(FastLineSeries, PictureEqualsDrawingEverySegmentForAnyX) {
   ExpectSameAsEverySegment("uneven density", points(20000, uneven, none));
   ExpectSameAsEverySegment("uneven density, axis turned round",
                            points(20000, uneven, [](TFastScene& s) { s.chart.BottomAxis()->SetInverted(true); }));
-  ExpectSameAsEverySegment("density growing point by point", points(20000, [](int i) { return 1e-6 * i * i * i; }, none));
-  ExpectSameAsEverySegment("repeated X", points(30000, [](int i) { return static_cast<double>(i / 37); }, none));
+  ExpectSameAsEverySegment("density growing point by point", points(
+                                                                 20000, [](int i) { return 1e-6 * i * i * i; }, none));
+  ExpectSameAsEverySegment("repeated X", points(
+                                             30000, [](int i) { return static_cast<double>(i / 37); }, none));
   ExpectSameAsEverySegment("runs of repeated X of every length",
-                           points(30000, [](int i) { return std::floor(std::sqrt(static_cast<double>(i))); }, none));
-  ExpectSameAsEverySegment("NaN among X", points(30000, [](int i) {
-    return i % 1013 == 500 ? std::nan("") : i * 0.01;
-  }, none));
+                           points(
+                               30000, [](int i) { return std::floor(std::sqrt(static_cast<double>(i))); }, none));
+  ExpectSameAsEverySegment("NaN among X",
+                           points(
+                               30000, [](int i) { return i % 1013 == 500 ? std::nan("") : i * 0.01; }, none));
   ExpectSameAsEverySegment("falling X, no order", [](TFastScene& s) {
     s.series->XValues()->SetOrder(loNone);
     for (int i = 0; i < 30000; ++i) s.series->AddXYPoint(300 - i * 0.01, std::sin(i * 0.01) * (i % 5));
   });
-  ExpectSameAsEverySegment("X changed in place out of order", points(30000, [](int i) { return i * 0.01; }, [](TFastScene& s) {
-    TChartValueList* x = s.series->XValues();
-    for (int i = 700; i < 30000; i += 2311) x->SetValue(i, x->GetValue(i) + (i % 3 == 0 ? 40 : -55));
-  }));
+  ExpectSameAsEverySegment("X changed in place out of order", points(
+                                                                  30000, [](int i) { return i * 0.01; },
+                                                                  [](TFastScene& s) {
+                                                                    TChartValueList* x = s.series->XValues();
+                                                                    for (int i = 700; i < 30000; i += 2311)
+                                                                      x->SetValue(
+                                                                          i, x->GetValue(i) + (i % 3 == 0 ? 40 : -55));
+                                                                  }));
 }
 
 TEST(FastLineSeries, NullPointBreaksTheLineOnlyWithIgnoreNullsOff) {

@@ -164,7 +164,8 @@ TEST(FinancialFunctions, TableOfSourcesAndResults) {
          f->SetPeriod(3);
          return f;
        },
-       Closes({1, 2, 3, 4}), {100, 100}},
+       Closes({1, 2, 3, 4}),
+       {100, 100}},
       {"RSI by closes that only fall is 0",
        [] {
          auto* f = new TRSIFunction;
@@ -172,23 +173,29 @@ TEST(FinancialFunctions, TableOfSourcesAndResults) {
          f->SetPeriod(3);
          return f;
        },
-       Closes({4, 3, 2, 1}), {0, 0}},
+       Closes({4, 3, 2, 1}),
+       {0, 0}},
       // The up and down sums take the closes themselves.
-      {"RSI open-close over one point: 0 falling, 100 otherwise", [] { return new TRSIFunction; },
-       {{0, 5, 6, 3, 4}, {1, 4, 6, 3, 5}}, {0, 100}},
+      {"RSI open-close over one point: 0 falling, 100 otherwise",
+       [] { return new TRSIFunction; },
+       {{0, 5, 6, 3, 4}, {1, 4, 6, 3, 5}},
+       {0, 100}},
       {"RSI open-close over two points",
        [] {
          auto* f = new TRSIFunction;
          f->SetPeriod(2);
          return f;
        },
-       {{0, 5, 6, 3, 4}, {1, 4, 9, 3, 8}}, {100 - 100 / (8.0 / 4 + 1)}},
-      {"stochastic", [] {
+       {{0, 5, 6, 3, 4}, {1, 4, 9, 3, 8}},
+       {100 - 100 / (8.0 / 4 + 1)}},
+      {"stochastic",
+       [] {
          auto* f = new TStochasticFunction;
          f->SetPeriod(2);
          return f;
        },
-       {{0, 1, 10, 2, 5}, {1, 1, 6, 0, 4}, {2, 1, 3, 3, 3}}, {40, 50}},
+       {{0, 1, 10, 2, 5}, {1, 1, 6, 0, 4}, {2, 1, 3, 3, 3}},
+       {40, 50}},
       {"stochastic with high equal to low is 0", [] { return new TStochasticFunction; }, Closes({3, 3}), {0, 0}},
       // Fast 2 (k = 2/3), slow 5 (k = 1/3): 3, 6 give fast 3, 5 and slow 3, 4.
       {"volume oscillator as a percentage of the fast average",
@@ -198,7 +205,8 @@ TEST(FinancialFunctions, TableOfSourcesAndResults) {
          f->SetPeriod2(5);
          return f;
        },
-       Closes({3, 6}), {0, (5 - 4) / 5.0 * 100}},
+       Closes({3, 6}),
+       {0, (5 - 4) / 5.0 * 100}},
       {"volume oscillator without percentage",
        [] {
          auto* f = new TPVOFunction;
@@ -207,7 +215,8 @@ TEST(FinancialFunctions, TableOfSourcesAndResults) {
          f->SetPercentage(false);
          return f;
        },
-       Closes({3, 6}), {0, 100}},
+       Closes({3, 6}),
+       {0, 100}},
       {"volume oscillator: a zero fast average gives the slow one",
        [] {
          auto* f = new TPVOFunction;
@@ -215,29 +224,37 @@ TEST(FinancialFunctions, TableOfSourcesAndResults) {
          f->SetPeriod2(5);
          return f;
        },
-       Closes({0, 0}), {0, 0}},
+       Closes({0, 0}),
+       {0, 0}},
       // Typical prices 1, 2, 3: mean 2, mean deviation 2/3.
-      {"CCI", [] {
+      {"CCI",
+       [] {
          auto* f = new TCCIFunction;
          f->SetPeriod(3);
          return f;
        },
-       Closes({1, 2, 3}), {1 / (2.0 / 3 * 0.015)}},
+       Closes({1, 2, 3}),
+       {1 / (2.0 / 3 * 0.015)}},
       {"CCI over fewer points than the period", [] { return new TCCIFunction; }, Closes(FinancialValues(19, 1.0)), {}},
-      {"CCI of a constant series", [] {
+      {"CCI of a constant series",
+       [] {
          auto* f = new TCCIFunction;
          f->SetPeriod(3);
          return f;
        },
-       Closes({2, 2, 2, 2}), {}},
+       Closes({2, 2, 2, 2}),
+       {}},
       {"CLV at the high, the low and the middle",
        [] {
          auto* f = new TCLVFunction;
          f->SetAccumulate(false);
          return f;
        },
-       {{0, 5, 10, 0, 10}, {1, 5, 10, 0, 0}, {2, 5, 10, 0, 5}, {3, 5, 5, 5, 5}}, {1, -1, 0, 1}},
-      {"CLV accumulated", [] { return new TCLVFunction; }, {{0, 5, 10, 0, 10}, {1, 5, 10, 0, 0}, {2, 5, 10, 0, 10}},
+       {{0, 5, 10, 0, 10}, {1, 5, 10, 0, 0}, {2, 5, 10, 0, 5}, {3, 5, 5, 5, 5}},
+       {1, -1, 0, 1}},
+      {"CLV accumulated",
+       [] { return new TCLVFunction; },
+       {{0, 5, 10, 0, 10}, {1, 5, 10, 0, 0}, {2, 5, 10, 0, 10}},
        {1, 0, 1}},
       {"MACD of one point is empty", [] { return new TMACDFunction; }, Closes({5}), {}},
   };
@@ -259,8 +276,7 @@ TEST(FinancialFunctions, AdxNeedsTwoPeriods) {
   {
     auto* adx = new TADXFunction;
     TFinancialScene scene(bars(28), adx);
-    ExpectValues(TFinancialScene::XsOf(adx->UpLine()), {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27},
-                 "+DI");
+    ExpectValues(TFinancialScene::XsOf(adx->UpLine()), {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27}, "+DI");
     EXPECT_EQ(adx->DownLine()->PointCount(), 14);
     ExpectValues(TFinancialScene::XsOf(scene.result), {26, 27}, "ADX");
     EXPECT_FALSE(adx->UpLine()->ShowInLegend());
@@ -502,7 +518,7 @@ TEST(CandleSeries, GoldenCandles) {
   c->SetParentChart(&chart);
   c->SetCandleWidth(9);
   const double day = EncodeDate(2024, 3, 4);
-  const TBar bars[] = {{0, 10, 14, 9, 13},  {1, 13, 15, 11, 12}, {2, 12, 12.5, 8, 9},   {3, 9, 11, 7, 10.5},
+  const TBar bars[] = {{0, 10, 14, 9, 13},    {1, 13, 15, 11, 12}, {2, 12, 12.5, 8, 9},   {3, 9, 11, 7, 10.5},
                        {4, 10.5, 13, 10, 12}, {5, 12, 12, 11, 12}, {6, 12, 16, 11.5, 15}, {7, 15, 15.5, 12, 12.5}};
   for (const TBar& b : bars) c->AddOHLCPoint(day + b.date, b.open, b.high, b.low, b.close);
   // Half a day of room at each end, so the outer candles show whole.
@@ -591,8 +607,8 @@ TEST(BigCandleSeries, FourPricesAroundTheCandle) {
   for (const char* price : {"10.00", "11.00", "12.00", "9.00", "21.00", "23.00", "24.00", "15.00"})
     ASSERT_EQ(byText.count(price), 1u) << price;
   const int x = c->HorizPixelOf(c->XValues()->GetValue(0));
-  EXPECT_LT(byText["10.00"].Args[0], x);  // open to the left
-  EXPECT_GT(byText["11.00"].Args[0], x);  // close to the right
+  EXPECT_LT(byText["10.00"].Args[0], x);                        // open to the left
+  EXPECT_GT(byText["11.00"].Args[0], x);                        // close to the right
   EXPECT_EQ(byText["12.00"].Args[0], byText["11.00"].Args[0]);  // high and low share the close's left
   EXPECT_EQ(byText["9.00"].Args[0], byText["11.00"].Args[0]);
   EXPECT_LT(byText["12.00"].Args[1], c->VertPixelOf(12));  // high above its pixel
@@ -615,8 +631,7 @@ TEST(HistogramSeries, OutlineStepsAndSeparators) {
   const auto fills = chart.Rec->CallsOf("FillRect");
   int matched = 0;
   for (const TRect& r : bars)
-    for (const TCanvasCall& f : fills)
-      matched += CallArgs(f) == std::vector<int>{r.Left, r.Top, r.Right, r.Bottom};
+    for (const TCanvasCall& f : fills) matched += CallArgs(f) == std::vector<int>{r.Left, r.Top, r.Right, r.Bottom};
   EXPECT_EQ(matched, 3);
   // Outline: the first bar's left side, a top per bar, the steps between
   // bars and the last bar's right side.
@@ -756,18 +771,12 @@ TEST(FinancialGallery, SubStylesApplyTheEffectTheyName) {
          return asCandle(s)->CandleStyle() == csCandleStick && !asCandle(s)->CandlePen()->Visible();
        }},
       {candle, "Line", [&](TChartSeries* s) { return asCandle(s)->CandleStyle() == csLine; }},
-      {volume, "Dotted",
-       [](TChartSeries* s) { return s->Pen()->SmallDots() && !s->ColorEachPoint(); }},
-      {volume, "Colors",
-       [](TChartSeries* s) { return s->ColorEachPoint() && !s->Pen()->SmallDots(); }},
+      {volume, "Dotted", [](TChartSeries* s) { return s->Pen()->SmallDots() && !s->ColorEachPoint(); }},
+      {volume, "Colors", [](TChartSeries* s) { return s->ColorEachPoint() && !s->Pen()->SmallDots(); }},
       {volume, "Origin",
-       [](TChartSeries* s) {
-         return static_cast<TVolumeSeries*>(s)->UseYOrigin() && !s->ColorEachPoint();
-       }},
-      {histogram, "Hollow",
-       [](TChartSeries* s) { return s->Brush()->Style() == bsClear && s->Pen()->Visible(); }},
-      {histogram, "No Border",
-       [](TChartSeries* s) { return !s->Pen()->Visible() && s->Brush()->Style() != bsClear; }},
+       [](TChartSeries* s) { return static_cast<TVolumeSeries*>(s)->UseYOrigin() && !s->ColorEachPoint(); }},
+      {histogram, "Hollow", [](TChartSeries* s) { return s->Brush()->Style() == bsClear && s->Pen()->Visible(); }},
+      {histogram, "No Border", [](TChartSeries* s) { return !s->Pen()->Visible() && s->Brush()->Style() != bsClear; }},
       {histogram, "Lines",
        [](TChartSeries* s) { return static_cast<THistogramSeries*>(s)->LinesPen()->Visible() && s->Pen()->Visible(); }},
       {histogram, "Transparency",
@@ -826,10 +835,12 @@ TEST(PointFigureSeries, BoxWalkEndsAndDrawsOneBoxPerPixelRowAtMost) {
     chart.Pass();
     std::map<int, int> perRow;
     size_t boxes = 0;
-    EXPECT_EQ(s->BuildColumns(true, [&](int column, double v, bool) {
-      ++boxes;
-      ++perRow[column * 100000 + s->VertPixelOf(v)];
-    }), c.Columns);
+    EXPECT_EQ(s->BuildColumns(true,
+                              [&](int column, double v, bool) {
+                                ++boxes;
+                                ++perRow[column * 100000 + s->VertPixelOf(v)];
+                              }),
+              c.Columns);
     EXPECT_GE(boxes, c.AtLeast);
     for (const auto& [row, n] : perRow) EXPECT_EQ(n, 1) << "row " << row % 100000;
   }

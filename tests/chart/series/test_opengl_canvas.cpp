@@ -49,9 +49,9 @@ TEST(GLBinding, VersionTextIsReadLeniently) {
     const char* text;
     int major, minor;
   };
-  const Case cases[] = {{"1.1.0", 1, 1},         {"1.2.1 Mesa 22", 1, 2}, {"4.5 (Compatibility Profile)", 4, 5},
-                        {"2.0", 2, 0},           {"garbage", 0, 0},       {"", 0, 0},
-                        {".5", 0, 0},            {"3.x", 3, 0},           {"GLU1.3", 1, 3}};
+  const Case cases[] = {{"1.1.0", 1, 1}, {"1.2.1 Mesa 22", 1, 2}, {"4.5 (Compatibility Profile)", 4, 5},
+                        {"2.0", 2, 0},   {"garbage", 0, 0},       {"", 0, 0},
+                        {".5", 0, 0},    {"3.x", 3, 0},           {"GLU1.3", 1, 3}};
   for (const Case& c : cases) {
     const TGLVersion v = ParseGLVersion(c.text);
     EXPECT_EQ(v.Major, c.major) << c.text;
@@ -65,8 +65,11 @@ TEST(GLBinding, VersionFlagsCompareMajorAndMinorTogether) {
     bool gl10, gl11, gl12;
   };
   // 2.0 is newer than 1.1 although its minor number is 0.
-  const Case cases[] = {{"1.0", true, false, false}, {"1.1.0", true, true, false}, {"1.2.1 vendor", true, true, true},
-                        {"2.0", true, true, true},   {"nonsense", false, false, false}};
+  const Case cases[] = {{"1.0", true, false, false},
+                        {"1.1.0", true, true, false},
+                        {"1.2.1 vendor", true, true, true},
+                        {"2.0", true, true, true},
+                        {"nonsense", false, false, false}};
   for (const Case& c : cases) {
     glshim::Install();
     glshim::Version = c.text;
@@ -170,7 +173,10 @@ TEST(GLCanvas, ErrorsCarryTheLabelOfTheFailingGroup) {
       {"glMaterialfv", 1280, [](TGLCanvas& c) { c.SetMaterial(); }, "Material 1280"},
       {"glEnd", 1282, [](TGLCanvas& c) { c.FillRect(Rect(0, 0, 5, 5)); }, "FillRect 1282"},
       {"glLightfv", 1280,
-       [gray](TGLCanvas& c) { c.SetLight(0x4001, gray, 180, false, {0, 0, 0}, {0, 0, 0}); }, "LightAmbient 16385"},
+       [gray](TGLCanvas& c) {
+         c.SetLight(0x4001, gray, 180, false, {0, 0, 0}, {0, 0, 0});
+       },
+       "LightAmbient 16385"},
       {"glMateriali", 1280, [](TGLCanvas& c) { c.SetShininess(0.5); }, "Shininess"},
       {"glEnd", 1280,
        [](TGLCanvas& c) {
@@ -418,8 +424,8 @@ TEST(GLSolids, QuadricSlicesAndEndDisks) {
   const int saved = CylinderSideCount;
   CylinderSideCount = 16;
   struct Case {
-    int width;        // radius = width / 2
-    int percent;      // 100: a cylinder
+    int width;    // radius = width / 2
+    int percent;  // 100: a cylinder
     const char* cylinder;
     size_t disks;
   };
@@ -460,7 +466,8 @@ TEST(GLSolids, DownwardPyramidDrawsWithoutCulling) {
   auto firstBegin = std::find_if(glshim::Log.begin(), glshim::Log.end(),
                                  [](const std::string& e) { return e.rfind("glBegin", 0) == 0; });
   EXPECT_NE(std::find(glshim::Log.begin(), firstBegin, std::string("glDisable(2884)")), firstBegin);
-  auto upBegin = std::find_if(upLog.begin(), upLog.end(), [](const std::string& e) { return e.rfind("glBegin", 0) == 0; });
+  auto upBegin =
+      std::find_if(upLog.begin(), upLog.end(), [](const std::string& e) { return e.rfind("glBegin", 0) == 0; });
   EXPECT_EQ(std::find(upLog.begin(), upBegin, std::string("glDisable(2884)")), upBegin);
 }
 
@@ -579,7 +586,8 @@ TEST(GLCanvas, PixelsFromRealsTakeHalvesToTheEvenNeighbour) {
   // Without the GL libraries a point is only rounded.
   UnloadOpenGLLibraries();
   TGLCanvas bare;
-  for (auto [x, y, expected] : {std::tuple{2.5, 3.5, TPoint{2, 4}}, {-2.5, -3.5, TPoint{-2, -4}}, {0.5, 1.5, TPoint{0, 2}}})
+  for (auto [x, y, expected] :
+       {std::tuple{2.5, 3.5, TPoint{2, 4}}, {-2.5, -3.5, TPoint{-2, -4}}, {0.5, 1.5, TPoint{0, 2}}})
     EXPECT_EQ(bare.ProjectToWindow(x, y, 0), expected) << x << "," << y;
 }
 
@@ -638,7 +646,7 @@ TEST(GLSolids, PieFacesTakeTheBrushTexture) {
     bool textured = false;
     size_t fills = 0;
     for (const std::string& e : glshim::Log) {
-      if (e == "glEnable(3553)") textured = true;       // GL_TEXTURE_2D
+      if (e == "glEnable(3553)") textured = true;  // GL_TEXTURE_2D
       else if (e == "glDisable(3553)") textured = false;
       else if (e.rfind("glBegin(", 0) == 0) {
         ++fills;

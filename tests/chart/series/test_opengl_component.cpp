@@ -62,9 +62,9 @@ TEST(GLComponent, ActiveWithoutPanelWaitsThenInstallsWithItsSettings) {
 TEST(GLComponent, AWindowDescriptionNamesThePanelAfterActive) {
   RegisterClasses({&TForm::StaticClass(), &TChart::StaticClass(), &TGrafOpenGL::StaticClass()});
   glshim::Install();
-  const char* names[] = {"Active", "AmbientLight", "Antialias", "DrawStyle", "FontExtrusion", "FontOutlines",
-                         "Light", "Light1", "Light2", "ShadeQuality", "Shininess", "GrafPanel", "OnInit",
-                         "OnRepaint"};
+  const char* names[] = {"Active",       "AmbientLight", "Antialias", "DrawStyle", "FontExtrusion",
+                         "FontOutlines", "Light",        "Light1",    "Light2",    "ShadeQuality",
+                         "Shininess",    "GrafPanel",    "OnInit",    "OnRepaint"};
   const auto props = TGrafOpenGL::StaticClass().Properties();
   std::vector<std::string> published;
   for (const TPropInfo* p : props) published.push_back(p->Name);
@@ -110,8 +110,8 @@ TEST(GLComponent, LightsAreSetUpAtEveryModelView) {
   s.gl->Light2()->SetFixedPosition(true);
   s.Paint();
   EXPECT_TRUE(glshim::Called("glLightModelfv(2899,0.08,0.08,0.08,1)"));
-  EXPECT_TRUE(glshim::Called("glEnable(16384)"));         // Light
-  EXPECT_TRUE(glshim::Called("glDisable(16385)"));        // Light1, invisible
+  EXPECT_TRUE(glshim::Called("glEnable(16384)"));                // Light
+  EXPECT_TRUE(glshim::Called("glDisable(16385)"));               // Light1, invisible
   EXPECT_TRUE(glshim::Called("glLightfv(16386,4608,1,0,0,1)"));  // Light2's colour as its ambient term
   EXPECT_TRUE(glshim::Called("glMateriali(1032,5633,64)"));
   // The fixed light is placed in the flat pixel frame.

@@ -118,9 +118,8 @@ TEST(GLText, TextGoesToLatin1) {
     const char* utf8;
     const char* latin1;
   };
-  const Case cases[] = {{"abc", "abc"},      {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"}, {"\xE2\x82\xAC 5", "? 5"},
-                        {"\xC3", "?"},        {"a\xC3(", "a?("},                {"\xF0\x9F\x98\x80!", "?!"},
-                        {"\xC2\xB0", "\xB0"}, {"", ""}};
+  const Case cases[] = {{"abc", "abc"},    {"\xC3\xA9t\xC3\xA9", "\xE9t\xE9"}, {"\xE2\x82\xAC 5", "? 5"}, {"\xC3", "?"},
+                        {"a\xC3(", "a?("}, {"\xF0\x9F\x98\x80!", "?!"},        {"\xC2\xB0", "\xB0"},      {"", ""}};
   for (const Case& c : cases) EXPECT_EQ(Utf8ToLatin1(c.utf8), c.latin1) << c.utf8;
 }
 

@@ -169,11 +169,11 @@ TEST(Palette, DamagedCustomPaletteIsRefusedAndLosesNothing) {
     return b;
   };
   const std::vector<uint8_t> fixtures[] = {
-      withCount(2, bytes.size() - 1),  // truncated in the last entry
-      withCount(-1, bytes.size()),     // negative count
+      withCount(2, bytes.size() - 1),       // truncated in the last entry
+      withCount(-1, bytes.size()),          // negative count
       withCount(0x7FFFFFFF, bytes.size()),  // a count far beyond the bytes
-      withCount(3, bytes.size()),      // one entry more than there is
-      std::vector<uint8_t>{1, 0},      // not even a count
+      withCount(3, bytes.size()),           // one entry more than there is
+      std::vector<uint8_t>{1, 0},           // not even a count
   };
   for (const auto& f : fixtures) {
     TSurfaceSeries target(nullptr);

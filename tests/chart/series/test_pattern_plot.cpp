@@ -30,7 +30,8 @@ TEST(PatternPlot, RendersObservedCalculatedAndDifferenceToAPicture) {
   observed->Pointer()->SetHorizSize(2);
   observed->Pointer()->SetVertSize(2);
   observed->Pointer()->Pen()->SetColor(clRed);
-  for (TChartSeries* s : std::initializer_list<TChartSeries*>{observed, calculated, difference}) s->SetParentChart(&chart);
+  for (TChartSeries* s : std::initializer_list<TChartSeries*>{observed, calculated, difference})
+    s->SetParentChart(&chart);
   for (const TPatternPoint& p : MakePattern(1400)) {
     observed->AddXYPoint(p.X, p.Observed);
     calculated->AddXYPoint(p.X, p.Calculated);

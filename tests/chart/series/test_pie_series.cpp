@@ -469,10 +469,14 @@ TEST(StandardSeries, StandardGalleryPageListsTheNineTypes) {
       found.push_back({t->SeriesClass, *t->Description, t->GallerySeriesCount});
   }
   const Entry expected[] = {
-      {&TLineSeries::StaticClass(), "Line", 2},          {&TBarSeries::StaticClass(), "Bar", 2},
-      {&THorizBarSeries::StaticClass(), "Horizontal\rBar", 2}, {&TAreaSeries::StaticClass(), "Area", 2},
-      {&TPointSeries::StaticClass(), "Point", 2},        {&TPieSeries::StaticClass(), "Pie", 1},
-      {&TFastLineSeries::StaticClass(), "Fast Line", 2}, {&THorizLineSeries::StaticClass(), "Horizontal\rLine", 1},
+      {&TLineSeries::StaticClass(), "Line", 2},
+      {&TBarSeries::StaticClass(), "Bar", 2},
+      {&THorizBarSeries::StaticClass(), "Horizontal\rBar", 2},
+      {&TAreaSeries::StaticClass(), "Area", 2},
+      {&TPointSeries::StaticClass(), "Point", 2},
+      {&TPieSeries::StaticClass(), "Pie", 1},
+      {&TFastLineSeries::StaticClass(), "Fast Line", 2},
+      {&THorizLineSeries::StaticClass(), "Horizontal\rLine", 1},
       {&THorizAreaSeries::StaticClass(), "Horizontal\rArea", 1},
   };
   ASSERT_EQ(found.size(), std::size(expected));

@@ -222,12 +222,12 @@ TEST(SeriesLibraryPublished, EveryClassPublishesItsNamesWithTheirTypesAndDefault
       // Pie.
       {"TPieSeries", Series<TPieSeries>(),
        " Active:b=True AngleSize:i=360 AutoMarkPosition:b=True CircleBackColor:k=clDefault"
-           " ColorEachPoint:b=True Dark3D:b=True DarkPen:i=0 ExplodeBiggest:i=0 Gradient:o MultiPie:e=mpAutomatic"
-           " OtherSlice:o PiePen:o PieValues:o RotationAngle:i=0 Shadow:o UsePatterns:b=False Circled:b=False"
-           " CustomXRadius:i=0 CustomYRadius:i=0 Marks.Visible:b=True Gradient.Visible:b=False"
-           " Gradient.StartColor:k=clWhite Gradient.Direction:e=gdRadial Shadow.Color:k=10526880"
-           " OtherSlice.Color:k=clDefault OtherSlice.Style:e=poNone OtherSlice.Text:s= OtherSlice.Value:f=0"
-           " OtherSlice.Legend:o OtherSlice.Legend.Visible:b=False"},
+       " ColorEachPoint:b=True Dark3D:b=True DarkPen:i=0 ExplodeBiggest:i=0 Gradient:o MultiPie:e=mpAutomatic"
+       " OtherSlice:o PiePen:o PieValues:o RotationAngle:i=0 Shadow:o UsePatterns:b=False Circled:b=False"
+       " CustomXRadius:i=0 CustomYRadius:i=0 Marks.Visible:b=True Gradient.Visible:b=False"
+       " Gradient.StartColor:k=clWhite Gradient.Direction:e=gdRadial Shadow.Color:k=10526880"
+       " OtherSlice.Color:k=clDefault OtherSlice.Style:e=poNone OtherSlice.Text:s= OtherSlice.Value:f=0"
+       " OtherSlice.Legend:o OtherSlice.Legend.Visible:b=False"},
       // 3D, palette and grid series.
       {"TSurfaceSeries", Series<TSurfaceSeries>(), Common + Base3D + Palette + Grid + Surface},
       {"TWaterFallSeries", Series<TWaterFallSeries>(),
@@ -293,8 +293,7 @@ TEST(SeriesLibraryPublished, EveryClassPublishesItsNamesWithTheirTypesAndDefault
       {"TGridBandTool", Tool<TGridBandTool>(),
        ToolBase + " Band1:o Band2:o Band1.BackColor:k=clNone Band1.Transparency:i=0 Band1.Gradient:o"
                   " Band2.BackColor:k=clNone Band2.Transparency:i=0 Band2.Gradient:o"},
-      {"TAnnotationTool", Tool<TAnnotationTool>(),
-       ToolBase + Annotation + " Shape.CustomPosition:b=False"},
+      {"TAnnotationTool", Tool<TAnnotationTool>(), ToolBase + Annotation + " Shape.CustomPosition:b=False"},
       // A rectangle starts with a fixed size, the hand cursor and its own
       // place (stored against those).
       {"TRectangleTool", Tool<TRectangleTool>(),
@@ -326,8 +325,7 @@ TEST(SeriesLibraryPublished, EveryClassPublishesItsNamesWithTheirTypesAndDefault
       // Functions.
       {"TAddGrafFunction", Function<TAddGrafFunction>(), FunctionBase},
       {"TAverageGrafFunction", Function<TAverageGrafFunction>(), FunctionBase + " IncludeNulls:b=True"},
-      {"TCustomGrafFunction", Function<TCustomGrafFunction>(),
-       " NumPoints:i=none StartX:f=0 OnCalculate:m"},
+      {"TCustomGrafFunction", Function<TCustomGrafFunction>(), " NumPoints:i=none StartX:f=0 OnCalculate:m"},
       {"TMedianGrafFunction", Function<TMedianGrafFunction>(), FunctionBase + " IncludeNulls:b=True"},
       {"TModeGrafFunction", Function<TModeGrafFunction>(), FunctionBase + " IncludeNulls:b=True"},
       {"TMovingAverageFunction", Function<TMovingAverageFunction>(),
@@ -341,8 +339,7 @@ TEST(SeriesLibraryPublished, EveryClassPublishesItsNamesWithTheirTypesAndDefault
        " PolyDegree:i=5 TypeFitting:e=cfPolynomial FirstPoint:i=-1 LastPoint:i=-1 FirstCalcPoint:i=-1"
        " LastCalcPoint:i=-1 Factor:i=1"},
       {"TSmoothingFunction", Function<TSmoothingFunction>(), " Interpolate:b=True Factor:i=4"},
-      {"TDownSamplingFunction", Function<TDownSamplingFunction>(),
-       " DownSampleMethod:e=dsDouglas Tolerance:f=1!"},
+      {"TDownSamplingFunction", Function<TDownSamplingFunction>(), " DownSampleMethod:e=dsDouglas Tolerance:f=1!"},
       {"TCompressFunction", Function<TCompressFunction>(), " Compress:e=ocWeek OnGetDate:m"},
       {"TRSIFunction", Function<TRSIFunction>(), " Style:e=rsiOpenClose"},
       {"TADXFunction", Function<TADXFunction>(), " UpLinePen:o DownLinePen:o"},

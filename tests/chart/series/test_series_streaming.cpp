@@ -15,12 +15,12 @@
 #include "chart/series/histogram_series.h"
 #include "chart/series/line_series.h"
 #include "chart/series/map_series.h"
+#include "chart/series/point_3d_series.h"
 #include "chart/series/spline.h"
 #include "chart/series/statistical_functions.h"
 #include "chart/series/surface_nearest_tool.h"
 #include "chart/series/surface_series.h"
 #include "chart/series/tools.h"
-#include "chart/series/point_3d_series.h"
 #include "chart/series/triangle_surface_series.h"
 #include "chart/series/vector_tower_series.h"
 #include "platform/ui/exchange/streaming.h"
@@ -102,8 +102,8 @@ TEST(SeriesStreaming, SettingsAndPointsComeBack) {
 // written and comes back as it was set.
 struct TStartDefaultCase {
   const char* Name;
-  std::function<TChartSeries*(TChart&)> Make;   // the series with the plain default set
-  std::function<bool(TChartSeries*)> Kept;      // the setting after a load
+  std::function<TChartSeries*(TChart&)> Make;  // the series with the plain default set
+  std::function<bool(TChartSeries*)> Kept;     // the setting after a load
 };
 
 TEST(SeriesStreaming, SettingsBackAtThePlainDefaultComeBack) {
@@ -270,8 +270,8 @@ TEST(SeriesStreaming, EverySettingAtItsDeclaredDefaultComesBack) {
     const TClass tool = ToolTypeRegistry()->ToolClassAt(i);
     kinds.push_back({tool->Name(),
                      [=](TChart& c) -> TObject* {
-                       auto* t = tool->CreateComponent ? dynamic_cast<TGrafCustomTool*>(tool->CreateComponent(&c))
-                                                       : nullptr;
+                       auto* t =
+                           tool->CreateComponent ? dynamic_cast<TGrafCustomTool*>(tool->CreateComponent(&c)) : nullptr;
                        if (!t) return nullptr;
                        t->SetName("Tool1");
                        c.Tools()->AddTool(t);

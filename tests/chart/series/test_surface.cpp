@@ -44,7 +44,7 @@ TEST(Surface, CellsRunFromTheBackToTheViewer) {
   s.chart.Pass();
   std::vector<TCanvasCall> cells = s.Calls("PlaneFour3D");
   ASSERT_EQ(cells.size(), 6u);
-  const int nearest = s.series->ZPixel(0);  // row 1
+  const int nearest = s.series->ZPixel(0);    // row 1
   const int farthest = s.series->ZPixel(11);  // row 4
   ASSERT_LT(nearest, farthest);
   // Default view: the last cell drawn touches row 1, the first row 4.

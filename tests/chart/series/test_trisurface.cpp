@@ -110,8 +110,10 @@ TEST(TriangulatePlane, RandomCloudIsAValidDelaunayTriangulation) {
     for (const auto& q : t.Triangles) {
       const double ax = x[q[0]], az = z[q[0]], bx = x[q[1]], bz = z[q[1]], cx = x[q[2]], cz = z[q[2]];
       const double dd = 2 * (ax * (bz - cz) + bx * (cz - az) + cx * (az - bz));
-      const double ux = ((ax * ax + az * az) * (bz - cz) + (bx * bx + bz * bz) * (cz - az) + (cx * cx + cz * cz) * (az - bz)) / dd;
-      const double uz = ((ax * ax + az * az) * (cx - bx) + (bx * bx + bz * bz) * (ax - cx) + (cx * cx + cz * cz) * (bx - ax)) / dd;
+      const double ux =
+          ((ax * ax + az * az) * (bz - cz) + (bx * bx + bz * bz) * (cz - az) + (cx * cx + cz * cz) * (az - bz)) / dd;
+      const double uz =
+          ((ax * ax + az * az) * (cx - bx) + (bx * bx + bz * bz) * (ax - cx) + (cx * cx + cz * cz) * (bx - ax)) / dd;
       const double r2 = (ax - ux) * (ax - ux) + (az - uz) * (az - uz);
       for (int p = 0; p < n; ++p)
         EXPECT_GE((x[p] - ux) * (x[p] - ux) + (z[p] - uz) * (z[p] - uz), r2 * (1 - 1e-9)) << n;
@@ -226,7 +228,8 @@ TEST(TriSurface, AboveTheLimitDrawsNoTrianglesAndReportsOnce) {
     ++reports;
     EXPECT_EQ(n, TCustomTriSurfaceSeries::MaxTriangulatedPoints + 1);
   };
-  for (int i = 0; i <= TCustomTriSurfaceSeries::MaxTriangulatedPoints; ++i) s.series->AddPoint3D(i % 150, i % 7, i / 150);
+  for (int i = 0; i <= TCustomTriSurfaceSeries::MaxTriangulatedPoints; ++i)
+    s.series->AddPoint3D(i % 150, i % 7, i / 150);
   s.chart.Pass();
   s.chart.Pass();
   EXPECT_EQ(reports, 1);

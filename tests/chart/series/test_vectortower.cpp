@@ -119,8 +119,12 @@ TEST(Tower, StylesAndHits) {
     TTowerStyle style;
     const char* op;
   };
-  const Case cases[] = {{tsRectangle, "RectangleWithZ"}, {tsCover, "RectangleY"}, {tsCylinder, "Cylinder"},
-                        {tsArrow, "Arrow"},              {tsCone, "Cone"},        {tsPyramid, "Pyramid"},
+  const Case cases[] = {{tsRectangle, "RectangleWithZ"},
+                        {tsCover, "RectangleY"},
+                        {tsCylinder, "Cylinder"},
+                        {tsArrow, "Arrow"},
+                        {tsCone, "Cone"},
+                        {tsPyramid, "Pyramid"},
                         {tsSlantCube, "Cylinder"}};
   for (const Case& c : cases) {
     TTowerScene s;

@@ -48,11 +48,16 @@ struct TDemoColumn {
   TEditorType Upper, Lower;
 };
 const TDemoColumn Columns[] = {
-    {"Name", edNormal, edUniEdit},          {"Count", edSpinEdit, edNumeric},
-    {"Value", edFloatSpinEdit, edFloat},    {"Date", edDateEdit, edDateEditUpDown},
-    {"Time", edTimeEdit, edTimeSpinEdit},   {"Choice", edComboList, edUniComboList},
-    {"Note", edEditBtn, edRichEdit},        {"Custom", edCustom, edUniMemo},
-    {"Flag", edNone, edNone},               {"Action", edNone, edNone},
+    {"Name", edNormal, edUniEdit},
+    {"Count", edSpinEdit, edNumeric},
+    {"Value", edFloatSpinEdit, edFloat},
+    {"Date", edDateEdit, edDateEditUpDown},
+    {"Time", edTimeEdit, edTimeSpinEdit},
+    {"Choice", edComboList, edUniComboList},
+    {"Note", edEditBtn, edRichEdit},
+    {"Custom", edCustom, edUniMemo},
+    {"Flag", edNone, edNone},
+    {"Action", edNone, edNone},
 };
 constexpr int DataCols = sizeof(Columns) / sizeof(Columns[0]);
 constexpr int FlagCol = 9, ActionCol = 10;

@@ -297,7 +297,8 @@ TEST_F(BaseGridFixture, PaintPassColoursLinesFooterAndActiveRow) {
   Grid->GradientTo = clBlack;
   Paint();
   EXPECT_EQ(Pixel(60, 20), RGB(clWhite));
-  const int top = Pixel(60, 22) & 0xFF, middle = Pixel(60, 30) & 0xFF, bottom = Pixel(60, 35) & 0xFF;  // the 3-pixel line starts at 37
+  const int top = Pixel(60, 22) & 0xFF, middle = Pixel(60, 30) & 0xFF,
+            bottom = Pixel(60, 35) & 0xFF;  // the 3-pixel line starts at 37
   EXPECT_GT(top, middle);
   EXPECT_GT(middle, bottom);
   EXPECT_LT(bottom, 0x50);
@@ -383,16 +384,19 @@ TEST(UndoRedo, LinkedGridAndRecorderForgetEachOtherWhenFreed) {
 TEST(BaseGridClasses, PublishTheirPropertiesInOrderWithDefaults) {
   std::vector<std::string> names;
   for (const TPropInfo* p : TCellProperties::StaticClass().Properties()) names.push_back(p->Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"IsBaseCell", "CellSpanX", "CellSpanY", "OwnerCol", "OwnerRow",
-                                             "Alignment", "BorderColor", "BorderWidth", "BrushColor", "BrushColorTo",
-                                             "BrushStyle", "CellObject", "FontColor", "FontName", "FontSize",
-                                             "FontStyle", "Editor", "GradientDirection", "ReadOnly", "VAlignment",
-                                             "WordWrap", "NodeLevel", "Control"}));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "IsBaseCell",  "CellSpanX",   "CellSpanY",  "OwnerCol",     "OwnerRow",   "Alignment",
+                       "BorderColor", "BorderWidth", "BrushColor", "BrushColorTo", "BrushStyle", "CellObject",
+                       "FontColor",   "FontName",    "FontSize",   "FontStyle",    "Editor",     "GradientDirection",
+                       "ReadOnly",    "VAlignment",  "WordWrap",   "NodeLevel",    "Control"}));
   struct {
     const char* name;
     int64_t def;
-  } defaults[] = {{"ActiveRowShow", 0},        {"ActiveRowColor", clInfoBk}, {"DefaultDrawing", 0},
-                  {"GridLineWidth", 1},        {"GridLineColor", 0xC0C0C0}};
+  } defaults[] = {{"ActiveRowShow", 0},
+                  {"ActiveRowColor", clInfoBk},
+                  {"DefaultDrawing", 0},
+                  {"GridLineWidth", 1},
+                  {"GridLineColor", 0xC0C0C0}};
   for (const auto& d : defaults) {
     const TPropInfo* p = TBaseGrid::StaticClass().FindProperty(d.name);
     ASSERT_NE(p, nullptr) << d.name;

@@ -85,15 +85,12 @@ TEST_F(Filter, NumbersWithADecimalComma) {
     const char* value;
     bool match;
   } cases[] = {
-      {">5", "10,5", true},
-      {"<5", "10,5", false},
-      {">=2,5&<=2,75", "2,6", true},
-      {">1.000", "999,5", false},
-      {">1.000", "1.000,25", true},
-      {"<=0,5", "0,5", true},
+      {">5", "10,5", true},       {"<5", "10,5", false},        {">=2,5&<=2,75", "2,6", true},
+      {">1.000", "999,5", false}, {">1.000", "1.000,25", true}, {"<=0,5", "0,5", true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(MatchCondition(c.condition, c.value, true), c.match) << "'" << c.condition << "' against '" << c.value << "'";
+    EXPECT_EQ(MatchCondition(c.condition, c.value, true), c.match)
+        << "'" << c.condition << "' against '" << c.value << "'";
 }
 
 TEST_F(Filter, ManyStarsFinishOnALongValue) {

@@ -37,9 +37,7 @@ struct FlatCombo : ::testing::Test {
 TEST_F(FlatCombo, ButtonWidthTakesOnly14To32) {
   const int initial = GetSystemMetrics(SM_CXVSCROLL) + 4;
   EXPECT_EQ(Combo->ButtonWidth(), initial);
-  const struct {
-    int set, expected;
-  } cases[] = {{13, initial}, {33, initial}, {14, 14}, {-1, 14}, {32, 32}, {0, 32}};
+  const struct { int set, expected; } cases[] = {{13, initial}, {33, initial}, {14, 14}, {-1, 14}, {32, 32}, {0, 32}};
   for (const auto& c : cases) {
     Combo->SetButtonWidth(c.set);
     EXPECT_EQ(Combo->ButtonWidth(), c.expected) << c.set;

@@ -72,10 +72,9 @@ TEST_F(PlusUtil, ClassifyNumberText) {
     const char* text;
     int cls;
   } cases[] = {
-      {"-12", 0},   {"1,234.5", 1}, {".", 1},       {"1,234,567", 2}, {"1.5E-3", 5}, {"-1.5E-3", 5},
-      {"12-3", 2},  {"", 2},        {"-", 0},       {"1.2.3", 2},     {",123", 2},   {"1,2", 1},
-      {"12 ", 2},   {"1E5", 5},     {"E5", 2},      {"1E", 2},        {"1E5E", 2},   {"+5", 2},
-      {"1e+5", 5},  {"--1", 2},     {"12,345.67", 1},
+      {"-12", 0}, {"1,234.5", 1}, {".", 1},     {"1,234,567", 2}, {"1.5E-3", 5}, {"-1.5E-3", 5}, {"12-3", 2},
+      {"", 2},    {"-", 0},       {"1.2.3", 2}, {",123", 2},      {"1,2", 1},    {"12 ", 2},     {"1E5", 5},
+      {"E5", 2},  {"1E", 2},      {"1E5E", 2},  {"+5", 2},        {"1e+5", 5},   {"--1", 2},     {"12,345.67", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(ClassifyNumberText(c.text), c.cls) << c.text;
   // One character as both separators: counted once as each.
@@ -91,9 +90,19 @@ TEST_F(PlusUtil, ExtractNumberText) {
     const char* text;
     const char* number;
   } cases[] = {
-      {"$1,234.50", "1234.50"}, {"(12)", "-12"}, {"-5", "-5"},  {"12 kg", "12"}, {"5-3", "5-3"},
-      {"abc", ""},              {" (5)", "5"},   {"", ""},      {"+7", "7"},     {"USD 3", "3"},   {"EUR 3", "E"},
-      {"x", ""},                {"1.5E-3", "1.5E-3"},
+      {"$1,234.50", "1234.50"},
+      {"(12)", "-12"},
+      {"-5", "-5"},
+      {"12 kg", "12"},
+      {"5-3", "5-3"},
+      {"abc", ""},
+      {" (5)", "5"},
+      {"", ""},
+      {"+7", "7"},
+      {"USD 3", "3"},
+      {"EUR 3", "E"},
+      {"x", ""},
+      {"1.5E-3", "1.5E-3"},
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractNumberText(c.text), c.number) << c.text;
   // With a decimal comma the result still uses the point.
@@ -184,8 +193,8 @@ TEST_F(PlusUtil, UrlsAndCellReferences) {
     const char* text;
     bool ok;
     int col, row;
-  } refs[] = {{"R2C3", true, 3, 2}, {"r10c1", true, 1, 10}, {"R12C", false, 0, 0},
-              {"RC30", false, 0, 0}, {"R1C", false, 0, 0},  {"X1C22", false, 0, 0}, {"R1X22", false, 0, 0}};
+  } refs[] = {{"R2C3", true, 3, 2}, {"r10c1", true, 1, 10}, {"R12C", false, 0, 0}, {"RC30", false, 0, 0},
+              {"R1C", false, 0, 0}, {"X1C22", false, 0, 0}, {"R1X22", false, 0, 0}};
   for (const auto& r : refs) {
     int c = -1, w = -1;
     EXPECT_EQ(ParseRCCellRef(r.text, c, w), r.ok) << r.text;
@@ -196,10 +205,18 @@ TEST_F(PlusUtil, UrlsAndCellReferences) {
 }
 
 TEST_F(PlusUtil, LineBreaksForDelimitedFiles) {
-  EXPECT_EQ(EncodeLineBreaks("a\r\nb"), "a\t\x08" "b");
+  EXPECT_EQ(EncodeLineBreaks("a\r\nb"),
+            "a\t\x08"
+            "b");
   EXPECT_EQ(EncodeLineBreaks("a\nb\tc"), "a\nb\tc");  // no CR: unchanged
-  EXPECT_EQ(DecodeLineBreaks("a\t\x08" "b", true), "a\r\nb");
-  EXPECT_EQ(DecodeLineBreaks("a\t\x08" "b", false), "a");
+  EXPECT_EQ(DecodeLineBreaks("a\t\x08"
+                             "b",
+                             true),
+            "a\r\nb");
+  EXPECT_EQ(DecodeLineBreaks("a\t\x08"
+                             "b",
+                             false),
+            "a");
   EXPECT_EQ(DecodeLineBreaks("a\tb", true), "a\tb");
   std::string t = "a\r\nb";
   EXPECT_EQ(CutFirstLine(t, true), "a");
@@ -214,11 +231,14 @@ TEST_F(PlusUtil, LineBreaksForDelimitedFiles) {
   EXPECT_EQ(CountTextLines("a\rb\rc", false), 1);
   t = "a\r\nb";
   QuoteMultiline(t);
-  EXPECT_EQ(t, "\"a\x0B" "b\"");
+  EXPECT_EQ(t,
+            "\"a\x0B"
+            "b\"");
   t = "plain";
   QuoteMultiline(t);
   EXPECT_EQ(t, "\"plain\"");
-  t = "a\x0B" "b";
+  t = "a\x0B"
+      "b";
   RestoreVTLineBreaks(t);
   EXPECT_EQ(t, "a\r\nb");
   t = "a~b";
@@ -283,9 +303,10 @@ TEST_F(PlusUtil, StringRoutines) {
   struct {
     const char* in;
     const char* out;
-  } names[] = {{"mcdonald", "McDonald"}, {"john o'neil", "John O'Neil"}, {"henry iii", "Henry III"},
-               {"JOHN SMITH", "John Smith"}, {"anne-marie", "Anne-Marie"}, {"peter mcneil", "Peter McNeil"},
-               {"louis ii", "Louis II"},  {"", ""}};
+  } names[] = {{"mcdonald", "McDonald"},     {"john o'neil", "John O'Neil"},
+               {"henry iii", "Henry III"},   {"JOHN SMITH", "John Smith"},
+               {"anne-marie", "Anne-Marie"}, {"peter mcneil", "Peter McNeil"},
+               {"louis ii", "Louis II"},     {"", ""}};
   for (const auto& n : names) EXPECT_EQ(CapitalizeName(n.in), n.out) << n.in;
 }
 

@@ -31,10 +31,8 @@ struct TSurface {
     std::vector<std::pair<int, int>> out;
     for (int x = 0; x < Bmp.Width(); ++x)
       if ((*this)(x, y) == c) {
-        if (!out.empty() && out.back().second == x)
-          out.back().second = x + 1;
-        else
-          out.emplace_back(x, x + 1);
+        if (!out.empty() && out.back().second == x) out.back().second = x + 1;
+        else out.emplace_back(x, x + 1);
       }
     return out;
   }
@@ -204,11 +202,10 @@ TEST(CellDrawing, RangeBarFromTheMiddle) {
     int left, right;  // filled columns of row 10: [left, right), none when equal
     TColor colour;
   } cases[] = {
-      {200, 100, 50, 98, clGreen},   // beyond the maximum: exactly the right half
-      {50, 100, 50, 74, clGreen},    // half of the 48-pixel half
-      {-100, 100, 2, 50, clRed},     // the left half
-      {-500, 100, 2, 50, clRed},
-      {5, 0, 0, 0, clGreen},         // no maximum: no bar
+      {200, 100, 50, 98, clGreen},                         // beyond the maximum: exactly the right half
+      {50, 100, 50, 74, clGreen},                          // half of the 48-pixel half
+      {-100, 100, 2, 50, clRed},                           // the left half
+      {-500, 100, 2, 50, clRed},   {5, 0, 0, 0, clGreen},  // no maximum: no bar
   };
   for (const auto& c : cases) {
     TSurface s;
@@ -225,8 +222,7 @@ TEST(CellDrawing, RangeBarFromTheMiddle) {
 
 TEST(CellDrawing, ProgressBarDoneAndRestParts) {
   TSurface s;
-  DrawProgressBar(s.C, Rect(0, 0, 100, 20), clBlue, clWhite, clYellow, clBlack, clBlack, "", 25, 0, 100, 2, 2,
-                  false);
+  DrawProgressBar(s.C, Rect(0, 0, 100, 20), clBlue, clWhite, clYellow, clBlack, clBlack, "", 25, 0, 100, 2, 2, false);
   // Bar (2,2)-(98,18): 96 wide, done to 2 + 24.
   EXPECT_EQ(s(3, 3), clBlue);
   EXPECT_EQ(s(25, 3), clBlue);
@@ -262,8 +258,8 @@ TEST(CellDrawing, ProgressBarDoneAndRestParts) {
     DrawProgressBar(t.C, Rect(0, 0, 100, 20), clBlue, clWhite, clYellow, clBlack, clNone, c.format, c.value, c.min,
                     c.max, 2, 2, false);
     // The bar's last row, below the text.
-    const std::string what = std::string(c.format) + " " + std::to_string(c.value) + " of " +
-                             std::to_string(c.min) + ".." + std::to_string(c.max);
+    const std::string what = std::string(c.format) + " " + std::to_string(c.value) + " of " + std::to_string(c.min) +
+                             ".." + std::to_string(c.max);
     if (c.done > 2) {
       EXPECT_EQ(t(c.done - 1, 17), clBlue) << what;
     }
@@ -364,8 +360,8 @@ TEST(StyledProgressBar, LevelColours) {
   struct {
     int percent;
     TColor colour;
-  } cases[] = {{50, clLime}, {69, clLime}, {70, clYellow}, {75, clYellow}, {90, 0x53A9FF}, {95, 0x53A9FF},
-               {99, 0x53A9FF}, {100, clRed}};
+  } cases[] = {{50, clLime},   {69, clLime},   {70, clYellow}, {75, clYellow},
+               {90, 0x53A9FF}, {95, 0x53A9FF}, {99, 0x53A9FF}, {100, clRed}};
   for (bool gradient : {false, true}) {
     for (const auto& c : cases) {
       TSurface s;
@@ -417,7 +413,7 @@ TEST(StyledProgressBar, BlocksGeometry) {
   DrawStyledProgressBar(s.C, Rect(0, 0, 102, 20), 50, st);
   const std::vector<std::pair<int, int>> blocks{{2, 9}, {11, 18}, {20, 27}, {29, 36}, {38, 45}, {47, 51}};
   EXPECT_EQ(s.Runs(10, clLime), blocks);
-  EXPECT_EQ(s(5, 1), clWhite);   // blocks span T + 2 .. B - 2
+  EXPECT_EQ(s(5, 1), clWhite);  // blocks span T + 2 .. B - 2
   EXPECT_EQ(s(5, 2), clLime);
   EXPECT_EQ(s(5, 17), clLime);
   EXPECT_EQ(s(5, 18), clWhite);
@@ -433,9 +429,9 @@ TEST(StyledProgressBar, BlocksGeometry) {
   struct {
     int percent;
     Runs runs;
-  } odd[] = {{10, {{2, 9}}},                                  // U 9.9 -> 10: one block, no rest
-             {30, {{2, 9}, {11, 18}, {20, 27}, {29, 31}}},    // U 29.7 -> 30: a rest of 3
-             {20, {{2, 9}, {11, 18}}}};                       // U 19.8 -> 20: a rest of 2 is left out
+  } odd[] = {{10, {{2, 9}}},                                // U 9.9 -> 10: one block, no rest
+             {30, {{2, 9}, {11, 18}, {20, 27}, {29, 31}}},  // U 29.7 -> 30: a rest of 3
+             {20, {{2, 9}, {11, 18}}}};                     // U 19.8 -> 20: a rest of 2 is left out
   for (const auto& c : odd) {
     TSurface b;
     DrawStyledProgressBar(b.C, Rect(0, 0, 101, 20), c.percent, st);

@@ -76,8 +76,18 @@ TEST_F(GdiPictures, TiffAndUnreadableBytes) {
   // A 2 x 1 grey-scale TIFF written by hand: black, white.
   std::vector<uint8_t> b{'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0};
   auto entry = [&](int tag, int type, uint32_t v) {
-    const uint8_t e[12] = {static_cast<uint8_t>(tag), static_cast<uint8_t>(tag >> 8), static_cast<uint8_t>(type), 0,
-                           1, 0, 0, 0, static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), 0, 0};
+    const uint8_t e[12] = {static_cast<uint8_t>(tag),
+                           static_cast<uint8_t>(tag >> 8),
+                           static_cast<uint8_t>(type),
+                           0,
+                           1,
+                           0,
+                           0,
+                           0,
+                           static_cast<uint8_t>(v),
+                           static_cast<uint8_t>(v >> 8),
+                           0,
+                           0};
     b.insert(b.end(), e, e + 12);
   };
   const uint32_t pixels = 10 + 9 * 12 + 4;

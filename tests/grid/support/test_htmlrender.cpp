@@ -114,8 +114,8 @@ TEST_F(Html, FontSizesAndColours) {
   struct {
     std::string tag;
     TColor colour;
-  } colours[] = {{"<FONT COLOR='#FF0000'>", clRed}, {"<FONT COLOR=\"clNavy\">", clNavy},
-                 {"<FONT COLOR=\"#0000ff\">", clBlue}};
+  } colours[] = {
+      {"<FONT COLOR='#FF0000'>", clRed}, {"<FONT COLOR=\"clNavy\">", clNavy}, {"<FONT COLOR=\"#0000ff\">", clBlue}};
   for (const auto& c : colours) {
     SetUp();
     THTMLDrawOptions o;
@@ -193,7 +193,12 @@ TEST_F(Html, AnchorsHitAndLinks) {
   THTMLDrawOptions o;
   o.X = 5;
   o.Y = 5;
-  EXPECT_FALSE(DrawHTML(C, two, Rect(0, 0, 280, 100), [&] { o.CalcOnly = true; return o; }()).Hit);
+  EXPECT_FALSE(DrawHTML(C, two, Rect(0, 0, 280, 100),
+                        [&] {
+                          o.CalcOnly = true;
+                          return o;
+                        }())
+                   .Hit);
   // An HREF is decoded once.
   EXPECT_EQ(Check("<A HREF='a&amp;b'>x</A>", 3, 5).AnchorVal, "a&b");
 }

@@ -27,8 +27,9 @@ TEST(HTMLControls, SetValueRewritesTheTag) {
   EXPECT_EQ(ParseControlTag(t).Value, "1<2");
   std::string m = "<CONTROL TYPE=\"MASK\" ID=\"m\" WIDTH=\"40\" PROP=\"99/99\">";
   EXPECT_TRUE(SetHTMLControlValue(m, "m", "it's \"ok\" & <fine>"));
-  EXPECT_EQ(m, "<CONTROL ID=\"m\" VALUE='it&#39;s &quot;ok&quot; &amp; &lt;fine&gt;' WIDTH=\"40\" TYPE=\"MASK\" "
-               "PROP=\"99/99\">");
+  EXPECT_EQ(m,
+            "<CONTROL ID=\"m\" VALUE='it&#39;s &quot;ok&quot; &amp; &lt;fine&gt;' WIDTH=\"40\" TYPE=\"MASK\" "
+            "PROP=\"99/99\">");
   EXPECT_EQ(ParseControlTag(m).Value, "it's \"ok\" & <fine>");  // comes back unchanged
   EXPECT_EQ(GetHTMLControlProp(m, "m"), "99/99");
   EXPECT_EQ(GetHTMLControlProp(m, "x"), "");
@@ -91,8 +92,8 @@ TEST(HTMLText, ColoursAndNumbers) {
   struct {
     const char* text;
     int value;
-  } numbers[] = {{"12", 12}, {"  -7", -7}, {"+3", 3}, {"$1F", 31}, {"0x10", 16}, {"x10", 16},
-                 {"12px", 12}, {"-12px", 12}, {"abc", 0}, {"", 0}};
+  } numbers[] = {{"12", 12},  {"  -7", -7}, {"+3", 3},     {"$1F", 31}, {"0x10", 16},
+                 {"x10", 16}, {"12px", 12}, {"-12px", 12}, {"abc", 0},  {"", 0}};
   for (const auto& n : numbers) EXPECT_EQ(StrToIntPartial(n.text), n.value) << n.text;
   std::string s = "aXbxc";
   EXPECT_TRUE(ReplaceFirstNoCase(s, "x", "-"));

@@ -168,7 +168,7 @@ TEST_F(Pictures, AGIFClaimingAHugeCanvasIsRefusedBeforeItIsDecoded) {
   hugeScreen[6] = hugeScreen[7] = hugeScreen[8] = hugeScreen[9] = 0x1F;  // 7967 x 7967
   Bytes hugeFrame = MakeGIF({{0, 0, 4, 2, 0}});
   hugeFrame[6] = hugeFrame[7] = hugeFrame[8] = hugeFrame[9] = 0;
-  ASSERT_EQ(hugeFrame[33], 0x2C);  // the image descriptor
+  ASSERT_EQ(hugeFrame[33], 0x2C);              // the image descriptor
   hugeFrame[38] = 0xB8, hugeFrame[39] = 0x0B;  // 3000
   hugeFrame[40] = 0xE8, hugeFrame[41] = 0x03;  // x 1000
   for (const Bytes& bytes : {hugeScreen, hugeFrame}) {
@@ -307,8 +307,8 @@ TEST_F(Pictures, AContainersPicturesAreKeptWithTheForm) {
   EXPECT_TRUE(item2->Picture()->Stretch());
   EXPECT_EQ(item2->Picture()->Frame(), 2);
   EXPECT_EQ(Pixel(*item2->Picture(), 0, 0), clLime);  // the second frame shows
-  for (const char* p : {"OnFrameChange", "OnDownLoadProgress", "OnDownLoadCancel", "OnDownLoadComplete",
-                        "OnDownLoadError"})
+  for (const char* p :
+       {"OnFrameChange", "OnDownLoadProgress", "OnDownLoadCancel", "OnDownLoadComplete", "OnDownLoadError"})
     EXPECT_NE(HTMLPictureClassInfo().FindProperty(p), nullptr) << p;
 }
 

@@ -23,17 +23,17 @@
 namespace {
 
 // The platform's control properties the edits publish.
-#define ZV_EDIT_PLATFORM                                                                                             \
-  " Anchors:t AutoSelect:b BorderStyle:e Color:k DragMode:e:TDragMode=dmManual Enabled:b Font:o MaxLength:i=0"      \
-  " ParentColor:b ParentFont:b ParentShowHint:b PopupMenu:o ReadOnly:b=False ShowHint:b TabOrder:i TabStop:b"      \
-  " Visible:b OnChange:m OnClick:m OnDblClick:m OnDragDrop:m OnDragOver:m OnEndDrag:m OnEnter:m OnExit:m"          \
+#define ZV_EDIT_PLATFORM \
+  " Anchors:t AutoSelect:b BorderStyle:e Color:k DragMode:e:TDragMode=dmManual Enabled:b Font:o MaxLength:i=0" \
+  " ParentColor:b ParentFont:b ParentShowHint:b PopupMenu:o ReadOnly:b=False ShowHint:b TabOrder:i TabStop:b" \
+  " Visible:b OnChange:m OnClick:m OnDblClick:m OnDragDrop:m OnDragOver:m OnEndDrag:m OnEnter:m OnExit:m" \
   " OnKeyDown:m OnKeyPress:m OnKeyUp:m OnMouseDown:m OnMouseMove:m OnMouseUp:m OnStartDrag:m"
 // The platform combo box's.
-#define ZV_COMBO_PLATFORM                                                                                            \
-  " Style:e:TComboBoxStyle=csDropDown Color:k DragMode:e:TDragMode=dmManual DropDownCount:i=8 Enabled:b Font:o"     \
+#define ZV_COMBO_PLATFORM \
+  " Style:e:TComboBoxStyle=csDropDown Color:k DragMode:e:TDragMode=dmManual DropDownCount:i=8 Enabled:b Font:o" \
   " ItemHeight:i MaxLength:i=0 ParentColor:b ParentFont:b ParentShowHint:b PopupMenu:o ShowHint:b Sorted:b=False" \
-  " TabOrder:i TabStop:b Text:s Visible:b OnChange:m OnClick:m OnDblClick:m OnDragDrop:m OnDragOver:m"             \
-  " OnDrawItem:m OnDropDown:m OnEndDrag:m OnEnter:m OnExit:m OnKeyDown:m OnKeyPress:m OnKeyUp:m OnMeasureItem:m"   \
+  " TabOrder:i TabStop:b Text:s Visible:b OnChange:m OnClick:m OnDblClick:m OnDragDrop:m OnDragOver:m" \
+  " OnDrawItem:m OnDropDown:m OnEndDrag:m OnEnter:m OnExit:m OnKeyDown:m OnKeyPress:m OnKeyUp:m OnMeasureItem:m" \
   " OnStartDrag:m"
 // The flat combos' own.
 #define ZV_FLAT_COMBO " AutoFocus:b=False ButtonWidth:i Flat:b=True Etched:b=False FocusBorder:b=False DropWidth:i=0"

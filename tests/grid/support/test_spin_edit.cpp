@@ -54,7 +54,7 @@ TEST_F(Spin, WholeNumbersStepWithinTheirLimits) {
     int min, max, value, increment, sign;
     std::string shown;
   } cases[] = {
-      {0, 100, 99, 5, +1, "100"}, {0, 0, 99, 5, +1, "104"}, {0, 100, 3, 5, -1, "0"},
+      {0, 100, 99, 5, +1, "100"}, {0, 0, 99, 5, +1, "104"},   {0, 100, 3, 5, -1, "0"},
       {0, 0, 3, 5, -1, "-2"},     {10, 10, 99, 1, +1, "100"}, {-5, 5, 0, 2, +1, "2"},
   };
   for (const auto& c : cases) {
@@ -103,13 +103,11 @@ TEST_F(Spin, DatesStepThePartUnderTheCaret) {
     int caret, sign;
     std::string shown;
   } cases[] = {
-      {"dd/MM/yyyy", "31/01/2007", 4, +1, "28/02/2007"},  // month
-      {"dd/MM/yyyy", "31/01/2007", 1, +1, "01/02/2007"},  // day
-      {"dd/MM/yyyy", "01/03/2007", 0, -1, "28/02/2007"},
-      {"dd/MM/yyyy", "31/01/2007", 8, +1, "31/01/2008"},  // year
+      {"dd/MM/yyyy", "31/01/2007", 4, +1, "28/02/2007"},                                                     // month
+      {"dd/MM/yyyy", "31/01/2007", 1, +1, "01/02/2007"},                                                     // day
+      {"dd/MM/yyyy", "01/03/2007", 0, -1, "28/02/2007"}, {"dd/MM/yyyy", "31/01/2007", 8, +1, "31/01/2008"},  // year
       {"dd/MM/yyyy", "29/02/2008", 7, +1, "28/02/2009"},  // no 29 February: the 28th
-      {"dd/MM/yyyy", "29/02/2008", 7, -1, "28/02/2007"},
-      {"dd/MM/yyyy", "15/12/2007", 3, +1, "15/01/2008"},
+      {"dd/MM/yyyy", "29/02/2008", 7, -1, "28/02/2007"}, {"dd/MM/yyyy", "15/12/2007", 3, +1, "15/01/2008"},
       {"MM/dd/yyyy", "01/31/2007", 0, +1, "02/28/2007"},  // month first
       {"MM/dd/yyyy", "01/31/2007", 4, +1, "02/01/2007"},
   };
@@ -378,7 +376,7 @@ TEST_F(Spin, StoredEditsComeBackWithTheirValues) {
   E->SetName("Whole");
   const std::string whole = ComponentToText(E);
   EXPECT_EQ(whole.find("TPsgSpinButton"), std::string::npos) << whole;  // no children stored
-  EXPECT_EQ(whole.find(" FloatValue ="), std::string::npos) << whole;  // only the value of its type
+  EXPECT_EQ(whole.find(" FloatValue ="), std::string::npos) << whole;   // only the value of its type
 
   auto* copy = new TPsgSpinEdit(Form);
   copy->SetParent(Form);

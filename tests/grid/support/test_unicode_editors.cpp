@@ -26,12 +26,11 @@ TEST(PsgUni, WideCharactersAreStashedAndRestored) {
     int replaceWith;  // -1: leave the key alone
     WPARAM arrives;
   } cases[] = {
-      {'a', -1, 'a'},
-      {0xE9, -1, 0xE9},      // 8 bits: as it is
-      {0x3B5, -1, 0x3B5},    // beyond: 255 on the way, restored
-      {0x3B5, 'x', 'x'},     // replaced by the key event
-      {0x3B5, 0, 0},         // cancelled
-      {0xFF, -1, 0xFF},      // a real 255 stays
+      {'a', -1, 'a'},     {0xE9, -1, 0xE9},  // 8 bits: as it is
+      {0x3B5, -1, 0x3B5},                    // beyond: 255 on the way, restored
+      {0x3B5, 'x', 'x'},                     // replaced by the key event
+      {0x3B5, 0, 0},                         // cancelled
+      {0xFF, -1, 0xFF},                      // a real 255 stays
   };
   for (const auto& c : cases) {
     TMessage m{WM_CHAR, c.typed, 0, 0};
@@ -83,7 +82,9 @@ TEST_F(UniEdits, CharactersBeyondEightBitsPassOnKeyPressAs255) {
   Key(e, 0, kGreek);
   Key(e, 'A', "a");
   Key(e, 0, kCyrillic);
-  EXPECT_EQ(e->Text(), u"\x03B5" u"a\x0436");
+  EXPECT_EQ(e->Text(),
+            u"\x03B5"
+            u"a\x0436");
   EXPECT_EQ(seen, (std::vector<int>{255, 'a', 255}));
 
   // Cancelling 255 blocks every character beyond the 8-bit range.
@@ -171,10 +172,11 @@ TEST_F(UniEdits, WhatTheEditsPublishGoesWithTheForm) {
        {"Text", "Align", "BorderStyle", "DragMode", "MaxLength", "PopupMenu", "ReadOnly", "ScrollBars", "WordWrap"}},
   };
   for (const Case& c : cases)
-    for (const char* name : c.Published) EXPECT_NE(c.Class->FindProperty(name), nullptr) << c.Class->Name() << "." << name;
+    for (const char* name : c.Published)
+      EXPECT_NE(c.Class->FindProperty(name), nullptr) << c.Class->Name() << "." << name;
 
-  RegisterClasses({&TForm::StaticClass(), &TPsgUniEdit::StaticClass(), &TPsgUniMemo::StaticClass(),
-                   &TPopupMenu::StaticClass()});
+  RegisterClasses(
+      {&TForm::StaticClass(), &TPsgUniEdit::StaticClass(), &TPsgUniMemo::StaticClass(), &TPopupMenu::StaticClass()});
   Form->SetName("FormAtoms");
   auto* menu = new TPopupMenu(Form);
   menu->SetName("PopupCells");

@@ -50,7 +50,12 @@ TEST(WideStrings, SetTextStrCutsAtEveryLineTerminator) {
       {u"x\r\n", {u"x"}},
       {u"\n", {u""}},
       {u"\r\r\n", {u"", u""}},
-      {u"a\rb\x000B" u"c\x000C" u"d\x2028" u"e\x2029" u"f", {u"a", u"b", u"c", u"d", u"e", u"f"}},
+      {u"a\rb\x000B"
+       u"c\x000C"
+       u"d\x2028"
+       u"e\x2029"
+       u"f",
+       {u"a", u"b", u"c", u"d", u"e", u"f"}},
       {u"\n\r", {u"", u""}},  // LF CR is two terminators
       {std::u16string(u"ab\0cd", 5), {u"ab"}},
   };
@@ -184,8 +189,8 @@ private:
 
 ZV_CLASS_IMPL(TWideHolder, TComponent)
 void TWideHolder::DeclareProperties(TClassInfo& c) {
-  c.Object<TWideHolder, TWideStrings>("Items", [](TWideHolder* o) -> TWideStrings* { return o->Items(); },
-                                       &TWideHolder::SetItems);
+  c.Object<TWideHolder, TWideStrings>(
+      "Items", [](TWideHolder* o) -> TWideStrings* { return o->Items(); }, &TWideHolder::SetItems);
 }
 
 TEST(WideStrings, StoredFormRoundTripsAndACutStreamChangesNothing) {

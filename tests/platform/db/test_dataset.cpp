@@ -96,10 +96,8 @@ TEST(DataLayer, AFileThatIsMissingLockedOrDamagedGivesOneClearError) {
     std::string File;
     const char* Fragment;
   } cases[] = {
-      {dir.File("none.db"), "does not exist"},
-      {bare, "holds no table phases"},
-      {good, "is locked by another program"},
-      {damaged, "is damaged or is not a database"},
+      {dir.File("none.db"), "does not exist"},   {bare, "holds no table phases"},
+      {good, "is locked by another program"},    {damaged, "is damaged or is not a database"},
       {text, "is damaged or is not a database"},
   };
   for (const Case& c : cases) {
@@ -171,7 +169,7 @@ TEST(DataGrid, CtrlDeleteDeletesTheCurrentRecordAskingWhenItConfirms) {
   const struct {
     const char* What;
     bool Confirm;
-    int Answer;  // 0: not asked
+    int Answer;    // 0: not asked
     bool Editing;  // pressed in the cell's editor
     std::vector<std::string> Left;
   } cases[] = {{"without asking", false, 0, false, {"Aluminium", "Iron"}},

@@ -27,7 +27,7 @@ TEST(GfxBmpFile, EveryPixelFormatIsWrittenAsItselfAndReadsBack) {
     uint32_t compression, tableEntries;
   };
   const TCase cases[] = {
-      {pf1bit, 1, 0, 2},   {pf4bit, 4, 0, 16},  {pf8bit, 8, 0, 256},  {pf15bit, 16, 0, 0},
+      {pf1bit, 1, 0, 2},   {pf4bit, 4, 0, 16},  {pf8bit, 8, 0, 256}, {pf15bit, 16, 0, 0},
       {pf16bit, 16, 3, 0}, {pf24bit, 24, 0, 0}, {pf32bit, 32, 0, 0}, {pfDevice, 24, 0, 0},
   };
   const int w = 5, h = 3;

@@ -26,7 +26,11 @@ TEST(GfxCanvas, ShapesWithClearPenAreOnePixelSmaller) {
   } cases[] = {
       {"rectangle", [](TCanvas* c) { c->Rectangle(2, 3, 12, 13); }, {2, 3, 11, 12}},
       {"ellipse", [](TCanvas* c) { c->Ellipse(2, 3, 12, 13); }, {2, 3, 11, 12}},
-      {"fillrect", [](TCanvas* c) { c->FillRect({2, 3, 12, 13}); }, {2, 3, 12, 13}},
+      {"fillrect",
+       [](TCanvas* c) {
+         c->FillRect({2, 3, 12, 13});
+       },
+       {2, 3, 12, 13}},
   };
   for (const Case& k : cases) {
     TSurface s(20, 20);
@@ -74,9 +78,9 @@ TEST(GfxCanvas, PolylineDrawsSharedCornersOnce) {
   s.C->Pen()->SetMode(pmXor);
   s.C->Pen()->SetColor(clWhite);  // xor with white inverts
   s.C->Polyline({{2, 2}, {10, 2}, {10, 10}, {2, 10}});
-  EXPECT_EQ(s(10, 2), clBlack);   // the corner is not inverted twice
+  EXPECT_EQ(s(10, 2), clBlack);  // the corner is not inverted twice
   EXPECT_EQ(s(10, 10), clBlack);
-  EXPECT_EQ(s(2, 10), clWhite);   // the last point is left out
+  EXPECT_EQ(s(2, 10), clWhite);  // the last point is left out
   EXPECT_EQ(s.Inked(0, 0, 20, 20), 24);
 }
 
@@ -128,9 +132,17 @@ TEST(GfxCanvas, PenModesCombinePenAndSurfaceBitwise) {
     TPenMode Mode;
     TColor Expect;
   } cases[] = {
-      {pmCopy, pen},         {pmNotCopy, ~pen & 0xFFFFFF}, {pmXor, pen ^ dst},        {pmNotXor, ~(pen ^ dst) & 0xFFFFFF},
-      {pmMask, pen & dst},   {pmMerge, pen | dst},         {pmNot, ~dst & 0xFFFFFF},  {pmNop, dst},
-      {pmBlack, 0},          {pmWhite, 0xFFFFFF},          {pmMaskPenNot, pen & ~dst & 0xFFFFFF},
+      {pmCopy, pen},
+      {pmNotCopy, ~pen & 0xFFFFFF},
+      {pmXor, pen ^ dst},
+      {pmNotXor, ~(pen ^ dst) & 0xFFFFFF},
+      {pmMask, pen & dst},
+      {pmMerge, pen | dst},
+      {pmNot, ~dst & 0xFFFFFF},
+      {pmNop, dst},
+      {pmBlack, 0},
+      {pmWhite, 0xFFFFFF},
+      {pmMaskPenNot, pen & ~dst & 0xFFFFFF},
       {pmMergeNotPen, (~pen | dst) & 0xFFFFFF},
   };
   for (const Case& c : cases) {
@@ -172,8 +184,8 @@ TEST(GfxCanvas, CosmeticPenStylesCountDevicePixels) {
             "###yyy###yyy###yyy###yyy");
   // small round dots: dash 0, gap 4
   EXPECT_EQ(pattern([](TCanvas* c) {
-              c->Pen()->SetHandle(ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_ROUND, 1, {BS_SOLID, clBlack, 0},
-                                               {0, 4}));
+              c->Pen()->SetHandle(
+                  ExtCreatePen(PS_GEOMETRIC | PS_USERSTYLE | PS_ENDCAP_ROUND, 1, {BS_SOLID, clBlack, 0}, {0, 4}));
             }),
             "#...#...#...#...#...#...");
   // a wide pen ignores dashes and draws solid, three pixels across
@@ -191,10 +203,10 @@ TEST(GfxCanvas, CosmeticPenStylesCountDevicePixels) {
 TEST(GfxCanvas, HatchBrushesUseBackgroundModeAndColour) {
   struct Case {
     TBrushStyle Style;
-    int X, Y;  // an inked pixel of the pattern
+    int X, Y;    // an inked pixel of the pattern
     int Ux, Uy;  // an uninked one
   } cases[] = {{bsHorizontal, 3, 7, 3, 6}, {bsVertical, 7, 2, 6, 2}, {bsFDiagonal, 4, 4, 4, 3},
-               {bsBDiagonal, 2, 5, 2, 4}, {bsCross, 7, 3, 3, 3},    {bsDiagCross, 5, 2, 3, 5}};
+               {bsBDiagonal, 2, 5, 2, 4},  {bsCross, 7, 3, 3, 3},    {bsDiagCross, 5, 2, 3, 5}};
   for (const Case& c : cases) {
     TSurface s(16, 16);
     s.C->Pen()->SetStyle(psClear);
@@ -203,7 +215,7 @@ TEST(GfxCanvas, HatchBrushesUseBackgroundModeAndColour) {
     s.C->FillRect({0, 0, 16, 16});
     EXPECT_EQ(s(c.X, c.Y), clRed) << c.Style;
     EXPECT_EQ(s(c.Ux, c.Uy), clWhite) << c.Style;  // transparent: the surface shows
-    EXPECT_EQ(s(c.X + 8, c.Y + 8), clRed);          // 8 x 8 repeat
+    EXPECT_EQ(s(c.X + 8, c.Y + 8), clRed);         // 8 x 8 repeat
     s.C->SetBkMode(OPAQUE);
     s.C->SetBkColor(clBlue);
     s.C->FillRect({0, 0, 16, 16});
@@ -261,8 +273,11 @@ TEST(GfxRegions, CombineAndQuery) {
   HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 5, 15, 15), d = CreateRectRgn(0, 0, 0, 0);
   struct Case {
     int Mode, Kind, Area;
-  } cases[] = {{RGN_AND, SIMPLEREGION, 25}, {RGN_OR, COMPLEXREGION, 175}, {RGN_XOR, COMPLEXREGION, 150},
-               {RGN_DIFF, COMPLEXREGION, 75}, {RGN_COPY, SIMPLEREGION, 100}};
+  } cases[] = {{RGN_AND, SIMPLEREGION, 25},
+               {RGN_OR, COMPLEXREGION, 175},
+               {RGN_XOR, COMPLEXREGION, 150},
+               {RGN_DIFF, COMPLEXREGION, 75},
+               {RGN_COPY, SIMPLEREGION, 100}};
   for (const Case& c : cases) {
     EXPECT_EQ(CombineRgn(d, a, b, c.Mode), c.Kind) << c.Mode;
     int area = 0;
@@ -385,8 +400,12 @@ TEST(GfxCanvas, BitBlitsCombineSourceDestinationAndPattern) {
 TEST(GfxCanvas, GradientFillAndConstantAlpha) {
   TSurface s(100, 10);
   TTriVertex v[2];
-  v[0].x = 0; v[0].y = 0; v[0].Red = 0xFF00;
-  v[1].x = 100; v[1].y = 10; v[1].Blue = 0xFF00;
+  v[0].x = 0;
+  v[0].y = 0;
+  v[0].Red = 0xFF00;
+  v[1].x = 100;
+  v[1].y = 10;
+  v[1].Blue = 0xFF00;
   TGradientRect g{0, 1};
   ASSERT_TRUE(s.C->GradientFill(v, 2, &g, 1, GRADIENT_FILL_RECT_H));
   EXPECT_EQ(s(0, 5), 0x0000FF);

@@ -40,12 +40,12 @@ void ExpectOnlyRoundRegionFilled(TSurface& s, const std::string& name) {
   // (the first step paints only inside the first clip, x and y < 30)
   EXPECT_EQ(s(30, 30), clRed) << name;
   EXPECT_EQ(s(11, 40), clRed) << name;
-  EXPECT_EQ(s(49, 10), clWhite) << name;   // cut-off corners of the round region
+  EXPECT_EQ(s(49, 10), clWhite) << name;  // cut-off corners of the round region
   EXPECT_EQ(s(10, 49), clWhite) << name;
   EXPECT_EQ(s(49, 49), clWhite) << name;
-  EXPECT_EQ(s(55, 55), clWhite) << name;   // outside its box
+  EXPECT_EQ(s(55, 55), clWhite) << name;  // outside its box
   EXPECT_EQ(s(2, 40), clWhite) << name;
-  EXPECT_EQ(s(50, 4), clBlue) << name;     // the unclipped rectangle
+  EXPECT_EQ(s(50, 4), clBlue) << name;  // the unclipped rectangle
 }
 
 std::vector<TClipCase> ClipCases() {
@@ -60,7 +60,11 @@ std::vector<TClipCase> ClipCases() {
   };
   return {
       {"Draw", [](TCanvas* c, TBitmap* b) { c->Draw(5, 5, b); }, false},
-      {"StretchDraw", [](TCanvas* c, TBitmap* b) { c->StretchDraw({2, 2, 40, 40}, b); }, false},
+      {"StretchDraw",
+       [](TCanvas* c, TBitmap* b) {
+         c->StretchDraw({2, 2, 40, 40}, b);
+       },
+       false},
       {"transparent Draw",
        [](TCanvas* c, TBitmap* b) {
          b->SetTransparent(true);
@@ -69,7 +73,11 @@ std::vector<TClipCase> ClipCases() {
        },
        false},
       {"BitBlt", [](TCanvas* c, TBitmap* b) { c->BitBlt(3, 3, 8, 8, b->Canvas(), 0, 0, SRCCOPY); }, false},
-      {"FillRect", [](TCanvas* c, TBitmap*) { c->FillRect({5, 5, 15, 15}); }, false},
+      {"FillRect",
+       [](TCanvas* c, TBitmap*) {
+         c->FillRect({5, 5, 15, 15});
+       },
+       false},
       {"TextOut", text, false},
       {"clipped ExtTextOut", clippedText, false},
       {"GradientFill",
@@ -123,15 +131,21 @@ TEST(GfxCanvasLines, ZeroLengthLineDrawsTheCapOfAWidePenOnly) {
   struct Case {
     const char* Name;
     std::function<void(TPen*)> Pen;
-    int Ink;     // pixels painted
-    TRect Box;   // their bounding box
+    int Ink;    // pixels painted
+    TRect Box;  // their bounding box
   } cases[] = {
       {"geometric round cap", geometric(PS_ENDCAP_ROUND, 5), 21, {8, 8, 13, 13}},
       {"geometric square cap", geometric(PS_ENDCAP_SQUARE, 5), 25, {8, 8, 13, 13}},
       {"geometric square cap, even width", geometric(PS_ENDCAP_SQUARE, 4), 16, {8, 8, 12, 12}},
       {"geometric flat cap", geometric(PS_ENDCAP_FLAT, 5), 0, {}},
       {"wide pen (round caps)", [](TPen* p) { p->SetWidth(5); }, 21, {8, 8, 13, 13}},
-      {"wide clear pen", [](TPen* p) { p->SetWidth(5); p->SetStyle(psClear); }, 0, {}},
+      {"wide clear pen",
+       [](TPen* p) {
+         p->SetWidth(5);
+         p->SetStyle(psClear);
+       },
+       0,
+       {}},
       {"cosmetic one-pixel pen", [](TPen* p) { p->SetWidth(1); }, 0, {}},
   };
   for (const Case& k : cases) {

@@ -49,7 +49,8 @@ HRGN TurnedBox(int w, int h, double deg) {
   const double a = deg * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
   std::vector<TPoint> p;
   for (auto [u, v] : {std::pair{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}})
-    p.push_back({static_cast<int>(std::lround(kW / 2 + u * c - v * s)), static_cast<int>(std::lround(kH / 2 + u * s + v * c))});
+    p.push_back(
+        {static_cast<int>(std::lround(kW / 2 + u * c - v * s)), static_cast<int>(std::lround(kH / 2 + u * s + v * c))});
   return CreatePolygonRgn(p, ALTERNATE);
 }
 
@@ -70,12 +71,15 @@ std::vector<TRegionCase> Regions() {
   return {
       {"rectangle", [] { return CreateRectRgn(20, 15, 90, 70); }},
       {"rectangle beyond the top left", [] { return CreateRectRgn(-40, -30, 50, 40); }},
-      {"rectangle with a hole", [] { return Combined(CreateRectRgn(10, 10, 110, 80), CreateRectRgn(40, 30, 70, 50), RGN_DIFF); }},
+      {"rectangle with a hole",
+       [] { return Combined(CreateRectRgn(10, 10, 110, 80), CreateRectRgn(40, 30, 70, 50), RGN_DIFF); }},
       {"ellipse", [] { return CreateEllipticRgn(5, 5, 115, 85); }},
-      {"ellipse xor rectangle", [] { return Combined(CreateEllipticRgn(10, 5, 80, 70), CreateRectRgn(50, 20, 115, 60), RGN_XOR); }},
+      {"ellipse xor rectangle",
+       [] { return Combined(CreateEllipticRgn(10, 5, 80, 70), CreateRectRgn(50, 20, 115, 60), RGN_XOR); }},
       {"turned box", [] { return TurnedBox(90, 50, 20); }},
       {"steep turned box", [] { return TurnedBox(100, 30, 70); }},
-      {"comb of twelve teeth", [] {
+      {"comb of twelve teeth",
+       [] {
          HRGN r = CreateRectRgn(0, 0, 0, 0);
          for (int k = 0; k < 12; ++k) {
            HRGN tooth = CreateRectRgn(5 + 9 * k, 10 + (k % 3) * 5, 9 + 9 * k, 80 - (k % 2) * 7);
@@ -84,8 +88,10 @@ std::vector<TRegionCase> Regions() {
          }
          return r;
        }},
-      {"two blobs one above the other", [] { return Combined(CreateEllipticRgn(20, 0, 70, 30), CreateRectRgn(40, 55, 100, 85), RGN_OR); }},
-      {"rectangles one pixel apart", [] { return Combined(CreateRectRgn(10, 10, 50, 80), CreateRectRgn(51, 5, 100, 85), RGN_OR); }},
+      {"two blobs one above the other",
+       [] { return Combined(CreateEllipticRgn(20, 0, 70, 30), CreateRectRgn(40, 55, 100, 85), RGN_OR); }},
+      {"rectangles one pixel apart",
+       [] { return Combined(CreateRectRgn(10, 10, 50, 80), CreateRectRgn(51, 5, 100, 85), RGN_OR); }},
       {"empty", [] { return CreateRectRgn(0, 0, 0, 0); }},
       {"outside the bitmap", [] { return CreateRectRgn(200, 10, 260, 50); }},
   };
@@ -172,7 +178,9 @@ TEST(GfxClipRaster, PenPatternsRunOnAcrossSegmentsAndHiddenPixels) {
       {"dot", [](TCanvas* c) { c->Pen()->SetStyle(psDot); }, "###...###...###...###..."},
       {"dash dot", [](TCanvas* c) { c->Pen()->SetStyle(psDashDot); }, "#########......###......"},
       {"user style with an empty gap",
-       [](TCanvas* c) { c->Pen()->SetHandle(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, {BS_SOLID, clBlack, 0}, {2, 0, 1, 3})); },
+       [](TCanvas* c) {
+         c->Pen()->SetHandle(ExtCreatePen(PS_COSMETIC | PS_USERSTYLE, 1, {BS_SOLID, clBlack, 0}, {2, 0, 1, 3}));
+       },
        "###...###...###...###..."},
   };
   const std::vector<TPoint> path = {{0, 1}, {4, 1}, {9, 1}, {11, 1}, {17, 1}, {30, 1}};
@@ -208,8 +216,8 @@ TEST(GfxClipRaster, LinesReachingFarOutsideDrawTheSamePixelsInside) {
   constexpr int kBigW = 1400, kBigH = 1000, kOx = 640, kOy = 450;
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> x(0, kBigW - 1), y(0, kBigH - 1);
-  std::vector<TPoint> pts{{0, 0}, {kBigW - 1, kBigH - 1}, {kOx - 5, kOy + 30}, {kOx + kW + 5, kOy + 30},
-                          {kOx + 40, 0}, {kOx + 40, kBigH - 1}, {kOx - 100, kOy - 100}, {kOx + 200, kOy + 200}};
+  std::vector<TPoint> pts{{0, 0},        {kBigW - 1, kBigH - 1}, {kOx - 5, kOy + 30},    {kOx + kW + 5, kOy + 30},
+                          {kOx + 40, 0}, {kOx + 40, kBigH - 1},  {kOx - 100, kOy - 100}, {kOx + 200, kOy + 200}};
   for (int i = 0; i < 300; ++i) pts.push_back({x(rng), y(rng)});
   for (const TPenCase& pen : Pens()) {
     SCOPED_TRACE(pen.Name);

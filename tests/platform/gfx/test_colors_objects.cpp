@@ -8,18 +8,22 @@ TEST(GfxColors, ColorToRGBResolvesSystemColoursAndSentinels) {
     TColor In;
     TColorRef Out;
   } cases[] = {
-      {clRed, 0x0000FF}, {clWhite, 0xFFFFFF}, {clBtnFace, RGB(240, 240, 240)}, {clWindow, RGB(255, 255, 255)},
-      {clWindowText, 0}, {clHighlight, RGB(51, 153, 255)},
+      {clRed, 0x0000FF},
+      {clWhite, 0xFFFFFF},
+      {clBtnFace, RGB(240, 240, 240)},
+      {clWindow, RGB(255, 255, 255)},
+      {clWindowText, 0},
+      {clHighlight, RGB(51, 153, 255)},
       {static_cast<TColor>(0x80000000u | COLOR_BTNFACE), RGB(240, 240, 240)},  // the other system-colour form
-      {clNone, 0xFFFFFF}, {clDefault, 0},
+      {clNone, 0xFFFFFF},
+      {clDefault, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ColorToRGB(c.In), c.Out) << std::hex << c.In;
   EXPECT_EQ(static_cast<uint32_t>(clBtnFace), 0xFF00000Fu);
 }
 
 TEST(GfxColors, NamesRoundTripAndNumbersParse) {
-  for (TColor c : {clRed, clBtnFace, clNone, clDefault, clMoneyGreen})
-    EXPECT_EQ(StringToColor(ColorToString(c)), c);
+  for (TColor c : {clRed, clBtnFace, clNone, clDefault, clMoneyGreen}) EXPECT_EQ(StringToColor(ColorToString(c)), c);
   EXPECT_EQ(ColorToString(0x123456), "$00123456");
   EXPECT_EQ(StringToColor("clred"), clRed);
   EXPECT_EQ(StringToColor("$00FF00"), clLime);

@@ -117,7 +117,7 @@ int Differing(TBitmap& a, TBitmap& b) {
 // under a clip and a moved origin, whatever the pen's mode (a fill copies its
 // colour); frames between them stay frames.
 TEST(GfxDirectRaster, FilledRectanglesMatchThePainter) {
-  const std::vector<TRect> rects = {{0, 0, 120, 90},   {-20, -10, 200, 150}, {5, 7, 6, 8},      {30, 20, 31, 70},
+  const std::vector<TRect> rects = {{0, 0, 120, 90},  {-20, -10, 200, 150}, {5, 7, 6, 8},      {30, 20, 31, 70},
                                     {-5, 40, 10, 60}, {100, -3, 130, 20},   {50, 80, 70, 100}, {200, 10, 220, 30}};
   for (bool clip : {false, true})
     for (bool moved : {false, true})
@@ -153,9 +153,9 @@ TEST(GfxDirectRaster, FilledRectanglesMatchThePainter) {
 // pattern carried from segment to segment.
 TEST(GfxDirectRaster, StraightStyledLinesMatchTheStepByStepWalk) {
   const std::vector<std::vector<TPoint>> paths = {
-      {{-13, 10}, {130, 10}, {130, 12}, {-9, 12}},                       // across, both ways, cut at both ends
-      {{20, -17}, {20, 100}, {22, 100}, {22, -5}},                       // down and up, cut at both ends
-      {{3, 3}, {60, 3}, {60, 70}, {4, 70}, {4, 4}, {5, 4}, {5, 5}},     // a closed round with one-pixel steps
+      {{-13, 10}, {130, 10}, {130, 12}, {-9, 12}},                   // across, both ways, cut at both ends
+      {{20, -17}, {20, 100}, {22, 100}, {22, -5}},                   // down and up, cut at both ends
+      {{3, 3}, {60, 3}, {60, 70}, {4, 70}, {4, 4}, {5, 4}, {5, 5}},  // a closed round with one-pixel steps
       {{40, 40}, {41, 40}, {41, 41}, {90, 41}, {90, 40}, {90, 40}, {117, 40}}};
   const std::vector<std::function<void(TCanvas*)>> styles = {
       [](TCanvas* c) { c->Pen()->SetStyle(psDot); },
@@ -215,7 +215,7 @@ TEST(GfxDirectRaster, SolidRowsColumnsAndBoxesMatchTheStepByStepWalk) {
       {{3, 3}, {60, 3}, {60, 70}, {4, 70}, {4, 4}, {5, 4}, {5, 5}},  // a round with one-pixel steps
       {{40, 40}, {41, 40}, {41, 41}, {90, 41}, {90, 40}, {90, 40}, {117, 40}},
       {{60, 30}, {60, 52}, {61, 50}, {61, 31}, {70, 44}, {70, 44}}};  // columns joined by slanted steps
-  const std::vector<TRect> boxes = {{2, 2, 118, 88}, {-20, -10, 200, 150}, {30, 20, 33, 70}, {5, 7, 7, 9},
+  const std::vector<TRect> boxes = {{2, 2, 118, 88},  {-20, -10, 200, 150}, {30, 20, 33, 70}, {5, 7, 7, 9},
                                     {-5, 40, 10, 60}, {100, -3, 130, 20},   {50, 80, 70, 100}};
   for (bool clip : {false, true})
     for (bool moved : {false, true}) {
@@ -253,18 +253,29 @@ TEST(GfxDirectRaster, SolidRowsColumnsAndBoxesMatchTheStepByStepWalk) {
 // bitmaps that keep their pictures. Anything that would make the copy
 // differ (a clip, a moved origin, another size or pixel format) refuses.
 TEST(GfxDirectRaster, HandedOverPixelsAreTheCopyOnBothSides) {
-  const std::vector<std::pair<const char*, std::function<void(TBitmap& source, TBitmap& target)>>> after = {
-      {"target drawn", [](TBitmap&, TBitmap& t) { t.Canvas()->Brush()->SetColor(clLime); t.Canvas()->FillRect(Rect(0, 0, 2, 2)); }},
-      {"target rows written", [](TBitmap&, TBitmap& t) { static_cast<uint32_t*>(static_cast<void*>(t.ScanLine(3)))[4] = 0; }},
-      {"source covered", [](TBitmap& s, TBitmap&) {
+  const std::vector<std::pair<const char*, std::function<void(TBitmap & source, TBitmap & target)>>> after = {
+      {"target drawn",
+       [](TBitmap&, TBitmap& t) {
+         t.Canvas()->Brush()->SetColor(clLime);
+         t.Canvas()->FillRect(Rect(0, 0, 2, 2));
+       }},
+      {"target rows written",
+       [](TBitmap&, TBitmap& t) { static_cast<uint32_t*>(static_cast<void*>(t.ScanLine(3)))[4] = 0; }},
+      {"source covered",
+       [](TBitmap& s, TBitmap&) {
          s.Canvas()->Brush()->SetColor(clBlue);
          s.Canvas()->FillRect(Rect(0, 0, 60, 40));
          s.Canvas()->Pen()->SetColor(clYellow);
          s.Canvas()->MoveTo(0, 0);
          s.Canvas()->LineTo(59, 39);
        }},
-      {"source drawn in part", [](TBitmap& s, TBitmap&) { s.Canvas()->Brush()->SetColor(clBlue); s.Canvas()->FillRect(Rect(0, 0, 60, 39)); }},
-      {"source rows written", [](TBitmap& s, TBitmap&) { static_cast<uint32_t*>(static_cast<void*>(s.ScanLine(3)))[4] = 0; }},
+      {"source drawn in part",
+       [](TBitmap& s, TBitmap&) {
+         s.Canvas()->Brush()->SetColor(clBlue);
+         s.Canvas()->FillRect(Rect(0, 0, 60, 39));
+       }},
+      {"source rows written",
+       [](TBitmap& s, TBitmap&) { static_cast<uint32_t*>(static_cast<void*>(s.ScanLine(3)))[4] = 0; }},
   };
   for (const auto& [what, change] : after) {
     SCOPED_TRACE(what);
@@ -279,7 +290,8 @@ TEST(GfxDirectRaster, HandedOverPixelsAreTheCopyOnBothSides) {
       source.Canvas()->Brush()->SetColor(static_cast<TColor>(0x203040 * (round + 1)));
       source.Canvas()->FillRect(Rect(0, 0, 60, 40));
       std::mt19937 random(++seed);
-      for (int i = 0; i < 50; ++i) source.Canvas()->SetPixels(random() % 60, random() % 40, static_cast<TColor>(random() & 0xFFFFFF));
+      for (int i = 0; i < 50; ++i)
+        source.Canvas()->SetPixels(random() % 60, random() % 40, static_cast<TColor>(random() & 0xFFFFFF));
       std::unique_ptr<TBitmap> picture(CopyOf(source));
       target.Canvas()->Pixels(1, 1);  // a painter may be open on either side
       target.Canvas()->Brush()->SetColor(clRed);
@@ -293,7 +305,8 @@ TEST(GfxDirectRaster, HandedOverPixelsAreTheCopyOnBothSides) {
       EXPECT_EQ(Differing(source, *picture), 0);
       std::unique_ptr<TBitmap> sourceBefore(CopyOf(source)), targetBefore(CopyOf(target));
       change(source, target);
-      const bool sourceChanged = Differing(source, *sourceBefore) > 0, targetChanged = Differing(target, *targetBefore) > 0;
+      const bool sourceChanged = Differing(source, *sourceBefore) > 0,
+                 targetChanged = Differing(target, *targetBefore) > 0;
       EXPECT_NE(sourceChanged, targetChanged) << "exactly the side drawn into changes";
       EXPECT_EQ(Differing(earlier, *earlierPicture), 0);
     }
@@ -333,7 +346,9 @@ TEST(GfxDirectRaster, TextsKeptAsPixelsAreThePaintersPixels) {
       [](TCanvas*) {},
       [](TCanvas* c) { c->Font()->SetColor(clRed); },
       [](TCanvas* c) { c->Font()->SetSize(14); },
-      [](TCanvas* c) { c->Font()->SetStyle({fsBold, fsItalic}); },
+      [](TCanvas* c) {
+        c->Font()->SetStyle({fsBold, fsItalic});
+      },
       [](TCanvas* c) { c->Font()->SetName("DejaVu Serif"); },
       [](TCanvas* c) {
         c->Brush()->SetStyle(bsSolid);

@@ -138,8 +138,13 @@ TEST(Resources, NodeGlyphsAndData) {
 // A 2 x 1 grey-scale TIFF: black, white (little-endian, uncompressed, one strip).
 std::vector<uint8_t> TinyTiff() {
   std::vector<uint8_t> b{'I', 'I', 42, 0, 8, 0, 0, 0};
-  auto u16 = [&](int v) { b.push_back(v & 0xFF); b.push_back((v >> 8) & 0xFF); };
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF); };
+  auto u16 = [&](int v) {
+    b.push_back(v & 0xFF);
+    b.push_back((v >> 8) & 0xFF);
+  };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back((v >> (8 * i)) & 0xFF);
+  };
   const int entries = 9;
   const uint32_t pixels = 8 + 2 + entries * 12 + 4;
   u16(entries);
@@ -147,7 +152,10 @@ std::vector<uint8_t> TinyTiff() {
     u16(tag);
     u16(type);
     u32(1);
-    if (type == 3) { u16(static_cast<int>(value)); u16(0); } else u32(value);
+    if (type == 3) {
+      u16(static_cast<int>(value));
+      u16(0);
+    } else u32(value);
   };
   entry(256, 3, 2);       // width
   entry(257, 3, 1);       // height

@@ -101,9 +101,9 @@ TEST(GfxMetafile, EnhancedFileHasAValidRecordStructure) {
   mf.SaveToFile(file);
   std::string emf = ReadFile(file);
   ASSERT_GT(emf.size(), 108u);
-  EXPECT_EQ(U32(emf, 0), 1u);                       // header record
+  EXPECT_EQ(U32(emf, 0), 1u);  // header record
   EXPECT_EQ(emf.substr(40, 4), std::string(" EMF"));
-  EXPECT_EQ(U32(emf, 48), emf.size());              // total size
+  EXPECT_EQ(U32(emf, 48), emf.size());  // total size
   std::map<uint32_t, int> kinds;
   size_t at = 0;
   uint32_t records = 0, last = 0;

@@ -67,8 +67,9 @@ TEST(PictureHardening, EveryPictureFormatStillLoads) {
     const char* what;
     std::string bytes;
     int width;
-  } cases[] = {{"BMP", Saved(source), 5}, {"1-bit BMP", Saved(mono), 5}, {"PNG", Saved(png), 5},
-               {"JPEG", Saved(jpeg), 5},  {"icon", Saved(icon), 5},      {"GIF", std::string(reinterpret_cast<const char*>(gif), sizeof gif), 1}};
+  } cases[] = {{"BMP", Saved(source), 5}, {"1-bit BMP", Saved(mono), 5},
+               {"PNG", Saved(png), 5},    {"JPEG", Saved(jpeg), 5},
+               {"icon", Saved(icon), 5},  {"GIF", std::string(reinterpret_cast<const char*>(gif), sizeof gif), 1}};
   for (const auto& c : cases) {
     TBitmap b;
     EXPECT_NO_THROW(Load(b, c.bytes)) << c.what;
@@ -86,7 +87,8 @@ TEST(PictureHardening, OtherFormatsAreNotRead) {
       {"PPM", "P3\n1 1\n255\n255 0 0\n"},
       {"XPM", "/* XPM */\nstatic const char *x[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n"},
       {"XBM", "#define x_width 1\n#define x_height 1\nstatic unsigned char x_bits[] = {0x01};\n"},
-      {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>"},
+      {"SVG",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>"},
   };
   for (const auto& c : cases) {
     TBitmap b(2, 3);

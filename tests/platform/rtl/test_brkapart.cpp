@@ -64,12 +64,25 @@ TEST(NumberHelpers, TrimTextDropsBlanksAndControlCharacters) {
 }
 
 TEST(NumberHelpers, ColumnsToInt) {
-  struct Case { const char* line; int first, width, expected; } cases[] = {
-      {" -7 ", 1, 4, -7},       {"12.5", 1, 4, 0},         {"99999999999", 1, 11, 0},
-      {"  12  34", 5, 4, 34},   {"  12", 9, 4, 0},         {"+8", 1, 2, 8},
-      {"-", 1, 1, 0},           {"+-3", 1, 3, 0},          {"12ab", 1, 4, 0},
-      {"2147483647", 1, 10, INT_MAX}, {"-2147483648", 1, 11, INT_MIN}, {"2147483648", 1, 10, 0},
-      {"123456", 2, 3, 234},    {"5", 1, 0, 0},            {"  7\r", 1, 8, 7},
+  struct Case {
+    const char* line;
+    int first, width, expected;
+  } cases[] = {
+      {" -7 ", 1, 4, -7},
+      {"12.5", 1, 4, 0},
+      {"99999999999", 1, 11, 0},
+      {"  12  34", 5, 4, 34},
+      {"  12", 9, 4, 0},
+      {"+8", 1, 2, 8},
+      {"-", 1, 1, 0},
+      {"+-3", 1, 3, 0},
+      {"12ab", 1, 4, 0},
+      {"2147483647", 1, 10, INT_MAX},
+      {"-2147483648", 1, 11, INT_MIN},
+      {"2147483648", 1, 10, 0},
+      {"123456", 2, 3, 234},
+      {"5", 1, 0, 0},
+      {"  7\r", 1, 8, 7},
   };
   for (const auto& c : cases) EXPECT_EQ(ColumnsToInt(c.line, c.first, c.width), c.expected) << '"' << c.line << '"';
   EXPECT_EQ(TextToInt(""), 0);
@@ -77,16 +90,34 @@ TEST(NumberHelpers, ColumnsToInt) {
 }
 
 TEST(NumberHelpers, ColumnsToRealAcceptsPointOrComma) {
-  struct Case { const char* line; int first, width; double expected; } cases[] = {
-      {"  1,25E2 ", 1, 9, 125.0}, {"1.5", 1, 3, 1.5},        {"1,5", 1, 3, 1.5},
-      {"-0.25", 1, 5, -0.25},     {"+3", 1, 2, 3},           {".5", 1, 2, 0.5},
-      {"5.", 1, 2, 5},            {"1e-3", 1, 4, 0.001},     {"1.2346E+4", 1, 9, 12346},
-      {"abc", 1, 3, 0},           {"1.2.3", 1, 5, 0},        {"1,2,3", 1, 5, 0},
-      {"1 2", 1, 3, 0},           {"e5", 1, 2, 0},           {"1e", 1, 2, 0},
-      {"12", 5, 8, 0},            {"   1.5  2.5", 1, 6, 1.5}, {"1e-400", 1, 6, 0},
-      {"nan", 1, 3, 0},           {"inf", 1, 3, 0},
+  struct Case {
+    const char* line;
+    int first, width;
+    double expected;
+  } cases[] = {
+      {"  1,25E2 ", 1, 9, 125.0},
+      {"1.5", 1, 3, 1.5},
+      {"1,5", 1, 3, 1.5},
+      {"-0.25", 1, 5, -0.25},
+      {"+3", 1, 2, 3},
+      {".5", 1, 2, 0.5},
+      {"5.", 1, 2, 5},
+      {"1e-3", 1, 4, 0.001},
+      {"1.2346E+4", 1, 9, 12346},
+      {"abc", 1, 3, 0},
+      {"1.2.3", 1, 5, 0},
+      {"1,2,3", 1, 5, 0},
+      {"1 2", 1, 3, 0},
+      {"e5", 1, 2, 0},
+      {"1e", 1, 2, 0},
+      {"12", 5, 8, 0},
+      {"   1.5  2.5", 1, 6, 1.5},
+      {"1e-400", 1, 6, 0},
+      {"nan", 1, 3, 0},
+      {"inf", 1, 3, 0},
   };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ColumnsToReal(c.line, c.first, c.width), c.expected) << '"' << c.line << '"';
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(ColumnsToReal(c.line, c.first, c.width), c.expected) << '"' << c.line << '"';
   EXPECT_TRUE(std::isinf(ColumnsToReal("1e400", 1, 5)));
   EXPECT_LT(ColumnsToReal("-1e400", 1, 6), 0);
 }
@@ -106,20 +137,23 @@ TEST(NumberHelpers, TryConversionsTellNumbersFromText) {
 // Malformed text reads as 0; a number beyond single range overflows when it
 // is stored, as every single does. TryTextToReal reports both as failures.
 TEST(NumberHelpers, TextToRealRaisesOnlyOnSingleOverflow) {
-  struct Case { const char* text; bool ok; float expected; bool overflows; } cases[] = {
-      {"", false, 0, false},      {"x", false, 0, false},           {"1e39", false, 0, true},
-      {"-1e39", false, 0, true},  {"1e400", false, 0, true},        {"3.0e38", true, 3.0e38f, false},
-      {"2,5", true, 2.5f, false}, {" -4 ", true, -4, false},        {"1e-60", true, 0, false},
+  struct Case {
+    const char* text;
+    bool ok;
+    float expected;
+    bool overflows;
+  } cases[] = {
+      {"", false, 0, false},      {"x", false, 0, false},    {"1e39", false, 0, true},
+      {"-1e39", false, 0, true},  {"1e400", false, 0, true}, {"3.0e38", true, 3.0e38f, false},
+      {"2,5", true, 2.5f, false}, {" -4 ", true, -4, false}, {"1e-60", true, 0, false},
       {"1e39x", false, 0, false},
   };
   for (const auto& c : cases) {
     float v = 99;
     EXPECT_EQ(TryTextToReal(c.text, v), c.ok) << c.text;
     EXPECT_EQ(v, c.expected) << c.text;
-    if (c.overflows)
-      EXPECT_THROW(TextToReal(c.text), EOverflow) << c.text;
-    else
-      EXPECT_NO_THROW(EXPECT_EQ(TextToReal(c.text), c.expected)) << c.text;
+    if (c.overflows) EXPECT_THROW(TextToReal(c.text), EOverflow) << c.text;
+    else EXPECT_NO_THROW(EXPECT_EQ(TextToReal(c.text), c.expected)) << c.text;
   }
 }
 
@@ -133,19 +167,26 @@ TEST(NumberHelpers, SingleOfRefusesValuesBeyondSingleRange) {
 }
 
 TEST(NumberHelpers, RealToStrFixed) {
-  struct Case { double x; int width, decimals; const char* expected; } cases[] = {
-      {1.5, 8, 4, "  1.5000"},  {-1.5, 7, 5, "-1.50000"}, {123456.789, 4, 2, "123456.79"},
-      {0.0812345, 8, 5, " 0.08123"}, {2, 0, 0, "2"},     {-0.00001, 6, 3, " 0.000"},
+  struct Case {
+    double x;
+    int width, decimals;
+    const char* expected;
+  } cases[] = {
+      {1.5, 8, 4, "  1.5000"},       {-1.5, 7, 5, "-1.50000"}, {123456.789, 4, 2, "123456.79"},
+      {0.0812345, 8, 5, " 0.08123"}, {2, 0, 0, "2"},           {-0.00001, 6, 3, " 0.000"},
   };
   for (const auto& c : cases) EXPECT_EQ(RealToStrFixed(c.x, c.width, c.decimals), c.expected);
 }
 
 TEST(NumberHelpers, FormatRealSwitchesBetweenFixedAndScientific) {
-  struct Case { double x; int n; const char* expected; } cases[] = {
-      {12345.678, 5, "1.2346E+4"}, {0, 6, "0.00000E+0"},      {30, 12, "30.000000000000"},
-      {0.001, 4, "0.0010"},        {0.00099, 4, "9.900E-4"},  {10000.5, 4, "1.000E+4"},
-      {10000, 2, "10000.00"},      {-2.5, 0, "-2.5"},         {-123456, 3, "-1.23E+5"},
-      {1e-20, 6, "1.00000E-20"},
+  struct Case {
+    double x;
+    int n;
+    const char* expected;
+  } cases[] = {
+      {12345.678, 5, "1.2346E+4"}, {0, 6, "0.00000E+0"},      {30, 12, "30.000000000000"}, {0.001, 4, "0.0010"},
+      {0.00099, 4, "9.900E-4"},    {10000.5, 4, "1.000E+4"},  {10000, 2, "10000.00"},      {-2.5, 0, "-2.5"},
+      {-123456, 3, "-1.23E+5"},    {1e-20, 6, "1.00000E-20"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatReal(c.x, c.n), c.expected) << c.x;
 }
@@ -164,9 +205,14 @@ TEST(NumberHelpers, FormattingIgnoresTheProcessLocale) {
 }
 
 TEST(TextFields, ExtractField) {
-  struct Case { const char* text; const char* sep; int n; const char* expected; } cases[] = {
-      {"a;b;c", ";", 3, "c"}, {"a;b;c", ";", 4, ""}, {"a;b;c", ";", 0, ""}, {"a;b;c", ";", 1, "a"},
-      {"a;b;c", ";", 2, "b"}, {"", ";", 1, ""},      {"a;", ";", 2, ""},    {"abc", ";", 1, "abc"},
+  struct Case {
+    const char* text;
+    const char* sep;
+    int n;
+    const char* expected;
+  } cases[] = {
+      {"a;b;c", ";", 3, "c"},  {"a;b;c", ";", 4, ""}, {"a;b;c", ";", 0, ""}, {"a;b;c", ";", 1, "a"},
+      {"a;b;c", ";", 2, "b"},  {"", ";", 1, ""},      {"a;", ";", 2, ""},    {"abc", ";", 1, "abc"},
       {"a, b", ", ", 2, " b"},  // only the separator's first character goes with a field
   };
   for (const auto& c : cases) EXPECT_EQ(ExtractField(c.text, c.sep, c.n), c.expected) << c.text << ' ' << c.n;
@@ -193,9 +239,9 @@ TEST(TextFields, ToSymbol4) {
 TEST(TextFields, Utf8LeftCutsAtCharacterBoundaries) {
   EXPECT_EQ(Utf8Left("abc", 5), "abc");
   EXPECT_EQ(Utf8Left("abc", 2), "ab");
-  EXPECT_EQ(Utf8Left("aä", 2), "a");   // 'ä' is two bytes
+  EXPECT_EQ(Utf8Left("aä", 2), "a");  // 'ä' is two bytes
   EXPECT_EQ(Utf8Left("aä", 3), "aä");
-  EXPECT_EQ(Utf8Left("€", 2), "");     // three bytes
+  EXPECT_EQ(Utf8Left("€", 2), "");  // three bytes
 }
 
 }  // namespace

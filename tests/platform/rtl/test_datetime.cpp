@@ -47,7 +47,8 @@ TEST(DateTime, EncodeDateRejectsDaysThatDoNotExist) {
 }
 
 TEST(DateTime, LeapYearsAndMonthLengths) {
-  const std::pair<int, bool> years[] = {{1900, false}, {2000, true}, {2023, false}, {2024, true}, {2100, false}, {1600, true}};
+  const std::pair<int, bool> years[] = {{1900, false}, {2000, true},  {2023, false},
+                                        {2024, true},  {2100, false}, {1600, true}};
   for (auto [y, leap] : years) EXPECT_EQ(IsLeapYear(y), leap) << y;
   EXPECT_EQ(DaysInAMonth(2024, 2), 29);
   EXPECT_EQ(DaysInAMonth(1900, 2), 28);
@@ -57,9 +58,9 @@ TEST(DateTime, LeapYearsAndMonthLengths) {
 }
 
 TEST(DateTime, DayNumbersMatchTheOrigin) {
-  const std::pair<Ymd, double> known[] = {{{1899, 12, 30}, 0},      {{1900, 1, 1}, 2},        {{2000, 1, 1}, 36526},
-                                          {{1, 1, 1}, -693593},     {{9999, 12, 31}, 2958465}, {{1899, 12, 29}, -1},
-                                          {{1970, 1, 1}, 25569},    {{2024, 3, 5}, 45356}};
+  const std::pair<Ymd, double> known[] = {{{1899, 12, 30}, 0},   {{1900, 1, 1}, 2},         {{2000, 1, 1}, 36526},
+                                          {{1, 1, 1}, -693593},  {{9999, 12, 31}, 2958465}, {{1899, 12, 29}, -1},
+                                          {{1970, 1, 1}, 25569}, {{2024, 3, 5}, 45356}};
   for (const auto& [d, value] : known) EXPECT_EQ(EncodeDate(d.y, d.m, d.d), value) << d.y << "-" << d.m << "-" << d.d;
 }
 
@@ -123,18 +124,18 @@ TEST(DateTime, EncodeTime) {
 }
 
 TEST(DateTime, DayOfWeekAndIncMonth) {
-  EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 5)), 3);  // Tuesday
+  EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 5)), 3);    // Tuesday
   EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 30)), 7);  // Saturday
   EXPECT_EQ(DayOfWeek(EncodeDate(1899, 12, 24)), 1);  // Sunday
-  EXPECT_EQ(DayOfWeek(EncodeDate(1, 1, 1)), 2);  // Monday
+  EXPECT_EQ(DayOfWeek(EncodeDate(1, 1, 1)), 2);       // Monday
 
   struct Case {
     Ymd from;
     int months;
     Ymd to;
   };
-  const Case cases[] = {{{2024, 1, 31}, 1, {2024, 2, 29}}, {{2023, 1, 31}, 1, {2023, 2, 28}},
-                        {{2024, 12, 15}, 1, {2025, 1, 15}}, {{2024, 1, 15}, -1, {2023, 12, 15}},
+  const Case cases[] = {{{2024, 1, 31}, 1, {2024, 2, 29}},   {{2023, 1, 31}, 1, {2023, 2, 28}},
+                        {{2024, 12, 15}, 1, {2025, 1, 15}},  {{2024, 1, 15}, -1, {2023, 12, 15}},
                         {{2024, 3, 31}, -13, {2023, 2, 28}}, {{2024, 5, 10}, 24, {2026, 5, 10}},
                         {{1899, 12, 29}, 1, {1900, 1, 29}}};
   for (const auto& c : cases) {
@@ -255,9 +256,15 @@ TEST(DateTime, StrToTimeAndDateTime) {
     const char* text;
     int h, n, s, ms;
   };
-  const Case good[] = {{"14:07", 14, 7, 0, 0},        {"14:07:05", 14, 7, 5, 0},      {"14:07:05.25", 14, 7, 5, 250},
-                       {"2:07 PM", 14, 7, 0, 0},      {"2:07pm", 14, 7, 0, 0},        {"12:00 AM", 0, 0, 0, 0},
-                       {"12:30 PM", 12, 30, 0, 0},    {"AM 9:15", 9, 15, 0, 0},       {"7", 7, 0, 0, 0},
+  const Case good[] = {{"14:07", 14, 7, 0, 0},
+                       {"14:07:05", 14, 7, 5, 0},
+                       {"14:07:05.25", 14, 7, 5, 250},
+                       {"2:07 PM", 14, 7, 0, 0},
+                       {"2:07pm", 14, 7, 0, 0},
+                       {"12:00 AM", 0, 0, 0, 0},
+                       {"12:30 PM", 12, 30, 0, 0},
+                       {"AM 9:15", 9, 15, 0, 0},
+                       {"7", 7, 0, 0, 0},
                        {" 23:59:59.999 ", 23, 59, 59, 999}};
   for (const auto& c : good) {
     SCOPED_TRACE(c.text);

@@ -26,7 +26,8 @@ TEST(DynLib, NameMapping) {
   EXPECT_EQ(LibraryFileName("libm.so.6"), "libm.so.6");
   EXPECT_EQ(UndecoratedName("_startprog@36"), "startprog");
   EXPECT_EQ(UndecoratedName("_quickclose@0"), "quickclose");
-  for (const char* plain : {"startprog", "_x@", "@4", "_@4", "_a@4b", "a@4"}) EXPECT_EQ(UndecoratedName(plain), "") << plain;
+  for (const char* plain : {"startprog", "_x@", "@4", "_@4", "_a@4b", "a@4"})
+    EXPECT_EQ(UndecoratedName(plain), "") << plain;
 }
 
 TEST(DynLib, LoadsFromTheProgramFolderAndFindsDecoratedEntries) {

@@ -200,9 +200,10 @@ TEST(TextFile, RefusalsNameTheKindAndItsLimit) {
   EXPECT_NO_THROW(CheckFileSize(big, std::uint64_t{3} << 30, "x"));
   EXPECT_NO_THROW(CheckRegularFile(big));
   EXPECT_THROW(CheckRegularFile(dir.File("missing")), EInOutError);
-  const std::pair<std::uint64_t, const char*> sizes[] = {
-      {900, "900 bytes"}, {std::uint64_t{16} << 20, "16 MB"}, {(std::uint64_t{16} << 20) + 1, "16.0 MB"},
-      {std::uint64_t{3} << 29, "1.5 GB"}};
+  const std::pair<std::uint64_t, const char*> sizes[] = {{900, "900 bytes"},
+                                                         {std::uint64_t{16} << 20, "16 MB"},
+                                                         {(std::uint64_t{16} << 20) + 1, "16.0 MB"},
+                                                         {std::uint64_t{3} << 29, "1.5 GB"}};
   for (const auto& [bytes, text] : sizes) EXPECT_EQ(SizeText(bytes), text);
   // A stream opened on a pipe is refused at once instead of waiting for a writer.
   EXPECT_THROW(TFileStream(fifo, fmOpenRead), EFOpenError);
@@ -246,12 +247,9 @@ TEST(FileUtils, ChangeFileExtAndExtensionComparison) {
     const char* result;
   };
   const Case cases[] = {
-      {"/d/model.inp", ".out", "/d/model.out"},
-      {"/d/model", ".inp", "/d/model.inp"},
-      {"/d.x/model", ".inp", "/d.x/model.inp"},
-      {"C:\\d.x\\model", ".inp", "C:\\d.x\\model.inp"},
-      {"a.tar.gz", ".zip", "a.tar.zip"},
-      {"model.inp", "", "model"},
+      {"/d/model.inp", ".out", "/d/model.out"}, {"/d/model", ".inp", "/d/model.inp"},
+      {"/d.x/model", ".inp", "/d.x/model.inp"}, {"C:\\d.x\\model", ".inp", "C:\\d.x\\model.inp"},
+      {"a.tar.gz", ".zip", "a.tar.zip"},        {"model.inp", "", "model"},
   };
   for (const Case& c : cases) EXPECT_EQ(ChangeFileExt(c.name, c.ext), c.result) << c.name;
 

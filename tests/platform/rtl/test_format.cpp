@@ -42,8 +42,7 @@ TEST_F(FormatTest, FormatWritesEachSpecifier) {
       {"%*d|%-*d|", {5, 42, 4, 7}, "   42|7   |"},
       {"%*.*f", {8, 3, 2.0}, "   2.000"},
       {"%.3d|%5.3d|%.3d|%.0d", {7, -7, 12345, 0}, "007| -007|12345|0"},
-      {"%d|%d|%d|%d", {int64_t{-9000000000}, 4000000000u, true, static_cast<short>(-3)},
-       "-9000000000|4000000000|1|-3"},
+      {"%d|%d|%d|%d", {int64_t{-9000000000}, 4000000000u, true, static_cast<short>(-3)}, "-9000000000|4000000000|1|-3"},
       {"%u|%u|%u", {-1, int64_t{-1}, 7}, "4294967295|18446744073709551615|7"},
       {"%x|%.4x|%X|%x", {255, 10, -1, int64_t{-1}}, "FF|000A|FFFFFFFF|FFFFFFFFFFFFFFFF"},
       {"%f|%.0f|%.1f|%f", {1.0, 2.5, -0.05, -0.001}, "1.00|3|-0.1|0.00"},
@@ -168,7 +167,7 @@ TEST_F(FormatTest, FloatToStrFFollowsEachFormat) {
       {1.5, ffFixed, 15, 2, "1.50"},
       {1.23456789, ffFixed, 3, 5, "1.23000"},  // precision limits significant digits
       {0.96, ffFixed, 15, 1, "1.0"},
-      {-0.004, ffFixed, 15, 2, "0.00"},        // no sign on a rounded zero
+      {-0.004, ffFixed, 15, 2, "0.00"},  // no sign on a rounded zero
       {123.456, ffFixed, 15, 0, "123"},
       {1e20, ffFixed, 15, 2, "1.00000000000000E+020"},  // too many integer digits
       {1234567.891, ffNumber, 15, 2, "1,234,567.89"},
@@ -237,11 +236,11 @@ TEST_F(FormatTest, FormatFloatPatterns) {
       {"0.0E+0", 9.96, "1.0E+1"},
       {"#.0 \"x10\" E+0", 12345.0, "1.2 x10 E+4"},
       {"\"Total: \"0.0' kg'", 3.25, "Total: 3.3 kg"},
-      {"'#0;'0", 7.0, "#0;7"},   // quotes hide placeholders and separators
+      {"'#0;'0", 7.0, "#0;7"},  // quotes hide placeholders and separators
       {"0 mm", 3.0, "3 mm"},
       {"abc", 5.0, "abc"},
       {"", 1.5, "1.5"},
-      {"0", 1e25, "1E25"},       // too many integer digits
+      {"0", 1e25, "1E25"},  // too many integer digits
       {"0.0", kFormatInf, "INF"},
       {"0.0", -kFormatInf, "-INF"},
       {"0.0", kFormatNaN, "NAN"},
@@ -255,18 +254,13 @@ TEST_F(FormatTest, FormatFloatSections) {
     double value;
     const char* expected;
   } cases[] = {
-      {"0.00;(0.00);zero", 2.345, "2.35"},
-      {"0.00;(0.00);zero", -1.5, "(1.50)"},
-      {"0.00;(0.00);zero", 0.0, "zero"},
-      {"0.00;(0.00);zero", -0.001, "zero"},   // rounds to zero
-      {"0.00;(0.00);zero", 0.001, "zero"},
-      {"0.00;(0.00)", -0.001, "0.00"},        // rounded zero is written unsigned
-      {"0.00;(0.00)", 0.0, "0.00"},
-      {"#,##0.00;(#,##0.00)", -1234.5, "(1,234.50)"},
-      {"0.0;;nil", -2.0, "-2.0"},             // empty negative section: first one, with sign
-      {"0.0;-0.0;", 0.0, "0.0"},              // empty zero section
-      {"0;neg;zero;ignored", -4.0, "neg"},
-      {"+0;-0", -4.0, "-4"},
+      {"0.00;(0.00);zero", 2.345, "2.35"}, {"0.00;(0.00);zero", -1.5, "(1.50)"},
+      {"0.00;(0.00);zero", 0.0, "zero"},   {"0.00;(0.00);zero", -0.001, "zero"},  // rounds to zero
+      {"0.00;(0.00);zero", 0.001, "zero"}, {"0.00;(0.00)", -0.001, "0.00"},       // rounded zero is written unsigned
+      {"0.00;(0.00)", 0.0, "0.00"},        {"#,##0.00;(#,##0.00)", -1234.5, "(1,234.50)"},
+      {"0.0;;nil", -2.0, "-2.0"},  // empty negative section: first one, with sign
+      {"0.0;-0.0;", 0.0, "0.0"},   // empty zero section
+      {"0;neg;zero;ignored", -4.0, "neg"}, {"+0;-0", -4.0, "-4"},
   };
   for (const Case& c : cases) EXPECT_EQ(FormatFloat(c.pattern, c.value), c.expected) << c.pattern << " " << c.value;
 }
@@ -284,8 +278,9 @@ TEST_F(FormatTest, FormatFloatUsesTheSeparatorsOfTheSettings) {
 // other zero or under a pattern one character longer, are what they were
 // the first time: nothing made earlier is handed out for another question.
 TEST_F(FormatTest, FormatFloatAskedAgainGivesTheSameText) {
-  const std::vector<std::string> patterns = {"#,##0.###", "#,##0.##", "0.0E+00", "0.00;(0.00);zero", "",
-                                             "0.000000000000000000000000000000000000000000000000#"};
+  const std::vector<std::string> patterns = {"#,##0.###", "#,##0.##",
+                                             "0.0E+00",   "0.00;(0.00);zero",
+                                             "",          "0.000000000000000000000000000000000000000000000000#"};
   std::vector<double> values;
   for (int i = -150; i <= 150; ++i) values.push_back(i * 123.4567);
   values.insert(values.end(), {0.0, -0.0, kFormatInf, kFormatNaN, 1e25});

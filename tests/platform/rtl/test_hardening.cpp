@@ -40,9 +40,8 @@ TEST(Hardening, FormatRefusesWidthsAndPrecisionsBeyondAMillion) {
     const char* fmt;
     std::vector<TVarRec> args;
   } bad[] = {
-      {"%999999999d", {1}},         {"%1000001s", {"x"}},      {"%.99999999999999999999d", {1}},
-      {"%*d", {2000000, 1}},        {"%-*d", {-2000000, 1}},   {"%.*f", {INT_MAX, 1.5}},
-      {"%4294967297:d", {1}},
+      {"%999999999d", {1}},    {"%1000001s", {"x"}},     {"%.99999999999999999999d", {1}}, {"%*d", {2000000, 1}},
+      {"%-*d", {-2000000, 1}}, {"%.*f", {INT_MAX, 1.5}}, {"%4294967297:d", {1}},
   };
   for (const auto& c : bad) {
     try {
@@ -58,7 +57,8 @@ TEST(Hardening, FormatRefusesWidthsAndPrecisionsBeyondAMillion) {
 }
 
 TEST(Hardening, DateTimesWithoutASecondCountAreConvertErrors) {
-  for (double v : {double(NAN), double(INFINITY), -double(INFINITY), 1e300, -1e15}) EXPECT_THROW(DateTimeToUnix(v), EConvertError) << v;
+  for (double v : {double(NAN), double(INFINITY), -double(INFINITY), 1e300, -1e15})
+    EXPECT_THROW(DateTimeToUnix(v), EConvertError) << v;
   EXPECT_EQ(DateTimeToUnix(25569.0 + 1.0), 86400);
   EXPECT_EQ(DateTimeToUnix(2958465.0), 253402214400);  // 9999-12-31
 }

@@ -137,8 +137,7 @@ TEST(TList, SortsWithTheComparison) {
   TList list;
   for (int& v : values) list.Add(&v);
   list.Sort([](void* a, void* b) { return *static_cast<int*>(a) - *static_cast<int*>(b); });
-  for (int i = 0; i + 1 < list.Count(); ++i)
-    EXPECT_LE(*static_cast<int*>(list[i]), *static_cast<int*>(list[i + 1]));
+  for (int i = 0; i + 1 < list.Count(); ++i) EXPECT_LE(*static_cast<int*>(list[i]), *static_cast<int*>(list[i + 1]));
   EXPECT_EQ(list.Count(), 11);
 
   // An inconsistent comparison may give any order but must stay in bounds.

@@ -161,7 +161,8 @@ TEST_F(Registry, TypedValuesAndErrors) {
   EXPECT_EQ(reg.ReadDateTime("When"), 45000.75);
   EXPECT_EQ(reg.GetDataType("Float"), rdBinary);
   EXPECT_EQ(reg.GetDataSize("Float"), 8);
-  EXPECT_EQ(reg.GetDataSize("Text"), static_cast<int>(std::strlen("a \"quoted\" [text]\twith %41 and\nline break, ünïcode")) + 1);
+  EXPECT_EQ(reg.GetDataSize("Text"),
+            static_cast<int>(std::strlen("a \"quoted\" [text]\twith %41 and\nline break, ünïcode")) + 1);
   unsigned char back[8] = {};
   EXPECT_EQ(reg.ReadBinaryData("Blob", back, sizeof back), 5);
   EXPECT_EQ(std::memcmp(back, blob, sizeof blob), 0);

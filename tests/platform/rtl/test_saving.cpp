@@ -114,7 +114,8 @@ TEST(Saving, AFullDiskLeavesTheOldFileAndNoTemporaryFile) {
     SCOPED_TRACE(std::string(w.Name) + ": " + report);
     EXPECT_NE(report.find("|old kept|0|"), std::string::npos);
     // The message says what failed; a stream writer names the file in its own words.
-    EXPECT_TRUE(report.find("writing failed") != std::string::npos || report.find("Cannot create file") != std::string::npos);
+    EXPECT_TRUE(report.find("writing failed") != std::string::npos ||
+                report.find("Cannot create file") != std::string::npos);
     EXPECT_TRUE(report.find(std::strerror(ENOSPC)) != std::string::npos ||
                 report.find(std::strerror(EFBIG)) != std::string::npos);
   }
@@ -280,9 +281,9 @@ TEST(Saving, StaleTemporaryFilesOfEndedProcessesOnly) {
   const std::string file = dir.Write("HKEY_USERS.reg", "; Zelvora settings store, version 1\n");
   const std::string dead = std::to_string(EndedProcess());
   const std::string live = std::to_string(::getpid());
-  for (const std::string& name : {"HKEY_USERS.reg.tmp" + dead + "-0", "HKEY_USERS.reg.tmp" + dead + "-17",
-                                  "HKEY_USERS.reg.tmp" + live + "-3", "HKEY_USERS.reg.tmp" + dead,
-                                  std::string("HKEY_USERS.reg.tmpx-1"), "other.reg.tmp" + dead + "-0"})
+  for (const std::string& name :
+       {"HKEY_USERS.reg.tmp" + dead + "-0", "HKEY_USERS.reg.tmp" + dead + "-17", "HKEY_USERS.reg.tmp" + live + "-3",
+        "HKEY_USERS.reg.tmp" + dead, std::string("HKEY_USERS.reg.tmpx-1"), "other.reg.tmp" + dead + "-0"})
     dir.Write(name, "copy");
   ASSERT_EQ(::symlink(file.c_str(), dir.File("HKEY_USERS.reg.tmp" + dead + "-9").c_str()), 0);
   EXPECT_EQ(RemoveStaleTempFiles(file), 2);
@@ -412,7 +413,8 @@ TEST(Saving, QueuedSettingsReachTheFileWhenThereIsRoomAgain) {
 
 TEST(Saving, SettingsFilesThatCannotBeReadAreNeverReplaced) {
   TTempDir dir(TTempDir::rEveryone);  // a rename by the child would succeed
-  const std::string store = dir.Write("HKEY_CURRENT_USER.reg", "; Zelvora settings store, version 1\n[A]\n\"Old\"=int:1\n");
+  const std::string store =
+      dir.Write("HKEY_CURRENT_USER.reg", "; Zelvora settings store, version 1\n[A]\n\"Old\"=int:1\n");
   const std::string ini = dir.Write("options.ini", "[Main]\nOld=1\n");
   // No one but root may read them (the child runs as nobody when we are root).
   ::chmod(store.c_str(), 0);
@@ -469,11 +471,13 @@ TEST(Saving, SettingsFilesThatCannotBeReadAreNeverReplaced) {
     return out + "stderr:" + count(store + " cannot be read") + "," + count(ini + " cannot be read");
   });
   SCOPED_TRACE(report);
-  EXPECT_EQ(report.rfind("refused|root|Failed to set data for 'Value': the settings file " + store + " cannot be read", 0),
-            0u);
+  EXPECT_EQ(
+      report.rfind("refused|root|Failed to set data for 'Value': the settings file " + store + " cannot be read", 0),
+      0u);
   EXPECT_NE(report.find("|Failed to set data for 'Option': the settings file " + store + " cannot be read"),
             std::string::npos);
-  EXPECT_NE(report.find("|-1|Unable to write to " + ini + ": the file exists but could not be read"), std::string::npos);
+  EXPECT_NE(report.find("|-1|Unable to write to " + ini + ": the file exists but could not be read"),
+            std::string::npos);
   EXPECT_NE(report.find("|update refused|stderr:1,1"), std::string::npos);  // each problem reported once
   ::chmod(store.c_str(), 0600);
   ::chmod(ini.c_str(), 0600);
@@ -502,7 +506,8 @@ TEST(Saving, DamagedSettingsFilesAreKeptAsBakBeforeTheFirstWrite) {
     }
     return testing::internal::GetCapturedStderr();
   });
-  EXPECT_NE(report.find(store + " was damaged: a copy of it was kept as " + store + ".bak"), std::string::npos) << report;
+  EXPECT_NE(report.find(store + " was damaged: a copy of it was kept as " + store + ".bak"), std::string::npos)
+      << report;
   EXPECT_NE(report.find(ini + " was damaged: a copy of it was kept as " + ini + ".bak"), std::string::npos) << report;
   EXPECT_EQ(TTempDir::Read(store + ".bak"), damagedStore);
   EXPECT_EQ(TTempDir::Read(ini + ".bak"), damagedIni);
@@ -518,7 +523,7 @@ TEST(Saving, WorkFoldersOfEndedProgramsGoAtStart) {
   const std::string outside = elsewhere.Write("model.inp", "the user's model");
   ASSERT_TRUE(CreateDir(base + dead + "-abcdef"));
   WriteFileAtomic(base + dead + "-abcdef/model.inp", "left by a crash");
-  ASSERT_TRUE(CreateDir(base + "1-abcdef"));  // a running process
+  ASSERT_TRUE(CreateDir(base + "1-abcdef"));     // a running process
   ASSERT_TRUE(CreateDir(base + dead + "-abc"));  // not a name we give
   WriteFileAtomic(base + dead + "-fileab", "a file, not a folder");
   ASSERT_EQ(::symlink(elsewhere.Path().c_str(), (base + dead + "-linkab").c_str()), 0);

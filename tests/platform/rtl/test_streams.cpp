@@ -32,12 +32,9 @@ protected:
   void SetUp() override {
     Dir = NewStreamsFolder();
     const std::string kind = GetParam();
-    if (kind == "memory")
-      Stream = std::make_unique<TMemoryStream>();
-    else if (kind == "string")
-      Stream = std::make_unique<TStringStream>();
-    else
-      Stream = std::make_unique<TFileStream>(Dir + "/data.bin", fmCreate);
+    if (kind == "memory") Stream = std::make_unique<TMemoryStream>();
+    else if (kind == "string") Stream = std::make_unique<TStringStream>();
+    else Stream = std::make_unique<TFileStream>(Dir + "/data.bin", fmCreate);
   }
   void TearDown() override {
     Stream.reset();
@@ -106,10 +103,8 @@ TEST_P(AnyStream, ShortReadsRaiseAndPlainReadsReportTheCount) {
     std::function<void()> call;
   };
   const std::vector<Case> cases = {
-      {"ReadInteger", [&] { s.ReadInteger(); }},
-      {"ReadDouble", [&] { s.ReadDouble(); }},
-      {"ReadExtended", [&] { s.ReadExtended(); }},
-      {"ReadString", [&] { s.ReadString(3); }},
+      {"ReadInteger", [&] { s.ReadInteger(); }},         {"ReadDouble", [&] { s.ReadDouble(); }},
+      {"ReadExtended", [&] { s.ReadExtended(); }},       {"ReadString", [&] { s.ReadString(3); }},
       {"ReadShortString", [&] { s.ReadShortString(); }},  // length 7, one byte left
   };
   for (const auto& c : cases) {
@@ -228,8 +223,7 @@ TEST(TStream, ShortStringIsCutAtACharacterBoundary) {
   std::string oddThenWide = std::string(254, 'a') + e;  // the 'é' would straddle byte 255
   std::string wideOnly;
   for (int i = 0; i < 200; ++i) wideOnly += e;  // 400 bytes
-  const Case cases[] = {
-      {"", 0}, {std::string(255, 'b'), 255}, {longAscii, 255}, {oddThenWide, 254}, {wideOnly, 254}};
+  const Case cases[] = {{"", 0}, {std::string(255, 'b'), 255}, {longAscii, 255}, {oddThenWide, 254}, {wideOnly, 254}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.size());
     TMemoryStream s;
@@ -247,14 +241,16 @@ TEST(TFileStream, OpenErrorsNameTheFile) {
     TFileStream f(missing, fmOpenRead | fmShareDenyNone);
     FAIL() << "no EFOpenError";
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". " + std::strerror(ENOENT));  // the system's text, in the desktop's language
+    EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". " +
+                               std::strerror(ENOENT));  // the system's text, in the desktop's language
   }
   const std::string inMissingFolder = dir + "/no/such.bin";
   try {
     TFileStream f(inMissingFolder, fmCreate);
     FAIL() << "no EFCreateError";
   } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Message(), "Cannot create file \"" + inMissingFolder + "\". " + std::strerror(ENOENT));  // the system's text, in the desktop's language
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + inMissingFolder + "\". " +
+                               std::strerror(ENOENT));  // the system's text, in the desktop's language
   }
   EXPECT_THROW((TFileStream{dir, fmOpenRead}), EFOpenError);  // a folder is no file
   std::filesystem::remove_all(dir);

@@ -98,7 +98,7 @@ TEST(TStringList, FindOnSortedList) {
     bool found;
     int index;
   };
-  const Case cases[] = {{"alpha", true, 0}, {"BRAVO", true, 1}, {"echo", true, 5},   {"aaa", false, 0},
+  const Case cases[] = {{"alpha", true, 0}, {"BRAVO", true, 1}, {"echo", true, 5},    {"aaa", false, 0},
                         {"bz", false, 3},   {"zulu", false, 6}, {"Charlie", true, 3}, {"", false, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.s);
@@ -136,8 +136,8 @@ TEST(TStringList, SortedListRefusesPositionalChanges) {
   list.Add("a");
   list.SetSorted(true);
   EXPECT_EQ(list.ToVector(), (Lines{"a", "b"}));
-  const std::vector<std::function<void()>> calls = {
-      [&] { list.Insert(0, "c"); }, [&] { list.Put(0, "c"); }, [&] { list.Move(0, 1); }};
+  const std::vector<std::function<void()>> calls = {[&] { list.Insert(0, "c"); }, [&] { list.Put(0, "c"); },
+                                                    [&] { list.Move(0, 1); }};
   for (const auto& call : calls) {
     try {
       call();
@@ -341,7 +341,8 @@ TEST_F(StringListFiles, FileErrorsNameTheFileAndKeepTheList) {
     list.LoadFromFile(missing);
     FAIL() << "no EFOpenError";
   } catch (const EFOpenError& e) {
-    EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". " + std::strerror(ENOENT));  // the system's text, in the desktop's language
+    EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\". " +
+                               std::strerror(ENOENT));  // the system's text, in the desktop's language
   }
   EXPECT_EQ(list.ToVector(), (Lines{"kept"}));
 

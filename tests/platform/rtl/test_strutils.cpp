@@ -18,9 +18,17 @@ TEST(StrUtils, CopyClampsIndexAndCount) {
     int index, count;
     const char* expected;
   } cases[] = {
-      {"abcdef", 1, 2, "ab"},  {"abcdef", 0, 2, "ab"},      {"abcdef", -5, 3, "abc"}, {"abcdef", 5, 10, "ef"},
-      {"abcdef", 6, 1, "f"},   {"abcdef", 7, 1, ""},        {"abc", 5, 2, ""},        {"abcdef", 2, 0, ""},
-      {"abcdef", 2, -1, ""},   {"", 1, 1, ""},              {"abcdef", 3, 2147483647, "cdef"},
+      {"abcdef", 1, 2, "ab"},
+      {"abcdef", 0, 2, "ab"},
+      {"abcdef", -5, 3, "abc"},
+      {"abcdef", 5, 10, "ef"},
+      {"abcdef", 6, 1, "f"},
+      {"abcdef", 7, 1, ""},
+      {"abc", 5, 2, ""},
+      {"abcdef", 2, 0, ""},
+      {"abcdef", 2, -1, ""},
+      {"", 1, 1, ""},
+      {"abcdef", 3, 2147483647, "cdef"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Copy(c.s, c.index, c.count), c.expected) << c.s << " " << c.index << " " << c.count;
@@ -33,8 +41,8 @@ TEST(StrUtils, PosFindsFirstOccurrenceFromOffset) {
     int offset;  // 0: the two-argument form
     int expected;
   } cases[] = {
-      {"b", "abc", 0, 2},   {"x", "abc", 0, 0},   {"", "abc", 0, 0},     {"abc", "ab", 0, 0},
-      {"ab", "abab", 2, 3}, {"ab", "abab", 1, 1}, {"ab", "abab", 4, 0},  {"b", "abc", 5, 0},
+      {"b", "abc", 0, 2},   {"x", "abc", 0, 0},   {"", "abc", 0, 0},    {"abc", "ab", 0, 0},
+      {"ab", "abab", 2, 3}, {"ab", "abab", 1, 1}, {"ab", "abab", 4, 0}, {"b", "abc", 5, 0},
       {"b", "abc", -1, 0},  {"c", "abc", 3, 3},   {"ab", "xxab", 0, 3},
   };
   for (const Case& c : cases) {
@@ -49,7 +57,7 @@ TEST(StrUtils, DeleteAndInsertAreOneBased) {
     int index, count;
     const char* expected;
   } deletes[] = {
-      {"abcdef", 2, 3, "aef"}, {"abcdef", 5, 10, "abcd"}, {"abcdef", 0, 2, "abcdef"},
+      {"abcdef", 2, 3, "aef"},    {"abcdef", 5, 10, "abcd"},  {"abcdef", 0, 2, "abcdef"},
       {"abcdef", 7, 1, "abcdef"}, {"abcdef", 1, 0, "abcdef"}, {"abcdef", 1, 6, ""},
   };
   for (const DeleteCase& c : deletes) {
@@ -63,7 +71,7 @@ TEST(StrUtils, DeleteAndInsertAreOneBased) {
     int index;
     const char* expected;
   } inserts[] = {
-      {"XY", "abc", 2, "aXYbc"}, {"XY", "abc", 1, "XYabc"}, {"XY", "abc", 0, "XYabc"},
+      {"XY", "abc", 2, "aXYbc"}, {"XY", "abc", 1, "XYabc"},  {"XY", "abc", 0, "XYabc"},
       {"XY", "abc", 4, "abcXY"}, {"XY", "abc", 99, "abcXY"}, {"XY", "", 1, "XY"},
   };
   for (const InsertCase& c : inserts) {
@@ -116,8 +124,14 @@ TEST(StrUtils, ComparisonsGiveOrderAndEquality) {
     const char* b;
     int str, text;  // signs of CompareStr and CompareText
   } cases[] = {
-      {"abc", "abc", 0, 0},  {"abc", "ABC", 1, 0},  {"abc", "abd", -1, -1}, {"ab", "abc", -1, -1},
-      {"abc", "ab", 1, 1},   {"B", "a", -1, 1},     {"", "", 0, 0},         {"\xC3\xA4", "z", 1, 1},
+      {"abc", "abc", 0, 0},
+      {"abc", "ABC", 1, 0},
+      {"abc", "abd", -1, -1},
+      {"ab", "abc", -1, -1},
+      {"abc", "ab", 1, 1},
+      {"B", "a", -1, 1},
+      {"", "", 0, 0},
+      {"\xC3\xA4", "z", 1, 1},
       // '_' lies between the upper- and lower-case letters: case folding is to upper case.
       {"_", "a", -1, 1},
   };
@@ -139,15 +153,11 @@ TEST(StrUtils, StringReplaceHonoursFlags) {
     TReplaceFlags flags;
     const char* expected;
   } cases[] = {
-      {"a-b-c", "-", "+", rfNone, "a+b-c"},
-      {"a-b-c", "-", "+", rfReplaceAll, "a+b+c"},
-      {"aXbxc", "x", "_", rfReplaceAll, "aXb_c"},
-      {"aXbxc", "x", "_", rfReplaceAll | rfIgnoreCase, "a_b_c"},
-      {"aXbxc", "x", "_", rfIgnoreCase, "a_bxc"},
-      {"aaa", "aa", "b", rfReplaceAll, "ba"},      // no overlapping matches
-      {"abc", "b", "bb", rfReplaceAll, "abbc"},    // replacement not searched again
-      {"abc", "", "x", rfReplaceAll, "abc"},
-      {"abc", "abc", "", rfNone, ""},
+      {"a-b-c", "-", "+", rfNone, "a+b-c"},       {"a-b-c", "-", "+", rfReplaceAll, "a+b+c"},
+      {"aXbxc", "x", "_", rfReplaceAll, "aXb_c"}, {"aXbxc", "x", "_", rfReplaceAll | rfIgnoreCase, "a_b_c"},
+      {"aXbxc", "x", "_", rfIgnoreCase, "a_bxc"}, {"aaa", "aa", "b", rfReplaceAll, "ba"},  // no overlapping matches
+      {"abc", "b", "bb", rfReplaceAll, "abbc"},  // replacement not searched again
+      {"abc", "", "x", rfReplaceAll, "abc"},      {"abc", "abc", "", rfNone, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(StringReplace(c.s, c.from, c.to, c.flags), c.expected) << c.s;
 }
@@ -161,14 +171,20 @@ TEST(StrUtils, Utf8LengthAndTruncateRespectCharacters) {
   const std::string mixed = "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a ä € 😀 z
   EXPECT_EQ(Utf8Length(mixed), 5);
   EXPECT_EQ(Utf8Length(""), 0);
-  EXPECT_EQ(Utf8Length("\x80\x80"), 2);        // stray continuation bytes
-  EXPECT_EQ(Utf8Length("\xE2\x82"), 1);        // truncated sequence
+  EXPECT_EQ(Utf8Length("\x80\x80"), 2);  // stray continuation bytes
+  EXPECT_EQ(Utf8Length("\xE2\x82"), 1);  // truncated sequence
   struct Case {
     int max;
     std::string expected;
   } cases[] = {
-      {0, ""}, {-1, ""}, {1, "a"}, {2, "a\xC3\xA4"}, {3, "a\xC3\xA4\xE2\x82\xAC"},
-      {4, "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"}, {5, mixed}, {50, mixed},
+      {0, ""},
+      {-1, ""},
+      {1, "a"},
+      {2, "a\xC3\xA4"},
+      {3, "a\xC3\xA4\xE2\x82\xAC"},
+      {4, "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80"},
+      {5, mixed},
+      {50, mixed},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8Truncate(mixed, c.max), c.expected) << c.max;
 }
@@ -193,9 +209,18 @@ TEST(StrUtils, StrToIntAcceptsDecimalAndHex) {
     const char* s;
     int expected;
   } cases[] = {
-      {"0", 0},           {"-7", -7},          {" -7 ", -7},           {"+12", 12},
-      {"$1F", 31},        {"$1f", 31},         {"0x1F", 31},           {"-$10", -16},
-      {"$FFFFFFFF", -1},  {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"007", 7},
+      {"0", 0},
+      {"-7", -7},
+      {" -7 ", -7},
+      {"+12", 12},
+      {"$1F", 31},
+      {"$1f", 31},
+      {"0x1F", 31},
+      {"-$10", -16},
+      {"$FFFFFFFF", -1},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"007", 7},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(StrToInt(c.s), c.expected) << c.s;
@@ -206,9 +231,8 @@ TEST(StrUtils, StrToIntAcceptsDecimalAndHex) {
 }
 
 TEST(StrUtils, StrToIntRejectsBadTextWithMessage) {
-  const char* bad[] = {"",      "  ",       "abc",         "12.5",          "1 2", "-",   "$",
-                       "0x",    "$1G",      "99999999999", "2147483648",    "-2147483649",
-                       "$100000000", "1e3", "--1"};
+  const char* bad[] = {"",    "  ",          "abc",        "12.5",        "1 2",        "-",   "$",  "0x",
+                       "$1G", "99999999999", "2147483648", "-2147483649", "$100000000", "1e3", "--1"};
   for (const char* s : bad) {
     try {
       StrToInt(s);
@@ -242,9 +266,19 @@ TEST(StrUtils, StrToFloatAcceptsTheNumberForms) {
     const char* s;
     double expected;
   } cases[] = {
-      {"1.5", 1.5},     {" 1.5 ", 1.5},   {"-2", -2.0},        {"+2.25", 2.25},  {".5", 0.5},
-      {"5.", 5.0},      {"1e3", 1000.0},  {"1.25E-2", 0.0125}, {"-1e+2", -100.0}, {"0", 0.0},
-      {"1e-400", 0.0},  {"0.1", 0.1},     {"123456789012345678", 123456789012345678.0},
+      {"1.5", 1.5},
+      {" 1.5 ", 1.5},
+      {"-2", -2.0},
+      {"+2.25", 2.25},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"1e3", 1000.0},
+      {"1.25E-2", 0.0125},
+      {"-1e+2", -100.0},
+      {"0", 0.0},
+      {"1e-400", 0.0},
+      {"0.1", 0.1},
+      {"123456789012345678", 123456789012345678.0},
       {"\t3\r\n", 3.0},
   };
   for (const Case& c : cases) {
@@ -256,8 +290,8 @@ TEST(StrUtils, StrToFloatAcceptsTheNumberForms) {
 }
 
 TEST(StrUtils, StrToFloatRejectsBadTextWithMessage) {
-  const char* bad[] = {"", " ", ".", "-", "1e", "1e+", "e5", "1.5x", "1 5", "1..5", "abc", "1e400", "-1e400",
-                       "INF", "NAN", "0x10", "1,5"};
+  const char* bad[] = {"",     " ",   ".",     "-",      "1e",  "1e+", "e5",   "1.5x", "1 5",
+                       "1..5", "abc", "1e400", "-1e400", "INF", "NAN", "0x10", "1,5"};
   for (const char* s : bad) {
     try {
       StrToFloat(s);
@@ -303,9 +337,8 @@ TEST(StrUtils, ValReportsPositionOfFirstBadCharacter) {
     double value;
     int code;
   } cases[] = {
-      {"1.5", 1.5, 0},   {"  -2.5", -2.5, 0}, {"1.5x", 1.5, 4}, {"1e", 1.0, 3},  {"1e+", 1.0, 4},
-      {"abc", 0.0, 1},   {"", 0.0, 1},        {"1.5 ", 1.5, 4}, {"12,5", 12.0, 3}, {" .", 0.0, 3},
-      {"1e400", 0.0, 1},
+      {"1.5", 1.5, 0}, {"  -2.5", -2.5, 0}, {"1.5x", 1.5, 4},  {"1e", 1.0, 3}, {"1e+", 1.0, 4},   {"abc", 0.0, 1},
+      {"", 0.0, 1},    {"1.5 ", 1.5, 4},    {"12,5", 12.0, 3}, {" .", 0.0, 3}, {"1e400", 0.0, 1},
   };
   for (const Case& c : cases) {
     double v = -99;

@@ -223,7 +223,7 @@ TEST(SysInfo, RunFolderOutlivesTheProgramAndIsHeldByOne) {
 
   const std::string first = ChildRunFolder();
   ASSERT_FALSE(first.empty());
-  EXPECT_NE(first, run);  // ours is held while we run
+  EXPECT_NE(first, run);                         // ours is held while we run
   EXPECT_TRUE(FileExists(first + "child.out"));  // the child's listing outlives it
   EXPECT_TRUE(FileExists(run + "mine.out"));
   // The next program takes the folder the ended one freed, with what it left.

@@ -132,7 +132,8 @@ TEST(TransferLayer, LimitsHoldWhileTheCallersThreadRunsAnotherLoop) {
     TTransferLimits Limits;
   } cases[] = {
       {"a stalled server", 0, limits},
-      {"a trickle", 20, [] {
+      {"a trickle", 20,
+       [] {
          TTransferLimits l;
          l.StallMs = 5000;
          l.RateWindowMs = 200;
@@ -203,8 +204,8 @@ TEST(FileTimes, DosDateAndTime) {
     bool Valid;
     int Y, M, D, H, N, S;
   } cases[] = {
-      {static_cast<uint16_t>((44 << 9) | (3 << 5) | 15), static_cast<uint16_t>((13 << 11) | (45 << 5) | 10), true,
-       2024, 3, 15, 13, 45, 20},
+      {static_cast<uint16_t>((44 << 9) | (3 << 5) | 15), static_cast<uint16_t>((13 << 11) | (45 << 5) | 10), true, 2024,
+       3, 15, 13, 45, 20},
       {static_cast<uint16_t>((0 << 9) | (1 << 5) | 1), 0, true, 1980, 1, 1, 0, 0, 0},
       {static_cast<uint16_t>((44 << 9) | (13 << 5) | 1), 0, false, 0, 0, 0, 0, 0, 0},  // month 13
       {static_cast<uint16_t>((44 << 9) | (2 << 5) | 30), 0, false, 0, 0, 0, 0, 0, 0},  // 30 February
@@ -235,9 +236,9 @@ TEST(ProcessLayer, ArgumentsAreNeverSplitOrQuoted) {
   TTempDir dir;
   int error = 0;
   const std::string out = dir.File("args");
-  TProcessHandle p = CreateProcessArgs(
-      {"/bin/sh", "-c", "printf '%s|' \"$@\" > '" + out + "'", "sh", "a b", "\"q\"", "$HOME", ""},
-      NORMAL_PRIORITY_CLASS, dir.Path(), TStartupInfo{}, error);
+  TProcessHandle p =
+      CreateProcessArgs({"/bin/sh", "-c", "printf '%s|' \"$@\" > '" + out + "'", "sh", "a b", "\"q\"", "$HOME", ""},
+                        NORMAL_PRIORITY_CLASS, dir.Path(), TStartupInfo{}, error);
   ASSERT_TRUE(p) << SystemErrorText(error);
   EXPECT_EQ(p->WaitFor(INFINITE), WAIT_OBJECT_0);
   EXPECT_EQ(TTempDir::Read(out), "a b|\"q\"|$HOME||");

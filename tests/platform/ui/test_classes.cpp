@@ -50,21 +50,26 @@ public:
 };
 ZV_CLASS_IMPL(TWidgetLike, TComponent)
 void TWidgetLike::DeclareProperties(TClassInfo& c) {
-  c.Integer<TWidgetLike>("Size", [](TWidgetLike* o) { return o->Size; }, [](TWidgetLike* o, int v) { o->Size = v; }, 10);
-  c.Enum<TWidgetLike>("Shape", kShapes, [](TWidgetLike* o) { return o->Shape; },
-                      [](TWidgetLike* o, TLikeShape v) { o->Shape = v; }, shCircle);
-  c.Set<TWidgetLike>("Anchors", AnchorsEnumInfo(), [](TWidgetLike* o) { return o->Anchors; },
-                     [](TWidgetLike* o, uint64_t v) { o->Anchors = v; }, 3);
-  c.Boolean<TWidgetLike>("Visible", [](TWidgetLike* o) { return o->Visible; },
-                         [](TWidgetLike* o, bool v) { o->Visible = v; }, true);
-  c.Float<TWidgetLike>("Ratio", ftDouble, [](TWidgetLike* o) { return o->Ratio; },
-                       [](TWidgetLike* o, double v) { o->Ratio = v; }, 0.5L);
-  c.String<TWidgetLike>("Caption", [](TWidgetLike* o) { return o->Caption; },
-                        [](TWidgetLike* o, const std::string& v) { o->Caption = v; });
-  c.Integer<TWidgetLike>("Color", [](TWidgetLike* o) { return o->Color; },
-                         [](TWidgetLike* o, int v) { o->Color = v; }, clBtnFace)
+  c.Integer<TWidgetLike>(
+      "Size", [](TWidgetLike* o) { return o->Size; }, [](TWidgetLike* o, int v) { o->Size = v; }, 10);
+  c.Enum<TWidgetLike>(
+      "Shape", kShapes, [](TWidgetLike* o) { return o->Shape; }, [](TWidgetLike* o, TLikeShape v) { o->Shape = v; },
+      shCircle);
+  c.Set<TWidgetLike>(
+      "Anchors", AnchorsEnumInfo(), [](TWidgetLike* o) { return o->Anchors; },
+      [](TWidgetLike* o, uint64_t v) { o->Anchors = v; }, 3);
+  c.Boolean<TWidgetLike>(
+      "Visible", [](TWidgetLike* o) { return o->Visible; }, [](TWidgetLike* o, bool v) { o->Visible = v; }, true);
+  c.Float<TWidgetLike>(
+      "Ratio", ftDouble, [](TWidgetLike* o) { return o->Ratio; }, [](TWidgetLike* o, double v) { o->Ratio = v; }, 0.5L);
+  c.String<TWidgetLike>(
+      "Caption", [](TWidgetLike* o) { return o->Caption; },
+      [](TWidgetLike* o, const std::string& v) { o->Caption = v; });
+  c.Integer<TWidgetLike>(
+       "Color", [](TWidgetLike* o) { return o->Color; }, [](TWidgetLike* o, int v) { o->Color = v; }, clBtnFace)
       .WithIdents(&ColorIdents());
-  c.Integer<TWidgetLike>("ReadOnlyValue", [](TWidgetLike* o) { return o->ReadOnlyValue; }, nullptr);
+  c.Integer<TWidgetLike>(
+      "ReadOnlyValue", [](TWidgetLike* o) { return o->ReadOnlyValue; }, nullptr);
 }
 
 class TNamedItem : public TCollectionItem {
@@ -216,9 +221,15 @@ TEST(Properties, ReadAndWriteByNameIgnoringCase) {
     const char* value;
     const char* readBack;
   } cases[] = {
-      {"size", "42", "42"},           {"Shape", "shTriangle", "shTriangle"}, {"ANCHORS", "[akLeft, akBottom]", "akLeft,akBottom"},
-      {"Visible", "False", "False"},  {"Ratio", "0.25", "0.25"},             {"Caption", "It's", "It's"},
-      {"Color", "clRed", "clRed"},    {"Color", "$00123456", "1193046"},     {"Size", "$10", "16"},
+      {"size", "42", "42"},
+      {"Shape", "shTriangle", "shTriangle"},
+      {"ANCHORS", "[akLeft, akBottom]", "akLeft,akBottom"},
+      {"Visible", "False", "False"},
+      {"Ratio", "0.25", "0.25"},
+      {"Caption", "It's", "It's"},
+      {"Color", "clRed", "clRed"},
+      {"Color", "$00123456", "1193046"},
+      {"Size", "$10", "16"},
   };
   for (const auto& c : cases) {
     SetPropValue(&w, c.prop, c.value);
@@ -254,7 +265,7 @@ TEST(Properties, BadValuesAndNamesRaiseWithoutChangingTheObject) {
   struct Case {
     const char* prop;
     const char* value;
-  } cases[] = {{"Size", "ten"}, {"Size", "99999999999"}, {"Shape", "shOval"}, {"Anchors", "[akNowhere]"},
+  } cases[] = {{"Size", "ten"},  {"Size", "99999999999"}, {"Shape", "shOval"}, {"Anchors", "[akNowhere]"},
                {"Ratio", "1,5"}, {"Visible", "maybe"}};
   for (const auto& c : cases) EXPECT_ANY_THROW(SetPropValue(&w, c.prop, c.value)) << c.prop << " = " << c.value;
   EXPECT_EQ(w.Size, 10);

@@ -232,8 +232,7 @@ TEST_F(FormFixture, DrawingOutsideAPaintOnAGraphicControlOrAFormIsDisplayed) {
     TCanvas* Canvas;
     TColor Color;
   };
-  const TCase cases[] = {{"graphic control", mark, mark->Canvas(), clRed},
-                         {"form", Form, Form->Canvas(), clBlue}};
+  const TCase cases[] = {{"graphic control", mark, mark->Canvas(), clRed}, {"form", Form, Form->Canvas(), clBlue}};
   for (const TCase& c : cases) {
     ASSERT_EQ(DisplayedPixel(c.Shown, 5, 5), clWhite) << c.Name;
     c.Canvas->Brush()->SetColor(c.Color);
@@ -250,8 +249,8 @@ TEST_F(FormFixture, MouseMessagesArriveInTheClassLibrarysOrder) {
   DblClick(sketch, 5, 6);
   // Down, click and up for the first press, then the double click before its
   // down event; the second release clicks no more.
-  EXPECT_EQ(sketch->Log, (std::vector<std::string>{"down 0 5,6", "click", "up 0", "dblclick", "down 0 double 5,6",
-                                                   "up 0"}));
+  EXPECT_EQ(sketch->Log,
+            (std::vector<std::string>{"down 0 5,6", "click", "up 0", "dblclick", "down 0 double 5,6", "up 0"}));
   sketch->Log.clear();
   MouseDown(sketch, mbRight, 3, 4);
   MouseUp(sketch, mbRight, 3, 4);
@@ -372,11 +371,8 @@ TEST_F(FormFixture, ReturnAndEscPressTheDialogsDefaultAndCancelButtons) {
     const char* Text;
     int Result;
   } const cases[] = {
-      {edit, VK_RETURN, "\r", mrOk},
-      {edit, VK_ESCAPE, "\x1b", mrIgnore},
-      {memo, VK_ESCAPE, "\x1b", mrIgnore},
-      {other, VK_RETURN, "\r", mrRetry},
-      {memo, VK_RETURN, "\r", mrCancel},
+      {edit, VK_RETURN, "\r", mrOk},     {edit, VK_ESCAPE, "\x1b", mrIgnore}, {memo, VK_ESCAPE, "\x1b", mrIgnore},
+      {other, VK_RETURN, "\r", mrRetry}, {memo, VK_RETURN, "\r", mrCancel},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Focus == edit ? "edit" : c.Focus == memo ? "memo" : "button");
@@ -520,7 +516,8 @@ TEST_F(FormFixture, ACharacterSentToAnEditBoxAsAMessageIsTypedIntoIt) {
   PostMessage(edit->Handle(), WM_CHAR, '!', 0);
   PostMessage(edit->Handle(), WM_CHAR, '\b', 0);
   ProcessEvents();
-  EXPECT_EQ(edit->Text(), "axUb") << "the key-press handler changes and drops characters; control characters type nothing";
+  EXPECT_EQ(edit->Text(), "axUb")
+      << "the key-press handler changes and drops characters; control characters type nothing";
   edit->SelectAll();
   edit->Perform(WM_CHAR, 'z', 0);
   EXPECT_EQ(edit->Text(), "z") << "the character replaces the selection";

@@ -353,8 +353,8 @@ TEST_F(PickerFixture, WithTheCheckBoxClearedTheFieldsRestUntilItIsSetAgain) {
   Key(Picker, VK_LEFT);
   Key(Picker, VK_RETURN);
   EXPECT_TRUE(Picker->Checked());
-  EXPECT_EQ(Events, (Log{"change 10/05/2024", "change 11/05/2024", "change 11/05/2024", "dropdown",
-                         "change 10/05/2024", "closeup"}));
+  EXPECT_EQ(Events, (Log{"change 10/05/2024", "change 11/05/2024", "change 11/05/2024", "dropdown", "change 10/05/2024",
+                         "closeup"}));
 }
 
 TEST_F(PickerFixture, NonClientPaintingComesAfterTheFrameSoADescendantCanCoverIt) {

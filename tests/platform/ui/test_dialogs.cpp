@@ -157,8 +157,8 @@ TEST(CommonDialogs, PlatformFindAndReplaceWindowsStayUpAndPressTheButtons) {
     replace.CloseDialog();
     replace.OnFind = [&](TObject*) { log.push_back("find " + replace.FindText); };
     replace.OnReplace = [&](TObject*) {
-      log.push_back(std::string(replace.Options.Contains(frReplaceAll) ? "all " : "one ") + replace.FindText +
-                    ">" + replace.ReplaceText);
+      log.push_back(std::string(replace.Options.Contains(frReplaceAll) ? "all " : "one ") + replace.FindText + ">" +
+                    replace.ReplaceText);
     };
     replace.Execute();
     EXPECT_TRUE(SetWindowText("Replace", "Find what:", "Cycles"));
@@ -320,10 +320,21 @@ TEST(Dialogs, EscapeAndTheCloseBoxAnswerCancelElseNoElseOk) {
     int Answer;
   };
   const TCase cases[] = {
-      {"Yes/No/Cancel", [] { return MessageDlg("Save Input File?", mtConfirmation, {mbYes, mbNo, mbCancel}); },
+      {"Yes/No/Cancel",
+       [] {
+         return MessageDlg("Save Input File?", mtConfirmation, {mbYes, mbNo, mbCancel});
+       },
        mrCancel},
-      {"Yes/No", [] { return MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo}); }, mrNo},
-      {"OK/Cancel", [] { return MessageDlg("Go on?", mtConfirmation, {mbOK, mbCancel}); }, mrCancel},
+      {"Yes/No",
+       [] {
+         return MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo});
+       },
+       mrNo},
+      {"OK/Cancel",
+       [] {
+         return MessageDlg("Go on?", mtConfirmation, {mbOK, mbCancel});
+       },
+       mrCancel},
       {"OK", [] { return MessageDlg("Done.", mtConfirmation, {mbOK}); }, mrOk},
       {"box Yes/No/Cancel", [] { return MessageBox("Save?", "Confirm", MB_YESNOCANCEL); }, IDCANCEL},
       {"box Yes/No", [] { return MessageBox("Save?", "Confirm", MB_YESNO); }, IDNO},
@@ -421,11 +432,11 @@ TEST(Clipboard, MetafilesComeBackAsMetafilesAndAsPictures) {
 
 TEST(Shell, OpeningGoesThroughTheHook) {
   std::vector<std::string> opened;
-  TShellOpenHandler previous = SetShellOpenHandler([&](const std::string& op, const std::string& target,
-                                                       const std::string& params) {
-    opened.push_back(op + "|" + target + "|" + params);
-    return target != "missing.pdf";
-  });
+  TShellOpenHandler previous =
+      SetShellOpenHandler([&](const std::string& op, const std::string& target, const std::string& params) {
+        opened.push_back(op + "|" + target + "|" + params);
+        return target != "missing.pdf";
+      });
   EXPECT_TRUE(OpenURL("https://example.org/zelvora"));
   EXPECT_GT(ShellExecute(0, "open", "manual.pdf", "", "", SW_SHOWNORMAL), 32);
   EXPECT_LE(ShellExecute(0, "open", "missing.pdf", "", "", SW_SHOWNORMAL), 32);

@@ -48,8 +48,7 @@ TEST(DragDrop, ColumnMustBeANumber) {
     std::string bytes;
     std::optional<int> column;
   };
-  const Case cases[] = {{"3", 3}, {"-1", -1}, {"12x", std::nullopt}, {"", std::nullopt},
-                        {"99999999999", std::nullopt}};
+  const Case cases[] = {{"3", 3}, {"-1", -1}, {"12x", std::nullopt}, {"", std::nullopt}, {"99999999999", std::nullopt}};
   for (const Case& c : cases)
     EXPECT_EQ(DecodeDragPayload({{"application/x-zelvora-grid-column", c.bytes}}).GridColumn, c.column) << c.bytes;
 }

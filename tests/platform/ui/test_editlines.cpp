@@ -90,12 +90,12 @@ TEST_F(EditLines, AMaskEditFillsItsPositionsAndShowsTheBlanks) {
   };
   const Case cases[] = {
       {"000;1;_", "", "12", "12 ", "12_", 0},
-      {"000;1;_", "", "1a23", "123", "123", 1},     // a letter does not fit a digit
+      {"000;1;_", "", "1a23", "123", "123", 1},  // a letter does not fit a digit
       {"(999) 000;1;_", "", "12345", "(123) 45 ", "(123) 45_", 0},
       {">LL<ll;1;*", "", "abCD", "ABcd", "ABcd", 0},
-      {"000;1;_", "42", "", "42 ", "42_", 0},       // a shorter text fills from the start
+      {"000;1;_", "42", "", "42 ", "42_", 0},  // a shorter text fills from the start
       {"00\\-00;1;_", "12-34", "", "12-34", "12-34", 0},
-      {"", "", "1a", "1a", "1a", 0},                // no mask: a plain edit
+      {"", "", "1a", "1a", "1a", 0},  // no mask: a plain edit
   };
   int beeps = 0;
   const TMessageBeepHook previous = SetMessageBeepHook([&](unsigned) { ++beeps; });

@@ -107,7 +107,8 @@ TEST(FormPlace, ALargestWidthHolds) {
   ProcessEvents();
   const struct {
     int Asked, Min, Width, WindowMax;
-  } cases[] = {{600, 0, 455, 455}, {200, 0, 200, 455}, {600, 455, 455, 455}, {200, 455, 455, 455}, {600, 500, 500, 500}};
+  } cases[] = {
+      {600, 0, 455, 455}, {200, 0, 200, 455}, {600, 455, 455, 455}, {200, 455, 455, 455}, {600, 500, 500, 500}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.Asked) + " with least width " + std::to_string(c.Min));
     form.SetMinWidth(c.Min);

@@ -31,8 +31,7 @@ struct PaintForm : ::testing::Test {
     form.Show();
   }
   void Expect(TControl* c, const std::vector<Probe>& probes, const std::string& what) {
-    for (const Probe& p : probes)
-      EXPECT_EQ(SurfacePixel(c, p.x, p.y), p.color) << what << " at " << p.x << "," << p.y;
+    for (const Probe& p : probes) EXPECT_EQ(SurfacePixel(c, p.x, p.y), p.color) << what << " at " << p.x << "," << p.y;
   }
 };
 
@@ -51,7 +50,8 @@ TEST_F(PaintForm, APaintBoxPaintsThroughOnPaintWithItsFontAndColourReady) {
     c->FillRect(Rect(0, 0, 20, box->Height()));  // only the left half
   };
   box->OnClick = [&](TObject*) { ++clicks; };
-  Expect(box, {{0, 0, GraphicctrlsAsRGB(clRed)}, {19, 29, GraphicctrlsAsRGB(clRed)}, {20, 5, clWhite}, {-1, 5, clWhite}},
+  Expect(box,
+         {{0, 0, GraphicctrlsAsRGB(clRed)}, {19, 29, GraphicctrlsAsRGB(clRed)}, {20, 5, clWhite}, {-1, 5, clWhite}},
          "paint box");
   EXPECT_GE(paints, 1);
   Click(box, 5, 5);
@@ -102,10 +102,10 @@ TEST_F(PaintForm, AnImagePlacesItsPictureByStretchCenterAndProportional) {
     TRect dest;
   };
   for (const Case& c : std::vector<Case>{{false, false, false, Rect(0, 0, 20, 10)},
-                                          {false, true, false, Rect(40, 20, 60, 30)},
-                                          {true, false, false, Rect(0, 0, 100, 50)},
-                                          {true, false, true, Rect(0, 0, 100, 50)},
-                                          {false, false, true, Rect(0, 0, 20, 10)}}) {
+                                         {false, true, false, Rect(40, 20, 60, 30)},
+                                         {true, false, false, Rect(0, 0, 100, 50)},
+                                         {true, false, true, Rect(0, 0, 100, 50)},
+                                         {false, false, true, Rect(0, 0, 20, 10)}}) {
     image->SetStretch(c.stretch);
     image->SetCenter(c.center);
     image->SetProportional(c.proportional);

@@ -97,18 +97,17 @@ TEST_F(GridFixture, GeometryFollowsChangedSizesBothWays) {
     int c, r;
     TRect rect;
   } rects[] = {
-      {0, 0, Rect(0, 0, 50, 20)},      {1, 1, Rect(51, 21, 101, 41)},
-      {2, 1, Rect(102, 21, 182, 41)},  {3, 1, Rect(183, 21, 204, 41)},  // cut at the client edge
-      {1, 3, Rect(51, 63, 101, 103)},  {1, 4, Rect(51, 104, 101, 124)},
-      {1, 6, TRect{}},                 // below the view
+      {0, 0, Rect(0, 0, 50, 20)},     {1, 1, Rect(51, 21, 101, 41)},   {2, 1, Rect(102, 21, 182, 41)},
+      {3, 1, Rect(183, 21, 204, 41)},                                                    // cut at the client edge
+      {1, 3, Rect(51, 63, 101, 103)}, {1, 4, Rect(51, 104, 101, 124)}, {1, 6, TRect{}},  // below the view
   };
   for (const auto& t : rects) EXPECT_EQ(Grid->CellRect(t.c, t.r), t.rect) << t.c << "," << t.r;
   struct {
     int x, y, c, r;
   } hits[] = {
-      {10, 10, 0, 0},   {50, 10, 0, 0},  // the grid line belongs to the cell before it
-      {51, 10, 1, 0},   {182, 30, 2, 1}, {183, 30, 3, 1}, {10, 103, 0, 3},
-      {10, 104, 0, 4},  {203, 125, 3, 5}, {204, 30, -1, -1},  // under the scroll bar
+      {10, 10, 0, 0},  {50, 10, 0, 0},  // the grid line belongs to the cell before it
+      {51, 10, 1, 0},  {182, 30, 2, 1},  {183, 30, 3, 1},   {10, 103, 0, 3},
+      {10, 104, 0, 4}, {203, 125, 3, 5}, {204, 30, -1, -1},  // under the scroll bar
   };
   for (const auto& t : hits) {
     int c = 0, r = 0;
@@ -185,15 +184,13 @@ TEST_F(GridFixture, KeysMoveTheCurrentCellAndScroll) {
     TShiftState shift;
     int col, row, top;
   } steps[] = {
-      {VK_DOWN, {}, 1, 2, 1},           {VK_END, {}, 3, 2, 1},
-      {VK_RIGHT, {}, 3, 2, 1},          {VK_HOME, {}, 1, 2, 1},
-      {VK_LEFT, {}, 1, 2, 1},           {VK_PRIOR, {}, 1, 1, 1},
-      {VK_NEXT, {}, 1, 6, 6},           {VK_NEXT, {}, 1, 11, 11},
-      {VK_UP, {}, 1, 10, 10},           {VK_DOWN, {ssCtrl}, 1, 10, 11},   // scrolls, cell stays
-      {VK_NEXT, {ssCtrl}, 1, 15, 11},   {VK_PRIOR, {ssCtrl}, 1, 11, 11},
-      {VK_END, {ssCtrl}, 3, 99, 95},    {VK_DOWN, {}, 3, 99, 95},
-      {VK_HOME, {ssCtrl}, 1, 1, 1},     {VK_UP, {}, 1, 1, 1},
-      {VK_TAB, {}, 1, 1, 1},            // goTabs is off: Tab leaves the grid alone
+      {VK_DOWN, {}, 1, 2, 1},         {VK_END, {}, 3, 2, 1},           {VK_RIGHT, {}, 3, 2, 1},
+      {VK_HOME, {}, 1, 2, 1},         {VK_LEFT, {}, 1, 2, 1},          {VK_PRIOR, {}, 1, 1, 1},
+      {VK_NEXT, {}, 1, 6, 6},         {VK_NEXT, {}, 1, 11, 11},        {VK_UP, {}, 1, 10, 10},
+      {VK_DOWN, {ssCtrl}, 1, 10, 11},  // scrolls, cell stays
+      {VK_NEXT, {ssCtrl}, 1, 15, 11}, {VK_PRIOR, {ssCtrl}, 1, 11, 11}, {VK_END, {ssCtrl}, 3, 99, 95},
+      {VK_DOWN, {}, 3, 99, 95},       {VK_HOME, {ssCtrl}, 1, 1, 1},    {VK_UP, {}, 1, 1, 1},
+      {VK_TAB, {}, 1, 1, 1},  // goTabs is off: Tab leaves the grid alone
   };
   for (const auto& s : steps) {
     Key(Grid, s.key, "", s.shift);
@@ -304,8 +301,8 @@ TEST_F(GridFixture, DefaultDrawingPaintsFixedSelectedAndGridLines) {
   EXPECT_EQ(c->Pixels(50, 10), static_cast<TColor>(ColorToRGB(clBlack)));      // fixed grid line
   EXPECT_EQ(c->Pixels(160, 30), static_cast<TColor>(ColorToRGB(clWhite)));     // column 3, not selected
   EXPECT_EQ(c->Pixels(101, 30), static_cast<TColor>(ColorToRGB(clSilver)));    // line after column 1
-  EXPECT_EQ(c->Pixels(70, 50), static_cast<TColor>(ColorToRGB(clHighlight)));   // (1, 2) is selected
-  EXPECT_EQ(c->Pixels(120, 50), static_cast<TColor>(ColorToRGB(clWhite)));      // (2, 2) is current: focused, not selected
+  EXPECT_EQ(c->Pixels(70, 50), static_cast<TColor>(ColorToRGB(clHighlight)));  // (1, 2) is selected
+  EXPECT_EQ(c->Pixels(120, 50), static_cast<TColor>(ColorToRGB(clWhite)));  // (2, 2) is current: focused, not selected
 }
 
 // A grid shows its cells in the scroll area's viewport: what changes them must
@@ -343,8 +340,8 @@ TEST(GridAxis, OffsetsAndHitsAcrossChangedAndEmptyLines) {
     int from;
     int64_t d;
     int line;
-  } hits[] = {{0, 0, 0},  {0, 32, 2}, {0, 33, 3},  {0, 44, 4}, {0, 45, 5}, {0, 75, 5},
-              {0, 76, 6}, {4, 0, 4},  {4, 11, 5},  {999999, 10, 999999}, {999999, 11, 1000000}};
+  } hits[] = {{0, 0, 0},  {0, 32, 2}, {0, 33, 3}, {0, 44, 4},           {0, 45, 5},           {0, 75, 5},
+              {0, 76, 6}, {4, 0, 4},  {4, 11, 5}, {999999, 10, 999999}, {999999, 11, 1000000}};
   for (const auto& h : hits) EXPECT_EQ(axis.LineAt(h.from, h.d, 1), h.line) << h.from << "+" << h.d;
   axis.Count = 6;
   axis.Trim();

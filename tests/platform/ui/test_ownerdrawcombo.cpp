@@ -107,8 +107,7 @@ TEST_F(PenStyleCombo, TheDroppedListDrawsEveryItemAtItsHeightAndHighlightsTheSel
     }
     EXPECT_EQ(d->state.Contains(odSelected), i == 2) << "item " << i;
     EXPECT_EQ(c->Pixels(d->rect.Left + 10, d->rect.Top + 8), AsRGB(clRed)) << "item " << i;
-    EXPECT_EQ(c->Pixels(d->rect.Left + 31, d->rect.Top + 4), AsRGB(i == 2 ? clHighlight : clWindow))
-        << "item " << i;
+    EXPECT_EQ(c->Pixels(d->rect.Left + 31, d->rect.Top + 4), AsRGB(i == 2 ? clHighlight : clWindow)) << "item " << i;
   }
   combo->SetDroppedDown(false);
 }

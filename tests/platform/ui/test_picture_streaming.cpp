@@ -167,7 +167,7 @@ TEST(PictureStreaming, PicturesSurviveBinaryTextBinaryIntoAFreshObject) {
   } cases[] = {
       {"bitmap", FromPattern<TBitmap>(), true},
       {"PNG with alpha", TranslucentPng(), true},
-      {"icon", FromPattern<TIcon>(), false},  // read back with an alpha channel
+      {"icon", FromPattern<TIcon>(), false},                            // read back with an alpha channel
       {"JPEG read from a file", Loaded<TJPEGImage>(JpegFile()), true},  // not compressed anew
       {"GIF read from a file", Loaded<TGIFImage>(GifFile()), true},
   };
@@ -389,7 +389,6 @@ TEST(PictureStreaming, JpegAndGifWriteBackTheFileTheyWereReadFrom) {
 }
 
 namespace {
-
 
 // The text form of a holder whose children are holders of the given picture
 // files, of the class given (a bitmap's file bytes are counted).

@@ -102,7 +102,8 @@ TEST_F(UpDownForm, ThePositionIsWhatTheEditHoldsKeptInsideTheRange) {
     std::string typed;
     int position;
   };
-  for (const Case& c : std::vector<Case>{{"42", 42}, {"5000", 1000}, {"-7", -7}, {"abc", -7}, {"", -7}, {"1,250", 1000}}) {
+  for (const Case& c :
+       std::vector<Case>{{"42", 42}, {"5000", 1000}, {"-7", -7}, {"abc", -7}, {"", -7}, {"1,250", 1000}}) {
     edit->SetText(c.typed);
     EXPECT_EQ(ud->Position(), c.position) << "typed '" << c.typed << "'";
   }
@@ -123,12 +124,12 @@ TEST_F(UpDownForm, StepsStopAtTheEndsOrWrapRound) {
     int to;
   };
   for (const Case& c : std::vector<Case>{{false, 358, btNext, 360},
-                                          {false, 360, btNext, 360},
-                                          {false, 2, btPrev, 0},
-                                          {true, 358, btNext, 0},
-                                          {true, 360, btNext, 0},
-                                          {true, 0, btPrev, 360},
-                                          {true, 10, btPrev, 5}}) {
+                                         {false, 360, btNext, 360},
+                                         {false, 2, btPrev, 0},
+                                         {true, 358, btNext, 0},
+                                         {true, 360, btNext, 0},
+                                         {true, 0, btPrev, 360},
+                                         {true, 10, btPrev, 5}}) {
     ud->SetWrap(c.wrap);
     ud->SetPosition(c.from);
     ud->Press(c.button);
@@ -217,14 +218,14 @@ TEST(TrackBar, KeysStepByLineAndPageAsTheWindowSystemsBarDoes) {
     int position;
   };
   for (const Case& c : std::vector<Case>{{VK_RIGHT, 52},
-                                          {VK_DOWN, 54},
-                                          {VK_LEFT, 52},
-                                          {VK_UP, 50},
-                                          {VK_NEXT, 60},
-                                          {VK_PRIOR, 50},
-                                          {VK_END, 100},
-                                          {VK_RIGHT, 100},
-                                          {VK_HOME, 0}}) {
+                                         {VK_DOWN, 54},
+                                         {VK_LEFT, 52},
+                                         {VK_UP, 50},
+                                         {VK_NEXT, 60},
+                                         {VK_PRIOR, 50},
+                                         {VK_END, 100},
+                                         {VK_RIGHT, 100},
+                                         {VK_HOME, 0}}) {
     Key(bar, c.key);
     EXPECT_EQ(bar->Position(), c.position) << "key " << c.key;
   }

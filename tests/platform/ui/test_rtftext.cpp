@@ -22,7 +22,9 @@ TEST(RtfText, PlainTextOfDocuments) {
       {R"({\rtf1 a\tab b})", "a\tb"},
       {R"({\rtf1 braces \{ \} and \\ back})", "braces { } and \\ back"},
       {R"({\rtf1 caf\'e9})", "caf\xC3\xA9"},
-      {R"({\rtf1\uc1 \u8364?5 \u-3?})", "\xE2\x82\xAC" "5 \xEF\xBF\xBD"},
+      {R"({\rtf1\uc1 \u8364?5 \u-3?})",
+       "\xE2\x82\xAC"
+       "5 \xEF\xBF\xBD"},
       {R"({\rtf1 x{\*\generator Writer 1.0;}y{\pict\pngblip 89504e47}z})", "xyz"},
       {R"({\rtf1 \u55357?\u56832?})", "\xF0\x9F\x98\x80"},
       // Damaged documents end quietly.
@@ -34,8 +36,8 @@ TEST(RtfText, PlainTextOfDocuments) {
 }
 
 TEST(RtfText, WrittenDocumentsReadBack) {
-  for (const std::string text : {"plain", "two\r\nlines", "tab\there", "{braces} \\ back", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC",
-                                 "smile \xF0\x9F\x98\x80"}) {
+  for (const std::string text : {"plain", "two\r\nlines", "tab\there", "{braces} \\ back",
+                                 "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "smile \xF0\x9F\x98\x80"}) {
     const std::string rtf = PlainTextToRTF(text);
     EXPECT_TRUE(IsRTFDocument(rtf));
     EXPECT_EQ(RTFToPlainText(rtf), text);
@@ -73,8 +75,8 @@ std::string Describe(const TRTFDocument& d) {
   for (const TRTFParagraph& p : d.Paragraphs) {
     s += "  paragraph (alignment " + std::to_string(p.Alignment) + ")\n";
     for (const TRTFRun& r : p.Runs)
-      s += "    '" + r.Text + "' font '" + r.Format.FontName + "' " + std::to_string(r.Format.HalfPoints) +
-           " style " + std::to_string(r.Format.Style.Bits()) + " colour " + std::to_string(r.Format.Color) + "\n";
+      s += "    '" + r.Text + "' font '" + r.Format.FontName + "' " + std::to_string(r.Format.HalfPoints) + " style " +
+           std::to_string(r.Format.Style.Bits()) + " colour " + std::to_string(r.Format.Color) + "\n";
   }
   return s;
 }
@@ -120,12 +122,10 @@ TEST(RtfDocument, WrittenDocumentsReadBackTheSame) {
         {Para({{"left", Fmt("Arial", 20)}}), Para({{"centre", Fmt("Arial", 20)}}, taCenter),
          Para({{"right", Fmt("Arial", 20)}}, taRightJustify), Para({}, taCenter)}}},
       {"characters beyond ASCII",
-       {"Arial",
-        {Para({{"caf\xC3\xA9 \xE2\x82\xAC \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80 \xC2\xA0", Fmt("Arial", 20)}})}}},
+       {"Arial", {Para({{"caf\xC3\xA9 \xE2\x82\xAC \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80 \xC2\xA0", Fmt("Arial", 20)}})}}},
       {"tabs, line breaks and specials",
        {"Arial",
-        {Para({{"a\tb\nc", Fmt("Arial", 20)}, {"{x} \\ y;", Fmt("Arial", 20, bold)}}),
-         Para({}),
+        {Para({{"a\tb\nc", Fmt("Arial", 20)}, {"{x} \\ y;", Fmt("Arial", 20, bold)}}), Para({}),
          Para({{"after an empty paragraph\t", Fmt("Arial", 20)}})}}},
       {"font without a name, empty document parts", {"", {Para({{"text", Fmt("", 0)}}), Para({})}}},
       {"no paragraphs", {"Arial", {}}},
@@ -164,7 +164,8 @@ TEST(RtfDocument, ReadsWhatOtherWritersWrite) {
 \pard\plain plain\par
 })",
        {"Arial",
-        {Para({{"Hello ", Fmt("Arial", 20)}, {"bold", Fmt("Times New Roman", 20, TFontStyles{fsBold})},
+        {Para({{"Hello ", Fmt("Arial", 20)},
+               {"bold", Fmt("Times New Roman", 20, TFontStyles{fsBold})},
                {" red", Fmt("Arial", 20, {}, red)}},
               taCenter),
          Para({{"plain", Fmt("", 0)}})}}},
@@ -173,7 +174,8 @@ TEST(RtfDocument, ReadsWhatOtherWritersWrite) {
        {"Arial", {Para({{"mono ", Fmt("Courier New", 0)}, {"sans ", Fmt("Arial", 0)}, {"unknown", Fmt("", 0)}})}}},
       // Switches with 0 turn a style off; \ulnone too.
       {R"({\rtf1 \b\i\ul\strike on\b0\i0\ulnone\strike0  off})",
-       {"", {Para({{"on", Fmt("", 0, TFontStyles{fsBold, fsItalic, fsUnderline, fsStrikeOut})}, {" off", Fmt("", 0)}})}}},
+       {"",
+        {Para({{"on", Fmt("", 0, TFontStyles{fsBold, fsItalic, fsUnderline, fsStrikeOut})}, {" off", Fmt("", 0)}})}}},
       // \uN with fallbacks of 0, 1 and 2 characters; \'hh; \line and \tab.
       {R"({\rtf1 \uc0\u945\uc1 \u946?\uc2\u947??x\'e9\line a\tab b})",
        {"", {Para({{"\xCE\xB1\xCE\xB2\xCE\xB3x\xC3\xA9\na\tb", Fmt("", 0)}})}}},
@@ -181,7 +183,8 @@ TEST(RtfDocument, ReadsWhatOtherWritersWrite) {
       {R"({\rtf1 a{\*\unknown skip}{\stylesheet{\s0 Normal;}}{\pict\wmetafile8 0102}{\info{\title T}}b\bin3 xyzc})",
        {"", {Para({{"abc", Fmt("", 0)}})}}},
       // The paragraph's alignment is the one at its mark; the last paragraph needs none.
-      {R"({\rtf1 \qr one\par\qc two})", {"", {Para({{"one", Fmt("", 0)}}, taRightJustify), Para({{"two", Fmt("", 0)}}, taCenter)}}},
+      {R"({\rtf1 \qr one\par\qc two})",
+       {"", {Para({{"one", Fmt("", 0)}}, taRightJustify), Para({{"two", Fmt("", 0)}}, taCenter)}}},
   };
   for (const Case& c : cases) {
     const TRTFDocument doc = RTFToDocument(c.rtf);
@@ -212,7 +215,10 @@ TEST(RtfDocument, DamagedInputEndsQuietly) {
       {deep, "deep"},
       {"{\\rtf1 }}}}} after", ""},
       {"{\\rtf1 \\fs999999999999 big\\fs-5  neg}", "big neg"},
-      {"{\\rtf1 \\u99999999999999? \\uc999999999 \\u65 abcdefghijk}", "\xEF\xBF\xBF" " A" "ijk"},
+      {"{\\rtf1 \\u99999999999999? \\uc999999999 \\u65 abcdefghijk}",
+       "\xEF\xBF\xBF"
+       " A"
+       "ijk"},
       {"{\\rtf1 a\\bin999999999999999 rest}", "a"},
       {"{\\rtf1 \\cf999999999 \\f99999999999 x}", "x"},
       {"{\\rtf1 cut \\'4", "cut "},

@@ -26,11 +26,12 @@ public:
 };
 ZV_CLASS_IMPL(TPointItem, TCollectionItem)
 void TPointItem::DeclareProperties(TClassInfo& c) {
-  c.Integer<TPointItem>("X", [](TPointItem* o) { return o->X; }, [](TPointItem* o, int v) { o->X = v; }, 0);
-  c.Float<TPointItem>("Value", ftDouble, [](TPointItem* o) { return o->Value; },
-                      [](TPointItem* o, double v) { o->Value = v; });
-  c.String<TPointItem>("Label", [](TPointItem* o) { return o->Label; },
-                       [](TPointItem* o, const std::string& v) { o->Label = v; });
+  c.Integer<TPointItem>(
+      "X", [](TPointItem* o) { return o->X; }, [](TPointItem* o, int v) { o->X = v; }, 0);
+  c.Float<TPointItem>(
+      "Value", ftDouble, [](TPointItem* o) { return o->Value; }, [](TPointItem* o, double v) { o->Value = v; });
+  c.String<TPointItem>(
+      "Label", [](TPointItem* o) { return o->Label; }, [](TPointItem* o, const std::string& v) { o->Label = v; });
 }
 
 // A series-like child: parent linkage, a binary defined property with its
@@ -89,10 +90,10 @@ public:
 };
 ZV_CLASS_IMPL(TTestSeries, TComponent)
 void TTestSeries::DeclareProperties(TClassInfo& c) {
-  c.Enum<TTestSeries>("Kind", kKinds, [](TTestSeries* o) { return o->Kind; },
-                      [](TTestSeries* o, TKind v) { o->Kind = v; }, kdLine);
-  c.Float<TTestSeries>("Width", ftSingle, [](TTestSeries* o) { return o->Width; },
-                       [](TTestSeries* o, float v) { o->Width = v; }, 1.5L);
+  c.Enum<TTestSeries>(
+      "Kind", kKinds, [](TTestSeries* o) { return o->Kind; }, [](TTestSeries* o, TKind v) { o->Kind = v; }, kdLine);
+  c.Float<TTestSeries>(
+      "Width", ftSingle, [](TTestSeries* o) { return o->Width; }, [](TTestSeries* o, float v) { o->Width = v; }, 1.5L);
 }
 
 // The root: published properties of every kind, a sub-object, a collection,
@@ -101,7 +102,9 @@ class TTestChart : public TComponent {
   ZV_CLASS(TTestChart)
 public:
   explicit TTestChart(TComponent* owner)
-      : TComponent(owner), Font(std::make_unique<TFont>()), Items(&TPointItem::StaticClass()),
+      : TComponent(owner),
+        Font(std::make_unique<TFont>()),
+        Items(&TPointItem::StaticClass()),
         Lines(std::make_unique<TStringList>()) {}
   ~TTestChart() override {
     Destroying();
@@ -144,32 +147,39 @@ protected:
 };
 ZV_CLASS_IMPL(TTestChart, TComponent)
 void TTestChart::DeclareProperties(TClassInfo& c) {
-  c.String<TTestChart>("Title", [](TTestChart* o) { return o->Title; },
-                       [](TTestChart* o, const std::string& v) { o->Title = v; }, std::string("A New refinement"));
-  c.Integer<TTestChart>("Cycles", [](TTestChart* o) { return o->Cycles; }, [](TTestChart* o, int v) { o->Cycles = v; },
-                        30);
-  c.Int64<TTestChart>("Big", [](TTestChart* o) { return o->Big; }, [](TTestChart* o, int64_t v) { o->Big = v; }, 0);
-  c.Float<TTestChart>("Criterion", ftDouble, [](TTestChart* o) { return o->Criterion; },
-                      [](TTestChart* o, double v) { o->Criterion = v; }, 0.1L);
-  c.Float<TTestChart>("Precise", ftExtended, [](TTestChart* o) { return o->Precise; },
-                      [](TTestChart* o, long double v) { o->Precise = v; });
-  c.Enum<TTestChart>("Kind", kKinds, [](TTestChart* o) { return o->Kind; }, [](TTestChart* o, TKind v) { o->Kind = v; },
-                     kdLine);
-  c.Set<TTestChart>("Options", kOptions, [](TTestChart* o) { return o->Options; },
-                    [](TTestChart* o, uint64_t v) { o->Options = v; }, 0);
-  c.Boolean<TTestChart>("Enabled", [](TTestChart* o) { return o->Enabled; },
-                        [](TTestChart* o, bool v) { o->Enabled = v; }, true);
-  c.Integer<TTestChart>("Color", [](TTestChart* o) { return o->Color; }, [](TTestChart* o, int v) { o->Color = v; },
-                        clBtnFace)
+  c.String<TTestChart>(
+      "Title", [](TTestChart* o) { return o->Title; }, [](TTestChart* o, const std::string& v) { o->Title = v; },
+      std::string("A New refinement"));
+  c.Integer<TTestChart>(
+      "Cycles", [](TTestChart* o) { return o->Cycles; }, [](TTestChart* o, int v) { o->Cycles = v; }, 30);
+  c.Int64<TTestChart>(
+      "Big", [](TTestChart* o) { return o->Big; }, [](TTestChart* o, int64_t v) { o->Big = v; }, 0);
+  c.Float<TTestChart>(
+      "Criterion", ftDouble, [](TTestChart* o) { return o->Criterion; },
+      [](TTestChart* o, double v) { o->Criterion = v; }, 0.1L);
+  c.Float<TTestChart>(
+      "Precise", ftExtended, [](TTestChart* o) { return o->Precise; },
+      [](TTestChart* o, long double v) { o->Precise = v; });
+  c.Enum<TTestChart>(
+      "Kind", kKinds, [](TTestChart* o) { return o->Kind; }, [](TTestChart* o, TKind v) { o->Kind = v; }, kdLine);
+  c.Set<TTestChart>(
+      "Options", kOptions, [](TTestChart* o) { return o->Options; }, [](TTestChart* o, uint64_t v) { o->Options = v; },
+      0);
+  c.Boolean<TTestChart>(
+      "Enabled", [](TTestChart* o) { return o->Enabled; }, [](TTestChart* o, bool v) { o->Enabled = v; }, true);
+  c.Integer<TTestChart>(
+       "Color", [](TTestChart* o) { return o->Color; }, [](TTestChart* o, int v) { o->Color = v; }, clBtnFace)
       .WithIdents(&ColorIdents());
-  c.Char<TTestChart>("Separator", [](TTestChart* o) { return o->Separator; },
-                     [](TTestChart* o, char v) { o->Separator = v; }, ',');
-  c.Object<TTestChart, TFont>("Font", [](TTestChart* o) { return o->Font.get(); },
-                              [](TTestChart* o, TFont* f) { o->Font->Assign(f); });
-  c.Object<TTestChart, TCollection>("Items", [](TTestChart* o) { return &o->Items; }, nullptr);
-  c.Object<TTestChart, TStringList>("Lines", [](TTestChart* o) { return o->Lines.get(); }, nullptr);
-  c.Object<TTestChart, TTestSeries>("Link", [](TTestChart* o) { return o->Link; },
-                                    [](TTestChart* o, TTestSeries* s) { o->Link = s; });
+  c.Char<TTestChart>(
+      "Separator", [](TTestChart* o) { return o->Separator; }, [](TTestChart* o, char v) { o->Separator = v; }, ',');
+  c.Object<TTestChart, TFont>(
+      "Font", [](TTestChart* o) { return o->Font.get(); }, [](TTestChart* o, TFont* f) { o->Font->Assign(f); });
+  c.Object<TTestChart, TCollection>(
+      "Items", [](TTestChart* o) { return &o->Items; }, nullptr);
+  c.Object<TTestChart, TStringList>(
+      "Lines", [](TTestChart* o) { return o->Lines.get(); }, nullptr);
+  c.Object<TTestChart, TTestSeries>(
+      "Link", [](TTestChart* o) { return o->Link; }, [](TTestChart* o, TTestSeries* s) { o->Link = s; });
   c.Method<TTestChart, std::function<void(TObject*)>>(
       "OnDone", [](TTestChart* o) { return static_cast<bool>(o->OnDone); },
       [](TTestChart* o, std::function<void(TObject*)> e) { o->OnDone = std::move(e); });
@@ -177,8 +187,10 @@ void TTestChart::DeclareProperties(TClassInfo& c) {
 
 TTestSeries::~TTestSeries() {
   Destroying();
-  if (auto* p = dynamic_cast<TTestChart*>(ParentBox)) p->Series.erase(std::remove(p->Series.begin(), p->Series.end(), this), p->Series.end());
-  if (auto* p = dynamic_cast<TTestSeries*>(ParentBox)) p->Children.erase(std::remove(p->Children.begin(), p->Children.end(), this), p->Children.end());
+  if (auto* p = dynamic_cast<TTestChart*>(ParentBox))
+    p->Series.erase(std::remove(p->Series.begin(), p->Series.end(), this), p->Series.end());
+  if (auto* p = dynamic_cast<TTestSeries*>(ParentBox))
+    p->Children.erase(std::remove(p->Children.begin(), p->Children.end(), this), p->Children.end());
 }
 
 void TTestSeries::SetParentComponent(TComponent* v) {
@@ -379,7 +391,8 @@ TEST(Streaming, TextFormShowsEachKindOfValue) {
       "  Separator = ';'\n",
       "  Font.Name = 'Arial'\n",
       "  Font.Style = [fsBold, fsItalic]\n",
-      "  Items = <\n    item\n      Value = 0.5\n      Label = 'P0'\n    end\n    item\n      X = 200\n      Value = 1.5\n    end\n",
+      "  Items = <\n    item\n      Value = 0.5\n      Label = 'P0'\n    end\n    item\n      X = 200\n      Value = "
+      "1.5\n    end\n",
       "  Lines.Strings = (\n    'first'\n    'second line')\n",
       "  Link = Series2\n",
       "  object Series1: TTestSeries\n    Kind = kdBar\n    Data = {\n      03000000000000000000F03F",
@@ -394,8 +407,9 @@ TEST(Streaming, IntegersUseTheSmallestValueType) {
     int64_t value;
     TValueType type;
     size_t bytes;
-  } cases[] = {{0, vaInt8, 1},       {-128, vaInt8, 1},   {127, vaInt8, 1},         {128, vaInt16, 2},
-               {-32768, vaInt16, 2}, {40000, vaInt32, 4}, {-2147483648LL, vaInt32, 4}, {1LL << 33, vaInt64, 8}};
+  } cases[] = {
+      {0, vaInt8, 1},      {-128, vaInt8, 1},           {127, vaInt8, 1},       {128, vaInt16, 2}, {-32768, vaInt16, 2},
+      {40000, vaInt32, 4}, {-2147483648LL, vaInt32, 4}, {1LL << 33, vaInt64, 8}};
   for (const auto& c : cases) {
     TMemoryStream s;
     TWriter w(&s);
@@ -412,8 +426,11 @@ TEST(Streaming, StringsUseTheCodePageOrWideForm) {
   struct Case {
     std::string text;
     TValueType type;
-  } cases[] = {{"plain", vaString}, {"caf\xC3\xA9", vaString}, {std::string(300, 'x'), vaLString},
-               {"\xCE\xB1\xCE\xB2", vaWString}, {"", vaString}};
+  } cases[] = {{"plain", vaString},
+               {"caf\xC3\xA9", vaString},
+               {std::string(300, 'x'), vaLString},
+               {"\xCE\xB1\xCE\xB2", vaWString},
+               {"", vaString}};
   for (const auto& c : cases) {
     TMemoryStream s;
     TWriter w(&s);

@@ -25,10 +25,13 @@ public:
 };
 ZV_CLASS_IMPL(THItem, TCollectionItem)
 void THItem::DeclareProperties(TClassInfo& c) {
-  c.String<THItem>("Label", [](THItem* o) { return o->Label; }, [](THItem* o, const std::string& v) { o->Label = v; });
+  c.String<THItem>(
+      "Label", [](THItem* o) { return o->Label; }, [](THItem* o, const std::string& v) { o->Label = v; });
   // Writing through the item shows a use of a freed item to the sanitizer.
-  c.Object<THItem, TComponent>("Ref", [](THItem* o) { return o->Ref; }, [](THItem* o, TComponent* v) { o->Ref = v; });
-  c.Object<THItem, TCollection>("Sub", [](THItem* o) { return &o->Sub; }, nullptr);
+  c.Object<THItem, TComponent>(
+      "Ref", [](THItem* o) { return o->Ref; }, [](THItem* o, TComponent* v) { o->Ref = v; });
+  c.Object<THItem, TCollection>(
+      "Sub", [](THItem* o) { return &o->Sub; }, nullptr);
 }
 
 class THBox : public TWinControl {
@@ -85,14 +88,20 @@ public:
 };
 ZV_CLASS_IMPL(THRoot, TWinControl)
 void THRoot::DeclareProperties(TClassInfo& c) {
-  c.Object<THRoot, TCollection>("Items", [](THRoot* o) { return &o->Items; }, nullptr);
-  c.Float<THRoot>("Thin", ftSingle, [](THRoot* o) { return o->Thin; }, [](THRoot* o, float v) { o->Thin = v; });
-  c.Float<THRoot>("Ratio", ftDouble, [](THRoot* o) { return o->Ratio; }, [](THRoot* o, double v) { o->Ratio = v; });
-  c.Set<THRoot>("Wide", WideNames(), [](THRoot* o) { return o->Wide; }, [](THRoot* o, uint64_t v) { o->Wide = v; });
+  c.Object<THRoot, TCollection>(
+      "Items", [](THRoot* o) { return &o->Items; }, nullptr);
+  c.Float<THRoot>(
+      "Thin", ftSingle, [](THRoot* o) { return o->Thin; }, [](THRoot* o, float v) { o->Thin = v; });
+  c.Float<THRoot>(
+      "Ratio", ftDouble, [](THRoot* o) { return o->Ratio; }, [](THRoot* o, double v) { o->Ratio = v; });
+  c.Set<THRoot>(
+      "Wide", WideNames(), [](THRoot* o) { return o->Wide; }, [](THRoot* o, uint64_t v) { o->Wide = v; });
 }
 
 struct StreamingHardeningRegistered {
-  StreamingHardeningRegistered() { RegisterClasses({&THRoot::StaticClass(), &THBox::StaticClass(), &THPlain::StaticClass()}); }
+  StreamingHardeningRegistered() {
+    RegisterClasses({&THRoot::StaticClass(), &THBox::StaticClass(), &THPlain::StaticClass()});
+  }
 };
 const StreamingHardeningRegistered streamingHardeningRegistered;
 
@@ -103,12 +112,13 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 std::atomic<bool> gWatching{false};
 std::atomic<size_t> gLargest{0};
 size_t LargestAllocation(const std::function<void()>& body) {
-  static const bool hooked = __sanitizer_install_malloc_and_free_hooks &&
-                             __sanitizer_install_malloc_and_free_hooks(
-                                 [](const volatile void*, size_t n) {
-                                   if (gWatching) gLargest = std::max<size_t>(gLargest, n);
-                                 },
-                                 [](const volatile void*) {}) != 0;
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks && __sanitizer_install_malloc_and_free_hooks(
+                                                                              [](const volatile void*, size_t n) {
+                                                                                if (gWatching)
+                                                                                  gLargest =
+                                                                                      std::max<size_t>(gLargest, n);
+                                                                              },
+                                                                              [](const volatile void*) {}) != 0;
   gLargest = 0;
   gWatching = hooked;
   body();
@@ -192,11 +202,12 @@ TEST(StreamingHardening, NestingWithoutEndIsRefusedNotAStackOverflow) {
   std::string collections = "object R1: THRoot\n  Items = <";
   for (int i = 0; i < deep / 10; ++i) collections += " item Sub = <";
   const std::string texts[] = {"object R1: THRoot\n  Hint = " + std::string(deep, '('),
-                               "object R1: THRoot\n" + [&] {
-                                 std::string s;
-                                 for (int i = 0; i < deep / 10; ++i) s += "object THBox\n";
-                                 return s;
-                               }(),
+                               "object R1: THRoot\n" +
+                                   [&] {
+                                     std::string s;
+                                     for (int i = 0; i < deep / 10; ++i) s += "object THBox\n";
+                                     return s;
+                                   }(),
                                collections};
   for (const std::string& text : texts) EXPECT_THROW(StreamingHardeningTextToBinary(text), EParserError);
 
@@ -264,14 +275,14 @@ TEST(StreamingHardening, ACollectionStoredTwiceDropsTheReferencesOfItsFirstItems
   // References read in the last copy still resolve.
   THRoot again(nullptr);
   ReadInto(again, StreamingHardeningTextToBinary("object R1: THRoot\n  Items = <\n    item\n      Ref = P1\n    end>\n"
-                               "  object P1: THPlain\n  end\nend\n"));
+                                                 "  object P1: THPlain\n  end\nend\n"));
   EXPECT_EQ(static_cast<THItem*>(again.Items.Items(0))->Ref, again.FindComponent("P1"));
 }
 
 TEST(StreamingHardening, ValuesOutsideTheirTypeAreInvalid) {
   const std::string cases[] = {
-      Root(Str("Thin") + Extended(1e300L)),              // beyond a single
-      Root(Str("Ratio") + Extended(1e4000L)),            // beyond a double
+      Root(Str("Thin") + Extended(1e300L)),                               // beyond a single
+      Root(Str("Ratio") + Extended(1e4000L)),                             // beyond a double
       Root(Str("Wide") + std::string(1, vaSet) + Str("wd65") + Str("")),  // beyond 64 set elements
   };
   for (const std::string& bin : cases) {
@@ -316,10 +327,12 @@ TEST(StreamingHardening, HostileNumbersAndCharacterCodesInTheTextFormAreParserEr
       EXPECT_NE(e.Message().find(c.error), std::string::npos) << c.value << ": " << e.Message();
     }
   }
-  EXPECT_THROW(StreamingHardeningTextToBinary("object R1: THRoot\n  object THBox [99999999999]\n  end\nend\n"), EParserError);
+  EXPECT_THROW(StreamingHardeningTextToBinary("object R1: THRoot\n  object THBox [99999999999]\n  end\nend\n"),
+               EParserError);
   // The limits themselves are values.
-  const char* good[] = {"-$7FFFFFFFFFFFFFFF", "$00000000000000001", "#1114111", "#$10FFFF", "#0000065",
-                        "3.4E38s", "1E308d", "-1E-4950", "922337203685477.5c"};
+  const char* good[] = {
+      "-$7FFFFFFFFFFFFFFF", "$00000000000000001", "#1114111", "#$10FFFF", "#0000065", "3.4E38s", "1E308d",
+      "-1E-4950",           "922337203685477.5c"};
   for (const char* v : good)
     EXPECT_NO_THROW(StreamingHardeningTextToBinary(std::string("object R1: THRoot\n  Hint = ") + v + "\nend\n")) << v;
 }

@@ -82,7 +82,7 @@ std::vector<std::string> Texts(TTreeNode* first) {
 TEST_F(TreeFixture, NodesFormATreeWalkedDepthFirst) {
   TTreeNodes* n = Tree->Items();
   EXPECT_EQ(Texts(n->GetFirstNode()), (std::vector<std::string>{"Series", " Series1", " Series2", "Chart", " General",
-                                                                 " Axis", "  Left Axis", "  Right Axis", "Data"}));
+                                                                " Axis", "  Left Axis", "  Right Axis", "Data"}));
   EXPECT_EQ(n->Count(), 9);
   EXPECT_EQ(n->Item(6)->Text(), "Left Axis");
   EXPECT_EQ(n->Item(6)->Data(), &Left);

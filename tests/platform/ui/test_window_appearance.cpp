@@ -185,13 +185,13 @@ TEST_F(AppearanceFixture, SetWindowRgnShapesTheWidgetAndNilRestoresTheRectangle)
   ASSERT_NE(SetWindowRgn(panel->Handle(), round, true), 0);  // the window owns round now
   ASSERT_TRUE(WindowShape(panel, shape));
   EXPECT_TRUE(shape == expected);
-  EXPECT_EQ(ShownPixel(panel, 0, 0), clRed);       // the cut corner shows the form
+  EXPECT_EQ(ShownPixel(panel, 0, 0), clRed);  // the cut corner shows the form
   EXPECT_EQ(ShownPixel(panel, 119, 79), clRed);
   EXPECT_EQ(ShownPixel(panel, 60, 40), clYellow);  // inside: the panel
 
   HRGN empty = CreateRectRgn(0, 0, 0, 0);
   ASSERT_NE(SetWindowRgn(panel->Handle(), empty, true), 0);
-  EXPECT_EQ(ShownPixel(panel, 60, 40), clRed);     // an empty shape shows nothing
+  EXPECT_EQ(ShownPixel(panel, 60, 40), clRed);  // an empty shape shows nothing
 
   ASSERT_NE(SetWindowRgn(panel->Handle(), nullptr, true), 0);
   EXPECT_FALSE(WindowShape(panel, shape));

@@ -45,25 +45,31 @@ TEST(XlsWorkbook, EveryKindOfCellGivesItsText) {
       {"an RK integer in hundredths", XlsRk(0, 0, (12345u << 2) | 3u), {"123.45"}},
       {"an RK double", XlsRk(0, 0, 0x3FF80000u), {"1.5"}},
       {"an RK double in hundredths", XlsRk(0, 0, 0x40590000u | 1u), {"1"}},
-      {"three RK numbers in one record", XlsRecord(0x00BD, [] {
-         std::string b;
-         XlsPut16(b, 0);
-         XlsPut16(b, 1);
-         for (uint32_t v : {1u, 2u, 3u}) {
-           XlsPut16(b, 15);
-           XlsPut32(b, (v << 2) | 2u);
-         }
-         XlsPut16(b, 3);
-         return b;
-       }()),
+      {"three RK numbers in one record",
+       XlsRecord(0x00BD,
+                 [] {
+                   std::string b;
+                   XlsPut16(b, 0);
+                   XlsPut16(b, 1);
+                   for (uint32_t v : {1u, 2u, 3u}) {
+                     XlsPut16(b, 15);
+                     XlsPut32(b, (v << 2) | 2u);
+                   }
+                   XlsPut16(b, 3);
+                   return b;
+                 }()),
        {"", "1", "2", "3"}},
-      {"a text of one-byte characters", XlsRecord(0x0204, XlsCellHead(0, 0) + XlsText(u"Fe3+ \u00E9")), {"Fe3+ \u00E9"}},
-      {"a text of two-byte characters", XlsRecord(0x0204, XlsCellHead(0, 0) + XlsText(u"\u03A9\u03BC \U0001D11E")),
+      {"a text of one-byte characters",
+       XlsRecord(0x0204, XlsCellHead(0, 0) + XlsText(u"Fe3+ \u00E9")),
+       {"Fe3+ \u00E9"}},
+      {"a text of two-byte characters",
+       XlsRecord(0x0204, XlsCellHead(0, 0) + XlsText(u"\u03A9\u03BC \U0001D11E")),
        {"\u03A9\u03BC \U0001D11E"}},
       {"a shared string", XlsLabelSst(0, 0, 1), {"O2-"}},
-      {"booleans and an error", XlsRecord(0x0205, XlsCellHead(0, 0) + std::string("\x01\x00", 2)) +
-                                    XlsRecord(0x0205, XlsCellHead(0, 1) + std::string("\x00\x00", 2)) +
-                                    XlsRecord(0x0205, XlsCellHead(0, 2) + std::string("\x07\x01", 2)),
+      {"booleans and an error",
+       XlsRecord(0x0205, XlsCellHead(0, 0) + std::string("\x01\x00", 2)) +
+           XlsRecord(0x0205, XlsCellHead(0, 1) + std::string("\x00\x00", 2)) +
+           XlsRecord(0x0205, XlsCellHead(0, 2) + std::string("\x07\x01", 2)),
        {"TRUE", "FALSE", ""}},
       {"a formula's number", XlsFormula(0, 0, XlsDouble(2.5)), {"2.5"}},
       {"a formula's text after its shared formula",
@@ -123,10 +129,10 @@ TEST(XlsWorkbook, NumbersWithADateOrTimeFormatReadAsDatesAndTimes) {
       {170, 3, "3"},
       {171, 45000, "2023-03-15"},
   };
-  const std::string formats = XlsFormat(164, "dd/mm/yyyy hh:mm") + XlsFormat(165, "[h]:mm") +
-                              XlsFormat(166, "mm:ss") + XlsFormat(167, "0.00\" days\"") +
-                              XlsFormat(168, "mmm yyyy") + XlsFormat(169, "h:mm AM/PM") +
-                              XlsFormat(170, "[Red]0.0;[Blue]\\-0.0 \"d\"") + XlsFormat(171, "[$-409]d-mmm;@");
+  const std::string formats = XlsFormat(164, "dd/mm/yyyy hh:mm") + XlsFormat(165, "[h]:mm") + XlsFormat(166, "mm:ss") +
+                              XlsFormat(167, "0.00\" days\"") + XlsFormat(168, "mmm yyyy") +
+                              XlsFormat(169, "h:mm AM/PM") + XlsFormat(170, "[Red]0.0;[Blue]\\-0.0 \"d\"") +
+                              XlsFormat(171, "[$-409]d-mmm;@");
   std::vector<unsigned> xfs;
   std::string cells;
   for (size_t k = 0; k < std::size(cases); ++k) {
@@ -147,9 +153,9 @@ TEST(XlsWorkbook, NumbersWithADateOrTimeFormatReadAsDatesAndTimes) {
   std::string mode;
   XlsPut16(mode, 1);
   const auto book1904 = XlsRead(
-      dir, XlsCompoundFile(XlsStream(XlsGlobals({14, 22}, XlsRecord(0x0022, mode)),
-                                     {{"Dates", XlsNumber(0, 0, 0, 16) + XlsNumber(1, 0, 43538.25, 17) +
-                                                    XlsRk(2, 0, (1u << 2) | 2u, 16)}})));
+      dir, XlsCompoundFile(XlsStream(
+               XlsGlobals({14, 22}, XlsRecord(0x0022, mode)),
+               {{"Dates", XlsNumber(0, 0, 0, 16) + XlsNumber(1, 0, 43538.25, 17) + XlsRk(2, 0, (1u << 2) | 2u, 16)}})));
   EXPECT_EQ(XlsCellsOf(book1904[0]),
             (XlsCells{{0, 0, "1904-01-01"}, {1, 0, "2023-03-15 06:00:00"}, {2, 0, "1904-01-02"}}));
 }
@@ -187,8 +193,9 @@ TEST(XlsWorkbook, ElapsedTimesStayNumbersAndTimesKeepTheSecondsTheirFormatShows)
     SCOPED_TRACE(std::to_string(c.Index) + " " + (c.Code ? c.Code : "(built in)"));
     for (const bool biff8 : {true, false}) {
       const std::string globals = XlsGlobals({c.Index}, c.Code ? XlsFormat(c.Index, c.Code, biff8) : "");
-      const auto book = XlsRead(dir, XlsCompoundFile(XlsStream(globals, {{"Times", XlsNumber(0, 0, c.Value, 16)}}, biff8),
-                                                     biff8 ? "Workbook" : "Book"));
+      const auto book =
+          XlsRead(dir, XlsCompoundFile(XlsStream(globals, {{"Times", XlsNumber(0, 0, c.Value, 16)}}, biff8),
+                                       biff8 ? "Workbook" : "Book"));
       ASSERT_EQ(book.size(), 1u);
       EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{0, 0, c.Text}})) << (biff8 ? "BIFF8" : "BIFF5");
     }
@@ -221,9 +228,8 @@ TEST(XlsWorkbook, SharedStringsRunOnAcrossContinueRecords) {
   more2 += std::string(6, '\x55');
   more3 += std::string(4, '\x55');
   more3 += XlsText(u"\u03A9x");
-  const std::string globals =
-      XlsGlobals() + XlsRecord(0x00FC, sst) + XlsRecord(0x003C, more1) + XlsRecord(0x003C, more2) +
-      XlsRecord(0x003C, more3);
+  const std::string globals = XlsGlobals() + XlsRecord(0x00FC, sst) + XlsRecord(0x003C, more1) +
+                              XlsRecord(0x003C, more2) + XlsRecord(0x003C, more3);
   std::string cells;
   for (unsigned k = 0; k < 5; ++k) cells += XlsLabelSst(k, 0, k);
   TTempDir dir;
@@ -231,7 +237,8 @@ TEST(XlsWorkbook, SharedStringsRunOnAcrossContinueRecords) {
   ASSERT_EQ(book.size(), 1u);
   std::string long1 = std::string(8000, 'a');
   for (int i = 0; i < 2000; ++i) long1 += "\u0431";
-  EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{0, 0, "Fe"}, {1, 0, long1}, {2, 0, "xyz"}, {3, 0, "pq"}, {4, 0, "\u03A9x"}}));
+  EXPECT_EQ(XlsCellsOf(book[0]),
+            (XlsCells{{0, 0, "Fe"}, {1, 0, long1}, {2, 0, "xyz"}, {3, 0, "pq"}, {4, 0, "\u03A9x"}}));
 }
 
 // Sheets come in workbook order whatever their order in the stream; a chart
@@ -247,7 +254,8 @@ TEST(XlsWorkbook, SeveralSheetsInWorkbookOrderWithoutChartsTheirCellsInTheirUsed
       {"Empty", ""},
   };
   TTempDir dir;
-  const auto book = XlsRead(dir, XlsCompoundFile(XlsStream(XlsGlobals() + XlsSst({u"Fe"}), sheets, true, {2, 3, 1, 0})));
+  const auto book =
+      XlsRead(dir, XlsCompoundFile(XlsStream(XlsGlobals() + XlsSst({u"Fe"}), sheets, true, {2, 3, 1, 0})));
   ASSERT_EQ(book.size(), 3u);
   EXPECT_EQ(book[0].Name, "First");
   EXPECT_EQ(XlsCellsOf(book[0]), (XlsCells{{2, 1, "1"}, {9, 4, "2"}}));
@@ -267,11 +275,11 @@ TEST(XlsWorkbook, Biff5TextsInTheirCodePageAndStreamsOfEitherSize) {
   // where a code page with combining marks holds a character back.
   const struct {
     unsigned CodePage;
-    std::string Sheet, Label, Text;               // the bytes stored
-    std::string SheetUtf8, LabelUtf8, TextUtf8;   // the text read
+    std::string Sheet, Label, Text;              // the bytes stored
+    std::string SheetUtf8, LabelUtf8, TextUtf8;  // the text read
   } cases[] = {
-      {1251, "\xCB\xE8\xF1\xF2", "\xD4\xE5\xF0\xF0", "\xFF\x98", "\u041B\u0438\u0441\u0442",
-       "\u0424\u0435\u0440\u0440", "\u044F\uFFFD"},
+      {1251, "\xCB\xE8\xF1\xF2", "\xD4\xE5\xF0\xF0", "\xFF\x98", "\u041B\u0438\u0441\u0442", "\u0424\u0435\u0440\u0440",
+       "\u044F\uFFFD"},
       {1258, "B\xE0i", "Vi\xEAt", "a\x81", "B\u00E0i", "Vi\u00EAt", "a\uFFFD"},
   };
   TTempDir dir;
@@ -303,7 +311,8 @@ TEST(XlsWorkbook, Biff5TextsInTheirCodePageAndStreamsOfEitherSize) {
       // from some writers: that of the root entry and that of the stream.
       const size_t directory = (static_cast<size_t>(XlsU32(file, 0x30)) + 1) * 512;
       std::string undefinedHigh = file;
-      for (size_t entry : {size_t{0}, size_t{1}}) undefinedHigh.replace(directory + 128 * entry + 124, 4, "\xEF\xBE\xAD\xDE");
+      for (size_t entry : {size_t{0}, size_t{1}})
+        undefinedHigh.replace(directory + 128 * entry + 124, 4, "\xEF\xBE\xAD\xDE");
       for (const std::string& f : {file, undefinedHigh}) {
         const auto book = XlsRead(dir, f);
         ASSERT_EQ(book.size(), 1u);
@@ -432,7 +441,8 @@ TEST(XlsWorkbook, DamagedBooksAreRefusedWithTheReason) {
        "sheet 1 has a cell record cut short"},
       {"a formula record cut short", book(XlsRecord(0x0006, XlsCellHead(0, 0) + XlsDouble(1))),
        "sheet 1 has a cell record cut short"},
-      {"RK numbers of the wrong length", book(XlsRecord(0x00BD, mulRk)), "sheet 1 has a cell record of the wrong length"},
+      {"RK numbers of the wrong length", book(XlsRecord(0x00BD, mulRk)),
+       "sheet 1 has a cell record of the wrong length"},
       {"a cell beyond the last column", book(XlsNumber(0, 20000, 1)), "sheet 1 has a cell beyond the last column"},
       {"RK numbers beyond the last column", book(XlsRecord(0x00BD, farMulRk)),
        "sheet 1 has a cell beyond the last column"},
@@ -557,8 +567,10 @@ TEST(XlsWorkbook, MergedAreasBelongToTheUsedRange) {
     const char* Reason;
   } damaged[] = {
       {"a record cut short", cut, "sheet 1 has a merged-cells record cut short"},
-      {"an area that ends before it begins", XlsMergedCells({{4, 2, 0, 0}}), "sheet 1 has a merged area outside the sheet"},
-      {"an area past the last column", XlsMergedCells({{0, 0, 0, 20000}}), "sheet 1 has a merged area outside the sheet"},
+      {"an area that ends before it begins", XlsMergedCells({{4, 2, 0, 0}}),
+       "sheet 1 has a merged area outside the sheet"},
+      {"an area past the last column", XlsMergedCells({{0, 0, 0, 20000}}),
+       "sheet 1 has a merged area outside the sheet"},
   };
   for (const auto& c : damaged) {
     SCOPED_TRACE(c.Case);

@@ -73,8 +73,8 @@ FAKE_EXPORT void fake_text(const char* key, char* buffer, int size) {
 
 extern "C" {
 
-void startprog(int32_t* histogramCount, int32_t* idsz, int32_t* irs, int32_t* nipoi, char* inputFile,
-               char* dataFile, char* outputFile, char* baseName, int32_t* error) {
+void startprog(int32_t* histogramCount, int32_t* idsz, int32_t* irs, int32_t* nipoi, char* inputFile, char* dataFile,
+               char* outputFile, char* baseName, int32_t* error) {
   Count("starts");
   Note("histogramCount", *histogramCount);
   Note("idsz", *idsz);

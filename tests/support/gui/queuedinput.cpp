@@ -25,8 +25,10 @@ void PostKey(TWinControl* c, uint16_t vk, const std::string& text, TShiftState s
   QWidget* w = c->Impl()->Focus ? c->Impl()->Focus : c->Impl()->Widget.data();
   if (!w) return;
   const int key = VKToQtKey(vk);
-  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, key, QtModifiers(shift), QString::fromStdString(text)));
-  QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, key, QtModifiers(shift), QString::fromStdString(text)));
+  QCoreApplication::postEvent(w,
+                              new QKeyEvent(QEvent::KeyPress, key, QtModifiers(shift), QString::fromStdString(text)));
+  QCoreApplication::postEvent(w,
+                              new QKeyEvent(QEvent::KeyRelease, key, QtModifiers(shift), QString::fromStdString(text)));
 }
 
 void PostKeyEvent(TWinControl* c, bool down, uint16_t vk, const std::string& text, TShiftState shift, bool keypad) {
@@ -56,7 +58,8 @@ void PostMouseMove(TControl* c, int x, int y, TShiftState shift) {
   if (!w) return;
   QPointF local(x, y);
   QPointF global = w->mapToGlobal(local.toPoint());
-  QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseMove, local, global, Qt::NoButton, QueuedinputHeld, QtModifiers(shift)));
+  QCoreApplication::postEvent(
+      w, new QMouseEvent(QEvent::MouseMove, local, global, Qt::NoButton, QueuedinputHeld, QtModifiers(shift)));
 }
 
 void PostClick(TControl* c, int x, int y, TMouseButton button) {

@@ -14,10 +14,10 @@ using namespace editorbuild;
 
 namespace {
 const char* const kSteps[DateTimeStepCount] = {
-    "One Microsecond", "One Millisecond", "One Second",    "Five Seconds",   "Ten Seconds",  "Fifteen Seconds",
-    "Thirty Seconds",  "One Minute",      "Five Minutes",  "Ten Minutes",    "Fifteen Minutes", "Thirty Minutes",
-    "One Hour",        "Two Hours",       "Six Hours",     "Twelve Hours",   "One Day",      "Two Days",
-    "Three Days",      "One Week",        "Half Month",    "One Month",      "Two Months",   "Three Months",
+    "One Microsecond", "One Millisecond", "One Second",   "Five Seconds", "Ten Seconds",     "Fifteen Seconds",
+    "Thirty Seconds",  "One Minute",      "Five Minutes", "Ten Minutes",  "Fifteen Minutes", "Thirty Minutes",
+    "One Hour",        "Two Hours",       "Six Hours",    "Twelve Hours", "One Day",         "Two Days",
+    "Three Days",      "One Week",        "Half Month",   "One Month",    "Two Months",      "Three Months",
     "Four Months",     "Six Months",      "One Year"};
 }  // namespace
 

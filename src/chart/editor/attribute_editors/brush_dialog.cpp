@@ -12,12 +12,33 @@ using namespace editorbuild;
 
 namespace {
 
-const char* const kItems[TBrushDialog::ItemCount] = {
-    "Solid",        "None",         "Horizontal",    "Vertical",         "Diagonal",    "Back Diagonal",
-    "Cross",        "Diagonal Cross", "Fill 80%",    "Fill 60%",         "Fill 40%",    "Fill 20%",
-    "Fill 10%",     "Zig zag",      "Vertical small", "Horiz. small",    "Diag. small", "Back Diag. small",
-    "Cross small",  "Diag. Cross small", "Metal",    "Wood",             "Stone",       "Clouds",
-    "Grass",        "Fire",         "Snow"};
+const char* const kItems[TBrushDialog::ItemCount] = {"Solid",
+                                                     "None",
+                                                     "Horizontal",
+                                                     "Vertical",
+                                                     "Diagonal",
+                                                     "Back Diagonal",
+                                                     "Cross",
+                                                     "Diagonal Cross",
+                                                     "Fill 80%",
+                                                     "Fill 60%",
+                                                     "Fill 40%",
+                                                     "Fill 20%",
+                                                     "Fill 10%",
+                                                     "Zig zag",
+                                                     "Vertical small",
+                                                     "Horiz. small",
+                                                     "Diag. small",
+                                                     "Back Diag. small",
+                                                     "Cross small",
+                                                     "Diag. Cross small",
+                                                     "Metal",
+                                                     "Wood",
+                                                     "Stone",
+                                                     "Clouds",
+                                                     "Grass",
+                                                     "Fire",
+                                                     "Snow"};
 
 const char* const kTextures[7] = {"Metal", "Wood", "Stone", "Clouds", "Grass", "Fire", "Snow"};
 
@@ -97,7 +118,9 @@ TBrushDialog::TBrushDialog(TComponent* AOwner) : TForm(AOwner) {
   SetActiveControl(LStyle);
 
   LStyle->OnClick = [this](TObject* s) { LStyleClick(s); };
-  LStyle->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) { LStyleDrawItem(c, i, r, st); };
+  LStyle->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) {
+    LStyleDrawItem(c, i, r, st);
+  };
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
   Button3->OnClick = [this](TObject* s) { Button3Click(s); };
   OnCreate = [this](TObject* s) { FormCreate(s); };

@@ -31,7 +31,9 @@ TGrafFontEditor::TGrafFontEditor(TComponent* AOwner) : TForm(AOwner) {
   BShadow = Make<TButton>(this, this, "BShadow", 104, 106, 75, 25, "&Shadow...");
 
   Button3->OnClick = [this](TObject* s) { BFontClick(s); };
-  SHText->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState st, int x, int y) { SHTextMouseUp(s, b, st, x, y); };
+  SHText->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState st, int x, int y) {
+    SHTextMouseUp(s, b, st, x, y);
+  };
   Edit2->OnChange = [this](TObject* s) { Edit2Change(s); };
   BShadow->OnClick = [this](TObject* s) { BShadowClick(s); };
   CBOutGrad->OnClick = [this](TObject* s) { CBOutGradClick(s); };

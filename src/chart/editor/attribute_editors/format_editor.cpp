@@ -12,11 +12,19 @@ using namespace editorbuild;
 
 namespace {
 
-const char* const kGeoFormats[] = {"ddd\xC2\xB0 mm' ss\".zzz", "ddd mm' ss\".zzz", "ddd deg mm' ss\".zzz",
-                                   "ddd mm' ss\".zzz",        "ddd mm ss.zzz",    "ddd mm ss",
-                                   "ddd mm",                  "ddd\xC2\xB0",      "ddd"};
+const char* const kGeoFormats[] = {"ddd\xC2\xB0 mm' ss\".zzz",
+                                   "ddd mm' ss\".zzz",
+                                   "ddd deg mm' ss\".zzz",
+                                   "ddd mm' ss\".zzz",
+                                   "ddd mm ss.zzz",
+                                   "ddd mm ss",
+                                   "ddd mm",
+                                   "ddd\xC2\xB0",
+                                   "ddd"};
 
-bool Contains(const std::string& s, const std::string& part) { return !part.empty() && s.find(part) != std::string::npos; }
+bool Contains(const std::string& s, const std::string& part) {
+  return !part.empty() && s.find(part) != std::string::npos;
+}
 
 void RemoveFirst(std::string& s, const std::string& part) {
   if (part.empty()) return;
@@ -210,12 +218,15 @@ std::string TFormatEditor::BuildFormat() const {
     } else if (!CBThousands->Checked()) {
       s += std::string(static_cast<size_t>(f), '0');
     } else if (f <= 3) {
-      s += std::string("#") + sep + std::string(static_cast<size_t>(3 - f), '#') + std::string(static_cast<size_t>(f), '0');
+      s += std::string("#") + sep + std::string(static_cast<size_t>(3 - f), '#') +
+           std::string(static_cast<size_t>(f), '0');
     } else {
       s += std::string(static_cast<size_t>(f - 3), '0') + sep + "000";
     }
     const int d = UpDown1->Position();
-    if (d > 0) s += FormatSettings.DecimalSeparator + std::string(static_cast<size_t>(d), CBFixedDecimals->Checked() ? '0' : '#');
+    if (d > 0)
+      s +=
+          FormatSettings.DecimalSeparator + std::string(static_cast<size_t>(d), CBFixedDecimals->Checked() ? '0' : '#');
     if (CBPercent->Checked()) s += "%";
     return s;
   }

@@ -32,9 +32,8 @@ const TGradientPreset kPresets[GradientPresetCount] = {
     {"Clear day", 0xFFF3EA, 0xE0E6E9, 0xCEDBFF, 50, gdTopBottom},
 };
 
-const char* const kDirections[10] = {"Top Bottom",    "Bottom Top",       "Left Right", "Right Left",
-                                     "From Center",   "From Top Left",    "From Bottom Left", "Radial",
-                                     "Diagonal Up",   "Diagonal Down"};
+const char* const kDirections[10] = {"Top Bottom",    "Bottom Top",       "Left Right", "Right Left",  "From Center",
+                                     "From Top Left", "From Bottom Left", "Radial",     "Diagonal Up", "Diagonal Down"};
 
 }  // namespace
 
@@ -44,9 +43,7 @@ const TGradientPreset& GradientPreset(int Number) { return kPresets[std::clamp(N
 
 ZV_CLASS_IMPL_NOPROPS(TPreviewGradient, TCustomGrafPanelExtended)
 
-TPreviewGradient::TPreviewGradient(TComponent* AOwner) : TCustomGrafPanelExtended(AOwner) {
-  SetBevelOuter(bvNone);
-}
+TPreviewGradient::TPreviewGradient(TComponent* AOwner) : TCustomGrafPanelExtended(AOwner) { SetBevelOuter(bvNone); }
 
 void TPreviewGradient::DrawChartContents(const TRect& Bounds) { PaintBackground(Bounds); }
 
@@ -184,11 +181,17 @@ void TGrafGradientEditor::BuildControls() {
 
   // The colour buttons read and write the bound gradient, whatever its class.
   BStart->OnGetColor = [this] { return TheGradient ? TheGradient->StartColor() : clNone; };
-  BStart->OnSetColor = [this](TColor c) { if (TheGradient) TheGradient->SetStartColor(c); };
+  BStart->OnSetColor = [this](TColor c) {
+    if (TheGradient) TheGradient->SetStartColor(c);
+  };
   BMid->OnGetColor = [this] { return TheGradient ? TheGradient->MidColor() : clNone; };
-  BMid->OnSetColor = [this](TColor c) { if (TheGradient) TheGradient->SetMidColor(c); };
+  BMid->OnSetColor = [this](TColor c) {
+    if (TheGradient) TheGradient->SetMidColor(c);
+  };
   BEnd->OnGetColor = [this] { return TheGradient ? TheGradient->EndColor() : clNone; };
-  BEnd->OnSetColor = [this](TColor c) { if (TheGradient) TheGradient->SetEndColor(c); };
+  BEnd->OnSetColor = [this](TColor c) {
+    if (TheGradient) TheGradient->SetEndColor(c);
+  };
 }
 
 void TGrafGradientEditor::FormCreate(TObject*) {
@@ -418,7 +421,8 @@ void TGrafGradientEditor::TrackBar2Change(TObject*) {
 void TGrafGradientEditor::GalleryClick(TObject*) {
   const int item = Gallery->ItemIndex();
   if (!TheGradient || item < 0) return;
-  const TGradientPreset& p = GradientPreset(static_cast<int>(reinterpret_cast<intptr_t>(Gallery->Items()->Objects(item))));
+  const TGradientPreset& p =
+      GradientPreset(static_cast<int>(reinterpret_cast<intptr_t>(Gallery->Items()->Objects(item))));
   TheGradient->SetStartColor(p.Start);
   TheGradient->SetMidColor(p.Middle);
   TheGradient->SetEndColor(p.End);
@@ -495,6 +499,6 @@ void TButtonGradient::DrawSwatch(TGrafCanvas3D* Canvas) {
 }
 
 void RegisterGradientEditorClasses() {
-  RegisterClasses({&TGrafGradientEditor::StaticClass(), &TButtonGradient::StaticClass(),
-                   &TPreviewGradient::StaticClass()});
+  RegisterClasses(
+      {&TGrafGradientEditor::StaticClass(), &TButtonGradient::StaticClass(), &TPreviewGradient::StaticClass()});
 }

@@ -79,8 +79,8 @@ void EmbedFormInSheetWithTag(TCustomForm* Form, TWinControl* Parent, TObject* Ta
 }
 
 void AddValueFormats(TStrings* Items) {
-  for (const char* f : {"#,##0.###", "0", "0.0", "0.#", "#.#", "#,##0.00;(#,##0.00)", "00e-0", "#.0 \"x10\" E+0",
-                        "#.# x10E-#"})
+  for (const char* f :
+       {"#,##0.###", "0", "0.0", "0.#", "#.#", "#,##0.00;(#,##0.00)", "00e-0", "#.0 \"x10\" E+0", "#.# x10E-#"})
     Items->Add(f);
 }
 
@@ -368,9 +368,7 @@ void TButtonPen::DrawSwatch(TGrafCanvas3D* Canvas) {
   }
 }
 
-void RegisterPenDialogClasses() {
-  RegisterClasses({&TPenDialog::StaticClass(), &TButtonPen::StaticClass()});
-}
+void RegisterPenDialogClasses() { RegisterClasses({&TPenDialog::StaticClass(), &TButtonPen::StaticClass()}); }
 
 void MoveSelectedItems(TCustomListBox* Source, TCustomListBox* Target) {
   TStrings* from = Source->Items();

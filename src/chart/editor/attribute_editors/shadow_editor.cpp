@@ -14,8 +14,7 @@ TGrafShadowEditor::TGrafShadowEditor(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Shadow editor");
   SetClientWidth(186);
   SetClientHeight(193);
-  auto sized = [this](const char* editName, const char* udName, int top, int min, int max, TEdit*& edit,
-                      TUpDown*& ud) {
+  auto sized = [this](const char* editName, const char* udName, int top, int min, int max, TEdit*& edit, TUpDown*& ud) {
     edit = Make<TEdit>(this, this, editName, 96, top, 49, 21);
     edit->SetText("0");
     ud = Make<TUpDown>(this, this, udName, 145, top, 15, 21);

@@ -13,9 +13,7 @@ ZV_CLASS_IMPL_NOPROPS(TODBCChart, TChart)
 
 void RegisterChartFileClasses() { RegisterClasses({&TChartChart::StaticClass(), &TODBCChart::StaticClass()}); }
 
-void UnregisterChartFileClasses() {
-  UnRegisterClasses({&TChartChart::StaticClass(), &TODBCChart::StaticClass()});
-}
+void UnregisterChartFileClasses() { UnRegisterClasses({&TChartChart::StaticClass(), &TODBCChart::StaticClass()}); }
 
 // ---- TChartReader ------------------------------------------------------------------------
 

@@ -60,8 +60,7 @@ TChartStreamKind ChartStreamKind(TStream& Stream);
 // Writes the chart; the chart keeps its name and its series' data marks.
 void WriteChartStream(TCustomAxisPanel* Chart, TStream& Stream, bool WithData = true, bool AsText = false);
 // The same into a file (saved atomically); a name without extension gets ".grf".
-void WriteChartFile(TCustomAxisPanel* Chart, const std::string& FileName, bool WithData = true,
-                    bool AsText = false);
+void WriteChartFile(TCustomAxisPanel* Chart, const std::string& FileName, bool WithData = true, bool AsText = false);
 // Reads a chart stream into the chart, whose series and tools are freed
 // first; its series groups are replaced by those the file stores. Raises
 // ChartException "Empty *.grf file", "Wrong *.grf file format" or "Invalid

@@ -245,7 +245,8 @@ std::string TSeriesDataXML::PointElement(TChartSeries* Series, int Index) {
   if (WithIndex) attribute("index", std::to_string(Index), true);
   if (FContents & kSeriesDataLabels) attribute("text", Series->PointLabel(Index));
   if (FContents & kSeriesDataColors) attribute("color", ColorToHexText(Series->PointColor(Index)));
-  if (FContents & kSeriesDataX) attribute(ListOf(Series, 0)->Name(), ExportNumberText(ListOf(Series, 0)->GetValue(Index)));
+  if (FContents & kSeriesDataX)
+    attribute(ListOf(Series, 0)->Name(), ExportNumberText(ListOf(Series, 0)->GetValue(Index)));
   for (int l = 1; l < ListCount(Series); ++l)
     attribute(ListOf(Series, l)->Name(), ExportNumberText(ListOf(Series, l)->GetValue(Index)));
   e += "/>";
@@ -259,8 +260,8 @@ std::string TSeriesDataXML::PointLine(int Index) {
 
 std::string TSeriesDataXML::SeriesElement(TChartSeries* Series) {
   std::string e = "<series title=\"" + Escaped(SeriesDisplayName(Series)) + "\" type=\"" +
-                  Escaped(SeriesTypeDescription(Series)) + "\" color=\"" +
-                  ColorToHexText(Series->GetSeriesColor()) + "\">" + kLineEnd;
+                  Escaped(SeriesTypeDescription(Series)) + "\" color=\"" + ColorToHexText(Series->GetSeriesColor()) +
+                  "\">" + kLineEnd;
   e += "<points count=\"" + std::to_string(Series->PointCount()) + "\">" + kLineEnd;
   for (int i = 0; i < Series->PointCount(); ++i) e += PointElement(Series, i) + kLineEnd;
   e += std::string("</points>") + kLineEnd + "</series>" + kLineEnd + kLineEnd;

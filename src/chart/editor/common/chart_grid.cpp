@@ -82,8 +82,8 @@ TCustomChartGrid::TCustomChartGrid(TComponent* AOwner) : TCustomGrid(AOwner) {
   SetGridLineWidth(1);
   SetDefaultRowHeight(16);
   SetFixedCols(1);
-  SetOptions({goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected, goRowSizing, goColSizing, goEditing,
-              goTabs, goThumbTracking});
+  SetOptions({goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected, goRowSizing, goColSizing, goEditing, goTabs,
+              goThumbTracking});
   SetColCount(1);
   SetRowCount(HeaderRows() + 1);
   SetFixedRows(HeaderRows());
@@ -884,6 +884,5 @@ void TChartGridNavigator::BtnClick(int Index) {
 }
 
 void RegisterChartGridClasses() {
-  RegisterClasses({&TCustomChartGrid::StaticClass(), &TChartGrid::StaticClass(),
-                   &TChartGridNavigator::StaticClass()});
+  RegisterClasses({&TCustomChartGrid::StaticClass(), &TChartGrid::StaticClass(), &TChartGridNavigator::StaticClass()});
 }

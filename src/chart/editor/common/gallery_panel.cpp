@@ -363,8 +363,7 @@ TGalleryChart* TChartGalleryPanel::AddGalleryChart(const TGrafSeriesType& Type) 
   SetMargins(chart);
   chart->CheckAxisLabels();
   chart->SetSmooth(FSmooth);
-  if (!IsSubGallery)
-    chart->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); };
+  if (!IsSubGallery) chart->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); };
   chart->RepaintOnChange = true;
   chart->Invalidate();
   return chart;
@@ -486,9 +485,15 @@ void TChartGalleryPanel::KeyDown(uint16_t& Key, TShiftState Shift) {
   int col = index % FNumCols, row = index / FNumCols;
   switch (Key) {
     case VK_RETURN: ChooseSelected(); return;
-    case VK_LEFT: if (col > 0) --col; break;
-    case VK_UP: if (row > 0) --row; break;
-    case VK_RIGHT: if (col < FNumCols) ++col; break;
+    case VK_LEFT:
+      if (col > 0) --col;
+      break;
+    case VK_UP:
+      if (row > 0) --row;
+      break;
+    case VK_RIGHT:
+      if (col < FNumCols) ++col;
+      break;
     case VK_DOWN:
       if (Shift.Contains(ssAlt)) {
         if (FDisplaySub) ShowSubGallery();

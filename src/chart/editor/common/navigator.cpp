@@ -9,14 +9,14 @@
 #include "platform/ui/application/messages.h"
 
 const std::array<const char*, GrafNavButtonCount>& DefaultNavigatorHints() {
-  static const std::array<const char*, GrafNavButtonCount> hints{"First", "Prior", "Next", "Last", "Insert",
-                                                                 "Delete", "Edit", "Post", "Cancel"};
+  static const std::array<const char*, GrafNavButtonCount> hints{"First",  "Prior", "Next", "Last",  "Insert",
+                                                                 "Delete", "Edit",  "Post", "Cancel"};
   return hints;
 }
 
 namespace {
-const char* const kButtonNames[GrafNavButtonCount] = {"First", "Prior", "Next", "Last", "Insert",
-                                                      "Delete", "Edit", "Post", "Cancel"};
+const char* const kButtonNames[GrafNavButtonCount] = {"First",  "Prior", "Next", "Last",  "Insert",
+                                                      "Delete", "Edit",  "Post", "Cancel"};
 constexpr unsigned kInitialRepeatPause = 400;
 constexpr unsigned kRepeatPause = 100;
 }  // namespace

@@ -255,17 +255,15 @@ void TGrafExportFormBase::RGFormatClick(TObject*) {
 void TGrafExportFormBase::EWidthChange(TObject* Sender) {
   if (!FormShowing(this) || FUpdating || !CBAspect->Checked() || FRatio == 0) return;
   FUpdating = true;
-  if (Sender == EWidth)
-    UDHeight->SetPosition(static_cast<int>(Round(UDWidth->Position() / FRatio)));
-  else
-    UDWidth->SetPosition(static_cast<int>(Round(UDHeight->Position() * FRatio)));
+  if (Sender == EWidth) UDHeight->SetPosition(static_cast<int>(Round(UDWidth->Position() / FRatio)));
+  else UDWidth->SetPosition(static_cast<int>(Round(UDHeight->Position() * FRatio)));
   FUpdating = false;
 }
 
 void TGrafExportFormBase::EnableButtons() {
   TTabSheet* page = PageControl1->ActivePage();
-  bool copy = page == TabPicture || (page == TabData && HasData()) ||
-              (page == TabNative && CBNativeFormat->ItemIndex() == 1);
+  bool copy =
+      page == TabPicture || (page == TabData && HasData()) || (page == TabNative && CBNativeFormat->ItemIndex() == 1);
   if (page == TabData && RGText->ItemIndex() == 3) copy = false;
   BCopy->SetEnabled(copy);
   const bool save = copy || page == TabNative || (page == TabData && HasData());
@@ -468,8 +466,7 @@ std::unique_ptr<TGrafExportData> TGrafExportForm::CreateDataExporter() {
 }
 
 void TGrafExportForm::SaveNativeFile(const std::string& FileName, bool WithData) {
-  if (TCustomAxisPanel* chart = Chart())
-    WriteChartFile(chart, FileName, WithData, CBNativeFormat->ItemIndex() == 1);
+  if (TCustomAxisPanel* chart = Chart()) WriteChartFile(chart, FileName, WithData, CBNativeFormat->ItemIndex() == 1);
 }
 
 bool TGrafExportForm::HasData() {

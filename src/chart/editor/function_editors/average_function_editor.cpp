@@ -22,7 +22,6 @@ void TAverageFuncEditor::LoadFunction() {
   TAverageGrafFunction* f = Function();
   if (!f) return;
   CBNulls->SetChecked(f->IncludeNulls());
-
 }
 
 void TAverageFuncEditor::ApplyChanges() {

@@ -39,7 +39,6 @@ void TBollingerFuncEditor::LoadFunction() {
   Edit1->SetText(FloatToStr(f->Deviation()));
   ButtonPen1->LinkPen(f->UpperBandPen());
   ButtonPen2->LinkPen(f->LowBandPen());
-
 }
 
 void TBollingerFuncEditor::ApplyChanges() {

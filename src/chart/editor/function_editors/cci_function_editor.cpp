@@ -19,7 +19,8 @@ TCCIFuncEditor::TCCIFuncEditor(TComponent* AOwner) : TBaseFunctionEditor(AOwner)
   EPeriod = Make<TEdit>(this, this, "EPeriod", 80, 36, 50, 21);
   Label2 = MakeLabel(this, this, "Label2", 8, 40, "&Period:", EPeriod);
   EPeriod->OnChange = [this](TObject* s) { EPeriodChange(s); };
-  UDPeriod = Make<TUpDown>(this, this, "UDPeriod", EPeriod->Left() + EPeriod->Width(), EPeriod->Top(), 15, EPeriod->Height());
+  UDPeriod =
+      Make<TUpDown>(this, this, "UDPeriod", EPeriod->Left() + EPeriod->Width(), EPeriod->Top(), 15, EPeriod->Height());
   UDPeriod->SetMin(1);
   UDPeriod->SetMax(10000);
   UDPeriod->SetThousands(false);
@@ -34,7 +35,6 @@ void TCCIFuncEditor::LoadFunction() {
   if (!f) return;
   EConst->SetText(FloatToStr(f->Constant()));
   UDPeriod->SetPosition(static_cast<int>(Round(f->Period())));
-
 }
 
 void TCCIFuncEditor::ApplyChanges() {

@@ -32,7 +32,6 @@ void TCLVFuncEditor::LoadFunction() {
   if (own > 0) CBVolume->Items()->Delete(own);
   CBVolume->SetItemIndex(f->Volume() ? CBVolume->Items()->IndexOfObject(f->Volume()) : 0);
   CBAccumulate->SetChecked(f->Accumulate());
-
 }
 
 void TCLVFuncEditor::ApplyChanges() {

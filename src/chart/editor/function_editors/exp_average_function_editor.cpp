@@ -24,7 +24,6 @@ void TExpAveFuncEditor::LoadFunction() {
   TExpAverageFunction* f = Function();
   if (!f) return;
   Edit1->SetText(FloatToStr(f->Weight()));
-
 }
 
 void TExpAveFuncEditor::ApplyChanges() {

@@ -52,7 +52,6 @@ void TMACDFuncEditor::LoadFunction() {
   BHistogram->LinkPen(f->HistogramPen());
   BMACD->LinkPen(f->MACDPen());
   BMACDExp->LinkPen(f->MACDExpPen());
-
 }
 
 void TMACDFuncEditor::ApplyChanges() {

@@ -34,7 +34,6 @@ void TMovAveFuncEditor::LoadFunction() {
   if (!f) return;
   UpDown1->SetPosition(static_cast<int>(Round(f->Period())));
   CBStyle->SetItemIndex(f->Weighted() ? 1 : f->WeightedIndex() ? 2 : 0);
-
 }
 
 void TMovAveFuncEditor::ApplyChanges() {

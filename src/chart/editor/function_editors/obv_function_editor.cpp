@@ -29,7 +29,6 @@ void TOBVFuncEditor::LoadFunction() {
   const int own = CBVolume->Items()->IndexOfObject(f->ParentSeries());
   if (own > 0) CBVolume->Items()->Delete(own);
   CBVolume->SetItemIndex(f->Volume() ? CBVolume->Items()->IndexOfObject(f->Volume()) : 0);
-
 }
 
 void TOBVFuncEditor::ApplyChanges() {

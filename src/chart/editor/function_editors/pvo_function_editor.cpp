@@ -15,7 +15,8 @@ TPVOFuncEditor::TPVOFuncEditor(TComponent* AOwner) : TBaseFunctionEditor(AOwner)
   EPeriod = Make<TEdit>(this, this, "EPeriod", 80, 8, 50, 21);
   Label1 = MakeLabel(this, this, "Label1", 8, 12, "&Period 1:", EPeriod);
   EPeriod->OnChange = [this](TObject* s) { EPeriodChange(s); };
-  UDPeriod = Make<TUpDown>(this, this, "UDPeriod", EPeriod->Left() + EPeriod->Width(), EPeriod->Top(), 15, EPeriod->Height());
+  UDPeriod =
+      Make<TUpDown>(this, this, "UDPeriod", EPeriod->Left() + EPeriod->Width(), EPeriod->Top(), 15, EPeriod->Height());
   UDPeriod->SetMin(1);
   UDPeriod->SetMax(10000);
   UDPeriod->SetThousands(false);
@@ -43,7 +44,6 @@ void TPVOFuncEditor::LoadFunction() {
   UDPeriod->SetPosition(static_cast<int>(Round(f->Period())));
   UDPeriod2->SetPosition(f->Period2());
   CBPercent->SetChecked(f->Percentage());
-
 }
 
 void TPVOFuncEditor::ApplyChanges() {

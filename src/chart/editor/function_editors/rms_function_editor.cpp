@@ -22,7 +22,6 @@ void TRMSFuncEditor::LoadFunction() {
   TRMSFunction* f = Function();
   if (!f) return;
   CBComplete->SetChecked(f->Complete());
-
 }
 
 void TRMSFuncEditor::ApplyChanges() {

@@ -31,7 +31,6 @@ void TSmoothFuncEditor::LoadFunction() {
   if (!f) return;
   CBInterp->SetChecked(f->Interpolate());
   UpDown1->SetPosition(f->Factor());
-
 }
 
 void TSmoothFuncEditor::ApplyChanges() {

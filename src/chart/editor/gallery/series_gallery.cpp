@@ -122,8 +122,8 @@ bool ReadChoice(TChartGalleryPanel* Panel, bool Checked3D, TClass& SeriesClass, 
 
 }  // namespace
 
-bool RunSeriesGallery(TComponent* Owner, TChartSeries* Series, bool FunctionsAllowed, TClass& SeriesClass,
-                      bool& Is3D, TClass& FunctionClass, bool OnlyCompatible, int& SubIndex) {
+bool RunSeriesGallery(TComponent* Owner, TChartSeries* Series, bool FunctionsAllowed, TClass& SeriesClass, bool& Is3D,
+                      TClass& FunctionClass, bool OnlyCompatible, int& SubIndex) {
   SubIndex = -1;
   if (ReadEditorOptionInt("GalleryMode", 0) == 0) {
     std::unique_ptr<TGrafGallery> dialog(new TGrafGallery(Owner));
@@ -141,8 +141,8 @@ bool RunSeriesGallery(TComponent* Owner, TChartSeries* Series, bool FunctionsAll
   return ReadChoice(dialog->GalleryPanel(), dialog->Is3D(), SeriesClass, Is3D, FunctionClass, SubIndex);
 }
 
-TChartSeries* CreateSeriesFromGallery(TComponent* Owner, TChartSeries* Series, TCustomAxisPanel* Chart,
-                                      bool Creating, bool OnlyCompatible, int& SubIndex) {
+TChartSeries* CreateSeriesFromGallery(TComponent* Owner, TChartSeries* Series, TCustomAxisPanel* Chart, bool Creating,
+                                      bool OnlyCompatible, int& SubIndex) {
   SubIndex = -1;
   if (!Chart) return nullptr;
   bool is3D = Chart->View3D();

@@ -53,12 +53,12 @@ protected:
 
 // Runs the gallery that "GalleryMode" picks; true when a type was chosen
 // with OK. SubIndex is the sub-style chosen, -1 for none.
-bool RunSeriesGallery(TComponent* Owner, TChartSeries* Series, bool FunctionsAllowed, TClass& SeriesClass,
-                      bool& Is3D, TClass& FunctionClass, bool OnlyCompatible, int& SubIndex);
+bool RunSeriesGallery(TComponent* Owner, TChartSeries* Series, bool FunctionsAllowed, TClass& SeriesClass, bool& Is3D,
+                      TClass& FunctionClass, bool OnlyCompatible, int& SubIndex);
 // A new series of the type chosen in the gallery, or nil. Creating a new
 // series offers the functions too.
-TChartSeries* CreateSeriesFromGallery(TComponent* Owner, TChartSeries* Series, TCustomAxisPanel* Chart,
-                                      bool Creating, bool OnlyCompatible, int& SubIndex);
+TChartSeries* CreateSeriesFromGallery(TComponent* Owner, TChartSeries* Series, TCustomAxisPanel* Chart, bool Creating,
+                                      bool OnlyCompatible, int& SubIndex);
 // Lets the user pick a new type for the series and puts a series of that
 // type in its place; answers the class of the series afterwards.
 TClass ChangeSeriesTypeFromGallery(TComponent* Owner, TChartSeries*& Series);

@@ -50,7 +50,9 @@ TGrafToolsGallery::TGrafToolsGallery(TComponent* AOwner) : TForm(AOwner) {
   TabControl1->OnChange = [this](TObject* s) { TabControl1Change(s); };
   LBTool->OnClick = [this](TObject* s) { LBToolClick(s); };
   LBTool->OnDblClick = [this](TObject* s) { LBToolDblClick(s); };
-  LBTool->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) { LBToolDrawItem(c, i, r, st); };
+  LBTool->OnDrawItem = [this](TWinControl* c, int i, const TRect& r, TOwnerDrawState st) {
+    LBToolDrawItem(c, i, r, st);
+  };
   OnShow = [this](TObject* s) { FormShow(s); };
 }
 

@@ -11,8 +11,7 @@
 
 // One tool item: highlight or list colour, the tool class's bitmap at
 // (Left + 2, Top + 1) and its type name at (Left + 22, Top + 2).
-void DrawToolItem(TCustomListBox* ListBox, int Index, const TRect& Rect, TOwnerDrawState State,
-                  TGrafCustomTool* Tool);
+void DrawToolItem(TCustomListBox* ListBox, int Index, const TRect& Rect, TOwnerDrawState State, TGrafCustomTool* Tool);
 
 class TGrafToolsGallery : public TForm {
   ZV_CLASS(TGrafToolsGallery)

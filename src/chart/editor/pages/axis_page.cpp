@@ -25,7 +25,7 @@ const double kE = std::exp(1.0);
 std::string ExactEText() { return FloatToStrF(kE, ffGeneral, 17, 0); }
 
 TEdit* EdiaxisMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
-                TUpDown*& UpDown, int Min, int Max, int Increment = 1, int Width = 40) {
+                       TUpDown*& UpDown, int Min, int Max, int Increment = 1, int Width = 40) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, Width, 21);
   e->SetText("0");
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + Width, Top, 15, 21);
@@ -240,8 +240,8 @@ TFormGrafAxis::TFormGrafAxis(TComponent* AOwner, TChartAxis* Axis) : TForm(AOwne
   // Minor
   TabMinorTicks = EdiaxisMakeSheet(this, PageAxis, "TabMinorTicks", "Minor");
   BTickMinor = Make<TButtonPen>(this, TabMinorTicks, "BTickMinor", 6, 6, 80, 25, "&Ticks...");
-  SEAxisMinorTickLen =
-      EdiaxisMakeSpin(this, TabMinorTicks, "SEAxisMinorTickLen", "UDAxisMinorTickLen", 60, 38, UDAxisMinorTickLen, 0, 1000);
+  SEAxisMinorTickLen = EdiaxisMakeSpin(this, TabMinorTicks, "SEAxisMinorTickLen", "UDAxisMinorTickLen", 60, 38,
+                                       UDAxisMinorTickLen, 0, 1000);
   MakeLabel(this, TabMinorTicks, "LMinorLen", 6, 42, "Length:", SEAxisMinorTickLen);
   SEMinorCount = EdiaxisMakeSpin(this, TabMinorTicks, "SEMinorCount", "UDMinorCount", 60, 66, UDMinorCount, 0, 1000);
   MakeLabel(this, TabMinorTicks, "LMinorCount", 6, 70, "&Count:", SEMinorCount);
@@ -474,8 +474,8 @@ void TFormGrafAxis::FillLabels() {
                                    std::string("ddd"), std::string("dddd"), std::string("mmm"), std::string("mmmm")})
         items->Add(f);
     } else {
-      for (const std::string& f : {FormatSettings.ShortTimeFormat, FormatSettings.LongTimeFormat,
-                                   std::string("hh:nn"), std::string("hh:nn:ss"), std::string("hh:nn:ss.zzz")})
+      for (const std::string& f : {FormatSettings.ShortTimeFormat, FormatSettings.LongTimeFormat, std::string("hh:nn"),
+                                   std::string("hh:nn:ss"), std::string("hh:nn:ss.zzz")})
         items->Add(f);
     }
     LabelAxisFormat->SetCaption(GrafMsgDateTimeFormat);
@@ -824,6 +824,4 @@ void TFormGrafAxis::CBAxisBehClick(TObject*) {
   if (!Quiet()) CurrentAxis->ParentChart()->AxesList()->SetBehind(CBAxisBeh->Checked());
 }
 
-void RegisterAxisPageClasses() {
-  RegisterClasses({&TFormGrafAxis::StaticClass(), &TAxisMaxMin::StaticClass()});
-}
+void RegisterAxisPageClasses() { RegisterClasses({&TFormGrafAxis::StaticClass(), &TAxisMaxMin::StaticClass()}); }

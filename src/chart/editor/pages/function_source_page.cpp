@@ -152,7 +152,8 @@ void TGrafFuncEditor::FormShow(TObject* Sender) {
     FillSources();
     int item = 0;
     if (TGrafFunction* f = TheSeries->FunctionType()) {
-      const int found = CBSources->Items()->IndexOfObject(reinterpret_cast<TObject*>(const_cast<TClassInfo*>(f->ClassType())));
+      const int found =
+          CBSources->Items()->IndexOfObject(reinterpret_cast<TObject*>(const_cast<TClassInfo*>(f->ClassType())));
       if (found >= 0) item = found;
     } else {
       item = CBSources->Items()->IndexOf("Copy");

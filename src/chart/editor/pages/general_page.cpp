@@ -91,7 +91,7 @@ ZV_CLASS_IMPL_NOPROPS(TFormGrafGeneral, TForm)
 
 namespace {
 TEdit* EdigeneMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
-                TUpDown*& UpDown, int Min, int Max, int Position, int Increment = 1) {
+                       TUpDown*& UpDown, int Min, int Max, int Position, int Increment = 1) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 38, 21);
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 38, Top, 15, 21);
   UpDown->SetMin(Min);
@@ -121,7 +121,8 @@ TFormGrafGeneral::TFormGrafGeneral(TComponent* AOwner, TCustomChart* Chart) : TF
 
   CBAllowZoom = Make<TCheckBox>(this, TabZoom, "CBAllowZoom", 8, 8, 80, 17, "&Allow");
   CBAnimatedZoom = Make<TCheckBox>(this, TabZoom, "CBAnimatedZoom", 8, 30, 80, 17, "An&imated");
-  SEAniZoomSteps = EdigeneMakeSpin(this, TabZoom, "SEAniZoomSteps", "UDAniZoomSteps", 140, 28, UDAniZoomSteps, 0, 100, 8);
+  SEAniZoomSteps =
+      EdigeneMakeSpin(this, TabZoom, "SEAniZoomSteps", "UDAniZoomSteps", 140, 28, UDAniZoomSteps, 0, 100, 8);
   LSteps = MakeLabel(this, TabZoom, "LSteps", 96, 32, "&Steps:", SEAniZoomSteps);
   BZoomPen = Make<TButtonPen>(this, TabZoom, "BZoomPen", 8, 54, 80, 25, "P&en...");
   BZoomColor = Make<TButton>(this, TabZoom, "BZoomColor", 100, 54, 80, 25, "P&attern...");
@@ -191,8 +192,8 @@ void TFormGrafGeneral::SetMarginRanges() {
 
 void TFormGrafGeneral::EnableZoom() {
   const bool on = TheChart && TheChart->Zoom()->Allow();
-  for (TControl* c : std::initializer_list<TControl*>{CBAnimatedZoom, SEAniZoomSteps, UDAniZoomSteps, EMinPix,
-                                                      UDMinPix, BZoomPen, BZoomColor, CBDir, CBZoomMouse, CBUpLeft})
+  for (TControl* c : std::initializer_list<TControl*>{CBAnimatedZoom, SEAniZoomSteps, UDAniZoomSteps, EMinPix, UDMinPix,
+                                                      BZoomPen, BZoomColor, CBDir, CBZoomMouse, CBUpLeft})
     c->SetEnabled(on);
 }
 

@@ -11,7 +11,7 @@ using namespace editorbuild;
 namespace {
 
 TEdit* EdilegeMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
-                TUpDown*& UpDown, int Min, int Max, int Increment = 1) {
+                       TUpDown*& UpDown, int Min, int Max, int Increment = 1) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 40, 21);
   e->SetText("0");
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 40, Top, 15, 21);

@@ -9,7 +9,7 @@ using namespace editorbuild;
 
 namespace {
 TEdit* EdipaneMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
-                TUpDown*& UpDown, int Min, int Max) {
+                       TUpDown*& UpDown, int Min, int Max) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 45, 21);
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 45, Top, 15, 21);
   UpDown->SetMin(Min);

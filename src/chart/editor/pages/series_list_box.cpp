@@ -5,8 +5,8 @@
 
 #include "chart/core/editor_controls.h"
 #include "chart/core/utilities.h"
-#include "chart/editor/common/published_controls.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
+#include "chart/editor/common/published_controls.h"
 #include "chart/editor/gallery/series_gallery.h"
 #include "platform/dialogs.h"
 #include "platform/ui/application/forms.h"
@@ -365,9 +365,7 @@ void TChartListBox::CloseTitleEditor(bool Apply) {
 
 // ---- Drawing -----------------------------------------------------------------------
 
-void TChartListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) {
-  DrawListItem(Index, Rect, State);
-}
+void TChartListBox::DrawItem(int Index, const TRect& Rect, TOwnerDrawState State) { DrawListItem(Index, Rect, State); }
 
 void TChartListBox::DrawListItem(int Index, const TRect& Rect, TOwnerDrawState State) {
   TCanvas* canvas = Canvas();

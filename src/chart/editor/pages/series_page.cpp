@@ -16,7 +16,7 @@ using namespace editorbuild;
 namespace {
 
 TEdit* EdiseriMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
-                TUpDown*& UpDown, int Min, int Max, int Position, int Increment = 1) {
+                       TUpDown*& UpDown, int Min, int Max, int Position, int Increment = 1) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 38, 21);
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 38, Top, 15, 21);
   UpDown->SetMin(Min);
@@ -118,13 +118,14 @@ TFormGrafSeries::TFormGrafSeries(TComponent* AOwner) : TForm(AOwner) {
   CBMarksVisible = Make<TCheckBox>(this, TabMarksStyle, "CBMarksVisible", 8, 6, 100, 17, "&Visible");
   CBAllVisible = Make<TCheckBox>(this, TabMarksStyle, "CBAllVisible", 120, 6, 150, 17, "All Series Visi&ble");
   RGMarkStyle = Make<TComboFlat>(this, TabMarksStyle, "RGMarkStyle", 8, 30, 160, 21);
-  for (const char* s : {"Value", "Percent", "Label", "Label and Percent", "Label and Value", "Legend",
-                        "Percent Total", "Label and Percent Total", "X value", "X and Y values"})
+  for (const char* s : {"Value", "Percent", "Label", "Label and Percent", "Label and Value", "Legend", "Percent Total",
+                        "Label and Percent Total", "X value", "X and Y values"})
     RGMarkStyle->Items()->Add(s);
   EMarksEvery = EdiseriMakeSpin(this, TabMarksStyle, "EMarksEvery", "UDEvery", 250, 30, UDEvery, 1, 5000, 1);
   MakeLabel(this, TabMarksStyle, "LEvery", 180, 34, "Draw &every:", EMarksEvery);
   CBMarkClip = Make<TCheckBox>(this, TabMarksStyle, "CBMarkClip", 8, 58, 100, 17, "Cl&ipped");
-  SEMarksAngle = EdiseriMakeSpin(this, TabMarksStyle, "SEMarksAngle", "UDMarksAngle", 250, 56, UDMarksAngle, 0, 360, 0, 5);
+  SEMarksAngle =
+      EdiseriMakeSpin(this, TabMarksStyle, "SEMarksAngle", "UDMarksAngle", 250, 56, UDMarksAngle, 0, 360, 0, 5);
   UDMarksAngle->SetWrap(true);
   MakeLabel(this, TabMarksStyle, "LAngle", 180, 60, "&Angle:", SEMarksAngle);
   CBMultiLine = Make<TCheckBox>(this, TabMarksStyle, "CBMultiLine", 8, 80, 100, 17, "&Multi line");
@@ -449,8 +450,7 @@ void TFormGrafSeries::FillAxisCombos() {
     TChartAxes* axes = chart->AxesList();
     for (int i = 6; i < axes->Count(); ++i) {
       TChartAxis* axis = axes->AxisAt(i);
-      if (axis->Horizontal() == (combo == CBHorizAxis))
-        combo->Items()->AddObject("Custom  " + IntToStr(i - 6), axis);
+      if (axis->Horizontal() == (combo == CBHorizAxis)) combo->Items()->AddObject("Custom  " + IntToStr(i - 6), axis);
     }
   }
 }

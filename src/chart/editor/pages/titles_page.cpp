@@ -90,8 +90,10 @@ void TFormGrafTitle::FormCreate(TObject*) {
 void TFormGrafTitle::FormShow(TObject*) {
   if (!CurrentTitle || !EditedChart) return;
   TCustomChart* c = EditedChart;
-  CBTitles->SetItemIndex(CurrentTitle == c->Title() ? 0 : CurrentTitle == c->SubTitle() ? 1
-                         : CurrentTitle == c->SubFoot() ? 2 : 3);
+  CBTitles->SetItemIndex(CurrentTitle == c->Title()      ? 0
+                         : CurrentTitle == c->SubTitle() ? 1
+                         : CurrentTitle == c->SubFoot()  ? 2
+                                                         : 3);
   FillTitle();
   Filling = false;
 }

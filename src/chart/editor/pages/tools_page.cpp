@@ -163,8 +163,7 @@ void TFormGrafTools::LBToolsClick(TObject*) {
 }
 
 void TFormGrafTools::LBToolsDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState State) {
-  DrawToolItem(LBTools, Index, Rect, State,
-               dynamic_cast<TGrafCustomTool*>(LBTools->Items()->Objects(Index)));
+  DrawToolItem(LBTools, Index, Rect, State, dynamic_cast<TGrafCustomTool*>(LBTools->Items()->Objects(Index)));
 }
 
 void TFormGrafTools::BAddClick(TObject*) {

@@ -14,7 +14,7 @@ using namespace editorbuild;
 namespace {
 
 TEdit* Edi3dMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
-                TUpDown*& UpDown, int Min, int Max, int Increment, int Position) {
+                     TUpDown*& UpDown, int Min, int Max, int Increment, int Position) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 40, 21);
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 40, Top, 15, 21);
   UpDown->SetMin(Min);
@@ -160,9 +160,9 @@ void TFormGraf3D::FillOptions() {
   UDTextSize->SetPosition(v->FontZoom());
   // A bar already at its place fires no change: its label is written here.
   LZoom->SetCaption(IntToStr(SBZoom->Position()) + "%");
-  for (auto [bar, label] : {std::pair{SBRotation, LRotation}, std::pair{SBElevation, LElevation},
-                            std::pair{SBHOffset, LHOffset}, std::pair{SBVOffset, LVOffset},
-                            std::pair{SBPerspec, LPerspec}})
+  for (auto [bar, label] :
+       {std::pair{SBRotation, LRotation}, std::pair{SBElevation, LElevation}, std::pair{SBHOffset, LHOffset},
+        std::pair{SBVOffset, LVOffset}, std::pair{SBPerspec, LPerspec}})
     label->SetCaption(IntToStr(bar->Position()));
   ApplyEnabling();
   Filling = false;
@@ -208,7 +208,7 @@ void TFormGraf3D::BuildViews() {
     const char* Name;
     bool In3D;
   } views[] = {{"2D", false},      {"Ortho Right", false}, {"Ortho Left", false},
-               {"3D Front", true}, {"3D Right", true},      {"3D Left", true}};
+               {"3D Front", true}, {"3D Right", true},     {"3D Left", true}};
   for (int i = 0; i < 6; ++i) {
     TGalleryChart* c = g->AddGalleryChart(type);
     c->BackWall()->SetTransparent(false);
@@ -314,7 +314,8 @@ void TFormGraf3D::SE3dChange(TObject*) {
 }
 
 void TFormGraf3D::EOrthoAngleChange(TObject*) {
-  if (!Filling && FormShowing(this) && EditedChart) EditedChart->View3DOptions()->SetOrthoAngle(UDOrthoAngle->Position());
+  if (!Filling && FormShowing(this) && EditedChart)
+    EditedChart->View3DOptions()->SetOrthoAngle(UDOrthoAngle->Position());
 }
 
 void TFormGraf3D::ETextSizeChange(TObject*) {

@@ -7,7 +7,7 @@ using namespace editorbuild;
 
 namespace {
 TEdit* EdiwallMakeSpin(TComponent* Owner, TWinControl* Parent, const char* Edit, const char* Ud, int Left, int Top,
-                TUpDown*& UpDown) {
+                       TUpDown*& UpDown) {
   TEdit* e = Make<TEdit>(Owner, Parent, Edit, Left, Top, 40, 21);
   UpDown = Make<TUpDown>(Owner, Parent, Ud, Left + 40, Top, 15, 21);
   UpDown->SetMin(0);
@@ -72,8 +72,10 @@ void TFormGrafWall::FormCreate(TObject*) {
 void TFormGrafWall::FormShow(TObject*) {
   TCustomChart* chart = Chart();
   if (!chart) return;
-  const int tab = CurrentWall == chart->LeftWall() ? 0 : CurrentWall == chart->RightWall() ? 1
-                  : CurrentWall == chart->BottomWall() ? 2 : 3;
+  const int tab = CurrentWall == chart->LeftWall()     ? 0
+                  : CurrentWall == chart->RightWall()  ? 1
+                  : CurrentWall == chart->BottomWall() ? 2
+                                                       : 3;
   TabSubWalls->SetTabIndex(tab);
   FillWall();
 }

@@ -90,8 +90,9 @@ void TAreaSeriesEditor::FormShow(TObject*) {
   UDTransp->SetPosition(Series->Transparency());
   if (!FPointerForm) FTabs->Keep(FPointerForm, AddPointerEditorPage(Parent(), Series, "Point"));
   if (Parent() && !FGradientForm) {
-    FTabs->Keep(FGradientForm, dynamic_cast<TGrafGradientEditor*>(CreateSeriesEditorTab(
-                                   Parent(), &TGrafGradientEditor::StaticClass(), 2, "Gradient", Series->GetGradient())));
+    FTabs->Keep(FGradientForm,
+                dynamic_cast<TGrafGradientEditor*>(CreateSeriesEditorTab(Parent(), &TGrafGradientEditor::StaticClass(),
+                                                                         2, "Gradient", Series->GetGradient())));
     if (FGradientForm) {
       FGradientForm->BindGradient(Series->GetGradient());
       for (const char* name : {"BOk", "BCancel"})

@@ -10,7 +10,7 @@ ZV_CLASS_IMPL_NOPROPS(TBarSeriesEditor, TForm)
 
 namespace {
 TUpDown* BareditMakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max,
-                    int Step) {
+                           int Step) {
   auto* ud = Make<TUpDown>(Owner, Parent, Name, Edit->Left() + Edit->Width(), Edit->Top(), 15, Edit->Height());
   ud->SetMin(Min);
   ud->SetMax(Max);
@@ -64,7 +64,8 @@ TBarSeriesEditor::TBarSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   UDDepth = BareditMakeUpDown(this, TabSheet2, "UDDepth", Edit1, 1, 100, 5);
   Label3 = MakeLabel(this, TabSheet2, "Label3", 8, 68, "% Bar &Depth:", Edit1);
   CBBarSideMargins = Make<TCheckBox>(this, TabSheet2, "CBBarSideMargins", 170, 10, 140, 17, "Bar S&ide Margins");
-  CBMarksAutoPosition = Make<TCheckBox>(this, TabSheet2, "CBMarksAutoPosition", 170, 32, 140, 17, "&Auto Mark Position");
+  CBMarksAutoPosition =
+      Make<TCheckBox>(this, TabSheet2, "CBMarksAutoPosition", 170, 32, 140, 17, "&Auto Mark Position");
 
   CBBarStyle->OnChange = [this](TObject* s) { CBBarStyleChange(s); };
   BBarBrush->OnClick = [this](TObject* s) { BBarBrushClick(s); };

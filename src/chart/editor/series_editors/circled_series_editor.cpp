@@ -9,7 +9,7 @@ ZV_CLASS_IMPL_NOPROPS(TCircledSeriesEditor, TForm)
 
 namespace {
 TUpDown* CirclededitMakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max,
-                    int Step) {
+                               int Step) {
   auto* ud = Make<TUpDown>(Owner, Parent, Name, Edit->Left() + Edit->Width(), Edit->Top(), 15, Edit->Height());
   ud->SetMin(Min);
   ud->SetMax(Max);

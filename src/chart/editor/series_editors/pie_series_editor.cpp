@@ -13,8 +13,7 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TPieSeriesEditor, TForm)
 
 namespace {
-TUpDown* MakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max,
-                    int Step) {
+TUpDown* MakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max, int Step) {
   auto* ud = Make<TUpDown>(Owner, Parent, Name, Edit->Left() + Edit->Width(), Edit->Top(), 15, Edit->Height());
   ud->SetMin(Min);
   ud->SetMax(Max);
@@ -61,8 +60,8 @@ TPieSeriesEditor::TPieSeriesEditor(TComponent* AOwner) : TForm(AOwner) {
   CBPatterns = Make<TCheckBox>(this, TabOptions, "CBPatterns", 8, 132, 90, 17, "Pa&tterns");
   BPen = Make<TButtonPen>(this, TabOptions, "BPen", 210, 6, 110, 25, "&Border...");
   BShadow = Make<TButton>(this, TabOptions, "BShadow", 210, 34, 110, 25, "S&hadow...");
-  CBMarksAutoPosition = Make<TCheckBox>(this, TabOptions, "CBMarksAutoPosition", 200, 112, 130, 17,
-                                        "&Auto Mark Position");
+  CBMarksAutoPosition =
+      Make<TCheckBox>(this, TabOptions, "CBMarksAutoPosition", 200, 112, 130, 17, "&Auto Mark Position");
   CBMarksAutoPosition->SetChecked(true);
   BGradient = Make<TButtonGradient>(this, TabOptions, "BGradient", 210, 62, 110, 25, "3D &Gradient...");
   BGradient->HideEndColor = true;

@@ -42,8 +42,7 @@ void TPointFigureEditor::FormShow(TObject*) {
 }
 
 void TPointFigureEditor::EBoxSizeChange(TObject*) {
-  if (!FLoading && Series && FormShowing(this))
-    Series->SetBoxSize(StrToFloatDef(EBoxSize->Text(), Series->BoxSize()));
+  if (!FLoading && Series && FormShowing(this)) Series->SetBoxSize(StrToFloatDef(EBoxSize->Text(), Series->BoxSize()));
 }
 
 void TPointFigureEditor::EReversalChange(TObject*) {

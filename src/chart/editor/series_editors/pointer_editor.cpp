@@ -149,9 +149,9 @@ void TSeriesPointerEditor::ApplyVisibility(bool Visible) {
     CB3dPoint->SetEnabled(false);
     CBPoDark->SetEnabled(false);
   }
-  for (TControl* c : std::initializer_list<TControl*>{CBInflate, SEPointHorizSize, UDPointHorizSize, SEPointVertSize,
-                                                       UDPointVertSize, BPointFillColor, CBStyle, BPoinPenCol,
-                                                       CBDefBrushColor})
+  for (TControl* c :
+       std::initializer_list<TControl*>{CBInflate, SEPointHorizSize, UDPointHorizSize, SEPointVertSize, UDPointVertSize,
+                                        BPointFillColor, CBStyle, BPoinPenCol, CBDefBrushColor})
     c->SetEnabled(Visible);
 }
 
@@ -343,8 +343,9 @@ void TEditorTabs::Notification(TComponent* AComponent, TOperation Operation) {
 }
 
 void LinkSeriesColorButton(TButtonColor* Button, TChartSeries* Series) {
-  Button->OnGetColor = Series ? std::function<TColor()>([Series] { return static_cast<TColor>(ColorToRGB(Series->SeriesColor())); })
-                              : std::function<TColor()>();
+  Button->OnGetColor =
+      Series ? std::function<TColor()>([Series] { return static_cast<TColor>(ColorToRGB(Series->SeriesColor())); })
+             : std::function<TColor()>();
   Button->LinkProperty(Series, "SeriesColor");
 }
 

@@ -92,8 +92,8 @@ TSeriesPointer* SeriesPointerOf(TObject* Series);
 // of the class with Tag = Element (series or pointer); for an editor that
 // no series page hosts, a form owned by Parent, unshown. The host page's
 // CreateSeriesEditorPage does the work.
-TCustomForm* CreateSeriesEditorTab(TWinControl* Parent, TClass FormClass, int TabIndex,
-                                   const std::string& Caption, TObject* Element);
+TCustomForm* CreateSeriesEditorTab(TWinControl* Parent, TClass FormClass, int TabIndex, const std::string& Caption,
+                                   TObject* Element);
 
 // The tab forms an editor added: a reference goes nil when its form is
 // freed by someone else (the host page dropping its tabs); FreeAll (and the

@@ -28,8 +28,9 @@ void TBezierSeries::DeclareProperties(TClassInfo& c) {
   c.Object<S, TChartPen>("LinePen", &S::LinePen, &S::SetLinePen);
   c.Integer<S>("NumBezierPoints", &S::NumBezierPoints, &S::SetNumBezierPoints, 32);
   c.Object<S, TSeriesPointer>("Pointer", &S::Pointer, &S::SetPointer);
-  c.Method<S, TSeriesClickPointerEvent>("OnClickPointer", [](S* s) { return s->OnClickPointer; },
-                                        [](S* s, const TSeriesClickPointerEvent& e) { s->OnClickPointer = e; });
+  c.Method<S, TSeriesClickPointerEvent>(
+      "OnClickPointer", [](S* s) { return s->OnClickPointer; },
+      [](S* s, const TSeriesClickPointerEvent& e) { s->OnClickPointer = e; });
 }
 
 TBezierSeries::TBezierSeries(TComponent* AOwner) : TCustomSeries(AOwner) {}

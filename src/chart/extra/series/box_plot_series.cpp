@@ -26,8 +26,8 @@ void TCustomBoxSeries::DeclareProperties(TClassInfo& c) {
   c.Object<S, TChartPen>("MedianPen", &S::MedianPen, &S::SetMedianPen);
   c.Object<S, TSeriesPointer>("MildOut", &S::MildOut, &S::SetMildOut);
   c.Float<S>("Position", ftDouble, &S::Position, &S::SetPosition, 0.0L);
-  c.Object<S, TChartValueList>("SampleValues", [](S* s) { return s->SampleValues(); },
-                               [](S* s, TChartValueList* v) { s->SetSampleValues(v); });
+  c.Object<S, TChartValueList>(
+      "SampleValues", [](S* s) { return s->SampleValues(); }, [](S* s, TChartValueList* v) { s->SetSampleValues(v); });
   c.Boolean<S>("UseCustomValues", &S::UseCustomValues, &S::SetUseCustomValues, false);
   c.Float<S>("WhiskerLength", ftDouble, &S::WhiskerLength, &S::SetWhiskerLength, 1.5L);
   c.Object<S, TChartPen>("WhiskerPen", &S::WhiskerPen, &S::SetWhiskerPen);

@@ -82,9 +82,7 @@ double TBubbleSeries::SmallestY() {
   return result;
 }
 
-bool TBubbleSeries::PointerDraws3D() const {
-  return FPointer->Draw3D() && FParentChart && FParentChart->View3D();
-}
+bool TBubbleSeries::PointerDraws3D() const { return FPointer->Draw3D() && FParentChart && FParentChart->View3D(); }
 
 double TBubbleSeries::LargestZ() {
   if (PointerDraws3D() && PointCount() > 0) return FRadiusValues->MaxValue();

@@ -92,8 +92,8 @@ void TCalendarSeries::DeclareProperties(TClassInfo& c) {
   c.Object<S, TCalendarCell>("Today", &S::Today, &S::SetToday);
   c.Object<S, TCalendarCell>("Trailing", &S::Trailing, &S::SetTrailing);
   c.Object<S, TCalendarCellUpper>("WeekDays", &S::WeekDays, &S::SetWeekDays);
-  c.Method<S, TCalendarChangeEvent>("OnChange", [](S* s) { return s->OnChange; },
-                                    [](S* s, const TCalendarChangeEvent& e) { s->OnChange = e; });
+  c.Method<S, TCalendarChangeEvent>(
+      "OnChange", [](S* s) { return s->OnChange; }, [](S* s, const TCalendarChangeEvent& e) { s->OnChange = e; });
 }
 
 TCalendarSeries::TCalendarSeries(TComponent* AOwner) : TChartSeries(AOwner) {

@@ -14,8 +14,9 @@ ZV_CLASS_IMPL(TFunnelSeries, TChartSeries)
 void TFunnelSeries::DeclareProperties(TClassInfo& c) {
   using S = TFunnelSeries;
   auto color = [&c](const char* name, TColor (S::*get)() const, void (S::*set)(TColor), TColor def) {
-    c.Integer<S>(name, [get](S* s) { return static_cast<int>((s->*get)()); },
-                 [set](S* s, int v) { (s->*set)(static_cast<TColor>(v)); }, static_cast<int>(def))
+    c.Integer<S>(
+         name, [get](S* s) { return static_cast<int>((s->*get)()); },
+         [set](S* s, int v) { (s->*set)(static_cast<TColor>(v)); }, static_cast<int>(def))
         .WithIdents(&ColorIdents());
   };
   color("AboveColor", &S::AboveColor, &S::SetAboveColor, clGreen);
@@ -26,8 +27,8 @@ void TFunnelSeries::DeclareProperties(TClassInfo& c) {
   c.Object<S, TChartPen>("LinesPen", &S::LinesPen, &S::SetLinesPen);
   c.Object<S, TChartValueList>("OpportunityValues", &S::OpportunityValues, &S::SetOpportunityValues);
   c.Object<S, TChartPen>("Pen", &S::Pen, [](S* s, TChartPen* p) { s->SetPen(p); });
-  c.Object<S, TChartValueList>("QuoteValues", [](S* s) { return s->QuoteValues(); },
-                               [](S* s, TChartValueList* v) { s->SetQuoteValues(v); });
+  c.Object<S, TChartValueList>(
+      "QuoteValues", [](S* s) { return s->QuoteValues(); }, [](S* s, TChartValueList* v) { s->SetQuoteValues(v); });
   c.Boolean<S>("QuotesSorted", &S::QuotesSorted, &S::SetQuotesSorted, false);
   color("WithinColor", &S::WithinColor, &S::SetWithinColor, clYellow);
 }
@@ -165,10 +166,9 @@ void TFunnelSeries::DrawVisiblePoints() {
   if (Pen()->Visible()) {
     canvas->ApplyPen(Pen());
     canvas->CanvasBrush()->SetStyle(bsClear);
-    const TPoint outline[4] = {Point(HorizPixelOf(-0.5), VertPixelOf(Top)),
-                               Point(HorizPixelOf(n - 0.5), VertPixelOf((Top + Bottom) / 2)),
-                               Point(HorizPixelOf(n - 0.5), VertPixelOf((Top - Bottom) / 2)),
-                               Point(HorizPixelOf(-0.5), VertPixelOf(0))};
+    const TPoint outline[4] = {
+        Point(HorizPixelOf(-0.5), VertPixelOf(Top)), Point(HorizPixelOf(n - 0.5), VertPixelOf((Top + Bottom) / 2)),
+        Point(HorizPixelOf(n - 0.5), VertPixelOf((Top - Bottom) / 2)), Point(HorizPixelOf(-0.5), VertPixelOf(0))};
     if (is3D) canvas->PolygonWithZ(outline, StartZ);
     else canvas->Polygon(outline);
   }

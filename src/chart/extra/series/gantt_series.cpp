@@ -95,10 +95,9 @@ bool TGanttSeries::PointerHit(int Index, int, int, int X, int Y) {
 }
 
 void TGanttSeries::GenerateRandomPoints(int Count, bool) {
-  static const std::string* const labels[] = {&GrafMsgDesign,    &GrafMsgPrototyping, &GrafMsgDevelopment,
-                                              &GrafMsgSales,     &GrafMsgMarketing,   &GrafMsgTesting,
-                                              &GrafMsgManufac,   &GrafMsgDebugging,   &GrafMsgNewVersion,
-                                              &GrafMsgBanking};
+  static const std::string* const labels[] = {
+      &GrafMsgDesign,  &GrafMsgPrototyping, &GrafMsgDevelopment, &GrafMsgSales,      &GrafMsgMarketing,
+      &GrafMsgTesting, &GrafMsgManufac,     &GrafMsgDebugging,   &GrafMsgNewVersion, &GrafMsgBanking};
   const int k = std::min(Count - 1, 10 + RandomInteger(20));
   const double today = Date();
   for (int j = 0; j <= k; ++j) {

@@ -46,8 +46,8 @@ void TGaugeSeries::DeclareProperties(TClassInfo& c) {
   c.Boolean<S>("ShowInLegend", &S::ShowInLegend, &S::SetShowInLegend, false);
   c.Float<S>("TotalAngle", ftDouble, &S::TotalAngle, &S::SetTotalAngle, 90.0L);
   c.Float<S>("Value", ftDouble, &S::Value, &S::SetValue, 0.0L);
-  c.Method<S, TNotifyEvent>("OnChange", [](S* s) { return s->OnChange; },
-                            [](S* s, const TNotifyEvent& e) { s->OnChange = e; });
+  c.Method<S, TNotifyEvent>(
+      "OnChange", [](S* s) { return s->OnChange; }, [](S* s, const TNotifyEvent& e) { s->OnChange = e; });
 }
 
 TGaugeSeries::TGaugeSeries(TComponent* AOwner) : TCircledSeries(AOwner) {
@@ -186,7 +186,8 @@ void TGaugeSeries::DrawHand() {
   } else {
     const double t = std::atan2(static_cast<double>(tip.Y - start.Y), static_cast<double>(tip.X - start.X)) + M_PI / 2;
     const TPoint a = Point(start.X - GaugesNearest(std::cos(t) * 4), start.Y - GaugesNearest(std::sin(t) * 4));
-    const TPoint b = Point(start.X - GaugesNearest(std::cos(t + M_PI) * 4), start.Y - GaugesNearest(std::sin(t + M_PI) * 4));
+    const TPoint b =
+        Point(start.X - GaugesNearest(std::cos(t + M_PI) * 4), start.Y - GaugesNearest(std::sin(t + M_PI) * 4));
     canvas->CanvasBrush()->SetStyle(bsSolid);
     canvas->CanvasBrush()->SetColor(Pen()->Color());
     const TPoint tri[3] = {tip, a, b};

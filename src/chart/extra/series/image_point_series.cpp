@@ -43,8 +43,7 @@ void TCustomImagePointSeries::PaintPointer(int X, int Y, int Index, TColor Color
   r = canvas->ProjectRectAtDepth(r, StartZ);
   if (r.Right - r.Left == graphic->Width() && r.Bottom - r.Top == graphic->Height())
     canvas->DrawGraphic(r.Left, r.Top, graphic);
-  else
-    canvas->StretchDraw(r, graphic);
+  else canvas->StretchDraw(r, graphic);
 }
 
 void TCustomImagePointSeries::SetupGalleryPreview(bool Enabled) {
@@ -61,8 +60,8 @@ void TImagePointSeries::DeclareProperties(TClassInfo& c) {
   using S = TImagePointSeries;
   c.Object<S, TPicture>("ImagePoint", &S::ImagePoint, &S::SetImagePoint);
   c.Boolean<S>("ImageTransparent", &S::ImageTransparent, &S::SetImageTransparent, true);
-  c.Method<S, TGetImageEvent>("OnGetImage", [](S* s) { return s->OnGetImage; },
-                              [](S* s, const TGetImageEvent& e) { s->OnGetImage = e; });
+  c.Method<S, TGetImageEvent>(
+      "OnGetImage", [](S* s) { return s->OnGetImage; }, [](S* s, const TGetImageEvent& e) { s->OnGetImage = e; });
 }
 
 TImagePointSeries::TImagePointSeries(TComponent* AOwner) : TCustomImagePointSeries(AOwner) {
@@ -94,8 +93,8 @@ void TDeltaPointSeries::DeclareProperties(TClassInfo& c) {
   c.Enum<S>("ImageStyle", DeltaImageStyleEnumInfo(), &S::ImageStyle, &S::SetImageStyle, disSmiles);
   c.Boolean<S>("ImageTransparent", &S::ImageTransparent, &S::SetImageTransparent, false);
   c.Object<S, TPicture>("LowerImage", &S::LowerImage, &S::SetLowerImage);
-  c.Method<S, TGetImageEvent>("OnGetImage", [](S* s) { return s->OnGetImage; },
-                              [](S* s, const TGetImageEvent& e) { s->OnGetImage = e; });
+  c.Method<S, TGetImageEvent>(
+      "OnGetImage", [](S* s) { return s->OnGetImage; }, [](S* s, const TGetImageEvent& e) { s->OnGetImage = e; });
 }
 
 TDeltaPointSeries::TDeltaPointSeries(TComponent* AOwner) : TCustomImagePointSeries(AOwner) {

@@ -48,8 +48,9 @@ ZV_CLASS_IMPL(TCustomPolarSeries, TCircledSeries)
 void TCustomPolarSeries::DeclareProperties(TClassInfo& c) {
   using S = TCustomPolarSeries;
   c.Object<S, TChartBrush>("Brush", &S::Brush, &S::SetBrush);
-  c.Integer<S>("CircleBackColor", [](S* s) { return static_cast<int>(s->CircleBackColor()); },
-               [](S* s, int v) { s->SetCircleBackColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
+  c.Integer<S>(
+       "CircleBackColor", [](S* s) { return static_cast<int>(s->CircleBackColor()); },
+       [](S* s, int v) { s->SetCircleBackColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
       .WithIdents(&ColorIdents());
   c.Object<S, TGrafGradient>("CircleGradient", &S::CircleGradient, &S::SetCircleGradient);
   c.Boolean<S>("CircleLabels", &S::CircleLabels, &S::SetCircleLabels, false);
@@ -66,8 +67,9 @@ void TCustomPolarSeries::DeclareProperties(TClassInfo& c) {
     return l->Name() != GrafMsgRadius || l->DateTime() || l->Order() != loNone || !l->ValueSource().empty();
   });
   c.Integer<S>("Transparency", &S::Transparency, &S::SetTransparency, 0);
-  c.Method<S, TOnGetPointerStyle>("OnGetPointerStyle", [](S* s) { return s->OnGetPointerStyle; },
-                                  [](S* s, const TOnGetPointerStyle& e) { s->OnGetPointerStyle = e; });
+  c.Method<S, TOnGetPointerStyle>(
+      "OnGetPointerStyle", [](S* s) { return s->OnGetPointerStyle; },
+      [](S* s, const TOnGetPointerStyle& e) { s->OnGetPointerStyle = e; });
 }
 
 TCustomPolarSeries::TCustomPolarSeries(TComponent* AOwner) : TCircledSeries(AOwner) {
@@ -140,8 +142,8 @@ void TCustomPolarSeries::SetSeriesColor(TColor Value) {
 
 void TCustomPolarSeries::EnumGalleryStyles(const std::function<void(const std::string&)>& Proc) {
   TCircledSeries::EnumGalleryStyles(Proc);
-  for (const std::string& t : {GrafMsgExNoPoint, GrafMsgExNoLine, GrafMsgFilled, GrafMsgExLabels, GrafMsgNoBorder,
-                               GrafMsgExNoCircle})
+  for (const std::string& t :
+       {GrafMsgExNoPoint, GrafMsgExNoLine, GrafMsgFilled, GrafMsgExLabels, GrafMsgNoBorder, GrafMsgExNoCircle})
     Proc(t);
 }
 

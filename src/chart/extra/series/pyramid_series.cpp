@@ -36,16 +36,15 @@ void TPyramidSeries::GetHorizMargins(int& Left, int& Right) {
   Right = 20;
 }
 
-double TPyramidSeries::LargestX() {
-  return FParentChart ? std::max(0, FParentChart->SeriesList()->IndexOf(this)) : 0;
-}
+double TPyramidSeries::LargestX() { return FParentChart ? std::max(0, FParentChart->SeriesList()->IndexOf(this)) : 0; }
 
 bool TPyramidSeries::DrawsAscending() { return !(FVertAxisInUse && FVertAxisInUse->Inverted()); }
 
 void TPyramidSeries::HoldSumsBelow() {
   const int n = PointCount();
   FBelow.assign(static_cast<size_t>(n) + 1, 0.0);
-  for (int i = 0; i < n; ++i) FBelow[static_cast<size_t>(i) + 1] = FBelow[static_cast<size_t>(i)] + YValues()->GetValue(i);
+  for (int i = 0; i < n; ++i)
+    FBelow[static_cast<size_t>(i) + 1] = FBelow[static_cast<size_t>(i)] + YValues()->GetValue(i);
 }
 
 double TPyramidSeries::SumBelow(int Index) const {
@@ -95,7 +94,8 @@ bool TPyramidSeries::LayerGeometry(int Index, TLayer& Layer) {
   const double t = 100 - (below + value) * 100 / total;
   Layer.TopHalfWidth = PyramidNearest(w * t * 0.01);
   Layer.TopHalfDepth = t >= 100 ? 0 : PyramidNearest(t * depth * 0.005);
-  Layer.Rect = Rect(c - Layer.BottomHalfWidth, VertPixelOf(below + value), c + Layer.BottomHalfWidth, VertPixelOf(below));
+  Layer.Rect =
+      Rect(c - Layer.BottomHalfWidth, VertPixelOf(below + value), c + Layer.BottomHalfWidth, VertPixelOf(below));
   return true;
 }
 

@@ -99,8 +99,9 @@ void TClockSeries::DeclareProperties(TClassInfo& c) {
   // Declared off while the clock starts in the legend: it is always written.
   c.Boolean<S>("ShowInLegend", &S::ShowInLegend, &S::SetShowInLegend, false);
   c.Enum<S>("Style", ClockSeriesStyleEnumInfo(), &S::Style, &S::SetStyle, cssRoman);
-  c.Method<S, TClockSeriesGetTimeEvent>("OnGetTime", [](S* s) { return s->OnGetTime; },
-                                        [](S* s, const TClockSeriesGetTimeEvent& e) { s->OnGetTime = e; });
+  c.Method<S, TClockSeriesGetTimeEvent>(
+      "OnGetTime", [](S* s) { return s->OnGetTime; },
+      [](S* s, const TClockSeriesGetTimeEvent& e) { s->OnGetTime = e; });
 }
 
 TClockSeries::TClockSeries(TComponent* AOwner) : TCustom2DPolarSeries(AOwner) {

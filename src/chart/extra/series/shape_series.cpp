@@ -18,11 +18,11 @@ int ShapeNearest(double v) { return ClampAxisPixel(v); }
 }  // namespace
 
 const TEnumInfo& ChartShapeStyleEnumInfo() {
-  static const TEnumInfo info{"TChartShapeStyle",
-                              {"chasRectangle", "chasCircle", "chasVertLine", "chasHorizLine", "chasTriangle",
-                               "chasInvertTriangle", "chasLine", "chasDiamond", "chasCube", "chasCross",
-                               "chasDiagCross", "chasStar", "chasPyramid", "chasInvertPyramid"},
-                              0};
+  static const TEnumInfo info{
+      "TChartShapeStyle",
+      {"chasRectangle", "chasCircle", "chasVertLine", "chasHorizLine", "chasTriangle", "chasInvertTriangle", "chasLine",
+       "chasDiamond", "chasCube", "chasCross", "chasDiagCross", "chasStar", "chasPyramid", "chasInvertPyramid"},
+      0};
   return info;
 }
 
@@ -150,8 +150,8 @@ TRect TChartShape::ShapeBounds() {
     // Pixel corners are held to the axis pixel range: stored corners far
     // off the chart must not overflow the sums below.
     case xysPixels:
-      return Rect(ClampAxisPixel(std::trunc(X0())), ClampAxisPixel(std::trunc(Y0())),
-                  ClampAxisPixel(std::trunc(X1())), ClampAxisPixel(std::trunc(Y1())));
+      return Rect(ClampAxisPixel(std::trunc(X0())), ClampAxisPixel(std::trunc(Y0())), ClampAxisPixel(std::trunc(X1())),
+                  ClampAxisPixel(std::trunc(Y1())));
     case xysAxis: return Rect(HorizPixelOf(X0()), VertPixelOf(Y0()), HorizPixelOf(X1()), VertPixelOf(Y1()));
     case xysAxisOrigin: {
       const int left = HorizPixelOf(X0()), top = VertPixelOf(Y0());
@@ -369,9 +369,9 @@ void TChartShape::EnumGalleryStyles(const std::function<void(const std::string&)
 void TChartShape::ApplyGalleryStyle(TChartSeries* Series, int Index) {
   auto* s = dynamic_cast<TChartShape*>(Series);
   if (!s) return;
-  static const TChartShapeStyle styles[] = {chasRectangle, chasVertLine, chasHorizLine, chasCircle,
-                                            chasInvertTriangle, chasLine, chasDiamond, chasCube,
-                                            chasCross, chasDiagCross, chasStar, chasPyramid, chasInvertPyramid};
+  static const TChartShapeStyle styles[] = {
+      chasRectangle, chasVertLine, chasHorizLine, chasCircle, chasInvertTriangle, chasLine,         chasDiamond,
+      chasCube,      chasCross,    chasDiagCross, chasStar,   chasPyramid,        chasInvertPyramid};
   if (Index >= 1 && Index <= 13) s->SetStyle(styles[Index - 1]);
   else if (Index == 14) s->SetTransparent(!s->Transparent());
 }

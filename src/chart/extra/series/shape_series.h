@@ -10,8 +10,20 @@
 #include "platform/rtl/stringlist.h"
 
 enum TChartShapeStyle {
-  chasRectangle, chasCircle, chasVertLine, chasHorizLine, chasTriangle, chasInvertTriangle, chasLine, chasDiamond,
-  chasCube, chasCross, chasDiagCross, chasStar, chasPyramid, chasInvertPyramid
+  chasRectangle,
+  chasCircle,
+  chasVertLine,
+  chasHorizLine,
+  chasTriangle,
+  chasInvertTriangle,
+  chasLine,
+  chasDiamond,
+  chasCube,
+  chasCross,
+  chasDiagCross,
+  chasStar,
+  chasPyramid,
+  chasInvertPyramid
 };
 enum TChartShapeXYStyle { xysPixels, xysAxis, xysAxisOrigin };
 enum TGrafVertAlign { vaTop, vaCenter, vaBottom };

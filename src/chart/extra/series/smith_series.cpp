@@ -23,8 +23,9 @@ ZV_CLASS_IMPL(TSmithSeries, TCircledSeries)
 void TSmithSeries::DeclareProperties(TClassInfo& c) {
   using S = TSmithSeries;
   c.Object<S, TChartPen>("CCirclePen", &S::CCirclePen, &S::SetCCirclePen);
-  c.Integer<S>("CircleBackColor", [](S* s) { return static_cast<int>(s->CircleBackColor()); },
-               [](S* s, int v) { s->SetCircleBackColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
+  c.Integer<S>(
+       "CircleBackColor", [](S* s) { return static_cast<int>(s->CircleBackColor()); },
+       [](S* s, int v) { s->SetCircleBackColor(static_cast<TColor>(v)); }, static_cast<int>(clDefault))
       .WithIdents(&ColorIdents());
   c.Object<S, TGrafGradient>("CircleGradient", &S::CircleGradient, &S::SetCircleGradient);
   c.Object<S, TChartPen>("CirclePen", &S::CirclePen, &S::SetCirclePen);
@@ -38,8 +39,9 @@ void TSmithSeries::DeclareProperties(TClassInfo& c) {
   c.Object<S, TChartValueList>("ResistanceValues", &S::ResistanceValues, &S::SetResistanceValues);
   c.Boolean<S>("RLabels", &S::RLabels, &S::SetRLabels, std::nullopt);
   c.Object<S, TGrafFont>("RLabelsFont", &S::RLabelsFont, &S::SetRLabelsFont);
-  c.Method<S, TOnGetPointerStyle>("OnGetPointerStyle", [](S* s) { return s->OnGetPointerStyle; },
-                                  [](S* s, const TOnGetPointerStyle& e) { s->OnGetPointerStyle = e; });
+  c.Method<S, TOnGetPointerStyle>(
+      "OnGetPointerStyle", [](S* s) { return s->OnGetPointerStyle; },
+      [](S* s, const TOnGetPointerStyle& e) { s->OnGetPointerStyle = e; });
 }
 
 TSmithSeries::TSmithSeries(TComponent* AOwner) : TCircledSeries(AOwner) {
@@ -81,9 +83,7 @@ bool TSmithSeries::RLabels() const { return FHorizAxisInUse ? FHorizAxisInUse->L
 void TSmithSeries::SetRLabels(bool Value) {
   if (FHorizAxisInUse) FHorizAxisInUse->SetLabels(Value);
 }
-TGrafFont* TSmithSeries::CLabelsFont() const {
-  return FVertAxisInUse ? FVertAxisInUse->LabelsFont() : FMarks->Font();
-}
+TGrafFont* TSmithSeries::CLabelsFont() const { return FVertAxisInUse ? FVertAxisInUse->LabelsFont() : FMarks->Font(); }
 void TSmithSeries::SetCLabelsFont(TGrafFont* Value) {
   if (FVertAxisInUse) FVertAxisInUse->SetLabelsFont(Value);
 }

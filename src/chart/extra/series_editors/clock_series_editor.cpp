@@ -7,8 +7,8 @@ using namespace editorbuild;
 ZV_CLASS_IMPL_NOPROPS(TClockEditor, TPolarSeriesEditor)
 
 TClockEditor::TClockEditor(TComponent* AOwner) : TPolarSeriesEditor(AOwner) {
-  SetControlsVisible(false, {LAngleInc, Label8, CBClose, SEAngleInc, SERadiusInc, UDRadiusInc, UDAngleInc, BPen,
-                             CBClockWise});
+  SetControlsVisible(false,
+                     {LAngleInc, Label8, CBClose, SEAngleInc, SERadiusInc, UDRadiusInc, UDAngleInc, BPen, CBClockWise});
   BRadius = Make<TButtonPen>(this, TabOptions, "BRadius", 8, 6, 85, 25, "R&adius...");
   BHour = Make<TButtonPen>(this, TabOptions, "BHour", 270, 6, 85, 25, "&Hours...");
   BMinute = Make<TButtonPen>(this, TabOptions, "BMinute", 270, 34, 85, 25, "&Minutes...");

@@ -37,8 +37,8 @@ void TDonutSeriesEditor::FormShow(TObject*) {
   Donut = dynamic_cast<TDonutSeries*>(reinterpret_cast<TObject*>(Tag()));
   if (!Donut) return;
   if (!FPieForm)
-    FTabs->Keep(FPieForm, dynamic_cast<TPieSeriesEditor*>(CreateSeriesEditorTab(
-                              this, &TPieSeriesEditor::StaticClass(), 1, "Donut", Donut)));
+    FTabs->Keep(FPieForm, dynamic_cast<TPieSeriesEditor*>(
+                              CreateSeriesEditorTab(this, &TPieSeriesEditor::StaticClass(), 1, "Donut", Donut)));
   FLoading = true;
   UDDonut->SetPosition(Donut->DonutPercent());
   FLoading = false;

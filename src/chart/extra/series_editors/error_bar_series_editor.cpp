@@ -57,8 +57,8 @@ void TErrorSeriesEditor::FormShow(TObject*) {
   BPen->LinkPen(Series->ErrorPen());
   FLoading = false;
   if (Series->DrawBars() && !FBarForm)
-    FTabs->Keep(FBarForm, dynamic_cast<TBarSeriesEditor*>(CreateSeriesEditorTab(
-                              Parent(), &TBarSeriesEditor::StaticClass(), 1, "Bar", Series)));
+    FTabs->Keep(FBarForm, dynamic_cast<TBarSeriesEditor*>(
+                              CreateSeriesEditorTab(Parent(), &TBarSeriesEditor::StaticClass(), 1, "Bar", Series)));
 }
 
 void TErrorSeriesEditor::SEBarwidthChange(TObject*) {

@@ -48,8 +48,8 @@ void TImageBarSeriesEditor::FormShow(TObject*) {
   RefreshImage();
   FLoading = false;
   if (!FBarForm) {
-    FTabs->Keep(FBarForm, dynamic_cast<TBarSeriesEditor*>(CreateSeriesEditorTab(
-                              Parent(), &TBarSeriesEditor::StaticClass(), 1, "Bar", Series)));
+    FTabs->Keep(FBarForm, dynamic_cast<TBarSeriesEditor*>(
+                              CreateSeriesEditorTab(Parent(), &TBarSeriesEditor::StaticClass(), 1, "Bar", Series)));
     // The picture is the bar's look: no bar style to choose.
     if (FBarForm)
       for (const char* name : {"LStyle", "CBBarStyle"})

@@ -39,9 +39,7 @@ TRadioGroup* MakeRadios(TComponent* Owner, TWinControl* Parent, const char* Name
 
 std::string CornerText(double Value) { return FloatToStr(Value); }
 
-TAlignment AlignmentOfItem(int Index) {
-  return Index == 0 ? taLeftJustify : Index == 2 ? taRightJustify : taCenter;
-}
+TAlignment AlignmentOfItem(int Index) { return Index == 0 ? taLeftJustify : Index == 2 ? taRightJustify : taCenter; }
 
 int ItemOfAlignment(TAlignment Value) { return Value == taLeftJustify ? 0 : Value == taRightJustify ? 2 : 1; }
 }  // namespace

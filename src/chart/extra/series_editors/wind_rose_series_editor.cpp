@@ -27,5 +27,6 @@ void TWindRoseEditor::FormShow(TObject* Sender) {
 }
 
 void TWindRoseEditor::CBMirrorClick(TObject*) {
-  if (auto* rose = dynamic_cast<TWindRoseSeries*>(Series); rose && !FLoading) rose->SetMirrorLabels(CBMirror->Checked());
+  if (auto* rose = dynamic_cast<TWindRoseSeries*>(Series); rose && !FLoading)
+    rose->SetMirrorLabels(CBMirror->Checked());
 }

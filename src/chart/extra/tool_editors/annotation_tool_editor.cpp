@@ -21,7 +21,8 @@ TTabSheet* AnntooleditMakeSheet(TComponent* Owner, TPageControl* Pages, const ch
   return t;
 }
 
-TUpDown* AnntooleditMakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min, int Max) {
+TUpDown* AnntooleditMakeUpDown(TComponent* Owner, TWinControl* Parent, const char* Name, TEdit* Edit, int Min,
+                               int Max) {
   auto* ud = Make<TUpDown>(Owner, Parent, Name, Edit->Left() + Edit->Width(), Edit->Top(), 15, Edit->Height());
   ud->SetMin(Min);
   ud->SetMax(Max);

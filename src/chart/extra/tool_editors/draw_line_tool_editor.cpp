@@ -29,7 +29,8 @@ TDrawLineEdit::TDrawLineEdit(TComponent* AOwner) : TSeriesToolEditor(AOwner) {
 
   CBButton->OnChange = [this](TObject*) {
     // The items follow the mouse buttons' own order.
-    if (Writing() && CBButton->ItemIndex() >= 0) DrawLine()->SetButton(static_cast<TMouseButton>(CBButton->ItemIndex()));
+    if (Writing() && CBButton->ItemIndex() >= 0)
+      DrawLine()->SetButton(static_cast<TMouseButton>(CBButton->ItemIndex()));
   };
   CBEnable->OnClick = [this](TObject*) {
     if (Writing()) DrawLine()->SetEnableDraw(CBEnable->Checked());

@@ -44,8 +44,7 @@ TGanttToolEditor::TGanttToolEditor(TComponent* AOwner) : TSeriesToolEditor(AOwne
     if (Gantt() && !FLoading) Gantt()->SetCursorDrag(CursorFromName(Gantt()->CursorDrag(), CBCursorDrag->Text()));
   };
   CBCursorResize->OnChange = [this](TObject*) {
-    if (Gantt() && !FLoading)
-      Gantt()->SetCursorResize(CursorFromName(Gantt()->CursorResize(), CBCursorResize->Text()));
+    if (Gantt() && !FLoading) Gantt()->SetCursorResize(CursorFromName(Gantt()->CursorResize(), CBCursorResize->Text()));
   };
 }
 

@@ -33,7 +33,8 @@ void TGridTransposeToolEdit::FormShow() {
   if (!FTool || !FTool->ParentChart()) return;
   CBSeries->Items()->Clear();
   for (TChartSeries* s : *FTool->ParentChart()->SeriesList())
-    if (dynamic_cast<TCustom3DGridSeries*>(s)) CBSeries->Items()->AddObject(s->Title().empty() ? s->Name() : s->Title(), s);
+    if (dynamic_cast<TCustom3DGridSeries*>(s))
+      CBSeries->Items()->AddObject(s->Title().empty() ? s->Name() : s->Title(), s);
   CBSeries->SetItemIndex(CBSeries->Items()->IndexOfObject(FTool->Series()));
   BTranspose->SetEnabled(CBSeries->ItemIndex() >= 0);
 }

@@ -37,8 +37,7 @@ void TPieToolEditor::FormShow() {
   CBPieSeries->Items()->Clear();
   if (TCustomAxisPanel* chart = FTool->ParentChart())
     for (TChartSeries* s : *chart->SeriesList())
-      if (dynamic_cast<TPieSeries*>(s))
-        CBPieSeries->Items()->AddObject(s->Title().empty() ? s->Name() : s->Title(), s);
+      if (dynamic_cast<TPieSeries*>(s)) CBPieSeries->Items()->AddObject(s->Title().empty() ? s->Name() : s->Title(), s);
   CBPieSeries->SetEnabled(CBPieSeries->Items()->Count() > 0);
   CBPieSeries->SetItemIndex(CBPieSeries->Items()->IndexOfObject(FTool->Series()));
   RGStyle->SetItemIndex(FTool->Style() == ptExplode ? 1 : 0);

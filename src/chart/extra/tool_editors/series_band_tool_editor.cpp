@@ -28,7 +28,8 @@ TSeriesBandToolEdit::TSeriesBandToolEdit(TComponent* AOwner) : TSeriesToolEditor
 
   CBSeries2->OnChange = [this](TObject*) {
     const int i = CBSeries2->ItemIndex();
-    if (Band() && !FLoading) Band()->SetSeries2(i < 0 ? nullptr : dynamic_cast<TChartSeries*>(CBSeries2->Items()->Objects(i)));
+    if (Band() && !FLoading)
+      Band()->SetSeries2(i < 0 ? nullptr : dynamic_cast<TChartSeries*>(CBSeries2->Items()->Objects(i)));
   };
   Button1->OnClick = [this](TObject*) {
     if (Band()) RunBrushDialog(this, Band()->Brush());

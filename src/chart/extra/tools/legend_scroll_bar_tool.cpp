@@ -274,8 +274,7 @@ void TGrafScrollBar::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState
     MouseDownAt(p);
   } else if (Kind == cmeMove) {
     if (!FDragging) return;
-    const double delta =
-        CalcPositionDelta(FHorizontal ? X : Y, FHorizontal ? FLastPoint.X : FLastPoint.Y);
+    const double delta = CalcPositionDelta(FHorizontal ? X : Y, FHorizontal ? FLastPoint.X : FLastPoint.Y);
     if (std::abs(delta) >= 1) {
       ScrollBy(delta, false);
       FLastPoint = p;
@@ -368,8 +367,9 @@ bool TLegendScrollBar::CalcBounds(TRect& R) {
   if (!FLegend->Visible() || FLegend->LastRow < 0) return false;
   // Not needed while every item (or page) is shown.
   if (DrawStyle() == dsWhenNeeded) {
-    const bool needed = Paging() ? FParentChart->PageCount() > 1
-                                 : FLegend->FirstValue() > 0 || FLegend->LastRow < FLegend->FirstValue() + FLegend->TotalRows - 1;
+    const bool needed =
+        Paging() ? FParentChart->PageCount() > 1
+                 : FLegend->FirstValue() > 0 || FLegend->LastRow < FLegend->FirstValue() + FLegend->TotalRows - 1;
     if (!needed) return false;
   }
   FHorizontal = !FLegend->StacksVertically();

@@ -183,19 +183,25 @@ void TLightTool::DarkenBitmap(TBitmap* Source, TBitmap* Dest) const {
   if (!dk.Spot) dk.F *= 20;
   std::vector<uint8_t> dark(static_cast<size_t>(w), 0);
   // The farthest pixel from the light point bounds the distances met.
-  const int64_t fx = std::max<int64_t>(std::abs(static_cast<int64_t>(light.X)), std::abs(static_cast<int64_t>(w - 1) - light.X));
-  const int64_t farthest = std::max<int64_t>(std::abs(static_cast<int64_t>(light.Y)), std::abs(static_cast<int64_t>(h - 1) - light.Y));
+  const int64_t fx =
+      std::max<int64_t>(std::abs(static_cast<int64_t>(light.X)), std::abs(static_cast<int64_t>(w - 1) - light.X));
+  const int64_t farthest =
+      std::max<int64_t>(std::abs(static_cast<int64_t>(light.Y)), std::abs(static_cast<int64_t>(h - 1) - light.Y));
   const std::array<int64_t, 256> steps = DarkeningSteps(dk, fx * fx + farthest * farthest);
   // Rows as far above the light as below it darken alike: one row of
   // darkening serves both.
   const int64_t nearest = light.Y < 0 ? -static_cast<int64_t>(light.Y) : light.Y >= h ? light.Y - (h - 1) : 0;
   for (int64_t t = nearest; t <= farthest; ++t) {
     const int64_t above = light.Y - t, below = light.Y + t;
-    const bool hasAbove = above >= 0 && above < h, hasBelow = t > 0 && below >= 0 && below < h;
+    const bool hasAbove = above >= 0 && above<h, hasBelow = t> 0 && below >= 0 && below < h;
     if (!hasAbove && !hasBelow) continue;
     if (dk.F > 0) DarkenRow(steps, w, light.X, t * t, dark.data());
-    if (hasAbove) SubtractRow(Source->ScanLine(static_cast<int>(above)), Dest->ScanLine(static_cast<int>(above)), dark.data(), w, bpp);
-    if (hasBelow) SubtractRow(Source->ScanLine(static_cast<int>(below)), Dest->ScanLine(static_cast<int>(below)), dark.data(), w, bpp);
+    if (hasAbove)
+      SubtractRow(Source->ScanLine(static_cast<int>(above)), Dest->ScanLine(static_cast<int>(above)), dark.data(), w,
+                  bpp);
+    if (hasBelow)
+      SubtractRow(Source->ScanLine(static_cast<int>(below)), Dest->ScanLine(static_cast<int>(below)), dark.data(), w,
+                  bpp);
   }
 }
 

@@ -129,8 +129,8 @@ void TSelectorTool::DrawHandle(int X, int Y) {
 
 void TSelectorTool::DrawHandle3D(int X, int Y, int Z) {
   FHandles.push_back({X, Y});
-  FParentChart->PanelCanvas()->RectangleWithZ(
-      Rect(X - FHandleSize, Y - FHandleSize, X + FHandleSize, Y + FHandleSize), Z);
+  FParentChart->PanelCanvas()->RectangleWithZ(Rect(X - FHandleSize, Y - FHandleSize, X + FHandleSize, Y + FHandleSize),
+                                              Z);
 }
 
 void TSelectorTool::DrawCorners(const TRect& R) {
@@ -203,8 +203,8 @@ void TSelectorTool::HandleChartEvent(int Code) {
     case cpChartRect: {
       const TRect& r = chart->ChartArea;
       const int z = chart->SeriesWidth3D;
-      for (TPoint p : {TPoint{r.Left, r.Top}, TPoint{r.Right, r.Top}, TPoint{r.Left, r.Bottom},
-                       TPoint{r.Right, r.Bottom}}) {
+      for (TPoint p :
+           {TPoint{r.Left, r.Top}, TPoint{r.Right, r.Top}, TPoint{r.Left, r.Bottom}, TPoint{r.Right, r.Bottom}}) {
         const TPoint q = canvas->ProjectXYZ(p.X, p.Y, z);
         DrawHandle(q.X, q.Y);
       }

@@ -205,7 +205,9 @@ void AddAccessibleProvider(TAccessibleProvider Provider) {
   Providers().push_back(std::move(Provider));
 }
 
-TAccessibleEventHook SetAccessibleEventHook(TAccessibleEventHook Hook) { return std::exchange(EventHook(), std::move(Hook)); }
+TAccessibleEventHook SetAccessibleEventHook(TAccessibleEventHook Hook) {
+  return std::exchange(EventHook(), std::move(Hook));
+}
 
 void NotifyAccessibleEvent(TAccessibleEvent Event, TWinControl* Window, int Child) {
   if (EventHook()) EventHook()(Event, Window, Child);

@@ -390,7 +390,8 @@ void SetPropValue(TObject* instance, const std::string& name, const std::string&
       errno = 0;
       if (!t.empty() && t[0] == '$') v = static_cast<int64_t>(std::strtoull(t.c_str() + 1, &end, 16));
       else v = std::strtoll(t.c_str(), &end, 10);
-      if (t.empty() || *end != '\0' || errno) throw EPropertyConvertError("'" + value + "' is not a valid integer value");
+      if (t.empty() || *end != '\0' || errno)
+        throw EPropertyConvertError("'" + value + "' is not a valid integer value");
       if (p.Kind == tkInteger && (v < INT32_MIN || v > INT32_MAX) && !(t[0] == '$' && v <= UINT32_MAX))
         throw EPropertyConvertError("'" + value + "' is not a valid integer value");
       p.SetOrd(instance, p.Kind == tkInteger ? static_cast<int32_t>(v) : v);
@@ -420,8 +421,7 @@ bool IsDefaultPropertyValue(TObject* instance, const TPropInfo& prop) {
     case tkChar:
     case tkEnumeration:
     case tkSet:
-    case tkInt64:
-      return prop.Default != NoDefault && prop.GetOrd(instance) == prop.Default;
+    case tkInt64: return prop.Default != NoDefault && prop.GetOrd(instance) == prop.Default;
     case tkFloat: {
       // Compare in the property's own precision: a double default of 0.1 is not the extended 0.1.
       const long double v = prop.GetFloat(instance), d = prop.FloatDefault.value_or(0.0L);
@@ -429,7 +429,8 @@ bool IsDefaultPropertyValue(TObject* instance, const TPropInfo& prop) {
         case ftSingle: return static_cast<float>(v) == static_cast<float>(d);
         case ftDouble:
         case ftDateTime: return static_cast<double>(v) == static_cast<double>(d);
-        case ftCurr: return std::llround(static_cast<double>(v) * 10000.0) == std::llround(static_cast<double>(d) * 10000.0);
+        case ftCurr:
+          return std::llround(static_cast<double>(v) * 10000.0) == std::llround(static_cast<double>(d) * 10000.0);
         default: return v == d;
       }
     }
@@ -479,10 +480,12 @@ std::string TPersistent::GetNamePath() const {
 ZV_CLASS_IMPL(TComponent, TPersistent)
 
 void TComponent::DeclareProperties(TClassInfo& c) {
-  c.String<TComponent>("Name", [](TComponent* o) { return o->Name(); }, [](TComponent* o, const std::string& v) { o->SetName(v); })
+  c.String<TComponent>(
+       "Name", [](TComponent* o) { return o->Name(); }, [](TComponent* o, const std::string& v) { o->SetName(v); })
       .WithStored([](TObject*) { return false; });  // the header of each object carries the name
-  c.Integer<TComponent>("Tag", [](TComponent* o) { return static_cast<int64_t>(o->Tag()); },
-                        [](TComponent* o, int v) { o->SetTag(v); }, 0);
+  c.Integer<TComponent>(
+      "Tag", [](TComponent* o) { return static_cast<int64_t>(o->Tag()); }, [](TComponent* o, int v) { o->SetTag(v); },
+      0);
 }
 
 bool IsValidIdent(const std::string& Ident, bool AllowDots) {
@@ -520,7 +523,8 @@ TComponent::~TComponent() {
 }
 
 TComponent* TComponent::Components(int index) const {
-  if (index < 0 || index >= ComponentCount()) throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || index >= ComponentCount())
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
   return FComponents[static_cast<size_t>(index)];
 }
 

@@ -89,19 +89,28 @@ struct TPropInfo {
   std::function<void(TObject*, const std::any&)> SetMethod;  // the handler, as the event's std::function
   std::function<bool(TObject*)> HasMethod;
 
-  int64_t Default = NoDefault;            // ordinal default; NoDefault: always written
+  int64_t Default = NoDefault;              // ordinal default; NoDefault: always written
   std::optional<long double> FloatDefault;  // float default (0 when not given)
   std::optional<std::string> StrDefault;    // string default ("" when not given)
-  std::function<bool(TObject*)> Stored;  // empty: stored
+  std::function<bool(TObject*)> Stored;     // empty: stored
 
   bool IsBoolean() const { return Kind == tkEnumeration && Enum == &BooleanEnumInfo(); }
   bool IsStored(TObject* instance) const { return !Stored || Stored(instance); }
   bool Writable() const { return SetOrd || SetFloat || SetStr || SetObj || SetMethod; }
 
   // Fluent refinements used in DeclareProperties.
-  TPropInfo& WithDefault(int64_t d) { Default = d; return *this; }
-  TPropInfo& WithStored(std::function<bool(TObject*)> s) { Stored = std::move(s); return *this; }
-  TPropInfo& WithIdents(const TIdentMap* m) { Idents = m; return *this; }
+  TPropInfo& WithDefault(int64_t d) {
+    Default = d;
+    return *this;
+  }
+  TPropInfo& WithStored(std::function<bool(TObject*)> s) {
+    Stored = std::move(s);
+    return *this;
+  }
+  TPropInfo& WithIdents(const TIdentMap* m) {
+    Idents = m;
+    return *this;
+  }
 };
 
 // The run-time description of one class: name, parent, factory, properties.
@@ -180,7 +189,9 @@ void CallSet(F f, T* o, V&& v) {
   else f(o, std::forward<V>(v));
 }
 template <class F>
-constexpr bool IsNull() { return std::is_same_v<F, std::nullptr_t>; }
+constexpr bool IsNull() {
+  return std::is_same_v<F, std::nullptr_t>;
+}
 
 template <class T>
 void FillFactory(TClassInfo& info);
@@ -301,7 +312,10 @@ TPropInfo& TClassInfo::Method(const std::string& name, G get, S set) {
   p.HasMethod = [get](TObject* o) { return static_cast<bool>(zv_detail::CallGet(get, static_cast<T*>(o))); };
   if constexpr (!zv_detail::IsNull<S>()) {
     p.SetMethod = [set](TObject* o, const std::any& handler) {
-      if (!handler.has_value()) { zv_detail::CallSet(set, static_cast<T*>(o), Ev()); return; }
+      if (!handler.has_value()) {
+        zv_detail::CallSet(set, static_cast<T*>(o), Ev());
+        return;
+      }
       if (const Ev* ev = std::any_cast<Ev>(&handler)) zv_detail::CallSet(set, static_cast<T*>(o), *ev);
       else throw EPropertyConvertError("Invalid property value");
     };
@@ -361,25 +375,25 @@ const TClassInfo* DescribeByBase(const TObject* instance);
 // ---------------------------------------------------------------------------
 // Class declaration macros
 
-#define ZV_CLASS(TName)                                                     \
-public:                                                                     \
-  static TClassInfo& StaticClass();                                         \
-  TClass ClassType() const override { return &StaticClass(); }             \
+#define ZV_CLASS(TName) \
+public: \
+  static TClassInfo& StaticClass(); \
+  TClass ClassType() const override { return &StaticClass(); } \
   std::string ClassName() const override { return StaticClass().Name(); } \
-  static void DeclareProperties(TClassInfo& c);                             \
-                                                                            \
+  static void DeclareProperties(TClassInfo& c); \
+\
 private:
 
-#define ZV_CLASS_IMPL(TName, TParent)                                                    \
-  TClassInfo& TName::StaticClass() {                                                     \
+#define ZV_CLASS_IMPL(TName, TParent) \
+  TClassInfo& TName::StaticClass() { \
     static TClassInfo info(#TName, &TParent::StaticClass(), &TName::DeclareProperties); \
-    static const bool filled = (zv_detail::FillFactory<TName>(info), true);              \
-    (void)filled;                                                                        \
-    return info;                                                                         \
+    static const bool filled = (zv_detail::FillFactory<TName>(info), true); \
+    (void)filled; \
+    return info; \
   }
 
 #define ZV_CLASS_IMPL_NOPROPS(TName, TParent) \
-  ZV_CLASS_IMPL(TName, TParent)               \
+  ZV_CLASS_IMPL(TName, TParent) \
   void TName::DeclareProperties(TClassInfo&) {}
 
 // ---------------------------------------------------------------------------
@@ -415,8 +429,17 @@ protected:
 // Components
 
 enum TComponentStateItem {
-  csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating, csFixups, csFreeNotification,
-  csInline, csDesignInstance
+  csLoading,
+  csReading,
+  csWriting,
+  csDestroying,
+  csDesigning,
+  csAncestor,
+  csUpdating,
+  csFixups,
+  csFreeNotification,
+  csInline,
+  csDesignInstance
 };
 enum TComponentStyleItem { csInheritable, csCheckPropAvail, csSubComponent, csTransient };
 enum TOperation { opInsert, opRemove };
@@ -429,10 +452,20 @@ public:
   constexpr TEnumSet(std::initializer_list<E> items) {
     for (E e : items) FBits |= Bit(e);
   }
-  static constexpr TEnumSet FromBits(uint64_t bits) { TEnumSet s; s.FBits = bits; return s; }
+  static constexpr TEnumSet FromBits(uint64_t bits) {
+    TEnumSet s;
+    s.FBits = bits;
+    return s;
+  }
   constexpr bool Contains(E e) const { return (FBits & Bit(e)) != 0; }
-  constexpr TEnumSet& Include(E e) { FBits |= Bit(e); return *this; }
-  constexpr TEnumSet& Exclude(E e) { FBits &= ~Bit(e); return *this; }
+  constexpr TEnumSet& Include(E e) {
+    FBits |= Bit(e);
+    return *this;
+  }
+  constexpr TEnumSet& Exclude(E e) {
+    FBits &= ~Bit(e);
+    return *this;
+  }
   constexpr bool Empty() const { return FBits == 0; }
   constexpr uint64_t Bits() const { return FBits; }
   constexpr bool operator==(const TEnumSet&) const = default;

@@ -16,49 +16,57 @@ const TEnumInfo kPenStyles{"TPenStyle",
                            {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame",
                             "psUserStyle", "psAlternate"},
                            0};
-const TEnumInfo kPenModes{"TPenMode",
-                          {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
-                           "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask",
-                           "pmNotMask", "pmXor", "pmNotXor"},
-                          0};
-const TEnumInfo kBrushStyles{"TBrushStyle",
-                             {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal",
-                              "bsCross", "bsDiagCross"},
-                             0};
+const TEnumInfo kPenModes{
+    "TPenMode",
+    {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot", "pmMaskPenNot", "pmMergeNotPen",
+     "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask", "pmNotMask", "pmXor", "pmNotXor"},
+    0};
+const TEnumInfo kBrushStyles{
+    "TBrushStyle",
+    {"bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"},
+    0};
 
-const TIdentMap kCharsets{
-    [](int64_t v, std::string& s) {
-      switch (v) {
-        case ANSI_CHARSET: s = "ANSI_CHARSET"; return true;
-        case DEFAULT_CHARSET: s = "DEFAULT_CHARSET"; return true;
-        case SYMBOL_CHARSET: s = "SYMBOL_CHARSET"; return true;
-        case OEM_CHARSET: s = "OEM_CHARSET"; return true;
-        default: return false;
-      }
-    },
-    [](const std::string& s, int64_t& v) {
-      static const std::pair<const char*, int> names[] = {
-          {"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"SYMBOL_CHARSET", SYMBOL_CHARSET},
-          {"OEM_CHARSET", OEM_CHARSET}, {"EASTEUROPE_CHARSET", 238}, {"RUSSIAN_CHARSET", 204},
-          {"GREEK_CHARSET", 161}, {"TURKISH_CHARSET", 162}, {"BALTIC_CHARSET", 186}, {"SHIFTJIS_CHARSET", 128}};
-      for (auto& [n, c] : names)
-        if (SameIdent(s, n)) {
-          v = c;
-          return true;
-        }
-      return false;
-    }};
+const TIdentMap kCharsets{[](int64_t v, std::string& s) {
+                            switch (v) {
+                              case ANSI_CHARSET: s = "ANSI_CHARSET"; return true;
+                              case DEFAULT_CHARSET: s = "DEFAULT_CHARSET"; return true;
+                              case SYMBOL_CHARSET: s = "SYMBOL_CHARSET"; return true;
+                              case OEM_CHARSET: s = "OEM_CHARSET"; return true;
+                              default: return false;
+                            }
+                          },
+                          [](const std::string& s, int64_t& v) {
+                            static const std::pair<const char*, int> names[] = {{"ANSI_CHARSET", ANSI_CHARSET},
+                                                                                {"DEFAULT_CHARSET", DEFAULT_CHARSET},
+                                                                                {"SYMBOL_CHARSET", SYMBOL_CHARSET},
+                                                                                {"OEM_CHARSET", OEM_CHARSET},
+                                                                                {"EASTEUROPE_CHARSET", 238},
+                                                                                {"RUSSIAN_CHARSET", 204},
+                                                                                {"GREEK_CHARSET", 161},
+                                                                                {"TURKISH_CHARSET", 162},
+                                                                                {"BALTIC_CHARSET", 186},
+                                                                                {"SHIFTJIS_CHARSET", 128}};
+                            for (auto& [n, c] : names)
+                              if (SameIdent(s, n)) {
+                                v = c;
+                                return true;
+                              }
+                            return false;
+                          }};
 
 void DeclareFont(TClassInfo& c) {
-  c.Integer<TFont>("Charset", &TFont::Charset, [](TFont* f, int v) { f->SetCharset(static_cast<TFontCharset>(v)); })
-      .WithIdents(&kCharsets);
+  c.Integer<TFont>("Charset", &TFont::Charset, [](TFont* f, int v) {
+     f->SetCharset(static_cast<TFontCharset>(v));
+   }).WithIdents(&kCharsets);
   c.Integer<TFont>("Color", &TFont::Color, &TFont::SetColor, clWindowText).WithIdents(&ColorIdents());
   c.Integer<TFont>("Height", &TFont::Height, &TFont::SetHeight);
-  c.String<TFont>("Name", [](TFont* f) { return f->Name(); }, &TFont::SetName);
+  c.String<TFont>(
+      "Name", [](TFont* f) { return f->Name(); }, &TFont::SetName);
   c.Enum<TFont>("Pitch", kFontPitch, &TFont::Pitch, &TFont::SetPitch, fpDefault);
   c.Integer<TFont>("Size", &TFont::Size, &TFont::SetSize).WithStored([](TObject*) { return false; });
-  c.Set<TFont>("Style", kFontStyles, [](TFont* f) { return static_cast<uint64_t>(f->Style().Bits()); },
-               [](TFont* f, uint64_t v) { f->SetStyle(TFontStyles::FromBits(static_cast<uint32_t>(v))); }, 0);
+  c.Set<TFont>(
+      "Style", kFontStyles, [](TFont* f) { return static_cast<uint64_t>(f->Style().Bits()); },
+      [](TFont* f, uint64_t v) { f->SetStyle(TFontStyles::FromBits(static_cast<uint32_t>(v))); }, 0);
 }
 
 void DeclarePen(TClassInfo& c) {
@@ -126,7 +134,8 @@ void RegisterStandardDescriptions() {
 }
 
 const TClassInfo* DescribeByBase(const TObject* instance) {
-  if (dynamic_cast<const TStrings*>(instance)) return &RegisterForeignClass<TStringList>("TStringList", nullptr, nullptr);
+  if (dynamic_cast<const TStrings*>(instance))
+    return &RegisterForeignClass<TStringList>("TStringList", nullptr, nullptr);
   if (dynamic_cast<const TFont*>(instance)) return &RegisterForeignClass<TFont>("TFont", nullptr, &DeclareFont);
   if (dynamic_cast<const TPen*>(instance)) return &RegisterForeignClass<TPen>("TPen", nullptr, &DeclarePen);
   if (dynamic_cast<const TBrush*>(instance)) return &RegisterForeignClass<TBrush>("TBrush", nullptr, &DeclareBrush);
@@ -142,12 +151,14 @@ bool SameIdent(const std::string& a, const std::string& b) {
 
 namespace {
 const std::pair<TCursor, const char*> kCursorNames[] = {
-    {crDefault, "crDefault"},     {crNone, "crNone"},         {crArrow, "crArrow"},       {crCross, "crCross"},
-    {crIBeam, "crIBeam"},         {crSizeNESW, "crSizeNESW"}, {crSizeNS, "crSizeNS"},     {crSizeNWSE, "crSizeNWSE"},
-    {crSizeWE, "crSizeWE"},       {crUpArrow, "crUpArrow"},   {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},
-    {crNoDrop, "crNoDrop"},       {crHSplit, "crHSplit"},     {crVSplit, "crVSplit"},     {crMultiDrag, "crMultiDrag"},
-    {crSQLWait, "crSQLWait"},     {crNo, "crNo"},             {crAppStart, "crAppStart"}, {crHelp, "crHelp"},
-    {crHandPoint, "crHandPoint"}, {crSizeAll, "crSizeAll"}};
+    {crDefault, "crDefault"},     {crNone, "crNone"},           {crArrow, "crArrow"},
+    {crCross, "crCross"},         {crIBeam, "crIBeam"},         {crSizeNESW, "crSizeNESW"},
+    {crSizeNS, "crSizeNS"},       {crSizeNWSE, "crSizeNWSE"},   {crSizeWE, "crSizeWE"},
+    {crUpArrow, "crUpArrow"},     {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"},
+    {crNoDrop, "crNoDrop"},       {crHSplit, "crHSplit"},       {crVSplit, "crVSplit"},
+    {crMultiDrag, "crMultiDrag"}, {crSQLWait, "crSQLWait"},     {crNo, "crNo"},
+    {crAppStart, "crAppStart"},   {crHelp, "crHelp"},           {crHandPoint, "crHandPoint"},
+    {crSizeAll, "crSizeAll"}};
 }  // namespace
 
 bool CursorToIdent(TCursor cursor, std::string& ident) {
@@ -214,6 +225,7 @@ const TEnumInfo& MouseButtonEnumInfo() {
   return e;
 }
 const TEnumInfo& ShiftStateEnumInfo() {
-  static const TEnumInfo e{"TShiftStateItem", {"ssShift", "ssAlt", "ssCtrl", "ssLeft", "ssRight", "ssMiddle", "ssDouble"}, 0};
+  static const TEnumInfo e{
+      "TShiftStateItem", {"ssShift", "ssAlt", "ssCtrl", "ssLeft", "ssRight", "ssMiddle", "ssDouble"}, 0};
   return e;
 }

@@ -591,8 +591,8 @@ void TCustomForm::Dispatch(TMessage& M) {
     case CM_DIALOGKEY:
       // The arrows move the focus among the active control's siblings when
       // it does not take them itself (it asked the dialog code first).
-      if ((M.WParam == VK_LEFT || M.WParam == VK_RIGHT || M.WParam == VK_UP || M.WParam == VK_DOWN) &&
-          FActiveControl && FActiveControl->Parent()) {
+      if ((M.WParam == VK_LEFT || M.WParam == VK_RIGHT || M.WParam == VK_UP || M.WParam == VK_DOWN) && FActiveControl &&
+          FActiveControl->Parent()) {
         SelectNextSibling(FActiveControl, M.WParam == VK_RIGHT || M.WParam == VK_DOWN);
         M.Result = 1;
         return;

@@ -52,9 +52,15 @@ public:
   void SetContent(const std::string& ATitle, const std::string& AText, int AIcon);
   // clNone keeps the system's colours.
   TColor TextColor() const { return FTextColor; }
-  void SetTextColor(TColor v) { FTextColor = v; Invalidate(); }
+  void SetTextColor(TColor v) {
+    FTextColor = v;
+    Invalidate();
+  }
   TColor BackgroundColor() const { return FBackgroundColor; }
-  void SetBackgroundColor(TColor v) { FBackgroundColor = v; Invalidate(); }
+  void SetBackgroundColor(TColor v) {
+    FBackgroundColor = v;
+    Invalidate();
+  }
   // 255 opaque.
   int Alpha() const { return FAlpha; }
   void SetAlpha(int v);

@@ -59,10 +59,8 @@ bool IsInput(QEvent::Type t) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-    case QEvent::Close:
-      return true;
-    default:
-      return false;
+    case QEvent::Close: return true;
+    default: return false;
   }
 }
 
@@ -90,8 +88,7 @@ public:
       case QEvent::MouseButtonPress:
         if (QWidget* front = FrontModalForm()) front->activateWindow();
         return true;
-      default:
-        return true;
+      default: return true;
     }
   }
 };

@@ -44,6 +44,4 @@ intptr_t ShellExecute(HWND, const std::string& Operation, const std::string& Fil
 
 bool OpenURL(const std::string& Url) { return ShellExecute(0, "open", Url, "", "", SW_SHOWNORMAL) > 32; }
 
-bool OpenDocument(const std::string& FileName) {
-  return ShellExecute(0, "open", FileName, "", "", SW_SHOWNORMAL) > 32;
-}
+bool OpenDocument(const std::string& FileName) { return ShellExecute(0, "open", FileName, "", "", SW_SHOWNORMAL) > 32; }

@@ -15,14 +15,14 @@ constexpr intptr_t SE_ERR_FNF = 2, SE_ERR_PNF = 3, SE_ERR_ACCESSDENIED = 5, SE_E
 // Operation "open" (or empty) opens File with the desktop's handler (a URL,
 // or a document); a program file with Parameters is started. Returns a
 // value above 32 on success.
-intptr_t ShellExecute(HWND Window, const std::string& Operation, const std::string& File,
-                      const std::string& Parameters, const std::string& Directory, int ShowCmd);
+intptr_t ShellExecute(HWND Window, const std::string& Operation, const std::string& File, const std::string& Parameters,
+                      const std::string& Directory, int ShowCmd);
 // True when the desktop accepted the URL or file.
 bool OpenURL(const std::string& Url);
 bool OpenDocument(const std::string& FileName);
 
 // Replaces the desktop opener: gets the target (URL, file, or program with
 // its parameters after a blank) and answers whether it was opened.
-using TShellOpenHandler = std::function<bool(const std::string& Operation, const std::string& Target,
-                                             const std::string& Parameters)>;
+using TShellOpenHandler =
+    std::function<bool(const std::string& Operation, const std::string& Target, const std::string& Parameters)>;
 TShellOpenHandler SetShellOpenHandler(TShellOpenHandler Handler);

@@ -118,7 +118,7 @@ bool SystemSoundAssigned(const std::string& EventName) {
   if (name.empty()) return false;
   for (const std::string& base : SoundBaseDirs())
     for (const char* ext : {".oga", ".ogg", ".wav"}) {
-      struct stat st{};
+      struct stat st {};
       const std::string file = base + "/sounds/freedesktop/stereo/" + name + ext;
       if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
     }

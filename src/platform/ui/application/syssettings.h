@@ -12,18 +12,18 @@
 #include "platform/gfx/geometry.h"
 
 struct TSystemSettings {
-  int MenuShowDelay = 400;       // ms before a submenu opens under the mouse
-  bool KeyboardCues = true;      // underline accelerators at all times
+  int MenuShowDelay = 400;   // ms before a submenu opens under the mouse
+  bool KeyboardCues = true;  // underline accelerators at all times
   bool FlatMenus = false;
-  bool MenuAnimation = false;    // popups slide or fade open
-  bool MenuFade = false;         // the fade (not the slide) when animating
+  bool MenuAnimation = false;  // popups slide or fade open
+  bool MenuFade = false;       // the fade (not the slide) when animating
   bool MenuDropAlignmentRight = false;
   int MenuCheckWidth = 13, MenuCheckHeight = 13;
-  int SmallCaptionHeight = 15;   // caption of tool windows
+  int SmallCaptionHeight = 15;  // caption of tool windows
   int SmallCaptionButtonWidth = 13;
-  int FrameWidth = 4;            // sizeable frame
+  int FrameWidth = 4;  // sizeable frame
   std::string MenuFontName = "MS Sans Serif";
-  int MenuFontHeight = -11;      // as TFont.Height
+  int MenuFontHeight = -11;  // as TFont.Height
 };
 
 // The settings in force. The defaults are read once: keyboard cues as the

@@ -41,7 +41,9 @@ bool ClassOfName(std::string name, TThemeClass& out) {
   return true;
 }
 
-QStyle* DesktopStyle() { return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style() : nullptr; }
+QStyle* DesktopStyle() {
+  return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
+}
 
 // The common states: 1 normal, 2 hot, 3 pressed, 4 disabled.
 void ApplyState(QStyleOption& opt, int sub) {
@@ -82,7 +84,7 @@ void DrawPart(QStyle* style, QPainter& p, TThemeClass cls, int part, int state, 
       style->drawPrimitive(QStyle::PE_PanelButtonCommand, &opt, &p, nullptr);
       QStyle::PrimitiveElement arrow = QStyle::PE_IndicatorArrowDown;
       if (cls == tcSpin)
-        arrow = part == 1 ? QStyle::PE_IndicatorArrowUp
+        arrow = part == 1   ? QStyle::PE_IndicatorArrowUp
                 : part == 2 ? QStyle::PE_IndicatorArrowDown
                 : part == 3 ? QStyle::PE_IndicatorArrowRight
                             : QStyle::PE_IndicatorArrowLeft;
@@ -111,8 +113,7 @@ void DrawPart(QStyle* style, QPainter& p, TThemeClass cls, int part, int state, 
       opt.minimum = 0;
       opt.maximum = 1;
       opt.progress = 1;
-      style->drawControl(part <= 2 ? QStyle::CE_ProgressBarGroove : QStyle::CE_ProgressBarContents, &opt, &p,
-                         nullptr);
+      style->drawControl(part <= 2 ? QStyle::CE_ProgressBarGroove : QStyle::CE_ProgressBarContents, &opt, &p, nullptr);
       break;
     }
   }

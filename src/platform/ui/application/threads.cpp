@@ -54,7 +54,8 @@ bool Synchronize(const std::function<void()>& f, TEvent* abort) {
   }
   q.Arrived.notify_all();
   if (QCoreApplication* app = QCoreApplication::instance())
-    QMetaObject::invokeMethod(app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { CheckSynchronize(0); }, Qt::QueuedConnection);
 
   std::vector<int> handles{call->Done.Handle()};
   if (abort) handles.push_back(abort->Handle());

@@ -59,8 +59,7 @@ public:
       case QEvent::WindowStateChange:  // minimised and restored
         if (HWND h = HandleOfWindow(w)) Report(wekWindowPosChanged, h, SWP_FRAMECHANGED);
         break;
-      default:
-        break;
+      default: break;
     }
     return false;
   }

@@ -34,16 +34,15 @@ bool SetLayeredWindowAttributes(HWND Window, TColor ColorKey, uint8_t Alpha, uns
   return true;
 }
 
-bool UpdateLayeredWindow(HWND Window, TCanvas* DestDC, const TPoint* Position, const TSize* Size,
-                         TCanvas* SourceDC, const TPoint* SourcePosition, TColor ColorKey,
-                         const TBlendFunction* Blend, unsigned Flags) {
+bool UpdateLayeredWindow(HWND Window, TCanvas* DestDC, const TPoint* Position, const TSize* Size, TCanvas* SourceDC,
+                         const TPoint* SourcePosition, TColor ColorKey, const TBlendFunction* Blend, unsigned Flags) {
   (void)DestDC, (void)SourceDC, (void)SourcePosition, (void)ColorKey;
   TWinControl* c = FindControl(Window);
   QWidget* w = c ? c->Impl()->Widget.data() : nullptr;
   if (!w) return false;
   if (Position || Size)
-    c->SetBounds(Position ? Position->X : c->Left(), Position ? Position->Y : c->Top(),
-                 Size ? Size->cx : c->Width(), Size ? Size->cy : c->Height());
+    c->SetBounds(Position ? Position->X : c->Left(), Position ? Position->Y : c->Top(), Size ? Size->cx : c->Width(),
+                 Size ? Size->cy : c->Height());
   if ((Flags & ULW_ALPHA) && Blend) {
     w->setWindowOpacity(Blend->SourceConstantAlpha / 255.0);
     w->setProperty("zvOpacity", static_cast<int>(Blend->SourceConstantAlpha));

@@ -20,17 +20,16 @@ bool SetLayeredWindowAttributes(HWND Window, TColor ColorKey, uint8_t Alpha, uns
 // Moves and sizes the window when position and size are given, and takes
 // the blend's constant alpha with ULW_ALPHA. The source canvas is not copied:
 // windows here paint themselves.
-bool UpdateLayeredWindow(HWND Window, TCanvas* DestDC, const TPoint* Position, const TSize* Size,
-                         TCanvas* SourceDC, const TPoint* SourcePosition, TColor ColorKey,
-                         const TBlendFunction* Blend, unsigned Flags);
+bool UpdateLayeredWindow(HWND Window, TCanvas* DestDC, const TPoint* Position, const TSize* Size, TCanvas* SourceDC,
+                         const TPoint* SourcePosition, TColor ColorKey, const TBlendFunction* Blend, unsigned Flags);
 // The alpha last given to the window (255 for a window never made layered).
 uint8_t WindowOpacity(HWND Window);
 
 // The user module's layered-window functions looked up by name, as callers
 // that bind them at run time do: nil for any other name or while tests have
 // made them unavailable.
-using TUpdateLayeredWindowProc = bool (*)(HWND, TCanvas*, const TPoint*, const TSize*, TCanvas*, const TPoint*,
-                                          TColor, const TBlendFunction*, unsigned);
+using TUpdateLayeredWindowProc = bool (*)(HWND, TCanvas*, const TPoint*, const TSize*, TCanvas*, const TPoint*, TColor,
+                                          const TBlendFunction*, unsigned);
 using TSetLayeredWindowAttributesProc = bool (*)(HWND, TColor, uint8_t, unsigned);
 // "UpdateLayeredWindow" is there only while translucent windows work.
 void* GetUserProcAddress(const std::string& Name);

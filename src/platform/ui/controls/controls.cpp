@@ -183,37 +183,48 @@ void TControl::DeclareProperties(TClassInfo& c) {
   c.Integer<TControl>("Width", &TControl::Width, &TControl::SetWidth);
   c.Integer<TControl>("Height", &TControl::Height, &TControl::SetHeight);
   c.Enum<TControl>("Align", AlignEnumInfo(), &TControl::Align, &TControl::SetAlign, alNone);
-  c.Set<TControl>("Anchors", AnchorsEnumInfo(), [](TControl* o) { return o->Anchors().Bits(); },
-                  [](TControl* o, uint64_t v) { o->SetAnchors(TAnchors::FromBits(v)); },
-                  static_cast<int64_t>(TAnchors{akLeft, akTop}.Bits()));
-  c.String<TControl>("Caption", [](TControl* o) { return o->Caption(); }, &TControl::SetText)
+  c.Set<TControl>(
+      "Anchors", AnchorsEnumInfo(), [](TControl* o) { return o->Anchors().Bits(); },
+      [](TControl* o, uint64_t v) { o->SetAnchors(TAnchors::FromBits(v)); },
+      static_cast<int64_t>(TAnchors{akLeft, akTop}.Bits()));
+  c.String<TControl>(
+       "Caption", [](TControl* o) { return o->Caption(); }, &TControl::SetText)
       .WithStored([](TObject* o) { return static_cast<TControl*>(o)->ControlStyle().Contains(csSetCaption); });
   c.Integer<TControl>("Color", &TControl::Color, &TControl::SetColor)
       .WithIdents(&ColorIdents())
       .WithStored([](TObject* o) { return !static_cast<TControl*>(o)->ParentColor(); });
   c.Integer<TControl>("Cursor", &TControl::Cursor, &TControl::SetCursor, crDefault).WithIdents(&CursorIdents());
   c.Boolean<TControl>("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
-  c.Object<TControl, TFont>("Font", &TControl::Font, [](TControl* o, TFont* f) { o->SetFont(f); })
-      .WithStored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
-  c.String<TControl>("Hint", [](TControl* o) { return o->Hint(); }, &TControl::SetHint);
+  c.Object<TControl, TFont>("Font", &TControl::Font, [](TControl* o, TFont* f) {
+     o->SetFont(f);
+   }).WithStored([](TObject* o) { return !static_cast<TControl*>(o)->ParentFont(); });
+  c.String<TControl>(
+      "Hint", [](TControl* o) { return o->Hint(); }, &TControl::SetHint);
   c.Boolean<TControl>("ParentColor", &TControl::ParentColor, &TControl::SetParentColor, true);
   c.Boolean<TControl>("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true);
   c.Boolean<TControl>("ParentShowHint", &TControl::ParentShowHint, &TControl::SetParentShowHint, true);
-  c.Boolean<TControl>("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)
-      .WithStored([](TObject* o) { return !static_cast<TControl*>(o)->ParentShowHint(); });
+  c.Boolean<TControl>("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).WithStored([](TObject* o) {
+    return !static_cast<TControl*>(o)->ParentShowHint();
+  });
   c.Boolean<TControl>("Visible", &TControl::Visible, &TControl::SetVisible, true);
-  c.Method<TControl, TNotifyEvent>("OnClick", [](TControl* o) { return static_cast<bool>(o->OnClick); },
-                                   [](TControl* o, TNotifyEvent e) { o->OnClick = std::move(e); });
-  c.Method<TControl, TNotifyEvent>("OnDblClick", [](TControl* o) { return static_cast<bool>(o->OnDblClick); },
-                                   [](TControl* o, TNotifyEvent e) { o->OnDblClick = std::move(e); });
-  c.Method<TControl, TMouseEvent>("OnMouseDown", [](TControl* o) { return static_cast<bool>(o->OnMouseDown); },
-                                  [](TControl* o, TMouseEvent e) { o->OnMouseDown = std::move(e); });
-  c.Method<TControl, TMouseMoveEvent>("OnMouseMove", [](TControl* o) { return static_cast<bool>(o->OnMouseMove); },
-                                      [](TControl* o, TMouseMoveEvent e) { o->OnMouseMove = std::move(e); });
-  c.Method<TControl, TMouseEvent>("OnMouseUp", [](TControl* o) { return static_cast<bool>(o->OnMouseUp); },
-                                  [](TControl* o, TMouseEvent e) { o->OnMouseUp = std::move(e); });
-  c.Method<TControl, TNotifyEvent>("OnResize", [](TControl* o) { return static_cast<bool>(o->OnResize); },
-                                   [](TControl* o, TNotifyEvent e) { o->OnResize = std::move(e); });
+  c.Method<TControl, TNotifyEvent>(
+      "OnClick", [](TControl* o) { return static_cast<bool>(o->OnClick); },
+      [](TControl* o, TNotifyEvent e) { o->OnClick = std::move(e); });
+  c.Method<TControl, TNotifyEvent>(
+      "OnDblClick", [](TControl* o) { return static_cast<bool>(o->OnDblClick); },
+      [](TControl* o, TNotifyEvent e) { o->OnDblClick = std::move(e); });
+  c.Method<TControl, TMouseEvent>(
+      "OnMouseDown", [](TControl* o) { return static_cast<bool>(o->OnMouseDown); },
+      [](TControl* o, TMouseEvent e) { o->OnMouseDown = std::move(e); });
+  c.Method<TControl, TMouseMoveEvent>(
+      "OnMouseMove", [](TControl* o) { return static_cast<bool>(o->OnMouseMove); },
+      [](TControl* o, TMouseMoveEvent e) { o->OnMouseMove = std::move(e); });
+  c.Method<TControl, TMouseEvent>(
+      "OnMouseUp", [](TControl* o) { return static_cast<bool>(o->OnMouseUp); },
+      [](TControl* o, TMouseEvent e) { o->OnMouseUp = std::move(e); });
+  c.Method<TControl, TNotifyEvent>(
+      "OnResize", [](TControl* o) { return static_cast<bool>(o->OnResize); },
+      [](TControl* o, TNotifyEvent e) { o->OnResize = std::move(e); });
 }
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
@@ -779,16 +790,21 @@ ZV_CLASS_IMPL(TWinControl, TControl)
 void TWinControl::DeclareProperties(TClassInfo& c) {
   c.Integer<TWinControl>("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder, -1);
   c.Boolean<TWinControl>("TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop, false);
-  c.Method<TWinControl, TNotifyEvent>("OnEnter", [](TWinControl* o) { return static_cast<bool>(o->OnEnter); },
-                                      [](TWinControl* o, TNotifyEvent e) { o->OnEnter = std::move(e); });
-  c.Method<TWinControl, TNotifyEvent>("OnExit", [](TWinControl* o) { return static_cast<bool>(o->OnExit); },
-                                      [](TWinControl* o, TNotifyEvent e) { o->OnExit = std::move(e); });
-  c.Method<TWinControl, TKeyEvent>("OnKeyDown", [](TWinControl* o) { return static_cast<bool>(o->OnKeyDown); },
-                                   [](TWinControl* o, TKeyEvent e) { o->OnKeyDown = std::move(e); });
-  c.Method<TWinControl, TKeyPressEvent>("OnKeyPress", [](TWinControl* o) { return static_cast<bool>(o->OnKeyPress); },
-                                        [](TWinControl* o, TKeyPressEvent e) { o->OnKeyPress = std::move(e); });
-  c.Method<TWinControl, TKeyEvent>("OnKeyUp", [](TWinControl* o) { return static_cast<bool>(o->OnKeyUp); },
-                                   [](TWinControl* o, TKeyEvent e) { o->OnKeyUp = std::move(e); });
+  c.Method<TWinControl, TNotifyEvent>(
+      "OnEnter", [](TWinControl* o) { return static_cast<bool>(o->OnEnter); },
+      [](TWinControl* o, TNotifyEvent e) { o->OnEnter = std::move(e); });
+  c.Method<TWinControl, TNotifyEvent>(
+      "OnExit", [](TWinControl* o) { return static_cast<bool>(o->OnExit); },
+      [](TWinControl* o, TNotifyEvent e) { o->OnExit = std::move(e); });
+  c.Method<TWinControl, TKeyEvent>(
+      "OnKeyDown", [](TWinControl* o) { return static_cast<bool>(o->OnKeyDown); },
+      [](TWinControl* o, TKeyEvent e) { o->OnKeyDown = std::move(e); });
+  c.Method<TWinControl, TKeyPressEvent>(
+      "OnKeyPress", [](TWinControl* o) { return static_cast<bool>(o->OnKeyPress); },
+      [](TWinControl* o, TKeyPressEvent e) { o->OnKeyPress = std::move(e); });
+  c.Method<TWinControl, TKeyEvent>(
+      "OnKeyUp", [](TWinControl* o) { return static_cast<bool>(o->OnKeyUp); },
+      [](TWinControl* o, TKeyEvent e) { o->OnKeyUp = std::move(e); });
 }
 
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner), FImpl(std::make_unique<TWinControlImpl>(this)) {
@@ -809,7 +825,8 @@ TWinControl::~TWinControl() {
 }
 
 TControl* TWinControl::Controls(int Index) const {
-  if (Index < 0 || Index >= ControlCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= ControlCount())
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
   return FControls[static_cast<size_t>(Index)];
 }
 
@@ -1192,8 +1209,7 @@ void TWinControl::Dispatch(TMessage& M) {
   if (M.Msg >= WM_MOUSEFIRST && M.Msg <= WM_MOUSELAST && M.Msg != WM_MOUSEWHEEL) {
     TControl* target = nullptr;
     if (CaptureControl && CaptureControl->FParent == this && CaptureControl->IsGraphic()) target = CaptureControl;
-    else if (!CaptureControl || CaptureControl == this)
-      target = ControlAtPos(Point(M.XPos(), M.YPos()), false);
+    else if (!CaptureControl || CaptureControl == this) target = ControlAtPos(Point(M.XPos(), M.YPos()), false);
     if (M.Msg == WM_MOUSEMOVE && target != FMouseControl) {
       TControl* old = FMouseControl;
       FMouseControl = target;
@@ -1401,8 +1417,7 @@ void TWinControl::WMKeyDown(TMessage& M) {
   if (DoKeyDown(M)) return;
   // A Tab sent to a window that does not hold the focus (a child handing the
   // focus on through its parent) moves it on, as the dialog keys do.
-  if (M.WParam == VK_TAB && !Focused() && FocusNextControl(!KeyDataToShiftState(M.LParam).Contains(ssShift)))
-    return;
+  if (M.WParam == VK_TAB && !Focused() && FocusNextControl(!KeyDataToShiftState(M.LParam).Contains(ssShift))) return;
   DefaultHandler(M);
 }
 
@@ -1538,9 +1553,8 @@ TCanvas* TGraphicControl::Canvas() {
         FParent->Impl()->EnsureSurface();
         FParent->Impl()->SurfaceUsed();
       });
-      GfxSetSurfaceSizeHook(FCanvas.get(), [this] {
-        return FParent && FParent->Impl() ? FParent->Impl()->SurfaceSize() : QSize();
-      });
+      GfxSetSurfaceSizeHook(FCanvas.get(),
+                            [this] { return FParent && FParent->Impl() ? FParent->Impl()->SurfaceSize() : QSize(); });
     }
     // The control's own origin and clip, renewed on every use.
     FCanvas->SelectClipRgn(nullptr);

@@ -358,10 +358,11 @@ void TDateTimePicker::DeclareProperties(TClassInfo& c) {
   c.Float<TDateTimePicker>("Time", ftDateTime, &TDateTimePicker::Time, &TDateTimePicker::SetTime);
   c.Boolean<TDateTimePicker>("ShowCheckbox", &TDateTimePicker::ShowCheckbox, &TDateTimePicker::SetShowCheckbox, false);
   c.Boolean<TDateTimePicker>("Checked", &TDateTimePicker::Checked, &TDateTimePicker::SetChecked, true);
-  c.String<TDateTimePicker>("Format", [](TDateTimePicker* o) { return o->Format(); }, &TDateTimePicker::SetFormat,
-                            std::string());
-  c.Method<TDateTimePicker, TNotifyEvent>("OnChange", [](TDateTimePicker* o) { return static_cast<bool>(o->OnChange); },
-                                          [](TDateTimePicker* o, TNotifyEvent e) { o->OnChange = std::move(e); });
+  c.String<TDateTimePicker>(
+      "Format", [](TDateTimePicker* o) { return o->Format(); }, &TDateTimePicker::SetFormat, std::string());
+  c.Method<TDateTimePicker, TNotifyEvent>(
+      "OnChange", [](TDateTimePicker* o) { return static_cast<bool>(o->OnChange); },
+      [](TDateTimePicker* o, TNotifyEvent e) { o->OnChange = std::move(e); });
   c.Method<TDateTimePicker, TNotifyEvent>(
       "OnDropDown", [](TDateTimePicker* o) { return static_cast<bool>(o->OnDropDown); },
       [](TDateTimePicker* o, TNotifyEvent e) { o->OnDropDown = std::move(e); });
@@ -770,13 +771,9 @@ bool TDateTimePicker::PickerKey(uint16_t Key, TShiftState Shift) {
       StepField(Key == VK_UP ? 1 : -1);
       return true;
     case VK_LEFT:
-    case VK_RIGHT:
-      MoveField(w ? w->currentSectionIndex() + (Key == VK_LEFT ? -1 : 1) : 0);
-      return true;
+    case VK_RIGHT: MoveField(w ? w->currentSectionIndex() + (Key == VK_LEFT ? -1 : 1) : 0); return true;
     case VK_HOME:
-    case VK_END:
-      MoveField(Key == VK_HOME || !w ? 0 : w->sectionCount() - 1);
-      return true;
+    case VK_END: MoveField(Key == VK_HOME || !w ? 0 : w->sectionCount() - 1); return true;
     // Nothing to page through; the window would step by ten.
     case VK_PRIOR:
     case VK_NEXT:

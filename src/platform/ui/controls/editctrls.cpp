@@ -232,8 +232,8 @@ void TCustomEdit::InsertChar(uint32_t Code) {
 ZV_CLASS_IMPL(TCustomMaskEdit, TCustomEdit)
 
 void TCustomMaskEdit::DeclareProperties(TClassInfo& c) {
-  c.String<TCustomMaskEdit>("EditMask", [](TCustomMaskEdit* o) { return o->EditMask(); },
-                            &TCustomMaskEdit::SetEditMask);
+  c.String<TCustomMaskEdit>(
+      "EditMask", [](TCustomMaskEdit* o) { return o->EditMask(); }, &TCustomMaskEdit::SetEditMask);
 }
 
 namespace {
@@ -281,9 +281,15 @@ void TCustomMaskEdit::SetEditMask(const std::string& v) {
       case '\\':
         if (i + 1 < end) FSlots.push_back({0, v[++i], 0});
         break;
-      case 'L': case 'l': case 'A': case 'a': case 'C': case 'c': case '0': case '9': case '#':
-        FSlots.push_back({c, 0, textCase});
-        break;
+      case 'L':
+      case 'l':
+      case 'A':
+      case 'a':
+      case 'C':
+      case 'c':
+      case '0':
+      case '9':
+      case '#': FSlots.push_back({c, 0, textCase}); break;
       case ':': FSlots.push_back({0, FormatSettings.TimeSeparator, 0}); break;
       case '/': FSlots.push_back({0, FormatSettings.DateSeparator, 0}); break;
       case '_': FSlots.push_back({0, ' ', 0}); break;
@@ -330,8 +336,9 @@ std::string TCustomMaskEdit::TextOfShown(const std::string& Shown) const {
     const TSlot& s = FSlots[i];
     if (!s.Kind) text[i] = s.Literal;
     else if (!SlotTakes(s.Kind, text[i])) text[i] = ' ';
-    else if (s.Case) text[i] = static_cast<char>(s.Case > 0 ? std::toupper(static_cast<unsigned char>(text[i]))
-                                                              : std::tolower(static_cast<unsigned char>(text[i])));
+    else if (s.Case)
+      text[i] = static_cast<char>(s.Case > 0 ? std::toupper(static_cast<unsigned char>(text[i]))
+                                             : std::tolower(static_cast<unsigned char>(text[i])));
   }
   return text;
 }
@@ -474,7 +481,8 @@ void TCustomMemo::ApplyLook() {
   QPalette p = area->palette();
   const QPalette active = area->style()->standardPalette();
   p.setColor(QPalette::Inactive, QPalette::Highlight,
-             FHideSelection ? p.color(QPalette::Inactive, QPalette::Base) : active.color(QPalette::Active, QPalette::Highlight));
+             FHideSelection ? p.color(QPalette::Inactive, QPalette::Base)
+                            : active.color(QPalette::Active, QPalette::Highlight));
   p.setColor(QPalette::Inactive, QPalette::HighlightedText,
              FHideSelection ? p.color(QPalette::Inactive, QPalette::Text)
                             : active.color(QPalette::Active, QPalette::HighlightedText));
@@ -627,8 +635,7 @@ void TCustomMemo::Dispatch(TMessage& M) {
         // Only text is pasted: the text widgets fail on a clipboard that
         // holds no format at all (an emptied one, or one no program owns).
         if (Clipboard()->HasFormat(CF_TEXT)) w.Paste();
-      }
-      else w.Undo();
+      } else w.Undo();
       return;
     }
     case WM_MBUTTONUP:
@@ -675,8 +682,7 @@ void TCustomMemo::WMChar(TMessage& M) {
 
 ZV_CLASS_IMPL_NOPROPS(TInplaceEdit, TCustomMaskEdit)
 
-TInplaceEdit::TInplaceEdit(TComponent* AOwner)
-    : TCustomMaskEdit(AOwner), FGrid(dynamic_cast<TCustomGrid*>(AOwner)) {
+TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner), FGrid(dynamic_cast<TCustomGrid*>(AOwner)) {
   SetBorderStyle(bsNone);
   SetVisible(false);
   SetAutoSelect(false);
@@ -716,9 +722,7 @@ void TInplaceEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
     case VK_DOWN:
     case VK_PRIOR:
     case VK_NEXT:
-    case VK_ESCAPE:
-      SendToParent(Key, Shift);
-      break;
+    case VK_ESCAPE: SendToParent(Key, Shift); break;
     case VK_TAB:
       if (!Shift.Contains(ssAlt)) SendToParent(Key, Shift);
       break;

@@ -1,5 +1,3 @@
-#include "platform/ui/qt/qt_edit.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -7,6 +5,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+
+#include "platform/ui/qt/qt_edit.h"
 
 TLinesEditWidget::TLinesEditWidget() {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

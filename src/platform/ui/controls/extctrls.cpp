@@ -20,20 +20,17 @@ void TCustomPanel::PublishProperties(TClassInfo& c, std::initializer_list<std::s
       c.Enum<P>("BevelInner", BevelCutEnumInfo(), &P::BevelInner, &P::SetBevelInner, bvNone);
     else if (SameIdent(name, "BevelOuter"))
       c.Enum<P>("BevelOuter", BevelCutEnumInfo(), &P::BevelOuter, &P::SetBevelOuter, bvRaised);
-    else if (SameIdent(name, "BevelWidth"))
-      c.Integer<P>("BevelWidth", &P::BevelWidth, &P::SetBevelWidth, 1);
-    else if (SameIdent(name, "BorderWidth"))
-      c.Integer<P>("BorderWidth", &P::BorderWidth, &P::SetBorderWidth, 0);
+    else if (SameIdent(name, "BevelWidth")) c.Integer<P>("BevelWidth", &P::BevelWidth, &P::SetBevelWidth, 1);
+    else if (SameIdent(name, "BorderWidth")) c.Integer<P>("BorderWidth", &P::BorderWidth, &P::SetBorderWidth, 0);
     else if (SameIdent(name, "BorderStyle"))
       c.Enum<P>("BorderStyle", BorderStyleEnumInfo(), &P::BorderStyle, &P::SetBorderStyle, bsNone);
-    else
-      throw EInvalidOperation("A panel has no property " + name + " to publish");
+    else throw EInvalidOperation("A panel has no property " + name + " to publish");
   }
 }
 
 TCustomPanel::TCustomPanel(TComponent* AOwner) : TCustomControl(AOwner) {
-  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csOpaque, csDoubleClicks,
-                   csReplicatable};
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
+                   csOpaque,          csDoubleClicks, csReplicatable};
   FWidth = 185;
   FHeight = 41;
   FColor = clBtnFace;
@@ -140,10 +137,12 @@ ZV_CLASS_IMPL(TTimer, TComponent)
 
 void TTimer::DeclareProperties(TClassInfo& c) {
   c.Boolean<TTimer>("Enabled", &TTimer::Enabled, &TTimer::SetEnabled, true);
-  c.Integer<TTimer>("Interval", [](TTimer* t) { return static_cast<int64_t>(t->Interval()); },
-                    [](TTimer* t, int v) { t->SetInterval(static_cast<unsigned>(v)); }, 1000);
-  c.Method<TTimer, TNotifyEvent>("OnTimer", [](TTimer* t) { return static_cast<bool>(t->OnTimer()); },
-                                 [](TTimer* t, TNotifyEvent e) { t->SetOnTimer(std::move(e)); });
+  c.Integer<TTimer>(
+      "Interval", [](TTimer* t) { return static_cast<int64_t>(t->Interval()); },
+      [](TTimer* t, int v) { t->SetInterval(static_cast<unsigned>(v)); }, 1000);
+  c.Method<TTimer, TNotifyEvent>(
+      "OnTimer", [](TTimer* t) { return static_cast<bool>(t->OnTimer()); },
+      [](TTimer* t, TNotifyEvent e) { t->SetOnTimer(std::move(e)); });
 }
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), FImpl(std::make_unique<TTimerImpl>()) {

@@ -10,8 +10,9 @@
 ZV_CLASS_IMPL(TPaintBox, TGraphicControl)
 
 void TPaintBox::DeclareProperties(TClassInfo& c) {
-  c.Method<TPaintBox, TNotifyEvent>("OnPaint", [](TPaintBox* o) { return static_cast<bool>(o->OnPaint); },
-                                    [](TPaintBox* o, TNotifyEvent e) { o->OnPaint = std::move(e); });
+  c.Method<TPaintBox, TNotifyEvent>(
+      "OnPaint", [](TPaintBox* o) { return static_cast<bool>(o->OnPaint); },
+      [](TPaintBox* o, TNotifyEvent e) { o->OnPaint = std::move(e); });
 }
 
 TPaintBox::TPaintBox(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -124,7 +125,10 @@ TCanvas* TImage::Canvas() {
   if (!bitmap) throw EInvalidOperation("Can only modify an image if it contains a bitmap");
   TCanvas* canvas = bitmap->Canvas();
   // Drawing on the bitmap shows on the control.
-  if (!canvas->OnChange) canvas->OnChange = [this](TObject*) { if (!FDrawing) Invalidate(); };
+  if (!canvas->OnChange)
+    canvas->OnChange = [this](TObject*) {
+      if (!FDrawing) Invalidate();
+    };
   return canvas;
 }
 

@@ -9,8 +9,8 @@
 namespace {
 
 constexpr int kArrowWidth = 16;
-constexpr int kMargin = 2;   // between the control's edge and the first tab
-constexpr int kInset = 4;    // between the frame's outer edge and the page
+constexpr int kMargin = 2;  // between the control's edge and the first tab
+constexpr int kInset = 4;   // between the frame's outer edge and the page
 
 // A canvas to measure captions on, outside any paint.
 TCanvas* ProbeCanvas(const TFont* font) {
@@ -34,7 +34,7 @@ int CaptionWidth(TCanvas* c, const std::string& s) {
 struct TCustomTabControl::TLayout {
   std::vector<TRect> Tabs;  // per shown tab; empty when scrolled out
   int Rows = 1;
-  int DisplayTop = 0;       // top of the frame
+  int DisplayTop = 0;  // top of the frame
   bool Scrolling = false;
   TRect LeftArrow, RightArrow;
   bool CanScrollRight = false;
@@ -525,9 +525,7 @@ void TPageControl::DeclareProperties(TClassInfo& c) {
   c.Object<TPageControl, TTabSheet>("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
 }
 
-TPageControl::TPageControl(TComponent* AOwner) : TCustomTabControl(AOwner) {
-  FControlStyle.Exclude(csAcceptsControls);
-}
+TPageControl::TPageControl(TComponent* AOwner) : TCustomTabControl(AOwner) { FControlStyle.Exclude(csAcceptsControls); }
 
 TPageControl::~TPageControl() {
   Destroying();
@@ -539,8 +537,7 @@ TPageControl::~TPageControl() {
 }
 
 TTabSheet* TPageControl::Pages(int Index) const {
-  if (Index < 0 || Index >= PageCount())
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= PageCount()) throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
   return FPages[static_cast<size_t>(Index)];
 }
 
@@ -599,8 +596,8 @@ void TPageControl::ChangeActivePage(TTabSheet* Page) {
   TTabSheet* old = FActivePage;
   FActivePage = Page;
   if (Page) {
-    if (Page->Parent() == this) Page->SetBounds(DisplayRect().Left, DisplayRect().Top, DisplayRect().Width(),
-                                                DisplayRect().Height());
+    if (Page->Parent() == this)
+      Page->SetBounds(DisplayRect().Left, DisplayRect().Top, DisplayRect().Width(), DisplayRect().Height());
     Page->BringToFront();
     Page->SetVisible(true);
   }

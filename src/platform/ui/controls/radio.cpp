@@ -127,8 +127,8 @@ void TRadioButton::KeyDown(uint16_t& Key, TShiftState Shift) {
 ZV_CLASS_IMPL_NOPROPS(TCustomGroupBox, TCustomControl)
 
 TCustomGroupBox::TCustomGroupBox(TComponent* AOwner) : TCustomControl(AOwner) {
-  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption, csDoubleClicks, csOpaque,
-                   csReplicatable};
+  FControlStyle = {csAcceptsControls, csCaptureMouse, csClickEvents, csSetCaption,
+                   csDoubleClicks,    csOpaque,       csReplicatable};
   FWidth = 185;
   FHeight = 105;
 }
@@ -183,9 +183,7 @@ ZV_CLASS_IMPL_NOPROPS(TGroupBox, TCustomGroupBox)
 // A radio button of a radio group: its click is the group's.
 class TGroupButton : public TRadioButton {
 public:
-  TGroupButton(TRadioGroup* Group) : TRadioButton(Group), FGroup(Group) {
-    SetParent(Group);
-  }
+  TGroupButton(TRadioGroup* Group) : TRadioButton(Group), FGroup(Group) { SetParent(Group); }
   void Click() override {
     TRadioButton::Click();
     FGroup->ButtonClicked(this);

@@ -311,8 +311,9 @@ void TTrackBar::DeclareProperties(TClassInfo& c) {
   c.Enum<TTrackBar>("Orientation", orientation, &TTrackBar::Orientation, &TTrackBar::SetOrientation, trHorizontal);
   c.Enum<TTrackBar>("TickStyle", tickStyle, &TTrackBar::TickStyle, &TTrackBar::SetTickStyle, tsAuto);
   c.Enum<TTrackBar>("TickMarks", tickMark, &TTrackBar::TickMarks, &TTrackBar::SetTickMarks, tmBottomRight);
-  c.Method<TTrackBar, TNotifyEvent>("OnChange", [](TTrackBar* o) { return static_cast<bool>(o->OnChange); },
-                                    [](TTrackBar* o, TNotifyEvent e) { o->OnChange = std::move(e); });
+  c.Method<TTrackBar, TNotifyEvent>(
+      "OnChange", [](TTrackBar* o) { return static_cast<bool>(o->OnChange); },
+      [](TTrackBar* o, TNotifyEvent e) { o->OnChange = std::move(e); });
 }
 
 TTrackBar::TTrackBar(TComponent* AOwner) : TWinControl(AOwner) {
@@ -492,8 +493,9 @@ void TScrollBar::DeclareProperties(TClassInfo& c) {
   c.Integer<TScrollBar>("Position", &TScrollBar::Position, &TScrollBar::SetPosition, 0);
   c.Integer<TScrollBar>("LargeChange", &TScrollBar::LargeChange, &TScrollBar::SetLargeChange, 1);
   c.Integer<TScrollBar>("SmallChange", &TScrollBar::SmallChange, &TScrollBar::SetSmallChange, 1);
-  c.Method<TScrollBar, TNotifyEvent>("OnChange", [](TScrollBar* o) { return static_cast<bool>(o->OnChange); },
-                                     [](TScrollBar* o, TNotifyEvent e) { o->OnChange = std::move(e); });
+  c.Method<TScrollBar, TNotifyEvent>(
+      "OnChange", [](TScrollBar* o) { return static_cast<bool>(o->OnChange); },
+      [](TScrollBar* o, TNotifyEvent e) { o->OnChange = std::move(e); });
 }
 
 TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) {
@@ -511,13 +513,34 @@ struct TScrollBarAccess {
     TScrollCode code;
     int pos = s->FPosition;
     switch (action) {
-      case QAbstractSlider::SliderSingleStepAdd: code = scLineDown; pos += s->FSmallChange; break;
-      case QAbstractSlider::SliderSingleStepSub: code = scLineUp; pos -= s->FSmallChange; break;
-      case QAbstractSlider::SliderPageStepAdd: code = scPageDown; pos += s->FLargeChange; break;
-      case QAbstractSlider::SliderPageStepSub: code = scPageUp; pos -= s->FLargeChange; break;
-      case QAbstractSlider::SliderToMinimum: code = scTop; pos = s->FMin; break;
-      case QAbstractSlider::SliderToMaximum: code = scBottom; pos = s->ThumbMax(); break;
-      case QAbstractSlider::SliderMove: code = scTrack; pos = w->sliderPosition(); break;
+      case QAbstractSlider::SliderSingleStepAdd:
+        code = scLineDown;
+        pos += s->FSmallChange;
+        break;
+      case QAbstractSlider::SliderSingleStepSub:
+        code = scLineUp;
+        pos -= s->FSmallChange;
+        break;
+      case QAbstractSlider::SliderPageStepAdd:
+        code = scPageDown;
+        pos += s->FLargeChange;
+        break;
+      case QAbstractSlider::SliderPageStepSub:
+        code = scPageUp;
+        pos -= s->FLargeChange;
+        break;
+      case QAbstractSlider::SliderToMinimum:
+        code = scTop;
+        pos = s->FMin;
+        break;
+      case QAbstractSlider::SliderToMaximum:
+        code = scBottom;
+        pos = s->ThumbMax();
+        break;
+      case QAbstractSlider::SliderMove:
+        code = scTrack;
+        pos = w->sliderPosition();
+        break;
       default: return;
     }
     s->UserScroll(code, std::clamp(pos, s->FMin, s->ThumbMax()));

@@ -140,8 +140,7 @@ void TMemo::LoadBytes(const std::string& raw) {
   FCodePage1252 = !utf8;
   std::string text = JoinCrLf(SplitLines(bytes));
   // A file without a final line break keeps it that way.
-  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' && text.size() >= 2)
-    text.resize(text.size() - 2);
+  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r' && text.size() >= 2) text.resize(text.size() - 2);
   SetText(text);
   const std::string lineBreak = FirstLineBreak(bytes);
   if (!lineBreak.empty()) FLineBreak = lineBreak;
@@ -295,7 +294,8 @@ TRTFCharFormat RunFormatOf(const QTextCharFormat& q, const TFont& font) {
   f.FontName = q.hasProperty(FontNameProperty) ? FromQString(q.stringProperty(FontNameProperty)) : font.Name();
   if (q.hasProperty(HalfPointsProperty)) f.HalfPoints = q.intProperty(HalfPointsProperty);
   else if (q.hasProperty(QTextFormat::FontPixelSize))
-    f.HalfPoints = static_cast<int>(std::lround(q.intProperty(QTextFormat::FontPixelSize) * 144.0 / ScreenPixelsPerInch));
+    f.HalfPoints =
+        static_cast<int>(std::lround(q.intProperty(QTextFormat::FontPixelSize) * 144.0 / ScreenPixelsPerInch));
   else f.HalfPoints = font.Size() * 2;
   f.HalfPoints = std::clamp(f.HalfPoints, MinHalfPoints, MaxHalfPoints);
   const TFontStyles own = font.Style();
@@ -566,7 +566,6 @@ void TRichEdit::RenderTo(TCanvas* Canvas, const TRect& R) {
     d->documentLayout()->draw(&p, context);
   });
 }
-
 
 void TRichEdit::Print(const std::string& title) {
   TPrinterText out;

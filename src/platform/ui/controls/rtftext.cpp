@@ -15,11 +15,14 @@ namespace {
 // Destinations whose content is not document text.
 bool SkippedDestination(std::string_view w) {
   static constexpr std::string_view names[] = {
-      "stylesheet", "info", "pict", "header", "footer", "headerl", "headerr", "headerf", "footerl", "footerr",
-      "footerf", "footnote", "object", "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnstbl",
-      "themedata", "colorschememapping", "latentstyles", "datastore", "fldinst", "filetbl", "revtbl", "pgdsctbl",
-      "operator", "author", "title", "subject", "comment", "keywords", "nonshppict", "shppict", "bkmkstart",
-      "bkmkend", "private"};
+      "stylesheet",   "info",      "pict",       "header",    "footer",
+      "headerl",      "headerr",   "headerf",    "footerl",   "footerr",
+      "footerf",      "footnote",  "object",     "listtable", "listoverridetable",
+      "rsidtbl",      "generator", "xmlnstbl",   "themedata", "colorschememapping",
+      "latentstyles", "datastore", "fldinst",    "filetbl",   "revtbl",
+      "pgdsctbl",     "operator",  "author",     "title",     "subject",
+      "comment",      "keywords",  "nonshppict", "shppict",   "bkmkstart",
+      "bkmkend",      "private"};
   for (std::string_view n : names)
     if (w == n) return true;
   return false;
@@ -28,8 +31,8 @@ bool SkippedDestination(std::string_view w) {
 // The character (UTF-8) a symbol word stands for; nil for other words.
 const char* SymbolCharacter(std::string_view w) {
   static constexpr std::pair<std::string_view, const char*> symbols[] = {
-      {"emdash", "\xE2\x80\x94"}, {"endash", "\xE2\x80\x93"},    {"bullet", "\xE2\x80\xA2"},
-      {"lquote", "\xE2\x80\x98"}, {"rquote", "\xE2\x80\x99"},    {"ldblquote", "\xE2\x80\x9C"},
+      {"emdash", "\xE2\x80\x94"},   {"endash", "\xE2\x80\x93"}, {"bullet", "\xE2\x80\xA2"},
+      {"lquote", "\xE2\x80\x98"},   {"rquote", "\xE2\x80\x99"}, {"ldblquote", "\xE2\x80\x9C"},
       {"rdblquote", "\xE2\x80\x9D"}};
   for (const auto& [name, c] : symbols)
     if (w == name) return c;
@@ -47,7 +50,7 @@ enum TDestination { dText, dSkip, dFontTable, dColorTable };
 struct TGroupState {
   TDestination Dest = dText;
   int UnicodeSkip = 1;
-  int Font = -1;  // \fN in effect; -1 for none (the default font)
+  int Font = -1;          // \fN in effect; -1 for none (the default font)
   TRTFCharFormat Format;  // FontName unused: resolved from Font when text arrives
   TAlignment Alignment = taLeftJustify;
 };
@@ -160,7 +163,9 @@ void TRTFReader::EndParagraph() {
 
 void TRTFReader::ControlSymbol(char c, bool atGroupStart) {
   switch (c) {
-    case '\\': case '{': case '}': Emit(std::string(1, c)); break;
+    case '\\':
+    case '{':
+    case '}': Emit(std::string(1, c)); break;
     case '~': Emit("\xC2\xA0"); break;
     case '_': Emit("-"); break;
     case '*':
@@ -175,11 +180,13 @@ void TRTFReader::ControlSymbol(char c, bool atGroupStart) {
       while (digits < 2 && FPos + digits < FRtf.size() &&
              std::isxdigit(static_cast<unsigned char>(FRtf[FPos + digits])))
         ++digits;
-      if (digits == 2) Emit(Cp1252ToUtf8(std::string(1, static_cast<char>(std::stoi(FRtf.substr(FPos, 2), nullptr, 16)))));
+      if (digits == 2)
+        Emit(Cp1252ToUtf8(std::string(1, static_cast<char>(std::stoi(FRtf.substr(FPos, 2), nullptr, 16)))));
       FPos += digits;
       break;
     }
-    case '\r': case '\n': EndParagraph(); break;
+    case '\r':
+    case '\n': EndParagraph(); break;
     default: break;  // \- (optional hyphen), \: and the like
   }
 }
@@ -236,8 +243,7 @@ void TRTFReader::ControlWord(std::string_view word, bool hasParam, int64_t param
       std::string s;
       if (cp >= 0xDC00 && cp < 0xE000)
         AppendUtf8(s, FHighSurrogate ? 0x10000 + ((FHighSurrogate - 0xD800) << 10) + (cp - 0xDC00) : 0xFFFD);
-      else
-        AppendUtf8(s, cp);
+      else AppendUtf8(s, cp);
       FHighSurrogate = 0;
       Emit(s);
     }
@@ -258,10 +264,11 @@ void TRTFReader::ControlWord(std::string_view word, bool hasParam, int64_t param
   } else if (word == "f" && hasParam) {
     st.Font = value;
   } else if (word == "fs" && hasParam) {
-    if (param > 0) st.Format.HalfPoints = static_cast<int>(std::clamp<int64_t>(param, RtftextMinHalfPoints, RtftextMaxHalfPoints));
+    if (param > 0)
+      st.Format.HalfPoints = static_cast<int>(std::clamp<int64_t>(param, RtftextMinHalfPoints, RtftextMaxHalfPoints));
   } else if (word == "cf" && hasParam) {
-    st.Format.Color = param > 0 && static_cast<size_t>(param) < FColors.size() ? FColors[static_cast<size_t>(param)]
-                                                                               : clDefault;
+    st.Format.Color =
+        param > 0 && static_cast<size_t>(param) < FColors.size() ? FColors[static_cast<size_t>(param)] : clDefault;
   } else if (word == "b") {
     Switch(st.Format.Style, fsBold, on);
   } else if (word == "i") {
@@ -454,7 +461,8 @@ std::string DocumentToRTF(const TRTFDocument& Doc) {
       body += '{';
       const size_t plain = body.size();
       if (!f.FontName.empty()) body += "\\f" + std::to_string(fontIndex(f.FontName));
-      if (f.HalfPoints > 0) body += "\\fs" + std::to_string(std::clamp(f.HalfPoints, RtftextMinHalfPoints, RtftextMaxHalfPoints));
+      if (f.HalfPoints > 0)
+        body += "\\fs" + std::to_string(std::clamp(f.HalfPoints, RtftextMinHalfPoints, RtftextMaxHalfPoints));
       if (f.Style.Contains(fsBold)) body += "\\b";
       if (f.Style.Contains(fsItalic)) body += "\\i";
       if (f.Style.Contains(fsUnderline)) body += "\\ul";

@@ -75,10 +75,8 @@ void TSpinEdit::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WA
 void TSpinEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft || !Enabled() || X < FWidth - kButtonWidth) return;
-  if (Y < FHeight / 2)
-    StepUp();
-  else
-    StepDown();
+  if (Y < FHeight / 2) StepUp();
+  else StepDown();
 }
 
 void TSpinEdit::Paint() {

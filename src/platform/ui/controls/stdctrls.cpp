@@ -62,7 +62,9 @@ void TButton::SetDefault(bool v) {
   if (auto* b = StdctrlsWidgetOf<QPushButton>(this)) b->setDefault(v);
 }
 
-void TButton::WMGetDlgCode(TMessage& M) { M.Result = DLGC_BUTTON | (FDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON); }
+void TButton::WMGetDlgCode(TMessage& M) {
+  M.Result = DLGC_BUTTON | (FDefault ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+}
 
 void TButton::CMTextChanged(TMessage& M) {
   if (auto* b = StdctrlsWidgetOf<QPushButton>(this)) b->setText(ToQString(FText));
@@ -88,7 +90,9 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
 
 struct TCheckBoxAccess {
   static void FromWidget(TCheckBox* c, int qtState) {
-    const TCheckBoxState s = qtState == Qt::Checked ? cbChecked : qtState == Qt::PartiallyChecked ? cbGrayed : cbUnchecked;
+    const TCheckBoxState s = qtState == Qt::Checked            ? cbChecked
+                             : qtState == Qt::PartiallyChecked ? cbGrayed
+                                                               : cbUnchecked;
     if (s == c->FState) return;
     c->FState = s;
     c->Click();
@@ -134,12 +138,14 @@ void TCheckBox::CMTextChanged(TMessage& M) {
 ZV_CLASS_IMPL(TEdit, TWinControl)
 
 void TEdit::DeclareProperties(TClassInfo& c) {
-  c.String<TEdit>("Text", [](TEdit* o) { return o->Text(); }, &TEdit::SetText);
+  c.String<TEdit>(
+      "Text", [](TEdit* o) { return o->Text(); }, &TEdit::SetText);
   c.Integer<TEdit>("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength, 0);
   c.Boolean<TEdit>("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly, false);
   c.Char<TEdit>("PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar, 0);
-  c.Method<TEdit, TNotifyEvent>("OnChange", [](TEdit* o) { return static_cast<bool>(o->OnChange); },
-                                [](TEdit* o, TNotifyEvent e) { o->OnChange = std::move(e); });
+  c.Method<TEdit, TNotifyEvent>(
+      "OnChange", [](TEdit* o) { return static_cast<bool>(o->OnChange); },
+      [](TEdit* o, TNotifyEvent e) { o->OnChange = std::move(e); });
 }
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
@@ -193,7 +199,8 @@ void TEdit::CreateWnd() {
     w->viewport()->installEventFilter(Impl()->Bridge.get());
     alive = Impl()->Alive;
     QObject::connect(w, &QPlainTextEdit::textChanged, [this, alive, w] {
-      if (*alive) GuardEvent(this, [this, w] { TEditAccess::FromWidget(this, TEditWidget::FromWidgetText(w->toPlainText())); });
+      if (*alive)
+        GuardEvent(this, [this, w] { TEditAccess::FromWidget(this, TEditWidget::FromWidgetText(w->toPlainText())); });
     });
   } else {
     auto* w = new QLineEdit;
@@ -432,7 +439,8 @@ void TComboBox::DeclareProperties(TClassInfo& c) {
   c.Boolean<TComboBox>("Sorted", &TComboBox::Sorted, &TComboBox::SetSorted, false);
   c.Object<TComboBox, TStrings>("Items", &TComboBox::Items, &TComboBox::SetItems);
   c.Integer<TComboBox>("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex, -1);
-  c.String<TComboBox>("Text", [](TComboBox* o) { return o->Text(); }, &TComboBox::SetText);
+  c.String<TComboBox>(
+      "Text", [](TComboBox* o) { return o->Text(); }, &TComboBox::SetText);
 }
 
 TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner), FItems(std::make_unique<TComboBoxStrings>(this)) {

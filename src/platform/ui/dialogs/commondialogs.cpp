@@ -258,7 +258,8 @@ bool RunPlatformDialog(TCommonDialog* d) {
       o->Files()->Clear();
       for (const QString& f : files) o->Files()->Add(FromQString(f));
       o->FileName = FromQString(files.front());
-      if (d->Kind() == cdSave && !o->DefaultExt.empty() && o->FileName.find('.', o->FileName.rfind('/') + 1) == std::string::npos)
+      if (d->Kind() == cdSave && !o->DefaultExt.empty() &&
+          o->FileName.find('.', o->FileName.rfind('/') + 1) == std::string::npos)
         o->FileName += "." + o->DefaultExt;
       const QStringList names = filter.split(";;");
       if (const qsizetype i = names.indexOf(selected); i >= 0) o->FilterIndex = static_cast<int>(i) + 1;
@@ -319,10 +320,8 @@ bool RunPlatformDialog(TCommonDialog* d) {
       auto takeOutput = [&] {
         const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
         // The dialog itself asks before a file it names is replaced.
-        if (toFile)
-          ours->ChooseOutputFile(FromQString(printer.outputFileName()));
-        else
-          ours->SetOutputFileName(std::string());
+        if (toFile) ours->ChooseOutputFile(FromQString(printer.outputFileName()));
+        else ours->SetOutputFileName(std::string());
         const std::vector<std::string> names = ours->Printers();
         for (size_t i = 0; i < names.size(); ++i)
           if (!toFile && names[i] == FromQString(printer.printerName())) ours->SetPrinterIndex(static_cast<int>(i));
@@ -349,7 +348,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
         p->Copies = printer.copyCount();
         p->FromPage = printer.fromPage();
         p->ToPage = printer.toPage();
-        p->PrintRange = printer.printRange() == QPrinter::PageRange ? prPageNums
+        p->PrintRange = printer.printRange() == QPrinter::PageRange   ? prPageNums
                         : printer.printRange() == QPrinter::Selection ? prSelection
                                                                       : prAllPages;
         return true;
@@ -360,7 +359,7 @@ bool RunPlatformDialog(TCommonDialog* d) {
       QPageSetupDialog dlg(&printer, parent);
       if (dlg.exec() != QDialog::Accepted) return false;
       Printer()->SetOrientation(printer.pageLayout().orientation() == QPageLayout::Landscape ? poLandscape
-                                                                                            : poPortrait);
+                                                                                             : poPortrait);
       return true;
     }
     case cdSelectDirectory: {
@@ -411,7 +410,10 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
   };
   if (r.Kind == TDialogRequest::dkMessageBox) {
     switch (r.Flags & 0xF) {
-      case MB_OKCANCEL: add("OK", IDOK, QMessageBox::AcceptRole); add("Cancel", IDCANCEL, QMessageBox::RejectRole); break;
+      case MB_OKCANCEL:
+        add("OK", IDOK, QMessageBox::AcceptRole);
+        add("Cancel", IDCANCEL, QMessageBox::RejectRole);
+        break;
       case MB_ABORTRETRYIGNORE:
         add("&Abort", IDABORT, QMessageBox::RejectRole);
         add("&Retry", IDRETRY, QMessageBox::AcceptRole);
@@ -422,23 +424,38 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
         add("&No", IDNO, QMessageBox::NoRole);
         add("Cancel", IDCANCEL, QMessageBox::RejectRole);
         break;
-      case MB_YESNO: add("&Yes", IDYES, QMessageBox::YesRole); add("&No", IDNO, QMessageBox::NoRole); break;
-      case MB_RETRYCANCEL: add("&Retry", IDRETRY, QMessageBox::AcceptRole); add("Cancel", IDCANCEL, QMessageBox::RejectRole); break;
+      case MB_YESNO:
+        add("&Yes", IDYES, QMessageBox::YesRole);
+        add("&No", IDNO, QMessageBox::NoRole);
+        break;
+      case MB_RETRYCANCEL:
+        add("&Retry", IDRETRY, QMessageBox::AcceptRole);
+        add("Cancel", IDCANCEL, QMessageBox::RejectRole);
+        break;
       default: add("OK", IDOK, QMessageBox::AcceptRole); break;
     }
     const unsigned icon = r.Flags & 0xF0;
-    box.setIcon(icon == MB_ICONSTOP ? QMessageBox::Critical
-                : icon == MB_ICONQUESTION ? QMessageBox::Question
-                : icon == MB_ICONWARNING ? QMessageBox::Warning
+    box.setIcon(icon == MB_ICONSTOP          ? QMessageBox::Critical
+                : icon == MB_ICONQUESTION    ? QMessageBox::Question
+                : icon == MB_ICONWARNING     ? QMessageBox::Warning
                 : icon == MB_ICONINFORMATION ? QMessageBox::Information
                                              : QMessageBox::NoIcon);
     const size_t def = (r.Flags >> 8) & 0xF;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].first);
   } else if (r.Kind == TDialogRequest::dkMessageDlg) {
-    static const std::pair<TMsgDlgBtn, const char*> names[] = {
-        {mbYes, "&Yes"}, {mbNo, "&No"}, {mbOK, "OK"}, {mbCancel, "Cancel"}, {mbAbort, "&Abort"}, {mbRetry, "&Retry"},
-        {mbIgnore, "&Ignore"}, {mbAll, "&All"}, {mbNoToAll, "N&o to All"}, {mbYesToAll, "Yes to &All"}, {mbHelp, "&Help"}};
-    static const int results[] = {mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, 0};
+    static const std::pair<TMsgDlgBtn, const char*> names[] = {{mbYes, "&Yes"},
+                                                               {mbNo, "&No"},
+                                                               {mbOK, "OK"},
+                                                               {mbCancel, "Cancel"},
+                                                               {mbAbort, "&Abort"},
+                                                               {mbRetry, "&Retry"},
+                                                               {mbIgnore, "&Ignore"},
+                                                               {mbAll, "&All"},
+                                                               {mbNoToAll, "N&o to All"},
+                                                               {mbYesToAll, "Yes to &All"},
+                                                               {mbHelp, "&Help"}};
+    static const int results[] = {mrYes,    mrNo,  mrOk,      mrCancel,   mrAbort, mrRetry,
+                                  mrIgnore, mrAll, mrNoToAll, mrYesToAll, 0};
     for (auto& [b, text] : names)
       if (r.Buttons.Contains(b)) add(text, results[b], QMessageBox::AcceptRole);
     if (buttons.empty()) add("OK", mrOk, QMessageBox::AcceptRole);
@@ -450,11 +467,11 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
       box.setEscapeButton(it->first);
       break;
     }
-    box.setIcon(r.DlgType == mtError ? QMessageBox::Critical
-                : r.DlgType == mtWarning ? QMessageBox::Warning
+    box.setIcon(r.DlgType == mtError          ? QMessageBox::Critical
+                : r.DlgType == mtWarning      ? QMessageBox::Warning
                 : r.DlgType == mtConfirmation ? QMessageBox::Question
-                : r.DlgType == mtInformation ? QMessageBox::Information
-                                             : QMessageBox::NoIcon);
+                : r.DlgType == mtInformation  ? QMessageBox::Information
+                                              : QMessageBox::NoIcon);
   } else {
     add("OK", IDOK, QMessageBox::AcceptRole);
     box.setIcon(QMessageBox::NoIcon);

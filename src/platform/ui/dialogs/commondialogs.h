@@ -14,7 +14,17 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/classes.h"
 
-enum TCommonDialogKind { cdOpen, cdSave, cdColor, cdFont, cdPrint, cdPrinterSetup, cdFind, cdReplace, cdSelectDirectory };
+enum TCommonDialogKind {
+  cdOpen,
+  cdSave,
+  cdColor,
+  cdFont,
+  cdPrint,
+  cdPrinterSetup,
+  cdFind,
+  cdReplace,
+  cdSelectDirectory
+};
 
 class TCommonDialog : public TComponent {
   ZV_CLASS(TCommonDialog)
@@ -45,10 +55,28 @@ void InstallPlatformDialogs();
 std::string PlatformFileFilter(const std::string& Filter);
 
 enum TOpenOption {
-  ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp, ofNoValidate, ofAllowMultiSelect,
-  ofExtensionDifferent, ofPathMustExist, ofFileMustExist, ofCreatePrompt, ofShareAware, ofNoReadOnlyReturn,
-  ofNoTestFileCreate, ofNoNetworkButton, ofNoLongNames, ofOldStyleDialog, ofNoDereferenceLinks, ofEnableIncludeNotify,
-  ofEnableSizing, ofDontAddToRecent, ofForceShowHidden
+  ofReadOnly,
+  ofOverwritePrompt,
+  ofHideReadOnly,
+  ofNoChangeDir,
+  ofShowHelp,
+  ofNoValidate,
+  ofAllowMultiSelect,
+  ofExtensionDifferent,
+  ofPathMustExist,
+  ofFileMustExist,
+  ofCreatePrompt,
+  ofShareAware,
+  ofNoReadOnlyReturn,
+  ofNoTestFileCreate,
+  ofNoNetworkButton,
+  ofNoLongNames,
+  ofOldStyleDialog,
+  ofNoDereferenceLinks,
+  ofEnableIncludeNotify,
+  ofEnableSizing,
+  ofDontAddToRecent,
+  ofForceShowHidden
 };
 using TOpenOptions = TEnumSet<TOpenOption>;
 
@@ -100,9 +128,24 @@ private:
   TStringList FCustomColors;
 };
 
-enum TFontDialogOption { fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly, fdForceFontExist, fdNoFaceSel,
-                         fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel, fdNoVectorFonts, fdShowHelp,
-                         fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton };
+enum TFontDialogOption {
+  fdAnsiOnly,
+  fdTrueTypeOnly,
+  fdEffects,
+  fdFixedPitchOnly,
+  fdForceFontExist,
+  fdNoFaceSel,
+  fdNoOEMFonts,
+  fdNoSimulations,
+  fdNoSizeSel,
+  fdNoStyleSel,
+  fdNoVectorFonts,
+  fdShowHelp,
+  fdWysiwyg,
+  fdLimitSize,
+  fdScalableOnly,
+  fdApplyButton
+};
 using TFontDialogOptions = TEnumSet<TFontDialogOption>;
 
 class TFontDialog : public TCommonDialog {
@@ -145,8 +188,21 @@ public:
   TCommonDialogKind Kind() const override { return cdPrinterSetup; }
 };
 
-enum TFindOption { frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown, frMatchCase, frDisableMatchCase,
-                   frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll, frWholeWord, frShowHelp };
+enum TFindOption {
+  frDown,
+  frFindNext,
+  frHideMatchCase,
+  frHideWholeWord,
+  frHideUpDown,
+  frMatchCase,
+  frDisableMatchCase,
+  frDisableUpDown,
+  frDisableWholeWord,
+  frReplace,
+  frReplaceAll,
+  frWholeWord,
+  frShowHelp
+};
 using TFindOptions = TEnumSet<TFindOption>;
 
 // A modeless dialog: Execute shows it and returns true; pressing its buttons

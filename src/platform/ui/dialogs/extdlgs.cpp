@@ -5,6 +5,4 @@
 ZV_CLASS_IMPL_NOPROPS(TOpenPictureDialog, TOpenDialog)
 ZV_CLASS_IMPL_NOPROPS(TSavePictureDialog, TOpenPictureDialog)
 
-TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner) {
-  Filter = TPicture::GraphicFilter();
-}
+TOpenPictureDialog::TOpenPictureDialog(TComponent* AOwner) : TOpenDialog(AOwner) { Filter = TPicture::GraphicFilter(); }

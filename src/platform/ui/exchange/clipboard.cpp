@@ -129,8 +129,8 @@ void TClipboard::Assign(const TGraphic* Source) {
     data->setData("application/x-zelvora-metafile-token", QByteArray::number(static_cast<qulonglong>(FMetafileToken)));
     TMemoryStream s;
     mf->SaveToEmfStream(s);
-    data->setData(MimeOf(CF_ENHMETAFILE), QByteArray(reinterpret_cast<const char*>(s.Memory()),
-                                                     static_cast<qsizetype>(s.Size())));
+    data->setData(MimeOf(CF_ENHMETAFILE),
+                  QByteArray(reinterpret_cast<const char*>(s.Memory()), static_cast<qsizetype>(s.Size())));
     // Programs that take no metafile get the picture as an image.
     TBitmap bmp(std::max(mf->Width(), 1), std::max(mf->Height(), 1));
     bmp.Canvas()->StretchDraw(Rect(0, 0, bmp.Width(), bmp.Height()), const_cast<TMetafile*>(mf));

@@ -63,8 +63,7 @@ public:
         const QPointF g = static_cast<QMouseEvent*>(e)->globalPosition();
         const TPoint p{static_cast<int>(g.x()), static_cast<int>(g.y())};
         if (!s.Started) {
-          if (std::abs(p.X - s.StartPos.X) <= s.Threshold && std::abs(p.Y - s.StartPos.Y) <= s.Threshold)
-            return false;
+          if (std::abs(p.X - s.StartPos.X) <= s.Threshold && std::abs(p.Y - s.StartPos.Y) <= s.Threshold) return false;
           s.Started = true;
           if (s.Source) s.Source->DoStartDrag();
         }

@@ -109,9 +109,7 @@ bool TDropFilter::eventFilter(QObject* watched, QEvent* event) {
       }
       return true;
     }
-    case QEvent::DragLeave:
-      GuardEvent(FControl, [&] { FTarget->DragLeave(); });
-      return true;
+    case QEvent::DragLeave: GuardEvent(FControl, [&] { FTarget->DragLeave(); }); return true;
     case QEvent::Drop: {
       auto* e = static_cast<QDropEvent*>(event);
       const TDragPayload data = DecodeDragPayload(PartsOf(e->mimeData()));

@@ -526,9 +526,7 @@ long double TReader::ReadFloat() {
     case vaInt8:
     case vaInt16:
     case vaInt32:
-    case vaInt64:
-      FStream->Seek(-1, soCurrent);
-      return static_cast<long double>(ReadInt64());
+    case vaInt64: FStream->Seek(-1, soCurrent); return static_cast<long double>(ReadInt64());
     default:
       FStream->Seek(-1, soCurrent);
       SkipValue();
@@ -1578,13 +1576,15 @@ private:
         const bool hex = Peek() == '$';
         if (hex) ++P;
         const size_t b = P;
-        while (hex ? std::isxdigit(static_cast<unsigned char>(Peek())) : std::isdigit(static_cast<unsigned char>(Peek())))
+        while (hex ? std::isxdigit(static_cast<unsigned char>(Peek()))
+                   : std::isdigit(static_cast<unsigned char>(Peek())))
           ++P;
         if (P == b) Fail("Character code expected");
         // Leading zeros aside, no code point needs more than seven digits.
         size_t first = b;
         while (first + 1 < P && S[first] == '0') ++first;
-        const unsigned long long cp = P - first > 7 ? ~0ull : std::strtoull(S.substr(first, P - first).c_str(), nullptr, hex ? 16 : 10);
+        const unsigned long long cp =
+            P - first > 7 ? ~0ull : std::strtoull(S.substr(first, P - first).c_str(), nullptr, hex ? 16 : 10);
         if (cp > 0x10FFFF) Fail("Invalid character code");
         AppendUtf8(r, static_cast<uint32_t>(cp));
       } else {
@@ -1755,9 +1755,11 @@ private:
     while (P < S.size()) {
       const char c = S[P];
       if (std::isdigit(static_cast<unsigned char>(c))) ++P;
-      else if (c == '.') { isFloat = true; ++P; }
-      else if ((c == 'E' || c == 'e') && P + 1 < S.size() &&
-               (std::isdigit(static_cast<unsigned char>(S[P + 1])) || S[P + 1] == '-' || S[P + 1] == '+')) {
+      else if (c == '.') {
+        isFloat = true;
+        ++P;
+      } else if ((c == 'E' || c == 'e') && P + 1 < S.size() &&
+                 (std::isdigit(static_cast<unsigned char>(S[P + 1])) || S[P + 1] == '-' || S[P + 1] == '+')) {
         isFloat = true;
         P += 2;
       } else break;

@@ -36,9 +36,27 @@ class TPictureBudget;
 class TStrings;
 
 enum TValueType : uint8_t {
-  vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaExtended = 5, vaString = 6, vaIdent = 7,
-  vaFalse = 8, vaTrue = 9, vaBinary = 10, vaSet = 11, vaLString = 12, vaNil = 13, vaCollection = 14,
-  vaSingle = 15, vaCurrency = 16, vaDate = 17, vaWString = 18, vaInt64 = 19, vaUTF8String = 20
+  vaNull = 0,
+  vaList = 1,
+  vaInt8 = 2,
+  vaInt16 = 3,
+  vaInt32 = 4,
+  vaExtended = 5,
+  vaString = 6,
+  vaIdent = 7,
+  vaFalse = 8,
+  vaTrue = 9,
+  vaBinary = 10,
+  vaSet = 11,
+  vaLString = 12,
+  vaNil = 13,
+  vaCollection = 14,
+  vaSingle = 15,
+  vaCurrency = 16,
+  vaDate = 17,
+  vaWString = 18,
+  vaInt64 = 19,
+  vaUTF8String = 20
 };
 
 enum TFilerFlag { ffInherited = 1, ffChildPos = 2, ffInline = 4 };
@@ -221,7 +239,7 @@ private:
   bool FDefinedFound = false;
   std::vector<TComponent*> FLoaded;  // nil where a component was freed meanwhile
   std::vector<TFixup> FFixups;
-  int FNesting = 0;  // lists, collections and components open; bounded for damaged streams
+  int FNesting = 0;                   // lists, collections and components open; bounded for damaged streams
   std::vector<TComponent*> FReading;  // components whose state is being read, outermost first
   std::vector<TObject*> FItems;       // collection items being read, outermost first
   std::unique_ptr<TComponent> FWatch;

@@ -358,8 +358,12 @@ std::vector<TWorkbookSheet> ReadXlsx(const std::string& FileName) {
         continue;
       }
       if (x.name() != QLatin1String("sheet")) continue;
-      const std::string id = x.attributes().value(QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
-                                                  QLatin1String("id")).toString().toStdString();
+      const std::string id =
+          x.attributes()
+              .value(QLatin1String("http://schemas.openxmlformats.org/officeDocument/2006/relationships"),
+                     QLatin1String("id"))
+              .toString()
+              .toStdString();
       std::string rid = id.empty() ? Attr(x, "r:id") : id;
       auto it = rels.find(rid);
       if (it == rels.end()) throw EWorkbookError("the sheet " + Attr(x, "name") + " has no part");
@@ -438,8 +442,8 @@ public:
       // Files of 512-byte sectors hold sizes under 2 GB; some writers leave
       // the size's high half undefined there, so it is not read.
       const uint64_t high = shift == 9 ? 0 : U32(dir, at + 124);
-      FEntries.push_back({name, static_cast<unsigned char>(dir[at + 66]), U32(dir, at + 116),
-                          U32(dir, at + 120) | (high << 32)});
+      FEntries.push_back(
+          {name, static_cast<unsigned char>(dir[at + 66]), U32(dir, at + 116), U32(dir, at + 120) | (high << 32)});
     }
     if (FEntries.empty() || FEntries[0].Type != 5) Damaged("directory");
   }
@@ -505,12 +509,31 @@ private:
 constexpr uint16_t kMaxBiffRecord = 8224;
 
 enum : uint16_t {
-  rtFormula = 0x0006, rtEof = 0x000A, rtDateMode = 0x0022, rtFilePass = 0x002F, rtContinue = 0x003C, rtWindow1 = 0x003D,
-  rtCodePage = 0x0042, rtBoundSheet = 0x0085, rtMulRk = 0x00BD, rtRString = 0x00D6, rtXf = 0x00E0,
+  rtFormula = 0x0006,
+  rtEof = 0x000A,
+  rtDateMode = 0x0022,
+  rtFilePass = 0x002F,
+  rtContinue = 0x003C,
+  rtWindow1 = 0x003D,
+  rtCodePage = 0x0042,
+  rtBoundSheet = 0x0085,
+  rtMulRk = 0x00BD,
+  rtRString = 0x00D6,
+  rtXf = 0x00E0,
   rtMergedCells = 0x00E5,
-  rtSst = 0x00FC, rtLabelSst = 0x00FD, rtDimensions = 0x0200, rtNumber = 0x0203, rtLabel = 0x0204,
-  rtBoolErr = 0x0205, rtString = 0x0207, rtArray = 0x0221, rtTable = 0x0236, rtRk = 0x027E, rtFormat = 0x041E,
-  rtSharedFormula = 0x04BC, rtBof = 0x0809
+  rtSst = 0x00FC,
+  rtLabelSst = 0x00FD,
+  rtDimensions = 0x0200,
+  rtNumber = 0x0203,
+  rtLabel = 0x0204,
+  rtBoolErr = 0x0205,
+  rtString = 0x0207,
+  rtArray = 0x0221,
+  rtTable = 0x0236,
+  rtRk = 0x027E,
+  rtFormat = 0x041E,
+  rtSharedFormula = 0x04BC,
+  rtBof = 0x0809
 };
 
 struct TRecord {
@@ -954,7 +977,8 @@ private:
           if (r.Length < 12 || (r.Length - 6) % 6 != 0) Damaged(which + " has a cell record of the wrong length");
           const unsigned row = U16(W, d), first = U16(W, d + 2);
           for (size_t k = 0; k < (r.Length - 6u) / 6; ++k)
-            add(row, first + static_cast<unsigned>(k), NumberCell(RkValue(U32(W, d + 6 + 6 * k)), U16(W, d + 4 + 6 * k)));
+            add(row, first + static_cast<unsigned>(k),
+                NumberCell(RkValue(U32(W, d + 6 + 6 * k)), U16(W, d + 4 + 6 * k)));
           break;
         }
         case rtLabelSst: {
@@ -1048,7 +1072,8 @@ private:
     if (FCodePage == 1252 || FCodePage == 367 || FCodePage == 1200 || FCodePage == 32769) return Cp1252ToUtf8(bytes);
     if (!FIconvOpened) {
       FIconvOpened = true;
-      const std::string name = FCodePage == 10000 || FCodePage == 32768 ? "MACINTOSH" : "CP" + std::to_string(FCodePage);
+      const std::string name =
+          FCodePage == 10000 || FCodePage == 32768 ? "MACINTOSH" : "CP" + std::to_string(FCodePage);
       FIconv = iconv_open("UTF-8", name.c_str());
     }
     if (FIconv == kNoIconv) return Cp1252ToUtf8(bytes);
@@ -1090,9 +1115,8 @@ private:
   size_t FActiveTab = 0;
   iconv_t FIconv = kNoIconv;
   std::vector<std::string> FSst;
-  std::vector<uint16_t> FXfFormats;           // the format of each cell format, by index
+  std::vector<uint16_t> FXfFormats;            // the format of each cell format, by index
   std::map<uint16_t, TNumberFormat> FFormats;  // the number formats the workbook defines
-
 };
 
 std::vector<TWorkbookSheet> ReadXls(const std::string& FileName) {
@@ -1168,8 +1192,7 @@ std::string WorkbookSheetNameProblem(const std::string& Name, const std::vector<
     const unsigned char c = static_cast<unsigned char>(Name[i]);
     if ((c & 0xC0) != 0x80) units += c >= 0xF0 ? 2 : 1;
   }
-  if (units > 31)
-    return quoted + " is " + std::to_string(units) + " characters long: a sheet name has at most 31";
+  if (units > 31) return quoted + " is " + std::to_string(units) + " characters long: a sheet name has at most 31";
   const size_t bad = Name.find_first_of(":\\/?*[]");
   if (bad != std::string::npos)
     return quoted + " holds \"" + Name.substr(bad, 1) + "\": a sheet name holds none of : \\ / ? * [ ]";

@@ -97,9 +97,9 @@ int SliderActionToCode(int action) {
 class TFlatScrollBar : public QScrollBar {
 public:
   TFlatScrollBar(Qt::Orientation o, QWidget* parent) : QScrollBar(o, parent) { setMouseTracking(true); }
-  bool Flat = false;        // the flat bars are initialised
+  bool Flat = false;  // the flat bars are initialised
   int Mode = FSB_REGULAR_MODE;
-  QColor Background;        // invalid: the button face
+  QColor Background;  // invalid: the button face
 
 protected:
   void mouseMoveEvent(QMouseEvent* e) override {
@@ -182,8 +182,8 @@ public:
         TCustomGrid* g = FGrid;
         GuardEvent(g, [&] { g->Perform(msg, MAKEWPARAM(code, bar->sliderPosition()), 0); });
         // The grid sets the position it scrolled to; Qt's own step is undone.
-        QMetaObject::invokeMethod(bar, [this, bar, msg] { SyncBar(bar, msg == WM_VSCROLL ? SB_VERT : SB_HORZ); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            bar, [this, bar, msg] { SyncBar(bar, msg == WM_VSCROLL ? SB_VERT : SB_HORZ); }, Qt::QueuedConnection);
       });
       QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [this, bar, msg] {
         if (!FGrid) return;
@@ -466,21 +466,15 @@ int TCustomGrid::FirstForLast(const TGridAxis& axis, int fixed, int last, int av
   return first;
 }
 
-int TCustomGrid::MaxTopRow() const {
-  return FirstForLast(FRows, FFixedRows, FRows.Count - 1, RowAreaHeight());
-}
+int TCustomGrid::MaxTopRow() const { return FirstForLast(FRows, FFixedRows, FRows.Count - 1, RowAreaHeight()); }
 
 int TCustomGrid::MaxLeftCol() const {
   return FirstForLast(FCols, FFixedCols, FCols.Count - 1, ClientWidth() - FixedWidth());
 }
 
-int TCustomGrid::LastVisibleRow() const {
-  return std::max(FTopLeft.Y, FTopLeft.Y + VisibleRowCount() - 1);
-}
+int TCustomGrid::LastVisibleRow() const { return std::max(FTopLeft.Y, FTopLeft.Y + VisibleRowCount() - 1); }
 
-int TCustomGrid::LastVisibleCol() const {
-  return std::max(FTopLeft.X, FTopLeft.X + VisibleColCount() - 1);
-}
+int TCustomGrid::LastVisibleCol() const { return std::max(FTopLeft.X, FTopLeft.X + VisibleColCount() - 1); }
 
 void TCustomGrid::SetBiDiMode(TBiDiMode v) {
   if (v == FBiDiMode) return;
@@ -744,7 +738,6 @@ void TCustomGrid::ScrollIntoView(int ACol, int ARow) {
   }
   MoveTopLeft(left, top);
 }
-
 
 void TCustomGrid::MoveTopLeft(int ALeft, int ATop) {
   ALeft = std::clamp(ALeft, FFixedCols, std::max(FFixedCols, MaxLeftCol()));
@@ -1134,8 +1127,7 @@ void TCustomGrid::RowMoved(int, int) {}
 TInplaceEdit* TCustomGrid::CreateEditor() { return new TInplaceEdit(this); }
 
 bool TCustomGrid::CanEditShow() {
-  return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) &&
-         !ComponentState().Contains(csDesigning);
+  return FOptions.Contains(goEditing) && !FOptions.Contains(goRowSelect) && !ComponentState().Contains(csDesigning);
 }
 
 bool TCustomGrid::EditorShown() const { return FEditorMode && FInplaceEdit && FInplaceEdit->Visible(); }
@@ -1280,7 +1272,9 @@ void TCustomGrid::Paint() {
   const bool focused = Focused();
   // Places are worked out left to right and mirrored when drawn.
   const bool rtl = UseRightToLeftAlignment();
-  auto place = [&](const TRect& p) { return rtl ? Rect(client.Right - p.Right, p.Top, client.Right - p.Left, p.Bottom) : p; };
+  auto place = [&](const TRect& p) {
+    return rtl ? Rect(client.Right - p.Right, p.Top, client.Right - p.Left, p.Bottom) : p;
+  };
   int maxX = 0, maxY = 0;
   for (const TLine& row : rows) {
     for (const TLine& col : cols) {
@@ -1314,8 +1308,10 @@ void TCustomGrid::Paint() {
         const bool hline = fixed ? FOptions.Contains(goFixedHorzLine) : FOptions.Contains(goHorzLine);
         canvas->Brush()->SetStyle(bsSolid);
         canvas->Brush()->SetColor(fixed ? clBlack : clSilver);
-        if (vline) canvas->FillRect(place(Rect(lr.Right, lr.Top, lr.Right + FGridLineWidth, lr.Bottom + FGridLineWidth)));
-        if (hline) canvas->FillRect(place(Rect(lr.Left, lr.Bottom, lr.Right + FGridLineWidth, lr.Bottom + FGridLineWidth)));
+        if (vline)
+          canvas->FillRect(place(Rect(lr.Right, lr.Top, lr.Right + FGridLineWidth, lr.Bottom + FGridLineWidth)));
+        if (hline)
+          canvas->FillRect(place(Rect(lr.Left, lr.Bottom, lr.Right + FGridLineWidth, lr.Bottom + FGridLineWidth)));
       }
       maxX = std::max(maxX, lr.Right + FGridLineWidth);
     }
@@ -1376,15 +1372,20 @@ void TDrawGrid::DeclareProperties(TClassInfo& c) {
   c.Set<G>(
       "Options", options, [](G* g) { return g->Options().Bits(); },
       [](G* g, uint64_t v) { g->SetOptions(TGridOptions::FromBits(v)); },
-      static_cast<int64_t>(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect}.Bits()));
-  c.Method<G, TDrawCellEvent>("OnDrawCell", [](G* g) { return static_cast<bool>(g->OnDrawCell); },
-                              [](G* g, TDrawCellEvent e) { g->OnDrawCell = std::move(e); });
-  c.Method<G, TGetEditEvent>("OnGetEditMask", [](G* g) { return static_cast<bool>(g->OnGetEditMask); },
-                             [](G* g, TGetEditEvent e) { g->OnGetEditMask = std::move(e); });
-  c.Method<G, TSelectCellEvent>("OnSelectCell", [](G* g) { return static_cast<bool>(g->OnSelectCell); },
-                                [](G* g, TSelectCellEvent e) { g->OnSelectCell = std::move(e); });
-  c.Method<G, TNotifyEvent>("OnTopLeftChanged", [](G* g) { return static_cast<bool>(g->OnTopLeftChanged); },
-                            [](G* g, TNotifyEvent e) { g->OnTopLeftChanged = std::move(e); });
+      static_cast<int64_t>(
+          TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect}.Bits()));
+  c.Method<G, TDrawCellEvent>(
+      "OnDrawCell", [](G* g) { return static_cast<bool>(g->OnDrawCell); },
+      [](G* g, TDrawCellEvent e) { g->OnDrawCell = std::move(e); });
+  c.Method<G, TGetEditEvent>(
+      "OnGetEditMask", [](G* g) { return static_cast<bool>(g->OnGetEditMask); },
+      [](G* g, TGetEditEvent e) { g->OnGetEditMask = std::move(e); });
+  c.Method<G, TSelectCellEvent>(
+      "OnSelectCell", [](G* g) { return static_cast<bool>(g->OnSelectCell); },
+      [](G* g, TSelectCellEvent e) { g->OnSelectCell = std::move(e); });
+  c.Method<G, TNotifyEvent>(
+      "OnTopLeftChanged", [](G* g) { return static_cast<bool>(g->OnTopLeftChanged); },
+      [](G* g, TNotifyEvent e) { g->OnTopLeftChanged = std::move(e); });
 }
 
 std::string TDrawGrid::GetEditMask(int ACol, int ARow) {

@@ -93,15 +93,27 @@
 #include "platform/ui/controls/controls.h"
 
 enum TGridOption {
-  goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goDrawFocusSelected, goRowSizing,
-  goColSizing, goRowMoving, goColMoving, goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking
+  goFixedVertLine,
+  goFixedHorzLine,
+  goVertLine,
+  goHorzLine,
+  goRangeSelect,
+  goDrawFocusSelected,
+  goRowSizing,
+  goColSizing,
+  goRowMoving,
+  goColMoving,
+  goEditing,
+  goTabs,
+  goRowSelect,
+  goAlwaysShowEditor,
+  goThumbTracking
 };
 using TGridOptions = TEnumSet<TGridOption>;
 enum TGridDrawStateItem { gdSelected, gdFocused, gdFixed };
 using TGridDrawState = TEnumSet<TGridDrawStateItem>;
 enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-
 
 struct TGridCoord {
   int X = 0, Y = 0;
@@ -114,8 +126,8 @@ struct TGridRect {
 
 // Scroll-bar request codes (WM_VSCROLL / WM_HSCROLL low word) and bar ids.
 constexpr int SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2, SB_PAGELEFT = 2,
-              SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6,
-              SB_LEFT = 6, SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
+              SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6,
+              SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
 constexpr int SB_HORZ = 0, SB_VERT = 1;
 
 // The flat scroll bars of a grid's window, as the common controls offer
@@ -123,8 +135,8 @@ constexpr int SB_HORZ = 0, SB_VERT = 1;
 // style (frames only under the mouse) or as usual, with their own
 // background colour and thickness. False for a window that is no grid, and
 // for the properties while the flat bars are not initialised.
-constexpr unsigned WSB_PROP_CYHSCROLL = 4, WSB_PROP_CXVSCROLL = 8, WSB_PROP_VBKGCOLOR = 64,
-                   WSB_PROP_HBKGCOLOR = 128, WSB_PROP_VSTYLE = 256, WSB_PROP_HSTYLE = 512;
+constexpr unsigned WSB_PROP_CYHSCROLL = 4, WSB_PROP_CXVSCROLL = 8, WSB_PROP_VBKGCOLOR = 64, WSB_PROP_HBKGCOLOR = 128,
+                   WSB_PROP_VSTYLE = 256, WSB_PROP_HSTYLE = 512;
 constexpr int FSB_REGULAR_MODE = 0, FSB_ENCARTA_MODE = 1, FSB_FLAT_MODE = 2;
 bool InitializeFlatSB(HWND Window);
 bool UninitializeFlatSB(HWND Window);
@@ -144,7 +156,10 @@ public:
   int DefaultSize = 0;
   int Size(int i) const;
   void SetSize(int i, int v);
-  void SetDefault(int v) { DefaultSize = v; Changed.clear(); }
+  void SetDefault(int v) {
+    DefaultSize = v;
+    Changed.clear();
+  }
   // Drops changed sizes at or beyond the count.
   void Trim();
   // Sum of Size(i) + line for i in [from, to).
@@ -158,6 +173,7 @@ public:
 class TCustomGrid : public TCustomControl {
   ZV_CLASS(TCustomGrid)
   friend class TInplaceEdit;
+
 public:
   explicit TCustomGrid(TComponent* AOwner);
   ~TCustomGrid() override;

@@ -149,7 +149,8 @@ void TCustomListBox::DeclareProperties(TClassInfo& c) {
   using L = TCustomListBox;
   static const TEnumInfo styles{"TListBoxStyle", {"lbStandard", "lbOwnerDrawFixed", "lbOwnerDrawVariable"}, 0};
   c.Enum<L>("Style", styles, &L::Style, &L::SetStyle, lbStandard);
-  c.Integer<L>("ItemHeight", [](L* o) { return o->FItemHeight; }, &L::SetItemHeight, 16);
+  c.Integer<L>(
+      "ItemHeight", [](L* o) { return o->FItemHeight; }, &L::SetItemHeight, 16);
   c.Boolean<L>("MultiSelect", &L::MultiSelect, &L::SetMultiSelect, false);
   c.Boolean<L>("ExtendedSelect", &L::ExtendedSelect, &L::SetExtendedSelect, true);
   c.Boolean<L>("Sorted", &L::Sorted, &L::SetSorted, false);
@@ -196,9 +197,7 @@ TPoint TCustomListBox::ChildOrigin() const {
   return Point(f, f);
 }
 
-int TCustomListBox::ItemHeight() const {
-  return FStyle == lbStandard ? ListsFontHeight(FFont.get()) : FItemHeight;
-}
+int TCustomListBox::ItemHeight() const { return FStyle == lbStandard ? ListsFontHeight(FFont.get()) : FItemHeight; }
 
 int TCustomListBox::HeightOf(int Index) const {
   if (FStyle == lbOwnerDrawVariable && Index >= 0 && Index < Count()) return FItems[static_cast<size_t>(Index)].Height;
@@ -325,7 +324,8 @@ void TCustomListBox::SetSorted(bool v) {
                    [this](const TItem& a, const TItem& b) { return FStrings->CompareStrings(a.Text, b.Text) < 0; });
   if (current) {
     for (int i = 0; i < Count(); ++i)
-      if (FItems[static_cast<size_t>(i)].Text == currentText && FItems[static_cast<size_t>(i)].Object == currentObject) {
+      if (FItems[static_cast<size_t>(i)].Text == currentText &&
+          FItems[static_cast<size_t>(i)].Object == currentObject) {
         FItemIndex = i;
         break;
       }

@@ -156,9 +156,9 @@ protected:
   // the mode); true when anything changed.
   bool MoveTo(int Index, TShiftState Shift, bool Toggle);
   void ScrollInView(int Index);
-  int ItemTop(int Index) const;   // offset of the item from the first
+  int ItemTop(int Index) const;  // offset of the item from the first
   int HeightOf(int Index) const;
-  int VisibleCount() const;       // items that fit wholly from TopIndex
+  int VisibleCount() const;  // items that fit wholly from TopIndex
   int MaxTopIndex() const;
   void SyncBar();
   void DoClickAfterRelease();

@@ -376,7 +376,7 @@ TTreeNode* TCustomTreeView::GetNodeAt(int, int Y) const {
   const std::vector<TTreeNode*> rows = VisibleNodes();
   const int row = RowOf(FTopItem) + Y / ItemHeight();
   return row >= 0 && row < static_cast<int>(rows.size()) && Y < ClientRect().Height() ? rows[static_cast<size_t>(row)]
-                                                                                       : nullptr;
+                                                                                      : nullptr;
 }
 
 int TCustomTreeView::ButtonCentreX(int Level) const {
@@ -597,7 +597,8 @@ void TCustomTreeView::Paint() {
     }
     if (FShowButtons && hasLevelArea && node->HasChildren()) {
       const int cx = ButtonCentreX(level);
-      const TRect b = Rect(cx - kButton / 2, mid - kButton / 2, cx - kButton / 2 + kButton, mid - kButton / 2 + kButton);
+      const TRect b =
+          Rect(cx - kButton / 2, mid - kButton / 2, cx - kButton / 2 + kButton, mid - kButton / 2 + kButton);
       c->Pen()->SetColor(clGray);
       c->Brush()->SetColor(FColor);
       c->Rectangle(b);
@@ -635,8 +636,8 @@ void TCustomTreeView::WMLButtonDown(TMessage& M) {
   const int x = M.XPos(), y = M.YPos();
   if (TTreeNode* node = GetNodeAt(x, y)) {
     const int cx = ButtonCentreX(node->Level());
-    const bool onButton = FShowButtons && (FShowRoot || node->Level() > 0) && node->HasChildren() &&
-                          std::abs(x - cx) <= kButton / 2 + 1;
+    const bool onButton =
+        FShowButtons && (FShowRoot || node->Level() > 0) && node->HasChildren() && std::abs(x - cx) <= kButton / 2 + 1;
     if (onButton) {
       SetExpandedState(node, !node->Expanded());
     } else if (x > cx + kButton / 2 + 1 || !(FShowRoot || node->Level() > 0)) {

@@ -14,11 +14,13 @@ void TAction::DeclareProperties(TClassInfo& c) {
   c.Integer<TAction>("HelpContext", &TAction::HelpContext, &TAction::SetHelpContext, 0);
   c.String<TAction>("Hint", &TAction::Hint, &TAction::SetHint, std::string());
   c.Integer<TAction>("ImageIndex", &TAction::ImageIndex, &TAction::SetImageIndex, -1);
-  c.Integer<TAction>("ShortCut", [](TAction* a) { return static_cast<int64_t>(a->ShortCut()); },
-                     [](TAction* a, int v) { a->SetShortCut(static_cast<TShortCut>(v)); }, 0);
+  c.Integer<TAction>(
+      "ShortCut", [](TAction* a) { return static_cast<int64_t>(a->ShortCut()); },
+      [](TAction* a, int v) { a->SetShortCut(static_cast<TShortCut>(v)); }, 0);
   c.Boolean<TAction>("Visible", &TAction::Visible, &TAction::SetVisible, true);
-  c.Method<TAction, TNotifyEvent>("OnExecute", [](TAction* a) { return static_cast<bool>(a->OnExecute()); },
-                                  [](TAction* a, TNotifyEvent e) { a->SetOnExecute(std::move(e)); });
+  c.Method<TAction, TNotifyEvent>(
+      "OnExecute", [](TAction* a) { return static_cast<bool>(a->OnExecute()); },
+      [](TAction* a, TNotifyEvent e) { a->SetOnExecute(std::move(e)); });
 }
 ZV_CLASS_IMPL(TAction, TCustomAction)
 

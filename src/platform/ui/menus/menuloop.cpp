@@ -162,8 +162,8 @@ public:
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(e);
-        ie.Kind = e->type() == QEvent::MouseButtonPress     ? ikMouseDown
-                  : e->type() == QEvent::MouseButtonRelease ? ikMouseUp
+        ie.Kind = e->type() == QEvent::MouseButtonPress      ? ikMouseDown
+                  : e->type() == QEvent::MouseButtonRelease  ? ikMouseUp
                   : e->type() == QEvent::MouseButtonDblClick ? ikMouseDblClick
                                                              : ikMouseMove;
         ie.Button = m->button() == Qt::RightButton ? mbRight : m->button() == Qt::MiddleButton ? mbMiddle : mbLeft;
@@ -181,8 +181,7 @@ public:
         ie.Shift = QtModifiersToShift(w->modifiers(), w->buttons());
         break;
       }
-      default:
-        return false;
+      default: return false;
     }
     // An event that was passed on and that its widget ignored travels on to
     // the parents: it was decided already. (Only then: a new event may get
@@ -265,4 +264,3 @@ void TNestedEventLoop::Quit() {
   FImpl->QuitRequested = true;
   FImpl->Loop.wakeUp();
 }
-

@@ -56,9 +56,9 @@ struct TInputEvent {
   int WheelDelta = 0;
 };
 enum TInputRoute {
-  irPass,          // the event goes on to its window
-  irSwallow,       // the filter has handled it
-  irRepostAfter,   // handled for now; delivered again after the loop returns
+  irPass,         // the event goes on to its window
+  irSwallow,      // the filter has handled it
+  irRepostAfter,  // handled for now; delivered again after the loop returns
 };
 using TInputFilter = std::function<TInputRoute(const TInputEvent&)>;
 

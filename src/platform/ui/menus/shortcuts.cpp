@@ -86,7 +86,8 @@ TShortCut TextToShortCut(const std::string& Text) {
   TShortCut mods = 0;
   for (;;) {
     bool found = false;
-    for (auto [word, bit] : {std::pair<const char*, TShortCut>{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}}) {
+    for (auto [word, bit] :
+         {std::pair<const char*, TShortCut>{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}}) {
       size_t n = std::char_traits<char>::length(word);
       if (rest.size() > n && SameKeyName(rest.substr(0, n), word)) {
         mods |= bit;

@@ -45,19 +45,19 @@ struct TWinControlImpl {
   ~TWinControlImpl();
 
   TWinControl* Owner;
-  QPointer<QWidget> Widget;     // created by CreateWnd; owned here
-  QWidget* Focus = nullptr;     // the widget that takes focus and keys (the widget itself by default)
+  QPointer<QWidget> Widget;  // created by CreateWnd; owned here
+  QWidget* Focus = nullptr;  // the widget that takes focus and keys (the widget itself by default)
   std::unique_ptr<TEventBridge> Bridge;
   HWND Handle = 0;
-  QImage Surface;               // the retained surface of custom-painted windows
-  bool ViewportSurface = false; // the surface backs a viewport of the client area (the grid's)
-  TPoint PlacedChildOrigin{0, 0}; // the ChildOrigin the children's widgets were placed with
+  QImage Surface;                  // the retained surface of custom-painted windows
+  bool ViewportSurface = false;    // the surface backs a viewport of the client area (the grid's)
+  TPoint PlacedChildOrigin{0, 0};  // the ChildOrigin the children's widgets were placed with
   std::unique_ptr<TCanvas> Canvas;
   bool NeedsPaint = true;
-  bool DefaultCalled = false;   // the message reached DefaultHandler: the widget's own handling runs
+  bool DefaultCalled = false;  // the message reached DefaultHandler: the widget's own handling runs
   bool Painting = false;
   bool FollowsWindowSystem = false;  // the bounds being set are where the window system put the window
-  int InEvent = 0;              // depth of the widget's events being handled
+  int InEvent = 0;                   // depth of the widget's events being handled
   std::shared_ptr<bool> Alive = std::make_shared<bool>(true);
 
   // Asks the window system for a paint of the widget, and of the viewport

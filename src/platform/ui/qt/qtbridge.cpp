@@ -44,22 +44,49 @@ unsigned MouseKeys(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
   return k;
 }
 
-const std::pair<int, uint16_t> kKeys[] = {
-    {Qt::Key_Backspace, VK_BACK}, {Qt::Key_Tab, VK_TAB},       {Qt::Key_Backtab, VK_TAB},
-    {Qt::Key_Clear, VK_CLEAR},    {Qt::Key_Return, VK_RETURN}, {Qt::Key_Enter, VK_RETURN},
-    {Qt::Key_Shift, VK_SHIFT},    {Qt::Key_Control, VK_CONTROL}, {Qt::Key_Alt, VK_MENU},
-    {Qt::Key_Pause, VK_PAUSE},    {Qt::Key_CapsLock, VK_CAPITAL}, {Qt::Key_Escape, VK_ESCAPE},
-    {Qt::Key_Space, VK_SPACE},    {Qt::Key_PageUp, VK_PRIOR},  {Qt::Key_PageDown, VK_NEXT},
-    {Qt::Key_End, VK_END},        {Qt::Key_Home, VK_HOME},     {Qt::Key_Left, VK_LEFT},
-    {Qt::Key_Up, VK_UP},          {Qt::Key_Right, VK_RIGHT},   {Qt::Key_Down, VK_DOWN},
-    {Qt::Key_Select, VK_SELECT},  {Qt::Key_Print, VK_SNAPSHOT}, {Qt::Key_Insert, VK_INSERT},
-    {Qt::Key_Delete, VK_DELETE},  {Qt::Key_Help, VK_HELP},     {Qt::Key_Meta, VK_LWIN},
-    {Qt::Key_Menu, VK_APPS},      {Qt::Key_NumLock, VK_NUMLOCK}, {Qt::Key_ScrollLock, VK_SCROLL},
-    {Qt::Key_Asterisk, VK_MULTIPLY}, {Qt::Key_Plus, VK_OEM_PLUS}, {Qt::Key_Comma, VK_OEM_COMMA},
-    {Qt::Key_Minus, VK_OEM_MINUS}, {Qt::Key_Period, VK_OEM_PERIOD}, {Qt::Key_Slash, VK_OEM_2},
-    {Qt::Key_Semicolon, VK_OEM_1}, {Qt::Key_QuoteLeft, VK_OEM_3}, {Qt::Key_BracketLeft, VK_OEM_4},
-    {Qt::Key_Backslash, VK_OEM_5}, {Qt::Key_BracketRight, VK_OEM_6}, {Qt::Key_Apostrophe, VK_OEM_7},
-    {Qt::Key_Equal, VK_OEM_PLUS}};
+const std::pair<int, uint16_t> kKeys[] = {{Qt::Key_Backspace, VK_BACK},
+                                          {Qt::Key_Tab, VK_TAB},
+                                          {Qt::Key_Backtab, VK_TAB},
+                                          {Qt::Key_Clear, VK_CLEAR},
+                                          {Qt::Key_Return, VK_RETURN},
+                                          {Qt::Key_Enter, VK_RETURN},
+                                          {Qt::Key_Shift, VK_SHIFT},
+                                          {Qt::Key_Control, VK_CONTROL},
+                                          {Qt::Key_Alt, VK_MENU},
+                                          {Qt::Key_Pause, VK_PAUSE},
+                                          {Qt::Key_CapsLock, VK_CAPITAL},
+                                          {Qt::Key_Escape, VK_ESCAPE},
+                                          {Qt::Key_Space, VK_SPACE},
+                                          {Qt::Key_PageUp, VK_PRIOR},
+                                          {Qt::Key_PageDown, VK_NEXT},
+                                          {Qt::Key_End, VK_END},
+                                          {Qt::Key_Home, VK_HOME},
+                                          {Qt::Key_Left, VK_LEFT},
+                                          {Qt::Key_Up, VK_UP},
+                                          {Qt::Key_Right, VK_RIGHT},
+                                          {Qt::Key_Down, VK_DOWN},
+                                          {Qt::Key_Select, VK_SELECT},
+                                          {Qt::Key_Print, VK_SNAPSHOT},
+                                          {Qt::Key_Insert, VK_INSERT},
+                                          {Qt::Key_Delete, VK_DELETE},
+                                          {Qt::Key_Help, VK_HELP},
+                                          {Qt::Key_Meta, VK_LWIN},
+                                          {Qt::Key_Menu, VK_APPS},
+                                          {Qt::Key_NumLock, VK_NUMLOCK},
+                                          {Qt::Key_ScrollLock, VK_SCROLL},
+                                          {Qt::Key_Asterisk, VK_MULTIPLY},
+                                          {Qt::Key_Plus, VK_OEM_PLUS},
+                                          {Qt::Key_Comma, VK_OEM_COMMA},
+                                          {Qt::Key_Minus, VK_OEM_MINUS},
+                                          {Qt::Key_Period, VK_OEM_PERIOD},
+                                          {Qt::Key_Slash, VK_OEM_2},
+                                          {Qt::Key_Semicolon, VK_OEM_1},
+                                          {Qt::Key_QuoteLeft, VK_OEM_3},
+                                          {Qt::Key_BracketLeft, VK_OEM_4},
+                                          {Qt::Key_Backslash, VK_OEM_5},
+                                          {Qt::Key_BracketRight, VK_OEM_6},
+                                          {Qt::Key_Apostrophe, VK_OEM_7},
+                                          {Qt::Key_Equal, VK_OEM_PLUS}};
 
 bool HaveMousePos = false;
 TPoint MousePos{0, 0};
@@ -227,7 +254,7 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
       if (delta == 0) return false;
       const QPoint g = we->globalPosition().toPoint();
       return sendQueued(WM_MOUSEWHEEL, MAKEWPARAM(static_cast<int>(MouseKeys(we->modifiers(), we->buttons())), delta),
-                  MAKELPARAM(g.x(), g.y()));
+                        MAKELPARAM(g.x(), g.y()));
     }
     case QEvent::Enter:
       if (watched == impl->Widget) send(CM_MOUSEENTER, 0, 0);
@@ -315,7 +342,8 @@ bool TEventBridge::Translate(QObject* watched, QEvent* event) {
       const uint16_t vk = QtKeyToVK(ke->key());
       if (vk == 0) return false;
       const TShiftState shift = QtModifiersToShift(ke->modifiers(), Qt::NoButton);
-      const bool consumed = sendQueued(WM_KEYUP, vk, static_cast<LPARAM>((static_cast<uint64_t>(shift.Bits()) << 32) | 1));
+      const bool consumed =
+          sendQueued(WM_KEYUP, vk, static_cast<LPARAM>((static_cast<uint64_t>(shift.Bits()) << 32) | 1));
       return own || consumed;
     }
     // As on the platform: WM_KILLFOCUS names the window that gets the focus

@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Checks that every C++ file of the tree is laid out as .clang-format says.
+
+The layout was made with clang-format 14 (Debian 12's); other versions lay
+some lines out differently, so with another version, or none, the check is
+skipped (exit 77, which ctest reports as skipped). Prints each file that
+differs, with the command that lays it out, and exits 1 when there is one.
+"""
+import concurrent.futures
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+SKIPPED = 77
+VERSION = 14
+
+
+def find_clang_format():
+    for name in (f'clang-format-{VERSION}', 'clang-format'):
+        path = shutil.which(name)
+        if not path:
+            continue
+        out = subprocess.run([path, '--version'], capture_output=True, text=True).stdout
+        m = re.search(r'version (\d+)\.', out)
+        if m and int(m.group(1)) == VERSION:
+            return path
+    return None
+
+
+def main():
+    top = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.')
+    tool = find_clang_format()
+    if tool is None:
+        print(f'format check skipped: clang-format {VERSION} is not installed')
+        return SKIPPED
+    if not os.path.exists(os.path.join(top, '.git')):
+        print('format check skipped: not a git checkout')
+        return SKIPPED
+    files = subprocess.run(['git', '-C', top, 'ls-files', '*.cpp', '*.h', '*.hpp', '*.cc'], capture_output=True,
+                           text=True, check=True).stdout.split()
+    batches = [files[i:i + 40] for i in range(0, len(files), 40)]
+
+    def check(batch):
+        r = subprocess.run([tool, '--dry-run', '--Werror', '--ferror-limit=1'] + batch, cwd=top,
+                           capture_output=True, text=True)
+        return sorted({line.split(':')[0] for line in r.stderr.splitlines() if ': error:' in line})
+
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+        wrong = [f for found in pool.map(check, batches) for f in found]
+    if not files:
+        print('format check: no C++ files found')
+        return 2
+    for f in wrong:
+        print(f'{f} is not laid out as .clang-format says: clang-format -i {f}')
+    return 1 if wrong else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
