@@ -162,6 +162,8 @@ TEST(Program, StartsWhereItsUsualWorkFolderCannotBeHad) {
 TEST(Program, WithoutAnyWorkFolderSaysWhyAndEnds) {
   if (RunCommand({"unshare", "-Urm", "sh", "-c", "mount -t tmpfs -o ro tmpfs /tmp"}, {}, "/dev/null") != 0)
     GTEST_SKIP() << "no mount namespace of the test's own can be made here";
+  // The read-only /tmp would hide a program built in a checkout under /tmp.
+  if (ProgramPath().rfind("/tmp/", 0) == 0) GTEST_SKIP() << "the program lies under /tmp: " << ProgramPath();
   TTempDir dir;
   const std::string errors = dir.File("errors.txt");
   const int status =
