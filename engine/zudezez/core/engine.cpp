@@ -1,3 +1,4 @@
+// One engine run: start, cycles, close and what the entry points read of it.
 #include "core/engine.h"
 
 #include <algorithm>

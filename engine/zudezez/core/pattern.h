@@ -74,12 +74,15 @@ using TDerivativeColumn = std::vector<TDerivativeTerm>;
 
 // One peak of a reflection in a histogram (each wavelength gives one).
 struct TPeak {
-  double Position = 0;   // x of the centre
+  // x of the centre: degrees 2theta, microseconds (time of flight) or keV
+  // (energy dispersive).
+  double Position = 0;
   double Intensity = 0;  // integrated intensity
   TPeakShape Shape;
 };
 
-// Agreement of one histogram (percentages for the R factors).
+// Agreement of one histogram (percentages for the R factors; see
+// TPattern::Agreement for their definitions).
 struct TAgreement {
   double Rp = 0, Rwp = 0, Rexp = 0, Chi2 = 0;
   int Points = 0;
