@@ -73,6 +73,8 @@ double TCell::DSpacing(const TMiller& h) const {
   return q > 0 ? 1.0 / std::sqrt(q) : 0.0;
 }
 
+// sqrt(dx G dx) in Angstrom, dx in fractions of the cell.
+// sqrt(dx G dx) in Angstrom, dx in fractions of the cell.
 double TCell::Length(const TVec3& dx) const { return std::sqrt(std::max(0.0, Quadratic(FMetric, dx, dx))); }
 
 double TCell::Distance(const TVec3& x1, const TVec3& x2) const {

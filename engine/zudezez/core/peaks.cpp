@@ -272,6 +272,8 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
   }
 }
 
+// The integrated intensity of a reflection's peak: scales x multiplicity x
+// |F|^2 x preferred orientation x the geometry's factors and corrections.
 template <class T>
 T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index,
                     const T& f2, const T& twoThetaOrD, const T& wavelength) {
@@ -300,6 +302,8 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
     }
   }
 
+  // Time of flight at a fixed angle: d^4 times the incident spectrum at the
+  // peak's time; energy dispersive: d^2 (d in Angstrom, no spectrum).
   if (c.Tof) {
     const T& d = twoThetaOrD;
     return factor * d * d * d * d * IncidentSpectrum(hist, PositionOfSpacing(hist, ValueOf(d), 0) + hist.Zero);
