@@ -214,9 +214,9 @@ public:
   // F(000): the sum of every atom's forward scattering in the cell.
   double ForwardScattering(int h, const TPhaseView& view) const;
 
-  // Scattering vector 4 pi sin(theta) / lambda at x of histogram h.
+  // Scattering vector 4 pi sin(theta) / lambda (1/Angstrom) at x of histogram h.
   double ScatteringVector(int h, double x) const;
-  // d-spacing seen at x of histogram h (0 when none).
+  // d-spacing (Angstrom) seen at x of histogram h (0 when none).
   double SpacingAtX(int h, double x) const;
 
   // The work of histogram h's peaks (the points under them, weighted as

@@ -211,11 +211,11 @@ T SoftPositiveOf(const T& v, const T& eps) {
 // The Gaussian variance term g2 and the Lorentzian term. Constant
 // wavelength, t = tan(theta): H_G^2 = U t^2 + V t + W in degrees^2 (Caglioti,
 // Paoletti & Ricci 1958). Time of flight, t = d (Angstrom): U + V d^2 + W d^4
-// in microseconds^2 and gamma0 + gamma1 d + gamma2 d^2 in microseconds (Von
-// Dreele, Jorgensen & Windsor 1982's form). Energy dispersive, t = E (keV):
-// the Caglioti form in E (follows no paper). The direction-dependent terms
-// add cos^2 of the angle between the reflection's normal and the given
-// directions (follow no paper).
+// in microseconds^2 (Von Dreele, Jorgensen & Windsor 1982's form) and the
+// Lorentzian gamma0 + gamma1 d + gamma2 d^2 in microseconds. Energy
+// dispersive, t = E (keV): the Caglioti form in E (follows no paper). The
+// direction-dependent terms add cos^2 of the angle between the reflection's
+// normal and the given directions (follow no paper).
 template <class T>
 void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& hv, const T& t, T& g2, T& lorentz) {
   const auto& in = v.In;
