@@ -631,6 +631,8 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         add(0, {y + i0, intensity});
         const double dIdF2 = sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
         if (merging && dIdF2 != 0) add(0, {profile.Part[0].data() + (i0 - ua), dIdF2});
+        // d(I p)/dv = dI/dv p + I (dp/dP dP/dv + dp/dH dH/dv + ...): the
+        // profile's channel takes dI/dv, each shape channel I times its value's partial.
         for (const TColumnUses& cu : columnUses) {
           double c[Channels] = {};
           for (std::size_t i = cu.Begin; i < cu.End; ++i) {

@@ -631,6 +631,8 @@ int TRefinement::NormalEquations(std::vector<double>& a, std::vector<double>& g)
   return zeNone;
 }
 
+// A = J^T W J and g = J^T W (y_obs - y_calc), J the derivatives of the
+// calculated points and W the weights times the histogram's weighting.
 void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<double>& g) const {
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
