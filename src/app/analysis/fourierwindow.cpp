@@ -1,3 +1,4 @@
+// The Fourier map window: a map slice from the engine drawn as contours or a surface, stepped and animated.
 #include "app/analysis/fourierwindow.h"
 
 #include <cmath>

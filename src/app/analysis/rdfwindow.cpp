@@ -1,3 +1,4 @@
+// The radial distribution window: builds it and plots the chosen curve of one phase from the engine.
 #include "app/analysis/rdfwindow.h"
 
 #include "app/components/menubuilder.h"

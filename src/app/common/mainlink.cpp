@@ -1,3 +1,4 @@
+// The hooks the main window sets for the other windows, and the calls through them that do nothing while unset.
 #include "app/common/mainlink.h"
 
 #include "app/state/programstate.h"

@@ -1,3 +1,4 @@
+// The file copy component: copies in blocks, asks before overwriting, reports progress and its own errors.
 #include "app/components/filecopier.h"
 
 #include <algorithm>

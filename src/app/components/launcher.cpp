@@ -1,3 +1,4 @@
+// The program launcher component: starts a program, waits for it here or in its own thread, fires end or failure.
 #include "app/components/launcher.h"
 
 #include <mutex>

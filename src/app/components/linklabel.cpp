@@ -1,3 +1,4 @@
+// The link label: builds the target from the link type and hyperlink and opens web and mail links on click.
 #include "app/components/linklabel.h"
 
 #include "platform/dialogs.h"

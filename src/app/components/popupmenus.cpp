@@ -1,3 +1,4 @@
+// Toolbar pop-up menus built in code: created without auto pop-up, items added, opened where the window asks.
 #include "app/components/popupmenus.h"
 
 #include "toolbar/popup_menu.h"

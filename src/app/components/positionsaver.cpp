@@ -1,3 +1,4 @@
+// The window position saver: stores a window's place on close and brings it back on show, kept on a screen.
 #include "app/components/positionsaver.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The about box: builds its labels and icon and fills in the version, system name and memory load on show.
 #include "app/main/aboutbox.h"
 
 #include "platform/gfx/bitmap.h"

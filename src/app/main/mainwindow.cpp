@@ -1,3 +1,4 @@
+// The main window: reads and writes the program's settings and opens every other window from its menus.
 #include "app/main/mainwindow.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The preferences dialog: builds its pages and moves the program's options and instrument presets in and out.
 #include "app/main/preferences.h"
 
 #include "app/components/helpnotice.h"

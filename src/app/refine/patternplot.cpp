@@ -1,3 +1,4 @@
+// The pattern plot window: builds its menus, toolbars and series and plots a data file or a refined histogram.
 #include "app/refine/patternplot.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The watch window: a grid of the refined parameters' values and errors, coloured by how each value moved.
 #include "app/refine/watchwindow.h"
 
 #include <algorithm>

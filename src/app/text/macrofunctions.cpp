@@ -1,3 +1,4 @@
+// The host functions of the macro language: model, engine, plot, file and program calls a script can make.
 #include "app/text/macrofunctions.h"
 
 #include <algorithm>

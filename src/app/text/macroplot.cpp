@@ -1,3 +1,4 @@
+// The macro plot window: a chart under a menu bar that the macro function PLOT draws points into.
 #include "app/text/macroplot.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The macro window (editor and runner of macro scripts) and the main window's runner of start-up and menu scripts.
 #include "app/text/macrowindow.h"
 
 #include <chrono>
