@@ -1,3 +1,4 @@
+// The interpreter component: base types, function list, compile and run of a program, and its limits.
 #include "basic/interpreter.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// The lexer: splits one macro source line into classified tokens and cuts off a leading label.
 #include "basic/lexer.h"
 
 #include <cmath>

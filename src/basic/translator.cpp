@@ -1,3 +1,4 @@
+// The translator's expressions: operands, calls, member and element access turned into code entries.
 #include "basic/translator.h"
 
 #include "basic/errors.h"
