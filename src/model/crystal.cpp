@@ -1,3 +1,4 @@
+// Space-group and scattering-factor tables, site multiplicities and the coordinate transformation.
 #include "model/crystal.h"
 
 #include <algorithm>

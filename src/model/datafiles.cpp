@@ -1,3 +1,4 @@
+// The readers of observed data files (TData members) and the file tests that tell their kinds apart.
 #include "model/datafiles.h"
 
 #include <algorithm>

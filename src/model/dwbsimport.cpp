@@ -1,3 +1,4 @@
+// Reading DWBS input files and the old fixed layout of Fullprof files into a new model.
 #include "model/dwbsimport.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reading Fullprof input files: the free layout here, the fixed one through the DWBS reader.
 #include "model/fullprofimport.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Reading GSAS experiment files: histograms, phases with atoms, and each histogram-phase pair into a new model.
 #include "model/gsasimport.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The importers' file reader: a whole file in memory handed out as lines, columns, fields or numbers.
 #include "model/importlines.h"
 
 #include <algorithm>

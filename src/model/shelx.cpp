@@ -1,3 +1,4 @@
+// Importing a model from an instruction file's title and cell, and exporting phase 1 as such a file.
 #include "model/shelx.h"
 
 #include <algorithm>
