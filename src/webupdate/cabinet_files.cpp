@@ -1,3 +1,4 @@
+// Unpacking update files from cabinet archives and LZ (SZDD) files, kept inside the target folder.
 #include "webupdate/cabinet_files.h"
 
 #include <cstdint>

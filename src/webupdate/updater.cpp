@@ -1,3 +1,4 @@
+// The updater: after the program ends, puts delivered files in place, applies patches and unpacks archives.
 #include "webupdate/updater.h"
 
 #include <cerrno>
