@@ -1,3 +1,4 @@
+// The recent files list and its menu items.
 #include "toolbar/recent_files.h"
 
 #include <algorithm>
