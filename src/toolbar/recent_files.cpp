@@ -1,4 +1,4 @@
-// The recent files list and its menu items.
+// The most-recently-used file list: adding, capping and captioning the names, and their menu items.
 #include "toolbar/recent_files.h"
 
 #include <algorithm>
