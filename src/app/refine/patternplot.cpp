@@ -389,6 +389,10 @@ double TPlotForm::GenD(double x) const {
   if (!h.Known) return 0;
   const double zero = h.Zero, w1 = h.Wavelength1, w2 = h.Wavelength2;
   const double pi = std::numbers::pi;
+  // d in Angstrom from the abscissa x, by the kind of data:
+  // - time of flight, DIFC = w1 and DIFA = w2: t - zero = DIFC d + DIFA d^2, solved to first order in DIFA;
+  // - energy dispersive, x in keV at the detector's 2 theta w1: d = hc / (2 E sin theta), hc / 2 = 6.199 keV A;
+  // - otherwise x is 2 theta in degrees and Bragg's law gives d = lambda / (2 sin theta).
   switch (h.Job) {
     case jobTOFData:
     case jobTOFCalc: return (x - zero) / (w1 - ((x - zero) / w1) * w2);
@@ -530,6 +534,9 @@ void TPlotForm::Plot() {
     for (int i = 0; i < markers; ++i) {
       const double p = PlotData->MarkerPositions()[i];
       if (!(xMin <= p && p <= xMax)) continue;
+      // Each phase's markers in a row of their own below the pattern (the phase in bits 26 up of the code),
+      // moved a quarter row for each value of bits 24-25, so that the phases can be told apart; HKLScale and
+      // HKLSep set the depth and the spacing in percent.
       const int32_t code = PlotData->MarkerCodes()[i];
       const int phase = code / (1 << 26);
       const int s = (code / (1 << 24)) % 4;
