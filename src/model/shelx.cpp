@@ -12,7 +12,8 @@
 
 namespace {
 
-// The lattice number of a space-group symbol's centring letter.
+// The lattice number of a space-group symbol's centring letter, as the LATT instruction numbers them. It is
+// written positive, which the instruction file reads as centrosymmetric: the symbol alone does not tell.
 int LatticeNumber(const std::string& spaceGroup) {
   switch (spaceGroup.empty() ? ' ' : spaceGroup[0]) {
     case 'I': return 2;
