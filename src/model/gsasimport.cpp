@@ -279,6 +279,7 @@ void TGsasReader::Run() {
     if (Begins(s, LastRecordKey) && (!Lines.Unterminated() || s.size() >= 80)) LastRecord = true;
     if (Begins(s, "      DESCR ")) Model.Title = Lines.Text(15, 66);
     if (Begins(s, " EXPR  HTYP")) {
+      // Five columns per histogram from column 16: one record has room for nine.
       for (int i = 1; i <= 9 && i <= Model.HistogramCount(); ++i) {
         THistogram& hist = *Model.Histogram(i);
         hist.Job = jobXrayData;
