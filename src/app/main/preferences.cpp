@@ -294,6 +294,7 @@ void TOptionsDlg::FormShow(TObject*) {
   seRecent->SetValue(NumberRecent);
 
   FMacroNames = {StartUpScript, LibraryScript};
+  // A fresh show starts at the start-up macro: no question about the edit of the last show's macro.
   FSwitching = true;
   cbMacro->SetItemIndex(0);
   FSwitching = false;
