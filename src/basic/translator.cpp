@@ -1,4 +1,4 @@
-// The translator's expressions: operands, calls, member and element access turned into code entries.
+// The translator: names resolved before the check, then expressions, calls, member and element access as code.
 #include "basic/translator.h"
 
 #include "basic/errors.h"
