@@ -657,6 +657,7 @@ void TPlotForm::Chart1MouseMove(TObject*, TShiftState, int X, int Y) {
     }
   }
   if (m.ExcludedPending && PlotData && PlotData->Status() == psEngine) {
+    // The band is drawn in XOR: drawn again, the last one goes, and the band follows the mouse without a repaint.
     if (m.BandFrom >= 0) DrawBand(m.BandFrom, m.BandTo, false);
     DrawBand(m.ExcludedStartPixel, X, false);
     m.BandFrom = m.ExcludedStartPixel;
@@ -674,6 +675,7 @@ void TPlotForm::Chart1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
   THistogram* h = PlotData->HistogramRef();
   if (InsertBackground1->Checked()) {
     BackGroundSeries->SetActive(true);
+    // Semi-automatic: the point takes the observed counts averaged around the click, not the height clicked.
     if (SemiAutoBackground1->Checked()) y = GetBackgroundAve(PointSeries1, X);
     h->Background.AddPoint(static_cast<float>(x), static_cast<float>(y));
     PlotBackGround();
