@@ -1,4 +1,4 @@
-// Toolbar pop-up menus built in code: created without auto pop-up, items added, opened where the window asks.
+// Toolbar pop-up menus built in code: item menus open where the window asks, dock menus on a right click.
 #include "app/components/popupmenus.h"
 
 #include "toolbar/popup_menu.h"
