@@ -1,4 +1,4 @@
-// The about box: builds its labels and icon and fills in the version, system name and memory load on show.
+// The about box: builds its labels, references and icon, and shows the memory load and the system on each show.
 #include "app/main/aboutbox.h"
 
 #include "platform/gfx/bitmap.h"
