@@ -36,7 +36,7 @@ protected:
 
 TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffTheTofTerms) {
   TFormSample& f = Open("xray-cw.inp");
-  EXPECT_EQ(f.ProfileComboBox->ItemIndex(), Model->Histogram(1)->Profile - 1);
+  EXPECT_EQ(f.ProfileComboBox->ItemIndex(), ProfileNumber(Model->Histogram(1)->Profile) - 1);
   EXPECT_FALSE(f.Dirty());
   ChooseProfile(6);
   EXPECT_EQ(f.ProfileComboBox->Items()->Get(6), "Jorgensen       (TOF)");
@@ -66,7 +66,7 @@ TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffT
     f.UpdateSample();
     ChooseProfile(c.item);
     ASSERT_TRUE(f.SaveSample());
-    EXPECT_EQ(Model->Histogram(1)->Profile, c.item + 1);
+    EXPECT_EQ(ProfileNumber(Model->Histogram(1)->Profile), c.item + 1);
     EXPECT_EQ(Model->IsRefined(1, 1, 0, spAsym2), c.asym2) << c.item;
     for (int t = spTOFAlpha1; t <= spTOFBeta2; ++t)
       EXPECT_EQ(Model->IsRefined(1, 1, 0, t), c.tof) << c.item << " " << t;
@@ -108,7 +108,7 @@ TEST_F(SampleWindowTest, AConfirmedEditGivesTheGoldenFileAndCancelOrNoLeaveItAsB
 
 TEST_F(SampleWindowTest, LeavingAPhaseTabAsksAndNoResetsTheProfile) {
   TFormSample& f = Open("two-phase.inp");
-  const int profile = Model->Histogram(1)->Profile;
+  const int profile = ProfileNumber(Model->Histogram(1)->Profile);
   ChooseProfile(profile == 1 ? 2 : 0);
   f.L1Edit->SetText("0.5");
   TDialogResponder answers;

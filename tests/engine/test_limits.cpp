@@ -645,7 +645,7 @@ TEST(Limits, TheCalculationCountsThePeaksAsTheCheckDoes) {
               zeNone)
         << what << ": " << engine.Problem();
     TRietveld& model = engine.Model();
-    if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
+    if (c.Profile != 0) model.Histogram(1)->Profile = ProfileFromNumber(c.Profile);
     model.AsymLimit = 60;
     for (int p = 1; p <= model.PhaseCount(); ++p) {
       model.FindSample(1, p)->Asym1 = 0.04f;
@@ -788,7 +788,7 @@ TEST(Limits, ProfileWorkSeesEveryPeakOfThePattern) {
               zeNone)
         << what << ": " << engine.Problem();
     TRietveld& model = engine.Model();
-    if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
+    if (c.Profile != 0) model.Histogram(1)->Profile = ProfileFromNumber(c.Profile);
     model.AsymLimit = 60;  // Rietveld's asymmetry up to there
     for (int p = 1; p <= model.PhaseCount(); ++p) {
       model.FindSample(1, p)->Asym1 = 0.04f;

@@ -89,7 +89,7 @@ void BuildRoundTripModel(TRietveld& m) {
 
   THistogram& h1 = *m.Histogram(1);
   h1.Job = jobXrayData;
-  h1.Profile = 6;
+  h1.Profile = profPseudoVoigtFCJ;
   h1.AuxOption = 3;
   h1.AbsorptionModel = 1;
   h1.Illumination = 1;
@@ -144,7 +144,7 @@ void BuildRoundTripModel(TRietveld& m) {
 
   THistogram& h3 = *m.Histogram(3);
   h3.Job = jobNeutronCalc;
-  h3.Profile = 1;
+  h3.Profile = profPseudoVoigtRiet;
   h3.Scale = 0.75f;
   h3.Start = 5;
   h3.Step = 0.05f;

@@ -29,7 +29,7 @@ TEST(ModelRecords, Defaults) {
   EXPECT_FLOAT_EQ(s.V, -0.15f);
 
   THistogram h;
-  EXPECT_EQ(h.Profile, 4);
+  EXPECT_EQ(h.Profile, profPseudoVoigtHoward);
   EXPECT_FLOAT_EQ(h.Wavelength1, 1.5414f);
   EXPECT_FLOAT_EQ(h.Wavelength2, 1.5414f);
   EXPECT_EQ(h.Background.SmoothCycles, 30);
@@ -44,7 +44,8 @@ TEST(ModelRecords, Defaults) {
 
   EXPECT_EQ(TScatterFactor().Symbol, "????");
   EXPECT_EQ(BackgroundKindName(-7), "Automatic smoothed");
-  EXPECT_EQ(ProfileName(7), "Jorgensen       (TOF)");
+  EXPECT_EQ(ProfileName(profJorgensenTOF), "Jorgensen       (TOF)");
+  EXPECT_EQ(ProfileName(ProfileFromNumber(8)), "");
 }
 
 TEST(ModelRecords, PairListIndexes) {
