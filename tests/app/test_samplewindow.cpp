@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/editors/gridcells.h"
 #include "app/editors/peakshapes.h"
@@ -33,6 +35,25 @@ protected:
   std::unique_ptr<TFormSample> Form;
   std::string Before;
 };
+
+// The box lists the profiles in number order; a histogram whose number no
+// profile has (read from a file) shows the nearest row.
+TEST_F(SampleWindowTest, TheProfileBoxListsTheProfilesAndShowsTheNearestForAnUnknownNumber) {
+  TFormSample& f = Open("xray-cw.inp");
+  const std::vector<std::string> expected = {
+      "Pseudo-Voigt  (Riet asym)", "Pearson IV      (Riet asym)",     "Voigt               (Riet asym)",
+      "Pseudo-Voigt  (How. Asym)", "Voigt               (How. Asym)", "Pseudo-Voigt  (FCJ Asym)",
+      "Jorgensen       (TOF)"};
+  ASSERT_EQ(f.ProfileComboBox->Items()->Count(), static_cast<int>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(f.ProfileComboBox->Items()->Get(static_cast<int>(i)), expected[i]);
+  const struct { int number, row; } cases[] = {{0, 0}, {-3, 0}, {3, 2}, {8, 6}, {99, 6}};
+  for (const auto& c : cases) {
+    Model->Histogram(1)->Profile = ProfileFromNumber(c.number);
+    f.ShowFor(*Model->Histogram(1));
+    EXPECT_EQ(f.ProfileComboBox->ItemIndex(), c.row) << c.number;
+  }
+}
 
 TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffTheTofTerms) {
   TFormSample& f = Open("xray-cw.inp");

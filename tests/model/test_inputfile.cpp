@@ -351,6 +351,23 @@ TEST(InputFile, HistogramLineLayout) {
   }
 }
 
+// A profile number no profile has is kept through a read and a write (the
+// engine refuses it when it starts, with the file intact).
+TEST(InputFile, UnknownProfileNumbersAreKept) {
+  for (const int number : {0, 8, 99}) {
+    TRietveld m;
+    Build(m, 1, 1);
+    std::vector<std::string> lines = Lines(m.InputFileText());
+    const std::string field = std::to_string(number);
+    lines[1].replace(4, 4, std::string(4 - field.size(), ' ') + field);
+    TRietveld back;
+    ASSERT_TRUE(ReadText(back, Join(lines))) << number;
+    EXPECT_EQ(ProfileNumber(back.Histogram(1)->Profile), number);
+    EXPECT_EQ(FindProfile(back.Histogram(1)->Profile), nullptr);
+    EXPECT_EQ(Lines(back.InputFileText())[1], lines[1]) << number;
+  }
+}
+
 TEST(InputFile, SkipLinesOfASingleHistogram) {
   TRietveld m;
   Build(m, 1, 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "model/rietclass.h"
 #include "support/dialogresponder.h"
 
@@ -46,6 +48,9 @@ TEST(ModelRecords, Defaults) {
   EXPECT_EQ(BackgroundKindName(-7), "Automatic smoothed");
   EXPECT_EQ(ProfileName(profJorgensenTOF), "Jorgensen       (TOF)");
   EXPECT_EQ(ProfileName(ProfileFromNumber(8)), "");
+  // A profile is a kind of number of its own: a plain number does not pass
+  // for one, nor a profile for a plain number.
+  static_assert(!std::is_convertible_v<int, TProfile> && !std::is_convertible_v<TProfile, int>);
 }
 
 TEST(ModelRecords, PairListIndexes) {
