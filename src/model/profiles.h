@@ -111,8 +111,9 @@ constexpr auto ProfileLiteral(double v) {
 }
 
 // The squared Gaussian FWHM. Angle: Caglioti, Paoletti and Ricci (1958),
-// U, V, W in degrees^2 of 2theta, t = tan(theta). Time of flight: the
-// square in microseconds^2 of sig0 + sig1 d^2 + sig2 d^4, t = d in Angstrom.
+// U, V, W and the square in degrees^2 of 2theta, t = tan(theta). Time of
+// flight: U, V, W are Sig0, Sig1, Sig2 and the square is in microseconds^2,
+// t = d in Angstrom.
 template <class T>
 T GaussianSquareOf(TWidthModel model, const T& U, const T& V, const T& W, const T& t) {
   if (model == TWidthModel::TimeOfFlight) return U + V * t * t + W * t * t * t * t;
