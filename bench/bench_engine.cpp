@@ -46,7 +46,7 @@ namespace {
 void BuildModel(TRietveld& model, int profile) {
   model.Title = "Benchmark: PbSO4, Cu K-alpha 1 and 2";
   THistogram* h = model.NewHistogram();
-  h->Profile = profile;
+  h->Profile = ProfileFromNumber(profile);
   h->Wavelength1 = 1.540562f;
   h->Wavelength2 = 1.54439f;
   h->Ratio = 0.5f;
@@ -298,7 +298,7 @@ void BuildLabModel(TRietveld& model, int profile, int points, int fwhms) {
 // a laboratory instrument's narrow peaks.
 void SetProfileTerms(TRietveld& model, int profile) {
   THistogram* h = model.Histogram(1);
-  h->Profile = profile;
+  h->Profile = ProfileFromNumber(profile);
   TSample* s = model.FindSample(1, 1);
   s->Gam2 = 0;
   switch (profile) {

@@ -43,7 +43,7 @@ void BuildLargeModel(TRietveld& m, int histograms, int phases, int atoms) {
   for (int h = 0; h < histograms; ++h) {
     THistogram* hist = m.NewHistogram();
     hist->Job = h % 2 == 0 ? jobXrayData : jobTOFData;
-    hist->Profile = h % 2 == 0 ? 4 : profJorgensenTOF;
+    hist->Profile = h % 2 == 0 ? profPseudoVoigtHoward : profJorgensenTOF;
     hist->HasDisplacement = 1;
     for (int i = 0; i < 20; ++i) hist->Excluded.AddRegion(10.0f * i, 10.0f * i + 1);
     m.Parameters.SetRefined(h + 1, 0, 0, 1, true);

@@ -317,7 +317,7 @@ void TInputFileWriter::WriteHistogramSection() {
     } else {
       I(hist.Job, 4, "Job");
     }
-    I(hist.Profile, 4, "Profile");
+    I(ProfileNumber(hist.Profile), 4, "Profile");
     I(M.PhaseCount(), 4, "the phase count");
     I(bgField, 4, "the background model");
     I(hist.Excluded.Count(), 4, "the excluded region count");
@@ -828,7 +828,7 @@ void TInputFileReader::Run() {
     if (h > 1) Next();
     auto hist = std::make_unique<THistogram>();
     hist->Job = h == 1 ? I(4, 1) : I(1, 4);
-    hist->Profile = I(5, 4);
+    hist->Profile = ProfileFromNumber(I(5, 4));
     if (h == 1) phaseCount = std::max(0, I(9, 4));
     hist->Background.Kind = I(13, 4);
     int excluded = std::max(0, I(17, 4));

@@ -122,19 +122,6 @@ void TExcluded::AddRegion(float a, float b) {
   Regions.Add(std::min(a, b), std::max(a, b));
 }
 
-std::string ProfileName(int profile) {
-  switch (profile) {
-    case profPseudoVoigtRiet: return "Pseudo-Voigt  (Riet asym)";
-    case profPearsonIVRiet: return "Pearson IV      (Riet asym)";
-    case profVoigtRiet: return "Voigt               (Riet asym)";
-    case profPseudoVoigtHoward: return "Pseudo-Voigt  (How. Asym)";
-    case profVoigtHoward: return "Voigt               (How. Asym)";
-    case profPseudoVoigtFCJ: return "Pseudo-Voigt  (FCJ Asym)";
-    case profJorgensenTOF: return "Jorgensen       (TOF)";
-    default: return {};
-  }
-}
-
 bool THistogram::IsCalculation() const {
   return Job == jobXrayCalc || Job == jobNeutronCalc || Job == jobTOFCalc || Job == jobEDCalc;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/profiles.h"
 #include "platform/rtl/exceptions.h"
 
 // A value of the model that the input file cannot hold; the message names
@@ -174,11 +175,6 @@ struct TIncidentSpec {
 // Histogram kinds (THistogram::Job).
 constexpr int jobXrayData = 0, jobNeutronData = 1, jobXrayCalc = 2, jobNeutronCalc = 3, jobTOFData = 4, jobTOFCalc = 5,
               jobEDData = 6, jobEDCalc = 7;
-// Peak shapes (THistogram::Profile): Rietveld's, Howard's or Finger-Cox-Jephcoat's
-// asymmetry for constant wavelength; Jorgensen's for time of flight.
-constexpr int profPseudoVoigtRiet = 1, profPearsonIVRiet = 2, profVoigtRiet = 3, profPseudoVoigtHoward = 4,
-              profVoigtHoward = 5, profPseudoVoigtFCJ = 6, profJorgensenTOF = 7;
-std::string ProfileName(int profile);
 
 // Lives as long as the object that holds it: a reference kept elsewhere
 // (a plot's histogram) watches it and reads as gone once the holder is
@@ -208,7 +204,7 @@ public:
 
   int Job = jobXrayData;
   int AuxOption = 0;
-  int Profile = profPseudoVoigtHoward;
+  TProfile Profile = profPseudoVoigtHoward;
   int AbsorptionModel = 0;  // 0 cylindrical, 1 flat plate
   int Illumination = 0;
   int HasDisplacement = 0;

@@ -92,7 +92,7 @@ THeldSeries RdfCurve(EditedSeriesTest&) {
 
 THeldSeries PeakShape(EditedSeriesTest&) {
   auto f = Window(new TFormPeak(nullptr));
-  f->SetValues(1, 0, 0, 0.01f, 0.5f, 0, 0);
+  f->SetValues(profPseudoVoigtRiet, 0, 0, 0.01f, 0.5f, 0, 0);
   return {f, f->Chart2, [f] { return static_cast<TChartSeries*>(f->Series2); }, [f] { f->UpdatePlot(30); }, 100};
 }
 

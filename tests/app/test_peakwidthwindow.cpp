@@ -28,7 +28,8 @@ TEST(PeakShapes, GaussianWidthByProfileWithTheSignOfANegativeSquare) {
       {3, 0, -4, 1, 1, -std::sqrt(3.0f)},  // G^2 = -3
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(GaussianWidth(c.profile, c.a, c.b, c.c, c.t), c.expected, 1e-5) << "profile " << c.profile;
+    EXPECT_NEAR(GaussianWidth(ProfileFromNumber(c.profile), c.a, c.b, c.c, c.t), c.expected, 1e-5)
+        << "profile " << c.profile;
 }
 
 TEST(PeakShapes, LorentzianTermByProfile) {
@@ -43,7 +44,8 @@ TEST(PeakShapes, LorentzianTermByProfile) {
       {7, 0.5f, 1, 1, 0.5f, 0},
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(LorentzianTerm(c.profile, c.a, c.b, c.c, c.t), c.expected, 1e-5) << "profile " << c.profile;
+    EXPECT_NEAR(LorentzianTerm(ProfileFromNumber(c.profile), c.a, c.b, c.c, c.t), c.expected, 1e-5)
+        << "profile " << c.profile;
 }
 
 TEST(PeakShapes, ThompsonCoxHastingsWidthAndMixing) {
@@ -89,27 +91,27 @@ protected:
 TEST_F(PeakWindowTest, UpdatePlotDrawsOnePeakSpreadByTheLargestWidthAndReportsIt) {
   TFormPeak& f = *FormPeak;
   for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 * i, 0.1 + 0.01 * i);  // largest width 0.2
-  f.SetValues(3, 0, 0, 0.04f, 0.1f, 0, 0);                                      // Voigt: G = 0.2, L from size
+  f.SetValues(profVoigtRiet, 0, 0, 0.04f, 0.1f, 0, 0);                          // Voigt: G = 0.2, L from size
   f.UpdatePlot(40);
   ASSERT_EQ(f.Series2->Count(), 100);
   // Points step 10 % of the largest width either side of 40, the centre at point 50.
   EXPECT_NEAR(f.Series2->XValues()->GetValue(49), 40, 1e-5);
   EXPECT_NEAR(f.Series2->XValues()->GetValue(50) - f.Series2->XValues()->GetValue(49), 0.02, 1e-5);
   const float t = std::tan(40 * 0.0087266462599f);
-  const float h = TCHWidth(0.2f, LorentzianTerm(3, 0.1f, 0, 0, t));
-  const float eta = TCHMixing(LorentzianTerm(3, 0.1f, 0, 0, t) / h);
+  const float h = TCHWidth(0.2f, LorentzianTerm(profVoigtRiet, 0.1f, 0, 0, t));
+  const float eta = TCHMixing(LorentzianTerm(profVoigtRiet, 0.1f, 0, 0, t) / h);
   EXPECT_NEAR(f.Series2->YValues()->GetValue(49), PseudoVoigt(eta, h, 0), 1e-5);
   EXPECT_EQ(f.StatusBar1->Panel(0).Text, "Angle: 40");
   EXPECT_EQ(f.StatusBar1->Panel(1).Text, "FWHM: " + FloatToStrF(h, ffGeneral, 5, 3));
 
   // Time of flight: no peak is drawn.
-  f.SetValues(7, 1, 1, 1, 1, 0, 0);
+  f.SetValues(profJorgensenTOF, 1, 1, 1, 1, 0, 0);
   f.UpdatePlot(20);
   EXPECT_NEAR(f.Series2->XValues()->GetValue(49), 40, 1e-5);
 
   // An empty width curve puts every point at x.
   f.Series1->RemoveAllPoints();
-  f.SetValues(1, 0, 0, 0.01f, 0.5f, 0, 0);
+  f.SetValues(profPseudoVoigtRiet, 0, 0, 0.01f, 0.5f, 0, 0);
   f.UpdatePlot(30);
   EXPECT_EQ(f.Series2->Count(), 100);
   EXPECT_EQ(f.Series2->XValues()->MinValue(), 30);
@@ -119,7 +121,7 @@ TEST_F(PeakWindowTest, UpdatePlotDrawsOnePeakSpreadByTheLargestWidthAndReportsIt
 TEST_F(PeakWindowTest, CursorFollowsTheMouseInsideThePlotAndOutsideLeavesThePeak) {
   TFormPeak& f = *FormPeak;
   for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 + 10 * i, 0.1 + 0.01 * i);
-  f.SetValues(1, 0, 0, 0.01f, 0.5f, 0, 0);
+  f.SetValues(profPseudoVoigtRiet, 0, 0, 0.01f, 0.5f, 0, 0);
   TBitmap image(500, 300);
   Draw(image);
   const TRect& r = f.Chart1->ChartArea;
@@ -143,7 +145,7 @@ TEST_F(PeakWindowTest, CursorFollowsTheMouseInsideThePlotAndOutsideLeavesThePeak
 TEST_F(PeakWindowTest, OnlyThePeakChartShowsALegend) {
   TFormPeak& f = *FormPeak;
   for (int i = 0; i <= 10; ++i) f.Series1->AddXYPoint(10 * i, 0.1 + 0.01 * i);
-  f.SetValues(1, 0, 0, 0.01f, 0.5f, 0, 0);
+  f.SetValues(profPseudoVoigtRiet, 0, 0, 0.01f, 0.5f, 0, 0);
   f.UpdatePlot(40);
   const struct {
     TChart* Chart;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/components/linklabel.h"
 #include "app/main/aboutbox.h"
@@ -159,6 +161,19 @@ TEST_F(PreferencesTest, AnEditedPresetIsTheOneInMemoryForTheWizard) {
 // not the other settings); switching to another preset reports it too and
 // keeps the preset and its number shown, so no later store puts these texts
 // into another preset.
+// The instrument page spells the profiles its own shorter way.
+TEST_F(PreferencesTest, TheProfileBoxListsTheProfilesInNumberOrder) {
+  Run([this](TCustomForm*) {
+    const std::vector<std::string> expected = {
+        "Pseudo-Voigt(Riet asym)", "Pearson IV    (Riet asym)", "Voigt (Riet asym)", "Pseudo-Voigt (How. Asym)",
+        "Voigt (How. Asym)",       "Pseudo-Voigt (FCJ Asym)",   "Jorgensen (TOF)"};
+    EXPECT_EQ(Dialog->cbProfile->Items()->Count(), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(Dialog->cbProfile->Items()->Get(static_cast<int>(i)), expected[i]);
+    return mrCancel;
+  });
+}
+
 TEST_F(PreferencesTest, AFieldBeyondRangeStoresNothingOfThePreset) {
   struct TCase {
     TEdit* TOptionsDlg::*Field;

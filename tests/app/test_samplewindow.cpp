@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/editors/gridcells.h"
 #include "app/editors/peakshapes.h"
@@ -35,9 +37,28 @@ protected:
   std::string Before;
 };
 
+// The box lists the profiles in number order; a histogram whose number no
+// profile has (read from a file) shows the nearest row.
+TEST_F(SampleWindowTest, TheProfileBoxListsTheProfilesAndShowsTheNearestForAnUnknownNumber) {
+  TFormSample& f = Open("xray-cw.inp");
+  const std::vector<std::string> expected = {
+      "Pseudo-Voigt  (Riet asym)", "Pearson IV      (Riet asym)",     "Voigt               (Riet asym)",
+      "Pseudo-Voigt  (How. Asym)", "Voigt               (How. Asym)", "Pseudo-Voigt  (FCJ Asym)",
+      "Jorgensen       (TOF)"};
+  ASSERT_EQ(f.ProfileComboBox->Items()->Count(), static_cast<int>(expected.size()));
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(f.ProfileComboBox->Items()->Get(static_cast<int>(i)), expected[i]);
+  const struct { int number, row; } cases[] = {{0, 0}, {-3, 0}, {3, 2}, {8, 6}, {99, 6}};
+  for (const auto& c : cases) {
+    Model->Histogram(1)->Profile = ProfileFromNumber(c.number);
+    f.ShowFor(*Model->Histogram(1));
+    EXPECT_EQ(f.ProfileComboBox->ItemIndex(), c.row) << c.number;
+  }
+}
+
 TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffTheTofTerms) {
   TFormSample& f = Open("xray-cw.inp");
-  EXPECT_EQ(f.ProfileComboBox->ItemIndex(), Model->Histogram(1)->Profile - 1);
+  EXPECT_EQ(f.ProfileComboBox->ItemIndex(), ProfileNumber(Model->Histogram(1)->Profile) - 1);
   EXPECT_FALSE(f.Dirty());
   ChooseProfile(6);
   EXPECT_EQ(f.ProfileComboBox->Items()->Get(6), "Jorgensen       (TOF)");
@@ -67,7 +88,7 @@ TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffT
     f.UpdateSample();
     ChooseProfile(c.item);
     ASSERT_TRUE(f.SaveSample());
-    EXPECT_EQ(Model->Histogram(1)->Profile, c.item + 1);
+    EXPECT_EQ(ProfileNumber(Model->Histogram(1)->Profile), c.item + 1);
     EXPECT_EQ(Model->IsRefined(1, 1, 0, spAsym2), c.asym2) << c.item;
     for (int t = spTOFAlpha1; t <= spTOFBeta2; ++t)
       EXPECT_EQ(Model->IsRefined(1, 1, 0, t), c.tof) << c.item << " " << t;
@@ -109,7 +130,7 @@ TEST_F(SampleWindowTest, AConfirmedEditGivesTheGoldenFileAndCancelOrNoLeaveItAsB
 
 TEST_F(SampleWindowTest, LeavingAPhaseTabAsksAndNoResetsTheProfile) {
   TFormSample& f = Open("two-phase.inp");
-  const int profile = Model->Histogram(1)->Profile;
+  const int profile = ProfileNumber(Model->Histogram(1)->Profile);
   ChooseProfile(profile == 1 ? 2 : 0);
   f.L1Edit->SetText("0.5");
   TDialogResponder answers;

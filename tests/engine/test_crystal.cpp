@@ -353,7 +353,7 @@ TEST(Crystal, PeakPositionsForEachRadiation) {
     RockSalt(model);
     THistogram& h = *model.Histogram(1);
     h.Job = c.job;
-    h.Profile = c.profile;
+    h.Profile = ProfileFromNumber(c.profile);
     h.Wavelength1 = c.w1;
     h.Wavelength2 = c.w2;
     h.Zero = c.zero;

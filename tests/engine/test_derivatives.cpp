@@ -25,7 +25,7 @@ struct TAddress {
 
 // A small monoclinic phase with an anisotropic atom and an atom whose
 // scattering comes from a histogram entry with f' and f''.
-void BuildModel(TRietveld& model, int job, int profile) {
+void BuildModel(TRietveld& model, int job, TProfile profile) {
   THistogram* h = model.NewHistogram();
   h->Job = job;
   h->Profile = profile;
@@ -93,8 +93,8 @@ void BuildModel(TRietveld& model, int job, int profile) {
   s->Gam0 = pearson ? 1.6f : (voigt ? 0.03f : 0.4f);
   s->Gam1 = pearson ? 0.004f : 0.003f;
   s->Gam2 = pearson || voigt ? 0.0f : 2e-5f;
-  s->Asym1 = profile <= profVoigtRiet ? 1.5f : 0.03f;       // Rietveld's asymmetry
-  s->Asym2 = profile == profPseudoVoigtFCJ ? 0.02f : 0.0f;  // FCJ: S/L in Asym1, H/L here
+  s->Asym1 = FindProfile(profile)->Asymmetry == TAsymmetry::Rietveld ? 1.5f : 0.03f;  // Rietveld: P
+  s->Asym2 = profile == profPseudoVoigtFCJ ? 0.02f : 0.0f;                            // FCJ: S/L in Asym1, H/L here
   s->PO = 1.15f;
   s->POH = 1;
   s->POK = 0;
@@ -221,7 +221,7 @@ std::vector<TAddress> Join(std::initializer_list<std::vector<TAddress>> lists) {
 // Each profile with every value that changes it, X-rays with f' and f''.
 TEST(Derivatives, EveryKindForEveryConstantWavelengthProfile) {
   struct Case {
-    int profile;
+    TProfile profile;
     int broadening;
     int iPref;
     const char* what;
@@ -263,7 +263,7 @@ TEST(Derivatives, StructureFactorsWithAndWithoutACentre) {
   for (const char* group : groups) {
     TSetup s(
         [&](TRietveld& m) {
-          BuildModel(m, jobXrayData, 4);
+          BuildModel(m, jobXrayData, profPseudoVoigtHoward);
           m.Phase(1)->SpaceGroup = group;
         },
         refined);
@@ -301,7 +301,7 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
   const std::vector<TAddress> refined = {{0, 1, 1, 1, "Fe x"}, {0, 1, 5, 3, "Fe z"}, {0, 1, 7, 2, "Mn y"},
                                          {0, 1, 5, 6, "B11"},  {0, 1, 6, 5, "O N"},  {0, 1, 3, 4, "O B"}};
   auto build = [&](TRietveld& m, const char* group) {
-    BuildModel(m, jobXrayData, 4);
+    BuildModel(m, jobXrayData, profPseudoVoigtHoward);
     m.Histogram(1)->Wavelength1 = 0.7f;
     m.Histogram(1)->Wavelength2 = 0.702f;
     m.Phase(1)->SpaceGroup = group;
@@ -379,7 +379,7 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
                                                  {1, 1, 0, 15, "mixing 0"}}});
     TSetup s(
         [](TRietveld& m) {
-          BuildModel(m, jobNeutronData, 4);
+          BuildModel(m, jobNeutronData, profPseudoVoigtHoward);
           THistogram& h = *m.Histogram(1);
           h.AbsorptionModel = 1;
           h.Background.Kind = bkChebyI;
@@ -404,7 +404,7 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
                                            {0, 1, 2, 4, "Mn B"}};
     TSetup s(
         [](TRietveld& m) {
-          BuildModel(m, jobEDData, 4);
+          BuildModel(m, jobEDData, profPseudoVoigtHoward);
           THistogram& h = *m.Histogram(1);
           h.Wavelength1 = 12;
           h.Ratio = 0;
@@ -430,7 +430,7 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
                                            {1, 0, 0, 5, kind == bkAmorphous ? "second amplitude" : "damping"}};
     TSetup s(
         [kind](TRietveld& m) {
-          BuildModel(m, jobXrayData, 4);
+          BuildModel(m, jobXrayData, profPseudoVoigtHoward);
           auto& b = m.Histogram(1)->Background.Coefficients;
           b = {};
           b[0] = 40;
@@ -496,8 +496,8 @@ TEST(Derivatives, TimeOfFlightSplitsBetweenClosedFormsAndDifferences) {
 // Howard's asymmetry and with Finger-Cox-Jephcoat's (its S/L and H/L
 // refined with the wavelength, zero and cell).
 TEST(Derivatives, CycleMatchesTheNumericalCycle) {
-  for (int profile : {profPseudoVoigtHoward, profPseudoVoigtFCJ}) {
-    SCOPED_TRACE(profile);
+  for (TProfile profile : {profPseudoVoigtHoward, profPseudoVoigtFCJ}) {
+    SCOPED_TRACE(ProfileNumber(profile));
     std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"},
                                      {1, 0, 0, 2, "background 1"},
                                      {1, 0, 0, 3, "background 2"},
@@ -565,13 +565,13 @@ TEST(Derivatives, SumsWithoutProductsAreMadeAgainWhenAColumnAsksForThem) {
     for (const bool moved : {false, true}) {
       const std::string what = std::string(group) + (moved ? ", a plain calculation after a move between" : "");
       auto build = [&](TRietveld& m) {
-        BuildModel(m, jobXrayData, 4);
+        BuildModel(m, jobXrayData, profPseudoVoigtHoward);
         m.Phase(1)->SpaceGroup = group;
         if (moved) m.Phase(1)->Atom(1)->X += 0.01f;
       };
       TSetup s(
           [&](TRietveld& m) {
-            BuildModel(m, jobXrayData, 4);
+            BuildModel(m, jobXrayData, profPseudoVoigtHoward);
             m.Phase(1)->SpaceGroup = group;
           },
           refined);
@@ -639,7 +639,7 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
                                                  {1, 1, 0, 14, "asymmetry"},
                                                  {1, ScatterPhase, 1, 1, "f'"},
                                                  {1, ScatterPhase, 2, 1, "f''"}}});
-    TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
+    TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); }, refined);
     expectSame(*s.Refinement, *s.Pattern, "small model");
     // Broad peaks, the range starting and ending inside a reflection's
     // profile: profiles cut by the ends, and each meeting several before
@@ -654,7 +654,7 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     const float stop = static_cast<float>(d.X[beforeLast.First + beforeLast.Count / 2]);
     TSetup cut(
         [&](TRietveld& m) {
-          BuildModel(m, jobXrayData, 4);
+          BuildModel(m, jobXrayData, profPseudoVoigtHoward);
           m.Histogram(1)->Start = start;
           m.Histogram(1)->Stop = stop;
           m.FindSample(1, 1)->U = 0.4f;
@@ -692,7 +692,7 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
 TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
   const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"}, {0, 1, 0, 1, "scale"}, {0, 1, 0, 6, "a"},
                                          {0, 1, 1, 1, "Fe x"}, {1, 1, 0, 3, "U"},     {1, 1, 0, 15, "mixing 0"}};
-  TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
+  TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); }, refined);
   s.Model.Phase(1)->A += 0.002f;
   s.Model.Phase(1)->Atom(1)->X += 0.003f;
   auto cycleThen = [&](const std::function<void()>& between) {
@@ -735,7 +735,7 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
 }
 
 TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
-  for (int profile : {profPseudoVoigtRiet, profPseudoVoigtHoward, profVoigtHoward}) {
+  for (TProfile profile : {profPseudoVoigtRiet, profPseudoVoigtHoward, profVoigtHoward}) {
     std::vector<double> values[2];
     for (int irregular = 0; irregular < 2; ++irregular) {
       TRietveld model;
@@ -757,7 +757,7 @@ TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
       scale = std::max(scale, std::fabs(values[1][i]));
       worst = std::max(worst, std::fabs(values[0][i] - values[1][i]));
     }
-    EXPECT_LE(worst, 1e-11 * scale) << "profile " << profile;
+    EXPECT_LE(worst, 1e-11 * scale) << "profile " << ProfileNumber(profile);
   }
 }
 
@@ -777,7 +777,7 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
                                        {0, 1, 2, 3, "Mn z"},     {0, 1, 3, 4, "O B"},
                                        {1, 1, 0, 3, "U"},        {1, 1, 0, 5, "W"},
                                        {1, 1, 0, 15, "mixing 0"}};
-  auto buildSmall = [](TRietveld& m) { BuildModel(m, jobXrayData, 4); };
+  auto buildSmall = [](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); };
   auto perturbSmall = [](TRietveld& m) {
     m.Phase(1)->A += 0.04f;
     m.Phase(1)->B -= 0.03f;
@@ -788,7 +788,7 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
   };
   constexpr int ManyAtoms = 15;
   auto buildMany = [](TRietveld& m) {
-    BuildModel(m, jobXrayData, 4);
+    BuildModel(m, jobXrayData, profPseudoVoigtHoward);
     m.Histogram(1)->Stop = 60;
     std::uint32_t seed = 7;
     auto next = [&seed] {
@@ -881,7 +881,7 @@ TEST(Derivatives, StandardErrorsAndCorrelationsAreThoseOfTheInverseNormalMatrix)
   const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"},     {0, 1, 0, 1, "scale"}, {0, 1, 0, 6, "a"},
                                          {0, 1, 1, 1, "Fe x"},     {0, 1, 2, 4, "Mn B"},  {1, 1, 0, 3, "U"},
                                          {1, 1, 0, 15, "mixing 0"}};
-  TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, 4); }, refined);
+  TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); }, refined);
   s.Model.Phase(1)->A += 0.002f;
   s.Model.Phase(1)->Atom(1)->X += 0.003f;
   s.Pattern->Calculate();

@@ -231,7 +231,7 @@ TEST(Imports, GsasProfileTypeTwoGivesGsasPeakWidths) {
   TRietveld model;
   ASSERT_TRUE(ImportGSAS(model, dir.Write("profile.exp", text)));
   EXPECT_EQ(trap.Messages, std::vector<std::string>{});
-  EXPECT_EQ(model.Histogram(1)->Profile, 5);
+  EXPECT_EQ(model.Histogram(1)->Profile, profVoigtHoward);
 
   TPattern pattern(model);
   THistogramData data;

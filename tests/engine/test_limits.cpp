@@ -643,7 +643,7 @@ protected:
               zeNone)
         << What << ": " << Engine.Problem();
     TRietveld& model = Engine.Model();
-    if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
+    if (c.Profile != 0) model.Histogram(1)->Profile = ProfileFromNumber(c.Profile);
     model.AsymLimit = 60;  // Rietveld's asymmetry up to there
     for (int p = 1; p <= model.PhaseCount(); ++p) {
       model.FindSample(1, p)->Asym1 = 0.04f;

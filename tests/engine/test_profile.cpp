@@ -81,15 +81,16 @@ TEST(Profile, TimeOfFlightMatchesConvolution) {
 
 TEST(Profile, WidthFormulas) {
   // Caglioti: G^2 = U t^2 + V t + W; a negative value gives a negative width.
-  EXPECT_NEAR(GaussianWidth(4, 0.01, -0.005, 0.005, 0.5), std::sqrt(0.0025 - 0.0025 + 0.005), 1e-12);
-  EXPECT_NEAR(GaussianWidth(1, 0, -1, 0, 1), -1.0, 1e-12);
-  EXPECT_NEAR(GaussianWidth(7, 1, 2, 3, 2), std::sqrt(1 + 8 + 48.0), 1e-12);
+  EXPECT_NEAR(GaussianWidth(profPseudoVoigtHoward, 0.01, -0.005, 0.005, 0.5), std::sqrt(0.0025 - 0.0025 + 0.005),
+              1e-12);
+  EXPECT_NEAR(GaussianWidth(profPseudoVoigtRiet, 0, -1, 0, 1), -1.0, 1e-12);
+  EXPECT_NEAR(GaussianWidth(profJorgensenTOF, 1, 2, 3, 2), std::sqrt(1 + 8 + 48.0), 1e-12);
   // Mixing term: a polynomial in 2theta (degrees); Pearson's exponent at least 0.6.
   const double t = std::tan(30 * DegToRad);
-  EXPECT_NEAR(LorentzianTerm(4, 0.1, 0.01, 0.0, t), 0.1 + 0.01 * 60, 1e-5);
-  EXPECT_NEAR(LorentzianTerm(2, 0.1, 0, 0, t), 0.6, 1e-12);
-  EXPECT_NEAR(LorentzianTerm(3, 0.02, 0.05, 0, t), 0.02 / std::cos(30 * DegToRad) + 0.05 * t, 1e-9);
-  EXPECT_EQ(LorentzianTerm(7, 1, 1, 1, t), 0.0);
+  EXPECT_NEAR(LorentzianTerm(profPseudoVoigtHoward, 0.1, 0.01, 0.0, t), 0.1 + 0.01 * 60, 1e-5);
+  EXPECT_NEAR(LorentzianTerm(profPearsonIVRiet, 0.1, 0, 0, t), 0.6, 1e-12);
+  EXPECT_NEAR(LorentzianTerm(profVoigtRiet, 0.02, 0.05, 0, t), 0.02 / std::cos(30 * DegToRad) + 0.05 * t, 1e-9);
+  EXPECT_EQ(LorentzianTerm(profJorgensenTOF, 1, 1, 1, t), 0.0);
   // Thompson-Cox-Hastings: pure limits.
   EXPECT_NEAR(TchWidth(0.1, 0), 0.1, 1e-12);
   EXPECT_NEAR(TchWidth(0, 0.1), 0.1, 1e-12);

@@ -52,7 +52,7 @@ TEST_F(DwbsImport, FixtureGivesTheModelAndSurvivesTheInputFile) {
 
   const THistogram& h = *Model.Histogram(1);
   EXPECT_EQ(h.Job, 0);
-  EXPECT_EQ(h.Profile, 2);  // peak shape 4
+  EXPECT_EQ(h.Profile, profPearsonIVRiet);  // peak shape 4
   EXPECT_FLOAT_EQ(h.Wavelength2, 1.5444f);
   EXPECT_FLOAT_EQ(h.Ratio, 0.5f);
   EXPECT_FLOAT_EQ(h.BaseWidth, 6.0f);
@@ -107,11 +107,11 @@ TEST_F(DwbsImport, FixtureGivesTheModelAndSurvivesTheInputFile) {
 TEST_F(DwbsImport, HistogramLineVariants) {
   const struct {
     const char* Line2;
-    int Profile;
-  } cases[] = {{"   0   6   0   0   0   0", 2},
-               {"   0   4   0   0   0   0", 2},
-               {"   0   5   0   0   0   0", 4},
-               {"   0   1   0   0   0   0", 4}};
+    TProfile Profile;
+  } cases[] = {{"   0   6   0   0   0   0", profPearsonIVRiet},
+               {"   0   4   0   0   0   0", profPearsonIVRiet},
+               {"   0   5   0   0   0   0", profPseudoVoigtHoward},
+               {"   0   1   0   0   0   0", profPseudoVoigtHoward}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line2);
     ASSERT_TRUE(Import(Lines(Header(c.Line2) + Tail())));

@@ -46,7 +46,7 @@ TEST_F(FullprofImport, FreeLayoutFixture) {
   ASSERT_EQ(Model.PhaseCount(), 1);
   const THistogram& h = *Model.Histogram(1);
   EXPECT_EQ(h.Job, 1);
-  EXPECT_EQ(h.Profile, 4);
+  EXPECT_EQ(h.Profile, profPseudoVoigtHoward);
   EXPECT_FLOAT_EQ(h.BaseWidth, 7.0f);  // 8.5 is limited
   EXPECT_EQ(h.Background.Kind, bkUserPoints);
   ASSERT_EQ(h.Background.PointCount(), 3);
@@ -94,7 +94,7 @@ TEST_F(FullprofImport, FixedLayoutFixture) {
   ASSERT_EQ(Model.HistogramCount(), 1);
   ASSERT_EQ(Model.PhaseCount(), 1);
   const THistogram& h = *Model.Histogram(1);
-  EXPECT_EQ(h.Profile, 2);  // peak shape 6
+  EXPECT_EQ(h.Profile, profPearsonIVRiet);  // peak shape 6
   EXPECT_EQ(h.AbsorptionModel, 1);
   EXPECT_FLOAT_EQ(h.BaseWidth, 12.5f);  // not limited in this layout
   EXPECT_FLOAT_EQ(h.Wavelength2, 1.54439f);
@@ -157,7 +157,7 @@ TEST_F(FullprofImport, FreeLayoutLinesAndFields) {
   ASSERT_TRUE(Import(Lines(lines, "\r\n")));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   EXPECT_FLOAT_EQ(Model.Histogram(1)->Zero, 0.01f);
-  EXPECT_EQ(Model.Histogram(1)->Profile, 2);
+  EXPECT_EQ(Model.Histogram(1)->Profile, profPearsonIVRiet);
   EXPECT_FLOAT_EQ(Model.Histogram(1)->Background.Coefficients[0], 10.0f);
   EXPECT_TRUE(Model.IsRefined(1, 0, 0, 2));
 }
@@ -341,7 +341,7 @@ TEST_F(FullprofImport, FreeLayoutLinesWithFewerFieldsReadTheMissingOnesAsZero) {
   } cases[] = {
       {"histogram line of four fields", body(2, "0 6 0 0"),
        [](const TRietveld& m) {
-         EXPECT_EQ(m.Histogram(1)->Profile, 2);
+         EXPECT_EQ(m.Histogram(1)->Profile, profPearsonIVRiet);
          EXPECT_EQ(m.Histogram(1)->Excluded.Count(), 0);
          EXPECT_EQ(m.Histogram(1)->ScatterFactors.Count(), 0);
          EXPECT_EQ(m.Histogram(1)->AbsorptionModel, 0);

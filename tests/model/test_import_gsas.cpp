@@ -111,7 +111,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
 
   const THistogram& x = *Model.Histogram(1);
   EXPECT_EQ(x.Job, jobXrayData);
-  EXPECT_EQ(x.Profile, 5);  // GSAS type 2: a Voigt with Howard's asymmetry
+  EXPECT_EQ(x.Profile, profVoigtHoward);  // GSAS type 2: a Voigt with Howard's asymmetry
   EXPECT_FLOAT_EQ(x.Wavelength1, 1.5406f);
   EXPECT_FLOAT_EQ(x.Zero, -0.015f);       // centidegrees
   EXPECT_FLOAT_EQ(x.Ratio, 0.5f);         // ICONS columns 53-62: the K alpha 2 ratio
@@ -260,7 +260,7 @@ TEST_F(GsasImport, RecordRules) {
   EXPECT_FLOAT_EQ(Model.Histogram(2)->Scale, 1.0f / 3);
   EXPECT_EQ(Model.Histogram(1)->Background.Kind, bkAmorphous);
   EXPECT_EQ(Model.BackTerms, 0);
-  EXPECT_EQ(Model.Histogram(1)->Profile, 1);
+  EXPECT_EQ(Model.Histogram(1)->Profile, profPseudoVoigtRiet);
   EXPECT_EQ(Model.Histogram(2)->Profile, profJorgensenTOF);
   EXPECT_FLOAT_EQ(Model.FindSample(1, 1)->W, static_cast<float>(3000 * 8 * std::log(2.0) / 1e4));
 }

@@ -90,7 +90,7 @@ void BuildRoundTripModel(TRietveld& m) {
 
   THistogram& h1 = *m.Histogram(1);
   h1.Job = jobXrayData;
-  h1.Profile = 6;
+  h1.Profile = profPseudoVoigtFCJ;
   h1.AuxOption = 3;
   h1.AbsorptionModel = 1;
   h1.Illumination = 1;
@@ -145,7 +145,7 @@ void BuildRoundTripModel(TRietveld& m) {
 
   THistogram& h3 = *m.Histogram(3);
   h3.Job = jobNeutronCalc;
-  h3.Profile = 1;
+  h3.Profile = profPseudoVoigtRiet;
   h3.Scale = 0.75f;
   h3.Start = 5;
   h3.Step = 0.05f;
@@ -349,6 +349,23 @@ TEST(InputFile, HistogramLineLayout) {
     ASSERT_TRUE(ReadText(back, Join(lines)));
     EXPECT_EQ(back.HistogramCount(), c.histograms);
     EXPECT_EQ(back.PhaseCount(), 1);
+  }
+}
+
+// A profile number no profile has is kept through a read and a write (the
+// engine refuses it when it starts, with the file intact).
+TEST(InputFile, UnknownProfileNumbersAreKept) {
+  for (const int number : {0, 8, 99}) {
+    TRietveld m;
+    Build(m, 1, 1);
+    std::vector<std::string> lines = Lines(m.InputFileText());
+    const std::string field = std::to_string(number);
+    lines[1].replace(4, 4, std::string(4 - field.size(), ' ') + field);
+    TRietveld back;
+    ASSERT_TRUE(ReadText(back, Join(lines))) << number;
+    EXPECT_EQ(ProfileNumber(back.Histogram(1)->Profile), number);
+    EXPECT_EQ(FindProfile(back.Histogram(1)->Profile), nullptr);
+    EXPECT_EQ(Lines(back.InputFileText())[1], lines[1]) << number;
   }
 }
 

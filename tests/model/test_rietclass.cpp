@@ -1,6 +1,8 @@
 // Tests of the model's records and of its refined parameters and constraints.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "model/rietclass.h"
 #include "support/dialogresponder.h"
 
@@ -30,7 +32,7 @@ TEST(ModelRecords, Defaults) {
   EXPECT_FLOAT_EQ(s.V, -0.15f);
 
   THistogram h;
-  EXPECT_EQ(h.Profile, 4);
+  EXPECT_EQ(h.Profile, profPseudoVoigtHoward);
   EXPECT_FLOAT_EQ(h.Wavelength1, 1.5414f);
   EXPECT_FLOAT_EQ(h.Wavelength2, 1.5414f);
   EXPECT_EQ(h.Background.SmoothCycles, 30);
@@ -45,7 +47,11 @@ TEST(ModelRecords, Defaults) {
 
   EXPECT_EQ(TScatterFactor().Symbol, "????");
   EXPECT_EQ(BackgroundKindName(-7), "Automatic smoothed");
-  EXPECT_EQ(ProfileName(7), "Jorgensen       (TOF)");
+  EXPECT_EQ(ProfileName(profJorgensenTOF), "Jorgensen       (TOF)");
+  EXPECT_EQ(ProfileName(ProfileFromNumber(8)), "");
+  // A profile is a kind of number of its own: a plain number does not pass
+  // for one, nor a profile for a plain number.
+  static_assert(!std::is_convertible_v<int, TProfile> && !std::is_convertible_v<TProfile, int>);
 }
 
 TEST(ModelRecords, PairListIndexes) {

@@ -80,7 +80,9 @@ int TPattern::CheckSample(int h, int p) const {
     if (s->POH == 0 && s->POK == 0 && s->POL == 0) return zePreferredOrientation;
   }
   const THistogram* hist = FModel.Histogram(h);
-  if (hist->Profile == profPseudoVoigtFCJ && (s->Asym1 < 0 || s->Asym2 < 0)) return zeAsymmetry;
+  const TProfileInfo* profile = FindProfile(hist->Profile);
+  if (profile && profile->Asymmetry == TAsymmetry::FingerCoxJephcoat && (s->Asym1 < 0 || s->Asym2 < 0))
+    return zeAsymmetry;
   return zeNone;
 }
 
@@ -122,9 +124,8 @@ int TPattern::Prepare() {
     const THistogram& hist = *FModel.Histogram(h);
     THistogramData& data = Data(h);
     if (hist.Job < jobXrayData || hist.Job > jobEDCalc) return zeJobType;
-    if (hist.Profile < profPseudoVoigtRiet || hist.Profile > profJorgensenTOF ||
-        (hist.Profile == profJorgensenTOF) != IsTof(hist))
-      return zeJobType;
+    const TProfileInfo* profile = FindProfile(hist.Profile);
+    if (profile == nullptr || (profile->Width == TWidthModel::TimeOfFlight) != IsTof(hist)) return zeJobType;
     if (data.X.size() < 2) return zePeakWidth;
     if (IsTof(hist) && hist.Wavelength1 <= 0) return zeJobType;
     if (CheckBackgroundPoints(hist) != beNone) return zeInterpolatedBackground;

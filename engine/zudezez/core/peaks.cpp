@@ -65,9 +65,7 @@ namespace {
 
 // The shapes whose Gaussian and Lorentzian widths combine into one Voigt:
 // the two Voigts and Jorgensen's.
-bool HasVoigtWidths(int profile) {
-  return profile == profVoigtRiet || profile == profVoigtHoward || profile == profJorgensenTOF;
-}
+bool HasVoigtWidths(const TProfileInfo& profile) { return profile.Peak == TPeakKind::Voigt; }
 
 template <class T>
 T Seeded(double v, int slot) {
@@ -220,14 +218,15 @@ template <class T>
 void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& hv, const T& t, T& g2, T& lorentz) {
   const auto& in = v.In;
   const TSample& s = *c.Sample;
+  // Energy-dispersive peaks take the angle model's polynomial in the energy.
   if (c.Tof) {
-    g2 = in[inU] + in[inV] * t * t + in[inW] * t * t * t * t;
+    g2 = GaussianSquareOf(TWidthModel::TimeOfFlight, in[inU], in[inV], in[inW], t);
     lorentz = in[inGam0] + in[inGam1] * t + in[inGam2] * t * t;
   } else if (c.Energy) {
-    g2 = in[inU] * t * t + in[inV] * t + in[inW];
+    g2 = GaussianSquareOf(TWidthModel::Angle, in[inU], in[inV], in[inW], t);
     lorentz = in[inGam0] + in[inGam1] * t + in[inGam2] * t * t;
   } else {
-    g2 = in[inU] * t * t + in[inV] * t + in[inW];
+    g2 = GaussianSquareOf(TWidthModel::Angle, in[inU], in[inV], in[inW], t);
     lorentz = LorentzianTermOf(c.Profile, in[inGam0], in[inGam1], in[inGam2], t);
   }
   if (s.BroadeningModel == bmNone) return;
@@ -363,7 +362,7 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
     const T l = lorentz > 0 || g > 0 ? SoftPositiveOf(lorentz, 1e-3 * max(g, floor)) : T(0.0);
     peak.H = max(TchWidthOf(g, l), floor);
     peak.Mix = clamp(TchMixingOf(l / peak.H), 0.0, 1.0);
-  } else if (c.Profile == profPearsonIVRiet) {
+  } else if (c.Profile.Peak == TPeakKind::PearsonVII) {
     peak.Kind = TPeakShape::pkPearson;
     peak.H = max(g, floor);
     peak.Mix = clamp(lorentz, 0.6, 1000.0);
@@ -452,25 +451,31 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     WidthTermsOf(c, v, hv, t, g2, lorentz);
     ShapeOf(c, g2, lorentz, peak.Position, peak);
     const T& p = in[inAsym1];
-    if (c.Profile <= profVoigtRiet) {
-      // Rietveld 1969's 1 - P s delta^2 / tan(theta): Asym = P / tan(theta).
-      if (peak.TwoTheta < c.AsymLimit) {
-        peak.Asymmetry = akRietveld;
-        peak.Asym = p / t;
+    switch (c.Profile.Asymmetry) {
+      case TAsymmetry::Rietveld:
+        // Rietveld 1969's 1 - P s delta^2 / tan(theta): Asym = P / tan(theta).
+        if (peak.TwoTheta < c.AsymLimit) {
+          peak.Asymmetry = akRietveld;
+          peak.Asym = p / t;
+        }
+        break;
+      case TAsymmetry::Howard: {
+        // Howard 1982's sub-peaks at -S z^2, S = P / tan(2theta).
+        const T t2 = tan(twoTheta * DegToRad);
+        if ((p != 0 || Moving(p)) && std::isfinite(ValueOf(t2)) && std::fabs(ValueOf(t2)) >= 1e-6) {
+          peak.Asymmetry = akHoward;
+          peak.Asym = p / t2;
+        }
+        break;
       }
-    } else if (c.Profile <= profVoigtHoward) {
-      // Howard 1982's sub-peaks at -S z^2, S = P / tan(2theta).
-      const T t2 = tan(twoTheta * DegToRad);
-      if ((p != 0 || Moving(p)) && std::isfinite(ValueOf(t2)) && std::fabs(ValueOf(t2)) >= 1e-6) {
-        peak.Asymmetry = akHoward;
-        peak.Asym = p / t2;
-      }
-    } else if (c.Profile == profPseudoVoigtFCJ) {
-      // Finger, Cox & Jephcoat 1994: S/L and H/L.
-      peak.Asymmetry = akFcj;
-      peak.Asym = p;
-      peak.Asym2 = in[inAsym2];
-      peak.Angle = twoTheta;
+      case TAsymmetry::FingerCoxJephcoat:
+        // Finger, Cox & Jephcoat 1994: S/L and H/L.
+        peak.Asymmetry = akFcj;
+        peak.Asym = p;
+        peak.Asym2 = in[inAsym2];
+        peak.Angle = twoTheta;
+        break;
+      case TAsymmetry::Exponentials: break;  // time of flight only
     }
     if (c.Intensities)
       peak.Intensity = (w == 0 ? 1.0 : double(hist.Ratio)) * IntensityFactorOf(c, v, r, index, f2, twoTheta, lambda);
@@ -518,7 +523,9 @@ bool ViewContext(const TRietveld& model, int h, const TPhaseView& view, TPeakCon
   c.Hist = hist;
   c.Sample = s;
   c.View = &view;
-  c.Profile = hist->Profile;
+  const TProfileInfo* profile = FindProfile(hist->Profile);
+  if (profile == nullptr) return false;  // refused when the pattern was prepared
+  c.Profile = *profile;
   c.Tof = IsTof(*hist);
   c.Energy = IsEnergy(*hist);
   c.NeutronCW = IsNeutronCW(*hist);

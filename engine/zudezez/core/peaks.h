@@ -83,7 +83,7 @@ struct TPeakContext {
   const TSample* Sample = nullptr;
   const TPhaseView* View = nullptr;
   const TSpaceGroup* Group = nullptr;
-  int Profile = 0;
+  TProfileInfo Profile = ProfileRows[0];  // the histogram's row of the profile table
   bool Tof = false, Energy = false, NeutronCW = false, Second = false, AllEquivalents = false;
   bool Intensities = true;  // false: the places and shapes of the peaks only
   double AsymLimit = 0;

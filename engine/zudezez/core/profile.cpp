@@ -86,14 +86,11 @@ double Erfcx(double x) {
   return (1.0 - 0.5 / x2 + 0.75 / (x2 * x2) - 1.875 / (x2 * x2 * x2)) / (x * std::sqrt(Pi));
 }
 
-double GaussianWidth(int profile, double U, double V, double W, double t) {
-  double g2 = 0;
-  if (profile >= profPseudoVoigtRiet && profile <= profPseudoVoigtFCJ) g2 = U * t * t + V * t + W;
-  else if (profile == profJorgensenTOF) g2 = U + V * t * t + W * t * t * t * t;
-  return g2 >= 0 ? std::sqrt(g2) : -std::sqrt(-g2);
+double GaussianWidth(TProfile profile, double U, double V, double W, double t) {
+  return GaussianWidthOf(profile, U, V, W, t);
 }
 
-double LorentzianTerm(int profile, double gam0, double gam1, double gam2, double t) {
+double LorentzianTerm(TProfile profile, double gam0, double gam1, double gam2, double t) {
   return LorentzianTermOf(profile, gam0, gam1, gam2, t);
 }
 
@@ -101,12 +98,7 @@ double TchWidth(double G, double L) { return TchWidthOf(G, L); }
 
 double TchMixing(double q) { return TchMixingOf(q); }
 
-double PseudoVoigt(double eta, double H, double delta) {
-  if (H <= 0) return 0;
-  const double lorentz = 0.159155 * H / (delta * delta + 0.25 * H * H);
-  const double gauss = (0.9394373 / H) * std::exp(-2.772589 * (delta / H) * (delta / H));
-  return eta * lorentz + (1 - eta) * gauss;
-}
+double PseudoVoigt(double eta, double H, double delta) { return H > 0 ? PseudoVoigtOf(eta, H, delta) : 0.0; }
 
 double PearsonVII(double m, double H, double delta) {
   if (H <= 0 || m <= 0.5) return 0;

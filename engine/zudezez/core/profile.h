@@ -1,8 +1,8 @@
-// Peak shapes and widths: the Caglioti Gaussian width, the Lorentzian or
-// mixing term, the Thompson-Cox-Hastings combination, pseudo-Voigt and
-// Pearson VII profiles, the time-of-flight profile (back-to-back
-// exponentials convoluted with a pseudo-Voigt) and the asymmetry corrections.
-// The first five are the formulas the peak-width window plots.
+// Peak shapes and widths: pseudo-Voigt and Pearson VII profiles, the
+// time-of-flight profile (back-to-back exponentials convoluted with a
+// pseudo-Voigt) and the asymmetry corrections. The width and mixing formulas
+// and the pseudo-Voigt are the ones the peak-width window plots, kept once in
+// model/profiles.h.
 #pragma once
 
 #include <algorithm>
@@ -11,52 +11,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "model/profiles.h"
 #include "model/rietclass.h"
 
-// Caglioti width: profiles 1-6 G^2 = U t^2 + V t + W; profile 7 (time of
-// flight) G^2 = U + V t^2 + W t^4; others 0. Negative G^2 gives -sqrt(-G^2).
-double GaussianWidth(int profile, double U, double V, double W, double t);
-// Profiles 1, 4, 6: eta = Gam0 + Gam1 2theta + Gam2 2theta^2 (2theta in
-// degrees from t = tan(theta)); profile 2: the same, at least 0.6 (the
-// Pearson exponent); profiles 3, 5: Gam0 sqrt(t^2 + 1) + Gam1 t; others 0.
-double LorentzianTerm(int profile, double gam0, double gam1, double gam2, double t);
-template <class T>
-T LorentzianTermOf(int profile, const T& gam0, const T& gam1, const T& gam2, const T& t) {
-  using std::atan;
-  using std::max;
-  using std::sqrt;
-  switch (profile) {
-    case profPseudoVoigtRiet:
-    case profPseudoVoigtHoward:
-    case profPseudoVoigtFCJ: {
-      const T twoTheta = atan(t) * 114.59156;
-      return gam0 + gam1 * twoTheta + gam2 * twoTheta * twoTheta;
-    }
-    case profPearsonIVRiet: {
-      const T twoTheta = atan(t) * 114.59156;
-      return max(gam0 + gam1 * twoTheta + gam2 * twoTheta * twoTheta, 0.6);
-    }
-    case profVoigtRiet:
-    case profVoigtHoward: return gam0 * sqrt(t * t + 1.0) + gam1 * t;
-    default: return T(0.0);
-  }
-}
-// Thompson-Cox-Hastings FWHM of a Voigt with Gaussian FWHM G and Lorentzian
-// FWHM L (also for the pattern's derivative type).
-template <class T>
-T TchWidthOf(const T& G, const T& L) {
-  using std::pow;
-  const T G2 = G * G, L2 = L * L;
-  const T s = G2 * G2 * G + 2.69269 * G2 * G2 * L + 2.42843 * G2 * G * L2 + 4.47163 * G2 * L2 * L +
-              0.07842 * G * L2 * L2 + L2 * L2 * L;
-  return s > 0 ? pow(s, 0.2) : T(0.0);
-}
+// The width and mixing formulas shared with the windows (model/profiles.h),
+// in double.
+double GaussianWidth(TProfile profile, double U, double V, double W, double t);
+double LorentzianTerm(TProfile profile, double gam0, double gam1, double gam2, double t);
 double TchWidth(double G, double L);
-// Thompson-Cox-Hastings mixing parameter of q = L / H.
-template <class T>
-T TchMixingOf(const T& q) {
-  return 1.36603 * q - 0.47719 * q * q + 0.11116 * q * q * q;
-}
 double TchMixing(double q);
 // Pseudo-Voigt of unit area, FWHM H, mixing eta, at distance delta from the centre.
 double PseudoVoigt(double eta, double H, double delta);

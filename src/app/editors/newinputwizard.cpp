@@ -250,7 +250,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
     const TInstrument& preset = Instruments[HistogramInstrument(i) + 1];
     THistogram& h = *m.Histogram(i);
     h.Job = JobOf(HistogramType(i), preset.Radiation);
-    h.Profile = preset.Profile + 1;
+    h.Profile = ProfileOfRow(preset.Profile);
     h.Zero = static_cast<float>(preset.Zero);
     h.Wavelength1 = static_cast<float>(preset.Wave1);
     h.Wavelength2 = static_cast<float>(preset.Wave2);

@@ -117,7 +117,7 @@ TChartSeries* TFormPeak::MakeMixing() {
   return s;
 }
 
-void TFormPeak::SetValues(int AProfile, float AU, float AV, float AW, float AGam0, float AGam1, float AGam2) {
+void TFormPeak::SetValues(TProfile AProfile, float AU, float AV, float AW, float AGam0, float AGam1, float AGam2) {
   Profile = AProfile;
   U = AU;
   V = AV;

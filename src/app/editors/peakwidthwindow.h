@@ -10,6 +10,7 @@
 #include "chart/core/chart.h"
 #include "chart/core/series_link.h"
 #include "chart/series/line_series.h"
+#include "model/profiles.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/splitter.h"
 #include "platform/ui/controls/statusbar.h"
@@ -29,9 +30,9 @@ public:
   // shows x, its width and its mixing in the status bar; nothing for profile 7.
   void UpdatePlot(float x);
   // The values the sample window hands over.
-  void SetValues(int Profile, float U, float V, float W, float Gam0, float Gam1, float Gam2);
+  void SetValues(TProfile Profile, float U, float V, float W, float Gam0, float Gam1, float Gam2);
 
-  int Profile = 1;
+  TProfile Profile = profPseudoVoigtRiet;
   float U = 0, V = 0, W = 0;
   float Gam0 = 0, Gam1 = 0, Gam2 = 0;
   // The pixel column of the cursor line drawn now, -1 when none.

@@ -93,10 +93,8 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   TabControlSampleHist->Tabs()->Add("Histogram1");
   TRect outer = TabControlSampleHist->DisplayRect();
   SampleNewLabel(this, TabControlSampleHist, "PeakShape:", outer.Left + 6, outer.Top + 4);
-  ProfileComboBox = NewCombo(this, TabControlSampleHist, "ProfileComboBox", outer.Left + 70, outer.Top + 4, 200,
-                             {"Pseudo-Voigt  (Riet asym)", "Pearson IV      (Riet asym)",
-                              "Voigt               (Riet asym)", "Pseudo-Voigt  (How. Asym)",
-                              "Voigt               (How. Asym)", "Pseudo-Voigt  (FCJ Asym)", "Jorgensen       (TOF)"});
+  ProfileComboBox = NewCombo(this, TabControlSampleHist, "ProfileComboBox", outer.Left + 70, outer.Top + 4, 200, {});
+  for (const TProfileInfo& p : ProfileRows) ProfileComboBox->Items()->Add(p.Caption);
   SampleNewLabel(this, TabControlSampleHist, "m:", outer.Left + 284, outer.Top + 4);
   AbsorptionEdit = NewEdit(this, TabControlSampleHist, "AbsorptionEdit", outer.Left + 302, outer.Top + 4);
   ComboBoxAbsorption = NewCombo(this, TabControlSampleHist, "ComboBoxAbsorption", outer.Left + 392, outer.Top + 4, 110,
@@ -269,7 +267,7 @@ TFormSample::~TFormSample() {
 
 void TFormSample::ShowFor(const THistogram& First) {
   FLoading = true;
-  ProfileComboBox->SetItemIndex(std::clamp(First.Profile - 1, 0, 6));
+  ProfileComboBox->SetItemIndex(ProfileRow(First.Profile));
   ComboBoxAbsorption->SetItemIndex(std::clamp(First.AbsorptionModel, 0, 1));
   FLoading = false;
   if (Visible()) {
@@ -312,7 +310,7 @@ void TFormSample::FormShow(TObject*) {
 }
 
 void TFormSample::SetShape() {
-  const int profile = ProfileComboBox->ItemIndex() + 1;
+  const TProfile profile = ProfileOfRow(ProfileComboBox->ItemIndex());
   const bool tof = profile == profJorgensenTOF;
   for (int k = 0; k < 4; ++k) TOFLabels[k]->SetVisible(tof);
   for (TControl* c :
@@ -424,7 +422,7 @@ void TFormSample::UpdateSample() {
   }
   ShowBroadening(S->BroadeningModel, *S);
   FLoading = false;
-  FDirty = H->Profile != ProfileComboBox->ItemIndex() + 1;
+  FDirty = H->Profile != ProfileOfRow(ProfileComboBox->ItemIndex());
 }
 
 void TFormSample::FindPage(int& H, int& P) const {
@@ -455,7 +453,7 @@ bool TFormSample::SaveSample() {
     return true;
   }
   if (RefuseModelEditDuringRun()) return false;
-  const int profile = ProfileComboBox->ItemIndex() + 1;
+  const TProfile profile = ProfileOfRow(ProfileComboBox->ItemIndex());
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   const int broadening = std::clamp(cbBroadening->ItemIndex(), 0, 4);
   // Every number of the page is read into a copy first; a refused one stops the save.
@@ -547,7 +545,7 @@ void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {
   if (AllowChange && wasDirty && !FDirty) {
     if (THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr) {
       FLoading = true;
-      ProfileComboBox->SetItemIndex(std::clamp(H->Profile - 1, 0, 6));
+      ProfileComboBox->SetItemIndex(ProfileRow(H->Profile));
       if (HistogramRow) ComboBoxAbsorption->SetItemIndex(std::clamp(H->AbsorptionModel, 0, 1));
       FLoading = false;
     }
@@ -559,7 +557,7 @@ void TFormSample::TabChange(bool HistogramRow) {
   if (THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr) {
     FLoading = true;
     ComboBoxAbsorption->SetItemIndex(std::clamp(H->AbsorptionModel, 0, 1));
-    if (HistogramRow) ProfileComboBox->SetItemIndex(std::clamp(H->Profile - 1, 0, 6));
+    if (HistogramRow) ProfileComboBox->SetItemIndex(ProfileRow(H->Profile));
     FLoading = false;
   }
   UpdateSample();
@@ -616,7 +614,7 @@ void TFormSample::PopupMenu1Popup(TObject*) {
 
 void TFormSample::UseInstrumentClick(int i) {
   const TInstrument& preset = Instruments[i];
-  ProfileComboBox->SetItemIndex(std::clamp(preset.Profile, 0, 6));
+  ProfileComboBox->SetItemIndex(ProfileRow(ProfileOfRow(preset.Profile)));
   SetShape();
   UEdit->SetText(Fixed(static_cast<float>(preset.U)));
   VEdit->SetText(Fixed(static_cast<float>(preset.V)));
@@ -641,7 +639,9 @@ void TFormSample::Button4Click(TObject*) {
   const float u = TextToReal(UEdit->Text()), v = TextToReal(VEdit->Text()), w = TextToReal(WEdit->Text());
   const float g0 = TextToReal(L1Edit->Text()), g1 = TextToReal(L2Edit->Text()), g2 = TextToReal(L3Edit->Text());
   const float step = (H->Stop - H->Start) / 100;
-  const int profile = ProfileComboBox->ItemIndex() + 1;
+  const TProfile profile = ProfileOfRow(ProfileComboBox->ItemIndex());
+  const TProfileInfo* row = FindProfile(profile);
+  const bool tch = row && row->Peak == TPeakKind::Voigt;  // time of flight's too
   const TValueListGrowStepFor growStep(101);
   for (int i = 1; i <= 101; ++i) {
     const float x = H->Start + static_cast<float>(i - 1) * step;
@@ -651,7 +651,7 @@ void TFormSample::Button4Click(TObject*) {
     const float g = GaussianWidth(profile, u, v, w, t);
     const float l = profile == profJorgensenTOF ? g0 : LorentzianTerm(profile, g0, g1, g2, t);
     float fwhm = g, eta = l;
-    if (IsVoigtProfile(profile) || profile == profJorgensenTOF) {
+    if (tch) {
       fwhm = TCHWidth(g, l);
       eta = fwhm != 0 ? TCHMixing(l / fwhm) : 0.0f;
     }

@@ -7,6 +7,7 @@
 #include "app/state/programstate.h"
 #include "app/text/macrowindow.h"
 #include "basic/interpreter.h"
+#include "model/profiles.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
@@ -204,9 +205,7 @@ TOptionsDlg::TOptionsDlg(TComponent* AOwner) : TForm(AOwner) {
   cbProfile->SetParent(TabInstruments);
   cbProfile->SetStyle(csDropDownList);
   cbProfile->SetBounds(108, 132, 200, 22);
-  for (const char* p : {"Pseudo-Voigt(Riet asym)", "Pearson IV    (Riet asym)", "Voigt (Riet asym)",
-                        "Pseudo-Voigt (How. Asym)", "Voigt (How. Asym)", "Pseudo-Voigt (FCJ Asym)", "Jorgensen (TOF)"})
-    cbProfile->Items()->Add(p);
+  for (const TProfileInfo& p : ProfileRows) cbProfile->Items()->Add(p.InstrumentCaption);
   cbProfile->OnChange = [this](TObject* s) { cbProfileChange(s); };
   edU = NewEdit(TabInstruments, "U:", 8, 158, 60);
   edV = NewEdit(TabInstruments, "V:", 152, 158, 60);
@@ -356,7 +355,9 @@ void TOptionsDlg::seInstrumentNumberChange(TObject*) {
   DisplayInstrument(FInstrument);
 }
 
-void TOptionsDlg::cbProfileChange(TObject*) { edASym2->SetEnabled(cbProfile->ItemIndex() + 1 == profPseudoVoigtFCJ); }
+void TOptionsDlg::cbProfileChange(TObject*) {
+  edASym2->SetEnabled(ProfileOfRow(cbProfile->ItemIndex()) == profPseudoVoigtFCJ);
+}
 
 void TOptionsDlg::BackAveSEChange(TObject*) { BackgroundAveraging = BackAveSE->Value(); }
 
