@@ -188,8 +188,9 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
   EXPECT_EQ(Refinement->LastError, 0);
   // Ten cycles done, or fewer when the engine found the run converged.
-  EXPECT_TRUE(RefineForm->Status() == 3 || RefineForm->Status() == 6) << RefineForm->Status();
-  if (RefineForm->Status() == 3) {
+  EXPECT_TRUE(RefineForm->Status() == TRunButtons::Stepped || RefineForm->Status() == TRunButtons::Ended)
+      << static_cast<int>(RefineForm->Status());
+  if (RefineForm->Status() == TRunButtons::Stepped) {
     EXPECT_EQ(RefineForm->LabelCycle->Caption(), "10");
   }
   EXPECT_GE(Refinement->CycleCount(), 2);
