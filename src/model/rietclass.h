@@ -194,6 +194,12 @@ private:
   std::shared_ptr<char> FLife;
 };
 
+// What a histogram kind is, for a kind chosen but not yet stored (a
+// histogram asks the same of its Job).
+constexpr bool IsXrayCWJob(int job) { return job == jobXrayData || job == jobXrayCalc; }
+constexpr bool IsTimeOfFlightJob(int job) { return job == jobTOFData || job == jobTOFCalc; }
+constexpr bool IsEnergyDispersiveJob(int job) { return job == jobEDData || job == jobEDCalc; }
+
 class THistogram {
 public:
   // Watched by the references other objects keep to the histogram.
@@ -201,8 +207,8 @@ public:
 
   // True for the jobs that calculate a pattern without data (2, 3, 5, 7).
   bool IsCalculation() const;
-  bool IsTimeOfFlight() const { return Job == jobTOFData || Job == jobTOFCalc; }
-  bool IsXrayCW() const { return Job == jobXrayData || Job == jobXrayCalc; }
+  bool IsTimeOfFlight() const { return IsTimeOfFlightJob(Job); }
+  bool IsXrayCW() const { return IsXrayCWJob(Job); }
   // The real of histogram parameter type t (hpZero .. hpAbsorption); nullptr for other t.
   float* Value(int t);
 
