@@ -135,16 +135,16 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
     atomgridinput::ClickBox(PhaseForm, 5, row);
     if (a.VaryY) atomgridinput::ClickBox(PhaseForm, 7, row);
     atomgridinput::ClickBox(PhaseForm, 9, row);
-    EXPECT_TRUE(PhaseForm->CellChecked(5, row)) << a.Label;
-    EXPECT_EQ(PhaseForm->CellChecked(7, row), a.VaryY) << a.Label;
-    EXPECT_TRUE(PhaseForm->CellChecked(9, row)) << a.Label;
+    EXPECT_TRUE(PhaseForm->CellChecked(TAtomColumn::XVary, row)) << a.Label;
+    EXPECT_EQ(PhaseForm->CellChecked(TAtomColumn::YVary, row), a.VaryY) << a.Label;
+    EXPECT_TRUE(PhaseForm->CellChecked(TAtomColumn::ZVary, row)) << a.Label;
   }
   // The occupancies from the sites: 1/2 on the mirror, 1 in the general position.
   PhaseForm->SetAllOccupanciesClick(nullptr);
-  EXPECT_EQ(PhaseForm->GridCell(1, 1), "4");
-  EXPECT_EQ(PhaseForm->GridCell(12, 1), "0.50000");
-  EXPECT_EQ(PhaseForm->GridCell(1, 5), "8");
-  EXPECT_EQ(PhaseForm->GridCell(12, 5), "1.00000");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Mult, 1), "4");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 1), "0.50000");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Mult, 5), "8");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 5), "1.00000");
   Click(PhaseForm->ButtonOK, 5, 5);
   EXPECT_FALSE(PhaseForm->Visible()) << (dialogs.Count() ? dialogs.Last().Text : "");
   ASSERT_EQ(Model->Phase(1)->AtomCount(), 5);

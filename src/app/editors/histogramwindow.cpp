@@ -513,7 +513,7 @@ bool THistogramForm::SaveHistogram() {
   H->Background.SmoothSteps = 0;
   // 4: a background without coefficients refines none.
   if (code == bkDataFile || code == bkUserPoints || code == bkAutoSmoothed)
-    for (int t = hpBackground0; t <= hpBackground23; ++t) P.SetRefined(h, 0, 0, t, false);
+    for (const auto t : ParamTypes(hpBackground0, hpBackground23)) P.SetRefined(h, 0, 0, t, false);
   if (code == bkAutoSmoothed) {
     H->Background.SmoothCycles = seNCycles->Value();
     H->Background.SmoothSteps = seNStep->Value();
