@@ -573,10 +573,10 @@ TEST_F(ModelLifecycleTest, EveryEditInAModelWindowMarksTheModelChanged) {
   // The phases window's atom grid: a value typed into a cell, a vary box,
   // and the commands of its menu.
   ModelChanged = false;
-  atomgridinput::TypeIntoCell(PhaseForm, 4, 1, "0.25");
+  atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.25");
   EXPECT_TRUE(ModelChanged) << "a typed coordinate";
   ModelChanged = false;
-  atomgridinput::ClickBox(PhaseForm, 5, 1);
+  atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, 1);
   EXPECT_TRUE(ModelChanged) << "a vary box";
   for (const char* command :
        {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full", "Set all atoms to full occupancies"}) {
@@ -1168,7 +1168,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       Form->actGeneral->Execute();
       retype(GeneralForm->TitleEdit, "Typed, not confirmed");
       Form->actPhases->Execute();
-      atomgridinput::TypeIntoCell(PhaseForm, 4, 1, "0.123");
+      atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.123");
       Form->actHistograms->Execute();
       retype(HistogramForm->ZeroEdit, "0.05");
       Form->actSample->Execute();
