@@ -1,3 +1,4 @@
+// The built-in float functions and procedures of the macro language, registered first in a fixed order.
 #include "basic/builtin_functions.h"
 
 #include <algorithm>

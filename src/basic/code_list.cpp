@@ -1,3 +1,4 @@
+// The code list of one compiled program or function: its code, variables, constants and compile-time stacks.
 #include "basic/code_list.h"
 
 #include <algorithm>

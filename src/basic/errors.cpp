@@ -1,3 +1,4 @@
+// The texts of the macro language's compile and run-time error codes.
 #include "basic/errors.h"
 
 #include "basic/program_parts.h"

@@ -1,3 +1,4 @@
+// The executor: runs a code list entry by entry, with an explicit frame stack for user FUNCTION calls.
 #include "basic/executor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// How a host function reads its call's arguments and sets its result, never raising on a missing one.
 #include "basic/host_interface.h"
 
 uint8_t* GetArgPtr(const TSBCodeList& list, int i, int e) { return list.ParamElementAddress(i, e); }

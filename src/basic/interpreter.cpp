@@ -1,3 +1,4 @@
+// The interpreter component: base types, function list, compile and run of a program, and its limits.
 #include "basic/interpreter.h"
 
 #include <iterator>
@@ -161,6 +162,7 @@ int TSBasic::Compile() {
   TSBTokenList pending;
   int continuedLine = -1;
   for (int i = 0; i < static_cast<int>(lines.size()) && error.ErrorCode == 0; ++i) {
+    // The library's lines come first and count below 0, so messages give the program's own line numbers.
     const int line = i - library;
     FTranslator->LineNo = i;
     std::string text = CutText(TrimText(lines[i]));

@@ -1,3 +1,4 @@
+// The lexer: splits one macro source line into classified tokens and cuts off a leading label.
 #include "basic/lexer.h"
 
 #include <cmath>
@@ -40,6 +41,7 @@ bool ParseInteger(const std::string& s, int32_t& value) {
       v = v * 16 + static_cast<uint64_t>(d);
       if (v > 0xFFFFFFFFull) return false;
     }
+    // The 32 bits as written: "$FFFFFFFF" is -1, where the decimal 4294967295 is refused.
     value = static_cast<int32_t>(static_cast<uint32_t>(v));
     return true;
   }
@@ -174,6 +176,7 @@ TSBTokenList Tokenize(const TSBCodeList& list, const std::string& line) {
     }
     switch (c) {
       case '.':
+        // After a number the dot is its decimal point ("1.5"); anywhere else it leads to a member ("P.X").
         if (s.WordIsReal()) {
           s.Append(c);
         } else {

@@ -1,3 +1,4 @@
+// The executor's arithmetic, comparison, logic and assignment instructions on checked typed storage.
 #include "basic/operations.h"
 
 #include <algorithm>

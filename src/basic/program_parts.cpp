@@ -1,3 +1,4 @@
+// The parts of a compiled macro program (types, variables, functions, code) and their binary stream form.
 #include "basic/program_parts.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Where a macro program's lines come from (text, file, dataset field, library file) before a compile.
 #include "basic/source_and_messages.h"
 
 #include <cstdint>

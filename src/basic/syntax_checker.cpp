@@ -1,3 +1,4 @@
+// The syntax checker: checks each macro line's characters and statement form, and the blocks left open.
 #include "basic/syntax_checker.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The translator: names resolved before the check, then expressions, calls, member and element access as code.
 #include "basic/translator.h"
 
 #include "basic/errors.h"

@@ -1,3 +1,4 @@
+// Type codes and typed values of the macro language: sizes, conversions, day numbers and operand rules.
 #include "basic/typed_values.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The string grid's settings objects published as nested properties, repainting the grid where they show.
 #include "grid/gridsettings.h"
 
 #include "grid/plusgrid.h"

@@ -1,3 +1,4 @@
+// The string grid the windows use: typed cells, selections, merges, hidden rows, filters and its properties.
 #include "grid/plusgrid.h"
 
 #include <algorithm>

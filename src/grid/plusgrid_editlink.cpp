@@ -1,3 +1,4 @@
+// The custom editor link: an application's control placed over the cell or in a pop-up form.
 #include "grid/plusgrid_editlink.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The grid's default in-place editor: per-type character filter, length limit, paste filter and validation.
 #include "grid/plusgrid_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The grid's own-control editors: combo, spin, button and Unicode edits, check box and push button wrappers.
 #include "grid/plusgrid_wrappers.h"
 
 #include <algorithm>

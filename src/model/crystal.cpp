@@ -1,3 +1,4 @@
+// Space-group and scattering-factor tables, site multiplicities and the coordinate transformation.
 #include "model/crystal.h"
 
 #include <algorithm>
@@ -161,6 +162,7 @@ TSpaceGroupAnswer AskLibrary(const std::string& symbol, float x, float y, float 
 }
 
 // A point on no symmetry element.
+// A point on no symmetry element of any space group: asked about it, the library answers for the general position.
 constexpr float TestX = 1.0f / 108, TestY = 2.0f / 108, TestZ = 3.0f / 108;
 
 uint8_t ClassOfSymmetryCode(int code) {
@@ -220,6 +222,7 @@ TSpaceGroupInfo SpaceGroupInfo(const std::string& symbol) {
     TBrkApart split;
     split.BreakApart(UpperCase(symbol));
     std::vector<std::string> parts = split.Fields();
+    // The table spells the cubic groups' -3 as 3 ("P M 3 M"), as the model files carry them.
     if (parts.size() >= 3 && parts[2] == "-3") parts[2] = "3";
     std::string text;
     for (const std::string& part : parts) text += (text.empty() ? "" : " ") + part;

@@ -1,3 +1,4 @@
+// The readers of observed data files (TData members) and the file tests that tell their kinds apart.
 #include "model/datafiles.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ std::vector<std::string> DataFileNames(const TRietveld& model, const std::string
   std::vector<std::string> names;
   if (dataName.empty()) return names;
   if (h == 1 && IsDataFile(dataName)) names.push_back(dataName);
+  // One file per observed histogram: with several, the second and later take "_<h>" after the name.
   int observed = 0;
   for (int i = 1; i <= model.HistogramCount(); ++i) observed += model.Histogram(i)->IsCalculation() ? 0 : 1;
   const std::string base = observed > 1 && h > 1 ? dataName + "_" + std::to_string(h) : dataName;
@@ -121,6 +123,7 @@ namespace {
 // A failed read: the one message the user sees.
 ZV_DECLARE_EXCEPTION(EDataFile, Exception)
 
+// The program's long-standing words for a point at x = 0, kept as its users know them.
 const char* const ZeroXMessage = "Opps";
 const char* const NoPointsMessage = "The data file holds no data points.";
 const char* const NoMemoryMessage = "Not enough memory to read the data file.";
@@ -383,6 +386,7 @@ public:
   int Integer() {
     std::string t(Token());
     int value = 0;
+    // TryStrToInt also takes "$1F" and "0x1F" as hexadecimal; counts in a data file are decimal only.
     if (!TryStrToInt(t, value) || t.find_first_of("$xX") != std::string::npos)
       throw EDataFile(AtLine(FLineNo) + "\"" + TitleText(t) + "\" is not an integer.");
     return value;
@@ -548,7 +552,8 @@ bool TData::ParseHeaderLine(const std::string& line, float& start, float& step, 
     return true;
   }
 
-  // Fixed columns of 8; the first value that does not convert ends it.
+  // Fixed columns of 8; the first value that does not convert ends it. The values read are given back, yet the
+  // answer stays false: a header only columns can read does not tell a layout.
   if (line.size() >= 8) {
     if (!value(line.substr(0, 8), start)) return false;
     if (line.size() >= 16) {
@@ -664,6 +669,8 @@ void TData::ReadGSAS(const std::string& fileName) {
     if (static_cast<long long>(nrec) * perRecord < nchan)
       throw EDataFile(AtLine(2) + "the bank line announces " + IntToStr(nchan) + " points in " + IntToStr(nrec) +
                       " records.");
+    // The bank line gives start and step in centidegrees. The ALT layout carries each point's own x, so only the
+    // other layouts need a step.
     double start = c1 / 100.0, step = c2 / 100.0;
     if (layout != 8 && !(step > 0)) throw EDataFile(AtLine(2) + "the step must be greater than 0.");
 
@@ -786,7 +793,7 @@ void TData::ReadXY(const std::string& fileName) {
           FY[e] = y;
           FThird[e] = 1.0f;
         } else if (!general(i, line)) {
-          break;
+          break;  // the first line that is no pair of numbers ends the data: what follows is a note, not points
         }
       }
     } else {
@@ -842,7 +849,7 @@ void TData::ReadCPI(const std::string& fileName) {
 
     // Ten header lines, then one intensity per line; a file that holds fewer
     // than the header announces keeps the ones present.
-    const int firstData = 11;
+    const int firstData = 11;  // after the title, start, stop, step and six lines about the scan
     int n = static_cast<int>(std::min<double>(count, std::max(lines.Count() - firstData + 1, 0)));
     Allocate(n);
     if (!IsAllocated()) throw EDataFile(NoMemoryMessage);

@@ -1,3 +1,4 @@
+// Writing the starting job file of a direct-methods program from phase 1 and histogram 1 of the model.
 #include "model/directmethods.h"
 
 #include "model/importlines.h"

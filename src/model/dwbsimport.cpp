@@ -1,3 +1,4 @@
+// Reading DWBS input files and the old fixed layout of Fullprof files into a new model.
 #include "model/dwbsimport.h"
 
 #include <algorithm>
@@ -112,6 +113,7 @@ void TDwbsReader::Run(bool& headerRead) {
     L.ItemInt();  // one more value, not used
     const int line = L.LineNumber();
     L.SkipRestOfLine();
+    // Fullprof gives these flags values above 1 that the engine has no meaning for: anything set is on.
     for (int* f : {&M.IOT, &M.IPL, &M.IPC, &M.ControlFlag5, &M.PlotFile}) *f = std::min(*f, 1);
     for (int k = 0; k < 10; ++k) *flags[k] = CheckImportFlag(*flags[k], line, k + 1);
   } else {
@@ -169,6 +171,7 @@ void TDwbsReader::Run(bool& headerRead) {
   headerRead = true;
 
   zv_model::TBackGround& bg = hist.Background;
+  // A background kind of 2 or more is the number of the background points that follow.
   if (bg.Kind >= 2) {
     const int points = bg.Kind;
     for (int k = 0; k < points; ++k) {
@@ -227,7 +230,7 @@ void TDwbsReader::ReadPhase(int p) {
   L.Next();
   const int atoms = L.Int(1, 4);
   if (atoms < 0) throw EConvertError("line " + std::to_string(L.LineNumber()) + ": a negative number of atoms");
-  ph.CalcMethod = atoms == 0 ? 1 : 0;
+  ph.CalcMethod = atoms == 0 ? 1 : 0;  // a phase without atoms is a Le Bail extraction
   if (FFullprof) {
     ph.Z = 1;
     s.POH = 0;

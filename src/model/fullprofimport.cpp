@@ -1,3 +1,4 @@
+// Reading Fullprof input files: the free layout here, the fixed one through the DWBS reader.
 #include "model/fullprofimport.h"
 
 #include <algorithm>
@@ -116,6 +117,7 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   int* flags[10] = {&M.IOT, &M.IPL, &M.IPC, &M.MAT, &M.ControlFlag5, &M.LST1, &M.LST2, &M.LST3, &M.IPL1, &M.PlotFile};
   for (int k = 0; k < 10; ++k) *flags[k] = Int(k + 1);
   M.ControlFlag5 = 1;
+  // Fullprof gives these flags values above 1 that the engine has no meaning for: anything set is on.
   for (int* f : {&M.IOT, &M.IPL, &M.IPC, &M.PlotFile}) *f = std::min(*f, 1);
   for (int k = 0; k < 10; ++k) CheckImportFlag(*flags[k], L.LineNumber(), k + 1);
   M.FourierFile = M.ReadFormat = M.Sync = M.SeparateData = M.RecycleLeBail = M.BackTerms = M.IPREF = M.PrintU = 0;
@@ -146,6 +148,7 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   headerRead = true;
 
   zv_model::TBackGround& bg = hist.Background;
+  // A background kind of 2 or more is the number of the background points that follow.
   if (bg.Kind >= 2) {
     const int points = bg.Kind;
     for (int k = 0; k < points; ++k) {
@@ -230,6 +233,7 @@ void TFreeLayoutReader::ReadPhase(int p) {
     for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = Real(3 + t - apX);
     DataLine(true);
     for (const auto t : ParamTypes(apX, apN)) Code(1 + t - apX, 0, p, a, t);
+    // Kind 2 is an anisotropic atom: its betas and their codes follow on two lines, which are not taken.
     if (kind == 2) SkipDataLines(2);
   }
 

@@ -1,3 +1,4 @@
+// Reading GSAS experiment files: histograms, phases with atoms, and each histogram-phase pair into a new model.
 #include "model/gsasimport.h"
 
 #include <algorithm>
@@ -278,6 +279,7 @@ void TGsasReader::Run() {
     if (Begins(s, LastRecordKey) && (!Lines.Unterminated() || s.size() >= 80)) LastRecord = true;
     if (Begins(s, "      DESCR ")) Model.Title = Lines.Text(15, 66);
     if (Begins(s, " EXPR  HTYP")) {
+      // Five columns per histogram from column 16: one record has room for nine.
       for (int i = 1; i <= 9 && i <= Model.HistogramCount(); ++i) {
         THistogram& hist = *Model.Histogram(i);
         hist.Job = jobXrayData;

@@ -1,3 +1,4 @@
+// The importers' file reader: a whole file in memory handed out as lines, columns, fields or numbers.
 #include "model/importlines.h"
 
 #include <algorithm>
@@ -268,6 +269,7 @@ bool LooksBinary(const std::string_view text) {
   std::size_t controls = 0;
   for (const char ch : head) {
     const auto c = static_cast<unsigned char>(ch);
+    // 0x1A is the end-of-file mark that old editors left at the end of a text file.
     if ((c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A) || c == 0x7F)
       ++controls;
   }

@@ -94,6 +94,7 @@ std::string SciE(double x, int p, int e) {
   int exponent;
   Scientific(x, p, mantissa, exponent);
   if (mantissa.find('.') == std::string::npos) mantissa += '.';
+  // A negative zero is written unsigned: a "-0.000000E+00" would read as a change where the value has none.
   if (mantissa[0] == '-' && mantissa.find_first_of("123456789") == std::string::npos) mantissa.erase(0, 1);
   return mantissa + ExponentText(exponent, e);
 }

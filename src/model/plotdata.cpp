@@ -1,3 +1,4 @@
+// The storage of observed and plot data: allocation, release, ranges and reflection marker codes.
 #include "model/plotdata.h"
 
 #include <algorithm>

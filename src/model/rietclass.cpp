@@ -1,3 +1,4 @@
+// The refinement model's records: histograms, phases, atoms, samples, parameter lists and constraints.
 #include "model/rietclass.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Importing a model from an instruction file's title and cell, and exporting phase 1 as such a file.
 #include "model/shelx.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@
 
 namespace {
 
-// The lattice number of a space-group symbol's centring letter.
+// The lattice number of a space-group symbol's centring letter, as the LATT instruction numbers them. It is
+// written positive, which the instruction file reads as centrosymmetric: the symbol alone does not tell.
 int LatticeNumber(const std::string& spaceGroup) {
   switch (spaceGroup.empty() ? ' ' : spaceGroup[0]) {
     case 'I': return 2;

@@ -1,3 +1,4 @@
+// Loading a structure into a phase from an atom list, a CIF or an EXPO xyz file, all or nothing.
 #include "model/structurefiles.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The dialog service: message boxes and input boxes through the installed handler, else standard error.
 #include "platform/dialogs.h"
 
 #include <cstdio>

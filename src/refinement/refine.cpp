@@ -1,3 +1,4 @@
+// The binding of the refinement engine: loads it, starts runs and cycles, and turns its errors into messages.
 #include "refinement/refine.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The accessibility objects of toolbar views and item viewers: names, roles, states and bounds.
 #include "toolbar/accessibility.h"
 
 #include "platform/ui/application/accbridge.h"

@@ -1,3 +1,4 @@
+// The toolbar library's small services: caption accelerators, menu settings, monitors and outlines.
 #include "toolbar/common.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The dock and the docking core of dockable windows: rows, dragging, floating and docking again.
 #include "toolbar/dock.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The dock's row layout: which row and position each dockable window takes and how thick each row is.
 #include "toolbar/dock_layout.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The edit box item and its viewer, which puts a real edit over the box while the user types.
 #include "toolbar/edit_item.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The floating window that hosts a dockable window, and the rules of when it shows and looks active.
 #include "toolbar/floating_window.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Toolbar and menu items: the item tree, its notifications, action links, clicks and shortcuts.
 #include "toolbar/items.h"
 
 #include <algorithm>

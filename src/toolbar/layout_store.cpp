@@ -1,3 +1,4 @@
+// Saving and restoring the dockable windows' places, through callbacks or under a registry key.
 #include "toolbar/layout_store.h"
 
 #include <algorithm>

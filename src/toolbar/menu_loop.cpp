@@ -1,3 +1,4 @@
+// The modal menu loop: routes every key and mouse event to the open menus until one is chosen or cancelled.
 #include "toolbar/menu_loop.h"
 
 #include <climits>

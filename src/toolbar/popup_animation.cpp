@@ -1,3 +1,4 @@
+// The fade and slide animation of popup menus, stepped by an injectable clock.
 #include "toolbar/popup_animation.h"
 
 #include <chrono>

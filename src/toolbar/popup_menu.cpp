@@ -1,3 +1,4 @@
+// The popup menu component: a context menu of toolbar items shown through the library's popup windows.
 #include "toolbar/popup_menu.h"
 
 void TTBPopupMenu::DeclareProperties(TClassInfo& c) {

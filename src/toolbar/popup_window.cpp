@@ -1,3 +1,4 @@
+// Popup windows of submenus and menus, and the placement of a popup beside the item it drops from.
 #include "toolbar/popup_window.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The most-recently-used file list: adding, capping and captioning the names, and their menu items.
 #include "toolbar/recent_files.h"
 
 #include <algorithm>

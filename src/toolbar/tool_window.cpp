@@ -1,3 +1,4 @@
+// The tool window: a dockable window hosting any controls that keeps its client size across docking.
 #include "toolbar/tool_window.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The toolbar control: its item view, menu-bar role, application shortcuts, chevron and wrapping.
 #include "toolbar/toolbar.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Item viewers and views: measuring, laying out and painting items in toolbar or menu style, and mouse tracking.
 #include "toolbar/views.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Registering the toolbar library's handlers for window events, with shared watches counted per user.
 #include "toolbar/window_events.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Base64 encoding of the user name and password that HTTP Basic authorisation sends.
 #include "webupdate/base64.h"
 
 std::string EncodeBase64(const std::string& text) {

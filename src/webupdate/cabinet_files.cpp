@@ -1,3 +1,4 @@
+// Unpacking update files from cabinet archives and LZ (SZDD) files, kept inside the target folder.
 #include "webupdate/cabinet_files.h"
 
 #include <cstdint>
@@ -21,7 +22,7 @@ bool EntryPath(const char* name, std::string& path) {
   if (!name || !*name) return false;
   path = LocalPath(name);
   if (path[0] == '/') return false;
-  if (path.size() >= 2 && path[1] == ':') return false;
+  if (path.size() >= 2 && path[1] == ':') return false;  // a drive ("C:...") of the system the cabinet came from
   size_t start = 0;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
@@ -107,6 +108,8 @@ bool ReadSzddHeader(const std::string& fileName, char& missing) {
 
 }  // namespace
 
+// An LZ file is named with the last character of its name replaced by "_" ("setup.ex_"); the header keeps that
+// character.
 std::string LZExpandedName(const std::string& fileName) {
   char missing;
   if (!ReadSzddHeader(fileName, missing)) return std::string();

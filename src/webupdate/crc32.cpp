@@ -1,3 +1,4 @@
+// The web update's additive CRC-32 of a buffer or a file.
 #include "webupdate/crc32.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// The web update's modal dialogs: the what's-new text, the licence agreement and the HTML message.
 #include "webupdate/dialogs.h"
 
 #include "platform/ui/application/forms.h"

@@ -1,3 +1,4 @@
+// The web update's local file checks: byte sums, sizes, version numbers, and the folders an update may write to.
 #include "webupdate/local_files.h"
 
 #include <algorithm>

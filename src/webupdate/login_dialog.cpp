@@ -1,3 +1,4 @@
+// The log-in dialog that asks for the user name and password of the web update's HTTP authorisation.
 #include "webupdate/login_dialog.h"
 
 ZV_CLASS_IMPL_NOPROPS(TLoginForm, TForm)

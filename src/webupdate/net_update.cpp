@@ -1,3 +1,4 @@
+// The update component's run: fetches the control file, compares versions, downloads and starts the updater.
 #include "webupdate/net_update.h"
 
 #include <algorithm>

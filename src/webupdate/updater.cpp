@@ -1,3 +1,4 @@
+// The updater: after the program ends, puts delivered files in place, applies patches and unpacks archives.
 #include "webupdate/updater.h"
 
 #include <cerrno>
@@ -143,6 +144,7 @@ bool TUpdater::RunPatcher(const std::string& patch, const std::string& patched) 
   p->WaitFor(INFINITE);
   DWORD code = 0;
   if (!p->GetExitCode(code) || code != 0) {
+    // Above 8192 in the log: the patcher's own exit code, kept apart from the system's error numbers.
     Log("upd io error " + std::to_string(8192 + static_cast<int>(code)) + " in execute:patcher.exe");
     return false;
   }
@@ -200,6 +202,7 @@ std::string ExpandUpdaterTarget(const std::string& target) {
 }
 
 int RunUpdater(const std::vector<std::string>& args, const TUpdaterOptions& options) {
+  // The program's process id, "L" to log, the command that restarts the program (or "null"), the delivered files.
   long long pid = 0;
   if (args.empty() || !ToInteger(args[0], pid)) return 1;
   // No process has a number of 0 or below: there is nothing to wait for.

@@ -1,3 +1,4 @@
+// Typing into a cell of the phases window's atom grid and clicking a vary box, as a user does.
 #include "atomgridinput.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the file copy component: same-file refusal, progress, the overwrite question, failures, short writes.
 #include <gtest/gtest.h>
 
 #include <signal.h>

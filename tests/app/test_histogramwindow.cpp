@@ -1,3 +1,4 @@
+// Tests of the histograms window: background terms and points, kinds, digits shown, and saving a page.
 #include <gtest/gtest.h>
 
 #include "app/editors/gridcells.h"

@@ -1,3 +1,4 @@
+// Tests of the program launcher: wait times, refused duplicates, arguments, priorities, failures, events.
 #include <gtest/gtest.h>
 
 #include <cerrno>

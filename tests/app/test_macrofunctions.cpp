@@ -1,3 +1,4 @@
+// Tests of the macro language's host functions: model, engine, text file, file search and plot calls.
 #include <gtest/gtest.h>
 
 #include <string>

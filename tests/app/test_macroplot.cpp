@@ -1,3 +1,4 @@
+// Tests of the macro plot window: points plotted, replaced, after closing, and its menu bar.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Tests of the macro window: runs with their output and errors, stopping, the library script, saving.
 #include <gtest/gtest.h>
 
 #include <iterator>

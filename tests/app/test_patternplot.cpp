@@ -1,3 +1,4 @@
+// Tests of the pattern plot window: markers, difference line, replots per cycle, axis titles and menus.
 #include <gtest/gtest.h>
 
 #include <cmath>

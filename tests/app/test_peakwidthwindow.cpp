@@ -1,3 +1,4 @@
+// Tests of the peak-shape formulas and of the peak width window's curves, cursor and legend.
 #include <gtest/gtest.h>
 
 #include <cmath>

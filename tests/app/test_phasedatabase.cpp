@@ -1,3 +1,4 @@
+// Tests of the phase database: adding, listing, selecting and deleting phases, and unusable files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of the phases window: space groups, cell ties, atom edits with their flags, saving and refusing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

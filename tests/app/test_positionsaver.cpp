@@ -1,3 +1,4 @@
+// Tests of the window position saver in registry and INI mode, and places taken back onto the screen.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of the program-wide state: empty at start, one-based arrays and the update mirror paths.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Tests of the refinement window: start, steps, stops, convergence, failures and the button states.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Tests of the sample window: profile switches, saving against a golden file, refusals and Plot FWHM.
 #include <gtest/gtest.h>
 
 #include <cmath>

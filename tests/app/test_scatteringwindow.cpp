@@ -1,3 +1,4 @@
+// Tests of the scattering factors window: adding, showing, plotting, refusing and deleting entries.
 #include <gtest/gtest.h>
 
 #include "app/editors/gridcells.h"

@@ -1,3 +1,4 @@
+// Tests of searching and replacing in a memo, by the routines and through the dialogs.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// Tests of the incident-spectrum dialog: its plot, overflowing points, OK, Return and Esc.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the text editor window: modes, menus, caret read-out, search, fonts, opening and saving.
 #include <gtest/gtest.h>
 
 #include <algorithm>

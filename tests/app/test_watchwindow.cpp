@@ -1,3 +1,4 @@
+// Tests of the watch window: value colours, first filling, headers, height limits and painting.
 #include <gtest/gtest.h>
 
 #include "app/refine/watchwindow.h"

@@ -1,3 +1,4 @@
+// The test interpreter's compile and run, with OUT recording its argument as text.
 #include "macrotest.h"
 
 #include "platform/rtl/datetime.h"

@@ -1,3 +1,4 @@
+// A first check of the macro interpreter: arithmetic, a FOR loop, an array and strings.
 #include <gtest/gtest.h>
 
 #include "macrotest.h"

@@ -625,49 +625,78 @@ double WorkOfEveryPeak(const TPattern& pattern, int h, double& widest) {
   return work;
 }
 
-// A calculation counts its peaks' work for the check before the next
-// cycle: the count must be the check's own, for every profile, with peaks
-// of no intensity too, and a value moved since the calculation must count
-// anew.
-TEST(Limits, TheCalculationCountsThePeaksAsTheCheckDoes) {
-  struct TCase {
-    const char* Example;
-    int Profile;  // 0: the example's own
-  };
-  const TCase cases[] = {{"xray-cw", 1}, {"xray-cw", 2}, {"xray-cw", 3}, {"xray-cw", 4},
-                         {"xray-cw", 5}, {"xray-cw", 6}, {"tof", 0},     {"two-phase", 0}};
-  for (const TCase& c : cases) {
-    const std::string what = std::string(c.Example) + " profile " + std::to_string(c.Profile);
-    TTempDir dir;
-    TZdEngine engine;
-    ASSERT_EQ(engine.Start(1, ExampleFile(std::string(c.Example) + ".inp"), ExampleFile(c.Example), dir.File("w.out"),
-                           dir.File("w")),
+// Every kind of profile on one histogram, and the examples of other kinds:
+// each case started on its example, its profile set, and asymmetry given to
+// every phase (Rietveld's asymmetry up to 60 degrees), so that peaks carry
+// every part the profile work must see.
+struct TProfileCase {
+  const char* Example;
+  int Profile;  // 0: the example's own
+};
+
+class LimitsOfEachProfile : public testing::TestWithParam<TProfileCase> {
+protected:
+  void SetUp() override {
+    const TProfileCase& c = GetParam();
+    ASSERT_EQ(Engine.Start(1, ExampleFile(std::string(c.Example) + ".inp"), ExampleFile(c.Example), FDir.File("w.out"),
+                           FDir.File("w")),
               zeNone)
-        << what << ": " << engine.Problem();
-    TRietveld& model = engine.Model();
+        << What << ": " << Engine.Problem();
+    TRietveld& model = Engine.Model();
     if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
-    model.AsymLimit = 60;
+    model.AsymLimit = 60;  // Rietveld's asymmetry up to there
     for (int p = 1; p <= model.PhaseCount(); ++p) {
       model.FindSample(1, p)->Asym1 = 0.04f;
       model.FindSample(1, p)->Asym2 = 0.02f;
     }
-    TPattern& pattern = engine.Pattern();
-    // A reflection of no intensity still has its peaks counted.
-    pattern.Views(1)[0].Reflections[1].F2 = 0;
-    ASSERT_EQ(pattern.Calculate(), zeNone) << what;
-    double widest = 0, expectedWidest = 0;
-    double expected = WorkOfEveryPeak(pattern, 1, expectedWidest);
-    ASSERT_GT(expected, 0) << what;
-    EXPECT_EQ(ProfileWork(pattern, &widest), expected) << what;
-    EXPECT_EQ(widest, expectedWidest) << what;
-    // Wider peaks, moved in the model after the calculation.
-    model.FindSample(1, 1)->W *= 4;
-    model.FindSample(1, 1)->U *= 4;
-    const double wider = WorkOfEveryPeak(pattern, 1, expectedWidest);
-    EXPECT_GT(wider, expected) << what;
-    EXPECT_EQ(ProfileWork(pattern, &widest), wider) << what;
-    EXPECT_EQ(widest, expectedWidest) << what;
   }
+
+private:
+  TTempDir FDir;  // made first, gone last: the engine's files are in it
+
+protected:
+  const std::string What = std::string(GetParam().Example) + " profile " + std::to_string(GetParam().Profile);
+  // The fixture's, started in SetUp: as a local of the test body, GCC 12
+  // (-O1) follows its inlined Model() and Pattern(), each of which ends the
+  // kept markers' life, and warns falsely that their vector may be used
+  // uninitialised (-Wmaybe-uninitialized).
+  TZdEngine Engine;
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, LimitsOfEachProfile,
+                         testing::Values(TProfileCase{"xray-cw", 1}, TProfileCase{"xray-cw", 2},
+                                         TProfileCase{"xray-cw", 3}, TProfileCase{"xray-cw", 4},
+                                         TProfileCase{"xray-cw", 5}, TProfileCase{"xray-cw", 6}, TProfileCase{"tof", 0},
+                                         TProfileCase{"two-phase", 0}),
+                         [](const testing::TestParamInfo<TProfileCase>& info) {
+                           std::string name =
+                               std::string(info.param.Example) + "_" + std::to_string(info.param.Profile);
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+// A calculation counts its peaks' work for the check before the next
+// cycle: the count must be the check's own, for every profile, with peaks
+// of no intensity too, and a value moved since the calculation must count
+// anew.
+TEST_P(LimitsOfEachProfile, TheCalculationCountsThePeaksAsTheCheckDoes) {
+  TRietveld& model = Engine.Model();
+  TPattern& pattern = Engine.Pattern();
+  // A reflection of no intensity still has its peaks counted.
+  pattern.Views(1)[0].Reflections[1].F2 = 0;
+  ASSERT_EQ(pattern.Calculate(), zeNone) << What;
+  double widest = 0, expectedWidest = 0;
+  double expected = WorkOfEveryPeak(pattern, 1, expectedWidest);
+  ASSERT_GT(expected, 0) << What;
+  EXPECT_EQ(ProfileWork(pattern, &widest), expected) << What;
+  EXPECT_EQ(widest, expectedWidest) << What;
+  // Wider peaks, moved in the model after the calculation.
+  model.FindSample(1, 1)->W *= 4;
+  model.FindSample(1, 1)->U *= 4;
+  const double wider = WorkOfEveryPeak(pattern, 1, expectedWidest);
+  EXPECT_GT(wider, expected) << What;
+  EXPECT_EQ(ProfileWork(pattern, &widest), wider) << What;
+  EXPECT_EQ(widest, expectedWidest) << What;
 }
 
 // A data file past the point limit is refused before any work on it.
@@ -772,52 +801,30 @@ TEST(Limits, TimeOfFlightExponentialsStretchedByACycle) {
 // The profile work takes the peaks of a whole histogram at once, without
 // their intensities: the same places, widths, reaches and sub-peaks as the
 // peaks of each reflection, for every kind of profile and asymmetry.
-TEST(Limits, ProfileWorkSeesEveryPeakOfThePattern) {
-  struct TCase {
-    const char* Example;
-    int Profile;  // 0: the example's own
-  };
-  const TCase cases[] = {{"xray-cw", 1}, {"xray-cw", 2}, {"xray-cw", 3}, {"xray-cw", 4},
-                         {"xray-cw", 5}, {"xray-cw", 6}, {"tof", 0},     {"two-phase", 0}};
-  for (const TCase& c : cases) {
-    const std::string what = std::string(c.Example) + " profile " + std::to_string(c.Profile);
-    TTempDir dir;
-    TZdEngine engine;
-    ASSERT_EQ(engine.Start(1, ExampleFile(std::string(c.Example) + ".inp"), ExampleFile(c.Example), dir.File("w.out"),
-                           dir.File("w")),
-              zeNone)
-        << what << ": " << engine.Problem();
-    TRietveld& model = engine.Model();
-    if (c.Profile != 0) model.Histogram(1)->Profile = c.Profile;
-    model.AsymLimit = 60;  // Rietveld's asymmetry up to there
-    for (int p = 1; p <= model.PhaseCount(); ++p) {
-      model.FindSample(1, p)->Asym1 = 0.04f;
-      model.FindSample(1, p)->Asym2 = 0.02f;
-    }
-    const TPattern& pattern = engine.Pattern();
-    std::vector<TPeak> each;
-    for (const TPhaseView& view : pattern.Views(1))
-      for (const TReflection& r : view.Reflections)
-        for (const TPeak& peak : pattern.Peaks(1, view, r)) each.push_back(peak);
-    std::vector<TPeak> all;
-    pattern.PeakShapes(1, all);
-    ASSERT_EQ(all.size(), each.size()) << what;
-    ASSERT_GT(all.size(), 10u) << what;
-    std::size_t asymmetric = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      const TPeakShape &a = all[i].Shape, &e = each[i].Shape;
-      EXPECT_EQ(all[i].Position, each[i].Position) << what << ", peak " << i;
-      EXPECT_EQ(all[i].Intensity, 0.0) << what << ", peak " << i;
-      EXPECT_EQ(a.Kind, e.Kind) << what << ", peak " << i;
-      EXPECT_EQ(a.H, e.H) << what << ", peak " << i;
-      EXPECT_EQ(a.LowReach(7), e.LowReach(7)) << what << ", peak " << i;
-      EXPECT_EQ(a.HighReach(7), e.HighReach(7)) << what << ", peak " << i;
-      EXPECT_EQ(a.Offsets.size(), e.Offsets.size()) << what << ", peak " << i;
-      EXPECT_EQ(a.RietAsym, e.RietAsym) << what << ", peak " << i;
-      if (!e.Offsets.empty() || e.RietAsym != 0) ++asymmetric;
-    }
-    if (c.Profile != 0) {
-      EXPECT_GT(asymmetric, 0u) << what;
-    }
+TEST_P(LimitsOfEachProfile, ProfileWorkSeesEveryPeakOfThePattern) {
+  const TPattern& pattern = Engine.Pattern();
+  std::vector<TPeak> each;
+  for (const TPhaseView& view : pattern.Views(1))
+    for (const TReflection& r : view.Reflections)
+      for (const TPeak& peak : pattern.Peaks(1, view, r)) each.push_back(peak);
+  std::vector<TPeak> all;
+  pattern.PeakShapes(1, all);
+  ASSERT_EQ(all.size(), each.size()) << What;
+  ASSERT_GT(all.size(), 10u) << What;
+  std::size_t asymmetric = 0;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const TPeakShape &a = all[i].Shape, &e = each[i].Shape;
+    EXPECT_EQ(all[i].Position, each[i].Position) << What << ", peak " << i;
+    EXPECT_EQ(all[i].Intensity, 0.0) << What << ", peak " << i;
+    EXPECT_EQ(a.Kind, e.Kind) << What << ", peak " << i;
+    EXPECT_EQ(a.H, e.H) << What << ", peak " << i;
+    EXPECT_EQ(a.LowReach(7), e.LowReach(7)) << What << ", peak " << i;
+    EXPECT_EQ(a.HighReach(7), e.HighReach(7)) << What << ", peak " << i;
+    EXPECT_EQ(a.Offsets.size(), e.Offsets.size()) << What << ", peak " << i;
+    EXPECT_EQ(a.RietAsym, e.RietAsym) << What << ", peak " << i;
+    if (!e.Offsets.empty() || e.RietAsym != 0) ++asymmetric;
+  }
+  if (GetParam().Profile != 0) {
+    EXPECT_GT(asymmetric, 0u) << What;
   }
 }

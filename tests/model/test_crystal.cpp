@@ -1,3 +1,4 @@
+// Tests of the space-group and scattering-symbol tables, the space-group library and the transformation.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of the observed data file readers: kinds, layouts, line ends, bad files and their messages.
 #include <gtest/gtest.h>
 
 #include <cmath>

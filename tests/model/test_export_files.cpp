@@ -1,3 +1,4 @@
+// Tests of the instruction file and direct-methods job file exports against golden texts.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Tests of the DWBS import: the fixture, line variants, backgrounds, and every bad or cut file refused.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Tests of the Fullprof import in both layouts: fixtures, lines and fields, and refused files.
 #include <gtest/gtest.h>
 
 #include <functional>

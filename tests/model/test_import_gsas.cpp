@@ -1,3 +1,4 @@
+// Tests of the GSAS import: the fixture, columns, counts, record rules and refused files.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Tests of the instruction file import: title and cell, and files without a usable cell.
 #include <gtest/gtest.h>
 
 #include "model/shelx.h"

@@ -1,3 +1,4 @@
+// Tests of loading atom lists, EXPO and CIF files into a phase, and bad files leaving it as it was.
 #include <gtest/gtest.h>
 
 #include <array>

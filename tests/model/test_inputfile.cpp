@@ -1,3 +1,4 @@
+// Tests of the engine input file: byte-identical round trips under any locale, and each line's layout.
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Tests of the data and plot data records: allocation, release, failures, marker codes and extremes.
 #include <gtest/gtest.h>
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Tests of the model's records and of its refined parameters and constraints.
 #include <gtest/gtest.h>
 
 #include "model/rietclass.h"

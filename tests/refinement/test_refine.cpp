@@ -1,3 +1,4 @@
+// Tests of the engine binding: run sequences, work files, refusals, engine errors and results.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Forked children for tests: one short of disk space, one without permission, one killed while it saves.
 #include "support/childprocess.h"
 
 #include <exception>

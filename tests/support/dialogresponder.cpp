@@ -1,3 +1,4 @@
+// The scripted dialog answerer: records each request and answers from its queue or with the default.
 #include "support/dialogresponder.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The host form and fixtures the chart editor tests embed their editor forms in.
 #include "support/editorhost.h"
 
 #include "chart/editor/pages/series_list_box.h"

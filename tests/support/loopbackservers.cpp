@@ -1,3 +1,4 @@
+// Loopback servers for tests: scripted, silent, trickling and endless HTTP servers, and Python HTTPS and FTP.
 #include "support/loopbackservers.h"
 
 #include <algorithm>

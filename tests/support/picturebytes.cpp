@@ -1,3 +1,4 @@
+// Harmful picture files built by the tests: a bitmap whose header claims a size its few bytes do not hold.
 #include "support/picturebytes.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// The private temporary folder of one test, with its file write and read helpers.
 #include "support/tempdir.h"
 
 #include <cstdlib>

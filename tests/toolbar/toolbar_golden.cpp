@@ -1,3 +1,4 @@
+// Comparing a toolbar picture exactly with its reviewed one, or writing it when asked to.
 #include "toolbar_golden.h"
 
 #include <gtest/gtest.h>

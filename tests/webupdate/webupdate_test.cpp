@@ -1,3 +1,4 @@
+// The web update test fixtures: LZ files, program files with a version resource, cabinets and patches.
 #include "webupdate_test.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The background models of a histogram, their derivatives, and the
+// automatic smoothed background.
 #include "core/background.h"
 
 #include <algorithm>
@@ -7,7 +9,8 @@
 
 namespace {
 
-// Chebyshev polynomials of the first (second = false) or second kind at q.
+// Chebyshev polynomials of the first (second = false) or second kind at q,
+// by the three-term recurrence P_k+1 = 2 q P_k - P_k-1.
 double ChebyshevSum(const std::array<float, 24>& b, int terms, double q, bool second) {
   double previous = 1.0, current = second ? 2.0 * q : q;
   double sum = b[0] * previous;
@@ -62,7 +65,9 @@ double BackgroundValue(const THistogram& histogram, const TBackgroundRange& rang
     case bkChebyII:
     case bkShiftedChebyII: return ChebyshevSum(b, terms, unit, true);
     case bkAmorphous: {
-      // B0 + sum of amplitude sin(qR)/(qR) over (amplitude, R) pairs.
+      // B0 + sum of amplitude sin(qR)/(qR) over (amplitude, R) pairs: terms
+      // of Debye 1915's scattering equation, R a distance in Angstrom and q
+      // in 1/Angstrom.
       double sum = b[0];
       for (int k = 1; k + 1 < terms; k += 2) {
         if (b[k] == 0) continue;
@@ -76,7 +81,8 @@ double BackgroundValue(const THistogram& histogram, const TBackgroundRange& rang
       return sum;
     }
     case bkDampedAmorphous: {
-      // B0 + sum of amplitude sin(qR)/(qR) exp(-damping q^2) over triples.
+      // B0 + sum of amplitude sin(qR)/(qR) exp(-damping q^2) over triples
+      // (damping in Angstrom^2).
       double sum = b[0];
       for (int k = 1; k + 2 < terms; k += 3) {
         if (b[k] == 0) continue;
@@ -195,6 +201,7 @@ int CheckBackgroundPoints(const THistogram& histogram) {
   return beNone;
 }
 
+// Sonneveld & Visser 1975's iterative smoothing: peaks sink, the background stays.
 std::vector<double> SmoothedBackground(const std::vector<double>& y, int cycles, int steps) {
   std::vector<double> b = y;
   const int n = static_cast<int>(b.size());

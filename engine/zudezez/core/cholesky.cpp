@@ -1,3 +1,5 @@
+// Cholesky factor A = L L^T, solves and inverses of the normal matrix
+// (the textbook algorithm, laid out for the cache and four-wide sums).
 #include "core/cholesky.h"
 
 #include <cmath>

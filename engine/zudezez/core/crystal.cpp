@@ -1,3 +1,5 @@
+// Cell metric, symmetry operations from the space-group tables, and the
+// search for a phase's independent reflections.
 #include "core/crystal.h"
 
 #include <algorithm>
@@ -41,6 +43,9 @@ double PeriodicDelta(double a, double b) {
 
 }  // namespace
 
+// The direct metric tensor G from a, b, c (Angstrom) and alpha, beta, gamma
+// (degrees), G* = G^-1 and V = sqrt(det G) (International Tables Vol. B,
+// chapter 1.1). The Cartesian frame has a along x and b in the xy plane.
 TCell::TCell(double a, double b, double c, double alpha, double beta, double gamma) {
   FLengths = {a, b, c};
   FAngles = {alpha, beta, gamma};
@@ -57,6 +62,7 @@ TCell::TCell(double a, double b, double c, double alpha, double beta, double gam
   }
 }
 
+// 1/d^2 in 1/Angstrom^2.
 double TCell::InverseDSquared(const TMiller& h) const {
   const TVec3 v = ToVec(h);
   return Quadratic(FReciprocal, v, v);
@@ -67,6 +73,8 @@ double TCell::DSpacing(const TMiller& h) const {
   return q > 0 ? 1.0 / std::sqrt(q) : 0.0;
 }
 
+// sqrt(dx G dx) in Angstrom, dx in fractions of the cell.
+// sqrt(dx G dx) in Angstrom, dx in fractions of the cell.
 double TCell::Length(const TVec3& dx) const { return std::sqrt(std::max(0.0, Quadratic(FMetric, dx, dx))); }
 
 double TCell::Distance(const TVec3& x1, const TVec3& x2) const {
@@ -161,7 +169,8 @@ std::vector<std::pair<int, int>> TSpaceGroup::CellTies() const {
 
 bool TSpaceGroup::IsAbsent(const TMiller& h) const {
   // Absent when an operation maps h onto itself with a phase shift h.t that
-  // is not a whole number of turns.
+  // is not a whole number of turns (International Tables Vol. B, chapter
+  // 1.4). The translations are kept in 24ths so the test is exact.
   for (const auto& [rot, t24] : FIntOps) {
     TMiller hr{};
     for (int i = 0; i < 3; ++i) hr[i] = rot[0][i] * h[0] + rot[1][i] * h[1] + rot[2][i] * h[2];
@@ -236,7 +245,9 @@ std::vector<TVec3> TSpaceGroup::Orbit(const TVec3& x, double tolerance) const {
 double EstimatedReflections(const TCell& cell, const TSpaceGroup& group, double dMin, double dMax) {
   if (!cell.IsValid() || !group.IsValid() || !(dMin > 0)) return HUGE_VAL;
   // Reciprocal lattice points in the shell dMin <= d <= dMax, one of each
-  // set of equivalents (Friedel mates included) and without the centring's absences.
+  // set of equivalents (Friedel mates included) and without the centring's
+  // absences: the shell's volume 4/3 pi (1/dMin^3 - 1/dMax^3) times V, the
+  // reciprocal cell being 1/V (d in Angstrom).
   const double shell = 4 * Pi / 3 * cell.Volume() *
                        (1 / (dMin * dMin * dMin) - (dMax > dMin ? 1 / (dMax * dMax * dMax) : 1 / (dMin * dMin * dMin)));
   return shell / (group.Order() * (group.IsCentrosymmetric() ? 1.0 : 2.0));

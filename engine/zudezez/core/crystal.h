@@ -26,10 +26,10 @@ public:
   // Direct metric tensor G (G[i][j] = a_i . a_j) and reciprocal metric G*.
   const TMat3& Metric() const { return FMetric; }
   const TMat3& ReciprocalMetric() const { return FReciprocal; }
-  // 1/d^2 = h G* h.
+  // 1/d^2 = h G* h (1/Angstrom^2), and d (Angstrom).
   double InverseDSquared(const TMiller& h) const;
   double DSpacing(const TMiller& h) const;
-  // Distance between two fractional positions (no lattice translation).
+  // Distance in Angstrom between two fractional positions (no lattice translation).
   double Distance(const TVec3& x1, const TVec3& x2) const;
   // Length of a fractional vector.
   double Length(const TVec3& dx) const;
@@ -83,7 +83,8 @@ public:
   int Multiplicity(const TMiller& h) const;
   // True when h is the largest of its equivalents (Friedel pairs included).
   bool IsRepresentative(const TMiller& h) const;
-  // Operations that leave the position in place (up to a lattice translation).
+  // Operations that leave the position in place (up to a lattice translation;
+  // the tolerance in fractions of the cell).
   int StabiliserOrder(const TVec3& x, double tolerance = 1e-3) const;
   int SiteMultiplicity(const TVec3& x) const;
   // The distinct images of a position in the cell, reduced to [0, 1).

@@ -1,3 +1,5 @@
+// The derivative pass: peaks with their partials spread into the derivative
+// columns, and |F|^2's derivatives carried into them.
 #include "core/derivatives.h"
 
 #include <algorithm>

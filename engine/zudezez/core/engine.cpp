@@ -1,3 +1,4 @@
+// One engine run: start, cycles, close and what the entry points read of it.
 #include "core/engine.h"
 
 #include <algorithm>
@@ -223,8 +224,10 @@ bool TZdEngine::Info(int h, float& rp, float& rwp, float& chi2, float& rexp, flo
   rwp = static_cast<float>(a.Rwp);
   chi2 = static_cast<float>(a.Chi2);
   rexp = static_cast<float>(a.Rexp);
-  // Per phase: R-Bragg and R-F from the partitioned intensities, and the
-  // weight fraction S Z M V / sum (Hill and Howard), Z M being the cell's mass.
+  // Per phase: R-Bragg and R-F (percent) from the partitioned intensities,
+  // as Young's "The Rietveld Method" (1993) defines them, and the weight
+  // fraction S Z M V / sum (Hill & Howard 1987), Z M being the cell's mass
+  // (u) and V its volume (Angstrom^3).
   double massSum = 0;
   std::vector<double> mass;
   for (const TPhaseView& view : FPattern->Views(h)) {

@@ -1,3 +1,5 @@
+// Fourier and Patterson maps of a phase by the fast Fourier transform, and
+// its radial distribution curves from the pair distances of its structure.
 #include "core/fourier.h"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include "core/pattern.h"
 #include "model/rietclass.h"
 
+// Cooley & Tukey 1965's radix-2 transform, decimation in time.
 void Fft1D(std::complex<double>* data, int n, int stride, int sign) {
   // Bit-reversal permutation, then butterflies.
   for (int i = 1, j = 0; i < n; ++i) {
@@ -42,6 +45,9 @@ void Fft3D(std::vector<std::complex<double>>& grid, int n, int sign) {
     for (int k = 0; k < n; ++k) Fft1D(&grid[static_cast<std::size_t>(j) * n + k], n, n * n, sign);
 }
 
+// Fourier maps take |F| (observed: |Fc| sqrt(Fo^2 / Fc^2)) with the
+// calculated phases; Patterson 1934's maps take |F|^2 and need no phases
+// (International Tables Vol. B, chapters 1.3 and 2.3).
 int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<float>& map, float& minimum,
                float& maximum) {
   const TRietveld& model = pattern.Model();
@@ -104,7 +110,7 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
     const double f000 = pattern.ForwardScattering(h, view);
     grid[0] += (kind == mkFourierObs || kind == mkFourierCalc) ? f000 : f000 * f000;
   }
-  // rho(x) = (1/V) sum F(h) exp(-2 pi i h.x).
+  // rho(x) = (1/V) sum F(h) exp(-2 pi i h.x), V in Angstrom^3.
   Fft3D(grid, n, -1);
   const double volume = pattern.Cell(p).Volume();
   map.assign(static_cast<std::size_t>(n) * n * n, 0.0f);
@@ -140,6 +146,9 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
   return 0;
 }
 
+// The curves as Keen 2001 (J. Appl. Cryst. 34, 172) names them, from the
+// pair distances of the model (R in Angstrom, rho0 in atoms per Angstrom^3),
+// each pair a Gaussian of variance U_i + U_j with U = B / 8 pi^2 (Angstrom^2).
 int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int points, float* values) {
   const TRietveld& model = pattern.Model();
   if (p < 1 || p > model.PhaseCount() || kind < 1 || kind > 5 || !(range > 0) || range > MaxRdfRange || points < 2 ||
@@ -207,6 +216,7 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
       auto add = [&](const std::vector<TSite>& from, const std::vector<TSite>& to) {
         for (const TSite& si : from)
           for (const TSite& sj : to) {
+            // 1e-4 Angstrom^2: atoms at rest still make a curve, not a spike.
             sigma = std::sqrt(si.U2 + sj.U2 + 1e-4);
             const double w = si.Occupancy * sj.Occupancy * si.F * sj.F / (meanF * meanF * count);
             for (int a = -span[0]; a <= span[0]; ++a)

@@ -1,3 +1,5 @@
+// The checks of the model against the limits of one engine run, and the
+// point counts of a calculation range.
 #include "core/limits.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Reads the observed points of each histogram (and their weights and
+// background tables), or lays out the grid of a calculation-only one.
 #include "core/observed.h"
 
 #include <algorithm>
@@ -124,6 +126,9 @@ int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h
       data.Observed.push_back(raw.Y()[i]);
       data.Third.push_back(raw.Third()[i]);
     }
+    // How each file kind (datafiles.h) weighs its points: a GSAS raw file (7)
+    // carries standard errors or counter numbers, an x y file (9) of read
+    // format 4 a weight, a standard data file (4) counter numbers.
     switch (kind) {
       case 7: data.Mode = GsasHasErrors(fileName) ? wmSigma : wmCounters; break;
       case 9:

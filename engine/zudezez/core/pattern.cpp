@@ -1,3 +1,6 @@
+// The calculated pattern of every histogram: its preparation, the sum of
+// background and peaks at each point, weights, agreement factors and the
+// Rietveld and Le Bail partitioning of the observed intensity.
 #include "core/pattern.h"
 
 #include <algorithm>
@@ -20,6 +23,8 @@ double Squared(double v) { return v * v; }
 
 }  // namespace
 
+// d in Angstrom to degrees 2theta (Bragg's law), microseconds (DIFC d + DIFA
+// d^2) or keV (hc / (2 d sin(theta))).
 double PositionOfSpacing(const THistogram& hist, double d, double wavelength) {
   using namespace zv_pattern;
   if (d <= 0) return std::numeric_limits<double>::quiet_NaN();
@@ -43,6 +48,8 @@ double IncidentSpectrum(const THistogram& hist, double t) {
   }
   if (!any) return 1.0;
   if (t <= 0) return 0.0;
+  // A constant, a Maxwellian term exp(-a2 / l^2) / l^5 and four exponentials
+  // of powers of l, with l the time in milliseconds (t is in microseconds).
   const double l = t * 0.001;
   const double l2 = l * l;
   const double y = a[0] + a[1] * std::exp(-a[2] / l2) / (l2 * l2 * l) + a[3] * std::exp(-a[4] * l2) +
@@ -85,6 +92,9 @@ int TPattern::Prepare() {
     const TCell cell = Cell(p);
     if (!cell.IsValid() || !FGroups[static_cast<std::size_t>(p - 1)].Assign(FModel.Phase(p)->SpaceGroup, cell))
       return zeSpaceGroup;
+    // The operations (R, t) and (-R, -t) give complex-conjugate terms: where
+    // every operation has its partner (a centre of symmetry at the origin),
+    // the structure factors sum half of them and take twice the real part.
     const std::vector<TSymOp>& ops = Group(p).Operations();
     std::vector<int> partner(ops.size(), -1);
     for (std::size_t i = 0; i < ops.size(); ++i)
@@ -159,7 +169,8 @@ int TPattern::Prepare() {
     }
     if (hist.Background.Kind == bkDataFile && data.TabulatedBackground.size() != n) return zeNoBackgroundFile;
 
-    // The d-spacings the x range can show, with a margin for peak tails.
+    // The d-spacings (Angstrom) the x range can show, with a margin for peak
+    // tails: 5 degrees 2theta, or 5 % of the time or energy.
     double xMin = *std::min_element(data.X.begin(), data.X.end());
     double xMax = *std::max_element(data.X.begin(), data.X.end());
     double dMin = 0, dMax = 0;
@@ -212,6 +223,8 @@ int TPattern::Prepare() {
 
 double TPattern::Spacing(int phase, const TReflection& r) const { return Cell(phase).DSpacing(r.Hkl); }
 
+// The inverse of PositionOfSpacing with the zero taken off (a quadratic in d
+// for time of flight); d in Angstrom.
 double TPattern::SpacingAtX(int h, double x) const {
   using namespace zv_pattern;
   const THistogram& hist = *FModel.Histogram(h);
@@ -618,6 +631,8 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         add(0, {y + i0, intensity});
         const double dIdF2 = sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
         if (merging && dIdF2 != 0) add(0, {profile.Part[0].data() + (i0 - ua), dIdF2});
+        // d(I p)/dv = dI/dv p + I (dp/dP dP/dv + dp/dH dH/dv + ...): the
+        // profile's channel takes dI/dv, each shape channel I times its value's partial.
         for (const TColumnUses& cu : columnUses) {
           double c[Channels] = {};
           for (std::size_t i = cu.Begin; i < cu.End; ++i) {
@@ -721,6 +736,9 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   return zeNone;
 }
 
+// w = 1 / variance: Poisson counting statistics take the calculated value
+// (the observed one before any calculation), at least 1 count, so a point of
+// few counts does not weigh without bound.
 void TPattern::UpdateWeights(int h) {
   for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k) {
     THistogramData& data = Data(k);
@@ -759,6 +777,8 @@ int TPattern::ObservationCount() const {
   return count;
 }
 
+// Rp, Rwp and Rexp in percent and chi^2 = (Rwp / Rexp)^2 over N - P degrees
+// of freedom, as Young's "The Rietveld Method" (1993, chapter 1) defines them.
 TAgreement TPattern::Agreement(int h, int refinedCount) const {
   TAgreement a;
   const THistogramData& data = Data(h);
@@ -781,6 +801,8 @@ TAgreement TPattern::Agreement(int h, int refinedCount) const {
   return a;
 }
 
+// Rietveld 1969's partitioning: each point's observed net intensity shared
+// among the peaks in proportion to their calculated share.
 std::vector<double> TPattern::ObservedF2(int h, const TPhaseView& view) const {
   const THistogram& hist = *FModel.Histogram(h);
   const THistogramData& data = Data(h);
@@ -815,6 +837,8 @@ bool TPattern::HasLeBailPhase() const {
   return false;
 }
 
+// Le Bail, Duroy & Fourquet 1988: the partitioned |F|^2 become the next
+// calculation's; 1e-12 keeps a reflection from vanishing for good.
 void TPattern::ExtractLeBail(int iterations) {
   for (int it = 0; it < iterations; ++it) {
     Calculate();

@@ -74,12 +74,15 @@ using TDerivativeColumn = std::vector<TDerivativeTerm>;
 
 // One peak of a reflection in a histogram (each wavelength gives one).
 struct TPeak {
-  double Position = 0;   // x of the centre
+  // x of the centre: degrees 2theta, microseconds (time of flight) or keV
+  // (energy dispersive).
+  double Position = 0;
   double Intensity = 0;  // integrated intensity
   TPeakShape Shape;
 };
 
-// Agreement of one histogram (percentages for the R factors).
+// Agreement of one histogram (percentages for the R factors; see
+// TPattern::Agreement for their definitions).
 struct TAgreement {
   double Rp = 0, Rwp = 0, Rexp = 0, Chi2 = 0;
   int Points = 0;
@@ -211,9 +214,9 @@ public:
   // F(000): the sum of every atom's forward scattering in the cell.
   double ForwardScattering(int h, const TPhaseView& view) const;
 
-  // Scattering vector 4 pi sin(theta) / lambda at x of histogram h.
+  // Scattering vector 4 pi sin(theta) / lambda (1/Angstrom) at x of histogram h.
   double ScatteringVector(int h, double x) const;
-  // d-spacing seen at x of histogram h (0 when none).
+  // d-spacing (Angstrom) seen at x of histogram h (0 when none).
   double SpacingAtX(int h, double x) const;
 
   // The work of histogram h's peaks (the points under them, weighted as

@@ -1,3 +1,5 @@
+// The peak kernels: each peak's windowed profile, and its partials, spread
+// over the points under it.
 #include "core/peakkernels.h"
 
 #include <algorithm>
@@ -11,10 +13,12 @@ namespace zv_pattern {
 
 namespace {
 
-// Simpson weights of Howard's five sub-peaks at z = 0, 1/4, .. 1.
+// Simpson weights of Howard 1982's five sub-peaks at z = 0, 1/4, .. 1.
 constexpr double HowardWeight[5] = {1.0 / 12, 4.0 / 12, 2.0 / 12, 4.0 / 12, 1.0 / 12};
 
-// Digamma function (for the Pearson exponent's derivative).
+// Digamma function (for the Pearson exponent's derivative): the recurrence
+// psi(x) = psi(x + 1) - 1/x up to x >= 6, then the asymptotic series
+// (Abramowitz & Stegun 6.3.18).
 double Digamma(double x) {
   double r = 0;
   while (x < 6) {
@@ -119,6 +123,9 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
   out.High = reach + high;
   if (p.H <= 0) return false;
   if (p.Kind == TPeakShape::pkPearson) {
+    // Pearson VII of FWHM H and exponent m, area 1: 2 Gamma(m) sqrt(2^(1/m) -
+    // 1) / (sqrt(pi) Gamma(m - 1/2) H) (1 + 4 (2^(1/m) - 1) dd^2 / H^2)^-m.
+    // Below m = 1/2 it has no finite area.
     const double m = p.Mix;
     if (m <= 0.5) return false;
     const double k = std::pow(2.0, 1.0 / m) - 1.0;
@@ -128,6 +135,9 @@ bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSprea
     out.DLogNormDm = Digamma(m) - Digamma(m - 0.5) + 0.5 * dk / k;
     out.DK4Dm = 4.0 * dk / (p.H * p.H);
   } else {
+    // Pseudo-Voigt of FWHM H, each part of area 1: the Lorentzian (H / 2 pi) /
+    // (dd^2 + H^2 / 4) and the Gaussian 2 sqrt(ln 2 / pi) / H exp(-4 ln 2
+    // dd^2 / H^2), all in the histogram's x.
     out.CL = 0.159155 * p.H;
     out.H2Q = 0.25 * p.H * p.H;
     out.CG = 0.9394373 / p.H;
@@ -274,6 +284,10 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
       zone = 0;
       continue;
     }
+    // The window: cos^2 of (u - 3/4) / (1/4) x pi/2 over the last quarter
+    // of the reach, 1 inside it. Value and slope meet 1 and 0 at both ends,
+    // so the pattern stays smooth as the reaches move with the widths (the
+    // cut is this program's own, after no paper).
     double taper = 1, dTaper = 0;
     if (u > 0.75) {
       // The angle on the grid point (eps taken out), rotated on from the last
@@ -614,7 +628,7 @@ template <bool Partials, TSubPeaks Shape = spAny>
     }
     for (std::size_t k = 0; k < padded; k += 4) Store4(p0 + k, eta * Load4(sl + k) + (1 - eta) * Load4(sg + k));
   }
-  // Rietveld's asymmetry factor.
+  // Rietveld 1969's asymmetry factor 1 - R sign(d) d^2, 0 where it would be negative.
   if (s.Sub == 0 && s.Asymmetry == akRietveld) {
     // Four points at a time where the factor stays positive throughout.
     std::size_t k = 0;

@@ -1,3 +1,5 @@
+// The peaks of a reflection from the model values: position, width,
+// asymmetry and intensity with its corrections, for every kind of histogram.
 #include "core/peaks.h"
 
 #include <algorithm>
@@ -103,6 +105,8 @@ T ReciprocalCosineOf(const TMatOf<T>& g, const TVec3& h1, const TVec3& h2) {
 
 }  // namespace
 
+// G from a, b, c (Angstrom) and the angles (degrees), G* = G^-1 and V =
+// sqrt(det G), as TCell makes them but on T, so the derivatives follow.
 template <class T>
 void SetCell(TViewValues<T>& v) {
   using std::cos;
@@ -170,6 +174,8 @@ double InputValue(const THistogram& hist, const TPhase& phase, const TSample& s,
   }
 }
 
+// March 1932 / Dollase 1986: (r^2 cos^2 alpha + sin^2 alpha / r)^-3/2, alpha
+// the angle between the reflection's normal and the orientation axis.
 template <class T>
 T MarchDollaseOf(const T& r, const T& cosAlpha) {
   using std::pow;
@@ -177,6 +183,9 @@ T MarchDollaseOf(const T& r, const T& cosAlpha) {
   return pow(r * r * c2 + (1.0 - c2) / r, -1.5);
 }
 
+// Sabine, Von Dreele & Jorgensen 1988 (Acta Cryst. A44, 374): the Laue
+// factor E_L by its series (x < 1) or its asymptotic form, the Bragg factor
+// E_B = 1 / sqrt(1 + x), mixed as E_L cos^2 theta + E_B sin^2 theta.
 template <class T>
 T SabineExtinctionOf(const T& x, const T& sinTheta) {
   using std::sqrt;
@@ -189,6 +198,8 @@ T SabineExtinctionOf(const T& x, const T& sinTheta) {
   return laue * (1.0 - s2) + bragg * s2;
 }
 
+// v above eps, below it eps exp((v - eps) / eps): positive, and its value
+// and slope meet v's at eps (follows no paper).
 template <class T>
 T SoftPositiveOf(const T& v, const T& eps) {
   using std::exp;
@@ -197,6 +208,14 @@ T SoftPositiveOf(const T& v, const T& eps) {
   return eps * (e < -700.0 ? exp(T(-700.0)) : exp(e));
 }
 
+// The Gaussian variance term g2 and the Lorentzian term. Constant
+// wavelength, t = tan(theta): H_G^2 = U t^2 + V t + W in degrees^2 (Caglioti,
+// Paoletti & Ricci 1958). Time of flight, t = d (Angstrom): U + V d^2 + W d^4
+// in microseconds^2 (Von Dreele, Jorgensen & Windsor 1982's form) and the
+// Lorentzian gamma0 + gamma1 d + gamma2 d^2 in microseconds. Energy
+// dispersive, t = E (keV): the Caglioti form in E (follows no paper). The
+// direction-dependent terms add cos^2 of the angle between the reflection's
+// normal and the given directions (follow no paper).
 template <class T>
 void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& hv, const T& t, T& g2, T& lorentz) {
   const auto& in = v.In;
@@ -253,6 +272,8 @@ void WidthTermsOf(const TPeakContext& c, const TViewValues<T>& v, const TVec3& h
   }
 }
 
+// The integrated intensity of a reflection's peak: scales x multiplicity x
+// |F|^2 x preferred orientation x the geometry's factors and corrections.
 template <class T>
 T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r, std::size_t index,
                     const T& f2, const T& twoThetaOrD, const T& wavelength) {
@@ -281,6 +302,8 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
     }
   }
 
+  // Time of flight at a fixed angle: d^4 times the incident spectrum at the
+  // peak's time; energy dispersive: d^2 (d in Angstrom, no spectrum).
   if (c.Tof) {
     const T& d = twoThetaOrD;
     return factor * d * d * d * d * IncidentSpectrum(hist, PositionOfSpacing(hist, ValueOf(d), 0) + hist.Zero);
@@ -290,6 +313,9 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
     return factor * d * d;
   }
 
+  // Lorentz-polarisation of a powder line 1 / (sin^2 theta cos theta) x (1 +
+  // P cos^2 2theta) (International Tables Vol. C, chapter 6.2); neutrons are
+  // not polarised.
   const T theta = 0.5 * twoThetaOrD * DegToRad;
   const T sinT = sin(theta), cosT = cos(theta);
   const T cos2T = cos(2.0 * theta);
@@ -298,20 +324,22 @@ T IntensityFactorOf(const TPeakContext& c, const TViewValues<T>& v, const TRefle
   factor *= lp;
 
   if (hist.AbsorptionModel == 0) {
-    // Cylinder of mu R = Absorption (Rouse, Cooper, York and Chakera's approximation).
+    // Cylinder of mu R = Absorption (Rouse, Cooper, York and Chakera 1970's
+    // approximation; mu R dimensionless).
     const T& mr = in[inAbsorption];
     if (mr != 0 || Moving(mr)) {
       const T s2 = sinT * sinT;
       factor *= exp(-(1.7133 - 0.0368 * s2) * mr + (0.0927 + 0.375 * s2) * mr * mr);
     }
   } else {
-    // Flat plate: Suortti's surface roughness, 1 at 90 degrees.
+    // Flat plate: Suortti 1972's surface roughness, 1 at 90 degrees.
     if (in[inPore] != 0 || Moving(in[inPore]))
       factor *= 1.0 - in[inPore] * exp(-in[inRough]) + in[inPore] * exp(-in[inRough] / sinT);
   }
   if (hist.Illumination != 0 && hist.IsXrayCW()) factor *= sinT;  // automatic divergence slit
   if (in[inExtinction] != 0) {
-    // Sabine's x = E (lambda |F| / V)^2, with the extinction value E in square Angstrom.
+    // Sabine's x = E (lambda |F| / V)^2, with the extinction value E in square
+    // Angstrom, lambda in Angstrom and V in Angstrom^3.
     const T x = in[inExtinction] * wavelength * wavelength * f2 / (v.Volume * v.Volume);
     factor *= SabineExtinctionOf(x, sinT);
   }
@@ -326,7 +354,9 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
   using std::sqrt;
   // Widths that the terms make zero or negative are kept small but
   // positive by a smooth continuation, so a refinement that overshoots
-  // still sees which way to go back.
+  // still sees which way to go back. The Voigt shapes take the total FWHM
+  // and eta of Thompson, Cox & Hastings 1987 from the Gaussian and
+  // Lorentzian widths.
   const T floor = max(T(1e-5 * fabs(position)), 1e-6);
   const T g = sqrt(SoftPositiveOf(g2, floor * floor));
   if (HasVoigtWidths(c.Profile)) {
@@ -370,6 +400,10 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
   if (dF2ds != 0) f2 += dF2ds * 0.25 * (q - ValueOf(q));
 
   if (c.Tof) {
+    // T = zero + DIFC d + DIFA d^2 in microseconds (the two "wavelengths"
+    // hold DIFC and DIFA); the back-to-back exponentials' alpha = alpha1 +
+    // alpha2 / d and beta = beta1 + beta2 / d^4 (Von Dreele, Jorgensen &
+    // Windsor 1982).
     TPeakOf<T>& peak = out[0];
     peak = TPeakOf<T>();
     peak.Position = in[inZero] + in[inLambda1] * d + in[inLambda2] * d * d;
@@ -384,6 +418,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     return 1;
   }
   if (c.Energy) {
+    // The detector's 2theta (degrees) stands in the first "wavelength".
     const T sn = sin(0.5 * in[inLambda1] * DegToRad);
     if (!(sn > 0)) return 0;
     const T e = HcOverTwo / (d * sn);
@@ -398,7 +433,8 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     return 1;
   }
 
-  // Constant wavelength: one peak per wavelength.
+  // Constant wavelength: one peak per wavelength, by Bragg's law lambda = 2 d
+  // sin(theta) (Angstrom); the displacement shifts 2theta by D cos(theta).
   int count = 0;
   for (int w = 0; w < (c.Second ? 2 : 1); ++w) {
     const T& lambda = w == 0 ? in[inLambda1] : in[inLambda2];
@@ -417,19 +453,20 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     ShapeOf(c, g2, lorentz, peak.Position, peak);
     const T& p = in[inAsym1];
     if (c.Profile <= profVoigtRiet) {
-      // Rietveld's 1 - P s delta^2 / tan(theta): Asym = P / tan(theta).
+      // Rietveld 1969's 1 - P s delta^2 / tan(theta): Asym = P / tan(theta).
       if (peak.TwoTheta < c.AsymLimit) {
         peak.Asymmetry = akRietveld;
         peak.Asym = p / t;
       }
     } else if (c.Profile <= profVoigtHoward) {
-      // Howard's sub-peaks at -S z^2, S = P / tan(2theta).
+      // Howard 1982's sub-peaks at -S z^2, S = P / tan(2theta).
       const T t2 = tan(twoTheta * DegToRad);
       if ((p != 0 || Moving(p)) && std::isfinite(ValueOf(t2)) && std::fabs(ValueOf(t2)) >= 1e-6) {
         peak.Asymmetry = akHoward;
         peak.Asym = p / t2;
       }
     } else if (c.Profile == profPseudoVoigtFCJ) {
+      // Finger, Cox & Jephcoat 1994: S/L and H/L.
       peak.Asymmetry = akFcj;
       peak.Asym = p;
       peak.Asym2 = in[inAsym2];

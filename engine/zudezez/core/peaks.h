@@ -12,7 +12,7 @@
 // The pieces of the pattern's calculation its files share.
 namespace zv_pattern {
 
-constexpr double HcOverTwo = 6.1992099;  // hc / 2 in keV Angstrom
+constexpr double HcOverTwo = 6.1992099;  // hc / 2 in keV Angstrom: E = hc / (2 d sin(theta)) in keV
 
 bool IsTof(const THistogram& h);
 bool IsEnergy(const THistogram& h);
@@ -93,13 +93,15 @@ struct TPeakContext {
 enum TAsymmetryKind { akNone, akRietveld, akHoward, akFcj };
 template <class T>
 struct TPeakOf {
+  // Position and FWHM H in the histogram's x: degrees 2theta, microseconds
+  // (time of flight) or keV (energy dispersive).
   T Position{}, Intensity{}, H{}, Mix{}, Asym{};  // Mix: eta or the Pearson exponent; Asym: see TSpread
   // Finger-Cox-Jephcoat: Asym is S/L, Asym2 H/L and Angle the 2theta its sub-peaks follow.
   T Asym2{}, Angle{};
   TPeakShape::TKind Kind = TPeakShape::pkPseudoVoigt;
   int Asymmetry = akNone;
   double TwoTheta = 0;         // without zero shift, for the FCJ shape
-  double Alpha = 0, Beta = 0;  // time of flight
+  double Alpha = 0, Beta = 0;  // time of flight: the exponentials' rates, 1/microsecond
 };
 
 // The peaks of reflection `index` of the view: one per wavelength. dF2ds is

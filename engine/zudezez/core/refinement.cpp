@@ -1,3 +1,5 @@
+// The least squares of a run (Rietveld 1969): variables from the codes and
+// constraints, normal equations, Marquardt-damped shifts, standard errors.
 #include "core/refinement.h"
 
 #include <algorithm>
@@ -78,7 +80,9 @@ int GroupOf(const TMember& m) {
   return 3;
 }
 
-// Numerical derivative step of an address with the current value v.
+// Numerical derivative step of an address with the current value v, in the
+// value's own units (scales are tiny numbers, hence their tiny steps; time of
+// flight's zero is in microseconds, hence its larger one).
 double StepOf(const TMember& m, double v, bool timeOfFlight) {
   double base = 1e-4;
   if (m.P == ScatterPhase) {
@@ -627,6 +631,8 @@ int TRefinement::NormalEquations(std::vector<double>& a, std::vector<double>& g)
   return zeNone;
 }
 
+// A = J^T W J and g = J^T W (y_obs - y_calc), J the derivatives of the
+// calculated points and W the weights times the histogram's weighting.
 void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<double>& g) const {
   const std::size_t n = FVariables.size();
   a.assign(n * n, 0.0);
@@ -838,7 +844,8 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
       return zeUnstable;
     }
 
-  // Scale to unit diagonal, so the damping and the pivot test do not depend on units.
+  // Scale to unit diagonal, so the damping and the pivot test do not depend on
+  // units (Marquardt 1963: the damping then adds lambda to a unit diagonal).
   std::vector<double> scale(n);
   for (int i = 0; i < n; ++i) scale[i] = 1.0 / std::sqrt(a[i * n + i]);
   // Scaled in place (A is not needed again), and only its lower triangle:
@@ -867,6 +874,8 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   FCorrelation.clear();
   DiagonalOfInverse(FInverseFactor, n, inverse);
 
+  // (A + lambda diag A) d = g, in the scaled form: Levenberg 1944 / Marquardt
+  // 1963. Each shift is then times its group's relaxation factor.
   auto solve = [&](double lambda, std::vector<double>& shifts) {
     std::vector<double> rhs(n);
     for (int i = 0; i < n; ++i) rhs[i] = g[i] * scale[i];
@@ -964,6 +973,8 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   FTrials = trials;
   if (progress) progress(95);
 
+  // Standard errors sigma_j = sqrt((A^-1)_jj S / (N - P)), S the weighted sum
+  // of squares, N observations and P variables: ordinary least squares.
   const double freedom = double(m) - n;
   std::vector<double> esd(n);
   if (!accepted) {
@@ -1025,6 +1036,8 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   return zeNone;
 }
 
+// Linear least squares in the scales alone (the peaks are linear in each
+// scale), their columns from one difference each.
 int TRefinement::SolveScales() {
   auto isScale = [this](const TMember& m) {
     if (m.P == ScatterPhase || m.A != 0) return false;
@@ -1101,6 +1114,7 @@ int TRefinement::SolveScales() {
   return zeNone;
 }
 
+// The correlation r_ij = (A^-1)_ij / sqrt((A^-1)_ii (A^-1)_jj).
 const std::vector<double>& TRefinement::Correlation() const {
   const std::size_t n = FVariables.size();
   if (FCorrelation.empty() && n > 0 && FInverseFactor.size() == n * n) {

@@ -1,3 +1,5 @@
+// Form factors, anomalous terms and neutron lengths of the atom types of a
+// histogram, from its own entries or the element tables.
 #include "core/scattering.h"
 
 #include <gemmi/elem.hpp>
@@ -21,8 +23,11 @@ std::string TrimUpper(const std::string& s) {
   return r;
 }
 
-// f0 of a user entry: nine coefficients a1, b1, a2, b2, a3, b3, a4, b4, c,
-// or a table of f against sin(theta)/lambda interpolated linearly.
+// f0 of a user entry: nine coefficients a1, b1, a2, b2, a3, b3, a4, b4, c
+// of sum a_i exp(-b_i s^2) + c (Cromer & Mann 1968's form; s = sin(theta) /
+// lambda in 1/Angstrom, b_i in Angstrom^2), or a table of f against
+// sin(theta)/lambda interpolated linearly. The entry orders its pairs
+// (a, b), the element tables all a's first.
 double EntryFormFactor(const TScatterFactor& e, double stol2) {
   if (e.TableKind == 1) {
     const auto& p = e.Table.Items;
@@ -49,6 +54,9 @@ bool IsNeutronJob(int job) {
   return job == jobNeutronData || job == jobNeutronCalc || job == jobTOFData || job == jobTOFCalc;
 }
 
+// f0 from the International Tables Vol. C (1992) coefficients, table
+// 6.1.1.4, in Cromer & Mann 1968's form, in electrons; a neutron length in fm
+// does not depend on the angle.
 double TScatterer::Real(double stol2) const {
   if (Neutron) return Entry != nullptr ? Entry->FPrime : Length;
   if (Entry != nullptr) return EntryFormFactor(*Entry, stol2) + Entry->FPrime;
@@ -89,6 +97,8 @@ double TScatterer::Imaginary() const {
   return Entry != nullptr ? Entry->FDoublePrime : FDoublePrime;
 }
 
+// Cromer & Liberman 1970's calculation, at the photon energy hc / lambda
+// (eV, lambda in Angstrom); f' and f'' in electrons.
 double AnomalousScattering(int z, double wavelength, double& fpp) {
   fpp = 0;
   if (z < 3 || z > 92 || !(wavelength > 0) || !std::isfinite(wavelength)) return 0;
@@ -139,6 +149,7 @@ bool ResolveScatterer(const std::string& atomType, const THistogram& histogram, 
   if (element.empty()) return false;
   const gemmi::El el = gemmi::find_element(element.c_str());
   if (out.Neutron) {
+    // Sears 1992's bound coherent scattering lengths, in fm.
     if (!gemmi::Neutron92<double>::has(el)) return false;
     out.Length = gemmi::Neutron92<double>::get(el).c();
     return true;

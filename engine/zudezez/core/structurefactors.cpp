@@ -1,3 +1,5 @@
+// The structure factors of a phase's reflections, made four atoms and four
+// operations at a time, and their derivatives for the least squares.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -17,7 +19,10 @@ double TPattern::OccupancyFactor(const TPhaseView& /*view*/, int /*atom*/) const
 // The geometric part of one atom's contribution to F(hkl), without its
 // scattering factor: N x exp(-B s^2) x the sum over every operation of the
 // group (centring included) of exp(2 pi i h.x'), with B the atom's B plus the
-// phase's overall value.
+// phase's overall value (International Tables Vol. B, chapter 1.2).
+// B = 8 pi^2 U in Angstrom^2, s = sin(theta)/lambda in 1/Angstrom; the
+// anisotropic B11 .. B23 are the dimensionless beta_ij of exp(-h beta h)
+// (Trueblood et al. 1996), applied to each image h' = h R.
 // Occupancy convention: N is the site fraction times m / M (m the site's
 // multiplicity, M the group's general multiplicity), so N x M atoms sit in
 // the cell and the sum is never divided by the order of the site's
@@ -466,8 +471,8 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   }
   if (!changed) return;
   // F(h) = sum (f + i f'') G and the Friedel mate's |F(-h)| = |sum (f - i f'') G|;
-  // the powder intensity takes their mean. Summed atom by atom along the
-  // reflections, each atom's values in a row.
+  // the powder intensity takes their mean (a powder line holds both mates).
+  // Summed atom by atom along the reflections, each atom's values in a row.
   std::vector<std::complex<double>> plus(count), minus(count);
   for (std::size_t a = 0; a < atoms; ++a) {
     const double* form = view.Form.data() + a * count;
@@ -499,6 +504,8 @@ std::complex<double> TPattern::StructureFactor(int h, const TPhaseView& view, co
   return f;
 }
 
+// F(000) in electrons (X-rays) or fm (neutrons): N x the group's order atoms
+// of each kind, as AtomContribution counts them.
 double TPattern::ForwardScattering(int h, const TPhaseView& view) const {
   (void)h;
   const TPhase& phase = *FModel.Phase(view.Phase);
@@ -512,8 +519,11 @@ double TPattern::ForwardScattering(int h, const TPhaseView& view) const {
 
 namespace zv_pattern {
 
-// d|F|^2 of every reflection of the view for each use (reflection-major),
-// and, with slope, d|F|^2 / d(sin(theta)/lambda)^2 at the current values.
+// d|F|^2 of every reflection of the view for each use (use-major: use u,
+// reflection k at u x count + k), and, with slope, d|F|^2 /
+// d(sin(theta)/lambda)^2 at the current values (Angstrom^2). Closed forms:
+// dF/dx_i = 2 pi i sum h'_i (...), dF/dB = -s^2 F, dF/dbeta_ij = -(2 -
+// delta_ij) sum h'_i h'_j (...), coordinates in fractions of the cell.
 void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, const TPhaseView& view,
                                 const std::vector<TSfUse>& uses, bool slope, std::vector<double>& dF2,
                                 std::vector<double>& dF2ds) {

@@ -1,3 +1,5 @@
+// Synthetic observed data: a model's calculated pattern with Poisson noise,
+// written as the data files the readers take.
 #include "core/synthesis.h"
 
 #include <cmath>
@@ -42,7 +44,8 @@ std::vector<double> PoissonCounts(const std::vector<double>& means, uint32_t see
       continue;
     }
     if (mean < 50) {
-      // Knuth: count uniform draws until their product falls below exp(-mean).
+      // Knuth (The Art of Computer Programming, Vol. 2, 3.4.1): count uniform
+      // draws until their product falls below exp(-mean).
       const double limit = std::exp(-mean);
       double product = uniform();
       int k = 0;
@@ -52,7 +55,8 @@ std::vector<double> PoissonCounts(const std::vector<double>& means, uint32_t see
       }
       counts.push_back(k);
     } else {
-      // Large means: the normal limit (Box-Muller), rounded.
+      // Large means: the normal limit (Box & Muller 1958), rounded; the
+      // product above would take about `mean` draws a point.
       const double z = std::sqrt(-2 * std::log(uniform())) * std::cos(2 * 3.14159265358979323846 * uniform());
       counts.push_back(std::max(0.0, std::round(mean + std::sqrt(mean) * z)));
     }

@@ -1,3 +1,4 @@
+// printf-style formatting whose floating numbers always take a point.
 #include "core/textformat.h"
 
 #include <charconv>

@@ -1,3 +1,5 @@
+// The cost of one calculation counted before the work: reflections times
+// atoms, and the points under every peak.
 #include "core/workload.h"
 
 #include <algorithm>

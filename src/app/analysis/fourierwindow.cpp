@@ -1,3 +1,4 @@
+// The Fourier map window: a map slice from the engine drawn as contours or a surface, stepped and animated.
 #include "app/analysis/fourierwindow.h"
 
 #include <cmath>
@@ -75,11 +76,14 @@ TButton* FourierNewButton(TComponent* owner, TWinControl* parent, const std::str
 
 }  // namespace
 
+// Slices count from 1: slice s lies at the fractional coordinate (s - 1) / FourierGrid along the axis.
 std::string SliceLabel(char Axis, int Slice) {
   return std::string(1, Axis) + " = " +
          FloatToStrF(static_cast<double>(Slice - 1) / FourierGrid, ffFixed, 4, 4, FourierPointSettings());
 }
 
+// The contour levels keep 5 % off each end, so that no level lies on the map's floor or on a peak's top; the lower
+// cut is 5 % of the range as already cut at the top.
 void TrimRange(float& Minimum, float& Maximum) {
   Maximum = Maximum - 0.05f * (Maximum - Minimum);
   Minimum = Minimum + 0.05f * (Maximum - Minimum);
@@ -412,6 +416,7 @@ void TFormPlotFourier::Redraw() {
 }
 
 void TFormPlotFourier::SetLeftRange() {
+  // The ends are set in the order that never puts the minimum above the maximum, which the axis would refuse.
   TChartAxis* left = ChartFourier->LeftAxis();
   const double lo = FourierState().Minimum, hi = FourierState().Maximum;
   left->SetAutomatic(false);
@@ -429,6 +434,7 @@ void TFormPlotFourier::btCalculateClick(TObject*) {
   THourGlass hourglass;
   if (!Refinement || !Refinement->IsLoaded()) return;
   // Looked up in the engine loaded now: a reloaded engine has moved.
+  // The engine's Fourier entry under its exported, decorated name: nine four-byte arguments.
   auto entry = reinterpret_cast<TZdGetFour>(GetProcAddress(Refinement->Module(), "_getfour@36"));
   if (!entry) {
     ShowMessage("Fourier failed");

@@ -1,3 +1,4 @@
+// The radial distribution window: builds it and plots the chosen curve of one phase from the engine.
 #include "app/analysis/rdfwindow.h"
 
 #include "app/components/menubuilder.h"
@@ -15,7 +16,8 @@ ZV_CLASS_IMPL_NOPROPS(TFormRDF, TForm)
 namespace {
 
 const char* const kKinds[5] = {"PDF(R)", "G(R)", "D(R)", "T(R)", "N(R)"};
-// The curve reaches R = 10 Angstrom; the plot shows its first thousand values.
+// The engine is given room for 5000 values, value i at R = 0.01 i Angstrom; the plot shows the first thousand,
+// R below 10 Angstrom.
 constexpr int kCurveValues = 5000;
 constexpr int kShownValues = 1000;
 

@@ -1,3 +1,4 @@
+// The hooks the main window sets for the other windows, and the calls through them that do nothing while unset.
 #include "app/common/mainlink.h"
 
 #include "app/state/programstate.h"
@@ -22,6 +23,7 @@ bool EndRequested = false;
 TProgramBusy::TProgramBusy() { ++BusyCount; }
 
 TProgramBusy::~TProgramBusy() {
+  // Busy scopes nest (a script runs a refinement): a close asked for meanwhile waits for the outermost to end.
   if (--BusyCount > 0 || !EndRequested) return;
   EndRequested = false;
   if (MainWindowLink().BusyEnded) MainWindowLink().BusyEnded();
@@ -43,6 +45,7 @@ void MainModelGoing(bool keepPlots) {
 
 bool MayReplaceModel() {
   if (!Model || !Model->Loaded) return true;
+  // Nobody can be asked (no dialog handler): a changed model is kept rather than dropped unasked.
   if (!DialogsAnswered() || !MainWindowLink().QuerySaveModel) return !ModelChanged;
   // Asked also of an unchanged model: a window may hold edits not yet in it.
   return MainWindowLink().QuerySaveModel();
@@ -75,6 +78,7 @@ void ModelReadFrom(const std::string& fileName) {
 }
 
 bool ReadModelSafely(const std::string& fileName) {
+  // A trial read first: a file that fails must leave the current model and its windows untouched.
   try {
     TRietveld trial;
     if (!trial.ReadInputFile(fileName)) return false;
@@ -127,7 +131,7 @@ const bool WatchInstalled = (LastActiveControlWatch = &WatchLastActive, true);
 }  // namespace
 
 void SetLastActiveControl(TControl* Control) {
-  (void)WatchInstalled;
+  (void)WatchInstalled;  // used here so that the watch's installer is never dropped from the program
   LastActiveControl = Control;
 }
 

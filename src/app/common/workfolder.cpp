@@ -1,3 +1,4 @@
+// The folder and full names of the program's work files: the set WorkFolder, else the process's private one.
 #include "app/common/workfolder.h"
 
 #include "app/state/programstate.h"

@@ -1,3 +1,4 @@
+// The file copy component: copies in blocks, asks before overwriting, reports progress and its own errors.
 #include "app/components/filecopier.h"
 
 #include <algorithm>
@@ -55,6 +56,7 @@ void TFileCopy::Progress(double readPercent, double writePercent) {
 
 void TFileCopy::Fail(const std::string& message) {
   MessageBeep(MB_OK);
+  // The owner's busy cursor would otherwise stay over the message while the user reads it.
   const TCursor saved = ScreenCursor().Cursor();
   ScreenCursor().SetCursor(crDefault);
   ShowMessage(message);
@@ -76,6 +78,7 @@ bool TFileCopy::CopyFile(const std::string& source, const std::string& target) {
     Fail(e.Message());
     return false;
   } catch (const Exception&) {
+    // A missing or unreadable source is told just below, in the copier's own words.
   }
   std::ifstream in(source, std::ios::binary);
   std::streamoff size = -1;
@@ -120,6 +123,7 @@ bool TFileCopy::CopyFile(const std::string& source, const std::string& target) {
     Fail("Error reading \r" + source + "\r" + "Copy failed.");
     return false;
   } catch (const EInOutError& e) {
+    // 101, the disk write error, comes once the target was made; any other code means it could not be made.
     if (e.ErrorCode == 101) Fail("Error writing \r" + target + "\r" + "Copy failed.");
     else Fail("Error on creating " + target);
     return false;

@@ -1,3 +1,4 @@
+// The one message every window's Help button shows, since no help file comes with the program.
 #include "app/components/helpnotice.h"
 
 #include "platform/dialogs.h"

@@ -1,3 +1,4 @@
+// The program launcher component: starts a program, waits for it here or in its own thread, fires end or failure.
 #include "app/components/launcher.h"
 
 #include <mutex>
@@ -63,6 +64,7 @@ TExFile::~TExFile() {
 }
 
 void TExFile::SetProcFileName(const std::string& v) {
+  // The lower-cased copy tells whether the program already runs, whatever case each start names it in.
   FProcFileName = v;
   FProcName = LowerCase(v);
 }
@@ -91,6 +93,7 @@ void TExFile::LaunchFailed(const std::string& message, int code) {
 }
 
 bool TExFile::Launch(bool waiting) {
+  // Programs that have ended no longer stand in the way of a start.
   std::erase_if(FRecords, [](const AThreadRecord& r) {
     DWORD code;
     return !r.Process || !r.Process->GetExitCode(code) || code != STILL_ACTIVE;
@@ -125,6 +128,7 @@ bool TExFile::Launch(bool waiting) {
                                          PriorityClassOf(FPriority) | CREATE_NEW_CONSOLE, FCurrentDir, startup, error);
   bool started = static_cast<bool>(process);
   if (started && !waiting) {
+    // A program nobody waits for counts as started once it takes input, or after three seconds of trying.
     const DWORD r = WaitForInputIdle(process, 3000);
     started = r == WAIT_OBJECT_0 || r == WAIT_TIMEOUT;
   }
@@ -156,6 +160,7 @@ bool TExFile::Execute() {
   if (!Launch(true)) return false;
   TProcessHandle process = std::move(FLastProcess);
   if (process->WaitFor(waitTime) != WAIT_OBJECT_0) {
+    // There is no exit code yet: the event gets the time-out in its place, and TimedOut says so.
     FExitCode = static_cast<DWORD>(FTimeOutSec);
     FLastError = EXFILE_TIMED_OUT;
     FTimedOut = true;
@@ -185,6 +190,7 @@ void TProcThread::Start(std::unique_ptr<TProcThread> thread) {
 
 void TProcThread::Execute() {
   const DWORD r = WaitForMultipleObjects({FProcess->Handle(), FShared->Abort.Handle()}, FWaitTime);
+  // The abort event fires when the component goes: then nobody is left to tell.
   if (r != WAIT_OBJECT_0 + 1) {
     if (r != WAIT_OBJECT_0 || !FProcess->GetExitCode(FExitCode) || FExitCode == STILL_ACTIVE) {
       FExitCode = FWaitTime / 1000;

@@ -1,3 +1,4 @@
+// The link label: builds the target from the link type and hyperlink and opens web and mail links on click.
 #include "app/components/linklabel.h"
 
 #include "platform/dialogs.h"
@@ -76,6 +77,7 @@ bool TLinkLabel::OpenLink() {
   if (FAlert && MessageDlg(kAlertText, mtConfirmation, {mbOK, mbCancel}) != mrOk) return false;
   TWinControl* parent = Parent();
   const HWND owner = parent && parent->HandleAllocated() ? parent->Handle() : 0;
+  // The shell answers an error code up to 32, and a handle above it when the link was handed on.
   if (ShellExecute(owner, "open", target, "", "", SW_SHOWNORMAL) > 32) return true;
   ShowMessage("The link could not be opened: " + target);
   return false;

@@ -1,3 +1,4 @@
+// Building a window's actions, menu items, submenus and toolbars in code, each owned by that window.
 #include "app/components/menubuilder.h"
 
 #include "platform/ui/menus/actions.h"

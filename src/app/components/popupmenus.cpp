@@ -1,3 +1,4 @@
+// Toolbar pop-up menus built in code: item menus open where the window asks, dock menus on a right click.
 #include "app/components/popupmenus.h"
 
 #include "toolbar/popup_menu.h"

@@ -1,3 +1,4 @@
+// The window position saver: stores a window's place on close and brings it back on show, kept on a screen.
 #include "app/components/positionsaver.h"
 
 #include <algorithm>
@@ -17,7 +18,8 @@ const TEnumInfo& PosSaverHKEYInfo() {
   return info;
 }
 
-// The predefined handles, in the order of TPosSaverHKEY.
+// The predefined handles, in the order of TPosSaverHKEY; the two the settings store names no constant for
+// (performance and dynamic data) keep their numbers.
 constexpr HKEY kRootHandles[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER,   HKEY_LOCAL_MACHINE, HKEY_USERS,
                                  0x80000004u,       HKEY_CURRENT_CONFIG, 0x80000006u};
 
@@ -92,6 +94,8 @@ void FrameSizes(const TCustomForm* opener, int& frameW, int& frameH, int& title)
     title = kTitleBarHeight;
     return;
   }
+  // The frame's height is the title bar and the bottom border; a side border (half the frame's width) is taken
+  // for the bottom one.
   title = std::max(frameH - frameW / 2, 1);
 }
 

@@ -1,3 +1,4 @@
+// The constraints window: lists the refined parameters by kind and builds the constraints dragged into its grid.
 #include "app/editors/constraintswindow.h"
 
 #include <algorithm>

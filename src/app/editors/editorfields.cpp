@@ -1,3 +1,4 @@
+// The field reader of the model editors: converts every typed number first and names the one that fails.
 #include "app/editors/editorfields.h"
 
 #include "platform/dialogs.h"

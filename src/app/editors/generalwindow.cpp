@@ -1,3 +1,4 @@
+// The general window: builds its controls, fills them from the model and stores them all once every number reads.
 #include "app/editors/generalwindow.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// The histograms window: builds its controls, shows one histogram of the model and stores its edits back.
 #include "app/editors/histogramwindow.h"
 
 #include <algorithm>

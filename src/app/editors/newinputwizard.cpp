@@ -1,3 +1,4 @@
+// The new-input wizard: asks for the histograms and phases of a fresh model and builds that model on OK.
 #include "app/editors/newinputwizard.h"
 
 #include <algorithm>

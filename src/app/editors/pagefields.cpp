@@ -1,3 +1,4 @@
+// Reading an editor page's numbers before storing any, and asking whether to keep a page's unsaved changes.
 #include "app/editors/pagefields.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The peak width window's shape formulas: Gaussian and Lorentzian widths, TCH width and mixing, pseudo-Voigt.
 #include "app/editors/peakshapes.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The peak width window: builds its charts, plots FWHM and mixing curves and the peak shape under the mouse.
 #include "app/editors/peakwidthwindow.h"
 
 #include <algorithm>

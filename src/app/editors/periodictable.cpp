@@ -1,3 +1,4 @@
+// The periodic table picker: the elements laid out on a string grid and the symbol of the cell chosen.
 #include "app/editors/periodictable.h"
 
 #include <array>

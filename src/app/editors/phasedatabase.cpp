@@ -1,3 +1,4 @@
+// The phase database window: opens or creates the phase and atom tables and lets the user pick a phase.
 #include "app/editors/phasedatabase.h"
 
 #include "app/common/mainlink.h"

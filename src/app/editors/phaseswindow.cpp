@@ -1,3 +1,4 @@
+// The phases window: one tab per phase with its cell, space group and atoms; fills the pages and stores them back.
 #include "app/editors/phaseswindow.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The sample window: builds its controls and shows and stores the profile values of one histogram-phase pair.
 #include "app/editors/samplewindow.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The scattering factors window: a histogram's user scattering entries, shown, plotted, added, deleted and stored.
 #include "app/editors/scatteringwindow.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The incident-spectrum dialog: the a0 .. a8 edits of a time-of-flight histogram beside a plot of their curve.
 #include "app/editors/sourcespectrum.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Collecting what a user typed into a model window so that it can be put back over a refilled page.
 #include "app/editors/typedvalues.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The XYZ transformation dialog: a 3 x 4 grid of edits, the determinant shown as they change, stored on OK.
 #include "app/editors/xyztransform.h"
 
 #include "app/state/programstate.h"

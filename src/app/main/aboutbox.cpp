@@ -1,3 +1,4 @@
+// The about box: builds its labels, references and icon, and shows the memory load and the system on each show.
 #include "app/main/aboutbox.h"
 
 #include "platform/gfx/bitmap.h"

@@ -1,3 +1,4 @@
+// The main window: reads and writes the program's settings and opens every other window from its menus.
 #include "app/main/mainwindow.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ struct TColourKey {
   const char* Name;
   int Default;
 };
-// PlotColours in their order.
+// PlotColours in their order, as $00BBGGRR numbers: 255 red, 65280 green, 16777215 white.
 const TColourKey kColours[6] = {{"Background_Colour", 255}, {"Data_Colour", 0},        {"Calc_Colour", 255},
                                 {"Diff_Colour", 65280},     {"Markers_Colour", 65280}, {"Main_Colour", 16777215}};
 // PlotScales in their order.
@@ -159,6 +160,7 @@ std::vector<TSettingValue> SettingValues(const TMainSettings& s) {
   num("Configuration", "TempRefine", TempRefine ? 1 : 0);
   num("Configuration", "AssignDatafile", AssignDatafile ? 1 : 0);
   num("Configuration", "StepOnStart", StepOnStart ? 1 : 0);
+  // The store's names ignore case: this is the "RefineOnEntry" that ReadConfiguration reads.
   num("Configuration", "RefineonEntry", RefineOnEntry ? 1 : 0);
   num("Configuration", "RDPlot", RunOptions.RDPlot ? 1 : 0);
   num("Configuration", "RDWatch", RunOptions.RDWatch ? 1 : 0);
@@ -170,6 +172,7 @@ std::vector<TSettingValue> SettingValues(const TMainSettings& s) {
   num("Configuration", "AcceptChanges", AcceptChanges ? 1 : 0);
   num("Configuration", "View_d", ViewD ? 1 : 0);
   num("Configuration", "Style", ConfigStyle);
+  // The key keeps the spelling that the settings already stored hold.
   add("Configuration", "StartUpDirectgory", StartUpDirectory);
   add("Configuration\\VoraZadar", "StartUpScript", StartUpScript);
   add("Configuration\\VoraZadar", "LibraryScript", LibraryScript);
@@ -289,6 +292,7 @@ TMainSettings ReadConfiguration() {
     in.Stop = ReadReal(ini, "Stop" + k, "100.0");
     in.Radiation = ini.ReadInteger("Instruments", "Radiation" + k, 0);
   }
+  // A first start stores no instruments: slot 1 then holds a working Cu Ka instrument, so a new model can be made.
   if (Instruments[1].Title == "Instrument 1 not set") Instruments[1] = BuiltInInstrument();
 
   s.RecentFiles = StoredRecentFiles(ini);
@@ -589,6 +593,7 @@ void TFormZelvora::TBPopupMenu1Popup(TObject*) {
 }
 
 void TFormZelvora::TBDockZelvoraResize(TObject*) {
+  // The dock, with 0.28 inch for the caption and 10 pixels for the frame.
   const int h = static_cast<int>(std::lround(0.28 * PixelsPerInch())) + TBDockZelvora->Height() + 10;
   // Least and largest height alike, so the window shows exactly its toolbars
   // and caption and cannot be dragged taller or shorter. The largest first:
@@ -680,6 +685,8 @@ void TFormZelvora::FormShow(TObject*) {
   if (FShown) return;
   FShown = true;
   const std::vector<std::string>& args = ProgramArguments();
+  // The file named on the command line opens before the start-up script runs, and the windows it shows settle
+  // first: events handled in one pass post more of their own, hence the repeated passes.
   if (args.size() == 1) {
     ProcessFile(args[0]);
     ProcessPending();

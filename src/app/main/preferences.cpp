@@ -1,3 +1,4 @@
+// The preferences dialog: builds its pages and moves the program's options and instrument presets in and out.
 #include "app/main/preferences.h"
 
 #include "app/components/helpnotice.h"
@@ -293,6 +294,7 @@ void TOptionsDlg::FormShow(TObject*) {
   seRecent->SetValue(NumberRecent);
 
   FMacroNames = {StartUpScript, LibraryScript};
+  // A fresh show starts at the start-up macro: no question about the edit of the last show's macro.
   FSwitching = true;
   cbMacro->SetItemIndex(0);
   FSwitching = false;

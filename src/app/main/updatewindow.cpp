@@ -1,3 +1,4 @@
+// The update window: picks a mirror, runs the update component and shows its status and download progress.
 #include "app/main/updatewindow.h"
 
 #include <algorithm>

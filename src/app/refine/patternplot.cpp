@@ -1,3 +1,4 @@
+// The pattern plot window: builds its menus, toolbars and series and plots a data file or a refined histogram.
 #include "app/refine/patternplot.h"
 
 #include <cmath>
@@ -388,6 +389,10 @@ double TPlotForm::GenD(double x) const {
   if (!h.Known) return 0;
   const double zero = h.Zero, w1 = h.Wavelength1, w2 = h.Wavelength2;
   const double pi = std::numbers::pi;
+  // d in Angstrom from the abscissa x, by the kind of data:
+  // - time of flight, DIFC = w1 and DIFA = w2: t - zero = DIFC d + DIFA d^2, solved to first order in DIFA;
+  // - energy dispersive, x in keV at the detector's 2 theta w1: d = hc / (2 E sin theta), hc / 2 = 6.199 keV A;
+  // - otherwise x is 2 theta in degrees and Bragg's law gives d = lambda / (2 sin theta).
   switch (h.Job) {
     case jobTOFData:
     case jobTOFCalc: return (x - zero) / (w1 - ((x - zero) / w1) * w2);
@@ -529,6 +534,9 @@ void TPlotForm::Plot() {
     for (int i = 0; i < markers; ++i) {
       const double p = PlotData->MarkerPositions()[i];
       if (!(xMin <= p && p <= xMax)) continue;
+      // Each phase's markers in a row of their own below the pattern (the phase in bits 26 up of the code),
+      // moved a quarter row for each value of bits 24-25, so that the phases can be told apart; HKLScale and
+      // HKLSep set the depth and the spacing in percent.
       const int32_t code = PlotData->MarkerCodes()[i];
       const int phase = code / (1 << 26);
       const int s = (code / (1 << 24)) % 4;
@@ -649,6 +657,7 @@ void TPlotForm::Chart1MouseMove(TObject*, TShiftState, int X, int Y) {
     }
   }
   if (m.ExcludedPending && PlotData && PlotData->Status() == psEngine) {
+    // The band is drawn in XOR: drawn again, the last one goes, and the band follows the mouse without a repaint.
     if (m.BandFrom >= 0) DrawBand(m.BandFrom, m.BandTo, false);
     DrawBand(m.ExcludedStartPixel, X, false);
     m.BandFrom = m.ExcludedStartPixel;
@@ -666,6 +675,7 @@ void TPlotForm::Chart1MouseDown(TObject*, TMouseButton Button, TShiftState, int 
   THistogram* h = PlotData->HistogramRef();
   if (InsertBackground1->Checked()) {
     BackGroundSeries->SetActive(true);
+    // Semi-automatic: the point takes the observed counts averaged around the click, not the height clicked.
     if (SemiAutoBackground1->Checked()) y = GetBackgroundAve(PointSeries1, X);
     h->Background.AddPoint(static_cast<float>(x), static_cast<float>(y));
     PlotBackGround();

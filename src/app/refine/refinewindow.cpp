@@ -1,3 +1,4 @@
+// The refinement window: starts, steps and stops engine runs, shows agreement factors and replots at a set pace.
 #include "app/refine/refinewindow.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The plot scales dialog: four edits for where the pattern plot puts markers and difference line, stored on OK.
 #include "app/refine/scalesdialog.h"
 
 #include "app/state/programstate.h"

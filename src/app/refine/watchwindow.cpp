@@ -1,3 +1,4 @@
+// The watch window: a grid of the refined parameters' values and errors, coloured by how each value moved.
 #include "app/refine/watchwindow.h"
 
 #include <algorithm>
@@ -158,6 +159,7 @@ void TFormWatch::SetParameterCount(int n) {
 
 void TFormWatch::SetParameterRow(int i, const std::string& Description, double Value, double Error) {
   asGrid->SetCells(0, i, Description);
+  // The hidden column 4 keeps the value before this cycle: the value's colour tells how far it moved from it.
   asGrid->SetCells(4, i, asGrid->Cells(1, i));
   asGrid->SetCells(1, i, ValueText(Value));
   asGrid->SetCells(2, i, ValueText(Error));

@@ -1,3 +1,4 @@
+// The program-wide state: the definitions of the globals every window shares, and the update mirrors' hosts.
 #include "app/state/programstate.h"
 
 #include "model/datafiles.h"

@@ -1,3 +1,4 @@
+// The host functions of the macro language: model, engine, plot, file and program calls a script can make.
 #include "app/text/macrofunctions.h"
 
 #include <algorithm>
@@ -34,6 +35,7 @@ struct TMacroState {
   std::string InputName;
   std::string DataName;
   std::string FileName;
+  // 0 none, 1 named but not opened, 2 reading, 3 writing: a named file opens for the first read or write.
   int FileState = 0;
   std::unique_ptr<std::ifstream> In;
   std::string Out;       // lines written, saved at close
@@ -82,6 +84,7 @@ std::string NextLine(std::istream& in) {
       if (in.peek() == '\n') in.get();
       break;
     }
+    // Bytes for 255 characters of up to four bytes each; CutText then cuts at a character, not inside one.
     if (line.size() < 4 * ShortStringMax) line += static_cast<char>(c);
   }
   return CutText(line);
@@ -225,7 +228,7 @@ void MacroFindFiles(TSBCodeList& l, TSBResultCell& r) {
       if (!element) break;
       StoreShortString(element, CutText(name));
       ++stored;
-      ProcessMessages();
+      ProcessMessages();  // a large folder must not freeze the windows while it is listed
     }
   }
   SetResultInt(stored, r);
@@ -270,6 +273,7 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
   Refinement->RunInputFile = InputFileName;
   Refinement->DataFileName = name;
   Refinement->Model = Model;
+  // The script learns of engine errors from the code it gets back; a message box would halt it unattended.
   Refinement->Messages = false;
   Refinement->StartRefinement();
   if (Refinement->LastError == 0) {
@@ -496,6 +500,8 @@ const TEntry kFunctions[] = {
     {"UPDATE", tcInteger, 0},
 };
 
+// Compiled code names a host function by its place in the list, so each host keeps the order its scripts were
+// written against; the main window's scripts also call GETERROR with an argument.
 std::vector<TEntry> Ordered(TMacroHost host) {
   std::vector<TEntry> out;
   if (host == mhMacroWindow) return {std::begin(kFunctions), std::end(kFunctions)};
@@ -552,9 +558,11 @@ TSBHostProc Handler(const std::string& name, TMacroHooks& hooks) {
     return [h](TSBCodeList& l, TSBResultCell& r) {
       if (h->FileCopy && IsString(l, 0) && IsString(l, 1))
         h->FileCopy->CopyFile(GetArgString(l, 0), GetArgString(l, 1));
+      // The same code copied or not: the copier tells the user of its failures itself, and scripts expect it.
       SetResultInt(mcRefused, r);
     };
   if (name == "DELETEFILE") return MacroDeleteFile;
+  // Moving files was never offered to scripts: the name is known, the call refused.
   if (name == "MOVEFILE") return [](TSBCodeList&, TSBResultCell& r) { SetResultInt(mcRefused, r); };
   if (name == "RENAMEFILE") return MacroRenameFile;
   if (name == "REFINEFILE") return MacroRefineFile;

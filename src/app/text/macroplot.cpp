@@ -1,3 +1,4 @@
+// The macro plot window: a chart under a menu bar that the macro function PLOT draws points into.
 #include "app/text/macroplot.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ void TFormGraph::PlotPoints(const std::vector<double>& X, const std::vector<doub
   // The chart's first series, whatever the chart editor made of it.
   TChartSeries* first = Chart1->SeriesAt(0);
   first->RemoveAllPoints();
+  // Elements 0 to N: N names the last element drawn, not the count.
   const long long count = std::min({static_cast<long long>(X.size()), static_cast<long long>(Y.size()), N + 1LL});
   const TValueListGrowStepFor growStep(count);
   for (long long i = 0; i < count; ++i)

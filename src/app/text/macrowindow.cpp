@@ -1,3 +1,4 @@
+// The macro window (editor and runner of macro scripts) and the main window's runner of start-up and menu scripts.
 #include "app/text/macrowindow.h"
 
 #include <chrono>
@@ -389,7 +390,7 @@ void TFormMacro::actRunExecute(TObject*) {
       // A library file that cannot be read raises in the compile.
       if (FBasic->Compile() == 0) {
         Panel2->SetText(kRunningText);
-        Panel2->Repaint();
+        Panel2->Repaint();  // now: the run holds the event loop, and the notice would show only after it
         FBasic->Run();
       }
     } catch (const Exception& e) {

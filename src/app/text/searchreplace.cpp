@@ -1,3 +1,4 @@
+// The search and replace component: opens the Find and Replace dialogs and searches or replaces in a memo.
 #include "app/text/searchreplace.h"
 
 #include "platform/dialogs.h"

@@ -1,3 +1,4 @@
+// The text editor window: loads, edits, searches, prints and saves the engine's text files, and refines from one.
 #include "app/text/texteditor.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The chart's drawing attributes: pens, brushes and fonts that report changes, and drawn shadows and gradients.
 #include "chart/core/attributes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The canvas unit's shared routines: point and rectangle geometry, colour arithmetic, resampling and start-up.
 #include "chart/core/canvas_routines.h"
 
 #include <algorithm>

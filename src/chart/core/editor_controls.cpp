@@ -1,3 +1,4 @@
+// The chart editor's small controls: the property button, the colour button, the flat combo and colour dialog.
 #include "chart/core/editor_controls.h"
 
 #include "chart/core/canvas.h"

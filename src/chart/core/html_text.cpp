@@ -1,3 +1,4 @@
+// Measuring and drawing chart texts written in a small subset of HTML, with a lenient form for bad markup.
 #include "chart/core/html_text.h"
 
 #include <algorithm>

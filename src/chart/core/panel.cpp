@@ -1,3 +1,4 @@
+// The chart panel: its frame, margins and output rectangle, the drawing pass, zoom and pan, and event listeners.
 #include "chart/core/panel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The series hold: a link to a chart's series that follows the editor's type changes or empties when it goes.
 #include "chart/core/series_link.h"
 
 #include <utility>

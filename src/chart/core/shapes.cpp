@@ -1,3 +1,4 @@
+// The chart's framed shapes: a rectangle filled, framed, shadowed, bevelled and rotated on the 3D canvas.
 #include "chart/core/shapes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Filling and releasing the chart library's program-wide texts, base and further ones.
 #include "chart/core/texts.h"
 
 // Made at compile time, never by a constructor at start-up: the canvas unit's

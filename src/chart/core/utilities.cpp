@@ -1,3 +1,4 @@
+// The chart library's shared routines: hit tests, date steps, sorting, palette, text helpers and painters.
 #include "chart/core/utilities.h"
 
 #include <cmath>

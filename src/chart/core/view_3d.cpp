@@ -1,3 +1,4 @@
+// The 3D view settings of a chart panel: rotation, elevation, zoom and offsets, each change repainting it.
 #include "chart/core/view_3d.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The chart library's about box: its pictures and version painted over a slowly pulsing gradient.
 #include "chart/editor/about_box.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The chart actions (edit, copy, print preview, save) acting on their chart or the chart with the focus.
 #include "chart/editor/chart_actions.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The chart editor window: its tabs or tree of pages, each page made on first show, and its place kept.
 #include "chart/editor/chart_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The commander bar: turns drags on its chart into rotation, moves, zoom or depth, and opens the editor.
 #include "chart/editor/commander_bar.h"
 
 #include <algorithm>

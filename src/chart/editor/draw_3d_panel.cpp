@@ -1,3 +1,4 @@
+// The panel for free drawing on the 3D canvas, with a chart panel's frame but no axes or series.
 #include "chart/editor/draw_3d_panel.h"
 
 #include "chart/core/canvas.h"

@@ -1,3 +1,4 @@
+// Creating a chart editor window for a chart and showing it modally, at a chosen page or the main one.
 #include "chart/editor/edit_chart.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The chart editor and print previewer components and the options they open their windows with.
 #include "chart/editor/editor_components.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The chart editor library's ordered start-up registrations of series types, bitmaps and editor units.
 #include "chart/editor/registration.h"
 
 #include <iterator>

@@ -1,3 +1,4 @@
+// Registering the further series types with the series-type and class registries, in the order of their units.
 #include "chart/extra/registration.h"
 
 #include "chart/core/chart.h"

@@ -1,3 +1,4 @@
+// The OpenGL chart canvas: a panel's whole paint cycle drawn as lit, depth-tested GL primitives.
 #include "chart/series/gl_canvas.h"
 
 #include <algorithm>

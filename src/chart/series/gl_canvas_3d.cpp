@@ -6,6 +6,7 @@
 
 namespace {
 
+// The GL and GLU constants used here, by value: the libraries are bound at run time, without their headers.
 constexpr GLenum GL_LINES = 1, GL_LINE_LOOP = 2, GL_LINE_STRIP = 3, GL_TRIANGLE_FAN = 6, GL_QUADS = 7,
                  GL_QUAD_STRIP = 8, GL_POLYGON = 9, GL_CULL_FACE = 0x0B44, GL_FRONT_AND_BACK = 0x0408,
                  GL_POINT = 0x1B00, GL_LINE = 0x1B01, GL_FILL = 0x1B02;
@@ -19,6 +20,8 @@ void TGLCanvas::MoveTo3D(int x, int y, int z) {
   FPenZ = z;
 }
 
+// The canvas's y grows downwards and its depth away from the viewer; GL's y grows upwards and its z towards the
+// viewer: both are negated on the way in.
 void TGLCanvas::LineTo3D(int x, int y, int z) {
   if (FLive && PenVisible()) {
     ApplyCanvasPen();
@@ -134,6 +137,7 @@ void TGLCanvas::Pyramid(bool vertical, int left, int top, int right, int bottom,
   if (!FLive) return;
   GL.glPushMatrix();
   GL.glEnable(GL_CULL_FACE);
+  // A pyramid pointing the other way turns the winding of its faces: culling would then hide the faces in front.
   if (vertical) {
     if (left > right) std::swap(left, right);
     if (top > bottom) GL.glDisable(GL_CULL_FACE);
@@ -242,6 +246,7 @@ void TGLCanvas::DrawConeOrCylinder(bool vertical, int left, int top, int right, 
   if (PenVisible()) {
     ApplyCanvasPen();
     GL.gluQuadricDrawStyle(q, GLU_LINE);
+    // Half a unit outside the solid, so that the depth test does not hide the outline in the faces it borders.
     GL.gluCylinder(q, tip + 0.5, radius + 0.5, length + 0.5, slices, 6);
     GL.gluQuadricDrawStyle(q, GLU_FILL);
   }

@@ -1,4 +1,4 @@
-// Step histograms.
+// Step histograms: touching bars from the axis to each value, with an optional outline and separators.
 #include "chart/series/histogram_series.h"
 
 #include <algorithm>

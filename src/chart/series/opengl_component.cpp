@@ -1,3 +1,4 @@
+// The OpenGL component: switches a panel to the GL canvas and keeps its lights, shading and text style.
 #include "chart/series/opengl_component.h"
 
 #include <cstdio>

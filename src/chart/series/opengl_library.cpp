@@ -1,3 +1,4 @@
+// Loading the OpenGL and GLU libraries at run time and binding the entry points the GL canvas calls.
 #include "chart/series/opengl_library.h"
 
 #include <cctype>

@@ -1,4 +1,4 @@
-// Vector and tower series.
+// The vector series (3D lines with arrow heads) and the tower series (a 3D block per grid point).
 #include "chart/series/vector_tower_series.h"
 
 #include <algorithm>

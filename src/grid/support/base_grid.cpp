@@ -1,3 +1,4 @@
+// The base grid: cell properties, merged cells, cell text access, its own paint pass and undo and redo.
 #include "grid/support/base_grid.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The edit with a push button in its right edge, and the unit edit whose button opens a menu of units.
 #include "grid/support/button_edit.h"
 
 #include <algorithm>

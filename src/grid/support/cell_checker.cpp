@@ -1,3 +1,4 @@
+// The base cell checker: its published switches, and correct and mark-error calls that return the value as is.
 #include "grid/support/cell_checker.h"
 
 ZV_CLASS_IMPL(TPlusStringGridCheck, TComponent)

@@ -1,3 +1,4 @@
+// The flat combo box: a border in the parent's colour that becomes a focus border, and its own drop button.
 #include "grid/support/flat_combo.h"
 
 #include "grid/support/publish_helpers.h"

@@ -1,3 +1,4 @@
+// The grid's small lists: integer lists with a change event, sort columns, and controls placed over cells.
 #include "grid/support/grid_objects.h"
 
 #include <algorithm>

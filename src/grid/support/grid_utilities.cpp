@@ -1,3 +1,4 @@
+// The grid's free routines: cell text kinds, wide-text cells, number and date tests, quoting and filters.
 #include "grid/support/grid_utilities.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The rich hint's content (title, notes, picture, help flag) and its published properties.
 #include "grid/support/hint_info.h"
 
 ZV_CLASS_IMPL(TPlusHintInfo, TPersistent)

@@ -1,3 +1,4 @@
+// The rich hint's picture: an image file's bytes kept and drawn through a thin image layer.
 #include "grid/support/hint_picture.h"
 
 #include "platform/gfx/framectl.h"

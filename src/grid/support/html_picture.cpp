@@ -1,3 +1,4 @@
+// The mini-HTML pictures: decoded image files and GIF frames, the picture container and the picture cache.
 #include "grid/support/html_picture.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Drawing the grid's styled progress bar, and the appearance settings the grid publishes for it.
 #include "grid/support/progress_bar.h"
 
 #include <algorithm>

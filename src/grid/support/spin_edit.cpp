@@ -1,3 +1,4 @@
+// The spin edit: steps numbers, dates and times between limits, filters typed characters, repeats while held.
 #include "grid/support/spin_edit.h"
 
 #include <algorithm>

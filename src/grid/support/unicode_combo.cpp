@@ -1,3 +1,4 @@
+// The Unicode combo box: wide items and text with the flat look of the grid's combos.
 #include "grid/support/unicode_combo.h"
 
 #include "grid/support/publish_helpers.h"

@@ -1,3 +1,4 @@
+// The grid's Unicode edit, edit with button and memo, with their wide text and typed wide characters.
 #include "grid/support/unicode_editors.h"
 
 #include "grid/support/publish_helpers.h"

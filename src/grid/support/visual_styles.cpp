@@ -1,3 +1,4 @@
+// Binding the visual-style library at run time and drawing themed parts when a style is active.
 #include "grid/support/visual_styles.h"
 
 #include "platform/rtl/dynlib.h"

@@ -1,3 +1,4 @@
+// The list of wide strings: text, comparison, search and streaming built on a descendant's storage.
 #include "grid/support/wide_strings.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The SQLite data layer: a database file, its statements and transactions, and queries held in memory.
 #include "platform/db/dataset.h"
 
 #include <algorithm>

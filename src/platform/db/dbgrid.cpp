@@ -1,3 +1,4 @@
+// The grid bound to a query: a row per record, following the current record and storing typed cells back.
 #include "platform/db/dbgrid.h"
 
 #include "platform/dialogs.h"

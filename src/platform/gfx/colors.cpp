@@ -1,3 +1,4 @@
+// Colour values: the fixed system colours, conversion to RGB, and colours to and from their names.
 #include "platform/gfx/colors.h"
 
 #include <cctype>

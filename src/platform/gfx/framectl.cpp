@@ -1,3 +1,4 @@
+// Edges, frame controls and brush copies drawn in the classic look by our own routines, and picture decoding.
 #include "platform/gfx/framectl.h"
 
 #include <QBuffer>

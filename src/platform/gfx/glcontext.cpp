@@ -1,3 +1,4 @@
+// Off-screen GL contexts for the OpenGL chart canvas, made on an EGL pbuffer.
 #include "platform/gfx/glcontext.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A font glyph's outline as closed contours, for the OpenGL canvas's text.
 #include "platform/gfx/glyphoutline.h"
 
 #include <QFontMetricsF>

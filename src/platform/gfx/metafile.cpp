@@ -128,6 +128,7 @@ U_COLORREF Cref(TColor c) {
 
 uint32_t PenStyleOf(const TPenHandle& p) {
   unsigned s = p.Style & PS_STYLE_MASK;
+  // The logical pen of a metafile has no room for a dash pattern of its own: the nearest standard one is dots.
   if (s == PS_ALTERNATE || s == PS_USERSTYLE) return PS_DOT;
   return s;
 }
@@ -229,6 +230,8 @@ public:
     emf_htable_create(128, 128, &Eht);
     int w = std::max(1, D.Width), h = std::max(1, D.Height);
     U_RECTL bounds = rectl_set(point32_set(0, 0), point32_set(w - 1, h - 1));
+    // The frame in hundredths of a millimetre, and a reference device of 3840 pixels in 1016 mm each way: 96
+    // pixels per inch, as the picture was drawn.
     U_RECTL frame = rectl_set(point32_set(0, 0), point32_set(w * 2540 / 96, h * 2540 / 96));
     Bounds = bounds;
     Add(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(3840, 3840), sizel_set(1016, 1016), 0));

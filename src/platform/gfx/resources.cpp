@@ -1,3 +1,4 @@
+// The embedded resources: bitmaps the program draws itself or ships, and raw data registered by name.
 #include "platform/gfx/resources.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// The field splitter, column readers and number conversions and formats of every file reader and writer.
 #include "platform/rtl/brkapart.h"
 
 #include <algorithm>

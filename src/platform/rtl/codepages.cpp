@@ -1,3 +1,4 @@
+// Conversions between UTF-8 and Windows-1252, CP850 and UTF-16.
 #include "platform/rtl/codepages.h"
 
 namespace {

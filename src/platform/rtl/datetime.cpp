@@ -1,3 +1,4 @@
+// Date and time routines on TDateTime: encoding, decoding, parsing and formatting.
 #include "platform/rtl/datetime.h"
 
 #include <algorithm>

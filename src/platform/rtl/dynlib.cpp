@@ -1,3 +1,4 @@
+// Loading libraries at run time: ".dll" names mapped to shared objects, and the loader's error numbers.
 #include "platform/rtl/dynlib.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// File times: the DOS date-time form of archives, and setting a file's modification time.
 #include "platform/rtl/filetimes.h"
 
 #include <cmath>

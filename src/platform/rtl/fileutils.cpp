@@ -1,3 +1,4 @@
+// File and folder routines: the one atomic save with its folder lock, copies, stale temp files, path names.
 #include "platform/rtl/fileutils.h"
 
 #include <algorithm>

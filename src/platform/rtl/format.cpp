@@ -1,3 +1,4 @@
+// Number formatting and Format: general, fixed and exponent forms and format patterns with sections.
 #include "platform/rtl/format.h"
 
 #include <algorithm>

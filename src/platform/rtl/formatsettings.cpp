@@ -1,3 +1,4 @@
+// The program-wide format settings and the first day of the week from the locale or an override.
 #include "platform/rtl/formatsettings.h"
 
 #include <atomic>

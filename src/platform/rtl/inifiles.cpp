@@ -1,3 +1,4 @@
+// INI files: the typed reads and writes of every INI file, the plain text file and the in-memory one.
 #include "platform/rtl/inifiles.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The pointer list and the owning object list of the run-time layer.
 #include "platform/rtl/lists.h"
 
 #include <algorithm>

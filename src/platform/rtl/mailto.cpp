@@ -1,3 +1,4 @@
+// Handing a file to the desktop's mail program as an attachment, through xdg-email or an installed handler.
 #include "platform/rtl/mailto.h"
 
 #include <cstdlib>

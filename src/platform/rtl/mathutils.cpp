@@ -1,3 +1,4 @@
+// Rounding, the classic pseudo-random generator, powers, logarithms and the single-precision range check.
 #include "platform/rtl/mathutils.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Starting programs without a shell, waiting for them, and the event objects the waits use.
 #include "platform/rtl/process.h"
 
 #include <cerrno>

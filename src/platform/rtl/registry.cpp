@@ -1,3 +1,4 @@
+// The registry stand-in: a file per root key under the config folder, and the registry and INI classes on it.
 #include "platform/rtl/registry.h"
 
 #include <algorithm>

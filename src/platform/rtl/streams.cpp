@@ -1,3 +1,4 @@
+// Byte streams: the little-endian typed helpers, and the memory, file and string streams.
 #include "platform/rtl/streams.h"
 
 #include <algorithm>

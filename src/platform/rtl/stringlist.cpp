@@ -1,3 +1,4 @@
+// String lists: the shared TStrings behaviour and the sorted, name-value and delimited TStringList.
 #include "platform/rtl/stringlist.h"
 
 #include <algorithm>

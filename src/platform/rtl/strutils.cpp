@@ -1,3 +1,4 @@
+// String helpers with 1-based positions, and the conversions between numbers and text.
 #include "platform/rtl/strutils.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Facts about the machine and the process (memory, system version, names) and the program's folders.
 #include "platform/rtl/sysinfo.h"
 
 #include <algorithm>

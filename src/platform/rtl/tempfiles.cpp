@@ -1,3 +1,4 @@
+// Creating an empty temporary file with a unique name in a folder.
 #include "platform/rtl/tempfiles.h"
 
 #include <stdlib.h>

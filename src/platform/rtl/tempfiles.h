@@ -1,4 +1,4 @@
-// Unique temporary files.
+// Unique temporary files: an empty file made under a name no other file in the folder has.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Text files read and written line by line, with I/O error codes and texts.
 #include "platform/rtl/textfile.h"
 
 #include <cerrno>

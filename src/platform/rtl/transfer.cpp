@@ -1,3 +1,4 @@
+// Network transfers over HTTP, HTTPS and FTP through libcurl, read block by block, with their limits.
 #include "platform/rtl/transfer.h"
 
 #include <algorithm>

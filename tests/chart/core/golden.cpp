@@ -1,3 +1,4 @@
+// Comparing a drawing with its reviewed picture, or writing the picture when asked to.
 #include "chart/core/golden.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The recording canvas: each drawing call logged with its arguments and the pen, brush and font state.
 #include "chart/core/recordingcanvas.h"
 
 #include <charconv>

@@ -39,6 +39,28 @@ std::vector<std::string> DrawnTexts(TTestChart& chart, TChartAxis* axis) {
   return texts;
 }
 
+// The set-up most drawing tests share: a chart area of 300 x 200 pixels and
+// its bottom axis, labelled by value unless told otherwise, whose line and
+// labels Place puts at 200 and 205 once the test has chosen its settings.
+struct TAxisOnArea {
+  explicit TAxisOnArea(bool view3D = true, TAxisLabelStyle style = talValue) {
+    if (!view3D) Chart.SetView3D(false);
+    Chart.ChartArea = Rect(0, 0, 300, 200);
+    Chart.NormalizeChartRect();
+    if (style != talAuto) Axis->SetLabelStyle(style);
+  }
+  // The axis over lo .. hi along the area's 300 pixels.
+  void Place(double lo, double hi) {
+    AxisLabelsPlace(Axis, lo, hi, 0, 300);
+    Axis->AxisLinePos = 200;
+    Axis->LabelsPos = 205;
+  }
+  std::vector<std::string> Texts() { return DrawnTexts(Chart, Axis); }
+
+  TTestChart Chart;
+  TChartAxis* const Axis = Chart.BottomAxis();
+};
+
 TEST(AxisLabelSteps, NextNiceStep) {
   const std::pair<double, double> cases[] = {{0.03, 0.05}, {7, 10}, {10, 20}, {1, 2}, {2, 5}, {450, 500}, {1e-7, 2e-7}};
   for (auto [x, next] : cases) EXPECT_NEAR(TChartAxis::NextNiceStep(x), next, next * 1e-12) << x;
@@ -98,19 +120,13 @@ TEST(AxisLabelSteps, ThreeDaysWithRoomForTenLabelsStepByTwelveHours) {
 }
 
 TEST(AxisLabelTexts, LogarithmicLabels) {
-  TTestChart chart;
-  chart.ChartArea = Rect(0, 0, 300, 200);
-  chart.NormalizeChartRect();
-  TChartAxis* a = chart.BottomAxis();
-  a->SetLabelStyle(talValue);
-  a->SetLogarithmic(true);
-  AxisLabelsPlace(a, 1, 1000, 0, 300);
-  a->AxisLinePos = 200;
-  a->LabelsPos = 205;
-  EXPECT_EQ(DrawnTexts(chart, a), (std::vector<std::string>{"1", "10", "100", "1,000"}));
+  TAxisOnArea on;
+  on.Axis->SetLogarithmic(true);
+  on.Place(1, 1000);
+  EXPECT_EQ(on.Texts(), (std::vector<std::string>{"1", "10", "100", "1,000"}));
   // Within one decade the labels step by a tenth of the lower power.
-  AxisLabelsPlace(a, 2, 8, 0, 300);
-  const std::vector<std::string> texts = DrawnTexts(chart, a);
+  AxisLabelsPlace(on.Axis, 2, 8, 0, 300);
+  const std::vector<std::string> texts = on.Texts();
   ASSERT_EQ(texts.size(), 61u);
   EXPECT_EQ(texts.front(), "2");
   EXPECT_EQ(texts[10], "3");
@@ -118,21 +134,15 @@ TEST(AxisLabelTexts, LogarithmicLabels) {
 }
 
 TEST(AxisLabelTexts, FirstLabelIsAMultipleOfTheIncrement) {
-  TTestChart chart;
-  chart.ChartArea = Rect(0, 0, 300, 200);
-  chart.NormalizeChartRect();
-  TChartAxis* a = chart.BottomAxis();
-  a->SetLabelStyle(talValue);
-  a->SetIncrement(0.1);
-  AxisLabelsPlace(a, 0.03, 0.97, 0, 300);
-  a->AxisLinePos = 200;
-  a->LabelsPos = 205;
-  std::vector<std::string> texts = DrawnTexts(chart, a);
+  TAxisOnArea on;
+  on.Axis->SetIncrement(0.1);
+  on.Place(0.03, 0.97);
+  std::vector<std::string> texts = on.Texts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "0.9");
   EXPECT_EQ(texts.back(), "0.1");
-  a->SetRoundFirstLabel(false);
-  texts = DrawnTexts(chart, a);
+  on.Axis->SetRoundFirstLabel(false);
+  texts = on.Texts();
   EXPECT_EQ(texts.front(), "0.97");
 }
 
@@ -159,36 +169,30 @@ TEST(AxisLabelTexts, AFlatCurvesOneLabelIsMeasuredAsDrawn) {
 }
 
 TEST(AxisLabelTexts, NextLabelEventSuppliesValuesOrFallsBack) {
-  TTestChart chart;
-  chart.ChartArea = Rect(0, 0, 300, 200);
-  chart.NormalizeChartRect();
-  TChartAxis* a = chart.BottomAxis();
-  a->SetLabelStyle(talValue);
-  AxisLabelsPlace(a, 0, 10, 0, 300);
-  a->AxisLinePos = 200;
-  a->LabelsPos = 205;
+  TAxisOnArea on;
+  on.Place(0, 10);
   int calls = 0;
-  chart.OnGetNextAxisLabel = [&](TChartAxis*, int index, double& value, bool& stop) {
+  on.Chart.OnGetNextAxisLabel = [&](TChartAxis*, int index, double& value, bool& stop) {
     ++calls;
     stop = index >= 3;
     value = index * 3.0;
   };
-  EXPECT_EQ(DrawnTexts(chart, a), (std::vector<std::string>{"0", "3", "6"}));
+  EXPECT_EQ(on.Texts(), (std::vector<std::string>{"0", "3", "6"}));
   EXPECT_EQ(calls, 4);
   calls = 0;
-  chart.OnGetNextAxisLabel = [&](TChartAxis*, int, double&, bool&) { ++calls; };  // never clears Stop
-  const std::vector<std::string> texts = DrawnTexts(chart, a);
+  on.Chart.OnGetNextAxisLabel = [&](TChartAxis*, int, double&, bool&) { ++calls; };  // never clears Stop
+  const std::vector<std::string> texts = on.Texts();
   EXPECT_EQ(calls, 1);
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.front(), "10");
   // A handler that never stops is asked at most 2001 times.
   calls = 0;
-  chart.OnGetNextAxisLabel = [&](TChartAxis*, int, double& value, bool& stop) {
+  on.Chart.OnGetNextAxisLabel = [&](TChartAxis*, int, double& value, bool& stop) {
     ++calls;
     stop = false;
     value = 5;
   };
-  DrawnTexts(chart, a);
+  on.Texts();
   EXPECT_EQ(calls, 2001);
 }
 
@@ -210,22 +214,17 @@ TEST(AxisLabelTexts, GetAxisLabelAndMultiLine) {
 }
 
 TEST(AxisLabelTexts, ExponentLabelsRaiseTheExponent) {
-  TTestChart chart;
-  chart.ChartArea = Rect(0, 0, 300, 200);
-  chart.NormalizeChartRect();
-  TChartAxis* a = chart.BottomAxis();
-  a->SetLabelStyle(talValue);
+  TAxisOnArea on;
+  TChartAxis* a = on.Axis;
   a->SetLabelsExponent(true);
   a->SetAxisValuesFormat("0.0E+00");
   a->SetIncrement(1500);
-  AxisLabelsPlace(a, 1500, 1500 + 1e-10, 0, 300);
-  a->AxisLinePos = 200;
-  a->LabelsPos = 205;
-  chart.Rec->StartPass(chart.View3DOptions(), false, chart.ChartArea, 0);
-  chart.Rec->Clear();
+  on.Place(1500, 1500 + 1e-10);
+  on.Chart.Rec->StartPass(on.Chart.View3DOptions(), false, on.Chart.ChartArea, 0);
+  on.Chart.Rec->Clear();
   a->DrawAxis(false);
   std::vector<TCanvasCall> texts;
-  for (const TCanvasCall& c : chart.Rec->CallsOf("TextOut3D", 0)) texts.push_back(c);
+  for (const TCanvasCall& c : on.Chart.Rec->CallsOf("TextOut3D", 0)) texts.push_back(c);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_EQ(texts[0].Text, "+03");
   EXPECT_EQ(texts[1].Text, "1.5");
@@ -250,22 +249,17 @@ TEST(AxisLabelStyles, ResolvedFromTheSeries) {
 }
 
 TEST(AxisLabelTexts, PointLabelsSkipOverlaps) {
-  TTestChart chart;
-  chart.ChartArea = Rect(0, 0, 300, 200);
-  chart.NormalizeChartRect();
-  auto* s = new TTestSeries(&chart);
-  s->SetParentChart(&chart);
+  TAxisOnArea on(true, talAuto);  // the series' texts
+  auto* s = new TTestSeries(&on.Chart);
+  s->SetParentChart(&on.Chart);
   s->AddXYPoint(0, 1, "Alpha");
   s->AddXYPoint(0.1, 1, "Beta");  // far too close to Alpha
   s->AddXYPoint(5, 1, "Gamma");
-  TChartAxis* a = chart.BottomAxis();
-  AxisLabelsPlace(a, 0, 10, 0, 300);
-  a->AxisLinePos = 200;
-  a->LabelsPos = 205;
-  EXPECT_EQ(DrawnTexts(chart, a), (std::vector<std::string>{"Alpha", "Gamma"}));
-  a->SetTickOnLabelsOnly(false);
-  DrawnTexts(chart, a);
-  EXPECT_EQ(a->TickPositions.size(), 3u);  // the skipped label keeps its tick
+  on.Place(0, 10);
+  EXPECT_EQ(on.Texts(), (std::vector<std::string>{"Alpha", "Gamma"}));
+  on.Axis->SetTickOnLabelsOnly(false);
+  on.Texts();
+  EXPECT_EQ(on.Axis->TickPositions.size(), 3u);  // the skipped label keeps its tick
 }
 
 }  // namespace
@@ -273,36 +267,30 @@ TEST(AxisLabelTexts, PointLabelsSkipOverlaps) {
 namespace {
 
 TEST(AxisDrawing, TicksGridAndMinorTicksIn2D) {
-  TTestChart chart;
-  chart.SetView3D(false);
-  chart.ChartArea = Rect(0, 0, 300, 200);
-  chart.NormalizeChartRect();
-  TChartAxis* a = chart.BottomAxis();
-  a->SetLabelStyle(talValue);
+  TAxisOnArea on(false);
+  TChartAxis* a = on.Axis;
   a->SetIncrement(2);
   a->Grid()->SetVisible(true);
-  AxisLabelsPlace(a, 0, 10, 0, 300);
-  a->AxisLinePos = 200;
-  a->LabelsPos = 205;
-  DrawnTexts(chart, a);
+  on.Place(0, 10);
+  on.Texts();
   ASSERT_EQ(a->TickPositions.size(), 6u);
   std::vector<int> gridX;
-  for (const TCanvasCall& c : chart.Rec->CallsOf("VerticalLine", 0))
+  for (const TCanvasCall& c : on.Chart.Rec->CallsOf("VerticalLine", 0))
     if (c.Arg(1) == 1 && c.Arg(2) == 200) gridX.push_back(c.Arg(0));
   // Grid lines inside the axis only: 10 and 0 sit on its ends.
   EXPECT_EQ(gridX, (std::vector<int>{240, 180, 120, 60}));
   a->SetGridCentered(true);
-  DrawnTexts(chart, a);
+  on.Texts();
   gridX.clear();
-  for (const TCanvasCall& c : chart.Rec->CallsOf("VerticalLine", 0))
+  for (const TCanvasCall& c : on.Chart.Rec->CallsOf("VerticalLine", 0))
     if (c.Arg(1) == 1 && c.Arg(2) == 200) gridX.push_back(c.Arg(0));
   EXPECT_EQ(gridX, (std::vector<int>{270, 210, 150, 90, 30}));
   // Minor ticks: three between each pair of ticks.
   a->SetGridCentered(false);
   a->Grid()->SetVisible(false);
-  DrawnTexts(chart, a);
+  on.Texts();
   int minor = 0;
-  for (const TCanvasCall& c : chart.Rec->CallsOf("LineAtDepth", 0))
+  for (const TCanvasCall& c : on.Chart.Rec->CallsOf("LineAtDepth", 0))
     if (c.Arg(1) == 201 && c.Arg(3) == 203) ++minor;
   EXPECT_EQ(minor, 15);
 }
@@ -312,22 +300,16 @@ TEST(AxisDrawing, TicksGridAndMinorTicksIn2D) {
 TEST(AxisDrawing, MinorTicksAreBoundedByThePixelsBetweenTicks) {
   for (bool logarithmic : {false, true})
     for (int count : {3, 100000, INT_MAX}) {
-      TTestChart chart;
-      chart.SetView3D(false);
-      chart.ChartArea = Rect(0, 0, 300, 200);
-      chart.NormalizeChartRect();
-      TChartAxis* a = chart.BottomAxis();
-      a->SetLabelStyle(talValue);
+      TAxisOnArea on(false);
+      TChartAxis* a = on.Axis;
       a->SetLogarithmic(logarithmic);
       if (!logarithmic) a->SetIncrement(2);
       a->SetMinorTickCount(count);
-      AxisLabelsPlace(a, logarithmic ? 1 : 0, logarithmic ? 1000 : 10, 0, 300);
-      a->AxisLinePos = 200;
-      a->LabelsPos = 205;
-      DrawnTexts(chart, a);
+      on.Place(logarithmic ? 1 : 0, logarithmic ? 1000 : 10);
+      on.Texts();
       std::set<int> at;
       int minor = 0;
-      for (const TCanvasCall& c : chart.Rec->CallsOf("LineAtDepth", 0))
+      for (const TCanvasCall& c : on.Chart.Rec->CallsOf("LineAtDepth", 0))
         if (c.Arg(1) == 201 && c.Arg(3) == 203) {
           ++minor;
           at.insert(c.Arg(0));
@@ -342,25 +324,19 @@ TEST(AxisDrawing, MinorTicksAreBoundedByThePixelsBetweenTicks) {
 }
 
 TEST(AxisDrawing, TitleKeepsItsFontInsideAFramedLabelFormat) {
-  TTestChart chart;
-  chart.SetView3D(false);
-  chart.ChartArea = Rect(0, 0, 300, 200);
-  chart.NormalizeChartRect();
-  TChartAxis* a = chart.BottomAxis();
-  a->SetLabelStyle(talValue);
+  TAxisOnArea on(false);
+  TChartAxis* a = on.Axis;
   a->Title()->SetCaption("Title");
   a->Title()->Font()->SetSize(14);
   a->LabelsFont()->SetSize(7);
-  AxisLabelsPlace(a, 0, 10, 0, 300);
+  on.Place(0, 10);
   a->TitlePos = 230;
-  a->AxisLinePos = 200;
-  a->LabelsPos = 205;
   for (bool framed : {false, true}) {
     a->LabelItems()->Format()->SetTransparent(!framed);
-    const std::vector<std::string> texts = DrawnTexts(chart, a);
+    const std::vector<std::string> texts = on.Texts();
     ASSERT_FALSE(texts.empty());
     int titles = 0;
-    for (const TCanvasCall& c : chart.Rec->CallsOf("TextOut3D", 0)) {
+    for (const TCanvasCall& c : on.Chart.Rec->CallsOf("TextOut3D", 0)) {
       if (c.Text == "Title") {
         ++titles;
         EXPECT_EQ(c.FontSize, 14) << "framed " << framed;

@@ -1,4 +1,4 @@
-// The chart library's texts.
+// Tests of the chart library's texts: native file texts, the listed literals, filling and releasing.
 #include <gtest/gtest.h>
 
 #include "chart/core/canvas_routines.h"

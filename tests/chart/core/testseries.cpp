@@ -1,3 +1,4 @@
+// The chart test doubles: a small point series, a recording tool, simple functions and a recording chart.
 #include "chart/core/testseries.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The chart editor tests' shared set-up, chart builders, printer switch and golden pictures.
 #include "chart/editor/editortest.h"
 
 #include <gtest/gtest.h>

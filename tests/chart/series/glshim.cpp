@@ -1,3 +1,4 @@
+// The stand-in GL: each entry point records its name and arguments, and errors come when queued.
 #include "glshim.h"
 
 #include <charconv>

@@ -1,3 +1,4 @@
+// Tests of the SQLite data layer and of the grid bound to a query.
 #include <gtest/gtest.h>
 
 #include "platform/db/dataset.h"

@@ -1,3 +1,4 @@
+// Tests of the field splitter, column readers and number conversions.
 #include <gtest/gtest.h>
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// Tests of the date and time routines: encoding, leap years, negative values, formats and parsing.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the dialog service: the scripted responder, nesting, scopes, defaults and the screen cursor.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Tests of run-time library loading: name mapping, search places and failure numbers.
 #include <gtest/gtest.h>
 
 #include "platform/rtl/dynlib.h"

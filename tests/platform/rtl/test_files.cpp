@@ -1,3 +1,4 @@
+// Tests of text files and file routines: line ends, errors, bounded reads, names and the atomic save.
 #include <gtest/gtest.h>
 
 #include <functional>

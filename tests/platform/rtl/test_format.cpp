@@ -1,3 +1,4 @@
+// Tests of Format and the number formatting routines: specifiers, separators, rounding and patterns.
 #include <gtest/gtest.h>
 
 #include <algorithm>

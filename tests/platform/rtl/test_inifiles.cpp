@@ -1,3 +1,4 @@
+// Tests of INI files: round trips keeping comments, typed values, bad names and damaged files.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

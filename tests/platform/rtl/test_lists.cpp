@@ -1,3 +1,4 @@
+// Tests of the pointer list, the owning object list and class names.
 #include <gtest/gtest.h>
 
 #include <string>

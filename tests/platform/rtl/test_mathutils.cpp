@@ -1,3 +1,4 @@
+// Tests of rounding, random numbers, powers, logarithms and the single-precision range check.
 #include <gtest/gtest.h>
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// Tests of command-line splitting, event objects and starting programs.
 #include <gtest/gtest.h>
 
 #include <cstring>

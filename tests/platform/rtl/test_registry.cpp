@@ -1,3 +1,4 @@
+// Tests of the registry stand-in: names, keys, typed values, other writers, batches and damaged files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of the streams: typed little-endian values, short reads, seeking, file modes and memory streams.
 #include <gtest/gtest.h>
 
 #include <cerrno>

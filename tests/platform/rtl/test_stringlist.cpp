@@ -1,3 +1,4 @@
+// Tests of string lists: sorting, duplicates, finding, names and values, and text forms.
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Tests of the string helpers and the conversions between numbers and text.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Tests of the machine facts and of the program's folders, the private work folder above all.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Tests of the rich edit: loading and saving any line breaks, failures that keep text, undo, RTF, printing.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Tests of the splitter: where it sits and how dragging it resizes its neighbour.
 #include <gtest/gtest.h>
 
 #include "platform/ui/application/forms.h"

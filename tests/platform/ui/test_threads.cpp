@@ -1,3 +1,4 @@
+// Tests of Synchronize: the call runs on the GUI thread, and one not yet run is dropped on abort.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The GUI test helpers: mouse and key input through the window system, timers, modal answers, pictures.
 #include "guitest.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
-#pragma once
 // Input helpers shared by the synchronous and the queued test input: the Qt
 // widget that receives a control's input and the modifiers of a shift state.
+#pragma once
 #include <QAbstractScrollArea>
 #include <QPlainTextEdit>
 #include <QTextEdit>

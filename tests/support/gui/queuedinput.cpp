@@ -1,3 +1,4 @@
+// Input posted for the event loop, for a modal loop that starts later to handle in order.
 #include "queuedinput.h"
 
 #include <QApplication>

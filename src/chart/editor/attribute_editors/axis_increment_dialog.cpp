@@ -1,3 +1,4 @@
+// The axis increment dialog's form, and the text that shows a numeric or date-time increment.
 #include "chart/editor/attribute_editors/axis_increment_dialog.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The brush editor's form (hatch, pattern, texture or picture), and the font, brush and picture helpers.
 #include "chart/editor/attribute_editors/brush_dialog.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The chart font editor's form: colour, font, spacing, outline and shadow pages, bound to one font.
 #include "chart/editor/attribute_editors/font_editor.h"
 
 #include "chart/core/utilities.h"

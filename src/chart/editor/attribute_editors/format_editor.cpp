@@ -1,3 +1,4 @@
+// The format editor's form: a number, date-time or geographic format built from its controls and read back.
 #include "chart/editor/attribute_editors/format_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The gradient editor's form with presets, colours and direction gallery, and the gradient button.
 #include "chart/editor/attribute_editors/gradient_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The legend symbol editor's form: width, position, pen, shape and gradient of the legend's symbols.
 #include "chart/editor/attribute_editors/legend_symbol_editor.h"
 
 #include "chart/core/utilities.h"

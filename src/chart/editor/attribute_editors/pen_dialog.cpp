@@ -1,3 +1,4 @@
+// The pen editor and pen button, and the routines all chart editor forms share for building and embedding.
 #include "chart/editor/attribute_editors/pen_dialog.h"
 
 #include <algorithm>

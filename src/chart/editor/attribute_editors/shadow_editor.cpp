@@ -1,3 +1,4 @@
+// The shadow editor's form: sizes, transparency, colour and smoothing of one shadow, as a page or a dialog.
 #include "chart/editor/attribute_editors/shadow_editor.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The framed box editor's form: frame, fill, round frame, transparency and bevel, with font and shadow pages.
 #include "chart/editor/attribute_editors/shape_editor.h"
 
 #include "chart/core/utilities.h"

@@ -1,3 +1,4 @@
+// The chart data grid that edits the points of one or all series in place, and its navigator.
 #include "chart/editor/common/chart_grid.h"
 
 #include <algorithm>

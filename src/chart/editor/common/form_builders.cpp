@@ -1,3 +1,4 @@
+// The label and button builders the editor forms lay themselves out with, and firing OnDestroy once.
 #include "chart/editor/common/form_builders.h"
 
 namespace editorbuild {

@@ -1,3 +1,4 @@
+// The gallery panel: a grid of miniature charts, one per type or style, to pick one from.
 #include "chart/editor/common/gallery_panel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The navigator bar: nine buttons bound to a chart panel, with hints, keys and auto-repeat.
 #include "chart/editor/common/navigator.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The bitmap export format and its options form (colour depth, monochrome).
 #include "chart/editor/export_print/bitmap_format.h"
 
 #include "chart/core/texts.h"

@@ -1,3 +1,4 @@
+// The chart image that makes chart files open as pictures, and the save-chart dialog.
 #include "chart/editor/export_print/chart_image.h"
 
 #include "chart/editor/common/chart_file.h"

@@ -1,3 +1,4 @@
+// The export dialog: copies, saves or mails a chart as a picture, a native chart file or its data.
 #include "chart/editor/export_print/export_dialog.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The list of picture export formats, and copying, saving and mailing a chart picture.
 #include "chart/editor/export_print/export_formats.h"
 
 #include <algorithm>

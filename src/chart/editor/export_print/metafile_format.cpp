@@ -1,3 +1,4 @@
+// The metafile export format (enhanced or old) and its options form.
 #include "chart/editor/export_print/metafile_format.h"
 
 #include "chart/core/texts.h"

@@ -1,3 +1,4 @@
+// The print preview dialog: printer, orientation, margins and detail around the preview panel.
 #include "chart/editor/export_print/print_preview_dialog.h"
 
 #include <algorithm>

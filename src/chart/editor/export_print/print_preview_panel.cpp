@@ -1,3 +1,4 @@
+// The print preview panel: the page, the previewed chart inside its margins, dragged margins, and printing.
 #include "chart/editor/export_print/print_preview_panel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The ADX function editor's form: period and line pens, shown from the function and stored on close.
 #include "chart/editor/function_editors/adx_function_editor.h"
 
 #include "chart/core/chart.h"

@@ -1,3 +1,4 @@
+// The average function editor's form: the period options and the nulls switch, loaded and applied.
 #include "chart/editor/function_editors/average_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The Bollinger bands editor's form: period, exponential switch, deviation and band pens, loaded and applied.
 #include "chart/editor/function_editors/bollinger_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The commodity channel index editor's form: constant and period, loaded and applied.
 #include "chart/editor/function_editors/cci_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

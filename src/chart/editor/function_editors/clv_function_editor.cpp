@@ -1,3 +1,4 @@
+// The close location value editor's form: volume series and accumulation, loaded and applied.
 #include "chart/editor/function_editors/clv_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The OHLC compression editor's form: by date period, time period or point count, loaded and applied.
 #include "chart/editor/function_editors/compress_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The custom function editor's form: start, step and number of points, shown and stored on close.
 #include "chart/editor/function_editors/custom_function_editor.h"
 
 #include "chart/core/chart.h"

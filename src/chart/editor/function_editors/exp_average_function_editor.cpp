@@ -1,3 +1,4 @@
+// The exponential average editor's form: its weight, loaded and applied.
 #include "chart/editor/function_editors/exp_average_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The MACD function editor's form: three periods and line pens, loaded and applied.
 #include "chart/editor/function_editors/macd_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The moving average editor's form: period and weighting, loaded and applied.
 #include "chart/editor/function_editors/moving_average_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

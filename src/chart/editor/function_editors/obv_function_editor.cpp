@@ -1,3 +1,4 @@
+// The on-balance volume editor's form: the volume series, loaded and applied.
 #include "chart/editor/function_editors/obv_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The period options form of functions calculated over periods: style, number or range, and alignment.
 #include "chart/editor/function_editors/period_function_editor.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The percentage volume oscillator editor's form: two periods and the percentage switch, loaded and applied.
 #include "chart/editor/function_editors/pvo_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The root mean square editor's form: the period options and the complete switch, loaded and applied.
 #include "chart/editor/function_editors/rms_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The smoothing function editor's form: interpolation and factor, loaded and applied.
 #include "chart/editor/function_editors/smoothing_function_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The alternate series gallery's form: series types listed by page, their sub-styles as miniatures.
 #include "chart/editor/gallery/alternate_gallery.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The series gallery's form, and creating a series or changing a series' type from the user's choice.
 #include "chart/editor/gallery/series_gallery.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// Painting each registered series type's icon from the class itself, oversampled and reduced.
 #include "chart/editor/gallery/series_icons.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The tools gallery's form listing one family of tool types, and the drawing of a tool list item.
 #include "chart/editor/gallery/tools_gallery.h"
 
 #include <memory>

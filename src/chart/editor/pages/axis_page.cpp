@@ -1,3 +1,4 @@
+// The chart editor's Axis page with its tabs for the chosen axis, and the axis range end dialog.
 #include "chart/editor/pages/axis_page.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The base function options form: binds its function and creates, stores and attaches it on apply.
 #include "chart/editor/pages/base_function_editor.h"
 
 #include "chart/core/chart.h"

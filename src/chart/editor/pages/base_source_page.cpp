@@ -1,3 +1,4 @@
+// The base data-source page: the Source combo, the Apply button and the apply question on close.
 #include "chart/editor/pages/base_source_page.h"
 
 #include "chart/editor/common/form_builders.h"

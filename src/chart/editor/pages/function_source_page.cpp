@@ -1,3 +1,4 @@
+// The function data-source page: function choice, source series and the function's own options form.
 #include "chart/editor/pages/function_source_page.h"
 
 #include <algorithm>

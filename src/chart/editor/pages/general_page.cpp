@@ -1,3 +1,4 @@
+// The chart editor's General page (zoom, scroll, margins, cursor) and the page navigator of a chart.
 #include "chart/editor/pages/general_page.h"
 
 #include <memory>

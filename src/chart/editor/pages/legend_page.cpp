@@ -1,3 +1,4 @@
+// The legend page: style, position, symbols and title of one legend, with the shape editors' tabs.
 #include "chart/editor/pages/legend_page.h"
 
 #include <algorithm>

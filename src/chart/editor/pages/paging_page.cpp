@@ -1,3 +1,4 @@
+// The chart editor's Paging page: points per page, last page scaling, page legend and page number.
 #include "chart/editor/pages/paging_page.h"
 
 #include "chart/core/page_number_class.h"

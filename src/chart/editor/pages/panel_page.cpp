@@ -1,3 +1,4 @@
+// The chart editor's Panel page: background colour and picture, borders, bevels, gradient and shadow.
 #include "chart/editor/pages/panel_page.h"
 
 #include "chart/core/texts.h"

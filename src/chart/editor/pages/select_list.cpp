@@ -1,3 +1,4 @@
+// The two-list selector: items moved between available and selected and reordered.
 #include "chart/editor/pages/select_list.h"
 
 #include "chart/editor/attribute_editors/pen_dialog.h"

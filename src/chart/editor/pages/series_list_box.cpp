@@ -1,3 +1,4 @@
+// The series list box: one owner-drawn row per series, switched, recoloured, reordered, renamed and cloned.
 #include "chart/editor/pages/series_list_box.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The chart editor's series page: the chosen series' own editor form, general, marks and data source tabs.
 #include "chart/editor/pages/series_page.h"
 
 #include <algorithm>

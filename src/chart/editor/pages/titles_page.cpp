@@ -1,3 +1,4 @@
+// The chart editor's Titles page: text, visibility, alignment and position of one title at a time.
 #include "chart/editor/pages/titles_page.h"
 
 #include <vector>

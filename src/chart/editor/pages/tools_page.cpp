@@ -1,3 +1,4 @@
+// The chart editor's Tools page: the tool list, adding, deleting and ordering, and the tool's own form.
 #include "chart/editor/pages/tools_page.h"
 
 #include <memory>

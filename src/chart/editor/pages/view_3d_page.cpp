@@ -1,3 +1,4 @@
+// The chart editor's 3D page: the 3D switch, depth and projection, and a tab of typical views.
 #include "chart/editor/pages/view_3d_page.h"
 
 #include <cmath>

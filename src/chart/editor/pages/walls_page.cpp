@@ -1,3 +1,4 @@
+// The chart editor's Walls page: one wall at a time, and the visibility and size of all of them.
 #include "chart/editor/pages/walls_page.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

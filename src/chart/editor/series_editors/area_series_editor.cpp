@@ -1,3 +1,4 @@
+// The area series editor's form: stacking, stairs, lines, patterns, origin and transparency.
 #include "chart/editor/series_editors/area_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The bar series editor's form: style, colour, gradient and bevel on Format, widths and margins on Size.
 #include "chart/editor/series_editors/bar_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

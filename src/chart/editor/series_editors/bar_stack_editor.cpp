@@ -1,3 +1,4 @@
+// The Stack tab of bar series editors: origin, multiple-bar mode and stack group.
 #include "chart/editor/series_editors/bar_stack_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The candle series editor's form: style, width, ticks and pens, and the up and down colours.
 #include "chart/editor/series_editors/candle_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The Circled tab of pie-like series: circle, 3D, rotation, radii, background and gradient.
 #include "chart/editor/series_editors/circled_series_editor.h"
 
 #include "chart/core/chart.h"

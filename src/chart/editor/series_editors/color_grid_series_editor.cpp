@@ -1,3 +1,4 @@
+// The colour grid series editor's form: grid lines, centring, smoothing, steps and a picture loaded in.
 #include "chart/editor/series_editors/color_grid_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The contour series editor's form: number and values of levels, their colours and pens, line position.
 #include "chart/editor/series_editors/contour_series_editor.h"
 
 #include "chart/core/chart.h"

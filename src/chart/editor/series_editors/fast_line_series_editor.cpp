@@ -1,3 +1,4 @@
+// The fast line series editor: the pen dialog with the series' all-points, stairs and nulls switches.
 #include "chart/editor/series_editors/fast_line_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

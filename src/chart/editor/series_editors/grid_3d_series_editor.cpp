@@ -1,3 +1,4 @@
+// The shared 3D series editor's form: grid size and depth, and colouring by colour, range or palette.
 #include "chart/editor/series_editors/grid_3d_series_editor.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The histogram series editor's form: colour, lines, border, pattern and transparency.
 #include "chart/editor/series_editors/histogram_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The line series editor's form: colour, border, stacking, stairs, 3D look, pattern, outline and shadow.
 #include "chart/editor/series_editors/line_series_editor.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The map series editor's form: global brush and border, and the shapes with their text, Z and points.
 #include "chart/editor/series_editors/map_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The pie series editor's form: options, small-slice grouping and colours.
 #include "chart/editor/series_editors/pie_series_editor.h"
 
 #include <memory>

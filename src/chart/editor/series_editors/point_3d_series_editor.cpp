@@ -1,3 +1,4 @@
+// The 3D point series editor's form: depth, colour and pens, with the pointer tab.
 #include "chart/editor/series_editors/point_3d_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The point-and-figure series editor's form: box size and reversal, with the up and down symbol tabs.
 #include "chart/editor/series_editors/point_figure_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The series pointer editor's form, and the one place where element editors add a tab to the series page.
 #include "chart/editor/series_editors/pointer_editor.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The surface series editor's form: drawing mode, smooth palette, pens, brushes and transparency.
 #include "chart/editor/series_editors/surface_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

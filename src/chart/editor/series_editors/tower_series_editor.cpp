@@ -1,3 +1,4 @@
+// The tower series editor's form: border, pattern, 3D look, origin, style, depth, width, transparency.
 #include "chart/editor/series_editors/tower_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The triangulated surface editor's form: pens, brush, hidden triangles and transparency.
 #include "chart/editor/series_editors/triangle_surface_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The vector series editor's form: start and end pens of the arrows and their size.
 #include "chart/editor/series_editors/vector_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The volume series editor: the pen dialog with colour each point and the origin.
 #include "chart/editor/series_editors/volume_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The waterfall series editor: the surface editor showing the waterfall's own lines pen.
 #include "chart/editor/series_editors/waterfall_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

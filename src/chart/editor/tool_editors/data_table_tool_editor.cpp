@@ -1,3 +1,4 @@
+// The data-table tool editor's form: pens, inversion, position, legend column and fonts.
 #include "chart/editor/tool_editors/data_table_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The drag-point tool editor's form: the series and the directions a point may be dragged in.
 #include "chart/editor/tool_editors/drag_point_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

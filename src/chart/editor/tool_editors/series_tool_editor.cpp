@@ -1,3 +1,4 @@
+// The base editor of one-series tools: the Series combo filled from the chart and assigned to the tool.
 #include "chart/editor/tool_editors/series_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,4 +1,4 @@
-// The arrow series.
+// The arrow series: arrows from (X0, Y0) to (X1, Y1) in axis units, drawn with heads sized by the pointer.
 #include "chart/extra/series/arrow_series.h"
 
 #include <algorithm>

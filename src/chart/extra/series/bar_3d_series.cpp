@@ -1,4 +1,4 @@
-// The bar 3D series.
+// The bar 3D series: bars drawn from an offset of their own instead of a common origin.
 #include "chart/extra/series/bar_3d_series.h"
 
 #include <algorithm>

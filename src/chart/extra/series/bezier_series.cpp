@@ -1,4 +1,4 @@
-// The Bezier series.
+// The Bezier series: its points drawn as the end and control points of a chain of Bezier curves.
 #include "chart/extra/series/bezier_series.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The bubble series.
+// The bubble series: points drawn as pointers sized by a radius in units of the vertical axis.
 #include "chart/extra/series/bubble_series.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The donut series.
+// The donut series: the pie series drawn with a hole of DonutPercent of its size.
 #include "chart/extra/series/donut_series.h"
 
 ZV_CLASS_IMPL(TDonutSeries, TPieSeries)

@@ -1,4 +1,4 @@
-// The funnel series.
+// The funnel series: segments by descending quote, each filled to its opportunity's share of the quote.
 #include "chart/extra/series/funnel_series.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The gantt series.
+// The gantt series: tasks as bars from start to end date on their rows, with elbow connectors.
 #include "chart/extra/series/gantt_series.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The image bar series.
+// The image bar series: each bar filled with a picture, stretched or tiled.
 #include "chart/extra/series/image_bar_series.h"
 
 #include <algorithm>

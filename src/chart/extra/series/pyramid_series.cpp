@@ -1,4 +1,4 @@
-// The pyramid series.
+// The pyramid series: the points as layers of one pyramid narrowing linearly to an apex at the total.
 #include "chart/extra/series/pyramid_series.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-// The volume pipe series.
+// The volume pipe series: the points as slices of a narrowing pipe, each slice's area its value's share.
 #include "chart/extra/series/volume_pipe_series.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The arrow series editor's form: arrow outline and fill, head width, height and size, and colours.
 #include "chart/extra/series_editors/arrow_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

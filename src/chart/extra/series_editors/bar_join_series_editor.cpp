@@ -1,3 +1,4 @@
+// The bar-join series editor: the bar series editor with a pen button for the join lines.
 #include "chart/extra/series_editors/bar_join_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

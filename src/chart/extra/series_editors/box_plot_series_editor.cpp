@@ -1,3 +1,4 @@
+// The box plot series editor's form: position, whisker length and pens, with box and outlier symbol tabs.
 #include "chart/extra/series_editors/box_plot_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The bubble series editor: the pointer editor with transparency and without its Visible box.
 #include "chart/extra/series_editors/bubble_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The calendar series editor's form: grid lines, what shows, and a shape editor per kind of cell.
 #include "chart/extra/series_editors/calendar_series_editor.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The clock series editor: the polar editor with hand and spoke pens and the numeral style.
 #include "chart/extra/series_editors/clock_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The donut series editor's form: the hole size, with the pie editor as a further tab.
 #include "chart/extra/series_editors/donut_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The error and error bar series editor's form: whisker width, units, direction and pen, and the Bar tab.
 #include "chart/extra/series_editors/error_bar_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The funnel series editor's form: separator lines, outline, pattern, segment colours and difference limit.
 #include "chart/extra/series_editors/funnel_series_editor.h"
 
 #include <algorithm>

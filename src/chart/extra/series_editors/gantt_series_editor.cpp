@@ -1,3 +1,4 @@
+// The gantt series editor's form: bar height, connecting lines, colours and transparency, with the Gantt tab.
 #include "chart/extra/series_editors/gantt_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

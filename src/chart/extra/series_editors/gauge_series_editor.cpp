@@ -1,3 +1,4 @@
+// The gauge series editor's form: Options, Labels and Ticks pages, partly editing the vertical axis.
 #include "chart/extra/series_editors/gauge_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The high-low series editor's form: the three pens, band patterns, colours and transparency.
 #include "chart/extra/series_editors/high_low_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The image bar series editor's form: the picture with browse and clear, tiling, and the Bar tab.
 #include "chart/extra/series_editors/image_bar_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The line-point series editor: the pointer editor with a pen button for the drop lines.
 #include "chart/extra/series_editors/line_point_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The polar, radar and polar bar series editor's form: pens, pattern, increments and angle labels.
 #include "chart/extra/series_editors/polar_series_editor.h"
 
 #include <memory>

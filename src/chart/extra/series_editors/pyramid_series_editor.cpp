@@ -1,3 +1,4 @@
+// The pyramid series editor's form: outline, pattern, colours and base width.
 #include "chart/extra/series_editors/pyramid_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The shape series editor's form: Style, Position and Text pages of one shape.
 #include "chart/extra/series_editors/shape_series_editor.h"
 
 #include "chart/core/chart.h"

@@ -1,3 +1,4 @@
+// The Smith series editor's form: reactance and resistance labels, circle and line pens, and the Circled tab.
 #include "chart/extra/series_editors/smith_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The volume pipe series editor's form: outline and slice lines, pattern, narrowing and gradient.
 #include "chart/extra/series_editors/volume_pipe_series_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

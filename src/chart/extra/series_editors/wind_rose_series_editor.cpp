@@ -1,3 +1,4 @@
+// The wind rose series editor: the polar editor with a mirrored-labels box in place of clockwise.
 #include "chart/extra/series_editors/wind_rose_series_editor.h"
 
 #include "chart/editor/common/form_builders.h"

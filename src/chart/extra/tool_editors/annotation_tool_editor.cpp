@@ -1,3 +1,4 @@
+// The annotation tool editor's form: text, alignment, cursor, position, size, callout and the box's pages.
 #include "chart/extra/tool_editors/annotation_tool_editor.h"
 
 #include <algorithm>

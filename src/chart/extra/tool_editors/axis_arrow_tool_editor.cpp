@@ -1,3 +1,4 @@
+// The axis arrow tool editor's form: fill, length, arrow ends, scroll amount and head size.
 #include "chart/extra/tool_editors/axis_arrow_tool_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

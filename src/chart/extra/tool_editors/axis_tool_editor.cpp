@@ -1,3 +1,4 @@
+// The base editor of one-axis tools: the axis combo filled from the chart and the border pen.
 #include "chart/extra/tool_editors/axis_tool_editor.h"
 
 #include "chart/core/engine.h"

@@ -1,3 +1,4 @@
+// The colour band tool editor's form: the two values, draggable edges and their pens, fill and order.
 #include "chart/extra/tool_editors/color_band_tool_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

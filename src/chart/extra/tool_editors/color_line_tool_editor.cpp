@@ -1,3 +1,4 @@
+// The colour line tool editor's form: pen, value or kept axis position, dragging and drawing.
 #include "chart/extra/tool_editors/color_line_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

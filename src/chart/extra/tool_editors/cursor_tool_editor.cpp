@@ -1,3 +1,4 @@
+// The cursor tool editor's form: series, pen, lines, snapping, mouse following and tolerance.
 #include "chart/extra/tool_editors/cursor_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The drag-marks tool editor's form: the series, and a button that puts dragged marks back.
 #include "chart/extra/tool_editors/drag_marks_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

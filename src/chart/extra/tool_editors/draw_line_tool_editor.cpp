@@ -1,3 +1,4 @@
+// The draw-line tool editor's form: mouse button, pen, drawing and selecting switches, tolerance.
 #include "chart/extra/tool_editors/draw_line_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The extra legend tool editor's form: the series, and a button opening the legend page on its legend.
 #include "chart/extra/tool_editors/extra_legend_tool_editor.h"
 
 #include <memory>

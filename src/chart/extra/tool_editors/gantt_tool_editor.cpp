@@ -1,3 +1,4 @@
+// The gantt tool editor's form: the gantt series, resize tolerance, allowed actions and cursors.
 #include "chart/extra/tool_editors/gantt_tool_editor.h"
 
 #include "chart/editor/attribute_editors/pen_dialog.h"

@@ -1,3 +1,4 @@
+// The grid band tool editor's form: the two alternating bands' fills, with a small preview.
 #include "chart/extra/tool_editors/grid_band_tool_editor.h"
 
 #include "chart/core/canvas.h"

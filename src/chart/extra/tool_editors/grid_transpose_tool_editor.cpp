@@ -1,3 +1,4 @@
+// The grid transpose tool editor's form: the 3D grid series and a Transpose now button.
 #include "chart/extra/tool_editors/grid_transpose_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The image tool editor's form: the series, and the picture browsed for, cleared or saved.
 #include "chart/extra/tool_editors/image_tool_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The scroll bar tool editor's form: fills, bevel, auto-repeat, size, delay, back colour and gradient.
 #include "chart/extra/tool_editors/legend_scroll_bar_tool_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

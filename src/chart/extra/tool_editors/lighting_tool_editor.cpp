@@ -1,3 +1,4 @@
+// The lighting tool editor's form: light point, style, factor and mouse following.
 #include "chart/extra/tool_editors/lighting_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The marks-tip tool editor's form: series, what the tip shows, move or click, and delay.
 #include "chart/extra/tool_editors/marks_tip_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

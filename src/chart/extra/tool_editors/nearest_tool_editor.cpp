@@ -1,3 +1,4 @@
+// The nearest-point tool editor's form: series, marker pen, fill, size and shape, line and repaints.
 #include "chart/extra/tool_editors/nearest_tool_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

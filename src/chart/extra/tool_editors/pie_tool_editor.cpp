@@ -1,3 +1,4 @@
+// The pie tool editor's form: the pie series, the style and the focus outline.
 #include "chart/extra/tool_editors/pie_tool_editor.h"
 
 #include "chart/core/texts.h"

@@ -1,3 +1,4 @@
+// The rotate tool editor's form: inverted dragging, what turns, mouse button and outline pen.
 #include "chart/extra/tool_editors/rotate_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

@@ -1,3 +1,4 @@
+// The selector tool editor's form: handle pen, colour and size, dragging and resizing.
 #include "chart/extra/tool_editors/selector_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

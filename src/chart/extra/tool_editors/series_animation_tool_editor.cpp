@@ -1,3 +1,4 @@
+// The series animation tool editor's form: steps, start, draw frequency, loop, and a run or stop button.
 #include "chart/extra/tool_editors/series_animation_tool_editor.h"
 
 #include "chart/editor/common/form_builders.h"

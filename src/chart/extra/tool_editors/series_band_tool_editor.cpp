@@ -1,3 +1,4 @@
+// The series band tool editor's form: the two border series, fill, side, outline, gradient and transparency.
 #include "chart/extra/tool_editors/series_band_tool_editor.h"
 
 #include "chart/editor/attribute_editors/brush_dialog.h"

@@ -1,3 +1,4 @@
+// The extra legend tool: a second legend listing the values of one chosen series.
 #include "chart/extra/tools/extra_legend_tool.h"
 
 #include "chart/core/texts.h"

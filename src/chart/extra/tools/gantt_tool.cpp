@@ -1,3 +1,4 @@
+// The gantt tool: moves gantt bars or stretches their ends with the mouse, with hover cursors.
 #include "chart/extra/tools/gantt_tool.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The grid transpose tool: swaps the X and Z values of every point of a 3D grid series.
 #include "chart/extra/tools/grid_transpose_tool.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// The chart-drawn scroll bar, and the tool that pages the legend or the chart's pages with it.
 #include "chart/extra/tools/legend_scroll_bar_tool.h"
 
 #include <algorithm>

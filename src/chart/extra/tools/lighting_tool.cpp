@@ -1,3 +1,4 @@
+// The lighting tool: darkens each pixel of the finished chart by its distance from a light point.
 #include "chart/extra/tools/lighting_tool.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The page-number tool: an annotation showing the current page and the page count.
 #include "chart/extra/tools/page_number_tool.h"
 
 #include "chart/core/texts.h"

@@ -1,3 +1,4 @@
+// The pie tool: outlines or explodes the slice under the mouse and puts it back when the mouse leaves.
 #include "chart/extra/tools/pie_tool.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The selector tool: handles on the clicked chart part, dragging legend, titles and annotations, resizing.
 #include "chart/extra/tools/selector_tool.h"
 
 #include <cstdlib>

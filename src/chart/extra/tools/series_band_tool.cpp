@@ -1,3 +1,4 @@
+// The series band tool: the area between two series filled with a brush, gradient or translucent colour.
 #include "chart/extra/tools/series_band_tool.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The accessibility bridge: hands the answers of self-painted objects to the desktop's accessibility service.
 #include "platform/ui/application/accbridge.h"
 
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// The application-wide key filter: every key press offered as a shortcut, and Alt keys as menu requests.
 #include "platform/ui/application/appkeys.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The window layer's object model: persistent objects, components, collections, published properties, classes.
 #include "platform/ui/application/classes.h"
 
 #include <algorithm>

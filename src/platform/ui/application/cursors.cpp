@@ -1,3 +1,4 @@
+// Listing the class library's cursor identifiers in order, for the editors.
 #include "platform/ui/application/cursors.h"
 
 #include "platform/ui/controls/uitypes.h"

@@ -1,3 +1,4 @@
+// Forms, the application object with its message loop and exception handler, and the screen.
 #include "platform/ui/application/forms.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,3 +1,4 @@
+// The hint window that shows a text without taking the focus, and the balloon tip with title and icon.
 #include "platform/ui/application/hintwindows.h"
 
 #include <QWidget>

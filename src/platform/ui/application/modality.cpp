@@ -1,3 +1,4 @@
+// Modal levels: while a modal window runs, the windows shown before it take no input.
 #include "platform/ui/application/modality.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The pop-up form: placed at a screen point inside the work area and run modally.
 #include "platform/ui/application/popupform.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Queuing a call for the event loop to run after the current event.
 #include "platform/ui/application/queuedcall.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// Opening documents and links with the desktop's handler, or the hook a test sets.
 #include "platform/ui/application/shell.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,4 @@
+// The message beep: the desktop's event sound, or the terminal bell, or the hook a test sets.
 #include "platform/ui/application/sound.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// The fixed desktop settings menus follow, the monitors and work areas, and the sound and help hooks.
 #include "platform/ui/application/syssettings.h"
 
 #include <QApplication>

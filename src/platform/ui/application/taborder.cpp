@@ -1,3 +1,4 @@
+// The order in which Tab visits a window's controls, letting a control answer for its own children.
 #include "platform/ui/application/taborder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The visual-style entry points, drawing buttons, combo and spin buttons, headers and bars in the desktop style.
 #include "platform/ui/application/themes.h"
 
 #include <QApplication>

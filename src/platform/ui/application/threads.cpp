@@ -1,3 +1,4 @@
+// Synchronize: a working thread's call queued and run on the GUI thread by the message loop.
 #include "platform/ui/application/threads.h"
 
 #include <QCoreApplication>

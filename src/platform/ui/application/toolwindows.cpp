@@ -1,3 +1,4 @@
+// Frameless tool windows that never take the focus, and the drag outline drawn above everything.
 #include "platform/ui/application/toolwindows.h"
 
 #include <QApplication>

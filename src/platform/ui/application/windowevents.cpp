@@ -1,3 +1,4 @@
+// The application-wide filter that reports activation, moves, resizes and shows of top-level windows.
 #include "platform/ui/application/windowevents.h"
 
 #include <QApplication>

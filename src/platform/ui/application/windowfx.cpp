@@ -1,3 +1,4 @@
+// Layered window opacity and colour key, user-module functions looked up by name, and shell file icons.
 #include "platform/ui/application/windowfx.h"
 
 #include <QFileIconProvider>

@@ -1,3 +1,4 @@
+// The speed button: a flat tool button painted on its parent, with grouping and glyphs.
 #include "platform/ui/controls/buttons.h"
 
 #include <algorithm>

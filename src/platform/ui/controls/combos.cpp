@@ -1,3 +1,4 @@
+// The combo box whose edit part takes typed characters after the key events, as the edits do.
 #include "platform/ui/controls/combos.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// TControl, TWinControl and TCustomControl, with handles, capture and posted and sent messages.
 #include "platform/ui/controls/controls.h"
 
 #include <QAbstractScrollArea>

@@ -1,3 +1,4 @@
+// The date and time picker: fields by display format, stepped, typed digit by digit, or picked from a calendar.
 #include "platform/ui/controls/datetimepicker.h"
 
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// Drawing the small glyphs of menus and captions: submenu arrow, close cross and push-button face.
 #include "platform/ui/controls/edges.h"
 
 void DrawFrameGlyph(TCanvas* Canvas, const TRect& Rect, TFrameGlyph Glyph, TColor Color, bool Pushed) {

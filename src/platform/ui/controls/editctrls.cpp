@@ -1,3 +1,4 @@
+// The edit, memo, mask edit and in-place edit that insert typed characters themselves after the key events.
 #include "platform/ui/controls/editctrls.h"
 
 #include <QInputMethodEvent>

@@ -1,3 +1,4 @@
+// The edits' widget access: text, caret and selection on a line edit or a plain text widget, CR LF counted.
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// Panels with bevels and borders, and timers.
 #include "platform/ui/controls/extctrls.h"
 
 #include <QTimer>

@@ -1,3 +1,4 @@
+// Controls painted on their parent: the paint box, shape, image and bevel.
 #include "platform/ui/controls/graphicctrls.h"
 
 #include <algorithm>

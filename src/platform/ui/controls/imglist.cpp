@@ -1,3 +1,4 @@
+// Image lists: pictures of one size added, cut from strips, and drawn by index with their masks.
 #include "platform/ui/controls/imglist.h"
 
 #include <algorithm>

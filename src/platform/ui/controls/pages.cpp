@@ -1,3 +1,4 @@
+// The tab control and the page control with its tab sheets: tab layout, rows, scrolling and page changes.
 #include "platform/ui/controls/pages.h"
 
 #include <algorithm>

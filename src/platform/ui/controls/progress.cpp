@@ -1,3 +1,4 @@
+// The progress bar: range, position and painting.
 #include "platform/ui/controls/progress.h"
 
 #include <algorithm>

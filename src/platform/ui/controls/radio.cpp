@@ -1,3 +1,4 @@
+// The radio button, the group box and the radio group that lays its items out as buttons.
 #include "platform/ui/controls/radio.h"
 
 #include <QRadioButton>

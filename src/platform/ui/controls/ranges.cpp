@@ -1,3 +1,4 @@
+// The up-down, track bar and scroll bar, each holding a whole number inside a range.
 #include "platform/ui/controls/ranges.h"
 
 #include <QScrollBar>

@@ -1,3 +1,4 @@
+// The memo and the rich edit: loading, atomic saving, undo, selection, caret position and printing.
 #include "platform/ui/controls/richedit.h"
 
 #include <QAbstractTextDocumentLayout>

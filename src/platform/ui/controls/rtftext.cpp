@@ -1,3 +1,4 @@
+// The small RTF reader and writer of cell texts and the clipboard.
 #include "platform/ui/controls/rtftext.h"
 
 #include <algorithm>

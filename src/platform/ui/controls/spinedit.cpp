@@ -1,3 +1,4 @@
+// The spin edit: an integer between limits stepped by keys and buttons, painted with its own buttons.
 #include "platform/ui/controls/spinedit.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The splitter: a bar dragged to resize the neighbouring aligned control against the one that fills the rest.
 #include "platform/ui/controls/splitter.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The status bar: text panels of fixed width, the last taking what is left.
 #include "platform/ui/controls/statusbar.h"
 
 #include "platform/rtl/exceptions.h"

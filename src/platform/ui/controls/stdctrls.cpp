@@ -1,3 +1,4 @@
+// The standard controls: push button, check box, edit, combo box and label.
 #include "platform/ui/controls/stdctrls.h"
 
 #include <QAbstractItemDelegate>

@@ -1,3 +1,4 @@
+// The read-only HTML view: a page shown in a rich edit, its links not followed.
 #include "platform/ui/controls/textbrowser.h"
 
 #include "platform/ui/qt/qt_memo.h"

@@ -1,3 +1,4 @@
+// Upper and lower case of UTF-8 text by the user's language.
 #include "platform/ui/controls/textcase.h"
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The common dialog components and the platform handler that shows the window system's dialogs.
 #include "platform/ui/dialogs/commondialogs.h"
 
 #include <QCheckBox>

@@ -1,3 +1,4 @@
+// The picture open and save dialogs, whose filter lists every picture format.
 #include "platform/ui/dialogs/extdlgs.h"
 
 #include "platform/gfx/bitmap.h"

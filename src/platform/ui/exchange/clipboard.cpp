@@ -1,3 +1,4 @@
+// The clipboard: text, bitmaps, metafiles and named private formats, grouped by Open and Close.
 #include "platform/ui/exchange/clipboard.h"
 
 #include <QBuffer>

@@ -1,3 +1,4 @@
+// Drag and drop of text, rich text, grid columns and files between windows and programs.
 #include "platform/ui/exchange/dragdrop.h"
 
 #include <QByteArray>

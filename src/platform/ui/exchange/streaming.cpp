@@ -1,3 +1,4 @@
+// Component streaming: the binary "TPF0" form, the text form, and conversion between the two.
 #include "platform/ui/exchange/streaming.h"
 
 #include <algorithm>

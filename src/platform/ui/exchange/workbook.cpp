@@ -1,3 +1,4 @@
+// Reading .xls and .xlsx workbooks and writing .xlsx, cell values as text, within bounds for hostile files.
 #include "platform/ui/exchange/workbook.h"
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The custom grid, draw grid and string grid: cells, fixed rows and columns, selection and scrolling.
 #include "platform/ui/lists/grids.h"
 
 #include <QAbstractScrollArea>

@@ -1,3 +1,4 @@
+// The list box and the check list box: items with objects, painted or owner-drawn.
 #include "platform/ui/lists/lists.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The tree view: nodes with texts, data and children, painted with buttons and dotted lines.
 #include "platform/ui/lists/treeview.h"
 
 #include <algorithm>

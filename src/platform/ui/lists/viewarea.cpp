@@ -1,3 +1,4 @@
+// The scroll area of the list and tree controls, passing its input events to the control it shows.
 #include <QApplication>
 #include <QPainter>
 #include <QWheelEvent>

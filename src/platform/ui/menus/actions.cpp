@@ -1,3 +1,4 @@
+// Actions and action links: a command's state and handlers, followed by the controls linked to it.
 #include "platform/ui/menus/actions.h"
 
 #include <algorithm>

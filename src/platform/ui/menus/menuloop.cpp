@@ -1,3 +1,4 @@
+// What menus need: the window at a point, window timers, popup windows and a nested event loop with a filter.
 #include "platform/ui/menus/menuloop.h"
 
 #include <QApplication>

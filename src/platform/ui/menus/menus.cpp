@@ -1,3 +1,4 @@
+// The popup menu component that a control names and a right click opens.
 #include "platform/ui/menus/menus.h"
 
 ZV_CLASS_IMPL(TPopupMenu, TComponent)

@@ -1,3 +1,4 @@
+// The window system's pop-up menus built item by item, tracked at a point and answered as WM_COMMAND.
 #include "platform/ui/menus/popupmenus.h"
 
 #include <QAction>

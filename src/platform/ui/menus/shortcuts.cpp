@@ -1,3 +1,4 @@
+// Keyboard shortcuts as 16-bit values, and their text forms.
 #include "platform/ui/menus/shortcuts.h"
 
 #include <cctype>
