@@ -47,7 +47,7 @@ void FillPattern(TPlotData& data, int points) {
     data.MarkerCodes()[m] = (1 << 26) + (129 << 16) + (128 << 8) + 128;
   }
   data.SetMarkerCount(markers);
-  data.SetStatus(4);
+  data.SetStatus(psEngine);
   data.SetHistogram(1);
   data.SetTitle("Benchmark pattern");
 }

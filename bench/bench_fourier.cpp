@@ -44,7 +44,7 @@ bool StartExample(const TTempDir& dir) {
   Refinement->BaseName = dir.File("run");
   Refinement->Messages = false;
   Refinement->StartRefinement();
-  if (Refinement->State() != 2) return false;
+  if (Refinement->State() != rsStarted) return false;
   Refinement->RunCycle();
   return true;
 }

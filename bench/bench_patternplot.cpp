@@ -46,7 +46,7 @@ void FillPattern(TPlotData& data, int n, bool next, bool shifted) {
     data.MarkerCodes()[m] = (1 << 26) + (129 << 16) + (128 << 8) + 128;
   }
   data.SetMarkerCount(markers);
-  data.SetStatus(4);
+  data.SetStatus(psEngine);
   data.SetHistogram(1);
   data.SetTitle("Benchmark pattern");
 }

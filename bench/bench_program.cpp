@@ -120,7 +120,7 @@ void EngineAlone(benchmark::State& state) {
     refine.StartRefinement();
     while (refine.LastError == 0 && refine.CycleCount() < model.Cycles) {
       refine.RunCycle();
-      if (refine.State() == 4) break;
+      if (refine.State() == rsConverged) break;
     }
     if (refine.LastError == 0) refine.FinishRefinement(true);
     times.push_back(Seconds(t0));

@@ -104,9 +104,9 @@ void RefineWindowCycle(benchmark::State& state, const std::string& inputFile, co
     form.SpinEditStep->SetValue(1);
     for (auto _ : state) {
       state.PauseTiming();
-      if (form.Status() != 1 && form.Status() != 3) {
+      if (form.Status() != TRunButtons::Started && form.Status() != TRunButtons::Stepped) {
         form.ButtonStartClick(nullptr);
-        if (Refinement->State() != 2) {
+        if (Refinement->State() != rsStarted) {
           state.SkipWithError("the engine did not start");
           break;
         }

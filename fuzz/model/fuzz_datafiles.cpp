@@ -45,13 +45,13 @@ void Check(const std::string& text, const char* extension, int kind) {
   }
   if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 5)
     Fault("a small data file took more than 5 s");
-  if (d.Status() == 2) {
+  if (d.Status() == psObserved) {
     if (d.PointCount() < 0 || d.PointCount() > d.Capacity() || static_cast<size_t>(d.Capacity()) > d.X().size())
       Fault("points outside the arrays: " + std::to_string(d.PointCount()) + " of " + std::to_string(d.Capacity()));
     for (int i = 0; i < d.PointCount(); ++i)
       if (!std::isfinite(d.X()[static_cast<size_t>(i)])) Fault("a point without a finite position");
     d.MinX(), d.MaxX(), d.MinY(), d.MaxY();
-  } else if (d.Status() == 0) {
+  } else if (d.Status() == psEmpty) {
     if (d.PointCount() != 0 || d.TData::IsAllocated()) Fault("a failed read left points");
     if (gMessages < 1) Fault("a failed read said " + std::to_string(gMessages) + " messages:" + gSaid);
   } else {

@@ -255,13 +255,13 @@ void TDwbsReader::ReadPhase(int p) {
     L.Next();
     atom->Label = L.Text(1, 4);
     atom->AtomType = L.Text(5, 4);
-    for (int t = apX; t <= apN; ++t) *atom->Value(t) = L.Real(17 + 8 * (t - apX), 8);
+    for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = L.Real(17 + 8 * (t - apX), 8);
     L.Next();
-    for (int t = apX; t <= apN; ++t) Code(17 + 8 * (t - apX), 8, 0, p, a, t);
+    for (const auto t : ParamTypes(apX, apN)) Code(17 + 8 * (t - apX), 8, 0, p, a, t);
     L.Next();
-    for (int t = apB11; t <= apB23; ++t) *atom->Value(t) = L.Real(1 + 8 * (t - apB11), 8);
+    for (const auto t : ParamTypes(apB11, apB23)) *atom->Value(t) = L.Real(1 + 8 * (t - apB11), 8);
     L.Next();
-    for (int t = apB11; t <= apB23; ++t) Code(1 + 8 * (t - apB11), 8, 0, p, a, t);
+    for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, 0, p, a, t);
   }
 
   const int isoColumn = FFullprof ? 17 : 9;
@@ -280,9 +280,9 @@ void TDwbsReader::ReadPhase(int p) {
   for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, 1, p, 0, spU + k);
 
   L.Next();
-  for (int t = ppA; t <= ppGamma; ++t) *ph.Value(t) = L.Real(1 + 8 * (t - ppA), 8);
+  for (const auto t : ParamTypes(ppA, ppGamma)) *ph.Value(t) = L.Real(1 + 8 * (t - ppA), 8);
   L.Next();
-  for (int t = ppA; t <= ppGamma; ++t) Code(1 + 8 * (t - ppA), 8, 0, p, 0, t);
+  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, 0, p, 0, t);
 
   L.Next();
   s.PO = L.Real(1, 8);

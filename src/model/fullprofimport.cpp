@@ -230,9 +230,9 @@ void TFreeLayoutReader::ReadPhase(int p) {
     TAtom* atom = ph.AddAtom(std::make_unique<TAtom>());
     atom->Label = ToAtomSymbol4(F[1]);
     atom->AtomType = ToAtomSymbol4(F[2]);
-    for (int t = apX; t <= apN; ++t) *atom->Value(t) = Real(3 + t - apX);
+    for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = Real(3 + t - apX);
     DataLine(true);
-    for (int t = apX; t <= apN; ++t) Code(1 + t - apX, 0, p, a, t);
+    for (const auto t : ParamTypes(apX, apN)) Code(1 + t - apX, 0, p, a, t);
     // Kind 2 is an anisotropic atom: its betas and their codes follow on two lines, which are not taken.
     if (kind == 2) SkipDataLines(2);
   }
@@ -250,9 +250,9 @@ void TFreeLayoutReader::ReadPhase(int p) {
   for (int k = 0; k < 3; ++k) Code(k + 1, 1, p, 0, spU + k);
 
   DataLine();
-  for (int t = ppA; t <= ppGamma; ++t) *ph.Value(t) = Real(1 + t - ppA);
+  for (const auto t : ParamTypes(ppA, ppGamma)) *ph.Value(t) = Real(1 + t - ppA);
   DataLine();
-  for (int t = ppA; t <= ppGamma; ++t) Code(1 + t - ppA, 0, p, 0, t);
+  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + t - ppA, 0, p, 0, t);
 
   DataLine();
   s.PO = Real(1);

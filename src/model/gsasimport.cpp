@@ -198,7 +198,7 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
     const TPhase& ph = *Model.Phase(a.Phase);
     std::array<float, 6> terms{};
     if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C, ph.Alpha, ph.Beta, ph.Gamma}, terms))
-      for (int t = apB11; t <= apB23; ++t) *a.Atom->Value(t) = terms[static_cast<std::size_t>(t - apB11)];
+      for (const auto t : ParamTypes(apB11, apB23)) *a.Atom->Value(t) = terms[static_cast<std::size_t>(t - apB11)];
     else flat.insert(a.Phase);
   }
   for (int p : flat)

@@ -589,9 +589,9 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       S(at.Label, 4);
       S(at.AtomType, 4);
       Blank(8);
-      for (int t = apX; t <= apN; ++t) F(*at.Value(t), 8, 5, AtomParameterName(t).c_str());
+      for (const auto t : ParamTypes(apX, apN)) F(*at.Value(t), 8, 5, AtomParameterName(t).c_str());
       EndLine();
-      for (int t = apB11; t <= apB23; ++t) F(*at.Value(t), 8, 5, AtomParameterName(t).c_str());
+      for (const auto t : ParamTypes(apB11, apB23)) F(*at.Value(t), 8, 5, AtomParameterName(t).c_str());
       EndLine();
     }
   }
@@ -656,9 +656,9 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
   if (ph.CalcMethod == 0) {
     for (int a = 1; a <= ph.AtomCount(); ++a) {
       FContext = phaseName + ", atom " + std::to_string(a);
-      for (int t = apX; t <= apN; ++t) Code(0, p, a, t);
+      for (const auto t : ParamTypes(apX, apN)) Code(0, p, a, t);
       EndLine();
-      for (int t = apB11; t <= apB23; ++t) Code(0, p, a, t);
+      for (const auto t : ParamTypes(apB11, apB23)) Code(0, p, a, t);
       EndLine();
     }
   }
@@ -1074,9 +1074,9 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
       Next();
       atom->Label = Columns(1, 4);
       atom->AtomType = Columns(5, 4);
-      for (int t = apX; t <= apN; ++t) *atom->Value(t) = R(17 + 8 * (t - apX), 8);
+      for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = R(17 + 8 * (t - apX), 8);
       Next();
-      for (int t = apB11; t <= apB23; ++t) *atom->Value(t) = R(1 + 8 * (t - apB11), 8);
+      for (const auto t : ParamTypes(apB11, apB23)) *atom->Value(t) = R(1 + 8 * (t - apB11), 8);
       ph->AddAtom(std::move(atom));
     }
   }
@@ -1133,9 +1133,9 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
     const int coded = ph->CalcMethod == 0 ? atomCount : 0;
     for (int a = 1; a <= coded; ++a) {
       Next();
-      for (int t = apX; t <= apN; ++t) Code(1 + 8 * (t - apX), 8, 0, p, a, t);
+      for (const auto t : ParamTypes(apX, apN)) Code(1 + 8 * (t - apX), 8, 0, p, a, t);
       Next();
-      for (int t = apB11; t <= apB23; ++t) Code(1 + 8 * (t - apB11), 8, 0, p, a, t);
+      for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, 0, p, a, t);
     }
     Next();
     Code(1, 12, 0, p, 0, ppScale);

@@ -18,7 +18,7 @@ class THistogram;
 // What a record holds (TData::Status()): nothing, an observed pattern read
 // from a file, or a pattern with its calculated curve and markers (either
 // status; the engine's fetch sets psEngine).
-constexpr int psEmpty = 0, psObserved = 2, psCalculated = 3, psEngine = 4;
+enum TPlotStatus : int { psEmpty = 0, psObserved = 2, psCalculated = 3, psEngine = 4 };
 
 class TData {
 public:
@@ -28,8 +28,8 @@ public:
   TData& operator=(const TData&) = delete;
 
   // What the record holds: psEmpty, psObserved, psCalculated or psEngine.
-  int Status() const { return FStatus; }
-  void SetStatus(int status) { FStatus = status; }
+  TPlotStatus Status() const { return FStatus; }
+  void SetStatus(TPlotStatus status) { FStatus = status; }
   int PointCount() const { return FPointCount; }
   void SetPointCount(int count) { FPointCount = count; }
   const std::string& Title() const { return FTitle; }
@@ -86,7 +86,7 @@ private:
   // number stays.
   void Empty();
 
-  int FStatus = psEmpty;
+  TPlotStatus FStatus = psEmpty;
   int FPointCount = 0;
   std::string FTitle;
   float FStart = 0;

@@ -55,7 +55,7 @@ void TPairList::SortByX() {
 
 void TAtom::Assign(const TAtom& other) { *this = other; }
 
-float* TAtom::Value(int t) {
+float* TAtom::Value(TAtomParam t) {
   switch (t) {
     case apX: return &X;
     case apY: return &Y;
@@ -72,7 +72,7 @@ float* TAtom::Value(int t) {
   }
 }
 
-const float* TAtom::Value(int t) const { return const_cast<TAtom*>(this)->Value(t); }
+const float* TAtom::Value(TAtomParam t) const { return const_cast<TAtom*>(this)->Value(t); }
 
 void TScatterFactor::AddPoint(float x, float y) {
   if (Table.Count() < MaxScatterTablePoints) Table.Add(x, y);
@@ -126,7 +126,7 @@ bool THistogram::IsCalculation() const {
   return Job == jobXrayCalc || Job == jobNeutronCalc || Job == jobTOFCalc || Job == jobEDCalc;
 }
 
-float* THistogram::Value(int t) {
+float* THistogram::Value(THistogramParam t) {
   if (t >= hpBackground0 && t <= hpBackground23)
     return &Background.Coefficients[static_cast<std::size_t>(t - hpBackground0)];
   switch (t) {
@@ -140,7 +140,7 @@ float* THistogram::Value(int t) {
   }
 }
 
-float* TSample::Value(int t) {
+float* TSample::Value(TSampleParam t) {
   switch (t) {
     case spU: return &U;
     case spV: return &V;
@@ -202,7 +202,7 @@ void TPhase::Assign(const TPhase& other) {
   Atoms = std::move(copies);
 }
 
-float* TPhase::Value(int t) {
+float* TPhase::Value(TPhaseParam t) {
   switch (t) {
     case ppScale: return &Scale;
     case ppIsoThermal: return &IsoThermal;
@@ -766,11 +766,11 @@ void TRietveld::DeletePhase(int n) {
 float* TRietveld::ValuePtr(int h, int p, int a, int t, bool forWrite) const {
   if (h >= 1 && p == 0 && a == 0) {
     THistogram* hist = Histogram(h);
-    return hist ? hist->Value(t) : nullptr;
+    return hist ? hist->Value(static_cast<THistogramParam>(t)) : nullptr;
   }
   if (h == 0 && p >= 1 && a == 0) {
     TPhase* ph = Phase(p);
-    return ph ? ph->Value(t) : nullptr;
+    return ph ? ph->Value(static_cast<TPhaseParam>(t)) : nullptr;
   }
   if (h >= 1 && p == ScatterPhase && a >= 1) {
     THistogram* hist = Histogram(h);
@@ -784,16 +784,16 @@ float* TRietveld::ValuePtr(int h, int p, int a, int t, bool forWrite) const {
     if (IsPhaseParamType(t)) {
       if (forWrite || !Histogram(h)) return nullptr;
       TPhase* ph = Phase(p);
-      return ph ? ph->Value(t) : nullptr;
+      return ph ? ph->Value(static_cast<TPhaseParam>(t)) : nullptr;
     }
     if (!Histogram(h) || !Phase(p)) return nullptr;
     TSample* s = FindSample(h, p);
-    return s ? s->Value(t) : nullptr;
+    return s ? s->Value(static_cast<TSampleParam>(t)) : nullptr;
   }
   if (h == 0 && p >= 1 && a >= 1) {
     TPhase* ph = Phase(p);
     TAtom* atom = ph ? ph->Atom(a) : nullptr;
-    return atom ? atom->Value(t) : nullptr;
+    return atom ? atom->Value(static_cast<TAtomParam>(t)) : nullptr;
   }
   return nullptr;
 }

@@ -53,32 +53,122 @@ public:
 int ComparePairX(const TPair& a, const TPair& b);
 
 // ---------------------------------------------------------------------------
-// Parameter types: the t of a refinement address (h, p, a, t), one list per
-// kind of value; the numbers are those of the input file.
+// Parameter types: the t of a refinement address (h, p, a, t), one type per
+// kind of value, so that one kind's name is not taken for another's; the
+// numbers are those of the input file and the engine. The address itself
+// holds a plain number (its kind follows from h, p and a): an object's
+// Value takes its own kind's type, and the address is converted where it is
+// resolved (TRietveld::ValuePtr, the engine's lookup).
 
 // Histogram values (h, 0, 0, t); background coefficient i is hpBackground0 + i.
-constexpr int hpZero = 1, hpBackground0 = 2, hpBackground23 = 25, hpScale = 26, hpWavelength1 = 27, hpWavelength2 = 28,
-              hpDisplacement = 29, hpAbsorption = 30;
+enum THistogramParam : int {
+  hpZero = 1,
+  hpBackground0 = 2,
+  hpBackground23 = 25,
+  hpScale = 26,
+  hpWavelength1 = 27,
+  hpWavelength2 = 28,
+  hpDisplacement = 29,
+  hpAbsorption = 30
+};
 // Phase values (0, p, 0, t); a sample address (h, p, 0, t) of one reads the phase's value.
-constexpr int ppScale = 1, ppIsoThermal = 2, ppA = 6, ppB = 7, ppC = 8, ppAlpha = 9, ppBeta = 10, ppGamma = 11;
+enum TPhaseParam : int {
+  ppScale = 1,
+  ppIsoThermal = 2,
+  ppA = 6,
+  ppB = 7,
+  ppC = 8,
+  ppAlpha = 9,
+  ppBeta = 10,
+  ppGamma = 11
+};
 // Atom values (0, p, a, t): the positions, B and N, then the anisotropic terms.
-constexpr int apX = 1, apY = 2, apZ = 3, apB = 4, apN = 5, apB11 = 6, apB22 = 7, apB33 = 8, apB12 = 9, apB13 = 10,
-              apB23 = 11;
+enum TAtomParam : int {
+  apX = 1,
+  apY = 2,
+  apZ = 3,
+  apB = 4,
+  apN = 5,
+  apB11 = 6,
+  apB22 = 7,
+  apB33 = 8,
+  apB12 = 9,
+  apB13 = 10,
+  apB23 = 11
+};
 // Sample values (h, p, 0, t); dislocation row r (0-based) is spGausDis1 + 2r and spLorDis1 + 2r.
-constexpr int spU = 3, spV = 4, spW = 5, spPO = 12, spAbsorptionR = 13, spAsym1 = 14, spGam0 = 15, spGam1 = 16,
-              spGam2 = 17, spExtinction = 18, spUaniso = 19, spAsym2 = 20, spTOFAlpha1 = 21, spTOFAlpha2 = 22,
-              spTOFBeta1 = 23, spTOFBeta2 = 24, spPore = 25, spRough = 26, spGausDis1 = 28, spLorDis1 = 29,
-              spGausDis2 = 30, spLorDis2 = 31, spGausDis3 = 32, spLorDis3 = 33;
+enum TSampleParam : int {
+  spU = 3,
+  spV = 4,
+  spW = 5,
+  spPO = 12,
+  spAbsorptionR = 13,
+  spAsym1 = 14,
+  spGam0 = 15,
+  spGam1 = 16,
+  spGam2 = 17,
+  spExtinction = 18,
+  spUaniso = 19,
+  spAsym2 = 20,
+  spTOFAlpha1 = 21,
+  spTOFAlpha2 = 22,
+  spTOFBeta1 = 23,
+  spTOFBeta2 = 24,
+  spPore = 25,
+  spRough = 26,
+  spGausDis1 = 28,
+  spLorDis1 = 29,
+  spGausDis2 = 30,
+  spLorDis2 = 31,
+  spGausDis3 = 32,
+  spLorDis3 = 33
+};
 // True for the phase types, which a sample address reads from the phase.
 constexpr bool IsPhaseParamType(int t) { return t == ppScale || t == ppIsoThermal || (t >= ppA && t <= ppGamma); }
+
+// The types First .. Last of one kind in number order, for a range-for
+// (numbers between two names included: background coefficients, and the
+// types a kind has no value for, whose Value is nullptr).
+template <class TParam>
+class TParamTypes {
+public:
+  class iterator {
+  public:
+    explicit constexpr iterator(int v) : FValue(v) {}
+    constexpr TParam operator*() const { return static_cast<TParam>(FValue); }
+    constexpr iterator& operator++() {
+      ++FValue;
+      return *this;
+    }
+    constexpr bool operator!=(const iterator& other) const { return FValue != other.FValue; }
+
+  private:
+    int FValue;
+  };
+  constexpr TParamTypes(TParam first, TParam last) : FFirst(first), FLast(last) {}
+  constexpr iterator begin() const { return iterator(FFirst); }
+  constexpr iterator end() const { return iterator(FLast < FFirst ? FFirst : FLast + 1); }
+
+private:
+  TParam FFirst, FLast;
+};
+template <class TParam>
+constexpr TParamTypes<TParam> ParamTypes(TParam first, TParam last) {
+  return TParamTypes<TParam>(first, last);
+}
+// The type `offset` places after `first` (a background coefficient, a cell value, an atom's value).
+template <class TParam>
+constexpr TParam ParamAfter(TParam first, int offset) {
+  return static_cast<TParam>(static_cast<int>(first) + offset);
+}
 
 // One atom of a phase. The eleven reals are the parameter types apX to apB23.
 class TAtom {
 public:
   void Assign(const TAtom& other);
   // The real of parameter type t (apX .. apB23); nullptr for other t.
-  float* Value(int t);
-  const float* Value(int t) const;
+  float* Value(TAtomParam t);
+  const float* Value(TAtomParam t) const;
 
   std::string Label = "O   ";
   std::string AtomType = "O   ";
@@ -190,6 +280,12 @@ private:
   std::shared_ptr<char> FLife;
 };
 
+// What a histogram kind is, for a kind chosen but not yet stored (a
+// histogram asks the same of its Job).
+constexpr bool IsXrayCWJob(int job) { return job == jobXrayData || job == jobXrayCalc; }
+constexpr bool IsTimeOfFlightJob(int job) { return job == jobTOFData || job == jobTOFCalc; }
+constexpr bool IsEnergyDispersiveJob(int job) { return job == jobEDData || job == jobEDCalc; }
+
 class THistogram {
 public:
   // Watched by the references other objects keep to the histogram.
@@ -197,10 +293,10 @@ public:
 
   // True for the jobs that calculate a pattern without data (2, 3, 5, 7).
   bool IsCalculation() const;
-  bool IsTimeOfFlight() const { return Job == jobTOFData || Job == jobTOFCalc; }
-  bool IsXrayCW() const { return Job == jobXrayData || Job == jobXrayCalc; }
+  bool IsTimeOfFlight() const { return IsTimeOfFlightJob(Job); }
+  bool IsXrayCW() const { return IsXrayCWJob(Job); }
   // The real of histogram parameter type t (hpZero .. hpAbsorption); nullptr for other t.
-  float* Value(int t);
+  float* Value(THistogramParam t);
 
   int Job = jobXrayData;
   int AuxOption = 0;
@@ -231,7 +327,7 @@ public:
 class TSample {
 public:
   // The real of sample parameter type t (spU .. spLorDis3); nullptr otherwise.
-  float* Value(int t);
+  float* Value(TSampleParam t);
 
   int Histogram = 1;
   int Phase = 1;
@@ -272,7 +368,7 @@ public:
   // and replaces the atom list with copies of the other phase's atoms.
   void Assign(const TPhase& other);
   // The real of phase parameter type t (IsPhaseParamType); nullptr otherwise.
-  float* Value(int t);
+  float* Value(TPhaseParam t);
 
   std::string Title = "A new phase";
   std::string SpaceGroup = "P 1";  // at most 20 characters in the file

@@ -83,7 +83,7 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
   model.NewSample(1, 1);
   TPhase& phase = *model.AddPhase(std::make_unique<TPhase>());
   if (hasTitle) model.Title = title;
-  for (int t = ppA; t <= ppGamma; ++t) *phase.Value(t) = cell[t - ppA];
+  for (const auto t : ParamTypes(ppA, ppGamma)) *phase.Value(t) = cell[t - ppA];
   model.Loaded = true;
   model.Parameters.ResolveCodes(0);
   return true;

@@ -468,7 +468,7 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
   else if (cif.Title) phase.Title = *cif.Title;
   if (spaceGroup) phase.SpaceGroup = *spaceGroup;
   for (int k = 0; k < 6; ++k)
-    if (cif.Cell[k]) *phase.Value(ppA + k) = *cif.Cell[k];
+    if (cif.Cell[k]) *phase.Value(ParamAfter(ppA, k)) = *cif.Cell[k];
   if (cif.Z) phase.Z = *cif.Z;
   const std::array<double, 6> cell = {phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma};
   for (std::size_t i = 0; i < cif.Atoms.size(); ++i) {
@@ -480,7 +480,7 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
     const auto aniso = cif.Labels[i].empty() ? cif.Anisotropic.end() : cif.Anisotropic.find(cif.Labels[i]);
     std::array<float, 6> terms{};
     if (aniso != cif.Anisotropic.end() && AnisotropicTerms(aniso->second.Values, aniso->second.IsB, cell, terms))
-      for (int t = apB11; t <= apB23; ++t) *a.Value(t) = terms[static_cast<std::size_t>(t - apB11)];
+      for (const auto t : ParamTypes(apB11, apB23)) *a.Value(t) = terms[static_cast<std::size_t>(t - apB11)];
     phase.AddAtom(a);
   }
   return true;

@@ -19,7 +19,7 @@ class TPlotData;
 
 // Run states: new, idle (finished, abandoned or failed), started, a cycle
 // done, converged, inside an engine call.
-constexpr int rsNew = 0, rsIdle = 1, rsStarted = 2, rsCycleDone = 3, rsConverged = 4, rsInEngineCall = 5;
+enum TRunState : int { rsNew = 0, rsIdle = 1, rsStarted = 2, rsCycleDone = 3, rsConverged = 4, rsInEngineCall = 5 };
 
 // Local error codes, beside the engine's own.
 constexpr int reUnstable = 200;     // an exception in an engine call, or a non-finite result
@@ -40,7 +40,7 @@ public:
   // The loaded library (nullptr when none); the Fourier window looks up its
   // map entry in it.
   HMODULE Module() const { return FModule; }
-  int State() const { return FState; }
+  TRunState State() const { return FState; }
   int CycleCount() const { return FCycleCount; }
   // Whether the engine's run was started on this model as it stands now,
   // not on another or on this one before it was read anew: only then are
@@ -134,7 +134,7 @@ private:
 
   HMODULE FModule = nullptr;
   int32_t FCycleCount = 0;
-  int FState = rsNew;
+  TRunState FState = rsNew;
   int32_t FConverged = 0;
   bool FLoaded = false;
   // The model the run started on and its serial then.

@@ -47,7 +47,7 @@ void TPostUpdateInfo::Assign(TPersistent* Source) {
   TPersistent::Assign(Source);
 }
 
-bool IsUpdateFailure(int StatusCode) {
+bool IsUpdateFailure(TUpdateStatus StatusCode) {
   switch (StatusCode) {
     case usNoConnection:
     case usNotFound:
@@ -283,7 +283,7 @@ void TNetUpdate::LogLine(const std::string& Text) {
   std::fclose(f);
 }
 
-void TNetUpdate::ReportStatus(int Code, const std::string& Arg, int StatusCode, int ErrCode) {
+void TNetUpdate::ReportStatus(int Code, const std::string& Arg, TUpdateStatus StatusCode, int ErrCode) {
   std::string text = NetUpdateStatusText(Code);
   const size_t at = text.find("%s");
   if (at != std::string::npos) text.replace(at, 2, Arg);

@@ -47,14 +47,29 @@ enum TLastURLReg { lurLOCALUSER, lurLOCALMACHINE };
 std::string NetUpdateStatusText(int code);
 
 // What a status reports (the StatusCode of ReportStatus and OnStatus).
-constexpr int usInfo = 0, usNoConnection = 1, usNotFound = 2, usStep = 3, usNoNewVersion = 4, usNewVersion = 5,
-              usHttpStatus = 6, usHtmlDialog = 7, usUnpackError = 8, usSpawnFailed = 9, usCopyFailed = 10,
-              usBadSignature = 11, usWhatsNew = 12, usLicence = 13, usWhatsNewRefused = 14, usPostConnectFailed = 16,
-              usPostAccessFailed = 17;
+enum TUpdateStatus : int {
+  usInfo = 0,
+  usNoConnection = 1,
+  usNotFound = 2,
+  usStep = 3,
+  usNoNewVersion = 4,
+  usNewVersion = 5,
+  usHttpStatus = 6,
+  usHtmlDialog = 7,
+  usUnpackError = 8,
+  usSpawnFailed = 9,
+  usCopyFailed = 10,
+  usBadSignature = 11,
+  usWhatsNew = 12,
+  usLicence = 13,
+  usWhatsNewRefused = 14,
+  usPostConnectFailed = 16,
+  usPostAccessFailed = 17
+};
 // True for the status codes of failures: no connection, not found or
 // refused, an HTTP status, an unpacking error, no updater, no copy, a wrong
 // signature, no post.
-bool IsUpdateFailure(int StatusCode);
+bool IsUpdateFailure(TUpdateStatus StatusCode);
 
 // How far a transfer is: "Received <received> of <total> bytes" (without
 // "of ..." when the total is not known), the average rate since its start
@@ -128,7 +143,7 @@ public:
 };
 
 using TNetUpdateStatusEvent =
-    std::function<void(TObject* Sender, const std::string& StatusStr, int StatusCode, int ErrCode)>;
+    std::function<void(TObject* Sender, const std::string& StatusStr, TUpdateStatus StatusCode, int ErrCode)>;
 using TNetUpdateProgressEvent = std::function<void(TObject* Sender, const std::string& FileName, int Pos, int Size)>;
 using TNetUpdateCancelEvent = std::function<void(TObject* Sender, bool& Cancel)>;
 using TNetUpdateFileEvent = std::function<void(TObject* Sender, const std::string& FileName)>;
@@ -234,7 +249,7 @@ public:
   // ---- Steps of the run (a descendant may replace one)
   virtual int ShowWhatsNewText(TStrings* Text);  // 1 accepted
   virtual int ShowLicenceText(TStrings* Text);
-  virtual void ReportStatus(int Code, const std::string& Arg, int StatusCode, int ErrCode);
+  virtual void ReportStatus(int Code, const std::string& Arg, TUpdateStatus StatusCode, int ErrCode);
   // Puts the updater program where it can run after this program ended;
   // its full name, empty when that failed.
   virtual std::string WriteUpdaterProgram();
@@ -325,7 +340,7 @@ private:
   std::string Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum, int32_t Crc,
                         const TFileDescription* Checks) const;
   // A status of the run's own words (not one of the numbered texts).
-  void ReportText(const std::string& Text, int StatusCode);
+  void ReportText(const std::string& Text, TUpdateStatus StatusCode);
   // Why a file or a text was refused, as an error status (code 1) before the
   // status that says what failed.
   void ReportRefusal(const std::string& Text);

@@ -240,7 +240,7 @@ std::string TNetUpdate::Rejection(const std::string& AURL, long long Received, l
   return std::string();
 }
 
-void TNetUpdate::ReportText(const std::string& Text, int StatusCode) {
+void TNetUpdate::ReportText(const std::string& Text, TUpdateStatus StatusCode) {
   if (Logging) LogLine(Text);
   if (OnStatus) OnStatus(this, Text, StatusCode, 0);
 }

@@ -10,8 +10,9 @@
 
 namespace atomgridinput {
 
-void TypeIntoCell(TPhaseForm* form, int col, int row, const std::string& text) {
+void TypeIntoCell(TPhaseForm* form, TAtomColumn column, int row, const std::string& text) {
   TAtomGrid* grid = form->AtomGrid;
+  const int col = ColumnIndex(column);
   grid->SetFocus();
   grid->SetCol(col);
   grid->SetRow(row);
@@ -29,9 +30,9 @@ void TypeIntoCell(TPhaseForm* form, int col, int row, const std::string& text) {
   guitest::ProcessEvents();
 }
 
-void ClickBox(TPhaseForm* form, int col, int row) {
+void ClickBox(TPhaseForm* form, TAtomColumn column, int row) {
   TAtomGrid* grid = form->AtomGrid;
-  const TRect r = grid->CellRect(col, row);
+  const TRect r = grid->CellRect(ColumnIndex(column), row);
   guitest::Click(grid, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
   guitest::ProcessEvents();
 }

@@ -7,10 +7,11 @@
 #include <string>
 
 class TPhaseForm;
+enum class TAtomColumn : int;
 
 namespace atomgridinput {
 
-void TypeIntoCell(TPhaseForm* form, int col, int row, const std::string& text);
-void ClickBox(TPhaseForm* form, int col, int row);
+void TypeIntoCell(TPhaseForm* form, TAtomColumn col, int row, const std::string& text);
+void ClickBox(TPhaseForm* form, TAtomColumn col, int row);
 
 }  // namespace atomgridinput

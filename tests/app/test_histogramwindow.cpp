@@ -76,7 +76,7 @@ TEST_F(HistogramWindowTest, BackgroundsWithoutCoefficientsSwitchOffTheirRefineme
     f.BackgroundComboBox->UserSelected(item);
     ASSERT_TRUE(f.SaveHistogram());
     EXPECT_EQ(Model->Histogram(1)->Background.Kind, THistogramForm::BackgroundCode(item));
-    for (int t = hpBackground0; t <= hpBackground23; ++t)
+    for (const auto t : ParamTypes(hpBackground0, hpBackground23))
       EXPECT_FALSE(Model->IsRefined(1, 0, 0, t)) << "item " << item << " type " << t;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -58,7 +59,7 @@ TEST(MainCommandsEnabling, ByModelRunModeAndEngineState) {
   const TNames fileCommands = {"actSave", "actSaveAS", "actClose", "actViewInput", "actViewFourier", "actparameters"};
   struct TCase {
     bool Loaded;
-    int RunMode;
+    TRunMode RunMode;
     TNames Enabled;  // with no engine binding
   };
   const TCase cases[] = {
@@ -81,13 +82,16 @@ TEST(MainCommandsEnabling, ByModelRunModeAndEngineState) {
               {"actNew", "actBasic", "actManualEdit", "actRefine", "actQuickStart"}})},
   };
   for (const TCase& c : cases) {
-    for (int state = -1; state <= rsInEngineCall; ++state) {
+    const std::optional<TRunState> states[] = {std::nullopt, rsNew,       rsIdle,        rsStarted,
+                                               rsCycleDone,  rsConverged, rsInEngineCall};
+    for (const std::optional<TRunState> state : states) {
       TNames expected = c.Enabled;
       // An open run (new, started, cycle done, busy) keeps its result files shut.
       if (state == rsNew || state == rsStarted || state == rsCycleDone || state == rsInEngineCall)
         for (const std::string& v : kViews) expected.erase(v);
       EXPECT_EQ(EnabledMainCommands(c.Loaded, c.RunMode, state), expected)
-          << "loaded " << c.Loaded << " run mode " << c.RunMode << " engine state " << state;
+          << "loaded " << c.Loaded << " run mode " << c.RunMode << " engine state "
+          << (state ? static_cast<int>(*state) : -1);
     }
   }
 }
@@ -164,7 +168,7 @@ TEST_F(MainCommandsTest, TheMainWindowKeepsItsLeastWidth) {
 TEST_F(MainCommandsTest, UpdateFormAppliesTheEnabledSetAndTheCaption) {
   Create();
   Form->UpdateForm();
-  EXPECT_EQ(EnabledActions(), EnabledMainCommands(false, rmIdle, -1));
+  EXPECT_EQ(EnabledActions(), EnabledMainCommands(false, rmIdle, std::nullopt));
   EXPECT_EQ(Form->Text(), "Zelvora");
   TDialogResponder dialogs;
   Form->ProcessFile(Input);
@@ -582,7 +586,7 @@ TEST_F(MainCommandsTest, TheRefinementWindowStartsOnTheModelsOwnDataFile) {
   EXPECT_EQ(DataFileName, "temp.dat");
   ASSERT_EQ(dialogs.Count(), 1u);
   EXPECT_EQ(dialogs.Last().Text.rfind("Error opening data file: ", 0), 0u) << dialogs.Last().Text;
-  EXPECT_EQ(RefineForm->Status(), 0);
+  EXPECT_EQ(RefineForm->Status(), TRunButtons::Ready);
   RefineForm->Close();
   delete RefineForm;
   RefineForm = nullptr;

@@ -573,10 +573,10 @@ TEST_F(ModelLifecycleTest, EveryEditInAModelWindowMarksTheModelChanged) {
   // The phases window's atom grid: a value typed into a cell, a vary box,
   // and the commands of its menu.
   ModelChanged = false;
-  atomgridinput::TypeIntoCell(PhaseForm, 4, 1, "0.25");
+  atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.25");
   EXPECT_TRUE(ModelChanged) << "a typed coordinate";
   ModelChanged = false;
-  atomgridinput::ClickBox(PhaseForm, 5, 1);
+  atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, 1);
   EXPECT_TRUE(ModelChanged) << "a vary box";
   for (const char* command :
        {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full", "Set all atoms to full occupancies"}) {
@@ -1069,12 +1069,13 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       {"a workbook cut short", Dir.Write("cut.xls", XlsBookOf(gridLayout, true).substr(0, 700)), false,
        "Cannot read workbook " + Dir.File("cut.xls")},
   };
-  const char* const headers[26] = {"#", "Mult", "Name", "Type", "x", "",    "y", "",    "z", "",    "B", "",    "n",
-                                   "",  "B11",  "",     "B22",  "",  "B33", "",  "B12", "",  "B13", "",  "B23", ""};
+  const char* const headers[AtomColumnCount] = {"#",   "Mult", "Name", "Type", "x",   "",    "y",   "",    "z",
+                                                "",    "B",    "",     "n",    "",    "B11", "",    "B22", "",
+                                                "B33", "",     "B12",  "",     "B13", "",    "B23", ""};
   auto page = [] {
     std::vector<std::string> cells;
     for (int r = 0; r < PhaseForm->GridRowCount(); ++r)
-      for (int c = 0; c < 26; ++c) cells.push_back(PhaseForm->GridCell(c, r));
+      for (const TAtomColumnInfo& c : AtomColumns) cells.push_back(PhaseForm->GridCell(c.Column, r));
     return cells;
   };
   auto written = [&] {
@@ -1097,7 +1098,8 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       return true;
     });
     ASSERT_NO_THROW(PopupItem(PhaseForm->PopupMenu1, "Read from Excel file")->Click());
-    for (int col = 0; col < 26; ++col) ASSERT_EQ(PhaseForm->GridCell(col, 0), headers[col]) << col;
+    for (int col = 0; col < AtomColumnCount; ++col)
+      ASSERT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
     if (c.Read) {
       EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
       const TPhase* p = Model->Phase(phase);
@@ -1108,9 +1110,9 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       EXPECT_FLOAT_EQ(p->Atom(2)->B, 0.72f);
       EXPECT_FLOAT_EQ(p->Atom(2)->N, 0.5f);
       ASSERT_EQ(PhaseForm->GridRowCount(), 3);
-      EXPECT_EQ(PhaseForm->GridCell(2, 2), "S1  ");
-      EXPECT_EQ(PhaseForm->GridCell(8, 2), "0.68450");
-      EXPECT_EQ(PhaseForm->GridCell(24, 2), "0.00000");
+      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Name, 2), "S1  ");
+      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Z, 2), "0.68450");
+      EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::B23, 2), "0.00000");
     } else {
       ASSERT_EQ(dialogs.Count(), 1u) << ::testing::PrintToString(dialogs.Texts());
       EXPECT_NE(dialogs.Last().Text.find(c.Says), std::string::npos) << dialogs.Last().Text;
@@ -1125,7 +1127,8 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
     EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
     EXPECT_EQ(PhaseForm->CurrentPhase(), phase);
     EXPECT_EQ(PhaseForm->GridRowCount(), c.Read ? 3 : 2);
-    for (int col = 0; col < 26; ++col) EXPECT_EQ(PhaseForm->GridCell(col, 0), headers[col]) << col;
+    for (int col = 0; col < AtomColumnCount; ++col)
+      EXPECT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
     PhaseForm->ButtonCancel->Click();
     ModelChanged = false;
   }
@@ -1165,7 +1168,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       Form->actGeneral->Execute();
       retype(GeneralForm->TitleEdit, "Typed, not confirmed");
       Form->actPhases->Execute();
-      atomgridinput::TypeIntoCell(PhaseForm, 4, 1, "0.123");
+      atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.123");
       Form->actHistograms->Execute();
       retype(HistogramForm->ZeroEdit, "0.05");
       Form->actSample->Execute();
@@ -1192,7 +1195,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample})
           EXPECT_TRUE(w->Visible()) << w->Name();
         EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed, not confirmed");
-        EXPECT_EQ(PhaseForm->GridCell(4, 1), "0.123");
+        EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::X, 1), "0.123");
         EXPECT_EQ(HistogramForm->ZeroEdit->Text(), "0.05");
         EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
       } else {

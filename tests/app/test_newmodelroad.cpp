@@ -126,25 +126,25 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
     if (row >= PhaseForm->GridRowCount()) PhaseForm->AddAtom1Click(nullptr);
     ASSERT_EQ(PhaseForm->GridRowCount(), row + 1);
     const TTypedAtom& a = atoms[i];
-    atomgridinput::TypeIntoCell(PhaseForm, 2, row, a.Label);
-    atomgridinput::TypeIntoCell(PhaseForm, 3, row, a.Type);
-    atomgridinput::TypeIntoCell(PhaseForm, 4, row, a.X);
-    atomgridinput::TypeIntoCell(PhaseForm, 6, row, a.Y);
-    atomgridinput::TypeIntoCell(PhaseForm, 8, row, a.Z);
-    atomgridinput::TypeIntoCell(PhaseForm, 10, row, a.B);
-    atomgridinput::ClickBox(PhaseForm, 5, row);
-    if (a.VaryY) atomgridinput::ClickBox(PhaseForm, 7, row);
-    atomgridinput::ClickBox(PhaseForm, 9, row);
-    EXPECT_TRUE(PhaseForm->CellChecked(5, row)) << a.Label;
-    EXPECT_EQ(PhaseForm->CellChecked(7, row), a.VaryY) << a.Label;
-    EXPECT_TRUE(PhaseForm->CellChecked(9, row)) << a.Label;
+    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::Name, row, a.Label);
+    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::Type, row, a.Type);
+    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, row, a.X);
+    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::Y, row, a.Y);
+    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::Z, row, a.Z);
+    atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::B, row, a.B);
+    atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, row);
+    if (a.VaryY) atomgridinput::ClickBox(PhaseForm, TAtomColumn::YVary, row);
+    atomgridinput::ClickBox(PhaseForm, TAtomColumn::ZVary, row);
+    EXPECT_TRUE(PhaseForm->CellChecked(TAtomColumn::XVary, row)) << a.Label;
+    EXPECT_EQ(PhaseForm->CellChecked(TAtomColumn::YVary, row), a.VaryY) << a.Label;
+    EXPECT_TRUE(PhaseForm->CellChecked(TAtomColumn::ZVary, row)) << a.Label;
   }
   // The occupancies from the sites: 1/2 on the mirror, 1 in the general position.
   PhaseForm->SetAllOccupanciesClick(nullptr);
-  EXPECT_EQ(PhaseForm->GridCell(1, 1), "4");
-  EXPECT_EQ(PhaseForm->GridCell(12, 1), "0.50000");
-  EXPECT_EQ(PhaseForm->GridCell(1, 5), "8");
-  EXPECT_EQ(PhaseForm->GridCell(12, 5), "1.00000");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Mult, 1), "4");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 1), "0.50000");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Mult, 5), "8");
+  EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 5), "1.00000");
   Click(PhaseForm->ButtonOK, 5, 5);
   EXPECT_FALSE(PhaseForm->Visible()) << (dialogs.Count() ? dialogs.Last().Text : "");
   ASSERT_EQ(Model->Phase(1)->AtomCount(), 5);
@@ -188,8 +188,9 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
   EXPECT_EQ(Refinement->LastError, 0);
   // Ten cycles done, or fewer when the engine found the run converged.
-  EXPECT_TRUE(RefineForm->Status() == 3 || RefineForm->Status() == 6) << RefineForm->Status();
-  if (RefineForm->Status() == 3) {
+  EXPECT_TRUE(RefineForm->Status() == TRunButtons::Stepped || RefineForm->Status() == TRunButtons::Ended)
+      << static_cast<int>(RefineForm->Status());
+  if (RefineForm->Status() == TRunButtons::Stepped) {
     EXPECT_EQ(RefineForm->LabelCycle->Caption(), "10");
   }
   EXPECT_GE(Refinement->CycleCount(), 2);

@@ -52,7 +52,8 @@ struct TMarker {
   int32_t Code;
 };
 
-void Fill(TPlotData& data, int status, const std::vector<TPoint3>& points, const std::vector<TMarker>& markers) {
+void Fill(TPlotData& data, TPlotStatus status, const std::vector<TPoint3>& points,
+          const std::vector<TMarker>& markers) {
   data.Allocate(static_cast<int>(points.size()), static_cast<int>(markers.size()));
   data.SetPointCount(static_cast<int>(points.size()));
   for (size_t i = 0; i < points.size(); ++i) {
@@ -94,7 +95,7 @@ protected:
   // Three points rising by 80 (so the marker step is 20) and two markers of
   // phases 1 and 2, and one beyond the pattern.
   void FillEngineData() {
-    Fill(Data, 4, {{10, 100, 90}, {20, 180, 185}, {30, 260, 250}},
+    Fill(Data, psEngine, {{10, 100, 90}, {20, 180, 185}, {30, 260, 250}},
          {{15, MarkerCode(1, 0, 1, 0, 0)}, {25, MarkerCode(2, 0, 1, 1, -1)}, {35, MarkerCode(1, 0, 2, 0, 0)}});
     Data.SetHistogramRef(&Histogram);
   }
@@ -182,7 +183,7 @@ TEST_F(PlotFormTest, ALongPatternsSeriesTakeTheRoomOfTheirPoints) {
   std::vector<TMarker> markers;
   for (int i = 0; i < kReflections; ++i)
     markers.push_back({10 + 40.0f * i / kReflections, MarkerCode(1 + i % 2, 0, 1, 0, 0)});
-  Fill(Data, 4, points, markers);
+  Fill(Data, psEngine, points, markers);
   Data.SetHistogramRef(&Histogram);
   const int step = ValueListGrowStep;
   Form->Plot();
@@ -210,7 +211,7 @@ TEST_F(PlotFormTest, ReplotOfTheNextCycleShowsItsValues) {
   EXPECT_DOUBLE_EQ(Form->Series2->YValues()->GetValue(1), 200 - 170 - 20);
   EXPECT_DOUBLE_EQ(Form->PointSeries1->YValues()->MaxValue(), 260);
   // Other points (another histogram) replace them.
-  Fill(Data, 4, {{1, 5, 4}, {2, 6, 6}}, {});
+  Fill(Data, psEngine, {{1, 5, 4}, {2, 6, 6}}, {});
   Data.SetHistogramRef(&Histogram);
   Form->Plot();
   ASSERT_EQ(Form->PointSeries1->Count(), 2);
@@ -257,7 +258,7 @@ TEST_F(PlotFormTest, AxisTitleFollowsTheHistogramKindAndTheDSpacingView) {
 }
 
 TEST_F(PlotFormTest, DataFileShowsOnlyItsPointsAndHidesTheHistogramToolbar) {
-  Fill(Data, 2, {{5, 10, 0}, {6, 12, 0}, {7, 11, 0}, {8, 9, 0}}, {});
+  Fill(Data, psObserved, {{5, 10, 0}, {6, 12, 0}, {7, 11, 0}, {8, 9, 0}}, {});
   Form->Plot();
   EXPECT_EQ(Form->PointSeries1->Count(), 4);
   EXPECT_EQ(Form->Series1->Count(), 0);
@@ -346,7 +347,7 @@ TEST_F(PlotFormTest, AfterACycleOnlyDataHistogramsGetADifferenceLine) {
 }
 
 TEST_F(PlotFormTest, ConstantWavelengthXOfZeroStopsTheDSpacingPlotAndLeavesTheReadOutEmpty) {
-  Fill(Data, 4, {{0, 100, 90}, {20, 180, 185}}, {});
+  Fill(Data, psEngine, {{0, 100, 90}, {20, 180, 185}}, {});
   Data.SetHistogramRef(&Histogram);
   ViewD = true;
   TDialogResponder dialogs;
@@ -362,7 +363,7 @@ TEST_F(PlotFormTest, ConstantWavelengthXOfZeroStopsTheDSpacingPlotAndLeavesTheRe
 
 TEST_F(PlotFormTest, ExportWritesTheGoldenTextWhateverTheLocale) {
   // Three points and two markers: the third line has no marker.
-  Fill(Data, 4, {{10, 100, 90}, {20, 180, 185}, {30, 260, 250}},
+  Fill(Data, psEngine, {{10, 100, 90}, {20, 180, 185}, {30, 260, 250}},
        {{15, MarkerCode(1, 0, 1, 0, 0)}, {25, MarkerCode(2, 0, 1, 1, -1)}});
   Data.SetHistogramRef(&Histogram);
   Form->Plot();
@@ -486,7 +487,7 @@ TEST_F(PlotFormTest, EditItemsTickExclusively) {
 TEST_F(PlotFormTest, BackgroundPointsAreAddedSemiAutomaticallyAndDeletedByClick) {
   std::vector<TPoint3> points;
   for (int i = 0; i < 20; ++i) points.push_back({10.0f + i, 100.0f + 10 * i, 95.0f + 10 * i});
-  Fill(Data, 4, points, {});
+  Fill(Data, psEngine, points, {});
   Data.SetHistogramRef(&Histogram);
   Histogram.Background.Kind = bkUserPoints;
   Form->Plot();
@@ -601,7 +602,7 @@ TEST_F(PlotFormTest, PatternWithMarkersAndDifferenceMatchesTheReviewedPicture) {
     const double obs = calc + ((i * 37) % 11 - 5) * 3;
     points.push_back({static_cast<float>(x), static_cast<float>(obs), static_cast<float>(calc)});
   }
-  Fill(Data, 4, points,
+  Fill(Data, psEngine, points,
        {{28, MarkerCode(1, 0, 1, 1, 0)}, {42, MarkerCode(1, 0, 2, 0, 0)}, {35, MarkerCode(2, 0, 1, 1, 1)}});
   Data.SetHistogramRef(&Histogram);
   Data.SetTitle("Pattern with markers");
@@ -767,7 +768,7 @@ bool Bluish(int r, int g, int b) { return b > 160 && r < 120 && g < 120; }
 // height, as on the screen (the page read back from the PDF as pixels).
 TEST_F(PlotFormTest, PrintedTextKeepsItsWidth) {
   Data.SetStatus(psObserved);
-  Fill(Data, 2, {{10, 100, 0}, {20, 180, 0}}, {});
+  Fill(Data, psObserved, {{10, 100, 0}, {20, 180, 0}}, {});
   Data.SetTitle("Wide Title Label WWMM");
   Form->Plot();
   Form->Chart1->Title()->Font()->SetColor(static_cast<TColor>(0xFF0000));
@@ -841,7 +842,7 @@ TEST_F(PlotFormTest, CopyCommandsPutThePictureOnTheClipboard) {
 TEST_F(PlotFormTest, TheLastTimeOfFlightLabelIsNotClipped) {
   std::vector<TPoint3> points;
   for (int i = 0; i <= 190; ++i) points.push_back({1000.0f + 100.0f * i, 100.0f + i % 7, 100.0f});
-  Fill(Data, 4, points, {});
+  Fill(Data, psEngine, points, {});
   Histogram.Job = jobTOFData;
   Data.SetHistogramRef(&Histogram);
   for (const int width : {500, 640, 800}) {
@@ -1141,7 +1142,7 @@ TEST_F(PlotFormTest, EachSeriesMayTakeAnyTypeTheGalleryOffersForIt) {
       Form = std::make_unique<TPlotForm>(nullptr);
       Form->PlotData = &Data;
       Form->SetTag(1);
-      Fill(Data, 4, points, {{15, MarkerCode(1, 0, 1, 0, 0)}, {25, MarkerCode(2, 0, 1, 1, -1)}});
+      Fill(Data, psEngine, points, {{15, MarkerCode(1, 0, 1, 0, 0)}, {25, MarkerCode(2, 0, 1, 1, -1)}});
       Data.SetHistogramRef(&Histogram);
       Histogram.Background.Kind = bkUserPoints;
       Histogram.Background.ClearPoints();

@@ -147,8 +147,8 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P M -3 M");
   EXPECT_EQ(Form->aEdit->Text(), " 3.80000");
   EXPECT_EQ(Form->GridRowCount(), 4);
-  EXPECT_EQ(Form->GridCell(2, 3), "O1  ");
-  EXPECT_EQ(Form->GridCell(12, 3), "0.06250");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 3), "O1  ");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), "0.06250");
   EXPECT_TRUE(Form->Dirty());
   for (bool saved : {false, true}) {
     SCOPED_TRACE(saved ? "saved" : "at once");

@@ -91,7 +91,7 @@ protected:
     Form->SpaceGroupEditChange(Form->SpaceGroupEdit);
   }
   // A click on a vary box cell of the atom grid (toggles it).
-  void Tick(int col, int row, bool state) { Form->SetVaryCell(col, row, state); }
+  void Tick(TAtomColumn col, int row, bool state) { Form->SetVaryCell(col, row, state); }
 
   TTempDir Dir;
   std::string Before;
@@ -108,12 +108,12 @@ TEST_F(PhasesWindow, ShowsThePhaseAndItsAtoms) {
   EXPECT_EQ(Form->SGLabel->Caption(), "Cubic");
   EXPECT_EQ(Form->aEdit->Text(), " 3.80000");
   EXPECT_EQ(Form->GridRowCount(), 4);
-  EXPECT_EQ(Form->GridCell(0, 0), "#");
-  EXPECT_EQ(Form->GridCell(12, 0), "n");
-  EXPECT_EQ(Form->GridCell(2, 2), "Ti1 ");
-  EXPECT_EQ(Form->GridCell(4, 2), "0.50000");
-  EXPECT_EQ(Form->GridCell(1, 2), "1") << "site multiplicity of 1/2 1/2 1/2 in P m -3 m";
-  EXPECT_EQ(Form->GridCell(1, 3), "3");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Number, 0), "#");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 0), "n");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "Ti1 ");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 2), "0.50000");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, 2), "1") << "site multiplicity of 1/2 1/2 1/2 in P m -3 m";
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Mult, 3), "3");
   EXPECT_TRUE(Form->aCheckBox->Checked());
   EXPECT_FALSE(Form->bEdit->Enabled());
   EXPECT_FALSE(Form->Dirty());
@@ -209,10 +209,10 @@ TEST_F(PhasesWindow, CubicCellFollowsAAndSavingAddsTheSymmetryConstraints) {
 TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
   Show();
   ASSERT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, apB), 0);
-  Tick(5, 3, true);
+  Tick(TAtomColumn::XVary, 3, true);
   Form->GridMoveRow(3, 1);
-  EXPECT_EQ(Form->GridCell(2, 1), "O1  ");
-  EXPECT_TRUE(Form->CellChecked(11, 2)) << "Sr1's B box moved with its row";
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 1), "O1  ");
+  EXPECT_TRUE(Form->CellChecked(TAtomColumn::BVary, 2)) << "Sr1's B box moved with its row";
   ASSERT_TRUE(Form->SaveChanges());
   EXPECT_EQ(Model->Phase(1)->Atom(1)->Label, "O1  ");
   EXPECT_TRUE(Model->IsRefined(0, 1, 1, apX));
@@ -229,7 +229,7 @@ TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
     EXPECT_FALSE(c->First.Kind == pkAtom && c->First.Phase == 1) << "the deleted leader's constraint went";
   EXPECT_TRUE(Model->IsRefined(0, 1, 2, apB)) << "Ti1, now atom 2, refines its B alone";
   EXPECT_TRUE(Model->IsRefined(0, 1, 1, apX));
-  for (int t = apX; t <= apB23; ++t) EXPECT_FALSE(Model->IsRefined(0, 1, 3, t)) << "no atom 3 any more";
+  for (const auto t : ParamTypes(apX, apB23)) EXPECT_FALSE(Model->IsRefined(0, 1, 3, t)) << "no atom 3 any more";
   ExpectPhasesGoldenText(Written(), "phases_move_delete_atoms.inp");
 }
 
@@ -272,8 +272,9 @@ TEST_F(PhasesWindow, CancelNoAndRefusedValuesLeaveTheFileAsItWas) {
     const char* Fragment;
   } cases[] = {
       {"cell", [&] { Form->aEdit->SetText("8.48a"); }, "\"8.48a\" is not a number: please correct a."},
-      {"empty occupancy", [&] { Form->SetGridCell(12, 2, ""); }, "Please enter a number for n of atom 2 (Ti1)."},
-      {"grid cell", [&] { Form->SetGridCell(4, 3, "0.5x"); }, "please correct x of atom 3 (O1)"},
+      {"empty occupancy", [&] { Form->SetGridCell(TAtomColumn::N, 2, ""); },
+       "Please enter a number for n of atom 2 (Ti1)."},
+      {"grid cell", [&] { Form->SetGridCell(TAtomColumn::X, 3, "0.5x"); }, "please correct x of atom 3 (O1)"},
       {"Z", [&] { Form->ZEdit->SetText("1.5"); }, "please correct Z"},
   };
   for (const Case& c : cases) {
@@ -301,7 +302,7 @@ TEST_F(PhasesWindow, LeBailSavesNoAtomRefinementAndNoThermalFactor) {
   EXPECT_EQ(Model->Phase(1)->IsoThermal, 0);
   EXPECT_EQ(Model->RecycleLeBail, 1);
   for (int a = 1; a <= 3; ++a)
-    for (int t = apX; t <= apB23; ++t) EXPECT_FALSE(Model->IsRefined(0, 1, a, t)) << a << " " << t;
+    for (const auto t : ParamTypes(apX, apB23)) EXPECT_FALSE(Model->IsRefined(0, 1, a, t)) << a << " " << t;
   Form->cbCalcMethod->UserSelected(0);
   EXPECT_TRUE(Form->GridEnabled());
   EXPECT_FALSE(Form->cbRecycle->Visible());
@@ -313,22 +314,22 @@ TEST_F(PhasesWindow, LeBailSavesNoAtomRefinementAndNoThermalFactor) {
 TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   TDialogResponder answers;
   Show();
-  Tick(5, 1, true);   // x of Sr1
-  Tick(7, 3, false);  // y of O1: not refined, so no drop there
-  auto centre = [&](int c, int r) {
+  Tick(TAtomColumn::XVary, 1, true);   // x of Sr1
+  Tick(TAtomColumn::YVary, 3, false);  // y of O1: not refined, so no drop there
+  auto centre = [&](TAtomColumn c, int r) {
     const TRect rc = Form->GridCellRect(c, r);
     return TPoint{(rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2};
   };
   bool accept = true;
-  TPoint to = centre(6, 3);
+  TPoint to = centre(TAtomColumn::Y, 3);
   TObject* grid = Form->FindComponent("AtomGrid");
   ASSERT_NE(grid, nullptr);
   Form->AtomGridDragOver(grid, grid, to.X, to.Y, dsDragMove, accept);
   EXPECT_FALSE(accept) << "the target's box is not ticked";
-  Tick(5, 3, true);
-  TPoint from = centre(4, 1);
+  Tick(TAtomColumn::XVary, 3, true);
+  TPoint from = centre(TAtomColumn::X, 1);
   Form->AtomGridMouseDown(grid, mbLeft, {}, from.X, from.Y);
-  to = centre(4, 3);
+  to = centre(TAtomColumn::X, 3);
   answers.AnswerText("-1.0");
   Form->AtomGridDragDrop(grid, grid, to.X, to.Y);
   ASSERT_EQ(answers.Count(), 1u);
@@ -348,19 +349,19 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   Form->AddAtom1Click(nullptr);
   Form->SetGridRow(3);
   Form->Paste1Click(nullptr);
-  Form->SetGridCell(3, 3, "SR");
-  Tick(5, 3, true);
+  Form->SetGridCell(TAtomColumn::Type, 3, "SR");
+  Tick(TAtomColumn::XVary, 3, true);
   ASSERT_TRUE(Form->SaveChanges());
   // The cut row's constraint went with it; the pasted row is a new atom.
   EXPECT_LT(Model->Parameters.FindConstraintBySecond(0, 1, 2, apX), 0);
 
   // Again without moving: the constraint is made.
   Show();
-  Tick(5, 1, true);
-  Tick(5, 2, true);
-  from = centre(4, 1);
+  Tick(TAtomColumn::XVary, 1, true);
+  Tick(TAtomColumn::XVary, 2, true);
+  from = centre(TAtomColumn::X, 1);
   Form->AtomGridMouseDown(grid, mbLeft, {}, from.X, from.Y);
-  to = centre(4, 2);
+  to = centre(TAtomColumn::X, 2);
   answers.AnswerText("-1.0");
   Form->AtomGridDragDrop(grid, grid, to.X, to.Y);
   EXPECT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, apX), 0);
@@ -380,7 +381,7 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
   EXPECT_EQ(Form->TabControl1->Tabs()->Count(), 8);
   EXPECT_EQ(Form->CurrentPhase(), 8);
   EXPECT_EQ(Form->GridRowCount(), 2) << "a phase without atoms shows one empty row";
-  EXPECT_EQ(Form->GridCell(0, 1), "1");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Number, 1), "1");
   Form->PopupMenu2Popup(nullptr);
   EXPECT_FALSE(Form->New1->Enabled());
   EXPECT_FALSE(Form->ReadfromInputfile1->Enabled());
@@ -398,15 +399,15 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
 
 TEST_F(PhasesWindow, FullOccupancyIsTheSiteOverTheGeneralMultiplicity) {
   Show();
-  Form->SetGridCell(12, 3, "0.9");
+  Form->SetGridCell(TAtomColumn::N, 3, "0.9");
   Form->SetGridRow(3);
   Form->SetOccupancyClick(nullptr);
-  EXPECT_EQ(Form->GridCell(12, 3), "0.06250") << "3 of 48";
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 3), "0.06250") << "3 of 48";
   Form->SetAllOccupanciesClick(nullptr);
-  EXPECT_EQ(Form->GridCell(12, 1), "0.02083");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 1), "0.02083");
   SetGroup("NOT A GROUP");
   Form->SetAllOccupanciesClick(nullptr);
-  EXPECT_EQ(Form->GridCell(12, 2), "0.0");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::N, 2), "0.0");
 }
 
 TEST_F(PhasesWindow, ReadsAPhaseOfAnotherInputFile) {
@@ -462,7 +463,7 @@ TEST_F(PhasesWindow, ReadsACifAsANewPhaseAndABadOneAddsNone) {
   ASSERT_EQ(Model->PhaseCount(), 3);
   EXPECT_EQ(Form->SpaceGroupEdit->Text(), "P 32 2 1");
   EXPECT_EQ(Form->SGLabel->Caption(), "Trigonal[Hex]");
-  EXPECT_EQ(Form->GridCell(2, 2), "O1  ");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 2), "O1  ");
   EXPECT_EQ(Form->gammaEdit->Text(), "120.0");
   Form->ReadPhasefromCIFFile1Click(nullptr);
   EXPECT_EQ(Model->PhaseCount(), 3);
@@ -493,7 +494,7 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
   }
   EXPECT_EQ(Form->GridRowCount(), 7);
   // A sheet with a cell that is not a number adds no atom.
-  Form->SetGridCell(6, 2, "half");
+  Form->SetGridCell(TAtomColumn::Y, 2, "half");
   files.Do([&](TCommonDialog* d) {
     static_cast<TSaveDialog*>(d)->FileName = sheet;
     return true;
@@ -511,10 +512,10 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
 TEST_F(PhasesWindow, XyzTransformationChangesOnlyTheGrid) {
   guitest::TModalResponder modal;
   Show();
-  Form->SetGridCell(4, 3, "0.25");
+  Form->SetGridCell(TAtomColumn::X, 3, "0.25");
   modal.Answer(mrOk);
   Form->XYZtransformation1Click(nullptr);
-  EXPECT_EQ(Form->GridCell(4, 3), "0.25000") << "the identity only reformats";
+  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), "0.25000") << "the identity only reformats";
   // x and y swapped, z shifted by 1/2.
   modal.Do([](TCustomForm* f) {
     auto* t = static_cast<TFormTrans*>(f);
@@ -527,9 +528,9 @@ TEST_F(PhasesWindow, XyzTransformationChangesOnlyTheGrid) {
     return mrOk;
   });
   Form->XYZtransformation1Click(nullptr);
-  EXPECT_EQ(Form->GridCell(4, 3), "0.50000");
-  EXPECT_EQ(Form->GridCell(6, 3), "0.25000");
-  EXPECT_EQ(Form->GridCell(8, 3), "0.50000");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), "0.50000");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Y, 3), "0.25000");
+  EXPECT_EQ(Form->GridCell(TAtomColumn::Z, 3), "0.50000");
   EXPECT_EQ(Written(), Before);
 }
 
@@ -541,7 +542,7 @@ TEST_F(PhasesWindow, XyzTransformationWithANumberBeyondRangeTransformsNothing) {
   guitest::TModalResponder modal;
   TDialogResponder answers;
   Show();
-  Form->SetGridCell(4, 3, "0.25");
+  Form->SetGridCell(TAtomColumn::X, 3, "0.25");
   int modalAfterOk = -1;
   modal.Do([&](TCustomForm* f) {
     auto* t = static_cast<TFormTrans*>(f);
@@ -561,7 +562,7 @@ TEST_F(PhasesWindow, XyzTransformationWithANumberBeyondRangeTransformsNothing) {
   EXPECT_EQ(modalAfterOk, mrNone) << "the dialog stays open";
   EXPECT_EQ(answers.Count(), 1u);
   EXPECT_TRUE(answers.Saw("Floating point overflow"));
-  EXPECT_EQ(Form->GridCell(4, 3), "0.25") << "not transformed";
+  EXPECT_EQ(Form->GridCell(TAtomColumn::X, 3), "0.25") << "not transformed";
   EXPECT_EQ(Transformation->Value(1, 1), 1);
   EXPECT_EQ(Transformation->Value(2, 2), 1);
   EXPECT_EQ(Transformation->Value(3, 4), 0);

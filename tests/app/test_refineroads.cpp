@@ -158,7 +158,7 @@ TEST_F(RefineRoadsTest, EveryCommandThatReplacesTheModelResetsTheWindow) {
     // The run of the model that went is closed: only a new Start goes on.
     EXPECT_EQ(fake.Get("quickcloses"), quickCloses + 1);
     EXPECT_TRUE(RefineForm->Finished());
-    EXPECT_EQ(RefineForm->Status(), 0);
+    EXPECT_EQ(RefineForm->Status(), TRunButtons::Ready);
     EXPECT_TRUE(RefineForm->ButtonStart->Enabled());
     EXPECT_FALSE(RefineForm->ButtonStep->Enabled());
     EXPECT_FALSE(RefineForm->ButtonFinish->Enabled());
@@ -195,7 +195,7 @@ TEST_F(RefineRoadsTest, ANewOrClosedModelShowsNoEarlierRunWhenTheWindowShowsAgai
     EXPECT_EQ(RefineForm->EditData->Text(), DataFileName);
     EXPECT_EQ(RefineForm->LabelCycle->Caption(), "0");
     EXPECT_EQ(RefineForm->FactorCell(1, 0), "");
-    EXPECT_EQ(RefineForm->Status(), road.Input.empty() ? 4 : 0);
+    EXPECT_EQ(RefineForm->Status(), road.Input.empty() ? TRunButtons::Waiting : TRunButtons::Ready);
     RefineForm->Close();
   }
   EXPECT_EQ(Dialogs.Count(), 0u) << Dialogs.Last().Text;
@@ -295,7 +295,7 @@ TEST_F(RefineRoadsTest, ADataFileTheRunCannotOpenIsNamedWithHowToChooseOne) {
     RefineForm->ButtonStartClick(nullptr);
     EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{c.Shown});
     EXPECT_EQ(Refinement->State(), 1);
-    EXPECT_EQ(RefineForm->Status(), 0);
+    EXPECT_EQ(RefineForm->Status(), TRunButtons::Ready);
     ASSERT_TRUE(RenameFile(Dir.File("aside.dat"), Dir.File("xray-cw.dat")));
   }
   RefineForm->Close();

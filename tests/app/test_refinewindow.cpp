@@ -117,12 +117,12 @@ void ExpectButtons(TRefineForm& f, TButtons want, const std::string& what) {
 TEST_F(RefineWindowTest, ShowingSetsTheRunModeTheBoxesAndTheReadyState) {
   EXPECT_EQ(RunMode, rmRefinementWindow);
   EXPECT_EQ(Form->EditInput->Text(), InputFileName);
-  EXPECT_EQ(Form->Status(), 0);
+  EXPECT_EQ(Form->Status(), TRunButtons::Ready);
   EXPECT_TRUE(Form->CheckBoxAutoUpdate->Checked());
   ExpectButtons(*Form, {true, false, false, false, true}, "ready");
   InputFileName = "  ";
   Form->CheckForm();
-  EXPECT_EQ(Form->Status(), 4);
+  EXPECT_EQ(Form->Status(), TRunButtons::Waiting);
   ExpectButtons(*Form, {false, false, false, false, true}, "no input file");
 }
 
@@ -132,7 +132,7 @@ TEST_F(RefineWindowTest, StartPassesTheWorkNamesAndFillsOneRowPerHistogram) {
   ForceDirectories(Dir.File("data.v2"));
   Form->ButtonStartClick(nullptr);
   EXPECT_EQ(Refinement->State(), 2);
-  EXPECT_EQ(Form->Status(), 1);
+  EXPECT_EQ(Form->Status(), TRunButtons::Started);
   ExpectButtons(*Form, {true, true, true, false, false}, "started");
   // Without a data file the data name is "temp.dat", which the engine looks
   // for in the work folder; the names go without extension, and a folder with
@@ -161,7 +161,7 @@ TEST_F(RefineWindowTest, StepFillsTheGridWithTheBindingsFactors) {
   Fake.Set("chi2", 1.23456);
   Steps(1);
   Form->ButtonStepClick(nullptr);
-  EXPECT_EQ(Form->Status(), 3);
+  EXPECT_EQ(Form->Status(), TRunButtons::Stepped);
   ExpectButtons(*Form, {true, true, true, false, false}, "steps done");
   for (int h = 1; h <= 2; ++h) {
     EXPECT_EQ(Form->FactorCell(0, h - 1), Format("%3d", {h}));
@@ -180,7 +180,7 @@ TEST_F(RefineWindowTest, ConvergingInTheFirstOfThreeCyclesEndsInStateSix) {
   Steps(3);
   Form->ButtonStepClick(nullptr);
   EXPECT_EQ(Fake.Get("iterations"), 1);
-  EXPECT_EQ(Form->Status(), 6);
+  EXPECT_EQ(Form->Status(), TRunButtons::Ended);
   ExpectButtons(*Form, {true, false, true, false, true}, "converged");
 }
 
@@ -195,7 +195,7 @@ TEST_F(RefineWindowTest, StopDuringTheSecondOfFiveCyclesEndsAfterItInStateThree)
   Form->ButtonStepClick(nullptr);
   EXPECT_EQ(Fake.Get("iterations"), 2);
   EXPECT_EQ(stopVisibleDuringCycle, 2);
-  EXPECT_EQ(Form->Status(), 3);
+  EXPECT_EQ(Form->Status(), TRunButtons::Stepped);
   EXPECT_EQ(Form->LabelCycle->Caption(), "2");
 }
 
@@ -206,7 +206,7 @@ TEST_F(RefineWindowTest, AFailedCycleEndsTheStepsWithoutTouchingTheGrid) {
   Form->ButtonStepClick(nullptr);
   EXPECT_EQ(Fake.Get("iterations"), 1);
   EXPECT_EQ(Form->FactorCell(1, 0), "");
-  EXPECT_EQ(Form->Status(), 0);
+  EXPECT_EQ(Form->Status(), TRunButtons::Ready);
   EXPECT_GE(Dialogs.Count(), 1u);
 }
 
@@ -241,7 +241,7 @@ TEST_F(RefineWindowTest, RepaintsArePacedOnlyWhileTheRunCanGoOn) {
     EXPECT_FALSE(Form->PacesRepaints());
     Steps(1);
     Form->ButtonStepClick(nullptr);
-    ASSERT_EQ(Form->Status(), 3);
+    ASSERT_EQ(Form->Status(), TRunButtons::Stepped);
     EXPECT_TRUE(Form->PacesRepaints());
     EXPECT_GT(Application->PaintInterval(), 0);
     EXPECT_LE(Application->PaintInterval(), 1000 / 30 + 1);  // never slower than 30 frames a second
@@ -287,7 +287,7 @@ TEST_F(RefineWindowTest, AStepCountOfZeroRunsNothing) {
   Steps(0);
   Form->ButtonStepClick(nullptr);
   EXPECT_EQ(Fake.Get("iterations"), 0);
-  EXPECT_EQ(Form->Status(), 1);
+  EXPECT_EQ(Form->Status(), TRunButtons::Started);
 }
 
 TEST_F(RefineWindowTest, FinishWithoutStepAbortsTheRunAndNeverReadsTheUpdatedModel) {
@@ -299,7 +299,7 @@ TEST_F(RefineWindowTest, FinishWithoutStepAbortsTheRunAndNeverReadsTheUpdatedMod
   EXPECT_EQ(Fake.Get("closes"), 0);
   EXPECT_EQ(Model->Title, "Changed in memory");
   EXPECT_EQ(TTempDir::Read(InputFileName), "the user's input\n");
-  EXPECT_EQ(Form->Status(), 0);
+  EXPECT_EQ(Form->Status(), TRunButtons::Ready);
   EXPECT_TRUE(Form->Finished());
 }
 
@@ -317,7 +317,7 @@ TEST_F(RefineWindowTest, FinishWithUpdateReadsTheUpdatedModelAndRewritesTheInput
   EXPECT_EQ(Model->Title, "Window test");
   EXPECT_EQ(TTempDir::Read(InputFileName), Model->InputFileText());
   EXPECT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(1));
-  EXPECT_EQ(Form->Status(), 0);
+  EXPECT_EQ(Form->Status(), TRunButtons::Ready);
 }
 
 TEST_F(RefineWindowTest, FinishWithoutUpdateLeavesModelAndInputFileAlone) {
@@ -362,11 +362,11 @@ TEST_F(RefineWindowTest, AnUpdatedModelThatIsMissingOrStaleNeverReplacesTheInput
 TEST_F(RefineWindowTest, UpdateBoxFollowsTheModelsUpdateFlag) {
   Model->ControlFlag5 = 0;
   Form->CheckBoxAutoUpdate->SetChecked(true);
-  Form->UpdateStatus(0);
+  Form->UpdateStatus(TRunButtons::Ready);
   EXPECT_FALSE(Form->CheckBoxAutoUpdate->Enabled());
   EXPECT_FALSE(Form->CheckBoxAutoUpdate->Checked());
   Model->ControlFlag5 = 1;
-  Form->UpdateStatus(0);
+  Form->UpdateStatus(TRunButtons::Ready);
   EXPECT_TRUE(Form->CheckBoxAutoUpdate->Enabled());
 }
 
@@ -374,7 +374,7 @@ TEST_F(RefineWindowTest, AFailedStartLeavesTheReadyState) {
   Fake.Set("startError", 3);
   Form->ButtonStartClick(nullptr);
   EXPECT_EQ(Refinement->State(), 1);
-  EXPECT_EQ(Form->Status(), 0);
+  EXPECT_EQ(Form->Status(), TRunButtons::Ready);
   EXPECT_GE(Dialogs.Count(), 1u);
 }
 
@@ -679,7 +679,7 @@ TEST_F(RefineWindowTest, InputButtonLoadsTheModelFindsItsDataAndTopsTheRecentLis
   EXPECT_EQ(Form->EditData->Text(), DataFileName);
   EXPECT_EQ(recent, std::vector<std::string>{Dir.File("other.inp")});
   EXPECT_EQ(RefinePlotData->HistogramRef(), nullptr);
-  EXPECT_EQ(Form->Status(), 0);
+  EXPECT_EQ(Form->Status(), TRunButtons::Ready);
 }
 
 TEST_F(RefineWindowTest, APlotOfTheEngineBeforeTheFirstCycleHasNoDifferenceLine) {
@@ -728,7 +728,7 @@ TEST_F(RefineWindowTest, StepOnStartStepsAtOnceUnlessTheStartFailed) {
     Form->ButtonStartClick(nullptr);
     EXPECT_EQ(Fake.Get("iterations"), 1) << c.Error;
     EXPECT_EQ(Form->LabelHist->Caption(), c.Hist) << c.Error;
-    EXPECT_EQ(Form->Status(), 0) << c.Error;
+    EXPECT_EQ(Form->Status(), TRunButtons::Ready) << c.Error;
   }
   StepOnStart = false;
 }
@@ -871,7 +871,7 @@ TEST_F(RefineWindowTest, ACycleThatEndsTheRunShowsItsFiguresAndSaysWhy) {
     Fake.Set("chi2", 1.5 + c.ConvergeAt);
     Steps(3);
     Form->ButtonStepClick(nullptr);
-    EXPECT_EQ(Form->Status(), 6);
+    EXPECT_EQ(Form->Status(), TRunButtons::Ended);
     EXPECT_EQ(Form->LabelCycle->Caption(), std::to_string(c.ConvergeAt));
     EXPECT_EQ(Form->LabelNote->Caption(), c.Note);
     // Said in full inside the status box.

@@ -84,13 +84,13 @@ TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffT
     bool asym2, tof;
   };
   for (const Case c : {Case{0, false, false}, Case{5, true, false}, Case{6, false, true}}) {
-    for (int t = spAsym2; t <= spTOFBeta2; ++t) Model->Parameters.SetRefined(1, 1, 0, t, true);
+    for (const auto t : ParamTypes(spAsym2, spTOFBeta2)) Model->Parameters.SetRefined(1, 1, 0, t, true);
     f.UpdateSample();
     ChooseProfile(c.item);
     ASSERT_TRUE(f.SaveSample());
     EXPECT_EQ(ProfileNumber(Model->Histogram(1)->Profile), c.item + 1);
     EXPECT_EQ(Model->IsRefined(1, 1, 0, spAsym2), c.asym2) << c.item;
-    for (int t = spTOFAlpha1; t <= spTOFBeta2; ++t)
+    for (const auto t : ParamTypes(spTOFAlpha1, spTOFBeta2))
       EXPECT_EQ(Model->IsRefined(1, 1, 0, t), c.tof) << c.item << " " << t;
   }
 }

@@ -161,7 +161,7 @@ TEST_F(UpdateWindow, TheControlFileIsReceivedInThePrivateWorkFolder) {
     auto form = LoopbackWindow("/u/");
     std::vector<std::string> whileRead;
     const TNetUpdateStatusEvent window = form->NetUpdate1->OnStatus;
-    form->NetUpdate1->OnStatus = [&](TObject* s, const std::string& text, int status, int error) {
+    form->NetUpdate1->OnStatus = [&](TObject* s, const std::string& text, TUpdateStatus status, int error) {
       if (text == "Update control file found") whileRead = FindFiles(work, "WUPD*");
       window(s, text, status, error);
     };
@@ -233,7 +233,7 @@ TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
   std::vector<std::string> statuses;
   modal.Do([&](TCustomForm* f) {
     const TNetUpdateStatusEvent window = form->NetUpdate1->OnStatus;
-    form->NetUpdate1->OnStatus = [&, window](TObject* s, const std::string& text, int status, int error) {
+    form->NetUpdate1->OnStatus = [&, window](TObject* s, const std::string& text, TUpdateStatus status, int error) {
       statuses.push_back(text);
       window(s, text, status, error);
     };

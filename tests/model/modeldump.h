@@ -66,7 +66,7 @@ inline std::string DumpModel(const TRietveld& m) {
       << " Calc=" << p.CalcMethod << '\n';
     for (const auto& a : p.Atoms) {
       o << "  Atom '" << a->Label << "' '" << a->AtomType << "'";
-      for (int t = 1; t <= 11; ++t) o << ' ' << *a->Value(t);
+      for (const auto t : ParamTypes(apX, apB23)) o << ' ' << *a->Value(t);
       o << '\n';
     }
   }

@@ -181,7 +181,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   ASSERT_TRUE(Model.WriteInputFile(saved));
   TRietveld back;
   ASSERT_TRUE(back.ReadInputFile(saved));
-  for (int t = 3; t <= 5; ++t)
+  for (const auto t : ParamTypes(spU, spW))
     EXPECT_NEAR(*back.FindSample(1, 1)->Value(t), *Model.FindSample(1, 1)->Value(t), 5e-6) << t;
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   ExpectInputFileRoundTrip(back, Dir);

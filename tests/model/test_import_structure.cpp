@@ -282,7 +282,7 @@ TEST_F(StructureFiles, CifPhaseNameAndDisplacements) {
     ASSERT_EQ(phase.AtomCount(), 2);
     EXPECT_FLOAT_EQ(phase.Atom(1)->B, c.B1);
     EXPECT_FLOAT_EQ(phase.Atom(2)->B, c.B2);
-    for (int t = apB11; t <= apB23; ++t) {
+    for (const auto t : ParamTypes(apB11, apB23)) {
       EXPECT_NEAR(*phase.Atom(1)->Value(t), c.Terms1[static_cast<std::size_t>(t - apB11)], 1e-8) << t;
       EXPECT_EQ(*phase.Atom(2)->Value(t), 0.0f) << t;  // a row with an unknown value is left out
     }
@@ -473,7 +473,7 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
     EXPECT_EQ(Dialogs.Texts(), Texts{}) << "cut at " << cut;
     EXPECT_EQ(phase.Title, read.Title) << "cut at " << cut;
     EXPECT_EQ(phase.SpaceGroup, read.SpaceGroup) << "cut at " << cut;
-    for (int k = 6; k <= 11; ++k) EXPECT_FLOAT_EQ(*phase.Value(k), *read.Value(k)) << "cut at " << cut;
+    for (const auto k : ParamTypes(ppA, ppGamma)) EXPECT_FLOAT_EQ(*phase.Value(k), *read.Value(k)) << "cut at " << cut;
     EXPECT_EQ(phase.Z, read.Z) << "cut at " << cut;
     ASSERT_EQ(phase.AtomCount(), cut == firstRowEnd ? 1 : 2) << "cut at " << cut;
     for (int a = 1; a <= phase.AtomCount(); ++a)

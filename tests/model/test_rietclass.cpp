@@ -42,8 +42,8 @@ TEST(ModelRecords, Defaults) {
   EXPECT_EQ(a.Label, "O   ");
   EXPECT_EQ(a.AtomType, "O   ");
   EXPECT_FLOAT_EQ(a.B, 0.6f);
-  EXPECT_FLOAT_EQ(*a.Value(5), 1.0f);
-  EXPECT_EQ(a.Value(12), nullptr);
+  EXPECT_FLOAT_EQ(*a.Value(apN), 1.0f);
+  EXPECT_EQ(a.Value(static_cast<TAtomParam>(12)), nullptr);
 
   EXPECT_EQ(TScatterFactor().Symbol, "????");
   EXPECT_EQ(BackgroundKindName(-7), "Automatic smoothed");

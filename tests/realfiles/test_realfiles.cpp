@@ -400,7 +400,7 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
 
   TParameterList& p = model.Parameters;
   p.SetRefined(0, 1, 0, ppScale, true);
-  for (int t = ppA; t <= ppC; ++t) p.SetRefined(0, 1, 0, t, true);
+  for (const auto t : ParamTypes(ppA, ppC)) p.SetRefined(0, 1, 0, t, true);
   const TPhase& phase = *model.Phase(1);
   for (int a = 1; a <= phase.AtomCount(); ++a) {
     // On the mirror of P n m a (y = 1/4) only x and z are free.
@@ -430,7 +430,7 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
   // Howard sub-peaks, its peak range): with the zero refined as well its
   // cell comes out up to 1e-4 larger, some 6 esd; a fault of the import (a
   // wavelength, zero or cell from the wrong columns) moves it by far more.
-  for (int t = ppA; t <= ppC; ++t) {
+  for (const auto t : ParamTypes(ppA, ppC)) {
     const float value = refine.GetParameterValue(0, 1, 0, t), esd = refine.GetParameterError(0, 1, 0, t);
     EXPECT_GT(esd, 0) << PhaseParameterName(t);
     EXPECT_NEAR(value, gsas[t - ppA], 3 * esd + 1e-4 * gsas[t - ppA]) << PhaseParameterName(t) << ", esd " << esd;

@@ -360,7 +360,7 @@ TEST(WebUpdateChecks, FileNeedsUpdate) {
   // A version comparison gives back the normalised texts and reports them.
   TNetUpdate nu(nullptr);
   std::vector<std::string> reports;
-  nu.OnStatus = [&](TObject*, const std::string& s, int, int) { reports.push_back(s); };
+  nu.OnStatus = [&](TObject*, const std::string& s, TUpdateStatus, int) { reports.push_back(s); };
   std::string newVersion = "1,8", local = program;
   EXPECT_TRUE(nu.FileNeedsUpdate(newVersion, local, 0, -1));
   EXPECT_EQ(newVersion, "1.8.0.0");

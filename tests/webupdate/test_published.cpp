@@ -85,7 +85,7 @@ const std::vector<TPublishedClass>& PublishedClasses() {
            {"Utility", "class TNetUpdateUtility"},
            {"VersionCheck", "TNetUpdateVersionCheck vcUpdateOnly"},
            {"Version", "string '1.7.3.0'"},
-           {"OnStatus", "event", Handler<TObject*, S, int, int>()},
+           {"OnStatus", "event", Handler<TObject*, S, TUpdateStatus, int>()},
            {"OnFileProgress", "event", Handler<TObject*, S, int, int>()},
            {"OnProgressCancel", "event", Handler<TObject*, bool&>()},
            {"OnFileDownloaded", "event", Handler<TObject*, S>()},

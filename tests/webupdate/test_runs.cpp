@@ -85,7 +85,7 @@ protected:
     nu.UpdateUpdate = wuuSilent;
     nu.TempDirectory = dir.Path();
     nu.URL = http.Url("/update.inf");
-    nu.OnStatus = [this](TObject*, const std::string& s, int status, int error) {
+    nu.OnStatus = [this](TObject*, const std::string& s, TUpdateStatus status, int error) {
       statuses.push_back({s, status, error});
     };
     nu.OnSuccess = [this](TObject*) { ++successes; };
@@ -672,7 +672,7 @@ TEST_F(WebUpdateRun, ATransferShowsItsProgressAsItGoes) {
     bool listed = false;
     nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) { listed = true; };
     std::vector<long long> shown;
-    nu.OnStatus = [&](TObject*, const std::string& s, int status, int error) {
+    nu.OnStatus = [&](TObject*, const std::string& s, TUpdateStatus status, int error) {
       const std::string tail = " of 20000 bytes";
       if (listed && s.rfind("Received ", 0) == 0 && s.find(tail) != std::string::npos) {
         EXPECT_EQ(status, 3) << c.What;

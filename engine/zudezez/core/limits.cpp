@@ -36,7 +36,7 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
   std::size_t total = 0;
   for (int h = 1; h <= model.HistogramCount(); ++h) {
     THistogram& hist = *model.Histogram(h);
-    for (int t = hpZero; t <= hpAbsorption; ++t)
+    for (const auto t : ParamTypes(hpZero, hpAbsorption))
       if (!Finite(hist.Value(t))) {
         problem = "Histogram " + std::to_string(h) + ": a value is not a number";
         return zeValueRange;
@@ -67,7 +67,7 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
     }
   }
   for (const auto& sample : model.Samples)
-    for (int t = spU; t <= spLorDis3; ++t)
+    for (const auto t : ParamTypes(spU, spLorDis3))
       if (!Finite(sample->Value(t))) {
         problem = "A sample value is not a number";
         return zeValueRange;
@@ -92,7 +92,7 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
       problem = which + ": the cell is nearly flat (its angles leave almost no volume)";
       return zeCellRange;
     }
-    for (int t = ppScale; t <= ppGamma; ++t)
+    for (const auto t : ParamTypes(ppScale, ppGamma))
       if (!Finite(phase.Value(t))) {
         problem = which + ": a value is not a number";
         return zeValueRange;
@@ -103,7 +103,7 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
     }
     for (int a = 1; a <= phase.AtomCount(); ++a) {
       TAtom& atom = *phase.Atom(a);
-      for (int t = apX; t <= apB23; ++t)
+      for (const auto t : ParamTypes(apX, apB23))
         if (!Finite(atom.Value(t))) {
           problem = which + ", atom " + std::to_string(a) + ": a value is not a number";
           return zeValueRange;

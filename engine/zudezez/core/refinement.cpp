@@ -22,25 +22,25 @@ float* ValueAddress(TRietveld& model, int h, int p, int a, int t, bool reading) 
   }
   if (h > 0 && p == 0 && a == 0) {
     THistogram* hist = model.Histogram(h);
-    return hist != nullptr ? hist->Value(t) : nullptr;
+    return hist != nullptr ? hist->Value(static_cast<THistogramParam>(t)) : nullptr;
   }
   if (h == 0 && p > 0 && a == 0) {
     TPhase* phase = model.Phase(p);
-    return phase != nullptr ? phase->Value(t) : nullptr;
+    return phase != nullptr ? phase->Value(static_cast<TPhaseParam>(t)) : nullptr;
   }
   if (h == 0 && p > 0 && a > 0) {
     TPhase* phase = model.Phase(p);
     TAtom* atom = phase != nullptr ? phase->Atom(a) : nullptr;
-    return atom != nullptr ? atom->Value(t) : nullptr;
+    return atom != nullptr ? atom->Value(static_cast<TAtomParam>(t)) : nullptr;
   }
   if (h > 0 && p > 0 && a == 0) {
     if (model.Histogram(h) == nullptr) return nullptr;
     if (reading && IsPhaseParamType(t)) {
       TPhase* phase = model.Phase(p);
-      return phase != nullptr ? phase->Value(t) : nullptr;
+      return phase != nullptr ? phase->Value(static_cast<TPhaseParam>(t)) : nullptr;
     }
     TSample* s = model.FindSample(h, p);
-    return s != nullptr ? s->Value(t) : nullptr;
+    return s != nullptr ? s->Value(static_cast<TSampleParam>(t)) : nullptr;
   }
   return nullptr;
 }

@@ -80,7 +80,7 @@ std::string TPattern::ShapeKey(int h) const {
   std::string key;
   auto add = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), sizeof v); };
   THistogram& hist = *FModel.Histogram(h);
-  for (int t = hpZero; t <= hpAbsorption; ++t)
+  for (const auto t : ParamTypes(hpZero, hpAbsorption))
     if (const float* v = hist.Value(t)) add(*v);
   add(hist.BaseWidth);
   add(hist.Profile);
@@ -98,7 +98,7 @@ std::string TPattern::ShapeKey(int h) const {
     add(view.Phase);
     add(view.Reflections.size());
     if (TPhase* phase = FModel.Phase(view.Phase))
-      for (int t = ppScale; t <= ppGamma; ++t)
+      for (const auto t : ParamTypes(ppScale, ppGamma))
         if (const float* v = phase->Value(t)) add(*v);
     if (const TSample* sample = FModel.FindSample(h, view.Phase)) add(*sample);
   }

@@ -28,8 +28,9 @@ namespace {
 // Background kind code of each item of BackgroundComboBox.
 constexpr int kBackgroundCodes[10] = {bkPolynomial, bkChebyI,          bkShiftedChebyI, bkChebyII,    bkShiftedChebyII,
                                       bkAmorphous,  bkDampedAmorphous, bkDataFile,      bkUserPoints, bkAutoSmoothed};
-// Histogram kind of (cbType item, cbCalc item).
-constexpr int kHistogramKinds[4][2] = {{0, 2}, {1, 3}, {4, 5}, {6, 7}};
+// Histogram kind of (cbType item, cbCalc item): data, calculation.
+constexpr int kHistogramKinds[4][2] = {
+    {jobXrayData, jobXrayCalc}, {jobNeutronData, jobNeutronCalc}, {jobTOFData, jobTOFCalc}, {jobEDData, jobEDCalc}};
 
 std::string HistogramGeneral(double v, int precision, int exponentDigits = 3) {
   return FloatToStrF(v, ffGeneral, precision, exponentDigits);
@@ -254,10 +255,12 @@ THistogramForm::~THistogramForm() {
 }
 
 void THistogramForm::Setcomboboxes(int Kind) {
-  const bool data = Kind == 0 || Kind == 1 || Kind == 4 || Kind == 6;
+  bool data = false;
   int type = 0;
-  for (int t = 0; t < 4; ++t)
+  for (int t = 0; t < 4; ++t) {
     if (kHistogramKinds[t][0] == Kind || kHistogramKinds[t][1] == Kind) type = t;
+    if (kHistogramKinds[t][0] == Kind) data = true;
+  }
   cbType->SetItemIndex(type);
   cbCalc->SetItemIndex(data ? 0 : 1);
 }
@@ -423,15 +426,16 @@ void THistogramForm::UpdateHistogram() {
   CheckBoxWave2->SetChecked(Model->IsRefined(h, 0, 0, hpWavelength2));
   CheckBoxZero->SetChecked(Model->IsRefined(h, 0, 0, hpZero));
   // 6: by kind.
-  const bool xray = k == 0 || k == 2;
-  const bool tof = k == 4 || k == 5;
-  const bool ed = k == 6 || k == 7;
+  const bool xray = IsXrayCWJob(k);
+  const bool tof = IsTimeOfFlightJob(k);
+  const bool ed = IsEnergyDispersiveJob(k);
   LabelWave1->SetCaption(tof ? "Difc:" : ed ? "Det. Angle:" : "Wavelength 1:");
   LabelWave2->SetCaption(tof ? "Difa:" : "Wavelength 2:");
   for (TControl* c : std::initializer_list<TControl*>{LabelWave2, Wave2Edit}) c->SetVisible(!ed);
   CheckBoxWave2->SetVisible(tof);
-  LabelRatio->SetVisible(k < 4);
-  RatioEdit->SetVisible(k < 4);
+  // The kinds before time of flight: constant wavelength.
+  LabelRatio->SetVisible(k < jobTOFData);
+  RatioEdit->SetVisible(k < jobTOFData);
   ButtonSpec->SetEnabled(tof);
   for (TControl* c : std::initializer_list<TControl*>{LabelPol, PolEdit, LabelDisplacement, edSampleDisplacement,
                                                       cbSampleDisplacement, CheckBoxIllumination})
@@ -455,7 +459,7 @@ bool THistogramForm::SaveHistogram() {
   const int kind = Getcomboboxes();
   const int code = BackgroundCode(BackgroundComboBox->ItemIndex());
   const int n = Terms();
-  const bool xray = kind == 0 || kind == 2;
+  const bool xray = IsXrayCWJob(kind);
   // Every number of the page is read first; a refused one stops the save.
   TPageFields f;
   const float offset = f.Real(edOffset->Text(), "Offset:");
@@ -491,13 +495,13 @@ bool THistogramForm::SaveHistogram() {
   const float stop = f.Real(ThetaMaxEdit->Text(), "Max:");
   const float step = f.Real(ThetaStepEdit->Text(), "Step:");
   const float wave1 = f.Real(Wave1Edit->Text(), LabelWave1->Caption());
-  const float wave2 = kind == 6 || kind == 7 ? H->Wavelength2 : f.Real(Wave2Edit->Text(), LabelWave2->Caption());
+  const float wave2 = IsEnergyDispersiveJob(kind) ? H->Wavelength2 : f.Real(Wave2Edit->Text(), LabelWave2->Caption());
   const float zero = f.Real(ZeroEdit->Text(), "Zero:");
   const float width = f.Real(BWEdit->Text(), "Peak Width:");
   const float weighting = f.Real(EditWEIDS->Text(), "Weighting:");
   const float pol = xray ? f.Real(PolEdit->Text(), "Polarisation:") : H->Polarisation;
   const float displacement = xray ? f.Real(edSampleDisplacement->Text(), "Displacement:") : H->Displacement;
-  const float ratio = kind == 4 || kind == 5 ? H->Ratio : f.Real(RatioEdit->Text(), "Ratio:");
+  const float ratio = IsTimeOfFlightJob(kind) ? H->Ratio : f.Real(RatioEdit->Text(), "Ratio:");
   if (!f.Check()) return false;
 
   TParameterList& P = Model->Parameters;
@@ -510,7 +514,7 @@ bool THistogramForm::SaveHistogram() {
   H->Background.SmoothSteps = 0;
   // 4: a background without coefficients refines none.
   if (code == bkDataFile || code == bkUserPoints || code == bkAutoSmoothed)
-    for (int t = hpBackground0; t <= hpBackground23; ++t) P.SetRefined(h, 0, 0, t, false);
+    for (const auto t : ParamTypes(hpBackground0, hpBackground23)) P.SetRefined(h, 0, 0, t, false);
   if (code == bkAutoSmoothed) {
     H->Background.SmoothCycles = seNCycles->Value();
     H->Background.SmoothSteps = seNStep->Value();
@@ -545,7 +549,7 @@ bool THistogramForm::SaveHistogram() {
   H->Weighting = weighting;
   H->Illumination = CheckBoxIllumination->Checked() && xray ? 1 : 0;
   P.SetRefined(h, 0, 0, hpWavelength1, CheckBoxWave1->Checked());
-  P.SetRefined(h, 0, 0, hpWavelength2, CheckBoxWave2->Checked() && (kind == 4 || kind == 5));
+  P.SetRefined(h, 0, 0, hpWavelength2, CheckBoxWave2->Checked() && IsTimeOfFlightJob(kind));
   P.SetRefined(h, 0, 0, hpZero, CheckBoxZero->Checked());
   // 10.
   H->HasDisplacement = 0;
@@ -690,7 +694,7 @@ void THistogramForm::Copy1Click(TObject*) {
   c.Ratio = TextToReal(RatioEdit->Text());
   c.BaseWidth = TextToReal(BWEdit->Text());
   c.Weighting = TextToReal(EditWEIDS->Text());
-  if (c.Job == 0 || c.Job == 2) {
+  if (c.IsXrayCW()) {
     c.Polarisation = TextToReal(PolEdit->Text());
     c.Displacement = TextToReal(edSampleDisplacement->Text());
   }

@@ -25,16 +25,14 @@ ZV_CLASS_IMPL_NOPROPS(TPhaseForm, TForm)
 
 namespace {
 
-constexpr int kColumns = 26;
-const char* const kHeaders[kColumns] = {"#",   "Mult", "Name", "Type", "x",   "",    "y",   "",    "z",
-                                        "",    "B",    "",     "n",    "",    "B11", "",    "B22", "",
-                                        "B33", "",     "B12",  "",     "B13", "",    "B23", ""};
 const char* const kLatticeNames[8] = {"Triclinic",    "Monoclinic",    "Orthorhombic", "Tetragonal",
                                       "Trigonal[Rh]", "Trigonal[Hex]", "Hexagonal",    "Cubic"};
 
-// Column of atom value type t (apX .. apB23) and of its vary box.
-int ValueColumn(int t) { return 2 * t + 2; }
-bool IsValueColumn(int c) { return c >= 4 && c % 2 == 0; }
+// The atom value a column shows; none for the other columns and outside the grid.
+std::optional<TAtomParam> ValueShown(std::optional<TAtomColumn> c) {
+  if (!c || !IsValueColumn(*c)) return std::nullopt;
+  return ColumnInfo(*c).Value;
+}
 
 std::string Trimmed(const std::string& s) { return std::string(TrimView(s)); }
 
@@ -147,7 +145,7 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   IsoThermalCheckBox = AddBox(this, page, "IsoThermalCheckBox", 248, top + 128);
 
   CreateAtomGrid(page);
-  for (int c = 0; c < kColumns; ++c) SetGridCell(c, 0, kHeaders[c]);
+  for (const TAtomColumnInfo& c : AtomColumns) SetGridCell(c.Column, 0, c.Header);
 
   ButtonOK = new TButton(this);
   ButtonOK->SetName("ButtonOK");
@@ -273,8 +271,7 @@ void TPhaseForm::FormShow(TObject*) {
   SpaceGroupEdit->Items()->Clear();
   for (const std::string& s : SpaceGroupTable) SpaceGroupEdit->Items()->Add(s);
   RebuildTabs();
-  const int widths[kColumns] = {40, 30, 50, 60};
-  for (int c = 0; c < kColumns; ++c) SetGridColWidth(c, c < 4 ? widths[c] : (c % 2 == 0 ? 60 : 20));
+  for (const TAtomColumnInfo& c : AtomColumns) SetGridColWidth(c.Column, c.Width);
   FillScatterSymbolList();
   if (Model)
     for (const auto& h : Model->Histograms)
@@ -320,12 +317,12 @@ void TPhaseForm::UpdateForm() {
   }
   for (int a = 1; a <= n; ++a) {
     const TAtom* atom = phase->Atom(a);
-    SetGridCell(0, a, std::to_string(a));
-    SetGridCell(2, a, atom->Label);
-    SetGridCell(3, a, atom->AtomType);
-    for (int t = apX; t <= apB23; ++t) {
+    SetGridCell(TAtomColumn::Number, a, std::to_string(a));
+    SetGridCell(TAtomColumn::Name, a, atom->Label);
+    SetGridCell(TAtomColumn::Type, a, atom->AtomType);
+    for (const auto t : ParamTypes(apX, apB23)) {
       SetGridCell(ValueColumn(t), a, RealToStrFixed(*atom->Value(t), 7, 5));
-      SetVaryCell(ValueColumn(t) + 1, a, Model->IsRefined(0, p, a, t));
+      SetVaryCell(VaryColumn(t), a, Model->IsRefined(0, p, a, t));
     }
     SetRowOrigin(a, a);
   }
@@ -336,10 +333,11 @@ void TPhaseForm::UpdateForm() {
 }
 
 void TPhaseForm::ClearGrid(int n) {
-  SetGridCell(0, n, std::to_string(n));
-  for (int c = 1; c < kColumns; ++c) {
-    if (IsValueColumn(c - 1) && c >= 5) SetVaryCell(c, n, false);
-    else SetGridCell(c, n, "");
+  SetGridCell(TAtomColumn::Number, n, std::to_string(n));
+  for (const TAtomColumnInfo& c : AtomColumns) {
+    if (c.Column == TAtomColumn::Number) continue;
+    if (c.Vary) SetVaryCell(c.Column, n, false);
+    else SetGridCell(c.Column, n, "");
   }
 }
 
@@ -409,8 +407,9 @@ void TPhaseForm::UpdateMult() {
   const std::string sg = SpaceGroupEdit->Text();
   for (int r = 1; r < GridRowCount(); ++r) {
     float x = 0, y = 0, z = 0;
-    const bool ok = ParseNumber(GridCell(4, r), x) && ParseNumber(GridCell(6, r), y) && ParseNumber(GridCell(8, r), z);
-    SetGridCell(1, r, ok ? std::to_string(SiteMultiplicity(sg, x, y, z)) : "0");
+    const bool ok = ParseNumber(GridCell(TAtomColumn::X, r), x) && ParseNumber(GridCell(TAtomColumn::Y, r), y) &&
+                    ParseNumber(GridCell(TAtomColumn::Z, r), z);
+    SetGridCell(TAtomColumn::Mult, r, ok ? std::to_string(SiteMultiplicity(sg, x, y, z)) : "0");
   }
 }
 
@@ -472,18 +471,18 @@ bool TPhaseForm::SaveChanges() {
   };
   std::vector<TRowValues> rows;
   for (int r = 1; r < GridRowCount(); ++r) {
-    bool empty = Trimmed(GridCell(2, r)).empty() && Trimmed(GridCell(3, r)).empty();
-    for (int t = apX; t <= apB23 && empty; ++t) empty = Trimmed(GridCell(ValueColumn(t), r)).empty();
+    bool empty = Trimmed(GridCell(TAtomColumn::Name, r)).empty() && Trimmed(GridCell(TAtomColumn::Type, r)).empty();
+    for (const auto t : ParamTypes(apX, apB23)) empty = empty && Trimmed(GridCell(ValueColumn(t), r)).empty();
     // A row without anything typed in it is no atom.
     if (empty) continue;
     TRowValues v{r, {}};
-    for (int t = apX; t <= apB23; ++t) {
+    for (const auto t : ParamTypes(apX, apB23)) {
       const std::string text = GridCell(ValueColumn(t), r);
       // The anisotropic values may be left empty (0); every other value must be a number.
       if (t >= apB11 && Trimmed(text).empty()) continue;
       if (!ParseNumber(text, v.Values[static_cast<std::size_t>(t - apX)])) {
-        ShowMessage(NotANumber(std::string(kHeaders[ValueColumn(t)]) + " of atom " + std::to_string(r) + " (" +
-                                   Trimmed(GridCell(2, r)) + ")",
+        ShowMessage(NotANumber(std::string(ColumnInfo(ValueColumn(t)).Header) + " of atom " + std::to_string(r) + " (" +
+                                   Trimmed(GridCell(TAtomColumn::Name, r)) + ")",
                                text));
         return false;
       }
@@ -535,15 +534,15 @@ bool TPhaseForm::SaveChanges() {
     const int r = rows[k].Row;
     const int a = static_cast<int>(k + 1);
     auto atom = std::make_unique<TAtom>();
-    atom->Label = ToSymbol4(GridCell(2, r));
-    atom->AtomType = ToSymbol4(GridCell(3, r));
-    for (int t = apX; t <= apB23; ++t) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - apX)];
-    for (int t = apX; t <= apB23; ++t) list.SetRefined(0, p, a, t, !leBail && CellChecked(ValueColumn(t) + 1, r));
+    atom->Label = ToSymbol4(GridCell(TAtomColumn::Name, r));
+    atom->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
+    for (const auto t : ParamTypes(apX, apB23)) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - apX)];
+    for (const auto t : ParamTypes(apX, apB23)) list.SetRefined(0, p, a, t, !leBail && CellChecked(VaryColumn(t), r));
     phase->AddAtom(std::move(atom));
   }
   const int newCount = phase->AtomCount();
   for (int a = newCount + 1; a <= oldCount; ++a)
-    for (int t = apX; t <= apB23; ++t) list.SetRefined(0, p, a, t, false);
+    for (const auto t : ParamTypes(apX, apB23)) list.SetRefined(0, p, a, t, false);
   if (!leBail)
     for (const TPendingConstraint& c : FPending) {
       const int r1 = RowOfOrigin(c.FirstOrigin), r2 = RowOfOrigin(c.SecondOrigin);
@@ -617,28 +616,35 @@ void TPhaseForm::AtomGridKeyDown(TObject*, uint16_t&, TShiftState) { FDirty = tr
 
 void TPhaseForm::AtomGridMouseDown(TObject*, TMouseButton Button, TShiftState, int X, int Y) {
   if (Button != mbLeft) return;
-  int c = -1, r = -1;
+  std::optional<TAtomColumn> c;
+  int r = -1;
   GridMouseToCell(X, Y, c, r);
-  if (r < 1 || !IsValueColumn(c) || !CellChecked(c + 1, r)) return;
+  const std::optional<TAtomParam> t = ValueShown(c);
+  if (r < 1 || !t || !CellChecked(VaryColumn(*t), r)) return;
   FDragCol = c;
   FDragRow = r;
   BeginGridDrag();
 }
 
 void TPhaseForm::AtomGridDragOver(TObject*, TObject* Source, int X, int Y, TDragState, bool& Accept) {
-  int c = -1, r = -1;
+  std::optional<TAtomColumn> c;
+  int r = -1;
   GridMouseToCell(X, Y, c, r);
-  Accept = IsStringGrid(Source) && r >= 1 && IsValueColumn(c) && CellChecked(c + 1, r);
+  const std::optional<TAtomParam> t = ValueShown(c);
+  Accept = IsStringGrid(Source) && r >= 1 && t && CellChecked(VaryColumn(*t), r);
   if (Accept) FDirty = true;
 }
 
 void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
-  int c = -1, r = -1;
+  std::optional<TAtomColumn> c;
+  int r = -1;
   GridMouseToCell(X, Y, c, r);
-  if (r < 1 || !IsValueColumn(c) || FDragRow < 1 || !IsValueColumn(FDragCol)) return;
+  const std::optional<TAtomParam> to = ValueShown(c), from = ValueShown(FDragCol);
+  if (r < 1 || !to || FDragRow < 1 || !from) return;
   if (RefuseModelEditDuringRun()) return;
-  const std::string prompt = GridCell(2, r) + " ( " + GridCell(c, 0) + " )  =  " + GridCell(2, FDragRow) + " ( " +
-                             GridCell(FDragCol, 0) + " ) *   ";
+  const std::string prompt = GridCell(TAtomColumn::Name, r) + " ( " + GridCell(*c, 0) +
+                             " )  =  " + GridCell(TAtomColumn::Name, FDragRow) + " ( " + GridCell(*FDragCol, 0) +
+                             " ) *   ";
   std::string factor = "1.0";
   if (!InputQuery("Atomic Constraints", prompt, factor)) return;
   const float ratio = TextToReal(factor);
@@ -648,13 +654,13 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   auto isAtom = [phase](int a) { return phase && a >= 1 && a <= phase->AtomCount(); };
   if (isAtom(a1) && isAtom(a2)) {
     // Between the atoms the rows stand for, into the model at once.
-    TParameter second(0, p, a2, (c - 2) / 2, 1);
+    TParameter second(0, p, a2, *to, 1);
     second.Multiplier = ratio;
-    Model->Parameters.AddConstraint(TParameter(0, p, a1, (FDragCol - 2) / 2, 1), second);
+    Model->Parameters.AddConstraint(TParameter(0, p, a1, *from, 1), second);
     ModelChanged = true;
   } else {
     // A row not saved yet is no atom so far: its constraint waits for the save.
-    FPending.push_back({a1, (FDragCol - 2) / 2, a2, (c - 2) / 2, ratio});
+    FPending.push_back({a1, *from, a2, *to, ratio});
   }
   DirtyPhase(this);
 }
@@ -709,9 +715,9 @@ void TPhaseForm::DeletePhase(int n) {
 void TPhaseForm::Copy1Click(TObject*) {
   const int r = GridRow();
   if (r < 1) return;
-  FAtomClipboard->Label = ToSymbol4(GridCell(2, r));
-  FAtomClipboard->AtomType = ToSymbol4(GridCell(3, r));
-  for (int t = apX; t <= apB23; ++t) {
+  FAtomClipboard->Label = ToSymbol4(GridCell(TAtomColumn::Name, r));
+  FAtomClipboard->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
+  for (const auto t : ParamTypes(apX, apB23)) {
     float v = 0;
     if (ParseNumber(GridCell(ValueColumn(t), r), v)) *FAtomClipboard->Value(t) = v;
   }
@@ -726,9 +732,10 @@ void TPhaseForm::Cut1Click(TObject* Sender) {
 void TPhaseForm::Paste1Click(TObject*) {
   const int r = GridRow();
   if (r < 1) return;
-  SetGridCell(2, r, FAtomClipboard->Label);
-  SetGridCell(3, r, FAtomClipboard->AtomType);
-  for (int t = apX; t <= apB23; ++t) SetGridCell(ValueColumn(t), r, RealToStrFixed(*FAtomClipboard->Value(t), 7, 5));
+  SetGridCell(TAtomColumn::Name, r, FAtomClipboard->Label);
+  SetGridCell(TAtomColumn::Type, r, FAtomClipboard->AtomType);
+  for (const auto t : ParamTypes(apX, apB23))
+    SetGridCell(ValueColumn(t), r, RealToStrFixed(*FAtomClipboard->Value(t), 7, 5));
   DirtyPhase(this);
 }
 
@@ -747,15 +754,15 @@ void TPhaseForm::DeleteAtom1Click(TObject*) {
     SetRowOrigin(1, 0);
   } else {
     GridRemoveRow(r);
-    for (int i = 1; i < GridRowCount(); ++i) SetGridCell(0, i, std::to_string(i));
+    for (int i = 1; i < GridRowCount(); ++i) SetGridCell(TAtomColumn::Number, i, std::to_string(i));
   }
   DirtyPhase(this);
 }
 
 void TPhaseForm::SetRowOccupancy(int ARow) {
   const int general = TextToInt(lbMult->Caption());
-  const int site = TextToInt(GridCell(1, ARow));
-  SetGridCell(12, ARow, general == 0 ? "0.0" : RealToStrFixed(static_cast<double>(site) / general, 7, 5));
+  const int site = TextToInt(GridCell(TAtomColumn::Mult, ARow));
+  SetGridCell(ValueColumn(apN), ARow, general == 0 ? "0.0" : RealToStrFixed(static_cast<double>(site) / general, 7, 5));
 }
 
 void TPhaseForm::SetOccupancyClick(TObject*) {

@@ -16,9 +16,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/editors/atomcolumns.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -147,14 +149,17 @@ public:
 
   // A drag-made atom constraint waiting for the page to be saved (rows by their origins).
   struct TPendingConstraint {
-    int FirstOrigin, FirstType, SecondOrigin, SecondType;
+    int FirstOrigin;
+    TAtomParam FirstType;
+    int SecondOrigin;
+    TAtomParam SecondType;
     float Factor;
   };
   const std::vector<TPendingConstraint>& PendingConstraints() const { return FPending; }
 
   // The atom grid (phaseswindow_grid.cpp).
-  std::string GridCell(int ACol, int ARow) const;
-  void SetGridCell(int ACol, int ARow, const std::string& Value);
+  std::string GridCell(TAtomColumn ACol, int ARow) const;
+  void SetGridCell(TAtomColumn ACol, int ARow, const std::string& Value);
   int GridRowCount() const;
   void SetGridRowCount(int Value);
   int GridRow() const;
@@ -162,20 +167,21 @@ public:
   void SetGridEnabled(bool Value);
   bool GridEnabled() const;
   // The vary box state of a grid cell (false without a box); setting adds a box where there is none.
-  bool CellChecked(int ACol, int ARow) const;
-  void SetVaryCell(int ACol, int ARow, bool State);
+  bool CellChecked(TAtomColumn ACol, int ARow) const;
+  void SetVaryCell(TAtomColumn ACol, int ARow, bool State);
   int RowOrigin(int ARow) const;
   void SetRowOrigin(int ARow, int Value);
   int RowOfOrigin(int Value) const;
   void GridRemoveRow(int ARow);
   // Moves a row as a drag of it does.
   void GridMoveRow(int FromRow, int ToRow);
-  void GridMouseToCell(int X, int Y, int& ACol, int& ARow) const;
+  // The cell under a point; no column outside the grid's columns.
+  void GridMouseToCell(int X, int Y, std::optional<TAtomColumn>& ACol, int& ARow) const;
   // The client rectangle of a cell (tests drag with it).
-  TRect GridCellRect(int ACol, int ARow) const;
+  TRect GridCellRect(TAtomColumn ACol, int ARow) const;
   bool IsStringGrid(TObject* Source) const;
   void SetTypeChoices(const TStrings& Items);
-  void SetGridColWidth(int ACol, int Width);
+  void SetGridColWidth(TAtomColumn ACol, int Width);
   void SetGridPopup(TPopupMenu* Menu);
   void BeginGridDrag();
   void CopyGridToClipboard();
@@ -201,7 +207,8 @@ private:
   void SetRowOccupancy(int ARow);
 
   std::unique_ptr<TAtom> FAtomClipboard;
-  int FDragCol = -1, FDragRow = -1;
+  std::optional<TAtomColumn> FDragCol;
+  int FDragRow = -1;
   bool FDirty = false;
   bool FLoading = false;
   int FShownTab = -1;

@@ -53,9 +53,9 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
     TAtom atom;
     atom.Label = ToSymbol4(field(atomColumns, record, "AtomName").AsString());
     atom.AtomType = ToSymbol4(field(atomColumns, record, "AtomType").AsString());
-    for (int t = apX; t <= apN; ++t)
+    for (const auto t : ParamTypes(apX, apN))
       *atom.Value(t) = static_cast<float>(field(atomColumns, record, values[t - apX]).AsFloat());
-    for (int t = apB11; t <= apB23; ++t) *atom.Value(t) = 0;
+    for (const auto t : ParamTypes(apB11, apB23)) *atom.Value(t) = 0;
     target.AddAtom(atom);
   }
   ModelChanged = true;
@@ -71,9 +71,9 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
     const TAtom& atom = *target.Atom(a);
     ClearGrid(a);
     SetRowOrigin(a, a);
-    SetGridCell(2, a, atom.Label);
-    SetGridCell(3, a, atom.AtomType);
-    for (int t = apX; t <= apB23; ++t) SetGridCell(2 + 2 * t, a, RealToStrFixed(*atom.Value(t), 7, 5));
+    SetGridCell(TAtomColumn::Name, a, atom.Label);
+    SetGridCell(TAtomColumn::Type, a, atom.AtomType);
+    for (const auto t : ParamTypes(apX, apB23)) SetGridCell(ValueColumn(t), a, RealToStrFixed(*atom.Value(t), 7, 5));
   }
   FLoading = false;
   UpdateMult();
@@ -103,16 +103,16 @@ void TPhaseForm::AddtoDatabase1Click(TObject*) {
         "values (:n, :name, :sg, :a, :b, :c, :al, :be, :ga)",
         p);
     for (int row = 1; row < GridRowCount(); ++row) {
-      bool empty = Trim(GridCell(2, row)).empty() && Trim(GridCell(3, row)).empty();
-      // The atom's values x, y, z, B and N stand in every second column from 4 on.
-      for (int t = apX; t <= apN && empty; ++t) empty = Trim(GridCell(2 + 2 * t, row)).empty();
+      bool empty = Trim(GridCell(TAtomColumn::Name, row)).empty() && Trim(GridCell(TAtomColumn::Type, row)).empty();
+      for (const auto t : ParamTypes(apX, apN)) empty = empty && Trim(GridCell(ValueColumn(t), row)).empty();
       if (empty) continue;
-      std::map<std::string, TDbValue> a{{"n", number}, {"name", GridCell(2, row)}, {"type", GridCell(3, row)}};
+      std::map<std::string, TDbValue> a{
+          {"n", number}, {"name", GridCell(TAtomColumn::Name, row)}, {"type", GridCell(TAtomColumn::Type, row)}};
       const char* names[5] = {"x", "y", "z", "b", "o"};
-      for (int t = apX; t <= apN; ++t) {
+      for (const auto t : ParamTypes(apX, apN)) {
         double v = 0;
-        a[names[t - 1]] =
-            TryTextToDouble(Trim(GridCell(2 + 2 * t, row)), v) && FitsSingle(v) ? TDbValue(v) : TDbValue();
+        a[names[t - apX]] =
+            TryTextToDouble(Trim(GridCell(ValueColumn(t), row)), v) && FitsSingle(v) ? TDbValue(v) : TDbValue();
       }
       db.Execute("insert into " + atoms +
                      ".atoms (PhaseNumber, AtomName, AtomType, x, y, z, Biso, Occupation) "

@@ -52,8 +52,8 @@ void TAtomGrid::InsertRows(int ARow, int ACount, bool AdjustControls) {
   Sync();
   // A row made here has its vary boxes, cleared, like an added atom.
   for (int r = at; r < at + ACount && r < RowCount(); ++r)
-    for (int c = 5; c < ColCount(); c += 2)
-      if (!HasCheckBox(c, r)) AddCellCheckBox(c, r, false, false);
+    for (const TAtomColumnInfo& c : AtomColumns)
+      if (c.Vary && !HasCheckBox(ColumnIndex(c.Column), r)) AddCellCheckBox(ColumnIndex(c.Column), r, false, false);
 }
 
 void TAtomGrid::RowMoved(int FromIndex, int ToIndex) {
@@ -71,7 +71,7 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
   AtomGrid->SetName("AtomGrid");
   AtomGrid->SetParent(Parent);
   AtomGrid->SetBounds(6, 190, 740, 196);
-  AtomGrid->SetColCount(26);
+  AtomGrid->SetColCount(AtomColumnCount);
   AtomGrid->SetRowCount(2);
   AtomGrid->SetFixedRows(1);
   AtomGrid->SetFixedCols(2);
@@ -80,15 +80,17 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
       {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goRowMoving, goEditing});
   AtomGrid->Navigation()->SetAllowInsertRow(true);
   AtomGrid->Navigation()->SetAllowDeleteRow(true);
+  // The fixed columns (# and Mult) centred, the others right-justified.
   AtomGrid->OnGetAlignment = [](TObject*, int r, int c, TAlignment& h, TVAlignment&) {
-    h = (r == 0 || c < 2) ? taCenter : taRightJustify;
+    h = (r == 0 || c < ColumnIndex(TAtomColumn::Name)) ? taCenter : taRightJustify;
   };
   AtomGrid->OnGetCellColor = [](TObject*, int r, int c, TGridDrawState, TBrush* b, TFont*) {
-    if (r >= 2 && r % 2 == 0 && c >= 2) b->SetColor(static_cast<TColor>(0xE0E0E0));
+    if (r >= 2 && r % 2 == 0 && c >= ColumnIndex(TAtomColumn::Name)) b->SetColor(static_cast<TColor>(0xE0E0E0));
   };
   AtomGrid->OnGetEditorType = [](TObject*, int c, int, TEditorType& e) {
-    if (c == 3) e = edComboEdit;
-    else if (c >= 4 && c % 2 == 0) e = edFloat;
+    const std::optional<TAtomColumn> column = ColumnAt(c);
+    if (column == TAtomColumn::Type) e = edComboEdit;
+    else if (column && IsValueColumn(*column)) e = edFloat;
   };
   AtomGrid->OnKeyDown = [this](TObject* s, uint16_t& k, TShiftState sh) { AtomGridKeyDown(s, k, sh); };
   // What changes the atoms is a change of the model like the page's other
@@ -106,8 +108,10 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
   AtomGrid->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { AtomGridDragDrop(s, src, x, y); };
 }
 
-std::string TPhaseForm::GridCell(int ACol, int ARow) const { return AtomGrid->Cells(ACol, ARow); }
-void TPhaseForm::SetGridCell(int ACol, int ARow, const std::string& Value) { AtomGrid->SetCells(ACol, ARow, Value); }
+std::string TPhaseForm::GridCell(TAtomColumn ACol, int ARow) const { return AtomGrid->Cells(ColumnIndex(ACol), ARow); }
+void TPhaseForm::SetGridCell(TAtomColumn ACol, int ARow, const std::string& Value) {
+  AtomGrid->SetCells(ColumnIndex(ACol), ARow, Value);
+}
 int TPhaseForm::GridRowCount() const { return AtomGrid->RowCount(); }
 void TPhaseForm::SetGridRowCount(int Value) { AtomGrid->SetRowCount(Value); }
 int TPhaseForm::GridRow() const { return AtomGrid->Row(); }
@@ -115,14 +119,15 @@ void TPhaseForm::SetGridRow(int Value) { AtomGrid->SetRow(Value); }
 void TPhaseForm::SetGridEnabled(bool Value) { AtomGrid->SetEnabled(Value); }
 bool TPhaseForm::GridEnabled() const { return AtomGrid->Enabled(); }
 
-bool TPhaseForm::CellChecked(int ACol, int ARow) const {
+bool TPhaseForm::CellChecked(TAtomColumn ACol, int ARow) const {
   bool state = false;
-  return AtomGrid->GetCellCheckState(ACol, ARow, state) && state;
+  return AtomGrid->GetCellCheckState(ColumnIndex(ACol), ARow, state) && state;
 }
 
-void TPhaseForm::SetVaryCell(int ACol, int ARow, bool State) {
-  if (!AtomGrid->HasCheckBox(ACol, ARow)) AtomGrid->AddCellCheckBox(ACol, ARow, State, false);
-  else AtomGrid->SetCellCheckState(ACol, ARow, State);
+void TPhaseForm::SetVaryCell(TAtomColumn ACol, int ARow, bool State) {
+  const int c = ColumnIndex(ACol);
+  if (!AtomGrid->HasCheckBox(c, ARow)) AtomGrid->AddCellCheckBox(c, ARow, State, false);
+  else AtomGrid->SetCellCheckState(c, ARow, State);
 }
 
 int TPhaseForm::RowOrigin(int ARow) const { return AtomGrid->Origin(ARow); }
@@ -130,15 +135,19 @@ void TPhaseForm::SetRowOrigin(int ARow, int Value) { AtomGrid->SetOrigin(ARow, V
 int TPhaseForm::RowOfOrigin(int Value) const { return AtomGrid->RowOfOrigin(Value); }
 void TPhaseForm::GridRemoveRow(int ARow) { AtomGrid->RemoveRows(ARow, 1); }
 void TPhaseForm::GridMoveRow(int FromRow, int ToRow) { AtomGrid->MoveRow(FromRow, ToRow); }
-void TPhaseForm::GridMouseToCell(int X, int Y, int& ACol, int& ARow) const { AtomGrid->MouseToCell(X, Y, ACol, ARow); }
-TRect TPhaseForm::GridCellRect(int ACol, int ARow) const { return AtomGrid->CellRect(ACol, ARow); }
+void TPhaseForm::GridMouseToCell(int X, int Y, std::optional<TAtomColumn>& ACol, int& ARow) const {
+  int c = -1;
+  AtomGrid->MouseToCell(X, Y, c, ARow);
+  ACol = ColumnAt(c);
+}
+TRect TPhaseForm::GridCellRect(TAtomColumn ACol, int ARow) const { return AtomGrid->CellRect(ColumnIndex(ACol), ARow); }
 bool TPhaseForm::IsStringGrid(TObject* Source) const { return dynamic_cast<TPlusStringGrid*>(Source) != nullptr; }
 
 void TPhaseForm::SetTypeChoices(const TStrings& Items) {
   if (auto* combo = AtomGrid->ComboEditor()) combo->Items()->Assign(Items);
 }
 
-void TPhaseForm::SetGridColWidth(int ACol, int Width) { AtomGrid->SetColWidths(ACol, Width); }
+void TPhaseForm::SetGridColWidth(TAtomColumn ACol, int Width) { AtomGrid->SetColWidths(ColumnIndex(ACol), Width); }
 void TPhaseForm::SetGridPopup(TPopupMenu* Menu) { AtomGrid->SetPopupMenu(Menu); }
 void TPhaseForm::BeginGridDrag() { AtomGrid->BeginDrag(false); }
 void TPhaseForm::CopyGridToClipboard() { AtomGrid->CopyGridToClipboard(); }

@@ -20,6 +20,42 @@ namespace {
 
 std::string ImportTrimmed(const std::string& s) { return Trim(s); }
 
+// "1st", "2nd", "3rd", "4th", ..., "11th", ...
+std::string Ordinal(int n) {
+  const int tens = n % 100, units = n % 10;
+  const char* suffix = tens >= 11 && tens <= 13 ? "th"
+                       : units == 1             ? "st"
+                       : units == 2             ? "nd"
+                       : units == 3             ? "rd"
+                                                : "th";
+  return std::to_string(n) + suffix;
+}
+
+// "a, b and c".
+std::string Listed(const std::vector<std::string>& items) {
+  std::string s;
+  for (std::size_t i = 0; i < items.size(); ++i) s += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  return s;
+}
+
+// The layout a sheet is read in, from the grid's columns up to the last one read (n).
+std::string SheetLayoutText() {
+  std::vector<TAtomColumn> read{TAtomColumn::Name, TAtomColumn::Type};
+  for (const auto t : ParamTypes(apX, apN)) read.push_back(ValueColumn(t));
+  std::string layout;
+  for (int c = 0; c <= ColumnIndex(read.back()); ++c) {
+    const std::string header = AtomColumns[c].Header;
+    layout += (c == 0 ? "" : ", ") + (header.empty() ? std::string("-") : header);
+  }
+  std::vector<std::string> names, places;
+  for (const TAtomColumn c : read) {
+    names.push_back(ColumnInfo(c).Header);
+    places.push_back(Ordinal(ColumnIndex(c) + 1));
+  }
+  return "The sheet is read in the atom grid's layout: a header row, then one atom a row in the columns " + layout +
+         " (" + Listed(names) + " are taken from the " + Listed(places) + " columns).";
+}
+
 // Four columns, cut or blank-padded.
 std::string Columns4(const std::string& s) {
   std::string t = Utf8Left(ImportTrimmed(s), 4);
@@ -80,19 +116,18 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   std::string refused;
   try {
     ReadGridSheet(OpenDialog1->FileName, [&](int Rows, const TSheetCell& Cell) {
-      const int columns[5] = {4, 6, 8, 10, 12};
-      const char* names[5] = {"x", "y", "z", "B", "n"};
       for (int r = 1; r < Rows && refused.empty(); ++r) {
         TAtom atom;
-        atom.Label = Columns4(Cell(2, r));
-        atom.AtomType = Columns4(Cell(3, r));
-        for (int k = 0; k < 5 && refused.empty(); ++k) {
-          const std::string text = ImportTrimmed(Cell(columns[k], r));
+        atom.Label = Columns4(Cell(ColumnIndex(TAtomColumn::Name), r));
+        atom.AtomType = Columns4(Cell(ColumnIndex(TAtomColumn::Type), r));
+        for (const auto t : ParamTypes(apX, apN)) {
+          if (!refused.empty()) break;
+          const std::string text = ImportTrimmed(Cell(ColumnIndex(ValueColumn(t)), r));
           double v = 0;
           if (!TryTextToDouble(text, v, false) || !FitsSingle(v))
-            refused = "\"" + text + "\" is not a valid floating point value (" + names[k] + " of row " +
-                      std::to_string(r) + "); no atoms were read.";
-          else *atom.Value(apX + k) = static_cast<float>(v);
+            refused = "\"" + text + "\" is not a valid floating point value (" + ColumnInfo(ValueColumn(t)).Header +
+                      " of row " + std::to_string(r) + "); no atoms were read.";
+          else *atom.Value(t) = static_cast<float>(v);
         }
         if (refused.empty()) atoms.push_back(atom);
       }
@@ -102,10 +137,7 @@ void TPhaseForm::ReadExcelClick(TObject*) {
     return;
   }
   if (!refused.empty()) {
-    ShowMessage(refused +
-                "\nThe sheet is read in the atom grid's layout: a header row, then one atom a row in the columns "
-                "#, Mult, Name, Type, x, -, y, -, z, -, B, -, n (Name, Type, x, y, z, B and n are taken from the "
-                "3rd, 4th, 5th, 7th, 9th, 11th and 13th columns).");
+    ShowMessage(refused + "\n" + SheetLayoutText());
     return;
   }
   if (atoms.empty()) return;
@@ -119,9 +151,11 @@ void TPhaseForm::ReadExcelClick(TObject*) {
 void TPhaseForm::XYZtransformation1Click(TObject*) {
   if (!FormTrans || !Transformation || FormTrans->ShowModal() != mrOk) return;
   for (int r = 1; r < GridRowCount(); ++r) {
-    const float x = TextToReal(GridCell(4, r)), y = TextToReal(GridCell(6, r)), z = TextToReal(GridCell(8, r));
+    const float x = TextToReal(GridCell(ValueColumn(apX), r)), y = TextToReal(GridCell(ValueColumn(apY), r)),
+                z = TextToReal(GridCell(ValueColumn(apZ), r));
     for (int i = 1; i <= 3; ++i)
-      SetGridCell(2 + 2 * i, r, RealToStrFixed(Transformation->TransformCoordinate(i, x, y, z), 7, 5));
+      SetGridCell(ValueColumn(ParamAfter(apX, i - 1)), r,
+                  RealToStrFixed(Transformation->TransformCoordinate(i, x, y, z), 7, 5));
   }
   UpdateMult();
   DirtyPhase(this);

@@ -156,7 +156,7 @@ THistogram* TFormScatter::Histogram() const { return Model ? Model->Histogram(st
 
 bool TFormScatter::IsXray() const {
   THistogram* h = Histogram();
-  return h && (h->Job == 0 || h->Job == 2);
+  return h && h->IsXrayCW();
 }
 
 void TFormScatter::MarkDirty(TObject*) {
@@ -269,7 +269,7 @@ bool TFormScatter::SaveForm(int hist, int n) {
   TScatterFactor* e = h ? h->ScatterFactors.Entry(n) : nullptr;
   if (!e) return true;
   if (RefuseModelEditDuringRun()) return false;
-  const bool xray = h->Job == 0 || h->Job == 2;
+  const bool xray = h->IsXrayCW();
   TPageFields f;
   const float fp = FKind == 0 || !xray ? f.Real(Editfp->Text(), Labelfp->Caption()) : e->FPrime;
   float fpp = e->FDoublePrime;

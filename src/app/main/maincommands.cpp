@@ -135,7 +135,7 @@ void TFormZelvora::LinkMacroWindow() {
 
 // ---- Enabling --------------------------------------------------------------
 
-std::set<std::string> EnabledMainCommands(bool loaded, int runMode, int engineState) {
+std::set<std::string> EnabledMainCommands(bool loaded, TRunMode runMode, std::optional<TRunState> engineState) {
   std::set<std::string> on{"actNew"};
   if (loaded) {
     on.insert({"actGeneral", "actPhases", "actHistograms", "actSample", "actConstraints", "actparameters",
@@ -170,7 +170,8 @@ std::vector<TAction*> TFormZelvora::SwitchedCommands() const {
 
 void TFormZelvora::UpdateForm() {
   SetText(InputFileName.empty() ? std::string("Zelvora") : "Zelvora: " + InputFileName);
-  const std::set<std::string> on = EnabledMainCommands(ModelLoaded(), RunMode, Refinement ? Refinement->State() : -1);
+  const std::set<std::string> on =
+      EnabledMainCommands(ModelLoaded(), RunMode, Refinement ? std::optional(Refinement->State()) : std::nullopt);
   for (TAction* a : SwitchedCommands()) a->SetEnabled(on.count(a->Name()) > 0);
   // Whatever command ran, the refinement window names the files a run uses.
   if (RefineForm) RefineForm->ShowModelFiles();

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -74,9 +75,10 @@ TInstrument BuiltInInstrument();
 std::string DefaultDatabaseFolder();
 
 // The commands UpdateForm switches that are enabled for a loaded model or
-// not, a RunMode and the engine binding's state (-1 while there is none),
-// by their action names. Every other command is always enabled.
-std::set<std::string> EnabledMainCommands(bool loaded, int runMode, int engineState);
+// not, a RunMode and the engine binding's state (none while there is no
+// binding), by their action names. Every other command is always enabled.
+enum TRunState : int;
+std::set<std::string> EnabledMainCommands(bool loaded, TRunMode runMode, std::optional<TRunState> engineState);
 
 class TFormZelvora : public TForm {
   ZV_CLASS(TFormZelvora)

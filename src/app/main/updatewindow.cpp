@@ -132,7 +132,7 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   NetUpdate1->UpdateUpdate = wuuPromptOnce;
   NetUpdate1->VersionCheck = vcUpdateOnly;
   NetUpdate1->Authenticate = waNever;
-  NetUpdate1->OnStatus = [this](TObject* s, const std::string& text, int status, int error) {
+  NetUpdate1->OnStatus = [this](TObject* s, const std::string& text, TUpdateStatus status, int error) {
     NetUpdate1Status(s, text, status, error);
   };
   NetUpdate1->OnFileProgress = [this](TObject* s, const std::string& name, int pos, int size) {
@@ -226,7 +226,7 @@ void TFormUpdate::ShowStatus(const std::string& Text) {
   else ShowText(lbUpdateStatus, Text);
 }
 
-void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, int StatusCode, int ErrCode) {
+void TFormUpdate::NetUpdate1Status(TObject*, const std::string& StatusStr, TUpdateStatus StatusCode, int ErrCode) {
   ShowStatus(StatusStr);
   if (IsUpdateFailure(StatusCode)) {
     // A failure (not found, not downloaded, refused) gathers the reasons

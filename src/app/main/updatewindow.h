@@ -42,7 +42,7 @@ public:
   void FormShow(TObject* Sender);
   void cbSitesChange(TObject* Sender);
   void btUpdateClick(TObject* Sender);
-  void NetUpdate1Status(TObject* Sender, const std::string& StatusStr, int StatusCode, int ErrCode);
+  void NetUpdate1Status(TObject* Sender, const std::string& StatusStr, TUpdateStatus StatusCode, int ErrCode);
   void NetUpdate1FileProgress(TObject* Sender, const std::string& FileName, int Pos, int Size);
 
 protected:

@@ -282,34 +282,33 @@ void TRefineForm::UpdateAutoUpdateBox() {
   if (!canUpdate) CheckBoxAutoUpdate->SetChecked(false);
 }
 
-// state | boxes     | Start | Step | Finish | Step or Stop
-//   0   | enabled   |  on   | off  |  off   | Step    ready to start
-//   1   | disabled  |  on   | on   |  on    | Step    started
-//   2   | disabled  |  off  | off  |  off   | Stop    a cycle is running
-//   3   | unchanged |  on   | on   |  on    | Step    steps done, more possible
-//   4   | enabled   |  off  | off  |  off   | Step    no input, or starting / finishing
-//   5   | disabled  |  off  | off  |  off   | Step
-//   6   | enabled   |  on   | off  |  on    | Step    converged or stopped
-void TRefineForm::UpdateStatus(int State) {
+void TRefineForm::UpdateStatus(TRunButtons State) {
   SetButtons(State);
   ProcessMessages();
 }
 
-void TRefineForm::SetButtons(int State) {
+void TRefineForm::SetButtons(TRunButtons State) {
+  enum TBoxes { Disabled, Enabled, Unchanged };
   struct Row {
-    int Boxes;  // 1 enabled, 0 disabled, -1 unchanged
+    TRunButtons State;
+    TBoxes Boxes;
     bool Start, Step, Finish, Stop;
   };
-  static const Row rows[] = {{1, true, false, false, false},  {0, true, true, true, false},
-                             {0, false, false, false, true},  {-1, true, true, true, false},
-                             {1, false, false, false, false}, {0, false, false, false, false},
-                             {1, true, false, true, false}};
-  if (State < 0 || State > 6) return;
+  //                     state           boxes      Start  Step   Finish Stop (for Step)
+  static const Row rows[] = {{TRunButtons::Ready, Enabled, true, false, false, false},
+                             {TRunButtons::Started, Disabled, true, true, true, false},
+                             {TRunButtons::CycleRunning, Disabled, false, false, false, true},
+                             {TRunButtons::Stepped, Unchanged, true, true, true, false},
+                             {TRunButtons::Waiting, Enabled, false, false, false, false},
+                             {TRunButtons::AllOff, Disabled, false, false, false, false},
+                             {TRunButtons::Ended, Enabled, true, false, true, false}};
+  const Row* found = std::find_if(std::begin(rows), std::end(rows), [State](const Row& r) { return r.State == State; });
+  if (found == std::end(rows)) return;
   FStatus = State;
-  const Row& r = rows[State];
-  if (r.Boxes >= 0)
+  const Row& r = *found;
+  if (r.Boxes != Unchanged)
     for (TControl* c : std::initializer_list<TControl*>{EditInput, ButtonInput, ButtonInputDrop, EditData, ButtonData})
-      c->SetEnabled(r.Boxes == 1);
+      c->SetEnabled(r.Boxes == Enabled);
   ButtonStart->SetEnabled(r.Start);
   ButtonStep->SetEnabled(r.Step);
   ButtonFinish->SetEnabled(r.Finish);
@@ -336,14 +335,15 @@ void TRefineForm::ModelGoing() {
   PaceRepaints(false);
   ProgressBar1->SetPosition(0);
   ClearRunStatus();
-  SetButtons(TrimText(InputFileName).empty() ? 4 : 0);
+  SetButtons(TrimText(InputFileName).empty() ? TRunButtons::Waiting : TRunButtons::Ready);
 }
 
 void TRefineForm::ShowModelFiles() {
   if (EditInput->Text() != InputFileName) EditInput->SetText(InputFileName);
   if (EditData->Text() != DataFileName) EditData->SetText(DataFileName);
   // With no run open, Start follows whether there is an input file.
-  if (FStatus == 0 || FStatus == 4) SetButtons(TrimText(InputFileName).empty() ? 4 : 0);
+  if (FStatus == TRunButtons::Ready || FStatus == TRunButtons::Waiting)
+    SetButtons(TrimText(InputFileName).empty() ? TRunButtons::Waiting : TRunButtons::Ready);
 }
 
 void TRefineForm::CheckForm() {
@@ -351,7 +351,7 @@ void TRefineForm::CheckForm() {
   if (FFinished && InputFileName != FStatusOf) ClearRunStatus();
   EditData->SetText(DataFileName);
   EditInput->SetText(InputFileName);
-  UpdateStatus(TrimText(EditInput->Text()).empty() ? 4 : 0);
+  UpdateStatus(TrimText(EditInput->Text()).empty() ? TRunButtons::Waiting : TRunButtons::Ready);
   MainUpdateForm();
 }
 
@@ -405,7 +405,7 @@ void TRefineForm::ButtonStartClick(TObject*) {
   Refinement->DataFileName =
       DataFileName == "temp.dat" ? zv_sysinfo::WorkFolder() + "temp" : WithoutExtension(DataFileName);
   Refinement->BaseName = TempRefine ? std::string() : WithoutExtension(InputFileName);
-  UpdateStatus(4);
+  UpdateStatus(TRunButtons::Waiting);
   Refinement->RunInputFile = InputFileName;
   // How the data file is chosen, said when the run cannot open it.
   const std::string tail = AssignDatafile ? std::string(".")
@@ -418,7 +418,7 @@ void TRefineForm::ButtonStartClick(TObject*) {
   Refinement->StartRefinement();
   Refinement->DataFileAdvice.clear();
   FFinished = false;
-  UpdateStatus(Refinement->State() == rsStarted ? 1 : 0);
+  UpdateStatus(Refinement->State() == rsStarted ? TRunButtons::Started : TRunButtons::Ready);
   if (Refinement->LastError == reUnstable) return;
   const int n = Model->HistogramCount();
   LabelHist->SetCaption(std::to_string(n));
@@ -450,12 +450,12 @@ void TRefineForm::ButtonStepClick(TObject*) {
   bool done = false;
   while (!done) {
     Timer1->SetEnabled(true);
-    UpdateStatus(2);
+    UpdateStatus(TRunButtons::CycleRunning);
     if (FCloseAfterCycle || FFinished) {
       // A close asked for, or the run closed with its model, before this
       // cycle began: it does not run.
       Timer1->SetEnabled(false);
-      if (!FFinished) UpdateStatus(FStepped ? 3 : 1);
+      if (!FFinished) UpdateStatus(FStepped ? TRunButtons::Stepped : TRunButtons::Started);
       break;
     }
     RunEngineCycle();
@@ -485,7 +485,7 @@ void TRefineForm::ButtonStepClick(TObject*) {
       // Without a flagged parameter the engine has nothing to refine and
       // stops at once; that is not a refinement that converged.
       LabelNote->SetCaption(Model->RefinedCount() == 0 ? "nothing flagged" : "converged");
-      UpdateStatus(6);
+      UpdateStatus(TRunButtons::Ended);
       break;
     }
     if (!done) {
@@ -493,12 +493,12 @@ void TRefineForm::ButtonStepClick(TObject*) {
       --FRemaining;
       done = FRemaining <= 0;
     }
-    if (done) UpdateStatus(FRemaining > 0 ? 6 : 3);
+    if (done) UpdateStatus(FRemaining > 0 ? TRunButtons::Ended : TRunButtons::Stepped);
   }
-  if (Refinement->State() == rsIdle) UpdateStatus(0);
+  if (Refinement->State() == rsIdle) UpdateStatus(TRunButtons::Ready);
   Timer1->SetEnabled(false);
   // Steps can follow only in state 3; otherwise the run is over.
-  if (FStatus != 3) {
+  if (FStatus != TRunButtons::Stepped) {
     ReplotHeld();
     PaceRepaints(false);
   }
@@ -519,13 +519,13 @@ void TRefineForm::ButtonFinishClick(TObject*) {
   if (FStepped && CheckBoxAutoUpdate->Checked() && !MainHoldModelWindows()) return;
   ReplotHeld();  // the last cycle's pattern, while the engine still has it
   if (FStepped) {
-    UpdateStatus(4);
+    UpdateStatus(TRunButtons::Waiting);
     const bool update = CheckBoxAutoUpdate->Checked();
     // The binding sets its last error only on failure.
     Refinement->LastError = 0;
     Refinement->FinishRefinement(update);
     if (Refinement->State() == rsIdle) {
-      UpdateStatus(0);
+      UpdateStatus(TRunButtons::Ready);
       // The model is written back only from an updated model this close
       // wrote and that was read whole: a stale, missing or damaged one must
       // not replace the user's input file.
@@ -573,10 +573,10 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(1) : nullptr);
       }
     }
-    UpdateStatus(0);
+    UpdateStatus(TRunButtons::Ready);
   } else {
     Refinement->QuickClose();
-    UpdateStatus(0);
+    UpdateStatus(TRunButtons::Ready);
   }
   // Held values the model was not read anew for go into the model as it is.
   MainPutHeldModelWindows();

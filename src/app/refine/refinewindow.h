@@ -25,18 +25,30 @@ class TTBPopupMenu;
 class TPlusStringGrid;
 class TTBItem;
 
+// What the window's buttons and file boxes allow (SetButtons holds the table).
+enum class TRunButtons : int {
+  None = -1,         // no state given yet
+  Ready = 0,         // boxes on, Start: ready to start
+  Started = 1,       // boxes off, Start, Step, Finish
+  CycleRunning = 2,  // boxes off, only Stop (in Step's place)
+  Stepped = 3,       // boxes unchanged, Start, Step, Finish: steps done, more possible
+  Waiting = 4,       // boxes on, no button: no input, or starting / finishing
+  AllOff = 5,        // boxes off, no button
+  Ended = 6          // boxes on, Start and Finish: converged or stopped
+};
+
 class TRefineForm : public TForm {
   ZV_CLASS(TRefineForm)
 public:
   explicit TRefineForm(TComponent* AOwner);
   ~TRefineForm() override;
 
-  // Copies DataFileName and InputFileName into the boxes; state 4 without
-  // an input file, else 0; then the main window's UpdateForm.
+  // Copies DataFileName and InputFileName into the boxes; Waiting without
+  // an input file, else Ready; then the main window's UpdateForm.
   void CheckForm();
-  // Button states 0 to 6 (see the table in refine.cpp), then pending
-  // messages are processed.
-  void UpdateStatus(int State);
+  // Sets the buttons and boxes of a state (the table in SetButtons), then
+  // processes pending messages.
+  void UpdateStatus(TRunButtons State);
   // The model is about to be replaced or closed by any command: a run still
   // open ends, and the status shows no run.
   void ModelGoing();
@@ -49,7 +61,7 @@ public:
   void UpdateWatch();
 
   // The last state given to UpdateStatus.
-  int Status() const { return FStatus; }
+  TRunButtons Status() const { return FStatus; }
   int Remaining() const { return FRemaining; }
   bool Stepped() const { return FStepped; }
   // Whether the run's repaints are paced (between the first step and the end of the run).
@@ -134,7 +146,7 @@ private:
   void FormClose(TObject* Sender, TCloseAction& Action);
   void UpdateAutoUpdateBox();
   // The buttons and boxes of a state, without processing messages.
-  void SetButtons(int State);
+  void SetButtons(TRunButtons State);
   // The input file the refined model is written to: InputFileName, or for
   // an imported model an input file of its own (asked for when the
   // imported name with .inp is taken); empty when there is none.
@@ -166,7 +178,7 @@ private:
   // The labels "Rp:", "Rwp:" and "c2:".
   TLabel* FFactorLabels[3] = {};
 
-  int FStatus = -1;
+  TRunButtons FStatus = TRunButtons::None;
   int FRemaining = 0;
   bool FStepped = false;
   bool FFinished = true;

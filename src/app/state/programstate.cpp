@@ -7,7 +7,7 @@ TRefine* Refinement = nullptr;
 TRietveld* Model = nullptr;
 TPlotData* LoadedData = nullptr;
 TPlotData* RefinePlotData = nullptr;
-int RunMode = 0;
+TRunMode RunMode = rmManualEdit;
 TLastActiveControlRef LastActiveControl;
 // Installed by the main window's unit at start-up, perhaps before this unit's.
 using TLastActiveControlWatch = void (*)(TControl* Old, TControl* New);

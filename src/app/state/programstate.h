@@ -80,7 +80,7 @@ struct TRunOptions {
 };
 
 // What drives the model now (RunMode).
-constexpr int rmManualEdit = 0, rmMacro = 1, rmRefinementWindow = 2, rmIdle = 3;
+enum TRunMode : int { rmManualEdit = 0, rmMacro = 1, rmRefinementWindow = 2, rmIdle = 3 };
 
 constexpr int InstrumentCount = 20;
 constexpr int MaxUserMenuItems = 100;
@@ -89,7 +89,7 @@ extern TRefine* Refinement;
 extern TRietveld* Model;
 extern TPlotData* LoadedData;
 extern TPlotData* RefinePlotData;
-extern int RunMode;
+extern TRunMode RunMode;
 // The control the edit commands act on. It forgets a control when that
 // control is freed: the windows install the watch (this state, below them,
 // knows nothing of controls), so a window freed while one of its controls was
