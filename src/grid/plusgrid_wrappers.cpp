@@ -102,14 +102,6 @@ bool LeaveWideEditor(TPlusStringGrid* G, E* Editor, uint16_t& Key, TShiftState S
   return true;
 }
 
-// A Unicode editor lost the focus: its text is kept for the validation of
-// a wide cell, and the edit ends.
-void ExitWideEditor(TPlusStringGrid* G, const std::u16string& Text) {
-  if (!G) return;
-  G->SetLastWideEditorText(Text);
-  G->EndCellEdit();
-}
-
 // Enter is always wanted; Tab while the grid tabs between cells.
 void WantKeys(TPlusStringGrid* G, TMessage& M) {
   M.Result |= DLGC_WANTALLKEYS | DLGC_WANTARROWS;
@@ -196,6 +188,43 @@ void CaretToEndUnlessSelectAll(TPlusStringGrid* G, TCustomEdit* E) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// TGridEditorWrapper
+
+template <class TBase, TEditorDialogKeys Keys>
+TGridEditorWrapper<TBase, Keys>::TGridEditorWrapper(TComponent* AOwner)
+    : TBase(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
+
+template <class TBase, TEditorDialogKeys Keys>
+void TGridEditorWrapper<TBase, Keys>::WMGetDlgCode(TMessage& M) {
+  TBase::WMGetDlgCode(M);
+  if constexpr (Keys == TEditorDialogKeys::dkLeave) {
+    WantKeys(FGrid, M);
+  } else if constexpr (Keys == TEditorDialogKeys::dkNoTab) {
+    M.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+  } else {
+    if (FGrid && FGrid->Options().Contains(goTabs)) M.Result |= DLGC_WANTTAB;
+  }
+}
+
+template <class TBase, TEditorDialogKeys Keys>
+void TGridEditorWrapper<TBase, Keys>::CMExit(TMessage& M) {
+  if (FGrid) FGrid->EndCellEdit();
+  TBase::CMExit(M);
+}
+
+template class TGridEditorWrapper<TASGCustomCombo>;
+template class TGridEditorWrapper<TASGUniCustomCombo>;
+template class TGridEditorWrapper<TPsgSpinEdit>;
+template class TGridEditorWrapper<TPsgEditBtn>;
+template class TGridEditorWrapper<TPsgUnitEditBtn>;
+template class TGridEditorWrapper<TCustomUNIEdit>;
+template class TGridEditorWrapper<TPsgUniEditBtn>;
+template class TGridEditorWrapper<TPsgUniMemo, TEditorDialogKeys::dkTabsOnly>;
+template class TGridEditorWrapper<TDateTimePicker>;
+template class TGridEditorWrapper<TCheckBox, TEditorDialogKeys::dkNoTab>;
+template class TGridEditorWrapper<TButton, TEditorDialogKeys::dkNoTab>;
+
+// ---------------------------------------------------------------------------
 // TGridCombo
 
 ZV_CLASS_IMPL(TGridCombo, TASGCustomCombo)
@@ -204,9 +233,7 @@ void TGridCombo::DeclareProperties(TClassInfo& c) {
   PublishEvent<TGridCombo>(c, "OnReturnKey", &TGridCombo::OnReturnKey);
 }
 
-TGridCombo::TGridCombo(TComponent* AOwner) : TASGCustomCombo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
-  SetButtonWidth(16);
-}
+TGridCombo::TGridCombo(TComponent* AOwner) : TGridEditorWrapper(AOwner) { SetButtonWidth(16); }
 
 void TGridCombo::WndProc(TMessage& Message) {
   if (FGrid && Message.Msg == WM_MOUSEWHEEL) {
@@ -230,11 +257,6 @@ void TGridCombo::WndProc(TMessage& Message) {
   TASGCustomCombo::WndProc(Message);
 }
 
-void TGridCombo::WMGetDlgCode(TMessage& M) {
-  TASGCustomCombo::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
-}
-
 void TGridCombo::WMSetFocus(TMessage& M) {
   TASGCustomCombo::WMSetFocus(M);
   if (Style() != csDropDownList) CaretToMouse(FGrid, this);
@@ -242,8 +264,7 @@ void TGridCombo::WMSetFocus(TMessage& M) {
 
 void TGridCombo::CMExit(TMessage& M) {
   if (FGrid && FGrid->LookupHistory() && !Text().empty() && Items()->IndexOf(Text()) < 0) Items()->Add(Text());
-  if (FGrid) FGrid->EndCellEdit();
-  TASGCustomCombo::CMExit(M);
+  TGridEditorWrapper::CMExit(M);
 }
 
 void TGridCombo::KeyDown(uint16_t& Key, TShiftState Shift) {
@@ -357,10 +378,7 @@ void TGridUniCombo::DeclareProperties(TClassInfo& c) {
   PublishEvent<TGridUniCombo>(c, "OnReturnKey", &TGridUniCombo::OnReturnKey);
 }
 
-TGridUniCombo::TGridUniCombo(TComponent* AOwner)
-    : TASGUniCustomCombo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
-  SetButtonWidth(16);
-}
+TGridUniCombo::TGridUniCombo(TComponent* AOwner) : TGridEditorWrapper(AOwner) { SetButtonWidth(16); }
 
 void TGridUniCombo::WndProc(TMessage& Message) {
   if (FGrid && Message.Msg == WM_MOUSEWHEEL) {
@@ -383,11 +401,6 @@ void TGridUniCombo::WndProc(TMessage& Message) {
   TASGUniCustomCombo::WndProc(Message);
 }
 
-void TGridUniCombo::WMGetDlgCode(TMessage& M) {
-  TASGUniCustomCombo::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
-}
-
 void TGridUniCombo::WMSetFocus(TMessage& M) {
   TASGUniCustomCombo::WMSetFocus(M);
   if (Style() != csDropDownList) CaretToMouse(FGrid, this);
@@ -397,9 +410,8 @@ void TGridUniCombo::CMExit(TMessage& M) {
   if (FGrid) {
     FGrid->SetLastWideEditorText(Text());
     if (FGrid->LookupHistory() && !Text().empty() && Items()->IndexOf(Text()) < 0) Items()->Add(Text());
-    FGrid->EndCellEdit();
   }
-  TASGUniCustomCombo::CMExit(M);
+  TGridEditorWrapper::CMExit(M);
 }
 
 void TGridUniCombo::KeyDown(uint16_t& Key, TShiftState Shift) {
@@ -472,16 +484,11 @@ void TGridUniCombo::SizeDropDownToItems(TCanvas* Canvas) {
 
 ZV_CLASS_IMPL_NOPROPS(TGridSpin, TPsgSpinEdit)
 
-TGridSpin::TGridSpin(TComponent* AOwner) : TPsgSpinEdit(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridSpin::TGridSpin(TComponent* AOwner) : TGridEditorWrapper(AOwner) {
   SetMaxValue(100);
   SetMinValue(0);
   SetIncrement(1);
   SetBorderStyle(bsNone);
-}
-
-void TGridSpin::WMGetDlgCode(TMessage& M) {
-  TPsgSpinEdit::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
 }
 
 void TGridSpin::WMChar(TMessage& M) {
@@ -576,17 +583,12 @@ void TGridSpin::Change() {
   if (FGrid) FGrid->OwnEditorChanged(Text());
 }
 
-void TGridSpin::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TPsgSpinEdit::CMExit(M);
-}
-
 // ---------------------------------------------------------------------------
 // TGridEditBtn
 
 ZV_CLASS_IMPL_NOPROPS(TGridEditBtn, TPsgEditBtn)
 
-TGridEditBtn::TGridEditBtn(TComponent* AOwner) : TPsgEditBtn(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridEditBtn::TGridEditBtn(TComponent* AOwner) : TGridEditorWrapper(AOwner) {
   SetBorderStyle(bsNone);
   SetButtonCaption("...");
   OnClickBtn = [this](TObject*) { ButtonClicked(); };
@@ -615,11 +617,6 @@ void TGridEditBtn::Paste() {
   if (FGrid->OnClipboardBeforePasteCell)
     FGrid->OnClipboardBeforePasteCell(this, FGrid->Col(), FGrid->Row(), value, allow);
   if (allow && Enabled() && !ReadOnly() && EditorEnabled()) SetSelText(value);
-}
-
-void TGridEditBtn::WMGetDlgCode(TMessage& M) {
-  TPsgEditBtn::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
 }
 
 void TGridEditBtn::WMChar(TMessage& M) {
@@ -691,25 +688,14 @@ void TGridEditBtn::Change() {
   if (FGrid) FGrid->OwnEditorChanged(Text());
 }
 
-void TGridEditBtn::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TPsgEditBtn::CMExit(M);
-}
-
 // ---------------------------------------------------------------------------
 // TGridUnitEditBtn
 
 ZV_CLASS_IMPL_NOPROPS(TGridUnitEditBtn, TPsgUnitEditBtn)
 
-TGridUnitEditBtn::TGridUnitEditBtn(TComponent* AOwner)
-    : TPsgUnitEditBtn(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridUnitEditBtn::TGridUnitEditBtn(TComponent* AOwner) : TGridEditorWrapper(AOwner) {
   SetBorderStyle(bsNone);
   SetButtonCaption("...");
-}
-
-void TGridUnitEditBtn::WMGetDlgCode(TMessage& M) {
-  TPsgUnitEditBtn::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
 }
 
 void TGridUnitEditBtn::WMChar(TMessage& M) {
@@ -746,23 +732,11 @@ void TGridUnitEditBtn::KeyDown(uint16_t& Key, TShiftState Shift) {
   LeaveWithKey(g, Key, Shift);
 }
 
-void TGridUnitEditBtn::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TPsgUnitEditBtn::CMExit(M);
-}
-
 // ---------------------------------------------------------------------------
 // TGridWideEdit, TGridUniEdit, TGridUniEditBtn
 
 template <class TBase, bool WriteFirst>
-TGridWideEdit<TBase, WriteFirst>::TGridWideEdit(TComponent* AOwner)
-    : TBase(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
-
-template <class TBase, bool WriteFirst>
-void TGridWideEdit<TBase, WriteFirst>::WMGetDlgCode(TMessage& M) {
-  TBase::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
-}
+TGridWideEdit<TBase, WriteFirst>::TGridWideEdit(TComponent* AOwner) : TGridEditorWrapper<TBase>(AOwner) {}
 
 template <class TBase, bool WriteFirst>
 void TGridWideEdit<TBase, WriteFirst>::WMChar(TMessage& M) {
@@ -772,7 +746,7 @@ void TGridWideEdit<TBase, WriteFirst>::WMChar(TMessage& M) {
 template <class TBase, bool WriteFirst>
 void TGridWideEdit<TBase, WriteFirst>::WMSetFocus(TMessage& M) {
   TBase::WMSetFocus(M);
-  CaretToEndUnlessSelectAll(FGrid, this);
+  CaretToEndUnlessSelectAll(this->FGrid, this);
 }
 
 template <class TBase, bool WriteFirst>
@@ -783,13 +757,14 @@ void TGridWideEdit<TBase, WriteFirst>::KeyPress(char& Key) {
 
 template <class TBase, bool WriteFirst>
 void TGridWideEdit<TBase, WriteFirst>::KeyDown(uint16_t& Key, TShiftState Shift) {
-  if (!LeaveWideEditor(FGrid, this, Key, Shift, WriteFirst)) TBase::KeyDown(Key, Shift);
+  if (!LeaveWideEditor(this->FGrid, this, Key, Shift, WriteFirst)) TBase::KeyDown(Key, Shift);
 }
 
 template <class TBase, bool WriteFirst>
 void TGridWideEdit<TBase, WriteFirst>::CMExit(TMessage& M) {
-  ExitWideEditor(FGrid, this->Text());
-  TBase::CMExit(M);
+  // The text is kept for the validation of a wide cell.
+  if (this->FGrid) this->FGrid->SetLastWideEditorText(this->Text());
+  TGridEditorWrapper<TBase>::CMExit(M);
 }
 
 template class TGridWideEdit<TCustomUNIEdit, false>;
@@ -808,14 +783,9 @@ TGridUniEditBtn::TGridUniEditBtn(TComponent* AOwner) : TGridWideEdit(AOwner) { S
 
 ZV_CLASS_IMPL_NOPROPS(TGridUniMemo, TPsgUniMemo)
 
-TGridUniMemo::TGridUniMemo(TComponent* AOwner) : TPsgUniMemo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridUniMemo::TGridUniMemo(TComponent* AOwner) : TGridEditorWrapper(AOwner) {
   // Enter starts a new line of the cell.
   SetWantReturns(true);
-}
-
-void TGridUniMemo::WMGetDlgCode(TMessage& M) {
-  TPsgUniMemo::WMGetDlgCode(M);
-  if (FGrid && FGrid->Options().Contains(goTabs)) M.Result |= DLGC_WANTTAB;
 }
 
 void TGridUniMemo::WMChar(TMessage& M) {
@@ -860,8 +830,8 @@ void TGridUniMemo::KeyDown(uint16_t& Key, TShiftState Shift) {
 }
 
 void TGridUniMemo::CMExit(TMessage& M) {
-  ExitWideEditor(FGrid, Text());
-  TPsgUniMemo::CMExit(M);
+  if (FGrid) FGrid->SetLastWideEditorText(Text());
+  TGridEditorWrapper::CMExit(M);
 }
 
 // ---------------------------------------------------------------------------
@@ -871,16 +841,10 @@ ZV_CLASS_IMPL(TGridDatePicker, TDateTimePicker)
 
 void TGridDatePicker::DeclareProperties(TClassInfo& c) { PublishCaptionAsText<TGridDatePicker>(c); }
 
-TGridDatePicker::TGridDatePicker(TComponent* AOwner)
-    : TDateTimePicker(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridDatePicker::TGridDatePicker(TComponent* AOwner) : TGridEditorWrapper(AOwner) {
   OnCloseUp = [this](TObject*) {
     if (FGrid && FGrid->OnDatePickerCloseUp) FGrid->OnDatePickerCloseUp(this, FGrid->Row(), FGrid->Col());
   };
-}
-
-void TGridDatePicker::WMGetDlgCode(TMessage& M) {
-  TDateTimePicker::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
 }
 
 void TGridDatePicker::WMNCPaint(TMessage& M) {
@@ -924,22 +888,12 @@ void TGridDatePicker::Change() {
   if (FGrid) FGrid->DateTimeChanged(DateTime());
 }
 
-void TGridDatePicker::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TDateTimePicker::CMExit(M);
-}
-
 // ---------------------------------------------------------------------------
 // TGridCheckBox
 
 ZV_CLASS_IMPL_NOPROPS(TGridCheckBox, TCheckBox)
 
-TGridCheckBox::TGridCheckBox(TComponent* AOwner) : TCheckBox(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
-
-void TGridCheckBox::WMGetDlgCode(TMessage& M) {
-  TCheckBox::WMGetDlgCode(M);
-  M.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS;
-}
+TGridCheckBox::TGridCheckBox(TComponent* AOwner) : TGridEditorWrapper(AOwner) {}
 
 void TGridCheckBox::WMLButtonDown(TMessage& M) {
   // The press toggles the box; the window system, seeing no press, toggles
@@ -978,11 +932,6 @@ void TGridCheckBox::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
 }
 
-void TGridCheckBox::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TCheckBox::CMExit(M);
-}
-
 // ---------------------------------------------------------------------------
 // TGridButton
 
@@ -990,12 +939,7 @@ ZV_CLASS_IMPL(TGridButton, TButton)
 
 void TGridButton::DeclareProperties(TClassInfo& c) { PublishCaptionAsText<TGridButton>(c); }
 
-TGridButton::TGridButton(TComponent* AOwner) : TButton(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
-
-void TGridButton::WMGetDlgCode(TMessage& M) {
-  TButton::WMGetDlgCode(M);
-  M.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS;
-}
+TGridButton::TGridButton(TComponent* AOwner) : TGridEditorWrapper(AOwner) {}
 
 void TGridButton::Clicked() {
   if (!FGrid) return;
@@ -1042,9 +986,4 @@ void TGridButton::KeyDown(uint16_t& Key, TShiftState Shift) {
   g->PassEditorKey(WM_KEYDOWN, key);
   HideForKey();
   g->PassEditorKey(WM_KEYUP, key);
-}
-
-void TGridButton::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TButton::CMExit(M);
 }

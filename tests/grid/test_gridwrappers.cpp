@@ -681,6 +681,54 @@ TEST_F(WrapperGrid, FocusMovingAwayStoresTheEditorsValue) {
   EXPECT_EQ(std::count(Log.begin(), Log.end(), "EditingDone"), 1);
 }
 
+// What each editor asks of the dialog keys, and that losing the focus ends
+// its edit (a wide editor keeps its text for the wide validation first).
+TEST_F(WrapperGrid, EachEditorWantsItsKeysAndLosingTheFocusEndsItsEdit) {
+  constexpr unsigned kLeaveKeys = DLGC_WANTALLKEYS | DLGC_WANTARROWS;
+  struct Case {
+    TEditorType Type;
+    TWinControl* Editor;
+    unsigned Wants, WantsWithTabs;  // of DLGC_WANTTAB, DLGC_WANTALLKEYS, DLGC_WANTARROWS
+    const char16_t* Kept;           // the wide text kept on exit; none for the others
+  };
+  const Case cases[] = {
+      {edComboEdit, Grid->ComboEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
+      {edUniComboEdit, Grid->UniComboEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, u"wide"},
+      {edSpinEdit, Grid->SpinEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
+      {edEditBtn, Grid->EditBtnEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
+      {edUnitEditBtn, Grid->UnitEditBtnEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
+      {edUniEdit, Grid->UniEditEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, u"wide"},
+      {edUniEditBtn, Grid->UniEditBtnEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, u"wide"},
+      {edUniMemo, Grid->UniMemoEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, u"wide"},
+      {edDateEdit, Grid->DatePickerEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
+      {edCheckBox, Grid->CheckBoxEditor(), kLeaveKeys, kLeaveKeys, nullptr},
+      {edButton, Grid->ButtonEditor(), kLeaveKeys, kLeaveKeys, nullptr},
+  };
+  const TGridOptions plain = Grid->Options();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.Type));
+    Grid->SetOptions(plain);
+    Grid->SetWideCell(1, 1, u"wide");
+    Grid->SetLastWideEditorText(u"");
+    Grid->SetFocus();
+    Open(c.Type);
+    TWinControl* e = c.Editor;
+    ASSERT_TRUE(e->Visible());
+    ASSERT_TRUE(e->Focused());
+    const unsigned mask = DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTARROWS;
+    EXPECT_EQ(e->Perform(WM_GETDLGCODE, 0, 0) & mask, c.Wants);
+    TGridOptions tabs = plain;
+    Grid->SetOptions(tabs.Include(goTabs));
+    EXPECT_EQ(e->Perform(WM_GETDLGCODE, 0, 0) & mask, c.WantsWithTabs) << "with goTabs";
+    Other->SetFocus();
+    ProcessEvents();
+    EXPECT_FALSE(e->Visible());
+    EXPECT_FALSE(Grid->EditorShowing());
+    EXPECT_EQ(Grid->LastWideEditorText(), c.Kept ? c.Kept : u"");
+  }
+  Grid->SetOptions(plain);
+}
+
 TEST_F(WrapperGrid, TheEditorsAreMadeWithTheGridHiddenAndDisabled) {
   for (TWinControl* c : std::vector<TWinControl*>{
            Grid->ComboEditor(), Grid->UniComboEditor(), Grid->SpinEditor(), Grid->EditBtnEditor(),
