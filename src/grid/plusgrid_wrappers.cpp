@@ -108,6 +108,20 @@ void WantKeys(TPlusStringGrid* G, TMessage& M) {
   if (G && G->Options().Contains(goTabs)) M.Result |= DLGC_WANTTAB;
 }
 
+// A combo's item as the grid's events take it.
+std::string ItemUtf8(const std::string& Item) { return Item; }
+std::string ItemUtf8(const std::u16string& Item) { return Utf16ToUtf8(Item); }
+
+// The choice of a combo's item Index (-1 none) as the grid reports it; the
+// item's object is read after the first event.
+template <class TItems>
+void ReportComboChoice(TPlusStringGrid* G, TItems* Items, int Index, const std::string& Item) {
+  const int c = G->RealColIndex(G->Col());
+  if (G->OnComboChange) G->OnComboChange(G, c, G->Row(), Index, Item);
+  if (G->OnComboObjectChange)
+    G->OnComboObjectChange(G, c, G->Row(), Index, Item, Index >= 0 ? Items->Objects(Index) : nullptr);
+}
+
 // The first item of Items whose text starts with the typed prefix, -1 when none.
 template <class GetItem>
 int FindCompletion(const std::string& Typed, bool CaseSensitive, int Count, GetItem Item) {
@@ -225,6 +239,65 @@ template class TGridEditorWrapper<TCheckBox, TEditorDialogKeys::dkNoTab>;
 template class TGridEditorWrapper<TButton, TEditorDialogKeys::dkNoTab>;
 
 // ---------------------------------------------------------------------------
+// TGridComboWrapper
+
+template <class TBase>
+TGridComboWrapper<TBase>::TGridComboWrapper(TComponent* AOwner) : TGridEditorWrapper<TBase>(AOwner) {
+  this->SetButtonWidth(16);
+}
+
+template <class TBase>
+void TGridComboWrapper<TBase>::WndProc(TMessage& Message) {
+  TPlusStringGrid* g = this->FGrid;
+  if (g && Message.Msg == WM_MOUSEWHEEL) {
+    // The wheel steps through the items; the grid does not scroll.
+    const int delta = static_cast<int16_t>(HIWORD(Message.WParam));
+    const int i = this->ItemIndex(), n = this->Items()->Count();
+    if (delta < 0) {
+      if (i + 1 < n) this->SetItemIndex(i + 1);
+    } else if (i > 0) {
+      this->SetItemIndex(i - 1);
+    }
+    const int now = this->ItemIndex();
+    const std::string item = now >= 0 ? ItemUtf8(this->Items()->Strings(now)) : std::string();
+    ReportComboChoice(g, this->Items(), now, item);
+    Message.Result = 0;
+    return;
+  }
+  TBase::WndProc(Message);
+}
+
+template <class TBase>
+void TGridComboWrapper<TBase>::WMSetFocus(TMessage& M) {
+  TBase::WMSetFocus(M);
+  if (this->Style() != csDropDownList) CaretToMouse(this->FGrid, this);
+}
+
+template <class TBase>
+void TGridComboWrapper<TBase>::KeyPress(char& Key) {
+  if (Key == '\r' || Key == '\t') {
+    Key = 0;
+    return;
+  }
+  const int before = this->ItemIndex();
+  TBase::KeyPress(Key);
+  TPlusStringGrid* g = this->FGrid;
+  if (g && this->ItemIndex() != before && g->OnComboChange)
+    g->OnComboChange(this, g->RealColIndex(g->Col()), g->Row(), this->ItemIndex(), ItemUtf8(this->Text()));
+}
+
+template <class TBase>
+void TGridComboWrapper<TBase>::SizeDropDownToItems(TCanvas* Canvas) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < this->Items()->Count(); ++i) texts.push_back(ItemUtf8(this->Items()->Strings(i)));
+  this->Perform(CB_SETDROPPEDWIDTH,
+                static_cast<WPARAM>(DropWidthFor(this->Width(), this->DropDownCount(), Canvas, texts)), 0);
+}
+
+template class TGridComboWrapper<TASGCustomCombo>;
+template class TGridComboWrapper<TASGUniCustomCombo>;
+
+// ---------------------------------------------------------------------------
 // TGridCombo
 
 ZV_CLASS_IMPL(TGridCombo, TASGCustomCombo)
@@ -233,34 +306,7 @@ void TGridCombo::DeclareProperties(TClassInfo& c) {
   PublishEvent<TGridCombo>(c, "OnReturnKey", &TGridCombo::OnReturnKey);
 }
 
-TGridCombo::TGridCombo(TComponent* AOwner) : TGridEditorWrapper(AOwner) { SetButtonWidth(16); }
-
-void TGridCombo::WndProc(TMessage& Message) {
-  if (FGrid && Message.Msg == WM_MOUSEWHEEL) {
-    // The wheel steps through the items; the grid does not scroll.
-    const int delta = static_cast<int16_t>(HIWORD(Message.WParam));
-    const int i = ItemIndex(), n = Items()->Count();
-    if (delta < 0) {
-      if (i + 1 < n) SetItemIndex(i + 1);
-    } else if (i > 0) {
-      SetItemIndex(i - 1);
-    }
-    const int now = ItemIndex();
-    const std::string item = now >= 0 ? Items()->Strings(now) : std::string();
-    const int c = FGrid->RealColIndex(FGrid->Col());
-    if (FGrid->OnComboChange) FGrid->OnComboChange(FGrid, c, FGrid->Row(), now, item);
-    if (FGrid->OnComboObjectChange)
-      FGrid->OnComboObjectChange(FGrid, c, FGrid->Row(), now, item, now >= 0 ? Items()->Objects(now) : nullptr);
-    Message.Result = 0;
-    return;
-  }
-  TASGCustomCombo::WndProc(Message);
-}
-
-void TGridCombo::WMSetFocus(TMessage& M) {
-  TASGCustomCombo::WMSetFocus(M);
-  if (Style() != csDropDownList) CaretToMouse(FGrid, this);
-}
+TGridCombo::TGridCombo(TComponent* AOwner) : TGridComboWrapper(AOwner) {}
 
 void TGridCombo::CMExit(TMessage& M) {
   if (FGrid && FGrid->LookupHistory() && !Text().empty() && Items()->IndexOf(Text()) < 0) Items()->Add(Text());
@@ -292,17 +338,6 @@ void TGridCombo::KeyDown(uint16_t& Key, TShiftState Shift) {
     return;
   }
   LeaveCombo(g, listKeys, Key, Shift);
-}
-
-void TGridCombo::KeyPress(char& Key) {
-  if (Key == '\r' || Key == '\t') {
-    Key = 0;
-    return;
-  }
-  const int before = ItemIndex();
-  TASGCustomCombo::KeyPress(Key);
-  if (FGrid && ItemIndex() != before && FGrid->OnComboChange)
-    FGrid->OnComboChange(this, FGrid->RealColIndex(FGrid->Col()), FGrid->Row(), ItemIndex(), Text());
 }
 
 void TGridCombo::KeyUp(uint16_t& Key, TShiftState Shift) {
@@ -339,11 +374,7 @@ void TGridCombo::Change() {
   FGrid->OwnEditorChanged(Text());
   // An edit of the text is reported as a change of the choice as well.
   const int i = ItemIndex();
-  const std::string item = i >= 0 ? Items()->Strings(i) : std::string();
-  const int c = FGrid->RealColIndex(FGrid->Col());
-  if (FGrid->OnComboChange) FGrid->OnComboChange(FGrid, c, FGrid->Row(), i, item);
-  if (FGrid->OnComboObjectChange)
-    FGrid->OnComboObjectChange(FGrid, c, FGrid->Row(), i, item, i >= 0 ? Items()->Objects(i) : nullptr);
+  ReportComboChoice(FGrid, Items(), i, i >= 0 ? Items()->Strings(i) : std::string());
   if (FGrid->OnComboChange) FGrid->OnComboChange(FGrid, FGrid->Col(), FGrid->Row(), -1, Text());
 }
 
@@ -353,20 +384,10 @@ void TGridCombo::Select() {
     return;
   }
   const int i = ItemIndex();
-  const std::string item = i >= 0 ? Items()->Strings(i) : std::string();
-  const int c = FGrid->RealColIndex(FGrid->Col());
-  if (FGrid->OnComboChange) FGrid->OnComboChange(FGrid, c, FGrid->Row(), i, item);
-  if (FGrid->OnComboObjectChange)
-    FGrid->OnComboObjectChange(FGrid, c, FGrid->Row(), i, item, i >= 0 ? Items()->Objects(i) : nullptr);
+  ReportComboChoice(FGrid, Items(), i, i >= 0 ? Items()->Strings(i) : std::string());
   if (OnSelect) OnSelect(this);
   else if (OnChange) OnChange(this);
   FGrid->OwnEditorChanged(Text());
-}
-
-void TGridCombo::SizeDropDownToItems(TCanvas* Canvas) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < Items()->Count(); ++i) texts.push_back(Items()->Strings(i));
-  Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(DropWidthFor(Width(), DropDownCount(), Canvas, texts)), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -378,33 +399,7 @@ void TGridUniCombo::DeclareProperties(TClassInfo& c) {
   PublishEvent<TGridUniCombo>(c, "OnReturnKey", &TGridUniCombo::OnReturnKey);
 }
 
-TGridUniCombo::TGridUniCombo(TComponent* AOwner) : TGridEditorWrapper(AOwner) { SetButtonWidth(16); }
-
-void TGridUniCombo::WndProc(TMessage& Message) {
-  if (FGrid && Message.Msg == WM_MOUSEWHEEL) {
-    const int delta = static_cast<int16_t>(HIWORD(Message.WParam));
-    const int i = ItemIndex(), n = Items()->Count();
-    if (delta < 0) {
-      if (i + 1 < n) SetItemIndex(i + 1);
-    } else if (i > 0) {
-      SetItemIndex(i - 1);
-    }
-    const int now = ItemIndex();
-    const std::string item = now >= 0 ? Utf16ToUtf8(Items()->Strings(now)) : std::string();
-    const int c = FGrid->RealColIndex(FGrid->Col());
-    if (FGrid->OnComboChange) FGrid->OnComboChange(FGrid, c, FGrid->Row(), now, item);
-    if (FGrid->OnComboObjectChange)
-      FGrid->OnComboObjectChange(FGrid, c, FGrid->Row(), now, item, now >= 0 ? Items()->Objects(now) : nullptr);
-    Message.Result = 0;
-    return;
-  }
-  TASGUniCustomCombo::WndProc(Message);
-}
-
-void TGridUniCombo::WMSetFocus(TMessage& M) {
-  TASGUniCustomCombo::WMSetFocus(M);
-  if (Style() != csDropDownList) CaretToMouse(FGrid, this);
-}
+TGridUniCombo::TGridUniCombo(TComponent* AOwner) : TGridComboWrapper(AOwner) {}
 
 void TGridUniCombo::CMExit(TMessage& M) {
   if (FGrid) {
@@ -431,17 +426,6 @@ void TGridUniCombo::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
   // The value is stored and validated by the end of the edit.
   LeaveCombo(g, listKeys, Key, Shift);
-}
-
-void TGridUniCombo::KeyPress(char& Key) {
-  if (Key == '\r' || Key == '\t') {
-    Key = 0;
-    return;
-  }
-  const int before = ItemIndex();
-  TASGUniCustomCombo::KeyPress(Key);
-  if (FGrid && ItemIndex() != before && FGrid->OnComboChange)
-    FGrid->OnComboChange(this, FGrid->RealColIndex(FGrid->Col()), FGrid->Row(), ItemIndex(), Utf16ToUtf8(Text()));
 }
 
 void TGridUniCombo::KeyUp(uint16_t& Key, TShiftState Shift) {
@@ -471,12 +455,6 @@ void TGridUniCombo::Select() {
   const int i = ItemIndex();
   FGrid->OnComboChange(FGrid, FGrid->RealColIndex(FGrid->Col()), FGrid->Row(), i,
                        i >= 0 ? Utf16ToUtf8(Items()->Strings(i)) : std::string());
-}
-
-void TGridUniCombo::SizeDropDownToItems(TCanvas* Canvas) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < Items()->Count(); ++i) texts.push_back(Utf16ToUtf8(Items()->Strings(i)));
-  Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(DropWidthFor(Width(), DropDownCount(), Canvas, texts)), 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -48,11 +48,14 @@ protected:
   TPlusStringGrid* FGrid;
 };
 
-// The combo box of edComboEdit and edComboList cells.
-class TGridCombo : public TGridEditorWrapper<TASGCustomCombo> {
-  ZV_CLASS(TGridCombo)
+// What the two combos share over the combo TBase they wrap: the wheel steps
+// through the items and reports the choice, the caret goes under the mouse
+// on entry, Tab and Enter type nothing and a typed choice is reported, and
+// the list widens to its items.
+template <class TBase>
+class TGridComboWrapper : public TGridEditorWrapper<TBase> {
 public:
-  explicit TGridCombo(TComponent* AOwner);
+  explicit TGridComboWrapper(TComponent* AOwner);
   // Widens the drop-down list to the widest item in Canvas's font.
   void SizeDropDownToItems(TCanvas* Canvas);
   // Fired by Enter before the edit is left.
@@ -61,38 +64,43 @@ public:
 protected:
   void WndProc(TMessage& Message) override;
   void WMSetFocus(TMessage& M) override;
+  void KeyPress(char& Key) override;
+
+  // Off after Backspace and Delete: the text typed is not completed.
+  bool FCompletion = true;
+};
+
+// The combo box of edComboEdit and edComboList cells.
+class TGridCombo : public TGridComboWrapper<TASGCustomCombo> {
+  ZV_CLASS(TGridCombo)
+public:
+  explicit TGridCombo(TComponent* AOwner);
+
+protected:
   void CMExit(TMessage& M) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
-  void KeyPress(char& Key) override;
   void KeyUp(uint16_t& Key, TShiftState Shift) override;
   void Change() override;
   void Select() override;
 
 private:
   void Complete();
-  bool FCompletion = true;
 };
 
 // The combo box of edUniComboEdit and edUniComboList cells.
-class TGridUniCombo : public TGridEditorWrapper<TASGUniCustomCombo> {
+class TGridUniCombo : public TGridComboWrapper<TASGUniCustomCombo> {
   ZV_CLASS(TGridUniCombo)
 public:
   explicit TGridUniCombo(TComponent* AOwner);
-  void SizeDropDownToItems(TCanvas* Canvas);
-  TNotifyEvent OnReturnKey;
 
 protected:
-  void WndProc(TMessage& Message) override;
-  void WMSetFocus(TMessage& M) override;
   void CMExit(TMessage& M) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
-  void KeyPress(char& Key) override;
   void KeyUp(uint16_t& Key, TShiftState Shift) override;
   void Select() override;
 
 private:
   void Complete();
-  bool FCompletion = true;
 };
 
 // The spin edit of the integer, float, time and date spin cells.

@@ -321,6 +321,31 @@ TEST_F(WrapperGrid, TheUnicodeComboShowsItsChoiceAndKeepsATypedText) {
   EXPECT_EQ(Grid->GetWideCell(1, 1), u"\u03b3");
 }
 
+TEST_F(WrapperGrid, TheUnicodeComboStepsWithTheWheelAndReportsItsChoiceInUtf8) {
+  TGridUniCombo* cb = Grid->UniComboEditor();
+  for (const char16_t* s : {u"\u03b1", u"\u03b2", u"\u03b3"}) cb->Items()->Add(s);
+  TObject* object = reinterpret_cast<TObject*>(this);
+  cb->Items()->PutObject(2, object);
+  std::vector<std::string> changes;
+  TObject* seen = nullptr;
+  Grid->OnComboChange = [&](TObject*, int, int, int i, const std::string& t) {
+    changes.push_back(std::to_string(i) + " " + t);
+  };
+  Grid->OnComboObjectChange = [&](TObject*, int, int, int, const std::string&, TObject* o) { seen = o; };
+  Grid->SetWideCell(1, 1, u"\u03b2");
+  Open(edUniComboList);
+  const int top = Grid->TopRow();
+  Wheel(cb, -1, 5, 5);
+  EXPECT_EQ(cb->Text(), u"\u03b3");
+  EXPECT_EQ(seen, object);
+  Wheel(cb, -1, 5, 5);
+  Wheel(cb, 1, 5, 5);
+  EXPECT_EQ(cb->Text(), u"\u03b2");
+  EXPECT_EQ(changes, (std::vector<std::string>{"2 \u03b3", "2 \u03b3", "1 \u03b2"}));
+  EXPECT_EQ(Grid->TopRow(), top) << "the grid does not scroll";
+  Key(cb, VK_ESCAPE, "\x1b");
+}
+
 TEST_F(WrapperGrid, TabWithGoTabsLeavesToTheNextCellAndAnOpenEditorGoesWithTheGrid) {
   TGridOptions o = Grid->Options();
   Grid->SetOptions(o.Include(goTabs));
