@@ -1076,6 +1076,26 @@ public:
 private:
   // The graphic's room by the sizing table, with or without the full alignments.
   TPoint CellGraphicExtent(int ACol, int ARow, bool ApplyFull);
+  // A graphic as DrawCellGraphic paints it: the cell's full rectangle, R
+  // inside its text margins (the progress kinds keep the full one), P the
+  // graphic's place, W x H its room, TW the text's width beside it.
+  struct TGraphicPaint {
+    TCanvas* Canvas = nullptr;
+    TRect Cell, R, P;
+    TCellGraphic* G = nullptr;
+    int Col = 0, RealCol = 0, Row = 0, W = 0, H = 0, TW = 0;
+    TGridDrawState State;
+    TAlignment HAlign = taLeftJustify;
+    TVAlignment VAlign = vtaTop;
+  };
+  void DrawGraphicBitmap(const TGraphicPaint& d);
+  void DrawGraphicImageList(const TGraphicPaint& d);
+  void DrawGraphicCheckBox(const TGraphicPaint& d);
+  void DrawGraphicRotated(const TGraphicPaint& d);
+  void DrawGraphicPicture(const TGraphicPaint& d);
+  void DrawGraphicProgress(const TGraphicPaint& d);
+  void DrawGraphicComment(const TGraphicPaint& d);
+  void DrawGraphicXPProgress(const TGraphicPaint& d);
 
 public:
   // ---- column sizes kept between runs (ColumnSize: Key, Section, Location)
@@ -1230,6 +1250,20 @@ public:
   // One step of panning as the timer makes it, with the mouse at M (client).
   void PanStep(TPoint M);
   void MouseMove(TShiftState Shift, int X, int Y) override;
+
+private:
+  // The steps of MouseMove.
+  void MoveEndsRangeEditPress();
+  void MoveTracksHotCell(int ACol, int ARow);
+  void MoveDragsLineSelection(int ACol, int ARow, int Y);
+  void MoveOffersFixedSizing(bool OnCell, int X, int Y);
+  bool MoveStartsSelectionDrag(bool OnCell, int X, int Y);
+  void MoveFollowsSizingOrMoving(int X, int Y);
+  void MoveSetsPointerMode(int ACol, int ARow, bool OnCell, int X, int Y);
+  void MoveSetsCursor(int ACol, int ARow, bool OnCell, int X, int Y);
+  void MoveTracksAnchor(int ACol, int ARow, bool OnCell, int X, int Y, bool& CursorSet);
+
+public:
   // The user's cursor: hovering changes the shown cursor and goes back to this one.
   // A cursor set from outside the grid also ends the pointer mode.
   void SetCursor(TCursor v) {
@@ -1747,12 +1781,52 @@ protected:
   void CMEnter(TMessage& M) override;
   void CMExit(TMessage& M) override;
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
+
+private:
+  // The steps of KeyDown; those returning bool are true when the key is done with.
+  void ReportKeySelection(const TGridRect& Recorded);
+  bool KeyStartsEdit(uint16_t& Key, TShiftState Shift, int ARealCol);
+  bool KeyGoesHomeOrEnd(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded);
+  void KeyFoldsMergedNode(uint16_t Key, int ARealCol);
+  bool KeySkipsFixedCells(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded);
+  void KeyAppendsRow(uint16_t Key);
+  void LayerKeyDown(uint16_t& Key, TShiftState Shift);
+  bool KeyUsesClipboard(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded);
+  void KeyInsertsRow(uint16_t Key, TShiftState Shift);
+  void KeySelectsAll();
+  void KeyMarksDisjunctLines(uint16_t Key, TShiftState Shift);
+  void KeyDeletesRow(uint16_t Key, TShiftState Shift);
+
+protected:
   void KeyUp(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   // The presses and releases of cells, check boxes and buttons, before
   // (after) the layer's; the sorting click wraps them.
   void CellMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   void CellMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+
+private:
+  // A left press on a cell as the steps of CellMouseDown see it: the base
+  // cell of a merged area, its real column, and where it lies.
+  struct TCellPress {
+    TShiftState Shift;
+    int X = 0, Y = 0, Col = 0, Row = 0, RealCol = 0, FixedCols = 0, FixedRows = 0;
+    bool InFixed = false, FixedInData = false, Editable = false;
+  };
+  void BeginCellPress(int ACol, int ARow, int X, int Y);
+  bool PressFixedLineBorder(int X, int Y);
+  void PressFixedCell(const TCellPress& p);
+  bool PressNode(const TCellPress& p);
+  bool PressRadio(const TCellPress& p);
+  bool PressToDragSelection(const TCellPress& p);
+  bool PressButtonCell(const TCellPress& p);
+  void NoteDisjunctPress(const TCellPress& p);
+  bool PressCellTextLink(const TCellPress& p);
+  void PressHeaders(const TCellPress& p);
+  bool PressCheckBox(const TCellPress& p);
+  void PressDataCell(TMouseButton Button, const TCellPress& p, const TRect& own);
+
+protected:
   void DblClick() override;
   // The click also starts a new edit at the current cell.
   void Click() override;
@@ -1778,6 +1852,25 @@ private:
   void ShowEditorControl(TWinControl* Control, TColor AColor, bool SetColor);
   void PostPendingChar(TWinControl* Control);
   void ShowCustomEditor(const TRect& R, int C, int ARow, TColor AColor, TFont* AFont);
+  // Where ShowCellEditor opens an own control: the cell's merged area, the
+  // control's bounds in it, the real column, the row and the editor's colour.
+  struct TEditorPlace {
+    TRect Cell;
+    int L = 0, T = 0, W = 0, H = 0, Col = 0, Row = 0;
+    TColor Color = clWindow;
+  };
+  template <class TCombo>
+  void PlaceComboEditor(TCombo* Combo, const TEditorPlace& At, bool List);
+  template <class TCombo>
+  void ShowComboEditor(TCombo* Combo, const TEditorPlace& At);
+  void OpenSpinEditor(const TEditorPlace& At, const std::string& Text);
+  void OpenComboEditor(const TEditorPlace& At, const std::string& Text);
+  void OpenEditBtnEditor(const TEditorPlace& At, const std::string& Text);
+  void OpenDatePicker(const TEditorPlace& At, const std::string& Text);
+  void OpenRichEditor(const TEditorPlace& At);
+  void OpenUnitEditor(const TEditorPlace& At, const std::string& Text);
+  void OpenWideEditor(const TEditorPlace& At, TWinControl* Control);
+  void OpenUniComboEditor(const TEditorPlace& At);
   void StoreCustomEditor(int C, int ARow);
   void HideOwnControl(TWinControl* Control);
 

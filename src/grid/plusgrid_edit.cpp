@@ -274,7 +274,6 @@ void TPlusStringGrid::ShowCellEditor(int ACol, int ARow) {
   FValidatePending = true;
   FSpecialEditorOpen = true;
   const TRect r = GetMergedCellRect(ACol, ARow);
-  const int L = r.Left, T = r.Top, W = r.Right - r.Left - 1, H = r.Bottom - r.Top - 1;
   const int C = RealColIndex(ACol);
   TColor color = clWindow;
   TFont font;
@@ -292,25 +291,16 @@ void TPlusStringGrid::ShowCellEditor(int ACol, int ARow) {
     FPendingChar = 0;
     return;
   }
+  TEditorPlace at;
+  at.Cell = r;
+  at.L = r.Left;
+  at.T = r.Top;
+  at.W = r.Right - r.Left - 1;
+  at.H = r.Bottom - r.Top - 1;
+  at.Col = C;
+  at.Row = ARow;
+  at.Color = color;
   const std::string text = GetEditText(ACol, ARow);
-  const bool flatCombo = FLook == glSoft || FLook == glQRB || FLook == glXP || FLook == glListView;
-  // The combos: closed, styled and placed before they are filled, then
-  // shown flat in the soft looks with their list as wide as asked.
-  auto placeCombo = [&](auto* cb, bool list) {
-    if (cb->DroppedDown()) cb->SetDroppedDown(false);
-    cb->SetStyle(list ? csDropDownList : csDropDown);
-    cb->SetBounds(L, T, W, H);
-  };
-  auto showCombo = [&](auto* cb) {
-    cb->SetVisible(true);
-    cb->SetEnabled(true);
-    cb->SetColor(color);
-    cb->SetFlat(flatCombo);
-    cb->SetEtched(flatCombo);
-    if (FNavigation->AutoComboDropSize()) cb->SizeDropDownToItems(Canvas());
-    else if (cb->DropWidth() > 0) cb->Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(cb->DropWidth()), 0);
-    if (cb->CanFocus()) cb->SetFocus();
-  };
   // The editor is filled before it is shown; filling is no edit.
   FFillingEditor = true;
   try {
@@ -318,107 +308,19 @@ void TPlusStringGrid::ShowCellEditor(int ACol, int ARow) {
       case edSpinEdit:
       case edFloatSpinEdit:
       case edTimeSpinEdit:
-      case edDateSpinEdit: {
-        TGridSpin* sp = FGridSpin;
-        sp->SetBounds(L, T, W, H);
-        sp->SetExcelStyleDecimalSeparator(FExcelStyleDecimalSeparator);
-        if (FCurrentEditorType == edSpinEdit) {
-          sp->SetSpinType(sptNormal);
-          sp->SetValue(LeadingInteger(text));
-        } else if (FCurrentEditorType == edFloatSpinEdit) {
-          sp->SetSpinType(sptFloat);
-          sp->SetFloatValue(NumberPartOf(text));
-        } else if (FCurrentEditorType == edTimeSpinEdit) {
-          sp->SetSpinType(sptTime);
-          sp->SetText(text);
-        } else {
-          sp->SetSpinType(sptDate);
-          TDateTime d = 0;
-          sp->SetDateValue(!text.empty() && TryStrToDate(text, d) ? d : Now());
-        }
-        ShowEditorControl(sp, color, true);
-        PostPendingChar(sp);
-        break;
-      }
+      case edDateSpinEdit: OpenSpinEditor(at, text); break;
       case edComboEdit:
-      case edComboList: {
-        TGridCombo* cb = FGridCombo;
-        const bool list = FCurrentEditorType == edComboList;
-        placeCombo(cb, list);
-        if (list) {
-          int i = cb->Items()->IndexOf(GetCellText(C, ARow));
-          if (i < 0) {
-            i = 0;
-            if (cb->Items()->Count() > 0) {
-              const std::string first = cb->Items()->Strings(0);
-              if (OnComboChange) OnComboChange(this, C, ARow, 0, first);
-              if (OnComboObjectChange) OnComboObjectChange(this, C, ARow, 0, first, cb->Items()->Objects(0));
-            }
-          }
-          cb->SetItemIndex(i);
-          // A list shows only its items: a text that is none keeps the choice.
-          if (cb->Items()->IndexOf(text) >= 0) cb->SetText(text);
-        } else {
-          cb->SetText(text);
-        }
-        showCombo(cb);
-        if (FNavigation->EditSelectAll()) cb->SelectAll();
-        else cb->SetSelStart(static_cast<int>(Utf8ToUtf16(cb->Text()).size()));
-        if (FMouseActions->DirectComboDrop()) cb->SetDroppedDown(true);
-        PostPendingChar(cb);
-        break;
-      }
+      case edComboList: OpenComboEditor(at, text); break;
       case edEditBtn:
       case edNumericEditBtn:
-      case edFloatEditBtn: {
-        TGridEditBtn* eb = FGridEditBtn;
-        eb->SetBounds(L, T, W, eb->Height());
-        eb->SetText(text);
-        eb->SetMaxLength(FMaxEditLength);
-        ShowEditorControl(eb, color, true);
-        eb->SetHeight(H);
-        PostPendingChar(eb);
-        break;
-      }
+      case edFloatEditBtn: OpenEditBtnEditor(at, text); break;
       case edDateEdit:
       case edDateEditUpDown:
-      case edTimeEdit: {
-        TGridDatePicker* dp = FGridDatePicker;
-        dp->SetEscaped(false);
-        dp->SetBounds(L, T, W, dp->Height() < H ? H : dp->Height());
-        TDateTime v = 0;
-        if (FCurrentEditorType == edTimeEdit) {
-          dp->SetKind(dtkTime);
-          if (!text.empty() && TryStrToTime(text, v)) dp->SetTime(v);
-          else dp->SetDateTime(Now());
-        } else {
-          dp->SetKind(dtkDate);
-          dp->SetDateMode(FCurrentEditorType == edDateEditUpDown ? dmUpDown : dmComboBox);
-          dp->SetDateTime(!text.empty() && TryStrToDateTime(text, v) ? v : Now());
-        }
-        ShowEditorControl(dp, color, true);
-        if (FCurrentEditorType != edTimeEdit && FMouseActions->DirectDateDrop()) dp->Perform(WM_KEYDOWN, VK_F4, 0);
-        break;
-      }
-      case edRichEdit: {
-        TPlusRichEdit* re = FRichEditor;
-        re->SetParent(this);
-        re->SetBorderStyle(bsNone);
-        re->SetHideSelection(false);
-        re->SetBounds(L, T, W, H);
-        // Loading asks for sizes the row must not follow.
-        re->Lock();
-        LoadRTFEditor(C, ARow, re);
-        if (FNavigation->EditSelectAll()) re->SelectAll();
-        ShowEditorControl(re, color, true);
-        re->SetFormattingRect(Rect(2, 2, r.Right - r.Left - 2, r.Bottom - r.Top - 2));
-        PostPendingChar(re);
-        re->Unlock();
-        break;
-      }
+      case edTimeEdit: OpenDatePicker(at, text); break;
+      case edRichEdit: OpenRichEditor(at); break;
       case edCheckBox: {
         TGridCheckBox* cb = FGridCheckBox;
-        cb->SetBounds(L, T, W, H);
+        cb->SetBounds(at.L, at.T, at.W, at.H);
         cb->SetCaption(text);
         cb->SetChecked(false);
         ShowEditorControl(cb, color, false);
@@ -426,65 +328,17 @@ void TPlusStringGrid::ShowCellEditor(int ACol, int ARow) {
       }
       case edButton: {
         TGridButton* b = FGridButton;
-        b->SetBounds(L - 1, T - 1, W + 2, H + 2);
+        b->SetBounds(at.L - 1, at.T - 1, at.W + 2, at.H + 2);
         b->SetCaption(text);
         ShowEditorControl(b, color, false);
         break;
       }
-      case edUnitEditBtn: {
-        TGridUnitEditBtn* ub = FGridUnitEditBtn;
-        ub->SetBounds(L, T, W, ub->Height());
-        ub->SetMaxLength(FMaxEditLength);
-        std::string value, unit;
-        SplitValueAndUnit(text, value, unit);
-        ub->SetUnitID(unit);
-        ub->SetText(value);
-        ShowEditorControl(ub, color, true);
-        ub->SetHeight(H);
-        PostPendingChar(ub);
-        break;
-      }
+      case edUnitEditBtn: OpenUnitEditor(at, text); break;
       case edUniEdit:
       case edUniMemo:
-      case edUniEditBtn: {
-        std::u16string value = GetWideCell(C, ARow);
-        if (OnGetEditWideText) OnGetEditWideText(this, C, ARow, value);
-        if (FCurrentEditorType == edUniEditBtn) {
-          FGridUniEditBtn->SetBounds(L, T, W, H);
-          FGridUniEditBtn->SetText(value);
-        } else {
-          // Inside the cell's margins.
-          constexpr int mx = 2, my = 2;
-          control->SetBounds(L + mx + 2, T + my + 2, W - 2 * mx - 2, H - 2 * my - 2);
-          control->Font()->Assign(Font());
-          if (FCurrentEditorType == edUniEdit) FGridUniEdit->SetText(value);
-          else FGridUniMemo->SetText(value);
-        }
-        ShowEditorControl(control, color, true);
-        PostPendingChar(control);
-        break;
-      }
+      case edUniEditBtn: OpenWideEditor(at, control); break;
       case edUniComboEdit:
-      case edUniComboList: {
-        TGridUniCombo* cb = FGridUniCombo;
-        const bool list = FCurrentEditorType == edUniComboList;
-        placeCombo(cb, list);
-        std::u16string value = GetWideCell(C, ARow);
-        if (OnGetEditWideText) OnGetEditWideText(this, C, ARow, value);
-        if (list) {
-          int i = cb->Items()->IndexOf(value);
-          // A list always shows one of its items.
-          if (i < 0 && cb->Items()->Count() > 0) i = 0;
-          cb->SetItemIndex(i);
-        } else {
-          // An editable combo keeps the cell's text even when no item has it.
-          cb->SetText(value);
-        }
-        cb->Font()->Assign(Font());
-        showCombo(cb);
-        if (FMouseActions->DirectComboDrop()) cb->SetDroppedDown(true);
-        break;
-      }
+      case edUniComboList: OpenUniComboEditor(at); break;
       default: break;
     }
   } catch (...) {
@@ -494,6 +348,180 @@ void TPlusStringGrid::ShowCellEditor(int ACol, int ARow) {
   FFillingEditor = false;
   if (FCurrentEditorType != edCheckBox) FActiveEditorControl = control;
   FPendingChar = 0;
+}
+
+// The combos: closed, styled and placed before they are filled.
+template <class TCombo>
+void TPlusStringGrid::PlaceComboEditor(TCombo* Combo, const TEditorPlace& At, bool List) {
+  if (Combo->DroppedDown()) Combo->SetDroppedDown(false);
+  Combo->SetStyle(List ? csDropDownList : csDropDown);
+  Combo->SetBounds(At.L, At.T, At.W, At.H);
+}
+
+// Then shown, flat in the soft looks, with their list as wide as asked.
+template <class TCombo>
+void TPlusStringGrid::ShowComboEditor(TCombo* Combo, const TEditorPlace& At) {
+  const bool flat = FLook == glSoft || FLook == glQRB || FLook == glXP || FLook == glListView;
+  Combo->SetVisible(true);
+  Combo->SetEnabled(true);
+  Combo->SetColor(At.Color);
+  Combo->SetFlat(flat);
+  Combo->SetEtched(flat);
+  if (FNavigation->AutoComboDropSize()) Combo->SizeDropDownToItems(Canvas());
+  else if (Combo->DropWidth() > 0) Combo->Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(Combo->DropWidth()), 0);
+  if (Combo->CanFocus()) Combo->SetFocus();
+}
+
+// The spin edit of the integer, float, time and date spin cells.
+void TPlusStringGrid::OpenSpinEditor(const TEditorPlace& At, const std::string& Text) {
+  TGridSpin* sp = FGridSpin;
+  sp->SetBounds(At.L, At.T, At.W, At.H);
+  sp->SetExcelStyleDecimalSeparator(FExcelStyleDecimalSeparator);
+  if (FCurrentEditorType == edSpinEdit) {
+    sp->SetSpinType(sptNormal);
+    sp->SetValue(LeadingInteger(Text));
+  } else if (FCurrentEditorType == edFloatSpinEdit) {
+    sp->SetSpinType(sptFloat);
+    sp->SetFloatValue(NumberPartOf(Text));
+  } else if (FCurrentEditorType == edTimeSpinEdit) {
+    sp->SetSpinType(sptTime);
+    sp->SetText(Text);
+  } else {
+    sp->SetSpinType(sptDate);
+    TDateTime d = 0;
+    sp->SetDateValue(!Text.empty() && TryStrToDate(Text, d) ? d : Now());
+  }
+  ShowEditorControl(sp, At.Color, true);
+  PostPendingChar(sp);
+}
+
+// The combo of edComboEdit and edComboList cells; a list missing the cell's text reports its first item.
+void TPlusStringGrid::OpenComboEditor(const TEditorPlace& At, const std::string& Text) {
+  TGridCombo* cb = FGridCombo;
+  const bool list = FCurrentEditorType == edComboList;
+  PlaceComboEditor(cb, At, list);
+  if (list) {
+    int i = cb->Items()->IndexOf(GetCellText(At.Col, At.Row));
+    if (i < 0) {
+      i = 0;
+      if (cb->Items()->Count() > 0) {
+        const std::string first = cb->Items()->Strings(0);
+        if (OnComboChange) OnComboChange(this, At.Col, At.Row, 0, first);
+        if (OnComboObjectChange) OnComboObjectChange(this, At.Col, At.Row, 0, first, cb->Items()->Objects(0));
+      }
+    }
+    cb->SetItemIndex(i);
+    // A list shows only its items: a text that is none keeps the choice.
+    if (cb->Items()->IndexOf(Text) >= 0) cb->SetText(Text);
+  } else {
+    cb->SetText(Text);
+  }
+  ShowComboEditor(cb, At);
+  if (FNavigation->EditSelectAll()) cb->SelectAll();
+  else cb->SetSelStart(static_cast<int>(Utf8ToUtf16(cb->Text()).size()));
+  if (FMouseActions->DirectComboDrop()) cb->SetDroppedDown(true);
+  PostPendingChar(cb);
+}
+
+// The edit with a button of edEditBtn, edNumericEditBtn and edFloatEditBtn cells.
+void TPlusStringGrid::OpenEditBtnEditor(const TEditorPlace& At, const std::string& Text) {
+  TGridEditBtn* eb = FGridEditBtn;
+  eb->SetBounds(At.L, At.T, At.W, eb->Height());
+  eb->SetText(Text);
+  eb->SetMaxLength(FMaxEditLength);
+  ShowEditorControl(eb, At.Color, true);
+  eb->SetHeight(At.H);
+  PostPendingChar(eb);
+}
+
+// The date and time picker; a text that is no date or time opens with now.
+void TPlusStringGrid::OpenDatePicker(const TEditorPlace& At, const std::string& Text) {
+  TGridDatePicker* dp = FGridDatePicker;
+  dp->SetEscaped(false);
+  dp->SetBounds(At.L, At.T, At.W, dp->Height() < At.H ? At.H : dp->Height());
+  TDateTime v = 0;
+  if (FCurrentEditorType == edTimeEdit) {
+    dp->SetKind(dtkTime);
+    if (!Text.empty() && TryStrToTime(Text, v)) dp->SetTime(v);
+    else dp->SetDateTime(Now());
+  } else {
+    dp->SetKind(dtkDate);
+    dp->SetDateMode(FCurrentEditorType == edDateEditUpDown ? dmUpDown : dmComboBox);
+    dp->SetDateTime(!Text.empty() && TryStrToDateTime(Text, v) ? v : Now());
+  }
+  ShowEditorControl(dp, At.Color, true);
+  if (FCurrentEditorType != edTimeEdit && FMouseActions->DirectDateDrop()) dp->Perform(WM_KEYDOWN, VK_F4, 0);
+}
+
+// The rich edit, loaded with the cell's formatted text.
+void TPlusStringGrid::OpenRichEditor(const TEditorPlace& At) {
+  TPlusRichEdit* re = FRichEditor;
+  re->SetParent(this);
+  re->SetBorderStyle(bsNone);
+  re->SetHideSelection(false);
+  re->SetBounds(At.L, At.T, At.W, At.H);
+  // Loading asks for sizes the row must not follow.
+  re->Lock();
+  LoadRTFEditor(At.Col, At.Row, re);
+  if (FNavigation->EditSelectAll()) re->SelectAll();
+  ShowEditorControl(re, At.Color, true);
+  re->SetFormattingRect(Rect(2, 2, At.Cell.Right - At.Cell.Left - 2, At.Cell.Bottom - At.Cell.Top - 2));
+  PostPendingChar(re);
+  re->Unlock();
+}
+
+// The value-and-unit editor: the value in the edit, the unit apart.
+void TPlusStringGrid::OpenUnitEditor(const TEditorPlace& At, const std::string& Text) {
+  TGridUnitEditBtn* ub = FGridUnitEditBtn;
+  ub->SetBounds(At.L, At.T, At.W, ub->Height());
+  ub->SetMaxLength(FMaxEditLength);
+  std::string value, unit;
+  SplitValueAndUnit(Text, value, unit);
+  ub->SetUnitID(unit);
+  ub->SetText(value);
+  ShowEditorControl(ub, At.Color, true);
+  ub->SetHeight(At.H);
+  PostPendingChar(ub);
+}
+
+// The Unicode edit, memo and edit with a button, with the wide text OnGetEditWideText gives.
+void TPlusStringGrid::OpenWideEditor(const TEditorPlace& At, TWinControl* Control) {
+  std::u16string value = GetWideCell(At.Col, At.Row);
+  if (OnGetEditWideText) OnGetEditWideText(this, At.Col, At.Row, value);
+  if (FCurrentEditorType == edUniEditBtn) {
+    FGridUniEditBtn->SetBounds(At.L, At.T, At.W, At.H);
+    FGridUniEditBtn->SetText(value);
+  } else {
+    // Inside the cell's margins.
+    constexpr int mx = 2, my = 2;
+    Control->SetBounds(At.L + mx + 2, At.T + my + 2, At.W - 2 * mx - 2, At.H - 2 * my - 2);
+    Control->Font()->Assign(Font());
+    if (FCurrentEditorType == edUniEdit) FGridUniEdit->SetText(value);
+    else FGridUniMemo->SetText(value);
+  }
+  ShowEditorControl(Control, At.Color, true);
+  PostPendingChar(Control);
+}
+
+// The Unicode combo of edUniComboEdit and edUniComboList cells.
+void TPlusStringGrid::OpenUniComboEditor(const TEditorPlace& At) {
+  TGridUniCombo* cb = FGridUniCombo;
+  const bool list = FCurrentEditorType == edUniComboList;
+  PlaceComboEditor(cb, At, list);
+  std::u16string value = GetWideCell(At.Col, At.Row);
+  if (OnGetEditWideText) OnGetEditWideText(this, At.Col, At.Row, value);
+  if (list) {
+    int i = cb->Items()->IndexOf(value);
+    // A list always shows one of its items.
+    if (i < 0 && cb->Items()->Count() > 0) i = 0;
+    cb->SetItemIndex(i);
+  } else {
+    // An editable combo keeps the cell's text even when no item has it.
+    cb->SetText(value);
+  }
+  cb->Font()->Assign(Font());
+  ShowComboEditor(cb, At);
+  if (FMouseActions->DirectComboDrop()) cb->SetDroppedDown(true);
 }
 
 void TPlusStringGrid::StoreCellEditorValue(int ACol, int ARow) {

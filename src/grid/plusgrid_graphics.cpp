@@ -29,6 +29,89 @@ TGraphic* GraphicOf(TObject* o) {
   return dynamic_cast<TGraphic*>(o);
 }
 
+// Where a graphic of W x H goes in R (the cell inside its margins) beside a text TW wide.
+TRect PlaceGraphic(const TCellGraphic* G, const TRect& R, int W, int H, int TW, TAlignment HAlign, TVAlignment VAlign,
+                   bool OwnVAlign) {
+  const int RW = R.Right - R.Left, RH = R.Bottom - R.Top;
+  // Horizontal place.
+  TRect P;
+  bool rightFirst = false;
+  switch (G->CellHAlign) {
+    case haLeft: P.Left = R.Left + 1; break;
+    case haRight: P.Left = R.Right - W - 1; break;
+    case haCenter: P.Left = W < RW ? R.Left + (RW - W) / 2 : R.Left + 1; break;
+    case haBeforeText:
+      if (HAlign == taRightJustify) {
+        P.Left = R.Right - TW - W;
+        rightFirst = true;
+      } else if (HAlign == taCenter) {
+        P.Left = R.Left + (RW - TW - W) / 2;
+        rightFirst = true;
+      } else {
+        P.Left = R.Left + 1;
+      }
+      break;
+    case haAfterText:
+      if (HAlign == taRightJustify) {
+        P.Left = R.Right - W - 1;
+      } else if (HAlign == taCenter) {
+        P.Left = R.Left + TW + (RW - TW - W) / 2;
+        rightFirst = true;
+      } else {
+        P.Left = R.Left + TW;
+      }
+      break;
+    case haFull: P.Left = R.Left; break;
+  }
+  P.Right = G->CellHAlign == haFull ? R.Right : P.Left + W;
+  if (rightFirst && P.Left < R.Left) P.Left = R.Left + 1;
+
+  // Vertical place; a check box follows the cell's own vertical text alignment.
+  TCellVAlign va = G->CellVAlign;
+  if (IsCheckKind(G->CellType) && OwnVAlign) va = VAlign == vtaTop ? vaTop : VAlign == vtaCenter ? vaCenter : vaBottom;
+  switch (va) {
+    case vaTop:
+    case vaAboveText:
+      P.Top = R.Top + 1;
+      P.Bottom = P.Top + H;
+      break;
+    case vaBottom:
+      P.Top = R.Bottom - H - 1;
+      P.Bottom = R.Bottom - 1;
+      break;
+    case vaCenter:
+      P.Top = H < RH ? R.Top + (RH - H) / 2 : R.Top + 1;
+      P.Bottom = P.Top + H;
+      break;
+    case vaUnderText:
+      P.Top = R.Bottom - H;
+      P.Bottom = R.Bottom;
+      break;
+    case vaFull:
+      P.Top = R.Top;
+      P.Bottom = R.Bottom;
+      break;
+  }
+  return P;
+}
+
+// A cell whose text is no number draws as 0; nothing raises out of the paint.
+double CellFloatOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
+  try {
+    return Grid->GetCellFloat(ACol, ARow);
+  } catch (const std::exception&) {
+    return 0.0;
+  }
+}
+
+int CellIntOrZero(TPlusStringGrid* Grid, int ACol, int ARow) {
+  try {
+    return Grid->GetCellInt(ACol, ARow);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -252,227 +335,51 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     return;
   }
   const TCellGraphicLayout lay = GetCellGraphicLayout(ARealCol, ARow);
-  const int W = lay.W, H = lay.H;
-  TRect R = ACellRect;
+  TGraphicPaint d;
+  d.Canvas = ACanvas;
+  d.Cell = ACellRect;
+  d.G = G;
+  d.Col = ACol;
+  d.RealCol = ARealCol;
+  d.Row = ARow;
+  d.W = lay.W;
+  d.H = lay.H;
+  d.TW = FLastTextWidth;
+  d.State = AState;
+  d.HAlign = HAlign;
+  d.VAlign = VAlign;
+  d.R = ACellRect;
   if (kind != ctProgress && kind != ctRangeIndicator && kind != ctXPProgress) {
-    R = Rect(R.Left + kPlusgridGraphicsTextMarginX - 1, R.Top + kPlusgridGraphicsTextMarginY - 1,
-             R.Right - kPlusgridGraphicsTextMarginX + 1, R.Bottom - kPlusgridGraphicsTextMarginY + 1);
+    d.R = Rect(d.R.Left + kPlusgridGraphicsTextMarginX - 1, d.R.Top + kPlusgridGraphicsTextMarginY - 1,
+               d.R.Right - kPlusgridGraphicsTextMarginX + 1, d.R.Bottom - kPlusgridGraphicsTextMarginY + 1);
   }
-  const int TW = FLastTextWidth;
-  const int RW = R.Right - R.Left, RH = R.Bottom - R.Top;
-
-  // Horizontal place.
-  TRect P;
-  bool rightFirst = false;
-  switch (G->CellHAlign) {
-    case haLeft: P.Left = R.Left + 1; break;
-    case haRight: P.Left = R.Right - W - 1; break;
-    case haCenter: P.Left = W < RW ? R.Left + (RW - W) / 2 : R.Left + 1; break;
-    case haBeforeText:
-      if (HAlign == taRightJustify) {
-        P.Left = R.Right - TW - W;
-        rightFirst = true;
-      } else if (HAlign == taCenter) {
-        P.Left = R.Left + (RW - TW - W) / 2;
-        rightFirst = true;
-      } else {
-        P.Left = R.Left + 1;
-      }
-      break;
-    case haAfterText:
-      if (HAlign == taRightJustify) {
-        P.Left = R.Right - W - 1;
-      } else if (HAlign == taCenter) {
-        P.Left = R.Left + TW + (RW - TW - W) / 2;
-        rightFirst = true;
-      } else {
-        P.Left = R.Left + TW;
-      }
-      break;
-    case haFull: P.Left = R.Left; break;
-  }
-  P.Right = G->CellHAlign == haFull ? R.Right : P.Left + W;
-  if (rightFirst && P.Left < R.Left) P.Left = R.Left + 1;
-
-  // Vertical place; a check box follows the cell's own vertical text alignment.
-  TCellVAlign va = G->CellVAlign;
-  if (IsCheckKind(kind) && VAlign != FVAlignment)
-    va = VAlign == vtaTop ? vaTop : VAlign == vtaCenter ? vaCenter : vaBottom;
-  switch (va) {
-    case vaTop:
-    case vaAboveText:
-      P.Top = R.Top + 1;
-      P.Bottom = P.Top + H;
-      break;
-    case vaBottom:
-      P.Top = R.Bottom - H - 1;
-      P.Bottom = R.Bottom - 1;
-      break;
-    case vaCenter:
-      P.Top = H < RH ? R.Top + (RH - H) / 2 : R.Top + 1;
-      P.Bottom = P.Top + H;
-      break;
-    case vaUnderText:
-      P.Top = R.Bottom - H;
-      P.Bottom = R.Bottom;
-      break;
-    case vaFull:
-      P.Top = R.Top;
-      P.Bottom = R.Bottom;
-      break;
-  }
-
-  // A cell whose text is no number draws as 0; nothing raises out of the paint.
-  auto cellFloat = [&] {
-    try {
-      return GetCellFloat(ACol, ARow);
-    } catch (const std::exception&) {
-      return 0.0;
-    }
-  };
-  auto cellInt = [&] {
-    try {
-      return GetCellInt(ACol, ARow);
-    } catch (const std::exception&) {
-      return 0;
-    }
-  };
-  auto enabled = [&] { return CanEditCell(ARealCol, ARow); };
+  d.P = PlaceGraphic(G, d.R, d.W, d.H, d.TW, HAlign, VAlign, VAlign != FVAlignment);
+  const TRect& R = d.R;
+  const TRect& P = d.P;
 
   switch (kind) {
-    case ctBitmap: {
-      auto* b = dynamic_cast<TBitmap*>(GraphicOf(G->CellContent));
-      if (!b || b->Empty()) break;
-      if (G->CellTransparent) {
-        const TMouseActions* ma = FMouseActions.get();
-        const bool rowSel = ma->DisjunctRowSelect() && ARow < RowCount() && GetRowSelect(ARow) &&
-                            Options().Contains(goRowSelect) && !AState.Contains(gdFixed);
-        const bool sel = FShowSelection && ((AState.Contains(gdSelected) && !ma->DisjunctRowSelect()) || rowSel);
-        DrawBitmapOnColor(ACanvas, b, sel ? FSelectionColor : ACanvas->Brush()->Color(), P);
-      } else {
-        ACanvas->Draw(P.Left, P.Top, b);
-      }
-      break;
-    }
+    case ctBitmap: DrawGraphicBitmap(d); break;
     case ctIcon:
       if (TGraphic* i = GraphicOf(G->CellContent2)) ACanvas->Draw(P.Left, P.Top, i);
       break;
     case ctImageList:
-      if (FGridImages && G->CellIndex >= 0 && G->CellIndex < FGridImages->Count())
-        FGridImages->Draw(ACanvas, P.Left, P.Top, G->CellIndex, true);
-      break;
     case ctDataImage:
-      if (FGridImages) {
-        const int index = cellInt() + G->CellIndex;
-        if (index >= 0 && index < FGridImages->Count()) FGridImages->Draw(ACanvas, P.Left, P.Top, index, true);
-      }
-      break;
-    case ctImages:
-      if (auto* list = dynamic_cast<TIntList*>(G->CellContent); list && FGridImages) {
-        int x = P.Left, y = P.Top;
-        for (int i = 0; i < list->Count(); ++i) {
-          const int index = list->GetItem(i);
-          if (index >= 0 && index < FGridImages->Count()) FGridImages->Draw(ACanvas, x, y, index, true);
-          if (G->CellBoolean) x += FGridImages->Width();
-          else y += FGridImages->Height();
-        }
-      }
-      break;
+    case ctImages: DrawGraphicImageList(d); break;
     case ctCheckBox:
     case ctDataCheckBox:
     case ctVirtCheckBox:
-    case ctRowCheckBox: {
-      int left;
-      if (HAlign == taRightJustify) {
-        left = R.Right - W - 1 - (kind == ctCheckBox ? TW : 0);
-      } else if (HAlign == taCenter) {
-        left = kind == ctCheckBox && TW > 0 ? R.Left + std::max(0, R.Right - TW - R.Left) / 2 - W
-                                            : R.Left + std::max(0, R.Right - W - R.Left) / 2;
-      } else {
-        left = R.Left + 1;
-      }
-      if (left < R.Left) left = R.Left + 1;
-      const TRect box = Rect(left, P.Top, left + W, P.Top + H);
-      bool checked = G->CellBoolean;
-      if (kind == ctDataCheckBox || kind == ctVirtCheckBox)
-        checked = GetCellText(ARealCol, ARow) == GetCheckTrue(ARealCol, ARow);
-      DrawCellCheckBox(ACanvas, box, checked, enabled());
-      break;
-    }
+    case ctRowCheckBox: DrawGraphicCheckBox(d); break;
     case ctRadio: {
       auto* options = dynamic_cast<TStrings*>(G->CellContent);
-      DrawRadioGroup(ACanvas, R, ARow, ARealCol, AState.Contains(gdSelected), options, !enabled(), G->CellBoolean,
-                     G->CellIndex, options ? options->Count() : 0);
+      DrawRadioGroup(ACanvas, R, ARow, ARealCol, AState.Contains(gdSelected), options, !CanEditCell(ARealCol, ARow),
+                     G->CellBoolean, G->CellIndex, options ? options->Count() : 0);
       break;
     }
-    case ctRotated: {
-      TCellTextKind tk = ckPlain;
-      const std::string text = ShownCellText(ARealCol, ARow, tk);
-      TRect origin = ACellRect;
-      CalcRotatedTextOrigin(origin, G->CellAngle, text, HAlign, VAlign);
-      TFont saved;
-      saved.Assign(ACanvas->Font());
-      ACanvas->Font()->SetOrientation(G->CellAngle * 10);
-      const TRect clip = Rect(ACellRect.Left + 2, ACellRect.Top + 2, ACellRect.Right - 2, ACellRect.Bottom - 2);
-      const TBrushStyle bs = ACanvas->Brush()->Style();
-      ACanvas->Brush()->SetStyle(bsClear);
-      ACanvas->TextRect(clip, origin.Left, origin.Top, text);
-      ACanvas->Brush()->SetStyle(bs);
-      ACanvas->SetFont(&saved);
-      break;
-    }
+    case ctRotated: DrawGraphicRotated(d); break;
     case ctPicture:
-      if (TGraphic* pic = GraphicOf(G->CellContent)) {
-        if (G->CellAngle != 0) ACanvas->StretchDraw(P, pic);
-        else ACanvas->Draw(P.Left, P.Top, pic);
-      }
-      break;
-    case ctFilePicture:
-      if (auto* fp = dynamic_cast<TFilePicture*>(G->CellContent)) {
-        try {
-          fp->Draw(ACanvas, P);
-        } catch (const std::exception&) {
-          // A file gone since it was added leaves the cell empty.
-        }
-      }
-      break;
-    case ctProgress: {
-      // A zero range has no share to show: nothing is drawn.
-      if (G->CellErrLen == G->CellErrFrom) break;
-      const TGridControlStyle style = FControlLook->ControlStyle();
-      const double value = cellFloat();
-      if ((style == csWinXP || style == csTheme) && FXPFlag && FControlLook->ProgressXP() && XPVSLoaded()) {
-        TRect b = Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
-                       R.Right - FControlLook->ProgressMarginX(), R.Bottom - FControlLook->ProgressMarginY());
-        HTHEME theme = OpenThemeData(HandleAllocated() ? Handle() : 0, u"Progress");
-        DrawThemeBackground(theme, ACanvas, 1, 0, &b, nullptr);
-        b = Rect(b.Left + 2, b.Top + 2, b.Right - 2, b.Bottom - 2);
-        TRect chunk = b;
-        chunk.Right = b.Left + static_cast<int>(Round(std::clamp(value * (b.Right - b.Left) / 100.0, -1e9, 1e9)));
-        DrawThemeBackground(theme, ACanvas, 3, 1, &chunk, nullptr);
-        CloseThemeData(theme);
-      } else {
-        const TRect b = Rect(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2);
-        const TColor done = ContentColor(G->CellContent), rest = ContentColor(G->CellContent2);
-        const TColor doneFont = G->CellBoolean ? static_cast<TColor>(G->CellIndex) : (done ^ 0xFFFFFF);
-        const TColor restFont = G->CellBoolean ? static_cast<TColor>(G->CellAngle) : (rest ^ 0xFFFFFF);
-        DrawProgressBar(ACanvas, b, done, doneFont, rest, restFont, FControlLook->ProgressBorderColor(), G->CellText,
-                        value, G->CellErrFrom, G->CellErrLen, FControlLook->ProgressMarginX(),
-                        FControlLook->ProgressMarginY(), false);
-      }
-      break;
-    }
-    case ctComment:
-      if (FControlLook->CommentColor() != clNone) {
-        const TColor c = static_cast<TColor>(G->CellAngle) != clNone ? static_cast<TColor>(G->CellAngle)
-                                                                     : FControlLook->CommentColor();
-        ACanvas->Brush()->SetColor(c);
-        ACanvas->Pen()->SetColor(c);
-        ACanvas->Polygon(
-            {TPoint{R.Right - 7, R.Top + 1}, TPoint{R.Right - 2, R.Top + 1}, TPoint{R.Right - 2, R.Top + 6}});
-        ACanvas->Brush()->SetColor(Color());
-      }
-      break;
+    case ctFilePicture: DrawGraphicPicture(d); break;
+    case ctProgress: DrawGraphicProgress(d); break;
+    case ctComment: DrawGraphicComment(d); break;
     case ctButton:
     case ctBitButton: DrawCellButton(ACanvas, ACellRect, P, G, ARealCol, ARow); break;
     case ctProgressPie:
@@ -482,27 +389,163 @@ void TPlusStringGrid::DrawCellGraphic(TCanvas* ACanvas, const TRect& ACellRect, 
     case ctRangeIndicator: {
       const TRect b = Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
                            R.Right - FControlLook->ProgressMarginX(), R.Bottom - FControlLook->ProgressMarginY());
-      DrawRangeBar(ACanvas, b, cellInt(), ContentColor(G->CellContent2), ContentColor(G->CellContent), G->CellBoolean,
-                   G->CellIndex);
+      DrawRangeBar(ACanvas, b, CellIntOrZero(this, ACol, ARow), ContentColor(G->CellContent2),
+                   ContentColor(G->CellContent), G->CellBoolean, G->CellIndex);
       break;
     }
-    case ctXPProgress: {
-      // A zero range has no percentage: nothing is drawn.
-      const int range = G->CellErrLen - G->CellErrFrom;
-      if (range == 0) break;
-      const TRect b =
-          Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
-               R.Right - FControlLook->ProgressMarginX() - 1, R.Bottom - FControlLook->ProgressMarginY() - 1);
-      const int percent = static_cast<int>(Round(cellInt() * 100.0 / range));
-      // The percentage is written in the grid's font, not the cell's; the
-      // grid's own font keeps its colour.
-      TFont textFont;
-      textFont.Assign(Font());
-      DrawStyledProgressBar(ACanvas, b, percent, FProgressAppearance->Settings(&textFont, Color()));
-      break;
-    }
+    case ctXPProgress: DrawGraphicXPProgress(d); break;
     default: break;
   }
+}
+
+// The bitmap, drawn over the cell's (or the selection's) colour where it is transparent.
+void TPlusStringGrid::DrawGraphicBitmap(const TGraphicPaint& d) {
+  auto* b = dynamic_cast<TBitmap*>(GraphicOf(d.G->CellContent));
+  if (!b || b->Empty()) return;
+  if (!d.G->CellTransparent) {
+    d.Canvas->Draw(d.P.Left, d.P.Top, b);
+    return;
+  }
+  const TMouseActions* ma = FMouseActions.get();
+  const bool rowSel = ma->DisjunctRowSelect() && d.Row < RowCount() && GetRowSelect(d.Row) &&
+                      Options().Contains(goRowSelect) && !d.State.Contains(gdFixed);
+  const bool sel = FShowSelection && ((d.State.Contains(gdSelected) && !ma->DisjunctRowSelect()) || rowSel);
+  DrawBitmapOnColor(d.Canvas, b, sel ? FSelectionColor : d.Canvas->Brush()->Color(), d.P);
+}
+
+// The image-list kinds: one image, one chosen by the cell's number, or a row or column of several.
+void TPlusStringGrid::DrawGraphicImageList(const TGraphicPaint& d) {
+  if (!FGridImages) return;
+  const TCellGraphic* G = d.G;
+  if (G->CellType == ctImageList) {
+    if (G->CellIndex >= 0 && G->CellIndex < FGridImages->Count())
+      FGridImages->Draw(d.Canvas, d.P.Left, d.P.Top, G->CellIndex, true);
+  } else if (G->CellType == ctDataImage) {
+    const int index = CellIntOrZero(this, d.Col, d.Row) + G->CellIndex;
+    if (index >= 0 && index < FGridImages->Count()) FGridImages->Draw(d.Canvas, d.P.Left, d.P.Top, index, true);
+  } else if (auto* list = dynamic_cast<TIntList*>(G->CellContent)) {
+    int x = d.P.Left, y = d.P.Top;
+    for (int i = 0; i < list->Count(); ++i) {
+      const int index = list->GetItem(i);
+      if (index >= 0 && index < FGridImages->Count()) FGridImages->Draw(d.Canvas, x, y, index, true);
+      if (G->CellBoolean) x += FGridImages->Width();
+      else y += FGridImages->Height();
+    }
+  }
+}
+
+// The check box kinds; the data kinds are checked by the cell's text.
+void TPlusStringGrid::DrawGraphicCheckBox(const TGraphicPaint& d) {
+  const TRect& R = d.R;
+  const TCellType kind = d.G->CellType;
+  int left;
+  if (d.HAlign == taRightJustify) {
+    left = R.Right - d.W - 1 - (kind == ctCheckBox ? d.TW : 0);
+  } else if (d.HAlign == taCenter) {
+    left = kind == ctCheckBox && d.TW > 0 ? R.Left + std::max(0, R.Right - d.TW - R.Left) / 2 - d.W
+                                          : R.Left + std::max(0, R.Right - d.W - R.Left) / 2;
+  } else {
+    left = R.Left + 1;
+  }
+  if (left < R.Left) left = R.Left + 1;
+  const TRect box = Rect(left, d.P.Top, left + d.W, d.P.Top + d.H);
+  bool checked = d.G->CellBoolean;
+  if (kind == ctDataCheckBox || kind == ctVirtCheckBox)
+    checked = GetCellText(d.RealCol, d.Row) == GetCheckTrue(d.RealCol, d.Row);
+  DrawCellCheckBox(d.Canvas, box, checked, CanEditCell(d.RealCol, d.Row));
+}
+
+// The cell's text turned by the graphic's angle, clipped to the cell.
+void TPlusStringGrid::DrawGraphicRotated(const TGraphicPaint& d) {
+  TCanvas* c = d.Canvas;
+  TCellTextKind tk = ckPlain;
+  const std::string text = ShownCellText(d.RealCol, d.Row, tk);
+  TRect origin = d.Cell;
+  CalcRotatedTextOrigin(origin, d.G->CellAngle, text, d.HAlign, d.VAlign);
+  TFont saved;
+  saved.Assign(c->Font());
+  c->Font()->SetOrientation(d.G->CellAngle * 10);
+  const TRect clip = Rect(d.Cell.Left + 2, d.Cell.Top + 2, d.Cell.Right - 2, d.Cell.Bottom - 2);
+  const TBrushStyle bs = c->Brush()->Style();
+  c->Brush()->SetStyle(bsClear);
+  c->TextRect(clip, origin.Left, origin.Top, text);
+  c->Brush()->SetStyle(bs);
+  c->SetFont(&saved);
+}
+
+// A picture (stretched when it has an angle) or a picture file.
+void TPlusStringGrid::DrawGraphicPicture(const TGraphicPaint& d) {
+  if (d.G->CellType == ctPicture) {
+    if (TGraphic* pic = GraphicOf(d.G->CellContent)) {
+      if (d.G->CellAngle != 0) d.Canvas->StretchDraw(d.P, pic);
+      else d.Canvas->Draw(d.P.Left, d.P.Top, pic);
+    }
+    return;
+  }
+  if (auto* fp = dynamic_cast<TFilePicture*>(d.G->CellContent)) {
+    try {
+      fp->Draw(d.Canvas, d.P);
+    } catch (const std::exception&) {
+      // A file gone since it was added leaves the cell empty.
+    }
+  }
+}
+
+// The progress bar of the cell's number: themed in the XP look, else in the graphic's colours.
+void TPlusStringGrid::DrawGraphicProgress(const TGraphicPaint& d) {
+  const TCellGraphic* G = d.G;
+  const TRect& R = d.R;
+  // A zero range has no share to show: nothing is drawn.
+  if (G->CellErrLen == G->CellErrFrom) return;
+  const TGridControlStyle style = FControlLook->ControlStyle();
+  const double value = CellFloatOrZero(this, d.Col, d.Row);
+  if ((style == csWinXP || style == csTheme) && FXPFlag && FControlLook->ProgressXP() && XPVSLoaded()) {
+    TRect b = Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
+                   R.Right - FControlLook->ProgressMarginX(), R.Bottom - FControlLook->ProgressMarginY());
+    HTHEME theme = OpenThemeData(HandleAllocated() ? Handle() : 0, u"Progress");
+    DrawThemeBackground(theme, d.Canvas, 1, 0, &b, nullptr);
+    b = Rect(b.Left + 2, b.Top + 2, b.Right - 2, b.Bottom - 2);
+    TRect chunk = b;
+    chunk.Right = b.Left + static_cast<int>(Round(std::clamp(value * (b.Right - b.Left) / 100.0, -1e9, 1e9)));
+    DrawThemeBackground(theme, d.Canvas, 3, 1, &chunk, nullptr);
+    CloseThemeData(theme);
+    return;
+  }
+  const TRect b = Rect(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2);
+  const TColor done = ContentColor(G->CellContent), rest = ContentColor(G->CellContent2);
+  const TColor doneFont = G->CellBoolean ? static_cast<TColor>(G->CellIndex) : (done ^ 0xFFFFFF);
+  const TColor restFont = G->CellBoolean ? static_cast<TColor>(G->CellAngle) : (rest ^ 0xFFFFFF);
+  DrawProgressBar(d.Canvas, b, done, doneFont, rest, restFont, FControlLook->ProgressBorderColor(), G->CellText, value,
+                  G->CellErrFrom, G->CellErrLen, FControlLook->ProgressMarginX(), FControlLook->ProgressMarginY(),
+                  false);
+}
+
+// The comment's corner triangle, in the graphic's colour or the look's.
+void TPlusStringGrid::DrawGraphicComment(const TGraphicPaint& d) {
+  if (FControlLook->CommentColor() == clNone) return;
+  const TRect& R = d.R;
+  const TColor c = static_cast<TColor>(d.G->CellAngle) != clNone ? static_cast<TColor>(d.G->CellAngle)
+                                                                 : FControlLook->CommentColor();
+  d.Canvas->Brush()->SetColor(c);
+  d.Canvas->Pen()->SetColor(c);
+  d.Canvas->Polygon({TPoint{R.Right - 7, R.Top + 1}, TPoint{R.Right - 2, R.Top + 1}, TPoint{R.Right - 2, R.Top + 6}});
+  d.Canvas->Brush()->SetColor(Color());
+}
+
+// The styled progress bar of the cell's number as a share of its range.
+void TPlusStringGrid::DrawGraphicXPProgress(const TGraphicPaint& d) {
+  const TRect& R = d.R;
+  // A zero range has no percentage: nothing is drawn.
+  const int range = d.G->CellErrLen - d.G->CellErrFrom;
+  if (range == 0) return;
+  const TRect b = Rect(R.Left + FControlLook->ProgressMarginX(), R.Top + FControlLook->ProgressMarginY(),
+                       R.Right - FControlLook->ProgressMarginX() - 1, R.Bottom - FControlLook->ProgressMarginY() - 1);
+  const int percent = static_cast<int>(Round(CellIntOrZero(this, d.Col, d.Row) * 100.0 / range));
+  // The percentage is written in the grid's font, not the cell's; the
+  // grid's own font keeps its colour.
+  TFont textFont;
+  textFont.Assign(Font());
+  DrawStyledProgressBar(d.Canvas, b, percent, FProgressAppearance->Settings(&textFont, Color()));
 }
 
 void TPlusStringGrid::DrawNodeGlyph(TCanvas* ACanvas, const TRect& ACellRect, TCellGraphic* G, int ARow) {

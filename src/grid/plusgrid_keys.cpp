@@ -64,215 +64,255 @@ void TPlusStringGrid::ClickCellControl(int ACol, int ARow, bool Toggle) {
 void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
   const TGridRect recorded = Selection();
   const int rc = RealColIndex(Col());
-  const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift), alt = Shift.Contains(ssAlt);
-  auto finish = [&] {
-    const TGridRect now = Selection();
-    if (!(now == recorded)) {
-      if (FSelectionRectangle) Invalidate();
-      SelectionChanged(now.Left, now.Top, now.Right, now.Bottom);
-    }
-  };
-
-  if (Key == VK_F2 && FMouseActions->RangeSelectAndEdit() && !Options().Contains(goEditing)) {
-    if (IsCellEditable(rc, Row())) {
-      TGridOptions o = Options();
-      SetOptions(o.Include(goEditing));
-      ReopenEditor();
-      Key = 0;
-    } else RefuseKey(Key, Shift);
-    return;
-  }
-  if (Key == VK_F2) {
-    if (Options().Contains(goEditing) && !IsCellEditable(rc, Row())) {
-      RefuseKey(Key, Shift);
-      return;
-    }
-    const std::string text = GetCellText(rc, Row());
-    const bool controls = UpperCase(text).find("<CONTROL") != std::string::npos;
-    if (FEnableHTML && controls && GetCellTextKind(text, FEnableHTML) == ckHTML) {
-      Key = 0;
-      return;
-    }
-    if (controls) {
-      // The cell is edited through its first form control, not the editor.
-      if (OnKeyDown) OnKeyDown(this, Key, Shift);
-      if (Key != VK_F2) return;
-      Key = 0;
-      MarkEditStart(Col(), Row());
-      ShowNextCellControlEditor(rc, Row(), std::string());
-      return;
-    }
-  }
+  const bool ctrl = Shift.Contains(ssCtrl);
+  if (KeyStartsEdit(Key, Shift, rc)) return;
   // Also over a check box or button: Enter presses nothing there.
   if (Key == VK_RETURN && !IsCellEditable(rc, Row())) {
     RefuseKey(Key, Shift);
     return;
   }
   if ((Key == VK_RETURN || Key == VK_SPACE) && HasCellControl(rc, Row())) ClickCellControl(rc, Row(), Key == VK_SPACE);
-  if (Key == VK_HOME || Key == VK_END) {
-    const bool rows = FNavigation->HomeEndKey() == heFirstLastRow;
-    if (rows || Options().Contains(goRowSelect)) {
-      if (FFixedRowAlways && RowCount() == 1) {
-        TBaseGrid::KeyDown(Key, Shift);
-        return;
-      }
-      const int before = Row(), left = LeftCol();
-      const bool footer = FFloatingFooter->Visible();
-      // The moves go through the cell change, so edits are validated and
-      // the row change is reported.
-      if (rows) {
-        int target = TCustomGrid::FixedRows();
-        if (Key == VK_END) target = footer && RowCount() > 2 ? RowCount() - 2 : RowCount() - FFixedFooters - 1;
-        const TPoint b = GetBaseCell(Col(), target);
-        FocusCell(b.X, b.Y, true);
-        if (shift) {
-          TCustomGrid::SetSelection(TGridRect{0, std::min(before, Row()), ColCount() - 1, std::max(before, Row())});
-        }
-        if (FMouseActions->DisjunctRowSelect()) {
-          if (!shift) ClearRowSelect();
-          SelectToRowSelect(false);
-        }
-        if (Key == VK_END && (footer || FFixedFooters > 0)) SetTopRow(RowCount() - VisibleRowCount());
-        if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) SetLeftCol(left);
-      } else {
-        const int c = Key == VK_HOME ? FirstNavigableCol() : ColCount() - 1;
-        const TPoint b = GetBaseCell(c, Row());
-        FocusCell(b.X, b.Y, true);
-        SetLeftCol(Key == VK_HOME ? FirstNavigableCol() : ColCount() - VisibleColCount());
-      }
-      if (OnKeyDown) OnKeyDown(this, Key, Shift);
-      Key = 0;
-      finish();
-      return;
-    }
-  }
-  if ((Key == VK_RIGHT || Key == VK_LEFT) && IsBaseCell(rc, Row()) && IsMergedCell(rc, Row())) {
-    TCellGraphic* g = GetCellGraphic(0, Row());
-    if (g && g->CellType == ctNode) {
-      if (Key == VK_RIGHT) ExpandNode(RealRowIndex(Row()));
-      else ContractNode(RealRowIndex(Row()));
-    }
-  }
+  if (KeyGoesHomeOrEnd(Key, Shift, recorded)) return;
+  KeyFoldsMergedNode(Key, rc);
   if (Key == VK_TAB && Options().Contains(goTabs)) {
-    TabToCell(shift);
+    TabToCell(Shift.Contains(ssShift));
     Key = 0;
-    finish();
+    ReportKeySelection(recorded);
     return;
   }
-  if (FNavigation->SkipFixedCells() && !ctrl && (Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN)) {
-    const bool horz = Key == VK_LEFT || Key == VK_RIGHT;
-    int step = (Key == VK_RIGHT || Key == VK_DOWN) ? 1 : -1;
-    // Right-to-left reading exchanges Left and Right.
-    if (horz && UseRightToLeftReading()) step = -step;
-    const int lo = horz ? TCustomGrid::FixedCols() : TCustomGrid::FixedRows();
-    const int hi = horz ? ColCount() - FFixedRightCols : RowCount() - FFixedFooters;
-    auto fixedAt = [&](int i) { return horz ? IsFixedCell(i, Row()) : IsFixedCell(Col(), i); };
-    const int cur = horz ? Col() : Row();
-    if (cur + step >= lo && cur + step < hi && fixedAt(cur + step)) {
-      // Jump over the fixed cells to the next normal one, or stay.
-      int i = cur + step;
-      while (i >= lo && i < hi && fixedAt(i)) i += step;
-      if (i >= lo && i < hi) {
-        if (horz) SetCol(i);
-        else SetRow(i);
-      }
-      if (OnKeyDown) OnKeyDown(this, Key, Shift);
-      Key = 0;
-      finish();
-      return;
-    }
+  if (KeySkipsFixedCells(Key, Shift, recorded)) return;
+  KeyAppendsRow(Key);
+  LayerKeyDown(Key, Shift);
+  if (KeyUsesClipboard(Key, Shift, recorded)) return;
+  KeyInsertsRow(Key, Shift);
+  if (ctrl && Key == 'A') {
+    KeySelectsAll();
+    Key = 0;
+    ReportKeySelection(recorded);
+    return;
   }
-  if (Key == VK_DOWN && FNavigation->AppendOnArrowDown()) {
-    const bool footer = FFloatingFooter->Visible();
-    const int last = RowCount() - FFixedFooters - 1;
-    if (Row() == last || (footer && Row() == RowCount() - 2)) {
-      if (CanAddRow(true)) {
-        if (footer) {
-          std::vector<std::string> saved;
-          const int lastRow = RowCount() - 1;
-          for (int c = 0; c < GetAllColCount(); ++c) saved.push_back(GetCellRaw(c, lastRow));
-          AppendRow();
-          for (int c = 0; c < GetAllColCount(); ++c) {
-            ResetCell(c, RowCount() - 2);
-            SetCellRaw(c, RowCount() - 2, "");
-            SetCellRaw(c, RowCount() - 1, saved[static_cast<size_t>(c)]);
-          }
-        } else AppendRow();
-        if (footer || FFixedFooters > 0) MoveCurrentCell(Col(), Row() + 1);
-        if (footer) CalcFooter(-1);
-        if (OnAutoAddRow) OnAutoAddRow(this, Row());
-      }
-    }
-  }
+  KeyMarksDisjunctLines(Key, Shift);
+  KeyDeletesRow(Key, Shift);
+  if (Key == VK_F2) MarkEditStart(Col(), Row());
+  ReportKeySelection(recorded);
+}
 
+// A key that moved the selection from Recorded reports it.
+void TPlusStringGrid::ReportKeySelection(const TGridRect& Recorded) {
+  const TGridRect now = Selection();
+  if (!(now == Recorded)) {
+    if (FSelectionRectangle) Invalidate();
+    SelectionChanged(now.Left, now.Top, now.Right, now.Bottom);
+  }
+}
+
+// F2: editing switched on, refused, or begun in the cell's first form control.
+bool TPlusStringGrid::KeyStartsEdit(uint16_t& Key, TShiftState Shift, int ARealCol) {
+  if (Key != VK_F2) return false;
+  if (FMouseActions->RangeSelectAndEdit() && !Options().Contains(goEditing)) {
+    if (IsCellEditable(ARealCol, Row())) {
+      TGridOptions o = Options();
+      SetOptions(o.Include(goEditing));
+      ReopenEditor();
+      Key = 0;
+    } else RefuseKey(Key, Shift);
+    return true;
+  }
+  if (Options().Contains(goEditing) && !IsCellEditable(ARealCol, Row())) {
+    RefuseKey(Key, Shift);
+    return true;
+  }
+  const std::string text = GetCellText(ARealCol, Row());
+  const bool controls = UpperCase(text).find("<CONTROL") != std::string::npos;
+  if (FEnableHTML && controls && GetCellTextKind(text, FEnableHTML) == ckHTML) {
+    Key = 0;
+    return true;
+  }
+  if (!controls) return false;
+  // The cell is edited through its first form control, not the editor.
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+  if (Key != VK_F2) return true;
+  Key = 0;
+  MarkEditStart(Col(), Row());
+  ShowNextCellControlEditor(ARealCol, Row(), std::string());
+  return true;
+}
+
+// Home and End to the first and last row (or, selecting rows, column).
+bool TPlusStringGrid::KeyGoesHomeOrEnd(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded) {
+  if (Key != VK_HOME && Key != VK_END) return false;
+  const bool rows = FNavigation->HomeEndKey() == heFirstLastRow;
+  if (!rows && !Options().Contains(goRowSelect)) return false;
+  if (FFixedRowAlways && RowCount() == 1) {
+    TBaseGrid::KeyDown(Key, Shift);
+    return true;
+  }
+  const bool shift = Shift.Contains(ssShift);
+  const int before = Row(), left = LeftCol();
+  const bool footer = FFloatingFooter->Visible();
+  // The moves go through the cell change, so edits are validated and
+  // the row change is reported.
+  if (rows) {
+    int target = TCustomGrid::FixedRows();
+    if (Key == VK_END) target = footer && RowCount() > 2 ? RowCount() - 2 : RowCount() - FFixedFooters - 1;
+    const TPoint b = GetBaseCell(Col(), target);
+    FocusCell(b.X, b.Y, true);
+    if (shift) {
+      TCustomGrid::SetSelection(TGridRect{0, std::min(before, Row()), ColCount() - 1, std::max(before, Row())});
+    }
+    if (FMouseActions->DisjunctRowSelect()) {
+      if (!shift) ClearRowSelect();
+      SelectToRowSelect(false);
+    }
+    if (Key == VK_END && (footer || FFixedFooters > 0)) SetTopRow(RowCount() - VisibleRowCount());
+    if (Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll()) SetLeftCol(left);
+  } else {
+    const int c = Key == VK_HOME ? FirstNavigableCol() : ColCount() - 1;
+    const TPoint b = GetBaseCell(c, Row());
+    FocusCell(b.X, b.Y, true);
+    SetLeftCol(Key == VK_HOME ? FirstNavigableCol() : ColCount() - VisibleColCount());
+  }
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+  Key = 0;
+  ReportKeySelection(Recorded);
+  return true;
+}
+
+// Right and Left on a merged node row expand and contract the node.
+void TPlusStringGrid::KeyFoldsMergedNode(uint16_t Key, int ARealCol) {
+  if ((Key != VK_RIGHT && Key != VK_LEFT) || !IsBaseCell(ARealCol, Row()) || !IsMergedCell(ARealCol, Row())) return;
+  TCellGraphic* g = GetCellGraphic(0, Row());
+  if (g && g->CellType == ctNode) {
+    if (Key == VK_RIGHT) ExpandNode(RealRowIndex(Row()));
+    else ContractNode(RealRowIndex(Row()));
+  }
+}
+
+// An arrow towards fixed cells jumps over them to the next normal one, or stays.
+bool TPlusStringGrid::KeySkipsFixedCells(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded) {
+  if (!FNavigation->SkipFixedCells() || Shift.Contains(ssCtrl) ||
+      !(Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN))
+    return false;
+  const bool horz = Key == VK_LEFT || Key == VK_RIGHT;
+  int step = (Key == VK_RIGHT || Key == VK_DOWN) ? 1 : -1;
+  // Right-to-left reading exchanges Left and Right.
+  if (horz && UseRightToLeftReading()) step = -step;
+  const int lo = horz ? TCustomGrid::FixedCols() : TCustomGrid::FixedRows();
+  const int hi = horz ? ColCount() - FFixedRightCols : RowCount() - FFixedFooters;
+  auto fixedAt = [&](int i) { return horz ? IsFixedCell(i, Row()) : IsFixedCell(Col(), i); };
+  const int cur = horz ? Col() : Row();
+  if (cur + step < lo || cur + step >= hi || !fixedAt(cur + step)) return false;
+  int i = cur + step;
+  while (i >= lo && i < hi && fixedAt(i)) i += step;
+  if (i >= lo && i < hi) {
+    if (horz) SetCol(i);
+    else SetRow(i);
+  }
+  if (OnKeyDown) OnKeyDown(this, Key, Shift);
+  Key = 0;
+  ReportKeySelection(Recorded);
+  return true;
+}
+
+// Down on the last row appends a row where AppendOnArrowDown asks for it.
+void TPlusStringGrid::KeyAppendsRow(uint16_t Key) {
+  if (Key != VK_DOWN || !FNavigation->AppendOnArrowDown()) return;
+  const bool footer = FFloatingFooter->Visible();
+  const int last = RowCount() - FFixedFooters - 1;
+  if (!(Row() == last || (footer && Row() == RowCount() - 2)) || !CanAddRow(true)) return;
+  if (footer) {
+    std::vector<std::string> saved;
+    const int lastRow = RowCount() - 1;
+    for (int c = 0; c < GetAllColCount(); ++c) saved.push_back(GetCellRaw(c, lastRow));
+    AppendRow();
+    for (int c = 0; c < GetAllColCount(); ++c) {
+      ResetCell(c, RowCount() - 2);
+      SetCellRaw(c, RowCount() - 2, "");
+      SetCellRaw(c, RowCount() - 1, saved[static_cast<size_t>(c)]);
+    }
+  } else AppendRow();
+  if (footer || FFixedFooters > 0) MoveCurrentCell(Col(), Row() + 1);
+  if (footer) CalcFooter(-1);
+  if (OnAutoAddRow) OnAutoAddRow(this, Row());
+}
+
+// The layer's handling, which fires OnKeyDown and moves, keeping the columns where asked.
+void TPlusStringGrid::LayerKeyDown(uint16_t& Key, TShiftState Shift) {
   // A vertical move of a row-selecting grid keeps the columns where they
   // are; the redraw lock hides any scroll the move makes on the way.
   const bool keepLeft = (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) &&
                         Options().Contains(goRowSelect) && FNavigation->KeepHorizScroll();
   const int leftBefore = LeftCol();
   if (keepLeft) LockRedraw();
-
-  // The layer's handling fires OnKeyDown and moves; what follows sees the
-  // key as the application's handler left it, so a handler can veto it.
   try {
     TBaseGrid::KeyDown(Key, Shift);
   } catch (...) {
     if (keepLeft) UnlockRedraw();
     throw;
   }
-
   if (keepLeft) {
     SetLeftCol(leftBefore);
     UnlockRedraw();
   }
+}
 
-  if (FNavigation->AllowClipboardShortCuts()) {
-    auto clip = [&](const TClipboardEvent& ev, void (TPlusStringGrid::*op)()) {
-      bool allow = true;
-      if (ev) ev(this, allow);
-      if (allow) (this->*op)();
-      Key = 0;
-      finish();
-    };
-    if (ctrl && Key == 'X') return clip(OnClipboardCut, &TPlusStringGrid::CutSelectionToClipboard);
-    if (ctrl && Key == 'V') return clip(OnClipboardPaste, &TPlusStringGrid::PasteSelectionFromClipboard);
-    if (ctrl && (Key == VK_INSERT || Key == 'C'))
-      return clip(OnClipboardCopy, &TPlusStringGrid::CopySelectionToClipboard);
-    if (shift && Key == VK_INSERT) return clip(OnClipboardPaste, &TPlusStringGrid::PasteSelectionFromClipboard);
-    if (shift && Key == VK_DELETE) return clip(OnClipboardCut, &TPlusStringGrid::CutSelectionToClipboard);
-  }
-  if (Key == VK_INSERT && FNavigation->AllowInsertRow() && !ctrl && !shift && !alt) {
-    if (CanInsertRow(Row(), true)) {
-      if (FNavigation->InsertPosition() == pInsertAfter) {
-        if (FFixedRowAlways && TCustomGrid::FixedRows() == RowCount()) {
-          AutoInsertRow(Row());
-          MoveCurrentCell(Col(), 1);
-        } else {
-          const int at = Row() + 1;
-          AutoInsertRow(at);
-          if (at < RowCount()) MoveCurrentCell(Col(), at);
-        }
-      } else AutoInsertRow(Row());
-      CalcFooter(-1);
-    }
-  }
-  if (ctrl && Key == 'A') {
-    if (Options().Contains(goRowSelect) || Options().Contains(goRangeSelect)) {
-      const TGridRect all{FirstNavigableCol(), TCustomGrid::FixedRows(), ColCount() - FFixedRightCols - 1,
-                          RowCount() - FFixedFooters - 1};
-      TCustomGrid::SetSelection(all);
-      if (FMouseActions->DisjunctRowSelect()) {
-        for (int r = all.Top; r <= all.Bottom; ++r) SetRowSelect(RealRowIndex(r), true);
-      } else {
-        TGridRect notified = all;
-        SelectAllNotify(notified);
-      }
-    }
+// The clipboard's short cuts, each allowed by its event.
+bool TPlusStringGrid::KeyUsesClipboard(uint16_t& Key, TShiftState Shift, const TGridRect& Recorded) {
+  if (!FNavigation->AllowClipboardShortCuts()) return false;
+  const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
+  auto clip = [&](const TClipboardEvent& ev, void (TPlusStringGrid::*op)()) {
+    bool allow = true;
+    if (ev) ev(this, allow);
+    if (allow) (this->*op)();
     Key = 0;
-    finish();
+    ReportKeySelection(Recorded);
+    return true;
+  };
+  if (ctrl && Key == 'X') return clip(OnClipboardCut, &TPlusStringGrid::CutSelectionToClipboard);
+  if (ctrl && Key == 'V') return clip(OnClipboardPaste, &TPlusStringGrid::PasteSelectionFromClipboard);
+  if (ctrl && (Key == VK_INSERT || Key == 'C'))
+    return clip(OnClipboardCopy, &TPlusStringGrid::CopySelectionToClipboard);
+  if (shift && Key == VK_INSERT) return clip(OnClipboardPaste, &TPlusStringGrid::PasteSelectionFromClipboard);
+  if (shift && Key == VK_DELETE) return clip(OnClipboardCut, &TPlusStringGrid::CutSelectionToClipboard);
+  return false;
+}
+
+// Insert alone inserts a row where AllowInsertRow asks for it.
+void TPlusStringGrid::KeyInsertsRow(uint16_t Key, TShiftState Shift) {
+  if (Key != VK_INSERT || !FNavigation->AllowInsertRow() || Shift.Contains(ssCtrl) || Shift.Contains(ssShift) ||
+      Shift.Contains(ssAlt))
     return;
+  if (!CanInsertRow(Row(), true)) return;
+  if (FNavigation->InsertPosition() == pInsertAfter) {
+    if (FFixedRowAlways && TCustomGrid::FixedRows() == RowCount()) {
+      AutoInsertRow(Row());
+      MoveCurrentCell(Col(), 1);
+    } else {
+      const int at = Row() + 1;
+      AutoInsertRow(at);
+      if (at < RowCount()) MoveCurrentCell(Col(), at);
+    }
+  } else AutoInsertRow(Row());
+  CalcFooter(-1);
+}
+
+// Ctrl+A selects every navigable cell of a grid that selects ranges or rows.
+void TPlusStringGrid::KeySelectsAll() {
+  if (!Options().Contains(goRowSelect) && !Options().Contains(goRangeSelect)) return;
+  const TGridRect all{FirstNavigableCol(), TCustomGrid::FixedRows(), ColCount() - FFixedRightCols - 1,
+                      RowCount() - FFixedFooters - 1};
+  TCustomGrid::SetSelection(all);
+  if (FMouseActions->DisjunctRowSelect()) {
+    for (int r = all.Top; r <= all.Bottom; ++r) SetRowSelect(RealRowIndex(r), true);
+  } else {
+    TGridRect notified = all;
+    SelectAllNotify(notified);
   }
-  // Disjoint row and column marks follow the keyboard.
+}
+
+// Disjoint row and column marks follow the moving keys and Space.
+void TPlusStringGrid::KeyMarksDisjunctLines(uint16_t Key, TShiftState Shift) {
+  const bool ctrl = Shift.Contains(ssCtrl), shift = Shift.Contains(ssShift);
   if (Key >= VK_PRIOR && Key <= VK_DOWN) {
     if (FMouseActions->DisjunctRowSelect()) {
       if (!shift && !ctrl) ClearRowSelect();
@@ -290,21 +330,21 @@ void TPlusStringGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
     SetRowSelect(r, !GetRowSelect(r));
   }
   if (Key == VK_SPACE && FMouseActions->DisjunctColSelect()) SetColSelect(Col(), !GetColSelect(Col()));
-  if (Key == VK_DELETE && FNavigation->AllowDeleteRow() && !alt &&
-      RowCount() - FFixedFooters > TCustomGrid::FixedRows()) {
-    bool can = true;
-    if (OnCanDeleteRow) OnCanDeleteRow(this, Row(), can);
-    if (can) {
-      AutoDeleteRow(Row());
-      // The footer row is no row to stand on.
-      if (FFloatingFooter->Visible() && Row() == RowCount() - 1 && RowCount() > 1)
-        MoveCurrentCell(Col(), RowCount() - 2);
-      MarkEditStart(Col(), Row());
-      CalcFooter(-1);
-    }
-  }
-  if (Key == VK_F2) MarkEditStart(Col(), Row());
-  finish();
+}
+
+// Delete removes the current row where AllowDeleteRow asks for it and the event lets it.
+void TPlusStringGrid::KeyDeletesRow(uint16_t Key, TShiftState Shift) {
+  if (Key != VK_DELETE || !FNavigation->AllowDeleteRow() || Shift.Contains(ssAlt) ||
+      RowCount() - FFixedFooters <= TCustomGrid::FixedRows())
+    return;
+  bool can = true;
+  if (OnCanDeleteRow) OnCanDeleteRow(this, Row(), can);
+  if (!can) return;
+  AutoDeleteRow(Row());
+  // The footer row is no row to stand on.
+  if (FFloatingFooter->Visible() && Row() == RowCount() - 1 && RowCount() > 1) MoveCurrentCell(Col(), RowCount() - 2);
+  MarkEditStart(Col(), Row());
+  CalcFooter(-1);
 }
 
 void TPlusStringGrid::WMChar(TMessage& M) {

@@ -296,154 +296,205 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
     StartFill(Shift, X, Y, true);
     return;
   }
+  BeginCellPress(c, r, X, Y);
+  if (c < 0 || r < 0) {
+    EndCellEdit();
+    if (!FFixedRowAlways) GridMouseDown(Button, Shift, X, Y);
+    return;
+  }
+  TCellPress p;
+  p.Shift = Shift;
+  p.X = X;
+  p.Y = Y;
+  p.FixedCols = TCustomGrid::FixedCols();
+  p.FixedRows = TCustomGrid::FixedRows();
+  p.InFixed = c < p.FixedCols || r < p.FixedRows;
+  const TPoint b = GetBaseCell(c, r);
+  p.Col = b.X;
+  p.Row = b.Y;
+  p.RealCol = RealColIndex(p.Col);
+  if (FMouseActions->CaretPositioning()) FCaretToMouse = true;
+  if (PressFixedLineBorder(X, Y)) return;
+  p.FixedInData = !p.InFixed && IsFixedCell(p.Col, p.Row);
+  PressFixedCell(p);
+  if (!Designing()) {
+    if (PressNode(p) || PressRadio(p)) return;
+    // The node column takes no other press unless rows are selected or sized there.
+    if (p.Col == 0 && p.Row >= p.FixedRows && HasNodes() && !FMouseActions->RowSelect() &&
+        !Options().Contains(goRowSizing))
+      return;
+    if (PressToDragSelection(p) || PressButtonCell(p)) return;
+  }
+  NoteDisjunctPress(p);
+  if (PressCellTextLink(p)) return;
+  FMoveStart = -1;
+  PressHeaders(p);
+  const TRect own = CellRect(p.Col, p.Row);
+  FPressOffset = {X - own.Left, Y - own.Top};
+  p.Editable = (Options().Contains(goEditing) || FMouseActions->RangeSelectAndEdit()) && CanEditCell(p.RealCol, p.Row);
+  if (PressCheckBox(p)) return;
+  PressDataCell(Button, p, own);
+}
+
+// The press's start: nothing pending, the view and the line a sizing from here would size noted.
+void TPlusStringGrid::BeginCellPress(int ACol, int ARow, int X, int Y) {
   FGotoText.clear();
   FOleDragPending = false;
   FPressedButton = {-1, -1};
   FPressTop = TopRow();
   FPressLeft = LeftCol();
   // The line a sizing from here would size: the one left of (above) the press.
-  {
-    int sc = -1, sr = -1;
-    if (r == 0) MouseToCell(X - 5, Y, sc, sr);
-    else if (c == 0) MouseToCell(X, Y - 4, sc, sr);
-    else MouseToCell(X - 5, Y - 4, sc, sr);
-    if (FLook == glListView && FHotCell.X >= 0 && FHotCell.Y >= 0 && IsFixed(FHotCell.X, FHotCell.Y))
-      InvalidateCell(FHotCell.X, FHotCell.Y);
-    if (sc >= 0 && sr >= 0) NoteSizingPress(sc, sr);
-  }
+  int sc = -1, sr = -1;
+  if (ARow == 0) MouseToCell(X - 5, Y, sc, sr);
+  else if (ACol == 0) MouseToCell(X, Y - 4, sc, sr);
+  else MouseToCell(X - 5, Y - 4, sc, sr);
+  if (FLook == glListView && FHotCell.X >= 0 && FHotCell.Y >= 0 && IsFixed(FHotCell.X, FHotCell.Y))
+    InvalidateCell(FHotCell.X, FHotCell.Y);
+  if (sc >= 0 && sr >= 0) NoteSizingPress(sc, sr);
   FDblClickPoint = {X, Y};
-  FSortDownCol = c;
-  FSortDownRow = r;
-  if (c < 0 || r < 0) {
-    EndCellEdit();
-    if (!FFixedRowAlways) GridMouseDown(Button, Shift, X, Y);
-    return;
-  }
-  const int fixedCols = TCustomGrid::FixedCols(), fixedRows = TCustomGrid::FixedRows();
-  const bool inFixed = c < fixedCols || r < fixedRows;
-  const TPoint b = GetBaseCell(c, r);
-  c = b.X;
-  r = b.Y;
-  const int rc = RealColIndex(c);
-  if (FMouseActions->CaretPositioning()) FCaretToMouse = true;
-  // The border of a fixed line under the mouse: sizing it begins.
+  FSortDownCol = ACol;
+  FSortDownRow = ARow;
+}
+
+// The border of a fixed line under the mouse: sizing it begins.
+bool TPlusStringGrid::PressFixedLineBorder(int X, int Y) {
   if (FFixedColSizeOffer && FFixedColSizing >= 0) {
     BeginFixedLineSizing(true);
     FFixedSizingPos = X;
     Invalidate();
-    return;
+    return true;
   }
   if (FFixedRowSizeOffer && FFixedRowSizing >= 0) {
     BeginFixedLineSizing(false);
     FFixedSizingPos = Y;
     Invalidate();
-    return;
+    return true;
   }
-  const bool fixedInData = !inFixed && IsFixedCell(c, r);
-  if (inFixed || fixedInData) EndCellEdit();
-  if ((inFixed || fixedInData) && FFixedAsButtons && Options().Contains(goFixedVertLine) &&
-      Options().Contains(goFixedHorzLine)) {
-    // Drawn sunken until the release.
-    FPressedButton = {c, r};
+  return false;
+}
+
+// A fixed cell ends the edit; drawn as a button, it is sunken until the release.
+void TPlusStringGrid::PressFixedCell(const TCellPress& p) {
+  const bool fixed = p.InFixed || p.FixedInData;
+  if (fixed) EndCellEdit();
+  if (fixed && FFixedAsButtons && Options().Contains(goFixedVertLine) && Options().Contains(goFixedHorzLine)) {
+    FPressedButton = {p.Col, p.Row};
     FFixedButtonDown = true;
     Invalidate();
   }
-  if (!Designing()) {
-    // A node in the header expands or contracts every node.
-    if (r < fixedRows && c == 0 && IsNode(r) && IsOnNodeButton(r, X) && FMouseActions->NodeAllExpandContract()) {
-      TCellGraphic* g = NodeGraphic(r);
-      if (g->CellBoolean) ExpandAll();
-      else ContractAll();
-      g->CellBoolean = !g->CellBoolean;
-      RepaintCell(0, r);
+}
+
+// A node's button: in the header it folds every node and the press goes on, in a row its own node.
+bool TPlusStringGrid::PressNode(const TCellPress& p) {
+  const int c = p.Col, r = p.Row;
+  if (r < p.FixedRows && c == 0 && IsNode(r) && IsOnNodeButton(r, p.X) && FMouseActions->NodeAllExpandContract()) {
+    TCellGraphic* g = NodeGraphic(r);
+    if (g->CellBoolean) ExpandAll();
+    else ContractAll();
+    g->CellBoolean = !g->CellBoolean;
+    RepaintCell(0, r);
+  }
+  if (!(c == 0 && r >= p.FixedRows && IsNode(r) && IsOnNodeButton(r, p.X))) return false;
+  const int real = RealRowIndex(r);
+  bool can = true;
+  if (GetNodeState(r)) {
+    if (OnBeforeExpandNode) OnBeforeExpandNode(this, r, real, can);
+    if (can) {
+      ExpandNode(real);
+      if (OnExpandNode) OnExpandNode(this, r, real);
     }
-    if (c == 0 && r >= fixedRows && IsNode(r) && IsOnNodeButton(r, X)) {
-      const int real = RealRowIndex(r);
-      bool can = true;
-      if (GetNodeState(r)) {
-        if (OnBeforeExpandNode) OnBeforeExpandNode(this, r, real, can);
-        if (can) {
-          ExpandNode(real);
-          if (OnExpandNode) OnExpandNode(this, r, real);
-        }
-      } else {
-        if (OnBeforeContractNode) OnBeforeContractNode(this, r, real, can);
-        if (can) {
-          ContractNode(real);
-          if (OnContractNode) OnContractNode(this, r, real);
-        }
-      }
-      if (FMouseActions->MoveRowOnNodeClick()) SetCurrentRow(r);
-      return;
-    }
-    if (IsRadio(rc, r) && (IsCellEditable(rc, r) || FControlLook->RadioAlwaysActive())) {
-      EndCellEdit();
-      const TRect cr = GetMergedCellRect(c, r);
-      ClickRadioGroup(rc, r, Y - cr.Top, X - cr.Left);
-      return;
-    }
-    if (c == 0 && r >= fixedRows && HasNodes() && !FMouseActions->RowSelect() && !Options().Contains(goRowSizing))
-      return;
-    // A press on the selection may become a drag of it once the mouse moves.
-    if (FDragDropSettings->OleDropSource() && !Options().Contains(goEditing) &&
-        (IsSelectedCell(c, r) || (r < fixedRows && !FEnhRowColMove)) && !IsButtonCell(rc, r) && !HasCheckBox(rc, r) &&
-        !(r < fixedRows && (FMouseActions->ColSelect() || FMouseActions->AllSelect())) && c >= fixedCols) {
-      const TRect cr = CellRect(c, r);
-      if (!Options().Contains(goColSizing) || (std::abs(X - cr.Left) > 4 && std::abs(X - cr.Right) > 4)) {
-        FOleDragPending = true;
-        if (OnClickCell) OnClickCell(this, r, c);
-        return;
-      }
-    }
-    if (IsButtonCell(rc, r)) {
-      EndCellEdit();
-      TRect br;
-      GetButtonRect(c, r, br);
-      if (Inside(br, X, Y)) {
-        SetButtonDown(c, r, true);
-        FPressedButton = {c, r};
-        SetCaptureControl(this);
-        if (OnClickCell) OnClickCell(this, r, c);
-        if (Options().Contains(goEditing)) {
-          // The release asks the can-edit hook as the grid stood at the press.
-          FEditingRestored = true;
-          TGridOptions o = Options();
-          SetOptions(o.Exclude(goEditing));
-        }
-      }
-      return;
+  } else {
+    if (OnBeforeContractNode) OnBeforeContractNode(this, r, real, can);
+    if (can) {
+      ContractNode(real);
+      if (OnContractNode) OnContractNode(this, r, real);
     }
   }
-  // Disjoint rows and columns: a press without Ctrl starts a new set, one
-  // with Ctrl on a marked line unmarks it at the release.
+  if (FMouseActions->MoveRowOnNodeClick()) SetCurrentRow(r);
+  return true;
+}
+
+// A radio group that may be clicked takes the press.
+bool TPlusStringGrid::PressRadio(const TCellPress& p) {
+  if (!IsRadio(p.RealCol, p.Row) || !(IsCellEditable(p.RealCol, p.Row) || FControlLook->RadioAlwaysActive()))
+    return false;
+  EndCellEdit();
+  const TRect cr = GetMergedCellRect(p.Col, p.Row);
+  ClickRadioGroup(p.RealCol, p.Row, p.Y - cr.Top, p.X - cr.Left);
+  return true;
+}
+
+// A press on the selection may become a drag of it once the mouse moves.
+bool TPlusStringGrid::PressToDragSelection(const TCellPress& p) {
+  const int c = p.Col, r = p.Row, rc = p.RealCol;
+  if (!(FDragDropSettings->OleDropSource() && !Options().Contains(goEditing) &&
+        (IsSelectedCell(c, r) || (r < p.FixedRows && !FEnhRowColMove)) && !IsButtonCell(rc, r) && !HasCheckBox(rc, r) &&
+        !(r < p.FixedRows && (FMouseActions->ColSelect() || FMouseActions->AllSelect())) && c >= p.FixedCols))
+    return false;
+  const TRect cr = CellRect(c, r);
+  if (Options().Contains(goColSizing) && (std::abs(p.X - cr.Left) <= 4 || std::abs(p.X - cr.Right) <= 4)) return false;
+  FOleDragPending = true;
+  if (OnClickCell) OnClickCell(this, r, c);
+  return true;
+}
+
+// A button cell takes the press; one on its button presses it until the release.
+bool TPlusStringGrid::PressButtonCell(const TCellPress& p) {
+  const int c = p.Col, r = p.Row;
+  if (!IsButtonCell(p.RealCol, r)) return false;
+  EndCellEdit();
+  TRect br;
+  GetButtonRect(c, r, br);
+  if (Inside(br, p.X, p.Y)) {
+    SetButtonDown(c, r, true);
+    FPressedButton = {c, r};
+    SetCaptureControl(this);
+    if (OnClickCell) OnClickCell(this, r, c);
+    if (Options().Contains(goEditing)) {
+      // The release asks the can-edit hook as the grid stood at the press.
+      FEditingRestored = true;
+      TGridOptions o = Options();
+      SetOptions(o.Exclude(goEditing));
+    }
+  }
+  return true;
+}
+
+// Disjoint rows and columns: a new set without Ctrl, with Ctrl a marked line unmarked at the release.
+void TPlusStringGrid::NoteDisjunctPress(const TCellPress& p) {
   FDeselectOnRelease = false;
-  if (FMouseActions->DisjunctRowSelect() && r >= fixedRows && (c != 0 || !FMouseActions->HotmailRowSelect())) {
-    const int rr = FMouseActions->RowSelectPersistent() ? RealRowIndex(r) : r;
-    if (!Shift.Contains(ssCtrl)) {
+  if (FMouseActions->DisjunctRowSelect() && p.Row >= p.FixedRows &&
+      (p.Col != 0 || !FMouseActions->HotmailRowSelect())) {
+    const int rr = FMouseActions->RowSelectPersistent() ? RealRowIndex(p.Row) : p.Row;
+    if (!p.Shift.Contains(ssCtrl)) {
       FDisjunctReplace = true;
-      if (!Shift.Contains(ssAlt)) ClearRowSelect();
+      if (!p.Shift.Contains(ssAlt)) ClearRowSelect();
     } else if (GetRowSelect(rr)) FDeselectOnRelease = true;
   }
-  if (FMouseActions->DisjunctColSelect() && c >= fixedCols) {
-    if (!Shift.Contains(ssCtrl)) {
+  if (FMouseActions->DisjunctColSelect() && p.Col >= p.FixedCols) {
+    if (!p.Shift.Contains(ssCtrl)) {
       FDisjunctReplace = true;
       ClearColSelect();
-    } else if (GetColSelect(c)) FDeselectOnRelease = true;
+    } else if (GetColSelect(p.Col)) FDeselectOnRelease = true;
   }
-  // Links and form controls in the cell's text.
-  {
-    const std::string text = GetCellText(rc, r);
-    const TCellTextKind kind = GetCellTextKind(text, FEnableHTML);
-    if (FURLShow || kind == ckHTML) {
-      if (ClickCellLink(c, r, X, Y)) return;
-      if (kind == ckHTML && UpperCase(text).find("<CONTROL") != std::string::npos) {
-        SetSelection(TGridRect{c, r, c, r});
-        return;
-      }
-    }
+}
+
+// Links and form controls in the cell's text take the press.
+bool TPlusStringGrid::PressCellTextLink(const TCellPress& p) {
+  const std::string text = GetCellText(p.RealCol, p.Row);
+  const TCellTextKind kind = GetCellTextKind(text, FEnableHTML);
+  if (!FURLShow && kind != ckHTML) return false;
+  if (ClickCellLink(p.Col, p.Row, p.X, p.Y)) return true;
+  if (kind == ckHTML && UpperCase(text).find("<CONTROL") != std::string::npos) {
+    SetSelection(TGridRect{p.Col, p.Row, p.Col, p.Row});
+    return true;
   }
-  FMoveStart = -1;
-  // Presses on the headers select whole rows, columns or the grid.
+  return false;
+}
+
+// Presses on the headers select whole rows, columns or the grid, and may start moving the line.
+void TPlusStringGrid::PressHeaders(const TCellPress& p) {
+  const int c = p.Col, r = p.Row, fixedCols = p.FixedCols, fixedRows = p.FixedRows;
   const bool rangeSelect = Options().Contains(goRangeSelect);
   auto selectLines = [&](TGridRect s) {
     // The view stays where it is; the editor goes.
@@ -468,45 +519,53 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
   } else if (c < fixedCols && r >= fixedRows && FMouseActions->RowSelect() && rangeSelect &&
              FPointerMode == pmRowSelect) {
     if (EditorShown() && CanFocus()) SetFocus();
-    const int from = Shift.Contains(ssShift) ? sel.Top : r;
+    const int from = p.Shift.Contains(ssShift) ? sel.Top : r;
     selectLines(TGridRect{fixedCols, std::min(from, r), ColCount() - 1, std::max(from, r)});
     BeginLineDragSelect(-1, r);
   } else if (c >= fixedCols && r < fixedRows && FMouseActions->ColSelect() && rangeSelect &&
              FPointerMode == pmColSelect) {
     if (CanFocus()) SetFocus();
-    const int from = Shift.Contains(ssShift) ? sel.Left : c;
+    const int from = p.Shift.Contains(ssShift) ? sel.Left : c;
     selectLines(TGridRect{std::min(from, c), fixedRows, std::max(from, c), RowCount() - 1});
     BeginLineDragSelect(c, -1);
   }
   if (r < fixedRows && c >= fixedCols) FMoveStart = c;
   else if (c < fixedCols && r >= fixedRows) FMoveStart = r;
-  const TRect own = CellRect(c, r);
-  FPressOffset = {X - own.Left, Y - own.Top};
-  const bool editable = (Options().Contains(goEditing) || FMouseActions->RangeSelectAndEdit()) && CanEditCell(rc, r);
-  if ((editable || FControlLook->CheckAlwaysActive()) && HasCheckBox(rc, r) && IsInCheckBox(rc, r, X, Y)) {
-    EndCellEdit();
-    if (CanFocus()) SetFocus();
-    ToggleCheck(rc, r, true);
-    if (FShowModified->Enabled()) SetRowModified(r, true);
-    if (c == 0 && FMouseActions->HotmailRowSelect()) {
-      // The row's check box marks the row.
-      SetSelection(TGridRect{fixedCols, r, ColCount() - 1, r});
-      SetRowSelect(r, !GetRowSelect(r));
-    }
-    bool state = false;
-    GetCellCheckState(rc, r, state);
-    if (!FNavigation->AlwaysEdit() && !inFixed) FocusCell(c, r, true);
-    if (OnCheckBoxClick) OnCheckBoxClick(this, c, r, state);
-    if (FHideFocusRect) RepaintCell(c, r);
-    if (r < fixedRows && FMouseActions->CheckAllCheck()) {
-      if (state) CheckAll(rc);
-      else UnCheckAll(rc);
-    }
-    if (OnMouseDown) OnMouseDown(this, mbLeft, Shift, X, Y);
-    Click();
-    return;
+}
+
+// A check box that may be clicked toggles and takes the press.
+bool TPlusStringGrid::PressCheckBox(const TCellPress& p) {
+  const int c = p.Col, r = p.Row, rc = p.RealCol;
+  if (!((p.Editable || FControlLook->CheckAlwaysActive()) && HasCheckBox(rc, r) && IsInCheckBox(rc, r, p.X, p.Y)))
+    return false;
+  EndCellEdit();
+  if (CanFocus()) SetFocus();
+  ToggleCheck(rc, r, true);
+  if (FShowModified->Enabled()) SetRowModified(r, true);
+  if (c == 0 && FMouseActions->HotmailRowSelect()) {
+    // The row's check box marks the row.
+    SetSelection(TGridRect{p.FixedCols, r, ColCount() - 1, r});
+    SetRowSelect(r, !GetRowSelect(r));
   }
-  const bool normal = c >= fixedCols && r >= fixedRows;
+  bool state = false;
+  GetCellCheckState(rc, r, state);
+  if (!FNavigation->AlwaysEdit() && !p.InFixed) FocusCell(c, r, true);
+  if (OnCheckBoxClick) OnCheckBoxClick(this, c, r, state);
+  if (FHideFocusRect) RepaintCell(c, r);
+  if (r < p.FixedRows && FMouseActions->CheckAllCheck()) {
+    if (state) CheckAll(rc);
+    else UnCheckAll(rc);
+  }
+  if (OnMouseDown) OnMouseDown(this, mbLeft, p.Shift, p.X, p.Y);
+  Click();
+  return true;
+}
+
+// Any other press: the layer's selection step, the click report, merged cells and a direct edit.
+void TPlusStringGrid::PressDataCell(TMouseButton Button, const TCellPress& p, const TRect& own) {
+  const int c = p.Col, r = p.Row, rc = p.RealCol, X = p.X, Y = p.Y;
+  const bool editable = p.Editable;
+  const bool normal = c >= p.FixedCols && r >= p.FixedRows;
   if (normal && editable && FMouseActions->DirectEdit()) {
     if (EditorShown()) HideEditor();
     if (CanFocus()) SetFocus();
@@ -516,12 +575,12 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
   const TGridRect areaCells{c, r, c + std::max(0, span.X), r + std::max(0, span.Y)};
   const bool onSelected = Inside(area, X, Y) && Selection() == areaCells;
   FRestoreSelecting = false;
-  if (!onSelected && FMouseActions->RangeSelectAndEdit() && !inFixed && !fixedInData) {
+  if (!onSelected && FMouseActions->RangeSelectAndEdit() && !p.InFixed && !p.FixedInData) {
     TGridOptions o = Options();
     SetOptions(o.Exclude(goEditing));
     FRestoreSelecting = true;
   }
-  if (fixedInData) {
+  if (p.FixedInData) {
     const bool footerRow =
         FFloatingFooter->Visible() && FFloatingFooter->FooterStyle() == fsFixedLastRow && r == RowCount() - 1;
     if (!footerRow && OnClickCell) OnClickCell(this, r, c);
@@ -533,7 +592,7 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
   const bool alwaysEdit = FNavigation->AlwaysEdit();
   FNavigation->SetAlwaysEdit(false);
   try {
-    GridMouseDown(Button, Shift, X, Y);
+    GridMouseDown(Button, p.Shift, X, Y);
   } catch (...) {
     FNavigation->SetAlwaysEdit(alwaysEdit);
     if (keepLeft) UnlockRedraw();
@@ -542,8 +601,8 @@ void TPlusStringGrid::CellMouseDown(TMouseButton Button, TShiftState Shift, int 
   FNavigation->SetAlwaysEdit(alwaysEdit);
   if (GridState() == gsSelecting && partial && FMouseActions->NoAutoRangeScroll()) FGridState = gsNormal;
   if (TopRow() != FPressTop && FMouseActions->NoScrollOnPartialRow()) SetTopRow(FPressTop);
-  const bool nearEdge =
-      r < fixedRows && Options().Contains(goColSizing) && (std::abs(X - own.Left) <= 4 || std::abs(X - own.Right) <= 4);
+  const bool nearEdge = r < p.FixedRows && Options().Contains(goColSizing) &&
+                        (std::abs(X - own.Left) <= 4 || std::abs(X - own.Right) <= 4);
   if (!nearEdge && OnClickCell) OnClickCell(this, r, c);
   if (OnCellValidate) {
     FEditorJustShown = false;

@@ -206,188 +206,14 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
   int col = -1, row = -1;
   MouseToCell(X, Y, col, row);
   const bool onCell = col >= 0 && row >= 0;
-
-  // A press that switched editing on for a range-select grid: without an
-  // editor the drag selects again.
-  if (FRangeEditPress && Options().Contains(goEditing) && !EditorShown()) {
-    TGridOptions o = Options();
-    SetOptions(o.Exclude(goEditing));
-    FRangeEditPress = false;
-  }
-
-  // Hot tracking of fixed cells in the list-view look.
-  if (FLook == glListView && (col != FHotCell.X || row != FHotCell.Y)) {
-    if (FHotCell.X >= 0 && FHotCell.Y >= 0 && IsFixed(FHotCell.X, FHotCell.Y)) InvalidateCell(FHotCell.X, FHotCell.Y);
-    FHotCell = TPoint{col, row};
-    if (onCell && IsFixed(col, row)) InvalidateCell(col, row);
-  }
-
-  // Selecting whole rows or columns by dragging from their headers.
-  if (FPointerMode == pmRowSelect && FDragAnchorRow >= 0 && FMouseActions->RowSelect()) {
-    if (row >= FixedRows() && row <= RowCount() - FFixedFooters) {
-      const int target = std::min(row, RowCount() - 1);
-      TGridRect sel{FixedCols(), std::max(FixedRows(), std::min(FDragAnchorRow, target)), ColCount() - 1,
-                    std::max(FDragAnchorRow, target)};
-      if (!(sel == Selection())) {
-        // The view stays; only the drag below scrolls it.
-        const int top = TopRow(), left = LeftCol();
-        SetSelection(sel);
-        SetTopRow(top);
-        SetLeftCol(left);
-      }
-    }
-    if (Y > ClientHeight() - 4 && TopRow() < MaxTopRow()) SetTopRow(TopRow() + 1);
-    else if (Y < RowHeights(0) && TopRow() > FixedRows()) SetTopRow(TopRow() - 1);
-  } else if (FPointerMode == pmColSelect && FDragAnchorCol >= 0 && FMouseActions->ColSelect() && col >= FixedCols()) {
-    TGridRect sel{std::min(FDragAnchorCol, col), FixedRows(), std::max(FDragAnchorCol, col), RowCount() - 1};
-    if (!(sel == Selection())) {
-      const int top = TopRow(), left = LeftCol();
-      SetSelection(sel);
-      SetTopRow(top);
-      SetLeftCol(left);
-    }
-  }
-
-  // Sizing offers on the borders of fixed columns and rows; a sizing in
-  // progress moves its guide line, drawn over the next paint.
-  const int line = GridLineWidth();
-  if (!FFixedSizing) {
-    FFixedColSizing = -1;
-    FFixedColSizeOffer = false;
-    FFixedRowSizing = -1;
-    FFixedRowSizeOffer = false;
-    if (onCell && !Designing()) {
-      int edge = 0;
-      for (int c = 0; c < FixedCols(); ++c) {
-        edge += ColWidths(c) + line;
-        if (std::abs(X - edge) < kSizingReach) {
-          FFixedColSizing = c;
-          FFixedColSizeOffer = FMouseActions->SizeFixedCol();
-          // The application may refuse sizing this column.
-          if (FFixedColSizeOffer && OnColumnSize) OnColumnSize(this, c, FFixedColSizeOffer);
-          break;
-        }
-      }
-      edge = 0;
-      for (int r = 0; r < FixedRows(); ++r) {
-        edge += RowHeights(r) + line;
-        if (std::abs(Y - edge) < kSizingReach) {
-          FFixedRowSizing = r;
-          FFixedRowSizeOffer = FMouseActions->SizeFixedRow();
-          if (FFixedRowSizeOffer && OnRowSize) OnRowSize(this, r, FFixedRowSizeOffer);
-          break;
-        }
-      }
-    }
-  } else {
-    const int pos = FFixedSizingCols ? X : Y;
-    if (pos != FFixedSizingPos) {
-      FFixedSizingPos = pos;
-      Invalidate();
-    }
-  }
-
-  // A press on the selection becomes a drag of it once the mouse moved more
-  // than 3 pixels.
-  if (FOleDragPending && FButtonDown && onCell && FDragDropSettings->OleDropSource() &&
-      (std::abs(X - FDblClickPoint.X) > 3 || std::abs(Y - FDblClickPoint.Y) > 3) && GridState() != gsColSizing &&
-      !OnSelectionResizeHandle(X, Y)) {
-    FOleDragPending = false;
-    int pc = -1, pr = -1;
-    MouseToCell(FDblClickPoint.X, FDblClickPoint.Y, pc, pr);
-    if (!OleDragStart(pc, pr)) {
-      if (GridState() == gsNormal) FGridState = gsSelecting;
-    } else {
-      // The drag loop took the release.
-      FButtonDown = false;
-      if (GetCaptureControl() == this) SetCaptureControl(nullptr);
-      return;
-    }
-  }
-
-  if (!Designing()) {
-    // A line sized by the mouse: the width and height change handling ends it.
-    if (GridState() == gsColSizing) FColSizedByMouse = true;
-    if (GridState() == gsRowSizing) FRowSizedByMouse = true;
-    if (GridState() == gsColMoving || GridState() == gsRowMoving) {
-      bool allow = true;
-      if (GridState() == gsColMoving && OnColumnMove) OnColumnMove(this, FMoveIndex, allow);
-      if (GridState() == gsRowMoving && OnRowMove) OnRowMove(this, FMoveIndex, allow);
-      if (!allow) EndEnhMove(false, X, Y);
-      else if (FEnhRowColMove && !FFixedSizing && (X != FDblClickPoint.X || Y != FDblClickPoint.Y)) MoveFeedback(X, Y);
-    }
-  }
-
-  // What the pointer offers over the headers.
-  // A drag selection keeps its mode until the press that began it ends.
-  const bool dragging = FDragAnchorRow >= 0 || FDragAnchorCol >= 0;
-  if (!Designing() && !dragging) FPointerMode = pmNone;
-  if (!Designing() && !dragging && OnSelectionResizeHandle(X, Y)) {
-    FPointerMode = pmSelectionResize;
-  } else if (!Designing() && !dragging && onCell) {
-    const bool nearCol = FFixedColSizing >= 0 || (Options().Contains(goColSizing) && IsSizingEdge(X, Y));
-    if (FMouseActions->AllSelect() && col < FixedCols() && row < FixedRows()) FPointerMode = pmAllSelect;
-    else if (FMouseActions->ColSelect() && row < FixedRows() && col >= FixedCols() && !nearCol)
-      FPointerMode = pmColSelect;
-    else if (FMouseActions->RowSelect() && col < FixedCols() && row >= FixedRows() && FFixedRowSizing < 0 &&
-             !IsOnNodeButton(row, X))
-      FPointerMode = pmRowSelect;
-  }
-
-  // Over the headers the pointer shows what a press would select; only the
-  // split cursors of fixed lines go over it.
-  bool cursorSet = false;
-  if (FPointerMode != pmNone && GridState() != gsRowSizing && GridState() != gsColSizing) {
-    RegisterGridCursors();
-    TControl::SetCursor(FPointerMode == pmColSelect   ? kColSelectCursor
-                        : FPointerMode == pmRowSelect ? kRowSelectCursor
-                                                      : kSelectAllCursor);
-    cursorSet = true;
-    if (FFixedColSizeOffer || (FFixedSizing && FFixedSizingCols)) TControl::SetCursor(crHSplit);
-    if (FFixedRowSizeOffer || (FFixedSizing && !FFixedSizingCols)) TControl::SetCursor(crVSplit);
-  }
-
-  // Hovering over links.
-  if (!cursorSet && onCell && FURLShow && IsURL(GetCellText(RealColIndex(col), row))) {
-    TControl::SetCursor(crHandPoint);
-    cursorSet = true;
-  }
-  const std::string anchor = onCell ? MouseAnchorAt(col, row, X, Y) : std::string();
-  if (!anchor.empty()) {
-    if (!cursorSet) TControl::SetCursor(crHandPoint);
-    cursorSet = true;
-    if (anchor != FLastAnchor) {
-      FLastAnchor = anchor;
-      if (OnAnchorEnter) OnAnchorEnter(this, row, col, anchor);
-    }
-  } else if (!FLastAnchor.empty()) {
-    FLastAnchor.clear();
-    if (OnAnchorExit) OnAnchorExit(this, row, col, std::string());
-  }
-  // Borders that a press would size show the split cursors; the
-  // application may refuse sizing the line, and then none shows.
-  auto sizable = [this](bool Cols, int P) {
-    const int line = SizingLineAt(Cols, P);
-    if (line < 0) return false;
-    bool allow = true;
-    if (Cols && OnColumnSize) OnColumnSize(this, line, allow);
-    if (!Cols && OnRowSize) OnRowSize(this, line, allow);
-    return allow;
-  };
-  const bool colBorder =
-      GridState() == gsColSizing || FFixedColSizeOffer ||
-      (GridState() == gsNormal && onCell && row < FixedRows() && Options().Contains(goColSizing) && sizable(true, X));
-  const bool rowBorder =
-      GridState() == gsRowSizing || FFixedRowSizeOffer ||
-      (GridState() == gsNormal && onCell && col < FixedCols() && Options().Contains(goRowSizing) && sizable(false, Y));
-  if (!cursorSet && !Designing() && rowBorder) {
-    TControl::SetCursor(crVSplit);
-    cursorSet = true;
-  } else if (!cursorSet && !Designing() && colBorder) {
-    TControl::SetCursor(crHSplit);
-    cursorSet = true;
-  }
-  if (!cursorSet && TControl::Cursor() != FSavedCursor) TControl::SetCursor(FSavedCursor);
+  MoveEndsRangeEditPress();
+  MoveTracksHotCell(col, row);
+  MoveDragsLineSelection(col, row, Y);
+  MoveOffersFixedSizing(onCell, X, Y);
+  if (MoveStartsSelectionDrag(onCell, X, Y)) return;
+  if (!Designing()) MoveFollowsSizingOrMoving(X, Y);
+  MoveSetsPointerMode(col, row, onCell, X, Y);
+  MoveSetsCursor(col, row, onCell, X, Y);
 
   // The hint and the balloon belong to the cell they were shown for.
   TrackHintCells(col, row, X, Y);
@@ -410,6 +236,203 @@ void TPlusStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
   if (FEnhRowColMove && FEnhMoveActive) Update();
   const TGridRect after = Selection();
   if (!(after == before)) SelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
+}
+
+// A press that switched editing on for a range-select grid: without an editor the drag selects again.
+void TPlusStringGrid::MoveEndsRangeEditPress() {
+  if (FRangeEditPress && Options().Contains(goEditing) && !EditorShown()) {
+    TGridOptions o = Options();
+    SetOptions(o.Exclude(goEditing));
+    FRangeEditPress = false;
+  }
+}
+
+// Hot tracking of fixed cells in the list-view look.
+void TPlusStringGrid::MoveTracksHotCell(int ACol, int ARow) {
+  if (FLook != glListView || (ACol == FHotCell.X && ARow == FHotCell.Y)) return;
+  if (FHotCell.X >= 0 && FHotCell.Y >= 0 && IsFixed(FHotCell.X, FHotCell.Y)) InvalidateCell(FHotCell.X, FHotCell.Y);
+  FHotCell = TPoint{ACol, ARow};
+  if (ACol >= 0 && ARow >= 0 && IsFixed(ACol, ARow)) InvalidateCell(ACol, ARow);
+}
+
+// Selecting whole rows or columns by dragging from their headers.
+void TPlusStringGrid::MoveDragsLineSelection(int ACol, int ARow, int Y) {
+  if (FPointerMode == pmRowSelect && FDragAnchorRow >= 0 && FMouseActions->RowSelect()) {
+    if (ARow >= FixedRows() && ARow <= RowCount() - FFixedFooters) {
+      const int target = std::min(ARow, RowCount() - 1);
+      TGridRect sel{FixedCols(), std::max(FixedRows(), std::min(FDragAnchorRow, target)), ColCount() - 1,
+                    std::max(FDragAnchorRow, target)};
+      if (!(sel == Selection())) {
+        // The view stays; only the drag below scrolls it.
+        const int top = TopRow(), left = LeftCol();
+        SetSelection(sel);
+        SetTopRow(top);
+        SetLeftCol(left);
+      }
+    }
+    if (Y > ClientHeight() - 4 && TopRow() < MaxTopRow()) SetTopRow(TopRow() + 1);
+    else if (Y < RowHeights(0) && TopRow() > FixedRows()) SetTopRow(TopRow() - 1);
+  } else if (FPointerMode == pmColSelect && FDragAnchorCol >= 0 && FMouseActions->ColSelect() && ACol >= FixedCols()) {
+    TGridRect sel{std::min(FDragAnchorCol, ACol), FixedRows(), std::max(FDragAnchorCol, ACol), RowCount() - 1};
+    if (!(sel == Selection())) {
+      const int top = TopRow(), left = LeftCol();
+      SetSelection(sel);
+      SetTopRow(top);
+      SetLeftCol(left);
+    }
+  }
+}
+
+// Sizing offers on the borders of fixed lines; a sizing in progress moves its guide line.
+void TPlusStringGrid::MoveOffersFixedSizing(bool OnCell, int X, int Y) {
+  if (FFixedSizing) {
+    const int pos = FFixedSizingCols ? X : Y;
+    if (pos != FFixedSizingPos) {
+      FFixedSizingPos = pos;
+      Invalidate();
+    }
+    return;
+  }
+  const int line = GridLineWidth();
+  FFixedColSizing = -1;
+  FFixedColSizeOffer = false;
+  FFixedRowSizing = -1;
+  FFixedRowSizeOffer = false;
+  if (!OnCell || Designing()) return;
+  int edge = 0;
+  for (int c = 0; c < FixedCols(); ++c) {
+    edge += ColWidths(c) + line;
+    if (std::abs(X - edge) < kSizingReach) {
+      FFixedColSizing = c;
+      FFixedColSizeOffer = FMouseActions->SizeFixedCol();
+      // The application may refuse sizing this column.
+      if (FFixedColSizeOffer && OnColumnSize) OnColumnSize(this, c, FFixedColSizeOffer);
+      break;
+    }
+  }
+  edge = 0;
+  for (int r = 0; r < FixedRows(); ++r) {
+    edge += RowHeights(r) + line;
+    if (std::abs(Y - edge) < kSizingReach) {
+      FFixedRowSizing = r;
+      FFixedRowSizeOffer = FMouseActions->SizeFixedRow();
+      if (FFixedRowSizeOffer && OnRowSize) OnRowSize(this, r, FFixedRowSizeOffer);
+      break;
+    }
+  }
+}
+
+// A press on the selection becomes a drag of it once the mouse moved more than 3 pixels.
+bool TPlusStringGrid::MoveStartsSelectionDrag(bool OnCell, int X, int Y) {
+  if (!(FOleDragPending && FButtonDown && OnCell && FDragDropSettings->OleDropSource() &&
+        (std::abs(X - FDblClickPoint.X) > 3 || std::abs(Y - FDblClickPoint.Y) > 3) && GridState() != gsColSizing &&
+        !OnSelectionResizeHandle(X, Y)))
+    return false;
+  FOleDragPending = false;
+  int pc = -1, pr = -1;
+  MouseToCell(FDblClickPoint.X, FDblClickPoint.Y, pc, pr);
+  if (!OleDragStart(pc, pr)) {
+    if (GridState() == gsNormal) FGridState = gsSelecting;
+    return false;
+  }
+  // The drag loop took the release.
+  FButtonDown = false;
+  if (GetCaptureControl() == this) SetCaptureControl(nullptr);
+  return true;
+}
+
+// A line sized by the mouse is noted; a line moved is asked for and followed.
+void TPlusStringGrid::MoveFollowsSizingOrMoving(int X, int Y) {
+  if (GridState() == gsColSizing) FColSizedByMouse = true;
+  if (GridState() == gsRowSizing) FRowSizedByMouse = true;
+  if (GridState() == gsColMoving || GridState() == gsRowMoving) {
+    bool allow = true;
+    if (GridState() == gsColMoving && OnColumnMove) OnColumnMove(this, FMoveIndex, allow);
+    if (GridState() == gsRowMoving && OnRowMove) OnRowMove(this, FMoveIndex, allow);
+    if (!allow) EndEnhMove(false, X, Y);
+    else if (FEnhRowColMove && !FFixedSizing && (X != FDblClickPoint.X || Y != FDblClickPoint.Y)) MoveFeedback(X, Y);
+  }
+}
+
+// What the pointer offers over the headers.
+void TPlusStringGrid::MoveSetsPointerMode(int ACol, int ARow, bool OnCell, int X, int Y) {
+  // A drag selection keeps its mode until the press that began it ends.
+  const bool dragging = FDragAnchorRow >= 0 || FDragAnchorCol >= 0;
+  if (Designing() || dragging) return;
+  FPointerMode = pmNone;
+  if (OnSelectionResizeHandle(X, Y)) {
+    FPointerMode = pmSelectionResize;
+  } else if (OnCell) {
+    const bool nearCol = FFixedColSizing >= 0 || (Options().Contains(goColSizing) && IsSizingEdge(X, Y));
+    if (FMouseActions->AllSelect() && ACol < FixedCols() && ARow < FixedRows()) FPointerMode = pmAllSelect;
+    else if (FMouseActions->ColSelect() && ARow < FixedRows() && ACol >= FixedCols() && !nearCol)
+      FPointerMode = pmColSelect;
+    else if (FMouseActions->RowSelect() && ACol < FixedCols() && ARow >= FixedRows() && FFixedRowSizing < 0 &&
+             !IsOnNodeButton(ARow, X))
+      FPointerMode = pmRowSelect;
+  }
+}
+
+// The pointer's cursor: a header's selection, a link, an anchor, a sizable border, or the grid's own.
+void TPlusStringGrid::MoveSetsCursor(int ACol, int ARow, bool OnCell, int X, int Y) {
+  // Over the headers the pointer shows what a press would select; only the
+  // split cursors of fixed lines go over it.
+  bool cursorSet = false;
+  if (FPointerMode != pmNone && GridState() != gsRowSizing && GridState() != gsColSizing) {
+    RegisterGridCursors();
+    TControl::SetCursor(FPointerMode == pmColSelect   ? kColSelectCursor
+                        : FPointerMode == pmRowSelect ? kRowSelectCursor
+                                                      : kSelectAllCursor);
+    cursorSet = true;
+    if (FFixedColSizeOffer || (FFixedSizing && FFixedSizingCols)) TControl::SetCursor(crHSplit);
+    if (FFixedRowSizeOffer || (FFixedSizing && !FFixedSizingCols)) TControl::SetCursor(crVSplit);
+  }
+  // Hovering over links.
+  if (!cursorSet && OnCell && FURLShow && IsURL(GetCellText(RealColIndex(ACol), ARow))) {
+    TControl::SetCursor(crHandPoint);
+    cursorSet = true;
+  }
+  MoveTracksAnchor(ACol, ARow, OnCell, X, Y, cursorSet);
+  // Borders that a press would size show the split cursors; the
+  // application may refuse sizing the line, and then none shows.
+  auto sizable = [this](bool Cols, int P) {
+    const int line = SizingLineAt(Cols, P);
+    if (line < 0) return false;
+    bool allow = true;
+    if (Cols && OnColumnSize) OnColumnSize(this, line, allow);
+    if (!Cols && OnRowSize) OnRowSize(this, line, allow);
+    return allow;
+  };
+  const bool colBorder =
+      GridState() == gsColSizing || FFixedColSizeOffer ||
+      (GridState() == gsNormal && OnCell && ARow < FixedRows() && Options().Contains(goColSizing) && sizable(true, X));
+  const bool rowBorder =
+      GridState() == gsRowSizing || FFixedRowSizeOffer ||
+      (GridState() == gsNormal && OnCell && ACol < FixedCols() && Options().Contains(goRowSizing) && sizable(false, Y));
+  if (!cursorSet && !Designing() && rowBorder) {
+    TControl::SetCursor(crVSplit);
+    cursorSet = true;
+  } else if (!cursorSet && !Designing() && colBorder) {
+    TControl::SetCursor(crHSplit);
+    cursorSet = true;
+  }
+  if (!cursorSet && TControl::Cursor() != FSavedCursor) TControl::SetCursor(FSavedCursor);
+}
+
+// An anchor under the pointer shows the hand; entering and leaving one are reported.
+void TPlusStringGrid::MoveTracksAnchor(int ACol, int ARow, bool OnCell, int X, int Y, bool& CursorSet) {
+  const std::string anchor = OnCell ? MouseAnchorAt(ACol, ARow, X, Y) : std::string();
+  if (!anchor.empty()) {
+    if (!CursorSet) TControl::SetCursor(crHandPoint);
+    CursorSet = true;
+    if (anchor != FLastAnchor) {
+      FLastAnchor = anchor;
+      if (OnAnchorEnter) OnAnchorEnter(this, ARow, ACol, anchor);
+    }
+  } else if (!FLastAnchor.empty()) {
+    FLastAnchor.clear();
+    if (OnAnchorExit) OnAnchorExit(this, ARow, ACol, std::string());
+  }
 }
 
 // ---------------------------------------------------------------------------

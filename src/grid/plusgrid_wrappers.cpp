@@ -103,18 +103,24 @@ bool LeaveWideEditor(TPlusStringGrid* G, E* Editor, uint16_t& Key, TShiftState S
   return true;
 }
 
-// A Unicode editor lost the focus: its text is kept for the validation of
-// a wide cell, and the edit ends.
-void ExitWideEditor(TPlusStringGrid* G, const std::u16string& Text) {
-  if (!G) return;
-  G->SetLastWideEditorText(Text);
-  G->EndCellEdit();
-}
-
 // Enter is always wanted; Tab while the grid tabs between cells.
 void WantKeys(TPlusStringGrid* G, TMessage& M) {
   M.Result |= DLGC_WANTALLKEYS | DLGC_WANTARROWS;
   if (G && G->Options().Contains(goTabs)) M.Result |= DLGC_WANTTAB;
+}
+
+// A combo's item as the grid's events take it.
+std::string ItemUtf8(const std::string& Item) { return Item; }
+std::string ItemUtf8(const std::u16string& Item) { return Utf16ToUtf8(Item); }
+
+// The choice of a combo's item Index (-1 none) as the grid reports it; the
+// item's object is read after the first event.
+template <class TItems>
+void ReportComboChoice(TPlusStringGrid* G, TItems* Items, int Index, const std::string& Item) {
+  const int c = G->RealColIndex(G->Col());
+  if (G->OnComboChange) G->OnComboChange(G, c, G->Row(), Index, Item);
+  if (G->OnComboObjectChange)
+    G->OnComboObjectChange(G, c, G->Row(), Index, Item, Index >= 0 ? Items->Objects(Index) : nullptr);
 }
 
 // The first item of Items whose text starts with the typed prefix, -1 when none.
@@ -197,6 +203,102 @@ void CaretToEndUnlessSelectAll(TPlusStringGrid* G, TCustomEdit* E) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// TGridEditorWrapper
+
+template <class TBase, TEditorDialogKeys Keys>
+TGridEditorWrapper<TBase, Keys>::TGridEditorWrapper(TComponent* AOwner)
+    : TBase(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
+
+template <class TBase, TEditorDialogKeys Keys>
+void TGridEditorWrapper<TBase, Keys>::WMGetDlgCode(TMessage& M) {
+  TBase::WMGetDlgCode(M);
+  if constexpr (Keys == TEditorDialogKeys::dkLeave) {
+    WantKeys(FGrid, M);
+  } else if constexpr (Keys == TEditorDialogKeys::dkNoTab) {
+    M.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS;
+  } else {
+    if (FGrid && FGrid->Options().Contains(goTabs)) M.Result |= DLGC_WANTTAB;
+  }
+}
+
+template <class TBase, TEditorDialogKeys Keys>
+void TGridEditorWrapper<TBase, Keys>::CMExit(TMessage& M) {
+  if (FGrid) FGrid->EndCellEdit();
+  TBase::CMExit(M);
+}
+
+template class TGridEditorWrapper<TASGCustomCombo>;
+template class TGridEditorWrapper<TASGUniCustomCombo>;
+template class TGridEditorWrapper<TPsgSpinEdit>;
+template class TGridEditorWrapper<TPsgEditBtn>;
+template class TGridEditorWrapper<TPsgUnitEditBtn>;
+template class TGridEditorWrapper<TCustomUNIEdit>;
+template class TGridEditorWrapper<TPsgUniEditBtn>;
+template class TGridEditorWrapper<TPsgUniMemo, TEditorDialogKeys::dkTabsOnly>;
+template class TGridEditorWrapper<TDateTimePicker>;
+template class TGridEditorWrapper<TCheckBox, TEditorDialogKeys::dkNoTab>;
+template class TGridEditorWrapper<TButton, TEditorDialogKeys::dkNoTab>;
+
+// ---------------------------------------------------------------------------
+// TGridComboWrapper
+
+template <class TBase>
+TGridComboWrapper<TBase>::TGridComboWrapper(TComponent* AOwner) : TGridEditorWrapper<TBase>(AOwner) {
+  this->SetButtonWidth(16);
+}
+
+template <class TBase>
+void TGridComboWrapper<TBase>::WndProc(TMessage& Message) {
+  TPlusStringGrid* g = this->FGrid;
+  if (g && Message.Msg == WM_MOUSEWHEEL) {
+    // The wheel steps through the items; the grid does not scroll.
+    const int delta = static_cast<int16_t>(HIWORD(Message.WParam));
+    const int i = this->ItemIndex(), n = this->Items()->Count();
+    if (delta < 0) {
+      if (i + 1 < n) this->SetItemIndex(i + 1);
+    } else if (i > 0) {
+      this->SetItemIndex(i - 1);
+    }
+    const int now = this->ItemIndex();
+    const std::string item = now >= 0 ? ItemUtf8(this->Items()->Strings(now)) : std::string();
+    ReportComboChoice(g, this->Items(), now, item);
+    Message.Result = 0;
+    return;
+  }
+  TBase::WndProc(Message);
+}
+
+template <class TBase>
+void TGridComboWrapper<TBase>::WMSetFocus(TMessage& M) {
+  TBase::WMSetFocus(M);
+  if (this->Style() != csDropDownList) CaretToMouse(this->FGrid, this);
+}
+
+template <class TBase>
+void TGridComboWrapper<TBase>::KeyPress(char& Key) {
+  if (Key == '\r' || Key == '\t') {
+    Key = 0;
+    return;
+  }
+  const int before = this->ItemIndex();
+  TBase::KeyPress(Key);
+  TPlusStringGrid* g = this->FGrid;
+  if (g && this->ItemIndex() != before && g->OnComboChange)
+    g->OnComboChange(this, g->RealColIndex(g->Col()), g->Row(), this->ItemIndex(), ItemUtf8(this->Text()));
+}
+
+template <class TBase>
+void TGridComboWrapper<TBase>::SizeDropDownToItems(TCanvas* Canvas) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < this->Items()->Count(); ++i) texts.push_back(ItemUtf8(this->Items()->Strings(i)));
+  this->Perform(CB_SETDROPPEDWIDTH,
+                static_cast<WPARAM>(DropWidthFor(this->Width(), this->DropDownCount(), Canvas, texts)), 0);
+}
+
+template class TGridComboWrapper<TASGCustomCombo>;
+template class TGridComboWrapper<TASGUniCustomCombo>;
+
+// ---------------------------------------------------------------------------
 // TGridCombo
 
 ZV_CLASS_IMPL(TGridCombo, TASGCustomCombo)
@@ -205,46 +307,11 @@ void TGridCombo::DeclareProperties(TClassInfo& c) {
   PublishEvent<TGridCombo>(c, "OnReturnKey", &TGridCombo::OnReturnKey);
 }
 
-TGridCombo::TGridCombo(TComponent* AOwner) : TASGCustomCombo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
-  SetButtonWidth(16);
-}
-
-void TGridCombo::WndProc(TMessage& Message) {
-  if (FGrid && Message.Msg == WM_MOUSEWHEEL) {
-    // The wheel steps through the items; the grid does not scroll.
-    const int delta = static_cast<int16_t>(HIWORD(Message.WParam));
-    const int i = ItemIndex(), n = Items()->Count();
-    if (delta < 0) {
-      if (i + 1 < n) SetItemIndex(i + 1);
-    } else if (i > 0) {
-      SetItemIndex(i - 1);
-    }
-    const int now = ItemIndex();
-    const std::string item = now >= 0 ? Items()->Strings(now) : std::string();
-    const int c = FGrid->RealColIndex(FGrid->Col());
-    if (FGrid->OnComboChange) FGrid->OnComboChange(FGrid, c, FGrid->Row(), now, item);
-    if (FGrid->OnComboObjectChange)
-      FGrid->OnComboObjectChange(FGrid, c, FGrid->Row(), now, item, now >= 0 ? Items()->Objects(now) : nullptr);
-    Message.Result = 0;
-    return;
-  }
-  TASGCustomCombo::WndProc(Message);
-}
-
-void TGridCombo::WMGetDlgCode(TMessage& M) {
-  TASGCustomCombo::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
-}
-
-void TGridCombo::WMSetFocus(TMessage& M) {
-  TASGCustomCombo::WMSetFocus(M);
-  if (Style() != csDropDownList) CaretToMouse(FGrid, this);
-}
+TGridCombo::TGridCombo(TComponent* AOwner) : TGridComboWrapper(AOwner) {}
 
 void TGridCombo::CMExit(TMessage& M) {
   if (FGrid && FGrid->LookupHistory() && !Text().empty() && Items()->IndexOf(Text()) < 0) Items()->Add(Text());
-  if (FGrid) FGrid->EndCellEdit();
-  TASGCustomCombo::CMExit(M);
+  TGridEditorWrapper::CMExit(M);
 }
 
 void TGridCombo::KeyDown(uint16_t& Key, TShiftState Shift) {
@@ -272,17 +339,6 @@ void TGridCombo::KeyDown(uint16_t& Key, TShiftState Shift) {
     return;
   }
   LeaveCombo(g, listKeys, Key, Shift);
-}
-
-void TGridCombo::KeyPress(char& Key) {
-  if (Key == '\r' || Key == '\t') {
-    Key = 0;
-    return;
-  }
-  const int before = ItemIndex();
-  TASGCustomCombo::KeyPress(Key);
-  if (FGrid && ItemIndex() != before && FGrid->OnComboChange)
-    FGrid->OnComboChange(this, FGrid->RealColIndex(FGrid->Col()), FGrid->Row(), ItemIndex(), Text());
 }
 
 void TGridCombo::KeyUp(uint16_t& Key, TShiftState Shift) {
@@ -319,11 +375,7 @@ void TGridCombo::Change() {
   FGrid->OwnEditorChanged(Text());
   // An edit of the text is reported as a change of the choice as well.
   const int i = ItemIndex();
-  const std::string item = i >= 0 ? Items()->Strings(i) : std::string();
-  const int c = FGrid->RealColIndex(FGrid->Col());
-  if (FGrid->OnComboChange) FGrid->OnComboChange(FGrid, c, FGrid->Row(), i, item);
-  if (FGrid->OnComboObjectChange)
-    FGrid->OnComboObjectChange(FGrid, c, FGrid->Row(), i, item, i >= 0 ? Items()->Objects(i) : nullptr);
+  ReportComboChoice(FGrid, Items(), i, i >= 0 ? Items()->Strings(i) : std::string());
   if (FGrid->OnComboChange) FGrid->OnComboChange(FGrid, FGrid->Col(), FGrid->Row(), -1, Text());
 }
 
@@ -333,20 +385,10 @@ void TGridCombo::Select() {
     return;
   }
   const int i = ItemIndex();
-  const std::string item = i >= 0 ? Items()->Strings(i) : std::string();
-  const int c = FGrid->RealColIndex(FGrid->Col());
-  if (FGrid->OnComboChange) FGrid->OnComboChange(FGrid, c, FGrid->Row(), i, item);
-  if (FGrid->OnComboObjectChange)
-    FGrid->OnComboObjectChange(FGrid, c, FGrid->Row(), i, item, i >= 0 ? Items()->Objects(i) : nullptr);
+  ReportComboChoice(FGrid, Items(), i, i >= 0 ? Items()->Strings(i) : std::string());
   if (OnSelect) OnSelect(this);
   else if (OnChange) OnChange(this);
   FGrid->OwnEditorChanged(Text());
-}
-
-void TGridCombo::SizeDropDownToItems(TCanvas* Canvas) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < Items()->Count(); ++i) texts.push_back(Items()->Strings(i));
-  Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(DropWidthFor(Width(), DropDownCount(), Canvas, texts)), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -358,49 +400,14 @@ void TGridUniCombo::DeclareProperties(TClassInfo& c) {
   PublishEvent<TGridUniCombo>(c, "OnReturnKey", &TGridUniCombo::OnReturnKey);
 }
 
-TGridUniCombo::TGridUniCombo(TComponent* AOwner)
-    : TASGUniCustomCombo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
-  SetButtonWidth(16);
-}
-
-void TGridUniCombo::WndProc(TMessage& Message) {
-  if (FGrid && Message.Msg == WM_MOUSEWHEEL) {
-    const int delta = static_cast<int16_t>(HIWORD(Message.WParam));
-    const int i = ItemIndex(), n = Items()->Count();
-    if (delta < 0) {
-      if (i + 1 < n) SetItemIndex(i + 1);
-    } else if (i > 0) {
-      SetItemIndex(i - 1);
-    }
-    const int now = ItemIndex();
-    const std::string item = now >= 0 ? Utf16ToUtf8(Items()->Strings(now)) : std::string();
-    const int c = FGrid->RealColIndex(FGrid->Col());
-    if (FGrid->OnComboChange) FGrid->OnComboChange(FGrid, c, FGrid->Row(), now, item);
-    if (FGrid->OnComboObjectChange)
-      FGrid->OnComboObjectChange(FGrid, c, FGrid->Row(), now, item, now >= 0 ? Items()->Objects(now) : nullptr);
-    Message.Result = 0;
-    return;
-  }
-  TASGUniCustomCombo::WndProc(Message);
-}
-
-void TGridUniCombo::WMGetDlgCode(TMessage& M) {
-  TASGUniCustomCombo::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
-}
-
-void TGridUniCombo::WMSetFocus(TMessage& M) {
-  TASGUniCustomCombo::WMSetFocus(M);
-  if (Style() != csDropDownList) CaretToMouse(FGrid, this);
-}
+TGridUniCombo::TGridUniCombo(TComponent* AOwner) : TGridComboWrapper(AOwner) {}
 
 void TGridUniCombo::CMExit(TMessage& M) {
   if (FGrid) {
     FGrid->SetLastWideEditorText(Text());
     if (FGrid->LookupHistory() && !Text().empty() && Items()->IndexOf(Text()) < 0) Items()->Add(Text());
-    FGrid->EndCellEdit();
   }
-  TASGUniCustomCombo::CMExit(M);
+  TGridEditorWrapper::CMExit(M);
 }
 
 void TGridUniCombo::KeyDown(uint16_t& Key, TShiftState Shift) {
@@ -420,17 +427,6 @@ void TGridUniCombo::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
   // The value is stored and validated by the end of the edit.
   LeaveCombo(g, listKeys, Key, Shift);
-}
-
-void TGridUniCombo::KeyPress(char& Key) {
-  if (Key == '\r' || Key == '\t') {
-    Key = 0;
-    return;
-  }
-  const int before = ItemIndex();
-  TASGUniCustomCombo::KeyPress(Key);
-  if (FGrid && ItemIndex() != before && FGrid->OnComboChange)
-    FGrid->OnComboChange(this, FGrid->RealColIndex(FGrid->Col()), FGrid->Row(), ItemIndex(), Utf16ToUtf8(Text()));
 }
 
 void TGridUniCombo::KeyUp(uint16_t& Key, TShiftState Shift) {
@@ -462,27 +458,16 @@ void TGridUniCombo::Select() {
                        i >= 0 ? Utf16ToUtf8(Items()->Strings(i)) : std::string());
 }
 
-void TGridUniCombo::SizeDropDownToItems(TCanvas* Canvas) {
-  std::vector<std::string> texts;
-  for (int i = 0; i < Items()->Count(); ++i) texts.push_back(Utf16ToUtf8(Items()->Strings(i)));
-  Perform(CB_SETDROPPEDWIDTH, static_cast<WPARAM>(DropWidthFor(Width(), DropDownCount(), Canvas, texts)), 0);
-}
-
 // ---------------------------------------------------------------------------
 // TGridSpin
 
 ZV_CLASS_IMPL_NOPROPS(TGridSpin, TPsgSpinEdit)
 
-TGridSpin::TGridSpin(TComponent* AOwner) : TPsgSpinEdit(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridSpin::TGridSpin(TComponent* AOwner) : TGridEditorWrapper(AOwner) {
   SetMaxValue(100);
   SetMinValue(0);
   SetIncrement(1);
   SetBorderStyle(bsNone);
-}
-
-void TGridSpin::WMGetDlgCode(TMessage& M) {
-  TPsgSpinEdit::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
 }
 
 void TGridSpin::WMChar(TMessage& M) {
@@ -577,17 +562,12 @@ void TGridSpin::Change() {
   if (FGrid) FGrid->OwnEditorChanged(Text());
 }
 
-void TGridSpin::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TPsgSpinEdit::CMExit(M);
-}
-
 // ---------------------------------------------------------------------------
 // TGridEditBtn
 
 ZV_CLASS_IMPL_NOPROPS(TGridEditBtn, TPsgEditBtn)
 
-TGridEditBtn::TGridEditBtn(TComponent* AOwner) : TPsgEditBtn(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridEditBtn::TGridEditBtn(TComponent* AOwner) : TGridEditorWrapper(AOwner) {
   SetBorderStyle(bsNone);
   SetButtonCaption("...");
   OnClickBtn = [this](TObject*) { ButtonClicked(); };
@@ -616,11 +596,6 @@ void TGridEditBtn::Paste() {
   if (FGrid->OnClipboardBeforePasteCell)
     FGrid->OnClipboardBeforePasteCell(this, FGrid->Col(), FGrid->Row(), value, allow);
   if (allow && Enabled() && !ReadOnly() && EditorEnabled()) SetSelText(value);
-}
-
-void TGridEditBtn::WMGetDlgCode(TMessage& M) {
-  TPsgEditBtn::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
 }
 
 void TGridEditBtn::WMChar(TMessage& M) {
@@ -692,25 +667,14 @@ void TGridEditBtn::Change() {
   if (FGrid) FGrid->OwnEditorChanged(Text());
 }
 
-void TGridEditBtn::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TPsgEditBtn::CMExit(M);
-}
-
 // ---------------------------------------------------------------------------
 // TGridUnitEditBtn
 
 ZV_CLASS_IMPL_NOPROPS(TGridUnitEditBtn, TPsgUnitEditBtn)
 
-TGridUnitEditBtn::TGridUnitEditBtn(TComponent* AOwner)
-    : TPsgUnitEditBtn(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridUnitEditBtn::TGridUnitEditBtn(TComponent* AOwner) : TGridEditorWrapper(AOwner) {
   SetBorderStyle(bsNone);
   SetButtonCaption("...");
-}
-
-void TGridUnitEditBtn::WMGetDlgCode(TMessage& M) {
-  TPsgUnitEditBtn::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
 }
 
 void TGridUnitEditBtn::WMChar(TMessage& M) {
@@ -747,23 +711,11 @@ void TGridUnitEditBtn::KeyDown(uint16_t& Key, TShiftState Shift) {
   LeaveWithKey(g, Key, Shift);
 }
 
-void TGridUnitEditBtn::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TPsgUnitEditBtn::CMExit(M);
-}
-
 // ---------------------------------------------------------------------------
 // TGridWideEdit, TGridUniEdit, TGridUniEditBtn
 
 template <class TBase, bool WriteFirst>
-TGridWideEdit<TBase, WriteFirst>::TGridWideEdit(TComponent* AOwner)
-    : TBase(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
-
-template <class TBase, bool WriteFirst>
-void TGridWideEdit<TBase, WriteFirst>::WMGetDlgCode(TMessage& M) {
-  TBase::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
-}
+TGridWideEdit<TBase, WriteFirst>::TGridWideEdit(TComponent* AOwner) : TGridEditorWrapper<TBase>(AOwner) {}
 
 template <class TBase, bool WriteFirst>
 void TGridWideEdit<TBase, WriteFirst>::WMChar(TMessage& M) {
@@ -773,7 +725,7 @@ void TGridWideEdit<TBase, WriteFirst>::WMChar(TMessage& M) {
 template <class TBase, bool WriteFirst>
 void TGridWideEdit<TBase, WriteFirst>::WMSetFocus(TMessage& M) {
   TBase::WMSetFocus(M);
-  CaretToEndUnlessSelectAll(FGrid, this);
+  CaretToEndUnlessSelectAll(this->FGrid, this);
 }
 
 template <class TBase, bool WriteFirst>
@@ -784,13 +736,14 @@ void TGridWideEdit<TBase, WriteFirst>::KeyPress(char& Key) {
 
 template <class TBase, bool WriteFirst>
 void TGridWideEdit<TBase, WriteFirst>::KeyDown(uint16_t& Key, TShiftState Shift) {
-  if (!LeaveWideEditor(FGrid, this, Key, Shift, WriteFirst)) TBase::KeyDown(Key, Shift);
+  if (!LeaveWideEditor(this->FGrid, this, Key, Shift, WriteFirst)) TBase::KeyDown(Key, Shift);
 }
 
 template <class TBase, bool WriteFirst>
 void TGridWideEdit<TBase, WriteFirst>::CMExit(TMessage& M) {
-  ExitWideEditor(FGrid, this->Text());
-  TBase::CMExit(M);
+  // The text is kept for the validation of a wide cell.
+  if (this->FGrid) this->FGrid->SetLastWideEditorText(this->Text());
+  TGridEditorWrapper<TBase>::CMExit(M);
 }
 
 template class TGridWideEdit<TCustomUNIEdit, false>;
@@ -809,14 +762,9 @@ TGridUniEditBtn::TGridUniEditBtn(TComponent* AOwner) : TGridWideEdit(AOwner) { S
 
 ZV_CLASS_IMPL_NOPROPS(TGridUniMemo, TPsgUniMemo)
 
-TGridUniMemo::TGridUniMemo(TComponent* AOwner) : TPsgUniMemo(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridUniMemo::TGridUniMemo(TComponent* AOwner) : TGridEditorWrapper(AOwner) {
   // Enter starts a new line of the cell.
   SetWantReturns(true);
-}
-
-void TGridUniMemo::WMGetDlgCode(TMessage& M) {
-  TPsgUniMemo::WMGetDlgCode(M);
-  if (FGrid && FGrid->Options().Contains(goTabs)) M.Result |= DLGC_WANTTAB;
 }
 
 void TGridUniMemo::WMChar(TMessage& M) {
@@ -861,8 +809,8 @@ void TGridUniMemo::KeyDown(uint16_t& Key, TShiftState Shift) {
 }
 
 void TGridUniMemo::CMExit(TMessage& M) {
-  ExitWideEditor(FGrid, Text());
-  TPsgUniMemo::CMExit(M);
+  if (FGrid) FGrid->SetLastWideEditorText(Text());
+  TGridEditorWrapper::CMExit(M);
 }
 
 // ---------------------------------------------------------------------------
@@ -872,16 +820,10 @@ ZV_CLASS_IMPL(TGridDatePicker, TDateTimePicker)
 
 void TGridDatePicker::DeclareProperties(TClassInfo& c) { PublishCaptionAsText<TGridDatePicker>(c); }
 
-TGridDatePicker::TGridDatePicker(TComponent* AOwner)
-    : TDateTimePicker(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {
+TGridDatePicker::TGridDatePicker(TComponent* AOwner) : TGridEditorWrapper(AOwner) {
   OnCloseUp = [this](TObject*) {
     if (FGrid && FGrid->OnDatePickerCloseUp) FGrid->OnDatePickerCloseUp(this, FGrid->Row(), FGrid->Col());
   };
-}
-
-void TGridDatePicker::WMGetDlgCode(TMessage& M) {
-  TDateTimePicker::WMGetDlgCode(M);
-  WantKeys(FGrid, M);
 }
 
 void TGridDatePicker::WMNCPaint(TMessage& M) {
@@ -925,22 +867,12 @@ void TGridDatePicker::Change() {
   if (FGrid) FGrid->DateTimeChanged(DateTime());
 }
 
-void TGridDatePicker::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TDateTimePicker::CMExit(M);
-}
-
 // ---------------------------------------------------------------------------
 // TGridCheckBox
 
 ZV_CLASS_IMPL_NOPROPS(TGridCheckBox, TCheckBox)
 
-TGridCheckBox::TGridCheckBox(TComponent* AOwner) : TCheckBox(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
-
-void TGridCheckBox::WMGetDlgCode(TMessage& M) {
-  TCheckBox::WMGetDlgCode(M);
-  M.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS;
-}
+TGridCheckBox::TGridCheckBox(TComponent* AOwner) : TGridEditorWrapper(AOwner) {}
 
 void TGridCheckBox::WMLButtonDown(TMessage& M) {
   // The press toggles the box; the window system, seeing no press, toggles
@@ -979,11 +911,6 @@ void TGridCheckBox::KeyDown(uint16_t& Key, TShiftState Shift) {
   }
 }
 
-void TGridCheckBox::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TCheckBox::CMExit(M);
-}
-
 // ---------------------------------------------------------------------------
 // TGridButton
 
@@ -991,12 +918,7 @@ ZV_CLASS_IMPL(TGridButton, TButton)
 
 void TGridButton::DeclareProperties(TClassInfo& c) { PublishCaptionAsText<TGridButton>(c); }
 
-TGridButton::TGridButton(TComponent* AOwner) : TButton(AOwner), FGrid(dynamic_cast<TPlusStringGrid*>(AOwner)) {}
-
-void TGridButton::WMGetDlgCode(TMessage& M) {
-  TButton::WMGetDlgCode(M);
-  M.Result |= DLGC_WANTARROWS | DLGC_WANTALLKEYS;
-}
+TGridButton::TGridButton(TComponent* AOwner) : TGridEditorWrapper(AOwner) {}
 
 void TGridButton::Clicked() {
   if (!FGrid) return;
@@ -1043,9 +965,4 @@ void TGridButton::KeyDown(uint16_t& Key, TShiftState Shift) {
   g->PassEditorKey(WM_KEYDOWN, key);
   HideForKey();
   g->PassEditorKey(WM_KEYUP, key);
-}
-
-void TGridButton::CMExit(TMessage& M) {
-  if (FGrid) FGrid->EndCellEdit();
-  TButton::CMExit(M);
 }

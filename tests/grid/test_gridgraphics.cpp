@@ -420,6 +420,55 @@ TEST_F(GraphicsFixture, PaintStaysWithinTheCellForEveryKind) {
   }
 }
 
+TEST_F(GraphicsFixture, TheImageListKindsDrawTheImagesTheyName) {
+  // Three images in colours of their own.
+  TCustomImageList images(nullptr);
+  images.SetWidth(16);
+  images.SetHeight(16);
+  const TColor colours[] = {clRed, clLime, clBlue};
+  for (TColor c : colours) {
+    TBitmap b;
+    b.SetSize(16, 16);
+    b.Canvas()->Brush()->SetColor(c);
+    b.Canvas()->FillRect(Rect(0, 0, 16, 16));
+    images.Add(&b, nullptr);
+  }
+  Grid->SetGridImages(&images);
+  auto place = [&](int col, int row, TCellType kind, int index) {
+    TCellGraphic* g = Grid->CreateCellGraphic(col, row);
+    g->CellType = kind;
+    g->CellIndex = index;
+    g->CellCreated = true;
+    return g;
+  };
+  place(1, 1, ctImageList, 1);
+  // The cell's number plus the index: 1 + 1.
+  place(2, 1, ctDataImage, 1);
+  Grid->SetCellText(2, 1, "1");
+  TCellGraphic* row = place(1, 2, ctImages, 0);
+  row->CellBoolean = true;
+  auto* list = new TIntList(0, 0);
+  for (int i : {2, 0}) list->AddValue(i);
+  row->CellContent = list;
+  Paint();
+
+  struct Case {
+    int Col, Row;
+    std::vector<TColor> Shown, NotShown;
+  };
+  const Case cases[] = {
+      {1, 1, {clLime}, {clRed, clBlue}}, {2, 1, {clBlue}, {clRed, clLime}}, {1, 2, {clBlue, clRed}, {clLime}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Col) + "," + std::to_string(c.Row));
+    const TRect r = Grid->GetMergedCellRect(c.Col, c.Row);
+    for (TColor shown : c.Shown) EXPECT_GE(InkSpan(r, RGB(shown)).first, r.Left);
+    for (TColor none : c.NotShown) EXPECT_EQ(InkSpan(r, RGB(none)).first, -1);
+  }
+  const TRect r = Grid->GetMergedCellRect(1, 2);
+  EXPECT_EQ(InkSpan(r, RGB(clRed)).first, InkSpan(r, RGB(clBlue)).second + 1) << "side by side, in the list's order";
+  Grid->SetGridImages(nullptr);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------

@@ -321,6 +321,31 @@ TEST_F(WrapperGrid, TheUnicodeComboShowsItsChoiceAndKeepsATypedText) {
   EXPECT_EQ(Grid->GetWideCell(1, 1), u"\u03b3");
 }
 
+TEST_F(WrapperGrid, TheUnicodeComboStepsWithTheWheelAndReportsItsChoiceInUtf8) {
+  TGridUniCombo* cb = Grid->UniComboEditor();
+  for (const char16_t* s : {u"\u03b1", u"\u03b2", u"\u03b3"}) cb->Items()->Add(s);
+  TObject* object = reinterpret_cast<TObject*>(this);
+  cb->Items()->PutObject(2, object);
+  std::vector<std::string> changes;
+  TObject* seen = nullptr;
+  Grid->OnComboChange = [&](TObject*, int, int, int i, const std::string& t) {
+    changes.push_back(std::to_string(i) + " " + t);
+  };
+  Grid->OnComboObjectChange = [&](TObject*, int, int, int, const std::string&, TObject* o) { seen = o; };
+  Grid->SetWideCell(1, 1, u"\u03b2");
+  Open(edUniComboList);
+  const int top = Grid->TopRow();
+  Wheel(cb, -1, 5, 5);
+  EXPECT_EQ(cb->Text(), u"\u03b3");
+  EXPECT_EQ(seen, object);
+  Wheel(cb, -1, 5, 5);
+  Wheel(cb, 1, 5, 5);
+  EXPECT_EQ(cb->Text(), u"\u03b2");
+  EXPECT_EQ(changes, (std::vector<std::string>{"2 \u03b3", "2 \u03b3", "1 \u03b2"}));
+  EXPECT_EQ(Grid->TopRow(), top) << "the grid does not scroll";
+  Key(cb, VK_ESCAPE, "\x1b");
+}
+
 TEST_F(WrapperGrid, TabWithGoTabsLeavesToTheNextCellAndAnOpenEditorGoesWithTheGrid) {
   TGridOptions o = Grid->Options();
   Grid->SetOptions(o.Include(goTabs));
@@ -679,6 +704,54 @@ TEST_F(WrapperGrid, FocusMovingAwayStoresTheEditorsValue) {
   EXPECT_EQ(Grid->Cells(1, 1), "left");
   EXPECT_EQ(std::count(Log.begin(), Log.end(), "CellValidate left"), 1);
   EXPECT_EQ(std::count(Log.begin(), Log.end(), "EditingDone"), 1);
+}
+
+// What each editor asks of the dialog keys, and that losing the focus ends
+// its edit (a wide editor keeps its text for the wide validation first).
+TEST_F(WrapperGrid, EachEditorWantsItsKeysAndLosingTheFocusEndsItsEdit) {
+  constexpr unsigned kLeaveKeys = DLGC_WANTALLKEYS | DLGC_WANTARROWS;
+  struct Case {
+    TEditorType Type;
+    TWinControl* Editor;
+    unsigned Wants, WantsWithTabs;  // of DLGC_WANTTAB, DLGC_WANTALLKEYS, DLGC_WANTARROWS
+    const char16_t* Kept;           // the wide text kept on exit; none for the others
+  };
+  const Case cases[] = {
+      {edComboEdit, Grid->ComboEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
+      {edUniComboEdit, Grid->UniComboEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, u"wide"},
+      {edSpinEdit, Grid->SpinEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
+      {edEditBtn, Grid->EditBtnEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
+      {edUnitEditBtn, Grid->UnitEditBtnEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
+      {edUniEdit, Grid->UniEditEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, u"wide"},
+      {edUniEditBtn, Grid->UniEditBtnEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, u"wide"},
+      {edUniMemo, Grid->UniMemoEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, u"wide"},
+      {edDateEdit, Grid->DatePickerEditor(), kLeaveKeys, kLeaveKeys | DLGC_WANTTAB, nullptr},
+      {edCheckBox, Grid->CheckBoxEditor(), kLeaveKeys, kLeaveKeys, nullptr},
+      {edButton, Grid->ButtonEditor(), kLeaveKeys, kLeaveKeys, nullptr},
+  };
+  const TGridOptions plain = Grid->Options();
+  for (const Case& c : cases) {
+    SCOPED_TRACE("type " + std::to_string(c.Type));
+    Grid->SetOptions(plain);
+    Grid->SetWideCell(1, 1, u"wide");
+    Grid->SetLastWideEditorText(u"");
+    Grid->SetFocus();
+    Open(c.Type);
+    TWinControl* e = c.Editor;
+    ASSERT_TRUE(e->Visible());
+    ASSERT_TRUE(e->Focused());
+    const unsigned mask = DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTARROWS;
+    EXPECT_EQ(e->Perform(WM_GETDLGCODE, 0, 0) & mask, c.Wants);
+    TGridOptions tabs = plain;
+    Grid->SetOptions(tabs.Include(goTabs));
+    EXPECT_EQ(e->Perform(WM_GETDLGCODE, 0, 0) & mask, c.WantsWithTabs) << "with goTabs";
+    Other->SetFocus();
+    ProcessEvents();
+    EXPECT_FALSE(e->Visible());
+    EXPECT_FALSE(Grid->EditorShowing());
+    EXPECT_EQ(Grid->LastWideEditorText(), c.Kept ? c.Kept : u"");
+  }
+  Grid->SetOptions(plain);
 }
 
 TEST_F(WrapperGrid, TheEditorsAreMadeWithTheGridHiddenAndDisabled) {
