@@ -122,9 +122,7 @@ void TExcluded::AddRegion(float a, float b) {
   Regions.Add(std::min(a, b), std::max(a, b));
 }
 
-bool THistogram::IsCalculation() const {
-  return Job == jobXrayCalc || Job == jobNeutronCalc || Job == jobTOFCalc || Job == jobEDCalc;
-}
+bool THistogram::IsCalculation() const { return IsCalculationJob(Job); }
 
 float* THistogram::Value(THistogramParam t) {
   if (t >= hpBackground0 && t <= hpBackground23)

@@ -285,6 +285,9 @@ private:
 constexpr bool IsXrayCWJob(int job) { return job == jobXrayData || job == jobXrayCalc; }
 constexpr bool IsTimeOfFlightJob(int job) { return job == jobTOFData || job == jobTOFCalc; }
 constexpr bool IsEnergyDispersiveJob(int job) { return job == jobEDData || job == jobEDCalc; }
+constexpr bool IsCalculationJob(int job) {
+  return job == jobXrayCalc || job == jobNeutronCalc || job == jobTOFCalc || job == jobEDCalc;
+}
 
 class THistogram {
 public:

@@ -413,8 +413,7 @@ void TPlotForm::Plot() {
   if (!PlotData) return;
   bool showDifference = true;
   const TPlotData::TInstrument hist = PlotData->Instrument();
-  const bool calculation = hist.Known && (hist.Job == jobXrayCalc || hist.Job == jobNeutronCalc ||
-                                          hist.Job == jobTOFCalc || hist.Job == jobEDCalc);
+  const bool calculation = hist.Known && IsCalculationJob(hist.Job);
   if (EngineStatus()) {
     // Filled again only when the histograms differ: a run replots every cycle.
     std::vector<std::string> names;
@@ -460,8 +459,8 @@ void TPlotForm::Plot() {
   const double step = (yMax - yMin) / 8;
   std::string title = "2 theta (deg)";
   if (ViewD) title = "d spacing (angstroms)";
-  else if (hist.Known && (hist.Job == jobTOFData || hist.Job == jobTOFCalc)) title = "TOF (microseconds)";
-  else if (hist.Known && (hist.Job == jobEDData || hist.Job == jobEDCalc)) title = "Energy (keV)";
+  else if (hist.Known && IsTimeOfFlightJob(hist.Job)) title = "TOF (microseconds)";
+  else if (hist.Known && IsEnergyDispersiveJob(hist.Job)) title = "Energy (keV)";
   Chart1->BottomAxis()->Title()->SetCaption(title);
 
   // A value the chart cannot place (a d-spacing of x = 0, an overflow)
