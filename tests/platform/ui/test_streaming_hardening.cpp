@@ -301,6 +301,11 @@ TEST(StreamingHardening, ValuesOutsideTheirTypeAreInvalid) {
   EXPECT_EQ(root.Wide, uint64_t(1) << 63);
   TStringStream s(Extended(1e39L));
   EXPECT_THROW(TReader(&s).ReadSingle(), EReadError);
+  // A set typed as text holds the same 64 members.
+  EXPECT_EQ(StringToSet(WideNames(), "[wd0, wd63]"), (uint64_t(1) << 63) | 1u);
+  EXPECT_THROW(StringToSet(WideNames(), "[wd0, wd64]"), EPropertyConvertError);
+  EXPECT_THROW(SetSetProp(&root, "Wide", "[wd69]"), EPropertyConvertError);
+  EXPECT_EQ(root.Wide, uint64_t(1) << 63);
 }
 
 TEST(StreamingHardening, HostileNumbersAndCharacterCodesInTheTextFormAreParserErrors) {

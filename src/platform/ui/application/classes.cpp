@@ -132,7 +132,9 @@ uint64_t StringToSet(const TEnumInfo& info, const std::string& text) {
     std::string name = Trimmed(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (!name.empty()) {
       int64_t v;
-      if (!info.ValueOf(name, v)) throw EPropertyConvertError("Invalid property element: " + name);
+      // A set holds 64 members at most: a later member has no bit to set.
+      if (!info.ValueOf(name, v) || v - info.MinValue < 0 || v - info.MinValue >= 64)
+        throw EPropertyConvertError("Invalid property element: " + name);
       bits |= uint64_t(1) << (v - info.MinValue);
     }
     if (comma == std::string::npos) break;
