@@ -7,6 +7,7 @@
 
 namespace {
 
+// ASCII-only folding: comparisons must not depend on the process locale.
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
 int CompareAsciiNoCase(const std::string& a, const std::string& b) {
@@ -249,6 +250,8 @@ void TStrings::SetText(const std::string& text) {
 
 std::string TStrings::DelimitedText() const {
   int n = Count();
+  // One empty string must not come out as an empty text, which reads back as
+  // no strings at all.
   if (n == 1 && Get(0).empty()) return std::string(2, FQuoteChar);
   std::string r;
   for (int i = 0; i < n; ++i) {

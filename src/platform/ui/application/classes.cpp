@@ -110,6 +110,7 @@ const TPropInfo* TClassInfo::FindProperty(const std::string& name) const {
 
 std::string SetToString(const TEnumInfo& info, uint64_t bits, bool brackets) {
   std::string r;
+  // A set is a 64-bit mask: members past 63 cannot be named.
   for (size_t i = 0; i < info.Names.size() && i < 64; ++i)
     if (bits & (uint64_t(1) << i)) {
       if (!r.empty()) r += ',';
@@ -392,6 +393,8 @@ void SetPropValue(TObject* instance, const std::string& name, const std::string&
       else v = std::strtoll(t.c_str(), &end, 10);
       if (t.empty() || *end != '\0' || errno)
         throw EPropertyConvertError("'" + value + "' is not a valid integer value");
+      // A hex Integer may use all 32 bits ($FFFFFFFF for a colour or a mask);
+      // a decimal one must fit the signed range.
       if (p.Kind == tkInteger && (v < INT32_MIN || v > INT32_MAX) && !(t[0] == '$' && v <= UINT32_MAX))
         throw EPropertyConvertError("'" + value + "' is not a valid integer value");
       p.SetOrd(instance, p.Kind == tkInteger ? static_cast<int32_t>(v) : v);

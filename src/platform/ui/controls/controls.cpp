@@ -32,6 +32,8 @@ std::map<HWND, TWinControl*>& Handles() {
   static std::map<HWND, TWinControl*> m;
   return m;
 }
+// Handles are never 0 ("no window") and never look like a small count or
+// index, which keeps a mistaken handle easy to spot when debugging.
 HWND NextHandle = 0x100;
 TControl* CaptureControl = nullptr;
 
@@ -123,6 +125,8 @@ unsigned RegisterWindowMessage(const std::string& name) {
   static std::map<std::string, unsigned> names;
   auto it = names.find(name);
   if (it != names.end()) return it->second;
+  // Registered messages live at 0xC000 and above, clear of the fixed message
+  // numbers and of WM_USER/WM_APP ranges the controls use.
   const unsigned id = 0xC000 + static_cast<unsigned>(names.size());
   names[name] = id;
   return id;
@@ -1114,6 +1118,9 @@ void TWinControl::ChildOriginChanged() {
 
 void TWinControl::AlignControls(TControl*, TRect R) {
   static thread_local int depth = 0;
+  // Aligning can resize a child that aligns its own children and asks the
+  // parent again; eight levels is far more than any form nests, and stops a
+  // pair of controls that keep resizing each other.
   if (depth > 8) return;
   ++depth;
   const TRect client = ClientRect();
@@ -1312,6 +1319,8 @@ QPointer<QWidget> CursorTarget;
 HCURSOR CursorChosen = 0;
 }  // namespace
 
+// Cursor numbers are negative for the built-in shapes; the offset keeps every
+// handle positive and non-zero, so 0 can stay "no cursor".
 HCURSOR CursorHandle(TCursor Cursor) { return static_cast<HCURSOR>(Cursor) + 0x10000; }
 
 HCURSOR SetCursor(HCURSOR Cursor) {
@@ -1744,6 +1753,9 @@ void AttachWidget(TWinControl* control, QWidget* widget, QWidget* focusWidget) {
 
 int GetSystemMetrics(int Index) {
   switch (Index) {
+    // Fixed metrics of the classic desktop theme, in pixels at 96 dpi: the layouts
+    // of forms and toolbars were measured against them. Without a screen
+    // (tests, offscreen) a 1024x768 desktop is assumed.
     case SM_CXSCREEN: return Screen ? Screen->Width() : 1024;
     case SM_CYSCREEN: return Screen ? Screen->Height() : 768;
     case SM_CXVSCROLL:
@@ -1800,6 +1812,7 @@ int16_t GetKeyState(int VirtKey) {
     case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;
     default: break;
   }
+  // The high bit means "down", as callers test with < 0.
   return down ? static_cast<int16_t>(0x8000) : 0;
 }
 
@@ -1823,4 +1836,5 @@ bool SetCursorPos(int X, int Y) {
   return true;
 }
 
+// Milliseconds: the desktop's usual default.
 unsigned GetDoubleClickTime() { return 500; }

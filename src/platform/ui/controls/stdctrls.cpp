@@ -35,6 +35,8 @@ void TButton::DeclareProperties(TClassInfo& c) {
 
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csSetCaption, csDoubleClicks};
+  // Default sizes in pixels of a control dropped on a form, before it is
+  // given its own (75 x 25 for a button).
   FWidth = 75;
   FHeight = 25;
   FTabStop = true;
@@ -355,6 +357,8 @@ void TEdit::WMChar(TMessage& M) {
   }
   if (DoKeyPress(M)) return;
   const uint32_t ch = static_cast<uint32_t>(M.WParam);
+  // Control characters (Backspace, Tab, Enter, Delete) are keys handled on
+  // key down, never text to insert.
   if (ch < 32 || ch == 127 || FReadOnly) return;
   std::string s;
   AppendUtf8(s, ch);

@@ -19,6 +19,8 @@
 
 namespace {
 
+// Scroll bars run over a fixed 0..127 and are mapped onto the scrolling
+// rows or columns, so a grid of a million rows keeps a usable thumb.
 constexpr int kBarMax = 127;
 
 }  // namespace
@@ -286,6 +288,7 @@ ZV_CLASS_IMPL_NOPROPS(TCustomGrid, TCustomControl)
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
   FImpl->ViewportSurface = true;  // shown in the scroll area's viewport, beside the bars
+  // A new grid's default shape: 5 x 5 cells of 64 x 24 pixels in 320 x 120.
   FCols.Count = 5;
   FCols.DefaultSize = 64;
   FRows.Count = 5;
@@ -960,6 +963,7 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
     const int fixedEnd = cols ? FixedWidth() : FixedHeight();
     // Beyond the scrolling lines the timer scrolls towards the mouse.
     const bool outside = p < fixedEnd || p >= end;
+    // 60 ms: about sixteen columns or rows a second while the mouse is outside.
     if (outside && !FMoveTimer && HandleAllocated()) FMoveTimer = SetTimer(Handle(), kMoveTimerId, 60);
     else if (!outside && FMoveTimer) {
       KillTimer(Handle(), kMoveTimerId);
@@ -1024,6 +1028,7 @@ int TCustomGrid::SizingLineAt(bool Cols, int P) const {
   int pos = 0;
   auto test = [&](int i) {
     pos += axis.Size(i);
+    // A 3-pixel slack either side of the line makes thin lines easy to grab.
     const bool hit = std::abs(P - pos) <= 3 || (P >= pos && P < pos + FGridLineWidth);
     pos += FGridLineWidth;
     return hit;
@@ -1196,6 +1201,9 @@ int TCustomGrid::GetEditLimit() { return 0; }
 
 void TCustomGrid::WMChar(TMessage& M) {
   const unsigned code = static_cast<unsigned>(M.WParam);
+  // Backspace and printable characters open the editor; other control codes
+  // (Enter, Escape, Tab) are the grid's own keys. Characters beyond one byte
+  // go to the editor as they are, not through the one-byte path.
   if (FOptions.Contains(goEditing) && (code == 8 || (code >= 32 && code <= 255) || code > 255)) {
     if (code > 255) {
       ShowEditor();
@@ -1536,6 +1544,7 @@ void TStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
 void TStringGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
   if (FDefaultDrawing) {
     const std::string& text = Cells(ACol, ARow);
+    // A 2-pixel inset keeps the text off the grid lines.
     if (!text.empty()) Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, text);
   }
   TDrawGrid::DrawCell(ACol, ARow, ARect, AState);
