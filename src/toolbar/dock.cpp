@@ -434,6 +434,8 @@ LRESULT TTBDock::RelayToFloatingWindows(TMessage& M) {
 }
 
 void TTBDock::WndProc(TMessage& Message) {
+  // The low four bits of a system command are the system's own; only the rest
+  // names the command.
   const bool KeyMenu = Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == SC_KEYMENU;
   if (KeyMenu || Message.Msg == CM_DIALOGKEY || Message.Msg == CM_DIALOGCHAR) {
     Message.Result = RelayToFloatingWindows(Message);
@@ -489,6 +491,8 @@ void TTBDock::PaintWindow() {
 // ---- TTBCustomDockableWindow
 
 int DragHandleSizeFor(bool CloseButtonWhenDocked, TTBDragHandleStyle Style) {
+  // The handle's width in pixels across the bar: room for the 8x8 close glyph
+  // and its frame, or one or two 3-pixel grip bars with their gaps.
   if (CloseButtonWhenDocked) return 14;
   switch (Style) {
     case dhDouble: return 9;
@@ -499,6 +503,8 @@ int DragHandleSizeFor(bool CloseButtonWhenDocked, TTBDragHandleStyle Style) {
 
 namespace {
 
+// Where the first grip bar starts inside the handle, so that the bars sit
+// centred in it (next to the close button when there is one).
 int GripOffsetFor(bool CloseButtonWhenDocked, TTBDragHandleStyle Style) {
   switch (Style) {
     case dhDouble: return CloseButtonWhenDocked ? 3 : 2;
@@ -848,6 +854,7 @@ void TTBCustomDockableWindow::NotifyMoved() {
 
 TRect TTBCustomDockableWindow::ClientRect() const {
   if (!FDocked || !FCurrentDock) return Rect(0, 0, Width(), Height());
+  // A docked bar has a 2-pixel raised frame on every side.
   TRect R = Rect(2, 2, std::max(2, Width() - 2), std::max(2, Height() - 2));
   if (FCurrentDock->AllowDrag()) {
     if (IsVerticalDockPosition(FCurrentDock->Position())) R.Top = std::min(R.Bottom, R.Top + DragHandleSize());
@@ -944,6 +951,8 @@ void TTBCustomDockableWindow::ToggleDocked() {
       SetParent(FLastDock);
     } else if (FDefaultDock) {
       DockRow = 0;
+      // A negative position sorts ahead of every placed bar: the bar goes to the
+      // front of the first row.
       DockPos = -8;
       SetParent(FDefaultDock);
     }
@@ -1022,6 +1031,7 @@ bool TTBCustomDockableWindow::IsBeingDestroyed() const { return ComponentState()
 
 TPoint TTBCustomDockableWindow::DockedNCSizeFor(TTBDock* Dock) {
   if (!Dock) return {0, 0};
+  // The two 2-pixel frame edges across each direction.
   TPoint P{4, 4};
   if (Dock->AllowDrag()) {
     if (IsVerticalDockPosition(Dock->Position())) P.Y += DragHandleSize();
@@ -1077,6 +1087,7 @@ void TTBCustomDockableWindow::PointOverChild(TPoint P, bool& Found) {
 // ---- docked frame
 
 TRect TTBCustomDockableWindow::DockedCloseButtonRect(bool Vertical) {
+  // The close button fills the handle less its 3-pixel margin.
   const int S = DragHandleSize() - 3;
   const TRect C = ClientRect();
   if (Vertical) return Bounds(C.Width() - S + 2, 3, S, S);
@@ -1135,6 +1146,7 @@ void TTBCustomDockableWindow::DrawDockedNCArea(TCanvas* C) {
       DrawEdge(C, B, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
       if (Vertical) C->SetPixels(End - G - 1, E, clBtnHighlight);
       else C->SetPixels(E, End - G - 1, clBtnHighlight);
+      // Each grip bar is 3 pixels thick; a double grip puts the second beside it.
       E += 3;
     }
   }
@@ -1265,6 +1277,7 @@ void TTBCustomDockableWindow::WMRButtonUp(TMessage& M) {
   if (NCHitTest(P) != HTCLIENT) {
     // A release on the frame asks for the window's context menu.
     const TPoint S = ClientToScreen(P);
+    // Screen coordinates packed as two 16-bit halves, as the message carries them.
     Perform(WM_CONTEXTMENU, 0, static_cast<LPARAM>((S.X & 0xFFFF) | ((S.Y & 0xFFFF) << 16)));
     return;
   }
@@ -1284,6 +1297,7 @@ void TTBCustomDockableWindow::WMMouseMove(TMessage& M) {
   bool Handle = false;
   if (FDocked && FCurrentDock && FCurrentDock->AllowDrag() && Hit == kTBHitDragArea && FDragHandleStyle != dhNone) {
     const int D = IsVerticalDockPosition(FCurrentDock->Position()) ? P.Y : P.X;
+    // Past the 2-pixel frame edge plus the handle the cursor is over the items.
     Handle = D < DragHandleSize() + 2;
   }
   if (Handle != FHandleCursorSet) {

@@ -129,6 +129,8 @@ bool TTBItemViewer::IsPtInButtonPart(int X, int) {
 }
 
 int TTBItemViewer::GetAccRole() {
+  // Accessibility role numbers of the platform's table: 10 client, 21 separator,
+  // 12 menu item, 57 button menu, 43 push button.
   if (dynamic_cast<TTBControlItem*>(Item)) return 10;
   if (IsSeparator(this)) return 21;
   if (View->IsPopup() || (View->Style() & vsMenuBar)) return 12;
@@ -137,6 +139,7 @@ int TTBItemViewer::GetAccRole() {
 
 void TTBItemViewer::CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) {
   bool toolbarStyle = IsToolbarStyle();
+  // A toolbar button has a 3-pixel border on every side; a menu item none.
   AWidth = AHeight = toolbarStyle ? 6 : 0;
   TTextMetric tm = Metrics(Canvas);
   if (!toolbarStyle || CaptionShown()) {
@@ -160,6 +163,8 @@ void TTBItemViewer::CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) {
     }
   }
   if (toolbarStyle && (Item->ItemStyle() & tbisSubmenu)) {
+    // 11 is the split button's arrow part (as painted: 2-pixel gap and 9-pixel
+    // arrow), 8 a plain drop-down arrow's strip.
     if (Item->ItemStyle() & tbisCombo) AWidth += 11;
     else if (Item->EffectiveOptions().Contains(tboDropdownArrow)) {
       if (View->Orientation() == tbvoVertical) AHeight += 8;
@@ -167,6 +172,8 @@ void TTBItemViewer::CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) {
     }
   }
   if (!toolbarStyle) {
+    // A menu row is the text plus 2 pixels above and below; the image column is
+    // as wide as the row is high, scaled with the image's aspect (3-pixel margin).
     AHeight += tm.tmExternalLeading + 4;
     int column;
     if (images) {
@@ -177,6 +184,7 @@ void TTBItemViewer::CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) {
     }
     AWidth += column + 6;
     std::string sc = Item->GetShortCutText();
+    // The shortcut column, then a square at the right for the submenu arrow.
     if (!sc.empty()) AWidth += TextWidthOf(Canvas, sc, true) + AHeight - 6;
     AWidth += AHeight;
   }
@@ -211,6 +219,8 @@ void TTBItemViewer::DrawItemCaption(TCanvas* Canvas, TRect ARect, unsigned ADraw
   TBitmap flat(tw, th, pf32bit);
   TCanvas* fc = flat.Canvas();
   fc->Font()->Assign(Canvas->Font());
+  // A colour no caption is drawn in, so that it can serve as the transparent key
+  // when the text is rotated and copied back.
   const TColor key = 0x030201;
   fc->Brush()->SetColor(key);
   fc->FillRect(TRect(0, 0, tw, th));
@@ -591,6 +601,7 @@ void TTBSeparatorItemViewer::CalcSize(TCanvas*, int& AWidth, int& AHeight) {
     AWidth = 6;
     AHeight = 6;
   } else {
+    // A menu separator is a 10-pixel row with the etched line in its middle.
     AHeight = 10;
   }
 }
@@ -969,6 +980,7 @@ void TTBView::CancelCapture() {
 void TTBView::StartTimer(TTBViewTimerID Timer, int Interval) {
   StopTimer(Timer);
   if (!HasTimerWindow()) return;
+  // Window timer ids from 9000 keep clear of the ids the owning form uses.
   SetWindowTimer(9000 + Timer, Interval);
   FActiveTimers |= 1u << Timer;
 }
@@ -1094,6 +1106,8 @@ void TTBView::EndModalWithSystemMenu(HWND AWnd, uint32_t AKey) {
 }
 
 void TTBView::QueryMargins(TTBViewOrientation AOrientation, TRect& Margins) {
+  // A floating toolbar keeps its items off the window's frame; docked ones
+  // sit flush with the dock.
   Margins = AOrientation == tbvoFloating ? TRect(4, 2, 4, 1) : TRect(0, 0, 0, 0);
 }
 
@@ -1248,6 +1262,7 @@ bool TTBView::HideBehindChevron(TWorks& w, const TTBCustomItem* chevronItem, int
   };
   bool hasItems = false;
   while (available < remaining) {
+    // At least one item always stays visible beside the chevron.
     if (shownNonSeps() < 2) break;
     int last = -1;
     for (int i = n - 1; i >= 0; --i)
@@ -1776,6 +1791,9 @@ TTBItemViewer* TTBView::FindAccelerator(TTBItemViewer* From, char Key, bool& Uni
     }
     return -1;
   };
+  // Pass 0 matches the '&' accelerator, pass 1 the first letter of captions
+  // that have none;
+  // enabled items win over disabled ones in each pass.
   for (int pass = 0; pass < (AcceleratorsOnly ? 1 : 2); ++pass) {
     for (bool enabled : {true, false}) {
       int found = search(start, pass, enabled);
