@@ -436,6 +436,7 @@ int TSeriesMarks::MarkAtPoint(int X, int Y) {
     const TRect box = Bounds(lt.X, lt.Y, p->Width, p->Height);
     if (angle > 0) {
       const auto corners = RotatedCorners(box, angle);
+      // 3 is the last index of the four corners.
       if (PointInsidePolygon(Point(X, Y), corners.data(), 3)) return i;
     } else if (X >= box.Left && X <= box.Right && Y >= box.Top && Y <= box.Bottom) {
       return i;
@@ -468,6 +469,7 @@ void TSeriesMarks::PaintMarkAt(int Index, TColor Color, TSeriesMarkPosition& Pos
   if (withSymbol) {
     FSymbol->SetColor(Color);
     FSymbol->SetTransparent(false);
+    // The symbol is a square of about one text line, inset from the mark's frame.
     FSymbol->ShapeBox = Rect(box.Left + 4, box.Top + 3, box.Left + h - 1, box.Top + h - 2);
     FSymbol->PaintRotated(FSymbol->ShapeBox, angle, ZPosition + 1);
   }
@@ -493,6 +495,7 @@ void TSeriesMarks::PaintMarkAt(int Index, TColor Color, TSeriesMarkPosition& Pos
       } else {
         const double a = angle * M_PI / 180;
         const int e = kh + yc - box.Bottom;
+        // Each line turns round the box's centre.
         const int x = xc + static_cast<int>(Round(std::sin(a) * e)) + (angle == 90 ? 1 : 0);
         const int y = yc + static_cast<int>(Round(std::cos(a) * e));
         if (full) canvas->RotateLabel3D(x, y, ZPosition, lines[k], angle);
@@ -556,6 +559,7 @@ std::string TChartSeries::BuildMarkText(int Index) {
   TMarksItem* item = FMarks->Items()->Peek(Index);
   if (item && item->HasText()) {
     for (int i = 0; i < item->Text()->Count(); ++i) text += item->Text()->Strings(i) + "\r\n";
+    // Drops the line break after the last line.
     if (text.size() >= 2) text.erase(text.size() - 2);
   } else {
     const std::string sep = FMarks->MultiLine() ? std::string(1, LineSeparator) : std::string(" ");
@@ -624,6 +628,7 @@ void TChartSeries::DrawVisibleMarks() {
       for (const std::string& line : lines) w = std::max(w, canvas->TextWidth(line));
       h = static_cast<int>(lines.size()) * hw;
     }
+    // Half a character of padding either side of the text.
     w += canvas->TextWidth("W");
     if (FMarks->HasSymbol() && FMarks->Symbol()->IsPaintable()) w += hw - 4;
     canvas->ApplyPen(item->Pen());
