@@ -6,6 +6,8 @@
 
 namespace {
 
+// The GL enumerants this file uses, by value: the libraries are bound at run
+// time (opengl_library.h), so their headers are not included.
 constexpr GLenum GL_LINES = 1, GL_LINE_LOOP = 2, GL_LINE_STRIP = 3, GL_TRIANGLE_FAN = 6, GL_QUADS = 7,
                  GL_QUAD_STRIP = 8, GL_POLYGON = 9, GL_CULL_FACE = 0x0B44, GL_FRONT_AND_BACK = 0x0408,
                  GL_POINT = 0x1B00, GL_LINE = 0x1B01, GL_FILL = 0x1B02;
@@ -19,6 +21,8 @@ void TGLCanvas::MoveTo3D(int x, int y, int z) {
   FPenZ = z;
 }
 
+// Chart coordinates have y growing down and z growing into the screen; GL
+// has y up and z towards the viewer, hence the negated y and z everywhere.
 void TGLCanvas::LineTo3D(int x, int y, int z) {
   if (FLive && PenVisible()) {
     ApplyCanvasPen();
@@ -80,6 +84,7 @@ void TGLCanvas::Cube(int left, int right, int top, int bottom, int z0, int z1, b
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (z0 > z1) std::swap(z0, z1);
+  // Culling drops the faces turned away, which the depth test would hide anyway.
   GL.glEnable(GL_CULL_FACE);
   struct TCorner {
     int x, y, z;
@@ -136,6 +141,8 @@ void TGLCanvas::Pyramid(bool vertical, int left, int top, int right, int bottom,
   GL.glEnable(GL_CULL_FACE);
   if (vertical) {
     if (left > right) std::swap(left, right);
+    // A pyramid drawn upside down (a negative bar) has its faces wound the
+    // other way: culling would drop the visible ones.
     if (top > bottom) GL.glDisable(GL_CULL_FACE);
   } else {
     if (top > bottom) std::swap(top, bottom);
@@ -220,6 +227,8 @@ void TGLCanvas::DrawConeOrCylinder(bool vertical, int left, int top, int right, 
     length = right - left;
   }
   const int tip = conePercent == 100 ? radius : Nearest(conePercent * 0.01 * radius);
+  // A small cylinder needs few sides: at most six per pixel of radius, at
+  // least a triangle.
   const int slices = std::max(3, std::min(CylinderSideCount, 6 * radius));
   GLUquadric* q = Quadric();
   if (BrushVisible()) {
@@ -242,6 +251,8 @@ void TGLCanvas::DrawConeOrCylinder(bool vertical, int left, int top, int right, 
   if (PenVisible()) {
     ApplyCanvasPen();
     GL.gluQuadricDrawStyle(q, GLU_LINE);
+    // The wire frame half a unit outside the solid, so the depth test does not
+    // hide it behind the surface it outlines.
     GL.gluCylinder(q, tip + 0.5, radius + 0.5, length + 0.5, slices, 6);
     GL.gluQuadricDrawStyle(q, GLU_FILL);
   }
@@ -268,6 +279,7 @@ void TGLCanvas::SphereAt(double x, double y, double z, double radius) {
     SetColor(FCanvasBrush->Color());
     GL.glEnable(GL_CULL_FACE);
     EnableBrushTexture();
+    // 32 slices and stacks: smooth at the sizes a chart's spheres are drawn.
     GL.gluSphere(q, radius, 32, 32);
     DisableBrushTexture();
     GL.glDisable(GL_CULL_FACE);
@@ -293,6 +305,7 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
   GL.glPushMatrix();
   GL.glTranslatef(static_cast<float>(xCenter), static_cast<float>(-yCenter), 0);
   GL.glRotatef(180, 1, 0, 0);
+  // A slice is drawn as 16 segments, fine enough for a pie at chart size.
   const double step = (endAngle - startAngle) / 16;
   // Outer rim and, for a donut, the inner rim at the hole's share of the radii.
   const double hole = std::clamp(donutPercent, 0, 100) * 0.01;
@@ -426,6 +439,8 @@ void TGLCanvas::Polygon3D(std::span<const TPoint3D> points) {
   auto run = [&](GLenum mode) {
     GL.glBegin(mode);
     for (const TPoint3D& p : points) {
+      // Normals and texture coordinates from the point itself: a cheap stand-in
+      // that lights and textures arbitrary polygons well enough.
       GL.glNormal3i(p.X, p.Y, -p.Z);
       GL.glTexCoord3i(p.X, p.Y, p.Z);
       GL.glVertex3i(p.X, -p.Y, -p.Z);
@@ -574,6 +589,7 @@ void TGLCanvas::Arrow(bool filled, TPoint from, TPoint to, int headWidth, int he
   auto back = [&](double uu, double vv) { return TPoint{Nearest(uu * c + vv * s), Nearest(-uu * s + vv * c)}; };
   const TPoint first = back(u(to) - head, v - headWidth / 2.0), second = back(u(to) - head, v + headWidth / 2.0);
   if (filled) {
+    // The shaft is percent of the head's width, half of it either side.
     const double w = headWidth * percent * 0.005;
     const TPoint shaft[4] = {back(u(from), v + w), back(u(from), v - w), back(u(to) - head, v - w),
                              back(u(to) - head, v + w)};
@@ -596,6 +612,8 @@ void TGLCanvas::SetPolygonMode(TGrafCanvasSurfaceStyle style) {
 }
 
 void TGLCanvas::SurfaceStrips(bool sameBrush, int numX, int numZ, const TGrafSurfaceCellProc& getCell) {
+  // clNone's value: a corner the cell handler left without a colour keeps
+  // the one set before it.
   constexpr TColor kNone = 0x1FFFFFFF;
   for (int x = 2; x <= numX; ++x) {
     GL.glBegin(GL_QUAD_STRIP);
