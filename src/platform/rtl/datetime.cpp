@@ -155,8 +155,8 @@ public:
             Append(FSettings.LongTimeFormat);
           }
           break;
-        // The separators in a pattern stand for the settings' own: "/" and ":"
-        // print as the locale's date and time separators.
+        // "/" and ":" in a pattern stand for the format settings' date and
+        // time separators (none when the settings have none).
         case '/':
           if (FSettings.DateSeparator) Text(std::string(1, FSettings.DateSeparator));
           break;
