@@ -1812,6 +1812,7 @@ std::string ExpandTabs(const std::string& s) {
   for (char c : s) {
     if (c == '\t') {
       do out += ' ';
+      // Tab stops every eight characters, as the device expands them.
       while (out.size() % 8);
     } else {
       out += c;
@@ -1858,6 +1859,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
         if (j == std::string::npos) j = line.size();
         std::string word = line.substr(i, j - i);
         std::string trial = cur.empty() ? word : cur + " " + word;
+        // A single word wider than the box stays whole on its own line rather
+        // than being split.
         if (!cur.empty() && width(trial) > maxW) {
           wrapped.push_back(cur);
           cur = word;
@@ -1870,6 +1873,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
     }
     lines = wrapped;
   }
+  // All three ellipsis styles shorten the end of the line: the path and word
+  // forms are not told apart here.
   if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
     for (std::string& line : lines) {
       if (width(line) <= maxW) continue;
@@ -1907,6 +1912,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
     else ExtTextOut(x, y, ETO_CLIPPED, &rect, lines[k]);
   }
   SetTextAlign(savedAlign);
+  // The height drawn, measured from the box's top, as callers that stack
+  // centred labels expect.
   if (format & DT_VCENTER && format & DT_SINGLELINE) return top - rect.Top + lh;
   return total;
 }
@@ -1915,6 +1922,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
 
 int TCanvas::SetBkMode(int mode) {
   int old = FImpl->S.BkMode;
+  // Values outside the device's set are ignored (the old mode stays), as
+  // with the other Set... calls below.
   if (mode == OPAQUE || mode == TRANSPARENT) {
     FImpl->S.BkMode = mode;
     FImpl->BrushValid = false;
@@ -1988,6 +1997,8 @@ TColor TCanvas::SetDCBrushColor(TColor color) {
   }
   return old;
 }
+// Changes the pen's colour without its change event, which would also
+// restart the dash pattern and reset the raster operation.
 TColor TCanvas::SetDCPenColor(TColor color) {
   TColor old = FPen->Color();
   auto saved = FPen->OnChange;
@@ -2013,6 +2024,8 @@ int TCanvas::SaveDC() {
 bool TCanvas::RestoreDC(int savedDC) {
   auto& I = *FImpl;
   int n = static_cast<int>(I.SaveStack.size());
+  // A negative number counts back from the latest save (-1 is the last);
+  // restoring a level drops every save made after it.
   int idx = savedDC < 0 ? n + savedDC : savedDC - 1;
   if (idx < 0 || idx >= n) return false;
   TCanvasImpl::TSaved s = std::move(I.SaveStack[idx]);
@@ -2051,6 +2064,7 @@ void SetClip(TCanvasImpl& I, bool has, const QRegion& r) {
   I.PainterStateValid = false;
 }
 void CombineClip(TCanvasImpl& I, const QRegion& r, int mode) {
+  // No clip means the whole device: combining starts from its bounds.
   QRegion cur = I.S.HasClip ? I.S.Clip : QRegion(DeviceBounds(I));
   switch (mode) {
     case RGN_AND: SetClip(I, true, cur.intersected(r)); break;
