@@ -642,6 +642,8 @@ TTBView::TTBView(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParen
       FWindow(AWindow) {
   InitAccessibility();
   if (FParentItem) {
+    // Two subscriptions (tags 1 and 0): the parent item itself, and the item
+    // its subitems really come from when it links to another.
     FParentItem->RegisterNotification(
         this,
         [this](TTBCustomItem* s, bool r, TTBItemChangedAction a, int i, TTBCustomItem* it) {
@@ -656,6 +658,8 @@ TTBView::TTBView(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParen
 TTBView::~TTBView() {
   if (AccObject) AccObject->ClientIsDestroying();
   CloseChildPopups();
+  // The parent bar's button for this popup is redrawn at once, without the
+  // closing animation.
   if (FParentView && FParentView->IsToolbar()) {
     FParentView->FState |= vsNoAnimation;
     if (FParentView->FOpenViewer) FParentView->Invalidate(FParentView->FOpenViewer);
@@ -775,6 +779,8 @@ void TTBView::RecreateAllViewers() {
 
 int TTBView::InsertItemViewers(int NewIndex, TTBCustomItem* AItem, int AGroupLevel, bool AddToPriorityList,
                                bool TopOfPriorityList) {
+  // Embedded groups can contain each other (even themselves through a
+  // link): the depth bound stops the recursion.
   if (AGroupLevel > kMaxGroupLevel) return 0;
   TTBItemViewer* v = AItem->NewViewer(this, AGroupLevel);
   FViewers.insert(FViewers.begin() + NewIndex, v);
@@ -811,6 +817,8 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
   switch (Action) {
     case tbicInserted: {
       InvalidatePositions();
+      // An item added while the program runs may be wanted visible first when
+      // the bar is too short; items loaded from a form keep their design order.
       bool atFront = !Item->ComponentState().Contains(csLoading) && FNewViewersGetHighestPriority;
       // Where Item goes inside the range [start, end) at the given level.
       auto insertIn = [&](int start, int end, int level) {
@@ -910,6 +918,8 @@ void TTBView::ValidatePositions() {
 void TTBView::TryValidatePositions() {
   if (FUpdating != 0) return;
   if (FParentItem && FParentItem->ComponentState().Contains(csLoading)) return;
+  // While a form is read the items arrive one by one: laying out after each
+  // would be wasted; the layout runs once loading ends.
   if (FParentItem && FParentItem->Owner() && FParentItem->Owner()->ComponentState().Contains(csLoading)) return;
   ValidatePositions();
 }
@@ -942,6 +952,7 @@ void TTBView::GivePriority(TTBItemViewer* AViewer) {
     if (it != FPriorityList->end()) {
       FPriorityList->erase(it);
       FPriorityList->insert(FPriorityList->begin(), AViewer);
+      // Only a viewer that is off the bar needs a new layout to come into view.
       if (!FValidated || AViewer->OffEdge) UpdatePositions();
     }
   }
@@ -1208,6 +1219,7 @@ void TTBView::HideTrailingSeparators(TWorks& w, const TTBCustomItem* chevronItem
 // The size of every shown viewer in the view's font (a default item's in
 // bold); the widest of those that share one width.
 int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
+  // Measured on a scratch canvas: the window may have no handle yet.
   TBitmap measure(1, 1);
   TCanvas* canvas = measure.Canvas();
   canvas->Font()->Assign(GetFont());
@@ -1224,6 +1236,8 @@ int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
       bool bold = v->Item->EffectiveOptions().Contains(tboDefault);
       if (bold) canvas->Font()->SetStyle(TFontStyles(oldStyle).Include(fsBold));
       if (v->Item->NeedToRecreateViewer(v)) {
+        // A viewer that must be remade (its kind changed) is replaced only when the
+        // layout may move controls; otherwise a throwaway one is measured.
         if (CanMoveControls) {
           RecreateItemViewer(i);
           v = FViewers[i];
