@@ -277,8 +277,8 @@ public:
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void DblClick() override;
 
-  // A bitmap of the whole panel (as the class library's AssignTo gives to
-  // graphics and pictures).
+  // A bitmap of the whole panel, for assigning the panel to graphics and
+  // pictures.
   void AssignToGraphic(TGraphic* Dest);
   void AssignToPicture(TPicture* Dest);
 

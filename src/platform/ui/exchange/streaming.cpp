@@ -665,6 +665,7 @@ void TReader::SkipValue() {
     case vaCollection:
       while (!EndOfList()) {
         const TValueType n = NextValue();
+        // A collection item may open with its index.
         if (n == vaInt8 || n == vaInt16 || n == vaInt32) SkipValue();
         ReadListBegin();
         while (!EndOfList()) SkipProperty();
@@ -766,6 +767,8 @@ void TReader::ReadProperty(TObject* Instance) {
   } catch (const Exception& e) {
     FDefinedFound = false;
     FPropName.clear();
+    // A property that cannot be set is skipped whole, so that the reader stays
+    // in step with the stream; OnError may then let the load go on.
     FStream->SetPosition(valueStart);
     SkipValue();
     if (!Error(e.Message())) throw;
@@ -785,6 +788,8 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo& Prop) {
       } else {
         v = ReadInt64();
       }
+      // 32-bit properties accept unsigned values too (colours and masks are
+      // written as such) and keep their bit pattern.
       if (Prop.Kind == tkInteger && (v < INT32_MIN || v > UINT32_MAX)) throw EReadError("Invalid property value");
       if (!Prop.SetOrd) throw EReadError("Property " + Prop.Name + " is read-only");
       Prop.SetOrd(Instance, Prop.Kind == tkInteger ? static_cast<int32_t>(static_cast<uint32_t>(v)) : v);
@@ -824,6 +829,7 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo& Prop) {
     }
     case tkMethod: {
       const std::string name = ReadIdent();
+      // An event handler written as nil clears the handler.
       if (name == "nil" || name == "Null") {
         if (Prop.SetMethod) Prop.SetMethod(Instance, std::any());
         return;
@@ -852,6 +858,8 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo& Prop) {
       if (t == vaIdent) {
         const std::string name = ReadIdent();
         if (!Prop.SetObj) throw EReadError("Property " + Prop.Name + " is read-only");
+        // A reference to another component by name: resolved once the whole
+        // stream is read, as the component may come later in it.
         FFixups.push_back({Instance, &Prop, name, FItems});
         return;
       }
@@ -938,6 +946,8 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     // One being read, or one above the parent, would become its own parent.
     bool cycle = result && std::find(FReading.begin(), FReading.end(), result) != FReading.end();
     int steps = 0;
+    // The step bound guards against a parent chain that loops in a damaged
+    // object tree.
     for (TComponent* p = FParent; result && p && !cycle && ++steps < 100000; p = p->GetParentComponent())
       cycle = p == result;
     if (cycle) {
@@ -1011,7 +1021,7 @@ void TReader::DoFixups() {
       if (!o && FRoot->Owner()) o = FRoot->Owner()->FindComponent(owner);
       if (o) target = o->FindComponent(rest);
     }
-    if (!target) continue;  // unresolved references stay unset, as with the class library
+    if (!target) continue;  // an unresolved reference stays unset; the load goes on
     try {
       f.Prop->SetObj(f.Instance, target);
     } catch (const Exception& e) {
@@ -1024,6 +1034,8 @@ void TReader::DoFixups() {
 void TReader::FinishLoading() {
   // By index: an entry turns nil when Loaded frees its component.
   for (size_t i = 0; i < FLoaded.size(); ++i)
+    // Every component leaves the reading state before any Loaded runs: a
+    // Loaded handler may touch its siblings and must find them complete.
     if (FLoaded[i]) FLoaded[i]->SetReadingState(false);
   for (size_t i = 0; i < FLoaded.size(); ++i)
     if (FLoaded[i]) FLoaded[i]->Loaded();
