@@ -156,10 +156,13 @@ TShiftState KeyDataToShiftState(LPARAM KeyData) {
   return TShiftState::FromBits(static_cast<uint64_t>(KeyData) >> 32 & 0xFF);
 }
 
+// Lines are drawn on the rectangle's last row and column (hence the
+// decrements); the rectangle comes back shrunk by Width on every side.
 void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, int Width) {
   Canvas->Pen()->SetWidth(1);
   Canvas->Pen()->SetStyle(psSolid);
   Canvas->Pen()->SetMode(pmCopy);
+  // --Rect.Right;
   --Rect.Bottom;
   --Rect.Right;
   while (Width > 0) {
@@ -168,6 +171,8 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
     const TPoint tl[3] = {{Rect.Left, Rect.Bottom}, {Rect.Left, Rect.Top}, {Rect.Right, Rect.Top}};
     Canvas->Polyline(tl, 3);
     Canvas->Pen()->SetColor(BottomColor);
+    // Left - 1: a polyline leaves out its last pixel, and the bottom line must
+    // reach the left edge.
     const TPoint br[3] = {{Rect.Right, Rect.Top}, {Rect.Right, Rect.Bottom}, {Rect.Left - 1, Rect.Bottom}};
     Canvas->Polyline(br, 3);
     InflateRect(Rect, -1, -1);
@@ -234,6 +239,7 @@ void TControl::DeclareProperties(TClassInfo& c) {
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
   WindowProc = [this](TMessage& m) { WndProc(m); };
   FFont->OnChange = [this](TObject*) {
+    // Changing a control's own font ends its following the parent's.
     FParentFont = false;
     FontChanged();
   };
@@ -322,6 +328,8 @@ void TControl::WMLButtonUp(TMessage& M) {
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
   if (FControlState.Contains(csClicked)) {
     FControlState.Exclude(csClicked);
+    // A click needs the release over the control, so a press dragged off it
+    // can be taken back.
     if (ClientRect().Contains(Point(M.XPos(), M.YPos()))) Click();
   }
   DoMouseUp(M, mbLeft);
@@ -552,6 +560,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   AHeight = std::max(AHeight, FMinHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   const bool sizeChanged = AWidth != FWidth || AHeight != FHeight;
+  // A graphic control is painted by its parent: the old place is redrawn.
   if (FParent && IsGraphic()) FParent->Invalidate();
   FLeft = ALeft;
   FTop = ATop;
@@ -600,6 +609,8 @@ void TControl::BoundsChanged(bool sizeChanged) {
 void TControl::UpdateAnchorRules() {
   if (!FParent) return;
   const TRect pc = FParent->ClientRect();
+  // The distances to the parent's right and bottom edges are kept, so right-
+  // and bottom-anchored controls keep them when the parent is resized.
   FAnchorRight = pc.Width() - (FLeft + FWidth);
   FAnchorBottom = pc.Height() - (FTop + FHeight);
 }
@@ -652,6 +663,7 @@ void TControl::SetEnabled(bool v) {
 }
 
 void TControl::SetColor(TColor v) {
+  // Setting a colour, even the same one, ends following the parent's colour.
   if (FColor == v) {
     FParentColor = false;
     return;
@@ -702,6 +714,8 @@ void TControl::SetCursor(TCursor v) {
 
 void TControl::SetPopupMenu(TPopupMenu* v) {
   FPopupMenu = v;
+  // The menu may be freed before the control: it is then forgotten (see
+  // Notification).
   if (v) FreeNotification(v);
 }
 
