@@ -522,6 +522,8 @@ TCustomForm* HostFormOf(const TControl* Control) {
   TCustomForm* Form = nullptr;
   for (const TControl* C = Control; C; C = C->Parent())
     if (auto* F = dynamic_cast<TCustomForm*>(const_cast<TControl*>(C))) Form = F;
+  // The outermost form counts; a floating bar's own window stands for the
+  // form it floats over.
   if (auto* FP = dynamic_cast<TTBFloatingWindowParent*>(Form)) return FP->ParentForm();
   return Form;
 }
@@ -540,6 +542,8 @@ TTBCustomDockableWindow::TTBCustomDockableWindow(TComponent* AOwner) : TCustomCo
 }
 
 TTBCustomDockableWindow::~TTBCustomDockableWindow() {
+  // Drag and size loops hold this flag: they see the window go and stop
+  // touching it.
   *FAlive = false;
   Destroying();
   UnregisterHookHandler(this, DockableHookHandler);
@@ -613,6 +617,8 @@ void TTBCustomDockableWindow::SetParent(TWinControl* AParent) {
   } EndUp{this};
   ShrunkLength = 0;
   if (OldDock) {
+    // A bar that remembers its last dock stays in that dock's list while it
+    // floats, so it returns to its row and place.
     if (!(FUseLastDock && FLastDock == OldDock)) OldDock->ChangeDockList(false, this);
     OldDock->ChangeVisibleList(this, true);
   }
@@ -631,6 +637,8 @@ void TTBCustomDockableWindow::SetParent(TWinControl* AParent) {
     throw;
   }
   ComputedRow = -1;
+  // The floating window dies with the move out of it, except while a smooth
+  // drag may bring the bar straight back.
   if (OldFloat && !FSmoothDragging && OldFloat == FFloatParent) {
     FFloatParent = nullptr;
     OldFloat->SetDockableWindow(nullptr);
