@@ -718,6 +718,7 @@ bool TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
   if (moves && EditorShown()) UpdateText();
   if (moves && !SelectCell(ACol, ARow)) return false;
   FCurrent = {ACol, ARow};
+  // With whole rows selected only the row of the anchor matters (below).
   if (MoveAnchor || !FOptions.Contains(goRangeSelect)) FAnchor = FCurrent;
   if (FOptions.Contains(goRowSelect)) FAnchor.X = FCurrent.X;
   ScrollIntoView(ACol, ARow);
@@ -734,6 +735,8 @@ bool TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
 void TCustomGrid::ScrollIntoView(int ACol, int ARow) {
   int top = FTopLeft.Y, left = FTopLeft.X;
   if (ARow < top) top = ARow;
+  // A cell below the view becomes the last visible row, not the first: the
+  // view moves as little as it can.
   else if (ARow > LastVisibleRow()) top = FirstForLast(FRows, FFixedRows, ARow, RowAreaHeight());
   if (!FOptions.Contains(goRowSelect)) {
     if (ACol < left) left = ACol;
@@ -745,6 +748,8 @@ void TCustomGrid::ScrollIntoView(int ACol, int ARow) {
 void TCustomGrid::MoveTopLeft(int ALeft, int ATop) {
   ALeft = std::clamp(ALeft, FFixedCols, std::max(FFixedCols, MaxLeftCol()));
   ATop = std::clamp(ATop, FFixedRows, std::max(FFixedRows, MaxTopRow()));
+  // Nothing moves, but a bar the user dragged must snap back to the place
+  // that stands for the current top-left cell.
   if (ALeft == FTopLeft.X && ATop == FTopLeft.Y) {
     SyncBarsToWidget();
     return;
@@ -790,6 +795,7 @@ void TCustomGrid::ScrollRequest(int Bar, int Code, int Pos) {
     case SB_PAGEDOWN: next = cur + page; break;
     case SB_THUMBPOSITION: next = MapFromBar(Pos, first, last); break;
     case SB_THUMBTRACK:
+      // Without thumb tracking the grid moves only when the thumb is let go.
       if (FOptions.Contains(goThumbTracking)) next = MapFromBar(Pos, first, last);
       break;
     case SB_TOP: next = first; break;
