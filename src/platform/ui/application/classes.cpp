@@ -142,6 +142,8 @@ uint64_t StringToSet(const TEnumInfo& info, const std::string& text) {
 }
 
 namespace {
+// Descriptions of classes outside the TPersistent tree (pens, fonts,
+// pictures), keyed by their C++ type: they cannot name their own.
 std::map<std::string, std::unique_ptr<TClassInfo>>& ForeignClassMap() {
   static std::map<std::string, std::unique_ptr<TClassInfo>> m;
   return m;
@@ -185,6 +187,8 @@ TClassInfo& GraphicClassInfo() {
 }
 
 std::map<std::string, std::unique_ptr<TClassInfo>>& ForeignClasses() {
+  // The standard descriptions are registered on first use, whatever order
+  // the static objects of the program start in.
   static const bool standard = (RegisterStandardDescriptions(), PictureClassInfo(), true);
   (void)standard;
   return ForeignClassMap();
@@ -204,6 +208,8 @@ const TClassInfo* GetClassInfo(const TObject* instance) {
   auto& m = ForeignClasses();
   auto it = m.find(typeid(*instance).name());
   if (it != m.end()) return it->second.get();
+  // A class without a description of its own is streamed as its nearest
+  // described base.
   if (const TClassInfo* base = DescribeByBase(instance)) return base;
   // Pictures of classes that describe nothing of their own.
   if (dynamic_cast<const TPicture*>(instance)) return &PictureClassInfo();
