@@ -61,6 +61,10 @@ bool EndsWithNew(const std::string& name) {
   return name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == "_NEW";
 }
 
+// What a downloaded file is decides what becomes of it: "_NEW" files
+// replace their namesake, ".INF" lists name further files, ".PAT" patches,
+// ".CAB" cabinets, ".EXE" programs to run, and SZDD-compressed files are
+// expanded; anything else is left alone.
 void TUpdater::Process(const std::string& name, const std::string& target, int depth) {
   const std::string local = LocalPath(name);
   const std::string ext = UpperCase(ExtractFileExt(local));
@@ -143,6 +147,8 @@ bool TUpdater::RunPatcher(const std::string& patch, const std::string& patched) 
   p->WaitFor(INFINITE);
   DWORD code = 0;
   if (!p->GetExitCode(code) || code != 0) {
+    // Exit codes are logged above 8192, apart from errno values, as the
+    // program side reports them.
     Log("upd io error " + std::to_string(8192 + static_cast<int>(code)) + " in execute:patcher.exe");
     return false;
   }
@@ -158,6 +164,7 @@ void TUpdater::ProcessList(const std::string& name, int depth) {
   ini.ReadSection("FILES", keys);
   const int count = std::min(ini.ReadInteger("FILES", "COUNT", 0), keys.Count());
   for (int n = 1; n <= count; ++n) {
+    // Names are cut at 128 characters, the longest the list format carries.
     const std::string file = ini.ReadString("FILES", "FILE" + std::to_string(n), "").substr(0, 128);
     const std::string target = ini.ReadString("FILES", "TARGET" + std::to_string(n), "").substr(0, 128);
     Log("upd inf: " + file + " " + target);
@@ -205,6 +212,8 @@ int RunUpdater(const std::vector<std::string>& args, const TUpdaterOptions& opti
   // No process has a number of 0 or below: there is nothing to wait for.
   if (pid > 0) WaitForProcessEnd(static_cast<unsigned>(pid), INFINITE);
   TUpdater updater(args.size() > 1 && args[1] == "L", options);
+  // The settle time lets a program that spawned helpers finish writing
+  // before the next file is touched.
   updater.Settle();
   for (size_t i = 3; i < args.size(); ++i) updater.Process(args[i], std::string(), 0);
   if (args.size() > 2 && args[2] != "null") {
