@@ -107,6 +107,8 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     TProcessHandle p = CreateProcessArgs({program}, NORMAL_PRIORITY_CLASS, std::string(), TStartupInfo{}, error);
     if (p) {
       p->WaitFor(INFINITE);
+      // The settle time lets a program that spawned helpers finish writing
+      // before the next file is touched.
       Settle();
       DeleteFile(local);
     } else {
@@ -212,8 +214,8 @@ int RunUpdater(const std::vector<std::string>& args, const TUpdaterOptions& opti
   // No process has a number of 0 or below: there is nothing to wait for.
   if (pid > 0) WaitForProcessEnd(static_cast<unsigned>(pid), INFINITE);
   TUpdater updater(args.size() > 1 && args[1] == "L", options);
-  // The settle time lets a program that spawned helpers finish writing
-  // before the next file is touched.
+  // The program that started us has ended, but the system may still hold its
+  // files for a moment: wait before replacing them.
   updater.Settle();
   for (size_t i = 3; i < args.size(); ++i) updater.Process(args[i], std::string(), 0);
   if (args.size() > 2 && args[2] != "null") {
