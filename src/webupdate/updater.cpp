@@ -107,7 +107,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     TProcessHandle p = CreateProcessArgs({program}, NORMAL_PRIORITY_CLASS, std::string(), TStartupInfo{}, error);
     if (p) {
       p->WaitFor(INFINITE);
-      // The settle time lets a program that spawned helpers finish writing
+      // The program just run may still hold its files for a moment: wait
       // before the next file is touched.
       Settle();
       DeleteFile(local);
