@@ -258,6 +258,9 @@ std::string TStrings::DelimitedText() const {
     std::string s = Get(i);
     bool quote = false;
     for (char c : s) {
+      // Quoted only when it must be: a string holding the quote, the delimiter,
+      // a NUL or (unless delimiters are strict) a blank would not read back as
+      // one string otherwise.
       if (c == FQuoteChar || c == FDelimiter || c == '\0' || (!FStrictDelimiter && StringlistIsBlank(c))) {
         quote = true;
         break;
@@ -351,6 +354,8 @@ void TStrings::SetCommaText(const std::string& text) {
 void TStrings::LoadFromStream(TStream& stream) {
   int64_t size = stream.Size() - stream.Position();
   std::string text = stream.ReadString(size);
+  // A UTF-8 byte order mark, as some editors write it, is no part of the
+  // first string.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   SetText(text);
 }
@@ -365,6 +370,8 @@ void TStrings::LoadFromFile(const std::string& fileName) {
 void TStrings::SaveToFile(const std::string& fileName) const {
   TMemoryStream data;
   SaveToStream(data);
+  // Built in memory and written in one go, so that a failure leaves the old
+  // file whole.
   data.SaveToFile(fileName);
 }
 
