@@ -40,8 +40,6 @@ bool ParseInteger(const std::string& s, int32_t& value) {
       else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
       else return false;
       v = v * 16 + static_cast<uint64_t>(d);
-      // Hex constants may use all 32 bits ($FFFFFFFF is -1), as colours and
-      // masks are written; decimal ones must fit the signed range.
       if (v > 0xFFFFFFFFull) return false;
     }
     value = static_cast<int32_t>(static_cast<uint32_t>(v));
@@ -186,8 +184,6 @@ TSBTokenList Tokenize(const TSBCodeList& list, const std::string& line) {
     }
     switch (c) {
       case '.':
-        // A dot inside a number is its decimal point; anywhere else it selects a
-        // class member.
         if (s.WordIsReal()) {
           s.Append(c);
         } else {

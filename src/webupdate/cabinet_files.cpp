@@ -21,7 +21,6 @@ bool EntryPath(const char* name, std::string& path) {
   if (!name || !*name) return false;
   path = LocalPath(name);
   if (path[0] == '/') return false;
-  // A drive letter ("C:...") is absolute on the system that made the cabinet.
   if (path.size() >= 2 && path[1] == ':') return false;
   size_t start = 0;
   while (start <= path.size()) {

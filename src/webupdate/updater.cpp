@@ -149,8 +149,6 @@ bool TUpdater::RunPatcher(const std::string& patch, const std::string& patched) 
   p->WaitFor(INFINITE);
   DWORD code = 0;
   if (!p->GetExitCode(code) || code != 0) {
-    // Exit codes are logged above 8192, apart from errno values, as the
-    // program side reports them.
     Log("upd io error " + std::to_string(8192 + static_cast<int>(code)) + " in execute:patcher.exe");
     return false;
   }

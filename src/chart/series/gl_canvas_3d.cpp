@@ -6,8 +6,6 @@
 
 namespace {
 
-// The GL enumerants this file uses, by value: the libraries are bound at run
-// time (opengl_library.h), so their headers are not included.
 constexpr GLenum GL_LINES = 1, GL_LINE_LOOP = 2, GL_LINE_STRIP = 3, GL_TRIANGLE_FAN = 6, GL_QUADS = 7,
                  GL_QUAD_STRIP = 8, GL_POLYGON = 9, GL_CULL_FACE = 0x0B44, GL_FRONT_AND_BACK = 0x0408,
                  GL_POINT = 0x1B00, GL_LINE = 0x1B01, GL_FILL = 0x1B02;
@@ -21,8 +19,6 @@ void TGLCanvas::MoveTo3D(int x, int y, int z) {
   FPenZ = z;
 }
 
-// Chart coordinates have y growing down and z growing into the screen; GL
-// has y up and z towards the viewer, hence the negated y and z everywhere.
 void TGLCanvas::LineTo3D(int x, int y, int z) {
   if (FLive && PenVisible()) {
     ApplyCanvasPen();
@@ -141,8 +137,6 @@ void TGLCanvas::Pyramid(bool vertical, int left, int top, int right, int bottom,
   GL.glEnable(GL_CULL_FACE);
   if (vertical) {
     if (left > right) std::swap(left, right);
-    // A pyramid drawn upside down (a negative bar) has its faces wound the
-    // other way: culling would drop the visible ones.
     if (top > bottom) GL.glDisable(GL_CULL_FACE);
   } else {
     if (top > bottom) std::swap(top, bottom);
@@ -251,8 +245,6 @@ void TGLCanvas::DrawConeOrCylinder(bool vertical, int left, int top, int right, 
   if (PenVisible()) {
     ApplyCanvasPen();
     GL.gluQuadricDrawStyle(q, GLU_LINE);
-    // The wire frame half a unit outside the solid, so the depth test does not
-    // hide it behind the surface it outlines.
     GL.gluCylinder(q, tip + 0.5, radius + 0.5, length + 0.5, slices, 6);
     GL.gluQuadricDrawStyle(q, GLU_FILL);
   }

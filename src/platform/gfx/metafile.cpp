@@ -235,9 +235,6 @@ public:
     emf_htable_create(128, 128, &Eht);
     int w = std::max(1, D.Width), h = std::max(1, D.Height);
     U_RECTL bounds = rectl_set(point32_set(0, 0), point32_set(w - 1, h - 1));
-    // The frame is in hundredths of a millimetre at 96 dpi. The reference device
-    // is a 3840 x 3840 pixel, 1016 mm square (96 dpi), so readers scale the
-    // picture to the size it had on screen.
     U_RECTL frame = rectl_set(point32_set(0, 0), point32_set(w * 2540 / 96, h * 2540 / 96));
     Bounds = bounds;
     Add(U_EMRHEADER_set(bounds, frame, nullptr, 0, nullptr, sizel_set(3840, 3840), sizel_set(1016, 1016), 0));
