@@ -177,8 +177,8 @@ void TCustomErrorSeries::GenerateRandomPoints(int Count, bool) {
   PrepareSampleRange(Count, x, step, minY, span, firstY);
   const int range = std::max(1, ErrorbarNearest(span));
   for (int i = 0; i < Count; ++i) {
-    // Sample errors of a 20th to a 23rd of the span: visible, never larger
-    // than the bars.
+    // Sample errors of a 20th to a 23rd of the span: small beside the values,
+    // yet visible.
     AddErrorBar(x, RandomInteger(range), span / (RandomInteger(4) + 20), "", clDefault);
     x += step;
   }
