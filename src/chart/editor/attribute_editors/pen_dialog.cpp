@@ -368,7 +368,7 @@ void TButtonPen::DrawSwatch(TGrafCanvas3D* Canvas) {
   }
   Canvas->ApplyPenWithColor(pen, pen->Color());
   // The swatch: an 11-pixel stroke ending 6 pixels from the button's right
-  // edge, beside its caption.
+  // edge.
   Canvas->MovePenTo(Width() - 17, Height() / 2);
   Canvas->LineTo(Width() - 6, Height() / 2);
   if (width > 6) {
