@@ -338,6 +338,7 @@ void TEdit::SetSelLength(int v) {
 
 std::string TEdit::SelText() const {
   if (const TEditWidget w{this}) return w.SelText();
+  // Before the box has a window the selection is kept here.
   if (FSelStart >= 0 && FSelStart < static_cast<int>(FText.size())) return FText.substr(FSelStart, FSelLength);
   return "";
 }
@@ -399,9 +400,12 @@ int TComboBoxStrings::Add(const std::string& s) {
   int index = Count();
   if (FCombo->Sorted()) {
     index = 0;
+    // A sorted combo puts a new item after its equals, so items added in order
+    // keep that order.
     while (index < Count() && CompareStrings(FItems[static_cast<size_t>(index)].first, s) <= 0) ++index;
   }
   FItems.insert(FItems.begin() + index, {s, nullptr});
+  // The selected item stays selected when an item is put before it.
   if (FCombo->FItemIndex >= index) ++FCombo->FItemIndex;
   FCombo->ItemsChanged();
   return index;
