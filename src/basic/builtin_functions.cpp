@@ -34,7 +34,10 @@ double Unary(TSBCodeList& l) {
   return AsSingle(F(GetArgDouble(l, 0)));
 }
 
+// ROUND rounds halves to even, the language's rule.
 double RoundHalfEven(double x) { return std::nearbyint(x); }
+// SQR squares (SQRT is the root); LN is ln(1 + x), so LN(0) = 0: both are
+// the language's own definitions, which existing macros rely on.
 double Sqr(double x) { return x * x; }
 double LnOnePlus(double x) { return std::log1p(x); }
 double AbsValue(double x) { return x > 0 ? x : -x; }
@@ -53,6 +56,7 @@ double Exponential(double x) { return std::exp(x); }
 
 double LogNFunc(TSBCodeList& l) {
   if (!Present(l, 0) || !Present(l, 1)) return 0.0;
+  // LOGN(base, x).
   return AsSingle(std::log2(GetArgDouble(l, 1)) / std::log2(GetArgDouble(l, 0)));
 }
 
@@ -147,6 +151,7 @@ void Chr(TSBCodeList& l, TSBResultCell& r) {
     return;
   }
   const int32_t n = GetArgInt(l, 0);
+  // Codes wrap modulo 256 (CHR(-1) is byte 255) instead of failing.
   SetResultString(std::string(1, static_cast<char>(static_cast<uint8_t>(((n % 256) + 256) % 256))), r);
 }
 
@@ -174,6 +179,8 @@ void FormatVal(TSBCodeList& l, TSBResultCell& r) {
 
 void ValFunc(TSBCodeList& l, TSBResultCell& r) {
   double v = 0;
+  // VAL never fails: text that is no number is 0; a number too large for a
+  // double is an infinity rather than 0.
   if (!TryTextToDouble(GetArgString(l, 0), v, false) && !std::isinf(v)) v = 0;
   SetResultDouble(v, r);
 }
@@ -187,13 +194,18 @@ void StrFunc(TSBCodeList& l, TSBResultCell& r) {
     s = x > 0 ? "INF" : "-INF";
   } else {
     char buffer[400];
+    // Always three decimals with a point, whatever the locale; the largest
+    // double in fixed notation needs 309 digits, hence the buffer.
     const auto res = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 3);
     s.assign(buffer, res.ptr);
+    // A small negative value rounds to -0.000: shown without the sign.
     if (s == "-0.000") s = "0.000";
   }
   SetResultString(s, r);
 }
 
+// Day numbers from 0001-01-01 (-693593) to 9999-12-31 (2958465): the
+// calendar range the date functions can encode.
 bool ValidDate(double d) { return d > -693594.0 && d < 2958466.0; }
 
 void EncodeDateFunc(TSBCodeList& l, TSBResultCell& r) {
@@ -277,6 +289,8 @@ void MessageDlgFunc(TSBCodeList& l, TSBResultCell& r) {
     SetResultInt(0, r);
     return;
   }
+  // The macro language's own type and button numbers, not the dialog's
+  // enums; an absent type asks for confirmation, absent buttons are yes/no.
   const int type = GetArgType(l, 1) == tcInteger && Present(l, 1) ? GetArgInt(l, 1) : 3;
   const int buttons = GetArgType(l, 2) == tcInteger && Present(l, 2) ? GetArgInt(l, 2) : 0;
   TMsgDlgType dlgType = mtInformation;
@@ -302,6 +316,8 @@ void MessageDlgFunc(TSBCodeList& l, TSBResultCell& r) {
 void GetDir(TSBCodeList&, TSBResultCell& r) { SetResultString(GetCurrentDir(), r); }
 
 void SetDir(TSBCodeList& l, TSBResultCell& r) {
+  // An error code: 0 when the folder was changed (FILEEXISTS, by contrast,
+  // answers a truth value).
   SetResultInt(IsString(l, 0) && SetCurrentDir(GetArgString(l, 0)) ? 0 : 1, r);
 }
 

@@ -346,6 +346,9 @@ void TSBCodeList::SaveCode(TSBWriter& w) const {
 
 namespace {
 
+// The least bytes a saved variable and a saved code entry take: a count in
+// a damaged file is refused when the rest of the file could not hold that
+// many, before anything is allocated.
 constexpr std::size_t VarRecordMin = 15;  // empty name, no data
 constexpr std::size_t CodeRecordSize = 84;
 

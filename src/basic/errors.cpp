@@ -7,6 +7,8 @@
 std::string ErrorText(int code, const std::string& name) {
   std::string text = code < 301 ? "Syntax error" : "Run-time error";
   if (code == 1) text = "Invalid symbol";
+  // Ranges of codes share one text; the code in the message tells the cases
+  // apart.
   else if (code >= 2 && code <= 150) text = "Invalid statement";
   else if (code == 201) text = "Incompatible types";
   else if (code == 202 || code == 302) text = "Invalid parameter";
@@ -28,6 +30,7 @@ std::string ErrorText(int code, const std::string& name) {
 
 std::string ZeroPadded(int64_t n, int digits) {
   const bool negative = n < 0;
+  // -(n + 1) + 1 negates INT64_MIN without overflow.
   std::string s = std::to_string(negative ? static_cast<uint64_t>(-(n + 1)) + 1 : static_cast<uint64_t>(n));
   if (static_cast<int>(s.size()) < digits) s.insert(0, static_cast<std::size_t>(digits) - s.size(), '0');
   return negative ? "-" + s : s;

@@ -219,7 +219,10 @@ int CallBuiltin(TSBCodeList& list, TSBFunc& fn, TSBCode& code) {
     fn.HostProc(list, cell);
   }
   AdaptRegisterType(*list.Types, code.Dest);
+  // A procedure that set no result (a failed check returns early) leaves the
+  // destination as it was.
   if (cell.TypeCode < tcSingle || cell.TypeCode > tcDate) return 0;
+  // The largest plain value, a short string, takes 256 bytes.
   uint8_t buffer[256];
   switch (cell.TypeCode) {
     case tcInteger: StoreInt32(buffer, cell.IntValue); break;

@@ -21,6 +21,7 @@ std::string GetArgString(const TSBCodeList& list, int i, int e) { return ValueAs
 
 double GetArgDate(const TSBCodeList& list, int i, int e) { return ValueAsDate(GetArgCell(list, i, e)); }
 
+// The language has no boolean type: truth is the INTEGER 1, falsehood 0.
 void SetResultBool(bool value, TSBResultCell& cell) {
   cell.TypeCode = tcInteger;
   cell.IntValue = value ? 1 : 0;
@@ -44,6 +45,7 @@ void SetResultDouble(double value, TSBResultCell& cell) {
 
 void SetResultString(const std::string& value, TSBResultCell& cell) {
   cell.TypeCode = tcString;
+  // Strings are short strings: a longer result is cut to 255 characters.
   cell.StrValue = CutText(value);
 }
 

@@ -14,6 +14,8 @@ struct TKeyword {
   uint8_t Kind;
 };
 
+// QUITE (so spelt) is the macro language's statement that ends the
+// program; the interpreter also ends every program with one.
 const TKeyword Keywords[] = {
     {"IF", skIf},         {"THEN", skThen},     {"ELSE", skElse}, {"ELSEIF", skElseIf}, {"END", skEnd},
     {"FOR", skFor},       {"TO", skTo},         {"STEP", skStep}, {"NEXT", skNext},     {"INC", skInc},
@@ -56,6 +58,8 @@ bool ParseInteger(const std::string& s, int32_t& value) {
 
 bool ParseReal(const std::string& s, double& value) {
   if (TryTextToDouble(s, value, false)) return true;
+  // A real is stored as a single: ParseReal accepts any double text, the
+  // conversion to single happens where the constant is made.
   return std::isinf(value);  // beyond the double range: an infinity
 }
 
@@ -64,6 +68,7 @@ public:
   TScanner(const TSBCodeList& list, TSBTokenList& tokens) : FList(list), FTokens(tokens) {}
 
   void Append(char c) {
+    // A word (or quoted string) longer than a short string is cut, not refused.
     if (FWord.size() < ShortStringMax) FWord += c;
   }
   bool WordIsReal() const {
@@ -79,6 +84,7 @@ public:
     const std::string upper = UpperCase(word);
     const std::string name = upper.substr(0, TokenNameMax);
     TSBLex t(skIdent, 0, -1);
+    // DIM declares a SINGLE, the language's default number type.
     const int typeIndex = name == "DIM" ? btSingle : FindTypeIndex(*FList.Types, name);
     if (typeIndex >= 0) {
       t.Kind = skTypeName;
@@ -115,6 +121,8 @@ public:
       t.Kind = skConst;
       t.TypeCode = tcSingle;
       t.Text = "C";
+      // Reals are SINGLE: rounded now, so that the constant compares equal to
+      // the same number computed at run time.
       t.Number = AsSingle(x);
       FTokens.push_back(std::move(t));
       return;
@@ -147,6 +155,8 @@ TSBTokenList Tokenize(const TSBCodeList& list, const std::string& line) {
   const std::size_t n = line.size();
   for (std::size_t i = 0; i < n; ++i) {
     const char c = line[i];
+    // Either quote opens a string, and either closes it: the language does not
+    // pair them.
     if (IsQuote(c)) {
       if (!inString) {
         s.Finish();
@@ -256,6 +266,7 @@ bool CutLabel(TSBCodeList& list, std::string& line) {
   line = TrimText(line.substr(p));
   if (label.empty()) return false;
   for (char c : label)
+    // strchr finds the terminator too: the c == '\0' test keeps a NUL byte out.
     if (!std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789~_", c) || c == '\0') return true;
   // Cut like the names after GOTO, so that a long label is still found.
   const std::string name = label.substr(0, TokenNameMax);

@@ -177,6 +177,7 @@ void TSBType::ReadFrom(TSBReader& r) {
   Size = r.ReadInt();
   Index = r.ReadInt();
   BaseIndex = r.ReadInt();
+  // The least bytes a saved field takes, for the count check in ReadCount.
   constexpr std::size_t fieldRecord = 13;
   const int32_t fields = r.ReadCount(fieldRecord);
   Fields.resize(fields);

@@ -120,6 +120,8 @@ private:
   int64_t FUsed = 0;
 };
 
+// Makes a budget the one that applies for the scope of a run; the budget
+// before it comes back when the scope ends.
 class TSBMemoryScope {
 public:
   explicit TSBMemoryScope(TSBMemoryBudget& budget);
@@ -151,6 +153,8 @@ public:
   int32_t FuncIndex = 0;  // method entry: the method's function
 };
 
+// A type of the language: a built-in one (by type code) or a CLASS with
+// its fields (each at an offset) and methods (functions of the type).
 class TSBType {
 public:
   // With a base type, Size and BaseIndex come from it and its fields and
@@ -315,16 +319,22 @@ struct TSBIFStat {
   TSBCode CondJump;
 };
 
+// What a FOR statement leaves for its NEXT: the test to jump back to and
+// the registers of the variable, start, limit and step.
 struct TSBForStat {
   TSBCode TestCode;
   TSBReg LoopVar, StartReg, LimitReg, StepReg;
 };
 
+// What a SELECT leaves for its CASEs: the selector, a counter, and the jump
+// from the previous CASE still to be patched.
 struct TSBCaseStat {
   TSBReg SelectorReg, CounterReg;
   TSBCode PendingJump;
 };
 
+// A stack of code entries kept while blocks are open (loops, jumps),
+// their targets patched when each block ends.
 class TSBStack {
 public:
   void Clear() { Items.clear(); }

@@ -17,6 +17,13 @@ bool IsOperandStart(const TSBLex& t) {
 enum { evEnd, evDeclaration, evFunction, evClass, evOther, evNone };
 
 // New section by (section, event); -1 is an error.
+// The states say where in a program a statement may stand: 0 the start,
+// 1-2 a class header and its fields, 4-6 a method (4 its header, 5 its
+// declarations, 6 its statements), 7 after a method's END, 3 after the
+// class's END, 8-10 a function likewise, 11 after its END, 12 the main
+// declarations, 13 the main statements. So classes come first, then
+// declarations and functions, the main program last; inside a routine
+// declarations precede statements. Columns are the events above.
 const int SectionTable[14][5] = {
     {-1, 12, 8, 1, 13},   {-1, 2, -1, -1, -1}, {3, 2, 4, -1, -1},   {-1, 12, 8, 1, 13},   {7, 5, 4, -1, 6},
     {7, 5, -1, -1, 6},    {7, -1, -1, -1, 6},  {3, -1, 4, -1, -1},  {11, 9, -1, -1, 10},  {11, 9, -1, -1, 10},
@@ -49,6 +56,8 @@ void TSBError::SetError(int code, int line, const std::string& name) {
 }
 
 TSBErrorRecord TSBError::CheckCharacters(int lineNo, const std::string& upperLine) {
+  // The line is upper-cased first, so lower-case letters pass as their
+  // capitals; quotes must pair up on the line, since strings cannot span lines.
   static const char allowed[] = "'#\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789~_ +-*/\\=<>()[],.!?:&^%$@|;{}\t";
   Line = lineNo;
   int doubles = 0, singles = 0;
@@ -258,6 +267,7 @@ void TSBError::CheckStatement(const TSBTokenList& t) {
   const uint8_t k1 = t[0].Kind;
   const uint8_t k2 = n > 1 ? t[1].Kind : skNone;
   int event = evOther;
+  // END IF and END SELECT close blocks, not sections.
   if (k1 == skEnd) event = (k2 == skIf || k2 == skSelect) ? evNone : evEnd;
   else if (k1 == skTypeName) event = evDeclaration;
   else if (k1 == skFunction) event = evFunction;
@@ -275,6 +285,9 @@ void TSBError::CheckStatement(const TSBTokenList& t) {
     return to <= from ? sbeExpression : CheckExpression(&t[from], to - from);
   };
   switch (k1) {
+    // The numbers below are the language's error codes, one for each way a
+    // statement can be malformed; all of 2..150 read "Invalid statement" but
+    // the code tells the author which form went wrong.
     case skIdent: code = CheckExpression(t) ? 37 : 0; break;
     case skCall: code = CheckExpression(t) ? 42 : 0; break;
     case skInc:

@@ -20,6 +20,8 @@ void DeleteTokens(TSBTokenList& list, int at, int count) {
 
 void ReplaceTokens(TSBTokenList& list, int at, int count, const TSBOperand& operand) {
   DeleteTokens(list, at, count);
+  // The token before the deleted range takes the operand: called with the
+  // range after a left operand, "a + b" becomes one operand.
   if (at >= 1 && at <= static_cast<int>(list.size())) list[at - 1].SetFromRecord(operand);
 }
 
@@ -42,6 +44,9 @@ int FindOperator(const TSBTokenList& list, int priorityClass) {
     const TSBLex& t = list[i];
     bool match = false;
     switch (priorityClass) {
+      // Four levels, each reduced left to right before the next: * and /, then
+      // + and -, then the comparisons, then AND and OR, which share a level (the
+      // language has no precedence between them).
       case 1: match = t.Kind == skArith && (t.Value == opMul || t.Value == opDiv); break;
       case 2: match = t.Kind == skArith && (t.Value == opAdd || t.Value == opSub); break;
       case 3: match = t.Kind == skCompare && t.Value >= opLess && t.Value <= opNotEqual; break;
@@ -62,6 +67,8 @@ std::pair<int, int> MatchCallParen(const TSBTokenList& list, int callIndex) {
     if (IsDelimiter(list[i], dlOpen)) ++depth;
     else if (IsDelimiter(list[i], dlClose) && --depth == 0) return {open, i};
   }
+  // Brackets were checked for balance before translation; an open call
+  // still closes at the end rather than running off the list.
   return {open, n - 1};
 }
 
@@ -76,6 +83,8 @@ TSBBrackets FindInnermostBrackets(const TSBTokenList& list) {
       continue;
     }
     if (IsDelimiter(t, dlOpen) || IsDelimiter(t, dlOpenBracket)) {
+      // The first closing bracket and the last opening one before it enclose
+      // the innermost group, translated first.
       b.Open = i;
     } else if (IsDelimiter(t, dlClose) || IsDelimiter(t, dlCloseBracket)) {
       b.Close = i;
@@ -107,6 +116,7 @@ void TSBTranslator::SetCompileError(TSBErrorRecord& error, int code, const std::
 }
 
 void TSBTranslator::Fail(int code, const std::string& name) {
+  // The first error of a line is the one reported; later ones are its echoes.
   if (FError && FError->ErrorCode == 0) SetCompileError(*FError, code, name);
 }
 
@@ -162,10 +172,14 @@ void TSBTranslator::ResolveNames(TSBTokenList& tokens, TSBErrorRecord& error) {
     case skGoto:
     case skTypeName:
     case skFunction:
+    // Declarations, headers and jumps name things rather than use them: their
+    // statement translators resolve the names themselves.
     case skClass: return;
     default: break;
   }
   // Type of the name last resolved, per bracket level.
+  // A member after a dot belongs to the type of the name just before it, at
+  // the same bracket level: "a(b.c).d" looks up d in a's type, c in b's.
   std::vector<std::pair<char, int32_t>> context{{tcNone, -1}};
   const int n = static_cast<int>(tokens.size());
   for (int i = 0; i < n && !Failed(); ++i) {
@@ -219,6 +233,8 @@ void TSBTranslator::ResolveNames(TSBTokenList& tokens, TSBErrorRecord& error) {
       const bool callFollows = i + 1 < n && IsDelimiter(tokens[i + 1], dlOpen);
       int32_t fi = -1;
       bool ownMethod = false;
+      // Inside a function its own name without brackets is the result variable,
+      // not a recursive call.
       if (!(t.Text == Current->Name && !callFollows)) {
         if (CurrentClass) {
           fi = CurrentClass->MethodFuncIndex(t.Text);
@@ -244,6 +260,7 @@ void TSBTranslator::ResolveNames(TSBTokenList& tokens, TSBErrorRecord& error) {
         continue;
       }
       int vi = FindIndexByName(Current->Variables, t.Text);
+      // An undeclared name is a SINGLE variable, made at first use.
       if (vi < 0) vi = Current->AddVariable(t.Text, 1, false, btSingle);
       const TSBVar& v = *Current->Variables[vi];
       const auto vt = TypeOfVarType(v.VarType);
@@ -364,6 +381,8 @@ TSBOperand TSBTranslator::Flat(TSBTokenList& list, bool keep) {
 void TSBTranslator::Binary(TSBTokenList& list, int at) {
   const int n = static_cast<int>(list.size());
   const TSBLex op = list[at];
+  // A + or - with no operand before it is a sign: multiplying by 1 or -1
+  // keeps the operand's type.
   const bool sign =
       op.Kind == skArith && (op.Value == opAdd || op.Value == opSub) && (at == 0 || !IsOperandKind(list[at - 1].Kind));
   if (sign) {
@@ -405,6 +424,8 @@ void TSBTranslator::Assignment(TSBTokenList& list, int at) {
   const TSBLex& r = list[at + 1];
   const bool bothStrings = l.TypeCode == tcString && r.TypeCode == tcString;
   const bool plain = l.TypeCode != tcString && r.TypeCode != tcString && l.TypeCode != tcUser && r.TypeCode != tcUser;
+  // Numbers convert among themselves on assignment; strings and objects only
+  // to their own type. Only a variable may be assigned.
   if (!(bothStrings || plain || l.TypeCode == r.TypeCode) || l.Kind != skIdent) {
     Fail(sbeIncompatible);
     return;

@@ -49,6 +49,9 @@ float AsSingle(double x) {
 int DaysInMonth(int year, int month) {
   static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || month > 12) return 0;
+  // Deliberately every fourth year, centuries included: the macro language's
+  // day numbers are counted so (1900 has a 29 February here), and the two
+  // conversions below use the same rule so that they invert each other.
   if (month == 2 && year % 4 == 0) return 29;
   return days[month - 1];
 }
@@ -156,6 +159,10 @@ bool OperandsCompatible(int op, char a, char b) {
 
 char ResultTypeCode(int op, char a, char b) {
   if (op >= opLess && op <= opOr) return tcInteger;
+  // Result type of an arithmetic operation by operand types, in type code
+  // order (single, integer, double, string, date): the wider number type
+  // wins (integer, then single, then double), a date with any number stays
+  // a date, and strings only combine with strings. 0: incompatible.
   static const char table[5][5] = {
       {'0', '0', '2', 0, '4'}, {'0', '1', '2', 0, '4'}, {'2', '2', '2', 0, '4'},
       {0, 0, 0, '3', 0},       {'4', '4', '4', 0, '4'},

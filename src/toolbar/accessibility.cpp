@@ -30,6 +30,8 @@ TRect ScreenRectOf(TControl* C, const TRect& Client) {
 TRect WindowScreenRect(TControl* C) { return ScreenRectOf(C, TRect(0, 0, C->Width(), C->Height())); }
 
 // The n-th (1-based) accessible viewer of a view, nil when none.
+// Separators and hidden items are left out: child ids count only what a
+// screen reader can land on.
 TTBItemViewer* AccessibleViewer(TTBView* V, int N) {
   for (int I = 0; I < V->ViewerCount(); ++I)
     if (ViewerIsAccessible(V->Viewers(I)) && --N == 0) return V->Viewers(I);
@@ -62,6 +64,8 @@ TAccChild ChildOfViewer(TTBItemViewer* V) {
 
 std::string AltKeyName() { return "Alt"; }
 
+// A clipped item (behind the chevron) still counts: the reader can reach
+// it through the chevron's menu.
 bool ViewerIsAccessible(const TTBItemViewer* V) {
   return (V->Show || V->Clipped) && !(V->Item->ItemStyle() & tbisSeparator);
 }
@@ -94,6 +98,7 @@ TAccResult TTBViewAccObject::GetChildCount(int& Count) {
 TAccResult TTBViewAccObject::GetName(int Child, std::string& Name) {
   Name.clear();
   if (TAccResult R = Check(Child)) return R;
+  // A popup is named after the item that opened it, as the user reads it.
   if (TTBView* P = FView->ParentView(); P && P->OpenViewer())
     Name = RemoveAmpersands(P->OpenViewer()->GetCaptionText());
   if (Name.empty() && FView->Window()) Name = FView->Window()->Caption();
@@ -137,6 +142,8 @@ bool TTBItemViewerAccObject::WindowAvailable() const {
   if (!FViewer) return false;
   TWinControl* W = FViewer->View->Window();
   if (!W || W->ComponentState().Contains(csDesigning) || !W->Visible() || !WindowChainEnabled(W)) return false;
+  // During the menu loop the bar owns the keyboard, whichever form is active;
+  // otherwise only the active form's bars can be acted on.
   if (InMenuLoop(FViewer->View)) return true;
   TCustomForm* Active = Screen ? Screen->ActiveForm() : nullptr;
   return Active && (static_cast<TControl*>(Active) == W || Active == W->GetParentForm());
@@ -149,6 +156,7 @@ bool TTBItemViewerAccObject::IsAvailable() const {
 TAccResult TTBItemViewerAccObject::GetChildCount(int& Count) {
   Count = 0;
   if (!FViewer) return kAccFail;
+  // An item's only child is the popup it has open.
   Count = FViewer->View->OpenViewer() == FViewer ? 1 : 0;
   return kAccOk;
 }
@@ -157,6 +165,7 @@ TAccResult TTBItemViewerAccObject::GetName(int Child, std::string& Name) {
   Name.clear();
   if (TAccResult R = Check(Child)) return R;
   Name = RemoveAmpersands(FViewer->GetCaptionText());
+  // Menu items carry their shortcut after a tab, the way menus show it.
   if (!FViewer->IsToolbarStyle()) {
     const std::string S = FViewer->Item->GetShortCutText();
     if (!S.empty()) Name += "\t" + S;
@@ -194,6 +203,7 @@ TAccResult TTBItemViewerAccObject::GetKeyboardShortcut(int Child, std::string& S
   const char C = AcceleratorOf(FViewer->GetCaptionText());
   if (C == 0) return kAccFalse;
   const std::string Key(1, LowerCaseChar(C));
+  // In an open menu the letter alone; on a bar it needs Alt.
   Shortcut = FViewer->View->IsPopup() ? Key : AltKeyName() + "+" + Key;
   return kAccOk;
 }
@@ -228,6 +238,9 @@ TAccResult TTBItemViewerAccObject::DoDefaultAction(int Child) {
   V->SetSelected(FViewer);
   V->ScrollSelectedIntoView();
   auto Self = std::static_pointer_cast<TTBItemViewerAccObject>(shared_from_this());
+  // Run after the reader's call returns: the item may open a modal menu
+  // loop, which must not nest inside the accessibility call. The shared
+  // pointer keeps the object alive until then.
   QueueCall([Self] { Self->HandleAccSelect(true); });
   return kAccOk;
 }
@@ -288,6 +301,8 @@ TAccResult TTBViewAccObject::HitTest(TPoint Screen, TAccChild& Found) {
   if (!W) return kAccFail;
   if (!WindowScreenRect(W).Contains(Screen)) return kAccFalse;
   const TPoint P = W->ScreenToClient(Screen);
+  // Embedded controls first (the topmost last in the list), as they cover
+  // the items beneath them.
   for (int I = W->ControlCount() - 1; I >= 0; --I) {
     auto* C = dynamic_cast<TWinControl*>(W->Controls(I));
     if (C && C->Visible() && C->BoundsRect().Contains(P)) {
@@ -401,6 +416,7 @@ TAccResult TTBItemViewerAccObject::Select(uint32_t Flags, int Child) {
   TTBView* V = FViewer->View;
   V->SetSelected(FViewer);
   V->ScrollSelectedIntoView();
+  // Focus on a bar's item enters the bar's keyboard loop, as Alt would.
   if (!InMenuLoop(V) && !V->ParentView()) {
     auto Self = std::static_pointer_cast<TTBItemViewerAccObject>(shared_from_this());
     QueueCall([Self] { Self->HandleAccSelect(false); });

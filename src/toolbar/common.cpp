@@ -34,6 +34,7 @@ std::string DoubleAmpersands(const std::string& S) {
 
 std::string TrimTrailingColonOrEllipsis(const std::string& S) {
   if (S.size() > 1 && S.back() == ':') return S.substr(0, S.size() - 1);
+  // A lone ":" is kept: it is the caption, not its punctuation.
   if (S.size() > 3 && S.compare(S.size() - 3, 3, "...") == 0) return S.substr(0, S.size() - 3);
   return S;
 }
@@ -80,6 +81,8 @@ TRect VirtualScreenRect() {
 }
 
 bool TopStripOnScreen(const TRect& R, int Height) {
+  // Enough of a window's top (40 pixels, or all of a narrower one) must lie
+  // on some monitor for the user to grab its title and drag it back.
   const int Grip = std::min(R.Width(), 40);
   for (const TMonitorInfo& M : Monitors()) {
     const TRect& A = M.WorkareaRect;
@@ -134,6 +137,7 @@ TRect MonitorRectForRect(const TRect& R, bool WorkArea) {
       best = &m;
     }
   }
+  // Off every monitor: the one nearest the rectangle's centre.
   if (!best) return MonitorRectForPoint(TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2), WorkArea);
   return WorkArea ? best->WorkareaRect : best->BoundsRect;
 }
@@ -156,6 +160,8 @@ TRegion FrameRegion(const TRect& R, TPoint Thickness) {
 std::unique_ptr<TBrush> NewHalftoneBrush() {
   TBitmap pattern(8, 8, pf32bit);
   for (int y = 0; y < 8; ++y) {
+    // A checkerboard of single pixels: the drag outline XORed with it shows
+    // over any background and comes off again when drawn twice.
     uint16_t bits = (y % 2 == 0) ? 0x0055 : 0x00AA;
     for (int x = 0; x < 8; ++x) {
       bool set = (bits >> (7 - x)) & 1;

@@ -435,6 +435,8 @@ LRESULT TTBDock::RelayToFloatingWindows(TMessage& M) {
 }
 
 void TTBDock::WndProc(TMessage& Message) {
+  // The low four bits of a system command are the system's own; only the rest
+  // names the command.
   const bool KeyMenu = Message.Msg == WM_SYSCOMMAND && (Message.WParam & 0xFFF0) == SC_KEYMENU;
   if (KeyMenu || Message.Msg == CM_DIALOGKEY || Message.Msg == CM_DIALOGCHAR) {
     Message.Result = RelayToFloatingWindows(Message);
@@ -490,6 +492,8 @@ void TTBDock::PaintWindow() {
 // ---- TTBCustomDockableWindow
 
 int DragHandleSizeFor(bool CloseButtonWhenDocked, TTBDragHandleStyle Style) {
+  // The handle's width in pixels across the bar: room for the 8x8 close glyph
+  // and its frame, or one or two 3-pixel grip bars with their gaps.
   if (CloseButtonWhenDocked) return 14;
   switch (Style) {
     case dhDouble: return 9;
@@ -500,6 +504,8 @@ int DragHandleSizeFor(bool CloseButtonWhenDocked, TTBDragHandleStyle Style) {
 
 namespace {
 
+// Where the first grip bar starts inside the handle, so that the bars sit
+// centred in it (next to the close button when there is one).
 int GripOffsetFor(bool CloseButtonWhenDocked, TTBDragHandleStyle Style) {
   switch (Style) {
     case dhDouble: return CloseButtonWhenDocked ? 3 : 2;
@@ -517,6 +523,8 @@ TCustomForm* HostFormOf(const TControl* Control) {
   TCustomForm* Form = nullptr;
   for (const TControl* C = Control; C; C = C->Parent())
     if (auto* F = dynamic_cast<TCustomForm*>(const_cast<TControl*>(C))) Form = F;
+  // The outermost form counts; a floating bar's own window stands for the
+  // form it floats over.
   if (auto* FP = dynamic_cast<TTBFloatingWindowParent*>(Form)) return FP->ParentForm();
   return Form;
 }
@@ -535,6 +543,8 @@ TTBCustomDockableWindow::TTBCustomDockableWindow(TComponent* AOwner) : TCustomCo
 }
 
 TTBCustomDockableWindow::~TTBCustomDockableWindow() {
+  // Drag and size loops hold this flag: they see the window go and stop
+  // touching it.
   *FAlive = false;
   Destroying();
   UnregisterHookHandler(this, DockableHookHandler);
@@ -608,6 +618,8 @@ void TTBCustomDockableWindow::SetParent(TWinControl* AParent) {
   } EndUp{this};
   ShrunkLength = 0;
   if (OldDock) {
+    // A bar that remembers its last dock stays in that dock's list while it
+    // floats, so it returns to its row and place.
     if (!(FUseLastDock && FLastDock == OldDock)) OldDock->ChangeDockList(false, this);
     OldDock->ChangeVisibleList(this, true);
   }
@@ -626,6 +638,8 @@ void TTBCustomDockableWindow::SetParent(TWinControl* AParent) {
     throw;
   }
   ComputedRow = -1;
+  // The floating window dies with the move out of it, except while a smooth
+  // drag may bring the bar straight back.
   if (OldFloat && !FSmoothDragging && OldFloat == FFloatParent) {
     FFloatParent = nullptr;
     OldFloat->SetDockableWindow(nullptr);
@@ -849,6 +863,7 @@ void TTBCustomDockableWindow::NotifyMoved() {
 
 TRect TTBCustomDockableWindow::ClientRect() const {
   if (!FDocked || !FCurrentDock) return Rect(0, 0, Width(), Height());
+  // A docked bar has a 2-pixel raised frame on every side.
   TRect R = Rect(2, 2, std::max(2, Width() - 2), std::max(2, Height() - 2));
   if (FCurrentDock->AllowDrag()) {
     if (IsVerticalDockPosition(FCurrentDock->Position())) R.Top = std::min(R.Bottom, R.Top + DragHandleSize());
@@ -945,6 +960,8 @@ void TTBCustomDockableWindow::ToggleDocked() {
       SetParent(FLastDock);
     } else if (FDefaultDock) {
       DockRow = 0;
+      // A negative position sorts ahead of every placed bar: the bar goes to the
+      // front of the first row.
       DockPos = -8;
       SetParent(FDefaultDock);
     }
@@ -1023,6 +1040,7 @@ bool TTBCustomDockableWindow::IsBeingDestroyed() const { return ComponentState()
 
 TPoint TTBCustomDockableWindow::DockedNCSizeFor(TTBDock* Dock) {
   if (!Dock) return {0, 0};
+  // The two 2-pixel frame edges across each direction.
   TPoint P{4, 4};
   if (Dock->AllowDrag()) {
     if (IsVerticalDockPosition(Dock->Position())) P.Y += DragHandleSize();
@@ -1078,6 +1096,7 @@ void TTBCustomDockableWindow::PointOverChild(TPoint P, bool& Found) {
 // ---- docked frame
 
 TRect TTBCustomDockableWindow::DockedCloseButtonRect(bool Vertical) {
+  // The close button fills the handle less its 3-pixel margin.
   const int S = DragHandleSize() - 3;
   const TRect C = ClientRect();
   if (Vertical) return Bounds(C.Width() - S + 2, 3, S, S);
@@ -1136,6 +1155,7 @@ void TTBCustomDockableWindow::DrawDockedNCArea(TCanvas* C) {
       DrawEdge(C, B, BDR_RAISEDINNER, BF_RECT | BF_MIDDLE);
       if (Vertical) C->SetPixels(End - G - 1, E, clBtnHighlight);
       else C->SetPixels(E, End - G - 1, clBtnHighlight);
+      // Each grip bar is 3 pixels thick; a double grip puts the second beside it.
       E += 3;
     }
   }
@@ -1266,6 +1286,7 @@ void TTBCustomDockableWindow::WMRButtonUp(TMessage& M) {
   if (NCHitTest(P) != HTCLIENT) {
     // A release on the frame asks for the window's context menu.
     const TPoint S = ClientToScreen(P);
+    // Screen coordinates packed as two 16-bit halves, as the message carries them.
     Perform(WM_CONTEXTMENU, 0, static_cast<LPARAM>((S.X & 0xFFFF) | ((S.Y & 0xFFFF) << 16)));
     return;
   }
@@ -1285,6 +1306,7 @@ void TTBCustomDockableWindow::WMMouseMove(TMessage& M) {
   bool Handle = false;
   if (FDocked && FCurrentDock && FCurrentDock->AllowDrag() && Hit == kTBHitDragArea && FDragHandleStyle != dhNone) {
     const int D = IsVerticalDockPosition(FCurrentDock->Position()) ? P.Y : P.X;
+    // Past the 2-pixel frame edge plus the handle the cursor is over the items.
     Handle = D < DragHandleSize() + 2;
   }
   if (Handle != FHandleCursorSet) {

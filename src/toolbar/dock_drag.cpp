@@ -110,6 +110,9 @@ struct TTBDragLoop {
 
   bool InHotZone(const TDockedSize& S, TPoint P) const {
     TRect R = S.ScreenRect;
+    // The hot zone reaches 3 pixels past the dock and is shifted by up to 25
+    // pixels in proportion to where the bar was grabbed, so that a bar held by
+    // its far end docks as readily as one held by its handle.
     InflateRect(R, 3, 3);
     const int A = MulDiv(25, GrabOffset.X, std::max(1, StartSize.X));
     const int B = MulDiv(25, GrabOffset.Y, std::max(1, StartSize.Y));
@@ -277,6 +280,8 @@ struct TTBDragLoop {
     if (!Target) {
       const TPoint FB = W->FloatingBorderSize();
       TRect B = Work;
+      // A floating bar may not be dragged wholly off the work area: at least its
+      // frame and 4 pixels stay on screen, and its title never goes above the top.
       InflateRect(B, -(FB.X + 4), -(FB.Y + 4));
       TRect& R = DragRect;
       if (R.Bottom < B.Top) OffsetRect(R, 0, B.Top - R.Bottom);
@@ -395,6 +400,8 @@ struct TTBSizeLoop {
 
   TTBSizeLoop(TTBCustomDockableWindow* AW, int AEdge) : W(AW), Edge(AEdge), Alive(AW->FAlive) {}
 
+  // Edges: 0 left, 1 right, 2 top, 3 top-left, 4 top-right, 5 bottom,
+  // 6 bottom-left, 7 bottom-right.
   bool Horizontal() const { return Edge != 2 && Edge != 5; }
   bool LeftMoves() const { return Edge == 0 || Edge == 3 || Edge == 6; }
   bool VerticalSizing() const { return Edge >= 2; }

@@ -10,11 +10,15 @@
 
 class TTBEditItemViewer;
 
+// tboUseEditWhenVertical: keep the edit box in a vertical toolbar, where the
+// item otherwise shows as a plain button.
 enum TTBEditItemOption { tboUseEditWhenVertical };
 using TTBEditItemOptions = TEnumSet<TTBEditItemOption>;
 using TTBAcceptTextEvent = std::function<void(TObject* Sender, std::string& NewText, bool& Accept)>;
 using TTBBeginEditEvent = std::function<void(class TTBEditItem* Sender, TTBEditItemViewer* Viewer, TEdit* EditControl)>;
 
+// An item holding a line of text; the text changes only when OnAcceptText
+// accepts what was typed.
 class TTBEditItem : public TTBCustomItem {
   ZV_CLASS(TTBEditItem)
 public:
@@ -44,20 +48,26 @@ private:
   TEditCharCase FCharCase = ecNormal;
   std::string FEditCaption;
   TTBEditItemOptions FEditOptions;
+  // Width in pixels of the box in a toolbar; 0 in FMaxLength means no limit.
   int FEditWidth = 64;
   int FMaxLength = 0;
   std::string FText;
 };
 
 // Edit status bits.
+// esEditing while the edit runs. How it ended: esMoveOn the text was
+// accepted (Tab, Enter), esClose the menu closes (focus lost, Alt); Enter
+// sets both and clicks the item.
 constexpr uint8_t esEditing = 1, esMoveOn = 2, esClose = 4;
 
+// The item as shown in one view; it runs the edit control over its box.
 class TTBEditItemViewer : public TTBItemViewer {
 public:
   using TTBItemViewer::TTBItemViewer;
   TTBEditItem* EditItem() const { return static_cast<TTBEditItem*>(Item); }
   void CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) override;
   bool DoExecute() override;
+  // 42: the accessibility role of editable text.
   int GetAccRole() override { return 42; }
   bool GetAccValue(std::string& Value) override {
     Value = EditItem()->Text();
@@ -78,6 +88,7 @@ public:
   static TTBEditItemViewer* Editing();
 
 private:
+  // A nested event loop until the edit ends; true when the menu is to close.
   bool RunEditControl();
   void AcceptEditText();
   void BeginEditFromMouse();

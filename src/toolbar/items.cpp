@@ -633,6 +633,8 @@ namespace {
 TTBCustomItem* FindShortCut(TTBCustomItem* Parent, TShortCut sc, TTBCustomItem*& TopChild, int LinkDepth) {
   TopChild = nullptr;
   if (Parent->LinkSubitems()) {
+    // Items may link to other items' subitems; a chain that loops back on itself
+    // would recurse for ever, and no real menu links more than a few deep.
     if (++LinkDepth > 25) return nullptr;
     Parent = Parent->LinkSubitems();
   }
@@ -732,9 +734,14 @@ TTBCustomItem* ExecuteDoneAction(const TTBDoneActionData& Data, bool ReturnClick
 // ---------------------------------------------------------------------------
 // Item kinds
 
+// tbisSubmenu | tbisSubitemsEditable.
 TTBSubmenuItem::TTBSubmenuItem(TComponent* AOwner) : TTBCustomItem(AOwner) { FItemStyle |= 0x0081; }
 
 TTBSeparatorItem::TTBSeparatorItem(TComponent* AOwner) : TTBCustomItem(AOwner) {
+  // Not selectable and no redraw on selection or hover (0x1802 =
+  // tbisSelectable | tbisRedrawOnSelChange | tbisRedrawOnMouseOverChange);
+  // a separator that clicks pass through (0x0014 = tbisSeparator |
+  // tbisClicksTransparent).
   FItemStyle = static_cast<TTBItemStyle>((FItemStyle & ~0x1802) | 0x0014);
 }
 
@@ -745,6 +752,8 @@ void TTBSeparatorItem::SetBlank(bool v) {
 }
 
 TTBControlItem::TTBControlItem(TComponent* AOwner) : TTBCustomItem(AOwner) {
+  // Not selectable; clicks go through to the embedded control
+  // (~tbisSelectable, tbisClicksTransparent).
   FItemStyle = static_cast<TTBItemStyle>((FItemStyle & ~0x0002) | 0x0010);
 }
 

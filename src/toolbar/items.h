@@ -84,6 +84,8 @@ public:
   int LastWidth = -1, LastHeight = -1;
 };
 
+// Keeps an item's caption, enabled state, check mark and click in step
+// with the action it is linked to.
 class TTBCustomItemActionLink : public TActionLink {
 public:
   explicit TTBCustomItemActionLink(TTBCustomItem* AClient);
@@ -115,6 +117,9 @@ private:
 
 // What a finished menu loop run has to do.
 enum TTBDoneAction { tbdaNone, tbdaCancel, tbdaClickItem, tbdaOpenSystemMenu, tbdaHelpContext };
+// What to do once a menu loop has ended and its windows are gone: click
+// an item, open the system menu, show help; done then so that the action
+// runs outside the loop.
 struct TTBDoneActionData {
   TTBDoneAction DoneAction = tbdaNone;
   TTBCustomItem* ClickItem = nullptr;
@@ -124,6 +129,8 @@ struct TTBDoneActionData {
   int ContextID = 0;
 };
 
+// A toolbar or menu item: caption, image, shortcut, options and subitems;
+// views show it through item viewers.
 class TTBCustomItem : public TComponent {
   ZV_CLASS(TTBCustomItem)
 public:
@@ -393,24 +400,28 @@ void CancelDeferredClicks(TTBCustomItem* Item);
 // Carries out a finished menu loop run's outcome; returns the chosen item.
 TTBCustomItem* ExecuteDoneAction(const TTBDoneActionData& Data, bool ReturnClickedItemOnly);
 
+// The invisible item whose subitems are a toolbar's or a popup menu's items.
 class TTBRootItem : public TTBCustomItem {
   ZV_CLASS(TTBRootItem)
 public:
   using TTBCustomItem::TTBCustomItem;
 };
 
+// A plain clickable item.
 class TTBItem : public TTBCustomItem {
   ZV_CLASS(TTBItem)
 public:
   using TTBCustomItem::TTBCustomItem;
 };
 
+// An item that opens a submenu of its subitems.
 class TTBSubmenuItem : public TTBCustomItem {
   ZV_CLASS(TTBSubmenuItem)
 public:
   explicit TTBSubmenuItem(TComponent* AOwner);
 };
 
+// A separator line (or a blank gap) between items.
 class TTBSeparatorItem : public TTBCustomItem {
   ZV_CLASS(TTBSeparatorItem)
 public:
@@ -424,6 +435,7 @@ private:
 };
 
 class TControl;
+// Hosts an ordinary control (an edit, a combo) among a toolbar's items.
 class TTBControlItem : public TTBCustomItem {
   ZV_CLASS(TTBControlItem)
 public:

@@ -397,6 +397,8 @@ void TTBView::EnterToolbarLoop(unsigned Options) {
         V->UpdateSelection(cur, true);
       }
     } fin{this};
+    // Option bits: 1 started by a mouse press, 2 run the selected item at once,
+    // 4 do not raise the loop's priority.
     handler.Loop(this, Options & 1, Options & 2, Options & 4, false);
     done = DoneActionData();
   }

@@ -32,6 +32,8 @@ TTBPopupPlacement PlacePopup(const TTBPopupPlacementInput& In) {
     if (In.Alignment == 1) x -= W;
     else if (In.Alignment == 2) x -= W / 2;
   } else if (In.OpenedSideways) {
+    // A submenu overlaps its parent item by 3 pixels, the popup's frame, so its
+    // first item lines up with the item that opened it.
     x = R.Right - 3;
     y = R.Top - 3;
   } else if (In.Chevron) {
@@ -115,6 +117,7 @@ TTBPopupView::TTBPopupView(TComponent* AOwner, TTBView* AParentView, TTBCustomIt
     : TTBView(AOwner, AParentView, AParentItem, AWindow, false, ACustomizing, false), FPopup(APopup) {}
 
 void TTBPopupView::SizeWindow(int AWidth, int AHeight) {
+  // A 3-pixel frame round the client on every side.
   FPopup->SetBounds(FPopup->Left(), FPopup->Top(), AWidth + 6, AHeight + 6);
   FPopup->Client()->SetBounds(3, 3, AWidth, AHeight);
 }
@@ -130,6 +133,7 @@ void TTBPopupView::KillWindowTimer(int Id) {
 }
 
 void TTBPopupView::HandleTimer(unsigned Id) {
+  // View timers are window timers 9000 + the timer's id (see TTBView::StartTimer).
   switch (Id - 9000) {
     case tiOpen:
       CloseChildPopups();
@@ -181,6 +185,7 @@ ZV_CLASS_IMPL_NOPROPS(TTBPopupWindow, TPopupControl)
 TTBPopupWindow::TTBPopupWindow(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParentItem, bool ACustomizing)
     : TPopupControl(AOwner) {
   SetVisible(false);
+  // A placeholder size until the view measures its items.
   SetBounds(0, 0, 320, 240);
   SetShowHint(true);
   SetColor(clMenu);
@@ -271,6 +276,7 @@ void TTBPopupWindow::PaintScrollArrows(TCanvas* Canvas) {
     Canvas->Polygon(p);
   };
   int w = FClient->ClientWidth(), h = FClient->ClientHeight();
+  // A 19-pixel strip for each scroll arrow, a menu row's height.
   if (FView->ShowUpArrow()) arrow(TRect(0, 0, w, 19), true);
   if (FView->ShowDownArrow()) arrow(TRect(0, h - 19, w, h), false);
 }
@@ -332,6 +338,7 @@ TTBPopupWindow* TTBCustomItem::CreatePopup(TTBView* ParentView, TTBItemViewer* P
       M = MonitorRectForPoint(PopupPoint, false);
     }
     view->SetMonitorRect(M);
+    // The limits leave room for the 3-pixel frame on either side.
     if (chevron) view->SetWrapOffset(M.Width() - 6);
     else view->SetMaxHeight(M.Height() - 6);
     if (SelectFirstItem) view->SetSelected(view->FirstSelectable());

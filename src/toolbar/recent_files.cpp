@@ -85,6 +85,8 @@ TTBMRUList::~TTBMRUList() {
 }
 
 void TTBMRUList::AddFile(const std::string& FileName) {
+  // A file already listed moves to the top; Put then stores the name as
+  // given now, so a change of case or path spelling is taken over.
   std::string name = FAddFullPath ? ExpandFileName(FileName) : FileName;
   int k = FStrings.IndexOf(name);
   if (k < 0) {
@@ -110,10 +112,12 @@ void TTBMRUList::UpdateCaptions() {
   while (FStrings.Count() > FMaxItems) FStrings.Delete(FStrings.Count() - 1);
   for (int i = 0; i < FItems->Count(); ++i) {
     char accel = 0;
+    // Accelerators 1..9, then A..Z; entries past the 35th have none.
     if (i < 9) accel = static_cast<char>('1' + i);
     else if (i < 35) accel = static_cast<char>('A' + i - 9);
     std::string text = FStrings.Get(i);
     if (FHidePathExtension) text = FileTitleOf(text);
+    // A '&' in a file name must show, not mark an accelerator.
     text = DoubleAmpersands(text);
     FItems->Items(i)->SetCaption(accel ? std::string("&") + accel + " " + text : text);
   }
@@ -122,6 +126,7 @@ void TTBMRUList::UpdateCaptions() {
 void TTBMRUList::ItemClick(TObject* Sender) {
   int k = FItems->IndexOf(static_cast<TTBCustomItem*>(Sender));
   if (k < 0) return;
+  // The file clicked becomes the most recent before the handler opens it.
   if (k > 0) FStrings.Move(k, 0);
   if (OnClick) OnClick(this, FStrings.Get(0));
 }
@@ -134,6 +139,7 @@ void TTBMRUListItem::DeclareProperties(TClassInfo& c) {
 ZV_CLASS_IMPL(TTBMRUListItem, TTBCustomItem)
 
 TTBMRUListItem::TTBMRUListItem(TComponent* AOwner) : TTBCustomItem(AOwner) {
+  // The list's files appear in place of this item in its menu.
   FItemStyle |= tbisEmbeddedGroup;
   SetCaption("(MRU List)");
 }

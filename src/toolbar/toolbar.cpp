@@ -27,6 +27,8 @@ std::string ShortHint(const std::string& H) {
 }
 
 // 8 x 8 one-bit glyphs, most significant bit leftmost.
+// 8x8 one-bit glyphs, a byte a row, most significant bit leftmost: a double
+// ">>" across a horizontal bar, a double "v" down a vertical one.
 constexpr uint8_t kChevronGlyphHorizontal[8] = {0xCC, 0x66, 0x33, 0x66, 0xCC, 0, 0, 0};
 constexpr uint8_t kChevronGlyphVertical[8] = {0x88, 0xD8, 0x70, 0x20, 0x88, 0xD8, 0x70, 0x20};
 
@@ -155,6 +157,8 @@ void TTBChevronItemViewer::Paint(TCanvas* Canvas, const TRect& ClientAreaRect, b
     else if (IsSelected && !Item->ComponentState().Contains(csDesigning)) DrawEdge(Canvas, R, BDR_RAISEDINNER, BF_RECT);
   }
   const bool Vertical = View->Orientation() == tbvoVertical;
+  // The glyph sits at the far end of the chevron button: 9 pixels in from the
+  // right in a vertical bar, 2 from the left and 4 down in a horizontal one.
   int X = Vertical ? ClientAreaRect.Right - 9 : ClientAreaRect.Left + 2;
   int Y = Vertical ? ClientAreaRect.Top + 2 : ClientAreaRect.Top + 4;
   if (IsPushed) {
@@ -252,6 +256,8 @@ void TToolbarSizeData::Start(int Handle, int Width, int Height, int FrameOffset,
   DisableSensCheck = false;
   OpSide = false;
   SizeList = std::move(Candidates);
+  // Size handles: 1 right, 2 top, 4 left, 5 bottom edge; the top and bottom
+  // ones change the height.
   const bool Vertical = Handle == 2 || Handle == 5;
   std::stable_sort(SizeList.begin(), SizeList.end(),
                    [Vertical](TPoint A, TPoint B) { return Vertical ? A.Y > B.Y : A.X > B.X; });
@@ -261,6 +267,8 @@ void TToolbarSizeData::Start(int Handle, int Width, int Height, int FrameOffset,
     if (SizeList[K] != TPoint(Width, Height)) continue;
     auto Extent = [Vertical](TPoint P) { return Vertical ? P.Y : P.X; };
     const int Orig = Vertical ? Height : Width;
+    // The mouse must travel this far (at most 12 pixels) before the bar snaps
+    // to the next shape, so a small jitter does not flip it back and forth.
     if (K > 0) DistanceToLargerSize = std::min(12, Extent(SizeList[K - 1]) - Orig);
     if (K < N - 1) DistanceToSmallerSize = std::min(12, Orig - Extent(SizeList[K + 1]));
     break;
@@ -301,6 +309,8 @@ void TToolbarSizeData::RectChanging(TRect& R, const TRect& Orig) {
       if (Found < 0) Found = N - 1;
     }
     const TPoint S = SizeList[Found];
+    // The wrap width of the chosen shape, less the frame on both sides; 0 for
+    // the widest shape, where nothing wraps.
     CurRightX = Found == N - 1 ? 0 : S.X - NCXDiff * 2;
     if (SizeHandle == 5) R.Bottom = R.Top + S.Y;
     else R.Top = R.Bottom - S.Y;
@@ -391,6 +401,7 @@ TTBCustomToolbar::TTBCustomToolbar(TComponent* AOwner) : TTBCustomDockableWindow
   FView = new TTBToolbarView(this, FItem, !IsDesigning());
   FView->SetBackgroundColor(clBtnFace);
   SetColor(clBtnFace);
+  // An empty toolbar is one default button's size.
   SetBounds(Left(), Top(), 23, 22);
 }
 
@@ -636,6 +647,8 @@ void TTBCustomToolbar::Dispatch(TMessage& M) {
 }
 
 void TTBCustomToolbar::WMSysCommand(TMessage& M) {
+  // Alt+Space opens the window's system menu, not ours; the low four bits of
+  // the command are the system's own.
   const bool Ours = FMenuBar && Enabled() && Showing() && (M.WParam & 0xFFF0) == SC_KEYMENU && M.LParam != ' ' &&
                     !GetCaptureControl();
   // Only a character of one byte can be an accelerator.

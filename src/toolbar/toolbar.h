@@ -35,6 +35,8 @@ private:
   TTBCustomToolbar* FToolbar;
 };
 
+// The chevron at a toolbar's end, which opens a menu of the items that did
+// not fit.
 class TTBChevronItemViewer : public TTBItemViewer {
 public:
   using TTBItemViewer::TTBItemViewer;
@@ -42,6 +44,7 @@ public:
              bool UseDisabledShadow) override;
 };
 
+// The view of a toolbar's items, sized into the toolbar window.
 class TTBToolbarView : public TTBView {
   ZV_CLASS(TTBToolbarView)
 public:
@@ -82,6 +85,7 @@ struct TToolbarSizeData {
   void RectChanging(TRect& R, const TRect& Orig);
 };
 
+// A dockable toolbar (or menu bar) showing the items of its root item.
 class TTBCustomToolbar : public TTBCustomDockableWindow, public ITBItemContainer, public ITabOrderList {
   ZV_CLASS(TTBCustomToolbar)
 public:
@@ -214,6 +218,7 @@ private:
   std::unique_ptr<TToolbarSizeData> FSizeData;
 };
 
+// The toolbar as forms place it.
 class TTBToolbar : public TTBCustomToolbar {
   ZV_CLASS(TTBToolbar)
 public:

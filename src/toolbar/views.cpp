@@ -130,6 +130,8 @@ bool TTBItemViewer::IsPtInButtonPart(int X, int) {
 }
 
 int TTBItemViewer::GetAccRole() {
+  // Accessibility role numbers of the platform's table: 10 client, 21 separator,
+  // 12 menu item, 57 button menu, 43 push button.
   if (dynamic_cast<TTBControlItem*>(Item)) return 10;
   if (IsSeparator(this)) return 21;
   if (View->IsPopup() || (View->Style() & vsMenuBar)) return 12;
@@ -138,6 +140,7 @@ int TTBItemViewer::GetAccRole() {
 
 void TTBItemViewer::CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) {
   bool toolbarStyle = IsToolbarStyle();
+  // A toolbar button has a 3-pixel border on every side; a menu item none.
   AWidth = AHeight = toolbarStyle ? 6 : 0;
   TTextMetric tm = Metrics(Canvas);
   if (!toolbarStyle || CaptionShown()) {
@@ -161,6 +164,8 @@ void TTBItemViewer::CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) {
     }
   }
   if (toolbarStyle && (Item->ItemStyle() & tbisSubmenu)) {
+    // 11 is the split button's arrow part (as painted: 2-pixel gap and 9-pixel
+    // arrow), 8 a plain drop-down arrow's strip.
     if (Item->ItemStyle() & tbisCombo) AWidth += 11;
     else if (Item->EffectiveOptions().Contains(tboDropdownArrow)) {
       if (View->Orientation() == tbvoVertical) AHeight += 8;
@@ -168,6 +173,8 @@ void TTBItemViewer::CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) {
     }
   }
   if (!toolbarStyle) {
+    // A menu row is the text plus 2 pixels above and below; the image column is
+    // as wide as the row is high, scaled with the image's aspect (3-pixel margin).
     AHeight += tm.tmExternalLeading + 4;
     int column;
     if (images) {
@@ -178,6 +185,7 @@ void TTBItemViewer::CalcSize(TCanvas* Canvas, int& AWidth, int& AHeight) {
     }
     AWidth += column + 6;
     std::string sc = Item->GetShortCutText();
+    // The shortcut column, then a square at the right for the submenu arrow.
     if (!sc.empty()) AWidth += TextWidthOf(Canvas, sc, true) + AHeight - 6;
     AWidth += AHeight;
   }
@@ -212,6 +220,8 @@ void TTBItemViewer::DrawItemCaption(TCanvas* Canvas, TRect ARect, unsigned ADraw
   TBitmap flat(tw, th, pf32bit);
   TCanvas* fc = flat.Canvas();
   fc->Font()->Assign(Canvas->Font());
+  // A colour no caption is drawn in, so that it can serve as the transparent key
+  // when the text is rotated and copied back.
   const TColor key = 0x030201;
   fc->Brush()->SetColor(key);
   fc->FillRect(TRect(0, 0, tw, th));
@@ -592,6 +602,7 @@ void TTBSeparatorItemViewer::CalcSize(TCanvas*, int& AWidth, int& AHeight) {
     AWidth = 6;
     AHeight = 6;
   } else {
+    // A menu separator is a 10-pixel row with the etched line in its middle.
     AHeight = 10;
   }
 }
@@ -632,6 +643,8 @@ TTBView::TTBView(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParen
       FWindow(AWindow) {
   InitAccessibility();
   if (FParentItem) {
+    // Two subscriptions (tags 1 and 0): the parent item itself, and the item
+    // its subitems really come from when it links to another.
     FParentItem->RegisterNotification(
         this,
         [this](TTBCustomItem* s, bool r, TTBItemChangedAction a, int i, TTBCustomItem* it) {
@@ -646,6 +659,8 @@ TTBView::TTBView(TComponent* AOwner, TTBView* AParentView, TTBCustomItem* AParen
 TTBView::~TTBView() {
   if (AccObject) AccObject->ClientIsDestroying();
   CloseChildPopups();
+  // The parent bar's button for this popup is redrawn at once, without the
+  // closing animation.
   if (FParentView && FParentView->IsToolbar()) {
     FParentView->FState |= vsNoAnimation;
     if (FParentView->FOpenViewer) FParentView->Invalidate(FParentView->FOpenViewer);
@@ -765,6 +780,8 @@ void TTBView::RecreateAllViewers() {
 
 int TTBView::InsertItemViewers(int NewIndex, TTBCustomItem* AItem, int AGroupLevel, bool AddToPriorityList,
                                bool TopOfPriorityList) {
+  // Embedded groups can contain each other (even themselves through a
+  // link): the depth bound stops the recursion.
   if (AGroupLevel > kMaxGroupLevel) return 0;
   TTBItemViewer* v = AItem->NewViewer(this, AGroupLevel);
   FViewers.insert(FViewers.begin() + NewIndex, v);
@@ -801,6 +818,8 @@ void TTBView::ItemNotification(TTBCustomItem* Sender, bool, TTBItemChangedAction
   switch (Action) {
     case tbicInserted: {
       InvalidatePositions();
+      // An item added while the program runs may be wanted visible first when
+      // the bar is too short; items loaded from a form keep their design order.
       bool atFront = !Item->ComponentState().Contains(csLoading) && FNewViewersGetHighestPriority;
       // Where Item goes inside the range [start, end) at the given level.
       auto insertIn = [&](int start, int end, int level) {
@@ -900,6 +919,8 @@ void TTBView::ValidatePositions() {
 void TTBView::TryValidatePositions() {
   if (FUpdating != 0) return;
   if (FParentItem && FParentItem->ComponentState().Contains(csLoading)) return;
+  // While a form is read the items arrive one by one: laying out after each
+  // would be wasted; the layout runs once loading ends.
   if (FParentItem && FParentItem->Owner() && FParentItem->Owner()->ComponentState().Contains(csLoading)) return;
   ValidatePositions();
 }
@@ -932,6 +953,7 @@ void TTBView::GivePriority(TTBItemViewer* AViewer) {
     if (it != FPriorityList->end()) {
       FPriorityList->erase(it);
       FPriorityList->insert(FPriorityList->begin(), AViewer);
+      // Only a viewer that is off the bar needs a new layout to come into view.
       if (!FValidated || AViewer->OffEdge) UpdatePositions();
     }
   }
@@ -970,6 +992,7 @@ void TTBView::CancelCapture() {
 void TTBView::StartTimer(TTBViewTimerID Timer, int Interval) {
   StopTimer(Timer);
   if (!HasTimerWindow()) return;
+  // Window timer ids from 9000 keep clear of the ids the owning form uses.
   SetWindowTimer(9000 + Timer, Interval);
   FActiveTimers |= 1u << Timer;
 }
@@ -1095,6 +1118,8 @@ void TTBView::EndModalWithSystemMenu(HWND AWnd, uint32_t AKey) {
 }
 
 void TTBView::QueryMargins(TTBViewOrientation AOrientation, TRect& Margins) {
+  // A floating toolbar keeps its items off the window's frame; docked ones
+  // sit flush with the dock.
   Margins = AOrientation == tbvoFloating ? TRect(4, 2, 4, 1) : TRect(0, 0, 0, 0);
 }
 
@@ -1195,6 +1220,7 @@ void TTBView::HideTrailingSeparators(TWorks& w, const TTBCustomItem* chevronItem
 // The size of every shown viewer in the view's font (a default item's in
 // bold); the widest of those that share one width.
 int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
+  // Measured on a scratch canvas: the window may have no handle yet.
   TBitmap measure(1, 1);
   TCanvas* canvas = measure.Canvas();
   canvas->Font()->Assign(GetFont());
@@ -1211,6 +1237,8 @@ int TTBView::MeasureViewers(TWorks& w, bool CanMoveControls) {
       bool bold = v->Item->EffectiveOptions().Contains(tboDefault);
       if (bold) canvas->Font()->SetStyle(TFontStyles(oldStyle).Include(fsBold));
       if (v->Item->NeedToRecreateViewer(v)) {
+        // A viewer that must be remade (its kind changed) is replaced only when the
+        // layout may move controls; otherwise a throwaway one is measured.
         if (CanMoveControls) {
           RecreateItemViewer(i);
           v = FViewers[i];
@@ -1249,6 +1277,7 @@ bool TTBView::HideBehindChevron(TWorks& w, const TTBCustomItem* chevronItem, int
   };
   bool hasItems = false;
   while (available < remaining) {
+    // At least one item always stays visible beside the chevron.
     if (shownNonSeps() < 2) break;
     int last = -1;
     for (int i = n - 1; i >= 0; --i)
@@ -1777,6 +1806,9 @@ TTBItemViewer* TTBView::FindAccelerator(TTBItemViewer* From, char Key, bool& Uni
     }
     return -1;
   };
+  // Pass 0 matches the '&' accelerator, pass 1 the first letter of captions
+  // that have none;
+  // enabled items win over disabled ones in each pass.
   for (int pass = 0; pass < (AcceleratorsOnly ? 1 : 2); ++pass) {
     for (bool enabled : {true, false}) {
       int found = search(start, pass, enabled);

@@ -14,6 +14,8 @@ std::string EncodeBase64(const std::string& text) {
     out += alphabet[(v >> 6) & 63];
     out += alphabet[v & 63];
   }
+  // One or two bytes left over make two or three characters, padded with '='
+  // to a multiple of four.
   const size_t rest = text.size() - i;
   if (rest > 0) {
     unsigned v = static_cast<unsigned char>(text[i]) << 16;

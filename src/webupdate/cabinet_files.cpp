@@ -76,6 +76,9 @@ int ExtractCabinet(const std::string& cabinetFile, const std::string& targetFold
       break;
     }
     TDateTime when;
+    // Cabinets keep DOS dates (years from 1980, seconds in twos): packed back
+    // into that form so the one converter reads them; earlier years have no
+    // DOS date and leave the file's time as extracted.
     const uint16_t dosDate = static_cast<uint16_t>(((f->date_y - 1980) << 9) | (f->date_m << 5) | f->date_d);
     const uint16_t dosTime = static_cast<uint16_t>((f->time_h << 11) | (f->time_m << 5) | (f->time_s / 2));
     if (f->date_y >= 1980 && DosDateTimeToDateTime(dosDate, dosTime, when)) FileSetDate(out, when);
@@ -100,6 +103,9 @@ bool ReadSzddHeader(const std::string& fileName, char& missing) {
   unsigned char header[14];
   const size_t n = std::fread(header, 1, sizeof header, f);
   std::fclose(f);
+  // The SZDD header: 8 signature bytes, the method ('A', the only one), the
+  // character the compressor replaced by '_' at the end of the name, and the
+  // expanded size.
   static const unsigned char signature[8] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
   if (n < sizeof header || std::memcmp(header, signature, 8) != 0 || header[8] != 'A') return false;
   missing = static_cast<char>(header[9]);

@@ -11,6 +11,7 @@ const std::array<uint32_t, 256>& Table() {
     std::array<uint32_t, 256> t{};
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t r = i;
+      // 0xEDB88320 is the reflected CRC-32 polynomial (the one zip uses).
       for (int k = 0; k < 8; ++k) r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
       t[i] = r;
     }
@@ -25,6 +26,8 @@ void TAdditiveCRC32::Add(const void* data, size_t size) {
   const auto& t = Table();
   const auto* p = static_cast<const unsigned char*>(data);
   uint32_t r = FRegister;
+  // "+=" where the usual CRC has "=": the sums in the update control files
+  // were made so, and a correct CRC would reject every file.
   for (size_t i = 0; i < size; ++i) r += t[(r ^ p[i]) & 255] ^ (r >> 8);
   FRegister = r;
 }

@@ -75,6 +75,13 @@ bool MapRva(const std::vector<TSection>& sections, const std::string& image, uin
 }  // namespace
 
 TVersionNumber FileVersionOfImage(const std::string& image) {
+  // The version of a portable executable, read from the file's bytes (update
+  // sites compare the programs they ship by it): the "MZ" stub holds the
+  // offset of the "PE" header at 0x3C; its optional header says where the
+  // data directories are (magic 0x10B for 32-bit images, 0x20B for 64-bit),
+  // directory 2 is the resource tree, and the section table maps its
+  // addresses to file offsets. Every offset is checked against the bytes
+  // read: the file comes from outside.
   if (image.size() < 0x40 || image[0] != 'M' || image[1] != 'Z') return NoVersion;
   const uint32_t pe = U32(image, 0x3C);
   if (pe > image.size() || image.size() - pe < 24 || image.compare(pe, 4, std::string("PE\0\0", 4)) != 0)
@@ -114,6 +121,7 @@ TVersionNumber FileVersionOfImage(const std::string& image) {
     for (uint64_t k = 0; k < total; ++k) {
       const uint64_t e = dirOffset + 16 + 8 * k;
       if (e + 8 > rootSize) return false;
+      // The high bit marks a named entry (or, in a target, a subdirectory).
       const uint32_t name = U32(image, root + e);
       if (wantId && (name & 0x80000000u || name != id)) continue;
       target = U32(image, root + e + 4);
@@ -122,6 +130,8 @@ TVersionNumber FileVersionOfImage(const std::string& image) {
     return false;
   };
   uint32_t level;
+  // Three levels: type (16, the version resource), then the first name and
+  // the first language, whichever they are.
   if (!entryOf(0, true, 16, level) || !(level & 0x80000000u)) return NoVersion;  // RT_VERSION
   uint32_t language;
   if (!entryOf(level & 0x7FFFFFFFu, false, 0, language) || !(language & 0x80000000u)) return NoVersion;
@@ -136,6 +146,8 @@ TVersionNumber FileVersionOfImage(const std::string& image) {
   // 0, padding to 32 bits, then the fixed part.
   const size_t fixed = (6 + 32 + 3) & ~size_t(3);
   if (size < fixed + 16) return NoVersion;
+  // The fixed part's signature; the file version's high and low words follow
+  // at 8 and 12.
   if (U32(image, data + fixed) != 0xFEEF04BDu) return NoVersion;
   return {static_cast<int32_t>(U32(image, data + fixed + 8)), static_cast<int32_t>(U32(image, data + fixed + 12))};
 }

@@ -9,6 +9,8 @@ TLoginForm::TLoginForm(TComponent* AOwner) : TForm(AOwner) {
   SetPosition(poScreenCenter);
   SetWidth(328);
   SetHeight(223);
+  // The banner is a coloured panel (0x805020 is a dark blue, stored
+  // blue-green-red); the name Image1 stays for handlers that look it up.
   Image1 = new TPanel(this);
   Image1->SetParent(this);
   Image1->SetBounds(0, 0, 320, 60);

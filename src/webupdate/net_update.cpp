@@ -63,6 +63,8 @@ bool IsUpdateFailure(TUpdateStatus StatusCode) {
 }
 
 std::string NetUpdateStatusText(int code) {
+  // The progress messages by number (the numbers the log and the progress
+  // handlers carry); a number without an entry has no text.
   static const std::map<int, const char*> texts = {
       {909, "Download update file : "},
       {910, "Download update files ?"},
@@ -127,6 +129,8 @@ std::string AboutSpan(long long seconds) {
   static const struct {
     long long Seconds, Below;  // of one unit; the unit is used below this many seconds
     const char* Name;
+    // Seconds up to two minutes, minutes up to two hours, hours up to two
+    // days, then days: never "1 minute" for 89 seconds.
   } units[] = {{1, 120, "second"}, {60, 120 * 60, "minute"}, {3600, 48 * 3600, "hour"}, {86400, -1, "day"}};
   for (const auto& u : units) {
     if (u.Below >= 0 && seconds >= u.Below) continue;
@@ -232,6 +236,8 @@ bool IsWebURL(const std::string& url) {
 bool ReadStoredDate(const std::string& s, TDateTime& value) {
   int y, m, d;
   char tail;
+  // Three fields and nothing after them (the %c would match a fourth), at
+  // the fixed length: only then is it the old fixed form.
   if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) == 3 && s.size() == 10)
     return TryEncodeDate(y, m, d, value);
   return TryStrToDate(s, value);
@@ -334,6 +340,10 @@ std::string TNetUpdate::ConvertPrefix(const std::string& Text) {
 // ---- Dates ------------------------------------------------------------------
 
 TDateTime TNetUpdate::ControlDate(const std::string& DateText, const std::string& TimeText) const {
+  // 1980-01-01, older than any update: a date that cannot be read never makes
+  // the local copy look newer than the server's. The control file's dates
+  // are read in the form the component is told the server writes, not in
+  // the user's locale.
   TDateTime value = EncodeDate(1980, 1, 1);
   TFormatSettings settings = FormatSettings;
   settings.ShortDateFormat = DateFormat;
@@ -363,6 +373,7 @@ std::unique_ptr<TRegIniFile> OpenPlace(const TLastURLEntry& e) {
 }  // namespace
 
 TDateTime TNetUpdate::ReadLastUpdateDate() {
+  // Without a stored date every update on the server counts as new.
   TDateTime value = EncodeDate(1980, 1, 1);
   if (HasPlace(*FLastURLEntry)) {
     auto reg = OpenPlace(*FLastURLEntry);
@@ -385,6 +396,7 @@ void TNetUpdate::StoreLastUpdateDate(TDateTime Value) {
   reg->WriteString(FLastURLEntry->Section, "LastDate", DateToStr(Value));
   int h, n, s, ms;
   DecodeTime(Value, h, n, s, ms);
+  // A date without a time of day is stored without LastTime, as it was read.
   if (h != 0 || n != 0 || s != 0 || ms != 0) reg->WriteString(FLastURLEntry->Section, "LastTime", TimeToStr(Value));
 }
 
@@ -445,6 +457,9 @@ bool TNetUpdate::FileNeedsUpdate(std::string& NewVersion, std::string& LocalFile
                                  int32_t NewCheckSum) {
   if (NewVersion.empty() && NewSize == 0 && NewCheckSum == -1) return true;
   const std::string local = LocalPath(LocalFile);
+  // The checks in order of strength: a checksum decides alone, else a
+  // version number (only when both sides have one, or when told to update
+  // always), else the file size.
   if (LocalFile.empty() && VersionCheck == vcUpdateOnly) return true;
   if (!FileExists(local) && VersionCheck == vcAlways) return true;
   bool result = false;
@@ -488,6 +503,8 @@ bool TNetUpdate::CheckForNewVersion() {
       outcome = newer;
     }
   }
+  // A control file may ask for its actions to run whatever the dates and
+  // versions say.
   if (!ReadControl("update", "unconditional").empty() && outcome == nothing) outcome = unconditional;
   if (outcome == nothing) {
     std::string newVersion = ReadControl("update", "newversion");

@@ -51,6 +51,8 @@ struct TIncoming {
 
   explicit TIncoming(const std::string& folder) : Folder(folder.empty() ? std::string(".") : folder) {
     int fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // File systems (or kernels) without O_TMPFILE answer one of these: the
+    // file is then made under a temporary name at once.
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
       Name = GetTempFileName(Folder, "WUPD");
       if (!Name.empty()) fd = ::open(Name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
@@ -61,6 +63,7 @@ struct TIncoming {
     }
     F = ::fdopen(fd, "wb");
     if (F) {
+      // A large buffer: downloads arrive in 4 KiB blocks, written far fewer times.
       std::setvbuf(F, nullptr, _IOFBF, 256 * 1024);
     } else {
       Error = errno;
@@ -82,6 +85,8 @@ struct TIncoming {
         std::string name = IncludeTrailingPathDelimiter(Folder) + "WUPD";
         for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
         name += ".tmp";
+        // The nameless file gets its name through its /proc link; a name taken
+        // already (EEXIST) means another try with new letters, anything else gives up.
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
           Name = name;
           ok = true;
@@ -117,6 +122,7 @@ std::string TNetUpdate::FileNameFromURL(const std::string& AURL) {
   std::string name = AURL;
   const size_t slash = name.find_last_of('/');
   if (slash != std::string::npos) name = name.substr(slash + 1);
+  // Control files written on other systems may name paths with backslashes.
   const size_t back = name.find_last_of('\\');
   if (back != std::string::npos) name = name.substr(back + 1);
   if (OnFileNameFromURL) OnFileNameFromURL(this, AURL, name);
@@ -169,6 +175,8 @@ std::unique_ptr<TTransfer> TNetUpdate::OpenRequest(const std::string& AURL, long
     long long size = 0;
     FWaitCancelled = false;
     FFtp->OnWait = [this] { return KeepWaiting(); };
+    // Sizes are kept to 32 bits, as the control file states them (see the
+    // int32 sizes FileNeedsUpdate compares).
     if (FFtp->FindFile(name, size)) Total = size & 0xFFFFFFFFll;
     std::unique_ptr<TTransfer> t = FWaitCancelled ? nullptr : FFtp->OpenFile(name);
     if (FWaitCancelled) {
@@ -588,6 +596,7 @@ void TNetUpdate::ShowHTMLMessage(const std::string& AURL) {
 
 bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindow, const std::string& Message,
                             const std::string& Caption, bool Animate, const std::string& Output) {
+  // Status 18 marks the start of a helper program's run in the log.
   ReportStatus(18, "", usStep, 0);
   FRunError = 0;
   std::unique_ptr<TForm> window;
@@ -632,8 +641,11 @@ bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindo
     Application->ProcessMessages();
   }
   DWORD code = 0;
+  // No exit code (killed by a signal, say) counts as a failure.
   if (!process->GetExitCode(code) || code == STILL_ACTIVE) code = 255;
   if (code != 0) {
+    // Exit codes are reported above 8192, clear of the errno values the same
+    // field carries when the program could not be started.
     FRunError = 8192 + static_cast<int>(code);
     return false;
   }

@@ -62,6 +62,10 @@ bool EndsWithNew(const std::string& name) {
   return name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == "_NEW";
 }
 
+// What a downloaded file is decides what becomes of it: "_NEW" files
+// replace their namesake, ".INF" lists name further files, ".PAT" patches,
+// ".CAB" cabinets, ".EXE" programs to run, and SZDD-compressed files are
+// expanded; anything else is left alone.
 void TUpdater::Process(const std::string& name, const std::string& target, int depth) {
   const std::string local = LocalPath(name);
   const std::string ext = UpperCase(ExtractFileExt(local));
@@ -104,6 +108,8 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     TProcessHandle p = CreateProcessArgs({program}, NORMAL_PRIORITY_CLASS, std::string(), TStartupInfo{}, error);
     if (p) {
       p->WaitFor(INFINITE);
+      // The program just run may still hold its files for a moment: wait
+      // before the next file is touched.
       Settle();
       DeleteFile(local);
     } else {
@@ -160,6 +166,7 @@ void TUpdater::ProcessList(const std::string& name, int depth) {
   ini.ReadSection("FILES", keys);
   const int count = std::min(ini.ReadInteger("FILES", "COUNT", 0), keys.Count());
   for (int n = 1; n <= count; ++n) {
+    // Names are cut at 128 characters, the longest the list format carries.
     const std::string file = ini.ReadString("FILES", "FILE" + std::to_string(n), "").substr(0, 128);
     const std::string target = ini.ReadString("FILES", "TARGET" + std::to_string(n), "").substr(0, 128);
     Log("upd inf: " + file + " " + target);
@@ -208,6 +215,8 @@ int RunUpdater(const std::vector<std::string>& args, const TUpdaterOptions& opti
   // No process has a number of 0 or below: there is nothing to wait for.
   if (pid > 0) WaitForProcessEnd(static_cast<unsigned>(pid), INFINITE);
   TUpdater updater(args.size() > 1 && args[1] == "L", options);
+  // The program that started us has ended, but the system may still hold its
+  // files for a moment: wait before replacing them.
   updater.Settle();
   for (size_t i = 3; i < args.size(); ++i) updater.Process(args[i], std::string(), 0);
   if (args.size() > 2 && args[2] != "null") {

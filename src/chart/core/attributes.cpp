@@ -9,6 +9,8 @@
 
 namespace {
 
+// Rounds to the nearest int, saturating at the int range and taking NaN as
+// 0: sizes computed from user percentages can be anything.
 int AttrsRoundInt(double v) {
   if (!(v == v)) return 0;
   if (v > 2147483647.0) return 2147483647;
@@ -224,6 +226,8 @@ void TGrafShadow::DrawRectShadowAtDepth(TCanvas3D* canvas, const TRect& rect, in
       pen->SetStyle(psSolid);
       if (V != 0) {
         pen->SetColor(FColor);
+        // A smooth shadow fades line by line from its colour towards white, in as
+        // many even steps as the shadow is deep.
         const int step = AttrsRoundInt((255 - avg) / V);
         for (int i = 1; i <= V; ++i) {
           const int x0 = L + H, x1 = R + H + i - V - 1, y = B + i - 1;
@@ -277,6 +281,8 @@ void TGrafShadow::DrawEllipseShadow(TCanvas3D* canvas, const TRect& rect, int z)
       TRect p = canvas->ProjectRectAtDepth(r, z);
       canvas->ClipToEllipse(p, false);
       TGrafGradient g;
+      // A round shadow is a radial gradient: dark at the centre, fading to just
+      // lighter than the shadow colour at the rim.
       g.SetStartColor(ColorDarker(FColor, 128));
       g.SetEndColor(ColorBrighter(FColor, 32));
       try {
@@ -357,6 +363,9 @@ void TCustomGrafGradient::UseMiddleColor() {
 }
 
 TColor BalanceCurve(TColor start, TColor end, int i, int n, int balance) {
+  // The balance bends the ramp (exponent 0.5 + 0.015 * balance): a low
+  // balance reaches the end colour sooner, a high one keeps near the start
+  // colour longer.
   const double s = std::pow((i + 1.0) / (n + 1.0), 0.5 + BalanceFactor * balance);
   TColorRef a = ColorToRGB(start), b = ColorToRGB(end);
   auto mix = [s](int x, int y) { return std::clamp(x + AttrsRoundInt((y - x) * s), 0, 255); };
@@ -377,12 +386,16 @@ void RadialRings(TCanvas3D* canvas, const TRect& rect, TColor start, TColor end,
   const TColor savedColor = brush->Color();
   try {
     const int h = r.Bottom - r.Top, w = r.Right - r.Left;
+    // One ring a pixel of the larger half-axis, at most 255: more rings could
+    // not show more distinct colours.
     const int n0 = std::min(std::max(h, w), 255);
     if (n0 > 0) {
       const double ky = h / 2.0 / n0, kx = w / 2.0 / n0;
       pen->SetStyle(psClear);
       brush->SetColor(end);
       canvas->FillRect(r);
+      // With an odd side the outermost ring is left out: the end-colour fill
+      // above already covers it.
       const int n = (w % 2 != 0 || h % 2 != 0) ? n0 - 1 : n0;
       const double cx = radialX + 1 + (r.Left + r.Right) / 2.0;
       const double cy = radialY + 1 + (r.Top + r.Bottom) / 2.0;
@@ -523,6 +536,7 @@ TGrafFont::TGrafFont(TNotifyEvent onChange) {
   SetColor(clBlack);
   SetCharset(DEFAULT_CHARSET);
   SetName(DefaultFontName.empty() ? "Arial" : DefaultFontName);
+  // 8 points and the default face when the application sets none.
   SetSize(DefaultFontSize > 0 ? DefaultFontSize : 8);
   OnChange = std::move(onChange);
 }
@@ -664,6 +678,7 @@ void BlendBitmaps(TBitmap* source, TBitmap* destination, int x, int y, int perce
   percent = std::clamp(percent, 0, 100);
   if (CanAlphaBlend) {
     TBlendFunction f;
+    // percent is the source's transparency: 0 opaque (alpha 255), 100 invisible.
     f.SourceConstantAlpha = static_cast<uint8_t>(255 - AttrsRoundInt(percent * 2.55));
     destination->Canvas()->AlphaBlend(x, y, w, h, source->Canvas(), 0, 0, w, h, f);
     return;

@@ -87,12 +87,14 @@ public:
   std::string ClassName() const override { return "TDottedGrayPen"; }
 };
 
+// A pen dark grey by default (so stored only when it differs).
 class TDarkGrayPen : public TChartPen {
 public:
   explicit TDarkGrayPen(TNotifyEvent onChange = {});
   std::string ClassName() const override { return "TDarkGrayPen"; }
 };
 
+// A pen white by default.
 class TWhitePen : public TChartPen {
 public:
   explicit TWhitePen(TNotifyEvent onChange = {});
@@ -128,6 +130,7 @@ private:
 
 class TGrafBlend;
 
+// A shape's drop shadow: offset, colour, smoothing and transparency.
 class TGrafShadow : public TPersistent {
   ZV_CLASS(TGrafShadow)
 public:
@@ -175,6 +178,8 @@ private:
 
 // ---- Gradients ----
 
+// A gradient of two or three colours in a direction, with balance and
+// radial centre; draws itself into rectangles and quads.
 class TCustomGrafGradient : public TPersistent {
   ZV_CLASS(TCustomGrafGradient)
 public:
@@ -228,6 +233,7 @@ private:
   bool FMiddleOn = false;
 };
 
+// The gradient as shapes and walls stream it.
 class TGrafGradient : public TCustomGrafGradient {
   ZV_CLASS(TGrafGradient)
 public:
@@ -241,6 +247,7 @@ public:
   void DrawInQuad3D(TCanvas3D* canvas, const std::array<TPoint, 4>& points, int z);
 };
 
+// A gradient that fills the letters of a text (with an outline option).
 class TGrafFontGradient : public TGrafGradient {
   ZV_CLASS(TGrafFontGradient)
 public:
@@ -260,6 +267,7 @@ TColor BalanceCurve(TColor start, TColor end, int i, int n, int balance);
 
 // ---- Fonts ----
 
+// A chart font: with outline, shadow, gradient and inter-character space.
 class TGrafFont : public TFont {
 public:
   explicit TGrafFont(TNotifyEvent onChange = {});

@@ -261,6 +261,8 @@ void SelectExtendedPen(TPen* canvasPen, TChartPen* pen, TColor color, TCanvas* d
     return;
   }
   canvasPen->Assign(pen);
+  // A thin pen is drawn cosmetic, as assigned; a wide one is rebuilt as a
+  // geometric pen below so that its dashes, caps and joins scale with it.
   if (pen->Width() < 2) {
     if (canvasPen->Color() != color) canvasPen->SetColor(color);
     return;
@@ -458,6 +460,8 @@ bool TGrafCanvas::ReduceToConvexHull(TPointArray& points) {
   if (n == 3) return true;
   if (n < 3) return false;
   int pivotIndex = -1;
+  // The pivot is the topmost point (rightmost of equal ones); 10000000 is
+  // above any coordinate that survives the clipping to GrafPixelLimit.
   int minY = 10000000, maxX = 0;
   for (int i = 0; i < n; ++i) {
     const TPoint& p = points[i];
@@ -475,6 +479,8 @@ bool TGrafCanvas::ReduceToConvexHull(TPointArray& points) {
   std::vector<float> keys(points.size());
   for (size_t i = 0; i < points.size(); ++i) {
     const double d = VectorLength(pivot.X - points[i].X, pivot.Y - points[i].Y);
+    // Sorting by the cosine of the angle from the pivot orders the points
+    // round it without a trigonometric call.
     keys[i] = d == 0 ? 0.0f : static_cast<float>((pivot.X - points[i].X) / d);
   }
   // Quicksort with the middle element as partition value.
@@ -661,6 +667,8 @@ TRect TGrafCanvas3D::PrepareDrawing(TCanvas* target, TView3DOptions* options, TC
       FOrthogonalPass = options->Orthogonal();
       if (FOrthogonalPass) {
         double a = options->OrthoAngle();
+        // Past 90 degrees the oblique projection leans the other way at the
+        // complementary angle; near 90 the tangent blows up, so 1 is used.
         if (a > 90) {
           FObliqueX = -1;
           a = 180 - a;
@@ -799,6 +807,8 @@ void TGrafCanvas3D::Donut(int xc, int yc, int xr, int yr, double startAngle, dou
 TRect TextBoundsAt(TGrafCanvas* canvas, int x, int y, const std::string& text) {
   const int w = canvas->TextWidth(text), h = canvas->TextHeight(text);
   unsigned a = canvas->GetTextAlignment();
+  // TA_BOTTOM (8) places the text vertically; only the low bits say left,
+  // right or centre.
   if (a > 7) a -= 8;
   TRect r;
   if (a == TA_RIGHT) {
@@ -892,10 +902,13 @@ void TGrafCanvas3D::RotateLabel(int x, int y, const std::string& text, double an
   FCanvasBrush->SetStyle(bsClear);
   TFont saved;
   saved.Assign(FCanvasFont);
+  // Orientation is in tenths of a degree.
   FCanvasFont->SetOrientation(GrcanvasRoundInt(angle * 10));
   FCanvasFont->SetQuality(FontOutputQuality);
   if (FTextFollowsZoom && FZoomScale != 1.0) {
     const int s = std::max(1, GrcanvasRoundInt(FCanvasFont->Size() * FZoomScale));
+    // A negative height asks for the character height (72 points an inch), not
+    // the cell's.
     FCanvasFont->SetHeight(-GrcanvasRoundInt(s * FCanvasFont->PixelsPerInch() / 72.0));
   }
   try {
@@ -992,6 +1005,7 @@ void TGrafCanvas3D::GradientFill(const TRect& rect, TColor startColor, TColor en
       case gdRightLeft: {
         const bool vertical = direction == gdTopBottom || direction == gdBottomTop;
         const int a = vertical ? H : W;
+        // At most 256 bands: an 8-bit channel has no more distinct steps.
         const int m = std::min(a, 256);
         const int n = m - 1;
         if (n <= 0) break;
@@ -1083,6 +1097,8 @@ void TGrafCanvas3D::DiagonalFill(const TRect& rect, TColor c0, TColor c1, bool d
   const int B = down ? rect.Bottom - 1 : rect.Bottom;
   const int W = R - L, H = B - T;
   const int N = W + H;
+  // Diagonal lines walk W + H steps; their colours are spread over at most
+  // 256 levels, as for the straight bands.
   const int n = std::clamp(N - 1, 1, 255);
   TPoint first{L, down ? T : B}, second = first;
   for (int k = 0; k < N; ++k) {

@@ -19,6 +19,9 @@ int Grcanvas3dRoundInt(long double v) {
 constexpr long double kDegToRad = 3.14159265358979323846264338327950288L / 180.0L;
 
 // (Q3.X - Q2.X) * (Q1.Y - Q2.Y) - (Q1.X - Q2.X) * (Q3.Y - Q2.Y)
+// The sign of the cross product says which way round the projected face is
+// wound, i.e. whether it faces the viewer; 64 bits because the coordinates
+// reach GrafPixelLimit.
 int64_t QuadTest(const TFourPoints& q) {
   return static_cast<int64_t>(q[3].X - q[2].X) * (q[1].Y - q[2].Y) -
          static_cast<int64_t>(q[1].X - q[2].X) * (q[3].Y - q[2].Y);
@@ -67,6 +70,8 @@ void TGrafCanvas3D::UpdatePerspectiveFactor(const TRect& rect) {
   if (FPerspectiveOn) {
     int w = rect.Right - rect.Left;
     if (w <= 0) w = 1;
+    // Perspective is a percentage; 150 scales it so that 100% gives a strong
+    // but not inverted foreshortening across a chart of width w.
     FPerspectiveScale = perspective * FZoomScale / 150.0 / w;
   }
 }
@@ -128,6 +133,8 @@ void TGrafCanvas3D::UnprojectPoint(int& x, int& y, int z) {
   }
   if (!FIs3DPass) return;
   // The exact inverse of rotation, elevation and tilt (perspective is not inverted).
+  // At 90 degrees of rotation or elevation the projection flattens a whole
+  // axis and has no inverse: the point is left as it is.
   if (std::fabs(static_cast<double>(FCosR)) < 1e-5 || std::fabs(static_cast<double>(FCosE)) < 1e-5) return;
   const long double a = k * (x - FScreenCenterX), b = k * (y - FScreenCenterY);
   const long double u = FTiltOn ? FCosT * a + FSinT * b : a;
@@ -314,6 +321,9 @@ void TGrafCanvas3D::EllipseWithZ(int x1, int y1, int x2, int y2, int z) {
   }
   const int cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
   const int rx = (x2 - x1) / 2, ry = (y2 - y1) / 2;
+  // A 3D ellipse as a 63-sided polygon, starting at the bottom point; filled
+  // as a fan of triangles from the centre because the projected outline need
+  // not stay convex under perspective.
   TPointArray p(64);
   p[0] = ProjectXYZ(cx, y2, z);
   for (int i = 1; i < 64; ++i) {
@@ -419,6 +429,8 @@ void TGrafCanvas3D::ConeRing(bool vertical, int l, int t, int r, int b, int z0, 
     const int xr = (r - l) / 2, xc = (r + l) / 2;
     const int xrTop = Grcanvas3dRoundInt(xr * percent * 0.01), zrTop = Grcanvas3dRoundInt(zr * percent * 0.01);
     for (int i = 1; i <= n; ++i) {
+      // The ring starts a few sides round from the front, so that with the
+      // default side count the front face is split evenly about the middle.
       const double a = (i - 4) * step;
       base[i - 1] = ProjectXYZ(xc + Grcanvas3dRoundInt(std::sin(a) * xr), b, zc - Grcanvas3dRoundInt(std::cos(a) * zr));
       top[i - 1] =

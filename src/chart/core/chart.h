@@ -19,6 +19,8 @@ ZV_DECLARE_EXCEPTION(LegendException, Exception)
 // Walls
 // ============================================================================
 
+// A wall of the chart's box (left, bottom, right, back): colour, pen,
+// gradient, size (thickness in 3D) and transparency.
 class TCustomChartWall : public TGrafCustomShape {
   ZV_CLASS(TCustomChartWall)
 public:
@@ -53,24 +55,28 @@ protected:
   TColor FDefaultColor = clDefault;
 };
 
+// A side or floor wall.
 class TChartWall : public TCustomChartWall {
   ZV_CLASS(TChartWall)
 public:
   explicit TChartWall(TCustomChart* Chart = nullptr) : TCustomChartWall(Chart) {}
 };
 
+// The back wall, behind the series; in 2D it is the plot's background.
 class TChartBackWall : public TChartWall {
   ZV_CLASS(TChartBackWall)
 public:
   explicit TChartBackWall(TCustomChart* Chart = nullptr);
 };
 
+// The right wall, hidden by default.
 class TChartRightWall : public TChartWall {
   ZV_CLASS(TChartRightWall)
 public:
   explicit TChartRightWall(TCustomChart* Chart = nullptr);
 };
 
+// The four walls of a chart, streamed as one property.
 class TChartWalls : public TPersistent {
   ZV_CLASS(TChartWalls)
 public:
@@ -122,6 +128,7 @@ protected:
   bool FCustomPosition = false;
 };
 
+// A title above the chart (Title, SubTitle): lines of text in a shape.
 class TChartTitle : public TGrafCustomShapePosition {
   ZV_CLASS(TChartTitle)
 public:
@@ -149,6 +156,7 @@ protected:
   bool FOnTop = true;
 };
 
+// A title below the chart (Foot, SubFoot).
 class TChartFootTitle : public TChartTitle {
   ZV_CLASS(TChartFootTitle)
 public:
@@ -172,6 +180,7 @@ const TEnumInfo& LegendSymbolSizeEnumInfo();
 
 class TCustomChartLegend;
 
+// The legend's gradient, whose defaults differ from a plain gradient's.
 class TChartLegendGradient : public TGrafGradient {
   ZV_CLASS(TChartLegendGradient)
 public:
@@ -181,6 +190,8 @@ public:
 using TLegendSymbolDrawEvent =
     std::function<void(TObject* Sender, TChartSeries* Series, int ValueIndex, const TRect& R)>;
 
+// How a legend row's symbol is drawn: width (pixels or percent), position,
+// squared, continuous, its own pen.
 class TLegendSymbol : public TPersistent {
   ZV_CLASS(TLegendSymbol)
 public:
@@ -226,6 +237,7 @@ private:
   TLegendSymbolSize FWidthUnits = lcsPercent;
 };
 
+// One row of a legend whose rows are set by code (custom items).
 class TLegendItem : public TPersistent {
   ZV_CLASS(TLegendItem)
 public:
@@ -244,6 +256,7 @@ private:
   std::string FText;
 };
 
+// The rows of a custom legend; Custom says they replace the computed rows.
 class TLegendItems : public TObject {
 public:
   explicit TLegendItems(TCustomChartLegend* Legend) : FLegend(Legend) {}
@@ -260,6 +273,7 @@ private:
   std::vector<std::unique_ptr<TLegendItem>> FItems;
 };
 
+// The legend's own title above its rows.
 class TLegendTitle : public TGrafShape {
   ZV_CLASS(TLegendTitle)
 public:
@@ -281,6 +295,8 @@ private:
 
 using TLegendSizeHook = std::function<void(TCustomChartLegend* Legend, int& Size)>;
 
+// The legend: which rows (series, values, last values), their layout in
+// rows and columns, symbols, check boxes, and the room it takes from the plot.
 class TCustomChartLegend : public TGrafCustomShapePosition {
   ZV_CLASS(TCustomChartLegend)
 public:
@@ -404,6 +420,7 @@ protected:
   int FContentLeft = 0;
 };
 
+// The chart's legend, as the chart streams it.
 class TChartLegend : public TCustomChartLegend {
   ZV_CLASS(TChartLegend)
 public:
@@ -428,6 +445,7 @@ enum TChartClickedPartStyle {
   cpSubFoot = 9
 };
 
+// What lies under a point of the chart (see FindPartAtPoint).
 struct TChartClickedPart {
   int Part = cpNone;
   int PointIndex = -1;
@@ -466,6 +484,8 @@ extern double AnimatedZoomFactor;
 // Called with every chart created while designing (the chart editor's hook).
 extern std::function<void(TCustomChart*)> ChartDesignHook;
 
+// A chart: the axis panel with titles, walls and legend, zooming and
+// panning by mouse, and the scales kept from before a zoom.
 class TCustomChart : public TCustomAxisPanel {
   ZV_CLASS(TCustomChart)
 public:
@@ -592,6 +612,7 @@ protected:
   bool FSeeThroughPass = false;
 };
 
+// The chart control as forms place it.
 class TChart : public TCustomChart {
   ZV_CLASS(TChart)
 public:
@@ -614,6 +635,7 @@ public:
   int GallerySeriesCount = 1;
 };
 
+// Every series and function type the gallery and the editor offer.
 class TGrafSeriesTypes : public TObject {
 public:
   std::string ClassName() const override { return "TGrafSeriesTypes"; }
@@ -629,6 +651,7 @@ private:
   std::vector<std::unique_ptr<TGrafSeriesType>> FItems;
 };
 
+// Every tool type the editor offers.
 class TGrafToolTypes : public TObject {
 public:
   std::string ClassName() const override { return "TGrafToolTypes"; }

@@ -10,6 +10,8 @@
 
 TShiftState PanningKeyShift;
 bool WheelScrollsAxes = true;
+// Each animated zoom step covers a third of the way left: fast at first,
+// slowing as it nears the target, which the last step then sets exactly.
 double AnimatedZoomFactor = 3.0;
 std::function<void(TCustomChart*)> ChartDesignHook;
 
@@ -487,6 +489,8 @@ void TCustomChart::RevertZoom() {
 
 void TCustomChart::ZoomToValues(double LeftMin, double LeftMax, double RightMin, double RightMax, double TopMin,
                                 double TopMax, double BottomMin, double BottomMax) {
+  // Only the scales from before the first of several zooms (or pans) are
+  // kept: undoing goes back to the chart as it was, not one step.
   if (FScalesRestored) {
     SaveAxisScales();
     FScalesRestored = false;
@@ -512,6 +516,7 @@ void TCustomChart::ZoomToRectangle() {
   TGrafZoom* zoom = Zoom();
   zoom->Normalize();
   const int l = zoom->StartX, r = zoom->EndX, t = zoom->StartY, b = zoom->EndY;
+  // Pixels grow downward: the rectangle's bottom is a vertical axis's minimum.
   ZoomToValues(LeftAxis()->PixelToValue(b), LeftAxis()->PixelToValue(t), RightAxis()->PixelToValue(b),
                RightAxis()->PixelToValue(t), TopAxis()->PixelToValue(l), TopAxis()->PixelToValue(r),
                BottomAxis()->PixelToValue(l), BottomAxis()->PixelToValue(r));

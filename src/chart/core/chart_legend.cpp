@@ -111,6 +111,8 @@ ZV_SYMBOL_SETTER(WidthUnits, TLegendSymbolSize, FWidthUnits)
 
 int TLegendSymbol::EffectiveWidth(int W) const {
   if (!FVisible) return 0;
+  // A squared symbol is about as wide as a row is high, a few pixels less so
+  // that it stays inside the symbol box drawn for the row.
   if (FSquared) return (ItemHeight ? ItemHeight() : 0) - 5;
   if (FWidthUnits == lcsPixels) return FWidth;
   return static_cast<int>(Round(W * FWidth * 0.01));
@@ -129,6 +131,8 @@ void DrawLegendPointer(TSeriesPointer* Pointer, TColor Color, const TRect& R, bo
     LineVisible = pen->Visible();
   }
   const int w = R.Right - R.Left, h = R.Bottom - R.Top;
+  // The pointer never outgrows the symbol box: a third of it when a line runs
+  // through (so the line still shows either side), else half.
   const int maxH = LineVisible ? w / 3 : w / 2 + 1, maxV = LineVisible ? h / 3 : h / 2 + 1;
   const int hs = std::min(Pointer->HorizSize(), maxH), vs = std::min(Pointer->VertSize(), maxV);
   Pointer->DrawShapeAt(canvas, false, (R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2, hs, vs, Color, Pointer->Style());
@@ -453,6 +457,7 @@ int TCustomChartLegend::ItemHeight() {
   TCanvas3D* canvas = chart->PanelCanvas();
   canvas->ApplyFont(Font());
   int h = canvas->TextHeight("W");
+  // A row must fit the 13-pixel check box with its frame, whatever the font.
   if (CheckBoxesShown() && h <= 16) h = 17;
   h += FVertSpacing;
   if (StacksVertically() && FDividingLines->Visible()) h += FDividingLines->Width();
@@ -581,6 +586,8 @@ void TCustomChartLegend::PaintLegend() {
         ShapeBox.Bottom = ShapeBox.Top + h;
       }
     }
+    // An item across the chart: symbol, text, 8 pixels of gaps, and 27 for a
+    // check box (13-pixel box and its margins); 8 more for the frame.
     const int itemW = sw + FTextWidth + 8 + (cb ? 27 : 0);
     Columns = area.Right <= 8 || itemW <= 0 ? 0 : (area.Width() - 2 * fw - 8) / itemW;
     Columns = std::max(0, std::min(Columns, total));
@@ -592,6 +599,7 @@ void TCustomChartLegend::PaintLegend() {
   if (LastRow < FFirstValue) return;
 
   // Height.
+  // The box's inner margin above and below the rows: a tenth of a row.
   const int m = static_cast<int>(Round(itemH * 0.1));
   int height = itemH * Rows + 2 + 2 * m;
   if (TitleDrawn) {
@@ -604,6 +612,8 @@ void TCustomChartLegend::PaintLegend() {
   // Placement.
   const int tw = FTextWidth;
   if (StacksVertically()) {
+    // In a stacked legend the symbol's percentage width is of the text plus its
+    // 10 pixels of gaps (6 before the symbol, 4 after it).
     sw = FSymbol->EffectiveWidth(tw + 10);
     int w = HookedSize(tw + 10 + sw);
     if (TitleDrawn) w = std::max(w, titleW);
@@ -614,10 +624,13 @@ void TCustomChartLegend::PaintLegend() {
       const int right = area.Right - shadow - fw - 1;
       ShapeBox.Left = right - w - (cb ? 15 : 0);
     }
+    // The check box sits 4 pixels in; the content moves right by its 15-pixel column.
     FCheckBoxX = ShapeBox.Left + 4;
     FContentLeft = cb ? ShapeBox.Left + 15 : ShapeBox.Left;
     ShapeBox.Right = FContentLeft + w;
   } else {
+    // Width across: every column's symbol and text, 6 pixels between columns,
+    // 16 for the gaps at the ends; a check box adds 13 a column and 8 once.
     int b = Columns * (tw + sw) + 6 * (Columns - 1) + 16;
     if (cb) b += 13 * Columns + 8;
     if (TitleDrawn) b = std::max(b, titleW);
@@ -724,6 +737,8 @@ void TCustomChartLegend::PaintLegend() {
       const bool continuous = FSymbol->Continuous();
       sr.Left = sx;
       sr.Right = sx + sw;
+      // Continuous symbols touch their neighbours, forming one colour bar; others
+      // keep a gap of the row spacing and 3 pixels.
       sr.Top = (continuous && o > 0) ? y : y + 2;
       sr.Bottom = (continuous && o < listed - 1) ? y + itemH + 1 : y + itemH + 1 - (FVertSpacing + 3);
       item->SymbolRect = sr;
@@ -736,6 +751,7 @@ void TCustomChartLegend::PaintLegend() {
       }
     } else {
       if (cb && rowSeries) {
+        // Centred on the text: the check box's 11-pixel inside plus its frame.
         const int cy = y + (itemH - FVertSpacing - 11) / 2 - 1;
         DrawCheckBoxAt(FCheckBoxX + shift, cy, canvas->GetDrawingDC(), rowSeries->Active(), chart->LegendColor,
                        FCheckBoxesStyle == cbsCheck);
@@ -767,6 +783,8 @@ void TCustomChartLegend::PaintLegend() {
       case laBottom: r.Bottom = ShapeBox.Top; break;
     }
     if (StacksVertically()) {
+      // Without a set margin the plot keeps 3% of the width (4% of the height for
+      // a legend across) away from the legend.
       const int margin = FHorizMargin != 0 ? FHorizMargin : 3 * chart->ChartAreaWidth / 100;
       if (FAlignment == laLeft) r.Left += margin;
       else r.Right -= margin;

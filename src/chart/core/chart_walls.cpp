@@ -148,6 +148,8 @@ TChartWalls::TChartWalls(TCustomChart* Chart) : FChart(Chart) {
   FBottom = std::make_unique<TChartWall>(Chart);
   FBottom->SetInitialColor(clWhite);
   FLeft = std::make_unique<TChartWall>(Chart);
+  // A light yellow (colours are stored blue-green-red) sets the left wall off
+  // from the white floor.
   FLeft->SetInitialColor(0x0080FFFF);
   FRight = std::make_unique<TChartRightWall>(Chart);
 }
@@ -202,6 +204,8 @@ void TCustomChart::ComputeWallsRect() {
   if (View3D() && View3DOptions()->Orthogonal() && !ChartAreaFixed) {
     const int s = ActiveSeriesWithAxes(this) ? FWalls->Back()->Size() : 0;
     const int dw = std::abs(DepthWidth()), dh = std::abs(DepthHeight());
+    // Up to 90 degrees the depth runs to the right, beyond that to the left:
+    // the plot gives up room on that side for the depth and the back wall.
     if (View3DOptions()->OrthoAngle() <= 90) {
       ChartArea.Right -= dw + s;
       if (FWalls->Right()->Visible()) ChartArea.Right -= FWalls->Right()->Size() + 1;
@@ -216,6 +220,9 @@ void TCustomChart::ComputeWallsRect() {
 
 bool TCustomChart::RightWallAfterSeries() {
   TCanvas3D* canvas = PanelCanvas();
+  // The GL canvas has a depth buffer and fixed order (right wall first, left
+  // wall last); a flat canvas paints a wall after the series only when the
+  // wall faces the viewer, else the series would be hidden behind it.
   if (canvas->RendersWithoutGdi()) return false;
   const int x = ChartArea.Right, b = ChartArea.Bottom + WallThickness(BottomAxis());
   const TPoint p[3] = {canvas->ProjectXYZ(x, ChartArea.Top, 0), canvas->ProjectXYZ(x, b, 0),
@@ -555,6 +562,7 @@ void TChartTitle::PaintTitle() {
     }
   }
   if (!FCustomPosition) {
+    // A title keeps 5 pixels and its frame clear of the plot.
     int v = 5 + fw;
     if (!Transparent() && Shadow()) v += Shadow()->VertSize();
     if (!chart->ChartAreaFixed) {

@@ -162,6 +162,8 @@ private:
   TSpareValuesUser FUser;
 };
 
+// One list of a series' values (X, Y, or a further list such as Open or Z),
+// with its order, date-time flag and cached minimum, maximum and total.
 class TChartValueList : public TPersistent {
   ZV_CLASS(TChartValueList)
 public:
@@ -393,6 +395,7 @@ private:
 // Chart elements
 // ============================================================================
 
+// What series and tools have in common: a parent chart and an Active switch.
 class TCustomChartElement : public TComponent {
   ZV_CLASS(TCustomChartElement)
 public:
@@ -455,6 +458,8 @@ std::string ElementEditorClassName(TClass ElementClass);
 enum TChartSeriesStyleItem { csfTemplate, csfFixedType, csfUndeletable, csfNoClone, csfPersistent, csfHideSource };
 using TChartSeriesStyle = TEnumSet<TChartSeriesStyleItem>;
 
+// A series as the chart's lists see it: title, legend and editor flags,
+// style flags; the data and drawing are TChartSeries'.
 class TCustomChartSeries : public TCustomChartElement {
   ZV_CLASS(TCustomChartSeries)
 public:
@@ -649,6 +654,8 @@ enum TSeriesMarksStyle {
 };
 const TEnumInfo& SeriesMarksStyleEnumInfo();
 
+// Where one mark is drawn: its box and the arrow from the point to it;
+// Custom when the user placed it.
 class TSeriesMarkPosition : public TObject {
 public:
   std::string ClassName() const override { return "TSeriesMarkPosition"; }
@@ -701,6 +708,7 @@ private:
   std::unique_ptr<TStringList> FText;
 };
 
+// Per-point overrides of the marks' look, made on first use (see ItemAt).
 class TMarksItems : public TObject {
 public:
   explicit TMarksItems(TSeriesMarks* Marks) : FMarks(Marks) {}
@@ -842,6 +850,7 @@ protected:
   int FDistance = 0;
 };
 
+// The line from a point to its mark, with its length.
 class TMarksCallout : public TCallout {
   ZV_CLASS(TMarksCallout)
 public:
@@ -857,12 +866,15 @@ private:
   int FLength = 8;
 };
 
+// The marks' gradient, whose defaults differ from a plain gradient's.
 class TSeriesMarksGradient : public TGrafGradient {
   ZV_CLASS(TSeriesMarksGradient)
 public:
   explicit TSeriesMarksGradient(TNotifyEvent OnChange = {});
 };
 
+// The labelled boxes beside a series' points: style of the text, which
+// points get one, their positions and the rule that keeps them apart.
 class TSeriesMarks : public TGrafCustomShape {
   ZV_CLASS(TSeriesMarks)
 public:
@@ -945,6 +957,7 @@ private:
 // The series base
 // ============================================================================
 
+// A list of series that does not own them.
 class TCustomSeriesList : public TObject {
 public:
   explicit TCustomSeriesList(TCustomAxisPanel* Owner = nullptr) : FOwner(Owner) {}
@@ -977,6 +990,8 @@ protected:
 // no string at each call.
 inline const std::string NoPointLabel;
 
+// A series: its value lists, colours and labels, data sources and
+// dependents, axes, marks, and the drawing of its points.
 class TChartSeries : public TCustomChartSeries {
   ZV_CLASS(TChartSeries)
 public:
@@ -1306,6 +1321,8 @@ enum TFunctionPeriodAlign { paFirst, paCenter, paLast };
 const TEnumInfo& FunctionPeriodStyleEnumInfo();
 const TEnumInfo& FunctionPeriodAlignEnumInfo();
 
+// A function that computes a series' points from its sources (average,
+// trend, ...), over periods of points or over the whole source.
 class TGrafFunction : public TComponent {
   ZV_CLASS(TGrafFunction)
 public:
@@ -1378,6 +1395,7 @@ public:
 
 class TSeriesGroups;
 
+// The chart's own series list, with its groups.
 class TChartSeriesList : public TCustomSeriesList {
 public:
   explicit TChartSeriesList(TCustomAxisPanel* Owner);
@@ -1393,6 +1411,7 @@ private:
   std::unique_ptr<TSeriesGroups> FGroups;
 };
 
+// Walks a series list by index.
 class TSeriesEnumerator : public TObject {
 public:
   explicit TSeriesEnumerator(TChartSeriesList* List) : FList(List) {}
@@ -1407,6 +1426,7 @@ private:
 enum TSeriesGroupActive { gaYes, gaNo, gaSome };
 const TEnumInfo& SeriesGroupActiveEnumInfo();
 
+// A named set of series that can be switched on and off together.
 class TSeriesGroup : public TCollectionItem {
   ZV_CLASS(TSeriesGroup)
 public:
@@ -1430,6 +1450,7 @@ private:
   std::vector<std::string> FStoredSeries;
 };
 
+// The chart's series groups.
 class TSeriesGroups : public TOwnedCollection {
   ZV_CLASS(TSeriesGroups)
 public:
@@ -1469,6 +1490,8 @@ private:
   std::string FText;
 };
 
+// Custom labels of an axis (value, text, font), used instead of the
+// computed labels when there are any.
 class TAxisItems : public TObject {
 public:
   explicit TAxisItems(TChartAxis* Axis);
@@ -1523,6 +1546,7 @@ using TAxisOnGetLabel =
     std::function<void(TChartAxis* Sender, TChartSeries* Series, int ValueIndex, std::string& LabelText)>;
 using TAxisOnGetNextLabel = std::function<void(TChartAxis* Sender, int LabelIndex, double& LabelValue, bool& Stop)>;
 
+// An axis's title text and its look.
 class TChartAxisTitle : public TGrafCustomShape {
   ZV_CLASS(TChartAxisTitle)
 public:
@@ -1539,6 +1563,7 @@ private:
   std::string FCaption;
 };
 
+// The axis line's pen: 2 pixels wide by default, with a line mode.
 class TChartAxisPen : public TChartPen {
 public:
   explicit TChartAxisPen(TNotifyEvent OnChange = {});
@@ -1551,6 +1576,8 @@ private:
   TPenLineMode FLineMode = lmLine;
 };
 
+// One axis: its scale (automatic or set, linear or logarithmic), labels,
+// ticks, grid and place; maps values to pixels and back.
 class TChartAxis : public TCollectionItem {
   ZV_CLASS(TChartAxis)
 public:
@@ -1863,6 +1890,8 @@ private:
   friend class TCustomAxisPanel;
 };
 
+// An axis along the chart's depth (3D): it counts series unless its
+// labels show values.
 class TChartDepthAxis : public TChartAxis {
   ZV_CLASS(TChartDepthAxis)
 public:
@@ -1880,6 +1909,7 @@ protected:
 // Axes lists and tool bases
 // ============================================================================
 
+// All axes of a chart, the six standard ones first, then the custom ones.
 class TChartAxes : public TObject {
 public:
   explicit TChartAxes(TCustomAxisPanel* Chart) : FChart(Chart) {}
@@ -1917,6 +1947,7 @@ private:
   std::vector<TChartAxis*> FItems;
 };
 
+// The custom axes as a streamed collection.
 class TChartCustomAxes : public TOwnedCollection {
   ZV_CLASS(TChartCustomAxes)
 public:
@@ -1927,6 +1958,7 @@ public:
 
 class TGrafCustomTool;
 
+// The chart's tools, in the order they are told of events.
 class TChartTools : public TObject {
 public:
   explicit TChartTools(TCustomAxisPanel* Chart) : FChart(Chart) {}
@@ -1964,6 +1996,8 @@ enum TChartToolEvent {
 // Mouse event kinds of tools.
 enum TChartMouseEventKind { cmeDown = 0, cmeMove = 1, cmeUp = 2 };
 
+// A tool: something that draws on the chart or reacts to its mouse events
+// (cursors, marks tips, colour bands, ...).
 class TGrafCustomTool : public TCustomChartElement {
   ZV_CLASS(TGrafCustomTool)
 public:
@@ -1978,6 +2012,7 @@ public:
   void SetParentChart(TCustomAxisPanel* Value) override;
 };
 
+// A tool tied to one series; without one it works on the axes in use.
 class TGrafCustomToolSeries : public TGrafCustomTool {
   ZV_CLASS(TGrafCustomToolSeries)
 public:
@@ -1993,6 +2028,7 @@ protected:
   TChartSeries* FSeries = nullptr;
 };
 
+// A tool tied to one axis.
 class TGrafCustomToolAxis : public TGrafCustomTool {
   ZV_CLASS(TGrafCustomToolAxis)
 public:
@@ -2023,6 +2059,8 @@ enum TChartSeriesEventCode {
   seDataChanged = 6
 };
 
+// Told to the chart's listeners when a series is added, removed, changed
+// in colour, title or activity, or moved.
 class TGrafSeriesEvent : public TGrafEvent {
 public:
   std::string ClassName() const override { return "TGrafSeriesEvent"; }
@@ -2037,6 +2075,7 @@ public:
   TSeriesGroup* Group = nullptr;
 };
 
+// Told to the chart's listeners when the shown page changes.
 class TChartChangePage : public TGrafEvent {
 public:
   std::string ClassName() const override { return "TChartChangePage"; }
@@ -2049,6 +2088,8 @@ public:
   virtual void Modified() {}
 };
 
+// A panel with axes: series, axes, tools, paging and the order in which a
+// chart is drawn; TCustomChart adds titles, walls and legend.
 class TCustomAxisPanel : public TCustomGrafPanelExtended {
   ZV_CLASS(TCustomAxisPanel)
 public:

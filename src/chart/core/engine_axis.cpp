@@ -413,6 +413,9 @@ void TChartAxis::ValuesToPixels(const double* Values, int Count, int* Pixels) co
   const bool fromEnd = FHorizontal ? FInverted : !FInverted;
   const double base = fromEnd ? EndPixel : StartPixel, sign = fromEnd ? -1.0 : 1.0;
   const double wmin = WorkMinimum, ppu = PixelsPerUnit, limit = AxisPixelLimit;
+  // 1.5 * 2^52: adding and taking it away rounds a double to the nearest
+  // integer, ties to even, as nearbyint does in ValueToPixel; the vector and
+  // scalar loops below both use it so every pixel comes out the same.
   constexpr double kRound = 6755399441055744.0;
   int i = 0;
 #if defined(__SSE2__)
@@ -676,6 +679,8 @@ int TChartAxis::DepthAxisLinePos() const {
 }
 
 bool TChartAxis::IsCustomAxis() const {
+  // The axes list holds the six standard axes first (bottom, top, left,
+  // right, depth, depth top); every later one is custom.
   return FParentChart && FParentChart->AxesList() && FParentChart->AxesList()->IndexOf(this) > 5;
 }
 

@@ -108,6 +108,8 @@ void TChartAxis::DrawDefaultLabels(double Inc, int StepIndex) {
     DrawValueLabel(t);
     return;
   }
+  // A hair below a positive minimum, so that a label computed with rounding
+  // error just under it is still drawn.
   const double limit = WorkMinimum >= 0 ? (WorkMinimum - 1e-12) / (1 + 1e-12) : WorkMinimum;
   for (int count = 0; t >= limit && count < kMaxLabels; ++count) {
     DrawValueLabel(t);
@@ -154,6 +156,8 @@ void TChartAxis::DrawLogLabels() {
 void TChartAxis::DrawCustomLabels(double Inc, int StepIndex) {
   double v = WorkMinimum;
   bool stop = true;
+  // A handler that never sets stop must not hang the paint: 2001 labels is
+  // more than any axis can show.
   for (int index = 0; index <= 2000; ++index) {
     FParentChart->OnGetNextAxisLabel(this, index, v, stop);
     if (stop) {
@@ -163,6 +167,8 @@ void TChartAxis::DrawCustomLabels(double Inc, int StepIndex) {
       }
       return;
     }
+    // The handler's values end at the first one off the axis (with a small
+    // tolerance for values computed by adding increments).
     if (v < WorkMinimum - 1e-7 || v > WorkMaximum + 1e-7) return;
     DrawValueLabel(v);
   }
@@ -210,6 +216,8 @@ void TChartAxis::DrawSeriesLabels(TAxisLabelStyle Style) {
     const int width = FParentChart->WidestLineWidth(text, lines);
     int w = across ? FontHeight() * lines : width;
     if (FLabelsSeparation > 0 && haveLast) {
+      // The separation is a percentage of the label's size: half the label plus
+      // its share of the gap on each side must stay clear of the last label.
       w = (w + static_cast<int>(Trunc(w * 0.02 * FLabelsSeparation))) / 2;
       if (p - w >= lastPos + lastHalf || p + w <= lastPos - lastHalf) {
         PlaceLabel(p, text, nullptr);
@@ -265,6 +273,7 @@ void TChartAxis::PlaceLabel(int P, const std::string& Text, TGrafCustomShape* Fo
     canvas->SetTextAlignment(DepthAxisAlignment());
     TView3DOptions* view = FParentChart->View3DOptions();
     if (view->Orthogonal() || view->Rotation() == 360) P += FontHeight() / 2;
+    // Half a character and 2 pixels clear of the depth axis line.
     const int x = FOtherSide ? LabelsPos : LabelsPos - canvas->TextWidth("W") / 2 - 2;
     canvas->TextOut3D(x, DepthAxisLinePos(), P, Text);
     canvas->SetTextAlignment(TA_LEFT);
@@ -420,6 +429,8 @@ void TChartAxis::DrawExponentText(int X, int Y, int Z, const std::string& Text) 
   }
   const std::string mantissa = Text.substr(0, e), exponent = Text.substr(e + 1);
   const unsigned align = canvas->GetTextAlignment();
+  // The exponent of "1E5" style labels is drawn raised half a line at three
+  // quarters of the size, as a superscript.
   const int raised = Y - (FontHeight() - 1) / 2 + 2;
   TFont* font = canvas->CanvasFont();
   const int size = font->Size();

@@ -41,6 +41,10 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* AOwner) : TCustomGrafPanelExtende
   FAxes = std::make_unique<TChartAxes>(this);
   FCustomAxes = std::make_unique<TChartCustomAxes>(this);
 
+  // The standard axes join the axes list in this order (bottom, top, left,
+  // right, depth, depth top); IsCustomAxis counts on it. Z positions are
+  // percent of the chart's depth: the top and right axes and their grids sit
+  // at the back wall (100).
   FBottomAxis = new TChartAxis(this, true);
   FBottomAxis->FHorizontal = true;
   FTopAxis = new TChartAxis(this, true);
@@ -50,6 +54,7 @@ TCustomAxisPanel::TCustomAxisPanel(TComponent* AOwner) : TCustomGrafPanelExtende
   FTopAxis->FGrid->SetZPosition(100);
   FTopAxis->FGrid->ZPositionDefault = 100;
   FLeftAxis = new TChartAxis(this, true);
+  // The left title reads upward, the right one downward.
   FLeftAxis->FTitle->SetAngle(90);
   FLeftAxis->FTitle->DefaultAngle = 90;
   FRightAxis = new TChartAxis(this, true);
@@ -76,6 +81,9 @@ TCustomAxisPanel::~TCustomAxisPanel() {
   Destroying();
   RepaintOnChange = false;
   DestroySeriesOfClass(nullptr);
+  // The order of the teardown matters: series first (they refer to the axes),
+  // then the tools' axis references, then the axes, so that nothing being
+  // freed is reached through a pointer another object still holds.
   for (TGrafCustomTool* tool : *FTools)
     if (auto* axisTool = dynamic_cast<TGrafCustomToolAxis*>(tool)) axisTool->ClearAxisReference();
   FTools->Clear();
@@ -112,6 +120,8 @@ std::string TCustomAxisPanel::ValueLegendText(TChartSeries*, int) { return ""; }
 void TCustomAxisPanel::PaintLegendBox(const TRect& R) {
   TCanvas3D* canvas = PanelCanvas();
   canvas->Rectangle(R.Left, R.Top, R.Right, R.Bottom);
+  // A symbol in the legend's own colour would vanish into it: it gets an
+  // outline (white on a black legend).
   if (canvas->CanvasBrush()->Color() == LegendColor) {
     const TColor oldPen = canvas->CanvasPen()->Color();
     const TBrushStyle oldStyle = canvas->CanvasBrush()->Style();
@@ -216,6 +226,7 @@ bool TCustomAxisPanel::AxisInUse(TChartAxis* Axis, bool Default) {
   for (TChartSeries* s : *FSeriesList) {
     if (!s->Active()) continue;
     any = true;
+    // A series without axes (a pie) takes the whole chart: no axis shows.
     if (!s->HasAxes()) return false;
     result = s->IsOnAxis(Axis);
     if (result) break;
@@ -259,6 +270,7 @@ TChartSeries* TCustomAxisPanel::BiggestSeriesOnAxis(TChartAxis* Axis) {
 }
 
 double TCustomAxisPanel::AxisValueExtreme(TChartAxis* Axis, bool Smallest, bool Horizontal) {
+  // The depth axis counts series, not values, unless its labels show values.
   if (Axis->IsDepthAxis()) {
     if (Axis->ResolveLabelStyle() == talValue) {
       bool first = true;
@@ -271,6 +283,8 @@ double TCustomAxisPanel::AxisValueExtreme(TChartAxis* Axis, bool Smallest, bool 
       }
       return result;
     }
+    // Series are laid out in depth by their z order; half a slot either side
+    // keeps the first and last off the walls.
     return Smallest ? -0.5 : MaxZOrder + 0.5;
   }
   // Points are paged along the axis that carries a series' X values
@@ -286,6 +300,8 @@ double TCustomAxisPanel::AxisValueExtreme(TChartAxis* Axis, bool Smallest, bool 
     const double lo = list->GetValue(a), hi = list->GetValue(b);
     if (Smallest) return lo;
     const int n = b - a + 1;
+    // A short last page keeps the scale of a full one, so its points do not
+    // spread out across the whole axis.
     if (!FScaleLastPage && n < FMaxPointsPerPage)
       return a == b ? lo + static_cast<double>(FMaxPointsPerPage) / n : lo + (hi - lo) * FMaxPointsPerPage / n;
     return hi;
@@ -373,6 +389,9 @@ std::string TCustomAxisPanel::LegendSeriesTitle(int Row, bool OnlyActive) {
 bool TCustomAxisPanel::CheckMouseOverSeries(int X, int Y) {
   bool result = false;
   std::vector<TChartSeries*> items(FSeriesList->begin(), FSeriesList->end());
+  // Last series first (it is drawn on top); a copy of the list because a
+  // handler may add or remove series. Every series is asked, not only the
+  // first hit, so that each can clear its own hover state.
   for (auto it = items.rbegin(); it != items.rend(); ++it)
     if ((*it)->Active() && (*it)->TrackMouse(X, Y)) result = true;
   return result;
@@ -381,6 +400,7 @@ bool TCustomAxisPanel::CheckMouseOverSeries(int X, int Y) {
 void TCustomAxisPanel::NotifyTools(int Code) {
   std::vector<TGrafCustomTool*> tools(FTools->begin(), FTools->end());
   for (TGrafCustomTool* t : tools)
+    // A tool may delete another from its handler: skip those no longer listed.
     if (FTools->IndexOf(t) >= 0 && t->Active()) t->HandleChartEvent(Code);
 }
 
@@ -415,6 +435,7 @@ int TCustomAxisPanel::PageCount() {
       if (s->Active() && s->IsOnAxis(axis)) n = std::max(n, s->PointCount());
     return n == 0 ? 1 : (n + FMaxPointsPerPage - 1) / FMaxPointsPerPage;
   };
+  // Paging runs along the axis of the X values, judged by the first series.
   if (FSeriesList->ItemAt(0)->IsVertical()) return std::max(pagesOf(FTopAxis), pagesOf(FBottomAxis));
   return std::max(pagesOf(FLeftAxis), pagesOf(FRightAxis));
 }
@@ -483,6 +504,8 @@ void TCustomAxisPanel::RejectCircularSource(TChartSeries* Destination, TChartSer
   };
   if (!Source) return;
   for (int i = 0; i < Source->DataSources()->Count(); ++i) {
+    // The chain of sources is walked once per series (seen), so a diamond of
+    // sources costs no more than a line, and a loop back to Destination is found.
     seen.push_back(Source);
     check(dynamic_cast<TChartSeries*>(Source->DataSources()->Items(i)));
   }

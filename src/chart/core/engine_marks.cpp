@@ -17,6 +17,8 @@ std::vector<std::string> SplitLines(const std::string& text) {
     if (c == LineSeparator) {
       lines.push_back(cur);
       cur.clear();
+      // Lines are split at the chart's line separator ('\r'); a '\n' from a
+      // "\r\n" pair is dropped rather than shown as a box.
     } else if (c != '\n') {
       cur += c;
     }
@@ -41,6 +43,8 @@ TSeriesMarkPosition* TSeriesMarksPositions::PositionAt(int Index) const {
   return FItems[static_cast<size_t>(Index)].get();
 }
 
+// Positions are kept only for marks that have one (a null slot is a mark
+// still placed automatically), so the list grows on demand.
 TSeriesMarkPosition* TSeriesMarksPositions::EnsureAt(int Index) {
   if (Index >= Count()) FItems.resize(static_cast<size_t>(Index) + 1);
   auto& p = FItems[static_cast<size_t>(Index)];
@@ -70,6 +74,8 @@ void TSeriesMarksPositions::DeleteRange(int Index, int Number) {
   FItems.erase(FItems.begin() + Index, FItems.begin() + last);
 }
 
+// Swapping with a slot past the end first makes it (empty): the swapped
+// point's position goes with it either way.
 void TSeriesMarksPositions::Exchange(int A, int B) {
   const int n = std::max(A, B);
   if (n >= Count()) FItems.resize(static_cast<size_t>(n) + 1);
@@ -120,6 +126,8 @@ TMarksItem* TMarksItems::ItemAt(int Index) {
   if (Index >= Count()) FItems.resize(static_cast<size_t>(Index) + 1);
   auto& item = FItems[static_cast<size_t>(Index)];
   if (!item) {
+    // An item is made on first use of its index; it takes the marks' own
+    // shadow defaults so that an untouched item writes nothing.
     item = std::make_unique<TMarksItem>(FMarks ? FMarks->ParentPanel() : nullptr);
     if (item->Shadow()) {
       item->Shadow()->SetColor(clGray);
@@ -200,6 +208,8 @@ void TSeriesMarks::DeclareProperties(TClassInfo& c) {
   c.Object<M, TChartPen>(
        "Arrow", [](M* m) -> TChartPen* { return m->Arrow(); }, &M::SetArrow)
       .WithStored([](TObject* o) { return static_cast<M*>(o)->HasCallout(); });
+  // ArrowLength reads older files; it lives on in Callout, which is what is
+  // written.
   c.Integer<M>("ArrowLength", &M::ArrowLength, &M::SetArrowLength).WithStored([](TObject*) { return false; });
   c.Object<M, TMarksCallout>("Callout", &M::Callout, &M::SetCallout).WithStored([](TObject* o) {
     return static_cast<M*>(o)->HasCallout();
@@ -296,6 +306,8 @@ void TSeriesMarks::SetStyle(TSeriesMarksStyle Value) {
 }
 
 TMarksCallout* TSeriesMarks::Callout() {
+  // The callout, symbol and items exist only once asked for: most series use
+  // none of them, and an absent part is not written to the chart file.
   if (!FCallout) {
     FCallout = std::make_unique<TMarksCallout>(FSeries);
     FCallout->AttachToPanel(ParentPanel());
@@ -352,6 +364,8 @@ TGrafCustomShape* TSeriesMarks::ItemOfPoint(int Index) {
 
 void TSeriesMarks::Clear() {
   FPositions->Clear();
+  // Items read from a file belong to the points they were written for: a
+  // refill of the series keeps them; items made at run time go with the points.
   if (!FItems->ItemsLoaded) FItems->FItems.clear();
 }
 
@@ -363,6 +377,8 @@ void TSeriesMarks::ClearCustomPositions() {
 
 TPoint TSeriesMarks::FlattenPosition(TPoint ArrowTo, TPoint LeftTop) {
   TCustomAxisPanel* chart = ParentChart();
+  // A canvas that turns text in 3D places the mark itself; a flat one gets
+  // the mark moved by the amount the projection moves its point.
   if (!chart || !chart->View3D() || chart->PanelCanvas()->FullRotationSupported()) return LeftTop;
   const TPoint p = chart->PanelCanvas()->ProjectXYZ(ArrowTo.X, ArrowTo.Y, ZPosition);
   return {LeftTop.X + p.X - ArrowTo.X, LeftTop.Y + p.Y - ArrowTo.Y};
@@ -386,6 +402,8 @@ void TSeriesMarks::ApplyCustomPosition(int Index, TSeriesMarkPosition& Position)
   }
   const TPoint ownFrom = Position.ArrowFrom;
   Position.CopyPositionFrom(*stored);
+  // A mark the user placed keeps its stored place; with ArrowFix its arrow
+  // still starts where the series computes it, at the point.
   if (Position.ArrowFix) Position.ArrowFrom = ownFrom;
 }
 
@@ -393,6 +411,8 @@ void TSeriesMarks::ApplyCalloutLength(TSeriesMarkPosition& Position) {
   if (FCallout) FCallout->ExtendToCalloutLength(Position);
 }
 
+// The area a mark covers on screen, frame and shadow included, is what
+// must not overlap.
 TRect TSeriesMarks::OverlapRect(const TSeriesMarkPosition& P) {
   TRect r = P.ToRect();
   if (Pen()->Visible()) {
@@ -418,6 +438,9 @@ void TSeriesMarks::AvoidOverlap(int First, int Current, TSeriesMarkPosition& Pos
     const TRect s = OverlapRect(*other);
     TRect common;
     if (!IntersectRect(common, r, s)) continue;
+    // A mark that overlaps an earlier one moves up (or down, when it starts
+    // below it) by exactly the overlap, arrow end and all; only earlier marks
+    // are tested, so the first mark never moves.
     const int d = s.Top > r.Top ? r.Bottom - s.Top : r.Top - s.Bottom;
     Position.LeftTop.Y -= d;
     Position.ArrowTo.Y -= d;
@@ -428,6 +451,7 @@ int TSeriesMarks::MarkAtPoint(int X, int Y) {
   const int every = std::max(1, FDrawEvery);
   // The angle the marks are drawn at: a negative one turns them the other way.
   const int angle = ((FAngle % 360) + 360) % 360;
+  // Last first: a later mark is drawn over an earlier one and is the one seen.
   for (int i = FPositions->Count() - 1; i >= 0; --i) {
     if (i % every != 0) continue;
     TSeriesMarkPosition* p = FPositions->PositionAt(i);
@@ -436,6 +460,7 @@ int TSeriesMarks::MarkAtPoint(int X, int Y) {
     const TRect box = Bounds(lt.X, lt.Y, p->Width, p->Height);
     if (angle > 0) {
       const auto corners = RotatedCorners(box, angle);
+      // 3 is the last index of the four corners.
       if (PointInsidePolygon(Point(X, Y), corners.data(), 3)) return i;
     } else if (X >= box.Left && X <= box.Right && Y >= box.Top && Y <= box.Bottom) {
       return i;
@@ -468,6 +493,7 @@ void TSeriesMarks::PaintMarkAt(int Index, TColor Color, TSeriesMarkPosition& Pos
   if (withSymbol) {
     FSymbol->SetColor(Color);
     FSymbol->SetTransparent(false);
+    // The symbol is a square of about one text line, inset from the mark's frame.
     FSymbol->ShapeBox = Rect(box.Left + 4, box.Top + 3, box.Left + h - 1, box.Top + h - 2);
     FSymbol->PaintRotated(FSymbol->ShapeBox, angle, ZPosition + 1);
   }
@@ -493,6 +519,7 @@ void TSeriesMarks::PaintMarkAt(int Index, TColor Color, TSeriesMarkPosition& Pos
       } else {
         const double a = angle * M_PI / 180;
         const int e = kh + yc - box.Bottom;
+        // Each line turns round the box's centre.
         const int x = xc + static_cast<int>(Round(std::sin(a) * e)) + (angle == 90 ? 1 : 0);
         const int y = yc + static_cast<int>(Round(std::cos(a) * e));
         if (full) canvas->RotateLabel3D(x, y, ZPosition, lines[k], angle);
@@ -556,6 +583,7 @@ std::string TChartSeries::BuildMarkText(int Index) {
   TMarksItem* item = FMarks->Items()->Peek(Index);
   if (item && item->HasText()) {
     for (int i = 0; i < item->Text()->Count(); ++i) text += item->Text()->Strings(i) + "\r\n";
+    // Drops the line break after the last line.
     if (text.size() >= 2) text.erase(text.size() - 2);
   } else {
     const std::string sep = FMarks->MultiLine() ? std::string(1, LineSeparator) : std::string(" ");
@@ -624,6 +652,7 @@ void TChartSeries::DrawVisibleMarks() {
       for (const std::string& line : lines) w = std::max(w, canvas->TextWidth(line));
       h = static_cast<int>(lines.size()) * hw;
     }
+    // Half a character of padding either side of the text.
     w += canvas->TextWidth("W");
     if (FMarks->HasSymbol() && FMarks->Symbol()->IsPaintable()) w += hw - 4;
     canvas->ApplyPen(item->Pen());

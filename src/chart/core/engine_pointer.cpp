@@ -206,6 +206,9 @@ void TSeriesPointer::DrawShapeAt(TCanvas3D* Canvas, bool Is3D, int X, int Y, int
     case psRectangle:
       if (solid) Canvas->Cube(left, right, top, bottom, z0, z1, FDark3D);
       else if (Is3D) Canvas->RectangleWithZ(Rect(left, top, right + 1, bottom + 1), z0);
+      // The box covers the pixels from left to right inclusive: the rectangle's
+      // right and bottom edges are exclusive, hence the + 1 (and so for lines,
+      // which leave out their end pixel).
       else Canvas->Rectangle(left, top, right + 1, bottom + 1);
       break;
     case psCircle:
@@ -247,11 +250,16 @@ void TSeriesPointer::DrawShapeAt(TCanvas3D* Canvas, bool Is3D, int X, int Y, int
   if (FGradient->Visible()) {
     TCustomGrafPanel* panel = FSeries && FSeries->ParentChart() ? FSeries->ParentChart() : ParentPanel();
     if (!FullGradient) {
+      // The gradient ends in each point's own colour; setting it must not ask
+      // for a repaint in the middle of one.
       const bool old = panel ? panel->RepaintOnChange : false;
       if (panel) panel->RepaintOnChange = false;
       FGradient->SetEndColor(Color);
       if (panel) panel->RepaintOnChange = old;
     }
+    // Line shapes have no inside to fill, and solid 3D triangles are drawn in
+    // their own colour: the gradient goes only into flat filled shapes, clipped
+    // to the shape's outline.
     const bool crosses = Style == psCross || Style == psDiagCross || Style == psStar || Style == psSmallDot;
     const bool solidTriangle = solid && (Style == psTriangle || Style == psDownTriangle);
     if (ortho || Style != psRectangle) {

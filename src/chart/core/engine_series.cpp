@@ -634,6 +634,8 @@ void TChartSeries::LoadDemoData(int NumValues) {
   if (NumValues < 0) throw ChartException(GrafMsgFillSampleValuesNumValuesMustBe0);
   if (NumValues == 0) NumValues = SampleCount > 0 ? SampleCount : DefaultSampleCount();
   RemoveAllPoints();
+  // Each call reseeds from the shared generator, so that two series filled
+  // one after the other get different but repeatable sample data.
   RandSeed = static_cast<uint32_t>(Random(7774444));
   SuspendUpdates();
   try {
@@ -660,6 +662,8 @@ void TChartSeries::PrepareSampleRange(int Count, double& MinX, double& StepX, do
     maxX = FParentChart->AxisValueExtreme(FHorizAxisInUse, false, true);
     MinY = FParentChart->AxisValueExtreme(FVertAxisInUse, true, false);
     maxY = FParentChart->AxisValueExtreme(FVertAxisInUse, false, false);
+    // A flat chart would give sample values with no spread; 1000 is the span
+    // used when there is no chart data at all.
     if (maxY == MinY) maxY = MinY == 0 ? 1000 : 2 * MinY;
     if (maxX == MinX) maxX = MinX == 0 ? Count - 1 : 2 * MinX;
     if (!FVertical) {
@@ -681,6 +685,8 @@ void TChartSeries::GenerateRandomPoints(int Count, bool MainValuesOnly) {
   double x, stepX, minY, span, y;
   PrepareSampleRange(Count, x, stepX, minY, span, y);
   for (int i = 0; i < Count; ++i) {
+    // A random walk: each value moves by up to an eighth of the span either
+    // way; the absolute value keeps the samples positive.
     const double a = span / 4;
     y = std::fabs(y + a * Random(100) / 100 - a / 2);
     if (MainValuesOnly) {

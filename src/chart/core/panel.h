@@ -32,6 +32,7 @@ using TGrafPrintEvent = std::function<void(TObject* Sender, TCanvas* Canvas, con
 
 // ---- Events sent to listeners ------------------------------------------------
 
+// A notice a panel sends to its listeners (series changes, mouse, page).
 class TGrafEvent : public TObject {
 public:
   std::string ClassName() const override { return "TGrafEvent"; }
@@ -41,6 +42,7 @@ public:
 
 enum TGrafMouseEventKind { pmeDown, pmeUp, pmeMove };
 
+// A mouse event relayed to the panel's listeners.
 class TGrafMouseEvent : public TGrafEvent {
 public:
   std::string ClassName() const override { return "TGrafMouseEvent"; }
@@ -65,6 +67,8 @@ public:
   virtual void HandlePanelEvent(TGrafEvent* Event) = 0;
 };
 
+// The objects told of a panel's events (grids, editors, linked tools);
+// they are not owned.
 class TGrafEventListeners : public TObject {
 public:
   std::string ClassName() const override { return "TGrafEventListeners"; }
@@ -82,6 +86,7 @@ private:
 
 // ---- Mouse drag state ----------------------------------------------------------
 
+// The rectangle a zoom or pan drag has covered so far.
 class TZoomPanning : public TPersistent {
   ZV_CLASS(TZoomPanning)
 public:
@@ -106,6 +111,8 @@ public:
   explicit TCustomPanelNoCaption(TComponent* AOwner);
 };
 
+// The base of every chart panel: the 3D options, margins, printing and
+// export, the drawing canvas, and the listeners.
 class TCustomGrafPanel : public TCustomPanelNoCaption {
   ZV_CLASS(TCustomGrafPanel)
 public:
@@ -270,8 +277,8 @@ public:
   void MouseMove(TShiftState Shift, int X, int Y) override;
   void DblClick() override;
 
-  // A bitmap of the whole panel (as the class library's AssignTo gives to
-  // graphics and pictures).
+  // A bitmap of the whole panel, for assigning the panel to graphics and
+  // pictures.
   void AssignToGraphic(TGraphic* Dest);
   void AssignToPicture(TPicture* Dest);
 
@@ -308,6 +315,7 @@ double CanvasAspectRatio(TCanvas* ACanvas);
 
 // ---- Textual export base -----------------------------------------------------
 
+// The base of data exports (text, XML, ...); it holds the options they share.
 class TGrafExportData : public TPersistent {
   ZV_CLASS(TGrafExportData)
 public:
@@ -345,6 +353,7 @@ public:
   std::string ClassName() const override { return "TGrafZoomBrush"; }
 };
 
+// The mouse zoom: which button, its pen and brush, animation and direction.
 class TGrafZoom : public TZoomPanning {
   ZV_CLASS(TGrafZoom)
 public:
@@ -420,6 +429,7 @@ private:
   int FTop = 0;
 };
 
+// A panel with a background gradient and picture, zoom and panning.
 class TCustomGrafPanelExtended : public TCustomGrafPanel {
   ZV_CLASS(TCustomGrafPanelExtended)
 public:

@@ -265,6 +265,7 @@ TChartEditForm::~TChartEditForm() {
 }
 
 TForm* TChartEditForm::ChartPage(int SubPageIndex) const {
+  // Nine pages under the Chart tab, Series to 3D; each is made on first show.
   return SubPageIndex >= 0 && SubPageIndex < 9 ? FChartPages[SubPageIndex] : nullptr;
 }
 
@@ -312,6 +313,8 @@ void TChartEditForm::RestorePlace() {
     // An unreadable place leaves the window where it is.
   }
   if (Screen) {
+    // A place remembered on a larger or second screen would open the window
+    // out of sight: it is pulled back onto this one.
     if (Screen->Width() < Left()) SetLeft(Screen->Width() - Width());
     if (Screen->Height() < Top()) SetTop(Screen->Height() - Height());
   }
@@ -327,6 +330,8 @@ void TChartEditForm::SavePlace() {
       reg.WriteInteger("Top", Top());
     }
     if (RememberSize) {
+      // The designed size is not stored, so that a later change of the default
+      // reaches those who never resized the window.
       if (Width() != BaseWidth) reg.WriteInteger("Width", Width());
       if (Height() != BaseHeight) reg.WriteInteger("Height", Height());
       if (Tree->Visible()) reg.WriteInteger("TreeWidth", Tree->Width());
@@ -352,6 +357,7 @@ void TChartEditForm::ApplyHelpSettings() {
 void TChartEditForm::ButtonHelpClick(TObject*) {
   // The program's windows answer alike when no help file is installed.
   if (FHelpFile.empty()) ShowMessage("No help is installed for the chart editor.");
+  // The chart editor's topic in the help file.
   else ShowHelpContext(726, false);
 }
 
@@ -378,6 +384,7 @@ void TChartEditForm::FormShow(TObject*) {
     if (HiddenTabs.Contains(h.Tab)) h.Sheet->SetTabVisible(false);
   bool anySub = false;
   for (int i = 0; i < SubPage->PageCount(); ++i) anySub = anySub || SubPage->Pages(i)->TabVisible();
+  // With every page under it hidden the Chart tab would open onto nothing.
   if (!anySub) TabChart->SetTabVisible(false);
 
   if (Tree->Visible()) BuildTree();
@@ -457,6 +464,8 @@ void TChartEditForm::SelectStartPage() {
   if (StartPage < cetMain || StartPage > cet3D) return;
   const int count = SubPage->PageCount();
   int found = -1;
+  // A hidden start page gives way to the nearest visible one after it, else
+  // before it; failing both, to the first visible main tab.
   for (int i = StartPage; i < count && found < 0; ++i)
     if (SubPage->Pages(i)->TabVisible()) found = i;
   for (int i = StartPage; i >= 0 && found < 0; --i)
@@ -496,6 +505,9 @@ void TChartEditForm::SubPageChange(TObject* Sender) {
       }
     }
   }
+  // Pages are made when first shown: opening the editor builds only the one
+  // in view. The 3D page's enabling depends on the chart's current 3D
+  // settings, which other pages may have changed meanwhile.
   if (FChart && tab && tab->ControlCount() == 0) CreateChartPage(tab);
   else if (tab == Tab3D)
     if (auto* view = dynamic_cast<TFormGraf3D*>(FChartPages[8])) view->ApplyEnabling();
@@ -506,6 +518,7 @@ void TChartEditForm::CreateChartPage(TTabSheet* Tab) {
   TForm* page = nullptr;
   switch (index) {
     case 1: page = new TFormGrafGeneral(this, FChart); break;
+    // The axis page edits one axis at a time, starting with the left one.
     case 2: {
       auto* axis = new TFormGrafAxis(this, FChart->LeftAxis());
       axis->OrientationChanged = [this](TChartAxis*) { AxisOrientationChanged(); };
@@ -526,6 +539,8 @@ void TChartEditForm::CreateChartPage(TTabSheet* Tab) {
   }
   if (!page) return;
   FChartPages[index] = page;
+  // An embedded page is a borderless form filling its tab, painted in the
+  // tab's colour.
   page->SetControlStyle(page->ControlStyle() + TControlStyle{csParentBackground});
   page->SetParentColor(true);
   page->SetBorderIcons({});
@@ -547,6 +562,8 @@ bool TChartEditForm::SeriesPageMayChange() {
 }
 
 void TChartEditForm::MainPageChanging(TObject*, bool& AllowChange) {
+  // The series page may hold an edit that does not validate: it can refuse
+  // the change of tab, as it refuses a change of its own tabs.
   AllowChange = SeriesPageMayChange();
   if (AllowChange) HighlightTab(MainPage, false);
 }
@@ -574,6 +591,9 @@ void TChartEditForm::MainPageChange(TObject*) {
     SBGridCol->SetDown(ChartGrid1->ShowColors());
     SBGridText->SetDown(ChartGrid1->ShowLabels());
     SBGrid3D->SetDown(ChartGrid1->Grid3D());
+    // The grid's switches follow the first series: colours when its points
+    // carry their own, Z only for 3D series, X when its X values are not just
+    // the point indexes.
     SBGrid3D->SetEnabled(HasZValueList(first));
     SBGridX->SetDown(first && HasExplicitXValues(first));
     if (!Tree->Visible() && ChartGrid1->CanFocus()) ChartGrid1->SetFocus();
@@ -591,6 +611,7 @@ void TChartEditForm::MainPageChange(TObject*) {
     ShowExportPage();
   } else if (tab == TabPrint) {
     if (!FPreviewPage) {
+      // The print preview lays out the chart for the printer: it can take a moment.
       THourGlass busy;
       auto* preview = new TChartPreview(this);
       FPreviewPage = preview;
@@ -734,6 +755,10 @@ void TChartEditForm::PutBackTabs() {
 
 void TChartEditForm::TreeChange(TObject*, TTreeNode* Node) {
   if (!Node || !TreeHost || !FChart) return;
+  // In tree mode the pages are lent to TreeHost one at a time: whatever it
+  // shows now is taken out first (from the end, as the list shrinks), and
+  // each branch below puts the borrowed page's own tabs back before lending
+  // the next one.
   for (int i = TreeHost->ControlCount() - 1; i >= 0; --i) TreeHost->Controls(i)->SetParent(nullptr);
   void* data = Node->Data();
   auto isTab = [&](TPageControl* Page) {
@@ -770,6 +795,7 @@ void TChartEditForm::TreeChange(TObject*, TTreeNode* Node) {
   } else if (auto* series = dynamic_cast<TChartSeries*>(object); series && Node->Parent() == SeriesNode) {
     PutBackTabs();
     TabSeriesList->SetTabVisible(true);
+    // A series page holding an invalid edit keeps the old series in view.
     if (!SeriesPageMayChange()) return;
     host(TabSeries);
     LBSeries->SelectSeries(series);
@@ -825,6 +851,9 @@ void TChartEditForm::FormResize(TObject*) {
 // ---- Series list ---------------------------------------------------------------------------
 
 void TChartEditForm::LBSeriesRefreshButtons(TObject*) {
+  // The buttons follow the editor's options, the selected series' style
+  // flags and whether the series comes from an inherited form (csAncestor),
+  // which may not be deleted or changed here.
   const bool selected = FChart && FChart->NumberOfSeries() > 0 && LBSeries->CanFocus() && LBSeries->ItemIndex() >= 0;
   TChartSeries* series = selected ? LBSeries->SeriesAtIndex(LBSeries->ItemIndex()) : nullptr;
   const bool one = selected && (!LBSeries->MultiSelect() || LBSeries->SelCount() <= 1);
@@ -861,6 +890,8 @@ void TChartEditForm::BCloneSeriesClick(TObject*) { LBSeries->CloneSeries(); }
 void TChartEditForm::BAddSeriesClick(TObject*) {
   if (TabSeries->Parent() != MainPage) TabSeries->SetParent(MainPage);
   TChartSeries* added = LBSeries->AddSeries();
+  // A function series is useless until it has a source: the editor opens on
+  // its data source tab.
   if (added && added->FunctionType()) {
     MainPage->SetActivePage(TabSeries);
     ShowSeriesPage();
@@ -933,6 +964,7 @@ void TChartEditForm::LBSeriesChangeActive(TObject*, TCustomChartSeries*) { FillG
 
 // ---- Series groups -------------------------------------------------------------------------
 
+// With ceGroupAll the group list starts with "(all)", so group k is item k + 1.
 int TChartEditForm::GroupOffset() const { return EditorOptions.Contains(ceGroupAll) ? 1 : 0; }
 
 void TChartEditForm::RefreshAllCheck() {
@@ -1068,11 +1100,13 @@ void TChartEditForm::Deleterow1Click(TObject*) { ChartGrid1->DeleteRow(); }
 void TChartEditForm::extfont1Click(TObject*) {
   if (!RunFontDialog(this, ChartGrid1->Font())) return;
   ChartGrid1->Canvas()->Font()->Assign(ChartGrid1->Font());
+  // Rows follow the new font, with a pixel above and below.
   ChartGrid1->SetDefaultRowHeight(ChartGrid1->Canvas()->TextHeight("W") + 2);
 }
 
 void TChartEditForm::GridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int, int) {
   if (Button != mbRight || !Shift.Contains(ssAlt) || !FChart || FChart->NumberOfSeries() == 0) return;
+  // Alt + right click toggles the Z column, a shortcut for the 3D switch.
   if (!HasZValueList(FChart->SeriesAt(0))) return;
   ChartGrid1->SetGrid3D(!ChartGrid1->Grid3D());
   SBGrid3D->SetDown(ChartGrid1->Grid3D());
@@ -1103,6 +1137,8 @@ void TChartEditForm::FormCloseQuery(TObject*, bool& CanClose) {
   if (CanClose) SetModalResult(mrCancel);
 }
 
+// The tree mode borrowed pages and widened the window: both are undone
+// before the place is saved, so the next opening starts from the plain layout.
 void TChartEditForm::FormDestroy(TObject*) {
   if (Tree->Visible() && FTreeBuilt) {
     PutBackTabs();

@@ -129,6 +129,8 @@ void TCustomGrafCommander::FreeControls() {
 }
 
 void TCustomGrafCommander::Relayout() {
+  // Controls in a row 4 pixels in: a 25-pixel button and its 4-pixel gap
+  // take 29, a separator bevel 6.
   int p = 4;
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
@@ -360,6 +362,7 @@ void TGrafCommander::DoRotate(int X, int Y, TShiftState Shift) {
   To3D();
   TView3DOptions* v = FPanel->View3DOptions();
   v->SetOrthogonal(false);
+  // Dragging across the whole chart turns it by a quarter turn.
   const double dR = (X - LastX) * 90.0 / std::max(1, FPanel->Width());
   const double dE = (LastY - Y) * 90.0 / std::max(1, FPanel->Height());
   if (FPanel->PanelCanvas()->RendersWithoutGdi()) {
@@ -370,6 +373,8 @@ void TGrafCommander::DoRotate(int X, int Y, TShiftState Shift) {
       v->SetElevationFloat(Norm(v->ElevationFloat() + dE));
     }
   } else {
+    // A pie is turned about its own centre (its rotation angle), seen from the
+    // front without perspective; the view's rotation stays at 360.
     if (FDragPie) {
       v->SetRotation(360);
       v->SetPerspective(0);
@@ -398,6 +403,8 @@ void TGrafCommander::DoZoom(int Y) {
   const double cw = FPanel->ChartArea.Width(), ch = FPanel->ChartArea.Height();
   const double diagonal = std::sqrt(cw * cw + ch * ch);
   const double d = diagonal > 0 ? (LastY - Y) * 10.0 / diagonal : 0;
+  // Zoom changes in proportion to the current zoom, by at least one percent a
+  // step so that a slow drag still moves it.
   const double s = 10.0 * d * v->Zoom() / 100.0;
   if (d > 0) v->SetZoom(v->Zoom() + static_cast<int>(Round(std::max(s, 1.0))));
   else if (d < 0) v->SetZoom(std::max(1, v->Zoom() + static_cast<int>(Round(std::min(s, -1.0)))));
@@ -412,6 +419,7 @@ void TGrafCommander::DoDepth(int X, int Y) {
   const double diagonal = std::sqrt(cw * cw + ch * ch);
   if (diagonal <= 0) return;
   const double dx = LastX - X, dy = LastY - Y;
+  // Depth follows the drag's length: half the chart's diagonal is 100%.
   const int n = static_cast<int>(Round(std::sqrt(dx * dx + dy * dy) * 200.0 / diagonal));
   if (n > 0) axis->SetChart3DPercent(std::min(n, 100));
 }

@@ -35,6 +35,8 @@ int Nearest(double v) { return ClampAxisPixel(v); }
 bool IsBoxStyle(TBarStyle s) { return s == bsRectangle || s == bsRectGradient || s == bsBevel; }
 
 // Restores the canvas' cylinder side count after a slant cube.
+// A slant cube is drawn as a four-sided cylinder turned 45 degrees: the
+// global side count is changed around that one call.
 class TSideCount {
 public:
   explicit TSideCount(int Count) : FOld(CylinderSideCount) { CylinderSideCount = Count; }
@@ -176,6 +178,9 @@ void TCustomBarSeries::SyncMultiBar(bool ToAll) {
   for (TChartSeries* s : *FParentChart->SeriesList()) {
     auto* b = dynamic_cast<TCustomBarSeries*>(s);
     if (!b || !ClassCompatible(b)) continue;
+    // Bar series of one chart share their stacking and margins: a series
+    // joining a chart takes them from the first compatible one, and a change
+    // made to one is copied to all.
     if (!ToAll) {
       FMultiBar = b->FMultiBar;
       FSideMargins = b->FSideMargins;
@@ -215,6 +220,8 @@ void TCustomBarSeries::PrepareChartDraw() {
     if (!b || !b->Active() || !ClassCompatible(b)) continue;
     if (b == this) seenSelf = true;
     const int n = b->PointCount();
+    // Side margins keep half a slot free at either end: one slot more than
+    // points.
     if (SlotPointCount == -1 || SlotPointCount < n) SlotPointCount = FSideMargins && n > 0 ? n + 1 : n;
     switch (FMultiBar) {
       case mbNone:
@@ -236,6 +243,8 @@ void TCustomBarSeries::PrepareChartDraw() {
     if (!seenSelf) PointsBefore += n;
   }
   const auto own = std::find(groups.begin(), groups.end(), FStackGroup);
+  // Stacked series sit in the place of their stack group, not of their own
+  // position in the list.
   if (own != groups.end()) SidePosition = static_cast<int>(own - groups.begin()) + 1;
   const int perPage = FParentChart->MaxPointsPerPage();
   if (FMultiBar == mbSelfStack) SlotPointCount = perPage != 0 ? perPage : SideBySideCount;
@@ -254,12 +263,15 @@ void TCustomBarSeries::ComputeBarWidth() {
   }
   int slot;
   if (FAutoBarSize) {
+    // Auto size fits the bars to the axis's range of categories, plus one
+    // slot's margin at either end.
     const double span = axis->Maximum() + 2 - axis->Minimum();
     slot = span != 0 ? Nearest(axis->AxisLength / span) : 0;
   } else {
     slot = axis->AxisLength / SlotPointCount;
   }
   BarWidthPixels = Nearest(FBarWidthPercent * 0.01 * slot) / std::max(1, SideBySideCount);
+  // An even width centres a bar exactly on its category's pixel.
   if (BarWidthPixels > 0 && BarWidthPixels % 2 == 1) ++BarWidthPixels;
 }
 
@@ -290,6 +302,8 @@ double TCustomBarSeries::StackGroupSum(int Index, bool All) {
     if (!b || !b->Active() || !ClassCompatible(b) || b->PointCount() <= Index || b->FStackGroup != FStackGroup)
       continue;
     const double v = b->StartValueAt(Index);
+    // Positive values stack upward from 0 and negative ones downward, each on
+    // their own kind only.
     if (positive ? v > 0 : v < 0) sum += v;
   }
   return sum;
@@ -399,6 +413,7 @@ void TCustomBarSeries::FindVisibleRange() {
     LastVisible = PointCount() - 1;
     return;
   }
+  // One point a page: the page number picks the point, whatever its X value.
   if (FParentChart && FParentChart->MaxPointsPerPage() == 1) {
     const int i = FParentChart->Page() - 1;
     FirstVisible = LastVisible = i < PointCount() ? i : -1;
@@ -408,6 +423,8 @@ void TCustomBarSeries::FindVisibleRange() {
 }
 
 void TCustomBarSeries::AssignZOrder() {
+  // Grouped bars (side by side, stacked) share the depth slot of the first
+  // bar series, so they stand in one row instead of one behind the other.
   if (FMultiBar != mbNone && FParentChart && FZOrder < 0) {
     for (TChartSeries* s : *FParentChart->SeriesList()) {
       if (s == this) break;
@@ -423,6 +440,7 @@ void TCustomBarSeries::AssignZOrder() {
 void TCustomBarSeries::PlaceInDepth() {
   TChartSeries::PlaceInDepth();
   if (FDepthPercent == 0) return;
+  // A depth below 100% shrinks the bar evenly from front and back.
   const int d = Nearest((100 - FDepthPercent) * (EndZ - StartZ) * 0.005);
   StartZ += d;
   EndZ -= d;
@@ -466,6 +484,9 @@ void TCustomBarSeries::EnumGalleryStyles(const std::function<void(const std::str
 void TCustomBarSeries::ApplyGalleryStyle(TChartSeries* Series, int Index) {
   auto* s = dynamic_cast<TCustomBarSeries*>(Series);
   if (!s) return;
+  // Gallery styles from 6 on are the stacking ones, absent for series that
+  // cannot stack; their indexes then skip the three. A stacking style on a
+  // chart with one series shows better with a second one: it is added.
   if (Index >= 6 && !OffersStackStyles()) Index += 3;
   if (Index >= 6) {
     TCustomAxisPanel* chart = s->ParentChart();
@@ -508,6 +529,7 @@ void TCustomBarSeries::SetupGalleryPreview(bool Enabled) {
 }
 
 int TCustomBarSeries::DefaultSampleCount() {
+  // A second bar series gets as many samples as the first, so the bars pair up.
   if (!FParentChart || FParentChart->NumberOfSeries() <= 1) return 6;
   for (TChartSeries* s : *FParentChart->SeriesList())
     if (s != this && dynamic_cast<TCustomBarSeries*>(s) && s->PointCount() > 0) return s->PointCount();
@@ -581,6 +603,8 @@ void TCustomBarSeries::PaintGradientBar(int Index, const TRect& R) {
       return;
     }
     TRect r = R;
+    // The gradient goes inside the outline: the pen covers pw pixels at the
+    // right and bottom edges and one at the left and top.
     if (pen) r = Rect(r.Left + 1, r.Top + 1, r.Right - (pw - 1), r.Bottom - (pw - 1));
     FGradient->DrawInRect(canvas, canvas->ProjectRectAtDepth(r, StartZ));
     return;
@@ -602,6 +626,8 @@ void TCustomBarSeries::PaintBevel() {
       ++r.Bottom;
     }
   }
+  // A bevel is lit from the top left: a brighter frame there, darker at the
+  // bottom right. Not drawn under perspective, where it would not line up.
   FParentChart->PanelCanvas()->DrawFrame3D(r, ColorBrighter(CurrentBarColor, 128), ColorDarker(CurrentBarColor, 64),
                                            FBevelSize);
 }
@@ -669,6 +695,8 @@ int TBarSeries::BarStartPixel(int Index) {
 void TBarSeries::ComputeBarRect(int Index) {
   TRect& r = CurrentBarRect;
   r.Left = PointXPixel(Index);
+  // At 100% the bars fill their slots exactly: each one ends where the next
+  // begins (less half the pen), so rounding leaves no gaps between them.
   if (FBarWidthPercent != 100 || FCustomBarSize != 0 || FMultiBar == mbSelfStack) {
     r.Right = r.Left + BarWidthPixels + 1;
   } else {
@@ -681,6 +709,8 @@ void TBarSeries::ComputeBarRect(int Index) {
   r.Top = PointYPixel(Index);
   r.Bottom = BarStartPixel(Index);
   if (!Pen()->Visible()) {
+    // Without an outline a rectangle's fill stops a pixel short on the right
+    // and bottom: the box is widened to cover the same pixels as with a pen.
     if (r.Top > r.Bottom) ++r.Top;
     else ++r.Bottom;
     ++r.Right;
@@ -690,6 +720,7 @@ void TBarSeries::ComputeBarRect(int Index) {
 void TBarSeries::PaintBarShape(int Index, int Top, int Bottom) {
   PrepareBarCanvas(CurrentBarColor);
   const TBarStyle style = BarStyleAt(Index);
+  // A style from an OnGetBarStyle handler beyond the last known one draws nothing.
   if (style > bsInvCone) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const int L = CurrentBarRect.Left, R = CurrentBarRect.Right, t = Top, b = Bottom, xm = (L + R) / 2;
@@ -764,6 +795,8 @@ void TBarSeries::PaintTickLine(int Y, TBarStyle Style) {
 void TBarSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position) {
   TMarksCallout* c = FMarks->Callout();
   const int h = BarWidthPixels / 2;
+  // The mark stands its callout's length and distance off the bar's end,
+  // centred over the bar (half its width to the right of its left edge).
   int l = c->Length() + c->Distance();
   if (BarStartPixel(Index) < Position.ArrowFrom.Y) {
     // A bar growing downward: the mark goes below its end.
@@ -807,6 +840,7 @@ bool TBarSeries::BarContainsPoint(int Index, TPoint P) {
   const TBarStyle style = BarStyleAt(Index);
   if (style == bsInvPyramid || style == bsInvCone) std::swap(t, b);
   if (style == bsPyramid || style == bsCone || style == bsInvPyramid || style == bsInvCone) {
+    // Inverted styles swapped t and b above, so the triangle's apex is at t.
     if (!is3D) return PointInsideUprightTriangle(P, l, l + w, b, t);
     const TPoint tri[3] = {canvas->ProjectXYZ(l, b, StartZ), canvas->ProjectXYZ(l + w / 2, t, MiddleZ),
                            canvas->ProjectXYZ(l + w, b, StartZ)};

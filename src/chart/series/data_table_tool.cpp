@@ -26,6 +26,8 @@ void TTableLegend::DeclareProperties(TClassInfo& c) {
 
 TTableLegend::TTableLegend(TCustomGrafPanel* Panel) : TGrafCustomShape(Panel) {
   FSymbol = std::make_unique<TLegendSymbol>(nullptr);
+  // A squared symbol is as tall as it is wide: the table has no row height
+  // of its own for it to follow.
   FSymbol->ItemHeight = [this] { return FSymbol->Width(); };
   SetTransparentByDefault(true);
   SetTransparent(true);
@@ -138,6 +140,8 @@ bool TDataTableTool::HorizontalTable() {
 int TDataTableTool::CellSize() {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   canvas->ApplyFont(FFont.get());
+  // A cell is a line of text high in a table along a horizontal axis; along
+  // a vertical axis it is as wide as a typical formatted number.
   return HorizontalTable() ? canvas->TextHeight("W") : canvas->TextWidth("#.###");
 }
 
@@ -145,6 +149,7 @@ int TDataTableTool::TableSize() {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   canvas->ApplyFont(FFont.get());
   const int n = TableSeriesCount();
+  // One cell for each series plus a margin for the table's frame.
   return HorizontalTable() ? canvas->TextHeight("W") * n + 10 : canvas->TextWidth("#.###") * n + 16;
 }
 
@@ -323,12 +328,15 @@ void TDataTableTool::PaintTable() {
   const int col = static_cast<int>(t.size());
   bool inOrder = false;
   if (col >= 2) {
+    // The table follows the axis's labels: whether the ticks run the way the
+    // points do decides which point each column shows.
     inOrder = h ? t[0] < t[1] : !(t[0] < t[1]);
     if (axis->Inverted()) inOrder = !inOrder;
   }
   const int count = FParentChart->NumberOfSeries();
   for (int i = 0; i <= col - 2; ++i) {
     canvas->ApplyPen(h ? FColumnPen.get() : Pen());
+    // Column lines fall midway between two labels, each cell centred on its own.
     PaintColumnLine((t[static_cast<size_t>(i)] + t[static_cast<size_t>(i) + 1]) / 2);
     for (int n = 0; n < count; ++n) PaintCell(t[static_cast<size_t>(i)], inOrder ? i : maxCount - 1 - i, n);
   }
@@ -345,6 +353,8 @@ void TDataTableTool::PaintTable() {
     PaintColumnLine(a);
     PaintColumnLine(b);
   } else {
+    // The outer lines lie half a column beyond the first and last labels,
+    // kept inside the axis.
     a = t[static_cast<size_t>(col) - 1] - (t[static_cast<size_t>(col) - 2] - t[static_cast<size_t>(col) - 1]) / 2;
     a = h ? std::max(a, axis->StartPixel) : std::min(a, axis->EndPixel);
     b = t[0] + (t[0] - t[1]) / 2;

@@ -58,6 +58,8 @@ void TOHLCSeries::GenerateRandomPoints(int Count, bool) {
   double open = minY + RandomInteger(std::max(1, static_cast<int>(span)));
   double date = minX;
   for (int i = 0; i < Count; ++i) {
+    // Sample prices: each day opens near the last close and moves by up to a
+    // 25th of the span; the wicks reach 30% of the body beyond it, plus noise.
     if (i > 0) open += RandomInteger(10) - 5;
     const double close = open + RandomInteger(std::max(1, static_cast<int>(span / 25))) - span / 50;
     const double gap = static_cast<double>(Round(3 * std::fabs(close - open) / 10));
@@ -344,6 +346,7 @@ void TCandleSeries::SetupGalleryPreview(bool Enabled) {
   if (Enabled) {
     SetUpCloseColor(clBlue);
   } else {
+    // Silver (0xC0C0C0) and grey (0x808080): the gallery's plain look.
     SetUpCloseColor(TColor(12632256));
     SetDownCloseColor(TColor(8421504));
     CandlePen()->SetColor(TColor(8421504));
@@ -371,6 +374,8 @@ TBigCandleSeries::TBigCandleSeries(TComponent* AOwner) : TCandleSeries(AOwner) {
 
 void TBigCandleSeries::DrawPointMark(int Index, const std::string&, TSeriesMarkPosition& Position) {
   const int w = Position.Width, h = Position.Height, left = Position.LeftTop.X;
+  // Open and close marks left and right of the candle, high above and low
+  // below it, each off the candle by its gap.
   const int gap = FHorizGap + w / 2;
   auto draw = [&](int x, int y, double value) {
     TSeriesMarkPosition p;
@@ -650,6 +655,8 @@ int64_t TCompressFunction::GroupKey(double Date, TCompressionPeriod Period) {
   int year, month, day, hour, minute, second, msec;
   DecodeDate(Date, year, month, day);
   DecodeTime(Date, hour, minute, second, msec);
+  // Every period is a count of its units since a fixed origin: two dates fall
+  // in one group exactly when their keys match, without calendar arithmetic.
   const int64_t months = static_cast<int64_t>(year) * 12 + (month - 1);
   const int64_t days = static_cast<int64_t>(std::floor(Date));
   const int64_t hours = days * 24 + hour;
@@ -814,6 +821,7 @@ TADXFunction::TADXFunction(TComponent* AOwner) : TGrafFunction(AOwner) {
   SingleSource = true;
   HideSourceList = true;
   auto* up = new TFastLineSeries(nullptr);
+  // Dark green (0x008000) for the rising line, red for the falling one.
   up->SetSeriesColor(TColor(32768));
   auto* down = new TFastLineSeries(nullptr);
   down->SetSeriesColor(clRed);
@@ -830,6 +838,10 @@ void TADXFunction::SetDownLinePen(TChartPen* Value) {
   if (Value && DownLine()) DownLine()->Pen()->Assign(Value);
 }
 
+// Average directional index after J. Welles Wilder, "New Concepts in
+// Technical Trading Systems" (1978): true range and the directional
+// movements smoothed over the period with Wilder's running sum, the index
+// itself a smoothed mean of DX from the second period on. Values in percent.
 void TADXFunction::ComputeFrom(TChartSeries* Source) {
   TChartSeries* parent = ParentSeries();
   if (!parent || !Source || Period() < 2) return;
@@ -843,6 +855,7 @@ void TADXFunction::ComputeFrom(TChartSeries* Source) {
   }
   const int n = Source->PointCount();
   const int p = static_cast<int>(Round(Period()));
+  // The index needs two periods of points: one to start the sums, one for DX.
   if (2 * Period() > n) return;
   TChartValueList* high = Source->ValueListByName("High");
   TChartValueList* low = Source->ValueListByName("Low");
@@ -906,8 +919,11 @@ void TMACDFunction::DeclareProperties(TClassInfo& c) {
 }
 
 TMACDFunction::TMACDFunction(TComponent* AOwner) : TGrafMovingFunction(AOwner) {
+  // The customary 12/26/9: fast and slow exponential averages and the
+  // signal line's period (G. Appel's moving average convergence/divergence).
   StorePeriod(26);
   auto* signal = new TFastLineSeries(nullptr);
+  // Dark green (0x008000).
   signal->SetSeriesColor(TColor(32768));
   auto* average = new TExpMovAveFunction(nullptr);
   average->SetPeriod(9);
@@ -974,6 +990,7 @@ void TMACDFunction::ComputeFrom(TChartSeries* Source) {
   }
   TChartSeries* signal = SignalLine();
   if (signal) PlaceBesideParent(parent, signal);
+  // A white MACD line would vanish on the default white panel.
   if (parent->SeriesColor() == clWhite) parent->SetSeriesColor(clBlue);
   // The signal line averages the MACD line: its source, set afresh, makes it
   // recompute from the points just made.
@@ -1076,11 +1093,15 @@ void TCCIFunction::ComputeFrom(TChartSeries* Source) {
     for (int a = k - p + 1; a <= k; ++a) s += tp[a];
     mean[k - p + 1] = s / p;
   }
+  // Commodity channel index after D. Lambert (1980): typical price's distance
+  // from its moving mean over Constant times the mean deviation; 0.015 puts
+  // most values between -100 and +100.
   const double c = FConstant == 0 ? 1 : FConstant;
   for (int i = p - 1; i < n; ++i) {
     const double m = mean[i - p + 1];
     double d = 0;
     for (int a = i - p + 1; a <= i; ++a) d += std::fabs(m - tp[a]) / p;
+    // A flat stretch has no deviation: no point rather than a division by zero.
     if (d != 0) parent->AddXYPoint(Source->OtherList()->GetValue(i), (tp[i] - m) / (d * c), "", clDefault);
   }
 }

@@ -49,6 +49,8 @@ enum TCandleColorStyle { cssRelativeToOpen, cssRelativeToClose };
 const TEnumInfo& CandleStyleEnumInfo();
 const TEnumInfo& CandleColorStyleEnumInfo();
 
+// Open-high-low-close prices as candles (or bars, or a close line), rising
+// and falling days in their own colours.
 class TCandleSeries : public TOHLCSeries {
   ZV_CLASS(TCandleSeries)
 public:
@@ -162,6 +164,8 @@ private:
   TColor FLastColor = clNone;
 };
 
+// A point-and-figure chart: columns of X (rises) and O (falls) boxes, a new
+// column when the price turns by ReversalAmount boxes.
 class TPointFigureSeries : public TOHLCSeries {
   ZV_CLASS(TPointFigureSeries)
 public:
@@ -229,6 +233,8 @@ class TCompressFunction;
 using TCompressGetDate =
     std::function<void(TCompressFunction* Sender, TChartSeries* Source, int ValueIndex, double& Date)>;
 
+// Groups a price series into longer periods (week, month, ...): open of
+// the first point, close of the last, the period's high and low.
 class TCompressFunction : public TGrafFunction {
   ZV_CLASS(TCompressFunction)
 public:
@@ -249,6 +255,8 @@ private:
 
 // ---- Oscillators ------------------------------------------------------------
 
+// Stochastic oscillator (G. Lane): where the last close stands in the
+// period's low..high range, in percent.
 class TStochasticFunction : public TGrafMovingFunction {
   ZV_CLASS(TStochasticFunction)
 public:
@@ -259,6 +267,8 @@ public:
 enum TRSIStyle { rsiOpenClose, rsiClose };
 const TEnumInfo& RSIStyleEnumInfo();
 
+// Relative strength index (J. W. Wilder, 1978): rises against falls over
+// the period, 0..100.
 class TRSIFunction : public TGrafMovingFunction {
   ZV_CLASS(TRSIFunction)
 public:
@@ -272,6 +282,7 @@ private:
   TRSIStyle FStyle = rsiOpenClose;
 };
 
+// Average directional index, with its +DI and -DI lines as hidden series.
 class TADXFunction : public TGrafFunction {
   ZV_CLASS(TADXFunction)
 public:
@@ -292,6 +303,8 @@ private:
   std::unique_ptr<THiddenSeriesLink> FDown;
 };
 
+// Moving average convergence/divergence, with its signal line and the
+// histogram of their difference as hidden series.
 class TMACDFunction : public TGrafMovingFunction {
   ZV_CLASS(TMACDFunction)
 public:
@@ -339,6 +352,7 @@ private:
   double FPeriod2 = 26;
 };
 
+// Commodity channel index.
 class TCCIFunction : public TGrafFunction {
   ZV_CLASS(TCCIFunction)
 public:
@@ -370,6 +384,7 @@ protected:
   TChartSeries* FVolume = nullptr;
 };
 
+// On-balance volume: the volume added on rising days, taken off on falling ones.
 class TOBVFunction : public TVolumeReadingFunction {
   ZV_CLASS(TOBVFunction)
 public:
@@ -378,6 +393,8 @@ public:
   void ComputeFrom(TChartSeries* Source) override;
 };
 
+// Close location value: where the close stands between low and high, -1..1,
+// times the volume when there is one, accumulated when Accumulate.
 class TCLVFunction : public TVolumeReadingFunction {
   ZV_CLASS(TCLVFunction)
 public:

@@ -8,6 +8,7 @@
 
 #include "chart/core/engine.h"
 
+// The sum of each period of one source, or of the sources at each index.
 class TAddGrafFunction : public TGrafFunction {
   ZV_CLASS(TAddGrafFunction)
 public:
@@ -25,6 +26,7 @@ public:
   virtual double CombineValues(double, double) { return 0; }
 };
 
+// The first source less the others, point by point.
 class TSubtractGrafFunction : public TManySeriesGrafFunction {
   ZV_CLASS(TSubtractGrafFunction)
 public:
@@ -32,6 +34,7 @@ public:
   double CombineValues(double Accumulated, double Value) override { return Accumulated - Value; }
 };
 
+// The product of the sources, point by point.
 class TMultiplyGrafFunction : public TManySeriesGrafFunction {
   ZV_CLASS(TMultiplyGrafFunction)
 public:
@@ -39,6 +42,7 @@ public:
   double CombineValues(double Accumulated, double Value) override { return Accumulated * Value; }
 };
 
+// The first source divided by the others, point by point.
 class TDivideGrafFunction : public TManySeriesGrafFunction {
   ZV_CLASS(TDivideGrafFunction)
 public:
@@ -49,6 +53,7 @@ public:
   }
 };
 
+// The largest value of each period, or of the sources at each index.
 class THighGrafFunction : public TGrafFunction {
   ZV_CLASS(THighGrafFunction)
 public:
@@ -57,6 +62,7 @@ public:
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
 };
 
+// The smallest value of each period, or of the sources at each index.
 class TLowGrafFunction : public TGrafFunction {
   ZV_CLASS(TLowGrafFunction)
 public:
@@ -65,6 +71,7 @@ public:
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
 };
 
+// The mean of each period, or of the sources at each index.
 class TAverageGrafFunction : public TGrafFunction {
   ZV_CLASS(TAverageGrafFunction)
 public:
@@ -120,6 +127,7 @@ private:
   bool FIncludeNulls = true;
 };
 
+// The median of each period's values.
 class TMedianGrafFunction : public TCustomSortedFunction {
   ZV_CLASS(TMedianGrafFunction)
 public:
@@ -128,6 +136,7 @@ public:
   double SortedResult() override;
 };
 
+// The most frequent of each period's values.
 class TModeGrafFunction : public TCustomSortedFunction {
   ZV_CLASS(TModeGrafFunction)
 public:
@@ -136,6 +145,7 @@ public:
   double SortedResult() override;
 };
 
+// The running total of the source's values.
 class TCumulative : public TGrafFunction {
   ZV_CLASS(TCumulative)
 public:
@@ -144,6 +154,7 @@ public:
   double ComputeValueMany(TCustomSeriesList* Sources, int Index) override;
 };
 
+// The number of points in each period, or of sources with a point at each index.
 class TCountGrafFunction : public TGrafFunction {
   ZV_CLASS(TCountGrafFunction)
 public:

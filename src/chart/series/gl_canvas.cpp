@@ -208,6 +208,8 @@ int TGLCanvas::Nearest(double v) {
 }
 
 double TGLCanvas::PerspectiveFactor() const {
+  // At least 6 (a 3-degree field of view, see InitProjection): anything
+  // narrower is all but parallel, which the orthogonal mode draws better.
   if (FIs3D && FOptions3D && !FOptions3D->Orthogonal()) return std::max(6, FOptions3D->Perspective()) * 0.01;
   return 1.0;
 }
@@ -234,12 +236,16 @@ void TGLCanvas::InitProjection() {
   Check("Projection");
   GL.glLoadIdentity();
   Check("ProjectionInit");
+  // The far plane grows with the chart's depth, so that the back wall is
+  // never clipped away.
   const double D = Nearest((FDepth + 1) * 400.0);
   double f = 100.0 / ZoomFactor();
   const double w = FWidth, h = std::max(1, FHeight);
   if (FIs3D && FOptions3D && !FOptions3D->Orthogonal()) {
     GL.glEnable(GL_DEPTH_TEST);
     f = std::max(f, 1.0);
+    // Half the perspective percentage is the field of view in degrees; a near
+    // plane well away from 0 keeps the depth buffer's precision.
     GL.gluPerspective(std::max(6, FOptions3D->Perspective()) * 0.5, w / h, 10.1, 0.5 * f * D);
     Check("Perspective");
   } else {
@@ -253,6 +259,7 @@ void TGLCanvas::InitModelView() {
   const TColorRef c = ColorToRGB(ClearColor);
   GL.glClearColor(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f, 1);
   Check("ClearColor");
+  // Cleared without dithering, so the background is one flat colour.
   GL.glDisable(GL_DITHER);
   GL.glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   Check("Clear");
@@ -262,10 +269,14 @@ void TGLCanvas::InitModelView() {
   GL.glLoadIdentity();
   Check("ModelInit");
   const int hOff = FOptions3D ? FOptions3D->HorizOffset() : 0, vOff = FOptions3D ? FOptions3D->VertOffset() : 0;
+  // The camera stands 80000 / zoom units back: far enough that the chart at
+  // 100% zoom fills the view the projection above sets up.
   GL.glTranslatef(static_cast<float>(hOff), static_cast<float>(-vOff), static_cast<float>(-80000 / ZoomFactor()));
   GL.glShadeModel(ShadeQuality ? GL_SMOOTH : GL_FLAT);
   Check("ShadeModel");
   if (FIs3D && FOptions3D) {
+    // GL applies the last rotation named first: the chart turns about its
+    // vertical axis, is then raised, then tilted in the screen's plane.
     GL.glRotatef(static_cast<float>(FOptions3D->Tilt()), 0, 0, 1);
     GL.glRotatef(static_cast<float>(-FOptions3D->ElevationFloat()), 1, 0, 0);
     GL.glRotatef(static_cast<float>(FOptions3D->RotationFloat()), 0, 1, 0);
@@ -288,6 +299,7 @@ void TGLCanvas::DisableRotation() {
   GL.glMatrixMode(GL_PROJECTION);
   GL.glPushMatrix();
   GL.glLoadIdentity();
+  // Flat pass (legend, titles, axis labels): window pixels, y up.
   GL.glOrtho(0, FWidth + 1, 0, FHeight + 1, 0.1, -400);
   Check("Orthogonal");
   GL.glMatrixMode(GL_MODELVIEW);
@@ -368,6 +380,8 @@ void TGLCanvas::SetPen(TPen* pen) {
     GL.glDisable(GL_LINE_STIPPLE);
   } else {
     GL.glEnable(GL_LINE_STIPPLE);
+    // 16-bit stipple patterns, one bit a pixel: dash 8 on 8 off, dot every
+    // other pixel, dash-dot; the rest (dash-dot-dot) as 0x1C47.
     unsigned short pattern = 0x1C47;
     if (pen->Style() == psDash) pattern = 0x00FF;
     else if (pen->Style() == psDot) pattern = 0x5555;
@@ -387,6 +401,8 @@ GLuint TGLCanvas::BitmapTexture(TBitmap* bitmap) {
   if (CachedTextureCount() >= MaxCachedTextures) return 0;
   GLint maxSize = 0;
   GL.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  // Fixed-function GL takes only power-of-two sizes up to its maximum; any
+  // other bitmap gets no texture and the brush colour fills alone.
   if (w > maxSize || h > maxSize || !PowerOfTwo(w) || !PowerOfTwo(h)) return 0;
   TTextureEntry e;
   e.Key = bitmap;
@@ -401,6 +417,7 @@ GLuint TGLCanvas::BitmapTexture(TBitmap* bitmap) {
     const uint8_t* row = copy.ScanLine(y);
     for (int x = 0; x < w; ++x) {
       uint8_t* t = &e.Texels[(static_cast<size_t>(y) * w + x) * 4];
+      // Bitmap rows are blue-green-red; the texture is red-green-blue-alpha, opaque.
       t[0] = row[4 * x + 2];
       t[1] = row[4 * x + 1];
       t[2] = row[4 * x];

@@ -83,6 +83,7 @@ void TGLCanvas::Cube(int left, int right, int top, int bottom, int z0, int z1, b
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (z0 > z1) std::swap(z0, z1);
+  // Culling drops the faces turned away, which the depth test would hide anyway.
   GL.glEnable(GL_CULL_FACE);
   struct TCorner {
     int x, y, z;
@@ -224,6 +225,8 @@ void TGLCanvas::DrawConeOrCylinder(bool vertical, int left, int top, int right, 
     length = right - left;
   }
   const int tip = conePercent == 100 ? radius : Nearest(conePercent * 0.01 * radius);
+  // A small cylinder needs few sides: at most six per pixel of radius, at
+  // least a triangle.
   const int slices = std::max(3, std::min(CylinderSideCount, 6 * radius));
   GLUquadric* q = Quadric();
   if (BrushVisible()) {
@@ -273,6 +276,7 @@ void TGLCanvas::SphereAt(double x, double y, double z, double radius) {
     SetColor(FCanvasBrush->Color());
     GL.glEnable(GL_CULL_FACE);
     EnableBrushTexture();
+    // 32 slices and stacks: smooth at the sizes a chart's spheres are drawn.
     GL.gluSphere(q, radius, 32, 32);
     DisableBrushTexture();
     GL.glDisable(GL_CULL_FACE);
@@ -298,6 +302,7 @@ void TGLCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0
   GL.glPushMatrix();
   GL.glTranslatef(static_cast<float>(xCenter), static_cast<float>(-yCenter), 0);
   GL.glRotatef(180, 1, 0, 0);
+  // A slice is drawn as 16 segments, fine enough for a pie at chart size.
   const double step = (endAngle - startAngle) / 16;
   // Outer rim and, for a donut, the inner rim at the hole's share of the radii.
   const double hole = std::clamp(donutPercent, 0, 100) * 0.01;
@@ -431,6 +436,8 @@ void TGLCanvas::Polygon3D(std::span<const TPoint3D> points) {
   auto run = [&](GLenum mode) {
     GL.glBegin(mode);
     for (const TPoint3D& p : points) {
+      // Normals and texture coordinates from the point itself: a cheap stand-in
+      // that lights and textures arbitrary polygons well enough.
       GL.glNormal3i(p.X, p.Y, -p.Z);
       GL.glTexCoord3i(p.X, p.Y, p.Z);
       GL.glVertex3i(p.X, -p.Y, -p.Z);
@@ -579,6 +586,7 @@ void TGLCanvas::Arrow(bool filled, TPoint from, TPoint to, int headWidth, int he
   auto back = [&](double uu, double vv) { return TPoint{Nearest(uu * c + vv * s), Nearest(-uu * s + vv * c)}; };
   const TPoint first = back(u(to) - head, v - headWidth / 2.0), second = back(u(to) - head, v + headWidth / 2.0);
   if (filled) {
+    // The shaft is percent of the head's width, half of it either side.
     const double w = headWidth * percent * 0.005;
     const TPoint shaft[4] = {back(u(from), v + w), back(u(from), v - w), back(u(to) - head, v - w),
                              back(u(to) - head, v + w)};
@@ -601,6 +609,8 @@ void TGLCanvas::SetPolygonMode(TGrafCanvasSurfaceStyle style) {
 }
 
 void TGLCanvas::SurfaceStrips(bool sameBrush, int numX, int numZ, const TGrafSurfaceCellProc& getCell) {
+  // clNone's value: a corner the cell handler left without a colour keeps
+  // the one set before it.
   constexpr TColor kNone = 0x1FFFFFFF;
   for (int x = 2; x <= numX; ++x) {
     GL.glBegin(GL_QUAD_STRIP);

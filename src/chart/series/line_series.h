@@ -165,6 +165,7 @@ protected:
   int FPrevIndex = -1;
 };
 
+// Points joined by lines (or stairs), a ribbon in 3D.
 class TLineSeries : public TCustomSeries {
   ZV_CLASS(TLineSeries)
 public:
@@ -184,6 +185,7 @@ public:
   int MarkOffset() override;
 };
 
+// Points only, drawn with their pointer shape.
 class TPointSeries : public TCustomSeries {
   ZV_CLASS(TPointSeries)
 public:
@@ -203,6 +205,7 @@ protected:
   void ApplyPointDefaults();
 };
 
+// A line with the area below it filled, down to the axis or to YOrigin.
 class TAreaSeries : public TCustomSeries {
   ZV_CLASS(TAreaSeries)
 public:
@@ -233,6 +236,7 @@ protected:
   double FYOrigin = 0;
 };
 
+// The area series turned: values along the horizontal axis.
 class THorizAreaSeries : public TAreaSeries {
   ZV_CLASS(THorizAreaSeries)
 public:

@@ -117,6 +117,8 @@ TPoint TCircledSeries::PointOnCircle(double Angle, double XRadius, double YRadiu
 
 double TCircledSeries::AngleOfPoint(int X, int Y) const {
   double a;
+  // The angle on the unit circle the ellipse is squeezed from, so that a
+  // point on the rim of a flat pie gets the angle of the slice it is on.
   if (X == RingCenterX) a = Y <= RingCenterY ? M_PI / 2 : -M_PI / 2;
   else if (RadiusX == 0 || RadiusY == 0) a = 0;
   else a = std::atan2(static_cast<double>(RingCenterY - Y) / RadiusY, static_cast<double>(X - RingCenterX) / RadiusX);
@@ -139,6 +141,8 @@ void TCircledSeries::AdjustLegendCanvas(int, TColor& BackColor, TBrushStyle&) { 
 
 void TCircledSeries::FitRingBounds() {
   TRect& r = RingBounds;
+  // Even sizes put the centre on a whole pixel; 4 pixels is the least a ring
+  // can be drawn in.
   if ((r.Right - r.Left) % 2 != 0) --r.Right;
   if ((r.Bottom - r.Top) % 2 != 0) --r.Bottom;
   if (r.Right - r.Left < 4) r.Right = r.Left + 4;
@@ -394,6 +398,7 @@ void TPieOtherSlice::MoveLegendTo(TCustomAxisPanel* Chart) {
 ZV_CLASS_IMPL_NOPROPS(TPieShadow, TGrafShadow)
 
 TPieShadow::TPieShadow(TNotifyEvent OnChange) : TGrafShadow(std::move(OnChange)) {
+  // 0xA0A0A0, a mid grey.
   SetColor(static_cast<TColor>(10526880));
   ColorDefault = static_cast<TColor>(10526880);
 }
@@ -489,6 +494,8 @@ void TPieSeries::AdjustChart3D() {
   TView3DOptions* v = FParentChart->View3DOptions();
   v->SetOrthogonal(false);
   v->SetRotation(360);
+  // A pie looks best seen from above at 45 degrees, unrotated and without
+  // perspective.
   v->SetElevation(315);
   v->SetPerspective(0);
   v->SetTilt(0);
@@ -653,6 +660,8 @@ void TPieSeries::BeginDrawValues() {
       if (s->Active() && ClassCompatible(s)) ++k;
     }
     const TRect& r = SavedChartRect;
+    // Several pies share the chart in a grid near square: as many columns as
+    // the square root, the rows rounded up.
     const int columns = std::max(1, SeriesPieNearest(std::sqrt(n)));
     const int rows = std::max(1, SeriesPieNearest(std::sqrt(n) + 0.5));
     const int rowHeight = (r.Bottom - r.Top) / rows, cellWidth = (r.Right - r.Left) / columns;
@@ -703,6 +712,8 @@ int TPieSeries::MapValueIndex(int Row) {
 
 TBrushStyle TPieSeries::SliceBrushStyle(int Index) {
   const bool mono = FParentChart && FParentChart->Monochrome();
+  // The six hatch styles (bsHorizontal .. bsDiagCross follow bsSolid and
+  // bsClear) in turn, so slices tell apart on a monochrome printer.
   if (FUsePatterns || (mono && Index != -1)) return static_cast<TBrushStyle>((std::max(Index, 0) % 6) + 2);
   return bsSolid;
 }
@@ -759,6 +770,8 @@ void TPieSeries::ExplodeOffset(int Index, int& DX, int& DY) {
   EnsureSliceArcs();
   if (Index >= static_cast<int>(FSliceArcs.size())) return;
   double a = FSliceArcs[static_cast<size_t>(Index)].MidAngle;
+  // The GL canvas starts its slices from another angle; the offset turns with
+  // them so that a slice moves out along its own middle.
   if (FParentChart && FParentChart->PanelCanvas()->RendersWithoutGdi()) a += FAngleSize * M_PI / 45 + M_PI;
   a += RotationRadians;
   DX = SeriesPieNearest(std::cos(a) * RadiusX * e / 100.0);
@@ -781,6 +794,8 @@ double TPieSeries::SliceDepthDistance(int Index) {
   double m = FSliceArcs[static_cast<size_t>(Index)].MidAngle + RotationRadians;
   if (m > a) m -= a;
   const double q = a / 4;
+  // How far a slice's middle is from the quarter of the pie that faces away
+  // from the viewer: slices are drawn farthest first, so nearer ones cover them.
   double d = m <= q ? q - m : m - q;
   if (d > M_PI) d = a - d;
   return d;
@@ -845,6 +860,8 @@ void TPieSeries::DrawVisiblePoints() {
 }
 
 void TPieSeries::DrawPoint(int Index) {
+  // A pie of under 5 pixels would be a blot; grouped slices are drawn as the
+  // "other" slice.
   if (RingWidth < 5 || RingHeight < 5 || IsGroupedSlice(Index)) return;
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   const TBrushStyle kept = Brush()->Style();
@@ -905,6 +922,7 @@ void TPieSeries::DrawPointMark(int Index, const std::string& Text, TSeriesMarkPo
   double a = FSliceArcs[static_cast<size_t>(Index)].MidAngle;
   if (FParentChart->PanelCanvas()->RendersWithoutGdi()) {
     FMarks->ZPosition = StartZ;
+    // The GL canvas's slices start a quarter turn further round.
     a += 3 * M_PI / 2;
   } else {
     FMarks->ZPosition = SliceTopDepth(Index);
@@ -934,6 +952,7 @@ int TPieSeries::SliceAtPoint(int X, int Y, bool WithExplode) {
     auto add = [&](TPoint p) { poly.push_back(canvas->ProjectXYZ(p.X + dx, p.Y - dy, EndZ)); };
     add(PointOnCircle(arc.StartAngle, RadiusX, RadiusY));
     add(Point(RingCenterX, RingCenterY));
+    // The slice's outline for hit testing: the centre and 30 points along the arc.
     const double step = (arc.EndAngle - arc.StartAngle) / 30;
     for (int k = 0; k < 30; ++k) add(PointOnCircle(arc.EndAngle - k * step, RadiusX, RadiusY));
     if (arc.EndAngle > arc.StartAngle && PointInsidePolygon(Point(X, Y), poly)) return i;

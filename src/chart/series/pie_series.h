@@ -12,6 +12,8 @@
 #include "chart/core/chart.h"
 #include "chart/core/engine.h"
 
+// A series drawn in a circle or ellipse (pies, polar and radar): ring
+// size and centre, rotation, the circle's background.
 class TCircledSeries : public TChartSeries {
   ZV_CLASS(TCircledSeries)
 public:
@@ -135,18 +137,22 @@ private:
   double FValue = 0;
 };
 
+// A pie's shadow, grey by default.
 class TPieShadow : public TGrafShadow {
   ZV_CLASS(TPieShadow)
 public:
   explicit TPieShadow(TNotifyEvent OnChange = {});
 };
 
+// A slice's angles in radians, from the start of the pie.
 struct TPieAngle {
   double StartAngle = 0;
   double MidAngle = 0;
   double EndAngle = 0;
 };
 
+// Pie and donut slices: exploded, raised, grouped into an "other" slice,
+// and several pies sharing one chart.
 class TPieSeries : public TCircledSeries {
   ZV_CLASS(TPieSeries)
 public:

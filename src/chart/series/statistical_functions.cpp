@@ -101,6 +101,8 @@ TExpMovAveFunction::TExpMovAveFunction(TComponent* AOwner) : TGrafFunction(AOwne
 std::vector<double> ExpMovingAverage(const std::vector<double>& Values, double Period) {
   std::vector<double> out;
   if (!(Period > 0) || Values.size() < 2) return out;
+  // The usual smoothing factor of an N-period exponential average, started
+  // from the first value (no warm-up points are dropped).
   const double k = 2 / (Period + 1);
   double e = Values[0];
   out.push_back(e);
@@ -146,6 +148,8 @@ ZV_CLASS_IMPL_NOPROPS(TPerformanceFunction, TGrafMovingFunction)
 double TPerformanceFunction::ComputeValue(TChartSeries* Source, int First, int Last) {
   TChartValueList* v = ValuesOf(this, Source);
   if (!Range(v, First, Last)) return 0;
+  // Performance is measured from the series' first value, not the window's:
+  // the line shows the change since the start.
   const double d = v->GetValue(0);
   return d == 0 ? 0 : (v->GetValue(Last) - d) * 100 / d;
 }
@@ -195,6 +199,8 @@ double TRMSFunction::ComputeValueMany(TCustomSeriesList* Sources, int Index) {
 }
 
 double TRMSFunction::Result() {
+  // Complete divides by n (the whole population), otherwise by n - 1 (a
+  // sample); the same holds for the standard deviation below.
   const double d = FComplete ? FCount : FCount - 1;
   return d == 0 ? 0 : std::sqrt(FSumSquares / d);
 }
@@ -204,6 +210,7 @@ ZV_CLASS_IMPL_NOPROPS(TStdDeviationFunction, TRMSFunction)
 double TStdDeviationFunction::Result() {
   const double n = FCount;
   const double d = FComplete ? n * n : n * (n - 1);
+  // Rounding can take the one-pass formula a hair below zero for equal values.
   const double v = (n * FSumSquares - FSum * FSum) / d;
   return v >= 0 ? std::sqrt(v) : 0;
 }
@@ -224,6 +231,8 @@ double TVarianceFunction::ComputeValue(TChartSeries* Source, int First, int Last
   }
   double q = 0;
   for (int k = First; k <= Last; ++k) q += (v->GetValue(k) - mean) * (v->GetValue(k) - mean);
+  // The population variance (divided by n), whatever the standard deviation's
+  // Complete setting.
   return q / n;
 }
 
@@ -248,6 +257,8 @@ double TVarianceFunction::ComputeValueMany(TCustomSeriesList* Sources, int Index
 THiddenSeriesLink::THiddenSeriesLink(TChartSeries* Series) : TComponent(nullptr), FSeries(Series) {
   Series->SetShowInLegend(false);
   Series->SetShowInEditor(false);
+  // A helper line (a band, a signal line) belongs to its function: it is not
+  // listed, not edited, not saved; the function rebuilds it.
   Series->DontSaveData = true;
   Series->Internal = true;
   Series->FreeNotification(this);
@@ -410,12 +421,15 @@ void TCrossPointsFunction::ComputeFrom(TChartSeries*) {
   if (!av || !bv || av->Count() < 2 || bv->Count() < 2) return;
   TChartValueList* ax = a->OtherList();
   TChartValueList* bx = b->OtherList();
+  // Both series must be sorted by X.
   int i = 0, j = 0;
   while (i < av->Count() - 1 && j < bv->Count() - 1) {
     double x, y;
     if (SegmentsCross(ax->GetValue(i), av->GetValue(i), ax->GetValue(i + 1), av->GetValue(i + 1), bx->GetValue(j),
                       bv->GetValue(j), bx->GetValue(j + 1), bv->GetValue(j + 1), x, y))
       parent->AddXYPoint(x, y, "", clDefault);
+    // A merge along the two X lists: the series whose segment ends first steps
+    // on, so every pair of overlapping segments is tested once.
     if (bx->GetValue(j + 1) >= ax->GetValue(i + 1)) ++i;
     else ++j;
   }
@@ -460,6 +474,9 @@ void TPerimeterFunction::ComputeFrom(TChartSeries* Source) {
 // ============================================================================
 // Polynomial fitting
 
+// The fitting code indexes from 1 (row and column 0 unused), as the normal
+// equations are written in the usual texts; long double keeps degree-20
+// fits from losing all precision in the powers.
 void PowersOf(int K, TPolyVector& Out, long double X) {
   if (K < 1) return;
   Out[1] = 1;
@@ -488,6 +505,8 @@ long double SolveByElimination(int M, std::vector<TPolyVector>& A, TPolyVector& 
       std::swap(B[static_cast<size_t>(i)], B[static_cast<size_t>(pivot)]);
       ++swaps;
     }
+    // A zero pivot after partial pivoting: the matrix is singular (too few
+    // distinct X values for the degree); 0 is the determinant the caller tests.
     if (std::fabs(at(i, i)) < Tolerance) return 0;
     for (int r = i + 1; r <= M; ++r) {
       const long double f = at(r, i) / at(i, i);
@@ -558,6 +577,8 @@ void TCustomFittingFunction::ComputeFrom(TChartSeries* Source) {
   TChartValueList* v = ValuesOf(this, Source);
   if (!v || v->Count() < FPolyDegree || v->Count() == 0) return;
   TChartValueList* xs = Source->OtherList();
+  // The fit runs on values shifted to start at 0: powers of large X values
+  // (dates, say) would swamp the normal equations even in long double.
   const double x0 = xs->MinValue(), y0 = v->MinValue();
   const int last = v->Count() - 1;
   const int first = std::max(0, FFirstCalcPoint);
@@ -744,6 +765,10 @@ void TDownSamplingFunction::SetTolerance(double Value) {
   Recompute();
 }
 
+// Ramer-Douglas-Peucker line simplification (D. Douglas and T. Peucker,
+// Canadian Cartographer 10(2), 1973): a point is kept when it lies farther
+// than the tolerance (given squared, in data units) from the chord of the
+// stretch it is in.
 std::vector<int> DouglasPeucker(const std::vector<double>& X, const std::vector<double>& Y, double Tolerance2) {
   const int n = static_cast<int>(X.size());
   std::vector<int> result;

@@ -35,6 +35,8 @@ void PlaceBesideParent(TChartSeries* Parent, TChartSeries* Series);
 // The text of a moving average run with no period.
 extern const std::string GrafMsgPeriodMustBeBiggerThanZero;
 
+// The mean of each period; Weighted weighs each value by its X value,
+// WeightedIndex by its place in the period (the last counting most).
 class TMovingAverageFunction : public TGrafMovingFunction {
   ZV_CLASS(TMovingAverageFunction)
 public:
@@ -65,6 +67,8 @@ private:
   double FWeight = 0.2;
 };
 
+// The exponential moving average over the whole source, started from its
+// first value.
 class TExpMovAveFunction : public TGrafFunction {
   ZV_CLASS(TExpMovAveFunction)
 public:
@@ -77,6 +81,7 @@ public:
 // a period that is not positive.
 std::vector<double> ExpMovingAverage(const std::vector<double>& Values, double Period);
 
+// A period's last value less its first.
 class TMomentumFunction : public TGrafMovingFunction {
   ZV_CLASS(TMomentumFunction)
 public:
@@ -84,6 +89,7 @@ public:
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
 };
 
+// A period's last value as a percentage of its first.
 class TMomentumDivFunction : public TGrafMovingFunction {
   ZV_CLASS(TMomentumDivFunction)
 public:
@@ -91,6 +97,7 @@ public:
   double ComputeValue(TChartSeries* Source, int First, int Last) override;
 };
 
+// The change since the series' first value, in percent.
 class TPerformanceFunction : public TGrafMovingFunction {
   ZV_CLASS(TPerformanceFunction)
 public:
@@ -164,6 +171,7 @@ private:
   std::unique_ptr<THiddenSeriesLink> FLowBand;
 };
 
+// The points where the lines of two sources cross.
 class TCrossPointsFunction : public TGrafFunction {
   ZV_CLASS(TCrossPointsFunction)
 public:
@@ -195,6 +203,8 @@ void LeastSquaresPolynomial(int N, int K, const TPolyVector& X, TPolyVector& Coe
 enum TTypeFitting { cfPolynomial };
 const TEnumInfo& TypeFittingEnumInfo();
 
+// A least-squares polynomial through a range of the source's points,
+// drawn at Factor points per source interval.
 class TCustomFittingFunction : public TGrafFunction {
   ZV_CLASS(TCustomFittingFunction)
 public:
@@ -232,6 +242,7 @@ protected:
   double FYOffset = 0;
 };
 
+// The polynomial fit, as the editor offers it.
 class TCurveFittingFunction : public TCustomFittingFunction {
   ZV_CLASS(TCurveFittingFunction)
 public:
@@ -240,6 +251,7 @@ public:
 
 enum TTrendKind { tkLinear = 0, tkExponential = 2 };
 
+// The sums of a least-squares line, shared by the trend functions.
 class TCustomTrendFunction : public TGrafFunction {
   ZV_CLASS(TCustomTrendFunction)
 public:
@@ -260,18 +272,21 @@ protected:
   double Sx = 0, Sy = 0, Sxy = 0, Sxx = 0, Syy = 0;
 };
 
+// The straight trend line through the source's points.
 class TTrendFunction : public TCustomTrendFunction {
   ZV_CLASS(TTrendFunction)
 public:
   explicit TTrendFunction(TComponent* AOwner = nullptr) : TCustomTrendFunction(AOwner) {}
 };
 
+// An exponential trend: the line fitted to the logarithms of the values.
 class TExpTrendFunction : public TCustomTrendFunction {
   ZV_CLASS(TExpTrendFunction)
 public:
   explicit TExpTrendFunction(TComponent* AOwner = nullptr) : TCustomTrendFunction(AOwner) { FKind = tkExponential; }
 };
 
+// The correlation coefficient of the source's X and Y values.
 class TCorrelationFunction : public TCustomTrendFunction {
   ZV_CLASS(TCorrelationFunction)
 public:
@@ -286,6 +301,8 @@ public:
 enum TDownSampleMethod { dsDouglas, dsMax, dsMin, dsMinMax, dsAverage };
 const TEnumInfo& DownSampleMethodEnumInfo();
 
+// Fewer points that keep the source's shape (Douglas-Peucker, or the
+// extremes of each group).
 class TDownSamplingFunction : public TGrafFunction {
   ZV_CLASS(TDownSamplingFunction)
 public:

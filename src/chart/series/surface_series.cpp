@@ -18,6 +18,8 @@ const TEnumInfo& GrafPaletteStyleEnumInfo() {
 
 namespace {
 
+// Colour channels of a colour value, stored blue-green-red from the high
+// byte down (red lowest).
 int Red(TColor c) { return static_cast<int>(c & 0xFF); }
 int Green(TColor c) { return static_cast<int>((c >> 8) & 0xFF); }
 int Blue(TColor c) { return static_cast<int>((c >> 16) & 0xFF); }
@@ -27,6 +29,8 @@ TColor RGBColor(int r, int g, int b) {
 // Halves to even, as the drawing's other roundings.
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
+// The rainbow palette, dark red through yellow and green to magenta
+// (values blue-green-red), repeated when a palette has more steps.
 const TColor kRainbow[25] = {0x000099, 0x0000C3, 0x0000EE, 0x001AFF, 0x0046FF, 0x0073FF, 0x009FFF, 0x00CBFF, 0x00F7FF,
                              0x08F4E3, 0x11E7C3, 0x1BDAA3, 0x25CD83, 0x2EC063, 0x38B342, 0x42A622, 0x4B9A02, 0x6A870C,
                              0x8A751A, 0xAA6328, 0xCB5036, 0xEB3E44, 0xFF2A61, 0xFF1596, 0xFF00CC};
@@ -71,6 +75,8 @@ bool TCustom3DSeries::DepthDrawsForward() {
   if (!FParentChart) return false;
   bool forward = FParentChart->DepthAxis()->Inverted();
   const int rotation = FParentChart->View3DOptions()->Rotation();
+  // Seen from behind the depth axis runs the other way round: rows are drawn
+  // back to front either way.
   if (rotation > 90 && rotation < 270) forward = !forward;
   return forward;
 }
@@ -208,6 +214,8 @@ void TCustom3DPaletteSeries::BuildPalette(int Steps) {
     FPalette.resize(static_cast<size_t>(n));
     for (size_t i = 0; i < FPalette.size(); ++i) {
       FPalette[i].UpToValue = base + static_cast<double>(i) * step;
+      // A custom palette keeps its colours when its steps change; new steps
+      // repeat the existing colours in turn.
       if (i >= old) FPalette[i].Color = old == 0 ? 0 : FPalette[i % old].Color;
     }
   } else {
@@ -222,6 +230,8 @@ void TCustom3DPaletteSeries::BuildPalette(int Steps) {
           c = static_cast<TColor>((((255 - RoundEven(i * 255.0 / n)) % 256 + 256) % 256) * 0x010101);
           break;
         default: {
+          // Pale and strong palettes: three sine waves out of phase give smooth
+          // hues; the strong one runs through a whole period, the pale one half.
           const double span = FPaletteStyle == psStrong ? 2 * M_PI : M_PI;
           const double a = i * span / n;
           c = RGBColor(static_cast<int>((std::sin(a / 2) + 1) * 127), static_cast<int>((std::sin(a) + 1) * 127),
@@ -249,6 +259,8 @@ TColor TCustom3DPaletteSeries::RangeColorAt(double F) {
     const int s = part(FStartColor), e = part(FEndColor);
     if (FMidColor == clNone) return e + RoundEven(F * (s - e));
     const int m = part(FMidColor);
+    // With a middle colour the range is two ramps: end to middle for the lower
+    // half of F, middle to start for the upper.
     if (F < 0.5) return e + RoundEven(2 * F * (m - e));
     return m + RoundEven((F - 0.5) * 2 * (s - m));
   };
@@ -421,6 +433,8 @@ void TCustom3DPaletteSeries::ReadCustomPalette(TStream* Stream) {
   const int64_t left = Stream->Size() - Stream->Position();
   if (left < 4) throw EReadError("Invalid custom palette: the stream is damaged");
   const int32_t n = Stream->ReadInteger();
+  // Each entry is 12 bytes (a double and an int32): a count the stream cannot
+  // hold is damage, refused before any allocation.
   if (n < 0 || static_cast<int64_t>(n) * 12 > left - 4)
     throw EReadError("Invalid custom palette: the stream is damaged");
   std::vector<TGrafPaletteEntry> entries(static_cast<size_t>(n));

@@ -48,6 +48,8 @@ using TCursorToolChangeEvent = std::function<void(TCursorTool* Sender, int X, in
                                                   TChartSeries* Series, int ValueIndex)>;
 using TCursorToolGetAxisRect = std::function<void(TCursorTool* Sender, TRect& Rect)>;
 
+// Cross-hair lines at the mouse (or a series' nearest point) that the user
+// can drag; reports the values under them.
 class TCursorTool : public TGrafCustomToolSeries {
   ZV_CLASS(TCursorTool)
 public:
@@ -110,6 +112,7 @@ private:
 enum TNearestToolStyle { hsNone, hsCircle, hsRectangle, hsDiamond };
 const TEnumInfo& NearestToolStyleEnumInfo();
 
+// Marks the point of a series nearest to the mouse.
 class TNearestTool : public TGrafCustomToolSeries {
   ZV_CLASS(TNearestTool)
 public:
@@ -150,6 +153,7 @@ const TEnumInfo& MarkToolMouseActionEnumInfo();
 class TMarksTipTool;
 using TMarksTipGetText = std::function<void(TMarksTipTool* Sender, std::string& Text)>;
 
+// Shows a point's mark text as a tip when the mouse is over (or clicks) it.
 class TMarksTipTool : public TGrafCustomToolSeries {
   ZV_CLASS(TMarksTipTool)
 public:
@@ -184,6 +188,7 @@ enum TColorLineStyle { clCustom, clMaximum, clCenter, clMinimum };
 const TEnumInfo& ColorLineStyleEnumInfo();
 using TColorLineToolOnDrag = std::function<void(TObject* Sender)>;
 
+// A line across the chart at a value of its axis, which the user can drag.
 class TColorLineTool : public TGrafCustomToolAxis {
   ZV_CLASS(TColorLineTool)
 public:
@@ -235,6 +240,8 @@ private:
   double FValue = 0;
 };
 
+// A coloured band between two values of its axis, with optional draggable
+// edges (two hidden colour lines).
 class TColorBandTool : public TGrafCustomToolAxis {
   ZV_CLASS(TColorBandTool)
 public:
@@ -298,6 +305,7 @@ private:
   std::unique_ptr<TColorLineTool> FEndLine;
 };
 
+// The brush of one of a grid band's two alternating bands.
 class TGridBandBrush : public TChartBrush {
 public:
   explicit TGridBandBrush(TNotifyEvent OnChange = {});
@@ -318,6 +326,7 @@ private:
   TGrafTransparency FTransparency = 0;
 };
 
+// Fills every other gap between an axis's grid lines, in two brushes.
 class TGridBandTool : public TGrafCustomToolAxis {
   ZV_CLASS(TGridBandTool)
 public:
@@ -347,6 +356,8 @@ private:
 enum TAnnotationPosition { ppLeftTop, ppLeftBottom, ppRightTop, ppRightBottom };
 const TEnumInfo& AnnotationPositionEnumInfo();
 
+// The box of an annotation, with the defaults its stored values are
+// compared against.
 class TGrafShapePosition : public TGrafCustomShapePosition {
   ZV_CLASS(TGrafShapePosition)
 public:
@@ -357,6 +368,7 @@ public:
   bool CustomPositionDefault = false;
 };
 
+// The pointer from an annotation to a place on the chart (X, Y, Z).
 class TAnnotationCallout : public TCallout {
   ZV_CLASS(TAnnotationCallout)
 public:
@@ -380,6 +392,7 @@ TPoint AnnotationCalloutAnchor(const TRect& R, TPoint P);
 
 using TAnnotationClick = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
+// A text box on the chart.
 class TAnnotationTool : public TGrafCustomTool {
   ZV_CLASS(TAnnotationTool)
 public:
@@ -434,6 +447,7 @@ protected:
   TAlignment FTextAlignment = taLeftJustify;
 };
 
+// An annotation the user can move and resize with the mouse.
 class TRectangleTool : public TAnnotationTool {
   ZV_CLASS(TRectangleTool)
 public:
@@ -459,11 +473,14 @@ enum TDrawLineStyle { dlLine, dlHorizParallel, dlVertParallel };
 const TEnumInfo& DrawLineStyleEnumInfo();
 class TDrawLineTool;
 
+// A point in axis values.
 struct TFloatPair {
   double X = 0;
   double Y = 0;
 };
 
+// One line drawn with the draw-line tool, kept in axis values so that it
+// follows zooming and scrolling.
 class TDrawLine : public TCollectionItem {
   ZV_CLASS(TDrawLine)
 public:
@@ -503,6 +520,7 @@ private:
   TFloatPair FStart;
 };
 
+// The lines of a draw-line tool.
 class TDrawLines : public TOwnedCollection {
   ZV_CLASS(TDrawLines)
 public:
@@ -512,6 +530,7 @@ public:
 
 using TDrawLineSelecting = std::function<void(TDrawLineTool* Sender, TDrawLine* Line, bool& AllowSelect)>;
 
+// Lets the user draw, select, move and delete lines on the chart.
 class TDrawLineTool : public TGrafCustomToolSeries {
   ZV_CLASS(TDrawLineTool)
 public:
@@ -572,6 +591,7 @@ private:
 // ============================================================================
 // Drag marks, drag point
 
+// Lets the user drag a series' marks to new places (kept as custom positions).
 class TDragMarksTool : public TGrafCustomToolSeries {
   ZV_CLASS(TDragMarksTool)
 public:
@@ -596,6 +616,7 @@ const TEnumInfo& DragPointStyleEnumInfo();
 class TDragPointTool;
 using TDragPointToolEvent = std::function<void(TDragPointTool* Sender, int Index)>;
 
+// Lets the user drag a series' points, changing their values.
 class TDragPointTool : public TGrafCustomToolSeries {
   ZV_CLASS(TDragPointTool)
 public:
@@ -621,6 +642,7 @@ const TEnumInfo& AxisArrowToolPositionEnumInfo();
 class TAxisArrowTool;
 using TAxisArrowClickEvent = std::function<void(TAxisArrowTool* Sender, bool AtStart)>;
 
+// Arrows at an axis's ends that scroll it when clicked.
 class TAxisArrowTool : public TGrafCustomToolAxis {
   ZV_CLASS(TAxisArrowTool)
 public:
@@ -658,6 +680,7 @@ private:
   int FSizePercent = 50;
 };
 
+// Scrolls an axis when the user drags along it.
 class TAxisScrollTool : public TGrafCustomToolAxis {
   ZV_CLASS(TAxisScrollTool)
 public:
@@ -685,6 +708,7 @@ double NextRotationAngle(bool FullRotation, double Delta, double Current);
 double NextElevationAngle(bool FullRotation, double Delta, double Current);
 double WrapAngle360(double A);
 
+// Turns and raises a 3D chart as the mouse drags.
 class TRotateTool : public TGrafCustomTool {
   ZV_CLASS(TRotateTool)
 public:
@@ -716,6 +740,8 @@ private:
 // ============================================================================
 // Chart image and series clip
 
+// A picture drawn over a series' extent, or over the axes' when no series
+// is set.
 class TChartImageTool : public TGrafCustomToolSeries {
   ZV_CLASS(TChartImageTool)
 public:
@@ -734,6 +760,7 @@ private:
   std::unique_ptr<TPicture> FPicture;
 };
 
+// Clips a series' drawing to the rectangle of its axes.
 class TClipSeriesTool : public TGrafCustomToolSeries {
   ZV_CLASS(TClipSeriesTool)
 public:
@@ -763,6 +790,7 @@ const TEnumInfo& SeriesAnimationLoopEnumInfo();
 class TSeriesAnimationTool;
 using TSeriesAnimationStep = std::function<void(TSeriesAnimationTool* Sender, int Step)>;
 
+// Replays a series' drawing in steps (from its minimum, or in loops).
 class TSeriesAnimationTool : public TGrafCustomToolSeries {
   ZV_CLASS(TSeriesAnimationTool)
 public:

@@ -55,7 +55,11 @@ void TColorLineTool::SetStyle(TColorLineStyle Value) {
 }
 
 void TColorLineTool::SetValue(double Value) {
+  // Setting a value by hand pins the line there; while a stream is read the
+  // style read with it stays.
   if (!ComponentState().Contains(csReading)) FStyle = clCustom;
+  // During an XOR drag the chart is not repainted for each move: the value is
+  // only stored, the line is moved by DrawLineParts.
   if (!Dragging || FDragRepaint) ChangeDouble(FValue, Value);
   else FValue = Value;
 }
@@ -71,6 +75,8 @@ double TColorLineTool::LineValue() const {
 
 double TColorLineTool::LimitValue(double V) const {
   int s = FAxis->StartPixel, e = FAxis->EndPixel;
+  // Pixels grow downward but values upward on a vertical axis: the limits
+  // are read from opposite ends for the two orientations.
   if (FAxis->Horizontal()) std::swap(s, e);
   const double low = FAxis->PixelToValue(FAxis->Inverted() ? s : e);
   if (V < low) return low;
@@ -103,6 +109,8 @@ void TColorLineTool::DrawLineParts(bool Back) {
     }
     return;
   }
+  // While an XOR drag runs the front line is drawn by the drag itself; a
+  // second copy here would erase it.
   if (!chart->View3D() && Dragging && !FDragRepaint) return;
   if (h) {
     if (FDraw3D) canvas->DepthLine3D(p, r.Top, 0, w);
@@ -135,6 +143,7 @@ bool TColorLineTool::Clicked(int X, int Y) {
   if (FAllowDrag && !FNoLimitDrag) v = LimitValue(v);
   const int p = FAxis->ValueToPixel(v);
   const TRect& r = chart->ChartArea;
+  // Two pixels either side make a one-pixel line possible to grab.
   if (FAxis->Horizontal()) return std::abs(X - p) <= 2 && Y >= r.Top && Y <= r.Bottom;
   return std::abs(Y - p) <= 2 && X >= r.Left && X <= r.Right;
 }
@@ -166,6 +175,8 @@ void TColorLineTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState
       } else if (LineValue() != v) {
         // The tool's own pen, as the line is painted, in not-XOR mode.
         canvas->ApplyPen(Pen());
+        // Not-XOR drawing twice restores the pixels: the old line is drawn again
+        // to erase it, then the new one at the moved value.
         canvas->CanvasPen()->SetMode(pmNotXor);
         DrawLineParts(true);
         DrawLineParts(false);
@@ -228,6 +239,8 @@ TColorBandTool::~TColorBandTool() {
 }
 
 std::unique_ptr<TColorLineTool> TColorBandTool::NewLine() {
+  // The band's edges are colour lines of their own, owned by the band and
+  // never listed among the chart's tools (inactive until resizing is on).
   auto line = std::make_unique<TColorLineTool>(nullptr);
   line->SetActive(false);
   line->SetDragRepaint(true);
@@ -281,6 +294,7 @@ void TColorBandTool::SetAxis(TChartAxis* Value) {
   TGrafCustomToolAxis::SetAxis(Value);
   for (TColorLineTool* line : {FEndLine.get(), FStartLine.get()}) {
     line->SetAxis(Value);
+    // The edge lines reach the chart through BandChart, not as its tools.
     line->SetParentChart(nullptr);
   }
 }
@@ -296,6 +310,7 @@ TRect TColorBandTool::BoundsRect() {
   TRect r = FParentChart->ChartArea;
   double a = FStartValue, b = FEndValue;
   if (FAxis->Inverted() ? a < b : a > b) std::swap(a, b);
+  // A band wholly off the axis's range is not drawn (and cannot be clicked).
   if (!(std::min(a, b) <= FAxis->Maximum() && std::max(a, b) >= FAxis->Minimum())) return {0, 0, 0, 0};
   if (FAxis->Horizontal()) {
     r.Left = std::max(FAxis->ValueToPixel(a), FAxis->StartPixel);
@@ -362,6 +377,7 @@ bool TColorBandTool::Clicked(int X, int Y) {
   if (!FParentChart) return false;
   const TRect r = BoundsRect();
   const TFourPoints q = FParentChart->PanelCanvas()->ProjectRectToQuad(r, BandDepth());
+  // 3 is the last index of the four corners.
   return PointInsidePolygon({X, Y}, q.data(), 3);
 }
 
@@ -369,12 +385,15 @@ void TColorBandTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState
   TGrafCustomToolAxis::HandleMouseEvent(Kind, Button, Shift, X, Y);
   if (!FParentChart) return;
   if (FStartLine->Active()) FStartLine->HandleMouseEvent(Kind, Button, Shift, X, Y);
+  // When the two edges lie on one pixel the start line takes the mouse; the
+  // end line only when the start one left it alone.
   if (FEndLine->Active() && !FParentChart->MouseCancelled) FEndLine->HandleMouseEvent(Kind, Button, Shift, X, Y);
   if (Kind == cmeMove) {
     if (FCursor != crDefault && !FParentChart->MouseCancelled && Clicked(X, Y)) {
       FParentChart->SetCursor(FCursor);
       auto* chart = dynamic_cast<TCustomChart*>(FParentChart);
       const bool busy = FParentChart->Zoom()->Active || (chart && FParentChart->PanningState.Active);
+      // The band's cursor must not stop a zoom or pan in progress.
       if (!busy) FParentChart->MouseCancelled = true;
     }
   } else if (Kind == cmeDown) {
@@ -586,6 +605,7 @@ void TDrawLine::DrawHandles() {
   if (!t || !t->ParentChart()) return;
   TCanvas3D* canvas = t->ParentChart()->PanelCanvas();
   canvas->CanvasBrush()->SetStyle(bsSolid);
+  // Black handles, or silver ones on a black chart where black would not show.
   canvas->CanvasBrush()->SetColor(ColorToRGB(t->ParentChart()->Color()) == 0 ? TColor(0xC0C0C0) : clBlack);
   canvas->CanvasPen()->SetStyle(psClear);
   canvas->RectangleWithZ(StartHandle(), 0);
@@ -597,6 +617,7 @@ bool InRect(const TRect& r, int X, int Y) { return X >= r.Left && X <= r.Right &
 }  // namespace
 
 bool TDrawLine::Hit(int X, int Y, int Tolerance, int Part) const {
+  // Parts: 0 the line itself, 1 its start handle, 2 its end handle.
   if (Part == 1) return InRect(StartHandle(), X, Y);
   if (Part == 2) return InRect(EndHandle(), X, Y);
   const TPoint p0 = Tool()->ValueToScreen(FStart), p1 = Tool()->ValueToScreen(FEnd);
@@ -662,6 +683,7 @@ TFloatPair TDrawLineTool::ScreenToValue(TPoint P) const {
 TDrawLine* TDrawLineTool::LineAtTolerance(int X, int Y, int Tolerance, int Part) {
   if (!FParentChart) return nullptr;
   FParentChart->PanelCanvas()->UnprojectPoint(X, Y, 0);
+  // The selected line wins where lines cross, so a drag keeps hold of it.
   if (Selected && Selected->Hit(X, Y, Tolerance, Part)) return Selected;
   for (int i = 0; i < FLines->Count(); ++i)
     if (FLines->GetLine(i)->Hit(X, Y, Tolerance, Part)) return FLines->GetLine(i);
@@ -734,6 +756,8 @@ void TDrawLineTool::DrawRubberLine(TDrawLine* Line) {
   const TColor back = static_cast<TColor>(ColorToRGB(FParentChart->GetPanelColor()));
   TChartPen* pen = Line && Line->HasOwnPen() ? Line->Pen() : Pen();
   try {
+    // The rubber line is XORed with a colour chosen so that over the panel's
+    // background it shows in the pen's own colour.
     canvas->ApplyPenWithColor(pen, NotXorPenColor(pen->Color(), back));
     canvas->CanvasPen()->SetMode(pmNotXor);
     DrawLineShape(FFrom, FTo, Line ? Line->Style() : dlLine);
@@ -785,6 +809,7 @@ void TDrawLineTool::HandleMouseEvent(int Kind, TMouseButton Button, TShiftState 
       // A refused selection starts no drag: a drag only ever moves the selected line.
       if (line == Selected) {
         StartDrag(line, X, Y);
+        // FPart while dragging: 1 the start, 2 the end, 3 the whole line (0 none).
         FPart = 3;
         // Only a line selected before the press can be dragged by one end.
         if (wasSelected && LineAt(X, Y, 1) == line) FPart = 1;

@@ -17,6 +17,8 @@ namespace {
 
 QList<QRgb> MonoTable() { return {qRgb(0, 0, 0), qRgb(255, 255, 255)}; }
 
+// The classic sixteen-colour system palette in its usual order, so that
+// 4-bit pictures written by other programs index the same colours.
 QList<QRgb> Palette16() {
   return {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
           qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
@@ -28,6 +30,8 @@ QList<QRgb> Palette256() {
   QList<QRgb> t = Palette16();
   for (int r = 0; r < 6; ++r)
     for (int g = 0; g < 6; ++g)
+      // After the sixteen, a 6x6x6 colour cube (steps of 51 = 255 / 5), and the
+      // remaining 24 entries a ramp of greys from 8 up in steps of 10.
       for (int b = 0; b < 6; ++b) t << qRgb(r * 51, g * 51, b * 51);
   while (t.size() < 256) {
     int v = (t.size() - 232) * 10 + 8;
@@ -55,6 +59,8 @@ bool ReadableFormat(const QByteArray& format) {
 bool TooManyPixels(const QSize& size) {
   if (size.width() <= 0 || size.height() <= 0) return false;
   const int limitMB = QImageReader::allocationLimit();
+  // With the reader's limit switched off (0), 400 million pixels (1.6 GB at
+  // four bytes) is still refused.
   const long long limit = limitMB > 0 ? static_cast<long long>(limitMB) * 1024 * 1024 / 4 : 400000000LL;
   return static_cast<long long>(size.width()) * size.height() > limit;
 }
@@ -181,6 +187,7 @@ void TRasterData::Resize(int w, int h) {
   FlushCanvas();
   Spare = QImage();
   QImage n(w, h, QImage::Format_RGB32);
+  // New area of a resized bitmap is white, as a fresh bitmap is.
   n.fill(0xFFFFFFFFu);
   if (Format == pf32bit) {
     n = n.convertToFormat(QImage::Format_ARGB32);
@@ -420,6 +427,8 @@ void TRasterGraphic::LoadFromStream(TStream& stream) {
   if (TooManyPixels(img.size())) throw tooLarge(img.size());
   if (img.size() != claimed) TPictureBudget::Spend(img.width(), img.height(), bytes.size());
   TPixelFormat f = pfDevice;
+  // The file header's bit count is at byte 28; compression 3 (bit fields) at
+  // byte 30 says the 16-bit pixels carry their own masks.
   if (bytes.startsWith("BM") && bytes.size() >= 30) {
     int bits = static_cast<uint8_t>(bytes[28]) | static_cast<uint8_t>(bytes[29]) << 8;
     // 16 bits without masks are 5-5-5.

@@ -41,6 +41,7 @@ constexpr long long kMaxGIFPixelsPerByte = 4096;              // a 12-bit code g
 constexpr long long kLoadPixelBudget = kStreamPixelBudget;
 constexpr const char* kLoadBudgetName = "what one picture may have";
 
+// The budget described above, for the scope of one stream or load.
 class TPictureBudget {
 public:
   // `what` ends the refusal: "... exceeds <what> (N pixels)".
@@ -73,6 +74,7 @@ private:
   TPictureBudget* FOuter;
 };
 
+// A picture that draws itself onto a canvas and streams itself.
 class TGraphic : public TObject {
 public:
   TGraphic() = default;
@@ -174,6 +176,8 @@ protected:
   TTransparentMode FTransparentMode = tmAuto;
 };
 
+// A bitmap with its own canvas, in one of the pixel formats from 1 to 32
+// bits a pixel.
 class TBitmap : public TRasterGraphic {
 public:
   TBitmap();
@@ -221,6 +225,7 @@ private:
   std::unique_ptr<TCanvas> FCanvas;
 };
 
+// A picture kept and written as PNG.
 class TPngImage : public TRasterGraphic {
 public:
   std::string ClassName() const override { return "TPngImage"; }
@@ -229,6 +234,7 @@ protected:
   const char* WriteFormat() const override { return "PNG"; }
 };
 
+// A picture kept and written as JPEG, at CompressionQuality.
 class TJPEGImage : public TRasterGraphic {
 public:
   std::string ClassName() const override { return "TJPEGImage"; }
@@ -257,6 +263,7 @@ protected:
   const char* KeptFormat() const override { return "gif"; }
 };
 
+// An icon, drawn with its transparency.
 class TIcon : public TRasterGraphic {
 public:
   TIcon();
@@ -268,6 +275,7 @@ protected:
 
 using TGraphicFactory = std::function<std::unique_ptr<TGraphic>()>;
 
+// Holds any kind of graphic and loads or saves it by file type.
 class TPicture : public TObject {
 public:
   TPicture();

@@ -26,6 +26,8 @@ namespace {
 // caches: the rows are mostly painted over or handed on, not read back.
 void FillPixels(QRgb* p, size_t n, QRgb v) {
 #if defined(__SSE2__)
+  // Below 64 KiB the streaming stores cost more than they save; the head loop
+  // aligns p to the 16 bytes _mm_stream_si128 needs.
   if (n >= 16384) {
     while (n > 0 && reinterpret_cast<uintptr_t>(p) % 16 != 0) {
       *p++ = v;
@@ -39,6 +41,7 @@ void FillPixels(QRgb* p, size_t n, QRgb v) {
   std::fill(p, p + n, v);
 }
 
+// A binary raster operation on one pixel: p is the pen colour, d the destination.
 inline uint32_t Rop2(int rop, uint32_t p, uint32_t d) {
   switch (rop) {
     case R2_BLACK: return 0;
@@ -95,6 +98,8 @@ QPainter::CompositionMode CompositionFor(int rop) {
 // Pixel patterns of the cosmetic pen styles (on, off, on, off, ...).
 std::vector<int> CosmeticPattern(const TPen& pen) {
   switch (pen.Style()) {
+    // The device's own dash lengths in pixels, kept so that dashed grid lines
+    // meet the same pixels as on the system the charts were drawn on first.
     case psDash: return {18, 6};
     case psDot: return {3, 3};
     case psDashDot: return {9, 6, 3, 6};
@@ -124,6 +129,8 @@ std::vector<int> CosmeticPattern(const TPen& pen) {
   }
 }
 
+// Arc angles are given as the angle of the ray from the centre; QPainterPath
+// wants the ellipse's parameter angle, which differs unless rx == ry.
 double TrueToParametric(double deg, double rx, double ry) {
   if (rx <= 0 || ry <= 0) return deg;
   double a = deg * std::numbers::pi / 180.0;
@@ -153,6 +160,7 @@ QPainterPath ArcPath(const QRectF& box, double startDeg, double sweepDeg, TArcKi
     while (sweep >= 0) sweep -= 360;
     while (sweep < -360) sweep += 360;
   }
+  // A full turn would have been folded to 0 by the loops above.
   if (std::abs(sweepDeg) >= 360) sweep = sweepDeg > 0 ? 360 : -360;
   if (kind == akPie) {
     p.moveTo(box.center());
@@ -171,6 +179,8 @@ QString CanvasQ(const std::string& s) { return QString::fromUtf8(s.data(), stati
 }  // namespace
 
 QImage GfxHatchPattern(TBrushStyle style, QRgb fore, QRgb back, bool opaque) {
+  // Hatches are the device's 8x8 pixel tiles, not Qt's brush patterns, whose
+  // line spacing differs.
   QImage img(8, 8, QImage::Format_ARGB32);
   QRgb bg = opaque ? back : 0;
   for (int y = 0; y < 8; ++y)
@@ -262,6 +272,8 @@ void TCanvasImpl::UpdateTransform() {
         sy = sy < 0 ? -m : m;
       }
       break;
+    // The metric and English modes have y growing upward; the divisors are the
+    // units per inch (0.1 mm, 0.01 mm, 0.01 in, 0.001 in, 1/1440 in).
     case MM_LOMETRIC:
       sx = Dpi / 254.0;
       sy = -sx;
@@ -314,6 +326,8 @@ void TCanvasImpl::RealizePen() {
   RP.Color = qRgb(GetRValue(RP.Ref), GetGValue(RP.Ref), GetBValue(RP.Ref));
   int w = pen.Width();
   RP.InsideFrame = pen.Style() == psInsideFrame;
+  // Geometric and cosmetic pens of width 1 are both drawn by our one-pixel
+  // rasteriser; the branch is kept apart so the two can part ways.
   if (pen.Geometric()) {
     RP.Cosmetic = w <= 1;
   } else {
@@ -371,6 +385,8 @@ void TCanvasImpl::RealizeBrush() {
   if (b.Bitmap()) {
     QImage pat = GfxBitmapImage(b.Bitmap()).copy();
     if (b.Bitmap()->PixelFormat() == pf1bit) {
+      // A one-bit pattern brush takes its colours from the text and background
+      // colours at the time it is realised, as the device does.
       QImage mono = pat.convertToFormat(QImage::Format_Mono, QList<QRgb>{qRgb(0, 0, 0), qRgb(255, 255, 255)},
                                         Qt::ThresholdDither);
       QImage out(mono.width(), mono.height(), QImage::Format_ARGB32);
@@ -423,6 +439,8 @@ int TCanvasImpl::TextWidth(const std::string& text) {
 double TCanvasImpl::TextXScale() const {
   if (Xf.type() > QTransform::TxScale) return 1;
   const double ax = std::abs(Xf.m11()), ay = std::abs(Xf.m22());
+  // Qt scales fonts by the vertical factor only; an anisotropic mapping
+  // stretches text horizontally by this ratio.
   if (ax <= 0 || ay <= 0 || std::abs(ax - ay) <= 1e-9 * ay) return 1;
   return ax / ay;
 }
@@ -602,6 +620,8 @@ void TCanvasImpl::RasterLine(int x0, int y0, int x1, int y1) {
   int period = 0;
   for (int v : RP.Pattern) period += v;
   const int phase = period > 0 ? PatternPos % period : 0;
+  // PatternPos carries the phase on to the next segment of a polyline, so a
+  // dash bends round a corner instead of starting afresh.
   if (period > 0) PatternPos = static_cast<int>((phase + line.Steps()) % period);
 
   TPixelClip clip(*this, img);
@@ -671,6 +691,7 @@ void TCanvasImpl::RasterLine(int x0, int y0, int x1, int y1) {
   const bool opaqueGaps = S.BkMode == OPAQUE;
   const QRgb bc = GfxRgb(S.BkColor);
   TPatternWalk pattern(RP.Pattern, static_cast<int>((phase + line.First) % period));
+  // 64 bounds the onAt table below; longer or negative runs take the general walk.
   if (copy && whole && line.Straight() && period <= 64 &&
       std::all_of(RP.Pattern.begin(), RP.Pattern.end(), [](int v) { return v >= 0; })) {
     // Dotted grid lines: the pattern laid out pixel by pixel once, then the
@@ -903,6 +924,7 @@ TCanvas::TCanvas()
       FImpl(std::make_unique<TCanvasImpl>(this)) {
   FPen->OnChange = [this](TObject*) {
     FImpl->PenValid = false;
+    // A new pen starts its dash pattern from the beginning.
     FImpl->PatternPos = 0;
     FImpl->S.Rop2 = PenModeToROP2(FPen->Mode());
   };
@@ -910,6 +932,8 @@ TCanvas::TCanvas()
     FImpl->BrushValid = false;
     FImpl->S.DCBrushColor.reset();
     if (FBrush->Style() == bsSolid && !FBrush->Bitmap()) {
+      // Assigning a solid brush sets the background colour and mode too, which
+      // the chart's opaque dotted lines and hatches rely on.
       FImpl->S.BkColor = FBrush->Color();
       FImpl->S.BkMode = OPAQUE;
     } else {
@@ -919,6 +943,7 @@ TCanvas::TCanvas()
   FFont->OnChange = [this](TObject*) {
     FImpl->FontValid = false;
     FImpl->S.TextColor = FFont->Color();
+    // A one-bit pattern brush is coloured by the text colour (see RealizeBrush).
     FImpl->BrushValid = false;
   };
   FImpl->S.TextColor = FFont->Color();
@@ -961,6 +986,7 @@ int TCanvas::GetDeviceCaps(int index) const {
     case VERTRES: return h;
     case LOGPIXELSX:
     case LOGPIXELSY: return I.Dpi;
+    // Sizes in millimetres: 25.4 mm to the inch.
     case HORZSIZE: return static_cast<int>(std::lround(w * 25.4 / I.Dpi));
     case VERTSIZE: return static_cast<int>(std::lround(h * 25.4 / I.Dpi));
     case BITSPIXEL: return 32;
@@ -1021,6 +1047,8 @@ void TCanvas::LineTo(int x, int y) {
       I.WideDot(x, y);  // the rasteriser would drop a stroke of no length
     } else {
       QPainterPath p;
+      // Half a pixel in: a wide pen's outline then falls centred on the pixels,
+      // not on their top-left corners.
       p.moveTo(from.X + 0.5, from.Y + 0.5);
       p.lineTo(x + 0.5, y + 0.5);
       I.StrokeShape(p);
@@ -1063,6 +1091,7 @@ TBoxArgs RadialArgs(TCanvasImpl& I, int l, int t, int r, int b, int x3, int y3, 
   double s = RadialAngle(cx, cy, x3, y3), e = RadialAngle(cx, cy, x4, y4);
   TBoxArgs a;
   a.Start = s;
+  // The sweep is never zero: equal start and end radials mean the full ellipse.
   if (I.S.ArcDir == AD_CLOCKWISE) {
     double sw = s - e;
     while (sw <= 0) sw += 360;
@@ -1353,6 +1382,8 @@ void TCanvas::PolyBezier(const std::vector<TPoint>& points) {
 
 void TCanvas::PolyBezier(const TPoint* points, int count) {
   auto& I = *FImpl;
+  // A start point and three points a segment; anything else is malformed and
+  // drawn not at all, as the device does.
   if (!points || count < 4 || (count - 1) % 3) return;
   if (I.PathOpen) {
     I.Path.moveTo(points[0].X, points[0].Y);
@@ -1741,12 +1772,15 @@ bool TCanvas::GetTextMetrics(TTextMetric& tm) {
   tm.tmAscent = fm.ascent();
   tm.tmDescent = fm.descent();
   tm.tmHeight = tm.tmAscent + tm.tmDescent;
+  // Internal leading is the part of the cell above the em square (accents);
+  // callers that asked for a character height subtract it.
   int em = I.QtFont.pixelSize() > 0 ? I.QtFont.pixelSize() : tm.tmHeight;
   tm.tmInternalLeading = std::max(0, tm.tmHeight - em);
   tm.tmExternalLeading = std::max(0, fm.leading());
   tm.tmAveCharWidth = fm.averageCharWidth();
   tm.tmMaxCharWidth = fm.maxWidth();
   TFontStyles st = Font()->Style();
+  // The device's weight scale: 400 normal, 700 bold.
   tm.tmWeight = st.Contains(fsBold) ? 700 : 400;
   tm.tmItalic = st.Contains(fsItalic);
   tm.tmUnderlined = st.Contains(fsUnderline);
@@ -1778,6 +1812,7 @@ std::string ExpandTabs(const std::string& s) {
   for (char c : s) {
     if (c == '\t') {
       do out += ' ';
+      // Tab stops every eight characters, as the device expands them.
       while (out.size() % 8);
     } else {
       out += c;
@@ -1824,6 +1859,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
         if (j == std::string::npos) j = line.size();
         std::string word = line.substr(i, j - i);
         std::string trial = cur.empty() ? word : cur + " " + word;
+        // A single word wider than the box stays whole on its own line rather
+        // than being split.
         if (!cur.empty() && width(trial) > maxW) {
           wrapped.push_back(cur);
           cur = word;
@@ -1836,6 +1873,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
     }
     lines = wrapped;
   }
+  // All three ellipsis styles shorten the end of the line: the path and word
+  // forms are not told apart here.
   if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
     for (std::string& line : lines) {
       if (width(line) <= maxW) continue;
@@ -1873,6 +1912,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
     else ExtTextOut(x, y, ETO_CLIPPED, &rect, lines[k]);
   }
   SetTextAlign(savedAlign);
+  // The height drawn, measured from the box's top, as callers that stack
+  // centred labels expect.
   if (format & DT_VCENTER && format & DT_SINGLELINE) return top - rect.Top + lh;
   return total;
 }
@@ -1881,6 +1922,8 @@ int TCanvas::DrawText(const std::string& text, TRect& rect, unsigned format) {
 
 int TCanvas::SetBkMode(int mode) {
   int old = FImpl->S.BkMode;
+  // Values outside the device's set are ignored (the old mode stays), as
+  // with the other Set... calls below.
   if (mode == OPAQUE || mode == TRANSPARENT) {
     FImpl->S.BkMode = mode;
     FImpl->BrushValid = false;
@@ -1954,6 +1997,8 @@ TColor TCanvas::SetDCBrushColor(TColor color) {
   }
   return old;
 }
+// Changes the pen's colour without its change event, which would also
+// restart the dash pattern and reset the raster operation.
 TColor TCanvas::SetDCPenColor(TColor color) {
   TColor old = FPen->Color();
   auto saved = FPen->OnChange;
@@ -1979,6 +2024,8 @@ int TCanvas::SaveDC() {
 bool TCanvas::RestoreDC(int savedDC) {
   auto& I = *FImpl;
   int n = static_cast<int>(I.SaveStack.size());
+  // A negative number counts back from the latest save (-1 is the last);
+  // restoring a level drops every save made after it.
   int idx = savedDC < 0 ? n + savedDC : savedDC - 1;
   if (idx < 0 || idx >= n) return false;
   TCanvasImpl::TSaved s = std::move(I.SaveStack[idx]);
@@ -2017,6 +2064,7 @@ void SetClip(TCanvasImpl& I, bool has, const QRegion& r) {
   I.PainterStateValid = false;
 }
 void CombineClip(TCanvasImpl& I, const QRegion& r, int mode) {
+  // No clip means the whole device: combining starts from its bounds.
   QRegion cur = I.S.HasClip ? I.S.Clip : QRegion(DeviceBounds(I));
   switch (mode) {
     case RGN_AND: SetClip(I, true, cur.intersected(r)); break;
@@ -2376,6 +2424,7 @@ void TCanvasImpl::BlitImage(const QImage& src, const QRect& srcRect, const TRect
   RealizeBrush();
   QImage pat;
   if (!RB.Null && !RB.Solid) pat = RB.QtBrush.textureImage().convertToFormat(QImage::Format_ARGB32);
+  // The colour reference is stored blue-green-red; pixels are red-green-blue.
   uint32_t solid = RB.Null ? 0 : (RB.Ref & 0xFF) << 16 | (RB.Ref & 0xFF00) | (RB.Ref >> 16 & 0xFF);
   TPixelClip clip(*this, img);
   for (int y = 0; y < dr.R.height(); ++y) {
@@ -2417,6 +2466,7 @@ bool GfxHandOverPixels(TCanvas* target, TCanvas* source) {
   I.Bitmap->FlushCanvas();
   J.Bitmap->FlushCanvas();
   J.Bitmap->Spare = std::move(mine);
+  // The target shares the source's store; the first write to either copies it.
   mine = theirs;
   I.Bitmap->Packed4Valid = false;
   I.End();
@@ -2427,6 +2477,8 @@ bool TCanvas::StretchBlt(int x, int y, int width, int height, TCanvas* source, i
                          uint32_t rop) {
   auto& I = *FImpl;
   uint32_t idx = (rop >> 16) & 0xFF;
+  // The truth table depends on the source unless the entries that differ only
+  // in the source bit (bit 1 of the index) agree.
   bool needsSource = ((idx >> 2) & 0x33) != (idx & 0x33);
   QImage empty;
   QRect srcRect;
@@ -2508,6 +2560,7 @@ bool TCanvas::GradientFill(const TTriVertex* v, int vertexCount, const TGradient
     for (int i = 0; i < n; ++i) {
       auto mix = [&](uint16_t s, uint16_t e) {
         long long val = s + (static_cast<long long>(e) - s) * i / std::max(1, n);
+        // Vertex colours are 16 bits a channel; the top byte is the pixel's.
         return static_cast<int>(val >> 8);
       };
       QColor col(mix(c0.Red, c1.Red), mix(c0.Green, c1.Green), mix(c0.Blue, c1.Blue));

@@ -194,6 +194,8 @@ struct TPenHandle {
 TPenHandle CreatePen(unsigned style, int width, TColor color);
 TPenHandle ExtCreatePen(unsigned style, int width, const TLogBrush& brush, std::vector<uint32_t> userStyle = {});
 
+// The lines a canvas draws: colour, width, style, mode (raster operation),
+// and for geometric pens caps, joins and a user dash pattern.
 class TPen : public TGraphicsObject {
 public:
   TPen() = default;
@@ -232,6 +234,7 @@ private:
 
 enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
+// The fill of shapes: a colour and style (solid, hatch, clear) or a bitmap.
 class TBrush : public TGraphicsObject {
 public:
   TBrush();
@@ -267,6 +270,8 @@ using TFontCharset = uint8_t;
 // metrics are the same on every machine.
 constexpr int ScreenPixelsPerInch = 96;
 
+// A text's face, height (negative: character height; positive: cell
+// height, in pixels), style, colour and orientation.
 class TFont : public TGraphicsObject {
 public:
   TFont();
@@ -364,6 +369,7 @@ void DeleteObject(HRGN rgn);
 
 // ---- Canvas ----------------------------------------------------------------
 
+// Font measures in the device's terms (see TCanvas::GetTextMetrics).
 struct TTextMetric {
   int tmHeight = 0, tmAscent = 0, tmDescent = 0, tmInternalLeading = 0, tmExternalLeading = 0;
   int tmAveCharWidth = 0, tmMaxCharWidth = 0, tmWeight = 400;
@@ -371,6 +377,7 @@ struct TTextMetric {
   uint8_t tmCharSet = DEFAULT_CHARSET;
 };
 
+// A corner of a gradient rectangle (see TCanvas::GradientFill).
 struct TTriVertex {
   int x = 0, y = 0;
   uint16_t Red = 0, Green = 0, Blue = 0, Alpha = 0;  // 16-bit channels, as the device takes them
@@ -379,6 +386,7 @@ struct TGradientRect {
   unsigned UpperLeft = 0, LowerRight = 1;  // indexes into the vertex array
 };
 
+// How AlphaBlend mixes source and destination.
 struct TBlendFunction {
   uint8_t BlendOp = AC_SRC_OVER;
   uint8_t BlendFlags = 0;

@@ -38,6 +38,7 @@ void TMetafile::SetHeight(int value) {
   FData->Height = std::max(0, value);
   Changed();
 }
+// The "MM" sizes are in hundredths of a millimetre: 2540 to the inch.
 int TMetafile::MMWidth() const { return static_cast<int>(std::lround(FData->Width * 2540.0 / ScreenPixelsPerInch)); }
 int TMetafile::MMHeight() const { return static_cast<int>(std::lround(FData->Height * 2540.0 / ScreenPixelsPerInch)); }
 void TMetafile::SetMMWidth(int value) { SetWidth(static_cast<int>(std::lround(value * ScreenPixelsPerInch / 2540.0))); }
@@ -159,6 +160,8 @@ std::vector<char> DibPixels(const QImage& img) {
 
 std::vector<char> Dib24Pixels(const QImage& img) {
   QImage i = img.convertToFormat(QImage::Format_RGB32);
+  // Rows of a device-independent bitmap are padded to four bytes, stored
+  // blue-green-red and bottom row first.
   int stride = ((i.width() * 3 + 3) / 4) * 4;
   std::vector<char> px(static_cast<size_t>(stride) * i.height(), 0);
   for (int y = 0; y < i.height(); ++y) {
@@ -177,6 +180,8 @@ std::vector<char> Dib24Pixels(const QImage& img) {
 QImage RenderGradient(const TMetaRecord& r, QRect& bounds) {
   const auto& a = r.A;
   int l = INT32_MAX, t = INT32_MAX, rr = INT32_MIN, b = INT32_MIN;
+  // The gradient record is the mode, then six numbers a vertex (x, y, red,
+  // green, blue, alpha), as GradientFill recorded them.
   for (size_t i = 1; i + 5 < a.size(); i += 6) {
     l = std::min(l, a[i]);
     rr = std::max(rr, a[i]);
@@ -226,6 +231,7 @@ public:
   TEmfWriter(const TMetafileData& d) : D(d) {}
 
   void Write(const std::string& file) {
+    // 64 KiB initial buffer and growth step, and room for 128 handle slots.
     if (emf_start(file.c_str(), 1 << 16, 1 << 16, &Et)) throw EFCreateError("Cannot write the metafile");
     emf_htable_create(128, 128, &Eht);
     int w = std::max(1, D.Width), h = std::max(1, D.Height);
@@ -283,6 +289,7 @@ private:
         s.FontCharset != Cur.FontCharset || s.FontOrientation != Cur.FontOrientation) {
       uint32_t old = Font;
       size_t len = 0;
+      // A logical font's face name holds 32 UTF-16 units with the terminator.
       uint16_t* face = U_Utf8ToUtf16le(s.FontName.substr(0, 31).c_str(), 0, &len);
       TFontStyles st = TFontStyles::FromBits(s.FontStyle);
       U_LOGFONT lf = logfont_set(s.FontHeight, 0, s.FontOrientation, s.FontOrientation, st.Contains(fsBold) ? 700 : 400,
@@ -339,6 +346,7 @@ private:
   void Picture(const QImage& img, int l, int t, int r, int b, uint32_t rop) {
     if (img.isNull()) return;
     std::vector<char> px = DibPixels(img);
+    // 3780 pixels a metre is 96 dpi.
     U_BITMAPINFOHEADER bh = bitmapinfoheader_set(img.width(), img.height(), 1, 32, U_BI_RGB,
                                                  static_cast<uint32_t>(px.size()), 3780, 3780, 0, 0);
     PU_BITMAPINFO bmi = bitmapinfo_set(bh, nullptr);
@@ -387,6 +395,8 @@ private:
         std::u16string t = Utf16(r.Text);
         if (t.empty()) break;
         std::vector<uint32_t> dx = TextAdvances(*r.State, t, r.Counts);
+        // Without a clip rectangle the record carries an empty one and no options,
+        // which readers take as "no rectangle".
         U_RECTL rc = a[3] ? R(a[4], a[5], a[6], a[7]) : R(0, 0, -1, -1);
         uint32_t opts = a[3] ? static_cast<uint32_t>(a[2]) : 0;
         char* et = emrtext_set(point32_set(a[0], a[1]), static_cast<U_NUM_STR>(t.size()), 2,
@@ -419,6 +429,8 @@ private:
           k += n;
         }
         Add(U_EMRENDPATH_set());
+        // The path record's first number says what was done with it: 1 stroke,
+        // 2 fill, 3 both (see StrokePath, FillPath, StrokeAndFillPath).
         if (a[0] == 1) Add(U_EMRSTROKEPATH_set(Bounds));
         else if (a[0] == 2) Add(U_EMRFILLPATH_set(Bounds));
         else Add(U_EMRSTROKEANDFILLPATH_set(Bounds));
@@ -436,6 +448,7 @@ public:
     if (wmf_start(file.c_str(), 1 << 16, 1 << 16, &Wt)) throw EFCreateError("Cannot write the metafile");
     wmf_htable_create(128, 128, &Wht);
     int w = std::max(1, D.Width), h = std::max(1, D.Height);
+    // The placeable header gives the size in inches at 96 units an inch.
     U_PAIRF* size = U_PAIRF_set(w / 96.0f, h / 96.0f);
     wmf_header_append(reinterpret_cast<U_METARECORD*>(U_WMRHEADER_set(size, 96)), Wt, 1);
     free(size);

@@ -12,6 +12,8 @@ const std::array<std::array<int, 12>, 2> MonthDays{
 
 namespace {
 
+// A two-digit year falls in the hundred years that start 50 years before
+// the current one ("30" read in 2026 is 2030, "80" is 1980).
 constexpr int TwoDigitYearCenturyWindow = 50;
 // Day number (0001-01-01 = 1) of 9999-12-31.
 constexpr int64_t MaxDayNumber = 3652059;
@@ -20,6 +22,8 @@ constexpr int64_t MaxDayNumber = 3652059;
 // the day. The integral part is the day and the absolute fraction the time,
 // so -1.25 is the day before the origin at 06:00.
 bool ToTimeStamp(TDateTime dt, int64_t& day, int64_t& msec) {
+  // Beyond 4 million days (about 11,000 years) no date is valid: such a
+  // value is refused before it is converted to milliseconds.
   if (!std::isfinite(dt) || std::fabs(dt) > 4.0e6) return false;
   const double ms = std::nearbyint(dt * static_cast<double>(MSecsPerDay));
   const auto total = static_cast<int64_t>(ms);
@@ -53,6 +57,7 @@ std::string PadNumber(int n, int digits) {
   return s;
 }
 
+// ASCII only: format letters must not depend on the process locale.
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 
 // Case-insensitive test whether fmt holds word at position p.
@@ -79,6 +84,7 @@ public:
       const char starter = fmt[p++];
       char token = Upper(starter);
       if (token >= 'A' && token <= 'Z') {
+        // "m" right after an hour means minutes ("hh:mm"), not the month.
         if (token == 'M' && lastToken == 'H') token = 'N';
         lastToken = token;
       }
@@ -150,6 +156,8 @@ public:
             Append(FSettings.LongTimeFormat);
           }
           break;
+        // "/" and ":" in a pattern stand for the format settings' date and
+        // time separators (none when the settings have none).
         case '/':
           if (FSettings.DateSeparator) Text(std::string(1, FSettings.DateSeparator));
           break;

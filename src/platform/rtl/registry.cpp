@@ -27,6 +27,8 @@ namespace {
 // ---------------------------------------------------------------------------
 // Names and paths
 
+// Key and value names compare without regard to ASCII case; bytes past ASCII
+// (UTF-8) are compared as they are, so folding never depends on the locale.
 char RegistryFold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 bool RegistrySameName(const std::string& a, const std::string& b) {
@@ -195,6 +197,8 @@ std::string Escape(const std::string& s) {
   std::string out;
   out.reserve(s.size());
   for (unsigned char c : s) {
+    // Control bytes and the characters the file's own syntax uses are written
+    // as %XX, so that every name and string stays on one line.
     if (c < 0x20 || c == 0x7F || c == '%' || c == '"' || c == '[' || c == ']') {
       out += '%';
       out += hex[c >> 4];
@@ -239,6 +243,9 @@ bool ParseQuoted(std::string_view s, size_t& end, std::string& out) {
   return Unescape(s.substr(1, close - 1), out);
 }
 
+// Integers and floats are held as the little-endian bytes a binary value
+// would have, so that reading an integer as binary (or back) gives the
+// same bytes on every host.
 std::string IntData(int32_t value) {
   const uint32_t u = static_cast<uint32_t>(value);
   std::string data(4, '\0');
@@ -316,6 +323,7 @@ bool ParseValueLine(std::string_view line, TRegValue& value) {
   size_t end = 0;
   if (!ParseQuoted(line, end, value.Name)) return false;
   std::string_view rest = line.substr(end);
+  // A value line reads "name"=tag:data, the tag three letters.
   if (rest.size() < 5 || rest[0] != '=' || rest[4] != ':') return false;
   const std::string_view tag = rest.substr(1, 3);
   const std::string_view data = rest.substr(5);
@@ -502,6 +510,8 @@ public:
     FOps.push_back(std::move(op));
     FEpochs.push_back(FEpoch);
     if (FOps.back().Kind == TRegOp::opCreateKey && !NoteCreated(FOps.size() - 1)) Drop(FOps.size() - 1);
+    // Compacting walks the whole journal: only once dropped entries are both
+    // many and the majority.
     if (FDropped > 64 && FDropped * 2 > FOps.size()) Compact();
   }
 
@@ -580,6 +590,9 @@ public:
       return false;
     }
     const std::string lockName = FFileName + ".lock";
+    // A separate lock file: the store itself is replaced by a rename on every
+    // save, and a lock on the replaced file would lock nothing. Without the
+    // lock (a read-only folder) the save still goes ahead.
     const int lockFd = ::open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lockFd >= 0) {
       while (::flock(lockFd, LOCK_EX) != 0 && errno == EINTR) {

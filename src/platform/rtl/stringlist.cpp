@@ -8,6 +8,7 @@
 
 namespace {
 
+// ASCII-only folding: comparisons must not depend on the process locale.
 unsigned char Lower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
 
 int CompareAsciiNoCase(const std::string& a, const std::string& b) {
@@ -250,12 +251,17 @@ void TStrings::SetText(const std::string& text) {
 
 std::string TStrings::DelimitedText() const {
   int n = Count();
+  // One empty string must not come out as an empty text, which reads back as
+  // no strings at all.
   if (n == 1 && Get(0).empty()) return std::string(2, FQuoteChar);
   std::string r;
   for (int i = 0; i < n; ++i) {
     std::string s = Get(i);
     bool quote = false;
     for (char c : s) {
+      // Quoted only when it must be: a string holding the quote, the delimiter,
+      // a NUL or (unless delimiters are strict) a blank would not read back as
+      // one string otherwise.
       if (c == FQuoteChar || c == FDelimiter || c == '\0' || (!FStrictDelimiter && StringlistIsBlank(c))) {
         quote = true;
         break;
@@ -349,6 +355,8 @@ void TStrings::SetCommaText(const std::string& text) {
 void TStrings::LoadFromStream(TStream& stream) {
   int64_t size = stream.Size() - stream.Position();
   std::string text = stream.ReadString(size);
+  // A UTF-8 byte order mark, as some editors write it, is no part of the
+  // first string.
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   SetText(text);
 }
@@ -363,6 +371,8 @@ void TStrings::LoadFromFile(const std::string& fileName) {
 void TStrings::SaveToFile(const std::string& fileName) const {
   TMemoryStream data;
   SaveToStream(data);
+  // Built in memory and written in one go, so that a failure leaves the old
+  // file whole.
   data.SaveToFile(fileName);
 }
 

@@ -13,6 +13,9 @@ using namespace editorbuild;
 
 namespace {
 
+// The gallery's ready-made gradients: start, middle (clNone for none) and
+// end colour (values blue-green-red), balance, direction. Charts store the
+// colours, not the preset's name, so the table may change freely.
 const TGradientPreset kPresets[GradientPresetCount] = {
     {"Caribe Sun", 0xDDDFD2, 0xF50A97, 0x0B80F4, 50, gdTopBottom},
     {"Business", clSilver, clWhite, clGray, 50, gdTopBottom},
@@ -202,11 +205,14 @@ void TGrafGradientEditor::FormCreate(TObject*) {
   FPreview->SetParent(TabSheet3);
   FPreview->SetAlign(alClient);
   for (int i = 0; i < GradientPresetCount; ++i)
+    // The preset's number rides in the item's object slot.
     Gallery->Items()->AddObject(kPresets[i].Name, reinterpret_cast<TObject*>(static_cast<intptr_t>(i)));
 
   Directions->SetDisplaySub(false);
   Directions->SetNumRows(2);
   Directions->SetNumCols(5);
+  // One small chart for each of the ten directions, in the enum's order so
+  // that chart i shows direction i.
   for (int d = 0; d < 10; ++d) {
     auto* chart = new TGalleryChart(Directions);
     chart->RepaintOnChange = false;
@@ -264,6 +270,7 @@ void TGrafGradientEditor::BindGradient(TCustomGrafGradient* Gradient) {
   SetTag(reinterpret_cast<intptr_t>(Gradient));
   TheGradient = Gradient;
   if (Gradient) {
+    // The gradient is edited live; the copy lets Cancel put it back.
     FBackup = std::make_unique<TGrafGradient>();
     FBackup->Assign(Gradient);
     LoadControls();
@@ -321,6 +328,7 @@ void TGrafGradientEditor::EnableColors() {
 void TGrafGradientEditor::EnableDirections() {
   const int d = TheGradient ? static_cast<int>(TheGradient->Direction()) : 0;
   const bool visible = TheGradient && TheGradient->Visible();
+  // The centre and radial directions draw from two colours only: no middle.
   const bool middle = FOwnerColor || (visible && (d < gdFromCenter || d > gdRadial));
   CBMid->SetEnabled(middle);
   BMid->SetEnabled(middle);
@@ -340,6 +348,8 @@ void TGrafGradientEditor::CBDirectionChange(TObject*) {
   const int d = std::max(0, CBDirection->ItemIndex());
   TheGradient->SetDirection(static_cast<TGradientDirection>(d));
   EnableDirections();
+  // The presets are all straight gradients: a corner or centre direction is
+  // none of them any more.
   if (d > gdRightLeft) Gallery->SetItemIndex(-1);
   RefreshPreview();
   if (d < Directions->Charts.Count()) Directions->SelectChart(Directions->ChartAt(d));
@@ -377,6 +387,7 @@ void TGrafGradientEditor::CBMidClick(TObject*) {
     TheGradient->SetMidColor(clNone);
   } else {
     TheGradient->UseMiddleColor();
+    // Ticking "no middle" off needs some middle colour to show: white.
     if (TheGradient->MidColor() == clNone) TheGradient->SetMidColor(clWhite);
   }
   BMid->Repaint();

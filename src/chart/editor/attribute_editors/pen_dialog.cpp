@@ -47,6 +47,8 @@ bool AskYesNoAt(const std::string& Message, TControl* Control) {
   int x = -1, y = -1;
   if (Control) {
     const TPoint origin = Control->ClientOrigin();
+    // The question opens just below and right of the control it is about,
+    // not in the middle of the screen.
     x = origin.X + 20;
     y = origin.Y + 30;
   }
@@ -66,8 +68,11 @@ void EmbedEditorForm(TCustomForm* Form, TWinControl* Parent, TObject* TagObject)
   Form->SetTag(reinterpret_cast<intptr_t>(TagObject));
   Form->SetParent(Parent);
   const bool wasVisible = Parent->Visible();
+  // The parent is shown for a moment so that the form lays itself out at
+  // its real size; its own visibility comes back after.
   Parent->SetVisible(true);
   Form->SetLeft(4);
+  // 4 pixels in from the tab's edge, less when the page barely fits.
   Form->SetTop(std::min(4, std::abs(Parent->ClientHeight() - Form->ClientHeight()) / 2));
   Form->Show();
   Parent->SetVisible(wasVisible);
@@ -191,6 +196,8 @@ void TPenDialog::FormCreate(TObject*) { SetBorderStyle(bsDialog); }
 void TPenDialog::FormDestroy(TObject*) { FBackupPen.reset(); }
 
 bool TPenDialog::IsSmallDotsItem(int Index) const {
+  // "Small Dots" is the extra last style, offered only for chart pens and
+  // where the platform draws it.
   return NTPlatform && ChartPen() && Index == CBStyle->Items()->Count() - 1 && CBStyle->Items()->Count() > 5;
 }
 
@@ -361,6 +368,8 @@ void TButtonPen::DrawSwatch(TGrafCanvas3D* Canvas) {
     pen->SetWidth(6);
   }
   Canvas->ApplyPenWithColor(pen, pen->Color());
+  // The swatch: an 11-pixel stroke ending 6 pixels from the button's right
+  // edge.
   Canvas->MovePenTo(Width() - 17, Height() / 2);
   Canvas->LineTo(Width() - 6, Height() / 2);
   if (width > 6) {

@@ -112,6 +112,8 @@ std::vector<TChartSeries*> TCustomChartGrid::ShownSeries() const {
     if (!ChartgridIsGoing(FSeries)) out.push_back(FSeries);
   } else if (FChart) {
     for (TChartSeries* s : *FChart->SeriesList())
+      // A series being destroyed (or leaving the chart right now) is skipped: the
+      // grid is told of the change before the chart's list is updated.
       if (!ChartgridIsGoing(s) && s != FLeaving) out.push_back(s);
   }
   return out;
@@ -159,6 +161,8 @@ bool TCustomChartGrid::ColumnValues(int ACol, TChartSeries*& Series, TChartValue
     const int n = lists - 1 + (showX ? 1 : 0);
     if (ACol < col + n) {
       const int k = ACol - col + 1;  // 1-based offset within the series
+      // Value list 0 is the X list: when X is hidden the columns start at list 1,
+      // unless the series' main values are its X values (a horizontal bar).
       const int list = (showX || s->MainList() == s->XValues()) ? k - 1 : k;
       if (list < 0 || list >= lists) return false;
       Series = s;
@@ -308,6 +312,8 @@ void TCustomChartGrid::RecalcLayout() {
       }
     }
     SetColCount(1 + static_cast<int>(FXs.size()));
+    // The 3D grid: two header rows (title, X values), then a row for each Z,
+    // at least one data row so that the two fixed rows fit.
     SetRowCount(std::max(3, 2 + static_cast<int>(FZs.size())));
     if (oldFixedRows != 2 || FixedRows() != 2) SetFixedRows(2);
   } else {
@@ -337,6 +343,7 @@ void TCustomChartGrid::RecalcLayout() {
     SetColCount(cols);
     if (FixedRows() != h) SetFixedRows(h);
   }
+  // Narrow fixed columns: the row number, and the colour swatch.
   SetColWidths(0, 30);
   if (FShowColors && ColCount() >= 2) SetColWidths(1, 40);
   if (Col() == 0 && ColCount() >= 2) SetCol(1);
@@ -347,6 +354,7 @@ void TCustomChartGrid::RecalcLayout() {
 
 std::string TCustomChartGrid::ValueText(TChartSeries* Series, TChartValueList* List, int Index) const {
   const double v = List->GetValue(Index);
+  // A date-time below 1 has no date part (day 0): only the time is shown.
   if (List->DateTime()) return v >= 1 ? DateTimeToStr(v) : TimeToStr(v);
   return FormatFloat(Series->ValueFormat(), v);
 }
@@ -354,6 +362,7 @@ std::string TCustomChartGrid::ValueText(TChartSeries* Series, TChartValueList* L
 int TCustomChartGrid::PointOfCell3D(int ACol, int ARow) {
   TCustom3DSeries* s3 = Series3D();
   if (!s3 || ACol < 1 || ARow < 2) return -1;
+  // The 3D grid puts X = column and Z = row - 1 (rows 0 and 1 are headers).
   const double x = ACol, z = ARow - 2 + 1;
   for (int i = 0; i < s3->Count(); ++i)
     if (s3->XValues()->GetValue(i) == x && s3->ZValues()->GetValue(i) == z) return i;
@@ -449,6 +458,7 @@ void TCustomChartGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState 
     bool first = false;
     const bool values = ColumnValues(ACol, s, list, &first);
     if (values && (FGrid3D ? ACol == 1 : (FSeries || first))) {
+      // A 12-pixel symbol 4 pixels in, the title after it.
       DrawSeriesSymbolOn(s, canvas, Rect(ARect.Left + 4, ARect.Top + 4, ARect.Left + 16, ARect.Top + 16));
       canvas->Brush()->SetStyle(bsClear);
       canvas->TextOut(ARect.Left + 18, ARect.Top + 4, OneLineTitle(s));
@@ -464,6 +474,7 @@ void TCustomChartGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState 
   const std::string text = CellText(ACol, ARow);
   if (text.empty()) return;
   const bool value = ARow >= h && ACol >= 1 && ACol != LabelsColumn();
+  // Numbers are right-aligned so their digits line up; texts left-aligned.
   if (value) canvas->TextOut(ARect.Right - 2 - canvas->TextWidth(text), ARect.Top + 2, text);
   else canvas->TextOut(ARect.Left + 2, ARect.Top + 2, text);
 }
@@ -489,6 +500,8 @@ void TCustomChartGrid::StartEditing() {
   TChartSeries* s = ColumnSeries(Col());
   if (!s || s->QueryDataSource()) return;
   if (FGrid3D) {
+    // A cell past the last Z (or of a missing or null point) is new: Escape then
+    // empties it instead of restoring a value it never had.
     FNewCell = FZs.empty() || (Row() - 2 + 1) > *std::max_element(FZs.begin(), FZs.end());
   } else {
     const int index = Row() - HeaderRows();
@@ -531,6 +544,8 @@ bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, s
   if (index < 0 || ACol < 1) return true;
   const std::vector<TChartSeries*> shown = ShownSeries();
   if (!FGrid3D && ACol == LabelsColumn()) {
+    // Edited data is the user's: a series marked so is no longer refilled with
+    // sample values, and its points are saved with the chart.
     for (TChartSeries* s : shown) s->ManualData = true;
     for (TChartSeries* s : shown) {
       while (s->Count() <= index) s->AddBlankValue();
@@ -571,6 +586,8 @@ bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, s
       s->SetPointColor(point, clDefault);
       if (FShowColors) Invalidate();
     }
+    // An emptied cell makes the point null (no colour) once the editor is gone;
+    // while typing, an empty text is only a step on the way.
   } else if (!EditorMode()) {
     s->SetPointColor(point, clNone);
     Invalidate();
@@ -606,6 +623,7 @@ void TCustomChartGrid::AppendRow() {
   if (!CanEditGrid()) return;
   bool hadPoints = false;
   for (TChartSeries* s : ShownSeries()) {
+    // The first point of an empty chart takes the row the grid always shows.
     hadPoints = s->Count() > 0;
     s->AddBlankXY(s->Count(), 0);
   }
@@ -634,6 +652,7 @@ void TCustomChartGrid::DeleteRow() {
     TChartSeries* s = shown[i];
     if (index >= s->Count()) continue;
     s->RemovePoint(index);
+    // X values not shown are the point indexes: they are renumbered to close the gap.
     if (!SeriesShowsX(static_cast<int>(i))) s->XValues()->FillWithIndices();
   }
   if (RowCount() - HeaderRows() > 1) SetRowCount(RowCount() - 1);
@@ -726,6 +745,7 @@ void TCustomChartGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         Key = 0;
         return;
       case VK_UP:
+        // Up from an untouched last row (null, no label) takes back the row Down added.
         if (lastRow && !FGrid3D) {
           TChartSeries* s = ColumnSeries(Col());
           const int index = Row() - HeaderRows();
@@ -765,6 +785,7 @@ void TCustomChartGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, 
   TCustomGrid::MouseDown(Button, Shift, X, Y);
   if (GridState() == gsNormal && Button == mbLeft) {
     const TGridCoord cell = MouseCoord(X, Y);
+    // A click on a column's header selects the whole column.
     if (cell.Y >= 0 && cell.Y < FixedRows() && cell.X > FixedCols())
       SetSelection({cell.X, FixedRows(), cell.X, RowCount() - 1});
   }

@@ -39,7 +39,7 @@ TButton* MakeOkButton(TComponent* Owner, TWinControl* Parent, const char* Name, 
 TButton* MakeCancelButton(TComponent* Owner, TWinControl* Parent, const char* Name, int Left, int Top);
 
 // A form is "showing" from the moment it is made visible, its OnShow
-// included (the class library's Showing), until it is hidden.
+// included, until it is hidden.
 inline bool FormShowing(const TCustomForm* Form) { return Form->FormState().Contains(fsVisible); }
 
 // Runs and clears the form's OnDestroy. A form whose OnDestroy handler uses

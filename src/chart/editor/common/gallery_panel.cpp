@@ -45,6 +45,7 @@ TGalleryChart::TGalleryChart(TComponent* AOwner) : TCustomChart(AOwner) {
   View3DOptions()->SetZoom(90);
   View3DOptions()->SetPerspective(55);
   if (auto* panel = dynamic_cast<TChartGalleryPanel*>(AOwner); panel && panel->FocusRotation()) {
+    // A chart turned a little shows its 3D shape as a thumbnail.
     View3DOptions()->SetRotation(335);
     View3DOptions()->SetElevation(350);
   }
@@ -91,6 +92,8 @@ TPoint TGalleryChart::SubArrowCorner() const {
 
 bool TGalleryChart::OverSubArrow(TPoint P) const {
   const TPoint c = SubArrowCorner();
+  // The arrow is hit anywhere in the 12-pixel square above its corner, a
+  // bigger target than the 8-pixel glyph.
   return P.X >= c.X && P.X <= c.X + 12 && P.Y >= c.Y - 12 && P.Y <= c.Y;
 }
 
@@ -99,6 +102,7 @@ void TGalleryChart::DrawSubArrow(TCanvas* Canvas) {
   if (!Canvas || !panel || !panel->DisplaySub() || panel->SelectedChart != this) return;
   const TPoint c = SubArrowCorner();
   const TPenMode mode = Canvas->Pen()->Mode();
+  // Not-XOR, so that drawing it again over the same picture takes it away.
   Canvas->Pen()->SetMode(pmNotXor);
   Canvas->Pen()->SetStyle(psSolid);
   Canvas->Pen()->SetColor(clBlack);
@@ -149,6 +153,7 @@ void TGalleryChart::DrawOnCanvas(TCanvas* ACanvas, const TRect& ARect) {
     LeftAxis()->LabelsFont()->SetSize(leftSize * 2);
     BottomAxis()->LabelsFont()->SetSize(bottomSize * 2);
     title->SetVisible(false);
+    // Room at the top of the large picture for the title drawn afterwards.
     SetMarginTop(30);
     {
       TBitmap big(4 * w, 4 * h, pf24bit);
@@ -313,6 +318,7 @@ void TChartGalleryPanel::Resize() {
 void TChartGalleryPanel::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS; }
 
 void TChartGalleryPanel::SetMargins(TGalleryChart* Chart) {
+  // Small margins: a gallery cell is a thumbnail, all of it chart.
   const int m = FView3D ? 4 : 5;
   for (int side = 0; side < 4; ++side) Chart->SetMarginSide(side, m);
 }
@@ -383,6 +389,8 @@ void TChartGalleryPanel::CreateGalleryPage(const std::string& Page) {
   int n = 0;
   for (int i = 0; i < types->Count(); ++i)
     if (belongs(types->TypeAt(i))) ++n;
+  // Rows grow to hold every type of the page; a page that fits keeps the
+  // three rows the gallery is designed for.
   FNumRows = n > (FNumRows - 1) * FNumCols && FNumCols > 0 ? (n - 1) / FNumCols + 1 : 3;
   CalcCellSize();
   ClearCharts();
@@ -599,6 +607,8 @@ void TChartGalleryPanel::ShowSubGallery() {
   };
 
   const TPoint corner = SelectedChart->ClientToScreen({0, SelectedChart->Height()});
+  // The pop-up opens under the chosen cell, three rows high until its styles
+  // are counted below.
   form->SetBounds(corner.X, corner.Y, Width(), FCellHeight * 3 + 8);
 
   // The sub-styles of the selected type, made by a series of its class.

@@ -146,12 +146,16 @@ TRect TGrafPreviewPanel::CalcPaperRect() {
     }
   }
   if (!measured) {
+    // Without a printer the paper takes the screen's proportions, so the
+    // preview still shows something sensible.
     pageW = Screen ? Screen->Width() : 1024;
     pageH = Screen ? Screen->Height() : 768;
   }
   const TRect client = GetOutputRect();
   const int W = client.Width(), H = client.Height();
   TRect r;
+  // The paper is fitted to the panel with a tenth of a margin on the side it
+  // fills, centred the other way; the page's proportions are kept.
   if (static_cast<long long>(pageW) * H < static_cast<long long>(pageH) * W) {
     r.Top = static_cast<int>(Round(H / 10.0));
     const int height = H - static_cast<int>(Round(H / 5.0));
@@ -172,6 +176,8 @@ TRect TGrafPreviewPanel::CalcPaperRect() {
 }
 
 TRect TGrafPreviewPanel::CalcMarginsRect() {
+  // Margins are percentages of the paper; 15% each side until the chart
+  // says otherwise.
   TRect m{15, 15, 15, 15};
   if (TCustomGrafPanel* p = Panel()) {
     if (p->PrintProportional() && PrintersInstalled()) p->PrintMargins = p->CalcProportionalMargins();
@@ -185,6 +191,8 @@ TRect TGrafPreviewPanel::CalcMarginsRect() {
 
 int TGrafPreviewPanel::HitTest(int X, int Y) const {
   const TRect& r = FMarginsRect;
+  // Within 4 pixels of a margin line counts as on it. Hit codes: 1 left,
+  // 2 top, 3 right, 4 bottom, 5 inside (move), 6..9 the corners.
   auto near = [](int a, int b) { return std::abs(a - b) <= 4; };
   const bool L = near(X, r.Left), R = near(X, r.Right), T = near(Y, r.Top), B = near(Y, r.Bottom);
   int hit;

@@ -97,6 +97,7 @@ void TAxisMaxMin::FormCreate(TObject*) { SetBorderStyle(bsDialog); }
 
 void TAxisMaxMin::FormShow(TObject*) {
   if (IsDateTime) {
+    // A value below 1 is a time of day (day 0): the date box is hidden.
     if (Value >= 1) {
       EMaximum->SetText(DateToStr(Value));
     } else {
@@ -331,6 +332,8 @@ void TFormGrafAxis::FormCreate(TObject*) {
 }
 
 void TFormGrafAxis::FormDestroy(TObject*) {
+  // The editor's tree mode may have lent the tabs to its host: they come home
+  // so that they are freed with this page.
   if (PageAxis->Parent() != this) PageAxis->SetParent(this);
 }
 
@@ -338,6 +341,9 @@ TChartAxis* TFormGrafAxis::AxisOfItem(int Item) const {
   TCustomAxisPanel* chart = CurrentAxis ? CurrentAxis->ParentChart() : nullptr;
   if (!chart || Item < 0) return nullptr;
   switch (Item) {
+    // The list shows the standard axes as FillAxisNames names them (left,
+    // right, top, bottom, depth, depth top), not in the axes list's order;
+    // custom axes follow at their own index (6 on) in both.
     case 0: return chart->LeftAxis();
     case 1: return chart->RightAxis();
     case 2: return chart->TopAxis();
@@ -402,6 +408,8 @@ void TFormGrafAxis::PageAxisChange(TObject*) {
   BDelete->SetEnabled(IsCustomItem());
   CBVisible->SetChecked(CurrentAxis->Visible());
   CBLabelAlign->SetChecked(CurrentAxis->LabelsAlign() == alDefault);
+  // Label alignment matters only on vertical axes, where labels of different
+  // widths line up against the axis or away from it.
   CBLabelAlign->SetEnabled(!CurrentAxis->Horizontal() && !CurrentAxis->IsDepthAxis());
   FillingPage = false;
 }
@@ -469,6 +477,7 @@ void TFormGrafAxis::FillLabels() {
   std::string current;
   if (a->ShowsDateTime()) {
     const double span = a->Maximum() - a->Minimum();
+    // More than a day in view: date formats; less: time formats.
     if (span > 1) {
       for (const std::string& f : {FormatSettings.ShortDateFormat, FormatSettings.LongDateFormat,
                                    std::string("yyyy-mm-dd"), std::string("mm-dd-yyyy"), std::string("dd-mm-yyyy"),
@@ -515,6 +524,8 @@ void TFormGrafAxis::FillPosition() {
   CBPosUnits->SetItemIndex(a->PositionUnits());
   const bool custom = IsCustomItem();
   CBOtherSide->SetChecked(a->OtherSide());
+  // Only custom axes may change side or direction: the standard ones are
+  // fixed by what they are.
   CBOtherSide->SetEnabled(custom);
   CBHorizAxis->SetChecked(a->Horizontal());
   CBHorizAxis->SetEnabled(custom);

@@ -334,10 +334,14 @@ void TChartListBox::EditTitleInPlace() {
     FEditor->SetParent(this);
     FEditor->OnKeyDown = [this](TObject*, uint16_t& Key, TShiftState) { EditorKeyDown(Key); };
     FEditor->OnKeyPress = [](TObject*, char& Key) {
+      // Enter and Escape end the edit on key down; their characters must not
+      // reach the text.
       if (Key == '\r' || Key == 27) Key = 0;
     };
   }
   const TRect r = ItemRect(ItemIndex());
+  // Over the title's section, a fixed 216 pixels wide so a longer title can
+  // be typed than the column shows.
   FEditor->SetBounds(SectionLeft(lsTitle) - 2, r.Top, 216, r.Bottom - r.Top + 1);
   FEditor->SetText(SeriesDisplayName(s));
   FEditor->SetVisible(true);
@@ -382,11 +386,14 @@ void TChartListBox::DrawListItem(int Index, const TRect& Rect, TOwnerDrawState S
   canvas->FillRect(Rect);
   const int titleLeft = SectionLeft(lsTitle);
   canvas->Brush()->SetColor(Color());
+  // Only the title is highlighted; icon, colour and check box keep the
+  // list's own background.
   canvas->FillRect(TRect{Rect.Left, Rect.Top, std::max(Rect.Left, titleLeft - 2), Rect.Bottom});
   if (!s) return;
   if (FShowIcon) DrawClassBitmap(canvas, s, SectionLeft(lsIcon), Rect.Top);
   if (FShowColor && UsesSeriesColor(s)) {
     const int left = SectionLeft(lsColor) - 2;
+    // The colour column is 26 pixels, the symbol drawn 4 pixels inside it.
     TRect r{left, Rect.Top, left + 26, Rect.Bottom};
     InflateRect(r, -4, -4);
     DrawSeriesSymbolOn(s, canvas, r, FChart);

@@ -236,6 +236,8 @@ void TFormGrafSeries::FormCreate(TObject*) {
   CBDataSourcestyle->Items()->Add("Manual");
   CBDataSourcestyle->Items()->Add("Random");
   CBDataSourcestyle->Items()->Add("Function");
+  // The first three styles are fixed (manual, random, function); sources the
+  // chart can use are added after them for each series taken.
   FStyleClasses = {nullptr, nullptr, &TGrafFuncEditor::StaticClass()};
   PageSeries->SetActivePage(TheTabSheet);
   PageControlMarks->SetActivePage(TabMarksStyle);
@@ -332,6 +334,8 @@ void TFormGrafSeries::FillDataSourceStyles() {
   while (CBDataSourcestyle->Items()->Count() > 3) CBDataSourcestyle->Items()->Delete(3);
   FStyleClasses.resize(3);
   for (TClass cls : SeriesSourceClassList()) {
+    // A throwaway instance answers whether the source kind works with this
+    // chart; the class list holds no such query of its own.
     if (std::find(FStyleClasses.begin(), FStyleClasses.end(), cls) != FStyleClasses.end()) continue;
     std::unique_ptr<TComponent> probe(CreateComponentOfClass(cls, nullptr));
     auto* source = dynamic_cast<TGrafSeriesSource*>(probe.get());
@@ -363,6 +367,7 @@ void TFormGrafSeries::TakeSeries(std::string Caption) {
   if (LoadClassBitmap(s, &bitmap)) ImageSeries->Picture()->Bitmap()->Assign(&bitmap);
   PaintBox1->SetVisible(UsesSeriesColor(s));
   std::string description = SeriesTypeDescription(s);
+  // A '&' in the type's name would mark an accelerator in a label: doubled.
   if (size_t amp = description.find('&'); amp != std::string::npos) description.insert(amp, "&");
   LabelSeriesClass->SetCaption(description + ": " + SeriesDisplayName(s));
   // 5. Tabs.
@@ -372,10 +377,10 @@ void TFormGrafSeries::TakeSeries(std::string Caption) {
   TabMarks->SetTabVisible(MarksTabAllowed);
   TabDataSource->SetTabVisible(DataSourceAllowed && !s->Style().Contains(csfTemplate) &&
                                !s->Style().Contains(csfHideSource));
-  // 6.
+  // 6. A tab to return to that is now hidden gives way to "Format".
   if (Caption.empty() || (Caption == TabDataSource->Caption() && !TabDataSource->TabVisible()))
     Caption = TheTabSheet->Caption();
-  // 7, 8.
+  // 7, 8. Axis choices only for series with axes; Persistent not for templates.
   GBHorizAxis->SetVisible(s->HasAxes());
   GBVertAxis->SetVisible(s->HasAxes());
   CBPersistent->SetVisible(PersistentAllowed && !s->Style().Contains(csfTemplate));
@@ -402,7 +407,7 @@ void TFormGrafSeries::TakeSeries(std::string Caption) {
   if (!target) target = TheTabSheet;
   if (!target->TabVisible()) target = TabGeneral;
   PageSeries->SetActivePage(target);
-  // 11.
+  // 11. The source style is chosen afresh when its tab is filled.
   CBDataSourcestyle->SetItemIndex(-1);
   FStyleIndex = -1;
   PageSeriesChange(PageSeries);
@@ -416,6 +421,8 @@ void TFormGrafSeries::DropSeriesTabs() {
     TTabSheet* tab = PageSeries->Pages(i);
     if (IsFixedTab(tab)) continue;
     while (tab->ControlCount() > 0) delete tab->Controls(tab->ControlCount() - 1);
+    // Tabs a series editor added are freed unless the page control itself is
+    // going (it frees them); tab 0 is the fixed format tab, kept.
     if (i != 0 && !EdiseriIsGoing(PageSeries) && !EdiseriIsGoing(tab)) delete tab;
   }
   if (SourceEditor && SourceEditor->CloseQuery()) {
@@ -428,6 +435,8 @@ void TFormGrafSeries::DropSeriesTabs() {
 
 void TFormGrafSeries::PageSeriesChanging(TObject*, bool& AllowChange) {
   AllowChange = SourceEditorCloses();
+  // FillingTab blocks the change handlers while a tab's controls are set from
+  // the series, so filling them does not write back into it.
   if (!FRequestFromHost) FillingTab = AllowChange;
 }
 
@@ -449,6 +458,8 @@ void TFormGrafSeries::FillAxisCombos() {
     while (combo->Items()->Count() > 3) combo->Items()->Delete(3);
     if (!chart) continue;
     TChartAxes* axes = chart->AxesList();
+    // Axes from index 6 on are the custom ones (the six standard axes come
+    // first); the combos keep their three fixed entries.
     for (int i = 6; i < axes->Count(); ++i) {
       TChartAxis* axis = axes->AxisAt(i);
       if (axis->Horizontal() == (combo == CBHorizAxis)) combo->Items()->AddObject("Custom  " + IntToStr(i - 6), axis);
@@ -464,6 +475,8 @@ void TFormGrafSeries::FillGeneral() {
   UDDepth->SetPosition(s->Depth() == -1 ? 0 : s->Depth());
   // The standard formats once, then the series' own when not among them.
   if (CBFormat->Items()->Count() == 0) AddValueFormats(CBFormat->Items());
+  // Formats are stored with the separators code writes and shown with the
+  // user's own; they are turned back on the way in.
   const std::string format = LocalizeNumberFormat(s->ValueFormat());
   if (CBFormat->Items()->IndexOf(format) < 0) CBFormat->Items()->Add(format);
   CBFormat->SetText(format);
@@ -485,6 +498,7 @@ void TFormGrafSeries::FillGeneral() {
   CBZDateTime->SetVisible(z != nullptr);
   if (z) CBZDateTime->SetChecked(z->DateTime());
   switch (s->MainList()->Order()) {
+    // The combo lists ascending, descending, none: not the order of the enum.
     case loNone: CBSort->SetItemIndex(2); break;
     case loAscending: CBSort->SetItemIndex(0); break;
     case loDescending: CBSort->SetItemIndex(1); break;
@@ -537,6 +551,8 @@ void TFormGrafSeries::Button2Click(TObject*) {
 void TFormGrafSeries::CBHorizAxisChange(TObject*) {
   if (!CurrentSeries) return;
   const int i = CBHorizAxis->ItemIndex();
+  // Items 0..2 are the standard axes in the enum's order; later ones are
+  // custom axes, carried as the items' objects.
   if (i > 2) {
     CurrentSeries->SetHorizAxis(aCustomHorizAxis);
     CurrentSeries->SetCustomHorizAxis(dynamic_cast<TChartAxis*>(CBHorizAxis->Items()->Objects(i)));
@@ -735,11 +751,14 @@ void TFormGrafSeries::FillDataSource() {
   if (s->FunctionType() || dynamic_cast<TChartSeries*>(source)) {
     index = kFunction;
   } else if (!source) {
+    // Points that no one entered are sample data: shown as "Random".
     index = (s->Count() > 0 && !s->ManualData) ? kRandom : kManual;
   } else if (auto* feeder = dynamic_cast<TGrafSeriesSource*>(source)) {
     for (size_t i = 3; i < FStyleClasses.size(); ++i) {
       std::unique_ptr<TComponent> probe(CreateComponentOfClass(FStyleClasses[i], nullptr));
       auto* p = dynamic_cast<TGrafSeriesSource*>(probe.get());
+      // The first source kind that the feeder belongs to and that recognises the
+      // series names the style.
       if (p && feeder->InheritsFrom(FStyleClasses[i]) && p->FeedsSeries(s)) {
         index = static_cast<int>(i);
         break;
@@ -755,6 +774,8 @@ void TFormGrafSeries::FillDataSource() {
 
 void TFormGrafSeries::ClearDataSource() {
   TChartSeries* s = CurrentSeries;
+  // Only a source the series owns goes with it; a shared source stays for
+  // the other series using it.
   if (auto* source = dynamic_cast<TGrafSeriesSource*>(s->QueryDataSource()); source && source->Owner() == s) {
     source->SetSeries(nullptr);
     delete source;
@@ -830,6 +851,8 @@ void TFormGrafSeries::ShowDataSource() {
 
 void TFormGrafSeries::Timer1Timer(TObject*) {
   Timer1->SetEnabled(false);
+  // The source editor was embedded after the tab was shown: flipping the tab
+  // off and on lays it out, once the current message has finished.
   PageSeries->SetActivePage(nullptr);
   PageSeries->SetActivePage(TabDataSource);
 }

@@ -266,6 +266,8 @@ void TSeriesPointerEditor::CBStyleDrawItem(TWinControl*, int Index, const TRect&
       FPointer->SetupCanvas(&temp, color);
       const auto style = static_cast<TSeriesPointerStyle>(Index);
       // These shapes are lines only: without a border they would not show.
+      // Line shapes are drawn with the pen alone: with the pointer's pen hidden
+      // the sample would be blank, so a plain pen in the colour is used.
       if ((style == psCross || style == psDiagCross || style == psStar || style == psSmallDot) &&
           !FPointer->Pen()->Visible()) {
         canvas->Pen()->SetStyle(psSolid);

@@ -103,6 +103,8 @@ void TCustomErrorSeries::GetHorizMargins(int& Left, int& Right) {
 void TCustomErrorSeries::GetVertMargins(int& Top, int& Bottom) {
   TBarSeries::GetVertMargins(Top, Bottom);
   const int w = FErrorPen->Width();
+  // The whiskers' caps reach past the points by their pen: the axis keeps
+  // room for them.
   if (FErrorStyle == essTop || FErrorStyle == essTopBottom) Top = std::max(Top, w);
   if (FErrorStyle == essBottom || FErrorStyle == essTopBottom) Bottom = std::max(Bottom, w);
 }
@@ -175,6 +177,8 @@ void TCustomErrorSeries::GenerateRandomPoints(int Count, bool) {
   PrepareSampleRange(Count, x, step, minY, span, firstY);
   const int range = std::max(1, ErrorbarNearest(span));
   for (int i = 0; i < Count; ++i) {
+    // Sample errors of a 20th to a 23rd of the span: small beside the values,
+    // yet visible.
     AddErrorBar(x, RandomInteger(range), span / (RandomInteger(4) + 20), "", clDefault);
     x += step;
   }
@@ -350,6 +354,8 @@ void THighLowSeries::GenerateRandomPoints(int Count, bool) {
   PrepareSampleRange(Count, x, step, minY, span, y);
   const int fifth = std::max(1, ErrorbarNearest(span / 5));
   for (int i = 0; i < Count; ++i) {
+    // A random walk of highs within a tenth of the span either way, each low
+    // up to a fifth below its high.
     const double high = y + RandomInteger(fifth) - span / 10;
     const double low = high - RandomInteger(fifth);
     AddHighLow(x, high, low);

@@ -35,6 +35,7 @@ void WithoutPen(TCanvas3D* Canvas, F draw) {
 
 bool InsideTriangle(TPoint P, TPoint A, TPoint B, TPoint C) {
   const TPoint tri[3] = {A, B, C};
+  // 2 is the last index of the three corners.
   return PointInsidePolygon(P, tri, 2);
 }
 
@@ -292,6 +293,8 @@ void TCustomPolarSeries::BeginDrawValues() {
     TCanvas3D* canvas = FParentChart->PanelCanvas();
     canvas->ApplyFont(FCircleLabelsFont.get());
     const int h = canvas->TextHeight("W") + 2;
+    // Outside labels need room round the circle: a line's height above and
+    // below, the widest label ("360") left and right.
     const int w = canvas->TextWidth("360");
     TRect& r = FParentChart->ChartArea;
     r = Rect(r.Left + w, r.Top + h, r.Right - w, r.Bottom - h);
@@ -419,6 +422,8 @@ void TCustomPolarSeries::DrawPolarGrid() {
   };
   if (TChartAxis* h = FHorizAxisInUse; h && (h->Grid()->Visible() || FCircleLabels)) {
     double inc = h->Increment();
+    // An axis without an increment gets a spoke every 10 degrees; more spokes
+    // than kMaxGridLines (a tiny increment) are not drawn at all.
     if (!(inc > 0)) inc = 10;
     if (360 / inc <= kMaxGridLines) {
       int k = 0;
@@ -525,6 +530,8 @@ void TCustomPolarSeries::DrawAngleLabel(int LabelIndex, double Angle) {
   int margin;
   if (FCircleLabelsInside) {
     margin = -FLabelsMargin;
+    // Inside labels are pulled in by three spaces and a line, so they do not
+    // touch the circle.
     rx -= canvas->TextWidth("   ");
     ry -= h;
   } else {
@@ -540,6 +547,8 @@ void TCustomPolarSeries::DrawAngleLabel(int LabelIndex, double Angle) {
     p.Y += s * PolarNearest(std::cos(g * kDegree) * h / 2);
     if (g >= 360) g -= 360;
     double textAngle = g;
+    // Text on the left half of the circle is turned half a turn more so that it
+    // never reads upside down.
     if (g <= 90 || g >= 270) {
       canvas->SetTextAlignment(TA_LEFT);
     } else {
@@ -549,6 +558,8 @@ void TCustomPolarSeries::DrawAngleLabel(int LabelIndex, double Angle) {
     canvas->RotateLabel3D(p.X, p.Y, EndZ, text, textAngle);
   } else {
     while (g >= 360) g -= 360;
+    // Unrotated labels are placed by the side of the circle they are on: level
+    // with the point at 0 and 180 degrees, above it on the upper half.
     if (g == 0 || g == 180) p.Y -= h / 2;
     else if (g > 0 && g < 180) p.Y -= h;
     unsigned align;
@@ -649,6 +660,8 @@ ZV_CLASS_IMPL_NOPROPS(TRadarSeries, TCustomPolarSeries)
 
 void TRadarSeries::PrepareChartDraw() {
   TCustomPolarSeries::PrepareChartDraw();
+  // A radar's first spoke points up (12 o'clock); spokes are spread evenly
+  // over the largest series' points.
   SetRotationAngle(90);
   SpokeCount = FParentChart ? FParentChart->LargestPointCount() : 0;
   if (SpokeCount > 0) SetAngleIncrement(360.0 / SpokeCount);

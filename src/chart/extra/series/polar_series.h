@@ -13,6 +13,8 @@
 // The degree sign after angle labels; emptied by UnregisterExtraSeriesTypes.
 extern std::string PolarDegreeSymbol;
 
+// Points at (angle, radius) in a circle, with the circle's grid, angle
+// labels and the axes laid across it.
 class TCustomPolarSeries : public TCircledSeries {
   ZV_CLASS(TCustomPolarSeries)
 public:
@@ -115,12 +117,14 @@ protected:
   int FTransparency = 0;
 };
 
+// The polar series: X values are angles in degrees, Y values radii.
 class TPolarSeries : public TCustomPolarSeries {
   ZV_CLASS(TPolarSeries)
 public:
   explicit TPolarSeries(TComponent* AOwner = nullptr) : TCustomPolarSeries(AOwner) {}
 };
 
+// A polar series drawn as bars from the centre.
 class TPolarBarSeries : public TPolarSeries {
   ZV_CLASS(TPolarBarSeries)
 public:
@@ -128,6 +132,8 @@ public:
   void DrawPolarSegment(int ValueIndex, int X, int Y) override;
 };
 
+// One spoke per point, evenly spread: the point's index, not an X value,
+// gives its angle.
 class TRadarSeries : public TCustomPolarSeries {
   ZV_CLASS(TRadarSeries)
 public:

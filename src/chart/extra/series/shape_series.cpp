@@ -183,6 +183,7 @@ void TChartShape::DrawShape(bool Is3D, const TRect& Bounds, bool WithText) {
     canvas->CanvasBrush()->SetStyle(bsClear);
   } else {
     canvas->ApplyBrush(Brush(), GetSeriesColor(), Brush()->Color());
+    // A hatched brush fills its gaps with the brush colour unless that is none.
     canvas->SetBackgroundMode(Brush()->Color() == clNone ? TRANSPARENT : OPAQUE);
   }
   auto gradient = [&](bool ellipse) {
@@ -203,6 +204,7 @@ void TChartShape::DrawShape(bool Is3D, const TRect& Bounds, bool WithText) {
       canvas->HorizontalLine3D(x0, x1, cy, m);
     } else {
       canvas->LineFromTo(cx, y0, cx, y1 + 1);
+      // Lines leave out their end pixel: one more reaches the shape's edge.
       canvas->LineFromTo(x0, cy, x1 + 1, cy);
     }
   };
@@ -221,6 +223,7 @@ void TChartShape::DrawShape(bool Is3D, const TRect& Bounds, bool WithText) {
         gradient(false);
         canvas->RectangleWithZ(r, m);
       } else if (FRoundRectangle) {
+        // Corners of a fixed 12-pixel ellipse, whatever the shape's size.
         canvas->RoundRect(x0, y0, x1, y1, 12, 12);
       } else {
         gradient(false);
@@ -283,6 +286,7 @@ void TChartShape::DrawText(bool, const TRect& R) {
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   TGrafFont font;
   font.Assign(FFont.get());
+  // Text in the fill's own colour would vanish: it is drawn black or white.
   if (canvas->CanvasBrush()->Color() == font.Color()) font.SetColor(font.Color() == clBlack ? clWhite : clBlack);
   canvas->ApplyFont(&font);
   const int h = canvas->TextHeight("W");
@@ -301,6 +305,7 @@ void TChartShape::DrawText(bool, const TRect& R) {
     const int w = canvas->TextWidth(line);
     int x;
     switch (FAlignment) {
+      // Text keeps 4 pixels clear of the frame.
       case taLeftJustify: x = R.Left + penWidth + 4; break;
       case taRightJustify: x = R.Right - penWidth - w - 4; break;
       default: x = cx - w / 2; break;

@@ -18,6 +18,7 @@ const TEnumInfo& GrafScrollBarDrawStyleEnumInfo() {
 
 namespace {
 // The shortest repeat interval of a held button, milliseconds.
+// Holding an arrow scrolls every 50 ms, after the InitialDelay.
 constexpr unsigned RepeatInterval = 50;
 }  // namespace
 
@@ -132,6 +133,7 @@ TRect TGrafScrollBar::ThumbRect() const {
   const TRect& R = FBounds;
   if (FHorizontal) {
     // A thumb of under two pixels still shows.
+    // A thumb squeezed to a line is widened by a pixel so it still shows.
     const int right = FThumbEnd - FThumbStart < 2 ? FThumbEnd + 1 : FThumbEnd;
     return {FThumbStart, R.Bottom, right, R.Bottom + FSize};
   }
@@ -161,6 +163,7 @@ void TGrafScrollBar::DrawBar() {
   canvas->RectangleOfRect(second);
 
   // Arrow triangles: grey while pressed or at their end of the range.
+  // The arrow glyphs keep a sixth of the bar's size clear at each side.
   const int m = S / 6;
   canvas->CanvasPen()->SetStyle(psClear);
   const TColor grey = static_cast<TColor>(RGB(128, 128, 128));

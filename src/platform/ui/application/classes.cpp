@@ -111,6 +111,7 @@ const TPropInfo* TClassInfo::FindProperty(const std::string& name) const {
 
 std::string SetToString(const TEnumInfo& info, uint64_t bits, bool brackets) {
   std::string r;
+  // A set is a 64-bit mask: members past 63 cannot be named.
   for (size_t i = 0; i < info.Names.size() && i < 64; ++i)
     if (bits & (uint64_t(1) << i)) {
       if (!r.empty()) r += ',';
@@ -144,6 +145,8 @@ uint64_t StringToSet(const TEnumInfo& info, const std::string& text) {
 }
 
 namespace {
+// Descriptions of classes outside the TPersistent tree (pens, fonts,
+// pictures), keyed by their C++ type: they cannot name their own.
 std::map<std::string, std::unique_ptr<TClassInfo>>& ForeignClassMap() {
   static std::map<std::string, std::unique_ptr<TClassInfo>> m;
   return m;
@@ -187,6 +190,8 @@ TClassInfo& GraphicClassInfo() {
 }
 
 std::map<std::string, std::unique_ptr<TClassInfo>>& ForeignClasses() {
+  // The standard descriptions are registered on first use, whatever order
+  // the static objects of the program start in.
   static const bool standard = (RegisterStandardDescriptions(), PictureClassInfo(), true);
   (void)standard;
   return ForeignClassMap();
@@ -206,6 +211,8 @@ const TClassInfo* GetClassInfo(const TObject* instance) {
   auto& m = ForeignClasses();
   auto it = m.find(typeid(*instance).name());
   if (it != m.end()) return it->second.get();
+  // A class without a description of its own is streamed as its nearest
+  // described base.
   if (const TClassInfo* base = DescribeByBase(instance)) return base;
   // Pictures of classes that describe nothing of their own.
   if (dynamic_cast<const TPicture*>(instance)) return &PictureClassInfo();
@@ -395,6 +402,8 @@ void SetPropValue(TObject* instance, const std::string& name, const std::string&
       else v = std::strtoll(t.c_str(), &end, 10);
       if (t.empty() || *end != '\0' || errno)
         throw EPropertyConvertError("'" + value + "' is not a valid integer value");
+      // A hex Integer may use all 32 bits ($FFFFFFFF for a colour or a mask);
+      // a decimal one must fit the signed range.
       if (p.Kind == tkInteger && (v < INT32_MIN || v > INT32_MAX) && !(t[0] == '$' && v <= UINT32_MAX))
         throw EPropertyConvertError("'" + value + "' is not a valid integer value");
       p.SetOrd(instance, p.Kind == tkInteger ? static_cast<int32_t>(v) : v);

@@ -70,6 +70,8 @@ struct TIdentMap {
 
 constexpr int64_t NoDefault = INT64_MIN;
 
+// One published property: name, kind and the accessors the streaming uses
+// to read, write, compare with its default and decide whether to store it.
 struct TPropInfo {
   std::string Name;
   TTypeKind Kind = tkUnknown;
@@ -399,6 +401,8 @@ private:
 // ---------------------------------------------------------------------------
 // Persistent objects
 
+// An object whose published properties can be assigned, streamed and
+// compared with their defaults.
 class TPersistent : public TObject {
 public:
   TPersistent() = default;
@@ -483,6 +487,8 @@ using TComponentState = TEnumSet<TComponentStateItem>;
 using TComponentStyle = TEnumSet<TComponentStyleItem>;
 using TGetChildProc = std::function<void(TComponent* Child)>;
 
+// An object with an owner that frees it, a name, and notifications sent
+// to the objects that hold a pointer to it (FreeNotification).
 class TComponent : public TPersistent {
   ZV_CLASS(TComponent)
 public:
@@ -572,6 +578,7 @@ bool IsValidIdent(const std::string& Ident, bool AllowDots = false);
 // ---------------------------------------------------------------------------
 // Collections
 
+// One item of a collection, streamed within its owner.
 class TCollectionItem : public TPersistent {
   ZV_CLASS(TCollectionItem)
 public:
@@ -600,6 +607,7 @@ private:
 
 enum TCollectionNotification { cnAdded, cnExtracting, cnDeleting };
 
+// A list of items of one class that owns and streams them.
 class TCollection : public TPersistent {
   ZV_CLASS(TCollection)
 public:

@@ -411,6 +411,8 @@ TRect TCustomForm::FrameRect() const {
   // our windows, else a usual title bar and border. Without this a window
   // placed beside one just shown slides under its title bar and border.
   if (f == w->geometry() && FBorderStyle != bsNone && !FParent && QGuiApplication::platformName() != "offscreen") {
+    // A one-pixel border and a 20-pixel title bar: a typical window manager's
+    // frame, used until another of our windows shows the real one.
     QMargins m(1, 20, 1, 1);
     for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
       const QWidget* o = Screen->Forms(i) && Screen->Forms(i)->FImpl ? Screen->Forms(i)->FImpl->Widget.data() : nullptr;
@@ -502,6 +504,8 @@ int TCustomForm::ShowModal() {
     for (int attempt = 0;; ++attempt) {
       const int answer = ModalHandler()(this);
       if (FModalResult == mrNone) FModalResult = answer != mrNone ? answer : mrCancel;
+      // Fifteen tries: enough for any dialog that asks once or twice, and no
+      // endless loop when a test's handler keeps giving the refused answer.
       if (attempt >= 15 || CloseQuery()) break;
       FModalResult = mrNone;
     }
@@ -639,6 +643,7 @@ void TApplication::AfterCreateForm(TCustomForm* Form) {
 }
 
 std::string TApplication::ExeName() const {
+  // Linux's longest path (PATH_MAX).
   char buf[4096];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
@@ -804,6 +809,7 @@ void TApplication::ActivateHint(TPoint CursorPos) {
   info.HintControl = control;
   info.CursorPos = control->ScreenToClient(CursorPos);
   info.CursorRect = control->ClientRect();
+  // 16 pixels below the cursor's hot spot, clear of the arrow's shape.
   info.HintPos = Point(CursorPos.X, CursorPos.Y + 16);
   info.HintStr = text;
   if (control->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info)) != 0) canShow = false;
@@ -912,6 +918,7 @@ int TScreen::PixelsPerInch() const {
 
 void TCustomForm::ScaleToScreen() {
   const int ppi = Screen ? Screen->PixelsPerInch() : 96;
+  // Forms are laid out at 96 dpi and scaled to the screen's density.
   if (ppi != 96) ScaleBy(ppi, 96);
 }
 
@@ -931,6 +938,7 @@ void TCustomForm::ChangeScale(int M, int D) {
   SetClientHeight(ch);
 }
 
+// Without a screen (tests, no display) a 1024 x 768 desktop is assumed.
 int TScreen::Width() const {
   if (QGuiApplication::instance() && QGuiApplication::primaryScreen())
     return QGuiApplication::primaryScreen()->geometry().width();

@@ -41,6 +41,8 @@ using TBorderIcons = TEnumSet<TBorderIcon>;
 using TCloseEvent = std::function<void(TObject* Sender, TCloseAction& Action)>;
 using TCloseQueryEvent = std::function<void(TObject* Sender, bool& CanClose)>;
 
+// A top-level window (or one embedded in a parent): its frame, modal run,
+// active control, close query and scaling to the screen.
 class TCustomForm : public TWinControl {
   ZV_CLASS(TCustomForm)
 public:
@@ -158,6 +160,7 @@ protected:
   std::vector<std::pair<const void*, std::function<void()>>> FResizeListeners;
 };
 
+// The form as the program's windows derive from it.
 class TForm : public TCustomForm {
   ZV_CLASS(TForm)
 public:
@@ -172,6 +175,8 @@ using TMessageHook = std::function<bool(TMessage& Message)>;
 class TPaintPacer;
 class TTimer;
 
+// The running program: its main form, message loop, hints, exceptions
+// shown to the user, and the executable's name.
 class TApplication : public TComponent {
   ZV_CLASS(TApplication)
 public:
@@ -279,6 +284,8 @@ private:
 // system's.
 void SetScreenPixelsPerInch(int Value);
 
+// The screen: size, pixels per inch, the forms open and the active one,
+// and the cursor shown.
 class TScreen : public TComponent {
   ZV_CLASS(TScreen)
 public:

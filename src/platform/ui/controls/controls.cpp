@@ -33,6 +33,8 @@ std::map<HWND, TWinControl*>& Handles() {
   static std::map<HWND, TWinControl*> m;
   return m;
 }
+// Handles are never 0 ("no window") and never look like a small count or
+// index, which keeps a mistaken handle easy to spot when debugging.
 HWND NextHandle = 0x100;
 TControl* CaptureControl = nullptr;
 
@@ -124,6 +126,8 @@ unsigned RegisterWindowMessage(const std::string& name) {
   static std::map<std::string, unsigned> names;
   auto it = names.find(name);
   if (it != names.end()) return it->second;
+  // Registered messages live at 0xC000 and above, clear of the fixed message
+  // numbers and of WM_USER/WM_APP ranges the controls use.
   const unsigned id = 0xC000 + static_cast<unsigned>(names.size());
   names[name] = id;
   return id;
@@ -153,10 +157,13 @@ TShiftState KeyDataToShiftState(LPARAM KeyData) {
   return TShiftState::FromBits(static_cast<uint64_t>(KeyData) >> 32 & 0xFF);
 }
 
+// Lines are drawn on the rectangle's last row and column (hence the
+// decrements); the rectangle comes back shrunk by Width on every side.
 void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, int Width) {
   Canvas->Pen()->SetWidth(1);
   Canvas->Pen()->SetStyle(psSolid);
   Canvas->Pen()->SetMode(pmCopy);
+  // --Rect.Right;
   --Rect.Bottom;
   --Rect.Right;
   while (Width > 0) {
@@ -165,6 +172,8 @@ void Frame3D(TCanvas* Canvas, TRect& Rect, TColor TopColor, TColor BottomColor, 
     const TPoint tl[3] = {{Rect.Left, Rect.Bottom}, {Rect.Left, Rect.Top}, {Rect.Right, Rect.Top}};
     Canvas->Polyline(tl, 3);
     Canvas->Pen()->SetColor(BottomColor);
+    // Left - 1: a polyline leaves out its last pixel, and the bottom line must
+    // reach the left edge.
     const TPoint br[3] = {{Rect.Right, Rect.Top}, {Rect.Right, Rect.Bottom}, {Rect.Left - 1, Rect.Bottom}};
     Canvas->Polyline(br, 3);
     InflateRect(Rect, -1, -1);
@@ -231,6 +240,7 @@ void TControl::DeclareProperties(TClassInfo& c) {
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
   WindowProc = [this](TMessage& m) { WndProc(m); };
   FFont->OnChange = [this](TObject*) {
+    // Changing a control's own font ends its following the parent's.
     FParentFont = false;
     FontChanged();
   };
@@ -319,6 +329,8 @@ void TControl::WMLButtonUp(TMessage& M) {
   if (FControlStyle.Contains(csCaptureMouse)) SetMouseCapture(false);
   if (FControlState.Contains(csClicked)) {
     FControlState.Exclude(csClicked);
+    // A click needs the release over the control, so a press dragged off it
+    // can be taken back.
     if (ClientRect().Contains(Point(M.XPos(), M.YPos()))) Click();
   }
   DoMouseUp(M, mbLeft);
@@ -549,6 +561,7 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   AHeight = std::max(AHeight, FMinHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   const bool sizeChanged = AWidth != FWidth || AHeight != FHeight;
+  // A graphic control is painted by its parent: the old place is redrawn.
   if (FParent && IsGraphic()) FParent->Invalidate();
   FLeft = ALeft;
   FTop = ATop;
@@ -597,6 +610,8 @@ void TControl::BoundsChanged(bool sizeChanged) {
 void TControl::UpdateAnchorRules() {
   if (!FParent) return;
   const TRect pc = FParent->ClientRect();
+  // The distances to the parent's right and bottom edges are kept, so right-
+  // and bottom-anchored controls keep them when the parent is resized.
   FAnchorRight = pc.Width() - (FLeft + FWidth);
   FAnchorBottom = pc.Height() - (FTop + FHeight);
 }
@@ -649,6 +664,7 @@ void TControl::SetEnabled(bool v) {
 }
 
 void TControl::SetColor(TColor v) {
+  // Setting a colour, even the same one, ends following the parent's colour.
   if (FColor == v) {
     FParentColor = false;
     return;
@@ -699,6 +715,8 @@ void TControl::SetCursor(TCursor v) {
 
 void TControl::SetPopupMenu(TPopupMenu* v) {
   FPopupMenu = v;
+  // The menu may be freed before the control: it is then forgotten (see
+  // Notification).
   if (v) FreeNotification(v);
 }
 
@@ -1115,6 +1133,9 @@ void TWinControl::ChildOriginChanged() {
 
 void TWinControl::AlignControls(TControl*, TRect R) {
   static thread_local int depth = 0;
+  // Aligning can resize a child that aligns its own children and asks the
+  // parent again; eight levels is far more than any form nests, and stops a
+  // pair of controls that keep resizing each other.
   if (depth > 8) return;
   ++depth;
   const TRect client = ClientRect();
@@ -1313,6 +1334,8 @@ QPointer<QWidget> CursorTarget;
 HCURSOR CursorChosen = 0;
 }  // namespace
 
+// Cursor numbers are negative for the built-in shapes; the offset keeps every
+// handle positive and non-zero, so 0 can stay "no cursor".
 HCURSOR CursorHandle(TCursor Cursor) { return static_cast<HCURSOR>(Cursor) + 0x10000; }
 
 HCURSOR SetCursor(HCURSOR Cursor) {
@@ -1745,6 +1768,9 @@ void AttachWidget(TWinControl* control, QWidget* widget, QWidget* focusWidget) {
 
 int GetSystemMetrics(int Index) {
   switch (Index) {
+    // Fixed metrics of the classic desktop theme, in pixels at 96 dpi: the layouts
+    // of forms and toolbars were measured against them. Without a screen
+    // (tests, offscreen) a 1024x768 desktop is assumed.
     case SM_CXSCREEN: return Screen ? Screen->Width() : 1024;
     case SM_CYSCREEN: return Screen ? Screen->Height() : 768;
     case SM_CXVSCROLL:
@@ -1801,6 +1827,7 @@ int16_t GetKeyState(int VirtKey) {
     case VK_MBUTTON: down = buttons & Qt::MiddleButton; break;
     default: break;
   }
+  // The high bit means "down", as callers test with < 0.
   return down ? static_cast<int16_t>(0x8000) : 0;
 }
 
@@ -1824,4 +1851,5 @@ bool SetCursorPos(int X, int Y) {
   return true;
 }
 
+// Milliseconds: the desktop's usual default.
 unsigned GetDoubleClickTime() { return 500; }

@@ -44,6 +44,8 @@ class QMimeData;
 // exists.
 void InstallWideCharInput(TWinControl* Control);
 
+// The edit with the extras other controls build on (auto-select, border,
+// alignment, a formatting rectangle).
 class TCustomEdit : public TEdit {
   ZV_CLASS(TCustomEdit)
 public:
@@ -82,6 +84,7 @@ private:
   TRect FRect{};
 };
 
+// An edit that accepts only text matching its edit mask.
 class TCustomMaskEdit : public TCustomEdit {
   ZV_CLASS(TCustomMaskEdit)
 public:
@@ -116,12 +119,14 @@ private:
   char FBlank = '_';
 };
 
+// The masked edit as forms place it.
 class TMaskEdit : public TCustomMaskEdit {
   ZV_CLASS(TMaskEdit)
 public:
   explicit TMaskEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {}
 };
 
+// A multi-line text box.
 class TCustomMemo : public TWinControl {
   ZV_CLASS(TCustomMemo)
 public:

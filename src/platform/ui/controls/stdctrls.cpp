@@ -36,6 +36,8 @@ void TButton::DeclareProperties(TClassInfo& c) {
 
 TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
   FControlStyle = {csSetCaption, csDoubleClicks};
+  // Default sizes in pixels of a control dropped on a form, before it is
+  // given its own (75 x 25 for a button).
   FWidth = 75;
   FHeight = 25;
   FTabStop = true;
@@ -337,6 +339,7 @@ void TEdit::SetSelLength(int v) {
 
 std::string TEdit::SelText() const {
   if (const TEditWidget w{this}) return w.SelText();
+  // Before the box has a window the selection is kept here.
   if (FSelStart >= 0 && FSelStart < static_cast<int>(FText.size())) return FText.substr(FSelStart, FSelLength);
   return "";
 }
@@ -356,6 +359,8 @@ void TEdit::WMChar(TMessage& M) {
   }
   if (DoKeyPress(M)) return;
   const uint32_t ch = static_cast<uint32_t>(M.WParam);
+  // Control characters (Backspace, Tab, Enter, Delete) are keys handled on
+  // key down, never text to insert.
   if (ch < 32 || ch == 127 || FReadOnly) return;
   std::string s;
   AppendUtf8(s, ch);
@@ -396,9 +401,12 @@ int TComboBoxStrings::Add(const std::string& s) {
   int index = Count();
   if (FCombo->Sorted()) {
     index = 0;
+    // A sorted combo puts a new item after its equals, so items added in order
+    // keep that order.
     while (index < Count() && CompareStrings(FItems[static_cast<size_t>(index)].first, s) <= 0) ++index;
   }
   FItems.insert(FItems.begin() + index, {s, nullptr});
+  // The selected item stays selected when an item is put before it.
   if (FCombo->FItemIndex >= index) ++FCombo->FItemIndex;
   FCombo->ItemsChanged();
   return index;

@@ -10,6 +10,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/controls/controls.h"
 
+// A push button; Default answers Enter and Cancel Escape in its form.
 class TButton : public TWinControl {
   ZV_CLASS(TButton)
 public:
@@ -38,6 +39,7 @@ private:
 
 enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
+// A check box, two- or three-state.
 class TCheckBox : public TWinControl {
   ZV_CLASS(TCheckBox)
 public:
@@ -65,6 +67,7 @@ private:
 
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
+// A one-line text box.
 class TEdit : public TWinControl {
   ZV_CLASS(TEdit)
 public:
@@ -263,6 +266,7 @@ private:
   bool FSyncing = false;
 };
 
+// Static text drawn on its parent; an '&' letter focuses FocusControl.
 class TLabel : public TGraphicControl {
   ZV_CLASS(TLabel)
 public:

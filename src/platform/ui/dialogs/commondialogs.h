@@ -26,6 +26,8 @@ enum TCommonDialogKind {
   cdSelectDirectory
 };
 
+// The base of the standard dialogs: Execute shows the dialog (or asks the
+// test handler) and keeps what the user chose.
 class TCommonDialog : public TComponent {
   ZV_CLASS(TCommonDialog)
 public:
@@ -80,6 +82,7 @@ enum TOpenOption {
 };
 using TOpenOptions = TEnumSet<TOpenOption>;
 
+// Choosing a file (or several) to open: filter, start folder, options.
 class TOpenDialog : public TCommonDialog {
   ZV_CLASS(TOpenDialog)
 public:
@@ -103,6 +106,7 @@ private:
   TStringList FFiles;
 };
 
+// Choosing a file name to save to.
 class TSaveDialog : public TOpenDialog {
   ZV_CLASS(TSaveDialog)
 public:
@@ -113,6 +117,7 @@ public:
 enum TColorDialogOption { cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor };
 using TColorDialogOptions = TEnumSet<TColorDialogOption>;
 
+// Choosing a colour, with the user's custom colours.
 class TColorDialog : public TCommonDialog {
   ZV_CLASS(TColorDialog)
 public:
@@ -148,6 +153,7 @@ enum TFontDialogOption {
 };
 using TFontDialogOptions = TEnumSet<TFontDialogOption>;
 
+// Choosing a font: face, size, style and colour.
 class TFontDialog : public TCommonDialog {
   ZV_CLASS(TFontDialog)
 public:
@@ -168,6 +174,7 @@ enum TPrintRange { prAllPages, prSelection, prPageNums };
 enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile };
 using TPrintDialogOptions = TEnumSet<TPrintDialogOption>;
 
+// Choosing a printer, copies and pages before printing.
 class TPrintDialog : public TCommonDialog {
   ZV_CLASS(TPrintDialog)
 public:
@@ -181,6 +188,7 @@ public:
   TPrintDialogOptions Options;
 };
 
+// The printer's own settings (paper, orientation).
 class TPrinterSetupDialog : public TCommonDialog {
   ZV_CLASS(TPrinterSetupDialog)
 public:
@@ -226,6 +234,7 @@ protected:
   bool FShowing = false;
 };
 
+// The modeless find dialog with a replacement text.
 class TReplaceDialog : public TFindDialog {
   ZV_CLASS(TReplaceDialog)
 public:

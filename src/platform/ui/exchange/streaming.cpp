@@ -24,6 +24,7 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+// The four bytes that open every binary component stream ("TPF0", format 0).
 const char kSignature[4] = {'T', 'P', 'F', '0'};
 
 std::string ShortFloatText(long double v) {
@@ -33,6 +34,7 @@ std::string ShortFloatText(long double v) {
   // to_chars so that the point never depends on the process locale.
   char buf[64];
   std::to_chars_result res{};
+  // 15 digits round-trip any double; up to 21 cover the 80-bit extended type.
   for (int prec = 15; prec <= 21; ++prec) {
     res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, prec);
     long double back = 0;
@@ -102,6 +104,7 @@ bool FitsFloat(long double v, TFloatType type) {
   switch (type) {
     case ftSingle: return std::fabs(v) <= FLT_MAX;
     case ftExtended: return true;
+    // Comp is a 64-bit integer stored as a float: its range is that of int64.
     case ftComp: return std::fabs(v) < 9223372036854775807.0L;
     default: return std::fabs(v) <= DBL_MAX;
   }
@@ -138,6 +141,7 @@ TWriter::~TWriter() = default;
 void TWriter::WriteValue(TValueType Value) { FStream->WriteByte(Value); }
 
 void TWriter::WriteStr(const std::string& Value) {
+  // Names are short strings: one length byte, so at most 255 bytes.
   std::string s = Value.size() > 255 ? Value.substr(0, 255) : Value;
   FStream->WriteByte(static_cast<uint8_t>(s.size()));
   FStream->WriteString(s);
@@ -145,6 +149,8 @@ void TWriter::WriteStr(const std::string& Value) {
 
 void TWriter::WritePrefix(int Flags, int ChildPos) {
   if (Flags == 0) return;
+  // The prefix byte is told from a value type by its high nibble: no value
+  // type reaches 0xF0.
   FStream->WriteByte(static_cast<uint8_t>(0xF0 | (Flags & 0x0F)));
   if (Flags & ffChildPos) WriteInteger(ChildPos);
 }
@@ -152,6 +158,8 @@ void TWriter::WritePrefix(int Flags, int ChildPos) {
 void TWriter::WriteSignature() { FStream->WriteBuffer(kSignature, 4); }
 
 void TWriter::WriteInteger(int64_t Value) {
+  // The smallest of the four integer encodings that holds the value; readers
+  // accept any of them.
   if (Value >= -128 && Value <= 127) {
     WriteValue(vaInt8);
     FStream->WriteByte(static_cast<uint8_t>(static_cast<int8_t>(Value)));
@@ -193,6 +201,8 @@ void TWriter::WriteString(const std::string& Value) {
     WriteWideString(Value);
     return;
   }
+  // Text that fits the single-byte code page is stored in it (short or long
+  // form); anything else goes as UTF-16.
   if (bytes.size() <= 255) {
     WriteValue(vaString);
     FStream->WriteByte(static_cast<uint8_t>(bytes.size()));
@@ -229,6 +239,7 @@ void TWriter::WriteIdent(const std::string& Ident) {
 
 void TWriter::WriteSet(const TEnumInfo& Info, uint64_t Bits) {
   WriteValue(vaSet);
+  // A set is a 64-bit mask: members past 63 cannot be stored.
   for (size_t i = 0; i < Info.Names.size() && i < 64; ++i)
     if (Bits & (uint64_t(1) << i)) WriteStr(Info.Names[i]);
   WriteStr("");
@@ -472,6 +483,7 @@ void TReader::ReadPrefix(int& Flags, int& ChildPos) {
     Flags = b & 0x0F;
     if (Flags & ffChildPos) ChildPos = ReadInteger();
   } else {
+    // No prefix: the byte belonged to the next value.
     FStream->Seek(-1, soCurrent);
   }
 }
@@ -654,6 +666,7 @@ void TReader::SkipValue() {
     case vaCollection:
       while (!EndOfList()) {
         const TValueType n = NextValue();
+        // A collection item may open with its index.
         if (n == vaInt8 || n == vaInt16 || n == vaInt32) SkipValue();
         ReadListBegin();
         while (!EndOfList()) SkipProperty();
@@ -755,6 +768,8 @@ void TReader::ReadProperty(TObject* Instance) {
   } catch (const Exception& e) {
     FDefinedFound = false;
     FPropName.clear();
+    // A property that cannot be set is skipped whole, so that the reader stays
+    // in step with the stream; OnError may then let the load go on.
     FStream->SetPosition(valueStart);
     SkipValue();
     if (!Error(e.Message())) throw;
@@ -774,6 +789,8 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo& Prop) {
       } else {
         v = ReadInt64();
       }
+      // 32-bit properties accept unsigned values too (colours and masks are
+      // written as such) and keep their bit pattern.
       if (Prop.Kind == tkInteger && (v < INT32_MIN || v > UINT32_MAX)) throw EReadError("Invalid property value");
       if (!Prop.SetOrd) throw EReadError("Property " + Prop.Name + " is read-only");
       Prop.SetOrd(Instance, Prop.Kind == tkInteger ? static_cast<int32_t>(static_cast<uint32_t>(v)) : v);
@@ -813,6 +830,7 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo& Prop) {
     }
     case tkMethod: {
       const std::string name = ReadIdent();
+      // An event handler written as nil clears the handler.
       if (name == "nil" || name == "Null") {
         if (Prop.SetMethod) Prop.SetMethod(Instance, std::any());
         return;
@@ -841,6 +859,8 @@ void TReader::ReadPropValue(TObject* Instance, const TPropInfo& Prop) {
       if (t == vaIdent) {
         const std::string name = ReadIdent();
         if (!Prop.SetObj) throw EReadError("Property " + Prop.Name + " is read-only");
+        // A reference to another component by name: resolved once the whole
+        // stream is read, as the component may come later in it.
         FFixups.push_back({Instance, &Prop, name, FItems});
         return;
       }
@@ -927,6 +947,8 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     // One being read, or one above the parent, would become its own parent.
     bool cycle = result && std::find(FReading.begin(), FReading.end(), result) != FReading.end();
     int steps = 0;
+    // The step bound guards against a parent chain that loops in a damaged
+    // object tree.
     for (TComponent* p = FParent; result && p && !cycle && ++steps < 100000; p = p->GetParentComponent())
       cycle = p == result;
     if (cycle) {
@@ -1000,7 +1022,7 @@ void TReader::DoFixups() {
       if (!o && FRoot->Owner()) o = FRoot->Owner()->FindComponent(owner);
       if (o) target = o->FindComponent(rest);
     }
-    if (!target) continue;  // unresolved references stay unset, as with the class library
+    if (!target) continue;  // an unresolved reference stays unset; the load goes on
     try {
       f.Prop->SetObj(f.Instance, target);
     } catch (const Exception& e) {
@@ -1013,6 +1035,8 @@ void TReader::DoFixups() {
 void TReader::FinishLoading() {
   // By index: an entry turns nil when Loaded frees its component.
   for (size_t i = 0; i < FLoaded.size(); ++i)
+    // Every component leaves the reading state before any Loaded runs: a
+    // Loaded handler may touch its siblings and must find them complete.
     if (FLoaded[i]) FLoaded[i]->SetReadingState(false);
   for (size_t i = 0; i < FLoaded.size(); ++i)
     if (FLoaded[i]) FLoaded[i]->Loaded();
@@ -1358,6 +1382,8 @@ private:
     bool quoted = false;
     int lineLen = 0;
     for (size_t i = 0; i < cps.size(); ++i) {
+      // Long strings are broken into 64-character pieces joined by '+', the way
+      // the text form writes them, so that reading them back joins them again.
       if (lineLen >= 64 && i < cps.size()) {
         if (quoted) Out += '\'';
         quoted = false;
@@ -1366,6 +1392,7 @@ private:
         lineLen = 0;
       }
       const uint32_t cp = cps[i];
+      // Printable ASCII goes inside quotes; every other character as #code.
       if (cp >= 32 && cp < 127) {
         if (!quoted) {
           Out += '\'';
@@ -1423,6 +1450,7 @@ private:
         static const char* hex = "0123456789ABCDEF";
         Out += "{";
         for (size_t i = 0; i < n.Str.size(); ++i) {
+          // Binary data as hex, 32 bytes a line.
           if (i % 32 == 0) {
             Out += "\n";
             Pad(indent + 2);
@@ -1743,6 +1771,8 @@ private:
       while (first + 1 < P && S[first] == '0') ++first;
       if (P - first > 16) Fail("Integer out of range");
       const uint64_t u = std::strtoull(S.substr(first, P - first).c_str(), nullptr, 16);
+      // Up to eight hex digits are a 32-bit pattern ($FFFFFFFF is -1), as the
+      // text form writes negative Integers; longer ones are 64-bit.
       int64_t v = (P - h) <= 8 ? static_cast<int32_t>(static_cast<uint32_t>(u)) : static_cast<int64_t>(u);
       if (S[b] == '-') {
         if (v == INT64_MIN) Fail("Integer out of range");
@@ -1797,6 +1827,7 @@ private:
     else if (suffix == 'd') n.Type = vaDate;
     else if (suffix == 'c') {
       n.Type = vaCurrency;
+      // Currency is a 64-bit integer of ten-thousandths.
       if (std::fabs(v * 10000.0L) >= 9223372036854775807.0L) Fail("Number out of range");
       n.Int = static_cast<int64_t>(std::llroundl(v * 10000.0L));
       return n;
@@ -1846,6 +1877,7 @@ void ObjectTextToBinary(TStream& Input, TStream& Output) {
   const int64_t n = Input.Size() - Input.Position();
   if (n > 0) text = Input.ReadString(n);
   // A UTF-8 byte-order mark is not part of the text.
+  // A UTF-8 byte order mark, as some editors write it.
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   TTextParser parser(text);
   const TObjNode root = parser.Object();

@@ -20,6 +20,8 @@
 
 namespace {
 
+// Scroll bars run over a fixed 0..127 and are mapped onto the scrolling
+// rows or columns, so a grid of a million rows keeps a usable thumb.
 constexpr int kBarMax = 127;
 
 }  // namespace
@@ -287,6 +289,7 @@ ZV_CLASS_IMPL_NOPROPS(TCustomGrid, TCustomControl)
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
   FControlStyle = {csCaptureMouse, csOpaque, csDoubleClicks, csClickEvents};
   FImpl->ViewportSurface = true;  // shown in the scroll area's viewport, beside the bars
+  // A new grid's default shape: 5 x 5 cells of 64 x 24 pixels in 320 x 120.
   FCols.Count = 5;
   FCols.DefaultSize = 64;
   FRows.Count = 5;
@@ -716,6 +719,7 @@ bool TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
   if (moves && EditorShown()) UpdateText();
   if (moves && !SelectCell(ACol, ARow)) return false;
   FCurrent = {ACol, ARow};
+  // With whole rows selected only the row of the anchor matters (below).
   if (MoveAnchor || !FOptions.Contains(goRangeSelect)) FAnchor = FCurrent;
   if (FOptions.Contains(goRowSelect)) FAnchor.X = FCurrent.X;
   ScrollIntoView(ACol, ARow);
@@ -732,6 +736,8 @@ bool TCustomGrid::FocusCell(int ACol, int ARow, bool MoveAnchor) {
 void TCustomGrid::ScrollIntoView(int ACol, int ARow) {
   int top = FTopLeft.Y, left = FTopLeft.X;
   if (ARow < top) top = ARow;
+  // A cell below the view becomes the last visible row, not the first: the
+  // view moves as little as it can.
   else if (ARow > LastVisibleRow()) top = FirstForLast(FRows, FFixedRows, ARow, RowAreaHeight());
   if (!FOptions.Contains(goRowSelect)) {
     if (ACol < left) left = ACol;
@@ -743,6 +749,8 @@ void TCustomGrid::ScrollIntoView(int ACol, int ARow) {
 void TCustomGrid::MoveTopLeft(int ALeft, int ATop) {
   ALeft = std::clamp(ALeft, FFixedCols, std::max(FFixedCols, MaxLeftCol()));
   ATop = std::clamp(ATop, FFixedRows, std::max(FFixedRows, MaxTopRow()));
+  // Nothing moves, but a bar the user dragged must snap back to the place
+  // that stands for the current top-left cell.
   if (ALeft == FTopLeft.X && ATop == FTopLeft.Y) {
     SyncBarsToWidget();
     return;
@@ -788,6 +796,7 @@ void TCustomGrid::ScrollRequest(int Bar, int Code, int Pos) {
     case SB_PAGEDOWN: next = cur + page; break;
     case SB_THUMBPOSITION: next = MapFromBar(Pos, first, last); break;
     case SB_THUMBTRACK:
+      // Without thumb tracking the grid moves only when the thumb is let go.
       if (FOptions.Contains(goThumbTracking)) next = MapFromBar(Pos, first, last);
       break;
     case SB_TOP: next = first; break;
@@ -961,6 +970,7 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y) {
     const int fixedEnd = cols ? FixedWidth() : FixedHeight();
     // Beyond the scrolling lines the timer scrolls towards the mouse.
     const bool outside = p < fixedEnd || p >= end;
+    // 60 ms: about sixteen columns or rows a second while the mouse is outside.
     if (outside && !FMoveTimer && HandleAllocated()) FMoveTimer = SetTimer(Handle(), kMoveTimerId, 60);
     else if (!outside && FMoveTimer) {
       KillTimer(Handle(), kMoveTimerId);
@@ -1025,6 +1035,7 @@ int TCustomGrid::SizingLineAt(bool Cols, int P) const {
   int pos = 0;
   auto test = [&](int i) {
     pos += axis.Size(i);
+    // A 3-pixel slack either side of the line makes thin lines easy to grab.
     const bool hit = std::abs(P - pos) <= 3 || (P >= pos && P < pos + FGridLineWidth);
     pos += FGridLineWidth;
     return hit;
@@ -1197,6 +1208,9 @@ int TCustomGrid::GetEditLimit() { return 0; }
 
 void TCustomGrid::WMChar(TMessage& M) {
   const unsigned code = static_cast<unsigned>(M.WParam);
+  // Backspace and printable characters open the editor; other control codes
+  // (Enter, Escape, Tab) are the grid's own keys. Characters beyond one byte
+  // go to the editor as they are, not through the one-byte path.
   if (FOptions.Contains(goEditing) && (code == 8 || (code >= 32 && code <= 255) || code > 255)) {
     if (code > 255) {
       ShowEditor();
@@ -1537,6 +1551,7 @@ void TStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
 void TStringGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {
   if (FDefaultDrawing) {
     const std::string& text = Cells(ACol, ARow);
+    // A 2-pixel inset keeps the text off the grid lines.
     if (!text.empty()) Canvas()->TextRect(ARect, ARect.Left + 2, ARect.Top + 2, text);
   }
   TDrawGrid::DrawCell(ACol, ARow, ARect, AState);

@@ -115,10 +115,12 @@ using TGridDrawState = TEnumSet<TGridDrawStateItem>;
 enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
+// A cell by column (X) and row (Y).
 struct TGridCoord {
   int X = 0, Y = 0;
   bool operator==(const TGridCoord&) const = default;
 };
+// A block of cells, corners inclusive.
 struct TGridRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
   bool operator==(const TGridRect&) const = default;
@@ -170,6 +172,8 @@ public:
   std::map<int, int> Changed;
 };
 
+// The grid control: fixed and scrolling rows and columns of sizes that can
+// be dragged, selection, an in-place editor, and row and column moving.
 class TCustomGrid : public TCustomControl {
   ZV_CLASS(TCustomGrid)
   friend class TInplaceEdit;
@@ -410,6 +414,7 @@ private:
   int LastVisibleCol() const;
 };
 
+// A grid whose cells the owner paints (OnDrawCell).
 class TDrawGrid : public TCustomGrid {
   ZV_CLASS(TDrawGrid)
 public:

@@ -556,6 +556,7 @@ void TCustomListBox::WMMouseWheel(TMessage& M) {
     M.Result = 1;
     return;
   }
+  // Three rows a wheel notch, the desktop's usual step.
   SetTopIndex(FTopIndex - delta / WHEEL_DELTA * 3);
   M.Result = 1;
 }
@@ -648,6 +649,7 @@ void TCheckListBox::DeclareProperties(TClassInfo& c) {
 
 TCheckListBox::TCheckListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
 
+// A 13-pixel check box with a pixel's margin on either side.
 int TCheckListBox::CheckWidth() { return 15; }
 
 TCheckBoxState TCheckListBox::State(int Index) const {

@@ -170,6 +170,8 @@ TRect TTreeNode::DisplayRect(bool TextOnly) const {
   if (!TextOnly) return Rect(0, row * h, client.Width(), row * h + h);
   const int level = Level() + (t->FShowRoot ? 1 : 0);
   const int x = level * t->FIndent + 2;
+  // The text box is 2 pixels in from the indent and 2 wider either side, the
+  // rectangle the selection colour fills.
   const int w = Probe(t->Font())->TextWidth(FText) + 4;
   return Rect(x, row * h, x + w, row * h + h);
 }
@@ -295,6 +297,7 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
     : TCustomControl(AOwner), FNodes(std::make_unique<TTreeNodes>(this)) {
   FControlStyle = {csCaptureMouse, csClickEvents, csDoubleClicks, csOpaque};
   FImpl->ViewportSurface = true;
+  // A new tree view's size in pixels before a form sets it.
   FWidth = 121;
   FHeight = 97;
   FTabStop = true;
@@ -322,6 +325,7 @@ void TCustomTreeView::CreateWnd() {
   Layout();
 }
 
+// Rows are the font's height plus 3, never less than the 16 a small icon needs.
 int TCustomTreeView::ItemHeight() const { return std::max(16, Probe(FFont.get())->TextHeight("Wg") + 3); }
 
 TRect TCustomTreeView::ClientRect() const {
@@ -329,6 +333,8 @@ TRect TCustomTreeView::ClientRect() const {
   const int h = std::max(0, FHeight - 2 * f);
   int rows = 0;
   for (TTreeNode* n = FNodes ? FNodes->GetFirstNode() : nullptr; n; n = n->GetNextVisible()) ++rows;
+  // The vertical bar takes its width from the client area only when the rows
+  // overflow.
   const int bar = rows * ItemHeight() > h ? GetSystemMetrics(SM_CXVSCROLL) : 0;
   return Rect(0, 0, std::max(0, FWidth - 2 * f - bar), h);
 }
@@ -382,6 +388,8 @@ TTreeNode* TCustomTreeView::GetNodeAt(int, int Y) const {
 
 int TCustomTreeView::ButtonCentreX(int Level) const {
   const int l = Level + (FShowRoot ? 1 : 0);
+  // The root level's button is centred in the first indent when roots show;
+  // without root lines level 1 takes that place.
   return (l - 1) * FIndent + FIndent / 2;
 }
 
@@ -526,6 +534,8 @@ bool TCustomTreeView::StartEdit(TTreeNode* Node) {
       }
     };
     FEditor->OnKeyPress = [](TObject*, char& Key) {
+      // Enter and Escape end the edit on key down (above); their characters
+      // must not reach the text.
       if (Key == '\r' || Key == 27) Key = 0;
     };
     FEditor->OnExit = [this](TObject*) {
@@ -534,6 +544,8 @@ bool TCustomTreeView::StartEdit(TTreeNode* Node) {
   }
   FEditing = Node;
   const TRect r = Node->DisplayRect(true);
+  // Room to type past the current text: 40 more pixels, at least 60, not
+  // past the client area.
   const int width = std::clamp(r.Width() + 40, 60, std::max(60, ClientRect().Width() - r.Left));
   FEditor->SetBounds(r.Left - 2, r.Top, width, r.Height() + 1);
   FEditor->SetText(Node->Text());
@@ -641,6 +653,8 @@ void TCustomTreeView::WMLButtonDown(TMessage& M) {
         FShowButtons && (FShowRoot || node->Level() > 0) && node->HasChildren() && std::abs(x - cx) <= kButton / 2 + 1;
     if (onButton) {
       SetExpandedState(node, !node->Expanded());
+      // A click on the lines left of the button does not select; one on the text
+      // or right of the button does.
     } else if (x > cx + kButton / 2 + 1 || !(FShowRoot || node->Level() > 0)) {
       if (node == FSelected) FClickedSelected = node;
       else SetSelected(node);
@@ -686,6 +700,7 @@ void TCustomTreeView::WMMouseWheel(TMessage& M) {
   if (DoMouseWheel(shift, delta, pos)) return;
   const std::vector<TTreeNode*> rows = VisibleNodes();
   if (rows.empty()) return;
+  // Three rows a wheel notch, the desktop's usual step.
   const int top = std::clamp(RowOf(FTopItem) - delta / WHEEL_DELTA * 3, 0, static_cast<int>(rows.size()) - 1);
   SetTopItem(rows[static_cast<size_t>(top)]);
 }

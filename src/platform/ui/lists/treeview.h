@@ -32,6 +32,7 @@ class TTreeNodes;
 class TEdit;
 class TTimer;
 
+// One node of a tree view: text, data, children, expanded state.
 class TTreeNode : public TPersistent {
 public:
   ~TTreeNode() override;
@@ -106,6 +107,7 @@ private:
   bool FHasChildren = false;
 };
 
+// All nodes of a tree view, in display order.
 class TTreeNodes : public TPersistent {
 public:
   explicit TTreeNodes(TCustomTreeView* Owner) : FOwner(Owner) {}
@@ -156,6 +158,7 @@ using TTVExpandingEvent = std::function<void(TObject* Sender, TTreeNode* Node, b
 using TTVCollapsingEvent = std::function<void(TObject* Sender, TTreeNode* Node, bool& AllowCollapse)>;
 using TTVExpandedEvent = std::function<void(TObject* Sender, TTreeNode* Node)>;
 
+// The tree view control: lines, buttons, selection, label editing, scrolling.
 class TCustomTreeView : public TCustomControl {
   ZV_CLASS(TCustomTreeView)
 public:
@@ -262,6 +265,7 @@ private:
   bool FInFinish = false;
 };
 
+// The tree view as forms place it.
 class TTreeView : public TCustomTreeView {
   ZV_CLASS(TTreeView)
 public:

@@ -13,6 +13,8 @@
 
 class TBasicAction;
 
+// Ties a control or menu item (the client) to an action, so that a change
+// to the action reaches every client.
 class TBasicActionLink : public TObject {
 public:
   explicit TBasicActionLink(TObject* AClient) : FClient(AClient) {}
