@@ -6,6 +6,7 @@
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
 #include "model/plotdata.h"
+#include "model/profiles.h"
 #include "model/rietclass.h"
 #include "platform/gfx/graphics.h"
 #include "refinement/refine.h"
@@ -23,6 +24,8 @@ void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TS
   [[maybe_unused]] const TAtomColumn column = ValueColumn(apB);
   form.UpdateStatus(TRunButtons::Ready);
   EnabledMainCommands(true, rmIdle, rsIdle);
+  histogram.Profile = profPseudoVoigtFCJ;
+  [[maybe_unused]] const std::string name = ProfileName(profVoigtRiet);
 }
 
 #ifdef MIXES
@@ -39,4 +42,7 @@ void MixPlotStatusForUpdateStatus() { [[maybe_unused]] const TUpdateStatus statu
 void MixAtomColumnForButtonState(TRefineForm& form) { form.UpdateStatus(TAtomColumn::Name); }
 void MixNumberForButtonState(TRefineForm& form) { form.UpdateStatus(0); }
 void MixNumberForAtomColumn() { ColumnInfo(4); }
+void MixNumberForProfile(THistogram& histogram) { histogram.Profile = 3; }
+void MixRunStateForProfile() { ProfileName(rsIdle); }
+void MixProfileForNumber(THistogram& histogram) { [[maybe_unused]] const int n = histogram.Profile; }
 #endif
