@@ -1,3 +1,5 @@
+// The engine's peak shapes in double precision: pseudo-Voigt, Pearson VII, the time-of-flight profile with its
+// exponential integrals, the windowed peak and the asymmetry sub-peaks.
 #include "core/profile.h"
 
 #include <algorithm>
@@ -14,7 +16,7 @@ constexpr double EulerGamma = 0.57721566490153286061;
 constexpr double FourLn2 = 2.772588722239781;  // 4 ln 2
 constexpr double EightLn2 = 5.545177444479562;
 
-// e^z E1(z) by its power series: E1(z) = -gamma - ln z - sum (-z)^n / (n n!).
+// e^z E1(z) by its power series (Abramowitz & Stegun 5.1.11): E1(z) = -gamma - ln z - sum (-z)^n / (n n!).
 cplx ExpE1Series(cplx z) {
   cplx sum = 0, term = 1;
   for (int n = 1; n < 200; ++n) {
@@ -28,8 +30,8 @@ cplx ExpE1Series(cplx z) {
   return std::exp(z) * (-EulerGamma - std::log(z) - sum);
 }
 
-// e^z E1(z) by its continued fraction 1/(z+1- 1/(z+3- 4/(z+5- ...))),
-// evaluated with the modified Lentz method; good away from the negative axis.
+// e^z E1(z) by its continued fraction 1/(z+1- 1/(z+3- 4/(z+5- ...))) (Abramowitz &
+// Stegun 5.1.22), evaluated with the modified Lentz method (Thompson & Barnett 1986); good away from the negative axis.
 cplx ExpE1Fraction(cplx z) {
   const double tiny = 1e-300;
   cplx b = z + 1.0;
@@ -64,6 +66,7 @@ cplx ExpE1Asymptotic(cplx z) {
   return sum - cplx(0, Pi * sign * multiplier) * std::exp(z);
 }
 
+// Each method where it converges fast: the series near 0, the fraction off the negative axis.
 cplx ExpE1(cplx z) {
   const double r = std::abs(z);
   if (r < 2.0) return ExpE1Series(z);
@@ -80,6 +83,7 @@ double ExpErfc(double u, double y, double gaussExponent) {
 
 }  // namespace
 
+// Past x = 25 exp(x^2) overflows: the asymptotic series (Abramowitz & Stegun 7.1.23).
 double Erfcx(double x) {
   if (x < 25.0) return std::exp(x * x) * std::erfc(x);
   const double x2 = x * x;
@@ -100,6 +104,8 @@ double TchMixing(double q) { return TchMixingOf(q); }
 
 double PseudoVoigt(double eta, double H, double delta) { return H > 0 ? PseudoVoigtOf(eta, H, delta) : 0.0; }
 
+// Pearson VII normalised to unit area: the norm is 2 Gamma(m) sqrt(2^(1/m) - 1) / (sqrt(pi) Gamma(m - 1/2) H),
+// taken through lgamma so that large exponents do not overflow.
 double PearsonVII(double m, double H, double delta) {
   if (H <= 0 || m <= 0.5) return 0;
   const double k = std::pow(2.0, 1.0 / m) - 1.0;
@@ -185,6 +191,7 @@ void HowardAsymmetry(TPeakShape& shape, double P, double twoTheta) {
   shape.Weights.clear();
   const double t2 = std::tan(twoTheta * DegToRad);
   if (P == 0 || !std::isfinite(t2) || std::fabs(t2) < 1e-6) return;
+  // Simpson's rule over z = 0, 1/4, .. 1: weights 1 4 2 4 1, over 12.
   static const double simpson[5] = {1, 4, 2, 4, 1};
   for (int j = 0; j < 5; ++j) {
     const double z = j / 4.0;

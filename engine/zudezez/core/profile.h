@@ -27,7 +27,10 @@ double PearsonVII(double m, double H, double delta);
 
 // Time-of-flight profile of unit area: back-to-back exponentials (rise
 // alpha, decay beta, 1/microsecond) convoluted with a pseudo-Voigt whose
-// Gaussian part has FWHM H and Lorentzian part FWHM H, mixed by eta.
+// Gaussian part has FWHM H and Lorentzian part FWHM H, mixed by eta
+// (microseconds). The Gaussian part is Von Dreele, Jorgensen & Windsor 1982
+// (J. Appl. Cryst. 15, 581); the Lorentzian part is the same convolution
+// written with the exponential integral E1 of complex argument.
 double TofProfile(double alpha, double beta, double H, double eta, double delta);
 
 // Scaled complementary error function exp(x^2) erfc(x).
@@ -82,10 +85,11 @@ struct TPeakShape {
   double Windowed(double delta, double fwhms) const;
 };
 
-// Howard's axial-divergence asymmetry: Simpson sub-peaks shifted by
+// Howard 1982's (J. Appl. Cryst. 15, 615) axial-divergence asymmetry: Simpson sub-peaks shifted by
 // -P z^2 / tan(2theta), z = 0 .. 1. Degrees.
 void HowardAsymmetry(TPeakShape& shape, double P, double twoTheta);
-// Finger-Cox-Jephcoat axial divergence with S/L and H/L, as weighted sub-peaks.
+// Finger, Cox & Jephcoat 1994's (J. Appl. Cryst. 27, 892) axial divergence with S/L and H/L, as weighted
+// sub-peaks (degrees 2theta).
 void FcjAsymmetry(TPeakShape& shape, double sOverL, double hOverL, double twoTheta);
 // The same sub-peaks, for double and for the derivative type (their
 // offsets and weights as functions of S/L, H/L and 2theta): returns their
