@@ -36,6 +36,7 @@
 
 #include "core/cholesky.h"
 #include "core/engine.h"
+#include "core/errors.h"
 #include "core/messagetrap.h"
 #include "core/pattern.h"
 #include "core/refinement.h"
@@ -475,19 +476,31 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
   int cycle = 0, round = 0;
   long trials = 0;
   std::vector<double> cycles, patterns, allMoved, derivatives, kept, firsts;
+  // A cycle that fails ends the run: the figures would time a refinement
+  // that no longer runs.
+  int failed = zeNone;
+  auto iterate = [&] {
+    int converged = 0;
+    if (failed == zeNone) failed = f.Engine->Iterate(1, ++cycle, converged);
+  };
   for (auto _ : state) {
     state.PauseTiming();
-    int converged = 0;
     const double first = ThreadSeconds();
-    f.Engine->Iterate(1, ++cycle, converged);
+    iterate();
     firsts.push_back(ThreadSeconds() - first);
     state.ResumeTiming();
     const double start = ThreadSeconds();
     for (int i = 1; i < RunCycles; ++i) {
-      f.Engine->Iterate(1, ++cycle, converged);
+      iterate();
       trials += f.Engine->Refinement().Trials();
     }
     cycles.push_back((ThreadSeconds() - start) / (RunCycles - 1));
+    if (failed != zeNone) {
+      state.SkipWithError(("cycle " + std::to_string(cycle) + " failed with error " + std::to_string(failed) + " " +
+                           f.Engine->Refinement().Problem())
+                              .c_str());
+      return {};
+    }
     state.PauseTiming();
     patterns.push_back(LabPatternSeconds(*plain.Engine, 21));
     allMoved.push_back(AllMovedPatternSeconds(*plain.Engine, 21));
@@ -616,7 +629,8 @@ BENCHMARK(BM_LabPatternPoints)
 // ---- The cycle against the number of refined variables ----
 // The lead-sulphate model (P n m a, Cu K-alpha 1 and 2, 10-160 degrees in
 // 6,001 points, 390 reflections at each wavelength) with more atoms on
-// general positions (75 or 125 in all) and the first N variables refined:
+// general positions (75, or 125 in a cell twice as long in b) and the first
+// N variables refined:
 // scale, the three cell lengths, zero, two background terms, U, V, W, then
 // x, (y,) z and B of atom after atom (no y on the mirror): 306 variables
 // with 75 atoms, 506 with 125.
@@ -624,6 +638,10 @@ void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
   BuildModel(model, 4);
   TPhase& phase = *model.Phase(1);
   phase.Scale = 2e-5f;
+  // The atoms reach the pattern only through the structure factors, so
+  // their variables need more reflections than there are of them: past 75
+  // atoms the cell is twice as long in b (about 780 reflections a wavelength).
+  if (atoms > 75) phase.B *= 2;
   std::uint32_t seed = 20240611;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
