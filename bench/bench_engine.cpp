@@ -819,7 +819,8 @@ BENCHMARK(BM_LeadSulphateCycle)->Arg(5)->Arg(4)->Arg(6)->Arg(1)->Arg(3)->Unit(be
 // The X-ray experiment of the lead-sulphate round robin as it was written,
 // PBSO4X.EXP, imported as the program imports it and refined against its
 // measured data (dat/pbsox.dat, the same intensities in the engine's .dat
-// layout, 6,001 points) with the 33 variables of the lab model. Argument 0:
+// layout, 6,001 points) with the 33 variables of the lab model (31 on
+// profile 2, see there). Argument 0:
 // the profile as the file gives it (the engine's 5, a Voigt with Howard's
 // asymmetry); 1-6: that profile with its own terms. Both files are read
 // where they lie: the folder of real files beside the project
@@ -858,6 +859,12 @@ void BM_RealLeadSulphateCycle(benchmark::State& state) {
     }
     if (profile != 0) SetProfileTerms(m, profile);
     Refine(m, 4);
+    if (profile == 2) {
+      // The Pearson VII exponent refined on these data runs off (a cycle
+      // fails within ten): it is held.
+      for (int t : {15, 16}) m.Parameters.SetRefined(1, 1, 0, t, false);
+      m.Parameters.Renumber();
+    }
   };
   TRunFixture f(build, data), plain(build, data);
   if (!refused.empty() || !f.Engine || !plain.Engine) {
