@@ -10,9 +10,10 @@
 // two occupancies added (goal: a cycle within 4 pattern calculations).
 // BM_LabCycle and BM_LabPatternPoints: the same compound from a laboratory
 // instrument, every profile 1-6, and the pattern from 1,001 to 100,001
-// points (see there). BM_CycleVariables: the cycle against 10-300 refined
-// variables (75 atoms); BM_LeadSulphateCycle: the compound as an imported
-// experiment file, per profile. Every figure names its clock: _cpu_ is this
+// points (see there). BM_CycleVariables: the cycle against 10-500 refined
+// variables (75 and 125 atoms); BM_LeadSulphateCycle: the compound as an
+// imported experiment file, per profile; BM_RealLeadSulphateCycle: the
+// measured experiment (PBSO4X.EXP and its data) from the real files. Every figure names its clock: _cpu_ is this
 // thread's processor time, _wall_ the steady clock; Google Benchmark's own
 // Time and CPU columns are the process's wall and processor time. Run
 // pinned to one processor, e.g.
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -34,6 +36,7 @@
 
 #include "core/cholesky.h"
 #include "core/engine.h"
+#include "core/errors.h"
 #include "core/messagetrap.h"
 #include "core/pattern.h"
 #include "core/refinement.h"
@@ -332,16 +335,13 @@ void SetProfileTerms(TRietveld& model, int profile) {
 
 // A started engine on a model's own pattern with noise, a little off: the
 // builder makes the model and chooses what is refined, the perturbation
-// moves it off after its data were made.
+// moves it off after its data were made. Or on a data file that is there
+// (measured data), with the model as the builder makes it.
 struct TRunFixture {
   std::string Folder;
   std::unique_ptr<TZdEngine> Engine;
   TRunFixture(const std::function<void(TRietveld&)>& build, const std::function<void(TRietveld&)>& perturb) {
-    static int count = 0;
-    Folder = (std::filesystem::temp_directory_path() /
-              ("zelvora-bench-run-" + std::to_string(::getpid()) + "-" + std::to_string(++count)))
-                 .string();
-    std::filesystem::create_directories(Folder);
+    MakeFolder();
     TRietveld model;
     build(model);
     std::vector<double> x, y;
@@ -349,17 +349,13 @@ struct TRunFixture {
     const THistogram& h = *model.Histogram(1);
     WriteDatFile(Folder + "/data.dat", "benchmark", h.Start, h.Step, PoissonCounts(y, 1));
     perturb(model);
-    {
-      TMessageTrap trap;
-      model.WriteInputFile(Folder + "/run.inp");
-    }
-    Engine = std::make_unique<TZdEngine>();
-    if (Engine->Start(1, Folder + "/run.inp", Folder + "/data", Folder + "/run.out", Folder + "/run") != 0) {
-      Engine.reset();
-      return;
-    }
-    for (const TVariable& v : Engine->Refinement().Variables())
-      for (const TMember& m : v.Members) Started.emplace_back(m.Value, *m.Value);
+    StartOn(model, Folder + "/data.dat");
+  }
+  TRunFixture(const std::function<void(TRietveld&)>& build, const std::string& dataFile) {
+    MakeFolder();
+    TRietveld model;
+    build(model);
+    StartOn(model, dataFile);
   }
   // The refined values back where the run started, and their pattern: the
   // cycles measured are those of a refinement under way, not of one at its
@@ -370,6 +366,28 @@ struct TRunFixture {
   }
   std::vector<std::pair<float*, float>> Started;
   ~TRunFixture() { std::filesystem::remove_all(Folder); }
+
+private:
+  void MakeFolder() {
+    static int count = 0;
+    Folder = (std::filesystem::temp_directory_path() /
+              ("zelvora-bench-run-" + std::to_string(::getpid()) + "-" + std::to_string(++count)))
+                 .string();
+    std::filesystem::create_directories(Folder);
+  }
+  void StartOn(TRietveld& model, const std::string& dataFile) {
+    {
+      TMessageTrap trap;
+      model.WriteInputFile(Folder + "/run.inp");
+    }
+    Engine = std::make_unique<TZdEngine>();
+    if (Engine->Start(1, Folder + "/run.inp", dataFile, Folder + "/run.out", Folder + "/run") != 0) {
+      Engine.reset();
+      return;
+    }
+    for (const TVariable& v : Engine->Refinement().Variables())
+      for (const TMember& m : v.Members) Started.emplace_back(m.Value, *m.Value);
+  }
 };
 
 // The cell and two coordinates a little off.
@@ -446,25 +464,43 @@ double AllMovedPatternSeconds(TZdEngine& engine, int rounds) {
 // "all_moved_per_cycle", the cycle over each baseline; the pattern with the
 // cycle's derivatives timed alone over pattern_cpu_ms, after every atom
 // moved ("patterns_per_derivatives") and with nothing moved since the last
-// calculation, the atoms' sums kept ("patterns_per_derivatives_kept"); and
-// the trial shifts a timed cycle made ("trials_per_cycle").
-void TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& plain) {
+// calculation, the atoms' sums kept ("patterns_per_derivatives_kept"); the
+// trial shifts a timed cycle made ("trials_per_cycle"); and the untimed
+// first cycle of each step over pattern_cpu_ms ("warm_first_patterns").
+struct TCycleTimes {
+  double Cycle = 0, WarmFirst = 0, Pattern = 0;  // medians, seconds
+};
+TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& plain) {
   const std::vector<TDerivativeColumn> columns = CycleColumns(*f.Engine);
   TPhase& phase = *f.Engine->Model().Phase(1);
   int cycle = 0, round = 0;
   long trials = 0;
-  std::vector<double> cycles, patterns, allMoved, derivatives, kept;
+  std::vector<double> cycles, patterns, allMoved, derivatives, kept, firsts;
+  // A cycle that fails ends the run: the figures would time a refinement
+  // that no longer runs.
+  int failed = zeNone;
+  auto iterate = [&] {
+    int converged = 0;
+    if (failed == zeNone) failed = f.Engine->Iterate(1, ++cycle, converged);
+  };
   for (auto _ : state) {
     state.PauseTiming();
-    int converged = 0;
-    f.Engine->Iterate(1, ++cycle, converged);
+    const double first = ThreadSeconds();
+    iterate();
+    firsts.push_back(ThreadSeconds() - first);
     state.ResumeTiming();
     const double start = ThreadSeconds();
     for (int i = 1; i < RunCycles; ++i) {
-      f.Engine->Iterate(1, ++cycle, converged);
+      iterate();
       trials += f.Engine->Refinement().Trials();
     }
     cycles.push_back((ThreadSeconds() - start) / (RunCycles - 1));
+    if (failed != zeNone) {
+      state.SkipWithError(("cycle " + std::to_string(cycle) + " failed with error " + std::to_string(failed) + " " +
+                           f.Engine->Refinement().Problem())
+                              .c_str());
+      return {};
+    }
     state.PauseTiming();
     patterns.push_back(LabPatternSeconds(*plain.Engine, 21));
     allMoved.push_back(AllMovedPatternSeconds(*plain.Engine, 21));
@@ -494,7 +530,16 @@ void TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& plain) {
     // Trial shifts a timed cycle made (each a pattern, the one with
     // derivatives among them): the refinement's own path, not the code's speed.
     state.counters["trials_per_cycle"] = double(trials) / double(cycles.size() * (RunCycles - 1));
+    // The first cycle of a run (its derivatives from scratch) on the engine
+    // that has run before, in patterns: the first step's is a fresh
+    // engine's and is left out.
+    if (firsts.size() > 1) {
+      firsts.erase(firsts.begin());
+      state.counters["warm_first_patterns"] = Median(firsts) / Median(patterns);
+      return {Median(cycles), Median(firsts), Median(patterns)};
+    }
   }
+  return {};
 }
 
 // A steady cycle of the lab model against the same run's plain pattern
@@ -583,23 +628,27 @@ BENCHMARK(BM_LabPatternPoints)
 
 // ---- The cycle against the number of refined variables ----
 // The lead-sulphate model (P n m a, Cu K-alpha 1 and 2, 10-160 degrees in
-// 6,001 points, 390 reflections at each wavelength) with 70 more atoms on
-// general positions, 75 in all, and the first N of 306 variables refined:
+// 6,001 points, 390 reflections at each wavelength) with more atoms on
+// general positions (75, or 125 in a cell twice as long in b) and the first
+// N variables refined:
 // scale, the three cell lengths, zero, two background terms, U, V, W, then
-// x, (y,) z and B of atom after atom (no y on the mirror).
-constexpr int ManyAtoms = 75;
-
-void BuildManyAtomModel(TRietveld& model, int variables) {
+// x, (y,) z and B of atom after atom (no y on the mirror): 306 variables
+// with 75 atoms, 506 with 125.
+void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
   BuildModel(model, 4);
   TPhase& phase = *model.Phase(1);
   phase.Scale = 2e-5f;
+  // The atoms reach the pattern only through the structure factors, so
+  // their variables need more reflections than there are of them: past 75
+  // atoms the cell is twice as long in b (about 780 reflections a wavelength).
+  if (atoms > 75) phase.B *= 2;
   std::uint32_t seed = 20240611;
   auto next = [&seed] {
     seed = seed * 1664525u + 1013904223u;
     return double(seed >> 8) / double(1u << 24);
   };
   const char* const types[6] = {"PB  ", "S   ", "O   ", "O   ", "O   ", "O   "};
-  for (int a = phase.AtomCount() + 1; a <= ManyAtoms; ++a) {
+  for (int a = phase.AtomCount() + 1; a <= atoms; ++a) {
     TAtom atom;
     atom.Label = atom.AtomType = types[a % 6];
     atom.X = static_cast<float>(next());
@@ -614,7 +663,7 @@ void BuildManyAtomModel(TRietveld& model, int variables) {
   };
   std::vector<TAddress> order = {{0, 1, 0, 1}, {0, 1, 0, 6}, {0, 1, 0, 7}, {0, 1, 0, 8}, {1, 0, 0, 1},
                                  {1, 0, 0, 2}, {1, 0, 0, 3}, {1, 1, 0, 3}, {1, 1, 0, 4}, {1, 1, 0, 5}};
-  for (int a = 1; a <= ManyAtoms; ++a)
+  for (int a = 1; a <= atoms; ++a)
     for (int t = 1; t <= 4; ++t)
       if (t != 2 || phase.Atom(a)->Y != 0.25f) order.push_back({0, 1, a, t});
   TParameterList& list = model.Parameters;
@@ -630,12 +679,14 @@ void PerturbManyAtoms(TRietveld& model) {
   for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(a)->X += (a % 2 == 0 ? 0.002f : -0.002f);
 }
 
-// The cycle against refined variables 10-300 (goal: at most 10 plain
-// pattern calculations at 300, no step in cost above 100 variables).
+// The cycle against the refined variables (arguments: atoms, variables):
+// the 75-atom model from 10 to 300 variables, every 25 from 50 (goal: at
+// most 6 plain pattern calculations at 300), and the 125-atom model from
+// 100 to 500, so that a step in cost anywhere shows between two neighbours.
 void BM_CycleVariables(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  TRunFixture f([n](TRietveld&m) { BuildManyAtomModel(m, n); }, PerturbManyAtoms),
-      plain([n](TRietveld&m) { BuildManyAtomModel(m, n); }, PerturbManyAtoms);
+  const int atoms = static_cast<int>(state.range(0)), n = static_cast<int>(state.range(1));
+  auto build = [atoms, n](TRietveld& m) { BuildManyAtomModel(m, atoms, n); };
+  TRunFixture f(build, PerturbManyAtoms), plain(build, PerturbManyAtoms);
   if (!f.Engine || !plain.Engine) {
     state.SkipWithError("engine did not start");
     return;
@@ -643,11 +694,10 @@ void BM_CycleVariables(benchmark::State& state) {
   TimeCycles(state, f, plain);
 }
 BENCHMARK(BM_CycleVariables)
-    ->Arg(10)
-    ->Arg(30)
-    ->Arg(100)
-    ->Arg(200)
-    ->Arg(300)
+    ->Args({75, 10})
+    ->Args({75, 30})
+    ->ArgsProduct({{75}, benchmark::CreateDenseRange(50, 300, 25)})
+    ->ArgsProduct({{125}, benchmark::CreateDenseRange(100, 500, 25)})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(4);
 
@@ -764,6 +814,80 @@ void BM_LeadSulphateCycle(benchmark::State& state) {
   TimeCycles(state, f, plain);
 }
 BENCHMARK(BM_LeadSulphateCycle)->Arg(5)->Arg(4)->Arg(6)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// ---- Lead sulphate as measured ----
+// The X-ray experiment of the lead-sulphate round robin as it was written,
+// PBSO4X.EXP, imported as the program imports it and refined against its
+// measured data (dat/pbsox.dat, the same intensities in the engine's .dat
+// layout, 6,001 points) with the 33 variables of the lab model (31 on
+// profile 2, see there). Argument 0:
+// the profile as the file gives it (the engine's 5, a Voigt with Howard's
+// asymmetry); 1-6: that profile with its own terms. Both files are read
+// where they lie: the folder of real files beside the project
+// (../shared/real-files from its root, or from the folder the program runs
+// in), or the one ZELVORA_REAL_FILES names; without it the benchmark is
+// skipped and says so.
+std::string RealFilesFolder() {
+  if (const char* named = std::getenv("ZELVORA_REAL_FILES"); named && *named) return named;
+  for (const std::string& root : {std::string(ZELVORA_SOURCE_ROOT), std::string(".")})
+    if (std::filesystem::is_directory(root + "/../shared/real-files")) return root + "/../shared/real-files";
+  return ZELVORA_SOURCE_ROOT "/../shared/real-files";
+}
+
+// The steady cycle per profile (goal: at most 3 plain pattern calculations
+// on profiles 0, 2, 4 and 5, 4.5 on 1 and 3), the counters as TimeCycles
+// gives them, and the first cycle of a fresh engine (new engines, median of
+// 3) over the first cycle of a run on an engine that has run before, both
+// from the same values ("fresh_first_vs_warm_first", goal at most 1.2), and
+// over a steady cycle ("fresh_first_vs_steady").
+void BM_RealLeadSulphateCycle(benchmark::State& state) {
+  const int profile = static_cast<int>(state.range(0));
+  const std::string folder = RealFilesFolder();
+  const std::string experiment = folder + "/gsas-exp/PBSO4X.EXP", data = folder + "/dat/pbsox.dat";
+  if (!std::filesystem::is_regular_file(experiment) || !std::filesystem::is_regular_file(data)) {
+    state.SkipWithError(
+        ("the real files are not there (" + folder + "; ZELVORA_REAL_FILES names their folder): nothing was measured")
+            .c_str());
+    return;
+  }
+  std::string refused;
+  auto build = [&](TRietveld& m) {
+    TMessageTrap trap;
+    if (!ImportGSAS(m, experiment) || m.HistogramCount() != 1 || m.PhaseCount() != 1) {
+      refused = trap.Messages.empty() ? std::string("not one histogram and one phase") : trap.Messages.front();
+      return;
+    }
+    if (profile != 0) SetProfileTerms(m, profile);
+    Refine(m, 4);
+    if (profile == 2) {
+      // The Pearson VII exponent refined on these data runs off (a cycle
+      // fails within ten): it is held.
+      for (int t : {15, 16}) m.Parameters.SetRefined(1, 1, 0, t, false);
+      m.Parameters.Renumber();
+    }
+  };
+  TRunFixture f(build, data), plain(build, data);
+  if (!refused.empty() || !f.Engine || !plain.Engine) {
+    state.SkipWithError(
+        ("the experiment did not refine: " + (refused.empty() ? "engine did not start" : refused)).c_str());
+    return;
+  }
+  const TCycleTimes times = TimeCycles(state, f, plain);
+  std::vector<double> fresh;
+  for (int i = 0; i < 3 && times.WarmFirst > 0; ++i) {
+    TRunFixture one(build, data);
+    if (!one.Engine) break;
+    int converged = 0;
+    const double start = ThreadSeconds();
+    one.Engine->Iterate(1, 1, converged);
+    fresh.push_back(ThreadSeconds() - start);
+  }
+  if (!fresh.empty()) {
+    state.counters["fresh_first_vs_warm_first"] = Median(fresh) / times.WarmFirst;
+    state.counters["fresh_first_vs_steady"] = Median(fresh) / times.Cycle;
+  }
+}
+BENCHMARK(BM_RealLeadSulphateCycle)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // ---- The dense algebra of a cycle ----
 // The factor of an n x n normal matrix (unit diagonal, as the cycle scales

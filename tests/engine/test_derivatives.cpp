@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -590,47 +591,54 @@ TEST(Derivatives, SumsWithoutProductsAreMadeAgainWhenAColumnAsksForThem) {
     }
 }
 
+// The normal equations a cycle builds against J^T W J and J^T W r summed
+// point by point over the whole derivative rows, each entry within
+// `tolerance` of the scale of its row and column.
+void ExpectEquationsOfWholeRows(TRefinement& refinement, TPattern& pattern, const std::string& what,
+                                double tolerance = 1e-9, bool profiles = true) {
+  std::vector<double> rows, a, g;
+  ASSERT_EQ(refinement.Derivatives(rows), zeNone) << what;
+  ASSERT_EQ(refinement.NormalEquations(a, g), zeNone) << what;
+  const std::size_t n = static_cast<std::size_t>(refinement.VariableCount());
+  std::vector<double> wholeA(n * n, 0.0), wholeG(n, 0.0);
+  double squares = 0;
+  std::size_t row = 0, profiled = 0;
+  for (int h = 1; h <= pattern.HistogramCount(); ++h) {
+    const THistogramData& d = pattern.Data(h);
+    profiled += d.ProfileColumns.size();
+    const float weighting = pattern.Model().Histogram(h)->Weighting;
+    for (std::size_t i = 0; i < d.X.size(); ++i) {
+      if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
+      const double w = (weighting > 0 ? weighting : 1.0) * d.Weight[i], r = d.Observed[i] - d.Calculated[i];
+      ASSERT_LE((row + 1) * n, rows.size()) << what;
+      const double* x = &rows[row++ * n];
+      squares += w * r * r;
+      for (std::size_t j = 0; j < n; ++j) {
+        wholeG[j] += w * x[j] * r;
+        for (std::size_t k = 0; k < n; ++k) wholeA[j * n + k] += w * x[j] * x[k];
+      }
+    }
+  }
+  EXPECT_EQ(row * n, rows.size()) << what;
+  if (profiles) {
+    EXPECT_GT(profiled, 0u) << what << ": no column held as profiles";
+  }
+  ASSERT_EQ(a.size(), n * n) << what;
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::string name = what + ": " + refinement.Variables()[j].Name;
+    EXPECT_NEAR(g[j], wholeG[j], tolerance * std::sqrt(wholeA[j * n + j] * squares)) << name;
+    for (std::size_t k = 0; k < n; ++k)
+      EXPECT_NEAR(a[j * n + k], wholeA[j * n + k], tolerance * std::sqrt(wholeA[j * n + j] * wholeA[k * n + k]))
+          << name << " with " << refinement.Variables()[k].Name;
+  }
+}
+
 // A cycle's normal equations hold the columns of the values that enter
 // through |F|^2 as reflection profiles: they must be J^T W J and J^T W r of
 // the whole derivative rows. The small model has atoms, the overall B, f'
 // and f'' among the rest; the two-phase example ties values of both phases
 // into one variable.
 TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
-  auto expectSame = [](TRefinement& refinement, TPattern& pattern, const std::string& what) {
-    std::vector<double> rows, a, g;
-    ASSERT_EQ(refinement.Derivatives(rows), zeNone) << what;
-    ASSERT_EQ(refinement.NormalEquations(a, g), zeNone) << what;
-    const std::size_t n = static_cast<std::size_t>(refinement.VariableCount());
-    std::vector<double> wholeA(n * n, 0.0), wholeG(n, 0.0);
-    double squares = 0;
-    std::size_t row = 0, profiled = 0;
-    for (int h = 1; h <= pattern.HistogramCount(); ++h) {
-      const THistogramData& d = pattern.Data(h);
-      profiled += d.ProfileColumns.size();
-      const float weighting = pattern.Model().Histogram(h)->Weighting;
-      for (std::size_t i = 0; i < d.X.size(); ++i) {
-        if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
-        const double w = (weighting > 0 ? weighting : 1.0) * d.Weight[i], r = d.Observed[i] - d.Calculated[i];
-        ASSERT_LE((row + 1) * n, rows.size()) << what;
-        const double* x = &rows[row++ * n];
-        squares += w * r * r;
-        for (std::size_t j = 0; j < n; ++j) {
-          wholeG[j] += w * x[j] * r;
-          for (std::size_t k = 0; k < n; ++k) wholeA[j * n + k] += w * x[j] * x[k];
-        }
-      }
-    }
-    EXPECT_EQ(row * n, rows.size()) << what;
-    EXPECT_GT(profiled, 0u) << what << ": no column held as profiles";
-    ASSERT_EQ(a.size(), n * n) << what;
-    for (std::size_t j = 0; j < n; ++j) {
-      const std::string name = what + ": " + refinement.Variables()[j].Name;
-      EXPECT_NEAR(g[j], wholeG[j], 1e-9 * std::sqrt(wholeA[j * n + j] * squares)) << name;
-      for (std::size_t k = 0; k < n; ++k)
-        EXPECT_NEAR(a[j * n + k], wholeA[j * n + k], 1e-9 * std::sqrt(wholeA[j * n + j] * wholeA[k * n + k]))
-            << name << " with " << refinement.Variables()[k].Name;
-    }
-  };
   {
     const std::vector<TAddress> refined = Join({HistogramValues,
                                                 PhaseValues,
@@ -640,7 +648,7 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
                                                  {1, ScatterPhase, 1, 1, "f'"},
                                                  {1, ScatterPhase, 2, 1, "f''"}}});
     TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); }, refined);
-    expectSame(*s.Refinement, *s.Pattern, "small model");
+    ExpectEquationsOfWholeRows(*s.Refinement, *s.Pattern, "small model");
     // Broad peaks, the range starting and ending inside a reflection's
     // profile: profiles cut by the ends, and each meeting several before
     // and after it.
@@ -660,7 +668,7 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
           m.FindSample(1, 1)->U = 0.4f;
         },
         refined);
-    expectSame(*cut.Refinement, *cut.Pattern, "broad peaks cut by the range's ends");
+    ExpectEquationsOfWholeRows(*cut.Refinement, *cut.Pattern, "broad peaks cut by the range's ends");
     const THistogramData& c = cut.Pattern->Data(1);
     std::size_t most = 0;
     for (std::size_t p = 0; p < c.Profiles.size(); ++p) {
@@ -679,7 +687,51 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     ASSERT_EQ(engine.Start(1, ExampleFile("two-phase.inp"), ExampleFile("two-phase"), dir.File("w.out"), dir.File("w")),
               zeNone)
         << engine.Problem();
-    expectSame(engine.Refinement(), engine.Pattern(), "two phases");
+    ExpectEquationsOfWholeRows(engine.Refinement(), engine.Pattern(), "two phases");
+  }
+}
+
+// The same over a table of sizes: point columns (background terms) and
+// profile columns (x, y, z and B of atoms on general positions) from none
+// to many, across the threes and fours the sums take at a time and the
+// blocks of 512 points (the pattern has 3,001), within 1e-10 of each
+// entry's scale.
+TEST(Derivatives, NormalEquationsOfEverySizeAreThoseOfTheWholeRows) {
+  struct TSize {
+    int Points, Profiles;  // point columns, profile columns
+  };
+  const TSize sizes[] = {{1, 0},  {0, 1},   {1, 1},   {2, 3},   {3, 4},   {4, 5},   {5, 7},  {6, 8},
+                         {7, 11}, {11, 12}, {12, 13}, {13, 16}, {17, 25}, {24, 37}, {23, 61}};
+  for (const TSize& size : sizes) {
+    const std::string what =
+        std::to_string(size.Points) + " point columns, " + std::to_string(size.Profiles) + " profile columns";
+    const int atoms = (size.Profiles + 3) / 4;
+    std::vector<TAddress> refined;
+    for (int k = 0; k < size.Points; ++k) refined.push_back({1, 0, 0, hpBackground0 + k, "background"});
+    for (int k = 0; k < size.Profiles; ++k) refined.push_back({0, 1, 4 + k / 4, apX + k % 4, "atom"});
+    TSetup s(
+        [atoms](TRietveld& m) {
+          BuildModel(m, jobXrayData, profPseudoVoigtHoward);
+          m.BackTerms = 3;  // 24 background terms
+          std::uint32_t seed = 20240611;
+          auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(double(seed >> 8) / double(1u << 24));
+          };
+          for (int a = 0; a < atoms; ++a) {
+            TAtom atom;
+            atom.Label = atom.AtomType = "O   ";
+            atom.X = next();
+            atom.Y = next();
+            atom.Z = next();
+            atom.B = 0.5f + next();
+            m.Phase(1)->AddAtom(atom);
+          }
+        },
+        refined);
+    ASSERT_EQ(s.Refinement->VariableCount(), size.Points + size.Profiles) << what;
+    ASSERT_GT(s.Pattern->Data(1).X.size(), 2u * 512u) << what;
+    ExpectEquationsOfWholeRows(*s.Refinement, *s.Pattern, what, 1e-10, size.Profiles > 0);
   }
 }
 

@@ -154,6 +154,17 @@ int TPattern::CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& c
     data.Profiles.clear();
     data.ProfileValues.clear();
     data.ProfileCoefs.clear();
+    // The first pass takes the room its profiles need at once (with some
+    // to spare: the peaks may have moved since the count); a vector grown
+    // value by value copies itself into fresh pages at every doubling.
+    if (!plan.ProfileColumns.empty() && static_cast<std::size_t>(h - 1) < FProfilePoints.size()) {
+      const std::size_t points = FProfilePoints[static_cast<std::size_t>(h - 1)];
+      if (data.ProfileValues.capacity() < points) data.ProfileValues.reserve(points + points / 8);
+      std::size_t reflections = 0;
+      for (const TPhaseView& view : Views(h)) reflections += view.Reflections.size();
+      data.Profiles.reserve(reflections);
+      data.ProfileCoefs.reserve(reflections * plan.ProfileColumns.size());
+    }
     if (int e = CalculateHistogram(h, &plan, bounded); e != zeNone) return e;
     if (bound.Over) {
       over = true;

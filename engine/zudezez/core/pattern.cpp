@@ -445,6 +445,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   TPeakParts parts, profile;                // one peak; a reflection's summed profile
   // Points [0, summedFirst) and [summedEnd, n) are in bound->Sum.
   std::size_t summedFirst = 0, summedEnd = n;
+  std::size_t profilePoints = 0;
   for (TPhaseView& view : Views(k)) {
     const TPhase& phase = *FModel.Phase(view.Phase);
     if (FModel.IPREF != 0 && view.Equivalents.size() != view.Reflections.size()) {
@@ -602,6 +603,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
           ub = std::max(ub, last[p]);
         }
       }
+      if (ua < ub) profilePoints += ub - ua;
       const bool merging = sfMerged && ua < ub;
       if (merging) {
         profile.Size(ub - ua, false);
@@ -730,6 +732,9 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
     std::stable_sort(data.Profiles.begin(), data.Profiles.end(),
                      [](const auto& a, const auto& b) { return a.First < b.First; });
   KeepCountedWork(k, work, widest);
+  if (FProfilePoints.size() < static_cast<std::size_t>(HistogramCount()))
+    FProfilePoints.resize(static_cast<std::size_t>(HistogramCount()));
+  FProfilePoints[static_cast<std::size_t>(k - 1)] = profilePoints;
   if (bound != nullptr) {
     bound->Sum = AddResiduals(data, HistogramWeighting(hist), summedFirst, summedEnd, bound->Sum);
     bound->Over = bound->Sum > bound->Limit * SumMargin;

@@ -237,6 +237,11 @@ private:
     bool Valid = false;
   };
   mutable std::vector<TCountedWork> FCounted;
+  // Points under the reflections of each histogram at its last whole
+  // calculation (each reflection's peaks together once): what a derivative
+  // pass keeps as reflection profiles takes as many values, so its first
+  // pass takes that room at once instead of growing into it copy by copy.
+  std::vector<std::size_t> FProfilePoints;
   std::complex<double> AtomContribution(const TPhaseView& view, int atom, const TMiller& hkl, double stol2,
                                         const TPhase& phase,
                                         std::array<std::complex<double>, 10>* sums = nullptr) const;

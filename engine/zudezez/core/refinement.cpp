@@ -372,11 +372,13 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // 4), three rows against four columns at a time; zero: `count` zeros to pad
 // the last three and four with. With `lower`, only c <= r is asked for (a
 // symmetric product): the fours of columns past a three of rows are left
-// as they were.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void Products(const double* const* rows, std::size_t nr,
-                                                                  const double* const* cols, std::size_t nc,
-                                                                  std::size_t count, const double* zero, double* out,
-                                                                  bool lower = false) {
+// as they were. The twelve sums and seven loads of a step need 19 vector
+// registers: with 16 some sums go to memory every step, which made this
+// product (n^2/2 times the reflections, the bulk of the normal equations
+// past 100 variables) run at half the speed of the processors with 32.
+[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void Products(
+    const double* const* rows, std::size_t nr, const double* const* cols, std::size_t nc, std::size_t count,
+    const double* zero, double* out, bool lower = false) {
   for (std::size_t r = 0; r < nr; r += 3) {
     const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero;
     for (std::size_t c = 0; c < nc && (!lower || c <= r + 2); c += 4) {
