@@ -1252,6 +1252,10 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // While stored points are read (the series loading, or its point data read
+  // after the chart, as older files have them): each point's further values
+  // are the stored ones, not those a type gives a point added by code.
+  bool ReadingStoredPoints() const { return FReadingPoints || ComponentState().Contains(csLoading); }
   void ReplaceValueList(TChartValueList* Own, TChartValueList* Value);
   void SetMainAndOther(TChartValueList* Main, TChartValueList* Other, bool Vertical);
   void ReadDataSources(TReader* Reader);
@@ -1289,6 +1293,7 @@ protected:
   TChartValueList* FOtherList = nullptr;
   bool FVertical = true;
   bool FDestroyingSeries = false;
+  bool FReadingPoints = false;
   // What AddXYPoint's short way needs to know of the series, in one byte.
   // psPlain: the lists are X and Y alone, Y a plain list, and there are
   // neither own colours nor labels. Set by the general way (InsertXYPoint);
