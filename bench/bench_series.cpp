@@ -38,6 +38,7 @@
 #include <cstdio>
 #include <memory>
 #include <span>
+#include <sys/resource.h>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -295,6 +296,13 @@ double ResidentMB() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1e6;
 }
 
+// The process's page faults so far that took no disk read (fresh pages among them).
+double MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_minflt);
+}
+
 // Filling a fast line series from two arrays of n points: AddArray, and one
 // point at a time between SuspendUpdates and ResumeUpdates. A second
 // argument of 0: a new series each round (the last one deleted untimed);
@@ -304,7 +312,8 @@ double ResidentMB() {
 // much the process's resident memory grew from before the first run's
 // first fill (resident_MB). Run alone in a process, their difference is
 // what the lists hold beyond their points in memory (address space costs
-// none until written).
+// none until written). faults: the page faults of a round (a fill into
+// memory already touched takes none).
 template <typename TFillWith>
 void FillRounds(benchmark::State& state, TFillWith fill) {
   const int n = static_cast<int>(state.range(0));
@@ -332,6 +341,7 @@ void FillRounds(benchmark::State& state, TFillWith fill) {
     delete s;
     s = nullptr;
   }
+  const double faultsBefore = MinorFaults();
   for (auto _ : state) {
     if (kept) s->RemoveAllPoints();
     else s = made();
@@ -343,6 +353,7 @@ void FillRounds(benchmark::State& state, TFillWith fill) {
       state.ResumeTiming();
     }
   }
+  state.counters["faults"] = (MinorFaults() - faultsBefore) / static_cast<double>(state.iterations());
   if (kept) {
     state.counters["data_MB"] = 2e-6 * sizeof(double) * n;
     state.counters["resident_MB"] = ResidentMB() - before;
@@ -375,12 +386,14 @@ void BM_FastLineFillPointByPointCounted(benchmark::State& state) {
 // curve point by point as a plot of a refinement is, and painted again, so
 // its lists have freed arrays kept for a next fill; a small chart painted
 // first leaves the memory painting itself keeps for the process's life.
+// A second argument of 1: the small chart stays open meanwhile, as the
+// program's other plot windows do.
 void BM_ChartMemoryGivenBack(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
+  const bool smallOpen = state.range(1) != 0;
   const TCurve& a = Powder(n);
   const TCurve& b = Powder(n, ckCounts, 1);
-  auto paintedChart = [](const TCurve& first, const TCurve* second) {
-    TChart chart(nullptr);
+  auto paintedChart = [](TChart& chart, const TCurve& first, const TCurve* second) {
     chart.SetBounds(0, 0, kWidth, kHeight);
     chart.SetView3D(false);
     auto* s = new TFastLineSeries(&chart);
@@ -396,18 +409,27 @@ void BM_ChartMemoryGivenBack(benchmark::State& state) {
     return ResidentMB();
   };
   const TCurve small{{10, 130}, {1, 2}};
-  paintedChart(small, &small);
+  auto smallChart = std::make_unique<TChart>(nullptr);
+  paintedChart(*smallChart, small, &small);
+  if (!smallOpen) smallChart.reset();
   double before = 0, height = 0, after = 0;
   for (auto _ : state) {
     before = ResidentMB();
-    height = paintedChart(a, &b);
+    {
+      TChart chart(nullptr);
+      height = paintedChart(chart, a, &b);
+    }
     after = ResidentMB();
   }
   state.counters["before_MB"] = before;
   state.counters["chart_MB"] = height - before;
   state.counters["kept_MB"] = after - before;
 }
-BENCHMARK(BM_ChartMemoryGivenBack)->Arg(10000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartMemoryGivenBack)
+    ->Args({10000000, 0})
+    ->Args({10000000, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 #ifdef ZV_HAVE_QCUSTOMPLOT
 // A curve as a QCustomPlot user keeps it.
@@ -473,10 +495,12 @@ void BM_QCustomPlotSetData(benchmark::State& state) {
   const TQcpCurve c(Powder(n));
   TQcpPlot q;
   q.SetData(c);
+  const double faultsBefore = MinorFaults();
   for (auto _ : state) {
     q.SetData(c);
     benchmark::DoNotOptimize(q.Graph->dataCount());
   }
+  state.counters["faults"] = (MinorFaults() - faultsBefore) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_QCustomPlotReplot)

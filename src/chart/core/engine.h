@@ -97,30 +97,24 @@ void RegisterEngineAttributeClasses();
 enum TChartListOrder { loNone, loAscending, loDescending };
 const TEnumInfo& ChartListOrderEnumInfo();
 
-// Freed long arrays are kept while a chart or a value list lives (a chart
-// whose series are cleared, or deleted and made anew, fills again); when
-// the last of them is gone they go back to the system.
-class TSpareValuesUser {
-public:
-  TSpareValuesUser();
-  ~TSpareValuesUser();
-  TSpareValuesUser(const TSpareValuesUser&) = delete;
-  TSpareValuesUser& operator=(const TSpareValuesUser&) = delete;
-};
-
-// The bytes of freed arrays kept for the next fill.
+// The long arrays of a series deleted from a chart that lives are kept for
+// the chart's next series (a series deleted and made anew fills again) until
+// the chart paints or goes; KeptValueBytes counts them.
 size_t KeptValueBytes();
+// Gives back what the chart keeps of deleted series.
+void GiveBackKeptValues(const TCustomAxisPanel* Chart);
 
 // The storage of a value list; its length is the list's capacity. What an
 // entry holds that the list never stored nor zeroed is undefined (the list
 // zeroes such entries before it shows them). Long arrays have pages mapped
 // for them alone: growing moves the mapping instead of copying the values.
-// Freed long arrays are kept a while for the next array to grow into, so a
-// refill neither copies at each step nor faults in fresh pages.
+// Emptied, the storage keeps its memory, so a refill neither copies at each
+// step nor faults in fresh pages; Trim gives back what the length no longer
+// needs. A chart (Keeper) may keep freed long arrays for its next series.
 class TChartValues {
 public:
   TChartValues();
-  ~TChartValues() { Free(); }
+  ~TChartValues() { Free(nullptr); }
   TChartValues(const TChartValues&) = delete;
   TChartValues& operator=(const TChartValues&) = delete;
 
@@ -135,19 +129,25 @@ public:
   const double& operator[](size_t Index) const { return FData[Index]; }
   // Room for Count entries without changing the length, keeping the values
   // of the first Keep entries. Growing: room made a step at a time for an
-  // unknown number of values, not for a known one.
-  void Reserve(size_t Count, size_t Keep, bool Growing = false);
+  // unknown number of values, not for a known one. An array the Keeper
+  // keeps may serve; one left behind goes to it.
+  void Reserve(size_t Count, size_t Keep, bool Growing, const void* Keeper);
   // Another length, keeping the first Keep entries.
-  void Resize(size_t Length, size_t Keep, bool Growing = false) {
-    Reserve(Length, Keep, Growing);
+  void Resize(size_t Length, size_t Keep, bool Growing, const void* Keeper) {
+    Reserve(Length, Keep, Growing, Keeper);
     FSize = Length;
   }
+  // The length 0, the memory kept for the next values.
+  void Empty() { FSize = 0; }
+  // Gives back the room beyond the length where it is far more than the
+  // length needs (a megabyte or more, and more than the length itself).
+  void Trim();
   // Entries From..To-1, none of them stored yet, read zero.
   void Zero(size_t From, size_t To) const;
   // Entries below Upto may hold values: Zero clears them too.
   void Stored(size_t Upto);
-  // Gives the memory back; the length is 0.
-  void Free();
+  // Gives the memory back (to the Keeper, or to the system); the length is 0.
+  void Free(const void* Keeper);
 
 private:
   double* FData = nullptr;
@@ -158,8 +158,6 @@ private:
   // Mapped blocks: the address space held from the block's start, in bytes,
   // which the room grows into where it is (0: the allocator's block).
   size_t FReserved = 0;
-  // Last: the array is freed (and kept) before the user goes.
-  TSpareValuesUser FUser;
 };
 
 // One list of a series' values (X, Y, or a further list such as Open or Z),
@@ -271,6 +269,11 @@ public:
   int Capacity() const { return static_cast<int>(FValues.size()); }
   // Room for Extra more values at once (a known number of points to come).
   void ReserveValues(int Extra);
+  // The memory of the values given back, to the Keeper (a chart) or to the
+  // system; the list is empty. ClearValues keeps it for the next values.
+  void FreeValues(const void* Keeper);
+  // Gives back the storage's room that the values no longer need.
+  void TrimValues() { FValues.Trim(); }
   void DeleteRange(int First, int Number);
   // Appends Count values at the end regardless of the order, growing the
   // storage in steps of ValueListGrowStep as single adds do.
@@ -325,6 +328,8 @@ public:
 
 private:
   void Grow();
+  // The chart whose kept arrays the storage may take and leave arrays to.
+  const void* Keeper() const;
   // AppendValues, or AppendRunInOrder with InOrder; returns how many were stored.
   size_t CopyToEnd(const double* Values, size_t Count, bool InOrder);
   // The count raised by one for a value just stored at its end.
@@ -1252,6 +1257,10 @@ public:
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // While stored points are read (the series loading, or its point data read
+  // after the chart, as older files have them): each point's further values
+  // are the stored ones, not those a type gives a point added by code.
+  bool ReadingStoredPoints() const { return FReadingPoints || ComponentState().Contains(csLoading); }
   void ReplaceValueList(TChartValueList* Own, TChartValueList* Value);
   void SetMainAndOther(TChartValueList* Main, TChartValueList* Other, bool Vertical);
   void ReadDataSources(TReader* Reader);
@@ -1289,6 +1298,7 @@ protected:
   TChartValueList* FOtherList = nullptr;
   bool FVertical = true;
   bool FDestroyingSeries = false;
+  bool FReadingPoints = false;
   // What AddXYPoint's short way needs to know of the series, in one byte.
   // psPlain: the lists are X and Y alone, Y a plain list, and there are
   // neither own colours nor labels. Set by the general way (InsertXYPoint);
@@ -2266,5 +2276,4 @@ protected:
   bool FClipped = false;
   // Groups read from a stream, waiting for the series they refer to.
   std::unique_ptr<TSeriesGroups> FStoredGroups;
-  TSpareValuesUser FSpareValuesUser;
 };

@@ -95,6 +95,7 @@ TCustomAxisPanel::~TCustomAxisPanel() {
   DesignerLink.reset();
   FTools.reset();
   FAxes.reset();
+  GiveBackKeptValues(this);
 }
 
 // ---- Hooks ---------------------------------------------------------------------------------------

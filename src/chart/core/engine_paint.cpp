@@ -230,6 +230,11 @@ void TCustomAxisPanel::PaintAllSeries() {
 }
 
 void TCustomAxisPanel::PaintChart(const TRect& Bounds) {
+  // What the chart shows is filled: memory kept for fills to come that did
+  // not come goes back (arrays of deleted series, room a refill left unused).
+  GiveBackKeptValues(this);
+  for (TChartSeries* s : *FSeriesList)
+    for (TChartValueList* l : *s->ValuesList()) l->TrimValues();
   const bool oldRepaint = RepaintOnChange;
   RepaintOnChange = false;
   TCanvas3D* canvas = PanelCanvas();

@@ -110,6 +110,11 @@ TChartSeries::~TChartSeries() {
     items.erase(std::remove(items.begin(), items.end(), static_cast<TComponent*>(this)), items.end());
   }
   RemoveAllPoints();
+  // The chart may fill its next series into these arrays; a chart that goes
+  // itself takes none.
+  const TCustomAxisPanel* keeper =
+      FParentChart && !FParentChart->ComponentState().Contains(csDestroying) ? FParentChart : nullptr;
+  for (TChartValueList* l : *FValueLists) l->FreeValues(keeper);
   if (FParentChart) SetParentChart(nullptr);
   FMarks.reset();
   FLabels.reset();

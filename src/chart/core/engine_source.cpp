@@ -467,6 +467,8 @@ void TChartSeries::LoadPointData(TStream* Stream) {
   RemoveAllPoints();
   for (TChartValueList* l : *FValueLists) l->ReserveValues(n);
   SuspendUpdates();
+  const bool reading = FReadingPoints;
+  FReadingPoints = true;
   try {
     for (int32_t k = 0; k < n; ++k) {
       const double other = (flags & 1) ? Stream->ReadDouble() : static_cast<double>(k);
@@ -477,15 +479,26 @@ void TChartSeries::LoadPointData(TStream* Stream) {
         const int len = Stream->ReadByte();
         label = Cp1252ToUtf8(Stream->ReadString(len));
       }
+      // The two values go back to the lists they were written from, whichever
+      // those are (a map's main list is its Z).
+      double x = 0, y = 0;
+      auto put = [&](TChartValueList* List, double Value) {
+        if (List == FXValues) x = Value;
+        else if (List == FYValues) y = Value;
+        else List->TempValue = Value;
+      };
+      put(FOtherList, other);
+      put(FMainList, main);
       for (int i = 2; i < FValueLists->Count(); ++i) FValueLists->ListAt(i)->TempValue = Stream->ReadDouble();
-      if (FVertical) AddXYPoint(other, main, label, color);
-      else AddXYPoint(main, other, label, color);
+      AddXYPoint(x, y, label, color);
       if (flags & 8) FMarks->Positions()->Append(ReadMarkPosition(Stream));
     }
   } catch (...) {
+    FReadingPoints = reading;
     ResumeUpdates();
     throw;
   }
+  FReadingPoints = reading;
   ResumeUpdates();
   ManualData = true;
 }

@@ -40,7 +40,7 @@ TChartValueList::TChartValueList(TChartSeries* Owner, const std::string& Name) :
   ClearValues();
 }
 
-TChartValueList::~TChartValueList() { ClearValues(); }
+TChartValueList::~TChartValueList() { FreeValues(nullptr); }
 
 namespace {
 
@@ -100,17 +100,17 @@ void Release(double* Data, size_t Reserved) {
   else std::free(Data);
 }
 
-// Long arrays freed lately, for the next arrays that grow past
-// kSpareFromBytes: a series cleared and filled again (or made anew) then
-// reuses memory already touched instead of fresh pages, which on some
-// machines cost more than the fill itself. A few arrays only, of a bounded
-// size, as the allocator itself keeps freed memory up to a bound: enough
-// for the arrays of a series of 10^7 points.
+// Long arrays of series deleted from a chart that lives, kept for the
+// chart's next series: a series deleted and made anew (a new series each
+// round, a series whose type changed) then fills memory already touched
+// instead of fresh pages, which on some machines cost more than the fill
+// itself. Kept until the chart paints (a new series is filled before it is
+// shown) or goes, and a few arrays only, of a bounded size: enough for the
+// arrays of a series of 10^7 points. A series cleared and filled again
+// needs none of this: its lists keep their own arrays.
 // The lower size is well below the allocator's: an array left behind when
-// a list moves on to a kept one is kept in turn, for the next fill's early
-// steps. Freed to the allocator instead, it would be given back to the
-// system with the rest of the heap's top, and each fill would fault its
-// pages in again.
+// a list moves on to a kept one is kept in turn, for the next series' early
+// steps.
 constexpr size_t kSpareFromBytes = size_t{32} << 10;
 constexpr size_t kSpareMaxBytes = size_t{128} << 20;
 constexpr size_t kSpareTotalBytes = size_t{256} << 20;
@@ -119,11 +119,15 @@ constexpr size_t kSpareTotalBytes = size_t{256} << 20;
 constexpr int kSpareBlocks = 16;
 // A list takes a kept array at most this many times the room it asked for.
 constexpr size_t kSpareMostPerNeed = 8;
+// Storage whose room beyond its length is at least this (and more than the
+// length) gives it back when trimmed.
+constexpr size_t kTrimFromBytes = size_t{1} << 20;
 
 struct TSpare {
   double* Data;
   size_t Room;
   size_t Reserved;
+  const void* Keeper;
 };
 
 struct TSpares {
@@ -131,47 +135,49 @@ struct TSpares {
   TSpare Items[kSpareBlocks];  // oldest first
   int Count = 0;
   size_t Bytes = 0;
-  int Users = 0;  // live charts and value lists
 
-  void Use() {
-    std::lock_guard<std::mutex> hold(Lock);
-    ++Users;
+  // Removes item I; the lock is held.
+  void Drop(int I) {
+    Bytes -= Items[I].Room * sizeof(double);
+    std::copy(Items + I + 1, Items + Count, Items + I);
+    --Count;
   }
-  // With the last user gone no fill is coming: all goes back to the system.
-  void Unuse() {
+  // Everything the keeper keeps goes back to the system.
+  void GiveBack(const void* Keeper) {
     TSpare drop[kSpareBlocks];
     int dropped = 0;
     {
       std::lock_guard<std::mutex> hold(Lock);
-      if (--Users > 0) return;
-      std::copy(Items, Items + Count, drop);
-      dropped = Count;
-      Count = 0;
-      Bytes = 0;
+      for (int i = Count - 1; i >= 0; --i)
+        if (Items[i].Keeper == Keeper) {
+          drop[dropped++] = Items[i];
+          Drop(i);
+        }
     }
     for (int i = 0; i < dropped; ++i) Release(drop[i].Data, drop[i].Reserved);
   }
 
-  // The smallest kept array with room for Need entries, and not so much
-  // more than the Asked ones that a short list would sit on a long one's memory.
-  bool Take(size_t Need, size_t Asked, TSpare& Found) {
+  // The smallest array the keeper keeps with room for Need entries, and not
+  // so much more than the Asked ones that a short list would sit on a long
+  // one's memory.
+  bool Take(size_t Need, size_t Asked, const void* Keeper, TSpare& Found) {
+    if (!Keeper) return false;
     std::lock_guard<std::mutex> hold(Lock);
     int best = -1;
     for (int i = 0; i < Count; ++i)
-      if (Items[i].Room >= Need && Items[i].Room / kSpareMostPerNeed <= Asked &&
+      if (Items[i].Keeper == Keeper && Items[i].Room >= Need && Items[i].Room / kSpareMostPerNeed <= Asked &&
           (best < 0 || Items[i].Room < Items[best].Room))
         best = i;
     if (best < 0) return false;
     Found = Items[best];
-    Bytes -= Found.Room * sizeof(double);
-    std::copy(Items + best + 1, Items + Count, Items + best);
-    --Count;
+    Drop(best);
     return true;
   }
-  // Keeps the array, giving back the oldest ones beyond the bounds.
+  // Keeps the array for its keeper, giving back the oldest ones beyond the
+  // bounds; without a keeper it goes back at once.
   void Keep(const TSpare& Spare) {
     const size_t bytes = Spare.Room * sizeof(double);
-    if (bytes < kSpareFromBytes || bytes > kSpareMaxBytes) {
+    if (!Spare.Keeper || bytes < kSpareFromBytes || bytes > kSpareMaxBytes) {
       Release(Spare.Data, Spare.Reserved);
       return;
     }
@@ -181,9 +187,7 @@ struct TSpares {
       std::lock_guard<std::mutex> hold(Lock);
       while (Count > 0 && (Count == kSpareBlocks || Bytes + bytes > kSpareTotalBytes)) {
         drop[dropped++] = Items[0];
-        Bytes -= Items[0].Room * sizeof(double);
-        std::copy(Items + 1, Items + Count, Items);
-        --Count;
+        Drop(0);
       }
       Items[Count++] = Spare;
       Bytes += bytes;
@@ -200,13 +204,12 @@ TSpares& Spares() {
 
 }  // namespace
 
-TSpareValuesUser::TSpareValuesUser() { Spares().Use(); }
-TSpareValuesUser::~TSpareValuesUser() { Spares().Unuse(); }
-
 size_t KeptValueBytes() {
   std::lock_guard<std::mutex> hold(Spares().Lock);
   return Spares().Bytes;
 }
+
+void GiveBackKeptValues(const TCustomAxisPanel* Chart) { Spares().GiveBack(Chart); }
 
 namespace {
 
@@ -224,16 +227,16 @@ size_t NextShift() {
 
 TChartValues::TChartValues() : FShift(NextShift()) {}
 
-void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing) {
+void TChartValues::Reserve(size_t Count, size_t Keep, bool Growing, const void* Keeper) {
   if (Count <= FRoom) return;
   Keep = std::min(Keep, FRoom);
   const size_t bytes = (Count + FShift) * sizeof(double);
   double* const base = FData ? FData - FShift : nullptr;
   TSpare spare;
-  if (bytes >= kSpareFromBytes && Spares().Take(Count + FShift, Count, spare)) {
+  if (bytes >= kSpareFromBytes && Spares().Take(Count + FShift, Count, Keeper, spare)) {
     if (FData) {
       std::memcpy(spare.Data + FShift, FData, Keep * sizeof(double));
-      Spares().Keep({base, FRoom + FShift, FReserved});
+      Spares().Keep({base, FRoom + FShift, FReserved, Keeper});
     }
     FData = spare.Data + FShift;
     FRoom = FZeroFrom = spare.Room - FShift;
@@ -288,8 +291,45 @@ void TChartValues::Zero(size_t From, size_t To) const {
   if (From < To) std::memset(FData + From, 0, (To - From) * sizeof(double));
 }
 
-void TChartValues::Free() {
-  if (FData) Spares().Keep({FData - FShift, FRoom + FShift, FReserved});
+void TChartValues::Trim() {
+  if (!FData || FRoom - FSize < kTrimFromBytes / sizeof(double) || FRoom - FSize <= FSize) return;
+  if (FSize == 0) {
+    Free(nullptr);
+    return;
+  }
+  double* const base = FData - FShift;
+  if (FReserved && (FSize + FShift) * sizeof(double) < kGrownMappedBytes) {
+    // A length the allocator serves: the block goes back whole.
+    auto* p = static_cast<double*>(std::malloc((FSize + FShift) * sizeof(double)));
+    if (!p) return;
+    std::memcpy(p + FShift, FData, FSize * sizeof(double));
+    Release(base, FReserved);
+    FData = p + FShift;
+    FRoom = FZeroFrom = FSize;
+    FReserved = 0;
+    return;
+  }
+  if (FReserved) {
+    // The pages past the length's go back; their address space stays for
+    // the room to grow into again (zeroed, as never used).
+    const size_t keep = HugeRounded((FSize + FShift) * sizeof(double));
+    const size_t used = (FRoom + FShift) * sizeof(double);
+    if (keep >= used) return;
+    char* const from = reinterpret_cast<char*>(base) + keep;
+    ::madvise(from, used - keep, MADV_DONTNEED);
+    ::mprotect(from, used - keep, PROT_NONE);
+    FRoom = keep / sizeof(double) - FShift;
+  } else {
+    auto* p = static_cast<double*>(std::realloc(base, (FSize + FShift) * sizeof(double)));
+    if (!p) return;  // the larger block stays
+    FData = p + FShift;
+    FRoom = FSize;
+  }
+  FZeroFrom = std::min(FZeroFrom, FRoom);
+}
+
+void TChartValues::Free(const void* Keeper) {
+  if (FData) Spares().Keep({FData - FShift, FRoom + FShift, FReserved, Keeper});
   FData = nullptr;
   FSize = FRoom = FZeroFrom = FReserved = 0;
 }
@@ -426,11 +466,19 @@ size_t CapacityFor(size_t Length, size_t Need) {
 
 }  // namespace
 
-void TChartValueList::Grow() { FValues.Resize(GrownLength(FValues.size()), HighWater(), true); }
+const void* TChartValueList::Keeper() const { return FOwner ? FOwner->ParentChart() : nullptr; }
+
+void TChartValueList::Grow() { FValues.Resize(GrownLength(FValues.size()), HighWater(), true, Keeper()); }
 
 void TChartValueList::ReserveValues(int Extra) {
   if (Extra <= 0) return;
-  FValues.Reserve(CapacityFor(FValues.size(), static_cast<size_t>(FCount) + static_cast<size_t>(Extra)), HighWater());
+  FValues.Reserve(CapacityFor(FValues.size(), static_cast<size_t>(FCount) + static_cast<size_t>(Extra)), HighWater(),
+                  false, Keeper());
+}
+
+void TChartValueList::FreeValues(const void* Keeper) {
+  ClearValues();
+  FValues.Free(Keeper);
 }
 
 int TChartValueList::AddValue(double Value) {
@@ -455,7 +503,7 @@ size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrd
   const size_t count = static_cast<size_t>(FCount), need = count + Count, before = FValues.size();
   const size_t capacity = CapacityFor(before, need);
   // Room for all of them, which is what a run in order nearly always is.
-  FValues.Resize(capacity, count);
+  FValues.Resize(capacity, count, false, Keeper());
   double* v = FValues.data();
   // Each block is checked, taken into current statistics and copied while
   // it is in the cache: a long array is read from memory once.
@@ -489,7 +537,7 @@ size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrd
   if (stream) StreamFence();
   const size_t filled = count + done;
   // The run ended early: the length is what appending the run alone gives.
-  if (done < Count) FValues.Resize(CapacityFor(before, filled), filled);
+  if (done < Count) FValues.Resize(CapacityFor(before, filled), filled, false, Keeper());
   // Past the new count the storage reads zero (made so when shown): the
   // entries stored before up to the old mark are to be zeroed then too.
   FValues.Stored(HighWater());
@@ -505,7 +553,10 @@ size_t TChartValueList::CopyToEnd(const double* Values, size_t Count, bool InOrd
 
 void TChartValueList::ClearValues() {
   FCount = FHighCount = 0;
-  FValues.Free();
+  // The memory stays for the next values: a series cleared and filled
+  // again (the next pattern of a plot) neither grows step by step nor
+  // faults in fresh pages. The chart's paint trims what is not refilled.
+  FValues.Empty();
   // The statistics of no values.
   FMinValue = FMaxValue = FTotal = FTotalAbs = 0;
   FAscending = true;

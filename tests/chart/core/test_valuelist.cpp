@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <span>
 #include <sys/resource.h>
@@ -580,9 +581,10 @@ TEST(ValueList, LongListsGrowWhereTheyAre) {
   EXPECT_EXIT(ExitWhenLongListsGrowWhereTheyAre(), testing::ExitedWithCode(0), "");
 }
 
-// Long arrays freed by one list are grown into by the next, which finds
-// there the values of the first: none of them may show past the count, when
-// a raised count exposes entries or when the whole storage is read.
+// Long arrays a list held before are grown into again, where the old values
+// still are: its own after a clear, or a deleted series' that the chart kept
+// for the next. None of them may show past the count, when a raised count
+// exposes entries or when the whole storage is read.
 TEST(ValueList, MemoryFreedByOneListShowsNoOldValuesInTheNext) {
   enum TFree { frClear, frDestroy };
   enum TFill { fiPointByPoint, fiArray, fiReserved, fiArrayAfterLoweredCount };
@@ -601,18 +603,25 @@ TEST(ValueList, MemoryFreedByOneListShowsNoOldValuesInTheNext) {
     for (const TLook look : {loRaisedCount, loWholeStorage}) {
       const std::string name =
           "case " + std::to_string(&c - cases) + (look == loRaisedCount ? ", raised count" : ", whole storage");
-      auto first = std::make_unique<TTestSeries>();
-      TTestSeries second;
+      TChart chart(nullptr);
+      auto* first = new TTestSeries(&chart);
+      first->SetParentChart(&chart);
       first->AddArray(old.data(), old.data(), kOld);
-      if (c.free == frClear) first->RemoveAllPoints();
-      else first.reset();
-      TChartValueList* list = second.YValues();
+      TTestSeries* second = first;
+      if (c.free == frClear) {
+        first->RemoveAllPoints();
+      } else {
+        delete first;
+        second = new TTestSeries(&chart);
+        second->SetParentChart(&chart);
+      }
+      TChartValueList* list = second->YValues();
       int stored = kNew;
       switch (c.fill) {
         case fiPointByPoint:
-          for (int i = 0; i < kNew; ++i) second.AddXYPoint(i, 2);
+          for (int i = 0; i < kNew; ++i) second->AddXYPoint(i, 2);
           break;
-        case fiArray: second.AddArray(fresh.data(), fresh.data(), kNew); break;
+        case fiArray: second->AddArray(fresh.data(), fresh.data(), kNew); break;
         case fiReserved:
           list->ReserveValues(kOld);
           for (int i = 0; i < kNew; ++i) list->AddValue(2);
@@ -644,13 +653,23 @@ long PageFaults() {
 }
 
 // The page faults of the fourth fill of kPoints points point by point into
-// a series cleared (or made anew) after each fill.
+// a series of a chart cleared (or deleted and made anew) after each fill.
 long FaultsOfARefill(int kPoints, bool NewSeries) {
-  auto series = std::make_unique<TTestSeries>();
+  TChart chart(nullptr);
+  auto made = [&chart] {
+    auto* s = new TTestSeries(&chart);
+    s->SetParentChart(&chart);
+    return std::unique_ptr<TTestSeries>(s);
+  };
+  auto series = made();
   long faults = 0;
   for (int fill = 0; fill < 4; ++fill) {
-    if (NewSeries) series = std::make_unique<TTestSeries>();
-    else series->RemoveAllPoints();
+    if (NewSeries) {
+      series.reset();
+      series = made();
+    } else {
+      series->RemoveAllPoints();
+    }
     const long before = PageFaults();
     series->SuspendUpdates();
     for (int i = 0; i < kPoints; ++i) series->AddXYPoint(i, 1.0 + (i % 7));
@@ -675,12 +694,12 @@ long FaultsOfARefill(int kPoints, bool NewSeries) {
 }
 
 // A long series filled point by point, cleared and filled again, as a plot
-// shows each new cycle: the refill grows into memory the last fill touched,
-// early steps included, and takes no fresh pages (before, each refill
-// faulted in the early arrays anew, some 60 pages at 10^5 points, and all
-// of them at 5 x 10^6, whose arrays were too long to be kept). Run in a
-// process of its own: the allocator gives memory back to the system as a
-// program starts, and the tests before this one may have changed that.
+// shows each new cycle: the refill goes into the memory the last fill
+// touched and takes no fresh pages (before, each refill faulted in its early
+// arrays anew, some 20 MB of them at 10^7 points); a series deleted and made
+// anew in the same chart grows into what the chart kept of the last one.
+// Run in a process of its own: the allocator gives memory back to the system
+// as a program starts, and the tests before this one may have changed that.
 TEST(ValueList, RefillAfterClearTakesNoFreshPages) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the checked allocator hands out fresh memory by design";
@@ -708,11 +727,14 @@ TEST(ValueList, KeptArraysGoOnlyToListsOfAFairLength) {
   const std::vector<double> values(kLong, 3);
   for (const Case& c : cases) {
     const std::string name = "case " + std::to_string(&c - cases);
-    {
-      TTestSeries first;
-      first.AddArray(values.data(), values.data(), kLong);
-    }
-    TTestSeries second;
+    TChart chart(nullptr);
+    auto* first = new TTestSeries(&chart);
+    first->SetParentChart(&chart);
+    first->AddArray(values.data(), values.data(), kLong);
+    delete first;
+    ASSERT_GT(KeptValueBytes(), 0u) << name;
+    TTestSeries second(&chart);
+    second.SetParentChart(&chart);
     TChartValueList* list = second.YValues();
     switch (c.grow) {
       case grPointByPoint:
@@ -726,32 +748,137 @@ TEST(ValueList, KeptArraysGoOnlyToListsOfAFairLength) {
   }
 }
 
-// Arrays kept for the next fill stay while a chart or a series may fill
-// again, and go back to the system with the last of them: a plot of 10^7
-// points closed left some 160 MB resident with nothing left to use it.
-TEST(ValueList, KeptArraysGoBackWithTheLastChartAndSeries) {
-  ASSERT_EQ(KeptValueBytes(), 0u) << "a chart or series of an earlier test is still alive";
-  const int kPoints = 100000;
+// Memory kept for fills to come is what a live series can use: a cleared
+// series keeps its own arrays and fills them again; a series deleted from a
+// chart that lives leaves its arrays to the chart's next series until the
+// chart paints; the chart's paint gives back the room a refill left unused;
+// nothing stays of a chart or series that is gone. (A plot of 10^7 points
+// closed left some 160 MB resident while a small chart was open.)
+TEST(ValueList, KeptMemoryIsWhatALiveSeriesCanUse) {
+  ASSERT_EQ(KeptValueBytes(), 0u) << "a chart of an earlier test is still alive";
+  const int kPoints = 200000;
   const size_t kArrayBytes = kPoints * sizeof(double);
-  {
-    auto first = std::make_unique<TTestSeries>();
-    TTestSeries second;
-    for (int i = 0; i < kPoints; ++i) first->AddXYPoint(i, i);
-    first->RemoveAllPoints();
-    EXPECT_GE(KeptValueBytes(), 2 * kArrayBytes) << "a cleared series keeps its arrays";
-    first.reset();
-    EXPECT_GE(KeptValueBytes(), 2 * kArrayBytes) << "another series lives";
+  const std::vector<double> values(kPoints, 4);
+  struct THeld {
+    size_t Kept = 0;          // by all charts for their next series
+    size_t Room = 0;          // by the live series' Y list, in bytes
+    bool SameMemory = false;  // the refill went where the last fill was
+  };
+  struct TScene {
+    TChart Other{nullptr};  // a small chart that stays open meanwhile
+    std::unique_ptr<TChart> Chart = std::make_unique<TChart>(nullptr);
+    TTestSeries* Series = nullptr;
+    const double* Before = nullptr;
+    TScene() {
+      for (TChart* c : {&Other, Chart.get()}) c->SetBounds(0, 0, 200, 150);
+      auto* small = new TTestSeries(&Other);
+      small->SetParentChart(&Other);
+      small->AddXYPoint(1, 2);
+      Paint(Other);
+      Series = NewSeries();
+    }
+    TTestSeries* NewSeries() {
+      auto* s = new TTestSeries(Chart.get());
+      s->SetParentChart(Chart.get());
+      return s;
+    }
+    void Fill(int Count) {
+      for (int i = 0; i < Count; ++i) Series->AddXYPoint(i, i % 7);
+    }
+    void Clear() {
+      Before = Series->YValues()->Values().data();
+      Series->RemoveAllPoints();
+    }
+    static void Paint(TChart& c) { c.RenderBitmap(clWhite, Rect(0, 0, 200, 150), pf24bit); }
+    THeld Held() {
+      THeld h;
+      h.Kept = KeptValueBytes();
+      if (Series) {
+        h.Room = Series->YValues()->Values().room() * sizeof(double);
+        h.SameMemory = Series->YValues()->Values().data() == Before;
+      }
+      return h;
+    }
+  };
+  struct Case {
+    const char* Name;
+    std::function<void(TScene&)> Act;
+    size_t KeptMin, KeptMax, RoomMin, RoomMax;
+    std::optional<bool> SameMemory;  // none: either
+  };
+  const size_t all = SIZE_MAX, mb = size_t{1} << 20;
+  const Case cases[] = {
+      {"cleared", [&](TScene& s) { s.Fill(kPoints), s.Clear(); }, 0, 0, kArrayBytes, all, true},
+      {"cleared and filled again point by point", [&](TScene& s) { s.Fill(kPoints), s.Clear(), s.Fill(kPoints); }, 0, 0,
+       kArrayBytes, all, true},
+      {"cleared and filled again from arrays, painted",
+       [&](TScene& s) {
+         s.Fill(kPoints), s.Clear();
+         s.Series->AddArray(values.data(), values.data(), kPoints);
+         TScene::Paint(*s.Chart);
+       },
+       0, 0, kArrayBytes, all, true},
+      {"filled again with a few points, painted",
+       [&](TScene& s) { s.Fill(kPoints), s.Clear(), s.Fill(10), TScene::Paint(*s.Chart); }, 0, 0, 0, mb, false},
+      {"cleared, painted empty", [&](TScene& s) { s.Fill(kPoints), s.Clear(), TScene::Paint(*s.Chart); }, 0, 0, 0, 0,
+       false},
+      {"deleted, the chart lives",
+       [&](TScene& s) {
+         s.Fill(kPoints);
+         delete s.Series;
+         s.Series = nullptr;
+       },
+       2 * kArrayBytes, all, 0, 0, false},
+      {"deleted, a new series filled",
+       [&](TScene& s) {
+         s.Fill(kPoints), s.Clear();
+         delete s.Series;
+         s.Series = s.NewSeries();
+         s.Series->AddArray(values.data(), values.data(), kPoints);
+       },
+       0, 0, kArrayBytes, all, std::nullopt},
+      {"deleted, the chart painted",
+       [&](TScene& s) {
+         s.Fill(kPoints);
+         delete s.Series;
+         s.Series = nullptr;
+         TScene::Paint(*s.Chart);
+       },
+       0, 0, 0, 0, false},
+      {"the chart destroyed, filled twice and painted",
+       [&](TScene& s) {
+         s.Fill(kPoints), s.Clear(), s.Fill(kPoints), TScene::Paint(*s.Chart);
+         s.Series = nullptr;
+         s.Chart.reset();
+       },
+       0, 0, 0, 0, false},
+      {"a series of no chart destroyed",
+       [&](TScene& s) {
+         auto* alone = new TTestSeries;
+         for (int i = 0; i < kPoints; ++i) alone->AddXYPoint(i, 1);
+         alone->RemoveAllPoints();
+         delete alone;
+         s.Fill(1);
+       },
+       0, 0, 0, all, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THeld held;
+    {
+      TScene scene;
+      c.Act(scene);
+      held = scene.Held();
+    }
+    EXPECT_GE(held.Kept, c.KeptMin);
+    EXPECT_LE(held.Kept, c.KeptMax);
+    EXPECT_GE(held.Room, c.RoomMin);
+    EXPECT_LE(held.Room, c.RoomMax);
+    if (c.SameMemory) {
+      EXPECT_EQ(held.SameMemory, *c.SameMemory);
+    }
+    EXPECT_EQ(KeptValueBytes(), 0u) << "no chart left";
   }
-  EXPECT_EQ(KeptValueBytes(), 0u) << "no series left";
-  {
-    TChart chart(nullptr);
-    auto* series = new TTestSeries(&chart);
-    series->SetParentChart(&chart);
-    for (int i = 0; i < kPoints; ++i) series->AddXYPoint(i, i);
-    delete series;
-    EXPECT_GE(KeptValueBytes(), 2 * kArrayBytes) << "the chart may get a new series";
-  }
-  EXPECT_EQ(KeptValueBytes(), 0u) << "no chart left";
 }
 
 TEST(ValueList, DeleteRangeAndItsAssertion) {

@@ -1,7 +1,8 @@
 // Every registered series type of the chart library, this library's and the
 // landed ones: on a chart with its sample values it renders in 2D and 3D
 // into a picture that shows it (and a PNG written of it), and a stored chart
-// gives its points back.
+// gives its points back, with every value stored beside them, also from a
+// chart file of the older layout that carries the points after the chart.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "chart/core/chart.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/extra/registration.h"
 #include "chart/series/financial.h"
 #include "chart/series/functions.h"
@@ -21,6 +23,7 @@
 #include "chart/series/triangle_surface_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/rtl/streams.h"
 #include "platform/ui/exchange/streaming.h"
 #include "support/tempdir.h"
 
@@ -115,6 +118,58 @@ TEST(SeriesSmoke, EveryTypeRendersIn2DAnd3DAndComesBackFromAStoredChart) {
           ASSERT_EQ(r->ValuesList()->ListAt(l)->GetValue(i), s.series->ValuesList()->ListAt(l)->GetValue(i))
               << "list " << s.series->ValuesList()->ListAt(l)->Name() << " point " << i;
       ASSERT_NO_THROW(back.RenderBitmap(clWhite, Rect(0, 0, 320, 240), pf24bit));
+    }
+  }
+}
+
+// Whatever a point carries in the stored point data (its values in every
+// list, colour and label) is read back as written, whether the points are
+// stored inside the chart or, as older files have them, after it: a series
+// type that sets a list's value as it adds a point (a gantt task's link to
+// the next) must not lose the stored one in either.
+TEST(SeriesSmoke, EveryValueStoredWithThePointsComesBackFromAChartFile) {
+  RegisterEverySeriesType();
+  const std::vector<TClass> classes = SeriesClasses();
+  ASSERT_GE(classes.size(), 40u);
+  for (TClass c : classes) {
+    SCOPED_TRACE(c->Name());
+    for (bool after : {false, true}) {
+      SCOPED_TRACE(after ? "points after the chart" : "points inside the chart");
+      TSmokeSampleChart s(c, false);
+      ASSERT_TRUE(s.series);
+      TChartSeries* w = s.series;
+      ASSERT_GT(w->PointCount(), 0);
+      // Values of the further lists no type makes itself, and a point
+      // with a colour and a label of its own.
+      for (int l = 0; l < w->ValuesList()->Count(); ++l) {
+        TChartValueList* list = w->ValuesList()->ListAt(l);
+        if (list == w->XValues() || list == w->YValues()) continue;
+        for (int i = 0; i < w->PointCount(); ++i) list->StoreValue(i, 1000 * l + i + 0.5);
+      }
+      w->SetPointColor(0, clOlive);
+      w->SetPointLabel(0, "task");
+
+      TStringStream file;
+      WriteChartStream(&s.chart, file, !after, false);
+      if (after) {
+        w->SavePointData(&file);
+      }
+      TChart back(nullptr);
+      file.SetPosition(0);
+      ASSERT_NO_THROW(ReadChartStreamWithData(&back, file));
+      ASSERT_EQ(back.NumberOfSeries(), 1);
+      TChartSeries* r = back.SeriesAt(0);
+      ASSERT_EQ(r->ClassType(), c);
+      ASSERT_EQ(r->PointCount(), w->PointCount());
+      ASSERT_EQ(r->ValuesList()->Count(), w->ValuesList()->Count());
+      for (int l = 0; l < r->ValuesList()->Count(); ++l)
+        for (int i = 0; i < r->PointCount(); ++i)
+          ASSERT_EQ(r->ValuesList()->ListAt(l)->GetValue(i), w->ValuesList()->ListAt(l)->GetValue(i))
+              << "list " << w->ValuesList()->ListAt(l)->Name() << " point " << i;
+      for (int i = 0; i < r->PointCount(); ++i) {
+        EXPECT_EQ(r->RawPointColor(i), w->RawPointColor(i)) << "point " << i;
+        EXPECT_EQ(r->PointLabel(i), w->PointLabel(i)) << "point " << i;
+      }
     }
   }
 }

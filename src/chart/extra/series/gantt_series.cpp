@@ -45,7 +45,7 @@ int TGanttSeries::AddGanttTask(double Start, double End, double Row, const std::
 
 int TGanttSeries::InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) {
   // A new task has no follower; a stored one read back keeps its own.
-  if (!ComponentState().Contains(csLoading)) FNextTask->TempValue = -1;
+  if (!ReadingStoredPoints()) FNextTask->TempValue = -1;
   return TPointSeries::InsertXYPoint(X, Y, Label, Color);
 }
 
