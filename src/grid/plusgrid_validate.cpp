@@ -151,6 +151,7 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     }
   }
   const int oldRow = Row(), oldCol = Col();
+  const TGridRect oldSel = Selection();
   if (ARow != oldRow && OnRowChanging) OnRowChanging(this, oldRow, ARow, allow);
   if (ACol != oldCol && OnColChanging) OnColChanging(this, oldCol, ACol, allow);
   if ((ARow != oldRow || ACol != oldCol) && !FAdvancing && OnCellChanging)
@@ -204,6 +205,10 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     RepaintCell(oldCol, FixedRows() - 1);
     RepaintCell(FixedCols() - 1, ARow);
     RepaintCell(ACol, FixedRows() - 1);
+    if (oldSel.Left != oldCol && oldSel.Top != oldRow) {
+      RepaintCell(FixedCols() - 1, oldSel.Top);
+      RepaintCell(oldSel.Left, FixedRows() - 1);
+    }
   }
   if (SelectionRectangle() || ActiveRowShow()) Invalidate();
   if (!IsLoading() && ARow != FLastReportedRow && OnRowUpdate) {

@@ -297,6 +297,37 @@ TEST_F(EditGrid, TheEditorShowsTheBaseCellWithoutTags) {
   EXPECT_EQ(Grid->GetCellRaw(2, 2), "");
 }
 
+// A wide text is stored in the very cell it is given for, a covered cell of
+// a merged area too; whether a cell is wide goes by the text it shows.
+TEST_F(EditGrid, WideTextsAreStoredInTheirOwnCellAndKnownByTheTextShown) {
+  Grid->MergeCells(1, 2, 2, 1);
+  Grid->SetCells(1, 2, "base");
+  Grid->SetWideCell(2, 2, u"\u00e9t\u00e9");
+  EXPECT_EQ(Grid->Cells(1, 2), "base") << "the base cell keeps its text";
+  EXPECT_EQ(Grid->GetCellRaw(2, 2), EncodeWideCellText(u"\u00e9t\u00e9"));
+  std::string shown;
+  Grid->OnGetDisplText = [&](TObject*, int c, int r, std::string& v) {
+    if (c == 3 && r == 3 && !shown.empty()) v = shown;
+  };
+  struct Case {
+    const char* Stored;
+    std::string Shown;  // empty: as stored
+    bool Wide;
+  };
+  const Case cases[] = {
+      {"plain", "", false},
+      {"plain", EncodeWideCellText(u"\u00e9"), true},
+      {"", EncodeWideCellText(u"\u00e9"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Stored) + " shown " + c.Shown);
+    Grid->SetCells(3, 3, c.Stored);
+    shown = c.Shown;
+    EXPECT_EQ(Grid->IsWideTextCell(3, 3), c.Wide);
+  }
+  Grid->OnGetDisplText = nullptr;
+}
+
 TEST_F(EditGrid, AValidationHandlerThatRaisesLeavesTheGridConsistent) {
   Grid->OnCellValidate = [](TObject*, int, int, std::string&, bool&) { throw std::runtime_error("handler"); };
   TypeInEditor("q");
