@@ -29,8 +29,8 @@ TEST_F(EditGrid, AFloatEditEndedByEnterReportsInOrderAndStoresTheNumber) {
     e = edFloat;
   };
   TypeInEditor("1x.5");
-  EXPECT_EQ(Editor()->Text(), "1.5") << "the letter was dropped";
-  EXPECT_EQ(Beeps, 0) << "letters are dropped silently in a float cell";
+  EXPECT_EQ(Editor()->Text(), "1.5") << "the letter was refused";
+  EXPECT_EQ(Beeps, 1) << "what cannot be part of a number is refused audibly";
   Key(Editor(), VK_RETURN, "\r");
   EXPECT_FALSE(Grid->EditorShown());
   EXPECT_EQ(Log, (std::vector<std::string>{"GetEditorType 1,1", "EditChange 1", "EditChange 1.", "EditChange 1.5",
@@ -213,7 +213,7 @@ TEST_F(EditGrid, CharacterFiltersPerEditorType) {
   const TFilterCase cases[] = {
       {edNumeric, "12", "-3a", "123", 2},  // "-" only at the start, letters beep
       {edPositiveNumeric, "", "4-5", "45", 1},
-      {edFloat, "1.5", ".,x2", "1.52", 0},  // one point, the thousand separator and letters silently
+      {edFloat, "1.5", ".,x2", "1.52", 3},  // one point; the thousand separator and letters beep
       {edFloat, "", "-1-", "-1", 1},        // a second minus beeps
       {edUpperCase, "", "ab", "AB", 0},
       {edLowerCase, "", "AB", "ab", 0},
