@@ -145,7 +145,8 @@ TEST_F(TypingGrid, WhatTheEditorShowsWhenItClosesIsWhatTheCellHolds) {
     int Row;
     std::function<void()> Act;
     bool Stays;
-    const char* Cell;  // when the edit closed with the action
+    const char* Cell;            // when the edit closed with the action
+    uint16_t Again = VK_RETURN;  // where the edit stays: the key pressed after typing on
   };
   auto key = [this](uint16_t k, const char* text = "") { return [=, this] { Key(Active(), k, text); }; };
   const Case cases[] = {
@@ -156,6 +157,8 @@ TEST_F(TypingGrid, WhatTheEditorShowsWhenItClosesIsWhatTheCellHolds) {
       {"Down in the middle", edFloat, 2, key(VK_DOWN), false, "0.1"},
       {"Up on the first row", edFloat, 1, key(VK_UP), true, nullptr},
       {"Down on the last row", edFloat, 3, key(VK_DOWN), true, nullptr},
+      {"Up on the first row, then Up again", edFloat, 1, key(VK_UP), true, nullptr, VK_UP},
+      {"Down on the last row, then Down again", edFloat, 3, key(VK_DOWN), true, nullptr, VK_DOWN},
       {"Up on the first row, text editor", edNormal, 1, key(VK_UP), true, nullptr},
       {"Page Up", edFloat, 2, key(VK_PRIOR), false, "0.1"},
       {"Page Down", edFloat, 2, key(VK_NEXT), false, "0.1"},
@@ -206,10 +209,11 @@ TEST_F(TypingGrid, WhatTheEditorShowsWhenItClosesIsWhatTheCellHolds) {
       TypeText(Active(), "5");
       const std::string shown = ActiveText();
       EXPECT_EQ(shown, "0.15");
-      Key(Active(), VK_RETURN, "\r");
+      Key(Active(), c.Again, c.Again == VK_RETURN ? "\r" : "");
       ProcessEvents();
-      EXPECT_FALSE(Editing());
+      EXPECT_EQ(Editing(), c.Again != VK_RETURN) << "Up or Down again still finds no row";
       EXPECT_EQ(Grid->Cells(1, c.Row), shown);
+      if (Editing()) Key(Active(), VK_ESCAPE, "\x1b");
     } else {
       EXPECT_FALSE(Editing() && Grid->Col() == 1 && Grid->Row() == c.Row) << "the edit of the cell ended";
       EXPECT_EQ(Grid->Cells(1, c.Row), c.Cell);
