@@ -91,11 +91,15 @@ void TPlusStringGrid::SetCellDate(int ACol, int ARow, TDateTime Value) { SetCell
 std::u16string TPlusStringGrid::GetWideCell(int ACol, int ARow) { return DecodeWideCellText(GetCellText(ACol, ARow)); }
 
 void TPlusStringGrid::SetWideCell(int ACol, int ARow, const std::u16string& Value) {
-  SetCellText(ACol, ARow, EncodeWideCellText(Value));
+  // Stored in the cell itself, also when it is covered by a merged area.
+  SetCellRaw(ACol, ARow, EncodeWideCellText(Value));
+  if (Parent()) RepaintCell(ACol, ARow);
+  if (FloatingFooterRow() && ARow == RowCount() - 1) LastRowChanged();
 }
 
 bool TPlusStringGrid::IsWideTextCell(int ACol, int ARow) {
-  return GetCellTextKind(GetCellRaw(GetBaseCell(ACol, ARow).X, GetBaseCell(ACol, ARow).Y), false) == ckUnicode;
+  // The text as shown (a covered cell shows its base cell's).
+  return GetCellTextKind(GetCellText(ACol, ARow), false) == ckUnicode;
 }
 
 // ---------------------------------------------------------------------------

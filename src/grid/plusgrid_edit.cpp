@@ -293,9 +293,10 @@ void TPlusStringGrid::ShowCellEditor(int ACol, int ARow) {
   }
   TEditorPlace at;
   at.Cell = r;
-  at.L = r.Left;
+  // Right to left the cell's grid line lies on its left.
+  at.L = r.Left + (UseRightToLeftAlignment() ? 1 : 0);
   at.T = r.Top;
-  at.W = r.Right - r.Left - 1;
+  at.W = r.Right - at.L - 1;
   at.H = r.Bottom - r.Top - 1;
   at.Col = C;
   at.Row = ARow;
@@ -675,6 +676,14 @@ void TPlusStringGrid::NotifyEditingDone(int ACol, int ARow) {
   if (OnEditingDone) OnEditingDone(this);
   if (HandleAllocated())
     PostMessage(Handle(), GridEditDoneMessage(), static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
+  if (FSearchFooter->Visible() && FSearchPanel) {
+    // The search box may stand for the edited cells: it is drawn again.
+    FSearchPanel->Repaint();
+    if (TEdit* e = FSearchPanel->SearchEdit()) {
+      e->SetWidth(e->Width() + 1);
+      e->SetWidth(e->Width() - 1);
+    }
+  }
 }
 
 void TPlusStringGrid::Dispatch(TMessage& Message) {

@@ -121,6 +121,8 @@ void TEditLink::EndPopupEdit() {
 
 void TEditLink::PopupDeactivated() {
   if (!FGrid || !FGrid->EditorShowing()) return;
+  // The default editor holds the link's value too, for whatever reads it next.
+  if (TInplaceEdit* e = FGrid->InplaceEditor()) e->SetText(ReadEditorValue());
   if (FForcedExit) {
     WriteValueToCell();
     return;

@@ -106,6 +106,56 @@ void TPlusInplaceEdit::Change() {
 
 // ---- characters
 
+bool IsFloatTextPrefix(const std::string& Text) {
+  const char ds = FormatSettings.DecimalSeparator;
+  size_t i = 0;
+  const size_t n = Text.size();
+  const auto digits = [&] {
+    size_t k = 0;
+    while (i < n && Text[i] >= '0' && Text[i] <= '9') ++i, ++k;
+    return k;
+  };
+  // Blanks around the number, as a cell written with a field width has them.
+  while (i < n && Text[i] == ' ') ++i;
+  if (i < n && (Text[i] == '-' || Text[i] == '+')) ++i;
+  size_t mantissa = digits();
+  if (i < n && Text[i] == ds) {
+    ++i;
+    mantissa += digits();
+  }
+  if (i < n && (Text[i] == 'e' || Text[i] == 'E') && mantissa > 0) {
+    ++i;
+    if (i < n && (Text[i] == '-' || Text[i] == '+')) ++i;
+    digits();
+  }
+  while (i < n && Text[i] == ' ') ++i;
+  return i == n;
+}
+
+bool IsStorableEditorText(TEditorType AType, const std::string& Text) {
+  const std::string t = Trim(Text);
+  if (t.empty()) return true;
+  switch (AType) {
+    case edFloat:
+    case edFloatEditBtn:
+    case edFloatSpinEdit: {
+      double v = 0;
+      return TryStrToFloat(t, v);
+    }
+    case edNumeric:
+    case edNumericEditBtn:
+    case edSpinEdit: {
+      int v = 0;
+      return TryStrToInt(t, v) && t[0] != '+';
+    }
+    case edPositiveNumeric: {
+      int v = 0;
+      return TryStrToInt(t, v) && t[0] >= '0' && t[0] <= '9';
+    }
+    default: return true;
+  }
+}
+
 char FilterEditorChar(TEditorType AType, char Ch, bool Ctrl, const std::string& Text, int SelStart, int SelLength) {
   const unsigned char u = static_cast<unsigned char>(Ch);
   if (u < 32) return Ch;
@@ -125,21 +175,16 @@ char FilterEditorChar(TEditorType AType, char Ch, bool Ctrl, const std::string& 
       MessageBeep(0);
       return 0;
     case edFloat: {
-      if (isDigit) return Ch;
-      if (Ch == ',' || Ch == '-' || Ch == '.') {
-        if (Ch == '-') {
-          if ((selStart == 0 && text.find('-') == std::string::npos) || sel.find('-') != std::string::npos) return Ch;
-          MessageBeep(0);
-          return 0;
-        }
-        if (Ch == FormatSettings.DecimalSeparator) {
-          const bool none = text.find(Ch) == std::string::npos;
-          return none || sel.find(Ch) != std::string::npos ? Ch : 0;
-        }
-        // The thousand separator, or a separator this locale does not use.
-        return 0;
-      }
-      return Ctrl ? Ch : 0;
+      // The text as it would be: whatever cannot become a number is refused
+      // audibly, never dropped silently (a letter dropped from 1e400 would
+      // leave 1400, another number).
+      const std::string result = text.substr(0, static_cast<size_t>(selStart)) + Ch +
+                                 text.substr(std::min(text.size(), static_cast<size_t>(selStart + SelLength)));
+      if (IsFloatTextPrefix(result)) return Ch;
+      // Shortcuts with Ctrl are no typed characters.
+      if (Ctrl && !isDigit && Ch != '-' && Ch != '+') return Ch;
+      MessageBeep(0);
+      return 0;
     }
     case edCapital:
     case edUpperCase: return AnsiUpperCase(std::string(1, Ch))[0];
@@ -227,23 +272,24 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
   }
   // Up from the first line, Down from the last leave the cell.
   if ((key == VK_UP && CaretOnFirstLine()) || (key == VK_DOWN && CaretOnLastLine())) {
-    const std::string kept = g->EditStartText();
     g->SetValidating(true);
     g->SetCurrentCellText(Text());
     g->SetValidating(false);
     if (!g->ValidateCell(Text())) {
-      SetText(kept);
+      // What the rejection settled on: the handler's own value, or the
+      // starting text.
+      SetText(g->GetCurrentCellText());
       SelectForEdit();
       Invalidate();
-      g->SetEditStartText(kept);
       return;
     }
     SetText(g->LastEditValue());
     leftCell = true;
   } else if (key == VK_RETURN && !nav->LineFeedOnEnter() && !ctrl) {
-    const std::string kept = g->EditStartText();
     if (!g->ValidateCell(Text())) {
-      SetText(kept);
+      // What the rejection settled on: the handler's own value, or the
+      // starting text (as after Tab).
+      SetText(g->GetCurrentCellText());
       SelectForEdit();
       return;
     }
@@ -259,7 +305,14 @@ void TPlusInplaceEdit::WMKeyDown(TMessage& M) {
     KeyPress(typed);
     return;
   }
+  const int fromCol = g->Col(), fromRow = g->Row();
   TInplaceEdit::WMKeyDown(M);
+  if (leftCell && Visible() && g->EditorShowing() && g->Col() == fromCol && g->Row() == fromRow) {
+    // No row to go to (the first or the last): the edit goes on from the
+    // value just stored, and what is typed next is validated and stored too.
+    g->SetValidatePending(true);
+    leftCell = false;
+  }
   if (leftCell && g->MouseActions()->DisjunctRowSelect()) {
     g->ClearRowSelect();
     g->SetRowSelect(g->RealRowIndex(g->Row()), true);

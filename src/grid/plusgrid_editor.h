@@ -20,6 +20,18 @@ class TPlusStringGrid;
 // select all and the editing keys keep working in every type.
 char FilterEditorChar(TEditorType AType, char Ch, bool Ctrl, const std::string& Text, int SelStart, int SelLength);
 
+// Whether Text can still become a number as a float cell takes it: an
+// optional sign, digits with one decimal separator, and an exponent (a
+// letter e after a digit, an optional sign, digits); blanks may stand
+// before and after it.
+bool IsFloatTextPrefix(const std::string& Text);
+
+// Whether an edited text may be stored by a cell of a number editor type:
+// any text for the other types; for the number types an empty text or a
+// whole number of the type within range, so that a cell never keeps a text
+// that reads as another number (or none).
+bool IsStorableEditorText(TEditorType AType, const std::string& Text);
+
 class TPlusInplaceEdit : public TInplaceEdit {
   ZV_CLASS(TPlusInplaceEdit)
 public:

@@ -8,6 +8,7 @@
 #include "grid/support/mini_html.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/hintwindows.h"
 
 namespace {
 
@@ -397,6 +398,7 @@ int TFooterPanel::PaintCustomPreview() {
     opt.URLColor = g->URLColor();
     opt.PictureCache = g->PictureCache();
     opt.PictureContainer = g->PictureContainer();
+    opt.WindowHandle = HandleAllocated() ? Handle() : HWND{};
     DrawHTML(c, ExpandTemplate(tmpl), r, opt);
   }
   c->Brush()->SetStyle(bsSolid);
@@ -437,10 +439,21 @@ void TFooterPanel::WndProc(TMessage& Message) {
   if (Message.Msg == CM_MOUSELEAVE) {
     FHintColumn = -1;
   } else if (Message.Msg == CM_HINTSHOW && FGrid) {
-    TPoint p{0, 0};
-    GetCursorPos(p);
-    const int k = ColumnsTo(ScreenToClient(p).X, true);
-    FHintColumn = FGrid->FloatingFooter()->ShowHint() && k > 0 ? k - 1 : -1;
+    // The hint about to show is the one of the column under its cursor, as
+    // the grid's hint event says it.
+    auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+    TPoint at{0, 0};
+    if (info) at = info->CursorPos;
+    else {
+      GetCursorPos(at);
+      at = ScreenToClient(at);
+    }
+    const int k = ColumnsTo(at.X, true);
+    const bool show = FGrid->FloatingFooter()->ShowHint();
+    if (FGrid->OnGridHint && k > 0 && info) FGrid->OnGridHint(FGrid, FGrid->RowCount() - 1, k - 1, info->HintStr);
+    FHintColumn = show && k > 0 ? k - 1 : -1;
+    Message.Result = show ? 0 : 1;
+    return;
   }
   TCustomPanel::WndProc(Message);
 }
@@ -450,12 +463,9 @@ void TFooterPanel::MouseMove(TShiftState Shift, int X, int Y) {
   if (!FGrid || !FGrid->FloatingFooter()->ShowHint()) return;
   const int k = ColumnsTo(X, true);
   if (k == FHintColumn + 1) return;
+  // Another column: its hint comes when the hint shows again.
   if (FHintColumn >= 0 && Application) Application->CancelHint();
   FHintColumn = k - 1;
-  // The hint of the column now under the mouse, from the grid's hint event.
-  std::string hint;
-  if (FGrid->OnGridHint && k > 0) FGrid->OnGridHint(FGrid, FGrid->RowCount() - 1, k - 1, hint);
-  SetHint(hint);
 }
 
 void TFooterPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

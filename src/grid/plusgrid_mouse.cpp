@@ -443,6 +443,8 @@ bool TPlusStringGrid::PressButtonCell(const TCellPress& p) {
   const int c = p.Col, r = p.Row;
   if (!IsButtonCell(p.RealCol, r)) return false;
   EndCellEdit();
+  // The changing events are asked as for any other cell pressed.
+  SelectCell(c, r);
   TRect br;
   GetButtonRect(c, r, br);
   if (Inside(br, p.X, p.Y)) {
@@ -513,9 +515,14 @@ void TPlusStringGrid::PressHeaders(const TCellPress& p) {
     NotifyProgress(0, -1);
     NotifyProgress(1, RowCount() - 1);
     NotifyProgress(4, -1);
+    const int oldCol = Col(), oldRow = Row();
     TGridRect all{fixedCols, fixedRows, ColCount() - 1, RowCount() - 1};
     SelectAllNotify(all);
     selectLines(all);
+    // The grid's exit step: the edit of the cell left behind is over.
+    if (OnExit) OnExit(this);
+    if (!Options().Contains(goAlwaysShowEditor)) HideEditor();
+    if (ActiveCellShow()) RepaintCellHeaders(oldCol, oldRow, Row(), Col());
   } else if (c < fixedCols && r >= fixedRows && FMouseActions->RowSelect() && rangeSelect &&
              FPointerMode == pmRowSelect) {
     if (EditorShown() && CanFocus()) SetFocus();
@@ -546,6 +553,11 @@ bool TPlusStringGrid::PressCheckBox(const TCellPress& p) {
     // The row's check box marks the row.
     SetSelection(TGridRect{p.FixedCols, r, ColCount() - 1, r});
     SetRowSelect(r, !GetRowSelect(r));
+    // The current row unmarked shows no selection either.
+    if (r == Row() && !GetRowSelect(r)) {
+      HideSelection();
+      FSelectionHidden = false;
+    }
   }
   bool state = false;
   GetCellCheckState(rc, r, state);
@@ -829,11 +841,12 @@ void TPlusStringGrid::DblClick() {
 void TPlusStringGrid::ShowFixedCellEditor(int ACol, int ARow) {
   if (!FFixedEditor) FFixedEditor = new TGridTransEdit(this);
   if (FFixedEditor->Visible() && !FFixedEditor->FinishEdit()) return;
-  // The hook starts from true, as for every other cell: a handler that
-  // leaves it alone lets the header be edited, one that clears it refuses.
-  bool can = true;
+  // A header's hook starts from false and the editor opens while it stays
+  // false: a handler sets it to keep the header as it is. (A read-only
+  // mark answers false, the starting answer already.)
+  bool can = false;
   if (OnCanEditCell) OnCanEditCell(this, ARow, RealColIndex(ACol), can);
-  if (!can) return;
+  if (can) return;
   const TRect r = GetMergedCellRect(ACol, ARow);
   FFixedEditor->SetBounds(r.Left + 1, r.Top + 1, r.Right - r.Left - 2, r.Bottom - r.Top - 2);
   FFixedEditor->SetText(GetCellText(ACol, ARow));

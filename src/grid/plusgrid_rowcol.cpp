@@ -122,6 +122,8 @@ void TPlusStringGrid::DeleteRowsCore(int ARow, int ACount, bool AdjustHidden) {
   const int savedTop = TopRow(), savedRow = Row();
   {
     TRedrawLock lock(this);
+    // Column 0 holds the node glyphs and is never current in a grid with nodes.
+    if (HasNodes() && ColCount() > 1 && Col() != 1) MoveCurrentCell(1, Row());
     const int cols = GetAllColCount();
     for (int r = ARow; r < ARow + ACount; ++r)
       for (int c = 0; c < cols; ++c) FreeCellObject(c, r);
@@ -302,6 +304,8 @@ void TPlusStringGrid::ClearAll() {
   TRedrawLock lock(this);
   if (HasNodes() && !ComponentState().Contains(csDestroying)) RemoveAllNodes();
   ClearRect(0, 0, GetAllColCount() - 1, RowCount() - 1);
+  // Nothing is left to go to.
+  FGotoText.clear();
 }
 
 void TPlusStringGrid::AddRow() {

@@ -1,6 +1,8 @@
 // Validation of edited values and the grid's answer to every move of the
 // current cell.
 #include "grid/plusgrid.h"
+#include "grid/plusgrid_editor.h"
+#include "platform/ui/application/sound.h"
 #include "platform/ui/controls/editctrls.h"
 
 namespace {
@@ -46,14 +48,24 @@ bool TPlusStringGrid::ValidateCell(const std::string& V) {
       FNavigation->SetAdvanceOnEnter(false);
       std::string value = V;
       try {
-        if (FCellChecker && FCellChecker->AutoCorrect()) value = FCellChecker->Correct(c, r, value);
-        if (OnCellValidate) OnCellValidate(this, c, r, value, valid);
+        if (!IsStorableEditorText(FCurrentEditorType, V)) {
+          // A number cell never keeps a text that reads as another number,
+          // or none (out of range, a lone sign): refused before any handler.
+          valid = false;
+          MessageBeep(0);
+        } else {
+          if (FCellChecker && FCellChecker->AutoCorrect()) value = FCellChecker->Correct(c, r, value);
+          if (OnCellValidate) OnCellValidate(this, c, r, value, valid);
+        }
       } catch (...) {
         FNavigation->SetAdvanceOnEnter(advance);
         throw;
       }
-      // A rejected value leaves the row as it was.
-      if (valid && FShowModified->Enabled() && FixedCols() > 0 && value != FEditStartText) SetRowModified(r, true);
+      // The row is marked when the cell ends up changed: a value taken, or
+      // the handler's own value for a rejected one; a plain rejection puts
+      // the starting text back and leaves the row as it was.
+      const bool kept = valid || value != V;
+      if (kept && FShowModified->Enabled() && FixedCols() > 0 && value != FEditStartText) SetRowModified(r, true);
       if (valid) UpdateFooter(c);
       if (FCellChecker && FCellChecker->AutoMarkError()) value = FCellChecker->MarkError(c, r, value);
       if (valid && UndoRedo()) UndoRedo()->AddChange(c, r, FEditStartText, value);
@@ -151,6 +163,7 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     }
   }
   const int oldRow = Row(), oldCol = Col();
+  const TGridRect oldSel = Selection();
   if (ARow != oldRow && OnRowChanging) OnRowChanging(this, oldRow, ARow, allow);
   if (ACol != oldCol && OnColChanging) OnColChanging(this, oldCol, ACol, allow);
   if ((ARow != oldRow || ACol != oldCol) && !FAdvancing && OnCellChanging)
@@ -204,6 +217,10 @@ bool TPlusStringGrid::SelectCell(int ACol, int ARow) {
     RepaintCell(oldCol, FixedRows() - 1);
     RepaintCell(FixedCols() - 1, ARow);
     RepaintCell(ACol, FixedRows() - 1);
+    if (oldSel.Left != oldCol && oldSel.Top != oldRow) {
+      RepaintCell(FixedCols() - 1, oldSel.Top);
+      RepaintCell(oldSel.Left, FixedRows() - 1);
+    }
   }
   if (SelectionRectangle() || ActiveRowShow()) Invalidate();
   if (!IsLoading() && ARow != FLastReportedRow && OnRowUpdate) {

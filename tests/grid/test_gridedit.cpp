@@ -29,8 +29,8 @@ TEST_F(EditGrid, AFloatEditEndedByEnterReportsInOrderAndStoresTheNumber) {
     e = edFloat;
   };
   TypeInEditor("1x.5");
-  EXPECT_EQ(Editor()->Text(), "1.5") << "the letter was dropped";
-  EXPECT_EQ(Beeps, 0) << "letters are dropped silently in a float cell";
+  EXPECT_EQ(Editor()->Text(), "1.5") << "the letter was refused";
+  EXPECT_EQ(Beeps, 1) << "what cannot be part of a number is refused audibly";
   Key(Editor(), VK_RETURN, "\r");
   EXPECT_FALSE(Grid->EditorShown());
   EXPECT_EQ(Log, (std::vector<std::string>{"GetEditorType 1,1", "EditChange 1", "EditChange 1.", "EditChange 1.5",
@@ -213,7 +213,7 @@ TEST_F(EditGrid, CharacterFiltersPerEditorType) {
   const TFilterCase cases[] = {
       {edNumeric, "12", "-3a", "123", 2},  // "-" only at the start, letters beep
       {edPositiveNumeric, "", "4-5", "45", 1},
-      {edFloat, "1.5", ".,x2", "1.52", 0},  // one point, the thousand separator and letters silently
+      {edFloat, "1.5", ".,x2", "1.52", 3},  // one point; the thousand separator and letters beep
       {edFloat, "", "-1-", "-1", 1},        // a second minus beeps
       {edUpperCase, "", "ab", "AB", 0},
       {edLowerCase, "", "AB", "ab", 0},
@@ -295,6 +295,37 @@ TEST_F(EditGrid, TheEditorShowsTheBaseCellWithoutTags) {
   Grid->SetEditText(2, 2, "y");
   EXPECT_EQ(Grid->GetCellRaw(1, 2), "y");
   EXPECT_EQ(Grid->GetCellRaw(2, 2), "");
+}
+
+// A wide text is stored in the very cell it is given for, a covered cell of
+// a merged area too; whether a cell is wide goes by the text it shows.
+TEST_F(EditGrid, WideTextsAreStoredInTheirOwnCellAndKnownByTheTextShown) {
+  Grid->MergeCells(1, 2, 2, 1);
+  Grid->SetCells(1, 2, "base");
+  Grid->SetWideCell(2, 2, u"\u00e9t\u00e9");
+  EXPECT_EQ(Grid->Cells(1, 2), "base") << "the base cell keeps its text";
+  EXPECT_EQ(Grid->GetCellRaw(2, 2), EncodeWideCellText(u"\u00e9t\u00e9"));
+  std::string shown;
+  Grid->OnGetDisplText = [&](TObject*, int c, int r, std::string& v) {
+    if (c == 3 && r == 3 && !shown.empty()) v = shown;
+  };
+  struct Case {
+    const char* Stored;
+    std::string Shown;  // empty: as stored
+    bool Wide;
+  };
+  const Case cases[] = {
+      {"plain", "", false},
+      {"plain", EncodeWideCellText(u"\u00e9"), true},
+      {"", EncodeWideCellText(u"\u00e9"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Stored) + " shown " + c.Shown);
+    Grid->SetCells(3, 3, c.Stored);
+    shown = c.Shown;
+    EXPECT_EQ(Grid->IsWideTextCell(3, 3), c.Wide);
+  }
+  Grid->OnGetDisplText = nullptr;
 }
 
 TEST_F(EditGrid, AValidationHandlerThatRaisesLeavesTheGridConsistent) {

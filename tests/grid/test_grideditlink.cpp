@@ -219,6 +219,25 @@ TEST_F(LinkGrid, APopupFormOfItsOwnSitsAtTheCellAndItsDeactivationEndsTheEdit) {
   delete named;
 }
 
+// The pop-up's deactivation hands the link's value to the grid's default
+// editor as well, so that it does not keep an older text of the cell.
+TEST_F(LinkGrid, ThePopupsDeactivationGivesTheDefaultEditorTheLinksValue) {
+  Editors(edNormal);
+  Key(Grid, VK_F2);
+  ASSERT_TRUE(Grid->EditorShown());
+  Key(Editor(), VK_ESCAPE, "\x1b");
+  ASSERT_EQ(Editor()->Text(), "start");
+  Editors(edCustom);
+  Link->SetEditStyle(esPopup);
+  Open();
+  TForm* popup = Link->PopupForm();
+  ASSERT_NE(popup, nullptr);
+  Link->Edit->SetText("picked");
+  popup->OnDeactivate(popup);
+  EXPECT_EQ(Editor()->Text(), "picked");
+  EXPECT_EQ(Grid->Cells(1, 1), "picked");
+}
+
 TEST_F(LinkGrid, WithoutALinkTheEditOpensNothingAndEndsOnTheNextSelection) {
   Grid->SetCellEditLink(nullptr);
   Open();

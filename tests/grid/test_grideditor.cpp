@@ -130,21 +130,34 @@ TEST_F(EditGrid, ShiftEnterGrowsTheRowByALine) {
   }
 }
 
+// Right to left the cell's grid line lies on its left: every editor sits one
+// pixel further right. The default editor keeps its width; an own control
+// ends where the cell ends.
 TEST_F(EditGrid, RightToLeftTheEditorSitsOnePixelRightOfItsCell) {
   struct Case {
+    TEditorType Type;
     TBiDiMode Mode;
     int Shift;
+    int Narrower;
   };
-  for (const Case& c : {Case{bdLeftToRight, 0}, Case{bdRightToLeft, 1}}) {
-    SCOPED_TRACE(c.Mode);
+  const Case cases[] = {
+      {edNormal, bdLeftToRight, 0, 0},  {edNormal, bdRightToLeft, 1, 0},   {edEditBtn, bdLeftToRight, 0, 0},
+      {edEditBtn, bdRightToLeft, 1, 1}, {edSpinEdit, bdLeftToRight, 0, 0}, {edSpinEdit, bdRightToLeft, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Type) + " " + std::to_string(c.Mode));
+    Editors(c.Type);
     Grid->SetBiDiMode(c.Mode);
+    Grid->SetFocus();
     Grid->SetCol(2);
     Grid->SetRow(1);
     Key(Grid, VK_F2);
-    ASSERT_TRUE(Grid->EditorShown());
+    ProcessEvents();
+    TWinControl* e = Grid->EditorShown() ? static_cast<TWinControl*>(Editor()) : Grid->ActiveEditorControl();
+    ASSERT_TRUE(e && e->Visible());
     const TRect r = Grid->GetMergedCellRect(2, 1);
-    EXPECT_EQ(Editor()->Left(), r.Left + c.Shift);
-    EXPECT_EQ(Editor()->Width(), r.Right - r.Left - 1);
+    EXPECT_EQ(e->Left(), r.Left + c.Shift);
+    EXPECT_EQ(e->Width(), r.Right - r.Left - 1 - c.Narrower);
     Grid->EndCellEdit();
   }
 }

@@ -42,6 +42,25 @@ TEST_F(FindFixture, RestingTheMouseOnAFooterButtonShowsItsHint) {
   Application->CancelHint();
 }
 
+// The end of an edit refreshes a shown search footer: its box is widened and
+// narrowed by a pixel, and keeps its width.
+TEST_F(FindFixture, TheEndOfAnEditRefreshesAShownSearchFooter) {
+  Form->Show();
+  Type("ab");
+  TEdit* box = Grid->SearchPanel()->SearchEdit();
+  int resized = 0;
+  box->OnResize = [&](TObject*) { ++resized; };
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "hidden");
+    Grid->SearchFooter()->SetVisible(shown);
+    const int width = box->Width();
+    resized = 0;
+    Grid->NotifyEditingDone(1, 1);
+    EXPECT_EQ(resized, shown ? 2 : 0);
+    EXPECT_EQ(box->Width(), width);
+  }
+}
+
 TEST_F(FindFixture, TheFooterStaysAboveAScrollBarThatComesAndGoes) {
   Form->Show();
   Type("");

@@ -9,6 +9,7 @@
 #include "grid/gridform.h"
 #include "grid/plusgrid.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/hintwindows.h"
 #include "support/gui/guitest.h"
 #include "support/testlocale.h"
 
@@ -222,6 +223,9 @@ TEST_F(FooterFixture, ThePanelPaintsAgainWhenTheCountsChange) {
   EXPECT_FALSE(inkInColumn1());
 }
 
+// The grid's hint event is asked when a hint is about to show, for the
+// column under the hint's cursor, and its text is the hint's; moving the
+// mouse only follows the column.
 TEST_F(FooterFixture, HintFollowsTheColumnUnderTheMouse) {
   ShowFooter();
   TFooterPanel* p = Grid->FooterPanel();
@@ -229,18 +233,49 @@ TEST_F(FooterFixture, HintFollowsTheColumnUnderTheMouse) {
   Grid->OnGridHint = [&](TObject*, int r, int col, std::string& h) {
     asked.push_back(col);
     EXPECT_EQ(r, Grid->RowCount() - 1);
+    EXPECT_EQ(h, "before") << "the event gets the hint's own text";
     h = "total of " + std::to_string(col);
   };
   const TRect col2 = Grid->GetCellRect(2, 0);
   guitest::MouseMove(p, col2.Left + 5, 5);
-  EXPECT_TRUE(asked.empty()) << "no hints unless the footer shows them";
+  EXPECT_TRUE(asked.empty()) << "a move asks for no hint";
+  struct Case {
+    bool Show;
+    int X;
+    int Column;  // the hint column afterwards, -1 none
+    const char* Hint;
+    LRESULT Result;  // non-zero keeps the hint back
+  };
+  const int beyond = Grid->GetCellRect(Grid->ColCount() - 1, 0).Right + 20;
+  const Case cases[] = {
+      {true, col2.Left + 5, 2, "total of 2", 0},
+      {true, Grid->GetCellRect(1, 0).Left + 3, 1, "total of 1", 0},
+      {true, beyond, -1, "before", 0},  // beyond the last column: no event
+      {false, col2.Left + 5, -1, "total of 2", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Show) + " x " + std::to_string(c.X));
+    Grid->FloatingFooter()->SetShowHint(c.Show);
+    EXPECT_EQ(p->ShowHint(), c.Show);
+    asked.clear();
+    THintInfo info;
+    info.HintControl = p;
+    info.CursorPos = TPoint{c.X, 5};
+    info.HintStr = "before";
+    const LRESULT result = p->Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.HintStr, c.Hint);
+    EXPECT_EQ(p->HintColumn(), c.Column);
+    EXPECT_EQ(result, c.Result);
+    EXPECT_EQ(asked.size(), std::string(c.Hint) == "before" ? 0u : 1u);
+  }
   Grid->FloatingFooter()->SetShowHint(true);
-  EXPECT_TRUE(p->ShowHint());
+  asked.clear();
+  guitest::MouseMove(p, Grid->GetCellRect(1, 0).Left + 3, 5);
   guitest::MouseMove(p, col2.Left + 5, 5);
   EXPECT_EQ(p->HintColumn(), 2);
-  EXPECT_EQ(p->Hint(), "total of 2");
   guitest::MouseMove(p, col2.Left + 9, 5);
-  EXPECT_EQ(asked.size(), 1u) << "the same column asks once";
+  EXPECT_EQ(p->HintColumn(), 2);
+  EXPECT_TRUE(asked.empty()) << "moves ask nothing";
   guitest::MouseLeave(p);
   EXPECT_EQ(p->HintColumn(), -1);
 }

@@ -3,6 +3,7 @@
 // refused keys and the incremental goto text with the grid's timer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -220,6 +221,37 @@ TEST_F(KeyGrid, TheIncrementalGotoTextExpiresOnTheFourthTick) {
   EXPECT_EQ(Grid->Row(), 4) << "a new search starts";
   Key(Grid, VK_UP);
   EXPECT_EQ(Grid->GotoText(), "") << "navigation keys clear it";
+}
+
+// Whatever ends a goto search empties its text: a navigation key, a click,
+// and clearing the grid.
+TEST_F(KeyGrid, TheGotoTextIsEmptiedByWhatEndsTheSearch) {
+  Grid->Navigation()->SetAutoGotoWhenSorted(true);
+  Grid->Navigation()->SetAutoGotoIncremental(true);
+  struct Case {
+    const char* Name;
+    std::function<void()> End;
+  };
+  const Case cases[] = {
+      {"ClearAll", [this] { Grid->ClearAll(); }},
+      {"Down", [this] { Key(Grid, VK_DOWN); }},
+      {"a click",
+       [this] {
+         const TRect r = Grid->CellRect(1, 1);
+         Click(Grid, r.Left + 3, r.Top + 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const char* names[] = {"apple", "banana", "bandit", "cherry"};
+    for (int r = 1; r < 5; ++r) Grid->SetCells(1, r, names[r - 1]);
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    TypeText(Grid, "ba");
+    ASSERT_EQ(Grid->GotoText(), "ba");
+    c.End();
+    EXPECT_EQ(Grid->GotoText(), "");
+  }
 }
 
 TEST_F(KeyGrid, F2OnAReadOnlyCellIsRefusedButReachesOnKeyDown) {

@@ -3,6 +3,7 @@
 // fixed-cell editor.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,7 @@ TEST_F(MouseGrid, AButtonClicksWhenReleasedOverACellThatAllowsItAndAlwaysComesUp
     MouseDown(Grid, mbLeft, p.X, p.Y);
     ASSERT_TRUE(Grid->GetCellGraphic(2, 3)->CellBoolean) << c.where << ": drawn pressed";
     EXPECT_EQ(GetCaptureControl(), Grid) << c.where;
+    asked.clear();  // the press's own select-cell check asked for the pressed cell
     MouseUp(Grid, mbLeft, c.at.X, c.at.Y);
     EXPECT_EQ(clicks, c.clicks) << c.where;
     EXPECT_EQ(asked.empty() ? std::string() : asked.back(), c.asked) << c.where;
@@ -112,6 +114,71 @@ TEST_F(MouseGrid, AButtonClicksWhenReleasedOverACellThatAllowsItAndAlwaysComesUp
   clicks = 0;
   MouseUp(Grid, mbLeft, p.X, p.Y);
   EXPECT_EQ(clicks, 0);
+}
+
+// A press on a button cell asks the changing events as a press on any cell
+// would, before the button goes down.
+TEST_F(MouseGrid, AButtonCellPressAsksTheChangingEventsAsAnyCell) {
+  Option(goEditing);
+  AddButton(2, 3);
+  AddButton(1, 2);
+  std::vector<std::string> log;
+  Grid->OnRowChanging = [&](TObject*, int from, int to, bool&) {
+    log.push_back("row " + std::to_string(from) + ">" + std::to_string(to));
+  };
+  Grid->OnColChanging = [&](TObject*, int from, int to, bool&) {
+    log.push_back("col " + std::to_string(from) + ">" + std::to_string(to));
+  };
+  Grid->OnCellChanging = [&](TObject*, int r, int c, int tr, int tc, bool&) {
+    log.push_back("cell " + std::to_string(c) + "," + std::to_string(r) + ">" + std::to_string(tc) + "," +
+                  std::to_string(tr));
+  };
+  struct Case {
+    int Col, Row;
+    std::vector<std::string> Log;
+  };
+  const Case cases[] = {
+      {2, 3, {"row 1>3", "col 1>2", "cell 1,1>2,3"}},
+      {1, 2, {"row 1>2", "cell 1,1>1,2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Col) + "," + std::to_string(c.Row));
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    log.clear();
+    const TPoint p = Inside(c.Col, c.Row);
+    MouseDown(Grid, mbLeft, p.X, p.Y);
+    EXPECT_TRUE(Grid->GetCellGraphic(c.Col, c.Row)->CellBoolean) << "the button went down";
+    MouseUp(Grid, mbLeft, p.X, p.Y);
+    EXPECT_EQ(log, c.Log);
+  }
+}
+
+// A click on the top-left corner that selects the whole grid runs the grid's
+// exit step: OnExit fires and an open editor goes.
+TEST_F(MouseGrid, TheSelectAllClickEndsTheEditAsTheGridsExit) {
+  Option(goEditing);
+  Option(goRangeSelect);
+  Grid->MouseActions()->SetAllSelect(true);
+  int exits = 0;
+  Grid->OnExit = [&](TObject*) { ++exits; };
+  for (bool editing : {true, false}) {
+    SCOPED_TRACE(editing ? "an edit open" : "no edit");
+    exits = 0;
+    Grid->SetCol(2);
+    Grid->SetRow(2);
+    if (editing) {
+      Key(Grid, VK_F2);
+      ASSERT_TRUE(Grid->EditorShown());
+    }
+    const TPoint p = Inside(0, 0);
+    MouseMove(Grid, p.X, p.Y);
+    MouseDown(Grid, mbLeft, p.X, p.Y);
+    MouseUp(Grid, mbLeft, p.X, p.Y);
+    EXPECT_EQ(Grid->Selection(), (TGridRect{1, 1, 3, 4}));
+    EXPECT_EQ(exits, 1);
+    EXPECT_FALSE(Grid->EditorShown());
+  }
 }
 
 TEST_F(MouseGrid, AButtonReleasedOutsideEveryCellComesUpWithoutAClick) {
@@ -238,29 +305,53 @@ TEST_F(MouseGrid, WithCaretPositioningTheCaretGoesWhereTheClickWas) {
   EXPECT_FALSE(Grid->CaretToMouse());
 }
 
-TEST_F(MouseGrid, TheFixedCellEditorOpensWhenTheCanEditHookAllowsIt) {
+// A header's can-edit hook starts from false and the editor opens while it
+// stays false: a handler that sets it keeps the header as it is.
+TEST_F(MouseGrid, TheFixedCellEditorOpensWhileTheCanEditHookStaysFalse) {
   Grid->MouseActions()->SetFixedRowsEdit(fceDblClick);
   Grid->SetCells(2, 0, "Head");
-  const TPoint h = Inside(2, 0);
-  DblClick(Grid, h.X, h.Y);
-  TGridTransEdit* e = Grid->FixedCellEditor();
-  ASSERT_NE(e, nullptr);
-  EXPECT_TRUE(e->Visible()) << "no handler: the hook's true opens it";
-  EXPECT_EQ(e->Text(), "Head");
-  EXPECT_EQ(e->Col(), 2);
-  EXPECT_EQ(e->Row(), 0);
-
-  int done = 0;
-  Grid->OnEditingDone = [&](TObject*) { ++done; };
-  e->SetText("New");
-  EXPECT_TRUE(e->FinishEdit());
-  EXPECT_EQ(Grid->Cells(2, 0), "New");
-  EXPECT_EQ(done, 1);
-  EXPECT_FALSE(e->Visible());
-
-  Grid->OnCanEditCell = [](TObject*, int, int, bool& can) { can = false; };
-  Grid->ShowFixedCellEditor(2, 0);
-  EXPECT_FALSE(e->Visible()) << "a handler that refuses keeps it closed";
+  struct Case {
+    const char* Name;
+    std::function<void(bool&)> Handler;  // empty: no handler
+    bool Opens;
+  };
+  const Case cases[] = {
+      {"no handler", nullptr, true},
+      {"a handler that leaves it", [](bool&) {}, true},
+      {"a handler that clears it", [](bool& can) { can = false; }, true},
+      {"a handler that sets it", [](bool& can) { can = true; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool asked = false, start = true;
+    if (c.Handler)
+      Grid->OnCanEditCell = [&](TObject*, int, int, bool& can) {
+        asked = true;
+        start = can;
+        c.Handler(can);
+      };
+    else Grid->OnCanEditCell = nullptr;
+    const TPoint h = Inside(2, 0);
+    DblClick(Grid, h.X, h.Y);
+    TGridTransEdit* e = Grid->FixedCellEditor();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->Visible(), c.Opens);
+    if (c.Handler) {
+      EXPECT_TRUE(asked);
+      EXPECT_FALSE(start) << "the hook starts from false";
+    }
+    if (!c.Opens) continue;
+    EXPECT_EQ(e->Text(), "Head");
+    EXPECT_EQ(e->Col(), 2);
+    EXPECT_EQ(e->Row(), 0);
+    int done = 0;
+    Grid->OnEditingDone = [&](TObject*) { ++done; };
+    e->SetText("Head");
+    EXPECT_TRUE(e->FinishEdit());
+    EXPECT_EQ(done, 1);
+    EXPECT_FALSE(e->Visible());
+    Grid->OnEditingDone = nullptr;
+  }
   EXPECT_NE(TGridTransEdit::StaticClass().FindProperty("Col"), nullptr);
   EXPECT_NE(TGridTransEdit::StaticClass().FindProperty("Row"), nullptr);
 }

@@ -57,6 +57,26 @@ TEST(GridNodes, AddNodeSetsLevelsAndLeavesColumnZero) {
   EXPECT_EQ(Level(*g, 3), 0);
 }
 
+// Removing rows makes column 1 current in a grid with nodes (column 0
+// holds their glyphs); without nodes the current column stays.
+TEST(GridNodes, RemovingRowsMakesColumnOneCurrentWhenTheGridHoldsNodes) {
+  struct Case {
+    bool Nodes;
+    int Col;
+  };
+  for (const Case& c : {Case{true, 1}, Case{false, 2}}) {
+    SCOPED_TRACE(c.Nodes ? "nodes" : "no nodes");
+    auto g = Labelled(8);
+    if (c.Nodes) g->AddNode(2, 3);
+    g->SetCol(2);
+    g->SetRow(6);
+    ASSERT_EQ(g->Col(), 2);
+    g->RemoveRows(6, 1);
+    EXPECT_EQ(g->Col(), c.Col);
+    EXPECT_EQ(g->RowCount(), 7);
+  }
+}
+
 TEST(GridNodes, ContractingANestedBlockAndExpandingItAgain) {
   auto g = Labelled(10);
   g->AddNode(1, 6);  // r1 .. r6

@@ -706,6 +706,11 @@ void TInplaceEdit::Move(const TRect& R) {
 
 void TInplaceEdit::Hide() { SetVisible(false); }
 
+void TInplaceEdit::WMGetDlgCode(TMessage& M) {
+  TCustomMaskEdit::WMGetDlgCode(M);
+  if (FGrid && Visible()) M.Result |= DLGC_WANTALLKEYS;
+}
+
 void TInplaceEdit::SendToParent(uint16_t& Key, TShiftState Shift) {
   if (FGrid) FGrid->KeyDown(Key, Shift);
   Key = 0;

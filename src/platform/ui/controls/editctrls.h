@@ -214,6 +214,10 @@ public:
 protected:
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
+  // Every key is the cell edit's while the editor shows: Enter ends the
+  // edit and Esc takes it back, in a dialog too (its default and cancel
+  // buttons are not pressed by them).
+  void WMGetDlgCode(TMessage& M) override;
   // Passes a key to the grid's key handling and consumes it here.
   void SendToParent(uint16_t& Key, TShiftState Shift);
 

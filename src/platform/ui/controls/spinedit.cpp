@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+
+#include "platform/ui/application/sound.h"
 
 ZV_CLASS_IMPL_NOPROPS(TSpinEdit, TCustomControl)
 
@@ -45,12 +48,14 @@ void TSpinEdit::SetValue(int v) {
 }
 
 void TSpinEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
-  if (Key == VK_UP) {
-    StepUp();
+  if (Key == VK_UP || Key == VK_DOWN) {
+    SettleTyped();
+    FTyped.clear();
+    if (Key == VK_UP) StepUp();
+    else StepDown();
     Key = 0;
-  } else if (Key == VK_DOWN) {
-    StepDown();
-    Key = 0;
+  } else if (Key == VK_RETURN) {
+    SettleTyped();
   }
   TCustomControl::KeyDown(Key, Shift);
 }
@@ -58,17 +63,63 @@ void TSpinEdit::KeyDown(uint16_t& Key, TShiftState Shift) {
 void TSpinEdit::KeyPress(char& Key) {
   TCustomControl::KeyPress(Key);
   if (!FEditorEnabled || Key == 0) return;
+  const bool limited = FMinValue != 0 || FMaxValue != 0;
+  const int low = limited ? FMinValue : INT_MIN, high = limited ? std::max(FMinValue, FMaxValue) : INT_MAX;
+  std::string typed = FTyped;
   if (Key >= '0' && Key <= '9') {
-    FTyped += Key;
+    typed += Key;
+  } else if (Key == '-' && typed.empty() && low < 0) {
+    typed = "-";
   } else if (Key == '\b') {
-    if (!FTyped.empty()) FTyped.pop_back();
+    if (!typed.empty()) typed.pop_back();
   } else {
+    if (static_cast<unsigned char>(Key) >= 32) MessageBeep(0);
+    return;
+  }
+  if (typed.empty() || typed == "-") {
+    FTyped = typed;
+    SetText(typed);
+    Invalidate();
     return;
   }
   int v = 0;
-  const auto res = std::from_chars(FTyped.data(), FTyped.data() + FTyped.size(), v);
-  if (res.ec == std::errc() && !FTyped.empty()) SetValue(v);
-  if (FTyped.size() > 9) FTyped.clear();
+  const auto res = std::from_chars(typed.data(), typed.data() + typed.size(), v);
+  // Past the range's far end no further digit comes back into it.
+  const bool beyond = res.ec != std::errc() || (v >= 0 ? v > high : v < low);
+  if (beyond) {
+    MessageBeep(0);
+    return;
+  }
+  FTyped = typed;
+  if (v >= low && v <= high) {
+    SetValue(v);
+  } else {
+    // On its way into the range (1 of 10 with MinValue 2): shown, not yet taken.
+    SetText(typed);
+    Invalidate();
+  }
+}
+
+void TSpinEdit::SettleTyped() {
+  if (Text() == std::to_string(FValue)) return;
+  int v = 0;
+  const std::string t = Text();
+  const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
+  const bool whole = res.ec == std::errc() && res.ptr == t.data() + t.size();
+  if (!whole || v != FValue) MessageBeep(0);
+  FTyped.clear();
+  SetText(std::to_string(FValue));
+  Invalidate();
+}
+
+void TSpinEdit::CMEnter(TMessage& M) {
+  FTyped.clear();
+  TCustomControl::CMEnter(M);
+}
+
+void TSpinEdit::CMExit(TMessage& M) {
+  SettleTyped();
+  TCustomControl::CMExit(M);
 }
 
 void TSpinEdit::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WANTCHARS; }
@@ -76,6 +127,8 @@ void TSpinEdit::WMGetDlgCode(TMessage& M) { M.Result = DLGC_WANTARROWS | DLGC_WA
 void TSpinEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   TCustomControl::MouseDown(Button, Shift, X, Y);
   if (Button != mbLeft || !Enabled() || X < FWidth - kButtonWidth) return;
+  SettleTyped();
+  FTyped.clear();
   if (Y < FHeight / 2) StepUp();
   else StepDown();
 }

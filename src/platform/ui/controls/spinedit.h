@@ -28,6 +28,10 @@ public:
   void StepDown() { SetValue(FValue - FIncrement); }
   TNotifyEvent OnChange;
 
+  // Typing replaces the value digit by digit. What cannot become a number
+  // of the range is refused with a beep, never clamped into another number;
+  // a number still below MinValue shows as typed and is refused when the
+  // box is left (or Enter pressed) with it.
   void KeyDown(uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
 
@@ -36,14 +40,20 @@ protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   // Up and Down step the value.
   void WMGetDlgCode(TMessage& M) override;
+  void CMEnter(TMessage& M) override;
+  void CMExit(TMessage& M) override;
 
 private:
   int Clamped(int v) const;
+  // A typed number not taken (below MinValue) goes back to the value.
+  void SettleTyped();
   int FMinValue = 0;
   int FMaxValue = 0;
   int FIncrement = 1;
   int FValue = 0;
   bool FEditorEnabled = true;
-  // Digits typed since the box was entered, while the editor is enabled.
+  // What was typed since the box was entered or last stepped, while the
+  // editor is enabled: digits, after a leading minus where the range has
+  // negative numbers.
   std::string FTyped;
 };

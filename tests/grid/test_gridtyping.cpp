@@ -1,0 +1,276 @@
+// What a typed value becomes: the number editors take the written forms of a
+// number and refuse the rest audibly, never storing another number; whatever
+// way an edit is left or kept open, the cell holds what the editor showed;
+// a rejected value the handler rewrote is kept whatever key ended the edit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "grid/editgrid.h"
+#include "grid/plusgrid.h"
+#include "grid/plusgrid_editor.h"
+#include "grid/plusgrid_wrappers.h"
+#include "platform/ui/exchange/clipboard.h"
+#include "support/gui/guitest.h"
+
+using namespace guitest;
+
+namespace {
+
+struct TypingGrid : EditGrid {
+  // The control editing the current cell: the default editor or the own control.
+  TWinControl* Active() {
+    if (Grid->EditorShown()) return Editor();
+    return Grid->ActiveEditorControl();
+  }
+  std::string ActiveText() {
+    if (auto* e = dynamic_cast<TCustomEdit*>(Active())) return e->Text();
+    return Active()->Text();
+  }
+  bool Editing() {
+    TWinControl* c = Active();
+    return Grid->EditorShowing() && c && c->Visible();
+  }
+  void CaretToEnd() {
+    if (auto* e = dynamic_cast<TCustomEdit*>(Active())) {
+      e->SetSelStart(static_cast<int>(e->Text().size()));
+      e->SetSelLength(0);
+    }
+  }
+  void SelectAllText() {
+    if (auto* e = dynamic_cast<TCustomEdit*>(Active())) e->SelectAll();
+  }
+};
+
+// Every number editor kind of the grid, typed into as a user types: what the
+// editor shows, how many characters were refused with a beep, and what the
+// cell holds after Enter (a refused value: the starting "7" comes back with
+// one more beep and the edit stays open).
+TEST_F(TypingGrid, NumberEditorsTakeTheWrittenFormsOfANumberAndNeverStoreAnother) {
+  struct Case {
+    TEditorType Type;
+    const char* Keys;
+    const char* Shown;
+    int TypingBeeps;
+    const char* Cell;  // after Enter
+    bool Refused;
+  };
+  const Case cases[] = {
+      {edFloat, "2e-3", "2e-3", 0, "2e-3", false},
+      {edFloat, "-1.5E+2", "-1.5E+2", 0, "-1.5E+2", false},
+      {edFloat, "+.5", "+.5", 0, "+.5", false},
+      {edFloat, "1e400", "1e400", 0, "7", true},  // out of range: never inf nor 1400
+      {edFloat, "-", "-", 0, "7", true},          // no number
+      {edFloat, "1e", "1e", 0, "7", true},
+      {edFloat, "1x", "1", 1, "1", false},  // a letter is refused audibly
+      {edFloat, "e5", "5", 1, "5", false},  // an exponent needs a digit before it
+      {edFloat, "1.2.3", "1.23", 1, "1.23", false},
+      {edFloat, "1,5", "15", 1, "15", false},  // no thousand separator in a typed number
+      {edFloat, "1-2", "12", 1, "12", false},
+      {edFloat, "1(3)", "13", 2, "13", false},
+      {edFloat, " 5 6", " 5 ", 1, " 5 ", false},  // blanks around a number, none inside
+      {edFloatEditBtn, "2e-3", "2e-3", 0, "2e-3", false},
+      {edFloatEditBtn, "1e400", "1e400", 0, "7", true},
+      {edFloatEditBtn, "1x", "1", 1, "1", false},
+      {edFloatSpinEdit, "2.5", "2.5", 0, "2.50", false},  // stored with the grid's FloatFormat
+      {edFloatSpinEdit, "2e", "2", 1, "2.00", false},
+      {edNumeric, "-12", "-12", 0, "-12", false},
+      {edNumeric, "1e3", "13", 1, "13", false},
+      {edNumeric, "99999999999", "99999999999", 0, "7", true},  // past the integer range
+      {edNumeric, "-", "-", 0, "7", true},
+      {edNumericEditBtn, "99999999999", "99999999999", 0, "7", true},
+      {edNumericEditBtn, "4x", "4", 1, "4", false},
+      {edPositiveNumeric, "4-5", "45", 1, "45", false},
+      {edSpinEdit, "42", "42", 0, "42", false},
+      {edSpinEdit, "4.2", "42", 1, "42", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("type ") + std::to_string(c.Type) + " keys " + c.Keys);
+    Grid->SetCells(1, 1, "7");
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    Editors(c.Type);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+    ASSERT_TRUE(Editing());
+    SelectAllText();
+    Beeps = 0;
+    TypeText(Active(), c.Keys);
+    EXPECT_EQ(ActiveText(), c.Shown);
+    EXPECT_EQ(Beeps, c.TypingBeeps);
+    Key(Active(), VK_RETURN, "\r");
+    EXPECT_EQ(Grid->Cells(1, 1), c.Cell);
+    if (c.Refused) {
+      EXPECT_EQ(Beeps, c.TypingBeeps + 1) << "the refusal is heard";
+      EXPECT_TRUE(Editing()) << "the edit stays open on the cell";
+      EXPECT_EQ(ActiveText(), "7");
+      Key(Active(), VK_ESCAPE, "\x1b");
+      Grid->EndCellEdit();
+    } else {
+      EXPECT_FALSE(Editing());
+    }
+    EXPECT_EQ(Grid->Cells(1, 1), c.Cell);
+  }
+}
+
+// A number pasted whole is taken by the float editor's paste and then
+// refused as any typed text when it is out of range.
+TEST_F(TypingGrid, APastedNumberOutOfRangeIsRefusedAtTheEndOfTheEdit) {
+  Grid->SetCells(1, 1, "7");
+  Editors(edFloat);
+  Key(Grid, VK_F2);
+  ASSERT_TRUE(Editing());
+  Clipboard()->SetAsText("1e400");
+  Editor()->SelectAll();
+  Key(Editor(), 'V', "\x16", {ssCtrl});
+  EXPECT_EQ(Editor()->Text(), "1e400");
+  Beeps = 0;
+  Key(Editor(), VK_RETURN, "\r");
+  EXPECT_EQ(Beeps, 1);
+  EXPECT_EQ(Grid->Cells(1, 1), "7");
+  Key(Editor(), VK_ESCAPE, "\x1b");
+}
+
+// Every key and click that leaves an edit or keeps it open: when the edit
+// closes the cell holds what the editor showed. Where the edit stays open
+// (no row beyond the first or last, keys inside the text), what is typed
+// next is what the cell holds at the end.
+TEST_F(TypingGrid, WhatTheEditorShowsWhenItClosesIsWhatTheCellHolds) {
+  Grid->SetRowCount(4);  // rows 1 to 3
+  struct Case {
+    const char* Name;
+    TEditorType Type;
+    int Row;
+    std::function<void()> Act;
+    bool Stays;
+    const char* Cell;            // when the edit closed with the action
+    uint16_t Again = VK_RETURN;  // where the edit stays: the key pressed after typing on
+  };
+  auto key = [this](uint16_t k, const char* text = "") { return [=, this] { Key(Active(), k, text); }; };
+  const Case cases[] = {
+      {"Enter", edFloat, 2, key(VK_RETURN, "\r"), false, "0.1"},
+      {"Tab", edFloat, 2, key(VK_TAB, "\t"), false, "0.1"},
+      {"Escape", edFloat, 2, key(VK_ESCAPE, "\x1b"), false, "7"},
+      {"Up in the middle", edFloat, 2, key(VK_UP), false, "0.1"},
+      {"Down in the middle", edFloat, 2, key(VK_DOWN), false, "0.1"},
+      {"Up on the first row", edFloat, 1, key(VK_UP), true, nullptr},
+      {"Down on the last row", edFloat, 3, key(VK_DOWN), true, nullptr},
+      {"Up on the first row, then Up again", edFloat, 1, key(VK_UP), true, nullptr, VK_UP},
+      {"Down on the last row, then Down again", edFloat, 3, key(VK_DOWN), true, nullptr, VK_DOWN},
+      {"Up on the first row, text editor", edNormal, 1, key(VK_UP), true, nullptr},
+      {"Page Up", edFloat, 2, key(VK_PRIOR), false, "0.1"},
+      {"Page Down", edFloat, 2, key(VK_NEXT), false, "0.1"},
+      {"Left inside the text", edFloat, 2, key(VK_LEFT), true, nullptr},
+      {"Home", edFloat, 2, key(VK_HOME), true, nullptr},
+      {"Right walking out", edFloat, 2,
+       [this] {
+         Grid->Navigation()->SetCursorWalkEditor(true);
+         Key(Active(), VK_RIGHT);
+       },
+       false, "0.1"},
+      {"a click on another cell", edFloat, 2,
+       [this] {
+         const TRect r = Grid->CellRect(3, 3);
+         Click(Grid, r.Left + 4, r.Top + 4);
+       },
+       false, "0.1"},
+      {"the focus to another control", edFloat, 2, [this] { Other->SetFocus(); }, false, "0.1"},
+      {"Up on the first row, edit button", edFloatEditBtn, 1, key(VK_UP), false, "0.1"},
+      {"Down on the last row, edit button", edFloatEditBtn, 3, key(VK_DOWN), false, "0.1"},
+      {"Enter, edit button", edFloatEditBtn, 2, key(VK_RETURN, "\r"), false, "0.1"},
+      {"Escape, edit button", edFloatEditBtn, 2, key(VK_ESCAPE, "\x1b"), false, "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Grid->Navigation()->SetCursorWalkEditor(false);
+    TGridOptions o = Grid->Options();
+    Grid->SetOptions(o.Include(goTabs));
+    for (int r = 1; r <= 3; ++r)
+      for (int col = 1; col <= 3; ++col) Grid->SetCells(col, r, "7");
+    if (Grid->EditorShowing()) Grid->EndCellEdit();
+    Grid->SetFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(c.Row);
+    Editors(c.Type);
+    Key(Grid, VK_F2);
+    ProcessEvents();
+    ASSERT_TRUE(Editing());
+    SelectAllText();
+    TypeText(Active(), "0.1");
+    ASSERT_EQ(ActiveText(), "0.1");
+    c.Act();
+    ProcessEvents();
+    if (c.Stays) {
+      ASSERT_TRUE(Editing()) << "the edit stays open";
+      EXPECT_EQ(Grid->Row(), c.Row);
+      CaretToEnd();
+      TypeText(Active(), "5");
+      const std::string shown = ActiveText();
+      EXPECT_EQ(shown, "0.15");
+      Key(Active(), c.Again, c.Again == VK_RETURN ? "\r" : "");
+      ProcessEvents();
+      EXPECT_EQ(Editing(), c.Again != VK_RETURN) << "Up or Down again still finds no row";
+      EXPECT_EQ(Grid->Cells(1, c.Row), shown);
+      if (Editing()) Key(Active(), VK_ESCAPE, "\x1b");
+    } else {
+      EXPECT_FALSE(Editing() && Grid->Col() == 1 && Grid->Row() == c.Row) << "the edit of the cell ended";
+      EXPECT_EQ(Grid->Cells(1, c.Row), c.Cell);
+    }
+  }
+}
+
+// A value the validation handler rejects and rewrites is the caller's
+// correction: the cell keeps it, the editor reopens on it and the row is
+// marked, whether Enter, Tab or an arrow ended the edit. A plain rejection
+// puts the starting text back and marks nothing.
+TEST_F(TypingGrid, ARejectedValueTheHandlerRewroteIsKeptWhateverKeyEndedTheEdit) {
+  Grid->ShowModified()->SetEnabled(true);
+  TGridOptions o = Grid->Options();
+  Grid->SetOptions(o.Include(goTabs));
+  Grid->OnCellValidate = [](TObject*, int, int, std::string& v, bool& valid) {
+    valid = false;
+    if (v == "bad") v = "fixed";
+  };
+  struct Case {
+    uint16_t Key;
+    const char* Text;
+    const char* Typed;
+    const char* Cell;
+    bool Marked;
+    bool Reopens;  // Tab moves on whatever validation said
+  };
+  const Case cases[] = {
+      {VK_RETURN, "\r", "bad", "fixed", true, true},    {VK_TAB, "\t", "bad", "fixed", true, false},
+      {VK_DOWN, "", "bad", "fixed", true, true},        {VK_UP, "", "bad", "fixed", true, true},
+      {VK_RETURN, "\r", "worse", "start", false, true}, {VK_TAB, "\t", "worse", "start", false, false},
+      {VK_DOWN, "", "worse", "start", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Key) + " " + c.Typed);
+    Grid->SetRowModified(2, false);
+    Grid->SetCells(2, 2, "start");
+    Grid->SetFocus();
+    Grid->SetCol(2);
+    Grid->SetRow(2);
+    Key(Grid, VK_F2);
+    ASSERT_TRUE(Grid->EditorShown());
+    Editor()->SelectAll();
+    TypeText(Editor(), c.Typed);
+    Key(Editor(), c.Key, c.Text);
+    EXPECT_EQ(Grid->Cells(2, 2), c.Cell);
+    EXPECT_EQ(Grid->GetRowModified(2), c.Marked);
+    if (c.Reopens) {
+      EXPECT_TRUE(Grid->EditorShown()) << "the editor came back on the cell";
+      EXPECT_EQ(Editor()->Text(), c.Cell);
+      EXPECT_EQ(Grid->Col(), 2);
+      EXPECT_EQ(Grid->Row(), 2);
+      Key(Editor(), VK_ESCAPE, "\x1b");
+    }
+    Grid->EndCellEdit();
+    EXPECT_EQ(Grid->Cells(2, 2), c.Cell);
+  }
+}
+
+}  // namespace
