@@ -446,8 +446,6 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
   }
 }
 
-// Time of flight: what only scales the peaks has closed forms; what moves
-// or reshapes them is left to central differences.
 // The one-pass background terms give exactly what one call per term gives,
 // for every kind, with terms beyond those in use at zero.
 TEST(Derivatives, BackgroundTermsInOnePassEqualTheSingleTerms) {
@@ -478,6 +476,56 @@ TEST(Derivatives, BackgroundTermsInOnePassEqualTheSingleTerms) {
   }
 }
 
+// The background of many points at once (values and terms, a few points at
+// a time) is bit for bit what one call per point gives, whatever the count
+// of points (the last few taken alone) and wherever they lie, also outside
+// the range; the kinds it does not take (amorphous, user points) are left
+// to the calls point by point.
+TEST(Derivatives, BackgroundOfManyPointsEqualsOnePointAtATime) {
+  struct TCase {
+    int Kind;
+    float Offset;
+    int Terms;
+    bool Taken;
+  };
+  const TCase cases[] = {{bkPolynomial, 0, 6, true},       {bkPolynomial, 40, 5, true},   {bkPolynomial, -3, 24, true},
+                         {bkChebyI, 0, 12, true},          {bkShiftedChebyI, 0, 3, true}, {bkChebyII, 0, 24, true},
+                         {bkShiftedChebyII, 0, 1, true},   {bkChebyI, 0, 2, true},        {bkAmorphous, 0, 7, false},
+                         {bkDampedAmorphous, 0, 7, false}, {bkUserPoints, 0, 6, false}};
+  std::vector<double> x;
+  for (int i = 0; i < 67; ++i) x.push_back(5.0 + 2.3 * i + 0.01 * (i % 3));  // 5 .. 157, past both ends
+  for (const TCase& c : cases)
+    for (std::size_t n : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5), std::size_t(67)}) {
+      THistogram h;
+      h.Background.Kind = c.Kind;
+      h.Background.Offset = c.Offset;
+      for (int k = 0; k < 24; ++k) h.Background.Coefficients[k] = (k % 2 == 0 ? 1.5f : -0.75f) + 0.125f * k;
+      TBackgroundRange range;
+      range.XMin = 10;
+      range.XMax = 150;
+      range.Terms = c.Terms;
+      const std::string what = "kind " + std::to_string(c.Kind) + ", " + std::to_string(c.Terms) + " terms, " +
+                               std::to_string(n) + " points";
+      std::vector<double> values(n, -7.0), terms(24 * n, -7.0);
+      ASSERT_EQ(BackgroundValues(h, range, x.data(), n, values.data()), c.Taken) << what;
+      ASSERT_EQ(BackgroundTerms(h, range, x.data(), n, 24, terms.data(), n), c.Taken) << what;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!c.Taken) {
+          EXPECT_EQ(values[i], -7.0) << what;
+          continue;
+        }
+        int error = 0;
+        EXPECT_EQ(values[i], BackgroundValue(h, range, x[i], 0.0, error)) << what << ", point " << i;
+        double one[24];
+        BackgroundDerivatives(h, range, x[i], 0.0, 24, one);
+        for (std::size_t k = 0; k < 24; ++k)
+          EXPECT_EQ(terms[k * n + i], one[k]) << what << ", point " << i << ", term " << k;
+      }
+    }
+}
+
+// Time of flight: what only scales the peaks has closed forms; what moves
+// or reshapes them is left to central differences.
 TEST(Derivatives, TimeOfFlightSplitsBetweenClosedFormsAndDifferences) {
   TRietveld model;
   ASSERT_TRUE(ReadModel(model, ExampleFile("tof.inp")));

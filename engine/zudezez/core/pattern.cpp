@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 #include <optional>
 
@@ -273,6 +274,17 @@ double AddResiduals(const THistogramData& data, double scale, std::size_t from, 
   return sum;
 }
 
+// The channels of c that are not 0 (NaN counts as not 0), as bits.
+unsigned NonZero(const double (&c)[zv_pattern::Channels]) {
+  static_assert(zv_pattern::Channels == 7);
+  const __m128d zero = _mm_setzero_pd();
+  return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(c), zero)) |
+                               _mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(c + 2), zero)) << 2 |
+                               _mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(c + 4), zero)) << 4 |
+                               _mm_movemask_pd(_mm_cmpneq_sd(_mm_load_sd(c + 6), zero)) << 6) &
+         0x7fu;
+}
+
 double HistogramWeighting(const THistogram& hist) { return hist.Weighting > 0 ? hist.Weighting : 1.0; }
 
 // Per reflection of the view, the first and the end of the points its peaks
@@ -325,11 +337,13 @@ int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
   const bool tabulated = hist.Background.Kind == bkDataFile || hist.Background.Kind == bkAutoSmoothed;
   const bool needsQ = hist.Background.Kind == bkAmorphous || hist.Background.Kind == bkDampedAmorphous;
   int error = beNone;
-  for (std::size_t i = 0; i < n; ++i) {
-    double b = tabulated ? data.TabulatedBackground[i] : 0.0;
-    if (!tabulated) b = BackgroundValue(hist, range, data.X[i], needsQ ? ScatteringVector(k, data.X[i]) : 0.0, error);
-    data.Background[i] = b;
-  }
+  // The sums of fixed terms four points at a time, the rest point by point.
+  if (tabulated || !BackgroundValues(hist, range, data.X.data(), n, data.Background.data()))
+    for (std::size_t i = 0; i < n; ++i) {
+      double b = tabulated ? data.TabulatedBackground[i] : 0.0;
+      if (!tabulated) b = BackgroundValue(hist, range, data.X[i], needsQ ? ScatteringVector(k, data.X[i]) : 0.0, error);
+      data.Background[i] = b;
+    }
   if (error == beAmorphousZero) return zeAmorphousBackground;
   if (error == beInterpolation) return zeInterpolatedBackground;
   std::copy(data.Background.begin(), data.Background.end(), data.Calculated.begin());
@@ -350,16 +364,22 @@ int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
   // points at a time, then each column written along its points (one
   // point across all columns touches as many cache lines as columns).
   constexpr std::size_t Block = 64;
-  double basis[Block][24];
+  double basis[24][Block];  // term by term
   double* derivatives = data.Derivatives.data();
   for (std::size_t i0 = 0; i0 < n && !uses.empty(); i0 += Block) {
     const std::size_t m = std::min(Block, n - i0);
-    for (std::size_t i = 0; i < m; ++i)
-      BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? ScatteringVector(k, data.X[i0 + i]) : 0.0, count,
-                            basis[i]);
+    if (!BackgroundTerms(hist, range, data.X.data() + i0, m, count, basis[0], Block)) {
+      double point[24];
+      for (std::size_t i = 0; i < m; ++i) {
+        BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? ScatteringVector(k, data.X[i0 + i]) : 0.0, count,
+                              point);
+        for (int t = 0; t < count; ++t) basis[t][i] = point[t];
+      }
+    }
     for (const TUse& u : uses) {
       double* d = derivatives + static_cast<std::size_t>(u.Column) * n + i0;
-      for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * basis[i][u.Term];
+      const double* term = basis[u.Term];
+      for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * term[i];
     }
   }
   return zeNone;
@@ -443,6 +463,10 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   std::vector<std::size_t> bucketStart;
   TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
   TPeakParts parts, profile;                // one peak; a reflection's summed profile
+  // A reflection's peaks as spread (set by MakeSpread for each peak; kept
+  // out of the loop, since clearing their tables at every reflection cost
+  // as much as a peak's columns).
+  TSpread spreads[2];
   // Points [0, summedFirst) and [summedEnd, n) are in bound->Sum.
   std::size_t summedFirst = 0, summedEnd = n;
   std::size_t profilePoints = 0;
@@ -514,8 +538,11 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         SetCell(batches[b]);
       }
       if (!sfUses.empty()) f2Slot = static_cast<int>(slotInput.size() - 1);
-      for (TInputUse& u : inputUses)
+      for (TInputUse& u : inputUses) {
         u.Slot = static_cast<int>(std::find(slotInput.begin(), slotInput.end(), u.Input) - slotInput.begin());
+        u.Batch = static_cast<std::size_t>(u.Slot) / DualSlots;
+        u.Local = static_cast<std::size_t>(u.Slot) % DualSlots;
+      }
       std::stable_sort(inputUses.begin(), inputUses.end(),
                        [](const TInputUse& a, const TInputUse& b) { return a.Column < b.Column; });
       columnUses.clear();
@@ -524,6 +551,9 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
           columnUses.push_back({inputUses[i].Column, i, i + 1});
         else columnUses.back().End = i + 1;
       bucketStart.assign(Channels + columnUses.size() + 1, 0);  // a bucket per part and at most one per column
+      // A peak's targets: the pattern, its reflection's profile and its columns.
+      entries.resize(columnUses.size() + 2);
+      targets.resize(columnUses.size() + 2);
       StructureFactorDerivatives(*this, phase, view, sfUses, slope, dF2, dF2ds);
       usePlaces.clear();
       useMultipliers.clear();
@@ -577,7 +607,6 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       // profile once, summed over its peaks.
       const bool sfMerged = viewPlan != nullptr && f2Slot >= 0 &&
                             static_cast<std::size_t>(f2Slot / DualSlots) < batchCount && !sfUses.empty();
-      TSpread spreads[2];
       bool spreadOk[2] = {false, false};
       std::size_t first[2] = {}, last[2] = {}, ua = n, ub = 0;
       for (int p = 0; p < count; ++p) {
@@ -623,37 +652,48 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         // The targets of this peak: the pattern, the reflection's summed
         // profile, and every column the peak moves, by what it takes.
         const double intensity = spread.I;
-        entries.clear();
+        std::size_t entryCount = 0;
         directions.clear();
         directionMasks.clear();
         std::fill(bucketStart.begin(), bucketStart.end(), 0);  // counted at [bucket + 1]
         auto add = [&](int bucket, TTarget target) {
-          entries.push_back({bucket, target});
+          entries[entryCount++] = {bucket, target};
           ++bucketStart[static_cast<std::size_t>(bucket) + 1];
         };
         add(0, {y + i0, intensity});
         const double dIdF2 = sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
         if (merging && dIdF2 != 0) add(0, {profile.Part[0].data() + (i0 - ua), dIdF2});
+        // The peak's partials by channel, each a row over the slots of a batch.
+        const double* partials[MaxBatches][Channels];
+        for (std::size_t b = 0; b < batchCount; ++b) {
+          const TPeakOf<TDualValue>& d = dual[b][p];
+          partials[b][0] = d.Intensity.Partials();
+          partials[b][1] = d.Position.Partials();
+          partials[b][2] = d.H.Partials();
+          partials[b][3] = d.Mix.Partials();
+          partials[b][4] = d.Asym.Partials();
+          partials[b][5] = d.Asym2.Partials();
+          partials[b][6] = d.Angle.Partials();
+        }
         // d(I p)/dv = dI/dv p + I (dp/dP dP/dv + dp/dH dH/dv + ...): the
         // profile's channel takes dI/dv, each shape channel I times its value's partial.
         for (const TColumnUses& cu : columnUses) {
           double c[Channels] = {};
           for (std::size_t i = cu.Begin; i < cu.End; ++i) {
             const TInputUse& u = inputUses[i];
-            const std::size_t b = static_cast<std::size_t>(u.Slot) / DualSlots;
-            const int local = u.Slot % DualSlots;
-            if (b >= batchCount) continue;
-            const TPeakOf<TDualValue>& d = dual[b][p];
-            c[0] += u.Multiplier * d.Intensity.Partial(local);
-            c[1] += intensity * (u.Multiplier * d.Position.Partial(local));
-            c[2] += intensity * (u.Multiplier * d.H.Partial(local));
-            c[3] += intensity * (u.Multiplier * d.Mix.Partial(local));
-            c[4] += intensity * (u.Multiplier * d.Asym.Partial(local));
-            c[5] += intensity * (u.Multiplier * d.Asym2.Partial(local));
-            c[6] += intensity * (u.Multiplier * d.Angle.Partial(local));
+            if (u.Batch >= batchCount) continue;
+            const double* const* q = partials[u.Batch];
+            const std::size_t local = u.Local;
+            const double m = u.Multiplier;
+            c[0] += m * q[0][local];
+            c[1] += intensity * (m * q[1][local]);
+            c[2] += intensity * (m * q[2][local]);
+            c[3] += intensity * (m * q[3][local]);
+            c[4] += intensity * (m * q[4][local]);
+            c[5] += intensity * (m * q[5][local]);
+            c[6] += intensity * (m * q[6][local]);
           }
-          unsigned mask = 0;
-          for (int q = 0; q < Channels; ++q) mask |= static_cast<unsigned>(c[q] != 0) << q;
+          const unsigned mask = NonZero(c);
           if (mask == 0) continue;
           double* column = derivatives + static_cast<std::size_t>(cu.Column) * n + i0;
           if ((mask & (mask - 1)) == 0) {
@@ -675,8 +715,8 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         // In bucket order: the single parts first, then each direction's columns.
         const std::size_t buckets = Channels + directions.size();
         for (std::size_t q = 1; q <= buckets; ++q) bucketStart[q] += bucketStart[q - 1];
-        targets.resize(entries.size());
-        for (const TEntry& e : entries) targets[bucketStart[static_cast<std::size_t>(e.Bucket)]++] = e.Target;
+        for (std::size_t e = 0; e < entryCount; ++e)
+          targets[bucketStart[static_cast<std::size_t>(entries[e].Bucket)]++] = entries[e].Target;
         // (each start moved on to its bucket's end)
         const TTarget* single[Channels + 1];
         single[0] = targets.data();

@@ -751,9 +751,18 @@ void PeakParts(const TSpread& s, const double* x, std::size_t i0, std::size_t i1
     return;
   }
   out.Size(i1 - i0, Partials);
+  double* to[7];
+  for (int q = 0; q < 7; ++q) to[q] = out.Part[q].data();
   SpreadPeak<Partials>(s, x, i0, i1, grid, fwhms, [&](std::size_t i, const double* part) {
-    for (int q = 0; q < (Partials ? 5 : 1); ++q) out.Part[q][i - i0] = part[q];
-    if constexpr (Partials) out.Part[5][i - i0] = out.Part[6][i - i0] = 0;
+    const std::size_t k = i - i0;
+    to[0][k] = part[0];
+    if constexpr (Partials) {
+      to[1][k] = part[1];
+      to[2][k] = part[2];
+      to[3][k] = part[3];
+      to[4][k] = part[4];
+      to[5][k] = to[6][k] = 0;
+    }
   });
 }
 
