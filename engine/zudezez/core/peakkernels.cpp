@@ -738,6 +738,135 @@ template <bool Partials, TSubPeaks Shape = spAny>
   else PseudoVoigtKernel<true>(s, x, i0, i1, grid, fwhms, out);
 }
 
+// Pearson VII peaks without sub-peaks, made step by step over all the
+// points of the peak: the window's taper (point after point, its angle
+// turned on as SpreadPeak turns it), then the library's powers and
+// logarithms in loops of their own, then the rest four points at a time,
+// each value as SpreadPeak makes it. Point by point, the calls in the loop
+// kept every other value in memory. No fused multiply-adds in the wide
+// build: they would round otherwise than the point-by-point steps.
+template <bool Partials>
+[[gnu::always_inline]] inline void PearsonKernel(const TSpread& s, const double* x, std::size_t i0, std::size_t i1,
+                                                 const TGrid& grid, double fwhms, TPeakParts& out) {
+  const std::size_t m = i1 - i0;
+  out.Size(m, Partials);
+  if (m == 0) return;
+  const std::size_t padded = ((m + 3) / 4) * 4;
+  const double step = grid.Step;
+  double* delta = out.Delta.data();
+  double* taper = out.Eps.data();
+  double* slope = out.SL.data();  // d taper / du
+  double* base = out.SG.data();   // 1 + K4 dd^2
+  double* power = out.Part[0].data();
+  double* logs = Partials ? out.Part[5].data() : nullptr;
+  int zone = 0;
+  double tc = 1, ts = 0, rc = 1, rs = 0;
+  for (std::size_t k = 0; k < m; ++k) {
+    const std::size_t i = i0 + k;
+    const double d = x[i] - s.P;
+    delta[k] = d;
+    const double reach = d < 0 ? s.Low : s.High;
+    const double u = std::fabs(d) / reach;
+    taper[k] = 1;
+    slope[k] = 0;
+    if (!(reach > 0) || u >= 1) {
+      taper[k] = 0;
+      zone = 0;
+      continue;
+    }
+    if (!(u > 0.75)) {
+      zone = 0;
+      continue;
+    }
+    const double eps = step > 0 ? x[i] - (grid.X0 + double(i) * step) : 0.0;
+    const int z = d < 0 ? -1 : 1;
+    if (z == zone) {
+      const double c = tc * rc - ts * rs;
+      ts = ts * rc + tc * rs;
+      tc = c;
+    } else {
+      const double a = (z * (d - eps) / reach - 0.75) / 0.25 * Pi / 2;
+      tc = std::cos(a);
+      ts = std::sin(a);
+      const double da = z * 2 * Pi * step / reach;
+      rc = std::cos(da);
+      rs = std::sin(da);
+      zone = step > 0 ? z : 0;
+    }
+    double c = tc, sn = ts;
+    if (eps != 0) {
+      const double da = z * 2 * Pi * eps / reach;
+      const bool small = std::fabs(da) <= 1e-2;
+      const double cd = small ? 1 - 0.5 * da * da : std::cos(da), sd = small ? da * (1 - da * da / 6) : std::sin(da);
+      c = tc * cd - ts * sd;
+      sn = ts * cd + tc * sd;
+    }
+    taper[k] = c * c;
+    if constexpr (Partials) slope[k] = -2.0 * c * sn * (Pi / 2 / 0.25);
+  }
+  for (std::size_t k = m; k < padded; ++k) {
+    delta[k] = delta[m - 1];
+    taper[k] = slope[k] = 0;
+  }
+  for (std::size_t k = 0; k < padded; ++k) base[k] = 1.0 + s.K4 * delta[k] * delta[k];
+  for (std::size_t k = 0; k < padded; ++k) power[k] = std::pow(base[k], -s.Mix);
+  if constexpr (Partials)
+    for (std::size_t k = 0; k < padded; ++k) logs[k] = std::log(base[k]);
+  const double perH = -1.0 / s.H, mixK4 = 2.0 * s.Mix * s.K4, mixDK4 = s.Mix * s.DK4Dm, twoR = -2.0 * s.R;
+  const bool rietveld = s.Asymmetry == akRietveld;
+  const TV4 zero = {0, 0, 0, 0}, one = zero + 1.0;
+  for (std::size_t k = 0; k < padded; k += 4) {
+    const TV4 d = Load4(delta + k), u1 = Load4(base + k);
+    const TV4 reach = d < 0 ? zero + s.Low : zero + s.High;
+    const TV4 u = (d < 0 ? -d : d) / reach;
+    const auto inside = reach > 0 && u < 1.0;
+    TV4 v = s.Norm * Load4(power + k);
+    TV4 dDelta = zero, dH = zero, dM = zero, dS = zero;
+    if constexpr (Partials) {
+      dDelta = v * (-s.Mix) * 2.0 * s.K4 * d / u1;
+      dH = v * (perH + mixK4 * d * d / (s.H * u1));
+      dM = v * (s.DLogNormDm - Load4(logs + k) - mixDK4 * d * d / u1);
+    }
+    if (rietveld) {
+      const TV4 sign = d > 0 ? one : (d < 0 ? -one : zero);
+      const TV4 f = 1.0 - s.R * sign * d * d;
+      const auto positive = f > 0;
+      if constexpr (Partials) {
+        dDelta = positive ? dDelta * f + v * (twoR * (d < 0 ? -d : d)) : zero;
+        dH = positive ? dH * f : zero;
+        dM = positive ? dM * f : zero;
+        dS = positive ? -v * sign * d * d : zero;
+      }
+      v = positive ? v * f : zero;
+    }
+    const TV4 t = Load4(taper + k);
+    Store4(out.Part[0].data() + k, inside ? t * v : zero);
+    if constexpr (Partials) {
+      const TV4 dTaper = Load4(slope + k);
+      const TV4 sign = d < 0 ? -one : one;
+      const TV4 dTaperDReach = -dTaper * u / reach;
+      Store4(out.Part[1].data() + k, inside ? -(t * dDelta + dTaper * sign / reach * v) : zero);
+      Store4(out.Part[2].data() + k, inside ? t * dH + dTaperDReach * fwhms * v : zero);
+      Store4(out.Part[3].data() + k, inside ? t * dM : zero);
+      Store4(out.Part[4].data() + k,
+             inside ? t * dS + dTaperDReach * (d < 0 ? zero + s.DLowDS : zero + s.DHighDS) * v : zero);
+      Store4(out.Part[5].data() + k, zero);
+      Store4(out.Part[6].data() + k, zero);
+    }
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void PearsonParts(const TSpread& s, const double* x, std::size_t i0,
+                                                            std::size_t i1, const TGrid& grid, double fwhms,
+                                                            TPeakParts& out) {
+  PearsonKernel<false>(s, x, i0, i1, grid, fwhms, out);
+}
+[[gnu::target_clones("avx2", "default")]] void PearsonPartials(const TSpread& s, const double* x, std::size_t i0,
+                                                               std::size_t i1, const TGrid& grid, double fwhms,
+                                                               TPeakParts& out) {
+  PearsonKernel<true>(s, x, i0, i1, grid, fwhms, out);
+}
+
 }  // namespace
 
 // Any peak's parts: pseudo-Voigts by the kernel above, the other shapes
@@ -748,6 +877,11 @@ void PeakParts(const TSpread& s, const double* x, std::size_t i0, std::size_t i1
   if (s.Kind == TPeakShape::pkPseudoVoigt) {
     if constexpr (Partials) PseudoVoigtPartials(s, x, i0, i1, grid, fwhms, out);
     else PseudoVoigtParts(s, x, i0, i1, grid, fwhms, out);
+    return;
+  }
+  if (s.Kind == TPeakShape::pkPearson && s.Sub == 0) {
+    if constexpr (Partials) PearsonPartials(s, x, i0, i1, grid, fwhms, out);
+    else PearsonParts(s, x, i0, i1, grid, fwhms, out);
     return;
   }
   out.Size(i1 - i0, Partials);
