@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "core/background.h"
 #include "core/derivatives.h"
@@ -442,6 +443,10 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   std::vector<double> useMultipliers;
   std::vector<int> slotInput;  // input of each derivative slot (inF2 for |F|^2)
   std::vector<TViewValues<TDualValue>> batches;
+  // A view that varies at most 8 or 12 values takes one batch that wide.
+  TViewValues<TDual8> batch8;
+  TViewValues<TDual12> batch12;
+  std::size_t width = DualSlots, viewBatches = 0;
   std::vector<double> dF2ds;
   // Kept between passes: every entry is written each pass, and a fresh
   // table this size comes from the system and is cleared every time.
@@ -462,7 +467,11 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   std::vector<unsigned> directionMasks;  // the parts each direction moves
   std::vector<std::size_t> bucketStart;
   TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
-  TPeakParts parts, profile;                // one peak; a reflection's summed profile
+  TPeakOf<TDual8> dual8[2];
+  TPeakOf<TDual12> dual12[2];
+  // Per peak and batch, its partials by channel: each a row over the slots.
+  const double* partials[2][MaxBatches][Channels];
+  TPeakParts parts, profile;  // one peak; a reflection's summed profile
   // A reflection's peaks as spread (set by MakeSpread for each peak; kept
   // out of the loop, since clearing their tables at every reflection cost
   // as much as a peak's columns).
@@ -526,22 +535,31 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
     }
     int f2Slot = -1;
     if (viewPlan != nullptr) {
-      const std::size_t batchCount = (slotInput.size() + DualSlots - 1) / DualSlots;
-      batches.assign(batchCount, TViewValues<TDualValue>());
-      for (std::size_t b = 0; b < batchCount; ++b) {
+      width = slotInput.size() <= 8 ? 8 : (slotInput.size() <= 12 ? 12 : DualSlots);
+      viewBatches = (slotInput.size() + width - 1) / width;
+      auto seed = [&](auto& batch, std::size_t b) {
+        using TSeeded = std::remove_reference_t<decltype(batch.In[0])>;
         for (int i = 0; i < inCount; ++i) {
           int slot = -1;
-          for (std::size_t s = b * DualSlots; s < std::min(slotInput.size(), (b + 1) * DualSlots); ++s)
-            if (slotInput[s] == i) slot = static_cast<int>(s - b * DualSlots);
-          batches[b].In[static_cast<std::size_t>(i)] = TDualValue::Seed(values.In[static_cast<std::size_t>(i)], slot);
+          for (std::size_t s = b * width; s < std::min(slotInput.size(), (b + 1) * width); ++s)
+            if (slotInput[s] == i) slot = static_cast<int>(s - b * width);
+          batch.In[static_cast<std::size_t>(i)] = TSeeded::Seed(values.In[static_cast<std::size_t>(i)], slot);
         }
-        SetCell(batches[b]);
+        SetCell(batch);
+      };
+      if (width == 8) {
+        seed(batch8, 0);
+      } else if (width == 12) {
+        seed(batch12, 0);
+      } else {
+        batches.assign(viewBatches, TViewValues<TDualValue>());
+        for (std::size_t b = 0; b < viewBatches; ++b) seed(batches[b], b);
       }
       if (!sfUses.empty()) f2Slot = static_cast<int>(slotInput.size() - 1);
       for (TInputUse& u : inputUses) {
         u.Slot = static_cast<int>(std::find(slotInput.begin(), slotInput.end(), u.Input) - slotInput.begin());
-        u.Batch = static_cast<std::size_t>(u.Slot) / DualSlots;
-        u.Local = static_cast<std::size_t>(u.Slot) % DualSlots;
+        u.Batch = static_cast<std::size_t>(u.Slot) / width;
+        u.Local = static_cast<std::size_t>(u.Slot) % width;
       }
       std::stable_sort(inputUses.begin(), inputUses.end(),
                        [](const TInputUse& a, const TInputUse& b) { return a.Column < b.Column; });
@@ -591,22 +609,44 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       if (r.D <= 0) continue;
       TPeakOf<double> peaks[2];
       int count = 0;
-      const std::size_t batchCount = viewPlan != nullptr ? std::min<std::size_t>(batches.size(), MaxBatches) : 0;
-      for (std::size_t b = 0; b < batchCount; ++b) {
-        const int slotBase = static_cast<int>(b) * DualSlots;
-        const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
-        count =
-            DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
-      }
+      const std::size_t batchCount = viewPlan != nullptr ? std::min<std::size_t>(viewBatches, MaxBatches) : 0;
       // The peaks themselves are the duals' values, made by the same code.
-      if (batchCount > 0)
-        for (int p = 0; p < count; ++p) peaks[p] = ValuesOf(dual[0][p]);
-      else count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+      auto take = [&](const auto* duals, std::size_t b) {
+        for (int p = 0; p < count; ++p) {
+          const auto& d = duals[p];
+          if (b == 0) peaks[p] = ValuesOf(d);
+          const double** rows = partials[p][b];
+          rows[0] = d.Intensity.Partials();
+          rows[1] = d.Position.Partials();
+          rows[2] = d.H.Partials();
+          rows[3] = d.Mix.Partials();
+          rows[4] = d.Asym.Partials();
+          rows[5] = d.Asym2.Partials();
+          rows[6] = d.Angle.Partials();
+        }
+      };
+      const double dF2dsOf = slope && !dF2ds.empty() ? dF2ds[index] : 0.0;
+      if (batchCount > 0 && width == 8) {
+        count = DualPeaks(context, batch8, r, index, dF2dsOf, f2Slot, dual8);
+        take(dual8, 0);
+      } else if (batchCount > 0 && width == 12) {
+        count = DualPeaks(context, batch12, r, index, dF2dsOf, f2Slot, dual12);
+        take(dual12, 0);
+      } else if (batchCount > 0) {
+        for (std::size_t b = 0; b < batchCount; ++b) {
+          const int slotBase = static_cast<int>(b) * DualSlots;
+          const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
+          count = DualPeaks(context, batches[b], r, index, dF2dsOf, localF2, dual[b]);
+        }
+        for (std::size_t b = 0; b < batchCount; ++b) take(dual[b], b);
+      } else {
+        count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+      }
       // The structure-factor columns move every peak of the reflection in
       // proportion to its d intensity / d|F|^2: they take the reflection's
       // profile once, summed over its peaks.
       const bool sfMerged = viewPlan != nullptr && f2Slot >= 0 &&
-                            static_cast<std::size_t>(f2Slot / DualSlots) < batchCount && !sfUses.empty();
+                            static_cast<std::size_t>(f2Slot) / width < batchCount && !sfUses.empty();
       bool spreadOk[2] = {false, false};
       std::size_t first[2] = {}, last[2] = {}, ua = n, ub = 0;
       for (int p = 0; p < count; ++p) {
@@ -661,20 +701,9 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
           ++bucketStart[static_cast<std::size_t>(bucket) + 1];
         };
         add(0, {y + i0, intensity});
-        const double dIdF2 = sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
+        const std::size_t f2 = static_cast<std::size_t>(f2Slot);
+        const double dIdF2 = sfMerged ? partials[p][f2 / width][0][f2 % width] : 0.0;
         if (merging && dIdF2 != 0) add(0, {profile.Part[0].data() + (i0 - ua), dIdF2});
-        // The peak's partials by channel, each a row over the slots of a batch.
-        const double* partials[MaxBatches][Channels];
-        for (std::size_t b = 0; b < batchCount; ++b) {
-          const TPeakOf<TDualValue>& d = dual[b][p];
-          partials[b][0] = d.Intensity.Partials();
-          partials[b][1] = d.Position.Partials();
-          partials[b][2] = d.H.Partials();
-          partials[b][3] = d.Mix.Partials();
-          partials[b][4] = d.Asym.Partials();
-          partials[b][5] = d.Asym2.Partials();
-          partials[b][6] = d.Angle.Partials();
-        }
         // d(I p)/dv = dI/dv p + I (dp/dP dP/dv + dp/dH dH/dv + ...): the
         // profile's channel takes dI/dv, each shape channel I times its value's partial.
         for (const TColumnUses& cu : columnUses) {
@@ -682,7 +711,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
           for (std::size_t i = cu.Begin; i < cu.End; ++i) {
             const TInputUse& u = inputUses[i];
             if (u.Batch >= batchCount) continue;
-            const double* const* q = partials[u.Batch];
+            const double* const* q = partials[p][u.Batch];
             const std::size_t local = u.Local;
             const double m = u.Multiplier;
             c[0] += m * q[0][local];
