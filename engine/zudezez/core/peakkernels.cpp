@@ -247,6 +247,42 @@ std::size_t FirstAbove(const double* x, std::size_t n, const TGrid& grid, double
 
 namespace {
 
+// The taper's angle moves by a constant amount a point on a constant step:
+// its cosine and sine by rotation, from the last point in the same zone
+// (-1 below the peak, 1 above, 0 when the rotation must start again).
+struct TTaperAngle {
+  int Zone = 0;
+  double Tc = 1, Ts = 0, Rc = 1, Rs = 0;
+  // c, sn: the cosine and sine of the angle at a point delta from the
+  // peak, eps off the grid (the angle on the grid point, moved to the point).
+  [[gnu::always_inline]] inline void At(double delta, double eps, double reach, double step, double& c, double& sn) {
+    const int z = delta < 0 ? -1 : 1;
+    if (z == Zone) {
+      const double t = Tc * Rc - Ts * Rs;
+      Ts = Ts * Rc + Tc * Rs;
+      Tc = t;
+    } else {
+      const double a = (z * (delta - eps) / reach - 0.75) / 0.25 * Pi / 2;
+      Tc = std::cos(a);
+      Ts = std::sin(a);
+      const double da = z * 2 * Pi * step / reach;
+      Rc = std::cos(da);
+      Rs = std::sin(da);
+      Zone = step > 0 ? z : 0;
+    }
+    c = Tc;
+    sn = Ts;
+    if (eps != 0) {
+      const double da = z * 2 * Pi * eps / reach;
+      // A peak narrower than a few steps turns by more than the series can take.
+      const bool small = std::fabs(da) <= 1e-2;
+      const double cd = small ? 1 - 0.5 * da * da : std::cos(da), sd = small ? da * (1 - da * da / 6) : std::sin(da);
+      c = Tc * cd - Ts * sd;
+      sn = Ts * cd + Tc * sd;
+    }
+  }
+};
+
 // Spreads a peak over the points i0 .. i1 - 1 (inside its reach): calls
 // sink(i, part) with part[0] the windowed profile and, with Partials,
 // part[1 .. 4] its derivatives with respect to P, H, Mix and Asym. step is
@@ -258,10 +294,7 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
   TGaussWalk walk;
   const bool walking = i1 > i0 && walk.Start(s, grid.X0 + double(i0) * step - s.P,
                                              grid.X0 + double(i1 - 1) * step - s.P, step, grid.MaxEps);
-  // The taper's angle moves by a constant amount a point on a constant
-  // step: its cosine and sine by rotation.
-  int zone = 0;
-  double tc = 1, ts = 0, rc = 1, rs = 0;
+  TTaperAngle angle;
   double part[5] = {};
   for (std::size_t i = i0; i < i1; ++i) {
     const double delta = x[i] - s.P;
@@ -281,7 +314,7 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
     if (!(reach > 0) || u >= 1) {
       part[0] = part[1] = part[2] = part[3] = part[4] = 0;
       sink(i, part);
-      zone = 0;
+      angle.Zone = 0;
       continue;
     }
     // The window: cos^2 of (u - 3/4) / (1/4) x pi/2 over the last quarter
@@ -290,35 +323,12 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
     // cut is this program's own, after no paper).
     double taper = 1, dTaper = 0;
     if (u > 0.75) {
-      // The angle on the grid point (eps taken out), rotated on from the last
-      // point in the same zone, then moved to the point itself.
-      const int z = delta < 0 ? -1 : 1;
-      if (z == zone) {
-        const double c = tc * rc - ts * rs;
-        ts = ts * rc + tc * rs;
-        tc = c;
-      } else {
-        const double a = (z * (delta - eps) / reach - 0.75) / 0.25 * Pi / 2;
-        tc = std::cos(a);
-        ts = std::sin(a);
-        const double da = z * 2 * Pi * step / reach;
-        rc = std::cos(da);
-        rs = std::sin(da);
-        zone = step > 0 ? z : 0;
-      }
-      double c = tc, sn = ts;
-      if (eps != 0) {
-        const double da = z * 2 * Pi * eps / reach;
-        // A peak narrower than a few steps turns by more than the series can take.
-        const bool small = std::fabs(da) <= 1e-2;
-        const double cd = small ? 1 - 0.5 * da * da : std::cos(da), sd = small ? da * (1 - da * da / 6) : std::sin(da);
-        c = tc * cd - ts * sd;
-        sn = ts * cd + tc * sd;
-      }
+      double c, sn;
+      angle.At(delta, eps, reach, step, c, sn);
       taper = c * c;
       if constexpr (Partials) dTaper = -2.0 * c * sn * (Pi / 2 / 0.25);
     } else {
-      zone = 0;
+      angle.Zone = 0;
     }
     if (s.Kind == TPeakShape::pkTof) {
       part[0] = taper * s.Shape.Value(delta);
@@ -759,8 +769,7 @@ template <bool Partials>
   double* base = out.SG.data();   // 1 + K4 dd^2
   double* power = out.Part[0].data();
   double* logs = Partials ? out.Part[5].data() : nullptr;
-  int zone = 0;
-  double tc = 1, ts = 0, rc = 1, rs = 0;
+  TTaperAngle angle;
   for (std::size_t k = 0; k < m; ++k) {
     const std::size_t i = i0 + k;
     const double d = x[i] - s.P;
@@ -771,36 +780,16 @@ template <bool Partials>
     slope[k] = 0;
     if (!(reach > 0) || u >= 1) {
       taper[k] = 0;
-      zone = 0;
+      angle.Zone = 0;
       continue;
     }
     if (!(u > 0.75)) {
-      zone = 0;
+      angle.Zone = 0;
       continue;
     }
     const double eps = step > 0 ? x[i] - (grid.X0 + double(i) * step) : 0.0;
-    const int z = d < 0 ? -1 : 1;
-    if (z == zone) {
-      const double c = tc * rc - ts * rs;
-      ts = ts * rc + tc * rs;
-      tc = c;
-    } else {
-      const double a = (z * (d - eps) / reach - 0.75) / 0.25 * Pi / 2;
-      tc = std::cos(a);
-      ts = std::sin(a);
-      const double da = z * 2 * Pi * step / reach;
-      rc = std::cos(da);
-      rs = std::sin(da);
-      zone = step > 0 ? z : 0;
-    }
-    double c = tc, sn = ts;
-    if (eps != 0) {
-      const double da = z * 2 * Pi * eps / reach;
-      const bool small = std::fabs(da) <= 1e-2;
-      const double cd = small ? 1 - 0.5 * da * da : std::cos(da), sd = small ? da * (1 - da * da / 6) : std::sin(da);
-      c = tc * cd - ts * sd;
-      sn = ts * cd + tc * sd;
-    }
+    double c, sn;
+    angle.At(d, eps, reach, step, c, sn);
     taper[k] = c * c;
     if constexpr (Partials) slope[k] = -2.0 * c * sn * (Pi / 2 / 0.25);
   }
