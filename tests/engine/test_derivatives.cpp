@@ -13,6 +13,7 @@
 
 #include "core/background.h"
 #include "core/pattern.h"
+#include "core/peakkernels.h"
 #include "core/refinement.h"
 #include "core/synthesis.h"
 #include "enginetest.h"
@@ -446,8 +447,6 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
   }
 }
 
-// Time of flight: what only scales the peaks has closed forms; what moves
-// or reshapes them is left to central differences.
 // The one-pass background terms give exactly what one call per term gives,
 // for every kind, with terms beyond those in use at zero.
 TEST(Derivatives, BackgroundTermsInOnePassEqualTheSingleTerms) {
@@ -478,6 +477,56 @@ TEST(Derivatives, BackgroundTermsInOnePassEqualTheSingleTerms) {
   }
 }
 
+// The background of many points at once (values and terms, a few points at
+// a time) is bit for bit what one call per point gives, whatever the count
+// of points (the last few taken alone) and wherever they lie, also outside
+// the range; the kinds it does not take (amorphous, user points) are left
+// to the calls point by point.
+TEST(Derivatives, BackgroundOfManyPointsEqualsOnePointAtATime) {
+  struct TCase {
+    int Kind;
+    float Offset;
+    int Terms;
+    bool Taken;
+  };
+  const TCase cases[] = {{bkPolynomial, 0, 6, true},       {bkPolynomial, 40, 5, true},   {bkPolynomial, -3, 24, true},
+                         {bkChebyI, 0, 12, true},          {bkShiftedChebyI, 0, 3, true}, {bkChebyII, 0, 24, true},
+                         {bkShiftedChebyII, 0, 1, true},   {bkChebyI, 0, 2, true},        {bkAmorphous, 0, 7, false},
+                         {bkDampedAmorphous, 0, 7, false}, {bkUserPoints, 0, 6, false}};
+  std::vector<double> x;
+  for (int i = 0; i < 67; ++i) x.push_back(5.0 + 2.3 * i + 0.01 * (i % 3));  // 5 .. 157, past both ends
+  for (const TCase& c : cases)
+    for (std::size_t n : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5), std::size_t(67)}) {
+      THistogram h;
+      h.Background.Kind = c.Kind;
+      h.Background.Offset = c.Offset;
+      for (int k = 0; k < 24; ++k) h.Background.Coefficients[k] = (k % 2 == 0 ? 1.5f : -0.75f) + 0.125f * k;
+      TBackgroundRange range;
+      range.XMin = 10;
+      range.XMax = 150;
+      range.Terms = c.Terms;
+      const std::string what = "kind " + std::to_string(c.Kind) + ", " + std::to_string(c.Terms) + " terms, " +
+                               std::to_string(n) + " points";
+      std::vector<double> values(n, -7.0), terms(24 * n, -7.0);
+      ASSERT_EQ(BackgroundValues(h, range, x.data(), n, values.data()), c.Taken) << what;
+      ASSERT_EQ(BackgroundTerms(h, range, x.data(), n, 24, terms.data(), n), c.Taken) << what;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!c.Taken) {
+          EXPECT_EQ(values[i], -7.0) << what;
+          continue;
+        }
+        int error = 0;
+        EXPECT_EQ(values[i], BackgroundValue(h, range, x[i], 0.0, error)) << what << ", point " << i;
+        double one[24];
+        BackgroundDerivatives(h, range, x[i], 0.0, 24, one);
+        for (std::size_t k = 0; k < 24; ++k)
+          EXPECT_EQ(terms[k * n + i], one[k]) << what << ", point " << i << ", term " << k;
+      }
+    }
+}
+
+// Time of flight: what only scales the peaks has closed forms; what moves
+// or reshapes them is left to central differences.
 TEST(Derivatives, TimeOfFlightSplitsBetweenClosedFormsAndDifferences) {
   TRietveld model;
   ASSERT_TRUE(ReadModel(model, ExampleFile("tof.inp")));
@@ -822,6 +871,128 @@ TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
 // the automatic Marquardt factor and without it, and fifteen atoms on a
 // short range, whose cycles keep rejecting one or two trials, so that the
 // derivatives come from a later trial (and now and then from none).
+// Every peak kernel against the shape's own definition: the windowed
+// profile at every point (on a grid of single-precision points, and past the
+// reach, where it is 0) and each partial against central differences of the
+// windowed profile made from the moved values, over a table of shapes
+// (pseudo-Voigt alone and with each asymmetry, Pearson VII near a
+// Lorentzian, of moderate and of high exponent, with and without
+// Rietveld's asymmetry), and with an asymmetry that cuts the profile to 0.
+TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
+  using namespace zv_pattern;
+  struct TCase {
+    const char* What;
+    TPeakShape::TKind Kind;
+    int Asymmetry;
+    double Mix, H, Asym;
+    double Fwhms;
+    bool Slopes;  // false: a kink where the asymmetry factor reaches 0
+  };
+  const TCase cases[] = {
+      {"pseudo-Voigt", TPeakShape::pkPseudoVoigt, akNone, 0.4, 0.09, 0, 20, true},
+      {"pseudo-Voigt, Rietveld", TPeakShape::pkPseudoVoigt, akRietveld, 0.6, 0.07, 0.04, 7, true},
+      {"pseudo-Voigt, Rietveld cut", TPeakShape::pkPseudoVoigt, akRietveld, 0.6, 0.07, 3.0, 7, false},
+      {"pseudo-Voigt, Howard", TPeakShape::pkPseudoVoigt, akHoward, 0.3, 0.08, 0.03f / std::tan(31.2 * DegToRad), 20,
+       true},
+      {"pseudo-Voigt, FCJ", TPeakShape::pkPseudoVoigt, akFcj, 0.5, 0.06, 0, 20, true},
+      {"Pearson VII near a Lorentzian", TPeakShape::pkPearson, akNone, 1.1, 0.08, 0, 20, true},
+      {"Pearson VII, Rietveld", TPeakShape::pkPearson, akRietveld, 2.5, 0.1, 0.05, 7, true},
+      {"Pearson VII of high exponent", TPeakShape::pkPearson, akRietveld, 25, 0.05, -0.08, 20, true},
+      {"Pearson VII, Rietveld cut", TPeakShape::pkPearson, akRietveld, 1.6, 0.1, 2.0, 7, false},
+  };
+  const double centre = 31.2, twoTheta = 31.2;
+  TSample sample;
+  sample.Asym1 = 0.02f;   // FCJ S/L
+  sample.Asym2 = 0.015f;  // FCJ H/L
+  for (const TCase& c : cases) {
+    // A step of 0.004 degrees kept in single precision, as observed points are.
+    std::vector<double> x;
+    for (int i = 0; i <= 1200; ++i) x.push_back(static_cast<float>(centre - 2.4 + 0.004 * i));
+    TGrid grid;
+    grid.X0 = x.front();
+    grid.Step = 0.004;
+    for (std::size_t i = 0; i < x.size(); ++i)
+      grid.MaxEps = std::max(grid.MaxEps, std::fabs(x[i] - (grid.X0 + double(i) * grid.Step)));
+    // The peak with values moved along direction q (0 none, 1 position, 2
+    // H, 3 mixing, 4 asymmetry or S/L, 5 H/L, 6 the FCJ angle) by h.
+    auto partsOf = [&](int q, double h, TPeakParts& parts, bool partials) {
+      TPeakOf<double> peak;
+      peak.Kind = c.Kind;
+      peak.Asymmetry = c.Asymmetry;
+      peak.Position = centre + (q == 1 ? h : 0);
+      peak.Intensity = 1;
+      peak.H = c.H + (q == 2 ? h : 0);
+      peak.Mix = c.Mix + (q == 3 ? h : 0);
+      peak.Asym = c.Asym + (q == 4 && c.Asymmetry != akFcj ? h : 0);
+      peak.TwoTheta = twoTheta + (q == 6 ? h : 0);
+      TSample moved = sample;
+      if (q == 4 && c.Asymmetry == akFcj) moved.Asym1 = static_cast<float>(sample.Asym1 + h);
+      if (q == 5) moved.Asym2 = static_cast<float>(sample.Asym2 + h);
+      TSpread spread;
+      if (!MakeSpread(peak, c.Fwhms, moved, spread, partials)) return false;
+      if (partials) PeakParts<true>(spread, x.data(), 0, x.size(), grid, c.Fwhms, parts);
+      else PeakParts<false>(spread, x.data(), 0, x.size(), grid, c.Fwhms, parts);
+      return true;
+    };
+    TPeakParts parts, plain;
+    ASSERT_TRUE(partsOf(0, 0, parts, true)) << c.What;
+    ASSERT_TRUE(partsOf(0, 0, plain, false)) << c.What;
+    // The value, with and without partials, against the public shape.
+    TPeakOf<double> peak;
+    peak.Kind = c.Kind;
+    peak.Asymmetry = c.Asymmetry;
+    peak.Position = centre;
+    peak.H = c.H;
+    peak.Mix = c.Mix;
+    peak.Asym = c.Asym;
+    peak.TwoTheta = twoTheta;
+    TSample howard = sample;
+    howard.Asym1 = 0.03f;  // Howard's S / tan(2theta) is the case's Asym
+    const TPeakShape shape = PublicPeak(peak, c.Asymmetry == akHoward ? howard : sample).Shape;
+    double top = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) top = std::max(top, std::fabs(shape.Windowed(x[i] - centre, c.Fwhms)));
+    int beyond = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      const double expected = shape.Windowed(x[i] - centre, c.Fwhms);
+      if (expected == 0) ++beyond;
+      EXPECT_NEAR(parts.Part[0][i], expected, 1e-9 * top) << c.What << ", point " << i;
+      // Pearson VII's value is made by the same steps either way; the
+      // pseudo-Voigt's to rounding (its wide builds differ, and the FCJ
+      // sub-peaks are made with their derivatives or without).
+      if (c.Kind == TPeakShape::pkPearson) EXPECT_EQ(plain.Part[0][i], parts.Part[0][i]) << c.What << ", point " << i;
+      else EXPECT_NEAR(plain.Part[0][i], parts.Part[0][i], 1e-11 * top) << c.What << ", point " << i;
+    }
+    EXPECT_GT(beyond, 10) << c.What << ": some points past the reach";
+    if (!c.Slopes) continue;
+    for (int q = 1; q < 7; ++q) {
+      const bool fcjOnly = q >= 5, moves = c.Asymmetry != akNone || q != 4;
+      if ((fcjOnly && c.Asymmetry != akFcj) || !moves) {
+        for (std::size_t i = 0; i < x.size(); ++i)
+          EXPECT_EQ(parts.Part[q][i], 0.0) << c.What << ", part " << q << ", point " << i;
+        continue;
+      }
+      // The FCJ S/L and H/L are single precision: a step they hold exactly.
+      // Its sub-peaks follow 2theta through a quadrature whose rounding
+      // shows in differences over steps below 1e-4 degrees.
+      const bool single = c.Asymmetry == akFcj && (q == 4 || q == 5);
+      const double h = single ? 0x1p-20
+                              : (q == 6   ? 1e-4
+                                 : q == 4 ? 1e-5
+                                          : (q == 1 ? 1e-6 : (q == 3 ? 1e-6 * c.Mix : 1e-7)));
+      TPeakParts up, down;
+      ASSERT_TRUE(partsOf(q, h, up, true));
+      ASSERT_TRUE(partsOf(q, -h, down, true));
+      double size = 0, worst = 0;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        size = std::max(size, std::fabs(parts.Part[q][i]));
+        worst = std::max(worst, std::fabs((up.Part[0][i] - down.Part[0][i]) / (2 * h) - parts.Part[q][i]));
+      }
+      EXPECT_GT(size, 0) << c.What << ", part " << q;
+      EXPECT_LE(worst, (q == 6 ? 2e-5 : 2e-6) * size) << c.What << ", part " << q;
+    }
+  }
+}
+
 TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
   const std::vector<TAddress> small = {{1, 0, 0, 1, "zero"},     {1, 0, 0, 2, "background 1"},
                                        {0, 1, 0, 1, "scale"},    {0, 1, 0, 6, "a"},

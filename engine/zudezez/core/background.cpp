@@ -193,6 +193,100 @@ void BackgroundDerivatives(const THistogram& histogram, const TBackgroundRange& 
   }
 }
 
+namespace {
+
+bool FixedTerms(int kind) {
+  switch (kind) {
+    case bkPolynomial:
+    case bkChebyI:
+    case bkShiftedChebyI:
+    case bkChebyII:
+    case bkShiftedChebyII: return true;
+    default: return false;
+  }
+}
+
+// Two doubles at once: the processor's own width on every x86-64, where a
+// wider vector would go through memory.
+using TV2 = double __attribute__((vector_size(16)));
+
+// Each of two points through the steps BackgroundValue and
+// BackgroundDerivatives take for one: the sum with the coefficients, or the
+// terms 0 .. count - 1 (0 past the terms in use) into terms[k].
+template <bool Sum>
+[[gnu::always_inline]] inline TV2 FixedTermsAt(const zv_model::TBackGround& bg, const TBackgroundRange& range, TV2 x,
+                                               int count, TV2* terms) {
+  const auto& b = bg.Coefficients;
+  const int used = std::clamp(range.Terms, 1, 24);
+  const double width = range.XMax - range.XMin;
+  auto unitOf = [&] { return width > 0 ? 2.0 * (x - range.XMin) / width - 1.0 : TV2{0, 0}; };
+  if (bg.Kind == bkPolynomial) {
+    const TV2 t = bg.Offset != 0 ? x / double(bg.Offset) - 1.0 : unitOf();
+    TV2 sum = {0, 0}, power = {1, 1};
+    for (int k = 0; k < (Sum ? used : count); ++k) {
+      if constexpr (Sum) sum += double(b[k]) * power;
+      else terms[k] = k < used ? power : TV2{0, 0};
+      power *= t;
+    }
+    return sum;
+  }
+  const bool second = bg.Kind == bkChebyII || bg.Kind == bkShiftedChebyII;
+  const TV2 unit = unitOf();
+  TV2 previous = {1, 1}, current = second ? 2.0 * unit : unit;
+  if constexpr (Sum) {
+    TV2 sum = double(b[0]) * previous;
+    if (used > 1) sum += double(b[1]) * current;
+    for (int k = 2; k < used; ++k) {
+      const TV2 next = 2.0 * unit * current - previous;
+      previous = current;
+      current = next;
+      sum += double(b[k]) * current;
+    }
+    return sum;
+  }
+  for (int k = 0; k < count; ++k) {
+    terms[k] = k >= used ? TV2{0, 0} : (k == 0 ? previous : current);
+    if (k >= 1) {
+      const TV2 next = 2.0 * unit * current - previous;
+      previous = current;
+      current = next;
+    }
+  }
+  return TV2{0, 0};
+}
+
+// Points i and i + 1 of x (the last one twice past n).
+TV2 TwoAt(const double* x, std::size_t i, std::size_t n) { return TV2{x[i], x[std::min(i + 1, n - 1)]}; }
+
+}  // namespace
+
+bool BackgroundValues(const THistogram& histogram, const TBackgroundRange& range, const double* x, std::size_t n,
+                      double* out) {
+  if (!FixedTerms(histogram.Background.Kind)) return false;
+  for (std::size_t i = 0; i < n; i += 2) {
+    const TV2 v = FixedTermsAt<true>(histogram.Background, range, TwoAt(x, i, n), 0, nullptr);
+    out[i] = v[0];
+    if (i + 1 < n) out[i + 1] = v[1];
+  }
+  return true;
+}
+
+bool BackgroundTerms(const THistogram& histogram, const TBackgroundRange& range, const double* x, std::size_t n,
+                     int count, double* out, std::size_t stride) {
+  if (!FixedTerms(histogram.Background.Kind)) return false;
+  count = std::clamp(count, 0, 24);
+  TV2 terms[24];
+  for (std::size_t i = 0; i < n; i += 2) {
+    FixedTermsAt<false>(histogram.Background, range, TwoAt(x, i, n), count, terms);
+    for (int k = 0; k < count; ++k) {
+      double* to = out + std::size_t(k) * stride + i;
+      to[0] = terms[k][0];
+      if (i + 1 < n) to[1] = terms[k][1];
+    }
+  }
+  return true;
+}
+
 int CheckBackgroundPoints(const THistogram& histogram) {
   if (histogram.Background.Kind != bkUserPoints) return beNone;
   const auto& p = histogram.Background.Points.Items;

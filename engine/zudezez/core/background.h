@@ -1,6 +1,7 @@
 // Background models of a histogram.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 class THistogram;
@@ -27,6 +28,16 @@ double BackgroundDerivative(const THistogram& histogram, const TBackgroundRange&
 // values one call each would give, the recurrences run once.
 void BackgroundDerivatives(const THistogram& histogram, const TBackgroundRange& range, double x, double q, int count,
                            double* out);
+
+// The kinds whose terms are fixed functions of x (polynomial, Chebyshev),
+// at many points: BackgroundValue of x[0 .. n - 1] into out, and
+// BackgroundDerivatives of them (term k of point i at out[k * stride + i]),
+// the same values four points at a time. False, with nothing written, for
+// the other kinds.
+bool BackgroundValues(const THistogram& histogram, const TBackgroundRange& range, const double* x, std::size_t n,
+                      double* out);
+bool BackgroundTerms(const THistogram& histogram, const TBackgroundRange& range, const double* x, std::size_t n,
+                     int count, double* out, std::size_t stride);
 
 // Checks the user points (kind 2): two points at the same x give beInterpolation.
 int CheckBackgroundPoints(const THistogram& histogram);

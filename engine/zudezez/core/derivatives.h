@@ -25,7 +25,8 @@ struct TInputUse {
   int Input = 0;
   int Column = 0;
   double Multiplier = 1;
-  int Slot = 0;  // in the derivative slots of the view
+  int Slot = 0;                      // in the derivative slots of the view
+  std::size_t Batch = 0, Local = 0;  // the slot's batch of duals and place in it
 };
 
 // A column moves a peak by C . (profile, d/dP, d/dH, d/dMix, d/dAsym,

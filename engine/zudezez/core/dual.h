@@ -31,6 +31,8 @@ struct TDual {
   }
   // The partial along direction k.
   [[gnu::always_inline]] double Partial(int k) const { return P[k / 4][k % 4]; }
+  // The partials in a row, K of them.
+  [[gnu::always_inline]] const double* Partials() const { return reinterpret_cast<const double*>(P); }
   // True when some partial is not 0.
   [[gnu::always_inline]] bool Moving() const {
     auto any = P[0] != 0;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <emmintrin.h>
 #include <limits>
 #include <optional>
+#include <type_traits>
 
 #include "core/background.h"
 #include "core/derivatives.h"
@@ -273,6 +275,17 @@ double AddResiduals(const THistogramData& data, double scale, std::size_t from, 
   return sum;
 }
 
+// The channels of c that are not 0 (NaN counts as not 0), as bits.
+unsigned NonZero(const double (&c)[zv_pattern::Channels]) {
+  static_assert(zv_pattern::Channels == 7);
+  const __m128d zero = _mm_setzero_pd();
+  return static_cast<unsigned>(_mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(c), zero)) |
+                               _mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(c + 2), zero)) << 2 |
+                               _mm_movemask_pd(_mm_cmpneq_pd(_mm_loadu_pd(c + 4), zero)) << 4 |
+                               _mm_movemask_pd(_mm_cmpneq_sd(_mm_load_sd(c + 6), zero)) << 6) &
+         0x7fu;
+}
+
 double HistogramWeighting(const THistogram& hist) { return hist.Weighting > 0 ? hist.Weighting : 1.0; }
 
 // Per reflection of the view, the first and the end of the points its peaks
@@ -325,11 +338,13 @@ int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
   const bool tabulated = hist.Background.Kind == bkDataFile || hist.Background.Kind == bkAutoSmoothed;
   const bool needsQ = hist.Background.Kind == bkAmorphous || hist.Background.Kind == bkDampedAmorphous;
   int error = beNone;
-  for (std::size_t i = 0; i < n; ++i) {
-    double b = tabulated ? data.TabulatedBackground[i] : 0.0;
-    if (!tabulated) b = BackgroundValue(hist, range, data.X[i], needsQ ? ScatteringVector(k, data.X[i]) : 0.0, error);
-    data.Background[i] = b;
-  }
+  // The sums of fixed terms four points at a time, the rest point by point.
+  if (tabulated || !BackgroundValues(hist, range, data.X.data(), n, data.Background.data()))
+    for (std::size_t i = 0; i < n; ++i) {
+      double b = tabulated ? data.TabulatedBackground[i] : 0.0;
+      if (!tabulated) b = BackgroundValue(hist, range, data.X[i], needsQ ? ScatteringVector(k, data.X[i]) : 0.0, error);
+      data.Background[i] = b;
+    }
   if (error == beAmorphousZero) return zeAmorphousBackground;
   if (error == beInterpolation) return zeInterpolatedBackground;
   std::copy(data.Background.begin(), data.Background.end(), data.Calculated.begin());
@@ -350,16 +365,22 @@ int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
   // points at a time, then each column written along its points (one
   // point across all columns touches as many cache lines as columns).
   constexpr std::size_t Block = 64;
-  double basis[Block][24];
+  double basis[24][Block];  // term by term
   double* derivatives = data.Derivatives.data();
   for (std::size_t i0 = 0; i0 < n && !uses.empty(); i0 += Block) {
     const std::size_t m = std::min(Block, n - i0);
-    for (std::size_t i = 0; i < m; ++i)
-      BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? ScatteringVector(k, data.X[i0 + i]) : 0.0, count,
-                            basis[i]);
+    if (!BackgroundTerms(hist, range, data.X.data() + i0, m, count, basis[0], Block)) {
+      double point[24];
+      for (std::size_t i = 0; i < m; ++i) {
+        BackgroundDerivatives(hist, range, data.X[i0 + i], needsQ ? ScatteringVector(k, data.X[i0 + i]) : 0.0, count,
+                              point);
+        for (int t = 0; t < count; ++t) basis[t][i] = point[t];
+      }
+    }
     for (const TUse& u : uses) {
       double* d = derivatives + static_cast<std::size_t>(u.Column) * n + i0;
-      for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * basis[i][u.Term];
+      const double* term = basis[u.Term];
+      for (std::size_t i = 0; i < m; ++i) d[i] += u.Multiplier * term[i];
     }
   }
   return zeNone;
@@ -422,6 +443,10 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   std::vector<double> useMultipliers;
   std::vector<int> slotInput;  // input of each derivative slot (inF2 for |F|^2)
   std::vector<TViewValues<TDualValue>> batches;
+  // A view that varies at most 8 or 12 values takes one batch that wide.
+  TViewValues<TDual8> batch8;
+  TViewValues<TDual12> batch12;
+  std::size_t width = DualSlots, viewBatches = 0;
   std::vector<double> dF2ds;
   // Kept between passes: every entry is written each pass, and a fresh
   // table this size comes from the system and is cleared every time.
@@ -442,7 +467,15 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   std::vector<unsigned> directionMasks;  // the parts each direction moves
   std::vector<std::size_t> bucketStart;
   TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
-  TPeakParts parts, profile;                // one peak; a reflection's summed profile
+  TPeakOf<TDual8> dual8[2];
+  TPeakOf<TDual12> dual12[2];
+  // Per peak and batch, its partials by channel: each a row over the slots.
+  const double* partials[2][MaxBatches][Channels];
+  TPeakParts parts, profile;  // one peak; a reflection's summed profile
+  // A reflection's peaks as spread (set by MakeSpread for each peak; kept
+  // out of the loop, since clearing their tables at every reflection cost
+  // as much as a peak's columns).
+  TSpread spreads[2];
   // Points [0, summedFirst) and [summedEnd, n) are in bound->Sum.
   std::size_t summedFirst = 0, summedEnd = n;
   std::size_t profilePoints = 0;
@@ -502,20 +535,32 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
     }
     int f2Slot = -1;
     if (viewPlan != nullptr) {
-      const std::size_t batchCount = (slotInput.size() + DualSlots - 1) / DualSlots;
-      batches.assign(batchCount, TViewValues<TDualValue>());
-      for (std::size_t b = 0; b < batchCount; ++b) {
+      width = slotInput.size() <= 8 ? 8 : (slotInput.size() <= 12 ? 12 : DualSlots);
+      viewBatches = (slotInput.size() + width - 1) / width;
+      auto seed = [&](auto& batch, std::size_t b) {
+        using TSeeded = std::remove_reference_t<decltype(batch.In[0])>;
         for (int i = 0; i < inCount; ++i) {
           int slot = -1;
-          for (std::size_t s = b * DualSlots; s < std::min(slotInput.size(), (b + 1) * DualSlots); ++s)
-            if (slotInput[s] == i) slot = static_cast<int>(s - b * DualSlots);
-          batches[b].In[static_cast<std::size_t>(i)] = TDualValue::Seed(values.In[static_cast<std::size_t>(i)], slot);
+          for (std::size_t s = b * width; s < std::min(slotInput.size(), (b + 1) * width); ++s)
+            if (slotInput[s] == i) slot = static_cast<int>(s - b * width);
+          batch.In[static_cast<std::size_t>(i)] = TSeeded::Seed(values.In[static_cast<std::size_t>(i)], slot);
         }
-        SetCell(batches[b]);
+        SetCell(batch);
+      };
+      if (width == 8) {
+        seed(batch8, 0);
+      } else if (width == 12) {
+        seed(batch12, 0);
+      } else {
+        batches.assign(viewBatches, TViewValues<TDualValue>());
+        for (std::size_t b = 0; b < viewBatches; ++b) seed(batches[b], b);
       }
       if (!sfUses.empty()) f2Slot = static_cast<int>(slotInput.size() - 1);
-      for (TInputUse& u : inputUses)
+      for (TInputUse& u : inputUses) {
         u.Slot = static_cast<int>(std::find(slotInput.begin(), slotInput.end(), u.Input) - slotInput.begin());
+        u.Batch = static_cast<std::size_t>(u.Slot) / width;
+        u.Local = static_cast<std::size_t>(u.Slot) % width;
+      }
       std::stable_sort(inputUses.begin(), inputUses.end(),
                        [](const TInputUse& a, const TInputUse& b) { return a.Column < b.Column; });
       columnUses.clear();
@@ -524,6 +569,9 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
           columnUses.push_back({inputUses[i].Column, i, i + 1});
         else columnUses.back().End = i + 1;
       bucketStart.assign(Channels + columnUses.size() + 1, 0);  // a bucket per part and at most one per column
+      // A peak's targets: the pattern, its reflection's profile and its columns.
+      entries.resize(columnUses.size() + 2);
+      targets.resize(columnUses.size() + 2);
       StructureFactorDerivatives(*this, phase, view, sfUses, slope, dF2, dF2ds);
       usePlaces.clear();
       useMultipliers.clear();
@@ -561,23 +609,44 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       if (r.D <= 0) continue;
       TPeakOf<double> peaks[2];
       int count = 0;
-      const std::size_t batchCount = viewPlan != nullptr ? std::min<std::size_t>(batches.size(), MaxBatches) : 0;
-      for (std::size_t b = 0; b < batchCount; ++b) {
-        const int slotBase = static_cast<int>(b) * DualSlots;
-        const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
-        count =
-            DualPeaks(context, batches[b], r, index, slope && !dF2ds.empty() ? dF2ds[index] : 0.0, localF2, dual[b]);
-      }
+      const std::size_t batchCount = viewPlan != nullptr ? std::min<std::size_t>(viewBatches, MaxBatches) : 0;
       // The peaks themselves are the duals' values, made by the same code.
-      if (batchCount > 0)
-        for (int p = 0; p < count; ++p) peaks[p] = ValuesOf(dual[0][p]);
-      else count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+      auto take = [&](const auto* duals, std::size_t b) {
+        for (int p = 0; p < count; ++p) {
+          const auto& d = duals[p];
+          if (b == 0) peaks[p] = ValuesOf(d);
+          const double** rows = partials[p][b];
+          rows[0] = d.Intensity.Partials();
+          rows[1] = d.Position.Partials();
+          rows[2] = d.H.Partials();
+          rows[3] = d.Mix.Partials();
+          rows[4] = d.Asym.Partials();
+          rows[5] = d.Asym2.Partials();
+          rows[6] = d.Angle.Partials();
+        }
+      };
+      const double dF2dsOf = slope && !dF2ds.empty() ? dF2ds[index] : 0.0;
+      if (batchCount > 0 && width == 8) {
+        count = DualPeaks(context, batch8, r, index, dF2dsOf, f2Slot, dual8);
+        take(dual8, 0);
+      } else if (batchCount > 0 && width == 12) {
+        count = DualPeaks(context, batch12, r, index, dF2dsOf, f2Slot, dual12);
+        take(dual12, 0);
+      } else if (batchCount > 0) {
+        for (std::size_t b = 0; b < batchCount; ++b) {
+          const int slotBase = static_cast<int>(b) * DualSlots;
+          const int localF2 = f2Slot >= slotBase && f2Slot < slotBase + DualSlots ? f2Slot - slotBase : -1;
+          count = DualPeaks(context, batches[b], r, index, dF2dsOf, localF2, dual[b]);
+        }
+        for (std::size_t b = 0; b < batchCount; ++b) take(dual[b], b);
+      } else {
+        count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
+      }
       // The structure-factor columns move every peak of the reflection in
       // proportion to its d intensity / d|F|^2: they take the reflection's
       // profile once, summed over its peaks.
       const bool sfMerged = viewPlan != nullptr && f2Slot >= 0 &&
-                            static_cast<std::size_t>(f2Slot / DualSlots) < batchCount && !sfUses.empty();
-      TSpread spreads[2];
+                            static_cast<std::size_t>(f2Slot) / width < batchCount && !sfUses.empty();
       bool spreadOk[2] = {false, false};
       std::size_t first[2] = {}, last[2] = {}, ua = n, ub = 0;
       for (int p = 0; p < count; ++p) {
@@ -623,16 +692,17 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         // The targets of this peak: the pattern, the reflection's summed
         // profile, and every column the peak moves, by what it takes.
         const double intensity = spread.I;
-        entries.clear();
+        std::size_t entryCount = 0;
         directions.clear();
         directionMasks.clear();
         std::fill(bucketStart.begin(), bucketStart.end(), 0);  // counted at [bucket + 1]
         auto add = [&](int bucket, TTarget target) {
-          entries.push_back({bucket, target});
+          entries[entryCount++] = {bucket, target};
           ++bucketStart[static_cast<std::size_t>(bucket) + 1];
         };
         add(0, {y + i0, intensity});
-        const double dIdF2 = sfMerged ? dual[f2Slot / DualSlots][p].Intensity.Partial(f2Slot % DualSlots) : 0.0;
+        const std::size_t f2 = static_cast<std::size_t>(f2Slot);
+        const double dIdF2 = sfMerged ? partials[p][f2 / width][0][f2 % width] : 0.0;
         if (merging && dIdF2 != 0) add(0, {profile.Part[0].data() + (i0 - ua), dIdF2});
         // d(I p)/dv = dI/dv p + I (dp/dP dP/dv + dp/dH dH/dv + ...): the
         // profile's channel takes dI/dv, each shape channel I times its value's partial.
@@ -640,20 +710,19 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
           double c[Channels] = {};
           for (std::size_t i = cu.Begin; i < cu.End; ++i) {
             const TInputUse& u = inputUses[i];
-            const std::size_t b = static_cast<std::size_t>(u.Slot) / DualSlots;
-            const int local = u.Slot % DualSlots;
-            if (b >= batchCount) continue;
-            const TPeakOf<TDualValue>& d = dual[b][p];
-            c[0] += u.Multiplier * d.Intensity.Partial(local);
-            c[1] += intensity * (u.Multiplier * d.Position.Partial(local));
-            c[2] += intensity * (u.Multiplier * d.H.Partial(local));
-            c[3] += intensity * (u.Multiplier * d.Mix.Partial(local));
-            c[4] += intensity * (u.Multiplier * d.Asym.Partial(local));
-            c[5] += intensity * (u.Multiplier * d.Asym2.Partial(local));
-            c[6] += intensity * (u.Multiplier * d.Angle.Partial(local));
+            if (u.Batch >= batchCount) continue;
+            const double* const* q = partials[p][u.Batch];
+            const std::size_t local = u.Local;
+            const double m = u.Multiplier;
+            c[0] += m * q[0][local];
+            c[1] += intensity * (m * q[1][local]);
+            c[2] += intensity * (m * q[2][local]);
+            c[3] += intensity * (m * q[3][local]);
+            c[4] += intensity * (m * q[4][local]);
+            c[5] += intensity * (m * q[5][local]);
+            c[6] += intensity * (m * q[6][local]);
           }
-          unsigned mask = 0;
-          for (int q = 0; q < Channels; ++q) mask |= static_cast<unsigned>(c[q] != 0) << q;
+          const unsigned mask = NonZero(c);
           if (mask == 0) continue;
           double* column = derivatives + static_cast<std::size_t>(cu.Column) * n + i0;
           if ((mask & (mask - 1)) == 0) {
@@ -675,8 +744,8 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         // In bucket order: the single parts first, then each direction's columns.
         const std::size_t buckets = Channels + directions.size();
         for (std::size_t q = 1; q <= buckets; ++q) bucketStart[q] += bucketStart[q - 1];
-        targets.resize(entries.size());
-        for (const TEntry& e : entries) targets[bucketStart[static_cast<std::size_t>(e.Bucket)]++] = e.Target;
+        for (std::size_t e = 0; e < entryCount; ++e)
+          targets[bucketStart[static_cast<std::size_t>(entries[e].Bucket)]++] = entries[e].Target;
         // (each start moved on to its bucket's end)
         const TTarget* single[Channels + 1];
         single[0] = targets.data();

@@ -247,6 +247,42 @@ std::size_t FirstAbove(const double* x, std::size_t n, const TGrid& grid, double
 
 namespace {
 
+// The taper's angle moves by a constant amount a point on a constant step:
+// its cosine and sine by rotation, from the last point in the same zone
+// (-1 below the peak, 1 above, 0 when the rotation must start again).
+struct TTaperAngle {
+  int Zone = 0;
+  double Tc = 1, Ts = 0, Rc = 1, Rs = 0;
+  // c, sn: the cosine and sine of the angle at a point delta from the
+  // peak, eps off the grid (the angle on the grid point, moved to the point).
+  [[gnu::always_inline]] inline void At(double delta, double eps, double reach, double step, double& c, double& sn) {
+    const int z = delta < 0 ? -1 : 1;
+    if (z == Zone) {
+      const double t = Tc * Rc - Ts * Rs;
+      Ts = Ts * Rc + Tc * Rs;
+      Tc = t;
+    } else {
+      const double a = (z * (delta - eps) / reach - 0.75) / 0.25 * Pi / 2;
+      Tc = std::cos(a);
+      Ts = std::sin(a);
+      const double da = z * 2 * Pi * step / reach;
+      Rc = std::cos(da);
+      Rs = std::sin(da);
+      Zone = step > 0 ? z : 0;
+    }
+    c = Tc;
+    sn = Ts;
+    if (eps != 0) {
+      const double da = z * 2 * Pi * eps / reach;
+      // A peak narrower than a few steps turns by more than the series can take.
+      const bool small = std::fabs(da) <= 1e-2;
+      const double cd = small ? 1 - 0.5 * da * da : std::cos(da), sd = small ? da * (1 - da * da / 6) : std::sin(da);
+      c = Tc * cd - Ts * sd;
+      sn = Ts * cd + Tc * sd;
+    }
+  }
+};
+
 // Spreads a peak over the points i0 .. i1 - 1 (inside its reach): calls
 // sink(i, part) with part[0] the windowed profile and, with Partials,
 // part[1 .. 4] its derivatives with respect to P, H, Mix and Asym. step is
@@ -258,10 +294,7 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
   TGaussWalk walk;
   const bool walking = i1 > i0 && walk.Start(s, grid.X0 + double(i0) * step - s.P,
                                              grid.X0 + double(i1 - 1) * step - s.P, step, grid.MaxEps);
-  // The taper's angle moves by a constant amount a point on a constant
-  // step: its cosine and sine by rotation.
-  int zone = 0;
-  double tc = 1, ts = 0, rc = 1, rs = 0;
+  TTaperAngle angle;
   double part[5] = {};
   for (std::size_t i = i0; i < i1; ++i) {
     const double delta = x[i] - s.P;
@@ -281,7 +314,7 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
     if (!(reach > 0) || u >= 1) {
       part[0] = part[1] = part[2] = part[3] = part[4] = 0;
       sink(i, part);
-      zone = 0;
+      angle.Zone = 0;
       continue;
     }
     // The window: cos^2 of (u - 3/4) / (1/4) x pi/2 over the last quarter
@@ -290,35 +323,12 @@ void SpreadPeak(const TSpread& s, const double* x, std::size_t i0, std::size_t i
     // cut is this program's own, after no paper).
     double taper = 1, dTaper = 0;
     if (u > 0.75) {
-      // The angle on the grid point (eps taken out), rotated on from the last
-      // point in the same zone, then moved to the point itself.
-      const int z = delta < 0 ? -1 : 1;
-      if (z == zone) {
-        const double c = tc * rc - ts * rs;
-        ts = ts * rc + tc * rs;
-        tc = c;
-      } else {
-        const double a = (z * (delta - eps) / reach - 0.75) / 0.25 * Pi / 2;
-        tc = std::cos(a);
-        ts = std::sin(a);
-        const double da = z * 2 * Pi * step / reach;
-        rc = std::cos(da);
-        rs = std::sin(da);
-        zone = step > 0 ? z : 0;
-      }
-      double c = tc, sn = ts;
-      if (eps != 0) {
-        const double da = z * 2 * Pi * eps / reach;
-        // A peak narrower than a few steps turns by more than the series can take.
-        const bool small = std::fabs(da) <= 1e-2;
-        const double cd = small ? 1 - 0.5 * da * da : std::cos(da), sd = small ? da * (1 - da * da / 6) : std::sin(da);
-        c = tc * cd - ts * sd;
-        sn = ts * cd + tc * sd;
-      }
+      double c, sn;
+      angle.At(delta, eps, reach, step, c, sn);
       taper = c * c;
       if constexpr (Partials) dTaper = -2.0 * c * sn * (Pi / 2 / 0.25);
     } else {
-      zone = 0;
+      angle.Zone = 0;
     }
     if (s.Kind == TPeakShape::pkTof) {
       part[0] = taper * s.Shape.Value(delta);
@@ -738,6 +748,114 @@ template <bool Partials, TSubPeaks Shape = spAny>
   else PseudoVoigtKernel<true>(s, x, i0, i1, grid, fwhms, out);
 }
 
+// Pearson VII peaks without sub-peaks, made step by step over all the
+// points of the peak: the window's taper (point after point, its angle
+// turned on as SpreadPeak turns it), then the library's powers and
+// logarithms in loops of their own, then the rest four points at a time,
+// each value as SpreadPeak makes it. Point by point, the calls in the loop
+// kept every other value in memory. No fused multiply-adds in the wide
+// build: they would round otherwise than the point-by-point steps.
+template <bool Partials>
+[[gnu::always_inline]] inline void PearsonKernel(const TSpread& s, const double* x, std::size_t i0, std::size_t i1,
+                                                 const TGrid& grid, double fwhms, TPeakParts& out) {
+  const std::size_t m = i1 - i0;
+  out.Size(m, Partials);
+  if (m == 0) return;
+  const std::size_t padded = ((m + 3) / 4) * 4;
+  const double step = grid.Step;
+  double* delta = out.Delta.data();
+  double* taper = out.Eps.data();
+  double* slope = out.SL.data();  // d taper / du
+  double* base = out.SG.data();   // 1 + K4 dd^2
+  double* power = out.Part[0].data();
+  double* logs = Partials ? out.Part[5].data() : nullptr;
+  TTaperAngle angle;
+  for (std::size_t k = 0; k < m; ++k) {
+    const std::size_t i = i0 + k;
+    const double d = x[i] - s.P;
+    delta[k] = d;
+    const double reach = d < 0 ? s.Low : s.High;
+    const double u = std::fabs(d) / reach;
+    taper[k] = 1;
+    slope[k] = 0;
+    if (!(reach > 0) || u >= 1) {
+      taper[k] = 0;
+      angle.Zone = 0;
+      continue;
+    }
+    if (!(u > 0.75)) {
+      angle.Zone = 0;
+      continue;
+    }
+    const double eps = step > 0 ? x[i] - (grid.X0 + double(i) * step) : 0.0;
+    double c, sn;
+    angle.At(d, eps, reach, step, c, sn);
+    taper[k] = c * c;
+    if constexpr (Partials) slope[k] = -2.0 * c * sn * (Pi / 2 / 0.25);
+  }
+  for (std::size_t k = m; k < padded; ++k) {
+    delta[k] = delta[m - 1];
+    taper[k] = slope[k] = 0;
+  }
+  for (std::size_t k = 0; k < padded; ++k) base[k] = 1.0 + s.K4 * delta[k] * delta[k];
+  for (std::size_t k = 0; k < padded; ++k) power[k] = std::pow(base[k], -s.Mix);
+  if constexpr (Partials)
+    for (std::size_t k = 0; k < padded; ++k) logs[k] = std::log(base[k]);
+  const double perH = -1.0 / s.H, mixK4 = 2.0 * s.Mix * s.K4, mixDK4 = s.Mix * s.DK4Dm, twoR = -2.0 * s.R;
+  const bool rietveld = s.Asymmetry == akRietveld;
+  const TV4 zero = {0, 0, 0, 0}, one = zero + 1.0;
+  for (std::size_t k = 0; k < padded; k += 4) {
+    const TV4 d = Load4(delta + k), u1 = Load4(base + k);
+    const TV4 reach = d < 0 ? zero + s.Low : zero + s.High;
+    const TV4 u = (d < 0 ? -d : d) / reach;
+    const auto inside = reach > 0 && u < 1.0;
+    TV4 v = s.Norm * Load4(power + k);
+    TV4 dDelta = zero, dH = zero, dM = zero, dS = zero;
+    if constexpr (Partials) {
+      dDelta = v * (-s.Mix) * 2.0 * s.K4 * d / u1;
+      dH = v * (perH + mixK4 * d * d / (s.H * u1));
+      dM = v * (s.DLogNormDm - Load4(logs + k) - mixDK4 * d * d / u1);
+    }
+    if (rietveld) {
+      const TV4 sign = d > 0 ? one : (d < 0 ? -one : zero);
+      const TV4 f = 1.0 - s.R * sign * d * d;
+      const auto positive = f > 0;
+      if constexpr (Partials) {
+        dDelta = positive ? dDelta * f + v * (twoR * (d < 0 ? -d : d)) : zero;
+        dH = positive ? dH * f : zero;
+        dM = positive ? dM * f : zero;
+        dS = positive ? -v * sign * d * d : zero;
+      }
+      v = positive ? v * f : zero;
+    }
+    const TV4 t = Load4(taper + k);
+    Store4(out.Part[0].data() + k, inside ? t * v : zero);
+    if constexpr (Partials) {
+      const TV4 dTaper = Load4(slope + k);
+      const TV4 sign = d < 0 ? -one : one;
+      const TV4 dTaperDReach = -dTaper * u / reach;
+      Store4(out.Part[1].data() + k, inside ? -(t * dDelta + dTaper * sign / reach * v) : zero);
+      Store4(out.Part[2].data() + k, inside ? t * dH + dTaperDReach * fwhms * v : zero);
+      Store4(out.Part[3].data() + k, inside ? t * dM : zero);
+      Store4(out.Part[4].data() + k,
+             inside ? t * dS + dTaperDReach * (d < 0 ? zero + s.DLowDS : zero + s.DHighDS) * v : zero);
+      Store4(out.Part[5].data() + k, zero);
+      Store4(out.Part[6].data() + k, zero);
+    }
+  }
+}
+
+[[gnu::target_clones("avx2", "default")]] void PearsonParts(const TSpread& s, const double* x, std::size_t i0,
+                                                            std::size_t i1, const TGrid& grid, double fwhms,
+                                                            TPeakParts& out) {
+  PearsonKernel<false>(s, x, i0, i1, grid, fwhms, out);
+}
+[[gnu::target_clones("avx2", "default")]] void PearsonPartials(const TSpread& s, const double* x, std::size_t i0,
+                                                               std::size_t i1, const TGrid& grid, double fwhms,
+                                                               TPeakParts& out) {
+  PearsonKernel<true>(s, x, i0, i1, grid, fwhms, out);
+}
+
 }  // namespace
 
 // Any peak's parts: pseudo-Voigts by the kernel above, the other shapes
@@ -750,10 +868,24 @@ void PeakParts(const TSpread& s, const double* x, std::size_t i0, std::size_t i1
     else PseudoVoigtParts(s, x, i0, i1, grid, fwhms, out);
     return;
   }
+  if (s.Kind == TPeakShape::pkPearson && s.Sub == 0) {
+    if constexpr (Partials) PearsonPartials(s, x, i0, i1, grid, fwhms, out);
+    else PearsonParts(s, x, i0, i1, grid, fwhms, out);
+    return;
+  }
   out.Size(i1 - i0, Partials);
+  double* to[7];
+  for (int q = 0; q < 7; ++q) to[q] = out.Part[q].data();
   SpreadPeak<Partials>(s, x, i0, i1, grid, fwhms, [&](std::size_t i, const double* part) {
-    for (int q = 0; q < (Partials ? 5 : 1); ++q) out.Part[q][i - i0] = part[q];
-    if constexpr (Partials) out.Part[5][i - i0] = out.Part[6][i - i0] = 0;
+    const std::size_t k = i - i0;
+    to[0][k] = part[0];
+    if constexpr (Partials) {
+      to[1][k] = part[1];
+      to[2][k] = part[2];
+      to[3][k] = part[3];
+      to[4][k] = part[4];
+      to[5][k] = to[6][k] = 0;
+    }
   });
 }
 

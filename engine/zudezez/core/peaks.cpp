@@ -131,6 +131,8 @@ void SetCell(TViewValues<T>& v) {
 
 // The pattern's derivative pass seeds its own.
 template void SetCell<TDualValue>(TViewValues<TDualValue>& v);
+template void SetCell<TDual12>(TViewValues<TDual12>& v);
+template void SetCell<TDual8>(TViewValues<TDual8>& v);
 
 namespace {
 
@@ -404,7 +406,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     // alpha2 / d and beta = beta1 + beta2 / d^4 (Von Dreele, Jorgensen &
     // Windsor 1982).
     TPeakOf<T>& peak = out[0];
-    peak = TPeakOf<T>();
+    peak.Clear();
     peak.Position = in[inZero] + in[inLambda1] * d + in[inLambda2] * d * d;
     T g2, lorentz;
     WidthTermsOf(c, v, hv, d, g2, lorentz);
@@ -423,7 +425,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     const T e = HcOverTwo / (d * sn);
     if (!std::isfinite(ValueOf(e))) return 0;
     TPeakOf<T>& peak = out[0];
-    peak = TPeakOf<T>();
+    peak.Clear();
     peak.Position = e + in[inZero];
     T g2, lorentz;
     WidthTermsOf(c, v, hv, e, g2, lorentz);
@@ -442,7 +444,7 @@ int PeaksOf(const TPeakContext& c, const TViewValues<T>& v, const TReflection& r
     const T theta = asin(sn);
     const T twoTheta = 2.0 * theta / DegToRad;
     TPeakOf<T>& peak = out[count];
-    peak = TPeakOf<T>();
+    peak.Clear();
     peak.TwoTheta = ValueOf(twoTheta);
     peak.Position = twoTheta + in[inZero];
     if (hist.HasDisplacement != 0) peak.Position += in[inDisplacement] * cos(theta);
@@ -488,7 +490,8 @@ template int PeaksOf<double>(const TPeakContext& c, const TViewValues<double>& v
                              std::size_t index, double dF2ds, int f2Slot, TPeakOf<double> out[2]);
 
 // A peak's values without their derivatives.
-TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d) {
+template <int K>
+TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d) {
   TPeakOf<double> p;
   p.Position = d.Position.V;
   p.Intensity = d.Intensity.V;
@@ -514,6 +517,24 @@ TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d) {
                                                                                 TPeakOf<TDualValue> out[2]) {
   return PeaksOf(c, v, r, index, dF2ds, f2Slot, out);
 }
+[[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks(const TPeakContext& c,
+                                                                                const TViewValues<TDual12>& v,
+                                                                                const TReflection& r, std::size_t index,
+                                                                                double dF2ds, int f2Slot,
+                                                                                TPeakOf<TDual12> out[2]) {
+  return PeaksOf(c, v, r, index, dF2ds, f2Slot, out);
+}
+[[gnu::target_clones("arch=x86-64-v3", "default"), gnu::flatten]] int DualPeaks(const TPeakContext& c,
+                                                                                const TViewValues<TDual8>& v,
+                                                                                const TReflection& r, std::size_t index,
+                                                                                double dF2ds, int f2Slot,
+                                                                                TPeakOf<TDual8> out[2]) {
+  return PeaksOf(c, v, r, index, dF2ds, f2Slot, out);
+}
+
+template TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d);
+template TPeakOf<double> ValuesOf(const TPeakOf<TDual12>& d);
+template TPeakOf<double> ValuesOf(const TPeakOf<TDual8>& d);
 
 bool ViewContext(const TRietveld& model, int h, const TPhaseView& view, TPeakContext& c, TViewValues<double>& v) {
   const THistogram* hist = model.Histogram(h);

@@ -102,6 +102,14 @@ struct TPeakOf {
   int Asymmetry = akNone;
   double TwoTheta = 0;         // without zero shift, for the FCJ shape
   double Alpha = 0, Beta = 0;  // time of flight: the exponentials' rates, 1/microsecond
+  // Back to a new peak's values, in place (a fresh one copied over costs
+  // as much again with derivatives).
+  void Clear() {
+    Position = Intensity = H = Mix = Asym = Asym2 = Angle = T(0.0);
+    Kind = TPeakShape::pkPseudoVoigt;
+    Asymmetry = akNone;
+    TwoTheta = Alpha = Beta = 0;
+  }
 };
 
 // The peaks of reflection `index` of the view: one per wavelength. dF2ds is
@@ -116,11 +124,21 @@ constexpr int DualSlots = 16;
 constexpr std::size_t MaxBatches = (inCount + 1 + DualSlots - 1) / DualSlots;
 using TDualValue = TDual<DualSlots>;
 
+// Fewer slots where the view varies no more values: each slot's partials
+// are made alike whatever the width, by less arithmetic.
+using TDual8 = TDual<8>;
+using TDual12 = TDual<12>;
+
 // A peak's values without their derivatives.
-TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d);
+template <int K>
+TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d);
 // The peaks with their derivatives.
 int DualPeaks(const TPeakContext& c, const TViewValues<TDualValue>& v, const TReflection& r, std::size_t index,
               double dF2ds, int f2Slot, TPeakOf<TDualValue> out[2]);
+int DualPeaks(const TPeakContext& c, const TViewValues<TDual12>& v, const TReflection& r, std::size_t index,
+              double dF2ds, int f2Slot, TPeakOf<TDual12> out[2]);
+int DualPeaks(const TPeakContext& c, const TViewValues<TDual8>& v, const TReflection& r, std::size_t index,
+              double dF2ds, int f2Slot, TPeakOf<TDual8> out[2]);
 // The fixed facts and the values of the view's peaks in histogram h; false when
 // the model lacks the histogram, the sample or the phase.
 bool ViewContext(const TRietveld& model, int h, const TPhaseView& view, TPeakContext& c, TViewValues<double>& v);
