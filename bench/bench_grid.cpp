@@ -3,7 +3,9 @@
 // scrolled to the middle and to the end. The cost should follow the visible
 // area (goal: within 1.2x of the 100-row grid). Then sorting the grid and
 // loading delimited text into it, against the least a reader of the same
-// file does (goal: the grid within 2x of it at 10^5 and 10^6 lines).
+// file does (goal: the grid within 2x of it at 10^5 and 10^6 lines). Run
+// the load and its baseline each in a process of its own: the heap a case
+// leaves behind changes what the next one pays for fresh memory.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -11,9 +13,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -125,56 +129,91 @@ struct TCsvFile {
   ~TCsvFile() { std::filesystem::remove(Name); }
 };
 
-// Loading the file into the grid.
+// Gives every page the heap holds free back to the system, untimed, so that
+// each round starts from the heap of a process that has not read a file
+// yet: memory first touched costs far more than memory used again, and
+// without this the rounds after the first would find warm pages or not
+// depending on what ran before.
+void ReturnFreedMemory() { ::malloc_trim(0); }
+
+void ReturnFreedMemory(benchmark::State& state) {
+  state.PauseTiming();
+  ReturnFreedMemory();
+  state.ResumeTiming();
+}
+
+// Pages the process touched for the first time so far (minor faults): a
+// count that does not depend on the machine's load, reported per round.
+double FreshPages() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_minflt);
+}
+
+// Loading the file into a new grid, and dropping the grid.
 void LoadCSV(benchmark::State& state) {
   EnsureQtApplication();
   const int lines = static_cast<int>(state.range(0));
   const TCsvFile file(lines);
   const std::string& name = file.Name;
+  ReturnFreedMemory();
+  const double pages = FreshPages();
   for (auto _ : state) {
-    TPlusStringGrid g(nullptr);
-    g.LoadFromCSV(name);
-    benchmark::DoNotOptimize(g.RowCount());
+    {
+      TPlusStringGrid g(nullptr);
+      g.LoadFromCSV(name);
+      benchmark::DoNotOptimize(g.RowCount());
+    }
+    ReturnFreedMemory(state);
   }
+  state.counters["freshPages"] = (FreshPages() - pages) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * lines);
 }
 
 // The baseline: the whole file read at once, lines and fields found with
 // memchr, every field parsed with from_chars into one vector of numbers
 // (NaN where a field is no number); with texts, each field also kept as a
-// string in one vector, as a grid of texts must keep it.
+// string in one vector, as a grid of texts must keep it. Like the load it
+// starts each round from fresh memory and gives it back at the end.
 template <bool Texts>
 void ReadAndSplitCSV(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
   const TCsvFile file(lines);
-  std::vector<double> values;
-  std::vector<std::string> texts;
+  size_t fields = 0;
+  ReturnFreedMemory();
+  const double pages = FreshPages();
   for (auto _ : state) {
-    texts = std::vector<std::string>();
-    std::ifstream in(file.Name, std::ios::binary | std::ios::ate);
-    std::string bytes(static_cast<size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    values.clear();
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while (p < end) {
-      const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      if (!eol) eol = end;
-      while (p < eol) {
-        const char* d = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(eol - p)));
-        if (!d) d = eol;
-        double v = NAN;
-        std::from_chars(p, d, v);
-        values.push_back(v);
-        if constexpr (Texts) texts.emplace_back(p, d);
-        p = d + 1;
+    {
+      std::vector<double> values;
+      std::vector<std::string> texts;
+      std::ifstream in(file.Name, std::ios::binary | std::ios::ate);
+      std::string bytes(static_cast<size_t>(in.tellg()), '\0');
+      in.seekg(0);
+      in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      const char* p = bytes.data();
+      const char* end = p + bytes.size();
+      while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!eol) eol = end;
+        while (p < eol) {
+          const char* d = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(eol - p)));
+          if (!d) d = eol;
+          double v = NAN;
+          std::from_chars(p, d, v);
+          values.push_back(v);
+          if constexpr (Texts) texts.emplace_back(p, d);
+          p = d + 1;
+        }
+        p = eol + 1;
       }
-      p = eol + 1;
+      benchmark::DoNotOptimize(values.data());
+      benchmark::DoNotOptimize(texts.data());
+      fields = values.size();
     }
-    benchmark::DoNotOptimize(values.data());
+    ReturnFreedMemory(state);
   }
-  state.counters["fields"] = static_cast<double>(values.size());
+  state.counters["freshPages"] = (FreshPages() - pages) / static_cast<double>(state.iterations());
+  state.counters["fields"] = static_cast<double>(fields);
   state.SetItemsProcessed(state.iterations() * lines);
 }
 

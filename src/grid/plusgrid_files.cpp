@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -23,6 +24,12 @@ bool ValidUtf8(const std::string& s) {
   size_t i = 0;
   const size_t n = s.size();
   while (i < n) {
+    // Plain ASCII, most of any table, eight bytes at a time.
+    for (uint64_t w = 0; i + 8 <= n; i += 8) {
+      std::memcpy(&w, s.data() + i, 8);
+      if (w & 0x8080808080808080u) break;
+    }
+    if (i >= n) break;
     const auto c = static_cast<unsigned char>(s[i]);
     int more = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
     if (more < 0 || (more == 1 && c < 0xC2) || (more == 3 && c > 0xF4)) return false;
@@ -152,9 +159,11 @@ std::string Unquote(std::string_view s) {
   return out;
 }
 
-// Appends the fields of one line, as the delimited loader splits it, to Fields.
-void SplitFields(std::string_view Line, char Delim, std::vector<std::string>& Fields) {
+// The fields of one line as the delimited loader splits it, as pieces of
+// the line; true when the pieces still hold quotes to resolve (Unquote).
+bool SplitFields(std::string_view Line, char Delim, std::vector<std::string_view>& Fields) {
   constexpr size_t npos = std::string_view::npos;
+  Fields.clear();
   if (Delim && !Line.empty() && std::memchr(Line.data(), '"', Line.size()) == nullptr) {
     // No quotes: the fields are the pieces between delimiters, none after a
     // delimiter that ends the line.
@@ -166,7 +175,7 @@ void SplitFields(std::string_view Line, char Delim, std::vector<std::string>& Fi
       Fields.emplace_back(p, static_cast<size_t>(d - p));
       p = d + 1;
     }
-    return;
+    return false;
   }
   size_t pos = 0;
   const size_t n = Line.size();
@@ -191,13 +200,13 @@ void SplitFields(std::string_view Line, char Delim, std::vector<std::string>& Fi
       }
       if (close == npos) {
         Fields.emplace_back();  // unbalanced: the field is empty
-        return;
+        return true;
       }
-      Fields.push_back(Unquote(Line.substr(pos + 1, close - pos - 1)));
+      Fields.push_back(Line.substr(pos + 1, close - pos - 1));
       const size_t next = Line.find(Delim, close + 1);
       pos = next == npos ? n : next + 1;
     } else {
-      Fields.push_back(Unquote(Line.substr(pos, d - pos)));
+      Fields.push_back(Line.substr(pos, d - pos));
       pos = d + 1;
     }
     d = pos < n ? Line.find(Delim, pos) : npos;
@@ -206,8 +215,17 @@ void SplitFields(std::string_view Line, char Delim, std::vector<std::string>& Fi
     std::string_view last = Line.substr(pos);
     if (!last.empty() && last.front() == '"') last.remove_prefix(1);
     if (!last.empty() && last.back() == '"') last.remove_suffix(1);
-    Fields.push_back(Unquote(last));
+    Fields.push_back(last);
   }
+  return true;
+}
+
+// How many fields SplitFields finds in the line.
+size_t CountFields(std::string_view Line, char Delim, std::vector<std::string_view>& Scratch) {
+  if (Delim && !Line.empty() && std::memchr(Line.data(), '"', Line.size()) == nullptr)
+    return static_cast<size_t>(std::count(Line.begin(), Line.end(), Delim)) + (Line.back() != Delim ? 1 : 0);
+  SplitFields(Line, Delim, Scratch);
+  return Scratch.size();
 }
 
 void ConvertLineBreaks(std::string& s, bool Tilde) {
@@ -268,38 +286,28 @@ void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
                            ? std::memchr(text.data(), '~', text.size()) || std::memchr(text.data(), '^', text.size())
                            : std::memchr(text.data(), '\x0B', text.size()) != nullptr;
 
-  // Everything is parsed before the grid changes: the fields of all rows
-  // in one list, row i's from rowStart[i] to rowStart[i + 1].
-  std::vector<std::string> fields;
-  std::vector<size_t> rowStart;
+  // The lines are counted and their fields too before the grid changes;
+  // then each line is split again and its fields go straight into the
+  // cells, so no list of all fields is held meanwhile.
+  std::vector<std::string_view> fields;
+  size_t count = 0;
   int maxFields = 0;
-  std::string_view line;
-  bool have = FFirstLineIsData ? hasLine1 : hasLine2;
-  line = FFirstLineIsData ? line1 : line2;
-  bool second = FFirstLineIsData;  // the next line to take is the reader's
-  while (have && rowStart.size() < limit) {
-    rowStart.push_back(fields.size());
-    SplitFields(line, delim, fields);
-    if (rowStart.size() == 1 && !fields.empty()) {
-      // Room for as many rows as the file has bytes for rows like the first
-      // (no more fields than half its bytes: a field and its delimiter).
-      const size_t guess = text.size() / (line.size() + 1) + 2;
-      fields.reserve(std::min(fields.size() * guess, text.size() / 2 + 16));
-      rowStart.reserve(guess);
-    }
-    if (convert)
-      for (size_t f = rowStart.back(); f < fields.size(); ++f) ConvertLineBreaks(fields[f], FTildeLineBreaks);
-    maxFields = std::max(maxFields, static_cast<int>(fields.size() - rowStart.back()));
-    if (second) {
-      line = line2;
-      have = hasLine2;
-      second = false;
-    } else {
-      have = reader.Next(line);
+  {
+    std::string_view line = FFirstLineIsData ? line1 : line2;
+    bool have = FFirstLineIsData ? hasLine1 : hasLine2;
+    bool second = FFirstLineIsData;  // the next line to take is the reader's
+    while (have && count < limit) {
+      ++count;
+      maxFields = std::max(maxFields, static_cast<int>(CountFields(line, delim, fields)));
+      if (second) {
+        line = line2;
+        have = hasLine2;
+        second = false;
+      } else {
+        have = reader.Next(line);
+      }
     }
   }
-  const size_t count = rowStart.size();
-  rowStart.push_back(fields.size());
 
   BeginUpdate();
   struct TEnd {
@@ -309,12 +317,21 @@ void TPlusStringGrid::LoadFromCSV(const std::string& FileName, int MaxRows) {
   const int needRows = rowOffset + static_cast<int>(count) + FFixedFooters;
   if (needRows > RowCount()) SetRowCount(needRows);
   if (colOffset + maxFields > ColCount()) SetColCount(colOffset + maxFields);
+  TLineReader again(text);
+  std::string_view line;
+  if (!FFirstLineIsData) again.Next(line);
   int lastPercent = -1;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && again.Next(line); ++i) {
     const int r = rowOffset + static_cast<int>(i);
-    const size_t from = rowStart[i], to = rowStart[i + 1];
-    if (to > from) ReserveRowCells(r, colOffset + static_cast<int>(to - from));
-    for (size_t f = from; f < to; ++f) LoadCellText(colOffset + static_cast<int>(f - from), r, std::move(fields[f]));
+    const bool quoted = SplitFields(line, delim, fields);
+    if (!fields.empty()) ReserveRowCells(r, colOffset + static_cast<int>(fields.size()));
+    for (size_t f = 0; f < fields.size(); ++f) {
+      std::string value;
+      if (quoted) value = Unquote(fields[f]);
+      else value.assign(fields[f].data(), fields[f].size());
+      if (convert) ConvertLineBreaks(value, FTildeLineBreaks);
+      LoadCellText(colOffset + static_cast<int>(f), r, std::move(value));
+    }
     if (OnFileProgress) {
       const int percent = static_cast<int>(std::lround((i + 1) * 100.0 / count));
       if (percent != lastPercent) {

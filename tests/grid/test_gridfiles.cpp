@@ -311,6 +311,22 @@ TEST(GridFilesCSV, EncodingsAndRefusals) {
   EXPECT_EQ(g->Cells(1, 0), "\xE2\x82\xAC");
   g->LoadFromCSV(dir.Write("u.csv", "\xEF\xBB\xBFna\xC3\xAFve;x\n"));
   EXPECT_EQ(g->Cells(0, 0), "na\xC3\xAFve");
+  // Long plain runs before, around and after the byte that decides.
+  const struct {
+    const char* Text;
+    const char* First;
+    const char* Second;
+  } wide[] = {
+      {"abcdefg\xC3\xA9;x\n", "abcdefg\xC3\xA9", "x"},                                  // UTF-8 across eight bytes
+      {"abcdefghij\xE9;0123456789abcdef\n", "abcdefghij\xC3\xA9", "0123456789abcdef"},  // Windows
+      {"abcdefghijklmnop;q\xC3\n", "abcdefghijklmnop", "q\xC3\x83"},                    // cut short: Windows
+      {"0123456789abcdef;\xF0\x9F\x99\x82\n", "0123456789abcdef", "\xF0\x9F\x99\x82"},
+  };
+  for (const auto& w : wide) {
+    g->LoadFromCSV(dir.Write("l.csv", w.Text));
+    EXPECT_EQ(g->Cells(0, 0), w.First) << w.Text;
+    EXPECT_EQ(g->Cells(1, 0), w.Second) << w.Text;
+  }
 
   auto h = GridfilesNewGrid(2, 2);
   h->SetCells(1, 1, "mine");

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "platform/ui/application/forms.h"
@@ -288,6 +291,153 @@ TEST_F(GridFixture, StringGridStoresOnlyWhatItHoldsAndFollowsTheCounts) {
   Grid->SetRowCount(1000000);
   EXPECT_EQ(Grid->Cells(3, 999999), "") << "a dropped row comes back empty";
   EXPECT_EQ(Grid->Objects(2, 5), &marker);
+}
+
+// The string grid holds exactly the texts and objects set, whatever happens
+// to its lines: moved, exchanged, dropped and added again, rows filled at
+// once by a loader or cell by cell, tens of thousands at a time, objects
+// given to rows that held only texts and rows grown past their room after
+// they got objects. Each case runs its steps on the grid and on a plain map
+// and compares every cell.
+TEST_F(GridFixture, StringGridHoldsWhatWasSetThroughEveryChangeOfItsLines) {
+  class TLoadingGrid : public TStringGrid {
+  public:
+    using TStringGrid::ReserveRowCells;
+    using TStringGrid::TStringGrid;
+  };
+  using TModel = std::map<std::pair<int, int>, std::pair<std::string, TObject*>>;  // (col, row)
+  struct TState {
+    TLoadingGrid& G;
+    TModel M;
+    void Set(int c, int r, const std::string& t) {
+      G.SetCells(c, r, t);
+      M[{c, r}].first = t;
+    }
+    void Object(int c, int r, TObject* o) {
+      G.SetObjects(c, r, o);
+      if (o || M.count({c, r})) M[{c, r}].second = o;
+    }
+    void Fill(int rows, int cols, bool reserved, const std::string& tag) {
+      if (G.RowCount() < rows) G.SetRowCount(rows);
+      if (G.ColCount() < cols) G.SetColCount(cols);
+      for (int r = 0; r < rows; ++r) {
+        if (reserved) G.ReserveRowCells(r, cols);
+        for (int c = 0; c < cols; ++c) Set(c, r, tag + std::to_string(r) + "." + std::to_string(c));
+      }
+    }
+    void Counts(int cols, int rows) {
+      G.SetColCount(cols);
+      G.SetRowCount(rows);
+      std::erase_if(M, [&](const auto& e) { return e.first.first >= cols || e.first.second >= rows; });
+    }
+    // Where line i goes when line From moves to To.
+    static int Moved(int i, int From, int To) {
+      if (i == From) return To;
+      if (From < To && i > From && i <= To) return i - 1;
+      if (To < From && i >= To && i < From) return i + 1;
+      return i;
+    }
+    void MoveCol(int from, int to) {
+      G.MoveColumn(from, to);
+      TModel m;
+      for (auto& [k, v] : M) m[{Moved(k.first, from, to), k.second}] = v;
+      M = std::move(m);
+    }
+    void MoveRowTo(int from, int to) {
+      G.MoveRow(from, to);
+      TModel m;
+      for (auto& [k, v] : M) m[{k.first, Moved(k.second, from, to)}] = v;
+      M = std::move(m);
+    }
+    void Exchange(int a, int b) {
+      G.ExchangeRowCells(a, b);
+      TModel m;
+      for (auto& [k, v] : M) m[{k.first, k.second == a ? b : k.second == b ? a : k.second}] = v;
+      M = std::move(m);
+    }
+  };
+  TObject marker;
+  struct Case {
+    const char* Name;
+    std::function<void(TState&)> Steps;
+  };
+  const Case cases[] = {
+      {"cells set one by one, out of order",
+       [](TState& s) {
+         s.G.SetRowCount(50);
+         s.Set(3, 7, "a"), s.Set(0, 7, "b"), s.Set(1, 49, "c"), s.Set(3, 7, ""), s.Set(2, 0, "d");
+       }},
+      {"a loader's rows, then columns moved both ways",
+       [](TState& s) { s.Fill(300, 4, true, "x"), s.MoveCol(0, 3), s.MoveCol(3, 1), s.MoveCol(2, 2); }},
+      {"rows moved and exchanged",
+       [](TState& s) {
+         s.Fill(100, 3, false, "y");
+         s.MoveRowTo(5, 90), s.MoveRowTo(80, 1), s.Exchange(0, 99), s.Exchange(4, 4);
+       }},
+      {"a column moved past the cells a short row has",
+       [](TState& s) { s.G.SetRowCount(5), s.Set(0, 2, "short"), s.Fill(2, 4, false, "z"), s.MoveCol(0, 3); }},
+      {"many rows dropped and added again",
+       [](TState& s) {
+         s.Fill(40000, 3, true, "m");
+         s.Counts(3, 20);
+         s.Counts(3, 40000);
+         s.Set(1, 39999, "again");
+       }},
+      {"columns dropped from many rows, rows filled again",
+       [](TState& s) {
+         s.Fill(30000, 4, true, "n");
+         s.Counts(2, 30000);
+         s.Counts(2, 10);
+         s.Fill(20000, 2, false, "o");
+       }},
+      {"objects kept through moves",
+       [&marker](TState& s) {
+         s.G.SetRowCount(10);
+         s.G.SetObjects(2, 3, &marker);
+         s.M[{2, 3}].second = &marker;
+         s.Set(1, 3, "t");
+         s.MoveRowTo(3, 8), s.MoveCol(2, 0), s.Exchange(8, 1);
+       }},
+      {"objects given to loaded rows, which then grow, move and lose columns",
+       [&marker](TState& s) {
+         s.Fill(500, 3, true, "p");
+         s.G.SetColCount(8);
+         for (int r = 0; r < 500; r += 7) s.Object(r % 3, r, &marker);
+         s.Set(7, 14, "grown"), s.Object(6, 21, &marker), s.Set(5, 0, "no objects");
+         s.MoveCol(0, 6), s.MoveCol(7, 1), s.MoveRowTo(14, 400), s.Exchange(21, 499);
+         s.Object(6, 0, nullptr), s.Object(3, 3, nullptr), s.Object(2, 2, nullptr);
+         s.Counts(4, 450);
+         s.Set(3, 449, "after"), s.Object(3, 100, &marker);
+       }},
+      {"a wide row",
+       [](TState& s) {
+         s.G.SetColCount(200);
+         s.G.SetRowCount(3);
+         for (int c = 199; c >= 0; c -= 3) s.Set(c, 1, std::to_string(c));
+         s.MoveCol(199, 0);
+         s.Counts(100, 3);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TLoadingGrid grid(nullptr);
+    grid.SetColCount(4);
+    grid.SetRowCount(2);
+    TState s{grid, {}};
+    c.Steps(s);
+    int differ = 0;
+    for (int r = 0; r < grid.RowCount(); ++r)
+      for (int col = 0; col < grid.ColCount(); ++col) {
+        const auto it = s.M.find({col, r});
+        const std::string want = it == s.M.end() ? "" : it->second.first;
+        TObject* const object = it == s.M.end() ? nullptr : it->second.second;
+        if (grid.Cells(col, r) != want || grid.Objects(col, r) != object) {
+          if (++differ <= 5)
+            ADD_FAILURE() << "cell " << col << "," << r << ": " << grid.Cells(col, r) << " not " << want;
+        }
+      }
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 TEST_F(GridFixture, DefaultDrawingPaintsFixedSelectedAndGridLines) {

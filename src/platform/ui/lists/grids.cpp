@@ -11,7 +11,11 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <new>
+#include <utility>
 
 #include "platform/gfx/framectl.h"
 #include "platform/ui/controls/editctrls.h"
@@ -1429,74 +1433,170 @@ void TDrawGrid::TopLeftChanged() {
 
 ZV_CLASS_IMPL_NOPROPS(TStringGrid, TDrawGrid)
 
-TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) { FCells.resize(FRows.Count); }
+// The cells of one row in one block: the texts of the first Room columns
+// and, only once the row holds an object, their objects after them; the
+// first Count cells are made. One allocation per row and no object pointer
+// per cell keep a table of a million rows to little fresh memory.
+class TStringGrid::TRowCells {
+public:
+  TRowCells() = default;
+  TRowCells(TRowCells&& Other) noexcept { Take(Other); }
+  TRowCells& operator=(TRowCells&& Other) noexcept {
+    if (this != &Other) {
+      Release();
+      Take(Other);
+    }
+    return *this;
+  }
+  ~TRowCells() { Release(); }
+
+  // Whether the row has storage (it may hold no cell).
+  bool Stored() const { return FBlock != nullptr; }
+  bool HasObjects() const { return FHasObjects; }
+  uint32_t Count() const { return FCount; }
+  const std::string* Text(uint32_t ACol) const { return ACol < FCount ? Texts() + ACol : nullptr; }
+  TObject* Object(uint32_t ACol) const { return FHasObjects && ACol < FCount ? Objects()[ACol] : nullptr; }
+
+  // The text of cell ACol, made with the empty cells before it.
+  std::string& Make(uint32_t ACol) {
+    if (ACol >= FCount) {
+      // A row filled left to right grows by doubling.
+      if (ACol >= FRoom)
+        Regrow(static_cast<uint32_t>(std::clamp<uint64_t>(uint64_t{FRoom} * 2, ACol + 1, kMostRoom)), FHasObjects);
+      std::uninitialized_value_construct(Texts() + FCount, Texts() + ACol + 1);
+      if (FHasObjects) std::fill(Objects() + FCount, Objects() + ACol + 1, nullptr);
+      FCount = ACol + 1;
+    }
+    return Texts()[ACol];
+  }
+  void SetObject(uint32_t ACol, TObject* Value) {
+    Make(ACol);
+    if (!FHasObjects) {
+      if (!Value) return;
+      Regrow(FRoom, true);
+    }
+    Objects()[ACol] = Value;
+  }
+  void Reserve(uint32_t Room) {
+    if (Room > FRoom) Regrow(Room, FHasObjects);
+  }
+  // Keeps the first Count cells.
+  void Truncate(uint32_t Count) {
+    if (Count >= FCount) return;
+    std::destroy(Texts() + Count, Texts() + FCount);
+    FCount = Count;
+  }
+  // Moves cell From to To, the cells between shifting by one.
+  void MoveCell(uint32_t From, uint32_t To) {
+    Make(std::max(From, To));
+    auto rotate = [&](auto* cells) {
+      if (From < To) std::rotate(cells + From, cells + From + 1, cells + To + 1);
+      else std::rotate(cells + To, cells + From, cells + From + 1);
+    };
+    rotate(Texts());
+    if (FHasObjects) rotate(Objects());
+  }
+
+private:
+  static constexpr uint64_t kMostRoom = 0x7FFFFFFF;
+  std::string* Texts() const { return static_cast<std::string*>(FBlock); }
+  TObject** Objects() const { return reinterpret_cast<TObject**>(Texts() + FRoom); }
+  void Regrow(uint32_t Room, bool WithObjects) {
+    const size_t bytes = size_t{Room} * (sizeof(std::string) + (WithObjects ? sizeof(TObject*) : 0));
+    void* block = ::operator new(bytes);
+    auto* texts = static_cast<std::string*>(block);
+    auto* objects = reinterpret_cast<TObject**>(texts + Room);
+    if (FBlock) {
+      std::uninitialized_move(Texts(), Texts() + FCount, texts);
+      std::destroy(Texts(), Texts() + FCount);
+      if (WithObjects && FHasObjects) std::copy(Objects(), Objects() + FCount, objects);
+      ::operator delete(FBlock);
+    }
+    if (WithObjects && !FHasObjects) std::fill(objects, objects + FCount, nullptr);
+    FBlock = block;
+    FRoom = Room;
+    FHasObjects = WithObjects;
+  }
+  void Release() {
+    if (!FBlock) return;
+    std::destroy(Texts(), Texts() + FCount);
+    ::operator delete(FBlock);
+    FBlock = nullptr;
+  }
+  void Take(TRowCells& Other) {
+    FBlock = std::exchange(Other.FBlock, nullptr);
+    FCount = std::exchange(Other.FCount, 0);
+    FRoom = Other.FRoom;
+    FHasObjects = Other.FHasObjects;
+    Other.FRoom = 0;
+    Other.FHasObjects = false;
+  }
+
+  void* FBlock = nullptr;
+  uint32_t FCount = 0;
+  uint32_t FRoom : 31 = 0;
+  bool FHasObjects : 1 = false;
+};
+
+TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {
+  static_assert(sizeof(TRowCells) == 2 * sizeof(void*), "an empty row costs two words");
+  FCells.resize(FRows.Count);
+}
 
 TStringGrid::~TStringGrid() = default;
 
-const TStringGrid::TCell* TStringGrid::CellAt(int ACol, int ARow) const {
-  if (ARow < 0 || ARow >= static_cast<int>(FCells.size()) || ACol < 0) return nullptr;
-  const TRowCells* row = FCells[ARow].get();
-  if (!row || ACol >= static_cast<int>(row->size())) return nullptr;
-  return &(*row)[ACol];
+const TStringGrid::TRowCells* TStringGrid::StoredRow(int ARow) const {
+  if (ARow < 0 || ARow >= static_cast<int>(FCells.size())) return nullptr;
+  return &FCells[static_cast<size_t>(ARow)];
 }
 
-TStringGrid::TCell* TStringGrid::CellAt(int ACol, int ARow, bool Create) {
-  if (ARow < 0 || ARow >= FRows.Count || ACol < 0 || ACol >= FCols.Count) {
-    if (Create) throw EInvalidOperation("Grid index out of range");
-    return nullptr;
-  }
+TStringGrid::TRowCells& TStringGrid::RowOfCell(int ACol, int ARow) {
+  if (ARow < 0 || ARow >= FRows.Count || ACol < 0 || ACol >= FCols.Count)
+    throw EInvalidOperation("Grid index out of range");
   if (ARow >= static_cast<int>(FCells.size())) FCells.resize(FRows.Count);
-  std::unique_ptr<TRowCells>& row = FCells[ARow];
-  if (!row) {
-    if (!Create) return nullptr;
-    row = std::make_unique<TRowCells>();
-  }
-  if (ACol >= static_cast<int>(row->size())) {
-    if (!Create) return nullptr;
-    if (ACol == static_cast<int>(row->size())) row->emplace_back();  // a row filled left to right
-    else row->resize(ACol + 1);
-  }
-  return &(*row)[ACol];
+  return FCells[static_cast<size_t>(ARow)];
 }
 
 const std::string& TStringGrid::Cells(int ACol, int ARow) const {
   static const std::string empty;
-  const TCell* c = CellAt(ACol, ARow);
-  return c ? c->Text : empty;
+  const TRowCells* row = StoredRow(ARow);
+  const std::string* text = row && ACol >= 0 ? row->Text(static_cast<uint32_t>(ACol)) : nullptr;
+  return text ? *text : empty;
 }
 
 void TStringGrid::SetCells(int ACol, int ARow, const std::string& Value) {
-  if (Value.empty() && !CellAt(ACol, ARow)) return;
-  TCell* c = CellAt(ACol, ARow, true);
-  if (c->Text == Value) return;
-  c->Text = Value;
+  if (Value.empty() && Cells(ACol, ARow).empty()) return;
+  std::string& text = RowOfCell(ACol, ARow).Make(static_cast<uint32_t>(ACol));
+  if (text == Value) return;
+  text = Value;
   InvalidateCell(ACol, ARow);
 }
 
 void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) {
-  if (Value.empty() && !CellAt(ACol, ARow)) return;
-  TCell* c = CellAt(ACol, ARow, true);
-  if (c->Text == Value) return;
-  c->Text = std::move(Value);
+  if (Value.empty() && Cells(ACol, ARow).empty()) return;
+  std::string& text = RowOfCell(ACol, ARow).Make(static_cast<uint32_t>(ACol));
+  if (text == Value) return;
+  text = std::move(Value);
   InvalidateCell(ACol, ARow);
 }
 
 void TStringGrid::ReserveRowCells(int ARow, int Count) {
   if (ARow < 0 || ARow >= FRows.Count || Count <= 0) return;
   if (ARow >= static_cast<int>(FCells.size())) FCells.resize(FRows.Count);
-  std::unique_ptr<TRowCells>& row = FCells[ARow];
-  if (!row) row = std::make_unique<TRowCells>();
-  row->reserve(static_cast<size_t>(std::min(Count, FCols.Count)));
+  FCells[static_cast<size_t>(ARow)].Reserve(static_cast<uint32_t>(std::min(Count, FCols.Count)));
 }
 
 TObject* TStringGrid::Objects(int ACol, int ARow) const {
-  const TCell* c = CellAt(ACol, ARow);
-  return c ? c->Object : nullptr;
+  const TRowCells* row = StoredRow(ARow);
+  return row && ACol >= 0 ? row->Object(static_cast<uint32_t>(ACol)) : nullptr;
 }
 
 void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
-  if (!Value && !CellAt(ACol, ARow)) return;
-  CellAt(ACol, ARow, true)->Object = Value;
+  if (!Value) {
+    const TRowCells* row = StoredRow(ARow);
+    if (!row || ACol < 0 || !row->Text(static_cast<uint32_t>(ACol))) return;
+  }
+  RowOfCell(ACol, ARow).SetObject(static_cast<uint32_t>(ACol), Value);
 }
 
 void TStringGrid::ExchangeRowCells(int Row1, int Row2) {
@@ -1509,10 +1609,10 @@ void TStringGrid::ExchangeRowCells(int Row1, int Row2) {
 
 void TStringGrid::ForEachObject(const std::function<void(int, int, TObject*)>& Fn) const {
   for (size_t r = 0; r < FCells.size(); ++r) {
-    if (!FCells[r]) continue;
-    const TRowCells& row = *FCells[r];
-    for (size_t c = 0; c < row.size(); ++c)
-      if (row[c].Object) Fn(static_cast<int>(c), static_cast<int>(r), row[c].Object);
+    const TRowCells& row = FCells[r];
+    if (!row.HasObjects()) continue;
+    for (uint32_t c = 0; c < row.Count(); ++c)
+      if (TObject* o = row.Object(c)) Fn(static_cast<int>(c), static_cast<int>(r), o);
   }
 }
 
@@ -1521,20 +1621,14 @@ std::string TStringGrid::GetEditText(int ACol, int ARow) { return Cells(ACol, AR
 void TStringGrid::SetEditText(int ACol, int ARow, const std::string& Value) { SetCells(ACol, ARow, Value); }
 
 void TStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
-  for (auto& row : FCells) {
-    if (!row) continue;
-    const size_t need = static_cast<size_t>(std::max(FromIndex, ToIndex)) + 1;
-    if (row->size() < need) row->resize(need);
-    TCell moved = std::move((*row)[static_cast<size_t>(FromIndex)]);
-    row->erase(row->begin() + FromIndex);
-    row->insert(row->begin() + ToIndex, std::move(moved));
-  }
+  for (TRowCells& row : FCells)
+    if (row.Stored()) row.MoveCell(static_cast<uint32_t>(FromIndex), static_cast<uint32_t>(ToIndex));
   TDrawGrid::ColumnMoved(FromIndex, ToIndex);
 }
 
 void TStringGrid::RowMoved(int FromIndex, int ToIndex) {
   if (static_cast<int>(FCells.size()) < FRows.Count) FCells.resize(FRows.Count);
-  std::unique_ptr<TRowCells> moved = std::move(FCells[static_cast<size_t>(FromIndex)]);
+  TRowCells moved = std::move(FCells[static_cast<size_t>(FromIndex)]);
   FCells.erase(FCells.begin() + FromIndex);
   FCells.insert(FCells.begin() + ToIndex, std::move(moved));
   TDrawGrid::RowMoved(FromIndex, ToIndex);
@@ -1544,8 +1638,7 @@ void TStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
   TDrawGrid::SizeChanged(OldColCount, OldRowCount);
   FCells.resize(FRows.Count);
   if (FCols.Count < OldColCount)
-    for (auto& row : FCells)
-      if (row && static_cast<int>(row->size()) > FCols.Count) row->resize(FCols.Count);
+    for (TRowCells& row : FCells) row.Truncate(static_cast<uint32_t>(std::max(FCols.Count, 0)));
 }
 
 void TStringGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState AState) {

@@ -433,8 +433,9 @@ protected:
 };
 
 // A text and an object pointer per cell. Only rows that hold something take
-// storage (a row is an array up to its last used column), so a grid of a
-// million empty rows costs one pointer per row.
+// storage (a row is one block up to its last used column, with room for
+// objects only once it holds one), so a grid of a million empty rows costs
+// two words per row.
 class TStringGrid : public TDrawGrid {
   ZV_CLASS(TStringGrid)
 public:
@@ -465,12 +466,11 @@ protected:
   void ReserveRowCells(int ARow, int Count);
 
 private:
-  struct TCell {
-    std::string Text;
-    TObject* Object = nullptr;
-  };
-  using TRowCells = std::vector<TCell>;
-  TCell* CellAt(int ACol, int ARow, bool Create);
-  const TCell* CellAt(int ACol, int ARow) const;
-  std::vector<std::unique_ptr<TRowCells>> FCells;
+  // The stored cells of one row (grids.cpp).
+  class TRowCells;
+  // The stored row, nil when it holds nothing.
+  const TRowCells* StoredRow(int ARow) const;
+  // The row of cell (ACol, ARow); raises for a cell out of the grid.
+  TRowCells& RowOfCell(int ACol, int ARow);
+  std::vector<TRowCells> FCells;
 };
