@@ -532,6 +532,7 @@ public:
   }
   TIntList* MergedColumns() const { return FMergedColumns.get(); }
   TBitmap* RowIndicator() const { return FRowIndicator.get(); }
+  // Copies the bitmap.
   void SetRowIndicator(TBitmap* v);
   TControlList* ControlList() const { return FControlList.get(); }
   // The row and column move markers, directions 0 to 3; nil in the designer.
@@ -543,6 +544,7 @@ public:
     if (v) FOfficeHint->Assign(v);
   }
   TPictureContainer* PictureContainer() const { return FPictureContainer; }
+  // Borrowed, as the image list is; the grid forgets either when it is freed.
   void SetPictureContainer(TPictureContainer* v);
   TCustomImageList* GridImages() const { return FGridImages; }
   void SetGridImages(TCustomImageList* v);
@@ -691,6 +693,8 @@ public:
   void HilightInCells(const std::string& Text, const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow,
                       bool CaseSensitive);
   void HilightInGrid(bool DoFixed, bool CaseSensitive, const std::string& Text);
+  // Drops the highlights of Tag over the range; the rest of their areas stays
+  // highlighted.
   void UnHilightInCells(const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow);
   void UnHilightInGrid(bool DoFixed);
 
@@ -790,6 +794,8 @@ public:
   void GetCellDefaults(int ACol, int ARow, TCellGradientDirection& Direction, bool& AWordWrap, TVAlignment& AVAlignment,
                        TAlignment& AAlignment, TColor& AColorTo, TFont* AFont, TBrush* ABrush) override;
   virtual void GetCellAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
+  // A number cell's text in the format OnGetFloatFormat gives it; other texts,
+  // and numbers the format cannot take, as stored.
   virtual std::string GetFormattedCellText(int ACol, int ARow);
   virtual void DoGetAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
   // Width and height a cell's text needs (real column), with or without wrapping.
@@ -956,8 +962,14 @@ public:
   void SetGrouping(TGrouping* v) {
     if (v) FGrouping->Assign(v);
   }
+  // Groups the normal rows by their value in ACol: a node row with the value
+  // before each run of equal values (sorted first with AutoSortForGrouping),
+  // a summary row after each with Grouping.Summary; ACol itself is taken out
+  // until UnGroup.
   virtual void Group(int ACol);
   virtual void UnGroup();
+  // Inside the present groups, a node row before each run of equal values in
+  // ACol, its text in column ACol + 1; UnSubGroup takes them out again.
   virtual void SubGroup(int ACol);
   virtual void UnSubGroup(int ACol);
   // The grouped column; -1 when no grouping is active.
