@@ -561,10 +561,15 @@ public:
   std::string LegendRowText(TCustomChartLegend* Legend, int Row);
 
   // ---- Zoom and scales ----
+  // Sets the four axes' ranges (axis values), keeping the scales from before the
+  // first of several zooms or pans for RevertZoom.
   void ZoomToValues(double LeftMin, double LeftMax, double RightMin, double RightMax, double TopMin, double TopMax,
                     double BottomMin, double BottomMax);
+  // Zooms to the dragged rectangle (the panel's Zoom, chart pixels).
   virtual void ZoomToRectangle();
   void RevertZoom() override;
+  // Keeps every axis's scale (SavedScales, by the axes' order); RestoreAxisScales
+  // puts them back and forgets them.
   void SaveAxisScales();
   void RestoreAxisScales();
   bool ScalesRestored() const { return FScalesRestored; }
