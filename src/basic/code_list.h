@@ -35,6 +35,8 @@ struct TSBRunControl {
   bool StopRequested = false;
 };
 
+// See the top of this file. MaxCount bounds how often one entry may run
+// (sbeTooManyCycles beyond); MaxDimension the elements of a variable.
 class TSBCodeList {
 public:
   static constexpr int RegisterCount = 151;  // R000 .. R150
@@ -65,6 +67,7 @@ public:
   TSBOperand AddConstant(char typeCode, double value);
   // Dimension cut to MaxDimension; at least 1.
   int AddVariable(const std::string& name, int32_t dimension, bool byRef, int32_t typeIndex);
+  // The argument's index among the pending ones.
   int AddParam(const TSBReg& reg);
   void PushJump(const TSBCode& code) { JumpStack.Push(code); }
   std::optional<TSBCode> PopJump(bool remove) { return JumpStack.Pop(remove); }
@@ -77,6 +80,8 @@ public:
   TSBForStat* TopFor(bool remove);
   TSBCaseStat* TopCase(bool remove);
   TSBIFStat* TopIf(bool remove);
+  // The index of the named variable, register, constant or function; -1 when
+  // none is so named. FindVariable: nil then.
   int FindInKind(uint8_t kind, const std::string& name) const;
   TSBVar* FindVariable(const std::string& name) const;
   TSBVarList* ListOfKind(uint8_t kind);

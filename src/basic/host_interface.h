@@ -10,7 +10,10 @@
 
 #include "basic/executor.h"
 
+// The storage of element e of argument i, the run's own (valid during the
+// call); nil outside it.
 uint8_t* GetArgPtr(const TSBCodeList& list, int i, int e = 0);
+// The argument's type code (tcSingle .. tcUser); tcNone for no such argument.
 char GetArgType(const TSBCodeList& list, int i);
 TSBValue GetArgCell(const TSBCodeList& list, int i, int e = 0);
 int32_t GetArgInt(const TSBCodeList& list, int i, int e = 0);
@@ -21,6 +24,8 @@ std::string GetArgString(const TSBCodeList& list, int i, int e = 0);
 double GetArgDate(const TSBCodeList& list, int i, int e = 0);
 
 void SetResultBool(bool value, TSBResultCell& cell);
+// The SetResult calls make the call's result that value and type; this one
+// returns value.
 int32_t SetResultInt(int32_t value, TSBResultCell& cell);
 void SetResultSingle(float value, TSBResultCell& cell);
 void SetResultDouble(double value, TSBResultCell& cell);

@@ -22,6 +22,8 @@
 constexpr const char* PCodeSignature = "SBasic P-Code ver.3.0";
 constexpr int32_t PCodeVersion = 19971506;
 
+// See the top of this file. The sources, data sources, message sinks and
+// watch lists it is given are borrowed.
 class TSBasic {
 public:
   TSBasic();
@@ -124,6 +126,8 @@ public:
   // the compile result.
   int LoadCompiledCode();
   void SaveCompiledCode();
+  // The stored code from Code_File (Code_DataField); false, nothing taken over,
+  // when it cannot be read or is refused. The saves replace the file in one step.
   bool LoadCodeFile();
   void SaveCodeFile();
   bool LoadCodeField();

@@ -24,6 +24,7 @@ TSBValue VarValue(const TSBVar& var);
 // element, zeroed) when they differ.
 void AdaptRegisterType(const TSBTypeList& types, const TSBReg& reg);
 
+// Each runs one entry: 0, or the run-time error code (306, 307, ...).
 int ExecArithmetic(const TSBTypeList& types, TSBCode& code);
 int ExecCompare(const TSBTypeList& types, TSBCode& code);
 int ExecAssign(const TSBTypeList& types, TSBCode& code);

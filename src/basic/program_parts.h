@@ -107,6 +107,8 @@ constexpr int64_t MaxRunMemory = int64_t{512} << 20;
 class TSBMemoryBudget {
 public:
   explicit TSBMemoryBudget(int64_t limit = MaxRunMemory) : FLimit(limit) {}
+  // Counts bytes as used; past the limit raises ESBRunError sbeOutOfMemory and
+  // counts nothing.
   void Charge(int64_t bytes);
   void Release(int64_t bytes) { FUsed -= bytes; }
   int64_t Used() const { return FUsed; }
@@ -275,6 +277,7 @@ public:
   std::string Name;
   int32_t TypeIndex = 0;
   TSBType* VarType = nullptr;
+  // Bytes of one element times Dimension; Data owned (OwnsData) or borrowed.
   int32_t Size = 0;
   int32_t Dimension = 1;
   bool ByRef = false;
@@ -376,6 +379,7 @@ public:
 // Label definitions or references: name and code index.
 class TSBLabel {
 public:
+  // A label and the index of its code entry.
   struct TEntry {
     std::string Name;
     int32_t CodeIndex = 0;
@@ -385,6 +389,7 @@ public:
     Items.clear();
     FIndex.clear();
   }
+  // The new entry's index in Items.
   int Add(const std::string& name, int32_t codeIndex);
   // The last entry of that name (copied into *entry when given); -1 when none.
   // Found through a hash table: a program with many labels compiles in time

@@ -51,6 +51,7 @@ public:
   virtual std::string Caption() const = 0;
 };
 
+// A sink that only keeps the caption (tests, hosts without a window).
 class TSBMessageText : public TSBMessageSink {
 public:
   void SetCaption(const std::string& caption) override { FCaption = caption; }
@@ -93,6 +94,8 @@ public:
 // final line break).
 std::vector<std::string> SplitLines(const std::string& text);
 
+// Where the program text comes from; the memos and the data source are
+// borrowed.
 class TSBSource {
 public:
   // The program sources exclude each other; the library combines with all.
@@ -127,6 +130,7 @@ private:
   TSBDataSource* FDataSource = nullptr;
 };
 
+// The host's watch lists and message sinks, all borrowed (nil: none).
 class TSBDebug {
 public:
   TSBWatchList* WatchFunc = nullptr;

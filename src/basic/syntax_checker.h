@@ -14,6 +14,7 @@
 // Blocks kept on the block stack (the keyword's kind; 65 for CASE ELSE).
 constexpr int blFor = 34, blIf = 37, blElse = 40, blElseIf = 41, blDo = 57, blSelect = 63, blCase = 64, blCaseElse = 65;
 
+// The checker (see the top of this file); the error record keeps the first error.
 class TSBError {
 public:
   void Reset();

@@ -36,6 +36,8 @@ struct TSBBrackets {
 // are skipped whole.
 TSBBrackets FindInnermostBrackets(const TSBTokenList& list);
 
+// Turns checked statements into code entries of Main or of the function being
+// translated (Current); the lists are borrowed from the interpreter.
 class TSBTranslator {
 public:
   TSBTranslator(TSBCodeList* main, TSBTypeList* types, TSBFuncList* functions);

@@ -24,6 +24,9 @@ class TIntList;
 
 enum TNodeType { cnFlat, cn3D, cnGlyph, cnLeaf, cnXP };
 
+// How node rows (see TPlusStringGrid::AddNode) show their expand / contract
+// glyph and tree lines; NodeIndent is pixels per level. The glyph setters copy
+// the bitmap given.
 class TCellNode : public TPersistent {
   ZV_CLASS(TCellNode)
 public:
@@ -60,6 +63,8 @@ private:
   TColor FTreeColor = clGray;
 };
 
+// Whether the row (Height) and the column (Width) of the cell being typed in
+// grow to fit its text.
 class TSizeWhileTyping : public TPersistent {
   ZV_CLASS(TSizeWhileTyping)
 public:
@@ -73,6 +78,8 @@ private:
 enum TGridFixedCellEdit { fceNone, fceDblClick, fceLeftClick, fceRightClick };
 enum TWheelAction { waMoveSelection, waScroll };
 
+// What the mouse may do in the grid: select, size, edit, drop down, check.
+// WheelIncrement is rows per wheel notch (0: the system's lines).
 class TMouseActions : public TPersistent {
   ZV_CLASS(TMouseActions)
 public:
@@ -131,6 +138,8 @@ private:
 
 enum TColumnSizeLocation { clRegistry, clIniFile };
 
+// Column widths kept between runs under Key / Section, and the stretching of
+// one column (StretchColumn; -1 the last) to fill the client width.
 class TColumnSize : public TPersistent {
   ZV_CLASS(TColumnSize)
 public:
@@ -159,6 +168,7 @@ private:
 // Scrolling while something is dragged over the grid: the margins that start
 // it and the waits before the first and each further step.
 
+// Milliseconds before the first and between further drag scroll steps.
 class TDragScrollDelays : public TPersistent {
   ZV_CLASS(TDragScrollDelays)
 public:
@@ -170,6 +180,7 @@ private:
   int FInitialDelay = 1000, FRepeatDelay = 250;
 };
 
+// Pixels from each client edge inside which a drag scrolls.
 class TDragScrollMargins : public TPersistent {
   ZV_CLASS(TDragScrollMargins)
 public:
@@ -183,6 +194,7 @@ private:
   int FTopMargin = 50, FBottomMargin = 50, FLeftMargin = 50, FRightMargin = 50;
 };
 
+// The delays and margins it owns; the setters copy what they are given.
 class TDragScrollOptions : public TPersistent {
   ZV_CLASS(TDragScrollOptions)
 public:
@@ -209,6 +221,8 @@ enum TAdvanceDirection { adLeftRight, adTopBottom };
 enum TInsertPosition { pInsertBefore, pInsertAfter };
 enum THomeEndAction { heFirstLastColumn, heFirstLastRow };
 
+// How keys and the clipboard move through and change the grid: Enter and Tab
+// advance, row insert and delete, clipboard formats and growth, Home / End.
 class TNavigation : public TPersistent {
   ZV_CLASS(TNavigation)
 public:
@@ -261,6 +275,7 @@ private:
   TAdvanceDirection FTabAdvanceDirection = adLeftRight;
 };
 
+// The layout of the HTML table a grid is written as.
 class THTMLSettings : public TPersistent {
   ZV_CLASS(THTMLSettings)
 public:
@@ -308,6 +323,8 @@ enum TPrintBorders {
 // TPrinterOrientation is the printer's own.
 enum TFitToPage { fpNever, fpGrow, fpShrink, fpAlways, fpCustom };
 
+// The page layout a printout of the grid would use; kept and stored with the
+// form (the grid itself does not print). The font setters copy.
 class TPrintSettings : public TPersistent {
   ZV_CLASS(TPrintSettings)
 public:
@@ -526,6 +543,8 @@ enum TSortStyle {
 enum TSortBlankPosition { blFirst, blLast };
 enum TSortDirection { sdAscending, sdDescending };
 
+// How clicking the sort row sorts: column, direction, blanks, indicators. The
+// glyph setters copy the bitmap given.
 class TSortSettings : public TPersistent {
   ZV_CLASS(TSortSettings)
 public:
@@ -578,6 +597,7 @@ private:
   std::unique_ptr<TBitmap> FUpGlyph, FDownGlyph, FIndexUpGlyph, FIndexDownGlyph;
 };
 
+// The look of the header and summary rows that Group makes.
 class TGrouping : public TPersistent {
   ZV_CLASS(TGrouping)
 public:

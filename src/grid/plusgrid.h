@@ -63,6 +63,8 @@ class TRichEdit;
 // ---------------------------------------------------------------------------
 // Hidden rows
 
+// A hidden row as the grid keeps it: its real index (Idx), its height in
+// pixels and its cells.
 class TGridItem : public TCollectionItem {
   ZV_CLASS(TGridItem)
 public:
@@ -88,6 +90,8 @@ private:
 enum TFilterOperation { foSHORT, foNONE, foAND, foXOR, foOR };
 enum TFilterCells { fcVirtual, fcNormal, fcStripHTML, fcCalculated };
 
+// One condition of the row filter: the text of Column (Prefix and Suffix cut
+// off) must match Condition; Operation joins it to the conditions before it.
 class TFilterData : public TCollectionItem {
   ZV_CLASS(TFilterData)
 public:
@@ -117,6 +121,7 @@ private:
   TFilterCells FData = fcVirtual;
 };
 
+// The row filter's conditions, in order; the grid owns them and the items.
 class TFilter : public TOwnedCollection {
   ZV_CLASS(TFilter)
 public:
@@ -376,6 +381,7 @@ protected:
   void WMGetDlgCode(TMessage& M) override;
 };
 
+// The combo of a control embedded in cell markup.
 class TControlCombo : public TASGComboBox {
   ZV_CLASS(TControlCombo)
 public:
@@ -417,6 +423,8 @@ private:
 
 // ---------------------------------------------------------------------------
 
+// The grid (see the top of this file). Cells are (column, row), 0-based and
+// counting the fixed ones; sizes and positions are pixels.
 class TPlusStringGrid : public TBaseGrid {
   ZV_CLASS(TPlusStringGrid)
 public:
@@ -524,6 +532,7 @@ public:
   }
   TIntList* MergedColumns() const { return FMergedColumns.get(); }
   TBitmap* RowIndicator() const { return FRowIndicator.get(); }
+  // Copies the bitmap.
   void SetRowIndicator(TBitmap* v);
   TControlList* ControlList() const { return FControlList.get(); }
   // The row and column move markers, directions 0 to 3; nil in the designer.
@@ -535,6 +544,7 @@ public:
     if (v) FOfficeHint->Assign(v);
   }
   TPictureContainer* PictureContainer() const { return FPictureContainer; }
+  // Borrowed, as the image list is; the grid forgets either when it is freed.
   void SetPictureContainer(TPictureContainer* v);
   TCustomImageList* GridImages() const { return FGridImages; }
   void SetGridImages(TCustomImageList* v);
@@ -621,11 +631,19 @@ public:
 
   // ---- typed access (display indexes)
   void SetCellInt(int ACol, int ARow, int Value);
+  // 0 for an empty cell or "-"; a text that is no whole number raises
+  // EPlusGridError.
   int GetCellInt(int ACol, int ARow);
+  // Written with FloatFormat.
   void SetCellFloat(int ACol, int ARow, double Value);
+  // The number in the cell's text, "." the decimal point whatever the locale;
+  // 0 for an empty cell, EPlusGridError for a text that is no number.
   double GetCellFloat(int ACol, int ARow);
+  // The same by real row, hidden rows included.
   double GetCellFloatAll(int ACol, int ARealRow);
   void SetCellDate(int ACol, int ARow, TDateTime Value);
+  // The cell's text as UTF-16, for cells that hold wide text in the grid's own
+  // encoding of it.
   std::u16string GetWideCell(int ACol, int ARow);
   void SetWideCell(int ACol, int ARow, const std::u16string& Value);
   bool IsWideTextCell(int ACol, int ARow);
@@ -663,13 +681,20 @@ public:
   void RepaintRect(const TGridRect& R);
   void RepaintRow(int ARow);
   void RepaintCol(int ACol);
+  // The cell under a point in screen pixels; -1, -1 off the cells.
   void CellFromScreen(TPoint APoint, int& ACol, int& ARow);
+  // X, Y client pixels: within 3 pixels of a row edge in the fixed column (row
+  // sizing on) or of a column edge in the fixed row (column sizing on).
   bool IsSizingEdge(int X, int Y);
 
   // ---- highlighting found text
+  // Marks Text, wherever it shows in the cells of the range (inclusive), with the
+  // markup Tag while painting; the cell texts stay as they are.
   void HilightInCells(const std::string& Text, const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow,
                       bool CaseSensitive);
   void HilightInGrid(bool DoFixed, bool CaseSensitive, const std::string& Text);
+  // Drops the highlights of Tag over the range; the rest of their areas stays
+  // highlighted.
   void UnHilightInCells(const std::string& Tag, int FromCol, int FromRow, int ToCol, int ToRow);
   void UnHilightInGrid(bool DoFixed);
 
@@ -684,9 +709,12 @@ public:
   int GetHiddenColCount() const { return FNumHiddenColumns; }
   int NumHiddenColumns() const { return FNumHiddenColumns; }
   int GetAllColCount() const { return ColCount() + FNumHiddenColumns; }
+  // The shown text of a cell by real row, hidden rows included.
   std::string GetAllCellText(int ACol, int ARealRow);
+  // The hidden rows (TGridItem), owned by the grid.
   TCollection* HiddenRowList() const { return FHiddenRows.get(); }
   void HideRow(int ARealRow) { HideRows(ARealRow, ARealRow); }
+  // Real rows FromRow to ToRow, inclusive; rows already hidden stay so.
   void HideRows(int FromRow, int ToRow);
   void HideRowList(const std::vector<int>& Rows);
   void UnHideRow(int ARealRow) { UnHideRows(ARealRow, ARealRow); }
@@ -694,7 +722,9 @@ public:
   void UnHideRowsAll();
 
   // ---- filter
+  // True when display row ARow meets Filter's conditions as joined.
   virtual bool MatchFilter(int ARow);
+  // Hides the normal rows that fail MatchFilter.
   void ApplyFilter();
   bool FilterActive() const { return FFilterActive; }
   void SetFilterActive(bool v);
@@ -705,11 +735,14 @@ public:
   int UpdateCount() const { return FUpdateCount; }
 
   // ---- hooks
+  // Recalculates the floating footer's calculated cells of ACol (-1: of all
+  // columns).
   virtual void CalcFooter(int ACol);
   virtual void UpdateFooter(int ACol) { CalcFooter(ACol); }
   virtual void AllCellsChanged() { CalcFooter(-1); }
   virtual void CellChanged(int ACol, int ARow);
   virtual void CellsChanged(const TRect& R);
+  // L is borrowed, added once; remove it before it dies.
   void AddChangeListener(TGridChangeListener* L);
   void RemoveChangeListener(TGridChangeListener* L);
   virtual std::string GetFormulaDisplayText(int ACol, int ARow) { return GetCellText(ACol, ARow); }
@@ -761,17 +794,24 @@ public:
   void GetCellDefaults(int ACol, int ARow, TCellGradientDirection& Direction, bool& AWordWrap, TVAlignment& AVAlignment,
                        TAlignment& AAlignment, TColor& AColorTo, TFont* AFont, TBrush* ABrush) override;
   virtual void GetCellAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
+  // A number cell's text in the format OnGetFloatFormat gives it; other texts,
+  // and numbers the format cannot take, as stored.
   virtual std::string GetFormattedCellText(int ACol, int ARow);
   virtual void DoGetAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
   // Width and height a cell's text needs (real column), with or without wrapping.
   TPoint GetCellTextSize(int ACol, int ARow, bool Wrap);
   // Column 0 under HotmailRowSelect reports the shared row check box.
+  // The graphic is owned by the cell's record (the shared row check box by the
+  // grid); nullptr without one.
   virtual TCellGraphic* GetCellGraphic(int ACol, int ARow);
   virtual TCellType GetCellType(int ACol, int ARow);
   // Replaces any graphic of the cell with a new ctNone one.
+  // The new graphic is owned by the cell's record.
   TCellGraphic* CreateCellGraphic(int ACol, int ARow);
+  // False when the cell has no stored graphic.
   bool RemoveCellGraphic(int ACol, int ARow);
   bool RemoveCellGraphicOfType(int ACol, int ARow, TCellType AType);
+  // With Data the box shows whether the cell's text is CheckTrue, else State.
   void AddCellCheckBox(int ACol, int ARow, bool State, bool Data);
   // False, State untouched, for a cell without a check box.
   bool GetCellCheckState(int ACol, int ARow, bool& State);
@@ -780,9 +820,13 @@ public:
   void CheckAll(int ACol);
   void UnCheckAll(int ACol);
   bool HasCheckBox(int ACol, int ARow);
+  // X, Y client pixels; without PreciseCheckBoxCheck the whole cell counts.
   bool IsInCheckBox(int ACol, int ARow, int X, int Y);
   void ToggleRadio(int ACol, int ARow, bool CheckAllowed);
+  // True for a radio cell; Idx is its chosen option, 0-based, -1 when the cell's
+  // text chooses.
   bool GetRadioIdx(int ACol, int ARow, int& Idx);
+  // The options of a radio cell, owned by its graphic; nullptr for another cell.
   TStrings* GetRadioStrings(int ACol, int ARow);
   bool IsRadio(int ACol, int ARow);
   bool HasCellControl(int ACol, int ARow);
@@ -790,10 +834,13 @@ public:
   // ACol is a display column.
   void GetButtonRect(int ACol, int ARow, TRect& R);
   void SetButtonDown(int ACol, int ARow, bool Down);
+  // False when the cell has no comment.
   bool GetCellComment(int ACol, int ARow, std::string& Comment);
+  // The characters of the cell's text marked as wrong; both 0 without a mark.
   void GetCellErrorRange(int ACol, int ARow, int& ErrFrom, int& ErrLen);
   // Left and top of a text drawn at Angle degrees inside R.
   void CalcRotatedTextOrigin(TRect& R, int Angle, const std::string& Text, TAlignment HAlign, TVAlignment VAlign);
+  // False for a cell whose text is not rotated; AAngle in degrees.
   bool GetRotated(int ACol, int ARow, int& AAngle);
   // The size of the cell's graphic as laid out beside the text; (0, 0) without one.
   virtual TPoint GetCellGraphicSize(int ACol, int ARow);
@@ -857,7 +904,10 @@ public:
   virtual void QSortGroup();
   virtual void QSortGroupIndexed();
   virtual void UnSort();
+  // Row 1's cell against row 2's in the column's sort style: -1, 0 or 1 in
+  // ascending order (Descending only keeps blank cells at BlankPos).
   int CompareRowCells(int ACol, int ARow1, int ARow2, bool Descending);
+  // Ties go on to the columns after ACol when SortSettings.Full.
   int CompareRows(int ACol, int ARow1, int ARow2);
   int CompareRowsIndexed(int AIndex, int ARow1, int ARow2);
   void SplitColumnCells(int ACol);
@@ -869,6 +919,8 @@ public:
   virtual void SwapSortRows(int ARow1, int ARow2);
 
   // ---- row nodes (plusgrid_nodes.cpp); rows are display rows unless named real
+  // A node at a real row over ASpan rows, the node row included (0 or less:
+  // the node row alone).
   void AddNode(int ARealRow, int ASpan);
   void RemoveNode(int ARealRow);
   void RemoveAllNodes();
@@ -876,22 +928,33 @@ public:
   bool IsSummary(int ARow);
   // True for a contracted node.
   bool GetNodeState(int ARow);
+  // 1 for an outermost node, deeper ones more; -1 for a row that is no node.
   int GetNodeLevel(int ARow);
+  // -1 for a row that is no node.
   int GetNodeSpan(int ARow);
   void ChangeNodeSpan(int ARow, int Delta);
+  // The nearest node above ARow of a lower level whose span covers it; else
+  // ARow when it is a node itself, -1 when it is none.
   int GetParentNode(int ARow);
   void ExpandNode(int ARealRow);
   void ContractNode(int ARealRow);
   void ExpandAll();
   void ContractAll();
   bool IsOnNodeButton(int ARow, int X);
+  // The tree line beside a row: 0 a node, 1 the last row of its level, 2 a row
+  // with more of its level below.
   int GetTreeLineKind(int ARow);
   void InsertRowAt(int ARealRow);
   void DeleteRowAt(int ARealRow);
+  // A row After rows below real row ARealRow in its node; the nodes above it
+  // grow by one and open.
   void InsertChildRow(int ARealRow, int After);
   void DeleteChildRow(int ARealRow);
   int NodeCount() const { return FNodeCount; }
+  // The cells of a hidden real row, owned by the grid; nullptr when it shows.
   TStringList* GetHiddenRowCells(int ARealRow);
+  // The control placed in the cell (borrowed, the cell does not own it);
+  // nullptr without one.
   TControl* GetCellControl(int ACol, int ARow);
 
   // ---- grouping (plusgrid_group.cpp)
@@ -899,8 +962,14 @@ public:
   void SetGrouping(TGrouping* v) {
     if (v) FGrouping->Assign(v);
   }
+  // Groups the normal rows by their value in ACol: a node row with the value
+  // before each run of equal values (sorted first with AutoSortForGrouping),
+  // a summary row after each with Grouping.Summary; ACol itself is taken out
+  // until UnGroup.
   virtual void Group(int ACol);
   virtual void UnGroup();
+  // Inside the present groups, a node row before each run of equal values in
+  // ACol, its text in column ACol + 1; UnSubGroup takes them out again.
   virtual void SubGroup(int ACol);
   virtual void UnSubGroup(int ACol);
   // The grouped column; -1 when no grouping is active.
@@ -937,7 +1006,11 @@ public:
   void SaveExcelSheet(const std::string& FileName, const std::string& SheetName, bool NewWorkbook);
   void SaveCellsAsText(TStream* AStream);
   void LoadCellsFromText(TStream* AStream);
+  // Over rows FromRow to ToRow, inclusive, skipping cells that hold no number;
+  // 0 when none does. Past the last display row the range counts real rows,
+  // hidden ones included.
   double ColumnSum(int ACol, int FromRow, int ToRow);
+  // The sum over ToRow - FromRow + 1, cells that hold no number counted too.
   double ColumnAvg(int ACol, int FromRow, int ToRow);
   double ColumnMin(int ACol, int FromRow, int ToRow);
   double ColumnMax(int ACol, int FromRow, int ToRow);
@@ -1021,7 +1094,12 @@ public:
   void CopySelectionToClipboard();
   void CopyGridToClipboard();
   void CutSelectionToClipboard();
+  // The cells a pasted cell stream covers, or the fields of pasted text (see
+  // PasteText); 0 for rich text and when nothing was pasted.
   int PasteFromClipboardAt(int ACol, int ARow);
+  // The TAB-separated Text from (ACol, ARow) on, growing the grid as Navigation
+  // allows; returns the number of fields in Text, pasted or refused, and 0 when
+  // the grid takes no paste.
   int PasteText(int ACol, int ARow, const std::string& Text);
   void PasteSelectionFromClipboard();
   bool IsSelectedCell(int ACol, int ARow);
@@ -1625,11 +1703,13 @@ public:
   virtual std::string GetCurrentCellText();
   virtual void SetCurrentCellText(const std::string& Value);
   virtual void SetCurrentCellEditText(const std::string& Value);
+  // The cell's text with its markup turned into plain text.
   std::string GetCellPlainText(int ACol, int ARow);
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   int GetEditLimit() override { return FMaxEditLength; }
   virtual std::string EllipsClick(const std::string& S);
+  // The most text lines any cell of the row holds; 1 without Multilinecells.
   int GetRowLineCount(int ARow);
   virtual bool ValidateCell(const std::string& Value);
   virtual bool ValidateCellWide(const std::u16string& Value);
@@ -1665,6 +1745,7 @@ public:
   TWinControl* ActiveEditorControl() const { return FActiveEditorControl; }
   // The link edCustom cells edit through; nil until the application sets one.
   TEditLink* CellEditLink() const { return FCellEditLink; }
+  // Borrowed; the grid forgets the link when it is freed.
   void SetCellEditLink(TEditLink* v);
   // Installed as the window procedure of a link's control while it edits:
   // asks for Tab and the arrows with goTabs, passes everything else on.
@@ -1714,10 +1795,15 @@ public:
   bool FixedButtonDown() const { return FFixedButtonDown; }
   TGridTransEdit* FixedCellEditor() const { return FFixedEditor; }
   void AdvanceFromCell(int ACol, int ARow, bool ShowEditor, bool Retry, bool Forward, bool ForceEditor, bool Force);
+  // The first normal row whose text in the sorted column, upper-cased, starts
+  // with Text (already upper case); -1 when none.
   int FindSortedPrefix(const std::string& Text);
+  // The first column keys move to: past the fixed ones, and past column 0 when
+  // it holds the nodes.
   int FirstNavigableCol();
   int VisibleFixedRightCols();
   TPlusStringGridCheck* CellChecker() const { return FCellChecker; }
+  // Borrowed; the grid forgets the checker when it is freed.
   void SetCellChecker(TPlusStringGridCheck* v);
   TEditorType CurrentEditorType() const { return FCurrentEditorType; }
   bool ValidatePending() const { return FValidatePending; }

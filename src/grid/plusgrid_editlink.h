@@ -21,6 +21,8 @@ class TForm;
 
 enum TEditStyle { esInplace, esPopup };
 
+// The base of an edCustom cell editor (see the top of this file), owned by the
+// application; the grid borrows it.
 class TEditLink : public TComponent {
   ZV_CLASS(TEditLink)
 public:
@@ -53,6 +55,7 @@ public:
   void SetWantKeyEscape(bool v) { FWantKeyEscape = v; }
   TEditStyle EditStyle() const { return FEditStyle; }
   void SetEditStyle(TEditStyle v) { FEditStyle = v; }
+  // The pop-up form's size in pixels.
   int PopupWidth() const { return FPopupWidth; }
   void SetPopupWidth(int v) { FPopupWidth = v; }
   int PopupHeight() const { return FPopupHeight; }

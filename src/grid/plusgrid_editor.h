@@ -32,6 +32,7 @@ bool IsFloatTextPrefix(const std::string& Text);
 // that reads as another number (or none).
 bool IsStorableEditorText(TEditorType AType, const std::string& Text);
 
+// The grid's default editor (see the top of this file), owned by the grid.
 class TPlusInplaceEdit : public TInplaceEdit {
   ZV_CLASS(TPlusInplaceEdit)
 public:
@@ -40,6 +41,7 @@ public:
   TPlusStringGrid* PlusGrid() const { return FPlusGrid; }
   // The grid is going: nothing more is reported to it.
   void DetachGrid() { FPlusGrid = nullptr; }
+  // Characters the text may hold (the grid's MaxEditLength); 0 no limit.
   int LengthLimit() const { return FLengthLimit; }
   void SetLengthLimit(int v) { FLengthLimit = static_cast<int16_t>(v); }
   // Right-aligned text.

@@ -29,6 +29,8 @@ constexpr int kNavUp = 1, kNavDown = 2, kNavLeft = 3, kNavRight = 4, kNavNext = 
               kNavLastChild = 8;
 constexpr uint32_t kSelTakeFocus = 1;
 
+// Shared between the view (or viewer) and the clients that hold it; the
+// client pointer it keeps is cleared when the client goes.
 class TTBBaseAccObject : public std::enable_shared_from_this<TTBBaseAccObject> {
 public:
   virtual ~TTBBaseAccObject() = default;
@@ -43,6 +45,9 @@ struct TAccChild {
   TWinControl* Window = nullptr;
 };
 
+// A toolbar's or menu's view. The calls about a Child answer for id 0 (the
+// view itself) only, kAccInvalidArg for others, kAccFail once the view is gone;
+// locations are screen pixels.
 class TTBViewAccObject : public TTBBaseAccObject {
 public:
   explicit TTBViewAccObject(TTBView* AView) : FView(AView) {}
@@ -69,6 +74,7 @@ private:
   TTBView* FView;
 };
 
+// One item's viewer, answering as the view's object does.
 class TTBItemViewerAccObject : public TTBBaseAccObject {
 public:
   explicit TTBItemViewerAccObject(TTBItemViewer* AViewer) : FViewer(AViewer) {}

@@ -45,6 +45,8 @@ public:
   virtual bool IsActive() = 0;
 };
 
+// The dock (see the top of this file). Rows count from 0; sizes are pixels. It
+// lists its windows without owning them, and borrows its background painter.
 class TTBDock : public TCustomControl, public TTBPositionDock {
   ZV_CLASS(TTBDock)
 public:
@@ -82,16 +84,25 @@ public:
   void BeginUpdate() override;
   void EndUpdate() override;
   void ArrangeWindows();
+  // Adds the window to the dock's list (or takes it out) and updates the visible
+  // list; ChangeVisibleList lists a window that is a shown child of the dock.
   void ChangeDockList(bool Insert, TTBCustomDockableWindow* Bar);
   void ChangeVisibleList(TTBCustomDockableWindow* Bar, bool ForceRemove);
+  // The computed rows and positions of the visible windows become their stored
+  // DockRow and DockPos.
   void CommitPositions();
   // Set by a drag before its first layout: the next layout stores what it
   // computes as DockRow and DockPos.
   void SetCommitNext() { FCommit = true; }
 
+  // The highest row a window sits in (computed or stored); -1 for none.
   int HighestRow(bool Computed) const;
+  // Pixels across the dock the row takes (its thickest visible window); FullSize
+  // when one of them is full size.
   int RowThickness(int Row, bool& FullSize) const;
   int RowCrossSizeOfOthers(int Row, TTBCustomDockableWindow* Bar) const;
+  // The row Offset pixels from the dock's inner edge lies in; past the last,
+  // one beyond the highest row.
   int RowAtOffset(int Offset) const;
   bool HasVisibleWindows() const;
   int BorderWidth() const { return FBorderWidth; }
@@ -160,6 +171,7 @@ public:
   explicit TTBCustomDockableWindow(TComponent* AOwner);
   ~TTBCustomDockableWindow() override;
 
+  // The docks are borrowed; the window forgets one that is freed.
   TTBDock* CurrentDock() const { return FCurrentDock; }
   // A dock docks the window there; nil takes it out of its dock onto its
   // host form.

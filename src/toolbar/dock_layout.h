@@ -73,6 +73,7 @@ struct TTBRowLayoutDock {
   bool Commit = false;  // write computed rows and positions back
 };
 
+// What a layout gives back.
 struct TTBRowLayoutResult {
   TRect NewBounds{};    // the dock's bounds after the layout
   int HighestRow = -1;  // computed

@@ -18,6 +18,8 @@ constexpr int kTBFloatingFixedBorder = 3;
 // Parts of the frame to paint.
 constexpr int kTBFloatFrame = 1, kTBFloatCaption = 2, kTBFloatCloseButton = 4;
 
+// The floating window (see the top of this file); it borrows the dockable
+// window it hosts and its host form. Frame metrics are pixels.
 class TTBFloatingWindowParent : public TCustomForm {
   ZV_CLASS(TTBFloatingWindowParent)
 public:

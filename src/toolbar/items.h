@@ -390,7 +390,9 @@ public:
   virtual TTBCustomItem* GetItems() = 0;
 };
 
+// The item itself, or the root item of a container component; nil otherwise.
 TTBCustomItem* GetContainerItem(TComponent* AComponent);
+// The item whose subitems Item shows: its LinkSubitems, else Item.
 TTBCustomItem* ResolveLinkedItem(TTBCustomItem* Item);
 
 // Runs the item's Click from the event loop, after the current event (the
@@ -441,6 +443,7 @@ class TTBControlItem : public TTBCustomItem {
 public:
   explicit TTBControlItem(TComponent* AOwner);
   ~TTBControlItem() override;
+  // The hosted control; the item frees it when it goes, unless DontFreeControl.
   TControl* Control() const { return FControl; }
   void SetControl(TControl* v);
   bool DontFreeControl() const { return FDontFreeControl; }

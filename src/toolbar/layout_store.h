@@ -27,6 +27,7 @@ struct TTBReadPositionData {
   TTBPositionReadStringProc ReadStringProc;
   void* Store = nullptr;
 };
+// Store is the caller's, handed back to its procedures untouched.
 struct TTBWritePositionData {
   TTBPositionWriteIntProc WriteIntProc;
   TTBPositionWriteStringProc WriteStringProc;
@@ -85,10 +86,14 @@ constexpr int kTBMaxDockRow = 255;
 // the coordinate range, gives Default.
 int TBParseStoredInteger(const std::string& Text, bool Present, int Default);
 
+// Every dockable window among Form's components, one section per window
+// named after it; the docks hold their layout until all are read.
 void LoadDockablePositions(TComponent* Form, const TTBPositionReadIntProc& ReadIntProc,
                            const TTBPositionReadStringProc& ReadStringProc, void* Store);
 void SaveDockablePositions(TComponent* Form, const TTBPositionWriteIntProc& WriteIntProc,
                            const TTBPositionWriteStringProc& WriteStringProc, void* Store);
 
+// The same under a registry key: a missing key loads nothing; a key that
+// cannot be made for saving raises ERegistryException.
 void LoadToolbarPositionsFromRegistry(TComponent* Form, HKEY RootKey, const std::string& BaseRegistryKey);
 void SaveToolbarPositionsToRegistry(TComponent* Form, HKEY RootKey, const std::string& BaseRegistryKey);

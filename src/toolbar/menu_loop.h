@@ -13,6 +13,8 @@
 
 class TCustomForm;
 
+// The menu loop (see the top of this file); the views and the window are
+// borrowed.
 class TTBModalHandler {
 public:
   explicit TTBModalHandler(TWinControl* AWindow);
@@ -20,6 +22,7 @@ public:
   TTBModalHandler(const TTBModalHandler&) = delete;
   TTBModalHandler& operator=(const TTBModalHandler&) = delete;
 
+  // Runs until an item is chosen or the menus are cancelled; returns then.
   void Loop(TTBView* RootView, bool StartedByMouseDown, bool ExecuteSelectedAtStart, bool NoGivePriority,
             bool TrackRightButton);
   // Makes the handler ready to route input for the chain of RootView (Loop

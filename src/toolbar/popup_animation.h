@@ -19,6 +19,8 @@ constexpr TTBPopupAnimDirection tbadLeft = 1, tbadRight = 2, tbadDown = 4, tbadU
 // Sent to a popup window when its animation has finished.
 constexpr unsigned WM_TB_ANIMATIONDONE = 0x0956;
 
+// The one running animation; durations and ticks are milliseconds, steps the
+// animation's own, 0 .. 255 over the duration.
 struct TMenuAnimationState {
   bool Animating = false;
   HWND Window = 0;

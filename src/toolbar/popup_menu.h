@@ -5,6 +5,7 @@
 #include "platform/ui/menus/menus.h"
 #include "toolbar/items.h"
 
+// The popup menu (see the top of this file); it owns its root item.
 class TTBPopupMenu : public TPopupMenu, public ITBItemContainer {
   ZV_CLASS(TTBPopupMenu)
 public:

@@ -27,6 +27,8 @@ struct TTBPopupPlacementInput {
   // How many of the parent view's viewers a popup rectangle covers.
   std::function<int(const TRect&)> Covers;
 };
+// Where PlacePopup puts the popup (screen pixels), whether it opens to the
+// left, and the ways it may slide in.
 struct TTBPopupPlacement {
   TPoint Pos;
   bool Leftward = false;
@@ -36,6 +38,8 @@ TTBPopupPlacement PlacePopup(const TTBPopupPlacementInput& In);
 
 class TTBPopupWindow;
 
+// The view of a popup menu; the parent view and item, the window and the popup
+// are borrowed.
 class TTBPopupView : public TTBView {
   ZV_CLASS(TTBPopupView)
 public:
@@ -71,6 +75,7 @@ private:
   TTBPopupWindow* FPopup;
 };
 
+// A popup menu's window; it owns its view and client.
 class TTBPopupWindow : public TPopupControl {
   ZV_CLASS(TTBPopupWindow)
 public:

@@ -37,12 +37,16 @@ private:
   TStringList FStrings;
 };
 
+// The list (see the top of this file); it owns its menu items. MaxItems is the
+// most names kept.
 class TTBMRUList : public TComponent {
   ZV_CLASS(TTBMRUList)
 public:
   explicit TTBMRUList(TComponent* AOwner);
   ~TTBMRUList() override;
 
+  // Puts the name first (moving it when it is listed), as a full path with
+  // AddFullPath.
   void AddFile(const std::string& FileName);
   virtual void UpdateCaptions();
   TTBCustomItem* Container() const { return FItems.get(); }

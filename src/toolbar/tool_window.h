@@ -4,6 +4,7 @@
 
 #include "toolbar/dock.h"
 
+// The tool window (see the top of this file); sizes are client pixels.
 class TTBCustomToolWindow : public TTBCustomDockableWindow {
   ZV_CLASS(TTBCustomToolWindow)
 public:
@@ -56,6 +57,7 @@ private:
   int FMaxClientWidth = 0, FMaxClientHeight = 0;
 };
 
+// The tool window as forms place it.
 class TTBToolWindow : public TTBCustomToolWindow {
   ZV_CLASS(TTBToolWindow)
 public:

@@ -103,6 +103,7 @@ public:
   void SetChevronMoveItems(bool V);
   TTBChevronPriorityForNewItems ChevronPriorityForNewItems() const { return FChevronPriorityForNewItems; }
   void SetChevronPriorityForNewItems(TTBChevronPriorityForNewItems V);
+  // The width in pixels at which a floating toolbar wraps its items.
   int FloatingWidth() const { return FFloatingWidth; }
   void SetFloatingWidth(int V);
   TCustomImageList* Images() const { return FItem->SubMenuImages(); }
@@ -122,7 +123,10 @@ public:
   void SetUpdateActions(bool V) { FUpdateActions = V; }
   TShortCutEvent OnShortCut;
 
+  // A new item (owned by the toolbar's owner) hosting AControl, inserted at
+  // Index of the root item.
   TTBControlItem* CreateControlItem(int Index, TControl* AControl);
+  // The item hosting the control; nil when none.
   TTBControlItem* FindControlItem(TControl* AControl);
   // Controls hidden behind the chevron, and all inside them, are no Tab stops.
   void GetTabOrderList(std::vector<TWinControl*>& List) override;

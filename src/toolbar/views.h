@@ -25,6 +25,8 @@ constexpr uint8_t tbisNeedsFullRepaint = 0x01, tbisLineSep = 0x02;
 
 class TTBBaseAccObject;
 
+// One viewer (see the top of this file), owned by its view; the item is
+// borrowed. BoundsRect is in the view's window, pixels.
 class TTBItemViewer {
 public:
   TTBItemViewer(TTBView* AView, TTBCustomItem* AItem, int AGroupLevel);
@@ -84,6 +86,7 @@ public:
   TRect BoundsWidthHeight() const { return TRect(0, 0, BoundsRect.Width(), BoundsRect.Height()); }
 };
 
+// The viewer of a separator: a line, narrow along the toolbar.
 class TTBSeparatorItemViewer : public TTBItemViewer {
 public:
   using TTBItemViewer::TTBItemViewer;
@@ -106,6 +109,8 @@ TFont* ToolbarMenuFont();
 // Makes it again after the settings changed.
 void UpdateToolbarMenuFont();
 
+// A view (see the top of this file). It owns its viewers; the parent view and
+// item and the window are borrowed. Sizes and positions are pixels.
 class TTBView : public TComponent {
   ZV_CLASS(TTBView)
 public:
@@ -115,9 +120,12 @@ public:
 
   // Viewers.
   int ViewerCount() const { return static_cast<int>(FViewers.size()); }
+  // An index outside the viewers raises ETBItemError; IndexOf answers -1 and
+  // Find nil for a viewer or item the view lacks.
   TTBItemViewer* Viewers(int Index) const;
   int IndexOf(const TTBItemViewer* AViewer) const;
   TTBItemViewer* Find(TTBCustomItem* Item) const;
+  // The shown viewer at a point of the window; nil over none.
   TTBItemViewer* ViewerFromPoint(TPoint P);
   // The windowed controls of the control items the layout put off the edge
   // (behind the chevron).
@@ -218,6 +226,7 @@ public:
   bool Capture() const { return FCapture; }
   void BeginCapture() { FCapture = true; }
   void CancelCapture();
+  // Interval in milliseconds; nothing for a view without a timer window.
   void StartTimer(TTBViewTimerID Timer, int Interval);
   void StopTimer(TTBViewTimerID Timer);
   void StopAllTimers();

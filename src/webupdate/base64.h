@@ -4,4 +4,5 @@
 
 #include <string>
 
+// The bytes of text as base64.
 std::string EncodeBase64(const std::string& text);

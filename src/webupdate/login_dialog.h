@@ -7,6 +7,8 @@
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/stdctrls.h"
 
+// The form LoginDialog shows: user name (Edit1), password (Edit2), OK and
+// Cancel; the form owns its controls.
 class TLoginForm : public TForm {
   ZV_CLASS(TLoginForm)
 public:

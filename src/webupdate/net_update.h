@@ -132,6 +132,8 @@ public:
   bool Mandatory = false, Hidden = false, Selected = false;
 };
 
+// The files of the control file, owning their descriptions; ActiveIndex is
+// the one being downloaded (-1 none).
 class TFileList : public TCollection {
   ZV_CLASS(TFileList)
 public:
@@ -160,6 +162,8 @@ using TNetUpdateBeforeDownloadEvent =
     std::function<void(TObject* Sender, int FileIdx, const std::string& FileDescription, std::string& URL)>;
 using TNetUpdateAllowEvent = std::function<void(TObject* Sender, bool& Allow)>;
 
+// See the top of this file. The component owns its file list and the settings
+// objects; the utility component is borrowed.
 class TNetUpdate : public TComponent {
   ZV_CLASS(TNetUpdate)
 public:
@@ -247,6 +251,7 @@ public:
   bool Running() const { return FRunning; }
 
   // ---- Steps of the run (a descendant may replace one)
+  // The texts are the caller's; 1 accepted, else refused.
   virtual int ShowWhatsNewText(TStrings* Text);  // 1 accepted
   virtual int ShowLicenceText(TStrings* Text);
   virtual void ReportStatus(int Code, const std::string& Arg, TUpdateStatus StatusCode, int ErrCode);
@@ -254,9 +259,12 @@ public:
   // its full name, empty when that failed.
   virtual std::string WriteUpdaterProgram();
   virtual void WritePatcherProgram() {}
+  // Whether the local file differs from the one on offer: by checksum when the
+  // control file gives one (-1: none), else by version, else by size (bytes).
   virtual bool FileNeedsUpdate(std::string& NewVersion, std::string& LocalFile, int32_t NewSize, int32_t NewCheckSum);
   virtual void CheckCancel(bool& Cancel);
   virtual void NotifyFileDownloaded(const std::string& FileName);
+  // Steps that return int: 0 done, else the run stops (a failure's number).
   virtual int OpenInternet();
   virtual int CloseInternet();
   virtual int ConnectFtpHost();
@@ -264,8 +272,11 @@ public:
   virtual int FetchControlFile();
   virtual bool CheckForNewVersion();
   virtual int RunControlActions();
+  // The text the control file names, the caller frees it; nullptr when it names
+  // none or it cannot be fetched.
   virtual TStringList* FetchWhatsNewText();
   virtual TStringList* FetchLicenceText();
+  // Fills FileList from the control file; the number of files listed.
   virtual int ReadFileList();
   virtual bool FilterFileList();
   virtual void DownloadFileList();
@@ -280,8 +291,12 @@ public:
   // control file, when that gives one, instead.
   bool DownloadFile(const std::string& AURL, bool Compressed, const std::string& TargetFolder,
                     const TFileDescription* Checks = nullptr);
+  // Fetches AURL into Folder under a name of its own (LocalName); false, with
+  // the failure's status reported, when it cannot. MaxBytes as for DownloadFile.
   bool DownloadToTempFile(const std::string& AURL, std::string& LocalName, const std::string& Folder,
                           long long MaxBytes = 0);
+  // The copy of a local Source for a folder update, checked and bounded as a
+  // download is; false, with the status reported, on any failure.
   bool CopySourceFile(const std::string& Source, const std::string& Target, const TFileDescription* Checks = nullptr,
                       long long MaxBytes = 0);
   // The lines of a text file, null when it cannot be fetched; the caller frees it.

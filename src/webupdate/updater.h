@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+// What a test may change of the updater's timing.
 struct TUpdaterOptions {
   // The wait after the program's end and after a run program's end, so the
   // system lets go of their files.

@@ -51,6 +51,7 @@ public:
   void SetEndStyle(TPenEndStyle value);
   bool SmallDots() const { return FSmallDots; }
   void SetSmallDots(bool value);
+  // Pixels between the small dots; 0 every other pixel.
   int SmallSpace() const { return FSmallSpace; }
   void SetSmallSpace(int value);
   bool Visible() const { return FVisible; }
@@ -141,6 +142,7 @@ public:
 
   TColor Color() const { return FColor; }
   void SetColor(TColor value);
+  // Offsets of the shadow in pixels (HorizSize right, VertSize down).
   int HorizSize() const { return FHorizSize; }
   void SetHorizSize(int value);
   bool Smooth() const { return FSmooth; }
@@ -188,6 +190,7 @@ public:
   // From another gradient: every field but the change event.
   void Assign(TPersistent* Source) override;
 
+  // 0..100: where the colours meet; 50 in the middle.
   int Balance() const { return FBalance; }
   void SetBalance(int value);
   TGradientDirection Direction() const { return FDirection; }
@@ -198,6 +201,7 @@ public:
   TColor MidColor() const { return FMiddleOn ? FMidColor : clNone; }
   // clNone switches back to two colours; any other colour turns the middle on.
   void SetMidColor(TColor value);
+  // The radial centre's offset from the rectangle's middle, pixels.
   int RadialX() const { return FRadialX; }
   void SetRadialX(int value);
   int RadialY() const { return FRadialY; }
@@ -289,6 +293,7 @@ public:
   void SetOutLine(TChartPen* value);
   void SetShadow(TGrafShadow* value);
 
+  // Extra pixels between characters.
   int InterCharSize() const { return FInterCharSize; }
   void SetInterCharSize(int value);
 

@@ -27,6 +27,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/graphics.h"
 
+// A point in chart pixels with its depth Z (pixels from the front).
 struct TPoint3D {
   int X = 0;
   int Y = 0;
@@ -35,11 +36,13 @@ struct TPoint3D {
 };
 inline TPoint3D MakePoint3D(int x, int y, int z) { return {x, y, z}; }
 
+// A point in unrounded pixels.
 struct TFloatPoint {
   double X = 0;
   double Y = 0;
 };
 
+// Moves the centre the 3D view turns about from the chart's middle, pixels.
 struct TCenterShift {
   double X = 0;
   double Y = 0;
@@ -63,6 +66,8 @@ extern THtmlTextOutProc HtmlSubsetTextOutProc;
 
 // ---------------------------------------------------------------------------
 
+// The 2D drawing interface (see the top of this file). It borrows the platform
+// canvas it is bound to (AttachCanvas) and the font it applies.
 class TGrafCanvas : public TObject {
 public:
   TGrafCanvas();
@@ -74,6 +79,7 @@ public:
   // ---- Virtual operations, in slot order ----
   virtual TColor GetBackgroundColor() = 0;
   virtual int GetBackgroundMode() = 0;  // TRANSPARENT (1) or OPAQUE (2)
+  // The platform canvas drawn on now, borrowed.
   virtual TCanvas* GetDrawingDC() = 0;
   virtual bool GetMonochrome() = 0;
   virtual TColor ReadPixel(int x, int y) = 0;
@@ -200,6 +206,8 @@ private:
 
 // ---------------------------------------------------------------------------
 
+// The 3D part: (x, y, z) projected to the screen by the view's options, and the
+// solid primitives drawn at depths (z0 front, z1 back).
 class TCanvas3D : public TGrafCanvas {
 public:
   TCanvas3D();
@@ -209,7 +217,9 @@ public:
   virtual TColor ReadPixel3D(int x, int y, int z) = 0;
   virtual bool FullRotationSupported() = 0;
   virtual void WritePixel3D(int x, int y, int z, TColor color) = 0;
+  // The screen point back to chart x, y at depth z.
   virtual void UnprojectPoint(int& x, int& y, int z) = 0;
+  // The screen pixel where chart point (x, y) at depth z shows.
   virtual TPoint ProjectXYZ(int x, int y, int z) = 0;
   // Starts a pass; returns the rectangle to draw in.
   virtual TRect PrepareDrawing(TCanvas* target, TView3DOptions* options, TColor panelColor, bool is3D,
@@ -254,6 +264,7 @@ public:
   virtual void RectangleY(int left, int y, int right, int z0, int z1) = 0;
   virtual void RectangleZ(int x, int top, int bottom, int z0, int z1) = 0;
   virtual void RotateLabel3D(int x, int y, int z, const std::string& text, double angle) = 0;
+  // Radius in pixels.
   virtual void Sphere(int x, int y, int z, double radius) = 0;
   virtual void Surface3D(TGrafCanvasSurfaceStyle style, bool sameBrush, int numX, int numZ,
                          const TGrafSurfaceCellProc& getCell) = 0;
@@ -283,6 +294,7 @@ public:
   void DrawGraphicAtDepth(const TRect& rect, TGraphic* graphic, int z);
 
   // ---- State ----
+  // The view options of the current pass, borrowed from the chart.
   TView3DOptions* Options3D() const { return FOptions3D; }
   // Forgets the options (the panel re-creating its window); the next pass sets them again.
   void ClearOptions3D() { FOptions3D = nullptr; }
@@ -310,6 +322,8 @@ protected:
 
 // ---------------------------------------------------------------------------
 
+// The canvas on the platform's 2D device (see the top of this file); it owns
+// its buffer bitmap.
 class TGrafCanvas3D : public TCanvas3D {
 public:
   TGrafCanvas3D();
@@ -426,6 +440,7 @@ public:
   void SetKeepBuffer(bool value) { FKeepBuffer = value; }
   bool Is3DPass() const { return FIs3DPass; }
   bool TextFollowsZoom() const { return FTextFollowsZoom; }
+  // The view's zoom as a factor (1 = 100 %).
   double ZoomScale() const { return FZoomScale; }
   int ScreenCenterX() const { return FScreenCenterX; }
   int ScreenCenterY() const { return FScreenCenterY; }

@@ -31,6 +31,7 @@ public:
   void SetAutoHide(bool Value);
   bool Dark3D() const { return FDark3D; }
   void SetDark3D(bool Value);
+  // The wall's thickness in pixels (3D).
   int Size() const { return FSize; }
   void SetSize(int Value);
   TColor DefaultColor() const { return FDefaultColor; }
@@ -220,6 +221,7 @@ public:
   TLegendSymbolDrawEvent OnDraw;
   std::function<int()> ItemHeight;
 
+  // The symbol's width in pixels for a legend W pixels wide; 0 when hidden.
   int EffectiveWidth(int W) const;
   void PaintSymbolBox(TColor Color, const TRect& R);
 
@@ -326,6 +328,8 @@ public:
   bool Inverted() const { return FInverted; }
   void SetInverted(bool Value);
   TLegendItems* Items() const { return FItems.get(); }
+  // Where a custom-placed legend sits, percent of the chart's width (LeftPercent)
+  // and of the plot's height (TopPos).
   int LeftPercent() const { return FLeftPercent; }
   void SetLeftPercent(int Value);
   TLegendStyle LegendStyle() const { return FLegendStyle; }
@@ -371,13 +375,20 @@ public:
   TLegendStyle ResolveLegendStyle() const;
   bool CheckBoxesShown() const;
   bool StacksVertically() const { return FAlignment == laLeft || FAlignment == laRight; }
+  // The series whose values a values legend lists (borrowed; nil: the first
+  // active one).
   void UseSeries(TChartSeries* Value);
   TChartSeries* LegendSeries() const;
   std::string RowText(int Row);
   std::string ValueText(TChartSeries* Series, int Index);
+  // The row under chart pixel (X, Y); -1 none.
   int RowAtPoint(int X, int Y);
+  // A click on a row's check box: switches series on and off; false when the
+  // legend shows no check boxes or Row is -1.
   bool HandleRowClick(int X, int Y, int Row);
+  // Pixels per row: the font's height plus VertSpacing, room for a check box.
   int ItemHeight();
+  // The top pixel of the first row, below the legend's title.
   int FirstRowTop();
   TCustomChart* Chart() const;
 
@@ -550,10 +561,15 @@ public:
   std::string LegendRowText(TCustomChartLegend* Legend, int Row);
 
   // ---- Zoom and scales ----
+  // Sets the four axes' ranges (axis values), keeping the scales from before the
+  // first of several zooms or pans for RevertZoom.
   void ZoomToValues(double LeftMin, double LeftMax, double RightMin, double RightMax, double TopMin, double TopMax,
                     double BottomMin, double BottomMax);
+  // Zooms to the dragged rectangle (the panel's Zoom, chart pixels).
   virtual void ZoomToRectangle();
   void RevertZoom() override;
+  // Keeps every axis's scale (SavedScales, by the axes' order); RestoreAxisScales
+  // puts them back and forgets them.
   void SaveAxisScales();
   void RestoreAxisScales();
   bool ScalesRestored() const { return FScalesRestored; }
@@ -666,10 +682,13 @@ private:
   std::vector<TClass> FItems;
 };
 
+// The process's registries, owned by the chart unit.
 TGrafSeriesTypes* SeriesTypeRegistry();
 TGrafToolTypes* ToolTypeRegistry();
 void RegisterSeriesType(TClass SeriesClass, const std::string* Description, const std::string* GalleryPage,
                         int GallerySeriesCount);
+// On the gallery's standard page, two series in its preview. Descriptions and
+// pages are borrowed library texts that outlive the registry.
 void RegisterStandardSeriesType(TClass SeriesClass, const std::string* Description);
 void RegisterFunctionType(TClass FunctionClass, const std::string* Description, const std::string* GalleryPage,
                           int GallerySeriesCount);
@@ -678,19 +697,33 @@ void AddSeriesTypeEntry(TClass SeriesClass, TClass FunctionClass, const std::str
                         int GallerySeriesCount, const std::string* GalleryPage);
 void UnregisterSeriesTypes(std::initializer_list<TClass> SeriesClasses);
 void UnregisterFunctionTypes(std::initializer_list<TClass> FunctionClasses);
+// The registered description of the series' class; its class name when none.
 std::string SeriesTypeDescription(const TChartSeries* Series);
 void RegisterToolTypes(std::initializer_list<TClass> ToolClasses);
 void UnregisterToolTypes(std::initializer_list<TClass> ToolClasses);
 
+// "Series<n>" with the first n that no component of Owner is named.
 std::string UniqueSeriesName(const TComponent* Owner);
+// A new series owned by Owner (else the chart), named and placed on Chart,
+// with a function of FunctionClass when given; a class that is no series
+// raises ChartException.
 TChartSeries* CreateChartSeries(TComponent* Owner, TCustomAxisPanel* Chart, TClass SeriesClass,
                                 TClass FunctionClass = nullptr);
+// A new function owned by the series' owner and attached to the series.
 TGrafFunction* CreateSeriesFunction(TChartSeries* Series, TClass FunctionClass);
+// A copy of the series and its function, owned by Owner (else the original's
+// owner) on Chart (else the original's chart); the first two pass nil.
 TChartSeries* CloneSeries(TChartSeries* Series);
 TChartSeries* CloneSeriesInto(TChartSeries* Series, TCustomAxisPanel* Chart);
 TChartSeries* CloneSeriesOwned(TChartSeries* Series, TComponent* Owner, TCustomAxisPanel* Chart);
+// Replaces Series by a new one of NewClass (TransferSeries) and points Series
+// at it; the old one is freed.
 TChartSeries* ChangeSeriesClass(TChartSeries*& Series, TClass NewClass);
+// New takes Old's settings, events, name, dependents, tools and place in the
+// chart; Old is freed, and links that held it hold New.
 void TransferSeries(TChartSeries* Old, TChartSeries* New);
+// The series' legend symbol into R of a plain canvas; a series without a
+// chart is lent Chart (or a temporary one) meanwhile.
 void DrawSeriesSymbolOn(TChartSeries* Series, TCanvas* Canvas, const TRect& R, TCustomChart* Chart = nullptr);
 // A series pointer as a legend symbol, flat at the centre of R; its half
 // sizes are limited to a third of R with a line drawn through it, else to

@@ -241,8 +241,12 @@ public:
   }
   double FirstValue() const { return FValues[0]; }
   double LastValue() const { return FValues[static_cast<size_t>(FCount - 1)]; }
+  // The first index holding exactly Value (within First..Last for the range
+  // form); -1 when none does.
   int IndexOfValue(double Value) const;
   int IndexOfValueInRange(int First, int Last, double Value) const;
+  // The extremes and sums of the Count() values, kept until the list changes;
+  // 0 for an empty list.
   double MaxValue();
   double MinValue();
   double Total();
@@ -282,9 +286,14 @@ public:
   // end one by one (up to the first out of the list's order); returns its length.
   int AppendRunInOrder(const double* Values, int Count);
   void Exchange(int A, int B);
+  // -1, 0 or 1 as value A sorts before, with or after value B in the list's Order.
   int CompareValues(int A, int B) const;
+  // Sorts the series' points by this list's Order (every list and the colours
+  // and labels move with them); nothing for loNone.
   void SortByOrder();
+  // Every value becomes its index (0, 1, 2, ...).
   void FillWithIndices();
+  // The first value moves to the end, the others one place forward.
   void RotateValues();
 
   bool DateTime() const { return FDateTime; }
@@ -374,6 +383,7 @@ private:
 };
 
 // The series' value lists: X first, Y second, further lists in creation order.
+// Owns the lists.
 class TChartValueLists : public TObject {
 public:
   TChartValueLists() = default;
@@ -586,6 +596,7 @@ public:
   TComponent* operator[](int Index) const { return Items(Index); }
   int IndexOf(const TComponent* Item) const;
   // Keeps the other sources.
+  // The source's index in the list.
   int AddSource(TComponent* Source);
   void Delete(int Index);
   // The series leaves the dependents of its source series; the list empties;
@@ -604,6 +615,7 @@ private:
 };
 
 // A non-visual component that fills a series (database tables, files ...).
+// The series it fills is borrowed (forgotten when the series goes).
 class TGrafSeriesSource : public TComponent {
   ZV_CLASS(TGrafSeriesSource)
 public:
@@ -785,6 +797,7 @@ public:
   bool FullGradient = false;
   TGrafGradient* Gradient() const { return FGradient.get(); }
   void SetGradient(TCustomGrafGradient* Value) { FGradient->Assign(Value); }
+  // Half the symbol's width (HorizSize) and height (VertSize), pixels.
   int HorizSize() const { return FHorizSize; }
   void SetHorizSize(int Value);
   bool InflateMargins() const { return FInflateMargins; }
@@ -861,6 +874,7 @@ class TMarksCallout : public TCallout {
 public:
   explicit TMarksCallout(TChartSeries* Series = nullptr);
   void Assign(TPersistent* Source) override;
+  // Pixels from the point to its mark.
   int Length() const { return FLength; }
   void SetLength(int Value);
   // What counts as the default of Length when the callout is stored.
@@ -907,6 +921,7 @@ public:
   void SetBackColor(TColor Value) { SetColor(Value); }
   bool Clip() const { return FClip; }
   void SetClip(bool Value);
+  // Every n-th point gets a mark (1: all).
   int DrawEvery() const { return FDrawEvery; }
   void SetDrawEvery(int Value);
   TMarksItems* Items() const { return FItems.get(); }
@@ -927,9 +942,13 @@ public:
   TGrafCustomShape* ItemOfPoint(int Index);
   void ApplyCustomPosition(int Index, TSeriesMarkPosition& Position);
   void ApplyCalloutLength(TSeriesMarkPosition& Position);
+  // Moves the mark of point Current off the marks of points First .. Current - 1.
   void AvoidOverlap(int First, int Current, TSeriesMarkPosition& Position);
+  // The point whose mark lies under chart pixel (X, Y), the topmost; -1 none.
   int MarkAtPoint(int X, int Y);
   int WidestLineWidth(int Index);
+  // Where a mark's left-top goes on a flat canvas in a 3D view: moved as far as
+  // the projection moves its point.
   TPoint FlattenPosition(TPoint ArrowTo, TPoint LeftTop);
   void ClearCustomPositions();
   // Frees the stored positions, and the items unless they were loaded.
@@ -963,6 +982,7 @@ private:
 // ============================================================================
 
 // A list of series that does not own them.
+// Indexes are 0-based.
 class TCustomSeriesList : public TObject {
 public:
   explicit TCustomSeriesList(TCustomAxisPanel* Owner = nullptr) : FOwner(Owner) {}
@@ -971,6 +991,7 @@ public:
   int Count() const { return static_cast<int>(FItems.size()); }
   TChartSeries* ItemAt(int Index) const { return FItems[static_cast<size_t>(Index)]; }
   TChartSeries* operator[](int Index) const { return ItemAt(Index); }
+  // -1 when the series is not in the list.
   int IndexOf(const TChartSeries* Series) const;
   int Add(TChartSeries* Series);
   void Insert(int Index, TChartSeries* Series);
@@ -1004,6 +1025,8 @@ public:
   ~TChartSeries() override;
 
   // ---- Virtual operations, in slot order ----
+  // Source's point Index added (X and Y swapped between a vertical and a horizontal
+  // series); returns its index here.
   virtual int AddCopiedValues(TChartSeries* Source, int Index);
   virtual void AddCopiedPoint(TChartSeries* Source, int Index);
   virtual void CopyValuesFrom(TChartSeries* Source);
@@ -1019,6 +1042,8 @@ public:
   virtual void PaintLegendSymbol(int Row, const TRect& R);
   virtual void DrawPointMark(int Index, const std::string& Text, TSeriesMarkPosition& Position);
   virtual void DrawPoint(int) {}
+  // The point's own colour, else the series colour, else (ColorEachPoint) the
+  // palette's; clNone marks a null point.
   virtual TColor PointColor(int Index);
   virtual double XValueAt(int Index) { return FXValues->GetValue(Index); }
   virtual double YValueAt(int Index) { return FYValues->GetValue(Index); }
@@ -1029,8 +1054,12 @@ public:
   virtual void SetColorEachPoint(bool Value);
   virtual void SetSeriesColor(TColor Value);
   virtual void ApplyGalleryStyle(TChartSeries*, int) {}
+  // X values for a horizontal axis, Y for a vertical one; nullptr when the series
+  // is not on Axis.
   virtual TChartValueList* ValuesForAxis(TChartAxis* Axis);
+  // A point whose other coordinate is its index; returns the new point's index.
   virtual int AddSingleValue(double Value, const std::string& Label = NoPointLabel, TColor Color = clDefault);
+  // A null point (colour clNone), drawn as a gap; returns its index.
   virtual int AddBlankValue(const std::string& Label = "");
   virtual int AddBlankXY(double X, double Y, const std::string& Label = "");
   // Adds every point that AddXYPoint does not store itself. A type that
@@ -1046,6 +1075,8 @@ public:
   virtual void RemoveAllPoints();
   virtual int LegendEntryCount() { return PointCount(); }
   virtual void RemovePoint(int Index);
+  // Points Index .. Index + Number - 1; a range outside the points raises
+  // EAssertionFailed.
   virtual void RemovePointRange(int Index, int Number, bool Renumber = false);
   virtual int MapValueIndex(int Index) { return Index; }
   virtual TColor LegendSymbolColor(int Row) { return PointColor(Row); }
@@ -1056,9 +1087,12 @@ public:
   virtual double SmallestX() { return FXValues->MinValue(); }
   virtual double SmallestY() { return FYValues->MinValue(); }
   virtual double SmallestZ() { return CurrentDepthIndex(); }
+  // The point's position in chart pixels on the axes it uses (0 without one).
   virtual int PointXPixel(int Index);
   virtual int PointYPixel(int Index);
+  // A further list by name (any letter case); the Y values when none has it.
   virtual TChartValueList* ValueListByName(const std::string& Name);
+  // The point under chart pixel (X, Y); -1 when none.
   virtual int IndexAtPoint(int, int) { return -1; }
   virtual double StartValueAt(int Index) { return MainValueAt(Index); }
   virtual double MainValueAt(int Index) { return FMainList->GetValue(Index); }
@@ -1115,8 +1149,10 @@ public:
   void SetXValueAt(int Index, double Value);
   void SetYValueAt(int Index, double Value);
   bool PointIsNull(int Index) { return PointColor(Index) == clNone; }
+  // The colour stored for the point; clDefault when it has none.
   TColor RawPointColor(int Index) const;
   void SetPointColor(int Index, TColor Value);
+  // One colour per point, all clDefault.
   void CreateColorList();
   bool HasColorList() const { return FColors != nullptr; }
   TColor GetSeriesColor() const;
@@ -1132,7 +1168,10 @@ public:
   void ResumeUpdates();
   int UpdateCount() const { return FUpdateCount; }
   void NotifyDataChanged();
+  // The mouse's place now, as values of the series' axes (0 without an axis).
   void MousePosToValues(double& X, double& Y);
+  // Mouse enter / leave events and cursor for chart pixel (X, Y); true while the
+  // point under it is one of this series'.
   bool TrackMouse(int X, int Y);
   void LoadValuesFrom(TChartSeries* Source) { CopyValuesFrom(Source); }
   void CopyFormatFrom(TChartSeries* Source);
@@ -1142,28 +1181,36 @@ public:
   // Minimum X, X step, minimum Y, Y span and the first Y of sample points.
   void PrepareSampleRange(int Count, double& MinX, double& StepX, double& MinY, double& SpanY, double& FirstY);
 
-  // ---- Drawing helpers (3.121) ----
+  // ---- Drawing helpers ----
   int FirstDrawnIndex() { return DrawsAscending() ? FirstVisible : LastVisible; }
   int CurrentDepthIndex() const { return FZOrder >= 0 ? FZOrder : AutoZOrder; }
+  // The series is the first active one of its depth slot.
   bool LeadsDepthGroup();
   int HorizPixelOf(double Value);
   int VertPixelOf(double Value);
   int ValueAxisPixelOf(double Value);
   TChartAxis* ValueAxis() const { return FVertical ? FVertAxisInUse : FHorizAxisInUse; }
+  // The points of the chart's current page (all of them without paging); -1, -1
+  // for no points.
   void PageIndexRange(int& First, int& Last);
+  // Pixels of the widest line of a visible mark.
   int WidestVisibleMark();
 
-  // ---- Marks (3.123) ----
+  // ---- Marks ----
   std::string BuildMarkText(int Index);
   std::string PercentMarkText(int Index, bool WithTotal);
   virtual void DrawVisibleMarks();
 
-  // ---- Sources (3.122) ----
+  // ---- Sources ----
   TComponent* QueryDataSource() const { return FDataSources->Count() > 0 ? FDataSources->Items(0) : nullptr; }
   TComponent* DataSource() const { return QueryDataSource(); }
   void SetDataSource(TComponent* Value);
   TDataSourcesList* DataSources() const { return FDataSources.get(); }
+  // Adds Source (Replace: in place of the others) and refills from it; returns
+  // its index, -1 for nil or a source already there. A source the chart refuses
+  // raises ChartException. Sources are borrowed.
   int ReplaceSources(TComponent* Source, bool Replace);
+  // Appends without the checks of ReplaceSources; -1 for nil.
   int AttachSource(TComponent* Source);
   void DetachSource(TComponent* Source);
   bool AcceptsAsSource(TComponent* Source);
@@ -1355,6 +1402,8 @@ public:
   virtual bool AcceptsSource(TChartSeries*) { return true; }
   virtual void ComputeFrom(TChartSeries* Source);
 
+  // Points per period (psNumPoints) or a span of X values (psRange); 0 computes
+  // one value over the whole source.
   double Period() const { return FPeriod; }
   void SetPeriod(double Value);
   TFunctionPeriodStyle PeriodStyle() const { return FPeriodStyle; }
@@ -1367,8 +1416,11 @@ public:
   void SuspendRecalc() { FUpdating = true; }
   void ResumeRecalc();
   bool Updating() const { return FUpdating; }
+  // The series the function fills (nil: none); the series then owns it.
   void AttachToSeries(TChartSeries* Series);
+  // The source's list named by the parent's ValueSource, else its main list.
   TChartValueList* SourceValueList(TChartSeries* Source);
+  // A point of the parent series: Value on the value axis at Position.
   void AddResultPoint(bool Vertical, double Value, double Position);
   void ComputeMany(TChartSeries* Source);
 
@@ -1406,6 +1458,7 @@ public:
 class TSeriesGroups;
 
 // The chart's own series list, with its groups.
+// It does not own the series (the chart does); it owns the groups.
 class TChartSeriesList : public TCustomSeriesList {
 public:
   explicit TChartSeriesList(TCustomAxisPanel* Owner);
@@ -1465,6 +1518,7 @@ class TSeriesGroups : public TOwnedCollection {
   ZV_CLASS(TSeriesGroups)
 public:
   explicit TSeriesGroups(TPersistent* Owner);
+  // The first group holding the series; -1 when none does.
   int GroupIndexOf(const TChartSeries* Series) const;
   TSeriesGroup* GroupAt(int Index) const { return static_cast<TSeriesGroup*>(Items(Index)); }
   // Takes the series out of every group.
@@ -1562,6 +1616,7 @@ class TChartAxisTitle : public TGrafCustomShape {
 public:
   explicit TChartAxisTitle(TCustomGrafPanel* Panel = nullptr);
   void Assign(TPersistent* Source) override;
+  // Degrees the marks are turned, counter-clockwise.
   int Angle() const { return FAngle; }
   void SetAngle(int Value);
   const std::string& Caption() const { return FCaption; }
@@ -1601,13 +1656,15 @@ public:
   virtual void SetInverted(bool Value);
   virtual std::string FormatLabelValue(double Value);
 
-  // ---- Properties (3.115) ----
+  // ---- Properties ----
   bool Automatic() const { return FAutomatic; }
   void SetAutomatic(bool Value);
   bool AutomaticMaximum() const { return FAutomaticMaximum; }
   void SetAutomaticMaximum(bool Value);
   bool AutomaticMinimum() const { return FAutomaticMinimum; }
   void SetAutomaticMinimum(bool Value);
+  // The smallest label step in axis values (for a date-time axis in days); 0
+  // lets the axis choose.
   double Increment() const { return FIncrement; }
   void SetIncrement(double Value);
   double Maximum() const { return FMaximum; }
@@ -1618,6 +1675,7 @@ public:
   void SetLogarithmic(bool Value);
   double LogarithmicBase() const { return FLogarithmicBase; }
   void SetLogarithmicBase(double Value);
+  // Pixels kept free beyond each end of the scale.
   int MaximumOffset() const { return FMaximumOffset; }
   void SetMaximumOffset(int Value);
   int MinimumOffset() const { return FMinimumOffset; }
@@ -1628,6 +1686,8 @@ public:
   void SetZPosition(double Value);
   TChartAxisTitle* Title() const { return FTitle.get(); }
   void SetTitle(TChartAxisTitle* Value) { FTitle->Assign(Value); }
+  // Pixels reserved for the title (TitleSize) and the labels (LabelsSize); 0
+  // sizes them to their text.
   int TitleSize() const { return FTitleSize; }
   void SetTitleSize(int Value);
   TAxisGridPen* Grid() const { return FGrid.get(); }
@@ -1638,6 +1698,7 @@ public:
   void SetLabelsAlign(TAxisLabelAlign Value);
   bool LabelsAlternate() const { return FLabelsAlternate; }
   void SetLabelsAlternate(bool Value);
+  // Degrees, counter-clockwise.
   int LabelsAngle() const { return FLabelsAngle; }
   void SetLabelsAngle(int Value);
   TAxisItems* LabelItems() const { return FLabelItems.get(); }
@@ -1667,6 +1728,7 @@ public:
   void SetRoundFirstLabel(bool Value);
   TChartHiddenPen* MinorGrid() const { return FMinorGrid.get(); }
   void SetMinorGrid(TChartPen* Value) { FMinorGrid->Assign(Value); }
+  // Minor ticks between two labels; tick lengths are pixels.
   int MinorTickCount() const { return FMinorTickCount; }
   void SetMinorTickCount(int Value);
   int MinorTickLength() const { return FMinorTickLength; }
@@ -1693,14 +1755,17 @@ public:
   TCustomAxisPanel* ParentChart() const { return FParentChart; }
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
+  // Where the axis starts and ends, percent of the chart's length along it.
   double StartPosition() const { return FStartPosition; }
   void SetStartPosition(double Value);
   double EndPosition() const { return FEndPosition; }
   void SetEndPosition(double Value);
+  // How far the axis line sits from its side of the chart, in PositionUnits.
   double PositionPercent() const { return FPositionPercent; }
   void SetPositionPercent(double Value);
   TGrafUnits PositionUnits() const { return FPositionUnits; }
   void SetPositionUnits(TGrafUnits Value);
+  // Borrowed: the axis whose scale this one copies.
   TChartAxis* MasterAxis() const { return FMasterAxis; }
   void SetMasterAxis(TChartAxis* Value) { FMasterAxis = Value; }
   TAxisDrawLabelEvent OnDrawLabel;
@@ -1744,7 +1809,9 @@ public:
   // values, from the values' extremes alone where the scale keeps their
   // order (linear, no NaN among them); false when it cannot tell so.
   bool PixelSpanOf(const double* Values, int Count, int& Lo, int& Hi) const;
+  // The axis value at a chart pixel along the axis.
   double PixelToValue(int Pixel) const;
+  // The pixels a span of axis values takes; 0 for a span of 0 or less.
   int SizeToPixels(double Span) const;
   void ChooseMappingFunctions();
 
@@ -1761,6 +1828,8 @@ public:
   void ReserveEndInsets(const TRect& Insets);
   int ShiftByPosition(int Pos, const TRect& R) const;
   int EdgeOfRect(const TRect& R) const;
+  // Moves both ends by Delta (axis values), switching automatic scaling off;
+  // with Check only while the series reach beyond the end it moves towards.
   void ShiftRange(bool Check, double Delta);
   int DepthPixelOf() const;
   unsigned DepthAxisAlignment() const;
@@ -1772,8 +1841,9 @@ public:
   double StartValue() const;
   double EndValue() const;
 
-  // ---- Label steps and texts (3.116) ----
+  // ---- Label steps and texts ----
   double ComputeLabelStep();
+  // The label step for Count labels that fit along the axis.
   double LabelStepForCount(int Count);
   TAxisLabelStyle EffectiveLabelStyle();
   int WidestLabelWidth();
@@ -1781,14 +1851,16 @@ public:
   int TicksAreaWidth() const;
   void FitIntoRect(TRect& R, bool Inflate);
   static int TextLineCount(const std::string& Text);
+  // The smallest 1, 2 or 5 times a power of ten at or above X (1 for X <= 0).
   static double NextNiceStep(double X);
   int LabelExtent(double Value);
 
-  // ---- Drawing (3.117) ----
+  // ---- Drawing ----
   void DrawAxis(bool PlaceLine);
   void DrawTitleText(int X, int Y);
   void DrawLabelText(int X, int Y, int Angle, const std::string& Text, TGrafCustomShape* Format);
   TRect GetBoundsRect() const;
+  // Chart pixel (X, Y) lies on the shown axis with its labels.
   bool ContainsPoint(int X, int Y);
   void DrawCustomRange(double AMin, double AMax, double AIncrement, int AStartPixel, int AEndPixel, int AAxisLinePos,
                        int ALabelsPos, int ATitlePos, bool GridVisible);
@@ -2131,9 +2203,14 @@ public:
   TChartSeries* SeriesAt(int Index) const { return FSeriesList->ItemAt(Index); }
   int NumberOfSeries() const { return FSeriesList->Count(); }
   int ActiveSeriesCount() const;
+  // Makes the chart the series' parent; the series stays owned by its component
+  // owner. Returns Series.
   TChartSeries* AttachSeries(TChartSeries* Series);
+  // A new series of the class, owned by the chart's owner; nullptr for a class
+  // that is no series.
   TChartSeries* CreateAndAttachSeries(TClass SeriesClass);
   void RegisterSeries(TChartSeries* Series);
+  // Takes the series out of the chart and its groups without freeing it.
   void DetachSeries(TChartSeries* Series);
   void DetachSeriesAt(int Index);
   void DestroySeriesOfClass(TClass SeriesClass);
@@ -2142,6 +2219,8 @@ public:
   void AnnounceSeriesEvent(TChartSeries* Series, int Code);
 
   // ---- Queries of axes, tools and series ----
+  // Some active series is on the axis; Default when no series is active, false
+  // when one has no axes at all.
   bool AxisInUse(TChartAxis* Axis, bool Default);
   bool AxisUnused(TChartAxis* Axis);
   bool ComputeAxisVisibility(TChartAxis* Axis);
@@ -2152,11 +2231,14 @@ public:
   double LargestXOnAxis(TChartAxis* Axis) { return AxisValueExtreme(Axis, false, true); }
   double SmallestYOnAxis(TChartAxis* Axis) { return AxisValueExtreme(Axis, true, false); }
   double LargestYOnAxis(TChartAxis* Axis) { return AxisValueExtreme(Axis, false, false); }
+  // The smallest (largest) X or Y value of the active series on the axis.
   double AxisValueExtreme(TChartAxis* Axis, bool Smallest, bool Horizontal);
   int LargestPointCount() const;
   int WidestSeriesMark();
   int WidestLabelWidth();
+  // Pixels of the widest line of Text in the current font; LineCount its lines.
   int WidestLineWidth(const std::string& Text, int& LineCount);
+  // The series shown in legend row Row (0-based); nullptr past the last.
   TChartSeries* LegendSeriesAt(int Row, bool OnlyActive);
   TChartSeries* ActiveLegendSeriesAt(int Row) { return LegendSeriesAt(Row, true); }
   std::string LegendSeriesTitle(int Row, bool OnlyActive);
@@ -2164,22 +2246,28 @@ public:
   void NotifyTools(int Code);
 
   // ---- Colours ----
+  // The chart's palette (or the default one), repeating past its end.
   TColor PaletteColor(int Index) const;
+  // The first palette colour no other series uses; the last one when all are
+  // taken.
   TColor NextFreeColor(bool CheckBackground, TChartSeries* Series);
   void RecolorAutoSeries();
   std::vector<TColor>& ColorPalette() { return FColorPalette; }
 
   // ---- Paging and output ----
+  // 1-based; SetPage keeps it within 1 .. PageCount().
   int Page() const { return FPage; }
   void SetPage(int Value);
+  // 0 shows every point on one page.
   int MaxPointsPerPage() const { return FMaxPointsPerPage; }
   void SetMaxPointsPerPage(int Value);
+  // Pages FromPage .. ToPage to the printer, one sheet each; 0 the first (last).
   void PrintPages(int FromPage = 0, int ToPage = 0);
 
   // ---- Data sources ----
   void RejectCircularSource(TChartSeries* Destination, TChartSeries* Source);
 
-  // ---- Paint cycle (3.133) ----
+  // ---- Paint cycle ----
   void PaintChart(const TRect& Bounds);
   void DrawChartContents(const TRect& Bounds) override { PaintChart(Bounds); }
   void Compute3DDepth();

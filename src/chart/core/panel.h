@@ -378,6 +378,7 @@ public:
   void SetDirection(TGrafZoomDirection Value) { FDirection = Value; }
   TShiftState KeyShift() const { return FKeyShift; }
   void SetKeyShift(TShiftState Value) { FKeyShift = Value; }
+  // A drag must cover more than this many pixels each way it zooms to zoom.
   int MinimumPixels() const { return FMinimumPixels; }
   void SetMinimumPixels(int Value) { FMinimumPixels = Value; }
   TMouseButton MouseButton() const { return FMouseButton; }

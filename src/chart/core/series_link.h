@@ -10,6 +10,7 @@
 
 #include "chart/core/engine.h"
 
+// The hold itself (see the top of this file); the series stays the chart's.
 class TSeriesHold : public TComponent {
   ZV_CLASS(TSeriesHold)
 public:
@@ -31,6 +32,7 @@ private:
   TChartSeries* FSeries = nullptr;
 };
 
+// A hold on a series of kind T; see the top of this file.
 template <class T>
 class TSeriesLink final : public TSeriesHold {
 public:

@@ -54,6 +54,8 @@ protected:
   bool FVisible = true;
 };
 
+// A framed box (see the top of this file). It owns its font, shadow and
+// gradient; their setters copy. BevelWidth is pixels.
 class TGrafCustomShape : public TGrafCustomShapeBrushPen {
   ZV_CLASS(TGrafCustomShape)
 public:

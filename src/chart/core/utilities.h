@@ -103,6 +103,8 @@ std::string LocalizeNumberFormat(const std::string& format);
 std::string DelocalizeNumberFormat(const std::string& text);
 // Every c replaced by replacement, or deleted when replacement is '\0'.
 std::string SubstituteChar(const std::string& text, char c, char replacement);
+// The items of text split at ItemSeparator (or at separator); 0 for an empty
+// text.
 int CountSeparatedItems(const std::string& text);
 int CountSeparatedItems(const std::string& text, const std::string& separator);
 // The item at a 1-based index; empty below 1, the last item past the end.
@@ -125,15 +127,21 @@ void StepDateTime(bool exact, bool forward, TDateTime& value, int stepIndex, dou
 
 // ---- Geometry ----------------------------------------------------------------
 
+// Hit tests in pixels. Near a segment: within tolerance + 1 pixels of it (on
+// it: tolerance 0).
 bool PointNearSegment(TPoint p, TPoint a, TPoint b, int tolerance);
 bool PointNearSegmentPoints(TPoint p, TPoint a, TPoint b, int tolerance);
 bool PointNearSegmentCoords(TPoint p, int x0, int y0, int x1, int y1, int tolerance);
 bool PointOnSegment(TPoint p, TPoint a, TPoint b);
 bool PointOnSegmentCoords(TPoint p, int x0, int y0, int x1, int y1);
+// By the even-odd rule over points[0..high].
 bool PointInsidePolygon(TPoint p, const TPoint* points, int high);
 bool PointInsidePolygon(TPoint p, const std::vector<TPoint>& points);
+// The triangle with base x0..x1 at y0 and apex at y1 (upright), or with base
+// y0..y1 at x0 and apex at x1 (sideways).
 bool PointInsideUprightTriangle(TPoint p, int x0, int x1, int y0, int y1);
 bool PointInsideSidewaysTriangle(TPoint p, int y0, int y1, int x0, int x1);
+// The ellipse inscribed in the rectangle, edge included; false when it is flat.
 bool PointInsideEllipse(TPoint p, int left, int top, int right, int bottom);
 bool PointInsideEllipseRect(TPoint p, const TRect& rect);
 // The crossing point of the lines through the two segments, and whether the
@@ -161,6 +169,7 @@ void InvokeControlHook(TControl* control);
 
 // ---- Palette and sorting -----------------------------------------------------
 
+// The default palette's colour, repeating past its end.
 TColor DefaultPaletteColor(int index);
 void RestoreDefaultPalette();
 // The palette becomes colors[0..high]; a high index of 0 restores the default.

@@ -9,6 +9,8 @@
 
 class TControl;
 
+// See the top of this file. Offsets are pixels; Zoom, FontZoom and Perspective
+// percent; angles degrees. The panel is borrowed.
 class TView3DOptions : public TPersistent {
   ZV_CLASS(TView3DOptions)
 public:

@@ -130,6 +130,9 @@ public:
 using TGetDisplTextEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
 using TGetDisplWideTextEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::u16string& Value)>;
 
+// A cell's record: colours, font, alignment, merge spans, editor, node level,
+// its graphic (owned) and an object of the caller's (CellObject, borrowed). The
+// grid owns the record through the cell's object pointer.
 class TCellProperties : public TPersistent {
   ZV_CLASS(TCellProperties)
 public:
@@ -221,6 +224,8 @@ private:
   TControl* FControl = nullptr;
 };
 
+// See the top of this file. Cells are (column, row), 0-based with the fixed
+// ones; sizes in pixels.
 class TBaseGrid : public TStringGrid {
   ZV_CLASS(TBaseGrid)
 public:
@@ -237,6 +242,7 @@ public:
   void SetGridLineWidth(int v);
   TColor GridLineColor() const { return FGridLineColor; }
   void SetGridLineColor(TColor v);
+  // Borrowed; the grid forgets it when it is freed.
   TPlusGridUndoRedo* UndoRedo() const { return FUndoRedo; }
   void SetUndoRedo(TPlusGridUndoRedo* v);
   bool WordWrap() const { return FWordWrap; }
@@ -244,6 +250,7 @@ public:
   TGetDisplTextEvent OnGetDisplText;
   TGetDisplWideTextEvent OnGetDisplWideText;
 
+  // Counts the paint passes, so that a merged area is painted once per pass.
   int PaintPass() const { return FPaintPass; }
   bool FloatingFooterRow() const { return FFloatingFooterRow; }
   void SetFloatingFooterRow(bool v) { FFloatingFooterRow = v; }
@@ -266,23 +273,32 @@ public:
   bool HasCellProperties(int ACol, int ARow) const { return TStringGrid::Objects(ACol, ARow) != nullptr; }
   // Creates the record when missing.
   TCellProperties* GetCellProperties(int ACol, int ARow);
+  // Owned by the cell's record; nullptr without a record or a graphic.
   TCellGraphic* GetCellGraphic(int ACol, int ARow) const;
+  // The cell's record takes Graphic and frees the one it had.
   void SetCellGraphic(int ACol, int ARow, TCellGraphic* Graphic);
   TObject* GetCellObject(int ACol, int ARow) const { return TStringGrid::Objects(ACol, ARow); }
   void SetCellObject(int ACol, int ARow, TObject* Obj) { TStringGrid::SetObjects(ACol, ARow, Obj); }
+  // The grid takes Obj and frees the object the cell had.
   void ReplaceCellObject(int ACol, int ARow, TObject* Obj);
   void FreeCellObject(int ACol, int ARow);
+  // The range is inclusive; note the order of the arguments.
   void FreeCellObjects(int FromCol, int FromRow, int ToRow, int ToCol);
   void FreeAllCellObjects();
+  // Empties the column's (row's) texts and drops its records without freeing
+  // them (the caller holds them, as a move of rows does).
   void ResetCol(int ACol);
   void ResetRow(int ARow);
+  // Empties the cell's text; its record is dropped, not freed.
   void ResetCell(int ACol, int ARow);
 
   // ---- merged cells
+  // NumCols x NumRows cells from (ACol, ARow), cut to the grid.
   virtual void MergeCells(int ACol, int ARow, int NumCols, int NumRows);
   virtual void SplitCells(int ACol, int ARow);
   TPoint GetBaseCell(int ACol, int ARow) const;
   bool IsBaseCell(int ACol, int ARow) const;
+  // The area's spans (columns - 1, rows - 1); (0, 0) for a cell in no area.
   TPoint GetCellSpan(int ACol, int ARow) const;
   bool IsMergedCell(int ACol, int ARow) const;
   bool IsCoveredCell(int ACol, int ARow) const;
@@ -291,9 +307,13 @@ public:
   // The cell's rectangle from the sizes before it; valid out of view too.
   TRect GetCellRect(int ACol, int ARow) const;
   TRect GetMergedCellRect(int ACol, int ARow) const;
+  // Width and height in pixels of the cell's area, or of the cell alone.
   TPoint GetMergedCellSize(int ACol, int ARow) const;
   void RepaintCell(int ACol, int ARow);
+  // True when the two rows have vertically merged cells and every such column
+  // merges them into one area.
   bool RowsShareMergedCells(int Row1, int Row2) const;
+  // Makes the base cell of the current cell's area current.
   void MoveToBaseCell();
 
   // ---- hooks
@@ -342,6 +362,7 @@ private:
 // ---------------------------------------------------------------------------
 // Undo recorder: the cell changes the grid reports, oldest first.
 
+// One recorded change: the cell and its text before and after.
 class TUndoRedoItem : public TCollectionItem {
   ZV_CLASS(TUndoRedoItem)
 public:
@@ -367,6 +388,8 @@ public:
   TUndoRedoItem* Item(int Index) const { return static_cast<TUndoRedoItem*>(Items(Index)); }
 };
 
+// Records the cell changes of the grid it is given (borrowed; forgotten when
+// the grid is freed).
 class TPlusGridUndoRedo : public TComponent {
   ZV_CLASS(TPlusGridUndoRedo)
 public:

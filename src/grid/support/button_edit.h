@@ -62,12 +62,15 @@ private:
   bool FFlat = false;
 };
 
+// The edit with the button (a child it owns) inside its right edge; the text
+// area ends where the button starts.
 class TPsgEditBtn : public TCustomEdit {
   ZV_CLASS(TPsgEditBtn)
 public:
   explicit TPsgEditBtn(TComponent* AOwner);
   ~TPsgEditBtn() override;
   TPsgEditButton* EditButton() const { return FButton; }
+  // Pixels.
   int ButtonWidth() const { return FButtonWidth; }
   void SetButtonWidth(int v);
   bool EditorEnabled() const { return FEditorEnabled; }

@@ -6,6 +6,8 @@
 
 #include "platform/ui/application/classes.h"
 
+// Derived from by an application to correct and mark cell values; the grid
+// borrows its checker.
 class TPlusStringGridCheck : public TComponent {
   ZV_CLASS(TPlusStringGridCheck)
 public:

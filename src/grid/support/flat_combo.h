@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls/combos.h"
 
+// The flat combo (see the top of this file). Sizes are pixels.
 class TASGCustomCombo : public TCustomComboBox {
   ZV_CLASS(TASGCustomCombo)
 public:
@@ -26,6 +27,7 @@ public:
   void SetButtonWidth(int v);
   bool FocusBorder() const { return FFocusBorder; }
   void SetFocusBorder(bool v);
+  // The width of the drop-down list; 0 leaves it the combo's own.
   int DropWidth() const { return FDropWidth; }
   void SetDropWidth(int v);
   // Set by the owner when visual styles are in use.
@@ -58,6 +60,7 @@ private:
   bool FIsWinXP = false;
 };
 
+// The flat combo as forms place it.
 class TASGComboBox : public TASGCustomCombo {
   ZV_CLASS(TASGComboBox)
 public:

@@ -13,6 +13,8 @@
 
 using TIntListChangeEvent = std::function<void(TObject* Sender, int ACol, int ARow)>;
 
+// A list of integers that knows the cell it belongs to (Col, Row; -1 for
+// none) and tells OnChange of most changes, as marked.
 class TIntList : public TObject {
 public:
   TIntList(int ACol, int ARow) : FCol(ACol), FRow(ARow) {}
@@ -64,7 +66,9 @@ struct TControlItem {
 class TControlList : public TObject {
 public:
   int Count() const { return static_cast<int>(FItems.size()); }
+  // Owned by the list; an Index outside it raises EListError.
   TControlItem* GetControl(int Index) const;
+  // The list owns the new entry; AControl stays its owner's.
   TControlItem* Add(int ACol, int ARow, TControl* AControl);
   void Delete(int Index);
   void Clear() { FItems.clear(); }
@@ -231,6 +235,7 @@ public:
   bool AutoThemeAdapt() const { return FAutoThemeAdapt; }
   void SetAutoThemeAdapt(bool v);
   TPopupMenu* DropDownMenu() const { return FDropDownMenu; }
+  // Borrowed; forgotten when the menu is freed.
   void SetDropDownMenu(TPopupMenu* v);
   const std::string& Caption() const { return Text(); }
   void SetCaption(const std::string& v) { SetText(v); }

@@ -18,6 +18,8 @@
 
 enum TCellTextKind { ckPlain = 0, ckHTML = 1, ckRTF = 2, ckFormula = 3, ckUnicode = 5 };
 
+// Which kind of cell text Text is, by its first characters; markup counts as
+// ckHTML only with HTMLEnabled.
 TCellTextKind GetCellTextKind(const std::string& Text, bool HTMLEnabled);
 // "|\" followed by the UTF-16 units, high byte first. Any other text is
 // taken as UTF-8.
@@ -37,7 +39,9 @@ std::string ExtractNumberText(const std::string& Text);
 int LimitValue(int Value, int Lower, int Upper);
 int MaxOf(int A, int B);
 int MinOf(int A, int B);
+// Each of the colour's red, green and blue halved.
 TColor DimColor(TColor Color);
+// R's edges count as inside.
 bool CellInGridRect(const TGridRect& R, int ACol, int ARow);
 
 // ---- Dates
@@ -47,6 +51,7 @@ bool CellInGridRect(const TGridRect& R, int ACol, int ARow);
 // one or two digits gets its century (0..25: 20xx, 26..99: 19xx).
 TDateTime ParseMDYDate(const std::string& Text);
 TDateTime ParseDMYDate(const std::string& Text);
+// Two date separators with something before the first and between them.
 bool IsDateText(const std::string& Text);
 // Steps a date by the differences of two sample dates: only days, only years
 // or only months (wrapping over years) by their steps, anything else by the
@@ -56,38 +61,63 @@ TDateTime StepDate(int YearStep, int MonthStep, int DayStep, double Increment, T
 
 // ---- URLs and cell references
 
+// Holds "://" or "mailto:".
 bool IsURL(const std::string& Text);
+// Cuts everything up to and with "://" (else "mailto:").
 void StripURLPrefix(std::string& Text);
+// "R<row>C<col>" (any letter case) into its numbers as written; false, both
+// untouched, for any other text.
 bool ParseRCCellRef(const std::string& Text, int& ACol, int& ARow);
 
 // ---- Line breaks, quotes and delimited text
 
+// CR and LF as TAB and backspace, so that a text with breaks fits one line
+// of a delimited file; DecodeLineBreaks turns them back and, without KeepAll,
+// keeps only the first line.
 std::string EncodeLineBreaks(const std::string& Text);
 std::string DecodeLineBreaks(const std::string& Text, bool KeepAll);
+// The text up to the first CR (CR LF taken as one break); with KeepRest Text
+// keeps what follows the break, else Text is left as it was (all of it taken
+// when it has no break).
 std::string CutFirstLine(std::string& Text, bool KeepRest);
+// 1 plus the CRs; always 1 without MultiLineCells.
 int CountTextLines(const std::string& Text, bool MultiLineCells);
+// Quotes the text and turns its CR LF into VT, which RestoreVTLineBreaks turns
+// back.
 void QuoteMultiline(std::string& Text);
 void RestoreVTLineBreaks(std::string& Text);
+// Every "~" as CR LF; a text of "^" alone becomes empty.
 void TildeToLineBreaks(std::string& Text);
+// Every "\n" (backslash, n) as CR.
 std::string UnescapeNewlines(const std::string& Text);
 std::string RemoveCR(const std::string& Text);
 std::string StripCR(const std::string& Text);
+// The 1-based position of the quote that closes a quoted field (doubled quotes
+// are part of it), also put in Position; 0 when none closes it.
 int FindClosingQuote(char Quote, const std::string& Text, int& Position);
 int CountClosingQuotes(char Quote, const std::string& Text);
+// Drops single markers; a doubled one stays as one.
 std::string StripAccelChar(char Marker, const std::string& Text);
 
 // ---- Other string routines
 
+// The 1-based position of Sub, also put in Position; 0 when absent.
 int FindSubstring(const std::string& Sub, const std::string& Text, int& Position);
+// The 1-based position of Ch; Position is set only when found.
 int FindCharIndex(char Ch, const std::string& Text, int& Position);
 int CharIndex(char Ch, const std::string& Text);
+// Sub (already upper case) in Text with its letters A-Z upper-cased.
 int UpperPos(const std::string& Sub, const std::string& Text);
+// The text before the first Delimiter[0], cut from Text with the delimiter;
+// empty, Text untouched, when it is absent.
 std::string CutToDelimiter(std::string& Text, const std::string& Delimiter);
 int CountChar(char Ch, const std::string& Text);
 // One mask character per character of the text (not per byte).
 void MaskString(std::string& Text, char Ch);
 // OEM (CP850) text to the program's text.
 void OemToAnsiString(std::string& Text);
+// Each word's first letter upper case, the rest lower (words split at blanks,
+// quotes, commas, hyphens and points).
 std::string CapitalizeName(const std::string& Text);
 char LowerCaseASCII(char Ch);
 
@@ -98,13 +128,17 @@ char LowerCaseASCII(char Ch);
 // "&" (and) and "|", ";", "^" (or).
 
 bool MatchCondition(const std::string& Condition, const std::string& Value, bool CaseSensitive);
+// One part of a condition (no "&" or "|"), as a wildcard pattern.
 bool MatchConditionPart(const std::string& Condition, const std::string& Value, bool CaseSensitive);
 bool MatchPattern(const std::string& Pattern, const std::string& Value);
 std::string RemoveBlanksOutsideQuotes(const std::string& Text);
 // The first character of the set with an even number of double quotes before
 // it, with its 0-based position; 0 and -1 when none.
 char FindUnquotedDelimiter(const std::string& Set, const std::string& Text, int& Position);
+// The locale's decimal separator as ".", its thousands separators dropped.
 std::string NormalizeNumberText(const std::string& Text);
+// Day, month and year placed as the short date format places them; false when
+// the text or the format does not give all three.
 bool ParseLocaleDate(const std::string& Text, TDateTime& Date);
 
 // ---- Cell drawing routines

@@ -8,6 +8,8 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/classes.h"
 
+// See the top of this file. The notes and the picture are owned; their setters
+// copy.
 class TPlusHintInfo : public TPersistent {
   ZV_CLASS(TPlusHintInfo)
 public:

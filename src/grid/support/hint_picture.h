@@ -44,6 +44,7 @@ private:
   int FFormat = 0;
 };
 
+// Draws images onto a borrowed canvas; coordinates in pixels.
 class TGPGraphics : public TGdiplusBase {
 public:
   explicit TGPGraphics(TCanvas* Canvas) : FCanvas(Canvas) {}
@@ -53,6 +54,7 @@ private:
   TCanvas* FCanvas;
 };
 
+// An image file's bytes, kept as read and drawn through TGPImage.
 class TGDIPPicture : public TGraphic {
 public:
   TGDIPPicture() = default;

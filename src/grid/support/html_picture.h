@@ -13,6 +13,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/ui/application/classes.h"
 
+// See the top of this file; the bytes and the decoded bitmap are owned.
 class THTMLPicture : public TGraphic {
 public:
   THTMLPicture();
@@ -96,6 +97,7 @@ private:
 // the bytes as "Data").
 const TClassInfo& HTMLPictureClassInfo();
 
+// A named picture of a container; SetPicture copies.
 class TPictureItem : public TCollectionItem {
   ZV_CLASS(TPictureItem)
 public:
@@ -115,6 +117,7 @@ private:
   int FTag = 0;
 };
 
+// The container's pictures; it owns the items.
 class TPictureCollection : public TOwnedCollection {
   ZV_CLASS(TPictureCollection)
 public:
@@ -123,6 +126,7 @@ public:
   TPictureItem* Add() { return static_cast<TPictureItem*>(TCollection::Add()); }
 };
 
+// Named pictures that markup refers to by name in its image tags.
 class TPictureContainer : public TComponent {
   ZV_CLASS(TPictureContainer)
 public:
@@ -142,6 +146,7 @@ private:
 // Pictures loaded on demand, owned by the cache.
 class THTMLPictureCache : public TObject {
 public:
+  // Owned by the cache.
   THTMLPicture* NewPicture();
   // The first picture whose ID is exactly the text; nil when none.
   THTMLPicture* FindBySource(const std::string& ID) const;

@@ -19,6 +19,7 @@ class TPictureContainer;
 
 // ---- Form controls and markup text operations
 
+// A "<CONTROL ...>" tag's attributes.
 struct THTMLControlTag {
   std::string Type;  // upper-cased
   std::string ID, Prop, Width;
@@ -32,9 +33,15 @@ std::string UnescapeControlValue(const std::string& Value);
 // kind; empty when missing.
 std::string TagAttribute(const std::string& Tag, const std::string& Name);
 THTMLControlTag ParseControlTag(const std::string& Tag);
+// The markup holds a "<CONTROL" tag.
 bool HasHTMLControl(const std::string& Text);
+// The ID of the first typed-in control (not a button, check or radio) after
+// the control ID (empty ID: from the start); empty when none.
 std::string NextHTMLEditControlID(const std::string& Text, const std::string& ID);
+// The PROP attribute of control ID; empty when none.
 std::string GetHTMLControlProp(const std::string& Text, const std::string& ID);
+// Rewrites the tag of control ID with the new value; false when the markup has
+// no such control.
 bool SetHTMLControlValue(std::string& Text, const std::string& ID, const std::string& NewValue);
 // One "*" per character.
 std::string PasswordMask(const std::string& Text);
@@ -44,6 +51,7 @@ std::string StripHTMLTags(const std::string& Text);
 // resumes directly after a match.
 std::string HighlightHTMLText(const std::string& Text, const std::string& Search, const std::string& Tag,
                               bool CaseSensitive = false);
+// Every <Tag> and </Tag> taken out (any letter case), their content kept.
 std::string RemoveHTMLTagPair(const std::string& Text, const std::string& Tag);
 // The markup position (1-based) before which N - 1 plain characters lie.
 int PlainToHTMLIndex(const std::string& Text, int N);
@@ -53,6 +61,8 @@ int PlainToHTMLIndex(const std::string& Text, int N);
 TColor HTMLColorByName(const std::string& LowerName);
 TColor HTMLHexColor(const std::string& Text);  // "#RRGGBB"
 int HexPairValue(const std::string& Two);
+// The whole number the text starts with ("$", "0x" or "x" for hexadecimal);
+// at a character that is no digit, the digits so far without their sign.
 int StrToIntPartial(const std::string& Text);
 bool ReplaceFirstNoCase(std::string& Text, const std::string& Pattern, const std::string& Replacement);
 // Named entities of the whole text, one pass ("&amp;", "&lt;", "&gt;" and
@@ -94,6 +104,8 @@ struct THTMLDrawOptions {
   HWND WindowHandle = 0;
   std::string ControlID;  // in: the control to find with CheckOnly
 };
+// What DrawHTML found: the hit, the anchor and control under the point, and
+// the size of the text (XSize, YSize, pixels).
 struct THTMLDrawResult {
   bool Hit = false;
   std::string AnchorVal, StripVal, FocusAnchor, AnchorTitle;

@@ -34,6 +34,8 @@ void FillSolidRect(TCanvas* Canvas, const TRect& R, TColor Color);
 // text shows the percent given.
 void DrawStyledProgressBar(TCanvas* Canvas, const TRect& R, int Percent, const TProgressSettings& Settings);
 
+// The grid's published settings of its progress cells; Level1Perc and
+// Level2Perc are the percentages where the next colour level starts.
 class TGridProgressAppearance : public TPersistent {
   ZV_CLASS(TGridProgressAppearance)
 public:

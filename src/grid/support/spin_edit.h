@@ -99,6 +99,8 @@ private:
   bool FIsWinXP = false;
 };
 
+// The spin edit (see the top of this file); its button window is a child it
+// owns.
 class TPsgSpinEdit : public TCustomMaskEdit {
   ZV_CLASS(TPsgSpinEdit)
 public:
@@ -142,6 +144,7 @@ public:
   TPsgSpinType SpinType() const { return FSpinType; }
   // Reads the value of the new type and writes it back (reformatting the text).
   void SetSpinType(TPsgSpinType v);
+  // Decimals a float value is written with; 0 as many as it needs.
   int Precision() const { return FPrecision; }
   void SetPrecision(int v);
   bool ReturnIsTab() const { return FReturnIsTab; }

@@ -10,6 +10,8 @@
 #include "grid/support/wide_strings.h"
 #include "platform/ui/controls/combos.h"
 
+// A combo box whose items and text are wide strings; it owns Items, and
+// SetItems copies.
 class TCustomUNIComboBox : public TCustomComboBox {
   ZV_CLASS(TCustomUNIComboBox)
 public:
@@ -58,6 +60,7 @@ private:
   std::unique_ptr<TComboBoxStrings> FWideItems;
 };
 
+// The wide combo with the flat look of TASGCustomCombo; sizes are pixels.
 class TASGUniCustomCombo : public TCustomUNIComboBox {
   ZV_CLASS(TASGUniCustomCombo)
 public:
@@ -105,6 +108,7 @@ private:
   bool FIsWinXP = false;
 };
 
+// The flat wide combo as forms place it.
 class TASGUniComboBox : public TASGUniCustomCombo {
   ZV_CLASS(TASGUniComboBox)
 public:

@@ -29,6 +29,7 @@ bool IsTextMessage(unsigned Msg);
 // A resource number rather than a name (below 65536).
 bool IsIntResourceName(uintptr_t Value);
 
+// An edit whose text is a wide string.
 class TCustomUNIEdit : public TCustomEdit {
   ZV_CLASS(TCustomUNIEdit)
 public:
@@ -38,6 +39,7 @@ public:
   void SetText(const std::u16string& v) { SetWideText(this, v); }
 };
 
+// The wide edit as forms place it.
 class TPsgUniEdit : public TCustomUNIEdit {
   ZV_CLASS(TPsgUniEdit)
 public:
@@ -55,6 +57,7 @@ public:
   void SetText(const std::u16string& v) { SetWideText(this, v); }
 };
 
+// A memo whose text is a wide string.
 class TPsgUniCustomMemo : public TCustomMemo {
   ZV_CLASS(TPsgUniCustomMemo)
 public:
@@ -68,6 +71,7 @@ protected:
   void WMGetDlgCode(TMessage& M) override;
 };
 
+// The wide memo as forms place it.
 class TPsgUniMemo : public TPsgUniCustomMemo {
   ZV_CLASS(TPsgUniMemo)
 public:

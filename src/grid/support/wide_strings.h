@@ -33,6 +33,8 @@ private:
   TWideStrings* FWideStrings;
 };
 
+// See the top of this file. Indexes are 0-based; the list never frees the
+// objects it carries.
 class TWideStrings : public TPersistent {
   ZV_CLASS(TWideStrings)
 public:

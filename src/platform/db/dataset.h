@@ -76,6 +76,8 @@ private:
   bool FInTransaction = false;
 };
 
+// A query (see the top of this file): the result rows in memory and a current
+// record.
 class TQuery {
 public:
   TQuery();

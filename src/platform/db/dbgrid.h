@@ -16,6 +16,8 @@
 #include "platform/ui/controls/editctrls.h"
 #include "platform/ui/lists/grids.h"
 
+// One column of the grid: the field shown, its caption, width in pixels and
+// display format.
 struct TDBGridColumn {
   std::string FieldName;
   std::string Caption;  // empty: the field's name
@@ -24,11 +26,14 @@ struct TDBGridColumn {
   bool Numeric = false;
 };
 
+// The grid of the top of this file.
 class TDBGrid : public TStringGrid {
   ZV_CLASS(TDBGrid)
 public:
   explicit TDBGrid(TComponent* AOwner);
   ~TDBGrid() override;
+  // Borrowed: the query must outlive the binding; while bound the grid holds the
+  // query's OnDataChange.
   TQuery* DataSource() const { return FQuery; }
   void SetDataSource(TQuery* Query);
   std::vector<TDBGridColumn>& Columns() { return FColumns; }

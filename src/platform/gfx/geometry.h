@@ -5,18 +5,21 @@
 
 #include <algorithm>
 
+// A point in pixels (device or client, as the caller says).
 struct TPoint {
   int X = 0;
   int Y = 0;
   constexpr bool operator==(const TPoint&) const = default;
 };
 
+// A width (cx) and a height (cy) in pixels.
 struct TSize {
   int cx = 0;
   int cy = 0;
   constexpr bool operator==(const TSize&) const = default;
 };
 
+// Half-open: Right and Bottom lie one past the last pixel.
 struct TRect {
   int Left = 0;
   int Top = 0;

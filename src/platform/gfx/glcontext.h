@@ -13,6 +13,7 @@
 
 class TBitmap;
 
+// One off-screen context (see the top of this file); sizes are pixels.
 class TGLContext {
 public:
   virtual ~TGLContext() = default;

@@ -6,6 +6,7 @@
 
 class TFont;
 
+// The outline of one glyph, for drawing text as polygons.
 struct TGlyphOutline {
   struct TPt {
     double X = 0;

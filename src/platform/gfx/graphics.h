@@ -107,6 +107,7 @@ constexpr TColor CLR_INVALID = static_cast<TColor>(0xFFFFFFFF);
 
 // ---- Small set template for the class library's set types ------------------
 
+// A set of up to 32 enumeration values (E's values 0 .. 31), a bit each.
 template <typename E>
 class TGfxSet {
 public:
@@ -350,6 +351,7 @@ private:
 };
 using HRGN = TRegion*;
 
+// Device pixels; the caller owns the region and frees it with DeleteObject.
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 HRGN CreateRectRgnIndirect(const TRect& rect);
 HRGN CreateEllipticRgn(int left, int top, int right, int bottom);
@@ -382,6 +384,7 @@ struct TTriVertex {
   int x = 0, y = 0;
   uint16_t Red = 0, Green = 0, Blue = 0, Alpha = 0;  // 16-bit channels, as the device takes them
 };
+// Two corners of a gradient rectangle, as indexes into the vertex array.
 struct TGradientRect {
   unsigned UpperLeft = 0, LowerRight = 1;  // indexes into the vertex array
 };
@@ -403,6 +406,8 @@ constexpr TCopyMode cmBlackness = BLACKNESS, cmDstInvert = DSTINVERT, cmMergeCop
 
 enum TCanvasKind { ckNone, ckRaster, ckPrinter, ckMetafile };
 
+// The canvas (see the top of this file); coordinates are the surface's pixels.
+// The surface it is bound to belongs to its owner.
 class TCanvas : public TObject {
 public:
   // A canvas bound to nothing: drawing does nothing until the owner binds a

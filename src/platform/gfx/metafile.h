@@ -13,6 +13,7 @@
 
 struct TMetafileData;
 
+// A metafile (see the top of this file); it owns the recording.
 class TMetafile : public TGraphic {
 public:
   TMetafile();
@@ -53,6 +54,7 @@ private:
   bool FEnhanced = true;
 };
 
+// The canvas that records into a metafile, borrowed for its lifetime.
 class TMetafileCanvas : public TCanvas {
 public:
   // Records into the metafile (replacing what it held). The reference canvas

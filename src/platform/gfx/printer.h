@@ -19,6 +19,8 @@ enum TPrinterOrientation { poPortrait, poLandscape };
 
 struct TPrinterImpl;
 
+// The printer (see the top of this file); the program uses the one Printer()
+// gives.
 class TPrinter : public TObject {
 public:
   TPrinter();

@@ -23,6 +23,8 @@
 
 class TStrings;
 
+// What every settings file answers (see the top of this file): typed reads
+// that fall back to a default, writes, and the section and key lists.
 class TCustomIniFile {
 public:
   explicit TCustomIniFile(std::string fileName) : FFileName(std::move(fileName)) {}

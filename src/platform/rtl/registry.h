@@ -54,11 +54,14 @@ constexpr unsigned KEY_QUERY_VALUE = 0x0001, KEY_SET_VALUE = 0x0002, KEY_CREATE_
 
 enum TRegDataType { rdUnknown, rdString, rdExpandString, rdInteger, rdBinary };
 
+// A value's type and its size in bytes (a string counts its terminating 0).
 struct TRegDataInfo {
   TRegDataType RegData = rdUnknown;
   int DataSize = 0;
 };
 
+// Counts of the open key's subkeys and values, and the longest name and data,
+// in characters and bytes.
 struct TRegKeyInfo {
   int NumSubKeys = 0;
   int MaxSubKeyLen = 0;
@@ -67,6 +70,8 @@ struct TRegKeyInfo {
   int MaxDataLen = 0;
 };
 
+// One cursor into the store (see the top of this file): a root, an access
+// right and the key open below it.
 class TRegistry {
 public:
   TRegistry();  // HKEY_CURRENT_USER, all access
@@ -95,6 +100,7 @@ public:
   // Makes the key (and its missing parents); true when it exists afterwards.
   bool CreateKey(const std::string& key);
   // Removes the key with all its subkeys and values.
+  // False for the root, a missing key or a key opened read only.
   bool DeleteKey(const std::string& key);
   bool KeyExists(const std::string& key);
   // Copies the key oldName with everything below it to newName (both
@@ -103,6 +109,7 @@ public:
   void MoveKey(const std::string& oldName, const std::string& newName, bool deleteOld);
 
   bool ValueExists(const std::string& name);
+  // False when no key is open, the value is missing or the key is read only.
   bool DeleteValue(const std::string& name);
   void RenameValue(const std::string& oldName, const std::string& newName);
   bool HasSubKeys();
@@ -127,6 +134,8 @@ public:
   void WriteBool(const std::string& name, bool value);
   double ReadFloat(const std::string& name);
   void WriteFloat(const std::string& name, double value);
+  // Day numbers (the date-time convention of platform/rtl/datetime.h) as an
+  // 8-byte binary value.
   double ReadDateTime(const std::string& name);
   void WriteDateTime(const std::string& name, double value);
   double ReadDate(const std::string& name) { return ReadDateTime(name); }

@@ -26,6 +26,8 @@
 
 #include "platform/rtl/exceptions.h"
 
+// A text file read or written line by line; errors raise EInOutError with
+// the error number listed at the top of this file.
 class TTextFile {
 public:
   TTextFile() = default;

@@ -23,6 +23,7 @@ struct TAccessibleRef {
   bool Empty() const { return !Object && !Window; }
 };
 
+// One object a component answers for; child indexes count from 1.
 class TAccessibleObject {
 public:
   virtual ~TAccessibleObject() = default;

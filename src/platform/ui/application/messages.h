@@ -13,6 +13,8 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using HWND = uintptr_t;  // a window handle: 0 for none
 
+// A message as the class library passes it: its number, the two parameters
+// and the result the handler gives.
 struct TMessage {
   unsigned Msg = 0;
   WPARAM WParam = 0;

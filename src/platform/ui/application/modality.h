@@ -12,6 +12,7 @@
 class TCustomForm;
 class TWinControl;
 
+// Holds the other windows (see the top of this file) for as long as it lives.
 class TModalWindowRun {
 public:
   // Form: the modal form; nil for a window of the window system's own (a

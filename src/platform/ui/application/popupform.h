@@ -11,6 +11,7 @@
 // top-left part).
 TRect KeepInsideWorkArea(const TRect& Bounds, int Margin);
 
+// The pop-up form of the top of this file.
 class TPopupForm : public TForm {
   ZV_CLASS(TPopupForm)
 public:

@@ -11,6 +11,7 @@
 
 #include "platform/gfx/geometry.h"
 
+// The desktop settings menus and toolbars follow; sizes in pixels.
 struct TSystemSettings {
   int MenuShowDelay = 400;   // ms before a submenu opens under the mouse
   bool KeyboardCues = true;  // underline accelerators at all times
@@ -33,6 +34,7 @@ TSystemSettings& SystemSettings();
 // Back to the defaults.
 void ResetSystemSettings();
 
+// A monitor's whole area and work area, in screen pixels.
 struct TMonitorInfo {
   TRect BoundsRect;
   TRect WorkareaRect;

@@ -7,6 +7,7 @@
 
 class TWinControl;
 
+// A control that decides the Tab order of the controls inside it.
 class ITabOrderList {
 public:
   virtual ~ITabOrderList() = default;

@@ -9,6 +9,8 @@
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TButtonState { bsUp, bsDisabled, bsDown, bsExclusive };
 
+// A speed button (see the top of this file); GroupIndex 0 is no group. The
+// glyph setters copy.
 class TSpeedButton : public TGraphicControl {
   ZV_CLASS(TSpeedButton)
 public:

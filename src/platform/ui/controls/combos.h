@@ -8,6 +8,8 @@
 
 #include "platform/ui/controls/stdctrls.h"
 
+// The combo box of the top of this file; SelStart and SelLength count
+// characters from 0.
 class TCustomComboBox : public TComboBox {
   ZV_CLASS(TCustomComboBox)
 public:

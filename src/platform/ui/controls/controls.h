@@ -75,6 +75,9 @@ using TControlState = TEnumSet<TControlStateItem>;
 // (sizes to 0..kMaxStreamedBound), far beyond any screen.
 constexpr int kMaxStreamedBound = 1 << 20;
 
+// A control (see the top of this file). Bounds are pixels in its parent's
+// client area. Its owner component frees it, and so does its parent when the
+// parent goes first: a control never outlives its parent window.
 class TControl : public TComponent {
   ZV_CLASS(TControl)
 public:

@@ -42,6 +42,7 @@ protected:
   TBorderStyle FBorderStyle = bsNone;
 };
 
+// The panel as forms place it.
 class TPanel : public TCustomPanel {
   ZV_CLASS(TPanel)
 public:

@@ -28,6 +28,8 @@ private:
   TCustomImageList* FSender = nullptr;
 };
 
+// An image list (see the top of this file): Width x Height pixels a picture,
+// indexed from 0; it keeps copies of the pictures added.
 class TCustomImageList : public TComponent {
   ZV_CLASS(TCustomImageList)
 public:
@@ -65,6 +67,7 @@ private:
   std::vector<std::unique_ptr<TBitmap>> FImages;  // 32-bit with alpha
 };
 
+// The image list as forms place it.
 class TImageList : public TCustomImageList {
   ZV_CLASS(TImageList)
 public:

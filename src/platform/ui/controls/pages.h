@@ -24,6 +24,8 @@
 
 using TTabChangingEvent = std::function<void(TObject* Sender, bool& AllowChange)>;
 
+// What the tab control and the page control share: the row of tabs, indexed
+// from 0.
 class TCustomTabControl : public TCustomControl {
   ZV_CLASS(TCustomTabControl)
 public:
@@ -119,6 +121,7 @@ private:
   std::vector<std::pair<std::string, TObject*>> FItems;
 };
 
+// Tabs over an area the program fills; the tabs' objects are borrowed.
 class TTabControl : public TCustomTabControl {
   ZV_CLASS(TTabControl)
 public:
@@ -184,6 +187,7 @@ private:
   int FImageIndex = -1;
 };
 
+// Pages with a tab each; Pages(i) raises EListError outside 0 .. PageCount - 1.
 class TPageControl : public TCustomTabControl {
   ZV_CLASS(TPageControl)
 public:

@@ -4,6 +4,7 @@
 
 #include "platform/ui/controls/controls.h"
 
+// The bar of the top of this file.
 class TProgressBar : public TCustomControl {
   ZV_CLASS(TProgressBar)
 public:

@@ -16,6 +16,7 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/controls/controls.h"
 
+// A radio button; those with the same parent form one group.
 class TRadioButton : public TWinControl {
   ZV_CLASS(TRadioButton)
 public:
@@ -55,6 +56,7 @@ protected:
   int CaptionHeight() const;
 };
 
+// The group box as forms place it.
 class TGroupBox : public TCustomGroupBox {
   ZV_CLASS(TGroupBox)
 public:
@@ -76,6 +78,7 @@ private:
   TRadioGroup* FGroup;
 };
 
+// A group box whose Items each get a radio button it owns.
 class TRadioGroup : public TCustomGroupBox {
   ZV_CLASS(TRadioGroup)
 public:

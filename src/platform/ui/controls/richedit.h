@@ -27,6 +27,7 @@
 bool IsCharAlphaNumericW(char16_t c);
 char16_t CharLowerW(char16_t c);
 
+// A multi-line plain text edit that tracks whether the user changed it.
 class TMemo : public TCustomMemo {
   ZV_CLASS(TMemo)
 public:

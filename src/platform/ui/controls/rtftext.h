@@ -43,6 +43,7 @@ struct TRTFRun {
   bool operator==(const TRTFRun&) const = default;
 };
 
+// A paragraph: its alignment and runs of text, each with its character format.
 struct TRTFParagraph {
   TAlignment Alignment = taLeftJustify;
   std::vector<TRTFRun> Runs;
@@ -52,6 +53,7 @@ struct TRTFParagraph {
   std::string Text() const;
 };
 
+// A rich text document as paragraphs of formatted runs.
 struct TRTFDocument {
   // The font (\deff) of text that names none.
   std::string DefaultFont;

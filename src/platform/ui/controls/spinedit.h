@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls/controls.h"
 
+// The spin edit of the top of this file.
 class TSpinEdit : public TCustomControl {
   ZV_CLASS(TSpinEdit)
 public:

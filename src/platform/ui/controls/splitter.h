@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls/controls.h"
 
+// The splitter of the top of this file; sizes are pixels.
 class TSplitter : public TCustomControl {
   ZV_CLASS(TSplitter)
 public:

@@ -7,11 +7,13 @@
 
 #include "platform/ui/controls/controls.h"
 
+// One panel: its text and its width in pixels.
 struct TStatusPanel {
   std::string Text;
   int Width = 50;
 };
 
+// The status bar of the top of this file; panels are indexed from 0.
 class TStatusBar : public TCustomControl {
   ZV_CLASS(TStatusBar)
 public:

@@ -7,6 +7,7 @@
 
 #include "platform/ui/controls/richedit.h"
 
+// The HTML view of the top of this file.
 class TTextBrowser : public TRichEdit {
   ZV_CLASS(TTextBrowser)
 public:

@@ -5,12 +5,14 @@
 
 #include "platform/ui/dialogs/commondialogs.h"
 
+// The open dialog of the top of this file.
 class TOpenPictureDialog : public TOpenDialog {
   ZV_CLASS(TOpenPictureDialog)
 public:
   explicit TOpenPictureDialog(TComponent* AOwner);
 };
 
+// The save dialog of the top of this file.
 class TSavePictureDialog : public TOpenPictureDialog {
   ZV_CLASS(TSavePictureDialog)
 public:

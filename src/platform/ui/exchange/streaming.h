@@ -65,6 +65,8 @@ using TReaderProc = std::function<void(TReader* Reader)>;
 using TWriterProc = std::function<void(TWriter* Writer)>;
 using TStreamProc = std::function<void(TStream* Stream)>;
 
+// What the reader and the writer share: the stream (borrowed), the root
+// component and the defined properties.
 class TFiler : public TObject {
 public:
   explicit TFiler(TStream* Stream) : FStream(Stream) {}
@@ -94,6 +96,7 @@ protected:
   bool FIgnoreChildren = false;
 };
 
+// Writes components in the binary form at the stream's position.
 class TWriter : public TFiler {
 public:
   explicit TWriter(TStream* Stream, int BufSize = 4096);
@@ -149,6 +152,8 @@ private:
   int FChildPos = 0;
 };
 
+// Reads components in the binary form from the stream's position; the
+// pictures read spend from one budget (TPictureBudget).
 class TReader : public TFiler {
 public:
   explicit TReader(TStream* Stream, int BufSize = 4096);

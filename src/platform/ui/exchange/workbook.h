@@ -22,6 +22,7 @@ struct TWorkbookCell {
   std::string Text;
 };
 
+// One sheet of a workbook: its name, used range and non-empty cells.
 struct TWorkbookSheet {
   std::string Name;
   // The used range, 0-based and inclusive: the cells held, the merged areas

@@ -152,6 +152,7 @@ using TGetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, st
 // A sparse list of line sizes: a default and the sizes that differ from it.
 class TInplaceEdit;
 
+// The sizes of a grid's columns or rows in pixels, indexes from 0.
 class TGridAxis {
 public:
   int Count = 0;
@@ -274,6 +275,7 @@ public:
   int MaxLeftCol() const;
 
   TRect CellRect(int ACol, int ARow) const;
+  // The cell at a client point in pixels; -1, -1 off the cells.
   void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
   TGridCoord MouseCoord(int X, int Y) const;
 
@@ -441,6 +443,7 @@ class TStringGrid : public TDrawGrid {
 public:
   explicit TStringGrid(TComponent* AOwner);
   ~TStringGrid() override;
+  // An empty text for a cell never written (also outside the counts).
   const std::string& Cells(int ACol, int ARow) const;
   void SetCells(int ACol, int ARow, const std::string& Value);
   void SetCells(int ACol, int ARow, std::string&& Value);

@@ -64,6 +64,9 @@ private:
   TCustomListBox* FListBox;
 };
 
+// A list box (see the top of this file). Items are indexed from 0; heights and
+// rectangles are pixels. The items' objects are the caller's: the list never
+// frees them.
 class TCustomListBox : public TCustomControl {
   ZV_CLASS(TCustomListBox)
 public:
@@ -179,12 +182,14 @@ protected:
   int FUpdating = 0;
 };
 
+// The list box as forms place it.
 class TListBox : public TCustomListBox {
   ZV_CLASS(TListBox)
 public:
   explicit TListBox(TComponent* AOwner) : TCustomListBox(AOwner) {}
 };
 
+// A list box with a check box before each item.
 class TCheckListBox : public TCustomListBox {
   ZV_CLASS(TCheckListBox)
 public:

@@ -40,6 +40,7 @@ public:
 
   const std::string& Text() const { return FText; }
   void SetText(const std::string& v);
+  // The caller's pointer; the node never frees it.
   void* Data() const { return FData; }
   void SetData(void* v) { FData = v; }
   int ImageIndex() const { return FImageIndex; }
@@ -49,6 +50,7 @@ public:
 
   TTreeNode* Parent() const { return FParent; }
   int Count() const { return static_cast<int>(FChildren.size()); }
+  // Child Index (0-based); an index outside the children raises EListError.
   TTreeNode* Item(int Index) const;
   // Its position among its siblings.
   int Index() const;
@@ -121,6 +123,7 @@ public:
   TTreeNode* GetFirstNode() const { return FRoots.empty() ? nullptr : FRoots.front().get(); }
   // A new last sibling of Sibling (a top node when Sibling is nil).
   TTreeNode* Add(TTreeNode* Sibling, const std::string& S) { return AddObject(Sibling, S, nullptr); }
+  // Every new node is owned by the tree; the functions return it.
   TTreeNode* AddObject(TTreeNode* Sibling, const std::string& S, void* Ptr);
   // A new first sibling of Sibling.
   TTreeNode* AddFirst(TTreeNode* Sibling, const std::string& S) { return AddObjectFirst(Sibling, S, nullptr); }

@@ -36,6 +36,8 @@ protected:
   TObject* FClient;
 };
 
+// An action (see the top of this file): the execute and update handlers and
+// the links of its clients; the clients are borrowed.
 class TBasicAction : public TComponent {
   ZV_CLASS(TBasicAction)
 public:
@@ -69,6 +71,8 @@ private:
   TComponent* FActionComponent = nullptr;
 };
 
+// An action with the state its clients show: caption, checked, enabled, hint,
+// image index, shortcut and visibility.
 class TCustomAction : public TBasicAction {
   ZV_CLASS(TCustomAction)
 public:
@@ -120,6 +124,7 @@ private:
   bool FVisible = true;
 };
 
+// The action as forms place it.
 class TAction : public TCustomAction {
   ZV_CLASS(TAction)
 public:

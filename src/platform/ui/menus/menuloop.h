@@ -44,6 +44,8 @@ protected:
 
 // Input as the menu loop sees it.
 enum TInputKind { ikKeyDown, ikKeyUp, ikMouseDown, ikMouseUp, ikMouseDblClick, ikMouseMove, ikMouseWheel };
+// ScreenPos is screen pixels; WheelDelta in the window system's steps (120 a
+// notch).
 struct TInputEvent {
   TInputKind Kind = ikMouseMove;
   TWinControl* Target = nullptr;  // the window the event is for (nil: none of ours)

@@ -11,6 +11,7 @@
 enum class TPopupAlignment { paLeft, paRight, paCenter };
 enum TTrackButton { tbRightButton, tbLeftButton };
 
+// A context menu; PopupComponent is the control it was opened over, borrowed.
 class TPopupMenu : public TComponent {
   ZV_CLASS(TPopupMenu)
 public:

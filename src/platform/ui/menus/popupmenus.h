@@ -17,6 +17,7 @@ using HMENU = uintptr_t;
 constexpr unsigned MF_STRING = 0x0, MF_GRAYED = 0x1, MF_DISABLED = 0x2, MF_CHECKED = 0x8, MF_SEPARATOR = 0x800;
 constexpr unsigned TPM_LEFTALIGN = 0x0, TPM_LEFTBUTTON = 0x0, TPM_RIGHTBUTTON = 0x2, TPM_RETURNCMD = 0x100;
 
+// One item of a pop-up menu: its MF_ flags, identifier and text.
 struct TMenuItemInfo {
   unsigned Flags = 0;
   unsigned ID = 0;
