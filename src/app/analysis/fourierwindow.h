@@ -84,6 +84,8 @@ public:
   TButton* btStop;
   TButton* btCalculate;
   TGrafCommander* GrafCommander1;
+  // Holds the chart at the shape its map fits in, centred.
+  TPanel* MapHolder;
   TChart* ChartFourier;
   TSeriesLink<TContourSeries> Series1;
   TSeriesLink<TSurfaceSeries> Series2;
@@ -125,6 +127,10 @@ private:
   void HandlePanelEvent(TGrafEvent* Event) override;
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
+  // The widest the chart may be for its height: the shape it has at the
+  // window's designed size, where the whole map shows.
+  static constexpr double kMapAspect = 1.3;
+  void PlaceChart();
   void ChartFourierGetAxisLabel(TChartAxis* Sender, TChartSeries* Series, int ValueIndex, std::string& LabelText);
   void EnableCalculate(TObject* Sender);
   void SetAxis(int Axis);
