@@ -2,6 +2,7 @@
 // fake engine (exact maps and curves) and the stand-in engine (a real model).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -218,17 +219,27 @@ TEST_F(EngineWindowTest, TheMapShowsWholeAtEverySizeOfTheWindow) {
   const struct {
     const char* What;
     int Width, Height;
-  } cases[] = {{"designed", 760, 520},
+  } cases[] = {{"as it opens", 760, 520},
                {"maximised", 1600, 970},
                {"wide and low", 1400, 450},
                {"tall", 600, 900},
                {"small", 420, 320}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    Form->SetClientWidth(c.Width);
-    Form->SetClientHeight(c.Height);
+    // The first as the window opens.
+    if (c.Width != 760) {
+      Form->SetClientWidth(c.Width);
+      Form->SetClientHeight(c.Height);
+    }
     guitest::ProcessEvents();
     TChart* chart = Form->ChartFourier;
+    // The chart takes the window's height, and as much of its width as the
+    // map's shape allows.
+    const TPanel* room = Form->MapHolder;
+    EXPECT_EQ(chart->Height(), room->ClientHeight());
+    EXPECT_EQ(chart->Width(),
+              std::min(room->ClientWidth(),
+                       static_cast<int>(std::lround(room->ClientHeight() * TFormPlotFourier::kMapAspect))));
     ASSERT_GT(chart->Width(), 100);
     ASSERT_GT(chart->Height(), 100);
     TBitmap image(chart->Width(), chart->Height());

@@ -205,6 +205,7 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   ChartFourier = new TChart(this);
   ChartFourier->SetName("ChartFourier");
   ChartFourier->SetParent(MapHolder);
+  PlaceChart();
   ChartFourier->SetColor(clWhite);
   // Rotation and elevation turn the view only off the orthogonal projection.
   ChartFourier->SetView3D(true);

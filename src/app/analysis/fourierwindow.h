@@ -86,6 +86,9 @@ public:
   TGrafCommander* GrafCommander1;
   // Holds the chart at the shape its map fits in, centred.
   TPanel* MapHolder;
+  // The widest the chart may be for its height: about the shape it has at
+  // the window's designed size, where the whole map shows.
+  static constexpr double kMapAspect = 1.3;
   TChart* ChartFourier;
   TSeriesLink<TContourSeries> Series1;
   TSeriesLink<TSurfaceSeries> Series2;
@@ -127,9 +130,6 @@ private:
   void HandlePanelEvent(TGrafEvent* Event) override;
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
-  // The widest the chart may be for its height: the shape it has at the
-  // window's designed size, where the whole map shows.
-  static constexpr double kMapAspect = 1.3;
   void PlaceChart();
   void ChartFourierGetAxisLabel(TChartAxis* Sender, TChartSeries* Series, int ValueIndex, std::string& LabelText);
   void EnableCalculate(TObject* Sender);
