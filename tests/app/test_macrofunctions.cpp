@@ -232,6 +232,8 @@ TEST(MacroFunctionsTest, EveryHostFunctionIsDocumented) {
   for (TMacroHost host : {mhMacroWindow, mhMainWindow})
     for (const std::string& name : MacroFunctionNames(host))
       EXPECT_NE(hosts.find("`" + name + "("), std::string::npos) << name << " is not described";
+  const std::string count = "registers " + std::to_string(MacroFunctionNames(mhMacroWindow).size()) + " functions";
+  EXPECT_NE(hosts.find(count), std::string::npos) << "the notes do not say: " << count;
 }
 
 TEST_F(MacroLibraryTest, TextFileStates) {
