@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
   }
   if (!files.empty()) {
     for (const char* f : files) RunOne(fuzzdriver::ReadWholeFile(f));
-    std::printf("replayed %zu inputs\n", files.size());
+    std::printf("replayed %zu inputs, %lld runs stopped at the step budget\n", files.size(), gStopped);
     return fuzzdriver::Done(0);
   }
   std::vector<std::string> programs(std::begin(Seeds), std::end(Seeds));
