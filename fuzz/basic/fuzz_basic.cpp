@@ -10,20 +10,28 @@
 // Otherwise main() is a seeded mutation driver:
 //   fuzz_basic [--seconds S] [--iterations N] [--seed K]   mutate the seeds
 //   fuzz_basic FILE...                                      replay inputs
-// Under the sanitizers a crash writes its input to fuzz-basic-crash.bin; an
-// input that takes more than 20 s of processor time (or 120 s of wall time)
-// is written to fuzz-basic-hang.bin.
+// A crash (a sanitizer's report, or a fatal signal in a plain build) writes
+// its input to fuzz-basic-crash.bin; an input that takes more than 20 s of
+// processor time (or 120 s of wall time) is written to fuzz-basic-hang.bin.
+//
+// Every run has a step budget: past kStepBudget code entries it is stopped
+// as the macro window's Esc stops it. A mutant of the seeds easily loops or
+// recurses without end (the interpreter bounds neither the length of a run
+// nor the number of its calls), and without the budget the driver would stop
+// at its hang rule on such an input instead of going on to the next one.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
+#include "basic/errors.h"
 #include "basic/host_interface.h"
 #include "basic/interpreter.h"
 #include "platform/dialogs.h"
@@ -31,7 +39,17 @@
 
 namespace {
 
+// Code entries one run may execute.
+constexpr long kStepBudget = 2'000'000;
+
 void Register(TSBasic& b) {
+  // Polled every 1024 entries with no interval in between; each interpreter
+  // here runs once, so the count is its run's.
+  b.SetPollInterval(0);
+  b.SetOnPoll([&b, entries = std::make_shared<long>(0)] {
+    *entries += 1024;
+    if (*entries > kStepBudget) b.Stop();
+  });
   b.AddFunction(
       "OUT", [](TSBCodeList& l, TSBResultCell&) { (void)GetArgString(l, 0); }, tcInteger, 1);
   b.AddFunction(
@@ -59,7 +77,11 @@ bool gQuietDialogs = [] {
 }();
 
 // What got how far, for the driver's summary.
-long long gCompiled = 0, gRunErrors = 0, gCodeTaken = 0;
+long long gCompiled = 0, gRunErrors = 0, gCodeTaken = 0, gStopped = 0;
+
+void Count(int run) {
+  if (run == sbeStopped) ++gStopped;
+}
 
 void RunProgram(const std::string& text) {
   TSBasic b;
@@ -68,7 +90,9 @@ void RunProgram(const std::string& text) {
   b.SetSource_Memo(&memo);
   if (b.Compile() != 0) return;
   ++gCompiled;
-  if (b.Run() != 0) ++gRunErrors;
+  const int run = b.Run();
+  if (run != 0) ++gRunErrors;
+  Count(run);
   // Code written by a compile always reads back and runs alike.
   TSBWriter w;
   b.WriteCompiledCode(w);
@@ -79,7 +103,7 @@ void RunProgram(const std::string& text) {
     std::fprintf(stderr, "compiled code refused by its own reader\n");
     std::abort();
   }
-  fresh.Run();
+  Count(fresh.Run());
 }
 
 void RunCode(const std::string& bytes) {
@@ -88,7 +112,7 @@ void RunCode(const std::string& bytes) {
   TSBReader r(bytes);
   if (b.ReadCompiledCode(r)) {
     ++gCodeTaken;
-    b.Run();
+    Count(b.Run());
   }
 }
 
@@ -110,33 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 #include <chrono>
 #include <random>
 
-extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+#include "../platform/fuzzdriver.h"
 
 namespace {
 
-// The input being run, for the crash and hang files.
-std::string gCurrent;
-
-void Dump(const char* name) {
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (fd < 0) return;
-  std::size_t done = 0;
-  while (done < gCurrent.size()) {
-    const ssize_t n = ::write(fd, gCurrent.data() + done, gCurrent.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-}
-
-void OnDeath() { Dump("fuzz-basic-crash.bin"); }
-
-void OnAlarm(int) {
-  Dump("fuzz-basic-hang.bin");
-  const char msg[] = "input ran too long: written to fuzz-basic-hang.bin\n";
-  (void)::write(2, msg, sizeof msg - 1);
-  std::abort();
-}
+// The input being run, for the crash and hang files (the shared driver's
+// handlers write it).
+std::string& gCurrent = fuzzdriver::detail::Current();
 
 const char* const Seeds[] = {
     "S = 0\nFOR I = 1 TO 10\n  S = S + I\nNEXT I\nOUT(S)",
@@ -335,16 +339,6 @@ private:
   std::mt19937_64 FRandom;
 };
 
-std::string ReadFile(const char* name) {
-  std::string data;
-  if (FILE* f = std::fopen(name, "rb")) {
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) data.append(buffer, n);
-    std::fclose(f);
-  }
-  return data;
-}
-
 // Processor time, as the other drivers count it: a niced driver on a busy
 // machine may wait longer than that for its turn (wall time only past 120 s).
 void RunOne(const std::string& input) {
@@ -361,14 +355,16 @@ void RunOne(const std::string& input) {
 
 }  // namespace
 
-// UndefinedBehaviorSanitizer calls this before each report and then exits
-// without the death callback, so the input is written here.
-extern "C" __attribute__((weak)) void __ubsan_on_report() { OnDeath(); }
-
 int main(int argc, char** argv) {
-  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(OnDeath);
-  std::signal(SIGALRM, OnAlarm);
-  std::signal(SIGPROF, OnAlarm);
+  // The shared driver's handlers: a sanitizer's report or, in a plain
+  // build, a fatal signal (on a stack of its own, so that a stack overflow
+  // still leaves its input) writes fuzz-basic-crash.bin; the hang rule
+  // writes fuzz-basic-hang.bin.
+  fuzzdriver::detail::Program() = "fuzz-basic";
+  if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(fuzzdriver::detail::OnDeath);
+  else fuzzdriver::detail::CatchFatalSignals();
+  std::signal(SIGALRM, fuzzdriver::detail::OnAlarm);
+  std::signal(SIGPROF, fuzzdriver::detail::OnAlarm);
   double seconds = 60;
   long long iterations = -1;
   uint64_t seed = 1;
@@ -381,9 +377,9 @@ int main(int argc, char** argv) {
     else files.push_back(argv[i]);
   }
   if (!files.empty()) {
-    for (const char* f : files) RunOne(ReadFile(f));
-    std::printf("replayed %zu inputs\n", files.size());
-    return 0;
+    for (const char* f : files) RunOne(fuzzdriver::ReadWholeFile(f));
+    std::printf("replayed %zu inputs, %lld runs stopped at the step budget\n", files.size(), gStopped);
+    return fuzzdriver::Done(0);
   }
   std::vector<std::string> programs(std::begin(Seeds), std::end(Seeds));
   std::vector<std::string> codes;
@@ -413,9 +409,9 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "%lld inputs (%lld programs compiled, %lld of them ended in a run-time error, %lld damaged code "
-      "streams taken over), seed %llu, no crash\n",
-      done, gCompiled, gRunErrors, gCodeTaken, static_cast<unsigned long long>(seed));
-  return 0;
+      "streams taken over, %lld runs stopped at the step budget), seed %llu, no crash\n",
+      done, gCompiled, gRunErrors, gCodeTaken, gStopped, static_cast<unsigned long long>(seed));
+  return fuzzdriver::Done(0);
 }
 
 #endif

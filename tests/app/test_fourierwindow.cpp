@@ -2,6 +2,7 @@
 // fake engine (exact maps and curves) and the stand-in engine (a real model).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -205,6 +206,51 @@ TEST_F(EngineWindowTest, XReadsLeftToRightInEveryView) {
     EXPECT_EQ(Form->ChartFourier->BottomAxis()->Inverted(), !flat);
     EXPECT_EQ(Form->ChartFourier->TopAxis()->Inverted(), !flat);
     Form.reset();
+  }
+}
+
+// At any size of the window, maximised on a wide screen too, the contour
+// map shows whole: nothing of it is drawn on the chart's top or bottom edge.
+TEST_F(EngineWindowTest, TheMapShowsWholeAtEverySizeOfTheWindow) {
+  TFakeEngine fake;
+  Load(fake.Name());
+  OpenFourier();
+  Form->btCalculate->Click();
+  const struct {
+    const char* What;
+    int Width, Height;
+  } cases[] = {{"as it opens", 760, 520},
+               {"maximised", 1600, 970},
+               {"wide and low", 1400, 450},
+               {"tall", 600, 900},
+               {"small", 420, 320}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    // The first as the window opens.
+    if (c.Width != 760) {
+      Form->SetClientWidth(c.Width);
+      Form->SetClientHeight(c.Height);
+    }
+    guitest::ProcessEvents();
+    TChart* chart = Form->ChartFourier;
+    // The chart takes the window's height, and as much of its width as the
+    // map's shape allows.
+    const TPanel* room = Form->MapHolder;
+    EXPECT_EQ(chart->Height(), room->ClientHeight());
+    EXPECT_EQ(chart->Width(),
+              std::min(room->ClientWidth(),
+                       static_cast<int>(std::lround(room->ClientHeight() * TFormPlotFourier::kMapAspect))));
+    ASSERT_GT(chart->Width(), 100);
+    ASSERT_GT(chart->Height(), 100);
+    TBitmap image(chart->Width(), chart->Height());
+    chart->DrawOnCanvas(image.Canvas(), Rect(0, 0, chart->Width(), chart->Height()));
+    // Inside the chart's own frame: the rows next to its top and bottom edges.
+    constexpr int kFrame = 4;
+    int drawn = 0;
+    for (int y : {kFrame, chart->Height() - 1 - kFrame})
+      for (int x = kFrame; x < chart->Width() - kFrame; ++x)
+        if ((image.Canvas()->Pixels(x, y) & 0xFFFFFF) != 0xFFFFFF) ++drawn;
+    EXPECT_EQ(drawn, 0) << chart->Width() << " x " << chart->Height();
   }
 }
 

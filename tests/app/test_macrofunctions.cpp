@@ -1,6 +1,7 @@
 // Tests of the macro language's host functions: model, engine, text file, file search and plot calls.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,37 @@ TEST_F(MacroLibraryTest, RefineFileRunsTheWholeRefinement) {
   EXPECT_EQ(Run("WRITE(REFINEFILE(\"" + dir.File("nothing.inp") + "\"))"), "34");
   EXPECT_EQ(InputFileName, dir.File("run"));  // the failed read changed nothing
   EXPECT_TRUE(Model->Loaded);
+}
+
+// UPDATE writes the refined model of the file REFINEFILE refined, to that
+// file: never over the file an earlier OPENRIETVELD named.
+TEST_F(MacroLibraryTest, UpdateAfterRefineFileWritesTheFileRefined) {
+  MacrofunctionsWriteInput(dir.File("opened.inp"));
+  MacrofunctionsWriteInput(dir.File("refined.inp"), 2);
+  const std::string opened = TTempDir::Read(dir.File("opened.inp"));
+  EXPECT_EQ(Run("WRITE(OPENRIETVELD(\"opened\"))\nWRITE(REFINEFILE(\"refined.inp\"))\nWRITE(UPDATE())"), "0|0|0");
+  EXPECT_EQ(TTempDir::Read(dir.File("opened.inp")), opened);
+  TRietveld back;
+  ASSERT_TRUE(back.ReadInputFile(dir.File("refined.inp")));
+  EXPECT_EQ(back.PhaseCount(), 2);
+  EXPECT_EQ(MacroInputName(), "refined");
+  EXPECT_TRUE(MacroDataName().empty());
+}
+
+// Every host function the program registers is described in the notes on
+// the macro language, by its name and arguments.
+TEST(MacroFunctionsTest, EveryHostFunctionIsDocumented) {
+  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
+  if (source == nullptr) GTEST_SKIP() << "ZELVORA_SOURCE_DIR is not set (ctest sets it)";
+  const std::string notes = TTempDir::Read(std::string(source) + "/docs/macro-language.md");
+  const std::size_t section = notes.find("## Host functions");
+  ASSERT_NE(section, std::string::npos);
+  const std::string hosts = notes.substr(section, notes.find("\n## ", section + 1) - section);
+  for (TMacroHost host : {mhMacroWindow, mhMainWindow})
+    for (const std::string& name : MacroFunctionNames(host))
+      EXPECT_NE(hosts.find("`" + name + "("), std::string::npos) << name << " is not described";
+  const std::string count = "registers " + std::to_string(MacroFunctionNames(mhMacroWindow).size()) + " functions";
+  EXPECT_NE(hosts.find(count), std::string::npos) << "the notes do not say: " << count;
 }
 
 TEST_F(MacroLibraryTest, TextFileStates) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "app/editors/peakshapes.h"
 #include "app/editors/peakwidthwindow.h"
@@ -10,6 +12,7 @@
 #include "modelpagetest.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/format.h"
+#include "support/gui/guitest.h"
 
 namespace {
 
@@ -107,7 +110,7 @@ TEST_F(PeakWindowTest, UpdatePlotDrawsOnePeakSpreadByTheLargestWidthAndReportsIt
   // Time of flight: no peak is drawn.
   f.SetValues(profJorgensenTOF, 1, 1, 1, 1, 0, 0);
   f.UpdatePlot(20);
-  EXPECT_NEAR(f.Series2->XValues()->GetValue(49), 40, 1e-5);
+  EXPECT_EQ(f.Series2->Count(), 0);
 
   // An empty width curve puts every point at x.
   f.Series1->RemoveAllPoints();
@@ -163,6 +166,63 @@ TEST_F(PeakWindowTest, OnlyThePeakChartShowsALegend) {
       EXPECT_LE(c.Chart->ChartArea.Right, box.Left);  // the plot leaves it room
     }
   }
+}
+
+// A second Plot FWHM (new values, another profile) leaves nothing of the
+// first: no peak drawn for the old values, no figures of them in the status
+// bar (a time-of-flight profile draws no peak of its own to replace them);
+// the peak chart's legend names the peak drawn, never its values.
+TEST_F(PeakWindowTest, ANewPlotFwhmDropsTheOldPeakAndItsFigures) {
+  Load("xray-cw.inp");
+  TFormSample sample(nullptr);
+  sample.ShowFor(*Model->Histogram(1));
+  TFormPeak& f = *FormPeak;
+  auto plotFwhm = [&](int profileRow) {
+    sample.ProfileComboBox->SetItemIndex(profileRow);
+    sample.Button4Click(&sample);
+  };
+  auto legendTexts = [&] {
+    TBitmap image(500, 200);
+    f.Chart2->SetBounds(0, 0, image.Width(), image.Height());
+    f.Chart2->DrawOnCanvas(image.Canvas(), Rect(0, 0, image.Width(), image.Height()));
+    std::vector<std::string> texts;
+    for (int i = 0; i < f.Chart2->Legend()->Items()->Count(); ++i)
+      texts.push_back(f.Chart2->Legend()->Items()->ItemAt(i)->Text());
+    return texts;
+  };
+  plotFwhm(0);
+  f.UpdatePlot(40);
+  ASSERT_EQ(f.Series2->Count(), 100);
+  EXPECT_EQ(f.StatusBar1->Panel(0).Text, "Angle: 40");
+  EXPECT_EQ(legendTexts(), std::vector<std::string>{"Peak at 40"});
+  for (int row : {2, ProfileRow(profJorgensenTOF)}) {
+    SCOPED_TRACE(row);
+    plotFwhm(row);
+    EXPECT_EQ(f.Series2->Count(), 0);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(f.StatusBar1->Panel(i).Text, std::vector<std::string>({"Angle:", "FWHM:", "Eta:"})[i]);
+    EXPECT_EQ(legendTexts(), std::vector<std::string>{"Peak"});
+    f.UpdatePlot(50);
+  }
+  sample.Hide();
+}
+
+// The status bar stays at the window's bottom edge, below both charts, when
+// the window is made smaller than its charts and then large again.
+TEST_F(PeakWindowTest, TheStatusBarStaysBelowTheChartsThroughAShrinkAndRegrow) {
+  TFormPeak& f = *FormPeak;
+  f.Show();
+  for (int height : {520, 60, 10, 520}) {
+    SCOPED_TRACE(height);
+    f.SetClientHeight(height);
+    guitest::ProcessEvents();
+    EXPECT_EQ(f.StatusBar1->Top() + f.StatusBar1->Height(), f.ClientHeight());
+  }
+  // Top to bottom: the width chart, the peak chart, the status bar.
+  auto top = [](TControl* c) { return c->ClientToScreen(TPoint{0, 0}).Y; };
+  EXPECT_LE(top(f.Chart1) + f.Chart1->Height(), top(f.Chart2));
+  EXPECT_LE(top(f.Chart2) + f.Chart2->Height(), top(f.StatusBar1));
+  f.Hide();
 }
 
 TEST_F(PeakWindowTest, PlotFwhmOfTheSampleWindowMatchesTheReviewedPicture) {

@@ -387,7 +387,7 @@ TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWithItsTitleBarInSight) {
       EXPECT_EQ(form->Left(), c.Stored.Left);
       EXPECT_EQ(form->Top(), c.Stored.Top);
     } else {
-      EXPECT_TRUE(TitleBarOnScreen(form->BoundsRect(), kTitleBarHeight));
+      EXPECT_TRUE(TitleBarOnScreen(ExpectedFrame(form.get()), kTitleBarHeight));
       EXPECT_EQ(form->Width(), c.Stored.Width);
     }
     form->Hide();
@@ -395,21 +395,26 @@ TEST_F(PosSaverTest, AStoredPlaceIsKeptOnlyWithItsTitleBarInSight) {
 }
 
 // A place stored under another monitor layout: a window shown there is
-// brought back onto the monitor nearest to it, title bar first, also when
-// there is no window to go beside (the main window); a place on any monitor
-// of the layout is kept.
+// brought back onto the monitor nearest to it, also when there is no window
+// to go beside (the main window): with its whole frame (title bar and
+// borders) on the work area where it fits, else with its title bar at the
+// top; a place on any monitor of the layout is kept.
 TEST_F(PosSaverTest, AStoredPlaceOffEveryMonitorComesBackOntoTheNearestOne) {
   SetTestMonitors({{TRect(0, 0, 1000, 800), TRect(0, 0, 1000, 760), true},
                    {TRect(1000, 0, 2000, 800), TRect(1000, 0, 2000, 760), false}});
+  // The offscreen platform frames no window: the usual frame is counted, a
+  // title bar and a one-pixel border.
+  const int frameW = 2, frameH = kTitleBarHeight + 1;
   const struct {
     const char* What;
     Place Stored;
     TPoint Shown;  // left, top
   } cases[] = {
       {"on the second monitor", {100, 1200, 300, 200}, {1200, 100}},
-      {"beyond the right of every monitor", {100, 2600, 300, 200}, {1700, 100}},
+      {"beyond the right of every monitor", {100, 2600, 300, 200}, {2000 - 300 - frameW, 100}},
       {"above every monitor", {-500, 300, 300, 200}, {300, 0}},
-      {"left of every monitor, low down", {700, -900, 300, 200}, {0, 560}},
+      {"left of every monitor, low down", {700, -900, 300, 200}, {0, 760 - 200 - frameH}},
+      {"below every monitor", {2000, 300, 300, 200}, {300, 760 - 200 - frameH}},
       {"larger than the monitor, far below", {2000, 1500, 300, 900}, {1500, 0}},
   };
   for (const auto& c : cases) {

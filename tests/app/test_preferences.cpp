@@ -12,6 +12,7 @@
 #include "mainwindowtest.h"
 #include "platform/rtl/casterror.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/application/shell.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
@@ -98,7 +99,7 @@ TEST_F(PreferencesTest, OkWritesItsKeysInOrder) {
     Dialog->SpinEditIRS->StepUp();
     Dialog->cbRDOnTop->SetChecked(true);
     Dialog->cbQSWatch->SetChecked(true);
-    Dialog->edStartUpdir->SetText("/home/me/models");
+    Dialog->edStartUpdir->SetText("/");
     Dialog->cbUpdateSite->UserSelected(2);
     Dialog->Editphase->SetText("  /db/phases.db ");
     Dialog->OKBtn->Click();
@@ -112,6 +113,45 @@ TEST_F(PreferencesTest, OkWritesItsKeysInOrder) {
       TTempDir::Read(std::string(std::getenv("ZELVORA_SOURCE_DIR") ? std::getenv("ZELVORA_SOURCE_DIR") : ".") +
                      "/tests/app/golden/preferences_ok.txt");
   EXPECT_EQ(Dump(), expected);
+}
+
+// A start-up folder that is not there is refused at OK, naming it: the
+// dialog stays open with what was typed and nothing is stored; an empty box
+// (no start-up folder) and a folder that exists are taken.
+TEST_F(PreferencesTest, AStartUpFolderThatIsNotThereIsRefusedAtOk) {
+  const std::string folder = Dir.File("models");
+  ASSERT_TRUE(ForceDirectories(folder));
+  const std::string file = Dir.Write("models.txt", "not a folder");
+  const struct {
+    std::string Typed;
+    bool Taken;
+  } cases[] = {
+      {"", true}, {folder, true}, {"  " + folder + " ", true}, {Dir.File("missing"), false}, {file, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Typed);
+    ClearSettings();
+    StartUpDirectory = "/before";
+    TDialogResponder answers;
+    int modalAfterOk = -1;
+    Run([&](TCustomForm* f) {
+      Dialog->edStartUpdir->SetText(c.Typed);
+      guitest::Click(Dialog->OKBtn, 5, 5);
+      modalAfterOk = f->ModalResult();
+      EXPECT_EQ(Dialog->edStartUpdir->Text(), c.Typed);
+      return c.Taken ? mrOk : mrCancel;
+    });
+    if (c.Taken) {
+      EXPECT_EQ(answers.Count(), 0u);
+      EXPECT_EQ(StartUpDirectory, Trim(c.Typed));
+    } else {
+      EXPECT_EQ(modalAfterOk, mrNone) << "the dialog stays open";
+      ASSERT_EQ(answers.Count(), 1u);
+      EXPECT_NE(answers.Last().Text.find("There is no folder " + c.Typed), std::string::npos) << answers.Last().Text;
+      EXPECT_EQ(StartUpDirectory, "/before");
+      EXPECT_EQ(Dump(), "");
+    }
+  }
 }
 
 TEST_F(PreferencesTest, CancelWritesNothingButKeepsAveragingAndTheTemporaryFolderBox) {

@@ -890,22 +890,50 @@ TEST_F(RefineWindowTest, ACycleThatEndsTheRunShowsItsFiguresAndSaysWhy) {
   }
 }
 
-// Reopened for another model, the window shows nothing of the last one's run.
-TEST_F(RefineWindowTest, ReopenedForAnotherModelTheStatusShowsNoEarlierRun) {
-  Form->ButtonStartClick(nullptr);
-  Steps(2);
-  Form->ButtonStepClick(nullptr);
-  Form->ButtonFinishClick(nullptr);
-  Form->Close();
-  Form->Show();
-  // The same model: its last run's figures stand.
-  EXPECT_EQ(Form->LabelCycle->Caption(), "2");
-  Form->Close();
-  InputFileName = Dir.File("other.inp");
-  Form->Show();
-  EXPECT_EQ(Form->LabelCycle->Caption(), "0");
-  EXPECT_EQ(Form->LabelHist->Caption(), "0");
-  for (int c = 0; c <= 3; ++c) EXPECT_EQ(Form->FactorCell(c, 0), "") << c;
+// Reopened (or brought to the front) with no run open, the window shows a
+// run's figures only while the model is the one that run made: another
+// file, the file read again, or an edit since (saved or not) clears them.
+TEST_F(RefineWindowTest, ReopenedTheStatusShowsOnlyFiguresOfTheModelAsItIs) {
+  struct TCase {
+    const char* What;
+    std::function<void()> Change;
+    bool Kept;
+  };
+  const std::vector<TCase> cases = {
+      {"nothing changed", [] {}, true},
+      {"another file", [this] { InputFileName = Dir.File("other.inp"); }, false},
+      {"a model window's edit", [] { ModelChanged = true; }, false},
+      {"an edit, saved since",
+       [] {
+         ModelChanged = true;
+         ModelChanged = false;
+       },
+       false},
+      {"the file read again",
+       [this] { ASSERT_TRUE(Model->WriteInputFile(InputFileName) && Model->ReadInputFile(InputFileName)); }, false},
+  };
+  for (const TCase& c : cases) {
+    for (bool reopened : {true, false}) {
+      SCOPED_TRACE(std::string(c.What) + (reopened ? ", reopened" : ", brought to the front"));
+      InputFileName = Dir.File("run.inp");
+      ModelChanged = false;
+      Fake.Set("convergeAt", 2);
+      Fake.Set("iterations", 0);
+      Form->ButtonStartClick(nullptr);
+      Steps(3);
+      Form->ButtonStepClick(nullptr);
+      ASSERT_EQ(Form->LabelNote->Caption(), "converged");
+      Form->ButtonFinishClick(nullptr);
+      if (reopened) Form->Close();
+      c.Change();
+      if (reopened) Form->Show();
+      else Form->OnActivate(Form.get());
+      EXPECT_EQ(Form->LabelCycle->Caption(), c.Kept ? "2" : "0");
+      EXPECT_EQ(Form->LabelHist->Caption(), c.Kept ? "2" : "0");
+      EXPECT_EQ(Form->LabelNote->Caption(), c.Kept ? "converged" : "");
+      for (int col = 1; col <= 3; ++col) EXPECT_EQ(Form->FactorCell(col, 0).empty(), !c.Kept) << col;
+    }
+  }
 }
 
 // A model imported from another program's file is refined into an input

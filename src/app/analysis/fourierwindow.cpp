@@ -1,6 +1,7 @@
 // The Fourier map window: a map slice from the engine drawn as contours or a surface, stepped and animated.
 #include "app/analysis/fourierwindow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -188,10 +189,23 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   GrafCommander1->SetParent(this);
   GrafCommander1->SetAlign(alTop);
 
+  // The map is square and as deep as the chart is wide: in a chart wider
+  // than its designed shape (the window maximised) it would run off the top
+  // and the bottom. The chart keeps that shape, centred in a holder of its
+  // colour that takes the rest of the window.
+  MapHolder = new TPanel(this);
+  MapHolder->SetName("MapHolder");
+  MapHolder->SetParent(this);
+  MapHolder->SetAlign(alClient);
+  MapHolder->SetBevelOuter(bvNone);
+  MapHolder->SetText("");
+  MapHolder->SetColor(clWhite);
+  MapHolder->OnResize = [this](TObject*) { PlaceChart(); };
+
   ChartFourier = new TChart(this);
   ChartFourier->SetName("ChartFourier");
-  ChartFourier->SetParent(this);
-  ChartFourier->SetAlign(alClient);
+  ChartFourier->SetParent(MapHolder);
+  PlaceChart();
   ChartFourier->SetColor(clWhite);
   // Rotation and elevation turn the view only off the orthogonal projection.
   ChartFourier->SetView3D(true);
@@ -259,6 +273,12 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+}
+
+void TFormPlotFourier::PlaceChart() {
+  const int height = MapHolder->ClientHeight();
+  const int width = std::min(MapHolder->ClientWidth(), static_cast<int>(std::lround(height * kMapAspect)));
+  ChartFourier->SetBounds((MapHolder->ClientWidth() - width) / 2, 0, width, height);
 }
 
 TContourSeries* TFormPlotFourier::MakeContour() {

@@ -84,6 +84,11 @@ public:
   TButton* btStop;
   TButton* btCalculate;
   TGrafCommander* GrafCommander1;
+  // Holds the chart at the shape its map fits in, centred.
+  TPanel* MapHolder;
+  // The widest the chart may be for its height: about the shape it has at
+  // the window's designed size, where the whole map shows.
+  static constexpr double kMapAspect = 1.3;
   TChart* ChartFourier;
   TSeriesLink<TContourSeries> Series1;
   TSeriesLink<TSurfaceSeries> Series2;
@@ -125,6 +130,7 @@ private:
   void HandlePanelEvent(TGrafEvent* Event) override;
   void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDeactivate(TObject* Sender);
+  void PlaceChart();
   void ChartFourierGetAxisLabel(TChartAxis* Sender, TChartSeries* Series, int ValueIndex, std::string& LabelText);
   void EnableCalculate(TObject* Sender);
   void SetAxis(int Axis);

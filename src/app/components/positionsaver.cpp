@@ -146,17 +146,40 @@ bool TitleBarOnScreen(const TRect& frame, int title) {
   });
 }
 
+TRect ExpectedFrame(const TCustomForm* form) {
+  const TRect frame = form->FrameRect();
+  // Framed (or framed as another window is, or a window without a frame).
+  if (frame.Height() != form->Height() || frame.Width() != form->Width() || form->BorderStyle() == bsNone) return frame;
+  // Not framed yet: the frame another of our windows has, else a usual title bar and a one-pixel border.
+  int frameW = 2, frameH = kTitleBarHeight + 1;
+  for (int i = 0; Screen && i < Screen->FormCount(); ++i) {
+    const TCustomForm* other = Screen->Forms(i);
+    if (!other || other == form || !other->Visible() || other->Parent()) continue;
+    const TRect by = other->FrameRect();
+    if (by.Height() <= other->Height()) continue;
+    frameW = by.Width() - other->Width();
+    frameH = by.Height() - other->Height();
+    break;
+  }
+  return Rect(frame.Left, frame.Top, frame.Right + frameW, frame.Bottom + frameH);
+}
+
 void PullOntoScreen(TCustomForm* form) {
-  if (!form || TitleBarOnScreen(form->BoundsRect(), kTitleBarHeight)) return;
-  TRect r = form->BoundsRect();
+  if (!form) return;
+  // The frame is what must be on the screen: the form's own bounds leave out
+  // its title bar and borders, and a window brought back by them ends a
+  // title bar's height below the screen.
+  const TRect frame = ExpectedFrame(form);
+  if (TitleBarOnScreen(frame, kTitleBarHeight)) return;
+  TRect r = frame;
   const TRect area = NearestWorkArea(r);
-  // Into the nearest work area; when it is larger, its top-left corner (the
-  // title bar) is what shows.
+  // Whole into the nearest work area; when it is larger, its top-left corner
+  // (the title bar) is what shows.
   if (r.Right > area.Right) OffsetRect(r, area.Right - r.Right, 0);
   if (r.Bottom > area.Bottom) OffsetRect(r, 0, area.Bottom - r.Bottom);
   if (r.Left < area.Left) OffsetRect(r, area.Left - r.Left, 0);
   if (r.Top < area.Top) OffsetRect(r, 0, area.Top - r.Top);
-  form->SetBounds(r.Left, r.Top, form->Width(), form->Height());
+  form->SetBounds(form->Left() + r.Left - frame.Left, form->Top() + r.Top - frame.Top, form->Width(), form->Height());
 }
 
 void PlaceBesideOpener(TCustomForm* form, TCustomForm* opener) {

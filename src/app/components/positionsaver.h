@@ -36,8 +36,14 @@ void PlaceBesideOpener(TCustomForm* Form, TCustomForm* Opener = nullptr);
 // area of a monitor: its whole height and at least kTitleBarGrip of its width.
 bool TitleBarOnScreen(const TRect& Frame, int TitleHeight);
 
+// The window's frame (title bar and borders) on the screen as it is, or, for
+// a window not framed yet, as it will be: its place with the frame another of
+// our windows has, else a usual title bar and border.
+TRect ExpectedFrame(const TCustomForm* Form);
+
 // Moves a window whose title bar no monitor shows into the work area of the
-// nearest monitor, keeping its size; a window in sight stays where it is.
+// nearest monitor, keeping its size: its whole frame where it fits, else its
+// title bar at the top. A window in sight stays where it is.
 void PullOntoScreen(TCustomForm* Form);
 
 // For a window that keeps no place of its own: beside its opener the first

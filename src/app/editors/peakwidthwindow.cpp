@@ -11,6 +11,7 @@
 #include "chart/editor/editor_components.h"
 #include "platform/gfx/colors.h"
 #include "platform/rtl/format.h"
+#include "platform/ui/controls/extctrls.h"
 #include "toolbar/items.h"
 
 TFormPeak* FormPeak = nullptr;
@@ -39,6 +40,10 @@ TFastLineSeries* NewLine(TComponent* owner, TChart* chart, TColor colour) {
 
 std::string PeakWidthGeneral(double v, int precision) { return FloatToStrF(v, ffGeneral, precision, 3); }
 
+const char* const kStatusCaptions[] = {"Angle:", "FWHM:", "Eta:"};
+// The peak series' name while no peak is drawn.
+const char* const kNoPeak = "Peak";
+
 }  // namespace
 
 // Builds the peak-width window: a menu bar (File, Edit), the chart of FWHM
@@ -55,20 +60,34 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   TBDock1->SetParent(this);
   StatusBar1 = new TStatusBar(this);
   StatusBar1->SetParent(this);
-  for (const char* text : {"Angle:", "FWHM:", "Eta:"}) StatusBar1->AddPanel(100, text);
+  for (const char* text : kStatusCaptions) StatusBar1->AddPanel(100, text);
+
+  // The two charts and their splitter share a panel of their own: the status
+  // bar, alone at the window's bottom edge, stays below them however the
+  // window is shrunk and grown again (among controls aligned to one edge,
+  // the order follows their places, which a window too small for them mixes).
+  Charts = new TPanel(this);
+  Charts->SetName("Charts");
+  Charts->SetParent(this);
+  Charts->SetAlign(alClient);
+  Charts->SetBevelOuter(bvNone);
+  Charts->SetText("");
 
   Chart2 = NewChart(this, "Chart2", "Peak Shape");
+  Chart2->SetParent(Charts);
   Chart2->SetAlign(alBottom);
   Chart2->SetHeight(200);
   Chart2->BottomAxis()->SetIncrement(0.25);
   Chart2->LeftAxis()->SetIncrement(0.5);
-  Series2.Set(NewLine(this, Chart2, static_cast<TColor>(0xFF0000)), this,
-              [this] { return NewLine(this, Chart2, static_cast<TColor>(0xFF0000)); });
+  // The legend names the peak drawn, not the first of its hundred values.
+  Chart2->Legend()->SetLegendStyle(lsSeries);
+  Series2.Set(NewPeakLine(), this, [this] { return NewPeakLine(); });
   Splitter1 = new TSplitter(this);
-  Splitter1->SetParent(this);
+  Splitter1->SetParent(Charts);
   Splitter1->SetAlign(alBottom);
 
   Chart1 = NewChart(this, "Chart1", "FWHM");
+  Chart1->SetParent(Charts);
   Chart1->SetAlign(alClient);
   Chart1->Legend()->SetVisible(false);
   Chart1->SetCursor(crCross);
@@ -104,6 +123,12 @@ TFormPeak::TFormPeak(TComponent* AOwner) : TForm(AOwner) {
   OnClose = [](TObject*, TCloseAction& a) { a = caHide; };
 }
 
+TChartSeries* TFormPeak::NewPeakLine() {
+  TFastLineSeries* s = NewLine(this, Chart2, static_cast<TColor>(0xFF0000));
+  s->SetTitle(kNoPeak);
+  return s;
+}
+
 TChartSeries* TFormPeak::MakeWidths() {
   TFastLineSeries* s = NewLine(this, Chart1, clRed);
   // A repaint has removed the cursor line.
@@ -118,6 +143,10 @@ TChartSeries* TFormPeak::MakeMixing() {
 }
 
 void TFormPeak::SetValues(TProfile AProfile, float AU, float AV, float AW, float AGam0, float AGam1, float AGam2) {
+  // New values: the peak and the figures of the old ones go.
+  Series2->RemoveAllPoints();
+  Series2->SetTitle(kNoPeak);
+  for (int i = 0; i < StatusBar1->PanelCount(); ++i) StatusBar1->SetPanelText(i, kStatusCaptions[i]);
   Profile = AProfile;
   U = AU;
   V = AV;
@@ -144,6 +173,7 @@ void TFormPeak::UpdatePlot(float x) {
     const float d = static_cast<float>(i - 50) * s;
     Series2->AddXYPoint(x + d, PseudoVoigt(eta, h, d));
   }
+  Series2->SetTitle("Peak at " + PeakWidthGeneral(x, 5));
   StatusBar1->SetPanelText(0, "Angle: " + PeakWidthGeneral(x, 5));
   StatusBar1->SetPanelText(1, "FWHM: " + PeakWidthGeneral(h, 5));
   StatusBar1->SetPanelText(2, "Eta: " + PeakWidthGeneral(eta, 5));

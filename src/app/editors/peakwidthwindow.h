@@ -12,6 +12,7 @@
 #include "chart/series/line_series.h"
 #include "model/profiles.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/splitter.h"
 #include "platform/ui/controls/statusbar.h"
 #include "platform/ui/dialogs/commondialogs.h"
@@ -29,7 +30,8 @@ public:
   // Draws the profile of one peak at x (degrees 2-theta) into Series2 and
   // shows x, its width and its mixing in the status bar; nothing for profile 7.
   void UpdatePlot(float x);
-  // The values the sample window hands over.
+  // The values the sample window hands over: the peak drawn for the values
+  // before and its figures go.
   void SetValues(TProfile Profile, float U, float V, float W, float Gam0, float Gam1, float Gam2);
 
   TProfile Profile = profPseudoVoigtRiet;
@@ -43,6 +45,8 @@ public:
 
   TTBDock* TBDock1;
   TTBToolbar* TBToolbar1;  // "Peak Toolbar"
+  // Holds the two charts and their splitter, above the status bar.
+  TPanel* Charts;
   TChart* Chart1;
   // The chart editor may delete these or change their type.
   TSeriesLink<TChartSeries> Series1;  // FWHM, left axis
@@ -65,6 +69,7 @@ private:
   void FormActivate(TObject* Sender);
   void Print1Click(TObject* Sender);
   void DrawCursor(int X);
+  TChartSeries* NewPeakLine();
   TChartSeries* MakeWidths();
   TChartSeries* MakeMixing();
 };

@@ -504,6 +504,13 @@ void TFormZelvora::actImportDWBSExecute(TObject*) { OpenAFile("DWBS Files (*.dwb
 void TFormZelvora::actImportFULLExecute(TObject*) { OpenAFile("Fullprof Files (*.pcr)|*.pcr"); }
 void TFormZelvora::actImportShelxExecute(TObject*) { OpenAFile("Shelxs Files (*.ins)|*.ins"); }
 
+bool TFormZelvora::RefuseWithoutModel(const std::string& command) {
+  if (ModelLoaded()) return false;
+  ShowMessage("There is no model: " + command +
+              " needs one. Open an input file (File > Open) or make one (File > New) first.");
+  return true;
+}
+
 void TFormZelvora::ExportModel(const std::string& filter, const std::string& extension,
                                bool (*exporter)(TRietveld&, const std::string&)) {
   SaveDialog1->Filter = filter;
@@ -524,9 +531,13 @@ void TFormZelvora::ExportModel(const std::string& filter, const std::string& ext
   UpdateForm();
 }
 
-void TFormZelvora::actExportShelxExecute(TObject*) { ExportModel("Shelxs Files (*.ins)|*.ins", "ins", &ExportShelx); }
+void TFormZelvora::actExportShelxExecute(TObject*) {
+  if (!RefuseWithoutModel("Export > Shelx file")) ExportModel("Shelxs Files (*.ins)|*.ins", "ins", &ExportShelx);
+}
 
-void TFormZelvora::actExportSirExecute(TObject*) { ExportModel("SIRPOW97 Files (*.exp)|*.exp", "exp", &ExportSir); }
+void TFormZelvora::actExportSirExecute(TObject*) {
+  if (!RefuseWithoutModel("Export > SIRPOW97 file")) ExportModel("SIRPOW97 Files (*.exp)|*.exp", "exp", &ExportSir);
+}
 
 void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
   if (RefuseOpenWhileBusy()) return;
@@ -548,7 +559,13 @@ void TFormZelvora::actHistogramsExecute(TObject*) {
 }
 
 void TFormZelvora::actSampleExecute(TObject*) {
-  if (!FormSample || !Model || !Model->Histogram(1)) return;
+  if (!FormSample || RefuseWithoutModel("Sample")) return;
+  if (!Model->Histogram(1)) {
+    ShowMessage(
+        "The model has no histogram: Sample edits the values of a histogram and a phase. Add a histogram "
+        "in the Histograms window first.");
+    return;
+  }
   FormSample->ShowFor(*Model->Histogram(1));
 }
 
@@ -578,11 +595,17 @@ void TFormZelvora::actViewFourierExecute(TObject*) {
 }
 
 void TFormZelvora::actViewRDFExecute(TObject*) {
-  if (ModelLoaded() && Refinement && FormRDF) {
-    FormRDF->FillPhases(Model->PhaseCount());
-    FormRDF->Show();
-  }
   ScreenCursor().SetCursor(crDefault);
+  if (!FormRDF || RefuseWithoutModel("Plot RDF")) return;
+  // The curves are the engine's: it has them once a refinement of the model started.
+  if (!Refinement) {
+    ShowMessage(
+        "Plot RDF shows the radial distribution the refinement engine computes: refine the model first "
+        "(Rietveld > Refine, Start).");
+    return;
+  }
+  FormRDF->FillPhases(Model->PhaseCount());
+  FormRDF->Show();
 }
 
 // ---- The last active control ----------------------------------------------
@@ -627,11 +650,21 @@ void TFormZelvora::actPrintExecute(TObject*) {
     rich->Print("Zelvora");
     SayWherePrinted();
     FocusControl(rich);
+  } else {
+    ShowMessage(
+        "There is nothing to print: Print prints the chart or the text of the window used last (a plot, "
+        "a view of a file). Click in one, then choose Print.");
   }
 }
 
 void TFormZelvora::actPrintPreviewExecute(TObject*) {
-  if (auto* chart = dynamic_cast<TCustomGrafPanel*>(ActiveTarget(this))) FocusControl(chart);
+  if (auto* chart = dynamic_cast<TCustomGrafPanel*>(ActiveTarget(this))) {
+    FocusControl(chart);
+    return;
+  }
+  ShowMessage(
+      "There is no chart to preview: Print Preview takes the chart of the plot window used last. Open a "
+      "plot (a data file, the refinement's plot, Plot Fourier or Plot RDF) and click its chart first.");
 }
 
 void TFormZelvora::actPageSetupExecute(TObject*) { PrinterSetupDialog1->Execute(); }

@@ -292,6 +292,9 @@ private:
   void SetUpViews();
   // True, with a message, while a script or a refinement holds the model.
   bool RefuseOpenWhileBusy();
+  // True, with a message naming the command, when no model is loaded: a
+  // command that needs one never does nothing without a word.
+  bool RefuseWithoutModel(const std::string& command);
 
   bool FFirstActivation = false;
   bool FShown = false;

@@ -23,7 +23,9 @@ ZV_CLASS_IMPL_NOPROPS(TOptionsDlg, TForm)
 namespace {
 
 const char* const kSettingsKey = "Software\\Zelvora";
-const char* const kMacroFilter = "VoraZadar Files (*.rib)|*.rib";
+// Macros are .rib files, and .mac ones where the macro window saved them so.
+const char* const kMacroFilter = "VoraZadar Files (*.rib;*.mac)|*.rib;*.mac";
+const char* const kMacroOrAnyFilter = "VoraZadar Files (*.rib;*.mac)|*.rib;*.mac|All files (*.*)|*.*";
 const char* const kPlaceholder[2] = {"// Enter any startup VoraZadar code here",
                                      "// Enter any library VoraZadar code here"};
 
@@ -434,7 +436,7 @@ void TOptionsDlg::btSaveClick(TObject*) { SaveMacro(); }
 void TOptionsDlg::btBrowseClick(TObject*) {
   OpenDialog1->DefaultExt = "rib";
   OpenDialog1->FileName = "*.rib";
-  OpenDialog1->Filter = "VoraZadar Files (*.rib)|*.rib|All files (*.*)|*.*";
+  OpenDialog1->Filter = kMacroOrAnyFilter;
   if (!OpenDialog1->Execute()) return;
   edMacroFile->SetText(OpenDialog1->FileName);
   try {
@@ -490,6 +492,18 @@ void TOptionsDlg::Button2Click(TObject*) {
 }
 
 void TOptionsDlg::OKBtnClick(TObject*) {
+  // A start-up folder that is not there would only show later, as an open
+  // dialog that starts somewhere else: said now, and the dialog stays open
+  // with nothing changed.
+  if (const std::string folder = Trim(edStartUpdir->Text()); !folder.empty() && !DirectoryExists(folder)) {
+    ShowMessage("There is no folder " + folder +
+                ": the startup directory must be a folder that exists. Choose one with Browse, or leave the box "
+                "empty.");
+    SetModalResult(mrNone);
+    PageControl1->SetActivePage(TabGeneral);
+    if (edStartUpdir->CanFocus()) edStartUpdir->SetFocus();
+    return;
+  }
   // The preset's texts first: one that cannot be stored keeps the dialog
   // open and changes nothing.
   try {
@@ -515,7 +529,7 @@ void TOptionsDlg::OKBtnClick(TObject*) {
   TempRefine = TempRefineCheckBox->Checked();
   AcceptChanges = cbAccept->Checked();
   AssignDatafile = cbdatafileassign->Checked();
-  StartUpDirectory = edStartUpdir->Text();
+  StartUpDirectory = Trim(edStartUpdir->Text());
   if (FMacro == 0) {
     StartUpScript = edMacroFile->Text();
     LibraryScript = FMacroNames[1];

@@ -322,7 +322,15 @@ void TRefineForm::ClearRunStatus() {
   LabelCycle->SetCaption("0");
   LabelNote->SetCaption("");
   ClearFactorGrid();
-  FStatusOf.clear();
+  FStatusOf = {};
+}
+
+TRefineForm::TFiguresOf TRefineForm::ModelNow() {
+  return {InputFileName, Model ? Model->Serial() : 0, ModelChanged.Changes()};
+}
+
+void TRefineForm::ClearStaleRunStatus() {
+  if (FFinished && !(FStatusOf == ModelNow())) ClearRunStatus();
 }
 
 void TRefineForm::ModelGoing() {
@@ -347,8 +355,7 @@ void TRefineForm::ShowModelFiles() {
 }
 
 void TRefineForm::CheckForm() {
-  // Figures of another model's run would pass for this one's.
-  if (FFinished && InputFileName != FStatusOf) ClearRunStatus();
+  ClearStaleRunStatus();
   EditData->SetText(DataFileName);
   EditInput->SetText(InputFileName);
   UpdateStatus(TrimText(EditInput->Text()).empty() ? TRunButtons::Waiting : TRunButtons::Ready);
@@ -424,7 +431,7 @@ void TRefineForm::ButtonStartClick(TObject*) {
   LabelHist->SetCaption(std::to_string(n));
   LabelCycle->SetCaption("0");
   LabelNote->SetCaption("");
-  FStatusOf = InputFileName;
+  FStatusOf = ModelNow();
   ResetFactorGrid(n);
   if (CheckBoxPlot->Checked()) Replot();
   if (StepOnStart && Refinement->State() == rsStarted) ButtonStepClick(this);
@@ -561,7 +568,6 @@ void TRefineForm::ButtonFinishClick(TObject*) {
             InputFileName = target;
             Refinement->RunInputFile = target;
             if (RefinePlotWindow) RefinePlotWindow->SetText(target);
-            FStatusOf = target;
             EditInput->SetText(target);
             if (MainWindowLink().AddRecentFile) MainWindowLink().AddRecentFile(target);
             MainUpdateForm();
@@ -583,6 +589,8 @@ void TRefineForm::ButtonFinishClick(TObject*) {
   ProgressBar1->SetPosition(0);
   FFinished = true;
   PaceRepaints(false);
+  // The figures are the run's, and the model read back is what it made.
+  FStatusOf = ModelNow();
 }
 
 std::string TRefineForm::UpdatedModelTarget() {
@@ -760,7 +768,10 @@ void TRefineForm::RecentMenuPopup(TObject*) {
 
 void TRefineForm::ToggleToolWindow(TTBToolWindow* Window) { Window->SetVisible(!Window->Visible()); }
 
-void TRefineForm::FormActivate(TObject*) { UpdateAutoUpdateBox(); }
+void TRefineForm::FormActivate(TObject*) {
+  ClearStaleRunStatus();
+  UpdateAutoUpdateBox();
+}
 
 void TRefineForm::FormDeactivate(TObject*) {
   if (Visible()) LastActiveControl = ActiveControl();

@@ -187,8 +187,19 @@ private:
   bool FCloseAfterCycle = false;
   bool FPacing = false;
   bool FShownBefore = false;
-  // The input file whose run the status shows.
-  std::string FStatusOf;
+  // The model whose run the status shows, as it was when the figures were
+  // made: its file, the model read, and the count of its changes.
+  struct TFiguresOf {
+    std::string File;
+    uint64_t Serial = 0;
+    uint64_t Changes = 0;
+    bool operator==(const TFiguresOf&) const = default;
+  };
+  static TFiguresOf ModelNow();
+  // Figures of another model, or of this one before it changed, would pass
+  // for its own: with no run open they go.
+  void ClearStaleRunStatus();
+  TFiguresOf FStatusOf;
   TTimer* FReplotTimer = nullptr;
   double FReplotEnd = -1e9;  // when the last replot ended (steady clock, ms)
 };

@@ -22,7 +22,7 @@ TLastActiveControlRef& TLastActiveControlRef::operator=(TControl* Control) {
 }
 int IRS = 0, IDSZ = 0, NIPOI = 0;
 TArray1<TInstrument, InstrumentCount> Instruments;
-bool ModelChanged = false;
+TModelChangedFlag ModelChanged;
 std::string ProgramFolder;
 std::string ScriptFolder;
 std::string InputFileName;

@@ -110,7 +110,24 @@ extern TLastActiveControlRef LastActiveControl;
 extern void (*LastActiveControlWatch)(TControl* Old, TControl* New);
 extern int IRS, IDSZ, NIPOI;
 extern TArray1<TInstrument, InstrumentCount> Instruments;
-extern bool ModelChanged;
+// Whether the model has changes nobody saved. Every change that sets it is
+// also counted, so that a window can tell that the model changed since it
+// last looked, also after a save cleared the flag.
+class TModelChangedFlag {
+public:
+  TModelChangedFlag& operator=(bool changed) {
+    if (changed) ++FChanges;
+    FChanged = changed;
+    return *this;
+  }
+  operator bool() const { return FChanged; }
+  uint64_t Changes() const { return FChanges; }
+
+private:
+  bool FChanged = false;
+  uint64_t FChanges = 0;
+};
+extern TModelChangedFlag ModelChanged;
 extern std::string ProgramFolder;
 extern std::string ScriptFolder;
 extern std::string InputFileName;

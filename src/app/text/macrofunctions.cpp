@@ -267,6 +267,10 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
     return;
   }
   ModelReadFrom(name);
+  // The run's files are of this name now: an UPDATE after it writes the
+  // refined model here, not over a file an earlier OPENRIETVELD named.
+  State().InputName = name;
+  State().DataName.clear();
   if (!Refinement) Refinement = new TRefine();
   SetLimits(*Refinement);
   Refinement->BaseName = name;

@@ -107,13 +107,14 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   MemoWrite->SetScrollBars(ssBoth);
   MemoWrite->SetWordWrap(false);
 
-  const std::string filter = "Reruzare Rurid files (*.rib)|*.rib|";
+  // Macros were saved as .mac by this window and as .rib elsewhere: both
+  // dialogs list both kinds, and a name typed without extension is a .rib.
   OpenDialog1 = new TOpenDialog(this);
   OpenDialog1->DefaultExt = "mac";
-  OpenDialog1->Filter = filter + "All files (*.*)|*.*";
+  OpenDialog1->Filter = kMacroOpenFilter;
   SaveDialog1 = new TSaveDialog(this);
   SaveDialog1->DefaultExt = "mac";
-  SaveDialog1->Filter = filter + "Any file (*.*)|*.*";
+  SaveDialog1->Filter = kMacroSaveFilter;
   PrintDialog1 = new TPrintDialog(this);
   FileCopy1 = new TFileCopy(this);
 
@@ -293,6 +294,10 @@ bool TFormMacro::SaveSource(const std::string& fileName) {
 }
 
 bool TFormMacro::SaveAs() {
+  // A script's SAVEDIALOG may have left its own filter in the dialog.
+  SaveDialog1->Filter = kMacroSaveFilter;
+  SaveDialog1->FilterIndex = 1;
+  SaveDialog1->DefaultExt = "mac";
   SaveDialog1->FileName = FMacroFileName;
   if (!SaveDialog1->Execute()) return false;
   const std::string file = SaveDialog1->FileName;
@@ -327,6 +332,9 @@ void TFormMacro::actOpenExecute(TObject*) {
   bool canGo = true;
   QueryClose(canGo);
   if (!canGo) return;
+  // A script's OPENDIALOG may have left its own filter in the dialog.
+  OpenDialog1->Filter = kMacroOpenFilter;
+  OpenDialog1->FilterIndex = 1;
   if (!OpenDialog1->Execute()) return;
   const std::string file = OpenDialog1->FileName;
   try {

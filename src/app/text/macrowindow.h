@@ -21,6 +21,11 @@
 #include "toolbar/dock.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
+
+// The kinds a macro is saved as (".rib", and ".mac" by the macro window
+// before), as the macro window's open and save dialogs list them.
+constexpr const char* kMacroOpenFilter = "Reruzare Rurid files (*.rib;*.mac)|*.rib;*.mac|All files (*.*)|*.*";
+constexpr const char* kMacroSaveFilter = "Reruzare Rurid files (*.rib;*.mac)|*.rib;*.mac|Any file (*.*)|*.*";
 #include "toolbar/toolbar.h"
 
 // The lines of a memo as the interpreter's source text.

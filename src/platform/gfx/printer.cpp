@@ -15,6 +15,7 @@
 #include "platform/gfx/canvas_impl.h"
 #include "platform/gfx/qt_private.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/strutils.h"
 
 namespace {
 bool GForceNoPrinter = false;
@@ -123,6 +124,20 @@ void TPrinter::ChooseOutputFile(const std::string& value) {
   FImpl->ReplaceOnce = true;
 }
 
+std::string PdfFileStem(const std::string& Title) {
+  std::string name = Title;
+  // A caption that names a file (a path, after a word or two of its own): the file's base name.
+  if (const std::size_t slash = name.find_last_of("/\\"); slash != std::string::npos) {
+    name.erase(0, slash + 1);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+  }
+  // What is left may not hold what no file name can.
+  for (char& c : name)
+    if (c == ':' || static_cast<unsigned char>(c) < 32) c = '_';
+  name = Trim(name);
+  return name.empty() ? std::string("Zelvora") : name;
+}
+
 namespace {
 // The name itself when no such file is there, else "<name> (2).pdf", "(3)", ...
 std::string FreeFileName(const std::string& name) {
@@ -190,10 +205,7 @@ void TPrinter::BeginDoc() {
       QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
       if (dir.isEmpty()) dir = QDir::homePath();
       QDir().mkpath(dir);
-      std::string name = I.Title.empty() ? "Zelvora" : I.Title;
-      for (char& c : name)
-        if (c == '/' || c == '\\' || c == ':') c = '_';
-      file = FreeFileName((dir + "/").toStdString() + name + ".pdf");
+      file = FreeFileName((dir + "/").toStdString() + PdfFileStem(I.Title) + ".pdf");
     } else if (!I.ReplaceAlways && !I.ReplaceOnce) {
       file = FreeFileName(file);
     }

@@ -81,6 +81,12 @@ private:
   std::unique_ptr<TCanvas> FCanvas;
 };
 
+// The name (without ".pdf") a document with this title gets when it goes to a
+// PDF file the user did not name: the title, but for a title that names a
+// file (a window's caption "Zelvora: /home/u/run.inp") that file's name
+// without folder and extension ("run"); "Zelvora" for an empty one.
+std::string PdfFileStem(const std::string& Title);
+
 // The program's one printer (created on first use).
 TPrinter* Printer();
 // Replaces the program's printer (nil frees it); returns the previous one.

@@ -12,7 +12,10 @@
 #include "chart/core/chart.h"
 #include "chart/core/editor_controls.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
+#include "chart/editor/chart_editor.h"
+#include "chart/editor/edit_chart.h"
 #include "chart/editor/gallery/tools_gallery.h"
+#include "chart/editor/pages/tools_page.h"
 #include "chart/extra/registration.h"
 #include "chart/extra/series/gantt_series.h"
 #include "chart/extra/tools/extra_legend_tool.h"
@@ -30,6 +33,7 @@
 #include "chart/series/surface_nearest_tool.h"
 #include "chart/series/surface_series.h"
 #include "chart/series/tools.h"
+#include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
@@ -260,6 +264,57 @@ TEST_F(ToolEditorTest, EveryToolIsInTheGalleryUnderItsFamilyAndItsEditorOpens) {
     EXPECT_TRUE(f->Visible());
     delete f;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every tool's settings show whole on the chart editor's Tools page: where a
+// tool's editor is larger than the room the page has at the editor's own
+// size, the editor window grows until it fits.
+TEST_F(ToolEditorTest, EveryToolsSettingsShowWholeOnTheToolsPage) {
+  // At the editor's designed size: a size remembered from an earlier closing would hide the fault.
+  auto forgetSize = [] {
+    TRegistry reg;
+    if (!reg.OpenKey(EditorOptionsKey, true)) return;
+    for (const char* v : {"Left", "Top", "Width", "Height"}) reg.DeleteValue(v);
+  };
+  forgetSize();
+  AddSeries<TLineSeries>("Line");
+  TGrafToolTypes* types = ToolTypeRegistry();
+  for (int i = 0; i < types->Count(); ++i) AddTool(types->ToolClassAt(i));
+  int checked = 0;
+  guitest::TModalResponder answer;
+  answer.Do([&](TCustomForm* f) {
+    TFormGrafTools* page = static_cast<TChartEditForm*>(f)->ToolsPage();
+    EXPECT_NE(page, nullptr);
+    if (!page) return static_cast<int>(mrCancel);
+    for (int i = 0; i < page->LBTools->Count(); ++i) {
+      page->LBTools->SetItemIndex(i);
+      page->LBToolsClick(page->LBTools);
+      guitest::ProcessEvents();
+      TCustomForm* settings = page->ToolEditor();
+      if (!settings) continue;
+      SCOPED_TRACE(page->LBTools->Items()->Strings(i));
+      ++checked;
+      const TPoint room = page->PanelToolEditor->ClientToScreen({0, 0});
+      const int right = room.X + page->PanelToolEditor->ClientWidth();
+      const int bottom = room.Y + page->PanelToolEditor->ClientHeight();
+      for (int c = 0; c < settings->ControlCount(); ++c) {
+        TControl* control = settings->Controls(c);
+        if (!control->Visible()) continue;
+        const TPoint at = control->ClientToScreen({0, 0});
+        EXPECT_LE(at.X + control->Width(), right) << control->Name();
+        EXPECT_LE(at.Y + control->Height(), bottom) << control->Name();
+      }
+    }
+    return static_cast<int>(mrCancel);
+  });
+  EditChartAtPage(nullptr, Chart, cetTools);
+  EXPECT_EQ(answer.Count(), 1);
+  EXPECT_GT(checked, 20);
+  forgetSize();
 }
 
 }  // namespace

@@ -88,6 +88,34 @@ std::string PrintOnePage(TPrinter& P, const std::string& Text) {
 }
 }  // namespace
 
+// A PDF the user did not name is named after its document: the window's
+// caption, or, where the caption names a file, that file's base name; never a
+// folder path turned into one long name.
+TEST(GfxPrinter, APdfIsNamedAfterItsDocumentOrTheFileItsCaptionNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Plot RDF", "Plot RDF"},
+      {"Full Width Half Maximum", "Full Width Half Maximum"},
+      {"/home/user/runs/xray-cw.inp", "xray-cw"},
+      {"Zelvora: /home/user/runs/xray-cw.inp", "xray-cw"},
+      {"View Output: /home/user/my.runs/tof.out", "tof"},
+      {"C:\\data\\run.dat", "run"},
+      {"/home/user/noextension", "noextension"},
+      {"/home/user/.hidden", ".hidden"},
+      {"Refine: a:b", "Refine_ a_b"},
+      {"", "Zelvora"},
+      {"/home/user/", "Zelvora"},
+  };
+  for (const auto& [title, stem] : cases) EXPECT_EQ(PdfFileStem(title), stem) << title;
+
+  TTempDir dir;
+  THomeHere home(dir.Path());
+  ForceDirectories(dir.File("Documents/"));
+  TPrinter p;
+  ASSERT_TRUE(p.PrintsToPdf() || !p.OutputFileName().empty()) << "a printer is installed";
+  p.SetTitle("Plot: " + dir.File("runs/xray-cw.inp"));
+  EXPECT_EQ(PrintOnePage(p, "plot"), dir.File("Documents/xray-cw.pdf"));
+}
+
 // Without a printer a print goes to a PDF file and never replaces an earlier
 // one unasked: without a name, "<Title>.pdf" in the documents folder or the
 // first free "<Title> (n).pdf"; a file the user chose for a print is replaced

@@ -1,6 +1,7 @@
 // The chart editor's Tools page: the tool list, adding, deleting and ordering, and the tool's own form.
 #include "chart/editor/pages/tools_page.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -150,8 +151,11 @@ void TFormGrafTools::LBToolsClick(TObject*) {
     FToolEditor = dynamic_cast<TCustomForm*>(CreateComponentOfClass(cls, this));
     if (FToolEditor) {
       InvokeControlHook(FToolEditor);
+      // The size it was made at, before it fills the panel.
+      const int width = FToolEditor->ClientWidth(), height = FToolEditor->ClientHeight();
       FToolEditor->SetAlign(alClient);
       EmbedEditorForm(FToolEditor, PanelToolEditor, tool);
+      MakeRoomForToolEditor(width, height);
     }
   }
   CBShowInEditor->SetVisible(Designing(tool));
@@ -161,6 +165,27 @@ void TFormGrafTools::LBToolsClick(TObject*) {
   }
   EnableMoveButtons();
   if (PBottom->Visible()) PBottom->SetCaption(tool->Name());
+}
+
+void TFormGrafTools::MakeRoomForToolEditor(int Width, int Height) {
+  // The editor sits 4 pixels in from the panel's edge; as much again is left on the far side.
+  constexpr int kInset = 8;
+  const int wider = Width + kInset - PanelToolEditor->ClientWidth();
+  const int taller = Height + kInset - PanelToolEditor->ClientHeight();
+  if (wider <= 0 && taller <= 0) return;
+  TWinControl* top = this;
+  while (top->Parent()) top = top->Parent();
+  auto* window = dynamic_cast<TCustomForm*>(top);
+  // A page shown on its own has no window around it to grow.
+  if (!window || window == this) return;
+  int width = window->Width() + std::max(wider, 0), height = window->Height() + std::max(taller, 0);
+  // Never beyond the screen: a settings page cut there is still better than a window out of reach.
+  if (Screen) {
+    const TRect area = Screen->WorkAreaRect();
+    if (area.Width() > 0) width = std::min(width, std::max(window->Width(), area.Width()));
+    if (area.Height() > 0) height = std::min(height, std::max(window->Height(), area.Height()));
+  }
+  window->SetBounds(window->Left(), window->Top(), width, height);
 }
 
 void TFormGrafTools::LBToolsDrawItem(TWinControl*, int Index, const TRect& Rect, TOwnerDrawState State) {

@@ -61,6 +61,9 @@ protected:
   void FillTools();
   void EnableMoveButtons();
   void MoveCurrent(int Delta);
+  // Grows the window that holds the page where the chosen tool's editor,
+  // made Width x Height, has less room than that.
+  void MakeRoomForToolEditor(int Width, int Height);
   static bool Designing(const TComponent* C) { return C->ComponentState().Contains(csDesigning); }
 
   TCustomAxisPanel* FChart = nullptr;

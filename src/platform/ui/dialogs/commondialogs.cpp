@@ -31,6 +31,7 @@
 #include "platform/dialogs.h"
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/modality.h"
 #include "platform/ui/application/sound.h"
@@ -72,6 +73,36 @@ QString QtFilter(const std::string& filter, int index, QString* selected) {
 }  // namespace
 
 std::string PlatformFileFilter(const std::string& Filter) { return FromQString(QtFilter(Filter, 0, nullptr)); }
+
+std::string SaveDialogFileName(const std::string& Typed, const std::string& Filter, int FilterIndex,
+                               const std::string& DefaultExt) {
+  const std::size_t slash = Typed.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  // A folder, or a name that has an extension of its own, is taken as typed.
+  if (start >= Typed.size() || Typed.find('.', start) != std::string::npos) return Typed;
+  // The chosen format's extension: an XML export typed as "data" is data.xml, not data.txt.
+  std::string ext;
+  std::size_t at = 0;
+  for (int entry = 1; at <= Filter.size() && ext.empty(); ++entry) {
+    const std::size_t bar = Filter.find('|', at);
+    if (bar == std::string::npos) break;
+    const std::size_t end = std::min(Filter.find('|', bar + 1), Filter.size());
+    if (entry == FilterIndex) {
+      const std::string patterns = Filter.substr(bar + 1, end - bar - 1);
+      for (std::size_t p = 0; p <= patterns.size() && ext.empty();) {
+        const std::size_t semi = std::min(patterns.find(';', p), patterns.size());
+        const std::string pattern = Trim(patterns.substr(p, semi - p));
+        if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 &&
+            pattern.find_first_of("*?", 2) == std::string::npos)
+          ext = pattern.substr(2);
+        p = semi + 1;
+      }
+    }
+    at = end + 1;
+  }
+  if (ext.empty()) ext = DefaultExt;
+  return ext.empty() ? Typed : Typed + "." + ext;
+}
 
 namespace {
 
@@ -259,9 +290,6 @@ bool RunPlatformDialog(TCommonDialog* d) {
       o->Files()->Clear();
       for (const QString& f : files) o->Files()->Add(FromQString(f));
       o->FileName = FromQString(files.front());
-      if (d->Kind() == cdSave && !o->DefaultExt.empty() &&
-          o->FileName.find('.', o->FileName.rfind('/') + 1) == std::string::npos)
-        o->FileName += "." + o->DefaultExt;
       const QStringList names = filter.split(";;");
       if (const qsizetype i = names.indexOf(selected); i >= 0) o->FilterIndex = static_cast<int>(i) + 1;
       return true;
@@ -527,6 +555,12 @@ TOpenDialog::TOpenDialog(TComponent* AOwner) : TCommonDialog(AOwner) {}
 
 bool TOpenDialog::Execute() {
   const bool ok = TCommonDialog::Execute();
+  // Whoever answered (the window system's dialog or a test's), the name is
+  // completed by the same rule.
+  if (ok && Kind() == cdSave) {
+    FileName = SaveDialogFileName(FileName, Filter, FilterIndex, DefaultExt);
+    FFiles.Clear();
+  }
   if (ok && FFiles.Count() == 0 && !FileName.empty()) FFiles.Add(FileName);
   return ok;
 }

@@ -51,6 +51,11 @@ TCommonDialogHandler SetCommonDialogHandler(TCommonDialogHandler Handler);
 // common dialogs, and the desktop's sound behind Beep, where no handler is
 // installed yet.
 void InstallPlatformDialogs();
+// The file a save dialog gives for the name typed: a name without an
+// extension gets the one of the filter chosen (FilterIndex, 1-based; its
+// first pattern that names one, "*.xml" but not "*.*"), else DefaultExt.
+std::string SaveDialogFileName(const std::string& Typed, const std::string& Filter, int FilterIndex,
+                               const std::string& DefaultExt);
 // A file dialog's filter ("Name|*.a;*.b|...") as the window system's dialog
 // is given it: "Name (*.a *.b);;...", the patterns in every name's
 // parentheses being the ones the files are matched with.

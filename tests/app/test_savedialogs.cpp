@@ -1,0 +1,165 @@
+// Every save dialog of the program and its chart library completes a name
+// typed without an extension with the extension of the format chosen in the
+// dialog: an XML export typed "data" is data.xml, never data.txt.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/analysis/fourierwindow.h"
+#include "app/main/mainwindow.h"
+#include "app/main/preferences.h"
+#include "app/refine/patternplot.h"
+#include "app/text/macrowindow.h"
+#include "app/text/texteditor.h"
+#include "chart/editor/export_print/chart_image.h"
+#include "chart/editor/export_print/export_dialog.h"
+#include "platform/rtl/fileutils.h"
+#include "platform/ui/controls/pages.h"
+#include "platform/ui/dialogs/commondialogs.h"
+#include "programtest.h"
+#include "support/dialogresponder.h"
+#include "support/gui/guitest.h"
+#include "support/tempdir.h"
+
+using namespace mainwindowtest;
+
+namespace {
+
+class SaveDialogsTest : public StartedProgramTest {};
+
+TEST_F(SaveDialogsTest, ANameTypedWithoutExtensionGetsTheChosenFormatsOne) {
+  Start();
+  TTempDir dir;
+  for (const char* name : {"xray-cw.inp", "xray-cw.dat"})
+    ASSERT_TRUE(CopyFile(Examples() + name, dir.File(name), false)) << name;
+  TDialogResponder messages;
+  Form->ProcessFile(dir.File("xray-cw.inp"));
+  ASSERT_TRUE(Model && Model->Loaded);
+  Form->ProcessFile(dir.File("xray-cw.dat"));
+  ASSERT_NE(DataPlotWindow, nullptr);
+
+  // The chart library's export dialog on the plot's chart, one page at a time.
+  TGrafExportForm exporter(nullptr);
+  exporter.SetTag(reinterpret_cast<intptr_t>(DataPlotWindow->Chart1));
+  exporter.Show();
+  auto exportFrom = [&](TTabSheet* page) {
+    return [&exporter, page] {
+      exporter.PageControl1->SetActivePage(page);
+      exporter.BSave->Click();
+    };
+  };
+
+  struct TCase {
+    const char* What;
+    std::function<void()> Save;
+    const char* Typed;
+    int Filter;  // the entry chosen in the dialog, 1-based; 0 keeps the one offered
+    const char* Written;
+  };
+  const std::vector<TCase> cases = {
+      {"File > Save As", [&] { Form->actSaveAS->Execute(); }, "model", 0, "model.inp"},
+      {"File > Export > Shelx file", [&] { Form->actExportShelx->Execute(); }, "shelx", 0, "shelx.ins"},
+      {"File > Export > SIRPOW97 file", [&] { Form->actExportSir->Execute(); }, "sir", 0, "sir.exp"},
+      {"Phases: Save to Excel file",
+       [&] {
+         PhaseForm->Show();
+         PhaseForm->SavetoExcelfile1Click(nullptr);
+         PhaseForm->Hide();
+       },
+       "atoms", 0, "atoms.xls"},
+      {"Macro window: Save As",
+       [&] {
+         FormMacro->MemoSource->SetText("WRITE(1)");
+         FormMacro->actSaveAS->Execute();
+       },
+       "macro", 0, "macro.rib"},
+      {"Macro window: Save As, any file", [&] { FormMacro->actSaveAS->Execute(); }, "anymacro", 2, "anymacro.mac"},
+      {"Preferences: the start-up macro's Save",
+       [&] {
+         OptionsDlg->edMacroFile->SetText("");
+         OptionsDlg->MemoScript->SetText("WRITE(2)");
+         OptionsDlg->btSaveClick(nullptr);
+       },
+       "startup", 0, "startup.rib"},
+      {"Plot: Save as BMP", [&] { DataPlotWindow->ChartActionSaveBMP->Execute(); }, "plot", 0, "plot.bmp"},
+      {"Plot: Save as EMF", [&] { DataPlotWindow->ChartActionSaveMETA->Execute(); }, "plot", 0, "plot.emf"},
+      {"Plot: Export to Excel/Sigma plot file", [&] { DataPlotWindow->actExport->Execute(); }, "points", 0,
+       "points.txt"},
+      {"Manual Edit: Save As",
+       [&] {
+         Form->actManualEdit->Execute();
+         ASSERT_NE(Form->ManualEditWindow, nullptr);
+         Form->ManualEditWindow->actSaveAS->Execute();
+       },
+       "edited", 0, "edited.inp"},
+      {"Chart export: space delimited text", exportFrom(exporter.TabData), "text", 1, "text.txt"},
+      {"Chart export: comma delimited text", exportFrom(exporter.TabData), "comma", 3, "comma.csv"},
+      {"Chart export: XML", exportFrom(exporter.TabData), "data", 6, "data.xml"},
+      {"Chart export: HTML", exportFrom(exporter.TabData), "data", 7, "data.htm"},
+      {"Chart export: Excel", exportFrom(exporter.TabData), "data", 8, "data.xls"},
+      {"Chart export: the chart file", exportFrom(exporter.TabNative), "chart", 0, "chart.grf"},
+      {"Save chart: the chart file",
+       [&] {
+         std::string saved;
+         SaveChartDialog(DataPlotWindow->Chart1, saved);
+       },
+       "saved", 1, "saved.grf"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    guitest::TCommonDialogResponder files;
+    const std::string typed = dir.File(c.Typed);
+    files.Do([&](TCommonDialog* d) {
+      auto* save = dynamic_cast<TSaveDialog*>(d);
+      if (!save) return false;
+      save->FileName = typed;
+      if (c.Filter) save->FilterIndex = c.Filter;
+      return true;
+    });
+    c.Save();
+    EXPECT_EQ(files.Count(), 1);
+    EXPECT_TRUE(FileExists(dir.File(c.Written))) << "not written: " << c.Written;
+    EXPECT_FALSE(FileExists(typed)) << "written without an extension";
+    if (Form->ManualEditWindow && Form->ManualEditWindow->Visible()) Form->ManualEditWindow->Hide();
+  }
+  // The Fourier map's window, made for each Plot Fourier.
+  TFormPlotFourier fourier(Form.get());
+  for (const auto& [item, typed, written] :
+       {std::tuple{fourier.SaveasBMP1, "map", "map.bmp"}, std::tuple{fourier.SaveasWMF1, "map", "map.wmf"}}) {
+    SCOPED_TRACE(written);
+    guitest::TCommonDialogResponder files;
+    files.Do([&, typed = typed](TCommonDialog* d) {
+      static_cast<TSaveDialog*>(d)->FileName = dir.File(typed);
+      return true;
+    });
+    item->Click();
+    EXPECT_TRUE(FileExists(dir.File(written)));
+  }
+}
+
+// The rule itself: the chosen entry's first pattern that names an extension;
+// else the default extension; a name that has an extension, or a folder, is
+// taken as typed.
+TEST(SaveDialogFileNames, TheChosenEntrysExtensionElseTheDefault) {
+  const std::string filter = "Text (*.txt)|*.txt|Data (*.dat;*.gs)|*.dat;*.gs|Any (*.*)|*.*|None|*";
+  struct TCase {
+    const char* Typed;
+    int Index;
+    const char* Default;
+    const char* Result;
+  } cases[] = {
+      {"/d/a", 1, "", "/d/a.txt"},      {"/d/a", 2, "txt", "/d/a.dat"},
+      {"/d/a", 3, "txt", "/d/a.txt"},   {"/d/a", 3, "", "/d/a"},
+      {"/d/a", 4, "bin", "/d/a.bin"},   {"/d/a", 9, "inp", "/d/a.inp"},
+      {"/d/a.xy", 1, "txt", "/d/a.xy"}, {"/d.x/a", 1, "", "/d.x/a.txt"},
+      {"/d/", 1, "txt", "/d/"},         {"/d/.hidden", 1, "txt", "/d/.hidden"},
+      {"a", 0, "inp", "a.inp"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(SaveDialogFileName(c.Typed, filter, c.Index, c.Default), c.Result) << c.Typed << " " << c.Index;
+}
+
+}  // namespace
