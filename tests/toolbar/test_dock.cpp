@@ -1,12 +1,14 @@
 // The dock control with real dockable windows on a form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/messages.h"
 #include "platform/ui/exchange/streaming.h"
 #include "platform/ui/menus/menus.h"
 #include "support/gui/guitest.h"
@@ -198,7 +200,9 @@ public:
   std::vector<TRect> Painted;
   std::vector<const void*> Listeners;
   TNotifyEvent Listener;
+  int ColourChanges = 0;
   void PaintTo(TCanvas*, const TRect& R) override { Painted.push_back(R); }
+  void SystemColorsChanged() override { ++ColourChanges; }
   void AddChangeListener(const TNotifyEvent& L, const void* Key) override {
     Listeners.push_back(Key);
     Listener = L;
@@ -297,6 +301,55 @@ TEST_F(TDockForm, TheDocksPictureShowsUnderItsDockedWindows) {
   TRect Expected = Dock->ClientRect();
   OffsetRect(Expected, -Dock->Left() - Tool->Left(), -Dock->Top() - Tool->Top());
   EXPECT_EQ(Bg.Painted.back(), Expected);
+  Dock->SetBackground(nullptr);
+}
+
+// A dock drawn with a background and moved shows another part of the
+// picture: the dock and every visible window docked in it paint again, each
+// with the picture lined up from the dock's new place.
+TEST_F(TDockForm, AMovedDockRepaintsItsPictureInItselfAndEveryDockedWindow) {
+  TTestBackground Bg(nullptr);
+  Dock->SetBackground(&Bg);
+  auto* Bar = new TTBToolbar(Form.get());
+  auto* Item = new TTBItem(Form.get());
+  Item->SetCaption("Item");
+  Bar->Items()->Add(Item);
+  Bar->SetCurrentDock(Dock);
+  auto* Tool = new TTBToolWindow(Form.get());
+  Tool->SetClientAreaWidth(40);
+  Tool->SetClientAreaHeight(30);
+  Tool->DockRow = 1;
+  Tool->SetCurrentDock(Dock);
+  Form->Show();
+  guitest::ProcessEvents();
+  Bg.Painted.clear();
+  Dock->SetBounds(Dock->Left() + 5, Dock->Top() + 7, Dock->Width(), Dock->Height());
+  guitest::ProcessEvents();
+  // Where each window asks for the picture, seen from itself.
+  auto seen = [&](TControl* W) {
+    TRect R = Dock->ClientRect();
+    OffsetRect(R, -Dock->Left() - (W == Dock ? 0 : W->Left()), -Dock->Top() - (W == Dock ? 0 : W->Top()));
+    return R;
+  };
+  const struct {
+    const char* Name;
+    TControl* Window;
+  } Cases[] = {{"dock", Dock}, {"toolbar", Bar}, {"tool window", Tool}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TRect Expected = C.Window == Dock ? Dock->BackgroundRect() : seen(C.Window);
+    EXPECT_NE(std::find(Bg.Painted.begin(), Bg.Painted.end(), Expected), Bg.Painted.end());
+  }
+  Dock->SetBackground(nullptr);
+}
+
+// A change of the system's colours reaches the dock's background painter.
+TEST_F(TDockForm, ASystemColourChangeReachesTheBackground) {
+  TTestBackground Bg(nullptr);
+  Dock->Perform(CM_SYSCOLORCHANGE, 0, 0);  // no painter: nothing to tell
+  Dock->SetBackground(&Bg);
+  Dock->Perform(CM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(Bg.ColourChanges, 1);
   Dock->SetBackground(nullptr);
 }
 
