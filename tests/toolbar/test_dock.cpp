@@ -39,6 +39,22 @@ struct TDockForm : ::testing::Test {
       Log.push_back(std::string(In ? "insert " : "remove ") + B->Name());
     };
   }
+  // A toolbar with one item in row 0 and a tool window in row 1 of the dock,
+  // the form shown.
+  void DockToolbarAndToolWindow(TTBToolbar*& Toolbar, TTBToolWindow*& Tool, const std::string& Caption) {
+    Toolbar = new TTBToolbar(Form.get());
+    auto* Item = new TTBItem(Form.get());
+    Item->SetCaption(Caption);
+    Toolbar->Items()->Add(Item);
+    Toolbar->SetCurrentDock(Dock);
+    Tool = new TTBToolWindow(Form.get());
+    Tool->SetClientAreaWidth(40);
+    Tool->SetClientAreaHeight(30);
+    Tool->DockRow = 1;
+    Tool->SetCurrentDock(Dock);
+    Form->Show();
+    guitest::ProcessEvents();
+  }
   TTestBar* Bar(const std::string& Name, int W, int H, int Row, int Pos, TTBDock* Into) {
     auto* B = new TTestBar(Form.get(), W, H);
     B->SetName(Name);
@@ -253,18 +269,9 @@ public:
 TEST_F(TDockForm, TheDocksPictureShowsUnderItsDockedWindows) {
   TSolidBackground Bg(nullptr);
   Dock->SetBackground(&Bg);
-  auto* Bar = new TTBToolbar(Form.get());
-  auto* Item = new TTBItem(Form.get());
-  Item->SetCaption("Wide item caption");
-  Bar->Items()->Add(Item);
-  Bar->SetCurrentDock(Dock);
-  auto* Tool = new TTBToolWindow(Form.get());
-  Tool->SetClientAreaWidth(40);
-  Tool->SetClientAreaHeight(30);
-  Tool->DockRow = 1;
-  Tool->SetCurrentDock(Dock);
-  Form->Show();
-  guitest::ProcessEvents();
+  TTBToolbar* Bar;
+  TTBToolWindow* Tool;
+  DockToolbarAndToolWindow(Bar, Tool, "Wide item caption");
   const TRect ItemRect = Bar->View()->Viewers(0)->BoundsRect;
   const TRect BarClient = Bar->ClientRect();
   const struct {
@@ -310,18 +317,9 @@ TEST_F(TDockForm, TheDocksPictureShowsUnderItsDockedWindows) {
 TEST_F(TDockForm, AMovedDockRepaintsItsPictureInItselfAndEveryDockedWindow) {
   TTestBackground Bg(nullptr);
   Dock->SetBackground(&Bg);
-  auto* Bar = new TTBToolbar(Form.get());
-  auto* Item = new TTBItem(Form.get());
-  Item->SetCaption("Item");
-  Bar->Items()->Add(Item);
-  Bar->SetCurrentDock(Dock);
-  auto* Tool = new TTBToolWindow(Form.get());
-  Tool->SetClientAreaWidth(40);
-  Tool->SetClientAreaHeight(30);
-  Tool->DockRow = 1;
-  Tool->SetCurrentDock(Dock);
-  Form->Show();
-  guitest::ProcessEvents();
+  TTBToolbar* Bar;
+  TTBToolWindow* Tool;
+  DockToolbarAndToolWindow(Bar, Tool, "Item");
   Bg.Painted.clear();
   Dock->SetBounds(Dock->Left() + 5, Dock->Top() + 7, Dock->Width(), Dock->Height());
   guitest::ProcessEvents();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "chart/core/canvas_routines.h"
 #include "chart/core/texts.h"
@@ -17,27 +18,25 @@ struct TListed {
   int Empty = 0;
 };
 
+void Count(TListed& r, const std::string& Text, const char* Literal) {
+  ++r.Count;
+  r.AsListed += Text == Literal;
+  r.Empty += Text.empty();
+}
+
+#define ZV_CHECK_TEXT(Name, Literal) Count(r, Name, Literal);
 TListed BaseTexts() {
   TListed r;
-#define ZV_CHECK_TEXT(Name, Literal) \
-  ++r.Count; \
-  r.AsListed += Name == Literal; \
-  r.Empty += Name.empty();
   ZV_GRAF_BASE_TEXTS(ZV_CHECK_TEXT)
-#undef ZV_CHECK_TEXT
   return r;
 }
 
 TListed ExtendedTexts() {
   TListed r;
-#define ZV_CHECK_TEXT(Name, Literal) \
-  ++r.Count; \
-  r.AsListed += Name == Literal; \
-  r.Empty += Name.empty();
   ZV_GRAF_EXTRA_TEXTS(ZV_CHECK_TEXT)
-#undef ZV_CHECK_TEXT
   return r;
 }
+#undef ZV_CHECK_TEXT
 
 TEST(LibraryTextGroups, EachGroupIsFilledByItsOwnLibrarysStartUpAndEmptiedByItsRelease) {
   struct TGroup {
