@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "chart/core/engine.h"
+#include "chart/core/point_data.h"
 #include "chart/core/texts.h"
 #include "platform/rtl/format.h"
 #include "platform/rtl/streams.h"
@@ -409,7 +410,23 @@ private:
 
 static_assert(std::endian::native == std::endian::little, "the point data is little-endian");
 
+// The series reading its point data now (one at a time: reading does not nest).
+const TChartSeries* GReadingPointData = nullptr;
+
+class TReadingPointData {
+public:
+  explicit TReadingPointData(const TChartSeries* Series) : FPrevious(GReadingPointData) { GReadingPointData = Series; }
+  ~TReadingPointData() { GReadingPointData = FPrevious; }
+  TReadingPointData(const TReadingPointData&) = delete;
+  TReadingPointData& operator=(const TReadingPointData&) = delete;
+
+private:
+  const TChartSeries* FPrevious;
+};
+
 }  // namespace
+
+bool ReadsPointData(const TChartSeries* Series) { return Series && Series == GReadingPointData; }
 
 void TChartSeries::SavePointData(TStream* Stream) {
   const int flags = SeriesDataContents(this);
@@ -466,6 +483,7 @@ void TChartSeries::LoadPointData(TStream* Stream) {
 
   RemoveAllPoints();
   for (TChartValueList* l : *FValueLists) l->ReserveValues(n);
+  const TReadingPointData reading(this);
   SuspendUpdates();
   try {
     for (int32_t k = 0; k < n; ++k) {

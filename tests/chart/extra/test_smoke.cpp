@@ -1,7 +1,8 @@
 // Every registered series type of the chart library, this library's and the
 // landed ones: on a chart with its sample values it renders in 2D and 3D
 // into a picture that shows it (and a PNG written of it), and a stored chart
-// gives its points back.
+// gives its points back, stored with the chart or after it as older files
+// have them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "chart/core/chart.h"
+#include "chart/editor/common/chart_file.h"
 #include "chart/extra/registration.h"
 #include "chart/series/financial.h"
 #include "chart/series/functions.h"
@@ -21,6 +23,7 @@
 #include "chart/series/triangle_surface_series.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/rtl/streams.h"
 #include "platform/ui/exchange/streaming.h"
 #include "support/tempdir.h"
 
@@ -115,6 +118,26 @@ TEST(SeriesSmoke, EveryTypeRendersIn2DAnd3DAndComesBackFromAStoredChart) {
           ASSERT_EQ(r->ValuesList()->ListAt(l)->GetValue(i), s.series->ValuesList()->ListAt(l)->GetValue(i))
               << "list " << s.series->ValuesList()->ListAt(l)->Name() << " point " << i;
       ASSERT_NO_THROW(back.RenderBitmap(clWhite, Rect(0, 0, 320, 240), pf24bit));
+
+      // An older file: the chart without points, then the series' point data
+      // after it (every value list, a gantt's followers among them). A map's
+      // points are its polygons, stored with the chart as its shapes.
+      if (c == &TMapSeries::StaticClass()) continue;
+      TStringStream older;
+      WriteChartStream(&s.chart, older, false);
+      TMemoryStream data;
+      s.series->SavePointData(&data);
+      older.WriteBuffer(data.Memory(), data.Size());
+      older.SetPosition(0);
+      TChart trailing(nullptr);
+      ASSERT_NO_THROW(ReadChartStreamWithData(&trailing, older));
+      ASSERT_EQ(trailing.NumberOfSeries(), 1);
+      TChartSeries* t = trailing.SeriesAt(0);
+      ASSERT_EQ(t->PointCount(), s.series->PointCount());
+      for (int l = 0; l < t->ValuesList()->Count(); ++l)
+        for (int i = 0; i < t->PointCount(); ++i)
+          ASSERT_EQ(t->ValuesList()->ListAt(l)->GetValue(i), s.series->ValuesList()->ListAt(l)->GetValue(i))
+              << "read after the chart, list " << s.series->ValuesList()->ListAt(l)->Name() << " point " << i;
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "chart/core/chart.h"
+#include "chart/core/point_data.h"
 #include "chart/core/texts.h"
 #include "platform/rtl/datetime.h"
 
@@ -44,8 +45,9 @@ int TGanttSeries::AddGanttTask(double Start, double End, double Row, const std::
 }
 
 int TGanttSeries::InsertXYPoint(double X, double Y, const std::string& Label, TColor Color) {
-  // A new task has no follower; a stored one read back keeps its own.
-  if (!ComponentState().Contains(csLoading)) FNextTask->TempValue = -1;
+  // A new task has no follower; a stored one read back keeps its own,
+  // whether read with the chart or after it in an older chart file.
+  if (!ComponentState().Contains(csLoading) && !ReadsPointData(this)) FNextTask->TempValue = -1;
   return TPointSeries::InsertXYPoint(X, Y, Label, Color);
 }
 
