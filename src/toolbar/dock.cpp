@@ -240,6 +240,19 @@ void TTBDock::InvalidateBackgrounds() {
   for (auto* W : FVisibleList) W->Invalidate();
 }
 
+void TTBDock::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  const bool Moving = ALeft != Left() || ATop != Top();
+  TCustomControl::SetBounds(ALeft, ATop, AWidth, AHeight);
+  // The picture is drawn in the parent's coordinates: moved, the dock and
+  // the windows in it show another part of it.
+  if (Moving && HasBackground()) InvalidateBackgrounds();
+}
+
+void TTBDock::CMSysColorChange(TMessage& M) {
+  TCustomControl::CMSysColorChange(M);
+  if (FBackground) FBackground->SystemColorsChanged();
+}
+
 void TTBDock::SetAllowDrag(bool V) {
   if (FAllowDrag == V) return;
   FAllowDrag = V;

@@ -64,6 +64,9 @@ public:
   TTBDockPosition Position() const { return FPosition; }
   void SetPosition(TTBDockPosition V);
   void SetParent(TWinControl* AParent) override;
+  // A move lines a background up anew: the dock and its docked windows are
+  // repainted (the window system's move message).
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   TTBBasicBackground* Background() const { return FBackground; }
   void SetBackground(TTBBasicBackground* V);
   bool BackgroundOnToolbars() const { return FBackgroundOnToolbars; }
@@ -127,6 +130,8 @@ protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void Paint() override;
   void PaintWindow() override;
+  // Passed on to the background painter.
+  void CMSysColorChange(TMessage& M) override;
 
 private:
   TTBBasicBackground* FBackground = nullptr;

@@ -223,6 +223,8 @@ TInputRoute TTBModalHandler::Route(const TInputEvent& E) {
           }
         }
       }
+      // A press in the menus takes the hint away, as a key does.
+      if (Application) Application->CancelHint();
       FMouseDownOnMenu = false;
       FRootView->SetState(FRootView->State() & ~vsIgnoreFirstMouseUp);
       UpdateAllSelections(E.ScreenPos, true, E.Target);

@@ -378,6 +378,9 @@ TTBPopupWindow* TTBCustomItem::CreatePopup(TTBView* ParentView, TTBItemViewer* P
       if (ParentView->IsToolbar()) {
         ParentView->SetState(ParentView->State() | vsDropDownMenus);
         ParentView->Invalidate(ParentViewer);
+        // Painted now: the button shows pressed while the popup opens, not
+        // when the menu loop first lets the toolbar paint.
+        if (ParentView->Window()) ParentView->Window()->Update();
       }
     }
     view->SetState(view->State() | vsDrawInOrder);

@@ -1,12 +1,14 @@
 // The dock control with real dockable windows on a form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/messages.h"
 #include "platform/ui/exchange/streaming.h"
 #include "platform/ui/menus/menus.h"
 #include "support/gui/guitest.h"
@@ -36,6 +38,22 @@ struct TDockForm : ::testing::Test {
     Dock->OnInsertRemoveBar = [this](TObject*, bool In, TTBCustomDockableWindow* B) {
       Log.push_back(std::string(In ? "insert " : "remove ") + B->Name());
     };
+  }
+  // A toolbar with one item in row 0 and a tool window in row 1 of the dock,
+  // the form shown.
+  void DockToolbarAndToolWindow(TTBToolbar*& Toolbar, TTBToolWindow*& Tool, const std::string& Caption) {
+    Toolbar = new TTBToolbar(Form.get());
+    auto* Item = new TTBItem(Form.get());
+    Item->SetCaption(Caption);
+    Toolbar->Items()->Add(Item);
+    Toolbar->SetCurrentDock(Dock);
+    Tool = new TTBToolWindow(Form.get());
+    Tool->SetClientAreaWidth(40);
+    Tool->SetClientAreaHeight(30);
+    Tool->DockRow = 1;
+    Tool->SetCurrentDock(Dock);
+    Form->Show();
+    guitest::ProcessEvents();
   }
   TTestBar* Bar(const std::string& Name, int W, int H, int Row, int Pos, TTBDock* Into) {
     auto* B = new TTestBar(Form.get(), W, H);
@@ -198,7 +216,9 @@ public:
   std::vector<TRect> Painted;
   std::vector<const void*> Listeners;
   TNotifyEvent Listener;
+  int ColourChanges = 0;
   void PaintTo(TCanvas*, const TRect& R) override { Painted.push_back(R); }
+  void SystemColorsChanged() override { ++ColourChanges; }
   void AddChangeListener(const TNotifyEvent& L, const void* Key) override {
     Listeners.push_back(Key);
     Listener = L;
@@ -249,18 +269,9 @@ public:
 TEST_F(TDockForm, TheDocksPictureShowsUnderItsDockedWindows) {
   TSolidBackground Bg(nullptr);
   Dock->SetBackground(&Bg);
-  auto* Bar = new TTBToolbar(Form.get());
-  auto* Item = new TTBItem(Form.get());
-  Item->SetCaption("Wide item caption");
-  Bar->Items()->Add(Item);
-  Bar->SetCurrentDock(Dock);
-  auto* Tool = new TTBToolWindow(Form.get());
-  Tool->SetClientAreaWidth(40);
-  Tool->SetClientAreaHeight(30);
-  Tool->DockRow = 1;
-  Tool->SetCurrentDock(Dock);
-  Form->Show();
-  guitest::ProcessEvents();
+  TTBToolbar* Bar;
+  TTBToolWindow* Tool;
+  DockToolbarAndToolWindow(Bar, Tool, "Wide item caption");
   const TRect ItemRect = Bar->View()->Viewers(0)->BoundsRect;
   const TRect BarClient = Bar->ClientRect();
   const struct {
@@ -297,6 +308,46 @@ TEST_F(TDockForm, TheDocksPictureShowsUnderItsDockedWindows) {
   TRect Expected = Dock->ClientRect();
   OffsetRect(Expected, -Dock->Left() - Tool->Left(), -Dock->Top() - Tool->Top());
   EXPECT_EQ(Bg.Painted.back(), Expected);
+  Dock->SetBackground(nullptr);
+}
+
+// A dock drawn with a background and moved shows another part of the
+// picture: the dock and every visible window docked in it paint again, each
+// with the picture lined up from the dock's new place.
+TEST_F(TDockForm, AMovedDockRepaintsItsPictureInItselfAndEveryDockedWindow) {
+  TTestBackground Bg(nullptr);
+  Dock->SetBackground(&Bg);
+  TTBToolbar* Bar;
+  TTBToolWindow* Tool;
+  DockToolbarAndToolWindow(Bar, Tool, "Item");
+  Bg.Painted.clear();
+  Dock->SetBounds(Dock->Left() + 5, Dock->Top() + 7, Dock->Width(), Dock->Height());
+  guitest::ProcessEvents();
+  // Where each window asks for the picture, seen from itself.
+  auto seen = [&](TControl* W) {
+    TRect R = Dock->ClientRect();
+    OffsetRect(R, -Dock->Left() - (W == Dock ? 0 : W->Left()), -Dock->Top() - (W == Dock ? 0 : W->Top()));
+    return R;
+  };
+  const struct {
+    const char* Name;
+    TControl* Window;
+  } Cases[] = {{"dock", Dock}, {"toolbar", Bar}, {"tool window", Tool}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TRect Expected = C.Window == Dock ? Dock->BackgroundRect() : seen(C.Window);
+    EXPECT_NE(std::find(Bg.Painted.begin(), Bg.Painted.end(), Expected), Bg.Painted.end());
+  }
+  Dock->SetBackground(nullptr);
+}
+
+// A change of the system's colours reaches the dock's background painter.
+TEST_F(TDockForm, ASystemColourChangeReachesTheBackground) {
+  TTestBackground Bg(nullptr);
+  Dock->Perform(CM_SYSCOLORCHANGE, 0, 0);  // no painter: nothing to tell
+  Dock->SetBackground(&Bg);
+  Dock->Perform(CM_SYSCOLORCHANGE, 0, 0);
+  EXPECT_EQ(Bg.ColourChanges, 1);
   Dock->SetBackground(nullptr);
 }
 

@@ -15,9 +15,22 @@
 
 namespace {
 
+// The bar's window, counting its paints.
+class TCountingBar : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  int Paints = 0;
+
+protected:
+  void Paint() override {
+    ++Paints;
+    TCustomControl::Paint();
+  }
+};
+
 struct TMenuBar : ::testing::Test {
   std::unique_ptr<TForm> Form;
-  TCustomControl* Bar = nullptr;
+  TCountingBar* Bar = nullptr;
   std::unique_ptr<TTBRootItem> Root = std::make_unique<TTBRootItem>(nullptr);
   std::unique_ptr<TTBView> View;
   std::vector<std::string> Log;
@@ -26,7 +39,7 @@ struct TMenuBar : ::testing::Test {
     SetTestMonitors({{TRect(0, 0, 800, 600), TRect(0, 0, 800, 600), true}});
     Form = std::make_unique<TForm>(nullptr);
     Form->SetBounds(100, 100, 400, 200);
-    Bar = new TCustomControl(Form.get());
+    Bar = new TCountingBar(Form.get());
     Bar->SetParent(Form.get());
     Bar->SetBounds(0, 0, 400, 22);
     for (const char* menu : {"&File", "&Edit", "&View"}) {
@@ -78,6 +91,29 @@ TEST_F(TMenuBar, LeftInAFirstLevelMenuMovesTheBarToThePreviousMenu) {
   View->EnterToolbarLoop(2);  // opens Edit at once
   guitest::ProcessEvents();
   EXPECT_EQ(Log, std::vector<std::string>{"click File 2"});
+}
+
+// A menu opened from the bar paints the bar at once (its button shows
+// dropped down while the menu opens), not when the loop next lets it paint:
+// both when the loop opens it and when Right moves to the next menu.
+TEST_F(TMenuBar, AMenuOpenedFromTheBarHasPaintedTheBarAlready) {
+  guitest::ProcessEvents();
+  View->SetSelected(View->Viewers(0));
+  std::vector<int> paints{Bar->Paints};
+  // Queued before the loop: runs right after File has opened.
+  QueueCall([this, &paints] {
+    paints.push_back(Bar->Paints);
+    guitest::PostKey(View->OpenViewerView()->Window(), VK_RIGHT);
+    // Runs right after Right has opened Edit.
+    QueueCall([this, &paints] {
+      paints.push_back(Bar->Paints);
+      KeysInTurn({VK_ESCAPE, VK_ESCAPE});
+    });
+  });
+  View->EnterToolbarLoop(2);
+  ASSERT_EQ(paints.size(), 3u);
+  EXPECT_GT(paints[1], paints[0]) << "File opened";
+  EXPECT_GT(paints[2], paints[1]) << "Edit opened";
 }
 
 TEST_F(TMenuBar, EscClosesTheMenuThenTheBar) {

@@ -2,6 +2,7 @@
 // under the offscreen window system.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -223,6 +224,55 @@ struct TMenuLoopOnForm : TMenuLoop {
     guitest::ProcessEvents();
   }
 };
+
+// A button press handled inside the menus takes the application's hint away,
+// as a key does: the left button, and the right one when the menu tracks it.
+TEST_F(TMenuLoopOnForm, APressInsideTheMenusCancelsTheHintAsAKeyDoes) {
+  Edit->SetHint("tip");
+  Edit->SetShowHint(true);
+  Application->SetShowHint(true);
+  struct Case {
+    const char* Name;
+    bool TrackRight;
+    // The input that is handled with the hint up, then the input that ends the loop.
+    std::function<void(TWinControl*, int, int)> Handled, Ending;
+    bool Chooses;
+  };
+  const Case cases[] = {
+      {"left press", false, [](TWinControl* w, int x, int y) { guitest::PostMouseButton(w, true, mbLeft, x, y); },
+       [](TWinControl* w, int x, int y) { guitest::PostMouseButton(w, false, mbLeft, x, y); }, true},
+      {"right press, right button tracked", true,
+       [](TWinControl* w, int x, int y) { guitest::PostMouseButton(w, true, mbRight, x, y); },
+       [](TWinControl* w, int x, int y) { guitest::PostMouseButton(w, false, mbRight, x, y); }, true},
+      {"key", false, [](TWinControl* w, int, int) { guitest::PostKey(w, VK_DOWN); },
+       [](TWinControl* w, int, int) { guitest::PostKey(w, VK_ESCAPE); }, false},
+  };
+  TTBCustomItem* first = Add("First");
+  const TTrackButton track = Menu->TrackButton();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Menu->SetTrackButton(c.TrackRight ? tbRightButton : tbLeftButton);
+    std::string hintAfter = "not seen";
+    WhenOpen([&](TWinControl* w) {
+      TTBView* v = TTBModalHandler::Active()->RootView();
+      v->ValidatePositions();
+      const TRect b = v->Viewers(0)->BoundsRect;
+      const int x = (b.Left + b.Right) / 2, y = (b.Top + b.Bottom) / 2;
+      QueueCall([this] {
+        Application->ActivateHint(Edit->ClientToScreen(TPoint(5, 5)));
+        EXPECT_EQ(Application->CurrentHintText(), "tip");
+      });
+      c.Handled(w, x, y);
+      QueueCall([&] { hintAfter = Application->CurrentHintText(); });
+      c.Ending(w, x, y);
+    });
+    EXPECT_EQ(Menu->TrackPopup(100, 100, false), c.Chooses ? first : nullptr);
+    guitest::ProcessEvents();
+    EXPECT_EQ(hintAfter, "");
+    Application->CancelHint();
+  }
+  Menu->SetTrackButton(track);
+}
 
 TEST_F(TMenuLoopOnForm, AClickOutsideClosesTheMenusThenReachesTheWindowBeneath) {
   Add("First");

@@ -289,7 +289,6 @@ void GrafCanvasUnitStartup() {
   if (GUnitStarted) return;
   GUnitStarted = true;
   SetLibraryTexts();
-  SetExtraLibraryTexts();
   UseExtendedPens = true;
   CanAlphaBlend = LoadAlphaBlend();
   LoadDefaultFontSettings();

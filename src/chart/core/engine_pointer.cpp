@@ -262,8 +262,10 @@ void TSeriesPointer::DrawShapeAt(TCanvas3D* Canvas, bool Is3D, int X, int Y, int
     // to the shape's outline.
     const bool crosses = Style == psCross || Style == psDiagCross || Style == psStar || Style == psSmallDot;
     const bool solidTriangle = solid && (Style == psTriangle || Style == psDownTriangle);
+    // The gradient starts inside the outline's width whether the outline is
+    // drawn or not: hiding the pen does not move or grow the gradient.
+    const int pw = FPen->Width();
     if (ortho || Style != psRectangle) {
-      const int pw = FPen->Visible() ? FPen->Width() : 0;
       TRect box = Rect(left + pw, top + pw, right, bottom);
       if (Is3D) box = Canvas->ProjectRectAtDepth(box, z0);
       if (Style == psDiamond) {
@@ -290,7 +292,6 @@ void TSeriesPointer::DrawShapeAt(TCanvas3D* Canvas, bool Is3D, int X, int Y, int
         Canvas->RemoveClipRegion();
       }
     } else {
-      const int pw = FPen->Visible() ? FPen->Width() : 0;
       FGradient->DrawInQuad(Canvas, Canvas->ProjectRectToQuad(Rect(left, top, right - pw, bottom - pw), z0));
     }
   }

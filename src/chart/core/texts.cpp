@@ -8,7 +8,6 @@ constinit std::string NativeExtension = "grf";
 
 #define ZV_GRAF_DEFINE_TEXT(Name, Literal) constinit std::string Name;
 ZV_GRAF_BASE_TEXTS(ZV_GRAF_DEFINE_TEXT)
-ZV_GRAF_EXTRA_TEXTS(ZV_GRAF_DEFINE_TEXT)
 #undef ZV_GRAF_DEFINE_TEXT
 
 constinit std::string GrafMsgInvalidNativeFile;
@@ -30,16 +29,9 @@ void SetLibraryTexts() {
   GrafMsgLibraryNotice = "GrafChart charting library, part of Zelvora";
 }
 
-void SetExtraLibraryTexts() {
-#define ZV_GRAF_ASSIGN_TEXT(Name, Literal) Name = Literal;
-  ZV_GRAF_EXTRA_TEXTS(ZV_GRAF_ASSIGN_TEXT)
-#undef ZV_GRAF_ASSIGN_TEXT
-}
-
 void ReleaseLibraryTexts() {
 #define ZV_GRAF_CLEAR_TEXT(Name, Literal) Name.clear();
   ZV_GRAF_BASE_TEXTS(ZV_GRAF_CLEAR_TEXT)
-  ZV_GRAF_EXTRA_TEXTS(ZV_GRAF_CLEAR_TEXT)
 #undef ZV_GRAF_CLEAR_TEXT
   GrafMsgInvalidNativeFile.clear();
   GrafMsgWrongNativeFormat.clear();
@@ -48,3 +40,11 @@ void ReleaseLibraryTexts() {
   GrafMsgLibraryNotice.clear();
   NativeExtension.clear();
 }
+
+namespace {
+// The end of the texts' unit. Defined after the texts, so it is destroyed
+// before them: the release at program end finds them still there.
+struct TLibraryTextsEnd {
+  ~TLibraryTextsEnd() { ReleaseLibraryTexts(); }
+} GLibraryTextsEnd;
+}  // namespace

@@ -1,8 +1,11 @@
 // The chart library's texts: every message, caption, name and default text
 // it shows or uses lives in one program-wide variable, so a translation can
-// replace them in one place. SetLibraryTexts fills the base texts at start-up,
-// SetExtraLibraryTexts the texts of the further series, functions and tools;
-// ReleaseLibraryTexts empties both at program end.
+// replace them in one place. SetLibraryTexts fills the base texts at the chart
+// core's start-up and ReleaseLibraryTexts empties them (and NativeExtension)
+// at program end. The extended texts (the further series, functions and
+// tools) belong to the series library (zv_chartseries): it defines them, its
+// start-up fills them with SetExtraLibraryTexts and ReleaseExtraLibraryTexts
+// empties them at program end.
 //
 // Each X(Name, "literal") below declares `extern std::string Name`, filled
 // with the literal. \r (character 13) breaks a gallery caption into two lines,
@@ -527,6 +530,8 @@ extern std::string GrafMsgLibraryNotice;
 std::string NativeFilterFragment();
 
 void SetLibraryTexts();
-void SetExtraLibraryTexts();
-// Empties both groups and NativeExtension.
+// Empties the base texts and NativeExtension.
 void ReleaseLibraryTexts();
+// Defined by the series library.
+void SetExtraLibraryTexts();
+void ReleaseExtraLibraryTexts();

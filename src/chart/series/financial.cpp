@@ -35,6 +35,20 @@ TOHLCSeries::TOHLCSeries(TComponent* AOwner) : TCustomSeries(AOwner) {
   FOpenValues = new TChartValueList(this, "Open");
 }
 
+void TOHLCSeries::TakeValueList(TChartValueList* Own, TChartValueList* Value) {
+  // The general replace of a series' value list copies only the list's
+  // settings; a price or date list set from another series is meant to
+  // bring its prices or dates along, so the values are copied here first.
+  // Every list of the series holds one value per point: the own count stays,
+  // values beyond it are left out and points beyond the given list keep theirs.
+  if (Value && Value != Own) {
+    const int n = std::min(Own->Count(), Value->Count());
+    for (int i = 0; i < n; ++i) Own->StoreValue(i, Value->GetValue(i));
+    if (n > 0) NotifyDataChanged();
+  }
+  ReplaceValueList(Own, Value);
+}
+
 int TOHLCSeries::AddOHLCPoint(double Date, double Open, double High, double Low, double Close) {
   FHighValues->TempValue = High;
   FLowValues->TempValue = Low;

@@ -27,18 +27,22 @@ public:
   // Only a series of four prices can feed another.
   bool AcceptsSeriesAsSource(TChartSeries* Series) override { return dynamic_cast<TOHLCSeries*>(Series); }
 
+  // Setting one of the five lists takes the given list's values (as many as
+  // the series has points) and its settings; the list keeps its name.
   TChartValueList* DateValues() const { return FXValues; }
-  void SetDateValues(TChartValueList* Value) { ReplaceValueList(FXValues, Value); }
+  void SetDateValues(TChartValueList* Value) { TakeValueList(FXValues, Value); }
   TChartValueList* CloseValues() const { return FYValues; }
-  void SetCloseValues(TChartValueList* Value) { ReplaceValueList(FYValues, Value); }
+  void SetCloseValues(TChartValueList* Value) { TakeValueList(FYValues, Value); }
   TChartValueList* HighValues() const { return FHighValues; }
-  void SetHighValues(TChartValueList* Value) { ReplaceValueList(FHighValues, Value); }
+  void SetHighValues(TChartValueList* Value) { TakeValueList(FHighValues, Value); }
   TChartValueList* LowValues() const { return FLowValues; }
-  void SetLowValues(TChartValueList* Value) { ReplaceValueList(FLowValues, Value); }
+  void SetLowValues(TChartValueList* Value) { TakeValueList(FLowValues, Value); }
   TChartValueList* OpenValues() const { return FOpenValues; }
-  void SetOpenValues(TChartValueList* Value) { ReplaceValueList(FOpenValues, Value); }
+  void SetOpenValues(TChartValueList* Value) { TakeValueList(FOpenValues, Value); }
 
 protected:
+  void TakeValueList(TChartValueList* Own, TChartValueList* Value);
+
   TChartValueList* FHighValues;
   TChartValueList* FLowValues;
   TChartValueList* FOpenValues;

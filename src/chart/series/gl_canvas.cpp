@@ -47,8 +47,19 @@ struct TTextureEntry {
   int Height = 0;
   std::vector<uint8_t> Texels;
   GLuint Name = 0;
+  // A texture name means something only in the context that made it.
+  const TGLContext* Context = nullptr;
 };
 std::vector<TTextureEntry> gTextures;
+// The context a GL canvas made current last (a canvas leaves its context
+// current after a pass); null when that one went.
+const TGLContext* gCurrentContext = nullptr;
+
+// The entries of a context that goes: its textures go with it, and a later
+// context (perhaps at the same address) must not bind their names.
+void ForgetContextTextures(const TGLContext* context) {
+  std::erase_if(gTextures, [context](const TTextureEntry& e) { return e.Context == context; });
+}
 
 bool PowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -59,8 +70,12 @@ bool TGLCanvas::TextureRepeat = true;
 int CachedTextureCount() { return static_cast<int>(gTextures.size()); }
 
 void ClearTextureCache() {
+  // The names of the current context are given back, so that a canvas that
+  // keeps its context over many passes (a bitmap drawn again and again)
+  // does not pile up textures; a name of another context would delete that
+  // context's texture of the same number here, so those are only forgotten.
   for (TTextureEntry& e : gTextures)
-    if (e.Name && GL.glDeleteTextures) GL.glDeleteTextures(1, &e.Name);
+    if (e.Name && e.Context && e.Context == gCurrentContext && GL.glDeleteTextures) GL.glDeleteTextures(1, &e.Name);
   gTextures.clear();
 }
 
@@ -68,7 +83,10 @@ void ClearTextureCache() {
 
 TGLCanvas::TGLCanvas() = default;
 
-TGLCanvas::~TGLCanvas() { DestroyContext(); }
+TGLCanvas::~TGLCanvas() {
+  DestroyContext();
+  ClearTextureCache();
+}
 
 void TGLCanvas::DestroyContext() {
   // The lists go with the context; the quadric is GLU's own memory (the
@@ -76,9 +94,19 @@ void TGLCanvas::DestroyContext() {
   FFonts.clear();
   if (FQuadric && GL.gluDeleteQuadric) GL.gluDeleteQuadric(FQuadric);
   FQuadric = nullptr;
-  if (FContext) FContext->DoneCurrent();
+  if (FContext) {
+    ForgetContextTextures(FContext.get());
+    if (gCurrentContext == FContext.get()) gCurrentContext = nullptr;
+    FContext->DoneCurrent();
+  }
   FContext.reset();
   FLive = false;
+}
+
+bool TGLCanvas::MakeContextCurrent() {
+  if (!FContext->MakeCurrent()) return false;
+  gCurrentContext = FContext.get();
+  return true;
 }
 
 GLUquadric* TGLCanvas::Quadric() {
@@ -89,10 +117,8 @@ GLUquadric* TGLCanvas::Quadric() {
 void TGLCanvas::SetBufferedDisplay(bool value) {
   FBufferedDisplay = value;
   FAttached = nullptr;
-  if (FLive) {
-    DeleteFont();
-    ClearTextureCache();
-  }
+  DeleteFont();
+  ClearTextureCache();
 }
 
 bool TGLCanvas::CheckGLError() {
@@ -132,6 +158,9 @@ TRect TGLCanvas::PrepareDrawing(TCanvas* target, TView3DOptions* options, TColor
     FAttachedOptions = options;
     FOptions3D = options;
     DestroyContext();
+    // A bitmap's textures are not kept past its own passes.
+    FMemoryDC = target && target->IsMemoryCanvas();
+    if (FMemoryDC) ClearTextureCache();
     FContext = CreateGLRenderingContext(std::max(1, FWidth), std::max(1, FHeight));
     if (!FContext) {
       if (!FReported) {
@@ -143,7 +172,7 @@ TRect TGLCanvas::PrepareDrawing(TCanvas* target, TView3DOptions* options, TColor
       AttachCanvas(target);
       return rect;
     }
-    if (!FContext->MakeCurrent()) {
+    if (!MakeContextCurrent()) {
       DestroyContext();
       AttachCanvas(target);
       return rect;
@@ -180,7 +209,7 @@ TRect TGLCanvas::PrepareDrawing(TCanvas* target, TView3DOptions* options, TColor
     Check("LightModel");
   } else {
     FOptions3D = options;
-    if (!FContext->Resize(std::max(1, FWidth), std::max(1, FHeight)) || !FContext->MakeCurrent()) {
+    if (!FContext->Resize(std::max(1, FWidth), std::max(1, FHeight)) || !MakeContextCurrent()) {
       AttachCanvas(target);
       return rect;
     }
@@ -339,6 +368,7 @@ void TGLCanvas::FinishDrawing(TCanvas* target, TCanvas* rebind, const TRect& rec
   FLive = false;
   FPassOpen = false;
   AttachCanvas(rebind);
+  if (FMemoryDC) ClearTextureCache();
 }
 
 TPoint TGLCanvas::ProjectToWindow(double x, double y, double z) {
@@ -388,16 +418,17 @@ void TGLCanvas::SetPen(TPen* pen) {
     else if (pen->Style() == psDashDot) pattern = 0x55FF;
     GL.glLineStipple(1, pattern);
   }
-  GL.glLineWidth(static_cast<float>(std::max(1, pen->Width())));
+  // A bitmap's pass keeps the width the context has.
+  if (!FMemoryDC) GL.glLineWidth(static_cast<float>(std::max(1, pen->Width())));
   SetColor(pen->Color());
   Check("SetPen");
 }
 
 GLuint TGLCanvas::BitmapTexture(TBitmap* bitmap) {
-  if (!bitmap) return 0;
+  if (!bitmap || !FLive) return 0;
   const int w = bitmap->Width(), h = bitmap->Height();
   for (const TTextureEntry& e : gTextures)
-    if (e.Key == bitmap && e.Width == w && e.Height == h) return e.Name;
+    if (e.Key == bitmap && e.Width == w && e.Height == h && e.Context == FContext.get()) return e.Name;
   if (CachedTextureCount() >= MaxCachedTextures) return 0;
   GLint maxSize = 0;
   GL.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -408,6 +439,7 @@ GLuint TGLCanvas::BitmapTexture(TBitmap* bitmap) {
   e.Key = bitmap;
   e.Width = w;
   e.Height = h;
+  e.Context = FContext.get();
   // The caller's bitmap keeps its format: the texels come from a copy.
   TBitmap copy;
   copy.Assign(bitmap);
@@ -430,7 +462,7 @@ GLuint TGLCanvas::BitmapTexture(TBitmap* bitmap) {
   gTextures.push_back(std::move(e));
   TTextureEntry& entry = gTextures.back();
   GL.glBindTexture(GL_TEXTURE_2D, entry.Name);
-  Check("BindTexture");
+  Check("BinTexture");
   GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, TextureRepeat ? GL_REPEAT : GL_CLAMP);
   Check("TexParam1");
   GL.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, TextureRepeat ? GL_REPEAT : GL_CLAMP);
@@ -645,8 +677,10 @@ void TGLCanvas::GradientFill(const TRect& r, TColor startColor, TColor endColor,
     const int z = -GradientDepth();
     const TPoint p[4] = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
     for (int i = 0; i < 4; ++i) {
+      // The start and end colours take the canvas alpha; the mean between
+      // them is opaque.
       std::array<float, 4> c = *corners[i];
-      c[3] = Alpha;
+      if (corners[i] != &m) c[3] = Alpha;
       GL.glColor4fv(c.data());
       GL.glVertex3i(p[i].X, -p[i].Y, z);
     }

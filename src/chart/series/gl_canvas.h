@@ -28,11 +28,14 @@ public:
 };
 
 // Textures of bitmaps, shared by every GL canvas: at most 20, keyed by the
-// bitmap's identity and size; each holds its own texel copy.
+// bitmap's identity and size and kept with the context that made them (an
+// entry is used only in that context and goes when it goes); each holds its
+// own texel copy.
 constexpr int MaxCachedTextures = 20;
 int CachedTextureCount();
-// Frees the texel copies and deletes the texture names (while the context
-// that made them is current).
+// Empties the cache: frees the texel copies and gives back the names of the
+// context current now. Run at the end of a canvas, by SetBufferedDisplay, and
+// before and after each pass into a bitmap.
 void ClearTextureCache();
 
 class TGLCanvas : public TCanvas3D {
@@ -182,6 +185,8 @@ public:
   // Whether a context is made and current for this pass (GL may be called).
   bool Live() const { return FLive; }
   bool HasContext() const { return FContext != nullptr; }
+  // The context was made for a bitmap's canvas (a memory device context).
+  bool DrawsIntoBitmap() const { return FMemoryDC; }
   void DestroyContext();
   // Projection and model view as the last SetupProjection left them.
   const std::array<double, 16>& ModelViewMatrix() const { return FModelView; }
@@ -208,6 +213,7 @@ private:
   bool PenVisible() const;
   bool BrushVisible() const;
   void Vertex(double x, double y, double z) { GL.glVertex3d(x, -y, -z); }
+  bool MakeContextCurrent();
   void InitProjection();
   void InitModelView();
   void Fill(const TPoint& normal3, int);
@@ -220,6 +226,7 @@ private:
   TCanvas* FAttached = nullptr;
   TView3DOptions* FAttachedOptions = nullptr;
   bool FLive = false;
+  bool FMemoryDC = false;
   bool FIs3D = false;
   int FBackgroundMode = 1;
   unsigned FTextAlign = 0;

@@ -679,7 +679,8 @@ void TPieSeries::EndDrawValues() {
 }
 
 void TPieSeries::ExplodeBiggestSlice() {
-  if (FExplodeBiggest <= 0 || PointCount() == 0) return;
+  // Also with 0: setting ExplodeBiggest back puts the biggest slice back.
+  if (PointCount() == 0) return;
   int index = -1;
   if (FParentChart && FParentChart->MaxPointsPerPage() > 0 && FirstVisible >= 0) {
     for (int i = FirstVisible; i <= LastVisible && i < PointCount(); ++i)
@@ -713,8 +714,10 @@ int TPieSeries::MapValueIndex(int Row) {
 TBrushStyle TPieSeries::SliceBrushStyle(int Index) {
   const bool mono = FParentChart && FParentChart->Monochrome();
   // The six hatch styles (bsHorizontal .. bsDiagCross follow bsSolid and
-  // bsClear) in turn, so slices tell apart on a monochrome printer.
-  if (FUsePatterns || (mono && Index != -1)) return static_cast<TBrushStyle>((std::max(Index, 0) % 6) + 2);
+  // bsClear) in turn, so slices tell apart on a monochrome printer. Row -1
+  // (the whole series in a legend) comes out clear: the remainder keeps
+  // the sign of the index.
+  if (FUsePatterns || (mono && Index != -1)) return static_cast<TBrushStyle>((std::max(Index, -1) % 6) + 2);
   return bsSolid;
 }
 

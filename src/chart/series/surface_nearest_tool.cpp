@@ -199,13 +199,20 @@ void TSurfaceNearest::CheckBox6Click(TObject*) {
   if (CheckBox6->Checked()) SetToolColor(2, clNone);
 }
 
+namespace {
+// The unit's start-up ran and its end did not (see RegisterGridSeriesTypes).
+bool SurfaceToolUnitStarted = false;
+}  // namespace
+
 void RegisterSurfaceToolType() {
-  static const bool done = [] {
-    RegisterClass(&TSurfaceNearest::StaticClass());
-    RegisterToolTypes({&TSurfaceNearestTool::StaticClass()});
-    return true;
-  }();
-  (void)done;
+  if (SurfaceToolUnitStarted) return;
+  SurfaceToolUnitStarted = true;
+  RegisterClass(&TSurfaceNearest::StaticClass());
+  RegisterToolTypes({&TSurfaceNearestTool::StaticClass()});
 }
 
-void UnregisterSurfaceToolType() { UnregisterToolTypes({&TSurfaceNearestTool::StaticClass()}); }
+void UnregisterSurfaceToolType() {
+  if (!SurfaceToolUnitStarted) return;
+  SurfaceToolUnitStarted = false;
+  UnregisterToolTypes({&TSurfaceNearestTool::StaticClass()});
+}

@@ -511,7 +511,9 @@ void TCustom3DGridSeries::FillGridIndex(int First) {
     const double spanX = std::nearbyint(FXValues->MaxValue()) - x0 + 1;
     const double spanZ = std::nearbyint(FZValues->MaxValue()) - z0 + 1;
     if (n == 0) {
-      nx = nz = 0;
+      // No points: the extent of the empty lists (minimum and maximum 0),
+      // one column by one row.
+      nx = nz = 1;
     } else if (!(spanX >= 1 && spanZ >= 1) || (spanX + 1) * (spanZ + 1) > static_cast<double>(MaxGridCells)) {
       RefuseGrid(static_cast<int64_t>(std::min((spanX + 1) * (spanZ + 1), 9e18)));
       return;
@@ -537,8 +539,10 @@ void TCustom3DGridSeries::FillGridIndex(int First) {
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     std::sort(zs.begin(), zs.end());
     zs.erase(std::unique(zs.begin(), zs.end()), zs.end());
-    nx = static_cast<int>(xs.size());
-    nz = static_cast<int>(zs.size());
+    // The lists start with the smallest values, so even no points count one
+    // column and one row.
+    nx = std::max(1, static_cast<int>(xs.size()));
+    nz = std::max(1, static_cast<int>(zs.size()));
     InitGridIndex(nx, nz);
     if (FGridRefused) return;
     auto position = [](const std::vector<double>& v, double value) {

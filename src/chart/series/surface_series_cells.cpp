@@ -444,21 +444,28 @@ void TWaterFallSeries::ApplyGallery3D(bool Value) {
 
 // ============================================================================
 
+namespace {
+// The unit's start-up ran and its end did not: each runs once in turn, so
+// an end without a start (or a second one) takes away nothing another unit
+// registered.
+bool GridSeriesUnitStarted = false;
+}  // namespace
+
 void RegisterGridSeriesTypes() {
-  static const bool done = [] {
-    RegisterSeriesType(&TSurfaceSeries::StaticClass(), &GrafMsgExSurface, &GrafMsgEx3D, 1);
-    RegisterSeriesType(&TContourSeries::StaticClass(), &GrafMsgExContour, &GrafMsgEx3D, 1);
-    RegisterSeriesType(&TWaterFallSeries::StaticClass(), &GrafMsgExWaterFall, &GrafMsgEx3D, 1);
-    RegisterSeriesType(&TColorGridSeries::StaticClass(), &GrafMsgExColorGrid, &GrafMsgEx3D, 1);
-    RegisterSeriesType(&TVector3DSeries::StaticClass(), &GrafMsgExVector3D, &GrafMsgEx3D, 1);
-    RegisterSeriesType(&TTowerSeries::StaticClass(), &GrafMsgExTower, &GrafMsgEx3D, 1);
-    RegisterClasses({&TContourLevel::StaticClass(), &TContourLevels::StaticClass()});
-    return true;
-  }();
-  (void)done;
+  if (GridSeriesUnitStarted) return;
+  GridSeriesUnitStarted = true;
+  RegisterSeriesType(&TSurfaceSeries::StaticClass(), &GrafMsgExSurface, &GrafMsgEx3D, 1);
+  RegisterSeriesType(&TContourSeries::StaticClass(), &GrafMsgExContour, &GrafMsgEx3D, 1);
+  RegisterSeriesType(&TWaterFallSeries::StaticClass(), &GrafMsgExWaterFall, &GrafMsgEx3D, 1);
+  RegisterSeriesType(&TColorGridSeries::StaticClass(), &GrafMsgExColorGrid, &GrafMsgEx3D, 1);
+  RegisterSeriesType(&TVector3DSeries::StaticClass(), &GrafMsgExVector3D, &GrafMsgEx3D, 1);
+  RegisterSeriesType(&TTowerSeries::StaticClass(), &GrafMsgExTower, &GrafMsgEx3D, 1);
+  RegisterClasses({&TContourLevel::StaticClass(), &TContourLevels::StaticClass()});
 }
 
 void UnregisterGridSeriesTypes() {
+  if (!GridSeriesUnitStarted) return;
+  GridSeriesUnitStarted = false;
   UnregisterSeriesTypes({&TSurfaceSeries::StaticClass(), &TContourSeries::StaticClass(),
                          &TWaterFallSeries::StaticClass(), &TColorGridSeries::StaticClass(),
                          &TVector3DSeries::StaticClass(), &TTowerSeries::StaticClass()});

@@ -292,6 +292,8 @@ private:
   int BandDepth() const;
   void PaintBand();
   void LineDragged(TObject* Sender);
+  void LineDragEnded(TColorLineTool* Sender);
+  void TakeLineValues();
 
   TColor FColor = clWhite;
   TCursor FCursor = crDefault;

@@ -245,9 +245,7 @@ std::unique_ptr<TColorLineTool> TColorBandTool::NewLine() {
   line->SetActive(false);
   line->SetDragRepaint(true);
   line->OnDragLine = [this](TObject* Sender) { LineDragged(Sender); };
-  line->OnBandEndDrag = [this](TColorLineTool* Sender) {
-    if (!Sender->DragRepaint()) LineDragged(Sender);
-  };
+  line->OnBandEndDrag = [this](TColorLineTool* Sender) { LineDragEnded(Sender); };
   line->Pen()->OnChange = [this](TObject* Sender) { PartChanged(Sender); };
   return line;
 }
@@ -255,9 +253,20 @@ std::unique_ptr<TColorLineTool> TColorBandTool::NewLine() {
 std::string TColorBandTool::ToolTypeName() const { return GrafMsgExColorBand; }
 
 void TColorBandTool::LineDragged(TObject* Sender) {
-  auto* line = static_cast<TColorLineTool*>(Sender);
-  if (line == FStartLine.get()) SetStartValue(line->Value());
-  else SetEndValue(line->Value());
+  // A line that repaints while dragged takes the band with it; one drawn in
+  // XOR moves alone and the band follows at the end of the drag.
+  if (static_cast<TColorLineTool*>(Sender)->DragRepaint()) TakeLineValues();
+}
+
+void TColorBandTool::LineDragEnded(TColorLineTool* Sender) {
+  if (!Sender->DragRepaint()) TakeLineValues();
+}
+
+void TColorBandTool::TakeLineValues() {
+  // Both read first: each setter puts both lines back on the band's values.
+  const double start = FStartLine->Value(), end = FEndLine->Value();
+  SetStartValue(start);
+  SetEndValue(end);
 }
 
 void TColorBandTool::SyncLines() {
@@ -435,8 +444,10 @@ ZV_CLASS_IMPL(TGridBandTool, TGrafCustomToolAxis)
 
 void TGridBandTool::DeclareProperties(TClassInfo& c) {
   using T = TGridBandTool;
-  c.Object<T, TChartBrush>("Band1", &T::Band1, [](T* t, TChartBrush* b) { t->Band1()->TChartBrush::Assign(b); });
-  c.Object<T, TChartBrush>("Band2", &T::Band2, [](T* t, TChartBrush* b) { t->Band2()->TChartBrush::Assign(b); });
+  // A band set from another grid band brush takes its back colour, gradient
+  // and transparency too.
+  c.Object<T, TChartBrush>("Band1", &T::Band1, [](T* t, TChartBrush* b) { t->Band1()->Assign(b); });
+  c.Object<T, TChartBrush>("Band2", &T::Band2, [](T* t, TChartBrush* b) { t->Band2()->Assign(b); });
 }
 
 TGridBandTool::TGridBandTool(TComponent* AOwner) : TGrafCustomToolAxis(AOwner) {

@@ -186,7 +186,9 @@ void TAnnotationTool::SetTop(int Value) {
 
 void TAnnotationTool::CalcLayout(int& Lines, int& X, int& Y, TRect& Box) {
   std::string text = GetText();
-  if (text.empty()) text = " ";
+  // One blank: an empty annotation keeps a line's height. (Appended, not
+  // assigned: GCC 12 warns falsely about the copy of a literal here.)
+  if (text.empty()) text.push_back(' ');
   TCanvas3D* canvas = FParentChart->PanelCanvas();
   canvas->ApplyFont(FShape->Font());
   int textW = 0, textH = 0;

@@ -954,6 +954,8 @@ TCanvas::~TCanvas() = default;
 
 TCanvasKind TCanvas::Kind() const { return FImpl->Kind; }
 
+bool TCanvas::IsMemoryCanvas() const { return FImpl->Kind == ckRaster && FImpl->Bitmap != nullptr; }
+
 int TCanvas::DeviceWidth() const {
   auto& I = *FImpl;
   if (I.Kind == ckRaster && I.ExtImage && I.ExtImage->isNull() && I.SurfaceSize) return I.SurfaceSize().width();

@@ -420,6 +420,9 @@ public:
 
   TCanvasKind Kind() const;
   bool HandleAllocated() const { return Kind() != ckNone; }
+  // Bound to a bitmap's pixels (what the window system calls a memory
+  // device context), not to a window, a printer or a metafile.
+  bool IsMemoryCanvas() const;
   // Size of the surface in device pixels.
   int DeviceWidth() const;
   int DeviceHeight() const;

@@ -2,6 +2,10 @@
 // and point symbols and callouts.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
+#include <vector>
+
 #include "chart/core/testseries.h"
 #include "platform/ui/exchange/streaming.h"
 
@@ -248,6 +252,51 @@ TEST(Pointer, MarginsAndSizeChecks) {
     EXPECT_STREQ(e.what(), "Pointer size must be greater than zero");
   }
   EXPECT_EQ(p.VertSize(), 4);
+}
+
+// A pointer's gradient fills the shape inside the pen's width whether the pen
+// is drawn or not: flat shapes clipped to a box from (left + width, top +
+// width) to (right, bottom), a rectangle in a rotated 3D view as the box less
+// the width at right and bottom, projected.
+TEST(Pointer, GradientInsideThePensWidthShownOrHidden) {
+  struct Case {
+    const char* Name;
+    TSeriesPointerStyle Style;
+    bool Rotated3D;
+    const char* Clip;  // the clip of the shape's fill, when it is a box
+  };
+  const Case cases[] = {{"rectangle", psRectangle, false, "ClipToRect(48,48,54,54)"},
+                        {"circle", psCircle, false, "ClipToEllipse(48,48,54,54,0)"},
+                        {"triangle", psTriangle, false, nullptr},
+                        {"left triangle", psLeftTriangle, false, nullptr},
+                        {"rectangle in a rotated view", psRectangle, true, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPointerScene s;
+    if (c.Rotated3D) {
+      s.chart->SetView3D(true);
+      s.chart->View3DOptions()->SetOrthogonal(false);
+      s.rec->StartPass(s.chart->View3DOptions(), true, Rect(0, 0, 400, 250), 20);
+    }
+    s.pointer->Gradient()->SetVisible(true);
+    s.pointer->Pen()->SetWidth(2);
+    // What the gradient fills: its clips and its fills.
+    auto fill = [&](bool penShown) {
+      s.pointer->Pen()->SetVisible(penShown);
+      s.rec->Clear();
+      s.pointer->DrawShapeAt(s.rec, c.Rotated3D, 50, 50, 4, 4, clRed, c.Style);
+      std::vector<std::string> parts;
+      for (const std::string& e : s.rec->Log(INT_MAX))
+        if (e.rfind("Clip", 0) == 0 || e.rfind("GradientFill", 0) == 0) parts.push_back(e);
+      return parts;
+    };
+    const std::vector<std::string> shown = fill(true);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(fill(false), shown);
+    if (c.Clip) {
+      EXPECT_EQ(shown.front(), c.Clip);
+    }
+  }
 }
 
 TEST(Pointer, TransparencyBlendsTheShape) {

@@ -1,4 +1,4 @@
-// Tests of the chart library's texts: native file texts, the listed literals, filling and releasing.
+// Tests of the chart library's base texts: the native file texts and the listed literals.
 #include <gtest/gtest.h>
 
 #include "chart/core/canvas_routines.h"
@@ -12,7 +12,6 @@ protected:
   void TearDown() override {
     NativeExtension = "grf";
     SetLibraryTexts();
-    SetExtraLibraryTexts();
   }
 };
 
@@ -48,39 +47,23 @@ TEST_F(LibraryTexts, LiteralsAsListed) {
       {GrafMsgLine, "Line"},
       {GrafMsgGalleryLine, "Line"},
       {GrafMsgSubFoot, "SubFoot"},
-      {GrafMsgExPolar, "Polar"},
-      {GrafMsgExRotationDElevationD, "Rotation: %d\xC2\xB0 Elevation: %d\xC2\xB0"},
-      {GrafMsgExZoomD, "Zoom: %d %%"},
-      {GrafMsgExISOSurface, "ISOSurface"},
   };
   for (const TCase& c : cases) EXPECT_EQ(c.Text, c.Expected);
   // A caption broken with a carriage return keeps it.
   EXPECT_NE(GrafMsgHorizontalBar.find('\r'), std::string::npos);
 }
 
-TEST_F(LibraryTexts, EveryTextIsFilledAndReleasedAtTheEnd) {
-  int base = 0, extra = 0;
+TEST_F(LibraryTexts, EveryBaseTextIsFilledAsListed) {
+  int base = 0;
 #define ZV_COUNT_BASE(Name, Literal) \
   ++base; \
   EXPECT_EQ(Name, Literal) << #Name;
-#define ZV_COUNT_EXTRA(Name, Literal) \
-  ++extra; \
-  EXPECT_EQ(Name, Literal) << #Name;
   ZV_GRAF_BASE_TEXTS(ZV_COUNT_BASE)
-  ZV_GRAF_EXTRA_TEXTS(ZV_COUNT_EXTRA)
 #undef ZV_COUNT_BASE
-#undef ZV_COUNT_EXTRA
   // 271 literal base texts; with the four built from the extension and the
   // notice the base group has 276.
   EXPECT_EQ(base, 271);
   EXPECT_FALSE(GrafMsgLibraryNotice.empty());
-  EXPECT_GE(extra, 219);
-
-  ReleaseLibraryTexts();
-  EXPECT_TRUE(NativeExtension.empty());
-  EXPECT_TRUE(GrafMsgTest.empty());
-  EXPECT_TRUE(GrafMsgNativeFilter.empty());
-  EXPECT_TRUE(GrafMsgExPolar.empty());
 }
 
 }  // namespace

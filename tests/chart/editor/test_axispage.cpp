@@ -195,6 +195,37 @@ TEST_F(AxisPageTest, LogarithmicBaseKeepsTheCurrentBaseForUnusableTexts) {
   EXPECT_FALSE(e->Enabled());
 }
 
+// Filling the scales, and switching logarithmic scaling, enable "e" with the
+// base box whether it is ticked or not; only typing the base disables a
+// ticked "e" (above).
+TEST_F(AxisPageTest, TheEBoxIsEnabledWithTheBaseBoxWhenFilled) {
+  struct Case {
+    bool Logarithmic;
+    double Base;
+    bool Ticked, Enabled;
+  };
+  const double e = std::exp(1.0);
+  const Case cases[] = {
+      {false, 10, false, false}, {true, 10, false, true}, {true, e, true, true}, {false, e, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Logarithmic << " base " << c.Base);
+    Chart->LeftAxis()->SetLogarithmic(c.Logarithmic);
+    Chart->LeftAxis()->SetLogarithmicBase(c.Base);
+    TFormGrafAxis* page = Open(Chart->LeftAxis());
+    auto* box = Find<TCheckBox>(page, "LogE");
+    EXPECT_EQ(Find<TControl>(page, "ELogBase")->Enabled(), c.Logarithmic);
+    EXPECT_EQ(box->Checked(), c.Ticked);
+    EXPECT_EQ(box->Enabled(), c.Enabled);
+    // Switched by the user: the same enabling.
+    Find<TCheckBox>(page, "CBLogarithmic")->SetChecked(!c.Logarithmic);
+    EXPECT_EQ(box->Enabled(), !c.Logarithmic);
+    Find<TCheckBox>(page, "CBLogarithmic")->SetChecked(c.Logarithmic);
+    delete page;
+  }
+  Chart->LeftAxis()->SetLogarithmic(false);
+  Chart->LeftAxis()->SetLogarithmicBase(10);
+}
+
 TEST_F(AxisPageTest, RangeEndsThroughTheirDialog) {
   AddLine(*Chart, "Line", {1, 5, 3});
   TFormGrafAxis* page = Open(Chart->LeftAxis());

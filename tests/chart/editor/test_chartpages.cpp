@@ -239,6 +239,31 @@ TEST_F(ChartPagesTest, PageNumberBoxCreatesTheToolOnce) {
   PageNumToolClass = nullptr;
 }
 
+// "Show Page Number" is ticked when any page-number tool of the chart is
+// active, not only the first.
+TEST_F(ChartPagesTest, PageNumberBoxShowsWhetherAnyPageNumberToolIsActive) {
+  PageNumToolClass = &TMarksTipTool::StaticClass();
+  struct Case {
+    std::vector<bool> Tools;  // page-number tools in list order, active or not
+    bool Ticked;
+  };
+  const Case cases[] = {{{}, false}, {{true}, true}, {{false}, false}, {{false, true}, true}, {{false, false}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Tools.size() << " tools");
+    Chart->Tools()->Clear();
+    for (bool active : c.Tools) {
+      auto* tool = new TMarksTipTool(Host.get());
+      tool->SetActive(active);
+      Chart->Tools()->AddTool(tool);
+    }
+    TFormGrafPage* page = Embed(new TFormGrafPage(Host.get(), Chart));
+    EXPECT_EQ(Find<TCheckBox>(page, "CBPageNum")->Checked(), c.Ticked);
+    delete page;
+  }
+  Chart->Tools()->Clear();
+  PageNumToolClass = nullptr;
+}
+
 // ---- Walls ----------------------------------------------------------------------
 
 TEST_F(ChartPagesTest, WallPageEditsOneWallAtATime) {

@@ -1,6 +1,7 @@
 // What the element editors do beyond storing a value: their enabling rules,
-// the tabs they add once, the shapes of the map editor, the numbers typed
-// half-way and the pictures too big for a colour grid.
+// the tabs they add once, the shapes of the map editor and the pictures too
+// big for a colour grid (numbers typed into their boxes: the further series'
+// editor tests, with the volume pipe's).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,60 +233,6 @@ TEST_F(EditorPartsTest, ContourEditorMakesNoLevelsOfItsOwn) {
   Find<TEdit>(form, "SENum")->SetText("4");
   EXPECT_EQ(contour->Levels()->Count(), 4);
   EXPECT_TRUE(Find<TControl>(form, "EValue")->Enabled());
-}
-
-// The pie's other-slice value, a map shape's Z and a contour level are read
-// strictly at every change of their box, not first when it is left: a text
-// that is no number raises the conversion error at once and changes nothing.
-TEST_F(EditorPartsTest, TypedNumbersRaiseTheConversionErrorAsSoonAsTheyAreTyped) {
-  auto* pie = Add<TPieSeries>("Pie");
-  pie->OtherSlice()->SetValue(4);
-  auto* pieForm = Open<TPieSeriesEditor>(pie);
-  Find<TComboBox>(pieForm, "CBOther")->UserSelected(poBelowValue);
-  auto* map = Add<TMapSeries>("Map");
-  map->Shapes()->AddPolygon()->SetZ(4);
-  auto* mapForm = Open<TMapSeriesEditor>(map);
-  auto* contour = Add<TContourSeries>("Contour");
-  contour->SetAutomaticLevels(false);
-  contour->Levels()->AddLevel(clRed, 4);
-  auto* contourForm = Open<TContourSeriesEditor>(contour);
-
-  struct Case {
-    const char* Name;
-    TEdit* Edit;
-    std::function<double()> Value;
-    bool EmptyRaises;  // the pie leaves an empty box alone
-  };
-  const Case cases[] = {
-      {"pie other slice", Find<TEdit>(pieForm, "EOtherValue"), [&] { return pie->OtherSlice()->Value(); }, false},
-      {"map shape Z", Find<TEdit>(mapForm, "EditZ"), [&] { return map->Shapes()->Polygon(0)->Z(); }, true},
-      {"contour level", Find<TEdit>(contourForm, "EValue"), [&] { return contour->Levels()->GetLevel(0)->UpToValue(); },
-       true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Name);
-    ASSERT_EQ(c.Value(), 4);
-    for (const char* text : {"-", "1.2.3", "4,5"}) {
-      SCOPED_TRACE(text);
-      EXPECT_THROW(c.Edit->SetText(text), EConvertError);
-      EXPECT_EQ(c.Value(), 4);
-    }
-    if (c.EmptyRaises) EXPECT_THROW(c.Edit->SetText(""), EConvertError);
-    else EXPECT_NO_THROW(c.Edit->SetText(""));
-    EXPECT_EQ(c.Value(), 4);
-    EXPECT_NO_THROW(c.Edit->SetText("-2.5"));
-    EXPECT_EQ(c.Value(), -2.5);
-    // Typed, the error reaches the user as a message at the key press; the
-    // value stays, and leaving the box reports nothing more.
-    TDialogResponder dialogs;
-    c.Edit->SetFocus();
-    guitest::TypeText(c.Edit, "x");
-    EXPECT_EQ(dialogs.Count(), 1u);
-    EXPECT_TRUE(dialogs.Saw("'-2.5x'"));
-    if (c.Edit->OnExit) c.Edit->OnExit(c.Edit);
-    EXPECT_EQ(dialogs.Count(), 1u);
-    EXPECT_EQ(c.Value(), -2.5);
-  }
 }
 
 TEST_F(EditorPartsTest, ColourGridTakesAPictureAndRefusesOneTooBigForItsGrid) {

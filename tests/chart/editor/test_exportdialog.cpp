@@ -3,11 +3,15 @@
 // format taken from the chosen filter, and a mailed export's private file.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 
 #include "chart/core/editor_controls.h"
+#include "chart/core/texts.h"
 #include "chart/editor/editortest.h"
+#include "chart/editor/export_print/chart_image.h"
 #include "chart/editor/export_print/export_dialog.h"
 #include "chart/editor/export_print/export_formats.h"
 #include "chart/editor/export_print/metafile_format.h"
@@ -157,6 +161,85 @@ TEST_F(ExportDialog, DataSaveTakesOnlyTheFormatFromTheFilter) {
   form->BSave->Click();
   EXPECT_EQ(form->RGText->ItemIndex(), 2);
   EXPECT_NE(TTempDir::Read(dir.File("table.htm")).find("<table"), std::string::npos);
+}
+
+// The file dialogs of the chart windows take the native extension and their
+// filter texts from the library's texts: another extension or translated
+// filters reach the export dialog's native and data saves, its mailed
+// native file and the save-chart dialog.
+TEST_F(ExportDialog, FileDialogsTakeTheExtensionAndFiltersFromTheTexts) {
+  NativeExtension = "zch";
+  SetLibraryTexts();
+  GrafMsgXMLFilesXmlXml = "XML-Dateien (*.xml)|*.xml";
+  GrafMsgExGrafChartProFiles = "Diagramme";
+  auto dialog = std::make_unique<TGrafExportForm>(nullptr);
+  dialog->SetTag(reinterpret_cast<intptr_t>(chart.get()));
+  dialog->Show();
+  TTempDir dir;
+  struct Case {
+    const char* Name;
+    std::function<std::string()> Run;  // what the dialog shows or writes
+    std::string Expected;
+  };
+  const Case cases[] = {
+      {"native save filter",
+       [&] {
+         dialog->PageControl1->SetActivePage(dialog->TabNative);
+         guitest::TCommonDialogResponder files;
+         Answer(files, dir.File("chart.grf"));
+         dialog->BSave->Click();
+         return seen.Filter + " " + seen.DefaultExt;
+       },
+       "GrafChart files (*.zch)|*.zch zch"},
+      {"native save file", [&] { return std::string(FileExists(dir.File("chart.zch")) ? "chart.zch" : "none"); },
+       "chart.zch"},
+      {"data save filter",
+       [&] {
+         dialog->PageControl1->SetActivePage(dialog->TabData);
+         guitest::TCommonDialogResponder files;
+         Answer(files, dir.File("data.txt"));
+         dialog->BSave->Click();
+         return seen.Filter.substr(seen.Filter.find("XML"), 25);
+       },
+       "XML-Dateien (*.xml)|*.xml"},
+      {"mailed native file",
+       [&] {
+         dialog->PageControl1->SetActivePage(dialog->TabNative);
+         std::string mailed;
+         TMailHandler previous = SetMailHandler([&](const std::string&, const std::string& f) {
+           mailed = f;
+           return 0;
+         });
+         dialog->BSend->Click();
+         SetMailHandler(previous);
+         return ExtractFileExt(mailed);
+       },
+       ".zch"},
+      {"save-chart dialog",
+       [&] {
+         guitest::TCommonDialogResponder files;
+         std::string filter, ext;
+         files.Do([&](TCommonDialog* d) {
+           auto* save = static_cast<TSaveDialog*>(d);
+           filter = save->Filter;
+           ext = save->DefaultExt;
+           return false;
+         });
+         std::string chosen;
+         SaveChartDialog(chart.get(), chosen);
+         return filter.substr(0, filter.find('|', filter.find('|') + 1)) + " " + ext;
+       },
+       "Diagramme (*.zch)|*.zch zch"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Run(), c.Expected);
+  }
+  dialog->Hide();
+  dialog.reset();
+  NativeExtension = "grf";
+  SetLibraryTexts();
+  SetExtraLibraryTexts();
 }
 
 // The mail program may read the attachment after xdg-email has returned, so a

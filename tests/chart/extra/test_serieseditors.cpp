@@ -18,6 +18,8 @@
 #include "chart/editor/attribute_editors/gradient_editor.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/pages/series_page.h"
+#include "chart/editor/series_editors/contour_series_editor.h"
+#include "chart/editor/series_editors/map_series_editor.h"
 #include "chart/editor/series_editors/pie_series_editor.h"
 #include "chart/editor/series_editors/pointer_editor.h"
 #include "chart/extra/registration.h"
@@ -33,6 +35,9 @@
 #include "chart/extra/series_editors/donut_series_editor.h"
 #include "chart/extra/series_editors/gantt_series_editor.h"
 #include "chart/extra/series_editors/shape_series_editor.h"
+#include "chart/series/contour_series.h"
+#include "chart/series/map_series.h"
+#include "chart/series/pie_series.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/ranges.h"
@@ -159,6 +164,11 @@ TEST_F(SeriesEditorTest, ControlsChangeTheirProperties) {
   auto edit = [](const char* Name, const char* Text) -> Act {
     return [=](TCustomForm* f) { Type(Find<TEdit>(f, Name), Text); };
   };
+  // Typed over the box's whole text (a box read strictly at every change
+  // would refuse the empty text on the way).
+  auto replace = [](const char* Name, const char* Text) -> Act {
+    return [=](TCustomForm* f) { Find<TEdit>(f, Name)->SetText(Text); };
+  };
   auto check = [](const char* Name, bool On) -> Act {
     return [=](TCustomForm* f) { Find<TCheckBox>(f, Name)->SetChecked(On); };
   };
@@ -215,7 +225,7 @@ TEST_F(SeriesEditorTest, ControlsChangeTheirProperties) {
       {pyramidC, "colour each", check("CBColorEach", false), [](TChartSeries* s) { return s->ColorEachPoint(); }, 0},
       {donutC, "hole", edit("EDonut", "70"),
        [](TChartSeries* s) { return static_cast<TDonutSeries*>(s)->DonutPercent(); }, 70},
-      {pipeC, "cone", edit("Edit2", "45"), [=](TChartSeries* s) { return pipe(s)->ConePercent(); }, 45},
+      {pipeC, "cone", replace("Edit2", "45"), [=](TChartSeries* s) { return pipe(s)->ConePercent(); }, 45},
       {pipeC, "gradient off", check("CheckGradient", false),
        [=](TChartSeries* s) { return pipe(s)->Gradient()->Visible(); }, 0},
       {pipeC, "direction \"Left Right\"", choose("CBDirection", 1),
@@ -469,36 +479,78 @@ TEST_F(SeriesEditorTest, GanttPointerTabWithoutSizes) {
   delete f;
 }
 
-TEST_F(SeriesEditorTest, ConePercentKeepsItsValueWhileTheTextIsNoNumber) {
+TEST_F(SeriesEditorTest, ConePercentStepsByFive) {
   auto* pipe = Add<TVolumePipeSeries>();
   pipe->SetConePercent(40);
   TCustomForm* f = Open(pipe);
-  auto* edit = Find<TEdit>(f, "Edit2");
-  TDialogResponder dialogs;
-  struct Case {
-    const char* Typed;
-    int Cone;
-  };
-  for (const Case& c : {Case{"", 40}, Case{"x", 40}, Case{"-", 40}, Case{"2.5", 2}, Case{"55", 55},
-                        Case{"9999999999", 999999999}, Case{"0", 0}}) {
-    SCOPED_TRACE(c.Typed);
-    Type(edit, c.Typed);
-    EXPECT_EQ(pipe->ConePercent(), c.Cone);
-  }
-  EXPECT_EQ(dialogs.Count(), 0u);
+  Find<TEdit>(f, "Edit2")->SetText("0");
   // The up-down steps by 5.
   Find<TUpDown>(f, "UpDown1")->Press(btNext);
   EXPECT_EQ(pipe->ConePercent(), 5);
-  // A text that is still no number when the box is left is reported, and
-  // the cone keeps its value; an empty box is not an error.
-  editorhost::TypeAndLeave(edit, "3x");
-  EXPECT_EQ(pipe->ConePercent(), 5);
-  EXPECT_EQ(dialogs.Count(), 1u);
-  EXPECT_TRUE(dialogs.Saw("'3x' is not a valid integer value"));
-  editorhost::TypeAndLeave(edit, "");
-  editorhost::TypeAndLeave(edit, "45");
-  EXPECT_EQ(pipe->ConePercent(), 45);
-  EXPECT_EQ(dialogs.Count(), 1u);
+}
+
+// The number boxes of the series editors (the pie's other-slice value, a map
+// shape's Z, a contour level, the volume pipe's cone percent) are read
+// strictly at every change, not first when the box is left: a text that is
+// no number raises the conversion error at once and changes nothing.
+TEST_F(SeriesEditorTest, TypedNumbersRaiseTheConversionErrorAsSoonAsTheyAreTyped) {
+  auto* pie = Add<TPieSeries>();
+  pie->OtherSlice()->SetValue(4);
+  auto* pieForm = Open<TPieSeriesEditor>(pie);
+  Find<TComboBox>(pieForm, "CBOther")->UserSelected(poBelowValue);
+  auto* map = Add<TMapSeries>();
+  map->Shapes()->AddPolygon()->SetZ(4);
+  auto* mapForm = Open<TMapSeriesEditor>(map);
+  auto* contour = Add<TContourSeries>();
+  contour->SetAutomaticLevels(false);
+  contour->Levels()->AddLevel(clRed, 4);
+  auto* contourForm = Open<TContourSeriesEditor>(contour);
+  auto* pipe = Add<TVolumePipeSeries>();
+  pipe->SetConePercent(4);
+  TCustomForm* pipeForm = Open(pipe);
+
+  struct Case {
+    const char* Name;
+    TEdit* Edit;
+    std::function<double()> Value;
+    bool EmptyRaises;    // the pie leaves an empty box alone
+    const char* Number;  // a text the box reads, and its value
+    double Read;
+  };
+  const Case cases[] = {
+      {"pie other slice", Find<TEdit>(pieForm, "EOtherValue"), [&] { return pie->OtherSlice()->Value(); }, false,
+       "-2.5", -2.5},
+      {"map shape Z", Find<TEdit>(mapForm, "EditZ"), [&] { return map->Shapes()->Polygon(0)->Z(); }, true, "-2.5",
+       -2.5},
+      {"contour level", Find<TEdit>(contourForm, "EValue"), [&] { return contour->Levels()->GetLevel(0)->UpToValue(); },
+       true, "-2.5", -2.5},
+      // An integer: a fraction is no number here.
+      {"volume pipe cone percent", Find<TEdit>(pipeForm, "Edit2"), [&] { return pipe->ConePercent(); }, true, "55", 55},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_EQ(c.Value(), 4);
+    for (const char* text : {"-", "1.2.3", "4,5", c.Read == 55 ? "2.5" : "x"}) {
+      SCOPED_TRACE(text);
+      EXPECT_THROW(c.Edit->SetText(text), EConvertError);
+      EXPECT_EQ(c.Value(), 4);
+    }
+    if (c.EmptyRaises) EXPECT_THROW(c.Edit->SetText(""), EConvertError);
+    else EXPECT_NO_THROW(c.Edit->SetText(""));
+    EXPECT_EQ(c.Value(), 4);
+    EXPECT_NO_THROW(c.Edit->SetText(c.Number));
+    EXPECT_EQ(c.Value(), c.Read);
+    // Typed, the error reaches the user as a message at the key press; the
+    // value stays, and leaving the box reports nothing more.
+    TDialogResponder dialogs;
+    c.Edit->SetFocus();
+    guitest::TypeText(c.Edit, "x");
+    EXPECT_EQ(dialogs.Count(), 1u);
+    EXPECT_TRUE(dialogs.Saw("'" + std::string(c.Number) + "x'"));
+    if (c.Edit->OnExit) c.Edit->OnExit(c.Edit);
+    EXPECT_EQ(dialogs.Count(), 1u);
+    EXPECT_EQ(c.Value(), c.Read);
+  }
 }
 
 TEST_F(SeriesEditorTest, PipeBrushBackClear) {

@@ -8,6 +8,7 @@
 
 #include <any>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -428,6 +429,72 @@ TEST(SelectorTool, ASeriesOfAThousandPointsShowsAboutTwentyHandles) {
   ASSERT_EQ(sel->Part().Part, cpSeries);
   s.chart.Pass();
   EXPECT_EQ(sel->HandleCentres().size(), 21u);  // every 49th of 0..999
+}
+
+// In a 3D chart the handles stand at the depth of what they mark: the back
+// wall's at the chart's whole depth (behind every series), a series' points'
+// at that series' middle depth, its marks' at the marks' depth.
+TEST(SelectorTool, HandlesInThreeDStandAtTheDepthOfWhatTheyMark) {
+  TToolScene s(5, false);
+  s.chart.SetView3D(true);
+  s.series->Marks()->SetVisible(true);
+  auto* front = new TLineSeries(&s.chart);
+  front->SetParentChart(&s.chart);
+  for (int i = 0; i < 5; ++i) front->AddXYPoint(i, 1);  // low, away from the top-left corner
+  auto* sel = s.Add<TSelectorTool>();
+  s.chart.Pass();
+  ASSERT_GT(s.chart.DepthWidth(), s.chart.SeriesWidth3D) << "two depth slots";
+  struct Case {
+    const char* Name;
+    std::function<TPoint()> Press;
+    TChartClickedPartStyle Part;
+    // The depth each handle must stand at (RectangleWithZ), or, for the
+    // back wall's flat handles, nothing: their centres are checked.
+    std::function<int()> Depth;
+  };
+  const Case cases[] = {
+      {"back wall",
+       [&] {
+         const TRect& r = s.chart.ChartArea;
+         return TPoint{r.Left + 6, r.Top + 6};
+       },
+       cpChartRect, nullptr},
+      // The line is hit where it is drawn: projected at the series' start depth.
+      {"series point",
+       [&] {
+         return s.chart.PanelCanvas()->ProjectXYZ(s.series->PointXPixel(2), s.series->PointYPixel(2), s.series->StartZ);
+       },
+       cpSeries, [&] { return s.series->MiddleZ; }},
+      {"series marks",
+       [&] {
+         const TRect box = s.series->Marks()->Positions()->PositionAt(2)->ToRect();
+         return Centre(box);
+       },
+       cpSeriesMarks, [&] { return s.series->Marks()->ZPosition; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TPoint p = c.Press();
+    Click(&s.chart, p.X, p.Y);
+    ASSERT_EQ(sel->Part().Part, c.Part);
+    s.chart.Rec->Clear();
+    s.chart.Pass();
+    ASSERT_FALSE(sel->HandleCentres().empty());
+    if (!c.Depth) {
+      const TRect& r = s.chart.ChartArea;
+      TCanvas3D* canvas = s.chart.PanelCanvas();
+      const int z = s.chart.DepthWidth();
+      const std::vector<TPoint> expected{canvas->ProjectXYZ(r.Left, r.Top, z), canvas->ProjectXYZ(r.Right, r.Top, z),
+                                         canvas->ProjectXYZ(r.Left, r.Bottom, z),
+                                         canvas->ProjectXYZ(r.Right, r.Bottom, z)};
+      EXPECT_EQ(sel->HandleCentres(), expected);
+      continue;
+    }
+    const auto handles = s.chart.Rec->CallsOf("RectangleWithZ", 0);
+    ASSERT_GE(handles.size(), sel->HandleCentres().size());
+    for (size_t i = handles.size() - sel->HandleCentres().size(); i < handles.size(); ++i)
+      EXPECT_EQ(handles[i].Args[4], c.Depth());
+  }
 }
 
 // ---- Extra legend ----------------------------------------------------------------------------------

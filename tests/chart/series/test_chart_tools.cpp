@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <string>
 
 #include "chart/core/golden.h"
 #include "chart/series/data_table_tool.h"
@@ -17,6 +18,7 @@
 #include "chart/series/tools.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/ui/application/classes.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/exchange/streaming.h"
 #include "support/gui/guitest.h"
@@ -380,6 +382,67 @@ TEST(ColorBandTool, DraggingTheStartEdgeMovesStartValue) {
   MouseUp(&t.chart, mbLeft, x + 40, y);
   EXPECT_EQ(band->EndValue(), 6);
   EXPECT_EQ(t.chart.Tools()->Count(), 1);  // the edge lines stay out of the chart's tools
+}
+
+// The band follows a dragged edge on every move when that edge repaints
+// while dragged; an edge drawn in XOR takes the band along only when the
+// drag ends.
+TEST(ColorBandTool, TheBandFollowsAnEdgeWhileDraggedOnlyWhenTheEdgeRepaints) {
+  struct Case {
+    bool Start;
+    bool DragRepaint;
+  };
+  for (const Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
+    SCOPED_TRACE(testing::Message() << (c.Start ? "start" : "end") << " edge, DragRepaint " << c.DragRepaint);
+    TToolChart t;
+    auto* band = t.Add<TColorBandTool>();
+    band->SetAxis(t.chart.BottomAxis());
+    band->SetStartValue(2);
+    band->SetEndValue(6);
+    band->SetResizeStart(c.Start);
+    band->SetResizeEnd(!c.Start);
+    TColorLineTool* edge = c.Start ? band->StartLine() : band->EndLine();
+    edge->SetDragRepaint(c.DragRepaint);
+    t.chart.Pass();
+    TChartAxis* axis = t.chart.BottomAxis();
+    auto value = [&] { return c.Start ? band->StartValue() : band->EndValue(); };
+    const double before = value();
+    const int x = axis->ValueToPixel(before), y = t.chart.ChartAreaCenterY;
+    MouseDown(&t.chart, mbLeft, x, y);
+    MouseMove(&t.chart, x - 15, y);
+    const double moved = axis->PixelToValue(x - 15);
+    EXPECT_NEAR(edge->Value(), moved, 1e-9);
+    if (c.DragRepaint) EXPECT_NEAR(value(), moved, 1e-9);
+    else EXPECT_EQ(value(), before);
+    MouseUp(&t.chart, mbLeft, x - 15, y);
+    EXPECT_NEAR(value(), moved, 1e-9);
+    // The other edge stays where it was.
+    EXPECT_EQ(c.Start ? band->EndValue() : band->StartValue(), c.Start ? 6 : 2);
+  }
+}
+
+// Band1 and Band2 set as published properties take the whole grid band
+// brush: back colour, gradient and transparency with the brush settings.
+TEST(GridBandTool, SettingABandTakesItsBackColourGradientAndTransparency) {
+  for (const char* name : {"Band1", "Band2"}) {
+    SCOPED_TRACE(name);
+    TGridBandTool tool(nullptr);
+    TGridBandBrush from;
+    from.SetColor(clYellow);
+    from.SetStyle(bsCross);
+    from.SetBackColor(clRed);
+    from.SetTransparency(40);
+    from.Gradient()->SetVisible(true);
+    from.Gradient()->SetStartColor(clBlue);
+    SetObjectProp(&tool, name, &from);
+    TGridBandBrush* band = std::string(name) == "Band1" ? tool.Band1() : tool.Band2();
+    EXPECT_EQ(band->Color(), clYellow);
+    EXPECT_EQ(band->Style(), bsCross);
+    EXPECT_EQ(band->BackColor(), clRed);
+    EXPECT_EQ(band->Transparency(), 40);
+    EXPECT_TRUE(band->Gradient()->Visible());
+    EXPECT_EQ(band->Gradient()->StartColor(), clBlue);
+  }
 }
 
 TEST(GridBandTool, PaintsAlternatingStripesBeforeTheGrid) {

@@ -711,16 +711,48 @@ namespace {
 
 TEST(OHLCSeries, ValueListsCopyAndDatesCanBeReplaced) {
   TSeriesTestChart chart;
-  auto* a = new TOHLCSeries(&chart);
-  auto* b = new TOHLCSeries(&chart);
-  for (TOHLCSeries* s : {a, b}) s->SetParentChart(&chart);
-  a->AddOHLCPoint(1, 1, 5, 0, 2);
-  b->AddOHLCPoint(1, 1, 9, 0, 2);
-  // Setting a list takes the other list's settings; the name stays.
-  b->HighValues()->SetDateTime(true);
-  a->SetHighValues(b->HighValues());
-  EXPECT_TRUE(a->HighValues()->DateTime());
-  EXPECT_EQ(a->HighValues()->Name(), "High");
+  // Setting any of the five lists from another series' list copies its
+  // values (as many as the series has points) and its settings; the list
+  // keeps its name.
+  struct Case {
+    const char* Name;
+    void (TOHLCSeries::*Set)(TChartValueList*);
+    TChartValueList* (TOHLCSeries::*Get)() const;
+  };
+  const Case cases[] = {{"Date", &TOHLCSeries::SetDateValues, &TOHLCSeries::DateValues},
+                        {"Close", &TOHLCSeries::SetCloseValues, &TOHLCSeries::CloseValues},
+                        {"High", &TOHLCSeries::SetHighValues, &TOHLCSeries::HighValues},
+                        {"Low", &TOHLCSeries::SetLowValues, &TOHLCSeries::LowValues},
+                        {"Open", &TOHLCSeries::SetOpenValues, &TOHLCSeries::OpenValues}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* a = new TOHLCSeries(&chart);
+    auto* b = new TOHLCSeries(&chart);
+    auto* one = new TOHLCSeries(&chart);
+    for (TOHLCSeries* s : {a, b, one}) s->SetParentChart(&chart);
+    a->AddOHLCPoint(1, 1, 5, 0, 2);
+    a->AddOHLCPoint(2, 2, 6, 1, 3);
+    b->AddOHLCPoint(10, 7, 9, 4, 8);
+    b->AddOHLCPoint(11, 6, 12, 3, 5);
+    one->AddOHLCPoint(20, 21, 22, 23, 24);
+    TChartValueList* from = (b->*c.Get)();
+    const bool dateTime = !from->DateTime();
+    from->SetDateTime(dateTime);
+    (a->*c.Set)(from);
+    TChartValueList* own = (a->*c.Get)();
+    EXPECT_NE(own, from);
+    EXPECT_EQ(own->Name(), c.Name);
+    EXPECT_EQ(own->DateTime(), dateTime);
+    ASSERT_EQ(own->Count(), 2);
+    EXPECT_EQ(own->GetValue(0), from->GetValue(0));
+    EXPECT_EQ(own->GetValue(1), from->GetValue(1));
+    // A shorter list gives what it has; the series keeps its two points.
+    (a->*c.Set)((one->*c.Get)());
+    ASSERT_EQ(own->Count(), 2);
+    EXPECT_EQ(own->GetValue(0), (one->*c.Get)()->GetValue(0));
+    EXPECT_EQ(own->GetValue(1), from->GetValue(1));
+    EXPECT_EQ(a->PointCount(), 2);
+  }
   // A handler moving every date to one day puts the week into one group;
   // the group keeps the stored date of its last point.
   const double monday = EncodeDate(2024, 1, 1);

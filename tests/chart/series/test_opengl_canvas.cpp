@@ -8,13 +8,16 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
 #include "chart/series/gl_canvas.h"
 #include "glshim.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/metafile.h"
 
 // Points in failure messages as (x, y).
 inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << ", " << p.Y << ")"; }
@@ -185,6 +188,22 @@ TEST(GLCanvas, ErrorsCarryTheLabelOfTheFailingGroup) {
        },
        "Cube"},
       {"glEnd", 1280, [](TGLCanvas& c) { c.LineTo(5, 5); }, "LineTo"},
+      // Binding a texture as it is made, and binding a made one to draw with.
+      {"glBindTexture", 1282,
+       [](TGLCanvas& c) {
+         TBitmap picture(8, 8);
+         c.BitmapTexture(&picture);
+       },
+       "BinTexture"},
+      {"glBindTexture", 1282,
+       [](TGLCanvas& c) {
+         TBitmap picture(8, 8);
+         glshim::FailAfter.clear();
+         c.BitmapTexture(&picture);
+         glshim::FailAfter = "glBindTexture";
+         c.EnableTexture(&picture);
+       },
+       "BindTexture"},
   };
   for (const Case& c : cases) {
     TShimCanvas s;
@@ -264,9 +283,14 @@ TEST(GLCanvas, GradientCornersByDirection) {
       EXPECT_EQ(glshim::CallsOf("glColor4fv").at(0), c.topLeft) << c.dir;
     }
   }
+  // Half transparent: the start and end corners take the canvas alpha, the
+  // mid colour stays opaque.
   TShimCanvas s;
+  s.canvas.Alpha = 0.5f;
   s.canvas.GradientFill(Rect(0, 0, 10, 10), clRed, clBlue, gdFromTopLeft, 50);
-  EXPECT_EQ(glshim::CallsOf("glColor4fv").at(1), "glColor4fv(0.5,0,0.5,1)");  // the mid colour
+  EXPECT_EQ(glshim::CallsOf("glColor4fv"),
+            (std::vector<std::string>{"glColor4fv(0,0,1,0.5)", "glColor4fv(0.5,0,0.5,1)", "glColor4fv(1,0,0,0.5)",
+                                      "glColor4fv(0.5,0,0.5,1)"}));
 }
 
 TEST(GLCanvas, TexturesPerBitmapOnACopyAndClearedWithTheirNames) {
@@ -294,6 +318,114 @@ TEST(GLCanvas, TexturesPerBitmapOnACopyAndClearedWithTheirNames) {
   ClearTextureCache();
   EXPECT_EQ(glshim::CallsOf("glDeleteTextures").size(), static_cast<size_t>(MaxCachedTextures));
   EXPECT_NE(s.canvas.BitmapTexture(&last), 0u);
+}
+
+// The pen's width is set on every target but a bitmap (a memory device
+// context), where the width the context has stays.
+TEST(GLCanvas, EveryTargetButABitmapTakesThePensWidth) {
+  glshim::Install();
+  TBitmap bitmap(40, 30);
+  TMetafile file;
+  TMetafileCanvas recorder(&file);
+  struct Case {
+    const char* Name;
+    TCanvas* Target;
+    bool Memory;
+  };
+  const Case cases[] = {{"bitmap", bitmap.Canvas(), true}, {"metafile", &recorder, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(c.Target->IsMemoryCanvas(), c.Memory);
+    TView3DOptions options(nullptr);
+    TGLCanvas canvas;
+    canvas.PrepareDrawing(c.Target, &options, clWhite, false, Rect(0, 0, 40, 30));
+    EXPECT_EQ(canvas.DrawsIntoBitmap(), c.Memory);
+    glshim::Log.clear();
+    canvas.CanvasPen()->SetWidth(3);
+    canvas.LineTo(10, 10);
+    EXPECT_EQ(glshim::CallsOf("glLineWidth"),
+              c.Memory ? std::vector<std::string>{} : std::vector<std::string>{"glLineWidth(3)"});
+    canvas.FinishDrawing(c.Target, nullptr, Rect(0, 0, 40, 30));
+  }
+  UnloadOpenGLLibraries();
+}
+
+// A texture name means something only in the context that made it: after
+// the canvas draws into another target (a new context), through other 3D
+// options, with buffering switched, or from another canvas, the brush
+// picture's texture is made again there, and the entries of a context that
+// went leave the cache. A bitmap's pass gives its textures back at its end.
+struct TTextureScene {
+  TTextureScene() { glshim::Install(); }
+  ~TTextureScene() {
+    canvas.reset();
+    other.reset();
+    ClearTextureCache();
+    UnloadOpenGLLibraries();
+  }
+  // One pass: true when the picture's texture had to be made.
+  bool Pass(TGLCanvas& c, TCanvas* target, TView3DOptions* o = nullptr) {
+    glshim::Log.clear();
+    c.PrepareDrawing(target, o ? o : &options, clWhite, false, Rect(0, 0, 64, 32));
+    EXPECT_NE(c.BitmapTexture(&picture), 0u);
+    const bool made = glshim::Called("glTexImage2D");
+    c.FinishDrawing(target, nullptr, Rect(0, 0, 64, 32));
+    return made;
+  }
+  TMetafile fileA, fileB;
+  TMetafileCanvas windowA{&fileA}, windowB{&fileB};
+  TBitmap exported{64, 32};
+  TView3DOptions options{nullptr}, otherOptions{nullptr};
+  TBitmap picture{8, 8};
+  std::unique_ptr<TGLCanvas> canvas = std::make_unique<TGLCanvas>();
+  std::unique_ptr<TGLCanvas> other;
+};
+
+TEST(GLCanvas, ATextureIsUsedOnlyInTheContextThatMadeIt) {
+  struct Case {
+    const char* Name;
+    std::function<bool(TTextureScene&)> Next;  // the next pass: was the texture made?
+    bool Made;
+    int Cached;      // entries after it
+    bool GivenBack;  // the pass deleted its texture names
+  };
+  const Case cases[] = {
+      {"the same window again", [](TTextureScene& s) { return s.Pass(*s.canvas, &s.windowA); }, false, 1, false},
+      {"another window", [](TTextureScene& s) { return s.Pass(*s.canvas, &s.windowB); }, true, 1, false},
+      {"other 3D options", [](TTextureScene& s) { return s.Pass(*s.canvas, &s.windowA, &s.otherOptions); }, true, 1,
+       false},
+      {"an export to a bitmap", [](TTextureScene& s) { return s.Pass(*s.canvas, s.exported.Canvas()); }, true, 0, true},
+      {"buffering switched",
+       [](TTextureScene& s) {
+         s.canvas->SetBufferedDisplay(false);
+         return s.Pass(*s.canvas, &s.windowA);
+       },
+       true, 1, false},
+      {"a new canvas after the first was freed",
+       [](TTextureScene& s) {
+         s.canvas.reset();
+         EXPECT_EQ(CachedTextureCount(), 0);
+         s.canvas = std::make_unique<TGLCanvas>();
+         return s.Pass(*s.canvas, &s.windowA);
+       },
+       true, 1, false},
+      {"a second canvas beside the first",
+       [](TTextureScene& s) {
+         s.other = std::make_unique<TGLCanvas>();
+         const bool made = s.Pass(*s.other, &s.windowB);
+         EXPECT_FALSE(s.Pass(*s.canvas, &s.windowA)) << "the first canvas keeps its own";
+         return made;
+       },
+       true, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTextureScene s;
+    ASSERT_TRUE(s.Pass(*s.canvas, &s.windowA));
+    EXPECT_EQ(c.Next(s), c.Made);
+    EXPECT_EQ(CachedTextureCount(), c.Cached);
+    EXPECT_EQ(glshim::Called("glDeleteTextures"), c.GivenBack);
+  }
 }
 
 TEST(GLCanvas, LightsAmbientAndShininess) {

@@ -315,6 +315,27 @@ TEST(Grid, ACopyFromAnotherGridTakesItsSizeAndIndex) {
   EXPECT_EQ(copy->ZValueAt(11), 3);
 }
 
+// A grid with no points counts one column and one row when its index is
+// rebuilt (the extent of empty value lists, or the lists of distinct values
+// that start with the smallest ones): an empty grid copied, regular or not,
+// gives NumXValues and NumZValues 1.
+TEST(Grid, AnEmptyGridCopiedCountsOneColumnAndOneRow) {
+  for (bool irregular : {false, true}) {
+    SCOPED_TRACE(irregular ? "irregular" : "regular");
+    TChart chart(nullptr);
+    auto* source = new TSurfaceSeries(&chart);
+    auto* copy = new TContourSeries(&chart);
+    source->SetParentChart(&chart);
+    copy->SetParentChart(&chart);
+    copy->SetIrregularGrid(irregular);
+    copy->SetDataSource(source);
+    EXPECT_EQ(copy->PointCount(), 0);
+    EXPECT_EQ(copy->NumXValues(), 1);
+    EXPECT_EQ(copy->NumZValues(), 1);
+    EXPECT_EQ(copy->GridIndex(1, 1), -1);
+  }
+}
+
 TEST(Gallery, SubStylesOfTheThreeDSeries) {
   auto names = [](TChartSeries* s) {
     std::vector<std::string> v;

@@ -341,6 +341,44 @@ TEST(PieDrawing, ExplodeBiggestTakesTheFirstOfEqualSlices) {
   EXPECT_EQ(s.pie->ExplodePercents()->ItemValue(2), 0);
 }
 
+// Each setting of ExplodeBiggest becomes the biggest slice's explode
+// percent, 0 too: setting it back puts the slice back in the pie.
+TEST(PieDrawing, ExplodeBiggestSetBackPutsTheBiggestSliceBack) {
+  TPieScene s({10, 40, 5});
+  s.chart.Pass();
+  const int whole = s.pie->RingBounds.Width();
+  for (int percent : {30, 0, 12, 0}) {
+    SCOPED_TRACE(percent);
+    s.pie->SetExplodeBiggest(percent);
+    EXPECT_EQ(s.pie->ExplodePercents()->ItemValue(1), percent);
+    // Only an exploded slice makes the circle shrink to give it room.
+    s.chart.Pass();
+    EXPECT_EQ(s.pie->RingBounds.Width() == whole, percent == 0) << s.pie->RingBounds.Width();
+  }
+}
+
+// A slice's brush: solid, or with patterns (or on a monochrome chart, but
+// not for the whole series' legend row -1) the six hatches in turn by
+// index; row -1 with patterns on comes out clear.
+TEST(PieDrawing, SliceBrushStyleByPatternsMonochromeAndIndex) {
+  struct Case {
+    bool Patterns, Mono;
+    int Index;
+    TBrushStyle Style;
+  };
+  const Case cases[] = {{false, false, 0, bsSolid},    {false, false, -1, bsSolid},    {true, false, 0, bsHorizontal},
+                        {true, false, 5, bsDiagCross}, {true, false, 6, bsHorizontal}, {true, false, -1, bsClear},
+                        {false, true, 1, bsVertical},  {false, true, -1, bsSolid},     {true, true, -1, bsClear}};
+  TPieScene s({1, 2, 3});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Patterns << c.Mono << " " << c.Index);
+    s.pie->SetUsePatterns(c.Patterns);
+    s.chart.SetMonochrome(c.Mono);
+    EXPECT_EQ(s.pie->SliceBrushStyle(c.Index), c.Style);
+  }
+  s.chart.SetMonochrome(false);
+}
+
 TEST(PieDrawing, PatternsDarkPensAndTheSeriesLegendRow) {
   TPieScene s({1, 2, 3});
   s.pie->SetUsePatterns(true);

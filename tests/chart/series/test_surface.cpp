@@ -2,7 +2,12 @@
 // with which colour, asserted on the recording canvas's log; the hit test.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "chart/core/chart.h"
+#include "chart/core/texts.h"
 #include "chart/core/utilities.h"
+#include "chart/series/surface_nearest_tool.h"
 #include "chart/series/surface_series.h"
 #include "seriestest.h"
 
@@ -217,6 +222,46 @@ TEST(Surface, RegisteredOnTheThreeDPage) {
     EXPECT_EQ(*t->GalleryPage, "3D");
   }
   EXPECT_EQ(*SeriesTypeRegistry()->EntryForClass(&TSurfaceSeries::StaticClass())->Description, "Surface");
+}
+
+// A unit's end takes its types out of the registry only after its start-up
+// put them in, and once: an end without a start leaves what another unit
+// registered, and a start after an end registers again.
+TEST(Surface, TheUnitsEndUndoesOnlyItsOwnStartUp) {
+  struct Case {
+    const char* Name;
+    void (*StartUp)();
+    void (*End)();
+    std::function<bool()> Registered;
+    std::function<void()> RegisterByHand;
+    std::function<void()> UnregisterByHand;
+  };
+  const Case cases[] = {
+      {"3D series", RegisterGridSeriesTypes, UnregisterGridSeriesTypes,
+       [] { return SeriesTypeRegistry()->EntryForClass(&TSurfaceSeries::StaticClass()) != nullptr; },
+       [] { RegisterSeriesType(&TSurfaceSeries::StaticClass(), &GrafMsgExSurface, &GrafMsgEx3D, 1); },
+       [] { UnregisterSeriesTypes({&TSurfaceSeries::StaticClass()}); }},
+      {"surface nearest tool", RegisterSurfaceToolType, UnregisterSurfaceToolType,
+       [] { return ToolTypeRegistry()->IndexOf(&TSurfaceNearestTool::StaticClass()) >= 0; },
+       [] { RegisterToolTypes({&TSurfaceNearestTool::StaticClass()}); },
+       [] { UnregisterToolTypes({&TSurfaceNearestTool::StaticClass()}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.StartUp();
+    c.StartUp();  // a second start changes nothing
+    ASSERT_TRUE(c.Registered());
+    c.End();
+    EXPECT_FALSE(c.Registered());
+    // Registered by someone else: an end without a start leaves it.
+    c.RegisterByHand();
+    c.End();
+    EXPECT_TRUE(c.Registered());
+    c.UnregisterByHand();
+    ASSERT_FALSE(c.Registered());
+    c.StartUp();
+    EXPECT_TRUE(c.Registered());
+  }
 }
 
 TEST(Surface, RefusedGridDrawsNothing) {

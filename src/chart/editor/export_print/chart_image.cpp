@@ -1,6 +1,7 @@
 // The chart image that makes chart files open as pictures, and the save-chart dialog.
 #include "chart/editor/export_print/chart_image.h"
 
+#include "chart/core/texts.h"
 #include "chart/editor/common/chart_file.h"
 #include "chart/editor/export_print/export_formats.h"
 #include "platform/rtl/stringlist.h"
@@ -64,8 +65,8 @@ void SaveChartDialog(TCustomChart* Chart, std::string& FileName) {
   FileName.clear();
   if (!Chart) return;
   TSaveDialog dialog(nullptr);
-  const std::string ext = GrafChartExtension;
-  dialog.Filter = "GrafChart Pro files (*." + ext + ")|*." + ext;
+  const std::string ext = NativeExtension;
+  dialog.Filter = GrafMsgExGrafChartProFiles + " (*." + ext + ")|*." + ext;
   dialog.Options = {ofOverwritePrompt, ofHideReadOnly};
   TStringList formats(true);  // owns the format objects
   FillPictureFormats(&dialog, Chart, &formats);
@@ -102,9 +103,19 @@ void DescribeChartImage() {
 }
 }  // namespace
 
+namespace {
+// The extension the format went in under: the texts may be gone (or
+// changed) when it is taken out again.
+std::string RegisteredChartExtension;
+}  // namespace
+
 void RegisterChartImageClasses() {
   DescribeChartImage();
-  TPicture::RegisterFileFormat(GrafChartExtension, "GrafChart", [] { return std::make_unique<TChartImage>(); });
+  RegisteredChartExtension = NativeExtension;
+  TPicture::RegisterFileFormat(RegisteredChartExtension, "GrafChart", [] { return std::make_unique<TChartImage>(); });
 }
 
-void UnregisterChartImageClasses() { TPicture::UnregisterFileFormat(GrafChartExtension); }
+void UnregisterChartImageClasses() {
+  if (!RegisteredChartExtension.empty()) TPicture::UnregisterFileFormat(RegisteredChartExtension);
+  RegisteredChartExtension.clear();
+}

@@ -1,5 +1,5 @@
 // Chart files as pictures: TChartImage holds a chart, so that chart files
-// ("grf") open wherever pictures are loaded; and the save-chart dialog that
+// (NativeExtension, "grf") open wherever pictures are loaded; and the save-chart dialog that
 // offers the chart file beside every registered picture format.
 #pragma once
 
@@ -41,14 +41,12 @@ private:
   mutable bool FOwnsChart = true;
 };
 
-// The native format's extension, without the point.
-inline const char* const GrafChartExtension = "grf";
-
 // Runs the save-chart dialog for the chart and writes the file chosen, as a
 // chart file (the first filter entry) or as the picture format of the entry
 // chosen. FileName comes back empty when the user cancelled.
 void SaveChartDialog(TCustomChart* Chart, std::string& FileName);
 
-// The "grf" picture format; removed again at shutdown.
+// The chart file's picture format, under NativeExtension as it is at
+// start-up; removed again at shutdown.
 void RegisterChartImageClasses();
 void UnregisterChartImageClasses();

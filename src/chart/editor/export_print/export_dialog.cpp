@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "chart/core/editor_controls.h"
+#include "chart/core/texts.h"
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/pen_dialog.h"
 #include "chart/editor/common/chart_file.h"
@@ -32,7 +33,6 @@
 using namespace editorbuild;
 
 namespace {
-const char* const kNativeExtension = "grf";
 constexpr int kDataFilterFirstFormat = 5;  // entries 1..5 are the text delimiters
 
 TTabSheet* MakeSheet(TComponent* Owner, TPageControl* Page, const char* Name, const char* Caption) {
@@ -72,12 +72,14 @@ TGrafExportFormBase::TGrafExportFormBase(TComponent* AOwner)
   SetPosition(poScreenCenter);
   SetBorderIcons({biSystemMenu});
   SetBorderStyle(bsDialog);
-  FNativeFilter = std::string("GrafChart files (*.") + kNativeExtension + ")|*." + kNativeExtension;
-  FDataFilter =
-      "Space delimited text files (*.txt)|*.txt|Tab delimited text files (*.txt)|*.txt|"
-      "Comma delimited text files (*.csv)|*.csv|Colon delimited text files (*.txt)|*.txt|"
-      "Custom delimited text files (*.txt)|*.txt|XML files (*.xml)|*.xml|HTML files (*.htm)|*.htm|"
-      "Microsoft Excel files (*.xls)|*.xls";
+  // From the library's texts: a translation or another native extension
+  // reaches the file dialogs.
+  FNativeFilter = GrafMsgNativeFilter;
+  FDataFilter = GrafMsgSpaceDelimitedTextFilesTxtTxt;
+  for (const std::string* f : {&GrafMsgTabDelimitedTextFilesTxtTxt, &GrafMsgCommaDelimitedTextFilesCsvCsv,
+                               &GrafMsgColonDelimitedTextFilesTxtTxt, &GrafMsgCustomDelimitedTextFilesTxtTxt,
+                               &GrafMsgXMLFilesXmlXml, &GrafMsgHTMLFilesHtmHtm, &GrafMsgMicrosoftExcelFilesXlsXls})
+    FDataFilter += "|" + *f;
 
   PageControl1 = Make<TPageControl>(this, this, "PageControl1", 8, 8, 362, 190);
   PageControl1->SetHotTrack(true);
@@ -325,11 +327,10 @@ void TGrafExportFormBase::BSaveClick(TObject*) {
     if (SaveDialogPicture->Execute()) SavePicture(SaveDialogPicture->FileName);
   } else if (page == TabNative) {
     SaveDialogNative->FileName.clear();
-    SaveDialogNative->DefaultExt = kNativeExtension;
+    SaveDialogNative->DefaultExt = NativeExtension;
     SaveDialogNative->Filter = FNativeFilter;
     if (SaveDialogNative->Execute())
-      SaveNativeFile(ChangeFileExt(SaveDialogNative->FileName, std::string(".") + kNativeExtension),
-                     CBNativeData->Checked());
+      SaveNativeFile(ChangeFileExt(SaveDialogNative->FileName, "." + NativeExtension), CBNativeData->Checked());
   } else {
     SaveDialogData->FileName.clear();
     SaveDialogData->Filter = FDataFilter;
@@ -346,7 +347,7 @@ void TGrafExportFormBase::BSendClick(TObject*) {
   // xdg-email returns before the mail program has read the attachment, so
   // the file stays in the process's private work folder, which goes at exit.
   std::string pattern = zv_sysinfo::WorkFolder() + "mail-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw Exception("Can not find Temp folder");
+  if (!mkdtemp(pattern.data())) throw Exception(GrafMsgCanNotFindTempFolder);
   const std::string folder = pattern;
   std::string file = folder + "/" + FMailSubject;
   // Only a mail that was not handed over takes its file away again.
@@ -369,7 +370,7 @@ void TGrafExportFormBase::BSendClick(TObject*) {
     file = ChangeFileExt(file, "." + format->FileExtension());
     SavePicture(file);
   } else if (page == TabNative) {
-    file = ChangeFileExt(file, std::string(".") + kNativeExtension);
+    file = ChangeFileExt(file, "." + NativeExtension);
     SaveNativeFile(file, CBNativeData->Checked());
   } else {
     file = ChangeFileExt(file, "." + FilterEntryExtension(FDataFilter, DataFilterIndex()));

@@ -446,8 +446,10 @@ void TFormGrafAxis::FillScales() {
 }
 
 void TFormGrafAxis::EnableLogBase() {
+  // "e" goes with the base box, ticked or not; only typing the base in
+  // disables a ticked one (ELogBaseChange).
   ELogBase->SetEnabled(CBLogarithmic->Checked() && CBLogarithmic->Enabled());
-  LogE->SetEnabled(ELogBase->Enabled() && !LogE->Checked());
+  LogE->SetEnabled(ELogBase->Enabled());
 }
 
 void TFormGrafAxis::FillTitle() {

@@ -6,6 +6,7 @@
 #include "chart/core/utilities.h"
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/common/form_builders.h"
+#include "chart/editor/common/published_controls.h"
 #include "chart/editor/export_print/print_preview_dialog.h"
 #include "platform/ui/dialogs/commondialogs.h"
 

@@ -59,8 +59,13 @@ void TFormGrafPage::FormShow(TObject*) {
   CBPageLegend->SetChecked(chart->Legend()->CurrentPage());
   RefreshPageLabel();
   CBPageNum->SetVisible(PageNumToolClass != nullptr);
-  TGrafCustomTool* tool = PageNumTool();
-  CBPageNum->SetChecked(tool && tool->Active());
+  // Ticked when any page-number tool of the chart shows; the box then
+  // works on the first one.
+  bool shown = false;
+  if (PageNumToolClass)
+    for (TGrafCustomTool* t : *chart->Tools())
+      if (t->ClassType()->InheritsFrom(PageNumToolClass) && t->Active()) shown = true;
+  CBPageNum->SetChecked(shown);
   FFilling = false;
 }
 

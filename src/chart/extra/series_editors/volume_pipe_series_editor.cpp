@@ -4,8 +4,6 @@
 #include "chart/editor/attribute_editors/brush_dialog.h"
 #include "chart/editor/common/form_builders.h"
 #include "chart/extra/series/volume_pipe_series.h"
-#include "platform/dialogs.h"
-#include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 
 using namespace editorbuild;
@@ -37,14 +35,6 @@ TVolumePipeSeriesEditor::TVolumePipeSeriesEditor(TComponent* AOwner) : TForm(AOw
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
   CheckBox1->OnClick = [this](TObject* s) { CheckBox1Click(s); };
   Edit2->OnChange = [this](TObject* s) { Edit2Change(s); };
-  // Half-typed texts are kept quiet; one that is still no number when the
-  // box is left is reported.
-  Edit2->OnExit = [this](TObject*) {
-    const std::string text = Edit2->Text();
-    int value;
-    if (Pipe && !Trim(text).empty() && !TryStrToInt(Trim(text), value))
-      ShowMessage(Format("'%s' is not a valid integer value", {text}));
-  };
   CheckGradient->OnClick = [this](TObject* s) { CheckGradientClick(s); };
   CBDirection->OnChange = [this](TObject* s) { CBDirectionChange(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
@@ -77,9 +67,10 @@ void TVolumePipeSeriesEditor::CheckBox1Click(TObject*) {
 
 void TVolumePipeSeriesEditor::Edit2Change(TObject*) {
   if (FLoading || !Pipe) return;
-  // A half-typed or wrong number keeps the cone as it was.
-  int value;
-  if (TryStrToInt(Trim(Edit2->Text()), value)) Pipe->SetConePercent(value);
+  // Read strictly at every change, as the editors' other number boxes: a
+  // text that is no integer raises the conversion error before the cone
+  // changes.
+  Pipe->SetConePercent(StrToInt(Edit2->Text()));
 }
 
 void TVolumePipeSeriesEditor::CheckGradientClick(TObject*) {

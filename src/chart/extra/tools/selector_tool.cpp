@@ -202,8 +202,10 @@ void TSelectorTool::HandleChartEvent(int Code) {
     case cpSubTitle: DrawCorners(chart->SubTitle()->ShapeBox); break;
     case cpSubFoot: DrawCorners(chart->SubFoot()->ShapeBox); break;
     case cpChartRect: {
+      // The back wall stands behind every series: at the chart's whole
+      // depth, not one series' slot.
       const TRect& r = chart->ChartArea;
-      const int z = chart->SeriesWidth3D;
+      const int z = chart->DepthWidth();
       for (TPoint p :
            {TPoint{r.Left, r.Top}, TPoint{r.Right, r.Top}, TPoint{r.Left, r.Bottom}, TPoint{r.Right, r.Bottom}}) {
         const TPoint q = canvas->ProjectXYZ(p.X, p.Y, z);
