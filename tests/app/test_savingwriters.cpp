@@ -327,7 +327,8 @@ TEST_F(WritersTest, EveryWriterTakesAnyNameTheFileSystemTakes) {
         const std::string why = w.Save(l.Name);
         EXPECT_NE(why, "");
         if (why != "refused") {
-          EXPECT_TRUE(why.find("more than the 255") != std::string::npos || why.find("too long") != std::string::npos)
+          EXPECT_NE(why.find("has 256 bytes, more than the 255 the folder " + RealPath(dir.File(sub)) + " takes"),
+                    std::string::npos)
               << why;
         }
         EXPECT_EQ(FindFiles(dir.File(sub), "*"), std::vector<std::string>{});

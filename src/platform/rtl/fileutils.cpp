@@ -383,11 +383,12 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   const std::string folder = ExtractFileDir(target);
   const std::string name = ExtractFileName(target);
   const size_t nameMax = NameMax(folder);
+  // Said in words of its own: the system's "File name too long" would not say by how much.
   if (name.size() > nameMax)
     SaveFailed(fileName,
                "its name has " + std::to_string(name.size()) + " bytes, more than the " + std::to_string(nameMax) +
                    " the folder " + folder + " takes",
-               ENAMETOOLONG, 3);
+               0, InOutErrorCode(ENAMETOOLONG));
   const std::string temp = ExtractFilePath(target) + TempStem(name, nameMax) + ".tmp" + std::to_string(::getpid()) +
                            "-" + std::to_string(counter++);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing ? 0600 : mode);
