@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <unistd.h>
@@ -1264,6 +1265,8 @@ TEST_F(WebUpdateRun, CommandsRunOnlyAfterYesAndPagesOnlyFromTheWeb) {
 }
 
 TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
+  // The updater works only in a folder of the program's, whatever folder the tests run from.
+  auto inProgram = std::make_unique<wutest::TInFolder>(zv_sysinfo::ProgramFolder());
   TRecordingUpdate ru(nullptr);
   ru.UpdateType = httpUpdate;
   ru.UpdateUpdate = wuuSilent;
@@ -1295,6 +1298,7 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
   EXPECT_FALSE(Application->Terminated());
   // Started from a folder of the user's, the updater would put files in place there: it is not started, the
   // refusal says why, and the program goes on.
+  inProgram.reset();
   TOutsideFolder user;
   if (user.Path.empty()) return;
   wutest::TInFolder in(user.Path);
@@ -1366,6 +1370,8 @@ TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
 }
 
 TEST_F(WebUpdateRun, ApplicationComponentsAreFoundByTheEntriesFileNames) {
+  // The updater works only in a folder of the program's, whatever folder the tests run from.
+  wutest::TInFolder inProgram(zv_sysinfo::ProgramFolder());
   TRecordingUpdate ru(nullptr);
   ru.UpdateType = httpUpdate;
   ru.UpdateUpdate = wuuSilent;
