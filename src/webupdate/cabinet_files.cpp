@@ -42,7 +42,7 @@ struct TCabDecompressor {
 
 }  // namespace
 
-int ExtractCabinet(const std::string& cabinetFile, const std::string& targetFolder) {
+int ExtractCabinet(const std::string& cabinetFile, const std::string& targetFolder, std::string* why) {
   if (FILE* f = std::fopen(cabinetFile.c_str(), "rb")) std::fclose(f);
   else return -1;
   TCabDecompressor cabd;
@@ -58,6 +58,12 @@ int ExtractCabinet(const std::string& cabinetFile, const std::string& targetFold
     std::string path;
     ok = EntryPath(f->filename, path);
     if (ok) entries.push_back({f, path});
+    // An update never writes a macro or a settings file, also not from inside a cabinet.
+    const std::string kind = ok ? SettingsOrCodeKind(target + path) : std::string();
+    if (!kind.empty()) {
+      ok = false;
+      if (why) *why = ShownPath(cabinetFile) + " holds " + path + ", " + kind + ", which an update never writes";
+    }
   }
   for (size_t i = 0; ok && i < entries.size(); ++i) {
     mscabd_file* f = entries[i].first;

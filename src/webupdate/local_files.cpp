@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
 
@@ -350,44 +351,117 @@ bool NothingHiddenBelow(const std::string& path, const std::string& root) {
 
 }  // namespace
 
-bool IsSafeTarget(const std::string& target) { return IsSafeTarget(target, {}); }
+namespace {
 
-bool IsSafeTarget(const std::string& target, const std::vector<std::string>& moreFolders) {
-  std::string path = LocalPath(target);
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (path.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-    start = end + 1;
-  }
-  const bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-  if (drive) return false;
-  // A relative target is in the current folder, unless a link there leads out.
+// The absolute, normalised form of a path that holds no ".." segment
+// (relative ones are in the current folder), with every link followed as
+// far as the path exists.
+std::string RealTarget(const std::string& localPath) {
+  std::string path = localPath;
   if (path.empty() || path[0] != '/') path = GetCurrentDir() + "/" + path;
   // Repeated separators and "." segments do not change where a path leads.
-  std::string clean;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '/' && !clean.empty() && clean.back() == '/') continue;
-    clean += path[i];
-  }
   std::string normal;
-  start = 0;
-  while (start < clean.size()) {
-    size_t end = clean.find('/', start);
-    if (end == std::string::npos) end = clean.size();
-    const std::string part = clean.substr(start, end - start);
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string part = path.substr(start, end - start);
     if (!part.empty() && part != ".") normal += "/" + part;
     start = end + 1;
   }
   if (normal.empty()) normal = "/";
+  return RealLocation(normal);
+}
+
+bool HasParentSegment(const std::string& localPath) {
+  size_t start = 0;
+  while (start <= localPath.size()) {
+    size_t end = localPath.find('/', start);
+    if (end == std::string::npos) end = localPath.size();
+    if (end - start == 2 && localPath.compare(start, 2, "..") == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The kind of a file by its name alone ("" for none); a delivered
+// "<name>_new" by the name it takes.
+std::string KindByName(std::string name) {
+  if (name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == "_NEW") name.resize(name.size() - 4);
+  const std::string ext = UpperCase(ExtractFileExt(name));
+  if (ext == ".RIB" || ext == ".MAC") return "a macro";
+  if (ext == ".REG") return "a settings store";
+  if (ext == ".INI") return "a settings file";
+  return std::string();
+}
+
+// The macros the program runs by itself, as its settings name them: where
+// the main window keeps the start-up script and the macro library.
+struct TNamedMacro {
+  const char* Value;
+  const char* Kind;
+};
+constexpr TNamedMacro NamedMacros[] = {{"StartUpScript", "the start-up script"},
+                                       {"LibraryScript", "the macro library"}};
+
+std::string NamedMacroKind(const std::string& real) {
+  TRegistry settings(KEY_READ);
+  try {
+    if (!settings.OpenKeyReadOnly("\\Software\\Zelvora\\Configuration\\VoraZadar")) return std::string();
+    for (const TNamedMacro& m : NamedMacros) {
+      if (!settings.ValueExists(m.Value)) continue;
+      const std::string named = LocalPath(Trim(settings.ReadString(m.Value)));
+      if (!named.empty() && !HasParentSegment(named) && RealTarget(named) == real) return m.Kind;
+    }
+  } catch (const Exception&) {
+    // A store that cannot be read names no macro.
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string ShownPath(const std::string& path) {
+  std::string shown = LocalPath(path);
+  while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  return shown;
+}
+
+std::string SettingsOrCodeKind(const std::string& target) {
+  const std::string path = LocalPath(target);
+  std::string kind = KindByName(ExtractFileName(path));
+  if (!kind.empty() || HasParentSegment(path)) return kind;
+  const std::string real = RealTarget(path);
+  kind = KindByName(ExtractFileName(real));
+  if (!kind.empty()) return kind;
+  // The configuration folder holds the settings store and nothing of the
+  // program's files.
+  const std::string config = RealFolder(ConfigFolder());
+  if (!config.empty() && Within(real, config))
+    return real == config ? "the configuration folder" : "a file of the configuration folder";
+  return NamedMacroKind(real);
+}
+
+std::string SettingsOrCodeRefusal(const std::string& path) {
+  const std::string kind = SettingsOrCodeKind(path);
+  return kind.empty() ? std::string() : ShownPath(path) + " is " + kind + ", which an update never writes";
+}
+
+bool IsSafeTarget(const std::string& target) { return IsSafeTarget(target, {}); }
+
+bool IsSafeTarget(const std::string& target, const std::vector<std::string>& moreFolders) {
+  const std::string path = LocalPath(target);
+  if (HasParentSegment(path)) return false;
+  const bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+  if (drive) return false;
   // The folder a link leads to counts, not the name it is reached by.
-  const std::string real = RealLocation(normal);
+  const std::string real = RealTarget(path);
+  if (!SettingsOrCodeKind(path).empty()) return false;
   // The program's own folders; not the current one, which is the user's
-  // (a model, or the home folder with its .bashrc). Of the temporary folders
-  // only the user's own: not the whole of a shared /tmp.
-  std::vector<std::string> roots = {zv_sysinfo::ProgramFolder(), InstallationPrefix(), UserTempFolder(),
-                                    ConfigFolder()};
+  // (a model, or the home folder with its .bashrc), nor the configuration
+  // folder, which holds its settings. Of the temporary folders only the
+  // user's own: not the whole of a shared /tmp.
+  std::vector<std::string> roots = {zv_sysinfo::ProgramFolder(), InstallationPrefix(), UserTempFolder()};
   roots.insert(roots.end(), moreFolders.begin(), moreFolders.end());
   // A program placed in the home folder (or in ~/bin) does not make the home its own.
   const std::string home = RealFolder(HomeFolder());

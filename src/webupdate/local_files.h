@@ -69,16 +69,31 @@ bool TextInList(const std::string& name, const std::string& list);
 
 // The text with '\' turned into '/', as the file system takes it.
 std::string LocalPath(const std::string& path);
-// False for a path holding a ".." segment, for a drive path "C:...", and for
-// a path that leads (through any links) outside the program's own folders:
-// its folder and installation prefix, the user's own temporary folder
-// (UserTempFolder) and the configuration folder; never the current folder
-// (the user's), nor a folder that holds the home folder (a program in ~/bin),
-// nor a hidden file or folder below them (".bashrc", ".config/...").
+// False for a path holding a ".." segment, for a drive path "C:...", for a
+// path that leads (through any links) outside the program's own folders: its
+// folder and installation prefix and the user's own temporary folder
+// (UserTempFolder); never the current folder (the user's), nor a folder that
+// holds the home folder (a program in ~/bin), nor a hidden file or folder
+// below them (".bashrc", ".config/..."); and for a file the program runs or
+// reads as code or settings (SettingsOrCodeKind), wherever it is.
 bool IsSafeTarget(const std::string& path);
 // The same with further folders of the program's (the updater's: the folder
 // it was started in, which the program checked first).
 bool IsSafeTarget(const std::string& path, const std::vector<std::string>& moreFolders);
+// What a file is that the program runs or reads as code or settings, which
+// an update never writes: "a macro" (.rib, .mac), "a settings store" (.reg,
+// the registry's files), "a settings file" (.ini: window positions, column
+// widths), "the configuration folder" and "a file of the configuration
+// folder" (which holds the settings store), "the start-up script" or "the macro library" (the files the
+// settings name, whatever their names). A file delivered as "<name>_new"
+// counts as the name it takes; a link counts by its name and by where it
+// leads. Empty for any other file.
+std::string SettingsOrCodeKind(const std::string& path);
+// "<path> is <kind>, which an update never writes"; empty when path is no
+// such file.
+std::string SettingsOrCodeRefusal(const std::string& path);
+// A path as a message shows it: '/' between folders, no trailing separator.
+std::string ShownPath(const std::string& path);
 // The installation prefix: the program's folder, or its parent when that is
 // a "bin" folder; without a trailing '/'.
 std::string InstallationPrefix();

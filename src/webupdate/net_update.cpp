@@ -81,7 +81,7 @@ std::string NetUpdateStatusText(int code) {
       {921, "Found open Internet connection"},
       {922, "Cannot open Internet connection"},
       {923, "Connect to host : %s"},
-      {924, "Update control file is not valid : %s"},
+      {924, "Update control file is not valid: %s"},
       {925, "Update control file not found"},
       {926, "Update control file found"},
       {927, "Invalid signature in update control file"},
@@ -101,7 +101,7 @@ std::string NetUpdateStatusText(int code) {
       {942, "Found URL show instruction"},
       {943, "Found file update instruction"},
       {944, "Version check : %s"},
-      {945, "Error applying patch file : %s"},
+      {945, "Error applying patch file: %s"},
       {946, "Cannot download update file : %s"},
       {947, "Error decompressing CAB file : %s"},
       {948, "Finished processing update control file"},
@@ -113,7 +113,7 @@ std::string NetUpdateStatusText(int code) {
       {954, "Closed FTP connection"},
       {955, "Disconnect dialup"},
       {956, "Authentication cancelled"},
-      {957, "Time allowed : %s"},
+      {957, "Time allowed: %s"},
       {958, "Spawn %s"},
       {959, "Restart app in directory : %s"},
       {962, "Found application component : %s"},
@@ -155,9 +155,9 @@ std::string AtMostSpan(uint64_t ms) {
 
 }  // namespace
 
-std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int MinRate) {
-  return AtMostSpan(BoundMs) + " for the " + std::to_string(Size) + " bytes of " + URL + ", at the least rate of " +
-         std::to_string(MinRate) + " bytes a second";
+std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int WholeRate) {
+  return AtMostSpan(BoundMs) + " for the " + std::to_string(Size) + " bytes of " + URL + ", at " +
+         std::to_string(WholeRate) + " bytes a second over the whole transfer";
 }
 
 std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs, uint64_t AllowedMs) {
@@ -689,11 +689,14 @@ void TNetUpdate::DownloadFileList() {
     std::string url = f->URL;
     if (OnBeforeFileDownload) OnBeforeFileDownload(this, i + 1, f->Description, url);
     const std::string name = FileNameFromURL(url);
-    // A file goes only where an update may write.
-    const bool safeTarget = IsSafeTarget(f->TargetDir);
-    if (!safeTarget)
+    // A file goes only where an update may write, and is never one the
+    // program runs or reads as code or settings.
+    const std::string kindRefusal = SettingsOrCodeRefusal(TargetOf(f->TargetDir, name));
+    const bool safeTarget = kindRefusal.empty() && IsSafeTarget(f->TargetDir);
+    if (!kindRefusal.empty()) ReportRefusal("Refused: " + kindRefusal);
+    else if (!safeTarget)
       ReportRefusal("Refused: the target folder " +
-                    (f->TargetDir.empty() ? GetCurrentDir() + " (the current one)" : f->TargetDir) +
+                    (f->TargetDir.empty() ? GetCurrentDir() + " (the current one)" : ShownPath(f->TargetDir)) +
                     " lies outside the folders an update may write to");
     if (safeTarget && !IsSafeName(name)) ReportRefusal(NameRefusal(url, name));
     const bool safe = safeTarget && IsSafeName(name);
@@ -704,14 +707,24 @@ void TNetUpdate::DownloadFileList() {
         FAppComponent = true;
         ReportStatus(962, name, usInfo, 0);
       }
-      const std::string cab = f->TargetDir + name;
-      if (!component && ExtractCAB && SameFileExt(ExtractFileExt(name), ".CAB") && FileExists(LocalPath(cab))) {
-        if (ExtractCabinet(LocalPath(cab), LocalPath(f->TargetDir)) != 0) ReportStatus(947, cab, usUnpackError, 0);
-        else if (!KeepIntermediateFiles) DeleteFile(LocalPath(cab));
+      const std::string cab = LocalPath(f->TargetDir + name);
+      if (!component && ExtractCAB && SameFileExt(ExtractFileExt(name), ".CAB") && FileExists(cab)) {
+        std::string why;
+        if (ExtractCabinet(cab, LocalPath(f->TargetDir), &why) != 0) {
+          if (!why.empty()) {
+            // Nothing of a refused cabinet stays.
+            ReportRefusal("Refused: " + why);
+            DeleteFile(cab);
+            FDownloadFailed = true;
+          }
+          ReportStatus(947, cab, usUnpackError, 0);
+        } else if (!KeepIntermediateFiles) {
+          DeleteFile(cab);
+        }
       }
       const std::string patch = f->TargetDir + name;
       if (!component && ApplyPatch && !f->LocalVersion.empty() && SameFileExt(ExtractFileExt(name), ".PAT")) {
-        // A patch that did not apply is no success, though nothing is lost.
+        // A patch that did not apply (or was refused) is no success, though nothing is lost.
         if (!ApplyPatchFile(patch, f->LocalVersion)) FDownloadFailed = true;
         if (!KeepIntermediateFiles) DeleteFile(LocalPath(patch));
       }

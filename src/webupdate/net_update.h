@@ -79,11 +79,11 @@ bool IsUpdateFailure(TUpdateStatus StatusCode);
 // (", <n> <unit> allowed in all").
 std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs, uint64_t AllowedMs = 0);
 
-// The bound on a transfer's whole time, as its status (957, "Time allowed :
+// The bound on a transfer's whole time, as its status (957, "Time allowed:
 // %s") says it when the transfer starts: "<n> <seconds|minutes|hours|days>
-// for the <Size> bytes of <URL>, at the least rate of <MinRate> bytes a
-// second", the span rounded up.
-std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int MinRate);
+// for the <Size> bytes of <URL>, at <WholeRate> bytes a second over the
+// whole transfer", the span rounded up.
+std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int WholeRate);
 
 // Where the last control-file URL and the last update date are kept.
 class TLastURLEntry : public TPersistent {
@@ -370,8 +370,13 @@ private:
   bool KeepWaiting();
   bool FWaitCancelled = false;
   static constexpr long long MaxTextBytes = 4 << 20;
-  // Extracts a cabinet into the folder, or expands an LZ file.
-  void Unpack(const std::string& Target, const std::string& TargetFolder, bool Cabinet);
+  // Extracts a cabinet into the folder, or expands an LZ file; false when
+  // that was refused (a macro or a settings file inside, reported; the
+  // archive is deleted).
+  bool Unpack(const std::string& Target, const std::string& TargetFolder, bool Cabinet);
+  // The file a download into TargetFolder writes: TargetFolder + Name, or
+  // for a folder source TargetFolder itself when it names a file.
+  std::string TargetOf(const std::string& TargetFolder, const std::string& Name, bool* NamesFile = nullptr) const;
   void LogLine(const std::string& Text);
   bool AskYes(const std::string& Text);
   std::string ReadControl(const std::string& Section, const std::string& Key, const std::string& Default = "");

@@ -311,11 +311,11 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   t->SetKnownSize(known);
   const TTransferLimits limits = TransferLimits();
   const uint64_t allowed = TransferTimeBoundMs(known, limits);
-  if (allowed > 0) ReportStatus(957, TransferBoundText(AURL, known, allowed, limits.MinRate), usStep, 0);
+  if (allowed > 0) ReportStatus(957, TransferBoundText(AURL, known, allowed, limits.WholeRate), usStep, 0);
   TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
   if (!out.F)
     ReportRefusal("Cannot make a temporary file in " +
-                  (out.Folder == "." ? std::string("the current folder") : out.Folder) + ": " +
+                  (out.Folder == "." ? std::string("the current folder") : ShownPath(out.Folder)) + ": " +
                   SystemErrorText(out.Error));
   TByteSum sum;
   TAdditiveCRC32 crc;
@@ -377,53 +377,82 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
   return out.Keep();
 }
 
-void TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFolder, bool Cabinet) {
+bool TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFolder, bool Cabinet) {
   const std::string local = LocalPath(Target);
   if (!Cabinet) {
+    // The name the file expands to counts as much as the one it came by.
+    const std::string expanded = LZExpandedName(local);
+    if (expanded.empty()) return true;  // not LZ-compressed: kept as it came
+    const std::string kind = SettingsOrCodeKind(expanded);
+    if (!kind.empty() || !IsSafeTarget(expanded)) {
+      ReportRefusal("Refused: " + ShownPath(Target) + " expands to " + ShownPath(expanded) + ", " +
+                    (kind.empty() ? "which lies outside the folders an update may write to"
+                                  : kind + ", which an update never writes"));
+      DeleteFile(local);
+      return false;
+    }
     ExpandLZFile(local);
-    return;
+    return true;
   }
-  if (ExtractCabinet(local, LocalPath(TargetFolder)) != 0) ReportStatus(947, Target, usUnpackError, 0);
-  else if (!KeepIntermediateFiles) DeleteFile(local);
+  std::string why;
+  if (ExtractCabinet(local, LocalPath(TargetFolder), &why) == 0) {
+    if (!KeepIntermediateFiles) DeleteFile(local);
+    return true;
+  }
+  if (!why.empty()) {
+    ReportRefusal("Refused: " + why);
+    DeleteFile(local);
+  }
+  ReportStatus(947, local, usUnpackError, 0);
+  return why.empty();
+}
+
+std::string TNetUpdate::TargetOf(const std::string& TargetFolder, const std::string& Name, bool* NamesFile) const {
+  // A folder source may name the file itself as its target.
+  const std::string folder = LocalPath(TargetFolder);
+  const bool namesFile =
+      UpdateType == fileUpdate && !folder.empty() && folder.back() != '/' && !DirectoryExists(folder);
+  if (NamesFile) *NamesFile = namesFile;
+  return namesFile ? TargetFolder : TargetFolder + Name;
 }
 
 bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const std::string& TargetFolder,
                               const TFileDescription* Checks) {
   ReportStatus(915, AURL, usStep, 0);
   const std::string name = FileNameFromURL(AURL);
+  bool namesFile = false;
+  const std::string target = TargetOf(TargetFolder, name, &namesFile);
+  // Never a file the program runs or reads as code or settings.
+  if (const std::string refusal = SettingsOrCodeRefusal(target); !refusal.empty()) {
+    ReportRefusal("Refused: " + refusal);
+    return false;
+  }
   if (UpdateType == fileUpdate) {
-    const std::string folder = LocalPath(TargetFolder);
-    const bool namesFile = !folder.empty() && folder.back() != '/' && !DirectoryExists(folder);
-    const std::string target = namesFile ? TargetFolder : TargetFolder + name;
     if (!namesFile && !IsSafeName(name)) {
       ReportRefusal(NameRefusal(AURL, name));
       return false;
     }
     if (!CopySourceFile(AURL, target, Checks)) return false;
     NotifyFileDownloaded(target);
-    if (Compressed) {
-      // A folder's file is a cabinet when its name holds ".CAB" anywhere.
-      const bool cabinet = UpperCase(target).find(".CAB") != std::string::npos;
-      if (cabinet) ReportStatus(965, target, usStep, 0);
-      Unpack(target, ExtractFilePath(LocalPath(target)), cabinet);
-    }
-    return true;
+    if (!Compressed) return true;
+    // A folder's file is a cabinet when its name holds ".CAB" anywhere.
+    const bool cabinet = UpperCase(target).find(".CAB") != std::string::npos;
+    if (cabinet) ReportStatus(965, LocalPath(target), usStep, 0);
+    return Unpack(target, ExtractFilePath(LocalPath(target)), cabinet);
   }
   if (!IsSafeName(name)) {
     ReportRefusal(NameRefusal(AURL, name));
     return false;
   }
-  const std::string temp = Receive(AURL, TargetFolder, TargetFolder + name, Checks);
+  const std::string temp = Receive(AURL, TargetFolder, target, Checks);
   if (temp.empty()) return false;
-  const std::string target = TargetFolder + name;
   if (!ReplaceFile(temp, LocalPath(target))) {
-    LogLine("Unable to rename file " + temp + " to " + target);
+    LogLine("Unable to rename file " + temp + " to " + LocalPath(target));
     DeleteFile(temp);
     return false;
   }
   NotifyFileDownloaded(target);
-  if (Compressed) Unpack(target, TargetFolder, SameFileExt(ExtractFileExt(name), ".CAB"));
-  return true;
+  return !Compressed || Unpack(target, TargetFolder, SameFileExt(ExtractFileExt(name), ".CAB"));
 }
 
 bool TNetUpdate::DownloadToTempFile(const std::string& AURL, std::string& LocalName, const std::string& Folder,
@@ -655,6 +684,15 @@ bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindo
 std::string TNetUpdate::PatcherProgram() { return IncludeTrailingPathDelimiter(GetCurrentDir()) + "patcher.exe"; }
 
 bool TNetUpdate::ApplyPatchFile(const std::string& Patch, const std::string& LocalFile) {
+  // A patch changes the file it is for: that too only where an update may write.
+  const std::string refusal = SettingsOrCodeRefusal(LocalFile);
+  if (!refusal.empty() || !IsSafeTarget(LocalFile)) {
+    ReportRefusal("Refused: " + (refusal.empty()
+                                     ? ShownPath(LocalFile) + " lies outside the folders an update may write to"
+                                     : refusal));
+    ReportStatus(945, LocalPath(Patch), usUnpackError, 0);
+    return false;
+  }
   if (FUtility && ApplyPatch && !FileExists(PatcherProgram())) WritePatcherProgram();
   bool show = true, animate = false;
   std::string caption, message;
@@ -669,6 +707,6 @@ bool TNetUpdate::ApplyPatchFile(const std::string& Patch, const std::string& Loc
   args.push_back(LocalPath(Patch));
   args.push_back(LocalPath(LocalFile));
   if (RunAndWait(args, show, message, caption, animate, Logging ? LogFileName() : std::string())) return true;
-  ReportStatus(945, Patch, usUnpackError, FRunError);
+  ReportStatus(945, LocalPath(Patch), usUnpackError, FRunError);
   return false;
 }

@@ -31,6 +31,8 @@ public:
   TUpdater(bool logging, const TUpdaterOptions& options) : FLogging(logging), FOptions(options) {}
   void Process(const std::string& name, const std::string& target, int depth);
   void Log(const std::string& text);
+  // Logs why an update may not write path.
+  void Refused(const std::string& path);
   void Settle() {
     if (FOptions.SettleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FOptions.SettleMs));
   }
@@ -58,6 +60,11 @@ void TUpdater::Log(const std::string& text) {
 // program checked to be one of its own before it started the updater.
 bool IsSafe(const std::string& path) { return IsSafeTarget(path, {GetCurrentDir()}); }
 
+void TUpdater::Refused(const std::string& path) {
+  const std::string refusal = SettingsOrCodeRefusal(path);
+  Log("upd refused target " + (refusal.empty() ? ShownPath(path) : refusal));
+}
+
 bool EndsWithNew(const std::string& name) {
   return name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == "_NEW";
 }
@@ -76,7 +83,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     const std::string dest = LocalPath(target) + stem;
     if (!FileExists(local)) return;
     if (!IsSafe(local) || !IsSafe(dest)) {
-      Log("upd refused target " + dest);
+      Refused(IsSafe(dest) ? local : dest);
       return;
     }
     if (std::rename(local.c_str(), dest.c_str()) != 0)
@@ -89,7 +96,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     const std::string stem = local.substr(0, local.size() - 4);
     const std::string patched = target.empty() ? stem : LocalPath(target) + ExtractFileName(stem);
     if (!IsSafe(patched)) {
-      Log("upd refused target " + patched);
+      Refused(patched);
       return;
     }
     RunPatcher(local, patched);
@@ -97,10 +104,12 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
   } else if (ext == ".CAB") {
     Log("upd cab extract " + name + " " + target);
     if (!IsSafe(target)) {
-      Log("upd refused target " + target);
+      Refused(target);
       return;
     }
-    if (ExtractCabinet(local, target) == 0) DeleteFile(local);
+    std::string why;
+    if (ExtractCabinet(local, target, &why) == 0) DeleteFile(local);
+    else if (!why.empty()) Log("upd refused " + why);
   } else if (ext == ".EXE") {
     Log("upd execute " + name + " " + target);
     const std::string program = local.find('/') == std::string::npos ? "./" + local : local;
@@ -120,13 +129,14 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     if (expanded.empty()) return;  // not LZ-compressed: nothing to expand
     Log("upd lzexpand " + name + " " + target);
     Log("upd lzexpand dest. filename " + ExtractFileName(expanded));
-    if (!IsSafe(expanded) || (!target.empty() && !IsSafe(target))) {
-      Log("upd refused target " + target);
-      return;
-    }
+    const std::string dest = target.empty() ? expanded : LocalPath(target) + ExtractFileName(expanded);
+    for (const std::string& path : {expanded, dest})
+      if (!IsSafe(path)) {
+        Refused(path);
+        return;
+      }
     if (!ExpandLZFileTo(local, expanded)) return;
     if (!target.empty()) {
-      const std::string dest = LocalPath(target) + ExtractFileName(expanded);
       if (std::rename(expanded.c_str(), dest.c_str()) != 0)
         Log("upd io error " + std::to_string(errno) + " in rename file:" + dest);
     }
@@ -172,7 +182,7 @@ void TUpdater::ProcessList(const std::string& name, int depth) {
     Log("upd inf: " + file + " " + target);
     const std::string expanded = ExpandUpdaterTarget(target);
     if (!IsSafe(expanded)) {
-      Log("upd refused target " + expanded);
+      Refused(expanded);
       continue;
     }
     Process(file, expanded, depth + 1);

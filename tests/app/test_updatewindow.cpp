@@ -343,7 +343,7 @@ TEST_F(UpdateWindow, WhyARunFailedStaysInView) {
        "/u/",
        {"No update file available.", "No answer from 127.0.0.1 for 300 ms",
         "File not found : " + silent.Url("/u/update.inf")}},
-      {"a portal's page", http.Url(""), "/bad/", {"Update control file is not valid : " + http.Url("/bad/update.inf")}},
+      {"a portal's page", http.Url(""), "/bad/", {"Update control file is not valid: " + http.Url("/bad/update.inf")}},
   };
   for (const Case& c : cases) {
     // A short silence only for the dead mirror: a server that answers is
@@ -415,11 +415,11 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
   } cases[] = {
       {"a target above the folder",
        "/dotdot/",
-       {cannot, "Refused: the target folder " + dir.File("target") + "\\..\\..\\..\\etc\\" + outside}},
+       {cannot, "Refused: the target folder " + dir.File("target") + "/../../../etc" + outside}},
       {"an absolute target elsewhere",
        "/absolute/",
-       {cannot, "Refused: the target folder /etc/zelvora-update\\" + outside}},
-      {"a link leading out", "/link/", {cannot, "Refused: the target folder " + dir.File("out") + "\\" + outside}},
+       {cannot, "Refused: the target folder /etc/zelvora-update" + outside}},
+      {"a link leading out", "/link/", {cannot, "Refused: the target folder " + dir.File("out") + outside}},
       {"a wrong checksum",
        "/sum/",
        {cannot, "Refused: " + http.Url("/data.bin") + " has the checksum " + std::to_string(sum.Value()) +
@@ -453,7 +453,7 @@ TEST_F(UpdateWindow, RefusedFilesAndControlFilesReadAsRefusals) {
   auto many = LoopbackWindow("/many/");
   many->btUpdateClick(many->btUpdate);
   const std::string shown = many->lbfiles->Caption();
-  EXPECT_EQ(Squeezed(shown).rfind(Squeezed(cannot + "Refused: the target folder /etc/z1\\" + outside + cannot), 0), 0u)
+  EXPECT_EQ(Squeezed(shown).rfind(Squeezed(cannot + "Refused: the target folder /etc/z1" + outside + cannot), 0), 0u)
       << shown;
   EXPECT_EQ(shown.substr(shown.rfind('\n') + 1), "(28 more lines)");
   ExpectWhole(*many, many->lbfiles, "twenty refused files");
@@ -480,6 +480,7 @@ TEST_F(UpdateWindow, ASlowMirrorEndsWithItsReasonWhateverLoopRunsMeanwhile) {
     l.StallMs = c.IntervalMs > 0 ? 600000 : 200;
     l.RateWindowMs = c.IntervalMs > 0 ? 300 : 0;
     l.MinRate = 1000;
+    l.WholeRate = 0;
     SetTransferLimits(l);
     TTrickleServer mirror(c.IntervalMs, 400);  // four seconds at most, should the rate not count
     auto form = std::make_unique<TFormUpdate>(nullptr);

@@ -188,7 +188,7 @@ TEST(WebUpdateUpdater, ListFiles) {
   const std::string log = TTempDir::Read(dir.File("WUPDATE.LOG"));
   EXPECT_NE(log.find(" : upd inf file list.inf\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" : upd inf: a.bin_new {APP}sub\\\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("upd refused target ..\\"), std::string::npos) << log;
+  EXPECT_NE(log.find("upd refused target ..\n"), std::string::npos) << log;
   EXPECT_NE(log.find("upd lzexpand dest. filename d.txt"), std::string::npos) << log;
   // The list naming itself ended.
   EXPECT_NE(log.find("upd inf file list.inf"), log.rfind("upd inf file list.inf"));

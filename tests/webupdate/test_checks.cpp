@@ -198,7 +198,7 @@ TEST(WebUpdateChecks, TheCurrentFolderIsNoPlaceOfTheUpdate) {
 }
 
 // A program placed in the home folder, or in ~/bin, does not make the whole home its own; its own folder stays
-// its own, and so does a configuration folder below a hidden one.
+// its own. The configuration folder, below a hidden one or not, holds settings: no place of the update.
 TEST(WebUpdateChecks, AFolderThatHoldsTheHomeIsNoPlaceOfTheUpdate) {
   const std::string prefix = InstallationPrefix();
   ASSERT_NE(prefix, ExcludeTrailingPathDelimiter(zv_sysinfo::ProgramFolder())) << "the tests run from a bin folder";
@@ -209,7 +209,7 @@ TEST(WebUpdateChecks, AFolderThatHoldsTheHomeIsNoPlaceOfTheUpdate) {
   EXPECT_FALSE(IsSafeTarget(prefix + "/model.inp"));
   EXPECT_FALSE(IsSafeTarget(prefix + "/Documents/"));
   EXPECT_TRUE(IsSafeTarget(zv_sysinfo::ProgramFolder() + "zelvora-upd"));
-  EXPECT_TRUE(IsSafeTarget(config + "/x.ini"));
+  EXPECT_FALSE(IsSafeTarget(config + "/x.txt"));
   EXPECT_FALSE(IsSafeTarget(dir.Path() + ".config/autostart/"));
 }
 
@@ -272,31 +272,38 @@ TEST(WebUpdateChecks, ProgressTexts) {
   EXPECT_EQ(TransferProgressText(0, 200000, 0, 255313), "Received 0 of 200000 bytes, 256 seconds allowed in all");
 }
 
-// A transfer of a known size may take its bytes at the least rate, and a rate window for its start: the largest
-// file of an update at a mirror that keeps just above the least rate is bounded, and the status says by how long.
+// A transfer of a known size is given its bytes at the whole-transfer rate, and a rate window for its start,
+// whatever the least rate of each window: a mirror that keeps just above the least rate ends long before its
+// bytes at that rate would come (256 MiB at 1 KiB a second: 73 hours). The status says how long it is given.
 TEST(WebUpdateChecks, TheWholeTimeOfATransferIsBoundedByItsSize) {
   TTransferLimits l;
-  l.MinRate = 1024;
   l.RateWindowMs = 60000;
-  EXPECT_EQ(TransferTimeBoundMs(0, l), 0u);
-  EXPECT_EQ(TransferTimeBoundMs(-1, l), 0u);
-  EXPECT_EQ(TransferTimeBoundMs(1024, l), 61000u);
-  EXPECT_EQ(TransferTimeBoundMs(256ll << 20, l), 262144000u + 60000u);
-  l.MinRate = 0;  // no least rate, no bound
+  const uint64_t bytes256MiB = 256ull << 20;
+  for (const int minRate : {1024, 1, 0}) {
+    l.MinRate = minRate;  // the least rate does not change the bound
+    EXPECT_EQ(TransferTimeBoundMs(0, l), 0u);
+    EXPECT_EQ(TransferTimeBoundMs(-1, l), 0u);
+    EXPECT_EQ(TransferTimeBoundMs(16384, l), 61000u);
+    EXPECT_EQ(TransferTimeBoundMs(256ll << 20, l), bytes256MiB / 16384 * 1000 + 60000u);  // 4 hours 34 minutes
+    EXPECT_LT(TransferTimeBoundMs(256ll << 20, l), 5u * 3600000u);
+  }
+  l.WholeRate = 0;  // no whole-transfer rate, no bound
   EXPECT_EQ(TransferTimeBoundMs(1024, l), 0u);
   const struct {
     uint64_t BoundMs;
     const char* Span;
   } spans[] = {
-      {262204000u, "73 hours"},           // 256 MiB at 1024 bytes a second and a minute: not "4 days"
+      {16444000u, "275 minutes"},         // 256 MiB over the whole transfer and a minute: not "5 hours"
+      {262204000u, "73 hours"},           // not "4 days"
       {61000u, "61 seconds"},             // a kilobyte and the minute of the start
       {400u, "1 second"},                 // never "0 seconds"
       {5400000u, "90 minutes"},           // not "2 hours"
       {30u * 86400000u + 1u, "31 days"},  // rounded up
   };
   for (const auto& c : spans)
-    EXPECT_EQ(TransferBoundText("http://m/z.bin", 1000, c.BoundMs, 1024),
-              std::string(c.Span) + " for the 1000 bytes of http://m/z.bin, at the least rate of 1024 bytes a second");
+    EXPECT_EQ(
+        TransferBoundText("http://m/z.bin", 1000, c.BoundMs, 16384),
+        std::string(c.Span) + " for the 1000 bytes of http://m/z.bin, at 16384 bytes a second over the whole transfer");
 }
 
 TEST(WebUpdateChecks, Base64OfLogins) {

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <unistd.h>
@@ -127,7 +128,7 @@ TEST_F(WebUpdateRun, NewerVersionDownloadsIntoANewTargetFolder) {
   const std::string fileUrl = http.Url("/files/prog.exe");
   // A transfer of a known size is given a time (the control file's and the program's lengths are announced).
   const auto allowed = [](const std::string& url, long long size) {
-    return "Time allowed : " + TransferBoundText(url, size, TransferTimeBoundMs(size), TransferLimits().MinRate);
+    return "Time allowed: " + TransferBoundText(url, size, TransferTimeBoundMs(size), TransferLimits().WholeRate);
   };
   const std::vector<TStatus> expected = {
       {"", 0, 0},
@@ -395,6 +396,7 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
     l.StallMs = c.IntervalMs > 0 ? 600000 : 200;
     l.RateWindowMs = c.IntervalMs > 0 ? 300 : 0;
     l.MinRate = 1000;
+    l.WholeRate = 0;
     if (c.ControlFile) SetTransferLimits(l);
     TTrickleServer slow(c.IntervalMs, 400);  // four seconds at most, should the rate not count
     http.Put("/update.inf", ControlFor(slow.Url("/data.bin"), dir.Path() + "t", body));
@@ -439,9 +441,9 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
   }
 }
 
-// A file of a known size (announced by the mirror, or given by the control file) is given its bytes at the least
-// rate: a mirror slower than that for the file as a whole ends the transfer, whatever each moment looks like. The
-// status says the bound when the transfer starts, and why it ended.
+// A file of a known size (announced by the mirror, or given by the control file) is given its bytes at the
+// whole-transfer rate, whatever the least rate of each moment: a mirror slower than that for the file as a whole
+// ends the transfer. The status says the bound when the transfer starts, and why it ended.
 TEST_F(WebUpdateRun, AFileOfAKnownSizeHasABoundOnItsWholeTime) {
   ForceDirectories(dir.File("t"));
   for (const bool announced : {true, false}) {
@@ -453,16 +455,19 @@ TEST_F(WebUpdateRun, AFileOfAKnownSizeHasABoundOnItsWholeTime) {
     TTransferLimits saved = TransferLimits(), l = saved;
     l.StallMs = 600000;
     l.RateWindowMs = 0;
-    l.MinRate = 1000;
+    l.MinRate = 1;  // the mirror keeps well above the least rate
+    l.WholeRate = 1000;
     nu.OnBeforeFileDownload = [&](TObject*, int, const std::string&, std::string&) { SetTransferLimits(l); };
     statuses.clear();
     nu.RunUpdate();
     SetTransferLimits(saved);
-    EXPECT_TRUE(Saw("Time allowed : 1 second for the 400 bytes of " + slow.Url("/data.bin") +
-                        ", at the least rate of 1000 bytes a second",
+    EXPECT_TRUE(Saw("Time allowed: 1 second for the 400 bytes of " + slow.Url("/data.bin") +
+                        ", at 1000 bytes a second over the whole transfer",
                     3, 0));
-    EXPECT_TRUE(Saw(
-        "127.0.0.1 takes longer than the 400 ms allowed for 400 bytes at the least rate of 1000 bytes a second", 1));
+    EXPECT_TRUE(
+        Saw("127.0.0.1 takes longer than the 400 ms allowed for 400 bytes at 1000 bytes a second over the "
+            "whole transfer",
+            1));
     EXPECT_TRUE(Saw("Cannot download update file : " + slow.Url("/data.bin"), 2, 0));
     EXPECT_FALSE(FileExists(dir.File("t/data.bin")));
     EXPECT_TRUE(TempFilesIn(dir.File("t")).empty());
@@ -479,7 +484,7 @@ TEST_F(WebUpdateRun, AControlFileThatIsNoControlFileSaysSo) {
     http.Put("/update.inf", body);
     statuses.clear();
     nu.RunUpdate();
-    EXPECT_TRUE(Saw("Update control file is not valid : " + nu.URL, 2, 0)) << body;
+    EXPECT_TRUE(Saw("Update control file is not valid: " + nu.URL, 2, 0)) << body;
     EXPECT_FALSE(Saw("Update control file found")) << body;
     EXPECT_TRUE(TempFilesIn(dir.Path()).empty()) << body;
   }
@@ -885,13 +890,12 @@ TEST_F(WebUpdateRun, TheCurrentFolderAndHiddenFilesAreNotWritten) {
   } cases[] = {
       {"no folder: the current one", "/model.inp", "",
        "Refused: the target folder " + user.Path + " (the current one)" + outside},
-      {"{APP}", "/model.inp", "{APP}", "Refused: the target folder " + user.Path + "\\" + outside},
-      {"the current folder by its name", "/model.inp", user.Path,
-       "Refused: the target folder " + user.Path + "\\" + outside},
+      {"{APP}", "/model.inp", "{APP}", "Refused: the target folder " + user.Path + outside},
+      {"the current folder by its name", "/model.inp", user.Path, "Refused: the target folder " + user.Path + outside},
       {"a hidden file", "/.bashrc", safe,
        "Refused: " + http.Url("/.bashrc") + " names the hidden file .bashrc, which is no file of the program's"},
       {"a hidden folder", "/x.desktop", safe + "\\.config\\autostart",
-       "Refused: the target folder " + safe + "\\.config\\autostart\\" + outside},
+       "Refused: the target folder " + safe + "/.config/autostart" + outside},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -1151,7 +1155,7 @@ TEST_F(WebUpdateRun, TheControlFileAndTheEventsDecideWhatIsFetched) {
        [](TNetUpdate& n, TDialogResponder&) { n.ExtractCAB = true; },
        true,
        -1,
-       {"Error decompressing CAB file : {DIR}\\pack.cab"},
+       {"Error decompressing CAB file : {DIR}/pack.cab"},
        {},
        "pack.cab"},
       {"a cabinet that is one of the program's own files is not unpacked",
@@ -1163,7 +1167,7 @@ TEST_F(WebUpdateRun, TheControlFileAndTheEventsDecideWhatIsFetched) {
        true,
        1,
        {"Found application component : pack.cab"},
-       {"Error decompressing CAB file : {DIR}\\pack.cab"},
+       {"Error decompressing CAB file : {DIR}/pack.cab"},
        "pack.cab"},
   };
   for (const Case& c : cases) {
@@ -1261,6 +1265,8 @@ TEST_F(WebUpdateRun, CommandsRunOnlyAfterYesAndPagesOnlyFromTheWeb) {
 }
 
 TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
+  // The updater works only in a folder of the program's, whatever folder the tests run from.
+  auto inProgram = std::make_unique<wutest::TInFolder>(zv_sysinfo::ProgramFolder());
   TRecordingUpdate ru(nullptr);
   ru.UpdateType = httpUpdate;
   ru.UpdateUpdate = wuuSilent;
@@ -1292,6 +1298,7 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
   EXPECT_FALSE(Application->Terminated());
   // Started from a folder of the user's, the updater would put files in place there: it is not started, the
   // refusal says why, and the program goes on.
+  inProgram.reset();
   TOutsideFolder user;
   if (user.Path.empty()) return;
   wutest::TInFolder in(user.Path);
@@ -1363,6 +1370,8 @@ TEST_F(WebUpdateRun, UpdateInformationIsPostedAndTheReplyKept) {
 }
 
 TEST_F(WebUpdateRun, ApplicationComponentsAreFoundByTheEntriesFileNames) {
+  // The updater works only in a folder of the program's, whatever folder the tests run from.
+  wutest::TInFolder inProgram(zv_sysinfo::ProgramFolder());
   TRecordingUpdate ru(nullptr);
   ru.UpdateType = httpUpdate;
   ru.UpdateUpdate = wuuSilent;
@@ -1425,7 +1434,7 @@ TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {
       {"failing", true, false, false, "t\\missing.bin", "old ", false},
       {"not asked for", false, false, false, "t\\data.bin", "old ", true},
   };
-  const std::string patch = dir.Path() + "t\\data.bin.pat";
+  const std::string patch = dir.File("t/data.bin.pat");
   for (const Case& c : cases) {
     dir.Write("t/data.bin", "old ");
     DeleteFile(dir.File("wu.log"));
@@ -1441,7 +1450,7 @@ TEST_F(WebUpdateRun, ADownloadedPatchIsAppliedByThePatcher) {
     EXPECT_EQ(TTempDir::Read(dir.File("t/data.bin")), c.After) << c.What;
     EXPECT_EQ(Saw("", 3, 0), c.Apply) << c.What;  // the patcher was run
     EXPECT_EQ(FileExists(dir.File("t/data.bin.pat")), c.Keep || !c.Apply) << c.What;
-    EXPECT_EQ(Saw("Error applying patch file : " + patch, 8, 8192 + 3), !c.Success) << c.What;
+    EXPECT_EQ(Saw("Error applying patch file: " + patch, 8, 8192 + 3), !c.Success) << c.What;
     EXPECT_EQ(successes - before, c.Success ? 1 : 0) << c.What;
     const std::string log = FileExists(dir.File("wu.log")) ? TTempDir::Read(dir.File("wu.log")) : "";
     EXPECT_EQ(

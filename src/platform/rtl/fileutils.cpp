@@ -156,6 +156,25 @@ namespace {
 
 bool ProcessAlive(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH); }
 
+// The longest name a folder takes (255 on the usual file systems).
+size_t NameMax(const std::string& folder) {
+  const long n = ::pathconf(folder.empty() ? "/" : folder.c_str(), _PC_NAME_MAX);
+  return n > 0 ? static_cast<size_t>(n) : 255;
+}
+
+// Room a temporary name keeps after its stem: ".tmp", a pid, "-" and a count.
+constexpr size_t TempSuffixRoom = 4 + 10 + 1 + 10;
+
+// The stem of a save's temporary names: the file's name, or for a name too
+// long to take the suffix within the folder's limit its first bytes, cut
+// between two characters, so that any name the folder takes can be saved.
+std::string TempStem(const std::string& name, size_t nameMax) {
+  if (nameMax <= TempSuffixRoom || name.size() + TempSuffixRoom <= nameMax) return name;
+  size_t cut = nameMax - TempSuffixRoom;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
 // "<name>.tmp<pid>-<n>": the pid, or 0 when the entry is no such name.
 pid_t TempOwner(const std::string& entry, const std::string& name) {
   const std::string prefix = name + ".tmp";
@@ -177,8 +196,9 @@ int RemoveStaleTempFiles(const std::string& fileName) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return 0;
   int removed = 0;
+  const std::string stem = TempStem(name, NameMax(folder.empty() ? "." : folder));
   while (dirent* entry = ::readdir(dir)) {
-    const pid_t owner = TempOwner(entry->d_name, name);
+    const pid_t owner = TempOwner(entry->d_name, stem);
     if (owner == 0 || ProcessAlive(owner)) continue;
     const std::string path = folder + entry->d_name;
     struct stat st;
@@ -235,52 +255,86 @@ std::string UserName(uid_t uid) {
 // Refuses a link the kernel's protected-links rule would not follow: one in
 // a sticky folder anyone may write to (/tmp) that neither the folder's owner
 // nor the user saving made, put there by another user to make the save
-// replace a file of their choosing. Such a link may stand for the file
-// itself or for any folder on the way to it ("/tmp/d/model.inp" with
-// "/tmp/d -> elsewhere").
+// replace a file of their choosing. path is where the link is, every link
+// before it followed; whole: the link is the file named itself.
 void RefusePlantedLink(const std::string& fileName, const std::string& path, const struct stat& lst, bool whole) {
   const std::string folder = ExtractFileDir(path);
   struct stat fst;
-  if (::stat(folder.empty() ? "." : folder.c_str(), &fst) != 0 || (fst.st_mode & S_ISVTX) == 0 ||
+  if (::stat(folder.empty() ? "/" : folder.c_str(), &fst) != 0 || (fst.st_mode & S_ISVTX) == 0 ||
       (fst.st_mode & S_IWOTH) == 0 || lst.st_uid == fst.st_uid || lst.st_uid == ::geteuid())
     return;
   SaveFailed(fileName,
              (whole ? std::string("it is") : path + " is") + " a symbolic link that " + UserName(lst.st_uid) +
-                 " put in the shared folder " + (folder.empty() ? "." : folder) + "; such a link is not followed",
+                 " put in the shared folder " + (folder.empty() ? "/" : folder) + "; such a link is not followed",
              0, 5);
 }
 
-// Checks the folders on the way to path (not its last part) for planted links.
-void CheckFoldersOnTheWay(const std::string& fileName, const std::string& path) {
-  for (std::string::size_type at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-    const std::string folder = path.substr(0, at);
-    const std::string part = ExtractFileName(folder);
-    if (part.empty() || part == "." || part == "..") continue;
-    struct stat lst;
-    if (::lstat(folder.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) RefusePlantedLink(fileName, folder, lst, false);
+// One name of a path still to walk; Named: the last name of the path the
+// caller gave (not one a link led to).
+struct TPathPart {
+  std::string Name;
+  bool Named;
+};
+
+// The names of a path, without empty ones and ".".
+std::vector<TPathPart> PathParts(const std::string& path, bool lastIsNamed) {
+  std::vector<TPathPart> parts;
+  for (std::string::size_type start = 0; start <= path.size();) {
+    std::string::size_type end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start && path.compare(start, end - start, ".") != 0)
+      parts.push_back({path.substr(start, end - start), false});
+    start = end + 1;
   }
+  if (lastIsNamed && !parts.empty()) parts.back().Named = true;
+  return parts;
 }
 
-// The file a save replaces: the name itself or, through symbolic links, the
-// file they lead to. Links are followed only where the protected-links rule
-// would follow them (RefusePlantedLink), whatever part of the path they are.
+// The file a save replaces: the path walked name by name from the root (a
+// relative one from the current folder), each symbolic link followed where
+// the protected-links rule would follow it (RefusePlantedLink): the rule is
+// applied where the link is, on the way the path really goes, so a link of
+// the user's own does not carry a save through another user's link beyond
+// it. Absolute, without links up to the first name that does not exist yet;
+// the rest as written.
 std::string SaveTarget(const std::string& fileName) {
-  std::string target = fileName;
-  for (int links = 0;; ++links) {
-    CheckFoldersOnTheWay(fileName, target);
+  std::string resolved = fileName[0] == '/' ? std::string() : ExcludeTrailingPathDelimiter(GetCurrentDir());
+  if (resolved == "/") resolved.clear();
+  std::vector<TPathPart> rest = PathParts(fileName, true);
+  std::reverse(rest.begin(), rest.end());  // the next name last
+  bool existing = true;
+  int links = 0;
+  while (!rest.empty()) {
+    const TPathPart part = rest.back();
+    rest.pop_back();
+    if (part.Name == ".." && existing) {
+      // Nothing before is a link: the parent is the folder above.
+      resolved.erase(std::min(resolved.size(), resolved.rfind('/')));
+      continue;
+    }
+    const std::string path = resolved + "/" + part.Name;
     struct stat lst;
-    if (::lstat(target.c_str(), &lst) != 0 || !S_ISLNK(lst.st_mode)) return target;
-    if (links >= 40) SaveFailed(fileName, "it leads through too many symbolic links", ELOOP, 5);
-    RefusePlantedLink(fileName, target, lst, links == 0);
+    const bool found = existing && ::lstat(path.c_str(), &lst) == 0;
+    if (!found || !S_ISLNK(lst.st_mode)) {
+      existing = found;
+      resolved = path;
+      continue;
+    }
+    if (++links > 40) SaveFailed(fileName, "it leads through too many symbolic links", ELOOP, 5);
+    RefusePlantedLink(fileName, path, lst, part.Named && links == 1);
     std::string to(PATH_MAX, '\0');
-    const ssize_t n = ::readlink(target.c_str(), to.data(), to.size());
-    if (n < 0 || static_cast<size_t>(n) >= to.size()) {
-      const int err = n < 0 ? errno : ENAMETOOLONG;
+    const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<size_t>(n) >= to.size()) {
+      const int err = n < 0 ? errno : n == 0 ? ENOENT : ENAMETOOLONG;
       SaveFailed(fileName, "its symbolic link cannot be read", err, 5);
     }
     to.resize(static_cast<size_t>(n));
-    target = !to.empty() && to[0] == '/' ? to : ExtractFilePath(target) + to;
+    if (to[0] == '/') resolved.clear();
+    // What the link leads to is walked in its place, before the names after it.
+    std::vector<TPathPart> inner = PathParts(to, false);
+    for (auto it = inner.rbegin(); it != inner.rend(); ++it) rest.push_back(*it);
   }
+  return resolved.empty() ? std::string("/") : resolved;
 }
 
 // The atomic save of whole data (Next empty) or of the pieces Next hands out.
@@ -320,18 +374,27 @@ void SaveAtomically(const std::string& fileName, const void* data, size_t size,
   // to the engine), removed when the program ends: they are replaced as
   // atomically as any file but not flushed to disk, no other process leaves
   // temporary files there, and one that already holds the data stays as it is.
-  const bool scratch = InWorkFolder(target);
+  const bool scratch = InWorkFolder(target) || InWorkFolder(fileName);
   if (!Next && scratch && existing && static_cast<size_t>(st.st_size) == size && SameContent(target, data, size))
     return;
   if (!scratch) RemoveStaleTempFiles(target);
 
   static std::atomic<unsigned> counter{0};
-  const std::string temp = target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const std::string folder = ExtractFileDir(target);
+  const std::string name = ExtractFileName(target);
+  const size_t nameMax = NameMax(folder);
+  // Said in words of its own: the system's "File name too long" would not say by how much.
+  if (name.size() > nameMax)
+    SaveFailed(fileName,
+               "its name has " + std::to_string(name.size()) + " bytes, more than the " + std::to_string(nameMax) +
+                   " the folder " + folder + " takes",
+               0, InOutErrorCode(ENAMETOOLONG));
+  const std::string temp = ExtractFilePath(target) + TempStem(name, nameMax) + ".tmp" + std::to_string(::getpid()) +
+                           "-" + std::to_string(counter++);
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, existing ? 0600 : mode);
   if (fd < 0) {
     const int err = errno;
-    SaveFailed(fileName, "cannot create a temporary file in " + ExtractFileDir(target), err,
-               err == ENOENT ? 3 : InOutErrorCode(err));
+    SaveFailed(fileName, "cannot create a temporary file in " + folder, err, err == ENOENT ? 3 : InOutErrorCode(err));
   }
   bool removed = false;
   auto fail = [&](const char* what, int err) {

@@ -122,11 +122,9 @@ TTransferLimits TransferLimits() {
 }
 
 uint64_t TransferTimeBoundMs(long long size, const TTransferLimits& limits) {
-  if (size <= 0 || limits.MinRate <= 0) return 0;
-  const uint64_t bytes = static_cast<uint64_t>(size);
-  return bytes / static_cast<uint64_t>(limits.MinRate) * 1000 +
-         (bytes % static_cast<uint64_t>(limits.MinRate)) * 1000 / static_cast<uint64_t>(limits.MinRate) +
-         static_cast<uint64_t>(std::max(limits.RateWindowMs, 0));
+  if (size <= 0 || limits.WholeRate <= 0) return 0;
+  const uint64_t bytes = static_cast<uint64_t>(size), rate = static_cast<uint64_t>(limits.WholeRate);
+  return bytes / rate * 1000 + (bytes % rate) * 1000 / rate + static_cast<uint64_t>(std::max(limits.RateWindowMs, 0));
 }
 
 std::string TransferHost(const std::string& url) {
@@ -389,7 +387,7 @@ struct TTransferConnection {
             failure = "No answer from " + who + " for " + Span(static_cast<uint64_t>(L.StallMs));
           } else if (bound > 0 && now - Started > bound) {
             failure = who + " takes longer than the " + Span(bound) + " allowed for " + std::to_string(size) +
-                      " bytes at the least rate of " + std::to_string(L.MinRate) + " bytes a second";
+                      " bytes at " + std::to_string(L.WholeRate) + " bytes a second over the whole transfer";
           } else if (L.RateWindowMs > 0 && L.MinRate > 0 &&
                      now - WindowStart >= static_cast<uint64_t>(L.RateWindowMs)) {
             const uint64_t span = now - WindowStart;

@@ -40,13 +40,18 @@ struct TTransferLimits {
   // file of a megabyte would take eleven days.
   int RateWindowMs = 60000;
   int MinRate = 1024;
+  // A body of known size must come at this average rate over the whole
+  // transfer (after one rate window for its start), far above the least
+  // rate: a server that keeps just above MinRate in every window would
+  // otherwise take days over a large file. 0: no such bound.
+  int WholeRate = 16384;
   int MaxRedirects = 5;
 };
 void SetTransferLimits(const TTransferLimits& limits);
 TTransferLimits TransferLimits();
 // The longest a transfer of a body of size bytes may take, from its start:
-// its bytes at the least rate, and one rate window for the start. 0 (no
-// bound) when the size is not known.
+// its bytes at the whole-transfer rate (WholeRate), and one rate window for
+// the start. 0 (no bound) when the size is not known or WholeRate is 0.
 uint64_t TransferTimeBoundMs(long long size, const TTransferLimits& limits = TransferLimits());
 
 // The host part of a URL, without a log-in and without the port.

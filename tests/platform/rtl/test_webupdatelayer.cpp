@@ -82,6 +82,7 @@ TEST(TransferLayer, AServerThatTricklesIsGivenUpWithinTheRateWindow) {
   limits.StallMs = 5000;  // a byte comes every few ms: only the rate ends it
   limits.RateWindowMs = 200;
   limits.MinRate = 1000;
+  limits.WholeRate = 0;  // only the rate window can end it
   TLimitsGuard guard(limits);
   // 100 bytes a second, and 400 of them: had the rate no limit, all would
   // arrive after four seconds.
@@ -125,6 +126,7 @@ TEST(TransferLayer, LimitsHoldWhileTheCallersThreadRunsAnotherLoop) {
   TTransferLimits limits;
   limits.StallMs = 200;
   limits.RateWindowMs = 0;
+  limits.WholeRate = 0;  // only the silence can end it
   TLimitsGuard guard(limits);
   struct Case {
     const char* What;
@@ -138,6 +140,7 @@ TEST(TransferLayer, LimitsHoldWhileTheCallersThreadRunsAnotherLoop) {
          l.StallMs = 5000;
          l.RateWindowMs = 200;
          l.MinRate = 1000;
+         l.WholeRate = 0;
          return l;
        }()},
   };
