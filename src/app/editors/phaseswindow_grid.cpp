@@ -64,6 +64,7 @@ void TAtomGrid::RowMoved(int FromIndex, int ToIndex) {
   const int v = FOrigins[static_cast<std::size_t>(FromIndex)];
   FOrigins.erase(FOrigins.begin() + FromIndex);
   FOrigins.insert(FOrigins.begin() + ToIndex, v);
+  if (OnRowMoved) OnRowMoved();
 }
 
 void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
@@ -99,6 +100,8 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
   AtomGrid->OnCellsChanged = [this](TObject* s, const TRect&) { DirtyPhase(s); };
   AtomGrid->OnKeyPress = [this](TObject* s, char&) { DirtyPhase(s); };
   AtomGrid->OnClickCell = [this](TObject* s, int, int) { DirtyPhase(s); };
+  // A row dragged to another place changes the order of the atoms.
+  AtomGrid->OnRowMoved = [this] { DirtyPhase(AtomGrid); };
   AtomGrid->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     AtomGridMouseDown(s, b, sh, x, y);
   };
@@ -134,6 +137,12 @@ int TPhaseForm::RowOrigin(int ARow) const { return AtomGrid->Origin(ARow); }
 void TPhaseForm::SetRowOrigin(int ARow, int Value) { AtomGrid->SetOrigin(ARow, Value); }
 int TPhaseForm::RowOfOrigin(int Value) const { return AtomGrid->RowOfOrigin(Value); }
 void TPhaseForm::GridRemoveRow(int ARow) { AtomGrid->RemoveRows(ARow, 1); }
+TTypedValues::TGridKeys TPhaseForm::RowKeys() {
+  TTypedValues::TRowKeys keys;
+  keys.Key = [this](int ARow) { return RowOrigin(ARow); };
+  keys.Arrange = [this](const std::vector<int>& Origins) { ArrangeRows(Origins); };
+  return {{AtomGrid, keys}};
+}
 void TPhaseForm::GridMoveRow(int FromRow, int ToRow) { AtomGrid->MoveRow(FromRow, ToRow); }
 void TPhaseForm::GridMouseToCell(int X, int Y, std::optional<TAtomColumn>& ACol, int& ARow) const {
   int c = -1;

@@ -318,6 +318,11 @@ void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
     ScriptErrorCode = SetResultInt(mcNotLoaded, r);
     return;
   }
+  // The run refines the model as the model windows show it.
+  if (!MainSettleModelWindows()) {
+    ScriptErrorCode = SetResultInt(mcRefused, r);
+    return;
+  }
   TMacroState& s = State();
   if (!Refinement) Refinement = new TRefine();
   SetLimits(*Refinement);
