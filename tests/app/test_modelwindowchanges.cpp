@@ -326,8 +326,16 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
       {"Phases: an atom row removed (Sr1)", phases,
        [&] {
          openPhases();
-         PhaseForm->SetGridRow(1);
+         // Chosen as a click on its name does: the cell's editor open.
+         const TRect name = PhaseForm->GridCellRect(TAtomColumn::Name, 1);
+         for (int click = 0; click < 2; ++click)
+           guitest::Click(PhaseForm->AtomGrid, (name.Left + name.Right) / 2, (name.Top + name.Bottom) / 2);
+         guitest::ProcessEvents();
+         ASSERT_TRUE(PhaseForm->AtomGrid->EditorShown());
          atomMenu("Delete Atom");
+         // The edit ends (a click elsewhere): the name stays with its atom.
+         PhaseForm->EndGridEdit();
+         ASSERT_EQ(atomName(1), "Ti1");
        },
        false, true, phasesDirty, [=] { return PhaseForm->GridRowCount() == 3 && atomName(1) == "Ti1"; }},
       {"Phases: an atom row moved (O1 to the top)", phases,

@@ -288,6 +288,8 @@ void TPhaseForm::FormShow(TObject*) {
 void TPhaseForm::UpdateForm() {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
   if (!phase) return;
+  // An edit left open would store its text over the page filled now.
+  EndGridEdit();
   const int p = CurrentPhase();
   FLoading = true;
   FPending.clear();
@@ -444,6 +446,7 @@ bool TPhaseForm::CheckPage() { return StorePage(false); }
 bool TPhaseForm::StorePage(bool Store) {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
   if (!phase) return !Store;
+  EndGridEdit();
   if (Store && RefuseModelEditDuringRun()) return false;
   const int p = CurrentPhase();
   const bool leBail = cbCalcMethod->ItemIndex() == 1;
@@ -577,7 +580,11 @@ bool TPhaseForm::ConfirmPage() {
   return !TakeBackRefusedEdit([this] { ShowModel(); }) && SaveChanges();
 }
 
-TTypedValues TPhaseForm::Unconfirmed() { return TTypedValues::Of(this, RowKeys()).Besides(FShown); }
+TTypedValues TPhaseForm::Unconfirmed() {
+  // A cell being typed in counts with what it holds.
+  EndGridEdit();
+  return TTypedValues::Of(this, RowKeys()).Besides(FShown);
+}
 
 void TPhaseForm::PutUnconfirmed(const TTypedValues& Changes) {
   const std::vector<TPendingConstraint> pending = FPending;

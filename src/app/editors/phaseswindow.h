@@ -187,6 +187,8 @@ public:
   void SetRowOrigin(int ARow, int Value);
   int RowOfOrigin(int Value) const;
   void GridRemoveRow(int ARow);
+  // Ends a cell's edit in progress, its text stored in its cell.
+  void EndGridEdit();
   // Moves a row as a drag of it does.
   void GridMoveRow(int FromRow, int ToRow);
   // Lays the rows out as the rows of these origins, in this order; an

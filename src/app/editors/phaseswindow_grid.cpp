@@ -37,6 +37,9 @@ int TAtomGrid::RowOfOrigin(int Value) {
 
 void TAtomGrid::RemoveRows(int ARow, int ACount) {
   Sync();
+  // A cell's edit ends in its own row first: left open, its text would go
+  // into the row that takes the place (a deleted atom's name onto the next).
+  EndCellEdit();
   TPlusStringGrid::RemoveRows(ARow, ACount);
   const int first = std::clamp(ARow, 1, static_cast<int>(FOrigins.size()));
   const int last = std::clamp(ARow + ACount, first, static_cast<int>(FOrigins.size()));
@@ -46,6 +49,7 @@ void TAtomGrid::RemoveRows(int ARow, int ACount) {
 
 void TAtomGrid::InsertRows(int ARow, int ACount, bool AdjustControls) {
   Sync();
+  EndCellEdit();
   TPlusStringGrid::InsertRows(ARow, ACount, AdjustControls);
   const int at = std::clamp(ARow, 1, static_cast<int>(FOrigins.size()));
   for (int i = 0; i < ACount; ++i) FOrigins.insert(FOrigins.begin() + at, FNextMark--);
@@ -137,6 +141,7 @@ int TPhaseForm::RowOrigin(int ARow) const { return AtomGrid->Origin(ARow); }
 void TPhaseForm::SetRowOrigin(int ARow, int Value) { AtomGrid->SetOrigin(ARow, Value); }
 int TPhaseForm::RowOfOrigin(int Value) const { return AtomGrid->RowOfOrigin(Value); }
 void TPhaseForm::GridRemoveRow(int ARow) { AtomGrid->RemoveRows(ARow, 1); }
+void TPhaseForm::EndGridEdit() { AtomGrid->EndCellEdit(); }
 TTypedValues::TGridKeys TPhaseForm::RowKeys() {
   TTypedValues::TRowKeys keys;
   keys.Key = [this](int ARow) { return RowOrigin(ARow); };
