@@ -34,42 +34,36 @@ struct TModelWindow {
   std::function<void()> ShowModel;
 };
 
+// A window with a page of its own, told from the model it shows.
+template <class W>
+TModelWindow PageWindow(W* f, bool Asks, bool (W::*Dirty)() const, bool (W::*Save)()) {
+  return {f,
+          Asks,
+          [f, Dirty] { return (f->*Dirty)(); },
+          [f] { return f->CheckPage(); },
+          [f] { return f->Unconfirmed(); },
+          [f](const TTypedValues& c) { f->PutUnconfirmed(c); },
+          [f, Save] { return (f->*Save)(); },
+          [f] { f->ShowModel(); }};
+}
+
 // In the order their changes go into the model: the constraints window
 // rebuilds the whole refinement set from its lists, so it goes first and the
 // vary boxes of the other pages go over it.
 std::vector<TModelWindow> ModelWindows() {
   std::vector<TModelWindow> w;
-  if (ConstraintForm) {
-    TConstraintForm* f = ConstraintForm;
+  if (TConstraintForm* f = ConstraintForm) {
     // Its rows name parameters, which a run leaves as they were: the window
     // is stored as it is.
     w.push_back({f, true, [f] { return f->Dirty(); }, [f] { return f->CheckPage(); }, [] { return TTypedValues(); },
                  [](const TTypedValues&) {}, [f] { return f->SaveConstraints(); }, [f] { f->ShowModel(); }});
   }
-  if (PhaseForm) {
-    TPhaseForm* f = PhaseForm;
-    w.push_back({f, true, [f] { return f->Dirty(); }, [f] { return f->CheckPage(); }, [f] { return f->Unconfirmed(); },
-                 [f](const TTypedValues& c) { f->PutUnconfirmed(c); }, [f] { return f->SaveChanges(); },
-                 [f] { f->ShowModel(); }});
-  }
-  if (HistogramForm) {
-    THistogramForm* f = HistogramForm;
-    w.push_back({f, true, [f] { return f->Dirty(); }, [f] { return f->CheckPage(); }, [f] { return f->Unconfirmed(); },
-                 [f](const TTypedValues& c) { f->PutUnconfirmed(c); }, [f] { return f->SaveHistogram(); },
-                 [f] { f->ShowModel(); }});
-  }
-  if (FormSample) {
-    TFormSample* f = FormSample;
-    w.push_back({f, true, [f] { return f->Dirty(); }, [f] { return f->CheckPage(); }, [f] { return f->Unconfirmed(); },
-                 [f](const TTypedValues& c) { f->PutUnconfirmed(c); }, [f] { return f->SaveSample(); },
-                 [f] { f->ShowModel(); }});
-  }
-  if (GeneralForm) {
-    TGeneralForm* f = GeneralForm;
-    w.push_back({f, false, [f] { return f->Edited(); }, [f] { return f->CheckPage(); },
-                 [f] { return f->Unconfirmed(); }, [f](const TTypedValues& c) { f->PutUnconfirmed(c); },
-                 [f] { return f->StoreEdits(); }, [f] { f->ShowModel(); }});
-  }
+  if (PhaseForm) w.push_back(PageWindow(PhaseForm, true, &TPhaseForm::Dirty, &TPhaseForm::SaveChanges));
+  if (HistogramForm)
+    w.push_back(PageWindow(HistogramForm, true, &THistogramForm::Dirty, &THistogramForm::SaveHistogram));
+  if (FormSample) w.push_back(PageWindow(FormSample, true, &TFormSample::Dirty, &TFormSample::SaveSample));
+  // No question of its own: it keeps its edits.
+  if (GeneralForm) w.push_back(PageWindow(GeneralForm, false, &TGeneralForm::Edited, &TGeneralForm::StoreEdits));
   return w;
 }
 
