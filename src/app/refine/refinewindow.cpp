@@ -400,7 +400,10 @@ void TRefineForm::ButtonStartClick(TObject*) {
     Refinement->QuickClose();
     FFinished = true;
   }
-  if (!MainPutHeldModelWindows() || !Model) return;
+  if (!MainPutHeldModelWindows() || !Model) {
+    UpdateStatus(TRunButtons::Ready);
+    return;
+  }
   Refinement->Model = Model;
   // No data file chosen: "temp.dat". The engine looks for it in the
   // program's private work folder, never in whatever folder the program
