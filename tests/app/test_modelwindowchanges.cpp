@@ -51,14 +51,18 @@ std::string SourceRoot() {
 }
 
 // The model a text holds, as the program writes it: files written by
-// different commands compare by what they hold.
+// different commands compare by what they hold (another program's file, by
+// its text).
 std::string ModelOf(const std::string& text) {
   if (text.empty()) return {};
   TTempDir dir;
   TDialogResponder quiet;
   TRietveld m;
-  if (!m.ReadInputFile(dir.Write("model.inp", text))) return "(unreadable) " + text;
-  return m.InputFileText();
+  try {
+    if (m.ReadInputFile(dir.Write("model.inp", text))) return m.InputFileText();
+  } catch (const Exception&) {
+  }
+  return "(not an input file) " + text;
 }
 
 // A tab chosen as a click chooses it: asked, changed, told.
@@ -124,14 +128,16 @@ protected:
   std::string Two() const { return Dir.File("two-phase.inp"); }
   std::string Other() const { return Dir.File("xray-cw.inp"); }
   std::string SavedAs() const { return Dir.File("saved-as.inp"); }
+  std::string Exported() const { return Dir.File("exported.ins"); }
   std::string Macro(const std::string& text) { return Dir.Write("macro.rib", text); }
   void RunMacro(const std::string& text) { Form->SBasicMacro()->RunScript(Macro(text)); }
 
-  // The input files of the folder, by name (a run's own files come and go).
+  // The model files of the folder, by name (a run's own files come and go).
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(Dir.Path()))
-      if (e.path().extension() == ".inp") files[e.path().string()] = TTempDir::Read(e.path().string());
+      if (e.path().extension() == ".inp" || e.path().extension() == ".ins")
+        files[e.path().string()] = TTempDir::Read(e.path().string());
     return files;
   }
 
@@ -160,6 +166,7 @@ protected:
       w->Hide();
     RunMode = rmIdle;
     std::filesystem::remove(SavedAs());
+    std::filesystem::remove(Exported());
     // Plain copies: the program's own saves flush every file to the disk.
     const auto over = std::filesystem::copy_options::overwrite_existing;
     for (const char* name : {"two-phase.inp", "two-phase.dat", "xray-cw.inp", "xray-cw.dat"})
@@ -254,6 +261,9 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
       {"File > Save while a run is open", TWhen::WindowRun, false, true, [&] { Form->actSave->Execute(); }, two},
       {"File > Save As", TWhen::Idle, false, true, [&] { Form->actSaveAS->Execute(); },
        [this] { return TTempDir::Read(SavedAs()); }},
+      // Another program's file: compared as the text it is.
+      {"File > Export > Shelx file", TWhen::Idle, false, true, [&] { Form->actExportShelx->Execute(); },
+       [this] { return TTempDir::Read(Exported()); }},
       {"the refinement window's Open", TWhen::Idle, false, true,
        [&] {
          Form->actRefine->Execute();
@@ -424,7 +434,8 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
               open->Filter.find("*.exp") != std::string::npos && open->Filter.find("*.inp") == std::string::npos;
           open->FileName = gsas ? Dir.File("two.exp") : Other();
         }
-        if (auto* save = dynamic_cast<TSaveDialog*>(d)) save->FileName = SavedAs();
+        if (auto* save = dynamic_cast<TSaveDialog*>(d))
+          save->FileName = save->DefaultExt == "ins" ? Exported() : SavedAs();
         return true;
       });
     guitest::TModalResponder wizard;
@@ -534,7 +545,7 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
             EXPECT_TRUE(dialogs.Saw("The model was not changed: a refinement of it is open"));
           }
           // The command stopped: nothing changed.
-          EXPECT_EQ(Files(), files) << "no input file changed";
+          EXPECT_EQ(Files(), files) << "no model file changed";
           ASSERT_TRUE(Model);
           EXPECT_EQ(Model->InputFileText(), model);
           EXPECT_EQ(InputFileName, fileName);
@@ -545,7 +556,10 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
         const std::string result = ModelOf(c.Result());
         if (kept) {
           const std::string& withChange = expectedKept(!change.AtOnce || (asks && answer == mrYes));
-          ASSERT_NE(withChange, unchanged) << "the change changes the model";
+          // (Another program's file holds less: a Shelx file one phase's atoms.)
+          if (withChange.rfind("(not an input file)", 0) != 0) {
+            ASSERT_NE(withChange, unchanged) << "the change changes the model";
+          }
           EXPECT_EQ(result, withChange);
         } else {
           EXPECT_EQ(result, unchanged);

@@ -440,6 +440,8 @@ void TFormZelvora::actImportShelxExecute(TObject*) { OpenAFile("Shelxs Files (*.
 
 void TFormZelvora::ExportModel(const std::string& filter, const std::string& extension,
                                bool (*exporter)(TRietveld&, const std::string&)) {
+  // The file holds what the model windows show, as a save's does.
+  if (!SettleModelWindows()) return;
   SaveDialog1->Filter = filter;
   SaveDialog1->DefaultExt = extension;
   SaveDialog1->FileName.clear();
