@@ -569,4 +569,93 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
   }
 }
 
+// The Cancel of every model window drops what the window holds and closes
+// it without a question, the model as it was, with or without a run of it
+// open; the window opened again shows the model. Closed otherwise (its close
+// box), a window with a question of its own asks "Keep Changes?" first, and
+// its No ends the same.
+TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
+  StartProgram();
+  struct TWindow {
+    const char* Name;
+    std::function<TAction*()> Command;
+    std::function<TCustomForm*()> Window;
+    std::function<void()> Change;
+    std::function<TButton*()> Cancel;
+    bool Asks;
+    std::function<bool()> Dirty;
+    std::function<bool()> Shows;
+  };
+  auto phases = [] { return static_cast<TCustomForm*>(PhaseForm); };
+  auto atomName = [](int row) { return TrimText(PhaseForm->GridCell(TAtomColumn::Name, row)); };
+  const std::vector<TWindow> windows = {
+      {"Phases: a value (x of Ti1)", [this] { return Form->actPhases; }, phases,
+       [] { TypeIntoAtomCell(TAtomColumn::X, 2, "0.4625"); }, [] { return PhaseForm->ButtonCancel; }, true,
+       [] { return PhaseForm->Dirty(); }, [] { return PhaseForm->GridCell(TAtomColumn::X, 2) == "0.4625"; }},
+      {"Phases: an atom row removed (Sr1)", [this] { return Form->actPhases; }, phases,
+       [] {
+         const TRect name = PhaseForm->GridCellRect(TAtomColumn::Name, 1);
+         guitest::Click(PhaseForm->AtomGrid, (name.Left + name.Right) / 2, (name.Top + name.Bottom) / 2);
+         TTBCustomItem* item = AtomMenuItem(PhaseForm->PopupMenu1, "Delete Atom");
+         ASSERT_NE(item, nullptr);
+         item->Click();
+       },
+       [] { return PhaseForm->ButtonCancel; }, true, [] { return PhaseForm->Dirty(); },
+       [=] { return PhaseForm->GridRowCount() == 3 && atomName(1) == "Ti1"; }},
+      {"Histograms: a value (the zero)", [this] { return Form->actHistograms; },
+       [] { return static_cast<TCustomForm*>(HistogramForm); }, [] { TypeAnew(HistogramForm->ZeroEdit, "0.05"); },
+       [] { return HistogramForm->ButtonCancel; }, true, [] { return HistogramForm->Dirty(); },
+       [] { return HistogramForm->ZeroEdit->Text() == "0.05"; }},
+      {"Sample: a value (U)", [this] { return Form->actSample; }, [] { return static_cast<TCustomForm*>(FormSample); },
+       [] { TypeAnew(FormSample->UEdit, "0.0125"); }, [] { return FormSample->Button2; }, true,
+       [] { return FormSample->Dirty(); }, [] { return FormSample->UEdit->Text() == "0.0125"; }},
+      {"Constraints: a constraint removed", [this] { return Form->actConstraints; },
+       [] { return static_cast<TCustomForm*>(ConstraintForm); },
+       [] {
+         const TRect cell = ConstraintForm->StringGrid1->CellRect(0, 1);
+         guitest::Click(ConstraintForm->StringGrid1, cell.Left + 5, cell.Top + 5);
+         ConstraintForm->DeleteConstraint1->Click();
+       },
+       [] { return ConstraintForm->ButtonCancel; }, false, [] { return ConstraintForm->Dirty(); },
+       [] { return ConstraintForm->SecondRows() == Model->ConstraintCount() - 1; }},
+      {"General: a value (the title)", [this] { return Form->actGeneral; },
+       [] { return static_cast<TCustomForm*>(GeneralForm); },
+       [] { TypeAnew(GeneralForm->TitleEdit, "Typed, not confirmed"); }, [] { return GeneralForm->Button2; }, false,
+       [] { return GeneralForm->Edited(); }, [] { return GeneralForm->TitleEdit->Text() == "Typed, not confirmed"; }},
+  };
+  for (const TWhen when : {TWhen::Idle, TWhen::WindowRun})
+    for (const TWindow& w : windows)
+      for (const bool closeBox : {false, true}) {
+        if (closeBox && !w.Asks) continue;
+        SCOPED_TRACE(std::string(w.Name) + (closeBox ? ", the close box, No" : ", Cancel") +
+                     (when == TWhen::Idle ? "" : ", a run open"));
+        Reset();
+        Begin(when);
+        const std::string model = Model->InputFileText();
+        const auto files = Files();
+        w.Command()->Execute();
+        TCustomForm* window = w.Window();
+        ASSERT_TRUE(window->Visible());
+        w.Change();
+        ASSERT_TRUE(w.Dirty() && w.Shows());
+        TDialogResponder dialogs;
+        dialogs.Answer(mrNo);
+        if (closeBox) window->Close();
+        else guitest::Click(w.Cancel(), 5, 5);
+        guitest::ProcessEvents();
+        EXPECT_EQ(dialogs.Texts(), closeBox ? std::vector<std::string>{"Keep Changes?"} : std::vector<std::string>{});
+        EXPECT_FALSE(window->Visible());
+        EXPECT_EQ(Model->InputFileText(), model);
+        EXPECT_EQ(Files(), files);
+        // Opened again: it shows the model, with nothing to ask about.
+        dialogs.Clear();
+        w.Command()->Execute();
+        EXPECT_TRUE(window->Visible());
+        EXPECT_FALSE(w.Dirty());
+        EXPECT_FALSE(w.Shows());
+        EXPECT_TRUE(dialogs.Texts().empty()) << ::testing::PrintToString(dialogs.Texts());
+        guitest::Click(w.Cancel(), 5, 5);
+      }
+}
+
 }  // namespace
