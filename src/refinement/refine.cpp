@@ -252,6 +252,7 @@ void TRefine::UnloadEngine() {
 void TRefine::StartRefinement() {
   LastError = 0;
   FChecked.clear();
+  FUpdateWritten = false;
   const std::string folder = zv_sysinfo::WorkFolder();
   FCycleCount = 0;
   FConverged = 0;
@@ -375,12 +376,14 @@ void TRefine::FinishRefinement(bool update) {
     if (error != reNotLoaded && FLoaded) FEntries->QuickClose();
     ShowError(error);
   }
+  FUpdateWritten = update && error == 0;
   FState = rsIdle;
 }
 
 void TRefine::QuickClose() {
   THourGlass hourGlass;
   FChecked.clear();
+  FUpdateWritten = false;
   if (FLoaded) {
     FState = rsInEngineCall;
     try {

@@ -49,6 +49,11 @@ public:
   // The run's updated model was read back into its model: the run goes on
   // being that model's.
   void UpdatedModelRead();
+  // Whether the last run was finished with its updated model written (the
+  // file BaseName + ".upd"); a start, or a run closed otherwise, clears it,
+  // so that an updated model an earlier run left is never taken for this
+  // run's.
+  bool UpdateWritten() const { return FUpdateWritten; }
   int Converged() const { return FConverged; }
 
   void LoadEngine();
@@ -140,5 +145,6 @@ private:
   // The model the run started on and its serial then.
   const TRietveld* FRunModel = nullptr;
   uint64_t FRunSerial = 0;
+  bool FUpdateWritten = false;
   std::unique_ptr<TEntries> FEntries;
 };

@@ -37,6 +37,7 @@
 #include "mainwindowtest.h"
 #include "model/crystal.h"
 #include "model/plotdata.h"
+#include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/ui/application/queuedcall.h"
 #include "platform/ui/controls/pages.h"
@@ -1400,9 +1401,9 @@ TEST_F(ModelLifecycleTest, WithoutTheSpaceGroupLibraryTheProgramSaysSoOnceAndPha
 // While a refinement of the model is open (started and stepped, not
 // finished), no window changes the model: Finish would bring back the model
 // the run started from over the change. Each edit is refused with a message
-// that says so, the window keeps what was typed, and Finish with Update
-// writes the refined model whole, both phases in it; after Finish the same
-// edits go through.
+// that says so and taken back in its window, which stays open showing the
+// model again; Finish with Update writes the refined model whole, both
+// phases in it; after Finish the same edits go through.
 TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNothingBack) {
   Start();
   TempRefine = true;
@@ -1437,7 +1438,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
     const char* What;
     std::function<void()> Edit;
     std::function<bool()> Changed;
-    TCustomForm* Kept;  // the window left open with what was typed, if any
+    TCustomForm* Kept;  // the window left open, showing the model again, if any
   } edits[] = {
       {"Phases: phase 2 deleted",
        [&] {
@@ -1485,7 +1486,11 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
       EXPECT_TRUE(e.Kept->Visible());
     }
   }
-  EXPECT_EQ(FormSample->UEdit->Text(), "0.7");
+  EXPECT_EQ(FormSample->UEdit->Text(), RealToStrFixed(u, 8, 5));
+  EXPECT_FALSE(FormSample->Dirty());
+  EXPECT_EQ(PhaseForm->GridRowCount(), atoms + 1) << "the atom deleted is back";
+  EXPECT_FALSE(PhaseForm->Dirty());
+  EXPECT_EQ(GeneralForm->TitleEdit->Text(), title);
   for (TCustomForm* w : std::vector<TCustomForm*>{PhaseForm, HistogramForm, FormSample, GeneralForm}) w->Hide();
 
   TDialogResponder dialogs;

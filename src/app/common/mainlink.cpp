@@ -67,8 +67,8 @@ bool MainSettleModelWindows() { return !MainWindowLink().SettleModelWindows || M
 
 bool MainHoldModelWindows() { return !MainWindowLink().HoldModelWindows || MainWindowLink().HoldModelWindows(); }
 
-void MainPutHeldModelWindows() {
-  if (MainWindowLink().PutHeldModelWindows) MainWindowLink().PutHeldModelWindows();
+bool MainPutHeldModelWindows() {
+  return !MainWindowLink().PutHeldModelWindows || MainWindowLink().PutHeldModelWindows();
 }
 
 void ModelReadFrom(const std::string& fileName) {

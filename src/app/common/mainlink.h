@@ -26,14 +26,12 @@ struct TMainWindowLink {
   // The question File > Open asks about a changed model ("Save Input
   // File?"): false when it was cancelled or a Yes did not save.
   std::function<bool()> QuerySaveModel;
-  // Each open model window holding edits not yet confirmed asks its "Keep
-  // Changes?": false when one was cancelled or refused a value.
+  // The main window's one path between the model windows and the model
+  // (HoldModelWindows, PutHeldModelWindows, SettleModelWindows of
+  // mainwindow.h).
   std::function<bool()> SettleModelWindows;
-  // As SettleModelWindows, for a command that reads another model over the
-  // one the windows show: the values a Yes keeps are held, and put into the
-  // model the command leaves (PutHeldModelWindows).
   std::function<bool()> HoldModelWindows;
-  std::function<void()> PutHeldModelWindows;
+  std::function<bool()> PutHeldModelWindows;
 };
 
 // Work that processes messages while it holds the model, the engine binding
@@ -73,12 +71,15 @@ bool MayReplaceModel();
 bool MainSettleModelWindows();
 // Before a command reads the refined model of a run over the one the model
 // windows show (the refinement window's Finish with Update, a macro's
-// UPDATE): each window holding edits asks its "Keep Changes?"; the values
-// typed on a Yes are held (false when one was cancelled, and the command then
-// stops). MainPutHeldModelWindows, once the model is read, puts them into
-// it, over the refined values of only the boxes and cells the user typed.
+// UPDATE) or starts a run: each window holding changes asks its "Keep
+// Changes?"; the changes a Yes keeps are held, each by the object it names
+// (false when one was cancelled or a value does not read, and the command
+// then stops with nothing changed). MainPutHeldModelWindows, once the model
+// the command leaves is there, puts them into it, over the refined values of
+// only what the user changed; false, with nothing changed, while a run of the
+// model is open.
 bool MainHoldModelWindows();
-void MainPutHeldModelWindows();
+bool MainPutHeldModelWindows();
 // A model was read from this file by other than the main window's own
 // commands (a macro, the editor): it becomes the file the program names and
 // saves to, unchanged.

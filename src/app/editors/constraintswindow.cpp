@@ -8,6 +8,7 @@
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
+#include "app/editors/pagefields.h"
 #include "app/state/programstate.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
@@ -387,9 +388,13 @@ bool TConstraintForm::Dirty() const {
   return false;
 }
 
-bool TConstraintForm::SaveConstraints() {
+bool TConstraintForm::SaveConstraints() { return StoreConstraints(true); }
+
+bool TConstraintForm::CheckPage() { return StoreConstraints(false); }
+
+bool TConstraintForm::StoreConstraints(bool Store) {
   if (!Model) return true;
-  if (RefuseModelEditDuringRun()) return false;
+  if (Store && RefuseModelEditDuringRun()) return false;
   const bool changed = Dirty();
   // A ratio still being typed is the cell's.
   if (StringGrid2->EditorMode()) StringGrid2->HideEditor();
@@ -409,6 +414,7 @@ bool TConstraintForm::SaveConstraints() {
     c.Second.Multiplier = ratio == 0 ? 1.0f : ratio;
     built.push_back(c);
   }
+  if (!Store) return true;
   TParameterList& list = Model->Parameters;
   list.Clear();
   for (const TConstraint& c : built) list.AddConstraint(c.First, c.Second);
@@ -422,7 +428,7 @@ bool TConstraintForm::SaveConstraints() {
 }
 
 void TConstraintForm::ButtonOKClick(TObject*) {
-  if (!SaveConstraints()) return;
+  if (TakeBackRefusedEdit([this] { ShowModel(); }) || !SaveConstraints()) return;
   Close();
 }
 

@@ -42,6 +42,12 @@ public:
   // model again: false (nothing changed) when a ratio is no number or the
   // model may not change now.
   bool SaveConstraints();
+  // Whether every ratio shown is a number; a message names the first that
+  // is not. Nothing is stored.
+  bool CheckPage();
+  // The window shows the model's refinement set again: what it held
+  // unconfirmed is dropped.
+  void ShowModel() { UpdateForm(); }
   void ButtonCancelClick(TObject* Sender);
   void ButtonHelpClick(TObject* Sender);
   void StringGrid1Click(TObject* Sender);
@@ -90,6 +96,8 @@ private:
   void AppendRow(TStringGrid* Grid, std::vector<TParameter>& Members, const TParameter& P, const std::string& Text);
   void DeleteRow(int Row);
   bool Listed(const TParameter& P) const;
+  // SaveConstraints, or with Store false CheckPage.
+  bool StoreConstraints(bool Store);
   bool UsedInRows(const TParameter& P) const;
 
   std::vector<TParameter> FGlobal, FPhase, FSample;

@@ -209,6 +209,7 @@ void TGeneralForm::UpdateForm() {
   edMarquardt->SetText(RealToStrFixed(m.Marquardt, 6, 5));
   FLoading = false;
   FEdited = false;
+  FShown = TTypedValues::Of(this);
 }
 
 void TGeneralForm::FormShow(TObject*) {
@@ -223,14 +224,28 @@ void TGeneralForm::DirtyGeneral(TObject*) {
 }
 
 void TGeneralForm::Button1Click(TObject*) {
-  if (Model && !StoreChanges()) return;
+  if (Model && (TakeBackRefusedEdit([this] { ShowModel(); }) || !StoreChanges(true))) return;
   Close();
 }
 
-bool TGeneralForm::TakeEdits() { return !Visible() || !FEdited || !Model || StoreChanges(); }
+bool TGeneralForm::TakeEdits() { return !Visible() || !FEdited || !Model || StoreChanges(true); }
 
-bool TGeneralForm::StoreChanges() {
-  if (RefuseModelEditDuringRun()) return false;
+bool TGeneralForm::StoreEdits() { return !Model || StoreChanges(true); }
+
+bool TGeneralForm::CheckPage() { return !Model || StoreChanges(false); }
+
+TTypedValues TGeneralForm::Unconfirmed() { return TTypedValues::Of(this).Besides(FShown); }
+
+void TGeneralForm::PutUnconfirmed(const TTypedValues& Changes) {
+  UpdateForm();
+  FLoading = true;
+  Changes.Apply();
+  FLoading = false;
+  FEdited = true;
+}
+
+bool TGeneralForm::StoreChanges(bool Store) {
+  if (Store && RefuseModelEditDuringRun()) return false;
   // Every number is read before anything is stored, so a refused one
   // leaves the whole model as it was.
   TFieldReader read;
@@ -240,6 +255,7 @@ bool TGeneralForm::StoreChanges() {
   const float asym = columns(AsymLimitEdit), f2 = columns(FFLimitEdit), eps = columns(EPSEdit);
   const float rmin = real(RminEdit), rmax = real(RmaxEdit), marquardt = real(edMarquardt);
   if (!read.Report()) return false;
+  if (!Store) return true;
 
   TRietveld& m = *Model;
   m.Title = TitleEdit->Text();
@@ -274,6 +290,7 @@ bool TGeneralForm::StoreChanges() {
   const int fourier = cbFourierfile->ItemIndex();
   m.FourierFile = fourier < 0 || fourier > 6 ? 0 : fourier;
   FEdited = false;
+  FShown = TTypedValues::Of(this);
   return true;
 }
 

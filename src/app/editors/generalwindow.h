@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "app/editors/typedvalues.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/radio.h"
 #include "platform/ui/controls/spinedit.h"
@@ -33,6 +34,21 @@ public:
   // confirmed: they are stored as OK stores them, and the window stays.
   // False when a number is refused (with its message; nothing is stored).
   bool TakeEdits();
+  // Whether the window holds edits not yet stored.
+  bool Edited() const { return FEdited; }
+  // Whether every number reads as OK reads it; a message names the first
+  // that does not. Nothing is stored.
+  bool CheckPage();
+  // The window shows the model again: its edits are dropped.
+  void ShowModel() { UpdateForm(); }
+  // What the user changed since the window showed the model; the window is
+  // left as it is.
+  TTypedValues Unconfirmed();
+  // The window shows the model with the changes (Unconfirmed) over it.
+  void PutUnconfirmed(const TTypedValues& Changes);
+  // Stores what the window shows, as OK does, shown or not; false when a
+  // number is refused (with its message) or the model may not change now.
+  bool StoreEdits();
 
   TEdit* TitleEdit;
   TCheckBox* IOTCheckBox;
@@ -79,7 +95,10 @@ private:
                    int y, int width);
   bool FLoading = false;
   bool FEdited = false;  // since the controls were filled or stored
-  bool StoreChanges();
+  // OK's storing; with Store false only every number is read.
+  bool StoreChanges(bool Store);
+  // The window as it showed the model.
+  TTypedValues FShown;
   // The caption of each number's edit, for the message that refuses it.
   std::map<TEdit*, std::string> FFieldNames;
 };

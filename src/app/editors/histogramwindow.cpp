@@ -357,6 +357,7 @@ void THistogramForm::UpdateForm() {
   if (THistogram* h = Model->Histogram(1)) Setcomboboxes(h->Job);
   FLoading = false;
   UpdateHistogram();
+  FShown = TTypedValues::Of(this);
 }
 
 void THistogramForm::FormShow(TObject*) {
@@ -451,11 +452,15 @@ void THistogramForm::UpdateHistogram() {
   FDirty = k != H->Job;
 }
 
-bool THistogramForm::SaveHistogram() {
+bool THistogramForm::SaveHistogram() { return StorePage(true); }
+
+bool THistogramForm::CheckPage() { return StorePage(false); }
+
+bool THistogramForm::StorePage(bool Store) {
   const int h = Shown();
   THistogram* H = Model ? Model->Histogram(h) : nullptr;
   if (!H) return true;
-  if (RefuseModelEditDuringRun()) return false;
+  if (Store && RefuseModelEditDuringRun()) return false;
   const int kind = Getcomboboxes();
   const int code = BackgroundCode(BackgroundComboBox->ItemIndex());
   const int n = Terms();
@@ -503,6 +508,7 @@ bool THistogramForm::SaveHistogram() {
   const float displacement = xray ? f.Real(edSampleDisplacement->Text(), "Displacement:") : H->Displacement;
   const float ratio = IsTimeOfFlightJob(kind) ? H->Ratio : f.Real(RatioEdit->Text(), "Ratio:");
   if (!f.Check()) return false;
+  if (!Store) return true;
 
   TParameterList& P = Model->Parameters;
   // 1-2.
@@ -563,24 +569,49 @@ bool THistogramForm::SaveHistogram() {
   // 11.
   H->Ratio = ratio;
   FDirty = false;
+  FShown = TTypedValues::Of(this);
   return true;
+}
+
+bool THistogramForm::ConfirmPage() {
+  return !TakeBackRefusedEdit([this] { ShowModel(); }) && SaveHistogram();
 }
 
 bool THistogramForm::LeavePage(bool AlwaysAsk) {
   return LeaveEditedPage(
-      FDirty, AlwaysAsk || !AcceptChanges, [this] { return SaveHistogram(); }, [this] { FDirty = false; });
+      FDirty, AlwaysAsk || !AcceptChanges, [this] { return ConfirmPage(); }, [this] { FDirty = false; });
 }
 
-void THistogramForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }
-
-void THistogramForm::TabControl1Change(TObject*) {
+void THistogramForm::ShowModel() {
   if (THistogram* h = ModelHistogram(Shown())) {
     FLoading = true;
     Setcomboboxes(h->Job);
     FLoading = false;
   }
   UpdateHistogram();
+  FDirty = false;
+  FShown = TTypedValues::Of(this);
 }
+
+TTypedValues THistogramForm::Unconfirmed() { return TTypedValues::Of(this).Besides(FShown); }
+
+void THistogramForm::PutUnconfirmed(const TTypedValues& Changes) {
+  ShowModel();
+  FLoading = true;
+  Changes.Apply();
+  // The background grid laid out for the terms and kind put back (its row
+  // labels and vary boxes), then its boxes set.
+  const int code = BackgroundCode(BackgroundComboBox->ItemIndex());
+  ShowBackgroundControls(code);
+  LayoutBackGrid(code, Terms());
+  Changes.Apply();
+  FLoading = false;
+  FDirty = true;
+}
+
+void THistogramForm::TabControl1Changing(TObject*, bool& AllowChange) { AllowChange = LeavePage(false); }
+
+void THistogramForm::TabControl1Change(TObject*) { ShowModel(); }
 
 void THistogramForm::cbTypeChange(TObject*) {
   if (FLoading) return;
@@ -618,11 +649,15 @@ void THistogramForm::cbBackTermsChange(TObject*) {
 }
 
 void THistogramForm::ButtonOKClick(TObject*) {
-  if (!SaveHistogram()) return;
+  if (!ConfirmPage()) return;
   Hide();
 }
 
-void THistogramForm::ButtonCancelClick(TObject*) { Hide(); }
+void THistogramForm::ButtonCancelClick(TObject*) {
+  // Cancel drops what the page holds: nothing is left to ask about.
+  FDirty = false;
+  Close();
+}
 
 void THistogramForm::FormCloseQuery(TObject*, bool& CanClose) { CanClose = LeavePage(true); }
 

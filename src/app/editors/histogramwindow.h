@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "app/editors/typedvalues.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/spinedit.h"
@@ -33,6 +34,17 @@ public:
   void UpdateHistogram();
   // Page to model; false, with the model untouched, when a value is refused.
   bool SaveHistogram();
+  // Whether every value of the page reads as SaveHistogram reads it; a
+  // message names the first that does not. Nothing is stored.
+  bool CheckPage();
+  // The page shows the model again (the same histogram): what it held
+  // unconfirmed is dropped.
+  void ShowModel();
+  // What the user changed on the page since it showed the model; the page
+  // is left as it is.
+  TTypedValues Unconfirmed();
+  // The page shows the model with the changes (Unconfirmed) over it.
+  void PutUnconfirmed(const TTypedValues& Changes);
   void Setcomboboxes(int Kind);
   int Getcomboboxes() const;
   void DeleteHistogram(int n);
@@ -128,6 +140,13 @@ private:
   int Terms() const;
   // Asks "Keep Changes?" for a dirty page: true when the page may be left.
   bool LeavePage(bool AlwaysAsk);
+  // SaveHistogram, or with Store false CheckPage.
+  bool StorePage(bool Store);
+  // The OK and the Yes of the page's own question: an edit the model
+  // refuses now is taken back.
+  bool ConfirmPage();
+  // The page as it showed the model.
+  TTypedValues FShown;
 
   bool FDirty = false;
   bool FLoading = false;

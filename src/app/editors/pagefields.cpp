@@ -48,14 +48,6 @@ int AskKeepChanges() { return MessageDlg("Keep Changes?", mtConfirmation, {mbYes
 
 }  // namespace
 
-bool SettleUnconfirmedPage(const std::function<bool()>& Save) {
-  switch (AskKeepChanges()) {
-    case mrYes: return Save();
-    case mrNo: return true;
-    default: return false;
-  }
-}
-
 bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, const std::function<void()>& Discard) {
   if (!Dirty) return true;
   if (!Ask) return Save();
@@ -64,6 +56,12 @@ bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, co
     case mrNo: Discard(); return true;
     default: return false;
   }
+}
+
+bool TakeBackRefusedEdit(const std::function<void()>& ShowModel) {
+  if (!RefuseModelEditDuringRun()) return false;
+  ShowModel();
+  return true;
 }
 
 void EditClipboardKey(TWinControl* Active, uint16_t Key, bool Ctrl) {

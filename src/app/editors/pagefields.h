@@ -23,18 +23,18 @@ private:
   std::string FFailedField, FFailedText;
 };
 
-// A page with edits not yet confirmed, before a command of the main window
-// closes, replaces or saves the model: "Keep Changes?" as the window's close
-// asks it. Yes saves the page (false when it refuses a value), No leaves the
-// page as it is, Cancel stops the command (false).
-bool SettleUnconfirmedPage(const std::function<bool()>& Save);
-
 // Leaving an editor page (another tab, or closing the window) while it has
 // edits: without Ask (a tab change with the AcceptChanges option on) the
 // page is saved at once; otherwise "Keep Changes?" is asked. Yes saves, No
 // drops the edits through Discard, Cancel stays. True when the page may be
 // left (false also when Save refuses a value).
 bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, const std::function<void()>& Discard);
+
+// An edit the model refuses now (a refinement of it is open; the message
+// says so) is taken back at once: ShowModel makes the window show the model
+// again, so that it never holds what the model was refused. True when
+// refused.
+bool TakeBackRefusedEdit(const std::function<void()>& ShowModel);
 
 class TWinControl;
 // Ctrl+C, Ctrl+V and Ctrl+X on the active control when it is a plain edit box.

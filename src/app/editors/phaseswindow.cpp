@@ -288,6 +288,8 @@ void TPhaseForm::FormShow(TObject*) {
 void TPhaseForm::UpdateForm() {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
   if (!phase) return;
+  // An edit left open would store its text over the page filled now.
+  EndGridEdit();
   const int p = CurrentPhase();
   FLoading = true;
   FPending.clear();
@@ -330,6 +332,7 @@ void TPhaseForm::UpdateForm() {
   UpdateMult();
   UpdateSpaceGroup();
   FDirty = false;
+  FShown = TTypedValues::Of(this, RowKeys());
 }
 
 void TPhaseForm::ClearGrid(int n) {
@@ -436,9 +439,15 @@ void TPhaseForm::cbCalcMethodChange(TObject* Sender) {
   cbRecycle->SetVisible(leBail);
 }
 
-bool TPhaseForm::SaveChanges() {
+bool TPhaseForm::SaveChanges() { return StorePage(true); }
+
+bool TPhaseForm::CheckPage() { return StorePage(false); }
+
+bool TPhaseForm::StorePage(bool Store) {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
-  if (!phase || RefuseModelEditDuringRun()) return false;
+  if (!phase) return !Store;
+  EndGridEdit();
+  if (Store && RefuseModelEditDuringRun()) return false;
   const int p = CurrentPhase();
   const bool leBail = cbCalcMethod->ItemIndex() == 1;
 
@@ -489,6 +498,7 @@ bool TPhaseForm::SaveChanges() {
     }
     rows.push_back(v);
   }
+  if (!Store) return true;
 
   TParameterList& list = Model->Parameters;
   phase->Title = PhaseTitleEdit->Text();
@@ -561,13 +571,57 @@ bool TPhaseForm::SaveChanges() {
   }
   ModelChanged = true;
   FDirty = false;
+  FShown = TTypedValues::Of(this, RowKeys());
   MainUpdateForm();
   return true;
 }
 
+bool TPhaseForm::ConfirmPage() {
+  return !TakeBackRefusedEdit([this] { ShowModel(); }) && SaveChanges();
+}
+
+TTypedValues TPhaseForm::Unconfirmed() {
+  // A cell being typed in counts with what it holds.
+  EndGridEdit();
+  return TTypedValues::Of(this, RowKeys()).Besides(FShown);
+}
+
+void TPhaseForm::PutUnconfirmed(const TTypedValues& Changes) {
+  const std::vector<TPendingConstraint> pending = FPending;
+  ShowModel();
+  FLoading = true;
+  Changes.Apply();
+  FLoading = false;
+  FPending = pending;
+  UpdateSpaceGroup();
+  FDirty = true;
+}
+
+void TPhaseForm::ArrangeRows(const std::vector<int>& Origins) {
+  const bool loading = FLoading;
+  FLoading = true;
+  for (std::size_t i = 0; i < Origins.size(); ++i) {
+    const int target = static_cast<int>(i) + 1;
+    int row = -1;
+    for (int r = target; r < GridRowCount() && row < 0; ++r)
+      if (RowOrigin(r) == Origins[i]) row = r;
+    if (row < 0) {
+      SetGridRowCount(GridRowCount() + 1);
+      row = GridRowCount() - 1;
+      ClearGrid(row);
+      SetRowOrigin(row, Origins[i]);
+    }
+    if (row != target) GridMoveRow(row, target);
+  }
+  // The rows after those kept are the atoms the user removed.
+  SetGridRowCount(std::max<int>(static_cast<int>(Origins.size()), 1) + 1);
+  for (int r = 1; r < GridRowCount(); ++r) SetGridCell(TAtomColumn::Number, r, std::to_string(r));
+  FLoading = loading;
+}
+
 bool TPhaseForm::LeavePage(bool AlwaysAsk) {
   return LeaveEditedPage(
-      FDirty, AlwaysAsk || !AcceptChanges, [this] { return SaveChanges(); },
+      FDirty, AlwaysAsk || !AcceptChanges, [this] { return ConfirmPage(); },
       [this] {
         FDirty = false;
         FPending.clear();
@@ -600,14 +654,15 @@ void TPhaseForm::ButtonOKClick(TObject*) {
     ShowMessage("Please enter a valid space group");
     return;
   }
-  if (!SaveChanges()) return;
+  if (!ConfirmPage()) return;
   Close();
 }
 
 void TPhaseForm::ButtonCancelClick(TObject*) {
+  // Cancel drops what the page holds: nothing is left to ask about.
   FDirty = false;
   FPending.clear();
-  Hide();
+  Close();
 }
 
 void TPhaseForm::ButtonHelpClick(TObject*) { ShowNoHelp(this); }

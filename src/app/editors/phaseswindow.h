@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/editors/atomcolumns.h"
+#include "app/editors/typedvalues.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -95,6 +96,19 @@ public:
   // changes nothing of the model; it answers whether the page was saved.
   void UpdateForm();
   bool SaveChanges();
+  // Whether every value of the page reads as SaveChanges reads it; a
+  // message names the first that does not. Nothing is stored.
+  bool CheckPage();
+  // The page shows the model again (the same phase): what it held
+  // unconfirmed is dropped.
+  void ShowModel() { UpdateForm(); }
+  // What the user changed on the page since it showed the model, each
+  // value by what it names (an atom's by the atom its row came from), the
+  // rows in the order the user left them; the page is left as it is.
+  TTypedValues Unconfirmed();
+  // The page shows the model with the changes (Unconfirmed) over it; the
+  // constraints dragged meanwhile stay waiting for the save.
+  void PutUnconfirmed(const TTypedValues& Changes);
   void UpdateSpaceGroup();
   void SetLattice(int LatticeClass, int SecondCode);
   void UpdateMult();
@@ -173,8 +187,13 @@ public:
   void SetRowOrigin(int ARow, int Value);
   int RowOfOrigin(int Value) const;
   void GridRemoveRow(int ARow);
+  // Ends a cell's edit in progress, its text stored in its cell.
+  void EndGridEdit();
   // Moves a row as a drag of it does.
   void GridMoveRow(int FromRow, int ToRow);
+  // Lays the rows out as the rows of these origins, in this order; an
+  // origin no row has gets an empty row of its own.
+  void ArrangeRows(const std::vector<int>& Origins);
   // The cell under a point; no column outside the grid's columns.
   void GridMouseToCell(int X, int Y, std::optional<TAtomColumn>& ACol, int& ARow) const;
   // The client rectangle of a cell (tests drag with it).
@@ -202,6 +221,13 @@ private:
   // Whether the page may be left: saves or discards after "Keep Changes?"
   // (or saves without asking with AcceptChanges when Ask is false).
   bool LeavePage(bool AlwaysAsk);
+  // SaveChanges, or with Store false CheckPage.
+  bool StorePage(bool Store);
+  // The OK and the Yes of the page's own question: an edit the model
+  // refuses now is taken back.
+  bool ConfirmPage();
+  // How the page's rows are told apart: the atom grid's by their origins.
+  TTypedValues::TGridKeys RowKeys();
   // The dialog's folder rule of the phase imports.
   void PrepareImportDialog(const std::string& Filter, const std::string& Ext);
   void SetRowOccupancy(int ARow);
@@ -214,6 +240,8 @@ private:
   int FShownTab = -1;
   int FLatticeClass = 8;
   std::vector<TPendingConstraint> FPending;
+  // The page as it showed the model.
+  TTypedValues FShown;
 };
 
 extern TPhaseForm* PhaseForm;

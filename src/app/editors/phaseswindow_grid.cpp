@@ -37,6 +37,9 @@ int TAtomGrid::RowOfOrigin(int Value) {
 
 void TAtomGrid::RemoveRows(int ARow, int ACount) {
   Sync();
+  // A cell's edit ends in its own row first: left open, its text would go
+  // into the row that takes the place (a deleted atom's name onto the next).
+  EndCellEdit();
   TPlusStringGrid::RemoveRows(ARow, ACount);
   const int first = std::clamp(ARow, 1, static_cast<int>(FOrigins.size()));
   const int last = std::clamp(ARow + ACount, first, static_cast<int>(FOrigins.size()));
@@ -46,6 +49,7 @@ void TAtomGrid::RemoveRows(int ARow, int ACount) {
 
 void TAtomGrid::InsertRows(int ARow, int ACount, bool AdjustControls) {
   Sync();
+  EndCellEdit();
   TPlusStringGrid::InsertRows(ARow, ACount, AdjustControls);
   const int at = std::clamp(ARow, 1, static_cast<int>(FOrigins.size()));
   for (int i = 0; i < ACount; ++i) FOrigins.insert(FOrigins.begin() + at, FNextMark--);
@@ -64,6 +68,7 @@ void TAtomGrid::RowMoved(int FromIndex, int ToIndex) {
   const int v = FOrigins[static_cast<std::size_t>(FromIndex)];
   FOrigins.erase(FOrigins.begin() + FromIndex);
   FOrigins.insert(FOrigins.begin() + ToIndex, v);
+  if (OnRowMoved) OnRowMoved();
 }
 
 void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
@@ -99,6 +104,8 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
   AtomGrid->OnCellsChanged = [this](TObject* s, const TRect&) { DirtyPhase(s); };
   AtomGrid->OnKeyPress = [this](TObject* s, char&) { DirtyPhase(s); };
   AtomGrid->OnClickCell = [this](TObject* s, int, int) { DirtyPhase(s); };
+  // A row dragged to another place changes the order of the atoms.
+  AtomGrid->OnRowMoved = [this] { DirtyPhase(AtomGrid); };
   AtomGrid->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
     AtomGridMouseDown(s, b, sh, x, y);
   };
@@ -134,6 +141,13 @@ int TPhaseForm::RowOrigin(int ARow) const { return AtomGrid->Origin(ARow); }
 void TPhaseForm::SetRowOrigin(int ARow, int Value) { AtomGrid->SetOrigin(ARow, Value); }
 int TPhaseForm::RowOfOrigin(int Value) const { return AtomGrid->RowOfOrigin(Value); }
 void TPhaseForm::GridRemoveRow(int ARow) { AtomGrid->RemoveRows(ARow, 1); }
+void TPhaseForm::EndGridEdit() { AtomGrid->EndCellEdit(); }
+TTypedValues::TGridKeys TPhaseForm::RowKeys() {
+  TTypedValues::TRowKeys keys;
+  keys.Key = [this](int ARow) { return RowOrigin(ARow); };
+  keys.Arrange = [this](const std::vector<int>& Origins) { ArrangeRows(Origins); };
+  return {{AtomGrid, keys}};
+}
 void TPhaseForm::GridMoveRow(int FromRow, int ToRow) { AtomGrid->MoveRow(FromRow, ToRow); }
 void TPhaseForm::GridMouseToCell(int X, int Y, std::optional<TAtomColumn>& ACol, int& ARow) const {
   int c = -1;

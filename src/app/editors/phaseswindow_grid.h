@@ -2,6 +2,7 @@
 // that reach the grid itself.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "grid/plusgrid.h"
@@ -18,6 +19,8 @@ public:
   int RowOfOrigin(int Value);
   void RemoveRows(int ARow, int ACount) override;
   void InsertRows(int ARow, int ACount, bool AdjustControls = true) override;
+  // After a row was moved (dragged by the user, or moved by the window).
+  std::function<void()> OnRowMoved;
 
 protected:
   void RowMoved(int FromIndex, int ToIndex) override;

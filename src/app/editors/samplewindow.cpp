@@ -244,7 +244,11 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   TabControlSampleHist->OnChange = [this](TObject*) { TabChange(true); };
   TabControlSamplePhase->OnChange = [this](TObject*) { TabChange(false); };
   Button1->OnClick = [this](TObject* s) { Button1Click(s); };
-  Button2->OnClick = [this](TObject*) { Close(); };
+  // Cancel drops what the page holds: nothing is left to ask about.
+  Button2->OnClick = [this](TObject*) {
+    FDirty = false;
+    Close();
+  };
   Button3->OnClick = [this](TObject*) { ShowNoHelp(this); };
   Button4->OnClick = [this](TObject* s) { Button4Click(s); };
   OnShow = [this](TObject* s) { FormShow(s); };
@@ -300,6 +304,41 @@ void TFormSample::UpdateForm() {
     TabControlSamplePhase->Tabs()->Add(Utf8Left(Model->Phase(ph)->Title, 15));
   FLoading = false;
   UpdateSample();
+  RememberShown();
+}
+
+void TFormSample::RememberShown() {
+  const THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr;
+  const int profile = ProfileComboBox->ItemIndex();
+  const bool loading = FLoading;
+  FLoading = true;
+  if (H) ProfileComboBox->SetItemIndex(ProfileRow(H->Profile));
+  FShown = TTypedValues::Of(this);
+  ProfileComboBox->SetItemIndex(profile);
+  FLoading = loading;
+}
+
+void TFormSample::ShowModel() {
+  if (THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr) {
+    FLoading = true;
+    ProfileComboBox->SetItemIndex(ProfileRow(H->Profile));
+    ComboBoxAbsorption->SetItemIndex(std::clamp(H->AbsorptionModel, 0, 1));
+    FLoading = false;
+  }
+  UpdateSample();
+  FDirty = false;
+  RememberShown();
+}
+
+TTypedValues TFormSample::Unconfirmed() { return TTypedValues::Of(this).Besides(FShown); }
+
+void TFormSample::PutUnconfirmed(const TTypedValues& Changes) {
+  ShowModel();
+  FLoading = true;
+  Changes.Apply();
+  SetShape();
+  FLoading = false;
+  FDirty = true;
 }
 
 void TFormSample::FormShow(TObject*) {
@@ -436,7 +475,11 @@ void TFormSample::FindPage(int& H, int& P) const {
     if (same(Model->Phase(p)->Lifetime.Watch(), FPagePhase)) P = p;
 }
 
-bool TFormSample::SaveSample() {
+bool TFormSample::SaveSample() { return StorePage(true); }
+
+bool TFormSample::CheckPage() { return StorePage(false); }
+
+bool TFormSample::StorePage(bool Store) {
   // The page is saved into its own histogram and phase, wherever their
   // numbers went since it was filled.
   int h = 0, p = 0;
@@ -444,6 +487,7 @@ bool TFormSample::SaveSample() {
   THistogram* H = Model ? Model->Histogram(h) : nullptr;
   TSample* S = Model ? Model->FindSample(h, p) : nullptr;
   if (!H || !S) {
+    if (!Store) return true;
     if (FDirty && Model) {
       const std::string gone = !H ? "the histogram" : !Model->Phase(p) ? "the phase" : "its sample";
       ShowMessage("The values typed on the page of " + FPageName + " were not saved: " + gone +
@@ -452,7 +496,7 @@ bool TFormSample::SaveSample() {
     FDirty = false;
     return true;
   }
-  if (RefuseModelEditDuringRun()) return false;
+  if (Store && RefuseModelEditDuringRun()) return false;
   const TProfile profile = ProfileOfRow(ProfileComboBox->ItemIndex());
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   const int broadening = std::clamp(cbBroadening->ItemIndex(), 0, 4);
@@ -506,6 +550,7 @@ bool TFormSample::SaveSample() {
     }
   }
   if (!f.Check()) return false;
+  if (!Store) return true;
 
   TParameterList& P = Model->Parameters;
   H->Profile = profile;
@@ -529,12 +574,17 @@ bool TFormSample::SaveSample() {
     for (int i = 0; i < 6; ++i) P.SetRefined(h, p, 0, spGausDis1 + i, ProbChecks[i]->Checked());
   ModelChanged = true;
   FDirty = false;
+  RememberShown();
   return true;
+}
+
+bool TFormSample::ConfirmPage() {
+  return !TakeBackRefusedEdit([this] { ShowModel(); }) && SaveSample();
 }
 
 bool TFormSample::LeavePage(bool AlwaysAsk) {
   return LeaveEditedPage(
-      FDirty, AlwaysAsk || !AcceptChanges, [this] { return SaveSample(); }, [this] { FDirty = false; });
+      FDirty, AlwaysAsk || !AcceptChanges, [this] { return ConfirmPage(); }, [this] { FDirty = false; });
 }
 
 void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {
@@ -561,6 +611,7 @@ void TFormSample::TabChange(bool HistogramRow) {
     FLoading = false;
   }
   UpdateSample();
+  RememberShown();
 }
 
 void TFormSample::ProfileComboBoxChange(TObject*) {
@@ -595,7 +646,7 @@ void TFormSample::cbBroadeningChange(TObject*) {
 }
 
 void TFormSample::Button1Click(TObject*) {
-  if (!SaveSample()) return;
+  if (!ConfirmPage()) return;
   Close();
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "app/editors/typedvalues.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/radio.h"
@@ -38,6 +39,17 @@ public:
   void UpdateSample();
   // Page to model; false, the model untouched, when a value is refused.
   bool SaveSample();
+  // Whether every value of the page reads as SaveSample reads it; a message
+  // names the first that does not. Nothing is stored.
+  bool CheckPage();
+  // The page shows the model again (the same histogram and phase): what it
+  // held unconfirmed is dropped.
+  void ShowModel();
+  // What the user changed on the page since it showed the model; the page
+  // is left as it is.
+  TTypedValues Unconfirmed();
+  // The page shows the model with the changes (Unconfirmed) over it.
+  void PutUnconfirmed(const TTypedValues& Changes);
   void SetShape();
   bool Dirty() const { return FDirty; }
   int ShownHistogram() const { return TabControlSampleHist->TabIndex() + 1; }
@@ -141,6 +153,15 @@ private:
   void ShowValues(const TSample& S);
   void ShowBroadening(int Model, const TSample& S);
   bool LeavePage(bool AlwaysAsk);
+  // SaveSample, or with Store false CheckPage.
+  bool StorePage(bool Store);
+  // The OK and the Yes of the page's own question: an edit the model
+  // refuses now is taken back.
+  bool ConfirmPage();
+  // Keeps the page as the model shows it (with the shown histogram's own
+  // profile), to tell the user's changes from.
+  void RememberShown();
+  TTypedValues FShown;
 
   // The histogram and phase of the page, told apart from those that take
   // their numbers when one is deleted while the page is open.

@@ -1,34 +1,62 @@
-// The values a user typed into a model window, told from what the window
-// shows of the model: what a page refilled from another model (the refined
-// one of a run) gets back, so that only the typed values replace the model's.
+// What a user changed in a model window and has not confirmed, told from
+// what the window shows of the model: each value by the object it names
+// (a box or list of the page, a grid cell by its row's object and column),
+// each grid's rows in the order the user left them. A page refilled from
+// another model (the refined one of a run) gets these back, so that the
+// user's changes, and only they, go over that model.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 class TControl;
 class TWinControl;
+class TPlusStringGrid;
 
 class TTypedValues {
 public:
+  // How a grid tells its rows apart. Key gives each row a key that stays
+  // with the object the row shows while rows move, are added or removed (an
+  // atom's number in the model the page was filled from, or a mark of a row
+  // added since); Arrange lays the grid out as the rows of the keys given,
+  // in their order, a key it lacks getting an empty row of its own. A grid
+  // without these tells rows by their place, and Arrange sets its row count.
+  struct TRowKeys {
+    std::function<int(int Row)> Key;
+    std::function<void(const std::vector<int>& Keys)> Arrange;
+  };
+  using TGridKeys = std::map<const TPlusStringGrid*, TRowKeys>;
+
   // The window's boxes, lists, check boxes and grid cells as they are now.
-  static TTypedValues Of(TWinControl* Window);
+  static TTypedValues Of(TWinControl* Window, const TGridKeys& Keys = {});
   // What differs in this from Shown (the same window refilled from its model).
   TTypedValues Besides(const TTypedValues& Shown) const;
-  // Puts the values back into their controls.
+  // Puts the values back: each grid's rows first, then every value into the
+  // control, or the cell of the row of its key, it came from.
   void Apply() const;
-  bool Empty() const { return FValues.empty(); }
+  bool Empty() const;
 
 private:
   struct TValue {
     TControl* Control = nullptr;
-    int Col = -1, Row = -1;  // a grid cell
+    int Col = -1, Row = -1;  // a grid cell: Row is the row's key
     std::string Text;
     int Index = 0;
     bool Checked = false;
     bool operator==(const TValue&) const = default;
     bool SamePlace(const TValue& o) const { return Control == o.Control && Col == o.Col && Row == o.Row; }
   };
-  void Collect(TWinControl* Parent);
+  struct TGridRows {
+    TPlusStringGrid* Grid = nullptr;
+    TRowKeys Keys;
+    std::vector<int> Rows;  // the keys of the rows, in order
+    bool Changed = true;    // other rows, or in another order, than the model's
+  };
+  void Collect(TWinControl* Parent, const TGridKeys& Keys);
+  static int KeyOf(const TGridRows& g, int Row);
+  static int RowOf(const TGridRows& g, int Key);
   std::vector<TValue> FValues;
+  std::vector<TGridRows> FRows;
 };

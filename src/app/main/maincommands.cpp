@@ -258,89 +258,23 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   UpdateForm();
 }
 
-bool TFormZelvora::SettleModelWindows() {
-  if (!Model) return true;
-  auto settle = [](TCustomForm* window, bool dirty, const std::function<bool()>& save) {
-    if (!window || !window->Visible() || !dirty) return true;
-    // The window the question is about is the one in front.
-    window->BringToFront();
-    return SettleUnconfirmedPage(save);
-  };
-  return settle(PhaseForm, PhaseForm && PhaseForm->Dirty(), [] { return PhaseForm->SaveChanges(); }) &&
-         settle(HistogramForm, HistogramForm && HistogramForm->Dirty(),
-                [] { return HistogramForm->SaveHistogram(); }) &&
-         settle(FormSample, FormSample && FormSample->Dirty(), [] { return FormSample->SaveSample(); }) &&
-         settle(ConstraintForm, ConstraintForm && ConstraintForm->Dirty(),
-                [] { return ConstraintForm->SaveConstraints(); });
-}
-
-bool TFormZelvora::HoldModelWindows() {
-  FHeld.clear();
-  if (!Model) return true;
-  auto hold = [this](TCustomForm* window, bool dirty, std::function<void()> refill, std::function<bool()> save) {
-    if (!window || !window->Visible() || !dirty) return true;
-    window->BringToFront();
-    switch (MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
-      case mrYes: {
-        // What the user typed is what differs from the page filled from the
-        // model; the page then shows what was typed again.
-        TTypedValues typed = TTypedValues::Of(window), held = typed;
-        if (refill) {
-          refill();
-          held = typed.Besides(TTypedValues::Of(window));
-          typed.Apply();
-        }
-        FHeld.push_back({window, std::move(held), std::move(refill), std::move(save)});
-        return true;
-      }
-      case mrNo: return true;
-      default: return false;
-    }
-  };
-  const bool go =
-      hold(
-          PhaseForm, PhaseForm && PhaseForm->Dirty(), [] { PhaseForm->UpdateForm(); },
-          [] { return PhaseForm->SaveChanges(); }) &&
-      hold(
-          HistogramForm, HistogramForm && HistogramForm->Dirty(), [] { HistogramForm->UpdateHistogram(); },
-          [] { return HistogramForm->SaveHistogram(); }) &&
-      hold(
-          FormSample, FormSample && FormSample->Dirty(), [] { FormSample->UpdateSample(); },
-          [] { return FormSample->SaveSample(); }) &&
-      // The constraints window's rows name parameters, which a run leaves as they were: they are stored as shown.
-      hold(ConstraintForm, ConstraintForm && ConstraintForm->Dirty(), nullptr,
-           [] { return ConstraintForm->SaveConstraints(); });
-  if (!go) FHeld.clear();
-  return go;
-}
-
-void TFormZelvora::PutHeldModelWindows() {
-  std::vector<THeldWindow> held = std::move(FHeld);
-  FHeld.clear();
-  if (!Model) return;
-  for (THeldWindow& h : held) {
-    // The page shows the model now, with the typed values over it.
-    if (h.Refill) {
-      h.Refill();
-      h.Typed.Apply();
-    }
-    h.Save();
-  }
-}
-
 bool TFormZelvora::QuerySaveModel() {
   // With no model there is nothing to save, whatever a window left marked.
   if (!Model) ModelChanged = false;
-  // What a window keeps is then in the model the question is about.
-  if (!SettleModelWindows()) return false;
-  if (!ModelChanged) return true;
+  // What the windows keep is part of the model the question is about; it
+  // goes into the model only when that is saved, so that a Cancel leaves
+  // the model and the windows as they were, and a No drops it with the
+  // model (a value that does not read then stops no one).
+  if (!HoldModelWindows(false)) return false;
+  if (!ModelChanged && !HoldsChanges()) return PutHeldModelWindows();
   switch (MessageDlg("Save Input File?", mtConfirmation, {mbYes, mbNo, mbCancel})) {
     case mrYes:
+      if (!PutHeldModelWindows()) return false;
       SaveInputFile();
       // A save that did not happen keeps the window and the model.
       return !ModelChanged;
-    case mrNo: return true;
-    default: return false;
+    case mrNo: FHeld.clear(); return true;
+    default: FHeld.clear(); return false;
   }
 }
 
@@ -513,6 +447,8 @@ bool TFormZelvora::RefuseWithoutModel(const std::string& command) {
 
 void TFormZelvora::ExportModel(const std::string& filter, const std::string& extension,
                                bool (*exporter)(TRietveld&, const std::string&)) {
+  // The file holds what the model windows show, as a save's does.
+  if (!SettleModelWindows()) return;
   SaveDialog1->Filter = filter;
   SaveDialog1->DefaultExt = extension;
   SaveDialog1->FileName.clear();
@@ -541,12 +477,16 @@ void TFormZelvora::actExportSirExecute(TObject*) {
 
 void TFormZelvora::TBMRUList1Click(TObject*, const std::string& fileName) {
   if (RefuseOpenWhileBusy()) return;
-  if (!SettleModelWindows()) return;
-  if (ModelLoaded() && ModelChanged && MessageDlg("Save Current Input File?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
+  // As File > Open asks, with Yes and No only.
+  if (!HoldModelWindows(false)) return;
+  if (ModelLoaded() && (ModelChanged || HoldsChanges()) &&
+      MessageDlg("Save Current Input File?", mtConfirmation, {mbYes, mbNo}) == mrYes) {
+    if (!PutHeldModelWindows()) return;
     SaveInputFile();
     // A save that did not happen (it said why) keeps the model.
     if (ModelChanged) return;
   }
+  FHeld.clear();
   ProcessFile(fileName);
   if (RefineForm && RefineForm->Visible()) RefineForm->CheckForm();
   if (InputFileName == fileName && ModelLoaded()) ModelChanged = false;

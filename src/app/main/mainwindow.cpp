@@ -653,7 +653,7 @@ void TFormZelvora::FormCreate(TObject*) {
   link.QuerySaveModel = [this] { return QuerySaveModel(); };
   link.SettleModelWindows = [this] { return SettleModelWindows(); };
   link.HoldModelWindows = [this] { return HoldModelWindows(); };
-  link.PutHeldModelWindows = [this] { PutHeldModelWindows(); };
+  link.PutHeldModelWindows = [this] { return PutHeldModelWindows(); };
   // The refinement window's Open drop-down opens as the File menu's list does.
   link.OpenRecentFile = [this](const std::string& f) { TBMRUList1Click(this, f); };
   // The close asked for during a script or a refinement follows its end.

@@ -102,16 +102,28 @@ public:
   // user cancelled or a Yes did not save. The open model windows settle
   // their edits first.
   bool QuerySaveModel();
-  // Before a command closes, replaces or saves the model: each open model
-  // window holding edits not yet confirmed asks its "Keep Changes?" (Yes
-  // takes them into the model, No leaves them in the window); false when
-  // one was cancelled or refused a value, and the command then stops.
-  bool SettleModelWindows();
-  // The same before another model is read over the one the windows show:
-  // the values a Yes keeps are held, told from what each window shows of the
-  // model, and PutHeldModelWindows puts them into the model read.
-  bool HoldModelWindows();
-  void PutHeldModelWindows();
+  // The one path between the model windows and the model for every command
+  // that re-reads, refines, replaces, saves or closes the model: before it,
+  // HoldModelWindows has each open model window holding changes not yet
+  // confirmed ask its "Keep Changes?" (the general window, which has no
+  // question, keeps its edits): Yes holds the window's changes, each by the
+  // object it names (this atom's x, this histogram's zero), once every value
+  // of the page reads; No drops them; Cancel, or a value that does not read,
+  // stops the command (false) with nothing changed. Once the model the
+  // command leaves is there (the refined one, or the same), PutHeldModelWindows
+  // puts the held changes into it, and each window then shows the model;
+  // false, with nothing changed, when the model may not change now (a run of
+  // it is open) or a value kept does not read (a message names it).
+  // SettleModelWindows is the two at once, for a command that keeps the
+  // model it found.
+  // With CheckNow false the values kept are read only when they are put
+  // (after "Save Input File?", whose No drops them unread).
+  bool HoldModelWindows(bool CheckNow = true);
+  bool PutHeldModelWindows();
+  bool SettleModelWindows() { return HoldModelWindows() && PutHeldModelWindows(); }
+  // Whether what HoldModelWindows held keeps changes (Yes, or the general
+  // window's edits).
+  bool HoldsChanges() const;
   // Before the model is written: what the open general window shows and
   // its OK has not stored yet goes into the model (that window has no
   // question of its own); false when it refused a number.
@@ -312,13 +324,12 @@ private:
   std::unique_ptr<TMainScript> FScript;
   TMacroHooks FHooks;
   TRefineViews FViews;
-  // Values held by HoldModelWindows: the window, what was typed in it, how
-  // it shows the model again and how it stores its page.
+  // What HoldModelWindows held: per window with changes, whether they are
+  // kept (Yes) or dropped (No), and the changes kept.
   struct THeldWindow {
-    TCustomForm* Window;
-    TTypedValues Typed;
-    std::function<void()> Refill;
-    std::function<bool()> Save;
+    TCustomForm* Window = nullptr;
+    bool Keep = false;
+    TTypedValues Changes;
   };
   std::vector<THeldWindow> FHeld;
   std::unique_ptr<TMacroPlotTarget> FPlotTarget;

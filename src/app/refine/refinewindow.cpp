@@ -395,11 +395,22 @@ void TRefineForm::ButtonStartClick(TObject*) {
   TProgramBusy busy;
   if (!Refinement || !Model) return;
   if (RefuseDataFile(DataFileName)) return;
+  // The run refines the model as the model windows show it: what they hold
+  // unconfirmed is asked about first, and goes into the model once a run of
+  // it still open is closed.
+  if (!MainHoldModelWindows()) return;
   FStepped = false;
   // A new run has made no progress yet.
   ProgressBar1->SetPosition(0);
   PaceRepaints(false);
-  if (!FFinished) Refinement->QuickClose();
+  if (!FFinished) {
+    Refinement->QuickClose();
+    FFinished = true;
+  }
+  if (!MainPutHeldModelWindows() || !Model) {
+    UpdateStatus(TRunButtons::Ready);
+    return;
+  }
   Refinement->Model = Model;
   // No data file chosen: "temp.dat". The engine looks for it in the
   // program's private work folder, never in whatever folder the program

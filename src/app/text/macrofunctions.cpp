@@ -322,6 +322,11 @@ void MacroStartRietveld(TSBCodeList&, TSBResultCell& r) {
     ScriptErrorCode = SetResultInt(mcNotLoaded, r);
     return;
   }
+  // The run refines the model as the model windows show it.
+  if (!MainSettleModelWindows()) {
+    ScriptErrorCode = SetResultInt(mcRefused, r);
+    return;
+  }
   TMacroState& s = State();
   if (!Refinement) Refinement = new TRefine();
   SetLimits(*Refinement);
@@ -410,7 +415,11 @@ void MacroGetFit(TSBCodeList& l, TSBResultCell& r) {
 
 void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
   int result = mcOk;
-  if (Model && Refinement && (Refinement->State() == rsIdle || Refinement->State() == rsConverged)) {
+  // Only the updated model a run of the model there is now wrote at its
+  // end: one left by an earlier run (of another model, or of this one before
+  // a start that failed or was refused) would replace it.
+  if (Model && Refinement && (Refinement->State() == rsIdle || Refinement->State() == rsConverged) &&
+      Refinement->RunIsOf(Model) && Refinement->UpdateWritten()) {
     // The name as OPENRIETVELD got it, with ".inp" added (run.inp gives
     // run.inp.inp, and the file opened stays as it was).
     const std::string name = State().InputName;
