@@ -399,7 +399,7 @@ bool TConstraintForm::SaveConstraints() {
     const std::string text = StringGrid2->Cells(1, n);
     float ratio = 0;
     if (!TryTextToReal(TrimText(text), ratio)) {
-      ShowMessage("\"" + TrimText(text) + "\" in /Value of constraint " + IntToStr(n) + " is not a number.");
+      ShowMessage(MessageQuote(TrimText(text)) + " in /Value of constraint " + IntToStr(n) + " is not a number.");
       return false;
     }
     TConstraint c;

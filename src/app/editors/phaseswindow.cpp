@@ -43,7 +43,7 @@ bool ParseNumber(const std::string& text, float& value) { return TryTextToReal(T
 std::string NotANumber(const std::string& field, const std::string& text) {
   const std::string t = Trimmed(text);
   if (t.empty()) return "Please enter a number for " + field + ".";
-  return "\"" + t + "\" is not a number: please correct " + field + ".";
+  return MessageQuote(t) + " is not a number: please correct " + field + ".";
 }
 
 TLabel* PhasesAddLabel(TForm* form, TWinControl* parent, const std::string& caption, int x, int y) {

@@ -16,6 +16,7 @@
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/strutils.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
@@ -385,7 +386,8 @@ void TFormSample::UpdateSample() {
   if (!H || !S) return;
   FPageHistogram = H->Lifetime.Watch();
   FPagePhase = Model->Phase(p) ? Model->Phase(p)->Lifetime.Watch() : std::weak_ptr<const void>();
-  FPageName = "Histogram" + std::to_string(h) + ", phase \"" + (Model->Phase(p) ? Model->Phase(p)->Title : "") + "\"";
+  FPageName =
+      "Histogram" + std::to_string(h) + ", phase " + MessageQuote(Model->Phase(p) ? Model->Phase(p)->Title : "");
   FLoading = true;
   SetShape();
   AbsorptionEdit->SetText(Fixed(H->Absorption));
