@@ -567,6 +567,10 @@ bool THistogramForm::SaveHistogram() {
   // 11.
   H->Ratio = ratio;
   FDirty = false;
+  // A kind the histogram's profile does not fit is kept (its profile is
+  // chosen in the Sample window), and said.
+  if (const std::string misfit = ProfileMisfit(H->Profile, H->Job, h); !misfit.empty())
+    ShowMessage(misfit + " Choose one that fits in the Sample window before refining.");
   return true;
 }
 

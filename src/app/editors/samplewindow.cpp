@@ -456,6 +456,11 @@ bool TFormSample::SaveSample() {
   }
   if (RefuseModelEditDuringRun()) return false;
   const TProfile profile = ProfileOfRow(ProfileComboBox->ItemIndex());
+  // A profile the engine cannot use for this histogram's kind is refused here, not at Start.
+  if (const std::string misfit = ProfileMisfit(profile, H->Job, h); !misfit.empty()) {
+    ShowMessage(misfit + " Choose a profile for " + HistogramKindName(H->Job) + " histograms.");
+    return false;
+  }
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   const int broadening = std::clamp(cbBroadening->ItemIndex(), 0, 4);
   // Every number of the page is read into a copy first; a refused one stops the save.
