@@ -203,13 +203,14 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
 
   // The atom grid's menu.
   PopupMenu1 = NewDockPopupMenu(this, nullptr);
-  AddPopupItem(PopupMenu1, "Cut", [this](TObject* s) { Cut1Click(s); });
-  AddPopupItem(PopupMenu1, "Copy", [this](TObject* s) { Copy1Click(s); });
-  AddPopupItem(PopupMenu1, "Paste", [this](TObject* s) { Paste1Click(s); });
+  FRowItems.push_back(AddPopupItem(PopupMenu1, "Cut", [this](TObject* s) { Cut1Click(s); }));
+  FRowItems.push_back(AddPopupItem(PopupMenu1, "Copy", [this](TObject* s) { Copy1Click(s); }));
+  FRowItems.push_back(AddPopupItem(PopupMenu1, "Paste", [this](TObject* s) { Paste1Click(s); }));
   AddPopupSeparator(PopupMenu1);
   AddPopupItem(PopupMenu1, "Add Atom", [this](TObject* s) { AddAtom1Click(s); });
-  AddPopupItem(PopupMenu1, "Delete Atom", [this](TObject* s) { DeleteAtom1Click(s); });
-  AddPopupItem(PopupMenu1, "Set atom occupancy to full", [this](TObject* s) { SetOccupancyClick(s); });
+  FRowItems.push_back(AddPopupItem(PopupMenu1, "Delete Atom", [this](TObject* s) { DeleteAtom1Click(s); }));
+  FRowItems.push_back(
+      AddPopupItem(PopupMenu1, "Set atom occupancy to full", [this](TObject* s) { SetOccupancyClick(s); }));
   AddPopupItem(PopupMenu1, "Set all atoms to full occupancies", [this](TObject* s) { SetAllOccupanciesClick(s); });
   AddPopupSeparator(PopupMenu1);
   AddPopupItem(PopupMenu1, "Read atoms from text file", [this](TObject* s) { ReadfromFile1Click(s); });

@@ -29,6 +29,7 @@
 class TPopupMenu;
 class TTBPopupMenu;
 class TTBItem;
+class TTBCustomItem;
 class TAtom;
 
 // The atom grid (phaseswindow_grid.cpp): a string grid that follows its
@@ -204,9 +205,15 @@ private:
   bool LeavePage(bool AlwaysAsk);
   // The dialog's folder rule of the phase imports.
   void PrepareImportDialog(const std::string& Filter, const std::string& Ext);
+  // The shown phase's atoms past the first Kept came from an import: they
+  // carry what the import gave them only, no refinement or constraint of an
+  // atom that had their number before.
+  void AtomsImported(int Kept);
   void SetRowOccupancy(int ARow);
 
   std::unique_ptr<TAtom> FAtomClipboard;
+  // The grid menu's commands on one row, enabled when it was opened on a row.
+  std::vector<TTBCustomItem*> FRowItems;
   std::optional<TAtomColumn> FDragCol;
   int FDragRow = -1;
   bool FDirty = false;

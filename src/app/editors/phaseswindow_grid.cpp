@@ -6,6 +6,7 @@
 #include "app/editors/phaseswindow.h"
 #include "grid/plusgrid_wrappers.h"
 #include "platform/ui/menus/menus.h"
+#include "toolbar/items.h"
 
 ZV_CLASS_IMPL_NOPROPS(TAtomGrid, TPlusStringGrid)
 
@@ -34,6 +35,8 @@ int TAtomGrid::RowOfOrigin(int Value) {
     if (FOrigins[r] == Value) return static_cast<int>(r);
   return -1;
 }
+
+void TAtomGrid::MakeCurrent(int ACol, int ARow) { FocusCell(std::max(ACol, FixedCols()), ARow, true); }
 
 void TAtomGrid::RemoveRows(int ARow, int ACount) {
   Sync();
@@ -106,6 +109,12 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
     AtomGridDragOver(s, src, x, y, st, a);
   };
   AtomGrid->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { AtomGridDragDrop(s, src, x, y); };
+  // The menu's row commands act on the row clicked for it.
+  AtomGrid->OnRightClickCell = [this](TObject*, int r, int c) {
+    const bool onRow = r >= 1 && r < AtomGrid->RowCount();
+    if (onRow) AtomGrid->MakeCurrent(c, r);
+    for (TTBCustomItem* item : FRowItems) item->SetEnabled(onRow);
+  };
 }
 
 std::string TPhaseForm::GridCell(TAtomColumn ACol, int ARow) const { return AtomGrid->Cells(ColumnIndex(ACol), ARow); }
