@@ -189,11 +189,12 @@ public:
   // The grid as a spreadsheet.
   void SaveGridSheet(const std::string& FileName);
   // A workbook's sheet read aside, laid out as the atom grid would hold it
-  // (its first row the header): Read is given its row count and its cells
+  // (its first row the header): Read is given its row and column counts and its cells
   // by column and row. The atom grid itself is not touched; a book the grid
   // cannot read raises the grid's error.
   using TSheetCell = std::function<std::string(int ACol, int ARow)>;
-  void ReadGridSheet(const std::string& FileName, const std::function<void(int Rows, const TSheetCell& Cell)>& Read);
+  void ReadGridSheet(const std::string& FileName,
+                     const std::function<void(int Rows, int Cols, const TSheetCell& Cell)>& Read);
 
 private:
   bool FPlaced = false;  // shown beside its opener once

@@ -163,12 +163,12 @@ void TPhaseForm::CopyGridToClipboard() { AtomGrid->CopyGridToClipboard(); }
 void TPhaseForm::SaveGridSheet(const std::string& FileName) { AtomGrid->SaveExcelFile(FileName, true); }
 
 void TPhaseForm::ReadGridSheet(const std::string& FileName,
-                               const std::function<void(int Rows, const TSheetCell& Cell)>& Read) {
+                               const std::function<void(int Rows, int Cols, const TSheetCell& Cell)>& Read) {
   // A grid of its own: whatever the sheet holds, the atom grid keeps its
   // columns, header and rows.
   TPlusStringGrid sheet(nullptr);
   sheet.LoadExcelFile(FileName);
-  Read(sheet.RowCount(), [&sheet](int ACol, int ARow) {
+  Read(sheet.RowCount(), sheet.ColCount(), [&sheet](int ACol, int ARow) {
     return ACol < sheet.ColCount() && ARow < sheet.RowCount() ? sheet.Cells(ACol, ARow) : std::string();
   });
 }
