@@ -64,6 +64,7 @@ TEST_F(QuotedMessageTest, AMessageQuotingWhatWasTypedOrReadCutsTheQuote) {
   const std::string wordQuote1 = "'" + std::string(40, 'x') + "...'";
   EXPECT_EQ(MessageQuote(pasted), pastedQuote);
   EXPECT_EQ(MessageQuote("short"), "\"short\"") << "a short text is quoted whole";
+  EXPECT_EQ("\"" + MessageCut(pasted) + "\"", pastedQuote) << "a name shown as it is is cut alike";
 
   struct TCase {
     const char* Where;
@@ -81,6 +82,16 @@ TEST_F(QuotedMessageTest, AMessageQuotingWhatWasTypedOrReadCutsTheQuote) {
          return Said([&] { form.SaveChanges(); });
        },
        pastedQuote},
+      {"phases window: the name of an atom with a value missing",
+       [&] {
+         load();
+         TPhaseForm form(nullptr);
+         form.Show();
+         form.SetGridCell(TAtomColumn::Name, 1, pasted);
+         form.SetGridCell(TAtomColumn::X, 1, "");
+         return Said([&] { form.SaveChanges(); });
+       },
+       "(" + MessageCut(pasted) + ")"},
       {"phases window: the cell",
        [&] {
          load();

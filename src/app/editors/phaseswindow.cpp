@@ -483,7 +483,7 @@ bool TPhaseForm::SaveChanges() {
       if (t >= apB11 && Trimmed(text).empty()) continue;
       if (!ParseNumber(text, v.Values[static_cast<std::size_t>(t - apX)])) {
         ShowMessage(NotANumber(std::string(ColumnInfo(ValueColumn(t)).Header) + " of atom " + std::to_string(r) + " (" +
-                                   Trimmed(GridCell(TAtomColumn::Name, r)) + ")",
+                                   MessageCut(Trimmed(GridCell(TAtomColumn::Name, r))) + ")",
                                text));
         return false;
       }
@@ -643,9 +643,9 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   const std::optional<TAtomParam> to = ValueShown(c), from = ValueShown(FDragCol);
   if (r < 1 || !to || FDragRow < 1 || !from) return;
   if (RefuseModelEditDuringRun()) return;
-  const std::string prompt = GridCell(TAtomColumn::Name, r) + " ( " + GridCell(*c, 0) +
-                             " )  =  " + GridCell(TAtomColumn::Name, FDragRow) + " ( " + GridCell(*FDragCol, 0) +
-                             " ) *   ";
+  const std::string prompt = MessageCut(GridCell(TAtomColumn::Name, r)) + " ( " + GridCell(*c, 0) +
+                             " )  =  " + MessageCut(GridCell(TAtomColumn::Name, FDragRow)) + " ( " +
+                             GridCell(*FDragCol, 0) + " ) *   ";
   std::string factor = "1.0";
   if (!InputQuery("Atomic Constraints", prompt, factor)) return;
   const float ratio = TextToReal(factor);

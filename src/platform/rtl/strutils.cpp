@@ -382,14 +382,16 @@ std::string Utf8Truncate(const std::string& s, int maxChars) {
   return s.substr(0, i);
 }
 
-std::string MessageQuote(const std::string& text, char quote) {
+std::string MessageCut(const std::string& text) {
   std::string s = Utf8Truncate(text, MessageQuoteLength);
   const bool cut = s.size() < text.size();
   for (char& c : s)
     if (static_cast<unsigned char>(c) < ' ' || c == 127) c = '?';
   if (cut) s += "...";
-  return quote + s + quote;
+  return s;
 }
+
+std::string MessageQuote(const std::string& text, char quote) { return quote + MessageCut(text) + quote; }
 
 // ---- Integers to text ------------------------------------------------------------
 

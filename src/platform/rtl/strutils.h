@@ -91,6 +91,9 @@ std::string QuotedStr(const std::string& s);
 // or a line of binary data makes no message longer than a few lines.
 inline constexpr int MessageQuoteLength = 40;
 std::string MessageQuote(const std::string& text, char quote = '"');
+// The same cut without the quote marks, for a name a message shows as it is
+// (an atom's label in "x of atom 1 (Sr1)").
+std::string MessageCut(const std::string& text);
 
 // ---- UTF-8 -----------------------------------------------------------------
 
