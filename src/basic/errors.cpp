@@ -3,6 +3,7 @@
 
 #include "basic/program_parts.h"
 #include "basic/typed_values.h"
+#include "platform/rtl/strutils.h"
 
 std::string ErrorText(int code, const std::string& name) {
   std::string text = code < 301 ? "Syntax error" : "Run-time error";
@@ -14,9 +15,9 @@ std::string ErrorText(int code, const std::string& name) {
   else if (code == 202 || code == 302) text = "Invalid parameter";
   else if (code == 203 || code == 204 || code == 211) text = "Incompatible parameter type";
   else if (code >= 205 && code <= 207) text = "Wrong number of parameters";
-  else if (code >= 208 && code <= 210) text = "'" + name + "' is not an array";
-  else if (code == 212) text = "Duplicate name '" + name + "'";
-  else if (code >= 215 && code <= 217) text = "Unknown identifier '" + name + "'";
+  else if (code >= 208 && code <= 210) text = MessageQuote(name, '\'') + " is not an array";
+  else if (code == 212) text = "Duplicate name " + MessageQuote(name, '\'');
+  else if (code >= 215 && code <= 217) text = "Unknown identifier " + MessageQuote(name, '\'');
   else if (code == 301 || (code >= 303 && code <= 305) || code == 307) text = "Range check error";
   else if (code == 306) text = "Invalid pointer";
   else if (code == 310) text = "Too many cycles";

@@ -12,6 +12,7 @@
 #include "grid/plusgrid.h"
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 #include "platform/ui/exchange/workbook.h"
 
@@ -498,7 +499,7 @@ void TPlusStringGrid::LoadCellsFromText(TStream* AStream) {
     if (comma == std::string::npos || !ParseInt(line.substr(0, comma), cols) ||
         !ParseInt(line.substr(comma + 1), rows) || cols < 0 || rows < 0 || cols > kMaxStreamCols ||
         rows > kMaxStreamRows)
-      fail("the size line \"" + line + "\" is not two counts in range");
+      fail("the size line " + MessageQuote(line) + " is not two counts in range");
     consumed = pos;
     while (true) {
       const size_t lineStart = pos;
@@ -511,7 +512,7 @@ void TPlusStringGrid::LoadCellsFromText(TStream* AStream) {
         cs.erase(0, cs.find_first_not_of(' '));
         if (k == std::string::npos || !ParseInt(cs, c) || !ParseInt(rest.substr(k + 1), w) || c < 0 ||
             c >= cols + colOffset || w < 0 || w > 10000)
-          fail("the column width line \"" + line + "\" is out of range");
+          fail("the column width line " + MessageQuote(line) + " is out of range");
         widths.emplace_back(c, w);
         consumed = pos;
         continue;

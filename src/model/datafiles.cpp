@@ -336,10 +336,11 @@ float Number(std::string_view text, int line) {
   float value = 0;
   switch (TryNumber(s, value)) {
     case TNumber::Ok: return value;
-    case TNumber::OutOfRange: throw EDataFile(AtLine(line) + "\"" + TitleText(std::string(s)) + "\" is out of range.");
+    case TNumber::OutOfRange:
+      throw EDataFile(AtLine(line) + MessageQuote(TitleText(std::string(s))) + " is out of range.");
     case TNumber::NotNumber: break;
   }
-  throw EDataFile(AtLine(line) + "\"" + TitleText(std::string(s)) + "\" is not a number.");
+  throw EDataFile(AtLine(line) + MessageQuote(TitleText(std::string(s))) + " is not a number.");
 }
 
 // At most `width` characters from column `first` (1-based), as CopyColumns.
@@ -388,7 +389,7 @@ public:
     int value = 0;
     // TryStrToInt also takes "$1F" and "0x1F" as hexadecimal; counts in a data file are decimal only.
     if (!TryStrToInt(t, value) || t.find_first_of("$xX") != std::string::npos)
-      throw EDataFile(AtLine(FLineNo) + "\"" + TitleText(t) + "\" is not an integer.");
+      throw EDataFile(AtLine(FLineNo) + MessageQuote(TitleText(t)) + " is not an integer.");
     return value;
   }
 
@@ -772,8 +773,9 @@ void TData::ReadXY(const std::string& fileName) {
       TNumber rx = TryNumber(fx, x);
       TNumber ry = TryNumber(fy, y);
       if (rx == TNumber::OutOfRange || ry == TNumber::OutOfRange)
-        throw EDataFile(AtLine(i) + "\"" + std::string(TrimView(rx == TNumber::OutOfRange ? fx : fy)) +
-                        "\" is out of range.");
+        throw EDataFile(AtLine(i) +
+                        MessageQuote(TitleText(std::string(TrimView(rx == TNumber::OutOfRange ? fx : fy)))) +
+                        " is out of range.");
       if (rx != TNumber::Ok || ry != TNumber::Ok) return false;
       room(i);
       std::size_t e = static_cast<std::size_t>(n++);
@@ -859,7 +861,8 @@ void TData::ReadCPI(const std::string& fileName) {
       const std::string_view field = SplitField(lines.View(lineNo), 1, TSeparators::Blank);
       float y = 0;
       TNumber r = TryNumber(field, y);
-      if (r == TNumber::OutOfRange) throw EDataFile(AtLine(lineNo) + "\"" + std::string(field) + "\" is out of range.");
+      if (r == TNumber::OutOfRange)
+        throw EDataFile(AtLine(lineNo) + MessageQuote(TitleText(std::string(field))) + " is out of range.");
       if (r != TNumber::Ok) break;
       std::size_t e = static_cast<std::size_t>(read++);
       FX[e] = static_cast<float>(start + static_cast<double>(i - 1) * step);

@@ -96,6 +96,9 @@ void TDwbsReader::Run(bool& headerRead) {
   const int excluded = L.Int(17, 4);
   const int entries = L.Int(21, 4);
   CheckImportCounts("line 2", hist.Job, hist.Background.Kind, phases, excluded, entries, L.LineCount());
+  // The file's peak shapes are angle profiles: a time-of-flight histogram
+  // takes the profile that fits it, which the engine can refine.
+  if (!ProfileFitsJob(hist.Profile, hist.Job)) hist.Profile = FirstProfileFor(hist.Job);
   for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k) hist.Excluded.AddRegion(0, 0);
   for (int k = 0; k < entries; ++k) hist.ScatterFactors.AddNew();
   hist.AuxOption = 0;

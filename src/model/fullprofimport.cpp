@@ -109,6 +109,9 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   M.LineCounter += 0.01f;
   CheckImportCounts("line " + std::to_string(L.LineNumber()), hist.Job, hist.Background.Kind, phases, excluded, entries,
                     L.LineCount());
+  // The file's peak shapes are angle profiles: a time-of-flight histogram
+  // takes the profile that fits it, which the engine can refine.
+  if (!ProfileFitsJob(hist.Profile, hist.Job)) hist.Profile = FirstProfileFor(hist.Job);
   for (int k = 0; k < std::min(excluded, MaxExcludedRegions); ++k) hist.Excluded.AddRegion(0, 0);
   for (int k = 0; k < entries; ++k) hist.ScatterFactors.AddNew();
   M.AddHistogram(std::move(owned));

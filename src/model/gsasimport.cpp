@@ -212,7 +212,8 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
     if (ph.AtomCount() == 0) continue;
     const int general = GeneralMultiplicity(ph.SpaceGroup);
     if (general <= 0) {
-      unknown += (unknown.empty() ? "" : ", ") + std::to_string(p) + " (\"" + TrimRight(ph.SpaceGroup) + "\")";
+      unknown +=
+          (unknown.empty() ? "" : ", ") + std::to_string(p) + " (" + MessageQuote(TrimRight(ph.SpaceGroup)) + ")";
       continue;
     }
     for (auto& atom : ph.Atoms) atom->N = static_cast<float>(double(atom->N) / general);
@@ -530,7 +531,7 @@ bool ImportGSAS(TRietveld& model, const std::string& fileName) {
     ShowMessage("Records of " + ExtractFileName(fileName) +
                 " that name a phase the file does not count, or a histogram without samples, were ignored (the "
                 "first at line " +
-                std::to_string(reader.FirstIgnored) + ": \"" + reader.FirstIgnoredText + "\").");
+                std::to_string(reader.FirstIgnored) + ": " + MessageQuote(reader.FirstIgnoredText) + ").");
   model.Parameters.ResolveCodes(0);
   return model.Loaded;
 }

@@ -10,22 +10,13 @@
 
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 
 namespace {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-// A text as a message may quote it: short, with control bytes made visible.
-std::string Shown(const std::string& text) {
-  constexpr std::size_t MaxShown = 24;
-  std::string s = Utf8Left(text, MaxShown);
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < ' ' || c == 127) c = '?';
-  if (s.size() < text.size()) s += "...";
-  return "\"" + s + "\"";
-}
 
 std::string ColumnsWhere(int line, int first, int width) {
   return "line " + std::to_string(line) + ", columns " + std::to_string(first) + "-" +
@@ -229,9 +220,9 @@ int ImportInt(const std::string& text, const std::string& where) {
   auto [ptr, ec] = std::from_chars(b, e, value);
   const bool digits = ptr == e && b != e && (*b != '-' || b == s.data());
   if (!digits || (ec != std::errc() && ec != std::errc::result_out_of_range))
-    throw EConvertError(where + ": " + Shown(s) + " is not a whole number");
+    throw EConvertError(where + ": " + MessageQuote(s) + " is not a whole number");
   if (ec == std::errc::result_out_of_range || value < INT_MIN || value > INT_MAX)
-    throw EConvertError(where + ": " + Shown(s) + " is out of range");
+    throw EConvertError(where + ": " + MessageQuote(s) + " is out of range");
   return static_cast<int>(value);
 }
 
@@ -240,10 +231,10 @@ float ImportReal(const std::string& text, const std::string& where) {
   if (s.empty()) return 0;
   double d = 0;
   if (!TryTextToDouble(s, d, true)) {
-    if (std::isinf(d)) throw EOverflow(where + ": " + Shown(s) + " is too large");
-    throw EConvertError(where + ": " + Shown(s) + " is not a number");
+    if (std::isinf(d)) throw EOverflow(where + ": " + MessageQuote(s) + " is too large");
+    throw EConvertError(where + ": " + MessageQuote(s) + " is not a number");
   }
-  if (!FitsSingle(d)) throw EOverflow(where + ": " + Shown(s) + " is too large");
+  if (!FitsSingle(d)) throw EOverflow(where + ": " + MessageQuote(s) + " is too large");
   return static_cast<float>(d);
 }
 

@@ -1191,6 +1191,11 @@ bool TRietveld::ReadInputFile(const std::string& fileName) {
     Reset();
     reader.Run();
     Loaded = true;
+    // Kept as the file says, so that writing it back changes nothing; the
+    // engine refuses such a histogram at Start.
+    for (int h = 1; h <= HistogramCount(); ++h)
+      if (const std::string misfit = ProfileMisfit(Histogram(h)->Profile, Histogram(h)->Job, h); !misfit.empty())
+        ShowMessage(misfit + " Choose one that fits in the Sample window before refining.");
   } catch (const EInOutError&) {
     ShowMessage("Error reading Inputfile at line " + CounterText(LineCounter));
   } catch (const EConvertError&) {

@@ -41,6 +41,16 @@ enum class TPeakKind {
   Voigt         // Gaussian and Lorentzian widths combined by Thompson-Cox-Hastings
 };
 
+// The kinds of histogram a profile describes, as bits: the radiation and how
+// x is measured (the histograms window's kinds, data or calculation alike).
+enum THistogramKinds : unsigned {
+  hkXrayCW = 1,
+  hkNeutronCW = 2,
+  hkNeutronTOF = 4,
+  hkEnergyDispersive = 8,
+  hkAngle = hkXrayCW | hkNeutronCW | hkEnergyDispersive
+};
+
 struct TProfileInfo {
   TProfile Profile;
   const char* Caption;            // the sample window's and the profile's name
@@ -48,6 +58,7 @@ struct TProfileInfo {
   TAsymmetry Asymmetry;
   TWidthModel Width;
   TPeakKind Peak;
+  unsigned Fits;  // the histogram kinds (THistogramKinds) it describes
 };
 
 // Every profile in number order, as the profile boxes list them. A new
@@ -56,19 +67,19 @@ struct TProfileInfo {
 // this table).
 inline constexpr std::array<TProfileInfo, 7> ProfileRows{{
     {profPseudoVoigtRiet, "Pseudo-Voigt  (Riet asym)", "Pseudo-Voigt(Riet asym)", TAsymmetry::Rietveld,
-     TWidthModel::Angle, TPeakKind::PseudoVoigt},
+     TWidthModel::Angle, TPeakKind::PseudoVoigt, hkAngle},
     {profPearsonIVRiet, "Pearson IV      (Riet asym)", "Pearson IV    (Riet asym)", TAsymmetry::Rietveld,
-     TWidthModel::Angle, TPeakKind::PearsonVII},
+     TWidthModel::Angle, TPeakKind::PearsonVII, hkAngle},
     {profVoigtRiet, "Voigt               (Riet asym)", "Voigt (Riet asym)", TAsymmetry::Rietveld, TWidthModel::Angle,
-     TPeakKind::Voigt},
+     TPeakKind::Voigt, hkAngle},
     {profPseudoVoigtHoward, "Pseudo-Voigt  (How. Asym)", "Pseudo-Voigt (How. Asym)", TAsymmetry::Howard,
-     TWidthModel::Angle, TPeakKind::PseudoVoigt},
+     TWidthModel::Angle, TPeakKind::PseudoVoigt, hkAngle},
     {profVoigtHoward, "Voigt               (How. Asym)", "Voigt (How. Asym)", TAsymmetry::Howard, TWidthModel::Angle,
-     TPeakKind::Voigt},
+     TPeakKind::Voigt, hkAngle},
     {profPseudoVoigtFCJ, "Pseudo-Voigt  (FCJ Asym)", "Pseudo-Voigt (FCJ Asym)", TAsymmetry::FingerCoxJephcoat,
-     TWidthModel::Angle, TPeakKind::PseudoVoigt},
+     TWidthModel::Angle, TPeakKind::PseudoVoigt, hkAngle},
     {profJorgensenTOF, "Jorgensen       (TOF)", "Jorgensen (TOF)", TAsymmetry::Exponentials, TWidthModel::TimeOfFlight,
-     TPeakKind::Voigt},
+     TPeakKind::Voigt, hkNeutronTOF},
 }};
 
 constexpr int ProfileNumber(TProfile p) { return static_cast<int>(p); }
@@ -98,6 +109,22 @@ constexpr int ProfileRow(TProfile p) {
 }
 // The caption of p; empty for a number no profile has.
 std::string ProfileName(TProfile p);
+
+// Which profile fits which histogram: the table's Fits, asked by a
+// histogram's job number (THistogram::Job, data and calculation alike).
+// The kinds of a job: one bit of THistogramKinds, 0 for a number no kind has.
+unsigned HistogramKindOfJob(int job);
+// The histograms window's name of a job's kind ("X-ray CW", "Neutron CW",
+// "Neutron TOF", "Energy Dispersive"); empty for a number no kind has.
+std::string HistogramKindName(int job);
+// Whether p describes histograms of the job; false for an unknown profile or job.
+bool ProfileFitsJob(TProfile p, int job);
+// Why p cannot describe histogram h of the job, naming the profile, the
+// histogram's kind and the kinds the profile is for; empty when it fits (or
+// when the job is no kind, which is no question of the profile).
+std::string ProfileMisfit(TProfile p, int job, int h);
+// The first profile of the table that fits the job (the first one for a job no kind has).
+TProfile FirstProfileFor(int job);
 
 // The shared formulas below are templates on the number type so that each
 // side keeps its precision: the windows compute in float, the engine in

@@ -44,7 +44,8 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
     return false;
   }
   std::string title;
-  bool hasTitle = false, hasCell = false;
+  bool hasTitle = false, hasCell = false, titleCut = false;
+  int others = 0;  // lines of the file the import does not take
   float cell[6] = {};
   TImportLines lines(text);
   while (lines.TryNext()) {
@@ -54,6 +55,7 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
       std::size_t from = std::min<std::size_t>(s.size(), 5);
       while (from < s.size() && (static_cast<unsigned char>(s[from]) & 0xC0) == 0x80) ++from;
       title = Utf8Truncate(s.substr(from), 46);
+      titleCut = !Trim(s.substr(from + title.size())).empty();
       hasTitle = true;
     } else if (s.rfind("CELL", 0) == 0) {
       TImportFields fields(s, lines.LineNumber());
@@ -67,6 +69,8 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
         return false;
       }
       hasCell = true;
+    } else if (!Trim(s).empty()) {
+      ++others;
     }
   }
   if (!hasCell) {
@@ -86,6 +90,15 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
   for (const auto t : ParamTypes(ppA, ppGamma)) *phase.Value(t) = cell[t - ppA];
   model.Loaded = true;
   model.Parameters.ResolveCodes(0);
+  // What the file holds beyond the title and the cell is said, not dropped silently.
+  std::string left;
+  if (titleCut) left = "the title past its 46th character";
+  if (others > 0)
+    left += (left.empty() ? "" : " and ") + std::string("its other ") + std::to_string(others) +
+            (others == 1 ? " line" : " lines") + " (lattice, symmetry, scattering types, atoms)";
+  if (!left.empty())
+    ShowMessage("Only the title and the cell of " + ExtractFileName(fileName) + " were imported; not read: " + left +
+                ".");
   return true;
 }
 

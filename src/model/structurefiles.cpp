@@ -113,7 +113,7 @@ float CifReal(const std::string& value, const std::string& where) {
   std::string v = value;
   const std::size_t paren = v.find('(');
   if (paren != std::string::npos) v.erase(paren);
-  if (TrimText(v).empty()) throw EConvertError(where + ": \"" + Utf8Left(value, 24) + "\" is not a number");
+  if (TrimText(v).empty()) throw EConvertError(where + ": " + MessageQuote(value) + " is not a number");
   return ImportReal(v, where);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <set>
 #include <utility>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "platform/dialogscope.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/format.h"
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
 #include "zudezez_api.h"
 
@@ -67,7 +70,8 @@ constexpr TErrorText ErrorTexts[] = {
     {52, "Error: No reflections found", nullptr},
     {53, "Error: Preferred orientation usage invalid", nullptr},
     {54, "Error: Asymmetry usage invalid", nullptr},
-    {56, "Error: Value out of range in input file", "Error: Value out of range in input file"},
+    // Said with the value, its limit and where it came from (RangeErrorText).
+    {56, "Error: Value out of range", "Error: Value out of range"},
     {60, "Error: Q.R=0 in amorp. back. calc.", nullptr},
     {61, "Error: 1/0 in interpolated background", nullptr},
     {70, "No LeBail file for reading", "No LeBail file for reading"},
@@ -253,6 +257,7 @@ void TRefine::StartRefinement() {
   LastError = 0;
   FChecked.clear();
   FUpdateWritten = false;
+  FSetDuringRun.clear();
   const std::string folder = zv_sysinfo::WorkFolder();
   FCycleCount = 0;
   FConverged = 0;
@@ -312,6 +317,8 @@ void TRefine::StartRefinement() {
   if (error == 0) {
     FState = rsStarted;
   } else {
+    if (error == 45) FErrorDetail = JobTypeErrorText();
+    if (error == 49 || error == 56) FErrorDetail = RangeErrorText(error, false);
     if (error != reNotLoaded && FLoaded) FEntries->QuickClose();
     ShowError(error);
     FState = rsIdle;
@@ -349,6 +356,7 @@ void TRefine::RunCycle() {
   if (error == 0) {
     FState = rsCycleDone;
   } else {
+    if (error == 49 || error == 56) FErrorDetail = RangeErrorText(error, true);
     if (error != reNotLoaded && FLoaded) FEntries->QuickClose();
     ShowError(error);
     FState = rsIdle;
@@ -449,9 +457,140 @@ std::string TRefine::DataReadErrorText(int code) const {
   return text;
 }
 
+std::string TRefine::JobTypeErrorText() const {
+  std::string why;
+  for (int h = 1; Model && h <= Model->HistogramCount() && why.empty(); ++h) {
+    const THistogram& hist = *Model->Histogram(h);
+    const std::string kind = HistogramKindName(hist.Job);
+    if (kind.empty()) {
+      why = "Histogram " + std::to_string(h) + " has the kind number " + std::to_string(hist.Job) +
+            ", which no histogram kind has.";
+    } else if (why = ProfileMisfit(hist.Profile, hist.Job, h); !why.empty()) {
+      why += " Choose one for " + kind + " histograms in the Sample window.";
+    } else if (hist.IsTimeOfFlight() && !(hist.Wavelength1 > 0)) {
+      why = "Histogram " + std::to_string(h) + " (" + kind + ") has Difc " +
+            FloatToStrF(hist.Wavelength1, ffGeneral, 7, 0) + ": it must be above 0.";
+    } else if (!IsEnergyDispersiveJob(hist.Job) && !hist.IsTimeOfFlight() && !(hist.Wavelength1 > 0)) {
+      why = "Histogram " + std::to_string(h) + " (" + kind + ") has the wavelength " +
+            FloatToStrF(hist.Wavelength1, ffGeneral, 7, 0) + ": it must be above 0.";
+    }
+  }
+  return why.empty() ? std::string() : ShownErrorText(45) + ". " + why;
+}
+
+std::string TRefine::RangeErrorText(int code, bool InCycle) {
+  namespace L = EngineValueLimits;
+  if (Model == nullptr) return {};
+  TRietveld& m = *Model;
+  // A value as the engine holds it now: in a cycle, what the run made of it.
+  auto now = [&](int h, int p, int a, int t, float held) {
+    if (!InCycle || !FLoaded) return held;
+    int32_t ah = h, ap = p, aa = a, at = t, status = 1;
+    float value = 0, esd = 0;
+    FEntries->GetPar(&ah, &ap, &aa, &at, &value, &esd, &status);
+    return status == 0 ? value : held;
+  };
+  auto number = [](double v) { return FloatToStrF(v, ffGeneral, 7, 0); };
+  std::string what;  // "B of atom 3 (O3) in phase 1 is 1178.8, more than 1000 in size"
+  float held = 0;    // the value the input file holds
+  bool set = false;  // given its value from outside the run
+  auto refuse = [&](const std::string& name, double value, float file, const std::string& limit,
+                    std::array<int, 4> address = {-1, -1, -1, -1}, int digits = 7) {
+    if (!what.empty()) return;
+    what = name + (std::isfinite(value) ? " is " + FloatToStrF(value, ffGeneral, digits, 0) + ", " + limit
+                                        : " is not a number");
+    held = file;
+    set = FSetDuringRun.contains(address);
+  };
+  // In the order the engine checks them, so that the one named is the one it refused.
+  for (int h = 1; h <= m.HistogramCount() && what.empty() && code == 56; ++h) {
+    THistogram& hist = *m.Histogram(h);
+    const std::string of = " of histogram " + std::to_string(h);
+    for (const auto t : ParamTypes(hpZero, hpAbsorption))
+      if (float* v = hist.Value(t); v && !std::isfinite(now(h, 0, 0, t, *v)))
+        refuse(HistogramParameterName(t) + of, now(h, 0, 0, t, *v), *v, {}, {h, 0, 0, t});
+    if (!(hist.BaseWidth <= L::MaxBaseWidth))
+      refuse("the peak base width" + of, hist.BaseWidth, hist.BaseWidth,
+             "more than " + number(L::MaxBaseWidth) + " FWHMs");
+    for (float v : {hist.Start, hist.Stop, hist.Step})
+      if (!std::isfinite(v)) refuse("the range" + of, v, v, {});
+  }
+  for (const auto& s : m.Samples) {
+    if (what.empty() && code == 56)
+      for (const auto t : ParamTypes(spU, spLorDis3))
+        if (float* v = s->Value(t); v && !std::isfinite(now(s->Histogram, s->Phase, 0, t, *v)))
+          refuse(SampleParameterName(t) + " of histogram " + std::to_string(s->Histogram) + ", phase " +
+                     std::to_string(s->Phase),
+                 now(s->Histogram, s->Phase, 0, t, *v), *v, {}, {s->Histogram, s->Phase, 0, t});
+  }
+  for (int p = 1; p <= m.PhaseCount() && what.empty(); ++p) {
+    TPhase& phase = *m.Phase(p);
+    const std::string of = " of phase " + std::to_string(p);
+    double cell[6];
+    for (const auto t : ParamTypes(ppA, ppGamma)) cell[t - ppA] = now(0, p, 0, t, *phase.Value(t));
+    if (code == 49) {
+      for (const auto t : ParamTypes(ppA, ppGamma)) {
+        const bool length = t <= ppC;
+        const double lo = length ? L::MinCellLength : L::MinCellAngle, hi = length ? L::MaxCellLength : L::MaxCellAngle;
+        const double v = cell[t - ppA];
+        if (!(v >= lo && v <= hi))
+          refuse(PhaseParameterName(t) + of, v, *phase.Value(t),
+                 "outside " + number(lo) + " .. " + number(hi) + (length ? " Angstrom" : " degrees"), {0, p, 0, t});
+      }
+      if (!what.empty()) break;
+      // V / (a b c) from the angles: a cell this flat makes every lattice search explode.
+      auto shapeOf = [](double alpha, double beta, double gamma) {
+        constexpr double degree = std::numbers::pi / 180;
+        const double ca = std::cos(alpha * degree), cb = std::cos(beta * degree), cg = std::cos(gamma * degree);
+        const double s2 = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+        return s2 > 0 ? std::sqrt(s2) : 0.0;
+      };
+      const double shape = shapeOf(cell[3], cell[4], cell[5]);
+      if (!(shape >= L::MinCellShape))
+        refuse("the cell" + of + " (its volume over a b c)", shape,
+               static_cast<float>(shapeOf(phase.Alpha, phase.Beta, phase.Gamma)),
+               "less than " + number(L::MinCellShape) + ": its angles leave it almost no volume", {-1, -1, -1, -1}, 2);
+      continue;
+    }
+    for (const auto t : {ppScale, ppIsoThermal, ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma})
+      if (const float v = now(0, p, 0, t, *phase.Value(t)); !std::isfinite(v))
+        refuse(PhaseParameterName(t) + of, v, *phase.Value(t), {}, {0, p, 0, t});
+    const float overall = now(0, p, 0, ppIsoThermal, phase.IsoThermal);
+    if (!(std::fabs(overall) <= L::MaxDisplacement))
+      refuse("the overall B" + of, overall, phase.IsoThermal, "more than " + number(L::MaxDisplacement) + " in size",
+             {0, p, 0, ppIsoThermal});
+    for (int a = 1; a <= phase.AtomCount() && what.empty(); ++a) {
+      TAtom& atom = *phase.Atom(a);
+      const std::string ofAtom =
+          " of atom " + std::to_string(a) + " (" + Trim(atom.Label) + ") in phase " + std::to_string(p);
+      auto value = [&](TAtomParam t) { return now(0, p, a, t, *atom.Value(t)); };
+      for (const auto t : ParamTypes(apX, apB23))
+        if (!std::isfinite(value(t))) refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t), {}, {0, p, a, t});
+      for (const auto t : ParamTypes(apX, apZ))
+        if (!(std::fabs(value(t)) <= L::MaxCoordinate))
+          refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t),
+                 "more than " + number(L::MaxCoordinate) + " in size", {0, p, a, t});
+      for (const auto t : {apB, apB11, apB22, apB33, apB12, apB13, apB23})
+        if (!(std::fabs(value(t)) <= L::MaxDisplacement))
+          refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t),
+                 "more than " + number(L::MaxDisplacement) + " in size", {0, p, a, t});
+    }
+  }
+  std::string text = ShownErrorText(code);
+  if (!InCycle) return text + " in input file" + (what.empty() ? "" : ": " + what) + ".";
+  const int driven = FCycleCount - 1;  // the cycle whose shifts the check refused
+  text += driven >= 1 ? " after cycle " + std::to_string(driven) : " before cycle " + std::to_string(FCycleCount);
+  if (what.empty()) return text + ".";
+  return text + ": " + what + "; " + (set ? "it was set during the run" : "the refinement drove it there") +
+         " (the input file holds " + number(held) + ").";
+}
+
 void TRefine::ShowError(int code) {
+  std::string detail;
+  detail.swap(FErrorDetail);
   if (code == 6) Say(DataFileErrorText());
   else if (code >= 21 && code <= 23) Say(DataReadErrorText(code));
+  else if (code != 0 && !detail.empty()) Say(detail);
   else if (code != 0) Say(ShownErrorText(code));
   LastError = code;
   if (code != 0 && FLoaded) {
@@ -576,6 +715,7 @@ int TRefine::SetParameterValue(int h, int p, int a, int t, float value) {
   FChecked.clear();  // the engine calculates the pattern again
   int32_t ah = h, ap = p, aa = a, at = t, status = 0;
   FEntries->SetPar(&ah, &ap, &aa, &at, &value, &status);
+  if (status == 0) FSetDuringRun.insert({h, p, a, t});
   return status;
 }
 

@@ -6,8 +6,10 @@
 // Run state (State()): see rsNew .. rsInEngineCall.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,6 +30,17 @@ constexpr int reNotLoaded = 901;    // the engine is not loaded
 
 // The text of an error code as the macro functions report it.
 std::string EngineErrorText(int code);
+
+// The engine's limits on the model's values (engine/zudezez/README.md), which
+// errors 49 and 56 enforce: the binding names the value that broke one.
+namespace EngineValueLimits {
+constexpr double MinCellLength = 0.1, MaxCellLength = 1000;  // Angstrom
+constexpr double MinCellAngle = 5, MaxCellAngle = 175;       // degrees
+constexpr double MinCellShape = 0.01;                        // V / (a b c)
+constexpr double MaxDisplacement = 1000;                     // B, Bij and the overall B, in size
+constexpr double MaxCoordinate = 1000;                       // fractional coordinates, in size
+constexpr double MaxBaseWidth = 100;                         // a peak's reach, in FWHMs
+}  // namespace EngineValueLimits
 
 class TRefine {
 public:
@@ -129,6 +142,17 @@ private:
   // The text of errors 21 to 23: the data file the run could not read, why,
   // and DataFileAdvice.
   std::string DataReadErrorText(int code) const;
+  // The text of error 45: the histogram whose kind, profile or instrument
+  // constant the engine cannot work with, and why.
+  std::string JobTypeErrorText() const;
+  // The text of errors 49 and 56: the value out of its range, its limit, and
+  // whether the input file held it or the run brought it there (read from
+  // the engine, so before the run is closed).
+  std::string RangeErrorText(int code, bool InCycle);
+  // Why the last engine call failed, worked out before the run was closed; ShowError says it.
+  std::string FErrorDetail;
+  // The addresses (h, p, a, t) given values from outside the run since it started.
+  std::set<std::array<int, 4>> FSetDuringRun;
 
   struct TAgreement {
     float Rp, Rwp, Chi2;

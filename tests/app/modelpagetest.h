@@ -11,7 +11,9 @@
 #include <string>
 
 #include "app/state/programstate.h"
+#include "model/crystal.h"
 #include "model/rietclass.h"
+#include "platform/rtl/stringlist.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 
@@ -65,6 +67,21 @@ protected:
   std::string Written() {
     TDialogResponder quiet;
     return Model->InputFileText();
+  }
+};
+
+// The same with the tables the phases window fills its lists from.
+class PhaseTablesTest : public ModelPageTest {
+protected:
+  void SetUp() override {
+    ModelPageTest::SetUp();
+    FillSpaceGroupTable();
+    if (!ScatterSymbols) ScatterSymbols = new TStringList;
+  }
+  void TearDown() override {
+    delete ScatterSymbols;
+    ScatterSymbols = nullptr;
+    ModelPageTest::TearDown();
   }
 };
 

@@ -156,6 +156,46 @@ TEST_F(HistogramWindowTest, PeakWidthAndWeightingShowThreeDigits) {
   }
 }
 
+// The coefficient grid shows general format, precision 7, with six exponent
+// digits asked for (the format writes four at most), on every way it is
+// filled: the page shown, another background chosen (precision 5), and rows
+// that come with more terms. What it shows saves back to the same value.
+TEST_F(HistogramWindowTest, TheCoefficientGridShowsGeneralFormatWithSixExponentDigits) {
+  THistogramForm& f = Open("xray-cw.inp");
+  THistogram* h = Model->Histogram(1);
+  struct TCase {
+    float Value;
+    const char *Shown, *ShownAtPrecision5;
+  };
+  const TCase cases[] = {{100, "100", "100"},
+                         {0, "0", "0"},
+                         {1.5e-5f, "1.5E-0005", "1.5E-0005"},
+                         {-2.5e-10f, "-2.5E-0010", "-2.5E-0010"},
+                         {12345678, "1.234568E0007", "1.2346E0007"},
+                         {0.123456789f, "0.1234568", "0.12346"},
+                         {-98765.4321f, "-98765.43", "-98765"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    h->Background.Kind = bkPolynomial;
+    Model->BackTerms = 0;
+    h->Background.Coefficients.fill(c.Value);
+    // The page shown: row 2 holds coefficient 1 (B0).
+    f.UpdateHistogram();
+    EXPECT_EQ(Cell(f.BackGrid, 1, 2), c.Shown);
+    ASSERT_TRUE(f.SaveHistogram());
+    EXPECT_FLOAT_EQ(h->Background.Coefficients[0], c.Value) << "saved back";
+    // More terms: the rows added show the model's coefficients.
+    f.cbBackTerms->SetItemIndex(1);
+    f.cbBackTermsChange(&f);
+    EXPECT_EQ(Cell(f.BackGrid, 1, 8), c.Shown);
+    // Another background chosen.
+    f.BackgroundComboBox->UserSelected(1);
+    EXPECT_EQ(Cell(f.BackGrid, 1, 1), c.ShownAtPrecision5);
+    f.ButtonCancelClick(&f);
+    f.Show();
+  }
+}
+
 TEST_F(HistogramWindowTest, AConfirmedPageChangeSavesAndNoOrCancelLeaveTheModelAsItWas) {
   THistogramForm& f = Open("xray-cw.inp");
   Model->NewHistogram();

@@ -1270,7 +1270,10 @@ TEST_F(MainCommandsTest, EveryImportRefinedToItsFinishLeavesTheImportedFileAlone
     EXPECT_EQ(Refinement->BaseName, RunFolder() + "testclass");
     RefineForm->Close();
   }
-  EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+  // Only the instruction file's note of what its import leaves out.
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Only the title and the cell of cell.ins were imported; not "
+                                                      "read: its other 8 lines (lattice, symmetry, scattering types, "
+                                                      "atoms)."});
   delete RefineForm;
   RefineForm = nullptr;
 }

@@ -1054,8 +1054,9 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
                               {"Pb1", "Pb", 0.1876, 0.25, 0.1671, 1.0, 0.018}};
   const std::string columns =
       "The sheet is read in the atom grid's layout: a header row, then one atom a row in the columns #, Mult, Name, "
-      "Type, x, -, y, -, z, -, B, -, n (Name, Type, x, y, z, B and n are taken from the 3rd, 4th, 5th, 7th, 9th, "
-      "11th and 13th columns).";
+      "Type, x, -, y, -, z, -, B, -, n, -, B11, -, B22, -, B33, -, B12, -, B13, -, B23 (Name, Type, x, y, z, B, n, "
+      "B11, B22, B33, B12, B13 and B23 are taken from the 3rd, 4th, 5th, 7th, 9th, 11th, 13th, 15th, 17th, 19th, "
+      "21st, 23rd and 25th columns; B11 to B23 may be empty).";
   struct TCase {
     const char* Name;
     std::string File;

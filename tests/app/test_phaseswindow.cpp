@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "app/editors/phasedatabase.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/xyztransform.h"
 #include "app/state/programstate.h"
 #include "chart/core/golden.h"
 #include "model/crystal.h"
 #include "model/rietclass.h"
+#include "model/shelx.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/stringlist.h"
+#include "platform/rtl/strutils.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
@@ -92,6 +95,24 @@ protected:
   }
   // A click on a vary box cell of the atom grid (toggles it).
   void Tick(TAtomColumn col, int row, bool state) { Form->SetVaryCell(col, row, state); }
+  // The next file dialog answered with the file.
+  static void Choose(guitest::TCommonDialogResponder& files, const std::string& file) {
+    files.Do([file](TCommonDialog* d) {
+      static_cast<TOpenDialog*>(d)->FileName = file;
+      return true;
+    });
+  }
+  // Select from Database, the database window answered with its first phase.
+  void SelectFirstDatabasePhase() {
+    guitest::TModalResponder modal;
+    modal.Do([](TCustomForm* f) {
+      auto* d = static_cast<TPhDataForm*>(f);
+      d->DBGrid1->SetRow(1);
+      d->ButtonOKClick(nullptr);
+      return mrOk;
+    });
+    Form->SelectfromDatabase1Click(nullptr);
+  }
 
   TTempDir Dir;
   std::string Before;
@@ -507,6 +528,210 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
   Form->ReadExcelClick(nullptr);
   EXPECT_EQ(Model->Phase(1)->AtomCount(), 6);
   EXPECT_TRUE(answers.Saw("\"half\" is not a valid floating point value"));
+}
+
+// Every file the windows write reads back whole through the program's own
+// reader; what one holds that the read does not take is said, naming it.
+// Phase 1's first atom has anisotropic values; Sr1's B is refined.
+TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut) {
+  Model->Phase(1)->Atom(1)->B11 = 0.01f;
+  Model->Phase(1)->Atom(1)->B23 = -0.002f;
+  PhaseDatabase = Dir.File("data/phases.db");
+  AtomDatabase = Dir.File("data/atoms.db");
+  guitest::TCommonDialogResponder files;
+  auto choose = [&](const std::string& file) { Choose(files, file); };
+  // The atoms of phase p from number `from` on, each as label, type and its 11 values.
+  auto atoms = [](const TRietveld& m, int p, int from, int count) {
+    std::vector<std::string> out;
+    for (int a = from; a < from + count && a <= m.Phase(p)->AtomCount(); ++a) {
+      const TAtom& atom = *m.Phase(p)->Atom(a);
+      std::string s = atom.Label + "|" + atom.AtomType;
+      for (const auto t : ParamTypes(apX, apB23)) s += "|" + RealToStrFixed(*atom.Value(t), 7, 5);
+      out.push_back(s);
+    }
+    return out;
+  };
+  const std::vector<std::string> phase1 = atoms(*Model, 1, 1, 3);
+  struct TCase {
+    const char* Pair;
+    // Writes and reads back; the text and what came back, to compare with the original.
+    std::function<std::vector<std::string>()> RoundTrip;
+    std::vector<std::string> Expected;
+    std::vector<std::string> Said;
+  };
+  // The database keeps no anisotropic values, and its atoms come back with
+  // their labels as the page saves them (upper case).
+  std::vector<std::string> isotropic;
+  for (int a = 1; a <= 3; ++a) {
+    TAtom atom = *Model->Phase(1)->Atom(a);
+    atom.Label = ToSymbol4(atom.Label);
+    atom.B11 = atom.B23 = 0;
+    std::string s = atom.Label + "|" + atom.AtomType;
+    for (const auto t : ParamTypes(apX, apB23)) s += "|" + RealToStrFixed(*atom.Value(t), 7, 5);
+    isotropic.push_back(s);
+  }
+  const TCase cases[] = {
+      {"atom sheet: Save to Excel file, Read from Excel file",
+       [&] {
+         Show();
+         choose(Dir.File("atoms.xls"));
+         Form->SavetoExcelfile1Click(nullptr);
+         choose(Dir.File("atoms.xls"));
+         Form->ReadExcelClick(nullptr);
+         for (int a = 4; a <= 6; ++a)
+           for (const auto t : ParamTypes(apX, apB23))
+             EXPECT_FALSE(Model->IsRefined(0, 1, a, t)) << "atom " << a << " type " << t;
+         EXPECT_TRUE(Model->IsRefined(0, 1, 1, apB)) << "the atoms read were added; Sr1 keeps its own";
+         return atoms(*Model, 1, 4, 3);
+       },
+       phase1,
+       {"3 atoms were read from atoms.xls; not read: its refine marks (the atoms were added unrefined)."}},
+      {"phase database: Add to Database, Select from Database",
+       [&] {
+         Show();
+         Form->AddtoDatabase1Click(nullptr);
+         Show(1);
+         SelectFirstDatabasePhase();
+         return atoms(*Model, 2, 1, 3);
+       },
+       isotropic,
+       {"The database keeps no anisotropic displacements: B11 to B23 of 1 atom were not added with the phase."}},
+      {"SHELX file: Export, Import",
+       [&] {
+         const std::string file = Dir.File("phase.ins");
+         EXPECT_TRUE(ExportShelx(*Model, file));
+         TRietveld back;
+         EXPECT_TRUE(ImportShelx(back, file));
+         std::vector<std::string> came{back.Title};
+         for (const auto t : ParamTypes(ppA, ppGamma)) came.push_back(RealToStrFixed(*back.Phase(1)->Value(t), 8, 4));
+         return came;
+       },
+       {Utf8Truncate(Model->Title, 46), "  3.8000", "  3.8000", "  3.8000", " 90.0000", " 90.0000", " 90.0000"},
+       {"Only the title and the cell of phase.ins were imported; not read: the title past its 46th character and its "
+        "other 6 lines (lattice, symmetry, scattering types, atoms)."}},
+      {"input file: Save, Open",
+       [&] {
+         const std::string text = Written();
+         TRietveld back;
+         EXPECT_TRUE(back.ReadInputFile(Dir.File("written.inp")));
+         const std::string file = Dir.File("again.inp");
+         EXPECT_TRUE(back.WriteInputFile(file));
+         return std::vector<std::string>{TTempDir::Read(file) == text ? "same" : TTempDir::Read(file)};
+       },
+       {"same"},
+       {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Pair);
+    ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
+    Model->Phase(1)->Atom(1)->B11 = 0.01f;
+    Model->Phase(1)->Atom(1)->B23 = -0.002f;
+    TDialogResponder said;
+    EXPECT_EQ(c.RoundTrip(), c.Expected);
+    EXPECT_EQ(said.Texts(), c.Said);
+  }
+  PhaseDatabase.clear();
+  AtomDatabase.clear();
+}
+
+// Phase 1's atoms are refined (Sr1's x and B, O1's x; Ti1's B constrained
+// to Sr1's). A row an import fills carries the imported atom's own state
+// only: no refinement, constraint or vary box of the atom that had its
+// number before, whatever the import; atoms an import adds beside the old
+// ones leave the old ones' state alone.
+TEST_F(PhasesWindow, ARowAnImportFillsCarriesOnlyTheImportedAtomsOwnState) {
+  PhaseDatabase = Dir.File("data/phases.db");
+  AtomDatabase = Dir.File("data/atoms.db");
+  guitest::TCommonDialogResponder files;
+  auto choose = [&](const std::string& file) { Choose(files, file); };
+  const std::string three = "A1 O 0.1 0.2 0.3\nA2 O 0.2 0.3 0.4\nA3 O 0.3 0.4 0.5\nA4 O 0.4 0.5 0.6\n";
+  struct TCase {
+    const char* Import;
+    std::function<void()> Run;
+    int Phase;      // the phase the atoms went into
+    int FirstRead;  // its first atom the import filled
+    int Kept;       // atoms before it that keep their own state (refined before)
+  };
+  const TCase cases[] = {
+      {"Read atoms from text file",
+       [&] {
+         choose(Dir.Write("atoms.txt", three));
+         Form->ReadfromFile1Click(nullptr);
+       },
+       1, 1, 0},
+      {"Read EXPO xyz file",
+       [&] {
+         choose(Dir.Write("atoms.xyz",
+                          "EXPO\n label x y z type\nO1 0.1 0.2 0.3\nO2 0.2 0.3 0.4\nO3 0.3 0.4 0.5\n"
+                          "O4 0.4 0.5 0.6\n"));
+         Form->ReadEXPOxyzfile1Click(nullptr);
+       },
+       1, 1, 0},
+      {"Read from Excel file",
+       [&] {
+         choose(Dir.File("atoms.xls"));
+         Form->SavetoExcelfile1Click(nullptr);
+         choose(Dir.File("atoms.xls"));
+         Form->ReadExcelClick(nullptr);
+       },
+       1, 4, 3},
+      {"Select from Database",
+       [&] {
+         Form->AddtoDatabase1Click(nullptr);
+         SelectFirstDatabasePhase();
+       },
+       1, 1, 0},
+      {"Read Phase from Input file",
+       [&] {
+         const std::string file = Dir.File("other.inp");
+         EXPECT_TRUE(Model->WriteInputFile(file));
+         choose(file);
+         TDialogResponder answers;
+         answers.AnswerText("1");
+         Form->ReadfromInputfile1Click(nullptr);
+       },
+       3, 1, 0},
+      {"Read Phase from CIF File",
+       [&] {
+         choose(Dir.Write("four.cif",
+                          "data_four\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                          "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+                          "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+                          "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                          "_atom_site_fract_z\nA1 O 0.1 0.2 0.3\nA2 O 0.2 0.3 0.4\nA3 O 0.3 0.4 0.5\n"
+                          "A4 O 0.4 0.5 0.6\n"));
+         Form->ReadPhasefromCIFFile1Click(nullptr);
+       },
+       3, 1, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Import);
+    ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
+    Form->TabControl1->SetTabIndex(0);
+    Show();
+    Tick(TAtomColumn::XVary, 1, true);
+    Tick(TAtomColumn::XVary, 3, true);
+    ASSERT_TRUE(Form->SaveChanges());
+    ASSERT_TRUE(Model->IsRefined(0, 1, 3, apX));
+    ASSERT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, apB), 0);
+    TDialogResponder quiet;
+    c.Run();
+    EXPECT_EQ(Form->CurrentPhase(), c.Phase);
+    const TPhase& phase = *Model->Phase(c.Phase);
+    ASSERT_GE(phase.AtomCount(), c.FirstRead + 2);
+    for (int a = c.FirstRead; a <= phase.AtomCount(); ++a)
+      for (const auto t : ParamTypes(apX, apB23)) {
+        EXPECT_FALSE(Model->IsRefined(0, c.Phase, a, t)) << "atom " << a << " type " << t;
+        EXPECT_FALSE(Form->CellChecked(VaryColumn(t), a)) << "row " << a << " type " << t;
+      }
+    if (c.Kept > 0) {
+      EXPECT_TRUE(Model->IsRefined(0, 1, 1, apB));
+      EXPECT_TRUE(Model->IsRefined(0, 1, 3, apX));
+      EXPECT_TRUE(Form->CellChecked(TAtomColumn::XVary, 3));
+    }
+  }
+  PhaseDatabase.clear();
+  AtomDatabase.clear();
 }
 
 TEST_F(PhasesWindow, XyzTransformationChangesOnlyTheGrid) {

@@ -77,13 +77,14 @@ TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffT
   EXPECT_EQ(f.LabelAsym1->Caption(), "S/L:");
   EXPECT_TRUE(f.Asym2Edit->Visible());
 
-  // Saved with each profile: the TOF terms stay refined only for profile 7,
-  // asymmetry 2 only for the FCJ profile.
+  // Saved with each profile (on a histogram of a kind it fits): the TOF
+  // terms stay refined only for profile 7, asymmetry 2 only for the FCJ profile.
   struct Case {
     int item;
     bool asym2, tof;
   };
   for (const Case c : {Case{0, false, false}, Case{5, true, false}, Case{6, false, true}}) {
+    Model->Histogram(1)->Job = c.tof ? jobTOFData : jobXrayData;
     for (const auto t : ParamTypes(spAsym2, spTOFBeta2)) Model->Parameters.SetRefined(1, 1, 0, t, true);
     f.UpdateSample();
     ChooseProfile(c.item);

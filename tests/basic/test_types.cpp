@@ -166,7 +166,8 @@ TEST(ErrorTexts, Table) {
       {400, "", "Run-time error"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorText(c.Code, c.Name), c.Text) << c.Code;
-  EXPECT_EQ(ErrorText(212, std::string(300, 'n')).size(), 255u);
+  // A long name is quoted cut, as every message cuts what it quotes.
+  EXPECT_EQ(ErrorText(212, std::string(300, 'n')), "Duplicate name '" + std::string(40, 'n') + "...'");
 }
 
 // ---- Data classes -----------------------------------------------------------------------

@@ -80,25 +80,33 @@ protected:
 TEST_P(Readers, TheFixtureItselfReads) { EXPECT_TRUE(Check(Fixture(R().Fixture), "fixture")); }
 
 // The same file with Windows line ends (and with a byte-order mark) gives the
-// same result: a fixed-column reader never takes the CR for a character.
+// same result and says the same (no error; a note of what the read leaves
+// out, where it says one): a fixed-column reader never takes the CR for a
+// character.
 TEST_P(Readers, WindowsLineEndsReadAlike) {
   const std::string lf = Fixture(R().Fixture);
   auto read = [&](const std::string& text) {
     const std::string file = Dir.Write(std::string("eol") + R().Extension, text);
+    Dialogs.Clear();
+    std::string dump;
     if (R().ModelImport) {
       TRietveld model;
       EXPECT_TRUE(R().Import(model, file));
-      return DumpModel(model);
+      dump = DumpModel(model);
+    } else {
+      TRietveld holder;
+      TPhase& phase = *holder.AddPhase(std::make_unique<TPhase>());
+      EXPECT_TRUE(R().Read(file, phase));
+      dump = DumpModel(holder);
     }
-    TRietveld holder;
-    TPhase& phase = *holder.AddPhase(std::make_unique<TPhase>());
-    EXPECT_TRUE(R().Read(file, phase));
-    return DumpModel(holder);
+    for (const std::string& said : Dialogs.Texts()) dump += "\nsaid: " + said;
+    return dump;
   };
   const std::string expected = read(lf);
   EXPECT_EQ(read(WithCrLf(lf)), expected);
   EXPECT_EQ(read("\xEF\xBB\xBF" + WithCrLf(lf)), expected);
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  EXPECT_EQ(expected.find("said: ") == std::string::npos || expected.find("not read:") != std::string::npos, true)
+      << "only a note of what was left out";
 }
 
 TEST_P(Readers, EmptyBinaryAndHugeInputsAreRefused) {

@@ -20,7 +20,9 @@ protected:
 TEST_F(ShelxImport, FixtureGivesTitleAndCellOnly) {
   FillSomething(Model);
   ASSERT_TRUE(ImportShelx(Model, FixturePath("cell.ins")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{});
+  // What the file holds beyond them is said.
+  EXPECT_EQ(Dialogs.Texts(), Texts{"Only the title and the cell of cell.ins were imported; not read: its other 8 "
+                                   "lines (lattice, symmetry, scattering types, atoms)."});
   EXPECT_TRUE(Model.Loaded);
 
   // A new model with defaults everywhere but the title and the cell (the
@@ -63,6 +65,8 @@ TEST_F(ShelxImport, CellLines) {
 TEST_F(ShelxImport, TitleIsCharactersSixToFiftyOne) {
   ASSERT_TRUE(Import(Lines({"TITL " + std::string(46, 'a') + "bcd", "CELL 1 2 2 2 90 90 90"})));
   EXPECT_EQ(Model.Title, std::string(46, 'a'));
+  EXPECT_EQ(Dialogs.Texts(),
+            Texts{"Only the title and the cell of m.ins were imported; not read: the title past its 46th character."});
   // Characters, not bytes: a two-byte character at the end is kept whole.
   ASSERT_TRUE(Import(Lines({"TITL " + std::string(45, 'a') + "\xC3\xA9" + "bcd", "CELL 1 2 2 2 90 90 90"})));
   EXPECT_EQ(Model.Title, std::string(45, 'a') + "\xC3\xA9");

@@ -328,7 +328,10 @@ TEST_F(RealFiles, ShelxFilesGiveTitleAndCell) {
       TRietveld model;
       Dialogs.Clear();
       ASSERT_TRUE(ImportShelx(model, v.File)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
-      EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
+      // Nothing but the note of what the import leaves out (the atoms and the rest).
+      ASSERT_EQ(Dialogs.Count(), 1u);
+      EXPECT_EQ(Dialogs.Last().Text.rfind("Only the title and the cell of ", 0), 0u) << Dialogs.Last().Text;
+      EXPECT_NE(Dialogs.Last().Text.find(" lines (lattice, symmetry, scattering types, atoms)"), std::string::npos);
       ASSERT_EQ(model.PhaseCount(), 1);
       ExpectCell(*model.Phase(1), c.Cell);
       const std::string title = TrimText(model.Title);

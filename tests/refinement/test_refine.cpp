@@ -22,6 +22,9 @@
 #include "support/fakeengine.h"
 #include "support/tempdir.h"
 
+// The engine's own limits, to hold the binding's to them.
+#include "core/limits.h"
+
 namespace {
 
 std::string AllTexts(const TDialogResponder& dialogs) {
@@ -712,7 +715,7 @@ TEST(EngineErrorText, Texts) {
       {47, "Error: More reflections than allowed (200000 per phase)"},
       {48, "Error: More points than allowed (1000000 per histogram)"},
       {49, "Error: Cell lengths or angles out of range"},
-      {56, "Error: Value out of range in input file"},
+      {56, "Error: Value out of range"},
       {200, "Unstable Refinement - change value/number of parameters"},
       {499, "Error in function arguments"},
       {503, "Error moving files"},
@@ -826,6 +829,90 @@ TEST_F(RefineRealEngine, ErrorOfANegativelyCodedParameter) {
   EXPECT_GT(Refine.GetParameterError(0, 1, 0, 1), 0);
 }
 
+// A value the engine refuses as out of its range is named, with its value,
+// the limit and where it came from: the input file (refused at Start), the
+// refinement's cycles, or a value set from outside while the run was open.
+// The binding's limits are the engine's own.
+TEST_F(RefineRealEngine, AValueOutOfRangeIsNamedWithItsLimitAndWhereItCameFrom) {
+  namespace L = EngineValueLimits;
+  EXPECT_EQ(L::MinCellLength, MinCellLength);
+  EXPECT_EQ(L::MaxCellLength, MaxCellLength);
+  EXPECT_EQ(L::MinCellAngle, MinCellAngle);
+  EXPECT_EQ(L::MaxCellAngle, MaxCellAngle);
+  EXPECT_EQ(L::MinCellShape, MinCellShape);
+  EXPECT_EQ(L::MaxDisplacement, MaxDisplacement);
+  EXPECT_EQ(L::MaxBaseWidth, MaxBaseWidth);
+  EXPECT_EQ(L::MaxCoordinate, 1000);  // the engine's own check of coordinates (limits.cpp)
+
+  const std::string atom = " of atom 1 (Sr1) in phase 1";
+  struct TCase {
+    const char* What;
+    std::function<void(TRietveld&)> Spoil;
+    // The run: the real engine, or the stand-in whose cycle 3 refuses a B of 1178.8.
+    std::function<void(TRefine&)> Run;
+    int Code;
+    std::string Shown;
+  };
+  auto start = [](TRefine& r) { r.StartRefinement(); };
+  auto none = [](TRietveld&) {};
+  const TCase cases[] = {
+      {"B in the file", [](TRietveld& m) { m.Phase(1)->Atom(1)->B = 1e5f; }, start, 56,
+       "Error: Value out of range in input file: B" + atom + " is 100000, more than 1000 in size."},
+      {"B23 in the file", [](TRietveld& m) { m.Phase(1)->Atom(1)->B23 = -1500; }, start, 56,
+       "Error: Value out of range in input file: B23" + atom + " is -1500, more than 1000 in size."},
+      {"z in the file", [](TRietveld& m) { m.Phase(1)->Atom(1)->Z = -2500; }, start, 56,
+       "Error: Value out of range in input file: z" + atom + " is -2500, more than 1000 in size."},
+      {"the overall B in the file", [](TRietveld& m) { m.Phase(1)->IsoThermal = 2000; }, start, 56,
+       "Error: Value out of range in input file: the overall B of phase 1 is 2000, more than 1000 in size."},
+      {"the base width in the file", [](TRietveld& m) { m.Histogram(1)->BaseWidth = 250; }, start, 56,
+       "Error: Value out of range in input file: the peak base width of histogram 1 is 250, more than 100 FWHMs."},
+      {"a cell length in the file", [](TRietveld& m) { m.Phase(1)->A = 0.05f; }, start, 49,
+       "Error: Cell lengths or angles out of range in input file: a of phase 1 is 0.05, outside 0.1 .. 1000 "
+       "Angstrom."},
+      {"a cell angle in the file", [](TRietveld& m) { m.Phase(1)->Gamma = 179; }, start, 49,
+       "Error: Cell lengths or angles out of range in input file: Gamma of phase 1 is 179, outside 5 .. 175 degrees."},
+      {"set during the run", none,
+       [](TRefine& r) {
+         r.StartRefinement();
+         ASSERT_EQ(r.SetParameterValue(0, 1, 1, apB, 1178.8f), 0);
+         r.RunCycle();
+       },
+       56,
+       "Error: Value out of range before cycle 1: B" + atom +
+           " is 1178.8, more than 1000 in size; it was set during the run (the input file holds 0.6)."},
+      {"driven by a cycle", none,
+       [](TRefine& r) {
+         TFakeEngine fake;
+         r.LibraryName = fake.Name();
+         r.StartRefinement();
+         r.RunCycle();
+         r.RunCycle();
+         fake.Set("iterationError", 56);
+         fake.Set("parValue10104", 1178.8);
+         r.RunCycle();
+         EXPECT_EQ(fake.Get("quickcloses"), 1) << "asked before the run was closed";
+       },
+       56,
+       "Error: Value out of range after cycle 2: B" + atom +
+           " is 1178.8, more than 1000 in size; the refinement drove it there (the input file holds 0.6)."},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRietveld model;
+    ASSERT_TRUE(model.ReadInputFile(Examples + "xray-cw.inp"));
+    c.Spoil(model);
+    TRefine refine;
+    refine.Model = &model;
+    refine.DataFileName = Examples + "xray-cw.dat";
+    refine.BaseName = Dir.File("range");
+    Dialogs.Clear();
+    c.Run(refine);
+    EXPECT_EQ(refine.LastError, c.Code);
+    EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{c.Shown});
+    EXPECT_EQ(refine.State(), rsIdle);
+  }
+}
+
 TEST_F(RefineRealEngine, StartErrors) {
   struct TCase {
     const char* What;
@@ -860,6 +947,16 @@ TEST_F(RefineRealEngine, StartErrors) {
        22, "Error reading data file: first line: " + Dir.File("nobank.gs") + " has no BANK line as its second line."},
       {"unknown space group", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->SpaceGroup = "Q 9"; }, 51,
        "Error in space group"},
+      // What the engine cannot take as the histogram's kind is named.
+      {"a time-of-flight histogram without Difc",
+       [](TRietveld& m, TRefine&, const TTempDir&) {
+         m.Histogram(1)->Job = jobTOFData;
+         m.Histogram(1)->Profile = profJorgensenTOF;
+         m.Histogram(1)->Wavelength1 = 0;
+       },
+       45, "Error: Illegal jobtype. Histogram 1 (Neutron TOF) has Difc 0: it must be above 0."},
+      {"no wavelength", [](TRietveld& m, TRefine&, const TTempDir&) { m.Histogram(1)->Wavelength1 = 0; }, 45,
+       "Error: Illegal jobtype. Histogram 1 (X-ray CW) has the wavelength 0: it must be above 0."},
       {"unknown scattering type",
        [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->AtomType = "QQ  "; }, 50,
        "Error: Scattering coeff. not found"},
@@ -880,9 +977,11 @@ TEST_F(RefineRealEngine, StartErrors) {
          m.Phase(1)->Alpha = m.Phase(1)->Beta = 60;
          m.Phase(1)->Gamma = 119.999f;
        },
-       49, "Error: Cell lengths or angles out of range"},
+       49,
+       "Error: Cell lengths or angles out of range in input file: the cell of phase 1 (its volume over a b c) is "
+       "0.0048, less than 0.01: its angles leave it almost no volume."},
       {"B of 1e5", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->B = 1e5f; }, 56,
-       "Error: Value out of range in input file"},
+       "Error: Value out of range in input file: B of atom 1 (Sr1) in phase 1 is 100000, more than 1000 in size."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);

@@ -127,6 +127,10 @@ TConstraintForm::TConstraintForm(TComponent* AOwner) : TForm(AOwner) {
   StringGrid1->SetPopupMenu(PopupMenu1);
   StringGrid2->SetPopupMenu(PopupMenu1);
 
+  for (TStringGrid* g : {StringGrid1, StringGrid2})
+    g->OnMouseDown = [this, g](TObject*, TMouseButton b, TShiftState, int x, int y) {
+      if (b == mbRight) GridRightClick(g, x, y);
+    };
   StringGrid1->OnClick = [this](TObject* s) { StringGrid1Click(s); };
   StringGrid2->OnClick = [this](TObject* s) { StringGrid2Click(s); };
   StringGrid1->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& a) {
@@ -325,7 +329,18 @@ void TConstraintForm::StringGrid2Click(TObject*) {
 }
 
 void TConstraintForm::PopupMenu1Popup(TObject*) {
-  DeleteConstraint1->SetEnabled(FirstRows() > 0 && FirstRows() == SecondRows());
+  DeleteConstraint1->SetEnabled(FMenuOnRow && FirstRows() > 0 && FirstRows() == SecondRows());
+}
+
+void TConstraintForm::GridRightClick(TStringGrid* Grid, int X, int Y) {
+  int c = -1, r = -1;
+  Grid->MouseToCell(X, Y, c, r);
+  FMenuOnRow = r >= 1 && r <= std::min(FirstRows(), SecondRows());
+  if (!FMenuOnRow) return;
+  const TGridRect sel = StringGrid1->Selection();
+  if (r >= sel.Top && r <= sel.Bottom) return;
+  StringGrid1->SetSelection(TGridRect{0, r, 0, r});
+  StringGrid2->SetSelection(TGridRect{0, r, 1, r});
 }
 
 bool TConstraintForm::Listed(const TParameter& P) const {
@@ -404,7 +419,7 @@ bool TConstraintForm::StoreConstraints(bool Store) {
     const std::string text = StringGrid2->Cells(1, n);
     float ratio = 0;
     if (!TryTextToReal(TrimText(text), ratio)) {
-      ShowMessage("\"" + TrimText(text) + "\" in /Value of constraint " + IntToStr(n) + " is not a number.");
+      ShowMessage(MessageQuote(TrimText(text)) + " in /Value of constraint " + IntToStr(n) + " is not a number.");
       return false;
     }
     TConstraint c;

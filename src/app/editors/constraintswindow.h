@@ -57,6 +57,10 @@ public:
   void StringGrid1DragDrop(TObject* Sender, TObject* Source, int X, int Y);
   void StringGrid2DragDrop(TObject* Sender, TObject* Source, int X, int Y);
   void PopupMenu1Popup(TObject* Sender);
+  // A right click on either grid: the menu acts on the constraint row
+  // clicked (selected in both grids unless it is in the selection already),
+  // and on no row when it was opened outside the rows.
+  void GridRightClick(TStringGrid* Grid, int X, int Y);
   // Removes the selected constraint rows; their members go back into the
   // lists (unless listed already or used by another row), so they stay refined.
   void DeleteConstraint1Click(TObject* Sender);
@@ -106,6 +110,7 @@ private:
   // window put them in, to tell a typed one.
   bool FEdited = false;
   std::vector<std::string> FRatios;
+  bool FMenuOnRow = true;  // the grids' menu was opened on a constraint row
 };
 
 extern TConstraintForm* ConstraintForm;

@@ -3,11 +3,12 @@
 
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/strutils.h"
 
 float TFieldReader::Store(bool converted, double value, const std::string& text, const std::string& field) {
   // A value beyond a single's range would be stored as garbage: refused too.
   if (converted && FitsSingle(value)) return static_cast<float>(value);
-  if (FError.empty()) FError = "\"" + TrimText(text) + "\" in " + FieldName(field) + " is not a number.";
+  if (FError.empty()) FError = MessageQuote(TrimText(text)) + " in " + FieldName(field) + " is not a number.";
   return 0;
 }
 

@@ -36,6 +36,10 @@ std::string HistogramGeneral(double v, int precision, int exponentDigits = 3) {
   return FloatToStrF(v, ffGeneral, precision, exponentDigits);
 }
 
+// A background coefficient as the grid shows it: general format with six
+// exponent digits asked for (the format gives at most four: "1.5E-0005").
+std::string CoefficientText(double v, int precision = 7) { return FloatToStrF(v, ffGeneral, precision, 6); }
+
 bool IsGridBackground(int code) { return code >= bkDampedAmorphous && code <= bkPolynomial; }
 
 // Histogram n of the model, nil when there is no model (it was closed while
@@ -307,7 +311,7 @@ void THistogramForm::FillBackGrid(THistogram* H, int Code, int n, int Precision)
   const int h = Shown();
   for (int r = 1; r <= n; ++r) {
     const int k = CoefficientOfRow(Code, r, n);
-    SetGridCell(BackGrid, 1, r, HistogramGeneral(H->Background.Coefficients[k - 1], Precision));
+    SetGridCell(BackGrid, 1, r, CoefficientText(H->Background.Coefficients[k - 1], Precision));
     SetGridCheck(BackGrid, 2, r, Model->IsRefined(h, 0, 0, hpBackground0 + k - 1));
   }
 }
@@ -570,6 +574,10 @@ bool THistogramForm::StorePage(bool Store) {
   H->Ratio = ratio;
   FDirty = false;
   FShown = TTypedValues::Of(this);
+  // A kind the histogram's profile does not fit is kept (its profile is
+  // chosen in the Sample window), and said.
+  if (const std::string misfit = ProfileMisfit(H->Profile, H->Job, h); !misfit.empty())
+    ShowMessage(misfit + " Choose one that fits in the Sample window before refining.");
   return true;
 }
 
@@ -645,7 +653,7 @@ void THistogramForm::cbBackTermsChange(TObject*) {
   if (THistogram* H = ModelHistogram(Shown()))
     for (int r = 1; r <= n; ++r)
       if (TrimText(GridCell(BackGrid, 1, r)).empty())
-        SetGridCell(BackGrid, 1, r, HistogramGeneral(H->Background.Coefficients[CoefficientOfRow(code, r, n) - 1], 7));
+        SetGridCell(BackGrid, 1, r, CoefficientText(H->Background.Coefficients[CoefficientOfRow(code, r, n) - 1]));
 }
 
 void THistogramForm::ButtonOKClick(TObject*) {

@@ -7,6 +7,8 @@
 #include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/rietclass.h"
+#include "platform/dialogs.h"
+#include "platform/rtl/strutils.h"
 
 TFormNewInput* FormNewInput = nullptr;
 
@@ -235,6 +237,18 @@ void TFormNewInput::Button1Click(TObject*) {
 }
 
 void TFormNewInput::ButtonOKClick(TObject*) {
+  // An instrument whose profile does not fit the kind of histogram asked of
+  // it makes no model: the wizard stays, with the model as it was.
+  StoreHistogram();
+  for (int i = 1; i <= seNumberHistograms->Value(); ++i) {
+    const TInstrument& preset = Instruments[HistogramInstrument(i) + 1];
+    const int job = JobOf(HistogramType(i), preset.Radiation);
+    if (const std::string misfit = ProfileMisfit(ProfileOfRow(preset.Profile), job, i); !misfit.empty()) {
+      ShowMessage(misfit + " It is the profile of the instrument " + MessageQuote(preset.Title) +
+                  ": choose another instrument, or another profile for it in the Preferences.");
+      return;
+    }
+  }
   // The model is reset in place: the windows that show it let go first.
   MainModelGoing();
   if (Model) Model->Reset();

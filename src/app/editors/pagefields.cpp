@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/exchange/clipboard.h"
 
@@ -33,7 +34,7 @@ int TPageFields::Int(const std::string& Text, const std::string& Field) {
 std::string TPageFields::Message() const {
   if (Ok()) return {};
   const std::string field = TrimText(FFailedField);
-  return field + " \"" + FFailedText + "\" is not a number. Nothing was saved.";
+  return field + " " + MessageQuote(FFailedText) + " is not a number. Nothing was saved.";
 }
 
 bool TPageFields::Check() const {

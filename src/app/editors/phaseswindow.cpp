@@ -43,7 +43,7 @@ bool ParseNumber(const std::string& text, float& value) { return TryTextToReal(T
 std::string NotANumber(const std::string& field, const std::string& text) {
   const std::string t = Trimmed(text);
   if (t.empty()) return "Please enter a number for " + field + ".";
-  return "\"" + t + "\" is not a number: please correct " + field + ".";
+  return MessageQuote(t) + " is not a number: please correct " + field + ".";
 }
 
 TLabel* PhasesAddLabel(TForm* form, TWinControl* parent, const std::string& caption, int x, int y) {
@@ -203,13 +203,14 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
 
   // The atom grid's menu.
   PopupMenu1 = NewDockPopupMenu(this, nullptr);
-  AddPopupItem(PopupMenu1, "Cut", [this](TObject* s) { Cut1Click(s); });
-  AddPopupItem(PopupMenu1, "Copy", [this](TObject* s) { Copy1Click(s); });
-  AddPopupItem(PopupMenu1, "Paste", [this](TObject* s) { Paste1Click(s); });
+  FRowItems.push_back(AddPopupItem(PopupMenu1, "Cut", [this](TObject* s) { Cut1Click(s); }));
+  FRowItems.push_back(AddPopupItem(PopupMenu1, "Copy", [this](TObject* s) { Copy1Click(s); }));
+  FRowItems.push_back(AddPopupItem(PopupMenu1, "Paste", [this](TObject* s) { Paste1Click(s); }));
   AddPopupSeparator(PopupMenu1);
   AddPopupItem(PopupMenu1, "Add Atom", [this](TObject* s) { AddAtom1Click(s); });
-  AddPopupItem(PopupMenu1, "Delete Atom", [this](TObject* s) { DeleteAtom1Click(s); });
-  AddPopupItem(PopupMenu1, "Set atom occupancy to full", [this](TObject* s) { SetOccupancyClick(s); });
+  FRowItems.push_back(AddPopupItem(PopupMenu1, "Delete Atom", [this](TObject* s) { DeleteAtom1Click(s); }));
+  FRowItems.push_back(
+      AddPopupItem(PopupMenu1, "Set atom occupancy to full", [this](TObject* s) { SetOccupancyClick(s); }));
   AddPopupItem(PopupMenu1, "Set all atoms to full occupancies", [this](TObject* s) { SetAllOccupanciesClick(s); });
   AddPopupSeparator(PopupMenu1);
   AddPopupItem(PopupMenu1, "Read atoms from text file", [this](TObject* s) { ReadfromFile1Click(s); });
@@ -491,7 +492,7 @@ bool TPhaseForm::StorePage(bool Store) {
       if (t >= apB11 && Trimmed(text).empty()) continue;
       if (!ParseNumber(text, v.Values[static_cast<std::size_t>(t - apX)])) {
         ShowMessage(NotANumber(std::string(ColumnInfo(ValueColumn(t)).Header) + " of atom " + std::to_string(r) + " (" +
-                                   Trimmed(GridCell(TAtomColumn::Name, r)) + ")",
+                                   MessageCut(Trimmed(GridCell(TAtomColumn::Name, r))) + ")",
                                text));
         return false;
       }
@@ -697,9 +698,9 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   const std::optional<TAtomParam> to = ValueShown(c), from = ValueShown(FDragCol);
   if (r < 1 || !to || FDragRow < 1 || !from) return;
   if (RefuseModelEditDuringRun()) return;
-  const std::string prompt = GridCell(TAtomColumn::Name, r) + " ( " + GridCell(*c, 0) +
-                             " )  =  " + GridCell(TAtomColumn::Name, FDragRow) + " ( " + GridCell(*FDragCol, 0) +
-                             " ) *   ";
+  const std::string prompt = MessageCut(GridCell(TAtomColumn::Name, r)) + " ( " + GridCell(*c, 0) +
+                             " )  =  " + MessageCut(GridCell(TAtomColumn::Name, FDragRow)) + " ( " +
+                             GridCell(*FDragCol, 0) + " ) *   ";
   std::string factor = "1.0";
   if (!InputQuery("Atomic Constraints", prompt, factor)) return;
   const float ratio = TextToReal(factor);

@@ -30,6 +30,7 @@
 class TPopupMenu;
 class TTBPopupMenu;
 class TTBItem;
+class TTBCustomItem;
 class TAtom;
 
 // The atom grid (phaseswindow_grid.cpp): a string grid that follows its
@@ -207,11 +208,12 @@ public:
   // The grid as a spreadsheet.
   void SaveGridSheet(const std::string& FileName);
   // A workbook's sheet read aside, laid out as the atom grid would hold it
-  // (its first row the header): Read is given its row count and its cells
+  // (its first row the header): Read is given its row and column counts and its cells
   // by column and row. The atom grid itself is not touched; a book the grid
   // cannot read raises the grid's error.
   using TSheetCell = std::function<std::string(int ACol, int ARow)>;
-  void ReadGridSheet(const std::string& FileName, const std::function<void(int Rows, const TSheetCell& Cell)>& Read);
+  void ReadGridSheet(const std::string& FileName,
+                     const std::function<void(int Rows, int Cols, const TSheetCell& Cell)>& Read);
 
 private:
   bool FPlaced = false;  // shown beside its opener once
@@ -230,9 +232,15 @@ private:
   TTypedValues::TGridKeys RowKeys();
   // The dialog's folder rule of the phase imports.
   void PrepareImportDialog(const std::string& Filter, const std::string& Ext);
+  // The shown phase's atoms past the first Kept came from an import: they
+  // carry what the import gave them only, no refinement or constraint of an
+  // atom that had their number before.
+  void AtomsImported(int Kept);
   void SetRowOccupancy(int ARow);
 
   std::unique_ptr<TAtom> FAtomClipboard;
+  // The grid menu's commands on one row, enabled when it was opened on a row.
+  std::vector<TTBCustomItem*> FRowItems;
   std::optional<TAtomColumn> FDragCol;
   int FDragRow = -1;
   bool FDirty = false;

@@ -46,7 +46,7 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   for (int i = 0; i < 6; ++i) *cell[i] = static_cast<float>(field(columns, phase, cellFields[i]).AsFloat());
   target.Title = field(columns, phase, "PhaseName").AsString();
   target.SpaceGroup = Utf8Left(field(columns, phase, "SpaceGroup").AsString(), 20);
-  Model->Parameters.RenumberAtoms(p, std::vector<int>(static_cast<std::size_t>(target.AtomCount()), 0));
+  AtomsImported(0);
   target.ClearAtoms();
   const char* values[5] = {"x", "y", "z", "Biso", "Occupation"};
   for (const std::vector<TDbValue>& record : atoms) {
@@ -91,6 +91,7 @@ void TPhaseForm::AddtoDatabase1Click(TObject*) {
     if (!oneFile) db.Attach(AtomDatabase, atoms, true);
     EnsurePhaseTable(db, false, atoms);
     db.StartTransaction();
+    int anisotropic = 0;  // atoms whose anisotropic values the tables cannot keep
     std::vector<std::string> c;
     std::vector<std::vector<TDbValue>> r;
     db.Select("select coalesce(max(PhaseNumber), 0) + 1 from phases", {}, c, r);
@@ -114,12 +115,23 @@ void TPhaseForm::AddtoDatabase1Click(TObject*) {
         a[names[t - apX]] =
             TryTextToDouble(Trim(GridCell(ValueColumn(t), row)), v) && FitsSingle(v) ? TDbValue(v) : TDbValue();
       }
+      bool aniso = false;
+      for (const auto t : ParamTypes(apB11, apB23)) {
+        double v = 0;
+        aniso = aniso || (TryTextToDouble(Trim(GridCell(ValueColumn(t), row)), v) && v != 0);
+      }
+      anisotropic += aniso;
       db.Execute("insert into " + atoms +
                      ".atoms (PhaseNumber, AtomName, AtomType, x, y, z, Biso, Occupation) "
                      "values (:n, :name, :type, :x, :y, :z, :b, :o)",
                  a);
     }
     db.Commit();
+    if (anisotropic > 0)
+      ShowMessage(
+          "The database keeps no anisotropic displacements: " + std::string(ColumnInfo(ValueColumn(apB11)).Header) +
+          " to " + ColumnInfo(ValueColumn(apB23)).Header + " of " + std::to_string(anisotropic) +
+          (anisotropic == 1 ? " atom were" : " atoms were") + " not added with the phase.");
   } catch (const EDatabaseError& e) {
     ShowMessage(e.Message());
   }

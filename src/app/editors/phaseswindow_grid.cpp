@@ -6,6 +6,7 @@
 #include "app/editors/phaseswindow.h"
 #include "grid/plusgrid_wrappers.h"
 #include "platform/ui/menus/menus.h"
+#include "toolbar/items.h"
 
 ZV_CLASS_IMPL_NOPROPS(TAtomGrid, TPlusStringGrid)
 
@@ -34,6 +35,8 @@ int TAtomGrid::RowOfOrigin(int Value) {
     if (FOrigins[r] == Value) return static_cast<int>(r);
   return -1;
 }
+
+void TAtomGrid::MakeCurrent(int ACol, int ARow) { FocusCell(std::max(ACol, FixedCols()), ARow, true); }
 
 void TAtomGrid::RemoveRows(int ARow, int ACount) {
   Sync();
@@ -113,6 +116,12 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
     AtomGridDragOver(s, src, x, y, st, a);
   };
   AtomGrid->OnDragDrop = [this](TObject* s, TObject* src, int x, int y) { AtomGridDragDrop(s, src, x, y); };
+  // The menu's row commands act on the row clicked for it.
+  AtomGrid->OnRightClickCell = [this](TObject*, int r, int c) {
+    const bool onRow = r >= 1 && r < AtomGrid->RowCount();
+    if (onRow) AtomGrid->MakeCurrent(c, r);
+    for (TTBCustomItem* item : FRowItems) item->SetEnabled(onRow);
+  };
 }
 
 std::string TPhaseForm::GridCell(TAtomColumn ACol, int ARow) const { return AtomGrid->Cells(ColumnIndex(ACol), ARow); }
@@ -168,12 +177,12 @@ void TPhaseForm::CopyGridToClipboard() { AtomGrid->CopyGridToClipboard(); }
 void TPhaseForm::SaveGridSheet(const std::string& FileName) { AtomGrid->SaveExcelFile(FileName, true); }
 
 void TPhaseForm::ReadGridSheet(const std::string& FileName,
-                               const std::function<void(int Rows, const TSheetCell& Cell)>& Read) {
+                               const std::function<void(int Rows, int Cols, const TSheetCell& Cell)>& Read) {
   // A grid of its own: whatever the sheet holds, the atom grid keeps its
   // columns, header and rows.
   TPlusStringGrid sheet(nullptr);
   sheet.LoadExcelFile(FileName);
-  Read(sheet.RowCount(), [&sheet](int ACol, int ARow) {
+  Read(sheet.RowCount(), sheet.ColCount(), [&sheet](int ACol, int ARow) {
     return ACol < sheet.ColCount() && ARow < sheet.RowCount() ? sheet.Cells(ACol, ARow) : std::string();
   });
 }

@@ -18,6 +18,9 @@ public:
   // The row holding the origin, -1 when it is gone.
   int RowOfOrigin(int Value);
   void RemoveRows(int ARow, int ACount) override;
+  // Makes the cell current, alone in the selection (a fixed column's click
+  // takes the row's first cell).
+  void MakeCurrent(int ACol, int ARow);
   void InsertRows(int ARow, int ACount, bool AdjustControls = true) override;
   // After a row was moved (dragged by the user, or moved by the window).
   std::function<void()> OnRowMoved;

@@ -1,6 +1,7 @@
 // The phases window's commands that bring phases and atoms in from files or
 // take them out: another input file, CIF, atom text and EXPO xyz files,
 // spreadsheets, and the XYZ transformation of the grid's coordinates.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
 
 namespace {
@@ -41,7 +43,7 @@ std::string Listed(const std::vector<std::string>& items) {
 // The layout a sheet is read in, from the grid's columns up to the last one read (n).
 std::string SheetLayoutText() {
   std::vector<TAtomColumn> read{TAtomColumn::Name, TAtomColumn::Type};
-  for (const auto t : ParamTypes(apX, apN)) read.push_back(ValueColumn(t));
+  for (const auto t : ParamTypes(apX, apB23)) read.push_back(ValueColumn(t));
   std::string layout;
   for (int c = 0; c <= ColumnIndex(read.back()); ++c) {
     const std::string header = AtomColumns[c].Header;
@@ -53,7 +55,8 @@ std::string SheetLayoutText() {
     places.push_back(Ordinal(ColumnIndex(c) + 1));
   }
   return "The sheet is read in the atom grid's layout: a header row, then one atom a row in the columns " + layout +
-         " (" + Listed(names) + " are taken from the " + Listed(places) + " columns).";
+         " (" + Listed(names) + " are taken from the " + Listed(places) + " columns; " +
+         ColumnInfo(ValueColumn(apB11)).Header + " to " + ColumnInfo(ValueColumn(apB23)).Header + " may be empty).";
 }
 
 // Four columns, cut or blank-padded.
@@ -65,6 +68,12 @@ std::string Columns4(const std::string& s) {
 
 }  // namespace
 
+void TPhaseForm::AtomsImported(int Kept) {
+  std::vector<int> numbers(static_cast<std::size_t>(Kept));
+  for (int a = 1; a <= Kept; ++a) numbers[static_cast<std::size_t>(a - 1)] = a;
+  Model->Parameters.RenumberAtoms(CurrentPhase(), numbers);
+}
+
 void TPhaseForm::ReadfromFile1Click(TObject*) {
   TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
   if (!phase || RefuseModelEditDuringRun()) return;
@@ -75,7 +84,10 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
   if (FDirty && !SaveChanges()) return;
-  if (ReadAtomFile(OpenDialog1->FileName, *phase)) ModelChanged = true;
+  if (ReadAtomFile(OpenDialog1->FileName, *phase)) {
+    AtomsImported(0);
+    ModelChanged = true;
+  }
   UpdateForm();
 }
 
@@ -89,7 +101,10 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
   if (!OpenDialog1->Execute()) return;
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
   if (FDirty && !SaveChanges()) return;
-  if (ReadExpoXyzFile(OpenDialog1->FileName, *phase)) ModelChanged = true;
+  if (ReadExpoXyzFile(OpenDialog1->FileName, *phase)) {
+    AtomsImported(0);
+    ModelChanged = true;
+  }
   UpdateForm();
 }
 
@@ -112,25 +127,36 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
   // The whole sheet is read, aside, before anything is changed: a sheet with
   // a cell that is not a number adds nothing, and leaves the page as it was.
+  // Every atom value the grid shows comes back, the anisotropic ones too
+  // (left empty they are 0); the refine marks and columns past the grid's
+  // are not taken, and a sheet holding any is told so.
   std::vector<TAtom> atoms;
   std::string refused;
+  bool marked = false;
+  int lastColumn = 0;  // the last column (1-based) of the sheet that holds anything
   try {
-    ReadGridSheet(OpenDialog1->FileName, [&](int Rows, const TSheetCell& Cell) {
+    ReadGridSheet(OpenDialog1->FileName, [&](int Rows, int Cols, const TSheetCell& Cell) {
       for (int r = 1; r < Rows && refused.empty(); ++r) {
         TAtom atom;
         atom.Label = Columns4(Cell(ColumnIndex(TAtomColumn::Name), r));
         atom.AtomType = Columns4(Cell(ColumnIndex(TAtomColumn::Type), r));
-        for (const auto t : ParamTypes(apX, apN)) {
-          if (!refused.empty()) break;
+        for (const auto t : ParamTypes(apX, apB23)) {
           const std::string text = ImportTrimmed(Cell(ColumnIndex(ValueColumn(t)), r));
+          marked = marked || SameText(ImportTrimmed(Cell(ColumnIndex(VaryColumn(t)), r)), "Y");
+          if (t >= apB11 && text.empty()) continue;
           double v = 0;
-          if (!TryTextToDouble(text, v, false) || !FitsSingle(v))
-            refused = "\"" + text + "\" is not a valid floating point value (" + ColumnInfo(ValueColumn(t)).Header +
-                      " of row " + std::to_string(r) + "); no atoms were read.";
-          else *atom.Value(t) = static_cast<float>(v);
+          if (!TryTextToDouble(text, v, false) || !FitsSingle(v)) {
+            refused = MessageQuote(text) + " is not a valid floating point value (" +
+                      ColumnInfo(ValueColumn(t)).Header + " of row " + std::to_string(r) + "); no atoms were read.";
+            break;
+          }
+          *atom.Value(t) = static_cast<float>(v);
         }
         if (refused.empty()) atoms.push_back(atom);
       }
+      for (int r = 0; r < Rows; ++r)
+        for (int c = AtomColumnCount; c < Cols; ++c)
+          if (!ImportTrimmed(Cell(c, r)).empty()) lastColumn = std::max(lastColumn, c + 1);
     });
   } catch (const Exception& e) {
     ShowMessage(e.Message());
@@ -143,9 +169,20 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   if (atoms.empty()) return;
   // The page's own edits go into the model before the atoms are added to it.
   if (FDirty && !SaveChanges()) return;
+  const int kept = phase->AtomCount();
   for (const TAtom& a : atoms) phase->AddAtom(a);
+  AtomsImported(kept);
   ModelChanged = true;
   UpdateForm();
+  std::vector<std::string> left;
+  if (marked) left.push_back("its refine marks (the atoms were added unrefined)");
+  if (lastColumn > AtomColumnCount)
+    left.push_back(lastColumn == AtomColumnCount + 1
+                       ? "column " + std::to_string(lastColumn)
+                       : "columns " + std::to_string(AtomColumnCount + 1) + " to " + std::to_string(lastColumn));
+  if (!left.empty())
+    ShowMessage(std::to_string(atoms.size()) + (atoms.size() == 1 ? " atom was" : " atoms were") + " read from " +
+                ExtractFileName(OpenDialog1->FileName) + "; not read: " + Listed(left) + ".");
 }
 
 void TPhaseForm::XYZtransformation1Click(TObject*) {

@@ -16,6 +16,7 @@
 #include "model/rietclass.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/strutils.h"
 #include "toolbar/items.h"
 #include "toolbar/popup_menu.h"
 
@@ -424,7 +425,8 @@ void TFormSample::UpdateSample() {
   if (!H || !S) return;
   FPageHistogram = H->Lifetime.Watch();
   FPagePhase = Model->Phase(p) ? Model->Phase(p)->Lifetime.Watch() : std::weak_ptr<const void>();
-  FPageName = "Histogram" + std::to_string(h) + ", phase \"" + (Model->Phase(p) ? Model->Phase(p)->Title : "") + "\"";
+  FPageName =
+      "Histogram" + std::to_string(h) + ", phase " + MessageQuote(Model->Phase(p) ? Model->Phase(p)->Title : "");
   FLoading = true;
   SetShape();
   AbsorptionEdit->SetText(Fixed(H->Absorption));
@@ -498,6 +500,11 @@ bool TFormSample::StorePage(bool Store) {
   }
   if (Store && RefuseModelEditDuringRun()) return false;
   const TProfile profile = ProfileOfRow(ProfileComboBox->ItemIndex());
+  // A profile the engine cannot use for this histogram's kind is refused here, not at Start.
+  if (const std::string misfit = ProfileMisfit(profile, H->Job, h); !misfit.empty()) {
+    ShowMessage(misfit + " Choose a profile for " + HistogramKindName(H->Job) + " histograms.");
+    return false;
+  }
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   const int broadening = std::clamp(cbBroadening->ItemIndex(), 0, 4);
   // Every number of the page is read into a copy first; a refused one stops the save.

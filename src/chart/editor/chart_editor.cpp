@@ -1104,7 +1104,17 @@ void TChartEditForm::extfont1Click(TObject*) {
   ChartGrid1->SetDefaultRowHeight(ChartGrid1->Canvas()->TextHeight("W") + 2);
 }
 
-void TChartEditForm::GridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int, int) {
+void TChartEditForm::GridMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == mbRight && !Shift.Contains(ssAlt)) {
+    // The menu's commands act on the point clicked for it.
+    int c = -1, r = -1;
+    ChartGrid1->MouseToCell(X, Y, c, r);
+    if (c >= ChartGrid1->FixedCols() && r >= ChartGrid1->FixedRows()) {
+      ChartGrid1->SetRow(r);
+      ChartGrid1->SetCol(c);
+    }
+    return;
+  }
   if (Button != mbRight || !Shift.Contains(ssAlt) || !FChart || FChart->NumberOfSeries() == 0) return;
   // Alt + right click toggles the Z column, a shortcut for the 3D switch.
   if (!HasZValueList(FChart->SeriesAt(0))) return;

@@ -85,8 +85,8 @@ bool TDBGrid::PostEdits() {
         double v = 0;
         if (!text.empty() && !TryStrToFloat(text, v)) {
           FQuery->Cancel();
-          ShowMessage("\"" + text + "\" is not a number for " + (col.Caption.empty() ? col.FieldName : col.Caption) +
-                      ".");
+          ShowMessage(MessageQuote(text) + " is not a number for " +
+                      (col.Caption.empty() ? col.FieldName : col.Caption) + ".");
           Refresh();
           return false;
         }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/strutils.h"
 
 namespace {
 
@@ -141,11 +142,11 @@ TColor StringToColor(const std::string& text) {
     base = 16;
     i += 2;
   }
-  if (i >= t.size()) throw EConvertError("'" + text + "' is not a valid integer value");
+  if (i >= t.size()) throw EConvertError(MessageQuote(text, '\'') + " is not a valid integer value");
   char* end = nullptr;
   unsigned long long v = std::strtoull(t.c_str() + i, &end, base);
   if (end == nullptr || *end != 0 || v > 0xFFFFFFFFull)
-    throw EConvertError("'" + text + "' is not a valid integer value");
+    throw EConvertError(MessageQuote(text, '\'') + " is not a valid integer value");
   uint32_t u = static_cast<uint32_t>(v);
   if (neg) u = 0u - u;
   return static_cast<TColor>(u);

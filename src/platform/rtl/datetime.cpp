@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/strutils.h"
 
 const std::array<std::array<int, 12>, 2> MonthDays{
     {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}, {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}}};
@@ -416,7 +417,7 @@ bool ScanTime(TScanner& sc, TDateTime& time, const TFormatSettings& fs) {
 }
 
 [[noreturn]] void ConvertError(const std::string& s, const char* what) {
-  throw EConvertError("'" + s + "' is not a valid " + what);
+  throw EConvertError(MessageQuote(s, '\'') + " is not a valid " + what);
 }
 
 }  // namespace

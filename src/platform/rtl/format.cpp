@@ -384,10 +384,12 @@ std::string FormatSection(const std::string& section, double magnitude, bool& is
 // ---- Format --------------------------------------------------------------------
 
 [[noreturn]] void RaiseInvalid(const std::string& fmt) {
-  throw EConvertError("Format '" + fmt + "' invalid or incompatible with argument");
+  throw EConvertError("Format " + MessageQuote(fmt, '\'') + " invalid or incompatible with argument");
 }
 
-[[noreturn]] void RaiseMissing(const std::string& fmt) { throw EConvertError("No argument for format '" + fmt + "'"); }
+[[noreturn]] void RaiseMissing(const std::string& fmt) {
+  throw EConvertError("No argument for format " + MessageQuote(fmt, '\''));
+}
 
 void Pad(std::string& out, const std::string& text, int textWidth, int width, bool left) {
   const int fill = width > textWidth ? width - textWidth : 0;

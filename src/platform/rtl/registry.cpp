@@ -716,14 +716,14 @@ TRegStore* StoreOf(HKEY root) {
 }
 
 [[noreturn]] void RaiseGetFailed(const std::string& name) {
-  throw ERegistryException("Failed to get data for '" + name + "'");
+  throw ERegistryException("Failed to get data for " + MessageQuote(name, '\''));
 }
 // With the reason when the store refuses changes (its file cannot be read).
 [[noreturn]] void RaiseSetFailed(const std::string& name, const std::string& why = std::string()) {
-  throw ERegistryException("Failed to set data for '" + name + "'" + (why.empty() ? "" : ": " + why));
+  throw ERegistryException("Failed to set data for " + MessageQuote(name, '\'') + (why.empty() ? "" : ": " + why));
 }
 [[noreturn]] void RaiseInvalidType(const std::string& name) {
-  throw ERegistryException("Invalid data type for '" + name + "'");
+  throw ERegistryException("Invalid data type for " + MessageQuote(name, '\''));
 }
 
 }  // namespace

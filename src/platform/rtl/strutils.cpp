@@ -30,11 +30,11 @@ size_t Utf8CharSize(const std::string& s, size_t i) {
 }
 
 [[noreturn]] void RaiseInteger(const std::string& s) {
-  throw EConvertError("'" + s + "' is not a valid integer value");
+  throw EConvertError(MessageQuote(s, '\'') + " is not a valid integer value");
 }
 
 [[noreturn]] void RaiseFloat(const std::string& s) {
-  throw EConvertError("'" + s + "' is not a valid floating point value");
+  throw EConvertError(MessageQuote(s, '\'') + " is not a valid floating point value");
 }
 
 int HexDigit(char c) {
@@ -381,6 +381,17 @@ std::string Utf8Truncate(const std::string& s, int maxChars) {
   for (int n = 0; n < maxChars && i < s.size(); ++n) i += Utf8CharSize(s, i);
   return s.substr(0, i);
 }
+
+std::string MessageCut(const std::string& text) {
+  std::string s = Utf8Truncate(text, MessageQuoteLength);
+  const bool cut = s.size() < text.size();
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < ' ' || c == 127) c = '?';
+  if (cut) s += "...";
+  return s;
+}
+
+std::string MessageQuote(const std::string& text, char quote) { return quote + MessageCut(text) + quote; }
 
 // ---- Integers to text ------------------------------------------------------------
 

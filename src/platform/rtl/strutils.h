@@ -85,6 +85,16 @@ std::string StringReplace(const std::string& s, const std::string& oldPattern, c
 // s in single quotes, each quote inside doubled: it's -> 'it''s'.
 std::string QuotedStr(const std::string& s);
 
+// A text a user typed or a file held, as a message quotes it: in the quote
+// marks given, at most MessageQuoteLength characters (a longer text is cut
+// and ends in "..."), control characters shown as '?', so that a pasted page
+// or a line of binary data makes no message longer than a few lines.
+inline constexpr int MessageQuoteLength = 40;
+std::string MessageQuote(const std::string& text, char quote = '"');
+// The same cut without the quote marks, for a name a message shows as it is
+// (an atom's label in "x of atom 1 (Sr1)").
+std::string MessageCut(const std::string& text);
+
 // ---- UTF-8 -----------------------------------------------------------------
 
 // Number of characters (code points) in s; a stray continuation byte counts

@@ -363,6 +363,59 @@ TEST(Dialogs, EscapeAndTheCloseBoxAnswerCancelElseNoElseOk) {
   EXPECT_TRUE(stayed);
 }
 
+// No message box is taller than the screen: a text too long for it keeps
+// its beginning and its end, with an ellipsis between, and the box stays on
+// the screen with its button reachable; a text that fits is shown whole.
+TEST(Dialogs, AMessageBoxIsNeverTallerThanTheScreen) {
+  EnsureGui();
+  TDialogScope noDialogs(nullptr);
+  InstallPlatformDialogs();
+  const std::string saved = Application->Title();
+  Application->SetTitle("Zelvora");
+  std::string page;
+  for (int i = 0; i < 2000; ++i) page += "line " + std::to_string(i) + " of a long message\n";
+  page += "the end of it";
+  struct TCase {
+    const char* What;
+    std::function<void()> Show;
+    std::string Text;
+    bool Whole;
+  };
+  const TCase cases[] = {
+      {"ShowMessage of 2000 lines", [&] { ShowMessage(page); }, page, false},
+      {"MessageDlg of 2000 lines", [&] { MessageDlg(page, mtCustom, {mbOK}); }, page, false},
+      {"MessageBox of 2000 lines", [&] { MessageBox(page, "Zelvora", MB_OK); }, page, false},
+      {"a box placed low on the screen", [&] { MessageDlgPos(page, mtCustom, {mbOK}, 0, 10, 5000); }, page, false},
+      {"a short message", [] { ShowMessage("Nothing was saved."); }, "Nothing was saved.", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TRect frame, screen;
+    std::string shown;
+    QueueCall([&] {
+      frame = ShownWindowFrame("Zelvora");
+      screen = ShownWindowScreen("Zelvora");
+      shown = ShownWindowMessage("Zelvora");
+      PressWindowButton("Zelvora", "OK");
+    });
+    c.Show();
+    EXPECT_FALSE(WindowShowing("Zelvora")) << "OK was within reach";
+    ASSERT_GT(screen.Height(), 0);
+    EXPECT_LE(frame.Height(), screen.Height());
+    EXPECT_GE(frame.Top, screen.Top);
+    EXPECT_LE(frame.Bottom, screen.Bottom);
+    if (c.Whole) {
+      EXPECT_EQ(shown, c.Text);
+    } else {
+      EXPECT_EQ(shown.rfind("line 0 of a long message\nline 1 of a long message\n", 0), 0u) << "the beginning";
+      EXPECT_NE(shown.find("\n...\n"), std::string::npos);
+      EXPECT_EQ(shown.substr(shown.size() - 13), "the end of it");
+      EXPECT_LT(shown.size(), c.Text.size());
+    }
+  }
+  Application->SetTitle(saved);
+}
+
 TEST(Clipboard, TextBitmapAndPrivateFormats) {
   EnsureGui();
   Clipboard()->SetAsText("Rwp 12.5");

@@ -175,8 +175,10 @@ void closemem(int32_t* status) {
 void getpar(int32_t* histogram, int32_t* phase, int32_t* atom, int32_t* type, float* value, float* esd,
             int32_t* status) {
   Count("getpars");
-  Note("parAddress", *histogram * 1000000 + *phase * 10000 + *atom * 100 + *type);
-  *value = static_cast<float>(Setting("parValue", 1.25));
+  const int address = *histogram * 1000000 + *phase * 10000 + *atom * 100 + *type;
+  Note("parAddress", address);
+  // "parValue<address>" gives one address a value of its own.
+  *value = static_cast<float>(Setting("parValue" + std::to_string(address), Setting("parValue", 1.25)));
   *esd = static_cast<float>(Setting("parEsd", 0.05));
   *status = static_cast<int32_t>(Setting("parStatus", 0));
 }

@@ -529,6 +529,29 @@ T* Named(const std::string& title, const std::string& name) {
 
 bool WindowShowing(const std::string& title) { return ShownWindow(title) != nullptr; }
 
+TRect ShownWindowFrame(const std::string& title) {
+  QWidget* w = ShownWindow(title);
+  if (!w) return {};
+  const QRect r = w->frameGeometry();
+  return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+TRect ShownWindowScreen(const std::string& title) {
+  QWidget* w = ShownWindow(title);
+  if (!w || !w->screen()) return {};
+  const QRect r = w->screen()->availableGeometry();
+  return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+std::string ShownWindowMessage(const std::string& title) {
+  QWidget* w = ShownWindow(title);
+  QString longest;
+  if (w)
+    for (QLabel* l : w->findChildren<QLabel*>())
+      if (l->isVisible() && l->text().size() > longest.size()) longest = l->text();
+  return longest.toStdString();
+}
+
 bool SetWindowText(const std::string& title, const std::string& label, const std::string& text) {
   auto* l = Named<QLabel>(title, label);
   auto* edit = l ? qobject_cast<QLineEdit*>(l->buddy()) : nullptr;

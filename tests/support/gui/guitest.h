@@ -207,5 +207,11 @@ bool WindowKey(const std::string& title, const std::string& label, uint16_t vk, 
 bool CloseWindowFromTitleBar(const std::string& title);
 bool SetWindowCheck(const std::string& title, const std::string& control, bool checked);
 bool PressWindowButton(const std::string& title, const std::string& button);
+// Such a window's place on the screen, its frame included (empty when none
+// shows), and the free area of the screen it shows on.
+TRect ShownWindowFrame(const std::string& title);
+TRect ShownWindowScreen(const std::string& title);
+// The longest text of the labels such a window shows (a message box's message).
+std::string ShownWindowMessage(const std::string& title);
 
 }  // namespace guitest

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/rtl/strutils.h"
 #include "platform/ui/exchange/streaming.h"
 
 namespace {
@@ -401,11 +402,11 @@ void SetPropValue(TObject* instance, const std::string& name, const std::string&
       if (!t.empty() && t[0] == '$') v = static_cast<int64_t>(std::strtoull(t.c_str() + 1, &end, 16));
       else v = std::strtoll(t.c_str(), &end, 10);
       if (t.empty() || *end != '\0' || errno)
-        throw EPropertyConvertError("'" + value + "' is not a valid integer value");
+        throw EPropertyConvertError(MessageQuote(value, '\'') + " is not a valid integer value");
       // A hex Integer may use all 32 bits ($FFFFFFFF for a colour or a mask);
       // a decimal one must fit the signed range.
       if (p.Kind == tkInteger && (v < INT32_MIN || v > INT32_MAX) && !(t[0] == '$' && v <= UINT32_MAX))
-        throw EPropertyConvertError("'" + value + "' is not a valid integer value");
+        throw EPropertyConvertError(MessageQuote(value, '\'') + " is not a valid integer value");
       p.SetOrd(instance, p.Kind == tkInteger ? static_cast<int32_t>(v) : v);
       return;
     }
@@ -418,7 +419,8 @@ void SetPropValue(TObject* instance, const std::string& name, const std::string&
     case tkFloat: {
       const std::string t = Trimmed(value);
       long double v = 0;
-      if (!ReadFloatText(t, v)) throw EPropertyConvertError("'" + value + "' is not a valid floating point value");
+      if (!ReadFloatText(t, v))
+        throw EPropertyConvertError(MessageQuote(value, '\'') + " is not a valid floating point value");
       p.SetFloat(instance, v);
       return;
     }
@@ -610,7 +612,7 @@ void TComponent::ValidateRename(TComponent* AComponent, const std::string& CurNa
 void TComponent::SetName(const std::string& NewName) {
   if (FName == NewName) return;
   if (!NewName.empty() && !IsValidIdent(NewName))
-    throw EComponentError("'" + NewName + "' is not a valid component name");
+    throw EComponentError(MessageQuote(NewName, '\'') + " is not a valid component name");
   if (FOwner) FOwner->ValidateRename(this, FName, NewName);
   ChangeName(NewName);
 }

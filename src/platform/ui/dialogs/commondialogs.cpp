@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -416,6 +417,60 @@ bool RunPlatformDialog(TCommonDialog* d) {
   return false;
 }
 
+// A message box never taller than the screen it shows on: a text too long
+// for it keeps its beginning and its end, which say what happened and what to
+// do, and loses its middle to an ellipsis. The box is fitted as it shows,
+// when its size is known, and moved up where it would reach past the bottom.
+class TFittedMessageBox : public QMessageBox {
+public:
+  explicit TFittedMessageBox(QWidget* parent) : QMessageBox(parent) { setTextFormat(Qt::PlainText); }
+  void SetFullText(const QString& text) {
+    FFull = text;
+    setText(text);
+  }
+
+protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    FitToScreen();
+  }
+
+private:
+  // The height the box may take: the screen's free area less the frame the
+  // window manager puts around it (a title bar's worth while it is not known).
+  int Room() const {
+    const QRect free = screen()->availableGeometry();
+    const int frame = std::max(frameGeometry().height() - height(), 40);
+    return free.height() - frame;
+  }
+  void Shorten(int kept) {
+    // Two thirds from the beginning, one third from the end.
+    const int head = kept * 2 / 3, tail = kept - head;
+    setText(FFull.left(head) + QStringLiteral("\n...\n") + FFull.right(tail));
+  }
+  void FitToScreen() {
+    if (height() > Room()) {
+      // The longest cut text that fits, found by halving.
+      int fits = 0, tooLong = static_cast<int>(FFull.size());
+      while (tooLong - fits > 1) {
+        const int kept = fits + (tooLong - fits) / 2;
+        Shorten(kept);
+        (height() <= Room() ? fits : tooLong) = kept;
+      }
+      Shorten(fits);
+    }
+    // Placed where it was asked or centred before its size was known: kept
+    // within the screen's height.
+    const QRect free = screen()->availableGeometry();
+    const int frame = std::max(frameGeometry().height() - height(), 0);
+    const int top =
+        std::clamp(frameGeometry().top(), free.top(), std::max(free.top(), free.bottom() + 1 - height() - frame));
+    if (top != frameGeometry().top()) move(x(), top);
+  }
+
+  QString FFull;
+};
+
 // The window system's message boxes behind the dialog service.
 TDialogAnswer PlatformMessage(const TDialogRequest& r) {
   EnsureQtApplication();
@@ -430,8 +485,8 @@ TDialogAnswer PlatformMessage(const TDialogRequest& r) {
     a.Result = ok ? mrOk : mrCancel;
     return a;
   }
-  QMessageBox box(parent);
-  box.setText(ToQString(r.Text));
+  TFittedMessageBox box(parent);
+  box.SetFullText(ToQString(r.Text));
   box.setWindowTitle(ToQString(r.Caption));
   std::vector<std::pair<QPushButton*, int>> buttons;
   auto add = [&](const char* text, int result, QMessageBox::ButtonRole role) {

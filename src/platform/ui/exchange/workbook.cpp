@@ -27,6 +27,7 @@
 
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 
 namespace {
@@ -1186,7 +1187,7 @@ std::string WorkbookColumnName(int ACol) {
 
 std::string WorkbookSheetNameProblem(const std::string& Name, const std::vector<std::string>& Taken) {
   if (Name.empty()) return {};
-  const std::string quoted = "the sheet name \"" + Name + "\"";
+  const std::string quoted = "the sheet name " + MessageQuote(Name);
   // Spreadsheets count UTF-16 units.
   size_t units = 0;
   for (size_t i = 0; i < Name.size(); ++i) {
@@ -1196,7 +1197,7 @@ std::string WorkbookSheetNameProblem(const std::string& Name, const std::vector<
   if (units > 31) return quoted + " is " + std::to_string(units) + " characters long: a sheet name has at most 31";
   const size_t bad = Name.find_first_of(":\\/?*[]");
   if (bad != std::string::npos)
-    return quoted + " holds \"" + Name.substr(bad, 1) + "\": a sheet name holds none of : \\ / ? * [ ]";
+    return quoted + " holds " + MessageQuote(Name.substr(bad, 1)) + ": a sheet name holds none of : \\ / ? * [ ]";
   if (Name.front() == '\'' || Name.back() == '\'')
     return quoted + " begins or ends with an apostrophe, which a sheet name may not";
   auto folded = [](std::string t) {
@@ -1205,7 +1206,8 @@ std::string WorkbookSheetNameProblem(const std::string& Name, const std::vector<
   };
   for (const std::string& other : Taken)
     if (folded(other) == folded(Name))
-      return "the workbook already has a sheet \"" + other + "\" (sheet names are the same whatever their case)";
+      return "the workbook already has a sheet " + MessageQuote(other) +
+             " (sheet names are the same whatever their case)";
   return {};
 }
 
