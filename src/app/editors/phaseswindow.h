@@ -155,7 +155,6 @@ public:
     TAtomParam SecondType;
     float Factor;
   };
-  const std::vector<TPendingConstraint>& PendingConstraints() const { return FPending; }
 
   // The atom grid (phaseswindow_grid.cpp).
   std::string GridCell(TAtomColumn ACol, int ARow) const;
