@@ -112,6 +112,8 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   if (!watch.Same()) return SayModelWent(OpenDialog1->FileName + " was not read");
   // The whole sheet is read, aside, before anything is changed: a sheet with
   // a cell that is not a number adds nothing, and leaves the page as it was.
+  // The cells are found by the atom grid's column numbers, so a column
+  // inserted in the grid before x changes the sheet layout users import.
   std::vector<TAtom> atoms;
   std::string refused;
   try {
