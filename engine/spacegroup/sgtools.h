@@ -120,10 +120,3 @@ inline int SgStabiliserOrder(const gemmi::GroupOps& ops, const std::array<double
     }
   return order;
 }
-
-// Multiplicity of the position: general multiplicity / order of its stabiliser.
-inline int SgSiteMultiplicity(const gemmi::GroupOps& ops, const std::array<double, 3>& xyz,
-                              double tolerance = SgSiteTolerance) {
-  int stabiliser = SgStabiliserOrder(ops, xyz, tolerance);
-  return stabiliser > 0 ? ops.order() / stabiliser : 0;
-}

@@ -304,17 +304,6 @@ void TSBVar::Assign(const TSBVar& src) {
   CopyFrom(src);
 }
 
-std::unique_ptr<TSBVar> TSBVar::Duplicate() const {
-  auto d = std::make_unique<TSBVar>(Types, VarType, Dimension, true);
-  d->ByRef = ByRef;
-  d->Name = Name;
-  if (d->Size > 0) {
-    d->Allocate(d->Size, true);
-    if (Data) std::memcpy(d->Data, Data, static_cast<std::size_t>(std::min(d->Size, Size)));
-  }
-  return d;
-}
-
 void TSBVar::Borrow(uint8_t* data, int32_t size) {
   FreeData();
   Data = data;

@@ -256,9 +256,6 @@ public:
   void SetType(TSBType* type, int32_t dimension);
   void CopyFrom(const TSBVar& src);
   void Assign(const TSBVar& src);
-  // A variable of the same type, dimension and ByRef that owns a copy of the
-  // data (zeros where the source has none).
-  std::unique_ptr<TSBVar> Duplicate() const;
   // Points Data at storage owned elsewhere.
   void Borrow(uint8_t* data, int32_t size);
   bool OwnsData() const { return FOwned; }

@@ -56,20 +56,6 @@ const TEnumInfo& VAlignInfo() {
   static const TEnumInfo info{"TVAlignment", {"vtaTop", "vtaCenter", "vtaBottom"}, 0};
   return info;
 }
-const TEnumInfo& EditorInfo() {
-  static const TEnumInfo info{"TEditorType",
-                              {"edNormal",          "edSpinEdit",     "edComboEdit",    "edComboList",
-                               "edEditBtn",         "edCheckBox",     "edDateEdit",     "edDateEditUpDown",
-                               "edTimeEdit",        "edButton",       "edDataCheckBox", "edNumeric",
-                               "edPositiveNumeric", "edFloat",        "edCapital",      "edMixedCase",
-                               "edPassword",        "edUnitEditBtn",  "edLowerCase",    "edUpperCase",
-                               "edFloatSpinEdit",   "edTimeSpinEdit", "edDateSpinEdit", "edNumericEditBtn",
-                               "edFloatEditBtn",    "edCustom",       "edRichEdit",     "edNone",
-                               "edUniEdit",         "edUniComboEdit", "edUniComboList", "edUniEditBtn",
-                               "edUniMemo"},
-                              0};
-  return info;
-}
 
 }  // namespace
 
@@ -204,7 +190,7 @@ void TPlusStringGrid::DeclareProperties(TClassInfo& c) {
   ZV_BOOL(URLFull, false)
   ZV_BOOL(URLEdit, false)
   ZV_BOOL(AnchorHint, false)
-  ZV_ENUM(DefaultEditor, EditorInfo, edNormal)
+  ZV_ENUM(DefaultEditor, EditorTypeEnumInfo, edNormal)
   ZV_BOOL(EditWithTags, false)
   ZV_INT(MaxEditLength, 0)
   ZV_BOOL(Lookup, false)

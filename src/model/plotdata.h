@@ -104,7 +104,6 @@ public:
 
   // Both the point arrays and the plot arrays are allocated.
   bool IsAllocated() const { return TData::IsAllocated() && FPlotAllocated; }
-  bool IsPlotAllocated() const { return FPlotAllocated; }
   // Sizes the point arrays to n and the calculated array to n, the marker
   // arrays to m. Lack of memory leaves the plot arrays unallocated, with
   // status psEmpty when the point arrays failed (or n is 0) and psObserved when only the

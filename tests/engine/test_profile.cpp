@@ -12,6 +12,14 @@
 
 namespace {
 
+// The width and mixing formulas of model/profiles.h in the engine's double.
+double GaussianWidth(TProfile p, double U, double V, double W, double t) { return GaussianWidthOf(p, U, V, W, t); }
+double LorentzianTerm(TProfile p, double gam0, double gam1, double gam2, double t) {
+  return LorentzianTermOf(p, gam0, gam1, gam2, t);
+}
+double TchWidth(double G, double L) { return TchWidthOf(G, L); }
+double TchMixing(double q) { return TchMixingOf(q); }
+
 double Area(const std::function<double(double)>& f, double lo, double hi, int steps = 200000) {
   const double h = (hi - lo) / steps;
   double sum = 0.5 * (f(lo) + f(hi));

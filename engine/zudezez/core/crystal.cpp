@@ -81,12 +81,6 @@ double TCell::Distance(const TVec3& x1, const TVec3& x2) const {
   return Length({x1[0] - x2[0], x1[1] - x2[1], x1[2] - x2[2]});
 }
 
-double TCell::ReciprocalCosine(const TVec3& h1, const TVec3& h2) const {
-  const double n1 = Quadratic(FReciprocal, h1, h1), n2 = Quadratic(FReciprocal, h2, h2);
-  if (n1 <= 0 || n2 <= 0) return 1.0;
-  return std::clamp(Quadratic(FReciprocal, h1, h2) / std::sqrt(n1 * n2), -1.0, 1.0);
-}
-
 TVec3 TCell::Cartesian(const TVec3& x) const {
   TVec3 r{};
   for (int i = 0; i < 3; ++i)

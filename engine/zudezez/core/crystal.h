@@ -24,7 +24,6 @@ public:
   bool IsValid() const { return FValid; }
   double Volume() const { return FVolume; }
   // Direct metric tensor G (G[i][j] = a_i . a_j) and reciprocal metric G*.
-  const TMat3& Metric() const { return FMetric; }
   const TMat3& ReciprocalMetric() const { return FReciprocal; }
   // 1/d^2 = h G* h (1/Angstrom^2), and d (Angstrom).
   double InverseDSquared(const TMiller& h) const;
@@ -33,8 +32,6 @@ public:
   double Distance(const TVec3& x1, const TVec3& x2) const;
   // Length of a fractional vector.
   double Length(const TVec3& dx) const;
-  // Cosine of the angle between two reciprocal-lattice directions.
-  double ReciprocalCosine(const TVec3& h1, const TVec3& h2) const;
   // Cartesian coordinates (a along x, b in the xy plane) of a fractional vector.
   TVec3 Cartesian(const TVec3& x) const;
   double A() const { return FLengths[0]; }

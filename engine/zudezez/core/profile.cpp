@@ -90,18 +90,6 @@ double Erfcx(double x) {
   return (1.0 - 0.5 / x2 + 0.75 / (x2 * x2) - 1.875 / (x2 * x2 * x2)) / (x * std::sqrt(Pi));
 }
 
-double GaussianWidth(TProfile profile, double U, double V, double W, double t) {
-  return GaussianWidthOf(profile, U, V, W, t);
-}
-
-double LorentzianTerm(TProfile profile, double gam0, double gam1, double gam2, double t) {
-  return LorentzianTermOf(profile, gam0, gam1, gam2, t);
-}
-
-double TchWidth(double G, double L) { return TchWidthOf(G, L); }
-
-double TchMixing(double q) { return TchMixingOf(q); }
-
 double PseudoVoigt(double eta, double H, double delta) { return H > 0 ? PseudoVoigtOf(eta, H, delta) : 0.0; }
 
 // Pearson VII normalised to unit area: the norm is 2 Gamma(m) sqrt(2^(1/m) - 1) / (sqrt(pi) Gamma(m - 1/2) H),

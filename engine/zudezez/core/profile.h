@@ -14,12 +14,6 @@
 #include "model/profiles.h"
 #include "model/rietclass.h"
 
-// The width and mixing formulas shared with the windows (model/profiles.h),
-// in double.
-double GaussianWidth(TProfile profile, double U, double V, double W, double t);
-double LorentzianTerm(TProfile profile, double gam0, double gam1, double gam2, double t);
-double TchWidth(double G, double L);
-double TchMixing(double q);
 // Pseudo-Voigt of unit area, FWHM H, mixing eta, at distance delta from the centre.
 double PseudoVoigt(double eta, double H, double delta);
 // Pearson VII of unit area, FWHM H, exponent m > 0.5.

@@ -84,6 +84,8 @@ constexpr std::optional<TAtomColumn> ColumnAt(int index) {
   return AtomColumns[index].Column;
 }
 constexpr const TAtomColumnInfo& ColumnInfo(TAtomColumn c) { return AtomColumns[ColumnIndex(c)]; }
+// The columns before the label (# and Mult) stay in view as fixed columns.
+constexpr int AtomFixedColumns = ColumnIndex(TAtomColumn::Name);
 
 // The column showing atom value t, and the column of its vary box.
 constexpr TAtomColumn ValueColumn(TAtomParam t) {

@@ -190,10 +190,6 @@ std::vector<TParameter>& TConstraintForm::ItemsOf(TListBox* List) {
   return FSample;
 }
 
-const std::vector<TParameter>& TConstraintForm::ListParameters(TListBox* List) const {
-  return const_cast<TConstraintForm*>(this)->ItemsOf(List);
-}
-
 void TConstraintForm::AddToList(const TParameter& P, const std::string& Text) {
   TListBox* list = ListOfKind(P.Kind);
   if (!list) return;

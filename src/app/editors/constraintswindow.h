@@ -65,11 +65,6 @@ public:
   // lists (unless listed already or used by another row), so they stay refined.
   void DeleteConstraint1Click(TObject* Sender);
 
-  // The parameters behind a list's items and the grids' rows (row n is
-  // entry n - 1).
-  const std::vector<TParameter>& ListParameters(TListBox* List) const;
-  const std::vector<TParameter>& FirstMembers() const { return FFirst; }
-  const std::vector<TParameter>& SecondMembers() const { return FSecond; }
   // Constraint rows shown (the header not counted).
   int FirstRows() const { return static_cast<int>(FFirst.size()); }
   int SecondRows() const { return static_cast<int>(FSecond.size()); }

@@ -59,8 +59,6 @@ void SetGridCheck(TPlusStringGrid* Grid, int Col, int Row, bool Checked) {
   else Grid->SetCellCheckState(Col, Row, Checked);
 }
 
-void RemoveGridCheck(TPlusStringGrid* Grid, int Col, int Row) { Grid->RemoveCellGraphic(Col, Row); }
-
 void SetGridEditors(TPlusStringGrid* Grid, int FloatCol, int CheckCol) {
   Grid->OnGetEditorType = [FloatCol, CheckCol](TObject*, int ACol, int, TEditorType& AEditor) {
     if (ACol == FloatCol) AEditor = edFloat;

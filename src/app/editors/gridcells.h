@@ -30,7 +30,6 @@ void SetGridRowMoving(TPlusStringGrid* Grid, bool On);
 bool GridHasCheck(TPlusStringGrid* Grid, int Col, int Row);
 bool GridChecked(TPlusStringGrid* Grid, int Col, int Row);
 void SetGridCheck(TPlusStringGrid* Grid, int Col, int Row, bool Checked);
-void RemoveGridCheck(TPlusStringGrid* Grid, int Col, int Row);
 
 // In-place editors: a float editor in FloatCol, check boxes in CheckCol (-1: none).
 void SetGridEditors(TPlusStringGrid* Grid, int FloatCol, int CheckCol);

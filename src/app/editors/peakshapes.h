@@ -6,13 +6,14 @@
 
 #include "model/rietclass.h"
 
-// Caglioti width: G^2 = U t^2 + V t + W (profiles 1-6), U + V t^2 + W t^4
-// (profile 7), 0 otherwise; a negative G^2 gives -sqrt(|G^2|).
+// Gaussian width by the profile's width model: G^2 = U t^2 + V t + W for the
+// angle profiles, U + V t^2 + W t^4 for time of flight, 0 for an unknown
+// profile; a negative G^2 gives -sqrt(|G^2|).
 float GaussianWidth(TProfile Profile, float U, float V, float W, float t);
-// The Lorentzian width or the mixing parameter of the profile: eta as a
-// polynomial in 2-theta (pseudo-Voigt kinds 1, 4, 6), the Pearson IV exponent
-// (profile 2, not below 0.6), size and strain terms (Voigt kinds 3, 5); 0 for
-// profile 7 and others.
+// The Lorentzian width or the mixing parameter by the profile's peak kind:
+// eta as a polynomial in 2-theta (pseudo-Voigt), the Pearson VII exponent
+// (the same polynomial, not below 0.6), size and strain terms (Voigt); 0 for
+// time of flight and an unknown profile.
 float LorentzianTerm(TProfile Profile, float Gam0, float Gam1, float Gam2, float t);
 // Thompson-Cox-Hastings combined width of a Gaussian G and a Lorentzian L
 // (NaN where the combination has no real width).

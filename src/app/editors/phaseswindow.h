@@ -170,7 +170,6 @@ public:
     TAtomParam SecondType;
     float Factor;
   };
-  const std::vector<TPendingConstraint>& PendingConstraints() const { return FPending; }
 
   // The atom grid (phaseswindow_grid.cpp).
   std::string GridCell(TAtomColumn ACol, int ARow) const;

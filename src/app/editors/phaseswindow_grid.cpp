@@ -82,7 +82,7 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
   AtomGrid->SetColCount(AtomColumnCount);
   AtomGrid->SetRowCount(2);
   AtomGrid->SetFixedRows(1);
-  AtomGrid->SetFixedCols(2);
+  AtomGrid->SetFixedCols(AtomFixedColumns);
   AtomGrid->SetDefaultRowHeight(21);
   AtomGrid->SetOptions(
       {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goRowMoving, goEditing});
@@ -90,7 +90,7 @@ void TPhaseForm::CreateAtomGrid(TWinControl* Parent) {
   AtomGrid->Navigation()->SetAllowDeleteRow(true);
   // The fixed columns (# and Mult) centred, the others right-justified.
   AtomGrid->OnGetAlignment = [](TObject*, int r, int c, TAlignment& h, TVAlignment&) {
-    h = (r == 0 || c < ColumnIndex(TAtomColumn::Name)) ? taCenter : taRightJustify;
+    h = (r == 0 || c < AtomFixedColumns) ? taCenter : taRightJustify;
   };
   AtomGrid->OnGetCellColor = [](TObject*, int r, int c, TGridDrawState, TBrush* b, TFont*) {
     if (r >= 2 && r % 2 == 0 && c >= ColumnIndex(TAtomColumn::Name)) b->SetColor(static_cast<TColor>(0xE0E0E0));

@@ -130,6 +130,8 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   // Every atom value the grid shows comes back, the anisotropic ones too
   // (left empty they are 0); the refine marks and columns past the grid's
   // are not taken, and a sheet holding any is told so.
+  // The cells are found by the atom grid's column numbers, so a column
+  // inserted in the grid before x changes the sheet layout users import.
   std::vector<TAtom> atoms;
   std::string refused;
   bool marked = false;

@@ -11,8 +11,6 @@ namespace zv_mainplatform {
 
 std::string ProgramFolderPath() { return zv_sysinfo::ProgramFolder(); }
 
-std::string ProgramFilePath() { return ::ProgramFileName(); }
-
 std::string WorkFolderPath() { return zv_sysinfo::WorkFolder(); }
 
 std::string SettingsProblem() {

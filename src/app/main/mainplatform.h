@@ -7,7 +7,6 @@
 namespace zv_mainplatform {
 // The program's folder, with a trailing '/'.
 std::string ProgramFolderPath();
-std::string ProgramFilePath();
 // The process's private per-user work folder, with a trailing '/'.
 std::string WorkFolderPath();
 // Why the settings folder cannot take the settings; empty when it can.

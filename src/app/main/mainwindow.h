@@ -167,7 +167,6 @@ public:
   TPrinterSetupDialog* PrinterSetupDialog1;
   TFormPosSaver* FormPosSaverZelvora;
   TMainScript* SBasicMacro() const { return FScript.get(); }
-  TMacroHooks& MacroHooks() { return FHooks; }
   TRefineViews& Views() { return FViews; }
 
   TAction* actNew;

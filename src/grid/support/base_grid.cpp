@@ -26,22 +26,14 @@ const TEnumInfo& GradientDirectionEnumInfo() {
   return info;
 }
 
+}  // namespace
+
 const TEnumInfo& EditorTypeEnumInfo() {
-  static const TEnumInfo info{"TEditorType",
-                              {"edNormal",          "edSpinEdit",     "edComboEdit",    "edComboList",
-                               "edEditBtn",         "edCheckBox",     "edDateEdit",     "edDateEditUpDown",
-                               "edTimeEdit",        "edButton",       "edDataCheckBox", "edNumeric",
-                               "edPositiveNumeric", "edFloat",        "edCapital",      "edMixedCase",
-                               "edPassword",        "edUnitEditBtn",  "edLowerCase",    "edUpperCase",
-                               "edFloatSpinEdit",   "edTimeSpinEdit", "edDateSpinEdit", "edNumericEditBtn",
-                               "edFloatEditBtn",    "edCustom",       "edRichEdit",     "edNone",
-                               "edUniEdit",         "edUniComboEdit", "edUniComboList", "edUniEditBtn",
-                               "edUniMemo"},
-                              0};
+#define ZV_GRID_EDITOR_NAME(name) #name,
+  static const TEnumInfo info{"TEditorType", {ZV_GRID_EDITOR_TYPES(ZV_GRID_EDITOR_NAME)}, 0};
+#undef ZV_GRID_EDITOR_NAME
   return info;
 }
-
-}  // namespace
 
 void TCellProperties::DeclareProperties(TClassInfo& c) {
   using P = TCellProperties;

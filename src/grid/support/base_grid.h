@@ -20,46 +20,55 @@
 
 class TBaseGrid;
 class TPlusGridUndoRedo;
+struct TEnumInfo;
 
 enum TVAlignment { vtaTop, vtaCenter, vtaBottom };
 enum TCellGradientDirection { GradientVertical, GradientHorizontal };
 // The per-cell editor, in ordinal order (the string grid's editing chooses
-// the control).
+// the control). One list makes both the values and the names the forms
+// stream, so a value cannot come without its name.
+#define ZV_GRID_EDITOR_TYPES(X) \
+  X(edNormal) \
+  X(edSpinEdit) \
+  X(edComboEdit) \
+  X(edComboList) \
+  X(edEditBtn) \
+  X(edCheckBox) \
+  X(edDateEdit) \
+  X(edDateEditUpDown) \
+  X(edTimeEdit) \
+  X(edButton) \
+  X(edDataCheckBox) \
+  X(edNumeric) \
+  X(edPositiveNumeric) \
+  X(edFloat) \
+  X(edCapital) \
+  X(edMixedCase) \
+  X(edPassword) \
+  X(edUnitEditBtn) \
+  X(edLowerCase) \
+  X(edUpperCase) \
+  X(edFloatSpinEdit) \
+  X(edTimeSpinEdit) \
+  X(edDateSpinEdit) \
+  X(edNumericEditBtn) \
+  X(edFloatEditBtn) \
+  X(edCustom) \
+  X(edRichEdit) \
+  X(edNone) \
+  X(edUniEdit) \
+  X(edUniComboEdit) \
+  X(edUniComboList) \
+  X(edUniEditBtn) \
+  X(edUniMemo)
+
 enum TEditorType {
-  edNormal,
-  edSpinEdit,
-  edComboEdit,
-  edComboList,
-  edEditBtn,
-  edCheckBox,
-  edDateEdit,
-  edDateEditUpDown,
-  edTimeEdit,
-  edButton,
-  edDataCheckBox,
-  edNumeric,
-  edPositiveNumeric,
-  edFloat,
-  edCapital,
-  edMixedCase,
-  edPassword,
-  edUnitEditBtn,
-  edLowerCase,
-  edUpperCase,
-  edFloatSpinEdit,
-  edTimeSpinEdit,
-  edDateSpinEdit,
-  edNumericEditBtn,
-  edFloatEditBtn,
-  edCustom,
-  edRichEdit,
-  edNone,
-  edUniEdit,
-  edUniComboEdit,
-  edUniComboList,
-  edUniEditBtn,
-  edUniMemo
+#define ZV_GRID_EDITOR_VALUE(name) name,
+  ZV_GRID_EDITOR_TYPES(ZV_GRID_EDITOR_VALUE)
+#undef ZV_GRID_EDITOR_VALUE
 };
+// The names of TEditorType as the forms stream them.
+const TEnumInfo& EditorTypeEnumInfo();
 
 // The kind of a cell's graphic, in ordinal order. ctEmpty is what a cell
 // without a graphic reports; it is never stored.
