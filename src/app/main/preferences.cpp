@@ -358,7 +358,7 @@ void TOptionsDlg::seInstrumentNumberChange(TObject*) {
 }
 
 void TOptionsDlg::cbProfileChange(TObject*) {
-  edASym2->SetEnabled(ProfileOfRow(cbProfile->ItemIndex()) == profPseudoVoigtFCJ);
+  edASym2->SetEnabled(HasSecondAsymmetry(ProfileOfRow(cbProfile->ItemIndex())));
 }
 
 void TOptionsDlg::BackAveSEChange(TObject*) { BackgroundAveraging = BackAveSE->Value(); }
