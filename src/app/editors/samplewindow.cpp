@@ -672,7 +672,7 @@ void TFormSample::PopupMenu1Popup(TObject*) {
 
 void TFormSample::UseInstrumentClick(int i) {
   const TInstrument& preset = Instruments[i];
-  ProfileComboBox->SetItemIndex(ProfileRow(ProfileOfRow(preset.Profile)));
+  ProfileComboBox->SetItemIndex(ProfileRow(ProfileOfRow(preset.ProfileBoxRow)));
   SetShape();
   UEdit->SetText(Fixed(static_cast<float>(preset.U)));
   VEdit->SetText(Fixed(static_cast<float>(preset.V)));
