@@ -605,7 +605,7 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
   for (int h = 1; h <= n; ++h) {
     TSample& s = *M.FindSample(h, p);
     THistogram& hist = *M.Histogram(h);
-    const bool tof = hist.Profile == profJorgensenTOF;
+    const bool tof = HasTimeOfFlightWidths(hist.Profile);
     FContext = phaseName + ", histogram " + std::to_string(h);
     Width(s.U, "U");
     Width(s.V, "V");
@@ -675,7 +675,7 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       EndLine();
     };
     codeLine({spU, spV, spW, spUaniso}, h);
-    if (hist.Profile == profJorgensenTOF) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2}, h);
+    if (HasTimeOfFlightWidths(hist.Profile)) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2}, h);
     if (h == 1) {
       FContext = phaseName;
       codeLine({ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma}, 0);
@@ -1093,7 +1093,7 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
     s.V = R(9, 8);
     s.W = R(17, 8);
     s.Uaniso = R(25, 8);
-    if (hist.Profile == profJorgensenTOF) {
+    if (HasTimeOfFlightWidths(hist.Profile)) {
       Next();
       s.TOFAlpha1 = R(1, 8);
       s.TOFAlpha2 = R(9, 8);
@@ -1148,7 +1148,7 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
         for (int t : types) Code(1 + 8 * k++, 8, hh, p, 0, t);
       };
       codeLine({spU, spV, spW, spUaniso}, h);
-      if (hist.Profile == profJorgensenTOF) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2}, h);
+      if (HasTimeOfFlightWidths(hist.Profile)) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2}, h);
       if (h == 1) codeLine({ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma}, 0);
       codeLine({spPO, spAbsorptionR, spAsym1, spAsym2}, h);
       codeLine({spGam0, spGam1, spGam2, spExtinction}, h);

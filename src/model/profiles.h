@@ -63,8 +63,11 @@ struct TProfileInfo {
 
 // Every profile in number order, as the profile boxes list them. A new
 // profile is a row here, the engine's kernel for its peak kind or asymmetry,
-// and its cases in the profile tests (the window-against-engine test reads
-// this table).
+// and its cases in the profile tests. The rest asks the row, never a profile
+// by name: the input file, the windows and the engine (the width model says
+// what a histogram carries, Fits which histograms take it). Two tests read
+// this table: the window against the engine, and the input file against the
+// engine.
 inline constexpr std::array<TProfileInfo, 7> ProfileRows{{
     {profPseudoVoigtRiet, "Pseudo-Voigt  (Riet asym)", "Pseudo-Voigt(Riet asym)", TAsymmetry::Rietveld,
      TWidthModel::Angle, TPeakKind::PseudoVoigt, hkAngle},
@@ -106,6 +109,19 @@ constexpr TProfile ProfileOfRow(int row) { return ProfileFromNumber(row + 1); }
 // The row a profile box shows for p; the nearest row for an unknown number.
 constexpr int ProfileRow(TProfile p) {
   return std::clamp(ProfileNumber(p) - 1, 0, static_cast<int>(ProfileRows.size()) - 1);
+}
+// What a histogram of profile p carries, asked of its row (false for a
+// number no profile has). Time-of-flight widths: the samples' exponentials
+// alpha and beta, which the input file writes on a line of their own, the
+// sample window and the parameters table show and the engine reads.
+constexpr bool HasTimeOfFlightWidths(TProfile p) {
+  const TProfileInfo* row = FindProfile(p);
+  return row && row->Width == TWidthModel::TimeOfFlight;
+}
+// Finger, Cox and Jephcoat's asymmetry: the second term, H/L (Asym2).
+constexpr bool HasSecondAsymmetry(TProfile p) {
+  const TProfileInfo* row = FindProfile(p);
+  return row && row->Asymmetry == TAsymmetry::FingerCoxJephcoat;
 }
 // The caption of p; empty for a number no profile has.
 std::string ProfileName(TProfile p);

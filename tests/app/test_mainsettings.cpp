@@ -166,7 +166,7 @@ TEST_F(MainSettingsTest, StoredPresetsAreReadAndAPresetOneWithoutTitleIsReplaced
   EXPECT_EQ(second.Title, "D1B");
   EXPECT_NEAR(second.Wave1, 2.52, 1e-6);
   EXPECT_DOUBLE_EQ(second.Zero, 0.0);
-  EXPECT_EQ(second.Profile, 5);
+  EXPECT_EQ(second.ProfileBoxRow, 5);
   Close();
   // Written back with a point whatever the desktop's locale, 7 digits.
   EXPECT_EQ(Stored("Instruments", "Wave12"), "2.52");

@@ -230,3 +230,102 @@ TEST(Profile, AFineStepReadInSinglePrecisionKeepsItsGrid) {
     EXPECT_LT(worst, 1e-10) << c.Step;
   }
 }
+
+// Every row of the profile table on a histogram of every kind: the engine
+// calculates it exactly when the row fits the kind; the engine reads the
+// time-of-flight exponentials exactly when the input file writes and reads
+// them back (the row's width model); it reads the second asymmetry term
+// exactly when the row asks for one (on the kinds whose peaks lean).
+TEST(Profile, EveryRowIsWrittenAsTheEngineCalculatesIt) {
+  struct Kind {
+    const char* name;
+    const char* example;
+    void (*change)(THistogram&);
+  };
+  const Kind kinds[] = {
+      {"X-ray CW", "xray-cw.inp", [](THistogram&) {}},
+      {"Neutron CW", "xray-cw.inp", [](THistogram& h) { h.Job = jobNeutronData; }},
+      {"Neutron TOF", "tof.inp", [](THistogram&) {}},
+      {"Energy Dispersive", "xray-cw.inp",
+       [](THistogram& h) {
+         h.Job = jobEDData;
+         h.Wavelength1 = 12;  // the angle
+         h.Ratio = 0;
+         h.Start = 15;
+         h.Stop = 60;
+         h.Step = 0.02f;
+       }},
+  };
+  unsigned covered = 0;
+  for (const Kind& kind : kinds) {
+    auto load = [&](TRietveld& m) {
+      if (!ReadModel(m, ExampleFile(kind.example))) return false;
+      kind.change(*m.Histogram(1));
+      covered |= HistogramKindOfJob(m.Histogram(1)->Job);
+      return true;
+    };
+    for (const TProfileInfo& row : ProfileRows) {
+      const std::string what = std::string(row.Caption) + " on " + kind.name;
+      TRietveld model;
+      ASSERT_TRUE(load(model)) << what;
+      THistogram& hist = *model.Histogram(1);
+      hist.Profile = row.Profile;
+      TSample& s = *model.FindSample(1, 1);
+      s.TOFAlpha1 = 0.25f;
+      s.TOFAlpha2 = 0.5f;
+      s.TOFBeta1 = 0.0625f;
+      s.TOFBeta2 = 0.125f;
+      s.Asym1 = 0.02f;
+      s.Asym2 = 0.01f;
+      model.Parameters.SetRefined(1, 1, 0, spTOFAlpha1, true);
+      std::vector<double> x, y;
+      const int error = CalculatedPattern(model, 1, x, y);
+      if (!ProfileFitsJob(row.Profile, hist.Job)) {
+        EXPECT_EQ(error, zeJobType) << what;
+        continue;
+      }
+      ASSERT_EQ(error, zeNone) << what;
+      const bool tof = row.Width == TWidthModel::TimeOfFlight;
+      EXPECT_EQ(HasTimeOfFlightWidths(row.Profile), tof) << what;
+      // What the engine reads.
+      auto changes = [&](float TSample::*value, float by) {
+        TRietveld changed;
+        if (!load(changed)) {
+          ADD_FAILURE() << what;
+          return false;
+        }
+        changed.Histogram(1)->Profile = row.Profile;
+        *changed.FindSample(1, 1) = s;
+        changed.FindSample(1, 1)->*value += by;
+        std::vector<double> cx, cy;
+        EXPECT_EQ(CalculatedPattern(changed, 1, cx, cy), zeNone) << what;
+        return cy != y;
+      };
+      EXPECT_EQ(changes(&TSample::TOFAlpha1, 0.125f), tof) << what;
+      EXPECT_EQ(changes(&TSample::TOFBeta1, 0.03125f), tof) << what;
+      // Energy-dispersive peaks take no asymmetry.
+      EXPECT_EQ(changes(&TSample::Asym2, 0.01f), HasSecondAsymmetry(row.Profile) && !IsEnergyDispersiveJob(hist.Job))
+          << what;
+      // What the input file keeps.
+      TTempDir dir;
+      {
+        TMessageTrap trap;
+        ASSERT_TRUE(model.WriteInputFile(dir.File("row.inp"))) << what;
+      }
+      TRietveld back;
+      ASSERT_TRUE(ReadModel(back, dir.File("row.inp"))) << what;
+      EXPECT_EQ(back.Histogram(1)->Profile, row.Profile) << what;
+      const TSample& b = *back.FindSample(1, 1);
+      EXPECT_EQ(b.TOFAlpha1 == s.TOFAlpha1 && b.TOFAlpha2 == s.TOFAlpha2 && b.TOFBeta1 == s.TOFBeta1 &&
+                    b.TOFBeta2 == s.TOFBeta2,
+                tof)
+          << what;
+      EXPECT_EQ(back.IsRefined(1, 1, 0, spTOFAlpha1), tof) << what;
+      EXPECT_EQ(b.Asym2, s.Asym2) << what;
+      std::vector<double> bx, by;
+      ASSERT_EQ(CalculatedPattern(back, 1, bx, by), zeNone) << what;
+      EXPECT_EQ(by, y) << what;  // nothing the engine reads is lost on the way
+    }
+  }
+  EXPECT_EQ(covered, unsigned{hkAngle | hkNeutronTOF});  // every kind a profile may fit
+}

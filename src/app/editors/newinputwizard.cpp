@@ -243,7 +243,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
   for (int i = 1; i <= seNumberHistograms->Value(); ++i) {
     const TInstrument& preset = Instruments[HistogramInstrument(i) + 1];
     const int job = JobOf(HistogramType(i), preset.Radiation);
-    if (const std::string misfit = ProfileMisfit(ProfileOfRow(preset.Profile), job, i); !misfit.empty()) {
+    if (const std::string misfit = ProfileMisfit(ProfileOfRow(preset.ProfileBoxRow), job, i); !misfit.empty()) {
       ShowMessage(misfit + " It is the profile of the instrument " + MessageQuote(preset.Title) +
                   ": choose another instrument, or another profile for it in the Preferences.");
       return;
@@ -264,7 +264,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
     const TInstrument& preset = Instruments[HistogramInstrument(i) + 1];
     THistogram& h = *m.Histogram(i);
     h.Job = JobOf(HistogramType(i), preset.Radiation);
-    h.Profile = ProfileOfRow(preset.Profile);
+    h.Profile = ProfileOfRow(preset.ProfileBoxRow);
     h.Zero = static_cast<float>(preset.Zero);
     h.Wavelength1 = static_cast<float>(preset.Wave1);
     h.Wavelength2 = static_cast<float>(preset.Wave2);

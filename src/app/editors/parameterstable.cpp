@@ -37,7 +37,7 @@ std::vector<TParameterRow> ParameterRows(int Phase, int Histogram, bool PeakShap
     if (!passesPhase(p)) continue;
     for (int h = 1; h <= m.HistogramCount(); ++h) {
       if (!passesHistogram(h)) continue;
-      const bool tof = m.Histogram(h)->Profile == profJorgensenTOF;
+      const bool tof = HasTimeOfFlightWidths(m.Histogram(h)->Profile);
       // Every phase and sample type, in the order of their numbers.
       for (int t = ppScale; t <= spLorDis3; ++t) {
         const std::string name = ParameterTypeName(0, p, t);

@@ -157,7 +157,7 @@ void TFormPeak::SetValues(TProfile AProfile, float AU, float AV, float AW, float
 }
 
 void TFormPeak::UpdatePlot(float x) {
-  if (Profile == profJorgensenTOF) return;
+  if (HasTimeOfFlightWidths(Profile)) return;
   Series2->RemoveAllPoints();
   const float t = std::tan(x * 0.0087266462599f);
   const float g = GaussianWidth(Profile, U, V, W, t);

@@ -351,7 +351,7 @@ void TFormSample::FormShow(TObject*) {
 
 void TFormSample::SetShape() {
   const TProfile profile = ProfileOfRow(ProfileComboBox->ItemIndex());
-  const bool tof = profile == profJorgensenTOF;
+  const bool tof = HasTimeOfFlightWidths(profile);
   for (int k = 0; k < 4; ++k) TOFLabels[k]->SetVisible(tof);
   for (TControl* c :
        std::initializer_list<TControl*>{a0Edit, a1edit, b0edit, b1edit, CheckBoxa0, CheckBoxa1, CheckBoxb0, CheckBoxb1})
@@ -365,7 +365,7 @@ void TFormSample::SetShape() {
   LabelL1->SetCaption(voigt ? "size:" : "Gam0:");
   LabelL2->SetCaption(voigt ? "strn:" : "Gam1:");
   LabelL3->SetCaption(voigt ? "Saniso:" : "Gam2:");
-  const bool fcj = profile == profPseudoVoigtFCJ;
+  const bool fcj = HasSecondAsymmetry(profile);
   LabelAsym1->SetCaption(tof ? "A.Size:" : fcj ? "S/L:" : "Asy1:");
   for (TControl* c : std::initializer_list<TControl*>{LabelAsym2, Asym2Edit, Asym2CheckBox}) c->SetVisible(fcj);
   DirtySample(this);
@@ -533,7 +533,7 @@ bool TFormSample::StorePage(bool Store) {
     s.Pore = f.Real(PoreEdit->Text(), "Pore:");
     s.Rough = f.Real(RoughEdit->Text(), "Rough:");
   }
-  if (profile == profJorgensenTOF) {
+  if (HasTimeOfFlightWidths(profile)) {
     s.TOFAlpha1 = f.Real(a0Edit->Text(), "a 0:");
     s.TOFAlpha2 = f.Real(a1edit->Text(), "a 1:");
     s.TOFBeta1 = f.Real(b0edit->Text(), "b 0:");
@@ -573,10 +573,10 @@ bool TFormSample::StorePage(bool Store) {
     P.SetRefined(h, p, 0, spPore, PoreCheckBox->Checked());
     P.SetRefined(h, p, 0, spRough, RoughCheckBox->Checked());
   }
-  P.SetRefined(h, p, 0, spAsym2, profile == profPseudoVoigtFCJ && Asym2CheckBox->Checked());
+  P.SetRefined(h, p, 0, spAsym2, HasSecondAsymmetry(profile) && Asym2CheckBox->Checked());
   const std::pair<TCheckBox*, int> tof[] = {
       {CheckBoxa0, spTOFAlpha1}, {CheckBoxa1, spTOFAlpha2}, {CheckBoxb0, spTOFBeta1}, {CheckBoxb1, spTOFBeta2}};
-  for (auto [box, type] : tof) P.SetRefined(h, p, 0, type, profile == profJorgensenTOF && box->Checked());
+  for (auto [box, type] : tof) P.SetRefined(h, p, 0, type, HasTimeOfFlightWidths(profile) && box->Checked());
   if (broadening == bmDislocation)
     for (int i = 0; i < 6; ++i) P.SetRefined(h, p, 0, spGausDis1 + i, ProbChecks[i]->Checked());
   ModelChanged = true;
@@ -672,7 +672,7 @@ void TFormSample::PopupMenu1Popup(TObject*) {
 
 void TFormSample::UseInstrumentClick(int i) {
   const TInstrument& preset = Instruments[i];
-  ProfileComboBox->SetItemIndex(ProfileRow(ProfileOfRow(preset.Profile)));
+  ProfileComboBox->SetItemIndex(ProfileRow(ProfileOfRow(preset.ProfileBoxRow)));
   SetShape();
   UEdit->SetText(Fixed(static_cast<float>(preset.U)));
   VEdit->SetText(Fixed(static_cast<float>(preset.V)));
@@ -707,7 +707,7 @@ void TFormSample::Button4Click(TObject*) {
     if (H->Job < jobTOFData) t = std::tan(x * static_cast<float>(M_PI) / 360);
     else if (H->IsTimeOfFlight()) t = H->Wavelength1 != 0 ? x / H->Wavelength1 : 0.01f;
     const float g = GaussianWidth(profile, u, v, w, t);
-    const float l = profile == profJorgensenTOF ? g0 : LorentzianTerm(profile, g0, g1, g2, t);
+    const float l = HasTimeOfFlightWidths(profile) ? g0 : LorentzianTerm(profile, g0, g1, g2, t);
     float fwhm = g, eta = l;
     if (tch) {
       fwhm = TCHWidth(g, l);

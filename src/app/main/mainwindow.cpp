@@ -120,7 +120,7 @@ TInstrument BuiltInInstrument() {
   i.gamma = 0.2;
   i.Asym1 = 0.02;
   i.Asym2 = 0.0;
-  i.Profile = 3;
+  i.ProfileBoxRow = ProfileRow(profPseudoVoigtHoward);
   i.Zero = 0.0;
   i.Ratio = 0.5;
   i.Pol = 1.0;
@@ -188,7 +188,7 @@ std::vector<TSettingValue> SettingValues(const TMainSettings& s) {
     add("Instruments", "gamma" + k, MainRealText(in.gamma));
     add("Instruments", "Asym1" + k, MainRealText(in.Asym1));
     add("Instruments", "Asym2" + k, MainRealText(in.Asym2));
-    num("Instruments", "Profile" + k, in.Profile);
+    num("Instruments", "Profile" + k, in.ProfileBoxRow);
     add("Instruments", "Zero" + k, MainRealText(in.Zero));
     add("Instruments", "Ratio" + k, MainRealText(in.Ratio));
     add("Instruments", "Pol" + k, MainRealText(in.Pol));
@@ -283,7 +283,7 @@ TMainSettings ReadConfiguration() {
     in.gamma = ReadReal(ini, "gamma" + k, "0.1");
     in.Asym1 = ReadReal(ini, "Asym1" + k, "0.02");
     in.Asym2 = ReadReal(ini, "Asym2" + k, "0.00");
-    in.Profile = ini.ReadInteger("Instruments", "Profile" + k, 3);
+    in.ProfileBoxRow = ini.ReadInteger("Instruments", "Profile" + k, ProfileRow(profPseudoVoigtHoward));
     in.Zero = ReadReal(ini, "Zero" + k, "0.0");
     in.Ratio = ReadReal(ini, "Ratio" + k, "0.5");
     in.Pol = ReadReal(ini, "Pol" + k, "0.0");

@@ -319,7 +319,7 @@ void TOptionsDlg::DisplayInstrument(int n) {
       {edASym2, in.Asym2}, {edStart, in.Start}, {edStep, in.Step},   {edStop, in.Stop}};
   for (const auto& [edit, value] : values) edit->SetText(RealText(value));
   cbRadiation->SetItemIndex(in.Radiation);
-  cbProfile->SetItemIndex(in.Profile);
+  cbProfile->SetItemIndex(in.ProfileBoxRow);
   cbProfileChange(this);
 }
 
@@ -336,7 +336,7 @@ void TOptionsDlg::StoreInstrument(int n) {
   // Asym 2 is kept as entered for every profile: the FCJ profile uses it.
   for (const auto& [edit, value] : values) *value = TextToReal(edit->Text());
   in.Radiation = cbRadiation->ItemIndex();
-  in.Profile = cbProfile->ItemIndex();
+  in.ProfileBoxRow = cbProfile->ItemIndex();
   Instruments[n] = std::move(in);
 }
 
@@ -358,7 +358,7 @@ void TOptionsDlg::seInstrumentNumberChange(TObject*) {
 }
 
 void TOptionsDlg::cbProfileChange(TObject*) {
-  edASym2->SetEnabled(ProfileOfRow(cbProfile->ItemIndex()) == profPseudoVoigtFCJ);
+  edASym2->SetEnabled(HasSecondAsymmetry(ProfileOfRow(cbProfile->ItemIndex())));
 }
 
 void TOptionsDlg::BackAveSEChange(TObject*) { BackgroundAveraging = BackAveSE->Value(); }

@@ -52,7 +52,9 @@ struct TInstrument {
   double U = 0, V = 0, W = 0;
   double gamma = 0;
   double Asym1 = 0, Asym2 = 0;
-  int Profile = 0;
+  // The row of the profile boxes (the profile's number less one, see
+  // ProfileOfRow), as the settings file stores it.
+  int ProfileBoxRow = 0;
   int Radiation = 0;
   double Start = 0, Step = 0, Stop = 0;
 };
