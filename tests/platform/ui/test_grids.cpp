@@ -409,6 +409,25 @@ TEST_F(GridFixture, StringGridHoldsWhatWasSetThroughEveryChangeOfItsLines) {
          s.Counts(4, 450);
          s.Set(3, 449, "after"), s.Object(3, 100, &marker);
        }},
+      {"loaded rows spread over many chunks, edited, loaded over, dropped and loaded again",
+       [&marker](TState& s) {
+         s.Fill(40000, 3, true, "q");
+         s.G.SetColCount(5);
+         s.Set(4, 10, "grown"), s.Object(1, 20000, &marker), s.Set(0, 39999, "");
+         s.MoveRowTo(0, 39000), s.Exchange(5, 35000), s.MoveCol(2, 0);
+         s.Fill(40000, 5, true, "r");
+         s.Counts(5, 100);
+         s.Fill(30000, 2, true, "s");
+         s.Counts(2, 3);
+         s.Set(1, 2, "last");
+       }},
+      {"a loaded row too wide for a chunk",
+       [](TState& s) {
+         s.G.SetColCount(3000);
+         s.G.SetRowCount(3);
+         s.G.ReserveRowCells(1, 3000);
+         s.Set(2999, 1, "far"), s.Set(0, 1, "near"), s.Exchange(1, 2);
+       }},
       {"a wide row",
        [](TState& s) {
          s.G.SetColCount(200);

@@ -1433,10 +1433,48 @@ void TDrawGrid::TopLeftChanged() {
 
 ZV_CLASS_IMPL_NOPROPS(TStringGrid, TDrawGrid)
 
+// Row blocks a loader reserves are cut from chunks of this size, aligned to
+// it, so a block finds its chunk from its own address. The chunk counts the
+// blocks it handed out (and the grid while it still cuts from it) and is
+// freed when the count falls to zero: a loaded row costs no allocation and
+// no allocator header, and rows can still be edited, moved and dropped one
+// by one.
+struct TStringGrid::TRowChunk {
+  static constexpr size_t kBytes = size_t{1} << 20;
+  // Blocks larger than this take an allocation of their own.
+  static constexpr size_t kMostBlock = kBytes / 16;
+  size_t Live = 1;
+  size_t Used = 16;
+
+  static TRowChunk* Of(const void* Block) {
+    return reinterpret_cast<TRowChunk*>(reinterpret_cast<uintptr_t>(Block) & ~(uintptr_t{kBytes} - 1));
+  }
+  static TRowChunk* Make() {
+    static_assert(sizeof(TRowChunk) <= 16);
+    return new (::operator new (kBytes, std::align_val_t{kBytes})) TRowChunk;
+  }
+  // Ends one use of the chunk: a block given back, or the grid's hold.
+  void Drop() {
+    if (--Live == 0) {
+      this->~TRowChunk();
+      ::operator delete (this, std::align_val_t{kBytes});
+    }
+  }
+  // Bytes (a multiple of 16) from the chunk; nil when they do not fit.
+  void* Take(size_t Bytes) {
+    if (Bytes > kBytes - Used) return nullptr;
+    void* block = reinterpret_cast<char*>(this) + Used;
+    Used += Bytes;
+    ++Live;
+    return block;
+  }
+};
+
 // The cells of one row in one block: the texts of the first Room columns
 // and, only once the row holds an object, their objects after them; the
-// first Count cells are made. One allocation per row and no object pointer
-// per cell keep a table of a million rows to little fresh memory.
+// first Count cells are made. One block per row (cut from a chunk when a
+// loader reserved it) and no object pointer per cell keep a table of a
+// million rows to little fresh memory.
 class TStringGrid::TRowCells {
 public:
   TRowCells() = default;
@@ -1480,6 +1518,12 @@ public:
   void Reserve(uint32_t Room) {
     if (Room > FRoom) Regrow(Room, FHasObjects);
   }
+  // Takes a block of Room texts cut from a chunk; the row holds nothing yet.
+  void Adopt(void* Block, uint32_t Room) {
+    FBlock = Block;
+    FRoom = Room;
+    FInChunk = true;
+  }
   // Keeps the first Count cells.
   void Truncate(uint32_t Count) {
     if (Count >= FCount) return;
@@ -1510,30 +1554,40 @@ private:
       std::uninitialized_move(Texts(), Texts() + FCount, texts);
       std::destroy(Texts(), Texts() + FCount);
       if (WithObjects && FHasObjects) std::copy(Objects(), Objects() + FCount, objects);
-      ::operator delete(FBlock);
+      FreeBlock();
     }
     if (WithObjects && !FHasObjects) std::fill(objects, objects + FCount, nullptr);
     FBlock = block;
     FRoom = Room;
     FHasObjects = WithObjects;
+    FInChunk = false;
+  }
+  void FreeBlock() {
+    if (FInChunk) TRowChunk::Of(FBlock)->Drop();
+    else ::operator delete(FBlock);
   }
   void Release() {
     if (!FBlock) return;
     std::destroy(Texts(), Texts() + FCount);
-    ::operator delete(FBlock);
+    FreeBlock();
     FBlock = nullptr;
+    FInChunk = false;
   }
   void Take(TRowCells& Other) {
     FBlock = std::exchange(Other.FBlock, nullptr);
-    FCount = std::exchange(Other.FCount, 0);
+    FCount = Other.FCount;
     FRoom = Other.FRoom;
     FHasObjects = Other.FHasObjects;
+    FInChunk = Other.FInChunk;
+    Other.FCount = 0;
     Other.FRoom = 0;
     Other.FHasObjects = false;
+    Other.FInChunk = false;
   }
 
   void* FBlock = nullptr;
-  uint32_t FCount = 0;
+  uint32_t FCount : 31 = 0;
+  bool FInChunk : 1 = false;
   uint32_t FRoom : 31 = 0;
   bool FHasObjects : 1 = false;
 };
@@ -1543,7 +1597,9 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {
   FCells.resize(FRows.Count);
 }
 
-TStringGrid::~TStringGrid() = default;
+TStringGrid::~TStringGrid() {
+  if (FChunk) FChunk->Drop();
+}
 
 const TStringGrid::TRowCells* TStringGrid::StoredRow(int ARow) const {
   if (ARow < 0 || ARow >= static_cast<int>(FCells.size())) return nullptr;
@@ -1583,7 +1639,21 @@ void TStringGrid::SetCells(int ACol, int ARow, std::string&& Value) {
 void TStringGrid::ReserveRowCells(int ARow, int Count) {
   if (ARow < 0 || ARow >= FRows.Count || Count <= 0) return;
   if (ARow >= static_cast<int>(FCells.size())) FCells.resize(FRows.Count);
-  FCells[static_cast<size_t>(ARow)].Reserve(static_cast<uint32_t>(std::min(Count, FCols.Count)));
+  TRowCells& row = FCells[static_cast<size_t>(ARow)];
+  const auto room = static_cast<uint32_t>(std::min(Count, FCols.Count));
+  const size_t bytes = size_t{room} * sizeof(std::string);
+  if (!row.Stored() && bytes > 0 && bytes <= TRowChunk::kMostBlock) {
+    void* block = FChunk ? FChunk->Take(bytes) : nullptr;
+    if (!block) {
+      // The grid's hold on a full chunk ends; its rows keep it alive.
+      if (FChunk) FChunk->Drop();
+      FChunk = TRowChunk::Make();
+      block = FChunk->Take(bytes);
+    }
+    row.Adopt(block, room);
+    return;
+  }
+  row.Reserve(room);
 }
 
 TObject* TStringGrid::Objects(int ACol, int ARow) const {

@@ -465,12 +465,17 @@ protected:
   // counts that SizeChanged is about to drop).
   void ForEachObject(const std::function<void(int ACol, int ARow, TObject* Obj)>& Fn) const;
   // Makes room for Count cells in row ARow at once (a loader about to fill
-  // the row), so the row is not grown cell by cell.
+  // the row), so the row is not grown cell by cell. The room of a row that
+  // held nothing is cut from a chunk shared with the rows reserved before
+  // it; the chunk is given back once none of its rows uses it any more.
   void ReserveRowCells(int ARow, int Count);
 
 private:
-  // The stored cells of one row (grids.cpp).
+  // The stored cells of one row, and the chunks loaded rows share (grids.cpp).
   class TRowCells;
+  struct TRowChunk;
+  // The chunk reserved rows are cut from at present, nil before the first.
+  TRowChunk* FChunk = nullptr;
   // The stored row, nil when it holds nothing.
   const TRowCells* StoredRow(int ARow) const;
   // The row of cell (ACol, ARow); raises for a cell out of the grid.
