@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -468,42 +470,107 @@ TEST_F(UnsavedWorkTest, ExitAsksAboutTheTextOfTheMacroWindowAndOfTheEditor) {
   }
 }
 
-// The editor of Quick Start and the macro window, closed with their close
-// box, give the model commands they held back to the main window at once,
-// not at its next activation.
-TEST_F(UnsavedWorkTest, ClosingTheEditorOrTheMacroWindowEnablesTheModelCommandsAtOnce) {
+// A window that holds the model or the main window's model commands for a
+// while gives them back however it goes: its own command, the close box,
+// Esc, a close or a hide of the program's; the main window's commands are
+// then what the model calls for at once, not at its next activation. A
+// text view closed beside such a window leaves the commands to it.
+TEST_F(UnsavedWorkTest, EveryWindowHoldingTheModelGivesTheCommandsBackHoweverItGoes) {
   Start();
   AssignDatafile = true;
   OpenFresh();
-  const std::pair<const char*, std::function<TCustomForm*()>> windows[] = {
-      {"Quick Start's editor",
+  struct THolder {
+    const char* Name;
+    TRunMode Mode;
+    std::function<TCustomForm*()> Open;
+  };
+  const THolder holders[] = {
+      {"Manual Edit", rmManualEdit,
+       [&] {
+         Form->actManualEdit->Execute();
+         return static_cast<TCustomForm*>(Form->ManualEditWindow);
+       }},
+      {"Quick Start's editor", rmManualEdit,
        [&] {
          Form->actQuickStart->Execute();
          return static_cast<TCustomForm*>(Form->ManualEditWindow);
        }},
-      {"the macro window",
+      {"the macro window", rmMacro,
        [&] {
          Form->actBasic->Execute();
          return static_cast<TCustomForm*>(FormMacro);
        }},
+      {"the refinement window", rmRefinementWindow,
+       [&] {
+         Form->actRefine->Execute();
+         return static_cast<TCustomForm*>(RefineForm);
+       }},
   };
-  for (const auto& [name, open] : windows) {
-    SCOPED_TRACE(name);
-    TDialogResponder dialogs;
-    TCustomForm* window = open();
-    ASSERT_TRUE(window && window->Visible());
-    ASSERT_FALSE(Form->actGeneral->Enabled());
-    // As on a desktop where the close leaves another program in front: the
-    // main window's activation does not come with it.
-    const TNotifyEvent activate = std::exchange(Form->OnActivate, nullptr);
-    guitest::CloseFromTitleBar(window);
-    Form->OnActivate = activate;
-    EXPECT_FALSE(window->Visible());
-    EXPECT_EQ(RunMode, rmIdle);
-    for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample, Form->actConstraints,
-                       Form->actRefine, Form->actManualEdit, Form->actBasic})
-      EXPECT_TRUE(a->Enabled()) << a->Name();
-    EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+  enum TWay { wOwnCommand, wCloseBox, wEscape, wProgramClose, wProgramHide };
+  const std::pair<TWay, const char*> ways[] = {{wOwnCommand, "its own command"},
+                                               {wCloseBox, "the close box"},
+                                               {wEscape, "Esc"},
+                                               {wProgramClose, "the program's close"},
+                                               {wProgramHide, "the program's hide"}};
+  // The way, on a window that has it; false when it has not.
+  auto closeBy = [&](TCustomForm* w, TWay way) {
+    switch (way) {
+      case wOwnCommand:
+        if (auto* e = dynamic_cast<TEditForm*>(w)) e->actExit->Execute();
+        else if (auto* m = dynamic_cast<TFormMacro*>(w)) m->actExit->Execute();
+        else return false;
+        break;
+      case wCloseBox: guitest::CloseFromTitleBar(w); break;
+      case wEscape:
+        if (w != RefineForm) return false;
+        guitest::Key(w, VK_ESCAPE);
+        break;
+      case wProgramClose: w->Close(); break;
+      case wProgramHide: w->Hide(); break;
+    }
+    return true;
+  };
+  auto expectCommandsFor = [&](TRunMode mode) {
+    EXPECT_EQ(RunMode, mode);
+    const std::set<std::string> on =
+        EnabledMainCommands(true, mode, Refinement ? std::optional(Refinement->State()) : std::nullopt);
+    for (TAction* a :
+         {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample, Form->actConstraints,
+          Form->actRefine, Form->actManualEdit, Form->actBasic, Form->actQuickStart, Form->actNew, Form->actClose})
+      EXPECT_EQ(a->Enabled(), on.count(a->Name()) > 0) << a->Name();
+  };
+  for (const THolder& h : holders) {
+    for (const auto& [way, wayName] : ways) {
+      for (const bool beside : {false, true}) {
+        SCOPED_TRACE(std::string(h.Name) + " by " + wayName + (beside ? ", a text view beside it" : ""));
+        TDialogResponder dialogs;
+        TCustomForm* window = h.Open();
+        ASSERT_TRUE(window && window->Visible());
+        ASSERT_EQ(RunMode, h.Mode);
+        expectCommandsFor(h.Mode);
+        TCustomForm* closed = window;
+        if (beside) {
+          Form->actViewInput->Execute();
+          closed = Form->InputViewWindow;
+          ASSERT_TRUE(closed && closed->Visible());
+        }
+        // As on a desktop where the close leaves another program in front:
+        // the main window's activation does not come with it.
+        const TNotifyEvent activate = std::exchange(Form->OnActivate, nullptr);
+        const bool has = closeBy(closed, way);
+        Form->OnActivate = activate;
+        if (has) {
+          EXPECT_FALSE(closed->Visible());
+          expectCommandsFor(beside ? h.Mode : rmIdle);
+          EXPECT_EQ(window->Visible(), beside);
+        }
+        if (closed->Visible()) closed->Close();
+        if (window->Visible()) window->Close();
+        ASSERT_FALSE(window->Visible());
+        expectCommandsFor(rmIdle);
+        EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Last().Text;
+      }
+    }
   }
 }
 

@@ -39,6 +39,14 @@ void MainUpdateForm() {
   if (MainWindowLink().UpdateForm) MainWindowLink().UpdateForm();
 }
 
+void MainWindowHidden(TCustomForm* Window, TRunMode Taken) {
+  if (MainWindowLink().WindowHidden) {
+    MainWindowLink().WindowHidden(Window);
+    return;
+  }
+  if (RunMode == Taken) RunMode = rmIdle;
+}
+
 void MainModelGoing(bool keepPlots) {
   if (MainWindowLink().ModelGoing) MainWindowLink().ModelGoing(keepPlots);
 }

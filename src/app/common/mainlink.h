@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+class TCustomForm;
+enum TRunMode : int;
+
 struct TMainWindowLink {
   // Enables the main window's commands from the model and RunMode.
   std::function<void()> UpdateForm;
@@ -32,6 +35,10 @@ struct TMainWindowLink {
   std::function<bool()> SettleModelWindows;
   std::function<bool()> HoldModelWindows;
   std::function<bool()> PutHeldModelWindows;
+  // A window that holds the model or its commands for a while (the manual
+  // editor, the macro window, the refinement window) or one shown beside
+  // them (a text view) was hidden.
+  std::function<void(TCustomForm*)> WindowHidden;
 };
 
 // Work that processes messages while it holds the model, the engine binding
@@ -55,6 +62,12 @@ TMainWindowLink& MainWindowLink();
 
 // Calls the main window's UpdateForm when it is linked.
 void MainUpdateForm();
+// Every such window calls it when it is hidden, however it was closed (its
+// own command, the close box, a key, or a Hide of the program's): the main
+// window takes back the RunMode the window took, if it took one, and its
+// model commands follow. Without the main window, a window that took mode
+// gives it back.
+void MainWindowHidden(TCustomForm* Window, TRunMode Taken);
 // Calls the main window's ModelGoing when it is linked.
 void MainModelGoing(bool keepPlots = false);
 // Before other than the main window's own commands (a macro, the

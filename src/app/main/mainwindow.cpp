@@ -654,6 +654,7 @@ void TFormZelvora::FormCreate(TObject*) {
   link.SettleModelWindows = [this] { return SettleModelWindows(); };
   link.HoldModelWindows = [this] { return HoldModelWindows(); };
   link.PutHeldModelWindows = [this] { return PutHeldModelWindows(); };
+  link.WindowHidden = [this](TCustomForm* w) { WindowHidden(w); };
   // The refinement window's Open drop-down opens as the File menu's list does.
   link.OpenRecentFile = [this](const std::string& f) { TBMRUList1Click(this, f); };
   // The close asked for during a script or a refinement follows its end.
@@ -663,6 +664,15 @@ void TFormZelvora::FormCreate(TObject*) {
     });
   };
   SetUpViews();
+}
+
+void TFormZelvora::WindowHidden(TCustomForm* w) {
+  // Only the window that took the mode gives it back: a text view closed
+  // beside the manual editor or the refinement window leaves it theirs.
+  const bool took = (w == ManualEditWindow && RunMode == rmManualEdit) || (w == FormMacro && RunMode == rmMacro) ||
+                    (w == RefineForm && RunMode == rmRefinementWindow);
+  if (took) RunMode = rmIdle;
+  UpdateForm();
 }
 
 void TFormZelvora::ReleaseModelWindows(bool keepPlots) {

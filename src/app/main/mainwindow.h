@@ -269,6 +269,9 @@ public:
   // Before the model is closed or read anew: the windows that show it close
   // without saving their pages into it.
   void ReleaseModelWindows(bool keepPlots = false);
+  // A window that holds the model or its commands, or a text view, was
+  // hidden: the mode it took, if any, is given back and the commands follow.
+  void WindowHidden(TCustomForm* w);
 
   // The actions UpdateForm switches.
   std::vector<TAction*> SwitchedCommands() const;

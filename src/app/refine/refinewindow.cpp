@@ -217,6 +217,8 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
   OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  // However the window goes, the main window's commands follow at once.
+  OnHide = [this](TObject*) { MainWindowHidden(this, rmRefinementWindow); };
   OnKeyUp = [this](TObject* s, uint16_t& k, TShiftState sh) { FormKeyUp(s, k, sh); };
 
   // Laid out for 96 pixels per inch (the factor columns start wider at 120).
@@ -803,9 +805,7 @@ void TRefineForm::FormClose(TObject*, TCloseAction& Action) {
     Refinement->QuickClose();
     FFinished = true;
   }
-  RunMode = rmIdle;
   PaceRepaints(false);
-  MainUpdateForm();
   if (FormWatch) FormWatch->Hide();
   LastActiveControl = nullptr;
   Action = caHide;

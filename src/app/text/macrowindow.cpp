@@ -183,12 +183,9 @@ TFormMacro::TFormMacro(TComponent* AOwner) : TForm(AOwner), FBasic(std::make_uni
   FMacroFileName.clear();
 
   OnShow = [](TObject*) { RunMode = rmMacro; };
-  OnClose = [](TObject*, TCloseAction&) {
-    LastActiveControl = nullptr;
-    RunMode = rmIdle;
-    // The main window's model commands are back at once.
-    MainUpdateForm();
-  };
+  OnClose = [](TObject*, TCloseAction&) { LastActiveControl = nullptr; };
+  // However the window goes, the main window's model commands are back at once.
+  OnHide = [this](TObject*) { MainWindowHidden(this, rmMacro); };
   OnCloseQuery = [this](TObject*, bool& CanClose) {
     // A running script is stopped first; the close comes again after it.
     if (FBasic->Busy()) {

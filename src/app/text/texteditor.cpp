@@ -167,6 +167,7 @@ TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
   OnShow = [this](TObject* s) { FormShow(s); };
   OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnHide = [this](TObject* s) { FormHide(s); };
   OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
 
   // Made after the window's own show and close handlers, which it chains.
@@ -326,11 +327,12 @@ void TEditForm::FormCloseQuery(TObject*, bool& CanClose) {
   SaveOpenFiles(CanClose);
 }
 
-void TEditForm::FormClose(TObject*, TCloseAction&) {
-  LastActiveControl = nullptr;
-  RunMode = rmIdle;
-  // The main window's model commands are back at once, not at its next activation.
-  MainUpdateForm();
+void TEditForm::FormClose(TObject*, TCloseAction&) { LastActiveControl = nullptr; }
+
+void TEditForm::FormHide(TObject*) {
+  // However the window goes, the main window's model commands are back at
+  // once, not at its next activation.
+  MainWindowHidden(this, rmManualEdit);
 }
 
 // A window that closes is deactivated after its close handler: it leaves

@@ -127,6 +127,7 @@ private:
   void FormShow(TObject* Sender);
   void FormCloseQuery(TObject* Sender, bool& CanClose);
   void FormClose(TObject* Sender, TCloseAction& Action);
+  void FormHide(TObject* Sender);
   void FormDeactivate(TObject* Sender);
   // Saves the text; false, after a message, when it was not written.
   bool SaveText(const std::string& fileName);
