@@ -47,11 +47,11 @@ bool Along(const double* a, const double* b, double& f) {
 // single[q + 1] take part q alone, each direction its combination of parts.
 // Target by target along the points: a pass over the points writing every
 // target at once keeps as many streams open as targets and is slower.
-[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddColumns(std::size_t m, const TPeakParts& parts,
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddColumns(std::size_t m, const double* const parts[Channels],
                                                                     const TTarget* const single[Channels + 1],
                                                                     const TDirection* directions, int count) {
   for (int q = 0; q < Channels; ++q) {
-    const double* p = parts.Part[q].data();
+    const double* p = parts[q];
     for (const TTarget* t = single[q]; t != single[q + 1]; ++t) {
       double* d = t->D;
       const double c = t->C;
@@ -59,8 +59,7 @@ bool Along(const double* a, const double* b, double& f) {
     }
   }
   if (count == 0) return;
-  const double *p0 = parts.Part[0].data(), *p1 = parts.Part[1].data(), *p2 = parts.Part[2].data(),
-               *p3 = parts.Part[3].data(), *p4 = parts.Part[4].data();
+  const double *p0 = parts[0], *p1 = parts[1], *p2 = parts[2], *p3 = parts[3], *p4 = parts[4];
   thread_local std::vector<double> buffer;
   if (buffer.size() < m) buffer.resize(std::max(m, 2 * buffer.size()));
   for (const TDirection* dir = directions; dir != directions + count; ++dir) {
@@ -77,7 +76,7 @@ bool Along(const double* a, const double* b, double& f) {
     for (int q = 5; q < Channels; ++q) {
       const double cq = c[q];
       if (cq == 0) continue;
-      const double* p = parts.Part[q].data();
+      const double* p = parts[q];
       for (std::size_t k = 0; k < m; ++k) v[k] += cq * p[k];
     }
     if (alone) continue;

@@ -471,7 +471,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   TPeakOf<TDual12> dual12[2];
   // Per peak and batch, its partials by channel: each a row over the slots.
   const double* partials[2][MaxBatches][Channels];
-  TPeakParts parts, profile;  // one peak; a reflection's summed profile
+  TPeakParts parts;  // one peak
   // A reflection's peaks as spread (set by MakeSpread for each peak; kept
   // out of the loop, since clearing their tables at every reflection cost
   // as much as a peak's columns).
@@ -674,9 +674,14 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       }
       if (ua < ub) profilePoints += ub - ua;
       const bool merging = sfMerged && ua < ub;
+      // The reflection's summed profile, made in place at the end of the
+      // kept values (dropped again when no kept column takes it).
+      std::size_t profileAt = 0;
+      double* summed = nullptr;
       if (merging) {
-        profile.Size(ub - ua, false);
-        std::fill(profile.Part[0].begin(), profile.Part[0].begin() + static_cast<std::ptrdiff_t>(ub - ua), 0.0);
+        profileAt = data.ProfileValues.size();
+        data.ProfileValues.resize(profileAt + (ub - ua), 0.0);
+        summed = data.ProfileValues.data() + profileAt;
       }
       for (int p = 0; p < count; ++p) {
         if (!spreadOk[p]) continue;
@@ -703,7 +708,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         add(0, {y + i0, intensity});
         const std::size_t f2 = static_cast<std::size_t>(f2Slot);
         const double dIdF2 = sfMerged ? partials[p][f2 / width][0][f2 % width] : 0.0;
-        if (merging && dIdF2 != 0) add(0, {profile.Part[0].data() + (i0 - ua), dIdF2});
+        if (merging && dIdF2 != 0) add(0, {summed + (i0 - ua), dIdF2});
         // d(I p)/dv = dI/dv p + I (dp/dP dP/dv + dp/dH dH/dv + ...): the
         // profile's channel takes dI/dv, each shape channel I times its value's partial.
         for (const TColumnUses& cu : columnUses) {
@@ -781,10 +786,8 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
           THistogramData::TReflectionProfile reflection;
           reflection.First = ua;
           reflection.Count = ub - ua;
-          reflection.Offset = data.ProfileValues.size();
+          reflection.Offset = profileAt;
           reflection.Coefs = coefStart;
-          data.ProfileValues.insert(data.ProfileValues.end(), profile.Part[0].begin(),
-                                    profile.Part[0].begin() + static_cast<std::ptrdiff_t>(ub - ua));
           data.Profiles.push_back(reflection);
         } else {
           data.ProfileCoefs.resize(coefStart);
@@ -792,8 +795,10 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         if (!merged.empty()) {
           const TTarget* single[Channels + 1] = {merged.data()};
           for (int q = 1; q <= Channels; ++q) single[q] = merged.data() + merged.size();
-          AddColumns(ub - ua, profile, single, nullptr, 0);
+          const double* const from[Channels] = {summed};
+          AddColumns(ub - ua, from, single, nullptr, 0);
         }
+        if (!any) data.ProfileValues.resize(profileAt);
       }
     }
   }
