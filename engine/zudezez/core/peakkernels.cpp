@@ -750,9 +750,9 @@ template <bool Partials, TSubPeaks Shape = spAny>
 
 // Pearson VII peaks without sub-peaks, made step by step over all the
 // points of the peak: the window's taper (point after point, its angle
-// turned on as SpreadPeak turns it), then the library's powers and
-// logarithms in loops of their own, then the rest four points at a time,
-// each value as SpreadPeak makes it. Point by point, the calls in the loop
+// turned on as SpreadPeak turns it), then the library's logarithms and
+// exponentials in loops of their own, then the rest four points at a time,
+// as SpreadPeak makes it. Point by point, the calls in the loop
 // kept every other value in memory. No fused multiply-adds in the wide
 // build: they would round otherwise than the point-by-point steps.
 template <bool Partials>
@@ -798,9 +798,12 @@ template <bool Partials>
     taper[k] = slope[k] = 0;
   }
   for (std::size_t k = 0; k < padded; ++k) base[k] = 1.0 + s.K4 * delta[k] * delta[k];
-  for (std::size_t k = 0; k < padded; ++k) power[k] = std::pow(base[k], -s.Mix);
-  if constexpr (Partials)
-    for (std::size_t k = 0; k < padded; ++k) logs[k] = std::log(base[k]);
+  // The power through the logarithm the exponent's partial takes anyway:
+  // one exponential a point instead of a power (with and without partials
+  // alike, so the two give the same profile).
+  double* lnBase = Partials ? logs : power;
+  for (std::size_t k = 0; k < padded; ++k) lnBase[k] = std::log(base[k]);
+  for (std::size_t k = 0; k < padded; ++k) power[k] = std::exp(-s.Mix * lnBase[k]);
   const double perH = -1.0 / s.H, mixK4 = 2.0 * s.Mix * s.K4, mixDK4 = s.Mix * s.DK4Dm, twoR = -2.0 * s.R;
   const bool rietveld = s.Asymmetry == akRietveld;
   const TV4 zero = {0, 0, 0, 0}, one = zero + 1.0;
