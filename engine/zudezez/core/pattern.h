@@ -116,6 +116,9 @@ struct TPhaseView {
   // Real part of every atom's scattering factor at every reflection
   // (atom-major), kept while the cell and the scattering entries stay.
   std::vector<double> Form;
+  // Their slopes along (sin(theta)/lambda)^2, made with them by a derivative
+  // pass (empty when the values were made without).
+  std::vector<double> FormSlope;
   // Equivalent indices of every reflection (orientation over all of them).
   std::vector<std::vector<TMiller>> Equivalents;
   // Per reflection and symmetry operation summed (ImageCount of them): the

@@ -92,6 +92,21 @@ double TScatterer::RealSlope(double stol2) const {
   return slope;
 }
 
+double TScatterer::RealWithSlope(double stol2, double& slope) const {
+  if (Neutron || Entry != nullptr) {
+    slope = RealSlope(stol2);
+    return Real(stol2);
+  }
+  double f = Coef[8] + FPrime;
+  slope = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double e = std::exp(-Coef[4 + i] * stol2);
+    f += Coef[i] * e;
+    slope -= Coef[i] * Coef[4 + i] * e;
+  }
+  return f;
+}
+
 double TScatterer::Imaginary() const {
   if (Neutron) return 0.0;
   return Entry != nullptr ? Entry->FDoublePrime : FDoublePrime;

@@ -15,6 +15,8 @@ public:
   double Imaginary() const;
   // d Real / d stol2.
   double RealSlope(double stol2) const;
+  // Real and RealSlope at once (the same values), sharing their exponentials.
+  double RealWithSlope(double stol2, double& slope) const;
   // f at zero angle (real part); the weight of the atom in radial distributions.
   double Forward() const { return Real(0.0); }
 

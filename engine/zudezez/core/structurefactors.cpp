@@ -451,8 +451,13 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   }
   if (geometry || scatter || view.Form.size() != atoms * count) {
     view.Form.resize(atoms * count);
+    // A derivative pass takes the slopes too (the cell's columns read them):
+    // from the same exponentials.
+    const bool slopes = FDerivativePass;
+    view.FormSlope.resize(slopes ? atoms * count : 0);
     for (std::size_t a = 0; a < atoms; ++a) {
       double* form = view.Form.data() + a * count;
+      double* slope = slopes ? view.FormSlope.data() + a * count : nullptr;
       // Atoms of one kind share their values: a cell that moves makes them
       // again for every reflection, each a sum of exponentials.
       std::size_t same = a;
@@ -460,11 +465,13 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
         if (ScattersAlike(view.Scatterers[a], view.Scatterers[b])) same = b;
       if (same != a) {
         std::copy_n(view.Form.data() + same * count, count, form);
+        if (slopes) std::copy_n(view.FormSlope.data() + same * count, count, slope);
         continue;
       }
       for (std::size_t k = 0; k < count; ++k) {
         const double d = view.Reflections[k].D;
-        form[k] = view.Scatterers[a].Real(0.25 / (d * d));
+        if (slopes) form[k] = view.Scatterers[a].RealWithSlope(0.25 / (d * d), slope[k]);
+        else form[k] = view.Scatterers[a].Real(0.25 / (d * d));
       }
     }
     changed = true;
@@ -671,7 +678,9 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   std::vector<cplx> sPlusOf(count), sMinusOf(count);
   for (std::size_t a = 0; a < atoms; ++a) {
     double* slopes = slopeOf.data() + sameAs[a] * count;
-    if (sameAs[a] == a)
+    if (sameAs[a] == a && view.FormSlope.size() == view.Form.size())
+      std::copy_n(view.FormSlope.data() + a * count, count, slopes);
+    else if (sameAs[a] == a)
       for (std::size_t k = 0; k < count; ++k) {
         const TReflection& r = view.Reflections[k];
         slopes[k] = view.Scatterers[a].RealSlope(0.25 / (r.D * r.D));
