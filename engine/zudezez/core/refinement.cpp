@@ -816,20 +816,12 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     return zeNone;
   }
 
-  // Observations: (histogram, point) pairs with a weight.
-  struct TObs {
-    int H;
-    std::size_t I;
-    double W;
-  };
-  std::vector<TObs> obs;
+  // Observations: the points with a weight (only their count is needed).
+  std::size_t m = 0;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
-    const double scale = FModel.Histogram(h)->Weighting > 0 ? FModel.Histogram(h)->Weighting : 1.0;
-    for (std::size_t i = 0; i < d.X.size() && i < d.Weight.size(); ++i)
-      if (d.Used[i] && d.Weight[i] > 0) obs.push_back({h, i, scale * d.Weight[i]});
+    for (std::size_t i = 0; i < d.X.size() && i < d.Weight.size(); ++i) m += d.Used[i] && d.Weight[i] > 0;
   }
-  const std::size_t m = obs.size();
   if (static_cast<std::size_t>(n) >= m) return zeTooManyParameters;
 
   if (int e = FillDerivatives(progress); e != zeNone) return e;
