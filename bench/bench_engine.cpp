@@ -113,17 +113,17 @@ void Refine(TRietveld& model, int profile) {
   if (profile == 6) {
     // H/L, the third mixing term, the orientation, the displacement, and
     // the occupancies of S and the general O.
-    for (int t : {20, 17, 12}) list.SetRefined(1, 1, 0, t, true);
-    list.SetRefined(1, 0, 0, 29, true);
-    list.SetRefined(0, 1, 2, 5, true);
-    list.SetRefined(0, 1, 5, 5, true);
+    for (const auto t : {spAsym2, spGam2, spPO}) list.SetRefined(SampleParam(1, 1, t), true);
+    list.SetRefined(HistogramParam(1, hpDisplacement), true);
+    list.SetRefined(AtomParam(1, 2, apN), true);
+    list.SetRefined(AtomParam(1, 5, apN), true);
   }
-  for (int t = 1; t <= 7; ++t) list.SetRefined(1, 0, 0, t, true);
-  for (int t : {1, 6, 7, 8}) list.SetRefined(0, 1, 0, t, true);
-  for (int t : {3, 4, 5, 14, 15, 16}) list.SetRefined(1, 1, 0, t, true);
+  for (const auto t : ParamTypes(hpZero, Offset(hpBackground0, 5))) list.SetRefined(HistogramParam(1, t), true);
+  for (const auto t : {ppScale, ppA, ppB, ppC}) list.SetRefined(PhaseParam(1, t), true);
+  for (const auto t : {spU, spV, spW, spAsym1, spGam0, spGam1}) list.SetRefined(SampleParam(1, 1, t), true);
   for (int a = 1; a <= 4; ++a)
-    for (int t : {1, 3, 4}) list.SetRefined(0, 1, a, t, true);
-  for (int t : {1, 2, 3, 4}) list.SetRefined(0, 1, 5, t, true);
+    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(1, a, t), true);
+  for (const auto t : ParamTypes(apX, apB)) list.SetRefined(AtomParam(1, 5, t), true);
   list.Renumber();
 }
 
@@ -668,7 +668,7 @@ void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
       if (t != 2 || phase.Atom(a)->Y != 0.25f) order.push_back({0, 1, a, t});
   TParameterList& list = model.Parameters;
   for (int i = 0; i < variables && i < static_cast<int>(order.size()); ++i)
-    list.SetRefined(order[i].H, order[i].P, order[i].A, order[i].T, true);
+    list.SetRefined(*ParamAddressOfNumbers(order[i].H, order[i].P, order[i].A, order[i].T), true);
   list.Renumber();
 }
 
@@ -862,7 +862,7 @@ void BM_RealLeadSulphateCycle(benchmark::State& state) {
     if (profile == 2) {
       // The Pearson VII exponent refined on these data runs off (a cycle
       // fails within ten): it is held.
-      for (int t : {15, 16}) m.Parameters.SetRefined(1, 1, 0, t, false);
+      for (const auto t : {spGam0, spGam1}) m.Parameters.SetRefined(SampleParam(1, 1, t), false);
       m.Parameters.Renumber();
     }
   };

@@ -68,7 +68,7 @@ public:
   void Run(bool& headerRead);
 
 private:
-  void Code(int first, int width, int h, int p, int a, int t) { FCodes->Add(h, p, a, t, L.Real(first, width)); }
+  void Code(int first, int width, TParamAddress address) { FCodes->Add(address, L.Real(first, width)); }
   void ReadPhase(int p);
 
   TRietveld& M;
@@ -196,14 +196,14 @@ void TDwbsReader::Run(bool& headerRead) {
     L.SkipRestOfLine();
     L.Next();
     hist.Zero = L.Real(1, 8);
-    Code(9, 8, 1, 0, 0, hpZero);
+    Code(9, 8, HistogramParam(1, hpZero));
   } else {
     L.Next();
     M.MaxCode = L.Int(1, 8);
     L.Next();
     hist.Zero = L.Real(1, 8);
     L.Next();
-    Code(1, 8, 1, 0, 0, hpZero);
+    Code(1, 8, HistogramParam(1, hpZero));
   }
 
   if (bg.Kind <= 0) {
@@ -211,7 +211,7 @@ void TDwbsReader::Run(bool& headerRead) {
     L.Next();
     for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(k)] = L.Real(1 + width * k, width);
     L.Next();
-    for (int k = 0; k < 6; ++k) Code(1 + width * k, width, 1, 0, 0, hpBackground0 + k);
+    for (int k = 0; k < 6; ++k) Code(1 + width * k, width, HistogramParam(1, Offset(hpBackground0, k)));
     if (FFullprof) {
       const int skip = bg.Kind == bkAmorphous ? 4 : bg.Kind == bkChebyI ? 1 : 0;
       for (int k = 0; k < skip; ++k) L.Next();
@@ -260,11 +260,11 @@ void TDwbsReader::ReadPhase(int p) {
     atom->AtomType = L.Text(5, 4);
     for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = L.Real(17 + 8 * (t - apX), 8);
     L.Next();
-    for (const auto t : ParamTypes(apX, apN)) Code(17 + 8 * (t - apX), 8, 0, p, a, t);
+    for (const auto t : ParamTypes(apX, apN)) Code(17 + 8 * (t - apX), 8, AtomParam(p, a, t));
     L.Next();
     for (const auto t : ParamTypes(apB11, apB23)) *atom->Value(t) = L.Real(1 + 8 * (t - apB11), 8);
     L.Next();
-    for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, 0, p, a, t);
+    for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, AtomParam(p, a, t));
   }
 
   const int isoColumn = FFullprof ? 17 : 9;
@@ -272,28 +272,28 @@ void TDwbsReader::ReadPhase(int p) {
   ph.Scale = L.Real(1, 8);
   ph.IsoThermal = L.Real(isoColumn, 8);
   L.Next();
-  Code(1, 8, 0, p, 0, ppScale);
-  Code(isoColumn, 8, 0, p, 0, ppIsoThermal);
+  Code(1, 8, PhaseParam(p, ppScale));
+  Code(isoColumn, 8, PhaseParam(p, ppIsoThermal));
 
   L.Next();
   s.U = L.Real(1, 8);
   s.V = L.Real(9, 8);
   s.W = L.Real(17, 8);
   L.Next();
-  for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, 1, p, 0, spU + k);
+  for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, SampleParam(1, p, Offset(spU, k)));
 
   L.Next();
   for (const auto t : ParamTypes(ppA, ppGamma)) *ph.Value(t) = L.Real(1 + 8 * (t - ppA), 8);
   L.Next();
-  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, 0, p, 0, t);
+  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, PhaseParam(p, t));
 
   L.Next();
   s.PO = L.Real(1, 8);
   s.AbsorptionR = 0;
   s.Asym1 = L.Real(17, 8);
   L.Next();
-  Code(1, 8, 1, p, 0, spPO);
-  Code(17, 8, 1, p, 0, spAsym1);
+  Code(1, 8, SampleParam(1, p, spPO));
+  Code(17, 8, SampleParam(1, p, spAsym1));
 
   if (FFullprof) {
     L.Next();  // not used
@@ -304,7 +304,7 @@ void TDwbsReader::ReadPhase(int p) {
     s.Gam1 = L.Real(9, 8);
     s.Gam2 = L.Real(17, 8);
     L.Next();
-    for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, 1, p, 0, spGam0 + k);
+    for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, SampleParam(1, p, Offset(spGam0, k)));
     for (int k = 0; k < 4; ++k) L.Next();  // not used
   }
   s.Extinction = s.Pore = s.Rough = 0;

@@ -79,7 +79,7 @@ private:
       if (ahead.Line().empty() || ahead.Line()[0] != '!') return true;
     return false;
   }
-  void Code(int field, int h, int p, int a, int t) { FCodes->Add(h, p, a, t, Real(field)); }
+  void Code(int field, TParamAddress address) { FCodes->Add(address, Real(field)); }
   void ReadPhase(int p);
 
   TRietveld& M;
@@ -171,13 +171,13 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   M.MaxCode = Int(1);
   DataLine();
   hist.Zero = Real(1);
-  Code(2, 1, 0, 0, hpZero);
+  Code(2, HistogramParam(1, hpZero));
 
   if (bg.Kind <= 0) {
     DataLine();
     for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(k)] = Real(k + 1);
     DataLine();
-    for (int k = 0; k < 6; ++k) Code(k + 1, 1, 0, 0, hpBackground0 + k);
+    for (int k = 0; k < 6; ++k) Code(k + 1, HistogramParam(1, Offset(hpBackground0, k)));
   }
   const int skip = bg.Kind == bkAmorphous ? 4 : bg.Kind == bkChebyI ? 1 : 0;
   for (int k = 0; k < skip; ++k) DataLine();
@@ -235,7 +235,7 @@ void TFreeLayoutReader::ReadPhase(int p) {
     atom->AtomType = ToAtomSymbol4(F[2]);
     for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = Real(3 + t - apX);
     DataLine(true);
-    for (const auto t : ParamTypes(apX, apN)) Code(1 + t - apX, 0, p, a, t);
+    for (const auto t : ParamTypes(apX, apN)) Code(1 + t - apX, AtomParam(p, a, t));
     // Kind 2 is an anisotropic atom: its betas and their codes follow on two lines, which are not taken.
     if (kind == 2) SkipDataLines(2);
   }
@@ -243,26 +243,26 @@ void TFreeLayoutReader::ReadPhase(int p) {
   DataLine();
   ph.Scale = Real(1);
   DataLine();
-  Code(1, 0, p, 0, ppScale);
+  Code(1, PhaseParam(p, ppScale));
 
   DataLine();
   s.U = Real(1);
   s.V = Real(2);
   s.W = Real(3);
   DataLine();
-  for (int k = 0; k < 3; ++k) Code(k + 1, 1, p, 0, spU + k);
+  for (int k = 0; k < 3; ++k) Code(k + 1, SampleParam(1, p, Offset(spU, k)));
 
   DataLine();
   for (const auto t : ParamTypes(ppA, ppGamma)) *ph.Value(t) = Real(1 + t - ppA);
   DataLine();
-  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + t - ppA, 0, p, 0, t);
+  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + t - ppA, PhaseParam(p, t));
 
   DataLine();
   s.PO = Real(1);
   s.AbsorptionR = 0;
   s.Asym1 = Real(3);
   DataLine();
-  Code(1, 1, p, 0, spPO);
+  Code(1, SampleParam(1, p, spPO));
   // Propagation vectors, each a line and its codes; then the soft distance
   // and angle restraints, a line each.
   SkipTrailingDataLines(2 * vectors + distances + angles);

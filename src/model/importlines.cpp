@@ -284,17 +284,11 @@ std::string ImportErrorMessage(const std::exception& e, float counter) {
 
 // ---------------------------------------------------------------------------
 
-std::size_t TImportCodes::THash::operator()(const std::array<int, 4>& k) const noexcept {
-  std::uint64_t v = 0;
-  for (int x : k) v = v * 1000003u ^ static_cast<std::uint32_t>(x);
-  return static_cast<std::size_t>(v ^ (v >> 29));
-}
-
 TImportCodes::TImportCodes(TParameterList& list) : FList(list) {}
 
-void TImportCodes::Add(int h, int p, int a, int t, double code) {
-  if (code == 0 || !FSeen.insert({h, p, a, t}).second) return;
-  FList.Refined.push_back(std::make_unique<TParameter>(h, p, a, t, code));
+void TImportCodes::Add(TParamAddress address, double code) {
+  if (code == 0 || !FSeen.insert(address).second) return;
+  FList.Refined.push_back(std::make_unique<TParameter>(address, code));
 }
 
 bool RunLayoutImport(TRietveld& model, const std::string& text, const TLayoutRead& read,

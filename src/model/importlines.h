@@ -157,14 +157,11 @@ std::string ImportErrorMessage(const std::exception& e, float counter);
 class TImportCodes {
 public:
   explicit TImportCodes(TParameterList& list);
-  void Add(int h, int p, int a, int t, double code);
+  void Add(TParamAddress address, double code);
 
 private:
-  struct THash {
-    std::size_t operator()(const std::array<int, 4>& k) const noexcept;
-  };
   TParameterList& FList;
-  std::unordered_set<std::array<int, 4>, THash> FSeen;
+  std::unordered_set<TParamAddress, TParamAddressHash> FSeen;
 };
 
 // Reads a file of a line layout into the model. The read runs first on a

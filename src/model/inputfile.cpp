@@ -19,21 +19,6 @@
 
 namespace {
 
-struct TAddr {
-  int H, P, A, T;
-  bool operator==(const TAddr&) const = default;
-};
-
-struct TAddrHash {
-  std::size_t operator()(const TAddr& k) const noexcept {
-    std::uint64_t v = static_cast<std::uint32_t>(k.H);
-    v = v * 1000003u ^ static_cast<std::uint32_t>(k.P);
-    v = v * 1000003u ^ static_cast<std::uint32_t>(k.A);
-    v = v * 1000003u ^ static_cast<std::uint32_t>(k.T);
-    return static_cast<std::size_t>(v ^ (v >> 29));
-  }
-};
-
 // ---------------------------------------------------------------------------
 // Number texts of the file formats. Always with a point.
 
@@ -127,7 +112,7 @@ private:
   std::string FOut;
   std::string FContext;
   std::vector<std::string> FNotices;
-  std::unordered_map<TAddr, double, TAddrHash> FCodes;
+  std::unordered_map<TParamAddress, double, TParamAddressHash> FCodes;
 
   [[noreturn]] void TooWide(const std::string& value, const char* field) const {
     throw EInputFileWrite("The value " + value + " of " + field + " (" + FContext +
@@ -193,12 +178,12 @@ private:
   void S(const std::string& s, int w) { Pad(Utf8Left(LineText(s), static_cast<std::size_t>(w)), w); }
   void Blank(int n) { FOut.append(static_cast<std::size_t>(n), ' '); }
   void EndLine() { FOut += '\n'; }
-  void Code(int h, int p, int a, int t, int w = 8) {
-    auto it = FCodes.find({h, p, a, t});
+  void Code(TParamAddress address, int w = 8) {
+    auto it = FCodes.find(address);
     if (it == FCodes.end()) return F(0.0, w, 3, "refinement code");
     const std::size_t at = FOut.size();
     F(it->second, w, 3, "refinement code");
-    CheckCodeReadsBack(it->second, TParameter(h, p, a, t, it->second), FOut.substr(at));
+    CheckCodeReadsBack(it->second, TParameter(address, it->second), FOut.substr(at));
   }
   // A code whose multiplier the columns cannot hold would read back as
   // another parameter or multiplier (80.0001 as 80.000: parameter 8 with
@@ -207,7 +192,7 @@ private:
     const std::string text = TrimText(written);
     double back = 0;
     if (!TryTextToDouble(text, back)) return;
-    const TParameter read(meant.Histogram, meant.Phase, meant.Atom, meant.ParamType, back);
+    const TParameter read(meant.Address, back);
     const std::size_t dot = text.find('.');
     const int decimals = dot == std::string::npos ? 0 : static_cast<int>(text.size() - dot - 1);
     const double room = 0.5 * std::pow(10.0, -decimals) + 1e-6 * std::fabs(meant.Multiplier);
@@ -267,18 +252,18 @@ void TInputFileWriter::Prepare() {
 void TInputFileWriter::BuildCodes() {
   TParameterList& list = M.Parameters;
   list.Renumber();
-  std::unordered_map<TAddr, int, TAddrHash> lastNumber;
+  std::unordered_map<TParamAddress, int, TParamAddressHash> lastNumber;
   for (const auto& q : list.Refined) {
-    TAddr k{q->Histogram, q->Phase, q->Atom, q->ParamType};
+    const TParamAddress k = q->Address;
     FCodes.try_emplace(k, MakeCode(q->Number, q->Multiplier));
     lastNumber[k] = q->Number;
   }
   int n = 0;
   for (const auto& c : list.Constraints) {
     ++n;
-    TAddr k{c->Second.Histogram, c->Second.Phase, c->Second.Atom, c->Second.ParamType};
+    const TParamAddress k = c->Second.Address;
     if (FCodes.count(k)) continue;  // refined on its own, or an earlier constraint's member
-    auto f = lastNumber.find({c->First.Histogram, c->First.Phase, c->First.Atom, c->First.ParamType});
+    auto f = lastNumber.find(c->First.Address);
     int number = f == lastNumber.end() ? 0 : f->second;
     double r = c->Second.Multiplier;
     if (const double reduced = CodeMultiplier(r); reduced != r) {
@@ -388,8 +373,8 @@ void TInputFileWriter::WriteHistogramSection() {
       F(h1.Step, 12, 7, "Step");
       F(h1.Stop, 12, 7, "Stop");
     }
-    Code(1, 0, 0, hpWavelength1);
-    Code(1, 0, 0, hpWavelength2);
+    Code(HistogramParam(1, hpWavelength1));
+    Code(HistogramParam(1, hpWavelength2));
     EndLine();
   }
   for (int h = 2; h <= n; ++h) {
@@ -403,11 +388,11 @@ void TInputFileWriter::WriteHistogramSection() {
     F(hist.Stop, 12, 6, "Stop");
     F(hist.Scale, 12, 4, "Scale", 11);
     Blank(1);
-    Code(h, 0, 0, hpScale);
+    Code(HistogramParam(h, hpScale));
     Blank(1);
-    Code(h, 0, 0, hpWavelength1);
+    Code(HistogramParam(h, hpWavelength1));
     Blank(1);
-    Code(h, 0, 0, hpWavelength2);
+    Code(HistogramParam(h, hpWavelength2));
     EndLine();
   }
 
@@ -439,8 +424,8 @@ void TInputFileWriter::WriteHistogramSection() {
       S(sf.Symbol, 4);
       F(sf.FPrime, 8, 3, "FPrime");
       F(sf.FDoublePrime, 8, 3, "FDoublePrime");
-      Code(h, ScatterPhase, scFPrime, e);
-      Code(h, ScatterPhase, scFDoublePrime, e);
+      Code(ScatterParam(h, e, scFPrime));
+      Code(ScatterParam(h, e, scFDoublePrime));
       EndLine();
       if (!hist.IsXrayCW()) continue;
       if (sf.TableKind == 1) {
@@ -479,7 +464,7 @@ void TInputFileWriter::WriteHistogramSection() {
   for (int h = 1; h <= n; ++h) {
     FContext = "histogram " + std::to_string(h);
     F(M.Histogram(h)->Zero, 8, 3, "Zero");
-    Code(h, 0, 0, hpZero);
+    Code(HistogramParam(h, hpZero));
     if (h % 5 == 0 || h == n) EndLine();
   }
 
@@ -488,7 +473,7 @@ void TInputFileWriter::WriteHistogramSection() {
     if (hist.HasDisplacement != 1) continue;
     FContext = "histogram " + std::to_string(h);
     F(hist.Displacement, 10, 6, "Displacement");
-    Code(h, 0, 0, hpDisplacement);
+    Code(HistogramParam(h, hpDisplacement));
     EndLine();
   }
 
@@ -524,7 +509,7 @@ void TInputFileWriter::WriteHistogramSection() {
       if (k % 6 == 5) EndLine();
     }
     for (int k = 0; k < m; ++k) {
-      Code(h, 0, 0, hpBackground0 + k, 12);
+      Code(HistogramParam(h, Offset(hpBackground0, k)), 12);
       if (k % 6 == 5) EndLine();
     }
   }
@@ -572,8 +557,8 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       F(s.GausDis[ri], 8, 4, "GausDis");
       F(s.LorDis[ri], 8, 4, "LorDis");
       Blank(1);
-      Code(h, p, 0, spGausDis1 + 2 * r);
-      Code(h, p, 0, spLorDis1 + 2 * r);
+      Code(SampleParam(h, p, Offset(spGausDis1, 2 * r)));
+      Code(SampleParam(h, p, Offset(spLorDis1, 2 * r)));
       EndLine();
     }
   }
@@ -656,34 +641,35 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
   if (ph.CalcMethod == 0) {
     for (int a = 1; a <= ph.AtomCount(); ++a) {
       FContext = phaseName + ", atom " + std::to_string(a);
-      for (const auto t : ParamTypes(apX, apN)) Code(0, p, a, t);
+      for (const auto t : ParamTypes(apX, apN)) Code(AtomParam(p, a, t));
       EndLine();
-      for (const auto t : ParamTypes(apB11, apB23)) Code(0, p, a, t);
+      for (const auto t : ParamTypes(apB11, apB23)) Code(AtomParam(p, a, t));
       EndLine();
     }
   }
   FContext = phaseName;
-  Code(0, p, 0, ppScale);
+  Code(PhaseParam(p, ppScale));
   Blank(8);
-  Code(0, p, 0, ppIsoThermal);
+  Code(PhaseParam(p, ppIsoThermal));
   EndLine();
   for (int h = 1; h <= n; ++h) {
     THistogram& hist = *M.Histogram(h);
     FContext = phaseName + ", histogram " + std::to_string(h);
-    auto codeLine = [&](std::initializer_list<int> types, int hh) {
-      for (int t : types) Code(hh, p, 0, t);
+    auto codeLine = [&](std::initializer_list<TSampleParam> types) {
+      for (const auto t : types) Code(SampleParam(h, p, t));
       EndLine();
     };
-    codeLine({spU, spV, spW, spUaniso}, h);
-    if (HasTimeOfFlightWidths(hist.Profile)) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2}, h);
+    codeLine({spU, spV, spW, spUaniso});
+    if (HasTimeOfFlightWidths(hist.Profile)) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2});
     if (h == 1) {
       FContext = phaseName;
-      codeLine({ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma}, 0);
+      for (const auto t : ParamTypes(ppA, ppGamma)) Code(PhaseParam(p, t));
+      EndLine();
       FContext = phaseName + ", histogram " + std::to_string(h);
     }
-    codeLine({spPO, spAbsorptionR, spAsym1, spAsym2}, h);
-    codeLine({spGam0, spGam1, spGam2, spExtinction}, h);
-    if (hist.AbsorptionModel == 1) codeLine({spPore, spRough}, h);
+    codeLine({spPO, spAbsorptionR, spAsym1, spAsym2});
+    codeLine({spGam0, spGam1, spGam2, spExtinction});
+    if (hist.AbsorptionModel == 1) codeLine({spPore, spRough});
   }
 }
 
@@ -744,7 +730,7 @@ private:
   const std::string& FText;
   std::size_t FPos = 0;
   std::string_view FLine;  // the current line, inside FText
-  std::unordered_set<TAddr, TAddrHash> FSeen;
+  std::unordered_set<TParamAddress, TParamAddressHash> FSeen;
   bool FExcludedReported = false;
   long long FLineBound = -1;
 
@@ -794,11 +780,11 @@ private:
     if (width <= 0 || static_cast<std::size_t>(first) > FLine.size()) return {};
     return std::string(FLine.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(width)));
   }
-  void AddCode(int h, int p, int a, int t, double code) {
-    if (code == 0 || !FSeen.insert({h, p, a, t}).second) return;
-    M.Parameters.AppendParameter(h, p, a, t, code);
+  void AddCode(TParamAddress address, double code) {
+    if (code == 0 || !FSeen.insert(address).second) return;
+    M.Parameters.AppendParameter(address, code);
   }
-  void Code(int first, int width, int h, int p, int a, int t) { AddCode(h, p, a, t, R(first, width)); }
+  void Code(int first, int width, TParamAddress address) { AddCode(address, R(first, width)); }
   static int RoundToInt(float v) {
     double r = std::nearbyint(static_cast<double>(v));
     if (!(r >= -2147483648.0 && r <= 2147483647.0)) throw EOverflow("Floating point overflow");
@@ -902,8 +888,8 @@ void TInputFileReader::Run() {
     h1.Start = R(25, w);
     h1.Step = R(25 + w, w);
     h1.Stop = R(25 + 2 * w, w);
-    Code(25 + 3 * w, 8, 1, 0, 0, hpWavelength1);
-    Code(33 + 3 * w, 8, 1, 0, 0, hpWavelength2);
+    Code(25 + 3 * w, 8, HistogramParam(1, hpWavelength1));
+    Code(33 + 3 * w, 8, HistogramParam(1, hpWavelength2));
   }
   for (int h = 2; h <= n; ++h) {
     THistogram& hist = *M.Histogram(h);
@@ -911,9 +897,9 @@ void TInputFileReader::Run() {
     hist.Step = FreeReal();
     hist.Stop = FreeReal();
     hist.Scale = FreeReal();
-    AddCode(h, 0, 0, hpScale, FreeReal());
-    AddCode(h, 0, 0, hpWavelength1, FreeReal());
-    AddCode(h, 0, 0, hpWavelength2, FreeReal());
+    AddCode(HistogramParam(h, hpScale), FreeReal());
+    AddCode(HistogramParam(h, hpWavelength1), FreeReal());
+    AddCode(HistogramParam(h, hpWavelength2), FreeReal());
     SkipRestOfLine();
   }
   M.Histogram(1)->Scale = 1.0f;
@@ -952,8 +938,8 @@ void TInputFileReader::Run() {
       sf.Symbol = Columns(1, 4);
       sf.FPrime = R(5, 8);
       sf.FDoublePrime = R(13, 8);
-      Code(21, 8, h, ScatterPhase, scFPrime, e);
-      Code(29, 8, h, ScatterPhase, scFDoublePrime, e);
+      Code(21, 8, ScatterParam(h, e, scFPrime));
+      Code(29, 8, ScatterParam(h, e, scFDoublePrime));
       if (!hist.IsXrayCW()) continue;
       Next();
       if (R(19, 8) != 0) {
@@ -977,7 +963,7 @@ void TInputFileReader::Run() {
     const int w = (h - 1) % 5 + 1;
     if (w == 1) Next();
     M.Histogram(h)->Zero = R(16 * w - 15, 8);
-    Code(16 * w - 7, 8, h, 0, 0, hpZero);
+    Code(16 * w - 7, 8, HistogramParam(h, hpZero));
   }
 
   for (int h = 1; h <= n; ++h) {
@@ -985,7 +971,7 @@ void TInputFileReader::Run() {
     if (hist.HasDisplacement != 1) continue;
     Next();
     hist.Displacement = R(1, 10);
-    Code(11, 8, h, 0, 0, hpDisplacement);
+    Code(11, 8, HistogramParam(h, hpDisplacement));
   }
 
   for (int h = 1; h <= n; ++h) {
@@ -1003,7 +989,7 @@ void TInputFileReader::Run() {
     }
     for (int line = 0; line <= M.BackTerms; ++line) {
       Next();
-      for (int k = 0; k < 6; ++k) Code(1 + 12 * k, 12, h, 0, 0, hpBackground0 + 6 * line + k);
+      for (int k = 0; k < 6; ++k) Code(1 + 12 * k, 12, HistogramParam(h, Offset(hpBackground0, 6 * line + k)));
     }
   }
 
@@ -1060,8 +1046,8 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
       sp->DislocationValue2[ri] = R(41, 10);
       sp->GausDis[ri] = R(52, 8);
       sp->LorDis[ri] = R(60, 8);
-      Code(69, 8, h, p, 0, spGausDis1 + 2 * r);
-      Code(77, 8, h, p, 0, spLorDis1 + 2 * r);
+      Code(69, 8, SampleParam(h, p, Offset(spGausDis1, 2 * r)));
+      Code(77, 8, SampleParam(h, p, Offset(spLorDis1, 2 * r)));
     }
   }
 
@@ -1133,26 +1119,29 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
     const int coded = ph->CalcMethod == 0 ? atomCount : 0;
     for (int a = 1; a <= coded; ++a) {
       Next();
-      for (const auto t : ParamTypes(apX, apN)) Code(1 + 8 * (t - apX), 8, 0, p, a, t);
+      for (const auto t : ParamTypes(apX, apN)) Code(1 + 8 * (t - apX), 8, AtomParam(p, a, t));
       Next();
-      for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, 0, p, a, t);
+      for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, AtomParam(p, a, t));
     }
     Next();
-    Code(1, 12, 0, p, 0, ppScale);
-    Code(17, 8, 0, p, 0, ppIsoThermal);
+    Code(1, 12, PhaseParam(p, ppScale));
+    Code(17, 8, PhaseParam(p, ppIsoThermal));
     for (int h = 1; h <= n; ++h) {
       const THistogram& hist = *M.Histogram(h);
-      auto codeLine = [&](std::initializer_list<int> types, int hh) {
+      auto codeLine = [&](std::initializer_list<TSampleParam> types) {
         Next();
         int k = 0;
-        for (int t : types) Code(1 + 8 * k++, 8, hh, p, 0, t);
+        for (const auto t : types) Code(1 + 8 * k++, 8, SampleParam(h, p, t));
       };
-      codeLine({spU, spV, spW, spUaniso}, h);
-      if (HasTimeOfFlightWidths(hist.Profile)) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2}, h);
-      if (h == 1) codeLine({ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma}, 0);
-      codeLine({spPO, spAbsorptionR, spAsym1, spAsym2}, h);
-      codeLine({spGam0, spGam1, spGam2, spExtinction}, h);
-      if (hist.AbsorptionModel == 1) codeLine({spPore, spRough}, h);
+      codeLine({spU, spV, spW, spUaniso});
+      if (HasTimeOfFlightWidths(hist.Profile)) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2});
+      if (h == 1) {
+        Next();
+        for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, PhaseParam(p, t));
+      }
+      codeLine({spPO, spAbsorptionR, spAsym1, spAsym2});
+      codeLine({spGam0, spGam1, spGam2, spExtinction});
+      if (hist.AbsorptionModel == 1) codeLine({spPore, spRough});
     }
   }
   M.AddPhase(std::move(ph));

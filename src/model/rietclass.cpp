@@ -217,7 +217,31 @@ float* TPhase::Value(TPhaseParam t) {
 // ---------------------------------------------------------------------------
 // Parameters and constraints
 
-void TParameter::SetAddress(int histogram, int phase, int atom, int type, double code) {
+std::optional<TParamAddress> ParamAddressOfNumbers(int h, int p, int a, int t) {
+  const TParamAddress address(h, p, a, t);
+  if (address.Kind() == pkInvalid) return std::nullopt;
+  return address;
+}
+
+std::optional<TParamAddress> ValueAddressOfNumbers(int h, int p, int a, int t) {
+  // The one place where the macro's order of a scattering value's numbers
+  // meets the file's.
+  if (h != 0 && p == ScatterPhase && a != 0) return t != 0 ? ParamAddressOfNumbers(h, p, t, a) : std::nullopt;
+  return ParamAddressOfNumbers(h, p, a, t);
+}
+
+std::size_t TParamAddressHash::operator()(const TParamAddress& k) const noexcept {
+  std::uint64_t v = 0;
+  for (int x : {k.Histogram(), k.Phase(), k.Atom(), k.Type()}) v = v * 1000003u ^ static_cast<std::uint32_t>(x);
+  return static_cast<std::size_t>(v ^ (v >> 29));
+}
+
+std::optional<TParamAddress> PhaseAddressOfSample(TParamAddress address) {
+  if (address.Kind() != pkSample || !IsPhaseParamType(address.Type())) return std::nullopt;
+  return PhaseParam(address.Phase(), static_cast<TPhaseParam>(address.Type()));
+}
+
+void TParameter::SetAddress(TParamAddress address, double code) {
   if (!FitsSingle(code)) throw EOverflow("Floating point overflow");
   float c = std::fabs(static_cast<float>(code));
   float tens = std::trunc(c / 10.0f);
@@ -231,25 +255,13 @@ void TParameter::SetAddress(int histogram, int phase, int atom, int type, double
   if (m == 0) m = 1;
   if (code < 0) m = -m;
 
-  Histogram = histogram;
-  Phase = phase;
-  Atom = atom;
-  ParamType = type;
+  Address = address;
   Number = number;
   Multiplier = m;
   LowLimit = -999.9f;
   HighLimit = -999.9f;
 
-  Kind = pkInvalid;
-  if (histogram != 0 && phase == 0 && atom == 0) Kind = pkHistogram;
-  else if (histogram != 0 && phase == ScatterPhase && atom != 0) Kind = pkScatter;
-  else if (atom != 0 && histogram == 0 && phase != 0) Kind = pkAtom;
-  else if (phase != 0 && histogram != 0 && atom == 0) Kind = pkSample;
-  else if (phase != 0 && histogram == 0 && atom == 0) Kind = pkPhase;
-}
-
-bool TParameter::SameAddress(const TParameter& other) const {
-  return HasAddress(other.Histogram, other.Phase, other.Atom, other.ParamType);
+  Kind = address.Kind();
 }
 
 double CodeMultiplier(double multiplier) {
@@ -276,30 +288,30 @@ int TParameterList::IndexOfParameter(const TParameter& p) const {
   return -1;
 }
 
-int TParameterList::IndexOfAddress(int h, int p, int a, int t) const {
+int TParameterList::IndexOfAddress(TParamAddress address) const {
   for (int i = 0; i < ParameterCount(); ++i)
-    if (Refined[static_cast<std::size_t>(i)]->HasAddress(h, p, a, t)) return i;
+    if (Refined[static_cast<std::size_t>(i)]->HasAddress(address)) return i;
   return -1;
 }
 
-void TParameterList::AppendParameter(int h, int p, int a, int t, double code) {
-  Refined.push_back(std::make_unique<TParameter>(h, p, a, t, code));
+void TParameterList::AppendParameter(TParamAddress address, double code) {
+  Refined.push_back(std::make_unique<TParameter>(address, code));
 }
 
-void TParameterList::AddParameter(int h, int p, int a, int t, double code) {
-  if (code == 0 || IndexOfAddress(h, p, a, t) >= 0) return;
-  AppendParameter(h, p, a, t, code);
+void TParameterList::AddParameter(TParamAddress address, double code) {
+  if (code == 0 || IndexOfAddress(address) >= 0) return;
+  AppendParameter(address, code);
 }
 
-int TParameterList::FindConstraintByFirst(int h, int p, int a, int t) const {
+int TParameterList::FindConstraintByFirst(TParamAddress address) const {
   for (int i = 0; i < ConstraintCount(); ++i)
-    if (Constraints[static_cast<std::size_t>(i)]->First.HasAddress(h, p, a, t)) return i;
+    if (Constraints[static_cast<std::size_t>(i)]->First.HasAddress(address)) return i;
   return -1;
 }
 
-int TParameterList::FindConstraintBySecond(int h, int p, int a, int t) const {
+int TParameterList::FindConstraintBySecond(TParamAddress address) const {
   for (int i = 0; i < ConstraintCount(); ++i)
-    if (Constraints[static_cast<std::size_t>(i)]->Second.HasAddress(h, p, a, t)) return i;
+    if (Constraints[static_cast<std::size_t>(i)]->Second.HasAddress(address)) return i;
   return -1;
 }
 
@@ -312,44 +324,42 @@ int TParameterList::FindConstraint(const TParameter& p1, const TParameter& p2) c
   return -1;
 }
 
-bool TParameterList::IsInConstraint(int h, int p, int a, int t) const {
-  return FindConstraintByFirst(h, p, a, t) >= 0 || FindConstraintBySecond(h, p, a, t) >= 0;
+bool TParameterList::IsInConstraint(TParamAddress address) const {
+  return FindConstraintByFirst(address) >= 0 || FindConstraintBySecond(address) >= 0;
 }
 
-void TParameterList::RemoveRefined(int h, int p, int a, int t) {
-  std::erase_if(Refined, [&](const std::unique_ptr<TParameter>& q) { return q->HasAddress(h, p, a, t); });
+void TParameterList::RemoveRefined(TParamAddress address) {
+  std::erase_if(Refined, [&](const std::unique_ptr<TParameter>& q) { return q->HasAddress(address); });
 }
 
 void TParameterList::DeleteConstraint(int i) {
   if (i < 0 || i >= ConstraintCount()) return;
   const TConstraint& c = *Constraints[static_cast<std::size_t>(i)];
   for (const TParameter* m : {&c.First, &c.Second})
-    if (IndexOfParameter(*m) < 0) AppendParameter(m->Histogram, m->Phase, m->Atom, m->ParamType, 1);
+    if (IndexOfParameter(*m) < 0) AppendParameter(m->Address, 1);
   Constraints.erase(Constraints.begin() + i);
 }
 
-void TParameterList::SetRefined(int h, int p, int a, int t, bool on) {
+void TParameterList::SetRefined(TParamAddress address, bool on) {
   if (on) {
-    if (IndexOfAddress(h, p, a, t) < 0 && !IsInConstraint(h, p, a, t)) AppendParameter(h, p, a, t, 0);
+    if (IndexOfAddress(address) < 0 && !IsInConstraint(address)) AppendParameter(address, 0);
     return;
   }
   // Constraints that tie this address to another one go; the other member stays refined.
   for (int i = ConstraintCount() - 1; i >= 0; --i)
-    if (Constraints[static_cast<std::size_t>(i)]->Second.HasAddress(h, p, a, t)) DeleteConstraint(i);
+    if (Constraints[static_cast<std::size_t>(i)]->Second.HasAddress(address)) DeleteConstraint(i);
   // The first dependant of this address takes its place as first member of the others.
-  int k = FindConstraintByFirst(h, p, a, t);
+  int k = FindConstraintByFirst(address);
   if (k >= 0) {
     TParameter promoted = Constraints[static_cast<std::size_t>(k)]->Second;
-    if (IndexOfParameter(promoted) < 0)
-      AppendParameter(promoted.Histogram, promoted.Phase, promoted.Atom, promoted.ParamType, 1);
+    if (IndexOfParameter(promoted) < 0) AppendParameter(promoted.Address, 1);
     for (int i = k + 1; i < ConstraintCount(); ++i) {
       TParameter& first = Constraints[static_cast<std::size_t>(i)]->First;
-      if (first.HasAddress(h, p, a, t))
-        first.SetAddress(promoted.Histogram, promoted.Phase, promoted.Atom, promoted.ParamType, 1);
+      if (first.HasAddress(address)) first.SetAddress(promoted.Address, 1);
     }
     Constraints.erase(Constraints.begin() + k);
   }
-  RemoveRefined(h, p, a, t);
+  RemoveRefined(address);
 }
 
 void TParameterList::AddConstraint(const TParameter& p1, const TParameter& p2) { AddConstraintImpl(p1, p2, true); }
@@ -358,12 +368,8 @@ void TParameterList::AddConstraintImpl(TParameter p1, TParameter p2, bool unrefi
   // A value tied to itself would lose its own refinement (and, as a leader,
   // rescale its dependants); there is nothing to tie.
   if (p1.SameAddress(p2) || FindConstraint(p1, p2) >= 0) return;
-  auto isFirst = [&](const TParameter& q) {
-    return FindConstraintByFirst(q.Histogram, q.Phase, q.Atom, q.ParamType) >= 0;
-  };
-  auto isSecond = [&](const TParameter& q) {
-    return FindConstraintBySecond(q.Histogram, q.Phase, q.Atom, q.ParamType) >= 0;
-  };
+  auto isFirst = [&](const TParameter& q) { return FindConstraintByFirst(q.Address) >= 0; };
+  auto isSecond = [&](const TParameter& q) { return FindConstraintBySecond(q.Address) >= 0; };
   bool p1First = isFirst(p1), p1Second = isSecond(p1);
   bool p2First = isFirst(p2), p2Second = isSecond(p2);
   double r = p2.Multiplier;
@@ -385,7 +391,7 @@ void TParameterList::AddConstraintImpl(TParameter p1, TParameter p2, bool unrefi
     // shifts are ratio × r times p1's), and p2 itself is tied to p1 below.
     for (auto& c : Constraints) {
       if (c->First.SameAddress(p2)) {
-        c->First.SetAddress(p1.Histogram, p1.Phase, p1.Atom, p1.ParamType, 1);
+        c->First.SetAddress(p1.Address, 1);
         c->Second.Multiplier = static_cast<float>(c->Second.Multiplier * r);
       }
     }
@@ -396,31 +402,31 @@ void TParameterList::AddConstraintImpl(TParameter p1, TParameter p2, bool unrefi
 
   TParameter first = p1;
   double ratio = r;
-  int chained = FindConstraintBySecond(p1.Histogram, p1.Phase, p1.Atom, p1.ParamType);
+  int chained = FindConstraintBySecond(p1.Address);
   if (chained < 0) {
-    if (IndexOfParameter(p1) < 0) AppendParameter(p1.Histogram, p1.Phase, p1.Atom, p1.ParamType, 1);
+    if (IndexOfParameter(p1) < 0) AppendParameter(p1.Address, 1);
   } else {
     const TConstraint& c = *Constraints[static_cast<std::size_t>(chained)];
     first = c.First;
     ratio = r * c.Second.Multiplier;
   }
   auto k = std::make_unique<TConstraint>();
-  k->First.SetAddress(first.Histogram, first.Phase, first.Atom, first.ParamType, 1);
-  k->Second.SetAddress(p2.Histogram, p2.Phase, p2.Atom, p2.ParamType, 1);
+  k->First.SetAddress(first.Address, 1);
+  k->Second.SetAddress(p2.Address, 1);
   // The ratio is kept exactly; the file writer reports one it cannot hold.
   k->Second.Multiplier = ratio == 0 ? 1.0f : static_cast<float>(ratio);
   Constraints.push_back(std::move(k));
   // A constrained value is not refined on its own as well.
-  if (unrefineSecond) RemoveRefined(p2.Histogram, p2.Phase, p2.Atom, p2.ParamType);
+  if (unrefineSecond) RemoveRefined(p2.Address);
 }
 
-double TParameterList::GetCode(int h, int p, int a, int t) const {
-  int i = IndexOfAddress(h, p, a, t);
+double TParameterList::GetCode(TParamAddress address) const {
+  int i = IndexOfAddress(address);
   if (i >= 0) {
     const TParameter& q = *Refined[static_cast<std::size_t>(i)];
     return MakeCode(q.Number, q.Multiplier);
   }
-  int c = FindConstraintBySecond(h, p, a, t);
+  int c = FindConstraintBySecond(address);
   if (c >= 0) {
     const TConstraint& k = *Constraints[static_cast<std::size_t>(c)];
     int f = IndexOfParameter(k.First);
@@ -436,24 +442,24 @@ void TParameterList::Renumber() {
 
 void TParameterList::RenumberAtoms(int p, const std::vector<int>& NewNumbers) {
   auto isAtomOf = [p](const TParameter& q) {
-    return q.Kind == pkAtom && q.Histogram == 0 && q.Phase == p && q.Atom >= 1;
+    return q.Kind == pkAtom && q.Address.Histogram() == 0 && q.Address.Phase() == p && q.Address.Atom() >= 1;
   };
   auto newNumber = [&](int a) {
     return a <= static_cast<int>(NewNumbers.size()) ? NewNumbers[static_cast<std::size_t>(a - 1)] : 0;
   };
   // The deleted atoms' references first, while every address still has its old number.
-  std::vector<std::array<int, 2>> gone;
+  std::vector<TParamAddress> gone;
   auto collect = [&](const TParameter& q) {
-    if (isAtomOf(q) && newNumber(q.Atom) == 0) gone.push_back({q.Atom, q.ParamType});
+    if (isAtomOf(q) && newNumber(q.Address.Atom()) == 0) gone.push_back(q.Address);
   };
   for (const auto& q : Refined) collect(*q);
   for (const auto& c : Constraints) {
     collect(c->First);
     collect(c->Second);
   }
-  for (const auto& [a, t] : gone) SetRefined(0, p, a, t, false);
+  for (const TParamAddress& address : gone) SetRefined(address, false);
   auto move = [&](TParameter& q) {
-    if (isAtomOf(q)) q.Atom = newNumber(q.Atom);
+    if (isAtomOf(q)) q.Address = q.Address.WithAtom(newNumber(q.Address.Atom()));
   };
   for (auto& q : Refined) move(*q);
   for (auto& c : Constraints) {
@@ -482,8 +488,8 @@ void TParameterList::ResolveCodes(int limit) {
       const TParameter& q = *group[j];
       if (fresh) {
         auto k = std::make_unique<TConstraint>();
-        k->First.SetAddress(leader->Histogram, leader->Phase, leader->Atom, leader->ParamType, 1);
-        k->Second.SetAddress(q.Histogram, q.Phase, q.Atom, q.ParamType, 1);
+        k->First.SetAddress(leader->Address, 1);
+        k->Second.SetAddress(q.Address, 1);
         k->Second.Multiplier = q.Multiplier == 0 ? 1.0f : q.Multiplier;
         Constraints.push_back(std::move(k));
       } else {
@@ -573,14 +579,15 @@ static std::string Num3(int n) {
 }
 
 std::string ParameterDescription(const TParameter& q) {
+  const TParamAddress& w = q.Address;
   switch (q.Kind) {
-    case pkHistogram: return "H" + Num3(q.Histogram) + ": " + HistogramParameterName(q.ParamType);
-    case pkPhase: return "P" + Num3(q.Phase) + ": " + PhaseParameterName(q.ParamType);
-    case pkAtom: return "P" + Num3(q.Phase) + ": " + AtomParameterName(q.ParamType);
-    case pkSample: return "H" + Num3(q.Histogram) + ": P" + Num3(q.Phase) + ": " + SampleParameterName(q.ParamType);
+    case pkHistogram: return "H" + Num3(w.Histogram()) + ": " + HistogramParameterName(w.Type());
+    case pkPhase: return "P" + Num3(w.Phase()) + ": " + PhaseParameterName(w.Type());
+    case pkAtom: return "P" + Num3(w.Phase()) + ": " + AtomParameterName(w.Type());
+    case pkSample: return "H" + Num3(w.Histogram()) + ": P" + Num3(w.Phase()) + ": " + SampleParameterName(w.Type());
     case pkScatter:
-      if (q.Atom == scFPrime) return "H" + Num3(q.Histogram) + ": f' :";
-      if (q.Atom == scFDoublePrime) return "H" + Num3(q.Histogram) + ": f'' :";
+      if (w.ScatterSelector() == scFPrime) return "H" + Num3(w.Histogram()) + ": f' :";
+      if (w.ScatterSelector() == scFDoublePrime) return "H" + Num3(w.Histogram()) + ": f'' :";
       return "Error in Scatter constraint";
     default: ShowMessage("Serious Constriaint error"); return {};
   }
@@ -729,23 +736,24 @@ void TRietveld::DeleteHistogram(int n) {
   auto& cons = Parameters.Constraints;
   for (int i = Parameters.ConstraintCount() - 1; i >= 0; --i) {
     const TConstraint& c = *cons[static_cast<std::size_t>(i)];
-    if (c.First.Histogram == n || c.Second.Histogram == n) Parameters.DeleteConstraint(i);
+    if (c.First.Address.Histogram() == n || c.Second.Address.Histogram() == n) Parameters.DeleteConstraint(i);
   }
+  auto lower = [&](TParameter& q) {
+    if (q.Address.Histogram() > n) q.Address = q.Address.WithHistogram(q.Address.Histogram() - 1);
+  };
   for (auto& c : cons)
-    for (TParameter* m : {&c->First, &c->Second})
-      if (m->Histogram > n) --m->Histogram;
-  std::erase_if(Parameters.Refined, [&](const std::unique_ptr<TParameter>& q) { return q->Histogram == n; });
-  for (auto& q : Parameters.Refined)
-    if (q->Histogram > n) --q->Histogram;
+    for (TParameter* m : {&c->First, &c->Second}) lower(*m);
+  std::erase_if(Parameters.Refined, [&](const std::unique_ptr<TParameter>& q) { return q->Address.Histogram() == n; });
+  for (auto& q : Parameters.Refined) lower(*q);
   Histograms.erase(Histograms.begin() + (n - 1));
 }
 
 void TRietveld::DeletePhase(int n) {
   if (n < 1 || n > PhaseCount()) return;
   // The phase field of a scattering address is a marker, not a phase number.
-  auto ofPhase = [&](const TParameter& q) { return q.Kind != pkScatter && q.Phase == n; };
+  auto ofPhase = [&](const TParameter& q) { return q.Kind != pkScatter && q.Address.Phase() == n; };
   auto lower = [&](TParameter& q) {
-    if (q.Kind != pkScatter && q.Phase > n) --q.Phase;
+    if (q.Kind != pkScatter && q.Address.Phase() > n) q.Address = q.Address.WithPhase(q.Address.Phase() - 1);
   };
   std::erase_if(Samples, [&](const std::unique_ptr<TSample>& s) { return s->Phase == n; });
   for (auto& s : Samples)
@@ -761,63 +769,63 @@ void TRietveld::DeletePhase(int n) {
   Phases.erase(Phases.begin() + (n - 1));
 }
 
-float* TRietveld::ValuePtr(int h, int p, int a, int t, bool forWrite) const {
-  if (h >= 1 && p == 0 && a == 0) {
-    THistogram* hist = Histogram(h);
-    return hist ? hist->Value(static_cast<THistogramParam>(t)) : nullptr;
-  }
-  if (h == 0 && p >= 1 && a == 0) {
-    TPhase* ph = Phase(p);
-    return ph ? ph->Value(static_cast<TPhaseParam>(t)) : nullptr;
-  }
-  if (h >= 1 && p == ScatterPhase && a >= 1) {
-    THistogram* hist = Histogram(h);
-    TScatterFactor* e = hist ? hist->ScatterFactors.Entry(a) : nullptr;
-    if (!e) return nullptr;
-    if (t == scFPrime) return &e->FPrime;
-    if (t == scFDoublePrime) return &e->FDoublePrime;
-    return nullptr;
-  }
-  if (h >= 1 && p >= 1 && a == 0) {
-    if (IsPhaseParamType(t)) {
-      if (forWrite || !Histogram(h)) return nullptr;
+float* TRietveld::ValuePtr(TParamAddress address, TValueAccess access) const {
+  const int h = address.Histogram(), p = address.Phase(), t = address.Type();
+  switch (address.Kind()) {
+    case pkHistogram: {
+      THistogram* hist = Histogram(h);
+      return hist ? hist->Value(static_cast<THistogramParam>(t)) : nullptr;
+    }
+    case pkPhase: {
       TPhase* ph = Phase(p);
       return ph ? ph->Value(static_cast<TPhaseParam>(t)) : nullptr;
     }
-    if (!Histogram(h) || !Phase(p)) return nullptr;
-    TSample* s = FindSample(h, p);
-    return s ? s->Value(static_cast<TSampleParam>(t)) : nullptr;
+    case pkAtom: {
+      TPhase* ph = Phase(p);
+      TAtom* atom = ph ? ph->Atom(address.Atom()) : nullptr;
+      return atom ? atom->Value(static_cast<TAtomParam>(t)) : nullptr;
+    }
+    case pkSample: {
+      if (!Histogram(h)) return nullptr;
+      if (const std::optional<TParamAddress> phase = PhaseAddressOfSample(address))
+        return access == TValueAccess::Read ? ValuePtr(*phase, access) : nullptr;
+      TSample* s = Phase(p) ? FindSample(h, p) : nullptr;
+      return s ? s->Value(static_cast<TSampleParam>(t)) : nullptr;
+    }
+    case pkScatter: {
+      THistogram* hist = Histogram(h);
+      TScatterFactor* e = hist ? hist->ScatterFactors.Entry(address.ScatterEntry()) : nullptr;
+      if (!e) return nullptr;
+      if (address.ScatterSelector() == scFPrime) return &e->FPrime;
+      if (address.ScatterSelector() == scFDoublePrime) return &e->FDoublePrime;
+      return nullptr;
+    }
+    default: return nullptr;
   }
-  if (h == 0 && p >= 1 && a >= 1) {
-    TPhase* ph = Phase(p);
-    TAtom* atom = ph ? ph->Atom(a) : nullptr;
-    return atom ? atom->Value(static_cast<TAtomParam>(t)) : nullptr;
-  }
-  return nullptr;
 }
 
-float TRietveld::GetParameterValue(int h, int p, int a, int t) const {
-  const float* v = ValuePtr(h, p, a, t, false);
+float TRietveld::GetParameterValue(TParamAddress address) const {
+  const float* v = ValuePtr(address, TValueAccess::Read);
   return v ? *v : 0.0f;
 }
 
-int TRietveld::SetParameterValue(int h, int p, int a, int t, float value) {
-  if (float* v = ValuePtr(h, p, a, t, true)) *v = value;
+int TRietveld::SetParameterValue(TParamAddress address, float value) {
+  if (float* v = ValuePtr(address, TValueAccess::Write)) *v = value;
   return 0;
 }
 
-bool TRietveld::IsRefined(int h, int p, int a, int t) const {
-  return Parameters.IndexOfAddress(h, p, a, t) >= 0 || Parameters.FindConstraintBySecond(h, p, a, t) >= 0;
+bool TRietveld::IsRefined(TParamAddress address) const {
+  return Parameters.IndexOfAddress(address) >= 0 || Parameters.FindConstraintBySecond(address) >= 0;
 }
 
 std::string TRietveld::DecoratedName(const TParameter& q) const {
   std::string name = ParameterDescription(q);
   if (q.Kind == pkAtom) {
-    TPhase* ph = Phase(q.Phase);
-    if (TAtom* atom = ph ? ph->Atom(q.Atom) : nullptr) name += " (" + atom->Label + ")";
+    TPhase* ph = Phase(q.Address.Phase());
+    if (TAtom* atom = ph ? ph->Atom(q.Address.Atom()) : nullptr) name += " (" + atom->Label + ")";
   } else if (q.Kind == pkScatter) {
-    THistogram* hist = Histogram(q.Histogram);
-    if (TScatterFactor* e = hist ? hist->ScatterFactors.Entry(q.ParamType) : nullptr) name += e->Symbol;
+    THistogram* hist = Histogram(q.Address.Histogram());
+    if (TScatterFactor* e = hist ? hist->ScatterFactors.Entry(q.Address.ScatterEntry()) : nullptr) name += e->Symbol;
   }
   return name;
 }

@@ -55,10 +55,8 @@ int ComparePairX(const TPair& a, const TPair& b);
 // ---------------------------------------------------------------------------
 // Parameter types: the t of a refinement address (h, p, a, t), one type per
 // kind of value, so that one kind's name is not taken for another's; the
-// numbers are those of the input file and the engine. The address itself
-// holds a plain number (its kind follows from h, p and a): an object's
-// Value takes its own kind's type, and the address is converted where it is
-// resolved (TRietveld::ValuePtr, the engine's lookup).
+// numbers are those of the input file and the engine. An object's Value and
+// the makers of a TParamAddress take their own kind's type.
 
 // Histogram values (h, 0, 0, t); background coefficient i is hpBackground0 + i.
 enum THistogramParam : int {
@@ -156,10 +154,34 @@ template <class TParam>
 constexpr TParamTypes<TParam> ParamTypes(TParam first, TParam last) {
   return TParamTypes<TParam>(first, last);
 }
-// The type `offset` places after `first` (a background coefficient, a cell value, an atom's value).
+// The first and last type of each kind.
 template <class TParam>
-constexpr TParam ParamAfter(TParam first, int offset) {
-  return static_cast<TParam>(static_cast<int>(first) + offset);
+struct TParamRange;
+template <>
+struct TParamRange<THistogramParam> {
+  static constexpr THistogramParam First = hpZero, Last = hpAbsorption;
+};
+template <>
+struct TParamRange<TPhaseParam> {
+  static constexpr TPhaseParam First = ppScale, Last = ppGamma;
+};
+template <>
+struct TParamRange<TAtomParam> {
+  static constexpr TAtomParam First = apX, Last = apB23;
+};
+template <>
+struct TParamRange<TSampleParam> {
+  static constexpr TSampleParam First = spU, Last = spLorDis3;
+};
+// The type `offset` places after `first`, of the same kind (the i-th
+// background coefficient, cell value or dislocation term). Raises
+// ERangeError for a number outside the kind's types.
+template <class TParam>
+TParam Offset(TParam first, int offset) {
+  const int t = static_cast<int>(first) + offset;
+  if (t < TParamRange<TParam>::First || t > TParamRange<TParam>::Last)
+    throw ERangeError("Parameter type " + std::to_string(t) + " is outside its kind");
+  return static_cast<TParam>(t);
 }
 
 // One atom of a phase. The eleven reals are the parameter types apX to apB23.
@@ -387,34 +409,102 @@ public:
 // ---------------------------------------------------------------------------
 // Parameters and constraints
 
-// Parameter kinds (TParameter::Kind).
+// Parameter kinds (TParameter::Kind, TParamAddress::Kind).
 constexpr int pkHistogram = 0, pkPhase = 1, pkAtom = 2, pkSample = 3, pkScatter = 4, pkInvalid = 5;
 // The phase number that marks a scattering parameter.
 constexpr int ScatterPhase = 99;
-// A scattering address (h, 99, selector, entry) picks f' or f'' with its atom field.
-constexpr int scFPrime = 1, scFDoublePrime = 2;
+// The two values of a user scattering entry.
+enum TScatterValue : int { scFPrime = 1, scFDoublePrime = 2 };
 
-// The address (histogram, phase, atom, type) of one refinable value and its
-// refinement code ±(10 × Number + Multiplier).
+// Where one refinable value of the model lives, as the four numbers
+// (histogram, phase, atom, type) of the input file and the engine. Made by
+// the makers below, each of which takes its own kind's type, or from a
+// file's or a caller's four numbers by ParamAddressOfNumbers. A scattering
+// value is (h, ScatterPhase, f' or f'', entry).
+class TParamAddress {
+public:
+  // Names no value.
+  constexpr TParamAddress() = default;
+
+  constexpr int Histogram() const { return FHistogram; }
+  constexpr int Phase() const { return FPhase; }
+  constexpr int Atom() const { return FAtom; }
+  constexpr int Type() const { return FType; }
+  // A scattering value's entry (1-based) and which of its values it is.
+  constexpr int ScatterEntry() const { return FType; }
+  constexpr int ScatterSelector() const { return FAtom; }
+  // pkHistogram .. pkScatter by which numbers are 0 (and the scattering
+  // marker); pkInvalid when they name no kind.
+  constexpr int Kind() const {
+    if (FHistogram != 0 && FPhase == 0 && FAtom == 0) return pkHistogram;
+    if (FHistogram != 0 && FPhase == ScatterPhase && FAtom != 0) return pkScatter;
+    if (FAtom != 0 && FHistogram == 0 && FPhase != 0) return pkAtom;
+    if (FPhase != 0 && FHistogram != 0 && FAtom == 0) return pkSample;
+    if (FPhase != 0 && FHistogram == 0 && FAtom == 0) return pkPhase;
+    return pkInvalid;
+  }
+  // The same value after its histogram, phase, atom or scattering entry was
+  // renumbered.
+  constexpr TParamAddress WithHistogram(int h) const { return {h, FPhase, FAtom, FType}; }
+  constexpr TParamAddress WithPhase(int p) const { return {FHistogram, p, FAtom, FType}; }
+  constexpr TParamAddress WithAtom(int a) const { return {FHistogram, FPhase, a, FType}; }
+  constexpr TParamAddress WithScatterEntry(int entry) const { return {FHistogram, FPhase, FAtom, entry}; }
+
+  constexpr auto operator<=>(const TParamAddress&) const = default;
+
+private:
+  constexpr TParamAddress(int h, int p, int a, int t) : FHistogram(h), FPhase(p), FAtom(a), FType(t) {}
+  friend constexpr TParamAddress HistogramParam(int h, THistogramParam t);
+  friend constexpr TParamAddress PhaseParam(int p, TPhaseParam t);
+  friend constexpr TParamAddress AtomParam(int p, int a, TAtomParam t);
+  friend constexpr TParamAddress SampleParam(int h, int p, TSampleParam t);
+  friend constexpr TParamAddress ScatterParam(int h, int entry, TScatterValue value);
+  friend std::optional<TParamAddress> ParamAddressOfNumbers(int h, int p, int a, int t);
+
+  int FHistogram = 0, FPhase = 0, FAtom = 0, FType = 0;
+};
+
+// For unordered containers of addresses.
+struct TParamAddressHash {
+  std::size_t operator()(const TParamAddress& address) const noexcept;
+};
+
+// Histogram h's value t (h, 0, 0, t).
+constexpr TParamAddress HistogramParam(int h, THistogramParam t) { return {h, 0, 0, t}; }
+// Phase p's value t (0, p, 0, t).
+constexpr TParamAddress PhaseParam(int p, TPhaseParam t) { return {0, p, 0, t}; }
+// Value t of atom a of phase p (0, p, a, t).
+constexpr TParamAddress AtomParam(int p, int a, TAtomParam t) { return {0, p, a, t}; }
+// Value t of the sample of histogram h and phase p (h, p, 0, t).
+constexpr TParamAddress SampleParam(int h, int p, TSampleParam t) { return {h, p, 0, t}; }
+// f' or f'' of scattering entry `entry` of histogram h (h, ScatterPhase, value, entry).
+constexpr TParamAddress ScatterParam(int h, int entry, TScatterValue value) { return {h, ScatterPhase, value, entry}; }
+// The address of four numbers as the input file's codes and the engine's
+// entry points give them, scattering values as (h, ScatterPhase, f' or f'',
+// entry); nothing when they name no kind of value. Whether the value exists
+// is the model's to say (TRietveld::ValuePtr).
+std::optional<TParamAddress> ParamAddressOfNumbers(int h, int p, int a, int t);
+// The same for four numbers a macro gives the model's values with, whose
+// scattering values are (h, ScatterPhase, entry, f' or f'').
+std::optional<TParamAddress> ValueAddressOfNumbers(int h, int p, int a, int t);
+// The phase's own address of a phase type given through a sample address
+// (which reads the phase's value); nothing for any other address.
+std::optional<TParamAddress> PhaseAddressOfSample(TParamAddress address);
+
+// The address of one refinable value and its refinement code
+// ±(10 × Number + Multiplier).
 class TParameter {
 public:
   TParameter() = default;
-  TParameter(int histogram, int phase, int atom, int type, double code) {
-    SetAddress(histogram, phase, atom, type, code);
-  }
+  TParameter(TParamAddress address, double code) { SetAddress(address, code); }
   // Stores the address, decodes the code, derives Kind. Raises EOverflow for
   // a code whose number exceeds the integer range.
-  void SetAddress(int histogram, int phase, int atom, int type, double code);
-  bool SameAddress(const TParameter& other) const;
-  bool HasAddress(int h, int p, int a, int t) const {
-    return Histogram == h && Phase == p && Atom == a && ParamType == t;
-  }
+  void SetAddress(TParamAddress address, double code);
+  bool SameAddress(const TParameter& other) const { return Address == other.Address; }
+  bool HasAddress(TParamAddress address) const { return Address == address; }
 
   int Kind = pkInvalid;
-  int Phase = 0;
-  int Histogram = 0;
-  int Atom = 0;
-  int ParamType = 0;
+  TParamAddress Address;
   int Number = 0;
   float Multiplier = 1;  // in a constraint's second member: the ratio
   float LowLimit = -999.9f, HighLimit = -999.9f;
@@ -433,12 +523,12 @@ public:
   // Position of the refined parameter with p's address (the last if several), -1 when absent.
   int IndexOfParameter(const TParameter& p) const;
   // Position of the first refined parameter with the address, -1 when absent.
-  int IndexOfAddress(int h, int p, int a, int t) const;
-  // Appends (h, p, a, t) with the code when the code is not 0 and the address is not refined.
-  void AddParameter(int h, int p, int a, int t, double code);
-  void SetRefined(int h, int p, int a, int t, bool on);
-  int FindConstraintByFirst(int h, int p, int a, int t) const;
-  int FindConstraintBySecond(int h, int p, int a, int t) const;
+  int IndexOfAddress(TParamAddress address) const;
+  // Appends the address with the code when the code is not 0 and the address is not refined.
+  void AddParameter(TParamAddress address, double code);
+  void SetRefined(TParamAddress address, bool on);
+  int FindConstraintByFirst(TParamAddress address) const;
+  int FindConstraintBySecond(TParamAddress address) const;
   // Position of the last constraint between p1 and p2 in either order, -1 when none.
   int FindConstraint(const TParameter& p1, const TParameter& p2) const;
   // Constrains p2 to p1 with ratio p2.Multiplier; nothing when p1 and p2
@@ -446,7 +536,7 @@ public:
   void AddConstraint(const TParameter& p1, const TParameter& p2);
   // Frees constraint i (0-based) leaving both members refined; ignored when i is outside the list.
   void DeleteConstraint(int i);
-  double GetCode(int h, int p, int a, int t) const;
+  double GetCode(TParamAddress address) const;
   void Renumber();
   // Follows a reordering of the atoms of phase p: atom a becomes atom
   // NewNumbers[a - 1]; 0 there, or an atom past the list's end, was deleted,
@@ -463,11 +553,11 @@ public:
 
 private:
   friend class TInputFileReader;
-  bool IsInConstraint(int h, int p, int a, int t) const;
-  void RemoveRefined(int h, int p, int a, int t);
+  bool IsInConstraint(TParamAddress address) const;
+  void RemoveRefined(TParamAddress address);
   void AddConstraintImpl(TParameter p1, TParameter p2, bool unrefineSecond);
   // Appends without the duplicate check (the reader checks with an index).
-  void AppendParameter(int h, int p, int a, int t, double code);
+  void AppendParameter(TParamAddress address, double code);
 };
 
 // The multiplier a code can hold: below 10 in magnitude, so that the tens
@@ -490,6 +580,9 @@ std::string ParameterTypeName(int histogram, int phase, int type);
 
 // ---------------------------------------------------------------------------
 // Model root
+
+// Whether a value is looked up to be read or to be written.
+enum class TValueAccess { Read, Write };
 
 class TRietveld {
 public:
@@ -522,11 +615,15 @@ public:
   void DeleteHistogram(int n);
   void DeletePhase(int n);
   // The value at an address; 0 for an address that names no value or an
-  // object that does not exist. Scattering values: (h, ScatterPhase, entry,
-  // scFPrime | scFDoublePrime), the other way round from refinement addresses.
-  float GetParameterValue(int h, int p, int a, int t) const;
-  int SetParameterValue(int h, int p, int a, int t, float value);
-  bool IsRefined(int h, int p, int a, int t) const;
+  // object that does not exist.
+  float GetParameterValue(TParamAddress address) const;
+  int SetParameterValue(TParamAddress address, float value);
+  bool IsRefined(TParamAddress address) const;
+  // The addressed real, or nullptr when the address names no value or its
+  // object does not exist. Reading a phase type through a sample address
+  // gives the phase's value (when the histogram exists); writing it gives
+  // nullptr.
+  float* ValuePtr(TParamAddress address, TValueAccess access) const;
   // Display names of refined parameter n and of member m (1, 2) of constraint n (1-based).
   std::string RefinedParameterName(int n) const;
   std::string ConstraintMemberName(int n, int m) const;
@@ -593,9 +690,6 @@ private:
   friend class TInputFileReader;
   static uint64_t NextSerial();
   uint64_t FSerial = NextSerial();
-  // The addressed real, or nullptr. Reading (h, p, 0, t) with a phase type
-  // gives the phase's value; writing it gives nullptr.
-  float* ValuePtr(int h, int p, int a, int t, bool forWrite) const;
   std::string DecoratedName(const TParameter& parameter) const;
 };
 

@@ -468,7 +468,7 @@ bool ReadCifFile(const std::string& fileName, TPhase& phase) {
   else if (cif.Title) phase.Title = *cif.Title;
   if (spaceGroup) phase.SpaceGroup = *spaceGroup;
   for (int k = 0; k < 6; ++k)
-    if (cif.Cell[k]) *phase.Value(ParamAfter(ppA, k)) = *cif.Cell[k];
+    if (cif.Cell[k]) *phase.Value(Offset(ppA, k)) = *cif.Cell[k];
   if (cif.Z) phase.Z = *cif.Z;
   const std::array<double, 6> cell = {phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma};
   for (std::size_t i = 0; i < cif.Atoms.size(); ++i) {

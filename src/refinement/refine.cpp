@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <numbers>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -118,7 +119,9 @@ bool FitsBuffer(const std::string& name) { return name.size() < ZD_NAME_BUFFER; 
 
 // The cell parameters of a phase (0, p, 0, ppA .. ppGamma) have their
 // standard errors by address; everything else by refinement number.
-bool IsCellParameter(int h, int p, int a, int t) { return h == 0 && p >= 1 && a == 0 && t >= ppA && t <= ppGamma; }
+bool IsCellParameter(TParamAddress address) {
+  return address.Kind() == pkPhase && address.Phase() >= 1 && address.Type() >= ppA && address.Type() <= ppGamma;
+}
 
 // Message of a failed LoadLibrary; empty for codes that get none.
 std::string LoadFailureText(unsigned code) {
@@ -483,32 +486,30 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
   if (Model == nullptr) return {};
   TRietveld& m = *Model;
   // A value as the engine holds it now: in a cycle, what the run made of it.
-  auto now = [&](int h, int p, int a, int t, float held) {
+  auto now = [&](TParamAddress address, float held) {
     if (!InCycle || !FLoaded) return held;
-    int32_t ah = h, ap = p, aa = a, at = t, status = 1;
     float value = 0, esd = 0;
-    FEntries->GetPar(&ah, &ap, &aa, &at, &value, &esd, &status);
-    return status == 0 ? value : held;
+    return EngineValue(address, value, esd) == 0 ? value : held;
   };
   auto number = [](double v) { return FloatToStrF(v, ffGeneral, 7, 0); };
   std::string what;  // "B of atom 3 (O3) in phase 1 is 1178.8, more than 1000 in size"
   float held = 0;    // the value the input file holds
   bool set = false;  // given its value from outside the run
   auto refuse = [&](const std::string& name, double value, float file, const std::string& limit,
-                    std::array<int, 4> address = {-1, -1, -1, -1}, int digits = 7) {
+                    std::optional<TParamAddress> address = std::nullopt, int digits = 7) {
     if (!what.empty()) return;
     what = name + (std::isfinite(value) ? " is " + FloatToStrF(value, ffGeneral, digits, 0) + ", " + limit
                                         : " is not a number");
     held = file;
-    set = FSetDuringRun.contains(address);
+    set = address && FSetDuringRun.contains(*address);
   };
   // In the order the engine checks them, so that the one named is the one it refused.
   for (int h = 1; h <= m.HistogramCount() && what.empty() && code == 56; ++h) {
     THistogram& hist = *m.Histogram(h);
     const std::string of = " of histogram " + std::to_string(h);
     for (const auto t : ParamTypes(hpZero, hpAbsorption))
-      if (float* v = hist.Value(t); v && !std::isfinite(now(h, 0, 0, t, *v)))
-        refuse(HistogramParameterName(t) + of, now(h, 0, 0, t, *v), *v, {}, {h, 0, 0, t});
+      if (float* v = hist.Value(t); v && !std::isfinite(now(HistogramParam(h, t), *v)))
+        refuse(HistogramParameterName(t) + of, now(HistogramParam(h, t), *v), *v, {}, HistogramParam(h, t));
     if (!(hist.BaseWidth <= L::MaxBaseWidth))
       refuse("the peak base width" + of, hist.BaseWidth, hist.BaseWidth,
              "more than " + number(L::MaxBaseWidth) + " FWHMs");
@@ -518,16 +519,16 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
   for (const auto& s : m.Samples) {
     if (what.empty() && code == 56)
       for (const auto t : ParamTypes(spU, spLorDis3))
-        if (float* v = s->Value(t); v && !std::isfinite(now(s->Histogram, s->Phase, 0, t, *v)))
+        if (float* v = s->Value(t); v && !std::isfinite(now(SampleParam(s->Histogram, s->Phase, t), *v)))
           refuse(SampleParameterName(t) + " of histogram " + std::to_string(s->Histogram) + ", phase " +
                      std::to_string(s->Phase),
-                 now(s->Histogram, s->Phase, 0, t, *v), *v, {}, {s->Histogram, s->Phase, 0, t});
+                 now(SampleParam(s->Histogram, s->Phase, t), *v), *v, {}, SampleParam(s->Histogram, s->Phase, t));
   }
   for (int p = 1; p <= m.PhaseCount() && what.empty(); ++p) {
     TPhase& phase = *m.Phase(p);
     const std::string of = " of phase " + std::to_string(p);
     double cell[6];
-    for (const auto t : ParamTypes(ppA, ppGamma)) cell[t - ppA] = now(0, p, 0, t, *phase.Value(t));
+    for (const auto t : ParamTypes(ppA, ppGamma)) cell[t - ppA] = now(PhaseParam(p, t), *phase.Value(t));
     if (code == 49) {
       for (const auto t : ParamTypes(ppA, ppGamma)) {
         const bool length = t <= ppC;
@@ -535,7 +536,7 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
         const double v = cell[t - ppA];
         if (!(v >= lo && v <= hi))
           refuse(PhaseParameterName(t) + of, v, *phase.Value(t),
-                 "outside " + number(lo) + " .. " + number(hi) + (length ? " Angstrom" : " degrees"), {0, p, 0, t});
+                 "outside " + number(lo) + " .. " + number(hi) + (length ? " Angstrom" : " degrees"), PhaseParam(p, t));
       }
       if (!what.empty()) break;
       // V / (a b c) from the angles: a cell this flat makes every lattice search explode.
@@ -549,31 +550,32 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
       if (!(shape >= L::MinCellShape))
         refuse("the cell" + of + " (its volume over a b c)", shape,
                static_cast<float>(shapeOf(phase.Alpha, phase.Beta, phase.Gamma)),
-               "less than " + number(L::MinCellShape) + ": its angles leave it almost no volume", {-1, -1, -1, -1}, 2);
+               "less than " + number(L::MinCellShape) + ": its angles leave it almost no volume", std::nullopt, 2);
       continue;
     }
     for (const auto t : {ppScale, ppIsoThermal, ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma})
-      if (const float v = now(0, p, 0, t, *phase.Value(t)); !std::isfinite(v))
-        refuse(PhaseParameterName(t) + of, v, *phase.Value(t), {}, {0, p, 0, t});
-    const float overall = now(0, p, 0, ppIsoThermal, phase.IsoThermal);
+      if (const float v = now(PhaseParam(p, t), *phase.Value(t)); !std::isfinite(v))
+        refuse(PhaseParameterName(t) + of, v, *phase.Value(t), {}, PhaseParam(p, t));
+    const float overall = now(PhaseParam(p, ppIsoThermal), phase.IsoThermal);
     if (!(std::fabs(overall) <= L::MaxDisplacement))
       refuse("the overall B" + of, overall, phase.IsoThermal, "more than " + number(L::MaxDisplacement) + " in size",
-             {0, p, 0, ppIsoThermal});
+             PhaseParam(p, ppIsoThermal));
     for (int a = 1; a <= phase.AtomCount() && what.empty(); ++a) {
       TAtom& atom = *phase.Atom(a);
       const std::string ofAtom =
           " of atom " + std::to_string(a) + " (" + Trim(atom.Label) + ") in phase " + std::to_string(p);
-      auto value = [&](TAtomParam t) { return now(0, p, a, t, *atom.Value(t)); };
+      auto value = [&](TAtomParam t) { return now(AtomParam(p, a, t), *atom.Value(t)); };
       for (const auto t : ParamTypes(apX, apB23))
-        if (!std::isfinite(value(t))) refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t), {}, {0, p, a, t});
+        if (!std::isfinite(value(t)))
+          refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t), {}, AtomParam(p, a, t));
       for (const auto t : ParamTypes(apX, apZ))
         if (!(std::fabs(value(t)) <= L::MaxCoordinate))
           refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t),
-                 "more than " + number(L::MaxCoordinate) + " in size", {0, p, a, t});
+                 "more than " + number(L::MaxCoordinate) + " in size", AtomParam(p, a, t));
       for (const auto t : {apB, apB11, apB22, apB33, apB12, apB13, apB23})
         if (!(std::fabs(value(t)) <= L::MaxDisplacement))
           refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t),
-                 "more than " + number(L::MaxDisplacement) + " in size", {0, p, a, t});
+                 "more than " + number(L::MaxDisplacement) + " in size", AtomParam(p, a, t));
     }
   }
   std::string text = ShownErrorText(code);
@@ -686,36 +688,41 @@ float TRefine::GetChi2(int h) {
   return chi2;
 }
 
-float TRefine::GetParameterValue(int h, int p, int a, int t) {
+int32_t TRefine::EngineValue(TParamAddress address, float& value, float& esd) {
+  // The engine's entry takes the address as the file's four numbers.
+  int32_t h = address.Histogram(), p = address.Phase(), a = address.Atom(), t = address.Type(), status = 1;
+  FEntries->GetPar(&h, &p, &a, &t, &value, &esd, &status);
+  return status;
+}
+
+float TRefine::GetParameterValue(TParamAddress address) {
   if (!FLoaded) return 0;
-  int32_t ah = h, ap = p, aa = a, at = t, status = 1;
   float value = 0, esd = 0;
-  FEntries->GetPar(&ah, &ap, &aa, &at, &value, &esd, &status);
+  EngineValue(address, value, esd);
   return value;
 }
 
-float TRefine::GetParameterError(int h, int p, int a, int t) {
+float TRefine::GetParameterError(TParamAddress address) {
   if (!FLoaded) return 0;
   float value = 0, esd = 0;
   int32_t status = 1;
-  if (IsCellParameter(h, p, a, t)) {
-    int32_t ah = h, ap = p, aa = a, at = t;
-    FEntries->GetPar(&ah, &ap, &aa, &at, &value, &esd, &status);
+  if (IsCellParameter(address)) {
+    status = EngineValue(address, value, esd);
   } else {
     if (Model == nullptr) return 0;
-    double code = Model->Parameters.GetCode(h, p, a, t);
+    double code = Model->Parameters.GetCode(address);
     int32_t number = static_cast<int32_t>(std::trunc(code / 10));
     FEntries->GetPar2(&number, &value, &esd, &status);
   }
   return status == 0 ? esd : 0;
 }
 
-int TRefine::SetParameterValue(int h, int p, int a, int t, float value) {
+int TRefine::SetParameterValue(TParamAddress address, float value) {
   if (!FLoaded || FEntries->SetPar == nullptr) return reNotLoaded;
   FChecked.clear();  // the engine calculates the pattern again
-  int32_t ah = h, ap = p, aa = a, at = t, status = 0;
-  FEntries->SetPar(&ah, &ap, &aa, &at, &value, &status);
-  if (status == 0) FSetDuringRun.insert({h, p, a, t});
+  int32_t h = address.Histogram(), p = address.Phase(), a = address.Atom(), t = address.Type(), status = 0;
+  FEntries->SetPar(&h, &p, &a, &t, &value, &status);
+  if (status == 0) FSetDuringRun.insert(address);
   return status;
 }
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "model/rietclass.h"
 #include "platform/rtl/dynlib.h"
 
-class TRietveld;
 class TPlotData;
 
 // Run states: new, idle (finished, abandoned or failed), started, a cycle
@@ -89,12 +89,12 @@ public:
   void GetAgreement(int h, float& rp, float& rwp, float& chi2);
   // The value the engine gives for the address, whatever its status; 0 when
   // not loaded.
-  float GetParameterValue(int h, int p, int a, int t);
+  float GetParameterValue(TParamAddress address);
   // The standard error; 0 when not loaded or when the engine reports a
   // status other than 0.
-  float GetParameterError(int h, int p, int a, int t);
+  float GetParameterError(TParamAddress address);
   // The engine's status; reNotLoaded when it cannot be asked.
-  int SetParameterValue(int h, int p, int a, int t, float value);
+  int SetParameterValue(TParamAddress address, float value);
   // Fills the plot with the engine's pattern of histogram h.
   void GetPlot(TPlotData& plot, int h);
   // Radial distribution curve `kind` (1 PDF, 2 G, 3 D, 4 T, 5 N) of a phase
@@ -135,6 +135,8 @@ private:
   // Error 200 when an agreement factor or refined value is not finite.
   int CheckResults();
   void Info(int h, float& rp, float& rwp, float& chi2);
+  // The engine's value and error at an address; returns the engine's status.
+  int32_t EngineValue(TParamAddress address, float& value, float& esd);
   void Say(const std::string& text) const;
   // The text of error 6: the data file the run looked for, why it is none,
   // and DataFileAdvice.
@@ -151,8 +153,8 @@ private:
   std::string RangeErrorText(int code, bool InCycle);
   // Why the last engine call failed, worked out before the run was closed; ShowError says it.
   std::string FErrorDetail;
-  // The addresses (h, p, a, t) given values from outside the run since it started.
-  std::set<std::array<int, 4>> FSetDuringRun;
+  // The addresses given values from outside the run since it started.
+  std::set<TParamAddress> FSetDuringRun;
 
   struct TAgreement {
     float Rp, Rwp, Chi2;

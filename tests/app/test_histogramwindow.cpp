@@ -64,7 +64,7 @@ TEST_F(HistogramWindowTest, PolynomialTermsPutBMinus1FirstAndSaveItAsTheLastCoef
   EXPECT_EQ(Model->BackTerms, 1);
   EXPECT_FLOAT_EQ(h->Background.Coefficients[11], 7.5f);  // coefficient 12
   EXPECT_FLOAT_EQ(h->Background.Coefficients[0], 120);    // row 2 is B0, coefficient 1
-  EXPECT_TRUE(Model->IsRefined(1, 0, 0, hpBackground0 + 11));
+  EXPECT_TRUE(Model->IsRefined(HistogramParam(1, Offset(hpBackground0, 11))));
   EXPECT_TRUE(ModelChanged);
   ExpectGoldenText(Written(), "histogram_terms.inp");
 }
@@ -72,12 +72,12 @@ TEST_F(HistogramWindowTest, PolynomialTermsPutBMinus1FirstAndSaveItAsTheLastCoef
 TEST_F(HistogramWindowTest, BackgroundsWithoutCoefficientsSwitchOffTheirRefinement) {
   for (int item : {7, 8, 9}) {
     THistogramForm& f = Open("xray-cw.inp");
-    ASSERT_TRUE(Model->IsRefined(1, 0, 0, hpBackground0));
+    ASSERT_TRUE(Model->IsRefined(HistogramParam(1, hpBackground0)));
     f.BackgroundComboBox->UserSelected(item);
     ASSERT_TRUE(f.SaveHistogram());
     EXPECT_EQ(Model->Histogram(1)->Background.Kind, THistogramForm::BackgroundCode(item));
     for (const auto t : ParamTypes(hpBackground0, hpBackground23))
-      EXPECT_FALSE(Model->IsRefined(1, 0, 0, t)) << "item " << item << " type " << t;
+      EXPECT_FALSE(Model->IsRefined(HistogramParam(1, t))) << "item " << item << " type " << t;
   }
 }
 
@@ -219,7 +219,7 @@ TEST_F(HistogramWindowTest, AConfirmedPageChangeSavesAndNoOrCancelLeaveTheModelA
     }
   }
   EXPECT_FLOAT_EQ(Model->Histogram(1)->Zero, 0.125f);
-  EXPECT_TRUE(Model->IsRefined(1, 0, 0, hpZero));
+  EXPECT_TRUE(Model->IsRefined(HistogramParam(1, hpZero)));
   ExpectGoldenText(Written(), "histogram_zero.inp");
 }
 

@@ -25,7 +25,7 @@ std::string MacrofunctionsWriteInput(const std::string& file, int phases = 1) {
   m.Title = "Macro model";
   m.NewHistogram();
   for (int i = 0; i < phases; ++i) m.NewPhase()->AddAtom(TAtom());
-  m.Parameters.AddParameter(1, 0, 0, hpBackground0 + 12, 11);
+  m.Parameters.AddParameter(HistogramParam(1, Offset(hpBackground0, 12)), 11);
   EXPECT_TRUE(m.WriteInputFile(file));
   return file;
 }

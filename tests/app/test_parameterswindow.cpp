@@ -25,9 +25,9 @@ protected:
     Model->BackTerms = backTerms;
     Model->Loaded = true;
     Model->Phase(1)->A = 8.48f;
-    Model->Parameters.SetRefined(0, 1, 0, ppA, true);
-    Model->Parameters.SetRefined(2, 2, 0, spTOFAlpha1, true);
-    Model->Parameters.SetRefined(2, 0, 0, hpScale, true);
+    Model->Parameters.SetRefined(PhaseParam(1, ppA), true);
+    Model->Parameters.SetRefined(SampleParam(2, 2, spTOFAlpha1), true);
+    Model->Parameters.SetRefined(HistogramParam(2, hpScale), true);
   }
   void Open() {
     Form = std::make_unique<TFormParameters>(nullptr);

@@ -162,7 +162,7 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
     ASSERT_EQ(p->AtomCount(), 3);
     EXPECT_EQ(p->Atom(3)->Label, "O1  ");
     EXPECT_FLOAT_EQ(p->Atom(2)->B, 0.4f);
-    EXPECT_FALSE(Model->IsRefined(0, 2, 1, apB)) << "the rock-salt atoms' flags went with them";
+    EXPECT_FALSE(Model->IsRefined(AtomParam(2, 1, apB))) << "the rock-salt atoms' flags went with them";
   }
 }
 

@@ -209,10 +209,10 @@ TEST_F(PhasesWindow, CubicCellFollowsAAndSavingAddsTheSymmetryConstraints) {
   const TPhase* p = Model->Phase(2);
   EXPECT_FLOAT_EQ(p->C, 5.7f);
   const TParameterList& l = Model->Parameters;
-  for (int t : {7, 8}) {
-    const int k = l.FindConstraintBySecond(0, 2, 0, t);
+  for (const auto t : {ppB, ppC}) {
+    const int k = l.FindConstraintBySecond(PhaseParam(2, t));
     ASSERT_GE(k, 0) << t;
-    EXPECT_TRUE(l.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 2, 0, ppA));
+    EXPECT_TRUE(l.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(PhaseParam(2, ppA)));
   }
   ExpectPhasesGoldenText(Written(), "phases_cubic.inp");
   // Saving again adds nothing.
@@ -229,17 +229,17 @@ TEST_F(PhasesWindow, CubicCellFollowsAAndSavingAddsTheSymmetryConstraints) {
 // refines on its own.
 TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
   Show();
-  ASSERT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, apB), 0);
+  ASSERT_GE(Model->Parameters.FindConstraintBySecond(AtomParam(1, 2, apB)), 0);
   Tick(TAtomColumn::XVary, 3, true);
   Form->GridMoveRow(3, 1);
   EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 1), "O1  ");
   EXPECT_TRUE(Form->CellChecked(TAtomColumn::BVary, 2)) << "Sr1's B box moved with its row";
   ASSERT_TRUE(Form->SaveChanges());
   EXPECT_EQ(Model->Phase(1)->Atom(1)->Label, "O1  ");
-  EXPECT_TRUE(Model->IsRefined(0, 1, 1, apX));
-  int k = Model->Parameters.FindConstraintBySecond(0, 1, 3, apB);
+  EXPECT_TRUE(Model->IsRefined(AtomParam(1, 1, apX)));
+  int k = Model->Parameters.FindConstraintBySecond(AtomParam(1, 3, apB));
   ASSERT_GE(k, 0);
-  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 1, 2, apB));
+  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(AtomParam(1, 2, apB)));
 
   Form->SetGridRow(2);
   Form->DeleteAtom1Click(nullptr);
@@ -247,10 +247,11 @@ TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
   ASSERT_TRUE(Form->SaveChanges());
   EXPECT_EQ(Model->Phase(1)->AtomCount(), 2);
   for (const auto& c : Model->Parameters.Constraints)
-    EXPECT_FALSE(c->First.Kind == pkAtom && c->First.Phase == 1) << "the deleted leader's constraint went";
-  EXPECT_TRUE(Model->IsRefined(0, 1, 2, apB)) << "Ti1, now atom 2, refines its B alone";
-  EXPECT_TRUE(Model->IsRefined(0, 1, 1, apX));
-  for (const auto t : ParamTypes(apX, apB23)) EXPECT_FALSE(Model->IsRefined(0, 1, 3, t)) << "no atom 3 any more";
+    EXPECT_FALSE(c->First.Kind == pkAtom && c->First.Address.Phase() == 1) << "the deleted leader's constraint went";
+  EXPECT_TRUE(Model->IsRefined(AtomParam(1, 2, apB))) << "Ti1, now atom 2, refines its B alone";
+  EXPECT_TRUE(Model->IsRefined(AtomParam(1, 1, apX)));
+  for (const auto t : ParamTypes(apX, apB23))
+    EXPECT_FALSE(Model->IsRefined(AtomParam(1, 3, t))) << "no atom 3 any more";
   ExpectPhasesGoldenText(Written(), "phases_move_delete_atoms.inp");
 }
 
@@ -323,7 +324,7 @@ TEST_F(PhasesWindow, LeBailSavesNoAtomRefinementAndNoThermalFactor) {
   EXPECT_EQ(Model->Phase(1)->IsoThermal, 0);
   EXPECT_EQ(Model->RecycleLeBail, 1);
   for (int a = 1; a <= 3; ++a)
-    for (const auto t : ParamTypes(apX, apB23)) EXPECT_FALSE(Model->IsRefined(0, 1, a, t)) << a << " " << t;
+    for (const auto t : ParamTypes(apX, apB23)) EXPECT_FALSE(Model->IsRefined(AtomParam(1, a, t))) << a << " " << t;
   Form->cbCalcMethod->UserSelected(0);
   EXPECT_TRUE(Form->GridEnabled());
   EXPECT_FALSE(Form->cbRecycle->Visible());
@@ -358,9 +359,9 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   EXPECT_EQ(answers.Last().Text, "O1   ( x )  =  Sr1  ( x ) *   ");
   EXPECT_EQ(answers.Last().Default, "1.0");
   {
-    const int k = Model->Parameters.FindConstraintBySecond(0, 1, 3, apX);
+    const int k = Model->Parameters.FindConstraintBySecond(AtomParam(1, 3, apX));
     ASSERT_GE(k, 0) << "made at the drop";
-    EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 1, 1, apX));
+    EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(AtomParam(1, 1, apX)));
     EXPECT_FLOAT_EQ(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->Second.Multiplier, -1.0f);
     EXPECT_TRUE(ModelChanged);
   }
@@ -374,7 +375,7 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   Tick(TAtomColumn::XVary, 3, true);
   ASSERT_TRUE(Form->SaveChanges());
   // The cut row's constraint went with it; the pasted row is a new atom.
-  EXPECT_LT(Model->Parameters.FindConstraintBySecond(0, 1, 2, apX), 0);
+  EXPECT_LT(Model->Parameters.FindConstraintBySecond(AtomParam(1, 2, apX)), 0);
 
   // Again without moving: the constraint is made.
   Show();
@@ -385,11 +386,11 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   to = centre(TAtomColumn::X, 2);
   answers.AnswerText("-1.0");
   Form->AtomGridDragDrop(grid, grid, to.X, to.Y);
-  EXPECT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, apX), 0);
+  EXPECT_GE(Model->Parameters.FindConstraintBySecond(AtomParam(1, 2, apX)), 0);
   ASSERT_TRUE(Form->SaveChanges());
-  const int k = Model->Parameters.FindConstraintBySecond(0, 1, 2, apX);
+  const int k = Model->Parameters.FindConstraintBySecond(AtomParam(1, 2, apX));
   ASSERT_GE(k, 0);
-  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(0, 1, 1, apX));
+  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(AtomParam(1, 1, apX)));
   EXPECT_FLOAT_EQ(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->Second.Multiplier, -1.0f);
 }
 
@@ -580,8 +581,8 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
          Form->ReadExcelClick(nullptr);
          for (int a = 4; a <= 6; ++a)
            for (const auto t : ParamTypes(apX, apB23))
-             EXPECT_FALSE(Model->IsRefined(0, 1, a, t)) << "atom " << a << " type " << t;
-         EXPECT_TRUE(Model->IsRefined(0, 1, 1, apB)) << "the atoms read were added; Sr1 keeps its own";
+             EXPECT_FALSE(Model->IsRefined(AtomParam(1, a, t))) << "atom " << a << " type " << t;
+         EXPECT_TRUE(Model->IsRefined(AtomParam(1, 1, apB))) << "the atoms read were added; Sr1 keeps its own";
          return atoms(*Model, 1, 4, 3);
        },
        phase1,
@@ -712,8 +713,8 @@ TEST_F(PhasesWindow, ARowAnImportFillsCarriesOnlyTheImportedAtomsOwnState) {
     Tick(TAtomColumn::XVary, 1, true);
     Tick(TAtomColumn::XVary, 3, true);
     ASSERT_TRUE(Form->SaveChanges());
-    ASSERT_TRUE(Model->IsRefined(0, 1, 3, apX));
-    ASSERT_GE(Model->Parameters.FindConstraintBySecond(0, 1, 2, apB), 0);
+    ASSERT_TRUE(Model->IsRefined(AtomParam(1, 3, apX)));
+    ASSERT_GE(Model->Parameters.FindConstraintBySecond(AtomParam(1, 2, apB)), 0);
     TDialogResponder quiet;
     c.Run();
     EXPECT_EQ(Form->CurrentPhase(), c.Phase);
@@ -721,12 +722,12 @@ TEST_F(PhasesWindow, ARowAnImportFillsCarriesOnlyTheImportedAtomsOwnState) {
     ASSERT_GE(phase.AtomCount(), c.FirstRead + 2);
     for (int a = c.FirstRead; a <= phase.AtomCount(); ++a)
       for (const auto t : ParamTypes(apX, apB23)) {
-        EXPECT_FALSE(Model->IsRefined(0, c.Phase, a, t)) << "atom " << a << " type " << t;
+        EXPECT_FALSE(Model->IsRefined(AtomParam(c.Phase, a, t))) << "atom " << a << " type " << t;
         EXPECT_FALSE(Form->CellChecked(VaryColumn(t), a)) << "row " << a << " type " << t;
       }
     if (c.Kept > 0) {
-      EXPECT_TRUE(Model->IsRefined(0, 1, 1, apB));
-      EXPECT_TRUE(Model->IsRefined(0, 1, 3, apX));
+      EXPECT_TRUE(Model->IsRefined(AtomParam(1, 1, apB)));
+      EXPECT_TRUE(Model->IsRefined(AtomParam(1, 3, apX)));
       EXPECT_TRUE(Form->CellChecked(TAtomColumn::XVary, 3));
     }
   }

@@ -51,8 +51,8 @@ void FillModel(TRietveld& model) {
   model.NewHistogram();
   TPhase* phase = model.NewPhase();
   phase->AddAtom(TAtom());
-  model.Parameters.AddParameter(1, 0, 0, hpBackground0 + 12, 11);
-  model.Parameters.AddParameter(0, 1, 1, apX, 21);
+  model.Parameters.AddParameter(HistogramParam(1, Offset(hpBackground0, 12)), 11);
+  model.Parameters.AddParameter(AtomParam(1, 1, apX), 21);
 }
 
 class RefineWindowTest : public ::testing::Test {
@@ -456,8 +456,7 @@ TEST_F(RefineWindowTest, WatchedValuesFollowEachCycle) {
   EXPECT_EQ(FormWatch->CellText(0, 1), Model->RefinedParameterName(1));
   const TParameter& p = *Model->Parameters.Refined[1];
   EXPECT_EQ(FormWatch->CellText(1, 2), "2.5");
-  EXPECT_EQ(FormWatch->CellText(2, 2),
-            TFormWatch::ValueText(Refinement->GetParameterError(p.Histogram, p.Phase, p.Atom, p.ParamType)));
+  EXPECT_EQ(FormWatch->CellText(2, 2), TFormWatch::ValueText(Refinement->GetParameterError(p.Address)));
   // The value before the cycle.
   EXPECT_EQ(FormWatch->CellText(4, 2), "1.25");
   Steps(1);

@@ -85,14 +85,14 @@ TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffT
   };
   for (const Case c : {Case{0, false, false}, Case{5, true, false}, Case{6, false, true}}) {
     Model->Histogram(1)->Job = c.tof ? jobTOFData : jobXrayData;
-    for (const auto t : ParamTypes(spAsym2, spTOFBeta2)) Model->Parameters.SetRefined(1, 1, 0, t, true);
+    for (const auto t : ParamTypes(spAsym2, spTOFBeta2)) Model->Parameters.SetRefined(SampleParam(1, 1, t), true);
     f.UpdateSample();
     ChooseProfile(c.item);
     ASSERT_TRUE(f.SaveSample());
     EXPECT_EQ(ProfileNumber(Model->Histogram(1)->Profile), c.item + 1);
-    EXPECT_EQ(Model->IsRefined(1, 1, 0, spAsym2), c.asym2) << c.item;
+    EXPECT_EQ(Model->IsRefined(SampleParam(1, 1, spAsym2)), c.asym2) << c.item;
     for (const auto t : ParamTypes(spTOFAlpha1, spTOFBeta2))
-      EXPECT_EQ(Model->IsRefined(1, 1, 0, t), c.tof) << c.item << " " << t;
+      EXPECT_EQ(Model->IsRefined(SampleParam(1, 1, t)), c.tof) << c.item << " " << t;
   }
 }
 

@@ -123,7 +123,7 @@ TEST_F(ScatterTest, ANeutronHistogramShowsTheScatteringLengthAlone) {
   f.ButtonOKClick(&f);
   EXPECT_EQ(f.ModalResult(), mrOk);
   EXPECT_FLOAT_EQ(h.ScatterFactors.Entry(1)->FPrime, 7.02f);
-  EXPECT_TRUE(Model->IsRefined(1, ScatterPhase, scFPrime, 1));
+  EXPECT_TRUE(Model->IsRefined(ScatterParam(1, 1, scFPrime)));
 }
 
 // The kind is the entry's as soon as it is chosen; the table's rows wait
@@ -165,16 +165,16 @@ TEST_F(ScatterTest, TheInterpolatedChoiceIsTheEntrysAtOnceAndABlankRowEndsTheTab
 TEST_F(ScatterTest, RefusedValuesKeepTheEntryAndDeleteShowsThePreviousEntry) {
   TFormScatter& f = Open("xray-cw.inp");
   AddEntries();
-  Model->Parameters.SetRefined(1, ScatterPhase, scFPrime, 2, true);
+  Model->Parameters.SetRefined(ScatterParam(1, 2, scFPrime), true);
   f.UpdateForm(1);
   TypeIntoGridCell(f.StringGridScatter, 1, 9, "9,5x");
   TDialogResponder answers;
   f.ButtonOKClick(&f);
   EXPECT_EQ(f.ModalResult(), mrNone);
   EXPECT_NE(answers.Last().Text.find("A9:"), std::string::npos);
-  Model->Parameters.SetRefined(1, ScatterPhase, scFPrime, 2, false);
+  Model->Parameters.SetRefined(ScatterParam(1, 2, scFPrime), false);
   EXPECT_EQ(Written(), Before);
-  Model->Parameters.SetRefined(1, ScatterPhase, scFPrime, 2, true);
+  Model->Parameters.SetRefined(ScatterParam(1, 2, scFPrime), true);
   // Deleting entry 1 moves the refinement of entry 2 to its new number.
   answers.Answer(mrYes);
   f.ButtonDeleteClick(&f);
@@ -184,8 +184,8 @@ TEST_F(ScatterTest, RefusedValuesKeepTheEntryAndDeleteShowsThePreviousEntry) {
   ASSERT_EQ(h.ScatterFactors.Count(), 1);
   EXPECT_EQ(f.Shown(), 1);
   EXPECT_EQ(f.ComboBoxSName->Items()->Get(0), "SR  ");
-  EXPECT_TRUE(Model->IsRefined(1, ScatterPhase, scFPrime, 1));
-  EXPECT_FALSE(Model->IsRefined(1, ScatterPhase, scFPrime, 2));
+  EXPECT_TRUE(Model->IsRefined(ScatterParam(1, 1, scFPrime)));
+  EXPECT_FALSE(Model->IsRefined(ScatterParam(1, 2, scFPrime)));
 }
 
 }  // namespace

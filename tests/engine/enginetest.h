@@ -24,16 +24,6 @@ inline bool ReadModel(TRietveld& model, const std::string& fileName) {
   return model.ReadInputFile(fileName);
 }
 
-// The four numbers of a refinement address, made by the kind of value they name.
-struct TParamAddress {
-  int H = 0, P = 0, A = 0, T = 0;
-};
-constexpr TParamAddress HistogramParam(int h, int t) { return {h, 0, 0, t}; }
-constexpr TParamAddress PhaseParam(int p, int t) { return {0, p, 0, t}; }
-constexpr TParamAddress AtomParam(int p, int a, int t) { return {0, p, a, t}; }
-constexpr TParamAddress SampleParam(int h, int p, int t) { return {h, p, 0, t}; }
-constexpr TParamAddress ScatterParam(int h, int entry, int selector) { return {h, ScatterPhase, selector, entry}; }
-
 // One change of a model value at a refinement address.
 struct TNudge {
   TParamAddress Where;
@@ -43,8 +33,8 @@ struct TNudge {
 inline void Nudge(TRietveld& model, const std::vector<TNudge>& nudges) {
   for (const TNudge& n : nudges) {
     const TParamAddress& w = n.Where;
-    float* v = ValueAddress(model, w.H, w.P, w.A, w.T);
-    ASSERT_NE(v, nullptr) << w.H << " " << w.P << " " << w.A << " " << w.T;
+    float* v = model.ValuePtr(w, TValueAccess::Write);
+    ASSERT_NE(v, nullptr) << w.Histogram() << " " << w.Phase() << " " << w.Atom() << " " << w.Type();
     *v = static_cast<float>(*v + n.Delta);
   }
 }

@@ -117,7 +117,7 @@ struct TSetup {
 
   TSetup(const std::function<void(TRietveld&)>& build, const std::vector<TAddress>& refined) {
     build(Model);
-    for (const TAddress& a : refined) Model.Parameters.SetRefined(a.H, a.P, a.A, a.T, true);
+    for (const TAddress& a : refined) Model.Parameters.SetRefined(*ParamAddressOfNumbers(a.H, a.P, a.A, a.T), true);
     Model.Parameters.Renumber();
     Pattern = std::make_unique<TPattern>(Model);
     const THistogram& h = *Model.Histogram(1);

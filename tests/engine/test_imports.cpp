@@ -198,7 +198,7 @@ TEST(Imports, HeavyAtomModelFromFullprofRefinesWithAnomalousScattering) {
   EXPECT_TRUE(converged);
   for (const TVariable& v : engine.Refinement().Variables())
     for (const TMember& m : v.Members) {
-      const double expected = *ValueAddress(truth, m.H, m.P, m.A, m.T);
+      const double expected = *truth.ValuePtr(m.Address, TValueAccess::Read);
       EXPECT_LE(std::fabs(*m.Value - expected), 3 * std::fabs(m.Multiplier) * v.Esd) << v.Name;
     }
   const TAgreement a = engine.Pattern().Agreement(1, engine.Refinement().VariableCount());

@@ -569,8 +569,8 @@ TEST(Limits, CloseSaysWhenTheLeBailFileCouldNotBeWritten) {
   ASSERT_TRUE(ReadModel(model, ExampleFile("corundum.inp")));
   const std::string data = WriteSyntheticData(model, dir, 31);
   for (int a = 1; a <= 2; ++a)
-    for (int t : {apX, apZ, apB}) model.Parameters.SetRefined(0, 1, a, t, false);
-  model.Parameters.SetRefined(0, 1, 0, ppScale, false);
+    for (const auto t : {apX, apZ, apB}) model.Parameters.SetRefined(AtomParam(1, a, t), false);
+  model.Parameters.SetRefined(PhaseParam(1, ppScale), false);
   model.Phase(1)->CalcMethod = 1;
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, model, dir, data), zeNone);

@@ -50,7 +50,7 @@ TEST(Maps, DifferenceMapFindsTheMissingAtom) {
   ASSERT_TRUE(ReadModel(start, ExampleFile("xray-cw.inp")));
   TPhase& phase = *start.Phase(1);
   const TAtom oxygen = *phase.Atom(3);
-  start.Parameters.SetRefined(0, 1, 3, apB, false);
+  start.Parameters.SetRefined(AtomParam(1, 3, apB), false);
   phase.Atoms.pop_back();
 
   TZdEngine engine;

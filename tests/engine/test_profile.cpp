@@ -277,7 +277,7 @@ TEST(Profile, EveryRowIsWrittenAsTheEngineCalculatesIt) {
       s.TOFBeta2 = 0.125f;
       s.Asym1 = 0.02f;
       s.Asym2 = 0.01f;
-      model.Parameters.SetRefined(1, 1, 0, spTOFAlpha1, true);
+      model.Parameters.SetRefined(SampleParam(1, 1, spTOFAlpha1), true);
       std::vector<double> x, y;
       const int error = CalculatedPattern(model, 1, x, y);
       if (!ProfileFitsJob(row.Profile, hist.Job)) {
@@ -320,7 +320,7 @@ TEST(Profile, EveryRowIsWrittenAsTheEngineCalculatesIt) {
                     b.TOFBeta2 == s.TOFBeta2,
                 tof)
           << what;
-      EXPECT_EQ(back.IsRefined(1, 1, 0, spTOFAlpha1), tof) << what;
+      EXPECT_EQ(back.IsRefined(SampleParam(1, 1, spTOFAlpha1)), tof) << what;
       EXPECT_EQ(b.Asym2, s.Asym2) << what;
       std::vector<double> bx, by;
       ASSERT_EQ(CalculatedPattern(back, 1, bx, by), zeNone) << what;

@@ -35,7 +35,7 @@ TOutcome Refine(TZdEngine& engine, int limit) {
 void ExpectRecovered(TZdEngine& engine, TRietveld& truth) {
   for (const TVariable& v : engine.Refinement().Variables())
     for (const TMember& m : v.Members) {
-      const float* expected = ValueAddress(truth, m.H, m.P, m.A, m.T);
+      const float* expected = truth.ValuePtr(m.Address, TValueAccess::Read);
       ASSERT_NE(expected, nullptr);
       const double esd = std::fabs(m.Multiplier) * v.Esd;
       EXPECT_GT(esd, 0) << v.Name;
@@ -62,8 +62,8 @@ void AddNeutronHistogram(TRietveld& model) {
   s->W = 0.1f;
   s->Gam0 = 0.2f;
   s->Asym1 = 0;
-  model.Parameters.SetRefined(2, 0, 0, hpScale, true);
-  model.Parameters.SetRefined(2, 0, 0, hpBackground0, true);
+  model.Parameters.SetRefined(HistogramParam(2, hpScale), true);
+  model.Parameters.SetRefined(HistogramParam(2, hpBackground0), true);
 }
 
 void ExpectChiSquaredNearOne(TZdEngine& engine) {
@@ -102,7 +102,7 @@ TEST_F(Refinement, CorundumReturnsToTheTruth) {
     start.Marquardt = strategy == 1 ? 0.01f : 0.0f;
     Nudge(start, {{HistogramParam(1, hpZero), 0.03},
                   {HistogramParam(1, hpBackground0), 12},
-                  {HistogramParam(1, hpBackground0 + 1), -4},
+                  {HistogramParam(1, Offset(hpBackground0, 1)), -4},
                   {PhaseParam(1, ppScale), 0.8e-4},
                   {PhaseParam(1, ppA), 0.003},  // a, and b with it
                   {PhaseParam(1, ppB), 0.003},
@@ -137,7 +137,7 @@ TEST_F(Refinement, AParameterWithoutEffectStopsTheCycle) {
   const std::string data = WriteSyntheticData(model, dir, 12);
   // The direction-dependent width does nothing without a broadening model.
   model.FindSample(1, 1)->BroadeningModel = bmNone;
-  model.Parameters.SetRefined(1, 1, 0, spUaniso, true);
+  model.Parameters.SetRefined(SampleParam(1, 1, spUaniso), true);
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, model, dir, data), 0);
   const float a = engine.Model().Phase(1)->A;
@@ -242,8 +242,8 @@ TEST_F(Refinement, LeBailPhaseFitsWithoutAtoms) {
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
   for (int a = 1; a <= 2; ++a)
-    for (int t : {apX, apZ, apB}) start.Parameters.SetRefined(0, 1, a, t, false);
-  start.Parameters.SetRefined(0, 1, 0, ppScale, false);
+    for (const auto t : {apX, apZ, apB}) start.Parameters.SetRefined(AtomParam(1, a, t), false);
+  start.Parameters.SetRefined(PhaseParam(1, ppScale), false);
   start.Phase(1)->CalcMethod = 1;
   Nudge(start, {{PhaseParam(1, ppA), 0.002},
                 {PhaseParam(1, ppB), 0.002},
@@ -255,10 +255,11 @@ TEST_F(Refinement, LeBailPhaseFitsWithoutAtoms) {
   const TOutcome o = Refine(engine, 15);
   ASSERT_EQ(o.Error, 0) << engine.Problem();
   EXPECT_TRUE(o.Converged);
-  for (int t : {ppA, ppC}) {
+  for (const TPhaseParam t : {ppA, ppC}) {
     double esd = 0;
-    ASSERT_TRUE(engine.Refinement().AddressEsd(0, 1, 0, t, esd));
-    EXPECT_NEAR(*ValueAddress(engine.Model(), 0, 1, 0, t), *ValueAddress(Truth, 0, 1, 0, t), 3 * esd);
+    ASSERT_TRUE(engine.Refinement().AddressEsd(PhaseParam(1, t), esd));
+    EXPECT_NEAR(*engine.Model().ValuePtr(PhaseParam(1, t), TValueAccess::Read),
+                *Truth.ValuePtr(PhaseParam(1, t), TValueAccess::Read), 3 * esd);
   }
   const TAgreement a = engine.Pattern().Agreement(1, engine.Refinement().VariableCount());
   EXPECT_LT(a.Chi2, 1.5);
@@ -388,7 +389,7 @@ TEST_F(Refinement, ScaleFarOffReachesTheMinimumWithinThreeCycles) {
   ASSERT_TRUE(Refine(reference, 20).Converged);
   const double minimum = reference.Refinement().SumAfter();
   double scaleEsd = 0;
-  ASSERT_TRUE(reference.Refinement().AddressEsd(0, 1, 0, ppScale, scaleEsd));
+  ASSERT_TRUE(reference.Refinement().AddressEsd(PhaseParam(1, ppScale), scaleEsd));
 
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));

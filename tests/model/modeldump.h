@@ -25,8 +25,8 @@ inline std::string DumpModel(const TRietveld& m) {
     o << '\n';
   };
   auto param = [&](const TParameter& q) {
-    o << '[' << q.Histogram << ',' << q.Phase << ',' << q.Atom << ',' << q.ParamType << " k" << q.Kind << " n"
-      << q.Number << " m" << q.Multiplier << ']';
+    o << '[' << q.Address.Histogram() << ',' << q.Address.Phase() << ',' << q.Address.Atom() << ',' << q.Address.Type()
+      << " k" << q.Kind << " n" << q.Number << " m" << q.Multiplier << ']';
   };
   o << "Title=" << m.Title << "\nCycles=" << m.Cycles << " EPS=" << m.EPS << " Rel=" << m.Rel1 << ' ' << m.Rel2 << ' '
     << m.Rel3 << ' ' << m.Rel4 << "\nFlags=";

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(ExportFiles, ShelxGoldenText) {
   // Codes are renumbered on the way, as the input file would number them.
-  Model.Parameters.AddParameter(0, 1, 0, 6, 51);
+  Model.Parameters.AddParameter(PhaseParam(1, ppA), 51);
   ASSERT_TRUE(ExportShelx(Model, Dir.File("out.ins")));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   EXPECT_EQ(TTempDir::Read(Dir.File("out.ins")),

@@ -97,9 +97,9 @@ TEST_F(DwbsImport, FixtureGivesTheModelAndSurvivesTheInputFile) {
   // 52 shares number 5 with 51 and becomes a constraint with ratio 2.
   EXPECT_EQ(Model.RefinedCount(), 6);
   ASSERT_EQ(Model.ConstraintCount(), 1);
-  EXPECT_TRUE(Model.Parameters.Constraints[0]->Second.HasAddress(0, 1, 2, 4));
+  EXPECT_TRUE(Model.Parameters.Constraints[0]->Second.HasAddress(AtomParam(1, 2, apB)));
   EXPECT_FLOAT_EQ(Model.Parameters.Constraints[0]->Second.Multiplier, 2.0f);
-  EXPECT_FALSE(Model.IsRefined(1, 1, 0, 3));
+  EXPECT_FALSE(Model.IsRefined(SampleParam(1, 1, spU)));
 
   ExpectInputFileRoundTrip(Model, Dir);
 }
@@ -122,8 +122,8 @@ TEST_F(DwbsImport, HistogramLineVariants) {
   EXPECT_EQ(Model.PhaseCount(), 0);
   EXPECT_EQ(Model.MaxCode, 2);
   EXPECT_FLOAT_EQ(Model.Histogram(1)->Zero, 0.01f);
-  EXPECT_TRUE(Model.IsRefined(1, 0, 0, 1));
-  EXPECT_TRUE(Model.IsRefined(1, 0, 0, 2));
+  EXPECT_TRUE(Model.IsRefined(HistogramParam(1, hpZero)));
+  EXPECT_TRUE(Model.IsRefined(HistogramParam(1, hpBackground0)));
   EXPECT_FLOAT_EQ(Model.Histogram(1)->Background.Coefficients[0], 10.0f);
 }
 
@@ -228,7 +228,7 @@ TEST_F(DwbsImport, FileEndingEarlyIsAReadError) {
   ASSERT_EQ(Model.Phase(1)->AtomCount(), 1);  // the atom being read, as far as it was read
   EXPECT_FLOAT_EQ(Model.Phase(1)->Atom(1)->X, 0.4697f);
   EXPECT_EQ(Model.RefinedCount(), 5);  // zero, two background terms, x and B of that atom
-  EXPECT_TRUE(Model.IsRefined(0, 1, 1, 1));
+  EXPECT_TRUE(Model.IsRefined(AtomParam(1, 1, apX)));
   EXPECT_FLOAT_EQ(Model.LineCounter, 24.0f);
 }
 

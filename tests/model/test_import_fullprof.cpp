@@ -83,7 +83,7 @@ TEST_F(FullprofImport, FreeLayoutFixture) {
   // shares number 2 and is constrained.
   EXPECT_EQ(Model.RefinedCount(), 3);
   ASSERT_EQ(Model.ConstraintCount(), 1);
-  EXPECT_TRUE(Model.Parameters.Constraints[0]->Second.HasAddress(0, 1, 2, 4));
+  EXPECT_TRUE(Model.Parameters.Constraints[0]->Second.HasAddress(AtomParam(1, 2, apB)));
 
   ExpectInputFileRoundTrip(Model, Dir);
 }
@@ -125,8 +125,8 @@ TEST_F(FullprofImport, FixedLayoutFixture) {
   // Zero, two background terms and z of Al; the scale's 51 is beyond MaxCode
   // and the 99 in columns 9-16 is not a field of this layout.
   EXPECT_EQ(Model.RefinedCount(), 4);
-  EXPECT_TRUE(Model.IsRefined(0, 1, 1, 3));
-  EXPECT_FALSE(Model.IsRefined(0, 1, 0, 2));
+  EXPECT_TRUE(Model.IsRefined(AtomParam(1, 1, apZ)));
+  EXPECT_FALSE(Model.IsRefined(PhaseParam(1, ppIsoThermal)));
 
   // The engine input file always reads this flag as 1.
   Model.ControlFlag5 = 1;
@@ -159,7 +159,7 @@ TEST_F(FullprofImport, FreeLayoutLinesAndFields) {
   EXPECT_FLOAT_EQ(Model.Histogram(1)->Zero, 0.01f);
   EXPECT_EQ(Model.Histogram(1)->Profile, profPearsonIVRiet);
   EXPECT_FLOAT_EQ(Model.Histogram(1)->Background.Coefficients[0], 10.0f);
-  EXPECT_TRUE(Model.IsRefined(1, 0, 0, 2));
+  EXPECT_TRUE(Model.IsRefined(HistogramParam(1, hpBackground0)));
 }
 
 TEST_F(FullprofImport, FreeLayoutBackgroundsThatSkipLines) {
@@ -274,10 +274,10 @@ TEST_F(FullprofImport, FileWithTheOptionalBlocksOfThePhase) {
   EXPECT_FLOAT_EQ(s.Asym1, 0.02f);
   EXPECT_FLOAT_EQ(s.PO, 1.0f);
   EXPECT_FLOAT_EQ(s.POL, 1.0f);
-  EXPECT_TRUE(Model.IsRefined(0, 1, 1, 1));  // Pb x
-  EXPECT_TRUE(Model.IsRefined(0, 1, 0, 1));  // scale
-  EXPECT_TRUE(Model.IsRefined(1, 1, 0, 3));  // U
-  EXPECT_TRUE(Model.IsRefined(0, 1, 0, 8));  // c
+  EXPECT_TRUE(Model.IsRefined(AtomParam(1, 1, apX)));    // Pb x
+  EXPECT_TRUE(Model.IsRefined(PhaseParam(1, ppScale)));  // scale
+  EXPECT_TRUE(Model.IsRefined(SampleParam(1, 1, spU)));  // U
+  EXPECT_TRUE(Model.IsRefined(PhaseParam(1, ppC)));      // c
   EXPECT_EQ(Model.RefinedCount(), 11);
   ExpectInputFileRoundTrip(Model, Dir);
 
@@ -367,7 +367,7 @@ TEST_F(FullprofImport, FreeLayoutLinesWithFewerFieldsReadTheMissingOnesAsZero) {
       {"zero without its code", body(7, "0.01"),
        [](const TRietveld& m) {
          EXPECT_FLOAT_EQ(m.Histogram(1)->Zero, 0.01f);
-         EXPECT_FALSE(m.IsRefined(1, 0, 0, 1));
+         EXPECT_FALSE(m.IsRefined(HistogramParam(1, hpZero)));
        }},
       {"an empty background line", body(8, ""),
        [](const TRietveld& m) { EXPECT_FLOAT_EQ(m.Histogram(1)->Background.Coefficients[0], 0.0f); }},

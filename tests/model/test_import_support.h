@@ -62,7 +62,7 @@ inline void FillSomething(TRietveld& model) {
   model.NewHistogram();
   model.NewPhase();
   model.Phase(1)->Title = "Kept phase";
-  model.Parameters.AddParameter(1, 0, 0, 1, 11);
+  model.Parameters.AddParameter(HistogramParam(1, hpZero), 11);
   model.Loaded = true;
 }
 

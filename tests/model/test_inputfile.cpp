@@ -36,8 +36,8 @@ void Build(TRietveld& m, int nh, int np) {
   for (int p = 0; p < np; ++p) m.NewPhase();
 }
 
-TParameter Member(int h, int p, int a, int t, float ratio = 1) {
-  TParameter q(h, p, a, t, 1);
+TParameter Member(TParamAddress address, float ratio = 1) {
+  TParameter q(address, 1);
   q.Multiplier = ratio;
   return q;
 }
@@ -230,11 +230,11 @@ void BuildRoundTripModel(TRietveld& m) {
       {0, 1, 1, 4},  {0, 1, 1, 6},  {0, 1, 2, 1},  {0, 1, 0, 1},  {0, 1, 0, 2},  {1, 1, 0, 3},  {0, 1, 0, 6},
       {1, 1, 0, 25}, {2, 1, 0, 21}, {2, 1, 0, 15}, {3, 1, 0, 12}, {0, 2, 0, 1},  {0, 2, 0, 6},  {1, 2, 0, 14},
   };
-  for (const auto& a : order) pl.SetRefined(a[0], a[1], a[2], a[3], true);
+  for (const auto& a : order) pl.SetRefined(*ParamAddressOfNumbers(a[0], a[1], a[2], a[3]), true);
   pl.Refined[3]->Multiplier = -1;  // f' of Fe moves against its code
-  pl.AddConstraint(Member(0, 1, 1, 4), Member(0, 1, 2, 4, -1.5f));
-  pl.AddConstraint(Member(1, 1, 0, 3), Member(2, 1, 0, 3, 0.5f));
-  pl.AddConstraint(Member(0, 1, 0, 6), Member(0, 1, 0, 7, 1));
+  pl.AddConstraint(Member(AtomParam(1, 1, apB)), Member(AtomParam(1, 2, apB), -1.5f));
+  pl.AddConstraint(Member(SampleParam(1, 1, spU)), Member(SampleParam(2, 1, spU), 0.5f));
+  pl.AddConstraint(Member(PhaseParam(1, ppA)), Member(PhaseParam(1, ppB), 1));
 }
 
 TEST(InputFile, RoundTripIsByteIdenticalAndKeepsEveryField) {
@@ -423,7 +423,7 @@ TEST(InputFile, BackgroundKindsOfZeroAndBelowKeepTheirCoefficients) {
     bg.Kind = kind;
     bg.Coefficients[1] = 12.5f;
     bg.SmoothSteps = 17;
-    m.Parameters.SetRefined(1, 0, 0, 3, true);
+    m.Parameters.SetRefined(HistogramParam(1, Offset(hpBackground0, 1)), true);
     m.Histogram(1)->Zero = 0.25f;
     TTempDir dir;
     ASSERT_TRUE(m.WriteInputFile(dir.File("model.inp"))) << kind << ": " << (dialogs.Count() ? dialogs.Texts()[0] : "");
@@ -434,7 +434,7 @@ TEST(InputFile, BackgroundKindsOfZeroAndBelowKeepTheirCoefficients) {
       EXPECT_EQ(back.Histogram(1)->Background.SmoothSteps, 17);
     } else {
       EXPECT_FLOAT_EQ(back.Histogram(1)->Background.Coefficients[1], 12.5f) << kind;
-      EXPECT_TRUE(back.IsRefined(1, 0, 0, 3)) << kind;
+      EXPECT_TRUE(back.IsRefined(HistogramParam(1, Offset(hpBackground0, 1)))) << kind;
     }
     EXPECT_FLOAT_EQ(back.Histogram(1)->Zero, 0.25f) << kind;
   }
@@ -467,8 +467,8 @@ TEST(InputFile, CyclesLineColumnsFollowSync) {
     h.Start = 10.25f;
     h.Step = 0.02f;
     h.Stop = 120.5f;
-    m.Parameters.SetRefined(1, 0, 0, 27, true);
-    m.Parameters.SetRefined(1, 0, 0, 28, true);
+    m.Parameters.SetRefined(HistogramParam(1, hpWavelength1), true);
+    m.Parameters.SetRefined(HistogramParam(1, hpWavelength2), true);
     m.Parameters.Refined[1]->Multiplier = -2;
     const auto lines = Lines(m.InputFileText());
     EXPECT_EQ(lines[4], c.line) << c.sync;
@@ -477,8 +477,8 @@ TEST(InputFile, CyclesLineColumnsFollowSync) {
     EXPECT_FLOAT_EQ(back.Histogram(1)->Start, 10.25f);
     EXPECT_FLOAT_EQ(back.Histogram(1)->Step, 0.02f);
     EXPECT_FLOAT_EQ(back.Histogram(1)->Stop, 120.5f);
-    EXPECT_DOUBLE_EQ(back.Parameters.GetCode(1, 0, 0, 27), 11) << c.sync;
-    EXPECT_DOUBLE_EQ(back.Parameters.GetCode(1, 0, 0, 28), -22) << c.sync;
+    EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(1, hpWavelength1)), 11) << c.sync;
+    EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(1, hpWavelength2)), -22) << c.sync;
   }
 }
 
@@ -573,8 +573,8 @@ TEST(InputFile, LeBailPhaseIsWrittenWithoutAtoms) {
 TEST(InputFile, NegativeAtomCountReadsNoAtomsAndIsNoLeBailPhase) {
   TRietveld m;
   Build(m, 1, 2);
-  m.Parameters.SetRefined(0, 1, 0, 1, true);
-  m.Parameters.SetRefined(0, 2, 0, 6, true);
+  m.Parameters.SetRefined(PhaseParam(1, ppScale), true);
+  m.Parameters.SetRefined(PhaseParam(2, ppA), true);
   m.Phase(2)->A = 4.25f;
   auto lines = Lines(m.InputFileText());
   const int sample = FindLine(lines, "A new phase") + 1;
@@ -586,8 +586,8 @@ TEST(InputFile, NegativeAtomCountReadsNoAtomsAndIsNoLeBailPhase) {
   EXPECT_EQ(back.Phase(1)->AtomCount(), 0);
   EXPECT_EQ(back.Phase(1)->CalcMethod, 0);
   // The lines after it are read in step.
-  EXPECT_TRUE(back.IsRefined(0, 1, 0, 1));
-  EXPECT_TRUE(back.IsRefined(0, 2, 0, 6));
+  EXPECT_TRUE(back.IsRefined(PhaseParam(1, ppScale)));
+  EXPECT_TRUE(back.IsRefined(PhaseParam(2, ppA)));
   EXPECT_FLOAT_EQ(back.Phase(2)->A, 4.25f);
   EXPECT_EQ(dialogs.Count(), 0u);
 }
@@ -606,7 +606,7 @@ TEST(InputFile, AllCalculationModelHasNoCodeLines) {
   Build(m, 2, 1);
   m.Histogram(1)->Job = jobXrayCalc;
   m.Histogram(2)->Job = jobTOFCalc;
-  m.Parameters.SetRefined(0, 1, 0, 1, true);
+  m.Parameters.SetRefined(PhaseParam(1, ppScale), true);
   m.Phase(1)->AddAtom(TAtom());
   const auto lines = Lines(m.InputFileText());
   // Title, two sample lines, space group, two atom lines, scale, then
@@ -626,7 +626,7 @@ TEST(InputFile, TimeOfFlightLinesOnlyForItsHistogram) {
   m.FindSample(2, 1)->TOFAlpha2 = 0.75f;
   m.FindSample(1, 1)->Gam1 = 0.12345f;
   m.FindSample(2, 1)->Gam1 = 0.12345f;
-  m.Parameters.SetRefined(2, 1, 0, 22, true);
+  m.Parameters.SetRefined(SampleParam(2, 1, spTOFAlpha2), true);
   const auto lines = Lines(m.InputFileText());
   const int scale = FindLine(lines, "1.000000E-02");
   // Histogram 1: UVW, cell, PO, Gam (5 decimals); histogram 2: UVW, TOF, PO, Gam (3 decimals).
@@ -636,7 +636,7 @@ TEST(InputFile, TimeOfFlightLinesOnlyForItsHistogram) {
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
   EXPECT_FLOAT_EQ(back.FindSample(2, 1)->TOFAlpha2, 0.75f);
-  EXPECT_TRUE(back.IsRefined(2, 1, 0, 22));
+  EXPECT_TRUE(back.IsRefined(SampleParam(2, 1, spTOFAlpha2)));
 }
 
 TEST(InputFile, AtomLabelsKeepTheirBlanks) {
@@ -728,7 +728,7 @@ TEST(InputFileErrors, MessagesNameTheLineGroup) {
 TEST(InputFileErrors, AnUnfinishedPhaseIsNotAddedNorAreItsSamples) {
   TRietveld src;
   Build(src, 2, 2);
-  src.Parameters.SetRefined(0, 1, 0, 1, true);
+  src.Parameters.SetRefined(PhaseParam(1, ppScale), true);
   auto lines = Lines(src.InputFileText());
   const int second = FindLine(lines, "A new phase", FindLine(lines, "A new phase") + 1);
   lines.resize(static_cast<std::size_t>(second + 2));  // its title and one sample line
@@ -738,7 +738,7 @@ TEST(InputFileErrors, AnUnfinishedPhaseIsNotAddedNorAreItsSamples) {
   EXPECT_TRUE(dialogs.Saw("Error reading Inputfile at line 5"));
   EXPECT_EQ(m.PhaseCount(), 1);
   EXPECT_EQ(m.Samples.size(), 2u);
-  EXPECT_TRUE(m.IsRefined(0, 1, 0, 1));  // codes read so far are resolved
+  EXPECT_TRUE(m.IsRefined(PhaseParam(1, ppScale)));  // codes read so far are resolved
 }
 
 TEST(InputFile, MoreThanFiftyExcludedRegions) {
@@ -767,7 +767,7 @@ TEST(InputFile, ExtraDislocationRowsAreReadAndDropped) {
   s.BroadeningModel = bmDislocation;
   s.DislocationCount = 3;
   s.LorDis = {0.5f, 0.25f, 0.125f};
-  src.Parameters.SetRefined(1, 1, 0, 33, true);
+  src.Parameters.SetRefined(SampleParam(1, 1, spLorDis3), true);
   src.Phase(1)->SpaceGroup = "P 63/m m c";
   auto lines = Lines(src.InputFileText());
   const int count = FindLine(lines, "       3");
@@ -781,7 +781,7 @@ TEST(InputFile, ExtraDislocationRowsAreReadAndDropped) {
   EXPECT_EQ(b.DislocationCount, 3);
   EXPECT_FLOAT_EQ(b.LorDis[2], 0.125f);
   EXPECT_EQ(back.Phase(1)->SpaceGroup, "P 63/m m c");
-  EXPECT_TRUE(back.IsRefined(1, 1, 0, 33));
+  EXPECT_TRUE(back.IsRefined(SampleParam(1, 1, spLorDis3)));
   EXPECT_EQ(back.RefinedCount(), 1);
 }
 
@@ -930,7 +930,7 @@ TEST(InputFileWrite, RatiosACodeCannotHoldAreReported) {
   TDialogResponder dialogs;
   TRietveld m;
   Build(m, 1, 1);
-  m.Parameters.AddConstraint(Member(0, 1, 0, 6), Member(0, 1, 0, 8, 12.5f));
+  m.Parameters.AddConstraint(Member(PhaseParam(1, ppA)), Member(PhaseParam(1, ppC), 12.5f));
   TRietveld back;
   ASSERT_TRUE(ReadText(back, m.InputFileText()));
   EXPECT_TRUE(
@@ -939,18 +939,18 @@ TEST(InputFileWrite, RatiosACodeCannotHoldAreReported) {
   EXPECT_FLOAT_EQ(m.Parameters.Constraints[0]->Second.Multiplier, 12.5f);  // the model keeps it
   ASSERT_EQ(back.ConstraintCount(), 1);
   EXPECT_FLOAT_EQ(back.Parameters.Constraints[0]->Second.Multiplier, 2.5f);
-  EXPECT_TRUE(back.Parameters.Constraints[0]->First.HasAddress(0, 1, 0, 6));
+  EXPECT_TRUE(back.Parameters.Constraints[0]->First.HasAddress(PhaseParam(1, ppA)));
 }
 
 TEST(InputFileWrite, CodesFollowTheRefinementSet) {
   TRietveld m;
   Build(m, 1, 1);
   auto& pl = m.Parameters;
-  pl.SetRefined(0, 1, 0, 6, true);
-  pl.SetRefined(1, 0, 0, 1, true);
+  pl.SetRefined(PhaseParam(1, ppA), true);
+  pl.SetRefined(HistogramParam(1, hpZero), true);
   pl.Refined[1]->Multiplier = -2;
-  pl.AddConstraint(Member(0, 1, 0, 6), Member(0, 1, 0, 7, 1));
-  pl.AddConstraint(Member(0, 1, 0, 6), Member(0, 1, 0, 8, 1));
+  pl.AddConstraint(Member(PhaseParam(1, ppA)), Member(PhaseParam(1, ppB), 1));
+  pl.AddConstraint(Member(PhaseParam(1, ppA)), Member(PhaseParam(1, ppC), 1));
   const auto lines = Lines(m.InputFileText());
   EXPECT_EQ(lines[5], "       2");
   EXPECT_EQ(lines[6], "   0.000 -22.000");
@@ -960,7 +960,7 @@ TEST(InputFileWrite, CodesFollowTheRefinementSet) {
   ASSERT_TRUE(ReadText(back, Join(lines)));
   EXPECT_EQ(back.RefinedCount(), 2);
   EXPECT_EQ(back.ConstraintCount(), 2);
-  EXPECT_DOUBLE_EQ(back.Parameters.GetCode(1, 0, 0, 1), -22);
+  EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(1, hpZero)), -22);
 }
 
 TEST(InputFileWrite, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {

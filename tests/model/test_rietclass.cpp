@@ -1,6 +1,8 @@
 // Tests of the model's records and of its refined parameters and constraints.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <type_traits>
 
 #include "model/rietclass.h"
@@ -150,56 +152,56 @@ TEST(Parameters, SetAddressDecodesCodeAndKind) {
   };
   for (const auto& c : cases) {
     TParameter q;
-    q.SetAddress(c.h, c.p, c.a, c.t, c.code);
+    q.SetAddress(ParamAddressOfNumbers(c.h, c.p, c.a, c.t).value_or(TParamAddress()), c.code);
     EXPECT_EQ(q.Kind, c.kind) << c.code;
     EXPECT_EQ(q.Number, c.number) << c.code;
     EXPECT_FLOAT_EQ(q.Multiplier, c.multiplier) << c.code;
     EXPECT_FLOAT_EQ(q.LowLimit, -999.9f);
   }
   TParameter q;
-  EXPECT_THROW(q.SetAddress(1, 0, 0, 1, 1e30), EOverflow);
+  EXPECT_THROW(q.SetAddress(HistogramParam(1, hpZero), 1e30), EOverflow);
 }
 
 TEST(Parameters, GetCodeOfRefinedParameter) {
   TParameterList l;
-  l.AddParameter(1, 0, 0, 1, -31.5);
-  l.AddParameter(1, 0, 0, 1, 22);  // already refined: ignored
-  l.AddParameter(1, 0, 0, 2, 0);   // zero code: ignored
+  l.AddParameter(HistogramParam(1, hpZero), -31.5);
+  l.AddParameter(HistogramParam(1, hpZero), 22);        // already refined: ignored
+  l.AddParameter(HistogramParam(1, hpBackground0), 0);  // zero code: ignored
   EXPECT_EQ(l.ParameterCount(), 1);
-  EXPECT_DOUBLE_EQ(l.GetCode(1, 0, 0, 1), -31.5);
-  EXPECT_EQ(l.GetCode(1, 0, 0, 2), 0);
+  EXPECT_DOUBLE_EQ(l.GetCode(HistogramParam(1, hpZero)), -31.5);
+  EXPECT_EQ(l.GetCode(HistogramParam(1, hpBackground0)), 0);
 }
 
 TEST(Parameters, ResolveCodesMakesConstraintsOfSharedNumbers) {
   TParameterList l;
-  l.AddParameter(1, 0, 0, 1, 11);
-  l.AddParameter(1, 0, 0, 2, 12);
-  l.AddParameter(1, 0, 0, 3, 21);
-  l.AddParameter(1, 0, 0, 4, 31);   // beyond the limit
-  l.AddParameter(1, 0, 0, 5, 1.5);  // number 0: refines nothing
+  l.AddParameter(HistogramParam(1, hpZero), 11);
+  l.AddParameter(HistogramParam(1, hpBackground0), 12);
+  l.AddParameter(HistogramParam(1, Offset(hpBackground0, 1)), 21);
+  l.AddParameter(HistogramParam(1, Offset(hpBackground0, 2)), 31);   // beyond the limit
+  l.AddParameter(HistogramParam(1, Offset(hpBackground0, 3)), 1.5);  // number 0: refines nothing
   l.ResolveCodes(2);
   ASSERT_EQ(l.ParameterCount(), 2);
-  EXPECT_EQ(l.Refined[0]->ParamType, 1);
+  EXPECT_EQ(l.Refined[0]->Address.Type(), 1);
   EXPECT_EQ(l.Refined[0]->Number, 1);
-  EXPECT_EQ(l.Refined[1]->ParamType, 3);
+  EXPECT_EQ(l.Refined[1]->Address.Type(), 3);
   EXPECT_EQ(l.Refined[1]->Number, 2);
   ASSERT_EQ(l.ConstraintCount(), 1);
-  EXPECT_EQ(l.Constraints[0]->First.ParamType, 1);
-  EXPECT_EQ(l.Constraints[0]->Second.ParamType, 2);
+  EXPECT_EQ(l.Constraints[0]->First.Address.Type(), 1);
+  EXPECT_EQ(l.Constraints[0]->Second.Address.Type(), 2);
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, 2);
-  EXPECT_DOUBLE_EQ(l.GetCode(1, 0, 0, 2), 12);
-  EXPECT_EQ(l.GetCode(1, 0, 0, 4), 0);
+  EXPECT_DOUBLE_EQ(l.GetCode(HistogramParam(1, hpBackground0)), 12);
+  EXPECT_EQ(l.GetCode(HistogramParam(1, Offset(hpBackground0, 2))), 0);
 }
 
 TEST(Parameters, SetRefinedOnLeavesConstrainedAddressesAlone) {
   TParameterList l;
-  l.AddParameter(1, 0, 0, 1, 11);
-  l.AddParameter(1, 0, 0, 2, 12);
+  l.AddParameter(HistogramParam(1, hpZero), 11);
+  l.AddParameter(HistogramParam(1, hpBackground0), 12);
   l.ResolveCodes(5);
-  l.SetRefined(1, 0, 0, 2, true);  // second member
-  l.SetRefined(1, 0, 0, 1, true);  // already refined
+  l.SetRefined(HistogramParam(1, hpBackground0), true);  // second member
+  l.SetRefined(HistogramParam(1, hpZero), true);         // already refined
   EXPECT_EQ(l.ParameterCount(), 1);
-  l.SetRefined(2, 0, 0, 1, true);
+  l.SetRefined(HistogramParam(2, hpZero), true);
   ASSERT_EQ(l.ParameterCount(), 2);
   EXPECT_EQ(l.Refined[1]->Number, 0);
   EXPECT_EQ(l.Refined[1]->Multiplier, 1);
@@ -207,59 +209,59 @@ TEST(Parameters, SetRefinedOnLeavesConstrainedAddressesAlone) {
 
 TEST(Parameters, SwitchingOffAFirstMemberPromotesItsFirstDependant) {
   TParameterList l;
-  l.AddParameter(1, 0, 0, 1, 11);
-  l.AddParameter(1, 0, 0, 2, 12);
-  l.AddParameter(1, 0, 0, 3, 13);
+  l.AddParameter(HistogramParam(1, hpZero), 11);
+  l.AddParameter(HistogramParam(1, hpBackground0), 12);
+  l.AddParameter(HistogramParam(1, Offset(hpBackground0, 1)), 13);
   l.ResolveCodes(5);
   ASSERT_EQ(l.ConstraintCount(), 2);
-  l.SetRefined(1, 0, 0, 1, false);
+  l.SetRefined(HistogramParam(1, hpZero), false);
   ASSERT_EQ(l.ConstraintCount(), 1);
-  EXPECT_EQ(l.Constraints[0]->First.ParamType, 2);
-  EXPECT_EQ(l.Constraints[0]->Second.ParamType, 3);
+  EXPECT_EQ(l.Constraints[0]->First.Address.Type(), 2);
+  EXPECT_EQ(l.Constraints[0]->Second.Address.Type(), 3);
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, 3);
   ASSERT_EQ(l.ParameterCount(), 1);
-  EXPECT_EQ(l.Refined[0]->ParamType, 2);
+  EXPECT_EQ(l.Refined[0]->Address.Type(), 2);
 }
 
 TEST(Parameters, SwitchingOffASecondMemberDropsItsConstraint) {
   TParameterList l;
-  l.AddParameter(1, 0, 0, 1, 11);
-  l.AddParameter(1, 0, 0, 2, 12);
+  l.AddParameter(HistogramParam(1, hpZero), 11);
+  l.AddParameter(HistogramParam(1, hpBackground0), 12);
   l.ResolveCodes(5);
-  l.SetRefined(1, 0, 0, 2, false);
+  l.SetRefined(HistogramParam(1, hpBackground0), false);
   EXPECT_EQ(l.ConstraintCount(), 0);
   ASSERT_EQ(l.ParameterCount(), 1);
-  EXPECT_EQ(l.Refined[0]->ParamType, 1);
+  EXPECT_EQ(l.Refined[0]->Address.Type(), 1);
 }
 
 TEST(Parameters, DeleteConstraintLeavesBothMembersRefined) {
   TParameterList l;
-  l.AddParameter(1, 0, 0, 1, 11);
-  l.AddParameter(1, 0, 0, 2, 12);
+  l.AddParameter(HistogramParam(1, hpZero), 11);
+  l.AddParameter(HistogramParam(1, hpBackground0), 12);
   l.ResolveCodes(5);
   l.DeleteConstraint(1);  // beyond the last: ignored
   l.DeleteConstraint(-1);
   EXPECT_EQ(l.ConstraintCount(), 1);
   l.DeleteConstraint(0);
   EXPECT_EQ(l.ConstraintCount(), 0);
-  EXPECT_GE(l.IndexOfAddress(1, 0, 0, 1), 0);
-  EXPECT_GE(l.IndexOfAddress(1, 0, 0, 2), 0);
+  EXPECT_GE(l.IndexOfAddress(HistogramParam(1, hpZero)), 0);
+  EXPECT_GE(l.IndexOfAddress(HistogramParam(1, hpBackground0)), 0);
 }
 
-TParameter RietclassMember(int h, int p, int a, int t, float ratio = 1) {
-  TParameter q(h, p, a, t, 1);
+TParameter RietclassMember(TParamAddress address, float ratio = 1) {
+  TParameter q(address, 1);
   q.Multiplier = ratio;
   return q;
 }
 
 TEST(Parameters, AddConstraintKeepsTheRatioExactly) {
   TParameterList l;
-  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 12.5f));
+  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 12.5f));
   ASSERT_EQ(l.ConstraintCount(), 1);
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, 12.5f);
   ASSERT_EQ(l.ParameterCount(), 1);  // the first member is refined
-  EXPECT_EQ(l.Refined[0]->Atom, 1);
-  l.AddConstraint(RietclassMember(0, 1, 2, 1), RietclassMember(0, 1, 1, 1));  // same pair: nothing
+  EXPECT_EQ(l.Refined[0]->Address.Atom(), 1);
+  l.AddConstraint(RietclassMember(AtomParam(1, 2, apX)), RietclassMember(AtomParam(1, 1, apX)));  // same pair: nothing
   EXPECT_EQ(l.ConstraintCount(), 1);
 }
 
@@ -273,54 +275,56 @@ TEST(Parameters, GetCodeOfALargeRatioNamesTheLeader) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Ratio);
     TParameterList l;
-    l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, c.Ratio));
+    l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), c.Ratio));
     l.Renumber();
-    EXPECT_DOUBLE_EQ(l.GetCode(0, 1, 2, 1), c.Code);
-    EXPECT_EQ(TParameter(0, 1, 2, 1, l.GetCode(0, 1, 2, 1)).Number, 1);
+    EXPECT_DOUBLE_EQ(l.GetCode(AtomParam(1, 2, apX)), c.Code);
+    EXPECT_EQ(TParameter(AtomParam(1, 2, apX), l.GetCode(AtomParam(1, 2, apX))).Number, 1);
   }
 }
 
 TEST(Parameters, AddConstraintUnrefinesTheNewSecondMember) {
   TParameterList l;
-  l.SetRefined(0, 1, 1, 1, true);
-  l.SetRefined(0, 1, 2, 1, true);
-  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, -1));
+  l.SetRefined(AtomParam(1, 1, apX), true);
+  l.SetRefined(AtomParam(1, 2, apX), true);
+  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), -1));
   EXPECT_EQ(l.ParameterCount(), 1);
   l.Renumber();
-  EXPECT_DOUBLE_EQ(l.GetCode(0, 1, 2, 1), -11);
+  EXPECT_DOUBLE_EQ(l.GetCode(AtomParam(1, 2, apX)), -11);
 }
 
 TEST(Parameters, AddConstraintTurnsAroundWhenOnlyTheSecondIsTiedIn) {
   TParameterList l;
-  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 2));  // a2 = 2 a1
-  l.AddConstraint(RietclassMember(0, 1, 3, 1), RietclassMember(0, 1, 1, 1, 4));  // a1 = 4 a3, a1 leads already
+  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(AtomParam(1, 3, apX)),
+                  RietclassMember(AtomParam(1, 1, apX), 4));  // a1 = 4 a3, a1 leads already
   ASSERT_EQ(l.ConstraintCount(), 2);
-  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(0, 1, 1, 1));
-  EXPECT_TRUE(l.Constraints[1]->Second.HasAddress(0, 1, 3, 1));
+  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(AtomParam(1, 1, apX)));
+  EXPECT_TRUE(l.Constraints[1]->Second.HasAddress(AtomParam(1, 3, apX)));
   EXPECT_FLOAT_EQ(l.Constraints[1]->Second.Multiplier, 0.25f);
 }
 
 TEST(Parameters, AddConstraintChainsToTheLeaderOfASecondMember) {
   TParameterList l;
-  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 2));  // a2 = 2 a1
-  l.AddConstraint(RietclassMember(0, 1, 2, 1), RietclassMember(0, 1, 3, 1, 3));  // a3 = 3 a2 = 6 a1
+  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(AtomParam(1, 2, apX)), RietclassMember(AtomParam(1, 3, apX), 3));  // a3 = 3 a2 = 6 a1
   ASSERT_EQ(l.ConstraintCount(), 2);
-  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(0, 1, 1, 1));
+  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(AtomParam(1, 1, apX)));
   EXPECT_FLOAT_EQ(l.Constraints[1]->Second.Multiplier, 6);
 }
 
 TEST(Parameters, AddConstraintBetweenTwoLeadersMergesTheirGroups) {
   TParameterList l;
-  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 2));  // a2 = 2 a1
-  l.AddConstraint(RietclassMember(0, 1, 3, 1), RietclassMember(0, 1, 4, 1, 5));  // a4 = 5 a3
-  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 3, 1, 3));  // a3 = 3 a1, so a4 = 15 a1
+  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(AtomParam(1, 3, apX)), RietclassMember(AtomParam(1, 4, apX), 5));  // a4 = 5 a3
+  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)),
+                  RietclassMember(AtomParam(1, 3, apX), 3));  // a3 = 3 a1, so a4 = 15 a1
   ASSERT_EQ(l.ConstraintCount(), 3);
-  for (const auto& c : l.Constraints) EXPECT_TRUE(c->First.HasAddress(0, 1, 1, 1));
+  for (const auto& c : l.Constraints) EXPECT_TRUE(c->First.HasAddress(AtomParam(1, 1, apX)));
   EXPECT_FLOAT_EQ(l.Constraints[1]->Second.Multiplier, 15);
-  EXPECT_TRUE(l.Constraints[2]->Second.HasAddress(0, 1, 3, 1));
+  EXPECT_TRUE(l.Constraints[2]->Second.HasAddress(AtomParam(1, 3, apX)));
   EXPECT_FLOAT_EQ(l.Constraints[2]->Second.Multiplier, 3);
   ASSERT_EQ(l.ParameterCount(), 1);
-  EXPECT_EQ(l.Refined[0]->Atom, 1);
+  EXPECT_EQ(l.Refined[0]->Address.Atom(), 1);
 }
 
 // Atoms 1..4 of phase 1: moving atom 3 to the top and deleting atom 2 keeps
@@ -328,16 +332,17 @@ TEST(Parameters, AddConstraintBetweenTwoLeadersMergesTheirGroups) {
 // passes to its dependant. Other phases and histogram-level addresses stay.
 TEST(Parameters, RenumberAtomsFollowsMovedAndDeletedAtoms) {
   TParameterList l;
-  l.SetRefined(0, 1, 1, 1, true);                                                 // x of atom 1
-  l.SetRefined(0, 1, 3, 4, true);                                                 // B of atom 3
-  l.SetRefined(0, 1, 2, 5, true);                                                 // n of atom 2, deleted
-  l.SetRefined(0, 2, 2, 1, true);                                                 // another phase
-  l.SetRefined(0, 1, 0, 6, true);                                                 // the cell of phase 1
-  l.AddConstraint(RietclassMember(0, 1, 2, 2), RietclassMember(0, 1, 4, 2, 2));   // y4 = 2 y2, y2 deleted
-  l.AddConstraint(RietclassMember(0, 1, 1, 3), RietclassMember(0, 1, 3, 3, -1));  // z3 = -z1
+  l.SetRefined(AtomParam(1, 1, apX), true);  // x of atom 1
+  l.SetRefined(AtomParam(1, 3, apB), true);  // B of atom 3
+  l.SetRefined(AtomParam(1, 2, apN), true);  // n of atom 2, deleted
+  l.SetRefined(AtomParam(2, 2, apX), true);  // another phase
+  l.SetRefined(PhaseParam(1, ppA), true);    // the cell of phase 1
+  l.AddConstraint(RietclassMember(AtomParam(1, 2, apY)),
+                  RietclassMember(AtomParam(1, 4, apY), 2));  // y4 = 2 y2, y2 deleted
+  l.AddConstraint(RietclassMember(AtomParam(1, 1, apZ)), RietclassMember(AtomParam(1, 3, apZ), -1));  // z3 = -z1
   // New order: atom 3, atom 1, atom 4 (atom 2 deleted).
   l.RenumberAtoms(1, {2, 0, 1, 3});
-  auto refined = [&](int p, int a, int t) { return l.IndexOfAddress(0, p, a, t) >= 0; };
+  auto refined = [&](int p, int a, int t) { return l.IndexOfAddress(*ParamAddressOfNumbers(0, p, a, t)) >= 0; };
   EXPECT_TRUE(refined(1, 2, 1)) << "x of the old atom 1, now row 2";
   EXPECT_TRUE(refined(1, 1, 4)) << "B of the old atom 3, now row 1";
   EXPECT_FALSE(refined(1, 1, 5));
@@ -347,8 +352,8 @@ TEST(Parameters, RenumberAtomsFollowsMovedAndDeletedAtoms) {
   EXPECT_TRUE(refined(1, 0, 6));
   EXPECT_TRUE(refined(1, 3, 2)) << "the dependant of the deleted leader refines on its own";
   ASSERT_EQ(l.ConstraintCount(), 1);
-  EXPECT_TRUE(l.Constraints[0]->First.HasAddress(0, 1, 2, 3));
-  EXPECT_TRUE(l.Constraints[0]->Second.HasAddress(0, 1, 1, 3));
+  EXPECT_TRUE(l.Constraints[0]->First.HasAddress(AtomParam(1, 2, apZ)));
+  EXPECT_TRUE(l.Constraints[0]->Second.HasAddress(AtomParam(1, 1, apZ)));
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, -1);
   // Atoms past the list are deleted too.
   l.RenumberAtoms(1, {1});
@@ -363,16 +368,16 @@ TEST(Parameters, AddConstraintOfAParameterWithItselfChangesNothing) {
   // A free refined value, and a leader with a dependant: tying either to
   // itself must neither unrefine it nor touch the ratios of its dependants.
   TParameterList l;
-  l.SetRefined(1, 0, 0, 1, true);
-  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 2));  // a2 = 2 a1
-  l.AddConstraint(RietclassMember(1, 0, 0, 1), RietclassMember(1, 0, 0, 1, 3));
-  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 1, 1, 3));
+  l.SetRefined(HistogramParam(1, hpZero), true);
+  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(HistogramParam(1, hpZero)), RietclassMember(HistogramParam(1, hpZero), 3));
+  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 1, apX), 3));
   ASSERT_EQ(l.ConstraintCount(), 1);
-  EXPECT_TRUE(l.Constraints[0]->Second.HasAddress(0, 1, 2, 1));
+  EXPECT_TRUE(l.Constraints[0]->Second.HasAddress(AtomParam(1, 2, apX)));
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, 2);
   EXPECT_EQ(l.ParameterCount(), 2);
-  EXPECT_GE(l.IndexOfAddress(1, 0, 0, 1), 0);
-  EXPECT_GE(l.IndexOfAddress(0, 1, 1, 1), 0);
+  EXPECT_GE(l.IndexOfAddress(HistogramParam(1, hpZero)), 0);
+  EXPECT_GE(l.IndexOfAddress(AtomParam(1, 1, apX)), 0);
 }
 
 TEST(Parameters, Names) {
@@ -405,6 +410,55 @@ TEST(Parameters, Names) {
   EXPECT_EQ(ParameterTypeName(1, 1, 1), "undefined");
 }
 
+// An offset stays inside its kind's types: the last background term, cell
+// value, atom value and dislocation term are reached, one further is refused.
+TEST(Parameters, OffsetsStayInTheirKind) {
+  EXPECT_EQ(Offset(hpBackground0, 23), hpBackground23);
+  EXPECT_EQ(Offset(ppA, 5), ppGamma);
+  EXPECT_EQ(Offset(apX, 10), apB23);
+  EXPECT_EQ(Offset(spGausDis1, 5), spLorDis3);
+  EXPECT_EQ(Offset(ppA, -5), ppScale);
+  const std::function<void()> outside[] = {
+      [] { Offset(hpAbsorption, 1); }, [] { Offset(hpZero, -1); }, [] { Offset(ppGamma, 1); },
+      [] { Offset(ppScale, -1); },     [] { Offset(apB23, 1); },   [] { Offset(apX, -1); },
+      [] { Offset(spLorDis3, 1); },    [] { Offset(spU, -1); },
+  };
+  for (const auto& f : outside) EXPECT_THROW(f(), ERangeError);
+}
+
+// Four numbers become an address by the same rule for every reader of them:
+// the file's and the engine's order puts f' or f'' before the scattering
+// entry, a macro's model values the entry first; numbers that name no kind
+// give none.
+TEST(Parameters, AddressesOfNumbers) {
+  struct Case {
+    int h, p, a, t;
+    std::optional<TParamAddress> file, macro;
+  } cases[] = {
+      {1, 0, 0, 1, HistogramParam(1, hpZero), HistogramParam(1, hpZero)},
+      {0, 2, 0, 6, PhaseParam(2, ppA), PhaseParam(2, ppA)},
+      {0, 2, 3, 4, AtomParam(2, 3, apB), AtomParam(2, 3, apB)},
+      {1, 2, 0, 3, SampleParam(1, 2, spU), SampleParam(1, 2, spU)},
+      {1, 99, 1, 2, ScatterParam(1, 2, scFPrime), ScatterParam(1, 1, scFDoublePrime)},
+      {1, 99, 2, 1, ScatterParam(1, 1, scFDoublePrime), ScatterParam(1, 2, scFPrime)},
+      {1, 99, 0, 3, SampleParam(1, 99, spU), SampleParam(1, 99, spU)},
+      {1, 99, 1, 0, ScatterParam(1, 0, scFPrime), std::nullopt},
+      {0, 0, 0, 1, std::nullopt, std::nullopt},
+      {1, 1, 1, 1, std::nullopt, std::nullopt},
+      {0, 0, 1, 1, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParamAddressOfNumbers(c.h, c.p, c.a, c.t), c.file) << c.h << ' ' << c.p << ' ' << c.a << ' ' << c.t;
+    EXPECT_EQ(ValueAddressOfNumbers(c.h, c.p, c.a, c.t), c.macro) << c.h << ' ' << c.p << ' ' << c.a << ' ' << c.t;
+  }
+  // Renumbering keeps the kind.
+  EXPECT_EQ(ScatterParam(2, 3, scFPrime).WithScatterEntry(2), ScatterParam(2, 2, scFPrime));
+  EXPECT_EQ(SampleParam(3, 2, spW).WithHistogram(2).WithPhase(1), SampleParam(2, 1, spW));
+  EXPECT_EQ(AtomParam(1, 4, apN).WithAtom(3).Kind(), pkAtom);
+  EXPECT_EQ(PhaseAddressOfSample(*ParamAddressOfNumbers(2, 1, 0, ppA)), PhaseParam(1, ppA));
+  EXPECT_EQ(PhaseAddressOfSample(SampleParam(2, 1, spU)), std::nullopt);
+}
+
 TEST(Parameters, Descriptions) {
   TDialogResponder dialogs;
   struct Case {
@@ -419,9 +473,10 @@ TEST(Parameters, Descriptions) {
       {1, 99, 2, 1, "H  1: f'' :"},
       {1, 99, 3, 1, "Error in Scatter constraint"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ParameterDescription(TParameter(c.h, c.p, c.a, c.t, 0)), c.text);
+  for (const auto& c : cases)
+    EXPECT_EQ(ParameterDescription(TParameter(*ParamAddressOfNumbers(c.h, c.p, c.a, c.t), 0)), c.text);
   EXPECT_EQ(dialogs.Count(), 0u);
-  EXPECT_EQ(ParameterDescription(TParameter(0, 0, 0, 1, 0)), "");
+  EXPECT_EQ(ParameterDescription(TParameter()), "");
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Serious Constriaint error"});
 }
 
@@ -458,21 +513,21 @@ TEST(ModelRoot, DeleteHistogramRenumbersSamplesParametersAndConstraints) {
   RietclassBuild(m, 2, 1);
   m.FindSample(2, 1)->U = 0.5f;
   auto& pl = m.Parameters;
-  pl.SetRefined(2, 0, 0, 1, true);
-  pl.SetRefined(1, 0, 0, 26, true);
-  pl.SetRefined(0, 1, 0, 1, true);
-  pl.AddConstraint(RietclassMember(2, 1, 0, 3), RietclassMember(2, 1, 0, 4, 2));
+  pl.SetRefined(HistogramParam(2, hpZero), true);
+  pl.SetRefined(HistogramParam(1, hpScale), true);
+  pl.SetRefined(PhaseParam(1, ppScale), true);
+  pl.AddConstraint(RietclassMember(SampleParam(2, 1, spU)), RietclassMember(SampleParam(2, 1, spV), 2));
   m.DeleteHistogram(1);
   EXPECT_EQ(m.HistogramCount(), 1);
   ASSERT_EQ(m.Samples.size(), 1u);
   EXPECT_EQ(m.Samples[0]->Histogram, 1);
   EXPECT_FLOAT_EQ(m.Samples[0]->U, 0.5f);
-  EXPECT_GE(pl.IndexOfAddress(1, 0, 0, 1), 0);
-  EXPECT_EQ(pl.IndexOfAddress(1, 0, 0, 26), -1);
-  EXPECT_GE(pl.IndexOfAddress(0, 1, 0, 1), 0);
+  EXPECT_GE(pl.IndexOfAddress(HistogramParam(1, hpZero)), 0);
+  EXPECT_EQ(pl.IndexOfAddress(HistogramParam(1, hpScale)), -1);
+  EXPECT_GE(pl.IndexOfAddress(PhaseParam(1, ppScale)), 0);
   ASSERT_EQ(pl.ConstraintCount(), 1);
-  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(1, 1, 0, 3));
-  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(1, 1, 0, 4));
+  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(SampleParam(1, 1, spU)));
+  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(1, 1, spV)));
   m.DeleteHistogram(5);  // none: nothing happens
   EXPECT_EQ(m.HistogramCount(), 1);
 }
@@ -482,15 +537,15 @@ TEST(ModelRoot, DeletePhaseKeepsScatteringAddresses) {
   RietclassBuild(m, 1, 2);
   m.Histogram(1)->ScatterFactors.AddNew();
   auto& pl = m.Parameters;
-  pl.SetRefined(1, ScatterPhase, 1, 1, true);
-  pl.SetRefined(0, 2, 1, 3, true);
-  pl.SetRefined(0, 1, 0, 1, true);
+  pl.SetRefined(ScatterParam(1, 1, scFPrime), true);
+  pl.SetRefined(AtomParam(2, 1, apZ), true);
+  pl.SetRefined(PhaseParam(1, ppScale), true);
   m.DeletePhase(1);
   EXPECT_EQ(m.PhaseCount(), 1);
   ASSERT_EQ(m.Samples.size(), 1u);
   EXPECT_EQ(m.Samples[0]->Phase, 1);
-  EXPECT_GE(pl.IndexOfAddress(1, ScatterPhase, 1, 1), 0);
-  EXPECT_GE(pl.IndexOfAddress(0, 1, 1, 3), 0);
+  EXPECT_GE(pl.IndexOfAddress(ScatterParam(1, 1, scFPrime)), 0);
+  EXPECT_GE(pl.IndexOfAddress(AtomParam(1, 1, apZ)), 0);
   EXPECT_EQ(pl.ParameterCount(), 2);
 }
 
@@ -499,27 +554,29 @@ TEST(ModelRoot, DeletingRenumbersConstraintMembersButNotScatteringMarkers) {
   RietclassBuild(m, 2, 3);
   for (int h = 1; h <= 2; ++h) m.Histogram(h)->ScatterFactors.AddNew();
   auto& pl = m.Parameters;
-  pl.AddConstraint(RietclassMember(0, 3, 1, 1), RietclassMember(2, 3, 0, 3, 2));  // atom x leads sample U
-  pl.AddConstraint(RietclassMember(2, ScatterPhase, 1, 1),
-                   RietclassMember(1, ScatterPhase, 1, 1));                    // f' of both histograms
-  pl.AddConstraint(RietclassMember(0, 2, 0, 1), RietclassMember(0, 1, 0, 1));  // goes with phase 2
+  pl.AddConstraint(RietclassMember(AtomParam(3, 1, apX)),
+                   RietclassMember(SampleParam(2, 3, spU), 2));  // atom x leads sample U
+  pl.AddConstraint(RietclassMember(ScatterParam(2, 1, scFPrime)),
+                   RietclassMember(ScatterParam(1, 1, scFPrime)));  // f' of both histograms
+  pl.AddConstraint(RietclassMember(PhaseParam(2, ppScale)),
+                   RietclassMember(PhaseParam(1, ppScale)));  // goes with phase 2
 
   m.DeletePhase(2);
   ASSERT_EQ(pl.ConstraintCount(), 2);
-  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(0, 2, 1, 1));
-  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(2, 2, 0, 3));
-  EXPECT_TRUE(pl.Constraints[1]->First.HasAddress(2, ScatterPhase, 1, 1));
-  EXPECT_TRUE(pl.Constraints[1]->Second.HasAddress(1, ScatterPhase, 1, 1));
-  EXPECT_FALSE(m.IsRefined(0, 1, 0, 1));
-  EXPECT_GE(pl.IndexOfAddress(2, ScatterPhase, 1, 1), 0);
+  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(AtomParam(2, 1, apX)));
+  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(2, 2, spU)));
+  EXPECT_TRUE(pl.Constraints[1]->First.HasAddress(ScatterParam(2, 1, scFPrime)));
+  EXPECT_TRUE(pl.Constraints[1]->Second.HasAddress(ScatterParam(1, 1, scFPrime)));
+  EXPECT_FALSE(m.IsRefined(PhaseParam(1, ppScale)));
+  EXPECT_GE(pl.IndexOfAddress(ScatterParam(2, 1, scFPrime)), 0);
 
   m.DeleteHistogram(1);
   ASSERT_EQ(pl.ConstraintCount(), 1);
-  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(0, 2, 1, 1));
-  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(1, 2, 0, 3));
+  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(AtomParam(2, 1, apX)));
+  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(1, 2, spU)));
   EXPECT_FLOAT_EQ(pl.Constraints[0]->Second.Multiplier, 2);
   // The f' of the former histogram 2 is refined on its own now, as histogram 1.
-  EXPECT_GE(pl.IndexOfAddress(1, ScatterPhase, 1, 1), 0);
+  EXPECT_GE(pl.IndexOfAddress(ScatterParam(1, 1, scFPrime)), 0);
   EXPECT_EQ(pl.ParameterCount(), 2);
   EXPECT_EQ(m.RefinedParameterName(2), "H  1: f' :????");
 }
@@ -528,21 +585,22 @@ TEST(ModelRoot, DeletingOneSideOfAConstraint) {
   // Phase scale leads, histogram zero follows.
   auto make = [](TRietveld& m) {
     RietclassBuild(m, 2, 2);
-    m.Parameters.AddConstraint(RietclassMember(0, 2, 0, 1), RietclassMember(2, 0, 0, 1, 0.5f));
+    m.Parameters.AddConstraint(RietclassMember(PhaseParam(2, ppScale)),
+                               RietclassMember(HistogramParam(2, hpZero), 0.5f));
   };
   {
     TRietveld m;
     make(m);
     m.DeletePhase(2);
     EXPECT_EQ(m.ConstraintCount(), 0);
-    EXPECT_FALSE(m.IsRefined(2, 0, 0, 1));  // it was only a second member
+    EXPECT_FALSE(m.IsRefined(HistogramParam(2, hpZero)));  // it was only a second member
   }
   {
     TRietveld m;
     make(m);
     m.DeleteHistogram(2);
     EXPECT_EQ(m.ConstraintCount(), 0);
-    EXPECT_TRUE(m.IsRefined(0, 2, 0, 1));  // refined on its own now
+    EXPECT_TRUE(m.IsRefined(PhaseParam(2, ppScale)));  // refined on its own now
     EXPECT_EQ(m.RefinedCount(), 1);
   }
 }
@@ -582,22 +640,27 @@ TEST(ModelRoot, ParameterValuesByAddress) {
       {-1, 0, 0, 1, 1, false},
       {1, 1, 1, 1, 1, false},
   };
+  // As a macro gives them: a scattering value as (h, 99, entry, f' or f'').
   for (const auto& c : cases) {
-    EXPECT_EQ(m.SetParameterValue(c.h, c.p, c.a, c.t, c.value), 0);
-    EXPECT_EQ(m.GetParameterValue(c.h, c.p, c.a, c.t), c.stored ? c.value : 0.0f)
+    const std::optional<TParamAddress> at = ValueAddressOfNumbers(c.h, c.p, c.a, c.t);
+    if (at) {
+      EXPECT_EQ(m.SetParameterValue(*at, c.value), 0);
+    }
+    EXPECT_EQ(at ? m.GetParameterValue(*at) : 0.0f, c.stored ? c.value : 0.0f)
         << c.h << ' ' << c.p << ' ' << c.a << ' ' << c.t;
   }
   EXPECT_FLOAT_EQ(m.FindSample(1, 1)->GausDis[1], 0.3f);
   EXPECT_FLOAT_EQ(m.Histogram(1)->Background.Coefficients[0], 5);
   EXPECT_FLOAT_EQ(m.Histogram(1)->ScatterFactors.Entry(1)->FDoublePrime, 3.5f);
   // A phase value through a sample address reads the phase and is not set.
-  EXPECT_FLOAT_EQ(m.GetParameterValue(1, 1, 0, 1), 0.25f);
-  m.SetParameterValue(1, 1, 0, 1, 9);
+  const TParamAddress scaleOfSample = *ParamAddressOfNumbers(1, 1, 0, ppScale);
+  EXPECT_FLOAT_EQ(m.GetParameterValue(scaleOfSample), 0.25f);
+  m.SetParameterValue(scaleOfSample, 9);
   EXPECT_FLOAT_EQ(m.Phase(1)->Scale, 0.25f);
   // A sample address without its sample.
   m.DeleteSample(1, 1);
-  EXPECT_EQ(m.GetParameterValue(1, 1, 0, 3), 0);
-  m.SetParameterValue(1, 1, 0, 3, 1);
+  EXPECT_EQ(m.GetParameterValue(SampleParam(1, 1, spU)), 0);
+  m.SetParameterValue(SampleParam(1, 1, spU), 1);
 }
 
 TEST(ModelRoot, ResetKeepsSomeControlValues) {
@@ -611,7 +674,7 @@ TEST(ModelRoot, ResetKeepsSomeControlValues) {
   m.Cycles = 3;
   m.IPC = 0;
   m.AsymLimit = 1;
-  m.Parameters.SetRefined(1, 0, 0, 1, true);
+  m.Parameters.SetRefined(HistogramParam(1, hpZero), true);
   m.Reset();
   EXPECT_EQ(m.Title, "A New refinement");
   EXPECT_EQ(m.HistogramCount(), 0);
@@ -634,9 +697,9 @@ TEST(ModelRoot, ParameterNamesAreDecorated) {
   a.Label = "  O1";
   m.Phase(1)->AddAtom(a);
   m.Histogram(1)->ScatterFactors.AddNew()->Symbol = "FE  ";
-  m.Parameters.SetRefined(0, 1, 1, 2, true);
-  m.Parameters.SetRefined(1, 99, 1, 1, true);
-  m.Parameters.AddConstraint(RietclassMember(1, 0, 0, 1), RietclassMember(1, 1, 0, 3));
+  m.Parameters.SetRefined(AtomParam(1, 1, apY), true);
+  m.Parameters.SetRefined(ScatterParam(1, 1, scFPrime), true);
+  m.Parameters.AddConstraint(RietclassMember(HistogramParam(1, hpZero)), RietclassMember(SampleParam(1, 1, spU)));
   EXPECT_EQ(m.RefinedParameterName(1), "P  1: y (  O1)");
   EXPECT_EQ(m.RefinedParameterName(2), "H  1: f' :FE  ");
   EXPECT_EQ(m.RefinedParameterName(3), "H  1: Zero");
@@ -644,8 +707,8 @@ TEST(ModelRoot, ParameterNamesAreDecorated) {
   EXPECT_EQ(m.ConstraintMemberName(1, 1), "H  1: Zero");
   EXPECT_EQ(m.ConstraintMemberName(1, 2), "H  1: P  1: U");
   EXPECT_EQ(m.ConstraintMemberName(2, 1), "");
-  EXPECT_TRUE(m.IsRefined(1, 1, 0, 3));
-  EXPECT_FALSE(m.IsRefined(1, 1, 0, 4));
+  EXPECT_TRUE(m.IsRefined(SampleParam(1, 1, spU)));
+  EXPECT_FALSE(m.IsRefined(SampleParam(1, 1, spV)));
 }
 
 TEST(ModelRoot, InputLineHints) {
@@ -662,15 +725,15 @@ namespace {
 
 TEST(Parameters, ResolveCodesNextToExistingConstraints) {
   TParameterList l;
-  l.AddConstraint(RietclassMember(0, 1, 1, 1), RietclassMember(0, 1, 2, 1, 2));
-  l.AddParameter(1, 0, 0, 1, 21);
-  l.AddParameter(1, 0, 0, 2, -21.5);
-  l.AddParameter(0, 1, 1, 1, 31);  // already refined as a first member: ignored
-  l.Refined[0]->Number = 3;        // the existing leader, numbered as a file would
+  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 2));
+  l.AddParameter(HistogramParam(1, hpZero), 21);
+  l.AddParameter(HistogramParam(1, hpBackground0), -21.5);
+  l.AddParameter(AtomParam(1, 1, apX), 31);  // already refined as a first member: ignored
+  l.Refined[0]->Number = 3;                  // the existing leader, numbered as a file would
   l.ResolveCodes(5);
   ASSERT_EQ(l.ConstraintCount(), 2);
-  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(1, 0, 0, 1));
-  EXPECT_TRUE(l.Constraints[1]->Second.HasAddress(1, 0, 0, 2));
+  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(HistogramParam(1, hpZero)));
+  EXPECT_TRUE(l.Constraints[1]->Second.HasAddress(HistogramParam(1, hpBackground0)));
   EXPECT_FLOAT_EQ(l.Constraints[1]->Second.Multiplier, -1.5f);
   EXPECT_EQ(l.ParameterCount(), 2);
 }

@@ -41,7 +41,7 @@ void BuildModel(TRietveld& m, const std::string& title, int atoms, int phases = 
   m.NewHistogram();
   m.Histogram(1)->Wavelength1 = 1.5406f;
   for (int ph = 0; ph < phases; ++ph) AddPhase(m, atoms);
-  for (int i = 1; i <= atoms && i <= 50; ++i) m.Parameters.SetRefined(0, 1, i, 1, true);
+  for (int i = 1; i <= atoms && i <= 50; ++i) m.Parameters.SetRefined(AtomParam(1, i, apX), true);
 }
 
 std::vector<std::string> TempFiles(const std::string& folder, const std::string& prefix) {
@@ -98,7 +98,7 @@ TEST(ModelSaving, CodesWhoseMultiplierCannotBeWrittenAreRefused) {
   TDialogResponder dialogs;
   TRietveld m;
   BuildModel(m, "ratio", 2);
-  TParameter first(0, 1, 1, 1, 1), second(0, 1, 2, 1, 1);
+  TParameter first(AtomParam(1, 1, apX), 1), second(AtomParam(1, 2, apX), 1);
   second.Multiplier = 0.0002f;
   m.Parameters.AddConstraint(first, second);
   TTempDir dir;

@@ -402,19 +402,19 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
   const float gsas[3] = {8.482371f, 5.400051f, 6.961979f};
 
   TParameterList& p = model.Parameters;
-  p.SetRefined(0, 1, 0, ppScale, true);
-  for (const auto t : ParamTypes(ppA, ppC)) p.SetRefined(0, 1, 0, t, true);
+  p.SetRefined(PhaseParam(1, ppScale), true);
+  for (const auto t : ParamTypes(ppA, ppC)) p.SetRefined(PhaseParam(1, t), true);
   const TPhase& phase = *model.Phase(1);
   for (int a = 1; a <= phase.AtomCount(); ++a) {
     // On the mirror of P n m a (y = 1/4) only x and z are free.
     const bool mirror = phase.Atom(a)->Y == 0.25f;
-    for (int t : {apX, apY, apZ})
-      if (!(mirror && t == apY)) p.SetRefined(0, 1, a, t, true);
-    p.SetRefined(0, 1, a, apB, true);
+    for (const auto t : {apX, apY, apZ})
+      if (!(mirror && t == apY)) p.SetRefined(AtomParam(1, a, t), true);
+    p.SetRefined(AtomParam(1, a, apB), true);
   }
-  for (int k = 0; k < 6 * (model.BackTerms + 1); ++k) p.SetRefined(1, 0, 0, hpBackground0 + k, true);
-  p.SetRefined(1, 0, 0, hpZero, true);
-  for (int t : {spU, spV, spW}) p.SetRefined(1, 1, 0, t, true);
+  for (int k = 0; k < 6 * (model.BackTerms + 1); ++k) p.SetRefined(HistogramParam(1, Offset(hpBackground0, k)), true);
+  p.SetRefined(HistogramParam(1, hpZero), true);
+  for (const auto t : {spU, spV, spW}) p.SetRefined(SampleParam(1, 1, t), true);
 
   TRefine refine;
   refine.Model = &model;
@@ -434,7 +434,7 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
   // cell comes out up to 1e-4 larger, some 6 esd; a fault of the import (a
   // wavelength, zero or cell from the wrong columns) moves it by far more.
   for (const auto t : ParamTypes(ppA, ppC)) {
-    const float value = refine.GetParameterValue(0, 1, 0, t), esd = refine.GetParameterError(0, 1, 0, t);
+    const float value = refine.GetParameterValue(PhaseParam(1, t)), esd = refine.GetParameterError(PhaseParam(1, t));
     EXPECT_GT(esd, 0) << PhaseParameterName(t);
     EXPECT_NEAR(value, gsas[t - ppA], 3 * esd + 1e-4 * gsas[t - ppA]) << PhaseParameterName(t) << ", esd " << esd;
   }

@@ -41,8 +41,8 @@ std::unique_ptr<TRietveld> SmallModel() {
   model->NewHistogram();
   TPhase* phase = model->NewPhase();
   phase->AddAtom(TAtom());
-  model->Parameters.AddParameter(1, 0, 0, 14, 11);
-  model->Parameters.AddParameter(0, 1, 1, 1, -21);
+  model->Parameters.AddParameter(HistogramParam(1, Offset(hpBackground0, 12)), 11);
+  model->Parameters.AddParameter(AtomParam(1, 1, apX), -21);
   return model;
 }
 
@@ -72,9 +72,9 @@ TEST_F(RefineTest, FreshBindingIsIdleAndUnloaded) {
   // Nothing to ask without an engine.
   EXPECT_EQ(fresh.GetRp(1), 0);
   EXPECT_EQ(fresh.GetProgress(), 0);
-  EXPECT_EQ(fresh.GetParameterValue(1, 0, 0, 14), 0);
-  EXPECT_EQ(fresh.GetParameterError(1, 0, 0, 14), 0);
-  EXPECT_EQ(fresh.SetParameterValue(1, 0, 0, 14, 2), reNotLoaded);
+  EXPECT_EQ(fresh.GetParameterValue(HistogramParam(1, Offset(hpBackground0, 12))), 0);
+  EXPECT_EQ(fresh.GetParameterError(HistogramParam(1, Offset(hpBackground0, 12))), 0);
+  EXPECT_EQ(fresh.SetParameterValue(HistogramParam(1, Offset(hpBackground0, 12)), 2), reNotLoaded);
   std::vector<float> rdf(5000);
   EXPECT_EQ(fresh.GetRDF(rdf, 1, 1), reNotLoaded);
   EXPECT_EQ(Dialogs.Count(), 0u);
@@ -444,7 +444,7 @@ TEST(RefineLoading, LibraryWithoutVersionEntryStaysUsable) {
   EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{"GetVersion failed", "You are using an old dll."}));
   EXPECT_TRUE(refine.IsLoaded());
   // The optional entry after it is bound all the same.
-  EXPECT_EQ(refine.SetParameterValue(1, 0, 0, 14, 3.5f), 0);
+  EXPECT_EQ(refine.SetParameterValue(HistogramParam(1, Offset(hpBackground0, 12)), 3.5f), 0);
   EXPECT_FLOAT_EQ(static_cast<float>(fake.Get("setValue")), 3.5f);
 }
 
@@ -558,28 +558,28 @@ TEST_F(RefineTest, ParameterValuesAndErrors) {
   ASSERT_TRUE(Refine.IsLoaded());
   const double byNumber = Fake.Get("getpar2s");
 
-  EXPECT_FLOAT_EQ(Refine.GetParameterValue(0, 1, 1, 1), 1.25f);
+  EXPECT_FLOAT_EQ(Refine.GetParameterValue(AtomParam(1, 1, apX)), 1.25f);
   EXPECT_EQ(Fake.Get("parAddress"), 10101);
   Fake.Set("parStatus", 2);
   // The value is the engine's whatever its status; the error only with status 0.
-  EXPECT_FLOAT_EQ(Refine.GetParameterValue(0, 1, 1, 1), 1.25f);
-  EXPECT_EQ(Refine.GetParameterError(0, 1, 0, 6), 0);
+  EXPECT_FLOAT_EQ(Refine.GetParameterValue(AtomParam(1, 1, apX)), 1.25f);
+  EXPECT_EQ(Refine.GetParameterError(PhaseParam(1, ppA)), 0);
   Fake.Set("parStatus", 0);
 
   // Cell parameters by address ...
-  EXPECT_FLOAT_EQ(Refine.GetParameterError(0, 1, 0, 6), 0.05f);
+  EXPECT_FLOAT_EQ(Refine.GetParameterError(PhaseParam(1, ppA)), 0.05f);
   EXPECT_EQ(Fake.Get("parAddress"), 10006);
   EXPECT_EQ(Fake.Get("getpar2s"), byNumber);
   // ... the rest by refinement number, signed as the code.
-  EXPECT_FLOAT_EQ(Refine.GetParameterError(1, 0, 0, 14), 0.25f);
+  EXPECT_FLOAT_EQ(Refine.GetParameterError(HistogramParam(1, Offset(hpBackground0, 12))), 0.25f);
   EXPECT_EQ(Fake.Get("par2Number"), 1);
-  EXPECT_FLOAT_EQ(Refine.GetParameterError(0, 1, 1, 1), 0.25f);
+  EXPECT_FLOAT_EQ(Refine.GetParameterError(AtomParam(1, 1, apX)), 0.25f);
   EXPECT_EQ(Fake.Get("par2Number"), -2);
   Fake.Set("par2Status", 3);
-  EXPECT_EQ(Refine.GetParameterError(1, 0, 0, 14), 0);
+  EXPECT_EQ(Refine.GetParameterError(HistogramParam(1, Offset(hpBackground0, 12))), 0);
 
   Fake.Set("setStatus", 7);
-  EXPECT_EQ(Refine.SetParameterValue(0, 1, 1, 2, 0.375f), 7);
+  EXPECT_EQ(Refine.SetParameterValue(AtomParam(1, 1, apY), 0.375f), 7);
   EXPECT_EQ(Fake.Get("setAddress"), 10102);
   EXPECT_FLOAT_EQ(static_cast<float>(Fake.Get("setValue")), 0.375f);
 }
@@ -768,10 +768,10 @@ TEST_F(RefineRealEngine, StartCyclesFinishWithUpdate) {
   EXPECT_EQ(Refine.State(), rsConverged);
 
   // Refined values and their errors; an address that names nothing gives 0.
-  EXPECT_NEAR(Refine.GetParameterValue(0, 1, 0, 6), 3.8f, 0.01f);
-  EXPECT_GT(Refine.GetParameterError(0, 1, 0, 6), 0);
-  EXPECT_GT(Refine.GetParameterError(0, 1, 0, 1), 0);  // phase scale, by refinement number
-  EXPECT_EQ(Refine.GetParameterValue(7, 0, 0, 14), 0);
+  EXPECT_NEAR(Refine.GetParameterValue(PhaseParam(1, ppA)), 3.8f, 0.01f);
+  EXPECT_GT(Refine.GetParameterError(PhaseParam(1, ppA)), 0);
+  EXPECT_GT(Refine.GetParameterError(PhaseParam(1, ppScale)), 0);  // phase scale, by refinement number
+  EXPECT_EQ(Refine.GetParameterValue(HistogramParam(7, Offset(hpBackground0, 12))), 0);
 
   TPlotData plot;
   Refine.GetPlot(plot, 1);
@@ -817,16 +817,16 @@ TEST_F(RefineRealEngine, FinishThatCannotWriteItsFilesIsReported) {
 
 // A negative code asks the engine by a negative refinement number.
 TEST_F(RefineRealEngine, ErrorOfANegativelyCodedParameter) {
-  const int scale = Model.Parameters.IndexOfAddress(0, 1, 0, 1);
+  const int scale = Model.Parameters.IndexOfAddress(PhaseParam(1, ppScale));
   ASSERT_GE(scale, 0);
   Model.Parameters.Refined[static_cast<std::size_t>(scale)]->Multiplier = -1;
-  ASSERT_LT(Model.Parameters.GetCode(0, 1, 0, 1), 0);
+  ASSERT_LT(Model.Parameters.GetCode(PhaseParam(1, ppScale)), 0);
   Refine.StartRefinement();
   ASSERT_EQ(Refine.State(), rsStarted) << EngineErrorText(Refine.LastError) << " " << AllTexts(Dialogs);
   Refine.RunCycle();
   ASSERT_EQ(Refine.LastError, 0) << EngineErrorText(Refine.LastError);
-  EXPECT_GT(Refine.GetParameterValue(0, 1, 0, 1), 0);
-  EXPECT_GT(Refine.GetParameterError(0, 1, 0, 1), 0);
+  EXPECT_GT(Refine.GetParameterValue(PhaseParam(1, ppScale)), 0);
+  EXPECT_GT(Refine.GetParameterError(PhaseParam(1, ppScale)), 0);
 }
 
 // A value the engine refuses as out of its range is named, with its value,
@@ -874,7 +874,7 @@ TEST_F(RefineRealEngine, AValueOutOfRangeIsNamedWithItsLimitAndWhereItCameFrom) 
       {"set during the run", none,
        [](TRefine& r) {
          r.StartRefinement();
-         ASSERT_EQ(r.SetParameterValue(0, 1, 1, apB, 1178.8f), 0);
+         ASSERT_EQ(r.SetParameterValue(AtomParam(1, 1, apB), 1178.8f), 0);
          r.RunCycle();
        },
        56,
@@ -1034,7 +1034,7 @@ TEST_F(RefineTest, AgreementOfTheLastCheckIsReadOnceACycle) {
     std::function<void()> Change;
   };
   const TCase changes[] = {
-      {"set a value", [&] { Refine.SetParameterValue(1, 0, 0, 14, 2); }},
+      {"set a value", [&] { Refine.SetParameterValue(HistogramParam(1, Offset(hpBackground0, 12)), 2); }},
       {"abandon", [&] { Refine.QuickClose(); }},
       {"finish", [&] { Refine.FinishRefinement(false); }},
   };

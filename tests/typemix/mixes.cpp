@@ -28,6 +28,17 @@ void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TS
   [[maybe_unused]] const std::string name = ProfileName(profVoigtRiet);
 }
 
+void FitsAddresses(TRietveld& model, TRefine& refine) {
+  model.Parameters.SetRefined(HistogramParam(1, Offset(hpBackground0, 2)), true);
+  model.Parameters.SetRefined(PhaseParam(1, Offset(ppA, 2)), true);
+  model.Parameters.SetRefined(AtomParam(1, 2, apX), true);
+  model.Parameters.SetRefined(SampleParam(1, 1, Offset(spGausDis1, 1)), true);
+  model.Parameters.SetRefined(ScatterParam(1, 1, scFDoublePrime), true);
+  [[maybe_unused]] const bool refined = model.IsRefined(PhaseParam(1, ppScale));
+  [[maybe_unused]] const float value = refine.GetParameterValue(AtomParam(1, 1, apB));
+  [[maybe_unused]] const TParameter member(SampleParam(1, 1, spU), 1);
+}
+
 #ifdef MIXES
 void MixPenStyleForPlotStatus(TPlotData& data) { data.SetStatus(psSolid); }
 void MixHistogramTypeForAtomType(TAtom& atom) { atom.Value(hpZero); }
@@ -45,4 +56,14 @@ void MixNumberForAtomColumn() { ColumnInfo(4); }
 void MixNumberForProfile(THistogram& histogram) { histogram.Profile = 3; }
 void MixRunStateForProfile() { ProfileName(rsIdle); }
 void MixProfileForNumber(THistogram& histogram) { [[maybe_unused]] const int n = histogram.Profile; }
+void MixAtomTypeForPhaseAddress(TRietveld& m) { m.IsRefined(PhaseParam(1, apX)); }        // TAtomParam TPhaseParam
+void MixHistogramTypeForAtomAddress() { AtomParam(1, 1, hpZero); }                        // THistogramParam TAtomParam
+void MixPhaseTypeForSampleAddress(TRietveld& m) { m.IsRefined(SampleParam(1, 1, ppA)); }  // TPhaseParam TSampleParam
+void MixSampleTypeForHistogramAddress() { HistogramParam(1, spU); }                      // TSampleParam THistogramParam
+void MixAtomTypeForScatterValue(TRietveld& m) { m.IsRefined(ScatterParam(1, 1, apX)); }  // TAtomParam TScatterValue
+void MixTypeForAddress(TParameterList& l) { l.SetRefined(ppA, true); }                   // TPhaseParam TParamAddress
+void MixNumberForAddress(TRietveld& m) { m.IsRefined(6); }                               // int TParamAddress
+void MixBracedNumbersForAddress(TParameterList& l) { l.IndexOfAddress({0, 1, 0, 6}); }   // TParamAddress int
+void MixOffsetLeavesKind() { [[maybe_unused]] const TPhaseParam t = Offset(apX, 2); }    // TAtomParam TPhaseParam
+void MixOffsetForNumber() { [[maybe_unused]] const TSampleParam t = Offset(3, 1); }      // int TSampleParam
 #endif

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <locale>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -317,13 +318,14 @@ bool TZdEngine::Plot(int h, float* x, float* observed, float* calculated, int* c
 int TZdEngine::GetParameter(int h, int p, int a, int t, float& value, float& esd) {
   value = esd = 0;
   if (!FStarted) return zeInternal;
-  const float* v = ValueAddress(*FModel, h, p, a, t, true);
+  const std::optional<TParamAddress> address = ParamAddressOfNumbers(h, p, a, t);
+  const float* v = address ? FModel->ValuePtr(*address, TValueAccess::Read) : nullptr;
   if (v == nullptr) return 1;
   value = *v;
   double e = 0;
   // A phase value read through a sample address has the phase's error.
-  if (!FRefinement->AddressEsd(h, p, a, t, e) && h > 0 && p > 0 && p != ScatterPhase && a == 0)
-    FRefinement->AddressEsd(0, p, 0, t, e);
+  if (!FRefinement->AddressEsd(*address, e))
+    if (const std::optional<TParamAddress> phase = PhaseAddressOfSample(*address)) FRefinement->AddressEsd(*phase, e);
   esd = static_cast<float>(e);
   return 0;
 }
@@ -342,7 +344,8 @@ int TZdEngine::SetParameter(int h, int p, int a, int t, float value) {
   FKeptMarkers.reset();
   if (!FStarted) return zeInternal;
   if (!std::isfinite(value)) return 1;
-  float* v = ValueAddress(*FModel, h, p, a, t);
+  const std::optional<TParamAddress> address = ParamAddressOfNumbers(h, p, a, t);
+  float* v = address ? FModel->ValuePtr(*address, TValueAccess::Write) : nullptr;
   if (v == nullptr) return 1;
   const float previous = *v;
   *v = value;

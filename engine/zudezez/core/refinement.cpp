@@ -12,39 +12,6 @@
 #include "core/vector4.h"
 #include "model/rietclass.h"
 
-float* ValueAddress(TRietveld& model, int h, int p, int a, int t, bool reading) {
-  if (p == ScatterPhase) {
-    THistogram* hist = model.Histogram(h);
-    if (hist == nullptr || (a != scFPrime && a != scFDoublePrime)) return nullptr;
-    TScatterFactor* e = hist->ScatterFactors.Entry(t);
-    if (e == nullptr) return nullptr;
-    return a == scFPrime ? &e->FPrime : &e->FDoublePrime;
-  }
-  if (h > 0 && p == 0 && a == 0) {
-    THistogram* hist = model.Histogram(h);
-    return hist != nullptr ? hist->Value(static_cast<THistogramParam>(t)) : nullptr;
-  }
-  if (h == 0 && p > 0 && a == 0) {
-    TPhase* phase = model.Phase(p);
-    return phase != nullptr ? phase->Value(static_cast<TPhaseParam>(t)) : nullptr;
-  }
-  if (h == 0 && p > 0 && a > 0) {
-    TPhase* phase = model.Phase(p);
-    TAtom* atom = phase != nullptr ? phase->Atom(a) : nullptr;
-    return atom != nullptr ? atom->Value(static_cast<TAtomParam>(t)) : nullptr;
-  }
-  if (h > 0 && p > 0 && a == 0) {
-    if (model.Histogram(h) == nullptr) return nullptr;
-    if (reading && IsPhaseParamType(t)) {
-      TPhase* phase = model.Phase(p);
-      return phase != nullptr ? phase->Value(static_cast<TPhaseParam>(t)) : nullptr;
-    }
-    TSample* s = model.FindSample(h, p);
-    return s != nullptr ? s->Value(static_cast<TSampleParam>(t)) : nullptr;
-  }
-  return nullptr;
-}
-
 namespace {
 
 // Relaxation group of an address: 1 positions, displacements and
@@ -436,15 +403,8 @@ int TRefinement::Build() {
     TVariable v;
     v.Number = r->Number;
     auto addMember = [&](const TParameter& q, double multiplier) {
-      TMember m;
-      m.H = q.Histogram;
-      m.P = q.Phase;
-      m.A = q.Atom;
-      m.T = q.ParamType;
-      m.Multiplier = multiplier;
-      m.Value = ValueAddress(FModel, m.H, m.P, m.A, m.T);
-      v.Members.push_back(m);
-      return m.Value != nullptr;
+      v.Members.emplace_back(q.Address, multiplier, FModel.ValuePtr(q.Address, TValueAccess::Write));
+      return v.Members.back().Value != nullptr;
     };
     if (!addMember(*r, r->Multiplier != 0 ? r->Multiplier : 1.0)) return zeReadInput;
     for (const auto& c : list.Constraints)
@@ -463,31 +423,29 @@ int TRefinement::Build() {
     if (all) v.Histograms.clear();
     v.Analytic = std::all_of(v.Members.begin(), v.Members.end(),
                              [this](const TMember& m) { return FPattern.HasAnalyticDerivative(m.H, m.P, m.A, m.T); });
-    TParameter named(first.H, first.P, first.A, first.T, 0);
+    TParameter named(first.Address, 0);
     v.Name = ParameterDescription(named);
     FVariables.push_back(std::move(v));
   }
   // The symmetry ties cell values to a refined one (b and c to a in a cubic
   // cell, b to a in a tetragonal or hexagonal one ...) unless they are
   // refined themselves.
-  auto memberOf = [this](int p, int t) {
+  auto memberOf = [this](TParamAddress address) {
     for (TVariable& v : FVariables)
       for (const TMember& m : v.Members)
-        if (m.H == 0 && m.P == p && m.A == 0 && m.T == t) return &v;
+        if (m.Address == address) return &v;
     return static_cast<TVariable*>(nullptr);
   };
-  // Cell value k (1 .. 6) is the phase type ppA + k - 1.
+  // Cell value k (1 .. 6) is the phase type k - 1 places after a.
   for (int p = 1; p <= FModel.PhaseCount(); ++p)
     for (const auto& [follower, leader] : FPattern.Group(p).CellTies()) {
-      const int leaderType = ppA + leader - 1, followerType = ppA + follower - 1;
-      TVariable* v = memberOf(p, leaderType);
-      if (v == nullptr || memberOf(p, followerType) != nullptr) continue;
-      TMember m;
-      m.P = p;
-      m.T = followerType;
-      m.Value = ValueAddress(FModel, 0, p, 0, m.T);
+      const TParamAddress leaderAt = PhaseParam(p, Offset(ppA, leader - 1));
+      const TParamAddress followerAt = PhaseParam(p, Offset(ppA, follower - 1));
+      TVariable* v = memberOf(leaderAt);
+      if (v == nullptr || memberOf(followerAt) != nullptr) continue;
+      TMember m(followerAt, 1, FModel.ValuePtr(followerAt, TValueAccess::Write));
       for (const TMember& l : v->Members)
-        if (l.P == p && l.T == leaderType && l.H == 0) m.Multiplier = l.Multiplier;
+        if (l.Address == leaderAt) m.Multiplier = l.Multiplier;
       v->Members.push_back(m);
       v->Analytic = v->Analytic && FPattern.HasAnalyticDerivative(m.H, m.P, m.A, m.T);
     }
@@ -1122,10 +1080,10 @@ const std::vector<double>& TRefinement::Correlation() const {
   return FCorrelation;
 }
 
-bool TRefinement::AddressEsd(int h, int p, int a, int t, double& esd) const {
+bool TRefinement::AddressEsd(TParamAddress address, double& esd) const {
   for (const TVariable& v : FVariables)
     for (const TMember& m : v.Members)
-      if (m.H == h && m.P == p && m.A == a && m.T == t) {
+      if (m.Address == address) {
         esd = std::fabs(m.Multiplier) * v.Esd;
         return true;
       }

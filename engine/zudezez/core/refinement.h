@@ -10,20 +10,25 @@
 #include <string>
 #include <vector>
 
+#include "model/rietclass.h"
+
 class TPattern;
 struct TDerivativeTerm;
 using TDerivativeColumn = std::vector<TDerivativeTerm>;
-class TRietveld;
-
-// The real of the model at a refinement address (h, p, a, t): histogram,
-// phase, atom and sample values, and scattering entries as (h, ScatterPhase,
-// scFPrime | scFDoublePrime, entry). nullptr when the address names nothing.
-// With `reading`, a sample address of a phase value (IsPhaseParamType)
-// gives the phase's value.
-float* ValueAddress(TRietveld& model, int h, int p, int a, int t, bool reading = false);
 
 // One address that moves with a refined variable: value += Multiplier x shift.
 struct TMember {
+  TMember() = default;
+  TMember(TParamAddress address, double multiplier, float* value)
+      : Address(address),
+        H(address.Histogram()),
+        P(address.Phase()),
+        A(address.Atom()),
+        T(address.Type()),
+        Multiplier(multiplier),
+        Value(value) {}
+  TParamAddress Address;
+  // Address's numbers, which the pattern's per-reflection tests read.
   int H = 0, P = 0, A = 0, T = 0;
   double Multiplier = 1;
   float* Value = nullptr;
@@ -68,7 +73,7 @@ public:
 
   // Standard error of the value at an address: |multiplier| x error of its
   // variable; false when the address is not refined.
-  bool AddressEsd(int h, int p, int a, int t, double& esd) const;
+  bool AddressEsd(TParamAddress address, double& esd) const;
   // The variable with a refinement number, or nullptr.
   const TVariable* VariableByNumber(int number) const;
 

@@ -194,7 +194,7 @@ void TConstraintForm::AddToList(const TParameter& P, const std::string& Text) {
   TListBox* list = ListOfKind(P.Kind);
   if (!list) return;
   TParameter copy;
-  copy.SetAddress(P.Histogram, P.Phase, P.Atom, P.ParamType, 1);
+  copy.SetAddress(P.Address, 1);
   list->Items()->Add(Text);
   ItemsOf(list).push_back(copy);
 }
@@ -430,7 +430,7 @@ bool TConstraintForm::StoreConstraints(bool Store) {
   list.Clear();
   for (const TConstraint& c : built) list.AddConstraint(c.First, c.Second);
   for (const auto* items : {&FGlobal, &FPhase, &FSample})
-    for (const TParameter& p : *items) list.SetRefined(p.Histogram, p.Phase, p.Atom, p.ParamType, true);
+    for (const TParameter& p : *items) list.SetRefined(p.Address, true);
   // A ratio typed alone changes the model too.
   if (changed) ModelChanged = true;
   // The window shows what the model now holds.

@@ -312,7 +312,7 @@ void THistogramForm::FillBackGrid(THistogram* H, int Code, int n, int Precision)
   for (int r = 1; r <= n; ++r) {
     const int k = CoefficientOfRow(Code, r, n);
     SetGridCell(BackGrid, 1, r, CoefficientText(H->Background.Coefficients[k - 1], Precision));
-    SetGridCheck(BackGrid, 2, r, Model->IsRefined(h, 0, 0, hpBackground0 + k - 1));
+    SetGridCheck(BackGrid, 2, r, Model->IsRefined(HistogramParam(h, Offset(hpBackground0, k - 1))));
   }
 }
 
@@ -416,7 +416,7 @@ void THistogramForm::UpdateHistogram() {
     HistogramSCaleEdit->SetText(RealToStrFixed(H->Scale, 8, 4));
     HistogramSCaleEdit->SetEnabled(true);
     HistogramScaleCheckBox->SetEnabled(true);
-    HistogramScaleCheckBox->SetChecked(Model->IsRefined(h, 0, 0, hpScale));
+    HistogramScaleCheckBox->SetChecked(Model->IsRefined(HistogramParam(h, hpScale)));
   }
   ThetaMinEdit->SetText(RealToStrFixed(H->Start, 8, 5));
   ThetaMaxEdit->SetText(RealToStrFixed(H->Stop, 8, 5));
@@ -427,9 +427,9 @@ void THistogramForm::UpdateHistogram() {
   ZeroEdit->SetText(HistogramGeneral(H->Zero, 7));
   BWEdit->SetText(HistogramGeneral(H->BaseWidth, 3, 1));
   EditWEIDS->SetText(HistogramGeneral(H->Weighting, 3, 1));
-  CheckBoxWave1->SetChecked(Model->IsRefined(h, 0, 0, hpWavelength1));
-  CheckBoxWave2->SetChecked(Model->IsRefined(h, 0, 0, hpWavelength2));
-  CheckBoxZero->SetChecked(Model->IsRefined(h, 0, 0, hpZero));
+  CheckBoxWave1->SetChecked(Model->IsRefined(HistogramParam(h, hpWavelength1)));
+  CheckBoxWave2->SetChecked(Model->IsRefined(HistogramParam(h, hpWavelength2)));
+  CheckBoxZero->SetChecked(Model->IsRefined(HistogramParam(h, hpZero)));
   // 6: by kind.
   const bool xray = IsXrayCWJob(k);
   const bool tof = IsTimeOfFlightJob(k);
@@ -448,7 +448,7 @@ void THistogramForm::UpdateHistogram() {
   if (xray) {
     PolEdit->SetText(HistogramGeneral(H->Polarisation, 7));
     edSampleDisplacement->SetText(HistogramGeneral(H->Displacement, 7));
-    cbSampleDisplacement->SetChecked(Model->IsRefined(h, 0, 0, hpDisplacement));
+    cbSampleDisplacement->SetChecked(Model->IsRefined(HistogramParam(h, hpDisplacement)));
     CheckBoxIllumination->SetChecked(H->Illumination == 1);
   }
   FLoading = false;
@@ -473,12 +473,12 @@ bool THistogramForm::StorePage(bool Store) {
   TPageFields f;
   const float offset = f.Real(edOffset->Text(), "Offset:");
   std::array<float, 24> coefficients = H->Background.Coefficients;
-  std::array<bool, hpBackground23 + 1> vary{};  // by type
+  std::array<bool, 24> vary{};  // by coefficient
   if (IsGridBackground(code)) {
     for (int r = 1; r <= n; ++r) {
       const int c = CoefficientOfRow(code, r, n);
       coefficients[c - 1] = f.Real(GridCell(BackGrid, 1, r), "Background " + GridCell(BackGrid, 0, r) + ":");
-      vary[hpBackground0 + c - 1] = GridChecked(BackGrid, 2, r);
+      vary[static_cast<std::size_t>(c - 1)] = GridChecked(BackGrid, 2, r);
     }
   }
   TPairList points;
@@ -524,7 +524,7 @@ bool THistogramForm::StorePage(bool Store) {
   H->Background.SmoothSteps = 0;
   // 4: a background without coefficients refines none.
   if (code == bkDataFile || code == bkUserPoints || code == bkAutoSmoothed)
-    for (const auto t : ParamTypes(hpBackground0, hpBackground23)) P.SetRefined(h, 0, 0, t, false);
+    for (const auto t : ParamTypes(hpBackground0, hpBackground23)) P.SetRefined(HistogramParam(h, t), false);
   if (code == bkAutoSmoothed) {
     H->Background.SmoothCycles = seNCycles->Value();
     H->Background.SmoothSteps = seNStep->Value();
@@ -541,14 +541,15 @@ bool THistogramForm::StorePage(bool Store) {
   // 6-7.
   if (IsGridBackground(code)) {
     H->Background.Coefficients = coefficients;
-    for (int t = hpBackground0; t < hpBackground0 + n; ++t) P.SetRefined(h, 0, 0, t, vary[t]);
+    for (int k = 0; k < n; ++k)
+      P.SetRefined(HistogramParam(h, Offset(hpBackground0, k)), vary[static_cast<std::size_t>(k)]);
   }
   // 8.
   H->Excluded.Clear();
   for (int i = 0; i < regions.Count(); ++i) H->Excluded.AddRegion(regions.GetX(i), regions.GetY(i));
   // 9.
   H->Scale = scale;
-  P.SetRefined(h, 0, 0, hpScale, h != 1 && HistogramScaleCheckBox->Checked());
+  P.SetRefined(HistogramParam(h, hpScale), h != 1 && HistogramScaleCheckBox->Checked());
   H->Start = start;
   H->Stop = stop;
   H->Step = step;
@@ -558,16 +559,16 @@ bool THistogramForm::StorePage(bool Store) {
   H->BaseWidth = width;
   H->Weighting = weighting;
   H->Illumination = CheckBoxIllumination->Checked() && xray ? 1 : 0;
-  P.SetRefined(h, 0, 0, hpWavelength1, CheckBoxWave1->Checked());
-  P.SetRefined(h, 0, 0, hpWavelength2, CheckBoxWave2->Checked() && IsTimeOfFlightJob(kind));
-  P.SetRefined(h, 0, 0, hpZero, CheckBoxZero->Checked());
+  P.SetRefined(HistogramParam(h, hpWavelength1), CheckBoxWave1->Checked());
+  P.SetRefined(HistogramParam(h, hpWavelength2), CheckBoxWave2->Checked() && IsTimeOfFlightJob(kind));
+  P.SetRefined(HistogramParam(h, hpZero), CheckBoxZero->Checked());
   // 10.
   H->HasDisplacement = 0;
-  P.SetRefined(h, 0, 0, hpDisplacement, false);
+  P.SetRefined(HistogramParam(h, hpDisplacement), false);
   if (xray) {
     H->Polarisation = pol;
     H->Displacement = displacement;
-    P.SetRefined(h, 0, 0, hpDisplacement, cbSampleDisplacement->Checked());
+    P.SetRefined(HistogramParam(h, hpDisplacement), cbSampleDisplacement->Checked());
     H->HasDisplacement = displacement != 0 || cbSampleDisplacement->Checked() ? 1 : 0;
   }
   // 11.

@@ -11,14 +11,14 @@ bool IsPeakShapeType(int t) {
 }
 bool IsTOFType(int t) { return t >= spTOFAlpha1 && t <= spTOFBeta2; }
 
-TParameterRow Row(const TRietveld& m, int shownH, int shownP, const std::string& name, int h, int p, int t) {
+TParameterRow Row(const TRietveld& m, int shownH, int shownP, const std::string& name, TParamAddress address) {
   TParameterRow r;
   r.Histogram = shownH;
   r.Phase = shownP;
   r.Name = name;
-  r.Type = t;
-  r.Value = m.GetParameterValue(h, p, 0, t);
-  r.Refined = m.IsRefined(h, p, 0, t);
+  r.Type = address.Type();
+  r.Value = m.GetParameterValue(address);
+  r.Refined = m.IsRefined(address);
   return r;
 }
 
@@ -38,14 +38,15 @@ std::vector<TParameterRow> ParameterRows(int Phase, int Histogram, bool PeakShap
     for (int h = 1; h <= m.HistogramCount(); ++h) {
       if (!passesHistogram(h)) continue;
       const bool tof = HasTimeOfFlightWidths(m.Histogram(h)->Profile);
-      // Every phase and sample type, in the order of their numbers.
+      // Every phase and sample type, in the order of their numbers (the
+      // window's naming spans both kinds).
       for (int t = ppScale; t <= spLorDis3; ++t) {
         const std::string name = ParameterTypeName(0, p, t);
         if (IsPhaseParamType(t)) {
           // The phase's own values show once, in histogram 1's block.
-          if (h == 1 && !PeakShapeOnly) rows.push_back(Row(m, 1, p, name, 0, p, t));
+          if (h == 1 && !PeakShapeOnly) rows.push_back(Row(m, 1, p, name, *ParamAddressOfNumbers(0, p, 0, t)));
         } else if (IsPeakShapeType(t) || (IsTOFType(t) && tof)) {
-          rows.push_back(Row(m, h, p, name, h, p, t));
+          rows.push_back(Row(m, h, p, name, *ParamAddressOfNumbers(h, p, 0, t)));
         }
       }
     }
@@ -54,13 +55,13 @@ std::vector<TParameterRow> ParameterRows(int Phase, int Histogram, bool PeakShap
   const int backgroundTerms = 6 * (m.BackTerms + 1);
   for (int h = 1; h <= m.HistogramCount(); ++h) {
     if (!passesHistogram(h)) continue;
-    rows.push_back(Row(m, h, 0, "Zero", h, 0, hpZero));
+    rows.push_back(Row(m, h, 0, "Zero", HistogramParam(h, hpZero)));
     for (int i = 0; i < 12; ++i)
       if (i < 6 || backgroundTerms > 6)
-        rows.push_back(Row(m, h, 0, "Background " + std::to_string(i), h, 0, hpBackground0 + i));
-    if (h != 1) rows.push_back(Row(m, h, 0, "Histogram Scale", h, 0, hpScale));
-    rows.push_back(Row(m, h, 0, "Wavelength 1 or DIFC", h, 0, hpWavelength1));
-    rows.push_back(Row(m, h, 0, "Wavelength 2 or DIFA", h, 0, hpWavelength2));
+        rows.push_back(Row(m, h, 0, "Background " + std::to_string(i), HistogramParam(h, Offset(hpBackground0, i))));
+    if (h != 1) rows.push_back(Row(m, h, 0, "Histogram Scale", HistogramParam(h, hpScale)));
+    rows.push_back(Row(m, h, 0, "Wavelength 1 or DIFC", HistogramParam(h, hpWavelength1)));
+    rows.push_back(Row(m, h, 0, "Wavelength 2 or DIFA", HistogramParam(h, hpWavelength2)));
   }
   return rows;
 }

@@ -301,12 +301,12 @@ void TPhaseForm::UpdateForm() {
   const float cell[6] = {phase->A, phase->B, phase->C, phase->Alpha, phase->Beta, phase->Gamma};
   for (int i = 0; i < 6; ++i) {
     CellEdit(i)->SetText(RealToStrFixed(cell[i], 8, 5));
-    CellBox(i)->SetChecked(Model->IsRefined(0, p, 0, ppA + i));
+    CellBox(i)->SetChecked(Model->IsRefined(PhaseParam(p, Offset(ppA, i))));
   }
   PhaseScaleEdit->SetText(FloatToStrF(phase->Scale, ffGeneral, 7, 2));
   IsoThermalEdit->SetText(RealToStrFixed(phase->IsoThermal, 8, 5));
-  PhaseScaleCheckBox->SetChecked(Model->IsRefined(0, p, 0, ppScale));
-  IsoThermalCheckBox->SetChecked(Model->IsRefined(0, p, 0, ppIsoThermal));
+  PhaseScaleCheckBox->SetChecked(Model->IsRefined(PhaseParam(p, ppScale)));
+  IsoThermalCheckBox->SetChecked(Model->IsRefined(PhaseParam(p, ppIsoThermal)));
   const bool leBail = phase->CalcMethod == 1;
   SetGridEnabled(!leBail);
   cbRecycle->SetVisible(leBail);
@@ -325,7 +325,7 @@ void TPhaseForm::UpdateForm() {
     SetGridCell(TAtomColumn::Type, a, atom->AtomType);
     for (const auto t : ParamTypes(apX, apB23)) {
       SetGridCell(ValueColumn(t), a, RealToStrFixed(*atom->Value(t), 7, 5));
-      SetVaryCell(VaryColumn(t), a, Model->IsRefined(0, p, a, t));
+      SetVaryCell(VaryColumn(t), a, Model->IsRefined(AtomParam(p, a, t)));
     }
     SetRowOrigin(a, a);
   }
@@ -519,11 +519,13 @@ bool TPhaseForm::StorePage(bool Store) {
   } else {
     phase->IsoThermal = static_cast<float>(thermal);
   }
-  list.SetRefined(0, p, 0, ppScale, PhaseScaleCheckBox->Checked());
-  list.SetRefined(0, p, 0, ppIsoThermal, IsoThermalCheckBox->Checked());
-  for (int i = 0; i < 6; ++i) list.SetRefined(0, p, 0, ppA + i, CellBox(i)->Checked());
+  list.SetRefined(PhaseParam(p, ppScale), PhaseScaleCheckBox->Checked());
+  list.SetRefined(PhaseParam(p, ppIsoThermal), IsoThermalCheckBox->Checked());
+  for (int i = 0; i < 6; ++i) list.SetRefined(PhaseParam(p, Offset(ppA, i)), CellBox(i)->Checked());
   if (aCheckBox->Checked()) {
-    auto tieToA = [&](int t) { list.AddConstraint(TParameter(0, p, 0, ppA, 1), TParameter(0, p, 0, t, 1)); };
+    auto tieToA = [&](TPhaseParam t) {
+      list.AddConstraint(TParameter(PhaseParam(p, ppA), 1), TParameter(PhaseParam(p, t), 1));
+    };
     if (FLatticeClass == ccTetragonal) tieToA(ppB);
     if (FLatticeClass == ccTrigonalHex || FLatticeClass == ccHexagonal) tieToA(ppB), tieToA(ppGamma);
     if (FLatticeClass == ccTrigonalRh || FLatticeClass == ccCubic) tieToA(ppB), tieToA(ppC);
@@ -548,21 +550,22 @@ bool TPhaseForm::StorePage(bool Store) {
     atom->Label = ToSymbol4(GridCell(TAtomColumn::Name, r));
     atom->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
     for (const auto t : ParamTypes(apX, apB23)) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - apX)];
-    for (const auto t : ParamTypes(apX, apB23)) list.SetRefined(0, p, a, t, !leBail && CellChecked(VaryColumn(t), r));
+    for (const auto t : ParamTypes(apX, apB23))
+      list.SetRefined(AtomParam(p, a, t), !leBail && CellChecked(VaryColumn(t), r));
     phase->AddAtom(std::move(atom));
   }
   const int newCount = phase->AtomCount();
   for (int a = newCount + 1; a <= oldCount; ++a)
-    for (const auto t : ParamTypes(apX, apB23)) list.SetRefined(0, p, a, t, false);
+    for (const auto t : ParamTypes(apX, apB23)) list.SetRefined(AtomParam(p, a, t), false);
   if (!leBail)
     for (const TPendingConstraint& c : FPending) {
       const int r1 = RowOfOrigin(c.FirstOrigin), r2 = RowOfOrigin(c.SecondOrigin);
       const int a1 = r1 > 0 ? rowAtom[static_cast<std::size_t>(r1)] : 0,
                 a2 = r2 > 0 ? rowAtom[static_cast<std::size_t>(r2)] : 0;
       if (a1 == 0 || a2 == 0) continue;
-      TParameter second(0, p, a2, c.SecondType, 1);
+      TParameter second(AtomParam(p, a2, c.SecondType), 1);
       second.Multiplier = c.Factor;
-      list.AddConstraint(TParameter(0, p, a1, c.FirstType, 1), second);
+      list.AddConstraint(TParameter(AtomParam(p, a1, c.FirstType), 1), second);
     }
   FPending.clear();
   // The rows now stand for the atoms they were saved as.
@@ -710,9 +713,9 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   auto isAtom = [phase](int a) { return phase && a >= 1 && a <= phase->AtomCount(); };
   if (isAtom(a1) && isAtom(a2)) {
     // Between the atoms the rows stand for, into the model at once.
-    TParameter second(0, p, a2, *to, 1);
+    TParameter second(AtomParam(p, a2, *to), 1);
     second.Multiplier = ratio;
-    Model->Parameters.AddConstraint(TParameter(0, p, a1, *from, 1), second);
+    Model->Parameters.AddConstraint(TParameter(AtomParam(p, a1, *from), 1), second);
     ModelChanged = true;
   } else {
     // A row not saved yet is no atom so far: its constraint waits for the save.

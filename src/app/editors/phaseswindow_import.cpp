@@ -193,7 +193,7 @@ void TPhaseForm::XYZtransformation1Click(TObject*) {
     const float x = TextToReal(GridCell(ValueColumn(apX), r)), y = TextToReal(GridCell(ValueColumn(apY), r)),
                 z = TextToReal(GridCell(ValueColumn(apZ), r));
     for (int i = 1; i <= 3; ++i)
-      SetGridCell(ValueColumn(ParamAfter(apX, i - 1)), r,
+      SetGridCell(ValueColumn(Offset(apX, i - 1)), r,
                   RealToStrFixed(Transformation->TransformCoordinate(i, x, y, z), 7, 5));
   }
   UpdateMult();

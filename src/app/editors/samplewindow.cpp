@@ -415,7 +415,7 @@ void TFormSample::ShowBroadening(int BroadeningModel, const TSample& S) {
     ProbEdits[2 * i]->SetText(ShortestFloat(S.GausDis[i]));
     ProbEdits[2 * i + 1]->SetText(ShortestFloat(S.LorDis[i]));
   }
-  for (int i = 0; i < 6; ++i) ProbChecks[i]->SetChecked(Model->IsRefined(h, p, 0, spGausDis1 + i));
+  for (int i = 0; i < 6; ++i) ProbChecks[i]->SetChecked(Model->IsRefined(SampleParam(h, p, Offset(spGausDis1, i))));
 }
 
 void TFormSample::UpdateSample() {
@@ -432,23 +432,23 @@ void TFormSample::UpdateSample() {
   AbsorptionEdit->SetText(Fixed(H->Absorption));
   cbPO->SetItemIndex(0);
   ShowValues(*S);
-  const std::pair<TCheckBox*, int> boxes[] = {{UCheckBox, spU},
-                                              {VCheckBox, spV},
-                                              {WCheckBox, spW},
-                                              {POCheckBox, spPO},
-                                              {RCheckBox, spAbsorptionR},
-                                              {Asym1CheckBox, spAsym1},
-                                              {Asym2CheckBox, spAsym2},
-                                              {L1CheckBox, spGam0},
-                                              {L2CheckBox, spGam1},
-                                              {L3CheckBox, spGam2},
-                                              {ExtCheckBox, spExtinction},
-                                              {UanisoCheckBox, spUaniso},
-                                              {CheckBoxa0, spTOFAlpha1},
-                                              {CheckBoxa1, spTOFAlpha2},
-                                              {CheckBoxb0, spTOFBeta1},
-                                              {CheckBoxb1, spTOFBeta2}};
-  for (auto [box, type] : boxes) box->SetChecked(Model->IsRefined(h, p, 0, type));
+  const std::pair<TCheckBox*, TSampleParam> boxes[] = {{UCheckBox, spU},
+                                                       {VCheckBox, spV},
+                                                       {WCheckBox, spW},
+                                                       {POCheckBox, spPO},
+                                                       {RCheckBox, spAbsorptionR},
+                                                       {Asym1CheckBox, spAsym1},
+                                                       {Asym2CheckBox, spAsym2},
+                                                       {L1CheckBox, spGam0},
+                                                       {L2CheckBox, spGam1},
+                                                       {L3CheckBox, spGam2},
+                                                       {ExtCheckBox, spExtinction},
+                                                       {UanisoCheckBox, spUaniso},
+                                                       {CheckBoxa0, spTOFAlpha1},
+                                                       {CheckBoxa1, spTOFAlpha2},
+                                                       {CheckBoxb0, spTOFBeta1},
+                                                       {CheckBoxb1, spTOFBeta2}};
+  for (auto [box, type] : boxes) box->SetChecked(Model->IsRefined(SampleParam(h, p, type)));
   REdit->SetText(Fixed(S->AbsorptionR));
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   LabelR->SetCaption(flat ? "Absor. P:" : "Absor. R:");
@@ -458,8 +458,8 @@ void TFormSample::UpdateSample() {
   if (flat) {
     PoreEdit->SetText(Fixed(S->Pore));
     RoughEdit->SetText(Fixed(S->Rough));
-    PoreCheckBox->SetChecked(Model->IsRefined(h, p, 0, spPore));
-    RoughCheckBox->SetChecked(Model->IsRefined(h, p, 0, spRough));
+    PoreCheckBox->SetChecked(Model->IsRefined(SampleParam(h, p, spPore)));
+    RoughCheckBox->SetChecked(Model->IsRefined(SampleParam(h, p, spRough)));
   }
   ShowBroadening(S->BroadeningModel, *S);
   FLoading = false;
@@ -563,22 +563,22 @@ bool TFormSample::StorePage(bool Store) {
   H->Profile = profile;
   H->Absorption = mu;
   *S = s;
-  const std::pair<TCheckBox*, int> boxes[] = {
+  const std::pair<TCheckBox*, TSampleParam> boxes[] = {
       {UCheckBox, spU},           {VCheckBox, spV},         {WCheckBox, spW},           {UanisoCheckBox, spUaniso},
       {L1CheckBox, spGam0},       {L2CheckBox, spGam1},     {L3CheckBox, spGam2},       {POCheckBox, spPO},
       {RCheckBox, spAbsorptionR}, {Asym1CheckBox, spAsym1}, {ExtCheckBox, spExtinction}};
-  for (auto [box, type] : boxes) P.SetRefined(h, p, 0, type, box->Checked());
+  for (auto [box, type] : boxes) P.SetRefined(SampleParam(h, p, type), box->Checked());
   H->AbsorptionModel = flat ? 1 : 0;
   if (flat) {
-    P.SetRefined(h, p, 0, spPore, PoreCheckBox->Checked());
-    P.SetRefined(h, p, 0, spRough, RoughCheckBox->Checked());
+    P.SetRefined(SampleParam(h, p, spPore), PoreCheckBox->Checked());
+    P.SetRefined(SampleParam(h, p, spRough), RoughCheckBox->Checked());
   }
-  P.SetRefined(h, p, 0, spAsym2, HasSecondAsymmetry(profile) && Asym2CheckBox->Checked());
-  const std::pair<TCheckBox*, int> tof[] = {
+  P.SetRefined(SampleParam(h, p, spAsym2), HasSecondAsymmetry(profile) && Asym2CheckBox->Checked());
+  const std::pair<TCheckBox*, TSampleParam> tof[] = {
       {CheckBoxa0, spTOFAlpha1}, {CheckBoxa1, spTOFAlpha2}, {CheckBoxb0, spTOFBeta1}, {CheckBoxb1, spTOFBeta2}};
-  for (auto [box, type] : tof) P.SetRefined(h, p, 0, type, HasTimeOfFlightWidths(profile) && box->Checked());
+  for (auto [box, type] : tof) P.SetRefined(SampleParam(h, p, type), HasTimeOfFlightWidths(profile) && box->Checked());
   if (broadening == bmDislocation)
-    for (int i = 0; i < 6; ++i) P.SetRefined(h, p, 0, spGausDis1 + i, ProbChecks[i]->Checked());
+    for (int i = 0; i < 6; ++i) P.SetRefined(SampleParam(h, p, Offset(spGausDis1, i)), ProbChecks[i]->Checked());
   ModelChanged = true;
   FDirty = false;
   RememberShown();

@@ -22,10 +22,12 @@ std::string General(double v, int precision, int digits) { return FloatToStrF(v,
 // The refinement of a deleted entry's f' and f'' goes with it, and the
 // entries after it keep theirs under their new numbers.
 void DropScatterParameters(TParameterList& P, int h, int n) {
-  P.SetRefined(h, ScatterPhase, scFPrime, n, false);
-  P.SetRefined(h, ScatterPhase, scFDoublePrime, n, false);
+  P.SetRefined(ScatterParam(h, n, scFPrime), false);
+  P.SetRefined(ScatterParam(h, n, scFDoublePrime), false);
   auto shift = [h, n](TParameter& p) {
-    if (p.Histogram == h && p.Phase == ScatterPhase && p.ParamType > n) --p.ParamType;
+    const TParamAddress& w = p.Address;
+    if (w.Histogram() == h && w.Phase() == ScatterPhase && w.ScatterEntry() > n)
+      p.Address = w.WithScatterEntry(w.ScatterEntry() - 1);
   };
   for (auto& p : P.Refined) shift(*p);
   for (auto& c : P.Constraints) {
@@ -195,8 +197,8 @@ void TFormScatter::ShowEntry(int n, int Kind) {
     for (TControl* c : std::initializer_list<TControl*>{Editfp, Editfpp, CheckBoxfp, CheckBoxfpp}) c->SetEnabled(true);
     Editfp->SetText(General(e->FPrime, 7, 3));
     Editfpp->SetText(General(e->FDoublePrime, 7, 3));
-    CheckBoxfp->SetChecked(Model->IsRefined(hist, ScatterPhase, scFPrime, n));
-    CheckBoxfpp->SetChecked(Model->IsRefined(hist, ScatterPhase, scFDoublePrime, n));
+    CheckBoxfp->SetChecked(Model->IsRefined(ScatterParam(hist, n, scFPrime)));
+    CheckBoxfpp->SetChecked(Model->IsRefined(ScatterParam(hist, n, scFDoublePrime)));
     SetGridRowCount(StringGridScatter, 10);
     if (!xray) {
       Labelfp->SetCaption("b:");
@@ -292,14 +294,14 @@ bool TFormScatter::SaveForm(int hist, int n) {
   e->FPrime = fp;
   TParameterList& P = Model->Parameters;
   if (!xray) {
-    P.SetRefined(hist, ScatterPhase, scFPrime, n, CheckBoxfp->Checked());
+    P.SetRefined(ScatterParam(hist, n, scFPrime), CheckBoxfp->Checked());
   } else {
     e->ClearPoints();
     if (FKind == 0) {
       e->FDoublePrime = fpp;
       e->Coefficients = a;
-      P.SetRefined(hist, ScatterPhase, scFPrime, n, CheckBoxfp->Checked());
-      P.SetRefined(hist, ScatterPhase, scFDoublePrime, n, CheckBoxfpp->Checked());
+      P.SetRefined(ScatterParam(hist, n, scFPrime), CheckBoxfp->Checked());
+      P.SetRefined(ScatterParam(hist, n, scFDoublePrime), CheckBoxfpp->Checked());
     } else {
       for (int i = 0; i < table.Count(); ++i) e->AddPoint(table.GetX(i), table.GetY(i));
     }

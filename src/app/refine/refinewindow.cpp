@@ -663,9 +663,8 @@ void TRefineForm::UpdateWatch() {
       FormWatch->SetParameterName(i, model.RefinedParameterName(i));
       continue;
     }
-    FormWatch->SetParameterRow(i, model.RefinedParameterName(i),
-                               Refinement->GetParameterValue(p.Histogram, p.Phase, p.Atom, p.ParamType),
-                               Refinement->GetParameterError(p.Histogram, p.Phase, p.Atom, p.ParamType));
+    FormWatch->SetParameterRow(i, model.RefinedParameterName(i), Refinement->GetParameterValue(p.Address),
+                               Refinement->GetParameterError(p.Address));
   }
 }
 

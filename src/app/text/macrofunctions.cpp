@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/common/mainlink.h"
@@ -56,6 +57,19 @@ void ProcessMessages() {
 bool Present(TSBCodeList& l, int i) { return GetArgPtr(l, i) != nullptr; }
 bool IsString(TSBCodeList& l, int i) { return Present(l, i) && GetArgType(l, i) == tcString; }
 bool IsInteger(TSBCodeList& l, int i) { return Present(l, i) && GetArgType(l, i) == tcInteger; }
+
+// Which order a macro function takes a scattering value's numbers in: the
+// model's values (GETVALUE, SETVALUE) as (h, 99, entry, f' or f''), the
+// engine's (GETPARAMETER, SETPARAMETER) as the input file does.
+enum class TMacroAddressOrder { ModelValue, Engine };
+
+// The address the first four arguments give; nothing when they name no kind
+// of value (the functions then read 0 and store nothing).
+std::optional<TParamAddress> ArgAddress(TSBCodeList& l, TMacroAddressOrder order) {
+  const int h = GetArgInt(l, 0), p = GetArgInt(l, 1), a = GetArgInt(l, 2), t = GetArgInt(l, 3);
+  return order == TMacroAddressOrder::ModelValue ? ValueAddressOfNumbers(h, p, a, t)
+                                                 : ParamAddressOfNumbers(h, p, a, t);
+}
 
 // ---- The text file ------------------------------------------------------------------
 
@@ -586,30 +600,32 @@ TSBHostProc Handler(const std::string& name, TMacroHooks& hooks) {
   if (name == "SAVERIETVELD") return MacroSaveRietveld;
   if (name == "GETPARAMETER")
     return [](TSBCodeList& l, TSBResultCell& r) {
-      SetResultSingle(Refinement && IsInteger(l, 0) ? Refinement->GetParameterValue(GetArgInt(l, 0), GetArgInt(l, 1),
-                                                                                    GetArgInt(l, 2), GetArgInt(l, 3))
-                                                    : 0.0f,
-                      r);
+      const auto address = Refinement && IsInteger(l, 0) ? ArgAddress(l, TMacroAddressOrder::Engine) : std::nullopt;
+      SetResultSingle(address ? Refinement->GetParameterValue(*address) : 0.0f, r);
     };
   if (name == "GETVALUE")
     return [](TSBCodeList& l, TSBResultCell& r) {
-      SetResultSingle(
-          Model ? Model->GetParameterValue(GetArgInt(l, 0), GetArgInt(l, 1), GetArgInt(l, 2), GetArgInt(l, 3)) : 0.0f,
-          r);
+      const auto address = Model ? ArgAddress(l, TMacroAddressOrder::ModelValue) : std::nullopt;
+      SetResultSingle(address ? Model->GetParameterValue(*address) : 0.0f, r);
     };
   if (name == "SETPARAMETER")
     return [](TSBCodeList& l, TSBResultCell& r) {
-      SetResultInt(Refinement && IsInteger(l, 0)
-                       ? Refinement->SetParameterValue(GetArgInt(l, 0), GetArgInt(l, 1), GetArgInt(l, 2),
-                                                       GetArgInt(l, 3), GetArgSingle(l, 4))
-                       : 0,
+      if (!Refinement || !IsInteger(l, 0)) {
+        SetResultInt(0, r);
+        return;
+      }
+      // Numbers that name no value get the engine's answer to them: 1, or
+      // the binding's when there is no engine to ask.
+      const auto address = ArgAddress(l, TMacroAddressOrder::Engine);
+      SetResultInt(address                  ? Refinement->SetParameterValue(*address, GetArgSingle(l, 4))
+                   : Refinement->IsLoaded() ? 1
+                                            : reNotLoaded,
                    r);
     };
   if (name == "SETVALUE")
     return [](TSBCodeList& l, TSBResultCell& r) {
-      if (Model)
-        Model->SetParameterValue(GetArgInt(l, 0), GetArgInt(l, 1), GetArgInt(l, 2), GetArgInt(l, 3),
-                                 GetArgSingle(l, 4));
+      if (const auto address = Model ? ArgAddress(l, TMacroAddressOrder::ModelValue) : std::nullopt)
+        Model->SetParameterValue(*address, GetArgSingle(l, 4));
       SetResultInt(0, r);
     };
   if (name == "GETERROR")
