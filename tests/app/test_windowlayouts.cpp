@@ -109,11 +109,16 @@ protected:
     guitest::EnsureGui();
     mainwindowtest::ClearSettings();
     mainwindowtest::ResetProgramState();
+    // The update window shows the chosen site, which other tests change.
+    savedSite = UpdateSite;
+    UpdateSite = 0;
   }
   void TearDown() override {
+    UpdateSite = savedSite;
     mainwindowtest::ClearSettings();
     mainwindowtest::ResetProgramState();
   }
+  int savedSite = 0;
 };
 
 // Every control of the window as it is built, before anything is shown in it.
