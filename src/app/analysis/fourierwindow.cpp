@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/menubuilder.h"
@@ -53,26 +54,6 @@ TFormatSettings FourierPointSettings() {
   TFormatSettings s = FormatSettings;
   s.DecimalSeparator = '.';
   return s;
-}
-
-TComboBox* FourierNewCombo(TComponent* owner, TWinControl* parent, const std::string& caption, int top) {
-  auto* label = new TLabel(owner);
-  label->SetParent(parent);
-  label->SetText(caption);
-  label->SetBounds(8, top, 120, 16);
-  auto* combo = new TComboBox(owner);
-  combo->SetParent(parent);
-  combo->SetStyle(csDropDownList);
-  combo->SetBounds(8, top + 16, 130, 22);
-  return combo;
-}
-
-TButton* FourierNewButton(TComponent* owner, TWinControl* parent, const std::string& caption, int top) {
-  auto* b = new TButton(owner);
-  b->SetParent(parent);
-  b->SetText(caption);
-  b->SetBounds(8, top, 130, 25);
-  return b;
 }
 
 }  // namespace
@@ -132,9 +113,12 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   Panel1->SetAlign(alLeft);
   Panel1->SetWidth(148);
   Panel1->SetText("");
-  cbHistogram = FourierNewCombo(this, Panel1, "Histogram:", 4);
-  cbPhase = FourierNewCombo(this, Panel1, "Phase:", 44);
-  cbType = FourierNewCombo(this, Panel1, "Type:", 84);
+  NewSizedLabel(this, Panel1, "Histogram:", 8, 4, 120, 16);
+  cbHistogram = NewList(this, Panel1, "", 8, 20, 130, {}, 22);
+  NewSizedLabel(this, Panel1, "Phase:", 8, 44, 120, 16);
+  cbPhase = NewList(this, Panel1, "", 8, 60, 130, {}, 22);
+  NewSizedLabel(this, Panel1, "Type:", 8, 84, 120, 16);
+  cbType = NewList(this, Panel1, "", 8, 100, 130, {}, 22);
   for (const char* t : kTypes) cbType->Items()->Add(t);
   for (TComboBox* c : {cbHistogram, cbPhase, cbType}) c->OnChange = [this](TObject* s) { EnableCalculate(s); };
 
@@ -175,13 +159,13 @@ TFormPlotFourier::TFormPlotFourier(TComponent* AOwner) : TForm(AOwner) {
   cbAuto->SetParent(Panel1);
   cbAuto->SetText("Auto");
   cbAuto->SetBounds(8, 224, 80, 20);
-  btPlot = FourierNewButton(this, Panel1, "Replot", 250);
+  btPlot = NewButton(this, Panel1, "Replot", 8, 250, 130);
   btPlot->OnClick = [this](TObject* s) { btPlotClick(s); };
-  btAnimate = FourierNewButton(this, Panel1, "Animate", 280);
+  btAnimate = NewButton(this, Panel1, "Animate", 8, 280, 130);
   btAnimate->OnClick = [this](TObject* s) { btAnimateClick(s); };
-  btStop = FourierNewButton(this, Panel1, "Stop", 280);
+  btStop = NewButton(this, Panel1, "Stop", 8, 280, 130);
   btStop->OnClick = [this](TObject* s) { btStopClick(s); };
-  btCalculate = FourierNewButton(this, Panel1, "Calculate", 320);
+  btCalculate = NewButton(this, Panel1, "Calculate", 8, 320, 130);
   btCalculate->OnClick = [this](TObject* s) { btCalculateClick(s); };
 
   GrafCommander1 = new TGrafCommander(this);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
@@ -46,53 +47,6 @@ bool IsGridBackground(int code) { return code >= bkDampedAmorphous && code <= bk
 // the window was open) or no such histogram (it was read anew).
 THistogram* ModelHistogram(int n) { return Model ? Model->Histogram(n) : nullptr; }
 
-TLabel* HistogramNewLabel(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y) {
-  auto* l = new TLabel(owner);
-  l->SetParent(parent);
-  l->SetCaption(text);
-  l->SetLeft(x);
-  l->SetTop(y);
-  return l;
-}
-
-TEdit* HistogramNewEdit(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w = 80) {
-  auto* e = new TEdit(owner);
-  e->SetName(name);
-  e->SetParent(parent);
-  e->SetBounds(x, y, w, 21);
-  return e;
-}
-
-TCheckBox* HistogramNewCheck(TComponent* owner, TWinControl* parent, const char* name, int x, int y,
-                             const std::string& caption = "") {
-  auto* c = new TCheckBox(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetCaption(caption);
-  c->SetBounds(x, y, caption.empty() ? 17 : 140, 17);
-  return c;
-}
-
-TComboBox* HistogramNewCombo(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w,
-                             std::initializer_list<const char*> items) {
-  auto* c = new TComboBox(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetStyle(csDropDownList);
-  c->SetBounds(x, y, w, 21);
-  for (const char* i : items) c->Items()->Add(i);
-  return c;
-}
-
-TButton* HistogramNewButton(TComponent* owner, TWinControl* parent, const std::string& caption, int x, int y,
-                            int w = 75) {
-  auto* b = new TButton(owner);
-  b->SetParent(parent);
-  b->SetCaption(caption);
-  b->SetBounds(x, y, w, 25);
-  return b;
-}
-
 }  // namespace
 
 int THistogramForm::BackgroundCode(int Item) { return Item >= 0 && Item < 10 ? kBackgroundCodes[Item] : bkPolynomial; }
@@ -124,52 +78,51 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   auto row = [top](int i) { return top + 26 * i; };
 
   // Left column: kind, range, instrument.
-  HistogramNewLabel(this, page, "Type:", 8, row(0) + 3);
-  cbType = HistogramNewCombo(this, page, "cbType", 90, row(0), 120,
-                             {"X-ray CW", "Neutron CW", "Neutron TOF", "Energy Dispersive"});
-  cbCalc = HistogramNewCombo(this, page, "cbCalc", 214, row(0), 90, {"Data", "Calculation"});
-  HistogramNewLabel(this, page, "Scale:", 8, row(1) + 3);
-  HistogramSCaleEdit = HistogramNewEdit(this, page, "HistogramSCaleEdit", 90, row(1));
-  HistogramScaleCheckBox = HistogramNewCheck(this, page, "HistogramScaleCheckBox", 174, row(1) + 2);
-  HistogramNewLabel(this, page, "Min:", 8, row(2) + 3);
-  ThetaMinEdit = HistogramNewEdit(this, page, "ThetaMinEdit", 90, row(2));
-  HistogramNewLabel(this, page, "Max:", 8, row(3) + 3);
-  ThetaMaxEdit = HistogramNewEdit(this, page, "ThetaMaxEdit", 90, row(3));
-  HistogramNewLabel(this, page, "Step:", 8, row(4) + 3);
-  ThetaStepEdit = HistogramNewEdit(this, page, "ThetaStepEdit", 90, row(4));
-  LabelWave1 = HistogramNewLabel(this, page, "Wavelength 1:", 8, row(5) + 3);
-  Wave1Edit = HistogramNewEdit(this, page, "Wave1Edit", 90, row(5));
-  CheckBoxWave1 = HistogramNewCheck(this, page, "CheckBoxWave1", 174, row(5) + 2);
-  LabelWave2 = HistogramNewLabel(this, page, "Wavelength 2:", 8, row(6) + 3);
-  Wave2Edit = HistogramNewEdit(this, page, "Wave2Edit", 90, row(6));
-  CheckBoxWave2 = HistogramNewCheck(this, page, "CheckBoxWave2", 174, row(6) + 2);
-  HistogramNewLabel(this, page, "Zero:", 8, row(7) + 3);
-  ZeroEdit = HistogramNewEdit(this, page, "ZeroEdit", 90, row(7));
-  CheckBoxZero = HistogramNewCheck(this, page, "CheckBoxZero", 174, row(7) + 2);
-  LabelRatio = HistogramNewLabel(this, page, "Ratio:", 8, row(8) + 3);
-  RatioEdit = HistogramNewEdit(this, page, "RatioEdit", 90, row(8));
-  HistogramNewLabel(this, page, "Peak Width:", 8, row(9) + 3);
-  BWEdit = HistogramNewEdit(this, page, "BWEdit", 90, row(9));
-  HistogramNewLabel(this, page, "Weighting:", 8, row(10) + 3);
-  EditWEIDS = HistogramNewEdit(this, page, "EditWEIDS", 90, row(10));
-  LabelPol = HistogramNewLabel(this, page, "Polarisation:", 8, row(11) + 3);
-  PolEdit = HistogramNewEdit(this, page, "PolEdit", 90, row(11));
-  LabelDisplacement = HistogramNewLabel(this, page, "Displacement:", 8, row(12) + 3);
-  edSampleDisplacement = HistogramNewEdit(this, page, "edSampleDisplacement", 90, row(12));
-  cbSampleDisplacement = HistogramNewCheck(this, page, "cbSampleDisplacement", 174, row(12) + 2);
+  NewRowLabel(this, page, "Type:", 8, row(0));
+  cbType =
+      NewList(this, page, "cbType", 90, row(0), 120, {"X-ray CW", "Neutron CW", "Neutron TOF", "Energy Dispersive"});
+  cbCalc = NewList(this, page, "cbCalc", 214, row(0), 90, {"Data", "Calculation"});
+  NewRowLabel(this, page, "Scale:", 8, row(1));
+  HistogramSCaleEdit = NewEdit(this, page, "HistogramSCaleEdit", 90, row(1));
+  HistogramScaleCheckBox = NewRowCheck(this, page, "HistogramScaleCheckBox", 174, row(1));
+  NewRowLabel(this, page, "Min:", 8, row(2));
+  ThetaMinEdit = NewEdit(this, page, "ThetaMinEdit", 90, row(2));
+  NewRowLabel(this, page, "Max:", 8, row(3));
+  ThetaMaxEdit = NewEdit(this, page, "ThetaMaxEdit", 90, row(3));
+  NewRowLabel(this, page, "Step:", 8, row(4));
+  ThetaStepEdit = NewEdit(this, page, "ThetaStepEdit", 90, row(4));
+  LabelWave1 = NewRowLabel(this, page, "Wavelength 1:", 8, row(5));
+  Wave1Edit = NewEdit(this, page, "Wave1Edit", 90, row(5));
+  CheckBoxWave1 = NewRowCheck(this, page, "CheckBoxWave1", 174, row(5));
+  LabelWave2 = NewRowLabel(this, page, "Wavelength 2:", 8, row(6));
+  Wave2Edit = NewEdit(this, page, "Wave2Edit", 90, row(6));
+  CheckBoxWave2 = NewRowCheck(this, page, "CheckBoxWave2", 174, row(6));
+  NewRowLabel(this, page, "Zero:", 8, row(7));
+  ZeroEdit = NewEdit(this, page, "ZeroEdit", 90, row(7));
+  CheckBoxZero = NewRowCheck(this, page, "CheckBoxZero", 174, row(7));
+  LabelRatio = NewRowLabel(this, page, "Ratio:", 8, row(8));
+  RatioEdit = NewEdit(this, page, "RatioEdit", 90, row(8));
+  NewRowLabel(this, page, "Peak Width:", 8, row(9));
+  BWEdit = NewEdit(this, page, "BWEdit", 90, row(9));
+  NewRowLabel(this, page, "Weighting:", 8, row(10));
+  EditWEIDS = NewEdit(this, page, "EditWEIDS", 90, row(10));
+  LabelPol = NewRowLabel(this, page, "Polarisation:", 8, row(11));
+  PolEdit = NewEdit(this, page, "PolEdit", 90, row(11));
+  LabelDisplacement = NewRowLabel(this, page, "Displacement:", 8, row(12));
+  edSampleDisplacement = NewEdit(this, page, "edSampleDisplacement", 90, row(12));
+  cbSampleDisplacement = NewRowCheck(this, page, "cbSampleDisplacement", 174, row(12));
   CheckBoxIllumination =
-      HistogramNewCheck(this, page, "CheckBoxIllumination", 8, row(13) + 2, "Illumination correction");
+      NewCaptionedCheck(this, page, "CheckBoxIllumination", "Illumination correction", 8, row(13) + kRowCheckDrop, 140);
 
   // Right column: background and excluded regions.
-  HistogramNewLabel(this, page, "Background:", 316, row(0) + 3);
-  BackgroundComboBox = HistogramNewCombo(
-      this, page, "BackgroundComboBox", 390, row(0), 210,
-      {"Polynomial 5th order", "Cheby I", "Shifted Cheby I", "Cheby II", "Shifted Cheby II", "Amorphous (Sinc)",
-       "Damped Amorphous (Sinc)", "Data File", "User Input Points", "Automatic smoothed"});
-  cbBackTerms =
-      HistogramNewCombo(this, page, "cbBackTerms", 316, row(1), 90, {"6 terms", "12 terms", "18 terms", "24 terms"});
-  LabelOffset = HistogramNewLabel(this, page, "Offset:", 416, row(1) + 3);
-  edOffset = HistogramNewEdit(this, page, "edOffset", 460, row(1));
+  NewRowLabel(this, page, "Background:", 316, row(0));
+  BackgroundComboBox =
+      NewList(this, page, "BackgroundComboBox", 390, row(0), 210,
+              {"Polynomial 5th order", "Cheby I", "Shifted Cheby I", "Cheby II", "Shifted Cheby II", "Amorphous (Sinc)",
+               "Damped Amorphous (Sinc)", "Data File", "User Input Points", "Automatic smoothed"});
+  cbBackTerms = NewList(this, page, "cbBackTerms", 316, row(1), 90, {"6 terms", "12 terms", "18 terms", "24 terms"});
+  LabelOffset = NewRowLabel(this, page, "Offset:", 416, row(1));
+  edOffset = NewEdit(this, page, "edOffset", 460, row(1));
   BackGrid = NewEditorGrid(this, page, 3, 7);
   GridControl(BackGrid)->SetBounds(316, row(2), 200, 170);
   SetGridColWidth(BackGrid, 0, 40);
@@ -179,28 +132,28 @@ THistogramForm::THistogramForm(TComponent* AOwner) : TForm(AOwner), FClipboard(s
   IntBackGrid = NewEditorGrid(this, page, 3, 51);
   GridControl(IntBackGrid)->SetBounds(316, row(2), 212, 170);
   for (auto [c, w] : {std::pair{0, 20}, {1, 85}, {2, 85}}) SetGridColWidth(IntBackGrid, c, w);
-  LabelCycles = HistogramNewLabel(this, page, "Number of cycles:", 316, row(2) + 3);
+  LabelCycles = NewRowLabel(this, page, "Number of cycles:", 316, row(2));
   seNCycles = new TSpinEdit(this);
   seNCycles->SetParent(page);
   seNCycles->SetBounds(420, row(2), 60, 21);
   seNCycles->SetMinValue(1);
   seNCycles->SetMaxValue(500);
-  LabelSteps = HistogramNewLabel(this, page, "Number of steps:", 316, row(3) + 3);
+  LabelSteps = NewRowLabel(this, page, "Number of steps:", 316, row(3));
   seNStep = new TSpinEdit(this);
   seNStep->SetParent(page);
   seNStep->SetBounds(420, row(3), 60, 21);
   seNStep->SetMinValue(2);
   seNStep->SetMaxValue(500);
-  HistogramNewLabel(this, page, "Excluded regions:", 316, row(9) + 3);
+  NewRowLabel(this, page, "Excluded regions:", 316, row(9));
   ExcludedGrid = NewEditorGrid(this, page, 3, 51);
   GridControl(ExcludedGrid)->SetBounds(316, row(10), 212, 110);
   for (auto [c, w] : {std::pair{0, 20}, {1, 85}, {2, 85}}) SetGridColWidth(ExcludedGrid, c, w);
 
-  ButtonOK = HistogramNewButton(this, this, "OK", 4, 436);
-  ButtonCancel = HistogramNewButton(this, this, "Cancel", 84, 436);
-  ButtonHelp = HistogramNewButton(this, this, "Help", 164, 436);
-  ButtonSpec = HistogramNewButton(this, this, "Incident Spectrum", 330, 436, 130);
-  ButtonForm = HistogramNewButton(this, this, "Form Factors", 466, 436, 110);
+  ButtonOK = NewButton(this, this, "OK", 4, 436);
+  ButtonCancel = NewButton(this, this, "Cancel", 84, 436);
+  ButtonHelp = NewButton(this, this, "Help", 164, 436);
+  ButtonSpec = NewButton(this, this, "Incident Spectrum", 330, 436, 130);
+  ButtonForm = NewButton(this, this, "Form Factors", 466, 436, 110);
 
   PopupMenu1 = NewDockPopupMenu(this, [this](TObject* s) { PopupMenu1Popup(s); });
   Cut1 = AddPopupItem(PopupMenu1, "Cut", [this](TObject* s) { Cut1Click(s); });

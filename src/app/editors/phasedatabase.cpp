@@ -1,6 +1,7 @@
 // The phase database window: opens or creates the phase and atom tables and lets the user pick a phase.
 #include "app/editors/phasedatabase.h"
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/positionsaver.h"
@@ -21,18 +22,6 @@ void EnsurePhaseTable(TDatabase& Db, bool Phases, const std::string& Schema) {
                ".atoms (PhaseNumber integer, AtomName varchar(4), AtomType varchar(4), x real, y real, z real, "
                "Biso real, Occupation real)");
 }
-
-namespace {
-
-TButton* AddButton(TForm* form, const char* caption, int x, int y) {
-  auto* b = new TButton(form);
-  b->SetParent(form);
-  b->SetCaption(caption);
-  b->SetBounds(x, y, 75, 25);
-  return b;
-}
-
-}  // namespace
 
 // Builds the phase database window: two grids one above the other, and the
 // search button with its find dialog.
@@ -66,16 +55,16 @@ TPhDataForm::TPhDataForm(TComponent* AOwner) : TForm(AOwner) {
                         {"z", "z", 70, "0.#####", true},
                         {"Biso", "Biso", 70, "##0.####", true},
                         {"Occupation", "Occupation", 80, "#0.#####", true}};
-  ButtonOK = AddButton(this, "OK", 8, 406);
+  ButtonOK = NewButton(this, this, "OK", 8, 406);
   ButtonOK->SetDefault(true);
   ButtonOK->OnClick = [this](TObject* s) { ButtonOKClick(s); };
-  ButtonSearch = AddButton(this, "Search", 92, 406);
-  ButtonCancel = AddButton(this, "Cancel", 176, 406);
+  ButtonSearch = NewButton(this, this, "Search", 92, 406);
+  ButtonCancel = NewButton(this, this, "Cancel", 176, 406);
   ButtonCancel->SetModalResult(mrCancel);
   ButtonCancel->SetCancel(true);
-  ButtonHelp = AddButton(this, "Help", 260, 406);
+  ButtonHelp = NewButton(this, this, "Help", 260, 406);
   ButtonHelp->OnClick = [this](TObject*) { ShowNoHelp(this); };
-  ButtonDelete = AddButton(this, "Delete", 344, 406);
+  ButtonDelete = NewButton(this, this, "Delete", 344, 406);
   FindDialog1 = new TFindDialog(this);
   ButtonSearch->OnClick = [this](TObject*) { FindDialog1->Execute(); };
   OnShow = [this](TObject*) { PlaceOnFirstShow(this, FPlaced); };

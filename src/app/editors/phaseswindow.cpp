@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
@@ -46,31 +47,10 @@ std::string NotANumber(const std::string& field, const std::string& text) {
   return MessageQuote(t) + " is not a number: please correct " + field + ".";
 }
 
-TLabel* PhasesAddLabel(TForm* form, TWinControl* parent, const std::string& caption, int x, int y) {
-  auto* l = new TLabel(form);
-  l->SetParent(parent);
-  l->SetCaption(caption);
-  l->SetLeft(x);
-  l->SetTop(y);
-  return l;
-}
-
-TEdit* AddEdit(TForm* form, TWinControl* parent, const std::string& name, int x, int y, int w) {
-  auto* e = new TEdit(form);
-  e->SetName(name);
-  e->SetParent(parent);
-  e->SetBounds(x, y, w, 22);
-  return e;
-}
-
-TCheckBox* AddBox(TForm* form, TWinControl* parent, const std::string& name, int x, int y) {
-  auto* b = new TCheckBox(form);
-  b->SetName(name);
-  b->SetParent(parent);
-  b->SetCaption("");
-  b->SetBounds(x, y, 18, 18);
-  return b;
-}
+// The page's edit boxes and lists are a pixel higher than the other windows'
+// (and its vary boxes as much larger).
+constexpr int kPageLineHeight = 22;
+constexpr int kPageCheckSize = 18;
 
 }  // namespace
 
@@ -97,16 +77,10 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   TWinControl* page = TabControl1;
   const int top = 30;
 
-  PhasesAddLabel(this, page, "Title", 10, top + 4);
-  PhaseTitleEdit = AddEdit(this, page, "PhaseTitleEdit", 60, top, 330);
-  PhasesAddLabel(this, page, "Method", 404, top + 4);
-  cbCalcMethod = new TComboBox(this);
-  cbCalcMethod->SetName("cbCalcMethod");
-  cbCalcMethod->SetParent(page);
-  cbCalcMethod->SetStyle(csDropDownList);
-  cbCalcMethod->SetBounds(456, top, 100, 22);
-  cbCalcMethod->Items()->Add("Normal");
-  cbCalcMethod->Items()->Add("Le Bail");
+  NewLabel(this, page, "Title", 10, top + 4);
+  PhaseTitleEdit = NewEdit(this, page, "PhaseTitleEdit", 60, top, 330, kPageLineHeight);
+  NewLabel(this, page, "Method", 404, top + 4);
+  cbCalcMethod = NewList(this, page, "cbCalcMethod", 456, top, 100, {"Normal", "Le Bail"}, kPageLineHeight);
   cbCalcMethod->SetItemIndex(0);
   cbRecycle = new TCheckBox(this);
   cbRecycle->SetName("cbRecycle");
@@ -115,17 +89,17 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   cbRecycle->SetBounds(570, top + 2, 80, 18);
   cbRecycle->SetVisible(false);
 
-  PhasesAddLabel(this, page, "Space group", 10, top + 34);
+  NewLabel(this, page, "Space group", 10, top + 34);
   SpaceGroupEdit = new TComboBox(this);
   SpaceGroupEdit->SetName("SpaceGroupEdit");
   SpaceGroupEdit->SetParent(page);
-  SpaceGroupEdit->SetBounds(90, top + 30, 130, 22);
+  SpaceGroupEdit->SetBounds(90, top + 30, 130, kPageLineHeight);
   SpaceGroupEdit->SetDropDownCount(16);
-  SGLabel = PhasesAddLabel(this, page, "Triclinic", 230, top + 34);
-  PhasesAddLabel(this, page, "General multiplicity:", 340, top + 34);
-  lbMult = PhasesAddLabel(this, page, "1", 470, top + 34);
-  PhasesAddLabel(this, page, "Z", 520, top + 34);
-  ZEdit = AddEdit(this, page, "ZEdit", 536, top + 30, 50);
+  SGLabel = NewLabel(this, page, "Triclinic", 230, top + 34);
+  NewLabel(this, page, "General multiplicity:", 340, top + 34);
+  lbMult = NewLabel(this, page, "1", 470, top + 34);
+  NewLabel(this, page, "Z", 520, top + 34);
+  ZEdit = NewEdit(this, page, "ZEdit", 536, top + 30, 50, kPageLineHeight);
 
   // The cell: a label, an edit and its vary box per value.
   const char* cellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
@@ -133,16 +107,16 @@ TPhaseForm::TPhaseForm(TComponent* AOwner) : TForm(AOwner), FAtomClipboard(std::
   TCheckBox** boxes[6] = {&aCheckBox, &bCheckBox, &cCheckBox, &alphaCheckBox, &betaCheckBox, &gammaCheckBox};
   for (int i = 0; i < 6; ++i) {
     const int x = 10 + i * 122;
-    PhasesAddLabel(this, page, cellNames[i], x, top + 64);
-    *edits[i] = AddEdit(this, page, std::string(cellNames[i]) + "Edit", x, top + 80, 90);
-    *boxes[i] = AddBox(this, page, std::string(cellNames[i]) + "CheckBox", x + 94, top + 82);
+    NewLabel(this, page, cellNames[i], x, top + 64);
+    *edits[i] = NewEdit(this, page, std::string(cellNames[i]) + "Edit", x, top + 80, 90, kPageLineHeight);
+    *boxes[i] = NewCheck(this, page, std::string(cellNames[i]) + "CheckBox", x + 94, top + 82, kPageCheckSize);
   }
-  PhasesAddLabel(this, page, "Phase scale", 10, top + 110);
-  PhaseScaleEdit = AddEdit(this, page, "PhaseScaleEdit", 10, top + 126, 110);
-  PhaseScaleCheckBox = AddBox(this, page, "PhaseScaleCheckBox", 124, top + 128);
-  PhasesAddLabel(this, page, "Overall B", 154, top + 110);
-  IsoThermalEdit = AddEdit(this, page, "IsoThermalEdit", 154, top + 126, 90);
-  IsoThermalCheckBox = AddBox(this, page, "IsoThermalCheckBox", 248, top + 128);
+  NewLabel(this, page, "Phase scale", 10, top + 110);
+  PhaseScaleEdit = NewEdit(this, page, "PhaseScaleEdit", 10, top + 126, 110, kPageLineHeight);
+  PhaseScaleCheckBox = NewCheck(this, page, "PhaseScaleCheckBox", 124, top + 128, kPageCheckSize);
+  NewLabel(this, page, "Overall B", 154, top + 110);
+  IsoThermalEdit = NewEdit(this, page, "IsoThermalEdit", 154, top + 126, 90, kPageLineHeight);
+  IsoThermalCheckBox = NewCheck(this, page, "IsoThermalCheckBox", 248, top + 128, kPageCheckSize);
 
   CreateAtomGrid(page);
   for (const TAtomColumnInfo& c : AtomColumns) SetGridCell(c.Column, 0, c.Header);

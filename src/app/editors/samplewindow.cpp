@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/helpnotice.h"
 #include "app/components/popupmenus.h"
@@ -25,50 +26,6 @@ TFormSample* FormSample = nullptr;
 ZV_CLASS_IMPL_NOPROPS(TFormSample, TForm)
 
 namespace {
-
-TLabel* SampleNewLabel(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y) {
-  auto* l = new TLabel(owner);
-  l->SetParent(parent);
-  l->SetCaption(text);
-  l->SetLeft(x);
-  l->SetTop(y + 3);
-  return l;
-}
-
-TEdit* NewEdit(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w = 80) {
-  auto* e = new TEdit(owner);
-  e->SetName(name);
-  e->SetParent(parent);
-  e->SetBounds(x, y, w, 21);
-  return e;
-}
-
-TCheckBox* SampleNewCheck(TComponent* owner, TWinControl* parent, const char* name, int x, int y) {
-  auto* c = new TCheckBox(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetBounds(x, y + 2, 17, 17);
-  return c;
-}
-
-TGroupBox* NewGroup(TComponent* owner, TWinControl* parent, const std::string& caption, int x, int y, int w, int h) {
-  auto* g = new TGroupBox(owner);
-  g->SetParent(parent);
-  g->SetCaption(caption);
-  g->SetBounds(x, y, w, h);
-  return g;
-}
-
-TComboBox* NewCombo(TComponent* owner, TWinControl* parent, const char* name, int x, int y, int w,
-                    std::initializer_list<const char*> items) {
-  auto* c = new TComboBox(owner);
-  c->SetName(name);
-  c->SetParent(parent);
-  c->SetStyle(csDropDownList);
-  c->SetBounds(x, y, w, 21);
-  for (const char* i : items) c->Items()->Add(i);
-  return c;
-}
 
 std::string Fixed(float v) { return RealToStrFixed(v, 8, 5); }
 std::string Hkl(float v) { return RealToStrFixed(v, 4, 1); }
@@ -93,13 +50,13 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   TabControlSampleHist->SetBounds(4, 4, 652, 476);
   TabControlSampleHist->Tabs()->Add("Histogram1");
   TRect outer = TabControlSampleHist->DisplayRect();
-  SampleNewLabel(this, TabControlSampleHist, "PeakShape:", outer.Left + 6, outer.Top + 4);
-  ProfileComboBox = NewCombo(this, TabControlSampleHist, "ProfileComboBox", outer.Left + 70, outer.Top + 4, 200, {});
+  NewRowLabel(this, TabControlSampleHist, "PeakShape:", outer.Left + 6, outer.Top + 4);
+  ProfileComboBox = NewList(this, TabControlSampleHist, "ProfileComboBox", outer.Left + 70, outer.Top + 4, 200, {});
   for (const TProfileInfo& p : ProfileRows) ProfileComboBox->Items()->Add(p.Caption);
-  SampleNewLabel(this, TabControlSampleHist, "m:", outer.Left + 284, outer.Top + 4);
+  NewRowLabel(this, TabControlSampleHist, "m:", outer.Left + 284, outer.Top + 4);
   AbsorptionEdit = NewEdit(this, TabControlSampleHist, "AbsorptionEdit", outer.Left + 302, outer.Top + 4);
-  ComboBoxAbsorption = NewCombo(this, TabControlSampleHist, "ComboBoxAbsorption", outer.Left + 392, outer.Top + 4, 110,
-                                {"Cylindrical", "Flat Plate"});
+  ComboBoxAbsorption = NewList(this, TabControlSampleHist, "ComboBoxAbsorption", outer.Left + 392, outer.Top + 4, 110,
+                               {"Cylindrical", "Flat Plate"});
 
   TabControlSamplePhase = new TTabControl(this);
   TabControlSamplePhase->SetName("TabControlSamplePhase");
@@ -117,67 +74,67 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
                     std::array<const char*, 3> checks, std::array<TLabel**, 3> l, std::array<TEdit**, 3> e,
                     std::array<TCheckBox**, 3> c) {
     for (int i = 0; i < 3; ++i) {
-      *l[i] = SampleNewLabel(this, g, labels[i], x, 20 + 26 * i);
+      *l[i] = NewRowLabel(this, g, labels[i], x, 20 + 26 * i);
       *e[i] = NewEdit(this, g, edits[i], x + 44, 20 + 26 * i);
-      *c[i] = SampleNewCheck(this, g, checks[i], x + 128, 20 + 26 * i);
+      *c[i] = NewRowCheck(this, g, checks[i], x + 128, 20 + 26 * i);
     }
   };
   column(8, {"U:", "V:", "W:"}, {"UEdit", "VEdit", "WEdit"}, {"UCheckBox", "VCheckBox", "WCheckBox"},
          {&LabelU, &LabelV, &LabelW}, {&UEdit, &VEdit, &WEdit}, {&UCheckBox, &VCheckBox, &WCheckBox});
   column(160, {"Gam0:", "Gam1:", "Gam2:"}, {"L1Edit", "L2Edit", "L3Edit"}, {"L1CheckBox", "L2CheckBox", "L3CheckBox"},
          {&LabelL1, &LabelL2, &LabelL3}, {&L1Edit, &L2Edit, &L3Edit}, {&L1CheckBox, &L2CheckBox, &L3CheckBox});
-  LabelAsym1 = SampleNewLabel(this, g, "Asy1:", 8, 98);
+  LabelAsym1 = NewRowLabel(this, g, "Asy1:", 8, 98);
   Asym1Edit = NewEdit(this, g, "Asym1Edit", 52, 98);
-  Asym1CheckBox = SampleNewCheck(this, g, "Asym1CheckBox", 136, 98);
-  LabelAsym2 = SampleNewLabel(this, g, "D/L:", 160, 98);
+  Asym1CheckBox = NewRowCheck(this, g, "Asym1CheckBox", 136, 98);
+  LabelAsym2 = NewRowLabel(this, g, "D/L:", 160, 98);
   Asym2Edit = NewEdit(this, g, "Asym2Edit", 204, 98);
-  Asym2CheckBox = SampleNewCheck(this, g, "Asym2CheckBox", 288, 98);
+  Asym2CheckBox = NewRowCheck(this, g, "Asym2CheckBox", 288, 98);
   const char* tofLabels[4] = {"a 0:", "a 1:", "b 0:", "b 1:"};
   const char* tofEdits[4] = {"a0Edit", "a1edit", "b0edit", "b1edit"};
   const char* tofChecks[4] = {"CheckBoxa0", "CheckBoxa1", "CheckBoxb0", "CheckBoxb1"};
   std::array<TEdit**, 4> tofE = {&a0Edit, &a1edit, &b0edit, &b1edit};
   std::array<TCheckBox**, 4> tofC = {&CheckBoxa0, &CheckBoxa1, &CheckBoxb0, &CheckBoxb1};
   for (int i = 0; i < 4; ++i) {
-    TOFLabels[i] = SampleNewLabel(this, g, tofLabels[i], 318, 20 + 26 * i);
+    TOFLabels[i] = NewRowLabel(this, g, tofLabels[i], 318, 20 + 26 * i);
     *tofE[i] = NewEdit(this, g, tofEdits[i], 354, 20 + 26 * i);
-    *tofC[i] = SampleNewCheck(this, g, tofChecks[i], 438, 20 + 26 * i);
+    *tofC[i] = NewRowCheck(this, g, tofChecks[i], 438, 20 + 26 * i);
   }
 
   GroupPO = NewGroup(this, p, "Preferred Orientation", x0, y0 + 156, 300, 80);
-  cbPO = NewCombo(this, GroupPO, "cbPO", 8, 18, 110, {"March Model"});
-  SampleNewLabel(this, GroupPO, "PO Value:", 124, 18);
+  cbPO = NewList(this, GroupPO, "cbPO", 8, 18, 110, {"March Model"});
+  NewRowLabel(this, GroupPO, "PO Value:", 124, 18);
   POEdit = NewEdit(this, GroupPO, "POEdit", 186, 18, 80);
-  POCheckBox = SampleNewCheck(this, GroupPO, "POCheckBox", 272, 18);
-  SampleNewLabel(this, GroupPO, "PO HKL:", 8, 48);
+  POCheckBox = NewRowCheck(this, GroupPO, "POCheckBox", 272, 18);
+  NewRowLabel(this, GroupPO, "PO HKL:", 8, 48);
   POHEdit = NewEdit(this, GroupPO, "POHEdit", 64, 48, 40);
   POKEdit = NewEdit(this, GroupPO, "POKEdit", 108, 48, 40);
   POLEdit = NewEdit(this, GroupPO, "POLEdit", 152, 48, 40);
 
   GroupAbsorption = NewGroup(this, p, "Absorption", x0 + 306, y0 + 156, 314, 80);
-  LabelR = SampleNewLabel(this, GroupAbsorption, "Absor. R:", 8, 18);
+  LabelR = NewRowLabel(this, GroupAbsorption, "Absor. R:", 8, 18);
   REdit = NewEdit(this, GroupAbsorption, "REdit", 64, 18);
-  RCheckBox = SampleNewCheck(this, GroupAbsorption, "RCheckBox", 148, 18);
-  LabelPore = SampleNewLabel(this, GroupAbsorption, "Pore:", 8, 48);
+  RCheckBox = NewRowCheck(this, GroupAbsorption, "RCheckBox", 148, 18);
+  LabelPore = NewRowLabel(this, GroupAbsorption, "Pore:", 8, 48);
   PoreEdit = NewEdit(this, GroupAbsorption, "PoreEdit", 44, 48, 70);
-  PoreCheckBox = SampleNewCheck(this, GroupAbsorption, "PoreCheckBox", 118, 48);
-  LabelRough = SampleNewLabel(this, GroupAbsorption, "Rough:", 142, 48);
+  PoreCheckBox = NewRowCheck(this, GroupAbsorption, "PoreCheckBox", 118, 48);
+  LabelRough = NewRowLabel(this, GroupAbsorption, "Rough:", 142, 48);
   RoughEdit = NewEdit(this, GroupAbsorption, "RoughEdit", 186, 48, 70);
-  RoughCheckBox = SampleNewCheck(this, GroupAbsorption, "RoughCheckBox", 260, 48);
+  RoughCheckBox = NewRowCheck(this, GroupAbsorption, "RoughCheckBox", 260, 48);
 
   GroupExtinction = NewGroup(this, p, "Extinction", x0, y0 + 242, 180, 52);
   ExtEdit = NewEdit(this, GroupExtinction, "ExtEdit", 8, 20);
-  ExtCheckBox = SampleNewCheck(this, GroupExtinction, "ExtCheckBox", 92, 20);
-  SampleNewLabel(this, p, "Broadening Model:", x0 + 190, y0 + 248);
+  ExtCheckBox = NewRowCheck(this, GroupExtinction, "ExtCheckBox", 92, 20);
+  NewRowLabel(this, p, "Broadening Model:", x0 + 190, y0 + 248);
   cbBroadening =
-      NewCombo(this, p, "cbBroadening", x0 + 296, y0 + 248, 200,
-               {"None", "Standard cos^2(phi) Model", "Tensor Sij Model", "Delta-a/a Model", "Dislocation Model"});
+      NewList(this, p, "cbBroadening", x0 + 296, y0 + 248, 200,
+              {"None", "Standard cos^2(phi) Model", "Tensor Sij Model", "Delta-a/a Model", "Dislocation Model"});
 
   const int yb = y0 + 300;
   GroupSampleDependant = NewGroup(this, p, "Sample Dependant Peakshape", x0, yb, 620, 110);
-  SampleNewLabel(this, GroupSampleDependant, "Uaniso:", 8, 20);
+  NewRowLabel(this, GroupSampleDependant, "Uaniso:", 8, 20);
   UanisoEdit = NewEdit(this, GroupSampleDependant, "UanisoEdit", 60, 20);
-  UanisoCheckBox = SampleNewCheck(this, GroupSampleDependant, "UanisoCheckBox", 144, 20);
-  SampleNewLabel(this, GroupSampleDependant, "AHKL:", 8, 50);
+  UanisoCheckBox = NewRowCheck(this, GroupSampleDependant, "UanisoCheckBox", 144, 20);
+  NewRowLabel(this, GroupSampleDependant, "AHKL:", 8, 50);
   UHEdit = NewEdit(this, GroupSampleDependant, "UHEdit", 60, 50, 40);
   UKEdit = NewEdit(this, GroupSampleDependant, "UKEdit", 104, 50, 40);
   ULEdit = NewEdit(this, GroupSampleDependant, "ULEdit", 148, 50, 40);
@@ -192,9 +149,9 @@ TFormSample::TFormSample(TComponent* AOwner) : TForm(AOwner) {
   const char* probChecks[6] = {"cbProbG1", "cbProbL1", "cbProbG2", "cbProbL2", "cbProbG3", "cbProbL3"};
   for (int i = 0; i < 6; ++i) {
     const int gx = 396 + 110 * (i % 2), gy = 18 + 26 * (i / 2);
-    SampleNewLabel(this, GroupDislocation, i % 2 == 0 ? "G:" : "L:", gx, gy);
+    NewRowLabel(this, GroupDislocation, i % 2 == 0 ? "G:" : "L:", gx, gy);
     ProbEdits[i] = NewEdit(this, GroupDislocation, probNames[i], gx + 16, gy, 66);
-    ProbChecks[i] = SampleNewCheck(this, GroupDislocation, probChecks[i], gx + 86, gy);
+    ProbChecks[i] = NewRowCheck(this, GroupDislocation, probChecks[i], gx + 86, gy);
   }
   GroupDislocation->SetVisible(false);
 

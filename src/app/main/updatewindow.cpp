@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/common/formbuilders.h"
 #include "app/state/programstate.h"
 #include "platform/gfx/bitmap.h"
 
@@ -70,16 +71,6 @@ std::string Wrapped(const std::string& text, int width, TFont* font) {
   return out;
 }
 
-TLabel* AddLabel(TFormUpdate* form, const char* name, const std::string& caption, int left, int top) {
-  auto* l = new TLabel(form);
-  l->SetName(name);
-  l->SetParent(form);
-  l->SetCaption(caption);
-  l->SetLeft(left);
-  l->SetTop(top);
-  return l;
-}
-
 }  // namespace
 
 // Builds the update window: the choice of site, the Update button, the
@@ -92,7 +83,7 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   SetPosition(poScreenCenter);
   SetClientWidth(414);
   SetClientHeight(88);
-  Label2 = AddLabel(this, "Label2", "Site:", 16, 12);
+  Label2 = NewLabel(this, this, "Site:", 16, 12, "Label2");
   cbSites = new TComboBox(this);
   cbSites->SetName("cbSites");
   cbSites->SetParent(this);
@@ -106,9 +97,9 @@ TFormUpdate::TFormUpdate(TComponent* AOwner)
   btUpdate->SetCaption("Update");
   btUpdate->SetBounds(292, 8, 75, 25);
   btUpdate->OnClick = [this](TObject* s) { btUpdateClick(s); };
-  Label1 = AddLabel(this, "Label1", "Status:", 16, 40);
-  lbUpdateStatus = AddLabel(this, "lbUpdateStatus", "", 60, 40);
-  lbfiles = AddLabel(this, "lbfiles", "", 59, 60);
+  Label1 = NewLabel(this, this, "Status:", 16, 40, "Label1");
+  lbUpdateStatus = NewLabel(this, this, "", 60, 40, "lbUpdateStatus");
+  lbfiles = NewLabel(this, this, "", 59, 60, "lbfiles");
   // Status texts hold addresses, whose '&' is no accelerator.
   lbUpdateStatus->SetShowAccelChar(false);
   lbfiles->SetShowAccelChar(false);

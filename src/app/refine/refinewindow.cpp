@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 
+#include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
 #include "app/components/popupmenus.h"
 #include "app/components/positionsaver.h"
@@ -59,34 +60,10 @@ TTBToolWindow* ToolWindow(TRefineForm* form, TTBDock* dock, const char* name, co
   return w;
 }
 
-TLabel* NewLabel(TComponent* owner, TWinControl* parent, const std::string& text, int x, int y) {
-  auto* l = new TLabel(owner);
-  l->SetParent(parent);
-  l->SetCaption(text);
-  l->SetLeft(x);
-  l->SetTop(y);
-  return l;
-}
-
-TButton* NewButton(TComponent* owner, TWinControl* parent, const std::string& text, const std::string& hint, int x,
-                   int y, int w) {
-  auto* b = new TButton(owner);
-  b->SetParent(parent);
-  b->SetCaption(text);
-  b->SetHint(hint);
-  b->SetBounds(x, y, w, 23);
-  return b;
-}
-
-TCheckBox* NewCheck(TComponent* owner, TWinControl* parent, const std::string& text, const std::string& hint, int x,
-                    int y) {
-  auto* c = new TCheckBox(owner);
-  c->SetParent(parent);
-  c->SetCaption(text);
-  c->SetHint(hint);
-  c->SetBounds(x, y, 130, 17);
-  return c;
-}
+// The tool windows' buttons are lower than the dialogs', and their check
+// boxes with captions as wide as the column of the run's switches.
+constexpr int kToolButtonHeight = 23;
+constexpr int kToolCheckWidth = 130;
 
 }  // namespace
 
@@ -111,15 +88,13 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   // pixels): the rows, the third with two windows, fit the 358-pixel form.
   TBToolWindowInput = ToolWindow(this, TBDockRefine, "TBToolWindowInput", "Input File input", 348, 26, 0, true);
   NewLabel(this, TBToolWindowInput, "Input:", 4, 6);
-  EditInput = new TEdit(this);
-  EditInput->SetParent(TBToolWindowInput);
-  EditInput->SetBounds(44, 3, 240, 21);
+  EditInput = NewEdit(this, TBToolWindowInput, "", 44, 3, 240);
   // It shows the model the run will refine, which is opened with "Open" (or
   // any other command that opens one): a name typed here would be taken by
   // nothing.
   EditInput->SetReadOnly(true);
-  ButtonInput = NewButton(this, TBToolWindowInput, "Open", "", 288, 2, 44);
-  ButtonInputDrop = NewButton(this, TBToolWindowInput, "v", "", 332, 2, 16);
+  ButtonInput = NewButton(this, TBToolWindowInput, "Open", 288, 2, 44, kToolButtonHeight);
+  ButtonInputDrop = NewButton(this, TBToolWindowInput, "v", 332, 2, 16, kToolButtonHeight);
   RecentMenu = NewItemPopupMenu(this, [this](TObject* s) { RecentMenuPopup(s); });
   ButtonInputDrop->OnClick = [this](TObject*) {
     const TPoint p = ButtonInput->ClientToScreen(Point(0, ButtonInput->Height()));
@@ -127,23 +102,22 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   };
   TBToolWindowData = ToolWindow(this, TBDockRefine, "TBToolWindowData", "Data file input", 348, 26, 1, true);
   NewLabel(this, TBToolWindowData, "Data: ", 4, 6);
-  EditData = new TEdit(this);
-  EditData->SetParent(TBToolWindowData);
-  EditData->SetBounds(44, 3, 240, 21);
+  EditData = NewEdit(this, TBToolWindowData, "", 44, 3, 240);
   // It shows the data file the run will read, which is chosen with "..."
   // (or comes with the model): a name typed here would be taken by nothing.
   EditData->SetReadOnly(true);
-  ButtonData = NewButton(this, TBToolWindowData, "...", "", 288, 2, 30);
+  ButtonData = NewButton(this, TBToolWindowData, "...", 288, 2, 30, kToolButtonHeight);
 
   TBToolWindowRefineControl =
       ToolWindow(this, TBDockRefine, "TBToolWindowRefineControl", "Refinement Control", 134, 140, 2, false);
-  ButtonStart = NewButton(this, TBToolWindowRefineControl, "&Start", "Push to start refinement (hotkey=F2)", 4, 4, 66);
-  ButtonStep =
-      NewButton(this, TBToolWindowRefineControl, "S&tep", "Push to step through refinement (hotkey=F3)", 4, 30, 66);
-  ButtonStop = NewButton(this, TBToolWindowRefineControl, "Stop", "", 4, 30, 66);
+  ButtonStart = NewButton(this, TBToolWindowRefineControl, "&Start", 4, 4, 66, kToolButtonHeight,
+                          "Push to start refinement (hotkey=F2)");
+  ButtonStep = NewButton(this, TBToolWindowRefineControl, "S&tep", 4, 30, 66, kToolButtonHeight,
+                         "Push to step through refinement (hotkey=F3)");
+  ButtonStop = NewButton(this, TBToolWindowRefineControl, "Stop", 4, 30, 66, kToolButtonHeight);
   ButtonStop->SetVisible(false);
-  ButtonFinish =
-      NewButton(this, TBToolWindowRefineControl, "&Finish", "Push to finish refinement (hotkey=F4)", 4, 56, 66);
+  ButtonFinish = NewButton(this, TBToolWindowRefineControl, "&Finish", 4, 56, 66, kToolButtonHeight,
+                           "Push to finish refinement (hotkey=F4)");
   SpinEditStep = new TSpinEdit(this);
   SpinEditStep->SetParent(TBToolWindowRefineControl);
   SpinEditStep->SetBounds(76, 31, 50, 21);
@@ -151,11 +125,12 @@ TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   SpinEditStep->SetValue(1);
   SpinEditStep->SetEditorEnabled(false);
   SpinEditStep->SetHint("Enter number of steps for step refinement");
-  CheckBoxAutoUpdate = NewCheck(this, TBToolWindowRefineControl, "&Update",
-                                "Check to update values at the end of the refinement", 4, 84);
-  CheckBoxWatch = NewCheck(this, TBToolWindowRefineControl, "&Watch Values",
-                           "Check to see refinement parameters during the refinement", 4, 102);
-  CheckBoxPlot = NewCheck(this, TBToolWindowRefineControl, "Dynamic &Plotting", "Check for plotting", 4, 120);
+  CheckBoxAutoUpdate = NewCaptionedCheck(this, TBToolWindowRefineControl, "", "&Update", 4, 84, kToolCheckWidth,
+                                         "Check to update values at the end of the refinement");
+  CheckBoxWatch = NewCaptionedCheck(this, TBToolWindowRefineControl, "", "&Watch Values", 4, 102, kToolCheckWidth,
+                                    "Check to see refinement parameters during the refinement");
+  CheckBoxPlot = NewCaptionedCheck(this, TBToolWindowRefineControl, "", "Dynamic &Plotting", 4, 120, kToolCheckWidth,
+                                   "Check for plotting");
 
   TBToolWindowStatus = ToolWindow(this, TBDockRefine, "TBToolWindowStatus", "Status", 204, 140, 2, false);
   NewLabel(this, TBToolWindowStatus, "# of Histograms:", 4, 4);
