@@ -9,10 +9,10 @@
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/fileutils.h"
 
-void CheckImportCounts(const std::string& where, int job, int background, int phases, int excluded, int entries,
-                       int fileLines) {
-  if (job < jobXrayData || job > jobEDCalc)
-    throw EConvertError(where + ": the histogram kind " + std::to_string(job) + " is unknown");
+void CheckImportCounts(const std::string& where, THistogramJob job, int background, int phases, int excluded,
+                       int entries, int fileLines) {
+  if (!IsHistogramJob(job))
+    throw EConvertError(where + ": the histogram kind " + std::to_string(JobNumber(job)) + " is unknown");
   if (background < bkAutoSmoothed)
     throw EConvertError(where + ": the background model " + std::to_string(background) + " is unknown");
   const struct {
@@ -88,7 +88,7 @@ void TDwbsReader::Run(bool& headerRead) {
   L.Next();
   auto owned = std::make_unique<THistogram>();
   THistogram& hist = *owned;
-  hist.Job = L.Int(4, 1);
+  hist.Job = JobFromNumber(L.Int(4, 1));
   const int shape = L.Int(5, 4);
   hist.Profile = (shape == 6 || (!FFullprof && shape == 4)) ? profPearsonIVRiet : profPseudoVoigtHoward;
   const int phases = L.Int(9, 4);

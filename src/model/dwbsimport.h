@@ -34,8 +34,8 @@ void ReadDwbsScatterEntry(TImportLines& lines, const THistogram& histogram, TSca
 // The checks of the counts of a histogram line that every layout shares:
 // a known histogram kind and background model, and counts that are neither
 // negative nor beyond the lines of the file. `where` names the line.
-void CheckImportCounts(const std::string& where, int job, int background, int phases, int excluded, int entries,
-                       int fileLines);
+void CheckImportCounts(const std::string& where, THistogramJob job, int background, int phases, int excluded,
+                       int entries, int fileLines);
 // A flag of the control line must fit its one column of the engine input
 // file: 0 to 9 (value k of line `line`).
 int CheckImportFlag(int value, int line, int k);

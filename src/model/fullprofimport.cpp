@@ -98,7 +98,7 @@ void TFreeLayoutReader::Run(bool& headerRead) {
   DataLine();
   auto owned = std::make_unique<THistogram>();
   THistogram& hist = *owned;
-  hist.Job = Int(1);
+  hist.Job = JobFromNumber(Int(1));
   hist.Profile = Int(2) == 6 ? profPearsonIVRiet : profPseudoVoigtHoward;
   const int phases = Int(3);
   hist.Background.Kind = Int(4);

@@ -294,13 +294,14 @@ void TInputFileWriter::WriteHistogramSection() {
                            std::to_string(bgField) + (bgField == 1 ? " point" : " points") + "; it was written as \"" +
                            BackgroundKindName(bgField) + "\" and reads back so.");
     }
+    const int job = JobNumber(hist.Job);
     if (n == 1) {
-      I(hist.Job, 4, "Job", 1);
+      I(job, 4, "Job", 1);
     } else if (h == 1) {
       I(n - 1, 3, "the histogram count");
-      I(hist.Job, 1, "Job");
+      I(job, 1, "Job");
     } else {
-      I(hist.Job, 4, "Job");
+      I(job, 4, "Job");
     }
     I(ProfileNumber(hist.Profile), 4, "Profile");
     I(M.PhaseCount(), 4, "the phase count");
@@ -813,7 +814,7 @@ void TInputFileReader::Run() {
   for (int h = 1; h <= n; ++h) {
     if (h > 1) Next();
     auto hist = std::make_unique<THistogram>();
-    hist->Job = h == 1 ? I(4, 1) : I(1, 4);
+    hist->Job = JobFromNumber(h == 1 ? I(4, 1) : I(1, 4));
     hist->Profile = ProfileFromNumber(I(5, 4));
     if (h == 1) phaseCount = std::max(0, I(9, 4));
     hist->Background.Kind = I(13, 4);

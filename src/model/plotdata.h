@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "model/profiles.h"
+
 class THistogram;
 
 // What a record holds (TData::Status()): nothing, an observed pattern read
@@ -143,7 +145,7 @@ public:
   // pattern after the histogram is gone.
   struct TInstrument {
     bool Known = false;
-    int Job = 0;
+    THistogramJob Job = jobXrayData;
     float Zero = 0, Wavelength1 = 0, Wavelength2 = 0;
   };
   // From the histogram while it lives (its values now), else as kept.

@@ -8,7 +8,7 @@ namespace {
 // The histogram kinds in the order of the histograms window's type box.
 constexpr struct {
   THistogramKinds Kind;
-  int Data, Calculation;
+  THistogramJob Data, Calculation;
   const char* Name;
 } KindRows[] = {{hkXrayCW, jobXrayData, jobXrayCalc, "X-ray CW"},
                 {hkNeutronCW, jobNeutronData, jobNeutronCalc, "Neutron CW"},
@@ -30,24 +30,24 @@ std::string ProfileName(TProfile p) {
   return row ? row->Caption : std::string();
 }
 
-unsigned HistogramKindOfJob(int job) {
+unsigned HistogramKindOfJob(THistogramJob job) {
   for (const auto& k : KindRows)
     if (job == k.Data || job == k.Calculation) return k.Kind;
   return 0;
 }
 
-std::string HistogramKindName(int job) {
+std::string HistogramKindName(THistogramJob job) {
   for (const auto& k : KindRows)
     if (job == k.Data || job == k.Calculation) return k.Name;
   return {};
 }
 
-bool ProfileFitsJob(TProfile p, int job) {
+bool ProfileFitsJob(TProfile p, THistogramJob job) {
   const TProfileInfo* row = FindProfile(p);
   return row != nullptr && (row->Fits & HistogramKindOfJob(job)) != 0;
 }
 
-std::string ProfileMisfit(TProfile p, int job, int h) {
+std::string ProfileMisfit(TProfile p, THistogramJob job, int h) {
   if (HistogramKindOfJob(job) == 0 || ProfileFitsJob(p, job)) return {};
   const std::string histogram = "histogram " + std::to_string(h) + " (" + HistogramKindName(job) + ")";
   const TProfileInfo* row = FindProfile(p);
@@ -64,7 +64,7 @@ std::string ProfileMisfit(TProfile p, int job, int h) {
   return "The profile " + PlainName(*row) + " does not fit " + histogram + ": it is for " + kinds + " histograms only.";
 }
 
-TProfile FirstProfileFor(int job) {
+TProfile FirstProfileFor(THistogramJob job) {
   for (const TProfileInfo& row : ProfileRows)
     if (ProfileFitsJob(row.Profile, job)) return row.Profile;
   return ProfileRows.front().Profile;

@@ -1,4 +1,5 @@
-// The peak profiles of a histogram as one table, and the width and mixing formulas the engine and the windows share.
+// The peak profiles of a histogram as one table, the histogram kinds they fit, and the width and mixing formulas the
+// engine and the windows share.
 #pragma once
 
 #include <algorithm>
@@ -40,6 +41,30 @@ enum class TPeakKind {
   PearsonVII,   // exponent m as that polynomial, at least 0.6
   Voigt         // Gaussian and Lorentzian widths combined by Thompson-Cox-Hastings
 };
+
+// A histogram's kind (THistogram::Job): its radiation, how x is measured
+// and whether it has data or is calculated. Stored as its number in the
+// input file and the files of other programs; a number no kind has can still
+// be held (IsHistogramJob tells them apart).
+enum class THistogramJob : int {
+  jobXrayData = 0,
+  jobNeutronData = 1,
+  jobXrayCalc = 2,
+  jobNeutronCalc = 3,
+  jobTOFData = 4,
+  jobTOFCalc = 5,
+  jobEDData = 6,
+  jobEDCalc = 7
+};
+using enum THistogramJob;
+
+// The number a kind is stored as.
+constexpr int JobNumber(THistogramJob job) { return static_cast<int>(job); }
+// A number read from a file. The input file keeps one that no kind has, so
+// that writing it back changes nothing: the start of a refinement refuses it
+// with its number, and the importers refuse it at once.
+constexpr THistogramJob JobFromNumber(int n) { return static_cast<THistogramJob>(n); }
+constexpr bool IsHistogramJob(THistogramJob job) { return job >= jobXrayData && job <= jobEDCalc; }
 
 // The kinds of histogram a profile describes, as bits: the radiation and how
 // x is measured (the histograms window's kinds, data or calculation alike).
@@ -127,20 +152,20 @@ constexpr bool HasSecondAsymmetry(TProfile p) {
 std::string ProfileName(TProfile p);
 
 // Which profile fits which histogram: the table's Fits, asked by a
-// histogram's job number (THistogram::Job, data and calculation alike).
+// histogram's kind (THistogram::Job, data and calculation alike).
 // The kinds of a job: one bit of THistogramKinds, 0 for a number no kind has.
-unsigned HistogramKindOfJob(int job);
+unsigned HistogramKindOfJob(THistogramJob job);
 // The histograms window's name of a job's kind ("X-ray CW", "Neutron CW",
 // "Neutron TOF", "Energy Dispersive"); empty for a number no kind has.
-std::string HistogramKindName(int job);
+std::string HistogramKindName(THistogramJob job);
 // Whether p describes histograms of the job; false for an unknown profile or job.
-bool ProfileFitsJob(TProfile p, int job);
+bool ProfileFitsJob(TProfile p, THistogramJob job);
 // Why p cannot describe histogram h of the job, naming the profile, the
 // histogram's kind and the kinds the profile is for; empty when it fits (or
 // when the job is no kind, which is no question of the profile).
-std::string ProfileMisfit(TProfile p, int job, int h);
+std::string ProfileMisfit(TProfile p, THistogramJob job, int h);
 // The first profile of the table that fits the job (the first one for a job no kind has).
-TProfile FirstProfileFor(int job);
+TProfile FirstProfileFor(THistogramJob job);
 
 // The shared formulas below are templates on the number type so that each
 // side keeps its precision: the windows compute in float, the engine in

@@ -284,10 +284,6 @@ struct TIncidentSpec {
   std::array<float, 10> Spectrum{};
 };
 
-// Histogram kinds (THistogram::Job).
-constexpr int jobXrayData = 0, jobNeutronData = 1, jobXrayCalc = 2, jobNeutronCalc = 3, jobTOFData = 4, jobTOFCalc = 5,
-              jobEDData = 6, jobEDCalc = 7;
-
 // Lives as long as the object that holds it: a reference kept elsewhere
 // (a plot's histogram) watches it and reads as gone once the holder is
 // freed. A copy is a new life, not the same one.
@@ -304,10 +300,14 @@ private:
 
 // What a histogram kind is, for a kind chosen but not yet stored (a
 // histogram asks the same of its Job).
-constexpr bool IsXrayCWJob(int job) { return job == jobXrayData || job == jobXrayCalc; }
-constexpr bool IsTimeOfFlightJob(int job) { return job == jobTOFData || job == jobTOFCalc; }
-constexpr bool IsEnergyDispersiveJob(int job) { return job == jobEDData || job == jobEDCalc; }
-constexpr bool IsCalculationJob(int job) {
+constexpr bool IsXrayCWJob(THistogramJob job) { return job == jobXrayData || job == jobXrayCalc; }
+constexpr bool IsTimeOfFlightJob(THistogramJob job) { return job == jobTOFData || job == jobTOFCalc; }
+constexpr bool IsEnergyDispersiveJob(THistogramJob job) { return job == jobEDData || job == jobEDCalc; }
+// X-ray or neutron at a constant wavelength: x is 2theta.
+constexpr bool IsConstantWavelengthJob(THistogramJob job) {
+  return IsXrayCWJob(job) || job == jobNeutronData || job == jobNeutronCalc;
+}
+constexpr bool IsCalculationJob(THistogramJob job) {
   return job == jobXrayCalc || job == jobNeutronCalc || job == jobTOFCalc || job == jobEDCalc;
 }
 
@@ -323,7 +323,7 @@ public:
   // The real of histogram parameter type t (hpZero .. hpAbsorption); nullptr for other t.
   float* Value(THistogramParam t);
 
-  int Job = jobXrayData;
+  THistogramJob Job = jobXrayData;
   int AuxOption = 0;
   TProfile Profile = profPseudoVoigtHoward;
   int AbsorptionModel = 0;  // 0 cylindrical, 1 flat plate

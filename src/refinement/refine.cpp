@@ -466,7 +466,7 @@ std::string TRefine::JobTypeErrorText() const {
     const THistogram& hist = *Model->Histogram(h);
     const std::string kind = HistogramKindName(hist.Job);
     if (kind.empty()) {
-      why = "Histogram " + std::to_string(h) + " has the kind number " + std::to_string(hist.Job) +
+      why = "Histogram " + std::to_string(h) + " has the kind number " + std::to_string(JobNumber(hist.Job)) +
             ", which no histogram kind has.";
     } else if (why = ProfileMisfit(hist.Profile, hist.Job, h); !why.empty()) {
       why += " Choose one for " + kind + " histograms in the Sample window.";

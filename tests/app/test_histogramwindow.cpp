@@ -132,6 +132,11 @@ TEST_F(HistogramWindowTest, KindsRelabelTheInstrumentRowsAndHistogramOneHasAFixe
   EXPECT_EQ(f.LabelWave1->Caption(), "Det. Angle:");
   EXPECT_FALSE(f.Wave2Edit->Visible());
   EXPECT_FALSE(f.ButtonSpec->Enabled());
+  // The ratio of two wavelengths: the constant-wavelength kinds only.
+  EXPECT_FALSE(f.RatioEdit->Visible());
+  f.cbType->UserSelected(1);  // Neutron CW
+  EXPECT_TRUE(f.RatioEdit->Visible());
+  EXPECT_FALSE(f.PolEdit->Visible());
 }
 
 // The peak base width and the weighting show three significant digits and

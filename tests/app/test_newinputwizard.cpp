@@ -92,7 +92,7 @@ TEST_F(NewInputTest, SetCopiesTheShownChoicesFromTheShownHistogramOn) {
     EXPECT_EQ(Form->cbHistogramtype->Text(), "data file");
   });
   ASSERT_EQ(Model->HistogramCount(), 5);
-  const int jobs[5] = {jobXrayData, jobNeutronData, jobTOFCalc, jobTOFCalc, jobTOFCalc};
+  const THistogramJob jobs[5] = {jobXrayData, jobNeutronData, jobTOFCalc, jobTOFCalc, jobTOFCalc};
   for (int h = 1; h <= 5; ++h) EXPECT_EQ(Model->Histogram(h)->Job, jobs[h - 1]) << "histogram " << h;
   EXPECT_EQ(Model->Histogram(3)->Profile, profJorgensenTOF);
   EXPECT_EQ(Model->Histogram(1)->Profile, profPseudoVoigtHoward);
@@ -139,7 +139,7 @@ TEST_F(NewInputTest, KindsFollowTypeAndPresetRadiation) {
   struct TCase {
     int Preset;  // item of the instrument list
     int Type;    // 0 calculation, 1 data file
-    int Job;
+    THistogramJob Job;
   };
   const TCase cases[] = {{0, 1, jobXrayData}, {0, 0, jobXrayCalc}, {2, 1, jobNeutronData}, {2, 0, jobNeutronCalc},
                          {1, 1, jobTOFData},  {1, 0, jobTOFCalc},  {3, 1, jobXrayCalc},    {3, 0, jobXrayCalc}};

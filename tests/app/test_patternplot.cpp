@@ -122,7 +122,7 @@ TEST_F(PlotFormTest, CreatingAPlotWindowLetsChartsClipWhenPrinting) {
 TEST_F(PlotFormTest, GenDForConstantWavelengthTimeOfFlightAndEnergyDispersive) {
   const double pi = std::numbers::pi;
   struct Case {
-    int Job;
+    THistogramJob Job;
     float Zero, W1, W2;
     double X, Expected;
   } cases[] = {
@@ -139,7 +139,7 @@ TEST_F(PlotFormTest, GenDForConstantWavelengthTimeOfFlightAndEnergyDispersive) {
     Histogram.Zero = c.Zero;
     Histogram.Wavelength1 = c.W1;
     Histogram.Wavelength2 = c.W2;
-    EXPECT_NEAR(Form->GenD(c.X), c.Expected, 1e-9 * std::abs(c.Expected)) << "job " << c.Job;
+    EXPECT_NEAR(Form->GenD(c.X), c.Expected, 1e-9 * std::abs(c.Expected)) << "job " << JobNumber(c.Job);
   }
   // Observed data from a file has no d-spacing.
   Data.SetStatus(psObserved);
@@ -238,11 +238,11 @@ TEST_F(PlotFormTest, ANonFiniteValueOfTheNextCycleStopsTheReplotAtIt) {
 
 TEST_F(PlotFormTest, AxisTitleFollowsTheHistogramKindAndTheDSpacingView) {
   FillEngineData();
-  const std::pair<int, const char*> cases[] = {{jobXrayCalc, "2 theta (deg)"},
-                                               {jobTOFData, "TOF (microseconds)"},
-                                               {jobTOFCalc, "TOF (microseconds)"},
-                                               {jobEDData, "Energy (keV)"},
-                                               {jobEDCalc, "Energy (keV)"}};
+  const std::pair<THistogramJob, const char*> cases[] = {{jobXrayCalc, "2 theta (deg)"},
+                                                         {jobTOFData, "TOF (microseconds)"},
+                                                         {jobTOFCalc, "TOF (microseconds)"},
+                                                         {jobEDData, "Energy (keV)"},
+                                                         {jobEDCalc, "Energy (keV)"}};
   for (const auto& [job, title] : cases) {
     Histogram.Job = job;
     Form->Plot();
@@ -330,14 +330,14 @@ TEST_F(PlotFormTest, AfterACycleOnlyDataHistogramsGetADifferenceLine) {
   refinement->GetPlot(Data, 1);
   THistogram* histogram = model->Histogram(1);
   Data.SetHistogramRef(histogram);
-  const int dataJob = histogram->Job;
+  const THistogramJob dataJob = histogram->Job;
   const struct {
-    int Job;
+    THistogramJob Job;
     bool Difference;
   } cases[] = {{dataJob, true},    {jobXrayCalc, false}, {jobNeutronCalc, false}, {jobTOFCalc, false},
                {jobEDCalc, false}, {jobTOFData, true},   {jobEDData, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Job);
+    SCOPED_TRACE(JobNumber(c.Job));
     histogram->Job = c.Job;
     Form->Plot();
     ASSERT_GT(Form->PointSeries1->Count(), 0);

@@ -67,7 +67,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
     std::function<void()> Act;
     std::vector<std::string> Said;
     TProfile Profile;  // histogram 1's afterwards
-    int Job;
+    THistogramJob Job;
   };
   const TCase cases[] = {
       {"sample window: the time-of-flight profile for an X-ray histogram, OK",
@@ -224,11 +224,13 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
   }
   // The table itself: each profile fits the kinds of its width model, as the engine takes them.
   for (const TProfileInfo& row : ProfileRows)
-    for (int job = jobXrayData; job <= jobEDCalc; ++job)
+    for (int n = JobNumber(jobXrayData); n <= JobNumber(jobEDCalc); ++n) {
+      const THistogramJob job = JobFromNumber(n);
       EXPECT_EQ(ProfileFitsJob(row.Profile, job), (row.Width == TWidthModel::TimeOfFlight) == IsTimeOfFlightJob(job))
-          << row.Caption << " job " << job;
+          << row.Caption << " job " << n;
+    }
   EXPECT_FALSE(ProfileFitsJob(ProfileFromNumber(9), jobXrayData));
-  EXPECT_FALSE(ProfileFitsJob(profPseudoVoigtRiet, 8));
+  EXPECT_FALSE(ProfileFitsJob(profPseudoVoigtRiet, JobFromNumber(8)));
 }
 
 }  // namespace

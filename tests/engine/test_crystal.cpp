@@ -313,14 +313,14 @@ TEST(Crystal, AnomalousScatteringAtTheWavelength) {
   EXPECT_DOUBLE_EQ(pb.Imaginary(), fpp);
   EXPECT_LT(pb.FPrime, -1.0);
 
-  for (int job : {jobNeutronData, jobTOFCalc, jobEDData}) {
+  for (THistogramJob job : {jobNeutronData, jobTOFCalc, jobEDData}) {
     THistogram other;
     other.Job = job;
     other.Wavelength1 = job == jobTOFCalc ? 7476.2f : 1.5f;
     TScatterer s;
-    ASSERT_TRUE(ResolveScatterer("FE", other, s)) << job;
-    EXPECT_EQ(s.FPrime, 0.0) << job;
-    EXPECT_EQ(s.Imaginary(), 0.0) << job;
+    ASSERT_TRUE(ResolveScatterer("FE", other, s)) << JobNumber(job);
+    EXPECT_EQ(s.FPrime, 0.0) << JobNumber(job);
+    EXPECT_EQ(s.Imaginary(), 0.0) << JobNumber(job);
   }
   // An entry of the histogram gives its own f' and f'' (here none).
   TScatterFactor* e = xray.ScatterFactors.AddNew();
@@ -335,7 +335,8 @@ TEST(Crystal, PeakPositionsForEachRadiation) {
   // NaCl (2 0 0), d = 2.8201, seen by each kind of histogram.
   struct Case {
     const char* what;
-    int job, profile;
+    THistogramJob job;
+    int profile;
     float w1, w2, zero, displacement;
     double expected;
   };

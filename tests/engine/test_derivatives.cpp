@@ -27,7 +27,7 @@ struct TAddress {
 
 // A small monoclinic phase with an anisotropic atom and an atom whose
 // scattering comes from a histogram entry with f' and f''.
-void BuildModel(TRietveld& model, int job, TProfile profile) {
+void BuildModel(TRietveld& model, THistogramJob job, TProfile profile) {
   THistogram* h = model.NewHistogram();
   h->Job = job;
   h->Profile = profile;

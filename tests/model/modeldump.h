@@ -38,7 +38,7 @@ inline std::string DumpModel(const TRietveld& m) {
     << " F2Limit=" << m.F2Limit << " Skip=" << m.SkipLines1 << ',' << m.SkipLines2 << '\n';
   for (int i = 1; i <= m.HistogramCount(); ++i) {
     const THistogram& h = *m.Histogram(i);
-    o << "H" << i << " Job=" << h.Job << " Aux=" << h.AuxOption << " Profile=" << ProfileNumber(h.Profile)
+    o << "H" << i << " Job=" << JobNumber(h.Job) << " Aux=" << h.AuxOption << " Profile=" << ProfileNumber(h.Profile)
       << " AbsModel=" << h.AbsorptionModel << " Illum=" << h.Illumination << " HasDisp=" << h.HasDisplacement
       << " Abs=" << h.Absorption << " Scale=" << h.Scale << " Range=" << h.Start << ',' << h.Step << ',' << h.Stop
       << " Zero=" << h.Zero << " Disp=" << h.Displacement << " Wave=" << h.Wavelength1 << ',' << h.Wavelength2

@@ -51,7 +51,7 @@ TEST_F(DwbsImport, FixtureGivesTheModelAndSurvivesTheInputFile) {
   ASSERT_EQ(Model.Samples.size(), 2u);
 
   const THistogram& h = *Model.Histogram(1);
-  EXPECT_EQ(h.Job, 0);
+  EXPECT_EQ(h.Job, jobXrayData);
   EXPECT_EQ(h.Profile, profPearsonIVRiet);  // peak shape 4
   EXPECT_FLOAT_EQ(h.Wavelength2, 1.5444f);
   EXPECT_FLOAT_EQ(h.Ratio, 0.5f);

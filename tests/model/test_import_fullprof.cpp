@@ -45,7 +45,7 @@ TEST_F(FullprofImport, FreeLayoutFixture) {
   ASSERT_EQ(Model.HistogramCount(), 1);
   ASSERT_EQ(Model.PhaseCount(), 1);
   const THistogram& h = *Model.Histogram(1);
-  EXPECT_EQ(h.Job, 1);
+  EXPECT_EQ(h.Job, jobNeutronData);
   EXPECT_EQ(h.Profile, profPseudoVoigtHoward);
   EXPECT_FLOAT_EQ(h.BaseWidth, 7.0f);  // 8.5 is limited
   EXPECT_EQ(h.Background.Kind, bkUserPoints);

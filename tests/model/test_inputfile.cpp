@@ -352,20 +352,44 @@ TEST(InputFile, HistogramLineLayout) {
   }
 }
 
-// A profile number no profile has is kept through a read and a write (the
-// engine refuses it when it starts, with the file intact).
-TEST(InputFile, UnknownProfileNumbersAreKept) {
-  for (const int number : {0, 8, 99}) {
+// A profile or histogram kind number that no profile or kind has is kept
+// through a read and a write (the engine refuses it when it starts, with the
+// file intact).
+TEST(InputFile, UnknownProfileAndKindNumbersAreKept) {
+  const struct {
+    const char* What;
+    int Histograms;
+    std::size_t Line, Column, Width;  // of the field
+    int Number;
+  } cases[] = {
+      {"profile", 1, 1, 4, 4, 0},
+      {"profile", 1, 1, 4, 4, 8},
+      {"profile", 1, 1, 4, 4, 99},
+      // The single histogram's kind is read from column 4 alone.
+      {"kind", 1, 1, 3, 1, 8},
+      {"kind", 1, 1, 3, 1, 9},
+      {"kind", 2, 2, 0, 4, 99},
+      {"kind", 2, 2, 0, 4, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.What) + " " + std::to_string(c.Number));
     TRietveld m;
-    Build(m, 1, 1);
+    Build(m, c.Histograms, 1);
     std::vector<std::string> lines = Lines(m.InputFileText());
-    const std::string field = std::to_string(number);
-    lines[1].replace(4, 4, std::string(4 - field.size(), ' ') + field);
+    const std::string field = std::to_string(c.Number);
+    lines[c.Line].replace(c.Column, c.Width, std::string(c.Width - field.size(), ' ') + field);
     TRietveld back;
-    ASSERT_TRUE(ReadText(back, Join(lines))) << number;
-    EXPECT_EQ(ProfileNumber(back.Histogram(1)->Profile), number);
-    EXPECT_EQ(FindProfile(back.Histogram(1)->Profile), nullptr);
-    EXPECT_EQ(Lines(back.InputFileText())[1], lines[1]) << number;
+    ASSERT_TRUE(ReadText(back, Join(lines)));
+    const THistogram& h = *back.Histogram(static_cast<int>(c.Line));
+    if (std::string(c.What) == "profile") {
+      EXPECT_EQ(ProfileNumber(h.Profile), c.Number);
+      EXPECT_EQ(FindProfile(h.Profile), nullptr);
+    } else {
+      EXPECT_EQ(JobNumber(h.Job), c.Number);
+      EXPECT_FALSE(IsHistogramJob(h.Job));
+      EXPECT_EQ(HistogramKindName(h.Job), "");
+    }
+    EXPECT_EQ(Lines(back.InputFileText())[c.Line], lines[c.Line]);
   }
 }
 

@@ -107,7 +107,7 @@ void ExpectCell(const TPhase& phase, const TCell& cell) {
 TEST_F(RealFiles, GsasExperimentFilesImport) {
   const struct {
     const char* File;
-    int Job;
+    THistogramJob Job;
     float Wavelength1, Wavelength2, Ratio;
     TAtomExpected First, Last;
     TCell Cell;

@@ -955,6 +955,9 @@ TEST_F(RefineRealEngine, StartErrors) {
          m.Histogram(1)->Wavelength1 = 0;
        },
        45, "Error: Illegal jobtype. Histogram 1 (Neutron TOF) has Difc 0: it must be above 0."},
+      {"a kind number no kind has",
+       [](TRietveld& m, TRefine&, const TTempDir&) { m.Histogram(1)->Job = JobFromNumber(9); }, 45,
+       "Error: Illegal jobtype. Histogram 1 has the kind number 9, which no histogram kind has."},
       {"no wavelength", [](TRietveld& m, TRefine&, const TTempDir&) { m.Histogram(1)->Wavelength1 = 0; }, 45,
        "Error: Illegal jobtype. Histogram 1 (X-ray CW) has the wavelength 0: it must be above 0."},
       {"unknown scattering type",

@@ -125,7 +125,7 @@ int TPattern::Prepare() {
   for (int h = 1; h <= HistogramCount(); ++h) {
     const THistogram& hist = *FModel.Histogram(h);
     THistogramData& data = Data(h);
-    if (hist.Job < jobXrayData || hist.Job > jobEDCalc) return zeJobType;
+    if (!IsHistogramJob(hist.Job)) return zeJobType;
     const TProfileInfo* profile = FindProfile(hist.Profile);
     if (profile == nullptr || (profile->Width == TWidthModel::TimeOfFlight) != IsTof(hist)) return zeJobType;
     if (data.X.size() < 2) return zePeakWidth;

@@ -163,7 +163,7 @@ void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefine
   for (int h = 1; h <= pattern.HistogramCount(); ++h) {
     const THistogram& hist = *model.Histogram(h);
     const THistogramData& data = pattern.Data(h);
-    out << Printf("\nHistogram %d: job %d, profile %d, %zu points from %.4f to %.4f%s\n", h, hist.Job,
+    out << Printf("\nHistogram %d: job %d, profile %d, %zu points from %.4f to %.4f%s\n", h, JobNumber(hist.Job),
                   ProfileNumber(hist.Profile), data.X.size(), data.X.empty() ? 0.0 : data.X.front(),
                   data.X.empty() ? 0.0 : data.X.back(), data.Calculation ? " (calculation only)" : "");
     for (const TPhaseView& view : pattern.Views(h))

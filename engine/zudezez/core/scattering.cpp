@@ -50,7 +50,7 @@ double EntryFormFactor(const TScatterFactor& e, double stol2) {
 
 }  // namespace
 
-bool IsNeutronJob(int job) {
+bool IsNeutronJob(THistogramJob job) {
   return job == jobNeutronData || job == jobNeutronCalc || job == jobTOFData || job == jobTOFCalc;
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "model/profiles.h"
+
 class THistogram;
 class TScatterFactor;
 
@@ -51,4 +53,4 @@ bool ResolveScatterer(const std::string& atomType, const THistogram& histogram, 
 double AnomalousScattering(int z, double wavelength, double& fpp);
 
 // True for the histogram kinds measured with neutrons.
-bool IsNeutronJob(int job);
+bool IsNeutronJob(THistogramJob job);

@@ -30,7 +30,7 @@ namespace {
 constexpr int kBackgroundCodes[10] = {bkPolynomial, bkChebyI,          bkShiftedChebyI, bkChebyII,    bkShiftedChebyII,
                                       bkAmorphous,  bkDampedAmorphous, bkDataFile,      bkUserPoints, bkAutoSmoothed};
 // Histogram kind of (cbType item, cbCalc item): data, calculation.
-constexpr int kHistogramKinds[4][2] = {
+constexpr THistogramJob kHistogramKinds[4][2] = {
     {jobXrayData, jobXrayCalc}, {jobNeutronData, jobNeutronCalc}, {jobTOFData, jobTOFCalc}, {jobEDData, jobEDCalc}};
 
 std::string HistogramGeneral(double v, int precision, int exponentDigits = 3) {
@@ -211,7 +211,7 @@ THistogramForm::~THistogramForm() {
   if (HistogramForm == this) HistogramForm = nullptr;
 }
 
-void THistogramForm::Setcomboboxes(int Kind) {
+void THistogramForm::Setcomboboxes(THistogramJob Kind) {
   bool data = false;
   int type = 0;
   for (int t = 0; t < 4; ++t) {
@@ -222,7 +222,7 @@ void THistogramForm::Setcomboboxes(int Kind) {
   cbCalc->SetItemIndex(data ? 0 : 1);
 }
 
-int THistogramForm::Getcomboboxes() const {
+THistogramJob THistogramForm::Getcomboboxes() const {
   const int type = std::clamp(cbType->ItemIndex(), 0, 3);
   const int calc = std::clamp(cbCalc->ItemIndex(), 0, 1);
   return kHistogramKinds[type][calc];
@@ -327,7 +327,7 @@ void THistogramForm::UpdateHistogram() {
   const int h = Shown();
   THistogram* H = Model ? Model->Histogram(h) : nullptr;
   if (!H) return;
-  const int k = Getcomboboxes();
+  const THistogramJob k = Getcomboboxes();
   FLoading = true;
   // 1-3: the background.
   cbBackTerms->SetItemIndex(std::clamp(Model->BackTerms, 0, 3));
@@ -391,9 +391,8 @@ void THistogramForm::UpdateHistogram() {
   LabelWave2->SetCaption(tof ? "Difa:" : "Wavelength 2:");
   for (TControl* c : std::initializer_list<TControl*>{LabelWave2, Wave2Edit}) c->SetVisible(!ed);
   CheckBoxWave2->SetVisible(tof);
-  // The kinds before time of flight: constant wavelength.
-  LabelRatio->SetVisible(k < jobTOFData);
-  RatioEdit->SetVisible(k < jobTOFData);
+  LabelRatio->SetVisible(IsConstantWavelengthJob(k));
+  RatioEdit->SetVisible(IsConstantWavelengthJob(k));
   ButtonSpec->SetEnabled(tof);
   for (TControl* c : std::initializer_list<TControl*>{LabelPol, PolEdit, LabelDisplacement, edSampleDisplacement,
                                                       cbSampleDisplacement, CheckBoxIllumination})
@@ -418,7 +417,7 @@ bool THistogramForm::StorePage(bool Store) {
   THistogram* H = Model ? Model->Histogram(h) : nullptr;
   if (!H) return true;
   if (Store && RefuseModelEditDuringRun()) return false;
-  const int kind = Getcomboboxes();
+  const THistogramJob kind = Getcomboboxes();
   const int code = BackgroundCode(BackgroundComboBox->ItemIndex());
   const int n = Terms();
   const bool xray = IsXrayCWJob(kind);

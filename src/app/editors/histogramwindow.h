@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/editors/typedvalues.h"
+#include "model/profiles.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/pages.h"
 #include "platform/ui/controls/spinedit.h"
@@ -45,8 +46,8 @@ public:
   TTypedValues Unconfirmed();
   // The page shows the model with the changes (Unconfirmed) over it.
   void PutUnconfirmed(const TTypedValues& Changes);
-  void Setcomboboxes(int Kind);
-  int Getcomboboxes() const;
+  void Setcomboboxes(THistogramJob Kind);
+  THistogramJob Getcomboboxes() const;
   void DeleteHistogram(int n);
   bool Dirty() const { return FDirty; }
   // The histogram shown (1-based).

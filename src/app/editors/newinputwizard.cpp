@@ -46,9 +46,9 @@ TComboBox* Choice(TComponent* owner, TWinControl* parent, int x, int y, int w) {
 
 // The histogram kind of a data file or a calculation on a radiation (0 X-ray,
 // 1 neutron, 2 time of flight, 3 energy dispersive).
-int JobOf(int type, int radiation) {
-  static const int data[4] = {jobXrayData, jobNeutronData, jobTOFData, jobEDData};
-  static const int calc[4] = {jobXrayCalc, jobNeutronCalc, jobTOFCalc, jobEDCalc};
+THistogramJob JobOf(int type, int radiation) {
+  static const THistogramJob data[4] = {jobXrayData, jobNeutronData, jobTOFData, jobEDData};
+  static const THistogramJob calc[4] = {jobXrayCalc, jobNeutronCalc, jobTOFCalc, jobEDCalc};
   if (radiation < 0 || radiation > 3) return jobXrayCalc;
   return type == 1 ? data[radiation] : calc[radiation];
 }
@@ -242,7 +242,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
   StoreHistogram();
   for (int i = 1; i <= seNumberHistograms->Value(); ++i) {
     const TInstrument& preset = Instruments[HistogramInstrument(i) + 1];
-    const int job = JobOf(HistogramType(i), preset.Radiation);
+    const THistogramJob job = JobOf(HistogramType(i), preset.Radiation);
     if (const std::string misfit = ProfileMisfit(ProfileOfRow(preset.ProfileBoxRow), job, i); !misfit.empty()) {
       ShowMessage(misfit + " It is the profile of the instrument " + MessageQuote(preset.Title) +
                   ": choose another instrument, or another profile for it in the Preferences.");

@@ -661,7 +661,7 @@ void TFormSample::Button4Click(TObject*) {
   for (int i = 1; i <= 101; ++i) {
     const float x = H->Start + static_cast<float>(i - 1) * step;
     float t = 0;
-    if (H->Job < jobTOFData) t = std::tan(x * static_cast<float>(M_PI) / 360);
+    if (IsConstantWavelengthJob(H->Job)) t = std::tan(x * static_cast<float>(M_PI) / 360);
     else if (H->IsTimeOfFlight()) t = H->Wavelength1 != 0 ? x / H->Wavelength1 : 0.01f;
     const float g = GaussianWidth(profile, u, v, w, t);
     const float l = HasTimeOfFlightWidths(profile) ? g0 : LorentzianTerm(profile, g0, g1, g2, t);
