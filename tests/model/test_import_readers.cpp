@@ -128,6 +128,7 @@ TEST_P(Readers, EmptyBinaryAndHugeInputsAreRefused) {
 
 TEST_P(Readers, FilesCutAnywhere) {
   const std::string all = Fixture(R().Fixture);
+  ASSERT_FALSE(all.empty()) << "fixture " << R().Fixture << " not found";
   for (std::size_t cut = 0; cut < all.size(); ++cut) {
     // Every line end and the positions around it, and every third byte.
     const bool nearLineEnd = all[cut] == '\n' || (cut > 0 && all[cut - 1] == '\n');
@@ -138,6 +139,7 @@ TEST_P(Readers, FilesCutAnywhere) {
 
 TEST_P(Readers, RandomDamage) {
   const std::string all = Fixture(R().Fixture);
+  ASSERT_FALSE(all.empty()) << "fixture " << R().Fixture << " not found";
   std::mt19937 random(GetParam() * 7919 + 1);
   for (int round = 0; round < 150; ++round) {
     std::string text = all;
