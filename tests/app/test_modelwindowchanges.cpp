@@ -609,6 +609,14 @@ TEST_F(ModelWindowChangesTest, CancelDropsTheWindowsChangesWithoutAQuestion) {
       {"Sample: a value (U)", [this] { return Form->actSample; }, [] { return static_cast<TCustomForm*>(FormSample); },
        [] { TypeAnew(FormSample->UEdit, "0.0125"); }, [] { return FormSample->Button2; }, true,
        [] { return FormSample->Dirty(); }, [] { return FormSample->UEdit->Text() == "0.0125"; }},
+      {"Constraints: a constraint added", [this] { return Form->actConstraints; },
+       [] { return static_cast<TCustomForm*>(ConstraintForm); },
+       [] {
+         DragItemOnto(ConstraintForm->ListBoxPhase, 0, ConstraintForm->StringGrid1);
+         DragItemOnto(ConstraintForm->ListBoxPhase, 1, ConstraintForm->StringGrid2);
+       },
+       [] { return ConstraintForm->ButtonCancel; }, false, [] { return ConstraintForm->Dirty(); },
+       [] { return ConstraintForm->SecondRows() == Model->ConstraintCount() + 1; }},
       {"Constraints: a constraint removed", [this] { return Form->actConstraints; },
        [] { return static_cast<TCustomForm*>(ConstraintForm); },
        [] {

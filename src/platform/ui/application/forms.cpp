@@ -24,6 +24,7 @@
 #include "platform/ui/controls/extctrls.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/menus/menuloop.h"
 #include "platform/ui/qt/qt_ui.h"
 
 TApplication* Application = new TApplication(nullptr);
@@ -389,13 +390,21 @@ void TCustomForm::CMVisibleChanged(TMessage& M) {
       Deactivate();
       Screen->SetActiveForm(nullptr);
       // The topmost other visible form becomes active.
-      for (int i = Screen->FormCount() - 1; i >= 0; --i) {
-        TCustomForm* f = Screen->Forms(i);
-        if (f != this && f->Visible()) {
-          Screen->SetActiveForm(f);
-          f->Activate();
-          break;
+      TCustomForm* next = nullptr;
+      for (QWidget* top : WindowsTopFirst()) {
+        if (top->windowFlags() & Qt::WindowDoesNotAcceptFocus) continue;
+        for (int i = 0; !next && i < Screen->FormCount(); ++i) {
+          TCustomForm* f = Screen->Forms(i);
+          if (f != this && f->Visible() && f->FImpl->Widget == top) next = f;
         }
+        if (next) break;
+      }
+      // None shown on the screen (minimised): the latest made.
+      for (int i = Screen->FormCount() - 1; !next && i >= 0; --i)
+        if (Screen->Forms(i) != this && Screen->Forms(i)->Visible()) next = Screen->Forms(i);
+      if (next) {
+        Screen->SetActiveForm(next);
+        next->Activate();
       }
     }
   }
@@ -428,7 +437,11 @@ TRect TCustomForm::FrameRect() const {
 
 void TCustomForm::Show() {
   SetVisible(true);
-  if (FImpl->Widget && QGuiApplication::platformName() != "offscreen") FImpl->Widget->raise();
+  // Shown again, a shown window comes to the top, on every window system
+  // (the offscreen one cannot raise and says so).
+  if (!FImpl->Widget) return;
+  if (QGuiApplication::platformName() != "offscreen") FImpl->Widget->raise();
+  else NoteWindowRaised(FImpl->Widget);
 }
 
 void TCustomForm::DoShow() {
@@ -758,34 +771,6 @@ void TApplication::SetHint(const std::string& v) {
   if (OnHint) OnHint(this);
 }
 
-namespace {
-
-// The innermost control under a screen point, on the topmost visible form.
-TControl* ControlAtScreenPoint(TPoint CursorPos) {
-  TControl* control = nullptr;
-  for (int i = Screen->FormCount() - 1; i >= 0 && !control; --i) {
-    TCustomForm* f = Screen->Forms(i);
-    if (!f->Visible()) continue;
-    TPoint p = f->ScreenToClient(CursorPos);
-    if (!f->ClientRect().Contains(p)) continue;
-    TWinControl* parent = f;
-    control = f;
-    for (;;) {
-      TControl* child = parent->ControlAtPos(p, true, true);
-      if (!child) break;
-      control = child;
-      const TPoint o = parent->ChildOrigin();
-      p = Point(p.X - o.X - child->Left(), p.Y - o.Y - child->Top());
-      auto* w = dynamic_cast<TWinControl*>(child);
-      if (!w) break;
-      parent = w;
-    }
-  }
-  return control;
-}
-
-}  // namespace
-
 void TApplication::SetTitle(const std::string& v) {
   FTitle = v;
   SetDialogTitle(v);
@@ -794,7 +779,7 @@ void TApplication::SetTitle(const std::string& v) {
 void TApplication::ActivateHint(TPoint CursorPos) {
   FHintText.clear();
   if (!FShowHint) return;
-  TControl* control = ControlAtScreenPoint(CursorPos);
+  TControl* control = FindInnermostControlAtScreenPoint(CursorPos);
   // A control without a hint of its own is still asked: it may say one for
   // the place under the mouse (a grid's cells).
   if (!control || !control->ShowHint()) return;
@@ -831,7 +816,7 @@ void TApplication::CancelHint() {
 
 void TApplication::HintMouseMessage(TPoint CursorPos) {
   FHintMouse = CursorPos;
-  TControl* control = ControlAtScreenPoint(CursorPos);
+  TControl* control = FindInnermostControlAtScreenPoint(CursorPos);
   if (control == FHintControl) return;
   if (FHintControl || !FHintText.empty()) CancelHint();
   FHintControl = control;
@@ -842,7 +827,7 @@ void TApplication::HintMouseMessage(TPoint CursorPos) {
     FHintTimer->SetOnTimer([this](TObject*) {
       FHintTimer->SetEnabled(false);
       // The control under the mouse may have gone meanwhile.
-      if (FHintControl && FHintControl == ControlAtScreenPoint(FHintMouse)) ActivateHint(FHintMouse);
+      if (FHintControl && FHintControl == FindInnermostControlAtScreenPoint(FHintMouse)) ActivateHint(FHintMouse);
     });
   }
   FHintTimer->SetInterval(static_cast<unsigned>(std::max(1, FHintPause)));

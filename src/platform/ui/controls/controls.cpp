@@ -1342,7 +1342,7 @@ HCURSOR SetCursor(HCURSOR Cursor) {
   const HCURSOR previous = CursorChosen;
   CursorChosen = Cursor;
   QWidget* w = CursorTarget.data();
-  if (!w && QApplication::instance()) w = QApplication::widgetAt(QCursor::pos());
+  if (!w && QApplication::instance()) w = WidgetAtScreenPoint(QCursor::pos());
   if (w) {
     if (Cursor == 0) w->setCursor(QCursor(Qt::BlankCursor));
     else w->setCursor(CursorToQt(static_cast<TCursor>(Cursor - 0x10000)));
@@ -1754,6 +1754,7 @@ void AttachWidget(TWinControl* control, QWidget* widget, QWidget* focusWidget) {
   impl->Handle = ++NextHandle;
   Handles()[impl->Handle] = control;
   widget->setProperty("zvControl", QVariant::fromValue(static_cast<void*>(control)));
+  WatchWindowOrder();
   impl->Bridge = std::make_unique<TEventBridge>(control, impl->Alive);
   widget->setMouseTracking(true);
   widget->installEventFilter(impl->Bridge.get());

@@ -34,23 +34,6 @@ TDragSession& Session() {
   return s;
 }
 
-// The innermost control (graphic ones included) at a screen point.
-TControl* ControlAt(TPoint P) {
-  TWinControl* w = FindControlAtScreenPoint(P);
-  if (!w) return nullptr;
-  TControl* c = w;
-  for (;;) {
-    TPoint local = w->ScreenToClient(P);
-    TControl* child = w->ControlAtPos(local, true, true);
-    if (!child) break;
-    c = child;
-    auto* cw = dynamic_cast<TWinControl*>(child);
-    if (!cw) break;
-    w = cw;
-  }
-  return c;
-}
-
 void MoveTo(TPoint P);
 void Finish(bool Drop, TPoint P);
 
@@ -92,7 +75,7 @@ public:
 void MoveTo(TPoint P) {
   TDragSession& s = Session();
   s.LastPos = P;
-  TControl* t = ControlAt(P);
+  TControl* t = FindInnermostControlAtScreenPoint(P);
   if (t != s.Target) {
     if (s.Target) {
       bool accept = false;

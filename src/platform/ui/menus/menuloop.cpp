@@ -48,19 +48,23 @@ void DeliverTimer(HWND wnd, unsigned id) {
 
 TWinControl* FindControlAtScreenPoint(TPoint P) {
   EnsureQtApplication();
-  const QPoint g(P.X, P.Y);
-  if (QWidget* w = QApplication::widgetAt(g)) return ControlOfWidget(w);
-  // Window systems that cannot tell (offscreen): the visible top-level
-  // windows, those kept on top first, the latest shown of a kind winning.
-  QWidget* best = nullptr;
-  for (QWidget* top : QApplication::topLevelWidgets()) {
-    if (!top->isVisible() || !top->geometry().contains(g)) continue;
-    bool onTop = top->windowFlags() & Qt::WindowStaysOnTopHint;
-    if (!best || onTop || !(best->windowFlags() & Qt::WindowStaysOnTopHint)) best = top;
+  QWidget* w = WidgetAtScreenPoint(QPoint(P.X, P.Y));
+  return w ? ControlOfWidget(w) : nullptr;
+}
+
+TControl* FindInnermostControlAtScreenPoint(TPoint P) {
+  TWinControl* w = FindControlAtScreenPoint(P);
+  if (!w) return nullptr;
+  TControl* c = w;
+  for (;;) {
+    TControl* child = w->ControlAtPos(w->ScreenToClient(P), true, true);
+    if (!child) break;
+    c = child;
+    auto* cw = dynamic_cast<TWinControl*>(child);
+    if (!cw) break;
+    w = cw;
   }
-  if (!best) return nullptr;
-  QWidget* child = best->childAt(best->mapFromGlobal(g));
-  return ControlOfWidget(child ? child : best);
+  return c;
 }
 
 bool SetTimer(HWND Wnd, unsigned Id, unsigned Interval) {

@@ -12,8 +12,12 @@
 #include "platform/ui/controls/controls.h"
 
 // The window (with its children) that shows at a screen point: the deepest
-// window control there, disabled ones included; nil over no window.
+// window control there, disabled ones included, on the topmost window at the
+// point (without a window manager: the one shown, raised or activated last,
+// those kept on top first); nil over no window of ours or a window's frame.
 TWinControl* FindControlAtScreenPoint(TPoint P);
+// The same down to the innermost control, graphic ones included.
+TControl* FindInnermostControlAtScreenPoint(TPoint P);
 
 // Window timers: the window gets WM_TIMER with the identifier in WParam
 // every Interval milliseconds until KillTimer. Setting a running timer

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/qt_private.h"
 #include "platform/ui/controls/controls.h"
@@ -116,6 +117,22 @@ std::string FromQString(const QString& s);
 QString ToQString(const std::string& s);
 // Delivers queued posted messages (ProcessMessages).
 void DeliverPostedMessages();
+
+// The stacking of the program's top-level windows as the layer records it
+// (windoworder.cpp): a window shown, raised or activated goes on top of the
+// others; windows kept on top stay above the rest, and an owned window (a
+// dialog, a floating tool window) above its owner. Hidden, minimised and
+// destroyed windows are left out.
+void WatchWindowOrder();
+// Puts a top-level window on top of the order (the filter does so on Show,
+// raise() and activation).
+void NoteWindowRaised(QWidget* window);
+// The shown top-level windows, topmost first.
+std::vector<QWidget*> WindowsTopFirst();
+// The deepest widget at a screen point on the topmost window there: as the
+// window system stacks them where it can tell, else in the recorded order;
+// null over no window of ours or on a window's frame.
+QWidget* WidgetAtScreenPoint(QPoint global);
 
 class TTimer;
 
