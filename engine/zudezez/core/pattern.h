@@ -97,10 +97,16 @@ struct TPhaseView {
   // the values it was computed from.
   std::vector<std::vector<std::complex<double>>> AtomF;
   std::vector<std::array<float, 11>> AtomKey;
-  // With derivatives wanted: per atom and reflection, the sums of AtomF
-  // without its weight, times h'_1 .. h'_3, times h'_i h'_j (11 22 33 12 13
-  // 23), and alone.
-  std::vector<std::vector<std::array<std::complex<double>, 10>>> AtomSums;
+  // With derivatives wanted: per atom, the sums of AtomF without its
+  // weight, times h'_1 .. h'_3, alone, and times h'_i h'_j (11 22 33 12 13
+  // 23), each a row of real parts and a row of imaginary parts along the
+  // reflections (sum s, part p at (2 s + p) x reflections): a derivative
+  // reads only the rows of its own sum, in a stream. With the operations
+  // paired the sums along h' are imaginary and the others real; their other
+  // rows are left as they were made, zero.
+  static constexpr std::size_t SumRows = 10;
+  std::vector<std::vector<double>> AtomSums;
+  bool PairedSums = false;  // the sums made with the operations paired
   // Made with the sums: per atom and reflection the displacement's weight
   // that AtomF was made with, so that its derivatives take the same one.
   std::vector<std::vector<double>> AtomWeights;

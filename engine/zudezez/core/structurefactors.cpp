@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 #include "core/derivatives.h"
 #include "core/pattern.h"
@@ -145,7 +146,7 @@ struct TAtomGroup {
   double Weight[4] = {};  // N x the occupancy factor
   double B[4] = {};       // the atom's B plus the phase's overall one
   std::complex<double>* F[4] = {};
-  std::array<std::complex<double>, 10>* Sums[4] = {};
+  double* Sums[4] = {};     // the atom's rows of sums (TPhaseView::AtomSums)
   double* Weights[4] = {};  // with the sums: each reflection's displacement weight
 };
 
@@ -308,29 +309,36 @@ template <bool Paired, bool Sums, bool Products>
         }
       }
       const TV4 weight = weights[k - k0];
+      // Sum s's real part at row 2 s, its imaginary part at row 2 s + 1.
+      const auto row = [count, k](double* sums, std::size_t s, std::size_t part) -> double& {
+        return sums[(2 * s + part) * count + k];
+      };
       for (std::size_t l = 0; l < g.Count; ++l) {
         std::complex<double> sum;
         if (Paired) {
           // With the partner (-R, -t): the conjugate term at -h', twice the real part.
           sum = 2 * sumRe[l];
           if (Sums) {
-            auto& sums = g.Sums[l][k];
-            for (int i = 0; i < 3; ++i) sums[static_cast<std::size_t>(i)] = std::complex<double>(0, 2 * along[i][l]);
+            for (std::size_t i = 0; i < 3; ++i) row(g.Sums[l], i, 1) = 2 * along[i][l];
+            row(g.Sums[l], 3, 0) = sum.real();
             if (Products)
-              for (int q = 0; q < 6; ++q) sums[static_cast<std::size_t>(3 + q)] = 2 * prodRe[q][l];
-            sums[9] = sum;
+              for (std::size_t q = 0; q < 6; ++q) row(g.Sums[l], 4 + q, 0) = 2 * prodRe[q][l];
             g.Weights[l][k] = weight[l];
           }
         } else {
           sum = std::complex<double>(sumRe[l], sumIm[l]);
           if (Sums) {
-            auto& sums = g.Sums[l][k];
-            for (int i = 0; i < 3; ++i)
-              sums[static_cast<std::size_t>(i)] = std::complex<double>(alongRe[i][l], along[i][l]);
+            for (std::size_t i = 0; i < 3; ++i) {
+              row(g.Sums[l], i, 0) = alongRe[i][l];
+              row(g.Sums[l], i, 1) = along[i][l];
+            }
+            row(g.Sums[l], 3, 0) = sum.real();
+            row(g.Sums[l], 3, 1) = sum.imag();
             if (Products)
-              for (int q = 0; q < 6; ++q)
-                sums[static_cast<std::size_t>(3 + q)] = std::complex<double>(prodRe[q][l], prodIm[q][l]);
-            sums[9] = sum;
+              for (std::size_t q = 0; q < 6; ++q) {
+                row(g.Sums[l], 4 + q, 0) = prodRe[q][l];
+                row(g.Sums[l], 4 + q, 1) = prodIm[q][l];
+              }
             g.Weights[l][k] = weight[l];
           }
         }
@@ -400,14 +408,16 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
                               atom.B22, atom.B33, atom.B12, atom.B13, atom.B23};
     auto& list = view.AtomF[a];
     if (!geometry && list.size() == count && key == view.AtomKey[a] &&
-        (!sums || (view.AtomSums[a].size() == count &&
+        (!sums || (view.AtomSums[a].size() == 2 * TPhaseView::SumRows * count &&
                    (view.AtomSumsStale[a] == 0 || (view.AtomSumsStale[a] == 2 && !products)))))
       continue;
     view.AtomKey[a] = key;
     changed = true;
     list.resize(count);
     if (sums) {
-      view.AtomSums[a].resize(count);
+      // Rows of another length are laid out anew (a row left unmade stays zero).
+      if (view.AtomSums[a].size() != 2 * TPhaseView::SumRows * count)
+        view.AtomSums[a].assign(2 * TPhaseView::SumRows * count, 0.0);
       view.AtomWeights[a].resize(count);
       view.AtomSumsStale[a] = made;
     } else if (a < view.AtomSums.size()) {
@@ -418,6 +428,7 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   // The atoms that moved, four at a time.
   if (!moved.empty()) UpdateImages(view);
   const bool paired = PairedOps(view.Phase) != nullptr;
+  if (sums) view.PairedSums = paired;
   std::vector<double> turns(moved.empty() ? 0 : 8 * std::max<std::size_t>(64, view.ImageCount));
   for (std::size_t first = 0; first < moved.size(); first += 4) {
     TAtomGroup g;
@@ -585,55 +596,77 @@ void StructureFactorDerivatives(const TPattern& pattern, const TPhase& phase, co
   for (std::size_t u = 0; u < uses.size(); ++u)
     if (uses[u].Kind == sfAtom && static_cast<std::size_t>(uses[u].Atom) < atoms)
       usesOf[static_cast<std::size_t>(uses[u].Atom)].push_back(u);
+  // Per reflection, made once for all of an atom's uses: the weight that
+  // made the atom's F, and how a change of its sum moves |F|^2.
+  std::vector<double> stol2Of(count), weightOf(count), alongReOf(count), alongImOf(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const TReflection& r = view.Reflections[k];
+    stol2Of[k] = 0.25 / (r.D * r.D);
+  }
+  const std::size_t row = count;  // a row of sums' parts (TPhaseView::AtomSums)
   for (std::size_t a = 0; a < atoms; ++a) {
     if (usesOf[a].empty()) continue;
     const double f2 = view.Scatterers[a].Imaginary(), minusF2 = -f2;
     const double occupancyFactor = pattern.OccupancyFactor(view, static_cast<int>(a));
     const double* form = view.Form.data() + a * count;
-    const auto* atomSums = view.AtomSums[a].data();
+    const double* atomSums = view.AtomSums[a].data();
     const cplx* atomF = view.AtomF[a].data();
     // The weight that made the atom's F: its derivatives are those of F as made.
     const double* weights = view.AtomWeights[a].data();
     for (std::size_t k = 0; k < count; ++k) {
-      const TReflection& r = view.Reflections[k];
-      const double stol2 = 0.25 / (r.D * r.D);
-      const double weight = occupancyFactor * weights[k];
+      weightOf[k] = occupancyFactor * weights[k];
       const double f1 = form[k];
       // conj(F+) (f1 + i f2) + conj(F-) (f1 - i f2): a change dG of the
       // atom's sum changes |F+|^2 + |F-|^2 by Re(along dG).
       const double pr = plusOf[k].real(), pi = -plusOf[k].imag(), mr = minusOf[k].real(), mi = -minusOf[k].imag();
-      const double alongRe = (pr * f1 - pi * f2) + (mr * f1 - mi * minusF2);
-      const double alongIm = (pr * f2 + pi * f1) + (mr * minusF2 + mi * f1);
-      const auto& sums = atomSums[k];
-      // The sums of the reflections ahead: a long table, read once, that
-      // the processor's own prefetch does not keep up with.
-      if (k + 6 < count) {
-        const char* ahead = reinterpret_cast<const char*>(atomSums + k + 6);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 63);
-      }
-      for (const std::size_t u : usesOf[a]) {
-        const int type = uses[u].Type;
-        double re = 0, im = 0;  // dG
-        if (type <= apZ) {
-          // (occupancy weight) i 2 pi times the sum along h'
-          const double ow = occupancy[a] * weight, zero = 0.0 * ow, turn = (2 * Pi) * ow;
-          const cplx& sum = sums[static_cast<std::size_t>(type - apX)];
-          re = zero * sum.real() - turn * sum.imag();
-          im = zero * sum.imag() + turn * sum.real();
-        } else if (type == apB) {
-          re = atomF[k].real() * -stol2;
-          im = atomF[k].imag() * -stol2;
-        } else if (type == apN) {
-          re = sums[9].real() * weight;
-          im = sums[9].imag() * weight;
-        } else {
-          const int q = type - apB11;
-          const double factor = occupancy[a] * weight * (q < 3 ? -1.0 : -2.0);
-          re = sums[static_cast<std::size_t>(3 + q)].real() * factor;
-          im = sums[static_cast<std::size_t>(3 + q)].imag() * factor;
+      alongReOf[k] = (pr * f1 - pi * f2) + (mr * f1 - mi * minusF2);
+      alongImOf[k] = (pr * f2 + pi * f1) + (mr * minusF2 + mi * f1);
+    }
+    // Each use along the reflections: its sum's two rows read in a stream.
+    for (const std::size_t u : usesOf[a]) {
+      const int type = uses[u].Type;
+      double* out = dF2.data() + u * count;
+      if (type <= apZ) {
+        // (occupancy weight) i 2 pi times the sum along h'
+        const double* sr = atomSums + 2 * static_cast<std::size_t>(type - apX) * row;
+        const double* si = sr + row;
+        // Paired, the sums along h' are imaginary: their row of real parts
+        // holds zeros and is not read.
+        const auto along = [&](auto paired) {
+          for (std::size_t k = 0; k < count; ++k) {
+            const double ow = occupancy[a] * weightOf[k], zero = 0.0 * ow, turn = (2 * Pi) * ow;
+            const double real = decltype(paired)::value ? 0.0 : sr[k];
+            const double re = zero * real - turn * si[k];
+            const double im = zero * si[k] + turn * real;
+            out[k] = alongReOf[k] * re - alongImOf[k] * im;
+          }
+        };
+        if (view.PairedSums) along(std::true_type());
+        else along(std::false_type());
+      } else if (type == apB) {
+        for (std::size_t k = 0; k < count; ++k) {
+          const double re = atomF[k].real() * -stol2Of[k];
+          const double im = atomF[k].imag() * -stol2Of[k];
+          out[k] = alongReOf[k] * re - alongImOf[k] * im;
         }
-        dF2[u * count + k] = alongRe * re - alongIm * im;
+      } else if (type == apN) {
+        const double* sr = atomSums + 2 * 3 * row;
+        const double* si = sr + row;
+        for (std::size_t k = 0; k < count; ++k) {
+          const double re = sr[k] * weightOf[k];
+          const double im = si[k] * weightOf[k];
+          out[k] = alongReOf[k] * re - alongImOf[k] * im;
+        }
+      } else {
+        const int q = type - apB11;
+        const double* sr = atomSums + 2 * static_cast<std::size_t>(4 + q) * row;
+        const double* si = sr + row;
+        for (std::size_t k = 0; k < count; ++k) {
+          const double factor = occupancy[a] * weightOf[k] * (q < 3 ? -1.0 : -2.0);
+          const double re = sr[k] * factor;
+          const double im = si[k] * factor;
+          out[k] = alongReOf[k] * re - alongImOf[k] * im;
+        }
       }
     }
   }
