@@ -491,20 +491,28 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   // F(h) = sum (f + i f'') G and the Friedel mate's |F(-h)| = |sum (f - i f'') G|;
   // the powder intensity takes their mean (a powder line holds both mates).
   // Summed atom by atom along the reflections, each atom's values in a row.
-  std::vector<std::complex<double>> plus(count), minus(count);
+  // The complex products written out as the library makes them, ac - bd
+  // and ad + bc, without its check for a product that is not a number
+  // (which cost as much as the products); the parts in rows of their own.
+  std::vector<double> parts(4 * count);
+  double *plusRe = parts.data(), *plusIm = plusRe + count, *minusRe = plusIm + count, *minusIm = minusRe + count;
   for (std::size_t a = 0; a < atoms; ++a) {
     const double* form = view.Form.data() + a * count;
-    const double f2 = view.Scatterers[a].Imaginary();
+    const double f2 = view.Scatterers[a].Imaginary(), minusF2 = -f2;
     const std::complex<double>* g = view.AtomF[a].data();
     for (std::size_t k = 0; k < count; ++k) {
-      plus[k] += std::complex<double>(form[k], f2) * g[k];
-      minus[k] += std::complex<double>(form[k], -f2) * g[k];
+      const double f1 = form[k], gr = g[k].real(), gi = g[k].imag();
+      plusRe[k] += f1 * gr - f2 * gi;
+      plusIm[k] += f1 * gi + f2 * gr;
+      minusRe[k] += f1 * gr - minusF2 * gi;
+      minusIm[k] += f1 * gi + minusF2 * gr;
     }
   }
   for (std::size_t k = 0; k < count; ++k) {
     TReflection& r = view.Reflections[k];
-    r.F = plus[k];
-    r.F2 = 0.5 * (std::norm(plus[k]) + std::norm(minus[k]));
+    const std::complex<double> plus(plusRe[k], plusIm[k]), minus(minusRe[k], minusIm[k]);
+    r.F = plus;
+    r.F2 = 0.5 * (std::norm(plus) + std::norm(minus));
   }
 }
 
