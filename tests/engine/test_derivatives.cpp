@@ -282,6 +282,46 @@ TEST(Derivatives, StructureFactorsWithAndWithoutACentre) {
   }
 }
 
+// The pattern made with the structure factors as kept (each image's term a
+// product of per-atom tables of whole multiples of x, y and z) against the
+// same pattern made from the sums over the operations made afresh, point by
+// point within 1e-12 of the point, on every constant-wavelength profile,
+// with and without a
+// centre of symmetry (anisotropic atom and f'' included); a third atom far
+// outside the cell reaches large multiples.
+TEST(Derivatives, PatternFromKeptStructureFactorsOnEveryProfile) {
+  for (const TProfile profile : {profPseudoVoigtRiet, profPearsonIVRiet, profVoigtRiet, profPseudoVoigtHoward,
+                                 profVoigtHoward, profPseudoVoigtFCJ})
+    for (const char* group : {"P 21/C", "P 21"}) {
+      const std::string what = std::string(group) + ", profile " + std::to_string(static_cast<int>(profile));
+      TSetup s(
+          [&](TRietveld& m) {
+            BuildModel(m, jobXrayData, profile);
+            m.Phase(1)->SpaceGroup = group;
+            m.Phase(1)->Atom(3)->X += 40;
+          },
+          AtomValues);
+      ASSERT_EQ(s.Pattern->Calculate(), zeNone) << what;
+      const std::vector<double> kept = s.Pattern->Data(1).Calculated;
+      TPhaseView& view = s.Pattern->Views(1)[0];
+      ASSERT_FALSE(view.Reflections.empty()) << what;
+      // |F(h)|^2 and |F(-h)|^2 summed afresh; nothing moved, so the next
+      // calculation keeps them.
+      for (TReflection& r : view.Reflections) {
+        const TMiller minus{-r.Hkl[0], -r.Hkl[1], -r.Hkl[2]};
+        r.F2 = 0.5 * (std::norm(s.Pattern->StructureFactor(1, view, r.Hkl)) +
+                      std::norm(s.Pattern->StructureFactor(1, view, minus)));
+      }
+      ASSERT_EQ(s.Pattern->Calculate(), zeNone) << what;
+      const std::vector<double>& fresh = s.Pattern->Data(1).Calculated;
+      ASSERT_EQ(fresh.size(), kept.size()) << what;
+      double worst = 0;
+      for (std::size_t i = 0; i < kept.size(); ++i)
+        worst = std::max(worst, std::fabs(kept[i] - fresh[i]) / std::fabs(fresh[i]));
+      EXPECT_LE(worst, 1e-12) << what;
+    }
+}
+
 // The atoms' structure factors are made four atoms at a time: an atom's
 // contribution and its sums for derivatives must not depend on which atoms
 // share its four, whether it moved alone or with all of them, with and

@@ -129,13 +129,13 @@ struct TPhaseView {
   std::vector<std::vector<TMiller>> Equivalents;
   // Per reflection and symmetry operation summed (ImageCount of them): the
   // image h' = h R, its six products h'_i h'_j (11 22 33 12 13 23), the
-  // three terms h_i t_i of h.t and 1 (0 for a lane that fills a four),
-  // ImageSize numbers each. A reflection's operations are kept in fours,
+  // three terms h_i t_i of h.t, 1 (0 for a lane that fills a four), and the
+  // cosine and sine of 2 pi h.t, ImageSize numbers each. A reflection's operations are kept in fours,
   // each number of the four side by side (ImageLanes x ImageSize a four), so
   // the structure factors sum four operations at once. They do not change
   // while the reflections stay, and the structure factors take them every
   // time an atom moves.
-  static constexpr std::size_t ImageSize = 13, ImageLanes = 4;
+  static constexpr std::size_t ImageSize = 15, ImageLanes = 4;
   std::vector<double> Images;
   std::size_t ImageCount = 0;
 };

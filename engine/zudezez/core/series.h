@@ -38,19 +38,6 @@ template <class T, std::size_t N>
   for (std::size_t i = 2; i < N; ++i) r = r * x + c[i];
   return r;
 }
-// The same at two arguments, step by step side by side: each a long chain,
-// and two of them keep the processor's units busy where one waits. Each
-// result is made exactly as by the one-argument form.
-template <class T, std::size_t N>
-[[gnu::always_inline]] inline void Horner2(const double (&c)[N], T x, T y, T& r, T& q) {
-  r = x * c[0] + c[1];
-  q = y * c[0] + c[1];
-#pragma GCC unroll 16
-  for (std::size_t i = 2; i < N; ++i) {
-    r = r * x + c[i];
-    q = q * y + c[i];
-  }
-}
 
 // sin(b) / b and cos(b) from b^2.
 template <class T>
@@ -60,14 +47,6 @@ template <class T>
 template <class T>
 [[gnu::always_inline]] inline T CosSeries(T b2) {
   return Horner(CosTerms, b2);
-}
-template <class T>
-[[gnu::always_inline]] inline void SinSeries2(T b2, T c2, T& r, T& q) {
-  Horner2(SinTerms, b2, c2, r, q);
-}
-template <class T>
-[[gnu::always_inline]] inline void CosSeries2(T b2, T c2, T& r, T& q) {
-  Horner2(CosTerms, b2, c2, r, q);
 }
 
 }  // namespace zv_pattern

@@ -79,31 +79,6 @@ const std::vector<int>* TPattern::PairedOps(int phase) const {
   return p < FPairedOps.size() && !FPairedOps[p].empty() ? &FPairedOps[p] : nullptr;
 }
 
-void TPattern::UpdateImages(TPhaseView& view) const {
-  static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
-  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
-  const std::vector<TSymOp>& ops = Group(view.Phase).Operations();
-  const std::vector<int>* paired = PairedOps(view.Phase);
-  const std::size_t count = paired != nullptr ? paired->size() : ops.size();
-  const std::size_t fours = (count + Lanes - 1) / Lanes;
-  const std::size_t size = view.Reflections.size() * fours * Lanes * Size;
-  if (view.ImageCount == count && view.Images.size() == size) return;
-  view.ImageCount = count;
-  view.Images.assign(size, 0.0);
-  double* out = view.Images.data();
-  for (const TReflection& r : view.Reflections)
-    for (std::size_t f = 0; f < fours; ++f, out += Lanes * Size)
-      for (std::size_t lane = 0; lane < Lanes && f * Lanes + lane < count; ++lane) {
-        const std::size_t o = f * Lanes + lane;
-        const TSymOp& op = ops[paired != nullptr ? static_cast<std::size_t>((*paired)[o]) : o];
-        const TMiller hr = op.ApplyToHkl(r.Hkl);
-        for (int i = 0; i < 3; ++i) out[i * Lanes + lane] = hr[i];
-        for (int q = 0; q < 6; ++q) out[(3 + q) * Lanes + lane] = double(hr[PairI[q]] * hr[PairJ[q]]);
-        for (int i = 0; i < 3; ++i) out[(9 + i) * Lanes + lane] = r.Hkl[i] * op.T[i];
-        out[12 * Lanes + lane] = 1.0;
-      }
-}
-
 namespace zv_pattern {
 
 namespace {
@@ -178,78 +153,80 @@ constexpr double MaxExp4 = 700;
   return e * std::bit_cast<TV4>(bits);
 }
 
-// The cosines and sines of the images' angles of a block of reflections,
-// an atom a lane. The angles are made first and then turned into cosines
-// and sines in a loop of their own: the terms do not depend on each other,
-// so the processor works on several at once. With the operations paired and
-// no sums the sines are not wanted.
+// The group's table of exp(2 pi i n x), exp(2 pi i n y) and exp(2 pi i n z)
+// for |n| <= reach, an atom a lane: an image's term is the product of three
+// entries and its translation's, exp(2 pi i (h'.x + h.t)), so the atoms need
+// cosines and sines for a few whole multiples of their coordinates instead
+// of for every image of every reflection. Entry n of axis i: its cosines at
+// ((2 reach + 1) i + n + reach) x 8, its sines four after.
+[[gnu::always_inline]] inline void TableOf(const TAtomGroup& g, std::size_t reach, double* table) {
+  using TI4 = long long __attribute__((vector_size(32)));
+  constexpr std::size_t Lanes = TPhaseView::ImageLanes;
+  const TV4 limit = TV4{} + 0x1p51;
+  const TI4 magnitude = TI4{} + 0x7fffffffffffffffLL;
+  const std::size_t width = 2 * reach + 1;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const TV4 x = Load4(g.X[i]);
+    for (std::size_t j = 0; j < width; ++j) {
+      double* out = table + (width * i + j) * 2 * Lanes;
+      TV4 u = (double(j) - double(reach)) * x;
+      const TI4 far = ~(std::bit_cast<TV4>(std::bit_cast<TI4>(u) & magnitude) < limit);
+      if ((far[0] | far[1] | far[2] | far[3]) != 0) {
+        for (std::size_t l = 0; l < Lanes; ++l) CosSinTurns(u[l], out[l], out[Lanes + l]);
+        continue;
+      }
+      // The whole turns off by the 1.5 x 2^52 sum, then a half turn where
+      // more than a quarter is left, so the series sees |2 pi u| <= pi / 2.
+      u -= (u + 0x1.8p52) - 0x1.8p52;
+      const TV4 zero = {}, half = zero + 0.5, one = zero + 1.0;
+      const TV4 shift = u > 0.25 ? half : (u < -0.25 ? -half : zero);
+      const TV4 sign = shift != 0 ? -one : one;
+      u -= shift;
+      const TV4 b = (2 * Pi) * u, b2 = b * b;
+      Store4(out, sign * CosSeries(b2));
+      Store4(out + Lanes, sign * b * SinSeries(b2));
+    }
+  }
+}
+
+// The cosines and sines of the images' terms of a block of reflections, an
+// atom a lane, from the group's table. With the operations paired and no
+// sums the sines are not wanted.
 template <bool Sines>
 [[gnu::always_inline]] inline void ImageTurns(const double* image, std::size_t stride, std::size_t reflections,
-                                              std::size_t ops, const TAtomGroup& g, double* c, double* s) {
+                                              std::size_t ops, const double* table, std::size_t reach, double* c,
+                                              double* s) {
   constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
-  using TI4 = long long __attribute__((vector_size(32)));
-  const TV4 x0 = Load4(g.X[0]), x1 = Load4(g.X[1]), x2 = Load4(g.X[2]), limit = TV4{} + 0x1p51;
-  const TI4 magnitude = TI4{} + 0x7fffffffffffffffLL;
+  const std::size_t width = 2 * reach + 1;
+  const double* tx = table + reach * 2 * Lanes;
+  const double* ty = tx + width * 2 * Lanes;
+  const double* tz = ty + width * 2 * Lanes;
   std::size_t e = 0;
-  // Lanes whose |u| is not below 2^51 (or not a number), gathered without a
-  // branch: the check is as costly as the angle itself when taken lane by lane.
-  TI4 far = {};
   for (std::size_t k = 0; k < reflections; ++k, image += stride)
     for (std::size_t o = 0; o < ops; ++o, ++e) {
       const double* p = image + (o / Lanes) * Lanes * Size + o % Lanes;
-      const TV4 u = p[0] * x0 + p[Lanes] * x1 + p[2 * Lanes] * x2 + ((p[9 * Lanes] + p[10 * Lanes]) + p[11 * Lanes]);
-      far |= ~(std::bit_cast<TV4>(std::bit_cast<TI4>(u) & magnitude) < limit);
-      Store4(c + e * Lanes, u);
+      const double* x = tx + static_cast<std::ptrdiff_t>(p[0]) * static_cast<std::ptrdiff_t>(2 * Lanes);
+      const double* y = ty + static_cast<std::ptrdiff_t>(p[Lanes]) * static_cast<std::ptrdiff_t>(2 * Lanes);
+      const double* z = tz + static_cast<std::ptrdiff_t>(p[2 * Lanes]) * static_cast<std::ptrdiff_t>(2 * Lanes);
+      const TV4 xc = Load4(x), xs = Load4(x + Lanes), yc = Load4(y), ys = Load4(y + Lanes);
+      const TV4 zc = Load4(z), zs = Load4(z + Lanes);
+      const TV4 ac = xc * yc - xs * ys, as = xc * ys + xs * yc;
+      const TV4 bc = ac * zc - as * zs, bs = ac * zs + as * zc;
+      const double tc = p[13 * Lanes], ts = p[14 * Lanes];
+      Store4(c + e * Lanes, bc * tc - bs * ts);
+      if (Sines) Store4(s + e * Lanes, bc * ts + bs * tc);
     }
-  if ((far[0] | far[1] | far[2] | far[3]) != 0) {
-    for (std::size_t i = 0; i < e * Lanes; ++i) CosSinTurns(c[i], c[i], s[i]);
-    return;
-  }
-  // The whole turns off by the 1.5 x 2^52 sum, then a half turn where more
-  // than a quarter is left, so the series sees |2 pi u| <= pi / 2.
-  const auto reduce = [](TV4& u, TV4& sign) {
-    u -= (u + 0x1.8p52) - 0x1.8p52;
-    const TV4 zero = {}, half = zero + 0.5, one = zero + 1.0;
-    const TV4 shift = u > 0.25 ? half : (u < -0.25 ? -half : zero);
-    sign = shift != 0 ? -one : one;
-    u -= shift;
-  };
-  // Two at a time, their series step by step side by side: each is a long
-  // chain, and two of them keep the processor's units busy where one waits.
-  std::size_t i = 0;
-  for (; i + 2 * Lanes <= e * Lanes; i += 2 * Lanes) {
-    TV4 u0 = Load4(c + i), u1 = Load4(c + i + Lanes), sign0, sign1;
-    reduce(u0, sign0);
-    reduce(u1, sign1);
-    const TV4 b0 = (2 * Pi) * u0, b1 = (2 * Pi) * u1, b20 = b0 * b0, b21 = b1 * b1;
-    TV4 c0, c1;
-    CosSeries2(b20, b21, c0, c1);
-    Store4(c + i, sign0 * c0);
-    Store4(c + i + Lanes, sign1 * c1);
-    if (Sines) {
-      TV4 s0, s1;
-      SinSeries2(b20, b21, s0, s1);
-      Store4(s + i, sign0 * b0 * s0);
-      Store4(s + i + Lanes, sign1 * b1 * s1);
-    }
-  }
-  for (; i < e * Lanes; i += Lanes) {
-    TV4 u = Load4(c + i), sign;
-    reduce(u, sign);
-    const TV4 b = (2 * Pi) * u, b2 = b * b;
-    Store4(c + i, sign * CosSeries(b2));
-    if (Sines) Store4(s + i, sign * b * SinSeries(b2));
-  }
 }
 
 // The group's contributions to every reflection of the view, and with Sums
 // their sums for derivatives (AtomContribution's terms, without the weight):
 // per reflection the sums over its images, with the operations paired only
 // the real sums and those along h'_i (imaginary). c and s hold four values
-// for each of at least 64 and the view's ImageCount images.
+// for each of at least 64 and the view's ImageCount images; table holds the
+// group's table for the view's reach (TableOf).
 template <bool Paired, bool Sums, bool Products>
 [[gnu::always_inline]] inline void GroupContributionsOf(const TPhaseView& view, const TAtomGroup& g, double* c,
-                                                        double* s) {
+                                                        double* s, double* table, std::size_t reach) {
   constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
   const std::size_t ops = view.ImageCount, stride = (ops + Lanes - 1) / Lanes * Lanes * Size;
   const std::size_t count = view.Reflections.size(),
@@ -257,6 +234,7 @@ template <bool Paired, bool Sums, bool Products>
   TV4 b;
   for (std::size_t l = 0; l < Lanes; ++l) b[l] = g.B[l];
   TV4 weights[64];
+  TableOf(g, reach, table);
   for (std::size_t k0 = 0; k0 < count; k0 += block) {
     const std::size_t k1 = std::min(count, k0 + block);
     const double* first = view.Images.data() + k0 * stride;
@@ -274,7 +252,7 @@ template <bool Paired, bool Sums, bool Products>
           if (!(std::fabs(x[l]) <= MaxExp4)) weight[l] = std::exp(x[l]);
       weights[k - k0] = weight;
     }
-    ImageTurns<Sums || !Paired>(first, stride, k1 - k0, ops, g, c, s);
+    ImageTurns<Sums || !Paired>(first, stride, k1 - k0, ops, table, reach, c, s);
     std::size_t e = 0;
     for (std::size_t k = k0; k < k1; ++k) {
       const double* image = first + (k - k0) * stride;
@@ -352,21 +330,50 @@ template <bool Paired, bool Sums, bool Products>
 // processor has them; the two agree to rounding.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void GroupContributions(const TPhaseView& view, bool paired,
                                                                             bool sums, bool products,
-                                                                            const TAtomGroup& g, double* c, double* s) {
+                                                                            const TAtomGroup& g, double* c, double* s,
+                                                                            double* table, std::size_t reach) {
   if (paired) {
-    if (!sums) GroupContributionsOf<true, false, false>(view, g, c, s);
-    else if (products) GroupContributionsOf<true, true, true>(view, g, c, s);
-    else GroupContributionsOf<true, true, false>(view, g, c, s);
+    if (!sums) GroupContributionsOf<true, false, false>(view, g, c, s, table, reach);
+    else if (products) GroupContributionsOf<true, true, true>(view, g, c, s, table, reach);
+    else GroupContributionsOf<true, true, false>(view, g, c, s, table, reach);
   } else {
-    if (!sums) GroupContributionsOf<false, false, false>(view, g, c, s);
-    else if (products) GroupContributionsOf<false, true, true>(view, g, c, s);
-    else GroupContributionsOf<false, true, false>(view, g, c, s);
+    if (!sums) GroupContributionsOf<false, false, false>(view, g, c, s, table, reach);
+    else if (products) GroupContributionsOf<false, true, true>(view, g, c, s, table, reach);
+    else GroupContributionsOf<false, true, false>(view, g, c, s, table, reach);
   }
 }
 
 }  // namespace
 
 }  // namespace zv_pattern
+
+void TPattern::UpdateImages(TPhaseView& view) const {
+  static constexpr int PairI[6] = {0, 1, 2, 0, 0, 1}, PairJ[6] = {0, 1, 2, 1, 2, 2};
+  constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
+  const std::vector<TSymOp>& ops = Group(view.Phase).Operations();
+  const std::vector<int>* paired = PairedOps(view.Phase);
+  const std::size_t count = paired != nullptr ? paired->size() : ops.size();
+  const std::size_t fours = (count + Lanes - 1) / Lanes;
+  const std::size_t size = view.Reflections.size() * fours * Lanes * Size;
+  if (view.ImageCount == count && view.Images.size() == size) return;
+  view.ImageCount = count;
+  view.Images.assign(size, 0.0);
+  double* out = view.Images.data();
+  for (const TReflection& r : view.Reflections)
+    for (std::size_t f = 0; f < fours; ++f, out += Lanes * Size)
+      for (std::size_t lane = 0; lane < Lanes && f * Lanes + lane < count; ++lane) {
+        const std::size_t o = f * Lanes + lane;
+        const TSymOp& op = ops[paired != nullptr ? static_cast<std::size_t>((*paired)[o]) : o];
+        const TMiller hr = op.ApplyToHkl(r.Hkl);
+        for (int i = 0; i < 3; ++i) out[i * Lanes + lane] = hr[i];
+        for (int q = 0; q < 6; ++q) out[(3 + q) * Lanes + lane] = double(hr[PairI[q]] * hr[PairJ[q]]);
+        for (int i = 0; i < 3; ++i) out[(9 + i) * Lanes + lane] = r.Hkl[i] * op.T[i];
+        out[12 * Lanes + lane] = 1.0;
+        // The translation's turn, the same for every atom.
+        const double u = (out[9 * Lanes + lane] + out[10 * Lanes + lane]) + out[11 * Lanes + lane];
+        zv_pattern::CosSinTurns(u, out[13 * Lanes + lane], out[14 * Lanes + lane]);
+      }
+}
 
 void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, TPhaseView& view) {
   using namespace zv_pattern;
@@ -430,6 +437,15 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
   const bool paired = PairedOps(view.Phase) != nullptr;
   if (sums) view.PairedSums = paired;
   std::vector<double> turns(moved.empty() ? 0 : 8 * std::max<std::size_t>(64, view.ImageCount));
+  // The reach of the tables: the largest |h'_i| of any image.
+  std::size_t reach = 0;
+  if (!moved.empty()) {
+    constexpr std::size_t Lanes = TPhaseView::ImageLanes, Size = TPhaseView::ImageSize;
+    for (std::size_t f = 0; f < view.Images.size(); f += Lanes * Size)
+      for (std::size_t i = 0; i < 3 * Lanes; ++i)
+        reach = std::max(reach, static_cast<std::size_t>(std::fabs(view.Images[f + i])));
+  }
+  std::vector<double> table(moved.empty() ? 0 : 3 * (2 * reach + 1) * 2 * TPhaseView::ImageLanes);
   for (std::size_t first = 0; first < moved.size(); first += 4) {
     TAtomGroup g;
     g.Count = std::min<std::size_t>(4, moved.size() - first);
@@ -448,7 +464,8 @@ void TPattern::UpdateStructureFactors(int /*h: the view is that histogram's*/, T
       g.Sums[l] = sums ? view.AtomSums[a].data() : nullptr;
       g.Weights[l] = sums ? view.AtomWeights[a].data() : nullptr;
     }
-    GroupContributions(view, paired, sums, products, g, turns.data(), turns.data() + turns.size() / 2);
+    GroupContributions(view, paired, sums, products, g, turns.data(), turns.data() + turns.size() / 2, table.data(),
+                       reach);
   }
   // Scattering factors: new with the cell or with refined entries.
   bool scatter = view.ScatterKey.size() != 2 * atoms;
