@@ -257,7 +257,14 @@ template <bool Paired, bool Sums, bool Products>
     for (std::size_t k = k0; k < k1; ++k) {
       const double* image = first + (k - k0) * stride;
       TV4 sumRe = {}, sumIm = {};
-      TV4 along[3] = {}, alongRe[3] = {}, prodRe[6] = {}, prodIm[6] = {};
+      // Cleared one by one: as a block, the compiler clears them by a string
+      // instruction whose start-up costs more than the stores.
+      TV4 along[3], alongRe[3], prodRe[6], prodIm[6];
+      const TV4 none = {};
+#pragma GCC unroll 3
+      for (std::size_t i = 0; i < 3; ++i) along[i] = alongRe[i] = none;
+#pragma GCC unroll 6
+      for (std::size_t q = 0; q < 6; ++q) prodRe[q] = prodIm[q] = none;
       for (std::size_t o = 0; o < ops; ++o, ++e) {
         const double* p = image + (o / Lanes) * Lanes * Size + o % Lanes;
         TV4 re = Load4(c + e * Lanes), im = Sums || !Paired ? Load4(s + e * Lanes) : TV4{};
