@@ -839,7 +839,13 @@ std::string RealFilesFolder() {
 // gives them, and the first cycle of a fresh engine (new engines, median of
 // 3) over the first cycle of a run on an engine that has run before, both
 // from the same values ("fresh_first_vs_warm_first", goal at most 1.2), and
-// over a steady cycle ("fresh_first_vs_steady").
+// over a steady cycle ("fresh_first_vs_steady"). The new engines are made
+// after the timed cycles, while the run's two engines live: run alone, the
+// first of them takes memory the process never had, as a program's first
+// refinement does; after other benchmarks, memory those freed. A first
+// cycle also takes the derivatives at its starting values, which a steady
+// cycle has from its last accepted trial: fresh_first_vs_steady stays above
+// warm_first_patterns / patterns_per_cycle.
 void BM_RealLeadSulphateCycle(benchmark::State& state) {
   const int profile = static_cast<int>(state.range(0));
   const std::string folder = RealFilesFolder();

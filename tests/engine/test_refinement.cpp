@@ -509,7 +509,8 @@ TEST_F(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
 
     // The whole calculations, plain and with derivatives.
     struct TWhole {
-      std::vector<double> Calculated, Derivatives, ProfileValues;
+      std::vector<double> Calculated, ProfileValues;
+      TTable Derivatives;
       double Work = 0, Widest = 0;
     };
     auto snapshot = [&pattern, histograms] {

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/profile.h"
 #include "core/scattering.h"
+#include "core/table.h"
 
 class TRietveld;
 class THistogram;
@@ -41,7 +42,7 @@ struct THistogramData {
   double Step = 0, StepDeviation = 0;
   // d Calculated / d column of the last CalculateDerivatives, column-major
   // (point i, column j at j x X.size() + i).
-  std::vector<double> Derivatives;
+  TTable Derivatives;
   int DerivativeColumns = 0;
   // Columns of Derivatives that are 0 since the last calculation (those it
   // kept as reflection profiles, which nothing writes): the next one need
