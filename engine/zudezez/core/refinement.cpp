@@ -342,10 +342,12 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // as they were. The twelve sums and seven loads of a step need 19 vector
 // registers: with 16 some sums go to memory every step, which made this
 // product (n^2/2 times the reflections, the bulk of the normal equations
-// past 100 variables) run at half the speed of the processors with 32.
-[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void Products(
-    const double* const* rows, std::size_t nr, const double* const* cols, std::size_t nc, std::size_t count,
-    const double* zero, double* out, bool lower = false) {
+// past 100 variables) run at half the speed of the processors with 32,
+// which take ProductsBySixes.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void ProductsByThrees(const double* const* rows, std::size_t nr,
+                                                                          const double* const* cols, std::size_t nc,
+                                                                          std::size_t count, const double* zero,
+                                                                          double* out, bool lower) {
   for (std::size_t r = 0; r < nr; r += 3) {
     const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero;
     for (std::size_t c = 0; c < nc && (!lower || c <= r + 2); c += 4) {
@@ -372,6 +374,77 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
         for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(s[k][l]);
     }
   }
+}
+
+// The same with 32 vector registers: six rows against four columns, 24
+// sums and five values in registers, so each four of a column loaded
+// serves six rows where it served three (the columns stream from the
+// second-level cache: loading them half as often makes the product, the
+// bulk of the normal equations past 100 variables, a tenth faster). Each
+// sum takes its terms in the same order as by threes.
+[[gnu::target("arch=x86-64-v4")]] void ProductsBySixes(const double* const* rows, std::size_t nr,
+                                                       const double* const* cols, std::size_t nc, std::size_t count,
+                                                       const double* zero, double* out, bool lower) {
+  for (std::size_t r = 0; r < nr; r += 6) {
+    const double* w[6];
+    for (std::size_t k = 0; k < 6; ++k) w[k] = r + k < nr ? rows[r + k] : zero;
+    const double *w0 = w[0], *w1 = w[1], *w2 = w[2], *w3 = w[3], *w4 = w[4], *w5 = w[5];
+    for (std::size_t c = 0; c < nc && (!lower || c < r + 6); c += 4) {
+      const double *c0 = cols[c], *c1 = c + 1 < nc ? cols[c + 1] : zero, *c2 = c + 2 < nc ? cols[c + 2] : zero,
+                   *c3 = c + 3 < nc ? cols[c + 3] : zero;
+      // Written out: kept in arrays, the sums go to memory every step.
+      TV4 s00 = {}, s01 = {}, s02 = {}, s03 = {}, s10 = {}, s11 = {}, s12 = {}, s13 = {};
+      TV4 s20 = {}, s21 = {}, s22 = {}, s23 = {}, s30 = {}, s31 = {}, s32 = {}, s33 = {};
+      TV4 s40 = {}, s41 = {}, s42 = {}, s43 = {}, s50 = {}, s51 = {}, s52 = {}, s53 = {};
+      for (std::size_t i = 0; i < count; i += 4) {
+        const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
+        TV4 a = Load4(w0 + i);
+        s00 += a * v0;
+        s01 += a * v1;
+        s02 += a * v2;
+        s03 += a * v3;
+        a = Load4(w1 + i);
+        s10 += a * v0;
+        s11 += a * v1;
+        s12 += a * v2;
+        s13 += a * v3;
+        a = Load4(w2 + i);
+        s20 += a * v0;
+        s21 += a * v1;
+        s22 += a * v2;
+        s23 += a * v3;
+        a = Load4(w3 + i);
+        s30 += a * v0;
+        s31 += a * v1;
+        s32 += a * v2;
+        s33 += a * v3;
+        a = Load4(w4 + i);
+        s40 += a * v0;
+        s41 += a * v1;
+        s42 += a * v2;
+        s43 += a * v3;
+        a = Load4(w5 + i);
+        s50 += a * v0;
+        s51 += a * v1;
+        s52 += a * v2;
+        s53 += a * v3;
+      }
+      const TV4 sums[6][4] = {{s00, s01, s02, s03}, {s10, s11, s12, s13}, {s20, s21, s22, s23},
+                              {s30, s31, s32, s33}, {s40, s41, s42, s43}, {s50, s51, s52, s53}};
+      for (std::size_t k = 0; k < 6 && r + k < nr; ++k)
+        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(sums[k][l]);
+    }
+  }
+}
+
+// Six rows at a time where the processor has the registers for them.
+void Products(const double* const* rows, std::size_t nr, const double* const* cols, std::size_t nc, std::size_t count,
+              const double* zero, double* out, bool lower = false) {
+  static const bool sixes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
+                            __builtin_cpu_supports("avx512cd");
+  if (sixes) ProductsBySixes(rows, nr, cols, nc, count, zero, out, lower);
+  else ProductsByThrees(rows, nr, cols, nc, count, zero, out, lower);
 }
 
 }  // namespace
