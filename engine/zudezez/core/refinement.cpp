@@ -267,6 +267,13 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   }
 }
 
+// out[i] += x[i] for `count` values.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddTo(double* out, const double* x, std::size_t count) {
+  const std::size_t vec = count & ~std::size_t(3);
+  for (std::size_t i = 0; i < vec; i += 4) Store4(out + i, Load4(out + i) + Load4(x + i));
+  for (std::size_t i = vec; i < count; ++i) out[i] += x[i];
+}
+
 // w[i] v[i] for `count` points.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void Weighted(const double* w, const double* v, std::size_t count,
                                                                   double* out) {
@@ -675,7 +682,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   // is cleared every cycle, while every value below is written before use.
   thread_local std::vector<double> coefs, ys, zs, ss;
   std::vector<const double*> cols, at, rows, columns, terms;
-  std::vector<std::size_t> dense, from, to, bandStart, bandCount;
+  std::vector<std::size_t> dense, from, to, bandStart, bandCount, runs;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
     const std::size_t points = std::min(d.X.size(), d.Weight.size());
@@ -814,6 +821,13 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     // The profile columns come in ascending order (else each pair is placed
     // on its own).
     const bool ascending = std::is_sorted(kept.begin(), kept.end());
+    // Where they also follow each other, a row of ss adds to a row of A
+    // value by value, a vector at a time (runs: where each such stretch
+    // starts, and the end).
+    runs.clear();
+    for (std::size_t t = 0; t < ns; ++t)
+      if (t == 0 || kept[t] != kept[t - 1] + 1) runs.push_back(t);
+    runs.push_back(ns);
     for (std::size_t s = 0; s < ns; ++s) {
       const std::size_t cs = static_cast<std::size_t>(kept[s]);
       g[cs] += sd[s * wide + nd];
@@ -821,7 +835,8 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       const double* st = ss.data() + s * ns;
       if (ascending) {
         double* row = a.data() + cs * n;
-        for (std::size_t t = 0; t <= s; ++t) row[kept[t]] += st[t];
+        for (std::size_t k = 0; k + 1 < runs.size() && runs[k] <= s; ++k)
+          AddTo(row + kept[runs[k]], st + runs[k], std::min(runs[k + 1], s + 1) - runs[k]);
         continue;
       }
       for (std::size_t t = 0; t <= s; ++t) {
