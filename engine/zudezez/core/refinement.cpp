@@ -267,6 +267,13 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
   }
 }
 
+// out[i] += x[i] for `count` values.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void AddTo(double* out, const double* x, std::size_t count) {
+  const std::size_t vec = count & ~std::size_t(3);
+  for (std::size_t i = 0; i < vec; i += 4) Store4(out + i, Load4(out + i) + Load4(x + i));
+  for (std::size_t i = vec; i < count; ++i) out[i] += x[i];
+}
+
 // w[i] v[i] for `count` points.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void Weighted(const double* w, const double* v, std::size_t count,
                                                                   double* out) {
@@ -300,28 +307,39 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
     for (std::size_t c = 0; c < nc; ++c) out[c * stride + r] = rows[r][c];
 }
 
+// a0 .. a3 += m[t] x[t][i .. i + 16) for the terms t in [from, to), in turn.
+[[gnu::always_inline]] inline void AddMultiples(const double* m, const double* const* x, std::size_t from,
+                                                std::size_t to, std::size_t i, TV4& a0, TV4& a1, TV4& a2, TV4& a3) {
+  for (std::size_t t = from; t < to; ++t) {
+    const TV4 f = TV4{} + m[t];
+    const double* v = x[t] + i;
+    a0 += f * Load4(v);
+    a1 += f * Load4(v + 4);
+    a2 += f * Load4(v + 8);
+    a3 += f * Load4(v + 12);
+  }
+}
+
+[[gnu::always_inline]] inline void Store16(double* out, TV4 a0, TV4 a1, TV4 a2, TV4 a3) {
+  Store4(out, a0);
+  Store4(out + 4, a1);
+  Store4(out + 8, a2);
+  Store4(out + 12, a3);
+}
+
 // out[i] = sum over t of m[t] x[t][i], the terms in the order given, for
 // `count` values: sixteen sums stay in registers while the terms stream by,
 // where adding one multiple at a time to out loads and stores it once a term.
+// Those before `from` (a multiple of 16) are left as they are.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void SumOfMultiples(const double* m, const double* const* x,
                                                                         std::size_t terms, std::size_t count,
-                                                                        double* out) {
+                                                                        double* out, std::size_t from = 0) {
   const std::size_t wide = count & ~std::size_t(15), vec = count & ~std::size_t(3);
-  std::size_t i = 0;
+  std::size_t i = from;
   for (; i < wide; i += 16) {
     TV4 a0 = {}, a1 = {}, a2 = {}, a3 = {};
-    for (std::size_t t = 0; t < terms; ++t) {
-      const TV4 f = TV4{} + m[t];
-      const double* v = x[t] + i;
-      a0 += f * Load4(v);
-      a1 += f * Load4(v + 4);
-      a2 += f * Load4(v + 8);
-      a3 += f * Load4(v + 12);
-    }
-    Store4(out + i, a0);
-    Store4(out + i + 4, a1);
-    Store4(out + i + 8, a2);
-    Store4(out + i + 12, a3);
+    AddMultiples(m, x, 0, terms, i, a0, a1, a2, a3);
+    Store16(out + i, a0, a1, a2, a3);
   }
   for (; i < vec; i += 4) {
     TV4 a = {};
@@ -335,6 +353,44 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
     for (std::size_t j = i; j < count; ++j) out[j] += m[t] * x[t][j];
 }
 
+// The same for two rows a and b whose terms overlap: a's last `common`
+// terms are b's first, so those loads of x serve both rows. Each value of
+// either row takes its terms in the order given, as SumOfMultiples takes
+// them.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void SumOfMultiplesOfTwo(const double* ma, const double* const* xa,
+                                                                             std::size_t na, const double* mb,
+                                                                             const double* const* xb, std::size_t nb,
+                                                                             std::size_t common, std::size_t count,
+                                                                             double* outA, double* outB) {
+  const std::size_t wide = count & ~std::size_t(15), only = na - common;
+  std::size_t i = 0;
+  for (; i < wide; i += 16) {
+    TV4 a0 = {}, a1 = {}, a2 = {}, a3 = {}, b0 = {}, b1 = {}, b2 = {}, b3 = {};
+    AddMultiples(ma, xa, 0, only, i, a0, a1, a2, a3);
+    for (std::size_t t = 0; t < common; ++t) {
+      const TV4 f = TV4{} + ma[only + t], e = TV4{} + mb[t];
+      const double* v = xb[t] + i;
+      const TV4 v0 = Load4(v), v1 = Load4(v + 4), v2 = Load4(v + 8), v3 = Load4(v + 12);
+      a0 += f * v0;
+      a1 += f * v1;
+      a2 += f * v2;
+      a3 += f * v3;
+      b0 += e * v0;
+      b1 += e * v1;
+      b2 += e * v2;
+      b3 += e * v3;
+    }
+    AddMultiples(mb, xb, common, nb, i, b0, b1, b2, b3);
+    Store16(outA + i, a0, a1, a2, a3);
+    Store16(outB + i, b0, b1, b2, b3);
+  }
+  // The rest of both rows one at a time, as SumOfMultiples makes it.
+  if (i < count) {
+    SumOfMultiples(ma, xa, na, count, outA, i);
+    SumOfMultiples(mb, xb, nb, count, outB, i);
+  }
+}
+
 // out[r nc + c] = rows[r] . cols[c] over `count` values (a multiple of
 // 4), three rows against four columns at a time; zero: `count` zeros to pad
 // the last three and four with. With `lower`, only c <= r is asked for (a
@@ -342,10 +398,12 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // as they were. The twelve sums and seven loads of a step need 19 vector
 // registers: with 16 some sums go to memory every step, which made this
 // product (n^2/2 times the reflections, the bulk of the normal equations
-// past 100 variables) run at half the speed of the processors with 32.
-[[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void Products(
-    const double* const* rows, std::size_t nr, const double* const* cols, std::size_t nc, std::size_t count,
-    const double* zero, double* out, bool lower = false) {
+// past 100 variables) run at half the speed of the processors with 32,
+// which take ProductsBySixes.
+[[gnu::target_clones("arch=x86-64-v3", "default")]] void ProductsByThrees(const double* const* rows, std::size_t nr,
+                                                                          const double* const* cols, std::size_t nc,
+                                                                          std::size_t count, const double* zero,
+                                                                          double* out, bool lower) {
   for (std::size_t r = 0; r < nr; r += 3) {
     const double *w0 = rows[r], *w1 = r + 1 < nr ? rows[r + 1] : zero, *w2 = r + 2 < nr ? rows[r + 2] : zero;
     for (std::size_t c = 0; c < nc && (!lower || c <= r + 2); c += 4) {
@@ -372,6 +430,77 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
         for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(s[k][l]);
     }
   }
+}
+
+// The same with 32 vector registers: six rows against four columns, 24
+// sums and five values in registers, so each four of a column loaded
+// serves six rows where it served three (the columns stream from the
+// second-level cache: loading them half as often makes the product, the
+// bulk of the normal equations past 100 variables, a tenth faster). Each
+// sum takes its terms in the same order as by threes.
+[[gnu::target("arch=x86-64-v4")]] void ProductsBySixes(const double* const* rows, std::size_t nr,
+                                                       const double* const* cols, std::size_t nc, std::size_t count,
+                                                       const double* zero, double* out, bool lower) {
+  for (std::size_t r = 0; r < nr; r += 6) {
+    const double* w[6];
+    for (std::size_t k = 0; k < 6; ++k) w[k] = r + k < nr ? rows[r + k] : zero;
+    const double *w0 = w[0], *w1 = w[1], *w2 = w[2], *w3 = w[3], *w4 = w[4], *w5 = w[5];
+    for (std::size_t c = 0; c < nc && (!lower || c < r + 6); c += 4) {
+      const double *c0 = cols[c], *c1 = c + 1 < nc ? cols[c + 1] : zero, *c2 = c + 2 < nc ? cols[c + 2] : zero,
+                   *c3 = c + 3 < nc ? cols[c + 3] : zero;
+      // Written out: kept in arrays, the sums go to memory every step.
+      TV4 s00 = {}, s01 = {}, s02 = {}, s03 = {}, s10 = {}, s11 = {}, s12 = {}, s13 = {};
+      TV4 s20 = {}, s21 = {}, s22 = {}, s23 = {}, s30 = {}, s31 = {}, s32 = {}, s33 = {};
+      TV4 s40 = {}, s41 = {}, s42 = {}, s43 = {}, s50 = {}, s51 = {}, s52 = {}, s53 = {};
+      for (std::size_t i = 0; i < count; i += 4) {
+        const TV4 v0 = Load4(c0 + i), v1 = Load4(c1 + i), v2 = Load4(c2 + i), v3 = Load4(c3 + i);
+        TV4 a = Load4(w0 + i);
+        s00 += a * v0;
+        s01 += a * v1;
+        s02 += a * v2;
+        s03 += a * v3;
+        a = Load4(w1 + i);
+        s10 += a * v0;
+        s11 += a * v1;
+        s12 += a * v2;
+        s13 += a * v3;
+        a = Load4(w2 + i);
+        s20 += a * v0;
+        s21 += a * v1;
+        s22 += a * v2;
+        s23 += a * v3;
+        a = Load4(w3 + i);
+        s30 += a * v0;
+        s31 += a * v1;
+        s32 += a * v2;
+        s33 += a * v3;
+        a = Load4(w4 + i);
+        s40 += a * v0;
+        s41 += a * v1;
+        s42 += a * v2;
+        s43 += a * v3;
+        a = Load4(w5 + i);
+        s50 += a * v0;
+        s51 += a * v1;
+        s52 += a * v2;
+        s53 += a * v3;
+      }
+      const TV4 sums[6][4] = {{s00, s01, s02, s03}, {s10, s11, s12, s13}, {s20, s21, s22, s23},
+                              {s30, s31, s32, s33}, {s40, s41, s42, s43}, {s50, s51, s52, s53}};
+      for (std::size_t k = 0; k < 6 && r + k < nr; ++k)
+        for (std::size_t l = 0; l < 4 && c + l < nc; ++l) out[(r + k) * nc + c + l] = Sum4(sums[k][l]);
+    }
+  }
+}
+
+// Six rows at a time where the processor has the registers for them.
+void Products(const double* const* rows, std::size_t nr, const double* const* cols, std::size_t nc, std::size_t count,
+              const double* zero, double* out, bool lower = false) {
+  static const bool sixes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
+                            __builtin_cpu_supports("avx512cd");
+  if (sixes) ProductsBySixes(rows, nr, cols, nc, count, zero, out, lower);
+  else ProductsByThrees(rows, nr, cols, nc, count, zero, out, lower);
 }
 
 }  // namespace
@@ -602,7 +731,9 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   // is cleared every cycle, while every value below is written before use.
   thread_local std::vector<double> coefs, ys, zs, ss;
   std::vector<const double*> cols, at, rows, columns, terms;
-  std::vector<std::size_t> dense, from, to, bandStart, bandCount;
+  std::vector<std::size_t> dense, from, to, bandStart, bandCount, runs, qa, qb;
+  std::vector<double> factorsNext;
+  std::vector<const double*> termsNext;
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
     const std::size_t points = std::min(d.X.size(), d.Weight.size());
@@ -710,21 +841,49 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     // ascending q, each pair's overlap made once (from the earlier one).
     // Pairs that do not meet are left out; a profile's overlap with itself
     // is taken even when 0.
-    for (std::size_t p = 0, low = 0; p < np; ++p) {
-      factors.clear();
-      terms.clear();
+    // Two rows at a time where the later one's terms start inside the
+    // earlier one's and run on from its end, as neighbours' overlaps do.
+    auto termsOf = [&](std::size_t p, std::size_t& low, std::vector<double>& f, std::vector<std::size_t>& q) {
+      f.clear();
+      q.clear();
       while (low < p && low + bandCount[low] <= p) ++low;
-      for (std::size_t q = low; q < p; ++q)
-        if (q + bandCount[q] > p && band[bandStart[q] + (p - q)] != 0) {
-          factors.push_back(band[bandStart[q] + (p - q)]);
-          terms.push_back(d.ProfileCoefs.data() + profiles[q].Coefs);
+      for (std::size_t k = low; k < p; ++k)
+        if (k + bandCount[k] > p && band[bandStart[k] + (p - k)] != 0) {
+          f.push_back(band[bandStart[k] + (p - k)]);
+          q.push_back(k);
         }
-      for (std::size_t q = p; q < p + bandCount[p]; ++q)
-        if (q == p || band[bandStart[p] + (q - p)] != 0) {
-          factors.push_back(band[bandStart[p] + (q - p)]);
-          terms.push_back(d.ProfileCoefs.data() + profiles[q].Coefs);
+      for (std::size_t k = p; k < p + bandCount[p]; ++k)
+        if (k == p || band[bandStart[p] + (k - p)] != 0) {
+          f.push_back(band[bandStart[p] + (k - p)]);
+          q.push_back(k);
         }
-      SumOfMultiples(factors.data(), terms.data(), terms.size(), ns, zs.data() + p * ns);
+    };
+    auto termsAt = [&](const std::vector<std::size_t>& q, std::vector<const double*>& x) {
+      x.resize(q.size());
+      for (std::size_t k = 0; k < q.size(); ++k) x[k] = d.ProfileCoefs.data() + profiles[q[k]].Coefs;
+    };
+    for (std::size_t p = 0, low = 0; p < np; p += 2) {
+      termsOf(p, low, factors, qa);
+      termsAt(qa, terms);
+      if (p + 1 == np) {
+        SumOfMultiples(factors.data(), terms.data(), terms.size(), ns, zs.data() + p * ns);
+        break;
+      }
+      std::size_t lowNext = low;
+      termsOf(p + 1, lowNext, factorsNext, qb);
+      termsAt(qb, termsNext);
+      // b's first term in a's list, and a's terms from there on all b's first ones.
+      const std::size_t start =
+          static_cast<std::size_t>(std::lower_bound(qa.begin(), qa.end(), qb.front()) - qa.begin());
+      const std::size_t common = qa.size() - start;
+      if (common <= qb.size() && std::equal(qa.begin() + static_cast<std::ptrdiff_t>(start), qa.end(), qb.begin())) {
+        SumOfMultiplesOfTwo(factors.data(), terms.data(), terms.size(), factorsNext.data(), termsNext.data(),
+                            termsNext.size(), common, ns, zs.data() + p * ns, zs.data() + (p + 1) * ns);
+      } else {
+        SumOfMultiples(factors.data(), terms.data(), terms.size(), ns, zs.data() + p * ns);
+        SumOfMultiples(factorsNext.data(), termsNext.data(), termsNext.size(), ns, zs.data() + (p + 1) * ns);
+      }
+      low = lowNext;
     }
     terms.resize(np);
     for (std::size_t p = 0; p < np; ++p) terms[p] = zs.data() + p * ns;
@@ -741,6 +900,13 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     // The profile columns come in ascending order (else each pair is placed
     // on its own).
     const bool ascending = std::is_sorted(kept.begin(), kept.end());
+    // Where they also follow each other, a row of ss adds to a row of A
+    // value by value, a vector at a time (runs: where each such stretch
+    // starts, and the end).
+    runs.clear();
+    for (std::size_t t = 0; t < ns; ++t)
+      if (t == 0 || kept[t] != kept[t - 1] + 1) runs.push_back(t);
+    runs.push_back(ns);
     for (std::size_t s = 0; s < ns; ++s) {
       const std::size_t cs = static_cast<std::size_t>(kept[s]);
       g[cs] += sd[s * wide + nd];
@@ -748,7 +914,8 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
       const double* st = ss.data() + s * ns;
       if (ascending) {
         double* row = a.data() + cs * n;
-        for (std::size_t t = 0; t <= s; ++t) row[kept[t]] += st[t];
+        for (std::size_t k = 0; k + 1 < runs.size() && runs[k] <= s; ++k)
+          AddTo(row + kept[runs[k]], st + runs[k], std::min(runs[k + 1], s + 1) - runs[k]);
         continue;
       }
       for (std::size_t t = 0; t <= s; ++t) {
