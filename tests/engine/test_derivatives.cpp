@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/background.h"
+#include "core/cholesky.h"
 #include "core/pattern.h"
 #include "core/peakkernels.h"
 #include "core/refinement.h"
@@ -784,44 +785,52 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
 // profile columns (x, y, z and B of atoms on general positions) from none
 // to many, across the threes and fours the sums take at a time and the
 // blocks of 512 points (the pattern has 3,001), within 1e-10 of each
-// entry's scale.
+// entry's scale, with the narrow kernels and, where the processor has
+// them, the wide ones.
 TEST(Derivatives, NormalEquationsOfEverySizeAreThoseOfTheWholeRows) {
+  const struct TRestored {
+    bool Wide = WideKernels();
+    ~TRestored() { WideKernels() = Wide; }
+  } restored;
   struct TSize {
     int Points, Profiles;  // point columns, profile columns
   };
   const TSize sizes[] = {{1, 0},  {0, 1},   {1, 1},   {2, 3},   {3, 4},   {4, 5},   {5, 7},  {6, 8},
                          {7, 11}, {11, 12}, {12, 13}, {13, 16}, {17, 25}, {24, 37}, {23, 61}};
-  for (const TSize& size : sizes) {
-    const std::string what =
-        std::to_string(size.Points) + " point columns, " + std::to_string(size.Profiles) + " profile columns";
-    const int atoms = (size.Profiles + 3) / 4;
-    std::vector<TAddress> refined;
-    for (int k = 0; k < size.Points; ++k) refined.push_back({1, 0, 0, hpBackground0 + k, "background"});
-    for (int k = 0; k < size.Profiles; ++k) refined.push_back({0, 1, 4 + k / 4, apX + k % 4, "atom"});
-    TSetup s(
-        [atoms](TRietveld& m) {
-          BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-          m.BackTerms = 3;  // 24 background terms
-          std::uint32_t seed = 20240611;
-          auto next = [&seed] {
-            seed = seed * 1664525u + 1013904223u;
-            return static_cast<float>(double(seed >> 8) / double(1u << 24));
-          };
-          for (int a = 0; a < atoms; ++a) {
-            TAtom atom;
-            atom.Label = atom.AtomType = "O   ";
-            atom.X = next();
-            atom.Y = next();
-            atom.Z = next();
-            atom.B = 0.5f + next();
-            m.Phase(1)->AddAtom(atom);
-          }
-        },
-        refined);
-    ASSERT_EQ(s.Refinement->VariableCount(), size.Points + size.Profiles) << what;
-    ASSERT_GT(s.Pattern->Data(1).X.size(), 2u * 512u) << what;
-    ExpectEquationsOfWholeRows(*s.Refinement, *s.Pattern, what, 1e-10, size.Profiles > 0);
-  }
+  for (const bool wide : {false, true})
+    for (const TSize& size : sizes) {
+      if (wide && !restored.Wide) continue;
+      WideKernels() = wide;
+      const std::string what = std::string(wide ? "wide" : "narrow") + " kernels, " + std::to_string(size.Points) +
+                               " point columns, " + std::to_string(size.Profiles) + " profile columns";
+      const int atoms = (size.Profiles + 3) / 4;
+      std::vector<TAddress> refined;
+      for (int k = 0; k < size.Points; ++k) refined.push_back({1, 0, 0, hpBackground0 + k, "background"});
+      for (int k = 0; k < size.Profiles; ++k) refined.push_back({0, 1, 4 + k / 4, apX + k % 4, "atom"});
+      TSetup s(
+          [atoms](TRietveld& m) {
+            BuildModel(m, jobXrayData, profPseudoVoigtHoward);
+            m.BackTerms = 3;  // 24 background terms
+            std::uint32_t seed = 20240611;
+            auto next = [&seed] {
+              seed = seed * 1664525u + 1013904223u;
+              return static_cast<float>(double(seed >> 8) / double(1u << 24));
+            };
+            for (int a = 0; a < atoms; ++a) {
+              TAtom atom;
+              atom.Label = atom.AtomType = "O   ";
+              atom.X = next();
+              atom.Y = next();
+              atom.Z = next();
+              atom.B = 0.5f + next();
+              m.Phase(1)->AddAtom(atom);
+            }
+          },
+          refined);
+      ASSERT_EQ(s.Refinement->VariableCount(), size.Points + size.Profiles) << what;
+      ASSERT_GT(s.Pattern->Data(1).X.size(), 2u * 512u) << what;
+      ExpectEquationsOfWholeRows(*s.Refinement, *s.Pattern, what, 1e-10, size.Profiles > 0);
+    }
 }
 
 // The peaks walk a grid of constant step with products instead of

@@ -304,15 +304,19 @@ namespace {
 
 }  // namespace
 
+bool& WideKernels() {
+  static bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                     __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
+                     __builtin_cpu_supports("avx512cd");
+  return wide;
+}
+
 void InverseOfFactor(const std::vector<double>& matrix, int size, std::vector<double>& t) {
   const std::size_t n = static_cast<std::size_t>(size);
   // Every value from the diagonal on is written and those before it stay 0,
   // so a T of this size kept from the last cycle is not cleared again.
   if (t.size() != n * n) t.assign(n * n, 0.0);
-  static const bool eights = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                             __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
-                             __builtin_cpu_supports("avx512cd");
-  if (eights) InverseOfFactorByEights(matrix.data(), n, t.data());
+  if (WideKernels()) InverseOfFactorByEights(matrix.data(), n, t.data());
   else InverseOfFactorByFours(matrix.data(), n, t.data());
 }
 

@@ -5,6 +5,11 @@
 
 #include <vector>
 
+// Whether the wider kernels of the products, the factor's inverse and the
+// normal equations run: where the processor has 32 vector registers of 512
+// bits (checked once). Tests turn them off to run the narrower ones too.
+bool& WideKernels();
+
 // A = L L^T in the lower triangle of a (row-major n x n; only the lower
 // triangle is read); false when A is not positive definite.
 bool CholeskyFactor(std::vector<double>& a, int n);

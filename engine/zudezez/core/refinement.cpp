@@ -496,10 +496,7 @@ double StepOf(const TMember& m, double v, bool timeOfFlight) {
 // Six rows at a time where the processor has the registers for them.
 void Products(const double* const* rows, std::size_t nr, const double* const* cols, std::size_t nc, std::size_t count,
               const double* zero, double* out, bool lower = false) {
-  static const bool sixes = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-                            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq") &&
-                            __builtin_cpu_supports("avx512cd");
-  if (sixes) ProductsBySixes(rows, nr, cols, nc, count, zero, out, lower);
+  if (WideKernels()) ProductsBySixes(rows, nr, cols, nc, count, zero, out, lower);
   else ProductsByThrees(rows, nr, cols, nc, count, zero, out, lower);
 }
 
