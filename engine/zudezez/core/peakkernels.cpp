@@ -439,6 +439,10 @@ template <bool Partials, TSubPeaks Shape = spAny>
   const int subs = Shape == spOne ? 1 : (Shape == spHoward ? HowardSubPeaks : (s.Sub > 0 ? s.Sub : 1));
   const bool howard = Shape == spHoward || (Shape == spAny && s.Sub > 0 && s.Asymmetry == akHoward);
   const bool fcj = Partials && (Shape == spFcj || (Shape == spAny && s.Sub > 0 && s.Asymmetry == akFcj));
+  // A profile g(dd / H) / H moves with H by -(v + dd dv/ddd) / H: the width's
+  // partial follows from the value and the position's, with Howard's
+  // sub-peaks (offsets -S z^2, not moved by H) through the asymmetry's.
+  constexpr bool scaled = Shape == spOne || Shape == spHoward;
   double off[TShortList::Capacity], wcl[TShortList::Capacity], wcg[TShortList::Capacity], z2[TShortList::Capacity];
   double spread = 0;
   // Finger-Cox-Jephcoat: a sub-peak's value W b(dd) moves along direction q
@@ -535,7 +539,7 @@ template <bool Partials, TSubPeaks Shape = spAny>
       l += wl;
       if constexpr (Partials) {
         const TV4 t = wl * inv, td = t * dd;
-        li += t;
+        if (!scaled) li += t;
         ld += td;
         if (howard) ldz += td * z2[j];
         if (fcj)
@@ -587,7 +591,7 @@ template <bool Partials, TSubPeaks Shape = spAny>
       if constexpr (Partials) {
         const TV4 gd = wg * dd;
         gd1 += gd;
-        gd2 += gd * dd;
+        if (!scaled) gd2 += gd * dd;
         if (howard) gdz += gd * z2[j];
         if (fcj)
           for (int q = 0; q < 3; ++q) fg.Q[q] += ga[q][j] * wg + gb[q][j] * gd;
@@ -609,15 +613,21 @@ template <bool Partials, TSubPeaks Shape = spAny>
         for (int q = 0; q < 3; ++q) f.Q[q] = TV4{0, 0, 0, 0};
       lorentzian(d, l, li, ld, ldz, f);
       if (k >= ka && k < kb) gaussian(d, Load4(eps + k), gs, gd1, gd2, gdz, f);
-      Store4(p0 + k, eta * l + (1 - eta) * gs);
-      Store4(out.Part[1].data() + k, 2.0 * (eta * ld + (1 - eta) * s.KG * gd1));
-      Store4(out.Part[2].data() + k,
-             eta * (s.InvH * l - 0.5 * s.H * li) + (1 - eta) * s.InvH * (2.0 * s.KG * gd2 - gs));
+      const TV4 v = eta * l + (1 - eta) * gs, dp = 2.0 * (eta * ld + (1 - eta) * s.KG * gd1);
+      const TV4 ds = howard ? -2.0 * (eta * ldz + (1 - eta) * s.KG * gdz) : TV4{0, 0, 0, 0};
+      Store4(p0 + k, v);
+      Store4(out.Part[1].data() + k, dp);
+      if constexpr (scaled) {
+        Store4(out.Part[2].data() + k, s.InvH * (howard ? d * dp - s.R * ds - v : d * dp - v));
+      } else {
+        Store4(out.Part[2].data() + k,
+               eta * (s.InvH * l - 0.5 * s.H * li) + (1 - eta) * s.InvH * (2.0 * s.KG * gd2 - gs));
+      }
       Store4(out.Part[3].data() + k, l - gs);
       if (fcj) {
         for (int q = 0; q < 3; ++q) Store4(out.Part[4 + q].data() + k, f.Q[q]);
       } else {
-        Store4(out.Part[4].data() + k, howard ? -2.0 * (eta * ldz + (1 - eta) * s.KG * gdz) : TV4{0, 0, 0, 0});
+        Store4(out.Part[4].data() + k, ds);
       }
     }
   } else {
