@@ -964,7 +964,7 @@ TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
       grid.MaxEps = std::max(grid.MaxEps, std::fabs(x[i] - (grid.X0 + double(i) * grid.Step)));
     // The peak with values moved along direction q (0 none, 1 position, 2
     // H, 3 mixing, 4 asymmetry or S/L, 5 H/L, 6 the FCJ angle) by h.
-    auto partsOf = [&](int q, double h, TPeakParts& parts, bool partials) {
+    auto partsOf = [&](int q, double h, TPeakParts& parts, bool partials, unsigned taken = AllParts) {
       TPeakOf<double> peak;
       peak.Kind = c.Kind;
       peak.Asymmetry = c.Asymmetry;
@@ -979,7 +979,7 @@ TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
       if (q == 5) moved.Asym2 = static_cast<float>(sample.Asym2 + h);
       TSpread spread;
       if (!MakeSpread(peak, c.Fwhms, moved, spread, partials)) return false;
-      if (partials) PeakParts<true>(spread, x.data(), 0, x.size(), grid, c.Fwhms, parts);
+      if (partials) PeakParts<true>(spread, x.data(), 0, x.size(), grid, c.Fwhms, parts, taken);
       else PeakParts<false>(spread, x.data(), 0, x.size(), grid, c.Fwhms, parts);
       return true;
     };
@@ -1012,6 +1012,23 @@ TEST(Pattern, PeakPartsAreTheWindowedShapeAndItsSlopes) {
       else EXPECT_NEAR(plain.Part[0][i], parts.Part[0][i], 1e-11 * top) << c.What << ", point " << i;
     }
     EXPECT_GT(beyond, 10) << c.What << ": some points past the reach";
+    // A caller that reads only some parts gets those bit for bit; the
+    // Finger-Cox-Jephcoat parts it leaves out are 0 (parts 5 and 6 are
+    // written for those sub-peaks only).
+    for (const unsigned taken : {0x0fu, 0x1fu, 0x2fu, 0x4fu, 0x3fu, 0x5fu, 0x6fu}) {
+      TPeakParts some;
+      some.Size(x.size(), true);
+      for (int q = 0; q < 7; ++q) std::fill(some.Part[q].begin(), some.Part[q].end(), 1.0);  // left by an earlier peak
+      ASSERT_TRUE(partsOf(0, 0, some, true, taken));
+      for (int q = 0; q < 7; ++q)
+        for (std::size_t i = 0; i < x.size(); ++i) {
+          if ((taken >> q & 1) && (q < 5 || c.Asymmetry == akFcj)) {
+            ASSERT_EQ(some.Part[q][i], parts.Part[q][i]) << c.What << ", part " << q << ", point " << i;
+          } else if (q >= 4 && c.Asymmetry == akFcj) {
+            ASSERT_EQ(some.Part[q][i], 0.0) << c.What << ", part " << q;
+          }
+        }
+    }
     if (!c.Slopes) continue;
     for (int q = 1; q < 7; ++q) {
       const bool fcjOnly = q >= 5, moves = c.Asymmetry != akNone || q != 4;

@@ -711,6 +711,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         if (merging && dIdF2 != 0) add(0, {summed + (i0 - ua), dIdF2});
         // d(I p)/dv = dI/dv p + I (dp/dP dP/dv + dp/dH dH/dv + ...): the
         // profile's channel takes dI/dv, each shape channel I times its value's partial.
+        unsigned taken = 1;  // the parts some target reads
         for (const TColumnUses& cu : columnUses) {
           double c[Channels] = {};
           for (std::size_t i = cu.Begin; i < cu.End; ++i) {
@@ -728,6 +729,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
             c[6] += intensity * (m * q[6][local]);
           }
           const unsigned mask = NonZero(c);
+          taken |= mask;
           if (mask == 0) continue;
           double* column = derivatives + static_cast<std::size_t>(cu.Column) * n + i0;
           if ((mask & (mask - 1)) == 0) {
@@ -759,7 +761,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
           directions[j].Begin = targets.data() + bucketStart[Channels + j - 1];
           directions[j].End = targets.data() + bucketStart[Channels + j];
         }
-        PeakParts<true>(spread, x, i0, i1, grid, fwhms, parts);
+        PeakParts<true>(spread, x, i0, i1, grid, fwhms, parts, taken);
         AddColumns(i1 - i0, parts, single, directions.data(), static_cast<int>(directions.size()));
       }
       if (merging) {

@@ -3,6 +3,7 @@
 #include "core/peakkernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "core/series.h"
@@ -422,10 +423,13 @@ constexpr double GaussCut = 50.0;
 // Pseudo-Voigt peaks, the sub-peaks summed over the points four at a time.
 // Shape: the sub-peaks' kind when the caller knows it (the loops over them
 // then unroll), else any.
+// FcjQ: how many of the three Finger-Cox-Jephcoat parts (4 .. 6) the
+// caller takes, by channels (a bit per part); the others are left 0.
 enum TSubPeaks { spAny, spOne, spHoward, spFcj };
-template <bool Partials, TSubPeaks Shape = spAny>
+template <bool Partials, TSubPeaks Shape = spAny, int FcjQ = 3>
 [[gnu::always_inline]] inline void PseudoVoigtKernel(const TSpread& s, const double* x, std::size_t i0, std::size_t i1,
-                                                     const TGrid& grid, double fwhms, TPeakParts& out) {
+                                                     const TGrid& grid, double fwhms, TPeakParts& out,
+                                                     unsigned channels = AllParts) {
   const std::size_t m = i1 - i0;
   out.Size(m, Partials);
   if (m == 0) return;
@@ -448,16 +452,22 @@ template <bool Partials, TSubPeaks Shape = spAny>
   // Finger-Cox-Jephcoat: a sub-peak's value W b(dd) moves along direction q
   // by RW_q W b(dd) + DOff_q 2 W (eta CL dd inv^2 + (1 - eta) CG KG dd g):
   // per sub-peak the factors of its Lorentzian and Gaussian terms.
+  // Only the directions taken are summed: direction[q] is the q-th of them.
   double fa[3][TShortList::Capacity], fb[3][TShortList::Capacity], ga[3][TShortList::Capacity],
       gb[3][TShortList::Capacity];
-  if (fcj)
-    for (int q = 0; q < 3; ++q)
+  int direction[3] = {0, 1, 2};
+  if (fcj) {
+    for (int c = 0, q = 0; c < 3 && FcjQ < 3; ++c)
+      if (q < FcjQ && (channels >> (4 + c) & 1)) direction[q++] = c;
+    for (int q = 0; q < FcjQ; ++q)
       for (int j = 0; j < subs; ++j) {
-        fa[q][j] = s.Mix * s.RW[q][j];
-        fb[q][j] = 2.0 * s.Mix * s.DOff[q][j];
-        ga[q][j] = (1 - s.Mix) * s.RW[q][j];
-        gb[q][j] = 2.0 * (1 - s.Mix) * s.KG * s.DOff[q][j];
+        const int c = direction[q];
+        fa[q][j] = s.Mix * s.RW[c][j];
+        fb[q][j] = 2.0 * s.Mix * s.DOff[c][j];
+        ga[q][j] = (1 - s.Mix) * s.RW[c][j];
+        gb[q][j] = 2.0 * (1 - s.Mix) * s.KG * s.DOff[c][j];
       }
+  }
   for (int j = 0; j < subs; ++j) {
     off[j] = s.Sub > 0 ? s.Off[j] : 0.0;
     const double w = s.Sub > 0 ? s.W[j] : 1.0;
@@ -543,7 +553,7 @@ template <bool Partials, TSubPeaks Shape = spAny>
         ld += td;
         if (howard) ldz += td * z2[j];
         if (fcj)
-          for (int q = 0; q < 3; ++q) fl.Q[q] += fa[q][j] * wl + fb[q][j] * td;
+          for (int q = 0; q < FcjQ; ++q) fl.Q[q] += fa[q][j] * wl + fb[q][j] * td;
       }
     };
     if (combined) {
@@ -594,7 +604,7 @@ template <bool Partials, TSubPeaks Shape = spAny>
         if (!scaled) gd2 += gd * dd;
         if (howard) gdz += gd * z2[j];
         if (fcj)
-          for (int q = 0; q < 3; ++q) fg.Q[q] += ga[q][j] * wg + gb[q][j] * gd;
+          for (int q = 0; q < FcjQ; ++q) fg.Q[q] += ga[q][j] * wg + gb[q][j] * gd;
       }
     }
   };
@@ -610,7 +620,7 @@ template <bool Partials, TSubPeaks Shape = spAny>
       const TV4 d = Load4(delta + k);
       TV4 l = {}, li = {}, ld = {}, ldz = {}, gs = {}, gd1 = {}, gd2 = {}, gdz = {};
       if (fcj)
-        for (int q = 0; q < 3; ++q) f.Q[q] = TV4{0, 0, 0, 0};
+        for (int q = 0; q < FcjQ; ++q) f.Q[q] = TV4{0, 0, 0, 0};
       lorentzian(d, l, li, ld, ldz, f);
       if (k >= ka && k < kb) gaussian(d, Load4(eps + k), gs, gd1, gd2, gdz, f);
       const TV4 v = eta * l + (1 - eta) * gs, dp = 2.0 * (eta * ld + (1 - eta) * s.KG * gd1);
@@ -625,11 +635,15 @@ template <bool Partials, TSubPeaks Shape = spAny>
       }
       Store4(out.Part[3].data() + k, l - gs);
       if (fcj) {
-        for (int q = 0; q < 3; ++q) Store4(out.Part[4 + q].data() + k, f.Q[q]);
+        for (int q = 0; q < FcjQ; ++q) Store4(out.Part[4 + direction[q]].data() + k, f.Q[q]);
       } else {
         Store4(out.Part[4].data() + k, ds);
       }
     }
+    if (fcj && FcjQ < 3)
+      for (int c = 0; c < 3; ++c)
+        if (std::find(direction, direction + FcjQ, c) == direction + FcjQ)
+          std::fill(out.Part[4 + c].data(), out.Part[4 + c].data() + padded, 0.0);
   } else {
     // The value alone: each kind of sum in a loop of its own is quicker.
     double* sl = out.SL.data();
@@ -691,8 +705,11 @@ template <bool Partials, TSubPeaks Shape = spAny>
   // The taper over the last quarter of the reach on each side (and 0 beyond).
   const std::size_t ma = static_cast<std::size_t>(std::lower_bound(delta, delta + m, -0.75 * s.Low) - delta);
   const std::size_t mb = static_cast<std::size_t>(std::upper_bound(delta + ma, delta + m, 0.75 * s.High) - delta);
-  // The reach moves with Howard's S, or with the three FCJ values (channels 4 .. 6).
-  const int channels = fcj ? 6 : 4;
+  // The reach moves with Howard's S, or with the FCJ values taken (parts 4 .. 6).
+  const int taken = fcj ? 3 + FcjQ : 4;
+  double* rows[6] = {out.Part[1].data(), out.Part[2].data(), out.Part[3].data(), out.Part[4].data()};
+  if (fcj)
+    for (int q = 0; q < FcjQ; ++q) rows[3 + q] = out.Part[4 + direction[q]].data();
   auto zone = [&](std::size_t from, std::size_t to, double reach, double sign, const double* dReach)
       __attribute__((always_inline)) {
     const double perReach = 1.0 / reach;
@@ -712,30 +729,34 @@ template <bool Partials, TSubPeaks Shape = spAny>
         partial[0] = t * partial[0] - dTaper * sign * perReach * v;
         partial[1] = t * partial[1] + dTaperDReach * fwhms * v;
         partial[2] = t * partial[2];
-        for (int q = 3; q < channels; ++q) partial[q] = t * partial[q] + dTaperDReach * dReach[q - 3] * v;
+        for (int q = 3; q < taken; ++q) partial[q] = t * partial[q] + dTaperDReach * dReach[q - 3] * v;
       }
     };
     std::size_t k = from;
     for (; k + 4 <= to; k += 4) {
       TV4 p0v = Load4(p0 + k), partial[6];
       if constexpr (Partials)
-        for (int q = 0; q < channels; ++q) partial[q] = Load4(out.Part[q + 1].data() + k);
+        for (int q = 0; q < taken; ++q) partial[q] = Load4(rows[q] + k);
       apply(Load4(delta + k), p0v, partial);
       Store4(p0 + k, p0v);
       if constexpr (Partials)
-        for (int q = 0; q < channels; ++q) Store4(out.Part[q + 1].data() + k, partial[q]);
+        for (int q = 0; q < taken; ++q) Store4(rows[q] + k, partial[q]);
     }
     for (; k < to; ++k) {
       double partial[6] = {};
       if constexpr (Partials)
-        for (int q = 0; q < channels; ++q) partial[q] = out.Part[q + 1][k];
+        for (int q = 0; q < taken; ++q) partial[q] = rows[q][k];
       apply(delta[k], p0[k], partial);
       if constexpr (Partials)
-        for (int q = 0; q < channels; ++q) out.Part[q + 1][k] = partial[q];
+        for (int q = 0; q < taken; ++q) rows[q][k] = partial[q];
     }
   };
-  const double lowReach[3] = {fcj ? s.DLow[0] : s.DLowDS, s.DLow[1], s.DLow[2]};
-  const double highReach[3] = {fcj ? s.DHigh[0] : s.DHighDS, s.DHigh[1], s.DHigh[2]};
+  double lowReach[3] = {s.DLowDS}, highReach[3] = {s.DHighDS};
+  if (fcj)
+    for (int q = 0; q < FcjQ; ++q) {
+      lowReach[q] = s.DLow[direction[q]];
+      highReach[q] = s.DHigh[direction[q]];
+    }
   zone(0, ma, s.Low, -1.0, lowReach);
   zone(mb, m, s.High, 1.0, highReach);
 }
@@ -749,13 +770,25 @@ template <bool Partials, TSubPeaks Shape = spAny>
   PseudoVoigtKernel<false>(s, x, i0, i1, grid, fwhms, out);
 }
 [[gnu::target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")]] void PseudoVoigtPartials(
-    const TSpread& s, const double* x, std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms,
-    TPeakParts& out) {
+    const TSpread& s, const double* x, std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms, TPeakParts& out,
+    unsigned channels) {
   if (s.Sub == 0) PseudoVoigtKernel<true, spOne>(s, x, i0, i1, grid, fwhms, out);
   else if (s.Sub == HowardSubPeaks && s.Asymmetry == akHoward)
     PseudoVoigtKernel<true, spHoward>(s, x, i0, i1, grid, fwhms, out);
-  else if (s.Asymmetry == akFcj) PseudoVoigtKernel<true, spFcj>(s, x, i0, i1, grid, fwhms, out);
-  else PseudoVoigtKernel<true>(s, x, i0, i1, grid, fwhms, out);
+  else if (s.Asymmetry == akFcj) {
+    // The FCJ sums along each direction are a third of the pass: only those taken.
+    // (With none, one is made all the same and cleared: without the FCJ sums
+    // the compiler would fuse the other sums otherwise, and round otherwise.)
+    switch (std::popcount(channels & 0x70u)) {
+      case 0:
+        PseudoVoigtKernel<true, spFcj, 1>(s, x, i0, i1, grid, fwhms, out, channels | 0x10u);
+        std::fill(out.Part[4].begin(), out.Part[4].end(), 0.0);
+        break;
+      case 1: PseudoVoigtKernel<true, spFcj, 1>(s, x, i0, i1, grid, fwhms, out, channels); break;
+      case 2: PseudoVoigtKernel<true, spFcj, 2>(s, x, i0, i1, grid, fwhms, out, channels); break;
+      default: PseudoVoigtKernel<true, spFcj>(s, x, i0, i1, grid, fwhms, out); break;
+    }
+  } else PseudoVoigtKernel<true>(s, x, i0, i1, grid, fwhms, out);
 }
 
 // Pearson VII peaks without sub-peaks, made step by step over all the
@@ -875,9 +908,9 @@ template <bool Partials>
 // point by point.
 template <bool Partials>
 void PeakParts(const TSpread& s, const double* x, std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms,
-               TPeakParts& out) {
+               TPeakParts& out, unsigned channels) {
   if (s.Kind == TPeakShape::pkPseudoVoigt) {
-    if constexpr (Partials) PseudoVoigtPartials(s, x, i0, i1, grid, fwhms, out);
+    if constexpr (Partials) PseudoVoigtPartials(s, x, i0, i1, grid, fwhms, out, channels);
     else PseudoVoigtParts(s, x, i0, i1, grid, fwhms, out);
     return;
   }
@@ -903,8 +936,8 @@ void PeakParts(const TSpread& s, const double* x, std::size_t i0, std::size_t i1
 }
 
 template void PeakParts<false>(const TSpread&, const double*, std::size_t, std::size_t, const TGrid&, double,
-                               TPeakParts&);
+                               TPeakParts&, unsigned);
 template void PeakParts<true>(const TSpread&, const double*, std::size_t, std::size_t, const TGrid&, double,
-                              TPeakParts&);
+                              TPeakParts&, unsigned);
 
 }  // namespace zv_pattern

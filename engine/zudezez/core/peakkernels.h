@@ -65,9 +65,12 @@ struct TPeakParts {
 bool MakeSpread(const TPeakOf<double>& p, double fwhms, const TSample& s, TSpread& out, bool partials);
 
 // Any peak's parts: pseudo-Voigts four points at a time, the other shapes
-// point by point.
+// point by point. channels: a bit for each part the caller reads (part q:
+// bit q); the parts left out may be skipped (the Finger-Cox-Jephcoat ones
+// are then 0).
+constexpr unsigned AllParts = 0x7f;
 template <bool Partials>
 void PeakParts(const TSpread& s, const double* x, std::size_t i0, std::size_t i1, const TGrid& grid, double fwhms,
-               TPeakParts& out);
+               TPeakParts& out, unsigned channels = AllParts);
 
 }  // namespace zv_pattern
