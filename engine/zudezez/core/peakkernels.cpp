@@ -753,7 +753,7 @@ template <bool Partials, TSubPeaks Shape = spAny>
 // points of the peak: the window's taper (point after point, its angle
 // turned on as SpreadPeak turns it), then the library's logarithms and
 // exponentials in loops of their own, then the rest four points at a time,
-// as SpreadPeak makes it. Point by point, the calls in the loop
+// as SpreadPeak makes it (the partials to an ulp). Point by point, the calls in the loop
 // kept every other value in memory. No fused multiply-adds in the wide
 // build: they would round otherwise than the point-by-point steps.
 template <bool Partials>
@@ -862,12 +862,14 @@ template <bool Partials>
     // (Finger-Cox-Jephcoat) read by nothing else; inside the taper's quarter
     // the window leaves everything as it is (the same to the bit).
     const bool asymmetric = s.Asymmetry != akNone, fcj = s.Asymmetry == akFcj;
+    const double mixK4H = mixK4 / s.H;
     auto block = [&](std::size_t k, auto inner) __attribute__((always_inline)) {
-      const TV4 d = Load4(delta + k), u1 = Load4(base + k);
+      // One division for the three partials (to an ulp of the point-by-point steps').
+      const TV4 d = Load4(delta + k), perU1 = 1.0 / Load4(base + k), d2 = d * d * perU1;
       TV4 v = s.Norm * Load4(power + k);
-      TV4 dDelta = v * (-s.Mix) * 2.0 * s.K4 * d / u1;
-      TV4 dH = v * (perH + mixK4 * d * d / (s.H * u1));
-      TV4 dM = v * (s.DLogNormDm - Load4(logs + k) - mixDK4 * d * d / u1);
+      TV4 dDelta = v * (-s.Mix) * 2.0 * s.K4 * d * perU1;
+      TV4 dH = v * (perH + mixK4H * d2);
+      TV4 dM = v * (s.DLogNormDm - Load4(logs + k) - mixDK4 * d2);
       TV4 dS = zero;
       if (rietveld) {
         const TV4 sign = d > 0 ? one : (d < 0 ? -one : zero);
