@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 #include "core/series.h"
 #include "core/vector4.h"
@@ -795,7 +796,7 @@ template <bool Partials, TSubPeaks Shape = spAny, int FcjQ = 3>
 // points of the peak: the window's taper (point after point, its angle
 // turned on as SpreadPeak turns it), then the library's logarithms and
 // exponentials in loops of their own, then the rest four points at a time,
-// as SpreadPeak makes it. Point by point, the calls in the loop
+// as SpreadPeak makes it (the partials to an ulp). Point by point, the calls in the loop
 // kept every other value in memory. No fused multiply-adds in the wide
 // build: they would round otherwise than the point-by-point steps.
 template <bool Partials>
@@ -811,7 +812,11 @@ template <bool Partials>
   double* slope = out.SL.data();  // d taper / du
   double* base = out.SG.data();   // 1 + K4 dd^2
   double* power = out.Part[0].data();
-  double* logs = Partials ? out.Part[5].data() : nullptr;
+  // The logarithms in the exponent's partial's own place (each read before it is written).
+  double* logs = Partials ? out.Part[3].data() : nullptr;
+  // With partials: the points inside the taper's quarter (taper 1, slope 0),
+  // [innerFirst, innerEnd) when they are all the points counted.
+  std::size_t innerFirst = m, innerEnd = 0, innerCount = 0;
   TTaperAngle angle;
   for (std::size_t k = 0; k < m; ++k) {
     const std::size_t i = i0 + k;
@@ -828,6 +833,11 @@ template <bool Partials>
     }
     if (!(u > 0.75)) {
       angle.Zone = 0;
+      if constexpr (Partials) {
+        innerFirst = std::min(innerFirst, k);
+        innerEnd = k + 1;
+        ++innerCount;
+      }
       continue;
     }
     const double eps = step > 0 ? x[i] - (grid.X0 + double(i) * step) : 0.0;
@@ -850,44 +860,104 @@ template <bool Partials>
   const double perH = -1.0 / s.H, mixK4 = 2.0 * s.Mix * s.K4, mixDK4 = s.Mix * s.DK4Dm, twoR = -2.0 * s.R;
   const bool rietveld = s.Asymmetry == akRietveld;
   const TV4 zero = {0, 0, 0, 0}, one = zero + 1.0;
-  for (std::size_t k = 0; k < padded; k += 4) {
-    const TV4 d = Load4(delta + k), u1 = Load4(base + k);
-    const TV4 reach = d < 0 ? zero + s.Low : zero + s.High;
-    const TV4 u = (d < 0 ? -d : d) / reach;
-    const auto inside = reach > 0 && u < 1.0;
-    TV4 v = s.Norm * Load4(power + k);
-    TV4 dDelta = zero, dH = zero, dM = zero, dS = zero;
-    if constexpr (Partials) {
-      dDelta = v * (-s.Mix) * 2.0 * s.K4 * d / u1;
-      dH = v * (perH + mixK4 * d * d / (s.H * u1));
-      dM = v * (s.DLogNormDm - Load4(logs + k) - mixDK4 * d * d / u1);
-    }
-    if (rietveld) {
-      const TV4 sign = d > 0 ? one : (d < 0 ? -one : zero);
-      const TV4 f = 1.0 - s.R * sign * d * d;
-      const auto positive = f > 0;
+  if constexpr (!Partials) {
+    for (std::size_t k = 0; k < padded; k += 4) {
+      const TV4 d = Load4(delta + k), u1 = Load4(base + k);
+      const TV4 reach = d < 0 ? zero + s.Low : zero + s.High;
+      const TV4 u = (d < 0 ? -d : d) / reach;
+      const auto inside = reach > 0 && u < 1.0;
+      TV4 v = s.Norm * Load4(power + k);
+      TV4 dDelta = zero, dH = zero, dM = zero, dS = zero;
       if constexpr (Partials) {
+        dDelta = v * (-s.Mix) * 2.0 * s.K4 * d / u1;
+        dH = v * (perH + mixK4 * d * d / (s.H * u1));
+        dM = v * (s.DLogNormDm - Load4(logs + k) - mixDK4 * d * d / u1);
+      }
+      if (rietveld) {
+        const TV4 sign = d > 0 ? one : (d < 0 ? -one : zero);
+        const TV4 f = 1.0 - s.R * sign * d * d;
+        const auto positive = f > 0;
+        if constexpr (Partials) {
+          dDelta = positive ? dDelta * f + v * (twoR * (d < 0 ? -d : d)) : zero;
+          dH = positive ? dH * f : zero;
+          dM = positive ? dM * f : zero;
+          dS = positive ? -v * sign * d * d : zero;
+        }
+        v = positive ? v * f : zero;
+      }
+      const TV4 t = Load4(taper + k);
+      Store4(out.Part[0].data() + k, inside ? t * v : zero);
+      if constexpr (Partials) {
+        const TV4 dTaper = Load4(slope + k);
+        const TV4 sign = d < 0 ? -one : one;
+        const TV4 dTaperDReach = -dTaper * u / reach;
+        Store4(out.Part[1].data() + k, inside ? -(t * dDelta + dTaper * sign / reach * v) : zero);
+        Store4(out.Part[2].data() + k, inside ? t * dH + dTaperDReach * fwhms * v : zero);
+        Store4(out.Part[3].data() + k, inside ? t * dM : zero);
+        Store4(out.Part[4].data() + k,
+               inside ? t * dS + dTaperDReach * (d < 0 ? zero + s.DLowDS : zero + s.DHighDS) * v : zero);
+        Store4(out.Part[5].data() + k, zero);
+        Store4(out.Part[6].data() + k, zero);
+      }
+    }
+  } else {
+    // The partials: channel 4 only where an asymmetry moves the peak, 5 and 6
+    // (Finger-Cox-Jephcoat) read by nothing else; inside the taper's quarter
+    // the window leaves everything as it is (the same to the bit).
+    const bool asymmetric = s.Asymmetry != akNone, fcj = s.Asymmetry == akFcj;
+    const double mixK4H = mixK4 / s.H;
+    auto block = [&](std::size_t k, auto inner) __attribute__((always_inline)) {
+      // One division for the three partials (to an ulp of the point-by-point steps').
+      const TV4 d = Load4(delta + k), perU1 = 1.0 / Load4(base + k), d2 = d * d * perU1;
+      TV4 v = s.Norm * Load4(power + k);
+      TV4 dDelta = v * (-s.Mix) * 2.0 * s.K4 * d * perU1;
+      TV4 dH = v * (perH + mixK4H * d2);
+      TV4 dM = v * (s.DLogNormDm - Load4(logs + k) - mixDK4 * d2);
+      TV4 dS = zero;
+      if (rietveld) {
+        const TV4 sign = d > 0 ? one : (d < 0 ? -one : zero);
+        const TV4 f = 1.0 - s.R * sign * d * d;
+        const auto positive = f > 0;
         dDelta = positive ? dDelta * f + v * (twoR * (d < 0 ? -d : d)) : zero;
         dH = positive ? dH * f : zero;
         dM = positive ? dM * f : zero;
         dS = positive ? -v * sign * d * d : zero;
+        v = positive ? v * f : zero;
       }
-      v = positive ? v * f : zero;
+      if constexpr (decltype(inner)::value) {
+        Store4(out.Part[0].data() + k, v);
+        Store4(out.Part[1].data() + k, -dDelta);
+        Store4(out.Part[2].data() + k, dH);
+        Store4(out.Part[3].data() + k, dM);
+        if (asymmetric) Store4(out.Part[4].data() + k, dS);
+      } else {
+        const TV4 reach = d < 0 ? zero + s.Low : zero + s.High;
+        const TV4 u = (d < 0 ? -d : d) / reach;
+        const auto inside = reach > 0 && u < 1.0;
+        const TV4 t = Load4(taper + k), dTaper = Load4(slope + k);
+        const TV4 sign = d < 0 ? -one : one;
+        const TV4 dTaperDReach = -dTaper * u / reach;
+        Store4(out.Part[0].data() + k, inside ? t * v : zero);
+        Store4(out.Part[1].data() + k, inside ? -(t * dDelta + dTaper * sign / reach * v) : zero);
+        Store4(out.Part[2].data() + k, inside ? t * dH + dTaperDReach * fwhms * v : zero);
+        Store4(out.Part[3].data() + k, inside ? t * dM : zero);
+        if (asymmetric)
+          Store4(out.Part[4].data() + k,
+                 inside ? t * dS + dTaperDReach * (d < 0 ? zero + s.DLowDS : zero + s.DHighDS) * v : zero);
+      }
+      if (fcj) {
+        Store4(out.Part[5].data() + k, zero);
+        Store4(out.Part[6].data() + k, zero);
+      }
+    };
+    std::size_t fastFirst = 0, fastEnd = 0;
+    if (innerCount > 0 && innerCount == innerEnd - innerFirst) {
+      fastFirst = (innerFirst + 3) & ~std::size_t(3);
+      fastEnd = std::max(fastFirst, innerEnd & ~std::size_t(3));
     }
-    const TV4 t = Load4(taper + k);
-    Store4(out.Part[0].data() + k, inside ? t * v : zero);
-    if constexpr (Partials) {
-      const TV4 dTaper = Load4(slope + k);
-      const TV4 sign = d < 0 ? -one : one;
-      const TV4 dTaperDReach = -dTaper * u / reach;
-      Store4(out.Part[1].data() + k, inside ? -(t * dDelta + dTaper * sign / reach * v) : zero);
-      Store4(out.Part[2].data() + k, inside ? t * dH + dTaperDReach * fwhms * v : zero);
-      Store4(out.Part[3].data() + k, inside ? t * dM : zero);
-      Store4(out.Part[4].data() + k,
-             inside ? t * dS + dTaperDReach * (d < 0 ? zero + s.DLowDS : zero + s.DHighDS) * v : zero);
-      Store4(out.Part[5].data() + k, zero);
-      Store4(out.Part[6].data() + k, zero);
-    }
+    for (std::size_t k = 0; k < fastFirst; k += 4) block(k, std::false_type());
+    for (std::size_t k = fastFirst; k < fastEnd; k += 4) block(k, std::true_type());
+    for (std::size_t k = fastEnd; k < padded; k += 4) block(k, std::false_type());
   }
 }
 
