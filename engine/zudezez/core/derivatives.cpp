@@ -43,32 +43,92 @@ bool Along(const double* a, const double* b, double& f) {
   return true;
 }
 
+namespace {
+
+// d[k] += c * p[k] for up to three targets of one source, read once for all.
+// Each target takes the same operations as alone, in the same order.
+inline void AddPart(std::size_t m, const double* p, const TTarget* t, std::size_t count) {
+  for (; count >= 3; count -= 3, t += 3) {
+    double *d0 = t[0].D, *d1 = t[1].D, *d2 = t[2].D;
+    const double c0 = t[0].C, c1 = t[1].C, c2 = t[2].C;
+    for (std::size_t k = 0; k < m; ++k) {
+      const double v = p[k];
+      d0[k] += c0 * v;
+      d1[k] += c1 * v;
+      d2[k] += c2 * v;
+    }
+  }
+  if (count == 2) {
+    double *d0 = t[0].D, *d1 = t[1].D;
+    const double c0 = t[0].C, c1 = t[1].C;
+    for (std::size_t k = 0; k < m; ++k) {
+      const double v = p[k];
+      d0[k] += c0 * v;
+      d1[k] += c1 * v;
+    }
+  } else if (count == 1) {
+    double* d = t->D;
+    const double c = t->C;
+    for (std::size_t k = 0; k < m; ++k) d[k] += c * p[k];
+  }
+}
+
+// A direction's combination of the first five parts, formed a point at a
+// time and taken by two columns (d2 null) or three, each in its measure; the
+// columns are apart from each other and from the parts.
+inline void AddDirection(std::size_t m, const double* __restrict p0, const double* __restrict p1,
+                         const double* __restrict p2, const double* __restrict p3, const double* __restrict p4,
+                         const double* c, double* __restrict d0, double f0, double* __restrict d1, double f1,
+                         double* __restrict d2, double f2) {
+  const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4];
+  if (d2 == nullptr) {
+    for (std::size_t k = 0; k < m; ++k) {
+      const double v = c0 * p0[k] + c1 * p1[k] + c2 * p2[k] + c3 * p3[k] + c4 * p4[k];
+      d0[k] += f0 * v;
+      d1[k] += f1 * v;
+    }
+    return;
+  }
+  for (std::size_t k = 0; k < m; ++k) {
+    const double v = c0 * p0[k] + c1 * p1[k] + c2 * p2[k] + c3 * p3[k] + c4 * p4[k];
+    d0[k] += f0 * v;
+    d1[k] += f1 * v;
+    d2[k] += f2 * v;
+  }
+}
+
+}  // namespace
+
 // Adds one peak's share to its targets over its m points: single[q] ..
 // single[q + 1] take part q alone, each direction its combination of parts.
-// Target by target along the points: a pass over the points writing every
-// target at once keeps as many streams open as targets and is slower.
+// Target by target along the points, or a few that share their source at
+// once: a pass over the points writing every target at once keeps as many
+// streams open as targets and is slower.
 [[gnu::target_clones("arch=x86-64-v3", "default")]] void AddColumns(std::size_t m, const double* const parts[Channels],
                                                                     const TTarget* const single[Channels + 1],
                                                                     const TDirection* directions, int count) {
-  for (int q = 0; q < Channels; ++q) {
-    const double* p = parts[q];
-    for (const TTarget* t = single[q]; t != single[q + 1]; ++t) {
-      double* d = t->D;
-      const double c = t->C;
-      for (std::size_t k = 0; k < m; ++k) d[k] += c * p[k];
-    }
-  }
+  for (int q = 0; q < Channels; ++q)
+    AddPart(m, parts[q], single[q], static_cast<std::size_t>(single[q + 1] - single[q]));
   if (count == 0) return;
   const double *p0 = parts[0], *p1 = parts[1], *p2 = parts[2], *p3 = parts[3], *p4 = parts[4];
   thread_local std::vector<double> buffer;
-  if (buffer.size() < m) buffer.resize(std::max(m, 2 * buffer.size()));
   for (const TDirection* dir = directions; dir != directions + count; ++dir) {
-    // A direction of one column is summed into it; one of several once into
-    // the buffer, which each then takes in its measure.
-    const bool alone = dir->End - dir->Begin == 1;
-    double* v = alone ? dir->Begin->D : buffer.data();
     const double* c = dir->C;
     const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3], c4 = c[4];
+    const std::size_t targets = static_cast<std::size_t>(dir->End - dir->Begin);
+    // Two or three columns of the first five parts take the combination as
+    // it is formed, without the buffer.
+    if ((targets == 2 || targets == 3) && c[5] == 0 && c[6] == 0) {
+      const TTarget* t = dir->Begin;
+      if (targets == 2) AddDirection(m, p0, p1, p2, p3, p4, c, t[0].D, t[0].C, t[1].D, t[1].C, nullptr, 0);
+      else AddDirection(m, p0, p1, p2, p3, p4, c, t[0].D, t[0].C, t[1].D, t[1].C, t[2].D, t[2].C);
+      continue;
+    }
+    // A direction of one column is summed into it; one of several once into
+    // the buffer, which each then takes in its measure.
+    const bool alone = targets == 1;
+    if (!alone && buffer.size() < m) buffer.resize(std::max(m, 2 * buffer.size()));
+    double* v = alone ? dir->Begin->D : buffer.data();
     if (alone)
       for (std::size_t k = 0; k < m; ++k) v[k] += c0 * p0[k] + c1 * p1[k] + c2 * p2[k] + c3 * p3[k] + c4 * p4[k];
     else

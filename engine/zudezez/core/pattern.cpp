@@ -460,11 +460,31 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   struct TEntry {
     int Bucket;
     TTarget Target;
+    int Use;  // its column use, or -1
   };
+  // Per column use: the coefficients of the peak's parts and which are not 0.
+  std::vector<double> useCoefs;
+  std::vector<unsigned> useMasks;
+  // Where the last peak's targets lay, per column use.
+  struct TLaidUse {
+    int Slot = -1;        // in targets, -1 for none
+    int Channel = 0;      // the part a single target takes
+    int Direction = -1;   // or its direction
+    bool Leader = false;  // the direction's first column, whose combination it is
+  };
+  struct TLayout {
+    bool Valid = false;
+    bool Summed = false;
+    std::vector<unsigned> Masks;
+    std::vector<TLaidUse> Uses;
+    // The targets in bucket order, single[q] .. single[q + 1] those of part q alone.
+    std::vector<TTarget> Targets;
+    const TTarget* Single[Channels + 1] = {};
+    std::vector<TDirection> Directions;
+    std::vector<unsigned> DirectionMasks;  // the parts each direction moves
+  } layouts[2];                            // a reflection's first and second peak
   std::vector<TEntry> entries;
-  std::vector<TTarget> targets, merged;
-  std::vector<TDirection> directions;
-  std::vector<unsigned> directionMasks;  // the parts each direction moves
+  std::vector<TTarget> merged;
   std::vector<std::size_t> bucketStart;
   TPeakOf<TDualValue> dual[MaxBatches][2];  // a reflection's peaks per batch, each set by DualPeaks
   TPeakOf<TDual8> dual8[2];
@@ -571,7 +591,12 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       bucketStart.assign(Channels + columnUses.size() + 1, 0);  // a bucket per part and at most one per column
       // A peak's targets: the pattern, its reflection's profile and its columns.
       entries.resize(columnUses.size() + 2);
-      targets.resize(columnUses.size() + 2);
+      for (TLayout& layout : layouts) {
+        layout.Valid = false;
+        layout.Targets.resize(columnUses.size() + 2);
+      }
+      useCoefs.resize(columnUses.size() * Channels);
+      useMasks.resize(columnUses.size());
       StructureFactorDerivatives(*this, phase, view, sfUses, slope, dF2, dF2ds);
       usePlaces.clear();
       useMultipliers.clear();
@@ -697,24 +722,17 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
         // The targets of this peak: the pattern, the reflection's summed
         // profile, and every column the peak moves, by what it takes.
         const double intensity = spread.I;
-        std::size_t entryCount = 0;
-        directions.clear();
-        directionMasks.clear();
-        std::fill(bucketStart.begin(), bucketStart.end(), 0);  // counted at [bucket + 1]
-        auto add = [&](int bucket, TTarget target) {
-          entries[entryCount++] = {bucket, target};
-          ++bucketStart[static_cast<std::size_t>(bucket) + 1];
-        };
-        add(0, {y + i0, intensity});
         const std::size_t f2 = static_cast<std::size_t>(f2Slot);
         const double dIdF2 = sfMerged ? partials[p][f2 / width][0][f2 % width] : 0.0;
-        if (merging && dIdF2 != 0) add(0, {summed + (i0 - ua), dIdF2});
+        const bool summedTarget = merging && dIdF2 != 0;
+        TLayout& layout = layouts[p];
         // d(I p)/dv = dI/dv p + I (dp/dP dP/dv + dp/dH dH/dv + ...): the
         // profile's channel takes dI/dv, each shape channel I times its value's partial.
         unsigned taken = 1;  // the parts some target reads
-        for (const TColumnUses& cu : columnUses) {
+        const std::size_t useCount = columnUses.size();
+        for (std::size_t cu = 0; cu < useCount; ++cu) {
           double c[Channels] = {};
-          for (std::size_t i = cu.Begin; i < cu.End; ++i) {
+          for (std::size_t i = columnUses[cu].Begin; i < columnUses[cu].End; ++i) {
             const TInputUse& u = inputUses[i];
             if (u.Batch >= batchCount) continue;
             const double* const* q = partials[p][u.Batch];
@@ -728,41 +746,105 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
             c[5] += intensity * (m * q[5][local]);
             c[6] += intensity * (m * q[6][local]);
           }
-          const unsigned mask = NonZero(c);
-          taken |= mask;
-          if (mask == 0) continue;
-          double* column = derivatives + static_cast<std::size_t>(cu.Column) * n + i0;
-          if ((mask & (mask - 1)) == 0) {
-            const int channel = std::countr_zero(mask);
-            add(channel, {column, c[channel]});
-            continue;
-          }
-          double f = 1;
-          std::size_t j = 0;
-          while (j < directions.size() && !(directionMasks[j] == mask && Along(directions[j].C, c, f))) ++j;
-          if (j == directions.size()) {
-            f = 1;
-            directions.emplace_back();
-            std::copy(c, c + Channels, directions.back().C);
-            directionMasks.push_back(mask);
-          }
-          add(Channels + static_cast<int>(j), {column, f});
+          std::copy(c, c + Channels, &useCoefs[cu * Channels]);
+          useMasks[cu] = NonZero(c);
+          taken |= useMasks[cu];
         }
-        // In bucket order: the single parts first, then each direction's columns.
-        const std::size_t buckets = Channels + directions.size();
-        for (std::size_t q = 1; q <= buckets; ++q) bucketStart[q] += bucketStart[q - 1];
-        for (std::size_t e = 0; e < entryCount; ++e)
-          targets[bucketStart[static_cast<std::size_t>(entries[e].Bucket)]++] = entries[e].Target;
-        // (each start moved on to its bucket's end)
-        const TTarget* single[Channels + 1];
-        single[0] = targets.data();
-        for (int q = 0; q < Channels; ++q) single[q + 1] = targets.data() + bucketStart[static_cast<std::size_t>(q)];
-        for (std::size_t j = 0; j < directions.size(); ++j) {
-          directions[j].Begin = targets.data() + bucketStart[Channels + j - 1];
-          directions[j].End = targets.data() + bucketStart[Channels + j];
+        // Nearly every peak of a view moves its columns by the same parts:
+        // its layout.Targets then lie as the last peak's did, and only their
+        // measures and the layout.Directions' combinations are new.
+        bool laid = layout.Valid && layout.Summed == summedTarget &&
+                    std::equal(useMasks.begin(), useMasks.begin() + static_cast<std::ptrdiff_t>(useCount),
+                               layout.Masks.begin());
+        if (laid) {
+          layout.Targets[0] = {y + i0, intensity};
+          if (summedTarget) layout.Targets[1] = {summed + (i0 - ua), dIdF2};
+          for (std::size_t cu = 0; cu < useCount && laid; ++cu) {
+            const TLaidUse& at = layout.Uses[cu];
+            if (at.Slot < 0) continue;
+            double* column = derivatives + static_cast<std::size_t>(columnUses[cu].Column) * n + i0;
+            const double* c = &useCoefs[cu * Channels];
+            double f = 1;
+            if (at.Direction < 0) {
+              f = c[at.Channel];
+            } else {
+              // It takes the first direction of its parts it is along, as
+              // below, or starts its own.
+              const std::size_t j = static_cast<std::size_t>(at.Direction);
+              for (std::size_t i = 0; i < j && laid; ++i)
+                laid = layout.DirectionMasks[i] != useMasks[cu] || !Along(layout.Directions[i].C, c, f);
+              if (at.Leader) {
+                f = 1;
+                std::copy(c, c + Channels, layout.Directions[j].C);
+              } else if (laid) {
+                laid = Along(layout.Directions[j].C, c, f);
+              }
+            }
+            layout.Targets[static_cast<std::size_t>(at.Slot)] = {column, f};
+          }
+        }
+        if (!laid) {
+          std::size_t entryCount = 0;
+          layout.Directions.clear();
+          layout.DirectionMasks.clear();
+          std::fill(bucketStart.begin(), bucketStart.end(), 0);  // counted at [bucket + 1]
+          auto add = [&](int bucket, TTarget target, int use) {
+            entries[entryCount++] = {bucket, target, use};
+            ++bucketStart[static_cast<std::size_t>(bucket) + 1];
+          };
+          add(0, {y + i0, intensity}, -1);
+          if (summedTarget) add(0, {summed + (i0 - ua), dIdF2}, -1);
+          layout.Valid = true;
+          layout.Summed = summedTarget;
+          layout.Masks.assign(useMasks.begin(), useMasks.begin() + static_cast<std::ptrdiff_t>(useCount));
+          layout.Uses.assign(useCount, TLaidUse());
+          for (std::size_t cu = 0; cu < useCount; ++cu) {
+            const double* c = &useCoefs[cu * Channels];
+            const unsigned mask = useMasks[cu];
+            if (mask == 0) continue;
+            double* column = derivatives + static_cast<std::size_t>(columnUses[cu].Column) * n + i0;
+            TLaidUse& at = layout.Uses[cu];
+            if ((mask & (mask - 1)) == 0) {
+              const int channel = std::countr_zero(mask);
+              at.Channel = channel;
+              add(channel, {column, c[channel]}, static_cast<int>(cu));
+              continue;
+            }
+            double f = 1;
+            std::size_t j = 0;
+            while (j < layout.Directions.size() &&
+                   !(layout.DirectionMasks[j] == mask && Along(layout.Directions[j].C, c, f)))
+              ++j;
+            if (j == layout.Directions.size()) {
+              f = 1;
+              layout.Directions.emplace_back();
+              std::copy(c, c + Channels, layout.Directions.back().C);
+              layout.DirectionMasks.push_back(mask);
+              at.Leader = true;
+            }
+            at.Direction = static_cast<int>(j);
+            add(Channels + static_cast<int>(j), {column, f}, static_cast<int>(cu));
+          }
+          // In bucket order: the layout.Single parts first, then each direction's columns.
+          const std::size_t buckets = Channels + layout.Directions.size();
+          for (std::size_t q = 1; q <= buckets; ++q) bucketStart[q] += bucketStart[q - 1];
+          for (std::size_t e = 0; e < entryCount; ++e) {
+            const std::size_t slot = bucketStart[static_cast<std::size_t>(entries[e].Bucket)]++;
+            layout.Targets[slot] = entries[e].Target;
+            if (entries[e].Use >= 0)
+              layout.Uses[static_cast<std::size_t>(entries[e].Use)].Slot = static_cast<int>(slot);
+          }
+          // (each start moved on to its bucket's end)
+          layout.Single[0] = layout.Targets.data();
+          for (int q = 0; q < Channels; ++q)
+            layout.Single[q + 1] = layout.Targets.data() + bucketStart[static_cast<std::size_t>(q)];
+          for (std::size_t j = 0; j < layout.Directions.size(); ++j) {
+            layout.Directions[j].Begin = layout.Targets.data() + bucketStart[Channels + j - 1];
+            layout.Directions[j].End = layout.Targets.data() + bucketStart[Channels + j];
+          }
         }
         PeakParts<true>(spread, x, i0, i1, grid, fwhms, parts, taken);
-        AddColumns(i1 - i0, parts, single, directions.data(), static_cast<int>(directions.size()));
+        AddColumns(i1 - i0, parts, layout.Single, layout.Directions.data(), static_cast<int>(layout.Directions.size()));
       }
       if (merging) {
         merged.clear();
