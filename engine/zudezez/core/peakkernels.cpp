@@ -901,10 +901,11 @@ template <bool Partials>
       }
     }
   } else {
-    // The partials: channel 4 only where an asymmetry moves the peak, 5 and 6
-    // (Finger-Cox-Jephcoat) read by nothing else; inside the taper's quarter
-    // the window leaves everything as it is (the same to the bit).
-    const bool asymmetric = s.Asymmetry != akNone, fcj = s.Asymmetry == akFcj;
+    // The partials: 5 and 6 (Finger-Cox-Jephcoat) only for such peaks, as
+    // nothing else reads them; channel 4 always, since a direction's
+    // combination reads it, if only times 0. Inside the taper's quarter the
+    // window leaves everything as it is (the same to the bit).
+    const bool fcj = s.Asymmetry == akFcj;
     const double mixK4H = mixK4 / s.H;
     auto block = [&](std::size_t k, auto inner) __attribute__((always_inline)) {
       // One division for the three partials (to an ulp of the point-by-point steps').
@@ -929,7 +930,7 @@ template <bool Partials>
         Store4(out.Part[1].data() + k, -dDelta);
         Store4(out.Part[2].data() + k, dH);
         Store4(out.Part[3].data() + k, dM);
-        if (asymmetric) Store4(out.Part[4].data() + k, dS);
+        Store4(out.Part[4].data() + k, dS);
       } else {
         const TV4 reach = d < 0 ? zero + s.Low : zero + s.High;
         const TV4 u = (d < 0 ? -d : d) / reach;
@@ -941,9 +942,8 @@ template <bool Partials>
         Store4(out.Part[1].data() + k, inside ? -(t * dDelta + dTaper * sign / reach * v) : zero);
         Store4(out.Part[2].data() + k, inside ? t * dH + dTaperDReach * fwhms * v : zero);
         Store4(out.Part[3].data() + k, inside ? t * dM : zero);
-        if (asymmetric)
-          Store4(out.Part[4].data() + k,
-                 inside ? t * dS + dTaperDReach * (d < 0 ? zero + s.DLowDS : zero + s.DHighDS) * v : zero);
+        Store4(out.Part[4].data() + k,
+               inside ? t * dS + dTaperDReach * (d < 0 ? zero + s.DLowDS : zero + s.DHighDS) * v : zero);
       }
       if (fcj) {
         Store4(out.Part[5].data() + k, zero);
