@@ -460,8 +460,13 @@ double AllMovedPatternSeconds(TZdEngine& engine, int rounds) {
 //                       structure factors anew), median of 21;
 //   pattern_all_cpu_ms  plain pattern, every atom moved (all structure
 //                       factors anew, as a cycle's trial meets them), median of 21.
-// The measures: "patterns_per_cycle" (the goal measure) and
-// "all_moved_per_cycle", the cycle over each baseline; the pattern with the
+//   pattern_same_state_cpu_ms  plain pattern, one atom moved, at the values
+//                       each timed cycle started from (their mean, median of 5
+//                       at each): where the cycles widen or narrow the peaks,
+//                       as on the real data, the same work is only there.
+// The measures: "patterns_per_cycle" and "all_moved_per_cycle", the cycle
+// over the first two baselines; "patterns_per_cycle_same_state" (the goal
+// measure), the cycle over the third; the pattern with the
 // cycle's derivatives timed alone over pattern_cpu_ms, after every atom
 // moved ("patterns_per_derivatives") and with nothing moved since the last
 // calculation, the atoms' sums kept ("patterns_per_derivatives_kept"); the
@@ -475,7 +480,22 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
   TPhase& phase = *f.Engine->Model().Phase(1);
   int cycle = 0, round = 0;
   long trials = 0;
-  std::vector<double> cycles, patterns, allMoved, derivatives, kept, firsts;
+  std::vector<double> cycles, patterns, allMoved, derivatives, kept, firsts, sameState;
+  // The values each timed cycle starts from (the refined ones, and the x of
+  // every atom, which the timings below nudge), and the plain engine brought to them.
+  std::vector<std::vector<float>> starts(RunCycles - 1);
+  auto take = [&f, &phase](std::vector<float>& values) {
+    values.clear();
+    for (const auto& [value, start] : f.Started) values.push_back(*value);
+    for (int a = 1; a <= phase.AtomCount(); ++a) values.push_back(phase.Atom(a)->X);
+  };
+  auto bring = [&plain](const std::vector<float>& values) {
+    std::size_t j = 0;
+    TPhase& to = *plain.Engine->Model().Phase(1);
+    for (int a = 1; a <= to.AtomCount(); ++a) to.Atom(a)->X = values[plain.Started.size() + std::size_t(a - 1)];
+    for (; j < plain.Started.size(); ++j) *plain.Started[j].first = values[j];
+    plain.Engine->Pattern().Calculate();
+  };
   // A cycle that fails ends the run: the figures would time a refinement
   // that no longer runs.
   int failed = zeNone;
@@ -489,12 +509,15 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
     iterate();
     firsts.push_back(ThreadSeconds() - first);
     state.ResumeTiming();
-    const double start = ThreadSeconds();
+    double spent = 0;
     for (int i = 1; i < RunCycles; ++i) {
+      take(starts[static_cast<std::size_t>(i - 1)]);
+      const double start = ThreadSeconds();
       iterate();
+      spent += ThreadSeconds() - start;
       trials += f.Engine->Refinement().Trials();
     }
-    cycles.push_back((ThreadSeconds() - start) / (RunCycles - 1));
+    cycles.push_back(spent / (RunCycles - 1));
     if (failed != zeNone) {
       state.SkipWithError(("cycle " + std::to_string(cycle) + " failed with error " + std::to_string(failed) + " " +
                            f.Engine->Refinement().Problem())
@@ -504,6 +527,31 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
     state.PauseTiming();
     patterns.push_back(LabPatternSeconds(*plain.Engine, 21));
     allMoved.push_back(AllMovedPatternSeconds(*plain.Engine, 21));
+    // The plain engine at the values the run ended on gives the run's own
+    // pattern (else the values copied are not all that moved).
+    std::vector<float> end;
+    take(end);
+    bring(end);
+    for (int h = 1; h <= f.Engine->Pattern().HistogramCount(); ++h) {
+      const std::vector<double>&ours = f.Engine->Pattern().Data(h).Calculated,
+                             &theirs = plain.Engine->Pattern().Data(h).Calculated;
+      double most = 0, apart = 0;
+      for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
+        most = std::max(most, std::fabs(ours[i]));
+        apart = std::max(apart, std::fabs(ours[i] - theirs[i]));
+      }
+      if (ours.size() != theirs.size() || !(apart <= 1e-9 * most)) {
+        state.SkipWithError("the plain engine at the run's values does not give its pattern");
+        return {};
+      }
+    }
+    double total = 0;
+    for (const std::vector<float>& values : starts) {
+      bring(values);
+      total += LabPatternSeconds(*plain.Engine, 5);
+    }
+    sameState.push_back(total / double(starts.size()));
+    plain.Rewind();
     for (int i = 0; i < 3; ++i) {
       const float step = ++round % 2 == 0 ? 1e-6f : -1e-6f;
       for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(a)->X += step;
@@ -524,6 +572,8 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
     state.counters["pattern_cpu_ms"] = 1e3 * Median(patterns);
     state.counters["pattern_all_cpu_ms"] = 1e3 * Median(allMoved);
     state.counters["patterns_per_cycle"] = Median(cycles) / Median(patterns);
+    state.counters["pattern_same_state_cpu_ms"] = 1e3 * Median(sameState);
+    state.counters["patterns_per_cycle_same_state"] = Median(cycles) / Median(sameState);
     state.counters["all_moved_per_cycle"] = Median(cycles) / Median(allMoved);
     state.counters["patterns_per_derivatives"] = Median(derivatives) / Median(patterns);
     state.counters["patterns_per_derivatives_kept"] = Median(kept) / Median(patterns);
