@@ -534,7 +534,7 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
     bring(end);
     for (int h = 1; h <= f.Engine->Pattern().HistogramCount(); ++h) {
       const std::vector<double>&ours = f.Engine->Pattern().Data(h).Calculated,
-                             &theirs = plain.Engine->Pattern().Data(h).Calculated;
+            &theirs = plain.Engine->Pattern().Data(h).Calculated;
       double most = 0, apart = 0;
       for (std::size_t i = 0; i < ours.size() && i < theirs.size(); ++i) {
         most = std::max(most, std::fabs(ours[i]));
