@@ -1,6 +1,7 @@
 // The about box: builds its labels, references and icon, and shows the memory load and the system on each show.
 #include "app/main/aboutbox.h"
 
+#include "app/components/positionsaver.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/rtl/sysinfo.h"
 
@@ -32,6 +33,7 @@ TLabel* TAboutBox::NewLabel(const std::string& caption, int left, int top) {
 TAboutBox::TAboutBox(TComponent* AOwner) : TForm(AOwner) {
   SetName("AboutBox");
   SetText("About Zelvora");
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
   SetBorderIcons({biSystemMenu});
   SetClientWidth(475);
