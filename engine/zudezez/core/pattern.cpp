@@ -73,7 +73,10 @@ TCell TPattern::Cell(int phase) const {
 }
 
 void TPattern::SetData(int h, THistogramData data) {
-  data.LeastWidth = zv_pattern::LeastWidthOf(data.X);
+  // A time-of-flight peak takes its reach from its exponentials too: its
+  // pseudo-Voigt part may be narrower than a step.
+  const THistogram* hist = FModel.Histogram(h);
+  data.LeastWidth = hist != nullptr && zv_pattern::IsTof(*hist) ? 0.0 : zv_pattern::LeastWidthOf(data.X);
   FData[static_cast<std::size_t>(h - 1)] = std::move(data);
 }
 
