@@ -1046,8 +1046,8 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
         if (next < 0.5 * *mem.Value) shifts[j] = -0.5 * *mem.Value / mem.Multiplier;
       }
   };
-  // The variables of the peaks' widths and mixing, and all that move a
-  // peak at all. A peak's width and mixing have bounds (see ShapeOf in
+  // The variables of the peaks' widths and mixing, and all that place or
+  // shape a peak. A peak's width and mixing have bounds (see ShapeOf in
   // peaks.cpp) that the shapes hold; a step is kept inside them.
   std::vector<char> widthTerm(n, 0), peakTerm(n, 0);
   for (int j = 0; j < n; ++j)
@@ -1055,7 +1055,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
       using namespace zv_pattern;
       const int input = PeakInputOf(mem.H, mem.P, mem.A, mem.T);
       if ((input >= inU && input <= inUaniso) || (input >= inGausDis1 && input <= inLorDis3)) widthTerm[j] = 1;
-      if (input != inNone) peakTerm[j] = 1;
+      // What places a peak (the width terms follow its angle) or shapes it.
+      if (widthTerm[j] || input == inZero || input == inDisplacement || input == inLambda1 || input == inLambda2 ||
+          (input >= inA && input <= inGamma))
+        peakTerm[j] = 1;
     }
   // The peaks' terms at the cycle's start and, made when first needed, at a
   // step of each width or mixing variable: the slopes of the bounds.
@@ -1121,8 +1124,9 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   // its bound (the quadratic model's minimum on the bound's tangent), one
   // more peak at a time; where that does not settle, the shifts of the width
   // and mixing terms are cut to the part that holds no more peaks.
+  // Returns true once it has seen the shifts it leaves inside the bounds.
   auto keepInRange = [&](std::vector<double>& shifts, double lambda) {
-    if (!anyTerms) return;
+    if (!anyTerms) return true;
     std::vector<TBound> bounds;
     std::vector<std::vector<double>> rows;  // per bound: its slope in the scaled unknowns
     for (int round = 0; round < 12; ++round) {
@@ -1131,7 +1135,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
       Restore(saved);
       if (nowTerms.size() != startTerms.size()) break;
       const std::optional<TBound> worst = worstNew(nowTerms);
-      if (!worst) return;
+      if (!worst) return true;
       // A bound met again (the terms are not linear in the values) may then
       // lose none of its margin.
       const auto again = std::find_if(bounds.begin(), bounds.end(),
@@ -1187,7 +1191,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
       Restore(saved);
       return out;
     };
-    if (!outAt(widthTerm, 1)) return;
+    if (!outAt(widthTerm, 1)) return true;
     const std::vector<char>& terms = outAt(widthTerm, 0) ? peakTerm : widthTerm;
     double inside = 0, outside = 1;
     for (int k = 0; k < 10; ++k) {
@@ -1197,6 +1201,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
     for (int j = 0; j < n; ++j)
       if (terms[j]) shifts[j] *= inside;
     ++FBoundCuts;
+    return false;
   };
   std::vector<double> applied;
   // One trial takes its derivatives along, so that the next cycle starts
@@ -1216,7 +1221,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   auto trial = [&](std::vector<double> shifts, double lambda) {
     Restore(saved);
     limit(shifts);
-    keepInRange(shifts, lambda);
+    const bool inRange = keepInRange(shifts, lambda);
     Shift(shifts);
     applied = shifts;
     ++trials;
@@ -1233,7 +1238,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
         over)
       return std::numeric_limits<double>::infinity();
     const double s = FPattern.WeightedSum();
-    if (leavesRange()) {
+    if (!inRange && leavesRange()) {
       ++FBoundRejections;
       return std::numeric_limits<double>::infinity();
     }
