@@ -1,18 +1,12 @@
-// The web update's local file checks: byte sums, sizes, version numbers, and the folders an update may write to.
+// The web update's local file checks: byte sums, sizes, version numbers, lists, and folders made where it may write.
 #include "webupdate/local_files.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
-#include "platform/rtl/sysinfo.h"
 #include "webupdate/update_places.h"
 #include "webupdate/update_writes.h"
 
