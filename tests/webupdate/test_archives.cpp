@@ -120,6 +120,26 @@ TEST(WebUpdateUpdater, NewFileReplacesTheOldAndNothingStarts) {
   EXPECT_FALSE(FileExists(dir.File("WUPDATE.LOG")));
 }
 
+// A program delivered in its "_new" form (a new file, so not executable) stays a program when it takes its
+// name: it keeps the mode of the file it replaces, and the program can start again.
+TEST(WebUpdateUpdater, ADeliveredFileKeepsTheModeOfTheFileItReplaces) {
+  TTempDir dir;
+  TInFolder in(dir.Path());
+  const struct {
+    const char* Name;
+    mode_t Old, Delivered;
+  } cases[] = {{"prog", 0755, 0644}, {"data.bin", 0640, 0644}};
+  for (const auto& c : cases) {
+    ::chmod(dir.Write(c.Name, "old").c_str(), c.Old);
+    ::chmod(dir.Write(std::string(c.Name) + "_new", "new").c_str(), c.Delivered);
+    EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "X", "null", std::string(c.Name) + "_new"}, {0}), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.File(c.Name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.Old) << c.Name;
+    EXPECT_EQ(TTempDir::Read(dir.File(c.Name)), "new") << c.Name;
+  }
+}
+
 // A hidden file (a shell's start-up file) is the user's: a delivered one is not put in its place.
 TEST(WebUpdateUpdater, AHiddenFileIsNotReplaced) {
   TTempDir dir;
