@@ -210,11 +210,17 @@ TEST_F(EveryWindowTest, NoControlOfAnyWindowIsCutOffAtAnySize) {
   made.push_back(std::make_unique<TFormSpectrum>(HistogramForm));
   made.push_back(std::make_unique<TFormScatter>(HistogramForm));
   made.push_back(std::make_unique<TPhDataForm>(PhaseForm));
+  const size_t startup = windows.size();
   for (const auto& f : made) windows.push_back(f.get());
 
   std::set<std::string> classes;
-  for (TCustomForm* w : windows) {
+  for (size_t i = 0; i < windows.size(); ++i) {
+    TCustomForm* w = windows[i];
     classes.insert(w->ClassName());
+    // A window of the start-up list is shown as the user opens it: some set
+    // their smallest usable size as they show.
+    const bool wasShown = w->Visible();
+    if (i < startup) w->Show();
     const int width = w->Width(), height = w->Height();
     struct TSizeCase {
       const char* What;
@@ -236,6 +242,7 @@ TEST_F(EveryWindowTest, NoControlOfAnyWindowIsCutOffAtAnySize) {
                       << " is cut off";
     }
     w->SetBounds(w->Left(), w->Top(), width, height);
+    if (!wasShown) w->Hide();
   }
   // Every window of the program is among them.
   const std::string source = modeleditortest::SourceDir();
