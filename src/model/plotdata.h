@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "model/filekinds.h"
 #include "model/profiles.h"
 
 class THistogram;
@@ -73,8 +74,9 @@ public:
   // or shows one message and leaves it empty (psEmpty, no points, no
   // arrays); a GSAS file that ends early keeps the points it holds and says
   // so.
-  // File kinds: 4 .dat, 7 GSAS raw, 9 .xy, 10 .cpi (see datafiles.h).
-  void ReadDataFile(const std::string& fileName, int histogram, int kind);
+  // Reads with the reader of the kind's row (filekinds.h); a missing file
+  // or a kind that is not observed data reads nothing and says nothing.
+  void ReadDataFile(const std::string& fileName, int histogram, TFileKind kind);
   // Start, step, stop and an optional title of a header line: true when they
   // were read in free format; false after the fixed-column fallback.
   static bool ParseHeaderLine(const std::string& line, float& start, float& step, float& stop, std::string& title);
