@@ -133,3 +133,45 @@ void SumProfiles(const THistogramData& d, const TProfileSplit& split, std::size_
     for (std::size_t s = 0; s < ns; ++s) AddMultiple(c[s], v, b - a, u + s * stride + (a - first));
   }
 }
+
+// The share of the points of split.Points in sd and ss (as the normal
+// equations lay them out): the profile columns summed point by point, a
+// stretch of at most Chunk points at a time, then weighted and multiplied
+// with the point columns, the residuals and each other (ss's lower
+// triangle only). w, r: the weights and residuals; cols: the nd point
+// columns; products: the normal equations' own products.
+void AddSummedProfiles(const THistogramData& d, const TProfileSplit& split, const double* w, const double* r,
+                       const double* const* cols, std::size_t nd, TProducts products, double* sd, double* ss) {
+  constexpr std::size_t Chunk = 1024;
+  const std::size_t ns = d.ProfileColumns.size(), wide = nd + 1;
+  // Kept between calls, as the buffers of the overlaps are.
+  thread_local std::vector<double> u, wu, dense, zero, sdPart, ssPart;
+  std::vector<const double*> rows(ns), columns(std::max(wide, ns));
+  zero.assign(Chunk, 0.0);
+  sdPart.resize(ns * wide);
+  ssPart.resize(ns * ns);
+  for (const auto& [first, end] : split.Points)
+    for (std::size_t c0 = first; c0 < end; c0 += Chunk) {
+      const std::size_t c1 = std::min(end, c0 + Chunk), count = c1 - c0, stride = (count + 3) & ~std::size_t(3);
+      u.assign(ns * stride, 0.0);
+      wu.assign(ns * stride, 0.0);
+      dense.assign(wide * stride, 0.0);
+      SumProfiles(d, split, c0, c1, u.data(), stride);
+      for (std::size_t s = 0; s < ns; ++s) {
+        const double* us = u.data() + s * stride;
+        double* ws = wu.data() + s * stride;
+        for (std::size_t i = 0; i < count; ++i) ws[i] = w[c0 + i] * us[i];
+        rows[s] = wu.data() + s * stride;
+      }
+      for (std::size_t i = 0; i < wide; ++i) {
+        std::copy_n((i < nd ? cols[i] : r) + c0, count, dense.data() + i * stride);
+        columns[i] = dense.data() + i * stride;
+      }
+      products(rows.data(), ns, columns.data(), wide, stride, zero.data(), sdPart.data(), false);
+      for (std::size_t s = 0; s < ns; ++s) columns[s] = u.data() + s * stride;
+      products(rows.data(), ns, columns.data(), ns, stride, zero.data(), ssPart.data(), true);
+      for (std::size_t k = 0; k < ns * wide; ++k) sd[k] += sdPart[k];
+      for (std::size_t s = 0; s < ns; ++s)
+        for (std::size_t t = 0; t <= s; ++t) ss[s * ns + t] += ssPart[s * ns + t];
+    }
+}

@@ -40,3 +40,15 @@ bool SplitProfiles(const THistogramData& d, std::size_t points, std::size_t wide
 // zeros there on entry.
 void SumProfiles(const THistogramData& d, const TProfileSplit& split, std::size_t first, std::size_t end, double* u,
                  std::size_t stride);
+
+// out[r nc + c] = rows[r] . cols[c] over `count` values (a multiple of 4;
+// zero: as many zeros to pad with), only c <= r asked for with `lower`.
+using TProducts = void (*)(const double* const* rows, std::size_t nr, const double* const* cols, std::size_t nc,
+                           std::size_t count, const double* zero, double* out, bool lower);
+
+// Adds to sd (ns rows of nd point columns and the residuals) and ss (ns x
+// ns, lower triangle) the share of the points of split.Points: the profile
+// columns summed point by point, weighted by w, multiplied with the point
+// columns cols, the residuals r and each other.
+void AddSummedProfiles(const THistogramData& d, const TProfileSplit& split, const double* w, const double* r,
+                       const double* const* cols, std::size_t nd, TProducts products, double* sd, double* ss);

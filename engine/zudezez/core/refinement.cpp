@@ -503,45 +503,6 @@ void Products(const double* const* rows, std::size_t nr, const double* const* co
   else ProductsByThrees(rows, nr, cols, nc, count, zero, out, lower);
 }
 
-// The share of the points of split.Points in sd and ss (as the normal
-// equations lay them out): the profile columns summed point by point, a
-// stretch of at most Chunk points at a time, then weighted and multiplied
-// with the point columns, the residuals and each other (ss's lower
-// triangle only). w, r: the weights and residuals; cols: the nd point columns.
-void AddSummedProfiles(const THistogramData& d, const TProfileSplit& split, const double* w, const double* r,
-                       const double* const* cols, std::size_t nd, double* sd, double* ss) {
-  constexpr std::size_t Chunk = 1024;
-  const std::size_t ns = d.ProfileColumns.size(), wide = nd + 1;
-  // Kept between calls, as the buffers of the overlaps are.
-  thread_local std::vector<double> u, wu, dense, zero, sdPart, ssPart;
-  std::vector<const double*> rows(ns), columns(std::max(wide, ns));
-  zero.assign(Chunk, 0.0);
-  sdPart.resize(ns * wide);
-  ssPart.resize(ns * ns);
-  for (const auto& [first, end] : split.Points)
-    for (std::size_t c0 = first; c0 < end; c0 += Chunk) {
-      const std::size_t c1 = std::min(end, c0 + Chunk), count = c1 - c0, stride = (count + 3) & ~std::size_t(3);
-      u.assign(ns * stride, 0.0);
-      wu.assign(ns * stride, 0.0);
-      dense.assign(wide * stride, 0.0);
-      SumProfiles(d, split, c0, c1, u.data(), stride);
-      for (std::size_t s = 0; s < ns; ++s) {
-        Weighted(w + c0, u.data() + s * stride, count, wu.data() + s * stride);
-        rows[s] = wu.data() + s * stride;
-      }
-      for (std::size_t i = 0; i < wide; ++i) {
-        std::copy_n((i < nd ? cols[i] : r) + c0, count, dense.data() + i * stride);
-        columns[i] = dense.data() + i * stride;
-      }
-      Products(rows.data(), ns, columns.data(), wide, stride, zero.data(), sdPart.data());
-      for (std::size_t s = 0; s < ns; ++s) columns[s] = u.data() + s * stride;
-      Products(rows.data(), ns, columns.data(), ns, stride, zero.data(), ssPart.data(), true);
-      for (std::size_t k = 0; k < ns * wide; ++k) sd[k] += sdPart[k];
-      for (std::size_t s = 0; s < ns; ++s)
-        for (std::size_t t = 0; t <= s; ++t) ss[s * ns + t] += ssPart[s * ns + t];
-    }
-}
-
 }  // namespace
 
 bool SolveSymmetric(std::vector<double> a, std::vector<double>& b, int n) {
@@ -948,7 +909,7 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
     Products(rows.data(), ns, columns.data(), wide, span, zero.data(), sd.data());
     for (std::size_t s = 0; s < ns; ++s) columns[s] = ys.data() + s * span;
     Products(rows.data(), ns, columns.data(), ns, span, zero.data(), ss.data(), true);
-    if (split) AddSummedProfiles(d, parts, w.data(), r.data(), cols.data(), nd, sd.data(), ss.data());
+    if (split) AddSummedProfiles(d, parts, w.data(), r.data(), cols.data(), nd, Products, sd.data(), ss.data());
     // The profile columns come in ascending order (else each pair is placed
     // on its own).
     const bool ascending = std::is_sorted(kept.begin(), kept.end());
