@@ -11,7 +11,8 @@
 // BM_LabCycle and BM_LabPatternPoints: the same compound from a laboratory
 // instrument, every profile 1-6, and the pattern from 1,001 to 100,001
 // points (see there). BM_CycleVariables: the cycle against 10-500 refined
-// variables (75 and 125 atoms); BM_LeadSulphateCycle: the compound as an
+// variables (75 and 125 atoms); BM_CycleReflections: the cycle against
+// 10^3 to 10^5 reflections (a growing cell); BM_LeadSulphateCycle: the compound as an
 // imported experiment file, per profile; BM_RealLeadSulphateCycle: the
 // measured experiment (PBSO4X.EXP and its data) from the real files;
 // BM_RealLeadSulphateRefinement: that experiment refined to the end from the
