@@ -229,7 +229,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
       EXPECT_EQ(ProfileFitsJob(row.Profile, job), (row.Width == TWidthModel::TimeOfFlight) == IsTimeOfFlightJob(job))
           << row.Caption << " job " << n;
     }
-  EXPECT_FALSE(ProfileFitsJob(ProfileFromNumber(9), jobXrayData));
+  EXPECT_FALSE(ProfileFitsJob(ProfileEnd, jobXrayData));
   EXPECT_FALSE(ProfileFitsJob(profPseudoVoigtRiet, JobFromNumber(8)));
 }
 

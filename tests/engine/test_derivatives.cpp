@@ -92,13 +92,13 @@ void BuildModel(TRietveld& model, THistogramJob job, TProfile profile) {
   s->U = 0.03f;
   s->V = -0.02f;
   s->W = 0.02f;
-  const bool pearson = profile == profPearsonIVRiet;
-  const bool voigt = profile == profVoigtRiet || profile == profVoigtHoward;
+  const bool pearson = FindProfile(profile)->Peak == TPeakKind::PearsonVII;
+  const bool voigt = FindProfile(profile)->Peak == TPeakKind::Voigt;
   s->Gam0 = pearson ? 1.6f : (voigt ? 0.03f : 0.4f);
   s->Gam1 = pearson ? 0.004f : 0.003f;
   s->Gam2 = pearson || voigt ? 0.0f : 2e-5f;
   s->Asym1 = FindProfile(profile)->Asymmetry == TAsymmetry::Rietveld ? 1.5f : 0.03f;  // Rietveld: P
-  s->Asym2 = profile == profPseudoVoigtFCJ ? 0.02f : 0.0f;                            // FCJ: S/L in Asym1, H/L here
+  s->Asym2 = HasSecondAsymmetry(profile) ? 0.02f : 0.0f;                              // FCJ: S/L in Asym1, H/L here
   s->PO = 1.15f;
   s->POH = 1;
   s->POK = 0;
@@ -220,39 +220,42 @@ std::vector<TAddress> Join(std::initializer_list<std::vector<TAddress>> lists) {
   return all;
 }
 
+// Every constant-wavelength row of the profile table.
+std::vector<TProfile> AngleProfiles() {
+  std::vector<TProfile> profiles;
+  for (const TProfileInfo& row : ProfileRows)
+    if (row.Width == TWidthModel::Angle) profiles.push_back(row.Profile);
+  return profiles;
+}
+
 }  // namespace
 
 // Each profile with every value that changes it, X-rays with f' and f''.
 TEST(Derivatives, EveryKindForEveryConstantWavelengthProfile) {
-  struct Case {
-    TProfile profile;
+  // The broadening models and orientation modes taken in turn, profile by profile.
+  const struct {
     int broadening;
     int iPref;
-    const char* what;
-  };
-  const Case cases[] = {
-      {profPseudoVoigtRiet, bmDeltaA, 0, "pseudo-Voigt, Rietveld asymmetry"},
-      {profPearsonIVRiet, bmTensor, 1, "Pearson VII, orientation over equivalents"},
-      {profVoigtRiet, bmDeltaA, 0, "Voigt, Rietveld asymmetry"},
-      {profPseudoVoigtHoward, bmDeltaA, 1, "pseudo-Voigt, Howard asymmetry"},
-      {profVoigtHoward, bmCos2Phi, 0, "Voigt, Howard asymmetry"},
-      {profPseudoVoigtFCJ, bmDeltaA, 0, "pseudo-Voigt, Finger-Cox-Jephcoat asymmetry"},
-  };
+  } turns[] = {{bmDeltaA, 0}, {bmTensor, 1}, {bmDeltaA, 0}, {bmDeltaA, 1}, {bmCos2Phi, 0}, {bmDeltaA, 0}};
   const std::vector<TAddress> entries = {
       {1, ScatterPhase, 1, 1, "f'"}, {1, ScatterPhase, 2, 1, "f''"}, {1, 0, 0, 30, "absorption"}};
-  for (const Case& c : cases) {
+  const std::vector<TProfile> profiles = AngleProfiles();
+  for (std::size_t i = 0; i < profiles.size(); ++i) {
+    const TProfile profile = profiles[i];
+    const auto& turn = turns[i % std::size(turns)];
+    const std::string what = ProfileName(profile) + ", broadening " + std::to_string(turn.broadening) +
+                             ", orientation mode " + std::to_string(turn.iPref);
     std::vector<TAddress> refined = Join({HistogramValues, PhaseValues, AtomValues, SampleValues, entries});
-    if (c.profile == profPseudoVoigtRiet || c.profile == profPseudoVoigtHoward || c.profile == profPseudoVoigtFCJ)
-      refined.push_back({1, 1, 0, spGam2, "mixing 2"});
-    if (c.profile == profPseudoVoigtFCJ) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
+    if (FindProfile(profile)->Peak == TPeakKind::PseudoVoigt) refined.push_back({1, 1, 0, spGam2, "mixing 2"});
+    if (HasSecondAsymmetry(profile)) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
     TSetup s(
         [&](TRietveld& m) {
-          BuildModel(m, jobXrayData, c.profile);
-          m.FindSample(1, 1)->BroadeningModel = c.broadening;
-          m.IPREF = c.iPref;
+          BuildModel(m, jobXrayData, profile);
+          m.FindSample(1, 1)->BroadeningModel = turn.broadening;
+          m.IPREF = turn.iPref;
         },
         refined);
-    ExpectDerivativesAgree(s, refined, c.what);
+    ExpectDerivativesAgree(s, refined, what);
   }
 }
 
@@ -292,8 +295,7 @@ TEST(Derivatives, StructureFactorsWithAndWithoutACentre) {
 // centre of symmetry (anisotropic atom and f'' included); a third atom far
 // outside the cell reaches large multiples.
 TEST(Derivatives, PatternFromKeptStructureFactorsOnEveryProfile) {
-  for (const TProfile profile : {profPseudoVoigtRiet, profPearsonIVRiet, profVoigtRiet, profPseudoVoigtHoward,
-                                 profVoigtHoward, profPseudoVoigtFCJ})
+  for (const TProfile profile : AngleProfiles())
     for (const char* group : {"P 21/C", "P 21"}) {
       const std::string what = std::string(group) + ", profile " + std::to_string(static_cast<int>(profile));
       TSetup s(
@@ -588,7 +590,11 @@ TEST(Derivatives, TimeOfFlightSplitsBetweenClosedFormsAndDifferences) {
 // Howard's asymmetry and with Finger-Cox-Jephcoat's (its S/L and H/L
 // refined with the wavelength, zero and cell).
 TEST(Derivatives, CycleMatchesTheNumericalCycle) {
-  for (TProfile profile : {profPseudoVoigtHoward, profPseudoVoigtFCJ}) {
+  for (const TProfile profile : AngleProfiles()) {
+    const TProfileInfo& row = *FindProfile(profile);
+    if (row.Peak != TPeakKind::PseudoVoigt ||
+        (row.Asymmetry != TAsymmetry::Howard && row.Asymmetry != TAsymmetry::FingerCoxJephcoat))
+      continue;
     SCOPED_TRACE(ProfileNumber(profile));
     std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"},
                                      {1, 0, 0, 2, "background 1"},
@@ -612,7 +618,7 @@ TEST(Derivatives, CycleMatchesTheNumericalCycle) {
                                      {1, 1, 0, 14, "asymmetry"},
                                      {1, 1, 0, 15, "mixing 0"},
                                      {1, 1, 0, 12, "orientation"}};
-    if (profile == profPseudoVoigtFCJ) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
+    if (HasSecondAsymmetry(profile)) refined.push_back({1, 1, 0, spAsym2, "asymmetry H/L"});
     auto build = [profile](TRietveld& m) { BuildModel(m, jobXrayData, profile); };
     std::vector<double> counts;
     {
@@ -886,7 +892,7 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
 }
 
 TEST(Pattern, WalkingAConstantStepGivesThePointByPointValues) {
-  for (TProfile profile : {profPseudoVoigtRiet, profPseudoVoigtHoward, profVoigtHoward}) {
+  for (const TProfile profile : AngleProfiles()) {
     std::vector<double> values[2];
     for (int irregular = 0; irregular < 2; ++irregular) {
       TRietveld model;
