@@ -124,7 +124,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
          Model->Reset();
          EXPECT_TRUE(Model->ReadInputFile(file));
        },
-       {tofForXray + chooseInSample},
+       {"misfit.inp: " + tofForXray + chooseInSample},
        profJorgensenTOF,
        jobXrayData},
       {"start of a refinement",
@@ -162,7 +162,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
          ASSERT_EQ(basic.Run(), 0) << panel.Caption();
          EXPECT_EQ(out, (std::vector<std::string>{"0", "45"}));
        },
-       {tofForXray + chooseInSample},
+       {"macro.inp: " + tofForXray + chooseInSample},
        profJorgensenTOF,
        jobXrayData},
       {"DWBS import of a time-of-flight histogram",
