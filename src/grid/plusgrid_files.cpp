@@ -428,10 +428,8 @@ void TPlusStringGrid::SaveExcelSheet(const std::string& FileName, const std::str
   else sheets.push_back(std::move(out));
   try {
     WriteWorkbook(FileName, sheets);
-  } catch (const EWorkbookSheetName& e) {
+  } catch (const Exception& e) {
     throw EPlusGridError("Cannot save file " + FileName + ": " + e.what() + "; the file was not changed");
-  } catch (const Exception&) {
-    throw EPlusGridError("Cannot save file " + FileName);
   }
 }
 

@@ -74,8 +74,9 @@ public:
   // or shows one message and leaves it empty (psEmpty, no points, no
   // arrays); a GSAS file that ends early keeps the points it holds and says
   // so.
-  // Reads with the reader of the kind's row (filekinds.h); a missing file
-  // or a kind that is not observed data reads nothing and says nothing.
+  // Reads with the reader of the kind's row (filekinds.h); a kind that is
+  // not observed data reads nothing. A missing file goes to the reader,
+  // which says that it cannot be read.
   void ReadDataFile(const std::string& fileName, int histogram, TFileKind kind);
   // Start, step, stop and an optional title of a header line: true when they
   // were read in free format; false after the fixed-column fallback.

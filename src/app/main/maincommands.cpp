@@ -33,6 +33,7 @@
 #include "chart/series/line_series.h"
 #include "model/datafiles.h"
 #include "model/directmethods.h"
+#include "model/filereports.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "model/shelx.h"
@@ -224,7 +225,7 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
   } else if (row.ReadData) {
     ShowDataFile(fileName, row.Kind);
   } else {
-    ShowMessage("Unknown File type. Please check the file extension.");
+    ShowMessage(FileReportText(fileName, "Unknown File type. Please check the file extension."));
   }
   UpdateForm();
 }

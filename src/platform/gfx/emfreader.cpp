@@ -159,5 +159,5 @@ void GfxDrawReadMetafile(const TMetafileData& data, TCanvas* canvas, const TRect
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, QRectF(0, 0, w, h));
   }
-  canvas->Impl()->BlitImage(image.convertToFormat(QImage::Format_ARGB32), image.rect(), rect, SRCCOPY, -1, true);
+  canvas->Impl()->PutImage(image.convertToFormat(QImage::Format_ARGB32), image.rect(), rect, SRCCOPY, -1, true);
 }
