@@ -23,6 +23,7 @@ class THistogram;
 // status; the engine's fetch sets psEngine).
 enum TPlotStatus : int { psEmpty = 0, psObserved = 2, psCalculated = 3, psEngine = 4 };
 
+// One pattern as points; the readers of the data files fill it.
 class TData {
 public:
   TData();
@@ -47,6 +48,7 @@ public:
   int Histogram() const { return FHistogram; }
   void SetHistogram(int histogram) { FHistogram = histogram; }
 
+  // The point arrays are there to be written.
   bool IsAllocated() const { return FAllocated; }
   // Number of elements the point arrays were sized for.
   int Capacity() const { return FCapacity; }
@@ -103,6 +105,8 @@ private:
   std::vector<float> FX, FY, FThird;
 };
 
+// A pattern with what a refinement cycle adds: the calculated curve and the
+// reflection markers.
 class TPlotData : public TData {
 public:
   TPlotData() = default;
@@ -119,6 +123,7 @@ public:
   // Frees the calculated and marker arrays (the point arrays stay).
   void Release();
 
+  // The calculated intensity at each point (as many as the point arrays).
   std::span<float> Calculated() { return FCalculated; }
   std::span<const float> Calculated() const { return FCalculated; }
   // Packed phase and Miller indices of every reflection marker:
