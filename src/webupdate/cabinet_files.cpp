@@ -73,11 +73,13 @@ int ExtractCabinet(const std::string& cabinetFile, const std::string& targetFold
       ok = false;
       break;
     }
-    // Each file appears whole or not at all.
-    const std::string temp = GetTempFileName(folder.empty() ? "." : folder, "WUPD");
-    if (temp.empty() || cabd.D->extract(cabd.D, f, const_cast<char*>(temp.c_str())) != MSPACK_ERR_OK ||
+    // Each file appears whole or not at all; the library writes it through the folder held.
+    const TReachedName made = CreateUniqueFile(folder.empty() ? "." : folder, "WUPD", ".tmp");
+    const std::string temp = made.Name.empty() ? std::string() : made.Folder.PathOf(made.Name);
+    if (temp.empty() ||
+        cabd.D->extract(cabd.D, f, const_cast<char*>(made.Folder.Through(made.Name).c_str())) != MSPACK_ERR_OK ||
         !ReplaceFile(temp, out)) {
-      if (!temp.empty()) std::remove(temp.c_str());
+      if (!temp.empty()) DeleteFile(temp);
       ok = false;
       break;
     }
@@ -144,12 +146,13 @@ bool ExpandLZFileTo(const std::string& fileName, const std::string& target) {
   TSzddDecompressor d;
   if (!d.D) return false;
   const std::string folder = ExtractFilePath(target);
-  const std::string temp = GetTempFileName(folder.empty() ? "." : folder, "WUPD");
-  if (temp.empty()) return false;
-  const bool ok =
-      d.D->decompress(d.D, const_cast<char*>(fileName.c_str()), const_cast<char*>(temp.c_str())) == MSPACK_ERR_OK;
+  const TReachedName made = CreateUniqueFile(folder.empty() ? "." : folder, "WUPD", ".tmp");
+  if (made.Name.empty()) return false;
+  const std::string temp = made.Folder.PathOf(made.Name);
+  const bool ok = d.D->decompress(d.D, const_cast<char*>(fileName.c_str()),
+                                  const_cast<char*>(made.Folder.Through(made.Name).c_str())) == MSPACK_ERR_OK;
   if (!ok || !ReplaceFile(temp, target)) {
-    std::remove(temp.c_str());
+    DeleteFile(temp);
     return false;
   }
   return true;

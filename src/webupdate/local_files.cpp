@@ -232,19 +232,7 @@ std::string LocalPath(const std::string& path) {
   return s;
 }
 
-bool ReplaceFile(const std::string& temp, const std::string& target) {
-  struct stat st;
-  mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::chmod(temp.c_str(), mode);
-  return std::rename(temp.c_str(), target.c_str()) == 0;
-}
+bool ReplaceFile(const std::string& temp, const std::string& target) { return MoveFileOver(temp, target, true); }
 
 bool ForceFolderPath(const std::string& folder) {
   std::string f = LocalPath(folder);

@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/dialogs.h"
 #include "platform/rtl/fileutils.h"
@@ -15,6 +17,7 @@
 #include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
+#include "platform/rtl/textfile.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/application/shell.h"
@@ -282,11 +285,10 @@ void TNetUpdate::Notification(TComponent* AComponent, TOperation Operation) {
 // ---- Status and log ---------------------------------------------------------
 
 void TNetUpdate::LogLine(const std::string& Text) {
-  FILE* f = std::fopen(LocalPath(ProcessLogFileName()).c_str(), "a");
-  if (!f) return;
-  const std::string line = FormatDateTime(LogStampFormat, Now()) + " : " + Text + "\n";
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fclose(f);
+  try {
+    AppendFile(LocalPath(ProcessLogFileName()), FormatDateTime(LogStampFormat, Now()) + " : " + Text + "\n");
+  } catch (const EInOutError&) {
+  }
 }
 
 void TNetUpdate::ReportStatus(int Code, const std::string& Arg, TUpdateStatus StatusCode, int ErrCode) {
@@ -766,20 +768,37 @@ std::string TNetUpdate::WriteUpdaterProgram() {
   FUpdaterError = 0;
   const std::string source = zv_sysinfo::ProgramFolder() + "zelvora-upd";
   // A fresh folder of this user's, so no one else can put a program there.
-  std::string pattern = TempFolder() + "zelvora-upd-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!::mkdtemp(buffer.data())) {
+  const std::string folder = CreateUniqueFolder(TempFolder() + "zelvora-upd-");
+  if (folder.empty()) {
     FUpdaterError = errno;
     return std::string();
   }
-  const std::string target = std::string(buffer.data()) + "/zelvora-upd";
-  if (!FileExists(source) || !CopyFile(source, target, true)) {
+  const std::string target = folder + "zelvora-upd";
+  // Made owner-only and runnable as it is written.
+  bool copied = false;
+  if (FileExists(source)) {
+    try {
+      const std::string bytes = ReadFileText(source);
+      const int fd = OpenFileForWriting(target, O_WRONLY | O_CREAT | O_EXCL, 0700);
+      if (fd >= 0) {
+        size_t done = 0;
+        while (done < bytes.size()) {
+          const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          done += static_cast<size_t>(n);
+        }
+        copied = ::close(fd) == 0 && done == bytes.size();
+        if (!copied) DeleteFile(target);
+      }
+    } catch (const EInOutError&) {
+    }
+  }
+  if (!copied) {
     FUpdaterError = FileExists(source) ? EIO : ENOENT;
-    RemoveDir(buffer.data());
+    RemoveDir(folder);
     return std::string();
   }
-  ::chmod(target.c_str(), 0700);
   return target;
 }
 

@@ -47,16 +47,13 @@ struct TIncoming {
   FILE* F = nullptr;
   std::string Folder;
   std::string Name;  // empty while the file is nameless
+  TReachedName At;   // its folder, held, and its name there
   int Error = 0;     // why it could not be made
 
   explicit TIncoming(const std::string& folder) : Folder(folder.empty() ? std::string(".") : folder) {
-    int fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // File systems (or kernels) without O_TMPFILE answer one of these: the
-    // file is then made under a temporary name at once.
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      Name = GetTempFileName(Folder, "WUPD");
-      if (!Name.empty()) fd = ::open(Name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    }
+    errno = 0;
+    int fd = OpenNamelessFile(Folder, At);
+    if (fd >= 0 && !At.Name.empty()) Name = IncludeTrailingPathDelimiter(Folder) + At.Name;
     if (fd < 0) {
       Error = errno ? errno : EIO;
       return;
@@ -77,28 +74,13 @@ struct TIncoming {
     if (!F) return std::string();
     bool ok = std::fflush(F) == 0 && ::fsync(::fileno(F)) == 0;
     if (ok && Name.empty()) {
-      const std::string self = "/proc/self/fd/" + std::to_string(::fileno(F));
-      std::random_device random;
-      static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-      ok = false;
-      for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
-        std::string name = IncludeTrailingPathDelimiter(Folder) + "WUPD";
-        for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
-        name += ".tmp";
-        // The nameless file gets its name through its /proc link; a name taken
-        // already (EEXIST) means another try with new letters, anything else gives up.
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          Name = name;
-          ok = true;
-        } else if (errno != EEXIST) {
-          break;
-        }
-      }
+      ok = NameNamelessFile(::fileno(F), At, "WUPD", ".tmp");
+      if (ok) Name = IncludeTrailingPathDelimiter(Folder) + At.Name;
     }
     ok = std::fclose(F) == 0 && ok;
     F = nullptr;
     if (!ok) {
-      if (!Name.empty()) ::unlink(Name.c_str());
+      if (!Name.empty()) DeleteFile(Name);
       return std::string();
     }
     std::string kept;
@@ -110,7 +92,7 @@ struct TIncoming {
     if (F) std::fclose(F);
     F = nullptr;
     bool ok = true;
-    if (!Name.empty()) ok = ::unlink(Name.c_str()) == 0 || errno == ENOENT;
+    if (!Name.empty()) ok = DeleteFile(Name) || errno == ENOENT;
     Name.clear();
     return ok;
   }
@@ -647,7 +629,7 @@ bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindo
   }
   int out = -1;
   if (!Output.empty()) {
-    out = ::open(LocalPath(Output).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    out = OpenFileForWriting(LocalPath(Output), O_WRONLY | O_APPEND | O_CREAT, 0644);
     if (out < 0) {
       FRunError = errno;
       return false;

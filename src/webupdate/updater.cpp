@@ -49,11 +49,10 @@ private:
 
 void TUpdater::Log(const std::string& text) {
   if (!FLogging) return;
-  FILE* f = std::fopen("WUPDATE.LOG", "a");
-  if (!f) return;
-  const std::string line = FormatDateTime(LogStampFormat, Now()) + " : " + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fclose(f);
+  try {
+    AppendFile("WUPDATE.LOG", FormatDateTime(LogStampFormat, Now()) + " : " + text + "\n");
+  } catch (const EInOutError&) {
+  }
 }
 
 // The updater works in the folder the program was started in, which the
@@ -86,8 +85,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
       Refused(IsSafe(dest) ? local : dest);
       return;
     }
-    if (std::rename(local.c_str(), dest.c_str()) != 0)
-      Log("upd io error " + std::to_string(errno) + " in rename file:" + dest);
+    if (!MoveFileOver(local, dest, false)) Log("upd io error " + std::to_string(errno) + " in rename file:" + dest);
   } else if (ext == ".INF") {
     ProcessList(local, depth);
   } else if (ext == ".PAT") {
@@ -137,7 +135,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
       }
     if (!ExpandLZFileTo(local, expanded)) return;
     if (!target.empty()) {
-      if (std::rename(expanded.c_str(), dest.c_str()) != 0)
+      if (!MoveFileOver(expanded, dest, false))
         Log("upd io error " + std::to_string(errno) + " in rename file:" + dest);
     }
   }
@@ -149,7 +147,7 @@ bool TUpdater::RunPatcher(const std::string& patch, const std::string& patched) 
   args.push_back(patch);
   args.push_back(patched);
   TStartupInfo startup;
-  if (FLogging) startup.Output = ::open("WUPDATE.LOG", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (FLogging) startup.Output = OpenFileForWriting("WUPDATE.LOG", O_WRONLY | O_APPEND | O_CREAT, 0644);
   int error = 0;
   TProcessHandle p = CreateProcessArgs(args, NORMAL_PRIORITY_CLASS, std::string(), startup, error);
   if (startup.Output >= 0) ::close(startup.Output);
