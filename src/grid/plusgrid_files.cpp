@@ -430,8 +430,10 @@ void TPlusStringGrid::SaveExcelSheet(const std::string& FileName, const std::str
     WriteWorkbook(FileName, sheets);
   } catch (const EWorkbookSheetName& e) {
     throw EPlusGridError("Cannot save file " + FileName + ": " + e.what() + "; the file was not changed");
-  } catch (const Exception&) {
-    throw EPlusGridError("Cannot save file " + FileName);
+  } catch (const Exception& e) {
+    // The reason the save was refused reaches the user.
+    const std::string why = e.Message();
+    throw EPlusGridError(why.rfind("Cannot save ", 0) == 0 ? why : "Cannot save file " + FileName + ": " + why);
   }
 }
 
