@@ -74,7 +74,8 @@ void WriteFileAtomic(const std::string& fileName, const std::function<bool(std::
 // Adds text at the end of a log (made when missing); EInOutError on failure.
 void AppendFile(const std::string& fileName, const std::string& text);
 // A handle open for writing (open's flags and mode: a lock file, a stream
-// written in place); -1 with errno set on failure.
+// written in place; with O_NOFOLLOW a link at the name is refused, as open
+// refuses it); -1 with errno set on failure.
 int OpenFileForWriting(const std::string& fileName, int flags, unsigned mode);
 // Sets the file's last modification.
 bool SetFileModified(const std::string& fileName, const struct timespec& when);

@@ -510,7 +510,9 @@ void AppendFile(const std::string& fileName, const std::string& text) {
 int OpenFileForWriting(const std::string& fileName, int flags, unsigned mode) {
   TReachedName at;
   const std::string what = "Cannot open " + fileName + " for writing";
-  if (fileName.empty() || !Reach(what, fileName, TLastName::Followed, at)) return -1;
+  // As open takes it: with O_NOFOLLOW a link at the name is refused, not followed.
+  const TLastName last = (flags & O_NOFOLLOW) != 0 ? TLastName::Itself : TLastName::Followed;
+  if (fileName.empty() || !Reach(what, fileName, last, at)) return -1;
   if (at.Name.empty()) {
     Refused(what, "it is a folder", EISDIR);
     return -1;

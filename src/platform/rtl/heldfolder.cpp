@@ -39,6 +39,16 @@ std::string THeldFolder::Through(const std::string& name) const {
 
 namespace {
 
+thread_local bool gFollowNoLinks = false;
+
+}  // namespace
+
+TFollowNoLinks::TFollowNoLinks() : FBefore(std::exchange(gFollowNoLinks, true)) {}
+
+TFollowNoLinks::~TFollowNoLinks() { gFollowNoLinks = FBefore; }
+
+namespace {
+
 // One name of a path still to walk; Named: the last name of the path the
 // caller gave (not one a link led to).
 struct TWalkPart {
@@ -156,6 +166,9 @@ TReachedName ReachName(const std::string& fileName, TLastName last, bool make, u
       Problem(dir.PathOf(part.Name) + " cannot be reached", err);
     }
     if (S_ISLNK(st.st_mode) && !(isLast && last == TLastName::Itself)) {
+      if (gFollowNoLinks)
+        throw TFileProblem{dir.PathOf(part.Name) + " is a symbolic link, which a path resolved already does not follow",
+                           0, 5};
       if (++links > 40) Problem("it leads through too many symbolic links", ELOOP);
       RefusePlantedLink(dir, part.Name, st, part.Named && links == 1);
       const std::string to = ReadLinkIn(dir, part.Name);

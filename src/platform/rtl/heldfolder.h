@@ -63,6 +63,22 @@ enum class TLastName {
   Folder,    // the whole path is a folder, walked into
 };
 
+// While one lives, walks in its thread follow no symbolic link at all, not
+// even the user's own: for paths resolved already (every link followed and
+// judged), where a link met on the way was put there since and leads where
+// no one looked. A link at the last name of an entry that acts on the name
+// itself (a delete, a rename) is still that name.
+class TFollowNoLinks {
+public:
+  TFollowNoLinks();
+  ~TFollowNoLinks();
+  TFollowNoLinks(const TFollowNoLinks&) = delete;
+  TFollowNoLinks& operator=(const TFollowNoLinks&) = delete;
+
+private:
+  bool FBefore;
+};
+
 // Walks fileName as described above; throws TFileProblem. With
 // TLastName::Folder and make, missing folders are made (0777 less the umask,
 // or mode) on the way.
