@@ -128,6 +128,13 @@ std::vector<TEntry> Entries() {
          if (fd >= 0) ::close(fd);
          return Answer(fd >= 0);
        }},
+      {"OpenFileForWriting a log, never through a link", false,
+       [](auto& f, auto&) {
+         const int fd = OpenFileForWriting(f + "/x.inp", O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0644);
+         const bool wrote = fd >= 0 && ::write(fd, "line\n", 5) == 5;
+         if (fd >= 0) ::close(fd);
+         return Answer(wrote);
+       }},
       {"OpenFileForWriting a lock file", true,
        [](auto& f, auto&) {
          const int fd = OpenFileForWriting(f + "/new.inp", O_RDWR | O_CREAT, 0600);
@@ -189,6 +196,7 @@ public:
       Link("../victim/" + std::string(name), "links/" + std::string(name), false);
       if (planted) Link("../victim/" + std::string(name), "shared/" + std::string(name), true);
     }
+    Link("victim", "own", false);
     if (planted) {
       Link("../victim", "shared/d", true);
       Link("shared/d", "mine", false);
@@ -206,23 +214,27 @@ public:
 // Every entry of the file layer against every way a link may lie: through
 // another user's link in a sticky folder, through the user's own link to
 // one, at the last name as another user's link (live or dangling), and at
-// the last name as the user's own link. The other user's folder is never
-// changed; a walk through a planted link is refused and says so; an entry
-// that acts on the name itself (delete, rename, remove) never reaches
-// through a link there.
+// the last name as the user's own link; and the user's own links where a
+// path resolved already is walked following none. The other user's folder
+// is never changed; a walk through a link it may not follow is refused and
+// says so; an entry that acts on the name itself (delete, rename, remove)
+// never reaches through a link there.
 TEST(HeldFolders, NoEntryWritesThroughALinkItMayNotFollow) {
   const bool root = ::geteuid() == 0;
   struct TArrangement {
     const char* What;
     bool Planted;      // needs another user's link: root only (lchown)
     const char* Path;  // the folder the entries are given
-    bool Through;      // the planted link is on the way: every entry refuses
+    bool Through;      // the link is on the way: every entry refuses
+    bool NoLinks;      // walked following no link (TFollowNoLinks)
   } const arrangements[] = {
-      {"another user's link on the way", true, "shared/d", true},
-      {"the user's link to another user's link", true, "mine", true},
-      {"the same with .. after it", true, "mine/../d", true},
-      {"another user's links at the last name", true, "shared", false},
-      {"the user's own links at the last name", false, "links", false},
+      {"another user's link on the way", true, "shared/d", true, false},
+      {"the user's link to another user's link", true, "mine", true, false},
+      {"the same with .. after it", true, "mine/../d", true, false},
+      {"another user's links at the last name", true, "shared", false, false},
+      {"the user's own links at the last name", false, "links", false, false},
+      {"the user's own link on the way, following none", false, "own", true, true},
+      {"the user's own links at the last name, following none", false, "links", false, true},
   };
   int skipped = 0;
   for (const TArrangement& a : arrangements) {
@@ -231,18 +243,26 @@ TEST(HeldFolders, NoEntryWritesThroughALinkItMayNotFollow) {
       continue;
     }
     for (const TEntry& e : Entries()) {
-      if (!a.Planted && e.FollowsLast) continue;  // the user's own link is followed where the entry writes
+      // The user's own link is followed where the entry writes, unless no link is.
+      if (!a.Planted && !a.NoLinks && e.FollowsLast) continue;
       SCOPED_TRACE(std::string(a.What) + ", " + e.What);
       THeldFolderFixture fx(a.Planted);
       const std::string d = fx.Dir.Path();
       const std::string folder = d + a.Path;
       const auto before = Picture(d + "victim");
-      const std::string answer = e.Act(folder, d);
+      std::string answer;
+      if (a.NoLinks) {
+        const TFollowNoLinks none;
+        answer = e.Act(folder, d);
+      } else {
+        answer = e.Act(folder, d);
+      }
       EXPECT_EQ(Picture(d + "victim"), before) << answer;
       if (a.Through && std::string(e.What) != "RemoveStaleTempFiles" && std::string(e.What) != "TFolderLock") {
-        EXPECT_NE(answer.find("a symbolic link that nobody (uid 65534) put in the shared folder " + d + "shared"),
-                  std::string::npos)
-            << answer;
+        const std::string said =
+            a.NoLinks ? d + "own is a symbolic link, which a path resolved already does not follow"
+                      : "a symbolic link that nobody (uid 65534) put in the shared folder " + d + "shared";
+        EXPECT_NE(answer.find(said), std::string::npos) << answer;
       }
       if (std::string(e.What) == "TFolderLock") {
         EXPECT_EQ(answer, "locked elsewhere");
