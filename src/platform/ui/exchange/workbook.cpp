@@ -1286,7 +1286,7 @@ void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet
       if (Classic) ::freelocale(Classic);
     }
   } classic;
-  lxw_workbook* wb = workbook_new(tmp.c_str());
+  lxw_workbook* wb = workbook_new(scratch.Made.Folder.Through(scratch.Made.Name).c_str());
   if (!wb) throw EWorkbookError("the workbook cannot be made");
   bool ok = true;
   for (const TWorkbookSheet& s : Sheets) {
