@@ -694,15 +694,23 @@ TEST(GridFilesWorkbook, RefusalsKeepGridAndFile) {
 
   const std::string old = dir.Write("keep.xlsx", "old bytes");
   chmod(dir.Path().c_str(), 0500);
-  for (const std::string& target : {old, dir.File("sub/missing/x.xlsx"), dir.Path()}) {
-    SCOPED_TRACE(target);
+  // Each refusal says why.
+  const std::string folder = ExcludeTrailingPathDelimiter(dir.Path());
+  const struct {
+    std::string Target, Why;
+  } refused[] = {
+      {old, "the folder " + folder + " is read-only"},
+      {dir.File("sub/missing/x.xlsx"), "cannot create a temporary file in " + dir.File("sub/missing")},
+      {dir.Path(), "it is a folder"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.Target);
     try {
-      g->SaveExcelFile(target, true);
+      g->SaveExcelFile(r.Target, true);
       ADD_FAILURE();  // root too: a folder without write bits is protected
     } catch (const EPlusGridError& e) {
-      const std::string message = e.what();
-      EXPECT_EQ(message.rfind("Cannot save file " + target + ": ", 0), 0u) << message;
-      EXPECT_NE(message.find("; the file was not changed"), std::string::npos) << message;
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot save " + r.Target + ": " + r.Why, 0), 0u) << e.what();
+      EXPECT_NE(std::string(e.what()).find("the file was not changed"), std::string::npos) << e.what();
     }
   }
   chmod(dir.Path().c_str(), 0700);

@@ -30,6 +30,7 @@
 #include "platform/rtl/codepages.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/sysinfo.h"
 #include "platform/rtl/textfile.h"
 
 namespace {
@@ -1264,16 +1265,17 @@ void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet
     if (!problem.empty()) throw EWorkbookSheetName(problem);
     if (!s.Name.empty()) taken.push_back(s.Name);
   }
-  // The writer wants a file name: it writes a private temporary file, whose
-  // bytes then go to the user's file through the atomic save.
-  std::string tmp = (std::filesystem::temp_directory_path() / "zvbookXXXXXX").string();
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) throw EWorkbookError("no temporary file");
-  close(fd);
-  struct TRemove {
-    std::string Name;
-    ~TRemove() { std::remove(Name.c_str()); }
-  } remover{tmp};
+  // The writer wants a file name: it writes a file in the process's private
+  // work folder, reached through the folder held, whose bytes then go to the
+  // user's file through the atomic save.
+  struct TScratch {
+    TReachedName Made;
+    ~TScratch() {
+      if (!Made.Name.empty()) DeleteFile(Made.Folder.PathOf(Made.Name));
+    }
+  } scratch{CreateUniqueFile(zv_sysinfo::WorkFolder(), "book-", ".xlsx")};
+  if (scratch.Made.Name.empty()) throw EWorkbookError("no temporary file: " + FileProblem());
+  const std::string tmp = scratch.Made.Folder.Through(scratch.Made.Name);
   // The writer prints numbers with the C library, which follows the process
   // locale: under a decimal comma it would write 0,125 into the book.
   struct TClassicNumbers {
@@ -1284,7 +1286,7 @@ void WriteWorkbook(const std::string& FileName, const std::vector<TWorkbookSheet
       if (Classic) ::freelocale(Classic);
     }
   } classic;
-  lxw_workbook* wb = workbook_new(tmp.c_str());
+  lxw_workbook* wb = workbook_new(scratch.Made.Folder.Through(scratch.Made.Name).c_str());
   if (!wb) throw EWorkbookError("the workbook cannot be made");
   bool ok = true;
   for (const TWorkbookSheet& s : Sheets) {
