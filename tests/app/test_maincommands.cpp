@@ -217,7 +217,7 @@ TEST_F(MainCommandsTest, FilesOpenByTheirKind) {
   // An unknown kind changes nothing.
   Form->ProcessFile(Dir.Write("notes.foo", "x"));
   ASSERT_EQ(dialogs.Count(), 1u);
-  EXPECT_EQ(dialogs.Last().Text, "Unknown File type. Please check the file extension.");
+  EXPECT_EQ(dialogs.Last().Text, "notes.foo: Unknown File type. Please check the file extension.");
   EXPECT_EQ(InputFileName, Input);
   EXPECT_TRUE(Model->Loaded);
 }
@@ -535,7 +535,7 @@ TEST_F(MainCommandsTest, FileOpenThenTheRefinementWindowRefinesWithTheStandInEng
   }
   EXPECT_LT(rwp.back(), rwp.front());
   TPlotData data;
-  data.ReadDataFile(Dir.File("xray-cw.dat"), 1, 4);
+  data.ReadDataFile(Dir.File("xray-cw.dat"), 1, fkStandardData);
   ASSERT_NE(RefinePlotWindow, nullptr);
   EXPECT_EQ(RefinePlotWindow->PointSeries1->Count(), data.PointCount());
   EXPECT_EQ(RefinePlotWindow->Series1->Count(), data.PointCount());
