@@ -89,7 +89,7 @@ void BuildModel(TRietveld& model, int profile) {
     a.N = s.Y == 0.25f ? 0.5f : 1.0f;  // the mirror's 4-fold sites of the 8-fold group
     p->AddAtom(a);
   }
-  TSample* s = model.FindSample(1, 1);
+  TSample* s = model.FindSample(THistogramNo(1), TPhaseNo(1));
   s->U = 0.02f;
   s->V = -0.01f;
   s->W = 0.01f;
@@ -117,17 +117,19 @@ void Refine(TRietveld& model, int profile) {
   if (profile == 6) {
     // H/L, the third mixing term, the orientation, the displacement, and
     // the occupancies of S and the general O.
-    for (const auto t : {spAsym2, spGam2, spPO}) list.SetRefined(SampleParam(1, 1, t), true);
-    list.SetRefined(HistogramParam(1, hpDisplacement), true);
-    list.SetRefined(AtomParam(1, 2, apN), true);
-    list.SetRefined(AtomParam(1, 5, apN), true);
+    for (const auto t : {spAsym2, spGam2, spPO}) list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
+    list.SetRefined(HistogramParam(THistogramNo(1), hpDisplacement), true);
+    list.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(2), apN), true);
+    list.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(5), apN), true);
   }
-  for (const auto t : ParamTypes(hpZero, Offset(hpBackground0, 5))) list.SetRefined(HistogramParam(1, t), true);
-  for (const auto t : {ppScale, ppA, ppB, ppC}) list.SetRefined(PhaseParam(1, t), true);
-  for (const auto t : {spU, spV, spW, spAsym1, spGam0, spGam1}) list.SetRefined(SampleParam(1, 1, t), true);
+  for (const auto t : ParamTypes(hpZero, Offset(hpBackground0, 5)))
+    list.SetRefined(HistogramParam(THistogramNo(1), t), true);
+  for (const auto t : {ppScale, ppA, ppB, ppC}) list.SetRefined(PhaseParam(TPhaseNo(1), t), true);
+  for (const auto t : {spU, spV, spW, spAsym1, spGam0, spGam1})
+    list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
   for (int a = 1; a <= 4; ++a)
-    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(1, a, t), true);
-  for (const auto t : ParamTypes(apX, apB)) list.SetRefined(AtomParam(1, 5, t), true);
+    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t), true);
+  for (const auto t : ParamTypes(apX, apB)) list.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(5), t), true);
   list.Renumber();
 }
 
@@ -136,7 +138,7 @@ std::vector<TDerivativeColumn> CycleColumns(TZdEngine& engine) {
   std::vector<TDerivativeColumn> columns;
   for (const TVariable& v : engine.Refinement().Variables()) {
     TDerivativeColumn& c = columns.emplace_back();
-    for (const TMember& m : v.Members) c.push_back({m.H, m.P, m.A, m.T, m.Multiplier});
+    for (const TMember& m : v.Members) c.push_back({m.Address, m.Multiplier});
   }
   return columns;
 }
@@ -159,9 +161,9 @@ struct TFixture {
     std::vector<double> x, y;
     CalculatedPattern(model, 1, x, y);
     WriteDatFile(Folder + "/data.dat", "benchmark", 10, 0.025, PoissonCounts(y, 1));
-    model.Phase(1)->A += 0.002f;
-    model.Phase(1)->Atom(3)->X += 0.003f;
-    model.Phase(1)->Atom(5)->Z -= 0.002f;
+    model.Phase(TPhaseNo(1))->A += 0.002f;
+    model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->X += 0.003f;
+    model.Phase(TPhaseNo(1))->Atom(TAtomNo(5))->Z -= 0.002f;
     {
       TMessageTrap trap;
       model.WriteInputFile(Folder + "/bench.inp");
@@ -177,7 +179,7 @@ struct TFixture {
 // One pattern calculation with new structure factors (an atom moved), in seconds.
 double PatternSeconds(TZdEngine& engine) {
   TPattern& pattern = engine.Pattern();
-  TAtom& atom = *engine.Model().Phase(1)->Atom(1);
+  TAtom& atom = *engine.Model().Phase(TPhaseNo(1))->Atom(TAtomNo(1));
   std::vector<double> times;
   for (int i = 0; i < 41; ++i) {
     atom.X += (i % 2 == 0 ? 1e-6f : -1e-6f);
@@ -196,10 +198,10 @@ void BM_CalculatedPattern(benchmark::State& state) {
     return;
   }
   TPattern& pattern = f.Engine->Pattern();
-  TPhase& phase = *f.Engine->Model().Phase(1);
+  TPhase& phase = *f.Engine->Model().Phase(TPhaseNo(1));
   int i = 0;
   for (auto _ : state) {
-    phase.Atom(1)->X += (++i % 2 == 0 ? 1e-6f : -1e-6f);  // new structure factors every time
+    phase.Atom(TAtomNo(1))->X += (++i % 2 == 0 ? 1e-6f : -1e-6f);  // new structure factors every time
     pattern.Calculate();
     benchmark::DoNotOptimize(pattern.Data(1).Calculated.data());
   }
@@ -237,7 +239,7 @@ void BM_LeastSquaresCycle(benchmark::State& state) {
     cycles.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / RunCycles);
     state.PauseTiming();
     patterns.push_back(PatternSeconds(*plain.Engine));
-    TAtom& atom = *f.Engine->Model().Phase(1)->Atom(1);
+    TAtom& atom = *f.Engine->Model().Phase(TPhaseNo(1))->Atom(TAtomNo(1));
     atom.X += (cycle / RunCycles % 2 == 0 ? 1e-6f : -1e-6f);
     f.Engine->Pattern().Calculate();
     state.ResumeTiming();
@@ -266,7 +268,7 @@ void BM_PatternWithDerivatives(benchmark::State& state) {
   }
   const std::vector<TDerivativeColumn> columns = CycleColumns(*f.Engine);
   TPattern& pattern = f.Engine->Pattern();
-  TAtom& atom = *f.Engine->Model().Phase(1)->Atom(1);
+  TAtom& atom = *f.Engine->Model().Phase(TPhaseNo(1))->Atom(TAtomNo(1));
   int i = 0;
   for (auto _ : state) {
     atom.X += (++i % 2 == 0 ? 1e-6f : -1e-6f);
@@ -289,12 +291,12 @@ void SetProfileTerms(TRietveld& model, int profile);
 
 void BuildLabModel(TRietveld& model, int profile, int points, int fwhms) {
   BuildModel(model, profile);
-  THistogram* h = model.Histogram(1);
+  THistogram* h = model.Histogram(THistogramNo(1));
   h->Start = static_cast<float>(LabStart);
   h->Stop = static_cast<float>(LabStop);
   h->Step = static_cast<float>((LabStop - LabStart) / (points - 1));
   h->BaseWidth = static_cast<float>(fwhms);
-  TSample* s = model.FindSample(1, 1);
+  TSample* s = model.FindSample(THistogramNo(1), TPhaseNo(1));
   s->U = 0.004f;
   s->V = -0.002f;
   s->W = 0.003f;
@@ -304,9 +306,9 @@ void BuildLabModel(TRietveld& model, int profile, int points, int fwhms) {
 // The mixing or Lorentzian terms and the asymmetry that profile reads, for
 // a laboratory instrument's narrow peaks.
 void SetProfileTerms(TRietveld& model, int profile) {
-  THistogram* h = model.Histogram(1);
+  THistogram* h = model.Histogram(THistogramNo(1));
   h->Profile = ProfileFromNumber(profile);
-  TSample* s = model.FindSample(1, 1);
+  TSample* s = model.FindSample(THistogramNo(1), TPhaseNo(1));
   s->Gam2 = 0;
   switch (profile) {
     case 2:  // Pearson VII exponent: near a Lorentzian
@@ -350,7 +352,7 @@ struct TRunFixture {
     build(model);
     std::vector<double> x, y;
     CalculatedPattern(model, 1, x, y);
-    const THistogram& h = *model.Histogram(1);
+    const THistogram& h = *model.Histogram(THistogramNo(1));
     WriteDatFile(Folder + "/data.dat", "benchmark", h.Start, h.Step, PoissonCounts(y, 1));
     perturb(model);
     StartOn(model, Folder + "/data.dat");
@@ -396,9 +398,9 @@ private:
 
 // The cell and two coordinates a little off.
 void PerturbLab(TRietveld& model) {
-  model.Phase(1)->A += 0.002f;
-  model.Phase(1)->Atom(3)->X += 0.003f;
-  model.Phase(1)->Atom(5)->Z -= 0.002f;
+  model.Phase(TPhaseNo(1))->A += 0.002f;
+  model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->X += 0.003f;
+  model.Phase(TPhaseNo(1))->Atom(TAtomNo(5))->Z -= 0.002f;
 }
 
 // The lab model of a profile with the same 33 variables for every profile.
@@ -427,7 +429,7 @@ double Median(std::vector<double> v) {
 // One plain pattern calculation (an atom moved, so new structure factors), in seconds.
 double LabPatternSeconds(TZdEngine& engine, int rounds) {
   TPattern& pattern = engine.Pattern();
-  TAtom& atom = *engine.Model().Phase(1)->Atom(1);
+  TAtom& atom = *engine.Model().Phase(TPhaseNo(1))->Atom(TAtomNo(1));
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
     atom.X += (i % 2 == 0 ? 1e-6f : -1e-6f);
@@ -442,11 +444,11 @@ double LabPatternSeconds(TZdEngine& engine, int rounds) {
 // factors anew), in seconds of this thread's processor time.
 double AllMovedPatternSeconds(TZdEngine& engine, int rounds) {
   TPattern& pattern = engine.Pattern();
-  TPhase& phase = *engine.Model().Phase(1);
+  TPhase& phase = *engine.Model().Phase(TPhaseNo(1));
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
     const float step = i % 2 == 0 ? 1e-6f : -1e-6f;
-    for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(a)->X += step;
+    for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(TAtomNo(a))->X += step;
     const double start = ThreadSeconds();
     pattern.Calculate();
     times.push_back(ThreadSeconds() - start);
@@ -481,7 +483,7 @@ struct TCycleTimes {
 };
 TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& plain) {
   const std::vector<TDerivativeColumn> columns = CycleColumns(*f.Engine);
-  TPhase& phase = *f.Engine->Model().Phase(1);
+  TPhase& phase = *f.Engine->Model().Phase(TPhaseNo(1));
   int cycle = 0, round = 0;
   long trials = 0;
   std::vector<double> cycles, patterns, allMoved, derivatives, kept, firsts, sameState;
@@ -491,12 +493,13 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
   auto take = [&f, &phase](std::vector<float>& values) {
     values.clear();
     for (const auto& [value, start] : f.Started) values.push_back(*value);
-    for (int a = 1; a <= phase.AtomCount(); ++a) values.push_back(phase.Atom(a)->X);
+    for (int a = 1; a <= phase.AtomCount(); ++a) values.push_back(phase.Atom(TAtomNo(a))->X);
   };
   auto bring = [&plain](const std::vector<float>& values) {
     std::size_t j = 0;
-    TPhase& to = *plain.Engine->Model().Phase(1);
-    for (int a = 1; a <= to.AtomCount(); ++a) to.Atom(a)->X = values[plain.Started.size() + std::size_t(a - 1)];
+    TPhase& to = *plain.Engine->Model().Phase(TPhaseNo(1));
+    for (int a = 1; a <= to.AtomCount(); ++a)
+      to.Atom(TAtomNo(a))->X = values[plain.Started.size() + std::size_t(a - 1)];
     for (; j < plain.Started.size(); ++j) *plain.Started[j].first = values[j];
     plain.Engine->Pattern().Calculate();
   };
@@ -558,7 +561,7 @@ TCycleTimes TimeCycles(benchmark::State& state, TRunFixture& f, TRunFixture& pla
     plain.Rewind();
     for (int i = 0; i < 3; ++i) {
       const float step = ++round % 2 == 0 ? 1e-6f : -1e-6f;
-      for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(a)->X += step;
+      for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(TAtomNo(a))->X += step;
       double from = ThreadSeconds();
       f.Engine->Pattern().CalculateDerivatives(columns, true);
       derivatives.push_back(ThreadSeconds() - from);
@@ -626,13 +629,13 @@ void BM_LabAtomsMoved(benchmark::State& state) {
   }
   const std::vector<TDerivativeColumn> columns = CycleColumns(*f.Engine);
   TPattern& pattern = f.Engine->Pattern();
-  TPhase& phase = *f.Engine->Model().Phase(1);
+  TPhase& phase = *f.Engine->Model().Phase(TPhaseNo(1));
   std::vector<double> moved, kept;
   int round = 0;
   for (auto _ : state) {
     for (int i = 0; i < 9; ++i) {
       const float step = (++round % 2 == 0 ? 1e-6f : -1e-6f);
-      for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(a)->X += step;
+      for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(TAtomNo(a))->X += step;
       double start = ThreadSeconds();
       pattern.CalculateDerivatives(columns, true);
       moved.push_back(ThreadSeconds() - start);
@@ -690,7 +693,7 @@ BENCHMARK(BM_LabPatternPoints)
 // with 75 atoms, 506 with 125.
 void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
   BuildModel(model, 4);
-  TPhase& phase = *model.Phase(1);
+  TPhase& phase = *model.Phase(TPhaseNo(1));
   phase.Scale = 2e-5f;
   // The atoms reach the pattern only through the structure factors, so
   // their variables need more reflections than there are of them: past 75
@@ -719,7 +722,7 @@ void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
                                  {1, 0, 0, 2}, {1, 0, 0, 3}, {1, 1, 0, 3}, {1, 1, 0, 4}, {1, 1, 0, 5}};
   for (int a = 1; a <= atoms; ++a)
     for (int t = 1; t <= 4; ++t)
-      if (t != 2 || phase.Atom(a)->Y != 0.25f) order.push_back({0, 1, a, t});
+      if (t != 2 || phase.Atom(TAtomNo(a))->Y != 0.25f) order.push_back({0, 1, a, t});
   TParameterList& list = model.Parameters;
   for (int i = 0; i < variables && i < static_cast<int>(order.size()); ++i)
     list.SetRefined(*ParamAddressOfNumbers(order[i].H, order[i].P, order[i].A, order[i].T), true);
@@ -728,9 +731,9 @@ void BuildManyAtomModel(TRietveld& model, int atoms, int variables) {
 
 // The cell, and every atom's x a little off.
 void PerturbManyAtoms(TRietveld& model) {
-  TPhase& phase = *model.Phase(1);
+  TPhase& phase = *model.Phase(TPhaseNo(1));
   phase.A += 0.002f;
-  for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(a)->X += (a % 2 == 0 ? 0.002f : -0.002f);
+  for (int a = 1; a <= phase.AtomCount(); ++a) phase.Atom(TAtomNo(a))->X += (a % 2 == 0 ? 0.002f : -0.002f);
 }
 
 // The cycle against the refined variables (arguments: atoms, variables):
@@ -781,8 +784,8 @@ constexpr int CycleReflectionRuns = 3;
 // the engine's limit of points under all peaks.
 void BuildGrownCell(TRietveld& model, double grow) {
   BuildLabModel(model, 1, 6001, 7);
-  model.Histogram(1)->Ratio = 0;
-  TPhase& phase = *model.Phase(1);
+  model.Histogram(THistogramNo(1))->Ratio = 0;
+  TPhase& phase = *model.Phase(TPhaseNo(1));
   phase.A = static_cast<float>(phase.A * grow);
   phase.B = static_cast<float>(phase.B * grow);
   phase.C = static_cast<float>(phase.C * grow);
@@ -913,7 +916,7 @@ std::string BuildLeadSulphate(TRietveld& model, int profile, const std::string& 
     for (const std::string& m : trap.Messages) why += (why.empty() ? "" : "; ") + m;
     return why.empty() ? std::string("the experiment holds no one histogram and one phase") : why;
   }
-  THistogram* h = model.Histogram(1);
+  THistogram* h = model.Histogram(THistogramNo(1));
   h->Start = 10;
   h->Step = 0.025f;
   h->Stop = 160;
@@ -949,14 +952,14 @@ void BM_LeadSulphateCycle(benchmark::State& state) {
   // preferred orientation the refinement neither holds nor refines.
   auto truth = [&](TRietveld& m) {
     build(m);
-    TSample& s = *m.FindSample(1, 1);
+    TSample& s = *m.FindSample(THistogramNo(1), TPhaseNo(1));
     s.PO = 1.1f;
     s.POH = 0;
     s.POK = 0;
     s.POL = 1;
   };
   auto perturb = [](TRietveld& m) {
-    m.FindSample(1, 1)->PO = 1;
+    m.FindSample(THistogramNo(1), TPhaseNo(1))->PO = 1;
     PerturbLab(m);
   };
   TRunFixture f(truth, perturb), plain(truth, perturb);
@@ -1022,7 +1025,8 @@ void BM_RealLeadSulphateCycle(benchmark::State& state) {
     if (profile == 2) {
       // The Pearson VII exponent refined on these data runs off (a cycle
       // fails within ten): it is held.
-      for (const auto t : {spGam0, spGam1}) m.Parameters.SetRefined(SampleParam(1, 1, t), false);
+      for (const auto t : {spGam0, spGam1})
+        m.Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), false);
       m.Parameters.Renumber();
     }
   };
@@ -1073,7 +1077,8 @@ void BM_RealLeadSulphateRefinement(benchmark::State& state) {
     if (profile != 0) SetProfileTerms(m, profile);
     Refine(m, 4);
     if (profile == 2) {
-      for (const auto t : {spGam0, spGam1}) m.Parameters.SetRefined(SampleParam(1, 1, t), false);
+      for (const auto t : {spGam0, spGam1})
+        m.Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), false);
       m.Parameters.Renumber();
     }
   };
@@ -1105,7 +1110,7 @@ void BM_RealLeadSulphateRefinement(benchmark::State& state) {
     }
     file = toEnd(*f.Engine);
     TRietveld& at = f.Engine->Model();
-    for (const auto t : {ppA, ppB, ppC}) *at.ValuePtr(PhaseParam(1, t), TValueAccess::Write) *= 1.002f;
+    for (const auto t : {ppA, ppB, ppC}) *at.ValuePtr(PhaseParam(TPhaseNo(1), t), TValueAccess::Write) *= 1.002f;
     {
       TMessageTrap trap;
       at.WriteInputFile(f.Folder + "/moved.inp");

@@ -46,8 +46,8 @@ void BuildLargeModel(TRietveld& m, int histograms, int phases, int atoms) {
     hist->Profile = h % 2 == 0 ? profPseudoVoigtHoward : profJorgensenTOF;
     hist->HasDisplacement = 1;
     for (int i = 0; i < 20; ++i) hist->Excluded.AddRegion(10.0f * i, 10.0f * i + 1);
-    m.Parameters.SetRefined(HistogramParam(h + 1, hpZero), true);
-    m.Parameters.SetRefined(HistogramParam(h + 1, hpBackground0), true);
+    m.Parameters.SetRefined(HistogramParam(THistogramNo(h + 1), hpZero), true);
+    m.Parameters.SetRefined(HistogramParam(THistogramNo(h + 1), hpBackground0), true);
   }
   for (int p = 1; p <= phases; ++p) {
     TPhase* ph = m.NewPhase();
@@ -59,14 +59,14 @@ void BuildLargeModel(TRietveld& m, int histograms, int phases, int atoms) {
       atom.Y = 0.5f - 0.001f * static_cast<float>(a);
       atom.Z = 0.25f;
       ph->AddAtom(atom);
-      for (const auto t : ParamTypes(apX, apZ)) m.Parameters.SetRefined(AtomParam(p, a, t), true);
+      for (const auto t : ParamTypes(apX, apZ)) m.Parameters.SetRefined(AtomParam(TPhaseNo(p), TAtomNo(a), t), true);
     }
-    m.Parameters.SetRefined(PhaseParam(p, ppScale), true);
-    m.Parameters.SetRefined(AtomParam(p, 1, apB), true);
+    m.Parameters.SetRefined(PhaseParam(TPhaseNo(p), ppScale), true);
+    m.Parameters.SetRefined(AtomParam(TPhaseNo(p), TAtomNo(1), apB), true);
   }
   for (int p = 1; p <= phases; ++p)
     for (int a = 2; a <= atoms; ++a) {
-      TParameter first(AtomParam(p, 1, apB), 1), second(AtomParam(p, a, apB), 1);
+      TParameter first(AtomParam(TPhaseNo(p), TAtomNo(1), apB), 1), second(AtomParam(TPhaseNo(p), TAtomNo(a), apB), 1);
       m.Parameters.AddConstraint(first, second);
     }
 }

@@ -55,7 +55,7 @@ protected:
 
 // Moves the first phase away from the values the data were made with.
 void Perturb(TRietveld& model) {
-  TPhase* p = model.Phase(1);
+  TPhase* p = model.Phase(TPhaseNo(1));
   p->A *= 1.0008f;
   p->B *= 1.0008f;
   p->C *= 1.0008f;
@@ -68,7 +68,7 @@ bool MakeFinePattern(const std::string& folder, const std::string& name) {
   TDialogResponder quiet;
   TRietveld model;
   if (!model.ReadInputFile(std::string(ZELVORA_EXAMPLES) + name + ".inp")) return false;
-  THistogram* h = model.Histogram(1);
+  THistogram* h = model.Histogram(THistogramNo(1));
   h->Step = (h->Stop - h->Start) / 100000.0f;
   std::vector<double> x, y;
   if (CalculatedPattern(model, 1, x, y) != 0) return false;

@@ -47,7 +47,8 @@ std::vector<std::string> DataFileNames(const TRietveld& model, const std::string
   if (h == 1 && IsDataFile(dataName)) names.push_back(dataName);
   // One file per observed histogram: with several, the second and later take "_<h>" after the name.
   int observed = 0;
-  for (int i = 1; i <= model.HistogramCount(); ++i) observed += model.Histogram(i)->IsCalculation() ? 0 : 1;
+  for (int i = 1; i <= model.HistogramCount(); ++i)
+    observed += model.Histogram(THistogramNo(i))->IsCalculation() ? 0 : 1;
   const std::string base = observed > 1 && h > 1 ? dataName + "_" + std::to_string(h) : dataName;
   for (const char* ext : DataKindOfFormat(model.ReadFormat).Extensions)
     if (ext)

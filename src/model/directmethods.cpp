@@ -6,8 +6,8 @@
 #include "platform/rtl/brkapart.h"
 
 std::string SirJobText(const TRietveld& model) {
-  const THistogram& hist = *model.Histogram(1);
-  const TPhase& phase = *model.Phase(1);
+  const THistogram& hist = *model.Histogram(THistogramNo(1));
+  const TPhase& phase = *model.Phase(TPhaseNo(1));
   std::string out = "%window\n%struct zelvora\n%init\n";
   out += "%job " + Utf8Left(ExportLineText(model.Title), 76) + "\n";
   out += "%data\n";
@@ -24,9 +24,10 @@ std::string SirJobText(const TRietveld& model) {
 }
 
 bool ExportSir(TRietveld& model, const std::string& fileName) {
-  if (!model.Histogram(1) || !model.Phase(1)) {
+  if (!model.Histogram(THistogramNo(1)) || !model.Phase(TPhaseNo(1))) {
     ReportFile(fileName, "The job file is written from histogram 1 and phase 1; the model has no " +
-                             std::string(model.Histogram(1) ? "phase" : "histogram") + ". Nothing was written.");
+                             std::string(model.Histogram(THistogramNo(1)) ? "phase" : "histogram") +
+                             ". Nothing was written.");
     return false;
   }
   model.Parameters.Renumber();

@@ -189,21 +189,22 @@ void TDwbsReader::Run(bool& headerRead) {
     L.Next();
     hist.Excluded.SetRegion(k, L.Real(1, 8), L.Real(9, 8));
   }
-  for (int e = 1; e <= hist.ScatterFactors.Count(); ++e) ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(e));
+  for (int e = 1; e <= hist.ScatterFactors.Count(); ++e)
+    ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(TEntryNo(e)));
 
   if (FFullprof) {
     M.MaxCode = L.ItemInt();
     L.SkipRestOfLine();
     L.Next();
     hist.Zero = L.Real(1, 8);
-    Code(9, 8, HistogramParam(1, hpZero));
+    Code(9, 8, HistogramParam(THistogramNo(1), hpZero));
   } else {
     L.Next();
     M.MaxCode = L.Int(1, 8);
     L.Next();
     hist.Zero = L.Real(1, 8);
     L.Next();
-    Code(1, 8, HistogramParam(1, hpZero));
+    Code(1, 8, HistogramParam(THistogramNo(1), hpZero));
   }
 
   if (bg.Kind <= 0) {
@@ -211,7 +212,7 @@ void TDwbsReader::Run(bool& headerRead) {
     L.Next();
     for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(k)] = L.Real(1 + width * k, width);
     L.Next();
-    for (int k = 0; k < 6; ++k) Code(1 + width * k, width, HistogramParam(1, Offset(hpBackground0, k)));
+    for (int k = 0; k < 6; ++k) Code(1 + width * k, width, HistogramParam(THistogramNo(1), Offset(hpBackground0, k)));
     if (FFullprof) {
       const int skip = bg.Kind == bkAmorphous ? 4 : bg.Kind == bkChebyI ? 1 : 0;
       for (int k = 0; k < skip; ++k) L.Next();
@@ -226,8 +227,8 @@ void TDwbsReader::ReadPhase(int p) {
   TPhase& ph = *M.AddPhase(std::make_unique<TPhase>());
   ph.Title = Utf8Left(L.Line(), 80);
   auto sampleOwned = std::make_unique<TSample>();
-  sampleOwned->Histogram = 1;
-  sampleOwned->Phase = p;
+  sampleOwned->Histogram = THistogramNo(1);
+  sampleOwned->Phase = TPhaseNo(p);
   TSample& s = *M.AddSample(std::move(sampleOwned));
 
   L.Next();
@@ -260,11 +261,11 @@ void TDwbsReader::ReadPhase(int p) {
     atom->AtomType = L.Text(5, 4);
     for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = L.Real(17 + 8 * (t - apX), 8);
     L.Next();
-    for (const auto t : ParamTypes(apX, apN)) Code(17 + 8 * (t - apX), 8, AtomParam(p, a, t));
+    for (const auto t : ParamTypes(apX, apN)) Code(17 + 8 * (t - apX), 8, AtomParam(TPhaseNo(p), TAtomNo(a), t));
     L.Next();
     for (const auto t : ParamTypes(apB11, apB23)) *atom->Value(t) = L.Real(1 + 8 * (t - apB11), 8);
     L.Next();
-    for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, AtomParam(p, a, t));
+    for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, AtomParam(TPhaseNo(p), TAtomNo(a), t));
   }
 
   const int isoColumn = FFullprof ? 17 : 9;
@@ -272,28 +273,28 @@ void TDwbsReader::ReadPhase(int p) {
   ph.Scale = L.Real(1, 8);
   ph.IsoThermal = L.Real(isoColumn, 8);
   L.Next();
-  Code(1, 8, PhaseParam(p, ppScale));
-  Code(isoColumn, 8, PhaseParam(p, ppIsoThermal));
+  Code(1, 8, PhaseParam(TPhaseNo(p), ppScale));
+  Code(isoColumn, 8, PhaseParam(TPhaseNo(p), ppIsoThermal));
 
   L.Next();
   s.U = L.Real(1, 8);
   s.V = L.Real(9, 8);
   s.W = L.Real(17, 8);
   L.Next();
-  for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, SampleParam(1, p, Offset(spU, k)));
+  for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, SampleParam(THistogramNo(1), TPhaseNo(p), Offset(spU, k)));
 
   L.Next();
   for (const auto t : ParamTypes(ppA, ppGamma)) *ph.Value(t) = L.Real(1 + 8 * (t - ppA), 8);
   L.Next();
-  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, PhaseParam(p, t));
+  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, PhaseParam(TPhaseNo(p), t));
 
   L.Next();
   s.PO = L.Real(1, 8);
   s.AbsorptionR = 0;
   s.Asym1 = L.Real(17, 8);
   L.Next();
-  Code(1, 8, SampleParam(1, p, spPO));
-  Code(17, 8, SampleParam(1, p, spAsym1));
+  Code(1, 8, SampleParam(THistogramNo(1), TPhaseNo(p), spPO));
+  Code(17, 8, SampleParam(THistogramNo(1), TPhaseNo(p), spAsym1));
 
   if (FFullprof) {
     L.Next();  // not used
@@ -304,7 +305,7 @@ void TDwbsReader::ReadPhase(int p) {
     s.Gam1 = L.Real(9, 8);
     s.Gam2 = L.Real(17, 8);
     L.Next();
-    for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, SampleParam(1, p, Offset(spGam0, k)));
+    for (int k = 0; k < 3; ++k) Code(1 + 8 * k, 8, SampleParam(THistogramNo(1), TPhaseNo(p), Offset(spGam0, k)));
     for (int k = 0; k < 4; ++k) L.Next();  // not used
   }
   s.Extinction = s.Pore = s.Rough = 0;

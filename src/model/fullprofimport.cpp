@@ -165,19 +165,20 @@ void TFreeLayoutReader::Run(bool& headerRead) {
     hist.Excluded.SetRegion(k, Real(1), Real(2));
   }
   // Scattering entries are physical lines in fixed columns.
-  for (int e = 1; e <= hist.ScatterFactors.Count(); ++e) ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(e));
+  for (int e = 1; e <= hist.ScatterFactors.Count(); ++e)
+    ReadDwbsScatterEntry(L, hist, *hist.ScatterFactors.Entry(TEntryNo(e)));
 
   DataLine();
   M.MaxCode = Int(1);
   DataLine();
   hist.Zero = Real(1);
-  Code(2, HistogramParam(1, hpZero));
+  Code(2, HistogramParam(THistogramNo(1), hpZero));
 
   if (bg.Kind <= 0) {
     DataLine();
     for (int k = 0; k < 6; ++k) bg.Coefficients[static_cast<std::size_t>(k)] = Real(k + 1);
     DataLine();
-    for (int k = 0; k < 6; ++k) Code(k + 1, HistogramParam(1, Offset(hpBackground0, k)));
+    for (int k = 0; k < 6; ++k) Code(k + 1, HistogramParam(THistogramNo(1), Offset(hpBackground0, k)));
   }
   const int skip = bg.Kind == bkAmorphous ? 4 : bg.Kind == bkChebyI ? 1 : 0;
   for (int k = 0; k < skip; ++k) DataLine();
@@ -190,8 +191,8 @@ void TFreeLayoutReader::ReadPhase(int p) {
   TPhase& ph = *M.AddPhase(std::make_unique<TPhase>());
   ph.Title = L.Line();
   auto sampleOwned = std::make_unique<TSample>();
-  sampleOwned->Histogram = 1;
-  sampleOwned->Phase = p;
+  sampleOwned->Histogram = THistogramNo(1);
+  sampleOwned->Phase = TPhaseNo(p);
   TSample& s = *M.AddSample(std::move(sampleOwned));
 
   // Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More: the
@@ -235,7 +236,7 @@ void TFreeLayoutReader::ReadPhase(int p) {
     atom->AtomType = ToAtomSymbol4(F[2]);
     for (const auto t : ParamTypes(apX, apN)) *atom->Value(t) = Real(3 + t - apX);
     DataLine(true);
-    for (const auto t : ParamTypes(apX, apN)) Code(1 + t - apX, AtomParam(p, a, t));
+    for (const auto t : ParamTypes(apX, apN)) Code(1 + t - apX, AtomParam(TPhaseNo(p), TAtomNo(a), t));
     // Kind 2 is an anisotropic atom: its betas and their codes follow on two lines, which are not taken.
     if (kind == 2) SkipDataLines(2);
   }
@@ -243,26 +244,26 @@ void TFreeLayoutReader::ReadPhase(int p) {
   DataLine();
   ph.Scale = Real(1);
   DataLine();
-  Code(1, PhaseParam(p, ppScale));
+  Code(1, PhaseParam(TPhaseNo(p), ppScale));
 
   DataLine();
   s.U = Real(1);
   s.V = Real(2);
   s.W = Real(3);
   DataLine();
-  for (int k = 0; k < 3; ++k) Code(k + 1, SampleParam(1, p, Offset(spU, k)));
+  for (int k = 0; k < 3; ++k) Code(k + 1, SampleParam(THistogramNo(1), TPhaseNo(p), Offset(spU, k)));
 
   DataLine();
   for (const auto t : ParamTypes(ppA, ppGamma)) *ph.Value(t) = Real(1 + t - ppA);
   DataLine();
-  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + t - ppA, PhaseParam(p, t));
+  for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + t - ppA, PhaseParam(TPhaseNo(p), t));
 
   DataLine();
   s.PO = Real(1);
   s.AbsorptionR = 0;
   s.Asym1 = Real(3);
   DataLine();
-  Code(1, SampleParam(1, p, spPO));
+  Code(1, SampleParam(THistogramNo(1), TPhaseNo(p), spPO));
   // Propagation vectors, each a line and its codes; then the soft distance
   // and angle restraints, a line each.
   SkipTrailingDataLines(2 * vectors + distances + angles);

@@ -160,8 +160,8 @@ void TGsasReader::Build() {
   for (int p = 1; p <= FCounts.Phases; ++p) {
     for (int h = 1; h <= FCounts.Histograms; ++h) {
       auto s = std::make_unique<TSample>();
-      s->Histogram = h;
-      s->Phase = p;
+      s->Histogram = THistogramNo(h);
+      s->Phase = TPhaseNo(p);
       FSamples.push_back(Model.AddSample(std::move(s)));
     }
     Model.AddPhase(std::make_unique<TPhase>());
@@ -195,7 +195,7 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
   // U_ij in square Angstrom as the model's terms on the phase's cell.
   std::set<int> flat;
   for (const TAnisotropic& a : FAnisotropic) {
-    const TPhase& ph = *Model.Phase(a.Phase);
+    const TPhase& ph = *Model.Phase(TPhaseNo(a.Phase));
     std::array<float, 6> terms{};
     if (AnisotropicTerms(a.U, false, {ph.A, ph.B, ph.C, ph.Alpha, ph.Beta, ph.Gamma}, terms))
       for (const auto t : ParamTypes(apB11, apB23)) *a.Atom->Value(t) = terms[static_cast<std::size_t>(t - apB11)];
@@ -208,7 +208,7 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
   // The file gives fraction x multiplicity; the model holds fraction x m / Model.
   std::string unknown;
   for (int p = 1; p <= Model.PhaseCount(); ++p) {
-    TPhase& ph = *Model.Phase(p);
+    TPhase& ph = *Model.Phase(TPhaseNo(p));
     if (ph.AtomCount() == 0) continue;
     const int general = GeneralMultiplicity(ph.SpaceGroup);
     if (general <= 0) {
@@ -225,17 +225,18 @@ void TGsasReader::Finish(std::vector<std::string>& messages) {
   // The engine input file holds no scale for histogram 1: its scale goes into
   // every phase scale, and the other histograms' scales are divided by it,
   // so every calculated pattern stays as it was.
-  THistogram& first = *Model.Histogram(1);
+  THistogram& first = *Model.Histogram(THistogramNo(1));
   if (first.Scale != 1.0f) {
     const double s = first.Scale;
     bool fits = std::isfinite(s) && s > 0;
-    for (int p = 1; p <= Model.PhaseCount() && fits; ++p) fits = FitsSingle(Model.Phase(p)->Scale * s);
-    for (int h = 2; h <= Model.HistogramCount() && fits; ++h) fits = FitsSingle(Model.Histogram(h)->Scale / s);
+    for (int p = 1; p <= Model.PhaseCount() && fits; ++p) fits = FitsSingle(Model.Phase(TPhaseNo(p))->Scale * s);
+    for (int h = 2; h <= Model.HistogramCount() && fits; ++h)
+      fits = FitsSingle(Model.Histogram(THistogramNo(h))->Scale / s);
     if (fits) {
       for (int p = 1; p <= Model.PhaseCount(); ++p)
-        Model.Phase(p)->Scale = static_cast<float>(Model.Phase(p)->Scale * s);
+        Model.Phase(TPhaseNo(p))->Scale = static_cast<float>(Model.Phase(TPhaseNo(p))->Scale * s);
       for (int h = 2; h <= Model.HistogramCount(); ++h)
-        Model.Histogram(h)->Scale = static_cast<float>(Model.Histogram(h)->Scale / s);
+        Model.Histogram(THistogramNo(h))->Scale = static_cast<float>(Model.Histogram(THistogramNo(h))->Scale / s);
       first.Scale = 1.0f;
     } else {
       messages.push_back("The scale of histogram 1 (HSCALE " + FloatToStr(s) +
@@ -256,7 +257,7 @@ std::string TGsasReader::Missing() const {
     const std::string who = "phase " + std::to_string(p);
     const std::string absent = Absent(FPhaseRecords[i], {"ABC", "ANGLES", "SG SYM", "NATOM"});
     if (!absent.empty()) parts.push_back(who + " has no " + absent + " record");
-    count(who, FAtomCounts[i], Model.Phase(p)->AtomCount(), "atoms", "NATOM");
+    count(who, FAtomCounts[i], Model.Phase(TPhaseNo(p))->AtomCount(), "atoms", "NATOM");
   }
   for (int h = 1; h <= Model.HistogramCount(); ++h) {
     const std::size_t i = static_cast<std::size_t>(h - 1);
@@ -282,7 +283,7 @@ void TGsasReader::Run() {
     if (Begins(s, " EXPR  HTYP")) {
       // Five columns per histogram from column 16: one record has room for nine.
       for (int i = 1; i <= 9 && i <= Model.HistogramCount(); ++i) {
-        THistogram& hist = *Model.Histogram(i);
+        THistogram& hist = *Model.Histogram(THistogramNo(i));
         hist.Job = jobXrayData;
         const std::string kind = Lines.Text(5 * i + 11, 2);
         if (kind == "NC") hist.Job = jobNeutronData;
@@ -313,7 +314,7 @@ void TGsasReader::Run() {
 }
 
 void TGsasReader::CrsRecord(int p, const std::string& name) {
-  TPhase& ph = *Model.Phase(p);
+  TPhase& ph = *Model.Phase(TPhaseNo(p));
   const std::string& s = Lines.Line();
   // Names shorter than six characters stand right-aligned in columns 7-12
   // ("  PNAM", " NATOM"), the longer ones fill them.
@@ -367,10 +368,10 @@ void TGsasReader::CrsRecord(int p, const std::string& name) {
 
 void TGsasReader::HapRecord(int p, int h, const std::string& name) {
   TSample& sample = *Sample(h, p);
-  THistogram& hist = *Model.Histogram(h);
+  THistogram& hist = *Model.Histogram(THistogramNo(h));
   // The phase fraction: the phase's scale in the histogram (the last
   // histogram's wins, as the model holds one per phase).
-  if (name == "PHSFR ") Model.Phase(p)->Scale = Lines.Real(13, 15);
+  if (name == "PHSFR ") Model.Phase(TPhaseNo(p))->Scale = Lines.Real(13, 15);
   if (name == "EXTPOW") sample.Extinction = Lines.Real(13, 15);
   // The first preferred-orientation axis: the March-Dollase ratio, the
   // axis's fraction, then h, k, l.
@@ -436,7 +437,7 @@ void TGsasReader::HapRecord(int p, int h, const std::string& name) {
 }
 
 void TGsasReader::HstRecord(int h, const std::string& name) {
-  THistogram& hist = *Model.Histogram(h);
+  THistogram& hist = *Model.Histogram(THistogramNo(h));
   const std::size_t i = static_cast<std::size_t>(h - 1);
   if (name == " ICONS" || name == "HSCALE") Met(FHistogramRecords[i], name);
   if (name == " NEXC ") FRegionCounts[i] = std::max(0, Lines.Int(13, 5));

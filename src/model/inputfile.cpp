@@ -216,7 +216,7 @@ void TInputFileWriter::Prepare() {
   if (M.HistogramCount() == 0)
     throw EInputFileWrite("The model has no histogram; an input file needs at least one. The file was not written.");
   for (int h = 1; h <= M.HistogramCount(); ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     FContext = "histogram " + std::to_string(h);
     // A field above 2 reads back as a count of point lines; kinds of 0 and
     // below all take coefficient lines, known to the windows or not.
@@ -232,8 +232,8 @@ void TInputFileWriter::Prepare() {
   for (int p = 1; p <= M.PhaseCount(); ++p) {
     // The atom count and the atom lines must agree on which phases have atoms.
     FContext = "phase " + std::to_string(p);
-    if (M.Phase(p)->CalcMethod != 0 && M.Phase(p)->CalcMethod != 1)
-      Unwritable(std::to_string(M.Phase(p)->CalcMethod), "CalcMethod");
+    if (M.Phase(TPhaseNo(p))->CalcMethod != 0 && M.Phase(TPhaseNo(p))->CalcMethod != 1)
+      Unwritable(std::to_string(M.Phase(TPhaseNo(p))->CalcMethod), "CalcMethod");
   }
   if (M.BackTerms < 0 || M.BackTerms > 3) {
     FContext = "general settings";
@@ -242,8 +242,8 @@ void TInputFileWriter::Prepare() {
   // Every (histogram, phase) pair needs its sample lines.
   for (int p = 1; p <= M.PhaseCount(); ++p)
     for (int h = 1; h <= M.HistogramCount(); ++h)
-      if (!M.FindSample(h, p)) {
-        M.NewSample(h, p);
+      if (!M.FindSample(THistogramNo(h), TPhaseNo(p))) {
+        M.NewSample(THistogramNo(h), TPhaseNo(p));
         FNotices.push_back("Histogram " + std::to_string(h) + " and phase " + std::to_string(p) +
                            " had no sample values; default values were written.");
       }
@@ -284,7 +284,7 @@ void TInputFileWriter::WriteHistogramSection() {
   EndLine();
 
   for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     FContext = "histogram " + std::to_string(h);
     int bgField = hist.Background.Kind;
     if (hist.Background.Kind == bkUserPoints) {
@@ -332,7 +332,7 @@ void TInputFileWriter::WriteHistogramSection() {
   EndLine();
 
   for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     FContext = "histogram " + std::to_string(h);
     G(hist.Wavelength1, 8, 7, "Wavelength1");
     G(hist.Wavelength2, 8, 7, "Wavelength2");
@@ -356,7 +356,7 @@ void TInputFileWriter::WriteHistogramSection() {
   }
 
   {
-    THistogram& h1 = *M.Histogram(1);
+    THistogram& h1 = *M.Histogram(THistogramNo(1));
     FContext = "cycles line";
     I(M.Cycles, 4, "Cycles");
     F(M.EPS, 4, 2, "EPS");
@@ -374,12 +374,12 @@ void TInputFileWriter::WriteHistogramSection() {
       F(h1.Step, 12, 7, "Step");
       F(h1.Stop, 12, 7, "Stop");
     }
-    Code(HistogramParam(1, hpWavelength1));
-    Code(HistogramParam(1, hpWavelength2));
+    Code(HistogramParam(THistogramNo(1), hpWavelength1));
+    Code(HistogramParam(THistogramNo(1), hpWavelength2));
     EndLine();
   }
   for (int h = 2; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     FContext = "histogram " + std::to_string(h);
     // A free-format line: every number keeps a blank before it.
     F(hist.Start, 12, 6, "Start");
@@ -389,16 +389,16 @@ void TInputFileWriter::WriteHistogramSection() {
     F(hist.Stop, 12, 6, "Stop");
     F(hist.Scale, 12, 4, "Scale", 11);
     Blank(1);
-    Code(HistogramParam(h, hpScale));
+    Code(HistogramParam(THistogramNo(h), hpScale));
     Blank(1);
-    Code(HistogramParam(h, hpWavelength1));
+    Code(HistogramParam(THistogramNo(h), hpWavelength1));
     Blank(1);
-    Code(HistogramParam(h, hpWavelength2));
+    Code(HistogramParam(THistogramNo(h), hpWavelength2));
     EndLine();
   }
 
   for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     if (hist.Background.Kind != bkUserPoints || hist.Background.PointCount() < 2) continue;
     FContext = "histogram " + std::to_string(h) + " background points";
     for (const TPair& pt : hist.Background.Points.Items) {
@@ -410,7 +410,7 @@ void TInputFileWriter::WriteHistogramSection() {
 
   for (int h = 1; h <= n; ++h) {
     FContext = "histogram " + std::to_string(h) + " excluded regions";
-    for (const TPair& r : M.Histogram(h)->Excluded.Regions.Items) {
+    for (const TPair& r : M.Histogram(THistogramNo(h))->Excluded.Regions.Items) {
       X(r.X, 8, 6, 2, "an excluded region start");
       X(r.Y, 8, 6, 2, "an excluded region end");
       EndLine();
@@ -418,15 +418,15 @@ void TInputFileWriter::WriteHistogramSection() {
   }
 
   for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     for (int e = 1; e <= hist.ScatterFactors.Count(); ++e) {
-      TScatterFactor& sf = *hist.ScatterFactors.Entry(e);
+      TScatterFactor& sf = *hist.ScatterFactors.Entry(TEntryNo(e));
       FContext = "histogram " + std::to_string(h) + " scattering entry " + std::to_string(e);
       S(sf.Symbol, 4);
       F(sf.FPrime, 8, 3, "FPrime");
       F(sf.FDoublePrime, 8, 3, "FDoublePrime");
-      Code(ScatterParam(h, e, scFPrime));
-      Code(ScatterParam(h, e, scFDoublePrime));
+      Code(ScatterParam(THistogramNo(h), TEntryNo(e), scFPrime));
+      Code(ScatterParam(THistogramNo(h), TEntryNo(e), scFDoublePrime));
       EndLine();
       if (!hist.IsXrayCW()) continue;
       if (sf.TableKind == 1) {
@@ -464,22 +464,22 @@ void TInputFileWriter::WriteHistogramSection() {
 
   for (int h = 1; h <= n; ++h) {
     FContext = "histogram " + std::to_string(h);
-    F(M.Histogram(h)->Zero, 8, 3, "Zero");
-    Code(HistogramParam(h, hpZero));
+    F(M.Histogram(THistogramNo(h))->Zero, 8, 3, "Zero");
+    Code(HistogramParam(THistogramNo(h), hpZero));
     if (h % 5 == 0 || h == n) EndLine();
   }
 
   for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     if (hist.HasDisplacement != 1) continue;
     FContext = "histogram " + std::to_string(h);
     F(hist.Displacement, 10, 6, "Displacement");
-    Code(HistogramParam(h, hpDisplacement));
+    Code(HistogramParam(THistogramNo(h), hpDisplacement));
     EndLine();
   }
 
   for (int h = 1; h <= n; ++h) {
-    zv_model::TBackGround& bg = M.Histogram(h)->Background;
+    zv_model::TBackGround& bg = M.Histogram(THistogramNo(h))->Background;
     // A user-points background without points reads back as a polynomial,
     // which needs its coefficient lines.
     const int kind = bg.Kind == bkUserPoints && bg.PointCount() == 0 ? bkPolynomial : bg.Kind;
@@ -510,14 +510,14 @@ void TInputFileWriter::WriteHistogramSection() {
       if (k % 6 == 5) EndLine();
     }
     for (int k = 0; k < m; ++k) {
-      Code(HistogramParam(h, Offset(hpBackground0, k)), 12);
+      Code(HistogramParam(THistogramNo(h), Offset(hpBackground0, k)), 12);
       if (k % 6 == 5) EndLine();
     }
   }
 }
 
 void TInputFileWriter::WritePhase(int p, bool allCalc) {
-  TPhase& ph = *M.Phase(p);
+  TPhase& ph = *M.Phase(TPhaseNo(p));
   const int n = M.HistogramCount();
   const std::string phaseName = "phase " + std::to_string(p);
   FContext = phaseName;
@@ -526,7 +526,7 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
   EndLine();
 
   for (int h = 1; h <= n; ++h) {
-    TSample& s = *M.FindSample(h, p);
+    TSample& s = *M.FindSample(THistogramNo(h), TPhaseNo(p));
     FContext = phaseName + ", histogram " + std::to_string(h);
     I(ph.CalcMethod == 1 ? 0 : ph.AtomCount(), 4, "the atom count");
     Blank(2);
@@ -558,8 +558,8 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
       F(s.GausDis[ri], 8, 4, "GausDis");
       F(s.LorDis[ri], 8, 4, "LorDis");
       Blank(1);
-      Code(SampleParam(h, p, Offset(spGausDis1, 2 * r)));
-      Code(SampleParam(h, p, Offset(spLorDis1, 2 * r)));
+      Code(SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spGausDis1, 2 * r)));
+      Code(SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spLorDis1, 2 * r)));
       EndLine();
     }
   }
@@ -570,7 +570,7 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
 
   if (ph.CalcMethod == 0) {
     for (int a = 1; a <= ph.AtomCount(); ++a) {
-      TAtom& at = *ph.Atom(a);
+      TAtom& at = *ph.Atom(TAtomNo(a));
       FContext = phaseName + ", atom " + std::to_string(a);
       S(at.Label, 4);
       S(at.AtomType, 4);
@@ -589,8 +589,8 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
   EndLine();
 
   for (int h = 1; h <= n; ++h) {
-    TSample& s = *M.FindSample(h, p);
-    THistogram& hist = *M.Histogram(h);
+    TSample& s = *M.FindSample(THistogramNo(h), TPhaseNo(p));
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     const bool tof = HasTimeOfFlightWidths(hist.Profile);
     FContext = phaseName + ", histogram " + std::to_string(h);
     Width(s.U, "U");
@@ -642,29 +642,29 @@ void TInputFileWriter::WritePhase(int p, bool allCalc) {
   if (ph.CalcMethod == 0) {
     for (int a = 1; a <= ph.AtomCount(); ++a) {
       FContext = phaseName + ", atom " + std::to_string(a);
-      for (const auto t : ParamTypes(apX, apN)) Code(AtomParam(p, a, t));
+      for (const auto t : ParamTypes(apX, apN)) Code(AtomParam(TPhaseNo(p), TAtomNo(a), t));
       EndLine();
-      for (const auto t : ParamTypes(apB11, apB23)) Code(AtomParam(p, a, t));
+      for (const auto t : ParamTypes(apB11, apB23)) Code(AtomParam(TPhaseNo(p), TAtomNo(a), t));
       EndLine();
     }
   }
   FContext = phaseName;
-  Code(PhaseParam(p, ppScale));
+  Code(PhaseParam(TPhaseNo(p), ppScale));
   Blank(8);
-  Code(PhaseParam(p, ppIsoThermal));
+  Code(PhaseParam(TPhaseNo(p), ppIsoThermal));
   EndLine();
   for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     FContext = phaseName + ", histogram " + std::to_string(h);
     auto codeLine = [&](std::initializer_list<TSampleParam> types) {
-      for (const auto t : types) Code(SampleParam(h, p, t));
+      for (const auto t : types) Code(SampleParam(THistogramNo(h), TPhaseNo(p), t));
       EndLine();
     };
     codeLine({spU, spV, spW, spUaniso});
     if (HasTimeOfFlightWidths(hist.Profile)) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2});
     if (h == 1) {
       FContext = phaseName;
-      for (const auto t : ParamTypes(ppA, ppGamma)) Code(PhaseParam(p, t));
+      for (const auto t : ParamTypes(ppA, ppGamma)) Code(PhaseParam(TPhaseNo(p), t));
       EndLine();
       FContext = phaseName + ", histogram " + std::to_string(h);
     }
@@ -860,7 +860,7 @@ void TInputFileReader::Run() {
 
   Counter(4.0);
   for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     Next();
     StepCounter();  // counted as the line is taken, before its values are converted
     hist.Wavelength1 = R(1, 8);
@@ -892,29 +892,29 @@ void TInputFileReader::Run() {
   M.Rel4 = R(21, 4);
   {
     if (M.HistogramCount() == 0) throw EListError("List index out of bounds (0)");
-    THistogram& h1 = *M.Histogram(1);
+    THistogram& h1 = *M.Histogram(THistogramNo(1));
     const int w = M.Sync == 0 ? 8 : 12;
     h1.Start = R(25, w);
     h1.Step = R(25 + w, w);
     h1.Stop = R(25 + 2 * w, w);
-    Code(25 + 3 * w, 8, HistogramParam(1, hpWavelength1));
-    Code(33 + 3 * w, 8, HistogramParam(1, hpWavelength2));
+    Code(25 + 3 * w, 8, HistogramParam(THistogramNo(1), hpWavelength1));
+    Code(33 + 3 * w, 8, HistogramParam(THistogramNo(1), hpWavelength2));
   }
   for (int h = 2; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     hist.Start = FreeReal();
     hist.Step = FreeReal();
     hist.Stop = FreeReal();
     hist.Scale = FreeReal();
-    AddCode(HistogramParam(h, hpScale), FreeReal());
-    AddCode(HistogramParam(h, hpWavelength1), FreeReal());
-    AddCode(HistogramParam(h, hpWavelength2), FreeReal());
+    AddCode(HistogramParam(THistogramNo(h), hpScale), FreeReal());
+    AddCode(HistogramParam(THistogramNo(h), hpWavelength1), FreeReal());
+    AddCode(HistogramParam(THistogramNo(h), hpWavelength2), FreeReal());
     SkipRestOfLine();
   }
-  M.Histogram(1)->Scale = 1.0f;
+  M.Histogram(THistogramNo(1))->Scale = 1.0f;
 
   for (int h = 1; h <= n; ++h) {
-    zv_model::TBackGround& bg = M.Histogram(h)->Background;
+    zv_model::TBackGround& bg = M.Histogram(THistogramNo(h))->Background;
     if (bg.Kind <= 1) continue;
     const int count = bg.Kind;
     for (int k = 0; k < count; ++k) {
@@ -925,7 +925,7 @@ void TInputFileReader::Run() {
   }
 
   for (int h = 1; h <= n; ++h) {
-    TExcluded& ex = M.Histogram(h)->Excluded;
+    TExcluded& ex = M.Histogram(THistogramNo(h))->Excluded;
     const int declared = declaredExcluded[static_cast<std::size_t>(h - 1)];
     // Every declared line is consumed so that the later groups stay in step.
     for (int k = 0; k < declared; ++k) {
@@ -941,15 +941,15 @@ void TInputFileReader::Run() {
   }
 
   for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     for (int e = 1; e <= hist.ScatterFactors.Count(); ++e) {
-      TScatterFactor& sf = *hist.ScatterFactors.Entry(e);
+      TScatterFactor& sf = *hist.ScatterFactors.Entry(TEntryNo(e));
       Next();
       sf.Symbol = Columns(1, 4);
       sf.FPrime = R(5, 8);
       sf.FDoublePrime = R(13, 8);
-      Code(21, 8, ScatterParam(h, e, scFPrime));
-      Code(29, 8, ScatterParam(h, e, scFDoublePrime));
+      Code(21, 8, ScatterParam(THistogramNo(h), TEntryNo(e), scFPrime));
+      Code(29, 8, ScatterParam(THistogramNo(h), TEntryNo(e), scFDoublePrime));
       if (!hist.IsXrayCW()) continue;
       Next();
       if (R(19, 8) != 0) {
@@ -972,20 +972,20 @@ void TInputFileReader::Run() {
   for (int h = 1; h <= n; ++h) {
     const int w = (h - 1) % 5 + 1;
     if (w == 1) Next();
-    M.Histogram(h)->Zero = R(16 * w - 15, 8);
-    Code(16 * w - 7, 8, HistogramParam(h, hpZero));
+    M.Histogram(THistogramNo(h))->Zero = R(16 * w - 15, 8);
+    Code(16 * w - 7, 8, HistogramParam(THistogramNo(h), hpZero));
   }
 
   for (int h = 1; h <= n; ++h) {
-    THistogram& hist = *M.Histogram(h);
+    THistogram& hist = *M.Histogram(THistogramNo(h));
     if (hist.HasDisplacement != 1) continue;
     Next();
     hist.Displacement = R(1, 10);
-    Code(11, 8, HistogramParam(h, hpDisplacement));
+    Code(11, 8, HistogramParam(THistogramNo(h), hpDisplacement));
   }
 
   for (int h = 1; h <= n; ++h) {
-    zv_model::TBackGround& bg = M.Histogram(h)->Background;
+    zv_model::TBackGround& bg = M.Histogram(THistogramNo(h))->Background;
     if (bg.Kind > 0) continue;
     if (bg.Kind == bkAutoSmoothed) {
       Next();
@@ -999,7 +999,8 @@ void TInputFileReader::Run() {
     }
     for (int line = 0; line <= M.BackTerms; ++line) {
       Next();
-      for (int k = 0; k < 6; ++k) Code(1 + 12 * k, 12, HistogramParam(h, Offset(hpBackground0, 6 * line + k)));
+      for (int k = 0; k < 6; ++k)
+        Code(1 + 12 * k, 12, HistogramParam(THistogramNo(h), Offset(hpBackground0, 6 * line + k)));
     }
   }
 
@@ -1027,8 +1028,8 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
       if (ph->Z == 0) ph->Z = 1;
     }
     auto s = std::make_unique<TSample>();
-    s->Histogram = h;
-    s->Phase = p;
+    s->Histogram = THistogramNo(h);
+    s->Phase = TPhaseNo(p);
     s->POH = R(13, 4);
     s->POK = R(17, 4);
     s->POL = R(21, 4);
@@ -1056,8 +1057,8 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
       sp->DislocationValue2[ri] = R(41, 10);
       sp->GausDis[ri] = R(52, 8);
       sp->LorDis[ri] = R(60, 8);
-      Code(69, 8, SampleParam(h, p, Offset(spGausDis1, 2 * r)));
-      Code(77, 8, SampleParam(h, p, Offset(spLorDis1, 2 * r)));
+      Code(69, 8, SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spGausDis1, 2 * r)));
+      Code(77, 8, SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spLorDis1, 2 * r)));
     }
   }
 
@@ -1083,7 +1084,7 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
 
   for (int h = 1; h <= n; ++h) {
     TSample& s = *samples[static_cast<std::size_t>(h - 1)];
-    const THistogram& hist = *M.Histogram(h);
+    const THistogram& hist = *M.Histogram(THistogramNo(h));
     Next();
     s.U = R(1, 8);
     s.V = R(9, 8);
@@ -1129,25 +1130,25 @@ void TInputFileReader::ReadPhase(int p, int n, bool allCalc) {
     const int coded = ph->CalcMethod == 0 ? atomCount : 0;
     for (int a = 1; a <= coded; ++a) {
       Next();
-      for (const auto t : ParamTypes(apX, apN)) Code(1 + 8 * (t - apX), 8, AtomParam(p, a, t));
+      for (const auto t : ParamTypes(apX, apN)) Code(1 + 8 * (t - apX), 8, AtomParam(TPhaseNo(p), TAtomNo(a), t));
       Next();
-      for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, AtomParam(p, a, t));
+      for (const auto t : ParamTypes(apB11, apB23)) Code(1 + 8 * (t - apB11), 8, AtomParam(TPhaseNo(p), TAtomNo(a), t));
     }
     Next();
-    Code(1, 12, PhaseParam(p, ppScale));
-    Code(17, 8, PhaseParam(p, ppIsoThermal));
+    Code(1, 12, PhaseParam(TPhaseNo(p), ppScale));
+    Code(17, 8, PhaseParam(TPhaseNo(p), ppIsoThermal));
     for (int h = 1; h <= n; ++h) {
-      const THistogram& hist = *M.Histogram(h);
+      const THistogram& hist = *M.Histogram(THistogramNo(h));
       auto codeLine = [&](std::initializer_list<TSampleParam> types) {
         Next();
         int k = 0;
-        for (const auto t : types) Code(1 + 8 * k++, 8, SampleParam(h, p, t));
+        for (const auto t : types) Code(1 + 8 * k++, 8, SampleParam(THistogramNo(h), TPhaseNo(p), t));
       };
       codeLine({spU, spV, spW, spUaniso});
       if (HasTimeOfFlightWidths(hist.Profile)) codeLine({spTOFAlpha1, spTOFAlpha2, spTOFBeta1, spTOFBeta2});
       if (h == 1) {
         Next();
-        for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, PhaseParam(p, t));
+        for (const auto t : ParamTypes(ppA, ppGamma)) Code(1 + 8 * (t - ppA), 8, PhaseParam(TPhaseNo(p), t));
       }
       codeLine({spPO, spAbsorptionR, spAsym1, spAsym2});
       codeLine({spGam0, spGam1, spGam2, spExtinction});
@@ -1205,7 +1206,9 @@ bool TRietveld::ReadInputFile(const std::string& fileName) {
     // Kept as the file says, so that writing it back changes nothing; the
     // engine refuses such a histogram at Start.
     for (int h = 1; h <= HistogramCount(); ++h)
-      if (const std::string misfit = ProfileMisfit(Histogram(h)->Profile, Histogram(h)->Job, h); !misfit.empty())
+      if (const std::string misfit =
+              ProfileMisfit(Histogram(THistogramNo(h))->Profile, Histogram(THistogramNo(h))->Job, h);
+          !misfit.empty())
         ReportFile(fileName, misfit + " Choose one that fits in the Sample window before refining.");
   } catch (const std::exception& e) {
     const std::string where = ImportCounterText(LineCounter);
@@ -1219,7 +1222,7 @@ bool TRietveld::ReadInputFile(const std::string& fileName) {
   if (!Loaded) {
     // Samples of a phase whose group was not finished have no phase.
     std::erase_if(Samples, [&](const std::unique_ptr<TSample>& s) {
-      return s->Phase < 1 || s->Phase > PhaseCount() || s->Histogram < 1 || s->Histogram > HistogramCount();
+      return s->Phase.Value() > PhaseCount() || s->Histogram.Value() > HistogramCount();
     });
   }
   Parameters.ResolveCodes(MaxCode);

@@ -83,14 +83,14 @@ TScatterFactor* TScatterList::AddNew() {
   return Items.back().get();
 }
 
-TScatterFactor* TScatterList::Entry(int n) const {
-  if (n < 1 || n > Count()) return nullptr;
-  return Items[static_cast<std::size_t>(n - 1)].get();
+TScatterFactor* TScatterList::Entry(TEntryNo n) const {
+  if (n.Value() < 1 || n.Index() >= Count()) return nullptr;
+  return Items[static_cast<std::size_t>(n.Index())].get();
 }
 
-void TScatterList::Delete(int n) {
-  if (n < 1 || n > Count()) return;
-  Items.erase(Items.begin() + (n - 1));
+void TScatterList::Delete(TEntryNo n) {
+  if (n.Value() < 1 || n.Index() >= Count()) return;
+  Items.erase(Items.begin() + n.Index());
 }
 
 std::string BackgroundKindName(int kind) {
@@ -173,9 +173,9 @@ TAtom* TPhase::AddAtom(std::unique_ptr<TAtom> atom) {
   return Atoms.back().get();
 }
 
-TAtom* TPhase::Atom(int n) const {
-  if (n < 1 || n > AtomCount()) return nullptr;
-  return Atoms[static_cast<std::size_t>(n - 1)].get();
+TAtom* TPhase::Atom(TAtomNo n) const {
+  if (n.Value() < 1 || n.Index() >= AtomCount()) return nullptr;
+  return Atoms[static_cast<std::size_t>(n.Index())].get();
 }
 
 void TPhase::Assign(const TPhase& other) {
@@ -217,9 +217,33 @@ float* TPhase::Value(TPhaseParam t) {
 // ---------------------------------------------------------------------------
 // Parameters and constraints
 
+namespace {
+
+// Whether t is one of the kind's types (the numbers between its first and
+// last; a sample address also reads the phase's types).
+bool IsTypeOfKind(int kind, int t) {
+  switch (kind) {
+    case pkHistogram: return t >= TParamRange<THistogramParam>::First && t <= TParamRange<THistogramParam>::Last;
+    case pkPhase: return IsPhaseParamType(t);
+    case pkAtom: return t >= TParamRange<TAtomParam>::First && t <= TParamRange<TAtomParam>::Last;
+    case pkSample:
+      return IsPhaseParamType(t) || (t >= TParamRange<TSampleParam>::First && t <= TParamRange<TSampleParam>::Last);
+    default: return false;
+  }
+}
+
+}  // namespace
+
 std::optional<TParamAddress> ParamAddressOfNumbers(int h, int p, int a, int t) {
+  if (h < 0 || p < 0 || a < 0 || t < 0) return std::nullopt;
   const TParamAddress address(h, p, a, t);
-  if (address.Kind() == pkInvalid) return std::nullopt;
+  const int kind = address.Kind();
+  if (kind == pkInvalid) return std::nullopt;
+  if (kind == pkScatter) {
+    if (t < 1 || (a != scFPrime && a != scFDoublePrime)) return std::nullopt;
+  } else if (!IsTypeOfKind(kind, t)) {
+    return std::nullopt;
+  }
   return address;
 }
 
@@ -232,13 +256,17 @@ std::optional<TParamAddress> ValueAddressOfNumbers(int h, int p, int a, int t) {
 
 std::size_t TParamAddressHash::operator()(const TParamAddress& k) const noexcept {
   std::uint64_t v = 0;
-  for (int x : {k.Histogram(), k.Phase(), k.Atom(), k.Type()}) v = v * 1000003u ^ static_cast<std::uint32_t>(x);
+  const TAddressNumbers n = k.Numbers();
+  for (int x : {n.H, n.P, n.A, n.T}) v = v * 1000003u ^ static_cast<std::uint32_t>(x);
   return static_cast<std::size_t>(v ^ (v >> 29));
 }
 
 std::optional<TParamAddress> PhaseAddressOfSample(TParamAddress address) {
-  if (address.Kind() != pkSample || !IsPhaseParamType(address.Type())) return std::nullopt;
-  return PhaseParam(address.Phase(), static_cast<TPhaseParam>(address.Type()));
+  if (address.Kind() != pkSample) return std::nullopt;
+  const TParamType type = address.Type();
+  const TPhaseParam* t = std::get_if<TPhaseParam>(&type);
+  if (t == nullptr) return std::nullopt;
+  return PhaseParam(*address.Phase(), *t);
 }
 
 void TParameter::SetAddress(TParamAddress address, double code) {
@@ -440,12 +468,10 @@ void TParameterList::Renumber() {
   for (std::size_t i = 0; i < Refined.size(); ++i) Refined[i]->Number = static_cast<int>(i + 1);
 }
 
-void TParameterList::RenumberAtoms(int p, const std::vector<int>& NewNumbers) {
-  auto isAtomOf = [p](const TParameter& q) {
-    return q.Kind == pkAtom && q.Address.Histogram() == 0 && q.Address.Phase() == p && q.Address.Atom() >= 1;
-  };
-  auto newNumber = [&](int a) {
-    return a <= static_cast<int>(NewNumbers.size()) ? NewNumbers[static_cast<std::size_t>(a - 1)] : 0;
+void TParameterList::RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumbers) {
+  auto isAtomOf = [p](const TParameter& q) { return q.Kind == pkAtom && q.Address.Phase() == p; };
+  auto newNumber = [&](std::optional<TAtomNo> a) {
+    return a->Index() < static_cast<int>(NewNumbers.size()) ? NewNumbers[static_cast<std::size_t>(a->Index())] : 0;
   };
   // The deleted atoms' references first, while every address still has its old number.
   std::vector<TParamAddress> gone;
@@ -459,7 +485,9 @@ void TParameterList::RenumberAtoms(int p, const std::vector<int>& NewNumbers) {
   }
   for (const TParamAddress& address : gone) SetRefined(address, false);
   auto move = [&](TParameter& q) {
-    if (isAtomOf(q)) q.Address = q.Address.WithAtom(newNumber(q.Address.Atom()));
+    if (!isAtomOf(q)) return;
+    // The deleted atoms went above.
+    if (const int a = newNumber(q.Address.Atom()); a > 0) q.Address = q.Address.WithAtom(TAtomNo(a));
   };
   for (auto& q : Refined) move(*q);
   for (auto& c : Constraints) {
@@ -579,15 +607,15 @@ static std::string Num3(int n) {
 }
 
 std::string ParameterDescription(const TParameter& q) {
-  const TParamAddress& w = q.Address;
+  const TAddressNumbers w = q.Address.Numbers();
   switch (q.Kind) {
-    case pkHistogram: return "H" + Num3(w.Histogram()) + ": " + HistogramParameterName(w.Type());
-    case pkPhase: return "P" + Num3(w.Phase()) + ": " + PhaseParameterName(w.Type());
-    case pkAtom: return "P" + Num3(w.Phase()) + ": " + AtomParameterName(w.Type());
-    case pkSample: return "H" + Num3(w.Histogram()) + ": P" + Num3(w.Phase()) + ": " + SampleParameterName(w.Type());
+    case pkHistogram: return "H" + Num3(w.H) + ": " + HistogramParameterName(w.T);
+    case pkPhase: return "P" + Num3(w.P) + ": " + PhaseParameterName(w.T);
+    case pkAtom: return "P" + Num3(w.P) + ": " + AtomParameterName(w.T);
+    case pkSample: return "H" + Num3(w.H) + ": P" + Num3(w.P) + ": " + SampleParameterName(w.T);
     case pkScatter:
-      if (w.ScatterSelector() == scFPrime) return "H" + Num3(w.Histogram()) + ": f' :";
-      if (w.ScatterSelector() == scFDoublePrime) return "H" + Num3(w.Histogram()) + ": f'' :";
+      if (w.A == scFPrime) return "H" + Num3(w.H) + ": f' :";
+      if (w.A == scFDoublePrime) return "H" + Num3(w.H) + ": f'' :";
       return "Error in Scatter constraint";
     default: ReportModel("Serious Constriaint error"); return {};
   }
@@ -666,7 +694,7 @@ void TRietveld::Reset() {
   AsymLimit = 20.0f;
 }
 
-int TRietveld::IndexOfSample(int h, int p) const {
+int TRietveld::IndexOfSample(THistogramNo h, TPhaseNo p) const {
   for (int i = static_cast<int>(Samples.size()) - 1; i >= 0; --i) {
     const TSample& s = *Samples[static_cast<std::size_t>(i)];
     if (s.Histogram == h && s.Phase == p) return i;
@@ -674,19 +702,19 @@ int TRietveld::IndexOfSample(int h, int p) const {
   return -1;
 }
 
-TSample* TRietveld::FindSample(int h, int p) const {
+TSample* TRietveld::FindSample(THistogramNo h, TPhaseNo p) const {
   int i = IndexOfSample(h, p);
   return i < 0 ? nullptr : Samples[static_cast<std::size_t>(i)].get();
 }
 
-THistogram* TRietveld::Histogram(int n) const {
-  if (n < 1 || n > HistogramCount()) return nullptr;
-  return Histograms[static_cast<std::size_t>(n - 1)].get();
+THistogram* TRietveld::Histogram(THistogramNo n) const {
+  if (n.Value() < 1 || n.Index() >= HistogramCount()) return nullptr;
+  return Histograms[static_cast<std::size_t>(n.Index())].get();
 }
 
-TPhase* TRietveld::Phase(int n) const {
-  if (n < 1 || n > PhaseCount()) return nullptr;
-  return Phases[static_cast<std::size_t>(n - 1)].get();
+TPhase* TRietveld::Phase(TPhaseNo n) const {
+  if (n.Value() < 1 || n.Index() >= PhaseCount()) return nullptr;
+  return Phases[static_cast<std::size_t>(n.Index())].get();
 }
 
 THistogram* TRietveld::AddHistogram(std::unique_ptr<THistogram> histogram) {
@@ -706,58 +734,60 @@ TSample* TRietveld::AddSample(std::unique_ptr<TSample> sample) {
 
 THistogram* TRietveld::NewHistogram() {
   THistogram* h = AddHistogram(std::make_unique<THistogram>());
-  for (int p = 1; p <= PhaseCount(); ++p) NewSample(HistogramCount(), p);
+  for (const TPhaseNo p : PhaseNumbers()) NewSample(THistogramNo(HistogramCount()), p);
   return h;
 }
 
 TPhase* TRietveld::NewPhase() {
   TPhase* ph = AddPhase(std::make_unique<TPhase>());
-  for (int h = 1; h <= HistogramCount(); ++h) NewSample(h, PhaseCount());
+  for (const THistogramNo h : HistogramNumbers()) NewSample(h, TPhaseNo(PhaseCount()));
   return ph;
 }
 
-TSample* TRietveld::NewSample(int h, int p) {
+TSample* TRietveld::NewSample(THistogramNo h, TPhaseNo p) {
   auto s = std::make_unique<TSample>();
   s->Histogram = h;
   s->Phase = p;
   return AddSample(std::move(s));
 }
 
-void TRietveld::DeleteSample(int h, int p) {
+void TRietveld::DeleteSample(THistogramNo h, TPhaseNo p) {
   int i = IndexOfSample(h, p);
   if (i >= 0) Samples.erase(Samples.begin() + i);
 }
 
-void TRietveld::DeleteHistogram(int n) {
-  if (n < 1 || n > HistogramCount()) return;
+void TRietveld::DeleteHistogram(THistogramNo n) {
+  if (n.Value() < 1 || n.Index() >= HistogramCount()) return;
+  // The numbers after n move down by one.
+  auto lowered = [&](THistogramNo h) { return h > n ? THistogramNo(h.Value() - 1) : h; };
   std::erase_if(Samples, [&](const std::unique_ptr<TSample>& s) { return s->Histogram == n; });
-  for (auto& s : Samples)
-    if (s->Histogram > n) --s->Histogram;
+  for (auto& s : Samples) s->Histogram = lowered(s->Histogram);
   auto& cons = Parameters.Constraints;
   for (int i = Parameters.ConstraintCount() - 1; i >= 0; --i) {
     const TConstraint& c = *cons[static_cast<std::size_t>(i)];
     if (c.First.Address.Histogram() == n || c.Second.Address.Histogram() == n) Parameters.DeleteConstraint(i);
   }
   auto lower = [&](TParameter& q) {
-    if (q.Address.Histogram() > n) q.Address = q.Address.WithHistogram(q.Address.Histogram() - 1);
+    if (const std::optional<THistogramNo> h = q.Address.Histogram()) q.Address = q.Address.WithHistogram(lowered(*h));
   };
   for (auto& c : cons)
     for (TParameter* m : {&c->First, &c->Second}) lower(*m);
   std::erase_if(Parameters.Refined, [&](const std::unique_ptr<TParameter>& q) { return q->Address.Histogram() == n; });
   for (auto& q : Parameters.Refined) lower(*q);
-  Histograms.erase(Histograms.begin() + (n - 1));
+  Histograms.erase(Histograms.begin() + n.Index());
 }
 
-void TRietveld::DeletePhase(int n) {
-  if (n < 1 || n > PhaseCount()) return;
-  // The phase field of a scattering address is a marker, not a phase number.
-  auto ofPhase = [&](const TParameter& q) { return q.Kind != pkScatter && q.Address.Phase() == n; };
+void TRietveld::DeletePhase(TPhaseNo n) {
+  if (n.Value() < 1 || n.Index() >= PhaseCount()) return;
+  // The numbers after n move down by one.
+  auto lowered = [&](TPhaseNo p) { return p > n ? TPhaseNo(p.Value() - 1) : p; };
+  // A scattering address has no phase (its phase field is a marker).
+  auto ofPhase = [&](const TParameter& q) { return q.Address.Phase() == n; };
   auto lower = [&](TParameter& q) {
-    if (q.Kind != pkScatter && q.Address.Phase() > n) q.Address = q.Address.WithPhase(q.Address.Phase() - 1);
+    if (const std::optional<TPhaseNo> p = q.Address.Phase()) q.Address = q.Address.WithPhase(lowered(*p));
   };
   std::erase_if(Samples, [&](const std::unique_ptr<TSample>& s) { return s->Phase == n; });
-  for (auto& s : Samples)
-    if (s->Phase > n) --s->Phase;
+  for (auto& s : Samples) s->Phase = lowered(s->Phase);
   std::erase_if(Parameters.Refined, [&](const std::unique_ptr<TParameter>& q) { return ofPhase(*q); });
   for (auto& q : Parameters.Refined) lower(*q);
   std::erase_if(Parameters.Constraints,
@@ -766,38 +796,40 @@ void TRietveld::DeletePhase(int n) {
     lower(c->First);
     lower(c->Second);
   }
-  Phases.erase(Phases.begin() + (n - 1));
+  Phases.erase(Phases.begin() + n.Index());
 }
 
 float* TRietveld::ValuePtr(TParamAddress address, TValueAccess access) const {
-  const int h = address.Histogram(), p = address.Phase(), t = address.Type();
+  const TParamType type = address.Type();
   switch (address.Kind()) {
     case pkHistogram: {
-      THistogram* hist = Histogram(h);
-      return hist ? hist->Value(static_cast<THistogramParam>(t)) : nullptr;
+      THistogram* hist = Histogram(*address.Histogram());
+      return hist ? hist->Value(std::get<THistogramParam>(type)) : nullptr;
     }
     case pkPhase: {
-      TPhase* ph = Phase(p);
-      return ph ? ph->Value(static_cast<TPhaseParam>(t)) : nullptr;
+      TPhase* ph = Phase(*address.Phase());
+      return ph ? ph->Value(std::get<TPhaseParam>(type)) : nullptr;
     }
     case pkAtom: {
-      TPhase* ph = Phase(p);
-      TAtom* atom = ph ? ph->Atom(address.Atom()) : nullptr;
-      return atom ? atom->Value(static_cast<TAtomParam>(t)) : nullptr;
+      TPhase* ph = Phase(*address.Phase());
+      TAtom* atom = ph ? ph->Atom(*address.Atom()) : nullptr;
+      return atom ? atom->Value(std::get<TAtomParam>(type)) : nullptr;
     }
     case pkSample: {
+      const THistogramNo h = *address.Histogram();
+      const TPhaseNo p = *address.Phase();
       if (!Histogram(h)) return nullptr;
       if (const std::optional<TParamAddress> phase = PhaseAddressOfSample(address))
         return access == TValueAccess::Read ? ValuePtr(*phase, access) : nullptr;
       TSample* s = Phase(p) ? FindSample(h, p) : nullptr;
-      return s ? s->Value(static_cast<TSampleParam>(t)) : nullptr;
+      return s ? s->Value(std::get<TSampleParam>(type)) : nullptr;
     }
     case pkScatter: {
-      THistogram* hist = Histogram(h);
-      TScatterFactor* e = hist ? hist->ScatterFactors.Entry(address.ScatterEntry()) : nullptr;
+      THistogram* hist = Histogram(*address.Histogram());
+      TScatterFactor* e = hist ? hist->ScatterFactors.Entry(*address.ScatterEntry()) : nullptr;
       if (!e) return nullptr;
-      if (address.ScatterSelector() == scFPrime) return &e->FPrime;
-      if (address.ScatterSelector() == scFDoublePrime) return &e->FDoublePrime;
+      if (type == TParamType(scFPrime)) return &e->FPrime;
+      if (type == TParamType(scFDoublePrime)) return &e->FDoublePrime;
       return nullptr;
     }
     default: return nullptr;
@@ -821,11 +853,11 @@ bool TRietveld::IsRefined(TParamAddress address) const {
 std::string TRietveld::DecoratedName(const TParameter& q) const {
   std::string name = ParameterDescription(q);
   if (q.Kind == pkAtom) {
-    TPhase* ph = Phase(q.Address.Phase());
-    if (TAtom* atom = ph ? ph->Atom(q.Address.Atom()) : nullptr) name += " (" + atom->Label + ")";
+    TPhase* ph = Phase(*q.Address.Phase());
+    if (TAtom* atom = ph ? ph->Atom(*q.Address.Atom()) : nullptr) name += " (" + atom->Label + ")";
   } else if (q.Kind == pkScatter) {
-    THistogram* hist = Histogram(q.Address.Histogram());
-    if (TScatterFactor* e = hist ? hist->ScatterFactors.Entry(q.Address.ScatterEntry()) : nullptr) name += e->Symbol;
+    THistogram* hist = Histogram(*q.Address.Histogram());
+    if (TScatterFactor* e = hist ? hist->ScatterFactors.Entry(*q.Address.ScatterEntry()) : nullptr) name += e->Symbol;
   }
   return name;
 }

@@ -13,8 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
+#include "model/modelnumbers.h"
 #include "model/profiles.h"
 #include "platform/rtl/exceptions.h"
 
@@ -239,10 +242,13 @@ public:
   // Appends an empty entry and gives it (owned by the list).
   TScatterFactor* AddNew();
   int Count() const { return static_cast<int>(Items.size()); }
-  // Entry n (1-based), nullptr when there is none.
-  TScatterFactor* Entry(int n) const;
-  // Frees entry n (1-based); ignored when n is outside 1 .. Count.
-  void Delete(int n);
+  TNumbersUpTo<TEntryNo> Numbers() const { return NumbersUpTo<TEntryNo>(Count()); }
+  // Entry n, nullptr when there is none.
+  TScatterFactor* Entry(TEntryNo n) const;
+  // The same for a number a user or a file gave (TEntryNo::Of): nullptr for none.
+  TScatterFactor* Entry(std::optional<TEntryNo> n) const { return n ? Entry(*n) : nullptr; }
+  // Frees entry n; ignored when n is past Count.
+  void Delete(TEntryNo n);
   void Clear() { Items.clear(); }
 
   std::vector<std::unique_ptr<TScatterFactor>> Items;
@@ -375,8 +381,8 @@ public:
   // The real of sample parameter type t (spU .. spLorDis3); nullptr otherwise.
   float* Value(TSampleParam t);
 
-  int Histogram = 1;  // 1-based numbers of the pair
-  int Phase = 1;
+  THistogramNo Histogram{1};  // the pair
+  TPhaseNo Phase{1};
   // Gaussian width: G^2 = U tan^2(theta) + V tan(theta) + W in degrees^2 of
   // 2theta, or the time-of-flight form (profiles.h, TWidthModel).
   float U = 0.08f, V = -0.15f, W = 0.15f;
@@ -416,8 +422,9 @@ public:
   TAtom* AddAtom(std::unique_ptr<TAtom> atom);
   TAtom* AddAtom(const TAtom& atom) { return AddAtom(std::make_unique<TAtom>(atom)); }
   int AtomCount() const { return static_cast<int>(Atoms.size()); }
-  // Atom n (1-based), nullptr when there is none.
-  TAtom* Atom(int n) const;
+  TNumbersUpTo<TAtomNo> AtomNumbers() const { return NumbersUpTo<TAtomNo>(AtomCount()); }
+  // Atom n, nullptr when there is none.
+  TAtom* Atom(TAtomNo n) const;
   void ClearAtoms() { Atoms.clear(); }
   // Copies title, space group, cell, scale, isotropic value, Z, CalcMethod
   // and replaces the atom list with copies of the other phase's atoms.
@@ -446,25 +453,61 @@ constexpr int ScatterPhase = 99;
 // The two values of a user scattering entry.
 enum TScatterValue : int { scFPrime = 1, scFDoublePrime = 2 };
 
+// The kind's own type of an address (TParamAddress::Type): a sample address
+// of a phase type reads the phase's value and answers the TPhaseParam; an
+// address that names no value answers std::monostate.
+using TParamType = std::variant<std::monostate, THistogramParam, TPhaseParam, TAtomParam, TSampleParam, TScatterValue>;
+
+// The four numbers of an address as the input file and the engine's entry
+// points write them.
+struct TAddressNumbers {
+  int H = 0, P = 0, A = 0, T = 0;
+};
+
 // Where one refinable value of the model lives, as the four numbers
 // (histogram, phase, atom, type) of the input file and the engine. Made by
-// the makers below, each of which takes its own kind's type, or from a
-// file's or a caller's four numbers by ParamAddressOfNumbers. A scattering
-// value is (h, ScatterPhase, f' or f'', entry).
+// the makers below, each of which takes its own kind's numbers and type, or
+// from a file's or a caller's four numbers by ParamAddressOfNumbers. A
+// scattering value is (h, ScatterPhase, f' or f'', entry).
 class TParamAddress {
 public:
   // Names no value.
   constexpr TParamAddress() = default;
 
-  // The four numbers, 1-based; 0 where the kind of value has none (a phase
-  // value has histogram 0).
-  constexpr int Histogram() const { return FHistogram; }
-  constexpr int Phase() const { return FPhase; }
-  constexpr int Atom() const { return FAtom; }
-  constexpr int Type() const { return FType; }
-  // A scattering value's entry (1-based) and which of its values it is.
-  constexpr int ScatterEntry() const { return FType; }
-  constexpr int ScatterSelector() const { return FAtom; }
+  // The numbers the kind of value has; nothing where it has none (a phase
+  // value has no histogram, a scattering value no phase).
+  constexpr std::optional<THistogramNo> Histogram() const {
+    const int k = Kind();
+    if (k == pkHistogram || k == pkSample || k == pkScatter) return THistogramNo(FHistogram);
+    return std::nullopt;
+  }
+  constexpr std::optional<TPhaseNo> Phase() const {
+    const int k = Kind();
+    if (k == pkPhase || k == pkAtom || k == pkSample) return TPhaseNo(FPhase);
+    return std::nullopt;
+  }
+  constexpr std::optional<TAtomNo> Atom() const {
+    if (Kind() == pkAtom) return TAtomNo(FAtom);
+    return std::nullopt;
+  }
+  constexpr std::optional<TEntryNo> ScatterEntry() const {
+    if (Kind() == pkScatter) return TEntryNo(FType);
+    return std::nullopt;
+  }
+  constexpr TParamType Type() const {
+    switch (Kind()) {
+      case pkHistogram: return static_cast<THistogramParam>(FType);
+      case pkPhase: return static_cast<TPhaseParam>(FType);
+      case pkAtom: return static_cast<TAtomParam>(FType);
+      case pkSample:
+        if (IsPhaseParamType(FType)) return static_cast<TPhaseParam>(FType);
+        return static_cast<TSampleParam>(FType);
+      case pkScatter: return static_cast<TScatterValue>(FAtom);
+      default: return std::monostate();
+    }
+  }
+  // The file's and the engine's four numbers, 0 where the kind has none.
+  constexpr TAddressNumbers Numbers() const { return {FHistogram, FPhase, FAtom, FType}; }
   // pkHistogram .. pkScatter by which numbers are 0 (and the scattering
   // marker); pkInvalid when they name no kind.
   constexpr int Kind() const {
@@ -477,20 +520,20 @@ public:
   }
   // The same value after its histogram, phase, atom or scattering entry was
   // renumbered.
-  constexpr TParamAddress WithHistogram(int h) const { return {h, FPhase, FAtom, FType}; }
-  constexpr TParamAddress WithPhase(int p) const { return {FHistogram, p, FAtom, FType}; }
-  constexpr TParamAddress WithAtom(int a) const { return {FHistogram, FPhase, a, FType}; }
-  constexpr TParamAddress WithScatterEntry(int entry) const { return {FHistogram, FPhase, FAtom, entry}; }
+  constexpr TParamAddress WithHistogram(THistogramNo h) const { return {h.Value(), FPhase, FAtom, FType}; }
+  constexpr TParamAddress WithPhase(TPhaseNo p) const { return {FHistogram, p.Value(), FAtom, FType}; }
+  constexpr TParamAddress WithAtom(TAtomNo a) const { return {FHistogram, FPhase, a.Value(), FType}; }
+  constexpr TParamAddress WithScatterEntry(TEntryNo entry) const { return {FHistogram, FPhase, FAtom, entry.Value()}; }
 
   constexpr auto operator<=>(const TParamAddress&) const = default;
 
 private:
   constexpr TParamAddress(int h, int p, int a, int t) : FHistogram(h), FPhase(p), FAtom(a), FType(t) {}
-  friend constexpr TParamAddress HistogramParam(int h, THistogramParam t);
-  friend constexpr TParamAddress PhaseParam(int p, TPhaseParam t);
-  friend constexpr TParamAddress AtomParam(int p, int a, TAtomParam t);
-  friend constexpr TParamAddress SampleParam(int h, int p, TSampleParam t);
-  friend constexpr TParamAddress ScatterParam(int h, int entry, TScatterValue value);
+  friend constexpr TParamAddress HistogramParam(THistogramNo h, THistogramParam t);
+  friend constexpr TParamAddress PhaseParam(TPhaseNo p, TPhaseParam t);
+  friend constexpr TParamAddress AtomParam(TPhaseNo p, TAtomNo a, TAtomParam t);
+  friend constexpr TParamAddress SampleParam(THistogramNo h, TPhaseNo p, TSampleParam t);
+  friend constexpr TParamAddress ScatterParam(THistogramNo h, TEntryNo entry, TScatterValue value);
   friend std::optional<TParamAddress> ParamAddressOfNumbers(int h, int p, int a, int t);
 
   int FHistogram = 0, FPhase = 0, FAtom = 0, FType = 0;
@@ -502,23 +545,35 @@ struct TParamAddressHash {
 };
 
 // Histogram h's value t (h, 0, 0, t).
-constexpr TParamAddress HistogramParam(int h, THistogramParam t) { return {h, 0, 0, t}; }
+constexpr TParamAddress HistogramParam(THistogramNo h, THistogramParam t) { return {h.Value(), 0, 0, t}; }
 // Phase p's value t (0, p, 0, t).
-constexpr TParamAddress PhaseParam(int p, TPhaseParam t) { return {0, p, 0, t}; }
+constexpr TParamAddress PhaseParam(TPhaseNo p, TPhaseParam t) { return {0, p.Value(), 0, t}; }
 // Value t of atom a of phase p (0, p, a, t).
-constexpr TParamAddress AtomParam(int p, int a, TAtomParam t) { return {0, p, a, t}; }
+constexpr TParamAddress AtomParam(TPhaseNo p, TAtomNo a, TAtomParam t) { return {0, p.Value(), a.Value(), t}; }
 // Value t of the sample of histogram h and phase p (h, p, 0, t).
-constexpr TParamAddress SampleParam(int h, int p, TSampleParam t) { return {h, p, 0, t}; }
+constexpr TParamAddress SampleParam(THistogramNo h, TPhaseNo p, TSampleParam t) { return {h.Value(), p.Value(), 0, t}; }
 // f' or f'' of scattering entry `entry` of histogram h (h, ScatterPhase, value, entry).
-constexpr TParamAddress ScatterParam(int h, int entry, TScatterValue value) { return {h, ScatterPhase, value, entry}; }
+constexpr TParamAddress ScatterParam(THistogramNo h, TEntryNo entry, TScatterValue value) {
+  return {h.Value(), ScatterPhase, value, entry.Value()};
+}
 // The address of four numbers as the input file's codes and the engine's
 // entry points give them, scattering values as (h, ScatterPhase, f' or f'',
-// entry); nothing when they name no kind of value. Whether the value exists
-// is the model's to say (TRietveld::ValuePtr).
+// entry); nothing when they name no kind of value or disagree with the kind
+// they name: a number below 0, a scattering entry below 1 or a selector
+// other than f' and f'', a type number outside the kind's types. Whether the
+// value exists is the model's to say (TRietveld::ValuePtr).
 std::optional<TParamAddress> ParamAddressOfNumbers(int h, int p, int a, int t);
 // The same for four numbers a macro gives the model's values with, whose
 // scattering values are (h, ScatterPhase, entry, f' or f'').
 std::optional<TParamAddress> ValueAddressOfNumbers(int h, int p, int a, int t);
+// Code that knows the kind of its value uses the kind's maker: a named type
+// through the number door would lose its kind.
+template <class TParam>
+requires std::is_enum_v<TParam> std::optional<TParamAddress> ParamAddressOfNumbers(int h, int p, int a, TParam t)
+= delete;
+template <class TParam>
+requires std::is_enum_v<TParam> std::optional<TParamAddress> ValueAddressOfNumbers(int h, int p, int a, TParam t)
+= delete;
 // The phase's own address of a phase type given through a sample address
 // (which reads the phase's value); nothing for any other address.
 std::optional<TParamAddress> PhaseAddressOfSample(TParamAddress address);
@@ -581,7 +636,7 @@ public:
   // NewNumbers[a - 1]; 0 there, or an atom past the list's end, was deleted,
   // and its refinements and constraints go as switching them off takes them
   // (a dependant of a deleted leader is promoted in its place).
-  void RenumberAtoms(int p, const std::vector<int>& NewNumbers);
+  void RenumberAtoms(TPhaseNo p, const std::vector<int>& NewNumbers);
   // Turns codes read from a file into the refinement set.
   void ResolveCodes(int limit);
   int ParameterCount() const { return static_cast<int>(Refined.size()); }
@@ -637,12 +692,22 @@ public:
   // settings back at their defaults, and a new Serial.
   void Reset();
   // The 0-based position of sample (h, p) in Samples, -1 when there is none.
-  int IndexOfSample(int h, int p) const;
-  // The sample of histogram h and phase p (1-based), nullptr when there is none.
-  TSample* FindSample(int h, int p) const;
-  // Histogram / phase n (1-based), nullptr when there is none.
-  THistogram* Histogram(int n) const;
-  TPhase* Phase(int n) const;
+  int IndexOfSample(THistogramNo h, TPhaseNo p) const;
+  // The sample of histogram h and phase p, nullptr when there is none.
+  TSample* FindSample(THistogramNo h, TPhaseNo p) const;
+  // Histogram / phase n, nullptr when there is none.
+  THistogram* Histogram(THistogramNo n) const;
+  TPhase* Phase(TPhaseNo n) const;
+  // The same for numbers a user or a file gave (THistogramNo::Of and the
+  // like): nullptr for none.
+  THistogram* Histogram(std::optional<THistogramNo> n) const { return n ? Histogram(*n) : nullptr; }
+  TPhase* Phase(std::optional<TPhaseNo> n) const { return n ? Phase(*n) : nullptr; }
+  TSample* FindSample(std::optional<THistogramNo> h, std::optional<TPhaseNo> p) const {
+    return h && p ? FindSample(*h, *p) : nullptr;
+  }
+  // Every histogram's / phase's number, for a range-for.
+  TNumbersUpTo<THistogramNo> HistogramNumbers() const { return NumbersUpTo<THistogramNo>(HistogramCount()); }
+  TNumbersUpTo<TPhaseNo> PhaseNumbers() const { return NumbersUpTo<TPhaseNo>(PhaseCount()); }
   int HistogramCount() const { return static_cast<int>(Histograms.size()); }
   int PhaseCount() const { return static_cast<int>(Phases.size()); }
   int ConstraintCount() const { return Parameters.ConstraintCount(); }
@@ -654,13 +719,13 @@ public:
   // Append a default histogram / phase with a default sample for every pair.
   THistogram* NewHistogram();
   TPhase* NewPhase();
-  TSample* NewSample(int h, int p);
+  TSample* NewSample(THistogramNo h, TPhaseNo p);
   // Frees the sample (h, p); nothing when there is none.
-  void DeleteSample(int h, int p);
-  // Remove histogram / phase n (1-based) with its samples, parameters and
-  // constraints, renumbering the rest; nothing when n does not exist.
-  void DeleteHistogram(int n);
-  void DeletePhase(int n);
+  void DeleteSample(THistogramNo h, TPhaseNo p);
+  // Remove histogram / phase n with its samples, parameters and constraints,
+  // renumbering the rest; nothing when n does not exist.
+  void DeleteHistogram(THistogramNo n);
+  void DeletePhase(TPhaseNo n);
   // The value at an address; 0 for an address that names no value or an
   // object that does not exist.
   float GetParameterValue(TParamAddress address) const;

@@ -85,7 +85,7 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
   model.LineCounter = 1;
   model.PrintU = 1;
   model.AddHistogram(std::make_unique<THistogram>());
-  model.NewSample(1, 1);
+  model.NewSample(THistogramNo(1), TPhaseNo(1));
   TPhase& phase = *model.AddPhase(std::make_unique<TPhase>());
   if (hasTitle) model.Title = title;
   for (const auto t : ParamTypes(ppA, ppGamma)) *phase.Value(t) = cell[t - ppA];
@@ -104,8 +104,8 @@ bool ImportShelx(TRietveld& model, const std::string& fileName) {
 }
 
 std::string ShelxText(const TRietveld& model) {
-  const THistogram& hist = *model.Histogram(1);
-  const TPhase& phase = *model.Phase(1);
+  const THistogram& hist = *model.Histogram(THistogramNo(1));
+  const TPhase& phase = *model.Phase(TPhaseNo(1));
   std::string out = "TITL " + Utf8Left(ExportLineText(model.Title), 76) + "\n";
   out += "CELL " + RealToStrFixed(hist.Wavelength1, 8, 5);
   for (float v : {phase.A, phase.B, phase.C, phase.Alpha, phase.Beta, phase.Gamma})
@@ -148,9 +148,10 @@ std::string ShelxText(const TRietveld& model) {
 }
 
 bool ExportShelx(TRietveld& model, const std::string& fileName) {
-  if (!model.Histogram(1) || !model.Phase(1)) {
+  if (!model.Histogram(THistogramNo(1)) || !model.Phase(TPhaseNo(1))) {
     ReportFile(fileName, "The instruction file is written from histogram 1 and phase 1; the model has no " +
-                             std::string(model.Histogram(1) ? "phase" : "histogram") + ". Nothing was written.");
+                             std::string(model.Histogram(THistogramNo(1)) ? "phase" : "histogram") +
+                             ". Nothing was written.");
     return false;
   }
   model.Parameters.Renumber();

@@ -120,7 +120,9 @@ bool FitsBuffer(const std::string& name) { return name.size() < ZD_NAME_BUFFER; 
 // The cell parameters of a phase (0, p, 0, ppA .. ppGamma) have their
 // standard errors by address; everything else by refinement number.
 bool IsCellParameter(TParamAddress address) {
-  return address.Kind() == pkPhase && address.Phase() >= 1 && address.Type() >= ppA && address.Type() <= ppGamma;
+  const TParamType type = address.Type();
+  const TPhaseParam* t = address.Kind() == pkPhase ? std::get_if<TPhaseParam>(&type) : nullptr;
+  return t != nullptr && *t >= ppA && *t <= ppGamma;
 }
 
 // Message of a failed LoadLibrary; empty for codes that get none.
@@ -409,7 +411,7 @@ void TRefine::QuickClose() {
 std::string TRefine::DataFileErrorText() const {
   std::string why;
   for (int h = 1; Model && h <= Model->HistogramCount() && why.empty(); ++h) {
-    if (Model->Histogram(h)->IsCalculation() || !FindDataFile(*Model, DataFileName, h).empty()) continue;
+    if (Model->Histogram(THistogramNo(h))->IsCalculation() || !FindDataFile(*Model, DataFileName, h).empty()) continue;
     const std::vector<std::string> names = DataFileNames(*Model, DataFileName, h);
     if (names.empty()) {
       why = "no data file was named for the run";
@@ -429,7 +431,7 @@ std::string TRefine::DataFileErrorText() const {
 std::string TRefine::DataReadErrorText(int code) const {
   std::string text = ShownErrorText(code);
   for (int h = 1; Model && h <= Model->HistogramCount(); ++h) {
-    if (Model->Histogram(h)->IsCalculation()) continue;
+    if (Model->Histogram(THistogramNo(h))->IsCalculation()) continue;
     const std::string name = FindDataFile(*Model, DataFileName, h);
     if (name.empty()) continue;
     // Read again as the engine read it, to say what stood in the way.
@@ -468,7 +470,7 @@ std::string TRefine::DataReadErrorText(int code) const {
 std::string TRefine::JobTypeErrorText() const {
   std::string why;
   for (int h = 1; Model && h <= Model->HistogramCount() && why.empty(); ++h) {
-    const THistogram& hist = *Model->Histogram(h);
+    const THistogram& hist = *Model->Histogram(THistogramNo(h));
     const std::string kind = HistogramKindName(hist.Job);
     if (kind.empty()) {
       why = "Histogram " + std::to_string(h) + " has the kind number " + std::to_string(JobNumber(hist.Job)) +
@@ -510,11 +512,12 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
   };
   // In the order the engine checks them, so that the one named is the one it refused.
   for (int h = 1; h <= m.HistogramCount() && what.empty() && code == 56; ++h) {
-    THistogram& hist = *m.Histogram(h);
+    THistogram& hist = *m.Histogram(THistogramNo(h));
     const std::string of = " of histogram " + std::to_string(h);
     for (const auto t : ParamTypes(hpZero, hpAbsorption))
-      if (float* v = hist.Value(t); v && !std::isfinite(now(HistogramParam(h, t), *v)))
-        refuse(HistogramParameterName(t) + of, now(HistogramParam(h, t), *v), *v, {}, HistogramParam(h, t));
+      if (float* v = hist.Value(t); v && !std::isfinite(now(HistogramParam(THistogramNo(h), t), *v)))
+        refuse(HistogramParameterName(t) + of, now(HistogramParam(THistogramNo(h), t), *v), *v, {},
+               HistogramParam(THistogramNo(h), t));
     if (!(hist.BaseWidth <= L::MaxBaseWidth))
       refuse("the peak base width" + of, hist.BaseWidth, hist.BaseWidth,
              "more than " + number(L::MaxBaseWidth) + " FWHMs");
@@ -525,15 +528,15 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
     if (what.empty() && code == 56)
       for (const auto t : ParamTypes(spU, spLorDis3))
         if (float* v = s->Value(t); v && !std::isfinite(now(SampleParam(s->Histogram, s->Phase, t), *v)))
-          refuse(SampleParameterName(t) + " of histogram " + std::to_string(s->Histogram) + ", phase " +
-                     std::to_string(s->Phase),
+          refuse(SampleParameterName(t) + " of histogram " + std::to_string(s->Histogram.Value()) + ", phase " +
+                     std::to_string(s->Phase.Value()),
                  now(SampleParam(s->Histogram, s->Phase, t), *v), *v, {}, SampleParam(s->Histogram, s->Phase, t));
   }
   for (int p = 1; p <= m.PhaseCount() && what.empty(); ++p) {
-    TPhase& phase = *m.Phase(p);
+    TPhase& phase = *m.Phase(TPhaseNo(p));
     const std::string of = " of phase " + std::to_string(p);
     double cell[6];
-    for (const auto t : ParamTypes(ppA, ppGamma)) cell[t - ppA] = now(PhaseParam(p, t), *phase.Value(t));
+    for (const auto t : ParamTypes(ppA, ppGamma)) cell[t - ppA] = now(PhaseParam(TPhaseNo(p), t), *phase.Value(t));
     if (code == 49) {
       for (const auto t : ParamTypes(ppA, ppGamma)) {
         const bool length = t <= ppC;
@@ -541,7 +544,8 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
         const double v = cell[t - ppA];
         if (!(v >= lo && v <= hi))
           refuse(PhaseParameterName(t) + of, v, *phase.Value(t),
-                 "outside " + number(lo) + " .. " + number(hi) + (length ? " Angstrom" : " degrees"), PhaseParam(p, t));
+                 "outside " + number(lo) + " .. " + number(hi) + (length ? " Angstrom" : " degrees"),
+                 PhaseParam(TPhaseNo(p), t));
       }
       if (!what.empty()) break;
       // V / (a b c) from the angles: a cell this flat makes every lattice search explode.
@@ -559,28 +563,28 @@ std::string TRefine::RangeErrorText(int code, bool InCycle) {
       continue;
     }
     for (const auto t : {ppScale, ppIsoThermal, ppA, ppB, ppC, ppAlpha, ppBeta, ppGamma})
-      if (const float v = now(PhaseParam(p, t), *phase.Value(t)); !std::isfinite(v))
-        refuse(PhaseParameterName(t) + of, v, *phase.Value(t), {}, PhaseParam(p, t));
-    const float overall = now(PhaseParam(p, ppIsoThermal), phase.IsoThermal);
+      if (const float v = now(PhaseParam(TPhaseNo(p), t), *phase.Value(t)); !std::isfinite(v))
+        refuse(PhaseParameterName(t) + of, v, *phase.Value(t), {}, PhaseParam(TPhaseNo(p), t));
+    const float overall = now(PhaseParam(TPhaseNo(p), ppIsoThermal), phase.IsoThermal);
     if (!(std::fabs(overall) <= L::MaxDisplacement))
       refuse("the overall B" + of, overall, phase.IsoThermal, "more than " + number(L::MaxDisplacement) + " in size",
-             PhaseParam(p, ppIsoThermal));
+             PhaseParam(TPhaseNo(p), ppIsoThermal));
     for (int a = 1; a <= phase.AtomCount() && what.empty(); ++a) {
-      TAtom& atom = *phase.Atom(a);
+      TAtom& atom = *phase.Atom(TAtomNo(a));
       const std::string ofAtom =
           " of atom " + std::to_string(a) + " (" + Trim(atom.Label) + ") in phase " + std::to_string(p);
-      auto value = [&](TAtomParam t) { return now(AtomParam(p, a, t), *atom.Value(t)); };
+      auto value = [&](TAtomParam t) { return now(AtomParam(TPhaseNo(p), TAtomNo(a), t), *atom.Value(t)); };
       for (const auto t : ParamTypes(apX, apB23))
         if (!std::isfinite(value(t)))
-          refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t), {}, AtomParam(p, a, t));
+          refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t), {}, AtomParam(TPhaseNo(p), TAtomNo(a), t));
       for (const auto t : ParamTypes(apX, apZ))
         if (!(std::fabs(value(t)) <= L::MaxCoordinate))
           refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t),
-                 "more than " + number(L::MaxCoordinate) + " in size", AtomParam(p, a, t));
+                 "more than " + number(L::MaxCoordinate) + " in size", AtomParam(TPhaseNo(p), TAtomNo(a), t));
       for (const auto t : {apB, apB11, apB22, apB33, apB12, apB13, apB23})
         if (!(std::fabs(value(t)) <= L::MaxDisplacement))
           refuse(AtomParameterName(t) + ofAtom, value(t), *atom.Value(t),
-                 "more than " + number(L::MaxDisplacement) + " in size", AtomParam(p, a, t));
+                 "more than " + number(L::MaxDisplacement) + " in size", AtomParam(TPhaseNo(p), TAtomNo(a), t));
     }
   }
   std::string text = ShownErrorText(code);
@@ -695,7 +699,8 @@ float TRefine::GetChi2(int h) {
 
 int32_t TRefine::EngineValue(TParamAddress address, float& value, float& esd) {
   // The engine's entry takes the address as the file's four numbers.
-  int32_t h = address.Histogram(), p = address.Phase(), a = address.Atom(), t = address.Type(), status = 1;
+  const TAddressNumbers n = address.Numbers();
+  int32_t h = n.H, p = n.P, a = n.A, t = n.T, status = 1;
   FEntries->GetPar(&h, &p, &a, &t, &value, &esd, &status);
   return status;
 }
@@ -725,7 +730,8 @@ float TRefine::GetParameterError(TParamAddress address) {
 int TRefine::SetParameterValue(TParamAddress address, float value) {
   if (!FLoaded || FEntries->SetPar == nullptr) return reNotLoaded;
   FChecked.clear();  // the engine calculates the pattern again
-  int32_t h = address.Histogram(), p = address.Phase(), a = address.Atom(), t = address.Type(), status = 0;
+  const TAddressNumbers n = address.Numbers();
+  int32_t h = n.H, p = n.P, a = n.A, t = n.T, status = 0;
   FEntries->SetPar(&h, &p, &a, &t, &value, &status);
   if (status == 0) FSetDuringRun.insert(address);
   return status;

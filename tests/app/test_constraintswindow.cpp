@@ -145,13 +145,13 @@ TEST_F(ConstraintsWindowTest, DragsThatWouldBreakThePairsAreRefused) {
   Press(Form->ButtonOK);
   EXPECT_EQ(Model->ConstraintCount(), 0);
   EXPECT_EQ(Model->RefinedCount(), 13);
-  EXPECT_TRUE(Model->IsRefined(HistogramParam(1, hpZero)));
+  EXPECT_TRUE(Model->IsRefined(HistogramParam(THistogramNo(1), hpZero)));
 }
 
 TEST_F(ConstraintsWindowTest, DeletedConstraintsLeaveTheirMembersRefined) {
   Load("xray-cw.inp");
   // An existing constraint: V tied to U.
-  TParameter u(SampleParam(1, 1, spU), 1), v(SampleParam(1, 1, spV), 1);
+  TParameter u(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1), v(SampleParam(THistogramNo(1), TPhaseNo(1), spV), 1);
   Model->Parameters.AddConstraint(u, v);
   ASSERT_EQ(Model->ConstraintCount(), 1);
   Open();
@@ -181,9 +181,12 @@ TEST_F(ConstraintsWindowTest, DeletedConstraintsLeaveTheirMembersRefined) {
   Press(Form->ButtonOK);
   EXPECT_EQ(Model->ConstraintCount(), 1);
   EXPECT_EQ(Model->RefinedCount(), 12);
-  for (const auto t : {spU, spV}) EXPECT_TRUE(Model->IsRefined(SampleParam(1, 1, t))) << "U and V stay refined";
-  EXPECT_TRUE(Model->IsRefined(HistogramParam(1, Offset(hpBackground0, 2)))) << "Background 2 stays refined";
-  EXPECT_GE(Model->Parameters.IndexOfAddress(HistogramParam(1, Offset(hpBackground0, 2))), 0) << "on its own";
+  for (const auto t : {spU, spV})
+    EXPECT_TRUE(Model->IsRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t))) << "U and V stay refined";
+  EXPECT_TRUE(Model->IsRefined(HistogramParam(THistogramNo(1), Offset(hpBackground0, 2))))
+      << "Background 2 stays refined";
+  EXPECT_GE(Model->Parameters.IndexOfAddress(HistogramParam(THistogramNo(1), Offset(hpBackground0, 2))), 0)
+      << "on its own";
 }
 
 TEST_F(ConstraintsWindowTest, ARatioThatIsNoNumberIsRefused) {

@@ -114,7 +114,7 @@ THeldSeries IncidentSpectrum(EditedSeriesTest& t) {
 
 THeldSeries ScatteringFactor(EditedSeriesTest& t) {
   t.LoadExample("xray-cw.inp");
-  TScatterFactor* fe = Model->Histogram(1)->ScatterFactors.AddNew();
+  TScatterFactor* fe = Model->Histogram(THistogramNo(1))->ScatterFactors.AddNew();
   fe->Symbol = "FE";
   auto f = Window(new TFormScatter(nullptr));
   f->SetTag(1);

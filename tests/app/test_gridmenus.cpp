@@ -82,7 +82,8 @@ TEST_F(GridMenuTest, AGridMenusCommandActsOnTheRowClicked) {
   std::unique_ptr<TConstraintForm> constraints;
   auto openConstraints = [&] {
     Load("two-phase.inp");
-    Model->Parameters.AddConstraint(TParameter(AtomParam(1, 1, apX), 1), TParameter(AtomParam(1, 3, apX), 1));
+    Model->Parameters.AddConstraint(TParameter(AtomParam(TPhaseNo(1), TAtomNo(1), apX), 1),
+                                    TParameter(AtomParam(TPhaseNo(1), TAtomNo(3), apX), 1));
     constraints = std::make_unique<TConstraintForm>(nullptr);
     constraints->Show();
     constraints->StringGrid1->SetSelection(TGridRect{0, 1, 0, 1});

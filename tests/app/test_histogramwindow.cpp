@@ -60,11 +60,11 @@ TEST_F(HistogramWindowTest, PolynomialTermsPutBMinus1FirstAndSaveItAsTheLastCoef
   EXPECT_TRUE(f.Dirty());
   f.ButtonOKClick(&f);
   EXPECT_FALSE(f.Visible());
-  THistogram* h = Model->Histogram(1);
+  THistogram* h = Model->Histogram(THistogramNo(1));
   EXPECT_EQ(Model->BackTerms, 1);
   EXPECT_FLOAT_EQ(h->Background.Coefficients[11], 7.5f);  // coefficient 12
   EXPECT_FLOAT_EQ(h->Background.Coefficients[0], 120);    // row 2 is B0, coefficient 1
-  EXPECT_TRUE(Model->IsRefined(HistogramParam(1, Offset(hpBackground0, 11))));
+  EXPECT_TRUE(Model->IsRefined(HistogramParam(THistogramNo(1), Offset(hpBackground0, 11))));
   EXPECT_TRUE(ModelChanged);
   ExpectGoldenText(Written(), "histogram_terms.inp");
 }
@@ -72,12 +72,12 @@ TEST_F(HistogramWindowTest, PolynomialTermsPutBMinus1FirstAndSaveItAsTheLastCoef
 TEST_F(HistogramWindowTest, BackgroundsWithoutCoefficientsSwitchOffTheirRefinement) {
   for (int item : {7, 8, 9}) {
     THistogramForm& f = Open("xray-cw.inp");
-    ASSERT_TRUE(Model->IsRefined(HistogramParam(1, hpBackground0)));
+    ASSERT_TRUE(Model->IsRefined(HistogramParam(THistogramNo(1), hpBackground0)));
     f.BackgroundComboBox->UserSelected(item);
     ASSERT_TRUE(f.SaveHistogram());
-    EXPECT_EQ(Model->Histogram(1)->Background.Kind, THistogramForm::BackgroundCode(item));
+    EXPECT_EQ(Model->Histogram(THistogramNo(1))->Background.Kind, THistogramForm::BackgroundCode(item));
     for (const auto t : ParamTypes(hpBackground0, hpBackground23))
-      EXPECT_FALSE(Model->IsRefined(HistogramParam(1, t))) << "item " << item << " type " << t;
+      EXPECT_FALSE(Model->IsRefined(HistogramParam(THistogramNo(1), t))) << "item " << item << " type " << t;
   }
 }
 
@@ -85,7 +85,7 @@ TEST_F(HistogramWindowTest, BackgroundsWithoutCoefficientsSwitchOffTheirRefineme
 // points at once; the background kind and typed points wait for the save.
 TEST_F(HistogramWindowTest, UserPointsGiveAHistogramWithoutPointsTheEndPointsAtOnce) {
   THistogramForm& f = Open("xray-cw.inp");
-  THistogram* h = Model->Histogram(1);
+  THistogram* h = Model->Histogram(THistogramNo(1));
   ModelChanged = false;
   f.BackgroundComboBox->UserSelected(8);
   EXPECT_TRUE(GridControl(f.IntBackGrid)->Visible());
@@ -153,8 +153,8 @@ TEST_F(HistogramWindowTest, PeakWidthAndWeightingShowThreeDigits) {
                          {0.5f, 1234567, "0.5", "1.23E6"}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.WidthText);
-    Model->Histogram(1)->BaseWidth = c.Width;
-    Model->Histogram(1)->Weighting = c.Weighting;
+    Model->Histogram(THistogramNo(1))->BaseWidth = c.Width;
+    Model->Histogram(THistogramNo(1))->Weighting = c.Weighting;
     f.UpdateHistogram();
     EXPECT_EQ(f.BWEdit->Text(), c.WidthText);
     EXPECT_EQ(f.EditWEIDS->Text(), c.WeightingText);
@@ -167,7 +167,7 @@ TEST_F(HistogramWindowTest, PeakWidthAndWeightingShowThreeDigits) {
 // that come with more terms. What it shows saves back to the same value.
 TEST_F(HistogramWindowTest, TheCoefficientGridShowsGeneralFormatWithSixExponentDigits) {
   THistogramForm& f = Open("xray-cw.inp");
-  THistogram* h = Model->Histogram(1);
+  THistogram* h = Model->Histogram(THistogramNo(1));
   struct TCase {
     float Value;
     const char *Shown, *ShownAtPrecision5;
@@ -223,8 +223,8 @@ TEST_F(HistogramWindowTest, AConfirmedPageChangeSavesAndNoOrCancelLeaveTheModelA
       EXPECT_EQ(Written(), Before) << c.answer;
     }
   }
-  EXPECT_FLOAT_EQ(Model->Histogram(1)->Zero, 0.125f);
-  EXPECT_TRUE(Model->IsRefined(HistogramParam(1, hpZero)));
+  EXPECT_FLOAT_EQ(Model->Histogram(THistogramNo(1))->Zero, 0.125f);
+  EXPECT_TRUE(Model->IsRefined(HistogramParam(THistogramNo(1), hpZero)));
   ExpectGoldenText(Written(), "histogram_zero.inp");
 }
 
@@ -261,7 +261,7 @@ TEST_F(HistogramWindowTest, ExcludedRowsAreStoredOrderedAndEqualLimitsSkipped) {
   TypeIntoGridCell(f.ExcludedGrid, 1, 4, "60");
   TypeIntoGridCell(f.ExcludedGrid, 2, 4, "62");
   ASSERT_TRUE(f.SaveHistogram());
-  const TExcluded& e = Model->Histogram(1)->Excluded;
+  const TExcluded& e = Model->Histogram(THistogramNo(1))->Excluded;
   ASSERT_EQ(e.Count(), 2);
   EXPECT_FLOAT_EQ(e.Regions.GetX(0), 25);
   EXPECT_FLOAT_EQ(e.Regions.GetY(0), 30);
@@ -297,7 +297,7 @@ TEST_F(HistogramWindowTest, PresetsCopyPasteNewAndDeleteFromThePopupMenu) {
   EXPECT_EQ(f.ThetaStepEdit->Text(), step);
   EXPECT_FALSE(f.CheckBoxZero->Checked());
   ASSERT_TRUE(f.SaveHistogram());
-  EXPECT_EQ(Model->Histogram(2)->Job, jobTOFData);
+  EXPECT_EQ(Model->Histogram(THistogramNo(2))->Job, jobTOFData);
   f.PopupMenu1Popup(&f);
   EXPECT_TRUE(f.DeleteHistogram1->Enabled());
   f.DeleteHistogram1->Click();

@@ -25,7 +25,7 @@ std::string MacrofunctionsWriteInput(const std::string& file, int phases = 1) {
   m.Title = "Macro model";
   m.NewHistogram();
   for (int i = 0; i < phases; ++i) m.NewPhase()->AddAtom(TAtom());
-  m.Parameters.AddParameter(HistogramParam(1, Offset(hpBackground0, 12)), 11);
+  m.Parameters.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12)), 11);
   EXPECT_TRUE(m.WriteInputFile(file));
   return file;
 }
@@ -356,7 +356,7 @@ TEST_F(MacroLibraryTest, PlotRietveldShowsTheRunsPattern) {
   EXPECT_EQ(Run("A = OPENRIETVELD(\"run\")\nA = STARTRIETVELD()\nWRITE(PLOTRIETVELD(5))"), "0");
   EXPECT_EQ(plotted, std::vector<int>{1});
   ASSERT_NE(RefinePlotData, nullptr);
-  EXPECT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(1));
+  EXPECT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(THistogramNo(1)));
 }
 
 // A start that failed left no pattern: PLOTRIETVELD reports that with the

@@ -511,8 +511,8 @@ TEST_F(MainCommandsTest, FileOpenThenTheRefinementWindowRefinesWithTheStandInEng
   EXPECT_EQ(RefineForm->EditInput->Text(), Input);
   EXPECT_EQ(DataFileName, Dir.File("xray-cw.dat"));
   // Moved away from the values the pattern was made with, so there is something to refine.
-  Model->Phase(1)->A = Model->Phase(1)->B = Model->Phase(1)->C = 3.803f;
-  Model->Phase(1)->Scale *= 1.2f;
+  Model->Phase(TPhaseNo(1))->A = Model->Phase(TPhaseNo(1))->B = Model->Phase(TPhaseNo(1))->C = 3.803f;
+  Model->Phase(TPhaseNo(1))->Scale *= 1.2f;
 
   Form->actRefine->Execute();
   EXPECT_EQ(RunMode, rmRefinementWindow);
@@ -1157,8 +1157,8 @@ TEST_F(MainCommandsTest, HistogramsAndSampleOpenTheirWindows) {
   TDialogResponder dialogs;
   Form->ProcessFile(Input);
   ASSERT_TRUE(Model->Loaded);
-  Model->Histogram(1)->Profile = profPseudoVoigtFCJ;
-  Model->Histogram(1)->AbsorptionModel = 1;
+  Model->Histogram(THistogramNo(1))->Profile = profPseudoVoigtFCJ;
+  Model->Histogram(THistogramNo(1))->AbsorptionModel = 1;
   Form->actHistograms->Execute();
   EXPECT_TRUE(HistogramForm->Visible());
   Form->actSample->Execute();

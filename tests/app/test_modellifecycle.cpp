@@ -1104,13 +1104,13 @@ TEST_F(ModelLifecycleTest, ReadFromExcelFileAddsAtomsUnderTheGridsOwnColumns) {
       ASSERT_EQ(PhaseForm->GridCell(AtomColumns[col].Column, 0), headers[col]) << col;
     if (c.Read) {
       EXPECT_EQ(dialogs.Count(), 0u) << ::testing::PrintToString(dialogs.Texts());
-      const TPhase* p = Model->Phase(phase);
+      const TPhase* p = Model->Phase(TPhaseNo(phase));
       ASSERT_EQ(p->AtomCount(), 2);
-      EXPECT_EQ(p->Atom(1)->Label, "Pb1 ");
-      EXPECT_EQ(p->Atom(1)->AtomType, "Pb  ");
-      EXPECT_FLOAT_EQ(p->Atom(2)->Z, 0.6845f);
-      EXPECT_FLOAT_EQ(p->Atom(2)->B, 0.72f);
-      EXPECT_FLOAT_EQ(p->Atom(2)->N, 0.5f);
+      EXPECT_EQ(p->Atom(TAtomNo(1))->Label, "Pb1 ");
+      EXPECT_EQ(p->Atom(TAtomNo(1))->AtomType, "Pb  ");
+      EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->Z, 0.6845f);
+      EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->B, 0.72f);
+      EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->N, 0.5f);
       ASSERT_EQ(PhaseForm->GridRowCount(), 3);
       EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Name, 2), "S1  ");
       EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::Z, 2), "0.68450");
@@ -1176,7 +1176,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       Form->actSample->Execute();
       retype(FormSample->UEdit, "0.7");
       ASSERT_TRUE(ModelChanged);
-      const float x = Model->Phase(1)->Atom(1)->X;
+      const float x = Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X;
 
       TDialogResponder dialogs;
       dialogs.OnRequest = [answer = answer](const TDialogRequest& r) {
@@ -1192,7 +1192,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         EXPECT_EQ(TTempDir::Read(xray), original);
         ASSERT_TRUE(Model && Model->Loaded);
         EXPECT_EQ(InputFileName, xray);
-        EXPECT_FLOAT_EQ(Model->Phase(1)->Atom(1)->X, x);
+        EXPECT_FLOAT_EQ(Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X, x);
         EXPECT_TRUE(ModelChanged);
         for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample})
           EXPECT_TRUE(w->Visible()) << w->Name();
@@ -1207,9 +1207,9 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         TRietveld saved;
         ASSERT_TRUE(saved.ReadInputFile(xray));
         EXPECT_EQ(saved.Title, "Typed, not confirmed");
-        EXPECT_NEAR(saved.Phase(1)->Atom(1)->X, 0.123, 1e-5);
-        EXPECT_NEAR(saved.Histogram(1)->Zero, 0.05, 1e-5);
-        EXPECT_NEAR(saved.FindSample(1, 1)->U, 0.7, 1e-5);
+        EXPECT_NEAR(saved.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X, 0.123, 1e-5);
+        EXPECT_NEAR(saved.Histogram(THistogramNo(1))->Zero, 0.05, 1e-5);
+        EXPECT_NEAR(saved.FindSample(THistogramNo(1), TPhaseNo(1))->U, 0.7, 1e-5);
         EXPECT_FALSE(ModelChanged);
       }
       for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) w->Hide();
@@ -1336,7 +1336,7 @@ TEST_F(ModelLifecycleTest, ASamplePageIsSavedIntoItsOwnPairOrSaidLostWithIt) {
     std::vector<std::pair<int, int>> typed;
     for (int h = 1; h <= Model->HistogramCount(); ++h)
       for (int p = 1; p <= Model->PhaseCount(); ++p)
-        if (std::abs(Model->FindSample(h, p)->U - 0.7f) < 1e-6f) typed.emplace_back(h, p);
+        if (std::abs(Model->FindSample(THistogramNo(h), TPhaseNo(p))->U - 0.7f) < 1e-6f) typed.emplace_back(h, p);
     if (c.H > 0) {
       EXPECT_EQ(typed, (std::vector<std::pair<int, int>>{{c.H, c.P}}));
       EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Keep Changes?"});
@@ -1391,10 +1391,10 @@ TEST_F(ModelLifecycleTest, WithoutTheSpaceGroupLibraryTheProgramSaysSoOnceAndPha
     guitest::TypeText(PhaseForm->PhaseTitleEdit, std::string("Saved ") + symbol);
     guitest::Click(PhaseForm->ButtonOK, 5, 5);
     EXPECT_FALSE(PhaseForm->Visible());
-    EXPECT_EQ(Model->Phase(1)->Title, std::string("Saved ") + symbol);
+    EXPECT_EQ(Model->Phase(TPhaseNo(1))->Title, std::string("Saved ") + symbol);
     EXPECT_FALSE(dialogs.Saw("Please enter a valid space group"));
   }
-  EXPECT_EQ(Model->Phase(1)->SpaceGroup, "P 21/N");
+  EXPECT_EQ(Model->Phase(TPhaseNo(1))->SpaceGroup, "P 21/N");
   EXPECT_EQ(told(), 1);
   ModelChanged = false;
 }
@@ -1415,9 +1415,9 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
   const std::string two = Dir.File("two-phase.inp");
   Form->ProcessFile(two);
   ASSERT_EQ(Model->PhaseCount(), 2);
-  const int atoms = Model->Phase(1)->AtomCount();
+  const int atoms = Model->Phase(TPhaseNo(1))->AtomCount();
   const std::string title = Model->Title;
-  const float u = Model->FindSample(1, 1)->U;
+  const float u = Model->FindSample(THistogramNo(1), TPhaseNo(1))->U;
   Form->actRefine->Execute();
   guitest::Click(RefineForm->ButtonStart, 5, 5);
   RefineForm->SpinEditStep->SetValue(1);
@@ -1454,7 +1454,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
          atomMenu("Delete Atom")->Click();
          guitest::Click(PhaseForm->ButtonOK, 5, 5);
        },
-       [&] { return Model->Phase(1)->AtomCount() != atoms; }, PhaseForm},
+       [&] { return Model->Phase(TPhaseNo(1))->AtomCount() != atoms; }, PhaseForm},
       {"Histograms: New",
        [&] {
          Form->actHistograms->Execute();
@@ -1467,7 +1467,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
          retype(FormSample->UEdit, "0.7");
          guitest::Click(FormSample->Button1, 5, 5);
        },
-       [&] { return Model->FindSample(1, 1)->U != u; }, FormSample},
+       [&] { return Model->FindSample(THistogramNo(1), TPhaseNo(1))->U != u; }, FormSample},
       {"General: a title typed, then OK",
        [&] {
          Form->actGeneral->Execute();
@@ -1500,7 +1500,7 @@ TEST_F(ModelLifecycleTest, AModelEditWhileARunIsOpenIsRefusedAndFinishBringsNoth
   TRietveld written;
   ASSERT_TRUE(written.ReadInputFile(two));
   EXPECT_EQ(written.PhaseCount(), 2);
-  EXPECT_EQ(written.Phase(1)->AtomCount(), atoms);
+  EXPECT_EQ(written.Phase(TPhaseNo(1))->AtomCount(), atoms);
   // The run is over: the model is the user's to change again.
   Form->actPhases->Execute();
   SelectTab(PhaseForm->TabControl1, [] { PhaseForm->TabControl1->SetTabIndex(1); });

@@ -389,7 +389,7 @@ TEST_F(ModelWindowChangesTest, ChangesAreKeptByWhatTheyNameThroughEveryModelComm
          HistogramForm->DeleteHistogram1->Click();
        },
        true, false, histogramsDirty,
-       [] { return Model->HistogramCount() == 1 && Model->Histogram(1)->Stop == THistogram().Stop; }},
+       [] { return Model->HistogramCount() == 1 && Model->Histogram(THistogramNo(1))->Stop == THistogram().Stop; }},
       {"Sample: a value (U)", [] { return static_cast<TCustomForm*>(FormSample); },
        [&] {
          Form->actSample->Execute();

@@ -59,11 +59,11 @@ TEST_F(NewInputTest, DefaultsGiveOneDataHistogramFromPresetOneAndOnePhaseWithOne
   EXPECT_TRUE(ModelChanged);
   ASSERT_EQ(Model->HistogramCount(), 1);
   ASSERT_EQ(Model->PhaseCount(), 1);
-  EXPECT_EQ(Model->Histogram(1)->Job, jobXrayData);
-  EXPECT_EQ(Model->Histogram(1)->Profile, profPseudoVoigtHoward);
-  EXPECT_EQ(Model->Phase(1)->AtomCount(), 1);
-  EXPECT_EQ(Model->Phase(1)->CalcMethod, 0);
-  EXPECT_FLOAT_EQ(Model->FindSample(1, 1)->Gam0, 0.2f);
+  EXPECT_EQ(Model->Histogram(THistogramNo(1))->Job, jobXrayData);
+  EXPECT_EQ(Model->Histogram(THistogramNo(1))->Profile, profPseudoVoigtHoward);
+  EXPECT_EQ(Model->Phase(TPhaseNo(1))->AtomCount(), 1);
+  EXPECT_EQ(Model->Phase(TPhaseNo(1))->CalcMethod, 0);
+  EXPECT_FLOAT_EQ(Model->FindSample(THistogramNo(1), TPhaseNo(1))->Gam0, 0.2f);
   ExpectMatchesInputGolden(Written(), "new_input.inp");
 
   // A second run starts from the defaults again and replaces the model.
@@ -93,9 +93,9 @@ TEST_F(NewInputTest, SetCopiesTheShownChoicesFromTheShownHistogramOn) {
   });
   ASSERT_EQ(Model->HistogramCount(), 5);
   const THistogramJob jobs[5] = {jobXrayData, jobNeutronData, jobTOFCalc, jobTOFCalc, jobTOFCalc};
-  for (int h = 1; h <= 5; ++h) EXPECT_EQ(Model->Histogram(h)->Job, jobs[h - 1]) << "histogram " << h;
-  EXPECT_EQ(Model->Histogram(3)->Profile, profJorgensenTOF);
-  EXPECT_EQ(Model->Histogram(1)->Profile, profPseudoVoigtHoward);
+  for (int h = 1; h <= 5; ++h) EXPECT_EQ(Model->Histogram(THistogramNo(h))->Job, jobs[h - 1]) << "histogram " << h;
+  EXPECT_EQ(Model->Histogram(THistogramNo(3))->Profile, profJorgensenTOF);
+  EXPECT_EQ(Model->Histogram(THistogramNo(1))->Profile, profPseudoVoigtHoward);
 }
 
 // The wizard's phases take the peak shape of each histogram's instrument; a
@@ -119,8 +119,8 @@ TEST_F(NewInputTest, OnlyTheWizardsPhasesTakeTheInstrumentShape) {
   for (int h = 1; h <= 2; ++h) {
     SCOPED_TRACE(h);
     const TInstrument& preset = Instruments[h == 1 ? 1 : 3];
-    const TSample* first = Model->FindSample(h, 1);
-    const TSample* added = Model->FindSample(h, 2);
+    const TSample* first = Model->FindSample(THistogramNo(h), TPhaseNo(1));
+    const TSample* added = Model->FindSample(THistogramNo(h), TPhaseNo(2));
     ASSERT_TRUE(first && added);
     const float expected[6] = {float(preset.U),     float(preset.V),     float(preset.W),
                                float(preset.gamma), float(preset.Asym1), float(preset.Asym2)};
@@ -148,7 +148,7 @@ TEST_F(NewInputTest, KindsFollowTypeAndPresetRadiation) {
       Form->cbHistogramtype->UserSelected(c.Type);
       Form->cbInstruments->UserSelected(c.Preset);
     });
-    EXPECT_EQ(Model->Histogram(1)->Job, c.Job) << "preset " << c.Preset << " type " << c.Type;
+    EXPECT_EQ(Model->Histogram(THistogramNo(1))->Job, c.Job) << "preset " << c.Preset << " type " << c.Type;
   }
 }
 
@@ -168,11 +168,11 @@ TEST_F(NewInputTest, PhasesAreStructuresWithTheirAtomsOrExtractions) {
     EXPECT_EQ(Form->seAtoms->Value(), 4);
   });
   ASSERT_EQ(Model->PhaseCount(), 3);
-  EXPECT_EQ(Model->Phase(1)->AtomCount(), 1);
-  EXPECT_EQ(Model->Phase(2)->AtomCount(), 0);
-  EXPECT_EQ(Model->Phase(2)->CalcMethod, 1);
-  EXPECT_EQ(Model->Phase(3)->AtomCount(), 4);
-  EXPECT_EQ(Model->Phase(3)->CalcMethod, 0);
+  EXPECT_EQ(Model->Phase(TPhaseNo(1))->AtomCount(), 1);
+  EXPECT_EQ(Model->Phase(TPhaseNo(2))->AtomCount(), 0);
+  EXPECT_EQ(Model->Phase(TPhaseNo(2))->CalcMethod, 1);
+  EXPECT_EQ(Model->Phase(TPhaseNo(3))->AtomCount(), 4);
+  EXPECT_EQ(Model->Phase(TPhaseNo(3))->CalcMethod, 0);
   EXPECT_EQ(static_cast<int>(Model->Samples.size()), 3);
 }
 

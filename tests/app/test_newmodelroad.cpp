@@ -147,7 +147,7 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
   EXPECT_EQ(PhaseForm->GridCell(TAtomColumn::N, 5), "1.00000");
   Click(PhaseForm->ButtonOK, 5, 5);
   EXPECT_FALSE(PhaseForm->Visible()) << (dialogs.Count() ? dialogs.Last().Text : "");
-  ASSERT_EQ(Model->Phase(1)->AtomCount(), 5);
+  ASSERT_EQ(Model->Phase(TPhaseNo(1))->AtomCount(), 5);
 
   // The general window: 10 cycles.
   Form->actGeneral->Execute();
@@ -211,7 +211,7 @@ TEST_F(NewModelRoad, WizardPhasesGeneralSaveAndARefinementToItsEnd) {
                              {0.1935f, 0.25f, 0.5434f},
                              {0.0811f, 0.0272f, 0.8089f}};
   for (int a = 1; a <= 5; ++a) {
-    const TAtom* atom = refined.Phase(1)->Atom(a);
+    const TAtom* atom = refined.Phase(TPhaseNo(1))->Atom(TAtomNo(a));
     EXPECT_NEAR(atom->X, truth[a - 1][0], 0.003f) << atom->Label;
     EXPECT_NEAR(atom->Y, truth[a - 1][1], 0.003f) << atom->Label;
     EXPECT_NEAR(atom->Z, truth[a - 1][2], 0.003f) << atom->Label;

@@ -21,13 +21,13 @@ protected:
     Model->NewHistogram();
     Model->NewPhase();
     Model->NewPhase();
-    Model->Histogram(2)->Profile = profJorgensenTOF;
+    Model->Histogram(THistogramNo(2))->Profile = profJorgensenTOF;
     Model->BackTerms = backTerms;
     Model->Loaded = true;
-    Model->Phase(1)->A = 8.48f;
-    Model->Parameters.SetRefined(PhaseParam(1, ppA), true);
-    Model->Parameters.SetRefined(SampleParam(2, 2, spTOFAlpha1), true);
-    Model->Parameters.SetRefined(HistogramParam(2, hpScale), true);
+    Model->Phase(TPhaseNo(1))->A = 8.48f;
+    Model->Parameters.SetRefined(PhaseParam(TPhaseNo(1), ppA), true);
+    Model->Parameters.SetRefined(SampleParam(THistogramNo(2), TPhaseNo(2), spTOFAlpha1), true);
+    Model->Parameters.SetRefined(HistogramParam(THistogramNo(2), hpScale), true);
   }
   void Open() {
     Form = std::make_unique<TFormParameters>(nullptr);

@@ -328,7 +328,7 @@ TEST_F(PlotFormTest, AfterACycleOnlyDataHistogramsGetADifferenceLine) {
   refinement->RunCycle();
   ASSERT_GE(refinement->CycleCount(), 1);
   refinement->GetPlot(Data, 1);
-  THistogram* histogram = model->Histogram(1);
+  THistogram* histogram = model->Histogram(THistogramNo(1));
   Data.SetHistogramRef(histogram);
   const THistogramJob dataJob = histogram->Job;
   const struct {

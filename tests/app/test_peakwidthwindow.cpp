@@ -175,7 +175,7 @@ TEST_F(PeakWindowTest, OnlyThePeakChartShowsALegend) {
 TEST_F(PeakWindowTest, ANewPlotFwhmDropsTheOldPeakAndItsFigures) {
   Load("xray-cw.inp");
   TFormSample sample(nullptr);
-  sample.ShowFor(*Model->Histogram(1));
+  sample.ShowFor(*Model->Histogram(THistogramNo(1)));
   TFormPeak& f = *FormPeak;
   auto plotFwhm = [&](int profileRow) {
     sample.ProfileComboBox->SetItemIndex(profileRow);
@@ -228,7 +228,7 @@ TEST_F(PeakWindowTest, TheStatusBarStaysBelowTheChartsThroughAShrinkAndRegrow) {
 TEST_F(PeakWindowTest, PlotFwhmOfTheSampleWindowMatchesTheReviewedPicture) {
   Load("xray-cw.inp");
   TFormSample sample(nullptr);
-  sample.ShowFor(*Model->Histogram(1));
+  sample.ShowFor(*Model->Histogram(THistogramNo(1)));
   sample.ProfileComboBox->SetItemIndex(2);  // Voigt: the TCH width and its mixing
   sample.UEdit->SetText("0.02");
   sample.VEdit->SetText("0");
@@ -242,7 +242,7 @@ TEST_F(PeakWindowTest, PlotFwhmOfTheSampleWindowMatchesTheReviewedPicture) {
   EXPECT_EQ(f.Profile, profVoigtRiet);
   EXPECT_FLOAT_EQ(f.Gam1, 0.03f);
   // The first point lies at the histogram's start.
-  EXPECT_FLOAT_EQ(f.Series1->XValues()->GetValue(0), Model->Histogram(1)->Start);
+  EXPECT_FLOAT_EQ(f.Series1->XValues()->GetValue(0), Model->Histogram(THistogramNo(1))->Start);
   TBitmap image(500, 320);
   Draw(image);
   ExpectMatchesGoldenIn("tests/app/golden", image, "peak_width.png");

@@ -155,14 +155,15 @@ TEST_F(PhaseDatabaseTest, SelectingAPhaseCopiesItIntoTheModelAndThePage) {
     if (saved) {
       ASSERT_TRUE(Form->SaveChanges());
     }
-    const TPhase* p = Model->Phase(2);
+    const TPhase* p = Model->Phase(TPhaseNo(2));
     EXPECT_EQ(p->Title, "Cubic test phase (perovskite type, a = 3.8)");
     EXPECT_EQ(p->SpaceGroup, "P M -3 M");
     EXPECT_FLOAT_EQ(p->A, 3.8f);
     ASSERT_EQ(p->AtomCount(), 3);
-    EXPECT_EQ(p->Atom(3)->Label, "O1  ");
-    EXPECT_FLOAT_EQ(p->Atom(2)->B, 0.4f);
-    EXPECT_FALSE(Model->IsRefined(AtomParam(2, 1, apB))) << "the rock-salt atoms' flags went with them";
+    EXPECT_EQ(p->Atom(TAtomNo(3))->Label, "O1  ");
+    EXPECT_FLOAT_EQ(p->Atom(TAtomNo(2))->B, 0.4f);
+    EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(2), TAtomNo(1), apB)))
+        << "the rock-salt atoms' flags went with them";
   }
 }
 

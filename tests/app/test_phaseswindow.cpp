@@ -206,13 +206,13 @@ TEST_F(PhasesWindow, CubicCellFollowsAAndSavingAddsTheSymmetryConstraints) {
   Form->aCheckBox->SetChecked(true);
   Form->ButtonOKClick(nullptr);
   EXPECT_FALSE(Form->Dirty());
-  const TPhase* p = Model->Phase(2);
+  const TPhase* p = Model->Phase(TPhaseNo(2));
   EXPECT_FLOAT_EQ(p->C, 5.7f);
   const TParameterList& l = Model->Parameters;
   for (const auto t : {ppB, ppC}) {
-    const int k = l.FindConstraintBySecond(PhaseParam(2, t));
+    const int k = l.FindConstraintBySecond(PhaseParam(TPhaseNo(2), t));
     ASSERT_GE(k, 0) << t;
-    EXPECT_TRUE(l.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(PhaseParam(2, ppA)));
+    EXPECT_TRUE(l.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(PhaseParam(TPhaseNo(2), ppA)));
   }
   ExpectPhasesGoldenText(Written(), "phases_cubic.inp");
   // Saving again adds nothing.
@@ -229,29 +229,31 @@ TEST_F(PhasesWindow, CubicCellFollowsAAndSavingAddsTheSymmetryConstraints) {
 // refines on its own.
 TEST_F(PhasesWindow, MovedAndDeletedAtomsKeepTheirFlagsAndConstraints) {
   Show();
-  ASSERT_GE(Model->Parameters.FindConstraintBySecond(AtomParam(1, 2, apB)), 0);
+  ASSERT_GE(Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(2), apB)), 0);
   Tick(TAtomColumn::XVary, 3, true);
   Form->GridMoveRow(3, 1);
   EXPECT_EQ(Form->GridCell(TAtomColumn::Name, 1), "O1  ");
   EXPECT_TRUE(Form->CellChecked(TAtomColumn::BVary, 2)) << "Sr1's B box moved with its row";
   ASSERT_TRUE(Form->SaveChanges());
-  EXPECT_EQ(Model->Phase(1)->Atom(1)->Label, "O1  ");
-  EXPECT_TRUE(Model->IsRefined(AtomParam(1, 1, apX)));
-  int k = Model->Parameters.FindConstraintBySecond(AtomParam(1, 3, apB));
+  EXPECT_EQ(Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Label, "O1  ");
+  EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apX)));
+  int k = Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(3), apB));
   ASSERT_GE(k, 0);
-  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(AtomParam(1, 2, apB)));
+  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(
+      AtomParam(TPhaseNo(1), TAtomNo(2), apB)));
 
   Form->SetGridRow(2);
   Form->DeleteAtom1Click(nullptr);
   EXPECT_EQ(Form->GridRowCount(), 3);
   ASSERT_TRUE(Form->SaveChanges());
-  EXPECT_EQ(Model->Phase(1)->AtomCount(), 2);
+  EXPECT_EQ(Model->Phase(TPhaseNo(1))->AtomCount(), 2);
   for (const auto& c : Model->Parameters.Constraints)
-    EXPECT_FALSE(c->First.Kind == pkAtom && c->First.Address.Phase() == 1) << "the deleted leader's constraint went";
-  EXPECT_TRUE(Model->IsRefined(AtomParam(1, 2, apB))) << "Ti1, now atom 2, refines its B alone";
-  EXPECT_TRUE(Model->IsRefined(AtomParam(1, 1, apX)));
+    EXPECT_FALSE(c->First.Kind == pkAtom && c->First.Address.Phase() == TPhaseNo(1))
+        << "the deleted leader's constraint went";
+  EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(2), apB))) << "Ti1, now atom 2, refines its B alone";
+  EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apX)));
   for (const auto t : ParamTypes(apX, apB23))
-    EXPECT_FALSE(Model->IsRefined(AtomParam(1, 3, t))) << "no atom 3 any more";
+    EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(3), t))) << "no atom 3 any more";
   ExpectPhasesGoldenText(Written(), "phases_move_delete_atoms.inp");
 }
 
@@ -320,11 +322,12 @@ TEST_F(PhasesWindow, LeBailSavesNoAtomRefinementAndNoThermalFactor) {
   Form->IsoThermalEdit->SetText("1.5");
   Form->cbRecycle->SetChecked(true);
   ASSERT_TRUE(Form->SaveChanges());
-  EXPECT_EQ(Model->Phase(1)->CalcMethod, 1);
-  EXPECT_EQ(Model->Phase(1)->IsoThermal, 0);
+  EXPECT_EQ(Model->Phase(TPhaseNo(1))->CalcMethod, 1);
+  EXPECT_EQ(Model->Phase(TPhaseNo(1))->IsoThermal, 0);
   EXPECT_EQ(Model->RecycleLeBail, 1);
   for (int a = 1; a <= 3; ++a)
-    for (const auto t : ParamTypes(apX, apB23)) EXPECT_FALSE(Model->IsRefined(AtomParam(1, a, t))) << a << " " << t;
+    for (const auto t : ParamTypes(apX, apB23))
+      EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t))) << a << " " << t;
   Form->cbCalcMethod->UserSelected(0);
   EXPECT_TRUE(Form->GridEnabled());
   EXPECT_FALSE(Form->cbRecycle->Visible());
@@ -359,9 +362,10 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   EXPECT_EQ(answers.Last().Text, "O1   ( x )  =  Sr1  ( x ) *   ");
   EXPECT_EQ(answers.Last().Default, "1.0");
   {
-    const int k = Model->Parameters.FindConstraintBySecond(AtomParam(1, 3, apX));
+    const int k = Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(3), apX));
     ASSERT_GE(k, 0) << "made at the drop";
-    EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(AtomParam(1, 1, apX)));
+    EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(
+        AtomParam(TPhaseNo(1), TAtomNo(1), apX)));
     EXPECT_FLOAT_EQ(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->Second.Multiplier, -1.0f);
     EXPECT_TRUE(ModelChanged);
   }
@@ -375,7 +379,7 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   Tick(TAtomColumn::XVary, 3, true);
   ASSERT_TRUE(Form->SaveChanges());
   // The cut row's constraint went with it; the pasted row is a new atom.
-  EXPECT_LT(Model->Parameters.FindConstraintBySecond(AtomParam(1, 2, apX)), 0);
+  EXPECT_LT(Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(2), apX)), 0);
 
   // Again without moving: the constraint is made.
   Show();
@@ -386,11 +390,12 @@ TEST_F(PhasesWindow, DraggingOneValueOntoAnotherConstrainsThem) {
   to = centre(TAtomColumn::X, 2);
   answers.AnswerText("-1.0");
   Form->AtomGridDragDrop(grid, grid, to.X, to.Y);
-  EXPECT_GE(Model->Parameters.FindConstraintBySecond(AtomParam(1, 2, apX)), 0);
+  EXPECT_GE(Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(2), apX)), 0);
   ASSERT_TRUE(Form->SaveChanges());
-  const int k = Model->Parameters.FindConstraintBySecond(AtomParam(1, 2, apX));
+  const int k = Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(2), apX));
   ASSERT_GE(k, 0);
-  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(AtomParam(1, 1, apX)));
+  EXPECT_TRUE(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->First.HasAddress(
+      AtomParam(TPhaseNo(1), TAtomNo(1), apX)));
   EXPECT_FLOAT_EQ(Model->Parameters.Constraints[static_cast<std::size_t>(k)]->Second.Multiplier, -1.0f);
 }
 
@@ -411,7 +416,7 @@ TEST_F(PhasesWindow, PhaseCommandsAndTheirEnabling) {
   // A page of a phase without atoms saves no atom from its empty row.
   Form->PhaseTitleEdit->SetText("eighth");
   ASSERT_TRUE(Form->SaveChanges());
-  EXPECT_EQ(Model->Phase(8)->AtomCount(), 0);
+  EXPECT_EQ(Model->Phase(TPhaseNo(8))->AtomCount(), 0);
   while (Model->PhaseCount() > 1) Form->Delete1Click(nullptr);
   Form->PopupMenu2Popup(nullptr);
   EXPECT_FALSE(Form->Delete1->Enabled());
@@ -455,10 +460,10 @@ TEST_F(PhasesWindow, ReadsAPhaseOfAnotherInputFile) {
   EXPECT_EQ(answers.Requests()[0].Text,
             "There are 3 phases.  Cubic test phase (perovskite type, a = 3.8) Rock-salt test phase (a = 5.64) Third "
             "Enter number:");
-  EXPECT_EQ(Model->Phase(3)->Title, "Rock-salt test phase (a = 5.64)");
-  EXPECT_EQ(Model->Phase(3)->AtomCount(), 2);
-  EXPECT_EQ(Model->Phase(4)->Title, "Third") << "phase 5 of 3 is the last";
-  EXPECT_EQ(Model->Phase(5)->Title, three.Phase(1)->Title) << "text is phase 1";
+  EXPECT_EQ(Model->Phase(TPhaseNo(3))->Title, "Rock-salt test phase (a = 5.64)");
+  EXPECT_EQ(Model->Phase(TPhaseNo(3))->AtomCount(), 2);
+  EXPECT_EQ(Model->Phase(TPhaseNo(4))->Title, "Third") << "phase 5 of 3 is the last";
+  EXPECT_EQ(Model->Phase(TPhaseNo(5))->Title, three.Phase(TPhaseNo(1))->Title) << "text is phase 1";
   EXPECT_EQ(Form->CurrentPhase(), 5);
 }
 
@@ -507,12 +512,12 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
     return true;
   });
   Form->ReadExcelClick(nullptr);
-  const TPhase* p = Model->Phase(1);
+  const TPhase* p = Model->Phase(TPhaseNo(1));
   ASSERT_EQ(p->AtomCount(), 6);
   for (int a = 1; a <= 3; ++a) {
-    EXPECT_EQ(p->Atom(a + 3)->Label, p->Atom(a)->Label);
-    EXPECT_EQ(p->Atom(a + 3)->AtomType, p->Atom(a)->AtomType);
-    EXPECT_FLOAT_EQ(p->Atom(a + 3)->N, p->Atom(a)->N);
+    EXPECT_EQ(p->Atom(TAtomNo(a + 3))->Label, p->Atom(TAtomNo(a))->Label);
+    EXPECT_EQ(p->Atom(TAtomNo(a + 3))->AtomType, p->Atom(TAtomNo(a))->AtomType);
+    EXPECT_FLOAT_EQ(p->Atom(TAtomNo(a + 3))->N, p->Atom(TAtomNo(a))->N);
   }
   EXPECT_EQ(Form->GridRowCount(), 7);
   // A sheet with a cell that is not a number adds no atom.
@@ -527,7 +532,7 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
     return true;
   });
   Form->ReadExcelClick(nullptr);
-  EXPECT_EQ(Model->Phase(1)->AtomCount(), 6);
+  EXPECT_EQ(Model->Phase(TPhaseNo(1))->AtomCount(), 6);
   EXPECT_TRUE(answers.Saw("\"half\" is not a valid floating point value"));
   // The dialog offers the format written; a name of another format is
   // refused with the reason, and nothing is written.
@@ -549,8 +554,8 @@ TEST_F(PhasesWindow, ASpreadsheetOfTheAtomsReadsBackOnceMore) {
 // reader; what one holds that the read does not take is said, naming it.
 // Phase 1's first atom has anisotropic values; Sr1's B is refined.
 TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut) {
-  Model->Phase(1)->Atom(1)->B11 = 0.01f;
-  Model->Phase(1)->Atom(1)->B23 = -0.002f;
+  Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B11 = 0.01f;
+  Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B23 = -0.002f;
   PhaseDatabase = Dir.File("data/phases.db");
   AtomDatabase = Dir.File("data/atoms.db");
   guitest::TCommonDialogResponder files;
@@ -558,8 +563,8 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
   // The atoms of phase p from number `from` on, each as label, type and its 11 values.
   auto atoms = [](const TRietveld& m, int p, int from, int count) {
     std::vector<std::string> out;
-    for (int a = from; a < from + count && a <= m.Phase(p)->AtomCount(); ++a) {
-      const TAtom& atom = *m.Phase(p)->Atom(a);
+    for (int a = from; a < from + count && a <= m.Phase(TPhaseNo(p))->AtomCount(); ++a) {
+      const TAtom& atom = *m.Phase(TPhaseNo(p))->Atom(TAtomNo(a));
       std::string s = atom.Label + "|" + atom.AtomType;
       for (const auto t : ParamTypes(apX, apB23)) s += "|" + RealToStrFixed(*atom.Value(t), 7, 5);
       out.push_back(s);
@@ -578,7 +583,7 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
   // their labels as the page saves them (upper case).
   std::vector<std::string> isotropic;
   for (int a = 1; a <= 3; ++a) {
-    TAtom atom = *Model->Phase(1)->Atom(a);
+    TAtom atom = *Model->Phase(TPhaseNo(1))->Atom(TAtomNo(a));
     atom.Label = ToSymbol4(atom.Label);
     atom.B11 = atom.B23 = 0;
     std::string s = atom.Label + "|" + atom.AtomType;
@@ -595,8 +600,9 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
          Form->ReadExcelClick(nullptr);
          for (int a = 4; a <= 6; ++a)
            for (const auto t : ParamTypes(apX, apB23))
-             EXPECT_FALSE(Model->IsRefined(AtomParam(1, a, t))) << "atom " << a << " type " << t;
-         EXPECT_TRUE(Model->IsRefined(AtomParam(1, 1, apB))) << "the atoms read were added; Sr1 keeps its own";
+             EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t))) << "atom " << a << " type " << t;
+         EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apB)))
+             << "the atoms read were added; Sr1 keeps its own";
          return atoms(*Model, 1, 4, 3);
        },
        phase1,
@@ -618,7 +624,8 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
          TRietveld back;
          EXPECT_TRUE(ImportShelx(back, file));
          std::vector<std::string> came{back.Title};
-         for (const auto t : ParamTypes(ppA, ppGamma)) came.push_back(RealToStrFixed(*back.Phase(1)->Value(t), 8, 4));
+         for (const auto t : ParamTypes(ppA, ppGamma))
+           came.push_back(RealToStrFixed(*back.Phase(TPhaseNo(1))->Value(t), 8, 4));
          return came;
        },
        {Utf8Truncate(Model->Title, 46), "  3.8000", "  3.8000", "  3.8000", " 90.0000", " 90.0000", " 90.0000"},
@@ -639,8 +646,8 @@ TEST_F(PhasesWindow, EveryFileTheWindowsWriteReadsBackWholeOrSaysWhatItLeavesOut
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Pair);
     ASSERT_TRUE(Model->ReadInputFile(PhasesSource() + "examples/two-phase.inp"));
-    Model->Phase(1)->Atom(1)->B11 = 0.01f;
-    Model->Phase(1)->Atom(1)->B23 = -0.002f;
+    Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B11 = 0.01f;
+    Model->Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B23 = -0.002f;
     TDialogResponder said;
     EXPECT_EQ(c.RoundTrip(), c.Expected);
     EXPECT_EQ(said.Texts(), c.Said);
@@ -727,21 +734,21 @@ TEST_F(PhasesWindow, ARowAnImportFillsCarriesOnlyTheImportedAtomsOwnState) {
     Tick(TAtomColumn::XVary, 1, true);
     Tick(TAtomColumn::XVary, 3, true);
     ASSERT_TRUE(Form->SaveChanges());
-    ASSERT_TRUE(Model->IsRefined(AtomParam(1, 3, apX)));
-    ASSERT_GE(Model->Parameters.FindConstraintBySecond(AtomParam(1, 2, apB)), 0);
+    ASSERT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(3), apX)));
+    ASSERT_GE(Model->Parameters.FindConstraintBySecond(AtomParam(TPhaseNo(1), TAtomNo(2), apB)), 0);
     TDialogResponder quiet;
     c.Run();
     EXPECT_EQ(Form->CurrentPhase(), c.Phase);
-    const TPhase& phase = *Model->Phase(c.Phase);
+    const TPhase& phase = *Model->Phase(TPhaseNo(c.Phase));
     ASSERT_GE(phase.AtomCount(), c.FirstRead + 2);
     for (int a = c.FirstRead; a <= phase.AtomCount(); ++a)
       for (const auto t : ParamTypes(apX, apB23)) {
-        EXPECT_FALSE(Model->IsRefined(AtomParam(c.Phase, a, t))) << "atom " << a << " type " << t;
+        EXPECT_FALSE(Model->IsRefined(AtomParam(TPhaseNo(c.Phase), TAtomNo(a), t))) << "atom " << a << " type " << t;
         EXPECT_FALSE(Form->CellChecked(VaryColumn(t), a)) << "row " << a << " type " << t;
       }
     if (c.Kept > 0) {
-      EXPECT_TRUE(Model->IsRefined(AtomParam(1, 1, apB)));
-      EXPECT_TRUE(Model->IsRefined(AtomParam(1, 3, apX)));
+      EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apB)));
+      EXPECT_TRUE(Model->IsRefined(AtomParam(TPhaseNo(1), TAtomNo(3), apX)));
       EXPECT_TRUE(Form->CellChecked(TAtomColumn::XVary, 3));
     }
   }

@@ -53,12 +53,12 @@ TEST_F(ProfileCurves, TheWindowsWidthAndMixingCurvesAreTheEnginesForEveryProfile
     SCOPED_TRACE(row.Caption);
     const bool tof = row.Width == TWidthModel::TimeOfFlight;
     Load(tof ? "tof.inp" : "xray-cw.inp");
-    THistogram& h = *Model->Histogram(1);
+    THistogram& h = *Model->Histogram(THistogramNo(1));
     // The window knows no zero shift, displacement or second time-of-flight term.
     h.Zero = 0;
     h.HasDisplacement = 0;
     if (tof) h.Wavelength2 = 0;
-    Model->FindSample(1, 1)->BroadeningModel = bmNone;
+    Model->FindSample(THistogramNo(1), TPhaseNo(1))->BroadeningModel = bmNone;
     FormPeak = new TFormPeak(nullptr);
     Form = std::make_unique<TFormSample>(nullptr);
     Form->ShowFor(h);

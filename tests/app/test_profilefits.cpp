@@ -45,7 +45,7 @@ protected:
   // The example with histogram 1's profile and kind set, written as an input file.
   std::string Misfit(const std::string& name) {
     Load("xray-cw.inp");
-    Model->Histogram(1)->Profile = profJorgensenTOF;
+    Model->Histogram(THistogramNo(1))->Profile = profJorgensenTOF;
     const std::string file = Dir.File(name);
     TDialogResponder quiet;
     EXPECT_TRUE(Model->WriteInputFile(file));
@@ -74,7 +74,7 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
        [&] {
          Load("xray-cw.inp");
          TFormSample form(nullptr);
-         form.ShowFor(*Model->Histogram(1));
+         form.ShowFor(*Model->Histogram(THistogramNo(1)));
          form.ProfileComboBox->UserSelected(ProfileRow(profJorgensenTOF));
          form.Button1Click(&form);
          EXPECT_TRUE(form.Visible()) << "the window stays";
@@ -85,10 +85,10 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
       {"sample window: an angle profile for a time-of-flight histogram, OK",
        [&] {
          Load("xray-cw.inp");
-         Model->Histogram(1)->Job = jobTOFData;
-         Model->Histogram(1)->Profile = profJorgensenTOF;
+         Model->Histogram(THistogramNo(1))->Job = jobTOFData;
+         Model->Histogram(THistogramNo(1))->Profile = profJorgensenTOF;
          TFormSample form(nullptr);
-         form.ShowFor(*Model->Histogram(1));
+         form.ShowFor(*Model->Histogram(THistogramNo(1)));
          form.ProfileComboBox->UserSelected(ProfileRow(profPseudoVoigtHoward));
          form.Button1Click(&form);
        },
@@ -98,9 +98,9 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
       {"sample window: the time-of-flight profile for a time-of-flight histogram, OK",
        [&] {
          Load("xray-cw.inp");
-         Model->Histogram(1)->Job = jobTOFData;
+         Model->Histogram(THistogramNo(1))->Job = jobTOFData;
          TFormSample form(nullptr);
-         form.ShowFor(*Model->Histogram(1));
+         form.ShowFor(*Model->Histogram(THistogramNo(1)));
          form.ProfileComboBox->UserSelected(ProfileRow(profJorgensenTOF));
          form.Button1Click(&form);
        },
@@ -219,8 +219,8 @@ TEST_F(ProfileFitTest, AProfileThatDoesNotFitTheHistogramsKindIsRefusedOrSaidAtE
     EXPECT_EQ(dialogs.Texts(), c.Said);
     ASSERT_NE(Model, nullptr);
     ASSERT_GE(Model->HistogramCount(), 1);
-    EXPECT_EQ(Model->Histogram(1)->Profile, c.Profile);
-    EXPECT_EQ(Model->Histogram(1)->Job, c.Job);
+    EXPECT_EQ(Model->Histogram(THistogramNo(1))->Profile, c.Profile);
+    EXPECT_EQ(Model->Histogram(THistogramNo(1))->Job, c.Job);
   }
   // The table itself: each profile fits the kinds of its width model, as the engine takes them.
   for (const TProfileInfo& row : ProfileRows)

@@ -124,7 +124,7 @@ TEST_F(QuotedMessageTest, AMessageQuotingWhatWasTypedOrReadCutsTheQuote) {
        [&] {
          load();
          TFormSample form(nullptr);
-         form.ShowFor(*Model->Histogram(1));
+         form.ShowFor(*Model->Histogram(THistogramNo(1)));
          form.UEdit->SetText(pasted);
          return Said([&] { form.SaveSample(); });
        },
@@ -132,13 +132,13 @@ TEST_F(QuotedMessageTest, AMessageQuotingWhatWasTypedOrReadCutsTheQuote) {
       {"sample window: the page of a phase deleted while it was open",
        [&] {
          load();
-         Model->Phase(2)->Title = pasted;
+         Model->Phase(TPhaseNo(2))->Title = pasted;
          TFormSample form(nullptr);
-         form.ShowFor(*Model->Histogram(1));
+         form.ShowFor(*Model->Histogram(THistogramNo(1)));
          form.TabControlSamplePhase->SetTabIndex(1);
          form.UpdateSample();
          form.DirtySample(&form);
-         Model->DeletePhase(2);
+         Model->DeletePhase(TPhaseNo(2));
          return Said([&] { form.SaveSample(); });
        },
        pastedQuote},

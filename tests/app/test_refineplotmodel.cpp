@@ -60,7 +60,7 @@ protected:
     RefineForm->SpinEditStep->SetValue(1);
     RefineForm->ButtonStepClick(nullptr);
     ASSERT_NE(RefinePlotWindow, nullptr);
-    ASSERT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(1));
+    ASSERT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(THistogramNo(1)));
   }
 
   void RunMacro(const std::string& source) {
@@ -73,7 +73,7 @@ protected:
   static bool OfTheModel(const THistogram* h) {
     if (!Model) return false;
     for (int i = 1; i <= Model->HistogramCount(); ++i)
-      if (Model->Histogram(i) == h) return true;
+      if (Model->Histogram(THistogramNo(i)) == h) return true;
     return false;
   }
 
@@ -86,8 +86,8 @@ protected:
     EXPECT_TRUE(ref == nullptr || OfTheModel(ref)) << road << ": the plot still holds the old model's histogram";
     std::vector<int> regions, points;
     for (int i = 1; Model && i <= Model->HistogramCount(); ++i) {
-      regions.push_back(Model->Histogram(i)->Excluded.Count());
-      points.push_back(Model->Histogram(i)->Background.PointCount());
+      regions.push_back(Model->Histogram(THistogramNo(i))->Excluded.Count());
+      points.push_back(Model->Histogram(THistogramNo(i))->Background.PointCount());
     }
     TChart* chart = plot->Chart1;
     const int w = chart->Width(), h = chart->Height();
@@ -111,9 +111,9 @@ protected:
     EXPECT_EQ(Dialogs.Count(), DialogsBefore) << road << ": " << (Dialogs.Count() ? Dialogs.Last().Text : "");
     // An edit went to the histogram the plot holds, if any, never elsewhere.
     for (int i = 1; Model && i <= Model->HistogramCount(); ++i) {
-      if (Model->Histogram(i) == RefinePlotData->HistogramRef()) continue;
-      EXPECT_EQ(Model->Histogram(i)->Excluded.Count(), regions[static_cast<size_t>(i - 1)]) << road;
-      EXPECT_EQ(Model->Histogram(i)->Background.PointCount(), points[static_cast<size_t>(i - 1)]) << road;
+      if (Model->Histogram(THistogramNo(i)) == RefinePlotData->HistogramRef()) continue;
+      EXPECT_EQ(Model->Histogram(THistogramNo(i))->Excluded.Count(), regions[static_cast<size_t>(i - 1)]) << road;
+      EXPECT_EQ(Model->Histogram(THistogramNo(i))->Background.PointCount(), points[static_cast<size_t>(i - 1)]) << road;
     }
   }
 

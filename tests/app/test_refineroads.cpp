@@ -355,7 +355,7 @@ TEST_F(RefineRoadsTest, TheWatchOpensShowingEveryRow) {
     Form->ProcessFile(Dir.File("xray-cw.inp"));
     if (oneParameter) {
       Model->Parameters.Clear();
-      Model->Parameters.AddParameter(HistogramParam(1, Offset(hpBackground0, 12)), 11);
+      Model->Parameters.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12)), 11);
     }
     Form->actRefine->Execute();
     RefineForm->ButtonStartClick(nullptr);

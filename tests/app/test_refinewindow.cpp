@@ -51,8 +51,8 @@ void FillModel(TRietveld& model) {
   model.NewHistogram();
   TPhase* phase = model.NewPhase();
   phase->AddAtom(TAtom());
-  model.Parameters.AddParameter(HistogramParam(1, Offset(hpBackground0, 12)), 11);
-  model.Parameters.AddParameter(AtomParam(1, 1, apX), 21);
+  model.Parameters.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12)), 11);
+  model.Parameters.AddParameter(AtomParam(TPhaseNo(1), TAtomNo(1), apX), 21);
 }
 
 class RefineWindowTest : public ::testing::Test {
@@ -316,7 +316,7 @@ TEST_F(RefineWindowTest, FinishWithUpdateReadsTheUpdatedModelAndRewritesTheInput
   EXPECT_TRUE(FileExists(Refinement->BaseName + ".upd"));
   EXPECT_EQ(Model->Title, "Window test");
   EXPECT_EQ(TTempDir::Read(InputFileName), Model->InputFileText());
-  EXPECT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(1));
+  EXPECT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(THistogramNo(1)));
   EXPECT_EQ(Form->Status(), TRunButtons::Ready);
 }
 
@@ -431,7 +431,7 @@ TEST_F(RefineWindowTest, ReplotShowsHistogramOneForATagBeyondTheModel) {
   EXPECT_EQ(Fake.Get("plotHistogram"), 1);
   EXPECT_TRUE(RefinePlotWindow->Visible());
   EXPECT_EQ(RefinePlotWindow->PlotData, RefinePlotData);
-  EXPECT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(1));
+  EXPECT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(THistogramNo(1)));
   Form->CheckBoxPlot->SetChecked(false);
   EXPECT_FALSE(RefinePlotWindow->Visible());
 }
@@ -568,8 +568,8 @@ TEST(RefineWindowEndToEnd, StandInEngineLowersRwpAndThePlotHoldsEveryDataPoint) 
   DataFileName = dir.File("xray-cw.dat");
   ASSERT_TRUE(Model->ReadInputFile(InputFileName));
   // Moved away from the values the data were made with, so there is something to refine.
-  Model->Phase(1)->A = Model->Phase(1)->B = Model->Phase(1)->C = 3.803f;
-  Model->Phase(1)->Scale *= 1.2f;
+  Model->Phase(TPhaseNo(1))->A = Model->Phase(TPhaseNo(1))->B = Model->Phase(TPhaseNo(1))->C = 3.803f;
+  Model->Phase(TPhaseNo(1))->Scale *= 1.2f;
   TempRefine = true;
   StepOnStart = false;
   RunOptions = {};
@@ -669,7 +669,7 @@ TEST_F(RefineWindowTest, InputButtonLoadsTheModelFindsItsDataAndTopsTheRecentLis
   std::vector<std::string> recent;
   MainWindowLink().AddRecentFile = [&](const std::string& f) { recent.push_back(f); };
   RefinePlotData = new TPlotData();
-  RefinePlotData->SetHistogramRef(Model->Histogram(1));
+  RefinePlotData->SetHistogramRef(Model->Histogram(THistogramNo(1)));
   guitest::TCommonDialogResponder answers;
   answers.Do([&](TCommonDialog* d) {
     auto* open = dynamic_cast<TOpenDialog*>(d);
@@ -706,10 +706,10 @@ TEST_F(RefineWindowTest, APlotOfTheEngineBeforeTheFirstCycleHasNoDifferenceLine)
   RefinePlotWindow->ComboBoxHistChange(nullptr);
   EXPECT_EQ(Fake.Get("plotHistogram"), 2);
   EXPECT_EQ(RefinePlotWindow->Tag(), 2);
-  EXPECT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(2));
+  EXPECT_EQ(RefinePlotData->HistogramRef(), Model->Histogram(THistogramNo(2)));
   EXPECT_EQ(RefinePlotWindow->ComboBoxHist->ItemIndex(), 1);
   // A calculation histogram has no difference either.
-  Model->Histogram(2)->Job = jobXrayCalc;
+  Model->Histogram(THistogramNo(2))->Job = jobXrayCalc;
   RefinePlotWindow->Plot();
   EXPECT_EQ(RefinePlotWindow->Series2->Count(), 0);
 }

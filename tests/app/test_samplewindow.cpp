@@ -28,7 +28,7 @@ protected:
   TFormSample& Open(const std::string& example) {
     Before = Load(example);
     Form = std::make_unique<TFormSample>(nullptr);
-    Form->ShowFor(*Model->Histogram(1));
+    Form->ShowFor(*Model->Histogram(THistogramNo(1)));
     return *Form;
   }
   void ChooseProfile(int item) { Form->ProfileComboBox->UserSelected(item); }
@@ -63,15 +63,15 @@ TEST_F(SampleWindowTest, TheProfileBoxListsTheProfilesAndShowsTheNearestForAnUnk
     int number, row;
   } cases[] = {{0, 0}, {-3, 0}, {ProfileNumber(profVoigtRiet), 2}, {end, last}, {end + 91, last}};
   for (const auto& c : cases) {
-    Model->Histogram(1)->Profile = ProfileFromNumber(c.number);
-    f.ShowFor(*Model->Histogram(1));
+    Model->Histogram(THistogramNo(1))->Profile = ProfileFromNumber(c.number);
+    f.ShowFor(*Model->Histogram(THistogramNo(1)));
     EXPECT_EQ(f.ProfileComboBox->ItemIndex(), c.row) << c.number;
   }
 }
 
 TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffTheTofTerms) {
   TFormSample& f = Open("xray-cw.inp");
-  EXPECT_EQ(f.ProfileComboBox->ItemIndex(), ProfileNumber(Model->Histogram(1)->Profile) - 1);
+  EXPECT_EQ(f.ProfileComboBox->ItemIndex(), ProfileNumber(Model->Histogram(THistogramNo(1))->Profile) - 1);
   EXPECT_FALSE(f.Dirty());
   ChooseProfile(6);
   EXPECT_EQ(f.ProfileComboBox->Items()->Get(6), "Jorgensen       (TOF)");
@@ -97,15 +97,16 @@ TEST_F(SampleWindowTest, JorgensenRelabelsTheWidthsAndAnotherProfileSwitchesOffT
     bool asym2, tof;
   };
   for (const Case c : {Case{0, false, false}, Case{5, true, false}, Case{6, false, true}}) {
-    Model->Histogram(1)->Job = c.tof ? jobTOFData : jobXrayData;
-    for (const auto t : ParamTypes(spAsym2, spTOFBeta2)) Model->Parameters.SetRefined(SampleParam(1, 1, t), true);
+    Model->Histogram(THistogramNo(1))->Job = c.tof ? jobTOFData : jobXrayData;
+    for (const auto t : ParamTypes(spAsym2, spTOFBeta2))
+      Model->Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
     f.UpdateSample();
     ChooseProfile(c.item);
     ASSERT_TRUE(f.SaveSample());
-    EXPECT_EQ(ProfileNumber(Model->Histogram(1)->Profile), c.item + 1);
-    EXPECT_EQ(Model->IsRefined(SampleParam(1, 1, spAsym2)), c.asym2) << c.item;
+    EXPECT_EQ(ProfileNumber(Model->Histogram(THistogramNo(1))->Profile), c.item + 1);
+    EXPECT_EQ(Model->IsRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spAsym2)), c.asym2) << c.item;
     for (const auto t : ParamTypes(spTOFAlpha1, spTOFBeta2))
-      EXPECT_EQ(Model->IsRefined(SampleParam(1, 1, t)), c.tof) << c.item << " " << t;
+      EXPECT_EQ(Model->IsRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t)), c.tof) << c.item << " " << t;
   }
 }
 
@@ -126,25 +127,25 @@ TEST_F(SampleWindowTest, AConfirmedEditGivesTheGoldenFileAndCancelOrNoLeaveItAsB
     EXPECT_EQ(answers.Last().Text, "Keep Changes?");
     EXPECT_EQ(f.Visible(), answer == mrCancel);
     EXPECT_EQ(Written(), Before) << answer;
-    f.ShowFor(*Model->Histogram(1));
+    f.ShowFor(*Model->Histogram(THistogramNo(1)));
   }
   edit();
   // The broadening model is the sample's at once; the typed values wait for OK.
   f.cbBroadening->UserSelected(4);
   EXPECT_TRUE(f.GroupDislocation->Visible());
-  EXPECT_EQ(Model->FindSample(1, 1)->BroadeningModel, bmDislocation);
+  EXPECT_EQ(Model->FindSample(THistogramNo(1), TPhaseNo(1))->BroadeningModel, bmDislocation);
   EXPECT_EQ(f.UEdit->Text(), "0.0125");
   EXPECT_TRUE(f.Dirty());
   f.Button1Click(&f);
   EXPECT_FALSE(f.Visible());
-  EXPECT_EQ(Model->FindSample(1, 1)->BroadeningModel, bmDislocation);
-  EXPECT_EQ(Model->Histogram(1)->Profile, profVoigtRiet);
+  EXPECT_EQ(Model->FindSample(THistogramNo(1), TPhaseNo(1))->BroadeningModel, bmDislocation);
+  EXPECT_EQ(Model->Histogram(THistogramNo(1))->Profile, profVoigtRiet);
   ExpectGoldenText(Written(), "sample_edit.inp");
 }
 
 TEST_F(SampleWindowTest, LeavingAPhaseTabAsksAndNoResetsTheProfile) {
   TFormSample& f = Open("two-phase.inp");
-  const int profile = ProfileNumber(Model->Histogram(1)->Profile);
+  const int profile = ProfileNumber(Model->Histogram(THistogramNo(1))->Profile);
   ChooseProfile(profile == 1 ? 2 : 0);
   f.L1Edit->SetText("0.5");
   TDialogResponder answers;
@@ -156,7 +157,7 @@ TEST_F(SampleWindowTest, LeavingAPhaseTabAsksAndNoResetsTheProfile) {
   EXPECT_FALSE(f.Dirty());
   f.TabControlSamplePhase->SetTabIndex(1);
   f.TabChange(false);
-  EXPECT_EQ(f.L1Edit->Text(), RealToStrFixed(Model->FindSample(1, 2)->Gam0, 8, 5));
+  EXPECT_EQ(f.L1Edit->Text(), RealToStrFixed(Model->FindSample(THistogramNo(1), TPhaseNo(2))->Gam0, 8, 5));
   EXPECT_EQ(Written(), Before);
   // AcceptChanges saves without asking.
   AcceptChanges = true;
@@ -164,7 +165,7 @@ TEST_F(SampleWindowTest, LeavingAPhaseTabAsksAndNoResetsTheProfile) {
   f.TabChanging(false, allow);
   EXPECT_TRUE(allow);
   EXPECT_EQ(answers.Count(), 1u);
-  EXPECT_FLOAT_EQ(Model->FindSample(1, 2)->Gam0, 0.25f);
+  EXPECT_FLOAT_EQ(Model->FindSample(THistogramNo(1), TPhaseNo(2))->Gam0, 0.25f);
 }
 
 TEST_F(SampleWindowTest, FlatPlateShowsPoreAndRoughAndUsePhaseCopiesValuesOnly) {
@@ -177,7 +178,7 @@ TEST_F(SampleWindowTest, FlatPlateShowsPoreAndRoughAndUsePhaseCopiesValuesOnly) 
   EXPECT_TRUE(f.RoughCheckBox->Visible());
   EXPECT_TRUE(f.Dirty());
 
-  TSample* other = Model->FindSample(1, 2);
+  TSample* other = Model->FindSample(THistogramNo(1), TPhaseNo(2));
   other->U = 0.75f;
   other->UH = 2;
   const bool uVary = f.UCheckBox->Checked();
@@ -211,7 +212,7 @@ TEST_F(SampleWindowTest, AValueThatDoesNotConvertIsRefusedNamingItsField) {
 TEST_F(SampleWindowTest, PlotFwhmOfTimeOfFlightUsesDifcAndGam0AsTheLorentzianTerm) {
   FormPeak = new TFormPeak(nullptr);
   TFormSample& f = Open("tof.inp");
-  THistogram& h = *Model->Histogram(1);
+  THistogram& h = *Model->Histogram(THistogramNo(1));
   const float difc = h.Wavelength1;
   ASSERT_NE(difc, 0);
   for (const float d : {difc, 0.0f}) {

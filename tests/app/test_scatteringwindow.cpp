@@ -23,7 +23,7 @@ protected:
   }
   // Entry "FE" with coefficients 1..9 and f' 0.5, and an interpolated "SR" of three points.
   void AddEntries() {
-    THistogram& h = *Model->Histogram(1);
+    THistogram& h = *Model->Histogram(THistogramNo(1));
     TScatterFactor* fe = h.ScatterFactors.AddNew();
     fe->Symbol = "FE";
     fe->FPrime = 0.5f;
@@ -51,9 +51,9 @@ TEST_F(ScatterTest, AnEmptyListShowsNothingAndAddMakesAFourCharacterUpperCaseNam
   f.ButtonAddClick(&f);
   EXPECT_EQ(answers.Last().Caption, "New Scatter");
   EXPECT_EQ(answers.Last().Text, "Enter new scatter name:");
-  THistogram& h = *Model->Histogram(1);
+  THistogram& h = *Model->Histogram(THistogramNo(1));
   ASSERT_EQ(h.ScatterFactors.Count(), 1);
-  EXPECT_EQ(h.ScatterFactors.Entry(1)->Symbol, "FEXY");
+  EXPECT_EQ(h.ScatterFactors.Entry(TEntryNo(1))->Symbol, "FEXY");
   EXPECT_EQ(f.ComboBoxSName->Items()->Get(0), "FEXY");
   EXPECT_EQ(f.Labelfp->Caption(), "f':");
   // An empty answer adds nothing.
@@ -74,7 +74,7 @@ TEST_F(ScatterTest, WithoutEntriesTheGridIsOneRow) {
     TFormScatter& f = Open("xray-cw.inp");
     if (c.Entries > 0) {
       AddEntries();
-      if (c.Entries == 1) Model->Histogram(1)->ScatterFactors.Delete(2);
+      if (c.Entries == 1) Model->Histogram(THistogramNo(1))->ScatterFactors.Delete(TEntryNo(2));
       f.UpdateForm(1);
       ASSERT_GT(GridRowCount(f.StringGridScatter), 1);
     }
@@ -83,7 +83,7 @@ TEST_F(ScatterTest, WithoutEntriesTheGridIsOneRow) {
       answers.Answer(mrYes);
       f.ButtonDeleteClick(&f);
     }
-    EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Count(), 0);
+    EXPECT_EQ(Model->Histogram(THistogramNo(1))->ScatterFactors.Count(), 0);
     EXPECT_EQ(f.ComboBoxSName->Items()->Count(), 0);
     EXPECT_EQ(GridRowCount(f.StringGridScatter), 1);
   }
@@ -101,7 +101,7 @@ TEST_F(ScatterTest, CalculatedEntryShowsItsCoefficientsAndPlotsTheFormFactor) {
   // At s = 0: f' + c + a1 + a2 + a3 + a4.
   EXPECT_NEAR(f.Series1->YValues()->GetValue(0), 0.5 + 9 + 1 + 3 + 5 + 7, 1e-5);
   // All coefficients 0 and f' = 2: the constant 2.
-  TScatterFactor* fe = Model->Histogram(1)->ScatterFactors.Entry(1);
+  TScatterFactor* fe = Model->Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1));
   fe->Coefficients = {};
   fe->FPrime = 2;
   f.UpdateForm(1);
@@ -111,7 +111,7 @@ TEST_F(ScatterTest, CalculatedEntryShowsItsCoefficientsAndPlotsTheFormFactor) {
 
 TEST_F(ScatterTest, ANeutronHistogramShowsTheScatteringLengthAlone) {
   TFormScatter& f = Open("tof.inp");
-  THistogram& h = *Model->Histogram(1);
+  THistogram& h = *Model->Histogram(THistogramNo(1));
   if (h.ScatterFactors.Count() == 0) h.ScatterFactors.AddNew()->Symbol = "SR";
   Before = Written();
   f.UpdateForm(1);
@@ -122,8 +122,8 @@ TEST_F(ScatterTest, ANeutronHistogramShowsTheScatteringLengthAlone) {
   f.CheckBoxfp->SetChecked(true);
   f.ButtonOKClick(&f);
   EXPECT_EQ(f.ModalResult(), mrOk);
-  EXPECT_FLOAT_EQ(h.ScatterFactors.Entry(1)->FPrime, 7.02f);
-  EXPECT_TRUE(Model->IsRefined(ScatterParam(1, 1, scFPrime)));
+  EXPECT_FLOAT_EQ(h.ScatterFactors.Entry(TEntryNo(1))->FPrime, 7.02f);
+  EXPECT_TRUE(Model->IsRefined(ScatterParam(THistogramNo(1), TEntryNo(1), scFPrime)));
 }
 
 // The kind is the entry's as soon as it is chosen; the table's rows wait
@@ -135,7 +135,7 @@ TEST_F(ScatterTest, TheInterpolatedChoiceIsTheEntrysAtOnceAndABlankRowEndsTheTab
   ModelChanged = false;
   f.RadioButtonInt->SetChecked(true);
   EXPECT_EQ(f.PageKind(), 1);
-  EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Entry(1)->TableKind, 1);
+  EXPECT_EQ(Model->Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1))->TableKind, 1);
   EXPECT_TRUE(ModelChanged);
   EXPECT_EQ(GridCell(f.StringGridScatter, 0, 0), "sin(th)/lam");
   EXPECT_TRUE(f.Dirty());
@@ -146,8 +146,8 @@ TEST_F(ScatterTest, TheInterpolatedChoiceIsTheEntrysAtOnceAndABlankRowEndsTheTab
     f.ButtonAddClick(&f);
     EXPECT_EQ(answers.Texts().front(), "Keep Changes?");
   }
-  EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Entry(1)->TableKind, 1);
-  EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Entry(1)->PointCount(), 0);
+  EXPECT_EQ(Model->Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1))->TableKind, 1);
+  EXPECT_EQ(Model->Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1))->PointCount(), 0);
   // Saved: rows 1 to 4, the blank row 5 ends the table.
   f.UpdateForm(1);
   f.RadioButtonInt->SetChecked(true);
@@ -155,7 +155,7 @@ TEST_F(ScatterTest, TheInterpolatedChoiceIsTheEntrysAtOnceAndABlankRowEndsTheTab
   for (int r = 0; r < 6; ++r)
     for (int c = 0; c < 2; ++c) TypeIntoGridCell(f.StringGridScatter, c, r + 1, rows[r][c]);
   f.ButtonOKClick(&f);
-  TScatterFactor* fe = Model->Histogram(1)->ScatterFactors.Entry(1);
+  TScatterFactor* fe = Model->Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1));
   EXPECT_EQ(fe->TableKind, 1);
   ASSERT_EQ(fe->PointCount(), 4);
   EXPECT_FLOAT_EQ(fe->Table.GetY(3), 17);
@@ -165,27 +165,27 @@ TEST_F(ScatterTest, TheInterpolatedChoiceIsTheEntrysAtOnceAndABlankRowEndsTheTab
 TEST_F(ScatterTest, RefusedValuesKeepTheEntryAndDeleteShowsThePreviousEntry) {
   TFormScatter& f = Open("xray-cw.inp");
   AddEntries();
-  Model->Parameters.SetRefined(ScatterParam(1, 2, scFPrime), true);
+  Model->Parameters.SetRefined(ScatterParam(THistogramNo(1), TEntryNo(2), scFPrime), true);
   f.UpdateForm(1);
   TypeIntoGridCell(f.StringGridScatter, 1, 9, "9,5x");
   TDialogResponder answers;
   f.ButtonOKClick(&f);
   EXPECT_EQ(f.ModalResult(), mrNone);
   EXPECT_NE(answers.Last().Text.find("A9:"), std::string::npos);
-  Model->Parameters.SetRefined(ScatterParam(1, 2, scFPrime), false);
+  Model->Parameters.SetRefined(ScatterParam(THistogramNo(1), TEntryNo(2), scFPrime), false);
   EXPECT_EQ(Written(), Before);
-  Model->Parameters.SetRefined(ScatterParam(1, 2, scFPrime), true);
+  Model->Parameters.SetRefined(ScatterParam(THistogramNo(1), TEntryNo(2), scFPrime), true);
   // Deleting entry 1 moves the refinement of entry 2 to its new number.
   answers.Answer(mrYes);
   f.ButtonDeleteClick(&f);
   // The symbols are held as four columns.
   EXPECT_EQ(answers.Last().Text, "Are you sure you want to delete FE  ?");
-  THistogram& h = *Model->Histogram(1);
+  THistogram& h = *Model->Histogram(THistogramNo(1));
   ASSERT_EQ(h.ScatterFactors.Count(), 1);
   EXPECT_EQ(f.Shown(), 1);
   EXPECT_EQ(f.ComboBoxSName->Items()->Get(0), "SR  ");
-  EXPECT_TRUE(Model->IsRefined(ScatterParam(1, 1, scFPrime)));
-  EXPECT_FALSE(Model->IsRefined(ScatterParam(1, 2, scFPrime)));
+  EXPECT_TRUE(Model->IsRefined(ScatterParam(THistogramNo(1), TEntryNo(1), scFPrime)));
+  EXPECT_FALSE(Model->IsRefined(ScatterParam(THistogramNo(1), TEntryNo(2), scFPrime)));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(SpectrumTest, ShowsTheCoefficientsAndPlotsAHundredPointsAboveTheStart) {
   TFormSpectrum& f = Open();
-  THistogram& h = *Model->Histogram(1);
+  THistogram& h = *Model->Histogram(THistogramNo(1));
   EXPECT_EQ(f.Edits[0]->Text(), "1.25");
   EXPECT_EQ(f.Edits[2]->Text(), "2500");
   ASSERT_EQ(f.Series1->Count(), 100);
@@ -54,7 +54,7 @@ TEST_F(SpectrumTest, ShowsTheCoefficientsAndPlotsAHundredPointsAboveTheStart) {
 
 TEST_F(SpectrumTest, PointsThatOverflowAreLeftOut) {
   TFormSpectrum& f = Open();
-  THistogram& h = *Model->Histogram(1);
+  THistogram& h = *Model->Histogram(THistogramNo(1));
   h.Start = 0;
   h.Stop = 2000;
   // exp(1000 lambda^2) overflows beyond t = 842.
@@ -76,7 +76,7 @@ TEST_F(SpectrumTest, OkStoresTheCoefficientsAndRefusesOneThatDoesNotConvert) {
   f.Edits[4]->SetText("2.25");
   f.ButtonOKClick(&f);
   EXPECT_EQ(f.ModalResult(), mrOk);
-  EXPECT_FLOAT_EQ(Model->Histogram(1)->IncidentSpectrum.Spectrum[5], 2.25f);
+  EXPECT_FLOAT_EQ(Model->Histogram(THistogramNo(1))->IncidentSpectrum.Spectrum[5], 2.25f);
   EXPECT_TRUE(ModelChanged);
   ExpectGoldenText(Written(), "spectrum.inp");
 }
@@ -86,7 +86,7 @@ TEST_F(SpectrumTest, OkStoresTheCoefficientsAndRefusesOneThatDoesNotConvert) {
 // Cancel.
 TEST_F(SpectrumTest, ReturnInACoefficientReplotsAndEscIsCancel) {
   TFormSpectrum& f = Open();
-  THistogram& h = *Model->Histogram(1);
+  THistogram& h = *Model->Histogram(THistogramNo(1));
   h.Start = 0;
   h.Stop = 2000;
   f.Show();

@@ -31,7 +31,7 @@ std::string WriteInput(const std::string& file, const std::string& title) {
   m.Title = title;
   m.NewHistogram();
   m.NewPhase()->AddAtom(TAtom());
-  m.Parameters.AddParameter(HistogramParam(1, Offset(hpBackground0, 12)), 11);
+  m.Parameters.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12)), 11);
   EXPECT_TRUE(m.WriteInputFile(file));
   return file;
 }

@@ -73,7 +73,10 @@ protected:
     return {
         {"the sample window", [this] { TypeIntoSampleWindow(); },
          [] { return FormSample->Visible() && FormSample->UEdit->Text() == "0.7"; },
-         [](const TRietveld& m) { return m.FindSample(1, 1) && std::abs(m.FindSample(1, 1)->U - 0.7f) < 1e-5f; }},
+         [](const TRietveld& m) {
+           return m.FindSample(THistogramNo(1), TPhaseNo(1)) &&
+                  std::abs(m.FindSample(THistogramNo(1), TPhaseNo(1))->U - 0.7f) < 1e-5f;
+         }},
         {"the histograms window",
          [this] {
            Form->actHistograms->Execute();
@@ -83,7 +86,9 @@ protected:
            ASSERT_TRUE(HistogramForm->Dirty());
          },
          [] { return HistogramForm->Visible() && HistogramForm->PolEdit->Text() == "0.75"; },
-         [](const TRietveld& m) { return m.Histogram(1) && std::abs(m.Histogram(1)->Polarisation - 0.75f) < 1e-5f; }},
+         [](const TRietveld& m) {
+           return m.Histogram(THistogramNo(1)) && std::abs(m.Histogram(THistogramNo(1))->Polarisation - 0.75f) < 1e-5f;
+         }},
         {"the phases window",
          [this] {
            Form->actPhases->Execute();
@@ -93,7 +98,7 @@ protected:
            ASSERT_TRUE(PhaseForm->Dirty());
          },
          [] { return PhaseForm->Visible() && PhaseForm->PhaseTitleEdit->Text() == "typed title"; },
-         [](const TRietveld& m) { return m.Phase(1) && m.Phase(1)->Title == "typed title"; }},
+         [](const TRietveld& m) { return m.Phase(TPhaseNo(1)) && m.Phase(TPhaseNo(1))->Title == "typed title"; }},
         {"the constraints window", [this] { TieInConstraintsWindow(); },
          [] {
            return ConstraintForm->Visible() && ConstraintForm->SecondRows() == 1 &&
@@ -298,8 +303,8 @@ TEST_F(UnsavedWorkTest, ARefinedModelReadOverTheWindowsTakesWhatWasTypedOnYes) {
   };
   // Values the run refines, on the pages typed into.
   auto refined = [](const TRietveld& m) {
-    return std::vector<float>{m.FindSample(1, 1)->V, m.Phase(1)->Atom(1)->B,
-                              m.Histogram(1)->Background.Coefficients[0]};
+    return std::vector<float>{m.FindSample(THistogramNo(1), TPhaseNo(1))->V, m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B,
+                              m.Histogram(THistogramNo(1))->Background.Coefficients[0]};
   };
   // The same to the digits a page shows (a stored page keeps those).
   auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
@@ -377,11 +382,11 @@ TEST_F(UnsavedWorkTest, ManualEditAndQuickStartTakeTheTypedValueOnYes) {
       Form->ManualEditWindow->actSave->Execute();
       TRietveld saved;
       ASSERT_TRUE(saved.ReadInputFile(Xray));
-      EXPECT_NEAR(saved.FindSample(1, 1)->U, 0.7, 1e-5);
+      EXPECT_NEAR(saved.FindSample(THistogramNo(1), TPhaseNo(1))->U, 0.7, 1e-5);
     } else {
       // Refined: the model the run read from the editor's text has it.
       EXPECT_EQ(Form->ManualEditWindow->Text(), "Refined: " + Xray);
-      EXPECT_NEAR(Model->FindSample(1, 1)->U, 0.7, 1e-5);
+      EXPECT_NEAR(Model->FindSample(THistogramNo(1), TPhaseNo(1))->U, 0.7, 1e-5);
     }
     EXPECT_EQ(dialogs.Count(), 1u) << dialogs.Last().Text;
     Form->ManualEditWindow->Close();

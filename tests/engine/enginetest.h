@@ -34,7 +34,8 @@ inline void Nudge(TRietveld& model, const std::vector<TNudge>& nudges) {
   for (const TNudge& n : nudges) {
     const TParamAddress& w = n.Where;
     float* v = model.ValuePtr(w, TValueAccess::Write);
-    ASSERT_NE(v, nullptr) << w.Histogram() << " " << w.Phase() << " " << w.Atom() << " " << w.Type();
+    const TAddressNumbers at = w.Numbers();
+    ASSERT_NE(v, nullptr) << at.H << " " << at.P << " " << at.A << " " << at.T;
     *v = static_cast<float>(*v + n.Delta);
   }
 }
@@ -46,7 +47,7 @@ inline std::string WriteSyntheticData(TRietveld& model, const TTempDir& dir, uns
   std::vector<double> x, y;
   EXPECT_EQ(CalculatedPattern(model, 1, x, y), zeNone);
   const std::vector<double> counts = PoissonCounts(y, seed);
-  const THistogram& h = *model.Histogram(1);
+  const THistogram& h = *model.Histogram(THistogramNo(1));
   const std::string base = dir.File("data");
   if (ext == ".gs")  // counts: weighted by the calculated intensity, as for .dat
     EXPECT_TRUE(WriteGsasStdFile(base + ext, "synthetic", h.Start, h.Step, counts));

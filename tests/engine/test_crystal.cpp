@@ -352,7 +352,7 @@ TEST(Crystal, PeakPositionsForEachRadiation) {
   for (const Case& c : cases) {
     TRietveld model;
     RockSalt(model);
-    THistogram& h = *model.Histogram(1);
+    THistogram& h = *model.Histogram(THistogramNo(1));
     h.Job = c.job;
     h.Profile = ProfileFromNumber(c.profile);
     h.Wavelength1 = c.w1;
@@ -383,13 +383,13 @@ TEST(Crystal, PeakPositionsForEachRadiation) {
 TEST(Crystal, AtomsOfOneKindShareOnlyTheirOwnFormFactors) {
   TRietveld model;
   RockSalt(model);
-  TScatterFactor* entry = model.Histogram(1)->ScatterFactors.AddNew();
+  TScatterFactor* entry = model.Histogram(THistogramNo(1))->ScatterFactors.AddNew();
   entry->Symbol = "CL";
   entry->Coefficients = {11.46f, 0.0104f, 7.196f, 1.166f, 6.256f, 18.52f, 1.645f, 47.78f, -9.557f};
   entry->FPrime = 0.35f;
   entry->FDoublePrime = 0.7f;
-  TPhase& phase = *model.Phase(1);
-  TAtom na2 = *phase.Atom(1), k;
+  TPhase& phase = *model.Phase(TPhaseNo(1));
+  TAtom na2 = *phase.Atom(TAtomNo(1)), k;
   na2.X = na2.Y = na2.Z = 0.25f;
   k.Label = k.AtomType = "K";
   k.X = 0.1f;

@@ -25,6 +25,7 @@ namespace {
 struct TAddress {
   int H, P, A, T;
   const char* What;
+  TParamAddress Address() const { return *ParamAddressOfNumbers(H, P, A, T); }
 };
 
 // A small monoclinic phase with an anisotropic atom and an atom whose
@@ -81,14 +82,14 @@ void BuildModel(TRietveld& model, THistogramJob job, TProfile profile) {
     a.N = s.N;
     p->AddAtom(a);
   }
-  TAtom& fe = *p->Atom(1);
+  TAtom& fe = *p->Atom(TAtomNo(1));
   fe.B11 = 0.004f;
   fe.B22 = 0.003f;
   fe.B33 = 0.005f;
   fe.B12 = 0.0005f;
   fe.B13 = -0.0004f;
   fe.B23 = 0.0003f;
-  TSample* s = model.FindSample(1, 1);
+  TSample* s = model.FindSample(THistogramNo(1), TPhaseNo(1));
   s->U = 0.03f;
   s->V = -0.02f;
   s->W = 0.02f;
@@ -122,7 +123,7 @@ struct TSetup {
     for (const TAddress& a : refined) Model.Parameters.SetRefined(*ParamAddressOfNumbers(a.H, a.P, a.A, a.T), true);
     Model.Parameters.Renumber();
     Pattern = std::make_unique<TPattern>(Model);
-    const THistogram& h = *Model.Histogram(1);
+    const THistogram& h = *Model.Histogram(THistogramNo(1));
     THistogramData data;
     const int n = static_cast<int>(std::lround((h.Stop - h.Start) / h.Step)) + 1;
     for (int i = 0; i < n; ++i) data.X.push_back(h.Start + i * double(h.Step));
@@ -170,7 +171,7 @@ void ExpectDerivativesAgree(TSetup& s, const std::vector<TAddress>& refined, con
     const TMember& m = v.Members.front();
     std::string name = what + ": " + v.Name;
     for (const TAddress& a : refined)
-      if (a.H == m.H && a.P == m.P && a.A == m.A && a.T == m.T) name = what + ": " + a.What;
+      if (a.Address() == m.Address) name = what + ": " + a.What;
     EXPECT_TRUE(v.Analytic) << name;
     const std::vector<double> numeric = CentralDifference(*s.Pattern, m.Value, 1e-6);
     double scale = 0, worst = 0;
@@ -251,7 +252,7 @@ TEST(Derivatives, EveryKindForEveryConstantWavelengthProfile) {
     TSetup s(
         [&](TRietveld& m) {
           BuildModel(m, jobXrayData, profile);
-          m.FindSample(1, 1)->BroadeningModel = turn.broadening;
+          m.FindSample(THistogramNo(1), TPhaseNo(1))->BroadeningModel = turn.broadening;
           m.IPREF = turn.iPref;
         },
         refined);
@@ -271,7 +272,7 @@ TEST(Derivatives, StructureFactorsWithAndWithoutACentre) {
     TSetup s(
         [&](TRietveld& m) {
           BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-          m.Phase(1)->SpaceGroup = group;
+          m.Phase(TPhaseNo(1))->SpaceGroup = group;
         },
         refined);
     const TPhaseView& view = s.Pattern->Views(1)[0];
@@ -301,8 +302,8 @@ TEST(Derivatives, PatternFromKeptStructureFactorsOnEveryProfile) {
       TSetup s(
           [&](TRietveld& m) {
             BuildModel(m, jobXrayData, profile);
-            m.Phase(1)->SpaceGroup = group;
-            m.Phase(1)->Atom(3)->X += 40;
+            m.Phase(TPhaseNo(1))->SpaceGroup = group;
+            m.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->X += 40;
           },
           AtomValues);
       ASSERT_EQ(s.Pattern->Calculate(), zeNone) << what;
@@ -348,9 +349,9 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
                                          {0, 1, 5, 6, "B11"},  {0, 1, 6, 5, "O N"},  {0, 1, 3, 4, "O B"}};
   auto build = [&](TRietveld& m, const char* group) {
     BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-    m.Histogram(1)->Wavelength1 = 0.7f;
-    m.Histogram(1)->Wavelength2 = 0.702f;
-    m.Phase(1)->SpaceGroup = group;
+    m.Histogram(THistogramNo(1))->Wavelength1 = 0.7f;
+    m.Histogram(THistogramNo(1))->Wavelength2 = 0.702f;
+    m.Phase(TPhaseNo(1))->SpaceGroup = group;
     for (const TExtra& e : extra) {
       TAtom a;
       a.Label = a.AtomType = e.Type;
@@ -360,7 +361,7 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
       a.B = e.B;
       a.N = 1;
       a.B11 = a.B22 = a.B33 = e.B11;
-      m.Phase(1)->AddAtom(a);
+      m.Phase(TPhaseNo(1))->AddAtom(a);
     }
   };
   for (const char* group : {"P 21/C", "P 21"}) {
@@ -371,13 +372,13 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
                                                                  : ", after a plain one");
       TSetup moved([&](TRietveld& m) { build(m, group); }, refined);
       std::vector<TDerivativeColumn> columns;
-      for (const TAddress& a : refined) columns.push_back({{a.H, a.P, a.A, a.T, 1.0}});
+      for (const TAddress& a : refined) columns.push_back({{a.Address(), 1.0}});
       auto calculate = [&](TSetup& s) {
         ASSERT_EQ(derivatives ? s.Pattern->CalculateDerivatives(columns, true) : s.Pattern->Calculate(), zeNone);
       };
       calculate(moved);
       // One atom of each four moves; the others keep what they had.
-      for (int a : {2, 6}) moved.Model.Phase(1)->Atom(a)->X += 0.01f;
+      for (int a : {2, 6}) moved.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(a))->X += 0.01f;
       if (mode == 2) {
         moved.Pattern->KeepAtomSums(false);
         ASSERT_EQ(moved.Pattern->Calculate(), zeNone);
@@ -387,7 +388,7 @@ TEST(Derivatives, AnAtomsStructureFactorIsItsOwnWhateverAtomsItIsMadeWith) {
       TSetup fresh(
           [&](TRietveld& m) {
             build(m, group);
-            for (int a : {2, 6}) m.Phase(1)->Atom(a)->X += 0.01f;
+            for (int a : {2, 6}) m.Phase(TPhaseNo(1))->Atom(TAtomNo(a))->X += 0.01f;
           },
           refined);
       calculate(fresh);
@@ -426,10 +427,10 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
     TSetup s(
         [](TRietveld& m) {
           BuildModel(m, jobNeutronData, profPseudoVoigtHoward);
-          THistogram& h = *m.Histogram(1);
+          THistogram& h = *m.Histogram(THistogramNo(1));
           h.AbsorptionModel = 1;
           h.Background.Kind = bkChebyI;
-          TSample& smp = *m.FindSample(1, 1);
+          TSample& smp = *m.FindSample(THistogramNo(1), TPhaseNo(1));
           smp.Pore = 0.2f;
           smp.Rough = 0.5f;
           smp.BroadeningModel = bmDislocation;
@@ -451,14 +452,14 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
     TSetup s(
         [](TRietveld& m) {
           BuildModel(m, jobEDData, profPseudoVoigtHoward);
-          THistogram& h = *m.Histogram(1);
+          THistogram& h = *m.Histogram(THistogramNo(1));
           h.Wavelength1 = 12;
           h.Ratio = 0;
           h.Start = 15;
           h.Stop = 60;
           h.Step = 0.02f;
           h.Zero = 0.01f;
-          TSample& smp = *m.FindSample(1, 1);
+          TSample& smp = *m.FindSample(THistogramNo(1), TPhaseNo(1));
           smp.U = 2e-4f;
           smp.V = 0;
           smp.W = 0.01f;
@@ -477,14 +478,14 @@ TEST(Derivatives, OtherInstrumentsAndBackgrounds) {
     TSetup s(
         [kind](TRietveld& m) {
           BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-          auto& b = m.Histogram(1)->Background.Coefficients;
+          auto& b = m.Histogram(THistogramNo(1))->Background.Coefficients;
           b = {};
           b[0] = 40;
           b[1] = 30;
           b[2] = 2.5f;
           b[3] = kind == bkAmorphous ? 10.0f : 0.01f;
           b[4] = 3.1f;
-          m.Histogram(1)->Background.Kind = kind;
+          m.Histogram(THistogramNo(1))->Background.Kind = kind;
         },
         refined);
     ExpectDerivativesAgree(s, refined, kind == bkAmorphous ? "amorphous background" : "damped amorphous background");
@@ -575,14 +576,23 @@ TEST(Derivatives, TimeOfFlightSplitsBetweenClosedFormsAndDifferences) {
   TRietveld model;
   ASSERT_TRUE(ReadModel(model, ExampleFile("tof.inp")));
   TPattern pattern(model);
-  EXPECT_TRUE(pattern.HasAnalyticDerivative(1, 0, 0, 26));   // histogram scale
-  EXPECT_TRUE(pattern.HasAnalyticDerivative(0, 1, 0, 1));    // phase scale
-  EXPECT_TRUE(pattern.HasAnalyticDerivative(0, 1, 1, 1));    // atoms
-  EXPECT_TRUE(pattern.HasAnalyticDerivative(1, 0, 0, 2));    // background
-  EXPECT_FALSE(pattern.HasAnalyticDerivative(1, 0, 0, 1));   // zero
-  EXPECT_FALSE(pattern.HasAnalyticDerivative(0, 1, 0, 6));   // cell
-  EXPECT_FALSE(pattern.HasAnalyticDerivative(1, 1, 0, 3));   // width
-  EXPECT_FALSE(pattern.HasAnalyticDerivative(1, 1, 0, 21));  // exponentials
+  const THistogramNo h(1);
+  const TPhaseNo p(1);
+  const struct {
+    TParamAddress Address;
+    bool Analytic;
+    const char* What;
+  } cases[] = {
+      {HistogramParam(h, hpScale), true, "histogram scale"},
+      {PhaseParam(p, ppScale), true, "phase scale"},
+      {AtomParam(p, TAtomNo(1), apX), true, "atoms"},
+      {HistogramParam(h, hpBackground0), true, "background"},
+      {HistogramParam(h, hpZero), false, "zero"},
+      {PhaseParam(p, ppA), false, "cell"},
+      {SampleParam(h, p, spU), false, "width"},
+      {SampleParam(h, p, spTOFAlpha1), false, "exponentials"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pattern.HasAnalyticDerivative(c.Address), c.Analytic) << c.What;
 }
 
 // One cycle from the same start: the closed forms give the standard errors
@@ -629,9 +639,9 @@ TEST(Derivatives, CycleMatchesTheNumericalCycle) {
     for (int numeric = 0; numeric < 2; ++numeric) {
       TSetup s(build, refined);
       s.Pattern->Data(1).Observed = counts;
-      s.Model.Phase(1)->A += 0.002f;
-      s.Model.Phase(1)->Atom(3)->Z += 0.004f;
-      s.Model.FindSample(1, 1)->U += 0.005f;
+      s.Model.Phase(TPhaseNo(1))->A += 0.002f;
+      s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Z += 0.004f;
+      s.Model.FindSample(THistogramNo(1), TPhaseNo(1))->U += 0.005f;
       s.Pattern->Calculate();
       s.Pattern->UpdateWeights();
       s.Refinement->SetNumericDerivatives(numeric != 0);
@@ -656,27 +666,28 @@ TEST(Derivatives, CycleMatchesTheNumericalCycle) {
 // calculation after a move, and give what a fresh pattern gives.
 TEST(Derivatives, SumsWithoutProductsAreMadeAgainWhenAColumnAsksForThem) {
   const std::vector<TAddress> refined = {{0, 1, 1, 1, "Fe x"}, {0, 1, 1, 6, "Fe B11"}, {0, 1, 1, 9, "Fe B12"}};
-  const std::vector<TDerivativeColumn> positions = {{{0, 1, 1, 1, 1.0}}, {{0, 1, 2, 3, 1.0}}};
+  const std::vector<TDerivativeColumn> positions = {{{AtomParam(TPhaseNo(1), TAtomNo(1), apX), 1.0}},
+                                                    {{AtomParam(TPhaseNo(1), TAtomNo(2), apZ), 1.0}}};
   std::vector<TDerivativeColumn> anisotropic;
-  for (const TAddress& a : refined) anisotropic.push_back({{a.H, a.P, a.A, a.T, 1.0}});
+  for (const TAddress& a : refined) anisotropic.push_back({{a.Address(), 1.0}});
   for (const char* group : {"P 21/C", "P 21"})
     for (const bool moved : {false, true}) {
       const std::string what = std::string(group) + (moved ? ", a plain calculation after a move between" : "");
       auto build = [&](TRietveld& m) {
         BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-        m.Phase(1)->SpaceGroup = group;
-        if (moved) m.Phase(1)->Atom(1)->X += 0.01f;
+        m.Phase(TPhaseNo(1))->SpaceGroup = group;
+        if (moved) m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.01f;
       };
       TSetup s(
           [&](TRietveld& m) {
             BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-            m.Phase(1)->SpaceGroup = group;
+            m.Phase(TPhaseNo(1))->SpaceGroup = group;
           },
           refined);
       ASSERT_EQ(s.Pattern->CalculateDerivatives(positions, false), zeNone) << what;
       EXPECT_FALSE(s.Pattern->Views(1)[0].SumProducts) << what;
       if (moved) {
-        s.Model.Phase(1)->Atom(1)->X += 0.01f;
+        s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.01f;
         s.Pattern->KeepAtomSums(true);
         ASSERT_EQ(s.Pattern->Calculate(), zeNone) << what;
       }
@@ -703,7 +714,7 @@ void ExpectEquationsOfWholeRows(TRefinement& refinement, TPattern& pattern, cons
   for (int h = 1; h <= pattern.HistogramCount(); ++h) {
     const THistogramData& d = pattern.Data(h);
     profiled += d.ProfileColumns.size();
-    const float weighting = pattern.Model().Histogram(h)->Weighting;
+    const float weighting = pattern.Model().Histogram(THistogramNo(h))->Weighting;
     for (std::size_t i = 0; i < d.X.size(); ++i) {
       if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
       const double w = (weighting > 0 ? weighting : 1.0) * d.Weight[i], r = d.Observed[i] - d.Calculated[i];
@@ -760,9 +771,9 @@ TEST(Derivatives, NormalEquationsFromProfilesAreThoseOfTheWholeRows) {
     TSetup cut(
         [&](TRietveld& m) {
           BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-          m.Histogram(1)->Start = start;
-          m.Histogram(1)->Stop = stop;
-          m.FindSample(1, 1)->U = 0.4f;
+          m.Histogram(THistogramNo(1))->Start = start;
+          m.Histogram(THistogramNo(1))->Stop = stop;
+          m.FindSample(THistogramNo(1), TPhaseNo(1))->U = 0.4f;
         },
         refined);
     ExpectEquationsOfWholeRows(*cut.Refinement, *cut.Pattern, "broad peaks cut by the range's ends");
@@ -830,7 +841,7 @@ TEST(Derivatives, NormalEquationsOfEverySizeAreThoseOfTheWholeRows) {
               atom.Y = next();
               atom.Z = next();
               atom.B = 0.5f + next();
-              m.Phase(1)->AddAtom(atom);
+              m.Phase(TPhaseNo(1))->AddAtom(atom);
             }
           },
           refined);
@@ -850,8 +861,8 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
   const std::vector<TAddress> refined = {{1, 0, 0, 1, "zero"}, {0, 1, 0, 1, "scale"}, {0, 1, 0, 6, "a"},
                                          {0, 1, 1, 1, "Fe x"}, {1, 1, 0, 3, "U"},     {1, 1, 0, 15, "mixing 0"}};
   TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); }, refined);
-  s.Model.Phase(1)->A += 0.002f;
-  s.Model.Phase(1)->Atom(1)->X += 0.003f;
+  s.Model.Phase(TPhaseNo(1))->A += 0.002f;
+  s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.003f;
   auto cycleThen = [&](const std::function<void()>& between) {
     s.Pattern->Calculate();
     bool converged = false;
@@ -878,10 +889,10 @@ TEST(Derivatives, NextCycleStartsFromTheTrialsDerivativesOnlyWhileTheyHold) {
     std::function<void()> Between;
   } cases[] = {
       {"nothing between", [] {}},
-      {"a refined value moved", [&] { s.Model.Phase(1)->Atom(1)->X += 0.01f; }},
+      {"a refined value moved", [&] { s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.01f; }},
       {"a fixed value moved and the pattern calculated",
        [&] {
-         s.Model.Phase(1)->Atom(1)->Z += 0.01f;
+         s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Z += 0.01f;
          s.Pattern->Calculate();
        }},
   };
@@ -1075,23 +1086,23 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
                                        {1, 1, 0, 15, "mixing 0"}};
   auto buildSmall = [](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); };
   auto perturbSmall = [](TRietveld& m) {
-    m.Phase(1)->A += 0.04f;
-    m.Phase(1)->B -= 0.03f;
-    m.Phase(1)->Atom(1)->X += 0.04f;
-    m.FindSample(1, 1)->U += 0.1f;
-    m.FindSample(1, 1)->Gam0 += 0.3f;
-    m.Histogram(1)->Zero += 0.06f;
+    m.Phase(TPhaseNo(1))->A += 0.04f;
+    m.Phase(TPhaseNo(1))->B -= 0.03f;
+    m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.04f;
+    m.FindSample(THistogramNo(1), TPhaseNo(1))->U += 0.1f;
+    m.FindSample(THistogramNo(1), TPhaseNo(1))->Gam0 += 0.3f;
+    m.Histogram(THistogramNo(1))->Zero += 0.06f;
   };
   constexpr int ManyAtoms = 15;
   auto buildMany = [](TRietveld& m) {
     BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-    m.Histogram(1)->Stop = 60;
+    m.Histogram(THistogramNo(1))->Stop = 60;
     std::uint32_t seed = 7;
     auto next = [&seed] {
       seed = seed * 1664525u + 1013904223u;
       return float(seed >> 8) / float(1u << 24);
     };
-    for (int i = m.Phase(1)->AtomCount(); i < ManyAtoms; ++i) {
+    for (int i = m.Phase(TPhaseNo(1))->AtomCount(); i < ManyAtoms; ++i) {
       TAtom a;
       a.Label = a.AtomType = i % 2 ? "O   " : "FE  ";
       a.X = next();
@@ -1099,14 +1110,14 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
       a.Z = next();
       a.B = 0.5f + next();
       a.N = 1;
-      m.Phase(1)->AddAtom(a);
+      m.Phase(TPhaseNo(1))->AddAtom(a);
     }
   };
   std::vector<TAddress> many = {{0, 1, 0, 1, "scale"}, {0, 1, 0, 6, "a"}, {1, 1, 0, 3, "U"}};
   for (int a = 1; a <= ManyAtoms; ++a)
     for (int t = 1; t <= 4; ++t) many.push_back({0, 1, a, t, t == 1 ? "x" : t == 2 ? "y" : t == 3 ? "z" : "B"});
   auto perturbMany = [](TRietveld& m) {
-    for (int a = 1; a <= ManyAtoms; ++a) m.Phase(1)->Atom(a)->X += a % 2 ? 0.01f : -0.01f;
+    for (int a = 1; a <= ManyAtoms; ++a) m.Phase(TPhaseNo(1))->Atom(TAtomNo(a))->X += a % 2 ? 0.01f : -0.01f;
   };
   const struct {
     const char* What;
@@ -1183,8 +1194,8 @@ TEST(Derivatives, StandardErrorsAndCorrelationsAreThoseOfTheInverseNormalMatrix)
                                          {0, 1, 1, 1, "Fe x"},     {0, 1, 2, 4, "Mn B"},  {1, 1, 0, 3, "U"},
                                          {1, 1, 0, 15, "mixing 0"}};
   TSetup s([](TRietveld& m) { BuildModel(m, jobXrayData, profPseudoVoigtHoward); }, refined);
-  s.Model.Phase(1)->A += 0.002f;
-  s.Model.Phase(1)->Atom(1)->X += 0.003f;
+  s.Model.Phase(TPhaseNo(1))->A += 0.002f;
+  s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.003f;
   s.Pattern->Calculate();
   std::vector<double> a, g;
   ASSERT_EQ(s.Refinement->NormalEquations(a, g), zeNone);
@@ -1213,7 +1224,7 @@ namespace {
 // low angles and many at the high ones.
 void BuildDenseModel(TRietveld& m) {
   BuildModel(m, jobXrayData, profPseudoVoigtHoward);
-  TPhase& p = *m.Phase(1);
+  TPhase& p = *m.Phase(TPhaseNo(1));
   p.A *= 1.5f;
   p.B *= 1.5f;
   p.C *= 1.5f;
@@ -1295,9 +1306,9 @@ TEST(Derivatives, CyclesOfDenseProfilesAreTheSameEitherWay) {
     ProfileSums() = way == 0 ? TProfileSums::Overlaps : TProfileSums::Automatic;
     TSetup s(BuildDenseModel, refined);
     s.Pattern->Data(1).Observed = counts;
-    s.Model.Phase(1)->A += 0.004f;
-    s.Model.Phase(1)->Atom(1)->X += 0.003f;
-    s.Model.Phase(1)->Atom(3)->Z -= 0.004f;
+    s.Model.Phase(TPhaseNo(1))->A += 0.004f;
+    s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X += 0.003f;
+    s.Model.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->Z -= 0.004f;
     s.Pattern->Calculate();
     s.Pattern->UpdateWeights();
     for (int cycle = 0; cycle < 4; ++cycle) {

@@ -173,19 +173,23 @@ TEST(Entries, StartErrors) {
   const Case cases[] = {
       {"no data file", nullptr, 1, true, 6},
       {"histogram count", nullptr, 2, false, 10},
-      {"space group", [](TRietveld& m) { m.Phase(1)->SpaceGroup = "Q 7 Z"; }, 1, false, 51},
-      {"scattering type", [](TRietveld& m) { m.Phase(1)->Atom(1)->AtomType = "XX  "; }, 1, false, 50},
-      {"no reflections", [](TRietveld& m) { m.Phase(1)->A = m.Phase(1)->B = m.Phase(1)->C = 0.5f; }, 1, false, 52},
+      {"space group", [](TRietveld& m) { m.Phase(TPhaseNo(1))->SpaceGroup = "Q 7 Z"; }, 1, false, 51},
+      {"scattering type", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->AtomType = "XX  "; }, 1, false,
+       50},
+      {"no reflections",
+       [](TRietveld& m) { m.Phase(TPhaseNo(1))->A = m.Phase(TPhaseNo(1))->B = m.Phase(TPhaseNo(1))->C = 0.5f; }, 1,
+       false, 52},
       {"orientation axis",
        [](TRietveld& m) {
-         TSample* s = m.FindSample(1, 1);
+         TSample* s = m.FindSample(THistogramNo(1), TPhaseNo(1));
          s->PO = 0.8f;
          s->POH = s->POK = s->POL = 0;
        },
        1, false, 53},
-      {"job and profile", [](TRietveld& m) { m.Histogram(1)->Profile = profJorgensenTOF; }, 1, false, 45},
-      {"profile 0", [](TRietveld& m) { m.Histogram(1)->Profile = ProfileFromNumber(0); }, 1, false, 45},
-      {"a profile past the table", [](TRietveld& m) { m.Histogram(1)->Profile = ProfileEnd; }, 1, false, 45},
+      {"job and profile", [](TRietveld& m) { m.Histogram(THistogramNo(1))->Profile = profJorgensenTOF; }, 1, false, 45},
+      {"profile 0", [](TRietveld& m) { m.Histogram(THistogramNo(1))->Profile = ProfileFromNumber(0); }, 1, false, 45},
+      {"a profile past the table", [](TRietveld& m) { m.Histogram(THistogramNo(1))->Profile = ProfileEnd; }, 1, false,
+       45},
   };
   for (const Case& c : cases) {
     TCase run("xray-cw.inp", c.change);
@@ -206,7 +210,8 @@ TEST(Entries, StartErrors) {
 TEST(Entries, ARunFromStartToUpdatedModel) {
   TLibrary lib;
   ASSERT_TRUE(lib.Complete());
-  TCase run("xray-cw.inp", [](TRietveld& m) { m.Phase(1)->A = m.Phase(1)->B = m.Phase(1)->C = 3.801f; });
+  TCase run("xray-cw.inp",
+            [](TRietveld& m) { m.Phase(TPhaseNo(1))->A = m.Phase(TPhaseNo(1))->B = m.Phase(TPhaseNo(1))->C = 3.801f; });
   const std::string base = run.Dir.File("work");
   ASSERT_EQ(lib.Start(1, run.Input, run.Data, base + ".out", base), 0);
   int converged = 0, cycles = 0;
@@ -318,8 +323,8 @@ TEST(Entries, ARunFromStartToUpdatedModel) {
   EXPECT_EQ(error, 0);
   TRietveld back;
   ASSERT_TRUE(ReadModel(back, base + ".upd"));
-  EXPECT_NEAR(back.Phase(1)->A, refinedA, 1e-4);
-  EXPECT_NEAR(back.Histogram(1)->Zero, 0.05, 1e-6);
+  EXPECT_NEAR(back.Phase(TPhaseNo(1))->A, refinedA, 1e-4);
+  EXPECT_NEAR(back.Histogram(THistogramNo(1))->Zero, 0.05, 1e-6);
   EXPECT_EQ(back.RefinedCount(), 13);
   for (const char* ext : {".out", ".dst", ".ang"}) EXPECT_GT(FileSize(base + ext), 0) << ext;
   const std::string distances = TTempDir::Read(base + ".dst");
@@ -367,7 +372,8 @@ TEST(Entries, FilesOfARunIgnoreTheDesktopsLocale) {
   auto run = [&](std::vector<std::string>& texts) {
     TLibrary lib;
     ASSERT_TRUE(lib.Complete());
-    TCase c("xray-cw.inp", [](TRietveld& m) { m.Phase(1)->A = m.Phase(1)->B = m.Phase(1)->C = 3.801f; });
+    TCase c("xray-cw.inp",
+            [](TRietveld& m) { m.Phase(TPhaseNo(1))->A = m.Phase(TPhaseNo(1))->B = m.Phase(TPhaseNo(1))->C = 3.801f; });
     const std::string base = c.Dir.File("work");
     ASSERT_EQ(lib.Start(1, c.Input, c.Data, base + ".out", base), 0);
     int converged = 0;

@@ -64,7 +64,7 @@ void AddXrayHistogram(TRietveld& model) {
 
 // The structure factors of the model's first phase (displacements set to 0).
 std::vector<TReflection> StructureFactors(TRietveld& model, std::vector<TScatterer>& scatterers) {
-  for (auto& atom : model.Phase(1)->Atoms) atom->B = 0;
+  for (auto& atom : model.Phase(TPhaseNo(1))->Atoms) atom->B = 0;
   TPattern pattern(model);
   THistogramData data;
   data.Calculation = true;
@@ -97,17 +97,17 @@ TEST(Imports, OneOccupancyConventionFromWindowCifAndExperimentFile) {
     a.N = FullOccupancy(wp.SpaceGroup, a.X, a.Y, a.Z);
     wp.AddAtom(a);
   }
-  EXPECT_FLOAT_EQ(wp.Atom(1)->N, 2.0f / 16);
-  EXPECT_FLOAT_EQ(wp.Atom(2)->N, 4.0f / 16);
+  EXPECT_FLOAT_EQ(wp.Atom(TAtomNo(1))->N, 2.0f / 16);
+  EXPECT_FLOAT_EQ(wp.Atom(TAtomNo(2))->N, 4.0f / 16);
 
   TRietveld cif;
   AddXrayHistogram(cif);
   cif.NewPhase();
-  ASSERT_TRUE(ReadCifFile(dir.Write("rutile.cif", RutileCif), *cif.Phase(1)));
+  ASSERT_TRUE(ReadCifFile(dir.Write("rutile.cif", RutileCif), *cif.Phase(TPhaseNo(1))));
 
   TRietveld exp;
   ASSERT_TRUE(ImportGSAS(exp, dir.Write("rutile.exp", RutileExp())));
-  EXPECT_FLOAT_EQ(exp.Histogram(1)->Ratio, 0.5f);
+  EXPECT_FLOAT_EQ(exp.Histogram(THistogramNo(1))->Ratio, 0.5f);
   EXPECT_TRUE(trap.Messages.empty()) << trap.Messages.front();
 
   std::vector<TScatterer> sc;
@@ -159,7 +159,7 @@ TEST(Imports, HeavyAtomModelFromFullprofRefinesWithAnomalousScattering) {
   };
   TRietveld truth;
   load(truth);
-  THistogram& h = *truth.Histogram(1);
+  THistogram& h = *truth.Histogram(THistogramNo(1));
   const double energy = gemmi::hc() / double(h.Wavelength1);
   struct Element {
     const char* Symbol;
@@ -178,19 +178,19 @@ TEST(Imports, HeavyAtomModelFromFullprofRefinesWithAnomalousScattering) {
     entry->FPrime = static_cast<float>(gemmi::cromer_liberman(gemmi::Element(e.El).atomic_number(), energy, &fpp));
     entry->FDoublePrime = static_cast<float>(fpp);
   }
-  EXPECT_LT(h.ScatterFactors.Entry(1)->FPrime, -3.0f);  // Pb at Cu K alpha: f' near -4, f'' near 8
-  EXPECT_GT(h.ScatterFactors.Entry(1)->FDoublePrime, 7.0f);
-  truth.Phase(1)->Scale = 2e-4f;
+  EXPECT_LT(h.ScatterFactors.Entry(TEntryNo(1))->FPrime, -3.0f);  // Pb at Cu K alpha: f' near -4, f'' near 8
+  EXPECT_GT(h.ScatterFactors.Entry(TEntryNo(1))->FDoublePrime, 7.0f);
+  truth.Phase(TPhaseNo(1))->Scale = 2e-4f;
   const std::string data = WriteSyntheticData(truth, dir, 61);
 
   TRietveld start;
   load(start);
-  start.Phase(1)->Scale = 2e-4f;
-  Nudge(start, {{HistogramParam(1, hpZero), 0.01},
-                {AtomParam(1, 1, apX), 0.004},
-                {AtomParam(1, 1, apZ), -0.004},
-                {PhaseParam(1, ppA), 0.004},
-                {SampleParam(1, 1, spU), 0.004}});
+  start.Phase(TPhaseNo(1))->Scale = 2e-4f;
+  Nudge(start, {{HistogramParam(THistogramNo(1), hpZero), 0.01},
+                {AtomParam(TPhaseNo(1), TAtomNo(1), apX), 0.004},
+                {AtomParam(TPhaseNo(1), TAtomNo(1), apZ), -0.004},
+                {PhaseParam(TPhaseNo(1), ppA), 0.004},
+                {SampleParam(THistogramNo(1), TPhaseNo(1), spU), 0.004}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0) << engine.Problem();
   int cycles = 0, converged = 0;
@@ -231,7 +231,7 @@ TEST(Imports, GsasProfileTypeTwoGivesGsasPeakWidths) {
   TRietveld model;
   ASSERT_TRUE(ImportGSAS(model, dir.Write("profile.exp", text)));
   EXPECT_EQ(trap.Messages, std::vector<std::string>{});
-  EXPECT_EQ(model.Histogram(1)->Profile, profVoigtHoward);
+  EXPECT_EQ(model.Histogram(THistogramNo(1))->Profile, profVoigtHoward);
 
   TPattern pattern(model);
   THistogramData data;

@@ -35,9 +35,9 @@ struct TCopper {
     cu.N = 4.0f / 192;
     p->AddAtom(cu);
   }
-  THistogram& Hist() { return *Model.Histogram(1); }
-  TSample& Sample() { return *Model.FindSample(1, 1); }
-  TPhase& Phase() { return *Model.Phase(1); }
+  THistogram& Hist() { return *Model.Histogram(THistogramNo(1)); }
+  TSample& Sample() { return *Model.FindSample(THistogramNo(1), TPhaseNo(1)); }
+  TPhase& Phase() { return *Model.Phase(TPhaseNo(1)); }
 };
 
 struct TReflectionSeen {
@@ -103,7 +103,7 @@ TEST(Intensity, LorentzPolarisationWithAMonochromator) {
 TEST(Intensity, DisplacementFactor) {
   TCopper still;
   TCopper moving;
-  moving.Phase().Atom(1)->B = 0.7f;
+  moving.Phase().Atom(TAtomNo(1))->B = 0.7f;
   moving.Phase().IsoThermal = 0.5f;
   for (const auto& [hkl, factor] : {std::pair{R111, 0.871326}, std::pair{R200, 0.832226}}) {
     const TReflectionSeen a = Seen(still.Model, hkl), b = Seen(moving.Model, hkl);

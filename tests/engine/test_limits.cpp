@@ -100,65 +100,77 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
   justTooFlat = flat * 0.999;
   const TCase cases[] = {
       {"example", [](TRietveld&) {}, zeNone},
-      {"longest a", [](TRietveld& m) { m.Phase(1)->A = float(MaxCellLength); }, zeNone},
-      {"a past the longest", [](TRietveld& m) { m.Phase(1)->A = std::nextafter(float(MaxCellLength), 2e3f); },
+      {"longest a", [](TRietveld& m) { m.Phase(TPhaseNo(1))->A = float(MaxCellLength); }, zeNone},
+      {"a past the longest", [](TRietveld& m) { m.Phase(TPhaseNo(1))->A = std::nextafter(float(MaxCellLength), 2e3f); },
        zeCellRange},
-      {"a = 1e38", [](TRietveld& m) { m.Phase(1)->A = 1e38f; }, zeCellRange},
-      {"shortest c", [](TRietveld& m) { m.Phase(1)->C = float(MinCellLength); }, zeNone},
-      {"c below the shortest", [](TRietveld& m) { m.Phase(1)->C = std::nextafter(float(MinCellLength), 0.0f); },
-       zeCellRange},
-      {"zero b", [](TRietveld& m) { m.Phase(1)->B = 0; }, zeCellRange},
-      {"smallest gamma", [](TRietveld& m) { m.Phase(1)->Gamma = float(MinCellAngle); }, zeNone},
-      {"gamma below the smallest", [](TRietveld& m) { m.Phase(1)->Gamma = std::nextafter(float(MinCellAngle), 0.0f); },
-       zeCellRange},
-      {"largest beta", [](TRietveld& m) { m.Phase(1)->Beta = float(MaxCellAngle); }, zeNone},
-      {"beta past the largest", [](TRietveld& m) { m.Phase(1)->Beta = std::nextafter(float(MaxCellAngle), 180.0f); },
-       zeCellRange},
+      {"a = 1e38", [](TRietveld& m) { m.Phase(TPhaseNo(1))->A = 1e38f; }, zeCellRange},
+      {"shortest c", [](TRietveld& m) { m.Phase(TPhaseNo(1))->C = float(MinCellLength); }, zeNone},
+      {"c below the shortest",
+       [](TRietveld& m) { m.Phase(TPhaseNo(1))->C = std::nextafter(float(MinCellLength), 0.0f); }, zeCellRange},
+      {"zero b", [](TRietveld& m) { m.Phase(TPhaseNo(1))->B = 0; }, zeCellRange},
+      {"smallest gamma", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = float(MinCellAngle); }, zeNone},
+      {"gamma below the smallest",
+       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = std::nextafter(float(MinCellAngle), 0.0f); }, zeCellRange},
+      {"largest beta", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Beta = float(MaxCellAngle); }, zeNone},
+      {"beta past the largest",
+       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Beta = std::nextafter(float(MaxCellAngle), 180.0f); }, zeCellRange},
       {"flat, but not too flat",
-       [](TRietveld& m) { m.Phase(1)->Alpha = m.Phase(1)->Beta = m.Phase(1)->Gamma = float(justFlatEnough); }, zeNone},
-      {"too flat", [](TRietveld& m) { m.Phase(1)->Alpha = m.Phase(1)->Beta = m.Phase(1)->Gamma = float(justTooFlat); },
+       [](TRietveld& m) {
+         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = m.Phase(TPhaseNo(1))->Gamma = float(justFlatEnough);
+       },
+       zeNone},
+      {"too flat",
+       [](TRietveld& m) {
+         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = m.Phase(TPhaseNo(1))->Gamma = float(justTooFlat);
+       },
        zeCellRange},
       {"flat with angles in range",
-       [](TRietveld& m) { m.Phase(1)->Alpha = m.Phase(1)->Beta = 60, m.Phase(1)->Gamma = 120; }, zeCellRange},
-      {"largest B", [](TRietveld& m) { m.Phase(1)->Atom(2)->B = float(MaxDisplacement); }, zeNone},
+       [](TRietveld& m) {
+         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = 60, m.Phase(TPhaseNo(1))->Gamma = 120;
+       },
+       zeCellRange},
+      {"largest B", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(2))->B = float(MaxDisplacement); }, zeNone},
       {"B past the largest",
-       [](TRietveld& m) { m.Phase(1)->Atom(2)->B = std::nextafter(float(MaxDisplacement), 2e3f); }, zeValueRange},
-      {"B = 1e30", [](TRietveld& m) { m.Phase(1)->Atom(1)->B = 1e30f; }, zeValueRange},
-      {"B13 = -1e30", [](TRietveld& m) { m.Phase(1)->Atom(3)->B13 = -1e30f; }, zeValueRange},
-      {"overall B", [](TRietveld& m) { m.Phase(1)->IsoThermal = 1e30f; }, zeValueRange},
-      {"coordinate", [](TRietveld& m) { m.Phase(1)->Atom(1)->X = 1e30f; }, zeValueRange},
-      {"not a number", [](TRietveld& m) { m.Phase(1)->Atom(1)->N = std::nanf(""); }, zeValueRange},
-      {"infinite zero", [](TRietveld& m) { m.Histogram(1)->Zero = INFINITY; }, zeValueRange},
-      {"widest reach", [](TRietveld& m) { m.Histogram(1)->BaseWidth = float(MaxBaseWidth); }, zeNone},
+       [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(2))->B = std::nextafter(float(MaxDisplacement), 2e3f); },
+       zeValueRange},
+      {"B = 1e30", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B = 1e30f; }, zeValueRange},
+      {"B13 = -1e30", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->B13 = -1e30f; }, zeValueRange},
+      {"overall B", [](TRietveld& m) { m.Phase(TPhaseNo(1))->IsoThermal = 1e30f; }, zeValueRange},
+      {"coordinate", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X = 1e30f; }, zeValueRange},
+      {"not a number", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->N = std::nanf(""); }, zeValueRange},
+      {"infinite zero", [](TRietveld& m) { m.Histogram(THistogramNo(1))->Zero = INFINITY; }, zeValueRange},
+      {"widest reach", [](TRietveld& m) { m.Histogram(THistogramNo(1))->BaseWidth = float(MaxBaseWidth); }, zeNone},
       {"reach past the widest",
-       [](TRietveld& m) { m.Histogram(1)->BaseWidth = std::nextafter(float(MaxBaseWidth), 1e3f); }, zeValueRange},
-      {"infinite sample value", [](TRietveld& m) { m.FindSample(1, 1)->W = -INFINITY; }, zeValueRange},
+       [](TRietveld& m) { m.Histogram(THistogramNo(1))->BaseWidth = std::nextafter(float(MaxBaseWidth), 1e3f); },
+       zeValueRange},
+      {"infinite sample value", [](TRietveld& m) { m.FindSample(THistogramNo(1), TPhaseNo(1))->W = -INFINITY; },
+       zeValueRange},
       {"most points",
        [](TRietveld& m) {
-         m.Histogram(1)->Job = jobXrayCalc;
-         m.Histogram(1)->Start = 0;
-         m.Histogram(1)->Step = 1;
-         m.Histogram(1)->Stop = float(MaxPointsPerHistogram - 1);
+         m.Histogram(THistogramNo(1))->Job = jobXrayCalc;
+         m.Histogram(THistogramNo(1))->Start = 0;
+         m.Histogram(THistogramNo(1))->Step = 1;
+         m.Histogram(THistogramNo(1))->Stop = float(MaxPointsPerHistogram - 1);
        },
        zeNone},
       {"one point too many",
        [](TRietveld& m) {
-         m.Histogram(1)->Job = jobXrayCalc;
-         m.Histogram(1)->Start = 0;
-         m.Histogram(1)->Step = 1;
-         m.Histogram(1)->Stop = float(MaxPointsPerHistogram);
+         m.Histogram(THistogramNo(1))->Job = jobXrayCalc;
+         m.Histogram(THistogramNo(1))->Start = 0;
+         m.Histogram(THistogramNo(1))->Step = 1;
+         m.Histogram(THistogramNo(1))->Stop = float(MaxPointsPerHistogram);
        },
        zeTooManyPoints},
       {"1e30 points",
        [](TRietveld& m) {
-         m.Histogram(1)->Job = jobXrayCalc;
-         m.Histogram(1)->Step = 1e-30f;
+         m.Histogram(THistogramNo(1))->Job = jobXrayCalc;
+         m.Histogram(THistogramNo(1))->Step = 1e-30f;
        },
        zeTooManyPoints},
       {"most points in all",
        [](TRietveld& m) {
          for (int h = 1; h <= int(MaxPointsTotal / MaxPointsPerHistogram); ++h) {
-           THistogram* hist = h == 1 ? m.Histogram(1) : m.NewHistogram();
+           THistogram* hist = h == 1 ? m.Histogram(THistogramNo(1)) : m.NewHistogram();
            hist->Job = jobXrayCalc;
            hist->Start = 0;
            hist->Step = 1;
@@ -169,7 +181,7 @@ TEST(Limits, ModelChecksAtAndJustPastEachLimit) {
       {"a histogram too many",
        [](TRietveld& m) {
          for (int h = 1; h <= int(MaxPointsTotal / MaxPointsPerHistogram) + 1; ++h) {
-           THistogram* hist = h == 1 ? m.Histogram(1) : m.NewHistogram();
+           THistogram* hist = h == 1 ? m.Histogram(THistogramNo(1)) : m.NewHistogram();
            hist->Job = jobXrayCalc;
            hist->Start = 0;
            hist->Step = 1;
@@ -405,7 +417,8 @@ TEST(Limits, BondListingLinesAndTrialsAtAndPastTheirLimits) {
   EXPECT_NE(WriteDistances(few, engine.Pattern(), 0, 6, limits).find("would try more than 100 positions"),
             std::string::npos);
   // The full limits on a tiny cell (many translations within 10 Angstrom) stop at a limit and say which.
-  engine.Model().Phase(1)->A = engine.Model().Phase(1)->B = engine.Model().Phase(1)->C = 0.2f;
+  engine.Model().Phase(TPhaseNo(1))->A = engine.Model().Phase(TPhaseNo(1))->B = engine.Model().Phase(TPhaseNo(1))->C =
+      0.2f;
   std::ostringstream tiny;
   EXPECT_NE(WriteDistances(tiny, engine.Pattern(), 0, 10), "");
 }
@@ -417,7 +430,7 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
   TRun run;
   TZdEngine engine;
   ASSERT_EQ(run.Start(engine, TTempDir::Read(ExampleFile("xray-cw.inp"))), zeNone);
-  TPhase& phase = *engine.Model().Phase(1);
+  TPhase& phase = *engine.Model().Phase(TPhaseNo(1));
   const struct {
     const char* What;
     float A, B, C, Alpha, Beta, Gamma;
@@ -434,9 +447,9 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
     phase.Alpha = c.Alpha;
     phase.Beta = c.Beta;
     phase.Gamma = c.Gamma;
-    phase.Atom(1)->X = 0.13f;
-    phase.Atom(2)->Y = 0.71f;
-    phase.Atom(3)->Z = 0.94f;
+    phase.Atom(TAtomNo(1))->X = 0.13f;
+    phase.Atom(TAtomNo(2))->Y = 0.71f;
+    phase.Atom(TAtomNo(3))->Z = 0.94f;
     std::ostringstream out;
     ASSERT_EQ(WriteDistances(out, engine.Pattern(), 0, RMax), "");
     // The listed distances of each atom, in order.
@@ -461,10 +474,10 @@ TEST(Limits, BondListingFindsEveryNeighbourOfAnyCell) {
     const TSpaceGroup& group = engine.Pattern().Group(1);
     std::size_t total = 0;
     for (int a = 1; a <= phase.AtomCount(); ++a) {
-      const TAtom& centre = *phase.Atom(a);
+      const TAtom& centre = *phase.Atom(TAtomNo(a));
       std::vector<double> expected;
       for (int b = 1; b <= phase.AtomCount(); ++b) {
-        const TAtom& other = *phase.Atom(b);
+        const TAtom& other = *phase.Atom(TAtomNo(b));
         for (const TVec3& y : group.Orbit({other.X, other.Y, other.Z}))
           for (int i = -12; i <= 12; ++i)
             for (int j = -12; j <= 12; ++j)
@@ -569,9 +582,9 @@ TEST(Limits, CloseSaysWhenTheLeBailFileCouldNotBeWritten) {
   ASSERT_TRUE(ReadModel(model, ExampleFile("corundum.inp")));
   const std::string data = WriteSyntheticData(model, dir, 31);
   for (int a = 1; a <= 2; ++a)
-    for (const auto t : {apX, apZ, apB}) model.Parameters.SetRefined(AtomParam(1, a, t), false);
-  model.Parameters.SetRefined(PhaseParam(1, ppScale), false);
-  model.Phase(1)->CalcMethod = 1;
+    for (const auto t : {apX, apZ, apB}) model.Parameters.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t), false);
+  model.Parameters.SetRefined(PhaseParam(TPhaseNo(1), ppScale), false);
+  model.Phase(TPhaseNo(1))->CalcMethod = 1;
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, model, dir, data), zeNone);
   int converged = 0;
@@ -596,13 +609,13 @@ TEST(Limits, AValueThatMakesThePeaksCoverEverythingIsNotTaken) {
       zeNone)
       << engine.Problem();
   EXPECT_LT(ProfileWork(engine.Pattern()), MaxProfileWork);
-  const float before = engine.Model().FindSample(1, 1)->U;
+  const float before = engine.Model().FindSample(THistogramNo(1), TPhaseNo(1))->U;
   EXPECT_NE(engine.SetParameter(1, 1, 0, 3, 1e30f), 0);
-  EXPECT_EQ(engine.Model().FindSample(1, 1)->U, before);
+  EXPECT_EQ(engine.Model().FindSample(THistogramNo(1), TPhaseNo(1))->U, before);
   EXPECT_EQ(engine.SetParameter(1, 1, 0, 3, before * 2), 0);  // a sane width is taken
-  EXPECT_EQ(engine.Model().FindSample(1, 1)->U, before * 2);
+  EXPECT_EQ(engine.Model().FindSample(THistogramNo(1), TPhaseNo(1))->U, before * 2);
   // Were it in the model anyway (a cycle's shift), the next cycle refuses to start.
-  engine.Model().FindSample(1, 1)->U = 1e30f;
+  engine.Model().FindSample(THistogramNo(1), TPhaseNo(1))->U = 1e30f;
   int converged = 0;
   EXPECT_EQ(engine.Iterate(1, 1, converged), zeExcessiveOverlap);
 }
@@ -611,7 +624,7 @@ TEST(Limits, AValueThatMakesThePeaksCoverEverythingIsNotTaken) {
 // weighted by its cost.
 double WorkOfEveryPeak(const TPattern& pattern, int h, double& widest) {
   const std::vector<double>& x = pattern.Data(h).X;
-  const double base = pattern.Model().Histogram(h)->BaseWidth, fwhms = base > 0 ? base : 7.0;
+  const double base = pattern.Model().Histogram(THistogramNo(h))->BaseWidth, fwhms = base > 0 ? base : 7.0;
   std::vector<TPeak> peaks;
   pattern.PeakShapes(h, peaks);
   double work = 0;
@@ -643,11 +656,11 @@ protected:
               zeNone)
         << What << ": " << Engine.Problem();
     TRietveld& model = Engine.Model();
-    if (c.Profile != 0) model.Histogram(1)->Profile = ProfileFromNumber(c.Profile);
+    if (c.Profile != 0) model.Histogram(THistogramNo(1))->Profile = ProfileFromNumber(c.Profile);
     model.AsymLimit = 60;  // Rietveld's asymmetry up to there
     for (int p = 1; p <= model.PhaseCount(); ++p) {
-      model.FindSample(1, p)->Asym1 = 0.04f;
-      model.FindSample(1, p)->Asym2 = 0.02f;
+      model.FindSample(THistogramNo(1), TPhaseNo(p))->Asym1 = 0.04f;
+      model.FindSample(THistogramNo(1), TPhaseNo(p))->Asym2 = 0.02f;
     }
   }
 
@@ -697,8 +710,8 @@ TEST_P(LimitsOfEachProfile, TheCalculationCountsThePeaksAsTheCheckDoes) {
   EXPECT_EQ(ProfileWork(pattern, &widest), expected) << What;
   EXPECT_EQ(widest, expectedWidest) << What;
   // Wider peaks, moved in the model after the calculation.
-  model.FindSample(1, 1)->W *= 4;
-  model.FindSample(1, 1)->U *= 4;
+  model.FindSample(THistogramNo(1), TPhaseNo(1))->W *= 4;
+  model.FindSample(THistogramNo(1), TPhaseNo(1))->U *= 4;
   const double wider = WorkOfEveryPeak(pattern, 1, expectedWidest);
   EXPECT_GT(wider, expected) << What;
   EXPECT_EQ(ProfileWork(pattern, &widest), wider) << What;
@@ -737,8 +750,8 @@ TEST(Limits, ACycleRefusesValuesShiftedOutOfRange) {
   };
   const TCase cases[] = {
       {"nothing", [](TRietveld&) {}, zeNone},
-      {"cell length", [](TRietveld& m) { m.Phase(1)->A = 2 * float(MaxCellLength); }, zeCellRange},
-      {"B", [](TRietveld& m) { m.Phase(1)->Atom(1)->B = std::nanf(""); }, zeValueRange},
+      {"cell length", [](TRietveld& m) { m.Phase(TPhaseNo(1))->A = 2 * float(MaxCellLength); }, zeCellRange},
+      {"B", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B = std::nanf(""); }, zeValueRange},
   };
   TRun run;
   for (const TCase& c : cases) {
@@ -846,8 +859,8 @@ TEST_P(LimitsOfEachProfile, ProfileWorkSeesEveryPeakOfThePattern) {
 TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsThem) {
   TRietveld& model = Engine.Model();
   TPattern& pattern = Engine.Pattern();
-  const bool tof = model.Histogram(1)->IsTimeOfFlight();
-  const TProfileInfo& row = *FindProfile(model.Histogram(1)->Profile);
+  const bool tof = model.Histogram(THistogramNo(1))->IsTimeOfFlight();
+  const TProfileInfo& row = *FindProfile(model.Histogram(THistogramNo(1))->Profile);
   ASSERT_EQ(pattern.Calculate(), zeNone);
   EXPECT_EQ(pattern.HeldPeaks().Count(), 0) << What;
   const double least = pattern.LeastWidth(1);
@@ -881,14 +894,15 @@ TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsT
     if (s.Mixing && row.Peak != TPeakKind::PseudoVoigt) continue;
     SCOPED_TRACE(std::string(What) + ", " + s.What);
     for (int p = 1; p <= model.PhaseCount(); ++p) {
-      TSample& sample = *model.FindSample(1, p);
+      TSample& sample = *model.FindSample(THistogramNo(1), TPhaseNo(p));
       sample.U = s.U;
       sample.V = s.V;
       sample.W = s.W;
       sample.Gam0 = s.Gam0;
       sample.Gam1 = sample.Gam2 = 0;
     }
-    const std::vector<TDerivativeColumn> columns = {{{1, 1, 0, s.Mixing ? spGam0 : spW, 1.0}}};
+    const std::vector<TDerivativeColumn> columns = {
+        {{SampleParam(THistogramNo(1), TPhaseNo(1), s.Mixing ? spGam0 : spW), 1.0}}};
     ASSERT_EQ(pattern.CalculateDerivatives(columns), zeNone);
     const THistogramData::THeldPeaks held = pattern.HeldPeaks(), shapes = pattern.HeldPeaksAtValues();
     EXPECT_EQ(s.Mixing ? held.Mixing : held.Width, inside);

@@ -48,9 +48,9 @@ TEST(Maps, DifferenceMapFindsTheMissingAtom) {
   // The model without its oxygen atom (the last one).
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("xray-cw.inp")));
-  TPhase& phase = *start.Phase(1);
-  const TAtom oxygen = *phase.Atom(3);
-  start.Parameters.SetRefined(AtomParam(1, 3, apB), false);
+  TPhase& phase = *start.Phase(TPhaseNo(1));
+  const TAtom oxygen = *phase.Atom(TAtomNo(3));
+  start.Parameters.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(3), apB), false);
   phase.Atoms.pop_back();
 
   TZdEngine engine;

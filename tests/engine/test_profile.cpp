@@ -260,24 +260,24 @@ TEST(Profile, EveryRowIsWrittenAsTheEngineCalculatesIt) {
   for (const Kind& kind : kinds) {
     auto load = [&](TRietveld& m) {
       if (!ReadModel(m, ExampleFile(kind.example))) return false;
-      kind.change(*m.Histogram(1));
-      covered |= HistogramKindOfJob(m.Histogram(1)->Job);
+      kind.change(*m.Histogram(THistogramNo(1)));
+      covered |= HistogramKindOfJob(m.Histogram(THistogramNo(1))->Job);
       return true;
     };
     for (const TProfileInfo& row : ProfileRows) {
       const std::string what = std::string(row.Caption) + " on " + kind.name;
       TRietveld model;
       ASSERT_TRUE(load(model)) << what;
-      THistogram& hist = *model.Histogram(1);
+      THistogram& hist = *model.Histogram(THistogramNo(1));
       hist.Profile = row.Profile;
-      TSample& s = *model.FindSample(1, 1);
+      TSample& s = *model.FindSample(THistogramNo(1), TPhaseNo(1));
       s.TOFAlpha1 = 0.25f;
       s.TOFAlpha2 = 0.5f;
       s.TOFBeta1 = 0.0625f;
       s.TOFBeta2 = 0.125f;
       s.Asym1 = 0.02f;
       s.Asym2 = 0.01f;
-      model.Parameters.SetRefined(SampleParam(1, 1, spTOFAlpha1), true);
+      model.Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spTOFAlpha1), true);
       std::vector<double> x, y;
       const int error = CalculatedPattern(model, 1, x, y);
       if (!ProfileFitsJob(row.Profile, hist.Job)) {
@@ -294,9 +294,9 @@ TEST(Profile, EveryRowIsWrittenAsTheEngineCalculatesIt) {
           ADD_FAILURE() << what;
           return false;
         }
-        changed.Histogram(1)->Profile = row.Profile;
-        *changed.FindSample(1, 1) = s;
-        changed.FindSample(1, 1)->*value += by;
+        changed.Histogram(THistogramNo(1))->Profile = row.Profile;
+        *changed.FindSample(THistogramNo(1), TPhaseNo(1)) = s;
+        changed.FindSample(THistogramNo(1), TPhaseNo(1))->*value += by;
         std::vector<double> cx, cy;
         EXPECT_EQ(CalculatedPattern(changed, 1, cx, cy), zeNone) << what;
         return cy != y;
@@ -314,13 +314,13 @@ TEST(Profile, EveryRowIsWrittenAsTheEngineCalculatesIt) {
       }
       TRietveld back;
       ASSERT_TRUE(ReadModel(back, dir.File("row.inp"))) << what;
-      EXPECT_EQ(back.Histogram(1)->Profile, row.Profile) << what;
-      const TSample& b = *back.FindSample(1, 1);
+      EXPECT_EQ(back.Histogram(THistogramNo(1))->Profile, row.Profile) << what;
+      const TSample& b = *back.FindSample(THistogramNo(1), TPhaseNo(1));
       EXPECT_EQ(b.TOFAlpha1 == s.TOFAlpha1 && b.TOFAlpha2 == s.TOFAlpha2 && b.TOFBeta1 == s.TOFBeta1 &&
                     b.TOFBeta2 == s.TOFBeta2,
                 tof)
           << what;
-      EXPECT_EQ(back.IsRefined(SampleParam(1, 1, spTOFAlpha1)), tof) << what;
+      EXPECT_EQ(back.IsRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spTOFAlpha1)), tof) << what;
       EXPECT_EQ(b.Asym2, s.Asym2) << what;
       std::vector<double> bx, by;
       ASSERT_EQ(CalculatedPattern(back, 1, bx, by), zeNone) << what;

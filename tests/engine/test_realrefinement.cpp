@@ -24,9 +24,9 @@ std::string RealFilesFolder() {
 
 // The terms each profile reads, as a user sets them for a laboratory instrument.
 void SetProfileTerms(TRietveld& model, int profile) {
-  THistogram* h = model.Histogram(1);
+  THistogram* h = model.Histogram(THistogramNo(1));
   h->Profile = ProfileFromNumber(profile);
-  TSample* s = model.FindSample(1, 1);
+  TSample* s = model.FindSample(THistogramNo(1), TPhaseNo(1));
   s->Gam2 = 0;
   s->Asym1 = 0.02f;
   if (profile == 2) {
@@ -53,14 +53,15 @@ void SetProfileTerms(TRietveld& model, int profile) {
 // Pearson VII exponent held: refined on these data it runs off).
 void Refine(TRietveld& model, int profile) {
   TParameterList& list = model.Parameters;
-  for (const auto t : ParamTypes(hpZero, Offset(hpBackground0, 5))) list.SetRefined(HistogramParam(1, t), true);
-  for (const auto t : {ppScale, ppA, ppB, ppC}) list.SetRefined(PhaseParam(1, t), true);
-  for (const auto t : {spU, spV, spW, spAsym1}) list.SetRefined(SampleParam(1, 1, t), true);
+  for (const auto t : ParamTypes(hpZero, Offset(hpBackground0, 5)))
+    list.SetRefined(HistogramParam(THistogramNo(1), t), true);
+  for (const auto t : {ppScale, ppA, ppB, ppC}) list.SetRefined(PhaseParam(TPhaseNo(1), t), true);
+  for (const auto t : {spU, spV, spW, spAsym1}) list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
   if (profile != 2)
-    for (const auto t : {spGam0, spGam1}) list.SetRefined(SampleParam(1, 1, t), true);
+    for (const auto t : {spGam0, spGam1}) list.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
   for (int a = 1; a <= 4; ++a)
-    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(1, a, t), true);
-  for (const auto t : ParamTypes(apX, apB)) list.SetRefined(AtomParam(1, 5, t), true);
+    for (const auto t : {apX, apZ, apB}) list.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t), true);
+  for (const auto t : ParamTypes(apX, apB)) list.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(5), t), true);
   list.Renumber();
 }
 
@@ -130,7 +131,7 @@ TEST(RealRefinement, EveryProfileFromTheFileAndFromAMovedCellEndsAtItsMinimum) {
     TZdEngine moved;
     {
       TRietveld& at = engine.Model();
-      for (const auto t : {ppA, ppB, ppC}) *at.ValuePtr(PhaseParam(1, t), TValueAccess::Write) *= 1.002f;
+      for (const auto t : {ppA, ppB, ppC}) *at.ValuePtr(PhaseParam(TPhaseNo(1), t), TValueAccess::Write) *= 1.002f;
       ASSERT_EQ(StartEngine(moved, at, movedDir, data), 0);
     }
     const TRunEnd fromMoved = RunToEnd(moved, movedDir, 40);

@@ -57,14 +57,14 @@ void AddNeutronHistogram(TRietveld& model) {
   n->Stop = 150;
   n->Scale = 40;
   n->Background.Coefficients[0] = 200;
-  TSample* s = model.FindSample(2, 1);
+  TSample* s = model.FindSample(THistogramNo(2), TPhaseNo(1));
   s->U = 0.2f;
   s->V = -0.2f;
   s->W = 0.1f;
   s->Gam0 = 0.2f;
   s->Asym1 = 0;
-  model.Parameters.SetRefined(HistogramParam(2, hpScale), true);
-  model.Parameters.SetRefined(HistogramParam(2, hpBackground0), true);
+  model.Parameters.SetRefined(HistogramParam(THistogramNo(2), hpScale), true);
+  model.Parameters.SetRefined(HistogramParam(THistogramNo(2), hpBackground0), true);
 }
 
 void ExpectChiSquaredNearOne(TZdEngine& engine) {
@@ -101,21 +101,21 @@ TEST_F(Refinement, CorundumReturnsToTheTruth) {
     ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
     start.Strategy = strategy;
     start.Marquardt = strategy == 1 ? 0.01f : 0.0f;
-    Nudge(start, {{HistogramParam(1, hpZero), 0.03},
-                  {HistogramParam(1, hpBackground0), 12},
-                  {HistogramParam(1, Offset(hpBackground0, 1)), -4},
-                  {PhaseParam(1, ppScale), 0.8e-4},
-                  {PhaseParam(1, ppA), 0.003},  // a, and b with it
-                  {PhaseParam(1, ppB), 0.003},
-                  {PhaseParam(1, ppC), -0.006},
-                  {AtomParam(1, 1, apZ), 0.002},    // Al z
-                  {AtomParam(1, 1, apB), 0.4},      // Al B
-                  {AtomParam(1, 2, apX), -0.004},   // O x
-                  {AtomParam(1, 2, apB), -0.25},    // O B
-                  {SampleParam(1, 1, spU), 0.006},  // U, V, W
-                  {SampleParam(1, 1, spV), -0.004},
-                  {SampleParam(1, 1, spW), 0.002},
-                  {SampleParam(1, 1, spGam0), 0.1}});  // mixing
+    Nudge(start, {{HistogramParam(THistogramNo(1), hpZero), 0.03},
+                  {HistogramParam(THistogramNo(1), hpBackground0), 12},
+                  {HistogramParam(THistogramNo(1), Offset(hpBackground0, 1)), -4},
+                  {PhaseParam(TPhaseNo(1), ppScale), 0.8e-4},
+                  {PhaseParam(TPhaseNo(1), ppA), 0.003},  // a, and b with it
+                  {PhaseParam(TPhaseNo(1), ppB), 0.003},
+                  {PhaseParam(TPhaseNo(1), ppC), -0.006},
+                  {AtomParam(TPhaseNo(1), TAtomNo(1), apZ), 0.002},         // Al z
+                  {AtomParam(TPhaseNo(1), TAtomNo(1), apB), 0.4},           // Al B
+                  {AtomParam(TPhaseNo(1), TAtomNo(2), apX), -0.004},        // O x
+                  {AtomParam(TPhaseNo(1), TAtomNo(2), apB), -0.25},         // O B
+                  {SampleParam(THistogramNo(1), TPhaseNo(1), spU), 0.006},  // U, V, W
+                  {SampleParam(THistogramNo(1), TPhaseNo(1), spV), -0.004},
+                  {SampleParam(THistogramNo(1), TPhaseNo(1), spW), 0.002},
+                  {SampleParam(THistogramNo(1), TPhaseNo(1), spGam0), 0.1}});  // mixing
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
     ASSERT_EQ(engine.Refinement().VariableCount(), 15);
@@ -127,7 +127,7 @@ TEST_F(Refinement, CorundumReturnsToTheTruth) {
     ExpectRecovered(engine, Truth);
     ExpectChiSquaredNearOne(engine);
     // The constraint kept the hexagonal cell: b moved with a.
-    EXPECT_FLOAT_EQ(engine.Model().Phase(1)->A, engine.Model().Phase(1)->B);
+    EXPECT_FLOAT_EQ(engine.Model().Phase(TPhaseNo(1))->A, engine.Model().Phase(TPhaseNo(1))->B);
   }
 }
 
@@ -137,15 +137,15 @@ TEST_F(Refinement, AParameterWithoutEffectStopsTheCycle) {
   ASSERT_TRUE(ReadModel(model, ExampleFile("corundum.inp")));
   const std::string data = WriteSyntheticData(model, dir, 12);
   // The direction-dependent width does nothing without a broadening model.
-  model.FindSample(1, 1)->BroadeningModel = bmNone;
-  model.Parameters.SetRefined(SampleParam(1, 1, spUaniso), true);
+  model.FindSample(THistogramNo(1), TPhaseNo(1))->BroadeningModel = bmNone;
+  model.Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spUaniso), true);
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, model, dir, data), 0);
-  const float a = engine.Model().Phase(1)->A;
+  const float a = engine.Model().Phase(TPhaseNo(1))->A;
   int converged = 0;
   EXPECT_EQ(engine.Iterate(1, 1, converged), zeUnstable);
   EXPECT_NE(engine.Problem().find("Uaniso"), std::string::npos) << engine.Problem();
-  EXPECT_EQ(engine.Model().Phase(1)->A, a);
+  EXPECT_EQ(engine.Model().Phase(TPhaseNo(1))->A, a);
   EXPECT_NE(TTempDir::Read(dir.File("work.out")).find("failed (error 200)"), std::string::npos);
 }
 
@@ -154,23 +154,23 @@ TEST_F(Refinement, TwoPhaseMixtureReturnsToTheTruth) {
 
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("two-phase.inp")));
-  Nudge(start, {{HistogramParam(1, hpZero), -0.02},
-                {PhaseParam(1, ppScale), 2e-4},  // scales
-                {PhaseParam(2, ppScale), -0.6e-4},
-                {PhaseParam(1, ppA), 0.003},  // cubic cells: b and c follow a
-                {PhaseParam(1, ppB), 0.003},
-                {PhaseParam(1, ppC), 0.003},
-                {PhaseParam(2, ppA), -0.004},
-                {PhaseParam(2, ppB), -0.004},
-                {PhaseParam(2, ppC), -0.004},
-                {AtomParam(1, 1, apB), 0.3},  // Sr B, with Ti B constrained to it
-                {AtomParam(1, 2, apB), 0.3},
-                {AtomParam(2, 1, apB), -0.3},  // Na B, with Cl B
-                {AtomParam(2, 2, apB), -0.3},
-                {SampleParam(1, 1, spU), 0.004},  // U and W, shared by both phases
-                {SampleParam(1, 2, spU), 0.004},
-                {SampleParam(1, 1, spW), -0.002},
-                {SampleParam(1, 2, spW), -0.002}});
+  Nudge(start, {{HistogramParam(THistogramNo(1), hpZero), -0.02},
+                {PhaseParam(TPhaseNo(1), ppScale), 2e-4},  // scales
+                {PhaseParam(TPhaseNo(2), ppScale), -0.6e-4},
+                {PhaseParam(TPhaseNo(1), ppA), 0.003},  // cubic cells: b and c follow a
+                {PhaseParam(TPhaseNo(1), ppB), 0.003},
+                {PhaseParam(TPhaseNo(1), ppC), 0.003},
+                {PhaseParam(TPhaseNo(2), ppA), -0.004},
+                {PhaseParam(TPhaseNo(2), ppB), -0.004},
+                {PhaseParam(TPhaseNo(2), ppC), -0.004},
+                {AtomParam(TPhaseNo(1), TAtomNo(1), apB), 0.3},  // Sr B, with Ti B constrained to it
+                {AtomParam(TPhaseNo(1), TAtomNo(2), apB), 0.3},
+                {AtomParam(TPhaseNo(2), TAtomNo(1), apB), -0.3},  // Na B, with Cl B
+                {AtomParam(TPhaseNo(2), TAtomNo(2), apB), -0.3},
+                {SampleParam(THistogramNo(1), TPhaseNo(1), spU), 0.004},  // U and W, shared by both phases
+                {SampleParam(THistogramNo(1), TPhaseNo(2), spU), 0.004},
+                {SampleParam(THistogramNo(1), TPhaseNo(1), spW), -0.002},
+                {SampleParam(THistogramNo(1), TPhaseNo(2), spW), -0.002}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
   const TOutcome o = Refine(engine, 15);
@@ -178,8 +178,8 @@ TEST_F(Refinement, TwoPhaseMixtureReturnsToTheTruth) {
   EXPECT_TRUE(o.Converged) << o.Cycles << " cycles";
   ExpectRecovered(engine, Truth);
   ExpectChiSquaredNearOne(engine);
-  const TSample& s1 = *engine.Model().FindSample(1, 1);
-  const TSample& s2 = *engine.Model().FindSample(1, 2);
+  const TSample& s1 = *engine.Model().FindSample(THistogramNo(1), TPhaseNo(1));
+  const TSample& s2 = *engine.Model().FindSample(THistogramNo(1), TPhaseNo(2));
   EXPECT_FLOAT_EQ(s1.U, s2.U);
   EXPECT_FLOAT_EQ(s1.W, s2.W);
 }
@@ -196,15 +196,15 @@ TEST_F(Refinement, TimeOfFlightConverges) {
 
   TRietveld start;
   prepare(start);
-  Nudge(start, {{HistogramParam(1, hpZero), 1.0},  // zero (microseconds)
-                {PhaseParam(1, ppScale), 0.05},
-                {PhaseParam(1, ppA), 0.0015},  // cubic cell
-                {PhaseParam(1, ppB), 0.0015},
-                {PhaseParam(1, ppC), 0.0015},
-                {AtomParam(1, 1, apB), 0.3},  // Sr B
-                {SampleParam(1, 1, spW), 2},  // width
-                {SampleParam(1, 1, spTOFAlpha1), 0.01},
-                {SampleParam(1, 1, spTOFBeta1), -0.002}});
+  Nudge(start, {{HistogramParam(THistogramNo(1), hpZero), 1.0},  // zero (microseconds)
+                {PhaseParam(TPhaseNo(1), ppScale), 0.05},
+                {PhaseParam(TPhaseNo(1), ppA), 0.0015},  // cubic cell
+                {PhaseParam(TPhaseNo(1), ppB), 0.0015},
+                {PhaseParam(TPhaseNo(1), ppC), 0.0015},
+                {AtomParam(TPhaseNo(1), TAtomNo(1), apB), 0.3},       // Sr B
+                {SampleParam(THistogramNo(1), TPhaseNo(1), spW), 2},  // width
+                {SampleParam(THistogramNo(1), TPhaseNo(1), spTOFAlpha1), 0.01},
+                {SampleParam(THistogramNo(1), TPhaseNo(1), spTOFBeta1), -0.002}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
   const TOutcome o = Refine(engine, 15);
@@ -225,8 +225,9 @@ TEST_F(Refinement, BundledExamplesFitTheirData) {
     TTempDir dir;
     TRietveld model;
     ASSERT_TRUE(ReadModel(model, ExampleFile(e.model)));
-    Nudge(model, {{HistogramParam(1, hpZero), model.Histogram(1)->IsTimeOfFlight() ? 0.5 : 0.01},
-                  {PhaseParam(1, ppScale), 0.05 * model.Phase(1)->Scale}});
+    Nudge(model,
+          {{HistogramParam(THistogramNo(1), hpZero), model.Histogram(THistogramNo(1))->IsTimeOfFlight() ? 0.5 : 0.01},
+           {PhaseParam(TPhaseNo(1), ppScale), 0.05 * model.Phase(TPhaseNo(1))->Scale}});
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, model, dir, ExampleFile(e.data)), 0) << e.model;
     const TOutcome o = Refine(engine, 15);
@@ -243,24 +244,24 @@ TEST_F(Refinement, LeBailPhaseFitsWithoutAtoms) {
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
   for (int a = 1; a <= 2; ++a)
-    for (const auto t : {apX, apZ, apB}) start.Parameters.SetRefined(AtomParam(1, a, t), false);
-  start.Parameters.SetRefined(PhaseParam(1, ppScale), false);
-  start.Phase(1)->CalcMethod = 1;
-  Nudge(start, {{PhaseParam(1, ppA), 0.002},
-                {PhaseParam(1, ppB), 0.002},
-                {PhaseParam(1, ppC), -0.004},
-                {HistogramParam(1, hpZero), 0.01}});
+    for (const auto t : {apX, apZ, apB}) start.Parameters.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t), false);
+  start.Parameters.SetRefined(PhaseParam(TPhaseNo(1), ppScale), false);
+  start.Phase(TPhaseNo(1))->CalcMethod = 1;
+  Nudge(start, {{PhaseParam(TPhaseNo(1), ppA), 0.002},
+                {PhaseParam(TPhaseNo(1), ppB), 0.002},
+                {PhaseParam(TPhaseNo(1), ppC), -0.004},
+                {HistogramParam(THistogramNo(1), hpZero), 0.01}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
-  EXPECT_EQ(engine.Model().Phase(1)->AtomCount(), 0);
+  EXPECT_EQ(engine.Model().Phase(TPhaseNo(1))->AtomCount(), 0);
   const TOutcome o = Refine(engine, 15);
   ASSERT_EQ(o.Error, 0) << engine.Problem();
   EXPECT_TRUE(o.Converged);
   for (const TPhaseParam t : {ppA, ppC}) {
     double esd = 0;
-    ASSERT_TRUE(engine.Refinement().AddressEsd(PhaseParam(1, t), esd));
-    EXPECT_NEAR(*engine.Model().ValuePtr(PhaseParam(1, t), TValueAccess::Read),
-                *Truth.ValuePtr(PhaseParam(1, t), TValueAccess::Read), 3 * esd);
+    ASSERT_TRUE(engine.Refinement().AddressEsd(PhaseParam(TPhaseNo(1), t), esd));
+    EXPECT_NEAR(*engine.Model().ValuePtr(PhaseParam(TPhaseNo(1), t), TValueAccess::Read),
+                *Truth.ValuePtr(PhaseParam(TPhaseNo(1), t), TValueAccess::Read), 3 * esd);
   }
   const TAgreement a = engine.Pattern().Agreement(1, engine.Refinement().VariableCount());
   EXPECT_LT(a.Chi2, 1.5);
@@ -273,7 +274,7 @@ TEST_F(Refinement, CalculationOnlyHistogramHasNoObservations) {
   TTempDir dir;
   TRietveld model;
   ASSERT_TRUE(ReadModel(model, ExampleFile("xray-cw.inp")));
-  model.Histogram(1)->Job = jobXrayCalc;
+  model.Histogram(THistogramNo(1))->Job = jobXrayCalc;
   TZdEngine engine;
   // No data file is needed, and no code lines are written for such a model.
   ASSERT_EQ(StartEngine(engine, model, dir, ""), 0);
@@ -309,11 +310,11 @@ TEST_F(Refinement, XrayAndNeutronHistogramsTogether) {
 
   TRietveld start;
   prepare(start);
-  Nudge(start, {{PhaseParam(1, ppA), 0.002},
-                {PhaseParam(1, ppB), 0.002},
-                {PhaseParam(1, ppC), -0.004},
-                {HistogramParam(2, hpScale), 4},
-                {AtomParam(1, 2, apB), 0.2}});
+  Nudge(start, {{PhaseParam(TPhaseNo(1), ppA), 0.002},
+                {PhaseParam(TPhaseNo(1), ppB), 0.002},
+                {PhaseParam(TPhaseNo(1), ppC), -0.004},
+                {HistogramParam(THistogramNo(2), hpScale), 4},
+                {AtomParam(TPhaseNo(1), TAtomNo(2), apB), 0.2}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, dir, data), 0);
   EXPECT_EQ(engine.Pattern().Data(2).X.size(), 2601u);
@@ -336,7 +337,7 @@ TEST_F(Refinement, ADescendingPatternRefinesAsTheAscendingOne) {
   std::vector<double> x, y;
   ASSERT_EQ(CalculatedPattern(Truth, 1, x, y), zeNone);
   std::vector<double> counts = PoissonCounts(y, 23);
-  const THistogram& h = *Truth.Histogram(1);
+  const THistogram& h = *Truth.Histogram(THistogramNo(1));
   TTempDir up, down;
   ASSERT_TRUE(WriteDatFile(up.File("data.dat"), "up", h.Start, h.Step, counts));
   const double last = h.Start + double(h.Step) * double(counts.size() - 1);
@@ -347,7 +348,7 @@ TEST_F(Refinement, ADescendingPatternRefinesAsTheAscendingOne) {
   for (int k = 0; k < 2; ++k) {
     TRietveld start;
     ASSERT_TRUE(ReadModel(start, ExampleFile("xray-cw.inp")));
-    start.Phase(1)->Atom(1)->B += 0.3f;
+    start.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B += 0.3f;
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, start, *dirs[k], dirs[k]->File("data")), 0) << k;
     ASSERT_EQ(Refine(engine, 2).Error, 0);
@@ -362,9 +363,9 @@ TEST_F(Refinement, ListingTakesOnlyReflectionsInTheMeasuredRange) {
   ASSERT_NO_FATAL_FAILURE(MakeData("xray-cw", 17));
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("xray-cw.inp")));
-  ASSERT_EQ(start.Histogram(1)->Stop, 90.0f);
-  start.Histogram(1)->Excluded.AddRegion(45.0f, 48.0f);  // the 200 peak at 46.5
-  start.Phase(1)->Atom(3)->B = 1.4f;                     // a structure misfit for R-Bragg to see
+  ASSERT_EQ(start.Histogram(THistogramNo(1))->Stop, 90.0f);
+  start.Histogram(THistogramNo(1))->Excluded.AddRegion(45.0f, 48.0f);  // the 200 peak at 46.5
+  start.Phase(TPhaseNo(1))->Atom(TAtomNo(3))->B = 1.4f;                // a structure misfit for R-Bragg to see
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
   ASSERT_EQ(Refine(engine, 2).Error, 0);
@@ -419,24 +420,25 @@ TEST_F(Refinement, ScaleFarOffReachesTheMinimumWithinThreeCycles) {
   ASSERT_TRUE(Refine(reference, 20).Converged);
   const double minimum = reference.Refinement().SumAfter();
   double scaleEsd = 0;
-  ASSERT_TRUE(reference.Refinement().AddressEsd(PhaseParam(1, ppScale), scaleEsd));
+  ASSERT_TRUE(reference.Refinement().AddressEsd(PhaseParam(TPhaseNo(1), ppScale), scaleEsd));
 
   TRietveld start;
   ASSERT_TRUE(ReadModel(start, ExampleFile("corundum.inp")));
-  start.Phase(1)->Scale *= 0.01f;
-  Nudge(start, {{HistogramParam(1, hpZero), 0.01},
-                {PhaseParam(1, ppA), 0.002},
-                {PhaseParam(1, ppB), 0.002},
-                {PhaseParam(1, ppC), -0.003},
-                {SampleParam(1, 1, spW), 0.002}});
+  start.Phase(TPhaseNo(1))->Scale *= 0.01f;
+  Nudge(start, {{HistogramParam(THistogramNo(1), hpZero), 0.01},
+                {PhaseParam(TPhaseNo(1), ppA), 0.002},
+                {PhaseParam(TPhaseNo(1), ppB), 0.002},
+                {PhaseParam(TPhaseNo(1), ppC), -0.003},
+                {SampleParam(THistogramNo(1), TPhaseNo(1), spW), 0.002}});
   TZdEngine engine;
   ASSERT_EQ(StartEngine(engine, start, Dir, Data), 0);
   // Solved before any cycle: already near the truth.
-  EXPECT_NEAR(engine.Model().Phase(1)->Scale, Truth.Phase(1)->Scale, 0.2 * Truth.Phase(1)->Scale);
+  EXPECT_NEAR(engine.Model().Phase(TPhaseNo(1))->Scale, Truth.Phase(TPhaseNo(1))->Scale,
+              0.2 * Truth.Phase(TPhaseNo(1))->Scale);
   const TOutcome o = Refine(engine, 3);
   ASSERT_EQ(o.Error, 0) << engine.Problem();
   EXPECT_LE(engine.Refinement().SumAfter(), minimum * 1.001);
-  EXPECT_NEAR(engine.Model().Phase(1)->Scale, reference.Model().Phase(1)->Scale, 0.1 * scaleEsd);
+  EXPECT_NEAR(engine.Model().Phase(TPhaseNo(1))->Scale, reference.Model().Phase(TPhaseNo(1))->Scale, 0.1 * scaleEsd);
 }
 
 // Far from the minimum the misfit inflates every standard error, so the
@@ -462,9 +464,14 @@ TEST_F(Refinement, ConvergenceWaitsUntilTheSumStopsFalling) {
     bool MustConverge;
   };
   const TStart starts[] = {
-      {"widths far off", {{SampleParam(1, 1, spU), 3.0}, {SampleParam(1, 1, spW), 3.0}}, 12, false},
+      {"widths far off",
+       {{SampleParam(THistogramNo(1), TPhaseNo(1), spU), 3.0}, {SampleParam(THistogramNo(1), TPhaseNo(1), spW), 3.0}},
+       12,
+       false},
       {"widths and zero a little off",
-       {{SampleParam(1, 1, spU), 0.2}, {SampleParam(1, 1, spW), 0.05}, {HistogramParam(1, hpZero), 0.02}},
+       {{SampleParam(THistogramNo(1), TPhaseNo(1), spU), 0.2},
+        {SampleParam(THistogramNo(1), TPhaseNo(1), spW), 0.05},
+        {HistogramParam(THistogramNo(1), hpZero), 0.02}},
        30,
        true},
   };
@@ -523,8 +530,9 @@ TEST_F(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
     TRietveld start;
     ASSERT_TRUE(ReadModel(start, ExampleFile(c.Data + std::string(".inp"))));
     if (c.Neutron) AddNeutronHistogram(start);
-    Nudge(start, {{HistogramParam(1, hpZero), start.Histogram(1)->IsTimeOfFlight() ? 0.5 : 0.01},
-                  {PhaseParam(1, ppScale), 0.05 * start.Phase(1)->Scale}});
+    Nudge(start,
+          {{HistogramParam(THistogramNo(1), hpZero), start.Histogram(THistogramNo(1))->IsTimeOfFlight() ? 0.5 : 0.01},
+           {PhaseParam(TPhaseNo(1), ppScale), 0.05 * start.Phase(TPhaseNo(1))->Scale}});
     TZdEngine engine;
     ASSERT_EQ(StartEngine(engine, start, dir, data), 0) << engine.Problem();
     TPattern& pattern = engine.Pattern();
@@ -534,7 +542,7 @@ TEST_F(Refinement, CalculationStopsAtALimitOnlyWhenTheSumIsAboveIt) {
     for (const TVariable& v : engine.Refinement().Variables()) {
       TDerivativeColumn& column = columns.emplace_back();
       for (const TMember& m : v.Members)
-        if (pattern.HasAnalyticDerivative(m.H, m.P, m.A, m.T)) column.push_back({m.H, m.P, m.A, m.T, m.Multiplier});
+        if (pattern.HasAnalyticDerivative(m.Address)) column.push_back({m.Address, m.Multiplier});
     }
 
     // The whole calculations, plain and with derivatives.

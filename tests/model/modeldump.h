@@ -25,8 +25,9 @@ inline std::string DumpModel(const TRietveld& m) {
     o << '\n';
   };
   auto param = [&](const TParameter& q) {
-    o << '[' << q.Address.Histogram() << ',' << q.Address.Phase() << ',' << q.Address.Atom() << ',' << q.Address.Type()
-      << " k" << q.Kind << " n" << q.Number << " m" << q.Multiplier << ']';
+    const TAddressNumbers n = q.Address.Numbers();
+    o << '[' << n.H << ',' << n.P << ',' << n.A << ',' << n.T << " k" << q.Kind << " n" << q.Number << " m"
+      << q.Multiplier << ']';
   };
   o << "Title=" << m.Title << "\nCycles=" << m.Cycles << " EPS=" << m.EPS << " Rel=" << m.Rel1 << ' ' << m.Rel2 << ' '
     << m.Rel3 << ' ' << m.Rel4 << "\nFlags=";
@@ -37,7 +38,7 @@ inline std::string DumpModel(const TRietveld& m) {
   o << "\nRmin=" << m.Rmin << " Rmax=" << m.Rmax << " Marquardt=" << m.Marquardt << " AsymLimit=" << m.AsymLimit
     << " F2Limit=" << m.F2Limit << " Skip=" << m.SkipLines1 << ',' << m.SkipLines2 << '\n';
   for (int i = 1; i <= m.HistogramCount(); ++i) {
-    const THistogram& h = *m.Histogram(i);
+    const THistogram& h = *m.Histogram(THistogramNo(i));
     o << "H" << i << " Job=" << JobNumber(h.Job) << " Aux=" << h.AuxOption << " Profile=" << ProfileNumber(h.Profile)
       << " AbsModel=" << h.AbsorptionModel << " Illum=" << h.Illumination << " HasDisp=" << h.HasDisplacement
       << " Abs=" << h.Absorption << " Scale=" << h.Scale << " Range=" << h.Start << ',' << h.Step << ',' << h.Stop
@@ -52,7 +53,7 @@ inline std::string DumpModel(const TRietveld& m) {
     arr("  Coefficients", bg.Coefficients);
     pairs("  Points", bg.Points);
     for (int e = 1; e <= h.ScatterFactors.Count(); ++e) {
-      const TScatterFactor& s = *h.ScatterFactors.Entry(e);
+      const TScatterFactor& s = *h.ScatterFactors.Entry(TEntryNo(e));
       o << "  Scatter" << e << " '" << s.Symbol << "' Kind=" << s.TableKind << " f'=" << s.FPrime
         << " f''=" << s.FDoublePrime << '\n';
       arr("    Coefficients", s.Coefficients);
@@ -60,7 +61,7 @@ inline std::string DumpModel(const TRietveld& m) {
     }
   }
   for (int i = 1; i <= m.PhaseCount(); ++i) {
-    const TPhase& p = *m.Phase(i);
+    const TPhase& p = *m.Phase(TPhaseNo(i));
     o << "P" << i << " '" << p.Title << "' '" << p.SpaceGroup << "' Cell=" << p.A << ',' << p.B << ',' << p.C << ','
       << p.Alpha << ',' << p.Beta << ',' << p.Gamma << " Scale=" << p.Scale << " Iso=" << p.IsoThermal << " Z=" << p.Z
       << " Calc=" << p.CalcMethod << '\n';
@@ -72,9 +73,9 @@ inline std::string DumpModel(const TRietveld& m) {
   }
   for (const auto& sp : m.Samples) {
     const TSample& s = *sp;
-    o << "S" << s.Histogram << ',' << s.Phase << " UVW=" << s.U << ',' << s.V << ',' << s.W << ',' << s.Uaniso
-      << " Gam=" << s.Gam0 << ',' << s.Gam1 << ',' << s.Gam2 << " TOF=" << s.TOFAlpha1 << ',' << s.TOFAlpha2 << ','
-      << s.TOFBeta1 << ',' << s.TOFBeta2 << " AbsR=" << s.AbsorptionR << " Pore=" << s.Pore << ',' << s.Rough
+    o << "S" << s.Histogram.Value() << ',' << s.Phase.Value() << " UVW=" << s.U << ',' << s.V << ',' << s.W << ','
+      << s.Uaniso << " Gam=" << s.Gam0 << ',' << s.Gam1 << ',' << s.Gam2 << " TOF=" << s.TOFAlpha1 << ',' << s.TOFAlpha2
+      << ',' << s.TOFBeta1 << ',' << s.TOFBeta2 << " AbsR=" << s.AbsorptionR << " Pore=" << s.Pore << ',' << s.Rough
       << " Asym=" << s.Asym1 << ',' << s.Asym2 << " Ext=" << s.Extinction << " PO=" << s.PO << ' ' << s.POH << ','
       << s.POK << ',' << s.POL << " UHKL=" << s.UH << ',' << s.UK << ',' << s.UL << " Broad=" << s.BroadeningModel
       << " Disl=" << s.DislocationCount << '\n';

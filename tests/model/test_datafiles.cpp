@@ -825,7 +825,7 @@ TEST(Examples, BundledModelsRead) {
   }
   TRietveld tof;
   ASSERT_TRUE(tof.ReadInputFile(examples + "tof.inp"));
-  EXPECT_FLOAT_EQ(tof.Histogram(1)->IncidentSpectrum.Spectrum[3], 2500);
+  EXPECT_FLOAT_EQ(tof.Histogram(THistogramNo(1))->IncidentSpectrum.Spectrum[3], 2500);
 }
 
 TEST(DataExamples, BundledDataFilesRead) {

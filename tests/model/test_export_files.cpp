@@ -16,7 +16,7 @@ protected:
   void SetUp() override {
     Model.Title = "Calcium oxide";
     Model.NewHistogram();
-    Model.Histogram(1)->Wavelength1 = 1.5406f;
+    Model.Histogram(THistogramNo(1))->Wavelength1 = 1.5406f;
     TPhase& p = *Model.NewPhase();
     p.A = p.B = p.C = 5.431f;
     p.SpaceGroup = "F M 3 M";
@@ -32,7 +32,7 @@ protected:
     a.Y = y;
     a.Z = z;
     a.B = b;
-    Model.Phase(1)->AddAtom(a);
+    Model.Phase(TPhaseNo(1))->AddAtom(a);
   }
 
   TRietveld Model;
@@ -42,7 +42,7 @@ protected:
 
 TEST_F(ExportFiles, ShelxGoldenText) {
   // Codes are renumbered on the way, as the input file would number them.
-  Model.Parameters.AddParameter(PhaseParam(1, ppA), 51);
+  Model.Parameters.AddParameter(PhaseParam(TPhaseNo(1), ppA), 51);
   ASSERT_TRUE(ExportShelx(Model, Dir.File("out.ins")));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   EXPECT_EQ(TTempDir::Read(Dir.File("out.ins")),
@@ -68,7 +68,7 @@ TEST_F(ExportFiles, ShelxLinesOfTheirOwn) {
                   {"C 2/C", "LATT 7"},   {"", "LATT 1"},        {"p 1", "LATT 1"}};
   for (const auto& c : lattices) {
     SCOPED_TRACE(c.SpaceGroup);
-    Model.Phase(1)->SpaceGroup = c.SpaceGroup;
+    Model.Phase(TPhaseNo(1))->SpaceGroup = c.SpaceGroup;
     EXPECT_NE(ShelxText(Model).find(std::string("\n") + c.Line + "\n"), std::string::npos);
   }
 
@@ -79,7 +79,7 @@ TEST_F(ExportFiles, ShelxLinesOfTheirOwn) {
   EXPECT_NE(text.find("\nSFAC CA O\nUNIT 2 2\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nca2    1 0.2500"), std::string::npos) << text;
 
-  Model.Phase(1)->ClearAtoms();
+  Model.Phase(TPhaseNo(1))->ClearAtoms();
   Model.Title = std::string(80, 'T');
   text = ShelxText(Model);
   EXPECT_NE(text.find("\nSFAC\nUNIT\n"), std::string::npos) << text;

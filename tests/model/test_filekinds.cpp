@@ -107,9 +107,9 @@ TEST(FileKindTable, EveryRowReadsItsOwnFilesAndWritesWhatItReadsBack) {
         ASSERT_TRUE(row.ReadModel(back, written));
         EXPECT_EQ(Trim(back.Title), s.Title);
         ASSERT_GE(back.PhaseCount(), 1);
-        EXPECT_FLOAT_EQ(back.Phase(1)->A, model.Phase(1)->A);
-        EXPECT_FLOAT_EQ(back.Phase(1)->C, model.Phase(1)->C);
-        EXPECT_FLOAT_EQ(back.Phase(1)->Gamma, model.Phase(1)->Gamma);
+        EXPECT_FLOAT_EQ(back.Phase(TPhaseNo(1))->A, model.Phase(TPhaseNo(1))->A);
+        EXPECT_FLOAT_EQ(back.Phase(TPhaseNo(1))->C, model.Phase(TPhaseNo(1))->C);
+        EXPECT_FLOAT_EQ(back.Phase(TPhaseNo(1))->Gamma, model.Phase(TPhaseNo(1))->Gamma);
         // The engine's own file keeps the whole model.
         if (row.Kind == fkInput) {
           EXPECT_EQ(DumpModel(back), DumpModel(model));

@@ -50,7 +50,7 @@ TEST_F(DwbsImport, FixtureGivesTheModelAndSurvivesTheInputFile) {
   ASSERT_EQ(Model.PhaseCount(), 2);
   ASSERT_EQ(Model.Samples.size(), 2u);
 
-  const THistogram& h = *Model.Histogram(1);
+  const THistogram& h = *Model.Histogram(THistogramNo(1));
   EXPECT_EQ(h.Job, jobXrayData);
   EXPECT_EQ(h.Profile, profPearsonIVRiet);  // peak shape 4
   EXPECT_FLOAT_EQ(h.Wavelength2, 1.5444f);
@@ -63,43 +63,43 @@ TEST_F(DwbsImport, FixtureGivesTheModelAndSurvivesTheInputFile) {
   ASSERT_EQ(h.Excluded.Count(), 1);
   EXPECT_FLOAT_EQ(h.Excluded.Regions.GetY(0), 10.0f);
   ASSERT_EQ(h.ScatterFactors.Count(), 2);
-  EXPECT_EQ(h.ScatterFactors.Entry(1)->TableKind, 0);
-  EXPECT_FLOAT_EQ(h.ScatterFactors.Entry(1)->Coefficients[8], 1.1407f);
-  EXPECT_EQ(h.ScatterFactors.Entry(2)->TableKind, 1);
-  EXPECT_EQ(h.ScatterFactors.Entry(2)->PointCount(), 3);
+  EXPECT_EQ(h.ScatterFactors.Entry(TEntryNo(1))->TableKind, 0);
+  EXPECT_FLOAT_EQ(h.ScatterFactors.Entry(TEntryNo(1))->Coefficients[8], 1.1407f);
+  EXPECT_EQ(h.ScatterFactors.Entry(TEntryNo(2))->TableKind, 1);
+  EXPECT_EQ(h.ScatterFactors.Entry(TEntryNo(2))->PointCount(), 3);
   EXPECT_EQ(Model.IPC, 1);  // 2 is stored as 1
   EXPECT_EQ(Model.ControlFlag5, 1);
   EXPECT_EQ(Model.PlotFile, 3);
   EXPECT_FLOAT_EQ(Model.AsymLimit, 15.0f);
   EXPECT_EQ(Model.Cycles, 20);
 
-  const TPhase& quartz = *Model.Phase(1);
+  const TPhase& quartz = *Model.Phase(TPhaseNo(1));
   EXPECT_EQ(quartz.SpaceGroup, "P 31 2 1");
   EXPECT_EQ(quartz.Z, 3);
   EXPECT_EQ(quartz.CalcMethod, 0);
   ASSERT_EQ(quartz.AtomCount(), 2);
-  EXPECT_EQ(quartz.Atom(2)->Label, "O1  ");
-  EXPECT_FLOAT_EQ(quartz.Atom(2)->Z, 0.1188f);
-  EXPECT_FLOAT_EQ(quartz.Atom(2)->B33, 0.03f);
+  EXPECT_EQ(quartz.Atom(TAtomNo(2))->Label, "O1  ");
+  EXPECT_FLOAT_EQ(quartz.Atom(TAtomNo(2))->Z, 0.1188f);
+  EXPECT_FLOAT_EQ(quartz.Atom(TAtomNo(2))->B33, 0.03f);
   EXPECT_FLOAT_EQ(quartz.Gamma, 120.0f);
-  const TSample& s1 = *Model.FindSample(1, 1);
+  const TSample& s1 = *Model.FindSample(THistogramNo(1), TPhaseNo(1));
   EXPECT_FLOAT_EQ(s1.Asym1, 0.05f);
   EXPECT_FLOAT_EQ(s1.Gam0, 0.6f);
   EXPECT_FLOAT_EQ(s1.AbsorptionR, 0.0f);
 
-  const TPhase& lebail = *Model.Phase(2);
+  const TPhase& lebail = *Model.Phase(TPhaseNo(2));
   EXPECT_EQ(lebail.CalcMethod, 1);
   EXPECT_EQ(lebail.AtomCount(), 0);
   EXPECT_EQ(lebail.Z, 1);  // 0 becomes 1
-  EXPECT_FLOAT_EQ(Model.FindSample(1, 2)->POH, 1.0f);
+  EXPECT_FLOAT_EQ(Model.FindSample(THistogramNo(1), TPhaseNo(2))->POH, 1.0f);
 
   // Codes 11, 21, 31, 41, 51, 52 and 61 with MaxCode 6; 71 refines nothing;
   // 52 shares number 5 with 51 and becomes a constraint with ratio 2.
   EXPECT_EQ(Model.RefinedCount(), 6);
   ASSERT_EQ(Model.ConstraintCount(), 1);
-  EXPECT_TRUE(Model.Parameters.Constraints[0]->Second.HasAddress(AtomParam(1, 2, apB)));
+  EXPECT_TRUE(Model.Parameters.Constraints[0]->Second.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(2), apB)));
   EXPECT_FLOAT_EQ(Model.Parameters.Constraints[0]->Second.Multiplier, 2.0f);
-  EXPECT_FALSE(Model.IsRefined(SampleParam(1, 1, spU)));
+  EXPECT_FALSE(Model.IsRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spU)));
 
   ExpectInputFileRoundTrip(Model, Dir);
 }
@@ -115,30 +115,30 @@ TEST_F(DwbsImport, HistogramLineVariants) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line2);
     ASSERT_TRUE(Import(Lines(Header(c.Line2) + Tail())));
-    EXPECT_EQ(Model.Histogram(1)->Profile, c.Profile);
+    EXPECT_EQ(Model.Histogram(THistogramNo(1))->Profile, c.Profile);
   }
   // No phases, regions or entries: MaxCode, Zero and its code are still read.
   EXPECT_EQ(Model.HistogramCount(), 1);
   EXPECT_EQ(Model.PhaseCount(), 0);
   EXPECT_EQ(Model.MaxCode, 2);
-  EXPECT_FLOAT_EQ(Model.Histogram(1)->Zero, 0.01f);
-  EXPECT_TRUE(Model.IsRefined(HistogramParam(1, hpZero)));
-  EXPECT_TRUE(Model.IsRefined(HistogramParam(1, hpBackground0)));
-  EXPECT_FLOAT_EQ(Model.Histogram(1)->Background.Coefficients[0], 10.0f);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Zero, 0.01f);
+  EXPECT_TRUE(Model.IsRefined(HistogramParam(THistogramNo(1), hpZero)));
+  EXPECT_TRUE(Model.IsRefined(HistogramParam(THistogramNo(1), hpBackground0)));
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Background.Coefficients[0], 10.0f);
 }
 
 TEST_F(DwbsImport, BackgroundModels) {
   // A data-file background reads neither points nor coefficients.
   const std::vector<std::string> tail = {"       0", "  0.0000", "    0.00"};
   ASSERT_TRUE(Import(Lines(Header("   0   4   0   1   0   0") + tail)));
-  EXPECT_EQ(Model.Histogram(1)->Background.Kind, 1);
-  EXPECT_EQ(Model.Histogram(1)->Background.PointCount(), 0);
+  EXPECT_EQ(Model.Histogram(THistogramNo(1))->Background.Kind, 1);
+  EXPECT_EQ(Model.Histogram(THistogramNo(1))->Background.PointCount(), 0);
 
   // Three user points, then no coefficients.
   ASSERT_TRUE(Import(Lines(Header("   0   4   0   3   0   0") +
                            std::vector<std::string>{" 10.0000 50.0000", " 20.0000 40.0000", " 30.0000 35.0000",
                                                     "       0", "  0.0000", "    0.00"})));
-  const zv_model::TBackGround& bg = Model.Histogram(1)->Background;
+  const zv_model::TBackGround& bg = Model.Histogram(THistogramNo(1))->Background;
   EXPECT_EQ(bg.Kind, bkUserPoints);
   ASSERT_EQ(bg.PointCount(), 3);
   EXPECT_FLOAT_EQ(bg.Points.GetY(2), 35.0f);
@@ -153,22 +153,22 @@ TEST_F(DwbsImport, ExcessExcludedRegionsAreReadAndDropped) {
   for (int k = 1; k <= 52; ++k) regions.push_back(testlocale::CFormat("%8.2f%8.2f", 10.0 * k + 5, 10.0 * k));
   ASSERT_TRUE(Import(Lines(Header("   0   4   0   0  52   0") + regions + Tail())));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
-  const TExcluded& e = Model.Histogram(1)->Excluded;
+  const TExcluded& e = Model.Histogram(THistogramNo(1))->Excluded;
   ASSERT_EQ(e.Count(), 50);
   EXPECT_FLOAT_EQ(e.Regions.GetX(0), 15.0f);
   EXPECT_FLOAT_EQ(e.Regions.GetY(0), 10.0f);
   EXPECT_FLOAT_EQ(e.Regions.GetX(49), 505.0f);
   EXPECT_EQ(Model.MaxCode, 2);
-  EXPECT_FLOAT_EQ(Model.Histogram(1)->Zero, 0.01f);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Zero, 0.01f);
 }
 
 TEST_F(DwbsImport, NeutronEntriesHaveOneLine) {
   ASSERT_TRUE(Import(Lines(Header("   1   4   0   0   0   2") +
                            std::vector<std::string>{"NI    1.0300  0.0000", "O     0.5803  0.0000"} + Tail())));
-  const TScatterList& e = Model.Histogram(1)->ScatterFactors;
+  const TScatterList& e = Model.Histogram(THistogramNo(1))->ScatterFactors;
   ASSERT_EQ(e.Count(), 2);
-  EXPECT_EQ(e.Entry(2)->Symbol, "O   ");
-  EXPECT_FLOAT_EQ(e.Entry(2)->FPrime, 0.5803f);
+  EXPECT_EQ(e.Entry(TEntryNo(2))->Symbol, "O   ");
+  EXPECT_FLOAT_EQ(e.Entry(TEntryNo(2))->FPrime, 0.5803f);
   EXPECT_EQ(Model.MaxCode, 2);
 }
 
@@ -224,11 +224,11 @@ TEST_F(DwbsImport, FileEndingEarlyIsAReadError) {
   // What was read stays, and its codes are resolved.
   EXPECT_EQ(Model.Title, "Quartz and a Le Bail phase");
   ASSERT_EQ(Model.PhaseCount(), 1);
-  EXPECT_EQ(Model.Phase(1)->SpaceGroup, "P 31 2 1");
-  ASSERT_EQ(Model.Phase(1)->AtomCount(), 1);  // the atom being read, as far as it was read
-  EXPECT_FLOAT_EQ(Model.Phase(1)->Atom(1)->X, 0.4697f);
+  EXPECT_EQ(Model.Phase(TPhaseNo(1))->SpaceGroup, "P 31 2 1");
+  ASSERT_EQ(Model.Phase(TPhaseNo(1))->AtomCount(), 1);  // the atom being read, as far as it was read
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->X, 0.4697f);
   EXPECT_EQ(Model.RefinedCount(), 5);  // zero, two background terms, x and B of that atom
-  EXPECT_TRUE(Model.IsRefined(AtomParam(1, 1, apX)));
+  EXPECT_TRUE(Model.IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apX)));
   EXPECT_FLOAT_EQ(Model.LineCounter, 24.0f);
 }
 

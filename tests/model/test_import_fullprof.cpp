@@ -44,7 +44,7 @@ TEST_F(FullprofImport, FreeLayoutFixture) {
   EXPECT_EQ(Model.Title, "COMM Free layout Fullprof test");
   ASSERT_EQ(Model.HistogramCount(), 1);
   ASSERT_EQ(Model.PhaseCount(), 1);
-  const THistogram& h = *Model.Histogram(1);
+  const THistogram& h = *Model.Histogram(THistogramNo(1));
   EXPECT_EQ(h.Job, jobNeutronData);
   EXPECT_EQ(h.Profile, profPseudoVoigtHoward);
   EXPECT_FLOAT_EQ(h.BaseWidth, 7.0f);  // 8.5 is limited
@@ -54,26 +54,26 @@ TEST_F(FullprofImport, FreeLayoutFixture) {
   ASSERT_EQ(h.Excluded.Count(), 1);
   EXPECT_FLOAT_EQ(h.Excluded.Regions.GetY(0), 10.0f);
   ASSERT_EQ(h.ScatterFactors.Count(), 1);
-  EXPECT_EQ(h.ScatterFactors.Entry(1)->Symbol, "NI  ");
-  EXPECT_FLOAT_EQ(h.ScatterFactors.Entry(1)->FPrime, 1.03f);
+  EXPECT_EQ(h.ScatterFactors.Entry(TEntryNo(1))->Symbol, "NI  ");
+  EXPECT_FLOAT_EQ(h.ScatterFactors.Entry(TEntryNo(1))->FPrime, 1.03f);
   EXPECT_FLOAT_EQ(h.Zero, 0.05f);
   EXPECT_EQ(Model.PlotFile, 1);  // 3 is stored as 1
   EXPECT_EQ(Model.ControlFlag5, 1);
   EXPECT_EQ(Model.Cycles, 25);
 
-  const TPhase& p = *Model.Phase(1);
+  const TPhase& p = *Model.Phase(TPhaseNo(1));
   EXPECT_EQ(p.Title, "Nickel oxide, free layout");
   EXPECT_EQ(p.SpaceGroup, "F M 3 M" + std::string(13, ' '));  // columns 1-20
   EXPECT_EQ(p.Z, 1);
   ASSERT_EQ(p.AtomCount(), 2);
-  EXPECT_EQ(p.Atom(1)->Label, "NI1 ");  // upper case, four characters
-  EXPECT_EQ(p.Atom(1)->AtomType, "NI  ");
-  EXPECT_FLOAT_EQ(p.Atom(2)->X, 0.5f);
-  EXPECT_FLOAT_EQ(p.Atom(2)->B, 0.6f);
-  EXPECT_FLOAT_EQ(p.Atom(2)->B11, 0.0f);
+  EXPECT_EQ(p.Atom(TAtomNo(1))->Label, "NI1 ");  // upper case, four characters
+  EXPECT_EQ(p.Atom(TAtomNo(1))->AtomType, "NI  ");
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(2))->X, 0.5f);
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(2))->B, 0.6f);
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(2))->B11, 0.0f);
   EXPECT_FLOAT_EQ(p.Scale, 0.015f);
   EXPECT_FLOAT_EQ(p.A, 4.177f);
-  const TSample& s = *Model.FindSample(1, 1);
+  const TSample& s = *Model.FindSample(THistogramNo(1), TPhaseNo(1));
   EXPECT_FLOAT_EQ(s.W, 0.15f);
   EXPECT_FLOAT_EQ(s.Asym1, 0.02f);
   EXPECT_FLOAT_EQ(s.Gam0, 0.0f);
@@ -83,7 +83,7 @@ TEST_F(FullprofImport, FreeLayoutFixture) {
   // shares number 2 and is constrained.
   EXPECT_EQ(Model.RefinedCount(), 3);
   ASSERT_EQ(Model.ConstraintCount(), 1);
-  EXPECT_TRUE(Model.Parameters.Constraints[0]->Second.HasAddress(AtomParam(1, 2, apB)));
+  EXPECT_TRUE(Model.Parameters.Constraints[0]->Second.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(2), apB)));
 
   ExpectInputFileRoundTrip(Model, Dir);
 }
@@ -93,7 +93,7 @@ TEST_F(FullprofImport, FixedLayoutFixture) {
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   ASSERT_EQ(Model.HistogramCount(), 1);
   ASSERT_EQ(Model.PhaseCount(), 1);
-  const THistogram& h = *Model.Histogram(1);
+  const THistogram& h = *Model.Histogram(THistogramNo(1));
   EXPECT_EQ(h.Profile, profPearsonIVRiet);  // peak shape 6
   EXPECT_EQ(h.AbsorptionModel, 1);
   EXPECT_FLOAT_EQ(h.BaseWidth, 12.5f);  // not limited in this layout
@@ -109,15 +109,15 @@ TEST_F(FullprofImport, FixedLayoutFixture) {
   EXPECT_EQ(Model.Cycles, 15);
   EXPECT_EQ(Model.MaxCode, 4);
 
-  const TPhase& p = *Model.Phase(1);
+  const TPhase& p = *Model.Phase(TPhaseNo(1));
   EXPECT_EQ(p.Title, "Corundum");
   EXPECT_EQ(p.Z, 1);
   ASSERT_EQ(p.AtomCount(), 2);
-  EXPECT_EQ(p.Atom(1)->Label, "AL1 ");
-  EXPECT_FLOAT_EQ(p.Atom(1)->Z, 0.3523f);
+  EXPECT_EQ(p.Atom(TAtomNo(1))->Label, "AL1 ");
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(1))->Z, 0.3523f);
   EXPECT_FLOAT_EQ(p.IsoThermal, 0.2f);  // columns 17-24, not 9-16
   EXPECT_FLOAT_EQ(p.C, 12.992f);
-  const TSample& s = *Model.FindSample(1, 1);
+  const TSample& s = *Model.FindSample(THistogramNo(1), TPhaseNo(1));
   EXPECT_FLOAT_EQ(s.POL, 1.0f);  // not read
   EXPECT_FLOAT_EQ(s.Asym1, 0.03f);
   EXPECT_FLOAT_EQ(s.Gam0, 0.0f);
@@ -125,8 +125,8 @@ TEST_F(FullprofImport, FixedLayoutFixture) {
   // Zero, two background terms and z of Al; the scale's 51 is beyond MaxCode
   // and the 99 in columns 9-16 is not a field of this layout.
   EXPECT_EQ(Model.RefinedCount(), 4);
-  EXPECT_TRUE(Model.IsRefined(AtomParam(1, 1, apZ)));
-  EXPECT_FALSE(Model.IsRefined(PhaseParam(1, ppIsoThermal)));
+  EXPECT_TRUE(Model.IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apZ)));
+  EXPECT_FALSE(Model.IsRefined(PhaseParam(TPhaseNo(1), ppIsoThermal)));
 
   // The engine input file always reads this flag as 1.
   Model.ControlFlag5 = 1;
@@ -156,10 +156,10 @@ TEST_F(FullprofImport, FreeLayoutLinesAndFields) {
   lines[4] = "0\t6  0   0 0 0 0";
   ASSERT_TRUE(Import(Lines(lines, "\r\n")));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
-  EXPECT_FLOAT_EQ(Model.Histogram(1)->Zero, 0.01f);
-  EXPECT_EQ(Model.Histogram(1)->Profile, profPearsonIVRiet);
-  EXPECT_FLOAT_EQ(Model.Histogram(1)->Background.Coefficients[0], 10.0f);
-  EXPECT_TRUE(Model.IsRefined(HistogramParam(1, hpBackground0)));
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Zero, 0.01f);
+  EXPECT_EQ(Model.Histogram(THistogramNo(1))->Profile, profPearsonIVRiet);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Background.Coefficients[0], 10.0f);
+  EXPECT_TRUE(Model.IsRefined(HistogramParam(THistogramNo(1), hpBackground0)));
 }
 
 TEST_F(FullprofImport, FreeLayoutBackgroundsThatSkipLines) {
@@ -248,7 +248,7 @@ TEST_F(FullprofImport, FileEndingEarlyIsAReadErrorAndChangesNothing) {
 TEST_F(FullprofImport, FileWithTheOptionalBlocksOfThePhase) {
   ASSERT_TRUE(ImportFullprof(Model, FixturePath("pbso4.pcr")));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
-  const THistogram& h = *Model.Histogram(1);
+  const THistogram& h = *Model.Histogram(THistogramNo(1));
   EXPECT_FLOAT_EQ(h.Wavelength2, 1.54439f);
   EXPECT_FLOAT_EQ(h.Ratio, 0.5f);
   EXPECT_FLOAT_EQ(h.Polarisation, 0.7998f);
@@ -256,29 +256,29 @@ TEST_F(FullprofImport, FileWithTheOptionalBlocksOfThePhase) {
   EXPECT_FLOAT_EQ(h.Background.Coefficients[1], -30.12f);
   ASSERT_EQ(h.Excluded.Count(), 2);
   ASSERT_EQ(Model.PhaseCount(), 1);
-  const TPhase& p = *Model.Phase(1);
+  const TPhase& p = *Model.Phase(TPhaseNo(1));
   EXPECT_EQ(p.Title, "PbSO4 anglesite");
   EXPECT_EQ(p.SpaceGroup, "P n m a             ");
   ASSERT_EQ(p.AtomCount(), 5);
   const char* labels[5] = {"PB  ", "S   ", "O1  ", "O2  ", "O3  "};
-  for (int a = 1; a <= 5; ++a) EXPECT_EQ(p.Atom(a)->Label, labels[a - 1]);
-  EXPECT_FLOAT_EQ(p.Atom(1)->Z, 0.167f);
-  EXPECT_FLOAT_EQ(p.Atom(1)->N, 0.5f);  // the file's own convention: a full 4c site of P n m a
-  EXPECT_FLOAT_EQ(p.Atom(3)->X, 0.908f);
-  EXPECT_FLOAT_EQ(p.Atom(5)->N, 1.0f);
+  for (const TAtomNo a : p.AtomNumbers()) EXPECT_EQ(p.Atom(a)->Label, labels[a.Index()]);
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(1))->Z, 0.167f);
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(1))->N, 0.5f);  // the file's own convention: a full 4c site of P n m a
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(3))->X, 0.908f);
+  EXPECT_FLOAT_EQ(p.Atom(TAtomNo(5))->N, 1.0f);
   EXPECT_FLOAT_EQ(p.Scale, 0.0014001f);
   EXPECT_FLOAT_EQ(p.A, 8.48f);
   EXPECT_FLOAT_EQ(p.Gamma, 90.0f);
-  const TSample& s = *Model.FindSample(1, 1);
+  const TSample& s = *Model.FindSample(THistogramNo(1), TPhaseNo(1));
   EXPECT_FLOAT_EQ(s.U, 0.01661f);
   EXPECT_FLOAT_EQ(s.W, 0.00842f);
   EXPECT_FLOAT_EQ(s.Asym1, 0.02f);
   EXPECT_FLOAT_EQ(s.PO, 1.0f);
   EXPECT_FLOAT_EQ(s.POL, 1.0f);
-  EXPECT_TRUE(Model.IsRefined(AtomParam(1, 1, apX)));    // Pb x
-  EXPECT_TRUE(Model.IsRefined(PhaseParam(1, ppScale)));  // scale
-  EXPECT_TRUE(Model.IsRefined(SampleParam(1, 1, spU)));  // U
-  EXPECT_TRUE(Model.IsRefined(PhaseParam(1, ppC)));      // c
+  EXPECT_TRUE(Model.IsRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apX)));         // Pb x
+  EXPECT_TRUE(Model.IsRefined(PhaseParam(TPhaseNo(1), ppScale)));                // scale
+  EXPECT_TRUE(Model.IsRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spU)));  // U
+  EXPECT_TRUE(Model.IsRefined(PhaseParam(TPhaseNo(1), ppC)));                    // c
   EXPECT_EQ(Model.RefinedCount(), 11);
   ExpectInputFileRoundTrip(Model, Dir);
 
@@ -342,10 +342,10 @@ TEST_F(FullprofImport, FreeLayoutLinesWithFewerFieldsReadTheMissingOnesAsZero) {
   } cases[] = {
       {"histogram line of four fields", body(2, "0 6 0 0"),
        [](const TRietveld& m) {
-         EXPECT_EQ(m.Histogram(1)->Profile, profPearsonIVRiet);
-         EXPECT_EQ(m.Histogram(1)->Excluded.Count(), 0);
-         EXPECT_EQ(m.Histogram(1)->ScatterFactors.Count(), 0);
-         EXPECT_EQ(m.Histogram(1)->AbsorptionModel, 0);
+         EXPECT_EQ(m.Histogram(THistogramNo(1))->Profile, profPearsonIVRiet);
+         EXPECT_EQ(m.Histogram(THistogramNo(1))->Excluded.Count(), 0);
+         EXPECT_EQ(m.Histogram(THistogramNo(1))->ScatterFactors.Count(), 0);
+         EXPECT_EQ(m.Histogram(THistogramNo(1))->AbsorptionModel, 0);
        }},
       {"control line of three fields", body(3, "1 1 1"),
        [](const TRietveld& m) {
@@ -355,28 +355,28 @@ TEST_F(FullprofImport, FreeLayoutLinesWithFewerFieldsReadTheMissingOnesAsZero) {
        }},
       {"wavelength line of three fields", body(4, "1.5406 1.5444 0.5"),
        [](const TRietveld& m) {
-         EXPECT_FLOAT_EQ(m.Histogram(1)->Ratio, 0.5f);
-         EXPECT_FLOAT_EQ(m.Histogram(1)->BaseWidth, 0.0f);
+         EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->Ratio, 0.5f);
+         EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->BaseWidth, 0.0f);
          EXPECT_FLOAT_EQ(m.AsymLimit, 0.0f);
        }},
       {"cycles line of two fields", body(5, "30 0.1"),
        [](const TRietveld& m) {
          EXPECT_EQ(m.Cycles, 30);
          EXPECT_FLOAT_EQ(m.Rel1, 0.0f);
-         EXPECT_FLOAT_EQ(m.Histogram(1)->Stop, 0.0f);
+         EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->Stop, 0.0f);
        }},
       {"zero without its code", body(7, "0.01"),
        [](const TRietveld& m) {
-         EXPECT_FLOAT_EQ(m.Histogram(1)->Zero, 0.01f);
-         EXPECT_FALSE(m.IsRefined(HistogramParam(1, hpZero)));
+         EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->Zero, 0.01f);
+         EXPECT_FALSE(m.IsRefined(HistogramParam(THistogramNo(1), hpZero)));
        }},
       {"an empty background line", body(8, ""),
-       [](const TRietveld& m) { EXPECT_FLOAT_EQ(m.Histogram(1)->Background.Coefficients[0], 0.0f); }},
+       [](const TRietveld& m) { EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->Background.Coefficients[0], 0.0f); }},
       {"U and V without W", shortUvw,
        [](const TRietveld& m) {
-         EXPECT_FLOAT_EQ(m.FindSample(1, 1)->V, -0.3f);
-         EXPECT_FLOAT_EQ(m.FindSample(1, 1)->W, 0.0f);
-         EXPECT_FLOAT_EQ(m.Phase(1)->A, 4.177f);  // the lines after it stay in step
+         EXPECT_FLOAT_EQ(m.FindSample(THistogramNo(1), TPhaseNo(1))->V, -0.3f);
+         EXPECT_FLOAT_EQ(m.FindSample(THistogramNo(1), TPhaseNo(1))->W, 0.0f);
+         EXPECT_FLOAT_EQ(m.Phase(TPhaseNo(1))->A, 4.177f);  // the lines after it stay in step
        }},
   };
   for (const auto& c : cases) {
@@ -450,12 +450,12 @@ TEST_F(FullprofImport, PhaseLineTwoMayHoldMoreNumbers) {
     ASSERT_TRUE(Import(file(line2)));
     EXPECT_EQ(Dialogs.Texts(), Texts{});
     ASSERT_EQ(Model.PhaseCount(), 1);
-    const TPhase& p = *Model.Phase(1);
+    const TPhase& p = *Model.Phase(TPhaseNo(1));
     EXPECT_EQ(p.SpaceGroup, "P 1");
     EXPECT_EQ(p.CalcMethod, 1);
     EXPECT_FLOAT_EQ(p.Scale, 0.5f);
     EXPECT_FLOAT_EQ(p.B, 6.0f);
-    const TSample& s = *Model.FindSample(1, 1);
+    const TSample& s = *Model.FindSample(THistogramNo(1), TPhaseNo(1));
     EXPECT_FLOAT_EQ(s.POL, 1.0f);
     EXPECT_FLOAT_EQ(s.W, 0.3f);
     EXPECT_FLOAT_EQ(s.Asym1, 0.05f);

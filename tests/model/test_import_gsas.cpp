@@ -109,7 +109,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_EQ(Model.RefinedCount(), 0);
   EXPECT_EQ(Model.BackTerms, 1);
 
-  const THistogram& x = *Model.Histogram(1);
+  const THistogram& x = *Model.Histogram(THistogramNo(1));
   EXPECT_EQ(x.Job, jobXrayData);
   EXPECT_EQ(x.Profile, profVoigtHoward);  // GSAS type 2: a Voigt with Howard's asymmetry
   EXPECT_FLOAT_EQ(x.Wavelength1, 1.5406f);
@@ -123,7 +123,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   ASSERT_EQ(x.Background.PointCount(), 3);
   EXPECT_FLOAT_EQ(x.Background.Points.GetY(1), 80.25f);
 
-  const THistogram& tof = *Model.Histogram(2);
+  const THistogram& tof = *Model.Histogram(THistogramNo(2));
   EXPECT_EQ(tof.Job, jobTOFData);
   EXPECT_EQ(tof.Profile, profJorgensenTOF);
   EXPECT_FLOAT_EQ(tof.Wavelength1, 7000.0f);  // DIFC
@@ -132,34 +132,34 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_FLOAT_EQ(tof.Scale, 1.25f);  // 2.5 over histogram 1's 2
   EXPECT_EQ(tof.Background.Kind, bkAmorphous);
 
-  const TPhase& si = *Model.Phase(1);
+  const TPhase& si = *Model.Phase(TPhaseNo(1));
   EXPECT_EQ(si.Title, Padded("Silicon standard", 66));
   EXPECT_EQ(si.SpaceGroup, Padded("F D 3 M", 20));
   EXPECT_FLOAT_EQ(si.A, 5.431f);
   EXPECT_FLOAT_EQ(si.Scale, 1.5f);  // the last SCALE record of the phase, 0.75, times HSCALE 2
   ASSERT_EQ(si.AtomCount(), 1);
-  EXPECT_EQ(si.Atom(1)->AtomType, "SI  ");
-  EXPECT_EQ(si.Atom(1)->Label, "SI1 ");
-  EXPECT_FLOAT_EQ(si.Atom(1)->X, 0.125f);
-  EXPECT_FLOAT_EQ(si.Atom(1)->N, 0.025f);  // fraction 0.6 times multiplicity 8, over M = 192
-  EXPECT_NEAR(si.Atom(1)->B, 0.78957f, 1e-6);
+  EXPECT_EQ(si.Atom(TAtomNo(1))->AtomType, "SI  ");
+  EXPECT_EQ(si.Atom(TAtomNo(1))->Label, "SI1 ");
+  EXPECT_FLOAT_EQ(si.Atom(TAtomNo(1))->X, 0.125f);
+  EXPECT_FLOAT_EQ(si.Atom(TAtomNo(1))->N, 0.025f);  // fraction 0.6 times multiplicity 8, over M = 192
+  EXPECT_NEAR(si.Atom(TAtomNo(1))->B, 0.78957f, 1e-6);
 
-  const TPhase& rutile = *Model.Phase(2);
+  const TPhase& rutile = *Model.Phase(TPhaseNo(2));
   EXPECT_EQ(rutile.SpaceGroup, Padded("P 42/M N M", 20));
   ASSERT_EQ(rutile.AtomCount(), 2);
-  EXPECT_FLOAT_EQ(rutile.Atom(1)->B, 0.6f);  // anisotropic atom keeps the default B
+  EXPECT_FLOAT_EQ(rutile.Atom(TAtomNo(1))->B, 0.6f);  // anisotropic atom keeps the default B
   // U_ij as the terms of exp(-(B11 h^2 + ... + 2 B12 h k ...)): 2 pi^2 a*_i a*_j U_ij.
   const double twoPiSquared = 2 * std::acos(-1.0) * std::acos(-1.0), aStar = 1 / 4.5937, cStar = 1 / 2.9587;
-  EXPECT_NEAR(rutile.Atom(1)->B11, twoPiSquared * aStar * aStar * 0.01, 1e-7);
-  EXPECT_NEAR(rutile.Atom(1)->B33, twoPiSquared * cStar * cStar * 0.02, 1e-7);
-  EXPECT_NEAR(rutile.Atom(1)->B12, twoPiSquared * aStar * aStar * -0.01, 1e-7);
-  EXPECT_EQ(rutile.Atom(1)->B13, 0.0f);
-  EXPECT_NEAR(rutile.Atom(2)->B, 0.03 * 78.957, 1e-6);
+  EXPECT_NEAR(rutile.Atom(TAtomNo(1))->B11, twoPiSquared * aStar * aStar * 0.01, 1e-7);
+  EXPECT_NEAR(rutile.Atom(TAtomNo(1))->B33, twoPiSquared * cStar * cStar * 0.02, 1e-7);
+  EXPECT_NEAR(rutile.Atom(TAtomNo(1))->B12, twoPiSquared * aStar * aStar * -0.01, 1e-7);
+  EXPECT_EQ(rutile.Atom(TAtomNo(1))->B13, 0.0f);
+  EXPECT_NEAR(rutile.Atom(TAtomNo(2))->B, 0.03 * 78.957, 1e-6);
   EXPECT_FLOAT_EQ(rutile.Scale, 2.5f);
-  EXPECT_FLOAT_EQ(rutile.Atom(1)->N, 2.0f / 16);  // full 2a and 4f sites of P 42/m n m
-  EXPECT_FLOAT_EQ(rutile.Atom(2)->N, 4.0f / 16);
+  EXPECT_FLOAT_EQ(rutile.Atom(TAtomNo(1))->N, 2.0f / 16);  // full 2a and 4f sites of P 42/m n m
+  EXPECT_FLOAT_EQ(rutile.Atom(TAtomNo(2))->N, 4.0f / 16);
 
-  const TSample& s11 = *Model.FindSample(1, 1);
+  const TSample& s11 = *Model.FindSample(THistogramNo(1), TPhaseNo(1));
   // GU, GV: Gaussian variances in centidegrees squared, to squared FWHM in degrees squared.
   EXPECT_FLOAT_EQ(s11.U, static_cast<float>(2.5 * 8 * std::log(2.0) / 1e4));
   EXPECT_FLOAT_EQ(s11.V, static_cast<float>(-1.25 * 8 * std::log(2.0) / 1e4));
@@ -168,7 +168,7 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   EXPECT_EQ((std::vector<float>{s11.POH, s11.POK, s11.POL}), (std::vector<float>{0, 0, 1}));
   EXPECT_FLOAT_EQ(s11.Extinction, 0.5f);
   EXPECT_FLOAT_EQ(s11.UL, 1.0f);
-  const TSample& s21 = *Model.FindSample(2, 1);
+  const TSample& s21 = *Model.FindSample(THistogramNo(2), TPhaseNo(1));
   EXPECT_FLOAT_EQ(s21.UL, 1.0f);  // SPAXIS reaches every histogram
   EXPECT_FLOAT_EQ(s21.TOFAlpha2, 0.25f);
   EXPECT_FLOAT_EQ(s21.TOFBeta2, 0.125f);
@@ -182,7 +182,9 @@ TEST_F(GsasImport, FixtureWithXrayAndTimeOfFlightHistograms) {
   TRietveld back;
   ASSERT_TRUE(back.ReadInputFile(saved));
   for (const auto t : ParamTypes(spU, spW))
-    EXPECT_NEAR(*back.FindSample(1, 1)->Value(t), *Model.FindSample(1, 1)->Value(t), 5e-6) << t;
+    EXPECT_NEAR(*back.FindSample(THistogramNo(1), TPhaseNo(1))->Value(t),
+                *Model.FindSample(THistogramNo(1), TPhaseNo(1))->Value(t), 5e-6)
+        << t;
   EXPECT_EQ(Dialogs.Texts(), Texts{});
   ExpectInputFileRoundTrip(back, Dir);
 }
@@ -206,8 +208,8 @@ TEST_F(GsasImport, TitleNameAndSpaceGroupAreTheirColumns) {
     ASSERT_TRUE(Import(WithNeededRecords(
         {Rec("      DESCR ", c.Values), Rec("CRS1    PNAM", c.Values), Rec("CRS1  SG SYM", c.Values)})));
     EXPECT_EQ(Model.Title, c.Title);
-    EXPECT_EQ(Model.Phase(1)->Title, c.PhaseName);
-    EXPECT_EQ(Model.Phase(1)->SpaceGroup, c.SpaceGroup);
+    EXPECT_EQ(Model.Phase(TPhaseNo(1))->Title, c.PhaseName);
+    EXPECT_EQ(Model.Phase(TPhaseNo(1))->SpaceGroup, c.SpaceGroup);
   }
 }
 
@@ -223,7 +225,7 @@ TEST_F(GsasImport, CountsOfHistogramsAndPhases) {
   EXPECT_EQ(Model.HistogramCount(), 3);
   EXPECT_EQ(Model.PhaseCount(), 3);
   EXPECT_EQ(Model.Samples.size(), 9u);
-  EXPECT_FLOAT_EQ(Model.Phase(3)->C, 3.0f);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(3))->C, 3.0f);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 }
 
@@ -246,23 +248,24 @@ TEST_F(GsasImport, RecordRules) {
       Rec("HAP1 1PRCF 1", F({1000, 2000, 3000}, 15)),
   })));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
-  const TAtom& o = *Model.Phase(1)->Atom(1);
-  EXPECT_EQ(Model.Phase(1)->AtomCount(), 1);
+  const TAtom& o = *Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1));
+  EXPECT_EQ(Model.Phase(TPhaseNo(1))->AtomCount(), 1);
   EXPECT_FLOAT_EQ(o.N, 0.25f);  // fraction 0.5 x multiplicity 2 / M = 4
   EXPECT_FLOAT_EQ(o.B, 0.78957f);
-  EXPECT_EQ(Model.Histogram(2)->Job, jobTOFData);
-  EXPECT_FLOAT_EQ(Model.Histogram(2)->Zero, 12.5f);
-  EXPECT_FLOAT_EQ(Model.Histogram(2)->Ratio, 0.0f);
-  EXPECT_FLOAT_EQ(Model.Histogram(1)->Zero, 0.125f);
+  EXPECT_EQ(Model.Histogram(THistogramNo(2))->Job, jobTOFData);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(2))->Zero, 12.5f);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(2))->Ratio, 0.0f);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Zero, 0.125f);
   // HSCALE 3 of histogram 1 lives on in the phase scale and, divided, in histogram 2's.
-  EXPECT_FLOAT_EQ(Model.Histogram(1)->Scale, 1.0f);
-  EXPECT_FLOAT_EQ(Model.Phase(1)->Scale, 3.0f * TPhase().Scale);
-  EXPECT_FLOAT_EQ(Model.Histogram(2)->Scale, 1.0f / 3);
-  EXPECT_EQ(Model.Histogram(1)->Background.Kind, bkAmorphous);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Scale, 1.0f);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale, 3.0f * TPhase().Scale);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(2))->Scale, 1.0f / 3);
+  EXPECT_EQ(Model.Histogram(THistogramNo(1))->Background.Kind, bkAmorphous);
   EXPECT_EQ(Model.BackTerms, 0);
-  EXPECT_EQ(Model.Histogram(1)->Profile, profPseudoVoigtRiet);
-  EXPECT_EQ(Model.Histogram(2)->Profile, profJorgensenTOF);
-  EXPECT_FLOAT_EQ(Model.FindSample(1, 1)->W, static_cast<float>(3000 * 8 * std::log(2.0) / 1e4));
+  EXPECT_EQ(Model.Histogram(THistogramNo(1))->Profile, profPseudoVoigtRiet);
+  EXPECT_EQ(Model.Histogram(THistogramNo(2))->Profile, profJorgensenTOF);
+  EXPECT_FLOAT_EQ(Model.FindSample(THistogramNo(1), TPhaseNo(1))->W,
+                  static_cast<float>(3000 * 8 * std::log(2.0) / 1e4));
 }
 
 TEST_F(GsasImport, UndeclaredPhasesAndHistogramsAreReportedOnce) {
@@ -280,8 +283,8 @@ TEST_F(GsasImport, UndeclaredPhasesAndHistogramsAreReportedOnce) {
                   "ignored (the first at line 3: \"HAP3 1PHSFR \")."});
   EXPECT_TRUE(Model.Loaded);
   EXPECT_EQ(Model.PhaseCount(), 1);
-  EXPECT_FLOAT_EQ(Model.Phase(1)->A, 4.0f);
-  EXPECT_FLOAT_EQ(Model.Phase(1)->Scale, 0.25f);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->A, 4.0f);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale, 0.25f);
 }
 
 TEST_F(GsasImport, FilesThatAreNoExperimentFileAreRefused) {
@@ -351,7 +354,7 @@ TEST_F(GsasImport, BadValuesAndCutRecordsEndTheRead) {
   // A complete last record without a line end is fine.
   Dialogs.Clear();
   EXPECT_TRUE(Import(head + Rec("CRS1  ANGLES", F({90, 90, 120})) + "\n" + LastRecord));
-  EXPECT_FLOAT_EQ(Model.Phase(1)->Gamma, 120.0f);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Gamma, 120.0f);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 }
 
@@ -374,10 +377,10 @@ TEST_F(GsasImport, SpaxisIndicesWrittenAsReals) {
         {Rec(" EXPR  NHST ", "    2"), Rec("CRS1  SPAXIS", c.Columns), Rec("CRS1  ABC   ", F({4, 5, 6}))})));
     EXPECT_EQ(Dialogs.Texts(), Texts{});
     for (int h = 1; h <= 2; ++h) {
-      const TSample& s = *Model.FindSample(h, 1);
+      const TSample& s = *Model.FindSample(THistogramNo(h), TPhaseNo(1));
       EXPECT_EQ((std::vector<float>{s.UH, s.UK, s.UL}), (std::vector<float>{c.H, c.K, c.L})) << h;
     }
-    EXPECT_FLOAT_EQ(Model.Phase(1)->C, 6.0f);
+    EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->C, 6.0f);
   }
 }
 
@@ -397,16 +400,16 @@ TEST_F(GsasImport, UnknownGroupAndUnfoldableScaleAreReported) {
                    "fraction times site multiplicity.",
                    "m.exp: The scale of histogram 1 (HSCALE 0) cannot be kept: the model keeps it, but an engine input "
                    "file saves 1 in its place."}));
-  EXPECT_FLOAT_EQ(Model.Phase(1)->Atom(1)->N, 1.0f);
-  EXPECT_FLOAT_EQ(Model.Phase(1)->Atom(2)->N, 1.0f);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->N, 1.0f);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Atom(TAtomNo(2))->N, 1.0f);
 
   // A fold whose product would leave the single range is not made either.
   Dialogs.Clear();
   ASSERT_TRUE(
       Import(WithNeededRecords({Rec("HAP1 1PHSFR ", "          1e+30"), Rec("HST  1HSCALE", "          1e+30")})));
   EXPECT_EQ(Dialogs.Count(), 1u);
-  EXPECT_FLOAT_EQ(Model.Histogram(1)->Scale, 1e30f);
-  EXPECT_FLOAT_EQ(Model.Phase(1)->Scale, 1e30f);
+  EXPECT_FLOAT_EQ(Model.Histogram(THistogramNo(1))->Scale, 1e30f);
+  EXPECT_FLOAT_EQ(Model.Phase(TPhaseNo(1))->Scale, 1e30f);
 }
 
 // An experiment file as GSAS writes it: records of 80 characters in the
@@ -454,8 +457,8 @@ TEST_F(GsasImport, AFileCutAnywhereIsRefusedUntilItHoldsWhatTheModelNeeds) {
   const std::string whole = AnglesiteExp();
   ASSERT_TRUE(Import(whole));
   EXPECT_EQ(Dialogs.Texts(), Texts{});
-  ASSERT_EQ(Model.Phase(1)->AtomCount(), 3);
-  ASSERT_EQ(Model.Histogram(1)->Background.PointCount(), 2);
+  ASSERT_EQ(Model.Phase(TPhaseNo(1))->AtomCount(), 3);
+  ASSERT_EQ(Model.Histogram(THistogramNo(1))->Background.PointCount(), 2);
   const std::string wholeModel = DumpModel(Model);
 
   auto at = [&](const std::string& key) { return whole.find("\n" + key) + 1; };

@@ -31,13 +31,13 @@ TEST_F(ShelxImport, FixtureGivesTitleAndCellOnly) {
   expected.Title = "Sodium chloride, written by hand";
   expected.PrintU = 1;
   expected.AddHistogram(std::make_unique<THistogram>());
-  expected.NewSample(1, 1);
+  expected.NewSample(THistogramNo(1), TPhaseNo(1));
   TPhase& p = *expected.AddPhase(std::make_unique<TPhase>());
   p.A = p.B = p.C = 5.6402f;
   EXPECT_EQ(DumpModel(Model), DumpModel(expected));
 
   // A phase without atoms is a Le Bail phase in the input file.
-  Model.Phase(1)->CalcMethod = 1;
+  Model.Phase(TPhaseNo(1))->CalcMethod = 1;
   ExpectInputFileRoundTrip(Model, Dir);
 }
 
@@ -54,7 +54,7 @@ TEST_F(ShelxImport, CellLines) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Cell);
     ASSERT_TRUE(Import(Lines({"TITL t", c.Cell}, "\r\n")));
-    const TPhase& p = *Model.Phase(1);
+    const TPhase& p = *Model.Phase(TPhaseNo(1));
     const float got[6] = {p.A, p.B, p.C, p.Alpha, p.Beta, p.Gamma};
     for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(got[k], c.Values[k]) << k;
     EXPECT_EQ(Model.Title, "t");

@@ -55,8 +55,8 @@ TEST_F(StructureFiles, AtomListUpToTheFirstEmptyLine) {
   EXPECT_EQ(Atoms(),
             "'SI1 ' 'SI  ' 0.125000 0.125000 0.125000\n"
             "'O1  ' 'O   ' 0.250000 0.000000 0.500000\n");
-  EXPECT_FLOAT_EQ(Phase.Atom(1)->B, 0.6f);
-  EXPECT_FLOAT_EQ(Phase.Atom(1)->N, 1.0f);
+  EXPECT_FLOAT_EQ(Phase.Atom(TAtomNo(1))->B, 0.6f);
+  EXPECT_FLOAT_EQ(Phase.Atom(TAtomNo(1))->N, 1.0f);
   EXPECT_EQ(Phase.Title, "Before");
 
   ASSERT_TRUE(ReadAtomFile(Write("crlf.txt", "fe1 Fe 0.1 0.2 0.3\r\nX x 1 2 3\r\n"), Phase));
@@ -166,7 +166,7 @@ TEST_F(StructureFiles, NewAtomsFullyOccupyTheirSites) {
     phase.SpaceGroup = c.Group;
     ASSERT_TRUE(c.Read(phase));
     ASSERT_EQ(phase.AtomCount(), static_cast<int>(c.Expected.size()));
-    for (int a = 1; a <= phase.AtomCount(); ++a) EXPECT_FLOAT_EQ(phase.Atom(a)->N, c.Expected[a - 1]) << a;
+    for (int a = 1; a <= phase.AtomCount(); ++a) EXPECT_FLOAT_EQ(phase.Atom(TAtomNo(a))->N, c.Expected[a - 1]) << a;
   }
   EXPECT_EQ(Dialogs.Texts(), Texts{});
 }
@@ -282,11 +282,11 @@ TEST_F(StructureFiles, CifPhaseNameAndDisplacements) {
     EXPECT_EQ(phase.SpaceGroup, "P n m a");
     EXPECT_EQ(phase.Z, 4);
     ASSERT_EQ(phase.AtomCount(), 2);
-    EXPECT_FLOAT_EQ(phase.Atom(1)->B, c.B1);
-    EXPECT_FLOAT_EQ(phase.Atom(2)->B, c.B2);
+    EXPECT_FLOAT_EQ(phase.Atom(TAtomNo(1))->B, c.B1);
+    EXPECT_FLOAT_EQ(phase.Atom(TAtomNo(2))->B, c.B2);
     for (const auto t : ParamTypes(apB11, apB23)) {
-      EXPECT_NEAR(*phase.Atom(1)->Value(t), c.Terms1[static_cast<std::size_t>(t - apB11)], 1e-8) << t;
-      EXPECT_EQ(*phase.Atom(2)->Value(t), 0.0f) << t;  // a row with an unknown value is left out
+      EXPECT_NEAR(*phase.Atom(TAtomNo(1))->Value(t), c.Terms1[static_cast<std::size_t>(t - apB11)], 1e-8) << t;
+      EXPECT_EQ(*phase.Atom(TAtomNo(2))->Value(t), 0.0f) << t;  // a row with an unknown value is left out
     }
   }
 
@@ -457,7 +457,7 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
   ASSERT_TRUE(ReadCifFile(Write("whole.cif", whole), read));
   ASSERT_EQ(read.AtomCount(), 2);
   EXPECT_EQ(read.SpaceGroup, "F m -3 m");
-  EXPECT_FLOAT_EQ(read.Atom(2)->X, 0.25f);
+  EXPECT_FLOAT_EQ(read.Atom(TAtomNo(2))->X, 0.25f);
   // Every place of a cut: refused with the phase as it was, or read as the
   // whole file is; fewer atoms only at the end of the first atom's row.
   const size_t firstRowEnd = at("F1 F");
@@ -480,7 +480,7 @@ TEST_F(StructureFiles, ACutCifIsRefusedNamingWhatItLacks) {
     ASSERT_EQ(phase.AtomCount(), cut == firstRowEnd ? 1 : 2) << "cut at " << cut;
     for (int a = 1; a <= phase.AtomCount(); ++a)
       for (float TAtom::*v : {&TAtom::X, &TAtom::Y, &TAtom::Z, &TAtom::N})
-        EXPECT_EQ(phase.Atom(a)->*v, read.Atom(a)->*v) << "cut at " << cut << ", atom " << a;
+        EXPECT_EQ(phase.Atom(TAtomNo(a))->*v, read.Atom(TAtomNo(a))->*v) << "cut at " << cut << ", atom " << a;
   }
 }
 

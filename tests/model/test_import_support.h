@@ -61,8 +61,8 @@ inline void FillSomething(TRietveld& model) {
   model.Title = "Kept";
   model.NewHistogram();
   model.NewPhase();
-  model.Phase(1)->Title = "Kept phase";
-  model.Parameters.AddParameter(HistogramParam(1, hpZero), 11);
+  model.Phase(TPhaseNo(1))->Title = "Kept phase";
+  model.Parameters.AddParameter(HistogramParam(THistogramNo(1), hpZero), 11);
   model.Loaded = true;
 }
 

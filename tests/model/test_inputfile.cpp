@@ -88,7 +88,7 @@ void BuildRoundTripModel(TRietveld& m) {
   m.AsymLimit = 25.5f;
   m.F2Limit = 0.75f;
 
-  THistogram& h1 = *m.Histogram(1);
+  THistogram& h1 = *m.Histogram(THistogramNo(1));
   h1.Job = jobXrayData;
   h1.Profile = profPseudoVoigtFCJ;
   h1.AuxOption = 3;
@@ -126,7 +126,7 @@ void BuildRoundTripModel(TRietveld& m) {
   ox->AddPoint(0, 8);
   ox->AddPoint(1, 2.25f);
 
-  THistogram& h2 = *m.Histogram(2);
+  THistogram& h2 = *m.Histogram(THistogramNo(2));
   h2.Job = jobTOFData;
   h2.Profile = profJorgensenTOF;
   h2.Background.Kind = bkAutoSmoothed;
@@ -141,9 +141,9 @@ void BuildRoundTripModel(TRietveld& m) {
   h2.Wavelength2 = -1.5f;
   h2.Zero = 3.125f;
   h2.ScatterFactors.AddNew()->Symbol = "V   ";
-  h2.ScatterFactors.Entry(1)->FPrime = -0.38f;
+  h2.ScatterFactors.Entry(TEntryNo(1))->FPrime = -0.38f;
 
-  THistogram& h3 = *m.Histogram(3);
+  THistogram& h3 = *m.Histogram(THistogramNo(3));
   h3.Job = jobNeutronCalc;
   h3.Profile = profPseudoVoigtRiet;
   h3.Scale = 0.75f;
@@ -152,7 +152,7 @@ void BuildRoundTripModel(TRietveld& m) {
   h3.Stop = 150;
   h3.Background.Coefficients = {120.5f, -3.25f, 0.001234f, 12345.6f, 0.0000125f, 1, 2, 3, 4, 5, 6, -7};
 
-  TPhase& p1 = *m.Phase(1);
+  TPhase& p1 = *m.Phase(TPhaseNo(1));
   p1.Title = "Corundum-like test phase";
   p1.SpaceGroup = "R -3 c";
   p1.A = p1.B = 4.759f;
@@ -177,7 +177,7 @@ void BuildRoundTripModel(TRietveld& m) {
   o.N = 0.5f;
   p1.AddAtom(o);
 
-  TPhase& p2 = *m.Phase(2);
+  TPhase& p2 = *m.Phase(TPhaseNo(2));
   p2.Title = "Le Bail phase";
   p2.SpaceGroup = "F m -3 m";
   p2.A = p2.B = p2.C = 5.4309f;
@@ -186,7 +186,7 @@ void BuildRoundTripModel(TRietveld& m) {
 
   for (auto& sp : m.Samples) {
     TSample& s = *sp;
-    s.U = static_cast<float>(10 * s.Histogram + s.Phase) / 1000;
+    s.U = static_cast<float>(10 * s.Histogram.Value() + s.Phase.Value()) / 1000;
     s.W = 0.0625f;
     s.Uaniso = 12.345f;
     s.Gam0 = 0.5f;
@@ -195,21 +195,21 @@ void BuildRoundTripModel(TRietveld& m) {
     s.POH = 1;
     s.POK = -1;
     s.UL = 2;
-    if (s.Histogram == 2) {
+    if (s.Histogram == THistogramNo(2)) {
       s.TOFAlpha1 = 0.1234f;
       s.TOFBeta2 = -0.5f;
       s.Gam1 = 12.125f;
     }
-    if (s.Histogram == 1) {
+    if (s.Histogram == THistogramNo(1)) {
       s.Pore = 0.25f;
       s.Rough = 0.5f;
     }
-    if (s.Phase == 1) {
+    if (s.Phase == TPhaseNo(1)) {
       s.PO = 0.875f;
       s.AbsorptionR = 0.5f;
     }
   }
-  TSample& d = *m.FindSample(1, 1);
+  TSample& d = *m.FindSample(THistogramNo(1), TPhaseNo(1));
   d.BroadeningModel = bmDislocation;
   d.DislocationCount = 2;
   d.DislocationHKL1[0] = {1, 0, 0};
@@ -232,9 +232,11 @@ void BuildRoundTripModel(TRietveld& m) {
   };
   for (const auto& a : order) pl.SetRefined(*ParamAddressOfNumbers(a[0], a[1], a[2], a[3]), true);
   pl.Refined[3]->Multiplier = -1;  // f' of Fe moves against its code
-  pl.AddConstraint(Member(AtomParam(1, 1, apB)), Member(AtomParam(1, 2, apB), -1.5f));
-  pl.AddConstraint(Member(SampleParam(1, 1, spU)), Member(SampleParam(2, 1, spU), 0.5f));
-  pl.AddConstraint(Member(PhaseParam(1, ppA)), Member(PhaseParam(1, ppB), 1));
+  pl.AddConstraint(Member(AtomParam(TPhaseNo(1), TAtomNo(1), apB)),
+                   Member(AtomParam(TPhaseNo(1), TAtomNo(2), apB), -1.5f));
+  pl.AddConstraint(Member(SampleParam(THistogramNo(1), TPhaseNo(1), spU)),
+                   Member(SampleParam(THistogramNo(2), TPhaseNo(1), spU), 0.5f));
+  pl.AddConstraint(Member(PhaseParam(TPhaseNo(1), ppA)), Member(PhaseParam(TPhaseNo(1), ppB), 1));
 }
 
 TEST(InputFile, RoundTripIsByteIdenticalAndKeepsEveryField) {
@@ -247,12 +249,12 @@ TEST(InputFile, RoundTripIsByteIdenticalAndKeepsEveryField) {
   EXPECT_EQ(dialogs.Count(), 0u) << dialogs.Texts()[0];
 
   // Writing normalises the model: sorted points and regions, padded symbols, Le Bail values.
-  EXPECT_EQ(src.Histogram(1)->Background.Points.GetX(0), 20);
-  EXPECT_EQ(src.Histogram(1)->Excluded.Regions.GetX(0), 5);
-  EXPECT_EQ(src.Histogram(1)->ScatterFactors.Entry(1)->Symbol, "Fe  ");
-  EXPECT_EQ(src.Histogram(1)->ScatterFactors.Entry(2)->Table.GetX(0), 0);
-  EXPECT_EQ(src.FindSample(3, 2)->PO, 1);
-  EXPECT_EQ(src.FindSample(3, 2)->AbsorptionR, 0);
+  EXPECT_EQ(src.Histogram(THistogramNo(1))->Background.Points.GetX(0), 20);
+  EXPECT_EQ(src.Histogram(THistogramNo(1))->Excluded.Regions.GetX(0), 5);
+  EXPECT_EQ(src.Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1))->Symbol, "Fe  ");
+  EXPECT_EQ(src.Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(2))->Table.GetX(0), 0);
+  EXPECT_EQ(src.FindSample(THistogramNo(3), TPhaseNo(2))->PO, 1);
+  EXPECT_EQ(src.FindSample(THistogramNo(3), TPhaseNo(2))->AbsorptionR, 0);
 
   TRietveld back;
   ASSERT_TRUE(back.ReadInputFile(first));
@@ -380,7 +382,7 @@ TEST(InputFile, UnknownProfileAndKindNumbersAreKept) {
     lines[c.Line].replace(c.Column, c.Width, std::string(c.Width - field.size(), ' ') + field);
     TRietveld back;
     ASSERT_TRUE(ReadText(back, Join(lines)));
-    const THistogram& h = *back.Histogram(static_cast<int>(c.Line));
+    const THistogram& h = *back.Histogram(THistogramNo(static_cast<int>(c.Line)));
     if (std::string(c.What) == "profile") {
       EXPECT_EQ(ProfileNumber(h.Profile), c.Number);
       EXPECT_EQ(FindProfile(h.Profile), nullptr);
@@ -420,9 +422,9 @@ TEST(InputFile, UserBackgroundWithTooFewPoints) {
     TDialogResponder dialogs;
     TRietveld m;
     Build(m, 1, 1);
-    m.Histogram(1)->Background.Kind = bkUserPoints;
-    for (int i = 0; i < c.points; ++i) m.Histogram(1)->Background.AddPoint(10.0f * i, 5);
-    m.Histogram(1)->Zero = 0.5f;
+    m.Histogram(THistogramNo(1))->Background.Kind = bkUserPoints;
+    for (int i = 0; i < c.points; ++i) m.Histogram(THistogramNo(1))->Background.AddPoint(10.0f * i, 5);
+    m.Histogram(THistogramNo(1))->Zero = 0.5f;
     std::string text = m.InputFileText();
     if (c.notice) {
       EXPECT_TRUE(dialogs.Saw(c.notice)) << c.points;
@@ -431,9 +433,9 @@ TEST(InputFile, UserBackgroundWithTooFewPoints) {
     }
     TRietveld back;
     ASSERT_TRUE(ReadText(back, text));
-    EXPECT_EQ(back.Histogram(1)->Background.Kind, c.kindBack);
-    EXPECT_EQ(back.Histogram(1)->Background.PointCount(), c.points >= 2 ? c.points : 0);
-    EXPECT_FLOAT_EQ(back.Histogram(1)->Zero, 0.5f);  // later groups stay in step
+    EXPECT_EQ(back.Histogram(THistogramNo(1))->Background.Kind, c.kindBack);
+    EXPECT_EQ(back.Histogram(THistogramNo(1))->Background.PointCount(), c.points >= 2 ? c.points : 0);
+    EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Zero, 0.5f);  // later groups stay in step
   }
 }
 
@@ -443,24 +445,24 @@ TEST(InputFile, BackgroundKindsOfZeroAndBelowKeepTheirCoefficients) {
     TDialogResponder dialogs;
     TRietveld m;
     Build(m, 1, 1);
-    zv_model::TBackGround& bg = m.Histogram(1)->Background;
+    zv_model::TBackGround& bg = m.Histogram(THistogramNo(1))->Background;
     bg.Kind = kind;
     bg.Coefficients[1] = 12.5f;
     bg.SmoothSteps = 17;
-    m.Parameters.SetRefined(HistogramParam(1, Offset(hpBackground0, 1)), true);
-    m.Histogram(1)->Zero = 0.25f;
+    m.Parameters.SetRefined(HistogramParam(THistogramNo(1), Offset(hpBackground0, 1)), true);
+    m.Histogram(THistogramNo(1))->Zero = 0.25f;
     TTempDir dir;
     ASSERT_TRUE(m.WriteInputFile(dir.File("model.inp"))) << kind << ": " << (dialogs.Count() ? dialogs.Texts()[0] : "");
     TRietveld back;
     ASSERT_TRUE(back.ReadInputFile(dir.File("model.inp"))) << kind;
-    EXPECT_EQ(back.Histogram(1)->Background.Kind, kind);
+    EXPECT_EQ(back.Histogram(THistogramNo(1))->Background.Kind, kind);
     if (kind == bkAutoSmoothed) {
-      EXPECT_EQ(back.Histogram(1)->Background.SmoothSteps, 17);
+      EXPECT_EQ(back.Histogram(THistogramNo(1))->Background.SmoothSteps, 17);
     } else {
-      EXPECT_FLOAT_EQ(back.Histogram(1)->Background.Coefficients[1], 12.5f) << kind;
-      EXPECT_TRUE(back.IsRefined(HistogramParam(1, Offset(hpBackground0, 1)))) << kind;
+      EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Background.Coefficients[1], 12.5f) << kind;
+      EXPECT_TRUE(back.IsRefined(HistogramParam(THistogramNo(1), Offset(hpBackground0, 1)))) << kind;
     }
-    EXPECT_FLOAT_EQ(back.Histogram(1)->Zero, 0.25f) << kind;
+    EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Zero, 0.25f) << kind;
   }
 }
 
@@ -487,22 +489,22 @@ TEST(InputFile, CyclesLineColumnsFollowSync) {
     TRietveld m;
     Build(m, 1, 1);
     m.Sync = c.sync;
-    THistogram& h = *m.Histogram(1);
+    THistogram& h = *m.Histogram(THistogramNo(1));
     h.Start = 10.25f;
     h.Step = 0.02f;
     h.Stop = 120.5f;
-    m.Parameters.SetRefined(HistogramParam(1, hpWavelength1), true);
-    m.Parameters.SetRefined(HistogramParam(1, hpWavelength2), true);
+    m.Parameters.SetRefined(HistogramParam(THistogramNo(1), hpWavelength1), true);
+    m.Parameters.SetRefined(HistogramParam(THistogramNo(1), hpWavelength2), true);
     m.Parameters.Refined[1]->Multiplier = -2;
     const auto lines = Lines(m.InputFileText());
     EXPECT_EQ(lines[4], c.line) << c.sync;
     TRietveld back;
     ASSERT_TRUE(ReadText(back, Join(lines)));
-    EXPECT_FLOAT_EQ(back.Histogram(1)->Start, 10.25f);
-    EXPECT_FLOAT_EQ(back.Histogram(1)->Step, 0.02f);
-    EXPECT_FLOAT_EQ(back.Histogram(1)->Stop, 120.5f);
-    EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(1, hpWavelength1)), 11) << c.sync;
-    EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(1, hpWavelength2)), -22) << c.sync;
+    EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Start, 10.25f);
+    EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Step, 0.02f);
+    EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Stop, 120.5f);
+    EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(THistogramNo(1), hpWavelength1)), 11) << c.sync;
+    EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(THistogramNo(1), hpWavelength2)), -22) << c.sync;
   }
 }
 
@@ -511,28 +513,28 @@ TEST(InputFile, CyclesLineColumnsFollowSync) {
 TEST(InputFile, ScatteringTableKeepsEveryDigitAndItsLimit) {
   TRietveld m;
   Build(m, 1, 1);
-  TScatterFactor& e = *m.Histogram(1)->ScatterFactors.AddNew();
+  TScatterFactor& e = *m.Histogram(THistogramNo(1))->ScatterFactors.AddNew();
   e.Symbol = "C   ";
   e.TableKind = 1;
   for (int i = 0; i < 52; ++i) e.Table.Add(0.0625f * i, 1234.5625f - 0.0625f * static_cast<float>(i));
-  m.Histogram(1)->Zero = 0.125f;
+  m.Histogram(THistogramNo(1))->Zero = 0.125f;
   const auto lines = Lines(m.InputFileText());
   const int first = FindLine(lines, "C   ") + 1;
   EXPECT_EQ(lines[static_cast<std::size_t>(first)], "  0.00001234.5625");
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
-  const TScatterFactor& b = *back.Histogram(1)->ScatterFactors.Entry(1);
+  const TScatterFactor& b = *back.Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1));
   EXPECT_EQ(b.TableKind, 1);
   ASSERT_EQ(b.PointCount(), MaxScatterTablePoints);
   EXPECT_EQ(b.Table.GetY(0), 1234.5625f);
   EXPECT_EQ(b.Table.GetY(48), 1231.5625f);
-  EXPECT_FLOAT_EQ(back.Histogram(1)->Zero, 0.125f);
+  EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Zero, 0.125f);
 }
 
 TEST(InputFile, SixHistogramsGiveTwoZeroLines) {
   TRietveld m;
   Build(m, 6, 1);
-  for (int h = 1; h <= 6; ++h) m.Histogram(h)->Zero = 0.125f * h;
+  for (int h = 1; h <= 6; ++h) m.Histogram(THistogramNo(h))->Zero = 0.125f * h;
   const auto lines = Lines(m.InputFileText());
   const int refined = FindLine(lines, "       0", 8);
   ASSERT_GT(refined, 0);
@@ -540,7 +542,7 @@ TEST(InputFile, SixHistogramsGiveTwoZeroLines) {
   EXPECT_EQ(lines[static_cast<std::size_t>(refined + 2)], "   0.750   0.000");
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
-  for (int h = 1; h <= 6; ++h) EXPECT_FLOAT_EQ(back.Histogram(h)->Zero, 0.125f * h);
+  for (int h = 1; h <= 6; ++h) EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(h))->Zero, 0.125f * h);
 }
 
 // The smoothed background's two counts are written with twelve decimals each,
@@ -559,47 +561,47 @@ TEST(InputFile, SmoothedBackgroundCountsKeepTwelveDecimals) {
     SCOPED_TRACE(c.line);
     TRietveld m;
     Build(m, 1, 1);
-    m.Histogram(1)->Background.Kind = bkAutoSmoothed;
-    m.Histogram(1)->Background.SmoothSteps = c.steps;
-    m.Histogram(1)->Background.SmoothCycles = c.cycles;
+    m.Histogram(THistogramNo(1))->Background.Kind = bkAutoSmoothed;
+    m.Histogram(THistogramNo(1))->Background.SmoothSteps = c.steps;
+    m.Histogram(THistogramNo(1))->Background.SmoothCycles = c.cycles;
     const auto lines = Lines(m.InputFileText());
     const int refined = FindLine(lines, "       0", 5);
     ASSERT_GT(refined, 0);
     EXPECT_EQ(lines[static_cast<std::size_t>(refined + 2)], c.line);
     TRietveld back;
     ASSERT_TRUE(ReadText(back, Join(lines)));
-    EXPECT_EQ(back.Histogram(1)->Background.SmoothSteps, c.steps);
-    EXPECT_EQ(back.Histogram(1)->Background.SmoothCycles, c.cycles);
+    EXPECT_EQ(back.Histogram(THistogramNo(1))->Background.SmoothSteps, c.steps);
+    EXPECT_EQ(back.Histogram(THistogramNo(1))->Background.SmoothCycles, c.cycles);
   }
 }
 TEST(InputFile, LeBailPhaseIsWrittenWithoutAtoms) {
   TRietveld m;
   Build(m, 1, 1);
-  TPhase& ph = *m.Phase(1);
+  TPhase& ph = *m.Phase(TPhaseNo(1));
   ph.CalcMethod = 1;
   ph.AddAtom(TAtom());
   ph.AddAtom(TAtom());
-  m.FindSample(1, 1)->PO = 0.5f;
-  m.FindSample(1, 1)->AbsorptionR = 0.25f;
+  m.FindSample(THistogramNo(1), TPhaseNo(1))->PO = 0.5f;
+  m.FindSample(THistogramNo(1), TPhaseNo(1))->AbsorptionR = 0.25f;
   const auto lines = Lines(m.InputFileText());
   const int title = FindLine(lines, "A new phase");
   EXPECT_EQ(lines[static_cast<std::size_t>(title + 1)].substr(0, 4), "   0");
   EXPECT_EQ(lines[static_cast<std::size_t>(title + 2)], "P 1");
   EXPECT_EQ(lines[static_cast<std::size_t>(title + 3)], "1.000000E-02      0.0000");
-  EXPECT_EQ(m.FindSample(1, 1)->PO, 1);
-  EXPECT_EQ(m.FindSample(1, 1)->AbsorptionR, 0);
+  EXPECT_EQ(m.FindSample(THistogramNo(1), TPhaseNo(1))->PO, 1);
+  EXPECT_EQ(m.FindSample(THistogramNo(1), TPhaseNo(1))->AbsorptionR, 0);
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
-  EXPECT_EQ(back.Phase(1)->CalcMethod, 1);
-  EXPECT_EQ(back.Phase(1)->AtomCount(), 0);
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->CalcMethod, 1);
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->AtomCount(), 0);
 }
 
 TEST(InputFile, NegativeAtomCountReadsNoAtomsAndIsNoLeBailPhase) {
   TRietveld m;
   Build(m, 1, 2);
-  m.Parameters.SetRefined(PhaseParam(1, ppScale), true);
-  m.Parameters.SetRefined(PhaseParam(2, ppA), true);
-  m.Phase(2)->A = 4.25f;
+  m.Parameters.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
+  m.Parameters.SetRefined(PhaseParam(TPhaseNo(2), ppA), true);
+  m.Phase(TPhaseNo(2))->A = 4.25f;
   auto lines = Lines(m.InputFileText());
   const int sample = FindLine(lines, "A new phase") + 1;
   ASSERT_EQ(lines[static_cast<std::size_t>(sample)].substr(0, 4), "   0");
@@ -607,31 +609,31 @@ TEST(InputFile, NegativeAtomCountReadsNoAtomsAndIsNoLeBailPhase) {
   TDialogResponder dialogs;
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines))) << (dialogs.Count() ? dialogs.Texts()[0] : "");
-  EXPECT_EQ(back.Phase(1)->AtomCount(), 0);
-  EXPECT_EQ(back.Phase(1)->CalcMethod, 0);
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->AtomCount(), 0);
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->CalcMethod, 0);
   // The lines after it are read in step.
-  EXPECT_TRUE(back.IsRefined(PhaseParam(1, ppScale)));
-  EXPECT_TRUE(back.IsRefined(PhaseParam(2, ppA)));
-  EXPECT_FLOAT_EQ(back.Phase(2)->A, 4.25f);
+  EXPECT_TRUE(back.IsRefined(PhaseParam(TPhaseNo(1), ppScale)));
+  EXPECT_TRUE(back.IsRefined(PhaseParam(TPhaseNo(2), ppA)));
+  EXPECT_FLOAT_EQ(back.Phase(TPhaseNo(2))->A, 4.25f);
   EXPECT_EQ(dialogs.Count(), 0u);
 }
 
 TEST(InputFile, PhaseWithZeroZReadsAsOne) {
   TRietveld m;
   Build(m, 1, 1);
-  m.Phase(1)->Z = 0;
+  m.Phase(TPhaseNo(1))->Z = 0;
   TRietveld back;
   ASSERT_TRUE(ReadText(back, m.InputFileText()));
-  EXPECT_EQ(back.Phase(1)->Z, 1);
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->Z, 1);
 }
 
 TEST(InputFile, AllCalculationModelHasNoCodeLines) {
   TRietveld m;
   Build(m, 2, 1);
-  m.Histogram(1)->Job = jobXrayCalc;
-  m.Histogram(2)->Job = jobTOFCalc;
-  m.Parameters.SetRefined(PhaseParam(1, ppScale), true);
-  m.Phase(1)->AddAtom(TAtom());
+  m.Histogram(THistogramNo(1))->Job = jobXrayCalc;
+  m.Histogram(THistogramNo(2))->Job = jobTOFCalc;
+  m.Parameters.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
+  m.Phase(TPhaseNo(1))->AddAtom(TAtom());
   const auto lines = Lines(m.InputFileText());
   // Title, two sample lines, space group, two atom lines, scale, then
   // 2 x (UVW, PO, Gam) + cell: the file ends there.
@@ -640,17 +642,17 @@ TEST(InputFile, AllCalculationModelHasNoCodeLines) {
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
   EXPECT_EQ(back.RefinedCount(), 0);
-  EXPECT_EQ(back.Phase(1)->AtomCount(), 1);
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->AtomCount(), 1);
 }
 
 TEST(InputFile, TimeOfFlightLinesOnlyForItsHistogram) {
   TRietveld m;
   Build(m, 2, 1);
-  m.Histogram(2)->Profile = profJorgensenTOF;
-  m.FindSample(2, 1)->TOFAlpha2 = 0.75f;
-  m.FindSample(1, 1)->Gam1 = 0.12345f;
-  m.FindSample(2, 1)->Gam1 = 0.12345f;
-  m.Parameters.SetRefined(SampleParam(2, 1, spTOFAlpha2), true);
+  m.Histogram(THistogramNo(2))->Profile = profJorgensenTOF;
+  m.FindSample(THistogramNo(2), TPhaseNo(1))->TOFAlpha2 = 0.75f;
+  m.FindSample(THistogramNo(1), TPhaseNo(1))->Gam1 = 0.12345f;
+  m.FindSample(THistogramNo(2), TPhaseNo(1))->Gam1 = 0.12345f;
+  m.Parameters.SetRefined(SampleParam(THistogramNo(2), TPhaseNo(1), spTOFAlpha2), true);
   const auto lines = Lines(m.InputFileText());
   const int scale = FindLine(lines, "1.000000E-02");
   // Histogram 1: UVW, cell, PO, Gam (5 decimals); histogram 2: UVW, TOF, PO, Gam (3 decimals).
@@ -659,8 +661,8 @@ TEST(InputFile, TimeOfFlightLinesOnlyForItsHistogram) {
   EXPECT_EQ(lines[static_cast<std::size_t>(scale + 8)], "   0.010   0.123   0.000 0.00000");
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
-  EXPECT_FLOAT_EQ(back.FindSample(2, 1)->TOFAlpha2, 0.75f);
-  EXPECT_TRUE(back.IsRefined(SampleParam(2, 1, spTOFAlpha2)));
+  EXPECT_FLOAT_EQ(back.FindSample(THistogramNo(2), TPhaseNo(1))->TOFAlpha2, 0.75f);
+  EXPECT_TRUE(back.IsRefined(SampleParam(THistogramNo(2), TPhaseNo(1), spTOFAlpha2)));
 }
 
 TEST(InputFile, AtomLabelsKeepTheirBlanks) {
@@ -670,15 +672,15 @@ TEST(InputFile, AtomLabelsKeepTheirBlanks) {
   a.Label = "O1";
   a.AtomType = "O";
   a.X = 0.123456f;
-  m.Phase(1)->AddAtom(a);
+  m.Phase(TPhaseNo(1))->AddAtom(a);
   const auto lines = Lines(m.InputFileText());
   const int atom = FindLine(lines, "  O1");
   ASSERT_GT(atom, 0);
   EXPECT_EQ(lines[static_cast<std::size_t>(atom)].substr(0, 24), "  O1   O         0.12346");
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
-  EXPECT_EQ(back.Phase(1)->Atom(1)->Label, "  O1");
-  EXPECT_EQ(back.Phase(1)->Atom(1)->AtomType, "   O");
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Label, "  O1");
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->AtomType, "   O");
 }
 
 TEST(InputFile, MissingFileLeavesTheModelUntouched) {
@@ -755,7 +757,7 @@ TEST(InputFileErrors, MessagesNameTheLineGroup) {
 TEST(InputFileErrors, AnUnfinishedPhaseIsNotAddedNorAreItsSamples) {
   TRietveld src;
   Build(src, 2, 2);
-  src.Parameters.SetRefined(PhaseParam(1, ppScale), true);
+  src.Parameters.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
   auto lines = Lines(src.InputFileText());
   const int second = FindLine(lines, "A new phase", FindLine(lines, "A new phase") + 1);
   lines.resize(static_cast<std::size_t>(second + 2));  // its title and one sample line
@@ -765,7 +767,7 @@ TEST(InputFileErrors, AnUnfinishedPhaseIsNotAddedNorAreItsSamples) {
   EXPECT_TRUE(dialogs.Saw("Error reading Inputfile at line 5"));
   EXPECT_EQ(m.PhaseCount(), 1);
   EXPECT_EQ(m.Samples.size(), 2u);
-  EXPECT_TRUE(m.IsRefined(PhaseParam(1, ppScale)));  // codes read so far are resolved
+  EXPECT_TRUE(m.IsRefined(PhaseParam(TPhaseNo(1), ppScale)));  // codes read so far are resolved
 }
 
 TEST(InputFile, MoreThanFiftyExcludedRegions) {
@@ -773,29 +775,29 @@ TEST(InputFile, MoreThanFiftyExcludedRegions) {
   TRietveld src;
   Build(src, 2, 1);
   for (int h = 1; h <= 2; ++h)
-    for (int i = 0; i < 60; ++i) src.Histogram(h)->Excluded.Regions.Add(i, i + 0.5f);
-  src.Histogram(2)->Zero = 0.25f;
-  src.Phase(1)->Title = "after the regions";
+    for (int i = 0; i < 60; ++i) src.Histogram(THistogramNo(h))->Excluded.Regions.Add(i, i + 0.5f);
+  src.Histogram(THistogramNo(2))->Zero = 0.25f;
+  src.Phase(TPhaseNo(1))->Title = "after the regions";
   TRietveld back;
   ASSERT_TRUE(ReadText(back, src.InputFileText()));
-  EXPECT_EQ(back.Histogram(1)->Excluded.Count(), 50);
-  EXPECT_EQ(back.Histogram(2)->Excluded.Count(), 50);
-  EXPECT_FLOAT_EQ(back.Histogram(1)->Excluded.Regions.GetX(49), 49);
+  EXPECT_EQ(back.Histogram(THistogramNo(1))->Excluded.Count(), 50);
+  EXPECT_EQ(back.Histogram(THistogramNo(2))->Excluded.Count(), 50);
+  EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(1))->Excluded.Regions.GetX(49), 49);
   EXPECT_EQ(dialogs.Texts(),
             std::vector<std::string>{"model.inp: Histogram 1 has 60 excluded regions; only the first 50 are kept."});
-  EXPECT_FLOAT_EQ(back.Histogram(2)->Zero, 0.25f);
-  EXPECT_EQ(back.Phase(1)->Title, "after the regions");
+  EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(2))->Zero, 0.25f);
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->Title, "after the regions");
 }
 
 TEST(InputFile, ExtraDislocationRowsAreReadAndDropped) {
   TRietveld src;
   Build(src, 1, 1);
-  TSample& s = *src.FindSample(1, 1);
+  TSample& s = *src.FindSample(THistogramNo(1), TPhaseNo(1));
   s.BroadeningModel = bmDislocation;
   s.DislocationCount = 3;
   s.LorDis = {0.5f, 0.25f, 0.125f};
-  src.Parameters.SetRefined(SampleParam(1, 1, spLorDis3), true);
-  src.Phase(1)->SpaceGroup = "P 63/m m c";
+  src.Parameters.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spLorDis3), true);
+  src.Phase(TPhaseNo(1))->SpaceGroup = "P 63/m m c";
   auto lines = Lines(src.InputFileText());
   const int count = FindLine(lines, "       3");
   ASSERT_GT(count, 0);
@@ -804,11 +806,11 @@ TEST(InputFile, ExtraDislocationRowsAreReadAndDropped) {
   lines.insert(lines.begin() + count + 4, {extra, extra});
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
-  const TSample& b = *back.FindSample(1, 1);
+  const TSample& b = *back.FindSample(THistogramNo(1), TPhaseNo(1));
   EXPECT_EQ(b.DislocationCount, 3);
   EXPECT_FLOAT_EQ(b.LorDis[2], 0.125f);
-  EXPECT_EQ(back.Phase(1)->SpaceGroup, "P 63/m m c");
-  EXPECT_TRUE(back.IsRefined(SampleParam(1, 1, spLorDis3)));
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->SpaceGroup, "P 63/m m c");
+  EXPECT_TRUE(back.IsRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spLorDis3)));
   EXPECT_EQ(back.RefinedCount(), 1);
 }
 
@@ -828,20 +830,20 @@ TEST(InputFile, WindowsLineEndsAndDecimalCommasReadAlike) {
   lines[5].replace(0, 8, "1,540562");
   TRietveld c;
   ASSERT_TRUE(ReadText(c, Join(lines)));
-  EXPECT_FLOAT_EQ(c.Histogram(1)->Wavelength1, 1.540562f);
+  EXPECT_FLOAT_EQ(c.Histogram(THistogramNo(1))->Wavelength1, 1.540562f);
 }
 
 TEST(InputFile, TitlesAreCutAtCharacterBoundaries) {
   TRietveld m;
   Build(m, 1, 1);
   m.Title = std::string(79, 'a') + "é and more";  // 'é' takes bytes 80 and 81
-  m.Phase(1)->Title = std::string(79, 'b') + "ü tail";
+  m.Phase(TPhaseNo(1))->Title = std::string(79, 'b') + "ü tail";
   const auto lines = Lines(m.InputFileText());
   EXPECT_EQ(lines[0], std::string(79, 'a'));
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
   EXPECT_EQ(back.Title, std::string(79, 'a'));
-  EXPECT_EQ(back.Phase(1)->Title, std::string(79, 'b'));
+  EXPECT_EQ(back.Phase(TPhaseNo(1))->Title, std::string(79, 'b'));
 }
 
 // ---------------------------------------------------------------------------
@@ -852,18 +854,18 @@ TEST(InputFileWrite, WideValuesLoseDecimalsNotColumns) {
   Build(m, 2, 1);
   m.Rmin = 12345.678f;
   m.Rmax = 2.5f;
-  m.Histogram(2)->Scale = 123456.78f;  // F12.4 needs 11 characters and keeps a blank before it
-  m.Histogram(2)->Stop = 1234567.5f;
-  m.FindSample(1, 1)->U = -123.456f;
+  m.Histogram(THistogramNo(2))->Scale = 123456.78f;  // F12.4 needs 11 characters and keeps a blank before it
+  m.Histogram(THistogramNo(2))->Stop = 1234567.5f;
+  m.FindSample(THistogramNo(1), TPhaseNo(1))->U = -123.456f;
   const auto lines = Lines(m.InputFileText());
   EXPECT_EQ(lines[3].substr(20, 16), "12345.68   2.500");
   TRietveld back;
   ASSERT_TRUE(ReadText(back, Join(lines)));
   EXPECT_FLOAT_EQ(back.Rmin, 12345.68f);
   EXPECT_FLOAT_EQ(back.Rmax, 2.5f);
-  EXPECT_FLOAT_EQ(back.Histogram(2)->Scale, 123456.78f);
-  EXPECT_FLOAT_EQ(back.Histogram(2)->Stop, 1234567.5f);
-  EXPECT_FLOAT_EQ(back.FindSample(1, 1)->U, -123.456f);
+  EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(2))->Scale, 123456.78f);
+  EXPECT_FLOAT_EQ(back.Histogram(THistogramNo(2))->Stop, 1234567.5f);
+  EXPECT_FLOAT_EQ(back.FindSample(THistogramNo(1), TPhaseNo(1))->U, -123.456f);
 }
 
 TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
@@ -873,52 +875,57 @@ TEST(InputFileWrite, AValueThatCannotFitStopsWritingAndKeepsTheOldFile) {
     const char* fragment;
   } cases[] = {
       {"EPS", [](TRietveld& m) { m.EPS = 12345; }, "The value 12345 of EPS (cycles line)"},
-      {"atom x", [](TRietveld& m) { m.Phase(1)->AddAtom(TAtom())->X = 1e9f; }, "of x (phase 1, atom 1)"},
+      {"atom x", [](TRietveld& m) { m.Phase(TPhaseNo(1))->AddAtom(TAtom())->X = 1e9f; }, "of x (phase 1, atom 1)"},
       {"cycles", [](TRietveld& m) { m.Cycles = 100000; }, "The value 100000 of Cycles"},
       {"flag", [](TRietveld& m) { m.PlotFile = 12; }, "of a control flag (control line)"},
       {"dislocation rows",
        [](TRietveld& m) {
-         m.FindSample(1, 1)->BroadeningModel = bmDislocation;
-         m.FindSample(1, 1)->DislocationCount = 4;
+         m.FindSample(THistogramNo(1), TPhaseNo(1))->BroadeningModel = bmDislocation;
+         m.FindSample(THistogramNo(1), TPhaseNo(1))->DislocationCount = 4;
        },
        "of DislocationCount"},
-      {"background kind", [](TRietveld& m) { m.Histogram(1)->Background.Kind = 3; }, "of the background model"},
-      {"background kind too wide", [](TRietveld& m) { m.Histogram(1)->Background.Kind = -1000; },
+      {"background kind", [](TRietveld& m) { m.Histogram(THistogramNo(1))->Background.Kind = 3; },
+       "of the background model"},
+      {"background kind too wide", [](TRietveld& m) { m.Histogram(THistogramNo(1))->Background.Kind = -1000; },
        "The value -1000 of the background model (histogram 1) does not fit its column"},
       // Each value names its owner: the cell is the phase's, written among
       // histogram 1's lines; the asymmetry limit the whole model's.
-      {"cell length", [](TRietveld& m) { m.Phase(1)->B = 1e9f; }, "The value 1E+9 of b (phase 1) does not fit"},
-      {"cell angle", [](TRietveld& m) { m.Phase(1)->Gamma = std::numeric_limits<float>::infinity(); },
+      {"cell length", [](TRietveld& m) { m.Phase(TPhaseNo(1))->B = 1e9f; },
+       "The value 1E+9 of b (phase 1) does not fit"},
+      {"cell angle", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = std::numeric_limits<float>::infinity(); },
        "The value inf of Gamma (phase 1) cannot be written"},
       {"asymmetry limit", [](TRietveld& m) { m.AsymLimit = 1e9f; },
        "The value 1E+9 of AsymLimit (general settings) does not fit"},
-      {"sample value", [](TRietveld& m) { m.FindSample(1, 1)->PO = 1e9f; },
+      {"sample value", [](TRietveld& m) { m.FindSample(THistogramNo(1), TPhaseNo(1))->PO = 1e9f; },
        "The value 1E+9 of PO (phase 1, histogram 1) does not fit"},
       {"coefficient 3",
        [](TRietveld& m) {
-         TScatterFactor* e = m.Histogram(1)->ScatterFactors.AddNew();
+         TScatterFactor* e = m.Histogram(THistogramNo(1))->ScatterFactors.AddNew();
          e->Symbol = "CU  ";
          e->Coefficients = {1, 2, 0.00004f, 4, 5, 6, 7, 8, 9};  // rounds to 0 in the file
        },
        "Scattering entry CU of histogram 1 has coefficient 3 equal to 0"},
       {"no histogram", [](TRietveld& m) { m.Reset(); }, "The model has no histogram"},
-      {"not a number", [](TRietveld& m) { m.FindSample(1, 1)->U = std::numeric_limits<float>::quiet_NaN(); },
+      {"not a number",
+       [](TRietveld& m) { m.FindSample(THistogramNo(1), TPhaseNo(1))->U = std::numeric_limits<float>::quiet_NaN(); },
        "The value nan of U (phase 1, histogram 1) cannot be written"},
       {"infinite wavelength",
-       [](TRietveld& m) { m.Histogram(1)->Wavelength1 = std::numeric_limits<float>::infinity(); },
+       [](TRietveld& m) { m.Histogram(THistogramNo(1))->Wavelength1 = std::numeric_limits<float>::infinity(); },
        "The value inf of Wavelength1 (histogram 1) cannot be written"},
       {"infinite background coefficient",
-       [](TRietveld& m) { m.Histogram(1)->Background.Coefficients[2] = -std::numeric_limits<float>::infinity(); },
+       [](TRietveld& m) {
+         m.Histogram(THistogramNo(1))->Background.Coefficients[2] = -std::numeric_limits<float>::infinity();
+       },
        "The value -inf of a background coefficient"},
       {"calculation method",
        [](TRietveld& m) {
-         m.Phase(1)->AddAtom(TAtom());
-         m.Phase(1)->CalcMethod = 2;
+         m.Phase(TPhaseNo(1))->AddAtom(TAtom());
+         m.Phase(TPhaseNo(1))->CalcMethod = 2;
        },
        "The value 2 of CalcMethod (phase 1)"},
       {"table end marker",
        [](TRietveld& m) {
-         TScatterFactor* e = m.Histogram(1)->ScatterFactors.AddNew();
+         TScatterFactor* e = m.Histogram(THistogramNo(1))->ScatterFactors.AddNew();
          e->Symbol = "C";
          e->TableKind = 1;
          e->AddPoint(0, 6);
@@ -944,20 +951,20 @@ TEST(InputFileWrite, MissingSampleIsWrittenWithDefaults) {
   TDialogResponder dialogs;
   TRietveld m;
   Build(m, 2, 2);
-  m.DeleteSample(2, 1);
+  m.DeleteSample(THistogramNo(2), TPhaseNo(1));
   TRietveld back;
   ASSERT_TRUE(ReadText(back, m.InputFileText()));
   EXPECT_TRUE(dialogs.Saw("Histogram 2 and phase 1 had no sample values; default values were written."));
-  EXPECT_NE(m.FindSample(2, 1), nullptr);
+  EXPECT_NE(m.FindSample(THistogramNo(2), TPhaseNo(1)), nullptr);
   EXPECT_EQ(back.Samples.size(), 4u);
-  EXPECT_FLOAT_EQ(back.FindSample(2, 1)->U, 0.08f);
+  EXPECT_FLOAT_EQ(back.FindSample(THistogramNo(2), TPhaseNo(1))->U, 0.08f);
 }
 
 TEST(InputFileWrite, RatiosACodeCannotHoldAreReported) {
   TDialogResponder dialogs;
   TRietveld m;
   Build(m, 1, 1);
-  m.Parameters.AddConstraint(Member(PhaseParam(1, ppA)), Member(PhaseParam(1, ppC), 12.5f));
+  m.Parameters.AddConstraint(Member(PhaseParam(TPhaseNo(1), ppA)), Member(PhaseParam(TPhaseNo(1), ppC), 12.5f));
   TRietveld back;
   ASSERT_TRUE(ReadText(back, m.InputFileText()));
   EXPECT_TRUE(
@@ -966,18 +973,18 @@ TEST(InputFileWrite, RatiosACodeCannotHoldAreReported) {
   EXPECT_FLOAT_EQ(m.Parameters.Constraints[0]->Second.Multiplier, 12.5f);  // the model keeps it
   ASSERT_EQ(back.ConstraintCount(), 1);
   EXPECT_FLOAT_EQ(back.Parameters.Constraints[0]->Second.Multiplier, 2.5f);
-  EXPECT_TRUE(back.Parameters.Constraints[0]->First.HasAddress(PhaseParam(1, ppA)));
+  EXPECT_TRUE(back.Parameters.Constraints[0]->First.HasAddress(PhaseParam(TPhaseNo(1), ppA)));
 }
 
 TEST(InputFileWrite, CodesFollowTheRefinementSet) {
   TRietveld m;
   Build(m, 1, 1);
   auto& pl = m.Parameters;
-  pl.SetRefined(PhaseParam(1, ppA), true);
-  pl.SetRefined(HistogramParam(1, hpZero), true);
+  pl.SetRefined(PhaseParam(TPhaseNo(1), ppA), true);
+  pl.SetRefined(HistogramParam(THistogramNo(1), hpZero), true);
   pl.Refined[1]->Multiplier = -2;
-  pl.AddConstraint(Member(PhaseParam(1, ppA)), Member(PhaseParam(1, ppB), 1));
-  pl.AddConstraint(Member(PhaseParam(1, ppA)), Member(PhaseParam(1, ppC), 1));
+  pl.AddConstraint(Member(PhaseParam(TPhaseNo(1), ppA)), Member(PhaseParam(TPhaseNo(1), ppB), 1));
+  pl.AddConstraint(Member(PhaseParam(TPhaseNo(1), ppA)), Member(PhaseParam(TPhaseNo(1), ppC), 1));
   const auto lines = Lines(m.InputFileText());
   EXPECT_EQ(lines[5], "       2");
   EXPECT_EQ(lines[6], "   0.000 -22.000");
@@ -987,7 +994,7 @@ TEST(InputFileWrite, CodesFollowTheRefinementSet) {
   ASSERT_TRUE(ReadText(back, Join(lines)));
   EXPECT_EQ(back.RefinedCount(), 2);
   EXPECT_EQ(back.ConstraintCount(), 2);
-  EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(1, hpZero)), -22);
+  EXPECT_DOUBLE_EQ(back.Parameters.GetCode(HistogramParam(THistogramNo(1), hpZero)), -22);
 }
 
 TEST(InputFileWrite, AFailedSaveSaysWhatFailedAndKeepsTheOldFile) {

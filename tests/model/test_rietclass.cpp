@@ -103,13 +103,12 @@ TEST(ModelRecords, ScatterListDeleteIgnoresMissingEntries) {
   TScatterList l;
   l.AddNew()->Symbol = "A   ";
   l.AddNew()->Symbol = "B   ";
-  l.Delete(0);
-  l.Delete(3);
+  l.Delete(TEntryNo(3));
   EXPECT_EQ(l.Count(), 2);
-  EXPECT_EQ(l.Entry(3), nullptr);
-  l.Delete(1);
+  EXPECT_EQ(l.Entry(TEntryNo(3)), nullptr);
+  l.Delete(TEntryNo(1));
   ASSERT_EQ(l.Count(), 1);
-  EXPECT_EQ(l.Entry(1)->Symbol, "B   ");
+  EXPECT_EQ(l.Entry(TEntryNo(1))->Symbol, "B   ");
 }
 
 TEST(ModelRecords, PhaseAssignReplacesTheAtoms) {
@@ -130,8 +129,8 @@ TEST(ModelRecords, PhaseAssignReplacesTheAtoms) {
   EXPECT_EQ(dst.Z, 4);
   EXPECT_EQ(dst.CalcMethod, 1);
   ASSERT_EQ(dst.AtomCount(), 1);
-  EXPECT_EQ(dst.Atom(1)->Label, "Fe1 ");
-  EXPECT_NE(dst.Atom(1), src.Atom(1));  // a copy, not shared
+  EXPECT_EQ(dst.Atom(TAtomNo(1))->Label, "Fe1 ");
+  EXPECT_NE(dst.Atom(TAtomNo(1)), src.Atom(TAtomNo(1)));  // a copy, not shared
   dst.Assign(dst);
   EXPECT_EQ(dst.AtomCount(), 1);
 }
@@ -159,49 +158,49 @@ TEST(Parameters, SetAddressDecodesCodeAndKind) {
     EXPECT_FLOAT_EQ(q.LowLimit, -999.9f);
   }
   TParameter q;
-  EXPECT_THROW(q.SetAddress(HistogramParam(1, hpZero), 1e30), EOverflow);
+  EXPECT_THROW(q.SetAddress(HistogramParam(THistogramNo(1), hpZero), 1e30), EOverflow);
 }
 
 TEST(Parameters, GetCodeOfRefinedParameter) {
   TParameterList l;
-  l.AddParameter(HistogramParam(1, hpZero), -31.5);
-  l.AddParameter(HistogramParam(1, hpZero), 22);        // already refined: ignored
-  l.AddParameter(HistogramParam(1, hpBackground0), 0);  // zero code: ignored
+  l.AddParameter(HistogramParam(THistogramNo(1), hpZero), -31.5);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpZero), 22);        // already refined: ignored
+  l.AddParameter(HistogramParam(THistogramNo(1), hpBackground0), 0);  // zero code: ignored
   EXPECT_EQ(l.ParameterCount(), 1);
-  EXPECT_DOUBLE_EQ(l.GetCode(HistogramParam(1, hpZero)), -31.5);
-  EXPECT_EQ(l.GetCode(HistogramParam(1, hpBackground0)), 0);
+  EXPECT_DOUBLE_EQ(l.GetCode(HistogramParam(THistogramNo(1), hpZero)), -31.5);
+  EXPECT_EQ(l.GetCode(HistogramParam(THistogramNo(1), hpBackground0)), 0);
 }
 
 TEST(Parameters, ResolveCodesMakesConstraintsOfSharedNumbers) {
   TParameterList l;
-  l.AddParameter(HistogramParam(1, hpZero), 11);
-  l.AddParameter(HistogramParam(1, hpBackground0), 12);
-  l.AddParameter(HistogramParam(1, Offset(hpBackground0, 1)), 21);
-  l.AddParameter(HistogramParam(1, Offset(hpBackground0, 2)), 31);   // beyond the limit
-  l.AddParameter(HistogramParam(1, Offset(hpBackground0, 3)), 1.5);  // number 0: refines nothing
+  l.AddParameter(HistogramParam(THistogramNo(1), hpZero), 11);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpBackground0), 12);
+  l.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 1)), 21);
+  l.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 2)), 31);   // beyond the limit
+  l.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 3)), 1.5);  // number 0: refines nothing
   l.ResolveCodes(2);
   ASSERT_EQ(l.ParameterCount(), 2);
-  EXPECT_EQ(l.Refined[0]->Address.Type(), 1);
+  EXPECT_EQ(l.Refined[0]->Address.Type(), TParamType(hpZero));
   EXPECT_EQ(l.Refined[0]->Number, 1);
-  EXPECT_EQ(l.Refined[1]->Address.Type(), 3);
+  EXPECT_EQ(l.Refined[1]->Address.Type(), TParamType(Offset(hpBackground0, 1)));
   EXPECT_EQ(l.Refined[1]->Number, 2);
   ASSERT_EQ(l.ConstraintCount(), 1);
-  EXPECT_EQ(l.Constraints[0]->First.Address.Type(), 1);
-  EXPECT_EQ(l.Constraints[0]->Second.Address.Type(), 2);
+  EXPECT_EQ(l.Constraints[0]->First.Address.Type(), TParamType(hpZero));
+  EXPECT_EQ(l.Constraints[0]->Second.Address.Type(), TParamType(hpBackground0));
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, 2);
-  EXPECT_DOUBLE_EQ(l.GetCode(HistogramParam(1, hpBackground0)), 12);
-  EXPECT_EQ(l.GetCode(HistogramParam(1, Offset(hpBackground0, 2))), 0);
+  EXPECT_DOUBLE_EQ(l.GetCode(HistogramParam(THistogramNo(1), hpBackground0)), 12);
+  EXPECT_EQ(l.GetCode(HistogramParam(THistogramNo(1), Offset(hpBackground0, 2))), 0);
 }
 
 TEST(Parameters, SetRefinedOnLeavesConstrainedAddressesAlone) {
   TParameterList l;
-  l.AddParameter(HistogramParam(1, hpZero), 11);
-  l.AddParameter(HistogramParam(1, hpBackground0), 12);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpZero), 11);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpBackground0), 12);
   l.ResolveCodes(5);
-  l.SetRefined(HistogramParam(1, hpBackground0), true);  // second member
-  l.SetRefined(HistogramParam(1, hpZero), true);         // already refined
+  l.SetRefined(HistogramParam(THistogramNo(1), hpBackground0), true);  // second member
+  l.SetRefined(HistogramParam(THistogramNo(1), hpZero), true);         // already refined
   EXPECT_EQ(l.ParameterCount(), 1);
-  l.SetRefined(HistogramParam(2, hpZero), true);
+  l.SetRefined(HistogramParam(THistogramNo(2), hpZero), true);
   ASSERT_EQ(l.ParameterCount(), 2);
   EXPECT_EQ(l.Refined[1]->Number, 0);
   EXPECT_EQ(l.Refined[1]->Multiplier, 1);
@@ -209,43 +208,43 @@ TEST(Parameters, SetRefinedOnLeavesConstrainedAddressesAlone) {
 
 TEST(Parameters, SwitchingOffAFirstMemberPromotesItsFirstDependant) {
   TParameterList l;
-  l.AddParameter(HistogramParam(1, hpZero), 11);
-  l.AddParameter(HistogramParam(1, hpBackground0), 12);
-  l.AddParameter(HistogramParam(1, Offset(hpBackground0, 1)), 13);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpZero), 11);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpBackground0), 12);
+  l.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 1)), 13);
   l.ResolveCodes(5);
   ASSERT_EQ(l.ConstraintCount(), 2);
-  l.SetRefined(HistogramParam(1, hpZero), false);
+  l.SetRefined(HistogramParam(THistogramNo(1), hpZero), false);
   ASSERT_EQ(l.ConstraintCount(), 1);
-  EXPECT_EQ(l.Constraints[0]->First.Address.Type(), 2);
-  EXPECT_EQ(l.Constraints[0]->Second.Address.Type(), 3);
+  EXPECT_EQ(l.Constraints[0]->First.Address.Type(), TParamType(hpBackground0));
+  EXPECT_EQ(l.Constraints[0]->Second.Address.Type(), TParamType(Offset(hpBackground0, 1)));
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, 3);
   ASSERT_EQ(l.ParameterCount(), 1);
-  EXPECT_EQ(l.Refined[0]->Address.Type(), 2);
+  EXPECT_EQ(l.Refined[0]->Address.Type(), TParamType(hpBackground0));
 }
 
 TEST(Parameters, SwitchingOffASecondMemberDropsItsConstraint) {
   TParameterList l;
-  l.AddParameter(HistogramParam(1, hpZero), 11);
-  l.AddParameter(HistogramParam(1, hpBackground0), 12);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpZero), 11);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpBackground0), 12);
   l.ResolveCodes(5);
-  l.SetRefined(HistogramParam(1, hpBackground0), false);
+  l.SetRefined(HistogramParam(THistogramNo(1), hpBackground0), false);
   EXPECT_EQ(l.ConstraintCount(), 0);
   ASSERT_EQ(l.ParameterCount(), 1);
-  EXPECT_EQ(l.Refined[0]->Address.Type(), 1);
+  EXPECT_EQ(l.Refined[0]->Address.Type(), TParamType(hpZero));
 }
 
 TEST(Parameters, DeleteConstraintLeavesBothMembersRefined) {
   TParameterList l;
-  l.AddParameter(HistogramParam(1, hpZero), 11);
-  l.AddParameter(HistogramParam(1, hpBackground0), 12);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpZero), 11);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpBackground0), 12);
   l.ResolveCodes(5);
   l.DeleteConstraint(1);  // beyond the last: ignored
   l.DeleteConstraint(-1);
   EXPECT_EQ(l.ConstraintCount(), 1);
   l.DeleteConstraint(0);
   EXPECT_EQ(l.ConstraintCount(), 0);
-  EXPECT_GE(l.IndexOfAddress(HistogramParam(1, hpZero)), 0);
-  EXPECT_GE(l.IndexOfAddress(HistogramParam(1, hpBackground0)), 0);
+  EXPECT_GE(l.IndexOfAddress(HistogramParam(THistogramNo(1), hpZero)), 0);
+  EXPECT_GE(l.IndexOfAddress(HistogramParam(THistogramNo(1), hpBackground0)), 0);
 }
 
 TParameter RietclassMember(TParamAddress address, float ratio = 1) {
@@ -256,12 +255,14 @@ TParameter RietclassMember(TParamAddress address, float ratio = 1) {
 
 TEST(Parameters, AddConstraintKeepsTheRatioExactly) {
   TParameterList l;
-  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 12.5f));
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apX), 12.5f));
   ASSERT_EQ(l.ConstraintCount(), 1);
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, 12.5f);
   ASSERT_EQ(l.ParameterCount(), 1);  // the first member is refined
-  EXPECT_EQ(l.Refined[0]->Address.Atom(), 1);
-  l.AddConstraint(RietclassMember(AtomParam(1, 2, apX)), RietclassMember(AtomParam(1, 1, apX)));  // same pair: nothing
+  EXPECT_EQ(l.Refined[0]->Address.Atom(), TAtomNo(1));
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)));  // same pair: nothing
   EXPECT_EQ(l.ConstraintCount(), 1);
 }
 
@@ -275,56 +276,65 @@ TEST(Parameters, GetCodeOfALargeRatioNamesTheLeader) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Ratio);
     TParameterList l;
-    l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), c.Ratio));
+    l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)),
+                    RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apX), c.Ratio));
     l.Renumber();
-    EXPECT_DOUBLE_EQ(l.GetCode(AtomParam(1, 2, apX)), c.Code);
-    EXPECT_EQ(TParameter(AtomParam(1, 2, apX), l.GetCode(AtomParam(1, 2, apX))).Number, 1);
+    EXPECT_DOUBLE_EQ(l.GetCode(AtomParam(TPhaseNo(1), TAtomNo(2), apX)), c.Code);
+    EXPECT_EQ(
+        TParameter(AtomParam(TPhaseNo(1), TAtomNo(2), apX), l.GetCode(AtomParam(TPhaseNo(1), TAtomNo(2), apX))).Number,
+        1);
   }
 }
 
 TEST(Parameters, AddConstraintUnrefinesTheNewSecondMember) {
   TParameterList l;
-  l.SetRefined(AtomParam(1, 1, apX), true);
-  l.SetRefined(AtomParam(1, 2, apX), true);
-  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), -1));
+  l.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apX), true);
+  l.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(2), apX), true);
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apX), -1));
   EXPECT_EQ(l.ParameterCount(), 1);
   l.Renumber();
-  EXPECT_DOUBLE_EQ(l.GetCode(AtomParam(1, 2, apX)), -11);
+  EXPECT_DOUBLE_EQ(l.GetCode(AtomParam(TPhaseNo(1), TAtomNo(2), apX)), -11);
 }
 
 TEST(Parameters, AddConstraintTurnsAroundWhenOnlyTheSecondIsTiedIn) {
   TParameterList l;
-  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 2));  // a2 = 2 a1
-  l.AddConstraint(RietclassMember(AtomParam(1, 3, apX)),
-                  RietclassMember(AtomParam(1, 1, apX), 4));  // a1 = 4 a3, a1 leads already
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apX), 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(3), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX), 4));  // a1 = 4 a3, a1 leads already
   ASSERT_EQ(l.ConstraintCount(), 2);
-  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(AtomParam(1, 1, apX)));
-  EXPECT_TRUE(l.Constraints[1]->Second.HasAddress(AtomParam(1, 3, apX)));
+  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(1), apX)));
+  EXPECT_TRUE(l.Constraints[1]->Second.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(3), apX)));
   EXPECT_FLOAT_EQ(l.Constraints[1]->Second.Multiplier, 0.25f);
 }
 
 TEST(Parameters, AddConstraintChainsToTheLeaderOfASecondMember) {
   TParameterList l;
-  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 2));  // a2 = 2 a1
-  l.AddConstraint(RietclassMember(AtomParam(1, 2, apX)), RietclassMember(AtomParam(1, 3, apX), 3));  // a3 = 3 a2 = 6 a1
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apX), 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(3), apX), 3));  // a3 = 3 a2 = 6 a1
   ASSERT_EQ(l.ConstraintCount(), 2);
-  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(AtomParam(1, 1, apX)));
+  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(1), apX)));
   EXPECT_FLOAT_EQ(l.Constraints[1]->Second.Multiplier, 6);
 }
 
 TEST(Parameters, AddConstraintBetweenTwoLeadersMergesTheirGroups) {
   TParameterList l;
-  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 2));  // a2 = 2 a1
-  l.AddConstraint(RietclassMember(AtomParam(1, 3, apX)), RietclassMember(AtomParam(1, 4, apX), 5));  // a4 = 5 a3
-  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)),
-                  RietclassMember(AtomParam(1, 3, apX), 3));  // a3 = 3 a1, so a4 = 15 a1
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apX), 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(3), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(4), apX), 5));  // a4 = 5 a3
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(3), apX), 3));  // a3 = 3 a1, so a4 = 15 a1
   ASSERT_EQ(l.ConstraintCount(), 3);
-  for (const auto& c : l.Constraints) EXPECT_TRUE(c->First.HasAddress(AtomParam(1, 1, apX)));
+  for (const auto& c : l.Constraints) EXPECT_TRUE(c->First.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(1), apX)));
   EXPECT_FLOAT_EQ(l.Constraints[1]->Second.Multiplier, 15);
-  EXPECT_TRUE(l.Constraints[2]->Second.HasAddress(AtomParam(1, 3, apX)));
+  EXPECT_TRUE(l.Constraints[2]->Second.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(3), apX)));
   EXPECT_FLOAT_EQ(l.Constraints[2]->Second.Multiplier, 3);
   ASSERT_EQ(l.ParameterCount(), 1);
-  EXPECT_EQ(l.Refined[0]->Address.Atom(), 1);
+  EXPECT_EQ(l.Refined[0]->Address.Atom(), TAtomNo(1));
 }
 
 // Atoms 1..4 of phase 1: moving atom 3 to the top and deleting atom 2 keeps
@@ -332,16 +342,17 @@ TEST(Parameters, AddConstraintBetweenTwoLeadersMergesTheirGroups) {
 // passes to its dependant. Other phases and histogram-level addresses stay.
 TEST(Parameters, RenumberAtomsFollowsMovedAndDeletedAtoms) {
   TParameterList l;
-  l.SetRefined(AtomParam(1, 1, apX), true);  // x of atom 1
-  l.SetRefined(AtomParam(1, 3, apB), true);  // B of atom 3
-  l.SetRefined(AtomParam(1, 2, apN), true);  // n of atom 2, deleted
-  l.SetRefined(AtomParam(2, 2, apX), true);  // another phase
-  l.SetRefined(PhaseParam(1, ppA), true);    // the cell of phase 1
-  l.AddConstraint(RietclassMember(AtomParam(1, 2, apY)),
-                  RietclassMember(AtomParam(1, 4, apY), 2));  // y4 = 2 y2, y2 deleted
-  l.AddConstraint(RietclassMember(AtomParam(1, 1, apZ)), RietclassMember(AtomParam(1, 3, apZ), -1));  // z3 = -z1
+  l.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apX), true);  // x of atom 1
+  l.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(3), apB), true);  // B of atom 3
+  l.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(2), apN), true);  // n of atom 2, deleted
+  l.SetRefined(AtomParam(TPhaseNo(2), TAtomNo(2), apX), true);  // another phase
+  l.SetRefined(PhaseParam(TPhaseNo(1), ppA), true);             // the cell of phase 1
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apY)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(4), apY), 2));  // y4 = 2 y2, y2 deleted
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apZ)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(3), apZ), -1));  // z3 = -z1
   // New order: atom 3, atom 1, atom 4 (atom 2 deleted).
-  l.RenumberAtoms(1, {2, 0, 1, 3});
+  l.RenumberAtoms(TPhaseNo(1), {2, 0, 1, 3});
   auto refined = [&](int p, int a, int t) { return l.IndexOfAddress(*ParamAddressOfNumbers(0, p, a, t)) >= 0; };
   EXPECT_TRUE(refined(1, 2, 1)) << "x of the old atom 1, now row 2";
   EXPECT_TRUE(refined(1, 1, 4)) << "B of the old atom 3, now row 1";
@@ -352,11 +363,11 @@ TEST(Parameters, RenumberAtomsFollowsMovedAndDeletedAtoms) {
   EXPECT_TRUE(refined(1, 0, 6));
   EXPECT_TRUE(refined(1, 3, 2)) << "the dependant of the deleted leader refines on its own";
   ASSERT_EQ(l.ConstraintCount(), 1);
-  EXPECT_TRUE(l.Constraints[0]->First.HasAddress(AtomParam(1, 2, apZ)));
-  EXPECT_TRUE(l.Constraints[0]->Second.HasAddress(AtomParam(1, 1, apZ)));
+  EXPECT_TRUE(l.Constraints[0]->First.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(2), apZ)));
+  EXPECT_TRUE(l.Constraints[0]->Second.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(1), apZ)));
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, -1);
   // Atoms past the list are deleted too.
-  l.RenumberAtoms(1, {1});
+  l.RenumberAtoms(TPhaseNo(1), {1});
   EXPECT_TRUE(refined(1, 1, 4));
   EXPECT_FALSE(refined(1, 2, 1));
   EXPECT_EQ(l.ConstraintCount(), 0);
@@ -368,16 +379,19 @@ TEST(Parameters, AddConstraintOfAParameterWithItselfChangesNothing) {
   // A free refined value, and a leader with a dependant: tying either to
   // itself must neither unrefine it nor touch the ratios of its dependants.
   TParameterList l;
-  l.SetRefined(HistogramParam(1, hpZero), true);
-  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 2));  // a2 = 2 a1
-  l.AddConstraint(RietclassMember(HistogramParam(1, hpZero)), RietclassMember(HistogramParam(1, hpZero), 3));
-  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 1, apX), 3));
+  l.SetRefined(HistogramParam(THistogramNo(1), hpZero), true);
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apX), 2));  // a2 = 2 a1
+  l.AddConstraint(RietclassMember(HistogramParam(THistogramNo(1), hpZero)),
+                  RietclassMember(HistogramParam(THistogramNo(1), hpZero), 3));
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX), 3));
   ASSERT_EQ(l.ConstraintCount(), 1);
-  EXPECT_TRUE(l.Constraints[0]->Second.HasAddress(AtomParam(1, 2, apX)));
+  EXPECT_TRUE(l.Constraints[0]->Second.HasAddress(AtomParam(TPhaseNo(1), TAtomNo(2), apX)));
   EXPECT_FLOAT_EQ(l.Constraints[0]->Second.Multiplier, 2);
   EXPECT_EQ(l.ParameterCount(), 2);
-  EXPECT_GE(l.IndexOfAddress(HistogramParam(1, hpZero)), 0);
-  EXPECT_GE(l.IndexOfAddress(AtomParam(1, 1, apX)), 0);
+  EXPECT_GE(l.IndexOfAddress(HistogramParam(THistogramNo(1), hpZero)), 0);
+  EXPECT_GE(l.IndexOfAddress(AtomParam(TPhaseNo(1), TAtomNo(1), apX)), 0);
 }
 
 TEST(Parameters, Names) {
@@ -435,28 +449,47 @@ TEST(Parameters, AddressesOfNumbers) {
     int h, p, a, t;
     std::optional<TParamAddress> file, macro;
   } cases[] = {
-      {1, 0, 0, 1, HistogramParam(1, hpZero), HistogramParam(1, hpZero)},
-      {0, 2, 0, 6, PhaseParam(2, ppA), PhaseParam(2, ppA)},
-      {0, 2, 3, 4, AtomParam(2, 3, apB), AtomParam(2, 3, apB)},
-      {1, 2, 0, 3, SampleParam(1, 2, spU), SampleParam(1, 2, spU)},
-      {1, 99, 1, 2, ScatterParam(1, 2, scFPrime), ScatterParam(1, 1, scFDoublePrime)},
-      {1, 99, 2, 1, ScatterParam(1, 1, scFDoublePrime), ScatterParam(1, 2, scFPrime)},
-      {1, 99, 0, 3, SampleParam(1, 99, spU), SampleParam(1, 99, spU)},
-      {1, 99, 1, 0, ScatterParam(1, 0, scFPrime), std::nullopt},
+      {1, 0, 0, 1, HistogramParam(THistogramNo(1), hpZero), HistogramParam(THistogramNo(1), hpZero)},
+      {0, 2, 0, 6, PhaseParam(TPhaseNo(2), ppA), PhaseParam(TPhaseNo(2), ppA)},
+      {0, 2, 3, 4, AtomParam(TPhaseNo(2), TAtomNo(3), apB), AtomParam(TPhaseNo(2), TAtomNo(3), apB)},
+      {1, 2, 0, 3, SampleParam(THistogramNo(1), TPhaseNo(2), spU), SampleParam(THistogramNo(1), TPhaseNo(2), spU)},
+      {1, 99, 1, 2, ScatterParam(THistogramNo(1), TEntryNo(2), scFPrime),
+       ScatterParam(THistogramNo(1), TEntryNo(1), scFDoublePrime)},
+      {1, 99, 2, 1, ScatterParam(THistogramNo(1), TEntryNo(1), scFDoublePrime),
+       ScatterParam(THistogramNo(1), TEntryNo(2), scFPrime)},
+      {1, 99, 0, 3, SampleParam(THistogramNo(1), TPhaseNo(99), spU), SampleParam(THistogramNo(1), TPhaseNo(99), spU)},
       {0, 0, 0, 1, std::nullopt, std::nullopt},
       {1, 1, 1, 1, std::nullopt, std::nullopt},
       {0, 0, 1, 1, std::nullopt, std::nullopt},
+      // Numbers that disagree with the kind they name: no entry 0, no
+      // selector but f' and f'', nothing below 0, no type the kind lacks.
+      {1, 99, 1, 0, std::nullopt, std::nullopt},
+      {1, 99, 3, 1, std::nullopt, ScatterParam(THistogramNo(1), TEntryNo(3), scFPrime)},
+      {1, 99, 1, 3, ScatterParam(THistogramNo(1), TEntryNo(3), scFPrime), std::nullopt},
+      {-1, 0, 0, 1, std::nullopt, std::nullopt},
+      {0, -2, 0, 1, std::nullopt, std::nullopt},
+      {0, 2, -3, 1, std::nullopt, std::nullopt},
+      {1, 0, 0, -1, std::nullopt, std::nullopt},
+      {1, 0, 0, 0, std::nullopt, std::nullopt},
+      {1, 0, 0, 31, std::nullopt, std::nullopt},
+      {0, 2, 0, 3, std::nullopt, std::nullopt},
+      {0, 2, 0, 12, std::nullopt, std::nullopt},
+      {0, 2, 3, 12, std::nullopt, std::nullopt},
+      {1, 2, 0, 34, std::nullopt, std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParamAddressOfNumbers(c.h, c.p, c.a, c.t), c.file) << c.h << ' ' << c.p << ' ' << c.a << ' ' << c.t;
     EXPECT_EQ(ValueAddressOfNumbers(c.h, c.p, c.a, c.t), c.macro) << c.h << ' ' << c.p << ' ' << c.a << ' ' << c.t;
   }
   // Renumbering keeps the kind.
-  EXPECT_EQ(ScatterParam(2, 3, scFPrime).WithScatterEntry(2), ScatterParam(2, 2, scFPrime));
-  EXPECT_EQ(SampleParam(3, 2, spW).WithHistogram(2).WithPhase(1), SampleParam(2, 1, spW));
-  EXPECT_EQ(AtomParam(1, 4, apN).WithAtom(3).Kind(), pkAtom);
-  EXPECT_EQ(PhaseAddressOfSample(*ParamAddressOfNumbers(2, 1, 0, ppA)), PhaseParam(1, ppA));
-  EXPECT_EQ(PhaseAddressOfSample(SampleParam(2, 1, spU)), std::nullopt);
+  EXPECT_EQ(ScatterParam(THistogramNo(2), TEntryNo(3), scFPrime).WithScatterEntry(TEntryNo(2)),
+            ScatterParam(THistogramNo(2), TEntryNo(2), scFPrime));
+  EXPECT_EQ(SampleParam(THistogramNo(3), TPhaseNo(2), spW).WithHistogram(THistogramNo(2)).WithPhase(TPhaseNo(1)),
+            SampleParam(THistogramNo(2), TPhaseNo(1), spW));
+  EXPECT_EQ(AtomParam(TPhaseNo(1), TAtomNo(4), apN).WithAtom(TAtomNo(3)).Kind(), pkAtom);
+  // Type 6 is a through the sample (2, 1).
+  EXPECT_EQ(PhaseAddressOfSample(*ParamAddressOfNumbers(2, 1, 0, 6)), PhaseParam(TPhaseNo(1), ppA));
+  EXPECT_EQ(PhaseAddressOfSample(SampleParam(THistogramNo(2), TPhaseNo(1), spU)), std::nullopt);
 }
 
 TEST(Parameters, Descriptions) {
@@ -465,13 +498,8 @@ TEST(Parameters, Descriptions) {
     int h, p, a, t;
     const char* text;
   } cases[] = {
-      {1, 0, 0, 1, "H  1: Zero"},
-      {0, 2, 0, 6, "P  2: a"},
-      {0, 2, 3, 4, "P  2: B"},
-      {1, 2, 0, 3, "H  1: P  2: U"},
-      {12, 99, 1, 1, "H 12: f' :"},
-      {1, 99, 2, 1, "H  1: f'' :"},
-      {1, 99, 3, 1, "Error in Scatter constraint"},
+      {1, 0, 0, 1, "H  1: Zero"},    {0, 2, 0, 6, "P  2: a"},      {0, 2, 3, 4, "P  2: B"},
+      {1, 2, 0, 3, "H  1: P  2: U"}, {12, 99, 1, 1, "H 12: f' :"}, {1, 99, 2, 1, "H  1: f'' :"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ParameterDescription(TParameter(*ParamAddressOfNumbers(c.h, c.p, c.a, c.t), 0)), c.text);
@@ -495,88 +523,89 @@ TEST(ModelRoot, NewHistogramAndPhaseMakeEverySample) {
   m.NewPhase();
   EXPECT_EQ(m.Samples.size(), 6u);
   for (int h = 1; h <= 3; ++h) {
-    ASSERT_NE(m.FindSample(h, 2), nullptr);
-    EXPECT_EQ(m.FindSample(h, 2)->Histogram, h);
+    ASSERT_NE(m.FindSample(THistogramNo(h), TPhaseNo(2)), nullptr);
+    EXPECT_EQ(m.FindSample(THistogramNo(h), TPhaseNo(2))->Histogram, THistogramNo(h));
   }
   m.NewHistogram();
-  EXPECT_NE(m.FindSample(4, 1), nullptr);
-  EXPECT_NE(m.FindSample(4, 2), nullptr);
-  EXPECT_EQ(m.IndexOfSample(5, 1), -1);
-  m.DeleteSample(9, 9);  // none: nothing happens
+  EXPECT_NE(m.FindSample(THistogramNo(4), TPhaseNo(1)), nullptr);
+  EXPECT_NE(m.FindSample(THistogramNo(4), TPhaseNo(2)), nullptr);
+  EXPECT_EQ(m.IndexOfSample(THistogramNo(5), TPhaseNo(1)), -1);
+  m.DeleteSample(THistogramNo(9), TPhaseNo(9));  // none: nothing happens
   EXPECT_EQ(m.Samples.size(), 8u);
-  m.DeleteSample(4, 2);
-  EXPECT_EQ(m.FindSample(4, 2), nullptr);
+  m.DeleteSample(THistogramNo(4), TPhaseNo(2));
+  EXPECT_EQ(m.FindSample(THistogramNo(4), TPhaseNo(2)), nullptr);
 }
 
 TEST(ModelRoot, DeleteHistogramRenumbersSamplesParametersAndConstraints) {
   TRietveld m;
   RietclassBuild(m, 2, 1);
-  m.FindSample(2, 1)->U = 0.5f;
+  m.FindSample(THistogramNo(2), TPhaseNo(1))->U = 0.5f;
   auto& pl = m.Parameters;
-  pl.SetRefined(HistogramParam(2, hpZero), true);
-  pl.SetRefined(HistogramParam(1, hpScale), true);
-  pl.SetRefined(PhaseParam(1, ppScale), true);
-  pl.AddConstraint(RietclassMember(SampleParam(2, 1, spU)), RietclassMember(SampleParam(2, 1, spV), 2));
-  m.DeleteHistogram(1);
+  pl.SetRefined(HistogramParam(THistogramNo(2), hpZero), true);
+  pl.SetRefined(HistogramParam(THistogramNo(1), hpScale), true);
+  pl.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
+  pl.AddConstraint(RietclassMember(SampleParam(THistogramNo(2), TPhaseNo(1), spU)),
+                   RietclassMember(SampleParam(THistogramNo(2), TPhaseNo(1), spV), 2));
+  m.DeleteHistogram(THistogramNo(1));
   EXPECT_EQ(m.HistogramCount(), 1);
   ASSERT_EQ(m.Samples.size(), 1u);
-  EXPECT_EQ(m.Samples[0]->Histogram, 1);
+  EXPECT_EQ(m.Samples[0]->Histogram, THistogramNo(1));
   EXPECT_FLOAT_EQ(m.Samples[0]->U, 0.5f);
-  EXPECT_GE(pl.IndexOfAddress(HistogramParam(1, hpZero)), 0);
-  EXPECT_EQ(pl.IndexOfAddress(HistogramParam(1, hpScale)), -1);
-  EXPECT_GE(pl.IndexOfAddress(PhaseParam(1, ppScale)), 0);
+  EXPECT_GE(pl.IndexOfAddress(HistogramParam(THistogramNo(1), hpZero)), 0);
+  EXPECT_EQ(pl.IndexOfAddress(HistogramParam(THistogramNo(1), hpScale)), -1);
+  EXPECT_GE(pl.IndexOfAddress(PhaseParam(TPhaseNo(1), ppScale)), 0);
   ASSERT_EQ(pl.ConstraintCount(), 1);
-  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(SampleParam(1, 1, spU)));
-  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(1, 1, spV)));
-  m.DeleteHistogram(5);  // none: nothing happens
+  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(SampleParam(THistogramNo(1), TPhaseNo(1), spU)));
+  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(THistogramNo(1), TPhaseNo(1), spV)));
+  m.DeleteHistogram(THistogramNo(5));  // none: nothing happens
   EXPECT_EQ(m.HistogramCount(), 1);
 }
 
 TEST(ModelRoot, DeletePhaseKeepsScatteringAddresses) {
   TRietveld m;
   RietclassBuild(m, 1, 2);
-  m.Histogram(1)->ScatterFactors.AddNew();
+  m.Histogram(THistogramNo(1))->ScatterFactors.AddNew();
   auto& pl = m.Parameters;
-  pl.SetRefined(ScatterParam(1, 1, scFPrime), true);
-  pl.SetRefined(AtomParam(2, 1, apZ), true);
-  pl.SetRefined(PhaseParam(1, ppScale), true);
-  m.DeletePhase(1);
+  pl.SetRefined(ScatterParam(THistogramNo(1), TEntryNo(1), scFPrime), true);
+  pl.SetRefined(AtomParam(TPhaseNo(2), TAtomNo(1), apZ), true);
+  pl.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
+  m.DeletePhase(TPhaseNo(1));
   EXPECT_EQ(m.PhaseCount(), 1);
   ASSERT_EQ(m.Samples.size(), 1u);
-  EXPECT_EQ(m.Samples[0]->Phase, 1);
-  EXPECT_GE(pl.IndexOfAddress(ScatterParam(1, 1, scFPrime)), 0);
-  EXPECT_GE(pl.IndexOfAddress(AtomParam(1, 1, apZ)), 0);
+  EXPECT_EQ(m.Samples[0]->Phase, TPhaseNo(1));
+  EXPECT_GE(pl.IndexOfAddress(ScatterParam(THistogramNo(1), TEntryNo(1), scFPrime)), 0);
+  EXPECT_GE(pl.IndexOfAddress(AtomParam(TPhaseNo(1), TAtomNo(1), apZ)), 0);
   EXPECT_EQ(pl.ParameterCount(), 2);
 }
 
 TEST(ModelRoot, DeletingRenumbersConstraintMembersButNotScatteringMarkers) {
   TRietveld m;
   RietclassBuild(m, 2, 3);
-  for (int h = 1; h <= 2; ++h) m.Histogram(h)->ScatterFactors.AddNew();
+  for (int h = 1; h <= 2; ++h) m.Histogram(THistogramNo(h))->ScatterFactors.AddNew();
   auto& pl = m.Parameters;
-  pl.AddConstraint(RietclassMember(AtomParam(3, 1, apX)),
-                   RietclassMember(SampleParam(2, 3, spU), 2));  // atom x leads sample U
-  pl.AddConstraint(RietclassMember(ScatterParam(2, 1, scFPrime)),
-                   RietclassMember(ScatterParam(1, 1, scFPrime)));  // f' of both histograms
-  pl.AddConstraint(RietclassMember(PhaseParam(2, ppScale)),
-                   RietclassMember(PhaseParam(1, ppScale)));  // goes with phase 2
+  pl.AddConstraint(RietclassMember(AtomParam(TPhaseNo(3), TAtomNo(1), apX)),
+                   RietclassMember(SampleParam(THistogramNo(2), TPhaseNo(3), spU), 2));  // atom x leads sample U
+  pl.AddConstraint(RietclassMember(ScatterParam(THistogramNo(2), TEntryNo(1), scFPrime)),
+                   RietclassMember(ScatterParam(THistogramNo(1), TEntryNo(1), scFPrime)));  // f' of both histograms
+  pl.AddConstraint(RietclassMember(PhaseParam(TPhaseNo(2), ppScale)),
+                   RietclassMember(PhaseParam(TPhaseNo(1), ppScale)));  // goes with phase 2
 
-  m.DeletePhase(2);
+  m.DeletePhase(TPhaseNo(2));
   ASSERT_EQ(pl.ConstraintCount(), 2);
-  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(AtomParam(2, 1, apX)));
-  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(2, 2, spU)));
-  EXPECT_TRUE(pl.Constraints[1]->First.HasAddress(ScatterParam(2, 1, scFPrime)));
-  EXPECT_TRUE(pl.Constraints[1]->Second.HasAddress(ScatterParam(1, 1, scFPrime)));
-  EXPECT_FALSE(m.IsRefined(PhaseParam(1, ppScale)));
-  EXPECT_GE(pl.IndexOfAddress(ScatterParam(2, 1, scFPrime)), 0);
+  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(AtomParam(TPhaseNo(2), TAtomNo(1), apX)));
+  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(THistogramNo(2), TPhaseNo(2), spU)));
+  EXPECT_TRUE(pl.Constraints[1]->First.HasAddress(ScatterParam(THistogramNo(2), TEntryNo(1), scFPrime)));
+  EXPECT_TRUE(pl.Constraints[1]->Second.HasAddress(ScatterParam(THistogramNo(1), TEntryNo(1), scFPrime)));
+  EXPECT_FALSE(m.IsRefined(PhaseParam(TPhaseNo(1), ppScale)));
+  EXPECT_GE(pl.IndexOfAddress(ScatterParam(THistogramNo(2), TEntryNo(1), scFPrime)), 0);
 
-  m.DeleteHistogram(1);
+  m.DeleteHistogram(THistogramNo(1));
   ASSERT_EQ(pl.ConstraintCount(), 1);
-  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(AtomParam(2, 1, apX)));
-  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(1, 2, spU)));
+  EXPECT_TRUE(pl.Constraints[0]->First.HasAddress(AtomParam(TPhaseNo(2), TAtomNo(1), apX)));
+  EXPECT_TRUE(pl.Constraints[0]->Second.HasAddress(SampleParam(THistogramNo(1), TPhaseNo(2), spU)));
   EXPECT_FLOAT_EQ(pl.Constraints[0]->Second.Multiplier, 2);
   // The f' of the former histogram 2 is refined on its own now, as histogram 1.
-  EXPECT_GE(pl.IndexOfAddress(ScatterParam(1, 1, scFPrime)), 0);
+  EXPECT_GE(pl.IndexOfAddress(ScatterParam(THistogramNo(1), TEntryNo(1), scFPrime)), 0);
   EXPECT_EQ(pl.ParameterCount(), 2);
   EXPECT_EQ(m.RefinedParameterName(2), "H  1: f' :????");
 }
@@ -585,22 +614,22 @@ TEST(ModelRoot, DeletingOneSideOfAConstraint) {
   // Phase scale leads, histogram zero follows.
   auto make = [](TRietveld& m) {
     RietclassBuild(m, 2, 2);
-    m.Parameters.AddConstraint(RietclassMember(PhaseParam(2, ppScale)),
-                               RietclassMember(HistogramParam(2, hpZero), 0.5f));
+    m.Parameters.AddConstraint(RietclassMember(PhaseParam(TPhaseNo(2), ppScale)),
+                               RietclassMember(HistogramParam(THistogramNo(2), hpZero), 0.5f));
   };
   {
     TRietveld m;
     make(m);
-    m.DeletePhase(2);
+    m.DeletePhase(TPhaseNo(2));
     EXPECT_EQ(m.ConstraintCount(), 0);
-    EXPECT_FALSE(m.IsRefined(HistogramParam(2, hpZero)));  // it was only a second member
+    EXPECT_FALSE(m.IsRefined(HistogramParam(THistogramNo(2), hpZero)));  // it was only a second member
   }
   {
     TRietveld m;
     make(m);
-    m.DeleteHistogram(2);
+    m.DeleteHistogram(THistogramNo(2));
     EXPECT_EQ(m.ConstraintCount(), 0);
-    EXPECT_TRUE(m.IsRefined(PhaseParam(2, ppScale)));  // refined on its own now
+    EXPECT_TRUE(m.IsRefined(PhaseParam(TPhaseNo(2), ppScale)));  // refined on its own now
     EXPECT_EQ(m.RefinedCount(), 1);
   }
 }
@@ -608,9 +637,9 @@ TEST(ModelRoot, DeletingOneSideOfAConstraint) {
 TEST(ModelRoot, ParameterValuesByAddress) {
   TRietveld m;
   RietclassBuild(m, 1, 1);
-  m.Phase(1)->Scale = 0.25f;
-  m.Phase(1)->AddAtom(TAtom());
-  m.Histogram(1)->ScatterFactors.AddNew();
+  m.Phase(TPhaseNo(1))->Scale = 0.25f;
+  m.Phase(TPhaseNo(1))->AddAtom(TAtom());
+  m.Histogram(THistogramNo(1))->ScatterFactors.AddNew();
   struct Case {
     int h, p, a, t;
     float value;
@@ -649,18 +678,18 @@ TEST(ModelRoot, ParameterValuesByAddress) {
     EXPECT_EQ(at ? m.GetParameterValue(*at) : 0.0f, c.stored ? c.value : 0.0f)
         << c.h << ' ' << c.p << ' ' << c.a << ' ' << c.t;
   }
-  EXPECT_FLOAT_EQ(m.FindSample(1, 1)->GausDis[1], 0.3f);
-  EXPECT_FLOAT_EQ(m.Histogram(1)->Background.Coefficients[0], 5);
-  EXPECT_FLOAT_EQ(m.Histogram(1)->ScatterFactors.Entry(1)->FDoublePrime, 3.5f);
+  EXPECT_FLOAT_EQ(m.FindSample(THistogramNo(1), TPhaseNo(1))->GausDis[1], 0.3f);
+  EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->Background.Coefficients[0], 5);
+  EXPECT_FLOAT_EQ(m.Histogram(THistogramNo(1))->ScatterFactors.Entry(TEntryNo(1))->FDoublePrime, 3.5f);
   // A phase value through a sample address reads the phase and is not set.
-  const TParamAddress scaleOfSample = *ParamAddressOfNumbers(1, 1, 0, ppScale);
+  const TParamAddress scaleOfSample = *ParamAddressOfNumbers(1, 1, 0, 1);  // the phase's scale
   EXPECT_FLOAT_EQ(m.GetParameterValue(scaleOfSample), 0.25f);
   m.SetParameterValue(scaleOfSample, 9);
-  EXPECT_FLOAT_EQ(m.Phase(1)->Scale, 0.25f);
+  EXPECT_FLOAT_EQ(m.Phase(TPhaseNo(1))->Scale, 0.25f);
   // A sample address without its sample.
-  m.DeleteSample(1, 1);
-  EXPECT_EQ(m.GetParameterValue(SampleParam(1, 1, spU)), 0);
-  m.SetParameterValue(SampleParam(1, 1, spU), 1);
+  m.DeleteSample(THistogramNo(1), TPhaseNo(1));
+  EXPECT_EQ(m.GetParameterValue(SampleParam(THistogramNo(1), TPhaseNo(1), spU)), 0);
+  m.SetParameterValue(SampleParam(THistogramNo(1), TPhaseNo(1), spU), 1);
 }
 
 TEST(ModelRoot, ResetKeepsSomeControlValues) {
@@ -674,7 +703,7 @@ TEST(ModelRoot, ResetKeepsSomeControlValues) {
   m.Cycles = 3;
   m.IPC = 0;
   m.AsymLimit = 1;
-  m.Parameters.SetRefined(HistogramParam(1, hpZero), true);
+  m.Parameters.SetRefined(HistogramParam(THistogramNo(1), hpZero), true);
   m.Reset();
   EXPECT_EQ(m.Title, "A New refinement");
   EXPECT_EQ(m.HistogramCount(), 0);
@@ -695,11 +724,12 @@ TEST(ModelRoot, ParameterNamesAreDecorated) {
   RietclassBuild(m, 1, 1);
   TAtom a;
   a.Label = "  O1";
-  m.Phase(1)->AddAtom(a);
-  m.Histogram(1)->ScatterFactors.AddNew()->Symbol = "FE  ";
-  m.Parameters.SetRefined(AtomParam(1, 1, apY), true);
-  m.Parameters.SetRefined(ScatterParam(1, 1, scFPrime), true);
-  m.Parameters.AddConstraint(RietclassMember(HistogramParam(1, hpZero)), RietclassMember(SampleParam(1, 1, spU)));
+  m.Phase(TPhaseNo(1))->AddAtom(a);
+  m.Histogram(THistogramNo(1))->ScatterFactors.AddNew()->Symbol = "FE  ";
+  m.Parameters.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(1), apY), true);
+  m.Parameters.SetRefined(ScatterParam(THistogramNo(1), TEntryNo(1), scFPrime), true);
+  m.Parameters.AddConstraint(RietclassMember(HistogramParam(THistogramNo(1), hpZero)),
+                             RietclassMember(SampleParam(THistogramNo(1), TPhaseNo(1), spU)));
   EXPECT_EQ(m.RefinedParameterName(1), "P  1: y (  O1)");
   EXPECT_EQ(m.RefinedParameterName(2), "H  1: f' :FE  ");
   EXPECT_EQ(m.RefinedParameterName(3), "H  1: Zero");
@@ -707,8 +737,8 @@ TEST(ModelRoot, ParameterNamesAreDecorated) {
   EXPECT_EQ(m.ConstraintMemberName(1, 1), "H  1: Zero");
   EXPECT_EQ(m.ConstraintMemberName(1, 2), "H  1: P  1: U");
   EXPECT_EQ(m.ConstraintMemberName(2, 1), "");
-  EXPECT_TRUE(m.IsRefined(SampleParam(1, 1, spU)));
-  EXPECT_FALSE(m.IsRefined(SampleParam(1, 1, spV)));
+  EXPECT_TRUE(m.IsRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spU)));
+  EXPECT_FALSE(m.IsRefined(SampleParam(THistogramNo(1), TPhaseNo(1), spV)));
 }
 
 TEST(ModelRoot, InputLineHints) {
@@ -725,15 +755,16 @@ namespace {
 
 TEST(Parameters, ResolveCodesNextToExistingConstraints) {
   TParameterList l;
-  l.AddConstraint(RietclassMember(AtomParam(1, 1, apX)), RietclassMember(AtomParam(1, 2, apX), 2));
-  l.AddParameter(HistogramParam(1, hpZero), 21);
-  l.AddParameter(HistogramParam(1, hpBackground0), -21.5);
-  l.AddParameter(AtomParam(1, 1, apX), 31);  // already refined as a first member: ignored
-  l.Refined[0]->Number = 3;                  // the existing leader, numbered as a file would
+  l.AddConstraint(RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(1), apX)),
+                  RietclassMember(AtomParam(TPhaseNo(1), TAtomNo(2), apX), 2));
+  l.AddParameter(HistogramParam(THistogramNo(1), hpZero), 21);
+  l.AddParameter(HistogramParam(THistogramNo(1), hpBackground0), -21.5);
+  l.AddParameter(AtomParam(TPhaseNo(1), TAtomNo(1), apX), 31);  // already refined as a first member: ignored
+  l.Refined[0]->Number = 3;                                     // the existing leader, numbered as a file would
   l.ResolveCodes(5);
   ASSERT_EQ(l.ConstraintCount(), 2);
-  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(HistogramParam(1, hpZero)));
-  EXPECT_TRUE(l.Constraints[1]->Second.HasAddress(HistogramParam(1, hpBackground0)));
+  EXPECT_TRUE(l.Constraints[1]->First.HasAddress(HistogramParam(THistogramNo(1), hpZero)));
+  EXPECT_TRUE(l.Constraints[1]->Second.HasAddress(HistogramParam(THistogramNo(1), hpBackground0)));
   EXPECT_FLOAT_EQ(l.Constraints[1]->Second.Multiplier, -1.5f);
   EXPECT_EQ(l.ParameterCount(), 2);
 }

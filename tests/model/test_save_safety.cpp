@@ -39,9 +39,9 @@ void AddPhase(TRietveld& m, int atoms) {
 void BuildModel(TRietveld& m, const std::string& title, int atoms, int phases = 1) {
   m.Title = title;
   m.NewHistogram();
-  m.Histogram(1)->Wavelength1 = 1.5406f;
+  m.Histogram(THistogramNo(1))->Wavelength1 = 1.5406f;
   for (int ph = 0; ph < phases; ++ph) AddPhase(m, atoms);
-  for (int i = 1; i <= atoms && i <= 50; ++i) m.Parameters.SetRefined(AtomParam(1, i, apX), true);
+  for (int i = 1; i <= atoms && i <= 50; ++i) m.Parameters.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(i), apX), true);
 }
 
 std::vector<std::string> TempFiles(const std::string& folder, const std::string& prefix) {
@@ -98,7 +98,7 @@ TEST(ModelSaving, CodesWhoseMultiplierCannotBeWrittenAreRefused) {
   TDialogResponder dialogs;
   TRietveld m;
   BuildModel(m, "ratio", 2);
-  TParameter first(AtomParam(1, 1, apX), 1), second(AtomParam(1, 2, apX), 1);
+  TParameter first(AtomParam(TPhaseNo(1), TAtomNo(1), apX), 1), second(AtomParam(TPhaseNo(1), TAtomNo(2), apX), 1);
   second.Multiplier = 0.0002f;
   m.Parameters.AddConstraint(first, second);
   TTempDir dir;

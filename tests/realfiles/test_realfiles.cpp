@@ -140,18 +140,18 @@ TEST_F(RealFiles, GsasExperimentFilesImport) {
       ASSERT_TRUE(ImportGSAS(model, v.File)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
       EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
       ASSERT_EQ(model.HistogramCount(), 1);
-      const THistogram& h = *model.Histogram(1);
+      const THistogram& h = *model.Histogram(THistogramNo(1));
       EXPECT_EQ(h.Job, c.Job);
       EXPECT_FLOAT_EQ(h.Wavelength1, c.Wavelength1);
       EXPECT_FLOAT_EQ(h.Wavelength2, c.Wavelength2);
       EXPECT_FLOAT_EQ(h.Ratio, c.Ratio);
       ASSERT_EQ(model.PhaseCount(), 1);
-      const TPhase& ph = *model.Phase(1);
+      const TPhase& ph = *model.Phase(TPhaseNo(1));
       EXPECT_EQ(TrimText(ph.SpaceGroup), "P N M A");
       EXPECT_EQ(TrimText(ph.Title), "pbso4");
       ASSERT_EQ(ph.AtomCount(), 5);
-      ExpectAtom(*ph.Atom(1), c.First);
-      ExpectAtom(*ph.Atom(5), c.Last);
+      ExpectAtom(*ph.Atom(TAtomNo(1)), c.First);
+      ExpectAtom(*ph.Atom(TAtomNo(5)), c.Last);
       ExpectCell(ph, c.Cell);
       // The model holds background terms in sixes: room for the file's, and
       // no six more.
@@ -159,11 +159,11 @@ TEST_F(RealFiles, GsasExperimentFilesImport) {
       EXPECT_GE(6 * (model.BackTerms + 1), c.BackgroundTerms);
       EXPECT_LT(6 * model.BackTerms, c.BackgroundTerms);
       // Full 4c and 8d sites of P n m a (M = 8), isotropic U 0.005 .. 0.029.
-      EXPECT_FLOAT_EQ(ph.Atom(1)->N, 0.5f);
-      EXPECT_FLOAT_EQ(ph.Atom(5)->N, 1.0f);
+      EXPECT_FLOAT_EQ(ph.Atom(TAtomNo(1))->N, 0.5f);
+      EXPECT_FLOAT_EQ(ph.Atom(TAtomNo(5))->N, 1.0f);
       for (const auto& atom : ph.Atoms) EXPECT_TRUE(atom->B > 0.3f && atom->B < 2.5f) << atom->B;
       // The preferred-orientation axis 0 0 1 with ratio 1 (none in effect).
-      const TSample& s = *model.FindSample(1, 1);
+      const TSample& s = *model.FindSample(THistogramNo(1), TPhaseNo(1));
       EXPECT_FLOAT_EQ(s.PO, 1.0f);
       EXPECT_EQ((std::vector<float>{s.POH, s.POK, s.POL}), (std::vector<float>{0, 0, 1}));
     }
@@ -275,7 +275,7 @@ TEST_F(RealFiles, FullprofSinglePatternFileImports) {
     ASSERT_TRUE(ImportFullprof(model, v.File)) << (Dialogs.Count() ? Dialogs.Last().Text : "");
     EXPECT_EQ(Dialogs.Texts(), std::vector<std::string>{});
     ASSERT_EQ(model.HistogramCount(), 1);
-    const THistogram& h = *model.Histogram(1);
+    const THistogram& h = *model.Histogram(THistogramNo(1));
     EXPECT_EQ(h.Job, jobNeutronData);
     EXPECT_FLOAT_EQ(h.Wavelength1, 1.912f);
     ASSERT_EQ(h.Excluded.Count(), 2);
@@ -283,12 +283,12 @@ TEST_F(RealFiles, FullprofSinglePatternFileImports) {
                                   h.Excluded.Regions.GetY(1)}),
               (std::vector<float>{0, 10, 154, 180}));
     ASSERT_EQ(model.PhaseCount(), 1);
-    const TPhase& ph = *model.Phase(1);
+    const TPhase& ph = *model.Phase(TPhaseNo(1));
     EXPECT_EQ(UpperCase(TrimText(ph.SpaceGroup)), "P N M A");
     ASSERT_EQ(ph.AtomCount(), 5);
-    ExpectAtom(*ph.Atom(1), {"PB", "PB", 0.18749f, 0.25f, 0.16719f});
-    EXPECT_FLOAT_EQ(ph.Atom(1)->B, 1.41663f);
-    ExpectAtom(*ph.Atom(5), {"O3", "O", 0.08103f, 0.02708f, 0.80905f});
+    ExpectAtom(*ph.Atom(TAtomNo(1)), {"PB", "PB", 0.18749f, 0.25f, 0.16719f});
+    EXPECT_FLOAT_EQ(ph.Atom(TAtomNo(1))->B, 1.41663f);
+    ExpectAtom(*ph.Atom(TAtomNo(5)), {"O3", "O", 0.08103f, 0.02708f, 0.80905f});
     ExpectCell(ph, {8.478838f, 5.396723f, 6.958399f, 90, 90, 90});
   }
 }
@@ -333,7 +333,7 @@ TEST_F(RealFiles, ShelxFilesGiveTitleAndCell) {
       EXPECT_EQ(Dialogs.Last().Text.rfind("Only the title and the cell of ", 0), 0u) << Dialogs.Last().Text;
       EXPECT_NE(Dialogs.Last().Text.find(" lines (lattice, symmetry, scattering types, atoms)"), std::string::npos);
       ASSERT_EQ(model.PhaseCount(), 1);
-      ExpectCell(*model.Phase(1), c.Cell);
+      ExpectCell(*model.Phase(TPhaseNo(1)), c.Cell);
       const std::string title = TrimText(model.Title);
       EXPECT_GE(title.size(), std::min<std::size_t>(40, c.Title.size())) << title;
       EXPECT_EQ(c.Title.substr(0, title.size()), title);
@@ -381,8 +381,8 @@ TEST_F(RealFiles, CifFilesGiveAPhase) {
       EXPECT_EQ(phase.Title, c.Name);
       ExpectCell(phase, c.Cell);
       ASSERT_EQ(phase.AtomCount(), c.Atoms);
-      ExpectAtom(*phase.Atom(1), c.First);
-      EXPECT_NEAR(phase.Atom(1)->B, EightPiSquared * c.FirstUiso, 1e-5);
+      ExpectAtom(*phase.Atom(TAtomNo(1)), c.First);
+      EXPECT_NEAR(phase.Atom(TAtomNo(1))->B, EightPiSquared * c.FirstUiso, 1e-5);
     }
   }
 }
@@ -402,19 +402,20 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
   const float gsas[3] = {8.482371f, 5.400051f, 6.961979f};
 
   TParameterList& p = model.Parameters;
-  p.SetRefined(PhaseParam(1, ppScale), true);
-  for (const auto t : ParamTypes(ppA, ppC)) p.SetRefined(PhaseParam(1, t), true);
-  const TPhase& phase = *model.Phase(1);
+  p.SetRefined(PhaseParam(TPhaseNo(1), ppScale), true);
+  for (const auto t : ParamTypes(ppA, ppC)) p.SetRefined(PhaseParam(TPhaseNo(1), t), true);
+  const TPhase& phase = *model.Phase(TPhaseNo(1));
   for (int a = 1; a <= phase.AtomCount(); ++a) {
     // On the mirror of P n m a (y = 1/4) only x and z are free.
-    const bool mirror = phase.Atom(a)->Y == 0.25f;
+    const bool mirror = phase.Atom(TAtomNo(a))->Y == 0.25f;
     for (const auto t : {apX, apY, apZ})
-      if (!(mirror && t == apY)) p.SetRefined(AtomParam(1, a, t), true);
-    p.SetRefined(AtomParam(1, a, apB), true);
+      if (!(mirror && t == apY)) p.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), t), true);
+    p.SetRefined(AtomParam(TPhaseNo(1), TAtomNo(a), apB), true);
   }
-  for (int k = 0; k < 6 * (model.BackTerms + 1); ++k) p.SetRefined(HistogramParam(1, Offset(hpBackground0, k)), true);
-  p.SetRefined(HistogramParam(1, hpZero), true);
-  for (const auto t : {spU, spV, spW}) p.SetRefined(SampleParam(1, 1, t), true);
+  for (int k = 0; k < 6 * (model.BackTerms + 1); ++k)
+    p.SetRefined(HistogramParam(THistogramNo(1), Offset(hpBackground0, k)), true);
+  p.SetRefined(HistogramParam(THistogramNo(1), hpZero), true);
+  for (const auto t : {spU, spV, spW}) p.SetRefined(SampleParam(THistogramNo(1), TPhaseNo(1), t), true);
 
   TRefine refine;
   refine.Model = &model;
@@ -434,7 +435,8 @@ TEST_F(RealFiles, LeadSulphateRefinesToTheCellOfTheExperimentFile) {
   // cell comes out up to 1e-4 larger, some 6 esd; a fault of the import (a
   // wavelength, zero or cell from the wrong columns) moves it by far more.
   for (const auto t : ParamTypes(ppA, ppC)) {
-    const float value = refine.GetParameterValue(PhaseParam(1, t)), esd = refine.GetParameterError(PhaseParam(1, t));
+    const float value = refine.GetParameterValue(PhaseParam(TPhaseNo(1), t)),
+                esd = refine.GetParameterError(PhaseParam(TPhaseNo(1), t));
     EXPECT_GT(esd, 0) << PhaseParameterName(t);
     EXPECT_NEAR(value, gsas[t - ppA], 3 * esd + 1e-4 * gsas[t - ppA]) << PhaseParameterName(t) << ", esd " << esd;
   }

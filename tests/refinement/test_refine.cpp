@@ -41,8 +41,8 @@ std::unique_ptr<TRietveld> SmallModel() {
   model->NewHistogram();
   TPhase* phase = model->NewPhase();
   phase->AddAtom(TAtom());
-  model->Parameters.AddParameter(HistogramParam(1, Offset(hpBackground0, 12)), 11);
-  model->Parameters.AddParameter(AtomParam(1, 1, apX), -21);
+  model->Parameters.AddParameter(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12)), 11);
+  model->Parameters.AddParameter(AtomParam(TPhaseNo(1), TAtomNo(1), apX), -21);
   return model;
 }
 
@@ -72,9 +72,9 @@ TEST_F(RefineTest, FreshBindingIsIdleAndUnloaded) {
   // Nothing to ask without an engine.
   EXPECT_EQ(fresh.GetRp(1), 0);
   EXPECT_EQ(fresh.GetProgress(), 0);
-  EXPECT_EQ(fresh.GetParameterValue(HistogramParam(1, Offset(hpBackground0, 12))), 0);
-  EXPECT_EQ(fresh.GetParameterError(HistogramParam(1, Offset(hpBackground0, 12))), 0);
-  EXPECT_EQ(fresh.SetParameterValue(HistogramParam(1, Offset(hpBackground0, 12)), 2), reNotLoaded);
+  EXPECT_EQ(fresh.GetParameterValue(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12))), 0);
+  EXPECT_EQ(fresh.GetParameterError(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12))), 0);
+  EXPECT_EQ(fresh.SetParameterValue(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12)), 2), reNotLoaded);
   std::vector<float> rdf(5000);
   EXPECT_EQ(fresh.GetRDF(rdf, 1, 1), reNotLoaded);
   EXPECT_EQ(Dialogs.Count(), 0u);
@@ -444,7 +444,7 @@ TEST(RefineLoading, LibraryWithoutVersionEntryStaysUsable) {
   EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{"GetVersion failed", "You are using an old dll."}));
   EXPECT_TRUE(refine.IsLoaded());
   // The optional entry after it is bound all the same.
-  EXPECT_EQ(refine.SetParameterValue(HistogramParam(1, Offset(hpBackground0, 12)), 3.5f), 0);
+  EXPECT_EQ(refine.SetParameterValue(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12)), 3.5f), 0);
   EXPECT_FLOAT_EQ(static_cast<float>(fake.Get("setValue")), 3.5f);
 }
 
@@ -558,28 +558,28 @@ TEST_F(RefineTest, ParameterValuesAndErrors) {
   ASSERT_TRUE(Refine.IsLoaded());
   const double byNumber = Fake.Get("getpar2s");
 
-  EXPECT_FLOAT_EQ(Refine.GetParameterValue(AtomParam(1, 1, apX)), 1.25f);
+  EXPECT_FLOAT_EQ(Refine.GetParameterValue(AtomParam(TPhaseNo(1), TAtomNo(1), apX)), 1.25f);
   EXPECT_EQ(Fake.Get("parAddress"), 10101);
   Fake.Set("parStatus", 2);
   // The value is the engine's whatever its status; the error only with status 0.
-  EXPECT_FLOAT_EQ(Refine.GetParameterValue(AtomParam(1, 1, apX)), 1.25f);
-  EXPECT_EQ(Refine.GetParameterError(PhaseParam(1, ppA)), 0);
+  EXPECT_FLOAT_EQ(Refine.GetParameterValue(AtomParam(TPhaseNo(1), TAtomNo(1), apX)), 1.25f);
+  EXPECT_EQ(Refine.GetParameterError(PhaseParam(TPhaseNo(1), ppA)), 0);
   Fake.Set("parStatus", 0);
 
   // Cell parameters by address ...
-  EXPECT_FLOAT_EQ(Refine.GetParameterError(PhaseParam(1, ppA)), 0.05f);
+  EXPECT_FLOAT_EQ(Refine.GetParameterError(PhaseParam(TPhaseNo(1), ppA)), 0.05f);
   EXPECT_EQ(Fake.Get("parAddress"), 10006);
   EXPECT_EQ(Fake.Get("getpar2s"), byNumber);
   // ... the rest by refinement number, signed as the code.
-  EXPECT_FLOAT_EQ(Refine.GetParameterError(HistogramParam(1, Offset(hpBackground0, 12))), 0.25f);
+  EXPECT_FLOAT_EQ(Refine.GetParameterError(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12))), 0.25f);
   EXPECT_EQ(Fake.Get("par2Number"), 1);
-  EXPECT_FLOAT_EQ(Refine.GetParameterError(AtomParam(1, 1, apX)), 0.25f);
+  EXPECT_FLOAT_EQ(Refine.GetParameterError(AtomParam(TPhaseNo(1), TAtomNo(1), apX)), 0.25f);
   EXPECT_EQ(Fake.Get("par2Number"), -2);
   Fake.Set("par2Status", 3);
-  EXPECT_EQ(Refine.GetParameterError(HistogramParam(1, Offset(hpBackground0, 12))), 0);
+  EXPECT_EQ(Refine.GetParameterError(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12))), 0);
 
   Fake.Set("setStatus", 7);
-  EXPECT_EQ(Refine.SetParameterValue(AtomParam(1, 1, apY), 0.375f), 7);
+  EXPECT_EQ(Refine.SetParameterValue(AtomParam(TPhaseNo(1), TAtomNo(1), apY), 0.375f), 7);
   EXPECT_EQ(Fake.Get("setAddress"), 10102);
   EXPECT_FLOAT_EQ(static_cast<float>(Fake.Get("setValue")), 0.375f);
 }
@@ -768,10 +768,10 @@ TEST_F(RefineRealEngine, StartCyclesFinishWithUpdate) {
   EXPECT_EQ(Refine.State(), rsConverged);
 
   // Refined values and their errors; an address that names nothing gives 0.
-  EXPECT_NEAR(Refine.GetParameterValue(PhaseParam(1, ppA)), 3.8f, 0.01f);
-  EXPECT_GT(Refine.GetParameterError(PhaseParam(1, ppA)), 0);
-  EXPECT_GT(Refine.GetParameterError(PhaseParam(1, ppScale)), 0);  // phase scale, by refinement number
-  EXPECT_EQ(Refine.GetParameterValue(HistogramParam(7, Offset(hpBackground0, 12))), 0);
+  EXPECT_NEAR(Refine.GetParameterValue(PhaseParam(TPhaseNo(1), ppA)), 3.8f, 0.01f);
+  EXPECT_GT(Refine.GetParameterError(PhaseParam(TPhaseNo(1), ppA)), 0);
+  EXPECT_GT(Refine.GetParameterError(PhaseParam(TPhaseNo(1), ppScale)), 0);  // phase scale, by refinement number
+  EXPECT_EQ(Refine.GetParameterValue(HistogramParam(THistogramNo(7), Offset(hpBackground0, 12))), 0);
 
   TPlotData plot;
   Refine.GetPlot(plot, 1);
@@ -817,16 +817,16 @@ TEST_F(RefineRealEngine, FinishThatCannotWriteItsFilesIsReported) {
 
 // A negative code asks the engine by a negative refinement number.
 TEST_F(RefineRealEngine, ErrorOfANegativelyCodedParameter) {
-  const int scale = Model.Parameters.IndexOfAddress(PhaseParam(1, ppScale));
+  const int scale = Model.Parameters.IndexOfAddress(PhaseParam(TPhaseNo(1), ppScale));
   ASSERT_GE(scale, 0);
   Model.Parameters.Refined[static_cast<std::size_t>(scale)]->Multiplier = -1;
-  ASSERT_LT(Model.Parameters.GetCode(PhaseParam(1, ppScale)), 0);
+  ASSERT_LT(Model.Parameters.GetCode(PhaseParam(TPhaseNo(1), ppScale)), 0);
   Refine.StartRefinement();
   ASSERT_EQ(Refine.State(), rsStarted) << EngineErrorText(Refine.LastError) << " " << AllTexts(Dialogs);
   Refine.RunCycle();
   ASSERT_EQ(Refine.LastError, 0) << EngineErrorText(Refine.LastError);
-  EXPECT_GT(Refine.GetParameterValue(PhaseParam(1, ppScale)), 0);
-  EXPECT_GT(Refine.GetParameterError(PhaseParam(1, ppScale)), 0);
+  EXPECT_GT(Refine.GetParameterValue(PhaseParam(TPhaseNo(1), ppScale)), 0);
+  EXPECT_GT(Refine.GetParameterError(PhaseParam(TPhaseNo(1), ppScale)), 0);
 }
 
 // A value the engine refuses as out of its range is named, with its value,
@@ -856,25 +856,25 @@ TEST_F(RefineRealEngine, AValueOutOfRangeIsNamedWithItsLimitAndWhereItCameFrom) 
   auto start = [](TRefine& r) { r.StartRefinement(); };
   auto none = [](TRietveld&) {};
   const TCase cases[] = {
-      {"B in the file", [](TRietveld& m) { m.Phase(1)->Atom(1)->B = 1e5f; }, start, 56,
+      {"B in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B = 1e5f; }, start, 56,
        "Error: Value out of range in input file: B" + atom + " is 100000, more than 1000 in size."},
-      {"B23 in the file", [](TRietveld& m) { m.Phase(1)->Atom(1)->B23 = -1500; }, start, 56,
+      {"B23 in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B23 = -1500; }, start, 56,
        "Error: Value out of range in input file: B23" + atom + " is -1500, more than 1000 in size."},
-      {"z in the file", [](TRietveld& m) { m.Phase(1)->Atom(1)->Z = -2500; }, start, 56,
+      {"z in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->Z = -2500; }, start, 56,
        "Error: Value out of range in input file: z" + atom + " is -2500, more than 1000 in size."},
-      {"the overall B in the file", [](TRietveld& m) { m.Phase(1)->IsoThermal = 2000; }, start, 56,
+      {"the overall B in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->IsoThermal = 2000; }, start, 56,
        "Error: Value out of range in input file: the overall B of phase 1 is 2000, more than 1000 in size."},
-      {"the base width in the file", [](TRietveld& m) { m.Histogram(1)->BaseWidth = 250; }, start, 56,
+      {"the base width in the file", [](TRietveld& m) { m.Histogram(THistogramNo(1))->BaseWidth = 250; }, start, 56,
        "Error: Value out of range in input file: the peak base width of histogram 1 is 250, more than 100 FWHMs."},
-      {"a cell length in the file", [](TRietveld& m) { m.Phase(1)->A = 0.05f; }, start, 49,
+      {"a cell length in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->A = 0.05f; }, start, 49,
        "Error: Cell lengths or angles out of range in input file: a of phase 1 is 0.05, outside 0.1 .. 1000 "
        "Angstrom."},
-      {"a cell angle in the file", [](TRietveld& m) { m.Phase(1)->Gamma = 179; }, start, 49,
+      {"a cell angle in the file", [](TRietveld& m) { m.Phase(TPhaseNo(1))->Gamma = 179; }, start, 49,
        "Error: Cell lengths or angles out of range in input file: Gamma of phase 1 is 179, outside 5 .. 175 degrees."},
       {"set during the run", none,
        [](TRefine& r) {
          r.StartRefinement();
-         ASSERT_EQ(r.SetParameterValue(AtomParam(1, 1, apB), 1178.8f), 0);
+         ASSERT_EQ(r.SetParameterValue(AtomParam(TPhaseNo(1), TAtomNo(1), apB), 1178.8f), 0);
          r.RunCycle();
        },
        56,
@@ -945,46 +945,48 @@ TEST_F(RefineRealEngine, StartErrors) {
          r.DataFileName = d.Write("nobank.gs", "A title\n 1   220 1   214\n");
        },
        22, "Error reading data file: first line: " + Dir.File("nobank.gs") + " has no BANK line as its second line."},
-      {"unknown space group", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->SpaceGroup = "Q 9"; }, 51,
-       "Error in space group"},
+      {"unknown space group", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(TPhaseNo(1))->SpaceGroup = "Q 9"; },
+       51, "Error in space group"},
       // What the engine cannot take as the histogram's kind is named.
       {"a time-of-flight histogram without Difc",
        [](TRietveld& m, TRefine&, const TTempDir&) {
-         m.Histogram(1)->Job = jobTOFData;
-         m.Histogram(1)->Profile = profJorgensenTOF;
-         m.Histogram(1)->Wavelength1 = 0;
+         m.Histogram(THistogramNo(1))->Job = jobTOFData;
+         m.Histogram(THistogramNo(1))->Profile = profJorgensenTOF;
+         m.Histogram(THistogramNo(1))->Wavelength1 = 0;
        },
        45, "Error: Illegal jobtype. Histogram 1 (Neutron TOF) has Difc 0: it must be above 0."},
       {"a kind number no kind has",
-       [](TRietveld& m, TRefine&, const TTempDir&) { m.Histogram(1)->Job = JobFromNumber(9); }, 45,
+       [](TRietveld& m, TRefine&, const TTempDir&) { m.Histogram(THistogramNo(1))->Job = JobFromNumber(9); }, 45,
        "Error: Illegal jobtype. Histogram 1 has the kind number 9, which no histogram kind has."},
-      {"no wavelength", [](TRietveld& m, TRefine&, const TTempDir&) { m.Histogram(1)->Wavelength1 = 0; }, 45,
-       "Error: Illegal jobtype. Histogram 1 (X-ray CW) has the wavelength 0: it must be above 0."},
+      {"no wavelength", [](TRietveld& m, TRefine&, const TTempDir&) { m.Histogram(THistogramNo(1))->Wavelength1 = 0; },
+       45, "Error: Illegal jobtype. Histogram 1 (X-ray CW) has the wavelength 0: it must be above 0."},
       {"unknown scattering type",
-       [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->AtomType = "QQ  "; }, 50,
+       [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->AtomType = "QQ  "; }, 50,
        "Error: Scattering coeff. not found"},
       // The engine's limits, each with the text the user sees.
       {"a 380 Angstrom cell",
-       [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->A = m.Phase(1)->B = m.Phase(1)->C = 380; }, 47,
-       "Error: More reflections than allowed (200000 per phase)"},
+       [](TRietveld& m, TRefine&, const TTempDir&) {
+         m.Phase(TPhaseNo(1))->A = m.Phase(TPhaseNo(1))->B = m.Phase(TPhaseNo(1))->C = 380;
+       },
+       47, "Error: More reflections than allowed (200000 per phase)"},
       {"a calculation of 9 million points",
        [](TRietveld& m, TRefine&, const TTempDir&) {
-         m.Histogram(1)->Job = jobXrayCalc;
-         m.Histogram(1)->Start = 0;
-         m.Histogram(1)->Step = 0.001f;
-         m.Histogram(1)->Stop = 9000;
+         m.Histogram(THistogramNo(1))->Job = jobXrayCalc;
+         m.Histogram(THistogramNo(1))->Start = 0;
+         m.Histogram(THistogramNo(1))->Step = 0.001f;
+         m.Histogram(THistogramNo(1))->Stop = 9000;
        },
        48, "Error: More points than allowed (1000000 per histogram)"},
       {"a nearly flat cell",
        [](TRietveld& m, TRefine&, const TTempDir&) {
-         m.Phase(1)->Alpha = m.Phase(1)->Beta = 60;
-         m.Phase(1)->Gamma = 119.999f;
+         m.Phase(TPhaseNo(1))->Alpha = m.Phase(TPhaseNo(1))->Beta = 60;
+         m.Phase(TPhaseNo(1))->Gamma = 119.999f;
        },
        49,
        "Error: Cell lengths or angles out of range in input file: the cell of phase 1 (its volume over a b c) is "
        "0.0048, less than 0.01: its angles leave it almost no volume."},
-      {"B of 1e5", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(1)->Atom(1)->B = 1e5f; }, 56,
-       "Error: Value out of range in input file: B of atom 1 (Sr1) in phase 1 is 100000, more than 1000 in size."},
+      {"B of 1e5", [](TRietveld& m, TRefine&, const TTempDir&) { m.Phase(TPhaseNo(1))->Atom(TAtomNo(1))->B = 1e5f; },
+       56, "Error: Value out of range in input file: B of atom 1 (Sr1) in phase 1 is 100000, more than 1000 in size."},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -1037,7 +1039,7 @@ TEST_F(RefineTest, AgreementOfTheLastCheckIsReadOnceACycle) {
     std::function<void()> Change;
   };
   const TCase changes[] = {
-      {"set a value", [&] { Refine.SetParameterValue(HistogramParam(1, Offset(hpBackground0, 12)), 2); }},
+      {"set a value", [&] { Refine.SetParameterValue(HistogramParam(THistogramNo(1), Offset(hpBackground0, 12)), 2); }},
       {"abandon", [&] { Refine.QuickClose(); }},
       {"finish", [&] { Refine.FinishRefinement(false); }},
   };

@@ -150,25 +150,26 @@ inline void AddDirection(std::size_t m, const double* __restrict p0, const doubl
 
 }  // namespace zv_pattern
 
-bool TPattern::HasAnalyticDerivative(int h, int p, int a, int t) const {
+bool TPattern::HasAnalyticDerivative(TParamAddress address) const {
   using namespace zv_pattern;
-  if (p == ScatterPhase) return true;  // through |F|^2
-  if (h == 0 && p > 0) {
-    if (a > 0 || t == ppIsoThermal) return true;  // atoms and the overall displacement: through |F|^2
-  }
-  if (h > 0 && p == 0 && a == 0 && t >= hpBackground0 && t <= hpBackground23) return true;  // background
-  const int input = PeakInputOf(h, p, a, t);
-  const auto tof = [this](int k) { return FModel.Histogram(k) != nullptr && IsTof(*FModel.Histogram(k)); };
+  if (ReachesOnlyStructureFactors(address)) return true;
+  const TParamType type = address.Type();
+  if (const THistogramParam* t = std::get_if<THistogramParam>(&type))
+    if (*t >= hpBackground0 && *t <= hpBackground23) return true;  // background
+  const int input = PeakInputOf(address);
+  const std::optional<THistogramNo> h = address.Histogram();
+  const auto tof = [this](THistogramNo k) { return FModel.Histogram(k) != nullptr && IsTof(*FModel.Histogram(k)); };
   if (input == inNone) {
     // Values no peak reads, except the time-of-flight exponentials.
-    return !(h > 0 && p > 0 && t >= spTOFAlpha1 && t <= spTOFBeta2 && tof(h));
+    const TSampleParam* t = std::get_if<TSampleParam>(&type);
+    return !(t != nullptr && *t >= spTOFAlpha1 && *t <= spTOFBeta2 && tof(*h));
   }
   if (IntensityOnly(input)) return true;
   // The time-of-flight profile has no closed-form derivatives here for what
   // moves or reshapes it.
   for (int k = 1; k <= HistogramCount(); ++k) {
-    if (h != 0 && k != h) continue;
-    if (tof(k)) return false;
+    if (h && *h != THistogramNo(k)) continue;
+    if (tof(THistogramNo(k))) return false;
   }
   return true;
 }
@@ -192,7 +193,7 @@ int TPattern::CalculateDerivativesWithin(const std::vector<TDerivativeColumn>& c
   if (profiles)
     for (std::size_t j = 0; j < columns.size(); ++j)
       if (!columns[j].empty() && std::all_of(columns[j].begin(), columns[j].end(), [](const TDerivativeTerm& m) {
-            return m.P == ScatterPhase || (m.H == 0 && m.P > 0 && (m.A > 0 || m.T == ppIsoThermal));
+            return zv_pattern::ReachesOnlyStructureFactors(m.Address);
           })) {
         plan.Profiled[j] = static_cast<int>(plan.ProfileColumns.size());
         plan.ProfileColumns.push_back(static_cast<int>(j));

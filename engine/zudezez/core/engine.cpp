@@ -211,7 +211,7 @@ bool TZdEngine::WriteLeBail() {
   out.precision(10);
   for (int h = 1; h <= FPattern->HistogramCount(); ++h)
     for (const TPhaseView& view : FPattern->Views(h)) {
-      if (FModel->Phase(view.Phase)->CalcMethod == 0) continue;
+      if (FModel->Phase(TPhaseNo(view.Phase))->CalcMethod == 0) continue;
       for (const TReflection& r : view.Reflections)
         out << h << ' ' << view.Phase << ' ' << r.Hkl[0] << ' ' << r.Hkl[1] << ' ' << r.Hkl[2] << ' ' << r.F2 << '\n';
     }
@@ -234,12 +234,12 @@ bool TZdEngine::Info(int h, float& rp, float& rwp, float& chi2, float& rexp, flo
   double massSum = 0;
   std::vector<double> mass;
   for (const TPhaseView& view : FPattern->Views(h)) {
-    const TPhase& phase = *FModel->Phase(view.Phase);
+    const TPhase& phase = *FModel->Phase(TPhaseNo(view.Phase));
     double cellMass = 0;
     // N x M atoms of each kind in the cell (see AtomContribution).
     const int order = FPattern->Group(view.Phase).Order();
     for (int a2 = 0; a2 < phase.AtomCount() && a2 < static_cast<int>(view.Scatterers.size()); ++a2)
-      cellMass += view.Scatterers[static_cast<std::size_t>(a2)].Mass * phase.Atom(a2 + 1)->N * order;
+      cellMass += view.Scatterers[static_cast<std::size_t>(a2)].Mass * phase.Atom(TAtomNo(a2 + 1))->N * order;
     const double m = phase.Scale * cellMass * FPattern->Cell(view.Phase).Volume();
     mass.push_back(m);
     massSum += m;

@@ -55,7 +55,7 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
       kind > 5)
     return 1;
   TPhaseView& view = pattern.Views(h)[static_cast<std::size_t>(p - 1)];
-  const bool leBail = model.Phase(p)->CalcMethod != 0;
+  const bool leBail = model.Phase(TPhaseNo(p))->CalcMethod != 0;
   const bool needsPhases = kind <= mkFourierDiff;
   if (leBail && kind != mkPattersonObs) return 2;
   if (needsPhases && view.Scatterers.empty()) return 2;
@@ -80,7 +80,7 @@ int ComputeMap(TPattern& pattern, int h, int p, int axis, int kind, std::vector<
     for (const TMiller& m : group.EquivalentIndices(r.Hkl))
       if (std::abs(m[0]) < n / 2 && std::abs(m[1]) < n / 2 && std::abs(m[2]) < n / 2) terms.push_back({k, m});
   }
-  if (!leBail && double(terms.size()) * model.Phase(p)->AtomCount() * group.Order() > MaxMapWork) return 3;
+  if (!leBail && double(terms.size()) * model.Phase(TPhaseNo(p))->AtomCount() * group.Order() > MaxMapWork) return 3;
   for (const auto& [k, m] : terms) {
     const TReflection& r = view.Reflections[k];
     const double calc2 = r.F2;
@@ -155,7 +155,7 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
       points > 100000 || values == nullptr || pattern.HistogramCount() < 1)
     return 1;
   const TPhaseView& view = pattern.Views(1)[static_cast<std::size_t>(p - 1)];
-  const TPhase& phase = *model.Phase(p);
+  const TPhase& phase = *model.Phase(TPhaseNo(p));
   if (phase.CalcMethod != 0 || view.Scatterers.empty()) return 2;
   const TCell cell = pattern.Cell(p);
   if (!cell.IsValid()) return 1;
@@ -169,7 +169,7 @@ int ComputeRdf(const TPattern& pattern, int p, int kind, double range, int point
   std::vector<std::vector<TSite>> sites;
   double count = 0, meanF = 0, siteCount = 0;
   for (int a = 1; a <= phase.AtomCount(); ++a) {
-    const TAtom& atom = *phase.Atom(a);
+    const TAtom& atom = *phase.Atom(TAtomNo(a));
     const double f = view.Scatterers[static_cast<std::size_t>(a - 1)].Forward();
     const double u2 = std::max(0.0, double(atom.B + phase.IsoThermal)) / (8 * Pi * Pi);
     // Each distinct image holds N x (stabiliser order) of an atom: N x M atoms

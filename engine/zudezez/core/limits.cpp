@@ -35,7 +35,7 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
   problem.clear();
   std::size_t total = 0;
   for (int h = 1; h <= model.HistogramCount(); ++h) {
-    THistogram& hist = *model.Histogram(h);
+    THistogram& hist = *model.Histogram(THistogramNo(h));
     for (const auto t : ParamTypes(hpZero, hpAbsorption))
       if (!Finite(hist.Value(t))) {
         problem = "Histogram " + std::to_string(h) + ": a value is not a number";
@@ -73,7 +73,7 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
         return zeValueRange;
       }
   for (int p = 1; p <= model.PhaseCount(); ++p) {
-    TPhase& phase = *model.Phase(p);
+    TPhase& phase = *model.Phase(TPhaseNo(p));
     const std::string which = "Phase " + std::to_string(p);
     for (double l : {phase.A, phase.B, phase.C})
       if (!(l >= MinCellLength && l <= MaxCellLength)) {
@@ -102,7 +102,7 @@ int CheckModelLimits(const TRietveld& model, std::string& problem) {
       return zeValueRange;
     }
     for (int a = 1; a <= phase.AtomCount(); ++a) {
-      TAtom& atom = *phase.Atom(a);
+      TAtom& atom = *phase.Atom(TAtomNo(a));
       for (const auto t : ParamTypes(apX, apB23))
         if (!Finite(atom.Value(t))) {
           problem = which + ", atom " + std::to_string(a) + ": a value is not a number";

@@ -83,7 +83,7 @@ bool GsasHasErrors(const std::string& fileName) {
 }  // namespace
 
 int LoadHistogramData(const TRietveld& model, const std::string& dataName, int h, THistogramData& data) {
-  const THistogram& hist = *model.Histogram(h);
+  const THistogram& hist = *model.Histogram(THistogramNo(h));
   data = THistogramData();
   if (hist.IsCalculation()) {
     data.Calculation = true;

@@ -67,7 +67,7 @@ TPattern::TPattern(TRietveld& model) : FModel(model) {
 TPattern::~TPattern() = default;
 
 TCell TPattern::Cell(int phase) const {
-  const TPhase* p = FModel.Phase(phase);
+  const TPhase* p = FModel.Phase(TPhaseNo(phase));
   if (p == nullptr) return TCell();
   return TCell(p->A, p->B, p->C, p->Alpha, p->Beta, p->Gamma);
 }
@@ -75,7 +75,7 @@ TCell TPattern::Cell(int phase) const {
 void TPattern::SetData(int h, THistogramData data) {
   // A time-of-flight peak takes its reach from its exponentials too: its
   // pseudo-Voigt part may be narrower than a step.
-  const THistogram* hist = FModel.Histogram(h);
+  const THistogram* hist = FModel.Histogram(THistogramNo(h));
   data.LeastWidth = hist != nullptr && zv_pattern::IsTof(*hist) ? 0.0 : zv_pattern::LeastWidthOf(data.X);
   FData[static_cast<std::size_t>(h - 1)] = std::move(data);
 }
@@ -90,13 +90,13 @@ THistogramData::THeldPeaks TPattern::HeldPeaks() const {
 }
 
 int TPattern::CheckSample(int h, int p) const {
-  const TSample* s = FModel.FindSample(h, p);
+  const TSample* s = FModel.FindSample(THistogramNo(h), TPhaseNo(p));
   if (s == nullptr) return zeReadInput;
   if (s->PO != 1.0f) {
     if (s->PO <= 0) return zePreferredOrientation;
     if (s->POH == 0 && s->POK == 0 && s->POL == 0) return zePreferredOrientation;
   }
-  const THistogram* hist = FModel.Histogram(h);
+  const THistogram* hist = FModel.Histogram(THistogramNo(h));
   const TProfileInfo* profile = FindProfile(hist->Profile);
   if (profile && profile->Asymmetry == TAsymmetry::FingerCoxJephcoat && (s->Asym1 < 0 || s->Asym2 < 0))
     return zeAsymmetry;
@@ -109,7 +109,8 @@ int TPattern::Prepare() {
   FPairedOps.assign(FGroups.size(), {});
   for (int p = 1; p <= FModel.PhaseCount(); ++p) {
     const TCell cell = Cell(p);
-    if (!cell.IsValid() || !FGroups[static_cast<std::size_t>(p - 1)].Assign(FModel.Phase(p)->SpaceGroup, cell))
+    if (!cell.IsValid() ||
+        !FGroups[static_cast<std::size_t>(p - 1)].Assign(FModel.Phase(TPhaseNo(p))->SpaceGroup, cell))
       return zeSpaceGroup;
     // The operations (R, t) and (-R, -t) give complex-conjugate terms: where
     // every operation has its partner (a centre of symmetry at the origin),
@@ -138,7 +139,7 @@ int TPattern::Prepare() {
   }
   std::size_t reflectionTotal = 0;
   for (int h = 1; h <= HistogramCount(); ++h) {
-    const THistogram& hist = *FModel.Histogram(h);
+    const THistogram& hist = *FModel.Histogram(THistogramNo(h));
     THistogramData& data = Data(h);
     if (!IsHistogramJob(hist.Job)) return zeJobType;
     const TProfileInfo* profile = FindProfile(hist.Profile);
@@ -216,7 +217,7 @@ int TPattern::Prepare() {
     views.clear();
     for (int p = 1; p <= FModel.PhaseCount(); ++p) {
       if (int e = CheckSample(h, p); e != zeNone) return e;
-      const TPhase& phase = *FModel.Phase(p);
+      const TPhase& phase = *FModel.Phase(TPhaseNo(p));
       TPhaseView view;
       view.Phase = p;
       if (!GenerateReflections(Cell(p), Group(p), dMin, dMax, view.Reflections)) return zeTooManyReflections;
@@ -224,7 +225,7 @@ int TPattern::Prepare() {
       if (reflectionTotal > MaxReflectionsTotal) return zeTooManyReflections;
       if (phase.CalcMethod == 0) {
         for (int a = 1; a <= phase.AtomCount(); ++a) {
-          const TAtom& atom = *phase.Atom(a);
+          const TAtom& atom = *phase.Atom(TAtomNo(a));
           TScatterer sc;
           if (!ResolveScatterer(atom.AtomType, hist, sc)) return zeScatterNotFound;
           view.Scatterers.push_back(sc);
@@ -245,7 +246,7 @@ double TPattern::Spacing(int phase, const TReflection& r) const { return Cell(ph
 // for time of flight); d in Angstrom.
 double TPattern::SpacingAtX(int h, double x) const {
   using namespace zv_pattern;
-  const THistogram& hist = *FModel.Histogram(h);
+  const THistogram& hist = *FModel.Histogram(THistogramNo(h));
   if (IsTof(hist)) {
     const double a = hist.Wavelength2, b = hist.Wavelength1, c = hist.Zero - x;
     if (std::fabs(a) < 1e-12) return b != 0 ? -c / b : 0;
@@ -339,7 +340,7 @@ void ReflectionReach(const TPhaseView& view, const zv_pattern::TPeakContext& con
 // columns that refine them.
 int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
   using namespace zv_pattern;
-  const THistogram& hist = *FModel.Histogram(k);
+  const THistogram& hist = *FModel.Histogram(THistogramNo(k));
   THistogramData& data = Data(k);
   const std::size_t n = data.X.size();
   TBackgroundRange range;
@@ -372,9 +373,12 @@ int TPattern::CalculateBackground(int k, const TDerivativePlan* plan) {
   int count = 0;
   for (int j = 0; j < plan->Count; ++j)
     for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
-      if (m.H != k || m.P != 0 || m.A != 0 || m.T < hpBackground0 || m.T > hpBackground23) continue;
-      uses.push_back({j, m.T - hpBackground0, m.Multiplier});
-      count = std::max(count, m.T - hpBackground0 + 1);
+      const TParamType type = m.Address.Type();
+      const THistogramParam* t = std::get_if<THistogramParam>(&type);
+      if (t == nullptr || m.Address.Histogram() != THistogramNo(k) || *t < hpBackground0 || *t > hpBackground23)
+        continue;
+      uses.push_back({j, *t - hpBackground0, m.Multiplier});
+      count = std::max(count, *t - hpBackground0 + 1);
     }
   // Every term at a point from one run of the recurrence, a block of
   // points at a time, then each column written along its points (one
@@ -419,7 +423,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   using namespace zv_pattern;
   ++FGeneration;
   FDerivativePass = plan != nullptr;
-  const THistogram& hist = *FModel.Histogram(k);
+  const THistogram& hist = *FModel.Histogram(THistogramNo(k));
   THistogramData& data = Data(k);
   const std::size_t n = data.X.size();
   if (n == 0) return zeNone;
@@ -516,7 +520,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   std::size_t summedFirst = 0, summedEnd = n;
   std::size_t profilePoints = 0;
   for (TPhaseView& view : Views(k)) {
-    const TPhase& phase = *FModel.Phase(view.Phase);
+    const TPhase& phase = *FModel.Phase(TPhaseNo(view.Phase));
     if (FModel.IPREF != 0 && view.Equivalents.size() != view.Reflections.size()) {
       view.Equivalents.clear();
       for (const TReflection& r : view.Reflections)
@@ -526,8 +530,12 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       // The products h'_i h'_j in the atoms' sums, only for anisotropic displacements.
       view.SumProducts = false;
       for (const TDerivativeColumn& column : *plan->Columns)
-        for (const TDerivativeTerm& m : column)
-          if (m.H == 0 && m.P == view.Phase && m.A > 0 && m.T >= apB11 && m.T <= apB23) view.SumProducts = true;
+        for (const TDerivativeTerm& m : column) {
+          const TParamType type = m.Address.Type();
+          const TAtomParam* t = std::get_if<TAtomParam>(&type);
+          if (t != nullptr && m.Address.Phase() == TPhaseNo(view.Phase) && *t >= apB11 && *t <= apB23)
+            view.SumProducts = true;
+        }
     }
     UpdateStructureFactors(k, view);
     TPeakContext context;
@@ -544,23 +552,27 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       slotInput.clear();
       for (int j = 0; j < columns; ++j)
         for (const TDerivativeTerm& m : (*plan->Columns)[static_cast<std::size_t>(j)]) {
-          if (m.P == ScatterPhase) {
-            if (m.H != k || (m.A != scFPrime && m.A != scFDoublePrime)) continue;
-            const TScatterFactor* e = hist.ScatterFactors.Entry(m.T);
-            if (e != nullptr) sfUses.push_back({m.A == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
+          const TParamAddress& at = m.Address;
+          const TParamType type = at.Type();
+          // Values of another histogram or phase move nothing here.
+          const std::optional<THistogramNo> h = at.Histogram();
+          const std::optional<TPhaseNo> p = at.Phase();
+          if ((h && *h != THistogramNo(k)) || (p && *p != TPhaseNo(view.Phase))) continue;
+          if (const TScatterValue* f = std::get_if<TScatterValue>(&type)) {
+            const TScatterFactor* e = hist.ScatterFactors.Entry(*at.ScatterEntry());
+            if (e != nullptr) sfUses.push_back({*f == scFPrime ? sfFPrime : sfFDoublePrime, 0, 0, e, j, m.Multiplier});
             continue;
           }
-          if (m.H == 0 && m.P == view.Phase && m.A > 0) {
-            if (m.A <= phase.AtomCount() && m.T >= apX && m.T <= apB23)
-              sfUses.push_back({sfAtom, m.A - 1, m.T, nullptr, j, m.Multiplier});
+          if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) {
+            if (at.Atom()->Index() < phase.AtomCount())
+              sfUses.push_back({sfAtom, at.Atom()->Index(), *t, nullptr, j, m.Multiplier});
             continue;
           }
-          if (m.H == 0 && m.P == view.Phase && m.A == 0 && m.T == ppIsoThermal) {
+          if (at.Kind() == pkPhase && type == TParamType(ppIsoThermal)) {
             sfUses.push_back({sfIso, 0, 0, nullptr, j, m.Multiplier});
             continue;
           }
-          if ((m.H != 0 && m.H != k) || (m.P != 0 && m.P != view.Phase)) continue;
-          const int input = PeakInputOf(m.H, m.P, m.A, m.T);
+          const int input = PeakInputOf(at);
           if (input == inNone) continue;
           inputUses.push_back({input, j, m.Multiplier, 0});
           if (std::find(slotInput.begin(), slotInput.end(), input) == slotInput.end()) slotInput.push_back(input);
@@ -944,7 +956,7 @@ void TPattern::UpdateWeights(int h) {
 double TPattern::WeightedSum(int h) const {
   double sum = 0;
   for (int k = (h == 0 ? 1 : h); k <= (h == 0 ? HistogramCount() : h); ++k)
-    sum = AddResiduals(Data(k), HistogramWeighting(*FModel.Histogram(k)), 0, Data(k).X.size(), sum);
+    sum = AddResiduals(Data(k), HistogramWeighting(*FModel.Histogram(THistogramNo(k))), 0, Data(k).X.size(), sum);
   return sum;
 }
 
@@ -985,7 +997,7 @@ TAgreement TPattern::Agreement(int h, int refinedCount) const {
 // Rietveld 1969's partitioning: each point's observed net intensity shared
 // among the peaks in proportion to their calculated share.
 std::vector<double> TPattern::ObservedF2(int h, const TPhaseView& view) const {
-  const THistogram& hist = *FModel.Histogram(h);
+  const THistogram& hist = *FModel.Histogram(THistogramNo(h));
   const THistogramData& data = Data(h);
   const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
   std::vector<double> result(view.Reflections.size(), 0.0);
@@ -1014,7 +1026,7 @@ std::vector<double> TPattern::ObservedF2(int h, const TPhaseView& view) const {
 
 bool TPattern::HasLeBailPhase() const {
   for (int p = 1; p <= FModel.PhaseCount(); ++p)
-    if (FModel.Phase(p)->CalcMethod != 0) return true;
+    if (FModel.Phase(TPhaseNo(p))->CalcMethod != 0) return true;
   return false;
 }
 
@@ -1026,7 +1038,7 @@ void TPattern::ExtractLeBail(int iterations) {
     for (int h = 1; h <= HistogramCount(); ++h) {
       if (Data(h).Calculation) continue;
       for (TPhaseView& view : Views(h)) {
-        if (FModel.Phase(view.Phase)->CalcMethod == 0) continue;
+        if (FModel.Phase(TPhaseNo(view.Phase))->CalcMethod == 0) continue;
         const std::vector<double> f2 = ObservedF2(h, view);
         for (std::size_t k = 0; k < f2.size(); ++k) view.Reflections[k].F2 = std::max(f2[k], 1e-12);
       }
@@ -1052,7 +1064,7 @@ bool InMeasuredRange(const TPattern& pattern, int h, double x) {
     hi = data.X[data.Used.size() - 1 - static_cast<std::size_t>(last - data.Used.rbegin())];
   }
   if (x < std::min(lo, hi) || x > std::max(lo, hi)) return false;
-  for (const TPair& r : pattern.Model().Histogram(h)->Excluded.Regions.Items)
+  for (const TPair& r : pattern.Model().Histogram(THistogramNo(h))->Excluded.Regions.Items)
     if (x >= std::min(r.X, r.Y) && x <= std::max(r.X, r.Y)) return false;
   return true;
 }

@@ -14,11 +14,7 @@
 #include "core/profile.h"
 #include "core/scattering.h"
 #include "core/table.h"
-
-class TRietveld;
-class THistogram;
-class TPhase;
-class TSample;
+#include "model/rietclass.h"
 
 // How the observed points are weighted.
 enum TWeightMode {
@@ -79,7 +75,7 @@ struct THistogramData {
 
 // One model value a refined variable moves: value += Multiplier x shift.
 struct TDerivativeTerm {
-  int H = 0, P = 0, A = 0, T = 0;
+  TParamAddress Address;
   double Multiplier = 1;
 };
 using TDerivativeColumn = std::vector<TDerivativeTerm>;
@@ -200,7 +196,7 @@ public:
   int CalculateWithin(double limit, bool& over);
   // True when the derivative of the pattern with respect to the value at the
   // refinement address is calculated in closed form.
-  bool HasAnalyticDerivative(int h, int p, int a, int t) const;
+  bool HasAnalyticDerivative(TParamAddress address) const;
   // Recalculates every histogram as Calculate does and, with it, the
   // derivative of every point with respect to each column (each term of a
   // column must have an analytic derivative; an empty column gives zeros).

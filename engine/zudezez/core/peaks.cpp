@@ -18,9 +18,15 @@ bool IsNeutronCW(const THistogram& h) { return h.Job == jobNeutronData || h.Job 
 
 // The input of a refinement address, inNone when the address changes no
 // peak directly (atoms, background, unused values).
-int PeakInputOf(int h, int p, int a, int t) {
-  if (h > 0 && p == 0 && a == 0) {
-    switch (t) {
+bool ReachesOnlyStructureFactors(TParamAddress address) {
+  const int kind = address.Kind();
+  return kind == pkScatter || kind == pkAtom || (kind == pkPhase && address.Type() == TParamType(ppIsoThermal));
+}
+
+int PeakInputOf(TParamAddress address) {
+  const TParamType type = address.Type();
+  if (const THistogramParam* h = address.Kind() == pkHistogram ? std::get_if<THistogramParam>(&type) : nullptr) {
+    switch (*h) {
       case hpZero: return inZero;
       case hpScale: return inHistScale;
       case hpWavelength1: return inLambda1;
@@ -30,13 +36,13 @@ int PeakInputOf(int h, int p, int a, int t) {
       default: return inNone;
     }
   }
-  if (h == 0 && p > 0 && a == 0) {
-    if (t == ppScale) return inPhaseScale;
-    if (t >= ppA && t <= ppGamma) return inA + (t - ppA);
+  if (const TPhaseParam* t = address.Kind() == pkPhase ? std::get_if<TPhaseParam>(&type) : nullptr) {
+    if (*t == ppScale) return inPhaseScale;
+    if (*t >= ppA && *t <= ppGamma) return inA + (*t - ppA);
     return inNone;
   }
-  if (h > 0 && p > 0 && p != ScatterPhase && a == 0) {
-    switch (t) {
+  if (const TSampleParam* s = address.Kind() == pkSample ? std::get_if<TSampleParam>(&type) : nullptr) {
+    switch (*s) {
       case spU: return inU;
       case spV: return inV;
       case spW: return inW;
@@ -55,7 +61,7 @@ int PeakInputOf(int h, int p, int a, int t) {
       case spGausDis2:
       case spLorDis2:
       case spGausDis3:
-      case spLorDis3: return inGausDis1 + (t - spGausDis1);
+      case spLorDis3: return inGausDis1 + (*s - spGausDis1);
       default: return inNone;
     }
   }
@@ -565,9 +571,9 @@ double LeastWidthOf(const std::vector<double>& x) {
 
 bool ViewContext(const TRietveld& model, int h, double leastWidth, const TPhaseView& view, TPeakContext& c,
                  TViewValues<double>& v) {
-  const THistogram* hist = model.Histogram(h);
-  const TSample* s = model.FindSample(h, view.Phase);
-  const TPhase* phase = model.Phase(view.Phase);
+  const THistogram* hist = model.Histogram(THistogramNo(h));
+  const TSample* s = model.FindSample(THistogramNo(h), TPhaseNo(view.Phase));
+  const TPhase* phase = model.Phase(TPhaseNo(view.Phase));
   if (hist == nullptr || s == nullptr || phase == nullptr) return false;
   c.Hist = hist;
   c.Sample = s;

@@ -60,7 +60,10 @@ enum TPeakInput {
 
 // The input of a refinement address, inNone when the address changes no
 // peak directly (atoms, background, unused values).
-int PeakInputOf(int h, int p, int a, int t);
+int PeakInputOf(TParamAddress address);
+// True for the values that reach the pattern only through |F|^2: atoms,
+// the overall displacement and the scattering entries.
+bool ReachesOnlyStructureFactors(TParamAddress address);
 
 template <class T>
 using TMatOf = std::array<std::array<T, 3>, 3>;

@@ -21,10 +21,10 @@ namespace {
 // occupancies; 2 anisotropic terms; 3 cell, scales, zero, orientation and
 // the rest; 4 widths, shape and asymmetry.
 int GroupOf(const TMember& m) {
-  if (m.P == ScatterPhase) return 3;
-  if (m.H == 0 && m.A > 0) return m.T <= apN ? 1 : 2;
-  if (m.H > 0 && m.P > 0) {
-    switch (m.T) {
+  const TParamType type = m.Address.Type();
+  if (const TAtomParam* t = std::get_if<TAtomParam>(&type)) return *t <= apN ? 1 : 2;
+  if (const TSampleParam* t = std::get_if<TSampleParam>(&type)) {
+    switch (*t) {
       case spU:
       case spV:
       case spW:
@@ -55,20 +55,29 @@ int GroupOf(const TMember& m) {
 // flight's zero is in microseconds, hence its larger one).
 double StepOf(const TMember& m, double v, bool timeOfFlight) {
   double base = 1e-4;
-  if (m.P == ScatterPhase) {
-    base = 1e-3;
-  } else if (m.H == 0 && m.A > 0) {
-    base = m.T <= apZ ? 1e-4 : (m.T <= apN ? 1e-3 : 1e-5);
-  } else if (m.H == 0 && m.P > 0) {
-    base = (m.T == ppScale) ? 1e-10 : (m.T == ppIsoThermal ? 1e-3 : (m.T <= ppC ? 1e-5 : 1e-3));
-  } else if (m.H > 0 && m.P == 0) {
-    if (m.T == hpZero) base = timeOfFlight ? 1e-2 : 1e-4;
-    else if (m.T <= hpBackground23) base = 1e-3;
-    else if (m.T == hpScale) base = 1e-8;
-    else if (m.T == hpWavelength1 || m.T == hpWavelength2) base = 1e-6;
-    else base = 1e-4;
-  } else {
-    base = timeOfFlight ? 1e-3 : 1e-5;
+  const TParamType type = m.Address.Type();
+  switch (m.Address.Kind()) {
+    case pkScatter: base = 1e-3; break;
+    case pkAtom: {
+      const TAtomParam t = std::get<TAtomParam>(type);
+      base = t <= apZ ? 1e-4 : (t <= apN ? 1e-3 : 1e-5);
+      break;
+    }
+    case pkPhase: {
+      const TPhaseParam t = std::get<TPhaseParam>(type);
+      base = (t == ppScale) ? 1e-10 : (t == ppIsoThermal ? 1e-3 : (t <= ppC ? 1e-5 : 1e-3));
+      break;
+    }
+    case pkHistogram: {
+      const THistogramParam t = std::get<THistogramParam>(type);
+      if (t == hpZero) base = timeOfFlight ? 1e-2 : 1e-4;
+      else if (t <= hpBackground23) base = 1e-3;
+      else if (t == hpScale) base = 1e-8;
+      else if (t == hpWavelength1 || t == hpWavelength2) base = 1e-6;
+      else base = 1e-4;
+      break;
+    }
+    default: base = timeOfFlight ? 1e-3 : 1e-5;
   }
   return std::max(1e-4 * std::fabs(v), base);
 }
@@ -541,17 +550,18 @@ int TRefinement::Build() {
         if (!addMember(c->Second, c->Second.Multiplier)) return zeReadInput;
     const TMember& first = v.Members.front();
     v.Group = GroupOf(first);
-    const THistogram* hist = FModel.Histogram(first.H > 0 ? first.H : 1);
+    const THistogram* hist = FModel.Histogram(first.Address.Histogram().value_or(THistogramNo(1)));
     v.Step = StepOf(first, *first.Value, hist != nullptr && hist->IsTimeOfFlight());
     bool all = false;
     for (const TMember& m : v.Members) {
-      if (m.H == 0) all = true;
-      else if (std::find(v.Histograms.begin(), v.Histograms.end(), m.H) == v.Histograms.end())
-        v.Histograms.push_back(m.H);
+      const std::optional<THistogramNo> h = m.Address.Histogram();
+      if (!h) all = true;
+      else if (std::find(v.Histograms.begin(), v.Histograms.end(), h->Value()) == v.Histograms.end())
+        v.Histograms.push_back(h->Value());
     }
     if (all) v.Histograms.clear();
     v.Analytic = std::all_of(v.Members.begin(), v.Members.end(),
-                             [this](const TMember& m) { return FPattern.HasAnalyticDerivative(m.H, m.P, m.A, m.T); });
+                             [this](const TMember& m) { return FPattern.HasAnalyticDerivative(m.Address); });
     TParameter named(first.Address, 0);
     v.Name = ParameterDescription(named);
     FVariables.push_back(std::move(v));
@@ -566,8 +576,8 @@ int TRefinement::Build() {
     return static_cast<TVariable*>(nullptr);
   };
   // Cell value k (1 .. 6) is the phase type k - 1 places after a.
-  for (int p = 1; p <= FModel.PhaseCount(); ++p)
-    for (const auto& [follower, leader] : FPattern.Group(p).CellTies()) {
+  for (const TPhaseNo p : FModel.PhaseNumbers())
+    for (const auto& [follower, leader] : FPattern.Group(p.Value()).CellTies()) {
       const TParamAddress leaderAt = PhaseParam(p, Offset(ppA, leader - 1));
       const TParamAddress followerAt = PhaseParam(p, Offset(ppA, follower - 1));
       TVariable* v = memberOf(leaderAt);
@@ -576,7 +586,7 @@ int TRefinement::Build() {
       for (const TMember& l : v->Members)
         if (l.Address == leaderAt) m.Multiplier = l.Multiplier;
       v->Members.push_back(m);
-      v->Analytic = v->Analytic && FPattern.HasAnalyticDerivative(m.H, m.P, m.A, m.T);
+      v->Analytic = v->Analytic && FPattern.HasAnalyticDerivative(m.Address);
     }
   // Without an observed point (calculation-only histograms) there is nothing to refine.
   if (FPattern.ObservationCount() == 0) FVariables.clear();
@@ -617,8 +627,7 @@ bool TRefinement::AnalyticColumns(std::vector<TDerivativeColumn>& columns) const
       all = false;
       continue;
     }
-    for (const TMember& mem : v.Members)
-      columns[static_cast<std::size_t>(j)].push_back({mem.H, mem.P, mem.A, mem.T, mem.Multiplier});
+    for (const TMember& mem : v.Members) columns[static_cast<std::size_t>(j)].push_back({mem.Address, mem.Multiplier});
   }
   return all;
 }
@@ -738,7 +747,8 @@ void TRefinement::NormalEquationsOfPattern(std::vector<double>& a, std::vector<d
   for (int h = 1; h <= FPattern.HistogramCount(); ++h) {
     const THistogramData& d = FPattern.Data(h);
     const std::size_t points = std::min(d.X.size(), d.Weight.size());
-    const double weighting = FModel.Histogram(h)->Weighting > 0 ? FModel.Histogram(h)->Weighting : 1.0;
+    const double weighting =
+        FModel.Histogram(THistogramNo(h))->Weighting > 0 ? FModel.Histogram(THistogramNo(h))->Weighting : 1.0;
     w.assign(points, 0.0);
     r.assign(points, 0.0);
     bool any = false;
@@ -1042,15 +1052,23 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   // ratio, the time-of-flight exponentials) move at most half-way to zero in
   // one cycle; the rest of the shifts are kept.
   auto mustStayPositive = [this](const TMember& m) {
-    if (m.P == ScatterPhase) return false;
-    if (m.H == 0 && m.A == 0) return m.T == ppScale || (m.T >= ppA && m.T <= ppC);
-    if (m.H > 0 && m.P == 0) return m.T == hpScale;
-    if (m.H > 0 && m.P > 0 && m.A == 0) {
-      // Time of flight: the width terms are squares of the Gaussian widths.
-      const bool tof = FModel.Histogram(m.H) != nullptr && FModel.Histogram(m.H)->IsTimeOfFlight();
-      return m.T == spPO || m.T == spTOFAlpha1 || m.T == spTOFBeta1 || (tof && m.T >= spU && m.T <= spW);
+    const TParamType type = m.Address.Type();
+    switch (m.Address.Kind()) {
+      case pkPhase: {
+        const TPhaseParam t = std::get<TPhaseParam>(type);
+        return t == ppScale || (t >= ppA && t <= ppC);
+      }
+      case pkHistogram: return type == TParamType(hpScale);
+      case pkSample: {
+        const TSampleParam* t = std::get_if<TSampleParam>(&type);
+        if (t == nullptr) return false;
+        // Time of flight: the width terms are squares of the Gaussian widths.
+        const THistogram* hist = FModel.Histogram(*m.Address.Histogram());
+        const bool tof = hist != nullptr && hist->IsTimeOfFlight();
+        return *t == spPO || *t == spTOFAlpha1 || *t == spTOFBeta1 || (tof && *t >= spU && *t <= spW);
+      }
+      default: return false;
     }
-    return false;
   };
   auto limit = [&](std::vector<double>& shifts) {
     for (std::size_t j = 0; j < FVariables.size(); ++j)
@@ -1067,7 +1085,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   for (int j = 0; j < n; ++j)
     for (const TMember& mem : FVariables[j].Members) {
       using namespace zv_pattern;
-      const int input = PeakInputOf(mem.H, mem.P, mem.A, mem.T);
+      const int input = PeakInputOf(mem.Address);
       if ((input >= inU && input <= inUaniso) || (input >= inGausDis1 && input <= inLorDis3)) widthTerm[j] = 1;
       // What places a peak (the width terms follow its angle) or shapes it.
       if (widthTerm[j] || input == inZero || input == inDisplacement || input == inLambda1 || input == inLambda2 ||
@@ -1356,9 +1374,11 @@ bool TRefinement::AgainstBound() const {
 // scale), their columns from one difference each.
 int TRefinement::SolveScales() {
   auto isScale = [this](const TMember& m) {
-    if (m.P == ScatterPhase || m.A != 0) return false;
-    if (m.H == 0 && m.P > 0 && m.T == ppScale) return FModel.Phase(m.P)->CalcMethod == 0;  // Le Bail scales are free
-    return m.H > 0 && m.P == 0 && m.T == hpScale;
+    const TParamType type = m.Address.Type();
+    const int kind = m.Address.Kind();
+    if (kind == pkPhase && type == TParamType(ppScale))
+      return FModel.Phase(*m.Address.Phase())->CalcMethod == 0;  // Le Bail scales are free
+    return kind == pkHistogram && type == TParamType(hpScale);
   };
   std::vector<int> linear;
   for (std::size_t j = 0; j < FVariables.size(); ++j)
@@ -1397,7 +1417,8 @@ int TRefinement::SolveScales() {
   std::vector<double> a(static_cast<std::size_t>(n) * n, 0.0), g(n, 0.0);
   for (int h = 1; h <= hc; ++h) {
     const THistogramData& d = FPattern.Data(h);
-    const double weighting = FModel.Histogram(h)->Weighting > 0 ? FModel.Histogram(h)->Weighting : 1.0;
+    const double weighting =
+        FModel.Histogram(THistogramNo(h))->Weighting > 0 ? FModel.Histogram(THistogramNo(h))->Weighting : 1.0;
     for (std::size_t i = 0; i < d.X.size() && i < d.Weight.size(); ++i) {
       if (!d.Used[i] || !(d.Weight[i] > 0)) continue;
       const double w = weighting * d.Weight[i], r = d.Observed[i] - base[h - 1][i];

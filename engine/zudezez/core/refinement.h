@@ -20,16 +20,8 @@ using TDerivativeColumn = std::vector<TDerivativeTerm>;
 struct TMember {
   TMember() = default;
   TMember(TParamAddress address, double multiplier, float* value)
-      : Address(address),
-        H(address.Histogram()),
-        P(address.Phase()),
-        A(address.Atom()),
-        T(address.Type()),
-        Multiplier(multiplier),
-        Value(value) {}
+      : Address(address), Multiplier(multiplier), Value(value) {}
   TParamAddress Address;
-  // Address's numbers, which the pattern's per-reflection tests read.
-  int H = 0, P = 0, A = 0, T = 0;
   double Multiplier = 1;
   float* Value = nullptr;
 };

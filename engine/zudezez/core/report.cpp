@@ -63,7 +63,7 @@ struct TBondBudget {
 class TBondSearch {
 public:
   TBondSearch(const TPattern& pattern, int p, double rMin, double rMax, TBondBudget& budget)
-      : FPhase(*pattern.Model().Phase(p)),
+      : FPhase(*pattern.Model().Phase(TPhaseNo(p))),
         FCell(pattern.Cell(p)),
         FGroup(pattern.Group(p)),
         FBudget(budget),
@@ -102,16 +102,16 @@ public:
     if (FOrbits.empty()) {
       if (!FBudget.Spend(double(FPhase.AtomCount()) * FGroup.Order() * FGroup.Order())) return false;
       for (int b = 1; b <= FPhase.AtomCount(); ++b) {
-        const TAtom& other = *FPhase.Atom(b);
+        const TAtom& other = *FPhase.Atom(TAtomNo(b));
         FOrbits.push_back(FGroup.Orbit({other.X, other.Y, other.Z}));
         FSites += double(FOrbits.back().size());
       }
     }
     if (!FBudget.Spend(FSites * FBox)) return false;
-    const TAtom& centre = *FPhase.Atom(a);
+    const TAtom& centre = *FPhase.Atom(TAtomNo(a));
     const TVec3 x0{centre.X, centre.Y, centre.Z};
     for (int b = 1; b <= FPhase.AtomCount(); ++b) {
-      const std::string label = Trim(FPhase.Atom(b)->Label);
+      const std::string label = Trim(FPhase.Atom(TAtomNo(b))->Label);
       for (const TVec3& y : FOrbits[static_cast<std::size_t>(b - 1)])
         for (int i = -FSpan[0]; i <= FSpan[0]; ++i) {
           const double di = y[0] + i - x0[0];
@@ -161,7 +161,7 @@ void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefine
   out << Printf("Histograms %d, phases %d, refined parameters %d, constraints %d\n", model.HistogramCount(),
                 model.PhaseCount(), refinement.VariableCount(), model.ConstraintCount());
   for (int h = 1; h <= pattern.HistogramCount(); ++h) {
-    const THistogram& hist = *model.Histogram(h);
+    const THistogram& hist = *model.Histogram(THistogramNo(h));
     const THistogramData& data = pattern.Data(h);
     out << Printf("\nHistogram %d: job %d, profile %d, %zu points from %.4f to %.4f%s\n", h, JobNumber(hist.Job),
                   ProfileNumber(hist.Profile), data.X.size(), data.X.empty() ? 0.0 : data.X.front(),
@@ -170,7 +170,7 @@ void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefine
       out << Printf("  phase %d: %zu reflections\n", view.Phase, view.Reflections.size());
   }
   for (int p = 1; p <= model.PhaseCount(); ++p) {
-    const TPhase& phase = *model.Phase(p);
+    const TPhase& phase = *model.Phase(TPhaseNo(p));
     const TSpaceGroup& group = pattern.Group(p);
     out << Printf("\nPhase %d: %s\n  space group %s (%s, No. %d), %d operations%s\n", p, phase.Title.c_str(),
                   phase.SpaceGroup.c_str(), group.Name().c_str(), group.Number(), group.Order(),
@@ -178,7 +178,7 @@ void WriteListingStart(std::ostream& out, const TPattern& pattern, const TRefine
     out << Printf("  cell %.5f %.5f %.5f %.4f %.4f %.4f, volume %.4f\n", phase.A, phase.B, phase.C, phase.Alpha,
                   phase.Beta, phase.Gamma, pattern.Cell(p).Volume());
     for (int a = 1; a <= phase.AtomCount(); ++a) {
-      const TAtom& atom = *phase.Atom(a);
+      const TAtom& atom = *phase.Atom(TAtomNo(a));
       out << Printf("  %-4s %-4s %9.5f %9.5f %9.5f  B %7.4f  N %7.4f  site multiplicity %d\n", atom.Label.c_str(),
                     atom.AtomType.c_str(), atom.X, atom.Y, atom.Z, atom.B, atom.N,
                     group.SiteMultiplicity({atom.X, atom.Y, atom.Z}));
@@ -278,12 +278,12 @@ std::string WriteDistances(std::ostream& out, const TPattern& pattern, double rM
   budget.What = "distances";
   const TRietveld& model = pattern.Model();
   for (int p = 1; p <= model.PhaseCount() && !budget.Stopped; ++p) {
-    const TPhase& phase = *model.Phase(p);
+    const TPhase& phase = *model.Phase(TPhaseNo(p));
     out << Printf("Phase %d: %s\n", p, phase.Title.c_str());
     TBondSearch search(pattern, p, rMin, rMax, budget);
     std::vector<TNeighbour> list;
     for (int a = 1; a <= phase.AtomCount() && !budget.Stopped; ++a) {
-      out << Printf("  %s\n", Trim(phase.Atom(a)->Label).c_str());
+      out << Printf("  %s\n", Trim(phase.Atom(TAtomNo(a))->Label).c_str());
       if (!search.Neighbours(a, list)) break;
       for (const TNeighbour& n : list) {
         if (!budget.List()) break;
@@ -304,12 +304,12 @@ std::string WriteAngles(std::ostream& out, const TPattern& pattern, double rMin,
   budget.What = "angles";
   const TRietveld& model = pattern.Model();
   for (int p = 1; p <= model.PhaseCount() && !budget.Stopped; ++p) {
-    const TPhase& phase = *model.Phase(p);
+    const TPhase& phase = *model.Phase(TPhaseNo(p));
     out << Printf("Phase %d: %s\n", p, phase.Title.c_str());
     TBondSearch search(pattern, p, rMin, rMax, budget);
     std::vector<TNeighbour> list;
     for (int a = 1; a <= phase.AtomCount() && !budget.Stopped; ++a) {
-      const std::string centre = Trim(phase.Atom(a)->Label);
+      const std::string centre = Trim(phase.Atom(TAtomNo(a))->Label);
       if (!search.Neighbours(a, list)) break;
       for (std::size_t i = 0; i < list.size() && !budget.Stopped; ++i)
         for (std::size_t j = i + 1; j < list.size(); ++j) {

@@ -20,7 +20,7 @@ int CalculatedPattern(TRietveld& model, int h, std::vector<double>& x, std::vect
   y.clear();
   TPattern pattern(model);
   for (int k = 1; k <= model.HistogramCount(); ++k) {
-    const THistogram& hist = *model.Histogram(k);
+    const THistogram& hist = *model.Histogram(THistogramNo(k));
     THistogramData data;
     data.Calculation = true;
     const std::size_t n = CalculationPoints(hist.Start, hist.Step, hist.Stop);

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   }
   const std::vector<double> counts = PoissonCounts(y, seed);
   const std::string title = argc > 4 ? argv[4] : model.Title;
-  const THistogram& hist = *model.Histogram(1);
+  const THistogram& hist = *model.Histogram(THistogramNo(1));
   bool ok = false;
   if (HasFileExt(output, ".gs")) ok = WriteGsasEsdFile(output, title, hist.Start, hist.Step, counts);
   else if (HasFileExt(output, ".xy")) ok = WriteXyFile(output, title, x, counts);

@@ -45,7 +45,7 @@ bool IsGridBackground(int code) { return code >= bkDampedAmorphous && code <= bk
 
 // Histogram n of the model, nil when there is no model (it was closed while
 // the window was open) or no such histogram (it was read anew).
-THistogram* ModelHistogram(int n) { return Model ? Model->Histogram(n) : nullptr; }
+THistogram* ModelHistogram(int n) { return Model ? Model->Histogram(THistogramNo::Of(n)) : nullptr; }
 
 }  // namespace
 
@@ -268,7 +268,7 @@ void THistogramForm::FillBackGrid(THistogram* H, int Code, int n, int Precision)
   for (int r = 1; r <= n; ++r) {
     const int k = CoefficientOfRow(Code, r, n);
     SetGridCell(BackGrid, 1, r, CoefficientText(H->Background.Coefficients[k - 1], Precision));
-    SetGridCheck(BackGrid, 2, r, Model->IsRefined(HistogramParam(h, Offset(hpBackground0, k - 1))));
+    SetGridCheck(BackGrid, 2, r, Model->IsRefined(HistogramParam(THistogramNo(h), Offset(hpBackground0, k - 1))));
   }
 }
 
@@ -314,7 +314,7 @@ void THistogramForm::UpdateForm() {
   }
   for (int i = 1; i <= Model->HistogramCount(); ++i) TabControl1->Tabs()->Add("Histogram" + std::to_string(i));
   if (Model->HistogramCount() > 0) TabControl1->SetTabIndex(0);
-  if (THistogram* h = Model->Histogram(1)) Setcomboboxes(h->Job);
+  if (THistogram* h = Model->Histogram(THistogramNo(1))) Setcomboboxes(h->Job);
   FLoading = false;
   UpdateHistogram();
   FShown = TTypedValues::Of(this);
@@ -327,7 +327,7 @@ void THistogramForm::FormShow(TObject*) {
 
 void THistogramForm::UpdateHistogram() {
   const int h = Shown();
-  THistogram* H = Model ? Model->Histogram(h) : nullptr;
+  THistogram* H = Model ? Model->Histogram(THistogramNo::Of(h)) : nullptr;
   if (!H) return;
   const THistogramJob k = Getcomboboxes();
   FLoading = true;
@@ -371,7 +371,7 @@ void THistogramForm::UpdateHistogram() {
     HistogramSCaleEdit->SetText(RealToStrFixed(H->Scale, 8, 4));
     HistogramSCaleEdit->SetEnabled(true);
     HistogramScaleCheckBox->SetEnabled(true);
-    HistogramScaleCheckBox->SetChecked(Model->IsRefined(HistogramParam(h, hpScale)));
+    HistogramScaleCheckBox->SetChecked(Model->IsRefined(HistogramParam(THistogramNo(h), hpScale)));
   }
   ThetaMinEdit->SetText(RealToStrFixed(H->Start, 8, 5));
   ThetaMaxEdit->SetText(RealToStrFixed(H->Stop, 8, 5));
@@ -382,9 +382,9 @@ void THistogramForm::UpdateHistogram() {
   ZeroEdit->SetText(HistogramGeneral(H->Zero, 7));
   BWEdit->SetText(HistogramGeneral(H->BaseWidth, 3, 1));
   EditWEIDS->SetText(HistogramGeneral(H->Weighting, 3, 1));
-  CheckBoxWave1->SetChecked(Model->IsRefined(HistogramParam(h, hpWavelength1)));
-  CheckBoxWave2->SetChecked(Model->IsRefined(HistogramParam(h, hpWavelength2)));
-  CheckBoxZero->SetChecked(Model->IsRefined(HistogramParam(h, hpZero)));
+  CheckBoxWave1->SetChecked(Model->IsRefined(HistogramParam(THistogramNo(h), hpWavelength1)));
+  CheckBoxWave2->SetChecked(Model->IsRefined(HistogramParam(THistogramNo(h), hpWavelength2)));
+  CheckBoxZero->SetChecked(Model->IsRefined(HistogramParam(THistogramNo(h), hpZero)));
   // 6: by kind.
   const bool xray = IsXrayCWJob(k);
   const bool tof = IsTimeOfFlightJob(k);
@@ -402,7 +402,7 @@ void THistogramForm::UpdateHistogram() {
   if (xray) {
     PolEdit->SetText(HistogramGeneral(H->Polarisation, 7));
     edSampleDisplacement->SetText(HistogramGeneral(H->Displacement, 7));
-    cbSampleDisplacement->SetChecked(Model->IsRefined(HistogramParam(h, hpDisplacement)));
+    cbSampleDisplacement->SetChecked(Model->IsRefined(HistogramParam(THistogramNo(h), hpDisplacement)));
     CheckBoxIllumination->SetChecked(H->Illumination == 1);
   }
   FLoading = false;
@@ -416,7 +416,7 @@ bool THistogramForm::CheckPage() { return StorePage(false); }
 
 bool THistogramForm::StorePage(bool Store) {
   const int h = Shown();
-  THistogram* H = Model ? Model->Histogram(h) : nullptr;
+  THistogram* H = Model ? Model->Histogram(THistogramNo::Of(h)) : nullptr;
   if (!H) return true;
   if (Store && RefuseModelEditDuringRun()) return false;
   const THistogramJob kind = Getcomboboxes();
@@ -478,7 +478,8 @@ bool THistogramForm::StorePage(bool Store) {
   H->Background.SmoothSteps = 0;
   // 4: a background without coefficients refines none.
   if (code == bkDataFile || code == bkUserPoints || code == bkAutoSmoothed)
-    for (const auto t : ParamTypes(hpBackground0, hpBackground23)) P.SetRefined(HistogramParam(h, t), false);
+    for (const auto t : ParamTypes(hpBackground0, hpBackground23))
+      P.SetRefined(HistogramParam(THistogramNo(h), t), false);
   if (code == bkAutoSmoothed) {
     H->Background.SmoothCycles = seNCycles->Value();
     H->Background.SmoothSteps = seNStep->Value();
@@ -496,14 +497,14 @@ bool THistogramForm::StorePage(bool Store) {
   if (IsGridBackground(code)) {
     H->Background.Coefficients = coefficients;
     for (int k = 0; k < n; ++k)
-      P.SetRefined(HistogramParam(h, Offset(hpBackground0, k)), vary[static_cast<std::size_t>(k)]);
+      P.SetRefined(HistogramParam(THistogramNo(h), Offset(hpBackground0, k)), vary[static_cast<std::size_t>(k)]);
   }
   // 8.
   H->Excluded.Clear();
   for (int i = 0; i < regions.Count(); ++i) H->Excluded.AddRegion(regions.GetX(i), regions.GetY(i));
   // 9.
   H->Scale = scale;
-  P.SetRefined(HistogramParam(h, hpScale), h != 1 && HistogramScaleCheckBox->Checked());
+  P.SetRefined(HistogramParam(THistogramNo(h), hpScale), h != 1 && HistogramScaleCheckBox->Checked());
   H->Start = start;
   H->Stop = stop;
   H->Step = step;
@@ -513,16 +514,16 @@ bool THistogramForm::StorePage(bool Store) {
   H->BaseWidth = width;
   H->Weighting = weighting;
   H->Illumination = CheckBoxIllumination->Checked() && xray ? 1 : 0;
-  P.SetRefined(HistogramParam(h, hpWavelength1), CheckBoxWave1->Checked());
-  P.SetRefined(HistogramParam(h, hpWavelength2), CheckBoxWave2->Checked() && IsTimeOfFlightJob(kind));
-  P.SetRefined(HistogramParam(h, hpZero), CheckBoxZero->Checked());
+  P.SetRefined(HistogramParam(THistogramNo(h), hpWavelength1), CheckBoxWave1->Checked());
+  P.SetRefined(HistogramParam(THistogramNo(h), hpWavelength2), CheckBoxWave2->Checked() && IsTimeOfFlightJob(kind));
+  P.SetRefined(HistogramParam(THistogramNo(h), hpZero), CheckBoxZero->Checked());
   // 10.
   H->HasDisplacement = 0;
-  P.SetRefined(HistogramParam(h, hpDisplacement), false);
+  P.SetRefined(HistogramParam(THistogramNo(h), hpDisplacement), false);
   if (xray) {
     H->Polarisation = pol;
     H->Displacement = displacement;
-    P.SetRefined(HistogramParam(h, hpDisplacement), cbSampleDisplacement->Checked());
+    P.SetRefined(HistogramParam(THistogramNo(h), hpDisplacement), cbSampleDisplacement->Checked());
     H->HasDisplacement = displacement != 0 || cbSampleDisplacement->Checked() ? 1 : 0;
   }
   // 11.
@@ -671,7 +672,7 @@ void THistogramForm::NewHistogram1Click(TObject*) {
 
 void THistogramForm::DeleteHistogram(int n) {
   if (!Model || Model->HistogramCount() <= 1 || RefuseModelEditDuringRun()) return;
-  Model->DeleteHistogram(n);
+  Model->DeleteHistogram(THistogramNo(n));
   ModelChanged = true;
 }
 

@@ -264,7 +264,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
   m.Loaded = true;
   for (int i = 1; i <= histograms; ++i) {
     const TInstrument& preset = Instruments[HistogramInstrument(i) + 1];
-    THistogram& h = *m.Histogram(i);
+    THistogram& h = *m.Histogram(THistogramNo(i));
     h.Job = JobOf(HistogramType(i), preset.Radiation);
     h.Profile = ProfileOfRow(preset.ProfileBoxRow);
     h.Zero = static_cast<float>(preset.Zero);
@@ -276,7 +276,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
     h.Stop = static_cast<float>(preset.Stop);
     h.Step = static_cast<float>(preset.Step);
     for (int p = 1; p <= phases; ++p) {
-      TSample* s = m.FindSample(i, p);
+      TSample* s = m.FindSample(THistogramNo::Of(i), TPhaseNo::Of(p));
       if (!s) continue;
       s->U = static_cast<float>(preset.U);
       s->V = static_cast<float>(preset.V);
@@ -287,7 +287,7 @@ void TFormNewInput::ButtonOKClick(TObject*) {
     }
   }
   for (int p = 1; p <= phases; ++p) {
-    TPhase& phase = *m.Phase(p);
+    TPhase& phase = *m.Phase(TPhaseNo(p));
     const int atoms = PhaseAtoms(p);
     if (atoms <= 0) {
       phase.CalcMethod = 1;

@@ -270,7 +270,7 @@ void TPhaseForm::FormShow(TObject*) {
 }
 
 void TPhaseForm::UpdateForm() {
-  TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
+  TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
   if (!phase) return;
   // An edit left open would store its text over the page filled now.
   EndGridEdit();
@@ -284,12 +284,12 @@ void TPhaseForm::UpdateForm() {
   const float cell[6] = {phase->A, phase->B, phase->C, phase->Alpha, phase->Beta, phase->Gamma};
   for (int i = 0; i < 6; ++i) {
     CellEdit(i)->SetText(RealToStrFixed(cell[i], 8, 5));
-    CellBox(i)->SetChecked(Model->IsRefined(PhaseParam(p, Offset(ppA, i))));
+    CellBox(i)->SetChecked(Model->IsRefined(PhaseParam(TPhaseNo(p), Offset(ppA, i))));
   }
   PhaseScaleEdit->SetText(FloatToStrF(phase->Scale, ffGeneral, 7, 2));
   IsoThermalEdit->SetText(RealToStrFixed(phase->IsoThermal, 8, 5));
-  PhaseScaleCheckBox->SetChecked(Model->IsRefined(PhaseParam(p, ppScale)));
-  IsoThermalCheckBox->SetChecked(Model->IsRefined(PhaseParam(p, ppIsoThermal)));
+  PhaseScaleCheckBox->SetChecked(Model->IsRefined(PhaseParam(TPhaseNo(p), ppScale)));
+  IsoThermalCheckBox->SetChecked(Model->IsRefined(PhaseParam(TPhaseNo(p), ppIsoThermal)));
   const bool leBail = phase->CalcMethod == 1;
   SetGridEnabled(!leBail);
   cbRecycle->SetVisible(leBail);
@@ -302,13 +302,13 @@ void TPhaseForm::UpdateForm() {
     SetRowOrigin(1, 0);
   }
   for (int a = 1; a <= n; ++a) {
-    const TAtom* atom = phase->Atom(a);
+    const TAtom* atom = phase->Atom(TAtomNo(a));
     SetGridCell(TAtomColumn::Number, a, std::to_string(a));
     SetGridCell(TAtomColumn::Name, a, atom->Label);
     SetGridCell(TAtomColumn::Type, a, atom->AtomType);
     for (const auto t : ParamTypes(apX, apB23)) {
       SetGridCell(ValueColumn(t), a, RealToStrFixed(*atom->Value(t), 7, 5));
-      SetVaryCell(VaryColumn(t), a, Model->IsRefined(AtomParam(p, a, t)));
+      SetVaryCell(VaryColumn(t), a, Model->IsRefined(AtomParam(TPhaseNo(p), TAtomNo(a), t)));
     }
     SetRowOrigin(a, a);
   }
@@ -428,7 +428,7 @@ bool TPhaseForm::SaveChanges() { return StorePage(true); }
 bool TPhaseForm::CheckPage() { return StorePage(false); }
 
 bool TPhaseForm::StorePage(bool Store) {
-  TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
+  TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
   if (!phase) return !Store;
   EndGridEdit();
   if (Store && RefuseModelEditDuringRun()) return false;
@@ -502,12 +502,12 @@ bool TPhaseForm::StorePage(bool Store) {
   } else {
     phase->IsoThermal = static_cast<float>(thermal);
   }
-  list.SetRefined(PhaseParam(p, ppScale), PhaseScaleCheckBox->Checked());
-  list.SetRefined(PhaseParam(p, ppIsoThermal), IsoThermalCheckBox->Checked());
-  for (int i = 0; i < 6; ++i) list.SetRefined(PhaseParam(p, Offset(ppA, i)), CellBox(i)->Checked());
+  list.SetRefined(PhaseParam(TPhaseNo(p), ppScale), PhaseScaleCheckBox->Checked());
+  list.SetRefined(PhaseParam(TPhaseNo(p), ppIsoThermal), IsoThermalCheckBox->Checked());
+  for (int i = 0; i < 6; ++i) list.SetRefined(PhaseParam(TPhaseNo(p), Offset(ppA, i)), CellBox(i)->Checked());
   if (aCheckBox->Checked()) {
     auto tieToA = [&](TPhaseParam t) {
-      list.AddConstraint(TParameter(PhaseParam(p, ppA), 1), TParameter(PhaseParam(p, t), 1));
+      list.AddConstraint(TParameter(PhaseParam(TPhaseNo(p), ppA), 1), TParameter(PhaseParam(TPhaseNo(p), t), 1));
     };
     if (FLatticeClass == ccTetragonal) tieToA(ppB);
     if (FLatticeClass == ccTrigonalHex || FLatticeClass == ccHexagonal) tieToA(ppB), tieToA(ppGamma);
@@ -524,7 +524,7 @@ bool TPhaseForm::StorePage(bool Store) {
     if (origin >= 1 && origin <= oldCount) newNumbers[static_cast<std::size_t>(origin - 1)] = static_cast<int>(k + 1);
     rowAtom[static_cast<std::size_t>(rows[k].Row)] = static_cast<int>(k + 1);
   }
-  list.RenumberAtoms(p, newNumbers);
+  list.RenumberAtoms(TPhaseNo(p), newNumbers);
   phase->ClearAtoms();
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const int r = rows[k].Row;
@@ -534,21 +534,21 @@ bool TPhaseForm::StorePage(bool Store) {
     atom->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
     for (const auto t : ParamTypes(apX, apB23)) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - apX)];
     for (const auto t : ParamTypes(apX, apB23))
-      list.SetRefined(AtomParam(p, a, t), !leBail && CellChecked(VaryColumn(t), r));
+      list.SetRefined(AtomParam(TPhaseNo(p), TAtomNo(a), t), !leBail && CellChecked(VaryColumn(t), r));
     phase->AddAtom(std::move(atom));
   }
   const int newCount = phase->AtomCount();
   for (int a = newCount + 1; a <= oldCount; ++a)
-    for (const auto t : ParamTypes(apX, apB23)) list.SetRefined(AtomParam(p, a, t), false);
+    for (const auto t : ParamTypes(apX, apB23)) list.SetRefined(AtomParam(TPhaseNo(p), TAtomNo(a), t), false);
   if (!leBail)
     for (const TPendingConstraint& c : FPending) {
       const int r1 = RowOfOrigin(c.FirstOrigin), r2 = RowOfOrigin(c.SecondOrigin);
       const int a1 = r1 > 0 ? rowAtom[static_cast<std::size_t>(r1)] : 0,
                 a2 = r2 > 0 ? rowAtom[static_cast<std::size_t>(r2)] : 0;
       if (a1 == 0 || a2 == 0) continue;
-      TParameter second(AtomParam(p, a2, c.SecondType), 1);
+      TParameter second(AtomParam(TPhaseNo(p), TAtomNo(a2), c.SecondType), 1);
       second.Multiplier = c.Factor;
-      list.AddConstraint(TParameter(AtomParam(p, a1, c.FirstType), 1), second);
+      list.AddConstraint(TParameter(AtomParam(TPhaseNo(p), TAtomNo(a1), c.FirstType), 1), second);
     }
   FPending.clear();
   // The rows now stand for the atoms they were saved as.
@@ -691,14 +691,14 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
   if (!InputQuery("Atomic Constraints", prompt, factor)) return;
   const float ratio = TextToReal(factor);
   const int p = CurrentPhase();
-  const TPhase* phase = Model ? Model->Phase(p) : nullptr;
+  const TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(p)) : nullptr;
   const int a1 = RowOrigin(FDragRow), a2 = RowOrigin(r);
   auto isAtom = [phase](int a) { return phase && a >= 1 && a <= phase->AtomCount(); };
   if (isAtom(a1) && isAtom(a2)) {
     // Between the atoms the rows stand for, into the model at once.
-    TParameter second(AtomParam(p, a2, *to), 1);
+    TParameter second(AtomParam(TPhaseNo(p), TAtomNo(a2), *to), 1);
     second.Multiplier = ratio;
-    Model->Parameters.AddConstraint(TParameter(AtomParam(p, a1, *from), 1), second);
+    Model->Parameters.AddConstraint(TParameter(AtomParam(TPhaseNo(p), TAtomNo(a1), *from), 1), second);
     ModelChanged = true;
   } else {
     // A row not saved yet is no atom so far: its constraint waits for the save.
@@ -746,7 +746,7 @@ void TPhaseForm::Delete1Click(TObject*) { DeletePhase(CurrentPhase()); }
 void TPhaseForm::DeletePhase(int n) {
   if (RefuseModelEditDuringRun()) return;
   if (Model && Model->PhaseCount() > 1) {
-    Model->DeletePhase(n);
+    Model->DeletePhase(TPhaseNo(n));
     RebuildTabs();
     UpdateForm();
     ModelChanged = true;

@@ -10,11 +10,11 @@
 #include "platform/rtl/strutils.h"
 
 void TPhaseForm::SelectfromDatabase1Click(TObject*) {
-  if (!Model || !Model->Phase(CurrentPhase()) || RefuseModelEditDuringRun()) return;
+  if (!Model || !Model->Phase(TPhaseNo::Of(CurrentPhase())) || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   TPhDataForm form(this);
   if (!form.OpenData() || form.ShowModal() != mrOk) return;
-  if (!watch.Same() || !Model->Phase(CurrentPhase())) return SayModelWent("the phase was not copied");
+  if (!watch.Same() || !Model->Phase(TPhaseNo::Of(CurrentPhase()))) return SayModelWent("the phase was not copied");
   const TDbValue number = TDbValue(SelectedDatabasePhase);
   std::vector<std::string> columns, atomColumns;
   std::vector<std::vector<TDbValue>> rows, atoms;
@@ -40,7 +40,7 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   // The chosen phase goes into the model at once: cell, title, space group
   // and atoms. The old atoms' refinements and constraints go with them.
   const int p = CurrentPhase();
-  TPhase& target = *Model->Phase(p);
+  TPhase& target = *Model->Phase(TPhaseNo::Of(p));
   const char* cellFields[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
   float* cell[6] = {&target.A, &target.B, &target.C, &target.Alpha, &target.Beta, &target.Gamma};
   for (int i = 0; i < 6; ++i) *cell[i] = static_cast<float>(field(columns, phase, cellFields[i]).AsFloat());
@@ -68,7 +68,7 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
   ClearGrid(1);
   SetRowOrigin(1, 0);
   for (int a = 1; a <= target.AtomCount(); ++a) {
-    const TAtom& atom = *target.Atom(a);
+    const TAtom& atom = *target.Atom(TAtomNo(a));
     ClearGrid(a);
     SetRowOrigin(a, a);
     SetGridCell(TAtomColumn::Name, a, atom.Label);

@@ -71,11 +71,11 @@ std::string Columns4(const std::string& s) {
 void TPhaseForm::AtomsImported(int Kept) {
   std::vector<int> numbers(static_cast<std::size_t>(Kept));
   for (int a = 1; a <= Kept; ++a) numbers[static_cast<std::size_t>(a - 1)] = a;
-  Model->Parameters.RenumberAtoms(CurrentPhase(), numbers);
+  Model->Parameters.RenumberAtoms(TPhaseNo(CurrentPhase()), numbers);
 }
 
 void TPhaseForm::ReadfromFile1Click(TObject*) {
-  TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
+  TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   OpenDialog1->Filter = "Atom Files (*.*)|*.*";
@@ -92,7 +92,7 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
 }
 
 void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
-  TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
+  TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   OpenDialog1->Filter = "Expo xyz Files (*.xyz)|*.xyz";
@@ -124,7 +124,7 @@ void TPhaseForm::SavetoExcelfile1Click(TObject*) {
 }
 
 void TPhaseForm::ReadExcelClick(TObject*) {
-  TPhase* phase = Model ? Model->Phase(CurrentPhase()) : nullptr;
+  TPhase* phase = Model ? Model->Phase(TPhaseNo::Of(CurrentPhase())) : nullptr;
   if (!phase || RefuseModelEditDuringRun()) return;
   const TModelWatch watch;
   // Both workbook formats are read (the one saved above among them).
@@ -235,7 +235,7 @@ void TPhaseForm::ReadfromInputfile1Click(TObject* Sender) {
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
-  Model->Phase(Model->PhaseCount())->Assign(*other->Phase(n));
+  Model->Phase(TPhaseNo::Of(Model->PhaseCount()))->Assign(*other->Phase(TPhaseNo(n)));
   UpdateForm();
 }
 
@@ -251,6 +251,6 @@ void TPhaseForm::ReadPhasefromCIFFile1Click(TObject* Sender) {
   const int before = Model->PhaseCount();
   New1Click(Sender);
   if (Model->PhaseCount() == before) return;
-  Model->Phase(Model->PhaseCount())->Assign(read);
+  Model->Phase(TPhaseNo::Of(Model->PhaseCount()))->Assign(read);
   UpdateForm();
 }

@@ -264,14 +264,14 @@ void TFormSample::UpdateForm() {
   for (int h = 1; h <= Model->HistogramCount(); ++h) TabControlSampleHist->Tabs()->Add("Histogram" + std::to_string(h));
   TabControlSamplePhase->Tabs()->Clear();
   for (int ph = 1; ph <= Model->PhaseCount(); ++ph)
-    TabControlSamplePhase->Tabs()->Add(Utf8Left(Model->Phase(ph)->Title, 15));
+    TabControlSamplePhase->Tabs()->Add(Utf8Left(Model->Phase(TPhaseNo::Of(ph))->Title, 15));
   FLoading = false;
   UpdateSample();
   RememberShown();
 }
 
 void TFormSample::RememberShown() {
-  const THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr;
+  const THistogram* H = Model ? Model->Histogram(THistogramNo::Of(ShownHistogram())) : nullptr;
   const int profile = ProfileComboBox->ItemIndex();
   const bool loading = FLoading;
   FLoading = true;
@@ -282,7 +282,7 @@ void TFormSample::RememberShown() {
 }
 
 void TFormSample::ShowModel() {
-  if (THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr) {
+  if (THistogram* H = Model ? Model->Histogram(THistogramNo::Of(ShownHistogram())) : nullptr) {
     FLoading = true;
     ProfileComboBox->SetItemIndex(ProfileRow(H->Profile));
     ComboBoxAbsorption->SetItemIndex(std::clamp(H->AbsorptionModel, 0, 1));
@@ -376,18 +376,20 @@ void TFormSample::ShowBroadening(int BroadeningModel, const TSample& S) {
     ProbEdits[2 * i]->SetText(ShortestFloat(S.GausDis[i]));
     ProbEdits[2 * i + 1]->SetText(ShortestFloat(S.LorDis[i]));
   }
-  for (int i = 0; i < 6; ++i) ProbChecks[i]->SetChecked(Model->IsRefined(SampleParam(h, p, Offset(spGausDis1, i))));
+  for (int i = 0; i < 6; ++i)
+    ProbChecks[i]->SetChecked(Model->IsRefined(SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spGausDis1, i))));
 }
 
 void TFormSample::UpdateSample() {
   const int h = ShownHistogram(), p = ShownPhase();
-  THistogram* H = Model ? Model->Histogram(h) : nullptr;
-  TSample* S = Model ? Model->FindSample(h, p) : nullptr;
+  THistogram* H = Model ? Model->Histogram(THistogramNo::Of(h)) : nullptr;
+  TSample* S = Model ? Model->FindSample(THistogramNo::Of(h), TPhaseNo::Of(p)) : nullptr;
   if (!H || !S) return;
   FPageHistogram = H->Lifetime.Watch();
-  FPagePhase = Model->Phase(p) ? Model->Phase(p)->Lifetime.Watch() : std::weak_ptr<const void>();
-  FPageName =
-      "Histogram" + std::to_string(h) + ", phase " + MessageQuote(Model->Phase(p) ? Model->Phase(p)->Title : "");
+  FPagePhase =
+      Model->Phase(TPhaseNo::Of(p)) ? Model->Phase(TPhaseNo::Of(p))->Lifetime.Watch() : std::weak_ptr<const void>();
+  FPageName = "Histogram" + std::to_string(h) + ", phase " +
+              MessageQuote(Model->Phase(TPhaseNo::Of(p)) ? Model->Phase(TPhaseNo::Of(p))->Title : "");
   FLoading = true;
   SetShape();
   AbsorptionEdit->SetText(Fixed(H->Absorption));
@@ -409,7 +411,7 @@ void TFormSample::UpdateSample() {
                                                        {CheckBoxa1, spTOFAlpha2},
                                                        {CheckBoxb0, spTOFBeta1},
                                                        {CheckBoxb1, spTOFBeta2}};
-  for (auto [box, type] : boxes) box->SetChecked(Model->IsRefined(SampleParam(h, p, type)));
+  for (auto [box, type] : boxes) box->SetChecked(Model->IsRefined(SampleParam(THistogramNo(h), TPhaseNo(p), type)));
   REdit->SetText(Fixed(S->AbsorptionR));
   const bool flat = ComboBoxAbsorption->ItemIndex() == 1;
   LabelR->SetCaption(flat ? "Absor. P:" : "Absor. R:");
@@ -419,8 +421,8 @@ void TFormSample::UpdateSample() {
   if (flat) {
     PoreEdit->SetText(Fixed(S->Pore));
     RoughEdit->SetText(Fixed(S->Rough));
-    PoreCheckBox->SetChecked(Model->IsRefined(SampleParam(h, p, spPore)));
-    RoughCheckBox->SetChecked(Model->IsRefined(SampleParam(h, p, spRough)));
+    PoreCheckBox->SetChecked(Model->IsRefined(SampleParam(THistogramNo(h), TPhaseNo(p), spPore)));
+    RoughCheckBox->SetChecked(Model->IsRefined(SampleParam(THistogramNo(h), TPhaseNo(p), spRough)));
   }
   ShowBroadening(S->BroadeningModel, *S);
   FLoading = false;
@@ -433,9 +435,9 @@ void TFormSample::FindPage(int& H, int& P) const {
   };
   H = P = 0;
   for (int h = 1; Model && h <= Model->HistogramCount(); ++h)
-    if (same(Model->Histogram(h)->Lifetime.Watch(), FPageHistogram)) H = h;
+    if (same(Model->Histogram(THistogramNo::Of(h))->Lifetime.Watch(), FPageHistogram)) H = h;
   for (int p = 1; Model && p <= Model->PhaseCount(); ++p)
-    if (same(Model->Phase(p)->Lifetime.Watch(), FPagePhase)) P = p;
+    if (same(Model->Phase(TPhaseNo::Of(p))->Lifetime.Watch(), FPagePhase)) P = p;
 }
 
 bool TFormSample::SaveSample() { return StorePage(true); }
@@ -447,12 +449,12 @@ bool TFormSample::StorePage(bool Store) {
   // numbers went since it was filled.
   int h = 0, p = 0;
   FindPage(h, p);
-  THistogram* H = Model ? Model->Histogram(h) : nullptr;
-  TSample* S = Model ? Model->FindSample(h, p) : nullptr;
+  THistogram* H = Model ? Model->Histogram(THistogramNo::Of(h)) : nullptr;
+  TSample* S = Model ? Model->FindSample(THistogramNo::Of(h), TPhaseNo::Of(p)) : nullptr;
   if (!H || !S) {
     if (!Store) return true;
     if (FDirty && Model) {
-      const std::string gone = !H ? "the histogram" : !Model->Phase(p) ? "the phase" : "its sample";
+      const std::string gone = !H ? "the histogram" : !Model->Phase(TPhaseNo::Of(p)) ? "the phase" : "its sample";
       ShowMessage("The values typed on the page of " + FPageName + " were not saved: " + gone +
                   " was deleted while the page was open.");
     }
@@ -528,18 +530,21 @@ bool TFormSample::StorePage(bool Store) {
       {UCheckBox, spU},           {VCheckBox, spV},         {WCheckBox, spW},           {UanisoCheckBox, spUaniso},
       {L1CheckBox, spGam0},       {L2CheckBox, spGam1},     {L3CheckBox, spGam2},       {POCheckBox, spPO},
       {RCheckBox, spAbsorptionR}, {Asym1CheckBox, spAsym1}, {ExtCheckBox, spExtinction}};
-  for (auto [box, type] : boxes) P.SetRefined(SampleParam(h, p, type), box->Checked());
+  for (auto [box, type] : boxes) P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), type), box->Checked());
   H->AbsorptionModel = flat ? 1 : 0;
   if (flat) {
-    P.SetRefined(SampleParam(h, p, spPore), PoreCheckBox->Checked());
-    P.SetRefined(SampleParam(h, p, spRough), RoughCheckBox->Checked());
+    P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), spPore), PoreCheckBox->Checked());
+    P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), spRough), RoughCheckBox->Checked());
   }
-  P.SetRefined(SampleParam(h, p, spAsym2), HasSecondAsymmetry(profile) && Asym2CheckBox->Checked());
+  P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), spAsym2),
+               HasSecondAsymmetry(profile) && Asym2CheckBox->Checked());
   const std::pair<TCheckBox*, TSampleParam> tof[] = {
       {CheckBoxa0, spTOFAlpha1}, {CheckBoxa1, spTOFAlpha2}, {CheckBoxb0, spTOFBeta1}, {CheckBoxb1, spTOFBeta2}};
-  for (auto [box, type] : tof) P.SetRefined(SampleParam(h, p, type), HasTimeOfFlightWidths(profile) && box->Checked());
+  for (auto [box, type] : tof)
+    P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), type), HasTimeOfFlightWidths(profile) && box->Checked());
   if (broadening == bmDislocation)
-    for (int i = 0; i < 6; ++i) P.SetRefined(SampleParam(h, p, Offset(spGausDis1, i)), ProbChecks[i]->Checked());
+    for (int i = 0; i < 6; ++i)
+      P.SetRefined(SampleParam(THistogramNo(h), TPhaseNo(p), Offset(spGausDis1, i)), ProbChecks[i]->Checked());
   ModelChanged = true;
   FDirty = false;
   RememberShown();
@@ -561,7 +566,7 @@ void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {
   AllowChange = LeavePage(false);
   // A page given up goes back to the shown histogram's profile (and absorption).
   if (AllowChange && wasDirty && !FDirty) {
-    if (THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr) {
+    if (THistogram* H = Model ? Model->Histogram(THistogramNo::Of(ShownHistogram())) : nullptr) {
       FLoading = true;
       ProfileComboBox->SetItemIndex(ProfileRow(H->Profile));
       if (HistogramRow) ComboBoxAbsorption->SetItemIndex(std::clamp(H->AbsorptionModel, 0, 1));
@@ -572,7 +577,7 @@ void TFormSample::TabChanging(bool HistogramRow, bool& AllowChange) {
 
 void TFormSample::TabChange(bool HistogramRow) {
   if (FLoading) return;
-  if (THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr) {
+  if (THistogram* H = Model ? Model->Histogram(THistogramNo::Of(ShownHistogram())) : nullptr) {
     FLoading = true;
     ComboBoxAbsorption->SetItemIndex(std::clamp(H->AbsorptionModel, 0, 1));
     if (HistogramRow) ProfileComboBox->SetItemIndex(ProfileRow(H->Profile));
@@ -598,7 +603,7 @@ void TFormSample::cbBroadeningChange(TObject*) {
   // keeps what was typed into it.
   int h = 0, p = 0;
   FindPage(h, p);
-  TSample* S = Model ? Model->FindSample(h, p) : nullptr;
+  TSample* S = Model ? Model->FindSample(THistogramNo::Of(h), TPhaseNo::Of(p)) : nullptr;
   if (!S) return;
   if (RefuseModelEditDuringRun()) {
     FLoading = true;
@@ -646,11 +651,12 @@ void TFormSample::UseInstrumentClick(int i) {
 }
 
 void TFormSample::UsePhaseClick(int ph) {
-  if (TSample* S = Model ? Model->FindSample(ShownHistogram(), ph) : nullptr) ShowValues(*S);
+  if (TSample* S = Model ? Model->FindSample(THistogramNo::Of(ShownHistogram()), TPhaseNo::Of(ph)) : nullptr)
+    ShowValues(*S);
 }
 
 void TFormSample::Button4Click(TObject*) {
-  THistogram* H = Model ? Model->Histogram(ShownHistogram()) : nullptr;
+  THistogram* H = Model ? Model->Histogram(THistogramNo::Of(ShownHistogram())) : nullptr;
   if (!H || !FormPeak) return;
   FormPeak->Show();
   FormPeak->Series1->RemoveAllPoints();

@@ -23,12 +23,13 @@ std::string General(double v, int precision, int digits) { return FloatToStrF(v,
 // The refinement of a deleted entry's f' and f'' goes with it, and the
 // entries after it keep theirs under their new numbers.
 void DropScatterParameters(TParameterList& P, int h, int n) {
-  P.SetRefined(ScatterParam(h, n, scFPrime), false);
-  P.SetRefined(ScatterParam(h, n, scFDoublePrime), false);
+  P.SetRefined(ScatterParam(THistogramNo(h), TEntryNo(n), scFPrime), false);
+  P.SetRefined(ScatterParam(THistogramNo(h), TEntryNo(n), scFDoublePrime), false);
   auto shift = [h, n](TParameter& p) {
     const TParamAddress& w = p.Address;
-    if (w.Histogram() == h && w.Phase() == ScatterPhase && w.ScatterEntry() > n)
-      p.Address = w.WithScatterEntry(w.ScatterEntry() - 1);
+    const std::optional<TEntryNo> entry = w.ScatterEntry();
+    if (entry && w.Histogram() == THistogramNo(h) && *entry > TEntryNo(n))
+      p.Address = w.WithScatterEntry(TEntryNo(entry->Value() - 1));
   };
   for (auto& p : P.Refined) shift(*p);
   for (auto& c : P.Constraints) {
@@ -165,7 +166,9 @@ TFormScatter::TFormScatter(TComponent* AOwner) : TForm(AOwner) {
   ScaleToScreen();
 }
 
-THistogram* TFormScatter::Histogram() const { return Model ? Model->Histogram(static_cast<int>(Tag())) : nullptr; }
+THistogram* TFormScatter::Histogram() const {
+  return Model ? Model->Histogram(THistogramNo::Of(static_cast<int>(Tag()))) : nullptr;
+}
 
 bool TFormScatter::IsXray() const {
   THistogram* h = Histogram();
@@ -181,7 +184,7 @@ void TFormScatter::FormShow(TObject*) { UpdateForm(1); }
 void TFormScatter::UpdateForm(int n) {
   THistogram* h = Histogram();
   if (!h) return;
-  TScatterFactor* e = h->ScatterFactors.Entry(n);
+  TScatterFactor* e = h->ScatterFactors.Entry(TEntryNo::Of(n));
   ShowEntry(n, e ? e->TableKind : 0);
 }
 
@@ -192,9 +195,10 @@ void TFormScatter::ShowEntry(int n, int Kind) {
   FKind = Kind;
   FDirty = false;
   ComboBoxSName->Items()->Clear();
-  for (int i = 1; i <= h->ScatterFactors.Count(); ++i) ComboBoxSName->Items()->Add(h->ScatterFactors.Entry(i)->Symbol);
+  for (int i = 1; i <= h->ScatterFactors.Count(); ++i)
+    ComboBoxSName->Items()->Add(h->ScatterFactors.Entry(TEntryNo::Of(i))->Symbol);
   Series1->RemoveAllPoints();
-  TScatterFactor* e = h->ScatterFactors.Entry(n);
+  TScatterFactor* e = h->ScatterFactors.Entry(TEntryNo::Of(n));
   if (!e) {
     SetGridRowCount(StringGridScatter, 1);
     FLoading = false;
@@ -208,8 +212,8 @@ void TFormScatter::ShowEntry(int n, int Kind) {
     for (TControl* c : std::initializer_list<TControl*>{Editfp, Editfpp, CheckBoxfp, CheckBoxfpp}) c->SetEnabled(true);
     Editfp->SetText(General(e->FPrime, 7, 3));
     Editfpp->SetText(General(e->FDoublePrime, 7, 3));
-    CheckBoxfp->SetChecked(Model->IsRefined(ScatterParam(hist, n, scFPrime)));
-    CheckBoxfpp->SetChecked(Model->IsRefined(ScatterParam(hist, n, scFDoublePrime)));
+    CheckBoxfp->SetChecked(Model->IsRefined(ScatterParam(THistogramNo(hist), TEntryNo(n), scFPrime)));
+    CheckBoxfpp->SetChecked(Model->IsRefined(ScatterParam(THistogramNo(hist), TEntryNo(n), scFDoublePrime)));
     SetGridRowCount(StringGridScatter, 10);
     if (!xray) {
       Labelfp->SetCaption("b:");
@@ -256,7 +260,7 @@ void TFormScatter::ShowEntry(int n, int Kind) {
 void TFormScatter::PlotSCatter(int n) {
   Series1->RemoveAllPoints();
   THistogram* h = Histogram();
-  TScatterFactor* e = h ? h->ScatterFactors.Entry(n) : nullptr;
+  TScatterFactor* e = h ? h->ScatterFactors.Entry(TEntryNo::Of(n)) : nullptr;
   if (!e) return;
   if (FKind == 1) {
     Chart1->SetEnabled(IsXray());
@@ -278,8 +282,8 @@ void TFormScatter::PlotSCatter(int n) {
 }
 
 bool TFormScatter::SaveForm(int hist, int n) {
-  THistogram* h = Model ? Model->Histogram(hist) : nullptr;
-  TScatterFactor* e = h ? h->ScatterFactors.Entry(n) : nullptr;
+  THistogram* h = Model ? Model->Histogram(THistogramNo::Of(hist)) : nullptr;
+  TScatterFactor* e = h ? h->ScatterFactors.Entry(TEntryNo::Of(n)) : nullptr;
   if (!e) return true;
   if (RefuseModelEditDuringRun()) return false;
   const bool xray = h->IsXrayCW();
@@ -305,14 +309,14 @@ bool TFormScatter::SaveForm(int hist, int n) {
   e->FPrime = fp;
   TParameterList& P = Model->Parameters;
   if (!xray) {
-    P.SetRefined(ScatterParam(hist, n, scFPrime), CheckBoxfp->Checked());
+    P.SetRefined(ScatterParam(THistogramNo(hist), TEntryNo(n), scFPrime), CheckBoxfp->Checked());
   } else {
     e->ClearPoints();
     if (FKind == 0) {
       e->FDoublePrime = fpp;
       e->Coefficients = a;
-      P.SetRefined(ScatterParam(hist, n, scFPrime), CheckBoxfp->Checked());
-      P.SetRefined(ScatterParam(hist, n, scFDoublePrime), CheckBoxfpp->Checked());
+      P.SetRefined(ScatterParam(THistogramNo(hist), TEntryNo(n), scFPrime), CheckBoxfp->Checked());
+      P.SetRefined(ScatterParam(THistogramNo(hist), TEntryNo(n), scFDoublePrime), CheckBoxfpp->Checked());
     } else {
       for (int i = 0; i < table.Count(); ++i) e->AddPoint(table.GetX(i), table.GetY(i));
     }
@@ -346,7 +350,7 @@ void TFormScatter::RadioButtonClick(int Kind) {
   }
   // The kind is the entry's at once; the page is rebuilt for it.
   if (THistogram* h = Histogram())
-    if (TScatterFactor* e = h->ScatterFactors.Entry(FShown)) {
+    if (TScatterFactor* e = h->ScatterFactors.Entry(TEntryNo::Of(FShown))) {
       e->TableKind = Kind;
       ModelChanged = true;
     }
@@ -374,11 +378,11 @@ void TFormScatter::ButtonAddClick(TObject*) {
 
 void TFormScatter::ButtonDeleteClick(TObject*) {
   THistogram* h = Histogram();
-  TScatterFactor* e = h ? h->ScatterFactors.Entry(FShown) : nullptr;
+  TScatterFactor* e = h ? h->ScatterFactors.Entry(TEntryNo::Of(FShown)) : nullptr;
   if (!e || RefuseModelEditDuringRun()) return;
   if (MessageDlg("Are you sure you want to delete " + e->Symbol + "?", mtConfirmation, {mbYes, mbNo}) != mrYes) return;
   const int index = ComboBoxSName->ItemIndex();
-  h->ScatterFactors.Delete(FShown);
+  h->ScatterFactors.Delete(TEntryNo(FShown));
   DropScatterParameters(Model->Parameters, static_cast<int>(Tag()), FShown);
   ModelChanged = true;
   UpdateForm(std::max(1, index));

@@ -93,7 +93,7 @@ TFormSpectrum::TFormSpectrum(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TFormSpectrum::FormShow(TObject*) {
-  THistogram* h = Model ? Model->Histogram(static_cast<int>(Tag())) : nullptr;
+  THistogram* h = Model ? Model->Histogram(THistogramNo::Of(static_cast<int>(Tag()))) : nullptr;
   if (!h) return;
   for (int i = 0; i < 9; ++i) Edits[i]->SetText(ShortestFloat(h->IncidentSpectrum.Spectrum[i + 1]));
   PlotSpectrum();
@@ -108,7 +108,7 @@ double TFormSpectrum::SpectrumValue(const std::array<double, 9>& a, double t) {
 
 void TFormSpectrum::PlotSpectrum() {
   Series1->RemoveAllPoints();
-  THistogram* h = Model ? Model->Histogram(static_cast<int>(Tag())) : nullptr;
+  THistogram* h = Model ? Model->Histogram(THistogramNo::Of(static_cast<int>(Tag()))) : nullptr;
   if (!h) return;
   std::array<double, 9> a{};
   for (int i = 0; i < 9; ++i) a[i] = TextToReal(Edits[i]->Text());
@@ -123,7 +123,7 @@ void TFormSpectrum::PlotSpectrum() {
 }
 
 void TFormSpectrum::ButtonOKClick(TObject*) {
-  THistogram* h = Model ? Model->Histogram(static_cast<int>(Tag())) : nullptr;
+  THistogram* h = Model ? Model->Histogram(THistogramNo::Of(static_cast<int>(Tag()))) : nullptr;
   if (!h) {
     SetModalResult(mrOk);
     return;

@@ -493,13 +493,13 @@ void TFormZelvora::actHistogramsExecute(TObject*) {
 
 void TFormZelvora::actSampleExecute(TObject*) {
   if (!FormSample || RefuseWithoutModel("Sample")) return;
-  if (!Model->Histogram(1)) {
+  if (!Model->Histogram(THistogramNo(1))) {
     ShowMessage(
         "The model has no histogram: Sample edits the values of a histogram and a phase. Add a histogram "
         "in the Histograms window first.");
     return;
   }
-  FormSample->ShowFor(*Model->Histogram(1));
+  FormSample->ShowFor(*Model->Histogram(THistogramNo(1)));
 }
 
 void TFormZelvora::actUpdateExecute(TObject*) {

@@ -811,7 +811,7 @@ void TPlotForm::ComboBoxHistChange(TObject*) {
   if (item < 0 || !Refinement || !Refinement->IsLoaded() || !PlotData) return;
   Refinement->GetPlot(*PlotData, item + 1);
   SetTag(PlotData->Histogram());
-  PlotData->SetHistogramRef(Model ? Model->Histogram(static_cast<int>(Tag())) : nullptr);
+  PlotData->SetHistogramRef(Model ? Model->Histogram(THistogramNo::Of(static_cast<int>(Tag()))) : nullptr);
   Plot();
   Chart1->RevertZoom();
 }

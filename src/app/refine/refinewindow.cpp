@@ -566,7 +566,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
           if (!written) ModelChanged = true;
         }
         if (RefinePlotData)
-          RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(1) : nullptr);
+          RefinePlotData->SetHistogramRef(Refinement->Model ? Refinement->Model->Histogram(THistogramNo(1)) : nullptr);
       }
     }
     UpdateStatus(TRunButtons::Ready);
@@ -615,7 +615,7 @@ void TRefineForm::Replot() {
   int h = static_cast<int>(RefinePlotWindow->Tag());
   if (h < 1 || h > Refinement->Model->HistogramCount()) h = 1;
   RefinePlotWindow->SetTag(h);
-  RefinePlotData->SetHistogramRef(Refinement->Model->Histogram(h));
+  RefinePlotData->SetHistogramRef(Refinement->Model->Histogram(THistogramNo::Of(h)));
   Refinement->GetPlot(*RefinePlotData, h);
   RefinePlotWindow->PlotData = RefinePlotData;
   // The caption names the model shown, whichever window plotted before.

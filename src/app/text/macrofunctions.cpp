@@ -472,7 +472,7 @@ void MacroPlotRietveld(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) {
   if (!RefinePlotData) RefinePlotData = new TPlotData();
   Refinement->GetPlot(*RefinePlotData, h);
   // The pattern and its histogram change together, before other work runs.
-  RefinePlotData->SetHistogramRef(Refinement->Model->Histogram(h));
+  RefinePlotData->SetHistogramRef(Refinement->Model->Histogram(THistogramNo::Of(h)));
   ProcessMessages();
   if (!Refinement || !RefinePlotData) return;
   // The caption names the file the run is of.
@@ -578,7 +578,9 @@ void MacroNumPhases(TSBCodeList&, TSBResultCell& r) { SetResultInt(Model ? Model
 
 void MacroNumAtoms(TSBCodeList& l, TSBResultCell& r) {
   const int p = GetArgInt(l, 0);
-  SetResultInt(Model && IsInteger(l, 0) && p >= 1 && p <= Model->PhaseCount() ? Model->Phase(p)->AtomCount() : 0, r);
+  SetResultInt(
+      Model && IsInteger(l, 0) && p >= 1 && p <= Model->PhaseCount() ? Model->Phase(TPhaseNo::Of(p))->AtomCount() : 0,
+      r);
 }
 
 void MacroSetDataFile(TSBCodeList& l, TSBResultCell& r) {

@@ -635,7 +635,8 @@ void TEditForm::PlotForm() {
   const int tag = Views.PlotHistogram ? Views.PlotHistogram() : 0;
   const int histogram = tag >= 1 && tag <= Model->HistogramCount() ? tag : 1;
   Refinement->GetPlot(*RefinePlotData, histogram);
-  RefinePlotData->SetHistogramRef(Model->HistogramCount() >= histogram ? Model->Histogram(histogram) : nullptr);
+  RefinePlotData->SetHistogramRef(Model->HistogramCount() >= histogram ? Model->Histogram(THistogramNo::Of(histogram))
+                                                                       : nullptr);
   if (Views.ShowPlot) Views.ShowPlot(*RefinePlotData, histogram, InputFileName);
 }
 

@@ -402,8 +402,8 @@ TEST(ProgramWiring, MenusDriveRefinementsOfAnOpenedAndAnImportedModel) {
   EXPECT_TRUE(driven);
   TRietveld saved;
   ASSERT_TRUE(saved.ReadInputFile(f.Input));
-  ASSERT_NE(saved.FindSample(1, 1), nullptr);
-  EXPECT_NEAR(saved.FindSample(1, 1)->U, 0.7, 1e-5);
+  ASSERT_NE(saved.FindSample(THistogramNo(1), TPhaseNo(1)), nullptr);
+  EXPECT_NEAR(saved.FindSample(THistogramNo(1), TPhaseNo(1))->U, 0.7, 1e-5);
 }
 
 }  // namespace
