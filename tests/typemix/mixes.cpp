@@ -6,6 +6,9 @@
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
+#include "core/pattern.h"
+#include "core/peaks.h"
+#include "core/refinement.h"
 #include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/profiles.h"
@@ -35,17 +38,39 @@ void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TS
 }
 
 void FitsAddresses(TRietveld& model, TRefine& refine) {
-  model.Parameters.SetRefined(HistogramParam(1, Offset(hpBackground0, 2)), true);
-  model.Parameters.SetRefined(PhaseParam(1, Offset(ppA, 2)), true);
-  model.Parameters.SetRefined(AtomParam(1, 2, apX), true);
-  model.Parameters.SetRefined(SampleParam(1, 1, Offset(spGausDis1, 1)), true);
-  model.Parameters.SetRefined(ScatterParam(1, 1, scFDoublePrime), true);
-  [[maybe_unused]] const bool refined = model.IsRefined(PhaseParam(1, ppScale));
-  [[maybe_unused]] const float value = refine.GetParameterValue(AtomParam(1, 1, apB));
-  [[maybe_unused]] const TParameter member(SampleParam(1, 1, spU), 1);
+  const THistogramNo h(1);
+  const TPhaseNo p(1);
+  model.Parameters.SetRefined(HistogramParam(h, Offset(hpBackground0, 2)), true);
+  model.Parameters.SetRefined(PhaseParam(p, Offset(ppA, 2)), true);
+  model.Parameters.SetRefined(AtomParam(p, TAtomNo(2), apX), true);
+  model.Parameters.SetRefined(SampleParam(h, p, Offset(spGausDis1, 1)), true);
+  model.Parameters.SetRefined(ScatterParam(h, TEntryNo(1), scFDoublePrime), true);
+  [[maybe_unused]] const bool refined = model.IsRefined(PhaseParam(p, ppScale));
+  [[maybe_unused]] const float value = refine.GetParameterValue(AtomParam(p, TAtomNo(1), apB));
+  [[maybe_unused]] const TParameter member(SampleParam(h, p, spU), 1);
+}
+
+void FitsPositions(TRietveld& model, TPattern& pattern, TParamAddress address, TSample& sample) {
+  const THistogramNo h(1);
+  const TPhaseNo p(2);
+  [[maybe_unused]] TSample* found = model.FindSample(h, p);
+  [[maybe_unused]] THistogram* histogram = model.Histogram(h);
+  [[maybe_unused]] TAtom* atom = model.Phase(p)->Atom(TAtomNo(3));
+  [[maybe_unused]] TScatterFactor* entry = histogram->ScatterFactors.Entry(TEntryNo(1));
+  [[maybe_unused]] const std::optional<THistogramNo> read = THistogramNo::Of(0);
+  [[maybe_unused]] const bool same = address.Histogram() == h && address.Phase() == p && sample.Histogram == h;
+  [[maybe_unused]] const bool scale = PhaseParam(p, ppScale).Type() == TParamType(ppScale);
+  [[maybe_unused]] const std::optional<TParamAddress> door = ParamAddressOfNumbers(0, 2, 0, 1);
+  [[maybe_unused]] const bool analytic = pattern.HasAnalyticDerivative(address);
+  [[maybe_unused]] const int input = zv_pattern::PeakInputOf(address);
+  [[maybe_unused]] const TDerivativeTerm term{address, 1.0};
+  [[maybe_unused]] const TMember moved(address, 1.0, nullptr);
+  for (const TPhaseNo each : model.PhaseNumbers()) model.FindSample(h, each);
 }
 
 #ifdef MIXES
+// One line each, ending with the two kinds.
+// clang-format off
 void MixPenStyleForPlotStatus(TPlotData& data) { data.SetStatus(psSolid); }              // TPenStyle TPlotStatus
 void MixHistogramTypeForAtomType(TAtom& atom) { atom.Value(hpZero); }                    // THistogramParam TAtomParam
 void MixAtomTypeForHistogramType(THistogram& histogram) { histogram.Value(apX); }        // TAtomParam THistogramParam
@@ -68,18 +93,49 @@ void MixJobForNumber(THistogram& histogram) { [[maybe_unused]] const int n = his
 void MixJobAndProfileSwapped() { ProfileFitsJob(jobTOFData, profJorgensenTOF); }               // THistogramJob TProfile
 void MixRunStateForProfile() { ProfileName(rsIdle); }                                          // TRunState TProfile
 void MixProfileForNumber(THistogram& histogram) { [[maybe_unused]] const int n = histogram.Profile; }  // TProfile int
-void MixAtomTypeForPhaseAddress(TRietveld& m) { m.IsRefined(PhaseParam(1, apX)); }        // TAtomParam TPhaseParam
-void MixHistogramTypeForAtomAddress() { AtomParam(1, 1, hpZero); }                        // THistogramParam TAtomParam
-void MixPhaseTypeForSampleAddress(TRietveld& m) { m.IsRefined(SampleParam(1, 1, ppA)); }  // TPhaseParam TSampleParam
-void MixSampleTypeForHistogramAddress() { HistogramParam(1, spU); }                      // TSampleParam THistogramParam
-void MixAtomTypeForScatterValue(TRietveld& m) { m.IsRefined(ScatterParam(1, 1, apX)); }  // TAtomParam TScatterValue
-void MixTypeForAddress(TParameterList& l) { l.SetRefined(ppA, true); }                   // TPhaseParam TParamAddress
-void MixNumberForAddress(TRietveld& m) { m.IsRefined(6); }                               // int TParamAddress
-void MixBracedNumbersForAddress(TParameterList& l) { l.IndexOfAddress({0, 1, 0, 6}); }   // TParamAddress int
-void MixOffsetLeavesKind() { [[maybe_unused]] const TPhaseParam t = Offset(apX, 2); }    // TAtomParam TPhaseParam
-void MixOffsetForNumber() { [[maybe_unused]] const TSampleParam t = Offset(3, 1); }      // int TSampleParam
-void MixFileKindComparedWithNumber() { [[maybe_unused]] bool b = GetFileKind("a") == 0; }      // TFileKind int
-void MixNumberForFileKind(TPlotData& data) { data.ReadDataFile("a.dat", 1, 4); }               // int TFileKind
-void MixFileKindForNumber() { [[maybe_unused]] const int kind = GetFileKind("a.dat"); }        // TFileKind int
+void MixAtomTypeForPhaseAddress(TRietveld& m, TPhaseNo p) { m.IsRefined(PhaseParam(p, apX)); }  // TAtomParam TPhaseParam
+void MixHistogramTypeForAtomAddress(TPhaseNo p, TAtomNo a) { AtomParam(p, a, hpZero); }  // THistogramParam TAtomParam
+void MixPhaseTypeForSampleAddress(TRietveld& m, THistogramNo h, TPhaseNo p) { m.IsRefined(SampleParam(h, p, ppA)); }  // TPhaseParam TSampleParam
+void MixSampleTypeForHistogramAddress(THistogramNo h) { HistogramParam(h, spU); }  // TSampleParam THistogramParam
+void MixAtomTypeForScatterValue(TRietveld& m, THistogramNo h, TEntryNo e) { m.IsRefined(ScatterParam(h, e, apX)); }  // TAtomParam TScatterValue
+void MixTypeForAddress(TParameterList& l) { l.SetRefined(ppA, true); }                     // TPhaseParam TParamAddress
+void MixNumberForAddress(TRietveld& m) { m.IsRefined(6); }                                 // int TParamAddress
+void MixBracedNumbersForAddress(TParameterList& l) { l.IndexOfAddress({0, 1, 0, 6}); }     // TParamAddress int
+void MixOffsetLeavesKind() { [[maybe_unused]] const TPhaseParam t = Offset(apX, 2); }      // TAtomParam TPhaseParam
+void MixOffsetForNumber() { [[maybe_unused]] const TSampleParam t = Offset(3, 1); }        // int TSampleParam
+void MixFileKindComparedWithNumber() { [[maybe_unused]] bool b = GetFileKind("a") == 0; }  // TFileKind int
+void MixNumberForFileKind(TPlotData& data) { data.ReadDataFile("a.dat", 1, 4); }           // int TFileKind
+void MixFileKindForNumber() { [[maybe_unused]] const int kind = GetFileKind("a.dat"); }    // TFileKind int
 void MixFileKindForPlotStatus(TPlotData& data) { data.ReadDataFile("a.dat", 1, psObserved); }  // TPlotStatus TFileKind
+void MixSampleNumbersSwapped(THistogramNo h, TPhaseNo p) { SampleParam(p, h, spU); }           // TPhaseNo THistogramNo
+void MixAtomNumbersSwapped(TPhaseNo p, TAtomNo a) { AtomParam(a, p, apX); }                    // TAtomNo TPhaseNo
+void MixScatterNumbersSwapped(THistogramNo h, TEntryNo e) { ScatterParam(e, h, scFPrime); }    // TEntryNo THistogramNo
+void MixPhaseNumberForHistogramAddress(TPhaseNo p) { HistogramParam(p, hpZero); }              // TPhaseNo THistogramNo
+void MixHistogramNumberForPhaseAddress(THistogramNo h) { PhaseParam(h, ppA); }                 // THistogramNo TPhaseNo
+void MixNumberForAtomOfAddress(TPhaseNo p) { AtomParam(p, 1, apX); }                           // int TAtomNo
+void MixSampleFoundSwapped(TRietveld& m, THistogramNo h, TPhaseNo p) { m.FindSample(p, h); }   // TPhaseNo THistogramNo
+void MixNumberForHistogram(TRietveld& m) { m.Histogram(0); }                                   // int THistogramNo
+void MixHistogramForPhase(TRietveld& m, THistogramNo h) { m.Phase(h); }                        // THistogramNo TPhaseNo
+void MixEntryForAtom(TPhase& phase, TEntryNo e) { phase.Atom(e); }                             // TEntryNo TAtomNo
+void MixAtomForEntry(THistogram& histogram, TAtomNo a) { histogram.ScatterFactors.Entry(a); }  // TAtomNo TEntryNo
+void MixPhaseForHistogramDeleted(TRietveld& m, TPhaseNo p) { m.DeleteHistogram(p); }           // TPhaseNo THistogramNo
+void MixSampleMadeSwapped(TRietveld& m, THistogramNo h, TPhaseNo p) { m.NewSample(p, h); }     // TPhaseNo THistogramNo
+void MixNumberMadeHistogram() { [[maybe_unused]] const THistogramNo h = 1; }                   // int THistogramNo
+void MixHistogramMadePhase(THistogramNo h) { [[maybe_unused]] const TPhaseNo p = h; }          // THistogramNo TPhaseNo
+void MixHistogramForNumber(THistogramNo h) { [[maybe_unused]] const int n = h; }               // THistogramNo int
+void MixSamplePairSwapped(TSample& s) { s.Histogram = s.Phase; }                               // TPhaseNo THistogramNo
+void MixAddressHistogramForNumber(TParamAddress w) { [[maybe_unused]] const int n = w.Histogram(); }  // THistogramNo int
+void MixAddressAtomForPhase(TParamAddress w, TPhaseNo p) { [[maybe_unused]] bool b = w.Atom() == p; }  // TAtomNo TPhaseNo
+void MixRenumberedWithPhase(TParamAddress w, TPhaseNo p) { w.WithAtom(p); }                     // TPhaseNo TAtomNo
+void MixAtomTypeThroughNumberDoor(TPhaseNo p) { ParamAddressOfNumbers(0, p.Value(), 0, apX); }  // TAtomParam int
+void MixAtomTypeThroughValueDoor() { ValueAddressOfNumbers(0, 1, 1, apX); }                     // TAtomParam int
+void MixTypedNumberThroughDoor(THistogramNo h) { ParamAddressOfNumbers(h, 1, 0, 3); }           // THistogramNo int
+void MixPhaseTypeComparedWithAtomType(TPhaseNo p) { [[maybe_unused]] bool b = PhaseParam(p, ppScale).Type() == apX; }  // TParamType TAtomParam
+void MixTypeForNumber(TParamAddress w) { [[maybe_unused]] const int t = w.Type(); }  // TParamType int
+void MixTypeForPhaseTypeTest(TParamAddress w) { IsPhaseParamType(w.Type()); }        // TParamType int
+void MixNumbersForAnalyticDerivative(TPattern& pattern) { pattern.HasAnalyticDerivative(1, 0, 0, 26); }  // int TParamAddress
+void MixNumbersForPeakInput() { zv_pattern::PeakInputOf(1, 0, 0, 1); }                       // int TParamAddress
+void MixNumbersForDerivativeTerm() { [[maybe_unused]] const TDerivativeTerm term{1, 1.0}; }  // int TParamAddress
+void MixNumbersForMember() { [[maybe_unused]] const int h = TMember().H; }                   // TMember H
+// clang-format on
 #endif
