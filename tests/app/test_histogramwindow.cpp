@@ -271,6 +271,34 @@ TEST_F(HistogramWindowTest, ARangeWhoseMinLiesAboveItsMaxIsRefused) {
   EXPECT_EQ(Model->Histogram(1)->Stop, 150);
 }
 
+// A time-of-flight histogram made X-ray keeps no neutron scattering length as
+// a form factor (the input file could not hold it, and Start said only that
+// its coefficient 3 was 0): OK asks to delete them; No saves nothing.
+TEST_F(HistogramWindowTest, AHistogramThatChangesRadiationAsksToDeleteItsScatteringFactors) {
+  THistogramForm& f = Open("tof.inp");
+  ASSERT_EQ(Model->Histogram(1)->ScatterFactors.Count(), 1);
+  Model->Parameters.SetRefined(ScatterParam(1, 1, scFPrime), true);
+  Before = Written();
+  f.cbType->UserSelected(0);
+  f.Wave1Edit->SetText("1.5406");
+  const std::string asked =
+      "Histogram 1 holds scattering factors made for Neutron TOF (SR); as X-ray CW it cannot use them. Delete them, so "
+      "that the element tables give its scattering factors? (Form Factors can add others afterwards.)";
+  TDialogResponder answers;
+  answers.Answer(mrNo);
+  f.ButtonOKClick(&f);
+  EXPECT_EQ(answers.Texts(), std::vector<std::string>{asked});
+  EXPECT_TRUE(f.Visible());
+  EXPECT_EQ(Written(), Before);
+  answers.Answer(mrYes);
+  f.ButtonOKClick(&f);
+  EXPECT_FALSE(f.Visible());
+  EXPECT_EQ(Model->Histogram(1)->Job, jobXrayData);
+  EXPECT_EQ(Model->Histogram(1)->ScatterFactors.Count(), 0);
+  EXPECT_FALSE(Model->IsRefined(ScatterParam(1, 1, scFPrime)));
+  EXPECT_NO_THROW(Written()) << "the model can be written again";
+}
+
 TEST_F(HistogramWindowTest, ExcludedRowsAreStoredOrderedAndEqualLimitsSkipped) {
   THistogramForm& f = Open("xray-cw.inp");
   TypeIntoGridCell(f.ExcludedGrid, 1, 1, "30");

@@ -2,6 +2,7 @@
 #include "app/editors/histogramwindow.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/common/formbuilders.h"
 #include "app/common/mainlink.h"
@@ -501,7 +502,33 @@ bool THistogramForm::StorePage(bool Store) {
   }
   if (!f.Check()) return false;
   if (!Store) return true;
+  // The scattering factors of an X-ray CW histogram are form factors, those
+  // of every other kind lengths or f' alone: a histogram that changes
+  // between them cannot keep its own (the input file could not even hold a
+  // length as a form factor).
+  const bool otherRadiation = IsXrayCWJob(kind) != IsXrayCWJob(H->Job) && H->ScatterFactors.Count() > 0;
+  if (otherRadiation) {
+    std::vector<std::string> symbols;
+    for (const auto& e : H->ScatterFactors.Items) symbols.push_back(TrimText(e->Symbol));
+    std::string listed;
+    for (std::size_t i = 0; i < symbols.size(); ++i)
+      listed += (i == 0 ? "" : i + 1 == symbols.size() ? " and " : ", ") + symbols[i];
+    if (MessageDlg("Histogram " + std::to_string(h) + " holds scattering factors made for " +
+                       HistogramKindName(H->Job) + " (" + listed + "); as " + HistogramKindName(kind) +
+                       " it cannot use them. Delete them, so that the element tables give its scattering "
+                       "factors? (Form Factors can add others afterwards.)",
+                   mtConfirmation, {mbYes, mbNo}) != mrYes)
+      return false;
+  }
+
   TParameterList& P = Model->Parameters;
+  if (otherRadiation) {
+    for (int n = H->ScatterFactors.Count(); n >= 1; --n) {
+      P.SetRefined(ScatterParam(h, n, scFPrime), false);
+      P.SetRefined(ScatterParam(h, n, scFDoublePrime), false);
+    }
+    H->ScatterFactors.Clear();
+  }
   // 1-2.
   H->Job = kind;
   Model->BackTerms = std::clamp(cbBackTerms->ItemIndex(), 0, 3);
