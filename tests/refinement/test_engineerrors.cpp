@@ -50,7 +50,8 @@ TEST(EngineErrors, EveryCodeNamesWhatItConcerns) {
     h.Stop = stop;
     h.Step = step;
   };
-  const std::string engine = "said by the refinement engine zvfake_engine.dll at the start of the run";
+  // The test engine's name, as the binding names it, stands for ENGINE.
+  const std::string engine = "said by the refinement engine ENGINE at the start of the run";
   const std::vector<TErrorCase> cases = {
       // The stand-in engine's own refusals of a model.
       {6, nullptr, [](TRietveld&, TRefine& r) { r.DataFileName = "/no/such/folder/pattern"; },
@@ -139,7 +140,7 @@ TEST(EngineErrors, EveryCodeNamesWhatItConcerns) {
       {502, "startError", none, engine},
       {503, "startError", none, engine},
       {504, "startError", none, engine},
-      {900, "iterationError", none, "said by the refinement engine zvfake_engine.dll in cycle 1"},
+      {900, "iterationError", none, "said by the refinement engine ENGINE in cycle 1"},
       {999, "startError", none, engine},
   };
   // Every code of the binding's table, and one it has no text for, is tried.
@@ -190,7 +191,10 @@ TEST(EngineErrors, EveryCodeNamesWhatItConcerns) {
     std::string text = ShownErrorText(c.Code);
     while (!text.empty() && text.back() == '.') text.pop_back();
     EXPECT_EQ(shown.rfind(text, 0), 0u) << shown;
-    EXPECT_NE(shown.find(c.Object), std::string::npos) << shown;
+    std::string object = c.Object;
+    if (const std::size_t at = object.find("ENGINE"); at != std::string::npos)
+      object.replace(at, 6, refine.LibraryName);
+    EXPECT_NE(shown.find(object), std::string::npos) << shown;
   }
 }
 

@@ -472,7 +472,7 @@ TEST(RefineLoading, LibraryWithoutIterationEntryIsNotLoaded) {
   dialogs.Clear();
   refine.StartRefinement();
   EXPECT_EQ(dialogs.Texts().back(),
-            "Not continuing with computations: the refinement engine zvfake_noiteration.dll is not loaded.");
+            "Not continuing with computations: the refinement engine " + fake.Name() + " is not loaded.");
   EXPECT_EQ(refine.LastError, reNotLoaded);
   EXPECT_EQ(refine.State(), rsIdle);
   EXPECT_EQ(fake.Get("starts"), 0);

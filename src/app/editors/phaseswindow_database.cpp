@@ -11,6 +11,7 @@
 #include "app/state/programstate.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
+#include "platform/rtl/format.h"
 #include "platform/rtl/strutils.h"
 
 void TPhaseForm::SelectfromDatabase1Click(TObject*) {
@@ -41,18 +42,35 @@ void TPhaseForm::SelectfromDatabase1Click(TObject*) {
     return TDbValue();
   };
   const std::vector<TDbValue>& phase = rows.front();
+  const char* cellFields[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+  const char* values[5] = {"x", "y", "z", "Biso", "Occupation"};
+  // The tables keep doubles (typed in the database window or written by
+  // another program): one the model's singles cannot hold copies nothing.
+  std::string beyond;
+  for (const char* name : cellFields)
+    if (const TDbValue v = field(columns, phase, name); !v.IsNull() && !FitsSingle(v.AsFloat()) && beyond.empty())
+      beyond = std::string(name) + " " + FloatToStrF(v.AsFloat(), ffGeneral, 7, 0);
+  for (std::size_t a = 0; a < atoms.size() && beyond.empty(); ++a)
+    for (const char* name : values)
+      if (const TDbValue v = field(atomColumns, atoms[a], name); !v.IsNull() && !FitsSingle(v.AsFloat()))
+        beyond =
+            std::string(name) + " " + FloatToStrF(v.AsFloat(), ffGeneral, 7, 0) + " of atom " + std::to_string(a + 1);
+  if (!beyond.empty()) {
+    ShowMessage("The phase database holds " + beyond + " for " +
+                MessageQuote(field(columns, phase, "PhaseName").AsString()) +
+                ", beyond the numbers the model keeps: the phase was not copied.");
+    return;
+  }
   // The chosen phase goes into the model at once: cell, title, space group
   // and atoms. The old atoms' refinements and constraints go with them.
   const int p = CurrentPhase();
   TPhase& target = *Model->Phase(p);
-  const char* cellFields[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
   float* cell[6] = {&target.A, &target.B, &target.C, &target.Alpha, &target.Beta, &target.Gamma};
   for (int i = 0; i < 6; ++i) *cell[i] = static_cast<float>(field(columns, phase, cellFields[i]).AsFloat());
   target.Title = field(columns, phase, "PhaseName").AsString();
   target.SpaceGroup = Utf8Left(field(columns, phase, "SpaceGroup").AsString(), 20);
   AtomsImported(0);
   target.ClearAtoms();
-  const char* values[5] = {"x", "y", "z", "Biso", "Occupation"};
   for (const std::vector<TDbValue>& record : atoms) {
     TAtom atom;
     atom.Label = ToSymbol4(field(atomColumns, record, "AtomName").AsString());
