@@ -850,6 +850,7 @@ TEST_F(RefineRealEngine, AValueOutOfRangeIsNamedWithItsLimitAndWhereItCameFrom) 
   EXPECT_EQ(L::MinCellShape, MinCellShape);
   EXPECT_EQ(L::MaxDisplacement, MaxDisplacement);
   EXPECT_EQ(L::MaxBaseWidth, MaxBaseWidth);
+  EXPECT_EQ(L::MaxPointsPerHistogram, static_cast<double>(MaxPointsPerHistogram));
   EXPECT_EQ(L::MaxCoordinate, 1000);  // the engine's own check of coordinates (limits.cpp)
 
   const std::string atom = " of atom 1 (Sr1) in phase 1";
