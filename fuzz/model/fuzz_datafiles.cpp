@@ -4,8 +4,8 @@
 // One target per file kind. Rules besides the sanitizers' own: no exception
 // leaves a reader; a read either fills the record (status 2, points within
 // the arrays, every X finite) or leaves it empty (status 0, no points, no
-// arrays) after its message (an x = 0 warning may come first); no read of these small files takes 5 s.
-#include <chrono>
+// arrays) after its message (an x = 0 warning may come first); no read of these small files takes 5 s of
+// processor time.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -37,14 +37,13 @@ void Check(const std::string& text, const char* extension, int kind) {
   gMessages = 0;
   gSaid.clear();
   TPlotData d;
-  const auto start = std::chrono::steady_clock::now();
+  const fuzzdriver::TProcessorTimer timer;
   try {
     d.ReadDataFile(file, 1, kind);
   } catch (const std::exception& e) {
     Fault(std::string("an exception left the reader: ") + e.what());
   }
-  if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > 5)
-    Fault("a small data file took more than 5 s");
+  if (timer.Seconds() > 5) Fault("a small data file took more than 5 s of processor time");
   if (d.Status() == psObserved) {
     if (d.PointCount() < 0 || d.PointCount() > d.Capacity() || static_cast<size_t>(d.Capacity()) > d.X().size())
       Fault("points outside the arrays: " + std::to_string(d.PointCount()) + " of " + std::to_string(d.Capacity()));

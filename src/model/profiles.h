@@ -128,6 +128,9 @@ constexpr const TProfileInfo* FindProfile(TProfile p) {
 // has it, so that writing the file back changes nothing; the engine refuses
 // such a histogram when it starts.
 constexpr TProfile ProfileFromNumber(int n) { return static_cast<TProfile>(n); }
+// The number past the last row, as a table's end: no profile has it (0 and
+// below have none either).
+constexpr TProfile ProfileEnd = ProfileFromNumber(static_cast<int>(ProfileRows.size()) + 1);
 // The profile shown in row `row` of a profile box (row -1, none chosen, gives
 // the number 0, which no profile has).
 constexpr TProfile ProfileOfRow(int row) { return ProfileFromNumber(row + 1); }

@@ -162,7 +162,7 @@ TEST_F(MacroLibraryTest, ModelAndEngineFunctionsReturnTheirCodes) {
   EXPECT_EQ(Run("WRITE(UPDATE())"), "0");
   EXPECT_GT(TTempDir::Read(dir.File("run.inp")).size(), 100u);
   // Only the reader's own message about the missing file.
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Input file File does not exist"});
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"missing.inp: Input file File does not exist"});
 }
 
 // The name is taken as OPENRIETVELD got it: opened as run.inp, the model

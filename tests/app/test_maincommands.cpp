@@ -217,7 +217,7 @@ TEST_F(MainCommandsTest, FilesOpenByTheirKind) {
   // An unknown kind changes nothing.
   Form->ProcessFile(Dir.Write("notes.foo", "x"));
   ASSERT_EQ(dialogs.Count(), 1u);
-  EXPECT_EQ(dialogs.Last().Text, "Unknown File type. Please check the file extension.");
+  EXPECT_EQ(dialogs.Last().Text, "notes.foo: Unknown File type. Please check the file extension.");
   EXPECT_EQ(InputFileName, Input);
   EXPECT_TRUE(Model->Loaded);
 }

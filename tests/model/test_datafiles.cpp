@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/datafiles.h"
+#include "model/filereports.h"
 #include "model/plotdata.h"
 #include "model/rietclass.h"
 #include "support/dialogresponder.h"
@@ -21,6 +22,13 @@
 namespace {
 
 using Texts = std::vector<std::string>;
+
+// The messages as shown for the file: each names it.
+Texts Named(const std::string& file, const Texts& texts) {
+  Texts named;
+  for (const std::string& t : texts) named.push_back(FileReportText(file, t));
+  return named;
+}
 
 // Joins lines with the given line end (each line gets one).
 std::string DatafilesLines(const std::vector<std::string>& lines, const std::string& eol = "\n") {
@@ -187,7 +195,7 @@ TEST_F(DataFiles, DatWarnsOnceAboutZeroX) {
   for (int i = 0; i < 11; ++i) lines.push_back(ten);
   TData d;
   d.ReadDAT(Write("z.dat", DatafilesLines(lines)));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Opps"});
+  EXPECT_EQ(Dialogs.Texts(), Named("z.dat", {"Opps"}));
   EXPECT_EQ(d.PointCount(), 101);
   EXPECT_EQ(d.Status(), psObserved);
 }
@@ -221,11 +229,11 @@ TEST_F(DataFiles, DatMalformedGivesOneMessageAndAnEmptyRecord) {
       {"two header values", DatafilesLines({"10.0 0.02", six}), "Cannot determine datafile format."},
       {"empty file", "", "Cannot determine datafile format."},
       {"zero step", DatafilesLines({"10.0 0.0 10.1", six}),
-       "Error reading data file at line 1: the step must be greater than 0."},
-      {"negative step", DatafilesLines({"10.1 -0.02 10.0", six}),
-       "Error reading data file at line 1: the step must be greater than 0."},
+       "Error reading data file at line 1: the step must not be 0."},
       {"stop below start", DatafilesLines({"10.1 0.02 10.0", six}),
        "Error reading data file at line 1: the stop value is below the start value."},
+      {"a negative step with the stop above the start", DatafilesLines({"10.0 -0.02 10.1", six}),
+       "Error reading data file at line 1: the stop value is above the start value."},
       {"missing lines", DatafilesLines({"10.0 0.02 10.5", six + six.substr(0, 32), ""}),
        "Error reading data file: the header announces 26 points but the file ends at line 2."},
       {"absurd count", DatafilesLines({"0 1E-30 1E30", six}),
@@ -245,7 +253,7 @@ TEST_F(DataFiles, DatMalformedGivesOneMessageAndAnEmptyRecord) {
     SCOPED_TRACE(c.Case);
     TData d;
     ReadOver(d, &TData::ReadDAT, ".dat", c.Content);
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Named("bad.dat", {c.Message}));
     ExpectEmpty(d);
   }
 }
@@ -338,7 +346,7 @@ TEST_F(DataFiles, GsasThatEndsEarlyKeepsWhatItHolds) {
     Dialogs.Clear();
     TData d;
     d.ReadGSAS(Write("s.gs", DatafilesLines({"short", "BANK 1 30 3 CONST 1000.00 2.00 0 0 STD", rec, rec}) + tail));
-    EXPECT_EQ(Dialogs.Texts(), Texts{"The GSAS datafile ends at line 4: only 20 of 30 points were read."});
+    EXPECT_EQ(Dialogs.Texts(), Named("s.gs", {"The GSAS datafile ends at line 4: only 20 of 30 points were read."}));
     ASSERT_EQ(d.Status(), psObserved);
     ASSERT_EQ(d.PointCount(), 20);
     EXPECT_FLOAT_EQ(d.Y()[19], 10.0f);
@@ -362,8 +370,8 @@ TEST_F(DataFiles, GsasAnnouncingCountsAtTheTopOfTheIntegerRange) {
     Dialogs.Clear();
     TData d;
     d.ReadGSAS(Write("huge.gs", DatafilesLines({"huge", c.Bank, c.Record})));
-    EXPECT_EQ(Dialogs.Texts(), Texts{"The GSAS datafile ends at line 3: only " + std::to_string(c.Points) +
-                                     " of 2147483647 points were read."});
+    EXPECT_EQ(Dialogs.Texts(), Named("huge.gs", {"The GSAS datafile ends at line 3: only " + std::to_string(c.Points) +
+                                                 " of 2147483647 points were read."}));
     ASSERT_EQ(d.Status(), psObserved);
     EXPECT_EQ(d.PointCount(), c.Points);
   }
@@ -406,7 +414,7 @@ TEST_F(DataFiles, GsasMalformedGivesOneMessageAndAnEmptyRecord) {
     SCOPED_TRACE(c.Case);
     TData d;
     ReadOver(d, &TData::ReadGSAS, ".gs", c.Content);
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Named("bad.gs", {c.Message}));
     ExpectEmpty(d);
   }
 }
@@ -499,7 +507,7 @@ TEST_F(DataFiles, XyMalformed) {
     SCOPED_TRACE(c.Case);
     TData d;
     ReadOver(d, &TData::ReadXY, ".xy", c.Content);
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Named("bad.xy", {c.Message}));
     ExpectEmpty(d);
   }
 }
@@ -560,7 +568,7 @@ TEST_F(DataFiles, XyQuickAndGeneralReadingsAgree) {
       Dialogs.Clear();
       d.ReadXY(Write("q.xy", content));
       if (c.Message) {
-        EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+        EXPECT_EQ(Dialogs.Texts(), Named("q.xy", {c.Message}));
         ExpectEmpty(d);
         continue;
       }
@@ -613,8 +621,9 @@ TEST_F(DataFiles, CpiMalformed) {
       {"comma decimal", Cpi("10,0", "10.10", "0.02", 6),
        "Error reading data file at line 2: \"10,0\" is not a number."},
       {"missing step", Cpi("10.0", "10.10", "", 6), "Error reading data file at line 4: a value is missing."},
-      {"zero step", Cpi("10.0", "10.10", "0", 6),
-       "Error reading data file at line 4: the step must be greater than 0."},
+      {"zero step", Cpi("10.0", "10.10", "0", 6), "Error reading data file at line 4: the step must not be 0."},
+      {"a negative step with the stop above the start", Cpi("10.0", "10.10", "-0.02", 6),
+       "Error reading data file at line 3: the stop value is above the start value."},
       {"stop below start", Cpi("10.0", "9.0", "0.02", 6),
        "Error reading data file at line 3: the stop value is below the start value."},
       {"no intensities", Cpi("10.0", "10.10", "0.02", 0), "The data file holds no data points."},
@@ -623,7 +632,7 @@ TEST_F(DataFiles, CpiMalformed) {
     SCOPED_TRACE(c.Case);
     TData d;
     ReadOver(d, &TData::ReadCPI, ".cpi", c.Content);
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    EXPECT_EQ(Dialogs.Texts(), Named("bad.cpi", {c.Message}));
     ExpectEmpty(d);
   }
 }
@@ -661,6 +670,7 @@ TEST_F(DataFiles, ByteOrderMarkIsNotPartOfTheFirstLine) {
 
 // ---- Opening and dispatch --------------------------------------------------------------
 
+// The reader's message, followed by why the file cannot be read.
 TEST_F(DataFiles, UnopenableFilesGiveTheReadersMessage) {
   const struct {
     void (TData::*Reader)(const std::string&);
@@ -674,7 +684,11 @@ TEST_F(DataFiles, UnopenableFilesGiveTheReadersMessage) {
     TData d;
     LoadGood(d);
     (d.*c.Reader)(Dir.File("missing"));
-    EXPECT_EQ(Dialogs.Texts(), Texts{c.Message});
+    ASSERT_EQ(Dialogs.Count(), 1u);
+    const std::string said = Dialogs.Last().Text;
+    EXPECT_EQ(said.rfind(std::string(c.Message) + " ", 0), 0u) << said;
+    EXPECT_NE(said.find(Dir.File("missing")), std::string::npos) << said;
+    EXPECT_NE(said.find("not found"), std::string::npos) << said;
     ExpectEmpty(d);
   }
 }
@@ -728,14 +742,17 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
     EXPECT_EQ(d.PointCount(), c.Points);
   }
 
-  // A missing file or a kind without a reader reads nothing.
+  // A kind without a reader reads nothing; a missing file reads nothing
+  // either, but is not passed over in silence.
   TData d;
-  d.ReadDataFile(Dir.File("missing.xy"), 2, 9);
-  EXPECT_EQ(d.Histogram(), 2);
-  EXPECT_EQ(d.Status(), psEmpty);
   d.ReadDataFile(Write("m.inp", "1 2\n3 4\n"), 1, 0);
   EXPECT_EQ(d.Status(), psEmpty);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
+  d.ReadDataFile(Dir.File("missing.xy"), 2, 9);
+  EXPECT_EQ(d.Histogram(), 2);
+  EXPECT_EQ(d.Status(), psEmpty);
+  ASSERT_EQ(Dialogs.Count(), 1u);
+  EXPECT_NE(Dialogs.Last().Text.find("missing.xy"), std::string::npos) << Dialogs.Last().Text;
 
   // An empty file gets its reader's message and reads nothing.
   const char* const emptyMessages[] = {"Cannot determine datafile format.", "Cannot determine GSAS datafile format.",
@@ -748,7 +765,7 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
     const std::string empty = Write(std::string("empty-") + c.Name, "");
     TPlotData e;
     e.ReadDataFile(empty, 1, c.Kind);
-    EXPECT_EQ(Dialogs.Texts(), Texts{emptyMessages[k]});
+    EXPECT_EQ(Dialogs.Texts(), Named(empty, {emptyMessages[k]}));
     EXPECT_EQ(e.Status(), psEmpty);
   }
 }

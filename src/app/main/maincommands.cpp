@@ -34,6 +34,7 @@
 #include "model/datafiles.h"
 #include "model/directmethods.h"
 #include "model/dwbsimport.h"
+#include "model/filereports.h"
 #include "model/fullprofimport.h"
 #include "model/gsasimport.h"
 #include "model/plotdata.h"
@@ -253,7 +254,7 @@ void TFormZelvora::ProcessFile(const std::string& fileName) {
       DataPlotWindow->Show();
       break;
     }
-    default: ShowMessage("Unknown File type. Please check the file extension."); break;
+    default: ShowMessage(FileReportText(fileName, "Unknown File type. Please check the file extension.")); break;
   }
   UpdateForm();
 }

@@ -220,7 +220,10 @@ void MacroRenameFile(TSBCodeList& l, TSBResultCell& r) {
   SetResultInt(mcRefused, r);
   if (!IsString(l, 0) || !IsString(l, 1)) return;
   const std::string from = GetArgString(l, 0), to = GetArgString(l, 1);
-  if (!RenameFile(from, to)) throw EInOutError("Cannot rename " + from + " to " + to, 5);
+  if (!RenameFile(from, to)) {
+    const std::string why = FileProblem();
+    throw EInOutError(why.empty() ? "Cannot rename " + from + " to " + to : why, 5);
+  }
 }
 
 void MacroFindFiles(TSBCodeList& l, TSBResultCell& r) {
@@ -695,7 +698,9 @@ bool CloseMacroTextFile() {
   if (s.FileState == 3) {
     try {
       WriteFileText(s.FileName, s.Out);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      // The lines written are lost: the user learns why.
+      ShowMessage(e.Message());
       ok = false;
     }
   }
