@@ -111,6 +111,15 @@ protected:
     ModelEditorTest::TearDown();
   }
 
+  // Each case reads its model afresh: the window and the model of the case
+  // before go first.
+  void Load(const std::string& example) {
+    Form.reset();
+    delete Model;
+    Model = nullptr;
+    ModelEditorTest::Load(example);
+  }
+
   template <class T>
   TCustomForm* Make(int Tag = 0) {
     Form.reset();
