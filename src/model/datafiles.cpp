@@ -28,24 +28,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/textfile.h"
 
-// ---- File kinds ---------------------------------------------------------------
-
-int GetFileKind(const std::string& fileName) {
-  static const struct {
-    const char* Ext;
-    int Kind;
-  } kinds[] = {{".INP", 0}, {".PCR", 1},  {".DWB", 2}, {".EXP", 3}, {".DAT", 4},
-               {".GS", 7},  {".GSAS", 7}, {".INS", 8}, {".XY", 9},  {".CPI", 10}};
-  std::string ext = UpperCase(ExtractFileExt(fileName));
-  for (const auto& k : kinds)
-    if (ext == k.Ext) return k.Kind;
-  return 11;
-}
-
-bool IsDataFile(const std::string& fileName) {
-  int kind = GetFileKind(fileName);
-  return kind == 4 || kind == 7 || kind == 9 || kind == 10;
-}
+// ---- File tests ---------------------------------------------------------------
 
 bool FileReadable(const std::string& fileName) {
   // Regular files only, opened without waiting: a named pipe without a
@@ -66,16 +49,9 @@ std::vector<std::string> DataFileNames(const TRietveld& model, const std::string
   int observed = 0;
   for (int i = 1; i <= model.HistogramCount(); ++i) observed += model.Histogram(i)->IsCalculation() ? 0 : 1;
   const std::string base = observed > 1 && h > 1 ? dataName + "_" + std::to_string(h) : dataName;
-  std::vector<std::string> extensions;
-  switch (model.ReadFormat) {
-    case 3: extensions = {".gs", ".gsas"}; break;
-    case 4:
-    case 5: extensions = {".xy"}; break;
-    case 6: extensions = {".cpi"}; break;
-    default: extensions = {".dat"}; break;
-  }
-  for (const std::string& ext : extensions)
-    for (const std::string& e : {ext, UpperCase(ext)}) names.push_back(base + e);
+  for (const char* ext : DataKindOfFormat(model.ReadFormat).Extensions)
+    if (ext)
+      for (const std::string& e : {LowerCase(ext), std::string(ext)}) names.push_back(base + e);
   return names;
 }
 
@@ -99,10 +75,7 @@ static bool IsFile(const std::string& name) {
 }
 
 std::string DataFileForInput(const std::string& inputFile, int format) {
-  std::string ext = ".DAT";
-  if (format == 3) ext = ".GS";
-  else if (format == 4 || format == 5) ext = ".XY";
-  else if (format == 6) ext = ".CPI";
+  const std::string ext = DataKindOfFormat(format).Extensions[0];
   std::string name = WithExtension(inputFile, ext);
   if (IsFile(name)) return name;
   // File names are case-sensitive here; data files usually carry the lower-case extension.
@@ -517,18 +490,12 @@ std::string CountText(double count) {
 
 // ---- TData readers --------------------------------------------------------------
 
-void TData::ReadDataFile(const std::string& fileName, int histogram, int kind) {
+void TData::ReadDataFile(const std::string& fileName, int histogram, TFileKind kind) {
   FHistogram = histogram;
   // A missing file goes to its reader too, which says that it cannot be
   // read: a file that vanished since it was chosen is not passed over in
   // silence.
-  switch (kind) {
-    case 4: ReadDAT(fileName); break;
-    case 7: ReadGSAS(fileName); break;
-    case 9: ReadXY(fileName); break;
-    case 10: ReadCPI(fileName); break;
-    default: break;
-  }
+  if (const TDataReader reader = FileKindRow(kind).ReadData) (this->*reader)(fileName);
 }
 
 bool TData::ParseHeaderLine(const std::string& line, float& start, float& step, float& stop, std::string& title) {

@@ -20,7 +20,7 @@ std::function<bool(const std::string&)> Importer(bool (*import)(TRietveld&, cons
 }
 
 // An observed-data reader of the given file kind, as File Open calls it.
-std::function<bool(const std::string&)> DataReader(int kind) {
+std::function<bool(const std::string&)> DataReader(TFileKind kind) {
   return [kind](const std::string& f) {
     TData data;
     data.ReadDataFile(f, 1, kind);
@@ -49,10 +49,10 @@ const std::vector<TModelFileReader>& ModelFileReaders() {
       {"DWBS input file", ".dwb", Importer(&ImportDWBS)},
       {"GSAS experiment file", ".exp", Importer(&ImportGSAS)},
       {"Shelx instruction file", ".ins", Importer(&ImportShelx)},
-      {"standard data file", ".dat", DataReader(4)},
-      {"GSAS raw data file", ".gs", DataReader(7)},
-      {"x y data file", ".xy", DataReader(9)},
-      {"CPI data file", ".cpi", DataReader(10)},
+      {"standard data file", ".dat", DataReader(fkStandardData)},
+      {"GSAS raw data file", ".gs", DataReader(fkGSASRaw)},
+      {"x y data file", ".xy", DataReader(fkXYData)},
+      {"CPI data file", ".cpi", DataReader(fkCPIData)},
       {"atom list", ".txt", PhaseReader(&ReadAtomFile)},
       {"CIF file", ".cif", PhaseReader(&ReadCifFile)},
       {"EXPO xyz file", ".xyz", PhaseReader(&ReadExpoXyzFile)},

@@ -27,11 +27,14 @@
 #include "model/rietclass.h"
 #include "platform/rtl/exceptions.h"
 
+// Reads another program's file as lines, by fixed columns or as free items;
+// counts lines for the messages.
 class TImportLines {
 public:
   // The text is not copied: it must outlive the reader.
   explicit TImportLines(const std::string& text);
 
+  // No line is left to read.
   bool AtEnd() const { return FPos >= FText.size(); }
   // Number of lines of the whole text.
   int LineCount() const { return FLineCount; }

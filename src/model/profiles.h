@@ -76,6 +76,7 @@ enum THistogramKinds : unsigned {
   hkAngle = hkXrayCW | hkNeutronCW | hkEnergyDispersive
 };
 
+// One row of ProfileRows: what a profile is and how the engine draws it.
 struct TProfileInfo {
   TProfile Profile;
   const char* Caption;            // the sample window's and the profile's name
@@ -110,6 +111,7 @@ inline constexpr std::array<TProfileInfo, 7> ProfileRows{{
      TPeakKind::Voigt, hkNeutronTOF},
 }};
 
+// The number a profile is stored as in the input file.
 constexpr int ProfileNumber(TProfile p) { return static_cast<int>(p); }
 // The row of each profile is its number less one: the boxes and the
 // presets rely on it.

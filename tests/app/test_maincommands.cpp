@@ -535,7 +535,7 @@ TEST_F(MainCommandsTest, FileOpenThenTheRefinementWindowRefinesWithTheStandInEng
   }
   EXPECT_LT(rwp.back(), rwp.front());
   TPlotData data;
-  data.ReadDataFile(Dir.File("xray-cw.dat"), 1, 4);
+  data.ReadDataFile(Dir.File("xray-cw.dat"), 1, fkStandardData);
   ASSERT_NE(RefinePlotWindow, nullptr);
   EXPECT_EQ(RefinePlotWindow->PointSeries1->Count(), data.PointCount());
   EXPECT_EQ(RefinePlotWindow->Series1->Count(), data.PointCount());

@@ -78,14 +78,17 @@ protected:
 TEST(FileKinds, ByExtension) {
   const struct {
     const char* Name;
-    int Kind;
-  } cases[] = {{"m.inp", 0},  {"m.PCR", 1},      {"m.dwb", 2},       {"m.exp", 3},     {"d.dat", 4},
-               {"a.gsas", 7}, {"A.Gs", 7},       {"s.ins", 8},       {"d.xy", 9},      {"d.CPI", 10},
-               {"noext", 11}, {"x.dat.bak", 11}, {"/tmp/a.b/c", 11}, {"dir/d.Dat", 4}, {"", 11}};
+    TFileKind Kind;
+  } cases[] = {
+      {"m.inp", fkInput},        {"m.PCR", fkFullprof},         {"m.dwb", fkDWBS},    {"m.exp", fkGSASExperiment},
+      {"d.dat", fkStandardData}, {"a.gsas", fkGSASRaw},         {"A.Gs", fkGSASRaw},  {"s.ins", fkShelx},
+      {"d.xy", fkXYData},        {"d.CPI", fkCPIData},          {"noext", fkUnknown}, {"x.dat.bak", fkUnknown},
+      {"/tmp/a.b/c", fkUnknown}, {"dir/d.Dat", fkStandardData}, {"", fkUnknown}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(GetFileKind(c.Name), c.Kind);
-    EXPECT_EQ(IsDataFile(c.Name), c.Kind == 4 || c.Kind == 7 || c.Kind == 9 || c.Kind == 10);
+    EXPECT_EQ(IsDataFile(c.Name),
+              c.Kind == fkStandardData || c.Kind == fkGSASRaw || c.Kind == fkXYData || c.Kind == fkCPIData);
   }
 }
 
@@ -722,15 +725,15 @@ TEST_F(DataFiles, PipesAndDevicesAreRefusedAtOnce) {
 
 TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
   const struct {
-    int Kind;
+    TFileKind Kind;
     const char* Name;
     std::string Content;
     int Points;
   } cases[] = {
-      {4, "a.dat", DatafilesLines({"1 1 3", "       1       2       3"}), 3},
-      {7, "a.gs", DatafilesLines({"t", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}), 2},
-      {9, "a.xy", DatafilesLines({"t", "1 1", "2 2", "3 3", "4 4"}), 4},
-      {10, "a.cpi", Cpi("1", "5", "1", 5), 5},
+      {fkStandardData, "a.dat", DatafilesLines({"1 1 3", "       1       2       3"}), 3},
+      {fkGSASRaw, "a.gs", DatafilesLines({"t", "BANK 1 2 1 CONST 100.00 100.00 0 0 STD", "       1       2"}), 2},
+      {fkXYData, "a.xy", DatafilesLines({"t", "1 1", "2 2", "3 3", "4 4"}), 4},
+      {fkCPIData, "a.cpi", Cpi("1", "5", "1", 5), 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -745,10 +748,10 @@ TEST_F(DataFiles, ReadDataFileChoosesTheReaderByKind) {
   // A kind without a reader reads nothing; a missing file reads nothing
   // either, but is not passed over in silence.
   TData d;
-  d.ReadDataFile(Write("m.inp", "1 2\n3 4\n"), 1, 0);
+  d.ReadDataFile(Write("m.inp", "1 2\n3 4\n"), 1, fkInput);
   EXPECT_EQ(d.Status(), psEmpty);
   EXPECT_EQ(Dialogs.Texts(), Texts{});
-  d.ReadDataFile(Dir.File("missing.xy"), 2, 9);
+  d.ReadDataFile(Dir.File("missing.xy"), 2, fkXYData);
   EXPECT_EQ(d.Histogram(), 2);
   EXPECT_EQ(d.Status(), psEmpty);
   ASSERT_EQ(Dialogs.Count(), 1u);

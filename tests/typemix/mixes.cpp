@@ -6,6 +6,7 @@
 #include "app/main/mainwindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/state/programstate.h"
+#include "model/filekinds.h"
 #include "model/plotdata.h"
 #include "model/profiles.h"
 #include "model/rietclass.h"
@@ -29,6 +30,8 @@ void Fits(TPlotData& data, TAtom& atom, THistogram& histogram, TPhase& phase, TS
   histogram.Job = JobFromNumber(JobNumber(jobTOFData));
   [[maybe_unused]] const bool fits = ProfileFitsJob(profJorgensenTOF, histogram.Job);
   [[maybe_unused]] const std::string name = ProfileName(profVoigtRiet);
+  data.ReadDataFile("a.dat", 1, GetFileKind("a.dat"));
+  [[maybe_unused]] const bool input = GetFileKind("a.inp") == fkInput;
 }
 
 void FitsAddresses(TRietveld& model, TRefine& refine) {
@@ -75,4 +78,8 @@ void MixNumberForAddress(TRietveld& m) { m.IsRefined(6); }                      
 void MixBracedNumbersForAddress(TParameterList& l) { l.IndexOfAddress({0, 1, 0, 6}); }   // TParamAddress int
 void MixOffsetLeavesKind() { [[maybe_unused]] const TPhaseParam t = Offset(apX, 2); }    // TAtomParam TPhaseParam
 void MixOffsetForNumber() { [[maybe_unused]] const TSampleParam t = Offset(3, 1); }      // int TSampleParam
+void MixFileKindComparedWithNumber() { [[maybe_unused]] bool b = GetFileKind("a") == 0; }      // TFileKind int
+void MixNumberForFileKind(TPlotData& data) { data.ReadDataFile("a.dat", 1, 4); }               // int TFileKind
+void MixFileKindForNumber() { [[maybe_unused]] const int kind = GetFileKind("a.dat"); }        // TFileKind int
+void MixFileKindForPlotStatus(TPlotData& data) { data.ReadDataFile("a.dat", 1, psObserved); }  // TPlotStatus TFileKind
 #endif

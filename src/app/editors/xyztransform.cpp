@@ -2,6 +2,7 @@
 #include "app/editors/xyztransform.h"
 
 #include "app/common/typednumbers.h"
+#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/crystal.h"
 #include "platform/rtl/brkapart.h"
@@ -16,8 +17,12 @@ ZV_CLASS_IMPL_NOPROPS(TFormTrans, TForm)
 TFormTrans::TFormTrans(TComponent* AOwner) : TForm(AOwner) {
   SetName("FormTrans");
   SetCaption("XYZ Transformation");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   SetBorderStyle(bsDialog);
-  SetClientWidth(392);
+  // Wide enough for the T column of edits (the rightmost ends at 398).
+  SetClientWidth(406);
   SetClientHeight(196);
   const char* heads[4] = {"X", "Y", "Z", "T"};
   const char* rows[3] = {"Xnew =", "Ynew =", "Znew ="};

@@ -74,9 +74,15 @@ constexpr int kToolCheckWidth = 130;
 TRefineForm::TRefineForm(TComponent* AOwner) : TForm(AOwner) {
   SetName("RefineForm");
   SetCaption("Refine");
+  // First shown beside the window that opened it, then where the user left it.
+  SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
   SetClientWidth(358);
+  // The docked tool windows (input, data, control, status) need all of it.
+  SetMinWidth(358);
+  SetMinHeight(234);
   SetClientHeight(234);
   SetKeyPreview(true);
   SetBorderIcons({biSystemMenu, biMinimize, biHelp});
@@ -339,9 +345,6 @@ void TRefineForm::CheckForm() {
 }
 
 void TRefineForm::FormShow(TObject*) {
-  // First shown beside the main window, not over it.
-  if (!FShownBefore) PlaceBesideOpener(this);
-  FShownBefore = true;
   FFinished = true;
   CheckBoxPlot->SetChecked(RunOptions.RDPlot);
   CheckBoxWatch->SetChecked(RunOptions.RDWatch);
@@ -583,7 +586,7 @@ void TRefineForm::ButtonFinishClick(TObject*) {
 std::string TRefineForm::UpdatedModelTarget() {
   if (InputFileName.empty()) return std::string();
   // Another program's file (or a data file) is never replaced by an input file.
-  if (GetFileKind(InputFileName) == 0) return InputFileName;
+  if (GetFileKind(InputFileName) == fkInput) return InputFileName;
   const std::string proposed = ChangeFileExt(InputFileName, ".inp");
   if (!FileExists(proposed)) return proposed;
   SaveDialog1->Filter = "Input Files (*.inp)|*.inp";
@@ -592,7 +595,7 @@ std::string TRefineForm::UpdatedModelTarget() {
   if (!SaveDialog1->Execute()) return std::string();
   std::string file = SaveDialog1->FileName;
   if (ExtractFileExt(file).empty()) file += ".inp";
-  if (GetFileKind(file) != 0) {
+  if (GetFileKind(file) != fkInput) {
     ShowMessage("Input files are saved with the extension .inp: " + file + " was not written.");
     return std::string();
   }
@@ -701,20 +704,7 @@ void TRefineForm::ButtonDataClick(TObject*) {
   if (RefuseDataFile(TrimText(OpenDialog1->FileName))) return;
   EditData->SetText(OpenDialog1->FileName);
   DataFileName = TrimText(EditData->Text());
-  if (Model) {
-    int& format = Model->ReadFormat;
-    switch (GetFileKind(DataFileName)) {
-      case 4:
-        if (format < 0 || format > 2) format = 0;
-        break;
-      case 7: format = 3; break;
-      case 9:
-        if (format != 4 && format != 5) format = 4;
-        break;
-      case 10: format = 6; break;
-      default: break;
-    }
-  }
+  if (Model) Model->ReadFormat = FormatForDataKind(GetFileKind(DataFileName), Model->ReadFormat);
   CheckForm();
 }
 

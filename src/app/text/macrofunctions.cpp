@@ -158,13 +158,6 @@ void SaveWrittenLines() {
   }
 }
 
-bool HandsFilesOn(const std::string& name) {
-  static const char* const names[] = {"OPENDIALOG",  "SAVEDIALOG", "COPYFILE",   "DELETEFILE",   "MOVEFILE",
-                                      "RENAMEFILE",  "FINDFILES",  "REFINEFILE", "OPENRIETVELD", "STARTRIETVELD",
-                                      "SETDATAFILE", "EXECUTE",    "EXECUTEWAIT"};
-  return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return name == n; });
-}
-
 void MacroCloseFile(TSBCodeList&, TSBResultCell& r) { SetResultInt(CloseMacroTextFile() ? 0 : 1, r); }
 
 void MacroEofFile(TSBCodeList&, TSBResultCell& r) {
@@ -506,28 +499,178 @@ void MacroPlot(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) {
   }
 }
 
-struct TEntry {
+void MacroAddMenu(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
+  if (!IsString(l, 0) || !IsString(l, 1) || !IsString(l, 2)) {
+    SetResultInt(1, r);
+    return;
+  }
+  if (h.AddUserMenu) h.AddUserMenu(GetArgString(l, 0), GetArgString(l, 1), GetArgString(l, 2));
+  SetResultInt(0, r);
+}
+
+void MacroClearMenu(TSBCodeList&, TSBResultCell& r, TMacroHooks& h) {
+  if (h.ClearUserMenu) h.ClearUserMenu();
+  SetResultInt(0, r);
+}
+
+void MacroClearScreen(TSBCodeList&, TSBResultCell& r, TMacroHooks& h) {
+  if (h.ClearOutput) h.ClearOutput();
+  SetResultInt(0, r);
+}
+
+void MacroWrite(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
+  if (h.WriteLine) h.WriteLine(WriteText(l));
+  SetResultInt(0, r);
+}
+
+void MacroOpenDialog(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
+  SetResultString(FileDialog(h.OpenDialog, l), r);
+}
+
+void MacroSaveDialog(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
+  SetResultString(FileDialog(h.SaveDialog, l), r);
+}
+
+void MacroCopyFile(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
+  if (h.FileCopy && IsString(l, 0) && IsString(l, 1)) h.FileCopy->CopyFile(GetArgString(l, 0), GetArgString(l, 1));
+  // The same code copied or not: the copier tells the user of its failures itself, and scripts expect it.
+  SetResultInt(mcRefused, r);
+}
+
+// Moving files was never offered to scripts: the name is known, the call refused.
+void MacroMoveFile(TSBCodeList&, TSBResultCell& r) { SetResultInt(mcRefused, r); }
+
+void MacroGetParameter(TSBCodeList& l, TSBResultCell& r) {
+  const auto address = Refinement && IsInteger(l, 0) ? ArgAddress(l, TMacroAddressOrder::Engine) : std::nullopt;
+  SetResultSingle(address ? Refinement->GetParameterValue(*address) : 0.0f, r);
+}
+
+void MacroGetValue(TSBCodeList& l, TSBResultCell& r) {
+  const auto address = Model ? ArgAddress(l, TMacroAddressOrder::ModelValue) : std::nullopt;
+  SetResultSingle(address ? Model->GetParameterValue(*address) : 0.0f, r);
+}
+
+void MacroSetParameter(TSBCodeList& l, TSBResultCell& r) {
+  if (!Refinement || !IsInteger(l, 0)) {
+    SetResultInt(0, r);
+    return;
+  }
+  // Numbers that name no value get the engine's answer to them: 1, or
+  // the binding's when there is no engine to ask.
+  const auto address = ArgAddress(l, TMacroAddressOrder::Engine);
+  SetResultInt(address                  ? Refinement->SetParameterValue(*address, GetArgSingle(l, 4))
+               : Refinement->IsLoaded() ? 1
+                                        : reNotLoaded,
+               r);
+}
+
+void MacroSetValue(TSBCodeList& l, TSBResultCell& r) {
+  if (const auto address = Model ? ArgAddress(l, TMacroAddressOrder::ModelValue) : std::nullopt)
+    Model->SetParameterValue(*address, GetArgSingle(l, 4));
+  SetResultInt(0, r);
+}
+
+void MacroGetError(TSBCodeList&, TSBResultCell& r) { SetResultString(CutText(EngineErrorText(ScriptErrorCode)), r); }
+
+void MacroNumHistograms(TSBCodeList&, TSBResultCell& r) { SetResultInt(Model ? Model->HistogramCount() : 0, r); }
+
+void MacroNumPhases(TSBCodeList&, TSBResultCell& r) { SetResultInt(Model ? Model->PhaseCount() : 0, r); }
+
+void MacroNumAtoms(TSBCodeList& l, TSBResultCell& r) {
+  const int p = GetArgInt(l, 0);
+  SetResultInt(Model && IsInteger(l, 0) && p >= 1 && p <= Model->PhaseCount() ? Model->Phase(p)->AtomCount() : 0, r);
+}
+
+void MacroSetDataFile(TSBCodeList& l, TSBResultCell& r) {
+  if (!IsString(l, 0)) {
+    SetResultInt(0, r);
+    return;
+  }
+  State().DataName = GetArgString(l, 0);
+  if (Refinement) Refinement->DataFileName = State().DataName;
+  SetResultInt(Refinement ? mcOk : mcRefused, r);
+}
+
+void MacroExecute(TSBCodeList& l, TSBResultCell&, TMacroHooks& h) { Launch(h.ExFileNoWait, l); }
+
+void MacroExecuteWait(TSBCodeList& l, TSBResultCell&, TMacroHooks& h) { Launch(h.ExFileWait, l); }
+
+using TMacroProc = void (*)(TSBCodeList&, TSBResultCell&);
+using TMacroHookedProc = void (*)(TSBCodeList&, TSBResultCell&, TMacroHooks&);
+
+// A host function: its name, result type, argument count and handler. The
+// handler is the constructor's to take, and a null one stops the build, so
+// no function is registered that has nothing to run.
+class TEntry {
+public:
+  consteval TEntry(const char* name, char result, int args, TMacroProc proc, bool handsFilesOn = false)
+      : Name(name), Result(result), Args(args), HandsFilesOn(handsFilesOn), FProc(proc) {
+    if (!proc) throw "a host function needs its handler";
+  }
+  consteval TEntry(const char* name, char result, int args, TMacroHookedProc proc, bool handsFilesOn = false)
+      : Name(name), Result(result), Args(args), HandsFilesOn(handsFilesOn), FHookedProc(proc) {
+    if (!proc) throw "a host function needs its handler";
+  }
+
+  void Call(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) const {
+    if (FHookedProc) FHookedProc(l, r, hooks);
+    else FProc(l, r);
+  }
+
   const char* Name;
   char Result;
   int Args;
+  // Scripts hand the text file written so far on to what it calls (a file
+  // dialog, a copy, another program, a refinement): the lines go to disk first.
+  bool HandsFilesOn;
+
+private:
+  TMacroProc FProc = nullptr;
+  TMacroHookedProc FHookedProc = nullptr;
 };
+
+constexpr bool kHandsFilesOn = true;
 
 // The macro window's order; the main window moves its output, menu and
 // folder functions to the front.
-const TEntry kFunctions[] = {
-    {"OPENFILE", tcInteger, 1},      {"READFILE", tcString, 0},      {"WRITEFILE", tcInteger, 1},
-    {"CLOSEFILE", tcInteger, 0},     {"EOFFILE", tcInteger, 0},      {"ADDMENU", tcInteger, 3},
-    {"CLEARMENU", tcInteger, 0},     {"CLEARSCR", tcInteger, 0},     {"OPENDIALOG", tcString, 2},
-    {"SAVEDIALOG", tcString, 2},     {"COPYFILE", tcInteger, 2},     {"DELETEFILE", tcInteger, 1},
-    {"MOVEFILE", tcInteger, 2},      {"RENAMEFILE", tcInteger, 2},   {"WRITE", tcInteger, 1},
-    {"REFINEFILE", tcInteger, 1},    {"OPENRIETVELD", tcInteger, 1}, {"STARTRIETVELD", tcInteger, 0},
-    {"STEPRIETVELD", tcInteger, 1},  {"ENDRIETVELD", tcInteger, 0},  {"SAVERIETVELD", tcInteger, 1},
-    {"GETPARAMETER", tcSingle, 4},   {"GETVALUE", tcSingle, 4},      {"SETPARAMETER", tcInteger, 5},
-    {"SETVALUE", tcInteger, 5},      {"GETERROR", tcString, 0},      {"GETFIT", tcSingle, 1},
-    {"NUMHISTOGRAMS", tcInteger, 0}, {"NUMPHASES", tcInteger, 0},    {"NUMATOMS", tcInteger, 1},
-    {"PLOTRIETVELD", tcInteger, 1},  {"PLOT", tcInteger, 3},         {"SETDATAFILE", tcInteger, 1},
-    {"EXECUTE", tcInteger, 1},       {"EXECUTEWAIT", tcInteger, 1},  {"FINDFILES", tcInteger, 2},
-    {"UPDATE", tcInteger, 0},
+constexpr TEntry kFunctions[] = {
+    {"OPENFILE", tcInteger, 1, MacroOpenFile},
+    {"READFILE", tcString, 0, MacroReadFile},
+    {"WRITEFILE", tcInteger, 1, MacroWriteFile},
+    {"CLOSEFILE", tcInteger, 0, MacroCloseFile},
+    {"EOFFILE", tcInteger, 0, MacroEofFile},
+    {"ADDMENU", tcInteger, 3, MacroAddMenu},
+    {"CLEARMENU", tcInteger, 0, MacroClearMenu},
+    {"CLEARSCR", tcInteger, 0, MacroClearScreen},
+    {"OPENDIALOG", tcString, 2, MacroOpenDialog, kHandsFilesOn},
+    {"SAVEDIALOG", tcString, 2, MacroSaveDialog, kHandsFilesOn},
+    {"COPYFILE", tcInteger, 2, MacroCopyFile, kHandsFilesOn},
+    {"DELETEFILE", tcInteger, 1, MacroDeleteFile, kHandsFilesOn},
+    {"MOVEFILE", tcInteger, 2, MacroMoveFile, kHandsFilesOn},
+    {"RENAMEFILE", tcInteger, 2, MacroRenameFile, kHandsFilesOn},
+    {"WRITE", tcInteger, 1, MacroWrite},
+    {"REFINEFILE", tcInteger, 1, MacroRefineFile, kHandsFilesOn},
+    {"OPENRIETVELD", tcInteger, 1, MacroOpenRietveld, kHandsFilesOn},
+    {"STARTRIETVELD", tcInteger, 0, MacroStartRietveld, kHandsFilesOn},
+    {"STEPRIETVELD", tcInteger, 1, MacroStepRietveld},
+    {"ENDRIETVELD", tcInteger, 0, MacroEndRietveld},
+    {"SAVERIETVELD", tcInteger, 1, MacroSaveRietveld},
+    {"GETPARAMETER", tcSingle, 4, MacroGetParameter},
+    {"GETVALUE", tcSingle, 4, MacroGetValue},
+    {"SETPARAMETER", tcInteger, 5, MacroSetParameter},
+    {"SETVALUE", tcInteger, 5, MacroSetValue},
+    {"GETERROR", tcString, 0, MacroGetError},
+    {"GETFIT", tcSingle, 1, MacroGetFit},
+    {"NUMHISTOGRAMS", tcInteger, 0, MacroNumHistograms},
+    {"NUMPHASES", tcInteger, 0, MacroNumPhases},
+    {"NUMATOMS", tcInteger, 1, MacroNumAtoms},
+    {"PLOTRIETVELD", tcInteger, 1, MacroPlotRietveld},
+    {"PLOT", tcInteger, 3, MacroPlot},
+    {"SETDATAFILE", tcInteger, 1, MacroSetDataFile, kHandsFilesOn},
+    {"EXECUTE", tcInteger, 1, MacroExecute, kHandsFilesOn},
+    {"EXECUTEWAIT", tcInteger, 1, MacroExecuteWait, kHandsFilesOn},
+    {"FINDFILES", tcInteger, 2, MacroFindFiles, kHandsFilesOn},
+    {"UPDATE", tcInteger, 0, MacroUpdate},
 };
 
 // Compiled code names a host function by its place in the list, so each host keeps the order its scripts were
@@ -549,134 +692,19 @@ std::vector<TEntry> Ordered(TMacroHost host) {
   return out;
 }
 
-TSBHostProc Handler(const std::string& name, TMacroHooks& hooks) {
-  TMacroHooks* h = &hooks;
-  if (name == "OPENFILE") return MacroOpenFile;
-  if (name == "READFILE") return MacroReadFile;
-  if (name == "WRITEFILE") return MacroWriteFile;
-  if (name == "CLOSEFILE") return MacroCloseFile;
-  if (name == "EOFFILE") return MacroEofFile;
-  if (name == "ADDMENU")
-    return [h](TSBCodeList& l, TSBResultCell& r) {
-      if (!IsString(l, 0) || !IsString(l, 1) || !IsString(l, 2)) {
-        SetResultInt(1, r);
-        return;
-      }
-      if (h->AddUserMenu) h->AddUserMenu(GetArgString(l, 0), GetArgString(l, 1), GetArgString(l, 2));
-      SetResultInt(0, r);
-    };
-  if (name == "CLEARMENU")
-    return [h](TSBCodeList&, TSBResultCell& r) {
-      if (h->ClearUserMenu) h->ClearUserMenu();
-      SetResultInt(0, r);
-    };
-  if (name == "CLEARSCR")
-    return [h](TSBCodeList&, TSBResultCell& r) {
-      if (h->ClearOutput) h->ClearOutput();
-      SetResultInt(0, r);
-    };
-  if (name == "WRITE")
-    return [h](TSBCodeList& l, TSBResultCell& r) {
-      if (h->WriteLine) h->WriteLine(WriteText(l));
-      SetResultInt(0, r);
-    };
-  if (name == "OPENDIALOG")
-    return [h](TSBCodeList& l, TSBResultCell& r) { SetResultString(FileDialog(h->OpenDialog, l), r); };
-  if (name == "SAVEDIALOG")
-    return [h](TSBCodeList& l, TSBResultCell& r) { SetResultString(FileDialog(h->SaveDialog, l), r); };
-  if (name == "COPYFILE")
-    return [h](TSBCodeList& l, TSBResultCell& r) {
-      if (h->FileCopy && IsString(l, 0) && IsString(l, 1))
-        h->FileCopy->CopyFile(GetArgString(l, 0), GetArgString(l, 1));
-      // The same code copied or not: the copier tells the user of its failures itself, and scripts expect it.
-      SetResultInt(mcRefused, r);
-    };
-  if (name == "DELETEFILE") return MacroDeleteFile;
-  // Moving files was never offered to scripts: the name is known, the call refused.
-  if (name == "MOVEFILE") return [](TSBCodeList&, TSBResultCell& r) { SetResultInt(mcRefused, r); };
-  if (name == "RENAMEFILE") return MacroRenameFile;
-  if (name == "REFINEFILE") return MacroRefineFile;
-  if (name == "OPENRIETVELD") return MacroOpenRietveld;
-  if (name == "STARTRIETVELD") return MacroStartRietveld;
-  if (name == "STEPRIETVELD") return MacroStepRietveld;
-  if (name == "ENDRIETVELD") return MacroEndRietveld;
-  if (name == "SAVERIETVELD") return MacroSaveRietveld;
-  if (name == "GETPARAMETER")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      const auto address = Refinement && IsInteger(l, 0) ? ArgAddress(l, TMacroAddressOrder::Engine) : std::nullopt;
-      SetResultSingle(address ? Refinement->GetParameterValue(*address) : 0.0f, r);
-    };
-  if (name == "GETVALUE")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      const auto address = Model ? ArgAddress(l, TMacroAddressOrder::ModelValue) : std::nullopt;
-      SetResultSingle(address ? Model->GetParameterValue(*address) : 0.0f, r);
-    };
-  if (name == "SETPARAMETER")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      if (!Refinement || !IsInteger(l, 0)) {
-        SetResultInt(0, r);
-        return;
-      }
-      // Numbers that name no value get the engine's answer to them: 1, or
-      // the binding's when there is no engine to ask.
-      const auto address = ArgAddress(l, TMacroAddressOrder::Engine);
-      SetResultInt(address                  ? Refinement->SetParameterValue(*address, GetArgSingle(l, 4))
-                   : Refinement->IsLoaded() ? 1
-                                            : reNotLoaded,
-                   r);
-    };
-  if (name == "SETVALUE")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      if (const auto address = Model ? ArgAddress(l, TMacroAddressOrder::ModelValue) : std::nullopt)
-        Model->SetParameterValue(*address, GetArgSingle(l, 4));
-      SetResultInt(0, r);
-    };
-  if (name == "GETERROR")
-    return [](TSBCodeList&, TSBResultCell& r) { SetResultString(CutText(EngineErrorText(ScriptErrorCode)), r); };
-  if (name == "GETFIT") return MacroGetFit;
-  if (name == "NUMHISTOGRAMS")
-    return [](TSBCodeList&, TSBResultCell& r) { SetResultInt(Model ? Model->HistogramCount() : 0, r); };
-  if (name == "NUMPHASES")
-    return [](TSBCodeList&, TSBResultCell& r) { SetResultInt(Model ? Model->PhaseCount() : 0, r); };
-  if (name == "NUMATOMS")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      const int p = GetArgInt(l, 0);
-      SetResultInt(Model && IsInteger(l, 0) && p >= 1 && p <= Model->PhaseCount() ? Model->Phase(p)->AtomCount() : 0,
-                   r);
-    };
-  if (name == "PLOTRIETVELD") return [h](TSBCodeList& l, TSBResultCell& r) { MacroPlotRietveld(l, r, *h); };
-  if (name == "PLOT") return [h](TSBCodeList& l, TSBResultCell& r) { MacroPlot(l, r, *h); };
-  if (name == "SETDATAFILE")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      if (!IsString(l, 0)) {
-        SetResultInt(0, r);
-        return;
-      }
-      State().DataName = GetArgString(l, 0);
-      if (Refinement) Refinement->DataFileName = State().DataName;
-      SetResultInt(Refinement ? mcOk : mcRefused, r);
-    };
-  if (name == "EXECUTE") return [h](TSBCodeList& l, TSBResultCell&) { Launch(h->ExFileNoWait, l); };
-  if (name == "EXECUTEWAIT") return [h](TSBCodeList& l, TSBResultCell&) { Launch(h->ExFileWait, l); };
-  if (name == "FINDFILES") return MacroFindFiles;
-  if (name == "UPDATE") return MacroUpdate;
-  return {};
-}
-
 }  // namespace
 
 void RegisterMacroFunctions(TSBasic& basic, TMacroHooks& hooks, TMacroHost host) {
+  TMacroHooks* h = &hooks;
   for (const TEntry& e : Ordered(host)) {
     // Scripts reach the program only through these functions: the program's
     // close, asked for while the script ran, ends it at its next call.
-    TSBHostProc proc = Handler(e.Name, hooks);
-    const bool handsFilesOn = HandsFilesOn(e.Name);
     basic.AddFunction(
         e.Name,
-        [proc, handsFilesOn](TSBCodeList& l, TSBResultCell& r) {
+        [e, h](TSBCodeList& l, TSBResultCell& r) {
           if (BusyEndRequested()) throw EAbort("The macro was stopped: the program is closing.");
-          if (handsFilesOn) SaveWrittenLines();
-          proc(l, r);
+          if (e.HandsFilesOn) SaveWrittenLines();
+          e.Call(l, r, *h);
         },
         e.Result, e.Args);
   }

@@ -7,6 +7,7 @@
 #include "app/common/mainlink.h"
 #include "app/common/workfolder.h"
 #include "app/components/menubuilder.h"
+#include "app/components/positionsaver.h"
 #include "app/state/programstate.h"
 #include "model/datafiles.h"
 #include "model/plotdata.h"
@@ -70,7 +71,11 @@ TAction* TEditForm::MakeAction(const std::string& caption, const std::string& hi
 // and replace, and the toolbars (CreateToolbars).
 TEditForm::TEditForm(TComponent* AOwner) : TForm(AOwner) {
   SetBounds(0, 0, 559, 453);
+  // The status line's panels and a few lines of text.
+  SetMinWidth(320);
+  SetMinHeight(200);
   SetPosition(poDefaultPosOnly);
+  KeepOnScreen(this);
   // Its controls and toolbar buttons show their hints while the program shows hints.
   SetShowHint(true);
 
@@ -432,8 +437,8 @@ void TEditForm::actOpenExecute(TObject*) {
   OpenDialog1->DefaultExt = "inp";
   if (!OpenDialog1->Execute()) return;
   const std::string file = OpenDialog1->FileName;
-  const int kind = GetFileKind(file);
-  if (kind == 0) {
+  const TFileKind kind = GetFileKind(file);
+  if (kind == fkInput) {
     // The model's changes nobody saved go only after the question File > Open asks.
     if (!MayReplaceModel()) return;
     if (!LoadFile(file)) return;
@@ -449,7 +454,7 @@ void TEditForm::actOpenExecute(TObject*) {
       SetText("Viewing/Editing: " + file);
     }
     UpdateForm();
-  } else if (kind == 11) {
+  } else if (kind == fkUnknown) {
     if (!LoadFile(file)) return;
     FMode = emPlainText;
     RunMode = rmIdle;
@@ -599,7 +604,7 @@ void TEditForm::actUpdateExecute(TObject*) {
   RichEdit1->SetPlainText(true);
   if (!LoadFile(FUpdateFile)) return;
   std::string target = InputFileName;
-  if (!target.empty() && GetFileKind(target) != 0) {
+  if (!target.empty() && GetFileKind(target) != fkInput) {
     // An imported file is never replaced by an input file: the model gets
     // one of its own, of the imported name when that is free.
     target = ChangeFileExt(target, ".inp");
@@ -610,7 +615,7 @@ void TEditForm::actUpdateExecute(TObject*) {
       if (!SaveDialog1->Execute()) return;
       target = SaveDialog1->FileName;
       if (ExtractFileExt(target).empty()) target += ".inp";
-      if (GetFileKind(target) != 0) {
+      if (GetFileKind(target) != fkInput) {
         ShowMessage("Input files are saved with the extension .inp: " + target + " was not written.");
         return;
       }
