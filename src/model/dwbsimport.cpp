@@ -319,7 +319,7 @@ void ReadDwbsLayout(TRietveld& model, TImportLines& lines, bool fullprof, bool& 
 bool ImportDWBS(TRietveld& model, const std::string& fileName) {
   model.Loaded = false;
   if (!FileExists(fileName)) {
-    ShowMessage("Input file File does not exist");
+    ShowMessage(MissingFileMessage("Input file", fileName));
     return false;
   }
   std::string text, error;

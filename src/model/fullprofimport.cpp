@@ -276,7 +276,7 @@ void TFreeLayoutReader::ReadPhase(int p) {
 bool ImportFullprof(TRietveld& model, const std::string& fileName) {
   model.Loaded = false;
   if (!FileExists(fileName)) {
-    ShowMessage("Input file File does not exist");
+    ShowMessage(MissingFileMessage("Input file", fileName));
     return false;
   }
   std::string text, error;

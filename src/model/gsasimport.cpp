@@ -476,7 +476,7 @@ void TGsasReader::HstRecord(int h, const std::string& name) {
 bool ImportGSAS(TRietveld& model, const std::string& fileName) {
   model.Loaded = false;
   if (!FileExists(fileName)) {
-    ShowMessage("File does not exist");
+    ShowMessage(MissingFileMessage("File", fileName));
     return false;
   }
   std::string text, error;

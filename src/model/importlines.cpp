@@ -268,6 +268,11 @@ bool LooksBinary(const std::string_view text) {
   return controls >= 16 && controls * 100 > head.size();
 }
 
+std::string MissingFileMessage(const std::string& kind, const std::string& fileName) {
+  if (fileName.empty()) return kind + " does not exist: no name was given";
+  return kind + " " + fileName + " does not exist";
+}
+
 std::string ImportCounterText(float counter) {
   char buf[64];
   auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(counter), std::chars_format::general, 15);

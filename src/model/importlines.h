@@ -140,6 +140,10 @@ bool WriteExportFile(const std::string& fileName, const std::string& text);
 // head: a picture or an archive given a text file's name.
 bool LooksBinary(const std::string_view text);
 
+// What a reader says of a file that is not there: the kind of file it reads
+// ("Input file", "File") and the name, so that the user knows which.
+std::string MissingFileMessage(const std::string& kind, const std::string& fileName);
+
 // The line-group counter as the messages show it: general notation with up
 // to 15 significant digits (2.01 shows as 2.00999999046326).
 std::string ImportCounterText(float counter);

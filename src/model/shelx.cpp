@@ -31,7 +31,7 @@ int LatticeNumber(const std::string& spaceGroup) {
 bool ImportShelx(TRietveld& model, const std::string& fileName) {
   model.Loaded = false;
   if (!FileExists(fileName)) {
-    ShowMessage("File does not exist");
+    ShowMessage(MissingFileMessage("File", fileName));
     return false;
   }
   std::string text, error;

@@ -176,7 +176,7 @@ TEST_F(DwbsImport, MissingFileChangesNothing) {
   FillSomething(Model);
   const std::string before = DumpModel(Model);
   EXPECT_FALSE(ImportDWBS(Model, Dir.File("none.dwb")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Input file File does not exist"});
+  EXPECT_EQ(Dialogs.Texts(), Texts{"Input file " + Dir.File("none.dwb") + " does not exist"});
   EXPECT_EQ(DumpModel(Model), before);
   EXPECT_FALSE(Model.Loaded);
 }

@@ -319,7 +319,7 @@ TEST_F(FullprofImport, MissingFileChangesNothing) {
   FillSomething(Model);
   const std::string before = DumpModel(Model);
   EXPECT_FALSE(ImportFullprof(Model, Dir.File("none.pcr")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"Input file File does not exist"});
+  EXPECT_EQ(Dialogs.Texts(), Texts{"Input file " + Dir.File("none.pcr") + " does not exist"});
   EXPECT_EQ(DumpModel(Model), before);
 }
 

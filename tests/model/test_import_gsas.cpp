@@ -310,7 +310,7 @@ TEST_F(GsasImport, FilesThatAreNoExperimentFileAreRefused) {
   FillSomething(Model);
   Dialogs.Clear();
   EXPECT_FALSE(ImportGSAS(Model, Dir.File("none.exp")));
-  EXPECT_EQ(Dialogs.Texts(), Texts{"File does not exist"});
+  EXPECT_EQ(Dialogs.Texts(), Texts{"File " + Dir.File("none.exp") + " does not exist"});
   EXPECT_EQ(Model.Title, "Kept");
 }
 
