@@ -162,7 +162,7 @@ TEST_F(MacroLibraryTest, ModelAndEngineFunctionsReturnTheirCodes) {
   EXPECT_EQ(Run("WRITE(UPDATE())"), "0");
   EXPECT_GT(TTempDir::Read(dir.File("run.inp")).size(), 100u);
   // Only the reader's own message about the missing file.
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Input file File does not exist"});
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Input file missing.inp does not exist"});
 }
 
 // The name is taken as OPENRIETVELD got it: opened as run.inp, the model
@@ -234,6 +234,32 @@ TEST(MacroFunctionsTest, EveryHostFunctionIsDocumented) {
       EXPECT_NE(hosts.find("`" + name + "("), std::string::npos) << name << " is not described";
   const std::string count = "registers " + std::to_string(MacroFunctionNames(mhMacroWindow).size()) + " functions";
   EXPECT_NE(hosts.find(count), std::string::npos) << "the notes do not say: " << count;
+}
+
+// Every function registered on either window answers a call: none is
+// registered without the code that runs it. Called with numbers, each runs,
+// and so does the script after it.
+TEST_F(MacroLibraryTest, EveryRegisteredFunctionAnswersACall) {
+  for (TMacroHost host : {mhMacroWindow, mhMainWindow}) {
+    TSBasic onHost;
+    RegisterMacroFunctions(onHost, hooks, host);
+    onHost.SetSource_Memo(&source);
+    onHost.SetMessage_Panel(&panel);
+    const auto functions = MacroFunctionArgs(host);
+    ASSERT_EQ(functions.size(), MacroFunctionNames(host).size());
+    for (const auto& [name, args] : functions) {
+      SCOPED_TRACE(name);
+      std::string call = name + "(";
+      for (int i = 0; i < args; ++i) call += i == 0 ? "1" : ", 0";
+      out.clear();
+      source.SetText("WRITE(" + call + "))\nWRITE(\"after\")");
+      ASSERT_EQ(onHost.Compile(), 0) << panel.Caption();
+      EXPECT_EQ(onHost.Run(), 0) << panel.Caption();
+      ASSERT_FALSE(out.empty());
+      EXPECT_EQ(out.back(), "after");
+    }
+    CloseMacroTextFile();
+  }
 }
 
 TEST_F(MacroLibraryTest, TextFileStates) {

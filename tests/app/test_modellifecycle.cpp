@@ -527,28 +527,70 @@ TEST_F(ModelLifecycleTest, ACommandWhoseModelWentDuringItsDialogWritesNothing) {
   }
 }
 
-// Every edit a user makes in a model window marks the model changed, so that
-// File > Open, Close and Exit ask "Save Input File?" before the window's
-// edits go with the model: each box, tick, list, spin button and grid cell
-// of the general, phases, histograms and sample windows (the parameters
-// window only shows, and the constraints window stores each change at once),
-// and the atom commands of the phases window's grid.
-TEST_F(ModelLifecycleTest, EveryEditInAModelWindowMarksTheModelChanged) {
+// Every edit a user makes in a model window is a change the questions of
+// File > Open, Close and Exit see: held by the window until it is confirmed
+// ("Keep Changes?" is asked about it), or in the model, which then differs
+// from its file ("Save Input File?"): each box, tick, list, spin button and
+// grid cell of the general, phases, histograms and sample windows (the
+// parameters window only shows, and the constraints window stores each
+// change at once), and the atom commands of the phases window's grid.
+TEST_F(ModelLifecycleTest, EveryEditInAModelWindowIsAChangeTheQuestionsSee) {
   Start();
   TDialogResponder dialogs;
   guitest::TModalResponder modals;
   Form->ProcessFile(Dir.File("two-phase.inp"));
-  for (TAction* a : {Form->actGeneral, Form->actPhases, Form->actHistograms, Form->actSample}) a->Execute();
+  Form->actPhases->Execute();
+  struct TWindow {
+    TCustomForm* Form;
+    std::function<bool()> Holds;
+    std::function<void()> ShowModel;
+  };
+  const TWindow windows[] = {
+      {GeneralForm, [] { return GeneralForm->Edited(); }, [] { GeneralForm->ShowModel(); }},
+      {PhaseForm, [] { return PhaseForm->Dirty(); }, [] { PhaseForm->ShowModel(); }},
+      {HistogramForm, [] { return HistogramForm->Dirty(); }, [] { HistogramForm->ShowModel(); }},
+      {FormSample, [] { return FormSample->Dirty(); }, [] { FormSample->ShowModel(); }},
+  };
+  // The window shows the model, its changes dropped, and the model is its file.
+  auto fresh = [](const TWindow& w) {
+    w.ShowModel();
+    ModelChanged = false;
+    ASSERT_FALSE(w.Holds());
+  };
+  // The phases window's atom grid: a value typed into a cell, a vary box,
+  // and the commands of its menu.
+  const TWindow& phases = windows[1];
+  ASSERT_FALSE(phases.Holds());
+  ASSERT_FALSE(ModelChanged);
+  atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.25");
+  EXPECT_TRUE(phases.Holds() || ModelChanged) << "a typed coordinate";
+  fresh(phases);
+  atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, 1);
+  EXPECT_TRUE(phases.Holds() || ModelChanged) << "a vary box";
+  for (const char* command :
+       {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full", "Set all atoms to full occupancies"}) {
+    TTBCustomItem* item = nullptr;
+    for (int i = 0; i < PhaseForm->PopupMenu1->Items()->Count(); ++i)
+      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == command)
+        item = PhaseForm->PopupMenu1->Items()->Items(i);
+    ASSERT_NE(item, nullptr) << command;
+    fresh(phases);
+    item->Click();
+    EXPECT_TRUE(phases.Holds() || ModelChanged) << command;
+  }
+
+  // Every box, tick, list, spin button and grid cell of the four windows.
+  for (TAction* a : {Form->actGeneral, Form->actHistograms, Form->actSample}) a->Execute();
   int tried = 0;
-  for (TCustomForm* window : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample}) {
-    ASSERT_TRUE(window->Visible()) << window->Name();
+  for (const TWindow& window : windows) {
+    ASSERT_TRUE(window.Form->Visible()) << window.Form->Name();
     std::vector<TControl*> controls;
-    for (int i = 0; i < window->ComponentCount(); ++i)
-      if (auto* c = dynamic_cast<TControl*>(window->Components(i))) controls.push_back(c);
+    for (int i = 0; i < window.Form->ComponentCount(); ++i)
+      if (auto* c = dynamic_cast<TControl*>(window.Form->Components(i))) controls.push_back(c);
     for (TControl* c : controls) {
       // What a user cannot reach is no edit of theirs.
       if (!c->Visible() || !c->Enabled() || c->Name() == "AtomGrid") continue;
-      ModelChanged = false;
+      fresh(window);
       if (auto* edit = dynamic_cast<TEdit*>(c)) {
         if (edit->ReadOnly()) continue;
         guitest::TypeText(edit, "1");
@@ -566,30 +608,10 @@ TEST_F(ModelLifecycleTest, EveryEditInAModelWindowMarksTheModelChanged) {
         continue;
       }
       ++tried;
-      EXPECT_TRUE(ModelChanged) << window->Name() << " " << c->ClassName() << " " << c->Name();
+      EXPECT_TRUE(window.Holds() || ModelChanged) << window.Form->Name() << " " << c->ClassName() << " " << c->Name();
     }
   }
   EXPECT_GT(tried, 100);
-
-  // The phases window's atom grid: a value typed into a cell, a vary box,
-  // and the commands of its menu.
-  ModelChanged = false;
-  atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.25");
-  EXPECT_TRUE(ModelChanged) << "a typed coordinate";
-  ModelChanged = false;
-  atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, 1);
-  EXPECT_TRUE(ModelChanged) << "a vary box";
-  for (const char* command :
-       {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full", "Set all atoms to full occupancies"}) {
-    TTBCustomItem* item = nullptr;
-    for (int i = 0; i < PhaseForm->PopupMenu1->Items()->Count(); ++i)
-      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == command)
-        item = PhaseForm->PopupMenu1->Items()->Items(i);
-    ASSERT_NE(item, nullptr) << command;
-    ModelChanged = false;
-    item->Click();
-    EXPECT_TRUE(ModelChanged) << command;
-  }
 }
 
 // A title typed in the general window and not yet confirmed is an edit File
@@ -1175,7 +1197,9 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
       retype(HistogramForm->ZeroEdit, "0.05");
       Form->actSample->Execute();
       retype(FormSample->UEdit, "0.7");
-      ASSERT_TRUE(ModelChanged);
+      // The windows hold what was typed; the model is still its file.
+      ASSERT_TRUE(GeneralForm->Edited() && PhaseForm->Dirty() && HistogramForm->Dirty() && FormSample->Dirty());
+      ASSERT_FALSE(ModelChanged);
       const float x = Model->Phase(1)->Atom(1)->X;
 
       TDialogResponder dialogs;
@@ -1193,7 +1217,7 @@ TEST_F(ModelLifecycleTest, SavingTakesTheValuesTypedIntoTheModelWindows) {
         ASSERT_TRUE(Model && Model->Loaded);
         EXPECT_EQ(InputFileName, xray);
         EXPECT_FLOAT_EQ(Model->Phase(1)->Atom(1)->X, x);
-        EXPECT_TRUE(ModelChanged);
+        EXPECT_FALSE(ModelChanged) << "what was typed is still the windows'";
         for (TCustomForm* w : std::vector<TCustomForm*>{GeneralForm, PhaseForm, HistogramForm, FormSample})
           EXPECT_TRUE(w->Visible()) << w->Name();
         EXPECT_EQ(GeneralForm->TitleEdit->Text(), "Typed, not confirmed");
@@ -1260,7 +1284,7 @@ TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
   Form->actGeneral->Execute();
   GeneralForm->Rel1Edit->SetText("");
   guitest::TypeText(GeneralForm->Rel1Edit, "0.9x");
-  ASSERT_TRUE(ModelChanged);
+  ASSERT_TRUE(GeneralForm->Edited());
   const std::pair<const char*, std::function<void()>> commands[] = {
       {"File > Close", [&] { Form->actClose->Execute(); }},
       {"File > Open", [&] { Form->actopen->Execute(); }},
@@ -1279,7 +1303,7 @@ TEST_F(ModelLifecycleTest, ASaveRefusedForAWindowsValueKeepsTheModel) {
     EXPECT_EQ(files.Count(), 0) << "nothing else is opened";
     ASSERT_TRUE(Model && Model->Loaded);
     EXPECT_EQ(InputFileName, xray);
-    EXPECT_TRUE(ModelChanged);
+    EXPECT_TRUE(GeneralForm->Edited()) << "the window keeps what was typed";
     EXPECT_EQ(TTempDir::Read(xray), original);
     EXPECT_TRUE(GeneralForm->Visible());
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/common/mainlink.h"
+#include "app/common/savequestion.h"
 #include "platform/dialogs.h"
 #include "platform/rtl/brkapart.h"
 #include "platform/rtl/format.h"
@@ -43,11 +44,7 @@ bool TPageFields::Check() const {
   return false;
 }
 
-namespace {
-
-int AskKeepChanges() { return MessageDlg("Keep Changes?", mtConfirmation, {mbYes, mbNo, mbCancel}); }
-
-}  // namespace
+int AskKeepChanges() { return AskBeforeLoss("Keep Changes?"); }
 
 bool LeaveEditedPage(bool Dirty, bool Ask, const std::function<bool()>& Save, const std::function<void()>& Discard) {
   if (!Dirty) return true;

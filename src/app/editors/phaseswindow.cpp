@@ -224,8 +224,6 @@ TCheckBox* TPhaseForm::CellBox(int i) const {
 void TPhaseForm::DirtyPhase(TObject*) {
   if (FLoading) return;
   FDirty = true;
-  // An edit with no model behind it changes nothing that could be saved.
-  if (Model && Model->Loaded) ModelChanged = true;
 }
 
 void TPhaseForm::RebuildTabs() {
@@ -521,7 +519,7 @@ bool TPhaseForm::StorePage(bool Store) {
     const int r = rows[k].Row;
     const int a = static_cast<int>(k + 1);
     auto atom = std::make_unique<TAtom>();
-    atom->Label = ToSymbol4(GridCell(TAtomColumn::Name, r));
+    atom->Label = ToLabel4(GridCell(TAtomColumn::Name, r));
     atom->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
     for (const auto t : ParamTypes(apX, apB23)) *atom->Value(t) = rows[k].Values[static_cast<std::size_t>(t - apX)];
     for (const auto t : ParamTypes(apX, apB23))
@@ -547,7 +545,6 @@ bool TPhaseForm::StorePage(bool Store) {
     const int a = rowAtom[static_cast<std::size_t>(r)];
     SetRowOrigin(r, a);
   }
-  ModelChanged = true;
   FDirty = false;
   FShown = TTypedValues::Of(this, RowKeys());
   MainUpdateForm();
@@ -690,7 +687,6 @@ void TPhaseForm::AtomGridDragDrop(TObject*, TObject*, int X, int Y) {
     TParameter second(AtomParam(p, a2, *to), 1);
     second.Multiplier = ratio;
     Model->Parameters.AddConstraint(TParameter(AtomParam(p, a1, *from), 1), second);
-    ModelChanged = true;
   } else {
     // A row not saved yet is no atom so far: its constraint waits for the save.
     FPending.push_back({a1, *from, a2, *to, ratio});
@@ -712,7 +708,6 @@ void TPhaseForm::New1Click(TObject*) {
   RebuildTabs();
   TabControl1->SetTabIndex(Model->PhaseCount() - 1);
   FShownTab = TabControl1->TabIndex();
-  ModelChanged = true;
   UpdateForm();
 }
 
@@ -740,7 +735,6 @@ void TPhaseForm::DeletePhase(int n) {
     Model->DeletePhase(n);
     RebuildTabs();
     UpdateForm();
-    ModelChanged = true;
   }
   FDirty = true;
 }
@@ -748,7 +742,7 @@ void TPhaseForm::DeletePhase(int n) {
 void TPhaseForm::Copy1Click(TObject*) {
   const int r = GridRow();
   if (r < 1) return;
-  FAtomClipboard->Label = ToSymbol4(GridCell(TAtomColumn::Name, r));
+  FAtomClipboard->Label = ToLabel4(GridCell(TAtomColumn::Name, r));
   FAtomClipboard->AtomType = ToSymbol4(GridCell(TAtomColumn::Type, r));
   for (const auto t : ParamTypes(apX, apB23)) {
     float v = 0;

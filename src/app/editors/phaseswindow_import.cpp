@@ -86,7 +86,6 @@ void TPhaseForm::ReadfromFile1Click(TObject*) {
   if (FDirty && !SaveChanges()) return;
   if (ReadAtomFile(OpenDialog1->FileName, *phase)) {
     AtomsImported(0);
-    ModelChanged = true;
   }
   UpdateForm();
 }
@@ -103,7 +102,6 @@ void TPhaseForm::ReadEXPOxyzfile1Click(TObject*) {
   if (FDirty && !SaveChanges()) return;
   if (ReadExpoXyzFile(OpenDialog1->FileName, *phase)) {
     AtomsImported(0);
-    ModelChanged = true;
   }
   UpdateForm();
 }
@@ -174,7 +172,6 @@ void TPhaseForm::ReadExcelClick(TObject*) {
   const int kept = phase->AtomCount();
   for (const TAtom& a : atoms) phase->AddAtom(a);
   AtomsImported(kept);
-  ModelChanged = true;
   UpdateForm();
   std::vector<std::string> left;
   if (marked) left.push_back("its refine marks (the atoms were added unrefined)");

@@ -280,7 +280,7 @@ void MacroRefineFile(TSBCodeList& l, TSBResultCell& r) {
     ScriptErrorCode = SetResultInt(mcNotLoaded, r);
     return;
   }
-  ModelReadFrom(name);
+  ModelIsFile(name);
   // The run's files are of this name now: an UPDATE after it writes the
   // refined model here, not over a file an earlier OPENRIETVELD named.
   State().InputName = name;
@@ -322,7 +322,7 @@ void MacroOpenRietveld(TSBCodeList& l, TSBResultCell& r) {
   // refinement window runs it on its own data file, as after File > Open.
   if (loaded) {
     DataFileFollowsModel(file, Model->ReadFormat);
-    ModelReadFrom(file);
+    ModelIsFile(file);
   }
   ScriptErrorCode = SetResultInt(loaded ? mcOk : mcNotLoaded, r);
 }
@@ -413,6 +413,10 @@ void MacroSaveRietveld(TSBCodeList& l, TSBResultCell& r) {
   } catch (const Exception&) {
     written = false;
   }
+  // Saved over the file the program names, the model is that file again.
+  std::error_code ec;
+  if (written && !InputFileName.empty() && std::filesystem::equivalent(name, InputFileName, ec))
+    ModelIsFile(InputFileName);
   // A file that was not written is not reported as saved.
   SetResultInt(written ? mcOk : mcRefused, r);
 }
@@ -455,7 +459,7 @@ void MacroUpdate(TSBCodeList&, TSBResultCell& r) {
           written = false;
         }
         // The model is the refined one now, and it lives in the target file.
-        if (written) ModelReadFrom(target);
+        if (written) ModelIsFile(target);
       }
     }
     if (!written) result = mcRefused;
@@ -503,28 +507,158 @@ void MacroPlot(TSBCodeList& l, TSBResultCell& r, TMacroHooks& hooks) {
   }
 }
 
-struct TEntry {
-  const char* Name;
-  char Result;
-  int Args;
-};
+// ---- The smaller functions ---------------------------------------------------------
+
+void MacroAddMenu(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
+  if (!IsString(l, 0) || !IsString(l, 1) || !IsString(l, 2)) {
+    SetResultInt(1, r);
+    return;
+  }
+  if (h.AddUserMenu) h.AddUserMenu(GetArgString(l, 0), GetArgString(l, 1), GetArgString(l, 2));
+  SetResultInt(0, r);
+}
+
+void MacroClearMenu(TSBCodeList&, TSBResultCell& r, TMacroHooks& h) {
+  if (h.ClearUserMenu) h.ClearUserMenu();
+  SetResultInt(0, r);
+}
+
+void MacroClearScreen(TSBCodeList&, TSBResultCell& r, TMacroHooks& h) {
+  if (h.ClearOutput) h.ClearOutput();
+  SetResultInt(0, r);
+}
+
+void MacroWrite(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
+  if (h.WriteLine) h.WriteLine(WriteText(l));
+  SetResultInt(0, r);
+}
+
+void MacroOpenDialog(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
+  SetResultString(FileDialog(h.OpenDialog, l), r);
+}
+
+void MacroSaveDialog(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
+  SetResultString(FileDialog(h.SaveDialog, l), r);
+}
+
+void MacroCopyFile(TSBCodeList& l, TSBResultCell& r, TMacroHooks& h) {
+  if (h.FileCopy && IsString(l, 0) && IsString(l, 1)) h.FileCopy->CopyFile(GetArgString(l, 0), GetArgString(l, 1));
+  // The same code copied or not: the copier tells the user of its failures itself, and scripts expect it.
+  SetResultInt(mcRefused, r);
+}
+
+// Moving files was never offered to scripts: the name is known, the call refused.
+void MacroMoveFile(TSBCodeList&, TSBResultCell& r) { SetResultInt(mcRefused, r); }
+
+void MacroGetParameter(TSBCodeList& l, TSBResultCell& r) {
+  const auto address = Refinement && IsInteger(l, 0) ? ArgAddress(l, TMacroAddressOrder::Engine) : std::nullopt;
+  SetResultSingle(address ? Refinement->GetParameterValue(*address) : 0.0f, r);
+}
+
+void MacroGetValue(TSBCodeList& l, TSBResultCell& r) {
+  const auto address = Model ? ArgAddress(l, TMacroAddressOrder::ModelValue) : std::nullopt;
+  SetResultSingle(address ? Model->GetParameterValue(*address) : 0.0f, r);
+}
+
+void MacroSetParameter(TSBCodeList& l, TSBResultCell& r) {
+  if (!Refinement || !IsInteger(l, 0)) {
+    SetResultInt(0, r);
+    return;
+  }
+  // Numbers that name no value get the engine's answer to them: 1, or
+  // the binding's when there is no engine to ask.
+  const auto address = ArgAddress(l, TMacroAddressOrder::Engine);
+  SetResultInt(address                  ? Refinement->SetParameterValue(*address, GetArgSingle(l, 4))
+               : Refinement->IsLoaded() ? 1
+                                        : reNotLoaded,
+               r);
+}
+
+void MacroSetValue(TSBCodeList& l, TSBResultCell& r) {
+  if (const auto address = Model ? ArgAddress(l, TMacroAddressOrder::ModelValue) : std::nullopt)
+    Model->SetParameterValue(*address, GetArgSingle(l, 4));
+  SetResultInt(0, r);
+}
+
+void MacroGetError(TSBCodeList&, TSBResultCell& r) { SetResultString(CutText(EngineErrorText(ScriptErrorCode)), r); }
+
+void MacroNumHistograms(TSBCodeList&, TSBResultCell& r) { SetResultInt(Model ? Model->HistogramCount() : 0, r); }
+
+void MacroNumPhases(TSBCodeList&, TSBResultCell& r) { SetResultInt(Model ? Model->PhaseCount() : 0, r); }
+
+void MacroNumAtoms(TSBCodeList& l, TSBResultCell& r) {
+  const int p = GetArgInt(l, 0);
+  SetResultInt(Model && IsInteger(l, 0) && p >= 1 && p <= Model->PhaseCount() ? Model->Phase(p)->AtomCount() : 0, r);
+}
+
+void MacroSetDataFile(TSBCodeList& l, TSBResultCell& r) {
+  if (!IsString(l, 0)) {
+    SetResultInt(0, r);
+    return;
+  }
+  State().DataName = GetArgString(l, 0);
+  if (Refinement) Refinement->DataFileName = State().DataName;
+  SetResultInt(Refinement ? mcOk : mcRefused, r);
+}
+
+void MacroExecute(TSBCodeList& l, TSBResultCell&, TMacroHooks& h) { Launch(h.ExFileNoWait, l); }
+void MacroExecuteWait(TSBCodeList& l, TSBResultCell&, TMacroHooks& h) { Launch(h.ExFileWait, l); }
+
+// ---- The table ---------------------------------------------------------------------
+
+template <void (*Handler)(TSBCodeList&, TSBResultCell&)>
+TSBHostProc Shared(TMacroHooks&) {
+  return Handler;
+}
+
+template <void (*Handler)(TSBCodeList&, TSBResultCell&, TMacroHooks&)>
+TSBHostProc PerWindow(TMacroHooks& hooks) {
+  TMacroHooks* h = &hooks;
+  return [h](TSBCodeList& l, TSBResultCell& r) { Handler(l, r, *h); };
+}
+
+using TEntry = TMacroFunctionRow;
 
 // The macro window's order; the main window moves its output, menu and
 // folder functions to the front.
 const TEntry kFunctions[] = {
-    {"OPENFILE", tcInteger, 1},      {"READFILE", tcString, 0},      {"WRITEFILE", tcInteger, 1},
-    {"CLOSEFILE", tcInteger, 0},     {"EOFFILE", tcInteger, 0},      {"ADDMENU", tcInteger, 3},
-    {"CLEARMENU", tcInteger, 0},     {"CLEARSCR", tcInteger, 0},     {"OPENDIALOG", tcString, 2},
-    {"SAVEDIALOG", tcString, 2},     {"COPYFILE", tcInteger, 2},     {"DELETEFILE", tcInteger, 1},
-    {"MOVEFILE", tcInteger, 2},      {"RENAMEFILE", tcInteger, 2},   {"WRITE", tcInteger, 1},
-    {"REFINEFILE", tcInteger, 1},    {"OPENRIETVELD", tcInteger, 1}, {"STARTRIETVELD", tcInteger, 0},
-    {"STEPRIETVELD", tcInteger, 1},  {"ENDRIETVELD", tcInteger, 0},  {"SAVERIETVELD", tcInteger, 1},
-    {"GETPARAMETER", tcSingle, 4},   {"GETVALUE", tcSingle, 4},      {"SETPARAMETER", tcInteger, 5},
-    {"SETVALUE", tcInteger, 5},      {"GETERROR", tcString, 0},      {"GETFIT", tcSingle, 1},
-    {"NUMHISTOGRAMS", tcInteger, 0}, {"NUMPHASES", tcInteger, 0},    {"NUMATOMS", tcInteger, 1},
-    {"PLOTRIETVELD", tcInteger, 1},  {"PLOT", tcInteger, 3},         {"SETDATAFILE", tcInteger, 1},
-    {"EXECUTE", tcInteger, 1},       {"EXECUTEWAIT", tcInteger, 1},  {"FINDFILES", tcInteger, 2},
-    {"UPDATE", tcInteger, 0},
+    {"OPENFILE", tcInteger, 1, Shared<MacroOpenFile>},
+    {"READFILE", tcString, 0, Shared<MacroReadFile>},
+    {"WRITEFILE", tcInteger, 1, Shared<MacroWriteFile>},
+    {"CLOSEFILE", tcInteger, 0, Shared<MacroCloseFile>},
+    {"EOFFILE", tcInteger, 0, Shared<MacroEofFile>},
+    {"ADDMENU", tcInteger, 3, PerWindow<MacroAddMenu>},
+    {"CLEARMENU", tcInteger, 0, PerWindow<MacroClearMenu>},
+    {"CLEARSCR", tcInteger, 0, PerWindow<MacroClearScreen>},
+    {"OPENDIALOG", tcString, 2, PerWindow<MacroOpenDialog>},
+    {"SAVEDIALOG", tcString, 2, PerWindow<MacroSaveDialog>},
+    {"COPYFILE", tcInteger, 2, PerWindow<MacroCopyFile>},
+    {"DELETEFILE", tcInteger, 1, Shared<MacroDeleteFile>},
+    {"MOVEFILE", tcInteger, 2, Shared<MacroMoveFile>},
+    {"RENAMEFILE", tcInteger, 2, Shared<MacroRenameFile>},
+    {"WRITE", tcInteger, 1, PerWindow<MacroWrite>},
+    {"REFINEFILE", tcInteger, 1, Shared<MacroRefineFile>},
+    {"OPENRIETVELD", tcInteger, 1, Shared<MacroOpenRietveld>},
+    {"STARTRIETVELD", tcInteger, 0, Shared<MacroStartRietveld>},
+    {"STEPRIETVELD", tcInteger, 1, Shared<MacroStepRietveld>},
+    {"ENDRIETVELD", tcInteger, 0, Shared<MacroEndRietveld>},
+    {"SAVERIETVELD", tcInteger, 1, Shared<MacroSaveRietveld>},
+    {"GETPARAMETER", tcSingle, 4, Shared<MacroGetParameter>},
+    {"GETVALUE", tcSingle, 4, Shared<MacroGetValue>},
+    {"SETPARAMETER", tcInteger, 5, Shared<MacroSetParameter>},
+    {"SETVALUE", tcInteger, 5, Shared<MacroSetValue>},
+    {"GETERROR", tcString, 0, Shared<MacroGetError>},
+    {"GETFIT", tcSingle, 1, Shared<MacroGetFit>},
+    {"NUMHISTOGRAMS", tcInteger, 0, Shared<MacroNumHistograms>},
+    {"NUMPHASES", tcInteger, 0, Shared<MacroNumPhases>},
+    {"NUMATOMS", tcInteger, 1, Shared<MacroNumAtoms>},
+    {"PLOTRIETVELD", tcInteger, 1, PerWindow<MacroPlotRietveld>},
+    {"PLOT", tcInteger, 3, PerWindow<MacroPlot>},
+    {"SETDATAFILE", tcInteger, 1, Shared<MacroSetDataFile>},
+    {"EXECUTE", tcInteger, 1, PerWindow<MacroExecute>},
+    {"EXECUTEWAIT", tcInteger, 1, PerWindow<MacroExecuteWait>},
+    {"FINDFILES", tcInteger, 2, Shared<MacroFindFiles>},
+    {"UPDATE", tcInteger, 0, Shared<MacroUpdate>},
 };
 
 // Compiled code names a host function by its place in the list, so each host keeps the order its scripts were
@@ -546,127 +680,13 @@ std::vector<TEntry> Ordered(TMacroHost host) {
   return out;
 }
 
-TSBHostProc Handler(const std::string& name, TMacroHooks& hooks) {
-  TMacroHooks* h = &hooks;
-  if (name == "OPENFILE") return MacroOpenFile;
-  if (name == "READFILE") return MacroReadFile;
-  if (name == "WRITEFILE") return MacroWriteFile;
-  if (name == "CLOSEFILE") return MacroCloseFile;
-  if (name == "EOFFILE") return MacroEofFile;
-  if (name == "ADDMENU")
-    return [h](TSBCodeList& l, TSBResultCell& r) {
-      if (!IsString(l, 0) || !IsString(l, 1) || !IsString(l, 2)) {
-        SetResultInt(1, r);
-        return;
-      }
-      if (h->AddUserMenu) h->AddUserMenu(GetArgString(l, 0), GetArgString(l, 1), GetArgString(l, 2));
-      SetResultInt(0, r);
-    };
-  if (name == "CLEARMENU")
-    return [h](TSBCodeList&, TSBResultCell& r) {
-      if (h->ClearUserMenu) h->ClearUserMenu();
-      SetResultInt(0, r);
-    };
-  if (name == "CLEARSCR")
-    return [h](TSBCodeList&, TSBResultCell& r) {
-      if (h->ClearOutput) h->ClearOutput();
-      SetResultInt(0, r);
-    };
-  if (name == "WRITE")
-    return [h](TSBCodeList& l, TSBResultCell& r) {
-      if (h->WriteLine) h->WriteLine(WriteText(l));
-      SetResultInt(0, r);
-    };
-  if (name == "OPENDIALOG")
-    return [h](TSBCodeList& l, TSBResultCell& r) { SetResultString(FileDialog(h->OpenDialog, l), r); };
-  if (name == "SAVEDIALOG")
-    return [h](TSBCodeList& l, TSBResultCell& r) { SetResultString(FileDialog(h->SaveDialog, l), r); };
-  if (name == "COPYFILE")
-    return [h](TSBCodeList& l, TSBResultCell& r) {
-      if (h->FileCopy && IsString(l, 0) && IsString(l, 1))
-        h->FileCopy->CopyFile(GetArgString(l, 0), GetArgString(l, 1));
-      // The same code copied or not: the copier tells the user of its failures itself, and scripts expect it.
-      SetResultInt(mcRefused, r);
-    };
-  if (name == "DELETEFILE") return MacroDeleteFile;
-  // Moving files was never offered to scripts: the name is known, the call refused.
-  if (name == "MOVEFILE") return [](TSBCodeList&, TSBResultCell& r) { SetResultInt(mcRefused, r); };
-  if (name == "RENAMEFILE") return MacroRenameFile;
-  if (name == "REFINEFILE") return MacroRefineFile;
-  if (name == "OPENRIETVELD") return MacroOpenRietveld;
-  if (name == "STARTRIETVELD") return MacroStartRietveld;
-  if (name == "STEPRIETVELD") return MacroStepRietveld;
-  if (name == "ENDRIETVELD") return MacroEndRietveld;
-  if (name == "SAVERIETVELD") return MacroSaveRietveld;
-  if (name == "GETPARAMETER")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      const auto address = Refinement && IsInteger(l, 0) ? ArgAddress(l, TMacroAddressOrder::Engine) : std::nullopt;
-      SetResultSingle(address ? Refinement->GetParameterValue(*address) : 0.0f, r);
-    };
-  if (name == "GETVALUE")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      const auto address = Model ? ArgAddress(l, TMacroAddressOrder::ModelValue) : std::nullopt;
-      SetResultSingle(address ? Model->GetParameterValue(*address) : 0.0f, r);
-    };
-  if (name == "SETPARAMETER")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      if (!Refinement || !IsInteger(l, 0)) {
-        SetResultInt(0, r);
-        return;
-      }
-      // Numbers that name no value get the engine's answer to them: 1, or
-      // the binding's when there is no engine to ask.
-      const auto address = ArgAddress(l, TMacroAddressOrder::Engine);
-      SetResultInt(address                  ? Refinement->SetParameterValue(*address, GetArgSingle(l, 4))
-                   : Refinement->IsLoaded() ? 1
-                                            : reNotLoaded,
-                   r);
-    };
-  if (name == "SETVALUE")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      if (const auto address = Model ? ArgAddress(l, TMacroAddressOrder::ModelValue) : std::nullopt)
-        Model->SetParameterValue(*address, GetArgSingle(l, 4));
-      SetResultInt(0, r);
-    };
-  if (name == "GETERROR")
-    return [](TSBCodeList&, TSBResultCell& r) { SetResultString(CutText(EngineErrorText(ScriptErrorCode)), r); };
-  if (name == "GETFIT") return MacroGetFit;
-  if (name == "NUMHISTOGRAMS")
-    return [](TSBCodeList&, TSBResultCell& r) { SetResultInt(Model ? Model->HistogramCount() : 0, r); };
-  if (name == "NUMPHASES")
-    return [](TSBCodeList&, TSBResultCell& r) { SetResultInt(Model ? Model->PhaseCount() : 0, r); };
-  if (name == "NUMATOMS")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      const int p = GetArgInt(l, 0);
-      SetResultInt(Model && IsInteger(l, 0) && p >= 1 && p <= Model->PhaseCount() ? Model->Phase(p)->AtomCount() : 0,
-                   r);
-    };
-  if (name == "PLOTRIETVELD") return [h](TSBCodeList& l, TSBResultCell& r) { MacroPlotRietveld(l, r, *h); };
-  if (name == "PLOT") return [h](TSBCodeList& l, TSBResultCell& r) { MacroPlot(l, r, *h); };
-  if (name == "SETDATAFILE")
-    return [](TSBCodeList& l, TSBResultCell& r) {
-      if (!IsString(l, 0)) {
-        SetResultInt(0, r);
-        return;
-      }
-      State().DataName = GetArgString(l, 0);
-      if (Refinement) Refinement->DataFileName = State().DataName;
-      SetResultInt(Refinement ? mcOk : mcRefused, r);
-    };
-  if (name == "EXECUTE") return [h](TSBCodeList& l, TSBResultCell&) { Launch(h->ExFileNoWait, l); };
-  if (name == "EXECUTEWAIT") return [h](TSBCodeList& l, TSBResultCell&) { Launch(h->ExFileWait, l); };
-  if (name == "FINDFILES") return MacroFindFiles;
-  if (name == "UPDATE") return MacroUpdate;
-  return {};
-}
-
 }  // namespace
 
 void RegisterMacroFunctions(TSBasic& basic, TMacroHooks& hooks, TMacroHost host) {
   for (const TEntry& e : Ordered(host)) {
     // Scripts reach the program only through these functions: the program's
     // close, asked for while the script ran, ends it at its next call.
-    TSBHostProc proc = Handler(e.Name, hooks);
+    TSBHostProc proc = e.Make(hooks);
     const bool handsFilesOn = HandsFilesOn(e.Name);
     basic.AddFunction(
         e.Name,
@@ -683,6 +703,12 @@ std::vector<std::string> MacroFunctionNames(TMacroHost host) {
   std::vector<std::string> names;
   for (const TEntry& e : Ordered(host)) names.push_back(e.Name);
   return names;
+}
+
+std::vector<std::pair<std::string, int>> MacroFunctionArgs(TMacroHost host) {
+  std::vector<std::pair<std::string, int>> args;
+  for (const TEntry& e : Ordered(host)) args.emplace_back(e.Name, e.Args);
+  return args;
 }
 
 const std::string& MacroInputName() { return State().InputName; }
