@@ -13,7 +13,9 @@
 // points (see there). BM_CycleVariables: the cycle against 10-500 refined
 // variables (75 and 125 atoms); BM_LeadSulphateCycle: the compound as an
 // imported experiment file, per profile; BM_RealLeadSulphateCycle: the
-// measured experiment (PBSO4X.EXP and its data) from the real files. Every figure names its clock: _cpu_ is this
+// measured experiment (PBSO4X.EXP and its data) from the real files;
+// BM_RealLeadSulphateRefinement: that experiment refined to the end from the
+// file's values and from a moved cell. Every figure names its clock: _cpu_ is this
 // thread's processor time, _wall_ the steady clock; Google Benchmark's own
 // Time and CPU columns are the process's wall and processor time. Run
 // pinned to one processor, e.g.
@@ -944,6 +946,89 @@ void BM_RealLeadSulphateCycle(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RealLeadSulphateCycle)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+// The whole refinement as the user meets it, per profile (argument as
+// above): from the file's values, cycles until the engine flags convergence
+// (at most 40), then again from that minimum with the cell moved +0.2 % (a
+// cell measured at another temperature) on a fresh run, as a user starts
+// one. Counters: the cycles, the final Rwp (percent), whether the run
+// converged (1) and its cost in plain pattern calculations (the run's
+// thread processor time over one plain pattern of the same model, one atom
+// moved, median of 21, measured in the same step), for each start.
+void BM_RealLeadSulphateRefinement(benchmark::State& state) {
+  const int profile = static_cast<int>(state.range(0));
+  const std::string folder = RealFilesFolder();
+  const std::string experiment = folder + "/gsas-exp/PBSO4X.EXP", data = folder + "/dat/pbsox.dat";
+  if (!std::filesystem::is_regular_file(experiment) || !std::filesystem::is_regular_file(data)) {
+    state.SkipWithError(
+        ("the real files are not there (" + folder + "; ZELVORA_REAL_FILES names their folder): nothing was measured")
+            .c_str());
+    return;
+  }
+  auto build = [&](TRietveld& m) {
+    TMessageTrap trap;
+    if (!ImportGSAS(m, experiment) || m.HistogramCount() != 1 || m.PhaseCount() != 1) return;
+    if (profile != 0) SetProfileTerms(m, profile);
+    Refine(m, 4);
+    if (profile == 2) {
+      for (const auto t : {spGam0, spGam1}) m.Parameters.SetRefined(SampleParam(1, 1, t), false);
+      m.Parameters.Renumber();
+    }
+  };
+  struct TEnd {
+    int Cycles = 0;
+    bool Converged = false;
+    double Rwp = 0, Seconds = 0;
+  };
+  auto toEnd = [](TZdEngine& engine) {
+    TEnd end;
+    const double start = ThreadSeconds();
+    for (int c = 1; c <= 40 && !end.Converged; ++c) {
+      int converged = 0;
+      if (engine.Iterate(1, c, converged) != zeNone) break;
+      end.Cycles = c;
+      end.Converged = converged == 1;
+    }
+    end.Seconds = ThreadSeconds() - start;
+    end.Rwp = engine.Pattern().Agreement(1, engine.Refinement().VariableCount()).Rwp;
+    return end;
+  };
+  TEnd file, moved;
+  std::vector<double> patterns;
+  for (auto _ : state) {
+    TRunFixture f(build, data), plain(build, data);
+    if (!f.Engine || !plain.Engine) {
+      state.SkipWithError("the experiment did not refine: the engine did not start");
+      return;
+    }
+    file = toEnd(*f.Engine);
+    TRietveld& at = f.Engine->Model();
+    for (const auto t : {ppA, ppB, ppC}) *at.ValuePtr(PhaseParam(1, t), TValueAccess::Write) *= 1.002f;
+    {
+      TMessageTrap trap;
+      at.WriteInputFile(f.Folder + "/moved.inp");
+    }
+    auto again = std::make_unique<TZdEngine>();
+    if (again->Start(1, f.Folder + "/moved.inp", data, f.Folder + "/moved.out", f.Folder + "/moved") != zeNone) {
+      state.SkipWithError("the moved cell did not start");
+      return;
+    }
+    moved = toEnd(*again);
+    state.PauseTiming();
+    patterns.push_back(LabPatternSeconds(*plain.Engine, 21));
+    state.ResumeTiming();
+  }
+  const double pattern = Median(patterns);
+  state.counters["file_cycles"] = file.Cycles;
+  state.counters["file_rwp"] = file.Rwp;
+  state.counters["file_converged"] = file.Converged;
+  state.counters["file_patterns"] = file.Seconds / pattern;
+  state.counters["moved_cycles"] = moved.Cycles;
+  state.counters["moved_rwp"] = moved.Rwp;
+  state.counters["moved_converged"] = moved.Converged;
+  state.counters["moved_patterns"] = moved.Seconds / pattern;
+}
+BENCHMARK(BM_RealLeadSulphateRefinement)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // ---- The dense algebra of a cycle ----
 // The factor of an n x n normal matrix (unit diagonal, as the cycle scales

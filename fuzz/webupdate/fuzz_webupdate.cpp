@@ -126,7 +126,8 @@ void RunCabinet(const std::string& input) {
   Reset(gBox + "cab");
   WriteFile(gBox + "cab/in.cab", input);
   fs::create_directories(gBox + "cab/out");
-  ExpectLayerErrors([&] { ExtractCabinet(gBox + "cab/in.cab", gBox + "cab/out/"); });
+  ExpectLayerErrors(
+      [&] { ExtractCabinet(gBox + "cab/in.cab", gBox + "cab/out/", TUpdatePlaces(gBox + "cab/out", {})); });
   for (const std::string& n : Tree(gBox + "cab"))
     if (n != "in.cab" && n.rfind("out", 0) != 0) Fault("cabinet: " + n + " was written outside the target");
   CheckOutside("cabinet");
@@ -135,7 +136,7 @@ void RunCabinet(const std::string& input) {
 void RunLz(const std::string& input) {
   Reset(gBox + "lz");
   WriteFile(gBox + "lz/x.tx_", input);
-  ExpectLayerErrors([&] { ExpandLZFile(gBox + "lz/x.tx_"); });
+  ExpectLayerErrors([&] { ExpandLZFile(gBox + "lz/x.tx_", TUpdatePlaces(gBox + "lz", {})); });
   for (const std::string& n : Tree(gBox + "lz"))
     if (n != "x.tx_" && (n.rfind("x.tx", 0) != 0 || n.size() > 5)) Fault("lz: " + n + " appeared");
   CheckOutside("lz");

@@ -1,4 +1,4 @@
-// Unpacking update files from cabinet archives and LZ (SZDD) files, kept inside the target folder.
+// Unpacking update files from cabinet archives and LZ (SZDD) files, only where the update may write.
 #include "webupdate/cabinet_files.h"
 
 #include <cstdint>
@@ -10,28 +10,10 @@
 
 #include "platform/rtl/filetimes.h"
 #include "platform/rtl/fileutils.h"
-#include "platform/rtl/tempfiles.h"
 #include "webupdate/local_files.h"
+#include "webupdate/update_writes.h"
 
 namespace {
-
-// An entry's name inside the cabinet, as a relative path below the target;
-// false for an absolute name, one that climbs out, and one that names a
-// hidden file or folder (".bashrc", ".config/..."), which are the user's.
-bool EntryPath(const char* name, std::string& path) {
-  if (!name || !*name) return false;
-  path = LocalPath(name);
-  if (path[0] == '/') return false;
-  if (path.size() >= 2 && path[1] == ':') return false;  // a drive ("C:...") of the system the cabinet came from
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (end - start >= 2 && path[start] == '.') return false;
-    start = end + 1;
-  }
-  return true;
-}
 
 struct TCabDecompressor {
   mscab_decompressor* D = mspack_create_cab_decompressor(nullptr);
@@ -42,55 +24,55 @@ struct TCabDecompressor {
 
 }  // namespace
 
-int ExtractCabinet(const std::string& cabinetFile, const std::string& targetFolder, std::string* why) {
+int ExtractCabinet(const std::string& cabinetFile, const std::string& targetFolder, const TUpdatePlaces& places,
+                   std::string* why) {
+  const auto fail = [&](const std::string& reason, int result = -1) {
+    if (why) *why = reason;
+    return result;
+  };
+  const std::string shown = ShownPath(cabinetFile);
   if (FILE* f = std::fopen(cabinetFile.c_str(), "rb")) std::fclose(f);
-  else return -1;
+  else return fail(shown + " cannot be read");
   TCabDecompressor cabd;
-  if (!cabd.D) return -1;
+  if (!cabd.D) return fail(shown + " cannot be read: no memory for its decompressor");
   mscabd_cabinet* cab = cabd.D->open(cabd.D, const_cast<char*>(cabinetFile.c_str()));
-  if (!cab) return -1;
-  std::string target = LocalPath(targetFolder);
-  if (!target.empty() && target.back() != '/') target += '/';
-  // Every name is checked before the first byte is written.
-  std::vector<std::pair<mscabd_file*, std::string>> entries;
-  bool ok = true;
-  for (mscabd_file* f = cab->files; f && ok; f = f->next) {
-    std::string path;
-    ok = EntryPath(f->filename, path);
-    if (ok) entries.push_back({f, path});
-    // An update never writes a macro or a settings file, also not from inside a cabinet.
-    const std::string kind = ok ? SettingsOrCodeKind(target + path) : std::string();
-    if (!kind.empty()) {
-      ok = false;
-      if (why) *why = ShownPath(cabinetFile) + " holds " + path + ", " + kind + ", which an update never writes";
-    }
+  if (!cab) return fail(shown + " is no cabinet");
+  struct TClose {
+    TCabDecompressor& C;
+    mscabd_cabinet* Cab;
+    ~TClose() { C.D->close(C.D, Cab); }
+  } closer{cabd, cab};
+  const TTargetJudgement folder = places.Judge(targetFolder, TTargetKind::Folder);
+  if (!folder) return fail(shown + " is to be extracted where " + folder.Refusal, CabinetRefused);
+  // Every entry is judged where it would land before the first byte is written.
+  std::vector<std::pair<mscabd_file*, TUpdateTarget>> entries;
+  for (mscabd_file* f = cab->files; f; f = f->next) {
+    const std::string entry = f->filename ? LocalPath(f->filename) : std::string();
+    if (entry.empty() || entry.back() == '/')
+      return fail(shown + " holds an entry without a file name", CabinetRefused);
+    const TTargetJudgement judged = places.Judge(folder.Target->Path() + "/" + entry);
+    if (!judged) return fail(shown + " holds " + entry + ": " + judged.Refusal, CabinetRefused);
+    entries.push_back({f, *judged.Target});
   }
-  for (size_t i = 0; ok && i < entries.size(); ++i) {
-    mscabd_file* f = entries[i].first;
-    const std::string out = target + entries[i].second;
-    const std::string folder = ExtractFilePath(out);
-    if (!folder.empty() && !ForceFolderPath(folder)) {
-      ok = false;
-      break;
-    }
+  for (const auto& [f, out] : entries) {
+    const TTargetJudgement made = places.Judge(out.Folder(), TTargetKind::Folder);
+    if (!made || !MakeFolders(*made.Target)) return fail(shown + ": the folder " + out.Folder() + " cannot be made");
     // Each file appears whole or not at all.
-    const std::string temp = GetTempFileName(folder.empty() ? "." : folder, "WUPD");
-    if (temp.empty() || cabd.D->extract(cabd.D, f, const_cast<char*>(temp.c_str())) != MSPACK_ERR_OK ||
-        !ReplaceFile(temp, out)) {
-      if (!temp.empty()) std::remove(temp.c_str());
-      ok = false;
-      break;
-    }
+    mscab_decompressor* d = cabd.D;
+    mscabd_file* file = f;
+    if (!FillAndPut(out, [d, file](const std::string& scratch) {
+          return d->extract(d, file, const_cast<char*>(scratch.c_str())) == MSPACK_ERR_OK;
+        }))
+      return fail(shown + ": its entry " + LocalPath(f->filename) + " cannot be extracted");
     TDateTime when;
     // Cabinets keep DOS dates (years from 1980, seconds in twos): packed back
     // into that form so the one converter reads them; earlier years have no
     // DOS date and leave the file's time as extracted.
     const uint16_t dosDate = static_cast<uint16_t>(((f->date_y - 1980) << 9) | (f->date_m << 5) | f->date_d);
     const uint16_t dosTime = static_cast<uint16_t>((f->time_h << 11) | (f->time_m << 5) | (f->time_s / 2));
-    if (f->date_y >= 1980 && DosDateTimeToDateTime(dosDate, dosTime, when)) FileSetDate(out, when);
+    if (f->date_y >= 1980 && DosDateTimeToDateTime(dosDate, dosTime, when)) SetFileDate(out, when);
   }
-  cabd.D->close(cabd.D, cab);
-  return ok ? 0 : -1;
+  return 0;
 }
 
 namespace {
@@ -137,27 +119,31 @@ std::string LZExpandedName(const std::string& fileName) {
   return ExtractFilePath(fileName) + expanded;
 }
 
-bool ExpandLZFileTo(const std::string& fileName, const std::string& target) {
-  if (target.empty() || target == fileName) return false;
+bool ExpandLZFileTo(const std::string& fileName, const TUpdateTarget& target) {
+  if (target.Path() == fileName) return false;
   char missing;
   if (!ReadSzddHeader(fileName, missing)) return false;
   TSzddDecompressor d;
   if (!d.D) return false;
-  const std::string folder = ExtractFilePath(target);
-  const std::string temp = GetTempFileName(folder.empty() ? "." : folder, "WUPD");
-  if (temp.empty()) return false;
-  const bool ok =
-      d.D->decompress(d.D, const_cast<char*>(fileName.c_str()), const_cast<char*>(temp.c_str())) == MSPACK_ERR_OK;
-  if (!ok || !ReplaceFile(temp, target)) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  msszdd_decompressor* z = d.D;
+  return FillAndPut(target, [z, &fileName](const std::string& scratch) {
+    return z->decompress(z, const_cast<char*>(fileName.c_str()), const_cast<char*>(scratch.c_str())) == MSPACK_ERR_OK;
+  });
 }
 
-bool ExpandLZFile(const std::string& fileName) {
-  const std::string target = LZExpandedName(fileName);
-  if (target.empty() || !ExpandLZFileTo(fileName, target)) return false;
-  DeleteFile(fileName);
+bool ExpandLZFile(const std::string& fileName, const TUpdatePlaces& places, std::string* why) {
+  const std::string expanded = LZExpandedName(fileName);
+  if (expanded.empty()) return false;
+  const TTargetJudgement target = places.Judge(expanded);
+  const TTargetJudgement packed = places.Judge(fileName);
+  if (!target || !packed) {
+    if (why) *why = target ? packed.Refusal : ShownPath(fileName) + " expands to " + target.Refusal;
+    return false;
+  }
+  if (!ExpandLZFileTo(fileName, *target.Target)) {
+    if (why) *why = ShownPath(fileName) + " cannot be expanded";
+    return false;
+  }
+  RemoveFile(*packed.Target);
   return true;
 }

@@ -1,19 +1,14 @@
-// The web update's local file checks: byte sums, sizes, version numbers, and the folders an update may write to.
+// The web update's local file checks: byte sums, sizes, version numbers, lists, and folders made where it may write.
 #include "webupdate/local_files.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <sys/stat.h>
 #include <vector>
 
 #include "platform/rtl/fileutils.h"
-#include "platform/rtl/registry.h"
 #include "platform/rtl/strutils.h"
-#include "platform/rtl/sysinfo.h"
+#include "webupdate/update_places.h"
+#include "webupdate/update_writes.h"
 
 void TByteSum::Add(const void* data, size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -232,25 +227,12 @@ std::string LocalPath(const std::string& path) {
   return s;
 }
 
-bool ReplaceFile(const std::string& temp, const std::string& target) {
-  struct stat st;
-  mode_t mode;
-  if (::stat(target.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::chmod(temp.c_str(), mode);
-  return std::rename(temp.c_str(), target.c_str()) == 0;
-}
-
-bool ForceFolderPath(const std::string& folder) {
+bool ForceFolderPath(const std::string& folder, const TUpdatePlaces& places) {
   std::string f = LocalPath(folder);
   while (f.size() > 1 && f.back() == '/') f.pop_back();
-  if (f.empty() || f == "/" || DirectoryExists(f)) return true;
-  return ForceDirectories(f);
+  if (f.empty()) return true;
+  const TTargetJudgement judged = places.Judge(f, TTargetKind::Folder);
+  return judged && MakeFolders(*judged.Target);
 }
 
 std::vector<std::string> ListEntries(const std::string& list) {
@@ -285,192 +267,10 @@ bool TextInList(const std::string& name, const std::string& list) {
   return false;
 }
 
-std::string InstallationPrefix() {
-  std::string folder = ExcludeTrailingPathDelimiter(zv_sysinfo::ProgramFolder());
-  if (ExtractFileName(folder) == "bin") folder = ExcludeTrailingPathDelimiter(ExtractFilePath(folder));
-  return folder.empty() ? std::string("/") : folder;
-}
-
-namespace {
-
-bool Within(const std::string& path, std::string root) {
-  while (root.size() > 1 && root.back() == '/') root.pop_back();
-  if (root.empty() || root == "/") return false;  // the whole file system is not a folder of ours
-  return path == root ||
-         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
-}
-
-}  // namespace
-
-namespace {
-
-// Where an absolute, normalised path leads: its longest existing part with
-// every link followed, and the rest (still to be made) as written.
-std::string RealLocation(const std::string& path) {
-  std::string head = path, tail;
-  for (;;) {
-    char buffer[PATH_MAX];
-    if (::realpath(head.c_str(), buffer)) {
-      const std::string real = buffer;
-      return tail.empty() ? real : (real == "/" ? std::string() : real) + tail;
-    }
-    if (head.empty() || head == "/") return path;
-    const size_t slash = head.find_last_of('/');
-    tail = head.substr(slash) + tail;
-    head = slash == 0 ? std::string("/") : head.substr(0, slash);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// The folder of the path's last part when it is taken as a folder, as
-// realpath gives it: absolute, normalised, every link followed.
-std::string RealFolder(std::string folder) {
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-  if (folder.empty() || folder == "/") return std::string();
-  return RealLocation(folder);
-}
-
-// Whether the part of path below root names no hidden file or folder
-// (".bashrc", ".config/autostart"): those are the user's, not the program's.
-bool NothingHiddenBelow(const std::string& path, const std::string& root) {
-  size_t start = root.size();
-  while (start < path.size()) {
-    if (path[start] == '/') {
-      ++start;
-      continue;
-    }
-    if (path[start] == '.') return false;
-    const size_t end = path.find('/', start);
-    start = end == std::string::npos ? path.size() : end;
-  }
-  return true;
-}
-
-}  // namespace
-
-namespace {
-
-// The absolute, normalised form of a path that holds no ".." segment
-// (relative ones are in the current folder), with every link followed as
-// far as the path exists.
-std::string RealTarget(const std::string& localPath) {
-  std::string path = localPath;
-  if (path.empty() || path[0] != '/') path = GetCurrentDir() + "/" + path;
-  // Repeated separators and "." segments do not change where a path leads.
-  std::string normal;
-  size_t start = 0;
-  while (start < path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") normal += "/" + part;
-    start = end + 1;
-  }
-  if (normal.empty()) normal = "/";
-  return RealLocation(normal);
-}
-
-bool HasParentSegment(const std::string& localPath) {
-  size_t start = 0;
-  while (start <= localPath.size()) {
-    size_t end = localPath.find('/', start);
-    if (end == std::string::npos) end = localPath.size();
-    if (end - start == 2 && localPath.compare(start, 2, "..") == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
-// The kind of a file by its name alone ("" for none); a delivered
-// "<name>_new" by the name it takes.
-std::string KindByName(std::string name) {
-  if (name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == "_NEW") name.resize(name.size() - 4);
-  const std::string ext = UpperCase(ExtractFileExt(name));
-  if (ext == ".RIB" || ext == ".MAC") return "a macro";
-  if (ext == ".REG") return "a settings store";
-  if (ext == ".INI") return "a settings file";
-  return std::string();
-}
-
-// The macros the program runs by itself, as its settings name them: where
-// the main window keeps the start-up script and the macro library.
-struct TNamedMacro {
-  const char* Value;
-  const char* Kind;
-};
-constexpr TNamedMacro NamedMacros[] = {{"StartUpScript", "the start-up script"},
-                                       {"LibraryScript", "the macro library"}};
-
-std::string NamedMacroKind(const std::string& real) {
-  TRegistry settings(KEY_READ);
-  try {
-    if (!settings.OpenKeyReadOnly("\\Software\\Zelvora\\Configuration\\VoraZadar")) return std::string();
-    for (const TNamedMacro& m : NamedMacros) {
-      if (!settings.ValueExists(m.Value)) continue;
-      const std::string named = LocalPath(Trim(settings.ReadString(m.Value)));
-      if (!named.empty() && !HasParentSegment(named) && RealTarget(named) == real) return m.Kind;
-    }
-  } catch (const Exception&) {
-    // A store that cannot be read names no macro.
-  }
-  return std::string();
-}
-
-}  // namespace
-
 std::string ShownPath(const std::string& path) {
   std::string shown = LocalPath(path);
   while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
   return shown;
-}
-
-std::string SettingsOrCodeKind(const std::string& target) {
-  const std::string path = LocalPath(target);
-  std::string kind = KindByName(ExtractFileName(path));
-  if (!kind.empty() || HasParentSegment(path)) return kind;
-  const std::string real = RealTarget(path);
-  kind = KindByName(ExtractFileName(real));
-  if (!kind.empty()) return kind;
-  // The configuration folder holds the settings store and nothing of the
-  // program's files.
-  const std::string config = RealFolder(ConfigFolder());
-  if (!config.empty() && Within(real, config))
-    return real == config ? "the configuration folder" : "a file of the configuration folder";
-  return NamedMacroKind(real);
-}
-
-std::string SettingsOrCodeRefusal(const std::string& path) {
-  const std::string kind = SettingsOrCodeKind(path);
-  return kind.empty() ? std::string() : ShownPath(path) + " is " + kind + ", which an update never writes";
-}
-
-bool IsSafeTarget(const std::string& target) { return IsSafeTarget(target, {}); }
-
-bool IsSafeTarget(const std::string& target, const std::vector<std::string>& moreFolders) {
-  const std::string path = LocalPath(target);
-  if (HasParentSegment(path)) return false;
-  const bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-  if (drive) return false;
-  // The folder a link leads to counts, not the name it is reached by.
-  const std::string real = RealTarget(path);
-  if (!SettingsOrCodeKind(path).empty()) return false;
-  // The program's own folders; not the current one, which is the user's
-  // (a model, or the home folder with its .bashrc), nor the configuration
-  // folder, which holds its settings. Of the temporary folders only the
-  // user's own: not the whole of a shared /tmp.
-  std::vector<std::string> roots = {zv_sysinfo::ProgramFolder(), InstallationPrefix(), UserTempFolder()};
-  roots.insert(roots.end(), moreFolders.begin(), moreFolders.end());
-  // A program placed in the home folder (or in ~/bin) does not make the home its own.
-  const std::string home = RealFolder(HomeFolder());
-  for (const std::string& root : roots) {
-    const std::string r = RealFolder(root);
-    if (r.empty() || (!home.empty() && Within(home, r))) continue;
-    if (Within(real, r) && NothingHiddenBelow(real, r)) return true;
-  }
-  return false;
 }
 
 std::string ExpandPrefixes(const std::string& text, const std::function<std::string(const std::string&)>& resolve) {

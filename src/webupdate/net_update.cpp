@@ -21,6 +21,7 @@
 #include "webupdate/cabinet_files.h"
 #include "webupdate/crc32.h"
 #include "webupdate/dialogs.h"
+#include "webupdate/update_writes.h"
 
 // The published properties of the others are in net_update_properties.cpp.
 ZV_CLASS_IMPL_NOPROPS(TFileList, TCollection)
@@ -155,9 +156,9 @@ std::string AtMostSpan(uint64_t ms) {
 
 }  // namespace
 
-std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int WholeRate) {
-  return AtMostSpan(BoundMs) + " for the " + std::to_string(Size) + " bytes of " + URL + ", at " +
-         std::to_string(WholeRate) + " bytes a second over the whole transfer";
+std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int WholeRate, bool AtMost) {
+  return AtMostSpan(BoundMs) + " for " + (AtMost ? "at most " : "the ") + std::to_string(Size) + " bytes of " + URL +
+         ", at " + std::to_string(WholeRate) + " bytes a second over the whole transfer";
 }
 
 std::string TransferProgressText(long long Received, long long Total, uint64_t ElapsedMs, uint64_t AllowedMs) {
@@ -261,7 +262,7 @@ TNetUpdate::TNetUpdate(TComponent* AOwner)
 
 TNetUpdate::~TNetUpdate() {
   if (FUtility) FUtility->RemoveFreeNotification(this);
-  if (!FControlPath.empty()) DeleteFile(FControlPath);
+  if (!FControlPath.empty()) Remove(FControlPath);
 }
 
 std::string TNetUpdate::LogFileName() const { return ProcessLogFileName(); }
@@ -282,11 +283,7 @@ void TNetUpdate::Notification(TComponent* AComponent, TOperation Operation) {
 // ---- Status and log ---------------------------------------------------------
 
 void TNetUpdate::LogLine(const std::string& Text) {
-  FILE* f = std::fopen(LocalPath(ProcessLogFileName()).c_str(), "a");
-  if (!f) return;
-  const std::string line = FormatDateTime(LogStampFormat, Now()) + " : " + Text + "\n";
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fclose(f);
+  AppendToLog(LocalPath(ProcessLogFileName()), FormatDateTime(LogStampFormat, Now()) + " : " + Text);
 }
 
 void TNetUpdate::ReportStatus(int Code, const std::string& Arg, TUpdateStatus StatusCode, int ErrCode) {
@@ -321,7 +318,7 @@ void TNetUpdate::NotifyFileDownloaded(const std::string& FileName) {
 std::string TNetUpdate::PrefixFolder(const std::string& Name) {
   std::string folder;
   if (Name == "APP") folder = GetCurrentDir();
-  else if (Name == "TMP") folder = UserTempFolder();
+  else if (Name == "TMP") folder = UpdatePrivateFolder();
   else if (Name == "PF") folder = InstallationPrefix();
   else return std::string();  // WIN, SYS and unknown names: no folder here
   // A folder ends without its separator, so "{APP}\sub" reads as one path;
@@ -419,11 +416,11 @@ std::string TNetUpdate::ControlFileURL() {
 }
 
 int TNetUpdate::FetchControlFile() {
+  // Into the update's own private folder, whatever TempDirectory names: an
+  // update writes nowhere a setting names.
   std::string local;
-  const std::string folder =
-      UpdateType == fileUpdate || TempDirectory.empty() ? zv_sysinfo::WorkFolder() : TempDirectory;
   const std::string url = ControlFileURL();
-  if (!DownloadToTempFile(url, local, folder, MaxTextBytes)) {
+  if (!DownloadToTempFile(url, local, UpdatePrivateFolder(), MaxTextBytes)) {
     ReportStatus(925, "", usNotFound, 0);
     return 4;
   }
@@ -689,18 +686,21 @@ void TNetUpdate::DownloadFileList() {
     std::string url = f->URL;
     if (OnBeforeFileDownload) OnBeforeFileDownload(this, i + 1, f->Description, url);
     const std::string name = FileNameFromURL(url);
-    // A file goes only where an update may write, and is never one the
-    // program runs or reads as code or settings.
-    const std::string kindRefusal = SettingsOrCodeRefusal(TargetOf(f->TargetDir, name));
-    const bool safeTarget = kindRefusal.empty() && IsSafeTarget(f->TargetDir);
-    if (!kindRefusal.empty()) ReportRefusal("Refused: " + kindRefusal);
-    else if (!safeTarget)
-      ReportRefusal("Refused: the target folder " +
-                    (f->TargetDir.empty() ? GetCurrentDir() + " (the current one)" : ShownPath(f->TargetDir)) +
-                    " lies outside the folders an update may write to");
-    if (safeTarget && !IsSafeName(name)) ReportRefusal(NameRefusal(url, name));
-    const bool safe = safeTarget && IsSafeName(name);
-    if (safe && !f->TargetDir.empty() && !DirectoryExists(LocalPath(f->TargetDir))) ForceFolderPath(f->TargetDir);
+    // A file goes only where an update may write: its folder and the file
+    // itself are judged before anything is made.
+    const TUpdatePlaces places = Places();
+    TTargetJudgement folder = places.Judge(f->TargetDir, TTargetKind::Folder);
+    if (!folder) {
+      if (f->TargetDir.empty()) folder.Refusal.insert(GetCurrentDir().size(), " (the current one)");
+      ReportRefusal("Refused: the target folder " + folder.Refusal);
+    }
+    bool safe = bool(folder);
+    if (safe && !IsSafeName(name)) {
+      ReportRefusal(NameRefusal(url, name));
+      safe = false;
+    }
+    safe = safe && Judged(TargetOf(f->TargetDir, name));
+    if (safe) MakeFolders(*folder.Target);
     if (safe && DownloadFile(url, f->Compressed, f->TargetDir, f)) {
       const bool component = TextInList(name, FAppComps);
       if (component) {
@@ -710,23 +710,23 @@ void TNetUpdate::DownloadFileList() {
       const std::string cab = LocalPath(f->TargetDir + name);
       if (!component && ExtractCAB && SameFileExt(ExtractFileExt(name), ".CAB") && FileExists(cab)) {
         std::string why;
-        if (ExtractCabinet(cab, LocalPath(f->TargetDir), &why) != 0) {
-          if (!why.empty()) {
-            // Nothing of a refused cabinet stays.
-            ReportRefusal("Refused: " + why);
-            DeleteFile(cab);
-            FDownloadFailed = true;
-          }
+        const int extracted = ExtractCabinet(cab, LocalPath(f->TargetDir), places, &why);
+        if (extracted != 0) {
+          // Why first, then the failure; nothing of a refused cabinet stays,
+          // a damaged one stays to be looked at. Either way no success.
+          ReportRefusal("Refused: " + why);
+          if (extracted == CabinetRefused) Remove(cab);
           ReportStatus(947, cab, usUnpackError, 0);
+          FDownloadFailed = true;
         } else if (!KeepIntermediateFiles) {
-          DeleteFile(cab);
+          Remove(cab);
         }
       }
       const std::string patch = f->TargetDir + name;
       if (!component && ApplyPatch && !f->LocalVersion.empty() && SameFileExt(ExtractFileExt(name), ".PAT")) {
         // A patch that did not apply (or was refused) is no success, though nothing is lost.
         if (!ApplyPatchFile(patch, f->LocalVersion)) FDownloadFailed = true;
-        if (!KeepIntermediateFiles) DeleteFile(LocalPath(patch));
+        if (!KeepIntermediateFiles) Remove(LocalPath(patch));
       }
     } else {
       ReportStatus(946, url, usNotFound, 0);
@@ -765,31 +765,36 @@ void TNetUpdate::FinishControlFile() {
 std::string TNetUpdate::WriteUpdaterProgram() {
   FUpdaterError = 0;
   const std::string source = zv_sysinfo::ProgramFolder() + "zelvora-upd";
-  // A fresh folder of this user's, so no one else can put a program there.
-  std::string pattern = TempFolder() + "zelvora-upd-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!::mkdtemp(buffer.data())) {
-    FUpdaterError = errno;
+  if (!FileExists(source)) {
+    FUpdaterError = ENOENT;
     return std::string();
   }
-  const std::string target = std::string(buffer.data()) + "/zelvora-upd";
-  if (!FileExists(source) || !CopyFile(source, target, true)) {
-    FUpdaterError = FileExists(source) ? EIO : ENOENT;
-    RemoveDir(buffer.data());
+  // A fresh folder of the update's own, so no one else can put a program there.
+  const std::string folder = MakeOwnFolder(TempFolder(), "zelvora-upd-");
+  if (folder.empty()) {
+    FUpdaterError = errno ? errno : EIO;
     return std::string();
   }
-  ::chmod(target.c_str(), 0700);
-  return target;
+  const TUpdatePlaces places = Places();
+  const TTargetJudgement target = places.Judge(folder + "zelvora-upd");
+  if (!target || !CopyInto(source, *target.Target, 0700)) {
+    FUpdaterError = EIO;
+    if (const TTargetJudgement made = places.Judge(folder, TTargetKind::Folder)) RemoveFolder(*made.Target);
+    return std::string();
+  }
+  return target.Target->Path();
 }
 
 void TNetUpdate::StartUpdater() {
   const std::string folder = GetCurrentDir();
-  // The updater puts files in place in the folder it runs in: only in one of
-  // the program's own, never in the user's (the program keeps running then,
-  // and the delivered files wait under their "_new" names).
-  if (!IsSafeTarget(folder)) {
-    ReportRefusal("Refused: the updater would work in " + folder + ", which is not one of the program's folders");
+  // The updater puts files in place in the folder it runs in, which it takes
+  // for the program's own: only there, never in the user's (the program
+  // keeps running then, and the delivered files wait under their "_new"
+  // names).
+  std::string real, why;
+  const std::string program = Places().ProgramFolder();
+  if (program.empty() || !ResolveTarget(folder, true, real, why) || real != program) {
+    ReportRefusal("Refused: the updater would work in " + folder + ", which is not the program's folder");
     return;
   }
   ReportStatus(959, folder, usInfo, 0);
@@ -857,8 +862,12 @@ void TNetUpdate::RunUpdate() {
           FinishControlFile();
         }
         CloseInternet();
-        // Success means every file that was fetched arrived whole.
-        if (remain && !FCancelled && !FDownloadFailed && OnSuccess) OnSuccess(this);
+        // Success means every file that was fetched arrived whole, and it is said.
+        if (remain && !FCancelled && !FDownloadFailed) {
+          ReportText(RestartNeeded() ? "Update received: it is complete when Zelvora has restarted" : "Update complete",
+                     usInfo);
+          if (OnSuccess) OnSuccess(this);
+        }
         if (RestartNeeded()) StartUpdater();
         return;
       }
@@ -908,7 +917,7 @@ int TNetUpdate::CloseInternet() {
     ReportStatus(949, "", usStep, 0);
   }
   FControl.reset();
-  if (!FControlPath.empty()) DeleteFile(LocalPath(FControlPath));
+  if (!FControlPath.empty()) Remove(LocalPath(FControlPath));
   FControlPath.clear();
   return 0;
 }

@@ -24,9 +24,11 @@
 #include "platform/rtl/stringlist.h"
 #include "platform/ui/application/classes.h"
 #include "webupdate/local_files.h"
+#include "webupdate/update_places.h"
 
 class TMemIniFile;
 class TFtpSession;
+class TScratchFile;
 class TTransfer;
 
 enum TNetUpdateType { ftpUpdate, httpUpdate, fileUpdate };
@@ -82,8 +84,10 @@ std::string TransferProgressText(long long Received, long long Total, uint64_t E
 // The bound on a transfer's whole time, as its status (957, "Time allowed:
 // %s") says it when the transfer starts: "<n> <seconds|minutes|hours|days>
 // for the <Size> bytes of <URL>, at <WholeRate> bytes a second over the
-// whole transfer", the span rounded up.
-std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int WholeRate);
+// whole transfer", the span rounded up; "for at most <Size> bytes" when no
+// size is known and Size is the largest file taken.
+std::string TransferBoundText(const std::string& URL, long long Size, uint64_t BoundMs, int WholeRate,
+                              bool AtMost = false);
 
 // Where the last control-file URL and the last update date are kept.
 class TLastURLEntry : public TPersistent {
@@ -191,8 +195,8 @@ public:
   std::string ProxyUserID, ProxyPassword;
   std::string Signature = "NetUpdate";
   bool SignatureCheck = false;
-  // Folder of the control file while a run reads it; empty: this process's
-  // own work folder.
+  // Kept for the form files that set it: the update's temporary files go to
+  // its own private folder (UpdatePrivateFolder) whatever it names.
   std::string TempDirectory = ".";
   std::string TimeFormat = "hh:nn";
   char TimeSeparator = ':';
@@ -344,12 +348,19 @@ protected:
 private:
   // Opens the request of a network transfer; null after reporting why.
   std::unique_ptr<TTransfer> OpenRequest(const std::string& AURL, long long& Total);
-  // Receives a network file into a new temporary file in folder; its name,
-  // empty after a failure (then deleted). Checks: the announced length,
-  // and the size and checksum of a list entry; bytes beyond the announced
-  // length or the bound end it.
-  std::string Receive(const std::string& AURL, const std::string& Folder, const std::string& ShownName,
-                      const TFileDescription* Checks, long long MaxBytes = 0);
+  // Receives a network file into a scratch file in the folder; empty after
+  // a failure (then nothing is left). Checks: the announced length, and the
+  // size and checksum of a list entry; bytes beyond the announced length or
+  // the bound end it.
+  TScratchFile Receive(const std::string& AURL, const TUpdateTarget& Folder, const std::string& ShownName,
+                       const TFileDescription* Checks, long long MaxBytes = 0);
+  // Where this program's update may write (update_places.h).
+  static TUpdatePlaces Places();
+  // The judged target, or none after reporting why it is refused.
+  std::optional<TUpdateTarget> Judged(const std::string& Path, TTargetKind Kind = TTargetKind::File);
+  // Removes a file of the update's (a temporary file, an archive unpacked),
+  // where it may.
+  static void Remove(const std::string& Path);
   // Why a downloaded file, with its size and sums, may not replace the
   // target; empty when it may.
   std::string Rejection(const std::string& AURL, long long Received, long long Announced, int32_t ByteSum, int32_t Crc,
@@ -370,9 +381,9 @@ private:
   bool KeepWaiting();
   bool FWaitCancelled = false;
   static constexpr long long MaxTextBytes = 4 << 20;
-  // Extracts a cabinet into the folder, or expands an LZ file; false when
-  // that was refused (a macro or a settings file inside, reported; the
-  // archive is deleted).
+  // Extracts a cabinet into the folder, or expands an LZ file; false, with
+  // why reported, when that was refused (the archive is then deleted) or
+  // failed.
   bool Unpack(const std::string& Target, const std::string& TargetFolder, bool Cabinet);
   // The file a download into TargetFolder writes: TargetFolder + Name, or
   // for a folder source TargetFolder itself when it names a file.

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +13,6 @@
 #include "platform/rtl/process.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysinfo.h"
-#include "platform/rtl/tempfiles.h"
 #include "platform/rtl/transfer.h"
 #include "platform/ui/application/forms.h"
 #include "platform/ui/controls/stdctrls.h"
@@ -25,6 +22,7 @@
 #include "webupdate/dialogs.h"
 #include "webupdate/login_dialog.h"
 #include "webupdate/net_update.h"
+#include "webupdate/update_writes.h"
 
 namespace {
 
@@ -39,82 +37,6 @@ void ServeWindows() {
   Application->ProcessMessages();
   last = GetTickCount();
 }
-
-// A file being received into its folder. It has no name until it is whole
-// (where the file system allows that), so a run that is killed or cut off
-// leaves nothing behind; a link in place of the folder is not followed.
-struct TIncoming {
-  FILE* F = nullptr;
-  std::string Folder;
-  std::string Name;  // empty while the file is nameless
-  int Error = 0;     // why it could not be made
-
-  explicit TIncoming(const std::string& folder) : Folder(folder.empty() ? std::string(".") : folder) {
-    int fd = ::open(Folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // File systems (or kernels) without O_TMPFILE answer one of these: the
-    // file is then made under a temporary name at once.
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-      Name = GetTempFileName(Folder, "WUPD");
-      if (!Name.empty()) fd = ::open(Name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-    }
-    if (fd < 0) {
-      Error = errno ? errno : EIO;
-      return;
-    }
-    F = ::fdopen(fd, "wb");
-    if (F) {
-      // A large buffer: downloads arrive in 4 KiB blocks, written far fewer times.
-      std::setvbuf(F, nullptr, _IOFBF, 256 * 1024);
-    } else {
-      Error = errno;
-      ::close(fd);
-    }
-  }
-  ~TIncoming() { Discard(); }
-  // Flushes the whole file to disk and gives it a temporary name in its
-  // folder; that name, or empty after a failure (then nothing is left).
-  std::string Keep() {
-    if (!F) return std::string();
-    bool ok = std::fflush(F) == 0 && ::fsync(::fileno(F)) == 0;
-    if (ok && Name.empty()) {
-      const std::string self = "/proc/self/fd/" + std::to_string(::fileno(F));
-      std::random_device random;
-      static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-      ok = false;
-      for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
-        std::string name = IncludeTrailingPathDelimiter(Folder) + "WUPD";
-        for (int i = 0; i < 6; ++i) name += letters[random() % (sizeof letters - 1)];
-        name += ".tmp";
-        // The nameless file gets its name through its /proc link; a name taken
-        // already (EEXIST) means another try with new letters, anything else gives up.
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          Name = name;
-          ok = true;
-        } else if (errno != EEXIST) {
-          break;
-        }
-      }
-    }
-    ok = std::fclose(F) == 0 && ok;
-    F = nullptr;
-    if (!ok) {
-      if (!Name.empty()) ::unlink(Name.c_str());
-      return std::string();
-    }
-    std::string kept;
-    kept.swap(Name);
-    return kept;
-  }
-  // Drops the file; false when a named one could not be deleted.
-  bool Discard() {
-    if (F) std::fclose(F);
-    F = nullptr;
-    bool ok = true;
-    if (!Name.empty()) ok = ::unlink(Name.c_str()) == 0 || errno == ENOENT;
-    Name.clear();
-    return ok;
-  }
-};
 
 }  // namespace
 
@@ -289,34 +211,34 @@ std::string Overrun(const std::string& url, long long bytes, long long announced
 
 }  // namespace
 
-std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Folder, const std::string& ShownName,
-                                const TFileDescription* Checks, long long MaxBytes) {
+TScratchFile TNetUpdate::Receive(const std::string& AURL, const TUpdateTarget& Folder, const std::string& ShownName,
+                                 const TFileDescription* Checks, long long MaxBytes) {
   long long total = 0;
   std::unique_ptr<TTransfer> t = OpenRequest(AddProxyLogin(AURL), total);
-  if (!t) return std::string();
+  if (!t) return TScratchFile();
   const long long expected = ExpectedSize(Checks);
   const long long limit = MaxBytes > 0 ? MaxBytes : MaxFileBytes;
   // What cannot be taken whole is not fetched at all.
   if (expected > 0 && total > expected) {
     ReportRefusal("Refused: " + AURL + " announces " + std::to_string(total) + " bytes, the update control file says " +
                   std::to_string(expected));
-    return std::string();
+    return TScratchFile();
   }
   if (expected <= 0 && total > limit) {
     ReportRefusal(TooLarge(AURL, limit));
-    return std::string();
+    return TScratchFile();
   }
-  // A size known bounds the transfer's whole time; the status says how long.
-  const long long known = total > 0 ? total : expected;
+  // A size known bounds the transfer's whole time, and so does the largest
+  // file taken when none is known; the status says how long.
+  const long long known = total > 0 ? total : expected > 0 ? expected : limit;
   t->SetKnownSize(known);
   const TTransferLimits limits = TransferLimits();
   const uint64_t allowed = TransferTimeBoundMs(known, limits);
-  if (allowed > 0) ReportStatus(957, TransferBoundText(AURL, known, allowed, limits.WholeRate), usStep, 0);
-  TIncoming out(Folder.empty() ? "." : LocalPath(Folder));
-  if (!out.F)
-    ReportRefusal("Cannot make a temporary file in " +
-                  (out.Folder == "." ? std::string("the current folder") : ShownPath(out.Folder)) + ": " +
-                  SystemErrorText(out.Error));
+  if (allowed > 0)
+    ReportStatus(957, TransferBoundText(AURL, known, allowed, limits.WholeRate, total <= 0 && expected <= 0), usStep,
+                 0);
+  TIncomingFile out(Folder);
+  if (!out.F) ReportRefusal("Cannot make a temporary file in " + Folder.Path() + ": " + SystemErrorText(out.Error));
   TByteSum sum;
   TAdditiveCRC32 crc;
   const bool sums = Checks && Checks->NewCheckSum != -1;
@@ -370,41 +292,48 @@ std::string TNetUpdate::Receive(const std::string& AURL, const std::string& Fold
     }
   }
   if (cancel || failed) {
-    const std::string named = out.Name;
-    if (!out.Discard()) LogLine("Unable to delete file " + named);
-    return std::string();
+    if (!out.Discard()) LogLine("Unable to delete file " + out.Undeleted);
+    return TScratchFile();
   }
   return out.Keep();
+}
+
+TUpdatePlaces TNetUpdate::Places() { return TUpdatePlaces::OfThisProgram(); }
+
+std::optional<TUpdateTarget> TNetUpdate::Judged(const std::string& Path, TTargetKind Kind) {
+  TTargetJudgement judged = Places().Judge(Path, Kind);
+  if (!judged) ReportRefusal("Refused: " + judged.Refusal);
+  return judged.Target;
+}
+
+void TNetUpdate::Remove(const std::string& Path) {
+  const TTargetJudgement judged = Places().Judge(Path);
+  if (judged) RemoveFile(*judged.Target);
 }
 
 bool TNetUpdate::Unpack(const std::string& Target, const std::string& TargetFolder, bool Cabinet) {
   const std::string local = LocalPath(Target);
   if (!Cabinet) {
     // The name the file expands to counts as much as the one it came by.
-    const std::string expanded = LZExpandedName(local);
-    if (expanded.empty()) return true;  // not LZ-compressed: kept as it came
-    const std::string kind = SettingsOrCodeKind(expanded);
-    if (!kind.empty() || !IsSafeTarget(expanded)) {
-      ReportRefusal("Refused: " + ShownPath(Target) + " expands to " + ShownPath(expanded) + ", " +
-                    (kind.empty() ? "which lies outside the folders an update may write to"
-                                  : kind + ", which an update never writes"));
-      DeleteFile(local);
-      return false;
-    }
-    ExpandLZFile(local);
-    return true;
+    if (LZExpandedName(local).empty()) return true;  // not LZ-compressed: kept as it came
+    std::string why;
+    if (ExpandLZFile(local, Places(), &why)) return true;
+    ReportRefusal("Refused: " + why);
+    Remove(local);
+    return false;
   }
   std::string why;
-  if (ExtractCabinet(local, LocalPath(TargetFolder), &why) == 0) {
-    if (!KeepIntermediateFiles) DeleteFile(local);
+  const int extracted = ExtractCabinet(local, LocalPath(TargetFolder), Places(), &why);
+  if (extracted == 0) {
+    if (!KeepIntermediateFiles) Remove(local);
     return true;
   }
-  if (!why.empty()) {
-    ReportRefusal("Refused: " + why);
-    DeleteFile(local);
-  }
+  // Why first: the failure's status closes its reasons. Nothing of a refused
+  // cabinet stays; a damaged one stays to be looked at.
+  ReportRefusal("Refused: " + why);
+  if (extracted == CabinetRefused) Remove(local);
   ReportStatus(947, local, usUnpackError, 0);
-  return why.empty();
+  return false;
 }
 
 std::string TNetUpdate::TargetOf(const std::string& TargetFolder, const std::string& Name, bool* NamesFile) const {
@@ -422,16 +351,13 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
   const std::string name = FileNameFromURL(AURL);
   bool namesFile = false;
   const std::string target = TargetOf(TargetFolder, name, &namesFile);
-  // Never a file the program runs or reads as code or settings.
-  if (const std::string refusal = SettingsOrCodeRefusal(target); !refusal.empty()) {
-    ReportRefusal("Refused: " + refusal);
+  if (!namesFile && !IsSafeName(name)) {
+    ReportRefusal(NameRefusal(AURL, name));
     return false;
   }
+  const std::optional<TUpdateTarget> file = Judged(target);
+  if (!file) return false;
   if (UpdateType == fileUpdate) {
-    if (!namesFile && !IsSafeName(name)) {
-      ReportRefusal(NameRefusal(AURL, name));
-      return false;
-    }
     if (!CopySourceFile(AURL, target, Checks)) return false;
     NotifyFileDownloaded(target);
     if (!Compressed) return true;
@@ -440,15 +366,13 @@ bool TNetUpdate::DownloadFile(const std::string& AURL, bool Compressed, const st
     if (cabinet) ReportStatus(965, LocalPath(target), usStep, 0);
     return Unpack(target, ExtractFilePath(LocalPath(target)), cabinet);
   }
-  if (!IsSafeName(name)) {
-    ReportRefusal(NameRefusal(AURL, name));
-    return false;
-  }
-  const std::string temp = Receive(AURL, TargetFolder, target, Checks);
-  if (temp.empty()) return false;
-  if (!ReplaceFile(temp, LocalPath(target))) {
-    LogLine("Unable to rename file " + temp + " to " + LocalPath(target));
-    DeleteFile(temp);
+  const std::optional<TUpdateTarget> folder = Judged(file->Folder(), TTargetKind::Folder);
+  if (!folder) return false;
+  TScratchFile received = Receive(AURL, *folder, target, Checks);
+  if (received.Empty()) return false;
+  const std::string scratch = received.Name();
+  if (!PutInPlace(std::move(received), *file)) {
+    LogLine("Unable to rename file " + scratch + " to " + file->Path());
     return false;
   }
   NotifyFileDownloaded(target);
@@ -469,9 +393,11 @@ bool TNetUpdate::DownloadToTempFile(const std::string& AURL, std::string& LocalN
     LocalName = target;
     return true;
   }
-  const std::string temp = Receive(AURL, Folder, FileNameFromURL(AURL), nullptr, MaxBytes);
-  if (temp.empty()) return false;
-  LocalName = temp;
+  const std::optional<TUpdateTarget> folder = Judged(Folder, TTargetKind::Folder);
+  if (!folder) return false;
+  TScratchFile received = Receive(AURL, *folder, FileNameFromURL(AURL), nullptr, MaxBytes);
+  if (received.Empty()) return false;
+  LocalName = received.Release();
   return true;
 }
 
@@ -482,6 +408,9 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     ReportStatus(912, Source, usCopyFailed, 3);
     return false;
   }
+  const std::optional<TUpdateTarget> file = Judged(target);
+  const std::optional<TUpdateTarget> folder = file ? Judged(file->Folder(), TTargetKind::Folder) : std::nullopt;
+  if (!folder) return false;
   FILE* in = FileExists(source) ? std::fopen(source.c_str(), "rb") : nullptr;
   if (!in) {
     ReportStatus(913, Source, usNotFound, 1);
@@ -506,8 +435,7 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     ReportRefusal(refusal);
     return false;
   }
-  const std::string folder = ExtractFilePath(target);
-  TIncoming out(folder.empty() ? "." : folder);
+  TIncomingFile out(*folder);
   TByteSum sum;
   TAdditiveCRC32 crc;
   std::vector<char> buffer(16384);
@@ -553,11 +481,11 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
     out.Discard();
     return false;
   }
-  const std::string temp = out.Keep();
-  if (temp.empty()) return false;
-  if (!ReplaceFile(temp, target)) {
-    LogLine("Unable to rename file " + temp + " to " + Target);
-    DeleteFile(temp);
+  TScratchFile copied = out.Keep();
+  if (copied.Empty()) return false;
+  const std::string scratch = copied.Name();
+  if (!PutInPlace(std::move(copied), *file)) {
+    LogLine("Unable to rename file " + scratch + " to " + Target);
     return false;
   }
   return true;
@@ -565,8 +493,8 @@ bool TNetUpdate::CopySourceFile(const std::string& Source, const std::string& Ta
 
 TStringList* TNetUpdate::DownloadTextLines(const std::string& AURL) {
   std::string local;
-  // Into this process's own folder: no other program shares it.
-  if (!DownloadToTempFile(AURL, local, zv_sysinfo::WorkFolder(), MaxTextBytes)) return nullptr;
+  // Into the update's own private folder: no other program shares it.
+  if (!DownloadToTempFile(AURL, local, UpdatePrivateFolder(), MaxTextBytes)) return nullptr;
   auto* lines = new TStringList();
   try {
     lines->LoadFromFile(LocalPath(local));
@@ -574,7 +502,7 @@ TStringList* TNetUpdate::DownloadTextLines(const std::string& AURL) {
     delete lines;
     lines = nullptr;
   }
-  DeleteFile(LocalPath(local));
+  Remove(local);
   return lines;
 }
 
@@ -647,7 +575,7 @@ bool TNetUpdate::RunAndWait(const std::vector<std::string>& Args, bool ShowWindo
   }
   int out = -1;
   if (!Output.empty()) {
-    out = ::open(LocalPath(Output).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    out = OpenLogForAppend(LocalPath(Output));
     if (out < 0) {
       FRunError = errno;
       return false;
@@ -685,11 +613,7 @@ std::string TNetUpdate::PatcherProgram() { return IncludeTrailingPathDelimiter(G
 
 bool TNetUpdate::ApplyPatchFile(const std::string& Patch, const std::string& LocalFile) {
   // A patch changes the file it is for: that too only where an update may write.
-  const std::string refusal = SettingsOrCodeRefusal(LocalFile);
-  if (!refusal.empty() || !IsSafeTarget(LocalFile)) {
-    ReportRefusal("Refused: " + (refusal.empty()
-                                     ? ShownPath(LocalFile) + " lies outside the folders an update may write to"
-                                     : refusal));
+  if (!Judged(LocalFile)) {
     ReportStatus(945, LocalPath(Patch), usUnpackError, 0);
     return false;
   }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@
 #include "platform/rtl/sysinfo.h"
 #include "webupdate/cabinet_files.h"
 #include "webupdate/local_files.h"
+#include "webupdate/update_writes.h"
 
 namespace {
 
@@ -28,11 +29,10 @@ constexpr int MaxListDepth = 4;
 
 class TUpdater {
 public:
-  TUpdater(bool logging, const TUpdaterOptions& options) : FLogging(logging), FOptions(options) {}
+  TUpdater(bool logging, const TUpdaterOptions& options)
+      : FLogging(logging), FOptions(options), FPlaces(TUpdatePlaces::OfUpdater()) {}
   void Process(const std::string& name, const std::string& target, int depth);
   void Log(const std::string& text);
-  // Logs why an update may not write path.
-  void Refused(const std::string& path);
   void Settle() {
     if (FOptions.SettleMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(FOptions.SettleMs));
   }
@@ -43,26 +43,29 @@ private:
   // patches and waits for it; its output goes to the log when logging.
   // False (logged) when it could not run or failed.
   bool RunPatcher(const std::string& patch, const std::string& patched);
+  // The judged target, or none after logging why it is refused.
+  std::optional<TUpdateTarget> Judged(const std::string& path, TTargetKind kind = TTargetKind::File);
+  // Removes a file the update delivered, when it may.
+  void Remove(const std::string& path);
   bool FLogging;
   TUpdaterOptions FOptions;
+  // The updater works in the folder the program was started in, which the
+  // program checked to be its own before it started the updater.
+  TUpdatePlaces FPlaces;
 };
 
 void TUpdater::Log(const std::string& text) {
-  if (!FLogging) return;
-  FILE* f = std::fopen("WUPDATE.LOG", "a");
-  if (!f) return;
-  const std::string line = FormatDateTime(LogStampFormat, Now()) + " : " + text + "\n";
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fclose(f);
+  if (FLogging) AppendToLog("WUPDATE.LOG", FormatDateTime(LogStampFormat, Now()) + " : " + text);
 }
 
-// The updater works in the folder the program was started in, which the
-// program checked to be one of its own before it started the updater.
-bool IsSafe(const std::string& path) { return IsSafeTarget(path, {GetCurrentDir()}); }
+std::optional<TUpdateTarget> TUpdater::Judged(const std::string& path, TTargetKind kind) {
+  TTargetJudgement judged = FPlaces.Judge(path, kind);
+  if (!judged) Log("upd refused target " + judged.Refusal);
+  return judged.Target;
+}
 
-void TUpdater::Refused(const std::string& path) {
-  const std::string refusal = SettingsOrCodeRefusal(path);
-  Log("upd refused target " + (refusal.empty() ? ShownPath(path) : refusal));
+void TUpdater::Remove(const std::string& path) {
+  if (const std::optional<TUpdateTarget> file = Judged(path)) RemoveFile(*file);
 }
 
 bool EndsWithNew(const std::string& name) {
@@ -80,14 +83,11 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     // The new file takes the old one's name in one step; without it, the
     // old file stays as it is.
     const std::string stem = local.substr(0, local.size() - 4);
-    const std::string dest = LocalPath(target) + stem;
     if (!FileExists(local)) return;
-    if (!IsSafe(local) || !IsSafe(dest)) {
-      Refused(IsSafe(dest) ? local : dest);
-      return;
-    }
-    if (std::rename(local.c_str(), dest.c_str()) != 0)
-      Log("upd io error " + std::to_string(errno) + " in rename file:" + dest);
+    const std::optional<TUpdateTarget> from = Judged(local);
+    const std::optional<TUpdateTarget> to = from ? Judged(LocalPath(target) + stem) : std::nullopt;
+    if (from && to && !MoveInPlace(*from, *to))
+      Log("upd io error " + std::to_string(errno) + " in rename file:" + LocalPath(target) + stem);
   } else if (ext == ".INF") {
     ProcessList(local, depth);
   } else if (ext == ".PAT") {
@@ -95,21 +95,16 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     // folder when there is one).
     const std::string stem = local.substr(0, local.size() - 4);
     const std::string patched = target.empty() ? stem : LocalPath(target) + ExtractFileName(stem);
-    if (!IsSafe(patched)) {
-      Refused(patched);
-      return;
-    }
+    if (!Judged(patched)) return;
     RunPatcher(local, patched);
-    DeleteFile(local);
+    Remove(local);
   } else if (ext == ".CAB") {
     Log("upd cab extract " + name + " " + target);
-    if (!IsSafe(target)) {
-      Refused(target);
-      return;
-    }
+    // A cabinet that cannot be extracted stays in place; nothing of a refused one stays.
     std::string why;
-    if (ExtractCabinet(local, target, &why) == 0) DeleteFile(local);
-    else if (!why.empty()) Log("upd refused " + why);
+    const int extracted = ExtractCabinet(local, target, FPlaces, &why);
+    if (extracted != 0) Log("upd refused " + why);
+    if (extracted == 0 || extracted == CabinetRefused) Remove(local);
   } else if (ext == ".EXE") {
     Log("upd execute " + name + " " + target);
     const std::string program = local.find('/') == std::string::npos ? "./" + local : local;
@@ -120,7 +115,7 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
       // The program just run may still hold its files for a moment: wait
       // before the next file is touched.
       Settle();
-      DeleteFile(local);
+      Remove(local);
     } else {
       Log("upd io error " + std::to_string(error) + " in execute:" + name);
     }
@@ -129,17 +124,13 @@ void TUpdater::Process(const std::string& name, const std::string& target, int d
     if (expanded.empty()) return;  // not LZ-compressed: nothing to expand
     Log("upd lzexpand " + name + " " + target);
     Log("upd lzexpand dest. filename " + ExtractFileName(expanded));
-    const std::string dest = target.empty() ? expanded : LocalPath(target) + ExtractFileName(expanded);
-    for (const std::string& path : {expanded, dest})
-      if (!IsSafe(path)) {
-        Refused(path);
-        return;
-      }
-    if (!ExpandLZFileTo(local, expanded)) return;
-    if (!target.empty()) {
-      if (std::rename(expanded.c_str(), dest.c_str()) != 0)
-        Log("upd io error " + std::to_string(errno) + " in rename file:" + dest);
-    }
+    const std::optional<TUpdateTarget> there = Judged(expanded);
+    if (!there) return;
+    std::optional<TUpdateTarget> dest = there;
+    if (!target.empty() && !(dest = Judged(LocalPath(target) + ExtractFileName(expanded)))) return;
+    if (!ExpandLZFileTo(local, *there)) return;
+    if (!target.empty() && !MoveInPlace(*there, *dest))
+      Log("upd io error " + std::to_string(errno) + " in rename file:" + LocalPath(target) + ExtractFileName(expanded));
   }
 }
 
@@ -149,7 +140,7 @@ bool TUpdater::RunPatcher(const std::string& patch, const std::string& patched) 
   args.push_back(patch);
   args.push_back(patched);
   TStartupInfo startup;
-  if (FLogging) startup.Output = ::open("WUPDATE.LOG", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (FLogging) startup.Output = OpenLogForAppend("WUPDATE.LOG");
   int error = 0;
   TProcessHandle p = CreateProcessArgs(args, NORMAL_PRIORITY_CLASS, std::string(), startup, error);
   if (startup.Output >= 0) ::close(startup.Output);
@@ -181,11 +172,7 @@ void TUpdater::ProcessList(const std::string& name, int depth) {
     const std::string target = ini.ReadString("FILES", "TARGET" + std::to_string(n), "").substr(0, 128);
     Log("upd inf: " + file + " " + target);
     const std::string expanded = ExpandUpdaterTarget(target);
-    if (!IsSafe(expanded)) {
-      Refused(expanded);
-      continue;
-    }
-    Process(file, expanded, depth + 1);
+    if (Judged(expanded, TTargetKind::Folder)) Process(file, expanded, depth + 1);
   }
 }
 
@@ -212,7 +199,7 @@ std::string WithSlash(std::string folder) {
 std::string ExpandUpdaterTarget(const std::string& target) {
   return ExpandPrefixes(target, [](const std::string& name) -> std::string {
     if (name == "APP") return WithSlash(GetCurrentDir());
-    if (name == "TMP") return UserTempFolder();
+    if (name == "TMP") return UpdatePrivateFolder();
     if (name == "PF") return WithSlash(InstallationPrefix());
     return std::string();
   });

@@ -24,6 +24,7 @@ struct TUpdaterOptions {
 int RunUpdater(const std::vector<std::string>& args, const TUpdaterOptions& options = {});
 
 // A list file's target with its folder names replaced: {APP} the current
-// folder, {TMP} the user's own temporary folder (UserTempFolder), {PF} the
-// installation prefix, each with a trailing '/'; other names keep their braces.
+// folder, {TMP} the update's own private temporary folder
+// (UpdatePrivateFolder), {PF} the installation prefix, each with a trailing
+// '/'; other names keep their braces.
 std::string ExpandUpdaterTarget(const std::string& target);

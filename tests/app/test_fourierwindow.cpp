@@ -325,7 +325,7 @@ TEST_F(EngineWindowTest, WithoutTheMapEntryOrTheEngineNothingIsAsked) {
     Form->btCalculate->Click();  // no engine: nothing happens
     EXPECT_EQ(dialogs.Count(), 0u);
   }
-  Load("zvfake_nofourier.dll");
+  Load(zv_sysinfo::ProgramFolder() + "zvfake_nofourier.dll");
   TDialogResponder dialogs;
   Form->btCalculate->Click();
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Fourier failed"});

@@ -22,6 +22,7 @@
 #include "support/loopbackservers.h"
 #include "support/tempdir.h"
 #include "webupdate/local_files.h"
+#include "webupdate/update_writes.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ protected:
   }
   int saved = 0;
   TLoopbackHttpServer http;
-  TTempDir dir;
+  // Below the program's folder, where an update may write.
+  TTempDir dir{zv_sysinfo::ProgramFolder()};
   TDialogResponder dialogs;
 };
 
@@ -134,13 +136,13 @@ TEST_F(UpdateWindow, TheUpdateComponentIsSetAsTheWindowNeedsIt) {
   for (const auto& c : cases) EXPECT_EQ(c.Value, c.Expected) << c.Setting;
 }
 
-// The control file of a web mirror is received in the program's private work folder, and goes with the run;
+// The control file of a web mirror is received in the update's private folder, and goes with the run;
 // nothing is written to the folder the program runs in, which is the user's, whether or not it can be written to.
 TEST_F(UpdateWindow, TheControlFileIsReceivedInThePrivateWorkFolder) {
   http.Put("/u/update.inf", "[update]\ndescr=nothing to fetch\n");
   UpdateSite = 1;
   const std::string here = GetCurrentDir();
-  const std::string work = zv_sysinfo::WorkFolder();
+  const std::string work = UpdatePrivateFolder();
   const struct {
     const char* What;
     mode_t Mode;
@@ -211,7 +213,7 @@ TEST_F(UpdateWindow, AWebMirrorRunsOverHttpAndASecondClickCloses) {
   EXPECT_EQ(TTempDir::Read(dir.File("target/data.bin")), "0123456789");
   EXPECT_EQ(Squeezed(files), Squeezed("Downloading " + dir.File("target") + "\\data.bin  Size: 10"));
   ExpectWhole(*form, form->lbfiles, "the last download");
-  EXPECT_EQ(status, "Closed Internet connection");
+  EXPECT_EQ(status, "Update complete");
   EXPECT_NE(result, mrNone);
 }
 
@@ -270,7 +272,7 @@ TEST_F(UpdateWindow, AClickDuringARunLetsTheRunEndAndClosesTheWindowAfterIt) {
   EXPECT_TRUE(FindFiles(dir.File("target"), "WUPD*").empty());
   // The run went through to its own end, nothing cancelled.
   ASSERT_FALSE(statuses.empty());
-  EXPECT_EQ(statuses.back(), "Closed Internet connection");
+  EXPECT_EQ(statuses.back(), "Update complete");
   EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Finished processing update control file"), statuses.end());
   EXPECT_EQ(std::count(statuses.begin(), statuses.end(), std::string()), 1);  // the start's only: no cancel
   EXPECT_NE(afterRun, mrNone);

@@ -1107,9 +1107,12 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
     const std::vector<TAddress>& Refined;
     int Strategy, Cycles;
     bool LaterTrials;  // some hand-over comes from a trial past the first
-  } cases[] = {{"small, strategy 0", buildSmall, perturbSmall, small, 0, 8, false},
-               {"small, strategy 2", buildSmall, perturbSmall, small, 2, 8, false},
-               {"fifteen atoms, strategy 0", buildMany, perturbMany, many, 0, 12, true}};
+    // Some cycle rejects its first trial. The small model's did only where
+    // they took its mixing out of 0 .. 1; its steps now stay inside.
+    bool Rejects;
+  } cases[] = {{"small, strategy 0", buildSmall, perturbSmall, small, 0, 8, false, false},
+               {"small, strategy 2", buildSmall, perturbSmall, small, 2, 8, false, false},
+               {"fifteen atoms, strategy 0", buildMany, perturbMany, many, 0, 12, true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     std::vector<double> counts;
@@ -1148,7 +1151,9 @@ TEST(Derivatives, CyclesAfterRejectedTrialsEqualCyclesWithFreshDerivatives) {
         esds[fresh].push_back(e);
       }
     }
-    EXPECT_GT(rejected, 0) << "no cycle rejected its first trial";
+    if (c.Rejects) {
+      EXPECT_GT(rejected, 0) << "no cycle rejected its first trial";
+    }
     if (c.LaterTrials) {
       EXPECT_GT(laterHandOvers, 0) << "no cycle took the derivatives of a later trial";
     }

@@ -50,7 +50,7 @@ TReflectionSeen Seen(TRietveld& model, const TMiller& hkl) {
   TPattern pattern(model);
   THistogramData data;
   data.Calculation = true;
-  for (int i = 0; i < 400; ++i) data.X.push_back(20 + 0.25 * i);
+  for (int i = 0; i < 5000; ++i) data.X.push_back(20 + 0.02 * i);
   pattern.SetData(1, std::move(data));
   EXPECT_EQ(pattern.Prepare(), zeNone);
   TPhaseView& view = pattern.Views(1)[0];

@@ -828,3 +828,81 @@ TEST_P(LimitsOfEachProfile, ProfileWorkSeesEveryPeakOfThePattern) {
     EXPECT_GT(asymmetric, 0u) << What;
   }
 }
+
+// A peak's width and mixing are held at their bounds, whatever the kind of
+// peak: terms that make the peaks narrower than a step give every peak the
+// least width, a pseudo-Voigt mixing past 1 or below 0 gives 1 or 0. The
+// calculation counts the held peaks as the shapes alone count them (which
+// is what a cycle keeps its steps inside of), and a held term moves nothing:
+// its derivative column is 0 at every point. At the examples' own values no
+// peak is held. Before the bounds the peaks went down to 1e-5 of their
+// position and the mixing was used past 1.
+TEST_P(LimitsOfEachProfile, PeaksAreHeldAtTheirBoundsAndCountedAsTheCycleCountsThem) {
+  TRietveld& model = Engine.Model();
+  TPattern& pattern = Engine.Pattern();
+  const bool tof = model.Histogram(1)->IsTimeOfFlight();
+  const TProfileInfo& row = *FindProfile(model.Histogram(1)->Profile);
+  ASSERT_EQ(pattern.Calculate(), zeNone);
+  EXPECT_EQ(pattern.HeldPeaks().Count(), 0) << What;
+  const double least = pattern.LeastWidth(1);
+  // A time-of-flight peak's exponentials widen it: its width has no least.
+  if (tof) {
+    EXPECT_EQ(least, 0) << What;
+    return;
+  }
+  ASSERT_GT(least, 0) << What;
+  std::vector<TPattern::TPeakTerms> terms;
+  pattern.PeakTermsAtValues(terms);
+  const int inside = static_cast<int>(
+      std::count_if(terms.begin(), terms.end(), [](const TPattern::TPeakTerms& t) { return t.Inside; }));
+  ASSERT_GT(inside, 0) << What;
+
+  struct TState {
+    const char* What;
+    float U, V, W, Gam0;
+    bool Mixing;  // a pseudo-Voigt's mixing is out of range, not the width
+    double Mix;   // the mixing it is held at
+  };
+  // The Gaussian term (degrees^2) far below a step's square, without a
+  // Lorentzian width; mixings past the range.
+  const float tiny = 1e-8f;
+  const std::vector<TState> states = {
+      {"narrower than a step", tiny, 0, tiny, row.Peak == TPeakKind::PearsonVII ? 1.5f : 0, false, 0},
+      {"mixing past 1", 0.02f, -0.01f, 0.01f, 1.5f, true, 1},
+      {"mixing below 0", 0.02f, -0.01f, 0.01f, -0.5f, true, 0},
+  };
+  for (const TState& s : states) {
+    if (s.Mixing && row.Peak != TPeakKind::PseudoVoigt) continue;
+    SCOPED_TRACE(std::string(What) + ", " + s.What);
+    for (int p = 1; p <= model.PhaseCount(); ++p) {
+      TSample& sample = *model.FindSample(1, p);
+      sample.U = s.U;
+      sample.V = s.V;
+      sample.W = s.W;
+      sample.Gam0 = s.Gam0;
+      sample.Gam1 = sample.Gam2 = 0;
+    }
+    const std::vector<TDerivativeColumn> columns = {{{1, 1, 0, s.Mixing ? spGam0 : spW, 1.0}}};
+    ASSERT_EQ(pattern.CalculateDerivatives(columns), zeNone);
+    const THistogramData::THeldPeaks held = pattern.HeldPeaks(), shapes = pattern.HeldPeaksAtValues();
+    EXPECT_EQ(s.Mixing ? held.Mixing : held.Width, inside);
+    EXPECT_EQ(held.Width, shapes.Width);
+    EXPECT_EQ(held.Mixing, shapes.Mixing);
+    std::vector<TPeak> peaks;
+    pattern.PeakShapes(1, peaks);
+    for (const TPeak& peak : peaks) {
+      if (s.Mixing) {
+        EXPECT_EQ(peak.Shape.Eta, s.Mix) << peak.Position;
+      } else {
+        EXPECT_GE(peak.Shape.H, least * (1 - 1e-12)) << peak.Position;
+      }
+    }
+    const THistogramData& data = pattern.Data(1);
+    double most = 0;
+    for (std::size_t i = 0; i < data.X.size(); ++i) most = std::max(most, std::fabs(data.Derivatives[i]));
+    // Only the second phase's peaks move with the first phase's terms held.
+    if (model.PhaseCount() == 1) {
+      EXPECT_EQ(most, 0.0);
+    }
+  }
+}

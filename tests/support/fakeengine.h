@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "platform/rtl/dynlib.h"
+#include "platform/rtl/sysinfo.h"
 
 class TFakeEngine {
 public:
   // variant: engine, or one of the variants that lack an entry point
   // (noversion, noiteration, nofourier).
-  explicit TFakeEngine(const std::string& variant = "engine") : FName("zvfake_" + variant + ".dll") {
+  explicit TFakeEngine(const std::string& variant = "engine")
+      : FName(zv_sysinfo::ProgramFolder() + "zvfake_" + variant + ".dll") {
     FHandle = LoadLibrary(FName);
     if (FHandle == nullptr) throw std::runtime_error("cannot load " + FName + ": " + LastLoaderMessage());
     FSet = reinterpret_cast<void (*)(const char*, double)>(GetProcAddress(FHandle, "fake_set"));
@@ -26,7 +28,8 @@ public:
   TFakeEngine(const TFakeEngine&) = delete;
   TFakeEngine& operator=(const TFakeEngine&) = delete;
 
-  // The library name to give the binding.
+  // The library name to give the binding: by its full name, as the program
+  // loads by a bare name only what the build installs beside it.
   const std::string& Name() const { return FName; }
   void Set(const char* key, double value) { FSet(key, value); }
   double Get(const char* key) { return FGet(key); }

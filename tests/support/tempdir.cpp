@@ -40,6 +40,14 @@ TTempDir::TTempDir(TReach reach) {
   if (reach == rEveryone) ::chmod(buffer.data(), 0777);
 }
 
+TTempDir::TTempDir(const std::string& parent) {
+  std::string pattern = parent + (parent.empty() || parent.back() != '/' ? "/" : "") + "zvtest-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (!mkdtemp(buffer.data())) throw std::runtime_error("cannot create a temporary folder under " + parent);
+  FPath = std::string(buffer.data()) + '/';
+}
+
 TTempDir::~TTempDir() {
   std::error_code ec;
   std::filesystem::remove_all(FPath, ec);

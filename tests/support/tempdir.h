@@ -12,6 +12,9 @@ public:
   // root's home does not), else under /tmp, and anyone may write in it.
   enum TReach { rOwner, rEveryone };
   explicit TTempDir(TReach reach = rOwner);
+  // A fresh folder (owner-only) in parent: below the program's folder, say,
+  // where an update may write.
+  explicit TTempDir(const std::string& parent);
   ~TTempDir();
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;

@@ -11,6 +11,7 @@
 #include "support/tempdir.h"
 #include "webupdate/cabinet_files.h"
 #include "webupdate/local_files.h"
+#include "webupdate/update_writes.h"
 #include "webupdate/updater.h"
 #include "webupdate_test.h"
 
@@ -33,12 +34,17 @@ TEST(WebUpdateArchives, CabinetWithSubFoldersExtractsBelowTheTarget) {
   dir.Write("sub/deep/in.txt", "inner");
   ASSERT_TRUE(wutest::MakeCabinet(dir.Path(), "t.cab", {"top.txt", "sub/deep/in.txt"})) << "gcab";
   const std::string target = dir.File("out\\");
-  ASSERT_TRUE(ForceFolderPath(target));
-  EXPECT_EQ(ExtractCabinet(dir.File("t.cab"), target), 0);
+  const TUpdatePlaces places(dir.Path(), {});
+  ASSERT_TRUE(ForceFolderPath(target, places));
+  EXPECT_EQ(ExtractCabinet(dir.File("t.cab"), target, places), 0);
   EXPECT_EQ(TTempDir::Read(dir.File("out/top.txt")), "hello");
   EXPECT_EQ(TTempDir::Read(dir.File("out/sub/deep/in.txt")), "inner");
-  EXPECT_EQ(ExtractCabinet(dir.File("missing.cab"), target), -1);
-  EXPECT_EQ(ExtractCabinet(dir.Write("not.cab", "MSCF but no cabinet"), target), -1);
+  // What failed is said.
+  std::string why;
+  EXPECT_EQ(ExtractCabinet(dir.File("missing.cab"), target, places, &why), -1);
+  EXPECT_EQ(why, dir.File("missing.cab") + " cannot be read");
+  EXPECT_EQ(ExtractCabinet(dir.Write("not.cab", "MSCF but no cabinet"), target, places, &why), -1);
+  EXPECT_EQ(why, dir.File("not.cab") + " is no cabinet");
 }
 
 TEST(WebUpdateArchives, CabinetEntriesOutsideTheTargetAreRefused) {
@@ -57,12 +63,22 @@ TEST(WebUpdateArchives, CabinetEntriesOutsideTheTargetAreRefused) {
   ASSERT_TRUE(wutest::MakeCabinet(dir.Path(), "dotdir.cab", {"good.txt", "zz/ev.txt"}));
   ASSERT_TRUE(wutest::PatchBytes(dir.File("dotdir.cab"), "zz\\ev.txt", ".z\\ev.txt"));
   ForceDirectories(dir.File("in/target"));
-  for (const char* cab : {"up.cab", "abs.cab", "dot.cab", "dotdir.cab"}) {
-    EXPECT_EQ(ExtractCabinet(dir.File(cab), dir.File("in/target/")), -1) << cab;
+  // The update may write below in/target only.
+  const TUpdatePlaces places(dir.File("in/target"), {});
+  for (const auto& [cabinet, entry] :
+       {std::pair{"up.cab", "../ev.txt"}, {"dot.cab", ".abs.txt"}, {"dotdir.cab", ".z/ev.txt"}}) {
+    std::string why;
+    EXPECT_EQ(ExtractCabinet(dir.File(cabinet), dir.File("in/target/"), places, &why), CabinetRefused) << cabinet;
+    // The reason is said.
+    EXPECT_EQ(why.rfind(dir.File(cabinet) + " holds " + entry + ": ", 0), 0u) << why;
+    EXPECT_NE(why.find(" lies outside the folders an update may write to"), std::string::npos) << why;
     // Nothing at all is written, neither the good entry nor the bad one.
-    EXPECT_TRUE(FindFiles(dir.File("in/target"), "*").empty()) << cab;
-    EXPECT_FALSE(FileExists(dir.File("in/ev.txt"))) << cab;
+    EXPECT_TRUE(FindFiles(dir.File("in/target"), "*").empty()) << cabinet;
+    EXPECT_FALSE(FileExists(dir.File("in/ev.txt"))) << cabinet;
   }
+  // A name from the root of the system the cabinet was made on is a name below the target, as any other.
+  EXPECT_EQ(ExtractCabinet(dir.File("abs.cab"), dir.File("in/target/"), places), 0);
+  EXPECT_EQ(TTempDir::Read(dir.File("in/target/abs.txt")), "evil");
   EXPECT_FALSE(FileExists("/abs.txt"));
 }
 
@@ -71,17 +87,18 @@ TEST(WebUpdateArchives, LzFileExpandsToTheNameItsHeaderGives) {
   const std::string data = "a file that was compressed with literal blocks only, 57 bytes";
   const std::string packed = dir.Write("upd.ex_", wutest::SzddFile(data, 'e'));
   EXPECT_EQ(LZExpandedName(packed), dir.File("upd.exe"));
-  EXPECT_TRUE(ExpandLZFile(packed));
+  const TUpdatePlaces places(dir.Path(), {});
+  EXPECT_TRUE(ExpandLZFile(packed, places));
   EXPECT_EQ(TTempDir::Read(dir.File("upd.exe")), data);
   EXPECT_FALSE(FileExists(packed));
   // A file that is not LZ-compressed is left alone, never expanded onto itself.
   const std::string plain = dir.Write("plain.tx_", "just text");
   EXPECT_EQ(LZExpandedName(plain), "");
-  EXPECT_FALSE(ExpandLZFile(plain));
+  EXPECT_FALSE(ExpandLZFile(plain, places));
   EXPECT_EQ(TTempDir::Read(plain), "just text");
   // Nor is an LZ file whose name would not change, or whose kept character is a separator.
   const std::string same = dir.Write("same.bin", wutest::SzddFile("x", 'n'));
-  EXPECT_FALSE(ExpandLZFile(same));
+  EXPECT_FALSE(ExpandLZFile(same, places));
   EXPECT_TRUE(FileExists(same));
   EXPECT_EQ(LZExpandedName(dir.Write("sep.a_", wutest::SzddFile("x", '/'))), "");
 }
@@ -101,6 +118,26 @@ TEST(WebUpdateUpdater, NewFileReplacesTheOldAndNothingStarts) {
   // Without the delivered file the old one stays untouched.
   EXPECT_EQ(TTempDir::Read(dir.File("lib.so")), "old lib");
   EXPECT_FALSE(FileExists(dir.File("WUPDATE.LOG")));
+}
+
+// A program delivered in its "_new" form (a new file, so not executable) stays a program when it takes its
+// name: it keeps the mode of the file it replaces, and the program can start again.
+TEST(WebUpdateUpdater, ADeliveredFileKeepsTheModeOfTheFileItReplaces) {
+  TTempDir dir;
+  TInFolder in(dir.Path());
+  const struct {
+    const char* Name;
+    mode_t Old, Delivered;
+  } cases[] = {{"prog", 0755, 0644}, {"data.bin", 0640, 0644}};
+  for (const auto& c : cases) {
+    ::chmod(dir.Write(c.Name, "old").c_str(), c.Old);
+    ::chmod(dir.Write(std::string(c.Name) + "_new", "new").c_str(), c.Delivered);
+    EXPECT_EQ(RunUpdater({std::to_string(EndedProcessId()), "X", "null", std::string(c.Name) + "_new"}, {0}), 0);
+    struct stat st;
+    ASSERT_EQ(::stat(dir.File(c.Name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.Old) << c.Name;
+    EXPECT_EQ(TTempDir::Read(dir.File(c.Name)), "new") << c.Name;
+  }
 }
 
 // A hidden file (a shell's start-up file) is the user's: a delivered one is not put in its place.
@@ -188,7 +225,8 @@ TEST(WebUpdateUpdater, ListFiles) {
   const std::string log = TTempDir::Read(dir.File("WUPDATE.LOG"));
   EXPECT_NE(log.find(" : upd inf file list.inf\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" : upd inf: a.bin_new {APP}sub\\\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("upd refused target ..\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("upd refused target .. lies outside the folders an update may write to\n"), std::string::npos)
+      << log;
   EXPECT_NE(log.find("upd lzexpand dest. filename d.txt"), std::string::npos) << log;
   // The list naming itself ended.
   EXPECT_NE(log.find("upd inf file list.inf"), log.rfind("upd inf file list.inf"));
@@ -196,7 +234,7 @@ TEST(WebUpdateUpdater, ListFiles) {
 
 TEST(WebUpdateUpdater, TargetFolderNames) {
   EXPECT_EQ(ExpandUpdaterTarget("{APP}sub\\"), GetCurrentDir() + "/sub\\");
-  EXPECT_EQ(ExpandUpdaterTarget("{TMP}"), UserTempFolder());
+  EXPECT_EQ(ExpandUpdaterTarget("{TMP}"), UpdatePrivateFolder());
   EXPECT_EQ(ExpandUpdaterTarget("{WIN}x"), "{WIN}x");
   EXPECT_EQ(ExpandUpdaterTarget("plain"), "plain");
 }
@@ -224,21 +262,21 @@ TEST(WebUpdateUpdater, PatchesAreAppliedByThePatcherAndThenDeleted) {
   dir.Write("main.bin", "main ");
   dir.Write("main.bin.pat", "+fix");
   ForceDirectories(dir.File("sub"));
-  dir.Write("sub/lib.so", "lib ");
-  dir.Write("lib.so.PAT", "+libfix");
+  dir.Write("sub/lib.dat", "lib ");
+  dir.Write("lib.dat.PAT", "+libfix");
   dir.Write("gone.bin.pat", "+never");
-  dir.Write("list.inf", "[FILES]\nCOUNT=1\nFILE1=lib.so.PAT\nTARGET1=sub\\\n");
+  dir.Write("list.inf", "[FILES]\nCOUNT=1\nFILE1=lib.dat.PAT\nTARGET1=sub\\\n");
   EXPECT_EQ(
       RunUpdater({std::to_string(EndedProcessId()), "L", "null", "main.bin.pat", "list.inf", "gone.bin.pat"}, {0}), 0);
   EXPECT_EQ(TTempDir::Read(dir.File("main.bin")), "main +fix");
-  EXPECT_EQ(TTempDir::Read(dir.File("sub/lib.so")), "lib +libfix");
+  EXPECT_EQ(TTempDir::Read(dir.File("sub/lib.dat")), "lib +libfix");
   EXPECT_FALSE(FileExists(dir.File("main.bin.pat")));
-  EXPECT_FALSE(FileExists(dir.File("lib.so.PAT")));
+  EXPECT_FALSE(FileExists(dir.File("lib.dat.PAT")));
   // A patch goes after the patcher's run, also when it did not apply.
   EXPECT_FALSE(FileExists(dir.File("gone.bin.pat")));
   const std::string log = TTempDir::Read(dir.File("WUPDATE.LOG"));
   EXPECT_NE(log.find("patching main.bin with main.bin.pat\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("patching sub/lib.so with lib.so.PAT\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("patching sub/lib.dat with lib.dat.PAT\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" : upd io error 8195 in execute:patcher.exe\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("not supported"), std::string::npos) << log;
 }

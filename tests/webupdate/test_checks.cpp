@@ -14,6 +14,8 @@
 #include "webupdate/crc32.h"
 #include "webupdate/local_files.h"
 #include "webupdate/net_update.h"
+#include "webupdate/update_places.h"
+#include "webupdate/update_writes.h"
 #include "webupdate/updater.h"
 #include "webupdate_test.h"
 
@@ -127,13 +129,20 @@ TEST(WebUpdateChecks, PrefixesExpandOnceAfterTheInsertedText) {
   EXPECT_EQ(nu.ConvertPrefix("{app}\\sub"), GetCurrentDir() + "\\sub");
   EXPECT_EQ(nu.ConvertPrefix("{XYZ}\\sub"), "{XYZ}\\sub");
   EXPECT_EQ(nu.ConvertPrefix("{WIN}"), "{WIN}");
-  EXPECT_EQ(nu.ConvertPrefix("{TMP}x"), ExcludeTrailingPathDelimiter(UserTempFolder()) + "x");
+  EXPECT_EQ(nu.ConvertPrefix("{TMP}x"), ExcludeTrailingPathDelimiter(UpdatePrivateFolder()) + "x");
   // A folder that holds "{APP}" itself is not expanded again.
   struct TLoopy : TNetUpdate {
     using TNetUpdate::TNetUpdate;
     std::string PrefixFolder(const std::string& Name) override { return Name == "APP" ? "/x/{APP}" : ""; }
   } loopy(nullptr);
   EXPECT_EQ(loopy.ConvertPrefix("{APP}/{APP}"), "/x/{APP}//x/{APP}");
+}
+
+// Whether this program's update may write the path: as a folder when it ends
+// in a separator or is empty, else as a file.
+bool Allowed(const std::string& path) {
+  const bool folder = path.empty() || path.back() == '/' || path.back() == '\\';
+  return bool(TUpdatePlaces::OfThisProgram().Judge(path, folder ? TTargetKind::Folder : TTargetKind::File));
 }
 
 TEST(WebUpdateChecks, TargetsOutsideTheUpdatesFoldersAreRefused) {
@@ -147,10 +156,16 @@ TEST(WebUpdateChecks, TargetsOutsideTheUpdatesFoldersAreRefused) {
       {"sub\\dir\\", true},
       {"plain.txt", true},
       {GetCurrentDir() + "\\sub", true},
-      {UserTempFolder() + "x/y", true},
+      {UpdatePrivateFolder() + "x/y", true},
+      // The user's temporary folder at large is no folder of the update's.
+      {UserTempFolder() + "x/y", false},
+      {UserTempFolder() + "x/y.z", false},
       {"..\\up", false},
       {"sub/../../up", false},
-      {"sub\\..", false},
+      // ".." is followed to where it leads: here back into the program's folder.
+      {"sub\\..\\plain.txt", true},
+      {"sub\\..\\", true},
+      {"sub\\..", false},  // the program's folder itself, which is no file
       {"/etc/passwd", false},
       {"\\etc\\cron.d\\", false},
       {"C:\\Windows\\", false},
@@ -161,10 +176,9 @@ TEST(WebUpdateChecks, TargetsOutsideTheUpdatesFoldersAreRefused) {
       {"sub\\.hidden\\", false},
       {zv_sysinfo::ProgramFolder() + ".bashrc", false},
       {ConfigFolder() + ".config/autostart/x.desktop", false},
-      {UserTempFolder() + "x/.y", false},
-      {UserTempFolder() + "x/y.z", true},
+      {UpdatePrivateFolder() + "x/.y", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsSafeTarget(c.Path), c.Safe) << c.Path;
+  for (const Case& c : cases) EXPECT_EQ(Allowed(c.Path), c.Safe) << c.Path;
 }
 
 // Sets an environment variable (unsets it for nullptr) for one scope.
@@ -193,8 +207,8 @@ TEST(WebUpdateChecks, TheCurrentFolderIsNoPlaceOfTheUpdate) {
   wutest::TInFolder in("/etc");
   for (const std::string& target :
        {std::string(), std::string("passwd"), std::string("cron.d\\"), std::string("/etc/x"), std::string("{APP}")})
-    EXPECT_FALSE(IsSafeTarget(TNetUpdate(nullptr).ConvertPrefix(target))) << target;
-  EXPECT_TRUE(IsSafeTarget(zv_sysinfo::ProgramFolder() + "sub"));
+    EXPECT_FALSE(Allowed(TNetUpdate(nullptr).ConvertPrefix(target))) << target;
+  EXPECT_TRUE(Allowed(zv_sysinfo::ProgramFolder() + "sub/"));
 }
 
 // A program placed in the home folder, or in ~/bin, does not make the whole home its own; its own folder stays
@@ -206,16 +220,17 @@ TEST(WebUpdateChecks, AFolderThatHoldsTheHomeIsNoPlaceOfTheUpdate) {
   const std::string config = dir.Path() + ".config/Zelvora";
   TEnvGuard home("HOME", prefix.c_str());
   TEnvGuard own("ZELVORA_CONFIG_HOME", config.c_str());
-  EXPECT_FALSE(IsSafeTarget(prefix + "/model.inp"));
-  EXPECT_FALSE(IsSafeTarget(prefix + "/Documents/"));
-  EXPECT_TRUE(IsSafeTarget(zv_sysinfo::ProgramFolder() + "zelvora-upd"));
-  EXPECT_FALSE(IsSafeTarget(config + "/x.txt"));
-  EXPECT_FALSE(IsSafeTarget(dir.Path() + ".config/autostart/"));
+  EXPECT_FALSE(Allowed(prefix + "/model.inp"));
+  EXPECT_FALSE(Allowed(prefix + "/Documents/"));
+  EXPECT_TRUE(Allowed(zv_sysinfo::ProgramFolder() + "zelvora-upd"));
+  EXPECT_FALSE(Allowed(config + "/x.txt"));
+  EXPECT_FALSE(Allowed(dir.Path() + ".config/autostart/"));
 }
 
-// Of the temporary folders an update may write only to the user's own: TMPDIR when it is the user's alone,
-// else a private folder of the user's, never the whole of a folder that others write to (/tmp).
-TEST(WebUpdateChecks, OnlyTheUsersOwnTemporaryFolderIsAPlaceOfTheUpdate) {
+// The user's own temporary folder is TMPDIR when it is the user's alone, else a private folder of the user's,
+// never the whole of a folder that others write to (/tmp). An update writes to none of them, only to a
+// private folder of its own, which {TMP} names.
+TEST(WebUpdateChecks, OnlyTheUpdatesOwnTemporaryFolderIsAPlaceOfTheUpdate) {
   // A folder everyone may write to, as /tmp is, outside every other place of the update.
   std::unique_ptr<TTempDir> sharedDir;
   {
@@ -240,10 +255,13 @@ TEST(WebUpdateChecks, OnlyTheUsersOwnTemporaryFolderIsAPlaceOfTheUpdate) {
     TEnvGuard tmp("TMPDIR", c.TmpDir);
     EXPECT_EQ(UserTempFolder(), c.Own) << c.What;
     EXPECT_TRUE(DirectoryExists(c.Own)) << c.What;
-    EXPECT_TRUE(IsSafeTarget(c.Own + "sub/file")) << c.What;
-    EXPECT_FALSE(IsSafeTarget(c.Outside)) << c.What;
-    EXPECT_EQ(TNetUpdate(nullptr).ConvertPrefix("{TMP}\\sub"), ExcludeTrailingPathDelimiter(c.Own) + "\\sub") << c.What;
-    EXPECT_EQ(ExpandUpdaterTarget("{TMP}"), c.Own) << c.What;
+    EXPECT_FALSE(Allowed(c.Own + "sub/file")) << c.What;
+    EXPECT_FALSE(Allowed(c.Outside)) << c.What;
+    EXPECT_TRUE(Allowed(UpdatePrivateFolder() + "sub/file")) << c.What;
+    EXPECT_EQ(TNetUpdate(nullptr).ConvertPrefix("{TMP}\\sub"),
+              ExcludeTrailingPathDelimiter(UpdatePrivateFolder()) + "\\sub")
+        << c.What;
+    EXPECT_EQ(ExpandUpdaterTarget("{TMP}"), UpdatePrivateFolder()) << c.What;
   }
 }
 
@@ -319,13 +337,18 @@ TEST(WebUpdateChecks, Base64OfLogins) {
   for (const Case& c : cases) EXPECT_EQ(EncodeBase64(c.Text), c.Encoded) << c.Text;
 }
 
-TEST(WebUpdateChecks, ForceFolderPathMakesParents) {
-  TTempDir dir;
-  EXPECT_TRUE(ForceFolderPath(""));
-  EXPECT_TRUE(ForceFolderPath(dir.Path() + "a\\b\\c\\"));
+TEST(WebUpdateChecks, ForceFolderPathMakesParentsWhereTheUpdateMayWrite) {
+  TTempDir dir, outside;
+  const TUpdatePlaces places(dir.Path(), {});
+  EXPECT_TRUE(ForceFolderPath("", places));
+  EXPECT_TRUE(ForceFolderPath(dir.Path() + "a\\b\\c\\", places));
   EXPECT_TRUE(DirectoryExists(dir.Path() + "a/b/c"));
   dir.Write("file", "x");
-  EXPECT_FALSE(ForceFolderPath(dir.Path() + "file/sub"));
+  EXPECT_FALSE(ForceFolderPath(dir.Path() + "file/sub", places));
+  EXPECT_FALSE(ForceFolderPath(outside.Path() + "x\\y", places));
+  EXPECT_FALSE(DirectoryExists(outside.Path() + "x"));
+  EXPECT_FALSE(ForceFolderPath(dir.Path() + "a\\.hidden\\", places));
+  EXPECT_FALSE(DirectoryExists(dir.Path() + "a/.hidden"));
 }
 
 // The four comparisons of FileNeedsUpdate under both kinds of version check.

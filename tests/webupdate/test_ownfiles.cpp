@@ -1,9 +1,11 @@
-// An update writes only the program's own files: never one the program runs
-// or reads as code or settings (a macro, the settings store, a settings file,
-// the macros its settings name), in whatever folder, by whatever way an
-// update writes (a download, a folder copy, LZ expansion, a cabinet, a patch,
-// and the updater's steps after the program ended), against a hostile mirror
-// on the loopback interface.
+// An update writes only the program's own files in its own folders: never
+// one the program runs or reads as code or settings (a macro, the settings
+// store, a settings file, the macros its settings name) in whatever folder,
+// nor a library or settings file the program's folder takes only from the
+// build, nor anything outside the program's folder and the update's private
+// one; by whatever way an update writes (a download, a folder copy, LZ
+// expansion, a cabinet, a patch, and the updater's steps after the program
+// ended), against a hostile mirror on the loopback interface.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "support/tempdir.h"
 #include "webupdate/local_files.h"
 #include "webupdate/net_update.h"
+#include "webupdate/update_writes.h"
 #include "webupdate/updater.h"
 #include "webupdate_test.h"
 
@@ -32,21 +35,6 @@ std::map<std::string, std::string> Contents(const std::string& folder) {
   for (const std::string& name : FindFiles(folder, ".*")) files[name] = TTempDir::Read(folder + name);
   return files;
 }
-
-// The settings that name the macros the program runs by itself, for one
-// test; what the store held comes back afterwards.
-struct TNamedMacros {
-  static std::string Read(const char* value) {
-    return TRegIniFile("Software\\Zelvora").ReadString("Configuration\\VoraZadar", value, "");
-  }
-  std::string SavedStart = Read("StartUpScript"), SavedLibrary = Read("LibraryScript");
-  static void Name(const std::string& start, const std::string& library) {
-    TRegIniFile settings("Software\\Zelvora");
-    settings.WriteString("Configuration\\VoraZadar", "StartUpScript", start);
-    settings.WriteString("Configuration\\VoraZadar", "LibraryScript", library);
-  }
-  ~TNamedMacros() { Name(SavedStart, SavedLibrary); }
-};
 
 enum TWay {
   wyHttp,            // downloaded into the target folder
@@ -92,53 +80,54 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
   TDialogResponder dialogs;
   TTempDir dir;
   TLoopbackHttpServer http;
-  // The folders: one of the update's (in the user's own temporary folder),
-  // one below the program's own, and the configuration folder.
-  const std::string own = dir.Path() + "t/";
-  const std::string program = zv_sysinfo::ProgramFolder() + "zvtest-own-files-" + std::to_string(::getpid()) + "/";
-  struct TRemove {
-    std::string Folder;
-    ~TRemove() {
-      std::error_code ec;
-      std::filesystem::remove_all(Folder, ec);
-    }
-  } removeProgram{program};
+  // The update works in a folder below the program's (the updater takes the
+  // folder it is started in for the program's), and writes to one below
+  // that, to its own private folder, to the configuration folder and to the
+  // user's temporary folder at large.
+  TTempDir workDir{zv_sysinfo::ProgramFolder()};
+  const std::string work = workDir.Path();
+  const std::string own = work + "t/", priv = UpdatePrivateFolder() + "own-files/", temp = dir.Path() + "t/";
   const std::string config = ConfigFolder();
-  for (const std::string& f : {own, config}) ASSERT_TRUE(ForceDirectories(f)) << f;
+  for (const std::string& f : {own, priv, temp, config}) ASSERT_TRUE(ForceDirectories(f)) << f;
+  enum TPlace { pProgram, pPrivate, pConfig, pOutside };
   struct TFolder {
     const char* What;
     std::string Path;
-    bool Config;
+    TPlace Place;
   };
-  std::vector<TFolder> folders = {{"a folder of the update's", own, false}, {"the configuration folder", config, true}};
-  // The program's folder is another user's when the tests run from an installed build.
-  if (ForceDirectories(program)) folders.push_back({"a folder below the program's", program, false});
-  // The kinds: a file of the program's (written, but not in the
-  // configuration folder), and those the program runs or reads as code or
-  // settings, with the kind the refusal names.
+  const std::vector<TFolder> folders = {{"a folder below the program's", own, pProgram},
+                                        {"the update's private folder", priv, pPrivate},
+                                        {"the configuration folder", config, pConfig},
+                                        {"the user's temporary folder at large", temp, pOutside}};
+  // The kinds: a file of the program's (written in the update's folders),
+  // those the program runs or reads as code or settings, with the kind the
+  // refusal names, and those the program's folder takes only from the build
+  // (written in the private folder, which nothing loads from).
   struct TKind {
     const char* Name;
     const char* Kind;  // empty: a file of the program's
+    bool ProgramOnly;
   } kinds[] = {
-      {"data.bin", ""},
-      {"boot.rib", "a macro"},
-      {"TOOLS.MAC", "a macro"},
-      {"boot.rib_new", "a macro"},
-      {"HKEY_CURRENT_USER.reg", "a settings store"},
-      {"zelvora.ini", "a settings file"},
-      {"start.txt", "the start-up script"},
-      {"mylib.bas", "the macro library"},
+      {"data.bin", "", false},
+      {"boot.rib", "a macro", false},
+      {"TOOLS.MAC", "a macro", false},
+      {"boot.rib_new", "a macro", false},
+      {"HKEY_CURRENT_USER.reg", "a settings store", false},
+      {"zelvora.ini", "a settings file", false},
+      {"start.txt", "the start-up script", false},
+      {"mylib.bas", "the macro library", false},
+      {"libUXTHEME.so", "the program did not ship", true},
+      {"qt.conf", "the program did not ship", true},
+      {"evil.pth", "the program did not ship", true},
+      {"zelvora.desktop", "the program did not ship", true},
   };
   // The patcher appends the patch to the file it patches (-v: the updater logs).
   const std::string patcherScript =
       "#!/bin/sh\n[ \"$1\" = -v ] && shift\n[ -f \"$2\" ] || exit 3\ncat \"$1\" >> \"$2\"\n";
-  const std::string site = dir.Path() + "site/", cabs = dir.Path() + "cabs/", patches = dir.Path() + "p/",
-                    work = dir.Path() + "u/";
-  for (const std::string& f : {site, cabs, patches, work}) ASSERT_TRUE(ForceDirectories(f));
-  dir.Write("patcher.exe", patcherScript);
-  dir.Write("u/patcher.exe", patcherScript);
-  ::chmod(dir.File("patcher.exe").c_str(), 0755);
-  ::chmod(dir.File("u/patcher.exe").c_str(), 0755);
+  const std::string site = dir.Path() + "site/", cabs = dir.Path() + "cabs/", patches = work + "p/";
+  for (const std::string& f : {site, cabs, patches}) ASSERT_TRUE(ForceDirectories(f));
+  WriteFileAtomic(work + "patcher.exe", patcherScript);
+  ::chmod((work + "patcher.exe").c_str(), 0755);
   // One cabinet per name, holding "new" under it.
   for (const TKind& k : kinds) {
     const std::string folder = cabs + k.Name + "/";
@@ -146,25 +135,28 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
     dir.Write(std::string("cabs/") + k.Name + "/" + k.Name, "new");
     ASSERT_TRUE(wutest::MakeCabinet(folder, "pack.cab", {k.Name})) << "gcab";
   }
-  TNamedMacros named;
+  wutest::TNamedMacros named;
   TNetUpdate nu(nullptr);
   std::vector<std::string> statuses;
   nu.UpdateUpdate = wuuSilent;
-  nu.TempDirectory = dir.Path();
   nu.OnStatus = [&](TObject*, const std::string& s, TUpdateStatus status, int) {
     statuses.push_back(std::to_string(status) + " " + s);
   };
   int successes = 0;
   nu.OnSuccess = [&](TObject*) { ++successes; };
   nu.ProgressStatusMs = 24 * 3600 * 1000;
-  wutest::TInFolder in(dir.Path());  // the patcher's folder
+  wutest::TInFolder in(work);  // the patcher's folder, and the updater's
 
   for (const TFolder& folder : folders) {
     named.Name(folder.Path + "start.txt", folder.Path + "mylib.bas");
     for (const TKind& k : kinds) {
       const std::string name = k.Name;
-      const bool written = !*k.Kind && !folder.Config;
       for (const TWayCase& w : Ways) {
+        // The updater's list and LZ files wait in the program's folder, where
+        // such a file is refused before it could move on.
+        const bool waitsInProgram = w.Way == wyUpdaterList || w.Way == wyUpdaterLz;
+        const bool written = !*k.Kind ? folder.Place == pProgram || folder.Place == pPrivate
+                                      : k.ProgramOnly && folder.Place == pPrivate && !waitsInProgram;
         SCOPED_TRACE(name + " in " + folder.What + " by " + w.What);
         const std::string target = folder.Path + name;
         // The file there already, as the user has it (the settings store is the real one).
@@ -206,7 +198,6 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
           nu.ApplyPatch = w.Way == wyPatch;
           nu.RunUpdate();
         } else {
-          wutest::TInFolder inWork(work);
           DeleteFile(work + "WUPDATE.LOG");
           std::vector<std::string> args = {"0", "L", "null"};
           if (w.Way == wyUpdaterNew) {
@@ -218,8 +209,9 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
             RunUpdater(args, {0});
             if (seeded && FileExists(waiting)) DeleteFile(waiting);
           } else {
-            dir.Write("u/" + delivered, bytes);
-            dir.Write("u/list.inf", "[FILES]\nCOUNT=1\nFILE1=" + delivered + "\nTARGET1=" + folder.Path + "\n");
+            WriteFileAtomic(work + delivered, bytes);
+            WriteFileAtomic(work + "list.inf",
+                            "[FILES]\nCOUNT=1\nFILE1=" + delivered + "\nTARGET1=" + folder.Path + "\n");
             args.push_back("list.inf");
             RunUpdater(args, {0});
             for (const std::string& n : FindFiles(work, "*"))
@@ -229,17 +221,22 @@ TEST(WebUpdateWrites, OnlyTheProgramsOwnFilesNeverWhatItRunsOrReadsAsCodeOrSetti
         }
         if (written) {
           EXPECT_EQ(TTempDir::Read(target), Patches(w.Way) ? "the user's\n+fix" : "new");
+          EXPECT_EQ(Contents(folder.Path).size(), before.size()) << "nothing else is left there";
           if (!ByUpdater(w.Way)) {
             EXPECT_EQ(successes, successesBefore + 1);
           }
         } else {
           // Nothing written, nothing left behind, the refusal says why.
           EXPECT_EQ(Contents(folder.Path), before);
-          // In the configuration folder the folder may be named instead of the kind.
+          // In the configuration folder the folder may be named instead of
+          // the kind, and outside the update's folders, where it lies.
           const auto says = [&](const std::string& line) {
-            return (line.find(*k.Kind ? k.Kind : "configuration folder") != std::string::npos ||
-                    (folder.Config && line.find("configuration folder") != std::string::npos)) &&
-                   line.find(", which an update never writes") != std::string::npos;
+            return (*k.Kind &&
+                    line.find(std::string(k.Kind) + ", which an update never writes") != std::string::npos) ||
+                   (folder.Place == pConfig &&
+                    line.find("configuration folder, which an update never writes") != std::string::npos) ||
+                   (folder.Place == pOutside &&
+                    line.find(" lies outside the folders an update may write to") != std::string::npos);
           };
           bool said = false;
           if (ByUpdater(w.Way)) {

@@ -33,6 +33,7 @@
 #include "webupdate/local_files.h"
 #include "webupdate/login_dialog.h"
 #include "webupdate/net_update.h"
+#include "webupdate/update_places.h"
 #include "webupdate_test.h"
 
 namespace {
@@ -105,7 +106,8 @@ protected:
   }
   std::vector<std::string> TempFilesIn(const std::string& folder) { return FindFiles(folder, "WUPD*"); }
 
-  TTempDir dir;
+  // Below the program's folder, where an update may write.
+  TTempDir dir{zv_sysinfo::ProgramFolder()};
   TLoopbackHttpServer http;
   TNetUpdate nu{nullptr};
   std::vector<TStatus> statuses;
@@ -146,6 +148,7 @@ TEST_F(WebUpdateRun, NewerVersionDownloadsIntoANewTargetFolder) {
       {"Finished processing update control file", 3, 0},
       {"Closed Internet connection", 3, 0},
       {"Closed Internet connection", 3, 0},
+      {"Update complete", 0, 0},
   };
   ASSERT_EQ(statuses.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -443,15 +446,26 @@ TEST_F(WebUpdateRun, ASlowOrStalledMirrorEndsTheRunWithItsReasonWhateverLoopRuns
 
 // A file of a known size (announced by the mirror, or given by the control file) is given its bytes at the
 // whole-transfer rate, whatever the least rate of each moment: a mirror slower than that for the file as a whole
-// ends the transfer. The status says the bound when the transfer starts, and why it ended.
-TEST_F(WebUpdateRun, AFileOfAKnownSizeHasABoundOnItsWholeTime) {
+// ends the transfer. A file of no known size is bounded so by the largest file taken. The status says the bound
+// when the transfer starts, and why it ended.
+TEST_F(WebUpdateRun, EveryFileHasABoundOnItsWholeTime) {
   ForceDirectories(dir.File("t"));
-  for (const bool announced : {true, false}) {
-    SCOPED_TRACE(announced ? "announced by the mirror" : "given by the control file");
+  const struct {
+    const char* What;
+    bool Announced, InControlFile;
+    const char* Bound;
+  } cases[] = {
+      {"announced by the mirror", true, false, "the 400 bytes"},
+      {"given by the control file", false, true, "the 400 bytes"},
+      {"known to neither: the largest file taken", false, false, "at most 400 bytes"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
     // 400 bytes at 200 a second: two seconds, where the bound is 400 ms. Only the bound can end it here.
-    TTrickleServer slow(5, 400, announced);
+    TTrickleServer slow(5, 400, c.Announced);
     http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + slow.Url("/data.bin") +
-                                "\ntargetdir=" + dir.Path() + "t\n" + (announced ? "" : "newsize=400\n"));
+                                "\ntargetdir=" + dir.Path() + "t\n" + (c.InControlFile ? "newsize=400\n" : ""));
+    nu.MaxFileBytes = 400;
     TTransferLimits saved = TransferLimits(), l = saved;
     l.StallMs = 600000;
     l.RateWindowMs = 0;
@@ -461,7 +475,7 @@ TEST_F(WebUpdateRun, AFileOfAKnownSizeHasABoundOnItsWholeTime) {
     statuses.clear();
     nu.RunUpdate();
     SetTransferLimits(saved);
-    EXPECT_TRUE(Saw("Time allowed: 1 second for the 400 bytes of " + slow.Url("/data.bin") +
+    EXPECT_TRUE(Saw("Time allowed: 1 second for " + std::string(c.Bound) + " of " + slow.Url("/data.bin") +
                         ", at 1000 bytes a second over the whole transfer",
                     3, 0));
     EXPECT_TRUE(
@@ -471,6 +485,60 @@ TEST_F(WebUpdateRun, AFileOfAKnownSizeHasABoundOnItsWholeTime) {
     EXPECT_TRUE(Saw("Cannot download update file : " + slow.Url("/data.bin"), 2, 0));
     EXPECT_FALSE(FileExists(dir.File("t/data.bin")));
     EXPECT_TRUE(TempFilesIn(dir.File("t")).empty());
+    EXPECT_EQ(successes, 0);
+  }
+}
+
+// A cabinet that is not extracted, because an entry is refused or because it is damaged, says why before it says
+// that it failed, and the run is no success; nothing of a refused cabinet stays, a damaged one is kept to be looked
+// at. So whether the update unpacks it (ExtractCAB) or the transfer does (a compressed file).
+TEST_F(WebUpdateRun, ACabinetThatIsNotExtractedSaysWhyAndIsNoSuccess) {
+  TTempDir source;
+  source.Write("good.txt", "good");
+  source.Write("libev.so", "a library");
+  source.Write("zz/ev.txt", "evil");
+  ASSERT_TRUE(wutest::MakeCabinet(source.Path(), "library.cab", {"good.txt", "libev.so"})) << "gcab";
+  ASSERT_TRUE(wutest::MakeCabinet(source.Path(), "hidden.cab", {"good.txt", "zz/ev.txt"}));
+  ASSERT_TRUE(wutest::PatchBytes(source.File("hidden.cab"), "zz\\ev.txt", ".z\\ev.txt"));
+  source.Write("damaged.cab", "MSCF but no cabinet");
+  ForceDirectories(dir.File("t"));
+  const std::string target = dir.File("t/pack.cab");
+  const struct {
+    const char* What;
+    const char* Cabinet;
+    std::string Why;
+    bool Kept;
+  } cases[] = {
+      {"an entry the program's folder takes only from the build", "library.cab",
+       target + " holds libev.so: " + dir.File("t/libev.so") + " is a plugin the program did not ship", false},
+      {"a hidden entry", "hidden.cab", target + " holds .z/ev.txt: " + dir.File("t/.z/ev.txt") + " lies outside",
+       false},
+      {"a damaged cabinet", "damaged.cab", target + " is no cabinet", true},
+  };
+  for (const bool byTransfer : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.What) + (byTransfer ? ", compressed" : ", ExtractCAB"));
+      http.Put("/update.inf", "[update]\nunconditional=1\n[files]\ncount=1\n[file1]\nurl=" + http.Url("/pack.cab") +
+                                  "\ntargetdir=" + dir.Path() + "t\n" + (byTransfer ? "compressed=1\n" : ""));
+      http.Put("/pack.cab", TTempDir::Read(source.File(c.Cabinet)));
+      nu.ExtractCAB = !byTransfer;
+      statuses.clear();
+      successes = 0;
+      nu.RunUpdate();
+      bool said = false;
+      size_t reason = 0, failed = 0;
+      for (size_t i = 0; i < statuses.size(); ++i) {
+        if (statuses[i].Status == 1 && statuses[i].Text.rfind("Refused: " + c.Why, 0) == 0) said = true, reason = i;
+        if (statuses[i].Text == "Error decompressing CAB file : " + target && statuses[i].Status == 8) failed = i;
+      }
+      EXPECT_TRUE(said);
+      EXPECT_LT(reason, failed);
+      EXPECT_EQ(successes, 0);
+      EXPECT_FALSE(Saw("Update complete"));
+      EXPECT_FALSE(FileExists(dir.File("t/good.txt")));
+      EXPECT_EQ(FileExists(target), c.Kept);
+      DeleteFile(target);
+    }
   }
 }
 
@@ -794,7 +862,8 @@ TEST_F(WebUpdateRun, FtpInPassiveModeChangesItsFolderOnce) {
 }
 
 TEST_F(WebUpdateRun, AFolderSourceCopiesAndChecks) {
-  TTempDir site;
+  // Below the program's folder: the copy onto itself below is a write there.
+  TTempDir site{zv_sysinfo::ProgramFolder()};
   site.Write("update.inf", "[update]\nunconditional=1\n[files]\ncount=2\n[file1]\nurl=" + site.File("a.bin") +
                                "\ntargetdir=" + dir.Path() + "t\n[file2]\nurl=" + site.File("empty.bin") +
                                "\ntargetdir=" + dir.Path() + "t\n");
@@ -821,7 +890,8 @@ TEST_F(WebUpdateRun, AFolderSourceCopiesAndChecks) {
 
 TEST_F(WebUpdateRun, TargetsOutsideTheUpdatesFoldersAreNotWritten) {
   const std::string outside = "/var/zelvora-update-test-" + std::to_string(GetCurrentProcessId());
-  for (const std::string& target : {dir.Path() + "t\\..\\..\\up", outside}) {
+  // Out of the program's folder into the installation prefix around it.
+  for (const std::string& target : {dir.Path() + "t\\..\\..\\..\\up", outside}) {
     http.Put("/update.inf", ControlFor(http.Url("/data.bin"), target, "evil"));
     http.Put("/data.bin", "evil");
     statuses.clear();
@@ -829,7 +899,7 @@ TEST_F(WebUpdateRun, TargetsOutsideTheUpdatesFoldersAreNotWritten) {
     EXPECT_TRUE(Saw("Cannot download update file : " + http.Url("/data.bin"), 2, 0)) << target;
   }
   EXPECT_FALSE(DirectoryExists(outside));
-  EXPECT_FALSE(DirectoryExists(dir.Path() + "../up"));
+  EXPECT_FALSE(DirectoryExists(dir.Path() + "../../up"));
 }
 
 // A fresh folder outside the update's places that this user may write to;
@@ -840,7 +910,7 @@ struct TOutsideFolder {
     for (const char* base : {"/dev/shm", "/var/tmp"}) {
       std::string pattern = std::string(base) + "/zelvora-outside-XXXXXX";
       if (!::mkdtemp(pattern.data())) continue;
-      if (!IsSafeTarget(pattern)) {
+      if (!TUpdatePlaces::OfThisProgram().Judge(pattern, TTargetKind::Folder)) {
         Path = pattern;
         return;
       }
@@ -860,8 +930,8 @@ TEST_F(WebUpdateRun, ALinkToAnotherPlaceIsNotWrittenThrough) {
   const std::string& outside = folder.Path;
   if (outside.empty()) GTEST_SKIP() << "no folder outside the update's places to write to";
   ASSERT_EQ(::symlink(outside.c_str(), dir.File("link").c_str()), 0);
-  EXPECT_FALSE(IsSafeTarget(dir.File("link")));
-  EXPECT_FALSE(IsSafeTarget(dir.File("link/new/deeper")));
+  EXPECT_FALSE(TUpdatePlaces::OfThisProgram().Judge(dir.File("link"), TTargetKind::Folder));
+  EXPECT_FALSE(TUpdatePlaces::OfThisProgram().Judge(dir.File("link/new/deeper"), TTargetKind::Folder));
   for (const std::string& target : {dir.Path() + "link", dir.Path() + "link\\sub"}) {
     http.Put("/update.inf", ControlFor(http.Url("/data.bin"), target, "through"));
     http.Put("/data.bin", "through");
@@ -1308,8 +1378,7 @@ TEST_F(WebUpdateRun, TheUpdaterStartsWithArgumentsAndTheProgramEnds) {
   statuses.clear();
   ru.RunUpdate();
   EXPECT_TRUE(Saw("Found application component : main.bin_new", 0, 0));
-  EXPECT_TRUE(
-      Saw("Refused: the updater would work in " + user.Path + ", which is not one of the program's folders", 1, 0));
+  EXPECT_TRUE(Saw("Refused: the updater would work in " + user.Path + ", which is not the program's folder", 1, 0));
   EXPECT_TRUE(ru.Started.empty());
   EXPECT_EQ(closes, 2);
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/rtl/fileutils.h"
+#include "platform/rtl/registry.h"
 #include "support/tempdir.h"
 
 namespace wutest {
@@ -104,6 +105,16 @@ bool PatchBytes(const std::string& fileName, const std::string& from, const std:
   std::fwrite(data.data(), 1, data.size(), f);
   std::fclose(f);
   return true;
+}
+
+std::string TNamedMacros::Read(const char* value) {
+  return TRegIniFile("Software\\Zelvora").ReadString("Configuration\\VoraZadar", value, "");
+}
+
+void TNamedMacros::Name(const std::string& start, const std::string& library) {
+  TRegIniFile settings("Software\\Zelvora");
+  settings.WriteString("Configuration\\VoraZadar", "StartUpScript", start);
+  settings.WriteString("Configuration\\VoraZadar", "LibraryScript", library);
 }
 
 }  // namespace wutest

@@ -35,4 +35,13 @@ bool MakeCabinet(const std::string& folder, const std::string& cabinet, const st
 // bytes; false when from is not there.
 bool PatchBytes(const std::string& fileName, const std::string& from, const std::string& to);
 
+// The settings that name the macros the program runs by itself, for one
+// test; what the store held comes back afterwards.
+struct TNamedMacros {
+  static std::string Read(const char* value);
+  std::string SavedStart = Read("StartUpScript"), SavedLibrary = Read("LibraryScript");
+  static void Name(const std::string& start, const std::string& library);
+  ~TNamedMacros() { Name(SavedStart, SavedLibrary); }
+};
+
 }  // namespace wutest

@@ -72,7 +72,22 @@ TCell TPattern::Cell(int phase) const {
   return TCell(p->A, p->B, p->C, p->Alpha, p->Beta, p->Gamma);
 }
 
-void TPattern::SetData(int h, THistogramData data) { FData[static_cast<std::size_t>(h - 1)] = std::move(data); }
+void TPattern::SetData(int h, THistogramData data) {
+  // A time-of-flight peak takes its reach from its exponentials too: its
+  // pseudo-Voigt part may be narrower than a step.
+  const THistogram* hist = FModel.Histogram(h);
+  data.LeastWidth = hist != nullptr && zv_pattern::IsTof(*hist) ? 0.0 : zv_pattern::LeastWidthOf(data.X);
+  FData[static_cast<std::size_t>(h - 1)] = std::move(data);
+}
+
+THistogramData::THeldPeaks TPattern::HeldPeaks() const {
+  THistogramData::THeldPeaks count;
+  for (const THistogramData& d : FData) {
+    count.Width += d.Held.Width;
+    count.Mixing += d.Held.Mixing;
+  }
+  return count;
+}
 
 int TPattern::CheckSample(int h, int p) const {
   const TSample* s = FModel.FindSample(h, p);
@@ -431,6 +446,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
   const double fwhms = hist.BaseWidth > 0 ? hist.BaseWidth : 7.0;
   const double span = data.X.back() - data.X.front();
   double work = 0, widest = 0;
+  data.Held = {};
   TGrid grid;
   grid.X0 = data.X.front();
   grid.Step = data.Step;
@@ -516,7 +532,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
     UpdateStructureFactors(k, view);
     TPeakContext context;
     TViewValues<double> values;
-    if (!ViewContext(FModel, k, view, context, values)) continue;
+    if (!ViewContext(FModel, k, data.LeastWidth, view, context, values)) continue;
     context.Group = &Group(view.Phase);
 
     bool slope = false;
@@ -676,6 +692,7 @@ int TPattern::CalculateHistogram(int k, const TDerivativePlan* plan, TSumBound* 
       std::size_t first[2] = {}, last[2] = {}, ua = n, ub = 0;
       for (int p = 0; p < count; ++p) {
         if (span > 0) widest = std::max(widest, peaks[p].H / span);
+        CountHeld(peaks[p], data, data.Held);
         spreadOk[p] = MakeSpread(peaks[p], fwhms, *context.Sample, spreads[p], viewPlan != nullptr);
         if (!spreadOk[p]) {
           // Not spread (no intensity), but counted all the same.

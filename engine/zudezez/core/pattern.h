@@ -40,6 +40,17 @@ struct THistogramData {
   // The points' constant step (0 when they have none) and how far they sit
   // off it (x kept in single precision).
   double Step = 0, StepDeviation = 0;
+  // The least FWHM of a peak on these points (zv_pattern::LeastWidthOf).
+  double LeastWidth = 0;
+  // The peaks inside the points' range whose shape the last calculation
+  // held at a bound (zv_pattern::THeldTerm): how many held their width and
+  // their mixing, and between which x they lie.
+  struct THeldPeaks {
+    int Width = 0, Mixing = 0;
+    double From = 0, To = 0;
+    int Count() const { return Width + Mixing; }
+  };
+  THeldPeaks Held;
   // d Calculated / d column of the last CalculateDerivatives, column-major
   // (point i, column j at j x X.size() + i).
   TTable Derivatives;
@@ -150,6 +161,25 @@ public:
   int HistogramCount() const { return static_cast<int>(FData.size()); }
   THistogramData& Data(int h) { return FData[static_cast<std::size_t>(h - 1)]; }
   const THistogramData& Data(int h) const { return FData[static_cast<std::size_t>(h - 1)]; }
+  double LeastWidth(int h) const { return Data(h).LeastWidth; }
+  // Peaks of every histogram's last calculation whose shape held a term at
+  // its bound (their x range is not kept).
+  THistogramData::THeldPeaks HeldPeaks() const;
+  // The same of the peaks the current values make, without a calculation.
+  THistogramData::THeldPeaks HeldPeaksAtValues() const;
+  // The terms of every peak at the current values, without a calculation:
+  // how far the terms keep its FWHM above the least width (for the shapes
+  // without a Lorentzian width, H_G^2 less the least width's square), the
+  // mixing they make (0.5
+  // where the shape has none to hold), whether it lies inside its
+  // histogram's points and what its shape holds (zv_pattern::THeldTerm). In
+  // an order that stays while the reflections do.
+  struct TPeakTerms {
+    double WidthMargin = 0, Mix = 0;
+    bool Mixing = false, Inside = false;
+    unsigned Held = 0;
+  };
+  void PeakTermsAtValues(std::vector<TPeakTerms>& terms) const;
   std::vector<TPhaseView>& Views(int h) { return FViews[static_cast<std::size_t>(h - 1)]; }
   const std::vector<TPhaseView>& Views(int h) const { return FViews[static_cast<std::size_t>(h - 1)]; }
   const TSpaceGroup& Group(int phase) const { return FGroups[static_cast<std::size_t>(phase - 1)]; }

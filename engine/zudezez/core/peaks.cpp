@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 #include <vector>
 
@@ -353,26 +354,41 @@ void ShapeOf(const TPeakContext& c, const T& g2, const T& lorentz, const T& posi
   using std::fabs;
   using std::max;
   using std::sqrt;
-  // Widths that the terms make zero or negative are kept small but
-  // positive by a smooth continuation, so a refinement that overshoots
-  // still sees which way to go back. The Voigt shapes take the total FWHM
-  // and eta of Thompson, Cox & Hastings 1987 from the Gaussian and
-  // Lorentzian widths.
+  // Gaussian and Lorentzian terms that come out zero or negative are kept
+  // small but positive by a smooth continuation, so the Voigt's sum of them
+  // stays defined. The Voigt shapes take the total FWHM and eta of
+  // Thompson, Cox & Hastings 1987 from the Gaussian and Lorentzian widths.
   const T floor = max(T(1e-5 * fabs(position)), 1e-6);
   const T g = sqrt(SoftPositiveOf(g2, floor * floor));
+  peak.RawG2 = ValueOf(g2);
+  // The FWHM is held at the least width where the terms make it narrower,
+  // and the pseudo-Voigt mixing at 0 or 1 where they take it outside: a
+  // held value does not move with the terms, and a refinement treats a
+  // shift that holds another peak as a worse fit.
+  const double least = max(ValueOf(floor), c.LeastWidth);
+  auto widthOf = [&](const T& w) {
+    peak.RawH = ValueOf(w);
+    if (ValueOf(w) >= least) return w;
+    peak.Held |= htWidth;
+    return T(least);
+  };
   if (HasVoigtWidths(c.Profile)) {
     const T l = lorentz > 0 || g > 0 ? SoftPositiveOf(lorentz, 1e-3 * max(g, floor)) : T(0.0);
-    peak.H = max(TchWidthOf(g, l), floor);
+    peak.H = widthOf(TchWidthOf(g, l));
     peak.Mix = clamp(TchMixingOf(l / peak.H), 0.0, 1.0);
   } else if (c.Profile.Peak == TPeakKind::PearsonVII) {
     peak.Kind = TPeakShape::pkPearson;
-    peak.H = max(g, floor);
+    peak.H = widthOf(g);
     peak.Mix = clamp(lorentz, 0.6, 1000.0);
   } else {
-    // The mixing value is used as it stands (no clipping to 0 .. 1), so
-    // the pattern stays a smooth function of it during refinement.
-    peak.H = max(g, floor);
-    peak.Mix = lorentz;
+    peak.H = widthOf(g);
+    peak.RawMix = ValueOf(lorentz);
+    if (lorentz >= 0.0 && lorentz <= 1.0) {
+      peak.Mix = lorentz;
+    } else {
+      peak.Held |= htMixing;
+      peak.Mix = T(lorentz > 1.0 ? 1.0 : 0.0);
+    }
   }
 }
 
@@ -505,6 +521,10 @@ TPeakOf<double> ValuesOf(const TPeakOf<TDual<K>>& d) {
   p.TwoTheta = d.TwoTheta;
   p.Alpha = d.Alpha;
   p.Beta = d.Beta;
+  p.Held = d.Held;
+  p.RawH = d.RawH;
+  p.RawG2 = d.RawG2;
+  p.RawMix = d.RawMix;
   return p;
 }
 
@@ -536,7 +556,15 @@ template TPeakOf<double> ValuesOf(const TPeakOf<TDualValue>& d);
 template TPeakOf<double> ValuesOf(const TPeakOf<TDual12>& d);
 template TPeakOf<double> ValuesOf(const TPeakOf<TDual8>& d);
 
-bool ViewContext(const TRietveld& model, int h, const TPhaseView& view, TPeakContext& c, TViewValues<double>& v) {
+double LeastWidthOf(const std::vector<double>& x) {
+  double step = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 1; i < x.size(); ++i)
+    if (const double d = std::fabs(x[i] - x[i - 1]); d > 0) step = std::min(step, d);
+  return std::isfinite(step) ? LeastWidthInSteps * step : 0.0;
+}
+
+bool ViewContext(const TRietveld& model, int h, double leastWidth, const TPhaseView& view, TPeakContext& c,
+                 TViewValues<double>& v) {
   const THistogram* hist = model.Histogram(h);
   const TSample* s = model.FindSample(h, view.Phase);
   const TPhase* phase = model.Phase(view.Phase);
@@ -553,9 +581,21 @@ bool ViewContext(const TRietveld& model, int h, const TPhaseView& view, TPeakCon
   c.Second = hist->Ratio > 0 && hist->Wavelength2 > 0;
   c.AllEquivalents = model.IPREF != 0;
   c.AsymLimit = model.AsymLimit;
+  c.LeastWidth = leastWidth;
   for (int i = 0; i < inCount; ++i) v.In[static_cast<std::size_t>(i)] = InputValue(*hist, *phase, *s, i);
   SetCell(v);
   return true;
+}
+
+void CountHeld(const TPeakOf<double>& peak, const THistogramData& data, THistogramData::THeldPeaks& held) {
+  if (peak.Held == 0 || data.X.empty() || !(peak.Position >= std::min(data.X.front(), data.X.back())) ||
+      !(peak.Position <= std::max(data.X.front(), data.X.back())))
+    return;
+  if (held.Count() == 0) held.From = held.To = peak.Position;
+  held.From = std::min(held.From, peak.Position);
+  held.To = std::max(held.To, peak.Position);
+  held.Width += (peak.Held & htWidth) != 0;
+  held.Mixing += (peak.Held & htMixing) != 0;
 }
 
 // A peak as the rest of the program sees it.
@@ -589,7 +629,7 @@ std::vector<TPeak> TPattern::Peaks(int h, const TPhaseView& view, const TReflect
   list.reserve(2);
   TPeakContext context;
   TViewValues<double> values;
-  if (r.D <= 0 || !ViewContext(FModel, h, view, context, values)) return list;
+  if (r.D <= 0 || !ViewContext(FModel, h, LeastWidth(h), view, context, values)) return list;
   context.Group = &Group(view.Phase);
   const std::size_t index = &r >= view.Reflections.data() && &r < view.Reflections.data() + view.Reflections.size()
                                 ? static_cast<std::size_t>(&r - view.Reflections.data())
@@ -598,6 +638,53 @@ std::vector<TPeak> TPattern::Peaks(int h, const TPhaseView& view, const TReflect
   const int count = PeaksOf(context, values, r, index, 0.0, -1, peaks);
   for (int p = 0; p < count; ++p) list.push_back(PublicPeak(peaks[p], *context.Sample));
   return list;
+}
+
+void TPattern::PeakTermsAtValues(std::vector<TPeakTerms>& terms) const {
+  using namespace zv_pattern;
+  terms.clear();
+  for (int h = 1; h <= HistogramCount(); ++h) {
+    const THistogramData& data = Data(h);
+    if (data.X.empty()) continue;
+    const double lo = std::min(data.X.front(), data.X.back()), hi = std::max(data.X.front(), data.X.back());
+    for (const TPhaseView& view : Views(h)) {
+      TPeakContext context;
+      TViewValues<double> values;
+      if (!ViewContext(FModel, h, LeastWidth(h), view, context, values)) continue;
+      context.Group = &Group(view.Phase);
+      context.Intensities = false;
+      const bool mixing = context.Profile.Peak == TPeakKind::PseudoVoigt;
+      const bool voigt = context.Profile.Peak == TPeakKind::Voigt;
+      for (std::size_t index = 0; index < view.Reflections.size(); ++index) {
+        const TReflection& r = view.Reflections[index];
+        if (r.D <= 0) continue;
+        TPeakOf<double> list[2];
+        const int n = PeaksOf(context, values, r, index, 0.0, -1, list);
+        for (int p = 0; p < n; ++p) {
+          // Inside where a histogram's calculation counts held peaks (CountHeld).
+          const bool inside = list[p].Position >= lo && list[p].Position <= hi;
+          const double least = std::max(data.LeastWidth, std::max(1e-5 * std::fabs(list[p].Position), 1e-6));
+          // Without a Lorentzian width the FWHM is sqrt(H_G^2), and H_G^2 is
+          // linear in the terms: its margin is the one a step can be kept
+          // inside of.
+          const double width = voigt ? list[p].RawH - least : list[p].RawG2 - least * least;
+          terms.push_back({width, mixing ? list[p].RawMix : 0.5, mixing, inside, list[p].Held});
+        }
+      }
+    }
+  }
+}
+
+THistogramData::THeldPeaks TPattern::HeldPeaksAtValues() const {
+  std::vector<TPeakTerms> terms;
+  PeakTermsAtValues(terms);
+  THistogramData::THeldPeaks count;
+  for (const TPeakTerms& t : terms) {
+    if (!t.Inside) continue;
+    count.Width += (t.Held & zv_pattern::htWidth) != 0;
+    count.Mixing += (t.Held & zv_pattern::htMixing) != 0;
+  }
+  return count;
 }
 
 void TPattern::PeakShapes(int h, std::vector<TPeak>& peaks) const {
@@ -609,7 +696,7 @@ void TPattern::PeakShapes(int h, std::vector<TPeak>& peaks) const {
   for (const TPhaseView& view : Views(h)) {
     TPeakContext context;
     TViewValues<double> values;
-    if (!ViewContext(FModel, h, view, context, values)) continue;
+    if (!ViewContext(FModel, h, LeastWidth(h), view, context, values)) continue;
     context.Group = &Group(view.Phase);
     context.Intensities = false;
     for (std::size_t index = 0; index < view.Reflections.size(); ++index) {

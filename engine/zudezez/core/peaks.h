@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 #include "core/dual.h"
 #include "core/pattern.h"
@@ -87,7 +88,14 @@ struct TPeakContext {
   bool Tof = false, Energy = false, NeutronCW = false, Second = false, AllEquivalents = false;
   bool Intensities = true;  // false: the places and shapes of the peaks only
   double AsymLimit = 0;
+  // The least FWHM a peak is given (see LeastWidthOf).
+  double LeastWidth = 0;
 };
+
+// What of a peak's shape its terms put out of range and the shape holds at
+// its bound instead: the FWHM below the least width, the pseudo-Voigt mixing
+// outside 0 .. 1. A held value is constant: its derivatives are 0.
+enum THeldTerm : unsigned { htWidth = 1u, htMixing = 2u };
 
 // One peak: the differentiable values, and the fixed facts of its shape.
 enum TAsymmetryKind { akNone, akRietveld, akHoward, akFcj };
@@ -102,6 +110,10 @@ struct TPeakOf {
   int Asymmetry = akNone;
   double TwoTheta = 0;         // without zero shift, for the FCJ shape
   double Alpha = 0, Beta = 0;  // time of flight: the exponentials' rates, 1/microsecond
+  unsigned Held = 0;           // THeldTerm bits
+  // The FWHM, the Gaussian term H_G^2 and the mixing as the terms make them,
+  // before any hold (the mixing only where it can be held).
+  double RawH = 0, RawG2 = 0, RawMix = 0;
   // Back to a new peak's values, in place (a fresh one copied over costs
   // as much again with derivatives).
   void Clear() {
@@ -109,6 +121,8 @@ struct TPeakOf {
     Kind = TPeakShape::pkPseudoVoigt;
     Asymmetry = akNone;
     TwoTheta = Alpha = Beta = 0;
+    Held = 0;
+    RawH = RawG2 = RawMix = 0;
   }
 };
 
@@ -139,9 +153,20 @@ int DualPeaks(const TPeakContext& c, const TViewValues<TDual12>& v, const TRefle
               double dF2ds, int f2Slot, TPeakOf<TDual12> out[2]);
 int DualPeaks(const TPeakContext& c, const TViewValues<TDual8>& v, const TReflection& r, std::size_t index,
               double dF2ds, int f2Slot, TPeakOf<TDual8> out[2]);
-// The fixed facts and the values of the view's peaks in histogram h; false when
-// the model lacks the histogram, the sample or the phase.
-bool ViewContext(const TRietveld& model, int h, const TPhaseView& view, TPeakContext& c, TViewValues<double>& v);
+constexpr double LeastWidthInSteps = 1.0;
+// The least FWHM of a peak on points of x (LeastWidthInSteps of their
+// smallest step): a peak narrower than a step
+// falls between points, and the pattern then no longer follows its
+// position and width smoothly, nor its derivatives the pattern.
+double LeastWidthOf(const std::vector<double>& x);
+// The fixed facts and the values of the view's peaks in histogram h (whose
+// peaks are at least leastWidth wide); false when the model lacks the
+// histogram, the sample or the phase.
+bool ViewContext(const TRietveld& model, int h, double leastWidth, const TPhaseView& view, TPeakContext& c,
+                 TViewValues<double>& v);
+// Counts a peak into the held peaks of its histogram's points when its
+// shape holds a term and it lies within them.
+void CountHeld(const TPeakOf<double>& peak, const THistogramData& data, THistogramData::THeldPeaks& held);
 // A peak as the rest of the program sees it.
 TPeak PublicPeak(const TPeakOf<double>& q, const TSample& s);
 

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "core/cholesky.h"
 #include "core/pattern.h"
+#include "core/peaks.h"
 #include "core/vector4.h"
 #include "model/rietclass.h"
 
@@ -946,19 +948,34 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   }
   if (static_cast<std::size_t>(n) >= m) return zeTooManyParameters;
 
+  FBoundRejections = FBoundCuts = 0;
+  FHeldVariables.clear();
   if (int e = FillDerivatives(progress); e != zeNone) return e;
   const std::vector<float> saved = Save();
+  // Peaks whose shape the starting values hold at a bound: no trial may hold more.
+  const THistogramData::THeldPeaks heldBefore = FPattern.HeldPeaks();
 
   // Normal equations A d = g. A and the factors' matrices are kept between
   // cycles: fresh ones this size come from the system, cleared, every cycle.
   std::vector<double>& a = FNormal;
   std::vector<double> g;
   NormalEquationsOfPattern(a, g);
-  for (int i = 0; i < n; ++i)
+  std::vector<char> heldVariable(n, 0);
+  for (int i = 0; i < n; ++i) {
+    // A variable all of whose peaks hold the term it moves has no column:
+    // it keeps its value this cycle instead of making the matrix singular.
+    if (a[i * n + i] == 0 && heldBefore.Count() > 0) {
+      heldVariable[i] = 1;
+      FHeldVariables.push_back(FVariables[i].Name);
+      a[i * n + i] = 1;
+      g[i] = 0;
+      continue;
+    }
     if (!(a[i * n + i] > 0) || !std::isfinite(a[i * n + i])) {
       FProblem = FVariables[i].Name;
       return zeUnstable;
     }
+  }
 
   // Scale to unit diagonal, so the damping and the pivot test do not depend on
   // units (Marquardt 1963: the damping then adds lambda to a unit diagonal).
@@ -1029,6 +1046,163 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
         if (next < 0.5 * *mem.Value) shifts[j] = -0.5 * *mem.Value / mem.Multiplier;
       }
   };
+  // The variables of the peaks' widths and mixing, and all that place or
+  // shape a peak. A peak's width and mixing have bounds (see ShapeOf in
+  // peaks.cpp) that the shapes hold; a step is kept inside them.
+  std::vector<char> widthTerm(n, 0), peakTerm(n, 0);
+  for (int j = 0; j < n; ++j)
+    for (const TMember& mem : FVariables[j].Members) {
+      using namespace zv_pattern;
+      const int input = PeakInputOf(mem.H, mem.P, mem.A, mem.T);
+      if ((input >= inU && input <= inUaniso) || (input >= inGausDis1 && input <= inLorDis3)) widthTerm[j] = 1;
+      // What places a peak (the width terms follow its angle) or shapes it.
+      if (widthTerm[j] || input == inZero || input == inDisplacement || input == inLambda1 || input == inLambda2 ||
+          (input >= inA && input <= inGamma))
+        peakTerm[j] = 1;
+    }
+  // The peaks' terms at the cycle's start and, made when first needed, at a
+  // step of each width or mixing variable: the slopes of the bounds.
+  std::vector<TPattern::TPeakTerms> startTerms, nowTerms;
+  std::vector<std::vector<TPattern::TPeakTerms>> stepTerms(n);
+  const bool anyTerms = std::find(widthTerm.begin(), widthTerm.end(), 1) != widthTerm.end();
+  if (anyTerms) FPattern.PeakTermsAtValues(startTerms);
+  // A bound of one peak: its width (kind 0), its mixing from 0 (1) or from 1 (2).
+  struct TBound {
+    std::size_t Peak;
+    int Kind;
+    double Use = 0.9;  // the part of its margin a step may use
+  };
+  auto margin = [](const TPattern::TPeakTerms& t, int kind) {
+    return kind == 0 ? t.WidthMargin : (kind == 1 ? t.Mix : 1.0 - t.Mix);
+  };
+  // The peak that shifts to these terms would hold at a bound the start
+  // left it clear of, the farthest out (a peak already out of range at the
+  // start may stay so): none when no such peak.
+  auto worstNew = [&](const std::vector<TPattern::TPeakTerms>& now) {
+    std::optional<TBound> worst;
+    if (now.size() != startTerms.size()) return worst;
+    double most = 0;
+    for (std::size_t k = 0; k < now.size(); ++k) {
+      if (!now[k].Inside) continue;
+      for (int kind = 0; kind < (now[k].Mixing ? 3 : 1); ++kind) {
+        const double from = margin(startTerms[k], kind), to = margin(now[k], kind);
+        if (!(from >= 0) || to >= 0) continue;
+        const double by = kind == 0 ? -to / (from - to) : -to;
+        if (by > most || !worst) {
+          most = by;
+          worst = TBound{k, kind, 0.9};
+        }
+      }
+    }
+    return worst;
+  };
+  // Whether the trial at the values now leaves a peak's terms out of range.
+  auto leavesRange = [&] {
+    if (!anyTerms) return false;
+    FPattern.PeakTermsAtValues(nowTerms);
+    return nowTerms.size() != startTerms.size() || worstNew(nowTerms).has_value();
+  };
+  auto slopes = [&](const TBound& b) {
+    std::vector<double> c(n, 0.0);
+    for (int j = 0; j < n; ++j) {
+      if (!peakTerm[j]) continue;
+      const double step = FVariables[j].Step;
+      if (stepTerms[j].empty()) {
+        std::vector<double> one(n, 0.0);
+        one[j] = step;
+        Shift(one);
+        FPattern.PeakTermsAtValues(stepTerms[j]);
+        Restore(saved);
+      }
+      if (stepTerms[j].size() == startTerms.size())
+        c[j] = (margin(stepTerms[j][b.Peak], b.Kind) - margin(startTerms[b.Peak], b.Kind)) / step;
+    }
+    return c;
+  };
+  // Shifts that would hold a peak at a bound the start did not hold are a
+  // worse fit. The step is solved again with that peak kept a little inside
+  // its bound (the quadratic model's minimum on the bound's tangent), one
+  // more peak at a time; where that does not settle, the shifts of the width
+  // and mixing terms are cut to the part that holds no more peaks.
+  // Returns true once it has seen the shifts it leaves inside the bounds.
+  auto keepInRange = [&](std::vector<double>& shifts, double lambda) {
+    if (!anyTerms) return true;
+    std::vector<TBound> bounds;
+    std::vector<std::vector<double>> rows;  // per bound: its slope in the scaled unknowns
+    for (int round = 0; round < 12; ++round) {
+      Shift(shifts);
+      FPattern.PeakTermsAtValues(nowTerms);
+      Restore(saved);
+      if (nowTerms.size() != startTerms.size()) break;
+      const std::optional<TBound> worst = worstNew(nowTerms);
+      if (!worst) return true;
+      // A bound met again (the terms are not linear in the values) may then
+      // lose none of its margin.
+      const auto again = std::find_if(bounds.begin(), bounds.end(),
+                                      [&](const TBound& b) { return b.Peak == worst->Peak && b.Kind == worst->Kind; });
+      if (again != bounds.end()) {
+        if (again->Use == 0) break;
+        again->Use = 0;
+      } else {
+        bounds.push_back(*worst);
+        const std::vector<double> c = slopes(*worst);
+        std::vector<double>& row = rows.emplace_back(n);
+        for (int i = 0; i < n; ++i) row[i] = c[i] * scale[i] * Relaxation(FVariables[i].Group);
+      }
+      // y = y0 - M^-1 R^T (R M^-1 R^T)^-1 (R y0 + use x margin): M the damped
+      // scaled matrix, y the scaled unknowns.
+      lowerOf(damped);
+      for (int i = 0; i < n; ++i) damped[i * n + i] *= 1.0 + lambda;
+      if (!CholeskyFactor(damped, n)) break;
+      const int k = static_cast<int>(bounds.size());
+      std::vector<double> y(n);
+      for (int i = 0; i < n; ++i) y[i] = g[i] * scale[i];
+      CholeskySolve(damped, y.data(), n);
+      std::vector<std::vector<double>> z(rows);
+      for (std::vector<double>& col : z) CholeskySolve(damped, col.data(), n);
+      std::vector<double> gram(static_cast<std::size_t>(k) * k), rhs(k);
+      for (int p = 0; p < k; ++p) {
+        double ry = 0;
+        for (int i = 0; i < n; ++i) ry += rows[p][i] * y[i];
+        rhs[p] = ry + bounds[p].Use * margin(startTerms[bounds[p].Peak], bounds[p].Kind);
+        for (int q = 0; q < k; ++q) {
+          double rz = 0;
+          for (int i = 0; i < n; ++i) rz += rows[p][i] * z[q][i];
+          gram[p * k + q] = rz;
+        }
+      }
+      if (!SolveSymmetric(gram, rhs, k)) break;
+      for (int p = 0; p < k; ++p)
+        for (int i = 0; i < n; ++i) y[i] -= z[p][i] * rhs[p];
+      for (int i = 0; i < n; ++i) shifts[i] = y[i] * scale[i] * Relaxation(FVariables[i].Group);
+      if (!std::all_of(shifts.begin(), shifts.end(), [](double v) { return std::isfinite(v); })) break;
+      limit(shifts);
+      ++FBoundCuts;
+    }
+    // The projection did not settle: the width and mixing shifts (all that
+    // move the peaks where those alone still leave one out) are cut to the
+    // largest part that leaves no peak out of range.
+    auto outAt = [&](const std::vector<char>& terms, double part) {
+      std::vector<double> trial = shifts;
+      for (int j = 0; j < n; ++j)
+        if (terms[j]) trial[j] *= part;
+      Shift(trial);
+      const bool out = leavesRange();
+      Restore(saved);
+      return out;
+    };
+    if (!outAt(widthTerm, 1)) return true;
+    const std::vector<char>& terms = outAt(widthTerm, 0) ? peakTerm : widthTerm;
+    double inside = 0, outside = 1;
+    for (int k = 0; k < 10; ++k) {
+      const double mid = 0.5 * (inside + outside);
+      (outAt(terms, mid) ? outside : inside) = mid;
+    }
+    for (int j = 0; j < n; ++j)
+      if (terms[j]) shifts[j] *= inside;
+    ++FBoundCuts;
+    return false;
+  };
   std::vector<double> applied;
   // One trial takes its derivatives along, so that the next cycle starts
   // from them instead of computing the pattern again: the one the last cycle
@@ -1044,9 +1218,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   const int derivedTrial = FAcceptedTrials[0] == FAcceptedTrials[1] + 1 ? FAcceptedTrials[0] : FAcceptedTrials[1];
   bool derived = false;
   int trials = 0;
-  auto trial = [&](std::vector<double> shifts) {
+  auto trial = [&](std::vector<double> shifts, double lambda) {
     Restore(saved);
     limit(shifts);
+    const bool inRange = keepInRange(shifts, lambda);
     Shift(shifts);
     applied = shifts;
     ++trials;
@@ -1063,6 +1238,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
         over)
       return std::numeric_limits<double>::infinity();
     const double s = FPattern.WeightedSum();
+    if (!inRange && leavesRange()) {
+      ++FBoundRejections;
+      return std::numeric_limits<double>::infinity();
+    }
     return std::isfinite(s) ? s : std::numeric_limits<double>::infinity();
   };
 
@@ -1077,7 +1256,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   for (int attempt = 0; attempt < 10 && !accepted; ++attempt) {
     if (attempt > 0) lambda = std::max(lambda * 10.0, 1e-3);
     if (!solve(lambda, shifts)) continue;
-    after = trial(shifts);
+    after = trial(shifts, lambda);
     accepted = after <= acceptable;
   }
   if (accepted) {
@@ -1105,11 +1284,14 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
       esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i]) * FSumBefore / freedom);
       tiny = tiny && std::fabs(full[i]) <= std::max(FModel.EPS, 0.01f) * esd[i];
     }
-    if (!tiny) {
+    // Against a bound the shifts that lower the sum hold more peaks at it:
+    // a minimum within the peaks' ranges, which the listing says.
+    if (!tiny && FBoundRejections == 0) {
       FProblem = "no shift lowers the weighted sum of squares";
       return zeUnstable;
     }
     for (int i = 0; i < n; ++i) {
+      if (heldVariable[i]) esd[i] = 0;
       FVariables[i].Esd = esd[i];
       FVariables[i].LastShift = 0;
     }
@@ -1129,7 +1311,7 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   if (FModel.Strategy == 2) FLambda = std::max(lambda / 10.0, 1e-6);
   double worst = 0;
   for (int i = 0; i < n; ++i) {
-    esd[i] = scale[i] * std::sqrt(std::max(0.0, inverse[i]) * after / freedom);
+    esd[i] = heldVariable[i] ? 0.0 : scale[i] * std::sqrt(std::max(0.0, inverse[i]) * after / freedom);
     if (!std::isfinite(esd[i])) return zeUnstable;
     FVariables[i].Esd = esd[i];
     FVariables[i].LastShift = shifts[i];
@@ -1150,6 +1332,10 @@ int TRefinement::Cycle(bool& converged, const std::function<void(double)>& progr
   FPattern.UpdateWeights();
   if (progress) progress(100);
   return zeNone;
+}
+
+bool TRefinement::AgainstBound() const {
+  return FPattern.HeldPeaks().Count() > 0 || FBoundRejections > 0 || FBoundCuts > 0 || !FHeldVariables.empty();
 }
 
 // Linear least squares in the scales alone (the peaks are linear in each

@@ -99,6 +99,17 @@ public:
   const std::string& Problem() const { return FProblem; }
   // Correlation matrix of the last cycle (row-major, VariableCount^2).
   const std::vector<double>& Correlation() const;
+  // What the last cycle met of the peaks' bounds (see zv_pattern::THeldTerm):
+  // the trials it rejected because they held more peaks at a bound than the
+  // values it started from (a shift out of range is a worse fit), and the
+  // variables it did not shift because every peak they move was held; the
+  // trials whose shifts of the width and mixing terms it cut at a bound.
+  int BoundRejections() const { return FBoundRejections; }
+  int BoundCuts() const { return FBoundCuts; }
+  const std::vector<std::string>& HeldVariables() const { return FHeldVariables; }
+  // True when the last cycle's result lies against a bound of the peaks'
+  // shapes: a peak held, a trial rejected for holding more, a variable held.
+  bool AgainstBound() const;
 
 private:
   double Relaxation(int group) const;
@@ -131,6 +142,8 @@ private:
   int FTrials = 0;
   int FLastRejected = 0;  // trials the last cycle rejected
   std::string FProblem;
+  int FBoundRejections = 0, FBoundCuts = 0;
+  std::vector<std::string> FHeldVariables;
   // L^-T of the last cycle's scaled normal matrix; the correlations are
   // made from it when first asked for.
   std::vector<double> FInverseFactor;

@@ -212,7 +212,33 @@ void WriteListingCycle(std::ostream& out, const TPattern& pattern, const TRefine
     AppendPrintf(text, "  %3d %-38s %14.6g %14.6g %12.6g %8.3f\n", v.Number, v.Name.c_str(), value, v.LastShift, v.Esd,
                  ratio);
   }
-  if (converged) text += "  Converged.\n";
+  // Peaks whose terms went out of range, held at a bound: a minimum found
+  // with them is the best fit within the peaks' ranges, not the terms' own.
+  for (int h = 1; h <= pattern.HistogramCount(); ++h) {
+    const THistogramData& d = pattern.Data(h);
+    if (d.Held.Width > 0)
+      AppendPrintf(
+          text,
+          "  histogram %d: %d peaks between %.4f and %.4f held at the least width %.5g: the terms make them narrower\n",
+          h, d.Held.Width, d.Held.From, d.Held.To, d.LeastWidth);
+    if (d.Held.Mixing > 0)
+      AppendPrintf(text,
+                   "  histogram %d: %d peaks between %.4f and %.4f held at a mixing of 0 or 1: the terms take it "
+                   "outside 0 .. 1\n",
+                   h, d.Held.Mixing, d.Held.From, d.Held.To);
+  }
+  if (refinement.BoundCuts() > 0)
+    AppendPrintf(text,
+                 "  %d trial shifts of the width and mixing terms cut where they would hold more peaks at a bound\n",
+                 refinement.BoundCuts());
+  if (refinement.BoundRejections() > 0)
+    AppendPrintf(text, "  %d trial shifts rejected: they held more peaks at a bound\n", refinement.BoundRejections());
+  for (const std::string& name : refinement.HeldVariables())
+    AppendPrintf(text, "  %s not shifted: every peak it moves is held at a bound\n", name.c_str());
+  if (converged) {
+    text += "  Converged.\n";
+    if (refinement.AgainstBound()) text += "  The minimum lies against a bound of the peak shapes (see above).\n";
+  }
   out << text;
   out.flush();
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/rtl/installedfiles.h"
 #include "platform/rtl/sysinfo.h"
 
 namespace {
@@ -138,11 +139,14 @@ HMODULE LoadLibrary(const std::string& name) {
     return Fail(ERROR_DLL_NOT_FOUND, mapped + ": not found");
   }
 
-  // A bare name: the program's own folder first.
+  // A bare name: from the program's own folder only a file the build put
+  // there. Anything else found there (a library an update or another
+  // program left) is never loaded by its name; system libraries come from
+  // the loader's search.
   const std::string own = zv_sysinfo::ProgramFolder();
-  if (IsFile(own + mapped)) return LoadPath(own + mapped);
   const std::string lower = DynlibLower(mapped);
-  if (lower != mapped && IsFile(own + lower)) return LoadPath(own + lower);
+  for (const std::string& candidate : {mapped, lower})
+    if (IsInstalledProgramFile(candidate) && IsFile(own + candidate)) return LoadPath(own + candidate);
 
   // Then the loader's search path.
   std::string firstMessage;

@@ -2,9 +2,10 @@
 // error numbers.
 //
 // Names: a name ending in ".dll" (any case) means "lib<stem>.so". A name
-// without a folder is looked for in the program's folder first (as given,
-// then in lower case), then through the system loader's search path. A name
-// with a folder is used in that folder only.
+// without a folder is taken from the program's folder only when it is one of
+// the files the build puts there (InstalledProgramFiles; as given, then in
+// lower case), else from the system loader's search path alone. A name with
+// a folder is used in that folder only.
 //
 // After a failed LoadLibrary, GetLastError() tells why:
 //   ERROR_DLL_NOT_FOUND (1157)    no such library

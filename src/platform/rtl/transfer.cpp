@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
-#include <dlfcn.h>
 #include <mutex>
 #include <strings.h>
 #include <thread>
+
+#include "platform/rtl/dynlib.h"
 
 namespace {
 
@@ -64,15 +65,15 @@ struct TCurlApi {
 };
 
 template <typename F>
-void Bind(void* library, const char* name, F& f) {
-  if (void* p = ::dlsym(library, name)) f = reinterpret_cast<F>(p);
+void Bind(HMODULE library, const char* name, F& f) {
+  if (void* p = GetProcAddress(library, name)) f = reinterpret_cast<F>(p);
 }
 
 const TCurlApi& Curl() {
   static const TCurlApi api = [] {
     TCurlApi a;
-    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library || !::dlsym(library, "curl_multi_poll")) return a;
+    HMODULE library = LoadLibrary("libcurl.so.4");
+    if (!library || !GetProcAddress(library, "curl_multi_poll")) return a;
     Bind(library, "curl_global_init", a.global_init);
     Bind(library, "curl_easy_init", a.easy_init);
     Bind(library, "curl_easy_cleanup", a.easy_cleanup);

@@ -7,8 +7,9 @@
 #include <QStyle>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <sys/stat.h>
+
+#include "platform/rtl/dynlib.h"
 
 namespace {
 
@@ -103,10 +104,10 @@ struct TCanberra {
   void* Context = nullptr;
   TPlay Play = nullptr;
   TCanberra() {
-    void* lib = dlopen("libcanberra.so.0", RTLD_LAZY | RTLD_LOCAL);
+    HMODULE lib = LoadLibrary("libcanberra.so.0");
     if (!lib) return;
-    auto create = reinterpret_cast<TCreate>(dlsym(lib, "ca_context_create"));
-    Play = reinterpret_cast<TPlay>(dlsym(lib, "ca_context_play"));
+    auto create = reinterpret_cast<TCreate>(GetProcAddress(lib, "ca_context_create"));
+    Play = reinterpret_cast<TPlay>(GetProcAddress(lib, "ca_context_play"));
     if (!create || !Play || create(&Context) != 0) Context = nullptr;
   }
 };

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Finds places in the engine that give a peak its width or mixing.
+
+A peak's FWHM (H) and mixing (Mix, the pseudo-Voigt's eta or the Pearson
+exponent) are made from the model's terms in one place, ShapeOf in
+engine/zudezez/core/peaks.cpp, which holds them at their bounds (the least
+width, the mixing within 0 .. 1) and marks the peak as held: a refinement
+keeps its steps inside those bounds only because every peak passes there.
+Elsewhere a peak's H and Mix may only be copied from another peak's (a value
+of a dual, a public peak, a kernel's spread).
+
+Reads the sources as they are formatted (.clang-format): a function's body
+ends at the first line that is a lone closing brace in the first column.
+Prints each place that sets them otherwise and exits 1 when there is one; 2
+when ShapeOf was not found (the reader broke). --self-test checks the reader.
+"""
+import os
+import re
+import sys
+
+FOLDER = os.path.join("engine", "zudezez")
+HOME = os.path.join("engine", "zudezez", "core", "peaks.cpp")
+SET = re.compile(r"\b\w+(?:\.\w+)*\.(H|Mix)\s*=(?!=)\s*(.*)$")
+# A copy of another peak's value: q.H, d.H.V, p.Mix.
+COPY = re.compile(r"^\w+(?:\.\w+)*\.(H|Mix)(?:\.V)?\s*;")
+SHAPE_OF = re.compile(r"^void ShapeOf\(")
+
+
+def offences(name, lines):
+    """The lines of one file that set a peak's H or Mix other than by a copy."""
+    found, inside, seen = [], False, False
+    for number, line in enumerate(lines, 1):
+        if name == HOME and SHAPE_OF.match(line):
+            inside = seen = True
+        elif inside and line.rstrip() == "}":
+            inside = False
+        code = line.split("//", 1)[0]
+        match = SET.search(code)
+        if not match or inside or COPY.match(match.group(2).strip()):
+            continue
+        found.append((name, number, line.strip()))
+    return found, seen
+
+
+def scan(top):
+    found, seen = [], False
+    for folder, _, files in os.walk(os.path.join(top, FOLDER)):
+        for file in sorted(files):
+            if not file.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(folder, file)
+            with open(path, encoding="utf-8") as f:
+                more, home = offences(os.path.relpath(path, top), f.read().split("\n"))
+            found += more
+            seen = seen or home
+    return found, seen
+
+
+def self_test():
+    good = ["template <class T>", "void ShapeOf(const TPeakContext& c) {", "  peak.H = widthOf(g);",
+            "  peak.Mix = lorentz;", "}", "TPeakOf<double> ValuesOf() {", "  p.H = d.H.V;", "  p.Mix = d.Mix.V;",
+            "  shape.H = q.H;", "  if (a.H == b.H) return;", "}"]
+    bad = ["void Widen(TPeakOf<double>& peak) {", "  peak.H = 2 * peak.H;", "  peak.Mix = 1.2;  // past 1", "}"]
+    home, _ = offences(HOME, good)
+    other, _ = offences(os.path.join(FOLDER, "core", "pattern.cpp"), good[5:] + bad)
+    moved, _ = offences(os.path.join(FOLDER, "core", "pattern.cpp"), good[:5])
+    if home or [n for _, n, _ in other] != [8, 9] or len(moved) != 2:
+        print("self-test: home %s, elsewhere %s, moved %s" % (home, other, moved))
+        return 1
+    print("self-test passed")
+    return 0
+
+
+def main(argv):
+    if "--self-test" in argv:
+        return self_test()
+    top = os.path.abspath(argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), ".."))
+    found, seen = scan(top)
+    if not seen:
+        print("ShapeOf was not found in %s: the scan is broken" % HOME)
+        return 2
+    for name, number, line in found:
+        print("%s:%d: a peak's width or mixing set outside ShapeOf: %s" % (name, number, line))
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

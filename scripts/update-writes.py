@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Finds code of the web update that changes the file system past its writer.
+
+An update writes, moves and removes files and makes folders only through
+src/webupdate/update_writes.cpp, whose functions take only targets that the
+judge of src/webupdate/update_places.h allowed. Any other file of
+src/webupdate/ (the updater program too) that calls a routine which writes,
+makes, renames, links, removes or changes the mode or time of a file or
+folder, or opens one for writing, takes another path: this lists each such
+call and exits 1.
+
+The decompressors of libmspack write to the file name they are given; they
+may be called only on the writer's scratch file (an argument named
+scratch, inside FillAndPut).
+
+  update-writes.py [TOP]      check the tree (default: the current folder)
+  update-writes.py --self-test
+"""
+import os
+import re
+import sys
+
+WRITER = os.path.join('src', 'webupdate', 'update_writes.cpp')
+FOLDER = os.path.join('src', 'webupdate')
+SOURCE = ('.h', '.hpp', '.cpp', '.cc')
+
+# The system's and the C library's routines that change the file system.
+SYSTEM = ('rename', 'renameat', 'renameat2', 'link', 'linkat', 'symlink', 'symlinkat', 'unlink', 'unlinkat',
+          'remove', 'rmdir', 'mkdir', 'mkdirat', 'mkdtemp', 'mkstemp', 'mkstemps', 'mkostemp', 'creat',
+          'truncate', 'ftruncate', 'chmod', 'fchmod', 'fchmodat', 'chown', 'fchown', 'lchown', 'utime', 'utimes',
+          'utimensat', 'futimens', 'tmpfile')
+# The platform layer's (fileutils.h, tempfiles.h, filetimes.h, streams, INI files).
+PLATFORM = ('WriteFileAtomic', 'CopyFile', 'RenameFile', 'DeleteFile', 'ForceDirectories', 'CreateDir', 'RemoveDir',
+            'GetTempFileName', 'FileSetDate', 'SaveToFile', 'UpdateFile', 'RemoveStaleTempFiles', 'RemoveWorkFolder')
+CALL = re.compile(r'(?<![\w.>:])((?:std)?::)?\b(' + '|'.join(SYSTEM + PLATFORM) + r')\s*\(')
+OPEN_FLAGS = re.compile(r'\bO_(?:WRONLY|RDWR|CREAT|TRUNC|APPEND|TMPFILE)\b')
+STREAMS = re.compile(r'\b(?:ofstream|fstream|fmCreate|fmOpenWrite|fmOpenReadWrite)\b')
+# fopen / fdopen / freopen with a mode (the call's last string) that writes.
+FOPEN = re.compile(r'\b(?:fopen|fdopen|freopen)\s*\(([^;]*)')
+DECOMPRESS = re.compile(r'->\s*(?:extract|decompress)\s*\(([^;]*)\)')
+
+
+def code_of(text):
+    """The text with comments blanked and string contents kept apart: a
+    mention in a comment is no call. Strings stay (the modes of fopen are
+    strings), but a routine's name inside one is no call either."""
+    out = []
+    i, n = 0, len(text)
+    while i < n:
+        if text.startswith('//', i):
+            end = text.find('\n', i)
+            i = n if end < 0 else end
+        elif text.startswith('/*', i):
+            end = text.find('*/', i + 2)
+            i = n if end < 0 else end + 2
+        elif text[i] == '"':
+            j = i + 1
+            while j < n and text[j] != '"':
+                j += 2 if text[j] == '\\' else 1
+            body = text[i + 1:j]
+            # Names in a string are words, not calls.
+            out.append('"' + re.sub(r'\(', ' ', body) + '"')
+            i = j + 1
+        elif text[i] == "'":
+            j = i + 1
+            while j < n and text[j] != "'":
+                j += 2 if text[j] == '\\' else 1
+            out.append(text[i:j + 1])
+            i = j + 1
+        else:
+            out.append(text[i])
+            i += 1
+    return ''.join(out)
+
+
+def findings(path, text):
+    code = code_of(text)
+    found = []
+
+    def line_of(at):
+        return code.count('\n', 0, at) + 1
+
+    for m in CALL.finditer(code):
+        found.append((line_of(m.start()), m.group(2) + '()'))
+    for m in OPEN_FLAGS.finditer(code):
+        found.append((line_of(m.start()), m.group(0)))
+    for m in STREAMS.finditer(code):
+        found.append((line_of(m.start()), m.group(0)))
+    for m in FOPEN.finditer(code):
+        strings = re.findall(r'"([^"]*)"', m.group(1))
+        if strings and re.search(r'[wa+]', strings[-1]):
+            found.append((line_of(m.start()), 'fopen("' + strings[-1] + '")'))
+    for m in DECOMPRESS.finditer(code):
+        if not re.search(r'\bscratch\b', m.group(1)):
+            found.append((line_of(m.start()), 'a decompressor writing past the scratch file'))
+    return [f'{path}:{line}: {what} changes the file system past update_writes.cpp' for line, what in sorted(found)]
+
+
+def check(top):
+    folder = os.path.join(top, FOLDER)
+    if not os.path.isdir(folder):
+        print(f'update-writes: no {FOLDER} under {top}')
+        return 2
+    lines, seen = [], 0
+    for here, _, files in os.walk(folder):
+        for name in sorted(files):
+            if not name.endswith(SOURCE):
+                continue
+            path = os.path.join(here, name)
+            relative = os.path.relpath(path, top)
+            if relative == WRITER:
+                continue
+            seen += 1
+            with open(path, encoding='utf-8', errors='replace') as f:
+                lines += findings(relative, f.read())
+    if not seen:
+        print('update-writes: no source file found: the pattern broke')
+        return 2
+    for line in lines:
+        print(line)
+    return 1 if lines else 0
+
+
+def self_test():
+    """Each way past the writer is found; reads, mentions and the writer's own calls are not."""
+    past = [
+        'std::rename(a.c_str(), b.c_str());',
+        '::unlink(name.c_str());',
+        'DeleteFile(local);',
+        'if (!ForceDirectories(f)) return;',
+        'int fd = ::open(p, O_WRONLY | O_CREAT, 0644);',
+        'FILE* f = std::fopen(name.c_str(), "ab");',
+        'FILE* f = std::fopen("WUPDATE.LOG", "a");',
+        'd->extract(d, file, const_cast<char*>(out.c_str()));',
+        'std::ofstream out(name);',
+    ]
+    fine = [
+        'FILE* f = std::fopen(name.c_str(), "rb");',
+        'FILE* f = std::fopen("WUPDATE.LOG", "r");',
+        '// std::rename would not do: it follows no judge',
+        'Log("upd io error in rename(file)");',
+        'RemoveFile(*target);',
+        'PutInPlace(std::move(scratch), *file);',
+        'd->extract(d, file, const_cast<char*>(scratch.c_str()));',
+        'void TNetUpdate::Remove(const std::string& Path);',
+        'FFileList->Delete(i);',
+    ]
+    failures = []
+    for snippet in past:
+        if not findings('x.cpp', snippet):
+            failures.append(f'not found: {snippet}')
+    for snippet in fine:
+        if findings('x.cpp', snippet):
+            failures.append(f'found wrongly: {snippet}')
+    for line in failures:
+        print('update-writes self test: ' + line)
+    return 1 if failures else 0
+
+
+def main():
+    if sys.argv[1:2] == ['--self-test']:
+        return self_test()
+    return check(os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else '.'))
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,346 @@
+// Where an update may write: targets resolved to what they are and held against the program's own places.
+#include "webupdate/update_places.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/rtl/fileutils.h"
+#include "platform/rtl/installedfiles.h"
+#include "platform/rtl/registry.h"
+#include "platform/rtl/strutils.h"
+#include "platform/rtl/sysinfo.h"
+#include "webupdate/local_files.h"
+
+std::string TUpdateTarget::Folder() const {
+  const size_t slash = FPath.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? std::string("/") : FPath.substr(0, slash + 1);
+}
+
+// ---- Resolving --------------------------------------------------------------
+
+namespace {
+
+// As the kernel allows before it gives up on a chain of links.
+constexpr int MaxLinks = 40;
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
+}
+
+std::deque<std::string> PartsOf(const std::string& path) {
+  std::deque<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool ResolveTarget(const std::string& target, bool strict, std::string& real, std::string& why) {
+  std::string path = LocalPath(target);
+  if (path.empty() || path[0] != '/') path = GetCurrentDir() + "/" + path;
+  std::deque<std::string> rest = PartsOf(path);
+  // What is resolved so far ("" for the root), and whether it exists: below
+  // a part that does not exist nothing does, and ".." there goes back over
+  // a folder still to be made, as making it would.
+  std::string done;
+  bool exists = true;
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = rest.front();
+    rest.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      done = ParentOf(done);
+      struct stat st;
+      exists = done.empty() || ::lstat(done.c_str(), &st) == 0;
+      continue;
+    }
+    const std::string next = done + "/" + part;
+    if (!exists) {
+      done = next;
+      continue;
+    }
+    struct stat st;
+    if (::lstat(next.c_str(), &st) != 0) {
+      if (errno == ENOENT) {
+        exists = false;
+        done = next;
+        continue;
+      }
+      if (errno == ENOTDIR) {
+        why = "has the file " + done + " where a folder should be";
+        return false;
+      }
+      why = "cannot be looked at (" + std::string(std::strerror(errno)) + ")";
+      return false;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > MaxLinks) {
+        why = "leads through links that go round in a circle";
+        return false;
+      }
+      struct stat end;
+      if (strict && ::stat(next.c_str(), &end) != 0) {
+        why = errno == ELOOP ? "leads through links that go round in a circle"
+                             : "leads through the link " + next + ", which leads nowhere";
+        return false;
+      }
+      std::vector<char> buffer(PATH_MAX + 1);
+      const ssize_t n = ::readlink(next.c_str(), buffer.data(), buffer.size() - 1);
+      if (n <= 0) {
+        why = "cannot be looked at (" + std::string(std::strerror(n < 0 ? errno : EINVAL)) + ")";
+        return false;
+      }
+      const std::string to(buffer.data(), static_cast<size_t>(n));
+      if (to[0] == '/') done.clear();
+      std::deque<std::string> more = PartsOf(to);
+      rest.insert(rest.begin(), more.begin(), more.end());
+      continue;
+    }
+    if (!S_ISDIR(st.st_mode) && !rest.empty()) {
+      // A file is no folder, also not for "." or "..".
+      why = "has the file " + next + " where a folder should be";
+      return false;
+    }
+    done = next;
+  }
+  real = done.empty() ? std::string("/") : done;
+  return true;
+}
+
+namespace {
+
+// The resolved form of a folder, without a trailing '/'; empty for the root
+// (the whole file system is no folder of ours) and when it cannot be resolved.
+std::string RealFolder(const std::string& folder) {
+  std::string real, why;
+  if (folder.empty() || !ResolveTarget(folder, false, real, why) || real == "/") return std::string();
+  return real;
+}
+
+bool Within(const std::string& path, const std::string& root) {
+  if (root.empty()) return false;
+  return path == root ||
+         (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+}
+
+// Whether the part of path below root names no hidden file or folder
+// (".bashrc", ".config/autostart"): those are the user's, not the program's.
+bool NothingHiddenBelow(const std::string& path, const std::string& root) {
+  for (const std::string& part : PartsOf(path.substr(root.size())))
+    if (part[0] == '.') return false;
+  return true;
+}
+
+bool IsDeliveredNew(const std::string& name) {
+  return name.size() > 4 && UpperCase(name.substr(name.size() - 4)) == "_NEW";
+}
+
+// The name a delivered "<name>_new" takes.
+std::string TakenName(const std::string& name) { return IsDeliveredNew(name) ? name.substr(0, name.size() - 4) : name; }
+
+// The kind of a file by its name alone ("" for none).
+std::string KindByName(const std::string& name) {
+  const std::string ext = UpperCase(ExtractFileExt(TakenName(name)));
+  if (ext == ".RIB" || ext == ".MAC") return "a macro";
+  if (ext == ".REG") return "a settings store";
+  if (ext == ".INI") return "a settings file";
+  return std::string();
+}
+
+// The macros the program runs by itself, as its settings name them: where
+// the main window keeps the start-up script and the macro library.
+struct TNamedMacro {
+  const char* Value;
+  const char* Kind;
+};
+constexpr TNamedMacro NamedMacros[] = {{"StartUpScript", "the start-up script"},
+                                       {"LibraryScript", "the macro library"}};
+
+std::string NamedMacroKind(const std::string& real) {
+  const std::string folder = ParentOf(real);
+  const std::string taken = (folder.empty() ? std::string() : folder) + "/" + TakenName(ExtractFileName(real));
+  TRegistry settings(KEY_READ);
+  try {
+    if (!settings.OpenKeyReadOnly("\\Software\\Zelvora\\Configuration\\VoraZadar")) return std::string();
+    for (const TNamedMacro& m : NamedMacros) {
+      if (!settings.ValueExists(m.Value)) continue;
+      const std::string named = LocalPath(Trim(settings.ReadString(m.Value)));
+      if (named.empty()) continue;
+      if (named[0] != '/') {
+        // Found from whatever folder the program starts in: its name counts everywhere.
+        if (UpperCase(ExtractFileName(named)) == UpperCase(ExtractFileName(taken))) return m.Kind;
+        continue;
+      }
+      // Ignoring case, as a folder shared with another system would.
+      std::string where, why;
+      if (ResolveTarget(named, false, where, why) &&
+          (UpperCase(where) == UpperCase(real) || UpperCase(where) == UpperCase(taken)))
+        return m.Kind;
+    }
+  } catch (const Exception&) {
+    // A store that cannot be read names no macro.
+  }
+  return std::string();
+}
+
+// The kind that keeps an update from a resolved target wherever it is.
+std::string KindOf(const std::string& spelt, const std::string& real, TTargetKind kind) {
+  std::string found;
+  if (kind == TTargetKind::File) {
+    found = KindByName(ExtractFileName(spelt));
+    if (found.empty()) found = KindByName(ExtractFileName(real));
+    if (!found.empty()) return found;
+  }
+  // The configuration folder holds the settings store and nothing of the
+  // program's files.
+  const std::string config = RealFolder(ConfigFolder());
+  if (Within(real, config)) return real == config ? "the configuration folder" : "a file of the configuration folder";
+  return kind == TTargetKind::File ? NamedMacroKind(real) : std::string();
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::mutex& PrivateLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<std::string>& PrivateFolders() {
+  static std::vector<std::string> folders;
+  return folders;
+}
+
+}  // namespace
+
+std::vector<std::string> UpdatePrivateFolders() {
+  std::lock_guard<std::mutex> guard(PrivateLock());
+  return PrivateFolders();
+}
+
+void AddUpdatePrivateFolder(const std::string& folder) {
+  const std::string real = RealFolder(folder);
+  if (real.empty()) return;
+  std::lock_guard<std::mutex> guard(PrivateLock());
+  for (const std::string& f : PrivateFolders())
+    if (f == real) return;
+  PrivateFolders().push_back(real);
+}
+
+std::string SettingsOrCodeKind(const std::string& target) {
+  std::string real, why;
+  if (!ResolveTarget(target, false, real, why)) return KindByName(ExtractFileName(LocalPath(target)));
+  return KindOf(LocalPath(target), real, TTargetKind::File);
+}
+
+std::string SettingsOrCodeRefusal(const std::string& path) {
+  const std::string kind = SettingsOrCodeKind(path);
+  return kind.empty() ? std::string() : ShownPath(path) + " is " + kind + ", which an update never writes";
+}
+
+std::string ProgramFolderKind(const std::string& name, bool inSubfolder) {
+  const std::string u = UpperCase(TakenName(name));
+  // "libx.so", "libx.so.1", "libx.so.1.2": what the loader and the window
+  // system's plugin search take for a library.
+  size_t end = u.size();
+  while (end > 0) {
+    size_t dot = u.find_last_of('.', end - 1);
+    if (dot == std::string::npos) break;
+    const std::string piece = u.substr(dot + 1, end - dot - 1);
+    if (piece == "SO" && dot > 0) return inSubfolder ? "a plugin" : "a library";
+    if (piece.empty() || piece.find_first_not_of("0123456789") != std::string::npos) break;
+    end = dot;
+  }
+  const std::string ext = UpperCase(ExtractFileExt(u));
+  if (ext == ".DLL") return inSubfolder ? "a plugin" : "a library";
+  if (ext == ".CONF" || ext == ".CFG") return "a settings file";
+  if (ext == ".PTH") return "a Python path file";
+  if (ext == ".DESKTOP") return "a desktop entry";
+  return std::string();
+}
+
+std::string InstallationPrefix() {
+  std::string folder = ExcludeTrailingPathDelimiter(zv_sysinfo::ProgramFolder());
+  if (ExtractFileName(folder) == "bin") folder = ExcludeTrailingPathDelimiter(ExtractFilePath(folder));
+  return folder.empty() ? std::string("/") : folder;
+}
+
+// ---- The places -------------------------------------------------------------
+
+TUpdatePlaces::TUpdatePlaces(const std::string& programFolder, std::vector<std::string> installed)
+    : FInstalled(std::move(installed)) {
+  FProgramFolder = RealFolder(programFolder);
+  // A program placed in the home folder (or above it) does not make the
+  // home its own: its start-up files, its ~/bin.
+  const std::string home = RealFolder(HomeFolder());
+  if (!home.empty() && Within(home, FProgramFolder)) FProgramFolder.clear();
+}
+
+TUpdatePlaces TUpdatePlaces::OfThisProgram() {
+  return TUpdatePlaces(zv_sysinfo::ProgramFolder(), InstalledProgramFiles());
+}
+
+TUpdatePlaces TUpdatePlaces::OfUpdater() { return TUpdatePlaces(GetCurrentDir(), InstalledProgramFiles()); }
+
+TTargetJudgement TUpdatePlaces::Judge(const std::string& path, TTargetKind kind) const {
+  TTargetJudgement verdict;
+  const std::string local = LocalPath(path);
+  const std::string shown = local.empty() ? GetCurrentDir() : ShownPath(local);
+  const std::string outside = shown + " lies outside the folders an update may write to";
+  // A drive of the system the control file was written for names nothing here.
+  if (local.size() >= 2 && local[1] == ':' && std::isalpha(static_cast<unsigned char>(local[0]))) {
+    verdict.Refusal = outside;
+    return verdict;
+  }
+  std::string real, why;
+  if (!ResolveTarget(local, true, real, why)) {
+    verdict.Refusal = shown + " " + why;
+    return verdict;
+  }
+  const std::string kindOf = KindOf(local, real, kind);
+  if (!kindOf.empty()) {
+    verdict.Refusal = shown + " is " + kindOf + ", which an update never writes";
+    return verdict;
+  }
+  std::string root;
+  if (Within(real, FProgramFolder)) root = FProgramFolder;
+  for (const std::string& own : UpdatePrivateFolders())
+    if (root.empty() && Within(real, own)) root = own;
+  if (root.empty() || !NothingHiddenBelow(real, root) || (kind == TTargetKind::File && real == root)) {
+    verdict.Refusal = outside;
+    return verdict;
+  }
+  if (kind == TTargetKind::File && root == FProgramFolder) {
+    // In the program's folder: the files the build installs there, and data.
+    const std::string name = ExtractFileName(real);
+    const bool top = ParentOf(real) == root;
+    bool installed = false;
+    struct stat target;
+    const bool exists = ::stat(real.c_str(), &target) == 0;
+    for (const std::string& file : FInstalled) {
+      struct stat own;
+      if ((top && (name == file || (IsDeliveredNew(name) && TakenName(name) == file))) ||
+          (exists && ::stat((root + "/" + file).c_str(), &own) == 0 && SameFile(own, target)))
+        installed = true;
+    }
+    const std::string what = installed ? std::string() : ProgramFolderKind(name, !top);
+    if (!what.empty()) {
+      verdict.Refusal = shown + " is " + what + " the program did not ship, which an update never writes";
+      return verdict;
+    }
+  }
+  verdict.Target = TUpdateTarget(real);
+  return verdict;
+}

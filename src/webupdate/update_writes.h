@@ -1,0 +1,101 @@
+// Everything the web update does to the file system: every file it writes,
+// moves or removes and every folder it makes goes through these, and they
+// take only targets that TUpdatePlaces::Judge gave (update_places.h). The
+// ctest update_writes (scripts/update-writes.py) fails when other code of
+// the web update changes the file system another way.
+//
+// A file is put in place whole or not at all: its bytes go to a scratch file
+// in the target's own folder, which then takes the target's name in one step.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "platform/rtl/datetime.h"
+#include "webupdate/update_places.h"
+
+// The update's own private temporary folder: a folder of this process's
+// private work folder that nothing else uses, made (0700) on first use and
+// gone with the work folder when the program ends; with a trailing '/'.
+// Empty when it cannot be made.
+std::string UpdatePrivateFolder();
+// A fresh folder of the update's own (0700) in parent, named prefix and six
+// characters, for what must outlive this process (the updater program). It
+// counts among the update's private folders from then on. Its path with a
+// trailing '/'; empty when none can be made (errno then says why).
+std::string MakeOwnFolder(const std::string& parent, const std::string& prefix);
+
+// A finished file of the writer's that is not yet in place; it is deleted
+// when dropped.
+class TScratchFile {
+public:
+  TScratchFile() = default;
+  ~TScratchFile();
+  TScratchFile(TScratchFile&& other) noexcept : FName(std::move(other.FName)) { other.FName.clear(); }
+  TScratchFile& operator=(TScratchFile&& other) noexcept;
+  TScratchFile(const TScratchFile&) = delete;
+  TScratchFile& operator=(const TScratchFile&) = delete;
+  bool Empty() const { return FName.empty(); }
+  const std::string& Name() const { return FName; }
+  // Keeps the file under its scratch name (a temporary file the caller
+  // reads and removes); its name.
+  std::string Release();
+
+private:
+  friend class TIncomingFile;
+  friend bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
+  friend bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const std::string& Scratch)>& Fill);
+  explicit TScratchFile(std::string name) : FName(std::move(name)) {}
+  std::string FName;
+};
+
+// A file being received into a judged folder. It has no name until it is
+// whole (where the file system allows that), so a run that is killed or cut
+// off leaves nothing behind.
+class TIncomingFile {
+public:
+  explicit TIncomingFile(const TUpdateTarget& Folder);
+  ~TIncomingFile() { Discard(); }
+  TIncomingFile(const TIncomingFile&) = delete;
+  TIncomingFile& operator=(const TIncomingFile&) = delete;
+  // Where the bytes go; null when the file could not be made (Error says why).
+  FILE* F = nullptr;
+  int Error = 0;
+  // Flushes the whole file to disk and gives it a scratch name in its folder;
+  // empty after a failure (then nothing is left).
+  TScratchFile Keep();
+  // Drops the file; false when a named one could not be deleted (its name
+  // in Undeleted).
+  bool Discard();
+  std::string Undeleted;
+
+private:
+  std::string FFolder;
+  std::string FName;  // empty while the file is nameless
+};
+
+// Gives a scratch file the target's name in one step, with the mode of the
+// file it replaces (or the usual mode of a new file).
+bool PutInPlace(TScratchFile Scratch, const TUpdateTarget& File);
+// Makes a scratch file in the target's folder, lets Fill write it (by its
+// name), and puts it in place when Fill says so; else nothing is left.
+bool FillAndPut(const TUpdateTarget& File, const std::function<bool(const std::string& Scratch)>& Fill);
+// Makes the folder with its missing parents.
+bool MakeFolders(const TUpdateTarget& Folder);
+bool RemoveFile(const TUpdateTarget& File);
+// Removes an empty folder.
+bool RemoveFolder(const TUpdateTarget& Folder);
+// Gives a file another name in one step (a delivered "<name>_new" takes its
+// name), with the mode of the file it replaces, when there is one.
+bool MoveInPlace(const TUpdateTarget& From, const TUpdateTarget& To);
+// Copies a file's bytes to a new file of that mode (failing when the target
+// exists).
+bool CopyInto(const std::string& Source, const TUpdateTarget& File, unsigned Mode);
+bool SetFileDate(const TUpdateTarget& File, TDateTime When);
+
+// The update's log, named by the program (never by an update): one line
+// appended, the file made when missing, never through a link.
+void AppendToLog(const std::string& LogFile, const std::string& Line);
+// The log opened for a program's output to be appended; -1 when it cannot be.
+int OpenLogForAppend(const std::string& LogFile);
