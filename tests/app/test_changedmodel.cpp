@@ -6,7 +6,8 @@
 // menu, each recent file, and the other ways another model is read (a
 // macro's OPENRIETVELD and REFINEFILE, the refinement window's and the text
 // editor's Open), with every question answered Cancel, and answered as
-// Escape answers it: the change is never lost.
+// Escape answers it: the change is never lost. An edit a model window holds
+// unconfirmed is a change those questions see too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,12 +17,18 @@
 #include <vector>
 
 #include "app/common/mainlink.h"
+#include "app/editors/constraintswindow.h"
+#include "app/editors/generalwindow.h"
+#include "app/editors/gridcells.h"
+#include "app/editors/histogramwindow.h"
 #include "app/editors/newinputwizard.h"
 #include "app/editors/phaseswindow.h"
 #include "app/editors/samplewindow.h"
 #include "app/refine/refinewindow.h"
 #include "app/text/macrofunctions.h"
 #include "app/text/texteditor.h"
+#include "atomgridinput.h"
+#include "grid/plusgrid.h"
 #include "mainwindowtest.h"
 #include "model/datafiles.h"
 #include "model/rietclass.h"
@@ -29,6 +36,7 @@
 #include "platform/ui/controls/spinedit.h"
 #include "platform/ui/controls/stdctrls.h"
 #include "platform/ui/dialogs/commondialogs.h"
+#include "platform/ui/lists/grids.h"
 #include "programtest.h"
 #include "refinement/refine.h"
 #include "support/dialogresponder.h"
@@ -507,6 +515,93 @@ TEST_F(ChangedModelTest, ASaveRefusedDuringARunSaysItWasNotDone) {
     FormSample->Hide();
     Settle();
   }
+}
+
+// Every edit a user makes in a model window is a change the questions of
+// File > Open, Close and Exit see: held by the window until it is confirmed
+// ("Keep Changes?" is asked about it), or in the model, which then differs
+// from its file ("Save Input File?"): each box, tick, list, spin button and
+// grid cell of the general, phases, histograms and sample windows (the
+// parameters window only shows, and the constraints window stores each
+// change at once), and the atom commands of the phases window's grid.
+TEST_F(ChangedModelTest, EveryEditInAModelWindowIsAChangeTheQuestionsSee) {
+  Begin();
+  TDialogResponder dialogs;
+  guitest::TModalResponder modals;
+  Form->ProcessFile(Two);
+  Form->actPhases->Execute();
+  struct TWindow {
+    TCustomForm* Form;
+    std::function<bool()> Holds;
+    std::function<void()> ShowModel;
+  };
+  const TWindow windows[] = {
+      {GeneralForm, [] { return GeneralForm->Edited(); }, [] { GeneralForm->ShowModel(); }},
+      {PhaseForm, [] { return PhaseForm->Dirty(); }, [] { PhaseForm->ShowModel(); }},
+      {HistogramForm, [] { return HistogramForm->Dirty(); }, [] { HistogramForm->ShowModel(); }},
+      {FormSample, [] { return FormSample->Dirty(); }, [] { FormSample->ShowModel(); }},
+  };
+  // The window shows the model, its changes dropped, and the model is its file.
+  auto fresh = [](const TWindow& w) {
+    w.ShowModel();
+    ModelChanged = false;
+    ASSERT_FALSE(w.Holds());
+  };
+  // The phases window's atom grid: a value typed into a cell, a vary box,
+  // and the commands of its menu.
+  const TWindow& phases = windows[1];
+  ASSERT_FALSE(phases.Holds());
+  ASSERT_FALSE(ModelChanged);
+  atomgridinput::TypeIntoCell(PhaseForm, TAtomColumn::X, 1, "0.25");
+  EXPECT_TRUE(phases.Holds() || ModelChanged) << "a typed coordinate";
+  fresh(phases);
+  atomgridinput::ClickBox(PhaseForm, TAtomColumn::XVary, 1);
+  EXPECT_TRUE(phases.Holds() || ModelChanged) << "a vary box";
+  for (const char* command :
+       {"Paste", "Add Atom", "Delete Atom", "Set atom occupancy to full", "Set all atoms to full occupancies"}) {
+    TTBCustomItem* item = nullptr;
+    for (int i = 0; i < PhaseForm->PopupMenu1->Items()->Count(); ++i)
+      if (PhaseForm->PopupMenu1->Items()->Items(i)->Caption() == command)
+        item = PhaseForm->PopupMenu1->Items()->Items(i);
+    ASSERT_NE(item, nullptr) << command;
+    fresh(phases);
+    item->Click();
+    EXPECT_TRUE(phases.Holds() || ModelChanged) << command;
+  }
+
+  // Every box, tick, list, spin button and grid cell of the four windows.
+  for (TAction* a : {Form->actGeneral, Form->actHistograms, Form->actSample}) a->Execute();
+  int tried = 0;
+  for (const TWindow& window : windows) {
+    ASSERT_TRUE(window.Form->Visible()) << window.Form->Name();
+    std::vector<TControl*> controls;
+    for (int i = 0; i < window.Form->ComponentCount(); ++i)
+      if (auto* c = dynamic_cast<TControl*>(window.Form->Components(i))) controls.push_back(c);
+    for (TControl* c : controls) {
+      // What a user cannot reach is no edit of theirs.
+      if (!c->Visible() || !c->Enabled() || c->Name() == "AtomGrid") continue;
+      fresh(window);
+      if (auto* edit = dynamic_cast<TEdit*>(c)) {
+        if (edit->ReadOnly()) continue;
+        guitest::TypeText(edit, "1");
+      } else if (auto* spin = dynamic_cast<TSpinEdit*>(c)) {
+        spin->StepUp();
+      } else if (auto* check = dynamic_cast<TCheckBox*>(c)) {
+        guitest::Click(check, 5, 5);
+      } else if (auto* combo = dynamic_cast<TComboBox*>(c)) {
+        if (combo->Items()->Count() < 2) continue;
+        combo->UserSelected(combo->ItemIndex() == 1 ? 0 : 1);
+      } else if (auto* grid = dynamic_cast<TPlusStringGrid*>(c)) {
+        if (!grid->Options().Contains(goEditing)) continue;
+        TypeIntoGridCell(grid, grid->FixedCols(), grid->FixedRows(), "1");
+      } else {
+        continue;
+      }
+      ++tried;
+      EXPECT_TRUE(window.Holds() || ModelChanged) << window.Form->Name() << " " << c->ClassName() << " " << c->Name();
+    }
+  }
+  EXPECT_GT(tried, 100);
 }
 
 }  // namespace
