@@ -344,7 +344,6 @@ void TCustomChartLegend::SetAlignment(TLegendAlignment Value) { StoreRepaint(thi
 void TCustomChartLegend::SetCheckBoxes(bool Value) {
   if (FCheckBoxes == Value) return;
   FCheckBoxes = Value;
-  if (FCheckBoxes && FCheckBoxesStyle == cbsRadio) KeepFirstActiveSeries();
   Repaint();
 }
 void TCustomChartLegend::SetCurrentPage(bool Value) { StoreRepaint(this, FCurrentPage, Value); }
@@ -375,10 +374,8 @@ void TCustomChartLegend::SetLegendStyle(TLegendStyle Value) {
 void TCustomChartLegend::SetCheckBoxesStyle(TCheckBoxesStyle Value) {
   if (FCheckBoxesStyle == Value) return;
   FCheckBoxesStyle = Value;
-  // Radio buttons allow one active series; without check boxes the style is
-  // only kept for later, and hiding series there would hide what the user
-  // never touched.
-  if (Value == cbsRadio && FCheckBoxes) KeepFirstActiveSeries();
+  // Radio buttons allow one active series, shown or not yet.
+  if (Value == cbsRadio) KeepFirstActiveSeries();
   Repaint();
 }
 
@@ -558,8 +555,9 @@ void TCustomChartLegend::PaintLegend() {
 
   if (StacksVertically()) {
     if (!FCustomPosition) {
+      // Measured along the whole chart, titles and margins included.
       const int h = ShapeBox.Height();
-      ShapeBox.Top = area.Top + static_cast<int>(Round(FTopPos * area.Height() * 0.01));
+      ShapeBox.Top = chart->DrawBounds.Top + static_cast<int>(Round(FTopPos * chart->DrawBounds.Height() * 0.01));
       ShapeBox.Bottom = ShapeBox.Top + h;
     }
     const int firstTop = FirstRowTop();
@@ -636,8 +634,8 @@ void TCustomChartLegend::PaintLegend() {
     if (TitleDrawn) b = std::max(b, titleW);
     const int half = std::min(b, area.Width()) / 2;
     if (!FCustomPosition)
-      ShapeBox.Left =
-          static_cast<int>(Round(FTopPos * (area.Width() - 2 * half) * 0.01)) + chart->ChartAreaCenterX - half;
+      ShapeBox.Left = static_cast<int>(Round(FTopPos * (chart->DrawBounds.Width() - 2 * half) * 0.01)) +
+                      chart->ChartAreaCenterX - half;
     ShapeBox.Right = ShapeBox.Left + 2 * half;
     FCheckBoxX = ShapeBox.Left + 4;
     FContentLeft = cb ? ShapeBox.Left + 15 : ShapeBox.Left;

@@ -121,7 +121,8 @@ void TCustomChartSeries::ApplyGallery3D(bool Value) {
 void TCustomChartSeries::SeriesRemoved() { FParentChart = nullptr; }
 
 void TCustomChartSeries::SetActive(bool Value) {
-  if (FActive == Value) return;
+  // The chart hears of every setting, changed or not: its listeners (the
+  // editor's lists and grid) redraw from it.
   TCustomChartElement::SetActive(Value);
   if (FParentChart) FParentChart->AnnounceSeriesEvent(dynamic_cast<TChartSeries*>(this), seChangeActive);
   RefreshDesigner();
@@ -130,7 +131,6 @@ void TCustomChartSeries::SetActive(bool Value) {
 void TCustomChartSeries::SetShowInLegend(bool Value) { ChangeBool(FShowInLegend, Value); }
 
 void TCustomChartSeries::SetTitle(const std::string& Value) {
-  if (FTitle == Value) return;
   ChangeString(FTitle, Value);
   if (FParentChart) FParentChart->AnnounceSeriesEvent(dynamic_cast<TChartSeries*>(this), seChangeTitle);
   RefreshDesigner();

@@ -229,8 +229,9 @@ public:
   void PrintPage();
   // One printer document with the panel in the rectangle (printer pixels).
   void PrintRectAsDocument(const TRect& R);
-  // The printed document's title: the caption of the window showing the
-  // panel, else the panel's name (empty when it has neither).
+  // The printed document's title: the panel's name (empty when it has none,
+  // and the printer's title is then left as it is). Every print job of a
+  // panel takes its title here.
   std::string DocumentTitle() const;
   // Inside a document already begun.
   void PrintRectOnPrinterCanvas(const TRect& R);

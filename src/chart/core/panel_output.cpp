@@ -108,11 +108,7 @@ void TCustomGrafPanel::CopyMetafileToClipboard(bool Enhanced) {
 
 void TCustomGrafPanel::PrintPage() { PrintRectAsDocument(CalcPrintRect()); }
 
-std::string TCustomGrafPanel::DocumentTitle() const {
-  // A window's charts are mostly all "Chart1": its caption tells the documents apart.
-  if (const TCustomForm* form = GetParentForm(); form && !form->Caption().empty()) return form->Caption();
-  return Name();
-}
+std::string TCustomGrafPanel::DocumentTitle() const { return Name(); }
 
 void TCustomGrafPanel::PrintRectAsDocument(const TRect& R) {
   TPrinter* printer = Printer();

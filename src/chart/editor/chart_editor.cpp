@@ -178,6 +178,13 @@ TChartEditForm::TChartEditForm(TComponent* AOwner) : TForm(AOwner) {
   ChartGrid1 = Make<TChartGrid>(this, TabData, "ChartGrid1", 0, 28, 428, 230);
   ChartGrid1->SetAlign(alClient);
   ChartGridNavigator1->SetGrid(ChartGrid1);
+  // The help file's topics; a control without one takes its parent's.
+  SetHelpContext(726);
+  const std::pair<TControl*, int> topics[] = {
+      {SubPage, 726},       {TabTitle, 527},     {TabPanel, 371},         {TabPaging, 364},
+      {TabWalls, 347},      {TabData, 1473},     {BAddSeries, 33},        {BDeleteSeries, 405},
+      {BRenameSeries, 651}, {BCloneSeries, 780}, {BChangeTypeSeries, 32}, {ChartGridNavigator1, 1924}};
+  for (const auto& [control, topic] : topics) control->SetHelpContext(topic);
   PopupData = new TTBPopupMenu(this);
   PopupData->SetName("PopupData");
   auto item = [this](const char* Name, const char* Caption, void (TChartEditForm::*Handler)(TObject*)) {
@@ -354,11 +361,33 @@ void TChartEditForm::ApplyHelpSettings() {
   ButtonHelp->SetVisible(EditorOptions.Contains(ceHelp));
 }
 
+int TChartEditForm::HelpContextAt(TPoint ScreenPos) {
+  TControl* c = this;
+  while (auto* w = dynamic_cast<TWinControl*>(c)) {
+    TControl* child = w->ControlAtPos(w->ScreenToClient(ScreenPos), true, true);
+    if (!child) break;
+    c = child;
+  }
+  for (; c; c = c->Parent())
+    if (c->HelpContext() != 0) return c->HelpContext();
+  return 0;
+}
+
+void TChartEditForm::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_HELP && BorderIcons().Contains(biHelp)) {
+    TPoint mouse;
+    if (GetCursorPos(mouse))
+      if (const int context = HelpContextAt(mouse); context != 0) ShowHelpContext(context, true);
+    return;
+  }
+  TForm::WndProc(Message);
+}
+
 void TChartEditForm::ButtonHelpClick(TObject*) {
   // The program's windows answer alike when no help file is installed.
   if (FHelpFile.empty()) ShowMessage("No help is installed for the chart editor.");
   // The chart editor's topic in the help file.
-  else ShowHelpContext(726, false);
+  else ShowHelpContext(HelpContext(), false);
 }
 
 // ---- Showing -----------------------------------------------------------------------------
@@ -509,8 +538,15 @@ void TChartEditForm::SubPageChange(TObject* Sender) {
   // in view. The 3D page's enabling depends on the chart's current 3D
   // settings, which other pages may have changed meanwhile.
   if (FChart && tab && tab->ControlCount() == 0) CreateChartPage(tab);
-  else if (tab == Tab3D)
-    if (auto* view = dynamic_cast<TFormGraf3D*>(FChartPages[8])) view->ApplyEnabling();
+  else Refresh3DPage();
+}
+
+void TChartEditForm::Refresh3DPage() {
+  // The 3D page's enabling depends on the chart's first active series and
+  // its 3D settings, which other pages change meanwhile (a series of
+  // another type): it is run again whenever the page comes into view.
+  if (SubPage->ActivePage() != Tab3D) return;
+  if (auto* view = dynamic_cast<TFormGraf3D*>(FChartPages[8])) view->ApplyEnabling();
 }
 
 void TChartEditForm::CreateChartPage(TTabSheet* Tab) {
@@ -581,7 +617,9 @@ void TChartEditForm::MainPageChange(TObject*) {
     }
   }
   if (!FChart) return;
-  if (tab == TabSeries) {
+  if (tab == TabChart) {
+    Refresh3DPage();
+  } else if (tab == TabSeries) {
     ShowSeriesPage();
   } else if (tab == TabData) {
     TChartSeries* first = FChart->NumberOfSeries() > 0 ? FChart->SeriesAt(0) : nullptr;

@@ -99,6 +99,12 @@ public:
   TFormGrafSeries* SeriesPage = nullptr;
   // The help file in use (empty: no help).
   const std::string& HelpFile() const { return FHelpFile; }
+  // The help topic of the control at a screen point: its own, else its
+  // nearest parent's that has one; 0 when none has.
+  int HelpContextAt(TPoint ScreenPos);
+  // The help message (the caption's help icon) opens the topic of the
+  // control under the mouse.
+  void WndProc(TMessage& Message) override;
 
   // ---- Controls ----
   TTreeView* Tree = nullptr;
@@ -217,6 +223,7 @@ private:
   void SelectFirstSeries();
   void ShowSeriesPage();
   void ShowExportPage();
+  void Refresh3DPage();
   void CreateChartPage(TTabSheet* Tab);
   void BuildTree();
   void FillSeriesNodes();

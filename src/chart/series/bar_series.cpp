@@ -276,7 +276,9 @@ void TCustomBarSeries::ComputeBarWidth() {
 }
 
 int TCustomBarSeries::GroupMargin() const {
-  const int m = BarWidthPixels * SideBySideCount;
+  // Side-by-side-all gives every point of every series its own slot: one
+  // bar's width is the margin there.
+  const int m = BarWidthPixels * (FMultiBar == mbSideAll ? 1 : SideBySideCount);
   return FSideMargins ? m : m / 2;
 }
 

@@ -228,7 +228,7 @@ private:
   bool FLive = false;
   bool FMemoryDC = false;
   bool FIs3D = false;
-  int FBackgroundMode = 1;
+  int FBackgroundMode = 0;
   unsigned FTextAlign = 0;
   bool FBufferedDisplay = true;
   int FDepth = 0;

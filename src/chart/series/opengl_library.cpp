@@ -2,6 +2,7 @@
 #include "chart/series/opengl_library.h"
 
 #include <cctype>
+#include <map>
 
 #include "platform/gfx/glcontext.h"
 #include "platform/rtl/dynlib.h"
@@ -11,7 +12,7 @@ TOpenGLImplementationInfo OpenGLImplementationInfo;
 
 namespace {
 
-constexpr GLenum GL_VERSION = 0x1F02, GL_EXTENSIONS = 0x1F03, GLU_VERSION = 100800;
+constexpr GLenum GL_VERSION = 0x1F02, GL_EXTENSIONS = 0x1F03, GLU_VERSION = 100800, GLU_EXTENSIONS = 100801;
 
 HMODULE gGLHandle = nullptr;
 HMODULE gGLUHandle = nullptr;
@@ -27,6 +28,16 @@ const std::string& GLName() {
 const std::string& GLUName() {
   static const std::string def = "libGLU.so.1";
   return gGLUName.empty() ? def : gGLUName;
+}
+
+// The offered entry points by name (see OpenGLEntryPoint).
+std::map<std::string, void*, std::less<>> gOffered;
+
+void BindOfferedEntryPoints() {
+  gOffered.clear();
+  for (const char* name : OpenGL11EntryNames()) gOffered[name] = GetProcAddress(gGLHandle, name);
+  for (const char* name : OpenGL12EntryNames()) gOffered[name] = GetProcAddress(gGLHandle, name);
+  for (const char* name : GLUEntryNames()) gOffered[name] = GetProcAddress(gGLUHandle, name);
 }
 
 // Binds every required name; false when one is missing.
@@ -66,14 +77,23 @@ void UnloadOpenGLLibraries() {
   gInstalled = false;
   gMaker = nullptr;
   GL = TGLEntryPoints{};
+  gOffered.clear();
   gQueryPending = true;
+}
+
+void* OpenGLEntryPoint(std::string_view name) {
+  auto it = gOffered.find(name);
+  return it == gOffered.end() ? nullptr : it->second;
 }
 
 bool LoadOpenGLLibraryPair(const std::string& glName, const std::string& gluName) {
   UnloadOpenGLLibraries();
   gGLHandle = LoadLibrary(glName);
   gGLUHandle = LoadLibrary(gluName);
-  if (gGLHandle && gGLUHandle && BindOpenGLEntryPoints()) return true;
+  if (gGLHandle && gGLUHandle && BindOpenGLEntryPoints()) {
+    BindOfferedEntryPoints();
+    return true;
+  }
   // A pair without every entry the canvas calls would crash at the first
   // paint: it counts as not loadable.
   UnloadOpenGLLibraries();
@@ -134,6 +154,7 @@ void ReadOpenGLImplementationInfo() {
     const TGLVersion glu = ParseGLVersion(text(GL.gluGetString(GLU_VERSION)));
     info.GLU_1_1 = glu.Major > 1 || (glu.Major == 1 && glu.Minor >= 1);
     info.GLU_1_2 = glu.Major > 1 || (glu.Major == 1 && glu.Minor >= 2);
+    info.GLUExtensions = text(GL.gluGetString(GLU_EXTENSIONS));
   }
   info.Extensions = text(GL.glGetString(GL_EXTENSIONS));
   OpenGLImplementationInfo = info;

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 class TGLContext;
 
@@ -128,6 +130,21 @@ struct TGLEntryPoints {
 // The process-wide table; every slot is empty while nothing is loaded.
 extern TGLEntryPoints GL;
 
+// The rest of the two libraries' interface is offered by name: OpenGL 1.1
+// whole, the 1.2 imaging set and GLU 1.2, bound when the pair loads. Nothing
+// here calls them, so a name the library lacks leaves its slot empty and
+// the pair still loads. Left out: the wgl functions and the pixel-format
+// functions (the contexts come from EGL, platform/gfx/glcontext), and the
+// 40 old EXT entry points a Windows context hands out: on this platform the
+// context's proc-address lookup answers every name, known or not, so such a
+// table would offer pointers nobody may call.
+std::span<const char* const> OpenGL11EntryNames();
+std::span<const char* const> OpenGL12EntryNames();
+std::span<const char* const> GLUEntryNames();
+// The bound entry point of that name (a required one or an offered one);
+// null when unbound.
+void* OpenGLEntryPoint(std::string_view name);
+
 // True at once when loaded; else tries the pair (libGL, libGLU).
 bool LoadOpenGLLibraries();
 // Unloads first; true when both libraries load and offer every required
@@ -153,8 +170,10 @@ std::unique_ptr<TGLContext> CreateGLRenderingContext(int width, int height);
 struct TOpenGLImplementationInfo {
   bool GL_1_0 = false, GL_1_1 = false, GL_1_2 = false;
   bool GLU_1_1 = false, GLU_1_2 = false;
-  std::string Extensions;  // the GL extension text, searched by HasExtension
+  std::string Extensions;     // the GL extension text, searched by HasExtension
+  std::string GLUExtensions;  // the GLU one (empty without gluGetString)
   bool HasExtension(const std::string& name) const { return Extensions.find(name) != std::string::npos; }
+  bool HasGLUExtension(const std::string& name) const { return GLUExtensions.find(name) != std::string::npos; }
 };
 extern TOpenGLImplementationInfo OpenGLImplementationInfo;
 
@@ -165,5 +184,5 @@ struct TGLVersion {
 // "major.minor[.release] vendor words"; an unreadable part gives 0. For the
 // GLU text anything before the digits ahead of the first "." is skipped.
 TGLVersion ParseGLVersion(const std::string& text);
-// Reads the version flags and the extension text; a context must be current.
+// Reads the version flags and the extension texts; a context must be current.
 void ReadOpenGLImplementationInfo();

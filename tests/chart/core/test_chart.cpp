@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "chart/core/test_panel_support.h"
 #include "chart/core/testseries.h"
 #include "platform/gfx/printer.h"
+#include "platform/ui/application/forms.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -49,6 +51,38 @@ TEST(AxisPanel, SeriesListEventsAndDetaching) {
   EXPECT_TRUE(events.empty());
   chart.Listeners()->RemoveListener(&listener);
   delete a;
+}
+
+// Setting a series' title or active state tells the chart every time, with
+// the value it had or a new one.
+TEST(AxisPanel, TitleAndActiveSettingsAreAnnouncedChangedOrNot) {
+  TTestChart chart;
+  auto* a = ChartAddSeries(chart, "A", 1);
+  a->SetTitle("Alpha");
+  std::vector<int> events;
+  TTestListener listener;
+  listener.OnEvent = [&](TGrafEvent* e) {
+    if (auto* se = dynamic_cast<TGrafSeriesEvent*>(e)) events.push_back(se->Event);
+  };
+  chart.Listeners()->AddListener(&listener);
+  const struct {
+    const char* What;
+    std::function<void()> Set;
+    int Event;
+  } cases[] = {
+      {"the same title", [&] { a->SetTitle("Alpha"); }, seChangeTitle},
+      {"another title", [&] { a->SetTitle("Beta"); }, seChangeTitle},
+      {"active again", [&] { a->SetActive(true); }, seChangeActive},
+      {"inactive", [&] { a->SetActive(false); }, seChangeActive},
+      {"inactive again", [&] { a->SetActive(false); }, seChangeActive},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    events.clear();
+    c.Set();
+    EXPECT_EQ(events, std::vector<int>{c.Event});
+  }
+  chart.Listeners()->RemoveListener(&listener);
 }
 
 TEST(AxisPanel, DestroySeriesOfAClass) {
@@ -161,7 +195,11 @@ TEST(AxisPanel, AxisInUseDefaultsWithoutActiveSeries) {
 
 TEST(AxisPanel, PrintsEachPageAndRestoresTheCurrentOne) {
   TTempDir dir;
+  // The job takes the chart's name, not the caption of its window.
+  TForm form(nullptr);
+  form.SetCaption("Fourier");
   TTestChart chart(nullptr, 300, 200, false);
+  chart.SetParent(&form);
   chart.SetName("PagedChart");
   ChartAddSeries(chart, "S", 25);
   chart.SetMaxPointsPerPage(10);

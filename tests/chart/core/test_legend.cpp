@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chart/core/testseries.h"
+#include "platform/rtl/mathutils.h"
 
 namespace {
 
@@ -155,22 +156,67 @@ TEST(Legend, CheckBoxesToggleAndRadioButtonsSelectOne) {
 
 // Radio buttons keep one series active, but only while they are shown: a
 // radio style stored with the check boxes off deactivates nothing.
-TEST(Legend, RadioStyleDeactivatesOnlyWhenCheckBoxesAreShown) {
+// The radio style leaves one series active whether or not the check boxes
+// show yet; switching the boxes on or off later changes no series.
+TEST(Legend, RadioStyleLeavesOnlyTheFirstActiveSeries) {
   const struct {
     bool CheckBoxesFirst;  // check boxes on before the style is set
     bool CheckBoxesAfter;  // check boxes on after it
-    bool BActive;
-  } cases[] = {{true, true, false}, {false, false, true}, {false, true, false}, {true, false, false}};
+  } cases[] = {{true, true}, {false, false}, {false, true}, {true, false}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.CheckBoxesFirst) + std::to_string(c.CheckBoxesAfter));
     TTestChart chart(nullptr, 500, 300);
     auto* a = AddSeries(chart, "A", 2);
     auto* b = AddSeries(chart, "B", 2);
+    auto* c3 = AddSeries(chart, "C", 2);
+    a->SetActive(false);
     TCustomChartLegend* legend = chart.Legend();
     legend->SetCheckBoxes(c.CheckBoxesFirst);
     legend->SetCheckBoxesStyle(cbsRadio);
     legend->SetCheckBoxes(c.CheckBoxesAfter);
-    EXPECT_TRUE(a->Active()) << c.CheckBoxesFirst << c.CheckBoxesAfter;
-    EXPECT_EQ(b->Active(), c.BActive) << c.CheckBoxesFirst << c.CheckBoxesAfter;
+    EXPECT_FALSE(a->Active());
+    EXPECT_TRUE(b->Active());
+    EXPECT_FALSE(c3->Active());
+  }
+}
+
+// TopPos places the legend along its side in percent of the whole chart,
+// titles and margins included, not of the rectangle left between them.
+TEST(Legend, TopPosIsMeasuredAlongTheWholeChart) {
+  // Where the legend stands at TopPos, and the chart's whole rectangle.
+  auto place = [](TLegendAlignment alignment, int topPos, TRect& bounds) {
+    TTestChart chart(nullptr, 500, 300);
+    AddSeries(chart, "A", 2);
+    AddSeries(chart, "B", 2);
+    chart.Title()->Text()->Add("A title that takes room");
+    chart.Foot()->Text()->Add("A foot");
+    chart.SetMarginLeft(10);
+    chart.SetMarginTop(10);
+    chart.Legend()->SetAlignment(alignment);
+    chart.Legend()->SetTopPos(topPos);
+    chart.Pass();
+    bounds = chart.DrawBounds;
+    return chart.Legend()->ShapeBox;
+  };
+  const struct {
+    TLegendAlignment Alignment;
+    int TopPos;
+  } vertical[] = {{laRight, 0}, {laRight, 50}, {laLeft, 30}};
+  for (const auto& c : vertical) {
+    SCOPED_TRACE(std::to_string(c.Alignment) + " at " + std::to_string(c.TopPos));
+    TRect bounds;
+    const TRect box = place(c.Alignment, c.TopPos, bounds);
+    EXPECT_EQ(box.Top, bounds.Top + static_cast<int>(Round(c.TopPos * bounds.Height() * 0.01)));
+  }
+  // Across the chart: from TopPos 0 to 100 the legend moves by the whole
+  // width less its own.
+  for (TLegendAlignment alignment : {laTop, laBottom}) {
+    SCOPED_TRACE(std::to_string(alignment));
+    TRect bounds;
+    const TRect first = place(alignment, 0, bounds);
+    const TRect last = place(alignment, 100, bounds);
+    EXPECT_EQ(last.Width(), first.Width());
+    EXPECT_EQ(last.Left - first.Left, bounds.Width() - first.Width());
   }
 }
 

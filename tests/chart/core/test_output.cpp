@@ -278,18 +278,24 @@ TEST(PanelOutput, PrintsOnePdfPage) {
 
 // A printed document is named after the window showing the chart, whose
 // chart is "Chart1" as in most windows; a chart in no window by its name.
-TEST(PanelOutput, PrintedDocumentsTakeTheWindowsCaption) {
+// A print job is titled after the panel's name, whatever window shows it; a
+// panel without a name leaves the printer's title alone.
+TEST(PanelOutput, PrintedDocumentsTakeThePanelsName) {
   TTempDir dir;
   const struct {
     const char* Caption;  // nullptr: no window
+    const char* Name;
     const char* Title;
-  } cases[] = {{nullptr, "Chart1"}, {"Fourier", "Fourier"}, {"", "Chart1"}};
+  } cases[] = {{nullptr, "Chart1", "Chart1"},
+               {"Fourier", "Chart1", "Chart1"},
+               {"", "Chart1", "Chart1"},
+               {"Fourier", "", "before"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Caption ? c.Caption : "no window");
+    SCOPED_TRACE(std::string(c.Caption ? c.Caption : "no window") + ", name " + c.Name);
     TForm form(nullptr);
     form.SetCaption(c.Caption ? c.Caption : "");
     auto panel = std::make_unique<TGoldenPanel>();
-    panel->SetName("Chart1");
+    panel->SetName(c.Name);
     if (c.Caption) panel->SetParent(&form);
     Printer()->SetTitle("before");
     Printer()->SetOutputFileName(dir.File("chart.pdf"));

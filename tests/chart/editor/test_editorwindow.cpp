@@ -22,6 +22,8 @@
 #include "chart/series/tools.h"
 #include "platform/rtl/registry.h"
 #include "platform/ui/application/forms.h"
+#include "platform/ui/application/messages.h"
+#include "platform/ui/application/syssettings.h"
 #include "support/dialogresponder.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
@@ -243,6 +245,63 @@ TEST_F(EditorWindow, HelpButtonWithTheOption) {
   EXPECT_TRUE(shown);
   EXPECT_FALSE(icon);
   EXPECT_EQ(messages.Texts(), std::vector<std::string>{"No help is installed for the chart editor."});
+}
+
+// The window's controls carry the help file's topics; the help message
+// opens the topic of the control under the mouse, or of its nearest parent
+// that has one.
+TEST_F(EditorWindow, ControlsCarryTheirHelpTopics) {
+  TTempDir dir;
+  {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("SOFTWARE\\Microsoft\\Windows\\Help", true));
+    reg.WriteString("GrafUser7.hlp", dir.Path());
+  }
+  std::vector<int> asked;
+  THelpHook saved = SetHelpHook([&](int context, bool) { asked.push_back(context); });
+  Edit([&](TChartEditForm* f) {
+    const struct {
+      TControl* Control;
+      int Topic;
+    } topics[] = {{f, 726},
+                  {f->SubPage, 726},
+                  {f->TabTitle, 527},
+                  {f->TabPanel, 371},
+                  {f->TabPaging, 364},
+                  {f->TabWalls, 347},
+                  {f->TabData, 1473},
+                  {f->BAddSeries, 33},
+                  {f->BDeleteSeries, 405},
+                  {f->BRenameSeries, 651},
+                  {f->BCloneSeries, 780},
+                  {f->BChangeTypeSeries, 32},
+                  {f->ChartGridNavigator1, 1924},
+                  {f->LBSeries, 0},
+                  {f->MainPage, 0}};
+    for (const auto& t : topics) EXPECT_EQ(t.Control->HelpContext(), t.Topic) << t.Control->Name();
+    auto centre = [](TControl* c) { return c->ClientToScreen(Point(c->Width() / 2, c->Height() / 2)); };
+    // Under the mouse: the control's own topic, else its parent's.
+    EXPECT_EQ(f->HelpContextAt(centre(f->BDeleteSeries)), 405);
+    EXPECT_EQ(f->HelpContextAt(centre(f->LBSeries)), 726);
+    f->MainPage->SetActivePage(f->TabData);
+    EXPECT_EQ(f->HelpContextAt(centre(f->ChartGrid1)), 1473);
+    EXPECT_EQ(f->HelpContextAt(centre(f->ChartGridNavigator1)), 1924);
+    // The help icon's message asks for the topic under the mouse.
+    ASSERT_TRUE(f->BorderIcons().Contains(biHelp));
+    const TPoint at = centre(f->ChartGrid1);
+    if (SetCursorPos(at.X, at.Y)) {
+      TPoint now;
+      if (GetCursorPos(now) && now.X == at.X && now.Y == at.Y) {
+        f->Perform(WM_HELP, 0, 0);
+        EXPECT_EQ(asked, std::vector<int>{1473});
+      }
+    }
+  });
+  SetHelpHook(std::move(saved));
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (reg.OpenKey("SOFTWARE\\Microsoft\\Windows\\Help", false)) reg.DeleteValue("GrafUser7.hlp");
 }
 
 // The series groups: "(all)" and one three-state mark per group, each
@@ -538,6 +597,35 @@ TEST_F(EditorWindow, EveryTabRendersItsPage) {
     EXPECT_EQ(f->ToolsPage()->Chart(), chart.get());
     ASSERT_NE(f->ExportPage(), nullptr);
     EXPECT_EQ(f->ExportPage()->Panel(), chart.get());
+  });
+}
+
+// The 3D page follows a series whose type was changed on another tab: back
+// on the chart tab, a pie first forbids the orthogonal view at once.
+TEST_F(EditorWindow, The3DPageFollowsASeriesTypeChangedMeanwhile) {
+  Edit([&](TChartEditForm* f) {
+    f->SubPage->SetActivePage(f->Tab3D);
+    f->SubPageChange(f->SubPage);
+    TForm* page = f->ChartPage(f->Tab3D->PageIndex());
+    ASSERT_NE(page, nullptr);
+    auto* ortho = editorhost::Find<TCheckBox>(page, "CBOrthogonal");
+    EXPECT_TRUE(ortho->Enabled());
+    auto show = [&](TTabSheet* tab) {
+      bool allow = true;
+      f->MainPageChanging(f->MainPage, allow);
+      ASSERT_TRUE(allow);
+      f->MainPage->SetActivePage(tab);
+      f->MainPageChange(f->MainPage);
+    };
+    show(f->TabSeries);
+    TChartSeries* first = chart->SeriesAt(0);
+    ChangeSeriesClass(first, GetClass("TPieSeries"));
+    show(f->TabChart);
+    EXPECT_FALSE(ortho->Enabled());
+    show(f->TabSeries);
+    ChangeSeriesClass(first, GetClass("TLineSeries"));
+    show(f->TabChart);
+    EXPECT_TRUE(ortho->Enabled());
   });
 }
 

@@ -104,7 +104,8 @@ TEST_F(LegendPageTest, CheckBoxChoices) {
     int Item;
     bool CheckBoxes;
     TCheckBoxesStyle Style;
-  } cases[] = {{2, true, cbsRadio}, {1, true, cbsCheck}, {0, false, cbsRadio}};
+  } cases[] = {{2, true, cbsRadio}, {0, false, cbsRadio}, {1, true, cbsCheck}, {0, false, cbsCheck}};
+  // "No check boxes" leaves the style as the boxes had it.
   for (const auto& c : cases) {
     boxes->UserSelected(c.Item);
     EXPECT_EQ(Chart->Legend()->CheckBoxes(), c.CheckBoxes) << c.Item;

@@ -13,6 +13,7 @@
 #include "platform/gfx/printer.h"
 #include "platform/rtl/fileutils.h"
 #include "platform/rtl/mathutils.h"
+#include "platform/ui/application/forms.h"
 #include "support/gui/guitest.h"
 #include "support/tempdir.h"
 
@@ -159,6 +160,30 @@ TEST_F(PreviewPanel, ThePreviewPage) {
   preview->SetBounds(0, 0, 320, 240);
   std::unique_ptr<TBitmap> page = Drawn();
   ExpectMatchesGoldenIn("tests/chart/editor/golden", *page, "preview_page.png");
+}
+
+// The print job takes the preview's title, else the chart's name; the
+// caption of the window showing the chart names no job.
+TEST_F(PreviewPanel, TheJobIsTitledByThePreviewElseByTheChartsName) {
+  TForm form(nullptr);
+  form.SetCaption("Fourier");
+  chart->SetParent(&form);
+  chart->SetName("PreviewedChart");
+  const struct {
+    const char* PreviewTitle;
+    const char* JobTitle;
+  } cases[] = {{"", "PreviewedChart"}, {"Preview test", "Preview test"}};
+  TTempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.PreviewTitle);
+    Printer()->SetTitle("before");
+    Printer()->SetOutputFileName(dir.File("job.pdf"));
+    preview->SetTitle(c.PreviewTitle);
+    preview->Print();
+    Printer()->SetOutputFileName("");
+    EXPECT_EQ(Printer()->Title(), c.JobTitle);
+  }
+  chart->SetParent(nullptr);
 }
 
 // Printed to a PDF file: one page, the chart inside the margins, nothing

@@ -134,11 +134,17 @@ TEST(LegendScrollBar, DraggingTheThumbScrollsByTheTrackRatio) {
   const TRect thumb = bar->ThumbRect();
   const TRect track = bar->TrackRect();
   const TPoint p = Centre(thumb);
-  const int dy = 30;
+  // The total as the drag starts (the legend counts its rows anew only as it
+  // is drawn), and a drag half way to the last position.
+  const int total = bar->GetTotal();
+  const int last = total - bar->GetPageSize();
+  ASSERT_GT(last, 4);
+  const int dy = track.Height() * last / (2 * total);
+  ASSERT_GT(dy, 0);
   MouseDown(&s.chart, mbLeft, p.X, p.Y);
   MouseMove(&s.chart, p.X, p.Y + dy);
   MouseUp(&s.chart, mbLeft, p.X, p.Y + dy);
-  const double expected = static_cast<double>(bar->GetTotal()) * dy / track.Height();
+  const double expected = static_cast<double>(total) * dy / track.Height();
   EXPECT_NEAR(bar->GetPosition(), expected, 1.0);
 }
 

@@ -116,6 +116,39 @@ TEST(BarLayout, BarWidthFromTheSlotAndThePercent) {
   }
 }
 
+// The category axis's margins grow by the bars of one category: all the
+// series' bars side by side, one bar when every point has its own slot.
+TEST(BarLayout, CategoryMarginsHoldOneCategorysBars) {
+  const struct {
+    const char* name;
+    TMultiBar mode;
+    bool sideMargins;
+    int bars;  // bar widths in each margin, halved without side margins
+  } cases[] = {
+      {"side", mbSide, true, 3},        {"side without margins", mbSide, false, 3},
+      {"side all", mbSideAll, true, 1}, {"side all without margins", mbSideAll, false, 1},
+      {"none", mbNone, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBarScene s;
+    std::vector<TBarSeries*> bars;
+    for (int k = 0; k < 3; ++k) bars.push_back(s.AddCount(10));
+    bars[0]->SetMultiBar(c.mode);
+    bars[0]->SetSideMargins(c.sideMargins);
+    TBarSeries* b = bars.back();
+    b->PrepareChartDraw();
+    s.chart.BottomAxis()->AxisLength = 600;
+    int left = 0, right = 0;
+    b->WidenCategoryMargins(left, right);
+    const int w = b->BarWidthPixels;
+    ASSERT_GT(w, 0);
+    const int expected = c.sideMargins ? w * c.bars : w * c.bars / 2;
+    EXPECT_EQ(left, expected) << "bar width " << w;
+    EXPECT_EQ(right, expected) << "bar width " << w;
+  }
+}
+
 TEST(BarLayout, SideBySideBarsSitLeftToRightAroundTheirCategory) {
   TBarScene s;
   TBarSeries* a = s.AddCount(10, clRed);

@@ -102,6 +102,19 @@ TEST(GLBinding, PairLackingAnEntryOrALibraryIsNotLoadable) {
   EXPECT_EQ(GL.glBegin, nullptr);
 }
 
+// A new canvas: buffered display on, alpha 1, every other state 0 (the
+// background mode included), before any library is loaded.
+TEST(GLCanvas, ANewCanvasStartsFromZero) {
+  TGLCanvas canvas;
+  EXPECT_EQ(canvas.GetBackgroundMode(), 0);
+  EXPECT_EQ(canvas.GetTextAlignment(), 0u);
+  EXPECT_TRUE(canvas.GetBufferedDisplay());
+  EXPECT_EQ(canvas.LastError, 0);
+  EXPECT_FLOAT_EQ(canvas.Alpha, 1.0f);
+  EXPECT_EQ(canvas.ClearColor, 0);
+  EXPECT_FALSE(canvas.Live());
+}
+
 TEST(GLCanvas, PassSetsFixedStateThenProjectionThenModelView) {
   glshim::Install();
   TBitmap target(400, 300);

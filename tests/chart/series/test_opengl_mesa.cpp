@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <span>
 
 #include "chart/core/chart.h"
 #include "chart/series/opengl_component.h"
@@ -85,6 +87,33 @@ struct TGLScene {
   TGrafOpenGL gl{nullptr};
   TBitmap image;
 };
+
+// Loading the pair binds the rest of the two libraries' interface by name
+// (Mesa has all of it), and reads the GLU extension text with the version.
+TEST(GLMesa, TheWholeInterfaceIsOfferedByName) {
+  UnloadOpenGLLibraries();
+  ASSERT_TRUE(LoadOpenGLLibraries());
+  const struct {
+    const char* Group;
+    std::span<const char* const> Names;
+    size_t Count;
+  } groups[] = {
+      {"GL 1.1", OpenGL11EntryNames(), 336}, {"GL 1.2", OpenGL12EntryNames(), 35}, {"GLU", GLUEntryNames(), 51}};
+  for (const auto& g : groups) {
+    SCOPED_TRACE(g.Group);
+    EXPECT_EQ(g.Names.size(), g.Count);
+    for (const char* name : g.Names) EXPECT_NE(OpenGLEntryPoint(name), nullptr) << name;
+  }
+  EXPECT_EQ(OpenGLEntryPoint("glNoSuchEntry"), nullptr);
+  std::unique_ptr<TGLContext> rc = CreateGLRenderingContext(8, 8);
+  ASSERT_NE(rc, nullptr) << LastGLContextError();
+  EXPECT_TRUE(OpenGLImplementationInfo.GLU_1_2);
+  EXPECT_TRUE(OpenGLImplementationInfo.HasGLUExtension("GLU_EXT_nurbs_tessellator"))
+      << OpenGLImplementationInfo.GLUExtensions;
+  rc.reset();
+  UnloadOpenGLLibraries();
+  EXPECT_EQ(OpenGLEntryPoint("glAccum"), nullptr);
+}
 
 TEST(GLMesa, ChartWithCloudAndSurfaceIsDrawnThroughGL) {
   SetOpenGLLibraryNames("", "");

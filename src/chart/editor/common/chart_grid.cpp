@@ -189,6 +189,42 @@ TChartSeries* TCustomChartGrid::ColumnSeries(int ACol) {
   return nullptr;
 }
 
+// ---- Rows and points ---------------------------------------------------------------
+
+int TCustomChartGrid::DataRow(int ARow) const { return ARow - (FGrid3D ? 2 : HeaderRows()); }
+
+int TCustomChartGrid::RowPoint(TChartSeries* Series, int ARow, bool Create) {
+  const int index = DataRow(ARow);
+  if (!Series || index < 0) return -1;
+  if (index < Series->Count()) return index;
+  if (!Create) return -1;
+  int point = -1;
+  while (Series->Count() <= index) {
+    point = AppendNullPoint(Series);
+    if (point < 0) return -1;  // the series' OnBeforeAdd refused it
+  }
+  return point;
+}
+
+int TCustomChartGrid::AppendNullPoint(TChartSeries* Series, bool XIsIndex) {
+  // As a blank value (the other coordinate is the point's index), or with X
+  // the index for an appended row. An ordered X list would sort that in
+  // among the points (a gantt's start dates), so the row typed in would show
+  // an old point and the edit land on it: the X value is kept from going
+  // before the last point instead.
+  const int n = Series->Count();
+  const bool xIsIndex = XIsIndex || Series->IsVertical();
+  double x = xIsIndex ? n : 0;
+  const double y = xIsIndex ? 0 : n;
+  if (n > 0) {
+    TChartValueList* xs = Series->XValues();
+    const double last = xs->GetValue(n - 1);
+    if (!std::isnan(last) && ((xs->Order() == loAscending && x < last) || (xs->Order() == loDescending && x > last)))
+      x = last;
+  }
+  return Series->AddBlankXY(x, y);
+}
+
 // ---- Binding -----------------------------------------------------------------------
 
 void TCustomChartGrid::ListenTo(TCustomAxisPanel* Panel) {
@@ -361,9 +397,9 @@ std::string TCustomChartGrid::ValueText(TChartSeries* Series, TChartValueList* L
 
 int TCustomChartGrid::PointOfCell3D(int ACol, int ARow) {
   TCustom3DSeries* s3 = Series3D();
-  if (!s3 || ACol < 1 || ARow < 2) return -1;
-  // The 3D grid puts X = column and Z = row - 1 (rows 0 and 1 are headers).
-  const double x = ACol, z = ARow - 2 + 1;
+  if (!s3 || ACol < 1 || DataRow(ARow) < 0) return -1;
+  // The 3D grid puts X = column and Z = data row + 1 (rows 0 and 1 are headers).
+  const double x = ACol, z = DataRow(ARow) + 1;
   for (int i = 0; i < s3->Count(); ++i)
     if (s3->XValues()->GetValue(i) == x && s3->ZValues()->GetValue(i) == z) return i;
   return -1;
@@ -374,9 +410,9 @@ std::string TCustomChartGrid::CellText(int ACol, int ARow) {
     TCustom3DSeries* s3 = Series3D();
     if (!s3) return "";
     if (ACol == 0) {
-      if (ARow < 2 || FZs.empty()) return "";
+      if (DataRow(ARow) < 0 || FZs.empty()) return "";
       const double zmin = *std::min_element(FZs.begin(), FZs.end());
-      return IntToStr(Round(zmin) + (ARow - 2));
+      return IntToStr(Round(zmin) + DataRow(ARow));
     }
     if (ARow == 1) {
       if (FXs.empty()) return "";
@@ -389,7 +425,7 @@ std::string TCustomChartGrid::CellText(int ACol, int ARow) {
   }
   const int h = HeaderRows();
   if (ACol == 0) {
-    if (ARow >= h) return IntToStr(ARow - h);
+    if (ARow >= h) return IntToStr(DataRow(ARow));
     return ARow == h - 1 ? "#" : "";
   }
   if (ARow < h) {
@@ -406,18 +442,17 @@ std::string TCustomChartGrid::CellText(int ACol, int ARow) {
     }
     return "";
   }
-  const int index = ARow - h;
   if (ACol == ColorsColumn()) return "";
   if (ACol == LabelsColumn()) {
     for (TChartSeries* s : ShownSeries())
-      if (s->Labels()->Count() > index) return s->PointLabel(index);
+      if (const int p = RowPoint(s, ARow); p >= 0 && s->Labels()->Count() > p) return s->PointLabel(p);
     return "";
   }
   TChartSeries* s;
   TChartValueList* list;
   if (!ColumnValues(ACol, s, list)) return "";
-  if (index >= s->Count()) return "";
-  return ValueText(s, list, index);
+  const int p = RowPoint(s, ARow);
+  return p < 0 ? "" : ValueText(s, list, p);
 }
 
 std::string TCustomChartGrid::GetEditText(int ACol, int ARow) { return CellText(ACol, ARow); }
@@ -442,8 +477,9 @@ void TCustomChartGrid::DrawCell(int ACol, int ARow, TRect ARect, TGridDrawState 
   // The colours column: the point's colour.
   if (!FGrid3D && ACol == ColorsColumn() && ARow >= h) {
     TColor c = Color();
-    if (TChartSeries* s = ColumnSeries(ACol); s && ARow - h < s->Count()) {
-      const TColor pc = s->PointColor(ARow - h);
+    TChartSeries* s = ColumnSeries(ACol);
+    if (const int p = RowPoint(s, ARow); p >= 0) {
+      const TColor pc = s->PointColor(p);
       if (pc != clNone) c = pc;
     }
     canvas->Brush()->SetStyle(bsSolid);
@@ -502,10 +538,10 @@ void TCustomChartGrid::StartEditing() {
   if (FGrid3D) {
     // A cell past the last Z (or of a missing or null point) is new: Escape then
     // empties it instead of restoring a value it never had.
-    FNewCell = FZs.empty() || (Row() - 2 + 1) > *std::max_element(FZs.begin(), FZs.end());
+    FNewCell = FZs.empty() || DataRow(Row()) + 1 > *std::max_element(FZs.begin(), FZs.end());
   } else {
-    const int index = Row() - HeaderRows();
-    FNewCell = index >= s->Count() || s->PointIsNull(index);
+    const int p = RowPoint(s, Row());
+    FNewCell = p < 0 || s->PointIsNull(p);
   }
   FSavedText = FNewCell ? std::string() : CellText(Col(), Row());
   SetEditorMode(true);
@@ -539,17 +575,15 @@ void TCustomChartGrid::StopEditing(bool Cancel) {
 
 bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, std::string& Error) {
   if (!HasData()) return true;
-  const int h = FGrid3D ? 2 : HeaderRows();
-  const int index = ARow - h;
-  if (index < 0 || ACol < 1) return true;
+  if (DataRow(ARow) < 0 || ACol < 1) return true;
   const std::vector<TChartSeries*> shown = ShownSeries();
   if (!FGrid3D && ACol == LabelsColumn()) {
     // Edited data is the user's: a series marked so is no longer refilled with
     // sample values, and its points are saved with the chart.
     for (TChartSeries* s : shown) s->ManualData = true;
     for (TChartSeries* s : shown) {
-      while (s->Count() <= index) s->AddBlankValue();
-      s->Labels()->SetLabelAt(index, Value);
+      const int p = RowPoint(s, ARow, true);
+      if (p >= 0) s->Labels()->SetLabelAt(p, Value);
       s->NotifyDataChanged();
       s->RequestRedraw();
     }
@@ -560,11 +594,7 @@ bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, s
   TChartSeries* s;
   TChartValueList* list;
   if (!ColumnValues(ACol, s, list)) return true;
-  int point = index;
-  if (FGrid3D) {
-    point = PointOfCell3D(ACol, ARow);
-    if (point < 0) return true;
-  }
+  if (FGrid3D && PointOfCell3D(ACol, ARow) < 0) return true;
   const std::string text = Trim(Value);
   double v = 0;
   if (!text.empty()) {
@@ -578,8 +608,8 @@ bool TCustomChartGrid::ApplyEdit(int ACol, int ARow, const std::string& Value, s
     }
   }
   for (TChartSeries* each : shown) each->ManualData = true;
-  if (!FGrid3D)
-    while (s->Count() <= point) s->AddBlankValue();
+  const int point = FGrid3D ? PointOfCell3D(ACol, ARow) : RowPoint(s, ARow, true);
+  if (point < 0) return true;
   if (!text.empty()) {
     list->SetValue(point, v);
     if (s->PointIsNull(point)) {
@@ -625,7 +655,7 @@ void TCustomChartGrid::AppendRow() {
   for (TChartSeries* s : ShownSeries()) {
     // The first point of an empty chart takes the row the grid always shows.
     hadPoints = s->Count() > 0;
-    s->AddBlankXY(s->Count(), 0);
+    AppendNullPoint(s, true);
   }
   if (hadPoints) SetRowCount(RowCount() + 1);
   SetRow(RowCount() - 1);
@@ -636,7 +666,7 @@ void TCustomChartGrid::AppendCurrentSeriesPoint() {
   if (!CanEditGrid() || FGrid3D) return;
   TChartSeries* s = ColumnSeries(Col());
   if (!s) return;
-  s->AddBlankValue();
+  AppendNullPoint(s);
   SetRowCount(RowCount() + 1);
   SetRow(RowCount() - 1);
   FireChanged();
@@ -645,13 +675,13 @@ void TCustomChartGrid::AppendCurrentSeriesPoint() {
 void TCustomChartGrid::DeleteRow() {
   if (!CanEditGrid()) return;
   if (EditorMode()) StopEditing(true);
-  const int index = Row() - HeaderRows();
-  if (index < 0) return;
+  if (DataRow(Row()) < 0) return;
   const std::vector<TChartSeries*> shown = ShownSeries();
   for (size_t i = 0; i < shown.size(); ++i) {
     TChartSeries* s = shown[i];
-    if (index >= s->Count()) continue;
-    s->RemovePoint(index);
+    const int p = RowPoint(s, Row());
+    if (p < 0) continue;
+    s->RemovePoint(p);
     // X values not shown are the point indexes: they are renumbered to close the gap.
     if (!SeriesShowsX(static_cast<int>(i))) s->XValues()->FillWithIndices();
   }
@@ -665,9 +695,9 @@ void TCustomChartGrid::DeleteRow() {
 TChartSeries* TCustomChartGrid::CurrentCellColor(TColor& Color) {
   if (FGrid3D || Col() != ColorsColumn()) return nullptr;
   TChartSeries* s = ColumnSeries(Col());
-  const int index = Row() - HeaderRows();
-  if (!s || index < 0 || index >= s->Count()) return nullptr;
-  Color = s->PointColor(index);
+  const int p = RowPoint(s, Row());
+  if (p < 0) return nullptr;
+  Color = s->PointColor(p);
   return s;
 }
 
@@ -675,7 +705,7 @@ void TCustomChartGrid::SetCurrentColor(TColor Color) {
   TColor old;
   TChartSeries* s = CurrentCellColor(old);
   if (!s) return;
-  s->SetPointColor(Row() - HeaderRows(), Color);
+  s->SetPointColor(RowPoint(s, Row()), Color);
   s->ManualData = true;
   s->RequestRedraw();
   InvalidateCell(Col(), Row());
@@ -748,11 +778,11 @@ void TCustomChartGrid::KeyDown(uint16_t& Key, TShiftState Shift) {
         // Up from an untouched last row (null, no label) takes back the row Down added.
         if (lastRow && !FGrid3D) {
           TChartSeries* s = ColumnSeries(Col());
-          const int index = Row() - HeaderRows();
-          if (s && index >= 0 && index < s->Count() && s->PointIsNull(index) && s->PointLabel(index).empty()) {
+          const int p = RowPoint(s, Row());
+          if (p >= 0 && s->PointIsNull(p) && s->PointLabel(p).empty()) {
             if (EditorMode()) StopEditing(true);
             SetRowCount(RowCount() - 1);
-            s->RemovePoint(index);
+            s->RemovePoint(p);
             Invalidate();
             FireChanged();
             Key = 0;
@@ -798,8 +828,7 @@ void TCustomChartGrid::MouseMove(TShiftState Shift, int X, int Y) {
   const TGridCoord cell = MouseCoord(X, Y);
   TCursor cursor = crDefault;
   if (cell.X == ColorsColumn() && cell.Y >= HeaderRows()) {
-    TChartSeries* s = ColumnSeries(cell.X);
-    if (s && cell.Y - HeaderRows() < s->Count()) cursor = crHandPoint;
+    if (RowPoint(ColumnSeries(cell.X), cell.Y) >= 0) cursor = crHandPoint;
   }
   if (Cursor() != cursor) SetCursor(cursor);
 }

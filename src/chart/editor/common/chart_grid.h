@@ -110,6 +110,16 @@ protected:
   TCustom3DSeries* Series3D() const;
   // XYZ mode: the point shown in a cell, -1 when none.
   int PointOfCell3D(int ACol, int ARow);
+  // The data row ARow is, counted from 0 below the header rows.
+  int DataRow(int ARow) const;
+  // The point of Series that data row ARow shows (rows list the points in
+  // their order), -1 when it shows none. With Create, a row past the last
+  // point gets null points appended up to it, and the index of the one it
+  // then shows. Every read and write of a row's point goes through here.
+  int RowPoint(TChartSeries* Series, int ARow, bool Create = false);
+  // A null point after the series' last point, as a blank value or (XIsIndex)
+  // with X its index and Y 0; its index.
+  int AppendNullPoint(TChartSeries* Series, bool XIsIndex = false);
   void ListenTo(TCustomAxisPanel* Panel);
   void FireChanged();
   void RecalcAndGoHome();

@@ -252,8 +252,9 @@ void TFormGrafLegend::CBCheckBoxesChange(TObject*) {
   if (Quiet() || CBCheckBoxes->ItemIndex() < 0) return;
   const int item = CBCheckBoxes->ItemIndex();
   EditedLegend->SetCheckBoxes(item > 0);
-  // "No check boxes" keeps the radio style.
-  EditedLegend->SetCheckBoxesStyle(item == 1 ? cbsCheck : cbsRadio);
+  // "No check boxes" leaves the style as it is: radio buttons chosen there
+  // would switch off every series but the first, when only the boxes go.
+  if (item > 0) EditedLegend->SetCheckBoxesStyle(item == 1 ? cbsCheck : cbsRadio);
 }
 
 void TFormGrafLegend::CBResizeChartClick(TObject*) {

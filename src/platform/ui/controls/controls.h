@@ -168,6 +168,9 @@ public:
   void SetShowHint(bool v);
   bool ParentShowHint() const { return FParentShowHint; }
   void SetParentShowHint(bool v);
+  // The help file's topic for the control; 0 for none (its parent's then).
+  int HelpContext() const { return FHelpContext; }
+  void SetHelpContext(int v) { FHelpContext = v; }
   TCursor Cursor() const { return FCursor; }
   void SetCursor(TCursor v);
   TPopupMenu* PopupMenu() const { return FPopupMenu; }
@@ -303,6 +306,7 @@ protected:
   std::string FHint;
   bool FShowHint = false;
   bool FParentShowHint = true;
+  int FHelpContext = 0;
   TCursor FCursor = crDefault;
   TPopupMenu* FPopupMenu = nullptr;
   bool FMouseInside = false;

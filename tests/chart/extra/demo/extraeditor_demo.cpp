@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
       std::exit(0);
     });
   auto* editor = new TChartEditor(host);
+  // A series brings its chart only to an editor that has one.
+  editor->SetChart(chart);
   editor->SetSeries(series);
   editor->ShowEditor();
   return 0;
