@@ -786,6 +786,8 @@ TEST_F(MainCommandsTest, ARecentFileThatIsGoneIsNamedAndTakenOffTheList) {
   Close();
   Form.reset();
   TRegistry::FlushAll();
+  // A new start, closed in turn at the end: its model is freed.
+  Closed = false;
   Create();
   EXPECT_EQ(Form->RecentFiles(), std::vector<std::string>{Input});
 }
